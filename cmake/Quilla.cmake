@@ -1,0 +1,36 @@
+# Build helpers shared by every folder.
+
+# quilla_add_subdirectories(<dir>...): adds each folder that has a CMakeLists.txt.
+function(quilla_add_subdirectories)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# quilla_test(<name> SOURCES <file>... [LIBS <target>...])
+# One GoogleTest program, run by CTest headless. Tests find their fixtures
+# through QUILLA_TEST_DATA and get a private scratch folder through
+# QUILLA_TEST_TMP (created fresh at configure time under the build tree).
+function(quilla_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    QUILLA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    QUILLA_TEST_TMP="${PROJECT_BINARY_DIR}/testtmp/${name}")
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/testtmp/${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QUILLA_DISPLAY=headless;LC_ALL=C.UTF-8"
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/testtmp/${name})
+endfunction()
+
+# quilla_bench(<name> SOURCES <file>... [LIBS <target>...])
+# A Google Benchmark program; built with the tree, run on demand.
+function(quilla_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

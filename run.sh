@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, lays out a demo installation in build/stage/
+# and starts the program there.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/setup.sh
+scripts/build.sh
+cmake --build build --target stage >/dev/null
+if [ ! -x build/stage/Quilla ]; then
+  echo "run: the program Quilla is not built yet; only the platform libraries and"
+  echo "run: their tests exist so far (see README.md, \"What it does not do yet\")."
+  exit 1
+fi
+exec build/stage/Quilla "$@"

@@ -1,0 +1,24 @@
+#include <gtest/gtest.h>
+
+#include "rtl/SysUtils.h"
+
+TEST(SystemTest, ClassInformationFollowsTheHierarchy) {
+  EConvertError e("x");
+  EXPECT_EQ(e.ClassName(), "EConvertError");
+  EXPECT_TRUE(e.InheritsFrom(classid(Exception)));
+  EXPECT_TRUE(e.InheritsFrom(classid(TObject)));
+  EXPECT_FALSE(e.InheritsFrom(classid(EAbort)));
+  EXPECT_TRUE(e.ClassNameIs("econverterror"));
+  EXPECT_EQ(e.ClassParent(), classid(Exception));
+}
+
+TEST(SystemTest, AssignWithoutSupportRaisesConvertError) {
+  TPersistent a, b;
+  try {
+    a.Assign(&b);
+    FAIL() << "no exception";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message, "Cannot assign a TPersistent to a TPersistent");
+  }
+  EXPECT_THROW(a.Assign(nullptr), EConvertError);
+}
