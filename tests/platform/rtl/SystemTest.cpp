@@ -22,3 +22,13 @@ TEST(SystemTest, AssignWithoutSupportRaisesConvertError) {
   }
   EXPECT_THROW(a.Assign(nullptr), EConvertError);
 }
+
+#include "rtl/WinTypes.h"
+
+TEST(WinTypesTest, PackingKeepsSignedCoordinates) {
+  LPARAM lp = MAKELPARAM(static_cast<WORD>(-5), 300);
+  EXPECT_EQ(GET_X_LPARAM(lp), -5);
+  EXPECT_EQ(GET_Y_LPARAM(lp), 300);
+  EXPECT_EQ(RGB(1, 2, 3), 0x030201u);
+  EXPECT_EQ(GetBValue(RGB(1, 2, 3)), 3);
+}
