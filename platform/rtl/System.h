@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 // Text inside the program is UTF-8.
 using String = std::string;
@@ -62,6 +65,59 @@ class TObject {
   bool InheritsFrom(TClass c) const { return ClassType()->InheritsFrom(c); }
   bool ClassNameIs(const String& name) const;
 };
+
+// A bound method: an object and one of its methods, as the class library's
+// closures (`TNotifyEvent` and the other events). Copyable, comparable, empty
+// by default; calling an empty closure does nothing and returns R{}.
+// Parameters that the platform passes by `var` are references in Args.
+struct TMethod {
+  void (TObject::*Code)() = nullptr;
+  TObject* Data = nullptr;
+  friend bool operator==(const TMethod&, const TMethod&) = default;
+};
+
+template <class Signature>
+class TClosure;
+
+template <class R, class... Args>
+class TClosure<R(Args...)> {
+ public:
+  using MethodType = R (TObject::*)(Args...);
+
+  TClosure() = default;
+  TClosure(std::nullptr_t) {}
+  template <class T, class M>
+  TClosure(T* object, R (M::*method)(Args...))
+      : Data(static_cast<TObject*>(object)),
+        Code(static_cast<MethodType>(static_cast<R (T::*)(Args...)>(method))) {}
+  // From the untyped form the component model stores and binds by name.
+  explicit TClosure(const TMethod& m) : Data(m.Data), Code(reinterpret_cast<MethodType>(m.Code)) {}
+
+  TMethod AsMethod() const { return {reinterpret_cast<void (TObject::*)()>(Code), Data}; }
+  bool Assigned() const { return Code != nullptr; }
+  explicit operator bool() const { return Assigned(); }
+
+  R operator()(Args... args) const {
+    if (!Code || !Data) {
+      if constexpr (std::is_void_v<R>) return;
+      else return R{};
+    }
+    return (Data->*Code)(std::forward<Args>(args)...);
+  }
+
+  friend bool operator==(const TClosure& a, const TClosure& b) { return a.Data == b.Data && a.Code == b.Code; }
+
+  TObject* Data = nullptr;
+  MethodType Code = nullptr;
+};
+
+// Assigned(x): true when an event or pointer is set, as the platform's Assigned.
+template <class S>
+bool Assigned(const TClosure<S>& c) { return c.Assigned(); }
+template <class T>
+bool Assigned(const T* p) { return p != nullptr; }
+
+using TNotifyEvent = TClosure<void(TObject* Sender)>;
 
 class TPersistent : public TObject {
   QUILLA_CLASS(TPersistent, TObject)

@@ -32,3 +32,37 @@ TEST(WinTypesTest, PackingKeepsSignedCoordinates) {
   EXPECT_EQ(RGB(1, 2, 3), 0x030201u);
   EXPECT_EQ(GetBValue(RGB(1, 2, 3)), 3);
 }
+
+namespace {
+struct Listener : TPersistent {
+  int calls = 0;
+  TObject* last = nullptr;
+  void Changed(TObject* Sender) { ++calls; last = Sender; }
+  void Other(TObject*) {}
+  int Twice(int& v) { v *= 2; return v + 1; }
+};
+}  // namespace
+
+TEST(ClosureTest, BindsCallsAndCompares) {
+  Listener l;
+  TNotifyEvent e(&l, &Listener::Changed);
+  TNotifyEvent empty;
+  EXPECT_TRUE(Assigned(e));
+  EXPECT_FALSE(Assigned(empty));
+  empty(&l);  // no-op
+  e(&l);
+  EXPECT_EQ(l.calls, 1);
+  EXPECT_EQ(l.last, &l);
+  EXPECT_EQ(e, TNotifyEvent(&l, &Listener::Changed));
+  EXPECT_FALSE(e == TNotifyEvent(&l, &Listener::Other));
+  // Round trip through the untyped form keeps the binding.
+  TNotifyEvent back(e.AsMethod());
+  back(nullptr);
+  EXPECT_EQ(l.calls, 2);
+
+  TClosure<int(int&)> r(&l, &Listener::Twice);
+  int v = 3;
+  EXPECT_EQ(r(v), 7);
+  EXPECT_EQ(v, 6);
+  EXPECT_EQ(TClosure<int(int&)>()(v), 0);
+}
