@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <bit>
 #include <cstddef>
 #include <string>
 #include <type_traits>
@@ -91,9 +92,9 @@ class TClosure<R(Args...)> {
       : Data(static_cast<TObject*>(object)),
         Code(static_cast<MethodType>(static_cast<R (T::*)(Args...)>(method))) {}
   // From the untyped form the component model stores and binds by name.
-  explicit TClosure(const TMethod& m) : Data(m.Data), Code(reinterpret_cast<MethodType>(m.Code)) {}
+  explicit TClosure(const TMethod& m) : Data(m.Data), Code(std::bit_cast<MethodType>(m.Code)) {}
 
-  TMethod AsMethod() const { return {reinterpret_cast<void (TObject::*)()>(Code), Data}; }
+  TMethod AsMethod() const { return {std::bit_cast<void (TObject::*)()>(Code), Data}; }
   bool Assigned() const { return Code != nullptr; }
   explicit operator bool() const { return Assigned(); }
 
