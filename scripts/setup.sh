@@ -13,6 +13,8 @@ PACKAGES=(
   libcups2-dev
   # a CJK font for the Chinese user interface
   fonts-wqy-zenhei
+  # Unihan readings for the pinyin quick-code table, generated at build time
+  unicode-data bzip2
 )
 
 missing=()

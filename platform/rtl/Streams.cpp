@@ -1,0 +1,217 @@
+#include "Streams.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "SysUtils.h"
+
+QUILLA_IMPLEMENT_CLASS(TStream)
+QUILLA_IMPLEMENT_CLASS(TFileStream)
+QUILLA_IMPLEMENT_CLASS(TCustomMemoryStream)
+QUILLA_IMPLEMENT_CLASS(TMemoryStream)
+QUILLA_IMPLEMENT_CLASS(TStringStream)
+
+std::int64_t TStream::Size() {
+  const std::int64_t pos = Seek(0, soCurrent);
+  const std::int64_t size = Seek(0, soEnd);
+  Seek(pos, soBeginning);
+  return size;
+}
+
+void TStream::SetSize(std::int64_t) { throw EStreamError("Stream size cannot be changed"); }
+
+void TStream::ReadBuffer(void* buffer, int count) {
+  if (count > 0 && Read(buffer, count) != count) throw EReadError("Stream read error");
+}
+
+void TStream::WriteBuffer(const void* buffer, int count) {
+  if (count > 0 && Write(buffer, count) != count) throw EWriteError("Stream write error");
+}
+
+std::int64_t TStream::CopyFrom(TStream* source, std::int64_t count) {
+  if (count == 0) {
+    source->SetPosition(0);
+    count = source->Size();
+  }
+  const std::int64_t total = count;
+  char buf[65536];
+  while (count > 0) {
+    const int n = static_cast<int>(std::min<std::int64_t>(count, sizeof buf));
+    source->ReadBuffer(buf, n);
+    WriteBuffer(buf, n);
+    count -= n;
+  }
+  return total;
+}
+
+// ---------------------------------------------------------------------------
+
+TFileStream::TFileStream(const String& fileName, unsigned short mode) : TFileStream(fileName, mode, 0666) {}
+
+TFileStream::TFileStream(const String& fileName, unsigned short mode, unsigned rights) : FFileName(fileName) {
+  if ((mode & 0xFF00) == fmCreate) {
+    FHandle = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, rights);
+    if (FHandle < 0)
+      throw EFCreateError("Cannot create file \"" + fileName + "\". " + SysErrorMessage(errno));
+    return;
+  }
+  int flags = O_RDONLY;
+  switch (mode & 3) {
+    case fmOpenWrite: flags = O_WRONLY; break;
+    case fmOpenReadWrite: flags = O_RDWR; break;
+    default: break;
+  }
+  FHandle = ::open(fileName.c_str(), flags | O_CLOEXEC);
+  if (FHandle >= 0) {
+    struct stat st {};
+    if (::fstat(FHandle, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(FHandle);
+      FHandle = -1;
+      errno = EISDIR;
+    }
+  }
+  if (FHandle < 0) throw EFOpenError("Cannot open file \"" + fileName + "\". " + SysErrorMessage(errno));
+}
+
+TFileStream::~TFileStream() {
+  if (FHandle >= 0) ::close(FHandle);
+}
+
+int TFileStream::Read(void* buffer, int count) {
+  if (count <= 0) return 0;
+  int done = 0;
+  while (done < count) {
+    const ssize_t n = ::read(FHandle, static_cast<char*>(buffer) + done, static_cast<std::size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<int>(n);
+  }
+  return done;
+}
+
+int TFileStream::Write(const void* buffer, int count) {
+  if (count <= 0) return 0;
+  int done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(FHandle, static_cast<const char*>(buffer) + done, static_cast<std::size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<int>(n);
+  }
+  return done;
+}
+
+std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+  const int whence = origin == soCurrent ? SEEK_CUR : (origin == soEnd ? SEEK_END : SEEK_SET);
+  return ::lseek(FHandle, offset, whence);
+}
+
+void TFileStream::SetSize(std::int64_t newSize) {
+  if (::ftruncate(FHandle, newSize) != 0) throw EStreamError("Cannot set the size of \"" + FFileName + "\"");
+  if (Position() > newSize) SetPosition(newSize);
+}
+
+// ---------------------------------------------------------------------------
+
+int TCustomMemoryStream::Read(void* buffer, int count) {
+  if (count <= 0 || FPosition >= Size()) return 0;
+  const int n = static_cast<int>(std::min<std::int64_t>(count, Size() - FPosition));
+  std::memcpy(buffer, FData.data() + FPosition, static_cast<std::size_t>(n));
+  FPosition += n;
+  return n;
+}
+
+std::int64_t TCustomMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+  std::int64_t pos = offset;
+  if (origin == soCurrent) pos += FPosition;
+  else if (origin == soEnd) pos += Size();
+  if (pos < 0) pos = 0;
+  FPosition = pos;
+  return FPosition;
+}
+
+void TCustomMemoryStream::SaveToStream(TStream* stream) {
+  if (!FData.empty()) stream->WriteBuffer(FData.data(), static_cast<int>(FData.size()));
+}
+
+void TCustomMemoryStream::SaveToFile(const String& fileName) {
+  TFileStream f(fileName, fmCreate);
+  SaveToStream(&f);
+}
+
+int TMemoryStream::Write(const void* buffer, int count) {
+  if (count <= 0) return 0;
+  const std::int64_t end = FPosition + count;
+  if (end > Size()) FData.resize(static_cast<std::size_t>(end));
+  std::memcpy(FData.data() + FPosition, buffer, static_cast<std::size_t>(count));
+  FPosition = end;
+  return count;
+}
+
+void TMemoryStream::SetSize(std::int64_t newSize) {
+  FData.resize(static_cast<std::size_t>(std::max<std::int64_t>(newSize, 0)));
+  if (FPosition > newSize) FPosition = newSize;
+}
+
+void TMemoryStream::Clear() {
+  FData.clear();
+  FPosition = 0;
+}
+
+void TMemoryStream::LoadFromStream(TStream* stream) {
+  stream->SetPosition(0);
+  const std::int64_t size = stream->Size();
+  SetSize(size);
+  if (size > 0) stream->ReadBuffer(FData.data(), static_cast<int>(size));
+  FPosition = 0;
+}
+
+void TMemoryStream::LoadFromFile(const String& fileName) {
+  TFileStream f(fileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(&f);
+}
+
+// ---------------------------------------------------------------------------
+
+int TStringStream::Read(void* buffer, int count) {
+  if (count <= 0 || FPosition >= static_cast<std::int64_t>(FData.size())) return 0;
+  const int n = static_cast<int>(std::min<std::int64_t>(count, static_cast<std::int64_t>(FData.size()) - FPosition));
+  std::memcpy(buffer, FData.data() + FPosition, static_cast<std::size_t>(n));
+  FPosition += n;
+  return n;
+}
+
+int TStringStream::Write(const void* buffer, int count) {
+  if (count <= 0) return 0;
+  const std::int64_t end = FPosition + count;
+  if (end > static_cast<std::int64_t>(FData.size())) FData.resize(static_cast<std::size_t>(end));
+  std::memcpy(FData.data() + FPosition, buffer, static_cast<std::size_t>(count));
+  FPosition = end;
+  return count;
+}
+
+std::int64_t TStringStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+  std::int64_t pos = offset;
+  if (origin == soCurrent) pos += FPosition;
+  else if (origin == soEnd) pos += static_cast<std::int64_t>(FData.size());
+  FPosition = std::clamp<std::int64_t>(pos, 0, static_cast<std::int64_t>(FData.size()));
+  return FPosition;
+}
+
+void TStringStream::SetSize(std::int64_t newSize) {
+  FData.resize(static_cast<std::size_t>(std::max<std::int64_t>(newSize, 0)));
+  if (FPosition > newSize) FPosition = newSize;
+}
+
+String TStringStream::ReadString(int count) {
+  String s(static_cast<std::size_t>(std::max(count, 0)), '\0');
+  s.resize(static_cast<std::size_t>(Read(s.data(), count)));
+  return s;
+}
+
+void TStringStream::WriteString(const String& s) { Write(s.data(), static_cast<int>(s.size())); }

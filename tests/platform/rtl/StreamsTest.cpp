@@ -1,0 +1,108 @@
+#include "rtl/Streams.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "rtl/SysUtils.h"
+
+namespace {
+
+String TmpPath(const String& name) { return String(QUILLA_TEST_TMP) + "/" + name; }
+
+TEST(FileStream, WriteSeekReadAndSize) {
+  const String path = TmpPath("stream.bin");
+  {
+    TFileStream f(path, fmCreate);
+    f.WriteBuffer("hello world", 11);
+    EXPECT_EQ(f.Size(), 11);
+    EXPECT_EQ(f.Position(), 11);
+    EXPECT_EQ(f.Seek(0, soBeginning), 0);
+    f.WriteBuffer("J", 1);
+    EXPECT_EQ(f.Seek(-5, soEnd), 6);
+    EXPECT_EQ(f.Seek(1, soFromCurrent), 7);
+    f.SetSize(9);
+    EXPECT_EQ(f.Size(), 9);
+    EXPECT_EQ(f.FileName(), path);
+  }
+  TFileStream f(path, fmOpenRead | fmShareDenyNone);
+  char buf[16] = {};
+  EXPECT_EQ(f.Read(buf, sizeof buf), 9);
+  EXPECT_EQ(String(buf, 9), "Jello wor");
+  EXPECT_EQ(f.Read(buf, 4), 0);
+  f.SetPosition(0);
+  EXPECT_THROW(f.ReadBuffer(buf, 10), EReadError);
+  EXPECT_THROW(f.WriteBuffer("x", 1), EWriteError);  // opened for reading only
+}
+
+TEST(FileStream, OpenErrorsNameTheFile) {
+  try {
+    TFileStream f(TmpPath("missing.bin"), fmOpenRead);
+    ADD_FAILURE();
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message.rfind("Cannot open file \"" + TmpPath("missing.bin") + "\".", 0), 0u) << e.Message;
+  }
+  try {
+    TFileStream f(TmpPath("no/such/folder.bin"), fmCreate);
+    ADD_FAILURE();
+  } catch (const EFCreateError& e) {
+    EXPECT_NE(e.Message.find("folder.bin"), String::npos);
+  }
+  EXPECT_THROW(TFileStream(String(QUILLA_TEST_TMP), fmOpenRead), EFOpenError);  // a folder
+}
+
+TEST(FileStream, OpenWriteKeepsContent) {
+  const String path = TmpPath("keep.bin");
+  {
+    TFileStream f(path, fmCreate);
+    f.WriteBuffer("abcdef", 6);
+  }
+  {
+    TFileStream f(path, fmOpenWrite);
+    f.WriteBuffer("XY", 2);
+  }
+  TMemoryStream m;
+  m.LoadFromFile(path);
+  EXPECT_EQ(String(static_cast<char*>(m.Memory()), 6), "XYcdef");
+}
+
+TEST(MemoryStream, GrowsSeeksAndSaves) {
+  TMemoryStream m;
+  m.WriteBuffer("abc", 3);
+  m.Seek(5, soBeginning);
+  m.WriteBuffer("z", 1);  // writing past the end fills the gap with zeros
+  EXPECT_EQ(m.Size(), 6);
+  EXPECT_EQ(std::memcmp(m.Memory(), "abc\0\0z", 6), 0);
+  m.SetSize(2);
+  EXPECT_EQ(m.Position(), 2);
+  m.SetPosition(0);
+  char buf[4] = {};
+  EXPECT_EQ(m.Read(buf, 4), 2);
+  m.SaveToFile(TmpPath("mem.bin"));
+  TMemoryStream back;
+  back.LoadFromFile(TmpPath("mem.bin"));
+  EXPECT_EQ(back.Size(), 2);
+  EXPECT_EQ(back.Position(), 0);
+  back.Clear();
+  EXPECT_EQ(back.Size(), 0);
+  EXPECT_THROW(back.LoadFromFile(TmpPath("none.bin")), EFOpenError);
+}
+
+TEST(StringStream, DataStringAndCopy) {
+  TStringStream s("hello");
+  EXPECT_EQ(s.ReadString(2), "he");
+  s.WriteString("LLO!");
+  EXPECT_EQ(s.DataString(), "heLLO!");
+  s.SetPosition(0);
+  TMemoryStream m;
+  m.WriteBuffer("xx", 2);
+  EXPECT_EQ(m.CopyFrom(&s, 0), 6);  // 0 copies the whole source
+  EXPECT_EQ(m.Size(), 8);
+  s.SetPosition(1);
+  TStringStream t;
+  EXPECT_EQ(t.CopyFrom(&s, 3), 3);
+  EXPECT_EQ(t.DataString(), "eLL");
+  EXPECT_THROW(t.CopyFrom(&s, 10), EReadError);
+}
+
+}  // namespace
