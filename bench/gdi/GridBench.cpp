@@ -1,0 +1,121 @@
+// A grid of 30 rows by 8 columns painted into a 1024 x 768 memory bitmap:
+// cell fills, grid lines and clipped cell texts, as the data grids paint.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gdi/Gdi.h"
+#include "gdi/GdiSurface.h"
+
+namespace {
+
+constexpr int kRows = 30, kCols = 8, kCellW = 128, kCellH = 25;
+
+std::vector<std::string> CellTexts() {
+  static const char* names[] = {"汉堡", "鸡腿堡", "可乐(大)", "薯条", "冰淇淋", "套餐A", "Coffee", "Tea"};
+  std::vector<std::string> t;
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      char buf[64];
+      if (c == 0) std::snprintf(buf, sizeof buf, "%04d", r + 1);
+      else if (c % 3 == 0) std::snprintf(buf, sizeof buf, "%d.%02d", (r * 7 + c) % 100, (r * 13) % 100);
+      else std::snprintf(buf, sizeof buf, "%s %d", names[(r + c) % 8], r * kCols + c);
+      t.push_back(buf);
+    }
+  return t;
+}
+
+struct Grid {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = GdiCreateSurfaceBitmap(1024, 768);
+  HFONT font = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+  HBRUSH window = CreateSolidBrush(RGB(255, 255, 255));
+  HBRUSH selected = CreateSolidBrush(RGB(10, 36, 106));
+  HPEN line = CreatePen(PS_SOLID, 1, RGB(192, 192, 192));
+  std::vector<std::string> texts = CellTexts();
+  HGDIOBJ oldBmp, oldFont, oldPen;
+
+  Grid() {
+    oldBmp = SelectObject(dc, bmp);
+    oldFont = SelectObject(dc, font);
+    oldPen = SelectObject(dc, line);
+  }
+  ~Grid() {
+    SelectObject(dc, oldBmp);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldPen);
+    DeleteObject(bmp);
+    DeleteObject(font);
+    DeleteObject(window);
+    DeleteObject(selected);
+    DeleteObject(line);
+    DeleteDC(dc);
+  }
+
+  void Paint() {
+    SetBkMode(dc, TRANSPARENT);
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) {
+        RECT cell{c * kCellW, r * kCellH, (c + 1) * kCellW - 1, (r + 1) * kCellH - 1};
+        bool sel = r == 5;
+        FillRect(dc, &cell, sel ? selected : window);
+        SetTextColor(dc, sel ? RGB(255, 255, 255) : RGB(0, 0, 0));
+        RECT text = cell;
+        InflateRect(&text, -2, 0);
+        UINT align = c % 3 == 0 ? DT_RIGHT : DT_LEFT;
+        DrawText(dc, texts[r * kCols + c].c_str(), -1, &text,
+                 align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+      }
+    for (int r = 1; r <= kRows; ++r) {
+      MoveToEx(dc, 0, r * kCellH - 1, nullptr);
+      LineTo(dc, kCols * kCellW, r * kCellH - 1);
+    }
+    for (int c = 1; c <= kCols; ++c) {
+      MoveToEx(dc, c * kCellW - 1, 0, nullptr);
+      LineTo(dc, c * kCellW - 1, kRows * kCellH);
+    }
+  }
+};
+
+void BM_GridFrame(benchmark::State& state) {
+  Grid g;
+  g.Paint();  // fonts and layouts warm, as on every repaint after the first
+  for (auto _ : state) g.Paint();
+}
+BENCHMARK(BM_GridFrame)->Unit(benchmark::kMillisecond);
+
+// The floor: the same fills and lines without any text.
+void BM_GridFillsOnly(benchmark::State& state) {
+  Grid g;
+  for (auto _ : state) {
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) {
+        RECT cell{c * kCellW, r * kCellH, (c + 1) * kCellW - 1, (r + 1) * kCellH - 1};
+        FillRect(g.dc, &cell, g.window);
+      }
+    for (int r = 1; r <= kRows; ++r) {
+      MoveToEx(g.dc, 0, r * kCellH - 1, nullptr);
+      LineTo(g.dc, kCols * kCellW, r * kCellH - 1);
+    }
+  }
+}
+BENCHMARK(BM_GridFillsOnly)->Unit(benchmark::kMillisecond);
+
+// First paint of texts never laid out before (cold layout cache).
+void BM_GridFrameNewTexts(benchmark::State& state) {
+  Grid g;
+  const std::vector<std::string> base = g.texts;
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ++round;
+    for (size_t i = 0; i < base.size(); ++i) g.texts[i] = std::to_string(round) + base[i];
+    state.ResumeTiming();
+    g.Paint();
+  }
+}
+BENCHMARK(BM_GridFrameNewTexts)->Unit(benchmark::kMillisecond);
+
+}  // namespace

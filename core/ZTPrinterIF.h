@@ -1,0 +1,88 @@
+// The receipt and slip printer: lays out every paper slip of the system in
+// GBK bytes and drives the receipt printer and the cash drawer through the
+// printer library (one job = open .. close). Created by the window that
+// prints, filled, used for one job and freed.
+#pragma once
+
+#include "USharedRecords.h"
+#include "classes/Component.h"
+#include "db/DB.h"
+
+class TZTPrinterIF : public TComponent {
+  QUILLA_CLASS(TZTPrinterIF, TComponent)
+ public:
+  explicit TZTPrinterIF(TComponent* AOwner);
+
+  void SetConfig(const TSysConfigure_CY& config);
+
+  // False when there are no lines or the port does not open; true without
+  // printing when the front printer is off.
+  bool PrintReceipt();
+  // The receipt of a take-away order: the four texts (customer, contact,
+  // deliverer and time, address) head it and the member lines are always
+  // printed.
+  bool PrintDeliveryReceipt(const String& text1, const String& text2, const String& text3, const String& text4);
+  // False when there are no lines, both printers are off or the port does
+  // not open.
+  bool PrintOrderSlip(const String& title);
+  bool PrintKitchenSlip(const String& title, const String& text1, const String& text2, const String& text3,
+                        const String& text4);
+  // False when the port does not open; true without printing when the front
+  // printer is off.
+  bool PrintMemberSlip();
+  // False when front printing is off or the port does not open.
+  bool OpenCashDrawer();
+
+  // Set at creation.
+  const String Footer = "Zelto软件Harvo系统制表";
+  const String Separator = String(32, '=');
+  const String ShopID = "999";
+  const String TerminalID = "001";
+
+  // Filled by the caller before printing.
+  String OrderID = "--";  // member slips: the transaction id
+  String CashierID = "--";
+  String ReceivableText = "0.00";
+  String DepositText = "0.00";
+  String DueText = "0.00";
+  String TenderedText = "0.00";
+  String ChangeText = "0.00";
+  String AllowanceText = "0.00";
+  String MemberCode = "--------";
+  String MemberName;
+  String MemberLevel = "--";
+  int PointsEarned = 0;
+  int PointsTotal = 0;
+  String ExtraLine1;
+  String ExtraLine2;
+  bool PrintRoomLines = false;    // lines with the units "房费"/"计费"
+  bool PrintMakeUpLines = false;  // lines with the unit "补差"
+  String SlipKind;  // "CZ" top-up, "TK" refund
+  String OldBalanceText;
+  String AmountText;
+  String NewBalanceText;
+  String SlipTimeText;
+  // The order lines to print (fields MenuID, MenuName, Price, MenuNum,
+  // ARTotal, MenuUnit, MenuMemo, OrderTime); the caller's dataset, whose
+  // cursor the printing moves.
+  TDataSet* Lines = nullptr;
+  TSysConfigure_CY Config;
+
+ private:
+  bool OpenPort(const String& portText);
+  void ClosePort();
+  void Print(const String& text);
+  void LineFeed();
+  void Align(int mode);
+  void Title(const String& text, int mode);
+  void PulseDrawer();
+  void Cut();
+  void ReceiptHeads();
+  void SlipHeads();
+  void SlipLines(const String& timeLabel);
+  void Tails();
+  void FooterLines();
+
+  String H1, H2, H3, H4, H5, H6, H7, H8, H9;
+  String S1, S2, S3;
+};

@@ -1,0 +1,165 @@
+#include "CardReader.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "../support/DeviceSupport.h"
+
+namespace cardreader {
+
+namespace {
+
+// How long a read waits for a desk reader to send the card's line.
+constexpr int kReadWaitMs = 1000;
+
+struct Session {
+  std::string cardFile;  // empty for a serial device
+  int fd = -1;
+  bool requested = false;
+  uint32_t requestedSerial = 0;
+};
+
+std::mutex gLock;
+std::map<int32_t, Session> gSessions;
+int32_t gNextHandle = 1;
+
+bool ReadCardFile(const std::string& path, uint32_t& serial) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ParseSerial(ss.str(), serial);
+}
+
+// Collects what the reader sends for a while and takes the last complete
+// line that is a serial.
+bool ReadSerialLine(int fd, uint32_t& serial) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadWaitMs);
+  std::string pending;
+  bool found = false;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    int r = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (r <= 0) break;
+    char buf[128];
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    pending.append(buf, static_cast<size_t>(n));
+    size_t eol;
+    while ((eol = pending.find_first_of("\r\n")) != std::string::npos) {
+      uint32_t value = 0;
+      if (ParseSerial(pending.substr(0, eol), value)) {
+        serial = value;
+        found = true;
+      }
+      pending.erase(0, eol + 1);
+    }
+    if (found) break;
+  }
+  return found;
+}
+
+}  // namespace
+
+bool ParseSerial(const std::string& text, uint32_t& serial) {
+  std::string s = devsupport::Trim(text);
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s = s.substr(2);
+  if (s.empty() || s.size() > 8) return false;
+  uint32_t v = 0;
+  for (char c : s) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    v = v * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10);
+  }
+  serial = v;
+  return true;
+}
+
+int32_t Open(const std::string& libraryFolder, int32_t port, int32_t baud) {
+  auto ini = devsupport::IniText::Load(libraryFolder + "CardReader.ini");
+  std::string section = "Port" + std::to_string(port);
+  Session s;
+  std::string cardFile = ini.Value(section, "CardFile");
+  std::string device = ini.Value(section, "Device");
+  if (!cardFile.empty()) {
+    s.cardFile = devsupport::ResolvePath(libraryFolder, cardFile);
+  } else if (!device.empty()) {
+    long configured = 0;
+    long rate = devsupport::ParseInt(ini.Value(section, "Baud"), configured) && configured > 0 ? configured
+                : baud > 0                                                                  ? baud
+                                                                                            : 9600;
+    s.fd = devsupport::OpenSerial(devsupport::ResolvePath(libraryFolder, device), rate, true);
+    if (s.fd < 0) return -1;
+  } else {
+    return -1;
+  }
+  std::lock_guard<std::mutex> hold(gLock);
+  int32_t handle = gNextHandle++;
+  gSessions.emplace(handle, std::move(s));
+  return handle;
+}
+
+int32_t Read(int32_t handle, uint32_t& serial) {
+  std::lock_guard<std::mutex> hold(gLock);
+  auto it = gSessions.find(handle);
+  if (it == gSessions.end()) return -1;
+  const Session& s = it->second;
+  bool ok = s.fd >= 0 ? ReadSerialLine(s.fd, serial) : ReadCardFile(s.cardFile, serial);
+  return ok ? 0 : 1;
+}
+
+int32_t Request(int32_t handle, uint16_t& cardType) {
+  uint32_t serial = 0;
+  int32_t rc = Read(handle, serial);
+  if (rc != 0) return rc;
+  std::lock_guard<std::mutex> hold(gLock);
+  auto it = gSessions.find(handle);
+  if (it == gSessions.end()) return -1;
+  it->second.requested = true;
+  it->second.requestedSerial = serial;
+  cardType = 0x0004;  // a one-kilobyte contactless card
+  return 0;
+}
+
+int32_t TakeRequested(int32_t handle, uint32_t& serial) {
+  std::lock_guard<std::mutex> hold(gLock);
+  auto it = gSessions.find(handle);
+  if (it == gSessions.end()) return -1;
+  if (!it->second.requested) return 1;
+  it->second.requested = false;
+  serial = it->second.requestedSerial;
+  return 0;
+}
+
+int32_t Beep(int32_t handle) {
+  // The readers served here have no buzzer the library can reach.
+  std::lock_guard<std::mutex> hold(gLock);
+  return gSessions.count(handle) ? 0 : -1;
+}
+
+int32_t Status(int32_t handle, uint8_t* buffer, size_t size) {
+  std::lock_guard<std::mutex> hold(gLock);
+  if (buffer == nullptr || !gSessions.count(handle)) return -1;
+  static const char kText[] = "READY";
+  for (size_t i = 0; i < size; ++i) buffer[i] = i < sizeof kText - 1 ? static_cast<uint8_t>(kText[i]) : 0;
+  return 0;
+}
+
+int32_t Close(int32_t handle) {
+  std::lock_guard<std::mutex> hold(gLock);
+  auto it = gSessions.find(handle);
+  if (it == gSessions.end()) return -1;
+  if (it->second.fd >= 0) ::close(it->second.fd);
+  gSessions.erase(it);
+  return 0;
+}
+
+}  // namespace cardreader

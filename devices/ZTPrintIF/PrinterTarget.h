@@ -1,0 +1,29 @@
+// Where a port text of the open record sends the job's bytes.
+#pragma once
+
+#include <string>
+
+#include "../support/DeviceSupport.h"
+
+struct PrinterTarget {
+  enum Kind { None, Device, Tcp, Serial, File };
+  Kind kind = None;
+  std::string path;  // device, serial device or file; host for Tcp
+  int port = 9100;   // Tcp
+  long baud = 9600;  // Serial
+};
+
+// Looks the port text up in [Ports] of the library's ini (keys without
+// regard to case); relative file and device paths are taken from `folder`.
+// Without a key: "USB" is /dev/usb/lp0, "LPTn" /dev/lp(n-1), "COMn"
+// /dev/ttyS(n-1) at 9600; anything else has no target.
+PrinterTarget ResolvePrinterTarget(const std::string& portText, const devsupport::IniText& ini,
+                                   const std::string& folder);
+
+// Parses one ini value: "dev:PATH", "tcp:HOST[:PORT]", "serial:DEVICE[:BAUD]",
+// "file:PATH". Kind None for anything else.
+PrinterTarget ParsePrinterTarget(const std::string& value, const std::string& folder);
+
+// Opens the target for writing; -1 on failure. A network printer that does
+// not answer within `timeoutMs` fails.
+int OpenPrinterTarget(const PrinterTarget& target, int timeoutMs);

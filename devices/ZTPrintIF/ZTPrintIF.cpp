@@ -1,0 +1,115 @@
+// The receipt-printer library: turns the calls of one job into ESC/POS
+// commands, keeps them until the job closes and then sends them to the port
+// that the open record names (see PrinterTarget.h for the ini beside the
+// library that maps port texts to devices, network printers and files).
+#include "ZTPrintIF.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "PrinterTarget.h"
+
+#define ZT_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// How long a network printer may take to accept the connection or the job.
+constexpr int kTimeoutMs = 3000;
+
+constexpr char ESC = 0x1B;
+constexpr char GS = 0x1D;
+constexpr char FS = 0x1C;
+
+struct Job {
+  int fd = -1;
+  std::string bytes;
+};
+
+std::mutex gLock;
+Job gJob;
+
+// Sends the job and closes the port; false when the bytes did not all go.
+bool FinishJob() {
+  bool sent = true;
+  if (gJob.fd >= 0) {
+    sent = devsupport::WriteAll(gJob.fd, gJob.bytes, kTimeoutMs);
+    if (::close(gJob.fd) != 0) sent = false;
+  }
+  gJob = Job{};
+  return sent;
+}
+
+int Append(std::initializer_list<char> bytes) {
+  std::lock_guard<std::mutex> hold(gLock);
+  if (gJob.fd < 0) return 0;
+  gJob.bytes.append(bytes.begin(), bytes.end());
+  return 1;
+}
+
+char Clamp(int v, int lo, int hi) { return static_cast<char>(std::clamp(v, lo, hi)); }
+
+}  // namespace
+
+ZT_EXPORT int ZTOpenPrinter(ZTOpenRecord rec) {
+  // The text fills at most the 18 bytes; a full record has no terminator.
+  std::string portText(rec.PortText, strnlen(rec.PortText, ZT_PORT_TEXT_SIZE));
+  std::string folder = devsupport::FolderOfAddress(reinterpret_cast<const void*>(&ZTOpenPrinter));
+  auto ini = devsupport::IniText::Load(folder + "ZTPrintIF.ini");
+  PrinterTarget target = ResolvePrinterTarget(portText, ini, folder);
+
+  std::lock_guard<std::mutex> hold(gLock);
+  FinishJob();  // a job left open is sent before the next one starts
+  int fd = OpenPrinterTarget(target, kTimeoutMs);
+  if (fd < 0) return 0;
+  gJob.fd = fd;
+  gJob.bytes = {ESC, '@', FS, '&'};  // initialise, Chinese character mode
+  return 1;
+}
+
+ZT_EXPORT int ZTPrinterInfo(const char* text, int len) {
+  if (text == nullptr || len <= 0) return 0;
+  std::lock_guard<std::mutex> hold(gLock);
+  if (gJob.fd < 0) return 0;
+  gJob.bytes.append(text, static_cast<size_t>(len));
+  return 1;
+}
+
+ZT_EXPORT int ZTPrinterLF(void) { return Append({'\n'}); }
+
+ZT_EXPORT int ZTPrinterNLine(int n) {
+  if (n <= 0) return 0;
+  std::lock_guard<std::mutex> hold(gLock);
+  if (gJob.fd < 0) return 0;
+  while (n > 0) {
+    int step = std::min(n, 255);
+    gJob.bytes.append({ESC, 'd', static_cast<char>(step)});
+    n -= step;
+  }
+  return 1;
+}
+
+ZT_EXPORT int ZTPrinterAlign(int mode) { return Append({ESC, 'a', Clamp(mode, 0, 2)}); }
+
+ZT_EXPORT int ZTPrinterFontSize(int width, int height) {
+  int w = std::clamp(width, 0, 7), h = std::clamp(height, 0, 7);
+  // GS ! scales the single-byte characters, FS ! the Chinese ones.
+  char chinese = static_cast<char>((w > 0 ? 0x04 : 0) | (h > 0 ? 0x08 : 0));
+  return Append({GS, '!', static_cast<char>((w << 4) | h), FS, '!', chinese});
+}
+
+ZT_EXPORT int ZTPrinterCutPaper(int mode) { return Append({GS, 'V', static_cast<char>(mode == 0 ? 0 : 1)}); }
+
+ZT_EXPORT int ZTPrinterCtrMoneyBox(int pin, int onMs, int offMs) {
+  // ESC p counts in units of 2 ms; pin 2 is connector 0, pin 5 connector 1.
+  return Append({ESC, 'p', static_cast<char>(pin == 5 ? 1 : 0), Clamp(onMs / 2, 0, 255), Clamp(offMs / 2, 0, 255)});
+}
+
+ZT_EXPORT int ZTClosePrinter(void) {
+  std::lock_guard<std::mutex> hold(gLock);
+  if (gJob.fd < 0) return 0;
+  return FinishJob() ? 1 : 0;
+}

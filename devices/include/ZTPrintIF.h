@@ -1,0 +1,59 @@
+/* Receipt-printer library: the C entry points the point-of-sale program
+   imports by name from LibaryDir/libZTPrintIF.so.
+
+   One job is ZTOpenPrinter .. ZTClosePrinter. The library buffers what the
+   job prints and sends it to the port when the job closes, so a job that
+   fails to open prints nothing. Text handed to ZTPrinterInfo is GBK. */
+#ifndef ZTPRINTIF_H
+#define ZTPRINTIF_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define ZT_PORT_TEXT_SIZE 18
+
+/* The open record, 22 bytes, passed by value: -1, then the port text
+   ("USB", "TCP", "LPT1", "COM1", ...) with the unused bytes zero. A text of
+   all 18 bytes has no terminating zero. */
+#pragma pack(push, 1)
+typedef struct ZTOpenRecord {
+  int32_t Flag;
+  char PortText[ZT_PORT_TEXT_SIZE];
+} ZTOpenRecord;
+#pragma pack(pop)
+
+/* Nonzero when the port opened; 0 otherwise. */
+int ZTOpenPrinter(ZTOpenRecord rec);
+/* Prints len bytes of GBK text at the current line, without a feed. */
+int ZTPrinterInfo(const char* text, int len);
+int ZTPrinterLF(void);
+/* Feeds n empty lines. */
+int ZTPrinterNLine(int n);
+/* 0 left, 1 centre, 2 right, for the lines that follow. */
+int ZTPrinterAlign(int mode);
+/* (1, 1) double width and height; (0, 0) normal. */
+int ZTPrinterFontSize(int width, int height);
+/* 0 full cut, any other value a partial cut. */
+int ZTPrinterCutPaper(int mode);
+/* Pulses the cash drawer on pin 2 or pin 5; times in milliseconds. */
+int ZTPrinterCtrMoneyBox(int pin, int onMs, int offMs);
+int ZTClosePrinter(void);
+
+typedef int (*ZTOpenPrinterFn)(ZTOpenRecord);
+typedef int (*ZTPrinterInfoFn)(const char*, int);
+typedef int (*ZTPrinterLFFn)(void);
+typedef int (*ZTPrinterNLineFn)(int);
+typedef int (*ZTPrinterAlignFn)(int);
+typedef int (*ZTPrinterFontSizeFn)(int, int);
+typedef int (*ZTPrinterCutPaperFn)(int);
+typedef int (*ZTPrinterCtrMoneyBoxFn)(int, int, int);
+typedef int (*ZTClosePrinterFn)(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,270 @@
+// The ADO classes over the database file: the connection, queries, tables,
+// datasets with a command text, and commands. Every dataset reads its rows
+// into memory (a client-side cursor); edits, inserts and deletes on a query
+// of one table are written back to that table by its key.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "DB.h"
+
+class TSqliteDatabase;
+class TSqliteStatement;
+class TCustomADODataSet;
+class TADOCommand;
+
+QUILLA_ENUM(TConnectMode, cmUnknown, cmRead, cmWrite, cmReadWrite, cmShareDenyRead, cmShareDenyWrite,
+            cmShareExclusive, cmShareDenyNone)
+QUILLA_ENUM(TCursorLocation, clUseServer, clUseClient)
+QUILLA_ENUM(TCursorType, ctUnspecified, ctOpenForwardOnly, ctKeyset, ctDynamic, ctStatic)
+QUILLA_ENUM(TADOLockType, ltUnspecified, ltReadOnly, ltPessimistic, ltOptimistic, ltBatchOptimistic)
+QUILLA_ENUM(TConnectOption, coConnectUnspecified, coAsyncConnect)
+QUILLA_ENUM(TIsolationLevel, ilUnspecified, ilChaos, ilReadUncommitted, ilBrowse, ilCursorStability,
+            ilReadCommitted, ilRepeatableRead, ilSerializable, ilIsolated)
+QUILLA_ENUM(TCommandType, cmdUnknown, cmdText, cmdTable, cmdStoredProc, cmdFile, cmdTableDirect)
+QUILLA_ENUM(TParameterDirection, pdUnknown, pdInput, pdOutput, pdInputOutput, pdReturnValue)
+
+// ---------------------------------------------------------------------------
+// Parameters of a command text (":name" markers).
+
+class TParameter : public TCollectionItem {
+  QUILLA_CLASS(TParameter, TCollectionItem)
+ public:
+  explicit TParameter(TCollection* Collection);
+  String Name;
+  TFieldType DataType = ftUnknown;
+  TParameterDirection Direction = pdInput;
+  int Size = 0;
+  Variant Value;
+  String DisplayName() const override { return Name.empty() ? TCollectionItem::DisplayName() : Name; }
+  const String& GetName() const { return Name; }
+  void SetName(const String& v) { Name = v; }
+  void Assign(TPersistent* Source) override;
+};
+
+class TParameters : public TOwnedCollection {
+  QUILLA_CLASS(TParameters, TOwnedCollection)
+ public:
+  explicit TParameters(TPersistent* Owner);
+  TParameter* Items(int Index) const { return static_cast<TParameter*>(TCollection::Items(Index)); }
+  TParameter* operator[](int Index) const { return Items(Index); }
+  TParameter* AddParameter() { return static_cast<TParameter*>(Add()); }
+  TParameter* CreateParameter(const String& Name, TFieldType DataType, TParameterDirection Direction, int Size,
+                              const Variant& Value);
+  TParameter* FindParam(const String& Name) const;
+  // Raises EDatabaseError "Parameter 'X' not found".
+  TParameter* ParamByName(const String& Name) const;
+  Variant ParamValues(const String& Name) const { return ParamByName(Name)->Value; }
+  void SetParamValues(const String& Name, const Variant& Value) { ParamByName(Name)->Value = Value; }
+  // Rebuilds the list from the ":name" markers of a text, keeping the values
+  // of parameters that stay.
+  void ParseSQL(const String& SQL, bool DoCreate = true);
+};
+
+// ---------------------------------------------------------------------------
+// The connection.
+
+class TADOConnection : public TComponent {
+  QUILLA_CLASS(TADOConnection, TComponent)
+ public:
+  explicit TADOConnection(TComponent* AOwner);
+  ~TADOConnection() override;
+
+  // "Provider=...;Data Source=<file>;Mode=Share Deny Read|Share Deny Write;..."
+  String ConnectionString;
+  const String& GetConnectionString() const { return ConnectionString; }
+  void SetConnectionString(const String& Value);
+  TConnectMode Mode = cmUnknown;
+  bool KeepConnection = true;
+  bool LoginPrompt = true;
+  TCursorLocation CursorLocation = clUseClient;
+  TConnectOption ConnectOptions = coConnectUnspecified;
+  TIsolationLevel IsolationLevel = ilCursorStability;
+  String Provider;
+  String DefaultDatabase;
+  int CommandTimeout = 30;
+  int ConnectionTimeout = 15;
+
+  bool Connected() const;
+  void SetConnected(bool Value);
+  void Open();
+  void Open(const String& UserID, const String& Password);
+  void Close();
+  // The value of a key of the connection string ("" when absent).
+  String ConnectionParam(const String& Key) const;
+  // The file the connection opens: the connection string's Data Source.
+  String DataSourceFile() const;
+
+  // Runs a statement; answers the rows it changed.
+  int Execute(const String& CommandText);
+  int Execute(const String& CommandText, int& RecordsAffected);
+
+  int BeginTrans();
+  void CommitTrans();
+  void RollbackTrans();
+  bool InTransaction() const;
+
+  int DataSetCount() const { return static_cast<int>(FDataSets.size()); }
+  TCustomADODataSet* DataSets(int Index) const;
+
+  TNotifyEvent BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
+
+  // The engine under the connection (for the data-access classes).
+  TSqliteDatabase* Engine() const { return FEngine.get(); }
+  void RegisterClient(TCustomADODataSet* DataSet, bool Add);
+  void RegisterCommand(TADOCommand* Command, bool Add);
+  void CheckConnected();
+
+  void Loaded() override;
+
+ private:
+  std::unique_ptr<TSqliteDatabase> FEngine;
+  std::vector<TCustomADODataSet*> FDataSets;
+  std::vector<TADOCommand*> FCommands;
+  bool FStreamedConnected = false;
+};
+
+// ---------------------------------------------------------------------------
+// Datasets.
+
+class TCustomADODataSet : public TDataSet {
+  QUILLA_CLASS(TCustomADODataSet, TDataSet)
+ public:
+  explicit TCustomADODataSet(TComponent* AOwner);
+  ~TCustomADODataSet() override;
+
+  TADOConnection* Connection() const { return FConnection; }
+  void SetConnection(TADOConnection* Value);
+  // A dataset may also name its own database ("Data Source=..."); it then
+  // opens a connection of its own.
+  String ConnectionString;
+  const String& GetConnectionString() const { return ConnectionString; }
+  void SetConnectionString(const String& Value) { ConnectionString = Value; }
+  String CommandText() const { return FCommandText; }
+  void SetCommandText(const String& Value);
+  TCommandType CommandType = cmdText;
+  TCursorLocation CursorLocation = clUseClient;
+  TCursorType CursorType = ctKeyset;
+  TADOLockType LockType = ltOptimistic;
+  int MaxRecords = 0;
+  TParameters* Parameters() const { return FParameters.get(); }
+  void SetParameters(TParameters* Value) { FParameters->Assign(Value); }
+  // Client-side sort: "Field [ASC|DESC], ...".
+  String Sort() const { return FSort; }
+  void SetSort(const String& Value);
+  bool CanModify() const override;
+  // The table the dataset writes to ("" when it cannot write).
+  const String& UpdateTable() const { return FBaseTable; }
+  void Requery();
+
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ protected:
+  // The text the engine runs (a query's SQL, a table's select).
+  virtual String SelectText() const { return FCommandText; }
+  TADOConnection* ActiveConnection();
+
+  void InternalInitFieldDefs() override;
+  void InternalOpen() override;
+  void InternalClose() override;
+  void InternalPost(TRecord& NewRecord, const TRecord* OldRecord, bool Inserted) override;
+  void InternalDelete(const TRecord& Record) override;
+  void InternalRefresh() override;
+
+  // Runs a statement with the parameters bound; answers the rows changed.
+  int ExecuteText(const String& Text);
+  void BindParameters(TSqliteStatement& Stmt);
+
+  String FCommandText;
+  std::unique_ptr<TParameters> FParameters;
+
+ private:
+  void Fetch();
+  void ReadRow(TSqliteStatement& stmt, std::vector<Variant>& row);
+  String KeyWhere(const TRecord& Record, std::vector<Variant>& args) const;
+  TSqliteStatement& Cached(const String& sql);
+
+  TADOConnection* FConnection = nullptr;
+  std::unique_ptr<TADOConnection> FOwnConnection;
+  String FSort;
+  String FBaseTable;
+  bool FUpdatable = false;
+  bool FKeyIsUnique = false;
+  bool FReadBack = false;  // the table assigns values on insert
+  std::vector<int> FKeySlots;
+  std::vector<std::vector<Variant>> FFetched;
+  std::vector<int> FReadKinds;
+  std::map<String, std::unique_ptr<TSqliteStatement>> FStatements;
+};
+
+class TADOQuery : public TCustomADODataSet {
+  QUILLA_CLASS(TADOQuery, TCustomADODataSet)
+ public:
+  explicit TADOQuery(TComponent* AOwner);
+  ~TADOQuery() override;
+  TStrings* SQL() const;
+  void SetSQL(TStrings* Value);
+  bool ParamCheck = true;
+  bool Prepared = false;
+  TDataSource* DataSource = nullptr;
+  // Runs the SQL as a command; answers the rows it changed.
+  int ExecSQL();
+  int RowsAffected() const { return FRowsAffected; }
+
+ protected:
+  String SelectText() const override;
+
+ private:
+  void SQLChanged(TObject* Sender);
+  std::unique_ptr<TStringList> FSQL;
+  int FRowsAffected = -1;
+};
+
+class TADODataSet : public TCustomADODataSet {
+  QUILLA_CLASS(TADODataSet, TCustomADODataSet)
+ public:
+  explicit TADODataSet(TComponent* AOwner);
+};
+
+class TADOTable : public TCustomADODataSet {
+  QUILLA_CLASS(TADOTable, TCustomADODataSet)
+ public:
+  explicit TADOTable(TComponent* AOwner);
+  String TableName() const { return FTableName; }
+  void SetTableName(const String& Value);
+  bool ReadOnly = false;
+  void SetReadOnly(bool Value);
+  bool GetReadOnly() const { return ReadOnly; }
+  bool TableDirect = false;
+  bool CanModify() const override { return !ReadOnly && TCustomADODataSet::CanModify(); }
+
+ protected:
+  String SelectText() const override;
+
+ private:
+  String FTableName;
+};
+
+class TADOCommand : public TComponent {
+  QUILLA_CLASS(TADOCommand, TComponent)
+ public:
+  explicit TADOCommand(TComponent* AOwner);
+  ~TADOCommand() override;
+  TADOConnection* Connection() const { return FConnection; }
+  void SetConnection(TADOConnection* Value);
+  String CommandText;
+  const String& GetCommandText() const { return CommandText; }
+  void SetCommandText(const String& Value);
+  TCommandType CommandType = cmdText;
+  TParameters* Parameters() const { return FParameters.get(); }
+  bool ParamCheck = true;
+  // Runs the command text; answers the rows it changed.
+  int Execute();
+  int Execute(int& RecordsAffected);
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  TADOConnection* FConnection = nullptr;
+  std::unique_ptr<TParameters> FParameters;
+};

@@ -1,0 +1,1926 @@
+// TDataSet: the client-side record store, the cursor, editing, searching,
+// filters, sorting, ranges and master-detail; TDataSource and the data links.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "DB.h"
+#include "DbText.h"
+#include "rtl/Streams.h"
+
+// ===========================================================================
+// Filter expressions: the dataset's Filter text.
+//
+//   expr   := term { OR term }        term := factor { AND factor }
+//   factor := NOT factor | '(' expr ')' | value [op value | IS [NOT] NULL]
+//   value  := [field] | field | 'text' | "text" | number | TRUE | FALSE | NULL
+//             | Upper(value) | Lower(value) | Trim(value)
+//   op     := = <> < > <= >= LIKE
+// A text ending in '*' compared with '=' matches by prefix unless
+// foNoPartialCompare is set; LIKE takes '%' and '_' (and '*').
+
+class TFilterExpr {
+ public:
+  struct Node {
+    enum Kind { Or, And, Not, Cmp, IsNull, IsNotNull, Field, Const, Func } K = Const;
+    String Op;
+    TField* FieldRef = nullptr;
+    String FieldName;
+    Variant Value;
+    std::vector<std::unique_ptr<Node>> Kids;
+  };
+
+  TFilterExpr(const String& text, TDataSet* ds) : Text(text), DS(ds) {
+    Pos = 0;
+    Root = ParseOr();
+    SkipBlanks();
+    if (Pos < Text.size()) Fail();
+  }
+
+  bool Eval(TFilterOptions opts) {
+    Opts = opts;
+    return Truth(Evaluate(Root.get()));
+  }
+
+ private:
+  [[noreturn]] void Fail() const { DatabaseError("Filter expression incorrectly formed: " + Text, DS); }
+
+  void SkipBlanks() {
+    while (Pos < Text.size() && std::isspace(static_cast<unsigned char>(Text[Pos]))) ++Pos;
+  }
+  bool Keyword(const char* kw) {
+    SkipBlanks();
+    std::size_t n = std::strlen(kw);
+    if (Pos + n <= Text.size() && dbtext::EqualNoCase(std::string_view(Text).substr(Pos, n), kw) &&
+        (Pos + n == Text.size() || !(std::isalnum(static_cast<unsigned char>(Text[Pos + n])) || Text[Pos + n] == '_'))) {
+      Pos += n;
+      return true;
+    }
+    return false;
+  }
+  bool Punct(const char* p) {
+    SkipBlanks();
+    std::size_t n = std::strlen(p);
+    if (Text.compare(Pos, n, p) == 0) {
+      Pos += n;
+      return true;
+    }
+    return false;
+  }
+
+  std::unique_ptr<Node> Make(Node::Kind k) {
+    auto n = std::make_unique<Node>();
+    n->K = k;
+    return n;
+  }
+
+  std::unique_ptr<Node> ParseOr() {
+    auto left = ParseAnd();
+    while (Keyword("or")) {
+      auto n = Make(Node::Or);
+      n->Kids.push_back(std::move(left));
+      n->Kids.push_back(ParseAnd());
+      left = std::move(n);
+    }
+    return left;
+  }
+  std::unique_ptr<Node> ParseAnd() {
+    auto left = ParseFactor();
+    while (Keyword("and")) {
+      auto n = Make(Node::And);
+      n->Kids.push_back(std::move(left));
+      n->Kids.push_back(ParseFactor());
+      left = std::move(n);
+    }
+    return left;
+  }
+  std::unique_ptr<Node> ParseFactor() {
+    if (Keyword("not")) {
+      auto n = Make(Node::Not);
+      n->Kids.push_back(ParseFactor());
+      return n;
+    }
+    SkipBlanks();
+    std::size_t save = Pos;
+    if (Punct("(")) {
+      auto inner = ParseOr();
+      if (Punct(")")) {
+        SkipBlanks();
+        // "(a) = b" is a parenthesised value; otherwise a group.
+        if (!(Pos < Text.size() && std::strchr("=<>", Text[Pos])) && !LikeAhead()) return inner;
+      }
+      Pos = save;
+    }
+    auto left = ParseValue();
+    if (Keyword("is")) {
+      bool neg = Keyword("not");
+      if (!Keyword("null")) Fail();
+      auto n = Make(neg ? Node::IsNotNull : Node::IsNull);
+      n->Kids.push_back(std::move(left));
+      return n;
+    }
+    static const char* ops[] = {"<>", "<=", ">=", "=", "<", ">"};
+    for (const char* op : ops) {
+      if (Punct(op)) {
+        auto n = Make(Node::Cmp);
+        n->Op = op;
+        n->Kids.push_back(std::move(left));
+        n->Kids.push_back(ParseValue());
+        return n;
+      }
+    }
+    if (Keyword("like")) {
+      auto n = Make(Node::Cmp);
+      n->Op = "like";
+      n->Kids.push_back(std::move(left));
+      n->Kids.push_back(ParseValue());
+      return n;
+    }
+    return left;
+  }
+  bool LikeAhead() {
+    std::size_t save = Pos;
+    bool r = Keyword("like") || Keyword("is");
+    Pos = save;
+    return r;
+  }
+  std::unique_ptr<Node> ParseValue() {
+    SkipBlanks();
+    if (Pos >= Text.size()) Fail();
+    char c = Text[Pos];
+    if (c == '\'' || c == '"') {
+      ++Pos;
+      String s;
+      while (Pos < Text.size()) {
+        if (Text[Pos] == c) {
+          if (Pos + 1 < Text.size() && Text[Pos + 1] == c) {
+            s += c;
+            Pos += 2;
+            continue;
+          }
+          break;
+        }
+        s += Text[Pos++];
+      }
+      if (Pos >= Text.size()) Fail();
+      ++Pos;
+      auto n = Make(Node::Const);
+      n->Value = s;
+      return n;
+    }
+    if (c == '[') {
+      std::size_t close = Text.find(']', Pos);
+      if (close == String::npos) Fail();
+      auto n = FieldNode(Text.substr(Pos + 1, close - Pos - 1));
+      Pos = close + 1;
+      return n;
+    }
+    if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.') {
+      double v;
+      std::size_t used = 0;
+      if (!dbtext::ParseNumber(std::string_view(Text).substr(Pos), v, false, &used)) Fail();
+      String num = Text.substr(Pos, used);
+      Pos += used;
+      auto n = Make(Node::Const);
+      if (num.find_first_of(".eE") == String::npos && std::fabs(v) < 2e9) n->Value = static_cast<int>(v);
+      else n->Value = v;
+      return n;
+    }
+    if (c == '(') {
+      ++Pos;
+      auto inner = ParseOr();
+      if (!Punct(")")) Fail();
+      return inner;
+    }
+    std::size_t s = Pos;
+    while (Pos < Text.size() && (std::isalnum(static_cast<unsigned char>(Text[Pos])) || Text[Pos] == '_' ||
+                                 static_cast<unsigned char>(Text[Pos]) >= 0x80 || Text[Pos] == '.'))
+      ++Pos;
+    if (s == Pos) Fail();
+    String word = Text.substr(s, Pos - s);
+    if (dbtext::EqualNoCase(word, "true") || dbtext::EqualNoCase(word, "false")) {
+      auto n = Make(Node::Const);
+      n->Value = dbtext::EqualNoCase(word, "true");
+      return n;
+    }
+    if (dbtext::EqualNoCase(word, "null")) {
+      auto n = Make(Node::Const);
+      n->Value = Null();
+      return n;
+    }
+    SkipBlanks();
+    if (Pos < Text.size() && Text[Pos] == '(') {
+      ++Pos;
+      auto n = Make(Node::Func);
+      n->Op = dbtext::Lower(word);
+      n->Kids.push_back(ParseValue());
+      if (!Punct(")")) Fail();
+      return n;
+    }
+    return FieldNode(word);
+  }
+  std::unique_ptr<Node> FieldNode(const String& name) {
+    auto n = Make(Node::Field);
+    n->FieldName = name;
+    n->FieldRef = DS->FieldByName(name);
+    return n;
+  }
+
+  static bool Truth(const Variant& v) {
+    if (v.IsNull() || v.IsEmpty()) return false;
+    try {
+      return v.AsBoolean();
+    } catch (const EVariantError&) {
+      return false;
+    }
+  }
+
+  static bool Like(std::string_view s, std::string_view p, bool ci) {
+    // Iterative wildcard match: '%' and '*' any run, '_' one character.
+    std::size_t si = 0, pi = 0, star = String::npos, mark = 0;
+    auto eq = [&](char a, char b) {
+      return ci ? std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)) : a == b;
+    };
+    while (si < s.size()) {
+      if (pi < p.size() && (p[pi] == '%' || p[pi] == '*')) {
+        star = pi++;
+        mark = si;
+      } else if (pi < p.size() && (p[pi] == '_' || eq(p[pi], s[si]))) {
+        ++pi, ++si;
+      } else if (star != String::npos) {
+        pi = star + 1;
+        si = ++mark;
+      } else {
+        return false;
+      }
+    }
+    while (pi < p.size() && (p[pi] == '%' || p[pi] == '*')) ++pi;
+    return pi == p.size();
+  }
+
+  Variant Evaluate(Node* n) {
+    switch (n->K) {
+      case Node::Or: return Truth(Evaluate(n->Kids[0].get())) || Truth(Evaluate(n->Kids[1].get()));
+      case Node::And: return Truth(Evaluate(n->Kids[0].get())) && Truth(Evaluate(n->Kids[1].get()));
+      case Node::Not: return !Truth(Evaluate(n->Kids[0].get()));
+      case Node::IsNull: {
+        Variant v = Evaluate(n->Kids[0].get());
+        return v.IsNull() || v.IsEmpty();
+      }
+      case Node::IsNotNull: {
+        Variant v = Evaluate(n->Kids[0].get());
+        return !(v.IsNull() || v.IsEmpty());
+      }
+      case Node::Field: return n->FieldRef->AsVariant();
+      case Node::Const: return n->Value;
+      case Node::Func: {
+        Variant v = Evaluate(n->Kids[0].get());
+        if (v.IsNull()) return v;
+        if (n->Op == "upper") return dbtext::Upper(v.AsString());
+        if (n->Op == "lower") return dbtext::Lower(v.AsString());
+        if (n->Op == "trim") return dbtext::Trim(v.AsString());
+        Fail();
+      }
+      case Node::Cmp: {
+        Variant a = Evaluate(n->Kids[0].get()), b = Evaluate(n->Kids[1].get());
+        bool ci = Opts.Contains(foCaseInsensitive);
+        if (a.IsNull() || b.IsNull()) return n->Op == "<>" ? !(a.IsNull() && b.IsNull()) : (a.IsNull() && b.IsNull() && n->Op == "=");
+        if (n->Op == "like") return Like(a.AsString(), b.AsString(), ci);
+        if (b.IsString() && n->Op == "=" && !Opts.Contains(foNoPartialCompare) && !b.RawString().empty() &&
+            b.RawString().back() == '*') {
+          String prefix = b.RawString().substr(0, b.RawString().size() - 1);
+          String s = a.AsString();
+          return ci ? dbtext::StartsWithNoCase(s, prefix) : s.rfind(prefix, 0) == 0;
+        }
+        int c;
+        if (a.IsString() || b.IsString()) {
+          double x, y;
+          bool numeric = (!a.IsString() || dbtext::ParseNumber(a.RawString(), x)) &&
+                         (!b.IsString() || dbtext::ParseNumber(b.RawString(), y)) && !(a.IsString() && b.IsString());
+          if (numeric) c = VarCompareValue(a, b);
+          else {
+            String sa = a.AsString(), sb = b.AsString();
+            c = ci ? dbtext::CompareNoCase(sa, sb) : sa.compare(sb);
+          }
+        } else {
+          c = VarCompareValue(a, b);
+        }
+        if (n->Op == "=") return c == 0;
+        if (n->Op == "<>") return c != 0;
+        if (n->Op == "<") return c < 0;
+        if (n->Op == ">") return c > 0;
+        if (n->Op == "<=") return c <= 0;
+        return c >= 0;
+      }
+    }
+    return false;
+  }
+
+  String Text;
+  TDataSet* DS;
+  std::size_t Pos = 0;
+  std::unique_ptr<Node> Root;
+  TFilterOptions Opts;
+};
+
+// ===========================================================================
+// TDataSet
+
+TDataSet::TDataSet(TComponent* AOwner)
+    : TComponent(AOwner),
+      FFields(std::make_unique<TFields>(this)),
+      FFieldDefs(std::make_unique<TFieldDefs>(this)),
+      FIndexDefs(std::make_unique<TIndexDefs>(this)),
+      FMasterLink(std::make_unique<TMasterDataLink>(this)) {}
+
+TDataSet::~TDataSet() {
+  Destroying();
+  try {
+    if (Active()) {
+      FState = dsInactive;
+      CloseCursor();
+    }
+  } catch (...) {
+  }
+  FMasterLink->SetDataSource(nullptr);
+  for (TDataSource* s : std::vector<TDataSource*>(FDataSources)) s->SetDataSet(nullptr);
+  DestroyDefaultFields();
+  for (TField* f : std::vector<TField*>(FFields->begin(), FFields->end())) f->FDataSet = nullptr;
+  FFields->Clear();
+}
+
+void TDataSet::Error(const String& Message) const { DatabaseError(Message, const_cast<TDataSet*>(this)); }
+
+void TDataSet::CheckActive() const {
+  if (FState == dsInactive) Error("Cannot perform this operation on a closed dataset");
+}
+
+void TDataSet::CheckInactive() const {
+  if (FState != dsInactive && FState != dsOpening && !FBinding) Error("Cannot perform this operation on an open dataset");
+}
+
+void TDataSet::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FMasterSource) {
+    FMasterSource = nullptr;
+    FMasterLink->SetDataSource(nullptr);
+  }
+}
+
+void TDataSet::Loaded() {
+  TComponent::Loaded();
+  if (FStreamedActive) {
+    FStreamedActive = false;
+    SetActive(true);
+  }
+}
+
+void TDataSet::GetChildren(TGetChildProc Proc, TComponent* Root) {
+  for (TField* f : *FFields)
+    if (!f->FDefaultField && f->Owner() == Root) Proc(f);
+}
+
+void TDataSet::SetChildOrder(TComponent* Child, int Order) {
+  if (auto* f = dynamic_cast<TField*>(Child))
+    if (FFields->IndexOf(f) >= 0) FFields->SetFieldIndex(f, Order);
+}
+
+void TDataSet::SetActive(bool Value) {
+  if (ComponentState().Contains(csLoading)) {
+    FStreamedActive = Value;
+    return;
+  }
+  if (Value == Active()) return;
+  if (Value) {
+    BeforeOpen(this);
+    try {
+      OpenCursor(false);
+    } catch (...) {
+      FState = dsInactive;
+      try {
+        CloseCursor();
+      } catch (...) {
+      }
+      throw;
+    }
+    SetState(dsBrowse);
+    DoAfterOpen();
+  } else {
+    if (!ComponentState().Contains(csDestroying)) BeforeClose(this);
+    SetState(dsInactive);
+    CloseCursor();
+    if (!ComponentState().Contains(csDestroying)) AfterClose(this);
+  }
+}
+
+void TDataSet::Open() { SetActive(true); }
+void TDataSet::Close() { SetActive(false); }
+
+void TDataSet::DoAfterOpen() {
+  AfterOpen(this);
+  if (!IsEmpty()) DoAfterScroll();
+}
+
+void TDataSet::OpenCursor(bool InfoQuery) {
+  if (InfoQuery) {
+    InternalInitFieldDefs();
+    return;
+  }
+  FState = dsOpening;
+  FFieldDefs->Clear();
+  InternalInitFieldDefs();
+  FFieldDefs->Updated = true;
+  if (FFields->Count() == 0) CreateFields();
+  BindFields(true);
+  ClearRecords();
+  InternalOpen();
+  if (FCalcSlots > 0)
+    for (auto& r : FRecords)
+      if (r) CalculateFields(*r);
+  if (FFilterExpr == nullptr && FFiltered && !Filter.empty()) FFilterExpr = std::make_unique<TFilterExpr>(Filter, this);
+  FCur = -1;
+  RebuildView(false);
+  FBof = true;
+  FEof = FView.empty();
+  FModified = false;
+}
+
+void TDataSet::CloseCursor() {
+  InternalClose();
+  ClearRecords();
+  FEditBuffer = TRecord();
+  FTempRecord = nullptr;
+  FFilterExpr.reset();
+  BindFields(false);
+  DestroyDefaultFields();
+  FBof = FEof = true;
+  FCur = -1;
+}
+
+void TDataSet::CreateFields() {
+  FDefaultFields = true;
+  for (int i = 0; i < FFieldDefs->Count(); ++i) {
+    TFieldDef* d = FFieldDefs->Items(i);
+    if (!d->FieldClass()) continue;
+    TField* f = d->CreateField(this, this);
+    f->FDefaultField = true;
+  }
+}
+
+void TDataSet::DestroyDefaultFields() {
+  if (!FDefaultFields) return;
+  FDefaultFields = false;
+  for (TField* f : std::vector<TField*>(FFields->begin(), FFields->end())) {
+    if (f->FDefaultField) {
+      FFields->Remove(f);
+      f->FDataSet = nullptr;
+      delete f;
+    }
+  }
+}
+
+void TDataSet::BindFields(bool Binding) {
+  FDataSlots = Binding ? FFieldDefs->Count() : 0;
+  int calc = 0;
+  for (TField* f : *FFields) {
+    if (!Binding) {
+      f->Bind(0, -1);
+      continue;
+    }
+    if (f->FieldKind == fkData) {
+      int i = FFieldDefs->IndexOf(f->FieldName);
+      if (i < 0) Error("Field '" + f->FieldName + "' not found");
+      TFieldDef* d = FFieldDefs->Items(i);
+      f->Bind(d->FieldNo, i);
+      if (f->FSize == 0 || f->FDefaultField) f->FSize = d->Size;
+      if (d->DataType == ftAutoInc) f->ReadOnly = true;
+    } else {
+      f->Bind(-1, FDataSlots + calc);
+      ++calc;
+    }
+  }
+  FCalcSlots = Binding ? calc : 0;
+}
+
+void TDataSet::FieldListChanged() {
+  FFields->FHashValid = false;
+  if (Active()) DataEvent(deFieldListChange, 0);
+  if (Active()) DataEvent(deLayoutChange, 0);
+}
+
+TDataSet::TRecord& TDataSet::AddRecord(bool Sized) {
+  auto r = std::make_unique<TRecord>();
+  r->Id = FNextId++;
+  if (Sized) r->Values.resize(static_cast<std::size_t>(FDataSlots + FCalcSlots));
+  FRecords.push_back(std::move(r));
+  return *FRecords.back();
+}
+
+void TDataSet::ClearRecords() {
+  FRecords.clear();
+  FView.clear();
+  FNextId = 0;
+  FCur = -1;
+}
+
+TDataSet::TRecord* TDataSet::RecordAt(int viewIndex) const {
+  if (viewIndex < 0 || viewIndex >= static_cast<int>(FView.size())) return nullptr;
+  return FRecords[static_cast<std::size_t>(FView[static_cast<std::size_t>(viewIndex)])].get();
+}
+
+TDataSet::TRecord* TDataSet::CurrentRecord() const { return RecordAt(FCur); }
+
+const Variant& TDataSet::SlotValue(const TRecord& r, int slot) const {
+  if (slot < 0 || slot >= static_cast<int>(r.Values.size())) return FNullValue;
+  return r.Values[static_cast<std::size_t>(slot)];
+}
+
+const Variant& TDataSet::FieldData(const TField* Field) const {
+  if (FState == dsInactive || Field->FSlot < 0) return FNullValue;
+  if (FState == dsSetKey) {
+    const auto& kb = FKeyBuffers[FKeyIndex];
+    return kb ? SlotValue(*kb, Field->FSlot) : FNullValue;
+  }
+  const TRecord* r = FTempRecord;
+  if (!r) r = (FState == dsEdit || FState == dsInsert) ? &FEditBuffer : CurrentRecord();
+  return r ? SlotValue(*r, Field->FSlot) : FNullValue;
+}
+
+Variant TDataSet::FieldOldData(const TField* Field) const {
+  if (FState == dsInsert) return Null();
+  const TRecord* r = CurrentRecord();
+  if (!r) return Null();
+  const Variant& v = SlotValue(*r, Field->FSlot);
+  return v.IsEmpty() ? Null() : v;
+}
+
+void TDataSet::SetFieldData(TField* Field, const Variant& Value) {
+  if (Field->FSlot < 0) Error("Cannot perform this operation on a closed dataset");
+  std::size_t slot = static_cast<std::size_t>(Field->FSlot);
+  if (FState == dsSetKey) {
+    auto& kb = FKeyBuffers[FKeyIndex];
+    if (!kb) kb = std::make_unique<TRecord>();
+    if (kb->Values.size() <= slot) kb->Values.resize(static_cast<std::size_t>(FDataSlots + FCalcSlots));
+    kb->Values[slot] = Value;
+    return;
+  }
+  if (FState == dsCalcFields || FState == dsInternalCalc) {
+    if (FTempRecord && slot < FTempRecord->Values.size() && Field->FieldKind != fkData)
+      FTempRecord->Values[slot] = Value;
+    return;
+  }
+  if (FState != dsEdit && FState != dsInsert) Error("Dataset not in edit or insert mode");
+  if (Field->FieldKind == fkData && Field->ReadOnly && !FBinding)
+    Error("Field '" + Field->DisplayName() + "' cannot be modified");
+  TRecord* saved = FTempRecord;
+  FTempRecord = nullptr;
+  if (FEditBuffer.Values.size() <= slot) FEditBuffer.Values.resize(static_cast<std::size_t>(FDataSlots + FCalcSlots));
+  Variant old = FEditBuffer.Values[slot];
+  FEditBuffer.Values[slot] = Value;
+  try {
+    Field->OnValidate(Field);
+  } catch (...) {
+    FEditBuffer.Values[slot] = old;
+    FTempRecord = saved;
+    throw;
+  }
+  FModified = true;
+  if (Field->FieldKind == fkData && AutoCalcFields && FCalcSlots > 0) CalculateFields(FEditBuffer);
+  FTempRecord = saved;
+  DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(Field));
+  Field->OnChange(Field);
+}
+
+void TDataSet::SetTempRecord(int ViewIndex) {
+  if (ViewIndex < 0 || ViewIndex == FCur) {
+    FTempRecord = nullptr;
+    return;
+  }
+  FTempRecord = RecordAt(ViewIndex);
+}
+
+void TDataSet::CalculateFields(TRecord& r) {
+  if (FCalcSlots == 0 || FInCalc) return;
+  FInCalc = true;
+  TRecord* savedTemp = FTempRecord;
+  TDataSetState savedState = FState;
+  FTempRecord = &r;
+  FState = dsCalcFields;
+  try {
+    for (int i = FDataSlots; i < FDataSlots + FCalcSlots && i < static_cast<int>(r.Values.size()); ++i)
+      r.Values[static_cast<std::size_t>(i)] = Null();
+    for (TField* f : *FFields) {
+      if (f->FieldKind != fkLookup || !f->LookupDataSet || !f->LookupDataSet->Active()) continue;
+      std::vector<TField*> keys;
+      GetFieldList(keys, f->KeyFields);
+      std::vector<Variant> vals;
+      for (TField* k : keys) vals.push_back(k->AsVariant());
+      Variant key = vals.size() == 1 ? vals[0] : VarArrayOf(vals);
+      r.Values[static_cast<std::size_t>(f->FSlot)] = f->LookupDataSet->Lookup(f->LookupKeyFields, key, f->LookupResultField);
+    }
+    OnCalcFields(this);
+  } catch (...) {
+    FState = savedState;
+    FTempRecord = savedTemp;
+    FInCalc = false;
+    throw;
+  }
+  FState = savedState;
+  FTempRecord = savedTemp;
+  FInCalc = false;
+}
+
+// --- the view: filtering, ranges, details and sorting ----------------------
+
+std::vector<TDataSet::TSortKey> TDataSet::SortKeys() const {
+  std::vector<TSortKey> keys;
+  String spec = FIndexFieldNames;
+  String desc, cins;
+  bool allDesc = false;
+  if (spec.empty() && !FIndexName.empty()) {
+    if (FIndexDefs->IndexOf(FIndexName) >= 0) {
+      TIndexDef* d = FIndexDefs->Find(FIndexName);
+      spec = d->Fields;
+      desc = d->DescFields;
+      cins = d->CaseInsFields;
+      allDesc = d->Options.Contains(ixDescending);
+    }
+  }
+  auto descList = SplitFieldNames(desc);
+  for (const String& name : SplitFieldNames(spec)) {
+    // The client-side Sort text may say "Field DESC" / "Field ASC".
+    String n = name;
+    bool d = allDesc;
+    auto blank = n.find_last_of(' ');
+    if (blank != String::npos) {
+      String word = n.substr(blank + 1);
+      if (dbtext::EqualNoCase(word, "desc")) d = true, n = dbtext::Trim(n.substr(0, blank));
+      else if (dbtext::EqualNoCase(word, "asc")) n = dbtext::Trim(n.substr(0, blank));
+    }
+    for (const String& dn : descList)
+      if (dbtext::EqualNoCase(dn, n)) d = true;
+    TField* f = FieldByName(n);
+    keys.push_back({f, d, true});
+  }
+  return keys;
+}
+
+int TDataSet::CompareRecords(const TRecord& a, const TRecord& b, const std::vector<TSortKey>& keys) const {
+  for (const auto& k : keys) {
+    int c = VarCompareValue(SlotValue(a, k.Field->FSlot), SlotValue(b, k.Field->FSlot), k.CaseInsensitive);
+    if (c) return k.Descending ? -c : c;
+  }
+  return 0;
+}
+
+int TDataSet::CompareKey(const TRecord& r, const std::vector<Variant>& key, const std::vector<TSortKey>& keys,
+                         std::size_t count, bool partial) const {
+  for (std::size_t i = 0; i < count && i < keys.size() && i < key.size(); ++i) {
+    const Variant& v = SlotValue(r, keys[i].Field->FSlot);
+    int c;
+    if (partial && i + 1 == count && key[i].IsString() && !v.IsNull()) {
+      String s = v.AsString();
+      const String& p = key[i].RawString();
+      if (dbtext::StartsWithNoCase(s, p)) c = 0;
+      else c = dbtext::CompareNoCase(s, p) < 0 ? -1 : 1;
+    } else {
+      c = VarCompareValue(v, key[i], keys[i].CaseInsensitive);
+    }
+    if (c) return keys[i].Descending ? -c : c;
+  }
+  return 0;
+}
+
+bool TDataSet::RecordAccepted(TRecord& r) {
+  if (r.Pending) return true;
+  if (FMasterLink->Active() && !FMasterLink->Fields.empty()) {
+    std::vector<TField*> details;
+    auto idx = SplitFieldNames(FIndexFieldNames);
+    auto masters = FMasterLink->Fields;
+    for (std::size_t i = 0; i < masters.size(); ++i) {
+      TField* d = i < idx.size() ? FindField(idx[i]) : FindField(masters[i]->FieldName);
+      if (!d) d = FindField(masters[i]->FieldName);
+      if (!d) Error("Field '" + masters[i]->FieldName + "' not found");
+      if (VarCompareValue(SlotValue(r, d->FSlot), masters[i]->AsVariant(), true) != 0) return false;
+      if (masters[i]->IsNull()) return false;
+    }
+  }
+  if (FRangeActive) {
+    auto keys = SortKeys();
+    if (CompareKey(r, FRangeStart, keys, FRangeStart.size()) < 0) return false;
+    if (CompareKey(r, FRangeEnd, keys, FRangeEnd.size(), true) > 0) return false;
+  }
+  if (FFiltered && (FFilterExpr || OnFilterRecord.Assigned())) {
+    TRecord* savedTemp = FTempRecord;
+    TDataSetState savedState = FState;
+    FTempRecord = &r;
+    FState = dsFilter;
+    bool accept = true;
+    try {
+      if (FFilterExpr) accept = FFilterExpr->Eval(FilterOptions);
+      if (accept && OnFilterRecord.Assigned()) OnFilterRecord(this, accept);
+    } catch (...) {
+      FState = savedState;
+      FTempRecord = savedTemp;
+      throw;
+    }
+    FState = savedState;
+    FTempRecord = savedTemp;
+    return accept;
+  }
+  return true;
+}
+
+void TDataSet::RebuildView(bool keepPosition) {
+  int curId = keepPosition && FCur >= 0 && FCur < static_cast<int>(FView.size()) ? FView[static_cast<std::size_t>(FCur)] : -1;
+  int oldCur = FCur;
+  FView.clear();
+  FView.reserve(FRecords.size());
+  for (std::size_t i = 0; i < FRecords.size(); ++i) {
+    TRecord* r = FRecords[i].get();
+    if (r && !r->Deleted && RecordAccepted(*r)) FView.push_back(static_cast<int>(i));
+  }
+  auto keys = SortKeys();
+  if (!keys.empty()) {
+    std::stable_sort(FView.begin(), FView.end(), [&](int a, int b) {
+      return CompareRecords(*FRecords[static_cast<std::size_t>(a)], *FRecords[static_cast<std::size_t>(b)], keys) < 0;
+    });
+  }
+  FCur = -1;
+  if (curId >= 0) {
+    auto it = std::find(FView.begin(), FView.end(), curId);
+    if (it != FView.end()) FCur = static_cast<int>(it - FView.begin());
+  }
+  if (FCur < 0 && !FView.empty()) FCur = keepPosition ? std::clamp(oldCur, 0, static_cast<int>(FView.size()) - 1) : 0;
+  if (FView.empty()) FBof = FEof = true;
+}
+
+// --- navigation ------------------------------------------------------------
+
+bool TDataSet::IsEmpty() const { return FView.empty(); }
+int TDataSet::RecordCount() const {
+  CheckActive();
+  return static_cast<int>(FView.size());
+}
+int TDataSet::RecNo() const {
+  if (FState == dsInactive || FView.empty()) return -1;
+  return FCur + 1;
+}
+
+void TDataSet::SetRecNo(int Value) {
+  CheckBrowseMode();
+  if (FView.empty()) return;
+  int target = std::clamp(Value - 1, 0, static_cast<int>(FView.size()) - 1);
+  if (target == FCur) return;
+  DoBeforeScroll();
+  FCur = target;
+  FBof = FEof = false;
+  DataEvent(deDataSetChange, 0);
+  DoAfterScroll();
+}
+
+void TDataSet::DoBeforeScroll() { BeforeScroll(this); }
+void TDataSet::DoAfterScroll() { AfterScroll(this); }
+
+void TDataSet::First() {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  bool moved = FCur != 0;
+  FCur = FView.empty() ? -1 : 0;
+  FBof = true;
+  FEof = FView.empty();
+  if (moved) DataEvent(deDataSetChange, 0);
+  DoAfterScroll();
+}
+
+void TDataSet::Last() {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  int target = static_cast<int>(FView.size()) - 1;
+  bool moved = FCur != target;
+  FCur = target;
+  FEof = true;
+  FBof = FView.empty();
+  if (moved) DataEvent(deDataSetChange, 0);
+  DoAfterScroll();
+}
+
+int TDataSet::MoveBy(int Distance) {
+  CheckBrowseMode();
+  int result = 0;
+  if (Distance == 0 || FView.empty()) {
+    if (FView.empty() && Distance != 0) {
+      FBof = Distance < 0 || FBof;
+      FEof = Distance > 0 || FEof;
+    }
+    return 0;
+  }
+  if ((Distance > 0 && FEof) || (Distance < 0 && FBof)) return 0;
+  DoBeforeScroll();
+  FBof = FEof = false;
+  int target = FCur + Distance;
+  int last = static_cast<int>(FView.size()) - 1;
+  if (target > last) {
+    target = last;
+    FEof = true;
+  } else if (target < 0) {
+    target = 0;
+    FBof = true;
+  }
+  result = target - FCur;
+  FCur = target;
+  if (result != 0) DataEvent(deDataSetScroll, result);
+  DoAfterScroll();
+  return result;
+}
+
+void TDataSet::Next() { MoveBy(1); }
+void TDataSet::Prior() { MoveBy(-1); }
+
+bool TDataSet::FindFirst() {
+  First();
+  return !IsEmpty();
+}
+bool TDataSet::FindLast() {
+  Last();
+  return !IsEmpty();
+}
+bool TDataSet::FindNext() {
+  Next();
+  return !FEof;
+}
+bool TDataSet::FindPrior() {
+  Prior();
+  return !FBof;
+}
+
+void TDataSet::MoveTo(int viewIndex, bool notify) {
+  if (FView.empty()) return;
+  viewIndex = std::clamp(viewIndex, 0, static_cast<int>(FView.size()) - 1);
+  if (notify) DoBeforeScroll();
+  int distance = viewIndex - FCur;
+  FCur = viewIndex;
+  FBof = FEof = false;
+  if (notify) {
+    if (distance != 0) DataEvent(deDataSetScroll, distance);
+    DoAfterScroll();
+  }
+}
+
+void TDataSet::SetCur(int viewIndex) { MoveTo(viewIndex, true); }
+
+void TDataSet::Refresh() {
+  CheckBrowseMode();
+  BeforeRefresh(this);
+  InternalRefresh();
+  DataEvent(deDataSetChange, 0);
+  AfterRefresh(this);
+}
+
+void TDataSet::InternalRefresh() { RebuildView(true); }
+
+void TDataSet::ReloadRecords() {
+  int cur = FCur;
+  ClearRecords();
+  FTempRecord = nullptr;
+  InternalOpen();
+  if (FCalcSlots > 0)
+    for (auto& r : FRecords)
+      if (r) CalculateFields(*r);
+  FCur = cur;
+  RebuildView(true);
+  FBof = FCur <= 0;
+  FEof = FView.empty();
+}
+
+void TDataSet::Resync(TResyncModes) {
+  if (!Active()) return;
+  DataEvent(deDataSetChange, 0);
+}
+
+// --- editing ---------------------------------------------------------------
+
+void TDataSet::SetState(TDataSetState Value) {
+  if (FState == Value) return;
+  FState = Value;
+  FModified = false;
+  DataEvent(deUpdateState, 0);
+}
+
+void TDataSet::CheckCanModify() const {
+  if (!CanModify()) Error("Cannot modify a read-only dataset");
+}
+
+void TDataSet::CheckBrowseMode() {
+  CheckActive();
+  DataEvent(deCheckBrowseMode, 0);
+  switch (FState) {
+    case dsEdit:
+    case dsInsert:
+      UpdateRecord();
+      if (FModified) Post();
+      else Cancel();
+      break;
+    case dsSetKey:
+      Post();
+      break;
+    default:
+      break;
+  }
+}
+
+void TDataSet::UpdateRecord() {
+  if (FState != dsEdit && FState != dsInsert && FState != dsSetKey) Error("Dataset not in edit or insert mode");
+  DataEvent(deUpdateRecord, 0);
+}
+
+void TDataSet::Edit() {
+  if (FState == dsEdit || FState == dsInsert) return;
+  if (FView.empty()) {
+    Insert();
+    return;
+  }
+  CheckBrowseMode();
+  CheckCanModify();
+  BeforeEdit(this);
+  FEditBuffer = *CurrentRecord();
+  SetState(dsEdit);
+  DataEvent(deRecordChange, 0);
+  AfterEdit(this);
+}
+
+void TDataSet::DoOnNewRecord() { OnNewRecord(this); }
+
+void TDataSet::Insert() {
+  CheckBrowseMode();
+  CheckCanModify();
+  BeforeInsert(this);
+  DoBeforeScroll();
+  TRecord& r = AddRecord();
+  r.Pending = true;
+  int pos = FCur < 0 ? 0 : FCur;
+  FView.insert(FView.begin() + pos, r.Id);
+  FCur = pos;
+  FEditBuffer = r;
+  FBof = FEof = false;
+  SetState(dsInsert);
+  try {
+    DoOnNewRecord();
+  } catch (...) {
+    Cancel();
+    throw;
+  }
+  FModified = false;
+  DataEvent(deDataSetChange, 0);
+  AfterInsert(this);
+  DoAfterScroll();
+}
+
+void TDataSet::Append() {
+  CheckBrowseMode();
+  CheckCanModify();
+  BeforeInsert(this);
+  DoBeforeScroll();
+  TRecord& r = AddRecord();
+  r.Pending = true;
+  FView.push_back(r.Id);
+  FCur = static_cast<int>(FView.size()) - 1;
+  FEditBuffer = r;
+  FBof = false;
+  FEof = true;
+  SetState(dsInsert);
+  try {
+    DoOnNewRecord();
+  } catch (...) {
+    Cancel();
+    throw;
+  }
+  FModified = false;
+  DataEvent(deDataSetChange, 0);
+  AfterInsert(this);
+  DoAfterScroll();
+}
+
+void TDataSet::InternalPost(TRecord&, const TRecord*, bool) {}
+void TDataSet::InternalDelete(const TRecord&) {}
+
+void TDataSet::DoPostAttempt(const std::function<void()>& action, TDataSetErrorEvent& handler) {
+  for (;;) {
+    try {
+      action();
+      return;
+    } catch (EDatabaseError& e) {
+      TDataAction act = daFail;
+      if (handler.Assigned()) handler(this, &e, act);
+      if (act == daFail) throw;
+      if (act == daAbort) Abort();
+    }
+  }
+}
+
+void TDataSet::Post() {
+  UpdateRecord();
+  if (FState == dsSetKey) {
+    DataEvent(deCheckBrowseMode, 0);
+    SetState(dsBrowse);
+    DataEvent(deDataSetChange, 0);
+    return;
+  }
+  if (FState != dsEdit && FState != dsInsert) Error("Dataset not in edit or insert mode");
+  BeforePost(this);
+  for (TField* f : *FFields) {
+    if (f->Required && !f->ReadOnly && f->FieldKind == fkData && f->IsNull()) {
+      f->FocusControl();
+      Error("Field '" + f->DisplayName() + "' must have a value");
+    }
+  }
+  bool inserting = FState == dsInsert;
+  TRecord* target = CurrentRecord();
+  if (!target) Error("Cannot perform this operation on an empty dataset");
+  TRecord newRec = FEditBuffer;
+  DoPostAttempt([&] { InternalPost(newRec, inserting ? nullptr : target, inserting); }, OnPostError);
+  target->Values = std::move(newRec.Values);
+  target->Pending = false;
+  if (target->Values.size() < static_cast<std::size_t>(FDataSlots + FCalcSlots))
+    target->Values.resize(static_cast<std::size_t>(FDataSlots + FCalcSlots));
+  CalculateFields(*target);
+  FEditBuffer = TRecord();
+  SetState(dsBrowse);
+  DataEvent(deDataSetChange, 0);
+  AfterPost(this);
+}
+
+void TDataSet::Cancel() {
+  if (FState == dsSetKey) {
+    SetState(dsBrowse);
+    return;
+  }
+  if (FState != dsEdit && FState != dsInsert) return;
+  BeforeCancel(this);
+  if (FState == dsInsert) {
+    TRecord* r = CurrentRecord();
+    if (r && r->Pending) {
+      FView.erase(FView.begin() + FCur);
+      FRecords[static_cast<std::size_t>(r->Id)].reset();
+      if (FCur >= static_cast<int>(FView.size())) FCur = static_cast<int>(FView.size()) - 1;
+    }
+    if (FView.empty()) FBof = FEof = true;
+  }
+  FEditBuffer = TRecord();
+  SetState(dsBrowse);
+  DataEvent(deDataSetChange, 0);
+  AfterCancel(this);
+}
+
+void TDataSet::Delete() {
+  CheckActive();
+  if (FState == dsInsert) {
+    Cancel();
+    return;
+  }
+  if (FView.empty()) Error("Cannot perform this operation on an empty dataset");
+  DataEvent(deCheckBrowseMode, 0);
+  BeforeDelete(this);
+  DoBeforeScroll();
+  TRecord* r = CurrentRecord();
+  DoPostAttempt([&] { InternalDelete(*r); }, OnDeleteError);
+  r->Deleted = true;
+  FView.erase(FView.begin() + FCur);
+  FRecords[static_cast<std::size_t>(r->Id)].reset();
+  if (FCur >= static_cast<int>(FView.size())) {
+    FCur = static_cast<int>(FView.size()) - 1;
+    if (!FView.empty()) FEof = true;
+  }
+  if (FView.empty()) FBof = FEof = true;
+  FEditBuffer = TRecord();
+  if (FState != dsBrowse) SetState(dsBrowse);
+  DataEvent(deDataSetChange, 0);
+  AfterDelete(this);
+  DoAfterScroll();
+}
+
+void TDataSet::ClearFields() {
+  if (FState != dsEdit && FState != dsInsert) Error("Dataset not in edit or insert mode");
+  for (TField* f : *FFields)
+    if (f->FieldKind == fkData && !f->ReadOnly) FEditBuffer.Values[static_cast<std::size_t>(f->FSlot)] = Null();
+  FModified = true;
+  DataEvent(deRecordChange, 0);
+}
+
+void TDataSet::SetFields(std::initializer_list<Variant> Values) {
+  int i = 0;
+  for (const Variant& v : Values) {
+    if (i >= FFields->Count()) break;
+    TField* f = FFields->Fields(i++);
+    if (!v.IsEmpty()) f->SetAsVariant(v);
+  }
+}
+
+void TDataSet::InsertRecord(std::initializer_list<Variant> Values) {
+  Insert();
+  SetFields(Values);
+  Post();
+}
+
+void TDataSet::AppendRecord(std::initializer_list<Variant> Values) {
+  Append();
+  SetFields(Values);
+  Post();
+}
+
+// --- bookmarks -------------------------------------------------------------
+
+static TBookmark MakeBookmark(int id) {
+  TBookmark b(sizeof(int), '\0');
+  std::memcpy(b.data(), &id, sizeof(int));
+  return b;
+}
+
+static int BookmarkId(const TBookmark& b) {
+  if (b.size() != sizeof(int)) return -1;
+  int id;
+  std::memcpy(&id, b.data(), sizeof(int));
+  return id;
+}
+
+TBookmark TDataSet::GetBookmark() const {
+  const TRecord* r = CurrentRecord();
+  return r ? MakeBookmark(r->Id) : TBookmark();
+}
+
+bool TDataSet::BookmarkValid(const TBookmark& Bookmark) const {
+  int id = BookmarkId(Bookmark);
+  if (!Active() || id < 0 || id >= static_cast<int>(FRecords.size()) || !FRecords[static_cast<std::size_t>(id)])
+    return false;
+  return std::find(FView.begin(), FView.end(), id) != FView.end();
+}
+
+void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
+  CheckBrowseMode();
+  int id = BookmarkId(Bookmark);
+  auto it = std::find(FView.begin(), FView.end(), id);
+  if (id < 0 || it == FView.end()) Error("Record not found");
+  MoveTo(static_cast<int>(it - FView.begin()), true);
+}
+
+int TDataSet::CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) const {
+  int a = BookmarkId(Bookmark1), b = BookmarkId(Bookmark2);
+  if (a < 0 || b < 0) return a < 0 && b < 0 ? 0 : (a < 0 ? -1 : 1);
+  if (a == b) return 0;
+  auto ia = std::find(FView.begin(), FView.end(), a), ib = std::find(FView.begin(), FView.end(), b);
+  if (ia != FView.end() && ib != FView.end()) return ia < ib ? -1 : 1;
+  return a < b ? -1 : 1;
+}
+
+// --- searching -------------------------------------------------------------
+
+bool TDataSet::MatchKeys(TRecord& r, const std::vector<TField*>& fields, const Variant& values, TLocateOptions options) {
+  bool ci = options.Contains(loCaseInsensitive), partial = options.Contains(loPartialKey);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const Variant& key = fields.size() == 1 && !values.IsArray() ? values : values[static_cast<int>(i)];
+    TField* f = fields[i];
+    const Variant& v = SlotValue(r, f->FSlot);
+    bool keyNull = key.IsNull() || key.IsEmpty();
+    bool valueNull = v.IsNull() || v.IsEmpty();
+    if (keyNull || valueNull) {
+      if (keyNull != valueNull) return false;
+      continue;
+    }
+    bool textual = key.IsString() || v.IsString();
+    if (textual) {
+      String sCopy, kCopy;
+      const String& s = v.IsString() ? v.RawString() : (sCopy = v.AsString());
+      const String& k = key.IsString() ? key.RawString() : (kCopy = key.AsString());
+      if (partial) {
+        if (!(ci ? dbtext::StartsWithNoCase(s, k) : s.compare(0, k.size(), k) == 0)) return false;
+      } else if (!(ci ? dbtext::EqualNoCase(s, k) : s == k)) {
+        // A text key against a number field compares by value ("12" = 12.0).
+        double x, y;
+        if (!(dbtext::ParseNumber(s, x) && dbtext::ParseNumber(k, y) && !v.IsString() && x == y)) return false;
+      }
+    } else if (VarCompareValue(v, key) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+int TDataSet::FindRecordByKeys(const std::vector<TField*>& fields, const Variant& values, TLocateOptions options) {
+  if (fields.size() > 1 && (!values.IsArray() || values.ArrayCount() < static_cast<int>(fields.size())))
+    Error("Invalid variant type: the key needs one value per field");
+  for (int i = 0; i < static_cast<int>(FView.size()); ++i) {
+    TRecord* r = RecordAt(i);
+    if (i == FCur && (FState == dsEdit || FState == dsInsert)) r = &FEditBuffer;
+    if (MatchKeys(*r, fields, values, options)) return i;
+  }
+  return -1;
+}
+
+bool TDataSet::Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
+  CheckBrowseMode();
+  std::vector<TField*> fields;
+  GetFieldList(fields, KeyFields);
+  int i = FindRecordByKeys(fields, KeyValues, Options);
+  if (i < 0) return false;
+  MoveTo(i, true);
+  return true;
+}
+
+Variant TDataSet::Lookup(const String& KeyFields, const Variant& KeyValues, const String& ResultFields) {
+  if (!Active()) return Null();
+  std::vector<TField*> fields, results;
+  GetFieldList(fields, KeyFields);
+  GetFieldList(results, ResultFields);
+  int i = FindRecordByKeys(fields, KeyValues, TLocateOptions());
+  if (i < 0) return Null();
+  TRecord* saved = FTempRecord;
+  FTempRecord = RecordAt(i);
+  std::vector<Variant> out;
+  for (TField* f : results) out.push_back(f->AsVariant());
+  FTempRecord = saved;
+  return out.size() == 1 ? out[0] : VarArrayOf(out);
+}
+
+// --- controls --------------------------------------------------------------
+
+void TDataSet::DisableControls() {
+  if (FDisableCount == 0) {
+    FDisabledState = FState;
+    FEnableEvent = deDataSetChange;
+  }
+  ++FDisableCount;
+}
+
+void TDataSet::EnableControls() {
+  if (FDisableCount == 0) return;
+  if (--FDisableCount == 0) {
+    if (FDisabledState != FState) DataEvent(deUpdateState, 0);
+    if (FDisabledState != dsInactive && FState != dsInactive) DataEvent(FEnableEvent, 0);
+  }
+}
+
+void TDataSet::RegisterDataSource(TDataSource* Source, bool Add) {
+  auto it = std::find(FDataSources.begin(), FDataSources.end(), Source);
+  if (Add && it == FDataSources.end()) FDataSources.push_back(Source);
+  if (!Add && it != FDataSources.end()) FDataSources.erase(it);
+}
+
+void TDataSet::DataEvent(TDataEvent Event, std::intptr_t Info) {
+  if (FDisableCount > 0) {
+    if (Event == deLayoutChange || Event == deFieldListChange || (Event == deUpdateState && FState == dsInactive))
+      FEnableEvent = deLayoutChange;
+    return;
+  }
+  NotifySources(Event, Info);
+}
+
+void TDataSet::NotifySources(TDataEvent Event, std::intptr_t Info) {
+  for (TDataSource* s : std::vector<TDataSource*>(FDataSources)) s->DataEvent(Event, Info);
+}
+
+// --- fields ----------------------------------------------------------------
+
+TField* TDataSet::FieldByName(const String& FieldName) const { return FFields->FieldByName(FieldName); }
+
+void TDataSet::GetFieldList(std::vector<TField*>& List, const String& FieldNames) const {
+  for (const String& n : SplitFieldNames(FieldNames)) List.push_back(FieldByName(n));
+}
+
+void TDataSet::GetFieldNames(TStrings* List) const {
+  List->Clear();
+  if (FFields->Count() > 0) {
+    for (TField* f : *FFields) List->Add(f->FieldName);
+  } else {
+    const_cast<TDataSet*>(this)->FFieldDefs->Update();
+    for (int i = 0; i < FFieldDefs->Count(); ++i) List->Add(FFieldDefs->Items(i)->Name);
+  }
+}
+
+Variant TDataSet::FieldValues(const String& FieldNames) {
+  std::vector<TField*> fields;
+  GetFieldList(fields, FieldNames);
+  if (fields.size() == 1) return fields[0]->AsVariant();
+  std::vector<Variant> out;
+  for (TField* f : fields) out.push_back(f->AsVariant());
+  return VarArrayOf(out);
+}
+
+void TDataSet::SetFieldValues(const String& FieldNames, const Variant& Value) {
+  std::vector<TField*> fields;
+  GetFieldList(fields, FieldNames);
+  if (fields.size() == 1) {
+    fields[0]->SetAsVariant(Value);
+    return;
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i) fields[i]->SetAsVariant(Value[static_cast<int>(i)]);
+}
+
+// --- filters ---------------------------------------------------------------
+
+void TDataSet::SetFilter(const String& Value) {
+  if (Value == Filter) return;
+  Filter = Value;
+  if (!Active()) return;
+  CheckBrowseMode();
+  FFilterExpr.reset();
+  if (!Filter.empty()) FFilterExpr = std::make_unique<TFilterExpr>(Filter, this);
+  if (FFiltered) {
+    RebuildView(false);
+    First();
+    DataEvent(deDataSetChange, 0);
+  }
+}
+
+void TDataSet::SetFiltered(bool Value) {
+  if (Value == FFiltered) return;
+  if (Active()) CheckBrowseMode();
+  FFiltered = Value;
+  if (!Active()) return;
+  if (Value && !Filter.empty() && !FFilterExpr) FFilterExpr = std::make_unique<TFilterExpr>(Filter, this);
+  RebuildView(false);
+  First();
+  DataEvent(deDataSetChange, 0);
+}
+
+void TDataSet::SetFilterOptions(TFilterOptions Value) {
+  FilterOptions = Value;
+  if (Active() && FFiltered) {
+    CheckBrowseMode();
+    RebuildView(false);
+    First();
+    DataEvent(deDataSetChange, 0);
+  }
+}
+
+// --- indexes, keys and ranges ------------------------------------------------
+
+void TDataSet::SetIndexFieldNames(const String& Value) {
+  if (Value == FIndexFieldNames) return;
+  if (Active()) CheckBrowseMode();
+  FIndexFieldNames = Value;
+  if (!Value.empty()) FIndexName.clear();
+  if (Active()) {
+    SortKeys();  // raises for an unknown field
+    RebuildView(true);
+    DataEvent(deDataSetChange, 0);
+  }
+}
+
+void TDataSet::SetIndexName(const String& Value) {
+  if (Value == FIndexName) return;
+  if (Active()) CheckBrowseMode();
+  FIndexName = Value;
+  if (!Value.empty()) FIndexFieldNames.clear();
+  if (Active()) {
+    if (!Value.empty()) FIndexDefs->Find(Value);
+    RebuildView(true);
+    DataEvent(deDataSetChange, 0);
+  }
+}
+
+int TDataSet::IndexFieldCount() const { return Active() ? static_cast<int>(SortKeys().size()) : 0; }
+
+TField* TDataSet::IndexFields(int Index) const {
+  auto keys = SortKeys();
+  if (Index < 0 || Index >= static_cast<int>(keys.size())) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  return keys[static_cast<std::size_t>(Index)].Field;
+}
+
+void TDataSet::SetKey() {
+  CheckBrowseMode();
+  FKeyIndex = 0;
+  FKeyBuffers[0] = std::make_unique<TRecord>();
+  FKeyBuffers[0]->Values.resize(static_cast<std::size_t>(FDataSlots + FCalcSlots));
+  SetState(dsSetKey);
+  DataEvent(deDataSetChange, 0);
+}
+
+void TDataSet::EditKey() {
+  CheckBrowseMode();
+  FKeyIndex = 0;
+  if (!FKeyBuffers[0]) {
+    FKeyBuffers[0] = std::make_unique<TRecord>();
+    FKeyBuffers[0]->Values.resize(static_cast<std::size_t>(FDataSlots + FCalcSlots));
+  }
+  SetState(dsSetKey);
+}
+
+std::vector<Variant> TDataSet::KeyOfRecord(const TRecord& r, const std::vector<TSortKey>& keys) const {
+  std::vector<Variant> out;
+  for (const auto& k : keys) {
+    const Variant& v = SlotValue(r, k.Field->FSlot);
+    if (v.IsEmpty()) break;
+    out.push_back(v);
+  }
+  return out;
+}
+
+bool TDataSet::GotoKey() {
+  if (FState == dsSetKey) Post();
+  auto keys = SortKeys();
+  if (keys.empty()) Error("No index currently active");
+  if (!FKeyBuffers[0]) return false;
+  auto key = KeyOfRecord(*FKeyBuffers[0], keys);
+  for (int i = 0; i < static_cast<int>(FView.size()); ++i) {
+    if (CompareKey(*RecordAt(i), key, keys, key.size()) == 0) {
+      MoveTo(i, true);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TDataSet::GotoNearest() {
+  if (FState == dsSetKey) Post();
+  auto keys = SortKeys();
+  if (keys.empty()) Error("No index currently active");
+  if (!FKeyBuffers[0]) return;
+  auto key = KeyOfRecord(*FKeyBuffers[0], keys);
+  int found = static_cast<int>(FView.size()) - 1;
+  for (int i = 0; i < static_cast<int>(FView.size()); ++i) {
+    if (CompareKey(*RecordAt(i), key, keys, key.size()) >= 0) {
+      found = i;
+      break;
+    }
+  }
+  if (found >= 0) MoveTo(found, true);
+}
+
+bool TDataSet::FindKey(std::initializer_list<Variant> KeyValues) {
+  CheckBrowseMode();
+  SetKey();
+  auto keys = SortKeys();
+  std::size_t i = 0;
+  for (const Variant& v : KeyValues) {
+    if (i >= keys.size()) break;
+    keys[i++].Field->SetAsVariant(v);
+  }
+  return GotoKey();
+}
+
+void TDataSet::FindNearest(std::initializer_list<Variant> KeyValues) {
+  CheckBrowseMode();
+  SetKey();
+  auto keys = SortKeys();
+  std::size_t i = 0;
+  for (const Variant& v : KeyValues) {
+    if (i >= keys.size()) break;
+    keys[i++].Field->SetAsVariant(v);
+  }
+  GotoNearest();
+}
+
+void TDataSet::SetRangeStart() {
+  CheckBrowseMode();
+  FKeyIndex = 1;
+  FKeyBuffers[1] = std::make_unique<TRecord>();
+  FKeyBuffers[1]->Values.resize(static_cast<std::size_t>(FDataSlots + FCalcSlots));
+  SetState(dsSetKey);
+}
+
+void TDataSet::SetRangeEnd() {
+  CheckBrowseMode();
+  FKeyIndex = 2;
+  FKeyBuffers[2] = std::make_unique<TRecord>();
+  FKeyBuffers[2]->Values.resize(static_cast<std::size_t>(FDataSlots + FCalcSlots));
+  SetState(dsSetKey);
+}
+
+void TDataSet::EditRangeStart() {
+  CheckBrowseMode();
+  FKeyIndex = 1;
+  if (!FKeyBuffers[1]) return SetRangeStart();
+  SetState(dsSetKey);
+}
+
+void TDataSet::EditRangeEnd() {
+  CheckBrowseMode();
+  FKeyIndex = 2;
+  if (!FKeyBuffers[2]) return SetRangeEnd();
+  SetState(dsSetKey);
+}
+
+void TDataSet::ApplyRange() {
+  CheckBrowseMode();
+  auto keys = SortKeys();
+  if (keys.empty()) Error("No index currently active");
+  FRangeStart = FKeyBuffers[1] ? KeyOfRecord(*FKeyBuffers[1], keys) : std::vector<Variant>();
+  FRangeEnd = FKeyBuffers[2] ? KeyOfRecord(*FKeyBuffers[2], keys) : std::vector<Variant>();
+  FRangeActive = true;
+  RebuildView(false);
+  First();
+  DataEvent(deDataSetChange, 0);
+}
+
+void TDataSet::CancelRange() {
+  CheckBrowseMode();
+  if (!FRangeActive) return;
+  FRangeActive = false;
+  RebuildView(false);
+  First();
+  DataEvent(deDataSetChange, 0);
+}
+
+void TDataSet::SetRange(std::initializer_list<Variant> StartValues, std::initializer_list<Variant> EndValues) {
+  CheckBrowseMode();
+  auto assign = [&](int which, std::initializer_list<Variant> values) {
+    FKeyIndex = which;
+    FKeyBuffers[which] = std::make_unique<TRecord>();
+    FKeyBuffers[which]->Values.resize(static_cast<std::size_t>(FDataSlots + FCalcSlots));
+    auto keys = SortKeys();
+    std::size_t i = 0;
+    for (const Variant& v : values) {
+      if (i >= keys.size()) break;
+      FKeyBuffers[which]->Values[static_cast<std::size_t>(keys[i++].Field->FSlot)] = v;
+    }
+  };
+  assign(1, StartValues);
+  assign(2, EndValues);
+  ApplyRange();
+}
+
+void TDataSet::GotoCurrent(TDataSet* DataSet) {
+  if (!DataSet || !DataSet->Active()) return;
+  GotoBookmark(DataSet->GetBookmark());
+}
+
+// --- master-detail -----------------------------------------------------------
+
+void TDataSet::SetMasterSource(TDataSource* Value) {
+  if (Value && Value->DataSet() == this) Error("Circular datalinks are not allowed");
+  FMasterSource = Value;
+  if (Value) Value->FreeNotification(this);
+  FMasterLink->FieldNames = FMasterFields;
+  FMasterLink->SetDataSource(Value);
+  MasterChanged();
+}
+
+void TDataSet::SetMasterFields(const String& Value) {
+  FMasterFields = Value;
+  FMasterLink->FieldNames = Value;
+  FMasterLink->DataEvent(deLayoutChange, 0);
+  MasterChanged();
+}
+
+bool TDataSet::IsLinkedTo(TDataSource* DataSource) const {
+  for (const TDataSet* ds = this; ds; ds = ds->FMasterSource ? ds->FMasterSource->DataSet() : nullptr) {
+    if (ds->FMasterSource == DataSource && DataSource) return true;
+    if (ds->FMasterSource && ds->FMasterSource->DataSet() == this) break;
+  }
+  return false;
+}
+
+void TDataSet::MasterChanged() {
+  if (!Active() || ComponentState().Contains(csLoading)) return;
+  CheckBrowseMode();
+  RebuildView(false);
+  FCur = FView.empty() ? -1 : 0;
+  FBof = true;
+  FEof = FView.empty();
+  DataEvent(deDataSetChange, 0);
+  DoAfterScroll();
+}
+
+// --- blobs -------------------------------------------------------------------
+
+namespace {
+// A blob opened for writing writes its bytes back into the field when freed.
+class TBlobWriteStream : public TMemoryStream {
+ public:
+  explicit TBlobWriteStream(TField* field) : Field(field) {}
+  ~TBlobWriteStream() override {
+    try {
+      String data(static_cast<const char*>(Memory()), static_cast<std::size_t>(Size()));
+      Field->SetAsString(data);
+    } catch (...) {
+    }
+  }
+  TField* Field;
+};
+}  // namespace
+
+TStream* TDataSet::CreateBlobStream(TField* Field, TBlobStreamMode Mode) {
+  if (Mode == bmRead) {
+    return new TStringStream(Field->AsString());
+  }
+  auto* s = new TBlobWriteStream(Field);
+  if (Mode == bmReadWrite) {
+    String data = Field->AsString();
+    if (!data.empty()) s->WriteBuffer(data.data(), static_cast<int>(data.size()));
+    s->SetPosition(0);
+  }
+  return s;
+}
+
+// ===========================================================================
+// TDataSource
+
+TDataSource::TDataSource(TComponent* AOwner) : TComponent(AOwner) {}
+
+TDataSource::~TDataSource() {
+  for (TDataLink* l : std::vector<TDataLink*>(FLinks)) l->SetDataSource(nullptr);
+  if (FDataSet) FDataSet->RegisterDataSource(this, false);
+}
+
+void TDataSource::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FDataSet) {
+    FDataSet = nullptr;
+    DataEvent(deUpdateState, 0);
+  }
+}
+
+void TDataSource::SetDataSet(TDataSet* Value) {
+  if (Value == FDataSet) return;
+  if (Value && Value->IsLinkedTo(this)) DatabaseError("Circular datalinks are not allowed", this);
+  if (FDataSet) {
+    FDataSet->RegisterDataSource(this, false);
+    FDataSet->RemoveFreeNotification(this);
+  }
+  FDataSet = Value;
+  if (FDataSet) {
+    FDataSet->RegisterDataSource(this, true);
+    FDataSet->FreeNotification(this);
+  }
+  DataEvent(deUpdateState, 0);
+}
+
+void TDataSource::SetEnabled(bool Value) {
+  if (Value == FEnabled) return;
+  FEnabled = Value;
+  DataEvent(deUpdateState, 0);
+}
+
+TDataSetState TDataSource::State() const { return FDataSet && FEnabled ? FDataSet->State() : dsInactive; }
+
+void TDataSource::Edit() {
+  if (AutoEdit && FDataSet && FDataSet->State() == dsBrowse) FDataSet->Edit();
+}
+
+bool TDataSource::IsLinkedTo(TDataSet* DataSet) const {
+  return DataSet && FDataSet && (FDataSet == DataSet || FDataSet->IsLinkedTo(DataSet->MasterSource()));
+}
+
+void TDataSource::AddDataLink(TDataLink* Link) {
+  FLinks.push_back(Link);
+  Link->FDataSource = this;
+  Link->UpdateState();
+}
+
+void TDataSource::RemoveDataLink(TDataLink* Link) {
+  auto it = std::find(FLinks.begin(), FLinks.end(), Link);
+  if (it != FLinks.end()) FLinks.erase(it);
+  Link->FDataSource = nullptr;
+  Link->UpdateState();
+}
+
+void TDataSource::DataEvent(TDataEvent Event, std::intptr_t Info) {
+  if (Event == deUpdateState) {
+    TDataSetState st = State();
+    bool wasActive = FLastState != dsInactive;
+    bool changed = st != FLastState;
+    FLastState = st;
+    for (TDataLink* l : std::vector<TDataLink*>(FLinks)) l->DataEvent(deUpdateState, 0);
+    if (changed) OnStateChange(this);
+    if (!wasActive && st != dsInactive) OnDataChange(this, nullptr);
+    return;
+  }
+  if (!FEnabled || FLastState == dsInactive) return;
+  for (TDataLink* l : std::vector<TDataLink*>(FLinks)) l->DataEvent(Event, Info);
+  switch (Event) {
+    case deFieldChange:
+    case deRecordChange:
+      OnDataChange(this, reinterpret_cast<TField*>(Info));
+      break;
+    case deDataSetChange:
+    case deDataSetScroll:
+    case deLayoutChange:
+      OnDataChange(this, nullptr);
+      break;
+    case deUpdateRecord:
+      OnUpdateData(this);
+      break;
+    default:
+      break;
+  }
+}
+
+// ===========================================================================
+// TDataLink
+
+TDataLink::~TDataLink() {
+  if (FDataSource) FDataSource->RemoveDataLink(this);
+}
+
+void TDataLink::SetDataSource(TDataSource* Value) {
+  if (Value == FDataSource) return;
+  if (FDataSource) FDataSource->RemoveDataLink(this);
+  if (Value) Value->AddDataLink(this);
+  else UpdateState();
+}
+
+TDataSet* TDataLink::DataSet() const { return FDataSource ? FDataSource->DataSet() : nullptr; }
+
+void TDataLink::SetReadOnly(bool Value) {
+  if (Value == FReadOnly) return;
+  FReadOnly = Value;
+  UpdateState();
+}
+
+void TDataLink::UpdateState() {
+  bool active = FDataSource && FDataSource->State() != dsInactive;
+  if (active != FActive) {
+    FActive = active;
+    FFirst = 0;
+    if (active) AdjustWindow();
+    ActiveChanged();
+  }
+  TDataSetState st = FDataSource ? FDataSource->State() : dsInactive;
+  bool editing = active && !FReadOnly && (st == dsEdit || st == dsInsert || st == dsSetKey);
+  if (editing != FEditing) {
+    FEditing = editing;
+    EditingChanged();
+  }
+}
+
+bool TDataLink::Edit() {
+  if (!FReadOnly && FDataSource) FDataSource->Edit();
+  return FEditing;
+}
+
+void TDataLink::UpdateRecord() {
+  FUpdating = true;
+  try {
+    UpdateData();
+  } catch (...) {
+    FUpdating = false;
+    throw;
+  }
+  FUpdating = false;
+}
+
+int TDataLink::AdjustWindow() {
+  TDataSet* ds = DataSet();
+  if (!ds || !FActive) return 0;
+  int n = ds->ViewCount(), cur = ds->FCur, old = FFirst;
+  if (cur < 0) {
+    FFirst = 0;
+    return -old;
+  }
+  if (cur < FFirst) FFirst = cur;
+  if (cur >= FFirst + FBufferCount) FFirst = cur - FBufferCount + 1;
+  if (FFirst + FBufferCount > n) FFirst = std::max(0, n - FBufferCount);
+  if (FFirst > cur) FFirst = cur;
+  return FFirst - old;
+}
+
+int TDataLink::ActiveRecord() const {
+  TDataSet* ds = DataSet();
+  if (!ds || !FActive) return 0;
+  int cur = ds->FCur;
+  if (ds->FTempRecord) {
+    for (int i = FFirst; i < FFirst + FBufferCount && i < ds->ViewCount(); ++i)
+      if (ds->RecordAt(i) == ds->FTempRecord) return i - FFirst;
+  }
+  return cur < 0 ? 0 : cur - FFirst;
+}
+
+void TDataLink::SetActiveRecord(int Value) {
+  TDataSet* ds = DataSet();
+  if (!ds || !FActive) return;
+  ds->SetTempRecord(FFirst + Value);
+}
+
+void TDataLink::SetBufferCount(int Value) {
+  if (Value < 1) Value = 1;
+  FBufferCount = Value;
+  AdjustWindow();
+}
+
+int TDataLink::RecordCount() const {
+  TDataSet* ds = DataSet();
+  if (!ds || !FActive) return 0;
+  return std::clamp(ds->ViewCount() - FFirst, 0, FBufferCount);
+}
+
+int TDataLink::MoveBy(int Distance) {
+  TDataSet* ds = DataSet();
+  return ds ? ds->MoveBy(Distance) : 0;
+}
+
+void TDataLink::DataEvent(TDataEvent Event, std::intptr_t Info) {
+  switch (Event) {
+    case deUpdateState:
+      UpdateState();
+      break;
+    case deFieldChange:
+    case deRecordChange:
+      if (FActive && !FUpdating) RecordChanged(reinterpret_cast<TField*>(Info));
+      break;
+    case deDataSetChange:
+      if (FActive) {
+        AdjustWindow();
+        DataSetChanged();
+      }
+      break;
+    case deLayoutChange:
+      if (FActive) {
+        AdjustWindow();
+        LayoutChanged();
+      }
+      break;
+    case deDataSetScroll:
+      if (FActive) DataSetScrolled(AdjustWindow());
+      break;
+    case deUpdateRecord:
+      if (FActive) UpdateRecord();
+      break;
+    case deCheckBrowseMode:
+      if (FActive) CheckBrowseMode();
+      break;
+    case deFocusControl:
+      if (FActive) FocusControl(reinterpret_cast<TField**>(Info));
+      break;
+    default:
+      break;
+  }
+}
+
+// ===========================================================================
+// TFieldDataLink
+
+void TFieldDataLink::SetFieldName(const String& Value) {
+  if (Value == FFieldName) return;
+  FFieldName = Value;
+  UpdateField();
+}
+
+void TFieldDataLink::UpdateField() {
+  TField* f = nullptr;
+  if (Active() && !FFieldName.empty()) f = DataSet()->FieldByName(FFieldName);
+  if (f != FField) {
+    FField = f;
+    FModified = false;
+    OnDataChange(this);
+  }
+}
+
+bool TFieldDataLink::CanModify() const { return !ReadOnly() && FField && FField->CanModify(); }
+
+void TFieldDataLink::Reset() { RecordChanged(nullptr); }
+
+void TFieldDataLink::ActiveChanged() {
+  UpdateField();
+  OnActiveChange(this);
+}
+
+void TFieldDataLink::EditingChanged() { OnEditingChange(this); }
+
+void TFieldDataLink::FocusControl(TField** Field) {
+  if (Field && *Field && *Field == FField && Control) *Field = nullptr;
+}
+
+void TFieldDataLink::LayoutChanged() { UpdateField(); }
+
+void TFieldDataLink::RecordChanged(TField* Field) {
+  if (!Field || Field == FField) {
+    OnDataChange(this);
+    FModified = false;
+  }
+}
+
+void TFieldDataLink::UpdateData() {
+  if (FModified) {
+    if (FField) OnUpdateData(this);
+    FModified = false;
+  }
+}
+
+// ===========================================================================
+// TMasterDataLink
+
+void TMasterDataLink::Refill() {
+  Fields.clear();
+  if (Active() && DataSet()) DataSet()->GetFieldList(Fields, FieldNames);
+}
+
+void TMasterDataLink::ActiveChanged() {
+  Refill();
+  FDetail->MasterChanged();
+}
+
+void TMasterDataLink::LayoutChanged() {
+  Refill();
+  FDetail->MasterChanged();
+}
+
+void TMasterDataLink::CheckBrowseMode() {
+  if (FDetail->Active()) FDetail->CheckBrowseMode();
+}
+
+void TMasterDataLink::RecordChanged(TField* Field) {
+  if (!Field || std::find(Fields.begin(), Fields.end(), Field) != Fields.end()) {
+    if (Fields.empty()) Refill();
+    FDetail->MasterChanged();
+  }
+}

@@ -1,0 +1,44 @@
+// Small text and date helpers shared by the data-access units: ASCII case
+// folding (texts compare without regard to case, as the database does), and
+// the date-time values of the stored text form "yyyy-MM-dd HH:mm:ss".
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "rtl/System.h"
+
+namespace dbtext {
+
+// Compares without regard to ASCII case (the database's NOCASE rule);
+// other bytes, such as Chinese text, compare by value.
+int CompareNoCase(std::string_view a, std::string_view b);
+bool EqualNoCase(std::string_view a, std::string_view b);
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+String Lower(std::string_view s);
+String Upper(std::string_view s);
+String Trim(std::string_view s);
+
+// Number of characters of a UTF-8 text.
+std::size_t CharLength(std::string_view s);
+// The byte offset of character `index` (0-based), or s.size() past the end.
+std::size_t CharOffset(std::string_view s, std::size_t index);
+
+// Days since 1899-12-30 for a date and a time of day.
+double EncodeDateTime(int y, int m, int d, int hh = 0, int nn = 0, int ss = 0, int ms = 0);
+void DecodeDateTime(double dt, int& y, int& m, int& d, int& hh, int& nn, int& ss, int& ms);
+// Reads "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "yyyy/M/d", "HH:mm:ss" and the
+// US "M/d/yyyy" of date literals; false when the text is none of them.
+bool ParseDateTime(std::string_view s, double& dt, bool usOrder = false);
+// "yyyy-MM-dd HH:mm:ss", leaving out a zero time ("yyyy-MM-dd") and, for a
+// value below one day, the date ("HH:mm:ss").
+String FormatDateTimeText(double dt);
+
+// Reads a number as the database reads a text: leading blanks, sign,
+// digits, decimals, exponent. false when nothing numeric is there or, with
+// whole = true, when anything but blanks follows it.
+bool ParseNumber(std::string_view s, double& v, bool whole = true, std::size_t* used = nullptr);
+// The shortest text that reads back as the same double ("12.5", "3", "0.1").
+String FloatText(double v);
+
+}  // namespace dbtext

@@ -1,0 +1,707 @@
+#include "SqliteEngine.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <sys/stat.h>
+
+#include "DbText.h"
+
+namespace {
+
+String Lower(const String& s) { return dbtext::Lower(s); }
+
+String QuoteIdent(const String& name) {
+  String r = "\"";
+  for (char c : name) {
+    if (c == '"') r += '"';
+    r += c;
+  }
+  return r + "\"";
+}
+
+String QuoteText(const String& s) {
+  String r = "'";
+  for (char c : s) {
+    if (c == '\'') r += '\'';
+    r += c;
+  }
+  return r + "'";
+}
+
+String ValueText(sqlite3_value* v) {
+  const unsigned char* t = sqlite3_value_text(v);
+  return t ? String(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_value_bytes(v))) : String();
+}
+
+void ResultText(sqlite3_context* ctx, const String& s) {
+  sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+// --- Jet functions -------------------------------------------------------
+
+void FnLeft(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  String s = ValueText(argv[0]);
+  sqlite3_int64 n = sqlite3_value_int64(argv[1]);
+  if (n < 0) return sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
+  ResultText(ctx, s.substr(0, dbtext::CharOffset(s, static_cast<std::size_t>(n))));
+}
+
+void FnRight(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  String s = ValueText(argv[0]);
+  sqlite3_int64 n = sqlite3_value_int64(argv[1]);
+  if (n < 0) return sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
+  std::size_t len = dbtext::CharLength(s);
+  std::size_t from = static_cast<std::size_t>(n) >= len ? 0 : len - static_cast<std::size_t>(n);
+  ResultText(ctx, s.substr(dbtext::CharOffset(s, from)));
+}
+
+void FnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  String s = ValueText(argv[0]);
+  sqlite3_int64 start = sqlite3_value_int64(argv[1]);
+  if (start < 1) return sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
+  std::size_t b = dbtext::CharOffset(s, static_cast<std::size_t>(start - 1));
+  std::size_t e = s.size();
+  if (argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL) {
+    sqlite3_int64 len = sqlite3_value_int64(argv[2]);
+    if (len < 0) return sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
+    e = dbtext::CharOffset(s, static_cast<std::size_t>(start - 1 + len));
+  }
+  ResultText(ctx, b >= e ? String() : s.substr(b, e - b));
+}
+
+void FnLen(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(dbtext::CharLength(ValueText(argv[0]))));
+}
+
+void FnUCase(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  ResultText(ctx, dbtext::Upper(ValueText(argv[0])));
+}
+
+void FnLCase(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  ResultText(ctx, dbtext::Lower(ValueText(argv[0])));
+}
+
+bool Truth(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return false;
+    case SQLITE_INTEGER: return sqlite3_value_int64(v) != 0;
+    case SQLITE_FLOAT: return sqlite3_value_double(v) != 0;
+    default: {
+      String s = ValueText(v);
+      if (dbtext::EqualNoCase(s, "true")) return true;
+      double d;
+      return dbtext::ParseNumber(s, d) && d != 0;
+    }
+  }
+}
+
+void FnIIf(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  sqlite3_result_value(ctx, Truth(argv[0]) ? argv[1] : argv[2]);
+}
+
+void FnInt(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER: return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+    default: {
+      double d = sqlite3_value_double(argv[0]);
+      double f = std::floor(d);
+      if (std::fabs(f) < 9e18) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(f));
+      return sqlite3_result_double(ctx, f);
+    }
+  }
+}
+
+void FnVal(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  String s = ValueText(argv[0]);
+  double d = 0;
+  if (!dbtext::ParseNumber(s, d, false)) d = 0;
+  if (d == std::trunc(d) && std::fabs(d) < 9e18) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
+  sqlite3_result_double(ctx, d);
+}
+
+double LocalNow() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return dbtext::EncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
+void FnDate(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, dbtext::FormatDateTimeText(std::floor(LocalNow()))); }
+
+void FnNow(sqlite3_context* ctx, int, sqlite3_value**) {
+  double now = LocalNow();
+  int y, m, d, hh, nn, ss, ms;
+  dbtext::DecodeDateTime(now, y, m, d, hh, nn, ss, ms);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, hh, nn, ss);
+  ResultText(ctx, buf);
+}
+
+void FnTime(sqlite3_context* ctx, int, sqlite3_value**) {
+  double now = LocalNow();
+  int y, m, d, hh, nn, ss, ms;
+  dbtext::DecodeDateTime(now, y, m, d, hh, nn, ss, ms);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", hh, nn, ss);
+  ResultText(ctx, buf);
+}
+
+String FormatNumber(double v, const String& fmt) {
+  String f = fmt;
+  if (dbtext::EqualNoCase(f, "Fixed")) f = "0.00";
+  else if (dbtext::EqualNoCase(f, "Standard")) f = "#,##0.00";
+  else if (dbtext::EqualNoCase(f, "Percent")) f = "0.00%";
+  else if (dbtext::EqualNoCase(f, "General Number")) return dbtext::FloatText(v);
+  bool percent = f.find('%') != String::npos;
+  if (percent) v *= 100;
+  std::size_t dot = f.find('.');
+  String intPart = dot == String::npos ? f : f.substr(0, dot);
+  int decimals = 0;
+  if (dot != String::npos)
+    for (std::size_t i = dot + 1; i < f.size() && (f[i] == '0' || f[i] == '#'); ++i) ++decimals;
+  bool thousands = intPart.find(',') != String::npos;
+  int minInt = 0;
+  for (char c : intPart)
+    if (c == '0') ++minInt;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(v));
+  String num = buf;
+  std::size_t p = num.find('.');
+  String ip = p == String::npos ? num : num.substr(0, p);
+  String fp = p == String::npos ? String() : num.substr(p);
+  if (ip == "0" && minInt == 0) ip.clear();
+  while (static_cast<int>(ip.size()) < minInt) ip.insert(0, "0");
+  if (thousands)
+    for (int i = static_cast<int>(ip.size()) - 3; i > 0; i -= 3) ip.insert(static_cast<std::size_t>(i), ",");
+  bool negative = v < 0 && (ip + fp).find_first_of("123456789") != String::npos;
+  // Leading and trailing literal text of the format (as "¥" or "元").
+  std::size_t first = f.find_first_of("0#"), last = f.find_last_of("0#");
+  String prefix = first == String::npos ? String() : f.substr(0, first);
+  String suffix = last == String::npos ? String() : f.substr(last + 1);
+  auto strip = [](String s) {
+    String r;
+    for (char c : s)
+      if (c != ',' && c != '.' && c != '"') r += c;
+    return r;
+  };
+  return (negative ? "-" : "") + strip(prefix) + ip + fp + strip(suffix);
+}
+
+String FormatDate(double dt, const String& f) {
+  int y, m, d, hh, nn, ss, ms;
+  dbtext::DecodeDateTime(dt, y, m, d, hh, nn, ss, ms);
+  String out;
+  bool lastWasHour = false;
+  char buf[16];
+  for (std::size_t i = 0; i < f.size();) {
+    char c = static_cast<char>(std::tolower(static_cast<unsigned char>(f[i])));
+    std::size_t run = 1;
+    while (i + run < f.size() && std::tolower(static_cast<unsigned char>(f[i + run])) == c) ++run;
+    if (f[i] == '"') {
+      std::size_t close = f.find('"', i + 1);
+      if (close == String::npos) close = f.size();
+      out += f.substr(i + 1, close - i - 1);
+      i = close + 1;
+      continue;
+    }
+    switch (c) {
+      case 'y':
+        std::snprintf(buf, sizeof buf, run >= 4 ? "%04d" : "%02d", run >= 4 ? y : y % 100);
+        out += buf;
+        break;
+      case 'm': {
+        // After an hour, or before seconds, "m" counts minutes.
+        std::size_t next = f.find_first_not_of(" :", i + run);
+        bool minutes = lastWasHour || (next != String::npos && std::tolower(static_cast<unsigned char>(f[next])) == 's');
+        int value = minutes ? nn : m;
+        std::snprintf(buf, sizeof buf, run >= 2 ? "%02d" : "%d", value);
+        out += buf;
+        break;
+      }
+      case 'd': std::snprintf(buf, sizeof buf, run >= 2 ? "%02d" : "%d", d); out += buf; break;
+      case 'h': std::snprintf(buf, sizeof buf, run >= 2 ? "%02d" : "%d", hh); out += buf; break;
+      case 'n': std::snprintf(buf, sizeof buf, run >= 2 ? "%02d" : "%d", nn); out += buf; break;
+      case 's': std::snprintf(buf, sizeof buf, run >= 2 ? "%02d" : "%d", ss); out += buf; break;
+      default: out += f.substr(i, run); break;
+    }
+    if (c != ' ' && c != ':') lastWasHour = c == 'h';
+    i += run;
+  }
+  return out;
+}
+
+void FnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  String fmt = argc > 1 ? ValueText(argv[1]) : String();
+  int type = sqlite3_value_type(argv[0]);
+  if (fmt.empty()) return ResultText(ctx, ValueText(argv[0]));
+  bool dateFormat = fmt.find_first_of("0#") == String::npos &&
+                    fmt.find_first_of("yYdDhHnNsSmM") != String::npos &&
+                    !dbtext::EqualNoCase(fmt, "Fixed") && !dbtext::EqualNoCase(fmt, "Standard") &&
+                    !dbtext::EqualNoCase(fmt, "Percent");
+  if (dateFormat) {
+    double dt;
+    if (type == SQLITE_TEXT) {
+      if (!dbtext::ParseDateTime(ValueText(argv[0]), dt)) return ResultText(ctx, ValueText(argv[0]));
+    } else {
+      dt = sqlite3_value_double(argv[0]);
+    }
+    if (dbtext::EqualNoCase(fmt, "Short Date")) fmt = "yyyy-mm-dd";
+    else if (dbtext::EqualNoCase(fmt, "Long Time")) fmt = "hh:nn:ss";
+    return ResultText(ctx, FormatDate(dt, fmt));
+  }
+  double v;
+  if (type == SQLITE_TEXT) {
+    if (!dbtext::ParseNumber(ValueText(argv[0]), v)) return ResultText(ctx, ValueText(argv[0]));
+  } else {
+    v = sqlite3_value_double(argv[0]);
+  }
+  ResultText(ctx, FormatNumber(v, fmt));
+}
+
+// The length rule: jet_text_rule('table', NEW.a, NEW.b, ...) with the text
+// columns in the order the connection recorded them.
+void FnTextRule(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  auto* db = static_cast<TSqliteDatabase*>(sqlite3_user_data(ctx));
+  String table = ValueText(argv[0]);
+  auto it = db->TextRules.find(dbtext::Lower(table));
+  if (it == db->TextRules.end()) return sqlite3_result_null(ctx);
+  const auto& cols = it->second;
+  for (int i = 1; i < argc && static_cast<std::size_t>(i - 1) < cols.size(); ++i) {
+    if (sqlite3_value_type(argv[i]) != SQLITE_TEXT) continue;
+    const unsigned char* t = sqlite3_value_text(argv[i]);
+    std::string_view s(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_value_bytes(argv[i])));
+    if (dbtext::CharLength(s) > static_cast<std::size_t>(cols[i - 1].second)) {
+      String msg = "The field '" + table + "." + cols[i - 1].first +
+                   "' is too small to accept the amount of data you attempted to add. "
+                   "Try inserting or pasting less data.";
+      return sqlite3_result_error(ctx, msg.c_str(), -1);
+    }
+  }
+  sqlite3_result_null(ctx);
+}
+
+}  // namespace
+
+TJetKind JetKindOfDeclType(const String& declType, int* width) {
+  String t = dbtext::Upper(dbtext::Trim(declType));
+  if (width) *width = 0;
+  if (t.empty()) return TJetKind::Unknown;
+  auto starts = [&](const char* p) { return t.rfind(p, 0) == 0; };
+  if (starts("MEMO") || starts("LONGTEXT") || starts("NOTE") || starts("LONGCHAR")) return TJetKind::Memo;
+  if (starts("TEXT") || starts("VARCHAR") || starts("CHAR") || starts("NVARCHAR") || starts("STRING")) {
+    auto open = t.find('(');
+    int n = 255;
+    if (open != String::npos) n = std::atoi(t.c_str() + open + 1);
+    if (width) *width = n > 0 ? n : 255;
+    return TJetKind::Text;
+  }
+  if (starts("COUNTER") || starts("AUTOINCREMENT") || starts("AUTONUMBER")) return TJetKind::AutoNumber;
+  if (starts("CURRENCY") || starts("MONEY")) return TJetKind::Currency;
+  if (starts("BOOLEAN") || starts("BIT") || starts("YESNO") || starts("LOGICAL")) return TJetKind::Boolean;
+  if (starts("BYTE") || starts("TINYINT")) return TJetKind::Byte;
+  if (starts("SHORT") || starts("SMALLINT")) return TJetKind::Short;
+  if (starts("LONG") || starts("INTEGER") || starts("INT")) return TJetKind::Long;
+  if (starts("BIGINT")) return TJetKind::Largeint;
+  if (starts("SINGLE")) return TJetKind::Single;
+  if (starts("DOUBLE") || starts("FLOAT") || starts("REAL") || starts("NUMERIC") || starts("DECIMAL"))
+    return TJetKind::Double;
+  if (starts("DATETIME") || starts("DATE") || starts("TIME")) return TJetKind::DateTime;
+  if (starts("BLOB") || starts("LONGBINARY") || starts("IMAGE") || starts("OLEOBJECT") || starts("BINARY"))
+    return TJetKind::Blob;
+  return TJetKind::Unknown;
+}
+
+const TSqliteColumnInfo* TSqliteTableInfo::Find(const String& column) const {
+  for (const auto& c : Columns)
+    if (dbtext::EqualNoCase(c.Name, column)) return &c;
+  return nullptr;
+}
+
+TSqliteDatabase::~TSqliteDatabase() { Close(); }
+
+void TSqliteDatabase::RaiseError(const String& context) const {
+  String msg = Db ? sqlite3_errmsg(Db) : "The database is not open";
+  int code = Db ? sqlite3_errcode(Db) : 0;
+  if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+    msg = "Could not use '" + FPath + "'; file already in use.";
+  if (!context.empty()) msg = context + ": " + msg;
+  throw EDatabaseError(msg);
+}
+
+void TSqliteDatabase::Open(const String& path, bool exclusive) {
+  Close();
+  FPath = path;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) throw EDatabaseError("Could not find file '" + path + "'.");
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    String msg = db ? sqlite3_errmsg(db) : "cannot open";
+    sqlite3_close(db);
+    throw EDatabaseError("Cannot open database '" + path + "': " + msg);
+  }
+  Db = db;
+  try {
+    sqlite3_busy_timeout(Db, 100);
+    sqlite3_extended_result_codes(Db, 0);
+    Execute("PRAGMA synchronous=FULL");
+    if (exclusive) {
+      Execute("PRAGMA locking_mode=EXCLUSIVE");
+      // Takes the lock now; in exclusive locking mode it is kept until Close.
+      Execute("BEGIN EXCLUSIVE");
+      Execute("COMMIT");
+    }
+    // Reading the schema also fails now, not later, when another process holds the file.
+    {
+      auto check = Prepare("PRAGMA journal_mode=DELETE");
+      while (check->Step()) {
+      }
+    }
+    RegisterFunctions();
+    InstallRules();
+  } catch (...) {
+    sqlite3_close(Db);
+    Db = nullptr;
+    throw;
+  }
+}
+
+void TSqliteDatabase::Close() {
+  if (!Db) return;
+  sqlite3_close_v2(Db);
+  Db = nullptr;
+  FLevel = 0;
+  FSavepoint = 0;
+  FTables.clear();
+  FTablesRead = false;
+  TextRules.clear();
+}
+
+int TSqliteDatabase::Execute(const String& sql) {
+  if (!Db) throw EDatabaseError("The database is not open");
+  char* err = nullptr;
+  int rc = sqlite3_exec(Db, sql.c_str(), nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    String msg = err ? err : sqlite3_errmsg(Db);
+    sqlite3_free(err);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) msg = "Could not use '" + FPath + "'; file already in use.";
+    throw EDatabaseError(msg);
+  }
+  return sqlite3_changes(Db);
+}
+
+std::unique_ptr<TSqliteStatement> TSqliteDatabase::Prepare(const String& sql) {
+  if (!Db) throw EDatabaseError("The database is not open");
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v2(Db, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail);
+  if (rc != SQLITE_OK) RaiseError();
+  if (!stmt) throw EDatabaseError("Command text does not contain a statement");
+  return std::make_unique<TSqliteStatement>(this, stmt);
+}
+
+int TSqliteDatabase::Run(const String& sql, const std::function<void(TSqliteStatement&)>& Bind) {
+  if (!Db) throw EDatabaseError("The database is not open");
+  const char* p = sql.c_str();
+  const char* end = p + sql.size();
+  int total = 0;
+  bool any = false;
+  while (p < end) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(Db, p, static_cast<int>(end - p), &stmt, &tail) != SQLITE_OK) RaiseError();
+    p = tail ? tail : end;
+    if (!stmt) continue;  // blanks or a lone ';'
+    any = true;
+    TSqliteStatement st(this, stmt);
+    if (Bind) Bind(st);
+    while (st.Step()) {
+    }
+    total += sqlite3_changes(Db);
+  }
+  if (!any) throw EDatabaseError("Command text does not contain a statement");
+  return total;
+}
+
+std::int64_t TSqliteDatabase::LastInsertRowId() const { return sqlite3_last_insert_rowid(Db); }
+int TSqliteDatabase::Changes() const { return sqlite3_changes(Db); }
+
+void TSqliteDatabase::BeginTransaction() {
+  Execute(FLevel == 0 ? "BEGIN" : "SAVEPOINT quilla_tx" + std::to_string(FLevel));
+  ++FLevel;
+}
+
+void TSqliteDatabase::Commit() {
+  if (FLevel == 0) throw EDatabaseError("No transaction is active");
+  --FLevel;
+  Execute(FLevel == 0 ? "COMMIT" : "RELEASE quilla_tx" + std::to_string(FLevel));
+}
+
+void TSqliteDatabase::Rollback() {
+  if (FLevel == 0) throw EDatabaseError("No transaction is active");
+  --FLevel;
+  if (FLevel == 0) {
+    Execute("ROLLBACK");
+  } else {
+    String sp = "quilla_tx" + std::to_string(FLevel);
+    Execute("ROLLBACK TO " + sp);
+    Execute("RELEASE " + sp);
+  }
+}
+
+void TSqliteDatabase::Savepoint() { Execute("SAVEPOINT quilla_w" + std::to_string(FSavepoint++)); }
+void TSqliteDatabase::Release() { Execute("RELEASE quilla_w" + std::to_string(--FSavepoint)); }
+void TSqliteDatabase::RollbackToSavepoint() {
+  String sp = "quilla_w" + std::to_string(--FSavepoint);
+  Execute("ROLLBACK TO " + sp);
+  Execute("RELEASE " + sp);
+}
+
+const TSqliteTableInfo* TSqliteDatabase::Table(const String& name) {
+  auto key = Lower(name);
+  auto it = FTables.find(key);
+  if (it != FTables.end()) return it->second.get();
+  auto stmt = Prepare("SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE");
+  stmt->BindText(1, name);
+  if (!stmt->Step()) return nullptr;
+  auto info = std::make_unique<TSqliteTableInfo>();
+  info->Name = stmt->ColumnText(0);
+  auto cols = Prepare("PRAGMA table_info(" + QuoteIdent(info->Name) + ")");
+  std::vector<std::pair<int, int>> pk;
+  while (cols->Step()) {
+    TSqliteColumnInfo c;
+    c.Name = cols->ColumnText(1);
+    c.DeclType = cols->ColumnText(2);
+    c.NotNull = cols->ColumnInt(3) != 0;
+    c.HasDefault = cols->ColumnType(4) != SQLITE_NULL;
+    int pkOrder = static_cast<int>(cols->ColumnInt(5));
+    c.PrimaryKey = pkOrder > 0;
+    int width = 0;
+    TJetKind kind = JetKindOfDeclType(c.DeclType, &width);
+    c.TextWidth = kind == TJetKind::Text ? width : 0;
+    c.AutoNumber = kind == TJetKind::AutoNumber;
+    if (pkOrder > 0) pk.emplace_back(pkOrder, static_cast<int>(info->Columns.size()));
+    info->Columns.push_back(std::move(c));
+  }
+  std::sort(pk.begin(), pk.end());
+  for (auto& p : pk) info->PrimaryKey.push_back(p.second);
+  auto* raw = info.get();
+  FTables[key] = std::move(info);
+  return raw;
+}
+
+void TSqliteDatabase::RegisterFunctions() {
+  struct Fn {
+    const char* Name;
+    int Args;
+    void (*Call)(sqlite3_context*, int, sqlite3_value**);
+    bool Deterministic;
+  };
+  static const Fn fns[] = {
+      {"JetLeft", 2, FnLeft, true},  {"JetRight", 2, FnRight, true},   {"Mid", 2, FnMid, true},
+      {"Mid", 3, FnMid, true},       {"Len", 1, FnLen, true},       {"UCase", 1, FnUCase, true},
+      {"LCase", 1, FnLCase, true},   {"IIf", 3, FnIIf, true},       {"Int", 1, FnInt, true},
+      {"Val", 1, FnVal, true},       {"Format", 1, FnFormat, true}, {"Format", 2, FnFormat, true},
+      {"Date", 0, FnDate, false},    {"Now", 0, FnNow, false},      {"Time", 0, FnTime, false},
+  };
+  for (const Fn& f : fns) {
+    int flags = SQLITE_UTF8 | (f.Deterministic ? SQLITE_DETERMINISTIC : 0);
+    if (sqlite3_create_function_v2(Db, f.Name, f.Args, flags, nullptr, f.Call, nullptr, nullptr, nullptr) != SQLITE_OK)
+      RaiseError("Registering " + String(f.Name));
+  }
+  if (sqlite3_create_function_v2(Db, "jet_text_rule", -1, SQLITE_UTF8, this, FnTextRule, nullptr, nullptr, nullptr) !=
+      SQLITE_OK)
+    RaiseError();
+}
+
+void TSqliteDatabase::InstallRules() {
+  std::vector<String> tables;
+  {
+    auto st = Prepare("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    while (st->Step()) tables.push_back(st->ColumnText(0));
+  }
+  String ddl;
+  for (const String& name : tables) {
+    const TSqliteTableInfo* t = Table(name);
+    if (!t) continue;
+    std::vector<std::pair<String, int>> rules;
+    String args, cols;
+    for (const auto& c : t->Columns) {
+      if (c.TextWidth > 0) {
+        rules.emplace_back(c.Name, c.TextWidth);
+        args += ", NEW." + QuoteIdent(c.Name);
+        cols += (cols.empty() ? "" : ", ") + QuoteIdent(c.Name);
+      }
+      if (c.AutoNumber) {
+        String col = QuoteIdent(c.Name), tab = "main." + QuoteIdent(t->Name);
+        ddl += "CREATE TEMP TRIGGER " + QuoteIdent("quilla_auto_" + t->Name + "_" + c.Name) + " AFTER INSERT ON " +
+               tab + " WHEN NEW." + col + " IS NULL BEGIN UPDATE " + QuoteIdent(t->Name) + " SET " + col + " = (SELECT ifnull(max(" +
+               col + "), 0) + 1 FROM " + tab + ") WHERE rowid = NEW.rowid; END;\n";
+      }
+    }
+    if (!rules.empty()) {
+      TextRules[Lower(t->Name)] = rules;
+      String call = "SELECT jet_text_rule(" + QuoteText(t->Name) + args + ");";
+      ddl += "CREATE TEMP TRIGGER " + QuoteIdent("quilla_len_i_" + t->Name) + " BEFORE INSERT ON main." +
+             QuoteIdent(t->Name) + " BEGIN " + call + " END;\n";
+      ddl += "CREATE TEMP TRIGGER " + QuoteIdent("quilla_len_u_" + t->Name) + " BEFORE UPDATE OF " + cols +
+             " ON main." + QuoteIdent(t->Name) + " BEGIN " + call + " END;\n";
+    }
+  }
+  if (!ddl.empty()) Execute(ddl);
+}
+
+// --- statements ------------------------------------------------------------
+
+TSqliteStatement::~TSqliteStatement() { sqlite3_finalize(Stmt); }
+
+bool TSqliteStatement::Step() {
+  int rc = sqlite3_step(Stmt);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  sqlite3_reset(Stmt);
+  Db->RaiseError();
+}
+
+void TSqliteStatement::Reset() { sqlite3_reset(Stmt); }
+int TSqliteStatement::ColumnCount() const { return sqlite3_column_count(Stmt); }
+
+String TSqliteStatement::ColumnName(int i) const {
+  const char* s = sqlite3_column_name(Stmt, i);
+  return s ? s : "";
+}
+String TSqliteStatement::ColumnDeclType(int i) const {
+  const char* s = sqlite3_column_decltype(Stmt, i);
+  return s ? s : "";
+}
+String TSqliteStatement::ColumnTable(int i) const {
+  const char* s = sqlite3_column_table_name(Stmt, i);
+  return s ? s : "";
+}
+String TSqliteStatement::ColumnOrigin(int i) const {
+  const char* s = sqlite3_column_origin_name(Stmt, i);
+  return s ? s : "";
+}
+
+int TSqliteStatement::ColumnType(int i) const { return sqlite3_column_type(Stmt, i); }
+std::int64_t TSqliteStatement::ColumnInt(int i) const { return sqlite3_column_int64(Stmt, i); }
+double TSqliteStatement::ColumnDouble(int i) const { return sqlite3_column_double(Stmt, i); }
+
+String TSqliteStatement::ColumnText(int i) const {
+  const unsigned char* t = sqlite3_column_text(Stmt, i);
+  return t ? String(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(Stmt, i))) : String();
+}
+
+Variant TSqliteStatement::ColumnValue(int i, TJetKind kind) const {
+  if (kind == TJetKind::Text || kind == TJetKind::Memo) {
+    // A text column: the text itself tells Null (no pointer) from a value.
+    const unsigned char* t = sqlite3_column_text(Stmt, i);
+    if (!t) return Null();
+    return Variant(String(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(Stmt, i))));
+  }
+  int type = sqlite3_column_type(Stmt, i);
+  if (type == SQLITE_NULL) return Null();
+  switch (kind) {
+    case TJetKind::Text:
+    case TJetKind::Memo:
+      return Variant(ColumnText(i));
+    case TJetKind::Boolean:
+      if (type == SQLITE_TEXT) {
+        String s = ColumnText(i);
+        if (dbtext::EqualNoCase(s, "true")) return Variant(true);
+        if (dbtext::EqualNoCase(s, "false")) return Variant(false);
+      }
+      return Variant(sqlite3_column_double(Stmt, i) != 0);
+    case TJetKind::Byte:
+    case TJetKind::Short:
+    case TJetKind::Long:
+    case TJetKind::AutoNumber:
+      if (type == SQLITE_INTEGER) return Variant(static_cast<int>(sqlite3_column_int64(Stmt, i)));
+      return Variant(static_cast<int>(std::llround(sqlite3_column_double(Stmt, i))));
+    case TJetKind::Largeint:
+      return Variant(static_cast<long long>(sqlite3_column_int64(Stmt, i)));
+    case TJetKind::Single:
+    case TJetKind::Double:
+      return Variant(sqlite3_column_double(Stmt, i));
+    case TJetKind::Currency:
+      if (type == SQLITE_INTEGER) return Variant(Currency(static_cast<long long>(sqlite3_column_int64(Stmt, i))));
+      return Variant(Currency::FromDouble(sqlite3_column_double(Stmt, i)));
+    case TJetKind::DateTime: {
+      if (type == SQLITE_TEXT) {
+        double dt;
+        if (dbtext::ParseDateTime(ColumnText(i), dt)) return Variant::FromDateTime(dt);
+        return Null();
+      }
+      return Variant::FromDateTime(sqlite3_column_double(Stmt, i));
+    }
+    case TJetKind::Blob: {
+      const void* p = sqlite3_column_blob(Stmt, i);
+      int n = sqlite3_column_bytes(Stmt, i);
+      return Variant(String(static_cast<const char*>(p), static_cast<std::size_t>(n)));
+    }
+    case TJetKind::Unknown:
+      break;
+  }
+  switch (type) {
+    case SQLITE_INTEGER: {
+      sqlite3_int64 v = sqlite3_column_int64(Stmt, i);
+      if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int>(v));
+      return Variant(static_cast<long long>(v));
+    }
+    case SQLITE_FLOAT: return Variant(sqlite3_column_double(Stmt, i));
+    default: return Variant(ColumnText(i));
+  }
+}
+
+int TSqliteStatement::ParameterCount() const { return sqlite3_bind_parameter_count(Stmt); }
+String TSqliteStatement::ParameterName(int i) const {
+  const char* s = sqlite3_bind_parameter_name(Stmt, i);
+  return s ? s : "";
+}
+
+void TSqliteStatement::BindText(int i, const String& s) {
+  sqlite3_bind_text(Stmt, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+void TSqliteStatement::BindInt(int i, std::int64_t v) { sqlite3_bind_int64(Stmt, i, v); }
+void TSqliteStatement::BindDouble(int i, double v) { sqlite3_bind_double(Stmt, i, v); }
+void TSqliteStatement::BindNull(int i) { sqlite3_bind_null(Stmt, i); }
+void TSqliteStatement::ClearBindings() { sqlite3_clear_bindings(Stmt); }
+
+void TSqliteStatement::Bind(int i, const Variant& v) {
+  switch (v.VType()) {
+    case varEmpty: case varNull: BindNull(i); break;
+    case varBoolean: BindInt(i, v.AsBoolean() ? 1 : 0); break;
+    case varSingle: case varDouble: BindDouble(i, v.RawDouble()); break;
+    case varCurrency: {
+      std::int64_t raw = v.RawInt();
+      if (raw % 10000 == 0) BindInt(i, raw / 10000);
+      else BindDouble(i, static_cast<double>(raw) / 10000.0);
+      break;
+    }
+    case varDate: {
+      int y, m, d, hh, nn, ss, ms;
+      dbtext::DecodeDateTime(v.RawDouble(), y, m, d, hh, nn, ss, ms);
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, hh, nn, ss);
+      BindText(i, buf);
+      break;
+    }
+    case varString: case varOleStr: BindText(i, v.RawString()); break;
+    default:
+      if (v.IsOrdinal()) BindInt(i, v.RawInt());
+      else BindText(i, v.AsString());
+  }
+}

@@ -1,0 +1,135 @@
+// The database engine under the ADO classes: one SQLite file, its
+// statements, the Jet functions the texts call, and the rules the Jet engine
+// kept that SQLite does not (text lengths, autonumbers). Internal to the
+// data-access layer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Variants.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class TSqliteStatement;
+
+// What the schema says of one column of a table.
+struct TSqliteColumnInfo {
+  String Name;
+  String DeclType;  // the Jet type name as declared: "TEXT(16)", "CURRENCY" ...
+  bool PrimaryKey = false;
+  bool NotNull = false;
+  int TextWidth = 0;  // n of TEXT(n); 0 for other types
+  bool AutoNumber = false;
+  bool HasDefault = false;
+};
+
+struct TSqliteTableInfo {
+  String Name;
+  std::vector<TSqliteColumnInfo> Columns;
+  std::vector<int> PrimaryKey;  // column indexes in key order
+  const TSqliteColumnInfo* Find(const String& column) const;
+};
+
+class TSqliteDatabase {
+ public:
+  TSqliteDatabase() = default;
+  ~TSqliteDatabase();
+  TSqliteDatabase(const TSqliteDatabase&) = delete;
+  TSqliteDatabase& operator=(const TSqliteDatabase&) = delete;
+
+  // Opens an existing file; exclusive takes a lock that keeps every other
+  // process out until Close. Raises EDatabaseError.
+  void Open(const String& path, bool exclusive);
+  void Close();
+  bool IsOpen() const { return Db != nullptr; }
+  const String& Path() const { return FPath; }
+
+  // Runs one statement already in SQLite's dialect; answers the rows it changed.
+  int Execute(const String& sql);
+  std::unique_ptr<TSqliteStatement> Prepare(const String& sql);
+  // Runs every statement of a text in turn, calling Bind on each before it
+  // runs; answers the rows the statements changed.
+  int Run(const String& sql, const std::function<void(TSqliteStatement&)>& Bind);
+  std::int64_t LastInsertRowId() const;
+  int Changes() const;
+
+  void BeginTransaction();
+  void Commit();
+  void Rollback();
+  int TransactionLevel() const { return FLevel; }
+
+  // Savepoints around one write of a dataset, so that it is all or nothing
+  // even inside a transaction the program began.
+  void Savepoint();
+  void Release();
+  void RollbackToSavepoint();
+
+  // The columns of a table, read from the schema; nullptr when no such table.
+  const TSqliteTableInfo* Table(const String& name);
+
+  [[noreturn]] void RaiseError(const String& context = {}) const;
+  sqlite3* Handle() const { return Db; }
+
+ private:
+  void InstallRules();
+  void RegisterFunctions();
+
+  sqlite3* Db = nullptr;
+  String FPath;
+  int FLevel = 0;
+  int FSavepoint = 0;
+  std::map<String, std::unique_ptr<TSqliteTableInfo>> FTables;  // by lower-case name
+  bool FTablesRead = false;
+
+ public:
+  // Text widths per table, for the length rule (by lower-case table name).
+  std::map<String, std::vector<std::pair<String, int>>> TextRules;
+};
+
+// How a result column is to be read: its Jet type class.
+enum class TJetKind { Unknown, Text, Memo, Boolean, Byte, Short, Long, AutoNumber, Single, Double, Currency, DateTime, Blob, Largeint };
+
+TJetKind JetKindOfDeclType(const String& declType, int* width = nullptr);
+
+class TSqliteStatement {
+ public:
+  TSqliteStatement(TSqliteDatabase* db, sqlite3_stmt* stmt) : Db(db), Stmt(stmt) {}
+  ~TSqliteStatement();
+  TSqliteStatement(const TSqliteStatement&) = delete;
+  TSqliteStatement& operator=(const TSqliteStatement&) = delete;
+
+  // true while there is a row; raises EDatabaseError on failure.
+  bool Step();
+  void Reset();
+  int ColumnCount() const;
+  String ColumnName(int i) const;
+  String ColumnDeclType(int i) const;
+  String ColumnTable(int i) const;   // the base table of a plain column, or ""
+  String ColumnOrigin(int i) const;  // its name in that table, or ""
+  // The value of a column in the current row: 1 integer, 2 float, 3 text, 4 blob, 5 null.
+  int ColumnType(int i) const;
+  std::int64_t ColumnInt(int i) const;
+  double ColumnDouble(int i) const;
+  String ColumnText(int i) const;
+  // The value read as a variant of the Jet kind given.
+  Variant ColumnValue(int i, TJetKind kind) const;
+
+  int ParameterCount() const;
+  String ParameterName(int i) const;  // 1-based, as ":name" or "" for "?"
+  void Bind(int i, const Variant& v);  // 1-based
+  void BindText(int i, const String& s);
+  void BindInt(int i, std::int64_t v);
+  void BindDouble(int i, double v);
+  void BindNull(int i);
+  void ClearBindings();
+  sqlite3_stmt* Handle() const { return Stmt; }
+
+ private:
+  TSqliteDatabase* Db;
+  sqlite3_stmt* Stmt;
+};

@@ -1,0 +1,74 @@
+// Presenters show the composed screen and bring the user's input. The
+// window system talks only to this interface: the SDL2 presenter shows the
+// screen in one window of the desktop; the headless presenter has no window
+// at all and serves tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "rtl/System.h"
+#include "rtl/WinTypes.h"
+
+// Where a presenter delivers input, in screen coordinates and the window
+// system's virtual-key codes.
+class TInputSink {
+ public:
+  virtual ~TInputSink() = default;
+  virtual void KeyEvent(BYTE vk, bool down, bool extended) = 0;
+  // Committed text of a key press or of an input method (UTF-8).
+  virtual void TextEvent(const String& text) = 0;
+  virtual void MouseMoveEvent(int x, int y) = 0;
+  // button: 0 left, 1 right, 2 middle.
+  virtual void MouseButtonEvent(int button, bool down, int x, int y) = 0;
+  // delta in multiples of 120 per notch, positive away from the user.
+  virtual void WheelEvent(int delta, int x, int y) = 0;
+  virtual void ScreenResized(int width, int height) = 0;
+  // The presenter lost what it showed and needs the whole screen again.
+  virtual void ExposeEvent() = 0;
+  // The user closed the presenter's window.
+  virtual void CloseEvent() = 0;
+};
+
+struct TScreenImage {
+  const std::uint32_t* pixels = nullptr;  // 0xAARRGGBB words, top row first
+  int stride = 0;                         // bytes per row
+  int width = 0;
+  int height = 0;
+};
+
+class TPresenter {
+ public:
+  virtual ~TPresenter() = default;
+  virtual const char* Name() const = 0;
+  // True when a person sees the screen and input comes from devices.
+  virtual bool Interactive() const = 0;
+  virtual SIZE ScreenSize() const = 0;
+  // Shows the screen; only `changed` (screen rectangles) differs from what
+  // was presented last.
+  virtual void Present(const TScreenImage& screen, const std::vector<RECT>& changed) = 0;
+  // Delivers the input that has arrived, without waiting.
+  virtual void Pump(TInputSink& sink) = 0;
+  // Waits up to timeoutMs (-1: no limit) for input or Wake(); true when
+  // something arrived.
+  virtual bool Wait(int timeoutMs) = 0;
+  // Ends a Wait from any thread.
+  virtual void Wake() = 0;
+  // Shape of the pointer: the IDC_ number of a standard cursor.
+  virtual void SetCursorShape(int cursorId) { (void)cursorId; }
+  // The desktop's clipboard, as text; presenters without one keep nothing.
+  virtual bool HasDesktopClipboard() const { return false; }
+  virtual void SetDesktopClipboardText(const String& text) { (void)text; }
+  virtual String GetDesktopClipboardText() { return {}; }
+  // Sound of MessageBeep.
+  virtual void Beep() {}
+};
+
+// The presenter for this run: headless when QUILLA_DISPLAY is "headless" or
+// when no display can be opened, SDL2 otherwise. QUILLA_SCREEN="WxH" sets the
+// headless screen size (default 1024x768).
+std::unique_ptr<TPresenter> CreatePresenter();
+std::unique_ptr<TPresenter> CreateHeadlessPresenter(int width = 1024, int height = 768);
+// nullptr when SDL2 cannot open a display.
+std::unique_ptr<TPresenter> CreateSdlPresenter(int width = 1024, int height = 768);

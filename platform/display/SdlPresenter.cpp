@@ -1,0 +1,242 @@
+// The interactive presenter: one SDL2 window showing the composed screen,
+// resized with it, and SDL input turned into virtual-key codes, text and
+// pointer events.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "display/Presenter.h"
+#include "display/SdlKeys.h"
+#include "win/WinUser.h"
+
+BYTE SdlScancodeToVirtualKey(int scancode, bool* extended) {
+  *extended = false;
+  auto s = static_cast<SDL_Scancode>(scancode);
+  if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return static_cast<BYTE>('A' + (s - SDL_SCANCODE_A));
+  if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return static_cast<BYTE>('1' + (s - SDL_SCANCODE_1));
+  if (s == SDL_SCANCODE_0) return '0';
+  if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return static_cast<BYTE>(VK_F1 + (s - SDL_SCANCODE_F1));
+  if (s >= SDL_SCANCODE_KP_1 && s <= SDL_SCANCODE_KP_9) return static_cast<BYTE>(VK_NUMPAD1 + (s - SDL_SCANCODE_KP_1));
+  auto ext = [extended](BYTE vk) {
+    *extended = true;
+    return vk;
+  };
+  switch (s) {
+    case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
+    case SDL_SCANCODE_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDL_SCANCODE_KP_PLUS: return VK_ADD;
+    case SDL_SCANCODE_KP_MINUS: return VK_SUBTRACT;
+    case SDL_SCANCODE_KP_DIVIDE: return ext(VK_DIVIDE);
+    case SDL_SCANCODE_KP_PERIOD: return VK_DECIMAL;
+    case SDL_SCANCODE_KP_ENTER: return ext(VK_RETURN);
+    case SDL_SCANCODE_RETURN: return VK_RETURN;
+    case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
+    case SDL_SCANCODE_BACKSPACE: return VK_BACK;
+    case SDL_SCANCODE_TAB: return VK_TAB;
+    case SDL_SCANCODE_SPACE: return VK_SPACE;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT: return VK_SHIFT;
+    case SDL_SCANCODE_LCTRL: return VK_CONTROL;
+    case SDL_SCANCODE_RCTRL: return ext(VK_CONTROL);
+    case SDL_SCANCODE_LALT: return VK_MENU;
+    case SDL_SCANCODE_RALT: return ext(VK_MENU);
+    case SDL_SCANCODE_LGUI: return ext(VK_LWIN);
+    case SDL_SCANCODE_RGUI: return ext(VK_RWIN);
+    case SDL_SCANCODE_APPLICATION: return ext(VK_APPS);
+    case SDL_SCANCODE_CAPSLOCK: return VK_CAPITAL;
+    case SDL_SCANCODE_NUMLOCKCLEAR: return ext(VK_NUMLOCK);
+    case SDL_SCANCODE_SCROLLLOCK: return VK_SCROLL;
+    case SDL_SCANCODE_PAUSE: return VK_PAUSE;
+    case SDL_SCANCODE_PRINTSCREEN: return ext(VK_SNAPSHOT);
+    case SDL_SCANCODE_INSERT: return ext(VK_INSERT);
+    case SDL_SCANCODE_DELETE: return ext(VK_DELETE);
+    case SDL_SCANCODE_HOME: return ext(VK_HOME);
+    case SDL_SCANCODE_END: return ext(VK_END);
+    case SDL_SCANCODE_PAGEUP: return ext(VK_PRIOR);
+    case SDL_SCANCODE_PAGEDOWN: return ext(VK_NEXT);
+    case SDL_SCANCODE_LEFT: return ext(VK_LEFT);
+    case SDL_SCANCODE_RIGHT: return ext(VK_RIGHT);
+    case SDL_SCANCODE_UP: return ext(VK_UP);
+    case SDL_SCANCODE_DOWN: return ext(VK_DOWN);
+    case SDL_SCANCODE_SEMICOLON: return VK_OEM_1;
+    case SDL_SCANCODE_EQUALS: return VK_OEM_PLUS;
+    case SDL_SCANCODE_COMMA: return VK_OEM_COMMA;
+    case SDL_SCANCODE_MINUS: return VK_OEM_MINUS;
+    case SDL_SCANCODE_PERIOD: return VK_OEM_PERIOD;
+    case SDL_SCANCODE_SLASH: return VK_OEM_2;
+    case SDL_SCANCODE_GRAVE: return VK_OEM_3;
+    case SDL_SCANCODE_LEFTBRACKET: return VK_OEM_4;
+    case SDL_SCANCODE_BACKSLASH: return VK_OEM_5;
+    case SDL_SCANCODE_RIGHTBRACKET: return VK_OEM_6;
+    case SDL_SCANCODE_APOSTROPHE: return VK_OEM_7;
+    default: return 0;
+  }
+}
+
+namespace {
+
+class TSdlPresenter : public TPresenter {
+ public:
+  ~TSdlPresenter() override {
+    for (SDL_Cursor* c : cursors_)
+      if (c) SDL_FreeCursor(c);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+  bool Open(int width, int height) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    window_ = SDL_CreateWindow("Quilla", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_RESIZABLE);
+    if (!window_) return false;
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) return false;
+    wakeEvent_ = SDL_RegisterEvents(1);
+    size_ = {width, height};
+    if (!MakeTexture()) return false;
+    SDL_StartTextInput();
+    return true;
+  }
+
+  const char* Name() const override { return "sdl2"; }
+  bool Interactive() const override { return true; }
+  SIZE ScreenSize() const override { return size_; }
+
+  void Present(const TScreenImage& screen, const std::vector<RECT>& changed) override {
+    if (screen.width != size_.cx || screen.height != size_.cy) return;  // a resize is under way
+    for (const RECT& r : changed) {
+      SDL_Rect sr{r.left, r.top, r.right - r.left, r.bottom - r.top};
+      if (sr.w <= 0 || sr.h <= 0) continue;
+      const auto* first = reinterpret_cast<const std::uint8_t*>(screen.pixels) +
+                          static_cast<std::ptrdiff_t>(r.top) * screen.stride + static_cast<std::ptrdiff_t>(r.left) * 4;
+      SDL_UpdateTexture(texture_, &sr, first, screen.stride);
+    }
+    if (changed.empty()) return;
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  void Pump(TInputSink& sink) override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Deliver(e, sink);
+  }
+
+  bool Wait(int timeoutMs) override {
+    return SDL_WaitEventTimeout(nullptr, timeoutMs < 0 ? 1000 * 3600 : timeoutMs) != 0;
+  }
+
+  void Wake() override {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = wakeEvent_;
+    SDL_PushEvent(&e);
+  }
+
+  void SetCursorShape(int id) override {
+    SDL_SystemCursor c = SDL_SYSTEM_CURSOR_ARROW;
+    switch (id) {
+      case IDC_IBEAM: c = SDL_SYSTEM_CURSOR_IBEAM; break;
+      case IDC_WAIT: c = SDL_SYSTEM_CURSOR_WAIT; break;
+      case IDC_APPSTARTING: c = SDL_SYSTEM_CURSOR_WAITARROW; break;
+      case IDC_CROSS: c = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
+      case IDC_SIZENWSE: c = SDL_SYSTEM_CURSOR_SIZENWSE; break;
+      case IDC_SIZENESW: c = SDL_SYSTEM_CURSOR_SIZENESW; break;
+      case IDC_SIZEWE: c = SDL_SYSTEM_CURSOR_SIZEWE; break;
+      case IDC_SIZENS: c = SDL_SYSTEM_CURSOR_SIZENS; break;
+      case IDC_SIZEALL: c = SDL_SYSTEM_CURSOR_SIZEALL; break;
+      case IDC_NO: c = SDL_SYSTEM_CURSOR_NO; break;
+      case IDC_HAND: c = SDL_SYSTEM_CURSOR_HAND; break;
+      default: break;
+    }
+    if (!cursors_[c]) cursors_[c] = SDL_CreateSystemCursor(c);
+    if (cursors_[c]) SDL_SetCursor(cursors_[c]);
+  }
+
+  bool HasDesktopClipboard() const override { return true; }
+  void SetDesktopClipboardText(const String& text) override { SDL_SetClipboardText(text.c_str()); }
+  String GetDesktopClipboardText() override {
+    if (!SDL_HasClipboardText()) return {};
+    char* t = SDL_GetClipboardText();
+    String s = t ? t : "";
+    SDL_free(t);
+    return s;
+  }
+
+ private:
+  bool MakeTexture() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, size_.cx, size_.cy);
+    return texture_ != nullptr;
+  }
+
+  void Deliver(const SDL_Event& e, TInputSink& sink) {
+    switch (e.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        bool extended = false;
+        BYTE vk = SdlScancodeToVirtualKey(e.key.keysym.scancode, &extended);
+        if (vk) sink.KeyEvent(vk, e.type == SDL_KEYDOWN, extended);
+        break;
+      }
+      case SDL_TEXTINPUT:
+        sink.TextEvent(e.text.text);
+        break;
+      case SDL_MOUSEMOTION:
+        sink.MouseMoveEvent(e.motion.x, e.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+        sink.MouseButtonEvent(button, e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y);
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        int delta = e.wheel.y * 120;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
+        if (delta) sink.WheelEvent(delta, x, y);
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          size_ = {e.window.data1, e.window.data2};
+          MakeTexture();
+          sink.ScreenResized(size_.cx, size_.cy);
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          sink.ExposeEvent();
+        }
+        break;
+      case SDL_QUIT:
+        sink.CloseEvent();
+        break;
+      default:
+        break;
+    }
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  Uint32 wakeEvent_ = 0;
+  SIZE size_{};
+  SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
+};
+
+}  // namespace
+
+std::unique_ptr<TPresenter> CreateSdlPresenter(int width, int height) {
+  // Without a display server SDL would fall back to drivers that draw
+  // nowhere; the headless presenter serves that case better.
+  const char* x = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  const char* driver = std::getenv("SDL_VIDEODRIVER");  // an explicit choice is honoured
+  if ((!x || !*x) && (!wl || !*wl) && (!driver || !*driver)) return nullptr;
+  auto p = std::make_unique<TSdlPresenter>();
+  if (!p->Open(width, height)) return nullptr;
+  return p;
+}

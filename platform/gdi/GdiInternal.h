@@ -1,0 +1,269 @@
+// Private to the drawing layer: the objects behind the handles and the
+// helpers the drawing units share.
+#pragma once
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "gdi/Gdi.h"
+#include "gdi/GdiSurface.h"
+#include "rtl/System.h"
+
+struct GdiObject__ {
+  explicit GdiObject__(DWORD t) : type(t) {}
+  virtual ~GdiObject__() = default;
+  GdiObject__(const GdiObject__&) = delete;
+  GdiObject__& operator=(const GdiObject__&) = delete;
+  DWORD type;
+  bool stock = false;
+};
+
+namespace gdi {
+
+// Pixels are 0x00RRGGBB words (Cairo's native order); COLORREF is 0x00BBGGRR.
+inline std::uint32_t ToPixel(COLORREF c) {
+  return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+inline COLORREF ToColor(std::uint32_t p) {
+  return RGB(static_cast<BYTE>(p >> 16), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p));
+}
+
+// Resolves the system-colour-brush convention (COLOR_x + 1 as a brush) and
+// stock objects.
+COLORREF ResolveColor(COLORREF c);
+
+struct Pen : GdiObject__ {
+  Pen() : GdiObject__(OBJ_PEN) {}
+  int style = PS_SOLID;  // PS_ style without type/cap/join bits
+  int width = 1;         // logical units (0 and 1: one pixel, cosmetic)
+  COLORREF color = 0;
+  bool geometric = false;
+  int endCap = PS_ENDCAP_ROUND;
+  int join = PS_JOIN_ROUND;
+  DWORD fullStyle = PS_SOLID;
+  std::vector<DWORD> userStyle;
+  bool dcPen = false;  // DC_PEN: colour from the DC
+};
+
+struct Bitmap;
+
+struct Brush : GdiObject__ {
+  Brush() : GdiObject__(OBJ_BRUSH) {}
+  UINT style = BS_SOLID;
+  COLORREF color = 0;
+  int hatch = 0;
+  // Pattern brushes keep a copy of the pattern's pixels. A monochrome
+  // pattern takes the DC's text colour for 0 bits and background for 1.
+  int patW = 0, patH = 0;
+  bool patMono = false;
+  std::vector<std::uint32_t> pattern;
+  bool dcBrush = false;  // DC_BRUSH: colour from the DC
+};
+
+struct FontFace {
+  std::uint64_t id = 0;  // unique over the program's life, for caches
+  PangoFontDescription* desc = nullptr;
+  int ascent = 0, descent = 0, height = 0, internalLeading = 0, aveCharWidth = 0, maxCharWidth = 0;
+  int underlinePos = 0, underlineThickness = 1, strikePos = 0;
+  ~FontFace();
+};
+
+struct Font : GdiObject__ {
+  Font() : GdiObject__(OBJ_FONT) {}
+  ~Font() override;
+  LOGFONT lf{};
+  String family;  // installed family list chosen for the face name
+  bool mono = false;
+  // Faces realised per pixel size (a font selected in a scaled DC).
+  std::vector<std::pair<int, std::unique_ptr<FontFace>>> faces;
+  FontFace& Face(int pixelHeight);
+};
+
+struct Bitmap : GdiObject__ {
+  Bitmap() : GdiObject__(OBJ_BITMAP) {}
+  ~Bitmap() override;
+  int width = 0, height = 0;
+  int bpp = 32;  // 1, 4, 8, 16, 24, 32: the format the bitmap reports
+  cairo_surface_t* surface = nullptr;  // 32-bit working pixels
+  std::vector<RGBQUAD> palette;        // colour table of DIBs of <= 8 bits
+  // DIB sections: the caller's view of the pixels. 32-bit top-down sections
+  // share their memory with the working surface; others are converted.
+  bool dib = false;
+  bool topDown = false;
+  bool shared = false;
+  std::vector<std::uint8_t> dibBits;
+  BITMAPINFOHEADER dibHeader{};
+  int selectCount = 0;  // memory DCs it is selected into; deletion waits for 0
+  std::function<void(const RECT&)> damageHandler;
+
+  std::uint32_t* Pixels() const { return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)); }
+  int Stride() const { return cairo_image_surface_get_stride(surface); }
+  // Brings the working pixels up to date from the caller's DIB bits, and back.
+  void SyncIn();
+  // All rows, or only the rows of `rows` (top/bottom used).
+  void SyncOut(const RECT* rows = nullptr);
+};
+
+struct Region : GdiObject__ {
+  Region() : GdiObject__(OBJ_REGION) {}
+  std::vector<RECT> rects;  // y-x banded, non-overlapping, coalesced
+};
+
+struct MetaRecord;
+struct Metafile : GdiObject__ {
+  Metafile() : GdiObject__(OBJ_ENHMETAFILE) {}
+  std::vector<std::function<void(HDC)>> records;
+  ENHMETAHEADER header{};
+};
+
+// Region algebra on rectangle lists.
+std::vector<RECT> RegionCombine(const std::vector<RECT>& a, const std::vector<RECT>& b, int mode);
+std::vector<RECT> RegionFromSpans(int top, const std::vector<std::vector<std::pair<int, int>>>& rows);
+std::vector<RECT> RegionNormalize(const std::vector<RECT>& rects);
+RECT RegionBox(const std::vector<RECT>& rects);
+
+Region* AsRegion(HGDIOBJ h);
+Bitmap* AsBitmap(HGDIOBJ h);
+Pen* AsPen(HGDIOBJ h);
+Brush* AsBrush(HGDIOBJ h);
+Font* AsFont(HGDIOBJ h);
+Metafile* AsMetafile(HGDIOBJ h);
+void Register(HGDIOBJ h);
+HRGN NewRegion(std::vector<RECT> rects);
+Bitmap* NewBitmap(int width, int height, int bpp, COLORREF fill = 0xFFFFFF);
+
+// Affine map from logical coordinates to surface pixels.
+struct Affine {
+  double ax = 1, bx = 0, ay = 1, by = 0;
+  double X(double x) const { return ax * x + bx; }
+  double Y(double y) const { return ay * y + by; }
+};
+
+struct DcState {
+  HGDIOBJ pen = nullptr;
+  HGDIOBJ brush = nullptr;
+  HGDIOBJ font = nullptr;
+  HGDIOBJ bitmap = nullptr;
+  COLORREF textColor = 0;
+  COLORREF bkColor = 0xFFFFFF;
+  COLORREF dcBrushColor = 0xFFFFFF;
+  COLORREF dcPenColor = 0;
+  int bkMode = OPAQUE;
+  int rop2 = R2_COPYPEN;
+  int polyFill = ALTERNATE;
+  int stretchMode = BLACKONWHITE;
+  UINT textAlign = 0;
+  int charExtra = 0;
+  int breakExtra = 0, breakCount = 0;
+  int mapMode = MM_TEXT;
+  POINT winOrg{}, vpOrg{};
+  SIZE winExt{1, 1}, vpExt{1, 1};
+  POINT brushOrg{};
+  POINT cur{};
+  DWORD layout = 0;
+  // Scaling applied after the viewport (metafile playback).
+  double worldSx = 1, worldSy = 1, worldDx = 0, worldDy = 0;
+  // Application clip region in device coordinates; none = unclipped.
+  std::optional<std::vector<RECT>> clip;
+};
+
+enum class DcKind { Memory, Target, Printer, Info, Meta };
+
+}  // namespace gdi
+
+struct HDC__ {
+  gdi::DcKind kind = gdi::DcKind::Memory;
+  gdi::DcState st;
+  std::vector<gdi::DcState> saved;
+  // Where the pixels go: the selected bitmap (memory DC), the target bitmap
+  // or an external Cairo surface.
+  HBITMAP target = nullptr;
+  cairo_surface_t* external = nullptr;
+  HBITMAP owned = nullptr;  // printer and info DCs own their bitmap
+  POINT origin{};           // device (0,0) within the surface
+  std::optional<std::vector<RECT>> limit;  // surface coordinates
+  RECT damage{};
+  // Device description.
+  int dpi = 96;
+  int horzRes = 0, vertRes = 0, physOffX = 0, physOffY = 0;
+  // Recording (metafile DCs).
+  std::shared_ptr<gdi::Metafile> meta;
+  RECT metaFrame{};
+  bool metaHasFrame = false;
+  RECT metaBounds{};
+  // Cached effective clip in surface coordinates.
+  bool clipDirty = true;
+  std::vector<RECT> clipCache;
+};
+
+namespace gdi {
+
+bool ValidDC(HDC hdc);
+
+// A view of the pixels a DC draws on, for the duration of one operation.
+struct Target {
+  std::uint32_t* px = nullptr;
+  int stride = 0;  // in pixels
+  int width = 0, height = 0;
+  bool mono = false;
+  cairo_surface_t* surface = nullptr;
+  Bitmap* bitmap = nullptr;
+};
+
+// Begins an operation on the pixels of a DC (brings DIB sections up to
+// date); End marks the surface dirty and records damage.
+bool BeginDraw(HDC hdc, Target* t);
+void EndDraw(HDC hdc, const Target& t, const RECT& touched);
+const std::vector<RECT>& EffectiveClip(HDC hdc);
+
+Affine Transform(HDC hdc);
+POINT ToDevice(HDC hdc, int x, int y);  // logical -> surface pixels
+RECT ToDeviceRect(HDC hdc, const RECT& r);  // normalised
+double ScaleX(HDC hdc);
+double ScaleY(HDC hdc);
+
+// Span painting with the DC's brush or a colour under a binary raster op.
+struct Paint {
+  bool none = false;
+  bool solid = true;
+  std::uint32_t color = 0;
+  // Pattern: pixel at (x, y) of the surface; `transparent` bits skipped.
+  int patW = 0, patH = 0, orgX = 0, orgY = 0;
+  std::vector<std::uint32_t> pat;
+  std::vector<std::uint8_t> patSkip;
+};
+Paint BrushPaint(HDC hdc, HGDIOBJ brush);
+Paint ColorPaint(COLORREF c);
+// Fills [x0, x1) of row y with the paint, clipped, under rop2.
+void FillSpan(const Target& t, const std::vector<RECT>& clip, int y, int x0, int x1, const Paint& p, int rop2);
+void FillRectPx(const Target& t, const std::vector<RECT>& clip, RECT r, const Paint& p, int rop2);
+void FillSpans(const Target& t, const std::vector<RECT>& clip, const std::vector<RECT>& spans, const Paint& p,
+               int rop2);
+std::uint32_t ApplyRop2(int rop2, std::uint32_t pen, std::uint32_t dst);
+std::uint32_t ApplyRop3(DWORD rop, std::uint32_t p, std::uint32_t s, std::uint32_t d);
+
+// Rendering a Cairo path into spans of covered pixels (no antialiasing).
+std::vector<RECT> RasterizePath(const std::function<void(cairo_t*)>& path, RECT box, bool stroke, double lineWidth,
+                                cairo_fill_rule_t rule, cairo_line_cap_t cap = CAIRO_LINE_CAP_ROUND,
+                                cairo_line_join_t join = CAIRO_LINE_JOIN_ROUND);
+
+// Metafile recording: true when the DC records (the caller returns).
+bool Recording(HDC hdc);
+void Record(HDC hdc, std::function<void(HDC)> fn);
+void RecordBounds(HDC hdc, const RECT& logical);
+HGDIOBJ CloneObject(HGDIOBJ obj);
+
+// Text.
+PangoContext* TextContext();
+void InvalidateFontCaches();
+
+// System colours.
+COLORREF SysColor(int index);
+
+}  // namespace gdi

@@ -1,0 +1,871 @@
+// Text through Pango: fonts mapped to installed families, metrics, extents,
+// TextOut/ExtTextOut and DrawText with its formatting flags.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <list>
+#include <map>
+#include <unordered_map>
+#include <mutex>
+
+#include "gdi/GdiInternal.h"
+
+namespace gdi {
+namespace {
+
+constexpr const char* kSans = "DejaVu Sans,WenQuanYi Zen Hei";
+constexpr const char* kSerif = "DejaVu Serif,WenQuanYi Zen Hei";
+constexpr const char* kMono = "DejaVu Sans Mono,WenQuanYi Zen Hei Mono";
+constexpr const char* kCjk = "WenQuanYi Zen Hei,DejaVu Sans";
+
+String Lower(String s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// Windows face names to installed families. Chinese faces and names nobody
+// knows get the CJK family, as a Chinese system falls back.
+const char* MapFamily(const String& face, bool* mono) {
+  String f = Lower(face);
+  *mono = false;
+  if (f == "courier new" || f == "courier" || f == "fixedsys" || f == "terminal" || f == "lucida console" ||
+      f == "consolas" || f == "system fixed" || f == "新宋体" || f == "nsimsun") {
+    *mono = true;
+    return f == "新宋体" || f == "nsimsun" ? "WenQuanYi Zen Hei Mono" : kMono;
+  }
+  if (f == "ms sans serif" || f == "microsoft sans serif" || f == "tahoma" || f == "arial" || f == "verdana" ||
+      f == "system" || f == "ms shell dlg" || f == "ms shell dlg 2" || f == "segoe ui" || f == "helvetica" ||
+      f == "small fonts" || f == "trebuchet ms" || f == "arial narrow" || f == "sans" || f == "sans-serif")
+    return kSans;
+  if (f == "times new roman" || f == "ms serif" || f == "times" || f == "georgia" || f == "serif") return kSerif;
+  return kCjk;
+}
+
+}  // namespace
+
+PangoContext* TextContext() {
+  static PangoContext* ctx = [] {
+    PangoFontMap* map = pango_cairo_font_map_new();
+    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 96.0);
+    PangoContext* c = pango_font_map_create_context(map);
+    cairo_font_options_t* opt = cairo_font_options_create();
+    cairo_font_options_set_antialias(opt, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(opt, CAIRO_HINT_STYLE_FULL);
+    cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_ON);
+    cairo_font_options_set_subpixel_order(opt, CAIRO_SUBPIXEL_ORDER_DEFAULT);
+    pango_cairo_context_set_font_options(c, opt);
+    cairo_font_options_destroy(opt);
+    pango_context_set_round_glyph_positions(c, TRUE);
+    pango_context_set_language(c, pango_language_from_string("zh-cn"));
+    return c;
+  }();
+  return ctx;
+}
+
+void InvalidateFontCaches() {}
+
+namespace {
+
+PangoFontDescription* MakeDesc(const Font& f, int em) {
+  PangoFontDescription* d = pango_font_description_new();
+  pango_font_description_set_family(d, f.family.c_str());
+  pango_font_description_set_absolute_size(d, std::max(em, 1) * static_cast<double>(PANGO_SCALE));
+  int w = f.lf.lfWeight == 0 ? FW_NORMAL : std::clamp<int>(f.lf.lfWeight, 100, 1000);
+  pango_font_description_set_weight(d, static_cast<PangoWeight>(w));
+  pango_font_description_set_style(d, f.lf.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  return d;
+}
+
+int MeasureRaw(PangoFontDescription* desc, const char* text, int len) {
+  PangoLayout* l = pango_layout_new(TextContext());
+  pango_layout_set_font_description(l, desc);
+  pango_layout_set_text(l, text, len);
+  int w = 0, h = 0;
+  pango_layout_get_size(l, &w, &h);
+  g_object_unref(l);
+  return PANGO_PIXELS_CEIL(w);
+}
+
+// Cell height over em size of a family, for positive font heights.
+double CellRatio(const Font& f) {
+  static std::map<std::pair<String, int>, double> cache;
+  auto key = std::make_pair(f.family, static_cast<int>(f.lf.lfWeight) * 2 + (f.lf.lfItalic ? 1 : 0));
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  PangoFontDescription* d = MakeDesc(f, 100);
+  PangoFontMetrics* m = pango_context_get_metrics(TextContext(), d, nullptr);
+  double r = (pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / (100.0 * PANGO_SCALE);
+  pango_font_metrics_unref(m);
+  pango_font_description_free(d);
+  if (r <= 0) r = 1.2;
+  cache[key] = r;
+  return r;
+}
+
+}  // namespace
+
+FontFace& Font::Face(int em) {
+  for (auto& [size, face] : faces)
+    if (size == em) return *face;
+  if (family.empty()) family = MapFamily(lf.lfFaceName, &mono);
+  static std::uint64_t nextId = 0;
+  auto face = std::make_unique<FontFace>();
+  face->id = ++nextId;
+  face->desc = MakeDesc(*this, em);
+  PangoFontMetrics* m = pango_context_get_metrics(TextContext(), face->desc, nullptr);
+  face->ascent = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(m));
+  face->descent = PANGO_PIXELS_CEIL(pango_font_metrics_get_descent(m));
+  face->height = face->ascent + face->descent;
+  face->internalLeading = std::max(0, face->height - em);
+  face->underlinePos = PANGO_PIXELS(-pango_font_metrics_get_underline_position(m));
+  face->underlineThickness = std::max(1, PANGO_PIXELS(pango_font_metrics_get_underline_thickness(m)));
+  face->strikePos = PANGO_PIXELS(pango_font_metrics_get_strikethrough_position(m));
+  pango_font_metrics_unref(m);
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  int w52 = MeasureRaw(face->desc, letters, 52);
+  face->aveCharWidth = std::max(1, (w52 + 26) / 52);
+  face->maxCharWidth = std::max(face->aveCharWidth, MeasureRaw(face->desc, "W", 1));
+  if (!mono) face->maxCharWidth = std::max(face->maxCharWidth, MeasureRaw(face->desc, "\xE5\x9B\xBD", 3));
+  faces.emplace_back(em, std::move(face));
+  return *faces.back().second;
+}
+
+namespace {
+
+struct TextFont {
+  Font* font = nullptr;
+  FontFace* face = nullptr;
+  double sx = 1, sy = 1;  // device pixels per logical unit
+};
+
+TextFont CurrentFont(HDC dc) {
+  TextFont tf;
+  tf.font = AsFont(dc->st.font);
+  if (!tf.font) tf.font = AsFont(GetStockObject(SYSTEM_FONT));
+  tf.sx = ScaleX(dc);
+  tf.sy = ScaleY(dc);
+  if (tf.sx <= 0) tf.sx = 1;
+  if (tf.sy <= 0) tf.sy = 1;
+  if (tf.font->family.empty()) tf.font->family = MapFamily(tf.font->lf.lfFaceName, &tf.font->mono);
+  double h = tf.font->lf.lfHeight * tf.sy;
+  int em;
+  if (tf.font->lf.lfHeight == 0) em = static_cast<int>(std::lround(11 * tf.sy * dc->dpi / 96.0));
+  else if (h < 0) em = static_cast<int>(std::lround(-h));
+  else em = static_cast<int>(std::lround(h / CellRatio(*tf.font)));
+  tf.face = &tf.font->Face(std::max(em, 1));
+  return tf;
+}
+
+// A line of text ready for Pango: the text and where its mnemonic is.
+struct TextLine {
+  String text;
+  int underline = -1;  // byte offset of the underlined character
+  int underlineLen = 0;
+};
+
+int Utf8Len(unsigned char c) { return c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4; }
+
+// Layouts of recently drawn or measured texts, most recent first. Grids
+// repaint the same cell texts over and over.
+struct LayoutKey {
+  std::uint64_t face;
+  String text;
+  int underline, underlineLen, charExtra, breakExtra, breakCount;
+  bool fontUnderline, fontStrike;
+  bool operator==(const LayoutKey&) const = default;
+};
+struct LayoutKeyHash {
+  size_t operator()(const LayoutKey& k) const {
+    size_t h = std::hash<String>()(k.text) ^ (k.face * 0x9E3779B97F4A7C15ull);
+    return h ^ (static_cast<size_t>(k.underline) << 7) ^ (static_cast<size_t>(k.charExtra) << 17) ^
+           (static_cast<size_t>(k.breakExtra) << 27);
+  }
+};
+class LayoutCache {
+ public:
+  PangoLayout* Find(const LayoutKey& k) {
+    auto it = map_.find(k);
+    if (it == map_.end()) return nullptr;
+    order_.splice(order_.begin(), order_, it->second);
+    return it->second->second;
+  }
+  void Add(const LayoutKey& k, PangoLayout* l) {
+    g_object_ref(l);
+    order_.emplace_front(k, l);
+    map_[k] = order_.begin();
+    if (order_.size() > kCapacity) {
+      auto& last = order_.back();
+      g_object_unref(last.second);
+      map_.erase(last.first);
+      order_.pop_back();
+    }
+  }
+
+ private:
+  static constexpr size_t kCapacity = 4096;
+  std::list<std::pair<LayoutKey, PangoLayout*>> order_;
+  std::unordered_map<LayoutKey, std::list<std::pair<LayoutKey, PangoLayout*>>::iterator, LayoutKeyHash> map_;
+};
+
+LayoutCache& Layouts() {
+  static LayoutCache c;
+  return c;
+}
+
+PangoLayout* NewLayout(HDC dc, const TextFont& tf, const TextLine& line);
+
+// A layout of one line of text (the caller unrefs it), from the cache when
+// the same text was laid out before in the same font.
+PangoLayout* MakeLayout(HDC dc, const TextFont& tf, const TextLine& line) {
+  if (line.text.size() > 256) return NewLayout(dc, tf, line);
+  LayoutKey k{tf.face->id, line.text, line.underline, line.underlineLen, dc->st.charExtra,
+              dc->st.breakCount > 0 ? dc->st.breakExtra : 0, dc->st.breakCount,
+              tf.font->lf.lfUnderline != 0, tf.font->lf.lfStrikeOut != 0};
+  if (PangoLayout* l = Layouts().Find(k)) {
+    g_object_ref(l);
+    return l;
+  }
+  PangoLayout* l = NewLayout(dc, tf, line);
+  Layouts().Add(k, l);
+  return l;
+}
+
+PangoLayout* NewLayout(HDC dc, const TextFont& tf, const TextLine& line) {
+  PangoLayout* l = pango_layout_new(TextContext());
+  pango_layout_set_font_description(l, tf.face->desc);
+  pango_layout_set_text(l, line.text.data(), static_cast<int>(line.text.size()));
+  PangoAttrList* attrs = nullptr;
+  auto add = [&](PangoAttribute* a) {
+    if (!attrs) attrs = pango_attr_list_new();
+    pango_attr_list_insert(attrs, a);
+  };
+  if (tf.font->lf.lfUnderline) add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+  if (tf.font->lf.lfStrikeOut) add(pango_attr_strikethrough_new(TRUE));
+  if (line.underline >= 0) {
+    PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+    a->start_index = static_cast<guint>(line.underline);
+    a->end_index = static_cast<guint>(line.underline + line.underlineLen);
+    add(a);
+  }
+  if (dc->st.charExtra) add(pango_attr_letter_spacing_new(static_cast<int>(dc->st.charExtra * tf.sx * PANGO_SCALE)));
+  if (dc->st.breakExtra && dc->st.breakCount > 0) {
+    int extra = static_cast<int>(dc->st.breakExtra * tf.sx * PANGO_SCALE / dc->st.breakCount);
+    for (size_t i = 0; i < line.text.size(); ++i)
+      if (line.text[i] == ' ') {
+        PangoAttribute* a = pango_attr_letter_spacing_new(extra);
+        a->start_index = static_cast<guint>(i);
+        a->end_index = static_cast<guint>(i + 1);
+        add(a);
+      }
+  }
+  if (attrs) {
+    pango_layout_set_attributes(l, attrs);
+    pango_attr_list_unref(attrs);
+  }
+  return l;
+}
+
+int LayoutWidth(PangoLayout* l) {
+  int w = 0, h = 0;
+  pango_layout_get_size(l, &w, &h);
+  return PANGO_PIXELS_CEIL(w);
+}
+
+// Width in device pixels.
+int Measure(HDC dc, const TextFont& tf, const String& s) {
+  if (s.empty()) return 0;
+  TextLine line{s};
+  PangoLayout* l = MakeLayout(dc, tf, line);
+  int w = LayoutWidth(l);
+  g_object_unref(l);
+  return w;
+}
+
+// Draws laid-out lines onto the DC's pixels, clipped to `clipRect` (surface
+// coordinates) when given. (x, y) is the top-left of the first line's cell.
+struct Placed {
+  PangoLayout* layout;
+  double x, y;  // top-left of the cell, surface pixels
+};
+
+void Render(HDC dc, const TextFont& tf, const std::vector<Placed>& lines, const RECT* clipRect, const RECT* opaque,
+            COLORREF opaqueColor) {
+  Target t;
+  if (!BeginDraw(dc, &t)) return;
+  const auto& clip = EffectiveClip(dc);
+  RECT touched{};
+  if (opaque) {
+    FillRectPx(t, clip, *opaque, ColorPaint(opaqueColor), R2_COPYPEN);
+    touched = *opaque;
+  }
+  cairo_t* cr = cairo_create(t.surface);
+  for (const RECT& c : clip) {
+    RECT r = c;
+    if (clipRect && !IntersectRect(&r, &c, clipRect)) continue;
+    cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  }
+  cairo_clip(cr);
+  COLORREF col = ResolveColor(dc->st.textColor);
+  cairo_set_source_rgb(cr, GetRValue(col) / 255.0, GetGValue(col) / 255.0, GetBValue(col) / 255.0);
+  double angle = tf.font->lf.lfEscapement / 10.0 * 3.14159265358979323846 / 180.0;
+  for (const Placed& p : lines) {
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(p.layout, &w, &h);
+    cairo_save(cr);
+    cairo_translate(cr, p.x, p.y);
+    if (angle != 0) cairo_rotate(cr, -angle);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(p.layout, 0);
+    if (line) {
+      cairo_move_to(cr, 0, tf.face->ascent);
+      pango_cairo_show_layout_line(cr, line);
+    }
+    cairo_restore(cr);
+    RECT box{static_cast<LONG>(p.x) - 1, static_cast<LONG>(p.y) - 1, static_cast<LONG>(p.x) + w + 2,
+             static_cast<LONG>(p.y) + tf.face->height + 2};
+    if (angle != 0) {
+      int r = std::max(w, tf.face->height) + 2;
+      box = {static_cast<LONG>(p.x) - r, static_cast<LONG>(p.y) - r, static_cast<LONG>(p.x) + r, static_cast<LONG>(p.y) + r};
+    }
+    RECT u;
+    UnionRect(&u, &touched, &box);
+    touched = u;
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(t.surface);
+  if (clipRect) {
+    RECT c;
+    IntersectRect(&c, &touched, clipRect);
+    if (!opaque) touched = c;
+  }
+  EndDraw(dc, t, touched);
+}
+
+String TakeText(const char* text, int count) {
+  if (!text) return {};
+  if (count < 0) return String(text);
+  return String(text, static_cast<size_t>(count));
+}
+
+// Strips "&" mnemonics: "&&" is a literal "&", "&x" underlines x.
+TextLine Prefix(const String& s, bool noPrefix, bool hidePrefix) {
+  TextLine out;
+  if (noPrefix) {
+    out.text = s;
+    return out;
+  }
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '&' && i + 1 < s.size()) {
+      if (s[i + 1] == '&') {
+        out.text += '&';
+        ++i;
+        continue;
+      }
+      if (!hidePrefix) {
+        out.underline = static_cast<int>(out.text.size());
+        out.underlineLen = Utf8Len(static_cast<unsigned char>(s[i + 1]));
+      }
+      continue;
+    }
+    if (s[i] == '&') continue;  // a trailing "&" shows nothing
+    out.text += s[i];
+  }
+  return out;
+}
+
+// Expands tabs to stops every `tabPx` device pixels from the line start.
+TextLine ExpandTabs(HDC dc, const TextFont& tf, const TextLine& line, int tabPx) {
+  if (line.text.find('\t') == String::npos || tabPx <= 0) return line;
+  TextLine out;
+  String cur;
+  int spaceW = std::max(1, Measure(dc, tf, " "));
+  for (size_t i = 0; i < line.text.size(); ++i) {
+    if (static_cast<int>(i) == line.underline) {
+      out.underline = static_cast<int>(cur.size());
+      out.underlineLen = line.underlineLen;
+    }
+    if (line.text[i] == '\t') {
+      int w = Measure(dc, tf, cur);
+      int next = (w / tabPx + 1) * tabPx;
+      int spaces = std::max(1, (next - w + spaceW / 2) / spaceW);
+      cur.append(static_cast<size_t>(spaces), ' ');
+    } else {
+      cur += line.text[i];
+    }
+  }
+  out.text = cur;
+  return out;
+}
+
+// The longest start of `s` that fits `maxW` with "..." after it.
+TextLine EndEllipsis(HDC dc, const TextFont& tf, const TextLine& line, int maxW) {
+  if (Measure(dc, tf, line.text) <= maxW) return line;
+  std::vector<size_t> cuts{0};
+  for (size_t i = 0; i < line.text.size(); i += Utf8Len(static_cast<unsigned char>(line.text[i]))) cuts.push_back(i);
+  cuts.push_back(line.text.size());
+  size_t lo = 0, hi = cuts.size() - 1;  // cuts[lo] fits; search the largest
+  while (lo < hi) {
+    size_t mid = (lo + hi + 1) / 2;
+    if (Measure(dc, tf, line.text.substr(0, cuts[mid]) + "...") <= maxW) lo = mid;
+    else hi = mid - 1;
+  }
+  TextLine out;
+  out.text = line.text.substr(0, cuts[lo]) + "...";
+  if (line.underline >= 0 && line.underline < static_cast<int>(cuts[lo])) {
+    out.underline = line.underline;
+    out.underlineLen = line.underlineLen;
+  }
+  if (Measure(dc, tf, out.text) > maxW) {
+    // Not even the dots fit: as many dots as fit.
+    out.text = "...";
+    while (!out.text.empty() && Measure(dc, tf, out.text) > maxW) out.text.pop_back();
+    out.underline = -1;
+  }
+  return out;
+}
+
+// Keeps the last path component whole and shortens the front.
+TextLine PathEllipsis(HDC dc, const TextFont& tf, const TextLine& line, int maxW) {
+  if (Measure(dc, tf, line.text) <= maxW) return line;
+  size_t slash = line.text.find_last_of("/\\");
+  if (slash == String::npos) return EndEllipsis(dc, tf, line, maxW);
+  String tail = line.text.substr(slash);
+  String head = line.text.substr(0, slash);
+  std::vector<size_t> cuts{0};
+  for (size_t i = 0; i < head.size(); i += Utf8Len(static_cast<unsigned char>(head[i]))) cuts.push_back(i);
+  for (size_t k = cuts.size(); k-- > 0;) {
+    String s = head.substr(0, cuts[k]) + "..." + tail;
+    if (Measure(dc, tf, s) <= maxW || k == 0) return EndEllipsis(dc, tf, TextLine{s}, maxW);
+  }
+  return EndEllipsis(dc, tf, TextLine{"..." + tail}, maxW);
+}
+
+// Word-wraps one paragraph into lines no wider than maxW where words allow.
+std::vector<TextLine> Wrap(HDC dc, const TextFont& tf, const TextLine& para, int maxW, bool breakWords) {
+  std::vector<TextLine> out;
+  PangoLayout* l = NewLayout(dc, tf, para);
+  pango_layout_set_width(l, std::max(maxW, 1) * PANGO_SCALE);
+  pango_layout_set_wrap(l, breakWords ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_WORD);
+  int n = pango_layout_get_line_count(l);
+  for (int i = 0; i < n; ++i) {
+    PangoLayoutLine* pl = pango_layout_get_line_readonly(l, i);
+    TextLine tl;
+    tl.text = para.text.substr(static_cast<size_t>(pl->start_index), static_cast<size_t>(pl->length));
+    // Spaces at a break are not drawn.
+    while (!tl.text.empty() && tl.text.back() == ' ' && i + 1 < n) tl.text.pop_back();
+    if (para.underline >= pl->start_index && para.underline < pl->start_index + pl->length) {
+      tl.underline = para.underline - pl->start_index;
+      tl.underlineLen = para.underlineLen;
+    }
+    out.push_back(tl);
+  }
+  g_object_unref(l);
+  if (out.empty()) out.push_back({});
+  return out;
+}
+
+}  // namespace
+}  // namespace gdi
+
+using namespace gdi;
+
+BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm) {
+  if (!ValidDC(hdc) || !tm) return FALSE;
+  TextFont tf = CurrentFont(hdc);
+  const FontFace& f = *tf.face;
+  auto L = [&](int px) { return static_cast<LONG>(std::lround(px / tf.sy)); };
+  auto LX = [&](int px) { return static_cast<LONG>(std::lround(px / tf.sx)); };
+  *tm = TEXTMETRIC{};
+  tm->tmHeight = L(f.height);
+  tm->tmAscent = L(f.ascent);
+  tm->tmDescent = tm->tmHeight - tm->tmAscent;
+  tm->tmInternalLeading = L(f.internalLeading);
+  tm->tmExternalLeading = 0;
+  tm->tmAveCharWidth = LX(f.aveCharWidth);
+  tm->tmMaxCharWidth = LX(f.maxCharWidth);
+  tm->tmWeight = tf.font->lf.lfWeight ? tf.font->lf.lfWeight : FW_NORMAL;
+  tm->tmOverhang = 0;
+  tm->tmDigitizedAspectX = tm->tmDigitizedAspectY = hdc->dpi;
+  tm->tmItalic = tf.font->lf.lfItalic;
+  tm->tmUnderlined = tf.font->lf.lfUnderline;
+  tm->tmStruckOut = tf.font->lf.lfStrikeOut;
+  // The bit named "fixed pitch" is set for variable-pitch fonts.
+  tm->tmPitchAndFamily = static_cast<BYTE>((tf.font->mono ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE |
+                                           (tf.font->mono ? FF_MODERN : FF_SWISS));
+  tm->tmCharSet = tf.font->lf.lfCharSet == DEFAULT_CHARSET ? GB2312_CHARSET : tf.font->lf.lfCharSet;
+  return TRUE;
+}
+
+UINT GetOutlineTextMetrics(HDC hdc, UINT size, OUTLINETEXTMETRIC* otm) {
+  if (!ValidDC(hdc)) return 0;
+  if (!otm) return sizeof(OUTLINETEXTMETRIC);
+  if (size < sizeof(OUTLINETEXTMETRIC)) return 0;
+  TextFont tf = CurrentFont(hdc);
+  *otm = OUTLINETEXTMETRIC{};
+  GetTextMetrics(hdc, &otm->otmTextMetrics);
+  const FontFace& f = *tf.face;
+  otm->otmAscent = otm->otmTextMetrics.tmAscent;
+  otm->otmDescent = -otm->otmTextMetrics.tmDescent;
+  otm->otmMacAscent = otm->otmAscent;
+  otm->otmMacDescent = otm->otmDescent;
+  otm->otmEMSquare = 2048;
+  otm->otmsCharSlopeRise = 1;
+  otm->otmsCharSlopeRun = tf.font->lf.lfItalic ? 0 : 0;
+  if (tf.font->lf.lfItalic) {
+    otm->otmsCharSlopeRise = 5;
+    otm->otmsCharSlopeRun = 1;
+    otm->otmItalicAngle = -120;
+  }
+  otm->otmsUnderscoreSize = static_cast<int>(std::lround(f.underlineThickness / tf.sy));
+  otm->otmsUnderscorePosition = -static_cast<int>(std::lround(f.underlinePos / tf.sy));
+  otm->otmsStrikeoutSize = static_cast<UINT>(otm->otmsUnderscoreSize);
+  otm->otmsStrikeoutPosition = static_cast<int>(std::lround(f.strikePos / tf.sy));
+  otm->otmrcFontBox = {0, otm->otmAscent, otm->otmTextMetrics.tmMaxCharWidth, otm->otmDescent};
+  return sizeof(OUTLINETEXTMETRIC);
+}
+
+int GetTextFace(HDC hdc, int size, char* face) {
+  if (!ValidDC(hdc)) return 0;
+  TextFont tf = CurrentFont(hdc);
+  const char* name = tf.font->lf.lfFaceName;
+  int n = static_cast<int>(std::strlen(name));
+  if (!face) return n + 1;
+  if (size <= 0) return 0;
+  int c = std::min(n, size - 1);
+  std::memcpy(face, name, static_cast<size_t>(c));
+  face[c] = 0;
+  return c;
+}
+
+BOOL GetTextExtentPoint32(HDC hdc, const char* text, int count, LPSIZE size) {
+  if (!ValidDC(hdc) || !size) return FALSE;
+  TextFont tf = CurrentFont(hdc);
+  String s = TakeText(text, count);
+  int w = Measure(hdc, tf, s);
+  size->cx = static_cast<LONG>(std::lround(w / tf.sx));
+  size->cy = static_cast<LONG>(std::lround(tf.face->height / tf.sy));
+  return TRUE;
+}
+
+BOOL GetTextExtentPoint(HDC hdc, const char* text, int count, LPSIZE size) {
+  return GetTextExtentPoint32(hdc, text, count, size);
+}
+
+BOOL GetTextExtentExPoint(HDC hdc, const char* text, int count, int maxExtent, INT* fit, INT* dx, LPSIZE size) {
+  if (!ValidDC(hdc)) return FALSE;
+  TextFont tf = CurrentFont(hdc);
+  String s = TakeText(text, count);
+  TextLine line{s};
+  PangoLayout* l = MakeLayout(hdc, tf, line);
+  PangoLayoutLine* pl = pango_layout_get_line_readonly(l, 0);
+  int n = 0, fitCount = 0;
+  bool fitting = true;
+  for (size_t i = 0; i < s.size(); i += Utf8Len(static_cast<unsigned char>(s[i]))) {
+    int x = 0;
+    if (pl) pango_layout_line_index_to_x(pl, static_cast<int>(i), TRUE, &x);
+    LONG ext = static_cast<LONG>(std::lround(PANGO_PIXELS_CEIL(x) / tf.sx));
+    if (dx) dx[n] = ext;
+    if (fitting && (maxExtent < 0 || ext <= maxExtent)) fitCount = n + 1;
+    else fitting = false;
+    ++n;
+  }
+  int total = LayoutWidth(l);
+  g_object_unref(l);
+  if (fit) *fit = fitCount;
+  if (size) *size = {static_cast<LONG>(std::lround(total / tf.sx)), static_cast<LONG>(std::lround(tf.face->height / tf.sy))};
+  return TRUE;
+}
+
+BOOL GetCharWidth32(HDC hdc, UINT first, UINT last, INT* widths) {
+  if (!ValidDC(hdc) || !widths || last < first) return FALSE;
+  TextFont tf = CurrentFont(hdc);
+  for (UINT c = first; c <= last; ++c) {
+    char buf[8];
+    gint n = g_unichar_to_utf8(c, buf);
+    widths[c - first] = static_cast<INT>(std::lround(Measure(hdc, tf, String(buf, static_cast<size_t>(n))) / tf.sx));
+  }
+  return TRUE;
+}
+
+BOOL GetCharWidth(HDC hdc, UINT first, UINT last, INT* widths) { return GetCharWidth32(hdc, first, last, widths); }
+
+BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, LPCRECT rect, const char* text, UINT count, const INT* dx) {
+  if (!ValidDC(hdc)) return FALSE;
+  String s = text ? String(text, count == static_cast<UINT>(-1) ? std::strlen(text) : count) : String();
+  if (Recording(hdc)) {
+    std::optional<RECT> r;
+    if (rect) r = *rect;
+    std::vector<INT> d;
+    if (dx) {
+      size_t chars = 0;
+      for (size_t i = 0; i < s.size(); i += Utf8Len(static_cast<unsigned char>(s[i]))) ++chars;
+      d.assign(dx, dx + chars);
+    }
+    Record(hdc, [=](HDC h) {
+      ExtTextOut(h, x, y, options, r ? &*r : nullptr, s.data(), static_cast<UINT>(s.size()), d.empty() ? nullptr : d.data());
+    });
+    SIZE sz{};
+    GetTextExtentPoint32(hdc, s.data(), static_cast<int>(s.size()), &sz);
+    RECT b{x, y, x + sz.cx, y + sz.cy};
+    if (rect) UnionRect(&b, &b, rect);
+    RecordBounds(hdc, b);
+    if (hdc->st.textAlign & TA_UPDATECP) hdc->st.cur.x += sz.cx;
+    return TRUE;
+  }
+  TextFont tf = CurrentFont(hdc);
+  UINT align = hdc->st.textAlign;
+  if (align & TA_UPDATECP) {
+    x = hdc->st.cur.x;
+    y = hdc->st.cur.y;
+  }
+  POINT p = ToDevice(hdc, x, y);
+  std::vector<Placed> placed;
+  std::vector<PangoLayout*> owned;
+  int totalW = 0;
+  if (dx) {
+    // Each character at its own advance.
+    std::vector<std::pair<String, int>> chars;
+    int pos = 0, k = 0;
+    for (size_t i = 0; i < s.size();) {
+      int n = Utf8Len(static_cast<unsigned char>(s[i]));
+      chars.emplace_back(s.substr(i, static_cast<size_t>(n)), pos);
+      pos += static_cast<int>(std::lround(dx[k] * tf.sx));
+      i += static_cast<size_t>(n);
+      ++k;
+    }
+    totalW = pos;
+    for (auto& [c, off] : chars) {
+      PangoLayout* l = MakeLayout(hdc, tf, TextLine{c});
+      owned.push_back(l);
+      placed.push_back({l, static_cast<double>(off), 0});
+    }
+  } else if (!s.empty()) {
+    PangoLayout* l = MakeLayout(hdc, tf, TextLine{s});
+    owned.push_back(l);
+    totalW = LayoutWidth(l);
+    placed.push_back({l, 0, 0});
+  }
+  double ox = p.x, oy = p.y;
+  if ((align & TA_CENTER) == TA_CENTER) ox -= totalW / 2;
+  else if (align & TA_RIGHT) ox -= totalW;
+  if ((align & TA_BASELINE) == TA_BASELINE) oy -= tf.face->ascent;
+  else if (align & TA_BOTTOM) oy -= tf.face->height;
+  for (Placed& pl : placed) {
+    pl.x += ox;
+    pl.y += oy;
+  }
+  RECT devRect{};
+  if (rect) devRect = ToDeviceRect(hdc, *rect);
+  std::optional<RECT> opaque;
+  if ((options & ETO_OPAQUE) && rect) opaque = devRect;
+  else if (hdc->st.bkMode == OPAQUE && totalW > 0 && tf.font->lf.lfEscapement == 0)
+    opaque = RECT{static_cast<LONG>(ox), static_cast<LONG>(oy), static_cast<LONG>(ox) + totalW,
+                  static_cast<LONG>(oy) + tf.face->height};
+  if (opaque && (options & ETO_CLIPPED) && rect && !(options & ETO_OPAQUE)) IntersectRect(&*opaque, &*opaque, &devRect);
+  if (!placed.empty() || opaque)
+    Render(hdc, tf, placed, (options & ETO_CLIPPED) && rect ? &devRect : nullptr, opaque ? &*opaque : nullptr,
+           ResolveColor(hdc->st.bkColor));
+  for (PangoLayout* l : owned) g_object_unref(l);
+  if (align & TA_UPDATECP) hdc->st.cur.x += static_cast<LONG>(std::lround(totalW / tf.sx));
+  return TRUE;
+}
+
+BOOL TextOut(HDC hdc, int x, int y, const char* text, int count) {
+  if (!text) return FALSE;
+  UINT n = count < 0 ? static_cast<UINT>(std::strlen(text)) : static_cast<UINT>(count);
+  return ExtTextOut(hdc, x, y, 0, nullptr, text, n, nullptr);
+}
+
+int DrawTextEx(HDC hdc, char* text, int count, LPRECT rect, UINT format, DRAWTEXTPARAMS* params) {
+  if (!ValidDC(hdc) || !rect) return 0;
+  String s = TakeText(text, count);
+  if (Recording(hdc) && !(format & DT_CALCRECT)) {
+    RECT r = *rect;
+    std::optional<DRAWTEXTPARAMS> prm;
+    if (params) prm = *params;
+    Record(hdc, [=](HDC h) mutable {
+      String copy = s;
+      RECT rr = r;
+      DRAWTEXTPARAMS pp = prm.value_or(DRAWTEXTPARAMS{});
+      DrawTextEx(h, copy.data(), static_cast<int>(copy.size()), &rr, format & ~DT_MODIFYSTRING, prm ? &pp : nullptr);
+    });
+    RecordBounds(hdc, r);
+    // Measure on the recording DC's own pixels for the return value.
+  }
+  TextFont tf = CurrentFont(hdc);
+  int lineH = tf.face->height;
+  RECT dev = ToDeviceRect(hdc, *rect);
+  int leftM = params ? static_cast<int>(std::lround(params->iLeftMargin * tf.sx)) : 0;
+  int rightM = params ? static_cast<int>(std::lround(params->iRightMargin * tf.sx)) : 0;
+  RECT area{dev.left + leftM, dev.top, dev.right - rightM, dev.bottom};
+  int maxW = area.right - area.left;
+  int tabChars = params && params->iTabLength > 0 ? params->iTabLength : 8;
+  if ((format & DT_TABSTOP) && !params) tabChars = static_cast<int>((format >> 8) & 0xFF);
+  int tabPx = tabChars * tf.face->aveCharWidth;
+  bool single = format & DT_SINGLELINE;
+
+  // Paragraphs.
+  std::vector<String> paras;
+  if (single) {
+    String one;
+    for (char c : s)
+      if (c != '\r' && c != '\n') one += c;
+    paras.push_back(one);
+  } else {
+    String cur;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '\r' || s[i] == '\n') {
+        paras.push_back(cur);
+        cur.clear();
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      } else {
+        cur += s[i];
+      }
+    }
+    paras.push_back(cur);
+  }
+
+  std::vector<TextLine> lines;
+  for (const String& para : paras) {
+    TextLine tl = Prefix(para, format & DT_NOPREFIX, format & DT_HIDEPREFIX);
+    if (format & DT_EXPANDTABS) tl = ExpandTabs(hdc, tf, tl, tabPx);
+    if ((format & DT_WORDBREAK) && !single && !tl.text.empty()) {
+      for (auto& w : Wrap(hdc, tf, tl, maxW, format & DT_EDITCONTROL)) lines.push_back(w);
+    } else {
+      lines.push_back(tl);
+    }
+  }
+  if (s.empty()) lines.clear();
+  for (TextLine& l : lines) {
+    if (format & DT_PATH_ELLIPSIS) l = PathEllipsis(hdc, tf, l, maxW);
+    else if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) l = EndEllipsis(hdc, tf, l, maxW);
+  }
+  if (format & DT_EDITCONTROL && !(format & DT_CALCRECT) && !single) {
+    // Only whole lines that fit are shown.
+    size_t fit = static_cast<size_t>(std::max(1, (area.bottom - area.top) / std::max(lineH, 1)));
+    if (lines.size() > fit) lines.resize(fit);
+  }
+
+  std::vector<PangoLayout*> layouts;
+  std::vector<int> widths;
+  int maxLine = 0;
+  for (const TextLine& l : lines) {
+    PangoLayout* pl = MakeLayout(hdc, tf, l);
+    layouts.push_back(pl);
+    widths.push_back(LayoutWidth(pl));
+    maxLine = std::max(maxLine, widths.back());
+  }
+  int extLead = (format & DT_EXTERNALLEADING) ? 0 : 0;
+  int textH = static_cast<int>(lines.size()) * (lineH + extLead);
+  int result = static_cast<int>(std::lround(textH / tf.sy));
+
+  if (format & DT_CALCRECT) {
+    if (lines.empty()) {
+      rect->right = rect->left;
+      rect->bottom = rect->top;
+    } else {
+      // The width of the widest line (word breaking keeps the given width
+      // unless a word is wider); the height of all lines.
+      int w = maxLine + leftM + rightM;
+      if ((format & DT_WORDBREAK) && !single) w = std::max(w, 0);
+      rect->right = rect->left + static_cast<LONG>(std::lround(w / tf.sx));
+      rect->bottom = rect->top + result;
+    }
+    for (PangoLayout* l : layouts) g_object_unref(l);
+    if (params) params->uiLengthDrawn = static_cast<UINT>(s.size());
+    return result;
+  }
+  if (Recording(hdc)) {
+    for (PangoLayout* l : layouts) g_object_unref(l);
+    return result;
+  }
+  int y = area.top;
+  if (single) {
+    if (format & DT_VCENTER) y = area.top + (area.bottom - area.top - lineH) / 2;
+    else if (format & DT_BOTTOM) y = area.bottom - lineH;
+  }
+  std::vector<Placed> placed;
+  for (size_t i = 0; i < layouts.size(); ++i) {
+    int x = area.left;
+    if (format & DT_CENTER) x = area.left + (maxW - widths[i]) / 2;
+    else if (format & DT_RIGHT) x = area.right - widths[i];
+    placed.push_back({layouts[i], static_cast<double>(x), static_cast<double>(y + static_cast<int>(i) * (lineH + extLead))});
+  }
+  if (!(format & DT_PREFIXONLY)) {
+    std::optional<RECT> opaque;
+    if (hdc->st.bkMode == OPAQUE) {
+      RECT box{};
+      for (size_t i = 0; i < placed.size(); ++i) {
+        RECT b{static_cast<LONG>(placed[i].x), static_cast<LONG>(placed[i].y),
+               static_cast<LONG>(placed[i].x) + widths[i], static_cast<LONG>(placed[i].y) + lineH};
+        UnionRect(&box, &box, &b);
+      }
+      if (!(format & DT_NOCLIP)) IntersectRect(&box, &box, &dev);
+      if (!IsRectEmpty(&box)) opaque = box;
+    }
+    if (!placed.empty())
+      Render(hdc, tf, placed, (format & DT_NOCLIP) ? nullptr : &dev, opaque ? &*opaque : nullptr,
+             ResolveColor(hdc->st.bkColor));
+  }
+  for (PangoLayout* l : layouts) g_object_unref(l);
+  if (params) params->uiLengthDrawn = static_cast<UINT>(s.size());
+  return result;
+}
+
+int DrawText(HDC hdc, const char* text, int count, LPRECT rect, UINT format) {
+  String s = TakeText(text, count);
+  return DrawTextEx(hdc, s.data(), static_cast<int>(s.size()), rect, format & ~DT_MODIFYSTRING, nullptr);
+}
+
+namespace {
+LONG Tabbed(HDC hdc, int x, int y, const char* text, int count, int nTabs, const INT* tabs, int origin, bool draw) {
+  String s = TakeText(text, count);
+  TextFont tf = CurrentFont(hdc);
+  int defTab = 8 * static_cast<int>(std::lround(tf.face->aveCharWidth / tf.sx));
+  if (nTabs == 1 && tabs && tabs[0] > 0) defTab = tabs[0];
+  int pos = x;
+  size_t start = 0;
+  int tabIndex = 0;
+  SIZE sz{};
+  while (true) {
+    size_t tab = s.find('\t', start);
+    String seg = s.substr(start, tab == String::npos ? String::npos : tab - start);
+    if (draw && !seg.empty()) TextOut(hdc, pos, y, seg.data(), static_cast<int>(seg.size()));
+    GetTextExtentPoint32(hdc, seg.data(), static_cast<int>(seg.size()), &sz);
+    pos += sz.cx;
+    if (tab == String::npos) break;
+    int next = -1;
+    if (nTabs > 1 && tabs) {
+      while (tabIndex < nTabs && origin + tabs[tabIndex] <= pos) ++tabIndex;
+      if (tabIndex < nTabs) next = origin + tabs[tabIndex];
+    }
+    if (next < 0 && defTab > 0) next = origin + ((pos - origin) / defTab + 1) * defTab;
+    pos = std::max(pos, next);
+    start = tab + 1;
+  }
+  int h = static_cast<int>(std::lround(tf.face->height / tf.sy));
+  return MAKELONG(static_cast<WORD>(pos - x), static_cast<WORD>(h));
+}
+}  // namespace
+
+LONG TabbedTextOut(HDC hdc, int x, int y, const char* text, int count, int nTabs, const INT* tabs, int origin) {
+  if (!ValidDC(hdc)) return 0;
+  return Tabbed(hdc, x, y, text, count, nTabs, tabs, origin, true);
+}
+
+DWORD GetTabbedTextExtent(HDC hdc, const char* text, int count, int nTabs, const INT* tabs) {
+  if (!ValidDC(hdc)) return 0;
+  return static_cast<DWORD>(Tabbed(hdc, 0, 0, text, count, nTabs, tabs, 0, false));
+}
+
+BOOL GrayString(HDC hdc, HBRUSH brush, void*, LPARAM data, int count, int x, int y, int, int) {
+  if (!ValidDC(hdc) || !data) return FALSE;
+  COLORREF c = SysColor(COLOR_GRAYTEXT);
+  if (Brush* b = AsBrush(brush)) c = b->color;
+  COLORREF old = SetTextColor(hdc, c);
+  int oldMode = SetBkMode(hdc, TRANSPARENT);
+  BOOL ok = TextOut(hdc, x, y, reinterpret_cast<const char*>(data), count);
+  SetBkMode(hdc, oldMode);
+  SetTextColor(hdc, old);
+  return ok;
+}

@@ -1,0 +1,25 @@
+// Named mutexes shared between processes. A name stands for a lock file in
+// the user's run-time folder; the first process to create the mutex holds an
+// exclusive lock on it for as long as its handle is open, so that a second
+// creator sees ERROR_ALREADY_EXISTS from GetLastError. The lock goes with the
+// process, also when it crashes.
+#pragma once
+
+#include "rtl/System.h"
+#include "rtl/WinTypes.h"
+#include "shell/WinError.h"
+
+// Creates or opens the mutex. GetLastError is ERROR_ALREADY_EXISTS when a
+// mutex of that name already existed (in this process or another), else
+// ERROR_SUCCESS. The handle is valid in both cases; null on failure. An
+// unnamed mutex is private to the process.
+HANDLE CreateMutex(void* lpMutexAttributes, BOOL bInitialOwner, const char* lpName);
+// Gives up ownership taken with bInitialOwner; FALSE with ERROR_NOT_OWNER when
+// the calling thread does not own it.
+BOOL ReleaseMutex(HANDLE hMutex);
+// Closes a handle of these services (a mutex).
+BOOL CloseHandle(HANDLE hObject);
+
+// The folder of the lock files: $QUILLA_RUNTIME_DIR, else
+// $XDG_RUNTIME_DIR/quilla, else /tmp/quilla-<uid>.
+String MutexFolder();

@@ -1,0 +1,31 @@
+// The registry editor's file import: what "RegEdit.exe /s <file>" does.
+//
+// A file is a header line ("REGEDIT4" or "Windows Registry Editor Version
+// 5.00") followed by key lines ([HKEY_CURRENT_USER\A\B], or [-...] to delete
+// a key with everything below it) and value lines under them:
+//   "name"="text"   @="text"   "name"=dword:0000000a   "name"=hex:01,02
+//   "name"=hex(2):...   "name"=-   (delete the value)
+// Text is UTF-16 with its byte-order mark, UTF-8 with its mark, or else
+// UTF-8 when it reads as such and GBK otherwise. Lines starting with ';' are
+// comments; hex data continues over lines ending in '\'.
+//
+// The import is all or nothing: the whole file is read first, and a line that
+// cannot be read stops it before anything is changed. After an import that
+// touches HKEY_CURRENT_USER\Control Panel\International the process's
+// FormatSettings are loaded again from the store.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "rtl/System.h"
+
+struct TRegImportResult {
+  bool Ok = true;
+  int Line = 0;     // 1-based line of the first fault
+  String Message;   // "<file>: line <n>: <what>"
+};
+
+TRegImportResult ImportRegFile(const String& FileName);
+// The same for the bytes of a file (FileName only names it in messages).
+TRegImportResult ImportRegBytes(const std::string& Bytes, const String& FileName = "<text>");

@@ -1,0 +1,35 @@
+// The screen: the presenter that shows it, its composition from the
+// top-level windows' surfaces, and pictures of it for tests and diagnostics.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "win/WinUser.h"
+
+class TPresenter;
+
+// Chooses the presenter (see display/Presenter.h); the window system does it
+// on first use, so calling this is needed only to pass a presenter of one's
+// own. The calling thread becomes the thread that receives input.
+void StartDisplay();
+void StartDisplay(std::unique_ptr<TPresenter> presenter);  // needs display/Presenter.h
+// "headless" or "sdl2".
+const char* DisplayName();
+bool DisplayInteractive();
+// Changes the size of the screen (as the SDL2 window does when resized).
+void SetScreenSize(int width, int height);
+// Brings the composed screen up to date and hands what changed to the
+// presenter; the message loop does this whenever it becomes idle.
+void ComposeScreen();
+// Marks the whole screen for composition, as when the presenter lost it.
+void InvalidateScreen();
+// PNG pictures of the screen or of one window (its whole rectangle, the
+// frame included).
+bool SaveScreenPng(const String& path);
+bool SaveWindowPng(HWND hwnd, const String& path);
+// Reads a PNG back as 0xAARRGGBB words, top row first.
+bool LoadPngPixels(const String& path, std::vector<std::uint32_t>* pixels, int* width, int* height);
+// The colour of one screen pixel after composition.
+COLORREF GetScreenPixel(int x, int y);

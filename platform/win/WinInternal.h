@@ -1,0 +1,260 @@
+// The window system's own records: window objects, classes, per-thread
+// queues and the shared state. Private to platform/win.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <vector>
+
+#include "gdi/GdiSurface.h"
+#include "win/WinUser.h"
+
+namespace win {
+
+struct WndClass {
+  String name;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  int clsExtra = 0;
+  int wndExtra = 0;
+  HINSTANCE instance = nullptr;
+  HICON icon = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  std::vector<BYTE> extraBytes;
+};
+
+struct ScrollBar {
+  int min = 0;
+  int max = 100;
+  int page = 0;
+  int pos = 0;
+  int trackPos = 0;
+  UINT disabledArrows = 0;  // ESB_ bits
+};
+
+struct Wnd {
+  HWND hwnd = nullptr;
+  WndClass* cls = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  WNDPROC proc = nullptr;
+  LONG_PTR userData = 0;
+  LONG_PTR id = 0;
+  HINSTANCE instance = nullptr;
+  String text;
+  Wnd* parent = nullptr;  // the desktop for top-level windows
+  Wnd* owner = nullptr;
+  std::vector<Wnd*> children;  // z-order, topmost first
+  RECT rect{};                 // window rectangle in the parent's client coordinates
+  RECT client{};               // client rectangle in the same coordinates
+  RECT normalRect{};           // where SW_RESTORE returns to
+  std::vector<BYTE> extra;
+  std::vector<std::pair<String, HANDLE>> props;
+  DWORD threadId = 0;
+  bool messageOnly = false;
+  bool destroying = false;
+  bool destroyed = false;
+  int busy = 0;  // nesting of calls into the window procedure
+  bool redraw = true;  // WM_SETREDRAW
+  // Painting. The update region is in window coordinates.
+  HRGN update = nullptr;
+  bool erase = false;
+  bool ncPaint = false;
+  bool internalPaint = false;
+  bool inPaintList = false;
+  HRGN windowRgn = nullptr;  // window coordinates; owned
+  ScrollBar bars[2];
+  bool barDisabled[2] = {false, false};
+  // Top-level windows only: the backing surface and what was drawn since the
+  // last composition (surface coordinates).
+  HBITMAP surface = nullptr;
+  RECT damage{};
+  bool trackLeave = false;
+
+  bool IsTopLevel() const;
+  bool Visible() const { return (style & WS_VISIBLE) != 0; }
+  bool Child() const { return (style & WS_CHILD) != 0; }
+};
+
+// ---------------------------------------------------------------------------
+// Per-thread queues
+
+struct SentMessage {
+  HWND hwnd = nullptr;
+  UINT msg = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  LRESULT result = 0;
+  bool done = false;
+  struct ThreadQueue* sender = nullptr;  // nullptr for SendNotifyMessage
+};
+
+// Input as it arrived from the presenter, turned into messages when it is
+// retrieved so that capture and focus changes made by earlier messages decide
+// where later input goes.
+struct RawInput {
+  enum Kind { Key, Text, MouseMove, MouseButton, Wheel } kind = Key;
+  BYTE vk = 0;
+  bool down = false;
+  bool extended = false;
+  UINT codePoint = 0;
+  int button = 0;  // 0 left, 1 right, 2 middle
+  POINT pt{};
+  int delta = 0;
+  DWORD time = 0;
+};
+
+struct QueueItem {
+  bool raw = false;
+  MSG msg;
+  RawInput input;
+};
+
+struct Timer {
+  HWND hwnd = nullptr;
+  UINT_PTR id = 0;
+  UINT interval = 0;
+  TIMERPROC proc = nullptr;
+  std::uint64_t due = 0;  // milliseconds on the steady clock
+};
+
+struct Hook {
+  int type = 0;
+  HOOKPROC proc = nullptr;
+  HHOOK handle = nullptr;
+};
+
+struct ThreadQueue {
+  DWORD threadId = 0;
+  std::mutex lock;
+  std::condition_variable wake;
+  bool woken = false;
+  std::deque<QueueItem> items;         // posted messages and input, in arrival order
+  std::deque<SentMessage*> sent;       // from other threads
+  bool quit = false;
+  int quitCode = 0;
+  std::vector<Timer> timers;           // UI thread only
+  std::vector<Hook> hooks;             // UI thread only, newest first
+  std::vector<Wnd*> paintList;         // windows with something to paint
+  int inSend = 0;
+  MSG current;                         // last retrieved, for GetMessageTime/Pos
+  bool isDisplayThread = false;
+};
+
+// The queue of the calling thread (created on first use).
+ThreadQueue* CurrentQueue();
+ThreadQueue* QueueOf(DWORD threadId);  // nullptr if that thread has none
+void Wake(ThreadQueue* q);
+
+// ---------------------------------------------------------------------------
+// Shared state
+
+Wnd* FromHandle(HWND hwnd);  // nullptr when not a live window
+Wnd* Desktop();
+DWORD ThreadOf(HWND hwnd);
+
+struct Globals {
+  Wnd* active = nullptr;
+  Wnd* focus = nullptr;
+  Wnd* capture = nullptr;
+  Wnd* mouseOver = nullptr;  // the window last under the pointer
+  POINT cursorPos{};
+  HCURSOR cursor = nullptr;
+  int cursorShow = 0;
+  BYTE keys[256] = {};       // state as of the last message retrieved
+  BYTE asyncKeys[256] = {};  // state as the devices report it now
+  UINT doubleClickTime = 500;
+  // Last button press, for double clicks.
+  HWND lastClickWnd = nullptr;
+  UINT lastClickMsg = 0;
+  DWORD lastClickTime = 0;
+  POINT lastClickPt{};
+  bool lastClickWasDouble = false;
+  // Caret.
+  HWND caretWnd = nullptr;
+  POINT caretPos{};
+  SIZE caretSize{};
+  int caretHidden = 0;
+  bool appActive = false;
+};
+Globals& G();
+
+// Calls a window procedure (with the WH_CALLWNDPROC hooks) on this thread.
+LRESULT CallProc(Wnd* w, UINT msg, WPARAM wParam, LPARAM lParam);
+// Frees a destroyed window object once nothing is inside its procedure.
+void ReleaseWnd(Wnd* w);
+
+// Geometry helpers.
+POINT ScreenOrigin(Wnd* w);  // the window's top-left corner on the screen
+POINT ClientScreenOrigin(Wnd* w);
+Wnd* TopLevelOf(Wnd* w);
+POINT SurfaceOrigin(Wnd* w);  // window's top-left corner in its top-level surface
+bool ReallyVisible(Wnd* w);   // visible together with all its ancestors
+void NcMetrics(DWORD style, DWORD exStyle, RECT* insets, int* captionHeight);
+
+// Painting.
+void AddPaint(Wnd* w);
+void RemovePaint(Wnd* w);
+void InvalidateWindow(Wnd* w, const RECT* windowRect, bool erase, bool frame, bool children);
+void ParentInvalidate(Wnd* w, const RECT& rectInParent);
+void DamageScreen(const RECT& screenRect);
+void EnsureSurface(Wnd* top);
+void FreeSurface(Wnd* top);
+void ForgetDCs(Wnd* w);
+bool PaintNow(Wnd* w, bool recurse);
+HRGN VisibleRegion(Wnd* w, bool clientOnly, bool clipChildren);
+
+// Activation and focus after a window disappears.
+void WindowHidden(Wnd* w);
+void WindowGone(Wnd* w);
+bool ActivateWindow(Wnd* w, WORD how);
+
+// Hooks.
+LRESULT CallHooks(int type, int code, WPARAM wParam, LPARAM lParam, bool* any);
+bool HasHooks(int type);
+
+// Input, turned into messages.
+bool ResolveInput(const RawInput& in, MSG* out);
+void DeliverRawInput(const RawInput& in);
+void DeliverText(const String& text);
+void PostRaw(ThreadQueue* q, const RawInput& in);
+
+// The presenter's desktop clipboard, when it has one.
+bool DesktopClipboard();
+void SetDesktopClipboard(const String& text);
+String GetDesktopClipboard();
+void DisplaySetCursor(int id);
+bool DisplayIsInteractive();
+
+// The presenter.
+void EnsureDisplay();
+void DisplayIdle();  // compose and present what changed
+bool DisplayWait(int timeoutMs);
+void DisplayWake();
+void DisplayPump();
+
+// Small rectangle helpers.
+inline bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+inline RECT Offset(RECT r, int dx, int dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+inline RECT Intersect(const RECT& a, const RECT& b) {
+  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  if (Empty(r)) return {};
+  return r;
+}
+inline RECT Union(const RECT& a, const RECT& b) {
+  if (Empty(a)) return b;
+  if (Empty(b)) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+inline bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+std::uint64_t NowMs();
+
+}  // namespace win

@@ -1,0 +1,173 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "../../devices/ZTD10x/CardReader.h"
+#include "../../devices/support/DeviceSupport.h"
+#include "DeviceTestSupport.h"
+#include "ZTD10x.h"
+
+namespace {
+
+using devtest::Library;
+using devtest::WriteFile;
+namespace fs = std::filesystem;
+
+struct SerialCase {
+  const char* text;
+  bool ok;
+  uint32_t serial;
+};
+
+TEST(ParseSerial, HexTextOfAtMostEightDigits) {
+  const SerialCase cases[] = {
+      {"1A2B", true, 0x1A2B},         {"00001a2b\r\n", true, 0x1A2B}, {"0xDEADBEEF", true, 0xDEADBEEF},
+      {"  FFFFFFFF ", true, 0xFFFFFFFF}, {"", false, 0},              {"   \n", false, 0},
+      {"123456789", false, 0},        {"12G4", false, 0},             {"0x", false, 0},
+      {"-1", false, 0},
+  };
+  for (const auto& c : cases) {
+    uint32_t serial = 0;
+    EXPECT_EQ(cardreader::ParseSerial(c.text, serial), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(serial, c.serial) << c.text;
+    }
+  }
+}
+
+// Every port a reader model can be opened on from the settings (0 .. 6, and
+// 100 for the USB readers) has a card file in the installation's ini.
+TEST(StagedIni, EveryReaderPortHasACardFile) {
+  auto ini = devsupport::IniText::Load(DEVICE_STAGE_DIR "/CardReader.ini");
+  for (int port : {0, 1, 2, 3, 4, 5, 6, 100})
+    EXPECT_FALSE(ini.Value("Port" + std::to_string(port), "CardFile").empty()) << port;
+}
+
+fs::path LibraryFile(int model) { return fs::path(ZTD_LIBRARY_DIR) / ("libZTD" + std::to_string(model) + ".so"); }
+
+TEST(ZTD10x, EachModelExportsItsOwnCalls) {
+  const std::vector<std::string> all = {"rf_init", "rf_request", "rf_anticoll", "rf_card", "rf_get_status",
+                                        "rf_beep", "rf_exit",    "fw_init",     "fw_card", "fw_beep",
+                                        "fw_exit", "dc_init",    "dc_card",     "dc_beep", "dc_exit"};
+  const std::map<int, std::set<std::string>> expected = {
+      {100, {"rf_init", "rf_request", "rf_anticoll", "rf_beep", "rf_exit"}},
+      {101, {"rf_init", "rf_card", "rf_beep", "rf_exit"}},
+      {102, {"fw_init", "fw_card", "fw_beep", "fw_exit"}},
+      {103, {"dc_init", "dc_card", "dc_beep", "dc_exit"}},
+      {104, {"rf_init", "rf_get_status", "rf_card", "rf_beep", "rf_exit"}},
+  };
+  auto dir = devtest::FreshFolder("exports");
+  for (const auto& [model, names] : expected) {
+    Library lib(LibraryFile(model), dir / std::to_string(model));
+    for (const auto& name : all) EXPECT_EQ(lib.Exports(name.c_str()), names.count(name) == 1) << model << " " << name;
+    EXPECT_FALSE(lib.Exports("_ZN10cardreader4OpenERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEii"));
+  }
+}
+
+TEST(ZTD10x, ReadsTheCardFileOfTheConfiguredPort) {
+  auto dir = devtest::FreshFolder("cardfile");
+  WriteFile(dir / "LibaryDir" / "CardReader.ini",
+            "[Port2]\nCardFile=../card2.txt\n[port100]\ncardfile=../card100.txt\n[Port5]\nDevice=\n");
+  Library lib(LibraryFile(101), dir / "LibaryDir");
+  auto init = lib.Get<ZTReaderInitFn>("rf_init");
+  auto card = lib.Get<ZTReaderCardFn>("rf_card");
+  auto beep = lib.Get<ZTReaderBeepFn>("rf_beep");
+  auto exit = lib.Get<ZTReaderExitFn>("rf_exit");
+
+  int32_t h = init(2, 9600);
+  ASSERT_GT(h, 0);
+  uint32_t serial = 0;
+  EXPECT_EQ(card(h, 0, &serial), 1) << "no card file yet";
+  WriteFile(dir / "card2.txt", "");
+  EXPECT_EQ(card(h, 0, &serial), 1) << "empty file";
+  WriteFile(dir / "card2.txt", "1a2b\n");
+  EXPECT_EQ(card(h, 0, &serial), 0);
+  EXPECT_EQ(serial, 0x1A2Bu);
+  EXPECT_EQ(card(h, 0, nullptr), -1);
+  EXPECT_EQ(beep(h, 30), 0);
+  EXPECT_EQ(exit(h), 0);
+  EXPECT_EQ(exit(h), -1) << "closed twice";
+  EXPECT_EQ(card(h, 0, &serial), -1) << "closed handle";
+
+  WriteFile(dir / "card100.txt", "CAFE0001");
+  int32_t usb = init(100, 0);
+  ASSERT_GT(usb, 0);
+  EXPECT_NE(usb, h);
+  EXPECT_EQ(card(usb, 0, &serial), 0);
+  EXPECT_EQ(serial, 0xCAFE0001u);
+  exit(usb);
+
+  EXPECT_LT(init(3, 9600), 0) << "no section";
+  EXPECT_LT(init(5, 9600), 0) << "a section without a device";
+}
+
+TEST(ZTD10x, RequestThenAnticollision) {
+  auto dir = devtest::FreshFolder("request");
+  WriteFile(dir / "LibaryDir" / "CardReader.ini", "[Port0]\nCardFile=card.txt\n");
+  Library lib(LibraryFile(100), dir / "LibaryDir");
+  auto init = lib.Get<ZTReaderInitFn>("rf_init");
+  auto request = lib.Get<ZTReaderRequestFn>("rf_request");
+  auto anticoll = lib.Get<ZTReaderAnticollFn>("rf_anticoll");
+  auto exit = lib.Get<ZTReaderExitFn>("rf_exit");
+  int32_t h = init(0, 115200);
+  ASSERT_GT(h, 0);
+  uint16_t type = 0;
+  uint32_t serial = 0;
+  EXPECT_EQ(request(h, 0, &type), 1) << "no card";
+  EXPECT_EQ(anticoll(h, 0, &serial), 1) << "nothing requested";
+  WriteFile(dir / "LibaryDir" / "card.txt", "00C0FFEE");
+  EXPECT_EQ(request(h, 0, &type), 0);
+  EXPECT_EQ(anticoll(h, 0, &serial), 0);
+  EXPECT_EQ(serial, 0xC0FFEEu);
+  EXPECT_EQ(anticoll(h, 0, &serial), 1) << "taken once";
+  exit(h);
+}
+
+TEST(ZTD10x, StatusOfAnOpenReader) {
+  auto dir = devtest::FreshFolder("status");
+  WriteFile(dir / "LibaryDir" / "CardReader.ini", "[Port1]\nCardFile=card.txt\n");
+  Library lib(LibraryFile(104), dir / "LibaryDir");
+  auto init = lib.Get<ZTReaderInitFn>("rf_init");
+  auto status = lib.Get<ZTReaderStatusFn>("rf_get_status");
+  auto exit = lib.Get<ZTReaderExitFn>("rf_exit");
+  uint8_t buffer[ZT_READER_STATUS_SIZE + 4];
+  std::memset(buffer, 0xAA, sizeof buffer);
+  int32_t h = init(1, 115200);
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(status(h, buffer), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer)), "READY");
+  EXPECT_EQ(buffer[ZT_READER_STATUS_SIZE], 0xAA) << "writes only the 20 bytes";
+  exit(h);
+  EXPECT_EQ(status(h, buffer), -1);
+}
+
+TEST(CardReaderDevice, TakesTheSerialLineTheReaderSends) {
+  auto dir = devtest::FreshFolder("device");
+  fs::path fifo = dir / "reader";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  WriteFile(dir / "CardReader.ini", "[Port4]\nDevice=reader\nBaud=19200\n");
+  int32_t h = cardreader::Open(dir.string() + "/", 4, 9600);
+  ASSERT_GT(h, 0);
+  int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  const char line[] = "noise\r\n00001A2B\r\n";
+  ASSERT_EQ(::write(writer, line, sizeof line - 1), static_cast<ssize_t>(sizeof line - 1));
+  uint32_t serial = 0;
+  EXPECT_EQ(cardreader::Read(h, serial), 0);
+  EXPECT_EQ(serial, 0x1A2Bu);
+  // Nothing more sent: no card within the wait.
+  EXPECT_EQ(cardreader::Read(h, serial), 1);
+  ::close(writer);
+  EXPECT_EQ(cardreader::Close(h), 0);
+
+  WriteFile(dir / "CardReader.ini", "[Port4]\nDevice=missing-device\n");
+  EXPECT_LT(cardreader::Open(dir.string() + "/", 4, 9600), 0);
+}
+
+}  // namespace

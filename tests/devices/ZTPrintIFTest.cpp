@@ -1,0 +1,358 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "../../devices/ZTPrintIF/PrinterTarget.h"
+#include "DeviceTestSupport.h"
+#include "EscPosDump.h"
+#include "ZTPrintIF.h"
+
+namespace {
+
+using devtest::Library;
+using devtest::ReadFile;
+using devtest::WriteFile;
+namespace fs = std::filesystem;
+
+// --- port texts to targets -------------------------------------------------
+
+struct TargetCase {
+  const char* portText;
+  PrinterTarget::Kind kind;
+  const char* path;
+  int port;
+  long baud;
+};
+
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << '"' << c.portText << '"'; }
+
+class ResolveTarget : public ::testing::TestWithParam<TargetCase> {};
+
+TEST_P(ResolveTarget, FollowsTheIniThenTheDefaults) {
+  auto ini = devsupport::IniText::Parse(
+      "[ports]\n"
+      "usb = dev:/dev/usb/lp1\n"
+      "Tcp=tcp:10.0.0.5:9101\n"
+      "NET=tcp:printer.local\n"
+      "Com1=serial:/dev/ttyUSB0:19200\n"
+      "COM2=serial:/dev/ttyUSB1\n"
+      "FILE=file:out/front.bin\n"
+      "ABS=file:/var/tmp/r.bin\n"
+      "BAD=tcp:host:99999\n"
+      "ODD=paper:somewhere\n");
+  const auto& c = GetParam();
+  PrinterTarget t = ResolvePrinterTarget(c.portText, ini, "/opt/shop/LibaryDir/");
+  EXPECT_EQ(t.kind, c.kind) << c.portText;
+  if (c.kind == PrinterTarget::None) return;
+  EXPECT_EQ(t.path, c.path) << c.portText;
+  if (c.kind == PrinterTarget::Tcp) {
+    EXPECT_EQ(t.port, c.port) << c.portText;
+  }
+  if (c.kind == PrinterTarget::Serial) {
+    EXPECT_EQ(t.baud, c.baud) << c.portText;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, ResolveTarget,
+    ::testing::Values(TargetCase{"USB", PrinterTarget::Device, "/dev/usb/lp1", 0, 0},
+                      TargetCase{"TCP", PrinterTarget::Tcp, "10.0.0.5", 9101, 0},
+                      TargetCase{"net", PrinterTarget::Tcp, "printer.local", 9100, 0},
+                      TargetCase{"COM1", PrinterTarget::Serial, "/dev/ttyUSB0", 0, 19200},
+                      TargetCase{"COM2", PrinterTarget::Serial, "/dev/ttyUSB1", 0, 9600},
+                      TargetCase{"File", PrinterTarget::File, "/opt/shop/LibaryDir/out/front.bin", 0, 0},
+                      TargetCase{"ABS", PrinterTarget::File, "/var/tmp/r.bin", 0, 0},
+                      TargetCase{"BAD", PrinterTarget::None, "", 0, 0},
+                      TargetCase{"ODD", PrinterTarget::None, "", 0, 0},
+                      // Defaults for texts without a key.
+                      TargetCase{"LPT1", PrinterTarget::Device, "/dev/lp0", 0, 0},
+                      TargetCase{"lpt3", PrinterTarget::Device, "/dev/lp2", 0, 0},
+                      TargetCase{"COM3", PrinterTarget::Serial, "/dev/ttyS2", 0, 9600},
+                      TargetCase{"COM0", PrinterTarget::None, "", 0, 0},
+                      TargetCase{"COMX", PrinterTarget::None, "", 0, 0},
+                      TargetCase{"LPT-1", PrinterTarget::None, "", 0, 0},
+                      TargetCase{"", PrinterTarget::None, "", 0, 0},
+                      TargetCase{"PRN", PrinterTarget::None, "", 0, 0}),
+    [](const auto& info) {
+      std::string n = std::to_string(info.index) + "_";
+      for (const char* c = info.param.portText; *c; ++c) n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      return n;
+    });
+
+TEST(ResolveTargetDefaults, UsbAndNoTcpWithoutIni) {
+  devsupport::IniText none;
+  EXPECT_EQ(ResolvePrinterTarget("USB", none, "/x/").path, "/dev/usb/lp0");
+  EXPECT_EQ(ResolvePrinterTarget("TCP", none, "/x/").kind, PrinterTarget::None);
+}
+
+// The installation's ini sends every port the settings offer to a file in
+// the program folder.
+TEST(StagedIni, EveryOfferedPortPrintsToAFile) {
+  auto ini = devsupport::IniText::Load(DEVICE_STAGE_DIR "/ZTPrintIF.ini");
+  for (const char* port : {"USB", "TCP", "COM1", "COM2", "COM3", "COM4", "COM5", "COM6"}) {
+    PrinterTarget t = ResolvePrinterTarget(port, ini, "/opt/shop/LibaryDir/");
+    EXPECT_EQ(t.kind, PrinterTarget::File) << port;
+    EXPECT_EQ(fs::path(t.path).lexically_normal().parent_path(), "/opt/shop") << port;
+  }
+}
+
+// --- the library -------------------------------------------------------------
+
+ZTOpenRecord Record(const std::string& port) {
+  ZTOpenRecord r{};
+  r.Flag = -1;
+  std::memcpy(r.PortText, port.data(), std::min(port.size(), sizeof r.PortText));
+  return r;
+}
+
+struct PrinterLib {
+  explicit PrinterLib(const fs::path& folder, const std::string& ini)
+      : lib(ZTPRINTIF_LIBRARY, folder / "LibaryDir") {
+    WriteFile(folder / "LibaryDir" / "ZTPrintIF.ini", ini);
+    Open = lib.Get<ZTOpenPrinterFn>("ZTOpenPrinter");
+    Info = lib.Get<ZTPrinterInfoFn>("ZTPrinterInfo");
+    LF = lib.Get<ZTPrinterLFFn>("ZTPrinterLF");
+    NLine = lib.Get<ZTPrinterNLineFn>("ZTPrinterNLine");
+    Align = lib.Get<ZTPrinterAlignFn>("ZTPrinterAlign");
+    FontSize = lib.Get<ZTPrinterFontSizeFn>("ZTPrinterFontSize");
+    Cut = lib.Get<ZTPrinterCutPaperFn>("ZTPrinterCutPaper");
+    Drawer = lib.Get<ZTPrinterCtrMoneyBoxFn>("ZTPrinterCtrMoneyBox");
+    Close = lib.Get<ZTClosePrinterFn>("ZTClosePrinter");
+  }
+  void Print(const std::string& text) {
+    Info(text.data(), static_cast<int>(text.size()));
+    LF();
+  }
+  // A small job using every call.
+  void SampleJob() {
+    Align(2);
+    FontSize(1, 1);
+    Print("\xD6\xD0\xCE\xC4");  // "中文" in GBK
+    FontSize(0, 0);
+    Align(0);
+    Print("line 1");
+    NLine(2);
+    Drawer(2, 100, 100);
+    Drawer(5, 100, 100);
+    Cut(1);
+  }
+  Library lib;
+  ZTOpenPrinterFn Open;
+  ZTPrinterInfoFn Info;
+  ZTPrinterLFFn LF;
+  ZTPrinterNLineFn NLine;
+  ZTPrinterAlignFn Align;
+  ZTPrinterFontSizeFn FontSize;
+  ZTPrinterCutPaperFn Cut;
+  ZTPrinterCtrMoneyBoxFn Drawer;
+  ZTClosePrinterFn Close;
+};
+
+const std::vector<std::string> kSampleLines = {"R2|中文",
+                                               "L|line 1",
+                                               "L|",
+                                               "L|",
+                                               "<drawer pin 2 on 100ms off 100ms>",
+                                               "<drawer pin 5 on 100ms off 100ms>",
+                                               "<cut partial>"};
+
+TEST(ZTPrintIF, ExportsTheNineEntryPoints) {
+  auto dir = devtest::FreshFolder("exports");
+  Library lib(ZTPRINTIF_LIBRARY, dir);
+  for (const char* name : {"ZTOpenPrinter", "ZTPrinterInfo", "ZTPrinterLF", "ZTPrinterNLine", "ZTPrinterAlign",
+                           "ZTPrinterFontSize", "ZTPrinterCutPaper", "ZTPrinterCtrMoneyBox", "ZTClosePrinter"})
+    EXPECT_TRUE(lib.Exports(name)) << name;
+  EXPECT_FALSE(lib.Exports("ResolvePrinterTarget"));
+  EXPECT_EQ(sizeof(ZTOpenRecord), 22u);
+}
+
+TEST(ZTPrintIF, FileTargetGetsTheJobWhenItCloses) {
+  auto dir = devtest::FreshFolder("file");
+  PrinterLib p(dir, "[Ports]\nUSB=file:../out.bin\n");
+  ASSERT_NE(p.Open(Record("USB")), 0);
+  p.SampleJob();
+  EXPECT_FALSE(fs::exists(dir / "out.bin") && fs::file_size(dir / "out.bin") > 0) << "nothing before the close";
+  EXPECT_NE(p.Close(), 0);
+  std::string bytes = ReadFile(dir / "out.bin");
+  EXPECT_EQ(bytes.substr(0, 4), "\x1B@\x1C&");
+  EXPECT_EQ(DecodeEscPos(bytes), kSampleLines);
+
+  // A second job is appended.
+  ASSERT_NE(p.Open(Record("usb")), 0);
+  p.Print("again");
+  p.Close();
+  auto lines = DecodeEscPos(ReadFile(dir / "out.bin"));
+  EXPECT_EQ(lines.back(), "L|again");
+}
+
+TEST(ZTPrintIF, MissingDeviceFailsAndPrintsNothing) {
+  auto dir = devtest::FreshFolder("missing");
+  PrinterLib p(dir, "[Ports]\nUSB=dev:" + (dir / "no-such-lp0").string() + "\nFILE=file:../out.bin\n");
+  EXPECT_EQ(p.Open(Record("USB")), 0);
+  EXPECT_EQ(p.Info("x", 1), 0);
+  EXPECT_EQ(p.LF(), 0);
+  EXPECT_EQ(p.Cut(1), 0);
+  EXPECT_EQ(p.Close(), 0);
+  EXPECT_FALSE(fs::exists(dir / "no-such-lp0"));
+  // A text without any key or default (the network printer has no default).
+  EXPECT_EQ(p.Open(Record("TCP")), 0);
+  EXPECT_EQ(p.Open(Record("")), 0);
+}
+
+TEST(ZTPrintIF, PortTextFillingTheWholeRecord) {
+  auto dir = devtest::FreshFolder("longport");
+  const std::string port18 = "ABCDEFGHIJKLMNOPQR";  // 18 bytes, no terminator in the record
+  PrinterLib p(dir, "[Ports]\n" + port18 + "=file:../out18.bin\nABCDEFGHIJKLMNOPQ=file:../out17.bin\n");
+  ZTOpenRecord r = Record(port18);
+  ASSERT_EQ(std::string(r.PortText, 18), port18);
+  ASSERT_NE(p.Open(r), 0);
+  p.Print("18");
+  p.Close();
+  EXPECT_EQ(DecodeEscPos(ReadFile(dir / "out18.bin")), std::vector<std::string>{"L|18"});
+  ASSERT_NE(p.Open(Record("ABCDEFGHIJKLMNOPQ")), 0);
+  p.Close();
+  EXPECT_TRUE(fs::exists(dir / "out17.bin"));
+}
+
+TEST(ZTPrintIF, CallsOutsideAJobDoNothing) {
+  auto dir = devtest::FreshFolder("nojob");
+  PrinterLib p(dir, "");
+  EXPECT_EQ(p.Info("x", 1), 0);
+  EXPECT_EQ(p.NLine(1), 0);
+  EXPECT_EQ(p.Align(1), 0);
+  EXPECT_EQ(p.FontSize(1, 1), 0);
+  EXPECT_EQ(p.Drawer(2, 100, 100), 0);
+  EXPECT_EQ(p.Close(), 0);
+}
+
+// A one-connection printer on 127.0.0.1 that keeps what it receives.
+class TestPrinterServer {
+ public:
+  TestPrinterServer() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd_, 1);
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] {
+      int c = ::accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      char buf[4096];
+      ssize_t n;
+      while ((n = ::read(c, buf, sizeof buf)) > 0) received_.append(buf, static_cast<size_t>(n));
+      ::close(c);
+    });
+  }
+  ~TestPrinterServer() {
+    ::shutdown(fd_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    ::close(fd_);
+  }
+  int Port() const { return port_; }
+  std::string Received() {
+    thread_.join();
+    return received_;
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::string received_;
+};
+
+TEST(ZTPrintIF, NetworkPrinterReceivesTheJobByteForByte) {
+  auto dir = devtest::FreshFolder("tcp");
+  TestPrinterServer server;
+  PrinterLib p(dir, "[Ports]\nTCP=tcp:127.0.0.1:" + std::to_string(server.Port()) + "\nFILE=file:../same.bin\n");
+  ASSERT_NE(p.Open(Record("TCP")), 0);
+  p.SampleJob();
+  p.Close();
+  std::string received = server.Received();
+
+  ASSERT_NE(p.Open(Record("FILE")), 0);
+  p.SampleJob();
+  p.Close();
+  EXPECT_EQ(received, ReadFile(dir / "same.bin"));
+  EXPECT_EQ(DecodeEscPos(received), kSampleLines);
+}
+
+TEST(ZTPrintIF, NetworkPrinterByHostName) {
+  auto dir = devtest::FreshFolder("tcpname");
+  TestPrinterServer server;
+  PrinterLib p(dir, "[Ports]\nTCP=tcp:localhost:" + std::to_string(server.Port()) +
+                        "\nGONE=tcp:no-such-printer.invalid:9100\n");
+  ASSERT_NE(p.Open(Record("TCP")), 0);
+  p.Print("by name");
+  p.Close();
+  EXPECT_EQ(DecodeEscPos(server.Received()), std::vector<std::string>{"L|by name"});
+
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(p.Open(Record("GONE")), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
+}
+
+int UnusedLocalPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+TEST(ZTPrintIF, RefusedConnectionFailsAtOnce) {
+  auto dir = devtest::FreshFolder("refused");
+  PrinterLib p(dir, "[Ports]\nTCP=tcp:127.0.0.1:" + std::to_string(UnusedLocalPort()) + "\n");
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(p.Open(Record("TCP")), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+TEST(ZTPrintIF, PrinterThatAcceptsNothingFailsWithinTheTimeLimit) {
+  // A listener whose queue is full: further connection attempts are left
+  // unanswered, as with a printer that is switched off behind a switch.
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(fd, 0);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; ++i) {
+    int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    fillers.push_back(c);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+  auto dir = devtest::FreshFolder("silent");
+  PrinterLib p(dir, "[Ports]\nTCP=tcp:127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "\n");
+  auto start = std::chrono::steady_clock::now();
+  int opened = p.Open(Record("TCP"));
+  auto took = std::chrono::steady_clock::now() - start;
+  if (opened) p.Close();
+  EXPECT_EQ(opened, 0);
+  EXPECT_LT(took, std::chrono::milliseconds(4000));
+  for (int c : fillers) ::close(c);
+  ::close(fd);
+}
+
+}  // namespace

@@ -1,0 +1,391 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "DbTestBase.h"
+#include "db/JetSql.h"
+#include "db/SqliteEngine.h"
+
+namespace {
+const char* kOrderLines =
+    " select  AreaID, Discount, EMPID,EMPName, ExitNum, HurryTick, HurryTime, IsOrder, IsSetMenu, IsUp, MenuID, "
+    "MenuMemo, MenuName, MenuNum,  ((MenuNum+ExitNum)*Price)*Discount as ARTotal,  MenuState, MenuState2, MenuUnit, "
+    "OrderID, OrderTime, OtherNum, OtherPrice, PieceNO, Price, PrintTick, PrintTime, SequenceID, SortID, "
+    "SubTableName6, TableName6, TypeID, TypeName,SysID  from OrderList ";
+}
+
+using AdoTest = DbTest;
+
+// Every shape of SQL text the program writes runs and gives the rows expected.
+TEST_F(AdoTest, SqlShapesOfTheProgram) {
+  struct Case {
+    String Sql;
+    int Rows;
+    const char* Column;  // checked in the first row when set
+    const char* Value;
+  };
+  const Case cases[] = {
+      {"select * from OrderInfo", 2, nullptr, nullptr},
+      {String(kOrderLines) + "where OrderID='20130601001' Order By SortID", 2, "MenuName", "宫保鸡丁"},
+      {"select OrderID, OrderState, COEMPID,COEMPName, BeginDatetime  from OrderInfo\r\nwhere OrderState = '挂单'", 1,
+       "OrderID", "20130602001"},
+      {"select *  from MenuType  Where TypeID>0 order by TypeID \r\n", 2, "TypeName", "热菜"},
+      {"select * from Menu where IsWithout=0", 2, nullptr, nullptr},
+      {"select * from Menu where IsWithout=false", 2, nullptr, nullptr},
+      {"select * from Menu where IsWithout=true", 1, "MenuID", "003"},
+      {"select * from VMenuFindList", 2, "TypeName", "热菜"},
+      {"select * from ViUserSysPowerInfo where EMPID='admin' and SysID=7", 1, "PowerInfoLength", "41"},
+      {"select * from Employee Where (IsOP=1)  order by AutoSortID asc", 1, "EMPID", "W01"},
+      {"select * from Employee where  (IsOP=0) and(EMPID<>'ADMIN')", 1, "EMPID", "op1"},
+      {"select b.MenuID as BMenuID, c.TypeName as CTypeName from Menu as b, MenuType as c where b.TypeID = c.TypeID "
+       "order by b.MenuID",
+       3, "CTypeName", "热菜"},
+      {"select a.TypeID as ATypeID, b.MenuID as BMenuID from MenuType a inner join Menu b on a.TypeID = b.TypeID "
+       "where a.TypeID > 0 and b.IsWithout = 0",
+       2, nullptr, nullptr},
+      {"select Sum(CustomHumans) from OrderInfo", 1, "Sum(CustomHumans)", "6"},
+      {"select Sum(MenuNum+ExitNum) as N, Max(OrderID) as M, count(*) as C from OrderList", 1, "M", "20130602001"},
+      {"select * from OrderInfo where BeginDatetime like '2013-06-01%'", 1, nullptr, nullptr},
+      {"select COUNT(OrderID) AS COUNTS from OrderInfo where EMPID = 'w01'", 1, "COUNTS", "2"},
+      {"select * from Menu where MenuID NOT IN (select MenuID from OrderList)", 1, "MenuID", "003"},
+      {"select * from MemberInfo where (MemBirthdayMD >= '0601' and MemBirthdayMD <= '0630') or MemBirthdayMD = '0101'",
+       2, nullptr, nullptr},
+      {"SELECT * FROM orderinfo WHERE sysid = '7'", 2, nullptr, nullptr},
+      {"select Top 1 * from OrderList order by OrderTime desc", 1, "OrderID", "20130602001"},
+      {"select * from OrderInfo where EMPName = 'waiter one'", 2, nullptr, nullptr},
+      {"select Max(EMPName) as M from Employee", 1, "M", "超级用户"},
+      {"select Left(OrderID, 8) as D, Len(MenuName) as L, Mid(OrderID, 5, 2) as M, Right(OrderID,3) as R, "
+       "UCase('ab') as U from OrderList where SortID=2",
+       1, "D", "20130601"},
+      {"select Mid(MenuName, 2) as M from OrderList where SortID=2", 1, "M", "黄瓜"},
+      {"select Right(MenuName, 1) as R from OrderList where SortID=2", 1, "R", "瓜"},
+      {"select IIf(MenuNum > 2, 'big', 'small') as S from OrderList where SortID = 2", 1, "S", "big"},
+      {"select Int(2.7) as I, Int(-2.5) as J, Val('12abc') as V from OrderList where SortID = 2", 1, "J", "-3"},
+      {"select Val('12abc') as V from OrderList where SortID = 2", 1, "V", "12"},
+      {"select Format(BeginDatetime, 'yyyy-mm-dd') as F from OrderInfo where OrderID='20130601001'", 1, "F",
+       "2013-06-01"},
+      {"select Format(SumTotal, '0.00') as G from OrderInfo where OrderID='20130601001'", 1, "G", "45.50"},
+      {"select MenuName & '/' & MenuUnit as N from OrderList where SortID=2", 1, "N", "拍黄瓜/份"},
+      {"select * from OrderInfo where BeginDatetime >= #6/2/2013#", 1, nullptr, nullptr},
+      {"select LCase(Trim('  AB  ')) as T", 1, "T", "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    std::unique_ptr<TADOQuery> q(Query(c.Sql));
+    EXPECT_EQ(q->RecordCount(), c.Rows);
+    if (c.Column) {
+      EXPECT_EQ(q->FieldByName(c.Column)->AsString(), c.Value);
+    }
+  }
+  EXPECT_EQ(Scalar("select Len(Date()) as L").AsInteger(), 10);
+  EXPECT_EQ(Scalar("select Len(Now()) as L").AsInteger(), 19);
+}
+
+TEST_F(AdoTest, StatementsOfTheProgram) {
+  EXPECT_EQ(Conn->Execute("delete * from AreaInfoCL    where AreaID >1 "), 1);
+  EXPECT_EQ(Conn->Execute("DELETE AreaInfoCL WHERE AreaID = 0"), 1);
+  EXPECT_EQ(Count("AreaInfoCL"), 1);
+  Conn->Execute("delete * from AreaInfoCL  ");
+  EXPECT_EQ(Count("AreaInfoCL"), 0);
+  // A text literal into a number column is stored as the number.
+  Conn->Execute("UPDATE MemberInfo SET CurPaySum= '41', MemberName= 'Li Si' WHERE AutoID = 2");
+  std::unique_ptr<TADOQuery> q(Query("select * from MemberInfo where AutoID = 2"));
+  EXPECT_EQ(q->FieldByName("CurPaySum")->AsInteger(), 41);
+  EXPECT_EQ(Scalar("select count(*) from MemberInfo where CurPaySum > 40").AsInteger(), 1);
+  EXPECT_EQ(Conn->Execute("update Menu set IsWithout = true where MenuID = '002'"), 1);
+  EXPECT_EQ(Count("Menu", "IsWithout = 1"), 2);
+  EXPECT_THROW(Conn->Execute("select * from NoSuchTable"), EDatabaseError);
+}
+
+TEST_F(AdoTest, FieldsFollowTheDeclaredTypes) {
+  std::unique_ptr<TADOQuery> q(Query(String(kOrderLines) + "where OrderID='20130601001'"));
+  struct Case {
+    const char* Name;
+    TFieldType Type;
+    int Size;
+    TClass Class;
+  };
+  const Case cases[] = {
+      {"OrderID", ftWideString, 16, classid(TWideStringField)}, {"AreaID", ftSmallint, 0, classid(TSmallintField)},
+      {"TypeID", ftInteger, 0, classid(TIntegerField)},         {"PieceNO", ftWord, 0, classid(TWordField)},
+      {"IsUp", ftBoolean, 0, classid(TBooleanField)},           {"MenuNum", ftFloat, 0, classid(TFloatField)},
+      {"Price", ftBCD, 4, classid(TBCDField)},                  {"ARTotal", ftFloat, 0, classid(TFloatField)},
+      {"MenuMemo", ftWideString, 255, classid(TWideStringField)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TField* f = q->FieldByName(c.Name);
+    EXPECT_EQ(f->DataType(), c.Type);
+    EXPECT_EQ(f->ClassType(), c.Class);
+    if (c.Size) {
+      EXPECT_EQ(f->Size(), c.Size);
+    }
+  }
+  std::unique_ptr<TADOQuery> e(Query("select * from Employee"));
+  EXPECT_EQ(e->FieldByName("AutoSortID")->DataType(), ftAutoInc);
+  EXPECT_TRUE(e->FieldByName("AutoSortID")->ReadOnly);
+  EXPECT_EQ(e->FieldByName("Descript")->DataType(), ftMemo);
+  std::unique_ptr<TADOQuery> c(Query("select count(*) as N, Sum(AR) as S from OrderInfo"));
+  EXPECT_EQ(c->FieldByName("N")->DataType(), ftInteger);
+}
+
+TEST_F(AdoTest, UpdatableQueryWithComputedColumnWritesTheRightRows) {
+  std::unique_ptr<TADOQuery> q(Query(String(kOrderLines) + "where OrderID='20130601001' Order By SortID"));
+  ASSERT_TRUE(q->CanModify());
+  EXPECT_EQ(q->UpdateTable(), "OrderList");
+  EXPECT_DOUBLE_EQ(q->FieldByName("ARTotal")->AsFloat(), 22.0);
+  q->Edit();
+  q->FieldByName("MenuNum")->SetAsFloat(4);
+  q->FieldByName("MenuMemo")->SetAsString("少辣");
+  q->Post();
+  EXPECT_EQ(Scalar("select MenuNum from OrderList where OrderID='20130601001' and SortID=1").AsDouble(), 4.0);
+  EXPECT_EQ(Scalar("select MenuMemo from OrderList where OrderID='20130601001' and SortID=1").AsString(), "少辣");
+  EXPECT_EQ(Scalar("select MenuNum from OrderList where OrderID='20130602001' and SortID=1").AsDouble(), 1.0);
+  EXPECT_TRUE(Scalar("select MenuMemo from OrderList where SortID=2").IsNull());
+
+  q->Next();
+  EXPECT_EQ(q->FieldByName("SortID")->AsInteger(), 2);
+  q->Delete();
+  EXPECT_EQ(Count("OrderList", "OrderID='20130601001'"), 1);
+  EXPECT_EQ(Count("OrderList", "OrderID='20130602001'"), 1);
+  EXPECT_EQ(q->RecordCount(), 1);
+
+  q->Append();
+  q->FieldByName("AreaID")->SetAsInteger(0);
+  q->FieldByName("OrderID")->SetAsString("20130601001");
+  q->FieldByName("TableName6")->SetAsString("T1");
+  q->FieldByName("SubTableName6")->SetAsString("T1");
+  q->FieldByName("SortID")->SetAsInteger(3);
+  q->FieldByName("MenuName")->SetAsString("米饭");
+  q->FieldByName("Price")->SetAsCurrency(Currency::FromRaw(15000));
+  q->Post();
+  EXPECT_EQ(Count("OrderList", "OrderID='20130601001'"), 2);
+  EXPECT_EQ(Scalar("select Price from OrderList where SortID=3").AsDouble(), 1.5);
+}
+
+TEST_F(AdoTest, QueriesOfSeveralTablesAreReadOnly) {
+  std::unique_ptr<TADOQuery> q(Query("select * from VMenuFindList"));
+  EXPECT_FALSE(q->CanModify());
+  EXPECT_THROW(q->Edit(), EDatabaseError);
+  std::unique_ptr<TADOQuery> c(Query("select count(*) from Menu"));
+  EXPECT_FALSE(c->CanModify());
+}
+
+TEST_F(AdoTest, EmptySelectionThenInsertReadsTheAutonumberBack) {
+  std::unique_ptr<TADOQuery> q(Query("select * from PubSystemLog where LogIndex = 0"));
+  EXPECT_TRUE(q->IsEmpty());
+  for (int i = 1; i <= 2; ++i) {
+    q->Insert();
+    q->FieldByName("EvenTime")->SetAsString("2013-06-01 12:00:0" + std::to_string(i));
+    q->FieldByName("EMPID")->SetAsString("Admin");
+    q->FieldByName("Remarks")->SetAsString("登录");
+    q->FieldByName("SysID")->SetAsInteger(7);
+    q->Post();
+    EXPECT_EQ(q->FieldByName("LogIndex")->AsInteger(), i);
+  }
+  EXPECT_EQ(Count("PubSystemLog"), 2);
+  // Autonumbers that are not the key are assigned too.
+  Conn->Execute("INSERT INTO Employee (EMPID, EMPName, IsOP) VALUES ('W02', 'Two', 1)");
+  EXPECT_EQ(Scalar("select AutoSortID from Employee where EMPID='W02'").AsInteger(), 4);
+}
+
+TEST_F(AdoTest, CurrencyArithmeticReadsBackExact) {
+  // 25 * 0.88 + 2 * 8 * 1 + 12.5 * 0.9
+  Variant v = Scalar("select Sum(((MenuNum+ExitNum)*Price)*Discount) from OrderList");
+  EXPECT_EQ(v.AsCurrency(), Currency::FromRaw(492500));
+  std::unique_ptr<TADOQuery> m(Query("select * from MemberInfo where AutoID = 2"));
+  EXPECT_EQ(m->FieldByName("ConsumeSum")->AsCurrency(), Currency::FromRaw(1207500));
+  EXPECT_EQ(m->FieldByName("MemDiscount")->AsString(), "0.88");
+  // A money value written through a field comes back to the ten-thousandth.
+  m->Edit();
+  m->FieldByName("StoreMoney")->SetAsCurrency(Currency::FromRaw(1234567));
+  m->Post();
+  std::unique_ptr<TADOQuery> back(Query("select StoreMoney + 0.1 as S, StoreMoney from MemberInfo where AutoID = 2"));
+  EXPECT_EQ(back->FieldByName("StoreMoney")->AsCurrency(), Currency::FromRaw(1234567));
+  EXPECT_EQ(back->FieldByName("S")->AsCurrency(), Currency::FromRaw(1235567));
+}
+
+TEST_F(AdoTest, EmptyAggregatesAndNullsReadAsZeroOrEmpty) {
+  std::unique_ptr<TADOQuery> q(Query("select Sum(AR) as S, Max(OrderID) as M from OrderInfo where OrderID = 'none'"));
+  EXPECT_TRUE(q->FieldByName("S")->IsNull());
+  EXPECT_EQ(q->FieldByName("S")->AsFloat(), 0.0);
+  EXPECT_EQ(q->FieldByName("S")->AsInteger(), 0);
+  EXPECT_EQ(q->FieldByName("M")->AsString(), "");
+  std::unique_ptr<TADOQuery> e(Query("select * from OrderInfo where OrderID = 'none'"));
+  EXPECT_TRUE(e->IsEmpty());
+  EXPECT_EQ(e->FieldByName("AR")->AsCurrency(), Currency());
+  EXPECT_EQ(e->FieldByName("OrderID")->AsString(), "");
+  EXPECT_FALSE(e->FieldByName("IsMemberOrder")->AsBoolean());
+}
+
+TEST_F(AdoTest, ApostropheRoundTripsThroughInsertAndWhere) {
+  const String name = "O'Brien's \"best\"";
+  Conn->Execute("INSERT INTO Employee (EMPID, EMPName, IsOP) VALUES (" + SqlQuoted("ob1") + ", " + SqlQuoted(name) +
+                ", 1)");
+  EXPECT_EQ(Scalar("select EMPID from Employee where EMPName = " + SqlQuoted(name)).AsString(), "ob1");
+  std::unique_ptr<TADOQuery> q(Query("select * from Employee where EMPName like " + SqlLikePattern("'Brien")));
+  EXPECT_EQ(q->RecordCount(), 1);
+  EXPECT_EQ(q->FieldByName("EMPName")->AsString(), name);
+  std::unique_ptr<TADOQuery> none(Query("select * from Employee where EMPName like " + SqlLikePattern("%")));
+  EXPECT_TRUE(none->IsEmpty());
+  // Through a dataset: the key with an apostrophe finds its row again.
+  q->Edit();
+  q->FieldByName("Department")->SetAsString("d'x");
+  q->Post();
+  EXPECT_EQ(Scalar("select Department from Employee where EMPID = 'ob1'").AsString(), "d'x");
+}
+
+TEST_F(AdoTest, TextLongerThanItsColumnIsRefusedAndStoresNothing) {
+  const String tooLong(21, 'x');
+  EXPECT_THROW(Conn->Execute("INSERT INTO Employee (EMPID, EMPName) VALUES ('" + tooLong + "', 'n')"), EDatabaseError);
+  EXPECT_EQ(Count("Employee"), 3);
+  // Lengths count characters: twenty Chinese characters fit TEXT(20).
+  String chinese;
+  for (int i = 0; i < 20; ++i) chinese += "汉";
+  Conn->Execute("INSERT INTO Employee (EMPID, EMPName) VALUES ('c1', '" + chinese + "')");
+  EXPECT_THROW(Conn->Execute("UPDATE Employee SET EMPName = '" + chinese + "汉' WHERE EMPID = 'c1'"), EDatabaseError);
+  EXPECT_EQ(Scalar("select EMPName from Employee where EMPID = 'c1'").AsString(), chinese);
+
+  std::unique_ptr<TADOQuery> q(Query("select * from Employee where EMPID = 'W01'"));
+  q->Edit();
+  q->FieldByName("EMPName")->SetAsString(tooLong);
+  try {
+    q->Post();
+    FAIL() << "posted a text longer than its column";
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(String(e.Message).find("too small"), String::npos) << e.Message;
+  }
+  EXPECT_EQ(q->State(), dsEdit);
+  q->Cancel();
+  EXPECT_EQ(Scalar("select EMPName from Employee where EMPID = 'W01'").AsString(), "Waiter One");
+}
+
+TEST_F(AdoTest, FailingStatementLeavesNoPartialRow) {
+  EXPECT_THROW(Conn->Execute("INSERT INTO AreaInfoCL (AreaID, AreaName) SELECT AreaID + 10, "
+                             "IIf(AreaID = 2, '012345678901234567890', 'ok') FROM AreaInfoCL"),
+               EDatabaseError);
+  EXPECT_EQ(Count("AreaInfoCL"), 3);
+}
+
+TEST_F(AdoTest, TransactionsGroupStatements) {
+  EXPECT_FALSE(Conn->InTransaction());
+  Conn->BeginTrans();
+  EXPECT_TRUE(Conn->InTransaction());
+  Conn->Execute("delete * from AreaInfoCL");
+  Conn->Execute("delete * from OrderList");
+  EXPECT_EQ(Count("AreaInfoCL"), 0);
+  Conn->RollbackTrans();
+  EXPECT_FALSE(Conn->InTransaction());
+  EXPECT_EQ(Count("AreaInfoCL"), 3);
+  EXPECT_EQ(Count("OrderList"), 3);
+  Conn->BeginTrans();
+  Conn->Execute("delete * from AreaInfoCL");
+  Conn->CommitTrans();
+  EXPECT_EQ(Count("AreaInfoCL"), 0);
+  EXPECT_THROW(Conn->CommitTrans(), EDatabaseError);
+}
+
+TEST_F(AdoTest, SecondProcessCannotOpenAnExclusiveFile) {
+  auto childOpens = [&]() {
+    pid_t pid = fork();
+    if (pid == 0) {
+      int code = 2;
+      try {
+        TSqliteDatabase other;
+        other.Open(Path, false);
+        auto st = other.Prepare("select count(*) from Menu");
+        st->Step();
+        code = 0;
+      } catch (const EDatabaseError&) {
+        code = 1;
+      }
+      _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
+  };
+  EXPECT_EQ(childOpens(), 1);
+  Conn->Close();
+  EXPECT_EQ(childOpens(), 0);
+  // A connection string asking for both deny modes is exclusive without Mode.
+  Conn->Mode = cmUnknown;
+  Conn->Open();
+  EXPECT_EQ(childOpens(), 1);
+}
+
+TEST_F(AdoTest, ClosingTheConnectionClosesItsDatasets) {
+  std::unique_ptr<TADOQuery> q(Query("select * from Menu"));
+  TADOTable* t = new TADOTable(Owner.get());
+  t->SetConnection(Conn);
+  t->SetTableName("OrderInfo");
+  t->Open();
+  EXPECT_EQ(Conn->DataSetCount(), 2);
+  Conn->Close();
+  EXPECT_FALSE(q->Active());
+  EXPECT_FALSE(t->Active());
+  q->Open();  // reconnects
+  EXPECT_TRUE(Conn->Connected());
+  EXPECT_EQ(q->RecordCount(), 3);
+}
+
+TEST_F(AdoTest, ConnectionErrors) {
+  TADOConnection c(nullptr);
+  c.SetConnectionString(ConnectionStringFor(Path + ".missing"));
+  EXPECT_THROW(c.Open(), EDatabaseError);
+  EXPECT_FALSE(c.Connected());
+  EXPECT_EQ(Conn->ConnectionParam("Jet OLEDB:Database Password"), "PLUMAV_837204");
+  EXPECT_EQ(Conn->ConnectionParam("extended properties"), "");
+  EXPECT_EQ(Conn->Provider, "Microsoft.Jet.OLEDB.4.0");
+}
+
+TEST_F(AdoTest, ParametersAndCommands) {
+  std::unique_ptr<TADOQuery> q(Query("select * from Menu where MenuID = :ID and Price1 > :P", false));
+  ASSERT_EQ(q->Parameters()->Count(), 2);
+  q->Parameters()->ParamByName("id")->Value = "002";
+  q->Parameters()->ParamByName("P")->Value = 1;
+  q->Open();
+  EXPECT_EQ(q->FieldByName("MenuName30")->AsString(), "拍黄瓜");
+  EXPECT_THROW(q->Parameters()->ParamByName("nope"), EDatabaseError);
+
+  std::unique_ptr<TADOQuery> ex(Query("update Menu set Price1 = Price1 + 1 where TypeID = 1", false));
+  EXPECT_EQ(ex->ExecSQL(), 2);
+  EXPECT_EQ(ex->RowsAffected(), 2);
+
+  TADOCommand cmd(nullptr);
+  cmd.SetConnection(Conn);
+  cmd.SetCommandText("delete from OrderList where OrderID = :O");
+  cmd.Parameters()->ParamByName("O")->Value = "20130601001";
+  EXPECT_EQ(cmd.Execute(), 2);
+  EXPECT_EQ(Count("OrderList"), 1);
+}
+
+TEST_F(AdoTest, TableByName) {
+  TADOTable* t = new TADOTable(Owner.get());
+  t->SetConnection(Conn);
+  t->SetTableName("Menu");
+  t->Open();
+  EXPECT_EQ(t->RecordCount(), 3);
+  t->Last();
+  t->Edit();
+  t->FieldByName("IsWithout")->SetAsBoolean(false);
+  t->Post();
+  EXPECT_EQ(Count("Menu", "IsWithout = 0"), 3);
+  t->Close();
+  t->SetReadOnly(true);
+  t->Open();
+  EXPECT_FALSE(t->CanModify());
+}
+
+TEST_F(AdoTest, RefreshReadsTheRowsAgain) {
+  std::unique_ptr<TADOQuery> q(Query("select * from AreaInfoCL order by AreaID"));
+  q->Next();
+  Conn->Execute("update AreaInfoCL set AreaName = 'renamed' where AreaID = 1");
+  Conn->Execute("insert into AreaInfoCL values (5, 'A5')");
+  EXPECT_EQ(q->FieldByName("AreaName")->AsString(), "A1");
+  q->Refresh();
+  EXPECT_EQ(q->RecordCount(), 4);
+  EXPECT_EQ(q->RecNo(), 2);
+  EXPECT_EQ(q->FieldByName("AreaName")->AsString(), "renamed");
+  q->Requery();
+  EXPECT_EQ(q->RecNo(), 1);
+}

@@ -1,0 +1,462 @@
+#include "DbTestBase.h"
+#include "classes/Streaming.h"
+
+namespace {
+
+// A data link that writes down what it is told.
+class TRecordingLink : public TDataLink {
+ public:
+  std::vector<String> Events;
+
+ protected:
+  void ActiveChanged() override { Events.push_back(Active() ? "active" : "inactive"); }
+  void DataSetChanged() override { Events.push_back("changed"); }
+  void DataSetScrolled(int Distance) override { Events.push_back("scrolled " + std::to_string(Distance)); }
+  void EditingChanged() override { Events.push_back(Editing() ? "editing" : "browsing"); }
+  void LayoutChanged() override { Events.push_back("layout"); }
+  void RecordChanged(TField* Field) override { Events.push_back("record " + (Field ? Field->FieldName : String("-"))); }
+  void UpdateData() override { Events.push_back("update"); }
+};
+
+// Handlers for the dataset's events.
+class THandlers : public TObject {
+ public:
+  std::vector<String> Calls;
+  void CalcTotal(TDataSet* ds) {
+    ds->FieldByName("Total")->SetAsCurrency(ds->FieldByName("Price")->AsCurrency() *
+                                             ds->FieldByName("MenuNum")->AsFloat());
+  }
+  void OnlyMenu001(TDataSet* ds, bool& accept) { accept = ds->FieldByName("MenuID")->AsString() == "001"; }
+  void Note(TDataSet*) { Calls.push_back("event"); }
+  void AbortPost(TDataSet* ds, EDatabaseError*, TDataAction& action) {
+    Calls.push_back("post error " + ds->Name());
+    action = daAbort;
+  }
+  void NewLine(TDataSet* ds) { ds->FieldByName("AreaName")->SetAsString("new"); }
+};
+
+}  // namespace
+
+class DataSetTest : public DbTest {
+ protected:
+  TADOQuery* Lines() { return Query("select * from OrderList order by OrderID, SortID"); }
+};
+
+TEST_F(DataSetTest, NavigationAndStates) {
+  std::unique_ptr<TADOQuery> q(Lines());
+  EXPECT_EQ(q->State(), dsBrowse);
+  EXPECT_TRUE(q->Bof());
+  EXPECT_FALSE(q->Eof());
+  EXPECT_EQ(q->RecNo(), 1);
+  q->Next();
+  q->Next();
+  EXPECT_EQ(q->RecNo(), 3);
+  q->Next();
+  EXPECT_TRUE(q->Eof());
+  EXPECT_EQ(q->RecNo(), 3);
+  EXPECT_EQ(q->MoveBy(-5), -2);
+  EXPECT_TRUE(q->Bof());
+  q->Last();
+  EXPECT_TRUE(q->Eof());
+  q->SetRecNo(2);
+  EXPECT_EQ(q->FieldByName("SortID")->AsInteger(), 2);
+  int rows = 0;
+  for (q->First(); !q->Eof(); q->Next()) ++rows;
+  EXPECT_EQ(rows, 3);
+  q->Close();
+  EXPECT_EQ(q->State(), dsInactive);
+  EXPECT_THROW(q->Next(), EDatabaseError);
+  try {
+    q->Open();
+    q->FieldByName("Nope");
+    FAIL();
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message, "Field 'Nope' not found");
+  }
+  EXPECT_THROW(q->FieldByName("MenuName")->SetAsString("x"), EDatabaseError);  // not editing
+}
+
+TEST_F(DataSetTest, LocateWholePartialCaseInsensitiveAndSeveralFields) {
+  std::unique_ptr<TADOQuery> q(Query("select * from Employee order by EMPID"));
+  struct Case {
+    const char* Fields;
+    Variant Key;
+    TLocateOptions Options;
+    const char* Found;  // nullptr: not found
+  };
+  const Case cases[] = {
+      {"EMPID", "W01", {}, "W01"},
+      {"EMPID", "w01", {}, nullptr},
+      {"EMPID", "w01", {loCaseInsensitive}, "W01"},
+      {"EMPName", "waiter", {loCaseInsensitive, loPartialKey}, "W01"},
+      {"EMPName", "Waiter", {loPartialKey}, "W01"},
+      {"EMPName", "aiter", {loCaseInsensitive, loPartialKey}, nullptr},
+      {"EMPID;IsOP", VarArrayOf({"op1", 0}), {}, "op1"},
+      {"EMPID;IsOP", VarArrayOf({"op1", 1}), {}, nullptr},
+      {"Department", Null(), {}, "op1"},
+      {"IsOP", "1", {}, "W01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.Fields) + " " + VarToStr(c.Key.IsArray() ? c.Key[0] : c.Key));
+    q->First();
+    bool found = q->Locate(c.Fields, c.Key, c.Options);
+    EXPECT_EQ(found, c.Found != nullptr);
+    if (found) {
+      EXPECT_EQ(q->FieldByName("EMPID")->AsString(), c.Found);
+    }
+  }
+  EXPECT_EQ(q->Lookup("EMPID", "W01", "EMPName").AsString(), "Waiter One");
+  EXPECT_TRUE(q->Lookup("EMPID", "none", "EMPName").IsNull());
+  Variant both = q->Lookup("EMPID", "Admin", "EMPName;IsOP");
+  EXPECT_EQ(both[1].AsInteger(), 0);
+}
+
+TEST_F(DataSetTest, BookmarksSurviveInserts) {
+  std::unique_ptr<TADOQuery> q(Query("select * from AreaInfoCL order by AreaID"));
+  q->Next();
+  TBookmark second = q->GetBookmark();
+  q->First();
+  TBookmark first = q->GetBookmark();
+  q->Insert();
+  q->FieldByName("AreaID")->SetAsInteger(10);
+  q->FieldByName("AreaName")->SetAsString("new");
+  q->Post();
+  TBookmark inserted = q->GetBookmark();
+  EXPECT_EQ(q->RecNo(), 1);
+  q->Append();
+  q->FieldByName("AreaID")->SetAsInteger(11);
+  q->Post();
+  ASSERT_TRUE(q->BookmarkValid(second));
+  q->GotoBookmark(second);
+  EXPECT_EQ(q->FieldByName("AreaName")->AsString(), "A1");
+  q->GotoBookmark(inserted);
+  EXPECT_EQ(q->FieldByName("AreaID")->AsInteger(), 10);
+  EXPECT_LT(q->CompareBookmarks(inserted, first), 0);
+  EXPECT_GT(q->CompareBookmarks(second, first), 0);
+  EXPECT_EQ(q->CompareBookmarks(second, second), 0);
+  q->GotoBookmark(second);
+  q->Delete();
+  EXPECT_FALSE(q->BookmarkValid(second));
+  EXPECT_THROW(q->GotoBookmark(second), EDatabaseError);
+  EXPECT_EQ(Count("AreaInfoCL"), 4);
+}
+
+TEST_F(DataSetTest, FiltersByTextAndByEvent) {
+  std::unique_ptr<TADOQuery> q(Lines());
+  struct Case {
+    const char* Filter;
+    int Rows;
+  };
+  const Case cases[] = {
+      {"OrderID = '20130601001'", 2},
+      {"[OrderID] = '20130601*'", 2},
+      {"SortID > 1 and MenuName like '%黄%'", 1},
+      {"SortID = 2 or Discount < 0.89", 2},
+      {"not (SortID = 1)", 1},
+      {"MenuMemo is null", 3},
+      {"Upper(MenuUnit) = '份'", 3},
+      {"menuid = '001'", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Filter);
+    q->SetFilter(c.Filter);
+    q->SetFiltered(true);
+    EXPECT_EQ(q->RecordCount(), c.Rows);
+    q->SetFiltered(false);
+  }
+  EXPECT_EQ(q->RecordCount(), 3);
+  q->SetFilterOptions({foCaseInsensitive});
+  q->SetFilter("TableName6 = 't1'");
+  q->SetFiltered(true);
+  EXPECT_EQ(q->RecordCount(), 2);
+  q->SetFiltered(false);
+  EXPECT_THROW({
+    q->SetFilter("SortID = = 1");
+    q->SetFiltered(true);
+  }, EDatabaseError);
+  q->SetFiltered(false);
+  q->SetFilter("");
+
+  THandlers h;
+  q->OnFilterRecord = TFilterRecordEvent(&h, &THandlers::OnlyMenu001);
+  q->SetFiltered(true);
+  EXPECT_EQ(q->RecordCount(), 2);
+  EXPECT_FALSE(q->Locate("MenuID", "002", {}));
+}
+
+TEST_F(DataSetTest, CalculatedAndLookupFieldsFollowTheRecord) {
+  TADOQuery* menu = Query("select * from Menu");
+  TADOQuery* q = Query("select OrderID, SortID, MenuID, MenuNum, Price from OrderList order by OrderID, SortID", false);
+  // Persistent fields: the data fields named, plus a calculated and a lookup field.
+  for (const char* name : {"OrderID", "MenuID"}) {
+    auto* f = new TWideStringField(Owner.get());
+    f->SetFieldName(name);
+    f->SetDataSet(q);
+  }
+  auto* sort = new TSmallintField(Owner.get());
+  sort->SetFieldName("SortID");
+  sort->SetDataSet(q);
+  auto* num = new TFloatField(Owner.get());
+  num->SetFieldName("MenuNum");
+  num->SetDataSet(q);
+  auto* price = new TBCDField(Owner.get());
+  price->SetFieldName("Price");
+  price->SetDisplayFormat("#0.00");
+  price->SetDataSet(q);
+  auto* total = new TCurrencyField(Owner.get());
+  total->SetFieldName("Total");
+  total->FieldKind = fkCalculated;
+  total->SetDisplayFormat("#0.00");
+  total->SetDataSet(q);
+  auto* name = new TWideStringField(Owner.get());
+  name->SetFieldName("DishName");
+  name->FieldKind = fkLookup;
+  name->KeyFields = "MenuID";
+  name->SetLookupDataSet(menu);
+  name->LookupKeyFields = "MenuID";
+  name->LookupResultField = "MenuName30";
+  name->SetDataSet(q);
+  THandlers h;
+  q->OnCalcFields = TDataSetNotifyEvent(&h, &THandlers::CalcTotal);
+  q->Open();
+  EXPECT_FALSE(q->DefaultFields());
+  EXPECT_EQ(q->FieldCount(), 7);
+  EXPECT_EQ(total->AsCurrency(), Currency(25));
+  EXPECT_EQ(total->DisplayText(), "25.00");
+  EXPECT_EQ(name->AsString(), "宫保鸡丁");
+  q->Next();
+  EXPECT_EQ(total->AsCurrency(), Currency(24));
+  EXPECT_EQ(name->AsString(), "拍黄瓜");
+  q->Edit();
+  num->SetAsFloat(5);
+  EXPECT_EQ(total->AsCurrency(), Currency(40));  // recalculated on the change
+  q->Post();
+  EXPECT_EQ(total->AsCurrency(), Currency(40));
+}
+
+TEST_F(DataSetTest, MasterDetailFollowsTheMaster) {
+  TADOQuery* master = Query("select * from OrderInfo order by OrderID");
+  auto* src = new TDataSource(Owner.get());
+  src->SetDataSet(master);
+  auto* detail = new TADOTable(Owner.get());
+  detail->SetConnection(Conn);
+  detail->SetTableName("OrderList");
+  detail->SetIndexFieldNames("OrderID;SortID");
+  detail->SetMasterFields("OrderID");
+  detail->SetMasterSource(src);
+  detail->Open();
+  EXPECT_EQ(detail->RecordCount(), 2);
+  master->Next();
+  EXPECT_EQ(detail->RecordCount(), 1);
+  EXPECT_EQ(detail->FieldByName("OrderID")->AsString(), "20130602001");
+  master->First();
+  EXPECT_EQ(detail->RecordCount(), 2);
+  EXPECT_EQ(detail->FieldByName("SortID")->AsInteger(), 1);
+  EXPECT_THROW(master->SetMasterSource(src), EDatabaseError);
+}
+
+TEST_F(DataSetTest, SortingKeysAndRanges) {
+  std::unique_ptr<TADOQuery> q(Query("select * from OrderList"));
+  q->SetIndexFieldNames("MenuName;OrderID");
+  q->First();
+  EXPECT_EQ(q->FieldByName("MenuName")->AsString(), "宫保鸡丁");
+  q->SetSort("OrderTime DESC");
+  q->First();
+  EXPECT_EQ(q->FieldByName("OrderID")->AsString(), "20130602001");
+  q->SetIndexFieldNames("OrderID;SortID");
+  EXPECT_EQ(q->IndexFieldCount(), 2);
+  EXPECT_TRUE(q->FindKey({"20130601001", 2}));
+  EXPECT_EQ(q->FieldByName("MenuID")->AsString(), "002");
+  EXPECT_FALSE(q->FindKey({"20130601001", 7}));
+  q->FindNearest({"20130601002"});
+  EXPECT_EQ(q->FieldByName("OrderID")->AsString(), "20130602001");
+  q->SetRange({"20130601001"}, {"20130601001"});
+  EXPECT_EQ(q->RecordCount(), 2);
+  q->CancelRange();
+  EXPECT_EQ(q->RecordCount(), 3);
+  q->SetIndexFieldNames("");
+  EXPECT_THROW(q->FindKey({"x"}), EDatabaseError);
+}
+
+TEST_F(DataSetTest, EditingEventsAndErrors) {
+  std::unique_ptr<TADOQuery> q(Query("select * from AreaInfoCL order by AreaID"));
+  q->SetName("asArea");
+  THandlers h;
+  q->BeforePost = TDataSetNotifyEvent(&h, &THandlers::Note);
+  q->AfterPost = TDataSetNotifyEvent(&h, &THandlers::Note);
+  q->Edit();
+  EXPECT_EQ(q->State(), dsEdit);
+  q->FieldByName("AreaName")->SetAsString("changed");
+  EXPECT_TRUE(q->Modified());
+  EXPECT_EQ(q->FieldByName("AreaName")->OldValue().AsString(), "A0");
+  q->Post();
+  EXPECT_EQ(h.Calls.size(), 2u);
+  EXPECT_EQ(Scalar("select AreaName from AreaInfoCL where AreaID = 0").AsString(), "changed");
+
+  // An insert nobody changed is dropped by CheckBrowseMode.
+  q->Insert();
+  q->CheckBrowseMode();
+  EXPECT_EQ(q->RecordCount(), 3);
+
+  // OnNewRecord fills in defaults; a duplicate key fails and OnPostError aborts.
+  q->OnNewRecord = TDataSetNotifyEvent(&h, &THandlers::NewLine);
+  q->OnPostError = TDataSetErrorEvent(&h, &THandlers::AbortPost);
+  q->Append();
+  q->FieldByName("AreaID")->SetAsInteger(1);
+  EXPECT_EQ(q->FieldByName("AreaName")->AsString(), "new");
+  EXPECT_THROW(q->Post(), EAbort);
+  EXPECT_EQ(h.Calls.back(), "post error asArea");
+  EXPECT_EQ(q->State(), dsInsert);
+  q->Cancel();
+  EXPECT_EQ(q->RecordCount(), 3);
+  EXPECT_EQ(Count("AreaInfoCL"), 3);
+
+  // Range and type errors name the field.
+  std::unique_ptr<TADOQuery> lines(Lines());
+  lines->Edit();
+  EXPECT_THROW(lines->FieldByName("AreaID")->SetAsInteger(40000), EDatabaseError);
+  EXPECT_THROW(lines->FieldByName("SortID")->SetAsString("abc"), EDatabaseError);
+  lines->FieldByName("SortID")->SetAsString("7");
+  lines->Cancel();
+  EXPECT_EQ(lines->FieldByName("SortID")->AsInteger(), 1);
+}
+
+TEST_F(DataSetTest, FieldTextsAndFormats) {
+  std::unique_ptr<TADOQuery> q(Lines());
+  auto* disc = dynamic_cast<TFloatField*>(q->FieldByName("Discount"));
+  ASSERT_NE(disc, nullptr);
+  disc->SetDisplayFormat("#0.00%");
+  EXPECT_EQ(disc->DisplayText(), "88.00%");
+  EXPECT_EQ(disc->Text(), "88.00%");  // the display format also edits unless EditFormat is set
+  disc->EditFormat = "0.00";
+  EXPECT_EQ(disc->Text(), "0.88");
+  auto* price = dynamic_cast<TBCDField*>(q->FieldByName("Price"));
+  ASSERT_NE(price, nullptr);
+  EXPECT_EQ(price->DisplayText(), "12.5");
+  price->SetDisplayFormat("#0.00");
+  EXPECT_EQ(price->DisplayText(), "12.50");
+  auto* b = dynamic_cast<TBooleanField*>(q->FieldByName("IsSetMenu"));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->DisplayText(), "");  // null
+  b->SetDisplayValues("是;否");
+  q->Edit();
+  b->SetText("否");
+  EXPECT_FALSE(b->AsBoolean());
+  EXPECT_EQ(b->DisplayText(), "否");
+  q->Cancel();
+  EXPECT_TRUE(q->FieldByName("SortID")->IsValidChar('5'));
+  EXPECT_FALSE(q->FieldByName("SortID")->IsValidChar('x'));
+  EXPECT_TRUE(q->FieldByName("MenuName")->IsValidChar('x'));
+  EXPECT_EQ(q->FieldByName("SortID")->Alignment, taRightJustify);
+  EXPECT_EQ(q->FieldValues("MenuID;SortID")[0].AsString(), "001");
+  std::vector<TField*> list;
+  q->GetFieldList(list, "OrderID; SortID");
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1]->FieldName, "SortID");
+  q->FieldByName("SortID")->SetIndex(0);
+  EXPECT_EQ(q->Fields()->Fields(0)->FieldName, "SortID");
+}
+
+TEST_F(DataSetTest, DataLinksSeeWindowsAndNotifications) {
+  std::unique_ptr<TADOQuery> q(Lines());
+  TDataSource src(nullptr);
+  TRecordingLink link;
+  link.SetBufferCount(2);
+  link.SetDataSource(&src);
+  src.SetDataSet(q.get());
+  ASSERT_TRUE(link.Active());
+  EXPECT_EQ(link.RecordCount(), 2);
+  EXPECT_EQ(link.ActiveRecord(), 0);
+  // Rows read out of turn through the window.
+  link.SetActiveRecord(1);
+  EXPECT_EQ(q->FieldByName("SortID")->AsInteger(), 2);
+  link.SetActiveRecord(0);
+  EXPECT_EQ(q->FieldByName("SortID")->AsInteger(), 1);
+
+  link.Events.clear();
+  q->Next();
+  q->Next();
+  EXPECT_EQ(link.ActiveRecord(), 1);
+  EXPECT_EQ(link.Events, (std::vector<String>{"scrolled 0", "scrolled 1"}));
+
+  link.Events.clear();
+  q->DisableControls();
+  q->DisableControls();
+  q->First();
+  q->Last();
+  q->EnableControls();
+  EXPECT_TRUE(link.Events.empty());
+  q->EnableControls();
+  EXPECT_EQ(link.Events, (std::vector<String>{"changed"}));
+
+  link.Events.clear();
+  q->Edit();
+  q->FieldByName("MenuMemo")->SetAsString("m");
+  q->Post();
+  EXPECT_EQ(link.Events, (std::vector<String>{"editing", "record -", "record MenuMemo", "update", "browsing", "changed"}));
+  q->Close();
+  EXPECT_FALSE(link.Active());
+  EXPECT_EQ(link.Events.back(), "inactive");
+}
+
+TEST_F(DataSetTest, FieldDataLinkEditsThroughAutoEdit) {
+  std::unique_ptr<TADOQuery> q(Query("select * from AreaInfoCL order by AreaID"));
+  TDataSource src(nullptr);
+  src.SetDataSet(q.get());
+  TFieldDataLink link;
+  link.SetDataSource(&src);
+  link.SetFieldName("AreaName");
+  ASSERT_NE(link.Field(), nullptr);
+  EXPECT_TRUE(link.CanModify());
+  EXPECT_TRUE(link.Edit());
+  EXPECT_EQ(q->State(), dsEdit);
+  link.Modify();
+  link.Field()->SetAsString("typed");
+  q->Post();
+  EXPECT_FALSE(link.Modified());
+  EXPECT_EQ(Scalar("select AreaName from AreaInfoCL where AreaID = 0").AsString(), "typed");
+  src.AutoEdit = false;
+  EXPECT_FALSE(link.Edit());
+  EXPECT_EQ(q->State(), dsBrowse);
+}
+
+TEST_F(DataSetTest, PersistentFieldsFromAFormFile) {
+  const char* text =
+      "object DM: TComponent\n"
+      "  object ADOMainC: TADOConnection\n"
+      "    LoginPrompt = False\n"
+      "    Mode = cmShareExclusive\n"
+      "  end\n"
+      "  object asMenu: TADOQuery\n"
+      "    Connection = ADOMainC\n"
+      "    SQL.Strings = (\n"
+      "      'select * from Menu order by MenuID')\n"
+      "    object asMenuMenuID: TWideStringField\n"
+      "      DisplayLabel = '编号'\n"
+      "      FieldName = 'MenuID'\n"
+      "      Size = 20\n"
+      "    end\n"
+      "    object asMenuPrice1: TBCDField\n"
+      "      DisplayLabel = '价格'\n"
+      "      FieldName = 'Price1'\n"
+      "      DisplayFormat = '#0.00'\n"
+      "    end\n"
+      "  end\n"
+      "end\n";
+  Conn->Close();
+  TComponent root(nullptr);
+  ReadComponentText(text, &root);
+  auto* conn = dynamic_cast<TADOConnection*>(root.FindComponent("ADOMainC"));
+  auto* menu = dynamic_cast<TADOQuery*>(root.FindComponent("asMenu"));
+  ASSERT_NE(conn, nullptr);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->Connection(), conn);
+  conn->SetConnectionString(ConnectionStringFor(Path));
+  menu->Open();
+  EXPECT_EQ(menu->FieldCount(), 2);
+  EXPECT_EQ(menu->Fields()->Fields(1)->DisplayLabel(), "价格");
+  EXPECT_EQ(menu->FieldByName("Price1")->DisplayText(), "12.50");
+  EXPECT_EQ(menu->Fields()->Fields(0)->Owner(), &root);
+  conn->Close();
+  EXPECT_FALSE(menu->Active());
+}

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "display/Presenter.h"
+
+namespace {
+
+// Sets an environment variable for the life of the object.
+class Env {
+ public:
+  Env(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~Env() {
+    if (had_) setenv(name_, old_.c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+TEST(Presenter, HeadlessWhenAskedOrWithoutADisplay) {
+  struct Case {
+    const char* mode;
+    const char* display;
+    const char* screen;
+    SIZE size;
+  } cases[] = {
+      {"headless", ":0", nullptr, {1024, 768}},
+      {nullptr, nullptr, nullptr, {1024, 768}},
+      {"headless", nullptr, "800x600", {800, 600}},
+      {"headless", nullptr, "0x600", {1024, 768}},
+      {"headless", nullptr, "garbage", {1024, 768}},
+  };
+  for (const Case& c : cases) {
+    Env mode("QUILLA_DISPLAY", c.mode), display("DISPLAY", c.display), wayland("WAYLAND_DISPLAY", nullptr),
+        screen("QUILLA_SCREEN", c.screen), driver("SDL_VIDEODRIVER", nullptr);
+    auto p = CreatePresenter();
+    ASSERT_TRUE(p);
+    EXPECT_STREQ(p->Name(), "headless");
+    EXPECT_FALSE(p->Interactive());
+    EXPECT_EQ(p->ScreenSize(), c.size) << (c.screen ? c.screen : "-");
+  }
+}
+
+TEST(Presenter, HeadlessWaitEndsOnWakeFromAnotherThreadOrOnTimeout) {
+  auto p = CreateHeadlessPresenter();
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(p->Wait(20));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(15));
+  std::thread t([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    p->Wake();
+  });
+  EXPECT_TRUE(p->Wait(5000));
+  t.join();
+  p->Wake();  // a wake before the wait is not lost
+  EXPECT_TRUE(p->Wait(0));
+}
+
+}  // namespace
+
+#include "display/SdlKeys.h"
+
+namespace {
+
+TEST(SdlKeys, ScancodesBecomeTheVirtualKeysTheSystemQuotes) {
+  struct Case {
+    int scancode;  // USB usage number of the key
+    BYTE vk;
+    bool extended;
+  } cases[] = {
+      {4, 'A', false},    {29, 'Z', false},   {30, '1', false},   {39, '0', false},   {58, 112, false},  // F1
+      {66, 120, false},   {69, 123, false},   {40, 13, false},    {41, 27, false},    {42, 8, false},
+      {43, 9, false},     {44, 32, false},    {76, 46, true},     {73, 45, true},     {74, 36, true},
+      {77, 35, true},     {75, 33, true},     {78, 34, true},     {80, 37, true},     {82, 38, true},
+      {79, 39, true},     {81, 40, true},     {85, 106, false},   {87, 107, false},   {86, 109, false},
+      {84, 111, true},    {89, 97, false},    {98, 96, false},    {99, 110, false},   {88, 13, true},
+      {225, 16, false},   {229, 16, false},   {224, 17, false},   {228, 17, true},    {226, 18, false},
+      {52, 222, false},   {51, 186, false},   {57, 20, false},    {83, 144, true},    {200, 0, false},
+  };
+  for (const Case& c : cases) {
+    bool extended = !c.extended;
+    EXPECT_EQ(SdlScancodeToVirtualKey(c.scancode, &extended), c.vk) << c.scancode;
+    if (c.vk) {
+      EXPECT_EQ(extended, c.extended) << c.scancode;
+    }
+  }
+}
+
+TEST(SdlPresenter, OpensPresentsAndWakesWithAnOffscreenDriver) {
+  Env driver("SDL_VIDEODRIVER", "dummy");
+  auto p = CreateSdlPresenter(320, 240);
+  if (!p) GTEST_SKIP() << "SDL2 has no offscreen video driver here";
+  EXPECT_STREQ(p->Name(), "sdl2");
+  EXPECT_TRUE(p->Interactive());
+  EXPECT_EQ(p->ScreenSize(), (SIZE{320, 240}));
+  std::vector<std::uint32_t> pixels(320 * 240, 0xFF336699u);
+  TScreenImage img;
+  img.pixels = pixels.data();
+  img.stride = 320 * 4;
+  img.width = 320;
+  img.height = 240;
+  p->Present(img, {RECT{0, 0, 320, 240}, RECT{10, 10, 20, 20}});
+  std::thread t([&] { p->Wake(); });
+  t.join();
+  EXPECT_TRUE(p->Wait(5000));
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "GdiTestUtil.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+struct FontScope {
+  HDC dc;
+  HFONT font;
+  HGDIOBJ old;
+  FontScope(HDC d, const char* face, int height, int weight = FW_NORMAL) : dc(d) {
+    font = CreateFont(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+    old = SelectObject(dc, font);
+  }
+  ~FontScope() {
+    SelectObject(dc, old);
+    DeleteObject(font);
+  }
+};
+
+SIZE Extent(HDC dc, const char* s) {
+  SIZE sz{};
+  GetTextExtentPoint32(dc, s, -1, &sz);
+  return sz;
+}
+
+TEST(Text, MetricsFollowTheHeightRules) {
+  MemCanvas m(10, 10);
+  {
+    FontScope f(m.dc, "宋体", -12);
+    TEXTMETRIC tm;
+    ASSERT_TRUE(GetTextMetrics(m.dc, &tm));
+    EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+    EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 12);  // negative: character height
+    EXPECT_GT(tm.tmAveCharWidth, 0);
+    EXPECT_EQ(Extent(m.dc, "汉").cy, tm.tmHeight);
+  }
+  {
+    FontScope f(m.dc, "MS Sans Serif", 16);
+    TEXTMETRIC tm;
+    GetTextMetrics(m.dc, &tm);
+    EXPECT_NEAR(tm.tmHeight, 16, 1);  // positive: cell height
+  }
+  {
+    FontScope small(m.dc, "Arial", -10);
+    int h10 = Extent(m.dc, "Ag").cy;
+    FontScope big(m.dc, "Arial", -20);
+    EXPECT_GT(Extent(m.dc, "Ag").cy, h10 + 6);
+  }
+}
+
+TEST(Text, FaceNamesMapToInstalledFamilies) {
+  MemCanvas m(10, 10);
+  auto widthOf = [&](const char* face, const char* s) {
+    FontScope f(m.dc, face, -12);
+    return Extent(m.dc, s).cx;
+  };
+  // Chinese names, the misspelt one and unknown names share the CJK family.
+  EXPECT_EQ(widthOf("宋体", "Quilla 汉字"), widthOf("宋休", "Quilla 汉字"));
+  EXPECT_EQ(widthOf("宋体", "Quilla 汉字"), widthOf("No Such Face", "Quilla 汉字"));
+  // A fixed-pitch face for Courier New, proportional for the Latin faces.
+  EXPECT_EQ(widthOf("Courier New", "iiii"), widthOf("Courier New", "WWWW"));
+  EXPECT_LT(widthOf("Tahoma", "iiii"), widthOf("Tahoma", "WWWW"));
+  EXPECT_EQ(widthOf("Tahoma", "Total"), widthOf("MS Sans Serif", "Total"));
+  FontScope f(m.dc, "Courier New", -12);
+  TEXTMETRIC tm;
+  GetTextMetrics(m.dc, &tm);
+  EXPECT_EQ(tm.tmPitchAndFamily & TMPF_FIXED_PITCH, 0);
+  char face[LF_FACESIZE];
+  GetTextFace(m.dc, sizeof face, face);
+  EXPECT_STREQ(face, "Courier New");
+}
+
+TEST(Text, MixedChineseAndLatinMeasureConsistently) {
+  MemCanvas m(400, 40);
+  for (const char* face : {"宋体", "MS Sans Serif"}) {
+    FontScope f(m.dc, face, -12);
+    const char* mixed = "合计Total 12.50元";
+    SIZE whole = Extent(m.dc, mixed);
+    SIZE a = Extent(m.dc, "合计"), b = Extent(m.dc, "Total 12.50"), c = Extent(m.dc, "元");
+    EXPECT_NEAR(whole.cx, a.cx + b.cx + c.cx, 2) << face;
+    // Partial extents grow and end at the whole width.
+    INT dx[32];
+    INT fit = 0;
+    SIZE sz;
+    ASSERT_TRUE(GetTextExtentExPoint(m.dc, mixed, -1, whole.cx / 2, &fit, dx, &sz));
+    int chars = 0;
+    for (const char* p = mixed; *p; ++p) chars += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
+    EXPECT_EQ(dx[chars - 1], whole.cx) << face;
+    for (int i = 1; i < chars; ++i) EXPECT_GE(dx[i], dx[i - 1]) << face;
+    EXPECT_GT(fit, 0);
+    EXPECT_LT(fit, chars);
+    EXPECT_LE(dx[fit - 1], whole.cx / 2);
+    // The single-line measuring rectangle has the same width.
+    RECT r{0, 0, 0, 0};
+    DrawText(m.dc, mixed, -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_EQ(r.right, whole.cx) << face;
+    // Drawn ink stays within the measured width.
+    SetBkMode(m.dc, TRANSPARENT);
+    TextOut(m.dc, 5, 5, mixed, -1);
+    RECT ink = m.Ink(kWhite);
+    EXPECT_GE(ink.left, 5);
+    EXPECT_LE(ink.right, 5 + whole.cx + 1) << face;
+    RECT clear{0, 0, 400, 40};
+    FillRect(m.dc, &clear, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  INT w[2];
+  FontScope f(m.dc, "宋体", -12);
+  GetCharWidth32(m.dc, 0x6C49, 0x6C49, w);  // 汉
+  EXPECT_EQ(w[0], Extent(m.dc, "汉").cx);
+}
+
+TEST(Text, CalcRectWithWordBreakMatchesTheDrawnText) {
+  const char* text = "The quick brown fox jumps over the lazy dog 一二三四五六七八九十 again and again";
+  for (int width : {60, 100, 180}) {
+    MemCanvas m(300, 300);
+    FontScope f(m.dc, "宋体", -12);
+    SetBkMode(m.dc, TRANSPARENT);
+    TEXTMETRIC tm;
+    GetTextMetrics(m.dc, &tm);
+    RECT calc{10, 10, 10 + width, 10};
+    int h = DrawText(m.dc, text, -1, &calc, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    EXPECT_EQ(h, calc.bottom - calc.top) << width;
+    EXPECT_EQ(h % tm.tmHeight, 0) << width;
+    EXPECT_GT(h / tm.tmHeight, 1) << width;
+    EXPECT_LE(calc.right - calc.left, width) << width;
+    RECT draw{10, 10, 10 + width, 300};
+    DrawText(m.dc, text, -1, &draw, DT_WORDBREAK | DT_NOPREFIX);
+    RECT ink = m.Ink(kWhite);
+    EXPECT_GE(ink.left, calc.left) << width;
+    EXPECT_GE(ink.top, calc.top) << width;
+    EXPECT_LE(ink.right, calc.right + 1) << width;
+    EXPECT_LE(ink.bottom, calc.bottom) << width;
+    EXPECT_GT(ink.bottom, calc.bottom - tm.tmHeight) << width << ": the last line is inside the rectangle";
+    EXPECT_GT(ink.right, calc.right - 3 * tm.tmAveCharWidth) << width;
+  }
+}
+
+TEST(Text, EllipsisNeverExceedsTheRectangle) {
+  MemCanvas m(300, 30);
+  FontScope f(m.dc, "宋体", -12);
+  SetBkMode(m.dc, TRANSPARENT);
+  const char* texts[] = {"鸡腿堡套餐（大份）加可乐", "Chicken burger meal large", "C:/Quilla/Reports/Daily/2024-05-01.txt", "W"};
+  for (const char* t : texts)
+    for (int width = 1; width <= 160; width += 7) {
+      RECT clear{0, 0, 300, 30};
+      FillRect(m.dc, &clear, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      RECT r{10, 5, 10 + width, 25};
+      UINT flags = DT_SINGLELINE | DT_VCENTER | DT_NOCLIP | DT_NOPREFIX;
+      flags |= std::strchr(t, '/') ? DT_PATH_ELLIPSIS : DT_END_ELLIPSIS;
+      DrawText(m.dc, t, -1, &r, flags);
+      RECT ink = m.Ink(kWhite);
+      if (IsRectEmpty(&ink)) continue;
+      EXPECT_GE(ink.left, 10) << t << " width " << width;
+      EXPECT_LE(ink.right, 10 + width) << t << " width " << width;
+      RECT calc = r;
+      DrawText(m.dc, t, -1, &calc, flags | DT_CALCRECT);
+      EXPECT_LE(calc.right - calc.left, width) << t << " width " << width;
+    }
+}
+
+TEST(Text, PrefixesUnderlineAndAreNotDrawn) {
+  MemCanvas m(100, 30);
+  FontScope f(m.dc, "MS Sans Serif", -11);
+  RECT a{0, 0, 0, 0}, b{0, 0, 0, 0}, c{0, 0, 0, 0}, d{0, 0, 0, 0};
+  DrawText(m.dc, "&File", -1, &a, DT_CALCRECT | DT_SINGLELINE);
+  DrawText(m.dc, "File", -1, &b, DT_CALCRECT | DT_SINGLELINE);
+  DrawText(m.dc, "&File", -1, &c, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  DrawText(m.dc, "A&&B", -1, &d, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(a.right, b.right);
+  EXPECT_GT(c.right, b.right);
+  EXPECT_EQ(d.right, Extent(m.dc, "A&B").cx);
+  SetBkMode(m.dc, TRANSPARENT);
+  RECT r{0, 0, 100, 30};
+  DrawText(m.dc, "File", -1, &r, DT_SINGLELINE);
+  int plain = 100 * 30 - m.Count(kWhite);
+  RECT clear{0, 0, 100, 30};
+  FillRect(m.dc, &clear, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  DrawText(m.dc, "&File", -1, &r, DT_SINGLELINE);
+  EXPECT_GT(100 * 30 - m.Count(kWhite), plain + 3);  // the underline of F
+}
+
+TEST(Text, AlignmentAndVerticalCentring) {
+  struct Case {
+    UINT flags;
+    int wantLeft, wantRight;  // -1: not checked
+  } cases[] = {{DT_LEFT, 20, -1}, {DT_RIGHT, -1, 180}, {DT_CENTER, -1, -1}};
+  for (const auto& c : cases) {
+    MemCanvas m(200, 60);
+    FontScope f(m.dc, "Arial", -14);
+    SetBkMode(m.dc, TRANSPARENT);
+    RECT r{20, 0, 180, 60};
+    DrawText(m.dc, "HHHH", -1, &r, c.flags | DT_SINGLELINE | DT_VCENTER);
+    RECT ink = m.Ink(kWhite);
+    if (c.wantLeft >= 0) {
+      EXPECT_NEAR(ink.left, c.wantLeft, 2);
+    }
+    if (c.wantRight >= 0) {
+      EXPECT_NEAR(ink.right, c.wantRight, 2);
+    }
+    if (c.flags == DT_CENTER) {
+      EXPECT_NEAR((ink.left + ink.right) / 2, 100, 2);
+    }
+    EXPECT_NEAR((ink.top + ink.bottom) / 2, 30, 3);
+  }
+}
+
+TEST(Text, TabsExpandToStops) {
+  MemCanvas m(300, 30);
+  FontScope f(m.dc, "Arial", -12);
+  TEXTMETRIC tm;
+  GetTextMetrics(m.dc, &tm);
+  RECT r{0, 0, 0, 0};
+  DrawText(m.dc, "a\tb", -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+  EXPECT_GE(r.right, 8 * tm.tmAveCharWidth);
+  EXPECT_LE(r.right, 8 * tm.tmAveCharWidth + Extent(m.dc, "b").cx + Extent(m.dc, " ").cx);
+  DWORD ext = GetTabbedTextExtent(m.dc, "a\tb", -1, 0, nullptr);
+  EXPECT_EQ(LOWORD(ext), 8 * tm.tmAveCharWidth + Extent(m.dc, "b").cx);
+}
+
+TEST(Text, OpaqueAndClippedOutput) {
+  MemCanvas m(100, 30);
+  FontScope f(m.dc, "宋体", -12);
+  SetBkColor(m.dc, RGB(255, 255, 0));
+  SetBkMode(m.dc, OPAQUE);
+  TextOut(m.dc, 10, 5, "汉字", -1);
+  SIZE sz = Extent(m.dc, "汉字");
+  EXPECT_EQ(m.At(10, 5), RGB(255, 255, 0));
+  EXPECT_EQ(m.At(10 + sz.cx - 1, 5 + sz.cy - 1), RGB(255, 255, 0));
+  EXPECT_EQ(m.At(10 + sz.cx, 5), kWhite);
+  MemCanvas c(100, 30);
+  FontScope g(c.dc, "宋体", -12);
+  SetBkMode(c.dc, TRANSPARENT);
+  SetBkColor(c.dc, RGB(0, 255, 255));
+  RECT clip{20, 5, 30, 25};
+  ExtTextOut(c.dc, 10, 5, ETO_CLIPPED | ETO_OPAQUE, &clip, "汉字汉字", static_cast<UINT>(std::strlen("汉字汉字")), nullptr);
+  RECT ink = c.Ink(kWhite);
+  EXPECT_EQ(ink, clip);  // the opaque fill, and no text outside it
+}
+
+TEST(Text, DrawingIsDeterministic) {
+  MemCanvas a(200, 40), b(200, 40);
+  for (MemCanvas* m : {&a, &b}) {
+    FontScope f(m->dc, "宋体", -12);
+    RECT r{0, 0, 200, 40};
+    DrawText(m->dc, "收银员 Cashier 001 ￥12.50", -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+  }
+  EXPECT_EQ(a.All(), b.All());
+  // Grey levels from antialiasing, not only black and white.
+  int grey = 0;
+  for (COLORREF c : a.All()) grey += c != kWhite && c != RGB(0, 0, 0);
+  EXPECT_GT(grey, 0);
+}
+
+TEST(Text, EscapementRotatesTheText) {
+  MemCanvas m(80, 80);
+  HFONT f = CreateFont(-14, 0, 900, 900, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  HGDIOBJ old = SelectObject(m.dc, f);
+  SetBkMode(m.dc, TRANSPARENT);
+  TextOut(m.dc, 20, 70, "Vertical", -1);
+  RECT ink = m.Ink(kWhite);
+  EXPECT_GT(ink.bottom - ink.top, 2 * (ink.right - ink.left));  // reads upwards
+  EXPECT_LE(ink.bottom, 71);
+  EXPECT_GE(ink.left, 19);
+  SelectObject(m.dc, old);
+  DeleteObject(f);
+}
+
+TEST(Text, EmptyTextMeasuresNothing) {
+  MemCanvas m(10, 10);
+  RECT r{5, 5, 50, 50};
+  EXPECT_EQ(DrawText(m.dc, "", -1, &r, DT_CALCRECT), 0);
+  EXPECT_EQ(r, (RECT{5, 5, 5, 5}));
+  RECT one{0, 0, 0, 0};
+  TEXTMETRIC tm;
+  GetTextMetrics(m.dc, &tm);
+  EXPECT_EQ(DrawText(m.dc, " ", -1, &one, DT_CALCRECT), tm.tmHeight);
+}
+
+}  // namespace

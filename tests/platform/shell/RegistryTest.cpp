@@ -1,0 +1,394 @@
+#include "shell/Registry.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "ShellTestSupport.h"
+#include "rtl/Strings.h"
+
+namespace {
+
+class RegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Root = UseScratchConfig(::testing::UnitTest::GetInstance()->current_test_info()->name()); }
+
+  // Forgets the cached hives, so that what follows reads the files again.
+  void Reload() {
+    std::string user = getenv("QUILLA_CONFIG_HOME"), machine = getenv("QUILLA_MACHINE_CONFIG");
+    setenv("QUILLA_CONFIG_HOME", (Root + "/elsewhere").c_str(), 1);
+    setenv("QUILLA_MACHINE_CONFIG", (Root + "/elsewhere").c_str(), 1);
+    HKEY k;
+    RegOpenKey(HKEY_CURRENT_USER, "x", &k);
+    RegOpenKey(HKEY_LOCAL_MACHINE, "x", &k);
+    setenv("QUILLA_CONFIG_HOME", user.c_str(), 1);
+    setenv("QUILLA_MACHINE_CONFIG", machine.c_str(), 1);
+  }
+
+  std::string Root;
+};
+
+struct ValueCase {
+  const char* Name;
+  DWORD Type;
+  std::vector<BYTE> Data;
+};
+
+std::vector<BYTE> Bytes(const std::string& s, bool zero = true) {
+  std::vector<BYTE> v(s.begin(), s.end());
+  if (zero) v.push_back(0);
+  return v;
+}
+
+TEST_F(RegistryTest, EveryValueKindSurvivesTheFile) {
+  DWORD ten = 10;
+  std::vector<BYTE> dword(4);
+  std::memcpy(dword.data(), &ten, 4);
+  std::vector<ValueCase> cases = {
+      {"Text", REG_SZ, Bytes("yyyy-MM-dd")},
+      {"", REG_SZ, Bytes("the unnamed value")},
+      {"Chinese 名称", REG_SZ, Bytes("Quilla管理软件")},
+      {"Empty", REG_SZ, Bytes("")},
+      {"Escapes \"%]\n\t", REG_SZ, Bytes("a \"quoted\" 100% ]\r\n\\ text")},
+      {"Expand", REG_EXPAND_SZ, Bytes("%TEMP%\\x")},
+      {"Number", REG_DWORD, dword},
+      {"Binary", REG_BINARY, {0, 1, 2, 0xff, 0, 0x80}},
+      {"NoBytes", REG_BINARY, {}},
+      {"TextWithoutZero", REG_SZ, Bytes("abc", false)},
+      {"TextWithInnerZero", REG_SZ, {'a', 0, 'b', 0}},
+      {"Multi", REG_MULTI_SZ, {'a', 0, 'b', 'c', 0, 0}},
+      {"Quad", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"ShortDword", REG_DWORD, {1, 2}},
+  };
+  HKEY key;
+  DWORD disposition = 0;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Kinds", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                           &disposition),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+  for (const auto& c : cases)
+    ASSERT_EQ(RegSetValueEx(key, c.Name, 0, c.Type, c.Data.data(), static_cast<DWORD>(c.Data.size())), ERROR_SUCCESS)
+        << c.Name;
+  RegCloseKey(key);
+
+  Reload();
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "software\\KINDS", 0, KEY_READ, &key), ERROR_SUCCESS);
+  for (const auto& c : cases) {
+    DWORD type = 0, size = 0;
+    ASSERT_EQ(RegQueryValueEx(key, c.Name, nullptr, &type, nullptr, &size), ERROR_SUCCESS) << c.Name;
+    EXPECT_EQ(type, c.Type) << c.Name;
+    ASSERT_EQ(size, c.Data.size()) << c.Name;
+    std::vector<BYTE> data(size + 1);
+    DWORD got = static_cast<DWORD>(data.size());
+    ASSERT_EQ(RegQueryValueEx(key, c.Name, nullptr, &type, data.data(), &got), ERROR_SUCCESS);
+    data.resize(got);
+    EXPECT_EQ(data, c.Data) << c.Name;
+  }
+  // Values enumerate in the order they were first set, with their case.
+  for (DWORD i = 0; i < cases.size(); ++i) {
+    char name[64];
+    DWORD len = sizeof name;
+    ASSERT_EQ(RegEnumValue(key, i, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(std::string(name, len), cases[i].Name);
+  }
+  char name[64];
+  DWORD len = sizeof name;
+  EXPECT_EQ(RegEnumValue(key, static_cast<DWORD>(cases.size()), name, &len, nullptr, nullptr, nullptr, nullptr),
+            ERROR_NO_MORE_ITEMS);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, KeysEnumerateByNameAndCompareWithoutCase) {
+  HKEY key, sub;
+  ASSERT_EQ(RegCreateKey(HKEY_CURRENT_USER, "Parent", &key), ERROR_SUCCESS);
+  for (const char* n : {"beta", "Alpha", "Gamma]%", "中文"}) {
+    ASSERT_EQ(RegCreateKey(key, n, &sub), ERROR_SUCCESS);
+    RegCloseKey(sub);
+  }
+  DWORD disposition = 0;
+  ASSERT_EQ(RegCreateKeyEx(key, "ALPHA", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, &disposition), ERROR_SUCCESS);
+  EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+  RegCloseKey(sub);
+  Reload();
+  std::vector<std::string> names;
+  for (DWORD i = 0;; ++i) {
+    char n[32];
+    DWORD len = sizeof n;
+    LONG rc = RegEnumKeyEx(key, i, n, &len, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    ASSERT_EQ(rc, ERROR_SUCCESS);
+    names.emplace_back(n, len);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "beta", "Gamma]%", "中文"}));
+  // A short buffer reports the length needed.
+  char small[3];
+  DWORD len = sizeof small;
+  EXPECT_EQ(RegEnumKeyEx(key, 0, small, &len, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+  EXPECT_EQ(len, 5u);
+  DWORD subKeys = 0, maxLen = 0;
+  EXPECT_EQ(RegQueryInfoKey(key, nullptr, nullptr, nullptr, &subKeys, &maxLen, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(subKeys, 4u);
+  EXPECT_EQ(maxLen, 7u);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, ErrorCodes) {
+  HKEY key = nullptr, ro = nullptr, sub = nullptr;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Missing", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(key, nullptr);
+  ASSERT_EQ(RegCreateKey(HKEY_CURRENT_USER, "E\\Child", &sub), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "E", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "E", 0, KEY_READ, &ro), ERROR_SUCCESS);
+
+  DWORD v = 7, type, size;
+  EXPECT_EQ(RegQueryValueEx(key, "none", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegSetValueEx(ro, "v", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), ERROR_ACCESS_DENIED);
+  HKEY denied = nullptr;
+  EXPECT_EQ(RegCreateKeyEx(ro, "New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &denied, nullptr), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteValue(ro, "v"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteValue(key, "none"), ERROR_FILE_NOT_FOUND);
+  ASSERT_EQ(RegSetValueEx(key, "s", 0, REG_SZ, reinterpret_cast<const BYTE*>("hello"), 6), ERROR_SUCCESS);
+  char buf[4];
+  size = sizeof buf;
+  EXPECT_EQ(RegQueryValueEx(key, "s", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size), ERROR_MORE_DATA);
+  EXPECT_EQ(size, 6u);
+  // A key with subkeys is not deleted by RegDeleteKey.
+  EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "E"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "E\\Child"), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueEx(sub, "v", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), ERROR_KEY_DELETED);
+  EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "E\\Child"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegCloseKey(sub), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(sub), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegQueryValueEx(sub, "s", nullptr, &type, nullptr, &size), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegOpenKey(HKEY_USERS, "x", &sub), ERROR_INVALID_HANDLE);
+  RegCloseKey(key);
+  RegCloseKey(ro);
+}
+
+TEST_F(RegistryTest, TreeDeletionRemovesEverythingBelow) {
+  HKEY key;
+  ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "T\\A\\B\\C", &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(RegDeleteTree(HKEY_LOCAL_MACHINE, "t\\a"), ERROR_SUCCESS);
+  EXPECT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "T\\A", &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "T", &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  // The machine hive lives in the machine folder, the user hive elsewhere.
+  EXPECT_TRUE(std::filesystem::exists(Root + "/machine/registry.dat"));
+  EXPECT_EQ(RegOpenKey(HKEY_CURRENT_USER, "T", &key), ERROR_FILE_NOT_FOUND);
+  // The classes root is a folder of the machine hive.
+  ASSERT_EQ(RegCreateKey(HKEY_CLASSES_ROOT, ".chm", &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\.chm", &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, ACorruptHiveIsReportedAndNeverOverwritten) {
+  std::filesystem::create_directories(Root + "/user");
+  {
+    std::ofstream f(Root + "/user/registry.dat");
+    f << "not a hive\n";
+  }
+  HKEY key;
+  EXPECT_EQ(RegOpenKey(HKEY_CURRENT_USER, "Any", &key), ERROR_BADDB);
+  EXPECT_EQ(RegCreateKey(HKEY_CURRENT_USER, "Any", &key), ERROR_BADDB);
+  std::ifstream f(Root + "/user/registry.dat");
+  std::string line;
+  std::getline(f, line);
+  EXPECT_EQ(line, "not a hive");
+}
+
+TEST_F(RegistryTest, AnUnwritableMachineFolderDeniesAccess) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser writes anywhere";
+  std::filesystem::create_directories(Root + "/locked");
+  chmod((Root + "/locked").c_str(), 0555);
+  setenv("QUILLA_MACHINE_CONFIG", (Root + "/locked/m").c_str(), 1);
+  HKEY key;
+  EXPECT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "Software", &key), ERROR_ACCESS_DENIED);
+  chmod((Root + "/locked").c_str(), 0755);
+}
+
+TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
+  ChildProcess a({"regset", "Shared", "a", "40"});
+  ChildProcess b({"regset", "Shared", "b", "40"});
+  EXPECT_EQ(a.Wait(), 0);
+  EXPECT_EQ(b.Wait(), 0);
+  HKEY key;
+  ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, "Shared", &key), ERROR_SUCCESS);
+  DWORD values = 0;
+  RegQueryInfoKey(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                  nullptr);
+  EXPECT_EQ(values, 80u);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, AWriterKilledMidWriteLeavesTheLastCompleteContent) {
+  const size_t size = 256 * 1024;
+  for (int round = 0; round < 6; ++round) {
+    ChildProcess child({"regblob", "256"});
+    ASSERT_EQ(child.ReadLine(), "ready");
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 + round * 7));
+    child.Kill();
+
+    HKEY key;
+    ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, "Crash", &key), ERROR_SUCCESS) << "round " << round;
+    std::vector<BYTE> blob(size);
+    DWORD type = 0, got = static_cast<DWORD>(size);
+    ASSERT_EQ(RegQueryValueEx(key, "Blob", nullptr, &type, blob.data(), &got), ERROR_SUCCESS);
+    ASSERT_EQ(got, size);
+    unsigned counter;
+    std::memcpy(&counter, blob.data(), sizeof counter);
+    EXPECT_GE(counter, 1u);
+    for (size_t i = sizeof counter; i < size; ++i)
+      ASSERT_EQ(blob[i], static_cast<BYTE>(counter & 0xFF)) << "byte " << i << " of write " << counter;
+    RegCloseKey(key);
+  }
+  // A later write still works over whatever the killed writer left behind.
+  HKEY key;
+  ASSERT_EQ(RegCreateKey(HKEY_CURRENT_USER, "After", &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST_F(RegistryTest, TRegistryOpensKeysRelativeAndFromTheRoot) {
+  TRegistry reg;
+  EXPECT_EQ(reg.RootKey(), HKEY_CURRENT_USER);
+  EXPECT_FALSE(reg.OpenKey("Software\\Quilla", false));
+  ASSERT_TRUE(reg.OpenKey("Software\\Quilla", true));
+  EXPECT_EQ(reg.CurrentPath(), "Software\\Quilla");
+  ASSERT_TRUE(reg.OpenKey("Grids", true));
+  EXPECT_EQ(reg.CurrentPath(), "Software\\Quilla\\Grids");
+  ASSERT_TRUE(reg.OpenKey("\\Software", false));
+  EXPECT_EQ(reg.CurrentPath(), "Software");
+  EXPECT_TRUE(reg.KeyExists("Quilla\\Grids"));
+  EXPECT_TRUE(reg.KeyExists("\\Software\\Quilla"));
+  EXPECT_FALSE(reg.KeyExists("Grids"));
+  EXPECT_TRUE(reg.HasSubKeys());
+  reg.CloseKey();
+  EXPECT_EQ(reg.CurrentKey(), nullptr);
+  EXPECT_EQ(reg.CurrentPath(), "");
+}
+
+TEST_F(RegistryTest, TRegistryReadsWhatItWrites) {
+  TRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Zelto软件\\Quilla管理软件", true));
+  reg.WriteString("SetupPath", "/opt/Zelto软件/");
+  reg.WriteExpandString("Expand", "%HOME%");
+  reg.WriteInteger("Count", -5);
+  reg.WriteBool("Flag", true);
+  reg.WriteFloat("Ratio", 0.25);
+  const unsigned char bytes[] = {1, 0, 3};
+  reg.WriteBinaryData("Bytes", bytes, sizeof bytes);
+  reg.CloseKey();
+  Reload();
+
+  TRegistry again;
+  again.SetRootKey(HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(again.OpenKeyReadOnly("SOFTWARE\\Zelto软件\\Quilla管理软件"));
+  EXPECT_EQ(again.ReadString("SetupPath"), "/opt/Zelto软件/");
+  EXPECT_EQ(again.ReadString("Expand"), "%HOME%");
+  EXPECT_EQ(again.GetDataType("Expand"), rdExpandString);
+  EXPECT_EQ(again.ReadInteger("Count"), -5);
+  EXPECT_TRUE(again.ReadBool("Flag"));
+  EXPECT_EQ(again.ReadFloat("Ratio"), 0.25);
+  unsigned char buf[8] = {};
+  EXPECT_EQ(again.ReadBinaryData("Bytes", buf, sizeof buf), 3);
+  EXPECT_EQ(buf[2], 3);
+  EXPECT_EQ(again.GetDataSize("Bytes"), 3);
+  EXPECT_EQ(again.GetDataSize("SetupPath"), static_cast<int>(std::strlen("/opt/Zelto软件/") + 1));
+  EXPECT_EQ(again.GetDataSize("Missing"), -1);
+  EXPECT_TRUE(again.ValueExists("count"));
+  EXPECT_FALSE(again.ValueExists("Missing"));
+  TStringList names;
+  again.GetValueNames(&names);
+  EXPECT_EQ(names.CommaText(), "SetupPath,Expand,Count,Flag,Ratio,Bytes");
+}
+
+TEST_F(RegistryTest, TRegistryRaisesOnWrongTypesAndRefusedWrites) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Types", true));
+  reg.WriteString("Text", "12");
+  reg.WriteInteger("Number", 12);
+  unsigned char big[16] = {};
+  reg.WriteBinaryData("Big", big, sizeof big);
+  // A missing value reads as an empty string, but not as a number.
+  EXPECT_EQ(reg.ReadString("Missing"), "");
+  EXPECT_THROW(reg.ReadInteger("Missing"), ERegistryException);
+  EXPECT_THROW(reg.ReadInteger("Text"), ERegistryException);
+  EXPECT_THROW(reg.ReadString("Number"), ERegistryException);
+  unsigned char small[4];
+  EXPECT_THROW(reg.ReadBinaryData("Big", small, sizeof small), ERegistryException);
+  try {
+    reg.ReadInteger("Text");
+  } catch (const ERegistryException& e) {
+    EXPECT_EQ(e.Message, "Invalid data type for 'Text'");
+  }
+  ASSERT_TRUE(reg.OpenKeyReadOnly("\\Types"));
+  EXPECT_THROW(reg.WriteString("Text", "x"), ERegistryException);
+  reg.CloseKey();
+  // Without an open key nothing can be written.
+  EXPECT_THROW(reg.WriteInteger("Number", 1), ERegistryException);
+}
+
+TEST_F(RegistryTest, TRegistryDeletesKeysWithEverythingBelow) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Del\\A\\B", true));
+  reg.WriteString("x", "y");
+  ASSERT_TRUE(reg.OpenKey("\\Del", false));
+  TStringList names;
+  reg.GetKeyNames(&names);
+  EXPECT_EQ(names.CommaText(), "A");
+  EXPECT_TRUE(reg.DeleteKey("A"));
+  EXPECT_FALSE(reg.KeyExists("A"));
+  EXPECT_FALSE(reg.DeleteKey("A"));
+  EXPECT_FALSE(reg.DeleteKey(""));
+  ASSERT_TRUE(reg.OpenKey("\\Del", false));
+  reg.WriteString("v", "1");
+  EXPECT_TRUE(reg.DeleteValue("V"));
+  EXPECT_FALSE(reg.DeleteValue("V"));
+}
+
+TEST_F(RegistryTest, TRegIniFileKeepsSectionsAsSubkeys) {
+  {
+    TRegIniFile ini("Software\\Grids\\Layout");
+    ini.WriteString("wwLookupDlgwwDBGrid1", "Name", "120;;名称;;F");
+    ini.WriteInteger("wwLookupDlgwwDBGrid1", "Width", 640);
+    ini.WriteBool("Options", "Visible", true);
+    ini.WriteString("", "Top", "at the file's key");
+  }
+  Reload();
+  TRegIniFile ini("Software\\Grids\\Layout");
+  EXPECT_EQ(ini.ReadString("wwLookupDlgwwDBGrid1", "Name", "?"), "120;;名称;;F");
+  EXPECT_EQ(ini.ReadInteger("wwLookupDlgwwDBGrid1", "Width", 0), 640);
+  EXPECT_EQ(ini.ReadInteger("wwLookupDlgwwDBGrid1", "Name", 9), 9);  // not a number
+  EXPECT_TRUE(ini.ReadBool("Options", "Visible", false));
+  EXPECT_EQ(ini.ReadString("Missing", "Name", "default"), "default");
+  EXPECT_EQ(ini.ReadString("", "Top", ""), "at the file's key");
+  // The ini calls leave the file's key current.
+  EXPECT_EQ(ini.CurrentPath(), "Software\\Grids\\Layout");
+  TStringList list;
+  ini.ReadSections(&list);
+  EXPECT_EQ(list.CommaText(), "Options,wwLookupDlgwwDBGrid1");
+  ini.ReadSection("wwLookupDlgwwDBGrid1", &list);
+  EXPECT_EQ(list.CommaText(), "Name,Width");
+  ini.ReadSectionValues("wwLookupDlgwwDBGrid1", &list);
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list[1], "Width=640");
+  ini.DeleteKey("wwLookupDlgwwDBGrid1", "Width");
+  EXPECT_EQ(ini.ReadInteger("wwLookupDlgwwDBGrid1", "Width", -1), -1);
+  ini.EraseSection("wwLookupDlgwwDBGrid1");
+  ini.ReadSections(&list);
+  EXPECT_EQ(list.CommaText(), "Options");
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// Shared by the shell tests: a private configuration for each test, and a
+// second process started from the helper program.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Points the user's and the machine's configuration (and the lock files of
+// named mutexes) at fresh folders below the test's scratch folder.
+inline std::string UseScratchConfig(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::string root = std::string(QUILLA_TEST_TMP) + "/" + name;
+  fs::remove_all(root);
+  fs::create_directories(root);
+  setenv("QUILLA_CONFIG_HOME", (root + "/user").c_str(), 1);
+  setenv("QUILLA_MACHINE_CONFIG", (root + "/machine").c_str(), 1);
+  setenv("QUILLA_RUNTIME_DIR", (root + "/run").c_str(), 1);
+  return root;
+}
+
+#ifdef SHELL_CHILD
+// A child process running the helper program; its standard output is read
+// line by line.
+struct ChildProcess {
+  pid_t Pid = -1;
+  int Out = -1;
+
+  explicit ChildProcess(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    Pid = fork();
+    if (Pid == 0) {
+      dup2(fds[1], 1);
+      close(fds[0]);
+      close(fds[1]);
+      std::vector<char*> argv;
+      static std::string program = SHELL_CHILD;
+      argv.push_back(program.data());
+      std::vector<std::string> copy = args;
+      for (auto& a : copy) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    Out = fds[0];
+  }
+  ~ChildProcess() {
+    Kill();
+    if (Out >= 0) close(Out);
+  }
+  // The next line the child writes ("" at its end).
+  std::string ReadLine() {
+    std::string line;
+    char c;
+    while (read(Out, &c, 1) == 1) {
+      if (c == '\n') return line;
+      line += c;
+    }
+    return line;
+  }
+  void Kill() {
+    if (Pid > 0) {
+      kill(Pid, SIGKILL);
+      waitpid(Pid, nullptr, 0);
+      Pid = -1;
+    }
+  }
+  int Wait() {
+    int status = 0;
+    if (Pid > 0) waitpid(Pid, &status, 0);
+    Pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+#endif

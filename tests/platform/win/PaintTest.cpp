@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "WinTestUtil.h"
+#include "win/Display.h"
+#include "win/Simulate.h"
+
+namespace {
+
+// Windows of the "Painter" class fill their client area with the colour kept
+// in GWLP_USERDATA.
+LRESULT PainterProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT) {
+    Log().push_back({hwnd, msg, wParam, lParam});
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    HBRUSH b = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtr(hwnd, GWLP_USERDATA)));
+    RECT r;
+    GetClientRect(hwnd, &r);
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  return RecorderProc(hwnd, msg, wParam, lParam);
+}
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+class PaintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterRecorder();
+    static bool registered = false;
+    if (!registered) {
+      registered = true;
+      WNDCLASS wc;
+      wc.lpfnWndProc = PainterProc;
+      wc.lpszClassName = "Painter";
+      wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(COLOR_WINDOW + 1));
+      RegisterClass(&wc);
+    }
+    CleanUp();
+  }
+  void TearDown() override { CleanUp(); }
+  HWND Painter(RECT r, COLORREF c, DWORD style = WS_POPUP | WS_VISIBLE, HWND parent = nullptr) {
+    HWND w = CreateWindowEx(0, "Painter", "", style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+                            nullptr, nullptr, nullptr);
+    SetWindowLongPtr(w, GWLP_USERDATA, static_cast<LONG_PTR>(c));
+    InvalidateRect(w, nullptr, TRUE);
+    return w;
+  }
+  static COLORREF PngPixel(const std::vector<std::uint32_t>& px, int width, int x, int y) {
+    std::uint32_t v = px[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    return RGB(static_cast<BYTE>(v >> 16), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v));
+  }
+  static std::string TempFile(const char* name) { return std::string(QUILLA_TEST_TMP) + "/" + name; }
+};
+
+TEST_F(PaintTest, EraseComesBeforePaintAndOnlyWhenAsked) {
+  HWND w = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  Pump();
+  Log().clear();
+  InvalidateRect(w, nullptr, TRUE);
+  Pump();
+  EXPECT_EQ(MessagesOf(w, {WM_ERASEBKGND, WM_PAINT}), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
+  Log().clear();
+  InvalidateRect(w, nullptr, FALSE);
+  Pump();
+  EXPECT_EQ(MessagesOf(w, {WM_ERASEBKGND, WM_PAINT}), (std::vector<UINT>{WM_PAINT}));
+  Log().clear();
+  Pump();
+  EXPECT_TRUE(MessagesOf(w, {WM_PAINT}).empty());  // painting validated it
+}
+
+TEST_F(PaintTest, UpdateRegionsAccumulateAndValidateRemovesThem) {
+  HWND w = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  Pump();
+  RECT a{10, 10, 20, 20}, b{50, 40, 60, 70}, u;
+  InvalidateRect(w, &a, FALSE);
+  InvalidateRect(w, &b, FALSE);
+  ASSERT_TRUE(GetUpdateRect(w, &u, FALSE));
+  EXPECT_EQ(u, (RECT{10, 10, 60, 70}));
+  ValidateRect(w, &a);
+  GetUpdateRect(w, &u, FALSE);
+  EXPECT_EQ(u, b);
+  ValidateRect(w, nullptr);
+  EXPECT_FALSE(GetUpdateRect(w, &u, FALSE));
+  Log().clear();
+  Pump();
+  EXPECT_TRUE(MessagesOf(w, {WM_PAINT}).empty());
+  // UpdateWindow paints at once, without the loop.
+  InvalidateRect(w, &a, FALSE);
+  UpdateWindow(w);
+  EXPECT_EQ(MessagesOf(w, {WM_PAINT}).size(), 1u);
+}
+
+TEST_F(PaintTest, ParentsPaintBeforeTheirChildren) {
+  HWND top = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND child = CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, top, nullptr, nullptr, nullptr);
+  Pump();
+  Log().clear();
+  InvalidateRect(child, nullptr, TRUE);
+  InvalidateRect(top, nullptr, TRUE);
+  Pump();
+  std::vector<HWND> painted;
+  for (const Seen& s : Log())
+    if (s.msg == WM_PAINT) painted.push_back(s.hwnd);
+  EXPECT_EQ(painted, (std::vector<HWND>{top, child}));
+}
+
+TEST_F(PaintTest, TheScreenComposesWindowsInZOrder) {
+  HWND red = Painter({100, 100, 300, 300}, kRed);
+  HWND green = Painter({200, 150, 400, 350}, kGreen);
+  Painter({250, 120, 280, 400}, kBlue);
+  Pump();
+  std::string file = TempFile("zorder.png");
+  ASSERT_TRUE(SaveScreenPng(file));
+  std::vector<std::uint32_t> px;
+  int width = 0, height = 0;
+  ASSERT_TRUE(LoadPngPixels(file, &px, &width, &height));
+  EXPECT_EQ(width, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(height, GetSystemMetrics(SM_CYSCREEN));
+  struct Probe {
+    int x, y;
+    COLORREF c;
+  } probes[] = {{150, 150, kRed}, {240, 200, kGreen}, {260, 200, kBlue}, {350, 320, kGreen}, {50, 50, GetSysColor(COLOR_BACKGROUND)}};
+  for (const Probe& p : probes) EXPECT_EQ(PngPixel(px, width, p.x, p.y), p.c) << p.x << "," << p.y;
+  // Raising the red window puts it over the others where they overlap.
+  SetWindowPos(red, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  Pump();
+  EXPECT_EQ(GetScreenPixel(240, 200), kRed);
+  EXPECT_EQ(GetScreenPixel(265, 200), kRed);
+  EXPECT_EQ(GetScreenPixel(265, 320), kBlue);
+  EXPECT_EQ(GetScreenPixel(350, 320), kGreen);
+  // Moving one leaves the desktop where it was.
+  MoveWindow(green, 500, 400, 200, 200, TRUE);
+  Pump();
+  EXPECT_EQ(GetScreenPixel(350, 320), GetSysColor(COLOR_BACKGROUND));
+  EXPECT_EQ(GetScreenPixel(550, 450), kGreen);
+}
+
+TEST_F(PaintTest, ARoundRectRegionExcludesClicksAndPixelsInTheCorners) {
+  HWND under = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 0, 0, 600, 600, nullptr, nullptr, nullptr, nullptr);
+  HWND w = Painter({100, 100, 300, 300}, kRed);
+  SetWindowRgn(w, CreateRoundRectRgn(0, 0, 201, 201, 60, 60), TRUE);
+  Pump();
+  EXPECT_EQ(GetScreenPixel(200, 200), kRed);
+  EXPECT_NE(GetScreenPixel(101, 101), kRed);
+  EXPECT_NE(GetScreenPixel(298, 298), kRed);
+  EXPECT_EQ(GetScreenPixel(200, 101), kRed);  // the straight top edge is inside
+  std::string file = TempFile("roundrect.png");
+  ASSERT_TRUE(SaveScreenPng(file));
+  std::vector<std::uint32_t> px;
+  int width = 0, height = 0;
+  ASSERT_TRUE(LoadPngPixels(file, &px, &width, &height));
+  EXPECT_NE(PngPixel(px, width, 102, 102), kRed);
+  EXPECT_EQ(PngPixel(px, width, 150, 150), kRed);
+  Log().clear();
+  SimulateClick(200, 200);
+  SimulateClick(101, 101);  // falls through the corner (and activates the window below)
+  Pump();
+  EXPECT_EQ(MessagesOf(w, {WM_LBUTTONDOWN}).size(), 1u);
+  EXPECT_EQ(MessagesOf(under, {WM_LBUTTONDOWN}).size(), 1u);
+  HRGN copy = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_NE(GetWindowRgn(w, copy), ERROR);
+  EXPECT_FALSE(PtInRegion(copy, 1, 1));
+  DeleteObject(copy);
+}
+
+TEST_F(PaintTest, ChildrenArePaintedInsideTheirParentsSurface) {
+  HWND top = Painter({100, 100, 300, 300}, kRed, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+  HWND child = Painter({20, 20, 70, 70}, kBlue, WS_CHILD | WS_VISIBLE, top);
+  Pump();
+  EXPECT_EQ(GetScreenPixel(130, 130), kBlue);
+  EXPECT_EQ(GetScreenPixel(180, 180), kRed);
+  std::string file = TempFile("child.png");
+  ASSERT_TRUE(SaveWindowPng(child, file));
+  std::vector<std::uint32_t> px;
+  int width = 0, height = 0;
+  ASSERT_TRUE(LoadPngPixels(file, &px, &width, &height));
+  EXPECT_EQ(width, 50);
+  EXPECT_EQ(PngPixel(px, width, 25, 25), kBlue);
+  ShowWindow(child, SW_HIDE);
+  Pump();
+  EXPECT_EQ(GetScreenPixel(130, 130), kRed);  // the parent painted where it was
+}
+
+TEST_F(PaintTest, WindowDcDrawsOverTheFrameAndClientDcStaysInside) {
+  HWND w = Painter({100, 100, 300, 300}, kRed, WS_POPUP | WS_BORDER | WS_VISIBLE);
+  Pump();
+  EXPECT_EQ(GetScreenPixel(100, 100), GetSysColor(COLOR_WINDOWFRAME));
+  HDC dc = GetWindowDC(w);
+  HBRUSH green = CreateSolidBrush(kGreen);
+  RECT all{0, 0, 200, 200};
+  FillRect(dc, &all, green);
+  ReleaseDC(w, dc);
+  EXPECT_EQ(GetScreenPixel(100, 100), kGreen);
+  dc = GetDC(w);
+  HBRUSH blue = CreateSolidBrush(kBlue);
+  RECT big{-50, -50, 500, 500};
+  FillRect(dc, &big, blue);
+  ReleaseDC(w, dc);
+  EXPECT_EQ(GetScreenPixel(100, 100), kGreen);  // the client DC cannot reach the frame
+  EXPECT_EQ(GetScreenPixel(101, 101), kBlue);
+  EXPECT_EQ(GetScreenPixel(310, 310), GetSysColor(COLOR_BACKGROUND));
+  DeleteObject(green);
+  DeleteObject(blue);
+}
+
+TEST_F(PaintTest, ScrollWindowMovesPixelsAndInvalidatesWhatItUncovers) {
+  HWND w = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 100, 100, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  Pump();
+  HDC dc = GetDC(w);
+  HBRUSH red = CreateSolidBrush(kRed), blue = CreateSolidBrush(kBlue);
+  RECT top{0, 0, 100, 50}, bottom{0, 50, 100, 100};
+  FillRect(dc, &top, red);
+  FillRect(dc, &bottom, blue);
+  ReleaseDC(w, dc);
+  DeleteObject(red);
+  DeleteObject(blue);
+  RECT uncovered;
+  ScrollWindowEx(w, 0, -50, nullptr, nullptr, nullptr, &uncovered, SW_INVALIDATE);
+  EXPECT_EQ(uncovered, (RECT{0, 50, 100, 100}));
+  EXPECT_EQ(GetScreenPixel(150, 110), kBlue);
+  RECT u;
+  ASSERT_TRUE(GetUpdateRect(w, &u, FALSE));
+  EXPECT_EQ(u, uncovered);
+}
+
+TEST_F(PaintTest, ScrollInfoShowsHidesAndClampsTheBar) {
+  HWND w = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 100, 100, 200, 200, nullptr, nullptr, nullptr, nullptr);
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  si.nMin = 0;
+  si.nMax = 99;
+  si.nPage = 10;
+  si.nPos = 500;
+  EXPECT_EQ(SetScrollInfo(w, SB_VERT, &si, TRUE), 90);
+  EXPECT_TRUE(GetWindowLong(w, GWL_STYLE) & WS_VSCROLL);
+  RECT c;
+  GetClientRect(w, &c);
+  EXPECT_EQ(c.right, 200 - GetSystemMetrics(SM_CXVSCROLL));
+  SCROLLINFO got;
+  got.fMask = SIF_ALL;
+  GetScrollInfo(w, SB_VERT, &got);
+  EXPECT_EQ(got.nMax, 99);
+  EXPECT_EQ(got.nPage, 10u);
+  EXPECT_EQ(got.nPos, 90);
+  SCROLLBARINFO sbi;
+  ASSERT_TRUE(GetScrollBarInfo(w, OBJID_VSCROLL, &sbi));
+  EXPECT_EQ(sbi.rgstate[0], 0u);
+  EXPECT_EQ(sbi.rcScrollBar, (RECT{284, 100, 300, 300}));
+  EXPECT_GT(sbi.xyThumbTop, sbi.dxyLineButton);
+  // Everything fits: the bar goes away, unless asked to stay disabled.
+  si.fMask = SIF_PAGE;
+  si.nPage = 100;
+  SetScrollInfo(w, SB_VERT, &si, TRUE);
+  EXPECT_FALSE(GetWindowLong(w, GWL_STYLE) & WS_VSCROLL);
+  GetScrollBarInfo(w, OBJID_VSCROLL, &sbi);
+  EXPECT_TRUE(sbi.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+  si.fMask = SIF_PAGE | SIF_DISABLENOSCROLL;
+  SetScrollInfo(w, SB_VERT, &si, TRUE);
+  EXPECT_TRUE(GetWindowLong(w, GWL_STYLE) & WS_VSCROLL);
+  GetScrollBarInfo(w, OBJID_VSCROLL, &sbi);
+  EXPECT_EQ(sbi.rgstate[0], STATE_SYSTEM_UNAVAILABLE);
+}
+
+TEST_F(PaintTest, ClickingTheScrollArrowsSendsScrollCodes) {
+  HWND w = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 100, 100, 200, 200, nullptr, nullptr, nullptr, nullptr);
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE | SIF_PAGE;
+  si.nMax = 99;
+  si.nPage = 10;
+  SetScrollInfo(w, SB_VERT, &si, TRUE);
+  Pump();
+  Log().clear();
+  SimulateClick(292, 295);  // down arrow
+  SimulateClick(292, 250);  // below the thumb
+  Pump();
+  std::vector<WORD> codes;
+  for (const Seen& s : Log())
+    if (s.msg == WM_VSCROLL) codes.push_back(LOWORD(s.wParam));
+  EXPECT_EQ(codes, (std::vector<WORD>{SB_LINEDOWN, SB_ENDSCROLL, SB_PAGEDOWN, SB_ENDSCROLL}));
+}
+
+}  // namespace
