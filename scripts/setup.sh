@@ -15,6 +15,8 @@ PACKAGES=(
   fonts-wqy-zenhei
   # Unihan readings for the pinyin quick-code table, generated at build time
   unicode-data bzip2
+  # pdftotext and pdftoppm, to read printed documents back in tests
+  poppler-utils
 )
 
 missing=()

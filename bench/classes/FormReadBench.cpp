@@ -2,12 +2,17 @@
 // 300 components with 3,000 property assignments, against the time to parse
 // the same text alone (the floor the reader cannot go below).
 #include <benchmark/benchmark.h>
-
-#include <memory>
+#include <malloc.h>
 
 #include "classes/Classes.h"
 
 namespace {
+
+// A loop that frees a whole parse tree onto an otherwise empty heap makes the
+// allocator hand its pages back to the system every time and fault them in
+// again; a program holds other objects and does not see that. Keep freed
+// memory for the whole run so the figures measure the reader.
+[[maybe_unused]] const int keepFreedMemory = mallopt(M_TRIM_THRESHOLD, 256 << 20);
 
 QUILLA_ENUM(TBenchAlign, baNone, baTop, baBottom, baLeft, baRight, baClient)
 
@@ -88,16 +93,7 @@ String MakeForm(int components) {
 
 void BM_ParseOnly(benchmark::State& state) {
   String text = MakeForm(static_cast<int>(state.range(0)));
-  // A block allocated above the first tree stays, as the program's other
-  // objects do: without it every freed tree would hand its pages back to the
-  // system and the next one fault them in again, which measures the
-  // allocator rather than the parser.
-  std::unique_ptr<char[]> fence;
-  for (auto _ : state) {
-    TFormObject tree = ParseFormText(text);
-    if (!fence) fence = std::make_unique<char[]>(64);
-    benchmark::DoNotOptimize(tree);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(ParseFormText(text));
   state.SetLabel(std::to_string(state.range(0) * 10) + " properties");
 }
 

@@ -103,6 +103,25 @@ void BM_GridFillsOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_GridFillsOnly)->Unit(benchmark::kMillisecond);
 
+// Cells that make their own bold or plain font each time, as grids that
+// set the canvas font per cell do.
+void BM_GridFrameFontPerCell(benchmark::State& state) {
+  Grid g;
+  g.Paint();
+  for (auto _ : state) {
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) {
+        HFONT f = CreateFont(-12, 0, 0, 0, (r + c) % 2 ? FW_BOLD : FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+        HGDIOBJ old = SelectObject(g.dc, f);
+        RECT cell{c * kCellW, r * kCellH, (c + 1) * kCellW - 1, (r + 1) * kCellH - 1};
+        DrawText(g.dc, g.texts[r * kCols + c].c_str(), -1, &cell, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+        SelectObject(g.dc, old);
+        DeleteObject(f);
+      }
+  }
+}
+BENCHMARK(BM_GridFrameFontPerCell)->Unit(benchmark::kMillisecond);
+
 // First paint of texts never laid out before (cold layout cache).
 void BM_GridFrameNewTexts(benchmark::State& state) {
   Grid g;
@@ -117,5 +136,40 @@ void BM_GridFrameNewTexts(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GridFrameNewTexts)->Unit(benchmark::kMillisecond);
+
+// The off-screen picture of a whole 1024 x 768 window copied in one step.
+void BM_WindowCopy(benchmark::State& state) {
+  HDC src = CreateCompatibleDC(nullptr), dst = CreateCompatibleDC(nullptr);
+  HBITMAP a = GdiCreateSurfaceBitmap(1024, 768, RGB(1, 2, 3)), b = GdiCreateSurfaceBitmap(1024, 768);
+  HGDIOBJ oa = SelectObject(src, a), ob = SelectObject(dst, b);
+  for (auto _ : state) BitBlt(dst, 0, 0, 1024, 768, src, 0, 0, SRCCOPY);
+  SelectObject(src, oa);
+  SelectObject(dst, ob);
+  DeleteObject(a);
+  DeleteObject(b);
+  DeleteDC(src);
+  DeleteDC(dst);
+}
+BENCHMARK(BM_WindowCopy)->Unit(benchmark::kMillisecond);
+
+// Small fills on a 400 x 300 24-bit DIB section (a decoded picture being
+// retouched): only the rows touched travel between the bits and the pixels.
+void BM_Dib24SmallFill(benchmark::State& state) {
+  BITMAPINFO bi;
+  bi.bmiHeader.biWidth = 400;
+  bi.bmiHeader.biHeight = 300;
+  bi.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, dib);
+  RECT r{100, 100, 110, 110};
+  HBRUSH br = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+  for (auto _ : state) FillRect(dc, &r, br);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(dib);
+}
+BENCHMARK(BM_Dib24SmallFill)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

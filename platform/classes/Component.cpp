@@ -28,7 +28,8 @@ TComponent* quilla_rtti::AsComponent(TObject* obj) { return static_cast<TCompone
 TCollection* quilla_rtti::AsCollection(TObject* obj) { return static_cast<TCollection*>(obj); }
 TClass quilla_rtti::ComponentClass() { return classid(TComponent); }
 
-bool IsValidIdent(const String& ident) {
+// A name the form files accept: a letter or '_' followed by letters, digits and '_'.
+static bool ValidComponentName(const String& ident) {
   if (ident.empty()) return false;
   auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
   if (!alpha(ident[0])) return false;
@@ -64,7 +65,7 @@ TComponent::~TComponent() {
 
 void TComponent::SetName(const String& NewName) {
   if (FName == NewName) return;
-  if (!NewName.empty() && !IsValidIdent(NewName))
+  if (!NewName.empty() && !ValidComponentName(NewName))
     throw EComponentError("'" + NewName + "' is not a valid component name");
   if (FOwner)
     FOwner->ValidateRename(this, FName, NewName);
@@ -441,12 +442,5 @@ TPersistent* GetPersistentOwner(const TPersistent* Instance) {
 }
 
 void CallDefineProperties(TPersistent* Instance, TFiler* Filer) {
-  if (auto* c = dynamic_cast<TComponent*>(Instance))
-    c->DefineProperties(Filer);
-  else if (auto* col = dynamic_cast<TCollection*>(Instance))
-    col->DefineProperties(Filer);
-  else if (auto* item = dynamic_cast<TCollectionItem*>(Instance))
-    item->DefineProperties(Filer);
-  else if (auto* d = dynamic_cast<TDefinesProperties*>(Instance))
-    d->DefineProperties(Filer);
+  if (Instance) Instance->DefineProperties(Filer);
 }

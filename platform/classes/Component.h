@@ -28,13 +28,8 @@ using TShiftState = Set<TShiftStateItem>;
 // Called for each child a component streams (see GetChildren).
 using TGetChildProc = std::function<void(TComponent* Child)>;
 
-// True for a name the form files accept: a letter or '_' followed by
-// letters, digits and '_'.
-bool IsValidIdent(const String& ident);
-
-// A persistent object that is neither a component nor a collection (a tree's
-// node list, a grid's column part) and streams extra data through TFiler
-// inherits this as well.
+// TPersistent::DefineProperties is the hook for extra streamed data; this
+// mix-in only makes a class state that it must provide one.
 class TDefinesProperties {
  public:
   virtual ~TDefinesProperties() = default;
@@ -95,7 +90,7 @@ class TComponent : public TPersistent {
   virtual void ReadState(TReader* Reader);
   virtual void WriteState(TWriter* Writer);
   // Extra data written and read by name besides the published properties.
-  virtual void DefineProperties(TFiler* Filer);
+  void DefineProperties(TFiler* Filer) override;
   // Calls Proc for each component streamed inside this one (Root: the form).
   virtual void GetChildren(TGetChildProc Proc, TComponent* Root);
   virtual void SetChildOrder(TComponent* Child, int Order);
@@ -168,8 +163,8 @@ class TCollectionItem : public TPersistent {
   virtual String DisplayName() const { return ClassName(); }
   virtual void SetDisplayName(const String& Value);
   String GetNamePath() const override;
-  virtual TPersistent* GetOwner() const;
-  virtual void DefineProperties(TFiler* Filer);
+  TPersistent* GetOwner() const override;
+  void DefineProperties(TFiler* Filer) override;
 
  protected:
   // Tells the collection: this item changed, or (AllItems) all of them.
@@ -210,8 +205,8 @@ class TCollection : public TPersistent {
   void Assign(TPersistent* Source) override;
   String GetNamePath() const override;
   // The object that publishes this collection (for names and streaming).
-  virtual TPersistent* GetOwner() const { return nullptr; }
-  virtual void DefineProperties(TFiler* Filer);
+  TPersistent* GetOwner() const override { return nullptr; }
+  void DefineProperties(TFiler* Filer) override;
   // The property of the owner that holds this collection, found by looking.
   String PropName() const;
 

@@ -1,6 +1,7 @@
 #include "ADODB.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "DbText.h"
@@ -393,11 +394,16 @@ void TCustomADODataSet::BindParameters(TSqliteStatement& Stmt) {
   }
 }
 
-void TCustomADODataSet::ReadRow(TSqliteStatement& stmt, std::vector<Variant>& row) {
-  int n = static_cast<int>(FReadKinds.size());
-  row.clear();
-  row.reserve(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) row.push_back(stmt.ColumnValue(i, static_cast<TJetKind>(FReadKinds[static_cast<std::size_t>(i)])));
+const unsigned char* TCustomADODataSet::PackRow(TSqliteStatement& stmt) {
+  stmt.PackRow(FPackBuffer);
+  TRecordArena* arena = State() == dsOpening || Active() ? RecordArena() : &FInfoArena;
+  auto* p = static_cast<unsigned char*>(arena->Allocate(FPackBuffer.size()));
+  std::memcpy(p, FPackBuffer.data(), FPackBuffer.size());
+  return p;
+}
+
+Variant TCustomADODataSet::UnpackSlot(const TRecord& Record, int Slot) const {
+  return UnpackValue(Record.Packed, Slot, static_cast<TJetKind>(FReadKinds[static_cast<std::size_t>(Slot)]));
 }
 
 void TCustomADODataSet::Fetch() {
@@ -410,9 +416,9 @@ void TCustomADODataSet::Fetch() {
   FFetched.clear();
   while (stmt->Step()) {
     if (MaxRecords > 0 && static_cast<int>(FFetched.size()) >= MaxRecords) break;
-    FFetched.emplace_back();
-    ReadRow(*stmt, FFetched.back());
+    FFetched.push_back(PackRow(*stmt));
   }
+  FHaveFetched = true;
 }
 
 void TCustomADODataSet::InternalInitFieldDefs() {
@@ -465,19 +471,22 @@ void TCustomADODataSet::InternalInitFieldDefs() {
   }
 
   // Read the rows now: computed columns take the type of their values.
+  // (Asked for the definitions alone, the rows go to the heap: no records
+  // are being made.)
   BindParameters(*stmt);
   FFetched.clear();
+  FInfoArena.Release();
   while (stmt->Step()) {
     if (MaxRecords > 0 && static_cast<int>(FFetched.size()) >= MaxRecords) break;
-    FFetched.emplace_back();
-    ReadRow(*stmt, FFetched.back());
+    FFetched.push_back(PackRow(*stmt));
   }
+  FHaveFetched = State() == dsOpening;
   for (int i = 0; i < n; ++i) {
     if (!computed[static_cast<std::size_t>(i)]) continue;
     bool anyFloat = false, anyInt = false, anyText = false, big = false;
     std::size_t longest = 0;
-    for (auto& row : FFetched) {
-      const Variant& v = row[static_cast<std::size_t>(i)];
+    for (const unsigned char* row : FFetched) {
+      Variant v = UnpackValue(row, i, TJetKind::Unknown);
       if (v.IsNull()) continue;
       if (v.IsFloat()) anyFloat = true;
       else if (v.IsOrdinal()) {
@@ -488,27 +497,26 @@ void TCustomADODataSet::InternalInitFieldDefs() {
         longest = std::max(longest, dbtext::CharLength(v.RawString()));
       }
     }
+    // The column is then read as the kind its values make it.
     TFieldDef* d = FieldDefs()->Items(i);
+    TJetKind kind;
     if (anyText) {
       d->DataType = ftWideString;
       d->Size = static_cast<int>(std::max<std::size_t>(longest, 255));
-      for (auto& row : FFetched) {
-        Variant& v = row[static_cast<std::size_t>(i)];
-        if (!v.IsNull() && !v.IsString()) v = v.AsString();
-      }
+      kind = TJetKind::Text;
     } else if (anyFloat) {
       d->DataType = ftFloat;
       d->Precision = 15;
-      for (auto& row : FFetched) {
-        Variant& v = row[static_cast<std::size_t>(i)];
-        if (!v.IsNull() && !v.IsFloat()) v = v.AsDouble();
-      }
+      kind = TJetKind::Double;
     } else if (anyInt) {
       d->DataType = big ? ftLargeint : ftInteger;
+      kind = big ? TJetKind::Largeint : TJetKind::Long;
     } else {
       d->DataType = ftWideString;
       d->Size = 255;
+      kind = TJetKind::Text;
     }
+    FReadKinds[static_cast<std::size_t>(i)] = static_cast<int>(kind);
   }
 
   // Where the written rows are found again: the table's key when the query
@@ -550,26 +558,40 @@ void TCustomADODataSet::InternalInitFieldDefs() {
 }
 
 void TCustomADODataSet::InternalOpen() {
-  std::size_t width = static_cast<std::size_t>(DataFieldCount());
-  (void)width;
-  std::size_t total = static_cast<std::size_t>(RecordWidth());
-  for (auto& row : FFetched) {
-    TRecord& r = AddRecord(false);
-    r.Values = std::move(row);
-    if (r.Values.size() < total) r.Values.resize(total);
-  }
+  if (!FHaveFetched) Fetch();
+  FHaveFetched = false;
+  for (const unsigned char* row : FFetched) AddRecord(false).Packed = row;
   FFetched.clear();
   FFetched.shrink_to_fit();
 }
 
 void TCustomADODataSet::InternalClose() {
   FFetched.clear();
+  FHaveFetched = false;
   FStatements.clear();
 }
 
-void TCustomADODataSet::InternalRefresh() {
-  Fetch();
-  ReloadRecords();
+void TCustomADODataSet::InternalRefresh() { ReloadRecords(); }
+
+void TCustomADODataSet::UpdateIndexDefs() {
+  IndexDefs()->Clear();
+  String table = IndexTable();
+  if (table.empty()) return;
+  TADOConnection* conn = ActiveConnection();
+  conn->CheckConnected();
+  TSqliteDatabase* db = conn->Engine();
+  auto list = db->Prepare("PRAGMA index_list(" + QuoteIdent(table) + ")");
+  std::vector<std::pair<String, std::pair<bool, bool>>> found;  // name, unique, primary
+  while (list->Step()) found.push_back({list->ColumnText(1), {list->ColumnInt(2) != 0, list->ColumnText(3) == "pk"}});
+  for (auto& [name, flags] : found) {
+    auto info = db->Prepare("PRAGMA index_info(" + QuoteIdent(name) + ")");
+    String fields;
+    while (info->Step()) fields += (fields.empty() ? "" : ";") + info->ColumnText(2);
+    TIndexOptions options;
+    if (flags.first) options << ixUnique;
+    if (flags.second) options << ixPrimary;
+    IndexDefs()->Add(flags.second ? String("PrimaryKey") : name, fields, options);
+  }
 }
 
 void TCustomADODataSet::Requery() {

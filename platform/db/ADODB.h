@@ -163,6 +163,9 @@ class TCustomADODataSet : public TDataSet {
  protected:
   // The text the engine runs (a query's SQL, a table's select).
   virtual String SelectText() const { return FCommandText; }
+  // The table whose indexes IndexDefs lists.
+  virtual String IndexTable() const { return FBaseTable; }
+  void UpdateIndexDefs() override;
   TADOConnection* ActiveConnection();
 
   void InternalInitFieldDefs() override;
@@ -181,7 +184,9 @@ class TCustomADODataSet : public TDataSet {
 
  private:
   void Fetch();
-  void ReadRow(TSqliteStatement& stmt, std::vector<Variant>& row);
+  // Keeps the current row of stmt, packed, in the record arena.
+  const unsigned char* PackRow(TSqliteStatement& stmt);
+  Variant UnpackSlot(const TRecord& Record, int Slot) const override;
   String KeyWhere(const TRecord& Record, std::vector<Variant>& args) const;
   TSqliteStatement& Cached(const String& sql);
 
@@ -193,7 +198,11 @@ class TCustomADODataSet : public TDataSet {
   bool FKeyIsUnique = false;
   bool FReadBack = false;  // the table assigns values on insert
   std::vector<int> FKeySlots;
-  std::vector<std::vector<Variant>> FFetched;
+  // Rows read ahead of InternalOpen, their values already in the arena.
+  std::vector<const unsigned char*> FFetched;
+  std::string FPackBuffer;
+  TRecordArena FInfoArena;  // rows read for the definitions alone
+  bool FHaveFetched = false;
   std::vector<int> FReadKinds;
   std::map<String, std::unique_ptr<TSqliteStatement>> FStatements;
 };
@@ -241,6 +250,7 @@ class TADOTable : public TCustomADODataSet {
 
  protected:
   String SelectText() const override;
+  String IndexTable() const override { return FTableName; }
 
  private:
   String FTableName;

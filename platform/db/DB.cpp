@@ -174,7 +174,11 @@ void TIndexDefs::Clear() {
   Updated = false;
 }
 
-void TIndexDefs::Update() { Updated = true; }
+void TIndexDefs::Update() {
+  if (Updated) return;
+  FDataSet->UpdateIndexDefs();
+  Updated = true;
+}
 
 // ===========================================================================
 // TFields
@@ -360,14 +364,6 @@ const Variant& TField::GetData() const {
 void TField::SetData(const Variant& v) {
   if (!FDataSet) DatabaseError("Field '" + DisplayName() + "' has no dataset", this);
   FDataSet->SetFieldData(this, v);
-}
-
-void TField::SetFieldValueRaw(const Variant& v) {
-  if (!FDataSet) return;
-  TDataSet* ds = FDataSet;
-  if (auto* r = ds->FTempRecord) {
-    if (FSlot >= 0 && FSlot < static_cast<int>(r->Values.size())) r->Values[static_cast<std::size_t>(FSlot)] = v;
-  }
 }
 
 bool TField::IsNull() {

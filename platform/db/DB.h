@@ -13,6 +13,7 @@
 #include "classes/Sets.h"
 #include "rtl/Currency.h"
 #include "rtl/DateUtils.h"
+#include "rtl/Lists.h"
 #include "rtl/Strings.h"
 #include "rtl/SysUtils.h"
 #include "Variants.h"
@@ -66,7 +67,6 @@ using TBlobType = TFieldType;
 using TBookmark = String;
 using TBookmarkStr = String;
 
-class EDatabaseErrorEx;
 // Raises EDatabaseError with the component's name in front ("asMenu: ...").
 [[noreturn]] void DatabaseError(const String& Message, TComponent* Component = nullptr);
 
@@ -298,8 +298,6 @@ class TField : public TComponent {
   void SetParentComponent(TComponent* Value) override;
   void Assign(TPersistent* Source) override;
 
-  // Writes a value read or computed by the dataset without the edit checks.
-  void SetFieldValueRaw(const Variant& v);
   // Binds to the record position of a definition (the dataset calls this).
   void Bind(int FieldNo, int Slot) {
     FFieldNo = FieldNo;
@@ -316,7 +314,6 @@ class TField : public TComponent {
   void SetData(const Variant& v);
   [[noreturn]] void AccessError(const char* TypeName) const;
   String TextOf(bool display);
-  void CheckTypeSize(int) {}
 
   virtual String GetText(bool DisplayText);
   virtual String GetAsString();
@@ -685,6 +682,62 @@ class TParams : public TPersistent {
 // ---------------------------------------------------------------------------
 // Datasets.
 
+// Where the values of a dataset's records live: large blocks handed out in
+// order and given back all at once when the records go. Reading a query
+// then costs a few allocations instead of one per record.
+class TRecordArena {
+ public:
+  TRecordArena() = default;
+  TRecordArena(const TRecordArena&) = delete;
+  TRecordArena& operator=(const TRecordArena&) = delete;
+  void* Allocate(std::size_t bytes);
+  // Starts over in the blocks it has (kept for the next reading); nothing
+  // allocated before may be used after.
+  void Reset();
+  // Gives the blocks back to the system.
+  void Release();
+
+ private:
+  std::vector<std::unique_ptr<unsigned char[]>> FBlocks;
+  std::vector<std::size_t> FSizes;
+  std::size_t FCurrent = 0;
+  std::size_t FUsed = 0;
+};
+
+// Allocates from an arena when given one, else from the heap. Containers
+// keep their own allocator when assigned, so a record's values stay where
+// they were made.
+template <class T>
+struct TRecordAllocator {
+  using value_type = T;
+  using propagate_on_container_copy_assignment = std::false_type;
+  using propagate_on_container_move_assignment = std::false_type;
+  using propagate_on_container_swap = std::false_type;
+  using is_always_equal = std::false_type;
+
+  TRecordArena* Arena = nullptr;
+  TRecordAllocator() = default;
+  explicit TRecordAllocator(TRecordArena* arena) : Arena(arena) {}
+  template <class U>
+  TRecordAllocator(const TRecordAllocator<U>& o) : Arena(o.Arena) {}
+
+  T* allocate(std::size_t n) {
+    if (Arena) return static_cast<T*>(Arena->Allocate(n * sizeof(T)));
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (!Arena) std::allocator<T>().deallocate(p, n);
+  }
+  // Copies of a record made for editing live on the heap.
+  TRecordAllocator select_on_container_copy_construction() const { return TRecordAllocator(); }
+  template <class U>
+  friend bool operator==(const TRecordAllocator& a, const TRecordAllocator<U>& b) {
+    return a.Arena == b.Arena;
+  }
+};
+
+using TRecordValues = std::vector<Variant, TRecordAllocator<Variant>>;
+
 class TDataSet : public TComponent {
   QUILLA_CLASS(TDataSet, TComponent)
  public:
@@ -768,6 +821,7 @@ class TDataSet : public TComponent {
   Variant FieldValues(const String& FieldNames);
   void SetFieldValues(const String& FieldNames, const Variant& Value);
   void GetFieldList(std::vector<TField*>& List, const String& FieldNames) const;
+  void GetFieldList(TList* List, const String& FieldNames) const;
   void GetFieldNames(TStrings* List) const;
   bool AutoCalcFields = true;
 
@@ -850,7 +904,13 @@ class TDataSet : public TComponent {
   // One record of the client-side store: the data fields by FieldNo - 1,
   // then the calculated and lookup fields.
   struct TRecord {
-    std::vector<Variant> Values;
+    TRecord() = default;
+    explicit TRecord(TRecordArena* Arena) : Values(TRecordAllocator<Variant>(Arena)) {}
+    // The values by slot. A record read from a data source may hold them
+    // packed (Packed, see UnpackSlot) until they are first read: its Values
+    // then start empty and fill slot by slot.
+    mutable TRecordValues Values;
+    const unsigned char* Packed = nullptr;
     int Id = 0;
     bool Pending = false;  // inserted and not yet posted
     bool Deleted = false;
@@ -870,12 +930,20 @@ class TDataSet : public TComponent {
   virtual void InternalRefresh();
   virtual void InternalHandleException() {}
   virtual void OpenCursor(bool InfoQuery);
+  // The value of a data slot of a packed record.
+  virtual Variant UnpackSlot(const TRecord& /*Record*/, int /*Slot*/) const { return Null(); }
+  // Turns every value of a packed record into Values.
+  void Materialize(TRecord& Record) const;
+  // Fills IndexDefs from what the data source knows of its indexes.
+  virtual void UpdateIndexDefs() {}
   virtual void CloseCursor();
   virtual void DoOnNewRecord();
   virtual bool PSIsReadOnlyLayout() const { return false; }
 
   // A new record; Sized false leaves Values empty for the caller to fill.
   TRecord& AddRecord(bool Sized = true);
+  // The arena of the open records' values.
+  TRecordArena* RecordArena() { return &FArena; }
   void ClearRecords();
   // Reads the records again (InternalOpen) and keeps the cursor's position.
   void ReloadRecords();
@@ -927,11 +995,13 @@ class TDataSet : public TComponent {
   std::vector<Variant> KeyOfRecord(const TRecord& r, const std::vector<TSortKey>& keys) const;
   void DoPostAttempt(const std::function<void()>& action, TDataSetErrorEvent& handler);
   const Variant& SlotValue(const TRecord& r, int slot) const;
+  void EnsureSized(const TRecord& r) const;
 
   TDataSetState FState = dsInactive;
   std::unique_ptr<TFields> FFields;
   std::unique_ptr<TFieldDefs> FFieldDefs;
   std::unique_ptr<TIndexDefs> FIndexDefs;
+  TRecordArena FArena;
   std::vector<std::unique_ptr<TRecord>> FRecords;  // by Id
   std::vector<int> FView;                          // ids in the order shown
   int FCur = -1;                                   // view index of the current record
@@ -1033,7 +1103,7 @@ class TDataLink : public TPersistent {
   bool VisualControl = false;
   bool ExecuteAction(TObject*) { return false; }
   bool UpdateAction(TObject*) { return false; }
-  int MoveBy(int Distance);
+  virtual int MoveBy(int Distance);
 
   // Dispatches a data event; overridable for codes the base does not handle.
   virtual void DataEvent(TDataEvent Event, std::intptr_t Info);
@@ -1063,6 +1133,12 @@ class TDataLink : public TPersistent {
   int FBufferCount = 1;
   int FFirst = 0;
 };
+
+// Installed by the control library: gives a control the focus when it can
+// take it (answers false otherwise). A field's FocusControl reaches the
+// control bound to it through this.
+using TDBFocusControlProc = bool (*)(TComponent* Control);
+extern TDBFocusControlProc DBFocusControlProc;
 
 class TFieldDataLink : public TDataLink {
   QUILLA_CLASS(TFieldDataLink, TDataLink)

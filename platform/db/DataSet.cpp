@@ -1,327 +1,13 @@
 // TDataSet: the client-side record store, the cursor, editing, searching,
-// filters, sorting, ranges and master-detail; TDataSource and the data links.
+// filters, sorting, ranges and master-detail.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "DB.h"
 #include "DbText.h"
+#include "FilterExpr.h"
 #include "rtl/Streams.h"
-
-// ===========================================================================
-// Filter expressions: the dataset's Filter text.
-//
-//   expr   := term { OR term }        term := factor { AND factor }
-//   factor := NOT factor | '(' expr ')' | value [op value | IS [NOT] NULL]
-//   value  := [field] | field | 'text' | "text" | number | TRUE | FALSE | NULL
-//             | Upper(value) | Lower(value) | Trim(value)
-//   op     := = <> < > <= >= LIKE
-// A text ending in '*' compared with '=' matches by prefix unless
-// foNoPartialCompare is set; LIKE takes '%' and '_' (and '*').
-
-class TFilterExpr {
- public:
-  struct Node {
-    enum Kind { Or, And, Not, Cmp, IsNull, IsNotNull, Field, Const, Func } K = Const;
-    String Op;
-    TField* FieldRef = nullptr;
-    String FieldName;
-    Variant Value;
-    std::vector<std::unique_ptr<Node>> Kids;
-  };
-
-  TFilterExpr(const String& text, TDataSet* ds) : Text(text), DS(ds) {
-    Pos = 0;
-    Root = ParseOr();
-    SkipBlanks();
-    if (Pos < Text.size()) Fail();
-  }
-
-  bool Eval(TFilterOptions opts) {
-    Opts = opts;
-    return Truth(Evaluate(Root.get()));
-  }
-
- private:
-  [[noreturn]] void Fail() const { DatabaseError("Filter expression incorrectly formed: " + Text, DS); }
-
-  void SkipBlanks() {
-    while (Pos < Text.size() && std::isspace(static_cast<unsigned char>(Text[Pos]))) ++Pos;
-  }
-  bool Keyword(const char* kw) {
-    SkipBlanks();
-    std::size_t n = std::strlen(kw);
-    if (Pos + n <= Text.size() && dbtext::EqualNoCase(std::string_view(Text).substr(Pos, n), kw) &&
-        (Pos + n == Text.size() || !(std::isalnum(static_cast<unsigned char>(Text[Pos + n])) || Text[Pos + n] == '_'))) {
-      Pos += n;
-      return true;
-    }
-    return false;
-  }
-  bool Punct(const char* p) {
-    SkipBlanks();
-    std::size_t n = std::strlen(p);
-    if (Text.compare(Pos, n, p) == 0) {
-      Pos += n;
-      return true;
-    }
-    return false;
-  }
-
-  std::unique_ptr<Node> Make(Node::Kind k) {
-    auto n = std::make_unique<Node>();
-    n->K = k;
-    return n;
-  }
-
-  std::unique_ptr<Node> ParseOr() {
-    auto left = ParseAnd();
-    while (Keyword("or")) {
-      auto n = Make(Node::Or);
-      n->Kids.push_back(std::move(left));
-      n->Kids.push_back(ParseAnd());
-      left = std::move(n);
-    }
-    return left;
-  }
-  std::unique_ptr<Node> ParseAnd() {
-    auto left = ParseFactor();
-    while (Keyword("and")) {
-      auto n = Make(Node::And);
-      n->Kids.push_back(std::move(left));
-      n->Kids.push_back(ParseFactor());
-      left = std::move(n);
-    }
-    return left;
-  }
-  std::unique_ptr<Node> ParseFactor() {
-    if (Keyword("not")) {
-      auto n = Make(Node::Not);
-      n->Kids.push_back(ParseFactor());
-      return n;
-    }
-    SkipBlanks();
-    std::size_t save = Pos;
-    if (Punct("(")) {
-      auto inner = ParseOr();
-      if (Punct(")")) {
-        SkipBlanks();
-        // "(a) = b" is a parenthesised value; otherwise a group.
-        if (!(Pos < Text.size() && std::strchr("=<>", Text[Pos])) && !LikeAhead()) return inner;
-      }
-      Pos = save;
-    }
-    auto left = ParseValue();
-    if (Keyword("is")) {
-      bool neg = Keyword("not");
-      if (!Keyword("null")) Fail();
-      auto n = Make(neg ? Node::IsNotNull : Node::IsNull);
-      n->Kids.push_back(std::move(left));
-      return n;
-    }
-    static const char* ops[] = {"<>", "<=", ">=", "=", "<", ">"};
-    for (const char* op : ops) {
-      if (Punct(op)) {
-        auto n = Make(Node::Cmp);
-        n->Op = op;
-        n->Kids.push_back(std::move(left));
-        n->Kids.push_back(ParseValue());
-        return n;
-      }
-    }
-    if (Keyword("like")) {
-      auto n = Make(Node::Cmp);
-      n->Op = "like";
-      n->Kids.push_back(std::move(left));
-      n->Kids.push_back(ParseValue());
-      return n;
-    }
-    return left;
-  }
-  bool LikeAhead() {
-    std::size_t save = Pos;
-    bool r = Keyword("like") || Keyword("is");
-    Pos = save;
-    return r;
-  }
-  std::unique_ptr<Node> ParseValue() {
-    SkipBlanks();
-    if (Pos >= Text.size()) Fail();
-    char c = Text[Pos];
-    if (c == '\'' || c == '"') {
-      ++Pos;
-      String s;
-      while (Pos < Text.size()) {
-        if (Text[Pos] == c) {
-          if (Pos + 1 < Text.size() && Text[Pos + 1] == c) {
-            s += c;
-            Pos += 2;
-            continue;
-          }
-          break;
-        }
-        s += Text[Pos++];
-      }
-      if (Pos >= Text.size()) Fail();
-      ++Pos;
-      auto n = Make(Node::Const);
-      n->Value = s;
-      return n;
-    }
-    if (c == '[') {
-      std::size_t close = Text.find(']', Pos);
-      if (close == String::npos) Fail();
-      auto n = FieldNode(Text.substr(Pos + 1, close - Pos - 1));
-      Pos = close + 1;
-      return n;
-    }
-    if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.') {
-      double v;
-      std::size_t used = 0;
-      if (!dbtext::ParseNumber(std::string_view(Text).substr(Pos), v, false, &used)) Fail();
-      String num = Text.substr(Pos, used);
-      Pos += used;
-      auto n = Make(Node::Const);
-      if (num.find_first_of(".eE") == String::npos && std::fabs(v) < 2e9) n->Value = static_cast<int>(v);
-      else n->Value = v;
-      return n;
-    }
-    if (c == '(') {
-      ++Pos;
-      auto inner = ParseOr();
-      if (!Punct(")")) Fail();
-      return inner;
-    }
-    std::size_t s = Pos;
-    while (Pos < Text.size() && (std::isalnum(static_cast<unsigned char>(Text[Pos])) || Text[Pos] == '_' ||
-                                 static_cast<unsigned char>(Text[Pos]) >= 0x80 || Text[Pos] == '.'))
-      ++Pos;
-    if (s == Pos) Fail();
-    String word = Text.substr(s, Pos - s);
-    if (dbtext::EqualNoCase(word, "true") || dbtext::EqualNoCase(word, "false")) {
-      auto n = Make(Node::Const);
-      n->Value = dbtext::EqualNoCase(word, "true");
-      return n;
-    }
-    if (dbtext::EqualNoCase(word, "null")) {
-      auto n = Make(Node::Const);
-      n->Value = Null();
-      return n;
-    }
-    SkipBlanks();
-    if (Pos < Text.size() && Text[Pos] == '(') {
-      ++Pos;
-      auto n = Make(Node::Func);
-      n->Op = dbtext::Lower(word);
-      n->Kids.push_back(ParseValue());
-      if (!Punct(")")) Fail();
-      return n;
-    }
-    return FieldNode(word);
-  }
-  std::unique_ptr<Node> FieldNode(const String& name) {
-    auto n = Make(Node::Field);
-    n->FieldName = name;
-    n->FieldRef = DS->FieldByName(name);
-    return n;
-  }
-
-  static bool Truth(const Variant& v) {
-    if (v.IsNull() || v.IsEmpty()) return false;
-    try {
-      return v.AsBoolean();
-    } catch (const EVariantError&) {
-      return false;
-    }
-  }
-
-  static bool Like(std::string_view s, std::string_view p, bool ci) {
-    // Iterative wildcard match: '%' and '*' any run, '_' one character.
-    std::size_t si = 0, pi = 0, star = String::npos, mark = 0;
-    auto eq = [&](char a, char b) {
-      return ci ? std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)) : a == b;
-    };
-    while (si < s.size()) {
-      if (pi < p.size() && (p[pi] == '%' || p[pi] == '*')) {
-        star = pi++;
-        mark = si;
-      } else if (pi < p.size() && (p[pi] == '_' || eq(p[pi], s[si]))) {
-        ++pi, ++si;
-      } else if (star != String::npos) {
-        pi = star + 1;
-        si = ++mark;
-      } else {
-        return false;
-      }
-    }
-    while (pi < p.size() && (p[pi] == '%' || p[pi] == '*')) ++pi;
-    return pi == p.size();
-  }
-
-  Variant Evaluate(Node* n) {
-    switch (n->K) {
-      case Node::Or: return Truth(Evaluate(n->Kids[0].get())) || Truth(Evaluate(n->Kids[1].get()));
-      case Node::And: return Truth(Evaluate(n->Kids[0].get())) && Truth(Evaluate(n->Kids[1].get()));
-      case Node::Not: return !Truth(Evaluate(n->Kids[0].get()));
-      case Node::IsNull: {
-        Variant v = Evaluate(n->Kids[0].get());
-        return v.IsNull() || v.IsEmpty();
-      }
-      case Node::IsNotNull: {
-        Variant v = Evaluate(n->Kids[0].get());
-        return !(v.IsNull() || v.IsEmpty());
-      }
-      case Node::Field: return n->FieldRef->AsVariant();
-      case Node::Const: return n->Value;
-      case Node::Func: {
-        Variant v = Evaluate(n->Kids[0].get());
-        if (v.IsNull()) return v;
-        if (n->Op == "upper") return dbtext::Upper(v.AsString());
-        if (n->Op == "lower") return dbtext::Lower(v.AsString());
-        if (n->Op == "trim") return dbtext::Trim(v.AsString());
-        Fail();
-      }
-      case Node::Cmp: {
-        Variant a = Evaluate(n->Kids[0].get()), b = Evaluate(n->Kids[1].get());
-        bool ci = Opts.Contains(foCaseInsensitive);
-        if (a.IsNull() || b.IsNull()) return n->Op == "<>" ? !(a.IsNull() && b.IsNull()) : (a.IsNull() && b.IsNull() && n->Op == "=");
-        if (n->Op == "like") return Like(a.AsString(), b.AsString(), ci);
-        if (b.IsString() && n->Op == "=" && !Opts.Contains(foNoPartialCompare) && !b.RawString().empty() &&
-            b.RawString().back() == '*') {
-          String prefix = b.RawString().substr(0, b.RawString().size() - 1);
-          String s = a.AsString();
-          return ci ? dbtext::StartsWithNoCase(s, prefix) : s.rfind(prefix, 0) == 0;
-        }
-        int c;
-        if (a.IsString() || b.IsString()) {
-          double x, y;
-          bool numeric = (!a.IsString() || dbtext::ParseNumber(a.RawString(), x)) &&
-                         (!b.IsString() || dbtext::ParseNumber(b.RawString(), y)) && !(a.IsString() && b.IsString());
-          if (numeric) c = VarCompareValue(a, b);
-          else {
-            String sa = a.AsString(), sb = b.AsString();
-            c = ci ? dbtext::CompareNoCase(sa, sb) : sa.compare(sb);
-          }
-        } else {
-          c = VarCompareValue(a, b);
-        }
-        if (n->Op == "=") return c == 0;
-        if (n->Op == "<>") return c != 0;
-        if (n->Op == "<") return c < 0;
-        if (n->Op == ">") return c > 0;
-        if (n->Op == "<=") return c <= 0;
-        return c >= 0;
-      }
-    }
-    return false;
-  }
-
-  String Text;
-  TDataSet* DS;
-  std::size_t Pos = 0;
-  std::unique_ptr<Node> Root;
-  TFilterOptions Opts;
-};
 
 // ===========================================================================
 // TDataSet
@@ -427,12 +113,12 @@ void TDataSet::OpenCursor(bool InfoQuery) {
     return;
   }
   FState = dsOpening;
+  ClearRecords();
   FFieldDefs->Clear();
   InternalInitFieldDefs();
   FFieldDefs->Updated = true;
   if (FFields->Count() == 0) CreateFields();
   BindFields(true);
-  ClearRecords();
   InternalOpen();
   if (FCalcSlots > 0)
     for (auto& r : FRecords)
@@ -447,6 +133,8 @@ void TDataSet::OpenCursor(bool InfoQuery) {
 
 void TDataSet::CloseCursor() {
   InternalClose();
+  // The arena keeps its blocks for the next opening (the same query is
+  // usually opened again); they go with the dataset.
   ClearRecords();
   FEditBuffer = TRecord();
   FTempRecord = nullptr;
@@ -508,8 +196,36 @@ void TDataSet::FieldListChanged() {
   if (Active()) DataEvent(deLayoutChange, 0);
 }
 
+void* TRecordArena::Allocate(std::size_t bytes) {
+  bytes = (bytes + 15) & ~static_cast<std::size_t>(15);
+  while (FCurrent < FBlocks.size() && FUsed + bytes > FSizes[FCurrent]) {
+    ++FCurrent;
+    FUsed = 0;
+  }
+  if (FCurrent == FBlocks.size()) {
+    std::size_t size = std::max<std::size_t>(bytes, 1024 * 1024);
+    FBlocks.emplace_back(new unsigned char[size]);
+    FSizes.push_back(size);
+    FUsed = 0;
+  }
+  void* p = FBlocks[FCurrent].get() + FUsed;
+  FUsed += bytes;
+  return p;
+}
+
+void TRecordArena::Reset() {
+  FCurrent = 0;
+  FUsed = 0;
+}
+
+void TRecordArena::Release() {
+  FBlocks.clear();
+  FSizes.clear();
+  FCurrent = FUsed = 0;
+}
+
 TDataSet::TRecord& TDataSet::AddRecord(bool Sized) {
-  auto r = std::make_unique<TRecord>();
+  auto r = std::make_unique<TRecord>(&FArena);
   r->Id = FNextId++;
   if (Sized) r->Values.resize(static_cast<std::size_t>(FDataSlots + FCalcSlots));
   FRecords.push_back(std::move(r));
@@ -517,10 +233,12 @@ TDataSet::TRecord& TDataSet::AddRecord(bool Sized) {
 }
 
 void TDataSet::ClearRecords() {
+  FTempRecord = nullptr;
   FRecords.clear();
   FView.clear();
   FNextId = 0;
   FCur = -1;
+  FArena.Reset();
 }
 
 TDataSet::TRecord* TDataSet::RecordAt(int viewIndex) const {
@@ -530,9 +248,29 @@ TDataSet::TRecord* TDataSet::RecordAt(int viewIndex) const {
 
 TDataSet::TRecord* TDataSet::CurrentRecord() const { return RecordAt(FCur); }
 
+void TDataSet::EnsureSized(const TRecord& r) const {
+  std::size_t width = static_cast<std::size_t>(FDataSlots + FCalcSlots);
+  if (r.Values.size() < width) r.Values.resize(width);
+}
+
 const Variant& TDataSet::SlotValue(const TRecord& r, int slot) const {
+  if (r.Packed && slot >= 0 && slot < FDataSlots) {
+    EnsureSized(r);
+    Variant& v = r.Values[static_cast<std::size_t>(slot)];
+    // Values read from a data source are never Unassigned: an empty slot
+    // is one not unpacked yet.
+    if (v.IsEmpty()) v = UnpackSlot(r, slot);
+    return v;
+  }
   if (slot < 0 || slot >= static_cast<int>(r.Values.size())) return FNullValue;
   return r.Values[static_cast<std::size_t>(slot)];
+}
+
+void TDataSet::Materialize(TRecord& Record) const {
+  if (!Record.Packed) return;
+  for (int i = 0; i < FDataSlots; ++i) SlotValue(Record, i);
+  EnsureSized(Record);
+  Record.Packed = nullptr;
 }
 
 const Variant& TDataSet::FieldData(const TField* Field) const {
@@ -606,6 +344,7 @@ void TDataSet::CalculateFields(TRecord& r) {
   TDataSetState savedState = FState;
   FTempRecord = &r;
   FState = dsCalcFields;
+  EnsureSized(r);
   try {
     for (int i = FDataSlots; i < FDataSlots + FCalcSlots && i < static_cast<int>(r.Values.size()); ++i)
       r.Values[static_cast<std::size_t>(i)] = Null();
@@ -943,6 +682,7 @@ void TDataSet::Edit() {
   CheckBrowseMode();
   CheckCanModify();
   BeforeEdit(this);
+  Materialize(*CurrentRecord());
   FEditBuffer = *CurrentRecord();
   SetState(dsEdit);
   DataEvent(deRecordChange, 0);
@@ -1037,6 +777,7 @@ void TDataSet::Post() {
   bool inserting = FState == dsInsert;
   TRecord* target = CurrentRecord();
   if (!target) Error("Cannot perform this operation on an empty dataset");
+  Materialize(*target);
   TRecord newRec = FEditBuffer;
   DoPostAttempt([&] { InternalPost(newRec, inserting ? nullptr : target, inserting); }, OnPostError);
   target->Values = std::move(newRec.Values);
@@ -1060,6 +801,7 @@ void TDataSet::Cancel() {
   if (FState == dsInsert) {
     TRecord* r = CurrentRecord();
     if (r && r->Pending) {
+      if (FTempRecord == r) FTempRecord = nullptr;
       FView.erase(FView.begin() + FCur);
       FRecords[static_cast<std::size_t>(r->Id)].reset();
       if (FCur >= static_cast<int>(FView.size())) FCur = static_cast<int>(FView.size()) - 1;
@@ -1083,8 +825,10 @@ void TDataSet::Delete() {
   BeforeDelete(this);
   DoBeforeScroll();
   TRecord* r = CurrentRecord();
+  Materialize(*r);
   DoPostAttempt([&] { InternalDelete(*r); }, OnDeleteError);
   r->Deleted = true;
+  if (FTempRecord == r) FTempRecord = nullptr;
   FView.erase(FView.begin() + FCur);
   FRecords[static_cast<std::size_t>(r->Id)].reset();
   if (FCur >= static_cast<int>(FView.size())) {
@@ -1243,17 +987,21 @@ Variant TDataSet::Lookup(const String& KeyFields, const Variant& KeyValues, cons
 
 // --- controls --------------------------------------------------------------
 
+// Links hear deDisabledStateChange when controls go off (Info 0) and come
+// back (Info 1), even though other events are held back meanwhile.
 void TDataSet::DisableControls() {
   if (FDisableCount == 0) {
     FDisabledState = FState;
     FEnableEvent = deDataSetChange;
   }
   ++FDisableCount;
+  if (FDisableCount == 1) NotifySources(deDisabledStateChange, 0);
 }
 
 void TDataSet::EnableControls() {
   if (FDisableCount == 0) return;
   if (--FDisableCount == 0) {
+    NotifySources(deDisabledStateChange, 1);
     if (FDisabledState != FState) DataEvent(deUpdateState, 0);
     if (FDisabledState != dsInactive && FState != dsInactive) DataEvent(FEnableEvent, 0);
   }
@@ -1284,6 +1032,10 @@ TField* TDataSet::FieldByName(const String& FieldName) const { return FFields->F
 
 void TDataSet::GetFieldList(std::vector<TField*>& List, const String& FieldNames) const {
   for (const String& n : SplitFieldNames(FieldNames)) List.push_back(FieldByName(n));
+}
+
+void TDataSet::GetFieldList(TList* List, const String& FieldNames) const {
+  for (const String& n : SplitFieldNames(FieldNames)) List->Add(FieldByName(n));
 }
 
 void TDataSet::GetFieldNames(TStrings* List) const {
@@ -1610,317 +1362,4 @@ TStream* TDataSet::CreateBlobStream(TField* Field, TBlobStreamMode Mode) {
     s->SetPosition(0);
   }
   return s;
-}
-
-// ===========================================================================
-// TDataSource
-
-TDataSource::TDataSource(TComponent* AOwner) : TComponent(AOwner) {}
-
-TDataSource::~TDataSource() {
-  for (TDataLink* l : std::vector<TDataLink*>(FLinks)) l->SetDataSource(nullptr);
-  if (FDataSet) FDataSet->RegisterDataSource(this, false);
-}
-
-void TDataSource::Notification(TComponent* AComponent, TOperation Operation) {
-  TComponent::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FDataSet) {
-    FDataSet = nullptr;
-    DataEvent(deUpdateState, 0);
-  }
-}
-
-void TDataSource::SetDataSet(TDataSet* Value) {
-  if (Value == FDataSet) return;
-  if (Value && Value->IsLinkedTo(this)) DatabaseError("Circular datalinks are not allowed", this);
-  if (FDataSet) {
-    FDataSet->RegisterDataSource(this, false);
-    FDataSet->RemoveFreeNotification(this);
-  }
-  FDataSet = Value;
-  if (FDataSet) {
-    FDataSet->RegisterDataSource(this, true);
-    FDataSet->FreeNotification(this);
-  }
-  DataEvent(deUpdateState, 0);
-}
-
-void TDataSource::SetEnabled(bool Value) {
-  if (Value == FEnabled) return;
-  FEnabled = Value;
-  DataEvent(deUpdateState, 0);
-}
-
-TDataSetState TDataSource::State() const { return FDataSet && FEnabled ? FDataSet->State() : dsInactive; }
-
-void TDataSource::Edit() {
-  if (AutoEdit && FDataSet && FDataSet->State() == dsBrowse) FDataSet->Edit();
-}
-
-bool TDataSource::IsLinkedTo(TDataSet* DataSet) const {
-  return DataSet && FDataSet && (FDataSet == DataSet || FDataSet->IsLinkedTo(DataSet->MasterSource()));
-}
-
-void TDataSource::AddDataLink(TDataLink* Link) {
-  FLinks.push_back(Link);
-  Link->FDataSource = this;
-  Link->UpdateState();
-}
-
-void TDataSource::RemoveDataLink(TDataLink* Link) {
-  auto it = std::find(FLinks.begin(), FLinks.end(), Link);
-  if (it != FLinks.end()) FLinks.erase(it);
-  Link->FDataSource = nullptr;
-  Link->UpdateState();
-}
-
-void TDataSource::DataEvent(TDataEvent Event, std::intptr_t Info) {
-  if (Event == deUpdateState) {
-    TDataSetState st = State();
-    bool wasActive = FLastState != dsInactive;
-    bool changed = st != FLastState;
-    FLastState = st;
-    for (TDataLink* l : std::vector<TDataLink*>(FLinks)) l->DataEvent(deUpdateState, 0);
-    if (changed) OnStateChange(this);
-    if (!wasActive && st != dsInactive) OnDataChange(this, nullptr);
-    return;
-  }
-  if (!FEnabled || FLastState == dsInactive) return;
-  for (TDataLink* l : std::vector<TDataLink*>(FLinks)) l->DataEvent(Event, Info);
-  switch (Event) {
-    case deFieldChange:
-    case deRecordChange:
-      OnDataChange(this, reinterpret_cast<TField*>(Info));
-      break;
-    case deDataSetChange:
-    case deDataSetScroll:
-    case deLayoutChange:
-      OnDataChange(this, nullptr);
-      break;
-    case deUpdateRecord:
-      OnUpdateData(this);
-      break;
-    default:
-      break;
-  }
-}
-
-// ===========================================================================
-// TDataLink
-
-TDataLink::~TDataLink() {
-  if (FDataSource) FDataSource->RemoveDataLink(this);
-}
-
-void TDataLink::SetDataSource(TDataSource* Value) {
-  if (Value == FDataSource) return;
-  if (FDataSource) FDataSource->RemoveDataLink(this);
-  if (Value) Value->AddDataLink(this);
-  else UpdateState();
-}
-
-TDataSet* TDataLink::DataSet() const { return FDataSource ? FDataSource->DataSet() : nullptr; }
-
-void TDataLink::SetReadOnly(bool Value) {
-  if (Value == FReadOnly) return;
-  FReadOnly = Value;
-  UpdateState();
-}
-
-void TDataLink::UpdateState() {
-  bool active = FDataSource && FDataSource->State() != dsInactive;
-  if (active != FActive) {
-    FActive = active;
-    FFirst = 0;
-    if (active) AdjustWindow();
-    ActiveChanged();
-  }
-  TDataSetState st = FDataSource ? FDataSource->State() : dsInactive;
-  bool editing = active && !FReadOnly && (st == dsEdit || st == dsInsert || st == dsSetKey);
-  if (editing != FEditing) {
-    FEditing = editing;
-    EditingChanged();
-  }
-}
-
-bool TDataLink::Edit() {
-  if (!FReadOnly && FDataSource) FDataSource->Edit();
-  return FEditing;
-}
-
-void TDataLink::UpdateRecord() {
-  FUpdating = true;
-  try {
-    UpdateData();
-  } catch (...) {
-    FUpdating = false;
-    throw;
-  }
-  FUpdating = false;
-}
-
-int TDataLink::AdjustWindow() {
-  TDataSet* ds = DataSet();
-  if (!ds || !FActive) return 0;
-  int n = ds->ViewCount(), cur = ds->FCur, old = FFirst;
-  if (cur < 0) {
-    FFirst = 0;
-    return -old;
-  }
-  if (cur < FFirst) FFirst = cur;
-  if (cur >= FFirst + FBufferCount) FFirst = cur - FBufferCount + 1;
-  if (FFirst + FBufferCount > n) FFirst = std::max(0, n - FBufferCount);
-  if (FFirst > cur) FFirst = cur;
-  return FFirst - old;
-}
-
-int TDataLink::ActiveRecord() const {
-  TDataSet* ds = DataSet();
-  if (!ds || !FActive) return 0;
-  int cur = ds->FCur;
-  if (ds->FTempRecord) {
-    for (int i = FFirst; i < FFirst + FBufferCount && i < ds->ViewCount(); ++i)
-      if (ds->RecordAt(i) == ds->FTempRecord) return i - FFirst;
-  }
-  return cur < 0 ? 0 : cur - FFirst;
-}
-
-void TDataLink::SetActiveRecord(int Value) {
-  TDataSet* ds = DataSet();
-  if (!ds || !FActive) return;
-  ds->SetTempRecord(FFirst + Value);
-}
-
-void TDataLink::SetBufferCount(int Value) {
-  if (Value < 1) Value = 1;
-  FBufferCount = Value;
-  AdjustWindow();
-}
-
-int TDataLink::RecordCount() const {
-  TDataSet* ds = DataSet();
-  if (!ds || !FActive) return 0;
-  return std::clamp(ds->ViewCount() - FFirst, 0, FBufferCount);
-}
-
-int TDataLink::MoveBy(int Distance) {
-  TDataSet* ds = DataSet();
-  return ds ? ds->MoveBy(Distance) : 0;
-}
-
-void TDataLink::DataEvent(TDataEvent Event, std::intptr_t Info) {
-  switch (Event) {
-    case deUpdateState:
-      UpdateState();
-      break;
-    case deFieldChange:
-    case deRecordChange:
-      if (FActive && !FUpdating) RecordChanged(reinterpret_cast<TField*>(Info));
-      break;
-    case deDataSetChange:
-      if (FActive) {
-        AdjustWindow();
-        DataSetChanged();
-      }
-      break;
-    case deLayoutChange:
-      if (FActive) {
-        AdjustWindow();
-        LayoutChanged();
-      }
-      break;
-    case deDataSetScroll:
-      if (FActive) DataSetScrolled(AdjustWindow());
-      break;
-    case deUpdateRecord:
-      if (FActive) UpdateRecord();
-      break;
-    case deCheckBrowseMode:
-      if (FActive) CheckBrowseMode();
-      break;
-    case deFocusControl:
-      if (FActive) FocusControl(reinterpret_cast<TField**>(Info));
-      break;
-    default:
-      break;
-  }
-}
-
-// ===========================================================================
-// TFieldDataLink
-
-void TFieldDataLink::SetFieldName(const String& Value) {
-  if (Value == FFieldName) return;
-  FFieldName = Value;
-  UpdateField();
-}
-
-void TFieldDataLink::UpdateField() {
-  TField* f = nullptr;
-  if (Active() && !FFieldName.empty()) f = DataSet()->FieldByName(FFieldName);
-  if (f != FField) {
-    FField = f;
-    FModified = false;
-    OnDataChange(this);
-  }
-}
-
-bool TFieldDataLink::CanModify() const { return !ReadOnly() && FField && FField->CanModify(); }
-
-void TFieldDataLink::Reset() { RecordChanged(nullptr); }
-
-void TFieldDataLink::ActiveChanged() {
-  UpdateField();
-  OnActiveChange(this);
-}
-
-void TFieldDataLink::EditingChanged() { OnEditingChange(this); }
-
-void TFieldDataLink::FocusControl(TField** Field) {
-  if (Field && *Field && *Field == FField && Control) *Field = nullptr;
-}
-
-void TFieldDataLink::LayoutChanged() { UpdateField(); }
-
-void TFieldDataLink::RecordChanged(TField* Field) {
-  if (!Field || Field == FField) {
-    OnDataChange(this);
-    FModified = false;
-  }
-}
-
-void TFieldDataLink::UpdateData() {
-  if (FModified) {
-    if (FField) OnUpdateData(this);
-    FModified = false;
-  }
-}
-
-// ===========================================================================
-// TMasterDataLink
-
-void TMasterDataLink::Refill() {
-  Fields.clear();
-  if (Active() && DataSet()) DataSet()->GetFieldList(Fields, FieldNames);
-}
-
-void TMasterDataLink::ActiveChanged() {
-  Refill();
-  FDetail->MasterChanged();
-}
-
-void TMasterDataLink::LayoutChanged() {
-  Refill();
-  FDetail->MasterChanged();
-}
-
-void TMasterDataLink::CheckBrowseMode() {
-  if (FDetail->Active()) FDetail->CheckBrowseMode();
-}
-
-void TMasterDataLink::RecordChanged(TField* Field) {
-  if (!Field || std::find(Fields.begin(), Fields.end(), Field) != Fields.end()) {
-    if (Fields.empty()) Refill();
-    FDetail->MasterChanged();
-  }
 }

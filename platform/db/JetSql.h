@@ -3,11 +3,14 @@
 // values into a SQL text safely.
 //
 // Schema conventions the provider relies on (the database builder writes
-// them): column types keep the Jet names — TEXT(n), MEMO (or LONGTEXT),
-// CURRENCY, SHORT, LONG, BYTE, BOOLEAN, SINGLE, DOUBLE, COUNTER, DATETIME —
-// and text columns are declared COLLATE NOCASE so that texts compare without
-// regard to case. The connection enforces the text lengths and assigns the
-// COUNTER columns itself, on every table of the file.
+// them): column types keep the Jet names — TEXT(n), LONGTEXT (Jet's other
+// name for MEMO), CURRENCY, SHORT, LONG, BYTE, BOOLEAN, SINGLE, DOUBLE,
+// COUNTER, DATETIME — and text columns are declared COLLATE NOCASE so that
+// texts compare without regard to case. Memo columns are best declared
+// LONGTEXT: SQLite stores into a column typed plain "MEMO" by number rules,
+// so a memo "007" would come back as 7. The connection enforces the text
+// lengths and the sizes of BYTE, SHORT and LONG, and assigns the COUNTER
+// columns itself, on every table of the file.
 #pragma once
 
 #include "rtl/System.h"

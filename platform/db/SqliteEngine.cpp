@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <sys/stat.h>
 
 #include "DbText.h"
+#include "rtl/SysUtils.h"
 
 namespace {
 
@@ -158,45 +160,16 @@ void FnTime(sqlite3_context* ctx, int, sqlite3_value**) {
   ResultText(ctx, buf);
 }
 
+// Jet's Format of a number: the named formats, and patterns of 0 # , . in
+// which a '%' shows the value times 100.
 String FormatNumber(double v, const String& fmt) {
   String f = fmt;
   if (dbtext::EqualNoCase(f, "Fixed")) f = "0.00";
   else if (dbtext::EqualNoCase(f, "Standard")) f = "#,##0.00";
   else if (dbtext::EqualNoCase(f, "Percent")) f = "0.00%";
   else if (dbtext::EqualNoCase(f, "General Number")) return dbtext::FloatText(v);
-  bool percent = f.find('%') != String::npos;
-  if (percent) v *= 100;
-  std::size_t dot = f.find('.');
-  String intPart = dot == String::npos ? f : f.substr(0, dot);
-  int decimals = 0;
-  if (dot != String::npos)
-    for (std::size_t i = dot + 1; i < f.size() && (f[i] == '0' || f[i] == '#'); ++i) ++decimals;
-  bool thousands = intPart.find(',') != String::npos;
-  int minInt = 0;
-  for (char c : intPart)
-    if (c == '0') ++minInt;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(v));
-  String num = buf;
-  std::size_t p = num.find('.');
-  String ip = p == String::npos ? num : num.substr(0, p);
-  String fp = p == String::npos ? String() : num.substr(p);
-  if (ip == "0" && minInt == 0) ip.clear();
-  while (static_cast<int>(ip.size()) < minInt) ip.insert(0, "0");
-  if (thousands)
-    for (int i = static_cast<int>(ip.size()) - 3; i > 0; i -= 3) ip.insert(static_cast<std::size_t>(i), ",");
-  bool negative = v < 0 && (ip + fp).find_first_of("123456789") != String::npos;
-  // Leading and trailing literal text of the format (as "¥" or "元").
-  std::size_t first = f.find_first_of("0#"), last = f.find_last_of("0#");
-  String prefix = first == String::npos ? String() : f.substr(0, first);
-  String suffix = last == String::npos ? String() : f.substr(last + 1);
-  auto strip = [](String s) {
-    String r;
-    for (char c : s)
-      if (c != ',' && c != '.' && c != '"') r += c;
-    return r;
-  };
-  return (negative ? "-" : "") + strip(prefix) + ip + fp + strip(suffix);
+  if (f.find('%') != String::npos) v *= 100;
+  return FormatFloat(f, v);
 }
 
 String FormatDate(double dt, const String& f) {
@@ -271,23 +244,34 @@ void FnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   ResultText(ctx, FormatNumber(v, fmt));
 }
 
-// The length rule: jet_text_rule('table', NEW.a, NEW.b, ...) with the text
-// columns in the order the connection recorded them.
-void FnTextRule(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+// The column rules: jet_column_rule('table', NEW.a, NEW.b, ...) with the
+// columns in the order the connection recorded their rules.
+void FnColumnRule(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   auto* db = static_cast<TSqliteDatabase*>(sqlite3_user_data(ctx));
   String table = ValueText(argv[0]);
-  auto it = db->TextRules.find(dbtext::Lower(table));
-  if (it == db->TextRules.end()) return sqlite3_result_null(ctx);
-  const auto& cols = it->second;
-  for (int i = 1; i < argc && static_cast<std::size_t>(i - 1) < cols.size(); ++i) {
-    if (sqlite3_value_type(argv[i]) != SQLITE_TEXT) continue;
-    const unsigned char* t = sqlite3_value_text(argv[i]);
-    std::string_view s(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_value_bytes(argv[i])));
-    if (dbtext::CharLength(s) > static_cast<std::size_t>(cols[i - 1].second)) {
-      String msg = "The field '" + table + "." + cols[i - 1].first +
-                   "' is too small to accept the amount of data you attempted to add. "
-                   "Try inserting or pasting less data.";
-      return sqlite3_result_error(ctx, msg.c_str(), -1);
+  auto it = db->ColumnRules.find(dbtext::Lower(table));
+  if (it == db->ColumnRules.end()) return sqlite3_result_null(ctx);
+  const auto& rules = it->second;
+  for (int i = 1; i < argc && static_cast<std::size_t>(i - 1) < rules.size(); ++i) {
+    const auto& rule = rules[static_cast<std::size_t>(i - 1)];
+    int type = sqlite3_value_type(argv[i]);
+    if (rule.Width > 0 && type == SQLITE_TEXT) {
+      const unsigned char* t = sqlite3_value_text(argv[i]);
+      std::string_view s(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_value_bytes(argv[i])));
+      if (dbtext::CharLength(s) > static_cast<std::size_t>(rule.Width)) {
+        String msg = "The field '" + table + "." + rule.Name +
+                     "' is too small to accept the amount of data you attempted to add. "
+                     "Try inserting or pasting less data.";
+        return sqlite3_result_error(ctx, msg.c_str(), -1);
+      }
+    }
+    if (rule.Ranged && (type == SQLITE_INTEGER || type == SQLITE_FLOAT)) {
+      double v = sqlite3_value_double(argv[i]);
+      if (v < static_cast<double>(rule.Lo) || v > static_cast<double>(rule.Hi)) {
+        String msg = "Overflow: the value of field '" + table + "." + rule.Name + "' must lie between " +
+                     std::to_string(rule.Lo) + " and " + std::to_string(rule.Hi) + ".";
+        return sqlite3_result_error(ctx, msg.c_str(), -1);
+      }
     }
   }
   sqlite3_result_null(ctx);
@@ -387,7 +371,7 @@ void TSqliteDatabase::Close() {
   FSavepoint = 0;
   FTables.clear();
   FTablesRead = false;
-  TextRules.clear();
+  ColumnRules.clear();
 }
 
 int TSqliteDatabase::Execute(const String& sql) {
@@ -419,6 +403,7 @@ int TSqliteDatabase::Run(const String& sql, const std::function<void(TSqliteStat
   const char* end = p + sql.size();
   int total = 0;
   bool any = false;
+  bool schemaChanged = false;
   while (p < end) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
@@ -428,11 +413,15 @@ int TSqliteDatabase::Run(const String& sql, const std::function<void(TSqliteStat
     any = true;
     TSqliteStatement st(this, stmt);
     if (Bind) Bind(st);
+    String head = dbtext::Upper(dbtext::Trim(sqlite3_sql(stmt)).substr(0, 6));
     while (st.Step()) {
     }
     total += sqlite3_changes(Db);
+    if (head == "CREATE" || head == "DROP T" || head == "ALTER ") schemaChanged = true;
   }
   if (!any) throw EDatabaseError("Command text does not contain a statement");
+  // New or changed tables get their rules (lengths, sizes, autonumbers) now.
+  if (schemaChanged) RefreshRules();
   return total;
 }
 
@@ -522,9 +511,21 @@ void TSqliteDatabase::RegisterFunctions() {
     if (sqlite3_create_function_v2(Db, f.Name, f.Args, flags, nullptr, f.Call, nullptr, nullptr, nullptr) != SQLITE_OK)
       RaiseError("Registering " + String(f.Name));
   }
-  if (sqlite3_create_function_v2(Db, "jet_text_rule", -1, SQLITE_UTF8, this, FnTextRule, nullptr, nullptr, nullptr) !=
+  if (sqlite3_create_function_v2(Db, "jet_column_rule", -1, SQLITE_UTF8, this, FnColumnRule, nullptr, nullptr, nullptr) !=
       SQLITE_OK)
     RaiseError();
+}
+
+void TSqliteDatabase::RefreshRules() {
+  std::vector<String> old;
+  {
+    auto st = Prepare("SELECT name FROM sqlite_temp_master WHERE type='trigger' AND name LIKE 'quilla\\_%' ESCAPE '\\'");
+    while (st->Step()) old.push_back(st->ColumnText(0));
+  }
+  for (const String& name : old) Execute("DROP TRIGGER temp." + QuoteIdent(name));
+  FTables.clear();
+  ColumnRules.clear();
+  InstallRules();
 }
 
 void TSqliteDatabase::InstallRules() {
@@ -537,11 +538,21 @@ void TSqliteDatabase::InstallRules() {
   for (const String& name : tables) {
     const TSqliteTableInfo* t = Table(name);
     if (!t) continue;
-    std::vector<std::pair<String, int>> rules;
+    std::vector<TColumnRule> rules;
     String args, cols;
     for (const auto& c : t->Columns) {
-      if (c.TextWidth > 0) {
-        rules.emplace_back(c.Name, c.TextWidth);
+      TColumnRule rule;
+      rule.Name = c.Name;
+      rule.Width = c.TextWidth;
+      switch (JetKindOfDeclType(c.DeclType)) {
+        case TJetKind::Byte: rule.Ranged = true, rule.Lo = 0, rule.Hi = 255; break;
+        case TJetKind::Short: rule.Ranged = true, rule.Lo = -32768, rule.Hi = 32767; break;
+        case TJetKind::Long:
+        case TJetKind::AutoNumber: rule.Ranged = true, rule.Lo = INT32_MIN, rule.Hi = INT32_MAX; break;
+        default: break;
+      }
+      if (rule.Width > 0 || rule.Ranged) {
+        rules.push_back(rule);
         args += ", NEW." + QuoteIdent(c.Name);
         cols += (cols.empty() ? "" : ", ") + QuoteIdent(c.Name);
       }
@@ -553,8 +564,8 @@ void TSqliteDatabase::InstallRules() {
       }
     }
     if (!rules.empty()) {
-      TextRules[Lower(t->Name)] = rules;
-      String call = "SELECT jet_text_rule(" + QuoteText(t->Name) + args + ");";
+      ColumnRules[Lower(t->Name)] = rules;
+      String call = "SELECT jet_column_rule(" + QuoteText(t->Name) + args + ");";
       ddl += "CREATE TEMP TRIGGER " + QuoteIdent("quilla_len_i_" + t->Name) + " BEFORE INSERT ON main." +
              QuoteIdent(t->Name) + " BEGIN " + call + " END;\n";
       ddl += "CREATE TEMP TRIGGER " + QuoteIdent("quilla_len_u_" + t->Name) + " BEFORE UPDATE OF " + cols +
@@ -605,64 +616,146 @@ String TSqliteStatement::ColumnText(int i) const {
   return t ? String(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(Stmt, i))) : String();
 }
 
-Variant TSqliteStatement::ColumnValue(int i, TJetKind kind) const {
-  if (kind == TJetKind::Text || kind == TJetKind::Memo) {
-    // A text column: the text itself tells Null (no pointer) from a value.
-    const unsigned char* t = sqlite3_column_text(Stmt, i);
-    if (!t) return Null();
-    return Variant(String(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(Stmt, i))));
-  }
-  int type = sqlite3_column_type(Stmt, i);
+// A stored value as the field of its Jet kind reads it. Type is the
+// storage class (SQLITE_INTEGER ...); I, D and Text hold the value.
+Variant JetValue(TJetKind kind, int type, std::int64_t i, double d, std::string_view text) {
   if (type == SQLITE_NULL) return Null();
+  auto asDouble = [&] {
+    if (type == SQLITE_INTEGER) return static_cast<double>(i);
+    if (type == SQLITE_FLOAT) return d;
+    double v = 0;
+    return dbtext::ParseNumber(text, v, false) ? v : 0.0;
+  };
   switch (kind) {
     case TJetKind::Text:
     case TJetKind::Memo:
-      return Variant(ColumnText(i));
+      if (type == SQLITE_INTEGER) return Variant(std::to_string(i));
+      if (type == SQLITE_FLOAT) return Variant(dbtext::FloatText(d));
+      return Variant(String(text));
     case TJetKind::Boolean:
       if (type == SQLITE_TEXT) {
-        String s = ColumnText(i);
-        if (dbtext::EqualNoCase(s, "true")) return Variant(true);
-        if (dbtext::EqualNoCase(s, "false")) return Variant(false);
+        if (dbtext::EqualNoCase(text, "true")) return Variant(true);
+        if (dbtext::EqualNoCase(text, "false")) return Variant(false);
       }
-      return Variant(sqlite3_column_double(Stmt, i) != 0);
+      return Variant(asDouble() != 0);
     case TJetKind::Byte:
     case TJetKind::Short:
     case TJetKind::Long:
     case TJetKind::AutoNumber:
-      if (type == SQLITE_INTEGER) return Variant(static_cast<int>(sqlite3_column_int64(Stmt, i)));
-      return Variant(static_cast<int>(std::llround(sqlite3_column_double(Stmt, i))));
+      if (type == SQLITE_INTEGER) return Variant(static_cast<int>(i));
+      return Variant(static_cast<int>(std::llround(asDouble())));
     case TJetKind::Largeint:
-      return Variant(static_cast<long long>(sqlite3_column_int64(Stmt, i)));
+      if (type == SQLITE_INTEGER) return Variant(static_cast<long long>(i));
+      return Variant(static_cast<long long>(std::llround(asDouble())));
     case TJetKind::Single:
     case TJetKind::Double:
-      return Variant(sqlite3_column_double(Stmt, i));
+      return Variant(asDouble());
     case TJetKind::Currency:
-      if (type == SQLITE_INTEGER) return Variant(Currency(static_cast<long long>(sqlite3_column_int64(Stmt, i))));
-      return Variant(Currency::FromDouble(sqlite3_column_double(Stmt, i)));
+      if (type == SQLITE_INTEGER) return Variant(Currency(static_cast<long long>(i)));
+      return Variant(Currency::FromDouble(asDouble()));
     case TJetKind::DateTime: {
       if (type == SQLITE_TEXT) {
         double dt;
-        if (dbtext::ParseDateTime(ColumnText(i), dt)) return Variant::FromDateTime(dt);
+        if (dbtext::ParseDateTime(text, dt)) return Variant::FromDateTime(dt);
         return Null();
       }
-      return Variant::FromDateTime(sqlite3_column_double(Stmt, i));
+      return Variant::FromDateTime(asDouble());
     }
-    case TJetKind::Blob: {
-      const void* p = sqlite3_column_blob(Stmt, i);
-      int n = sqlite3_column_bytes(Stmt, i);
-      return Variant(String(static_cast<const char*>(p), static_cast<std::size_t>(n)));
-    }
+    case TJetKind::Blob:
+      if (type == SQLITE_INTEGER) return Variant(std::to_string(i));
+      if (type == SQLITE_FLOAT) return Variant(dbtext::FloatText(d));
+      return Variant(String(text));
     case TJetKind::Unknown:
       break;
   }
   switch (type) {
-    case SQLITE_INTEGER: {
-      sqlite3_int64 v = sqlite3_column_int64(Stmt, i);
-      if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int>(v));
-      return Variant(static_cast<long long>(v));
+    case SQLITE_INTEGER:
+      if (i >= INT32_MIN && i <= INT32_MAX) return Variant(static_cast<int>(i));
+      return Variant(static_cast<long long>(i));
+    case SQLITE_FLOAT: return Variant(d);
+    default: return Variant(String(text));
+  }
+}
+
+Variant TSqliteStatement::ColumnValue(int i, TJetKind kind) const {
+  int type = sqlite3_column_type(Stmt, i);
+  switch (type) {
+    case SQLITE_NULL: return Null();
+    case SQLITE_INTEGER: return JetValue(kind, type, sqlite3_column_int64(Stmt, i), 0, {});
+    case SQLITE_FLOAT: return JetValue(kind, type, 0, sqlite3_column_double(Stmt, i), {});
+    case SQLITE_BLOB: {
+      const void* p = sqlite3_column_blob(Stmt, i);
+      int n = sqlite3_column_bytes(Stmt, i);
+      return JetValue(kind, SQLITE_TEXT, 0, 0, std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n)));
     }
-    case SQLITE_FLOAT: return Variant(sqlite3_column_double(Stmt, i));
-    default: return Variant(ColumnText(i));
+    default: {
+      const unsigned char* t = sqlite3_column_text(Stmt, i);
+      int n = sqlite3_column_bytes(Stmt, i);
+      return JetValue(kind, type, 0, 0, std::string_view(reinterpret_cast<const char*>(t), static_cast<std::size_t>(n)));
+    }
+  }
+}
+
+// A packed row: a table of 32-bit offsets, one per column, then per column
+// a storage byte and its value (8 bytes for numbers; a 32-bit length and
+// the bytes for texts and blobs; nothing for Null).
+void TSqliteStatement::PackRow(std::string& out) const {
+  int n = sqlite3_column_count(Stmt);
+  out.assign(static_cast<std::size_t>(n) * 4, '\0');
+  for (int i = 0; i < n; ++i) {
+    std::uint32_t offset = static_cast<std::uint32_t>(out.size());
+    std::memcpy(&out[static_cast<std::size_t>(i) * 4], &offset, 4);
+    int type = sqlite3_column_type(Stmt, i);
+    out.push_back(static_cast<char>(type));
+    switch (type) {
+      case SQLITE_INTEGER: {
+        std::int64_t v = sqlite3_column_int64(Stmt, i);
+        out.append(reinterpret_cast<const char*>(&v), 8);
+        break;
+      }
+      case SQLITE_FLOAT: {
+        double v = sqlite3_column_double(Stmt, i);
+        out.append(reinterpret_cast<const char*>(&v), 8);
+        break;
+      }
+      case SQLITE_TEXT:
+      case SQLITE_BLOB: {
+        const void* p = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(Stmt, i)) : sqlite3_column_blob(Stmt, i);
+        std::uint32_t len = static_cast<std::uint32_t>(sqlite3_column_bytes(Stmt, i));
+        out.append(reinterpret_cast<const char*>(&len), 4);
+        if (len) out.append(static_cast<const char*>(p), len);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+Variant UnpackValue(const unsigned char* row, int column, TJetKind kind) {
+  std::uint32_t offset;
+  std::memcpy(&offset, row + static_cast<std::size_t>(column) * 4, 4);
+  const unsigned char* p = row + offset;
+  int type = *p++;
+  switch (type) {
+    case SQLITE_INTEGER: {
+      std::int64_t v;
+      std::memcpy(&v, p, 8);
+      return JetValue(kind, type, v, 0, {});
+    }
+    case SQLITE_FLOAT: {
+      double v;
+      std::memcpy(&v, p, 8);
+      return JetValue(kind, type, 0, v, {});
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+      std::uint32_t len;
+      std::memcpy(&len, p, 4);
+      return JetValue(kind, SQLITE_TEXT, 0, 0, std::string_view(reinterpret_cast<const char*>(p + 4), len));
+    }
+    default:
+      return Null();
   }
 }
 

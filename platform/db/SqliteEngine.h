@@ -77,6 +77,7 @@ class TSqliteDatabase {
 
  private:
   void InstallRules();
+  void RefreshRules();
   void RegisterFunctions();
 
   sqlite3* Db = nullptr;
@@ -87,14 +88,26 @@ class TSqliteDatabase {
   bool FTablesRead = false;
 
  public:
-  // Text widths per table, for the length rule (by lower-case table name).
-  std::map<String, std::vector<std::pair<String, int>>> TextRules;
+  // What a column accepts: a text of at most Width characters, or a whole
+  // number within Lo..Hi (the Jet sizes of BYTE, SHORT and LONG).
+  struct TColumnRule {
+    String Name;
+    int Width = 0;
+    bool Ranged = false;
+    std::int64_t Lo = 0, Hi = 0;
+  };
+  // The rules per table, by lower-case table name.
+  std::map<String, std::vector<TColumnRule>> ColumnRules;
 };
 
 // How a result column is to be read: its Jet type class.
 enum class TJetKind { Unknown, Text, Memo, Boolean, Byte, Short, Long, AutoNumber, Single, Double, Currency, DateTime, Blob, Largeint };
 
 TJetKind JetKindOfDeclType(const String& declType, int* width = nullptr);
+
+// A column of a row packed by TSqliteStatement::PackRow, read as the field
+// of its Jet kind reads it.
+Variant UnpackValue(const unsigned char* row, int column, TJetKind kind);
 
 class TSqliteStatement {
  public:
@@ -118,6 +131,8 @@ class TSqliteStatement {
   String ColumnText(int i) const;
   // The value read as a variant of the Jet kind given.
   Variant ColumnValue(int i, TJetKind kind) const;
+  // The current row, every column, packed into one buffer (see UnpackValue).
+  void PackRow(std::string& out) const;
 
   int ParameterCount() const;
   String ParameterName(int i) const;  // 1-based, as ":name" or "" for "?"

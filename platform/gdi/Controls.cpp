@@ -290,7 +290,7 @@ BOOL DrawEdge(HDC hdc, LPRECT rc, UINT edge, UINT flags) {
     Shrink(r, sides);
   }
   if (flags & BF_MIDDLE) {
-    COLORREF mid = (flags & (BF_MONO | BF_FLAT)) ? SysColor(COLOR_WINDOW) : face;
+    COLORREF mid = (flags & BF_MONO) ? SysColor(COLOR_WINDOW) : face;
     Fill(hdc, r.left, r.top, r.right, r.bottom, mid);
   }
   if (flags & BF_ADJUST) *rc = r;

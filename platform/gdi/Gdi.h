@@ -985,6 +985,17 @@ DWORD GetTabbedTextExtent(HDC hdc, const char* text, int count, int tabPositions
 BOOL GrayString(HDC hdc, HBRUSH brush, void* outputFunc, LPARAM data, int count, int x, int y, int width,
                 int height);
 
+// Font families: the Windows face names the system knows (each mapped to
+// an installed family) followed by the installed families themselves.
+// `filter` null or with an empty face lists all families, else only that
+// one. The procedure returns 0 to stop; the result is its last answer.
+constexpr DWORD RASTER_FONTTYPE = 0x0001;
+constexpr DWORD DEVICE_FONTTYPE = 0x0002;
+constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
+using FONTENUMPROC = int (*)(const LOGFONT* lf, const TEXTMETRIC* tm, DWORD fontType, LPARAM data);
+int EnumFontFamiliesEx(HDC hdc, const LOGFONT* filter, FONTENUMPROC proc, LPARAM data, DWORD flags);
+int EnumFontFamilies(HDC hdc, const char* family, FONTENUMPROC proc, LPARAM data);
+
 // Edges and controls in the classic look
 BOOL DrawEdge(HDC hdc, LPRECT rc, UINT edge, UINT flags);
 BOOL DrawFrameControl(HDC hdc, LPRECT rc, UINT type, UINT state);

@@ -80,8 +80,7 @@ struct Font : GdiObject__ {
   LOGFONT lf{};
   String family;  // installed family list chosen for the face name
   bool mono = false;
-  // Faces realised per pixel size (a font selected in a scaled DC).
-  std::vector<std::pair<int, std::unique_ptr<FontFace>>> faces;
+  // The face realised at a pixel size (a font selected in a scaled DC).
   FontFace& Face(int pixelHeight);
 };
 
@@ -98,6 +97,7 @@ struct Bitmap : GdiObject__ {
   bool topDown = false;
   bool shared = false;
   std::vector<std::uint8_t> dibBits;
+  std::vector<std::uint8_t> shadow;  // dibBits as last exchanged with the working pixels
   BITMAPINFOHEADER dibHeader{};
   int selectCount = 0;  // memory DCs it is selected into; deletion waits for 0
   std::function<void(const RECT&)> damageHandler;

@@ -118,7 +118,11 @@ Paint BrushPaint(HDC dc, HGDIOBJ h) {
 void FillSpan(const Target& t, const std::vector<RECT>& clip, int y, int x0, int x1, const Paint& p, int rop2) {
   if (p.none || x1 <= x0 || y < 0 || y >= t.height) return;
   std::uint32_t* row = t.px + static_cast<ptrdiff_t>(y) * t.stride;
-  for (const RECT& c : clip) {
+  // The clip is banded: skip to the band of row y, stop after it.
+  auto first = std::partition_point(clip.begin(), clip.end(), [y](const RECT& c) { return c.bottom <= y; });
+  for (auto it = first; it != clip.end(); ++it) {
+    const RECT& c = *it;
+    if (c.top > y) break;
     if (y < c.top || y >= c.bottom) continue;
     int a = std::max<int>(x0, c.left), b = std::min<int>(x1, c.right);
     if (a >= b) continue;
@@ -303,17 +307,27 @@ int Nearest(const std::vector<std::uint32_t>& colors, std::uint32_t p) {
 
 void WriteRow(const DibFormat& f, const std::uint32_t* in, std::uint8_t* dst) {
   std::memset(dst, 0, static_cast<size_t>(DibRowBytes(f.width, f.bpp)));
+  // Runs of one colour are common: remember the last palette match.
+  std::uint32_t lastPixel = 0;
+  int lastIndex = -1;
+  auto nearest = [&](std::uint32_t p) {
+    if (lastIndex < 0 || p != lastPixel) {
+      lastPixel = p;
+      lastIndex = Nearest(f.colors, p);
+    }
+    return lastIndex;
+  };
   for (int x = 0; x < f.width; ++x) {
     std::uint32_t p = in[x];
     BYTE r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
     switch (f.bpp) {
       case 1: {
-        int i = f.colors.size() >= 2 ? Nearest(f.colors, p) : (r + g + b >= 384);
+        int i = f.colors.size() >= 2 ? nearest(p) : (r + g + b >= 384);
         if (i) dst[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
         break;
       }
-      case 4: dst[x >> 1] |= static_cast<std::uint8_t>(Nearest(f.colors, p) << ((x & 1) ? 0 : 4)); break;
-      case 8: dst[x] = static_cast<std::uint8_t>(Nearest(f.colors, p)); break;
+      case 4: dst[x >> 1] |= static_cast<std::uint8_t>(nearest(p) << ((x & 1) ? 0 : 4)); break;
+      case 8: dst[x] = static_cast<std::uint8_t>(nearest(p)); break;
       case 16: {
         DWORD w = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
         if (f.compression == BI_BITFIELDS && f.masks[1] == 0x07E0) w = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
@@ -378,24 +392,33 @@ DibFormat BitmapDibFormat(const Bitmap* b) {
 void Bitmap::SyncIn() {
   if (!dib || shared || dibBits.empty()) return;
   DibFormat f = BitmapDibFormat(this);
-  int rowBytes = DibRowBytes(width, bpp);
-  cairo_surface_flush(surface);
+  size_t rowBytes = static_cast<size_t>(DibRowBytes(width, bpp));
+  bool all = shadow.size() != dibBits.size();
+  if (all) shadow.assign(dibBits.size(), 0);
+  bool any = false;
+  // Only rows the caller changed since the last exchange are converted.
   for (int y = 0; y < height; ++y) {
-    int srcRow = topDown ? y : height - 1 - y;
-    ReadRow(f, dibBits.data() + static_cast<size_t>(srcRow) * rowBytes, Pixels() + static_cast<ptrdiff_t>(y) * (Stride() / 4));
+    size_t off = static_cast<size_t>(topDown ? y : height - 1 - y) * rowBytes;
+    if (!all && std::memcmp(dibBits.data() + off, shadow.data() + off, rowBytes) == 0) continue;
+    if (!any) cairo_surface_flush(surface);
+    any = true;
+    ReadRow(f, dibBits.data() + off, Pixels() + static_cast<ptrdiff_t>(y) * (Stride() / 4));
+    std::memcpy(shadow.data() + off, dibBits.data() + off, rowBytes);
   }
-  cairo_surface_mark_dirty(surface);
+  if (any) cairo_surface_mark_dirty(surface);
 }
 
 void Bitmap::SyncOut(const RECT* rows) {
   if (!dib || shared || dibBits.empty()) return;
   DibFormat f = BitmapDibFormat(this);
-  int rowBytes = DibRowBytes(width, bpp);
+  size_t rowBytes = static_cast<size_t>(DibRowBytes(width, bpp));
+  if (shadow.size() != dibBits.size()) shadow.assign(dibBits.size(), 0);
   cairo_surface_flush(surface);
   int y0 = rows ? std::max<int>(rows->top, 0) : 0, y1 = rows ? std::min<int>(rows->bottom, height) : height;
   for (int y = y0; y < y1; ++y) {
-    int dstRow = topDown ? y : height - 1 - y;
-    WriteRow(f, Pixels() + static_cast<ptrdiff_t>(y) * (Stride() / 4), dibBits.data() + static_cast<size_t>(dstRow) * rowBytes);
+    size_t off = static_cast<size_t>(topDown ? y : height - 1 - y) * rowBytes;
+    WriteRow(f, Pixels() + static_cast<ptrdiff_t>(y) * (Stride() / 4), dibBits.data() + off);
+    std::memcpy(shadow.data() + off, dibBits.data() + off, rowBytes);
   }
 }
 
@@ -655,6 +678,7 @@ UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colors) {
   if (b->palette.size() < (1u << b->bpp)) b->palette.resize(1u << b->bpp);
   UINT n = 0;
   for (UINT i = start; i < b->palette.size() && n < count; ++i, ++n) b->palette[i] = colors[n];
+  b->shadow.clear();  // every row reads anew with the new colours
   b->SyncIn();
   return n;
 }
@@ -684,9 +708,16 @@ SourceBlock ReadSource(HDC src, HDC dest, RECT s) {
     if (Bitmap* db = AsBitmap(dest->st.bitmap)) destMono = db->bpp == 1;
   std::uint32_t tx = ToPixel(ResolveColor(dest->st.textColor)), bk = ToPixel(ResolveColor(dest->st.bkColor));
   std::uint32_t srcBk = ToPixel(ResolveColor(src->st.bkColor)) & 0xFFFFFF;
+  bool convert = t.mono != destMono;
   for (int y = 0; y < blk.h; ++y) {
     int sy = s.top + y;
     if (sy < 0 || sy >= t.height) continue;
+    if (!convert && s.left >= 0 && s.right <= t.width) {
+      std::memcpy(blk.px.data() + static_cast<size_t>(y) * blk.w, t.px + static_cast<ptrdiff_t>(sy) * t.stride + s.left,
+                  static_cast<size_t>(blk.w) * 4);
+      std::fill_n(blk.valid.begin() + static_cast<ptrdiff_t>(y) * blk.w, blk.w, std::uint8_t{1});
+      continue;
+    }
     for (int x = 0; x < blk.w; ++x) {
       int sx = s.left + x;
       if (sx < 0 || sx >= t.width) continue;
@@ -852,6 +883,25 @@ bool Stretch(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int 
   if (mb) cairo_surface_flush(mb->surface);
   std::uint32_t tkey = transparent ? ToPixel(ResolveColor(*transparent)) : 0;
   DWORD foreRop = rop & 0x00FFFFFF, backRop = (((rop >> 24) & 0xFF) << 16) | (rop & 0xFFFF);
+  if (usesSrc && (foreRop >> 16) == 0xCC && !mb && !transparent && !flipX && !flipY && sw == adw && sh == adh) {
+    // A plain copy: whole rows of the source block.
+    for (const RECT& c : EffectiveClip(dest)) {
+      RECT a;
+      if (!IntersectRect(&a, &c, &dr)) continue;
+      for (int yy = a.top; yy < a.bottom; ++yy) {
+        int oy = yy - dr.top;
+        if (oy >= blk.h) break;
+        const std::uint32_t* from = blk.px.data() + static_cast<size_t>(oy) * blk.w;
+        const std::uint8_t* ok = blk.valid.data() + static_cast<size_t>(oy) * blk.w;
+        std::uint32_t* row = t.px + static_cast<ptrdiff_t>(yy) * t.stride;
+        int x0 = a.left, x1 = std::min<int>(a.right, dr.left + blk.w);
+        for (int xx = x0; xx < x1; ++xx)
+          if (ok[xx - dr.left]) row[xx] = from[xx - dr.left];
+      }
+    }
+    EndDraw(dest, t, dr);
+    return true;
+  }
   for (const RECT& c : EffectiveClip(dest)) {
     RECT a;
     if (!IntersectRect(&a, &c, &dr)) continue;

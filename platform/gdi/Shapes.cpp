@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 
 #include "gdi/GdiInternal.h"
 
@@ -57,9 +58,18 @@ PenInfo PenOf(HDC dc) {
   return pi;
 }
 
+// The part of a figure's box that can show: figures far larger than the
+// bitmap are rendered only where the clip lets them through.
+RECT Visible(HDC dc, RECT box) {
+  RECT clip = RegionBox(EffectiveClip(dc)), out;
+  InflateRect(&clip, 2, 2);
+  if (!IntersectRect(&out, &box, &clip)) return {};
+  return out;
+}
+
 // State of the pen's dash pattern along a figure.
 struct DashState {
-  int pos = 0;
+  long long pos = 0;
 };
 
 bool InClip(const std::vector<RECT>& clip, int x, int y) {
@@ -79,6 +89,12 @@ void CosmeticLine(HDC dc, const Target& t, const std::vector<RECT>& clip, POINT 
                   DashState& dash, RECT& touched) {
   int rop2 = dc->st.rop2;
   RECT box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1};
+  RECT visible = RegionBox(clip), hit;
+  if (!IntersectRect(&hit, &box, &visible)) {
+    // Nothing shows; the dash pattern still moves on.
+    dash.pos += std::max(std::llabs(static_cast<long long>(b.x) - a.x), std::llabs(static_cast<long long>(b.y) - a.y));
+    return;
+  }
   RECT u;
   UnionRect(&u, &touched, &box);
   touched = u;
@@ -107,7 +123,7 @@ void CosmeticLine(HDC dc, const Target& t, const std::vector<RECT>& clip, POINT 
     if (total == 0) {
       Plot(t, clip, x, y, pen.color, rop2);
     } else {
-      int p = dash.pos % total, acc = 0;
+      int p = static_cast<int>(dash.pos % total), acc = 0;
       bool on = true;
       for (size_t i = 0; i < pen.dashes.size(); ++i) {
         acc += pen.dashes[i];
@@ -181,7 +197,7 @@ void StrokeFigures(HDC dc, const Target& t, const std::vector<std::vector<POINT>
           cairo_set_dash(cr, d.data(), static_cast<int>(d.size()), 0);
         }
       },
-      box, true, pen.width, CAIRO_FILL_RULE_WINDING, pen.cap, pen.join);
+      Visible(dc, box), true, pen.width, CAIRO_FILL_RULE_WINDING, pen.cap, pen.join);
   Paint p;
   p.color = pen.color;
   FillSpans(t, clip, spans, p, dc->st.rop2);
@@ -193,7 +209,7 @@ void FillPath(HDC dc, const Target& t, const std::function<void(cairo_t*)>& path
               cairo_fill_rule_t rule = CAIRO_FILL_RULE_WINDING) {
   Paint p = BrushPaint(dc, dc->st.brush);
   if (p.none) return;
-  auto spans = RasterizePath(path, box, false, 0, rule);
+  auto spans = RasterizePath(path, Visible(dc, box), false, 0, rule);
   FillSpans(t, EffectiveClip(dc), spans, p, dc->st.rop2);
   if (!spans.empty()) Touch(touched, RegionBox(spans));
 }
@@ -272,7 +288,7 @@ bool EllipticFigure(HDC dc, int l, int tp, int r, int b, int xs, int ys, int xe,
           cairo_translate(cr, 0.5, 0.5);
           figure(cr, false);
         },
-        rbox, true, pen.width, CAIRO_FILL_RULE_WINDING, pen.cap, pen.join);
+        Visible(dc, rbox), true, pen.width, CAIRO_FILL_RULE_WINDING, pen.cap, pen.join);
     Paint p;
     p.color = pen.color;
     FillSpans(d.t, EffectiveClip(dc), spans, p, dc->st.rop2);
@@ -452,7 +468,7 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
         double o = pen.insideFrame ? pen.width / 2.0 : 0.5;
         cairo_rectangle(cr, box.left + o, box.top + o, box.right - box.left - 2 * o, box.bottom - box.top - 2 * o);
       },
-      rbox, true, pen.width, CAIRO_FILL_RULE_WINDING, CAIRO_LINE_CAP_SQUARE, CAIRO_LINE_JOIN_MITER);
+      Visible(hdc, rbox), true, pen.width, CAIRO_FILL_RULE_WINDING, CAIRO_LINE_CAP_SQUARE, CAIRO_LINE_JOIN_MITER);
   Paint p;
   p.color = pen.color;
   FillSpans(d.t, clip, spans, p, hdc->st.rop2);
@@ -494,7 +510,7 @@ BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
   InflateRect(&rbox, static_cast<int>(pen.width) + 1, static_cast<int>(pen.width) + 1);
   FillPath(hdc, d.t, path, rbox, d.touched);
   if (!pen.none) {
-    auto spans = RasterizePath(path, rbox, true, pen.width, CAIRO_FILL_RULE_WINDING);
+    auto spans = RasterizePath(path, Visible(hdc, rbox), true, pen.width, CAIRO_FILL_RULE_WINDING);
     Paint p;
     p.color = pen.color;
     FillSpans(d.t, EffectiveClip(hdc), spans, p, hdc->st.rop2);
@@ -553,7 +569,7 @@ BOOL PolyBezier(HDC hdc, const POINT* pts, DWORD count) {
           cairo_curve_to(cr, dp[i].x + 0.5, dp[i].y + 0.5, dp[i + 1].x + 0.5, dp[i + 1].y + 0.5, dp[i + 2].x + 0.5,
                          dp[i + 2].y + 0.5);
       },
-      box, true, pen.width, CAIRO_FILL_RULE_WINDING, pen.cap, pen.join);
+      Visible(hdc, box), true, pen.width, CAIRO_FILL_RULE_WINDING, pen.cap, pen.join);
   Paint p;
   p.color = pen.color;
   FillSpans(d.t, EffectiveClip(hdc), spans, p, hdc->st.rop2);

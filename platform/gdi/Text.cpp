@@ -5,6 +5,7 @@
 #include <cstring>
 #include <list>
 #include <map>
+#include <mutex>
 #include <unordered_map>
 #include <mutex>
 
@@ -105,10 +106,14 @@ double CellRatio(const Font& f) {
 
 }  // namespace
 
+// Faces are shared by every font of the same family, weight, slant and size,
+// so that fonts made afresh for each cell cost nothing after the first.
 FontFace& Font::Face(int em) {
-  for (auto& [size, face] : faces)
-    if (size == em) return *face;
   if (family.empty()) family = MapFamily(lf.lfFaceName, &mono);
+  static std::map<String, std::unique_ptr<FontFace>> shared;
+  int weight = lf.lfWeight == 0 ? FW_NORMAL : std::clamp<int>(lf.lfWeight, 100, 1000);
+  String key = family + "|" + std::to_string(weight) + "|" + (lf.lfItalic ? "i" : "r") + "|" + std::to_string(em);
+  if (auto it = shared.find(key); it != shared.end()) return *it->second;
   static std::uint64_t nextId = 0;
   auto face = std::make_unique<FontFace>();
   face->id = ++nextId;
@@ -127,8 +132,9 @@ FontFace& Font::Face(int em) {
   face->aveCharWidth = std::max(1, (w52 + 26) / 52);
   face->maxCharWidth = std::max(face->aveCharWidth, MeasureRaw(face->desc, "W", 1));
   if (!mono) face->maxCharWidth = std::max(face->maxCharWidth, MeasureRaw(face->desc, "\xE5\x9B\xBD", 3));
-  faces.emplace_back(em, std::move(face));
-  return *faces.back().second;
+  FontFace& result = *face;
+  shared.emplace(key, std::move(face));
+  return result;
 }
 
 namespace {
@@ -139,7 +145,14 @@ struct TextFont {
   double sx = 1, sy = 1;  // device pixels per logical unit
 };
 
+// Fonts, faces and the layout cache are shared: text calls take turns.
+std::recursive_mutex& TextLock() {
+  static std::recursive_mutex m;
+  return m;
+}
+
 TextFont CurrentFont(HDC dc) {
+  std::lock_guard textLock(TextLock());
   TextFont tf;
   tf.font = AsFont(dc->st.font);
   if (!tf.font) tf.font = AsFont(GetStockObject(SYSTEM_FONT));
@@ -203,7 +216,7 @@ class LayoutCache {
   }
 
  private:
-  static constexpr size_t kCapacity = 4096;
+  static constexpr size_t kCapacity = 2048;
   std::list<std::pair<LayoutKey, PangoLayout*>> order_;
   std::unordered_map<LayoutKey, std::list<std::pair<LayoutKey, PangoLayout*>>::iterator, LayoutKeyHash> map_;
 };
@@ -470,6 +483,7 @@ std::vector<TextLine> Wrap(HDC dc, const TextFont& tf, const TextLine& para, int
 using namespace gdi;
 
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm) {
+  std::lock_guard textLock(TextLock());
   if (!ValidDC(hdc) || !tm) return FALSE;
   TextFont tf = CurrentFont(hdc);
   const FontFace& f = *tf.face;
@@ -497,6 +511,7 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm) {
 }
 
 UINT GetOutlineTextMetrics(HDC hdc, UINT size, OUTLINETEXTMETRIC* otm) {
+  std::lock_guard textLock(TextLock());
   if (!ValidDC(hdc)) return 0;
   if (!otm) return sizeof(OUTLINETEXTMETRIC);
   if (size < sizeof(OUTLINETEXTMETRIC)) return 0;
@@ -538,6 +553,7 @@ int GetTextFace(HDC hdc, int size, char* face) {
 }
 
 BOOL GetTextExtentPoint32(HDC hdc, const char* text, int count, LPSIZE size) {
+  std::lock_guard textLock(TextLock());
   if (!ValidDC(hdc) || !size) return FALSE;
   TextFont tf = CurrentFont(hdc);
   String s = TakeText(text, count);
@@ -552,6 +568,7 @@ BOOL GetTextExtentPoint(HDC hdc, const char* text, int count, LPSIZE size) {
 }
 
 BOOL GetTextExtentExPoint(HDC hdc, const char* text, int count, int maxExtent, INT* fit, INT* dx, LPSIZE size) {
+  std::lock_guard textLock(TextLock());
   if (!ValidDC(hdc)) return FALSE;
   TextFont tf = CurrentFont(hdc);
   String s = TakeText(text, count);
@@ -577,6 +594,7 @@ BOOL GetTextExtentExPoint(HDC hdc, const char* text, int count, int maxExtent, I
 }
 
 BOOL GetCharWidth32(HDC hdc, UINT first, UINT last, INT* widths) {
+  std::lock_guard textLock(TextLock());
   if (!ValidDC(hdc) || !widths || last < first) return FALSE;
   TextFont tf = CurrentFont(hdc);
   for (UINT c = first; c <= last; ++c) {
@@ -590,6 +608,7 @@ BOOL GetCharWidth32(HDC hdc, UINT first, UINT last, INT* widths) {
 BOOL GetCharWidth(HDC hdc, UINT first, UINT last, INT* widths) { return GetCharWidth32(hdc, first, last, widths); }
 
 BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, LPCRECT rect, const char* text, UINT count, const INT* dx) {
+  std::lock_guard textLock(TextLock());
   if (!ValidDC(hdc)) return FALSE;
   String s = text ? String(text, count == static_cast<UINT>(-1) ? std::strlen(text) : count) : String();
   if (Recording(hdc)) {
@@ -677,6 +696,7 @@ BOOL TextOut(HDC hdc, int x, int y, const char* text, int count) {
 }
 
 int DrawTextEx(HDC hdc, char* text, int count, LPRECT rect, UINT format, DRAWTEXTPARAMS* params) {
+  std::lock_guard textLock(TextLock());
   if (!ValidDC(hdc) || !rect) return 0;
   String s = TakeText(text, count);
   if (Recording(hdc) && !(format & DT_CALCRECT)) {
@@ -736,9 +756,30 @@ int DrawTextEx(HDC hdc, char* text, int count, LPRECT rect, UINT format, DRAWTEX
     }
   }
   if (s.empty()) lines.clear();
+  if ((format & DT_WORDBREAK) && !single && !(format & DT_CALCRECT) && (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS))) {
+    // Text running below the rectangle ends with an ellipsis on the last
+    // line that shows.
+    size_t visible = static_cast<size_t>(std::max(1, (area.bottom - area.top) / std::max(lineH, 1)));
+    if (lines.size() > visible) {
+      TextLine rest = lines[visible - 1];
+      for (size_t i = visible; i < lines.size(); ++i) rest.text += " " + lines[i].text;
+      lines.resize(visible);
+      // Two or more lines joined are wider than the rectangle: this cuts.
+      lines.back() = EndEllipsis(hdc, tf, rest, maxW);
+    }
+  }
   for (TextLine& l : lines) {
     if (format & DT_PATH_ELLIPSIS) l = PathEllipsis(hdc, tf, l, maxW);
     else if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) l = EndEllipsis(hdc, tf, l, maxW);
+  }
+  if ((format & DT_MODIFYSTRING) && text && count != 0 && lines.size() == 1 &&
+      (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) && lines[0].text != s &&
+      ((format & DT_NOPREFIX) || s.find('&') == String::npos)) {
+    // The caller's buffer holds the text and 4 more bytes, as the platform asks.
+    size_t room = s.size() + 3;
+    size_t n = std::min(lines[0].text.size(), room);
+    std::memcpy(text, lines[0].text.data(), n);
+    text[n] = 0;
   }
   if (format & DT_EDITCONTROL && !(format & DT_CALCRECT) && !single) {
     // Only whole lines that fit are shown.
@@ -868,4 +909,49 @@ BOOL GrayString(HDC hdc, HBRUSH brush, void*, LPARAM data, int count, int x, int
   SetBkMode(hdc, oldMode);
   SetTextColor(hdc, old);
   return ok;
+}
+
+int EnumFontFamiliesEx(HDC hdc, const LOGFONT* filter, FONTENUMPROC proc, LPARAM data, DWORD) {
+  std::lock_guard textLock(TextLock());
+  if (!proc) return 0;
+  std::vector<String> names = {"宋体", "新宋体", "黑体", "MS Sans Serif", "Microsoft Sans Serif", "Tahoma", "Arial",
+                               "Verdana", "Times New Roman", "Courier New", "System"};
+  PangoFontFamily** families = nullptr;
+  int n = 0;
+  pango_font_map_list_families(pango_context_get_font_map(TextContext()), &families, &n);
+  std::vector<String> installed;
+  for (int i = 0; i < n; ++i) installed.push_back(pango_font_family_get_name(families[i]));
+  g_free(families);
+  std::sort(installed.begin(), installed.end());
+  for (const String& f : installed)
+    if (std::find(names.begin(), names.end(), f) == names.end()) names.push_back(f);
+  HDC measure = ValidDC(hdc) ? hdc : CreateCompatibleDC(nullptr);
+  int result = 1;
+  for (const String& name : names) {
+    if (name.size() >= LF_FACESIZE) continue;
+    if (filter && filter->lfFaceName[0] && Lower(filter->lfFaceName) != Lower(name)) continue;
+    LOGFONT lf;
+    std::strncpy(lf.lfFaceName, name.c_str(), LF_FACESIZE - 1);
+    lf.lfHeight = -12;
+    bool mono = false;
+    MapFamily(name, &mono);
+    lf.lfPitchAndFamily = mono ? (FIXED_PITCH | FF_MODERN) : (VARIABLE_PITCH | FF_SWISS);
+    lf.lfCharSet = (name[0] & 0x80) ? GB2312_CHARSET : ANSI_CHARSET;
+    HFONT f = CreateFontIndirect(&lf);
+    HGDIOBJ old = SelectObject(measure, f);
+    TEXTMETRIC tm;
+    GetTextMetrics(measure, &tm);
+    SelectObject(measure, old);
+    DeleteObject(f);
+    result = proc(&lf, &tm, TRUETYPE_FONTTYPE, data);
+    if (!result) break;
+  }
+  if (measure != hdc) DeleteDC(measure);
+  return result;
+}
+
+int EnumFontFamilies(HDC hdc, const char* family, FONTENUMPROC proc, LPARAM data) {
+  LOGFONT filter;
+  if (family) std::strncpy(filter.lfFaceName, family, LF_FACESIZE - 1);
+  return EnumFontFamiliesEx(hdc, &filter, proc, data, 0);
 }

@@ -16,6 +16,7 @@ using String = std::string;
 
 class TObject;
 struct TClassInfo;
+class TFiler;
 // A class reference, as the class library's `TClass`.
 using TClass = const TClassInfo*;
 
@@ -128,6 +129,10 @@ class TPersistent : public TObject {
   virtual void Assign(TPersistent* Source);
   // The name the object is known by in messages; the component adds its Name.
   virtual String GetNamePath() const { return ClassName(); }
+  // The object that publishes this one (for names and streaming); none here.
+  virtual TPersistent* GetOwner() const { return nullptr; }
+  // Extra data streamed by name besides the published properties.
+  virtual void DefineProperties(TFiler* /*Filer*/) {}
 
  protected:
   virtual void AssignTo(TPersistent* Dest);

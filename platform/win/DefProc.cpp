@@ -123,8 +123,7 @@ void PaintFrame(Wnd* w) {
     FrameRect(dc, &r, reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(COLOR_WINDOWFRAME + 1)));
   }
   if (!Empty(l.caption)) {
-    bool active = TopLevelOf(w) == G().active || (w->exStyle & WS_EX_TOOLWINDOW && w->IsTopLevel() && false);
-    bool activeLook = w->IsTopLevel() ? (G().active == w) : active;
+    bool activeLook = w->ncActive;
     RECT c = l.caption;
     FillRect(dc, &c, reinterpret_cast<HBRUSH>(
                          static_cast<UINT_PTR>((activeLook ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION) + 1)));
@@ -233,10 +232,8 @@ void TrackMouse(Wnd* w, Step step, Cancel cancel) {
   SendMessage(h, WM_EXITSIZEMOVE, 0, 0);
 }
 
-RECT ParentRelative(Wnd* w) { return w->rect; }
-
 void MoveLoop(Wnd* w) {
-  RECT r0 = ParentRelative(w);
+  RECT r0 = w->rect;
   HWND h = w->hwnd;
   TrackMouse(
       w,
@@ -247,7 +244,7 @@ void MoveLoop(Wnd* w) {
 }
 
 void SizeLoop(Wnd* w, LRESULT hit) {
-  RECT r0 = ParentRelative(w);
+  RECT r0 = w->rect;
   HWND h = w->hwnd;
   MINMAXINFO mmi;
   mmi.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
@@ -313,7 +310,56 @@ void ScrollBarClick(Wnd* w, int bar, POINT screen) {
     return;
   }
   SendMessage(h, msg, MAKEWPARAM(code, 0), 0);
-  SendMessage(h, msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+  // Held down, the arrow or page area repeats: first after a pause, then
+  // quickly, as long as the pointer stays over the same part.
+  auto partAt = [&](POINT p) -> int {
+    Wnd* x = FromHandle(h);
+    if (!x) return -1;
+    NcLayout lx = Layout(x);
+    RECT rx = vert ? lx.vbar : lx.hbar;
+    POINT ox = ScreenOrigin(x);
+    POINT q{p.x - ox.x, p.y - ox.y};
+    if (!Contains(rx, q)) return -1;
+    int a = vert ? q.y - rx.top : q.x - rx.left;
+    int s2, e2;
+    ThumbExtent(x->bars[bar], length, arrow, &s2, &e2);
+    if (a < arrow) return SB_LINEUP;
+    if (a >= length - arrow) return SB_LINEDOWN;
+    if (a < s2) return SB_PAGEUP;
+    if (a >= e2) return SB_PAGEDOWN;
+    return -1;
+  };
+  constexpr UINT_PTR kRepeatTimer = 0xFFF1;
+  if (IsWindow(h) && (G().keys[VK_LBUTTON] & 0x80)) {
+    SetCapture(h);
+    SetTimer(h, kRepeatTimer, 400, nullptr);
+    MSG m;
+    for (;;) {
+      if (!GetMessage(&m, nullptr, 0, 0)) {
+        PostQuitMessage(static_cast<int>(m.wParam));
+        break;
+      }
+      if (!IsWindow(h)) return;
+      if (m.message == WM_TIMER && m.hwnd == h && m.wParam == kRepeatTimer) {
+        if (partAt(G().cursorPos) == code) SendMessage(h, msg, MAKEWPARAM(code, 0), 0);
+        if (!IsWindow(h)) return;
+        SetTimer(h, kRepeatTimer, 50, nullptr);
+      } else if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP || m.message == WM_CAPTURECHANGED) {
+        break;
+      } else if ((m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
+                 (m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK) ||
+                 (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)) {
+        // Input belongs to the loop.
+      } else {
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+      }
+      if (GetCapture() != h) break;
+    }
+    KillTimer(h, kRepeatTimer);
+    if (GetCapture() == h) ReleaseCapture();
+  }
+  if (IsWindow(h)) SendMessage(h, msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
 }
 
 LRESULT pressedCaptionButton = HTNOWHERE;
@@ -365,6 +411,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       PaintFrame(w);
       return 0;
     case WM_NCACTIVATE:
+      w->ncActive = wParam != 0;
       if (ReallyVisible(w)) {
         w->ncPaint = false;
         PaintFrame(w);

@@ -20,7 +20,7 @@ constexpr LPARAM kTextFollows = LPARAM(1) << 25;
 
 BYTE ScanCode(BYTE vk) {
   // Enough for programs that read the scan code bits: distinct and stable.
-  return static_cast<BYTE>(vk & 0x7F);
+  return vk;
 }
 
 WPARAM MouseKeys() {
@@ -218,11 +218,17 @@ bool ResolveInput(const RawInput& in, MSG* out) {
         PostMessage(over->hwnd, WM_MOUSELEAVE, 0, 0);
       }
       g.mouseOver = target;
-      bool down = in.kind == RawInput::MouseButton && in.down;
-      if (!g.capture) {
-        SendMessage(th, WM_SETCURSOR, reinterpret_cast<WPARAM>(th), MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(base)));
-        if (!IsWindow(th)) return false;
+      if (g.hoverWnd) {
+        int cx = GetSystemMetrics(SM_CXDOUBLECLK), cy = GetSystemMetrics(SM_CYDOUBLECLK);
+        if (g.hoverWnd != th || in.kind == RawInput::MouseButton) {
+          if (g.hoverWnd != th) g.hoverWnd = nullptr;  // left it: the tracking ends
+          else g.hoverSince = NowMs();
+        } else if (std::abs(pt.x - g.hoverPt.x) > cx || std::abs(pt.y - g.hoverPt.y) > cy) {
+          g.hoverPt = pt;
+          g.hoverSince = NowMs();
+        }
       }
+      bool down = in.kind == RawInput::MouseButton && in.down;
       if (down && !g.capture) {
         Wnd* top = TopLevelOf(target);
         if (top->style & WS_DISABLED) {
@@ -239,6 +245,11 @@ bool ResolveInput(const RawInput& in, MSG* out) {
           if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT) return false;
           if (!IsWindow(th)) return false;
         }
+      }
+      // The cursor shape, after any activation the press caused.
+      if (!g.capture) {
+        SendMessage(th, WM_SETCURSOR, reinterpret_cast<WPARAM>(th), MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(base)));
+        if (!IsWindow(th)) return false;
       }
       UINT msg = base;
       if (down) {
@@ -389,7 +400,14 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme) {
   if (!w) return FALSE;
   if (tme->dwFlags & TME_CANCEL) {
     if (tme->dwFlags & TME_LEAVE) w->trackLeave = false;
+    if ((tme->dwFlags & TME_HOVER) && g.hoverWnd == w->hwnd) g.hoverWnd = nullptr;
     return TRUE;
+  }
+  if (tme->dwFlags & TME_HOVER) {
+    g.hoverWnd = w->hwnd;
+    g.hoverTime = tme->dwHoverTime == HOVER_DEFAULT || tme->dwHoverTime == 0 ? 400 : tme->dwHoverTime;
+    g.hoverSince = NowMs();
+    g.hoverPt = g.cursorPos;
   }
   if (tme->dwFlags & TME_LEAVE) {
     POINT p = g.cursorPos;
@@ -402,6 +420,27 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme) {
   }
   return TRUE;
 }
+
+namespace win {
+
+int HoverTick() {
+  auto& g = G();
+  if (!g.hoverWnd) return -1;
+  if (!IsWindow(g.hoverWnd)) {
+    g.hoverWnd = nullptr;
+    return -1;
+  }
+  std::uint64_t now = NowMs();
+  if (now < g.hoverSince + g.hoverTime) return static_cast<int>(g.hoverSince + g.hoverTime - now);
+  HWND h = g.hoverWnd;
+  g.hoverWnd = nullptr;  // one message per request, as TrackMouseEvent does
+  POINT c = g.cursorPos;
+  ScreenToClient(h, &c);
+  PostMessage(h, WM_MOUSEHOVER, MouseKeys(), PackPoint(c));
+  return -1;
+}
+
+}  // namespace win
 
 // ---------------------------------------------------------------------------
 // Cursors
@@ -489,6 +528,73 @@ UINT MapVirtualKey(UINT code, UINT mapType) {
   }
 }
 
+SHORT VkKeyScan(char ch) {
+  auto c = static_cast<unsigned char>(ch);
+  if (c >= 'a' && c <= 'z') return static_cast<SHORT>(c - 'a' + 'A');
+  if (c >= 'A' && c <= 'Z') return static_cast<SHORT>(0x100 | c);
+  if (c >= '0' && c <= '9') return static_cast<SHORT>(c);
+  BYTE keys[256] = {};
+  for (int shift = 0; shift < 2; ++shift) {
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    for (int vk = VK_SPACE; vk <= VK_OEM_7; ++vk) {
+      if (vk >= VK_NUMPAD0 && vk <= VK_DIVIDE) continue;  // the main keyboard's keys first
+      BYTE saved[256];
+      GetKeyboardState(saved);
+      SetKeyboardState(keys);
+      UINT t = TranslateKeyChar(static_cast<BYTE>(vk), false);
+      SetKeyboardState(saved);
+      if (t == c) return static_cast<SHORT>((shift ? 0x100 : 0) | vk);
+    }
+  }
+  return -1;
+}
+
+int GetKeyNameText(LONG lParam, char* buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  // Key messages made here carry the virtual key in the scan code bits.
+  auto vk = static_cast<BYTE>((lParam >> 16) & 0xFF);
+  bool extended = (lParam & KF_EXTENDED_BIT) != 0;
+  String name;
+  switch (vk) {
+    case VK_BACK: name = "Backspace"; break;
+    case VK_TAB: name = "Tab"; break;
+    case VK_RETURN: name = extended ? "Num Enter" : "Enter"; break;
+    case VK_SHIFT: name = "Shift"; break;
+    case VK_CONTROL: name = "Ctrl"; break;
+    case VK_MENU: name = "Alt"; break;
+    case VK_PAUSE: name = "Pause"; break;
+    case VK_CAPITAL: name = "Caps Lock"; break;
+    case VK_ESCAPE: name = "Esc"; break;
+    case VK_SPACE: name = "Space"; break;
+    case VK_PRIOR: name = "Page Up"; break;
+    case VK_NEXT: name = "Page Down"; break;
+    case VK_END: name = "End"; break;
+    case VK_HOME: name = "Home"; break;
+    case VK_LEFT: name = "Left"; break;
+    case VK_UP: name = "Up"; break;
+    case VK_RIGHT: name = "Right"; break;
+    case VK_DOWN: name = "Down"; break;
+    case VK_INSERT: name = "Ins"; break;
+    case VK_DELETE: name = "Del"; break;
+    case VK_MULTIPLY: name = "Num *"; break;
+    case VK_ADD: name = "Num +"; break;
+    case VK_SUBTRACT: name = "Num -"; break;
+    case VK_DECIMAL: name = "Num Del"; break;
+    case VK_DIVIDE: name = "Num /"; break;
+    case VK_NUMLOCK: name = "Num Lock"; break;
+    case VK_SCROLL: name = "Scroll Lock"; break;
+    default:
+      if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) name = "Num " + String(1, static_cast<char>('0' + vk - VK_NUMPAD0));
+      else if (vk >= VK_F1 && vk <= VK_F12) name = "F" + std::to_string(vk - VK_F1 + 1);
+      else if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) name = String(1, static_cast<char>(vk));
+      break;
+  }
+  int n = std::min<int>(static_cast<int>(name.size()), size - 1);
+  std::copy(name.begin(), name.begin() + n, buffer);
+  buffer[n] = 0;
+  return n;
+}
+
 UINT GetDoubleClickTime() { return G().doubleClickTime; }
 
 BOOL SetDoubleClickTime(UINT ms) {
@@ -497,43 +603,107 @@ BOOL SetDoubleClickTime(UINT ms) {
 }
 
 // ---------------------------------------------------------------------------
-// The caret: its place and visibility, for the control that draws it.
+// The caret: a block of inverted pixels in one window, hidden while that
+// window paints. It blinks only when a person watches (an interactive
+// presenter), so that pictures of the screen in tests do not depend on time.
+
+namespace win {
+
+namespace {
+UINT caretBlinkTime = 530;
+std::uint64_t caretNextBlink = 0;
+
+void CaretInvert() {
+  auto& g = G();
+  if (!g.caretWnd || !IsWindow(g.caretWnd)) {
+    g.caretDrawn = false;
+    return;
+  }
+  HDC dc = GetDC(g.caretWnd);
+  PatBlt(dc, g.caretPos.x, g.caretPos.y, g.caretSize.cx, g.caretSize.cy, DSTINVERT);
+  ReleaseDC(g.caretWnd, dc);
+  g.caretDrawn = !g.caretDrawn;
+}
+}  // namespace
+
+void CaretHide() {
+  if (G().caretDrawn) CaretInvert();
+}
+
+void CaretRestore() {
+  auto& g = G();
+  Wnd* w = FromHandle(g.caretWnd);
+  if (w && g.caretHidden == 0 && !g.caretDrawn && ReallyVisible(w)) CaretInvert();
+  caretNextBlink = NowMs() + caretBlinkTime;
+}
+
+int CaretTick() {
+  auto& g = G();
+  if (!g.caretWnd || g.caretHidden > 0 || !DisplayIsInteractive()) return -1;
+  std::uint64_t now = NowMs();
+  if (now >= caretNextBlink) {
+    if (g.caretDrawn) CaretInvert();
+    else CaretRestore();
+    caretNextBlink = now + caretBlinkTime;
+  }
+  return static_cast<int>(caretNextBlink - now);
+}
+
+}  // namespace win
 
 BOOL CreateCaret(HWND hwnd, HBITMAP, int width, int height) {
+  if (!IsWindow(hwnd)) return FALSE;
+  DestroyCaret();
   auto& g = G();
   g.caretWnd = hwnd;
-  g.caretSize = {width, height};
-  g.caretHidden = 1;
+  g.caretSize = {width > 0 ? width : GetSystemMetrics(SM_CXBORDER), height > 0 ? height : GetSystemMetrics(SM_CYBORDER)};
+  g.caretHidden = 1;  // a new caret is hidden until shown
+  g.caretDrawn = false;
   return TRUE;
 }
 
 BOOL DestroyCaret() {
-  G().caretWnd = nullptr;
+  auto& g = G();
+  if (!g.caretWnd) return FALSE;
+  CaretHide();
+  g.caretWnd = nullptr;
   return TRUE;
 }
 
 BOOL ShowCaret(HWND hwnd) {
   auto& g = G();
-  if (!g.caretWnd || (hwnd && hwnd != g.caretWnd)) return FALSE;
-  if (g.caretHidden > 0) --g.caretHidden;
+  if (!g.caretWnd || (hwnd && hwnd != g.caretWnd) || g.caretHidden == 0) return FALSE;
+  if (--g.caretHidden == 0) CaretRestore();
   return TRUE;
 }
 
 BOOL HideCaret(HWND hwnd) {
   auto& g = G();
   if (!g.caretWnd || (hwnd && hwnd != g.caretWnd)) return FALSE;
+  CaretHide();
   ++g.caretHidden;
   return TRUE;
 }
 
 BOOL SetCaretPos(int x, int y) {
-  G().caretPos = {x, y};
+  auto& g = G();
+  if (!g.caretWnd) return FALSE;
+  CaretHide();
+  g.caretPos = {x, y};
+  CaretRestore();
   return TRUE;
 }
 
 BOOL GetCaretPos(POINT* pt) {
   if (!pt) return FALSE;
   *pt = G().caretPos;
+  return TRUE;
+}
+
+UINT GetCaretBlinkTime() { return caretBlinkTime; }
+
+BOOL SetCaretBlinkTime(UINT ms) {
+  caretBlinkTime = ms ? ms : 530;
   return TRUE;
 }
 

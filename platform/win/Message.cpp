@@ -54,12 +54,37 @@ std::atomic<std::uintptr_t> nextHook{1};
 bool MatchFilter(const MSG& m, HWND hwnd, UINT min, UINT max) {
   if (hwnd == reinterpret_cast<HWND>(-1)) {
     if (m.hwnd) return false;
-  } else if (hwnd && m.hwnd != hwnd) {
-    return false;
+  } else if (hwnd && m.hwnd != hwnd && !(m.hwnd && IsChild(hwnd, m.hwnd))) {
+    return false;  // a window's filter takes in its child windows' messages
   }
   if (min == 0 && max == 0) return true;
   if (max < min) return m.message >= min || m.message <= max;
   return m.message >= min && m.message <= max;
+}
+
+bool InRange(UINT m, UINT min, UINT max) {
+  if (min == 0 && max == 0) return true;
+  if (max < min) return m >= min || m <= max;
+  return m >= min && m <= max;
+}
+
+// Whether device input could become a message the range lets through; input
+// that cannot is left as it is, to be turned into messages in its turn.
+bool RawMayMatch(const RawInput& in, UINT min, UINT max) {
+  switch (in.kind) {
+    case RawInput::Key:
+      for (UINT m = WM_KEYDOWN; m <= WM_SYSKEYUP; ++m)
+        if (InRange(m, min, max)) return true;
+      return false;
+    case RawInput::Text: return InRange(WM_CHAR, min, max);
+    case RawInput::Wheel: return InRange(WM_MOUSEWHEEL, min, max);
+    default:
+      for (UINT m = WM_MOUSEFIRST; m <= WM_MOUSELAST; ++m)
+        if (InRange(m, min, max)) return true;
+      for (UINT m = WM_NCMOUSEMOVE; m <= WM_NCMBUTTONDBLCLK; ++m)
+        if (InRange(m, min, max)) return true;
+      return false;
+  }
 }
 
 bool IsKeyMessage(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
@@ -230,6 +255,7 @@ int Fetch(ThreadQueue* q, MSG* out, HWND hwnd, UINT min, UINT max, UINT remove) 
   for (std::size_t i = 0; i < q->items.size(); ++i) {
     if (q->items[i].raw) {
       RawInput in = q->items[i].input;
+      if (!RawMayMatch(in, min, max)) continue;
       l.unlock();
       MSG m;
       bool keep = ResolveInput(in, &m);
@@ -306,15 +332,14 @@ int Fetch(ThreadQueue* q, MSG* out, HWND hwnd, UINT min, UINT max, UINT remove) 
                                                              : (WM_PAINT >= min && WM_PAINT <= max));
   if (paintInRange && hwnd != reinterpret_cast<HWND>(-1)) {
     for (Wnd* w : q->paintList) {
-      if (hwnd && w->hwnd != hwnd) continue;
+      if (hwnd && w->hwnd != hwnd && !IsChild(hwnd, w->hwnd)) continue;
       if (!ReallyVisible(w)) continue;
       bool parentPending = false;
-      if (!hwnd)
-        for (Wnd* p = w->parent; p; p = p->parent)
-          if (p->inPaintList) {
-            parentPending = true;
-            break;
-          }
+      for (Wnd* p = w->parent; p; p = p->parent)
+        if (p->inPaintList && (!hwnd || p->hwnd == hwnd || IsChild(hwnd, p->hwnd))) {
+          parentPending = true;
+          break;
+        }
       if (parentPending) continue;
       *out = MSG{w->hwnd, WM_PAINT, 0, 0, static_cast<DWORD>(GetTickCount()), G().cursorPos};
       return 1;
@@ -336,11 +361,17 @@ int Fetch(ThreadQueue* q, MSG* out, HWND hwnd, UINT min, UINT max, UINT remove) 
 }
 
 int NextTimerWait(ThreadQueue* q) {
-  if (q->timers.empty()) return -1;
+  int caret = q->isDisplayThread ? CaretTick() : -1;
+  if (q->isDisplayThread) {
+    int hover = HoverTick();
+    if (hover >= 0 && (caret < 0 || hover < caret)) caret = hover;
+  }
+  if (q->timers.empty()) return caret;
   std::uint64_t now = NowMs();
   std::uint64_t best = UINT64_MAX;
   for (const Timer& t : q->timers) best = std::min(best, t.due);
-  return best <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(best - now, 1000000));
+  int wait = best <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(best - now, 1000000));
+  return caret >= 0 ? std::min(wait, caret) : wait;
 }
 
 // Waits until something arrives for this thread or timeoutMs passes (-1: no
@@ -366,7 +397,10 @@ void WaitForInput(ThreadQueue* q, int timeoutMs) {
 int Retrieve(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove, bool wait) {
   ThreadQueue* q = CurrentQueue();
   for (;;) {
-    if (q->isDisplayThread) DisplayPump();
+    if (q->isDisplayThread) {
+      DisplayPump();
+      if (G().hoverWnd) HoverTick();
+    }
     ProcessSent(q);
     int r = Fetch(q, msg, hwnd, min, max, remove);
     if (r != 0) {
@@ -414,6 +448,15 @@ UINT TranslateKeyChar(BYTE vk, bool controlOnly) { return CharForKey(vk, G().key
 }  // namespace win
 
 using namespace win;
+
+int ToAscii(UINT vk, UINT, const BYTE* keyState, WORD* ch, UINT) {
+  if (!ch || vk > 255) return 0;
+  BYTE none[256] = {};
+  UINT c = CharForKey(static_cast<BYTE>(vk), keyState ? keyState : none, false);
+  if (!c || c > 0xFF) return 0;
+  *ch = static_cast<WORD>(c);
+  return 1;
+}
 
 DWORD GetCurrentThreadId() {
   if (!threadId) threadId = nextThreadId++;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "win/Display.h"
 #include "win/WinInternal.h"
 
 namespace win {
@@ -241,8 +242,11 @@ HDC MakeDC(Wnd* w, bool whole, bool clipChildren, HRGN extraInSurface, int extra
   return dc;
 }
 
+// The screen as composed: reading it shows what a person sees; what is drawn
+// on it lasts until that part of the screen is composed again.
 HDC ScreenDC() {
-  HBITMAP b = TinySurface();
+  ComposeScreen();
+  HBITMAP b = ScreenBitmap();
   HDC dc = GdiCreateTargetDC(b, 0, 0, nullptr);
   if (dc) Dcs().push_back({dc, nullptr, b});
   return dc;
@@ -442,13 +446,16 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   ps->hdc = dc;
   ps->rcPaint = Empty(box) ? RECT{} : Offset(box, -co.x, -co.y);
   if (erase) ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
-  if (G().caretWnd == hwnd) ++G().caretHidden;
+  if (G().caretWnd == hwnd) {
+    CaretHide();
+    ++G().caretHidden;
+  }
   return dc;
 }
 
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
   if (ps && ps->hdc) ReleaseDC(hwnd, ps->hdc);
-  if (G().caretWnd == hwnd && G().caretHidden > 0) --G().caretHidden;
+  if (G().caretWnd == hwnd && G().caretHidden > 0 && --G().caretHidden == 0) CaretRestore();
   return TRUE;
 }
 
@@ -504,6 +511,8 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
   RECT area = scroll ? Intersect(*scroll, client) : client;
   RECT limit = clip ? Intersect(*clip, client) : client;
   RECT src = Intersect(area, limit);
+  bool caretHere = G().caretWnd == hwnd && G().caretDrawn;
+  if (caretHere) CaretHide();
   // Move the pixels that stay visible.
   if (!Empty(src) && (dx || dy) && ReallyVisible(w)) {
     Wnd* top = TopLevelOf(w);
@@ -565,6 +574,7 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     }
   }
+  if (caretHere) CaretRestore();
   RECT box{};
   int kind = GetRgnBox(uncovered, &box);
   if (flags & SW_INVALIDATE)

@@ -87,6 +87,11 @@ void MakeScreenBitmap() {
 
 }  // namespace
 
+HBITMAP ScreenBitmap() {
+  EnsureDisplay();
+  return S().screen;
+}
+
 void EnsureDisplay() {
   if (!S().started) StartDisplay();
 }
@@ -202,10 +207,6 @@ void EnsureSurface(Wnd* top) {
   GdiSetDamageHandler(top->surface, [top](const RECT& r) { top->damage = Union(top->damage, r); });
 }
 
-// Bitmaps still drawn on by a device context when their window let go of
-// them; freed with the last such context.
-void RetireSurface(HBITMAP bmp);
-
 void FreeSurface(Wnd* top) {
   if (!top->surface) return;
   GdiSetDamageHandler(top->surface, nullptr);
@@ -253,7 +254,7 @@ void SetScreenSize(int width, int height) {
   GdiSetScreenSize(width, height);
   GdiSetWorkArea({0, 0, width, height});
   Desktop()->rect = Desktop()->client = {0, 0, width, height};
-  if (s.screen) DeleteObject(s.screen);
+  if (s.screen) RetireSurface(s.screen);  // a screen DC may still draw on it
   s.screen = GdiCreateSurfaceBitmap(width, height, GetSysColor(COLOR_BACKGROUND));
   if (s.dirty) DeleteObject(s.dirty);
   s.dirty = CreateRectRgn(0, 0, width, height);

@@ -77,6 +77,7 @@ struct Wnd {
   HBITMAP surface = nullptr;
   RECT damage{};
   bool trackLeave = false;
+  bool ncActive = false;  // the caption shows as active (WM_NCACTIVATE)
 
   bool IsTopLevel() const;
   bool Visible() const { return (style & WS_VISIBLE) != 0; }
@@ -182,7 +183,14 @@ struct Globals {
   POINT caretPos{};
   SIZE caretSize{};
   int caretHidden = 0;
+  bool caretDrawn = false;
   bool appActive = false;
+  // TrackMouseEvent(TME_HOVER): the window, how long the pointer must rest
+  // and where and since when it rests.
+  HWND hoverWnd = nullptr;
+  UINT hoverTime = 400;
+  std::uint64_t hoverSince = 0;
+  POINT hoverPt{};
 };
 Globals& G();
 
@@ -206,6 +214,8 @@ void InvalidateWindow(Wnd* w, const RECT* windowRect, bool erase, bool frame, bo
 void ParentInvalidate(Wnd* w, const RECT& rectInParent);
 void DamageScreen(const RECT& screenRect);
 void EnsureSurface(Wnd* top);
+void RetireSurface(HBITMAP bmp);
+HBITMAP ScreenBitmap();  // the composed screen
 void FreeSurface(Wnd* top);
 void ForgetDCs(Wnd* w);
 bool PaintNow(Wnd* w, bool recurse);
@@ -215,6 +225,19 @@ HRGN VisibleRegion(Wnd* w, bool clientOnly, bool clipChildren);
 void WindowHidden(Wnd* w);
 void WindowGone(Wnd* w);
 bool ActivateWindow(Wnd* w, WORD how);
+
+// The caret: taken off the screen while its window paints or scrolls and
+// put back after; CaretTick blinks it and says when it next needs to (-1:
+// never).
+void CaretHide();
+void CaretRestore();
+int CaretTick();
+// Posts WM_MOUSEHOVER when the pointer has rested long enough; says when to
+// look again (-1: nothing tracked).
+int HoverTick();
+
+// Timers of a window that is going away.
+void KillTimersOfWindow(HWND hwnd);
 
 // Hooks.
 LRESULT CallHooks(int type, int code, WPARAM wParam, LPARAM lParam, bool* any);

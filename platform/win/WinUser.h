@@ -889,7 +889,20 @@ int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw);
 int GetWindowRgn(HWND hwnd, HRGN region);
 
 // Show state, activation, enabling, focus.
+struct WINDOWPLACEMENT {
+  UINT length = sizeof(WINDOWPLACEMENT);
+  UINT flags = 0;
+  UINT showCmd = 0;
+  POINT ptMinPosition;
+  POINT ptMaxPosition;
+  RECT rcNormalPosition;  // the restored rectangle, in the parent's client coordinates
+};
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp);
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* wp);
 BOOL ShowWindow(HWND hwnd, int cmdShow);
+BOOL ShowOwnedPopups(HWND owner, BOOL show);
+HWND GetLastActivePopup(HWND owner);
+BOOL FlashWindow(HWND hwnd, BOOL invert);
 BOOL IsWindowVisible(HWND hwnd);
 BOOL IsIconic(HWND hwnd);
 BOOL IsZoomed(HWND hwnd);
@@ -920,6 +933,13 @@ SHORT GetAsyncKeyState(int vk);
 BOOL GetKeyboardState(BYTE* keyState);
 BOOL SetKeyboardState(const BYTE* keyState);
 UINT MapVirtualKey(UINT code, UINT mapType);
+// The key (low byte) and shift state (high byte: 1 Shift, 2 Ctrl, 4 Alt)
+// that type a character; -1 when no key does.
+SHORT VkKeyScan(char ch);
+// The character a key types with the given keyboard state (1), or none (0).
+int ToAscii(UINT vk, UINT scanCode, const BYTE* keyState, WORD* ch, UINT flags);
+// The name of a key from the lParam of its key message ("F5", "Del", "A").
+int GetKeyNameText(LONG lParam, char* buffer, int size);
 BOOL MessageBeep(UINT type);
 UINT GetDoubleClickTime();
 BOOL SetDoubleClickTime(UINT ms);
@@ -963,6 +983,8 @@ BOOL ShowCaret(HWND hwnd);
 BOOL HideCaret(HWND hwnd);
 BOOL SetCaretPos(int x, int y);
 BOOL GetCaretPos(POINT* pt);
+UINT GetCaretBlinkTime();
+BOOL SetCaretBlinkTime(UINT ms);
 
 // Clipboard.
 BOOL OpenClipboard(HWND owner);

@@ -132,19 +132,20 @@ void SendDestroy(Wnd* w) {
     if (!c->destroyed) SendDestroy(c);
 }
 
-void KillTimersOf(HWND h);
-
 void NcDestroy(Wnd* w) {
   std::vector<Wnd*> kids = w->children;
   for (Wnd* c : kids)
     if (!c->destroyed) NcDestroy(c);
   CallProc(w, WM_NCDESTROY, 0, 0);
   w->destroyed = true;
-  KillTimersOf(w->hwnd);
+  KillTimersOfWindow(w->hwnd);
   RemovePaint(w);
   ForgetDCs(w);
   if (G().mouseOver == w) G().mouseOver = nullptr;
-  if (G().caretWnd == w->hwnd) G().caretWnd = nullptr;
+  if (G().caretWnd == w->hwnd) {
+    G().caretWnd = nullptr;
+    G().caretDrawn = false;
+  }
   RemoveChild(w->parent, w);
   for (Wnd* c : w->children) c->parent = nullptr;
   w->children.clear();
@@ -163,11 +164,6 @@ bool InSubtree(Wnd* root, Wnd* w) {
   return false;
 }
 
-}  // namespace
-
-void KillTimersOfWindow(HWND h);
-namespace {
-void KillTimersOf(HWND h) { KillTimersOfWindow(h); }
 }  // namespace
 
 bool Wnd::IsTopLevel() const { return parent == Desktop(); }
@@ -1124,8 +1120,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   bool clientSized = (w->client.right - w->client.left) != (oldClient.right - oldClient.left) ||
                      (w->client.bottom - w->client.top) != (oldClient.bottom - oldClient.top);
   // A window shown, resized or with a new frame is drawn again whole.
+  // A top-level window that changed size has a new, blank surface: its
+  // children are drawn again too.
   if (nowVisible && (sized || clientSized || (flags & SWP_FRAMECHANGED) || !wasVisible))
-    InvalidateWindow(w, nullptr, true, true, !wasVisible);
+    InvalidateWindow(w, nullptr, true, true, !wasVisible || (sized && w->IsTopLevel()));
 
   WINDOWPOS done = wp;
   done.x = w->rect.left;
@@ -1254,3 +1252,55 @@ BOOL IsZoomed(HWND hwnd) {
   Wnd* w = FromHandle(hwnd);
   return w && (w->style & WS_MAXIMIZE) ? TRUE : FALSE;
 }
+
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp) {
+  Wnd* w = FromHandle(hwnd);
+  if (!w || !wp) return FALSE;
+  wp->flags = 0;
+  wp->showCmd = !w->Visible() ? SW_HIDE : (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
+                                       : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+  wp->ptMinPosition = {-1, -1};
+  wp->ptMaxPosition = {-1, -1};
+  wp->rcNormalPosition = (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) ? w->normalRect : w->rect;
+  return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* wp) {
+  Wnd* w = FromHandle(hwnd);
+  if (!w || !wp) return FALSE;
+  const RECT& r = wp->rcNormalPosition;
+  if (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) w->normalRect = r;
+  else SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (IsWindow(hwnd)) ShowWindow(hwnd, static_cast<int>(wp->showCmd));
+  return TRUE;
+}
+
+BOOL ShowOwnedPopups(HWND owner, BOOL show) {
+  Wnd* o = FromHandle(owner);
+  if (!o) return FALSE;
+  std::vector<HWND> popups;
+  for (Wnd* x : Desktop()->children)
+    if (x->owner == o && (x->style & WS_POPUP)) popups.push_back(x->hwnd);
+  for (HWND h : popups) {
+    Wnd* x = FromHandle(h);
+    if (!x) continue;
+    if (!show && x->Visible()) {
+      SetProp(h, "QuillaHiddenByOwner", reinterpret_cast<HANDLE>(1));
+      ShowWindow(h, SW_HIDE);
+    } else if (show && RemoveProp(h, "QuillaHiddenByOwner")) {
+      ShowWindow(h, SW_SHOWNA);
+    }
+  }
+  return TRUE;
+}
+
+HWND GetLastActivePopup(HWND owner) {
+  Wnd* o = FromHandle(owner);
+  if (!o) return nullptr;
+  // The highest visible, enabled window it owns, else itself.
+  for (Wnd* x : Desktop()->children)
+    if (x->owner == o && x->Visible() && !(x->style & WS_DISABLED)) return x->hwnd;
+  return owner;
+}
+
+BOOL FlashWindow(HWND hwnd, BOOL) { return IsWindow(hwnd) && G().active && G().active->hwnd == hwnd; }

@@ -64,6 +64,10 @@ TEST_F(AdoTest, SqlShapesOfTheProgram) {
       {"select Format(BeginDatetime, 'yyyy-mm-dd') as F from OrderInfo where OrderID='20130601001'", 1, "F",
        "2013-06-01"},
       {"select Format(SumTotal, '0.00') as G from OrderInfo where OrderID='20130601001'", 1, "G", "45.50"},
+      {"select Format(2.675, '#,##0.00') as G, Format(0.885, '0.0%') as P", 1, "G", "2.68"},
+      {"select Format(0.885, '0.0%') as P", 1, "P", "88.5%"},
+      {"select Format(BeginDatetime, 'yyyy年m月d日 hh:nn') as F from OrderInfo where OrderID='20130602001'", 1, "F",
+       "2013年6月2日 18:30"},
       {"select MenuName & '/' & MenuUnit as N from OrderList where SortID=2", 1, "N", "拍黄瓜/份"},
       {"select * from OrderInfo where BeginDatetime >= #6/2/2013#", 1, nullptr, nullptr},
       {"select LCase(Trim('  AB  ')) as T", 1, "T", "ab"},
@@ -124,8 +128,28 @@ TEST_F(AdoTest, FieldsFollowTheDeclaredTypes) {
   EXPECT_EQ(e->FieldByName("AutoSortID")->DataType(), ftAutoInc);
   EXPECT_TRUE(e->FieldByName("AutoSortID")->ReadOnly);
   EXPECT_EQ(e->FieldByName("Descript")->DataType(), ftMemo);
+  // A memo that looks like a number keeps its digits.
+  e->First();
+  e->Edit();
+  e->FieldByName("Descript")->SetAsString("007");
+  e->Post();
+  EXPECT_EQ(Scalar("select Descript from Employee where EMPID = 'Admin'").AsString(), "007");
+  EXPECT_EQ(JetKindOfDeclType("MEMO"), TJetKind::Memo);
+  int width = 0;
+  EXPECT_EQ(JetKindOfDeclType("text(16)", &width), TJetKind::Text);
+  EXPECT_EQ(width, 16);
   std::unique_ptr<TADOQuery> c(Query("select count(*) as N, Sum(AR) as S from OrderInfo"));
   EXPECT_EQ(c->FieldByName("N")->DataType(), ftInteger);
+  // Computed columns take the type of their values, mixed ones become text.
+  std::unique_ptr<TADOQuery> m(Query("select IIf(SortID = 1, 'one', SortID) as X, SortID * 1.5 as F, SortID * 2 as I "
+                                     "from OrderList where OrderID='20130601001' order by SortID"));
+  EXPECT_EQ(m->FieldByName("X")->DataType(), ftWideString);
+  EXPECT_EQ(m->FieldByName("F")->DataType(), ftFloat);
+  EXPECT_EQ(m->FieldByName("I")->DataType(), ftInteger);
+  m->Last();
+  EXPECT_EQ(m->FieldByName("X")->AsString(), "2");
+  EXPECT_DOUBLE_EQ(m->FieldByName("F")->AsFloat(), 3.0);
+  EXPECT_EQ(m->FieldByName("I")->AsInteger(), 4);
 }
 
 TEST_F(AdoTest, UpdatableQueryWithComputedColumnWritesTheRightRows) {
@@ -259,6 +283,13 @@ TEST_F(AdoTest, TextLongerThanItsColumnIsRefusedAndStoresNothing) {
   EXPECT_EQ(Scalar("select EMPName from Employee where EMPID = 'W01'").AsString(), "Waiter One");
 }
 
+TEST_F(AdoTest, NumbersOutsideTheirJetSizeAreRefused) {
+  EXPECT_THROW(Conn->Execute("UPDATE OrderList SET PieceNO = 256 WHERE SortID = 2"), EDatabaseError);
+  EXPECT_THROW(Conn->Execute("UPDATE OrderList SET OtherNum = -40000"), EDatabaseError);
+  EXPECT_EQ(Conn->Execute("UPDATE OrderList SET PieceNO = 255, OtherNum = -32768 WHERE SortID = 2"), 1);
+  EXPECT_EQ(Count("OrderList", "PieceNO = 255"), 1);
+}
+
 TEST_F(AdoTest, FailingStatementLeavesNoPartialRow) {
   EXPECT_THROW(Conn->Execute("INSERT INTO AreaInfoCL (AreaID, AreaName) SELECT AreaID + 10, "
                              "IIf(AreaID = 2, '012345678901234567890', 'ok') FROM AreaInfoCL"),
@@ -388,4 +419,32 @@ TEST_F(AdoTest, RefreshReadsTheRowsAgain) {
   EXPECT_EQ(q->FieldByName("AreaName")->AsString(), "renamed");
   q->Requery();
   EXPECT_EQ(q->RecNo(), 1);
+}
+
+TEST_F(AdoTest, IndexDefsOfATable) {
+  Conn->Execute("create index IX_OrderList_Menu on OrderList (MenuID, OrderTime)");
+  TADOTable* t = new TADOTable(Owner.get());
+  t->SetConnection(Conn);
+  t->SetTableName("OrderList");
+  t->IndexDefs()->Update();
+  ASSERT_EQ(t->IndexDefs()->Count(), 2);
+  TIndexDef* pk = t->IndexDefs()->Find("PrimaryKey");
+  EXPECT_EQ(pk->Fields, "AreaID;OrderID;TableName6;SubTableName6;SortID");
+  EXPECT_TRUE(pk->Options.Contains(ixPrimary));
+  t->Open();
+  t->SetIndexName("IX_OrderList_Menu");
+  t->First();
+  EXPECT_EQ(t->FieldByName("OrderTime")->AsString(), "2013-06-01 11:05:00");
+  t->Last();
+  EXPECT_EQ(t->FieldByName("MenuID")->AsString(), "002");
+}
+
+TEST_F(AdoTest, TablesMadeThroughTheConnectionGetTheirRulesAtOnce) {
+  Conn->Execute("CREATE TABLE Fresh (AutoID COUNTER PRIMARY KEY, Name TEXT(4) COLLATE NOCASE, Small BYTE)");
+  Conn->Execute("INSERT INTO Fresh (Name) VALUES ('a')");
+  Conn->Execute("INSERT INTO Fresh (Name) VALUES ('b')");
+  EXPECT_EQ(Scalar("select max(AutoID) from Fresh").AsInteger(), 2);
+  EXPECT_THROW(Conn->Execute("INSERT INTO Fresh (Name) VALUES ('abcde')"), EDatabaseError);
+  EXPECT_THROW(Conn->Execute("INSERT INTO Fresh (Name, Small) VALUES ('c', 300)"), EDatabaseError);
+  EXPECT_EQ(Count("Fresh"), 2);
 }

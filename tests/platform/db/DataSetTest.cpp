@@ -7,6 +7,10 @@ namespace {
 class TRecordingLink : public TDataLink {
  public:
   std::vector<String> Events;
+  void DataEvent(TDataEvent Event, std::intptr_t Info) override {
+    if (Event == deDisabledStateChange) Events.push_back(Info ? "enabled" : "disabled");
+    TDataLink::DataEvent(Event, Info);
+  }
 
  protected:
   void ActiveChanged() override { Events.push_back(Active() ? "active" : "inactive"); }
@@ -385,9 +389,9 @@ TEST_F(DataSetTest, DataLinksSeeWindowsAndNotifications) {
   q->First();
   q->Last();
   q->EnableControls();
-  EXPECT_TRUE(link.Events.empty());
+  EXPECT_EQ(link.Events, (std::vector<String>{"disabled"}));
   q->EnableControls();
-  EXPECT_EQ(link.Events, (std::vector<String>{"changed"}));
+  EXPECT_EQ(link.Events, (std::vector<String>{"disabled", "enabled", "changed"}));
 
   link.Events.clear();
   q->Edit();
@@ -418,6 +422,22 @@ TEST_F(DataSetTest, FieldDataLinkEditsThroughAutoEdit) {
   src.AutoEdit = false;
   EXPECT_FALSE(link.Edit());
   EXPECT_EQ(q->State(), dsBrowse);
+
+  // A required field left empty sends the focus to the control bound to it.
+  static TComponent* focused = nullptr;
+  DBFocusControlProc = [](TComponent* c) {
+    focused = c;
+    return true;
+  };
+  TComponent control(nullptr);
+  link.Control = &control;
+  link.Field()->Required = true;
+  q->Edit();
+  link.Field()->Clear();
+  EXPECT_THROW(q->Post(), EDatabaseError);
+  EXPECT_EQ(focused, &control);
+  q->Cancel();
+  DBFocusControlProc = nullptr;
 }
 
 TEST_F(DataSetTest, PersistentFieldsFromAFormFile) {
@@ -459,4 +479,30 @@ TEST_F(DataSetTest, PersistentFieldsFromAFormFile) {
   EXPECT_EQ(menu->Fields()->Fields(0)->Owner(), &root);
   conn->Close();
   EXPECT_FALSE(menu->Active());
+}
+
+TEST_F(DataSetTest, MemoThroughBlobStreamsAndStringLists) {
+  std::unique_ptr<TADOQuery> q(Query("select * from Employee where EMPID = 'W01'"));
+  auto* memo = dynamic_cast<TMemoField*>(q->FieldByName("Descript"));
+  ASSERT_NE(memo, nullptr);
+  EXPECT_TRUE(memo->IsBlob());
+  q->Edit();
+  {
+    std::unique_ptr<TStream> out(q->CreateBlobStream(memo, bmWrite));
+    const String text = "第一行\r\n second";
+    out->WriteBuffer(text.data(), static_cast<int>(text.size()));
+  }
+  q->Post();
+  EXPECT_EQ(Scalar("select Descript from Employee where EMPID = 'W01'").AsString(), "第一行\r\n second");
+  std::unique_ptr<TStream> in(q->CreateBlobStream(memo, bmRead));
+  EXPECT_EQ(in->Size(), static_cast<std::int64_t>(String("第一行\r\n second").size()));
+  TStringList lines;
+  lines.Assign(memo);
+  ASSERT_EQ(lines.Count(), 2);
+  EXPECT_EQ(lines[1], " second");
+  lines.SetText("a\nb\n");
+  q->Edit();
+  memo->Assign(&lines);
+  q->Post();
+  EXPECT_EQ(memo->AsString(), lines.Text());
 }

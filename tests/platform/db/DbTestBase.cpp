@@ -20,9 +20,6 @@ void CreateTestDatabase(const String& path) {
   TSqliteDatabase db;
   db.Open(path, false);
   db.Run(ReadTextFile(QUILLA_TEST_DATA "/db/schema.sql"), nullptr);
-  db.Close();
-  // Opened again so that the rules of the new tables (autonumbers) apply.
-  db.Open(path, false);
   db.BeginTransaction();
   db.Run(ReadTextFile(QUILLA_TEST_DATA "/db/seed.sql"), nullptr);
   db.Commit();

@@ -42,7 +42,7 @@ TEST(Edge, ClassicLayouts) {
       {"bottom-right only", EDGE_SUNKEN, BF_BOTTOMRIGHT | BF_ADJUST,
        {"....FH", "....FH", "....FH", "....FH", "FFFFFH", "HHHHHH"}, {0, 0, 4, 4}},
       {"flat", EDGE_RAISED, BF_RECT | BF_FLAT | BF_MIDDLE,
-       {"SSSSSS", "SFFFFS", "SFHHFS", "SFHHFS", "SFFFFS", "SSSSSS"}, {0, 0, 6, 6}},
+       {"SSSSSS", "SFFFFS", "SFFFFS", "SFFFFS", "SFFFFS", "SSSSSS"}, {0, 0, 6, 6}},
       {"mono", EDGE_SUNKEN, BF_RECT | BF_MONO,
        {"KKKKKK", "KHHHHK", "KH..HK", "KH..HK", "KHHHHK", "KKKKKK"}, {0, 0, 6, 6}},
   };

@@ -136,6 +136,22 @@ TEST(Raster, XorDottedLineTwiceRestores) {
   DeleteObject(p);
 }
 
+TEST(Raster, WideXorRubberBandTwiceRestores) {
+  MemCanvas m(40, 40, RGB(12, 34, 56));
+  auto before = m.All();
+  HPEN p = CreatePen(PS_DOT, 5, kBlack);  // wide pens draw solid
+  HGDIOBJ old = SelectObject(m.dc, p);
+  SetROP2(m.dc, R2_NOT);
+  POINT pts[3] = {{3, 3}, {35, 20}, {8, 36}};
+  Polyline(m.dc, pts, 3);
+  EXPECT_NE(m.All(), before);
+  EXPECT_NE(m.At(35, 20), RGB(12, 34, 56));
+  Polyline(m.dc, pts, 3);
+  EXPECT_EQ(m.All(), before);
+  SelectObject(m.dc, old);
+  DeleteObject(p);
+}
+
 TEST(Raster, RectangleOutlineFillAndNullPen) {
   MemCanvas m(8, 8);
   HBRUSH br = CreateSolidBrush(kRed);
@@ -444,6 +460,18 @@ TEST(Raster, PolygonFillsItsInteriorAndOutline) {
   EXPECT_EQ(m.At(3, 3), RGB(128, 128, 128));
   EXPECT_EQ(m.At(9, 9), kWhite);
   EXPECT_EQ(m.Ink(kWhite), (RECT{1, 1, 11, 11}));
+  SelectObject(m.dc, ob);
+}
+
+TEST(Raster, FiguresFarLargerThanTheBitmapStillDraw) {
+  MemCanvas m(20, 20);
+  HGDIOBJ ob = SelectObject(m.dc, GetStockObject(GRAY_BRUSH));
+  Ellipse(m.dc, -20000, -20000, 20000, 20000);  // the bitmap is deep inside
+  EXPECT_EQ(m.At(10, 10), RGB(128, 128, 128));
+  POINT big[3] = {{-50000, -50000}, {50000, 0}, {-50000, 50000}};
+  SelectObject(m.dc, GetStockObject(BLACK_BRUSH));
+  Polygon(m.dc, big, 3);
+  EXPECT_EQ(m.At(10, 10), RGB(0, 0, 0));
   SelectObject(m.dc, ob);
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 #include "GdiTestUtil.h"
 
@@ -163,6 +166,38 @@ TEST(Text, EllipsisNeverExceedsTheRectangle) {
     }
 }
 
+TEST(Text, ModifyStringReturnsTheShortenedText) {
+  MemCanvas m(100, 20);
+  char buf[64] = "A long line of text that cannot fit";
+  RECT r{0, 0, 60, 20};
+  DrawTextEx(m.dc, buf, static_cast<int>(std::strlen(buf)), &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING, nullptr);
+  std::string shown = buf;
+  ASSERT_GE(shown.size(), 4u);
+  EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+  EXPECT_EQ(std::string("A long line of text that cannot fit").rfind(shown.substr(0, shown.size() - 3), 0), 0u);
+  SIZE sz;
+  GetTextExtentPoint32(m.dc, buf, -1, &sz);
+  EXPECT_LE(sz.cx, 60);
+}
+
+TEST(Text, WrappedTextTooLongForTheRectangleEndsWithAnEllipsis) {
+  MemCanvas m(200, 100);
+  FontScope f(m.dc, "Arial", -12);
+  SetBkMode(m.dc, TRANSPARENT);
+  TEXTMETRIC tm;
+  GetTextMetrics(m.dc, &tm);
+  const char* text = "one two three four five six seven eight nine ten eleven twelve";
+  RECT r{0, 0, 70, 2 * tm.tmHeight};
+  DrawText(m.dc, text, -1, &r, DT_WORDBREAK | DT_END_ELLIPSIS | DT_NOCLIP);
+  RECT ink = m.Ink(kWhite);
+  EXPECT_LE(ink.bottom, 2 * tm.tmHeight);  // nothing below the two lines that fit
+  EXPECT_LE(ink.right, 70);
+  // The second line ends with dots: its last pixels are at the baseline only.
+  RECT calc{0, 0, 70, 0};
+  DrawText(m.dc, text, -1, &calc, DT_CALCRECT | DT_WORDBREAK | DT_END_ELLIPSIS);
+  EXPECT_GT(calc.bottom, 2 * tm.tmHeight);  // measuring is not cut
+}
+
 TEST(Text, PrefixesUnderlineAndAreNotDrawn) {
   MemCanvas m(100, 30);
   FontScope f(m.dc, "MS Sans Serif", -11);
@@ -268,6 +303,44 @@ TEST(Text, EscapementRotatesTheText) {
   EXPECT_GE(ink.left, 19);
   SelectObject(m.dc, old);
   DeleteObject(f);
+}
+
+int CollectFace(const LOGFONT* lf, const TEXTMETRIC*, DWORD, LPARAM data) {
+  reinterpret_cast<std::vector<std::string>*>(data)->push_back(lf->lfFaceName);
+  return 1;
+}
+
+TEST(Text, FontFamiliesListTheKnownFaces) {
+  std::vector<std::string> faces;
+  EnumFontFamiliesEx(nullptr, nullptr, CollectFace, reinterpret_cast<LPARAM>(&faces), 0);
+  EXPECT_EQ(faces.front(), "宋体");
+  EXPECT_NE(std::find(faces.begin(), faces.end(), "Courier New"), faces.end());
+  EXPECT_NE(std::find(faces.begin(), faces.end(), "WenQuanYi Zen Hei"), faces.end());
+  faces.clear();
+  EnumFontFamilies(nullptr, "arial", CollectFace, reinterpret_cast<LPARAM>(&faces));
+  EXPECT_EQ(faces, std::vector<std::string>{"Arial"});
+}
+
+TEST(Text, ThreadsDrawingTheirOwnBitmapsGetTheSamePixels) {
+  auto paint = [](MemCanvas& m) {
+    HFONT f = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "宋体");
+    HGDIOBJ old = SelectObject(m.dc, f);
+    for (int i = 0; i < 40; ++i) {
+      RECT r{0, (i % 5) * 16, 120, (i % 5) * 16 + 16};
+      std::string s = "第" + std::to_string(i) + "行 row";
+      DrawText(m.dc, s.c_str(), -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS);
+    }
+    SelectObject(m.dc, old);
+    DeleteObject(f);
+  };
+  MemCanvas reference(120, 80);
+  paint(reference);
+  std::vector<std::unique_ptr<MemCanvas>> canvases;
+  for (int i = 0; i < 4; ++i) canvases.push_back(std::make_unique<MemCanvas>(120, 80));
+  std::vector<std::thread> threads;
+  for (auto& c : canvases) threads.emplace_back([&paint, m = c.get()] { paint(*m); });
+  for (auto& t : threads) t.join();
+  for (auto& c : canvases) EXPECT_EQ(c->All(), reference.All());
 }
 
 TEST(Text, EmptyTextMeasuresNothing) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "WinTestUtil.h"
 #include "win/Simulate.h"
 
@@ -341,6 +344,83 @@ TEST_F(FocusMoreTest, AMouseHookCanEatClicks) {
   UnhookWindowsHookEx(hook);
   EXPECT_EQ(MessagesOf(w, {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_LBUTTONDOWN}),
             (std::vector<UINT>{WM_RBUTTONUP, WM_LBUTTONDOWN}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeyNames, KeysAndCharactersMapBothWays) {
+  struct Case {
+    BYTE vk;
+    const char* name;
+  } cases[] = {{VK_F5, "F5"}, {VK_DELETE, "Del"}, {'A', "A"}, {VK_ADD, "Num +"}, {VK_RETURN, "Enter"}, {VK_NUMPAD3, "Num 3"}};
+  for (const Case& c : cases) {
+    char buf[32];
+    GetKeyNameText(static_cast<LONG>(c.vk) << 16, buf, sizeof buf);
+    EXPECT_STREQ(buf, c.name);
+  }
+  EXPECT_EQ(VkKeyScan('a'), 'A');
+  EXPECT_EQ(VkKeyScan('A'), 0x100 | 'A');
+  EXPECT_EQ(VkKeyScan('?'), 0x100 | VK_OEM_2);
+  EXPECT_EQ(VkKeyScan('-'), VK_OEM_MINUS);
+  BYTE keys[256] = {};
+  WORD ch = 0;
+  keys[VK_SHIFT] = 0x80;
+  EXPECT_EQ(ToAscii(VK_OEM_7, 0, keys, &ch, 0), 1);
+  EXPECT_EQ(ch, '"');
+  keys[VK_SHIFT] = 0;
+  keys[VK_CAPITAL] = 1;
+  EXPECT_EQ(ToAscii('Q', 0, keys, &ch, 0), 1);
+  EXPECT_EQ(ch, 'Q');
+  EXPECT_EQ(ToAscii(VK_F2, 0, keys, &ch, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MouseHover, IsPostedOnceAfterThePointerRests) {
+  RegisterRecorder();
+  CleanUp();
+  HWND w = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  SimulateMouseMove(40, 30);
+  Pump();
+  TRACKMOUSEEVENT t;
+  t.dwFlags = TME_HOVER;
+  t.hwndTrack = w;
+  t.dwHoverTime = 30;
+  TrackMouseEvent(&t);
+  Log().clear();
+  MSG m;
+  ASSERT_TRUE(GetMessage(&m, w, WM_MOUSEHOVER, WM_MOUSEHOVER));
+  EXPECT_EQ(GET_X_LPARAM(m.lParam), 40);
+  EXPECT_EQ(GET_Y_LPARAM(m.lParam), 30);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(PeekMessage(&m, w, WM_MOUSEHOVER, WM_MOUSEHOVER, PM_REMOVE));
+  CleanUp();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InputOrder, PeekingForKeysLeavesAPendingClickUntouched) {
+  RegisterRecorder();
+  CleanUp();
+  HWND a = CreateWindowEx(0, "Recorder", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+  HWND b = CreateWindowEx(0, "Recorder", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  ASSERT_EQ(GetActiveWindow(), b);
+  SimulateClick(100, 100);
+  SimulateKey(VK_F3);
+  ASSERT_TRUE(PeekMessage(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE));
+  EXPECT_EQ(m.hwnd, b);  // the key went where the focus was when it was looked at
+  EXPECT_EQ(GetActiveWindow(), b);  // the click has not happened yet
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  EXPECT_EQ(GetActiveWindow(), a);
+  CleanUp();
 }
 
 }  // namespace

@@ -313,3 +313,34 @@ TEST_F(MessageTest, AltCombinationsAreSystemKeysAndAltSpaceReachesTheSystemComma
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<int> cbtCodes;
+HWND refuseActivation = nullptr;
+LRESULT CbtHook(int code, WPARAM wParam, LPARAM lParam) {
+  cbtCodes.push_back(code);
+  if (code == HCBT_ACTIVATE && reinterpret_cast<HWND>(wParam) == refuseActivation) return 1;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(CbtHook, SeesCreationActivationFocusAndDestructionAndCanRefuse) {
+  RegisterRecorder();
+  cbtCodes.clear();
+  HHOOK hook = SetWindowsHookEx(WH_CBT, CbtHook, nullptr, GetCurrentThreadId());
+  HWND a = CreateWindowEx(0, "Recorder", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND b = CreateWindowEx(0, "Recorder", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  refuseActivation = b;
+  ShowWindow(b, SW_SHOW);
+  EXPECT_EQ(GetActiveWindow(), a);
+  DestroyWindow(b);
+  DestroyWindow(a);
+  UnhookWindowsHookEx(hook);
+  auto count = [](int code) { return std::count(cbtCodes.begin(), cbtCodes.end(), code); };
+  EXPECT_EQ(count(HCBT_CREATEWND), 2);
+  EXPECT_GE(count(HCBT_ACTIVATE), 2);
+  EXPECT_GE(count(HCBT_SETFOCUS), 1);
+  EXPECT_EQ(count(HCBT_DESTROYWND), 2);
+}
+
+}  // namespace

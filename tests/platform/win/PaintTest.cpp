@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "WinTestUtil.h"
@@ -184,6 +185,11 @@ TEST_F(PaintTest, ChildrenArePaintedInsideTheirParentsSurface) {
   ASSERT_TRUE(LoadPngPixels(file, &px, &width, &height));
   EXPECT_EQ(width, 50);
   EXPECT_EQ(PngPixel(px, width, 25, 25), kBlue);
+  // Resizing the top-level window draws the child again on the new surface.
+  MoveWindow(top, 100, 100, 250, 250, TRUE);
+  Pump();
+  EXPECT_EQ(GetScreenPixel(130, 130), kBlue);
+  EXPECT_EQ(GetScreenPixel(340, 340), kRed);
   ShowWindow(child, SW_HIDE);
   Pump();
   EXPECT_EQ(GetScreenPixel(130, 130), kRed);  // the parent painted where it was
@@ -229,6 +235,42 @@ TEST_F(PaintTest, ScrollWindowMovesPixelsAndInvalidatesWhatItUncovers) {
   RECT u;
   ASSERT_TRUE(GetUpdateRect(w, &u, FALSE));
   EXPECT_EQ(u, uncovered);
+}
+
+TEST_F(PaintTest, TheCaretInvertsPixelsAndSurvivesRepainting) {
+  HWND w = Painter({100, 100, 200, 200}, kRed);
+  Pump();
+  constexpr COLORREF kInverted = RGB(0, 255, 255);
+  ASSERT_TRUE(CreateCaret(w, nullptr, 2, 10));
+  SetCaretPos(5, 5);
+  EXPECT_EQ(GetScreenPixel(105, 105), kRed);  // created hidden
+  ShowCaret(w);
+  EXPECT_EQ(GetScreenPixel(105, 105), kInverted);
+  EXPECT_EQ(GetScreenPixel(107, 105), kRed);  // two pixels wide
+  HideCaret(w);
+  EXPECT_EQ(GetScreenPixel(105, 105), kRed);
+  ShowCaret(w);
+  InvalidateRect(w, nullptr, TRUE);
+  UpdateWindow(w);
+  EXPECT_EQ(GetScreenPixel(105, 105), kInverted);  // put back after the paint
+  SetCaretPos(20, 5);
+  EXPECT_EQ(GetScreenPixel(105, 105), kRed);
+  EXPECT_EQ(GetScreenPixel(120, 105), kInverted);
+  DestroyCaret();
+  EXPECT_EQ(GetScreenPixel(120, 105), kRed);
+}
+
+TEST_F(PaintTest, TheScreenDcReadsWhatIsShown) {
+  HWND w = Painter({100, 100, 200, 200}, kGreen);
+  Pump();
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetPixel(screen, 150, 150), kGreen);
+  EXPECT_EQ(GetPixel(screen, 50, 50), GetSysColor(COLOR_BACKGROUND));
+  EXPECT_EQ(WindowFromDC(screen), nullptr);
+  ReleaseDC(nullptr, screen);
+  HDC dc = GetDC(w);
+  EXPECT_EQ(WindowFromDC(dc), w);
+  ReleaseDC(w, dc);
 }
 
 TEST_F(PaintTest, ScrollInfoShowsHidesAndClampsTheBar) {
@@ -285,6 +327,131 @@ TEST_F(PaintTest, ClickingTheScrollArrowsSendsScrollCodes) {
   for (const Seen& s : Log())
     if (s.msg == WM_VSCROLL) codes.push_back(LOWORD(s.wParam));
   EXPECT_EQ(codes, (std::vector<WORD>{SB_LINEDOWN, SB_ENDSCROLL, SB_PAGEDOWN, SB_ENDSCROLL}));
+}
+
+}  // namespace
+
+namespace {
+
+class RedrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterRecorder();
+    CleanUp();
+  }
+  void TearDown() override { CleanUp(); }
+};
+
+TEST_F(RedrawTest, RedrawWindowFlagsChooseWhatIsPaintedAndWhen) {
+  HWND top = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_BORDER | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100,
+                            nullptr, nullptr, nullptr, nullptr);
+  HWND child = CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 10, 10, 30, 30, top, nullptr, nullptr, nullptr);
+  Pump();
+  struct Case {
+    UINT flags;
+    std::vector<std::pair<bool, UINT>> seen;  // (is the top window, message), at once
+  } cases[] = {
+      {RDW_INVALIDATE | RDW_UPDATENOW, {{true, WM_PAINT}}},
+      {RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW, {{true, WM_PAINT}, {true, WM_ERASEBKGND}}},
+      {RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW, {{true, WM_PAINT}, {true, WM_NCPAINT}}},
+      {RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW, {{true, WM_PAINT}, {false, WM_PAINT}}},
+      {RDW_INVALIDATE, {}},
+  };
+  for (const Case& c : cases) {
+    Pump();
+    Log().clear();
+    RedrawWindow(top, nullptr, nullptr, c.flags);
+    std::vector<std::pair<bool, UINT>> seen;
+    for (const Seen& s : Log())
+      if (s.msg == WM_PAINT || s.msg == WM_ERASEBKGND || s.msg == WM_NCPAINT) {
+        EXPECT_TRUE(s.hwnd == top || s.hwnd == child);
+        seen.push_back({s.hwnd == top, s.msg});
+      }
+    EXPECT_EQ(seen, c.seen) << std::hex << c.flags;
+  }
+  // RDW_VALIDATE takes back what was asked.
+  Pump();
+  InvalidateRect(top, nullptr, TRUE);
+  RedrawWindow(top, nullptr, nullptr, RDW_VALIDATE | RDW_NOFRAME | RDW_NOINTERNALPAINT);
+  Log().clear();
+  Pump();
+  EXPECT_TRUE(MessagesOf(top, {WM_PAINT}).empty());
+}
+
+TEST_F(RedrawTest, ALockedWindowIsNotPaintedUntilUnlockedAndInvalidated) {
+  HWND w = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  Pump();
+  SendMessage(w, WM_SETREDRAW, FALSE, 0);
+  InvalidateRect(w, nullptr, TRUE);
+  Log().clear();
+  Pump();
+  EXPECT_TRUE(MessagesOf(w, {WM_PAINT}).empty());
+  SendMessage(w, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(w, nullptr, TRUE);
+  Pump();
+  EXPECT_EQ(MessagesOf(w, {WM_PAINT}).size(), 1u);
+}
+
+std::vector<UINT> callWndProcSeen;
+LRESULT CallWndProcHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION) callWndProcSeen.push_back(reinterpret_cast<CWPSTRUCT*>(lParam)->message);
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(RedrawTest, ACallWndProcHookSeesSentMessagesBeforeTheWindow) {
+  HWND w = CreateWindowEx(0, "Recorder", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  callWndProcSeen.clear();
+  HHOOK h = SetWindowsHookEx(WH_CALLWNDPROC, CallWndProcHook, nullptr, GetCurrentThreadId());
+  Handlers()[WM_USER + 7] = [](HWND, WPARAM, LPARAM) -> LRESULT {
+    EXPECT_EQ(callWndProcSeen.size(), 1u);
+    return 0;
+  };
+  SendMessage(w, WM_USER + 7, 0, 0);
+  UnhookWindowsHookEx(h);
+  EXPECT_EQ(callWndProcSeen, (std::vector<UINT>{WM_USER + 7}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScrollRepeat, HoldingAnArrowRepeatsUntilReleased) {
+  RegisterRecorder();
+  CleanUp();
+  HWND w = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 100, 100, 200, 200, nullptr, nullptr, nullptr, nullptr);
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE | SIF_PAGE;
+  si.nMax = 99;
+  si.nPage = 10;
+  SetScrollInfo(w, SB_VERT, &si, TRUE);
+  int lines = 0;
+  bool released = false;
+  Handlers()[WM_VSCROLL] = [&](HWND, WPARAM wp, LPARAM) -> LRESULT {
+    if (LOWORD(wp) == SB_LINEDOWN && ++lines == 4 && !released) {
+      released = true;
+      SimulateMouseUp(292, 295);
+    }
+    return 0;
+  };
+  Pump();
+  Log().clear();
+  SimulateMouseMove(292, 295);
+  SimulateMouseDown(292, 295);
+  MSG m;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!released && std::chrono::steady_clock::now() < deadline && GetMessage(&m, nullptr, 0, 0)) {
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  Pump();
+  EXPECT_EQ(lines, 4);
+  std::vector<WORD> codes;
+  for (const Seen& s : Log())
+    if (s.msg == WM_VSCROLL) codes.push_back(LOWORD(s.wParam));
+  ASSERT_FALSE(codes.empty());
+  EXPECT_EQ(codes.back(), SB_ENDSCROLL);
+  EXPECT_EQ(GetCapture(), nullptr);
+  CleanUp();
 }
 
 }  // namespace

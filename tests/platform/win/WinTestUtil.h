@@ -1,4 +1,4 @@
-// Shared pieces of the window-system tests: a window class that records the
+// Shared helpers of the window-system tests: a window class that records the
 // messages it receives, and a loop that handles everything pending.
 #pragma once
 

@@ -299,3 +299,25 @@ TEST_F(WindowTest, EnumChildWindowsVisitsAllDescendants) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Placement, KeepsTheNormalRectangleWhileMaximized) {
+  RegisterRecorder();
+  HWND w = CreateWindowEx(0, "Recorder", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 30, 40, 300, 200, nullptr, nullptr,
+                          nullptr, nullptr);
+  ShowWindow(w, SW_MAXIMIZE);
+  WINDOWPLACEMENT wp;
+  ASSERT_TRUE(GetWindowPlacement(w, &wp));
+  EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+  EXPECT_EQ(wp.rcNormalPosition, (RECT{30, 40, 330, 240}));
+  wp.showCmd = SW_SHOWNORMAL;
+  wp.rcNormalPosition = {10, 10, 110, 60};
+  SetWindowPlacement(w, &wp);
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r, (RECT{10, 10, 110, 60}));
+  DestroyWindow(w);
+}
+
+}  // namespace

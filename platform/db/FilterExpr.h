@@ -1,0 +1,323 @@
+// The dataset's Filter text, parsed once and evaluated per record. Internal
+// to the data-access layer.
+#pragma once
+
+#include <cstring>
+#include <memory>
+
+#include "DB.h"
+#include "DbText.h"
+
+// Filter expressions: the dataset's Filter text.
+//
+//   expr   := term { OR term }        term := factor { AND factor }
+//   factor := NOT factor | '(' expr ')' | value [op value | IS [NOT] NULL]
+//   value  := [field] | field | 'text' | "text" | number | TRUE | FALSE | NULL
+//             | Upper(value) | Lower(value) | Trim(value)
+//   op     := = <> < > <= >= LIKE
+// A text ending in '*' compared with '=' matches by prefix unless
+// foNoPartialCompare is set; LIKE takes '%' and '_' (and '*').
+
+class TFilterExpr {
+ public:
+  struct Node {
+    enum Kind { Or, And, Not, Cmp, IsNull, IsNotNull, Field, Const, Func } K = Const;
+    String Op;
+    TField* FieldRef = nullptr;
+    String FieldName;
+    Variant Value;
+    std::vector<std::unique_ptr<Node>> Kids;
+  };
+
+  TFilterExpr(const String& text, TDataSet* ds) : Text(text), DS(ds) {
+    Pos = 0;
+    Root = ParseOr();
+    SkipBlanks();
+    if (Pos < Text.size()) Fail();
+  }
+
+  bool Eval(TFilterOptions opts) {
+    Opts = opts;
+    return Truth(Evaluate(Root.get()));
+  }
+
+ private:
+  [[noreturn]] void Fail() const { DatabaseError("Filter expression incorrectly formed: " + Text, DS); }
+
+  void SkipBlanks() {
+    while (Pos < Text.size() && std::isspace(static_cast<unsigned char>(Text[Pos]))) ++Pos;
+  }
+  bool Keyword(const char* kw) {
+    SkipBlanks();
+    std::size_t n = std::strlen(kw);
+    if (Pos + n <= Text.size() && dbtext::EqualNoCase(std::string_view(Text).substr(Pos, n), kw) &&
+        (Pos + n == Text.size() || !(std::isalnum(static_cast<unsigned char>(Text[Pos + n])) || Text[Pos + n] == '_'))) {
+      Pos += n;
+      return true;
+    }
+    return false;
+  }
+  bool Punct(const char* p) {
+    SkipBlanks();
+    std::size_t n = std::strlen(p);
+    if (Text.compare(Pos, n, p) == 0) {
+      Pos += n;
+      return true;
+    }
+    return false;
+  }
+
+  std::unique_ptr<Node> Make(Node::Kind k) {
+    auto n = std::make_unique<Node>();
+    n->K = k;
+    return n;
+  }
+
+  std::unique_ptr<Node> ParseOr() {
+    auto left = ParseAnd();
+    while (Keyword("or")) {
+      auto n = Make(Node::Or);
+      n->Kids.push_back(std::move(left));
+      n->Kids.push_back(ParseAnd());
+      left = std::move(n);
+    }
+    return left;
+  }
+  std::unique_ptr<Node> ParseAnd() {
+    auto left = ParseFactor();
+    while (Keyword("and")) {
+      auto n = Make(Node::And);
+      n->Kids.push_back(std::move(left));
+      n->Kids.push_back(ParseFactor());
+      left = std::move(n);
+    }
+    return left;
+  }
+  std::unique_ptr<Node> ParseFactor() {
+    if (Keyword("not")) {
+      auto n = Make(Node::Not);
+      n->Kids.push_back(ParseFactor());
+      return n;
+    }
+    SkipBlanks();
+    std::size_t save = Pos;
+    if (Punct("(")) {
+      auto inner = ParseOr();
+      if (Punct(")")) {
+        SkipBlanks();
+        // "(a) = b" is a parenthesised value; otherwise a group.
+        if (!(Pos < Text.size() && std::strchr("=<>", Text[Pos])) && !LikeAhead()) return inner;
+      }
+      Pos = save;
+    }
+    auto left = ParseValue();
+    if (Keyword("is")) {
+      bool neg = Keyword("not");
+      if (!Keyword("null")) Fail();
+      auto n = Make(neg ? Node::IsNotNull : Node::IsNull);
+      n->Kids.push_back(std::move(left));
+      return n;
+    }
+    static const char* ops[] = {"<>", "<=", ">=", "=", "<", ">"};
+    for (const char* op : ops) {
+      if (Punct(op)) {
+        auto n = Make(Node::Cmp);
+        n->Op = op;
+        n->Kids.push_back(std::move(left));
+        n->Kids.push_back(ParseValue());
+        return n;
+      }
+    }
+    if (Keyword("like")) {
+      auto n = Make(Node::Cmp);
+      n->Op = "like";
+      n->Kids.push_back(std::move(left));
+      n->Kids.push_back(ParseValue());
+      return n;
+    }
+    return left;
+  }
+  bool LikeAhead() {
+    std::size_t save = Pos;
+    bool r = Keyword("like") || Keyword("is");
+    Pos = save;
+    return r;
+  }
+  std::unique_ptr<Node> ParseValue() {
+    SkipBlanks();
+    if (Pos >= Text.size()) Fail();
+    char c = Text[Pos];
+    if (c == '\'' || c == '"') {
+      ++Pos;
+      String s;
+      while (Pos < Text.size()) {
+        if (Text[Pos] == c) {
+          if (Pos + 1 < Text.size() && Text[Pos + 1] == c) {
+            s += c;
+            Pos += 2;
+            continue;
+          }
+          break;
+        }
+        s += Text[Pos++];
+      }
+      if (Pos >= Text.size()) Fail();
+      ++Pos;
+      auto n = Make(Node::Const);
+      n->Value = s;
+      return n;
+    }
+    if (c == '[') {
+      std::size_t close = Text.find(']', Pos);
+      if (close == String::npos) Fail();
+      auto n = FieldNode(Text.substr(Pos + 1, close - Pos - 1));
+      Pos = close + 1;
+      return n;
+    }
+    if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.') {
+      double v;
+      std::size_t used = 0;
+      if (!dbtext::ParseNumber(std::string_view(Text).substr(Pos), v, false, &used)) Fail();
+      String num = Text.substr(Pos, used);
+      Pos += used;
+      auto n = Make(Node::Const);
+      if (num.find_first_of(".eE") == String::npos && std::fabs(v) < 2e9) n->Value = static_cast<int>(v);
+      else n->Value = v;
+      return n;
+    }
+    if (c == '(') {
+      ++Pos;
+      auto inner = ParseOr();
+      if (!Punct(")")) Fail();
+      return inner;
+    }
+    std::size_t s = Pos;
+    while (Pos < Text.size() && (std::isalnum(static_cast<unsigned char>(Text[Pos])) || Text[Pos] == '_' ||
+                                 static_cast<unsigned char>(Text[Pos]) >= 0x80 || Text[Pos] == '.'))
+      ++Pos;
+    if (s == Pos) Fail();
+    String word = Text.substr(s, Pos - s);
+    if (dbtext::EqualNoCase(word, "true") || dbtext::EqualNoCase(word, "false")) {
+      auto n = Make(Node::Const);
+      n->Value = dbtext::EqualNoCase(word, "true");
+      return n;
+    }
+    if (dbtext::EqualNoCase(word, "null")) {
+      auto n = Make(Node::Const);
+      n->Value = Null();
+      return n;
+    }
+    SkipBlanks();
+    if (Pos < Text.size() && Text[Pos] == '(') {
+      ++Pos;
+      auto n = Make(Node::Func);
+      n->Op = dbtext::Lower(word);
+      n->Kids.push_back(ParseValue());
+      if (!Punct(")")) Fail();
+      return n;
+    }
+    return FieldNode(word);
+  }
+  std::unique_ptr<Node> FieldNode(const String& name) {
+    auto n = Make(Node::Field);
+    n->FieldName = name;
+    n->FieldRef = DS->FieldByName(name);
+    return n;
+  }
+
+  static bool Truth(const Variant& v) {
+    if (v.IsNull() || v.IsEmpty()) return false;
+    try {
+      return v.AsBoolean();
+    } catch (const EVariantError&) {
+      return false;
+    }
+  }
+
+  static bool Like(std::string_view s, std::string_view p, bool ci) {
+    // Iterative wildcard match: '%' and '*' any run, '_' one character.
+    std::size_t si = 0, pi = 0, star = String::npos, mark = 0;
+    auto eq = [&](char a, char b) {
+      return ci ? std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)) : a == b;
+    };
+    while (si < s.size()) {
+      if (pi < p.size() && (p[pi] == '%' || p[pi] == '*')) {
+        star = pi++;
+        mark = si;
+      } else if (pi < p.size() && (p[pi] == '_' || eq(p[pi], s[si]))) {
+        ++pi, ++si;
+      } else if (star != String::npos) {
+        pi = star + 1;
+        si = ++mark;
+      } else {
+        return false;
+      }
+    }
+    while (pi < p.size() && (p[pi] == '%' || p[pi] == '*')) ++pi;
+    return pi == p.size();
+  }
+
+  Variant Evaluate(Node* n) {
+    switch (n->K) {
+      case Node::Or: return Truth(Evaluate(n->Kids[0].get())) || Truth(Evaluate(n->Kids[1].get()));
+      case Node::And: return Truth(Evaluate(n->Kids[0].get())) && Truth(Evaluate(n->Kids[1].get()));
+      case Node::Not: return !Truth(Evaluate(n->Kids[0].get()));
+      case Node::IsNull: {
+        Variant v = Evaluate(n->Kids[0].get());
+        return v.IsNull() || v.IsEmpty();
+      }
+      case Node::IsNotNull: {
+        Variant v = Evaluate(n->Kids[0].get());
+        return !(v.IsNull() || v.IsEmpty());
+      }
+      case Node::Field: return n->FieldRef->AsVariant();
+      case Node::Const: return n->Value;
+      case Node::Func: {
+        Variant v = Evaluate(n->Kids[0].get());
+        if (v.IsNull()) return v;
+        if (n->Op == "upper") return dbtext::Upper(v.AsString());
+        if (n->Op == "lower") return dbtext::Lower(v.AsString());
+        if (n->Op == "trim") return dbtext::Trim(v.AsString());
+        Fail();
+      }
+      case Node::Cmp: {
+        Variant a = Evaluate(n->Kids[0].get()), b = Evaluate(n->Kids[1].get());
+        bool ci = Opts.Contains(foCaseInsensitive);
+        if (a.IsNull() || b.IsNull()) return n->Op == "<>" ? !(a.IsNull() && b.IsNull()) : (a.IsNull() && b.IsNull() && n->Op == "=");
+        if (n->Op == "like") return Like(a.AsString(), b.AsString(), ci);
+        if (b.IsString() && n->Op == "=" && !Opts.Contains(foNoPartialCompare) && !b.RawString().empty() &&
+            b.RawString().back() == '*') {
+          String prefix = b.RawString().substr(0, b.RawString().size() - 1);
+          String s = a.AsString();
+          return ci ? dbtext::StartsWithNoCase(s, prefix) : s.rfind(prefix, 0) == 0;
+        }
+        int c;
+        if (a.IsString() || b.IsString()) {
+          double x, y;
+          bool numeric = (!a.IsString() || dbtext::ParseNumber(a.RawString(), x)) &&
+                         (!b.IsString() || dbtext::ParseNumber(b.RawString(), y)) && !(a.IsString() && b.IsString());
+          if (numeric) c = VarCompareValue(a, b);
+          else {
+            String sa = a.AsString(), sb = b.AsString();
+            c = ci ? dbtext::CompareNoCase(sa, sb) : sa.compare(sb);
+          }
+        } else {
+          c = VarCompareValue(a, b);
+        }
+        if (n->Op == "=") return c == 0;
+        if (n->Op == "<>") return c != 0;
+        if (n->Op == "<") return c < 0;
+        if (n->Op == ">") return c > 0;
+        if (n->Op == "<=") return c <= 0;
+        return c >= 0;
+      }
+    }
+    return false;
+  }
+
+  String Text;
+  TDataSet* DS;
+  std::size_t Pos = 0;
+  std::unique_ptr<Node> Root;
+  TFilterOptions Opts;
+};

@@ -1,0 +1,268 @@
+// The printer list: the print server's queues and our PDF printer, their
+// papers, and the page geometry they give.
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "print/PrintSystem.h"
+#include "rtl/SysUtils.h"
+
+namespace {
+
+std::atomic<bool> g_pdfEnabled{true};
+
+// Paper sizes we know by name, in tenths of a millimetre, portrait.
+struct KnownPaper {
+  short id;
+  const char* name;
+  int width, height;
+};
+constexpr KnownPaper kKnownPapers[] = {
+    {DMPAPER_A4, "A4", 2100, 2970},       {DMPAPER_A5, "A5", 1480, 2100},
+    {DMPAPER_A3, "A3", 2970, 4200},       {DMPAPER_B5, "B5 (JIS)", 1820, 2570},
+    {DMPAPER_LETTER, "Letter", 2159, 2794}, {DMPAPER_LEGAL, "Legal", 2159, 3556},
+};
+
+TPaperInfo Known(const KnownPaper& k) {
+  TPaperInfo p;
+  p.Id = k.id;
+  p.Name = k.name;
+  p.Width = k.width;
+  p.Height = k.height;
+  return p;
+}
+
+int MmToPx(int tenthsMm, int dpi) { return static_cast<int>(std::lround(tenthsMm * dpi / 254.0)); }
+
+TPrinterInfo PdfPrinter() {
+  TPrinterInfo p;
+  p.Name = kPdfPrinterName;
+  p.Driver = "PDF";
+  p.Kind = TPrinterKind::Pdf;
+  p.Dpi = 300;
+  for (const KnownPaper& k : kKnownPapers) p.Papers.push_back(Known(k));
+  p.DefaultPaper = 0;  // A4
+  return p;
+}
+
+// A server medium as one of our papers: its size (hundredths of a
+// millimetre) matched against the known sizes within a millimetre.
+TPaperInfo ServerPaper(const cups_size_t& size) {
+  TPaperInfo p;
+  p.Width = (size.width + 5) / 10;
+  p.Height = (size.length + 5) / 10;
+  if (p.Width > p.Height) std::swap(p.Width, p.Height);
+  p.MarginX = (std::max(size.left, size.right) + 9) / 10;
+  p.MarginY = (std::max(size.top, size.bottom) + 9) / 10;
+  p.Name = size.media;
+  for (const KnownPaper& k : kKnownPapers)
+    if (std::abs(k.width - p.Width) <= 10 && std::abs(k.height - p.Height) <= 10) {
+      p.Id = k.id;
+      p.Name = k.name;
+      break;
+    }
+  return p;
+}
+
+TPrinterInfo ServerPrinter(cups_dest_t* dest) {
+  TPrinterInfo p;
+  p.Name = dest->instance ? String(dest->name) + "/" + dest->instance : String(dest->name);
+  p.Driver = "CUPS";
+  const char* uri = cupsGetOption("device-uri", dest->num_options, dest->options);
+  p.Port = uri ? uri : "";
+  p.Kind = TPrinterKind::Server;
+  p.IsDefault = dest->is_default != 0;
+  p.Dpi = 300;
+  if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+    int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
+    for (int i = 0; i < count; ++i) {
+      cups_size_t size{};
+      if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size)) continue;
+      if (size.width <= 0 || size.length <= 0) continue;
+      TPaperInfo paper = ServerPaper(size);
+      bool dup = std::any_of(p.Papers.begin(), p.Papers.end(), [&](const TPaperInfo& q) { return q.Name == paper.Name; });
+      if (!dup) p.Papers.push_back(paper);
+    }
+    cups_size_t def{};
+    if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &def)) {
+      TPaperInfo d = ServerPaper(def);
+      for (size_t i = 0; i < p.Papers.size(); ++i)
+        if (p.Papers[i].Name == d.Name) p.DefaultPaper = static_cast<int>(i);
+    }
+    cupsFreeDestInfo(info);
+  }
+  if (p.Papers.empty()) {
+    // A queue that does not tell its media: assume A4 with common margins.
+    TPaperInfo a4 = Known(kKnownPapers[0]);
+    a4.MarginX = a4.MarginY = 42;
+    p.Papers.push_back(a4);
+  }
+  return p;
+}
+
+std::vector<TPrinterInfo> ServerPrinters() {
+  std::vector<TPrinterInfo> list;
+  cups_dest_t* dests = nullptr;
+  int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  for (int i = 0; i < n; ++i) list.push_back(ServerPrinter(&dests[i]));
+  cupsFreeDests(n, dests);
+  return list;
+}
+
+String ReadUserDocumentsDir() {
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) return {};
+  const char* cfg = std::getenv("XDG_CONFIG_HOME");
+  std::filesystem::path file = (cfg && *cfg) ? std::filesystem::path(cfg) : std::filesystem::path(home) / ".config";
+  file /= "user-dirs.dirs";
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string key = "XDG_DOCUMENTS_DIR=";
+    if (line.rfind(key, 0) != 0) continue;
+    std::string v = line.substr(key.size());
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    if (v.rfind("$HOME", 0) == 0) v = std::string(home) + v.substr(5);
+    // A documents folder equal to the home folder means "not configured".
+    if (!v.empty() && v.front() == '/' && std::filesystem::path(v) != std::filesystem::path(home)) return v;
+  }
+  return std::string(home) + "/Documents";
+}
+
+}  // namespace
+
+std::vector<TPrinterInfo> PrintListPrinters() {
+  std::vector<TPrinterInfo> list = ServerPrinters();
+  if (g_pdfEnabled) {
+    TPrinterInfo pdf = PdfPrinter();
+    pdf.Port = PrintPdfFolder();
+    pdf.IsDefault = std::none_of(list.begin(), list.end(), [](const TPrinterInfo& p) { return p.IsDefault; });
+    list.push_back(pdf);
+  }
+  return list;
+}
+
+std::vector<String> PrintPrinterNames() {
+  std::vector<String> names;
+  for (const TPrinterInfo& p : PrintListPrinters()) names.push_back(p.Name);
+  return names;
+}
+
+String PrintDefaultPrinter() {
+  std::vector<TPrinterInfo> list = PrintListPrinters();
+  for (const TPrinterInfo& p : list)
+    if (p.IsDefault) return p.Name;
+  return list.empty() ? String() : list.front().Name;
+}
+
+bool PrintFindPrinter(const String& name, TPrinterInfo* out) {
+  for (TPrinterInfo& p : PrintListPrinters())
+    if (SameText(p.Name, name)) {
+      if (out) *out = std::move(p);
+      return true;
+    }
+  return false;
+}
+
+std::vector<TPaperInfo> PrintPaperSizes(const String& printer) {
+  TPrinterInfo p;
+  if (!PrintFindPrinter(printer, &p)) return {};
+  return p.Papers;
+}
+
+void PrintSetPdfPrinterEnabled(bool enabled) { g_pdfEnabled = enabled; }
+bool PrintPdfPrinterEnabled() { return g_pdfEnabled; }
+
+String PrintPdfFolder() {
+  const char* env = std::getenv("QUILLA_PRINT_DIR");
+  String dir = (env && *env) ? String(env) : ReadUserDocumentsDir();
+  if (dir.empty()) dir = std::filesystem::current_path().string();
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return dir;
+}
+
+String PrintSafeFileName(const String& title) {
+  String s;
+  for (unsigned char c : title) {
+    if (c < 0x20 || c == 0x7F || String("/\\:*?\"<>|").find(static_cast<char>(c)) != String::npos)
+      s += '_';
+    else
+      s += static_cast<char>(c);
+  }
+  auto blank = [](char c) { return c == ' ' || c == '.' || c == '\t'; };
+  while (!s.empty() && blank(s.back())) s.pop_back();
+  size_t start = 0;
+  while (start < s.size() && blank(s[start])) ++start;
+  s = s.substr(start);
+  if (s.size() > 100) {
+    size_t cut = 100;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;  // keep whole characters
+    s.resize(cut);
+    while (!s.empty() && blank(s.back())) s.pop_back();
+  }
+  return s.empty() ? String("Document") : s;
+}
+
+TPrintGeometry PrintNoPrinterGeometry() {
+  TPrintGeometry g;
+  g.Dpi = 600;
+  g.PageWidth = 4676;
+  g.PageHeight = 6744;
+  g.OffsetX = 130;
+  g.OffsetY = 150;
+  return g;
+}
+
+DEVMODE PrintDefaultMode(const TPrinterInfo& printer) {
+  DEVMODE dm;
+  size_t n = std::min<size_t>(printer.Name.size(), CCHDEVICENAME - 1);
+  while (n > 0 && n < printer.Name.size() && (static_cast<unsigned char>(printer.Name[n]) & 0xC0) == 0x80) --n;
+  printer.Name.copy(dm.dmDeviceName, n);
+  dm.dmDeviceName[n] = 0;
+  dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_PRINTQUALITY | DM_YRESOLUTION | DM_COLLATE;
+  const TPaperInfo& paper = printer.Papers.at(printer.DefaultPaper);
+  dm.dmPaperSize = paper.Id;
+  dm.dmPaperWidth = static_cast<short>(paper.Width);
+  dm.dmPaperLength = static_cast<short>(paper.Height);
+  dm.dmPrintQuality = dm.dmYResolution = static_cast<short>(printer.Dpi);
+  return dm;
+}
+
+TPrintGeometry PrintGeometry(const TPrinterInfo& printer, const DEVMODE* mode) {
+  const TPaperInfo* paper = &printer.Papers.at(printer.DefaultPaper);
+  TPaperInfo custom;
+  bool landscape = false;
+  if (mode) {
+    if ((mode->dmFields & DM_PAPERSIZE) && mode->dmPaperSize != DMPAPER_USER) {
+      for (const TPaperInfo& p : printer.Papers)
+        if (p.Id == mode->dmPaperSize) paper = &p;
+    } else if ((mode->dmFields & (DM_PAPERWIDTH | DM_PAPERLENGTH)) && mode->dmPaperWidth > 0 &&
+               mode->dmPaperLength > 0) {
+      custom = *paper;
+      custom.Id = DMPAPER_USER;
+      custom.Width = mode->dmPaperWidth;
+      custom.Height = mode->dmPaperLength;
+      paper = &custom;
+    }
+    landscape = (mode->dmFields & DM_ORIENTATION) && mode->dmOrientation == DMORIENT_LANDSCAPE;
+  }
+  TPrintGeometry g;
+  g.Dpi = printer.Dpi;
+  int w = MmToPx(paper->Width, g.Dpi), h = MmToPx(paper->Height, g.Dpi);
+  int ox = MmToPx(paper->MarginX, g.Dpi), oy = MmToPx(paper->MarginY, g.Dpi);
+  if (landscape) {
+    std::swap(w, h);
+    std::swap(ox, oy);
+  }
+  g.OffsetX = ox;
+  g.OffsetY = oy;
+  g.PageWidth = std::max(1, w - 2 * ox);
+  g.PageHeight = std::max(1, h - 2 * oy);
+  return g;
+}

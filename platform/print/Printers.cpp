@@ -1,0 +1,273 @@
+// The printer object over the printer list and printer device contexts.
+#include "print/Printers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+QUILLA_IMPLEMENT_CLASS(EPrinter)
+QUILLA_IMPLEMENT_CLASS(TPrinter)
+
+// The canvas of a printer: draws on the printer's device context, with the
+// font measured at the printer's resolution.
+class TPrinter::TPrinterCanvas : public TCanvas {
+ public:
+  explicit TPrinterCanvas(TPrinter* Owner) : FOwner(Owner) {}
+
+ protected:
+  void CreateHandle() override {
+    HDC dc = FOwner->Handle();
+    int size = Font()->Size();
+    Font()->PixelsPerInch = std::min(GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY));
+    Font()->SetSize(size);
+    SetHandle(dc);
+  }
+
+ private:
+  TPrinter* FOwner;
+};
+
+TPrinter::TPrinter() : FPrinters(std::make_unique<TStringList>()), FFonts(std::make_unique<TStringList>()) {}
+
+TPrinter::~TPrinter() {
+  if (FPrinting) {
+    AbortDoc(FDC);
+    FPrinting = false;
+  }
+  FreeHandle();
+}
+
+void TPrinter::CheckPrinting(bool Value) const {
+  if (FPrinting == Value) return;
+  throw EPrinter(Value ? "Printing not in progress" : "Printing in progress");
+}
+
+void TPrinter::LoadPrinters() {
+  if (FLoaded) return;
+  FInfos = PrintListPrinters();
+  FPrinters->Clear();
+  for (const TPrinterInfo& p : FInfos) FPrinters->Add(p.Name);
+  FLoaded = true;
+}
+
+void TPrinter::Refresh() {
+  CheckPrinting(false);
+  String current = FPrinterIndex >= 0 && FPrinterIndex < static_cast<int>(FInfos.size()) ? FInfos[FPrinterIndex].Name
+                                                                                      : String();
+  DEVMODE mode = FDevMode;
+  FLoaded = false;
+  LoadPrinters();
+  FreeHandle();
+  FPrinterIndex = -1;
+  if (!current.empty()) {
+    for (size_t i = 0; i < FInfos.size(); ++i)
+      if (FInfos[i].Name == current) SelectIndex(static_cast<int>(i), &mode);
+  }
+}
+
+TStrings* TPrinter::Printers() {
+  LoadPrinters();
+  return FPrinters.get();
+}
+
+TStrings* TPrinter::Fonts() { return FFonts.get(); }
+
+const TPrinterInfo* TPrinter::Selected() {
+  LoadPrinters();
+  if (FPrinterIndex < 0 && !FInfos.empty()) {
+    int def = 0;
+    for (size_t i = 0; i < FInfos.size(); ++i)
+      if (FInfos[i].IsDefault) def = static_cast<int>(i);
+    SelectIndex(def, nullptr);
+  }
+  return FPrinterIndex >= 0 ? &FInfos[FPrinterIndex] : nullptr;
+}
+
+void TPrinter::SelectIndex(int Index, const DEVMODE* Mode) {
+  FreeHandle();
+  FPrinterIndex = Index;
+  FDevMode = PrintDefaultMode(FInfos[Index]);
+  if (Mode) {
+    // Keep the settings that fit the new printer; the name is its own.
+    char name[CCHDEVICENAME];
+    std::memcpy(name, FDevMode.dmDeviceName, sizeof name);
+    DWORD fields = FDevMode.dmFields;
+    FDevMode = *Mode;
+    std::memcpy(FDevMode.dmDeviceName, name, sizeof name);
+    FDevMode.dmFields |= fields;
+    FDevMode.dmSize = sizeof(DEVMODE);
+  }
+}
+
+int TPrinter::PrinterIndex() {
+  Selected();
+  return FPrinterIndex;
+}
+
+void TPrinter::SetPrinterIndex(int Value) {
+  CheckPrinting(false);
+  LoadPrinters();
+  if (Value == -1) {
+    FreeHandle();
+    FPrinterIndex = -1;
+    Selected();
+    return;
+  }
+  if (Value < 0 || Value >= static_cast<int>(FInfos.size())) throw EPrinter("Printer selected is not valid");
+  SelectIndex(Value, nullptr);
+}
+
+void TPrinter::GetPrinter(String& ADevice, String& ADriver, String& APort, HANDLE& ADeviceMode) {
+  const TPrinterInfo* p = Selected();
+  ADevice = p ? p->Name : String();
+  ADriver = p ? p->Driver : String();
+  APort = p ? p->Port : String();
+  ADeviceMode = p ? static_cast<HANDLE>(&FDevMode) : nullptr;
+}
+
+void TPrinter::SetPrinter(const String& ADevice, const String&, const String&, HANDLE ADeviceMode) {
+  CheckPrinting(false);
+  LoadPrinters();
+  // A copy: the handle may be our own settings, edited in place.
+  std::optional<DEVMODE> mode;
+  if (ADeviceMode) mode = *static_cast<const DEVMODE*>(ADeviceMode);
+  for (size_t i = 0; i < FInfos.size(); ++i)
+    if (SameText(FInfos[i].Name, ADevice)) {
+      SelectIndex(static_cast<int>(i), mode ? &*mode : nullptr);
+      return;
+    }
+  throw EPrinter("Printer selected is not valid");
+}
+
+HDC TPrinter::Handle() {
+  if (FDC) return FDC;
+  const TPrinterInfo* p = Selected();
+  FDC = PrintCreateDC(p ? p->Name : String(), p ? &FDevMode : nullptr);
+  if (!FDC) throw EPrinter("Printer selected is not valid");
+  return FDC;
+}
+
+void TPrinter::FreeHandle() {
+  if (FCanvas) FCanvas->SetHandle(nullptr);
+  if (FDC) PrintDeleteDC(FDC);
+  FDC = nullptr;
+}
+
+TCanvas* TPrinter::Canvas() {
+  if (!FCanvas) {
+    FCanvas = std::make_unique<TPrinterCanvas>(this);
+    FCanvas->Handle();  // fonts measure at the printer's resolution from the start
+  }
+  return FCanvas.get();
+}
+
+TPrinterCapabilities TPrinter::Capabilities() {
+  const TPrinterInfo* p = Selected();
+  if (!p) return {};
+  if (p->Kind == TPrinterKind::Pdf) return {pcOrientation};
+  return {pcCopies, pcOrientation, pcCollation};
+}
+
+int TPrinter::Copies() {
+  Selected();
+  return FDevMode.dmCopies > 0 ? FDevMode.dmCopies : 1;
+}
+
+void TPrinter::SetCopies(int Value) {
+  CheckPrinting(false);
+  Selected();
+  FreeHandle();
+  FDevMode.dmCopies = static_cast<short>(std::clamp(Value, 1, 9999));
+  FDevMode.dmFields |= DM_COPIES;
+}
+
+TPrinterOrientation TPrinter::Orientation() {
+  Selected();
+  return FDevMode.dmOrientation == DMORIENT_LANDSCAPE ? poLandscape : poPortrait;
+}
+
+void TPrinter::SetOrientation(TPrinterOrientation Value) {
+  CheckPrinting(false);
+  Selected();
+  FreeHandle();
+  FDevMode.dmOrientation = Value == poLandscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+  FDevMode.dmFields |= DM_ORIENTATION;
+}
+
+int TPrinter::PageWidth() { return GetDeviceCaps(Handle(), HORZRES); }
+int TPrinter::PageHeight() { return GetDeviceCaps(Handle(), VERTRES); }
+
+void TPrinter::BeginDoc() {
+  CheckPrinting(false);
+  if (!Selected()) throw EPrinter("There is no default printer currently selected");
+  HDC dc = Handle();
+  DOCINFO info;
+  info.lpszDocName = FTitle.c_str();
+  if (StartDoc(dc, &info) <= 0) throw EPrinter("The print job could not be started");
+  if (StartPage(dc) <= 0) {
+    AbortDoc(dc);
+    throw EPrinter("The print job could not be started");
+  }
+  FPrinting = true;
+  FAborted = false;
+  FPageNumber = 1;
+  Canvas()->Refresh();
+}
+
+void TPrinter::NewPage() {
+  CheckPrinting(true);
+  HDC dc = Handle();
+  Canvas()->Refresh();
+  if (EndPage(dc) <= 0 || StartPage(dc) <= 0) {
+    AbortDoc(dc);
+    FPrinting = false;
+    FPageNumber = 0;
+    throw EPrinter("The page could not be printed");
+  }
+  ++FPageNumber;
+}
+
+void TPrinter::EndDoc() {
+  // Ending a document that was aborted is allowed and does nothing more.
+  if (FAborted && !FPrinting) return;
+  CheckPrinting(true);
+  HDC dc = Handle();
+  Canvas()->Refresh();
+  FPrinting = false;
+  FPageNumber = 0;
+  if (::EndDoc(dc) <= 0) throw EPrinter("The document could not be printed");
+}
+
+void TPrinter::Abort() {
+  CheckPrinting(true);
+  AbortDoc(Handle());
+  Canvas()->Refresh();
+  FAborted = true;
+  FPrinting = false;
+  FPageNumber = 0;
+}
+
+namespace {
+
+// The current printer lives as long as the program: freeing it at exit
+// would reach the drawing layer after its own state is gone.
+struct CurrentPrinter {
+  TPrinter* printer = nullptr;
+};
+CurrentPrinter& Current() {
+  static CurrentPrinter c;
+  return c;
+}
+
+}  // namespace
+
+TPrinter* Printer() {
+  if (!Current().printer) Current().printer = new TPrinter;
+  return Current().printer;
+}
+
+TPrinter* SetPrinter(TPrinter* NewPrinter) {
+  TPrinter* old = Current().printer;
+  Current().printer = NewPrinter;
+  return old;
+}
