@@ -1,0 +1,29 @@
+#include "CommCtrl.h"
+
+#include <mutex>
+
+#include "CommCtrlInternal.h"
+
+void InitCommonControls() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterEditClass();
+    RegisterButtonClass();
+    RegisterStaticClass();
+    RegisterListBoxClass();
+    RegisterComboBoxClass();
+    RegisterScrollBarClass();
+    RegisterTreeViewClass();
+    RegisterListViewClass();
+    RegisterStatusBarClass();
+    RegisterTabControlClass();
+    RegisterUpDownClass();
+    RegisterProgressClass();
+    RegisterTrackBarClass();
+    RegisterToolTipsClass();
+    RegisterHeaderClass();
+    RegisterRichEditClass();
+    RegisterMonthCalClass();
+    RegisterDateTimePickClass();
+  });
+}

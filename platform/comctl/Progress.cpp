@@ -1,0 +1,3 @@
+#include "CommCtrlInternal.h"
+
+void RegisterProgressClass() {}
