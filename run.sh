@@ -7,8 +7,8 @@ scripts/setup.sh
 scripts/build.sh
 cmake --build build --target stage >/dev/null
 if [ ! -x build/stage/Quilla ]; then
-  echo "run: the program Quilla is not built yet; only the platform libraries and"
-  echo "run: their tests exist so far (see README.md, \"What it does not do yet\")."
+  echo "run: the program Quilla is not built yet: the platform, the core data layer and"
+  echo "run: the demo installation (build/stage) exist so far; see README.md."
   exit 1
 fi
 exec build/stage/Quilla "$@"

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "gdi/GdiSurface.h"
 #include "print/PrintSystem.h"
 
 namespace {
@@ -61,6 +62,46 @@ void BM_PrintPage(benchmark::State& state) {
   DeleteObject(font);
 }
 BENCHMARK(BM_PrintPage)->Unit(benchmark::kMillisecond);
+
+// One page of a report: shaded bands, boxes, an ellipse, text and a
+// 256 x 256 picture stretched to twice its size.
+void BM_PrintReportPage(benchmark::State& state) {
+  UseScratchFolder();
+  HDC dc = PrintCreateDC("PDF", nullptr);
+  DOCINFO di;
+  di.lpszDocName = "bench-report";
+  StartDoc(dc, &di);
+  HFONT font = CreateFont(-40, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Sans");
+  SelectObject(dc, font);
+  HBRUSH shade = CreateSolidBrush(RGB(230, 230, 230));
+  HBITMAP picture = GdiCreateSurfaceBitmap(256, 256, RGB(200, 30, 30));
+  HDC mem = CreateCompatibleDC(nullptr);
+  SelectObject(mem, picture);
+  for (auto _ : state) {
+    StartPage(dc);
+    for (int row = 0; row < 40; ++row) {
+      int y = 150 + row * 70;
+      if (row % 2) {
+        RECT band{150, y, 2330, y + 70};
+        FillRect(dc, &band, shade);
+      }
+      SetBkMode(dc, TRANSPARENT);
+      TextOut(dc, 160, y + 10, "Braised pork with rice", 22);
+      TextOut(dc, 1800, y + 10, "128.50", 6);
+    }
+    Rectangle(dc, 150, 3000, 1200, 3300);
+    Ellipse(dc, 1300, 3000, 2330, 3300);
+    StretchBlt(dc, 1700, 150, 512, 512, mem, 0, 0, 256, 256, SRCCOPY);
+    EndPage(dc);
+  }
+  AbortDoc(dc);
+  PrintDeleteDC(dc);
+  DeleteDC(mem);
+  DeleteObject(picture);
+  DeleteObject(shade);
+  DeleteObject(font);
+}
+BENCHMARK(BM_PrintReportPage)->Unit(benchmark::kMillisecond);
 
 // Floor: writing every pixel of a 300 dpi A4 page once.
 void BM_PageFillFloor(benchmark::State& state) {

@@ -55,6 +55,12 @@ void SetBitmapSelection(HDC dc, HGDIOBJ bmp) {
 
 Bitmap* TargetBitmap(HDC dc) {
   if (dc->kind == DcKind::Memory) return AsBitmap(dc->st.bitmap);
+  if (dc->kind == DcKind::Printer && !dc->owned) {
+    // Made on first use: printer DCs mostly measure, and a page of pixels
+    // at printer resolution is large.
+    dc->owned = NewBitmap(std::max(dc->horzRes, 1), std::max(dc->vertRes, 1), 32);
+    dc->target = dc->owned;
+  }
   return AsBitmap(dc->target);
 }
 
@@ -130,6 +136,9 @@ const std::vector<RECT>& EffectiveClip(HDC dc) {
   if (dc->external) {
     w = cairo_image_surface_get_width(dc->external);
     h = cairo_image_surface_get_height(dc->external);
+  } else if (dc->kind == DcKind::Printer) {
+    w = dc->horzRes;
+    h = dc->vertRes;
   } else if (Bitmap* b = TargetBitmap(dc)) {
     w = b->width;
     h = b->height;
@@ -149,6 +158,16 @@ const std::vector<RECT>& EffectiveClip(HDC dc) {
 
 bool BeginDraw(HDC dc, Target* t) {
   if (!ValidDC(dc) || dc->kind == DcKind::Meta) return false;
+  if (dc->vector) {
+    t->surface = dc->vector;
+    t->vector = true;
+    t->width = dc->horzRes;
+    t->height = dc->vertRes;
+    t->scale = 72.0 / dc->dpi;
+    t->offX = dc->physOffX;
+    t->offY = dc->physOffY;
+    return true;
+  }
   if (dc->external) {
     cairo_surface_flush(dc->external);
     t->surface = dc->external;
@@ -173,6 +192,14 @@ bool BeginDraw(HDC dc, Target* t) {
 }
 
 void EndDraw(HDC dc, const Target& t, const RECT& touched) {
+  if (t.vector) {
+    RECT box = RegionBox(EffectiveClip(dc)), hit, u;
+    if (IntersectRect(&hit, &touched, &box)) {
+      UnionRect(&u, &dc->damage, &hit);
+      dc->damage = u;
+    }
+    return;
+  }
   cairo_surface_mark_dirty(t.surface);
   if (t.mono) {
     // Monochrome bitmaps hold only black and white.
@@ -258,8 +285,6 @@ void GdiResetTargetDC(HDC dc, int originX, int originY, HRGN clip) {
 
 HDC GdiCreatePrinterDC(int widthPx, int heightPx, int dpi, int offsetX, int offsetY) {
   HDC dc = NewDC(DcKind::Printer);
-  dc->owned = NewBitmap(widthPx, heightPx, 32);
-  dc->target = dc->owned;
   dc->dpi = dpi > 0 ? dpi : 300;
   dc->horzRes = widthPx;
   dc->vertRes = heightPx;
@@ -376,7 +401,7 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
     case OBJ_PEN: return dc->st.pen;
     case OBJ_BRUSH: return dc->st.brush;
     case OBJ_FONT: return dc->st.font;
-    case OBJ_BITMAP: return dc->kind == DcKind::Memory ? dc->st.bitmap : dc->target;
+    case OBJ_BITMAP: return dc->kind == DcKind::Memory ? dc->st.bitmap : TargetBitmap(dc);
     case OBJ_PAL: return GetStockObject(DEFAULT_PALETTE);
     default: return nullptr;
   }

@@ -186,6 +186,11 @@ struct HDC__ {
   HBITMAP target = nullptr;
   cairo_surface_t* external = nullptr;
   HBITMAP owned = nullptr;  // printer and info DCs own their bitmap
+  // Printer DCs while a page prints: the document's page, drawn on as
+  // vectors in points (device pixels scaled by 72/dpi, shifted by the
+  // physical offsets). Printer DCs make their bitmap only when something
+  // draws on them outside a page.
+  cairo_surface_t* vector = nullptr;
   POINT origin{};           // device (0,0) within the surface
   std::optional<std::vector<RECT>> limit;  // surface coordinates
   RECT damage{};
@@ -214,7 +219,31 @@ struct Target {
   bool mono = false;
   cairo_surface_t* surface = nullptr;
   Bitmap* bitmap = nullptr;
+  // A vector target (a printing printer DC): no pixels; `surface` is the
+  // page, device pixel (x, y) is at ((x + offX) * scale, (y + offY) * scale).
+  bool vector = false;
+  double scale = 1, offX = 0, offY = 0;
 };
+
+// Vector output. A context on a vector target in device pixel units,
+// limited to `clip` (surface rectangles); free with cairo_destroy.
+cairo_t* VectorContext(const Target& t, const std::vector<RECT>& clip);
+struct Paint;
+// Paints with `p` under a binary raster operation whatever `shape` covers:
+// `shape` makes a path on the context and fills or strokes it (it is called
+// once per pass of the operation, with the source already set).
+void VectorShape(const Target& t, const std::vector<RECT>& clip, const Paint& p, int rop2,
+                 const std::function<void(cairo_t*)>& shape);
+// Rectangles (surface coordinates) with a paint under rop2.
+void VectorRects(const Target& t, const std::vector<RECT>& clip, const std::vector<RECT>& rects, const Paint& p,
+                 int rop2);
+// An image of `w` x `h` pixels placed onto the device rectangle `dest`
+// under a ternary raster operation: `result(i, d)` gives pixel i's result
+// (0x00RRGGBB) over a destination of colour d (black or white), or a value
+// with 0xFF000000 set where the destination stays as it is. `smooth`
+// filters when scaling.
+void VectorImage(const Target& t, const std::vector<RECT>& clip, int w, int h, const RECT& dest,
+                 const std::function<std::uint32_t(size_t i, std::uint32_t d)>& result, bool smooth);
 
 // Begins an operation on the pixels of a DC (brings DIB sections up to
 // date); End marks the surface dirty and records damage.

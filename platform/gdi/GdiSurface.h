@@ -66,11 +66,17 @@ void GdiSetScreenSize(int width, int height);
 void GdiSetWorkArea(const RECT& area);
 void GdiSetScreenDpi(int dpi);
 
-// Printer-like device contexts: `widthPx` x `heightPx` pixels at `dpi`,
-// drawing into a bitmap that the print layer reads back (GdiGetDCBitmap).
-// The physical offsets are the unprintable margins in pixels. Free with
-// DeleteDC, which also frees the bitmap.
+// Printer-like device contexts: `widthPx` x `heightPx` pixels at `dpi`.
+// The physical offsets are the unprintable margins in pixels. Outside a
+// printed page the DC draws into a bitmap of the page's size (made on the
+// first drawing, so that a DC that only measures costs nothing; read it
+// with GdiGetDCBitmap). Free with DeleteDC, which also frees the bitmap.
 HDC GdiCreatePrinterDC(int widthPx, int heightPx, int dpi, int offsetX = 0, int offsetY = 0);
+// While a page prints: all drawing on `printerDC` goes onto `vector` (the
+// page of a document, in points, of the paper's size) as vectors, text and
+// images, placed at the physical offsets. nullptr returns to the bitmap.
+// The surface stays the caller's.
+void GdiSetPrinterOutput(HDC printerDC, cairo_surface_t* vector);
 // The bitmap a DC draws into (the selected bitmap of a memory DC, the target
 // of a window or printer DC), or nullptr for a metafile DC.
 HBITMAP GdiGetDCBitmap(HDC hdc);

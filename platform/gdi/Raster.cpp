@@ -117,6 +117,10 @@ Paint BrushPaint(HDC dc, HGDIOBJ h) {
 
 void FillSpan(const Target& t, const std::vector<RECT>& clip, int y, int x0, int x1, const Paint& p, int rop2) {
   if (p.none || x1 <= x0 || y < 0 || y >= t.height) return;
+  if (t.vector) {
+    VectorRects(t, clip, {{x0, y, x1, y + 1}}, p, rop2);
+    return;
+  }
   std::uint32_t* row = t.px + static_cast<ptrdiff_t>(y) * t.stride;
   // The clip is banded: skip to the band of row y, stop after it.
   auto first = std::partition_point(clip.begin(), clip.end(), [y](const RECT& c) { return c.bottom <= y; });
@@ -145,11 +149,19 @@ void FillSpan(const Target& t, const std::vector<RECT>& clip, int y, int x0, int
 void FillRectPx(const Target& t, const std::vector<RECT>& clip, RECT r, const Paint& p, int rop2) {
   r.top = std::max<LONG>(r.top, 0);
   r.bottom = std::min<LONG>(r.bottom, t.height);
+  if (t.vector) {
+    VectorRects(t, clip, {r}, p, rop2);
+    return;
+  }
   for (int y = r.top; y < r.bottom; ++y) FillSpan(t, clip, y, r.left, r.right, p, rop2);
 }
 
 void FillSpans(const Target& t, const std::vector<RECT>& clip, const std::vector<RECT>& spans, const Paint& p,
                int rop2) {
+  if (t.vector) {
+    VectorRects(t, clip, spans, p, rop2);
+    return;
+  }
   for (const RECT& s : spans)
     for (int y = s.top; y < s.bottom; ++y) FillSpan(t, clip, y, s.left, s.right, p, rop2);
 }
@@ -702,7 +714,7 @@ SourceBlock ReadSource(HDC src, HDC dest, RECT s) {
   blk.px.assign(static_cast<size_t>(blk.w) * blk.h, 0xFF000000u);
   blk.valid.assign(blk.px.size(), 0);
   Target t;
-  if (!BeginDraw(src, &t)) return blk;
+  if (!BeginDraw(src, &t) || t.vector) return blk;
   bool destMono = false;
   if (ValidDC(dest) && dest->kind == DcKind::Memory)
     if (Bitmap* db = AsBitmap(dest->st.bitmap)) destMono = db->bpp == 1;
@@ -762,6 +774,17 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
   const auto& clip = EffectiveClip(hdc);
   Paint p = BrushPaint(hdc, hdc->st.brush);
   if (p.none && RopUsesPattern(rop)) p = Paint{};  // a null brush patterns as black
+  if (t.vector) {
+    // Without a source the operation is a binary one of pattern and
+    // destination: the same as a fill under that mix mode.
+    unsigned code3 = (rop >> 16) & 0xFF, code2 = 0;
+    for (unsigned j = 0; j < 4; ++j)
+      if (code3 & (1u << (((j & 2) << 1) | (j & 1)))) code2 |= 1u << j;
+    if (p.none) p = Paint{};
+    VectorRects(t, clip, {r}, p, static_cast<int>(code2) + 1);
+    EndDraw(hdc, t, r);
+    return TRUE;
+  }
   for (const RECT& c : clip) {
     RECT a;
     if (!IntersectRect(&a, &c, &r)) continue;
@@ -883,6 +906,56 @@ bool Stretch(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int 
   if (mb) cairo_surface_flush(mb->surface);
   std::uint32_t tkey = transparent ? ToPixel(ResolveColor(*transparent)) : 0;
   DWORD foreRop = rop & 0x00FFFFFF, backRop = (((rop >> 24) & 0xFF) << 16) | (rop & 0xFFFF);
+  if (t.vector) {
+    // Onto a printing page: the source at its own resolution when only the
+    // source and a plain colour take part, else at the device's.
+    const auto& clip = EffectiveClip(dest);
+    bool patternUsed = RopUsesPattern(foreRop) || (mb && RopUsesPattern(backRop));
+    bool plainPattern = p.none || p.solid;
+    std::uint32_t pc = p.none ? 0 : p.color;
+    if (usesSrc && !mb && (!patternUsed || plainPattern)) {
+      int w = blk.w, h = blk.h;
+      VectorImage(t, clip, w, h, dr, [&](size_t i, std::uint32_t dv) {
+        int x = static_cast<int>(i % w), y = static_cast<int>(i / w);
+        size_t k = static_cast<size_t>(flipY ? h - 1 - y : y) * blk.w + (flipX ? w - 1 - x : x);
+        if (!blk.valid[k]) return 0xFF000000u;
+        std::uint32_t sp = blk.px[k];
+        if (transparent && (sp & 0xFFFFFF) == (tkey & 0xFFFFFF)) return 0xFF000000u;
+        return ApplyRop3(foreRop, pc, sp, dv | 0xFF000000u) & 0xFFFFFF;
+      }, dest->st.stretchMode == HALFTONE);
+    } else if (static_cast<long long>(adw) * adh <= 16ll * 1024 * 1024) {
+      VectorImage(t, clip, adw, adh, dr, [&](size_t i, std::uint32_t dv) {
+        int ox = static_cast<int>(i % adw), oy = static_cast<int>(i / adw);
+        int xx = dr.left + ox, yy = dr.top + oy;
+        if (flipX) ox = adw - 1 - ox;
+        if (flipY) oy = adh - 1 - oy;
+        std::uint32_t sp = 0;
+        if (usesSrc) {
+          int sx = static_cast<int>(static_cast<long long>(ox) * sw / adw);
+          int sy = static_cast<int>(static_cast<long long>(oy) * sh / adh);
+          size_t k = static_cast<size_t>(sy) * blk.w + sx;
+          if (sx >= blk.w || sy >= blk.h || !blk.valid[k]) return 0xFF000000u;
+          sp = blk.px[k];
+          if (transparent && (sp & 0xFFFFFF) == (tkey & 0xFFFFFF)) return 0xFF000000u;
+        }
+        std::uint32_t pat = pc;
+        if (!plainPattern) {
+          int py = ((yy - p.orgY) % p.patH + p.patH) % p.patH, px = ((xx - p.orgX) % p.patW + p.patW) % p.patW;
+          pat = p.pat[py * p.patW + px];
+        }
+        DWORD use = foreRop;
+        if (mb) {
+          int mx = xm + (xx - dr.left), my = ym + (yy - dr.top);
+          bool bit = mx >= 0 && my >= 0 && mx < mb->width && my < mb->height &&
+                     (mb->Pixels()[my * (mb->Stride() / 4) + mx] & 0xFFFFFF) != 0;
+          use = bit ? foreRop : backRop;
+        }
+        return ApplyRop3(use, pat, sp, dv | 0xFF000000u) & 0xFFFFFF;
+      }, false);
+    }
+    EndDraw(dest, t, dr);
+    return true;
+  }
   if (usesSrc && (foreRop >> 16) == 0xCC && !mb && !transparent && !flipX && !flipY && sw == adw && sh == adh) {
     // A plain copy: whole rows of the source block.
     for (const RECT& c : EffectiveClip(dest)) {
@@ -1000,7 +1073,13 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   bool hit = false;
   for (const RECT& c : EffectiveClip(hdc))
     if (PtInRect(&c, p)) {
-      t.px[p.y * t.stride + p.x] = v;
+      if (t.vector) {
+        Paint paint;
+        paint.color = v;
+        VectorRects(t, EffectiveClip(hdc), {{p.x, p.y, p.x + 1, p.y + 1}}, paint, R2_COPYPEN);
+      } else {
+        t.px[p.y * t.stride + p.x] = v;
+      }
       hit = true;
       break;
     }
@@ -1012,7 +1091,8 @@ BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color) { return SetPixel(hdc, x, 
 
 COLORREF GetPixel(HDC hdc, int x, int y) {
   Target t;
-  if (!ValidDC(hdc) || hdc->kind == DcKind::Meta || !BeginDraw(hdc, &t)) return CLR_INVALID;
+  // A printing page is not read back.
+  if (!ValidDC(hdc) || hdc->kind == DcKind::Meta || !BeginDraw(hdc, &t) || t.vector) return CLR_INVALID;
   POINT p = ToDevice(hdc, x, y);
   for (const RECT& c : EffectiveClip(hdc))
     if (PtInRect(&c, p)) return ToColor(t.px[p.y * t.stride + p.x]);
@@ -1141,6 +1221,60 @@ BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) { return DrawIconEx(hdc, x, y, 
 
 BOOL GradientFill(HDC hdc, const TRIVERTEX* v, ULONG nv, const void* mesh, ULONG nm, ULONG mode) {
   if (!ValidDC(hdc) || !v || !mesh) return FALSE;
+  if (mode > GRADIENT_FILL_TRIANGLE) return FALSE;
+  Target t;
+  if (!Recording(hdc) && hdc->vector && BeginDraw(hdc, &t) && t.vector) {
+    // A printing page takes the gradients themselves.
+    cairo_t* cr = VectorContext(t, EffectiveClip(hdc));
+    auto rgb = [](COLOR16 c) { return c / 65280.0; };
+    RECT touched{};
+    auto touch = [&](RECT r) {
+      RECT u;
+      UnionRect(&u, &touched, &r);
+      touched = u;
+    };
+    for (ULONG i = 0; i < nm; ++i) {
+      if (mode == GRADIENT_FILL_TRIANGLE) {
+        const auto& tri = static_cast<const GRADIENT_TRIANGLE*>(mesh)[i];
+        if (tri.Vertex1 >= nv || tri.Vertex2 >= nv || tri.Vertex3 >= nv) break;
+        cairo_pattern_t* pat = cairo_pattern_create_mesh();
+        cairo_mesh_pattern_begin_patch(pat);
+        ULONG idx[3] = {tri.Vertex1, tri.Vertex2, tri.Vertex3};
+        for (int k = 0; k < 3; ++k) {
+          POINT d = ToDevice(hdc, v[idx[k]].x, v[idx[k]].y);
+          if (k == 0) cairo_mesh_pattern_move_to(pat, d.x, d.y);
+          else cairo_mesh_pattern_line_to(pat, d.x, d.y);
+          touch({d.x, d.y, d.x + 1, d.y + 1});
+        }
+        for (int k = 0; k < 3; ++k)
+          cairo_mesh_pattern_set_corner_color_rgb(pat, k, rgb(v[idx[k]].Red), rgb(v[idx[k]].Green), rgb(v[idx[k]].Blue));
+        cairo_mesh_pattern_end_patch(pat);
+        cairo_set_source(cr, pat);
+        cairo_paint(cr);
+        cairo_pattern_destroy(pat);
+        continue;
+      }
+      const auto& gr = static_cast<const GRADIENT_RECT*>(mesh)[i];
+      if (gr.UpperLeft >= nv || gr.LowerRight >= nv) break;
+      const TRIVERTEX& a = v[gr.UpperLeft];
+      const TRIVERTEX& b = v[gr.LowerRight];
+      RECT r = ToDeviceRect(hdc, {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+      POINT pa = ToDevice(hdc, a.x, a.y), pb = ToDevice(hdc, b.x, b.y);
+      cairo_pattern_t* pat = mode == GRADIENT_FILL_RECT_H ? cairo_pattern_create_linear(pa.x, 0, pb.x, 0)
+                                                          : cairo_pattern_create_linear(0, pa.y, 0, pb.y);
+      cairo_pattern_add_color_stop_rgb(pat, 0, rgb(a.Red), rgb(a.Green), rgb(a.Blue));
+      cairo_pattern_add_color_stop_rgb(pat, 1, rgb(b.Red), rgb(b.Green), rgb(b.Blue));
+      cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+      cairo_set_source(cr, pat);
+      cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+      cairo_fill(cr);
+      cairo_pattern_destroy(pat);
+      touch(r);
+    }
+    cairo_destroy(cr);
+    EndDraw(hdc, t, touched);
+    return TRUE;
+  }
   if (mode == GRADIENT_FILL_TRIANGLE) {
     // Filled flat with the first vertex colour of each triangle.
     const auto* tri = static_cast<const GRADIENT_TRIANGLE*>(mesh);

@@ -165,11 +165,69 @@ void Touch(RECT& touched, RECT box) {
   touched = u;
 }
 
+// Strokes a path (device pixels) with the pen: covered pixels on a bitmap,
+// a stroke on a printing page.
+void StrokePath(HDC dc, const Target& t, const std::function<void(cairo_t*)>& path, RECT box, const PenInfo& pen,
+                cairo_line_cap_t cap, cairo_line_join_t join, RECT& touched) {
+  Paint p;
+  p.color = pen.color;
+  if (t.vector) {
+    VectorShape(t, EffectiveClip(dc), p, dc->st.rop2, [&](cairo_t* cr) {
+      path(cr);
+      cairo_set_line_width(cr, pen.width);
+      cairo_set_line_cap(cr, cap);
+      cairo_set_line_join(cr, join);
+      cairo_stroke(cr);
+    });
+    Touch(touched, box);
+    return;
+  }
+  auto spans = RasterizePath(path, Visible(dc, box), true, pen.width, CAIRO_FILL_RULE_WINDING, cap, join);
+  FillSpans(t, EffectiveClip(dc), spans, p, dc->st.rop2);
+  if (!spans.empty()) Touch(touched, RegionBox(spans));
+}
+
 // Strokes figures (device points) with the current pen.
 void StrokeFigures(HDC dc, const Target& t, const std::vector<std::vector<POINT>>& figures, bool closed, RECT& touched) {
   PenInfo pen = PenOf(dc);
   if (pen.none) return;
   const auto& clip = EffectiveClip(dc);
+  if (t.vector) {
+    // A page takes the figures as paths; one-pixel pens are one device
+    // pixel wide, their styles counted in device pixels.
+    double unit = pen.cosmetic ? 1 : pen.width;
+    std::vector<double> dashes;
+    for (int v : pen.dashes) dashes.push_back(v * unit);
+    auto stroke = [&](bool dashed) {
+      return [&, dashed](cairo_t* cr) {
+        for (const auto& f : figures) {
+          for (size_t i = 0; i < f.size(); ++i) {
+            if (i == 0) cairo_move_to(cr, f[i].x + 0.5, f[i].y + 0.5);
+            else cairo_line_to(cr, f[i].x + 0.5, f[i].y + 0.5);
+          }
+          if (closed) cairo_close_path(cr);
+        }
+        cairo_set_line_width(cr, pen.cosmetic ? 1.0 : pen.width);
+        cairo_set_line_cap(cr, pen.cosmetic ? CAIRO_LINE_CAP_BUTT : pen.cap);
+        cairo_set_line_join(cr, pen.cosmetic ? CAIRO_LINE_JOIN_MITER : pen.join);
+        if (dashed && !dashes.empty()) cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
+        cairo_stroke(cr);
+      };
+    };
+    if (pen.cosmetic && !dashes.empty() && dc->st.bkMode == OPAQUE)
+      VectorShape(t, clip, ColorPaint(dc->st.bkColor), dc->st.rop2, stroke(false));
+    Paint p;
+    p.color = pen.color;
+    VectorShape(t, clip, p, dc->st.rop2, stroke(true));
+    std::vector<POINT> all;
+    for (const auto& f : figures) all.insert(all.end(), f.begin(), f.end());
+    if (!all.empty()) {
+      RECT box = BoxOf(all);
+      InflateRect(&box, static_cast<int>(pen.width) + 1, static_cast<int>(pen.width) + 1);
+      Touch(touched, box);
+    }
+    return;
+  }
   if (pen.cosmetic) {
     for (const auto& f : figures) {
       DashState dash;
@@ -209,6 +267,15 @@ void FillPath(HDC dc, const Target& t, const std::function<void(cairo_t*)>& path
               cairo_fill_rule_t rule = CAIRO_FILL_RULE_WINDING) {
   Paint p = BrushPaint(dc, dc->st.brush);
   if (p.none) return;
+  if (t.vector) {
+    VectorShape(t, EffectiveClip(dc), p, dc->st.rop2, [&](cairo_t* cr) {
+      path(cr);
+      cairo_set_fill_rule(cr, rule);
+      cairo_fill(cr);
+    });
+    Touch(touched, box);
+    return;
+  }
   auto spans = RasterizePath(path, Visible(dc, box), false, 0, rule);
   FillSpans(t, EffectiveClip(dc), spans, p, dc->st.rop2);
   if (!spans.empty()) Touch(touched, RegionBox(spans));
@@ -283,16 +350,13 @@ bool EllipticFigure(HDC dc, int l, int tp, int r, int b, int xs, int ys, int xe,
     }, rbox, d.touched);
   }
   if (!pen.none) {
-    auto spans = RasterizePath(
+    StrokePath(
+        dc, d.t,
         [&](cairo_t* cr) {
           cairo_translate(cr, 0.5, 0.5);
           figure(cr, false);
         },
-        Visible(dc, rbox), true, pen.width, CAIRO_FILL_RULE_WINDING, pen.cap, pen.join);
-    Paint p;
-    p.color = pen.color;
-    FillSpans(d.t, EffectiveClip(dc), spans, p, dc->st.rop2);
-    if (!spans.empty()) Touch(d.touched, RegionBox(spans));
+        rbox, pen, pen.cap, pen.join, d.touched);
   }
   return true;
 }
@@ -444,6 +508,17 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
     if (pen.dashes.empty()) {
       Paint p;
       p.color = pen.color;
+      if (d.t.vector) {
+        std::vector<RECT> sides{{box.left, box.top, box.right, box.top + 1},
+                                {box.left, box.bottom - 1, box.right, box.bottom},
+                                {box.left, box.top + 1, box.left + 1, box.bottom - 1},
+                                {box.right - 1, box.top + 1, box.right, box.bottom - 1}};
+        if (box.bottom - 1 <= box.top) sides.resize(1);
+        else if (box.right - 1 <= box.left) sides.resize(3);
+        VectorRects(d.t, clip, sides, p, hdc->st.rop2);
+        Touch(d.touched, box);
+        return TRUE;
+      }
       // Each pixel once, so that XOR outlines toggle exactly.
       FillSpan(d.t, clip, box.top, box.left, box.right, p, hdc->st.rop2);
       if (box.bottom - 1 > box.top) FillSpan(d.t, clip, box.bottom - 1, box.left, box.right, p, hdc->st.rop2);
@@ -463,15 +538,13 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
   if (!IsRectEmpty(&in)) FillRectPx(d.t, clip, in, brush, hdc->st.rop2);
   RECT rbox = box;
   InflateRect(&rbox, static_cast<int>(pen.width), static_cast<int>(pen.width));
-  auto spans = RasterizePath(
+  StrokePath(
+      hdc, d.t,
       [&](cairo_t* cr) {
         double o = pen.insideFrame ? pen.width / 2.0 : 0.5;
         cairo_rectangle(cr, box.left + o, box.top + o, box.right - box.left - 2 * o, box.bottom - box.top - 2 * o);
       },
-      Visible(hdc, rbox), true, pen.width, CAIRO_FILL_RULE_WINDING, CAIRO_LINE_CAP_SQUARE, CAIRO_LINE_JOIN_MITER);
-  Paint p;
-  p.color = pen.color;
-  FillSpans(d.t, clip, spans, p, hdc->st.rop2);
+      rbox, pen, CAIRO_LINE_CAP_SQUARE, CAIRO_LINE_JOIN_MITER, d.touched);
   Touch(d.touched, rbox);
   return TRUE;
 }
@@ -510,10 +583,7 @@ BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
   InflateRect(&rbox, static_cast<int>(pen.width) + 1, static_cast<int>(pen.width) + 1);
   FillPath(hdc, d.t, path, rbox, d.touched);
   if (!pen.none) {
-    auto spans = RasterizePath(path, Visible(hdc, rbox), true, pen.width, CAIRO_FILL_RULE_WINDING);
-    Paint p;
-    p.color = pen.color;
-    FillSpans(d.t, EffectiveClip(hdc), spans, p, hdc->st.rop2);
+    StrokePath(hdc, d.t, path, rbox, pen, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_JOIN_ROUND, d.touched);
     Touch(d.touched, rbox);
   }
   return TRUE;
@@ -562,17 +632,15 @@ BOOL PolyBezier(HDC hdc, const POINT* pts, DWORD count) {
   if (pen.none) return TRUE;
   auto dp = DevicePoints(hdc, pts, static_cast<int>(count));
   RECT box = BoxOf(dp);
-  auto spans = RasterizePath(
+  StrokePath(
+      hdc, d.t,
       [&](cairo_t* cr) {
         cairo_move_to(cr, dp[0].x + 0.5, dp[0].y + 0.5);
         for (size_t i = 1; i + 2 < dp.size(); i += 3)
           cairo_curve_to(cr, dp[i].x + 0.5, dp[i].y + 0.5, dp[i + 1].x + 0.5, dp[i + 1].y + 0.5, dp[i + 2].x + 0.5,
                          dp[i + 2].y + 0.5);
       },
-      Visible(hdc, box), true, pen.width, CAIRO_FILL_RULE_WINDING, pen.cap, pen.join);
-  Paint p;
-  p.color = pen.color;
-  FillSpans(d.t, EffectiveClip(hdc), spans, p, hdc->st.rop2);
+      box, pen, pen.cap, pen.join, d.touched);
   Touch(d.touched, box);
   return TRUE;
 }
@@ -629,6 +697,20 @@ BOOL DrawFocusRect(HDC hdc, LPCRECT rc) {
   RECT box = ToDeviceRect(hdc, r);
   if (IsRectEmpty(&box)) return TRUE;
   const auto& clip = EffectiveClip(hdc);
+  if (d.t.vector) {
+    // A dotted frame inverting the page under it.
+    Paint p;
+    p.color = 0xFFFFFF;
+    VectorShape(d.t, clip, p, R2_NOT, [&](cairo_t* cr) {
+      double dash[2] = {1, 1};
+      cairo_rectangle(cr, box.left + 0.5, box.top + 0.5, box.right - box.left - 1, box.bottom - box.top - 1);
+      cairo_set_line_width(cr, 1);
+      cairo_set_dash(cr, dash, 2, 0);
+      cairo_stroke(cr);
+    });
+    d.touched = box;
+    return TRUE;
+  }
   // Every other pixel of the one-pixel frame is inverted; each pixel of
   // the frame is visited once so that drawing twice restores the picture.
   auto inv = [&](int x, int y) {

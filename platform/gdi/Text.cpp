@@ -312,13 +312,18 @@ void Render(HDC dc, const TextFont& tf, const std::vector<Placed>& lines, const 
     FillRectPx(t, clip, *opaque, ColorPaint(opaqueColor), R2_COPYPEN);
     touched = *opaque;
   }
-  cairo_t* cr = cairo_create(t.surface);
+  std::vector<RECT> shown;
   for (const RECT& c : clip) {
     RECT r = c;
     if (clipRect && !IntersectRect(&r, &c, clipRect)) continue;
-    cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    shown.push_back(r);
   }
-  cairo_clip(cr);
+  // A printing page takes the glyphs themselves, so the text stays text.
+  cairo_t* cr = t.vector ? VectorContext(t, shown) : cairo_create(t.surface);
+  if (!t.vector) {
+    for (const RECT& r : shown) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    cairo_clip(cr);
+  }
   COLORREF col = ResolveColor(dc->st.textColor);
   cairo_set_source_rgb(cr, GetRValue(col) / 255.0, GetGValue(col) / 255.0, GetBValue(col) / 255.0);
   double angle = tf.font->lf.lfEscapement / 10.0 * 3.14159265358979323846 / 180.0;
@@ -345,7 +350,7 @@ void Render(HDC dc, const TextFont& tf, const std::vector<Placed>& lines, const 
     touched = u;
   }
   cairo_destroy(cr);
-  cairo_surface_flush(t.surface);
+  if (!t.vector) cairo_surface_flush(t.surface);
   if (clipRect) {
     RECT c;
     IntersectRect(&c, &touched, clipRect);

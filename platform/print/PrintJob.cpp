@@ -1,17 +1,14 @@
-// Printer device contexts and their jobs. The drawing layer draws a page
-// into the DC's bitmap at the printer's resolution; at the end of each page
-// the bitmap becomes one page of a PDF document of the paper's size, placed
-// at the unprintable margins. At the end of the job the document is moved
-// into the PDF printer's folder, written to the requested file, or handed
-// to the print server.
+// Printer device contexts and their jobs. While a page prints, the drawing
+// layer draws on the DC as vectors, text and images straight onto the page
+// of a PDF document of the paper's size, placed at the unprintable margins.
+// At the end of the job the document is moved into the PDF printer's
+// folder, written to the requested file, or handed to the print server.
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <cups/cups.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -58,7 +55,8 @@ PrintDevice* Find(HDC hdc) {
   return it == Devices().end() ? nullptr : it->second.get();
 }
 
-void DiscardDocument(PrintDevice* d) {
+void DiscardDocument(HDC hdc, PrintDevice* d) {
+  GdiSetPrinterOutput(hdc, nullptr);
   if (d->pdf) {
     cairo_surface_destroy(d->pdf);
     d->pdf = nullptr;
@@ -70,57 +68,6 @@ void DiscardDocument(PrintDevice* d) {
   d->temp.clear();
   d->inDoc = d->inPage = false;
   d->pages = 0;
-}
-
-// Fills the page bitmap with paper white.
-void ClearPage(HDC hdc) {
-  HBITMAP bmp = GdiGetDCBitmap(hdc);
-  GdiPixels px;
-  if (!bmp || !GdiGetBitmapPixels(bmp, &px)) return;
-  cairo_surface_t* s = GdiBitmapSurface(bmp);
-  if (s) cairo_surface_flush(s);
-  for (int y = 0; y < px.height; ++y)
-    std::memset(reinterpret_cast<char*>(px.data) + static_cast<size_t>(y) * px.stride, 0xFF,
-                static_cast<size_t>(px.width) * 4);
-  if (s) cairo_surface_mark_dirty(s);
-}
-
-// The smallest rectangle holding every pixel that is not paper white;
-// empty for a blank page.
-RECT InkBox(const GdiPixels& px) {
-  RECT box{px.width, px.height, 0, 0};
-  for (int y = 0; y < px.height; ++y) {
-    const std::uint32_t* row = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const char*>(px.data) +
-                                                                        static_cast<size_t>(y) * px.stride);
-    int x = 0;
-    while (x < px.width && (row[x] & 0xFFFFFF) == 0xFFFFFF) ++x;
-    if (x == px.width) continue;
-    int right = px.width;
-    while ((row[right - 1] & 0xFFFFFF) == 0xFFFFFF) --right;
-    box.left = std::min<LONG>(box.left, x);
-    box.right = std::max<LONG>(box.right, right);
-    box.top = std::min<LONG>(box.top, y);
-    box.bottom = y + 1;
-  }
-  if (box.right <= box.left) return {};
-  return box;
-}
-
-// A copy of part of the page, which the PDF document keeps until it has
-// written it out; the page bitmap itself is drawn on again for the next page.
-cairo_surface_t* CopyPart(const GdiPixels& px, const RECT& r) {
-  int w = r.right - r.left, h = r.bottom - r.top;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return s;
-  cairo_surface_flush(s);
-  unsigned char* dst = cairo_image_surface_get_data(s);
-  int stride = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < h; ++y)
-    std::memcpy(dst + static_cast<size_t>(y) * stride,
-                reinterpret_cast<const char*>(px.data) + static_cast<size_t>(r.top + y) * px.stride + r.left * 4,
-                static_cast<size_t>(w) * 4);
-  cairo_surface_mark_dirty(s);
-  return s;
 }
 
 double ToPoints(int px, int dpi) { return px * 72.0 / dpi; }
@@ -194,7 +141,7 @@ BOOL PrintDeleteDC(HDC hdc) {
     dev = std::move(it->second);
     Devices().erase(it);
   }
-  DiscardDocument(dev.get());
+  DiscardDocument(hdc, dev.get());
   return DeleteDC(hdc);
 }
 
@@ -220,7 +167,7 @@ int StartDoc(HDC hdc, const DOCINFO* info) {
   const TPrintGeometry& g = d->geo;
   d->pdf = cairo_pdf_surface_create(d->temp.c_str(), ToPoints(g.PaperWidth(), g.Dpi), ToPoints(g.PaperHeight(), g.Dpi));
   if (cairo_surface_status(d->pdf) != CAIRO_STATUS_SUCCESS) {
-    DiscardDocument(d);
+    DiscardDocument(hdc, d);
     return SP_ERROR;
   }
   if (!d->title.empty()) cairo_pdf_surface_set_metadata(d->pdf, CAIRO_PDF_METADATA_TITLE, d->title.c_str());
@@ -234,7 +181,14 @@ int StartPage(HDC hdc) {
   std::lock_guard lock(Lock());
   PrintDevice* d = Find(hdc);
   if (!d || !d->inDoc || d->inPage) return SP_ERROR;
-  ClearPage(hdc);
+  // A new page of the document is blank paper: painted white, so that
+  // operations which blend with what is under them (inversions, XOR) find
+  // paper there rather than nothing.
+  cairo_t* cr = cairo_create(d->pdf);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  GdiSetPrinterOutput(hdc, d->pdf);
   d->inPage = true;
   return 1;
 }
@@ -244,30 +198,8 @@ namespace {
 int EndPageLocked(HDC hdc, PrintDevice* d) {
   if (!d || !d->inDoc || !d->inPage) return SP_ERROR;
   d->inPage = false;
-  HBITMAP bmp = GdiGetDCBitmap(hdc);
-  GdiPixels px;
-  if (!bmp || !GdiGetBitmapPixels(bmp, &px)) return SP_ERROR;
-  if (cairo_surface_t* s = GdiBitmapSurface(bmp)) cairo_surface_flush(s);
-  const TPrintGeometry& g = d->geo;
-  RECT ink = InkBox(px);
-  cairo_surface_t* part = nullptr;
-  if (!IsRectEmpty(&ink)) {
-    part = CopyPart(px, ink);
-    cairo_t* cr = cairo_create(d->pdf);
-    cairo_scale(cr, 72.0 / g.Dpi, 72.0 / g.Dpi);
-    cairo_translate(cr, g.OffsetX + ink.left, g.OffsetY + ink.top);
-    cairo_rectangle(cr, 0, 0, ink.right - ink.left, ink.bottom - ink.top);
-    cairo_clip(cr);
-    cairo_set_source_surface(cr, part, 0, 0);
-    // Device pixels stay sharp: no smoothing between them.
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-  }
-  // Released once the page is out, so that the document need not keep a
-  // copy of it.
+  GdiSetPrinterOutput(hdc, nullptr);
   cairo_surface_show_page(d->pdf);
-  if (part) cairo_surface_destroy(part);
   ++d->pages;
   if (cairo_surface_status(d->pdf) != CAIRO_STATUS_SUCCESS) return SP_ERROR;
   return 1;
@@ -305,7 +237,7 @@ int EndDoc(HDC hdc) {
     }
   }
   // A document without pages prints nothing; that is not a failure.
-  DiscardDocument(d);
+  DiscardDocument(hdc, d);
   return ok ? job : SP_ERROR;
 }
 
@@ -313,6 +245,6 @@ int AbortDoc(HDC hdc) {
   std::lock_guard lock(Lock());
   PrintDevice* d = Find(hdc);
   if (!d || !d->inDoc) return SP_ERROR;
-  DiscardDocument(d);
+  DiscardDocument(hdc, d);
   return 1;
 }

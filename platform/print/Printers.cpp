@@ -70,7 +70,25 @@ TStrings* TPrinter::Printers() {
   return FPrinters.get();
 }
 
-TStrings* TPrinter::Fonts() { return FFonts.get(); }
+namespace {
+int AddFontFamily(const LOGFONT* lf, const TEXTMETRIC*, DWORD, LPARAM data) {
+  reinterpret_cast<TStringList*>(data)->Add(lf->lfFaceName);
+  return 1;
+}
+}  // namespace
+
+TStrings* TPrinter::Fonts() {
+  // Documents are written with the machine's own fonts, so every printer
+  // offers the same families: listed once, sorted, without repeats.
+  if (FFonts->Count() == 0) {
+    TStringList names;
+    EnumFontFamiliesEx(Handle(), nullptr, AddFontFamily, reinterpret_cast<LPARAM>(&names), 0);
+    FFonts->SetSorted(true);
+    FFonts->SetDuplicates(dupIgnore);
+    FFonts->AddStrings(&names);
+  }
+  return FFonts.get();
+}
 
 const TPrinterInfo* TPrinter::Selected() {
   LoadPrinters();

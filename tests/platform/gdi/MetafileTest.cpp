@@ -181,4 +181,29 @@ TEST(DeviceCaps, PrinterAndScreen) {
   DeleteDC(screen);
 }
 
+// A printer DC measures and clips over its whole page before it has pixels,
+// and draws onto them like any bitmap once something draws.
+TEST(DeviceCaps, PrinterDCDrawsOnDemand) {
+  HDC p = GdiCreatePrinterDC(2400, 3300, 300, 50, 60);
+  RECT box;
+  EXPECT_EQ(GetClipBox(p, &box), SIMPLEREGION);
+  EXPECT_EQ(box.right, 2400);
+  EXPECT_EQ(box.bottom, 3300);
+  EXPECT_EQ(IntersectClipRect(p, 100, 100, 200, 200), SIMPLEREGION);
+  SIZE ext;
+  EXPECT_TRUE(GetTextExtentPoint32(p, "Total", 5, &ext));
+  EXPECT_GT(ext.cx, 0);
+  EXPECT_EQ(GetPixel(p, 150, 150), RGB(255, 255, 255));
+  RECT all{0, 0, 2400, 3300};
+  FillRect(p, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  GdiPixels px;
+  ASSERT_TRUE(GdiGetBitmapPixels(GdiGetDCBitmap(p), &px));
+  EXPECT_EQ(px.width, 2400);
+  EXPECT_EQ(px.height, 3300);
+  EXPECT_EQ(GetPixel(p, 150, 150), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(p, 99, 150), CLR_INVALID);  // clipped away
+  EXPECT_EQ(px.data[99 * (px.stride / 4) + 99] & 0xFFFFFF, 0xFFFFFFu);
+  DeleteDC(p);
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "gdi/GdiSurface.h"
 #include "print/PrintSystem.h"
@@ -162,9 +164,182 @@ TEST_F(PrintJobTest, EachPageStartsBlank) {
   DrawSample(dc);
   EndPage(dc);
   StartPage(dc);
+  EndPage(dc);
+  ASSERT_GT(EndDoc(dc), 0);
+  if (!HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  GrayPage first = RenderPage(dir / "pages.pdf", 1, 50), second = RenderPage(dir / "pages.pdf", 2, 50);
+  ASSERT_FALSE(first.px.empty());
+  ASSERT_FALSE(second.px.empty());
+  EXPECT_GT(first.Ink(), 0u);
+  EXPECT_EQ(second.Ink(), 0u);
+}
+
+// Outside a page the DC draws into a bitmap of the page, as print previews
+// expect of a printer DC; nothing of it reaches the document.
+TEST_F(PrintJobTest, DrawingOutsideAPageUsesTheBitmap) {
+  HDC dc = PdfDC();
+  DrawSample(dc);
   std::vector<std::uint32_t> px = PagePixels(dc);
-  EXPECT_TRUE(std::all_of(px.begin(), px.end(), [](std::uint32_t p) { return p == 0xFFFFFF; }));
-  AbortDoc(dc);
+  EXPECT_EQ(px.size(), static_cast<size_t>(GetDeviceCaps(dc, HORZRES)) * GetDeviceCaps(dc, VERTRES));
+  EXPECT_NE(std::count(px.begin(), px.end(), 0xFFFFFFu), static_cast<long>(px.size()));
+  ASSERT_GT(Start(dc, "outside"), 0);
+  StartPage(dc);
+  EndPage(dc);
+  DrawSample(dc);  // between pages
+  ASSERT_GT(EndDoc(dc), 0);
+  if (!HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  GrayPage page = RenderPage(dir / "outside.pdf", 1, 50);
+  ASSERT_FALSE(page.px.empty());
+  EXPECT_EQ(page.Ink(), 0u);
+}
+
+// Text stays text, lines and shapes stay paths (crisp at any scale); only
+// the bitmap is an image.
+TEST_F(PrintJobTest, PagesAreVectors) {
+  HDC dc = PdfDC();
+  ASSERT_GT(Start(dc, "vectors"), 0);
+  StartPage(dc);
+  DrawSample(dc);
+  EndPage(dc);
+  ASSERT_GT(EndDoc(dc), 0);
+  fs::path pdf = dir / "vectors.pdf";
+  EXPECT_EQ(CountOf(ReadFile(pdf), "/Subtype /Image"), 1u);
+  if (HaveTool("pdftotext")) {
+    EXPECT_NE(RunCommand("pdftotext '" + pdf.string() + "' -").find("Sample 123"), std::string::npos);
+  }
+  if (!HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  // At the printer's resolution device pixel (x, y) is at the offsets.
+  GrayPage g = RenderPage(pdf, 1, GetDeviceCaps(dc, LOGPIXELSX));
+  ASSERT_FALSE(g.px.empty());
+  int ox = GetDeviceCaps(dc, PHYSICALOFFSETX), oy = GetDeviceCaps(dc, PHYSICALOFFSETY);
+  // The 6-pixel line along y = 300: six dark rows, white paper beside.
+  int dark = 0;
+  for (int y = 280; y < 320; ++y) dark += g.At(800 + ox, y + oy) < 128;
+  EXPECT_EQ(dark, 6);
+  EXPECT_EQ(g.At(800 + ox, 290 + oy), 255);
+  EXPECT_LT(g.At(800 + ox, 300 + oy), 64);
+  // The bitmap fills its rectangle: 64 pixels stretched four times.
+  EXPECT_LT(g.At(228 + ox, 1028 + oy), 128);
+  EXPECT_EQ(g.At(228 + ox, 1160 + oy), 255);
+}
+
+// Raster operations on a page that cannot be read back: over black and
+// white paper they give what they give on a bitmap.
+TEST_F(PrintJobTest, RasterOperationsOnAPage) {
+  HDC dc = PdfDC();
+  ASSERT_GT(Start(dc, "rops"), 0);
+  StartPage(dc);
+  HBITMAP white = GdiCreateSurfaceBitmap(8, 8, RGB(255, 255, 255));
+  HBITMAP black = GdiCreateSurfaceBitmap(8, 8, RGB(0, 0, 0));
+  HDC mem = CreateCompatibleDC(nullptr);
+  struct Case {
+    const char* name;
+    std::function<void(int y)> draw;  // over the band from y to y + 100, x from 0 to 400
+    bool left, right;                 // black afterwards over black (left) and white (right) paper
+  };
+  auto blt = [&](HBITMAP src, DWORD rop) {
+    return [&, src, rop](int y) {
+      SelectObject(mem, src);
+      StretchBlt(dc, 100, y, 200, 100, mem, 0, 0, 8, 8, rop);
+    };
+  };
+  std::vector<Case> cases = {
+      {"nothing", [](int) {}, true, false},
+      {"DSTINVERT", [&](int y) { PatBlt(dc, 100, y, 200, 100, DSTINVERT); }, false, true},
+      {"SRCCOPY black", blt(black, SRCCOPY), true, true},
+      {"SRCCOPY white", blt(white, SRCCOPY), false, false},
+      {"SRCAND white", blt(white, SRCAND), true, false},
+      {"SRCAND black", blt(black, SRCAND), true, true},
+      {"SRCPAINT white", blt(white, SRCPAINT), false, false},
+      {"SRCPAINT black", blt(black, SRCPAINT), true, false},
+      {"SRCINVERT white", blt(white, SRCINVERT), false, true},
+      {"NOTSRCCOPY white", blt(white, NOTSRCCOPY), true, true},
+      {"R2_NOT fill",
+       [&](int y) {
+         int old = SetROP2(dc, R2_NOT);
+         HGDIOBJ op = SelectObject(dc, GetStockObject(NULL_PEN));
+         Rectangle(dc, 100, y, 301, y + 101);
+         SelectObject(dc, op);
+         SetROP2(dc, old);
+       },
+       false, true},
+      {"focus rectangle twice",
+       [&](int y) {
+         RECT r{100, y, 300, y + 100};
+         DrawFocusRect(dc, &r);
+         DrawFocusRect(dc, &r);
+       },
+       true, false},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    int y = 100 + static_cast<int>(i) * 150;
+    RECT paper{0, y, 200, y + 100};
+    FillRect(dc, &paper, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    cases[i].draw(y);
+  }
+  DeleteDC(mem);
+  DeleteObject(white);
+  DeleteObject(black);
+  EndPage(dc);
+  ASSERT_GT(EndDoc(dc), 0);
+  if (!HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  GrayPage g = RenderPage(dir / "rops.pdf", 1, GetDeviceCaps(dc, LOGPIXELSX));
+  ASSERT_FALSE(g.px.empty());
+  int ox = GetDeviceCaps(dc, PHYSICALOFFSETX), oy = GetDeviceCaps(dc, PHYSICALOFFSETY);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    int y = 100 + static_cast<int>(i) * 150 + oy;
+    for (int yy : {y, y + 50, y + 99}) {
+      EXPECT_EQ(g.At(150 + ox, yy) < 128, cases[i].left) << cases[i].name << " at row " << yy - y;
+      EXPECT_EQ(g.At(250 + ox, yy) < 128, cases[i].right) << cases[i].name << " at row " << yy - y;
+    }
+  }
+}
+
+// Clipping, hatched brushes and gradients on a page.
+TEST_F(PrintJobTest, ClipsHatchesAndGradientsOnAPage) {
+  HDC dc = PdfDC();
+  ASSERT_GT(Start(dc, "fills"), 0);
+  StartPage(dc);
+  SaveDC(dc);
+  IntersectClipRect(dc, 100, 100, 200, 200);
+  RECT big{0, 0, 400, 400};
+  FillRect(dc, &big, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  RestoreDC(dc, -1);
+  HBRUSH hatch = CreateHatchBrush(HS_CROSS, RGB(0, 0, 0));
+  SetBkMode(dc, TRANSPARENT);
+  RECT hatched{500, 100, 600, 200};
+  FillRect(dc, &hatched, hatch);
+  DeleteObject(hatch);
+  TRIVERTEX v[2] = {{100, 500, 0, 0, 0, 0}, {501, 600, 0xFF00, 0xFF00, 0xFF00, 0}};
+  GRADIENT_RECT gr{0, 1};
+  EXPECT_TRUE(GradientFill(dc, v, 2, &gr, 1, GRADIENT_FILL_RECT_H));
+  EndPage(dc);
+  ASSERT_GT(EndDoc(dc), 0);
+  if (!HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  GrayPage g = RenderPage(dir / "fills.pdf", 1, GetDeviceCaps(dc, LOGPIXELSX));
+  ASSERT_FALSE(g.px.empty());
+  int ox = GetDeviceCaps(dc, PHYSICALOFFSETX), oy = GetDeviceCaps(dc, PHYSICALOFFSETY);
+  auto at = [&](int x, int y) { return g.At(x + ox, y + oy); };
+  EXPECT_EQ(at(150, 150), 0);
+  EXPECT_EQ(at(99, 150), 255);
+  EXPECT_EQ(at(150, 200), 255);
+  // Hatch lines every eight pixels, paper between them (seen at twice the
+  // resolution: one-pixel columns of a tiled pattern may fall between the
+  // pixels of a rendering at exactly the device's resolution).
+  GrayPage fine = RenderPage(dir / "fills.pdf", 1, 2 * GetDeviceCaps(dc, LOGPIXELSX), 1000 + 2 * ox, 300 + 2 * oy, 200, 1);
+  ASSERT_EQ(fine.px.size(), 200u);
+  int dark = 0, paper = 0;
+  for (int x = 0; x < 200; ++x) {
+    dark += fine.At(x, 0) < 128;
+    paper += fine.At(x, 0) > 100;
+  }
+  EXPECT_GT(dark, 12);
+  EXPECT_GT(paper, 100);
+  // The gradient runs from black to white.
+  EXPECT_LT(at(105, 550), 16);
+  EXPECT_NEAR(at(300, 550), 128, 12);
+  EXPECT_GT(at(495, 550), 240);
+  EXPECT_EQ(at(300, 610), 255);
 }
 
 // A page recorded in a metafile with the printer as reference device and
@@ -190,12 +365,6 @@ TEST_F(PrintJobTest, RecordedPageReplaysLikeDirectDrawing) {
   EXPECT_TRUE(PlayEnhMetaFile(replayed, emf, &dest));
   DeleteEnhMetaFile(emf);
 
-  std::vector<std::uint32_t> a = PagePixels(direct), b = PagePixels(replayed);
-  ASSERT_EQ(a.size(), b.size());
-  size_t differing = 0;
-  for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
-  EXPECT_EQ(differing, 0u);
-  EXPECT_NE(std::count(a.begin(), a.end(), 0xFFFFFFu), static_cast<long>(a.size()));  // something was drawn
   EndPage(direct);
   EndPage(replayed);
   ASSERT_GT(EndDoc(direct), 0);
@@ -207,6 +376,14 @@ TEST_F(PrintJobTest, RecordedPageReplaysLikeDirectDrawing) {
   std::string r2 = RunCommand("pdftoppm -r 50 -gray '" + (dir / "replayed.pdf").string() + "'");
   ASSERT_FALSE(r1.empty());
   EXPECT_TRUE(r1 == r2);
+  // At the printer's resolution too, with something on the page.
+  GrayPage a = RenderPage(dir / "direct.pdf", 1, 300), b = RenderPage(dir / "replayed.pdf", 1, 300);
+  ASSERT_FALSE(a.px.empty());
+  EXPECT_GT(a.Ink(), 0u);
+  ASSERT_EQ(a.px.size(), b.px.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < a.px.size(); ++i) differing += a.px[i] != b.px[i];
+  EXPECT_EQ(differing, 0u);
 }
 
 }  // namespace

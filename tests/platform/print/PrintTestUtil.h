@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,6 +83,44 @@ inline std::string RunCommand(const std::string& cmd) {
   while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
   pclose(f);
   return out;
+}
+
+// A page of a PDF rendered in grey levels (0 black .. 255 white).
+struct GrayPage {
+  int width = 0, height = 0;
+  std::vector<unsigned char> px;
+  int At(int x, int y) const { return px[static_cast<size_t>(y) * width + x]; }
+  // Pixels darker than paper white.
+  size_t Ink() const { return static_cast<size_t>(std::count_if(px.begin(), px.end(), [](unsigned char v) { return v < 250; })); }
+};
+
+// Renders page `page` (from 1) at `dpi` with pdftoppm, all of it or the
+// `width` x `height` pixels from (x, y); empty when that fails.
+inline GrayPage RenderPage(const fs::path& pdf, int page, int dpi, int x = 0, int y = 0, int width = 0, int height = 0) {
+  GrayPage g;
+  std::string crop = width > 0 ? " -x " + std::to_string(x) + " -y " + std::to_string(y) + " -W " +
+                                     std::to_string(width) + " -H " + std::to_string(height)
+                               : std::string();
+  std::string out = RunCommand("pdftoppm -gray -r " + std::to_string(dpi) + crop + " -f " + std::to_string(page) +
+                               " -l " + std::to_string(page) + " '" + pdf.string() + "'");
+  // Binary grey map: "P5", width, height, maximum, one whitespace, pixels.
+  std::istringstream in(out);
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> g.width >> g.height >> maxval;
+  if (magic != "P5" || g.width <= 0 || g.height <= 0 || maxval != 255) return {};
+  in.get();
+  size_t n = static_cast<size_t>(g.width) * g.height;
+  std::string data = out.substr(static_cast<size_t>(in.tellg()));
+  if (data.size() < n) return {};
+  g.px.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
+  return g;
+}
+
+inline size_t CountOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
 }
 
 }  // namespace printtest

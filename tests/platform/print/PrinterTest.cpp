@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include "print/Printers.h"
 #include "PrintTestUtil.h"
@@ -94,11 +95,37 @@ TEST_F(PrinterTest, PrintsThreePagesToPdf) {
 
   if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
   std::string text = RunCommand("pdftotext -layout '" + pdf.string() + "' -");
-  if (text.find_first_not_of(" \n\f") == std::string::npos)
-    GTEST_SKIP() << "the drawing layer draws printer pages as pixels: no text layer in the PDF";
   for (int page = 1; page <= 3; ++page)
     EXPECT_NE(text.find("Sales report page " + std::to_string(page)), std::string::npos);
   EXPECT_NE(text.find("Dish 10"), std::string::npos);
+}
+
+// Previews and reports measure on printer DCs all the time: that must not
+// cost a page of pixels (35 MB at 300 dpi).
+TEST_F(PrinterTest, MeasuringAllocatesNoPage) {
+  size_t before = mallinfo2().uordblks;
+  {
+    TPrinter p;
+    TCanvas* c = p.Canvas();
+    c->Font()->SetName("Arial");
+    c->Font()->SetSize(12);
+    EXPECT_GT(c->TextWidth("Braised pork with rice"), 0);
+    EXPECT_GT(c->TextHeight("Ag"), 0);
+    EXPECT_GT(c->ClipRect().right, 2000);
+    size_t during = mallinfo2().uordblks;
+    EXPECT_LT(during > before ? during - before : 0, 8u << 20);
+  }
+}
+
+TEST_F(PrinterTest, FontsListTheInstalledFamilies) {
+  TPrinter p;
+  TStrings* fonts = p.Fonts();
+  ASSERT_GT(fonts->Count(), 3);
+  // The usual Windows names map to installed families and are offered too.
+  EXPECT_GE(fonts->IndexOf("Arial"), 0);
+  EXPECT_GE(fonts->IndexOf("宋体"), 0);
+  for (int i = 1; i < fonts->Count(); ++i) EXPECT_NE(fonts->Strings(i - 1), fonts->Strings(i));
+  EXPECT_EQ(p.Fonts()->Count(), fonts->Count());
 }
 
 TEST_F(PrinterTest, JobStateErrors) {

@@ -1,0 +1,667 @@
+#include "UDinDB.h"
+
+#include <memory>
+
+#include "UPublicFunc.h"
+#include "db/JetSql.h"
+#include "rtl/SysUtils.h"
+
+TDinDB* DinDB = nullptr;
+
+QUILLA_PUBLISHED(TDinDB,
+  Field("ADOMainC", &Self::ADOMainC),
+  Field("asOrderInfo", &Self::asOrderInfo), Field("dsOrderInfo", &Self::dsOrderInfo),
+  Field("asOrderListFind", &Self::asOrderListFind), Field("dsOrderListFind", &Self::dsOrderListFind),
+  Field("asOthOrderInfo", &Self::asOthOrderInfo), Field("dsOthOrderInfo", &Self::dsOthOrderInfo),
+  Field("asOthOrderListFind", &Self::asOthOrderListFind), Field("dsOthOrderListFind", &Self::dsOthOrderListFind),
+  Field("asOthOrderTable", &Self::asOthOrderTable), Field("dsOthOrderTable", &Self::dsOthOrderTable),
+  Field("asOthOrderListSet", &Self::asOthOrderListSet), Field("dsOthOrderListSet", &Self::dsOthOrderListSet),
+  Field("asOthOrderInfoGD", &Self::asOthOrderInfoGD), Field("dsOthOrderInfoGD", &Self::dsOthOrderInfoGD),
+  Field("asMenuType", &Self::asMenuType), Field("dsMenuType", &Self::dsMenuType),
+  Field("asMenu", &Self::asMenu), Field("dsMenu", &Self::dsMenu),
+  Field("asMenuList", &Self::asMenuList), Field("dsMenuList", &Self::dsMenuList),
+  Field("asMenuListAll", &Self::asMenuListAll), Field("dsMenuListAll", &Self::dsMenuListAll),
+  Field("asTypeMenuList", &Self::asTypeMenuList), Field("dsTypeMenuList", &Self::dsTypeMenuList),
+  Field("asSetMenu", &Self::asSetMenu), Field("dsSetMenu", &Self::dsSetMenu),
+  Field("asSetMenuList", &Self::asSetMenuList), Field("dsSetMenuList", &Self::dsSetMenuList),
+  Field("asSetMenuListAll", &Self::asSetMenuListAll), Field("dsSetMenuListAll", &Self::dsSetMenuListAll),
+  Field("asAdditional", &Self::asAdditional), Field("dsAdditional", &Self::dsAdditional),
+  Field("asAdditionalSysSet", &Self::asAdditionalSysSet), Field("dsAdditionalSysSet", &Self::dsAdditionalSysSet),
+  Field("asDiscountSysSet", &Self::asDiscountSysSet), Field("dsDiscountSysSet", &Self::dsDiscountSysSet),
+  Field("asExitOrderSysSet", &Self::asExitOrderSysSet), Field("dsExitOrderSysSet", &Self::dsExitOrderSysSet),
+  Field("asMenuSysSet", &Self::asMenuSysSet), Field("dsMenuSysSet", &Self::dsMenuSysSet),
+  Field("asEmployee", &Self::asEmployee), Field("dsEmployee", &Self::dsEmployee),
+  Field("asEmployeeSysSet", &Self::asEmployeeSysSet), Field("dsEmployeeSysSet", &Self::dsEmployeeSysSet),
+  Field("asOPEMPSysSet", &Self::asOPEMPSysSet), Field("dsOPEMPSysSet", &Self::dsOPEMPSysSet),
+  Field("asPriceStandardSysSet", &Self::asPriceStandardSysSet), Field("dsPriceStandardSysSet", &Self::dsPriceStandardSysSet),
+  Field("asTableInfo", &Self::asTableInfo), Field("dsTableInfo", &Self::dsTableInfo),
+  Field("asMemberInfo", &Self::asMemberInfo), Field("dsMemberInfo", &Self::dsMemberInfo),
+  Field("asMemInfoType", &Self::asMemInfoType), Field("dsMemInfoType", &Self::dsMemInfoType),
+  Field("asMemberRec", &Self::asMemberRec), Field("dsMemberRec", &Self::dsMemberRec),
+  Field("asShiftInfo", &Self::asShiftInfo), Field("dsShiftInfo", &Self::dsShiftInfo),
+  Field("asShiftInfoFind", &Self::asShiftInfoFind), Field("dsShiftInfoFind", &Self::dsShiftInfoFind),
+  Field("asSysConfigure", &Self::asSysConfigure), Field("dsSysConfigure", &Self::dsSysConfigure),
+  Field("asFTCPPrinter", &Self::asFTCPPrinter), Field("dsFTCPPrinter", &Self::dsFTCPPrinter),
+  Field("asBTCPPrinter", &Self::asBTCPPrinter), Field("dsBTCPPrinter", &Self::dsBTCPPrinter)
+,
+  Method("DataModuleCreate", &Self::DataModuleCreate))
+
+namespace {
+
+const char* const MomentFormat = "yyyy-MM-dd HH:mm:ss";
+
+String Moment(TDateTime When) { return FormatDateTime(MomentFormat, When); }
+
+}  // namespace
+
+TDinDB::TDinDB(TComponent* AOwner) : TDataModule(AOwner) {
+  DinDB = this;
+  try {
+    InitFromResource();
+  } catch (...) {
+    if (DinDB == this) DinDB = nullptr;
+    throw;
+  }
+}
+
+TDinDB::~TDinDB() {
+  DoDestroy();
+  if (DinDB == this) DinDB = nullptr;
+}
+
+String TDinDB::ConnectionStringFor(const String& DatabaseFile) {
+  const std::pair<const char*, String> items[] = {
+      {"Provider", "Microsoft.Jet.OLEDB.4.0"},
+      {"User ID", "Admin"},
+      {"Data Source", DatabaseFile},
+      {"Mode", "Share Deny Read|Share Deny Write"},
+      {"Extended Properties", "\"\""},
+      {"Jet OLEDB:System database", "\"\""},
+      {"Jet OLEDB:Registry Path", "\"\""},
+      {"Jet OLEDB:Database Password", "PLUMAV_837204"},
+      {"Jet OLEDB:Engine Type", "5"},
+      {"Jet OLEDB:Database Locking Mode", "0"},
+      {"Jet OLEDB:Global Partial Bulk Ops", "2"},
+      {"Jet OLEDB:Global Bulk Transactions", "1"},
+      {"Jet OLEDB:New Database Password", "\"\""},
+      {"Jet OLEDB:Create System Database", "False"},
+      {"Jet OLEDB:Encrypt Database", "False"},
+      {"Jet OLEDB:Don't Copy Locale on Compact", "False"},
+      {"Jet OLEDB:Compact Without Replica Repair", "False"},
+      {"Jet OLEDB:SFP", "False"},
+  };
+  String text;
+  for (const auto& [key, value] : items) {
+    if (!text.empty()) text += ';';
+    text += String(key) + "=" + value;
+  }
+  return text;
+}
+
+void TDinDB::DataModuleCreate(TObject*) {
+  ADOMainC->Close();
+  DBFileName = "ZTHVKCDB";
+  ADOMainC->SetConnectionString(ConnectionStringFor(ProgramFolder() + "DataBase\\" + DBFileName + ".dat"));
+  ADOMainC->Mode = cmShareExclusive;
+  ADOMainC->KeepConnection = false;
+  ADOMainC->LoginPrompt = false;
+  ADOMainC->CursorLocation = clUseClient;
+  ADOMainC->ConnectOptions = coConnectUnspecified;
+  ADOMainC->IsolationLevel = ilCursorStability;
+  ADOMainC->Provider = "Microsoft.Jet.OLEDB.4.0";
+  ADOMainC->Open();
+  OrderListSQL =
+      " select  AreaID, Discount, EMPID,EMPName, ExitNum, HurryTick, HurryTime, IsOrder, IsSetMenu, IsUp, MenuID, "
+      "MenuMemo, MenuName, MenuNum,  ((MenuNum+ExitNum)*Price)*Discount as ARTotal,  MenuState, MenuState2, "
+      "MenuUnit, OrderID, OrderTime, OtherNum, OtherPrice, PieceNO, Price, PrintTick, PrintTime, SequenceID, "
+      "SortID, SubTableName6, TableName6, TypeID, TypeName,SysID  from OrderList ";
+  asFTCPPrinter->Close();
+  asFTCPPrinter->SQL()->SetText("select * from PrinterInfo where IFType = -3 and  PrinterOption='前台' and SysID= " +
+                                String("7"));
+  asBTCPPrinter->Close();
+  asBTCPPrinter->SQL()->SetText("select * from PrinterInfo where IFType = -3 and  PrinterOption='后厨' and SysID= " +
+                                String("7"));
+  LoadSysConfigure();
+}
+
+// ---------------------------------------------------------------------------
+// Settings and printers.
+
+void TDinDB::LoadSysConfigure() {
+  asSysConfigure->Close();
+  asSysConfigure->Open();
+  auto b = [this](const char* name) { return asSysConfigure->FieldByName(name)->AsBoolean(); };
+  auto i = [this](const char* name) { return asSysConfigure->FieldByName(name)->AsInteger(); };
+  auto s = [this](const char* name) { return asSysConfigure->FieldByName(name)->AsString(); };
+  auto m = [this](const char* name) { return asSysConfigure->FieldByName(name)->AsCurrency(); };
+  TSysConfigure_CY c;
+  c.IsICMember = b("IsICMember");
+  c.ReaderIF = i("ReaderIF");
+  c.ReaderType = s("ReaderType");
+  c.MemberPaySum = b("MemberPaySum");
+  c.PaySumCoef = i("PaySumCoef");
+  c.AllowInput = b("AllowInput");
+  c.AllowNameFind = b("AllowNameFind");
+  c.MemberDiscount = m("MemberDiscount");
+  c.BirthdayPrompt = b("BirthdayPrompt");
+  c.PromptDay = i("PromptDay");
+  c.ShowBirthPrompt = b("ShowBirthPrompt");
+  c.StartupDiscount = b("StartupDiscount");
+  c.Discount = m("Discount");
+  c.StartupCusShow = b("StartupCusShow");
+  c.CusShowDev = i("CusShowDev");
+  c.TableState3To0 = b("TableState3To0");
+  c.TableState3To0Time = i("TableState3To0Time");
+  c.StartupClientHH = b("StartupClientHH");
+  c.ClientHHTypeID = i("ClientHHTypeID");
+  c.ClientHHTypeName = s("ClientHHTypeName");
+  c.AutoTruncInt = b("AutoTruncInt");
+  c.AutodRound = b("AutodRound");
+  c.AutoBackupDB = b("AutoBackupDB");
+  c.AutoBackupTime = i("AutoBackupTime");
+  c.UpBackupTime = s("UpBackupTime");
+  c.FreewillDiscount = b("FreewillDiscount");
+  c.StartupFrontPrinter = b("StartupFrontPrinter");
+  c.PrinterIF = s("PrinterIF");
+  c.RepTitle1 = s("RepTitle1");
+  c.RepTitle2 = s("RepTitle2");
+  c.RepTail1 = s("RepTail1");
+  c.RepTail2 = s("RepTail2");
+  c.RepSize = i("RepSize");
+  c.AutoCutPaper = b("AutoCutPaper");
+  c.CheckoutPrint = b("CheckoutPrint");
+  c.PrintNum = i("PrintNum");
+  c.AutoOpenMoneyBox = b("AutoOpenMoneyBox");
+  c.SoundPromptCheckout = b("SoundPromptCheckout");
+  c.StartupCookroomSys = b("StartupCookroomSys");
+  c.StartupCookroomPrinter = b("StartupCookroomPrinter");
+  c.PrinterIFCookroom = s("PrinterIFCookroom");
+  c.RepTitleCookroom = s("RepTitleCookroom");
+  c.RepSizeCookroom = i("RepSizeCookroom");
+  c.AutoCutPaperCookroom = b("AutoCutPaperCookroom");
+  c.PrintNumCookroom = i("PrintNumCookroom");
+  c.AutoAccount = b("AutoAccount");
+  c.AutoAccountTime = s("AutoAccountTime");
+  SetSysConfigure(c);
+  asSysConfigure->Close();
+  LoadPrinterInfo();
+}
+
+namespace {
+
+// The first row of an open printer query; an empty query gives zeros and
+// empty texts (its fields read as null).
+TPrinterInfo ReadPrinterRow(TADOQuery* q) {
+  auto f = [q](const char* name) { return q->FieldByName(name); };
+  TPrinterInfo p;
+  p.IFType = f("IFType")->AsInteger();
+  p.IFString = f("IFString")->AsString();
+  p.PortID = static_cast<short>(f("PortID")->AsInteger());
+  p.PrinterName = f("PrinterName")->AsString();
+  p.PrinterType = f("PrinterType")->AsString();
+  p.PrinterOption = f("PrinterOption")->AsString();
+  p.AreaID = f("AreaID")->AsInteger();
+  p.SysID = f("SysID")->AsInteger();
+  p.RepSize = f("RepSize")->AsInteger();
+  p.HostName = f("HostName")->AsString();
+  p.HostIP = f("HostIP")->AsString();
+  p.HostPortID = static_cast<short>(f("HostPortID")->AsInteger());
+  return p;
+}
+
+}  // namespace
+
+void TDinDB::LoadPrinterInfo() {
+  asFTCPPrinter->Open();
+  SetFrontPrinterInfo(ReadPrinterRow(asFTCPPrinter));
+  asFTCPPrinter->Close();
+  asBTCPPrinter->Open();
+  SetCookroomPrinterInfo(ReadPrinterRow(asBTCPPrinter));
+  asBTCPPrinter->Close();
+}
+
+// ---------------------------------------------------------------------------
+// Helpers.
+
+TADOQuery* TDinDB::TempQuery(const String& Sql) {
+  auto* q = new TADOQuery(nullptr);
+  q->SetConnection(ADOMainC);
+  q->SQL()->SetText(Sql);
+  return q;
+}
+
+void TDinDB::Reopen(TADOQuery* DataSet, const String& Sql) {
+  DataSet->Close();
+  DataSet->SQL()->SetText(Sql);
+  DataSet->Open();
+}
+
+// ---------------------------------------------------------------------------
+// The order store.
+
+String TDinDB::OrderIDAt(TDateTime Moment) { return OrderIDPrefix + FormatDateTime(OrderIDTimeFormat, Moment); }
+
+bool TDinDB::DeleteOrder(const String& OrderID) {
+  const String id = SqlQuoted(OrderID);
+  ADOMainC->Execute("Delete  From OrderInfo where OrderID = " + id);
+  ADOMainC->Execute("Delete  From OrderList  where OrderID = " + id);
+  ADOMainC->Execute("Delete  From OrderListSet  where OrderID = " + id);
+  ADOMainC->Execute("Delete  From OrderTable where OrderID = " + id);
+  return true;
+}
+
+bool TDinDB::DeleteOrderLine() {
+  TADOQuery* lines = asOthOrderListFind;
+  if (!lines->Active() || lines->IsEmpty()) return false;
+  if (lines->FieldByName("TypeID")->AsInteger() == 0)
+    DeleteSetMenuParts(lines->FieldByName("TableName6")->AsString(), lines->FieldByName("OrderID")->AsString(),
+                       lines->FieldByName("SortID")->AsInteger(), lines->FieldByName("SubTableName6")->AsString());
+  lines->Delete();
+  return true;
+}
+
+bool TDinDB::DeleteSetMenuParts(const String& TableName, const String& OrderID, int SortID,
+                                const String& SubTableName) {
+  std::unique_ptr<TADOQuery> q(TempQuery(" Select * from OrderListSet Where  OrderID=" + SqlQuoted(OrderID) +
+                                         " and TableName6 =" + SqlQuoted(TableName) + " and SubTableName6 =" +
+                                         SqlQuoted(SubTableName) + " and SortID =" + std::to_string(SortID)));
+  q->Open();
+  q->First();
+  while (!q->IsEmpty()) q->Delete();
+  q->Close();
+  return true;
+}
+
+bool TDinDB::SetLineMemo(const String& Memo, bool AllLines) {
+  TADOQuery* lines = asOthOrderListFind;
+  if (!lines->Active() || lines->IsEmpty()) return false;
+  auto setOne = [&] {
+    lines->Edit();
+    lines->FieldByName("MenuMemo")->SetAsString(Memo);
+    lines->Post();
+  };
+  if (AllLines) {
+    const TBookmark here = lines->GetBookmark();
+    lines->DisableControls();
+    lines->First();
+    while (!lines->Eof()) {
+      setOne();
+      lines->Next();
+    }
+    lines->GotoBookmark(here);
+    lines->EnableControls();
+  } else {
+    setOne();
+  }
+  return true;
+}
+
+bool TDinDB::OpenTableOrderLines(const String& TableName, const String& OrderID) {
+  Reopen(asOthOrderListFind, OrderListSQL + " where  TableName6 = " + SqlQuoted(TableName) +
+                                 " and OrderID =" + SqlQuoted(OrderID) + " Order by SortID ");
+  return true;
+}
+
+bool TDinDB::AddOrderLine(const String& TableName, const String& OrderID, const TOrderMenuXHV& Menu,
+                          const String& SubTableName) {
+  int sortId = 1;
+  {
+    std::unique_ptr<TADOQuery> q(TempQuery("select Max(SortID) as IDcount from OrderList  where  OrderID = " +
+                                           SqlQuoted(OrderID) + " and TableName6 =" + SqlQuoted(TableName)));
+    q->Open();
+    sortId = q->FieldByName("IDcount")->AsInteger() + 1;
+  }
+  TADOQuery* lines = asOthOrderListFind;
+  if (!lines->Active()) Reopen(lines, OrderListSQL + " where  OrderID = " + SqlQuoted(OrderID));
+  auto f = [lines](const char* name) { return lines->FieldByName(name); };
+  lines->Insert();
+  f("AreaID")->SetAsInteger(0);
+  f("OrderID")->SetAsString(OrderID);
+  f("TableName6")->SetAsString(TableName);
+  f("SubTableName6")->SetAsString(SubTableName);
+  f("SortID")->SetAsInteger(sortId);
+  f("SequenceID")->SetAsInteger(0);
+  f("TypeID")->SetAsInteger(Menu.TypeID);
+  f("TypeName")->SetAsString(Menu.TypeName);
+  f("MenuName")->SetAsString(Menu.MenuName);
+  f("IsSetMenu")->SetAsBoolean(Menu.TypeID == 0);
+  f("MenuID")->SetAsString(Menu.MenuID);
+  f("MenuNum")->SetAsFloat(Menu.MenuNum);
+  f("ExitNum")->SetAsFloat(0);
+  f("MenuUnit")->SetAsString(Menu.MenuUnit);
+  f("Price")->SetAsCurrency(Menu.Price);
+  f("OtherPrice")->SetAsCurrency(Menu.OtherPrice);
+  f("OtherNum")->SetAsInteger(Menu.OtherNum);
+  f("OrderTime")->SetAsString(Moment(Now()));
+  f("MenuState")->SetAsString(Menu.MenuState);
+  f("MenuState2")->SetAsInteger(0);
+  f("IsOrder")->SetAsBoolean(false);
+  f("Discount")->SetAsFloat(1);
+  f("HurryTick")->SetAsInteger(0);
+  f("IsUp")->SetAsBoolean(false);
+  f("PrintTick")->SetAsInteger(0);
+  f("MenuMemo")->SetAsString(Menu.MenuMemo);
+  f("EMPID")->SetAsString(Menu.EMPID);
+  f("EMPName")->SetAsString(Menu.EMPName);
+  f("SysID")->SetAsInteger(7);
+  lines->Post();
+  if (Menu.TypeID == 0)
+    ExpandSetMenu(TableName, OrderID, Menu.MenuName, Menu.MenuID, sortId, SubTableName, 0);
+  OpenTableOrderLines(TableName, OrderID);
+  lines->Last();
+  return true;
+}
+
+bool TDinDB::ExpandSetMenu(const String& TableName, const String& OrderID, const String& SetMenuName,
+                           const String& SetMenuID, int SortID, const String& SubTableName, int SequenceID) {
+  TADOQuery* parts = asOthOrderListSet;
+  parts->Close();
+  parts->Open();
+  std::unique_ptr<TADOQuery> q(TempQuery(
+      " select b.MenuID as BMenuID,b.Number as BNumber,  b.SetMenuID as BSetMenuID , b.Unit1 as BUnit1,  "
+      "c.MenuName30 as CMenuName30 from SetMenuList as b, Menu as c where   b.MenuID = c.MenuID and b.SetMenuID=" +
+      SqlQuoted(SetMenuID)));
+  q->Open();
+  int count = 1;
+  for (q->First(); !q->Eof(); q->Next(), ++count) {
+    auto f = [parts](const char* name) { return parts->FieldByName(name); };
+    parts->Insert();
+    f("AreaID")->SetAsInteger(0);
+    f("OrderID")->SetAsString(OrderID);
+    f("TableName6")->SetAsString(TableName);
+    f("SubTableName6")->SetAsString(SubTableName);
+    f("SortID")->SetAsInteger(SortID);
+    f("SubSortID")->SetAsInteger(count);
+    f("SequenceID")->SetAsInteger(SequenceID);
+    f("SetMenuID")->SetAsString(SetMenuID);
+    f("SetMenuName30")->SetAsString(SetMenuName);
+    f("MenuID")->SetAsString(q->FieldByName("BMenuID")->AsString());
+    f("MenuName30")->SetAsString(q->FieldByName("CMenuName30")->AsString());
+    f("Unit1")->SetAsString(q->FieldByName("BUnit1")->AsString());
+    f("Number")->SetAsFloat(q->FieldByName("BNumber")->AsFloat());
+    f("SysID")->SetAsInteger(7);
+    parts->Post();
+  }
+  q->Close();
+  parts->Close();
+  return true;
+}
+
+bool TDinDB::NewOrderInfo(const String& TableName, int SequenceID, const Currency& LowPrice,
+                          const Currency& SumTotal, int Tables, const String& OrderState, const String& Remark,
+                          int Guests, int MasterAddress, int SlaveAddress, const String& EMPID, TDateTime Moment) {
+  const String orderId = OrderIDAt(Moment);
+  TADOQuery* head = asOthOrderInfo;
+  Reopen(head, "select * from OrderInfo where OrderID=" + SqlQuoted(orderId));
+  if (!head->IsEmpty()) head->Delete();
+  String empName;
+  GetEmpName(EMPID, empName);
+  auto f = [head](const char* name) { return head->FieldByName(name); };
+  head->Insert();
+  f("AreaID")->SetAsInteger(0);
+  f("OrderID")->SetAsString(orderId);
+  f("TableName6")->SetAsString(TableName);
+  f("SequenceID")->SetAsInteger(SequenceID);
+  f("EMPID")->SetAsString(EMPID);
+  f("EMPName")->SetAsString(empName);
+  f("SlaveAddress")->SetAsInteger(SlaveAddress);
+  f("MasterAddress")->SetAsInteger(MasterAddress);
+  f("BeginDatetime")->SetAsString(::Moment(Moment));
+  f("CustomHumans")->SetAsInteger(Guests);
+  f("MemoInfo")->SetAsString(Remark);
+  f("OrderState")->SetAsString(OrderState);
+  f("Discount")->SetAsFloat(1);
+  f("Tables")->SetAsInteger(Tables);
+  f("SumTotal")->SetAsCurrency(SumTotal);
+  f("LowPrice")->SetAsCurrency(LowPrice);
+  f("IsBook")->SetAsBoolean(false);
+  f("SysID")->SetAsInteger(7);
+  head->Post();
+  NewOrderTable(TableName, SequenceID, TableName, orderId);
+  return true;
+}
+
+bool TDinDB::NewOrderTable(const String& TableName, int SequenceID, const String& SubTableName,
+                           const String& OrderID) {
+  TADOQuery* link = asOthOrderTable;
+  Reopen(link, "select * from OrderTable where OrderID=" + SqlQuoted(OrderID) + " and TableName6 = " +
+                   SqlQuoted(TableName) + " and SubTableName6 =" + SqlQuoted(SubTableName));
+  if (!link->IsEmpty()) link->Delete();
+  link->Insert();
+  link->FieldByName("AreaID")->SetAsInteger(0);
+  link->FieldByName("OrderID")->SetAsString(OrderID);
+  link->FieldByName("TableName6")->SetAsString(TableName);
+  link->FieldByName("SubTableName6")->SetAsString(SubTableName);
+  link->FieldByName("SequenceID")->SetAsInteger(SequenceID);
+  link->FieldByName("SysID")->SetAsInteger(7);
+  link->Post();
+  return true;
+}
+
+String TDinDB::GetEmpName(const String& EMPID, String& EMPName) {
+  std::unique_ptr<TADOQuery> q(
+      TempQuery(" Select EMPName From Employee Where EMPID = " + SqlQuoted(EMPID) + " order by AutoSortID asc"));
+  q->Open();
+  EMPName = q->IsEmpty() ? EMPID : q->FieldByName("EMPName")->AsString();
+  return EMPName;
+}
+
+void TDinDB::SumOrder(const String& TableName, const String& OrderID, TSumOrderXHV& Sum) {
+  Currency total;
+  {
+    std::unique_ptr<TADOQuery> q(TempQuery(
+        " select Sum(((MenuNum+ExitNum)*Price)*Discount) as SumARTotal ,    Sum(MenuNum+ExitNum) as MenuNumTotal  "
+        "from OrderList where MenuNum > 0 and TableName6 = " +
+        SqlQuoted(TableName) + " and OrderID =" + SqlQuoted(OrderID)));
+    q->Open();
+    total = q->FieldByName("SumARTotal")->AsCurrency();
+    Sum.Count = static_cast<float>(q->FieldByName("MenuNumTotal")->AsFloat());
+    Sum.CountText = FormatFloat("0.00", static_cast<long double>(Sum.Count));
+  }
+  Currency lowPrice;
+  {
+    std::unique_ptr<TADOQuery> q(TempQuery("select LowPrice  from OrderInfo where TableName6 = " +
+                                           SqlQuoted(TableName) + " and OrderID =" + SqlQuoted(OrderID)));
+    q->Open();
+    lowPrice = q->FieldByName("LowPrice")->AsCurrency();
+  }
+  Sum.SumTotal = lowPrice > total - lowPrice ? lowPrice : total - lowPrice;
+}
+
+bool TDinDB::OpenOrderInfo(const String& TableName, const String& OrderID) {
+  Reopen(asOthOrderInfo, " select * from OrderInfo  where  TableName6 = " + SqlQuoted(TableName) +
+                             " and OrderID =" + SqlQuoted(OrderID));
+  return !asOthOrderInfo->IsEmpty();
+}
+
+bool TDinDB::IsOrderInfoOpen() const { return asOthOrderInfo->Active() && !asOthOrderInfo->IsEmpty(); }
+
+bool TDinDB::HasOrderLines() const { return asOthOrderListFind->Active() && !asOthOrderListFind->IsEmpty(); }
+
+bool TDinDB::WriteCheckout(const TOrderCheckOutXHV& c) {
+  if (!IsOrderInfoOpen()) return false;
+  TADOQuery* head = asOthOrderInfo;
+  auto f = [head](const char* name) { return head->FieldByName(name); };
+  // The cash that stays in the drawer: what was tendered in cash less the
+  // change handed back.
+  const Currency cash = (c.IsUnionCheckout ? c.CashIncome : c.CusPayment) - c.OddChange;
+  const String now = Moment(Now());
+  head->Edit();
+  f("OrderState")->SetAsString(c.OrderState);
+  f("SumTotal")->SetAsCurrency(c.SumTotal);
+  f("COEMPID")->SetAsString(c.COEMPID);
+  f("COEMPName")->SetAsString(c.COEMPName);
+  f("MemberCode")->SetAsString(c.MemberCode);
+  f("MemberName")->SetAsString(c.MemberName);
+  f("IsMemberOrder")->SetAsBoolean(c.IsMemberOrder);
+  f("MemberDiscount")->SetAsCurrency(c.MemberDiscount);
+  f("IsDiscount")->SetAsBoolean(c.IsDiscount);
+  f("Discount")->SetAsFloat(c.Discount);
+  f("IsPreferential")->SetAsBoolean(c.IsPreferential);
+  f("PreferentialPrice")->SetAsCurrency(c.PreferentialPrice);
+  f("TotalPreferential")->SetAsCurrency(c.TotalPreferential);
+  f("AR")->SetAsCurrency(c.AR);
+  f("PaidUpM")->SetAsCurrency(c.PaidUpM);
+  f("CusPayment")->SetAsCurrency(c.CusPayment);
+  f("OddChange")->SetAsCurrency(c.OddChange);
+  f("IsUnionCheckout")->SetAsBoolean(c.IsUnionCheckout);
+  f("CashIncome")->SetAsCurrency(cash);
+  f("TokenIncome")->SetAsCurrency(c.TokenIncome);
+  f("CreditCardIncome")->SetAsCurrency(c.CreditCardIncome);
+  f("CreditCardID")->SetAsString(c.CreditCardID);
+  f("MemberCardInCome")->SetAsCurrency(c.MemberCardInCome);
+  f("EndDatetime")->SetAsString(now);
+  if (c.PrintOrder) f("PrintOrder")->SetAsString(now);
+  if (c.MakeInvoice) f("MakeInvoice")->SetAsString(now);
+  if (c.AppendCheckout) f("AppendCheckout")->SetAsString(now);
+  f("StartupDiscount")->SetAsBoolean(c.StartupDiscount);
+  f("AllDiscount")->SetAsCurrency(c.AllDiscount);
+  head->Post();
+
+  if (c.IsMemberOrder && SysConfigure.MemberPaySum && c.OrderState == OrderStatePaid) {
+    TMemberSum sum;
+    sum.MemberCode = c.MemberCode;
+    // One point per PaySumCoef whole yuan; a coefficient below 1 earns no
+    // points, the amount still counts as the member's consumption.
+    sum.Points = SysConfigure.PaySumCoef >= 1 ? static_cast<int>(c.PaidUpM.Trunc() / SysConfigure.PaySumCoef) : 0;
+    sum.PaidUpM = c.PaidUpM;
+    AddMemberPoints(sum);
+  }
+  return true;
+}
+
+bool TDinDB::AddMemberPoints(const TMemberSum& MemberSum) {
+  std::unique_ptr<TADOQuery> q(
+      TempQuery(" Select * from MemberInfo Where  MemberCode = " + SqlQuoted(MemberSum.MemberCode)));
+  q->Open();
+  if (q->RecordCount() != 1) return false;
+  q->Edit();
+  q->FieldByName("CurPaySum")->SetAsInteger(q->FieldByName("CurPaySum")->AsInteger() + MemberSum.Points);
+  q->FieldByName("ConsumeSum")->SetAsCurrency(q->FieldByName("ConsumeSum")->AsCurrency() + MemberSum.PaidUpM);
+  q->Post();
+  return true;
+}
+
+void TDinDB::RefreshHeldOrders() {
+  asOthOrderInfoGD->Close();
+  asOthOrderInfoGD->Open();
+}
+
+void TDinDB::SetOrderSetsActive(bool Active) {
+  for (TADOQuery* ds : {asOthOrderInfo, asOthOrderListFind, asOthOrderTable, asOthOrderListSet}) {
+    ds->Close();
+    if (Active) ds->Open();
+  }
+}
+
+void TDinDB::SetMenuSetsActive(bool Active) {
+  for (TADOQuery* ds : {asSetMenu, asSetMenuList, asMenuType, asMenu, asMenuList, asTypeMenuList}) {
+    ds->Close();
+    ds->SetActive(Active);
+  }
+}
+
+void TDinDB::SetMenuListsActive(bool Active) {
+  for (TADOQuery* ds : {asMenuType, asMenu, asMenuList, asTypeMenuList}) {
+    ds->Close();
+    ds->SetActive(Active);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Order searches.
+
+bool TDinDB::FindOrders(const String& Sql) {
+  Reopen(asOrderInfo, Sql);
+  return !asOrderInfo->IsEmpty();
+}
+
+bool TDinDB::FindOrdersByEndTimeAndState(const String& State, TDateTime From, TDateTime To) {
+  return FindOrders(" select * from OrderInfo  where  EndDatetime>=" + SqlQuoted(Moment(From)) +
+                    " and EndDatetime<=" + SqlQuoted(Moment(To)) + " and OrderState=" + SqlQuoted(State) +
+                    " Order by OrderID ");
+}
+
+bool TDinDB::FindOrdersByEndTime(TDateTime From, TDateTime To) {
+  return FindOrders(" select * from OrderInfo  where   EndDatetime>=" + SqlQuoted(Moment(From)) +
+                    " and EndDatetime<=" + SqlQuoted(Moment(To)) + " Order by OrderID ");
+}
+
+bool TDinDB::FindOrderByIDAndState(const String& OrderID, const String& State) {
+  return FindOrders(" select * from OrderInfo  where OrderID =" + SqlQuoted(OrderID) +
+                    " and OrderState=" + SqlQuoted(State) + " Order by OrderID ");
+}
+
+bool TDinDB::FindOrderByID(const String& OrderID) {
+  return FindOrders(" select * from OrderInfo  where  OrderID =" + SqlQuoted(OrderID) + " Order by OrderID ");
+}
+
+bool TDinDB::FindOrdersByTable(const String& TableName) {
+  return FindOrders(" select * from OrderInfo  where  TableName6 =" + SqlQuoted(TableName) + " Order by OrderID ");
+}
+
+bool TDinDB::FindMemberOrdersByEndTime(TDateTime From, TDateTime To) {
+  return FindOrders(" select * from OrderInfo  where  IsMemberOrder = true  and EndDatetime>=" +
+                    SqlQuoted(Moment(From)) + " and EndDatetime<=" + SqlQuoted(Moment(To)) + " Order by OrderID ");
+}
+
+bool TDinDB::FindMemberOrderByID(const String& OrderID) {
+  // Booleans are stored as 1 and 0, so "= 1" picks the member orders.
+  return FindOrders(" select * from OrderInfo  where IsMemberOrder = 1 and OrderID =" + SqlQuoted(OrderID) +
+                    " Order by OrderID ");
+}
+
+bool TDinDB::OpenOrderLines(const String& OrderID) {
+  Reopen(asOrderListFind, OrderListSQL + " where OrderID = " + SqlQuoted(OrderID) + " Order by SortID ");
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Members.
+
+bool TDinDB::FindMembers(const String& Text) {
+  if (Text.empty()) return false;
+  const String text = Trim(Text);
+  const String head = "select * from MemberInfo where  UserState = " + SqlQuoted("使用") +
+                      " and ValidDate >= " + SqlQuoted(FormatDateTime("yyyy-mm-dd", Date()));
+  for (const char* column : {" and  MemberCode like ", " and  MemberName like ", " and  MobilePhone like "}) {
+    Reopen(asMemberInfo, head + column + SqlLikePattern(text));
+    if (!asMemberInfo->IsEmpty()) return true;
+  }
+  return false;
+}
+
+Currency TDinDB::GetStoreMoney(const String& MemberCode) {
+  if (MemberCode.empty()) return Currency();
+  Reopen(asMemberInfo, "select * from MemberInfo where  MemberCode = " + SqlQuoted(Trim(MemberCode)));
+  const Currency money = asMemberInfo->IsEmpty() ? Currency() : asMemberInfo->FieldByName("StoreMoney")->AsCurrency();
+  asMemberInfo->Close();
+  return money;
+}
+
+void TDinDB::GetMemberBaseInfo(const String& MemberCode, TMemberBaseInfo& Info) {
+  Info = TMemberBaseInfo();
+  if (MemberCode.empty()) return;
+  std::unique_ptr<TADOQuery> q(
+      TempQuery("select * from MemberInfo where  MemberCode = " + SqlQuoted(Trim(MemberCode))));
+  q->Open();
+  if (q->IsEmpty()) return;
+  Info.MemberCode = q->FieldByName("MemberCode")->AsString();
+  Info.MemberName = q->FieldByName("MemberName")->AsString();
+  Info.MemTypeID = q->FieldByName("MemTypeID")->AsString();
+  Info.MemTypeName = q->FieldByName("MemTypeName")->AsString();
+}
+
+bool TDinDB::SetStoreMoney(const String& MemberCode, const Currency& Amount) {
+  if (MemberCode.empty()) return false;
+  Reopen(asMemberInfo, "select * from MemberInfo where  MemberCode = " + SqlQuoted(Trim(MemberCode)));
+  bool updated = false;
+  if (!asMemberInfo->IsEmpty()) {
+    asMemberInfo->Edit();
+    asMemberInfo->FieldByName("StoreMoney")->SetAsCurrency(Amount);
+    asMemberInfo->Post();
+    updated = true;
+  }
+  asMemberInfo->Close();
+  return updated;
+}

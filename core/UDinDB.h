@@ -1,0 +1,166 @@
+// The database module: the one connection, the datasets the windows bind
+// to, the in-memory settings row and printer rows, and the order and member
+// operations on the database.
+#pragma once
+
+#include "USharedRecords.h"
+#include "classes/DataModule.h"
+#include "db/ADODB.h"
+#include "rtl/DateUtils.h"
+
+class TDinDB : public TDataModule {
+  QUILLA_CLASS(TDinDB, TDataModule)
+ public:
+  // Reads the module's form file, then opens the connection on
+  // <program folder>DataBase/ZTHVKCDB.dat and loads the settings; a database
+  // that cannot be opened raises out of the constructor.
+  explicit TDinDB(TComponent* AOwner);
+  ~TDinDB() override;
+
+  TADOConnection* ADOMainC = nullptr;
+  TADOQuery* asOrderInfo = nullptr;
+  TADOQuery* asOrderListFind = nullptr;
+  TADOQuery* asOthOrderInfo = nullptr;
+  TADOQuery* asOthOrderListFind = nullptr;
+  TADOQuery* asOthOrderTable = nullptr;
+  TADOQuery* asOthOrderListSet = nullptr;
+  TADOQuery* asOthOrderInfoGD = nullptr;
+  TADOQuery* asMenuType = nullptr;
+  TADOQuery* asMenu = nullptr;
+  TADOQuery* asMenuList = nullptr;
+  TADOQuery* asMenuListAll = nullptr;
+  TADOQuery* asTypeMenuList = nullptr;
+  TADOQuery* asSetMenu = nullptr;
+  TADOQuery* asSetMenuList = nullptr;
+  TADOQuery* asSetMenuListAll = nullptr;
+  TADOQuery* asAdditional = nullptr;
+  TADOQuery* asAdditionalSysSet = nullptr;
+  TADOQuery* asDiscountSysSet = nullptr;
+  TADOQuery* asExitOrderSysSet = nullptr;
+  TADOQuery* asMenuSysSet = nullptr;
+  TADOQuery* asEmployee = nullptr;
+  TADOQuery* asEmployeeSysSet = nullptr;
+  TADOQuery* asOPEMPSysSet = nullptr;
+  TADOQuery* asPriceStandardSysSet = nullptr;
+  TADOQuery* asTableInfo = nullptr;
+  TADOQuery* asMemberInfo = nullptr;
+  TADOQuery* asMemInfoType = nullptr;
+  TADOQuery* asMemberRec = nullptr;
+  TADOQuery* asShiftInfo = nullptr;
+  TADOQuery* asShiftInfoFind = nullptr;
+  TADOQuery* asSysConfigure = nullptr;
+  TADOQuery* asFTCPPrinter = nullptr;
+  TADOQuery* asBTCPPrinter = nullptr;
+  TDataSource* dsOrderInfo = nullptr;
+  TDataSource* dsOrderListFind = nullptr;
+  TDataSource* dsOthOrderInfo = nullptr;
+  TDataSource* dsOthOrderListFind = nullptr;
+  TDataSource* dsOthOrderTable = nullptr;
+  TDataSource* dsOthOrderListSet = nullptr;
+  TDataSource* dsOthOrderInfoGD = nullptr;
+  TDataSource* dsMenuType = nullptr;
+  TDataSource* dsMenu = nullptr;
+  TDataSource* dsMenuList = nullptr;
+  TDataSource* dsMenuListAll = nullptr;
+  TDataSource* dsTypeMenuList = nullptr;
+  TDataSource* dsSetMenu = nullptr;
+  TDataSource* dsSetMenuList = nullptr;
+  TDataSource* dsSetMenuListAll = nullptr;
+  TDataSource* dsAdditional = nullptr;
+  TDataSource* dsAdditionalSysSet = nullptr;
+  TDataSource* dsDiscountSysSet = nullptr;
+  TDataSource* dsExitOrderSysSet = nullptr;
+  TDataSource* dsMenuSysSet = nullptr;
+  TDataSource* dsEmployee = nullptr;
+  TDataSource* dsEmployeeSysSet = nullptr;
+  TDataSource* dsOPEMPSysSet = nullptr;
+  TDataSource* dsPriceStandardSysSet = nullptr;
+  TDataSource* dsTableInfo = nullptr;
+  TDataSource* dsMemberInfo = nullptr;
+  TDataSource* dsMemInfoType = nullptr;
+  TDataSource* dsMemberRec = nullptr;
+  TDataSource* dsShiftInfo = nullptr;
+  TDataSource* dsShiftInfoFind = nullptr;
+  TDataSource* dsSysConfigure = nullptr;
+  TDataSource* dsFTCPPrinter = nullptr;
+  TDataSource* dsBTCPPrinter = nullptr;
+
+  // The database file's base name and the select of order lines that the
+  // line operations extend with their where and order clauses.
+  String DBFileName;
+  String OrderListSQL;
+
+  TSysConfigure_CY SysConfigure;
+  TPrinterInfo FrontPrinterInfo;
+  TPrinterInfo CookroomPrinterInfo;
+
+  void DataModuleCreate(TObject* Sender);
+
+  // The connection string the module opens its database with.
+  static String ConnectionStringFor(const String& DatabaseFile);
+
+  // --- settings and printers -----------------------------------------------
+  void LoadSysConfigure();
+  void SetSysConfigure(const TSysConfigure_CY& Value) { SysConfigure = Value; }
+  void LoadPrinterInfo();
+  void SetFrontPrinterInfo(const TPrinterInfo& Value) { FrontPrinterInfo = Value; }
+  void SetCookroomPrinterInfo(const TPrinterInfo& Value) { CookroomPrinterInfo = Value; }
+
+  // --- the order store --------------------------------------------------------
+  // The id of an order opened at `Moment`: "KC" + "yyMMddHHmmss".
+  static String OrderIDAt(TDateTime Moment);
+  bool DeleteOrder(const String& OrderID);
+  // Deletes the current line of asOthOrderListFind, with its set-menu parts.
+  bool DeleteOrderLine();
+  bool DeleteSetMenuParts(const String& TableName, const String& OrderID, int SortID, const String& SubTableName);
+  bool SetLineMemo(const String& Memo, bool AllLines);
+  bool OpenTableOrderLines(const String& TableName, const String& OrderID);
+  bool AddOrderLine(const String& TableName, const String& OrderID, const TOrderMenuXHV& Menu,
+                    const String& SubTableName);
+  bool ExpandSetMenu(const String& TableName, const String& OrderID, const String& SetMenuName,
+                     const String& SetMenuID, int SortID, const String& SubTableName, int SequenceID);
+  bool NewOrderInfo(const String& TableName, int SequenceID, const Currency& LowPrice, const Currency& SumTotal,
+                    int Tables, const String& OrderState, const String& Remark, int Guests, int MasterAddress,
+                    int SlaveAddress, const String& EMPID, TDateTime Moment);
+  bool NewOrderTable(const String& TableName, int SequenceID, const String& SubTableName, const String& OrderID);
+  // The operator's name, or the id itself when there is no such operator.
+  String GetEmpName(const String& EMPID, String& EMPName);
+  void SumOrder(const String& TableName, const String& OrderID, TSumOrderXHV& Sum);
+  bool OpenOrderInfo(const String& TableName, const String& OrderID);
+  bool IsOrderInfoOpen() const;
+  bool HasOrderLines() const;
+  // Settles the open head of asOthOrderInfo and credits the member's points.
+  bool WriteCheckout(const TOrderCheckOutXHV& Checkout);
+  bool AddMemberPoints(const TMemberSum& MemberSum);
+  void RefreshHeldOrders();
+  void SetOrderSetsActive(bool Active);
+  void SetMenuSetsActive(bool Active);
+  void SetMenuListsActive(bool Active);
+
+  // --- order searches (on asOrderInfo; true when a row was found) -----------
+  bool FindOrdersByEndTimeAndState(const String& State, TDateTime From, TDateTime To);
+  bool FindOrdersByEndTime(TDateTime From, TDateTime To);
+  bool FindOrderByIDAndState(const String& OrderID, const String& State);
+  bool FindOrderByID(const String& OrderID);
+  bool FindOrdersByTable(const String& TableName);
+  bool FindMemberOrdersByEndTime(TDateTime From, TDateTime To);
+  bool FindMemberOrderByID(const String& OrderID);
+  bool OpenOrderLines(const String& OrderID);
+
+  // --- members ---------------------------------------------------------------
+  // Members in use and still valid whose code, else name, else mobile
+  // number contains the text; asMemberInfo is left open on the result.
+  bool FindMembers(const String& Text);
+  Currency GetStoreMoney(const String& MemberCode);
+  void GetMemberBaseInfo(const String& MemberCode, TMemberBaseInfo& Info);
+  bool SetStoreMoney(const String& MemberCode, const Currency& Amount);
+
+ private:
+  // A query on the connection, owned by the caller for one operation.
+  TADOQuery* TempQuery(const String& Sql);
+  void Reopen(TADOQuery* DataSet, const String& Sql);
+  bool FindOrders(const String& Sql);
+};
+
+// The module, created at start-up after the system module.
+extern TDinDB* DinDB;

@@ -1,0 +1,66 @@
+#include "UPublicFunc.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "rtl/IniFiles.h"
+#include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
+#include "shell/SysInfo.h"
+
+namespace {
+String& FolderOverride() {
+  static String folder;
+  return folder;
+}
+}  // namespace
+
+String ProgramFolder() {
+  if (!FolderOverride().empty()) return FolderOverride();
+  return ExtractFilePath(ParamStr(0));
+}
+
+void SetProgramFolder(const String& Folder) {
+  String f = Folder;
+  if (!f.empty() && f.back() != '/') f += '/';
+  FolderOverride() = f;
+}
+
+bool CopyFileByStream(const String& Source, const String& Target) {
+  // The streams close themselves on the way out, also when one raises.
+  TFileStream source(Source, fmOpenRead | fmShareDenyNone);
+  TFileStream target(Target, fmCreate);
+  const std::int64_t size = source.Size();
+  if (size > 0) target.CopyFrom(&source, size);
+  return true;
+}
+
+std::int64_t RoundHalfUp(double x) {
+  double whole = 0;
+  const double frac = std::modf(x, &whole);
+  auto result = static_cast<std::int64_t>(whole);
+  if (frac >= 0.5) ++result;
+  return result;
+}
+
+String GetWindowsDir() {
+  std::vector<char> buffer(261, '\0');
+  const UINT n = GetWindowsDirectory(buffer.data(), static_cast<UINT>(buffer.size()));
+  return String(buffer.data(), n < buffer.size() ? n : 0);
+}
+
+void ReadHVOption(const String& Folder, THVOption& Option) {
+  const String file = Folder + "DataBase/ZTConF.ini";
+  if (!FileExists(file)) return;
+  // The file is GBK, as the installer writes it.
+  TMemIniFile ini(file, TEncoding::GBK);
+  Option.Version = ini.ReadString("ZTV", "ZTHVV", "1.0.0.0");
+  Option.LanguageID = ini.ReadString("ZTOption", "LanguageID", "CN");
+  Option.ShopID = ini.ReadString("ZTOption", "ShopID", "999");
+  Option.FrontID = ini.ReadString("ZTOption", "FrontID", "01");
+  Option.SIPOrName = ini.ReadString("ZTOption", "SIPOrName", "127.0.0.1");
+  Option.DBName = ini.ReadString("ZTOption", "DBName", "ZTHVDB");
+  Option.DBUserName = ini.ReadString("ZTOption", "DBUserName", "sa");
+  Option.DBUserPWD = ini.ReadString("ZTOption", "DBUserPWD", "");
+}

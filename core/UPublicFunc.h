@@ -1,0 +1,31 @@
+// Small routines used across the program: the program folder, copying a
+// file, whole-yuan rounding, the Windows folder and the options file.
+#pragma once
+
+#include <cstdint>
+
+#include "USharedRecords.h"
+#include "rtl/System.h"
+
+// The folder of the program file, with its trailing '/': every data file
+// (DataBase/, Backup/, Helps/, EventLog/, LibaryDir/) lies below it.
+String ProgramFolder();
+// Points ProgramFolder at another folder ("" restores the program file's);
+// an installation laid out elsewhere, as the tests use.
+void SetProgramFolder(const String& Folder);
+
+// Copies the whole of `Source` over `Target` (created or emptied). A file
+// that cannot be opened raises EFOpenError / EFCreateError; both files are
+// closed in every case.
+bool CopyFileByStream(const String& Source, const String& Target);
+
+// The integer part of x, plus 1 when the fractional part is 0.5 or more.
+// The fraction of a negative x is negative, so -2.5 gives -2 and -2.7 -2.
+std::int64_t RoundHalfUp(double x);
+
+// The Windows folder of the platform layer.
+String GetWindowsDir();
+
+// Reads `<Folder>DataBase/ZTConF.ini` into `Option` with the keys' defaults;
+// a missing file leaves `Option` as it was.
+void ReadHVOption(const String& Folder, THVOption& Option);

@@ -1,0 +1,357 @@
+// The order store: lines, set menus, sums, checkout and member points, on a
+// copy of the built working database.
+#include "CoreTestSupport.h"
+
+namespace {
+
+const String Table = "快餐收银";
+
+TOrderMenuXHV Dish(const String& id, const String& name, double price, float num = 1, WORD type = 1) {
+  TOrderMenuXHV m;
+  m.TableName = Table;
+  m.EMPID = "Admin";
+  m.EMPName = "超级用户";
+  m.TypeID = type;
+  m.TypeName = type == 0 ? "套餐" : "热菜";
+  m.MenuID = id;
+  m.MenuName = name;
+  m.MenuNum = num;
+  m.Price = Currency(price);
+  m.MenuUnit = "份";
+  m.MenuState = "即起";
+  return m;
+}
+
+class OrderStoreTest : public CoreTest {
+ protected:
+  // Opens a new counter order at a fixed moment; answers its id.
+  String NewOrder(int second = 0, const Currency& lowPrice = Currency()) {
+    const TDateTime at = EncodeDateTime(2026, 3, 14, 12, 30, second, 0);
+    EXPECT_TRUE(Db->NewOrderInfo(Table, 0, lowPrice, Currency(), 1, OrderStateOpen, "", 2, 0, 0, "Admin", at));
+    return TDinDB::OrderIDAt(at);
+  }
+  void Add(const String& order, const TOrderMenuXHV& m) { ASSERT_TRUE(Db->AddOrderLine(Table, order, m, Table)); }
+  std::vector<int> SortIDs(const String& order) {
+    std::vector<int> ids;
+    auto q = Query("select SortID from OrderList where OrderID = '" + order + "' order by SortID");
+    for (q->First(); !q->Eof(); q->Next()) ids.push_back(q->Fields()->Fields(0)->AsInteger());
+    return ids;
+  }
+  TOrderCheckOutXHV Checkout(const String& order, const String& state, double due) {
+    TOrderCheckOutXHV c;
+    c.TableName6 = Table;
+    c.OrderID = order;
+    c.OrderState = state;
+    c.SumTotal = c.AR = c.PaidUpM = Currency(due);
+    c.COEMPID = "Admin";
+    c.COEMPName = "超级用户";
+    c.MemberCode = WalkInMemberCode;
+    c.MemberName = WalkInMemberName;
+    c.MemberDiscount = Currency(1.0);
+    c.AllDiscount = Currency(1.0);
+    return c;
+  }
+};
+
+TEST_F(OrderStoreTest, NewOrderWritesHeadAndTableLink) {
+  const String order = NewOrder();
+  EXPECT_EQ(order, "KC260314123000");
+  auto head = Query("select * from OrderInfo where OrderID = '" + order + "'");
+  ASSERT_EQ(head->RecordCount(), 1);
+  EXPECT_EQ(head->FieldByName("EMPName")->AsString(), "超级用户");
+  EXPECT_EQ(head->FieldByName("BeginDatetime")->AsString(), "2026-03-14 12:30:00");
+  EXPECT_EQ(head->FieldByName("OrderState")->AsString(), "消费");
+  EXPECT_EQ(head->FieldByName("CustomHumans")->AsInteger(), 2);
+  EXPECT_EQ(head->FieldByName("SysID")->AsInteger(), 7);
+  EXPECT_EQ(Count("OrderTable", "OrderID = '" + order + "' and SubTableName6 = '快餐收银'"), 1);
+  EXPECT_TRUE(Db->IsOrderInfoOpen());
+  // Opening the same moment again replaces the head instead of failing.
+  NewOrder();
+  EXPECT_EQ(Count("OrderInfo", "OrderID = '" + order + "'"), 1);
+  EXPECT_EQ(Count("OrderTable", "OrderID = '" + order + "'"), 1);
+
+  String name;
+  EXPECT_EQ(Db->GetEmpName("nobody", name), "nobody");
+  EXPECT_EQ(name, "nobody");
+}
+
+TEST_F(OrderStoreTest, SortIdsContinueAfterTheHighestLine) {
+  const String order = NewOrder();
+  Add(order, Dish("01001", "鱼香肉丝盖饭", 17.5));
+  EXPECT_EQ(SortIDs(order), std::vector<int>({1}));
+  // The dataset is left on the new line.
+  EXPECT_EQ(Db->asOthOrderListFind->FieldByName("SortID")->AsInteger(), 1);
+  Add(order, Dish("01002", "宫保鸡丁盖饭", 16.5));
+  Add(order, Dish("01003", "青椒肉丝盖饭", 15.5));
+  ASSERT_TRUE(Db->asOthOrderListFind->Locate("SortID", 2, {}));
+  EXPECT_TRUE(Db->DeleteOrderLine());
+  Add(order, Dish("01004", "西红柿鸡蛋盖饭", 14.5));
+  EXPECT_EQ(SortIDs(order), std::vector<int>({1, 3, 4}));
+  EXPECT_EQ(Db->asOthOrderListFind->FieldByName("SortID")->AsInteger(), 4);
+
+  auto line = Query("select * from OrderList where OrderID = '" + order + "' and SortID = 4");
+  EXPECT_EQ(line->FieldByName("MenuName")->AsString(), "西红柿鸡蛋盖饭");
+  EXPECT_EQ(line->FieldByName("Price")->AsCurrency(), Currency(14.5));
+  EXPECT_EQ(line->FieldByName("Discount")->AsFloat(), 1.0);
+  EXPECT_EQ(line->FieldByName("MenuState")->AsString(), "即起");
+  EXPECT_FALSE(line->FieldByName("IsSetMenu")->AsBoolean());
+  EXPECT_EQ(line->FieldByName("OrderTime")->AsString().size(), 19u);
+}
+
+TEST_F(OrderStoreTest, DeleteOrderLineWithoutLinesIsRefused) {
+  Db->asOthOrderListFind->Close();
+  EXPECT_FALSE(Db->DeleteOrderLine());
+  EXPECT_FALSE(Db->SetLineMemo("x", true));
+  Db->OpenTableOrderLines(Table, "KC000000000000");
+  EXPECT_FALSE(Db->HasOrderLines());
+  EXPECT_FALSE(Db->DeleteOrderLine());
+}
+
+TEST_F(OrderStoreTest, SetMenuLinesExpandAndDeleteOnlyTheirParts) {
+  const String order = NewOrder();
+  Add(order, Dish("TC001", "超值午餐", 25, 1, 0));
+  Add(order, Dish("01001", "鱼香肉丝盖饭", 17.5));
+  Add(order, Dish("TC002", "汉堡套餐", 28, 1, 0));
+  // Another order with the same set menu at the same sort id.
+  const String other = NewOrder(1);
+  Add(other, Dish("TC001", "超值午餐", 25, 1, 0));
+
+  auto parts = Query("select * from OrderListSet where OrderID = '" + order + "' and SortID = 1 order by SubSortID");
+  ASSERT_EQ(parts->RecordCount(), 3);
+  EXPECT_EQ(parts->FieldByName("SetMenuName30")->AsString(), "超值午餐");
+  EXPECT_EQ(parts->FieldByName("MenuName30")->AsString(), "鱼香肉丝盖饭");
+  EXPECT_EQ(parts->FieldByName("SubSortID")->AsInteger(), 1);
+  parts->Last();
+  EXPECT_EQ(parts->FieldByName("SubSortID")->AsInteger(), 3);
+  EXPECT_EQ(Count("OrderListSet", "OrderID = '" + order + "' and SortID = 3"), 3);
+  auto line = Query("select IsSetMenu from OrderList where OrderID = '" + order + "' and SortID = 1");
+  EXPECT_TRUE(line->Fields()->Fields(0)->AsBoolean());
+
+  Db->OpenTableOrderLines(Table, order);
+  ASSERT_TRUE(Db->asOthOrderListFind->Locate("SortID", 1, {}));
+  EXPECT_TRUE(Db->DeleteOrderLine());
+  EXPECT_EQ(Count("OrderListSet", "OrderID = '" + order + "' and SortID = 1"), 0);
+  EXPECT_EQ(Count("OrderListSet", "OrderID = '" + order + "' and SortID = 3"), 3);
+  EXPECT_EQ(Count("OrderListSet", "OrderID = '" + other + "'"), 3);
+  EXPECT_EQ(SortIDs(order), std::vector<int>({2, 3}));
+}
+
+TEST_F(OrderStoreTest, SumCountsOnlyPositiveQuantities) {
+  const String order = NewOrder();
+  Add(order, Dish("01001", "鱼香肉丝盖饭", 12.5, 2));
+  Add(order, Dish("01002", "宫保鸡丁盖饭", 8, 1));
+  Add(order, Dish("01003", "青椒肉丝盖饭", 8, -1));
+  TSumOrderXHV sum;
+  Db->SumOrder(Table, order, sum);
+  EXPECT_EQ(sum.SumTotal, Currency(33.0));
+  EXPECT_FLOAT_EQ(sum.Count, 3.0f);
+  EXPECT_EQ(sum.CountText, "3.00");
+
+  // A returned quantity (ExitNum) and a line discount count in the amount.
+  Db->ADOMainC->Execute("update OrderList set ExitNum = -1, Discount = 0.5 where OrderID = '" + order +
+                        "' and SortID = 1");
+  Db->SumOrder(Table, order, sum);
+  EXPECT_EQ(sum.SumTotal, Currency(14.25));
+  EXPECT_FLOAT_EQ(sum.Count, 2.0f);
+
+  // An order without lines sums to zero.
+  Db->SumOrder(Table, "KC000000000000", sum);
+  EXPECT_EQ(sum.SumTotal, Currency());
+  EXPECT_EQ(sum.CountText, "0.00");
+}
+
+TEST_F(OrderStoreTest, SumAppliesTheLowPriceRule) {
+  const String order = NewOrder(0, Currency(50.0));
+  Add(order, Dish("01001", "鱼香肉丝盖饭", 30, 1));
+  TSumOrderXHV sum;
+  Db->SumOrder(Table, order, sum);
+  EXPECT_EQ(sum.SumTotal, Currency(50.0));  // 50 > 30 - 50
+  Add(order, Dish("01002", "宫保鸡丁盖饭", 100, 1));
+  Db->SumOrder(Table, order, sum);
+  EXPECT_EQ(sum.SumTotal, Currency(80.0));  // 130 - 50
+}
+
+TEST_F(OrderStoreTest, LineMemoOnCurrentOrAllLines) {
+  const String order = NewOrder();
+  Add(order, Dish("01001", "鱼香肉丝盖饭", 17.5));
+  Add(order, Dish("01002", "宫保鸡丁盖饭", 16.5));
+  EXPECT_TRUE(Db->SetLineMemo("少辣", false));
+  EXPECT_EQ(Count("OrderList", "OrderID = '" + order + "' and MenuMemo = '少辣'"), 1);
+  EXPECT_TRUE(Db->SetLineMemo("打包'带走", true));
+  EXPECT_EQ(Count("OrderList", "OrderID = '" + order + "' and MenuMemo = '打包''带走'"), 2);
+}
+
+TEST_F(OrderStoreTest, TypedTextWithQuotesRoundTrips) {
+  const String order = NewOrder();
+  Add(order, Dish("X'1", "O'Brien's 鸡排", 9.5));
+  auto line = Query("select MenuID, MenuName from OrderList where OrderID = '" + order + "'");
+  EXPECT_EQ(line->FieldByName("MenuID")->AsString(), "X'1");
+  EXPECT_EQ(line->FieldByName("MenuName")->AsString(), "O'Brien's 鸡排");
+  TSumOrderXHV sum;
+  Db->SumOrder("x' or '1'='1", order, sum);  // no order has this table
+  EXPECT_EQ(sum.SumTotal, Currency());
+  EXPECT_FALSE(Db->FindOrderByID("' or ''='"));
+  EXPECT_FALSE(Db->FindOrdersByTable("快餐'收银"));
+}
+
+TEST_F(OrderStoreTest, CheckoutWithoutAnOpenHeadWritesNothing) {
+  Db->asOthOrderInfo->Close();
+  const int before = Count("OrderInfo", "OrderState = '结账'");
+  EXPECT_FALSE(Db->WriteCheckout(Checkout("KC000000000000", OrderStatePaid, 10)));
+  EXPECT_FALSE(Db->OpenOrderInfo(Table, "KC000000000000"));
+  EXPECT_FALSE(Db->WriteCheckout(Checkout("KC000000000000", OrderStatePaid, 10)));
+  EXPECT_EQ(Count("OrderInfo", "OrderState = '结账'"), before);
+}
+
+TEST_F(OrderStoreTest, CheckoutBooksTheCashKeptInTheDrawer) {
+  struct Case {
+    bool split;
+    double tendered, cash, token, change, expectedCash;
+  };
+  const Case cases[] = {
+      {false, 150, 0, 0, 50, 100},  // single payment: tendered less change
+      {false, 100, 0, 0, 0, 100},
+      {true, 0, 60, 40, 10, 50},  // split: the cash part less change
+  };
+  int second = 0;
+  for (const Case& k : cases) {
+    const String order = NewOrder(second++);
+    Add(order, Dish("01001", "鱼香肉丝盖饭", 100));
+    ASSERT_TRUE(Db->OpenOrderInfo(Table, order));
+    TOrderCheckOutXHV c = Checkout(order, OrderStatePaid, 100);
+    c.IsUnionCheckout = k.split;
+    c.CusPayment = Currency(k.tendered);
+    c.CashIncome = Currency(k.cash);
+    c.TokenIncome = Currency(k.token);
+    c.OddChange = Currency(k.change);
+    c.PrintOrder = true;
+    EXPECT_TRUE(Db->WriteCheckout(c));
+    auto head = Query("select * from OrderInfo where OrderID = '" + order + "'");
+    EXPECT_EQ(head->FieldByName("OrderState")->AsString(), "结账");
+    EXPECT_EQ(head->FieldByName("CusPayment")->AsCurrency(), Currency(k.tendered));
+    EXPECT_EQ(head->FieldByName("OddChange")->AsCurrency(), Currency(k.change));
+    EXPECT_EQ(head->FieldByName("CashIncome")->AsCurrency(), Currency(k.expectedCash)) << k.tendered;
+    EXPECT_EQ(head->FieldByName("TokenIncome")->AsCurrency(), Currency(k.token));
+    EXPECT_EQ(head->FieldByName("COEMPName")->AsString(), "超级用户");
+    const String end = head->FieldByName("EndDatetime")->AsString();
+    EXPECT_EQ(end.size(), 19u);
+    EXPECT_EQ(head->FieldByName("PrintOrder")->AsString(), end);
+    EXPECT_EQ(head->FieldByName("MakeInvoice")->AsString(), "");
+  }
+}
+
+TEST_F(OrderStoreTest, MemberPointsOnlyForPaidOrders) {
+  Db->ADOMainC->Execute(
+      "insert into MemberInfo (MemberCode, MemberName, UserState, ValidDate, ConsumeSum, CurPaySum, StoreMoney) "
+      "values ('M001', '赵六', '使用', '2099-12-31', 10, 5, 0)");
+  struct Case {
+    String state;
+    int coef;
+    int points;
+    double consume;
+  };
+  const Case cases[] = {
+      {OrderStatePaid, 2, 28, 57.80},      // 57.80 -> 57 yuan / 2 = 28 points
+      {OrderStateOnAccount, 2, 0, 0},      // on account earns nothing
+      {OrderStatePaid, 0, 0, 57.80},       // no coefficient: no points, no failure
+  };
+  int second = 0;
+  for (const Case& k : cases) {
+    Db->SysConfigure.PaySumCoef = k.coef;
+    const String order = NewOrder(second++);
+    ASSERT_TRUE(Db->OpenOrderInfo(Table, order));
+    TOrderCheckOutXHV c = Checkout(order, k.state, 57.80);
+    c.IsMemberOrder = true;
+    c.MemberCode = "M001";
+    c.MemberName = "赵六";
+    auto before = Query("select CurPaySum, ConsumeSum from MemberInfo where MemberCode = 'M001'");
+    const int points = before->FieldByName("CurPaySum")->AsInteger();
+    const Currency consume = before->FieldByName("ConsumeSum")->AsCurrency();
+    EXPECT_TRUE(Db->WriteCheckout(c));
+    auto after = Query("select CurPaySum, ConsumeSum from MemberInfo where MemberCode = 'M001'");
+    EXPECT_EQ(after->FieldByName("CurPaySum")->AsInteger() - points, k.points) << k.state << k.coef;
+    EXPECT_EQ(after->FieldByName("ConsumeSum")->AsCurrency() - consume, Currency(k.consume)) << k.state;
+    EXPECT_EQ(Count("OrderInfo", "OrderID = '" + order + "' and OrderState = '" + k.state + "'"), 1);
+  }
+
+  // Without the setting no points at all; an unknown member is not credited.
+  Db->SysConfigure.PaySumCoef = 2;
+  Db->SysConfigure.MemberPaySum = false;
+  const String order = NewOrder(10);
+  ASSERT_TRUE(Db->OpenOrderInfo(Table, order));
+  TOrderCheckOutXHV c = Checkout(order, OrderStatePaid, 100);
+  c.IsMemberOrder = true;
+  c.MemberCode = "M001";
+  const int points = Scalar("select CurPaySum from MemberInfo where MemberCode = 'M001'").AsInteger();
+  Db->WriteCheckout(c);
+  EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = 'M001'").AsInteger(), points);
+  TMemberSum sum{"NOPE", 5, Currency(1.0)};
+  EXPECT_FALSE(Db->AddMemberPoints(sum));
+}
+
+TEST_F(OrderStoreTest, DeleteOrderRemovesEveryPart) {
+  const String order = NewOrder();
+  Add(order, Dish("TC001", "超值午餐", 25, 1, 0));
+  Add(order, Dish("01001", "鱼香肉丝盖饭", 17.5));
+  EXPECT_TRUE(Db->DeleteOrder(order));
+  const String where = "OrderID = '" + order + "'";
+  for (const char* table : {"OrderInfo", "OrderList", "OrderListSet", "OrderTable"})
+    EXPECT_EQ(Count(table, where), 0) << table;
+  // The held sample orders stay.
+  EXPECT_EQ(Count("OrderInfo", "OrderState = '挂单'"), 3);
+}
+
+TEST_F(OrderStoreTest, HeldOrdersAndDatasetSwitches) {
+  Db->RefreshHeldOrders();
+  EXPECT_EQ(Db->asOthOrderInfoGD->RecordCount(), 3);
+  EXPECT_EQ(Db->asOthOrderInfoGD->FieldByName("OrderID")->DisplayLabel(), "订单编号");
+  Db->SetOrderSetsActive(true);
+  EXPECT_TRUE(Db->asOthOrderListSet->Active());
+  Db->SetOrderSetsActive(false);
+  EXPECT_FALSE(Db->asOthOrderInfo->Active());
+  Db->SetMenuSetsActive(true);
+  EXPECT_TRUE(Db->asSetMenuList->Active());
+  EXPECT_EQ(Db->asSetMenuList->RecordCount(), 9);
+  EXPECT_GT(Db->asMenuList->RecordCount(), 300);
+  EXPECT_EQ(Db->asMenuType->RecordCount(), 27);
+  Db->SetMenuListsActive(false);
+  EXPECT_FALSE(Db->asTypeMenuList->Active());
+  EXPECT_TRUE(Db->asSetMenu->Active());
+}
+
+TEST_F(OrderStoreTest, OrderSearches) {
+  const String a = NewOrder(0);
+  Add(a, Dish("01001", "鱼香肉丝盖饭", 20));
+  ASSERT_TRUE(Db->OpenOrderInfo(Table, a));
+  TOrderCheckOutXHV c = Checkout(a, OrderStatePaid, 20);
+  c.IsMemberOrder = true;
+  c.MemberCode = "13800001";
+  Db->WriteCheckout(c);
+  const String b = NewOrder(1);
+  ASSERT_TRUE(Db->OpenOrderInfo(Table, b));
+  Db->WriteCheckout(Checkout(b, OrderStateOnAccount, 30));
+
+  const TDateTime from = IncDay(Date(), -1), to = IncDay(Date(), 1);
+  EXPECT_TRUE(Db->FindOrdersByEndTime(from, to));
+  EXPECT_EQ(Db->asOrderInfo->RecordCount(), 2);
+  EXPECT_TRUE(Db->FindOrdersByEndTimeAndState(OrderStateOnAccount, from, to));
+  EXPECT_EQ(Db->asOrderInfo->FieldByName("OrderID")->AsString(), b);
+  EXPECT_TRUE(Db->FindMemberOrdersByEndTime(from, to));
+  EXPECT_EQ(Db->asOrderInfo->RecordCount(), 1);
+  EXPECT_TRUE(Db->FindMemberOrderByID(a));
+  EXPECT_FALSE(Db->FindMemberOrderByID(b));
+  EXPECT_TRUE(Db->FindOrderByIDAndState(b, OrderStateOnAccount));
+  EXPECT_FALSE(Db->FindOrderByIDAndState(b, OrderStatePaid));
+  EXPECT_TRUE(Db->FindOrdersByTable("快餐吧台"));
+  EXPECT_EQ(Db->asOrderInfo->RecordCount(), 1);
+  EXPECT_FALSE(Db->FindOrdersByEndTime(IncDay(Date(), -10), IncDay(Date(), -9)));
+
+  EXPECT_TRUE(Db->OpenOrderLines(a));
+  ASSERT_EQ(Db->asOrderListFind->RecordCount(), 1);
+  EXPECT_EQ(Db->asOrderListFind->FieldByName("ARTotal")->AsFloat(), 20.0);
+  EXPECT_EQ(Db->asOrderListFind->FieldByName("ARTotal")->DisplayText(), "20.00");
+  EXPECT_EQ(Db->asOrderListFind->FieldByName("Price")->DisplayText(), "20.00");
+  EXPECT_EQ(Db->asOrderListFind->FieldByName("MenuName")->DisplayLabel(), "商品名称");
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// Member searches, stored value and member-card transactions.
+#include <algorithm>
+
+#include "CoreTestSupport.h"
+#include "db/JetSql.h"
+
+namespace {
+
+class MemberTest : public CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    const String today = FormatDateTime("yyyy-mm-dd", Date());
+    const String yesterday = FormatDateTime("yyyy-mm-dd", IncDay(Date(), -1));
+    struct Row {
+      const char *code, *name, *mobile, *state;
+      String valid;
+    };
+    const Row rows[] = {
+        {"A138", "王一", "15900000001", "使用", "2099-12-31"},
+        {"B200", "李138", "15900000002", "使用", "2099-12-31"},
+        {"C300", "张三", "13812340003", "使用", today},
+        {"D400", "过期", "13800000004", "使用", yesterday},
+        {"E500", "停用者", "13800000005", "停用", "2099-12-31"},
+        {"F'1", "O'Neil", "100%", "使用", "2099-12-31"},
+        {"G700", "百分号", "1000", "使用", "2099-12-31"},
+    };
+    for (const Row& r : rows)
+      Db->ADOMainC->Execute(String("insert into MemberInfo (MemberCode, MemberName, MobilePhone, UserState, ") +
+                            "ValidDate, MemTypeID, MemTypeName, StoreMoney, ConsumeSum, CurPaySum) values (" +
+                            SqlQuoted(r.code) + ", " + SqlQuoted(r.name) + ", " + SqlQuoted(r.mobile) + ", " +
+                            SqlQuoted(r.state) + ", " + SqlQuoted(r.valid) + ", '100', '金卡会员', 88.5, 0, 0)");
+  }
+  std::vector<String> Found() {
+    std::vector<String> codes;
+    for (Db->asMemberInfo->First(); !Db->asMemberInfo->Eof(); Db->asMemberInfo->Next())
+      codes.push_back(Db->asMemberInfo->FieldByName("MemberCode")->AsString());
+    std::sort(codes.begin(), codes.end());
+    return codes;
+  }
+};
+
+TEST_F(MemberTest, FindMembersTriesCodeThenNameThenMobile) {
+  struct Case {
+    String text;
+    bool found;
+    std::vector<String> codes;
+  };
+  const Case cases[] = {
+      // The code first, though names and mobile numbers hold "138" too.
+      {"138", true, {"13800001", "13800002", "13800003", "13800004", "13800005", "A138"}},
+      {"李1", true, {"B200"}},              // then the name
+      {"2340003", true, {"C300"}},             // then the mobile; valid through today
+      {" 张三 ", true, {"C300"}},           // trimmed
+      {"过期", false, {}},                  // validity ended yesterday
+      {"停用者", false, {}},                // not in use
+      {"O'Neil", true, {"F'1"}},            // a quote is a plain character
+      {"100%", true, {"F'1"}},              // so is % ("1000" does not match)
+      {"_", false, {}},
+      {"", false, {}},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(Db->FindMembers(k.text), k.found) << k.text;
+    if (k.found) {
+      EXPECT_EQ(Found(), k.codes) << k.text;
+    }
+  }
+}
+
+TEST_F(MemberTest, BaseInfoFindsEveryMemberAndDefaultsToTheWalkInGuest) {
+  TMemberBaseInfo info;
+  Db->GetMemberBaseInfo("D400", info);
+  EXPECT_EQ(info.MemberName, "过期");
+  Db->GetMemberBaseInfo("E500", info);
+  EXPECT_EQ(info.MemberName, "停用者");
+  EXPECT_EQ(info.MemTypeID, "100");
+  EXPECT_EQ(info.MemTypeName, "金卡会员");
+  for (const String& code : {String(""), String("nobody")}) {
+    Db->GetMemberBaseInfo(code, info);
+    EXPECT_EQ(info.MemberCode, "--------");
+    EXPECT_EQ(info.MemberName, "普通宾客");
+    EXPECT_EQ(info.MemTypeID, "0");
+    EXPECT_EQ(info.MemTypeName, "普通会员");
+  }
+}
+
+TEST_F(MemberTest, StoredValue) {
+  EXPECT_EQ(Db->GetStoreMoney("A138"), Currency(88.5));
+  EXPECT_EQ(Db->GetStoreMoney(""), Currency());
+  EXPECT_EQ(Db->GetStoreMoney("nobody"), Currency());
+  EXPECT_TRUE(Db->SetStoreMoney(" F'1 ", Currency(12.34)));
+  EXPECT_EQ(Db->GetStoreMoney("F'1"), Currency(12.34));
+  EXPECT_FALSE(Db->SetStoreMoney("nobody", Currency(1.0)));
+  EXPECT_FALSE(Db->SetStoreMoney("", Currency(1.0)));
+  EXPECT_FALSE(Db->asMemberInfo->Active());
+}
+
+TEST_F(MemberTest, TransactionsAreWrittenListedAndMarked) {
+  auto rec = [](const String& code, const String& name, const String& type, double money, const String& at) {
+    TMemberRec r;
+    r.MemberCode = code;
+    r.MemberName = name;
+    r.ExchangeDateTime = at;
+    r.IsChalkItUp = ChalkItUpNo;
+    r.ExchangeType = type;
+    r.ExchangeMoney = Currency(money);
+    r.OrderID = "CZ260314120000";
+    r.COEMPID = "Admin";
+    r.COEMPName = "超级用户";
+    r.SysID = 7;
+    return r;
+  };
+  EXPECT_TRUE(SetDM->InsertMemberRec(rec("A138", "王一", ExchangeTopUp, 100, "2026-03-14 12:00:00")));
+  EXPECT_TRUE(SetDM->InsertMemberRec(rec("B200", "李138", ExchangeRefund, -20, "2026-03-14 13:00:00")));
+  EXPECT_TRUE(SetDM->InsertMemberRec(rec("--------", "普通宾客", ExchangeTopUp, 5, "2026-03-14 14:00:00")));
+  EXPECT_TRUE(SetDM->InsertMemberRec(rec("C300", "张三", ExchangeTopUp, 7, "2026-03-20 10:00:00")));
+  TMemberRec old = rec("C300", "张三", ExchangeTopUp, 9, "2026-03-14 09:00:00");
+  old.IsChalkItUp = ChalkItUpYes;
+  old.ChalkItUpDateTime = "2026-03-14 09:30:00";
+  SetDM->InsertMemberRec(old);
+
+  const TDateTime from = EncodeDateTime(2026, 3, 14, 0, 0, 0, 0), to = EncodeDateTime(2026, 3, 14, 23, 59, 59, 0);
+  auto codes = [this] {
+    std::vector<String> out;
+    TADOQuery* q = Db->asMemberRec;
+    for (q->First(); !q->Eof(); q->Next()) out.push_back(q->FieldByName("MemberCode")->AsString());
+    return out;
+  };
+  EXPECT_TRUE(SetDM->FindMemberRec("", "*", "<>", from, to));
+  EXPECT_EQ(codes(), std::vector<String>({"A138", "B200", "C300"}));  // AutoID order, no walk-in guest
+  EXPECT_TRUE(SetDM->FindMemberRec("", ExchangeRefund, "<>", from, to));
+  EXPECT_EQ(codes(), std::vector<String>({"B200"}));
+  EXPECT_TRUE(SetDM->FindMemberRec("138", "*", "<>", from, to));  // code first
+  EXPECT_EQ(codes(), std::vector<String>({"A138"}));
+  EXPECT_TRUE(SetDM->FindMemberRec("张", "*", "<>", from, to));  // then the name
+  EXPECT_EQ(codes(), std::vector<String>({"C300"}));
+  EXPECT_FALSE(SetDM->FindMemberRec("%", "*", "<>", from, to));
+  EXPECT_THROW(SetDM->FindMemberRec("", "*", "<> '' or 1=1 --", from, to), EDatabaseError);
+
+  TMemberRecRecEdit mark{"2026-03-14 22:00:00", ChalkItUpYes, 7};
+  EXPECT_TRUE(SetDM->MarkMemberRecRecorded(mark));
+  EXPECT_EQ(Count("MemberRec", "IsChalkItUp = '未记'"), 0);
+  EXPECT_EQ(Count("MemberRec", "ChalkItUpDateTime = '2026-03-14 22:00:00'"), 4);
+  // The row already recorded keeps its own time.
+  EXPECT_EQ(Count("MemberRec", "ChalkItUpDateTime = '2026-03-14 09:30:00'"), 1);
+}
+
+}  // namespace
