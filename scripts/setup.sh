@@ -17,6 +17,8 @@ PACKAGES=(
   unicode-data bzip2
   # pdftotext and pdftoppm, to read printed documents back in tests
   poppler-utils
+  # the database shell, to look into the staged databases
+  sqlite3
 )
 
 missing=()

@@ -12,6 +12,7 @@
 
 #include "../../devices/ZTPrintIF/PrinterTarget.h"
 #include "DeviceTestSupport.h"
+#include "TestPrinterServer.h"
 #include "EscPosDump.h"
 #include "ZTPrintIF.h"
 
@@ -234,45 +235,6 @@ TEST(ZTPrintIF, CallsOutsideAJobDoNothing) {
 }
 
 // A one-connection printer on 127.0.0.1 that keeps what it receives.
-class TestPrinterServer {
- public:
-  TestPrinterServer() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd_, 1);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] {
-      int c = ::accept(fd_, nullptr, nullptr);
-      if (c < 0) return;
-      char buf[4096];
-      ssize_t n;
-      while ((n = ::read(c, buf, sizeof buf)) > 0) received_.append(buf, static_cast<size_t>(n));
-      ::close(c);
-    });
-  }
-  ~TestPrinterServer() {
-    ::shutdown(fd_, SHUT_RDWR);
-    if (thread_.joinable()) thread_.join();
-    ::close(fd_);
-  }
-  int Port() const { return port_; }
-  std::string Received() {
-    thread_.join();
-    return received_;
-  }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-  std::string received_;
-};
-
 TEST(ZTPrintIF, NetworkPrinterReceivesTheJobByteForByte) {
   auto dir = devtest::FreshFolder("tcp");
   TestPrinterServer server;
