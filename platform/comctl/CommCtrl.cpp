@@ -27,3 +27,9 @@ void InitCommonControls() {
     RegisterDateTimePickClass();
   });
 }
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce) {
+  if (!picce || picce->dwSize != sizeof(INITCOMMONCONTROLSEX)) return FALSE;
+  InitCommonControls();
+  return TRUE;
+}

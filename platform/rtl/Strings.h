@@ -75,8 +75,10 @@ class TStrings : public TPersistent {
   // UTF-8 without a mark. A missing file raises EFOpenError.
   void LoadFromFile(const String& fileName, TEncoding* encoding = nullptr);
   void SaveToFile(const String& fileName, TEncoding* encoding = nullptr) const;
-  void LoadFromStream(TStream* stream, TEncoding* encoding = nullptr);
-  void SaveToStream(TStream* stream, TEncoding* encoding = nullptr) const;
+  // The files go through these two, so a list with its own storage format
+  // (the rich edit's lines) overrides only them.
+  virtual void LoadFromStream(TStream* stream, TEncoding* encoding = nullptr);
+  virtual void SaveToStream(TStream* stream, TEncoding* encoding = nullptr) const;
 
   void Assign(TPersistent* source) override;
 

@@ -247,9 +247,10 @@ class TCanvas : public TPersistent {
   TCanvas();
   ~TCanvas() override;
 
-  // The device context; a canvas without one asks CreateHandle (which the
-  // window and bitmap canvases implement) and raises EInvalidOperation
-  // "Canvas does not allow drawing" when there is still none.
+  // The device context with the font, pen and brush selected; a canvas
+  // without one asks CreateHandle (which the window and bitmap canvases
+  // implement) and raises EInvalidOperation "Canvas does not allow drawing"
+  // when there is still none.
   HDC Handle();
   void SetHandle(HDC Value);
   bool HandleAllocated() const { return FHandle != nullptr; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "win/MenuInternal.h"
 #include "win/WinInternal.h"
 
 namespace win {
@@ -146,6 +147,7 @@ void PaintFrame(Wnd* w) {
     RECT line{c.left, c.bottom, c.right, c.bottom + 1};
     FillRect(dc, &line, reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(COLOR_BTNFACE + 1)));
   }
+  if (HasMenuBar(w)) PaintMenuBar(w, dc, MenuBarRect(w));
   if (w->exStyle & WS_EX_CLIENTEDGE) {
     int e = GetSystemMetrics(SM_CXEDGE);
     RECT ce = l.client;
@@ -180,6 +182,10 @@ LRESULT HitTest(Wnd* w, POINT screen) {
     if (bottom) return nearLeft ? HTBOTTOMLEFT : nearRight ? HTBOTTOMRIGHT : HTBOTTOM;
     if (left) return nearTop ? HTTOPLEFT : nearBottom ? HTBOTTOMLEFT : HTLEFT;
     if (right) return nearTop ? HTTOPRIGHT : nearBottom ? HTBOTTOMRIGHT : HTRIGHT;
+  }
+  if (HasMenuBar(w)) {
+    RECT bar = MenuBarRect(w);
+    if (Contains(bar, p)) return HTMENU;
   }
   if (!Empty(l.caption) && Contains(RECT{l.caption.left, l.caption.top, l.caption.right, l.caption.bottom + 1}, p)) {
     if (!Empty(l.closeBtn) && Contains(l.closeBtn, p)) return HTCLOSE;
@@ -363,6 +369,7 @@ void ScrollBarClick(Wnd* w, int bar, POINT screen) {
 }
 
 LRESULT pressedCaptionButton = HTNOWHERE;
+bool altAloneDown = false;
 
 void CalcClient(Wnd* w, RECT* r, DWORD style, DWORD exStyle) {
   if (w->IsTopLevel() && (style & WS_MINIMIZE)) {
@@ -373,8 +380,10 @@ void CalcClient(Wnd* w, RECT* r, DWORD style, DWORD exStyle) {
   RECT in;
   int cap;
   NcMetrics(style, exStyle, &in, &cap);
+  const int windowWidth = r->right - r->left;
   r->left += in.left;
   r->top += in.top + cap;
+  if (!(style & WS_CHILD)) r->top += MenuBarHeight(w, windowWidth);
   r->right -= in.right;
   r->bottom -= in.bottom;
   int sb = GetSystemMetrics(SM_CXVSCROLL);
@@ -465,6 +474,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case HTCLOSE: case HTMINBUTTON: case HTMAXBUTTON:
           pressedCaptionButton = static_cast<LRESULT>(wParam);
           break;
+        case HTMENU:
+          SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + HTMENU, lParam);
+          break;
         default: break;
       }
       return 0;
@@ -502,18 +514,31 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SC_HSCROLL:
           ScrollBarClick(w, cmd == SC_VSCROLL ? SB_VERT : SB_HORZ, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
           break;
+        case SC_MOUSEMENU:
+          TrackMenuBarMouse(w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+          break;
         case SC_KEYMENU:
-          // No menu bar belongs to the window system here; the class
-          // library answers menu keys through its own handlers.
+          // lParam: the mnemonic typed with Alt, or 0 for F10 and Alt alone.
+          TrackMenuBarKey(TopLevelOf(w), static_cast<UINT>(lParam));
           break;
         default: break;
       }
       return 0;
     }
     case WM_SYSKEYDOWN:
+      // Alt pressed alone, then released, gives the menu bar the keyboard.
+      altAloneDown = wParam == VK_MENU && !(lParam & KF_REPEAT_BIT) ? true : wParam == VK_MENU && altAloneDown;
       if (wParam == VK_F4 && (lParam & KF_ALTDOWN_BIT)) {
         Wnd* top = TopLevelOf(w);
         if (!(top->style & WS_DISABLED)) PostMessage(top->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      } else if (wParam == VK_F10 && !(lParam & KF_ALTDOWN_BIT) && HasMenuBar(TopLevelOf(w))) {
+        SendMessage(TopLevelOf(w)->hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      }
+      return 0;
+    case WM_SYSKEYUP:
+      if (wParam == VK_MENU && altAloneDown) {
+        altAloneDown = false;
+        if (HasMenuBar(TopLevelOf(w))) SendMessage(TopLevelOf(w)->hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
       }
       return 0;
     case WM_SYSCHAR:

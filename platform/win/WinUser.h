@@ -1016,3 +1016,298 @@ HANDLE GlobalFree(HANDLE mem);
 // Clipboard text in one call (UTF-8), for code that has no use for blocks.
 BOOL SetClipboardText(const String& text);
 String GetClipboardText();
+
+// ===========================================================================
+// Menus and message boxes.
+// ===========================================================================
+
+constexpr UINT WM_MENURBUTTONUP = 0x0122;
+constexpr UINT WM_MENUDRAG = 0x0123;
+constexpr UINT WM_MENUGETOBJECT = 0x0124;
+constexpr UINT WM_UNINITMENUPOPUP = 0x0125;
+constexpr UINT WM_MENUCOMMAND = 0x0126;
+constexpr UINT WM_NEXTMENU = 0x0213;
+
+// Menu item flags of AppendMenu/InsertMenu/ModifyMenu and GetMenuState.
+constexpr UINT MF_INSERT = 0x0000;
+constexpr UINT MF_CHANGE = 0x0080;
+constexpr UINT MF_APPEND = 0x0100;
+constexpr UINT MF_DELETE = 0x0200;
+constexpr UINT MF_REMOVE = 0x1000;
+constexpr UINT MF_BYCOMMAND = 0x0000;
+constexpr UINT MF_BYPOSITION = 0x0400;
+constexpr UINT MF_SEPARATOR = 0x0800;
+constexpr UINT MF_ENABLED = 0x0000;
+constexpr UINT MF_GRAYED = 0x0001;
+constexpr UINT MF_DISABLED = 0x0002;
+constexpr UINT MF_UNCHECKED = 0x0000;
+constexpr UINT MF_CHECKED = 0x0008;
+constexpr UINT MF_USECHECKBITMAPS = 0x0200;
+constexpr UINT MF_STRING = 0x0000;
+constexpr UINT MF_BITMAP = 0x0004;
+constexpr UINT MF_OWNERDRAW = 0x0100;
+constexpr UINT MF_POPUP = 0x0010;
+constexpr UINT MF_MENUBARBREAK = 0x0020;
+constexpr UINT MF_MENUBREAK = 0x0040;
+constexpr UINT MF_UNHILITE = 0x0000;
+constexpr UINT MF_HILITE = 0x0080;
+constexpr UINT MF_DEFAULT = 0x1000;
+constexpr UINT MF_SYSMENU = 0x2000;
+constexpr UINT MF_HELP = 0x4000;
+constexpr UINT MF_RIGHTJUSTIFY = 0x4000;
+constexpr UINT MF_MOUSESELECT = 0x8000;
+
+constexpr UINT MFT_STRING = MF_STRING;
+constexpr UINT MFT_BITMAP = MF_BITMAP;
+constexpr UINT MFT_MENUBARBREAK = MF_MENUBARBREAK;
+constexpr UINT MFT_MENUBREAK = MF_MENUBREAK;
+constexpr UINT MFT_OWNERDRAW = MF_OWNERDRAW;
+constexpr UINT MFT_RADIOCHECK = 0x0200;
+constexpr UINT MFT_SEPARATOR = MF_SEPARATOR;
+constexpr UINT MFT_RIGHTORDER = 0x2000;
+constexpr UINT MFT_RIGHTJUSTIFY = MF_RIGHTJUSTIFY;
+
+constexpr UINT MFS_GRAYED = 0x0003;
+constexpr UINT MFS_DISABLED = MFS_GRAYED;
+constexpr UINT MFS_CHECKED = MF_CHECKED;
+constexpr UINT MFS_HILITE = MF_HILITE;
+constexpr UINT MFS_ENABLED = MF_ENABLED;
+constexpr UINT MFS_UNCHECKED = MF_UNCHECKED;
+constexpr UINT MFS_UNHILITE = MF_UNHILITE;
+constexpr UINT MFS_DEFAULT = MF_DEFAULT;
+
+constexpr UINT MIIM_STATE = 0x0001;
+constexpr UINT MIIM_ID = 0x0002;
+constexpr UINT MIIM_SUBMENU = 0x0004;
+constexpr UINT MIIM_CHECKMARKS = 0x0008;
+constexpr UINT MIIM_TYPE = 0x0010;
+constexpr UINT MIIM_DATA = 0x0020;
+constexpr UINT MIIM_STRING = 0x0040;
+constexpr UINT MIIM_BITMAP = 0x0080;
+constexpr UINT MIIM_FTYPE = 0x0100;
+
+// Item bitmap asking the owner to draw it (WM_DRAWITEM with ODT_MENU).
+inline HBITMAP const HBMMENU_CALLBACK = reinterpret_cast<HBITMAP>(static_cast<std::intptr_t>(-1));
+
+struct MENUITEMINFO {
+  UINT cbSize = sizeof(MENUITEMINFO);
+  UINT fMask = 0;
+  UINT fType = 0;
+  UINT fState = 0;
+  UINT wID = 0;
+  HMENU hSubMenu = nullptr;
+  HBITMAP hbmpChecked = nullptr;
+  HBITMAP hbmpUnchecked = nullptr;
+  ULONG_PTR dwItemData = 0;
+  // MIIM_STRING/MIIM_TYPE text: set from a NUL-terminated UTF-8 text; when
+  // reading, a buffer of cch bytes (the length is returned in cch).
+  char* dwTypeData = nullptr;
+  UINT cch = 0;
+  HBITMAP hbmpItem = nullptr;
+};
+using LPMENUITEMINFO = MENUITEMINFO*;
+
+// TrackPopupMenu flags.
+constexpr UINT TPM_LEFTBUTTON = 0x0000;
+constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+constexpr UINT TPM_LEFTALIGN = 0x0000;
+constexpr UINT TPM_CENTERALIGN = 0x0004;
+constexpr UINT TPM_RIGHTALIGN = 0x0008;
+constexpr UINT TPM_TOPALIGN = 0x0000;
+constexpr UINT TPM_VCENTERALIGN = 0x0010;
+constexpr UINT TPM_BOTTOMALIGN = 0x0020;
+constexpr UINT TPM_HORIZONTAL = 0x0000;
+constexpr UINT TPM_VERTICAL = 0x0040;
+constexpr UINT TPM_NONOTIFY = 0x0080;
+constexpr UINT TPM_RETURNCMD = 0x0100;
+constexpr UINT TPM_RECURSE = 0x0001;
+constexpr UINT TPM_NOANIMATION = 0x4000;
+struct TPMPARAMS {
+  UINT cbSize = sizeof(TPMPARAMS);
+  RECT rcExclude{};
+};
+
+// WM_MENUCHAR results (high word).
+constexpr UINT MNC_IGNORE = 0;
+constexpr UINT MNC_CLOSE = 1;
+constexpr UINT MNC_EXECUTE = 2;
+constexpr UINT MNC_SELECT = 3;
+
+// Owner draw: WM_MEASUREITEM and WM_DRAWITEM records.
+constexpr UINT ODT_MENU = 1;
+constexpr UINT ODT_LISTBOX = 2;
+constexpr UINT ODT_COMBOBOX = 3;
+constexpr UINT ODT_BUTTON = 4;
+constexpr UINT ODT_STATIC = 5;
+constexpr UINT ODA_DRAWENTIRE = 0x0001;
+constexpr UINT ODA_SELECT = 0x0002;
+constexpr UINT ODA_FOCUS = 0x0004;
+constexpr UINT ODS_SELECTED = 0x0001;
+constexpr UINT ODS_GRAYED = 0x0002;
+constexpr UINT ODS_DISABLED = 0x0004;
+constexpr UINT ODS_CHECKED = 0x0008;
+constexpr UINT ODS_FOCUS = 0x0010;
+constexpr UINT ODS_DEFAULT = 0x0020;
+constexpr UINT ODS_HOTLIGHT = 0x0040;
+constexpr UINT ODS_INACTIVE = 0x0080;
+constexpr UINT ODS_NOACCEL = 0x0100;
+constexpr UINT ODS_NOFOCUSRECT = 0x0200;
+constexpr UINT ODS_COMBOBOXEDIT = 0x1000;
+
+struct MEASUREITEMSTRUCT {
+  UINT CtlType = 0;
+  UINT CtlID = 0;
+  UINT itemID = 0;
+  UINT itemWidth = 0;
+  UINT itemHeight = 0;
+  ULONG_PTR itemData = 0;
+};
+// For menus hwndItem carries the HMENU of the item's menu.
+struct DRAWITEMSTRUCT {
+  UINT CtlType = 0;
+  UINT CtlID = 0;
+  UINT itemID = 0;
+  UINT itemAction = 0;
+  UINT itemState = 0;
+  HWND hwndItem = nullptr;
+  HDC hDC = nullptr;
+  RECT rcItem{};
+  ULONG_PTR itemData = 0;
+};
+using PMEASUREITEMSTRUCT = MEASUREITEMSTRUCT*;
+using PDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
+
+HMENU CreateMenu();
+HMENU CreatePopupMenu();
+// Destroys the menu and its submenus.
+BOOL DestroyMenu(HMENU menu);
+BOOL IsMenu(HMENU menu);
+// newItem is the command id, or the submenu's HMENU with MF_POPUP.
+BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR newItem, const char* text);
+BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR newItem, const char* text);
+BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, UINT_PTR newItem, const char* text);
+BOOL InsertMenuItem(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFO* mii);
+BOOL SetMenuItemInfo(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFO* mii);
+BOOL GetMenuItemInfo(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFO* mii);
+// RemoveMenu keeps a removed submenu alive; DeleteMenu destroys it.
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
+// These return the previous state (MF_ flags), or -1 (0xFFFFFFFF) when no such item.
+UINT EnableMenuItem(HMENU menu, UINT item, UINT enable);
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT check);
+BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags);
+BOOL HiliteMenuItem(HWND hwnd, HMENU menu, UINT item, UINT hilite);
+int GetMenuItemCount(HMENU menu);
+// -1 for a submenu or no such position.
+UINT GetMenuItemID(HMENU menu, int pos);
+HMENU GetSubMenu(HMENU menu, int pos);
+// MF_ flags of the item; for a submenu the high byte holds its item count.
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+int GetMenuString(HMENU menu, UINT item, char* buffer, int maxCount, UINT flags);
+BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPos);
+UINT GetMenuDefaultItem(HMENU menu, UINT byPos, UINT flags);
+BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, RECT* rect);
+int MenuItemFromPoint(HWND hwnd, HMENU menu, POINT pt);
+// Shows the popup menu at (x, y) and tracks it until an item is chosen or the
+// menu is dismissed. With TPM_RETURNCMD returns the chosen id (0 when none)
+// and sends no WM_COMMAND; otherwise posts WM_COMMAND to hwnd and returns TRUE.
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND hwnd, const RECT* rect);
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND hwnd, const TPMPARAMS* params);
+// Closes the menu being tracked (its loop returns as if dismissed).
+BOOL EndMenu();
+// The menu bar of a top-level window; the old one stays alive.
+BOOL SetMenu(HWND hwnd, HMENU menu);
+HMENU GetMenu(HWND hwnd);
+BOOL DrawMenuBar(HWND hwnd);
+// The window menu (restore, move, size, minimise, maximise, close); revert
+// discards a changed copy.
+HMENU GetSystemMenu(HWND hwnd, BOOL revert);
+LONG GetMenuCheckMarkDimensions();
+// Height of the menu bar a window of this width would have (it wraps).
+int GetMenuBarHeight(HWND hwnd, HMENU menu, int width);
+
+// Message boxes.
+constexpr UINT MB_OKCANCEL = 0x00000001;
+constexpr UINT MB_ABORTRETRYIGNORE = 0x00000002;
+constexpr UINT MB_YESNOCANCEL = 0x00000003;
+constexpr UINT MB_YESNO = 0x00000004;
+constexpr UINT MB_RETRYCANCEL = 0x00000005;
+constexpr UINT MB_CANCELTRYCONTINUE = 0x00000006;
+constexpr UINT MB_ICONERROR = MB_ICONHAND;
+constexpr UINT MB_ICONSTOP = MB_ICONHAND;
+constexpr UINT MB_ICONWARNING = MB_ICONEXCLAMATION;
+constexpr UINT MB_ICONINFORMATION = MB_ICONASTERISK;
+constexpr UINT MB_USERICON = 0x00000080;
+constexpr UINT MB_DEFBUTTON1 = 0x00000000;
+constexpr UINT MB_DEFBUTTON2 = 0x00000100;
+constexpr UINT MB_DEFBUTTON3 = 0x00000200;
+constexpr UINT MB_DEFBUTTON4 = 0x00000300;
+constexpr UINT MB_APPLMODAL = 0x00000000;
+constexpr UINT MB_SYSTEMMODAL = 0x00001000;
+constexpr UINT MB_TASKMODAL = 0x00002000;
+constexpr UINT MB_HELP = 0x00004000;
+constexpr UINT MB_SETFOREGROUND = 0x00010000;
+constexpr UINT MB_TOPMOST = 0x00040000;
+constexpr UINT MB_RIGHT = 0x00080000;
+constexpr UINT MB_RTLREADING = 0x00100000;
+constexpr UINT MB_TYPEMASK = 0x0000000F;
+constexpr UINT MB_ICONMASK = 0x000000F0;
+constexpr UINT MB_DEFMASK = 0x00000F00;
+constexpr UINT MB_MODEMASK = 0x00003000;
+constexpr UINT MB_MISCMASK = 0x0000C000;
+
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+constexpr int IDCLOSE = 8;
+constexpr int IDHELP = 9;
+constexpr int IDTRYAGAIN = 10;
+constexpr int IDCONTINUE = 11;
+
+// Language ids: MessageBoxEx with a primary language of English shows English
+// button captions; any other (and MessageBox) Chinese ones.
+constexpr WORD LANG_NEUTRAL = 0x00;
+constexpr WORD LANG_CHINESE = 0x04;
+constexpr WORD LANG_ENGLISH = 0x09;
+constexpr WORD SUBLANG_DEFAULT = 0x01;
+constexpr WORD SUBLANG_ENGLISH_US = 0x01;
+constexpr WORD SUBLANG_CHINESE_SIMPLIFIED = 0x02;
+constexpr WORD MAKELANGID(WORD primary, WORD sub) { return static_cast<WORD>((sub << 10) | primary); }
+constexpr WORD PRIMARYLANGID(WORD lang) { return static_cast<WORD>(lang & 0x3FF); }
+
+// A modal box owned by hwnd (disabled while the box is open): the text
+// wrapped to fit, the icon, and the buttons of `type`. Returns the id of the
+// button chosen; Escape or the close box give IDCANCEL where the set has a
+// Cancel button (IDOK for MB_OK alone) and are ignored otherwise.
+int MessageBox(HWND hwnd, const char* text, const char* caption, UINT type);
+int MessageBoxEx(HWND hwnd, const char* text, const char* caption, UINT type, WORD languageId);
+
+// WM_ENTERIDLE wParam: what modal loop went idle (lParam: its window).
+constexpr WPARAM MSGF_DIALOGBOX = 0;
+constexpr WPARAM MSGF_MESSAGEBOX = 1;
+constexpr WPARAM MSGF_MENU = 2;
+
+// A message box with buttons of the caller's choice (the class library's
+// message dialogs are made this way). Returns the id of the button chosen;
+// Escape and the close box give cancelId (0: they do nothing).
+struct MSGBOXBUTTON {
+  int id = 0;                  // 0: the button does not close the box
+  const char* text = nullptr;  // '&' marks the mnemonic, which works without Alt
+};
+struct MSGBOXCUSTOMPARAMS {
+  HWND owner = nullptr;          // disabled while the box is open
+  const char* text = nullptr;
+  const char* caption = nullptr;
+  UINT icon = 0;                 // MB_ICON... or 0
+  const MSGBOXBUTTON* buttons = nullptr;
+  int buttonCount = 0;
+  int defaultIndex = 0;          // the button Enter chooses at first
+  int cancelId = 0;
+  int x = -1, y = -1;            // top-left corner on the screen; -1 centres the box
+  bool topMost = false;
+};
+int MessageBoxCustom(const MSGBOXCUSTOMPARAMS* params);

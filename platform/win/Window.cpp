@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "win/MenuInternal.h"
 #include "win/WinInternal.h"
 
 namespace win {
@@ -138,6 +139,7 @@ void NcDestroy(Wnd* w) {
     if (!c->destroyed) NcDestroy(c);
   CallProc(w, WM_NCDESTROY, 0, 0);
   w->destroyed = true;
+  MenuWindowDestroyed(w->hwnd);
   KillTimersOfWindow(w->hwnd);
   RemovePaint(w);
   ForgetDCs(w);
@@ -482,6 +484,8 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     return nullptr;
   }
   if (!IsWindow(h)) return nullptr;
+  // A top-level window's menu argument is its menu bar.
+  if (menu && !(style & WS_CHILD) && !messageOnly) AttachWindowMenu(h, menu);
   RECT r = w->rect;
   CallProc(w, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
   if (!IsWindow(h)) return nullptr;

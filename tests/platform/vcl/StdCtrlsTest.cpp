@@ -1,0 +1,328 @@
+#include "StdCtrlsTestUtil.h"
+#include "vcl/StdCtrls.h"
+
+namespace {
+
+using StdCtrlsTest = VclFormTest;
+
+TEST_F(StdCtrlsTest, EditTypingChangesAndRefusesPastMaxLength) {
+  auto* e = Make<TEdit>(10, 10);
+  e->OnChange = TNotifyEvent(&log, &EventLog::Change);
+  e->SetMaxLength(4);
+  EXPECT_EQ(e->Height(), LineHeight(e->Font()) + 8);  // the font's height plus the 3-D border
+  e->SetFocus();
+  SimulateText("abcdef");
+  PumpVcl();
+  EXPECT_EQ(e->Text(), "abcd");
+  EXPECT_EQ(log.Count("Change"), 4);
+  EXPECT_TRUE(e->Modified());
+  e->SetText("xy");  // a change by the program is announced as well, once
+  EXPECT_EQ(log.Count("Change"), 5);
+  auto* unparented = new TEdit(form);
+  unparented->OnChange = TNotifyEvent(&log, &EventLog::Change);
+  unparented->SetText("no window yet");
+  EXPECT_EQ(log.Count("Change"), 6);
+  e->SetSelStart(1);
+  e->SetSelLength(1);
+  EXPECT_EQ(e->SelText(), "y");
+  e->SetSelText("Z");
+  EXPECT_EQ(e->Text(), "xZ");
+}
+
+TEST_F(StdCtrlsTest, EditPropertiesReachTheWindow) {
+  auto* e = Make<TEdit>(10, 10);
+  e->SetText("secret");
+  e->SetPasswordChar('*');
+  e->SetReadOnly(true);
+  e->SetCharCase(ecUpperCase);  // made again with the new style, keeping the text
+  EXPECT_EQ(SendMessage(e->Handle(), EM_GETPASSWORDCHAR, 0, 0), '*');
+  EXPECT_TRUE(GetWindowLong(e->Handle(), GWL_STYLE) & ES_READONLY);
+  EXPECT_TRUE(GetWindowLong(e->Handle(), GWL_STYLE) & ES_UPPERCASE);
+  EXPECT_EQ(e->Text(), "secret");
+  e->SetFocus();
+  SimulateText("x");
+  PumpVcl();
+  EXPECT_EQ(e->Text(), "secret");
+}
+
+TEST_F(StdCtrlsTest, EditAutoSelectsOnEntryAndClipboardMethods) {
+  auto* a = Make<TEdit>(10, 10);
+  auto* b = Make<TEdit>(10, 40);
+  b->SetText("whole");
+  a->SetFocus();
+  b->SetFocus();
+  EXPECT_EQ(b->SelLength(), 5);
+  b->CopyToClipboard();
+  EXPECT_EQ(GetClipboardText(), "whole");
+  b->SetSelStart(0);
+  b->SetSelLength(2);
+  b->CutToClipboard();
+  EXPECT_EQ(b->Text(), "ole");
+  b->SetSelStart(3);
+  b->PasteFromClipboard();
+  EXPECT_EQ(b->Text(), "olewh");
+  EXPECT_TRUE(b->CanUndo());
+  b->Undo();
+  EXPECT_EQ(b->Text(), "ole");
+}
+
+TEST_F(StdCtrlsTest, MemoLinesAreTheTextsLines) {
+  auto* m = Make<TMemo>(10, 10, 200, 100);
+  m->Lines()->Add("first");
+  m->Lines()->Add("second");
+  EXPECT_EQ(m->Text(), "first\r\nsecond");
+  EXPECT_EQ(m->Lines()->Count(), 2);
+  m->Lines()->Insert(1, "middle");
+  EXPECT_EQ(m->Lines()->Strings(1), "middle");
+  m->Lines()->Delete(0);
+  EXPECT_EQ(m->Lines()->Count(), 2);
+  EXPECT_EQ(m->Lines()->Strings(1), "second");
+  m->Lines()->SetText("a\nb\n");
+  EXPECT_EQ(m->Text(), "a\r\nb");
+  EXPECT_TRUE(GetWindowLong(m->Handle(), GWL_STYLE) & ES_MULTILINE);
+  m->SetFocus();
+  SendMessage(m->Handle(), EM_SETSEL, 3, 3);
+  EXPECT_EQ(m->CaretPos().y, 1);
+  m->Lines()->Clear();
+  EXPECT_EQ(m->Lines()->Count(), 0);
+}
+
+TEST_F(StdCtrlsTest, ButtonClickRunsOnClickAndSetsTheModalResult) {
+  auto* b = Make<TButton>(10, 10);
+  b->SetCaption("OK");
+  b->OnClick = TNotifyEvent(&log, &EventLog::Click);
+  b->SetModalResult(mrOk);
+  ClickAt(b, 10, 10);
+  EXPECT_EQ(log.Count("Click"), 1);
+  EXPECT_EQ(form->ModalResult(), mrOk);
+}
+
+TEST_F(StdCtrlsTest, DefaultAndCancelButtonsAnswerEnterAndEscape) {
+  auto* e = Make<TEdit>(10, 10);
+  auto* ok = Make<TButton>(10, 50);
+  auto* cancel = Make<TButton>(100, 50);
+  ok->SetDefault(true);
+  cancel->SetCancel(true);
+  ok->SetModalResult(mrOk);
+  cancel->SetModalResult(mrCancel);
+  e->SetFocus();
+  PumpVcl();
+  EXPECT_EQ(GetWindowLong(ok->Handle(), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+  SimulateKey(VK_RETURN);
+  PumpVcl();
+  EXPECT_EQ(form->ModalResult(), mrOk);
+  form->SetModalResult(mrNone);
+  SimulateKey(VK_ESCAPE);
+  PumpVcl();
+  EXPECT_EQ(form->ModalResult(), mrCancel);
+  // A focused button is the default while it has the focus.
+  cancel->SetFocus();
+  PumpVcl();
+  EXPECT_EQ(GetWindowLong(cancel->Handle(), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+  EXPECT_EQ(GetWindowLong(ok->Handle(), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+}
+
+TEST_F(StdCtrlsTest, CheckBoxAndRadioButtons) {
+  auto* c = Make<TCheckBox>(10, 10);
+  c->SetCaption("Check");
+  c->OnClick = TNotifyEvent(&log, &EventLog::Click);
+  ClickAt(c, 5, 8);
+  EXPECT_TRUE(c->Checked());
+  EXPECT_EQ(SendMessage(c->Handle(), BM_GETCHECK, 0, 0), BST_CHECKED);
+  c->SetAllowGrayed(true);
+  ClickAt(c, 5, 8);
+  EXPECT_EQ(c->State(), cbUnchecked);
+  ClickAt(c, 5, 8);
+  EXPECT_EQ(c->State(), cbGrayed);
+  EXPECT_EQ(log.Count("Click"), 3);
+  c->SetChecked(true);  // the program's change is a click as well
+  EXPECT_EQ(log.Count("Click"), 4);
+
+  auto* r1 = Make<TRadioButton>(10, 40);
+  auto* r2 = Make<TRadioButton>(10, 60);
+  r1->SetChecked(true);
+  ClickAt(r2, 5, 8);
+  EXPECT_TRUE(r2->Checked());
+  EXPECT_FALSE(r1->Checked());
+  EXPECT_EQ(SendMessage(r1->Handle(), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
+TEST_F(StdCtrlsTest, ListBoxItemsBeforeAndAfterTheWindow) {
+  auto* l = new TListBox(form);
+  l->Items()->Add("b");
+  l->Items()->Add("a");
+  l->SetSorted(true);
+  l->SetItemIndex(1);
+  l->SetParent(form);
+  l->SetBounds(10, 10, 120, 100);
+  EXPECT_EQ(l->Items()->Count(), 2);
+  EXPECT_EQ(l->Items()->Strings(0), "a");
+  EXPECT_EQ(l->ItemIndex(), 1);
+  l->OnClick = TNotifyEvent(&log, &EventLog::Click);
+  l->Items()->AddObject("c", reinterpret_cast<TObject*>(&log));
+  EXPECT_EQ(l->Items()->Objects(2), &log);
+  TRect r = l->ItemRect(2);
+  ClickAt(l, 5, (r.top + r.bottom) / 2);
+  EXPECT_EQ(l->ItemIndex(), 2);
+  EXPECT_EQ(log.Count("Click"), 1);
+  EXPECT_EQ(l->ItemAtPos(TPoint{5, (r.top + r.bottom) / 2}, true), 2);
+  l->SetStyle(lbOwnerDrawFixed);  // a new window keeps the items
+  EXPECT_EQ(l->Items()->Count(), 3);
+  EXPECT_EQ(l->Items()->Objects(2), &log);
+  l->DeleteSelected();
+  EXPECT_EQ(l->Items()->Count(), 2);
+}
+
+TEST_F(StdCtrlsTest, ComboDropsWithAltDownAndChoosesWithTheKeyboard) {
+  auto* c = Make<TComboBox>(10, 10);
+  c->SetStyle(csDropDownList);
+  for (const char* s : {"现金", "银行卡", "会员卡", "挂账"}) c->Items()->Add(s);
+  c->SetItemIndex(0);
+  c->OnChange = TNotifyEvent(&log, &EventLog::Change);
+  c->OnSelect = TNotifyEvent(&log, &EventLog::Select);
+  c->OnDropDown = TNotifyEvent(&log, &EventLog::DropDown);
+  c->OnCloseUp = TNotifyEvent(&log, &EventLog::CloseUp);
+  c->SetDropDownCount(3);
+  c->SetFocus();
+  PumpVcl();
+  SimulateKey(VK_DOWN, SIM_ALT);
+  PumpVcl();
+  EXPECT_TRUE(c->DroppedDown());
+  RECT lr;
+  GetWindowRect(c->ListHandle(), &lr);
+  EXPECT_EQ(lr.bottom - lr.top, 3 * static_cast<int>(SendMessage(c->Handle(), CB_GETITEMHEIGHT, 0, 0)) + 2);
+  SimulateKey(VK_DOWN);
+  SimulateKey(VK_DOWN);
+  SimulateKey(VK_RETURN);
+  PumpVcl();
+  EXPECT_FALSE(c->DroppedDown());
+  EXPECT_EQ(c->ItemIndex(), 2);
+  EXPECT_EQ(c->Text(), "会员卡");
+  EXPECT_EQ(log.seen.front(), "DropDown");
+  EXPECT_EQ(log.Count("Select"), 2);
+  EXPECT_EQ(log.Count("Change"), 0);  // OnSelect takes the selection changes
+  EXPECT_EQ(log.seen.back(), "CloseUp");
+  EXPECT_EQ(form->ModalResult(), mrNone);  // Enter closed the list, nothing else
+}
+
+TEST_F(StdCtrlsTest, EditableComboAutoCompletesAndTakesTheFormFocus) {
+  auto* c = Make<TComboBox>(10, 10);
+  for (const char* s : {"Apple", "Banana", "Cherry"}) c->Items()->Add(s);
+  c->OnChange = TNotifyEvent(&log, &EventLog::Change);
+  auto* e = Make<TEdit>(10, 50);
+  e->SetFocus();
+  c->SetFocus();
+  PumpVcl();
+  EXPECT_EQ(form->ActiveControl(), c);
+  SimulateText("b");
+  PumpVcl();
+  EXPECT_EQ(c->Text(), "banana");  // what was typed, then the rest of the item
+  EXPECT_EQ(c->SelStart(), 1);
+  EXPECT_EQ(c->SelLength(), 5);
+  EXPECT_EQ(c->ItemIndex(), 1);
+  c->SetAutoComplete(false);
+  c->SetText("");
+  SimulateText("ch");
+  PumpVcl();
+  EXPECT_EQ(c->Text(), "ch");
+  EXPECT_GE(log.Count("Change"), 2);
+}
+
+TEST_F(StdCtrlsTest, LabelSizesToItsCaptionAndFocusesItsControl) {
+  auto* e = Make<TEdit>(100, 10);
+  auto* l = Make<TLabel>(10, 14);
+  l->SetCaption("&Name");
+  l->SetFocusControl(e);
+  int w1 = l->Width();
+  l->SetCaption("&Name of the member");
+  EXPECT_GT(l->Width(), w1);
+  EXPECT_EQ(l->Height(), LineHeight(l->Font()));
+  l->SetAlignment(taRightJustify);
+  int right = l->Left() + l->Width();
+  l->SetCaption("&N");
+  EXPECT_EQ(l->Left() + l->Width(), right);  // shrinks towards its alignment
+  SimulateKey('N', SIM_ALT);
+  PumpVcl();
+  EXPECT_TRUE(e->Focused());
+  delete e;
+  EXPECT_EQ(l->FocusControl(), nullptr);
+}
+
+TEST_F(StdCtrlsTest, ScrollBarFollowsThePersonAndKeepsItsRange) {
+  auto* s = Make<TScrollBar>(10, 10, 200, 17);
+  s->SetParams(0, 0, 10);
+  s->SetLargeChange(3);
+  s->OnChange = TNotifyEvent(&log, &EventLog::Change);
+  ClickAt(s, 195, 8);  // the right arrow
+  EXPECT_EQ(s->Position(), 1);
+  ClickAt(s, 150, 8);  // the page area
+  EXPECT_EQ(s->Position(), 4);
+  EXPECT_EQ(log.Count("Change"), 2);
+  s->SetPosition(50);
+  EXPECT_EQ(s->Position(), 10);
+  EXPECT_THROW(s->SetParams(0, 5, 1), EInvalidOperation);
+  s->SetKind(sbVertical);
+  EXPECT_EQ(s->Width(), 17);
+  EXPECT_TRUE(GetWindowLong(s->Handle(), GWL_STYLE) & SBS_VERT);
+}
+
+struct DrawLog : TObject {
+  std::vector<int> drawn;
+  std::vector<bool> selected;
+  void Draw(TWinControl*, int Index, TRect, TOwnerDrawState State) {
+    drawn.push_back(Index);
+    selected.push_back(State.Contains(odSelected));
+  }
+  void Measure(TWinControl*, int Index, int& Height) { Height = 14 + Index * 2; }
+  void Data(TWinControl*, int Index, String& Data) { Data = "row " + IntToStr(Index); }
+};
+
+TEST_F(StdCtrlsTest, OwnerDrawnAndVirtualListBoxes) {
+  DrawLog d;
+  auto* l = Make<TListBox>(10, 10, 120, 100);
+  l->SetStyle(lbOwnerDrawVariable);
+  l->OnMeasureItem = TMeasureItemEvent(&d, &DrawLog::Measure);
+  l->OnDrawItem = TDrawItemEvent(&d, &DrawLog::Draw);
+  for (const char* s : {"a", "b", "c"}) l->Items()->Add(s);
+  l->SetItemIndex(1);
+  EXPECT_EQ(l->ItemRect(2).top, 14 + 16);
+  d.drawn.clear();
+  d.selected.clear();
+  l->Repaint();
+  ASSERT_EQ(d.drawn, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(d.selected, (std::vector<bool>{false, true, false}));
+
+  auto* v = Make<TListBox>(150, 10, 120, 100);
+  v->SetStyle(lbVirtualOwnerDraw);
+  v->OnData = TLBGetDataEvent(&d, &DrawLog::Data);
+  v->SetCount(100000);
+  EXPECT_EQ(v->Count(), 100000);
+  EXPECT_EQ(v->Items()->Strings(99999), "row 99999");
+  v->SetItemIndex(50000);
+  EXPECT_GT(v->TopIndex(), 40000);
+  EXPECT_THROW(l->SetCount(3), EListError);  // only a virtual list is counted
+}
+
+TEST_F(StdCtrlsTest, EditSelectsWithTheMouseAndShiftArrows) {
+  auto* e = Make<TEdit>(10, 10, 200, -1);
+  e->SetText("alpha beta");
+  e->OnClick = TNotifyEvent(&log, &EventLog::Click);
+  auto at = [&](int pos) {
+    auto r = static_cast<DWORD>(SendMessage(e->Handle(), EM_POSFROMCHAR, static_cast<WPARAM>(pos), 0));
+    return ScreenPoint(e, static_cast<SHORT>(LOWORD(r)), static_cast<SHORT>(HIWORD(r)) + 4);
+  };
+  POINT a = at(6), b = at(10);
+  SimulateDrag(a.x, a.y, b.x, b.y);
+  PumpVcl();
+  EXPECT_TRUE(e->Focused());
+  EXPECT_EQ(e->SelStart(), 6);
+  EXPECT_EQ(e->SelLength(), 4);
+  EXPECT_EQ(log.Count("Click"), 1);
+  SimulateKey(VK_HOME);
+  SimulateKey(VK_RIGHT, SIM_SHIFT);
+  SimulateKey(VK_RIGHT, SIM_SHIFT);
+  PumpVcl();
+  EXPECT_EQ(e->SelText(), "al");
+}
+
+}  // namespace
