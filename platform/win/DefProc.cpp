@@ -646,7 +646,16 @@ void RedrawBars(Wnd* w) {
 
 }  // namespace
 
+// A scroll-bar control (SB_CTL) keeps its own state: these calls become its
+// SBM_SETSCROLLINFO / SBM_GETSCROLLINFO messages.
+constexpr UINT kSbmSetScrollInfo = 0x00E9;
+constexpr UINT kSbmGetScrollInfo = 0x00EA;
+
 int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* si, BOOL redraw) {
+  if (bar == SB_CTL)
+    return si ? static_cast<int>(SendMessage(hwnd, kSbmSetScrollInfo, static_cast<WPARAM>(redraw),
+                                             reinterpret_cast<LPARAM>(si)))
+              : 0;
   Wnd* w = BarOwner(hwnd, bar);
   if (!w || !si) return 0;
   ScrollBar& b = w->bars[bar];
@@ -675,6 +684,8 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* si, BOOL redraw) {
 }
 
 BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* si) {
+  if (bar == SB_CTL)
+    return si ? static_cast<BOOL>(SendMessage(hwnd, kSbmGetScrollInfo, 0, reinterpret_cast<LPARAM>(si))) : FALSE;
   Wnd* w = BarOwner(hwnd, bar);
   if (!w || !si) return FALSE;
   const ScrollBar& b = w->bars[bar];
@@ -689,6 +700,14 @@ BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* si) {
 }
 
 int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
+  if (bar == SB_CTL) {
+    int old = GetScrollPos(hwnd, bar);
+    SCROLLINFO si;
+    si.fMask = SIF_POS;
+    si.nPos = pos;
+    SetScrollInfo(hwnd, bar, &si, redraw);
+    return old;
+  }
   Wnd* w = BarOwner(hwnd, bar);
   if (!w) return 0;
   int old = w->bars[bar].pos;
@@ -700,13 +719,17 @@ int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
 }
 
 int GetScrollPos(HWND hwnd, int bar) {
+  if (bar == SB_CTL) {
+    SCROLLINFO si;
+    si.fMask = SIF_POS;
+    return GetScrollInfo(hwnd, bar, &si) ? si.nPos : 0;
+  }
   Wnd* w = BarOwner(hwnd, bar);
   return w ? w->bars[bar].pos : 0;
 }
 
 BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw) {
-  Wnd* w = BarOwner(hwnd, bar);
-  if (!w) return FALSE;
+  if (bar != SB_CTL && !BarOwner(hwnd, bar)) return FALSE;
   SCROLLINFO si;
   si.fMask = SIF_RANGE;
   si.nMin = minPos;
@@ -716,6 +739,14 @@ BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw) {
 }
 
 BOOL GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos) {
+  if (bar == SB_CTL) {
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE;
+    if (!GetScrollInfo(hwnd, bar, &si)) return FALSE;
+    if (minPos) *minPos = si.nMin;
+    if (maxPos) *maxPos = si.nMax;
+    return TRUE;
+  }
   Wnd* w = BarOwner(hwnd, bar);
   if (!w) return FALSE;
   if (minPos) *minPos = w->bars[bar].min;

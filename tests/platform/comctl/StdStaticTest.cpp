@@ -43,6 +43,24 @@ TEST_F(StaticScrollTest, ScrollBarMessagesKeepThePositionInRange) {
   EXPECT_EQ(hi, 99);
 }
 
+TEST_F(StaticScrollTest, WindowScrollCallsOnAControlReachItsOwnState) {
+  HWND sb = MakeChild(host, "SCROLLBAR", "", SBS_HORZ, 10, 10, 150, 17);
+  EXPECT_TRUE(SetScrollRange(sb, SB_CTL, 5, 50, TRUE));
+  SetScrollPos(sb, SB_CTL, 20, TRUE);
+  EXPECT_EQ(SendMessage(sb, SBM_GETPOS, 0, 0), 20);
+  EXPECT_EQ(GetScrollPos(sb, SB_CTL), 20);
+  int lo = -1, hi = -1;
+  EXPECT_TRUE(GetScrollRange(sb, SB_CTL, &lo, &hi));
+  EXPECT_EQ(lo, 5);
+  EXPECT_EQ(hi, 50);
+  SCROLLINFO si;
+  si.fMask = SIF_ALL;
+  EXPECT_TRUE(GetScrollInfo(sb, SB_CTL, &si));
+  EXPECT_EQ(si.nPos, 20);
+  // The window's own bars are untouched by the control's state.
+  EXPECT_EQ(GetScrollPos(host, SB_HORZ), 0);
+}
+
 TEST_F(StaticScrollTest, ScrollBarReportsArrowsPagesAndThumbToItsParent) {
   HWND sb = MakeChild(host, "SCROLLBAR", "", SBS_VERT, 10, 10, 17, 170);
   SendMessage(sb, SBM_SETRANGE, 0, 100);
