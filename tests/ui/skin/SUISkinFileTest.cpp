@@ -1,0 +1,495 @@
+// Skin files built by the test itself: a ZIP-format archive starting with
+// "SK" whose member SKINDATA.SK2 (deflated, optionally encrypted) holds the
+// chain of entries. Good files are read by key; damaged ones raise a clear
+// error and leave the components on the built-in style.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <functional>
+
+#include "skin/SUI2Define.h"
+#include "skin/SUI2SkinReader.h"
+#include "skin/SUIButton.h"
+#include "skin/SUIMgr.h"
+#include "skin/SUIPublic.h"
+#include "vcl/Forms.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put16(Bytes& b, unsigned v) {
+  b.push_back(v & 0xFF);
+  b.push_back((v >> 8) & 0xFF);
+}
+void Put32(Bytes& b, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 0xFF);
+}
+void Set32(Bytes& b, std::size_t pos, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[pos + i] = (v >> (8 * i)) & 0xFF;
+}
+
+std::uint32_t Crc32(const Bytes& data) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::uint8_t byte : data) {
+    crc ^= byte;
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+  }
+  return ~crc;
+}
+
+// DEFLATE writers: stored blocks, and fixed-Huffman blocks with literals and
+// runs of one repeated byte (length 3..10 at distance 1).
+class TBitWriter {
+ public:
+  void Bits(unsigned value, int count) {
+    for (int i = 0; i < count; ++i) Bit((value >> i) & 1);
+  }
+  // Huffman codes go out from their first (most significant) bit.
+  void Code(unsigned code, int length) {
+    for (int i = length - 1; i >= 0; --i) Bit((code >> i) & 1);
+  }
+  Bytes Finish() {
+    if (FCount) FOut.push_back(FCurrent);
+    return FOut;
+  }
+
+ private:
+  void Bit(unsigned b) {
+    FCurrent |= b << FCount;
+    if (++FCount == 8) {
+      FOut.push_back(FCurrent);
+      FCurrent = 0;
+      FCount = 0;
+    }
+  }
+  Bytes FOut;
+  std::uint8_t FCurrent = 0;
+  int FCount = 0;
+};
+
+void FixedLiteral(TBitWriter& w, unsigned sym) {
+  if (sym < 144) w.Code(0x30 + sym, 8);
+  else if (sym < 256) w.Code(0x190 + sym - 144, 9);
+  else if (sym < 280) w.Code(sym - 256, 7);
+  else w.Code(0xC0 + sym - 280, 8);
+}
+
+Bytes DeflateFixed(const Bytes& data) {
+  TBitWriter w;
+  w.Bits(1, 1);
+  w.Bits(1, 2);
+  std::size_t i = 0;
+  while (i < data.size()) {
+    std::size_t run = 0;
+    while (i > 0 && i + run < data.size() && run < 10 && data[i + run] == data[i - 1]) ++run;
+    if (run >= 3) {
+      FixedLiteral(w, 257 + static_cast<unsigned>(run) - 3);  // lengths 3..10 have no extra bits
+      w.Code(0, 5);                                            // distance 1
+      i += run;
+    } else {
+      FixedLiteral(w, data[i++]);
+    }
+  }
+  FixedLiteral(w, 256);
+  return w.Finish();
+}
+
+Bytes DeflateStored(const Bytes& data) {
+  Bytes out;
+  std::size_t pos = 0;
+  do {
+    std::size_t n = std::min<std::size_t>(65535, data.size() - pos);
+    out.push_back(pos + n == data.size() ? 1 : 0);
+    Put16(out, static_cast<unsigned>(n));
+    Put16(out, static_cast<unsigned>(n ^ 0xFFFF));
+    out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(pos),
+               data.begin() + static_cast<std::ptrdiff_t>(pos + n));
+    pos += n;
+  } while (pos < data.size());
+  return out;
+}
+
+// The traditional ZIP encryption, encrypting side.
+class TZipEncrypt {
+ public:
+  explicit TZipEncrypt(const String& password) {
+    for (unsigned char c : password) Update(c);
+  }
+  std::uint8_t Encrypt(std::uint8_t plain) {
+    std::uint16_t t = static_cast<std::uint16_t>(FKeys[2] | 2);
+    std::uint8_t c = plain ^ static_cast<std::uint8_t>((t * (t ^ 1)) >> 8);
+    Update(plain);
+    return c;
+  }
+
+ private:
+  static std::uint32_t Crc(std::uint32_t crc, std::uint8_t b) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    return crc;
+  }
+  void Update(std::uint8_t c) {
+    FKeys[0] = Crc(FKeys[0], c);
+    FKeys[1] = (FKeys[1] + (FKeys[0] & 0xFF)) * 134775813u + 1;
+    FKeys[2] = Crc(FKeys[2], static_cast<std::uint8_t>(FKeys[1] >> 24));
+  }
+  std::uint32_t FKeys[3] = {0x12345678u, 0x23456789u, 0x34567890u};
+};
+
+struct TEntry {
+  String Key;
+  int Kind;  // 0 picture, 1 integer, 2 switch, 3 text
+  Bytes Data;
+};
+
+Bytes IntData(std::int32_t v) {
+  Bytes b;
+  Put32(b, static_cast<std::uint32_t>(v));
+  return b;
+}
+
+Bytes BitmapData(int w, int h, TColor color) {
+  TBitmap bmp;
+  bmp.SetSize(w, h);
+  bmp.Canvas()->Brush()->SetColor(color);
+  bmp.Canvas()->FillRect(Rect(0, 0, w, h));
+  TMemoryStream stream;
+  bmp.SaveToStream(&stream);
+  Bytes b(static_cast<std::size_t>(stream.Size()));
+  stream.SetPosition(0);
+  stream.ReadBuffer(b.data(), static_cast<int>(b.size()));
+  return b;
+}
+
+// The member's content: a 24-byte header, then each entry's record and data.
+Bytes SkinData(const std::vector<TEntry>& entries) {
+  Bytes d(24, 0);
+  Set32(d, 12, 24);
+  Set32(d, 20, entries.empty() ? 0 : 24);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const TEntry& e = entries[i];
+    std::size_t rec = d.size();
+    d.resize(rec + 77, 0);
+    std::copy(e.Key.begin(), e.Key.end(), d.begin() + static_cast<std::ptrdiff_t>(rec));
+    d[rec + 64] = static_cast<std::uint8_t>(e.Kind);
+    Set32(d, rec + 65, static_cast<std::uint32_t>(rec + 77));
+    Set32(d, rec + 69, static_cast<std::uint32_t>(e.Data.size()));
+    d.insert(d.end(), e.Data.begin(), e.Data.end());
+    Set32(d, rec + 73, i + 1 < entries.size() ? static_cast<std::uint32_t>(d.size()) : 0);
+  }
+  return d;
+}
+
+struct TArchiveOptions {
+  String MemberName = "SKINDATA.SK2";
+  String Password;
+  bool Stored = false;
+  char First = 'S';
+};
+
+// Offsets inside the archive the damaged cases change.
+struct TArchive {
+  Bytes Data;
+  std::size_t CentralEntry = 0;
+  std::size_t MemberData = 0;
+};
+
+TArchive Archive(const Bytes& content, const TArchiveOptions& o = {}) {
+  TArchive a;
+  Bytes packed = o.Stored ? DeflateStored(content) : DeflateFixed(content);
+  std::uint32_t crc = Crc32(content);
+  unsigned flags = 0;
+  if (!o.Password.empty()) {
+    flags = 1;
+    TZipEncrypt enc(o.Password);
+    Bytes sealed;
+    for (int i = 0; i < 11; ++i) sealed.push_back(enc.Encrypt(static_cast<std::uint8_t>(17 * i + 3)));
+    sealed.push_back(enc.Encrypt(static_cast<std::uint8_t>(crc >> 24)));
+    for (std::uint8_t b : packed) sealed.push_back(enc.Encrypt(b));
+    packed.swap(sealed);
+  }
+  Bytes& z = a.Data;
+  z = {static_cast<std::uint8_t>(o.First), 'K', 3, 4};
+  Put16(z, 20);
+  Put16(z, flags);
+  Put16(z, 8);
+  Put16(z, 0x6000);
+  Put16(z, 0x5A21);
+  Put32(z, crc);
+  Put32(z, static_cast<std::uint32_t>(packed.size()));
+  Put32(z, static_cast<std::uint32_t>(content.size()));
+  Put16(z, static_cast<unsigned>(o.MemberName.size()));
+  Put16(z, 0);
+  z.insert(z.end(), o.MemberName.begin(), o.MemberName.end());
+  a.MemberData = z.size();
+  z.insert(z.end(), packed.begin(), packed.end());
+  std::size_t cd = z.size();
+  a.CentralEntry = cd;
+  Bytes central = {'P', 'K', 1, 2};
+  Put16(central, 20);
+  Put16(central, 20);
+  Put16(central, flags);
+  Put16(central, 8);
+  Put16(central, 0x6000);
+  Put16(central, 0x5A21);
+  Put32(central, crc);
+  Put32(central, static_cast<std::uint32_t>(packed.size()));
+  Put32(central, static_cast<std::uint32_t>(content.size()));
+  Put16(central, static_cast<unsigned>(o.MemberName.size()));
+  Put16(central, 0);
+  Put16(central, 0);
+  Put16(central, 0);
+  Put16(central, 0);
+  Put32(central, 0);
+  Put32(central, 0);
+  central.insert(central.end(), o.MemberName.begin(), o.MemberName.end());
+  z.insert(z.end(), central.begin(), central.end());
+  Bytes end = {'P', 'K', 5, 6};
+  Put16(end, 0);
+  Put16(end, 0);
+  Put16(end, 1);
+  Put16(end, 1);
+  Put32(end, static_cast<std::uint32_t>(central.size()));
+  Put32(end, static_cast<std::uint32_t>(cd));
+  Put16(end, 0);
+  z.insert(z.end(), end.begin(), end.end());
+  return a;
+}
+
+std::vector<TEntry> GoodEntries() {
+  return {
+      {"SKIN2_BUTTON", 0, BitmapData(60, 21, clRed)},
+      {"SKIN2_BUTTONFONTCOLOR", 1, IntData(0x00123456)},
+      {"SKIN2_FORMCOLOR", 1, IntData(-7)},
+      {"SKIN2_TITLEBARCAPTIONTOP", 1, IntData(9)},
+      {"SKIN2_BUTTONTRANS", 2, {1}},
+      {"SKIN2_TITLEFIVESECT", 2, {0}},
+      {"SKIN2_NOTE", 3, {'h', 'i'}},
+      {"SKIN2_IGNORED", 9, {1, 2, 3}},
+  };
+}
+
+String WriteFile(const String& name, const Bytes& bytes) {
+  String path = String(QUILLA_TEST_TMP) + "/" + name;
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+class SkinFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { InitApplication(); }
+};
+
+TEST_F(SkinFileTest, ReadsColoursPicturesIntegersAndSwitchesByKey) {
+  for (bool stored : {false, true}) {
+    SCOPED_TRACE(stored ? "stored blocks" : "fixed Huffman");
+    TArchiveOptions o;
+    o.Stored = stored;
+    String path = WriteFile("good.skn", Archive(SkinData(GoodEntries()), o).Data);
+    TsuiFileTheme theme(nullptr);
+    EXPECT_EQ(theme.GetColor(SKIN2_FORMCOLOR), 0);  // nothing loaded yet
+    theme.SetThemeFile(path);
+    ASSERT_TRUE(theme.Ready()) << theme.LastError();
+    EXPECT_EQ(theme.ThemeFile(), path);
+    EXPECT_EQ(theme.GetColor(SKIN2_BUTTONFONTCOLOR), 0x00123456);
+    EXPECT_EQ(theme.GetColor(SKIN2_FORMCOLOR), -7);
+    EXPECT_EQ(theme.GetColor(SKIN2_MENUBARSTARTCOLOR), -1);  // missing key
+    EXPECT_EQ(theme.GetInt(SKIN2_TITLEBARCAPTIONTOP), 9);
+    EXPECT_TRUE(theme.GetBool(SKIN2_BUTTONTRANS));
+    EXPECT_FALSE(theme.GetBool(SKIN2_TITLEFIVESECT));
+    EXPECT_FALSE(theme.GetBool(SKIN2_TABCONTROLTRANS));
+    TBitmap* button = theme.GetBitmap(SKIN2_BUTTON);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->Width(), 60);
+    EXPECT_EQ(ColorToRGB(button->Canvas()->Pixels(5, 5)), ColorToRGB(clRed));
+    EXPECT_EQ(theme.GetBitmap(SKIN2_CHECKBOX), nullptr);
+    TBitmap part;
+    theme.GetBitmapPart(SKIN2_BUTTON, &part, 3, 3);
+    EXPECT_EQ(part.Width(), 20);
+    EXPECT_EQ(part.Height(), 21);
+    theme.GetBitmapPart(SKIN2_BUTTON, &part, 0, 0);
+    EXPECT_EQ(part.Width(), 60);
+  }
+}
+
+TEST_F(SkinFileTest, MemberNameIsFoundWithoutRegardToCase) {
+  TArchiveOptions o;
+  o.MemberName = "skindata.sk2";
+  Tsk2SkinFileReader reader;
+  reader.LoadFromBytes(Archive(SkinData(GoodEntries()), o).Data, "");
+  EXPECT_TRUE(reader.Loaded());
+  EXPECT_EQ(reader.GetText("SKIN2_NOTE"), "hi");
+}
+
+TEST_F(SkinFileTest, EncryptedSkinNeedsItsPassword) {
+  TArchiveOptions o;
+  o.Password = "secret";
+  String path = WriteFile("sealed.skn", Archive(SkinData(GoodEntries()), o).Data);
+  TsuiFileTheme theme(nullptr);
+  theme.SetThemeFile(path);
+  EXPECT_FALSE(theme.Ready());  // no password: silently not ready
+  theme.SetPassword("wrong");
+  EXPECT_FALSE(theme.Ready());
+  theme.SetPassword("secret");  // reloads
+  EXPECT_TRUE(theme.Ready()) << theme.LastError();
+  EXPECT_EQ(theme.GetInt(SKIN2_TITLEBARCAPTIONTOP), 9);
+}
+
+TEST_F(SkinFileTest, MissingFileChangesNothing) {
+  String path = WriteFile("keep.skn", Archive(SkinData(GoodEntries())).Data);
+  TsuiFileTheme theme(nullptr);
+  theme.SetThemeFile(path);
+  ASSERT_TRUE(theme.Ready());
+  theme.SetThemeFile(String(QUILLA_TEST_TMP) + "/no-such-folder/none.skn");
+  EXPECT_EQ(theme.ThemeFile(), path);
+  EXPECT_TRUE(theme.Ready());
+}
+
+TEST_F(SkinFileTest, DynamicHuffmanDataInflates) {
+  auto read = [](const String& name) {
+    std::ifstream f(String(QUILLA_TEST_DATA) + "/skin/" + name, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  };
+  Bytes packed = read("dynamic.deflate"), text = read("dynamic.txt");
+  ASSERT_FALSE(packed.empty());
+  ASSERT_EQ((packed[0] >> 1) & 3, 2);  // the fixture is one dynamic block
+  EXPECT_EQ(InflateRaw(packed.data(), packed.size(), text.size()), text);
+  // One byte short of room: refused rather than overrun.
+  EXPECT_THROW(InflateRaw(packed.data(), packed.size(), text.size() - 1), ESkinFileError);
+}
+
+// Damaged files: each raises "Failed to read skin file!" with its reason, the
+// file theme is not ready, and a linked button falls back to DeepBlue.
+TEST_F(SkinFileTest, DamagedFilesRaiseAClearErrorAndKeepTheBuiltInStyle) {
+  struct Case {
+    const char* name;
+    std::function<Bytes()> make;
+  };
+  auto withEntries = [](std::function<void(Bytes&)> change) {
+    Bytes data = SkinData(GoodEntries());
+    change(data);
+    return Archive(data).Data;
+  };
+  const std::size_t firstRecord = 24;
+  const Case cases[] = {
+      {"truncated", [] {
+         Bytes z = Archive(SkinData(GoodEntries())).Data;
+         z.resize(z.size() / 2);
+         return z;
+       }},
+      {"PK signature", [] {
+         TArchiveOptions o;
+         o.First = 'P';
+         return Archive(SkinData(GoodEntries()), o).Data;
+       }},
+      {"central directory offset", [] {
+         Bytes z = Archive(SkinData(GoodEntries())).Data;
+         Set32(z, z.size() - 6, 0xFFFFFF00u);
+         return z;
+       }},
+      {"member header offset", [] {
+         TArchive a = Archive(SkinData(GoodEntries()));
+         Set32(a.Data, a.CentralEntry + 42, 0x7FFFFFF0u);
+         return a.Data;
+       }},
+      {"compressed size", [] {
+         TArchive a = Archive(SkinData(GoodEntries()));
+         Set32(a.Data, a.CentralEntry + 20, 0x7FFFFFF0u);
+         return a.Data;
+       }},
+      {"uncompressed size", [] {
+         TArchive a = Archive(SkinData(GoodEntries()));
+         Set32(a.Data, a.CentralEntry + 24, 10);
+         return a.Data;
+       }},
+      {"bad DEFLATE block type", [] {
+         TArchive a = Archive(SkinData(GoodEntries()));
+         a.Data[a.MemberData] = 0x07;  // final block of the reserved type 3
+         return a.Data;
+       }},
+      {"bad DEFLATE code", [] {
+         TArchive a = Archive(SkinData(GoodEntries()));
+         // Fixed literal/length codes 286 and 287 are never valid.
+         TBitWriter w;
+         w.Bits(1, 1);
+         w.Bits(1, 2);
+         w.Code(0xC0 + 287 - 280, 8);
+         Bytes bad = w.Finish();
+         std::copy(bad.begin(), bad.end(), a.Data.begin() + static_cast<std::ptrdiff_t>(a.MemberData));
+         return a.Data;
+       }},
+      {"missing member", [] {
+         TArchiveOptions o;
+         o.MemberName = "OTHER.SK2";
+         return Archive(SkinData(GoodEntries()), o).Data;
+       }},
+      {"first entry offset", [&] { return withEntries([](Bytes& d) { Set32(d, 20, 100000); }); }},
+      {"entry data offset", [&] { return withEntries([&](Bytes& d) { Set32(d, firstRecord + 65, 0x7FFFFFFFu); }); }},
+      {"entry data size", [&] { return withEntries([&](Bytes& d) { Set32(d, firstRecord + 69, 0xFFFFFFF0u); }); }},
+      {"entry chain loops", [&] { return withEntries([&](Bytes& d) { Set32(d, firstRecord + 73, firstRecord); }); }},
+      {"header too long", [&] { return withEntries([](Bytes& d) { Set32(d, 12, 200); }); }},
+      {"bad picture", [&] { return withEntries([&](Bytes& d) { d[firstRecord + 77] = 'X'; }); }},
+      {"integer of 8 bytes", [] {
+         auto entries = GoodEntries();
+         entries[1].Data = {1, 2, 3, 4, 5, 6, 7, 8};
+         return Archive(SkinData(entries)).Data;
+       }},
+  };
+  InitApplication();
+  auto* form = new TForm(nullptr);
+  String goodPath = WriteFile("base.skn", Archive(SkinData(GoodEntries())).Data);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes damaged = c.make();
+    Tsk2SkinFileReader reader;
+    try {
+      reader.LoadFromBytes(damaged, "");
+      ADD_FAILURE() << "no error";
+    } catch (const ESkinFileError& e) {
+      EXPECT_EQ(e.Message.rfind("Failed to read skin file!", 0), 0u) << e.Message;
+      EXPECT_GT(e.Message.size(), String("Failed to read skin file!").size()) << "the reason is named";
+    }
+    EXPECT_FALSE(reader.Loaded());
+
+    auto* theme = new TsuiFileTheme(form);
+    theme->SetThemeFile(goodPath);
+    ASSERT_TRUE(theme->Ready());
+    auto* button = new TsuiButton(form);
+    button->SetFileTheme(theme);
+    button->SetUIStyle(FromThemeFile);
+    EXPECT_TRUE(button->Transparent());  // from the skin's switch
+    theme->SetThemeFile(WriteFile(String("damaged.skn"), damaged));
+    EXPECT_FALSE(theme->Ready());
+    EXPECT_FALSE(theme->LastError().empty());
+    TsuiUIStyle effective;
+    EXPECT_FALSE(UsesFileTheme(theme, button->UIStyle(), effective));
+    EXPECT_EQ(effective, DeepBlue);
+    delete button;
+    delete theme;
+  }
+  delete form;
+}
+
+TEST_F(SkinFileTest, ButtonTakesItsLookFromAReadySkin) {
+  auto* form = new TForm(nullptr);
+  auto* theme = new TsuiFileTheme(form);
+  theme->SetThemeFile(WriteFile("look.skn", Archive(SkinData(GoodEntries())).Data));
+  ASSERT_TRUE(theme->Ready());
+  auto* button = new TsuiButton(form);
+  button->SetFileTheme(theme);
+  button->SetUIStyle(FromThemeFile);
+  EXPECT_TRUE(button->Transparent());
+  EXPECT_EQ(button->Font()->Color(), 0x00123456);
+  // The linked file theme goes away: the button falls back to DeepBlue.
+  delete theme;
+  EXPECT_EQ(button->FileTheme(), nullptr);
+  EXPECT_EQ(button->UIStyle(), DeepBlue);
+  EXPECT_FALSE(button->Transparent());
+  EXPECT_EQ(button->Font()->Color(), clBlack);
+  delete form;
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "skin/SUIForm.h"
+#include "skin/SUITitleBar.h"
+#include "skin/SUIThemes.h"
+#include "vcl/Forms.h"
+#include "win/Display.h"
+#include "win/Simulate.h"
+
+namespace {
+
+void Pump() {
+  for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+}
+
+class SkinTitleBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitApplication();
+    form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(120, 80, 360, 240);
+  }
+  void TearDown() override {
+    form.reset();
+    Pump();
+  }
+  // A bar placed straight on the form (no frame).
+  TsuiTitleBar* Bar() {
+    auto* bar = new TsuiTitleBar(form.get());
+    bar->SetParent(form.get());
+    return bar;
+  }
+  std::unique_ptr<TForm> form;
+};
+
+TEST_F(SkinTitleBarTest, CreatedWithFourButtonsAndTheStylesSections) {
+  TsuiTitleBar* bar = Bar();
+  const TsuiTitleBarBtnType order[] = {suiControlBox, suiClose, suiMax, suiMin};
+  ASSERT_EQ(bar->Buttons()->Count(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(bar->Buttons()->Items(i)->ButtonType(), order[i]);
+  ASSERT_EQ(bar->Sections()->Count(), 3);
+  EXPECT_EQ(bar->Sections()->Items(1)->Align(), suiRight);
+  EXPECT_EQ(bar->Sections()->Items(2)->Align(), suiClient);
+  EXPECT_TRUE(bar->Sections()->Items(2)->Stretch());
+  EXPECT_EQ(bar->Font()->Name(), "Tahoma");
+  EXPECT_TRUE(bar->Font()->Style().Contains(fsBold));
+  EXPECT_EQ(bar->Font()->Color(), clWhite);
+  EXPECT_TRUE(bar->DrawAppIcon());
+  EXPECT_TRUE(bar->FormActive());
+  EXPECT_EQ(bar->Align(), alTop);
+  // DeepBlue without a frame: the bar is as high as the title pictures.
+  EXPECT_EQ(bar->Height(), 32);
+  EXPECT_EQ(bar->Sections()->Items(0)->Width(), bar->Sections()->Items(0)->Picture()->Width());
+}
+
+TEST_F(SkinTitleBarTest, StyleSetsHeightsOffsetsFontColourAndFormLimits) {
+  struct Case {
+    TsuiUIStyle style;
+    int height;
+    TColor font;
+    int minWidth;
+  };
+  const Case cases[] = {{MacOS, 23, clBlack, 130},   {WinXP, 29, clWhite, 150},    {DeepBlue, 32, clWhite, 130},
+                        {Protein, 23, clWhite, 130}, {BlueGlass, 33, clWhite, 270}};
+  TsuiTitleBar* bar = Bar();
+  for (const Case& c : cases) {
+    bar->SetUIStyle(c.style);
+    EXPECT_EQ(bar->Height(), c.height) << static_cast<int>(c.style);
+    EXPECT_EQ(bar->Font()->Color(), c.font);
+    EXPECT_EQ(form->Constraints()->MinWidth(), c.minWidth);
+    EXPECT_EQ(form->Constraints()->MinHeight(), 50);
+    EXPECT_EQ(bar->LeftBtnXOffset(), GetThemeInt(c.style, 7));
+    EXPECT_EQ(bar->RightBtnXOffset(), GetThemeInt(c.style, 8));
+    EXPECT_EQ(bar->RoundCorner(), GetThemeInt(c.style, 14));
+    EXPECT_EQ(bar->RoundCornerBottom(), 0);
+  }
+  // A custom bar keeps its sections.
+  bar->SetCustom(true);
+  bar->Sections()->Items(0)->SetWidth(77);
+  bar->SetUIStyle(WinXP);
+  EXPECT_EQ(bar->Sections()->Items(0)->Width(), 77);
+}
+
+TEST_F(SkinTitleBarTest, InAFrameTheWinXPBarIsThreePixelsLower) {
+  auto* frame = new TsuiForm(form.get());
+  frame->SetUIStyle(WinXP);
+  EXPECT_EQ(frame->TitleBar()->Height(), 29 - 3);
+}
+
+TEST_F(SkinTitleBarTest, SecondClientSectionAndSecondControlBoxAreRefused) {
+  TsuiTitleBar* bar = Bar();
+  // The error box is answered with Enter.
+  SimulateKey(VK_RETURN);
+  bar->Sections()->Items(0)->SetAlign(suiClient);
+  EXPECT_EQ(bar->Sections()->Items(0)->Align(), suiLeft);
+  EXPECT_EQ(bar->Sections()->Items(2)->Align(), suiClient);
+  SimulateKey(VK_RETURN);
+  bar->Buttons()->Items(1)->SetButtonType(suiControlBox);
+  EXPECT_EQ(bar->Buttons()->Items(1)->ButtonType(), suiClose);
+  // Stretch stays on for the client section.
+  bar->Sections()->Items(2)->SetStretch(false);
+  EXPECT_TRUE(bar->Sections()->Items(2)->Stretch());
+}
+
+TEST_F(SkinTitleBarTest, CopyingButtonsAndSections) {
+  TsuiTitleBar* bar = Bar();
+  TsuiTitleBarButton* a = bar->Buttons()->Items(2);
+  auto* extra = bar->Buttons()->Add();
+  extra->Assign(a);
+  EXPECT_EQ(extra->ButtonType(), suiMax);
+  EXPECT_EQ(extra->PicNormal()->Width(), a->PicNormal()->Width());
+  TsuiTitleBarSection* s = bar->Sections()->Items(0);
+  s->SetCapSec(true);
+  auto* copy = bar->Sections()->Add();
+  copy->Assign(s);
+  EXPECT_EQ(copy->Width(), s->Width());
+  EXPECT_FALSE(copy->CapSec());  // not copied
+}
+
+TEST_F(SkinTitleBarTest, LongCaptionsEndInDotsShortOnesStayWhole) {
+  TsuiTitleBar* bar = Bar();
+  form->Show();
+  Pump();
+  bar->PutCaption("收银");
+  bar->Repaint();
+  EXPECT_EQ(bar->DrawnCaption(), "收银");
+  String longText;
+  for (int i = 0; i < 60; ++i) longText += "点菜收银";
+  bar->PutCaption(longText);
+  bar->Repaint();
+  String drawn = bar->DrawnCaption();
+  ASSERT_GE(drawn.size(), 3u);
+  EXPECT_EQ(drawn.substr(drawn.size() - 3), "...");
+  EXPECT_LT(drawn.size(), longText.size());
+  EXPECT_EQ(longText.compare(0, drawn.size() - 3, drawn.substr(0, drawn.size() - 3)), 0);
+}
+
+TEST_F(SkinTitleBarTest, DoubleClickWithoutAVisibleMaximizeButtonDoesNothing) {
+  TsuiTitleBar* bar = Bar();
+  bar->Buttons()->Items(2)->SetVisible(false);
+  form->Show();
+  Pump();
+  POINT p{bar->Width() / 2, 10};
+  ClientToScreen(bar->Handle(), &p);
+  SimulateDblClick(p.x, p.y);
+  Pump();
+  EXPECT_EQ(form->WindowState(), wsNormal);
+  bar->Buttons()->Items(2)->SetVisible(true);
+  SimulateDblClick(p.x, p.y);
+  Pump();
+  EXPECT_EQ(form->WindowState(), wsMaximized);
+}
+
+TEST_F(SkinTitleBarTest, CustomAndHelpButtonsReportTheirIndex) {
+  TsuiTitleBar* bar = Bar();
+  struct Log : public TObject {
+    std::vector<int> custom, help;
+    void Custom(TObject*, int i) { custom.push_back(i); }
+    void Help(TObject*, int i) { help.push_back(i); }
+  } log;
+  bar->OnCustomBtnsClick = TsuiTitleBarButtonClickEvent(&log, &Log::Custom);
+  bar->OnHelpBtnClick = TsuiTitleBarButtonClickEvent(&log, &Log::Help);
+  auto* help = bar->Buttons()->Add();
+  help->SetButtonType(suiHelp);
+  auto* custom = bar->Buttons()->Add();
+  custom->Assign(bar->Buttons()->Items(1));  // close pictures ...
+  custom->SetButtonType(suiCustom);          // ... kept by a custom button
+  form->Show();
+  Pump();
+  for (int target : {4, 5}) {
+    bool clicked = false;
+    for (int x = bar->Width() - 2; x > 0 && !clicked; --x) {
+      POINT p{x, 8};
+      ClientToScreen(bar->Handle(), &p);
+      SimulateMouseMove(p.x, p.y);
+      Pump();
+      if (bar->HoveredButton() == target) {
+        SimulateClick(p.x, p.y);
+        Pump();
+        clicked = true;
+      }
+    }
+    EXPECT_TRUE(clicked) << target;
+  }
+  EXPECT_EQ(log.help, std::vector<int>{4});
+  EXPECT_EQ(log.custom, std::vector<int>{5});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkinTitleBarTest, TheControlBoxPopsUpItsMenuBelowTheBar) {
+  auto* frame = new TsuiForm(form.get());
+  frame->SetUIStyle(DeepBlue);
+  auto* menu = new TsuiPopupMenu(form.get());
+  auto* item = new TMenuItem(form.get());
+  item->SetCaption("关于");
+  menu->Items()->Add(item);
+  struct Log : public TObject {
+    int popups = 0;
+    void Popup(TObject*) { ++popups; }
+  } log;
+  menu->OnPopup = TNotifyEvent(&log, &Log::Popup);
+  frame->GetTitleBarButtons()->Items(0)->SetControlBoxMenu(menu);
+  form->Show();
+  Pump();
+  TsuiTitleBar* bar = frame->TitleBar();
+  // The application icon's place at the left of the bar.
+  POINT p{11, GetThemeInt(DeepBlue, 9) - 3 + 8};
+  ClientToScreen(bar->Handle(), &p);
+  SimulateClick(p.x, p.y);
+  SimulateKey(VK_ESCAPE);
+  Pump();
+  EXPECT_EQ(log.popups, 1);
+  POINT below{0, bar->Height()};
+  ClientToScreen(bar->Handle(), &below);
+  EXPECT_EQ(menu->PopupPoint(), (TPoint{below.x, below.y}));
+  // Freeing the menu clears the button's reference.
+  delete menu;
+  EXPECT_EQ(frame->GetTitleBarButtons()->Items(0)->ControlBoxMenu(), nullptr);
+}
+
+}  // namespace
