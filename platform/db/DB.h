@@ -394,6 +394,8 @@ class TIntegerField : public TNumericField {
   int MinValue = 0;
   int MaxValue = 0;
   int Value() { return GetAsInteger(); }
+  // Digits and signs only: a whole number has no decimal point or exponent.
+  bool IsValidChar(char32_t Ch) const override;
 
  protected:
   String GetText(bool DisplayText) override;

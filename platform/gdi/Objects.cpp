@@ -1,5 +1,7 @@
 // Drawing objects: the handle registry, stock objects, pens, brushes, fonts
 // and the generic object calls.
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -9,6 +11,15 @@
 
 namespace gdi {
 namespace {
+
+// Windows, controls and previews make and free bitmaps of their own size on
+// every paint. Keep such blocks in the heap instead of mapping and unmapping
+// them each time, which made every paint fault its pages in again.
+[[maybe_unused]] const bool kHeapKeepsPaintBuffers = [] {
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  return true;
+}();
 
 std::mutex& RegistryLock() {
   static std::mutex m;

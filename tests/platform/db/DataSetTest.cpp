@@ -350,6 +350,10 @@ TEST_F(DataSetTest, FieldTextsAndFormats) {
   q->Cancel();
   EXPECT_TRUE(q->FieldByName("SortID")->IsValidChar('5'));
   EXPECT_FALSE(q->FieldByName("SortID")->IsValidChar('x'));
+  // A whole number takes no decimal point or exponent; money does.
+  EXPECT_FALSE(q->FieldByName("SortID")->IsValidChar('.'));
+  EXPECT_FALSE(q->FieldByName("SortID")->IsValidChar('e'));
+  EXPECT_TRUE(q->FieldByName("Price")->IsValidChar('.'));
   EXPECT_TRUE(q->FieldByName("MenuName")->IsValidChar('x'));
   EXPECT_EQ(q->FieldByName("SortID")->Alignment, taRightJustify);
   EXPECT_EQ(q->FieldValues("MenuID;SortID")[0].AsString(), "001");

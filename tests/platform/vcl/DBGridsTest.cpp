@@ -1,0 +1,231 @@
+#include <map>
+
+#include "DBCtrlsTestUtil.h"
+#include "vcl/DBGrids.h"
+
+namespace {
+
+struct DrawLog : TObject {
+  std::vector<std::pair<String, String>> cells;  // field name, display text
+  int selected = 0;
+  void Draw(TObject*, const TRect&, int, TColumn* Column, TGridDrawState State) {
+    cells.emplace_back(Column->FieldName(), Column->Field()->DisplayText());
+    if (State.Contains(gdSelected)) ++selected;
+  }
+  std::vector<String> clicked;
+  void Title(TColumn* Column) { clicked.push_back("title:" + Column->FieldName()); }
+  void Cell(TColumn* Column) { clicked.push_back("cell:" + Column->FieldName()); }
+};
+
+}  // namespace
+
+class DBGridTest : public DbFormTest {
+ protected:
+  TDBGrid* MakeGrid() {
+    auto* grid = Make<TDBGrid>(10, 10, 600, 200);
+    grid->SetDataSource(source);
+    PumpVcl();
+    return grid;
+  }
+  static int ColumnOf(TDBGrid* grid, const String& field) {
+    for (int i = 0; i < grid->ColumnCount(); ++i)
+      if (grid->ColumnAt(i)->FieldName() == field) return i;
+    return -1;
+  }
+};
+
+TEST_F(DBGridTest, MakesAColumnPerFieldWithTitles) {
+  auto* grid = MakeGrid();
+  EXPECT_EQ(grid->ColumnCount(), menu->Fields()->Count());
+  EXPECT_EQ(grid->ColumnAt(0)->Title()->Caption(), "MenuID");
+  menu->FieldByName("MenuID")->SetDisplayLabel("编号");
+  EXPECT_EQ(grid->ColumnAt(0)->Title()->Caption(), "编号");
+  // Chosen columns replace the made ones.
+  grid->Columns()->Add()->SetFieldName("MenuName30");
+  TColumn* price = grid->Columns()->Add();
+  price->SetFieldName("Price1");
+  price->Title()->SetCaption("价格");
+  EXPECT_EQ(grid->ColumnCount(), 2);
+  EXPECT_EQ(grid->ColumnAt(1)->Title()->Caption(), "价格");
+  EXPECT_EQ(grid->ColumnAt(1)->Field(), menu->FieldByName("Price1"));
+}
+
+TEST_F(DBGridTest, EditsACellAndPostsItToTheRow) {
+  auto* grid = MakeGrid();
+  grid->SetFocus();
+  PumpVcl();
+  grid->SetSelectedIndex(ColumnOf(grid, "Price1"));
+  Key(VK_DOWN);
+  EXPECT_EQ(menu->RecNo(), 2);
+  Type("x");
+  EXPECT_FALSE(grid->EditorMode()) << "a letter does not start a currency cell";
+  Type("9");
+  ASSERT_TRUE(grid->EditorMode());
+  EXPECT_EQ(menu->State(), dsEdit);
+  Type("q9");
+  EXPECT_EQ(grid->InplaceEditor()->Text(), "99");
+  Key(VK_RETURN);
+  EXPECT_FALSE(grid->EditorMode());
+  EXPECT_EQ(menu->FieldByName("Price1")->AsCurrency(), Currency::FromDouble(99));
+  Key(VK_DOWN);  // leaving the row posts it
+  EXPECT_EQ(menu->State(), dsBrowse);
+  EXPECT_EQ(menu->RecNo(), 3);
+  EXPECT_EQ(Scalar("select Price1 from Menu where MenuID='002'").AsCurrency(), Currency::FromDouble(99));
+}
+
+TEST_F(DBGridTest, F2EditsTheTextAndEscapeLeavesTheRecordAlone) {
+  auto* grid = MakeGrid();
+  grid->SetFocus();
+  PumpVcl();
+  grid->SetSelectedIndex(ColumnOf(grid, "MenuName30"));
+  Key(VK_F2);
+  ASSERT_TRUE(grid->EditorMode());
+  EXPECT_EQ(grid->InplaceEditor()->Text(), "宫保鸡丁");
+  Type("X");
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(grid->EditorMode());
+  Key(VK_ESCAPE);
+  EXPECT_EQ(menu->State(), dsBrowse);
+  EXPECT_EQ(menu->FieldByName("MenuName30")->AsString(), "宫保鸡丁");
+}
+
+TEST_F(DBGridTest, ReadOnlyGridDoesNotEdit) {
+  auto* grid = MakeGrid();
+  grid->SetReadOnly(true);
+  grid->SetFocus();
+  PumpVcl();
+  Type("5");
+  Key(VK_F2);
+  EXPECT_FALSE(grid->EditorMode());
+  EXPECT_EQ(menu->State(), dsBrowse);
+}
+
+TEST_F(DBGridTest, DrawHooksSeeEveryVisibleRecord) {
+  auto* grid = Make<TDBGrid>(10, 10, 600, 200);
+  grid->Columns()->Add()->SetFieldName("MenuID");
+  grid->Columns()->Add()->SetFieldName("MenuName30");
+  DrawLog log;
+  grid->OnDrawColumnCell = TDrawColumnCellEvent(&log, &DrawLog::Draw);
+  grid->SetDataSource(source);
+  menu->Next();
+  grid->Repaint();
+  PumpVcl();
+  ASSERT_GE(log.cells.size(), 6u);
+  std::vector<std::pair<String, String>> first(log.cells.end() - 6, log.cells.end());
+  std::vector<std::pair<String, String>> want{{"MenuID", "001"}, {"MenuName30", "宫保鸡丁"}, {"MenuID", "002"},
+                                              {"MenuName30", "拍黄瓜"}, {"MenuID", "003"}, {"MenuName30", "水煮鱼"}};
+  EXPECT_EQ(first, want);
+  // The dataset is back on its record after painting.
+  EXPECT_EQ(menu->FieldByName("MenuID")->AsString(), "002");
+}
+
+TEST_F(DBGridTest, ClicksMoveToTheRowAndReportTitles) {
+  auto* grid = MakeGrid();
+  DrawLog log;
+  grid->OnTitleClick = TDBGridClickEvent(&log, &DrawLog::Title);
+  grid->OnCellClick = TDBGridClickEvent(&log, &DrawLog::Cell);
+  TRect cell = grid->CellRect(1, 2);
+  ClickAt(grid, cell.left + 4, cell.top + 4);
+  EXPECT_EQ(menu->RecNo(), 3);
+  EXPECT_EQ(grid->SelectedIndex(), 1);
+  ClickAt(grid, cell.left + 4, 4);
+  EXPECT_EQ(log.clicked, (std::vector<String>{"cell:Unit1", "title:Unit1"}));
+}
+
+TEST_F(DBGridTest, SelectingAColumnOutOfSightScrollsToIt) {
+  auto* grid = Make<TDBGrid>(10, 10, 300, 120);
+  grid->SetDataSource(source);
+  PumpVcl();
+  int last = grid->ColumnCount() - 1;
+  grid->SetSelectedIndex(last);
+  TRect r = grid->CellRect(last, 0);
+  EXPECT_GT(r.right, r.left);
+  EXPECT_LE(r.right, grid->ClientWidth());
+  EXPECT_EQ(grid->CellRect(0, 0).right, 0) << "the first column scrolled away";
+  grid->SetSelectedIndex(0);
+  EXPECT_GT(grid->CellRect(0, 0).right, 0);
+}
+
+TEST_F(DBGridTest, ScrollsItsWindowOfRecords) {
+  auto* grid = Make<TDBGrid>(10, 10, 400, 20 * 3 + 4);  // title and two rows
+  grid->SetDataSource(source);
+  PumpVcl();
+  EXPECT_EQ(grid->VisibleRowCount(), 2);
+  grid->SetFocus();
+  PumpVcl();
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(menu->RecNo(), 3);
+  EXPECT_EQ(grid->Row(), 1);
+  EXPECT_EQ(grid->DataLink()->FirstRecordIndex(), 1);
+  Key(VK_HOME, SIM_CONTROL);
+  EXPECT_EQ(grid->Row(), 0);
+
+  // The scroll bar: record numbers; the thumb moves to a record.
+  SCROLLINFO si;
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(grid->Handle(), SB_VERT, &si));
+  EXPECT_EQ(si.nMin, 1);
+  EXPECT_EQ(si.nMax, 3);
+  EXPECT_EQ(si.nPos, 1);
+  SendMessage(grid->Handle(), WM_VSCROLL, MAKELONG(SB_THUMBPOSITION, 3), 0);
+  EXPECT_EQ(menu->RecNo(), 3);
+  si.fMask = SIF_POS;
+  GetScrollInfo(grid->Handle(), SB_VERT, &si);
+  EXPECT_EQ(si.nPos, 3);
+  SendMessage(grid->Handle(), WM_VSCROLL, SB_LINEUP, 0);
+  EXPECT_EQ(menu->RecNo(), 2);
+}
+
+namespace {
+
+// A grid that draws its own cells, as a skinned grid does.
+class TCellLogGrid : public TDBGrid {
+ public:
+  explicit TCellLogGrid(TComponent* AOwner) : TDBGrid(AOwner) {}
+  struct Cell {
+    int col, row;
+    bool fixed, selected;
+    String text;
+  };
+  std::vector<Cell> cells;
+
+ protected:
+  void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override {
+    TField* f = ACol >= IndicatorOffset() && ARow >= TitleOffset() ? ColumnAt(ACol - IndicatorOffset())->Field() : nullptr;
+    cells.push_back({ACol, ARow, AState.Contains(gdFixed), AState.Contains(gdSelected), f ? f->DisplayText() : ""});
+    TDBGrid::DrawCell(ACol, ARow, ARect, AState);
+  }
+};
+
+}  // namespace
+
+TEST_F(DBGridTest, DrawCellSeesFixedAndSelectedCells) {
+  auto* grid = new TCellLogGrid(form);
+  grid->SetParent(form);
+  grid->SetBounds(10, 10, 600, 120);  // both columns in sight
+  grid->Columns()->Add()->SetFieldName("MenuID");
+  grid->Columns()->Add()->SetFieldName("MenuName30");
+  grid->SetDataSource(source);
+  grid->SetSelectedIndex(1);
+  menu->Next();
+  grid->Repaint();
+  PumpVcl();
+  // Titles and indicator (row 0, column 0) are fixed; record rows start at 1.
+  std::map<std::pair<int, int>, TCellLogGrid::Cell> last;
+  for (const auto& c : grid->cells) last[{c.col, c.row}] = c;
+  struct Want {
+    int col, row;
+    bool fixed, selected;
+    const char* text;
+  };
+  for (const Want& w : {Want{0, 0, true, false, ""}, Want{1, 0, true, false, ""}, Want{0, 2, true, false, ""},
+                        Want{1, 1, false, false, "001"}, Want{2, 2, false, true, "拍黄瓜"},
+                        Want{1, 2, false, false, "002"}, Want{2, 3, false, false, "水煮鱼"}}) {
+    auto it = last.find({w.col, w.row});
+    ASSERT_NE(it, last.end()) << w.col << "," << w.row << " of " << grid->cells.size();
+    EXPECT_EQ(it->second.fixed, w.fixed) << w.col << "," << w.row;
+    EXPECT_EQ(it->second.selected, w.selected) << w.col << "," << w.row;
+    EXPECT_EQ(it->second.text, w.text) << w.col << "," << w.row;
+  }
+}
