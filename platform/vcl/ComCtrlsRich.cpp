@@ -5,10 +5,10 @@
 
 #include "comctl/CommCtrl.h"
 #include "comctl/RichEditApi.h"
+#include "print/Printers.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 
-TRichEditPrintProc RichEditPrintProc = nullptr;
 
 namespace {
 
@@ -635,7 +635,21 @@ int TCustomRichEdit::FindText(const String& SearchStr, int StartPos, int Length,
 }
 
 void TCustomRichEdit::Print(const String& Caption) {
-  if (RichEditPrintProc) RichEditPrintProc(this, Caption);
+  // The whole printable area of the current printer, page after page.
+  TPrinter* printer = Printer();
+  printer->SetTitle(Caption);
+  printer->BeginDoc();
+  try {
+    HDC dc = printer->Handle();
+    const int dpiX = std::max(GetDeviceCaps(dc, LOGPIXELSX), 1);
+    const int dpiY = std::max(GetDeviceCaps(dc, LOGPIXELSY), 1);
+    TRect page{0, 0, MulDiv(printer->PageWidth(), 1440, dpiX), MulDiv(printer->PageHeight(), 1440, dpiY)};
+    PrintOnto(dc, page, [printer] { printer->NewPage(); });
+  } catch (...) {
+    printer->Abort();
+    throw;
+  }
+  printer->EndDoc();
 }
 
 int TCustomRichEdit::PrintOnto(HDC DC, const TRect& PageTwips, const std::function<void()>& NewPage) {

@@ -118,11 +118,6 @@ using TRichEditProtectChange =
 using TRichEditResizeEvent = TClosure<void(TObject* Sender, TRect Rect)>;
 using TRichEditSaveClipboard = TClosure<void(TObject* Sender, int NumObjects, int NumChars, bool& SaveClipboard)>;
 
-// Prints a rich edit's text under a job title. The printing layer installs
-// it (the class library does not depend on the printers); while none is
-// installed Print does nothing.
-using TRichEditPrintProc = void (*)(TCustomRichEdit* RichEdit, const String& Caption);
-extern TRichEditPrintProc RichEditPrintProc;
 
 class TCustomRichEdit : public TWinControl {
   QUILLA_CLASS(TCustomRichEdit, TWinControl)

@@ -216,12 +216,13 @@ TEST_F(RichEditVclTest, PrintOntoPagesOfADc) {
   EXPECT_GT(n, 2);
   for (HDC p : pages) DeleteEnhMetaFile(CloseEnhMetaFile(p));
   ReleaseDC(nullptr, screen);
-  // Print goes through the installed procedure.
-  static String printed;
-  RichEditPrintProc = [](TCustomRichEdit*, const String& Caption) { printed = Caption; };
+  // Print makes one document on the current printer: here the PDF printer
+  // writing into the test's own folder.
+  const String dir = String(QUILLA_TEST_TMP) + "/printed";
+  ForceDirectories(dir);
+  setenv("QUILLA_PRINT_DIR", dir.c_str(), 1);
   Rich->Print("Note");
-  RichEditPrintProc = nullptr;
-  EXPECT_EQ(printed, "Note");
+  EXPECT_TRUE(FileExists(dir + "/Note.pdf"));
 }
 
 }  // namespace
