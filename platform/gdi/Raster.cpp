@@ -266,7 +266,23 @@ std::uint32_t Channel(DWORD v, DWORD mask) {
 }
 
 // Reads one DIB row (file order) into pixels.
+bool StandardMasks(const DibFormat& f) {
+  return f.masks[0] == 0xFF0000 && f.masks[1] == 0xFF00 && f.masks[2] == 0xFF;
+}
+
 void ReadRow(const DibFormat& f, const std::uint8_t* src, std::uint32_t* out) {
+  // True-colour rows are the common case (every paint of a skinned control
+  // goes through them): convert them without the per-pixel format switch.
+  if (f.bpp == 24) {
+    for (int x = 0; x < f.width; ++x, src += 3)
+      out[x] = 0xFF000000u | (static_cast<std::uint32_t>(src[2]) << 16) | (static_cast<std::uint32_t>(src[1]) << 8) | src[0];
+    return;
+  }
+  if (f.bpp == 32 && StandardMasks(f)) {
+    for (int x = 0; x < f.width; ++x, src += 4)
+      out[x] = 0xFF000000u | (static_cast<std::uint32_t>(src[2]) << 16) | (static_cast<std::uint32_t>(src[1]) << 8) | src[0];
+    return;
+  }
   for (int x = 0; x < f.width; ++x) {
     std::uint32_t v = 0;
     switch (f.bpp) {
@@ -318,6 +334,20 @@ int Nearest(const std::vector<std::uint32_t>& colors, std::uint32_t p) {
 }
 
 void WriteRow(const DibFormat& f, const std::uint32_t* in, std::uint8_t* dst) {
+  if (f.bpp == 24 || f.bpp == 32) {
+    const int step = f.bpp / 8;
+    std::uint8_t* d = dst;
+    for (int x = 0; x < f.width; ++x, d += step) {
+      const std::uint32_t p = in[x];
+      d[0] = static_cast<std::uint8_t>(p & 0xFF);
+      d[1] = static_cast<std::uint8_t>((p >> 8) & 0xFF);
+      d[2] = static_cast<std::uint8_t>((p >> 16) & 0xFF);
+      if (step == 4) d[3] = 0;
+    }
+    // The row's padding up to a multiple of four bytes stays zero.
+    std::memset(d, 0, static_cast<size_t>(DibRowBytes(f.width, f.bpp)) - static_cast<size_t>(d - dst));
+    return;
+  }
   std::memset(dst, 0, static_cast<size_t>(DibRowBytes(f.width, f.bpp)));
   // Runs of one colour are common: remember the last palette match.
   std::uint32_t lastPixel = 0;
