@@ -1128,12 +1128,17 @@ void TWinControl::WMScroll(TMessage& Message) {
 
 void TWinControl::WMPaint(TWMPaint& Message) {
   bool native = FDefWndProc && FDefWndProc != DefWindowProc;
-  if (native && !Message.DC && FControls.empty() && !FControlState.Contains(csCustomPaint)) {
+  // Windowed children paint themselves: only graphic controls need the
+  // painting done here, so a native control with just windowed children
+  // (an edit with its spin buttons) still paints natively.
+  bool graphicChildren = std::any_of(FControls.begin(), FControls.end(),
+                                     [](TControl* c) { return !dynamic_cast<TWinControl*>(c); });
+  if (native && !Message.DC && !graphicChildren && !FControlState.Contains(csCustomPaint)) {
     TMessage m(WM_PAINT, 0, 0);
     DefaultHandler(m);
     return;
   }
-  if (native && Message.DC && FControls.empty() && !FControlState.Contains(csCustomPaint)) {
+  if (native && Message.DC && !graphicChildren && !FControlState.Contains(csCustomPaint)) {
     PaintWindow(Message.DC);
     return;
   }

@@ -122,7 +122,10 @@ def button_strip(name, s):
 def glyph_strip(name, role, s, size, kind):
     w, h = size
     fw = w // 4
-    p = Pic(w, h, MAGENTA)
+    # Check boxes draw their picture opaque in the MacOS style: give that
+    # strip the face colour around the box instead of the transparent key.
+    bg = s['face'] if name == 'MACOS' else MAGENTA
+    p = Pic(w, h, bg)
     for i in range(4):
         x0 = i * fw
         bw = min(fw, h, 13)
@@ -131,8 +134,9 @@ def glyph_strip(name, role, s, size, kind):
         border = (160, 160, 160) if disabled else dark(s['accent'], 0.2)
         mark = (160, 160, 160) if disabled else dark(s['accent'], 0.3)
         if kind == 'box':
-            p.round_box(bx, by, bx + bw, by + bw, border, WHITE, light(s['accent'], 0.85), MAGENTA, 0)
-            if i % 2 == 1:
+            p.round_box(bx, by, bx + bw, by + bw, border, WHITE, light(s['accent'], 0.85), bg, 0)
+            # Parts: checked, unchecked, checked disabled, unchecked disabled.
+            if i % 2 == 0:
                 for k in range(3):
                     for d in range(2):
                         p.set(bx + 3 + k, by + 5 + k + d, mark)
@@ -148,7 +152,7 @@ def glyph_strip(name, role, s, size, kind):
                         p.set(x, y, WHITE)
                     elif d <= r:
                         p.set(x, y, border)
-                    if i % 2 == 1 and d <= r / 2.5:
+                    if i % 2 == 0 and d <= r / 2.5:
                         p.set(x, y, mark)
     p.save(name + '_' + role)
 

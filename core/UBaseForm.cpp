@@ -1,0 +1,152 @@
+#include "UBaseForm.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "UPublicFunc.h"
+#include "db/ADODB.h"
+#include "rtl/DateUtils.h"
+#include "rtl/Gbk.h"
+#include "rtl/Strings.h"
+#include "rtl/SysUtils.h"
+#include "ULoadSystem.h"
+#include "win/WinUser.h"
+
+
+QUILLA_PUBLISHED(TBaseForm,
+  Field("suBaseForm", &Self::suBaseForm),
+  Field("AList", &Self::AList),
+  Field("atOK", &Self::atOK),
+  Field("atClose", &Self::atClose),
+  Field("SysLeftPopu", &Self::SysLeftPopu),
+  Field("N1", &Self::N1),
+  Method("FormCreate", &Self::FormCreate),
+  Method("FormShow", &Self::FormShow),
+  Method("FormClose", &Self::FormClose),
+  Method("atCloseExecute", &Self::atCloseExecute),
+  Method("FormKeyPress", &Self::FormKeyPress))
+
+namespace {
+
+// The handler left when no base window is alive: entries carry the
+// application's title.
+class TAppErrorLogger : public TObject {
+ public:
+  void Log(TObject* /*Sender*/, Exception* E) {
+    WriteErrorLog(Application ? Application->Title() : String(), E ? E->Message : String());
+  }
+};
+
+TAppErrorLogger AppErrorLogger;
+
+struct THandlerOwner {
+  TCustomForm* Form;
+  TExceptionEvent Handler;
+};
+std::vector<THandlerOwner>& HandlerOwners() {
+  static std::vector<THandlerOwner> owners;
+  return owners;
+}
+
+}  // namespace
+
+void ClaimExceptionHandler(TCustomForm* Form, TExceptionEvent Handler) {
+  auto& owners = HandlerOwners();
+  std::erase_if(owners, [Form](const THandlerOwner& o) { return o.Form == Form; });
+  owners.push_back({Form, Handler});
+  if (Application) Application->OnException = Handler;
+}
+
+void ReleaseExceptionHandler(TCustomForm* Form) {
+  auto& owners = HandlerOwners();
+  const auto before = owners.size();
+  std::erase_if(owners, [Form](const THandlerOwner& o) { return o.Form == Form; });
+  if (owners.size() == before || !Application) return;
+  Application->OnException =
+      owners.empty() ? TExceptionEvent(&AppErrorLogger, &TAppErrorLogger::Log) : owners.back().Handler;
+}
+
+void WriteOperationLog(const TUIf& UIf, const String& Remarks) {
+  if (!UIf.Connection) return;
+  auto q = std::make_unique<TADOQuery>(nullptr);
+  auto sys = std::make_unique<TLoadSystem>(nullptr);
+  try {
+    q->SetConnection(UIf.Connection);
+    q->SQL()->SetText("select * from PubSystemLog where LogIndex = 0");
+    q->Open();
+    q->Insert();
+    q->FieldByName("EvenTime")->SetAsString(FormatDateTime("yyyy-MM-dd hh:mm:ss", Now()));
+    q->FieldByName("EMPID")->SetAsString(UIf.EMPID);
+    q->FieldByName("EMPName")->SetAsString(UIf.EMPName);
+    q->FieldByName("ComputerName")->SetAsString(sys->ComputerName());
+    q->FieldByName("Remarks")->SetAsString(Remarks);
+    q->FieldByName("Tag")->SetAsInteger(88800101);
+    q->FieldByName("SysID")->SetAsInteger(7);
+    q->Post();
+    q->Close();
+  } catch (...) {
+    try {
+      q->Cancel();
+      q->Close();
+    } catch (...) {
+    }
+  }
+}
+
+void WriteErrorLog(const String& Caption, const String& Message) {
+  const String folder = ProgramFolder() + "EventLog/";
+  if (!DirectoryExists(folder)) ForceDirectories(folder);
+  const String fileName = folder + "Error.txt";
+  TStringList lines;
+  if (FileExists(fileName)) lines.LoadFromFile(fileName);
+  if (lines.Count() > 4999) {
+    lines.SaveToFile(folder + "Error" + FormatDateTime("yyMMddHHmm", Now()) + ".txt", TEncoding::GBK);
+    lines.Clear();
+  }
+  lines.Insert(0, "***************" + DateTimeToStr(Now()) + "*******************");
+  lines.Insert(0, Caption + " Error: " + Message);
+  lines.SaveToFile(fileName, TEncoding::GBK);
+}
+
+TBaseForm::TBaseForm(TComponent* AOwner, TFormLayer) : TForm(AOwner) {}
+
+void SetUpBaseWindow(TCustomForm* Form, TExceptionEvent Handler) {
+  ClaimExceptionHandler(Form, Handler);
+  Form->Font()->SetName("宋体");
+  Form->Font()->SetCharset(DEFAULT_CHARSET);
+  Form->Font()->SetSize(10);
+  Form->SetParentFont(true);
+  Form->ImeMode = imClose;
+  Form->ImeName = "";
+  Form->SetCtl3D(false);
+}
+
+TBaseForm::~TBaseForm() { ReleaseExceptionHandler(this); }
+
+String TBaseForm::LogCaption() const { return suBaseForm ? suBaseForm->GetCaption() : Caption(); }
+
+void TBaseForm::WriteSysLog(const String& Remarks) { WriteOperationLog(FUIf, Remarks); }
+
+void TBaseForm::LogException(TObject* /*Sender*/, Exception* E) {
+  WriteErrorLog(Caption(), E ? E->Message : String());
+}
+
+void TBaseForm::FormCreate(TObject* /*Sender*/) {
+  SetUpBaseWindow(this, TExceptionEvent(this, &TBaseForm::LogException));
+  if (suBaseForm && SysLeftPopu && suBaseForm->GetTitleBarButtons() &&
+      suBaseForm->GetTitleBarButtons()->Count() > 0)
+    suBaseForm->GetTitleBarButtons()->Items(0)->SetControlBoxMenu(SysLeftPopu);
+}
+
+void TBaseForm::FormShow(TObject* /*Sender*/) { WriteSysLog("打开:" + LogCaption()); }
+
+void TBaseForm::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) { WriteSysLog("关闭:" + LogCaption()); }
+
+void TBaseForm::atCloseExecute(TObject* /*Sender*/) { Close(); }
+
+void TBaseForm::FormKeyPress(TObject* /*Sender*/, char& Key) {
+  if (Key == '\r' && Visible()) {
+    SelectNext(ActiveControl(), true, true);
+  }
+}

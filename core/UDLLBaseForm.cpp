@@ -1,0 +1,3 @@
+#include "UDLLBaseForm.h"
+
+QUILLA_PUBLISHED(TDLLBaseForm)

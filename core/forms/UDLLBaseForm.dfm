@@ -1,0 +1,6 @@
+inherited DLLBaseForm: TDLLBaseForm
+  Caption = 'DLLBaseForm'
+  inherited suBaseForm: TsuiForm
+    Caption = 'DLLBaseForm'
+  end
+end

@@ -1,0 +1,3 @@
+#include "ULoginListKCForm.h"
+
+QUILLA_PUBLISHED(TLoginListKCForm)

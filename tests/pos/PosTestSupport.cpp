@@ -1,0 +1,105 @@
+#include "PosTestSupport.h"
+
+#include "win/Display.h"
+#include "win/Simulate.h"
+#include "win/WinUser.h"
+
+namespace {
+
+BOOL CollectStatic(HWND Wnd, LPARAM Param) {
+  char cls[32] = {};
+  GetClassName(Wnd, cls, sizeof(cls));
+  if (String(cls) == "Static") {
+    String text = PosTest::WindowText(Wnd);
+    if (!text.empty()) {
+      auto* out = reinterpret_cast<String*>(Param);
+      if (!out->empty()) *out += "\n";
+      *out += text;
+    }
+  }
+  return TRUE;
+}
+
+// Records each message box when it takes the focus (its parts exist then).
+HWND LastBox = nullptr;
+LRESULT BoxWatcher(int Code, WPARAM W, LPARAM L) {
+  if (Code == HCBT_ACTIVATE || Code == HCBT_SETFOCUS) {
+    HWND wnd = reinterpret_cast<HWND>(W);
+    HWND top = wnd;
+    while (top && (GetWindowLong(top, GWL_STYLE) & WS_CHILD) && GetParent(top)) top = GetParent(top);
+    char cls[32] = {};
+    if (top) GetClassName(top, cls, sizeof(cls));
+    if (top && String(cls) == "#32770") {
+      TShownBox box;
+      box.Caption = PosTest::WindowText(top);
+      EnumChildWindows(top, CollectStatic, reinterpret_cast<LPARAM>(&box.Text));
+      auto& boxes = PosTest::Boxes();
+      if (top != LastBox || boxes.empty()) {
+        boxes.push_back(box);
+        LastBox = top;
+      } else if (!box.Text.empty()) {
+        boxes.back() = box;
+      }
+    }
+  }
+  return CallNextHookEx(nullptr, Code, W, L);
+}
+
+}  // namespace
+
+std::vector<TShownBox>& PosTest::Boxes() {
+  static std::vector<TShownBox> boxes;
+  return boxes;
+}
+
+void PosTest::SetUp() {
+  InitApplication();
+  CoreTest::SetUp();
+  Boxes().clear();
+  LastBox = nullptr;
+  FHook = SetWindowsHookEx(WH_CBT, BoxWatcher, nullptr, GetCurrentThreadId());
+}
+
+void PosTest::TearDown() {
+  if (FHook) UnhookWindowsHookEx(FHook);
+  FHook = nullptr;
+  CoreTest::TearDown();
+}
+
+TUIf PosTest::MakeUIf() const {
+  TUIf u;
+  u.Connection = Db->ADOMainC;
+  u.SysID = 7;
+  u.EMPID = "Admin";
+  u.EMPName = "超级用户";
+  return u;
+}
+
+void PosTest::Pump(int rounds) {
+  for (int i = 0; i < rounds; ++i) Application->ProcessMessages();
+}
+
+void PosTest::Type(const String& Text) { SimulateText(Text); }
+
+void PosTest::Press(BYTE Key, UINT Modifiers) { SimulateKey(Key, Modifiers); }
+
+void PosTest::ClearFocusedEdit() {
+  SimulateKey(VK_HOME);
+  SimulateKey(VK_END, SIM_SHIFT);
+  SimulateKey(VK_DELETE);
+}
+
+void PosTest::Exec(const String& Sql) { Db->ADOMainC->Execute(Sql); }
+
+String PosTest::WindowText(HWND Wnd) {
+  char text[512] = {};
+  GetWindowText(Wnd, text, sizeof(text));
+  return text;
+}
+
+String PosTest::SaveWindowPng(TCustomForm* Form, const String& Name) {
+  const String path = String(QUILLA_TEST_TMP) + "/" + Name + ".png";
+  (void)Form;
+  SaveScreenPng(path);
+  return path;
+}

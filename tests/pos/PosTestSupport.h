@@ -1,0 +1,54 @@
+// The end-to-end fixture of the program's windows: a temporary program folder
+// holding a fresh copy of the staged installation (the built working
+// database and the staged files), the data modules created in the program's
+// order, the operator context the program hands to its windows, and helpers
+// that drive windows through injected keys only and read what they show:
+// message boxes, captions and texts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "CoreTestSupport.h"
+#include "USharedRecords.h"
+#include "vcl/Forms.h"
+
+// One message box as it was shown.
+struct TShownBox {
+  String Caption;
+  String Text;
+};
+
+class PosTest : public CoreTest {
+ public:
+  // Message boxes shown since the fixture started, oldest first.
+  static std::vector<TShownBox>& Boxes();
+  // The window text of a window handle.
+  static String WindowText(HWND Wnd);
+
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The context the program gives its windows: the module's connection,
+  // SysID 7, the operator Admin.
+  TUIf MakeUIf() const;
+  // Runs the queued messages (keys injected before stay queued until then).
+  static void Pump(int rounds = 5);
+  // Types text into the focused control, presses keys.
+  static void Type(const String& Text);
+  static void Press(BYTE Key, UINT Modifiers = 0);
+  // Empties the focused edit (Home, Shift+End, Delete).
+  static void ClearFocusedEdit();
+  // Runs a statement on the working database.
+  void Exec(const String& Sql);
+
+  // Saves the screen's picture (the window shown on it) to <scratch>/<Name>.png and
+  // answers the path.
+  static String SaveWindowPng(TCustomForm* Form, const String& Name);
+
+ private:
+  HHOOK FHook = nullptr;
+};

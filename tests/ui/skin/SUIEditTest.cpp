@@ -1,0 +1,526 @@
+// Skinned edits on a headless screen: the border, the number edit's key
+// filter, value and mask, the spin edit's buttons, keys and limits.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "classes/Streaming.h"
+#include "rtl/SysUtils.h"
+#include "skin/SUIEdit.h"
+#include "skin/SUIMgr.h"
+#include "skin/SUIPublic.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+#include "win/Display.h"
+#include "win/Simulate.h"
+
+namespace {
+
+void Pump() { Application->ProcessMessages(); }
+
+template <class F>
+bool PumpUntil(F done, int ms = 2000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    Pump();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+// Types a key sequence: digits, '.', '-', letters, ' ', '\b' (backspace)
+// and '^' (Ctrl+V).
+void Type(const String& keys) {
+  for (char c : keys) {
+    if (c >= '0' && c <= '9') SimulateKey(static_cast<BYTE>(c));
+    else if (c >= 'a' && c <= 'z') SimulateKey(static_cast<BYTE>(c - 'a' + 'A'));
+    else if (c == '.') SimulateKey(VK_OEM_PERIOD);
+    else if (c == '-') SimulateKey(VK_OEM_MINUS);
+    else if (c == ' ') SimulateKey(VK_SPACE);
+    else if (c == '\b') SimulateKey(VK_BACK);
+    else if (c == '^') SimulateKey('V', SIM_CONTROL);
+    Pump();
+  }
+}
+
+struct Counter : TObject {
+  int Changes = 0, Ups = 0, Downs = 0;
+  std::vector<String> Errors;
+  void Error(TObject*, Exception* E) { Errors.push_back(E->ClassName() + ": " + E->Message); }
+  void Change(TObject*) { ++Changes; }
+  void Up(TObject*) { ++Ups; }
+  void Down(TObject*) { ++Downs; }
+};
+
+class SuiEditTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitApplication();
+    form = new TForm(nullptr);
+    form->SetBounds(30, 30, 420, 260);
+    other = new TEdit(form);
+    other->SetParent(form);
+    other->SetBounds(220, 200, 120, 24);
+    form->Show();
+    Pump();
+    // Errors raised inside window messages land here instead of a box.
+    Application->OnException = TExceptionEvent(&count, &Counter::Error);
+  }
+  void TearDown() override {
+    Application->OnException = TExceptionEvent();
+    delete form;
+    for (BYTE vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) SimulateKeyUp(vk);
+    SimulateMouseMove(1000, 700);
+    Pump();
+  }
+  template <class E>
+  E* Make(int x, int y, TsuiUIStyle style = DeepBlue) {
+    auto* e = new E(form);
+    e->SetParent(form);
+    e->SetBounds(x, y, 121, 25);
+    e->SetUIStyle(style);
+    return e;
+  }
+  void Focus(TWinControl* c) {
+    c->SetFocus();
+    Pump();
+  }
+  COLORREF At(TControl* c, int x, int y) {
+    Pump();
+    ComposeScreen();
+    TPoint p = c->ClientToScreen(TPoint{x, y});
+    return GetScreenPixel(p.x, p.y);
+  }
+  TForm* form = nullptr;
+  TEdit* other = nullptr;
+  Counter count;
+};
+
+TEST_F(SuiEditTest, EditDrawsItsBorderInTheStyleColour) {
+  for (TsuiUIStyle style : {MacOS, WinXP, DeepBlue, Protein, BlueGlass}) {
+    SCOPED_TRACE(GetEnumName(style));
+    auto* e = Make<TsuiEdit>(20, 20, style);
+    e->SetText("abc");
+    TColor border = GetThemeColor(style, SUI_THEME_CONTROL_BORDER_COLOR);
+    EXPECT_EQ(e->BorderColor(), border);
+    EXPECT_EQ(e->BorderStyle(), bsNone);
+    // The client area sits two pixels inside the window on every side.
+    EXPECT_EQ(e->ClientWidth(), e->Width() - 4);
+    // Screen pixels: the outer line in the border colour, then the edit's own colour.
+    TPoint origin = e->ClientToScreen(TPoint{0, 0});
+    Pump();
+    ComposeScreen();
+    EXPECT_EQ(GetScreenPixel(origin.x - 2, origin.y + 5), static_cast<COLORREF>(ColorToRGB(border)));
+    EXPECT_EQ(GetScreenPixel(origin.x - 1, origin.y + 5), static_cast<COLORREF>(ColorToRGB(e->Color())));
+    delete e;
+  }
+}
+
+TEST_F(SuiEditTest, EditPublishesItsStyleAfterThePlatformProperties) {
+  auto* e = Make<TsuiEdit>(20, 20, WinXP);
+  e->SetName("edtName");
+  e->SetBorderColor(clRed);
+  e->SetReadOnly(true);
+  String text = WriteComponentText(e);
+  EXPECT_NE(text.find("UIStyle = WinXP"), String::npos) << text;
+  EXPECT_NE(text.find("BorderColor = clRed"), String::npos) << text;
+  EXPECT_LT(text.find("ReadOnly"), text.find("UIStyle"));
+}
+
+TEST_F(SuiEditTest, NumberEditStartsAtZeroRightAligned) {
+  auto* n = Make<TsuiNumberEdit>(20, 20);
+  EXPECT_EQ(n->Mask(), "0.00");
+  EXPECT_EQ(n->Value(), 0.0);
+  EXPECT_EQ(n->Text(), "0.00");
+  EXPECT_EQ(n->AutoSelectSigns(), 2);
+  n->HandleNeeded();
+  EXPECT_TRUE(GetWindowLong(n->Handle(), GWL_STYLE) & ES_RIGHT);
+}
+
+TEST_F(SuiEditTest, NumberEditKeyFilter) {
+  struct Case {
+    const char* mask;
+    const char* keys;
+    const char* text;
+    double value;
+  } cases[] = {
+      {"0.00", "12.5", "12.5", 12.5},
+      {"0.00", ".", "0.", 0},        // a first separator brings its zero
+      {"0.00", ".5", "0.5", 0.5},
+      {"0.00", "1..2", "1.2", 1.2},  // a second separator is dropped
+      {"0.00", "1a 2", "12", 12},    // letters and spaces are dropped
+      {"0.00", "-1", "1", 1},        // no sign without "-" in the mask
+      {"0.00;-0.00", "-1.5", "-1.5", -1.5},
+      {"0.00;-0.00", "-.5", "-0.5", -0.5},
+      {"0.00;-0.00", "--1", "-1", -1},  // one sign only
+      {"0.00;-0.00", "1-", "1", 1},     // the sign only at the start
+      {"0", "1.5", "15", 15},        // no separator without "." in the mask
+      {"0.00", "12\b3", "13", 13},
+      {"0.00", "4^", "4", 4},        // Ctrl+V is no typing key
+  };
+  other->SetText("99");
+  other->SelectAll();
+  other->CopyToClipboard();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.mask) + " / " + c.keys);
+    auto* n = Make<TsuiNumberEdit>(20, 20);
+    n->SetMask(c.mask);
+    Focus(n);
+    n->SetText("");
+    EXPECT_NO_THROW(Type(c.keys));
+    EXPECT_EQ(n->Text(), c.text);
+    EXPECT_DOUBLE_EQ(n->Value(), c.value);
+    Focus(other);
+    delete n;
+  }
+  EXPECT_TRUE(count.Errors.empty()) << count.Errors.front();
+}
+
+TEST_F(SuiEditTest, NumberEditReformatsOnLeaving) {
+  struct Case {
+    const char* mask;
+    const char* keys;
+    const char* shown;
+    double value;
+  } cases[] = {
+      {"0.00", "12.5", "12.50", 12.5},
+      {"0.00", "3", "3.00", 3},
+      {"0.00;-0.00", "-", "0.00", 0},
+      {"0.00", "", "0.00", 0},
+      {"0", "7", "7", 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.mask) + " / " + c.keys);
+    auto* n = Make<TsuiNumberEdit>(20, 20);
+    n->SetMask(c.mask);
+    Focus(n);
+    n->SetText("");
+    Type(c.keys);
+    Focus(other);
+    EXPECT_EQ(n->Text(), c.shown);
+    EXPECT_DOUBLE_EQ(n->Value(), c.value);
+    delete n;
+  }
+  // A "-" set by the program with a mask without a sign also becomes 0.
+  auto* n = Make<TsuiNumberEdit>(20, 20);
+  n->SetValue(8);
+  Focus(n);
+  n->SetText("-");
+  Focus(other);
+  EXPECT_EQ(n->Text(), "0.00");
+  EXPECT_TRUE(count.Errors.empty());
+}
+
+TEST_F(SuiEditTest, NumberEditEnteringSelectsTheDecimals) {
+  auto* n = Make<TsuiNumberEdit>(20, 20);
+  n->SetValue(12.5);
+  Focus(n);
+  EXPECT_EQ(n->SelStart(), 3);
+  EXPECT_EQ(n->SelLength(), 2);
+  // Typing replaces the decimals.
+  Type("7");
+  EXPECT_EQ(n->Text(), "12.7");
+  Focus(other);
+  n->SetAutoSelectSigns(0);
+  Focus(n);
+  EXPECT_EQ(n->SelLength(), static_cast<int>(n->Text().size()));  // the platform's select-all
+}
+
+TEST_F(SuiEditTest, NumberEditValueAndMask) {
+  auto* n = Make<TsuiNumberEdit>(20, 20);
+  // The value read back is the number the text shows.
+  struct Case {
+    const char* mask;
+    double value;
+    const char* text;
+    double shown;
+  } cases[] = {
+      {"0.00", 3, "3.00", 3},
+      {"0.00", 2.675, "2.68", 2.68},
+      {"0", 0, "0", 0},
+      {"0", 2.6, "3", 3},
+      {"#,##0.00", 1234.5, "1,234.50", 1234.5},
+      {"0.00;-0.00", -4.25, "-4.25", -4.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    n->SetMask(c.mask);
+    n->SetValue(c.value);
+    EXPECT_EQ(n->Text(), c.text);
+    EXPECT_DOUBLE_EQ(n->Value(), c.shown);
+  }
+  // A text set by the program with thousands separators still reads.
+  n->SetText("2,345.10");
+  EXPECT_DOUBLE_EQ(n->Value(), 2345.1);
+}
+
+TEST_F(SuiEditTest, NumberEditRefusesTextThatIsNoNumber) {
+  auto* n = Make<TsuiNumberEdit>(20, 20);
+  n->SetValue(5);
+  // The error leaves the text change as a conversion error, which the
+  // application's error handling reports.
+  n->SetText("abc");
+  Pump();
+  EXPECT_EQ(n->Text(), "5.00");
+  EXPECT_DOUBLE_EQ(n->Value(), 5);
+  ASSERT_EQ(count.Errors.size(), 1u);
+  EXPECT_EQ(count.Errors[0].rfind("EConvertError", 0), 0u) << count.Errors[0];
+  // A mask that shows no number cannot restore itself forever.
+  count.Errors.clear();
+  n->SetMask("-0.00");
+  n->SetValue(-1);
+  Pump();
+  EXPECT_FALSE(count.Errors.empty());
+}
+
+TEST_F(SuiEditTest, NumberEditOnKeyPressSeesKeysFirst) {
+  struct Swallow : TObject {
+    void KeyPress(TObject*, char& Key) {
+      if (Key == '5') Key = '6';
+    }
+  } swallow;
+  auto* n = Make<TsuiNumberEdit>(20, 20);
+  n->OnKeyPress = TKeyPressEvent(&swallow, &Swallow::KeyPress);
+  Focus(n);
+  n->SetText("");
+  Type("15");
+  EXPECT_EQ(n->Text(), "16");
+}
+
+TEST_F(SuiEditTest, NumberEditFromFormText) {
+  const char* text = R"(object Form1: TForm
+  Left = 0
+  Top = 0
+  Width = 300
+  Height = 200
+  object edtPrice: TsuiNumberEdit
+    Left = 10
+    Top = 10
+    Width = 100
+    Height = 21
+    UIStyle = WinXP
+    Mask = '0'
+    Value = 12.000000000000000000
+    AutoSelectSigns = 0
+  end
+end
+)";
+  auto* loaded = new TForm(nullptr);
+  ReadComponentText(text, loaded);
+  auto* n = dynamic_cast<TsuiNumberEdit*>(loaded->FindComponent("edtPrice"));
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->Mask(), "0");
+  EXPECT_EQ(n->Text(), "12");
+  EXPECT_EQ(n->UIStyle(), WinXP);
+  EXPECT_EQ(n->AutoSelectSigns(), 0);
+  delete loaded;
+}
+
+TEST_F(SuiEditTest, SpinEditStartsWithButtonsInside) {
+  auto* s = Make<TsuiSpinEdit>(20, 60, MacOS);
+  Pump();
+  EXPECT_EQ(s->Text(), "0");
+  EXPECT_EQ(s->Value(), 0);
+  EXPECT_TRUE(s->EditorEnabled());
+  EXPECT_EQ(s->Increment(), 1);
+  TsuiSpinButtons* b = s->Button();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->Parent(), s);
+  EXPECT_EQ(b->Width(), 15);
+  EXPECT_EQ(b->Left(), s->Width() - 15 - 4);
+  EXPECT_EQ(b->Top(), 0);
+  EXPECT_EQ(b->Height(), s->Height() - 4);
+  EXPECT_EQ(b->UIStyle(), MacOS);
+  EXPECT_EQ(b->UpButton()->UIStyle(), MacOS);
+  s->SetUIStyle(Protein);
+  EXPECT_EQ(b->DownButton()->UIStyle(), Protein);
+  // The up button takes the top half plus one, the down button the rest,
+  // overlapping by one pixel.
+  int h = b->Height();
+  EXPECT_EQ(b->UpButton()->BoundsRect(), (TRect{0, 0, 15, h / 2 + 1}));
+  EXPECT_EQ(b->DownButton()->BoundsRect(), (TRect{0, h / 2, 15, h}));
+  // The text stops before the buttons.
+  RECT r{};
+  SendMessage(s->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(r.right, s->ClientWidth() - 15 - 2);
+  // The buttons are not stored with the form.
+  s->SetName("spnCount");
+  EXPECT_EQ(WriteComponentText(s).find("TsuiSpinButtons"), String::npos);
+}
+
+TEST_F(SuiEditTest, SpinButtonsKeepTheirMinimumWidth) {
+  auto* b = new TsuiSpinButtons(form);
+  b->SetParent(form);
+  EXPECT_EQ(b->Width(), 20);
+  EXPECT_EQ(b->Height(), 25);
+  b->SetBounds(0, 0, 5, 30);
+  EXPECT_EQ(b->Width(), 15);
+  EXPECT_EQ(b->UpButton()->Height(), 16);
+  EXPECT_EQ(b->DownButton()->Top(), 15);
+  EXPECT_EQ(b->DownButton()->Height(), 15);
+  EXPECT_FALSE(b->UpButton()->TabStop());
+  delete b;
+  auto* bare = new TsuiSpinButtons(nullptr);
+  EXPECT_EQ(bare->UIStyle(), DeepBlue);
+  delete bare;
+}
+
+TEST_F(SuiEditTest, SpinEditArrowKeysStayWithinLimits) {
+  struct Case {
+    int min, max, start;
+    BYTE key;
+    int presses;
+    int expected;
+  } cases[] = {
+      {1, 10, 10, VK_UP, 1, 10},
+      {1, 10, 10, VK_DOWN, 2, 8},
+      {1, 10, 2, VK_DOWN, 3, 1},
+      {0, 0, 500, VK_UP, 2, 502},  // equal limits: no limit
+      {0, 0, -5, VK_DOWN, 1, -6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    auto* s = Make<TsuiSpinEdit>(20, 60);
+    s->SetMinValue(c.min);
+    s->SetMaxValue(c.max);
+    s->SetValue(c.start);
+    Focus(s);
+    for (int i = 0; i < c.presses; ++i) SimulateKey(c.key);
+    Pump();
+    EXPECT_EQ(s->Value(), c.expected);
+    Focus(other);
+    delete s;
+  }
+}
+
+TEST_F(SuiEditTest, SpinEditButtonsStepByIncrement) {
+  auto* s = Make<TsuiSpinEdit>(20, 60);
+  s->SetIncrement(5);
+  s->SetMaxValue(100);
+  Pump();
+  TsuiArrowButton* up = s->Button()->UpButton();
+  TsuiArrowButton* down = s->Button()->DownButton();
+  TPoint pu = up->ClientToScreen(TPoint{up->Width() / 2, up->Height() / 2});
+  TPoint pd = down->ClientToScreen(TPoint{down->Width() / 2, down->Height() / 2});
+  SimulateClick(pu.x, pu.y);
+  Pump();
+  EXPECT_EQ(s->Value(), 5);
+  SimulateClick(pd.x, pd.y);
+  SimulateClick(pd.x, pd.y);
+  Pump();
+  EXPECT_EQ(s->Value(), 0);  // MinValue 0
+  // Held down, the up button repeats.
+  SimulateMouseMove(pu.x, pu.y);
+  SimulateMouseDown(pu.x, pu.y);
+  EXPECT_TRUE(PumpUntil([&] { return s->Value() >= 10; }, 3000));
+  SimulateMouseUp(pu.x, pu.y);
+  Pump();
+}
+
+TEST_F(SuiEditTest, SpinButtonsFireTheirEventsWithThemselvesAsSender) {
+  auto* b = new TsuiSpinButtons(form);
+  b->SetParent(form);
+  b->SetBounds(10, 10, 20, 30);
+  b->OnUpClick = TNotifyEvent(&count, &Counter::Up);
+  b->OnDownClick = TNotifyEvent(&count, &Counter::Down);
+  b->Perform(WM_KEYDOWN, VK_UP, 0);
+  b->Perform(WM_KEYDOWN, VK_DOWN, 0);
+  b->Perform(WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(count.Ups, 1);
+  EXPECT_EQ(count.Downs, 2);
+}
+
+TEST_F(SuiEditTest, SpinEditReadOnlyAndEditorDisabled) {
+  auto* s = Make<TsuiSpinEdit>(20, 60);
+  s->SetValue(3);
+  s->SetReadOnly(true);
+  Focus(s);
+  SimulateKey(VK_UP);
+  SimulateKey(VK_DOWN);
+  Pump();
+  EXPECT_EQ(s->Value(), 3);
+  s->SetReadOnly(false);
+  s->SetEditorEnabled(false);
+  s->SelectAll();
+  Type("7");
+  Pump();
+  EXPECT_EQ(s->Text(), "3");
+  SimulateKey(VK_UP);
+  Pump();
+  EXPECT_EQ(s->Value(), 4);  // the buttons and arrows still work
+}
+
+TEST_F(SuiEditTest, SpinEditPastesOnlyWhenEditable) {
+  other->SetText("77");
+  other->SelectAll();
+  other->CopyToClipboard();
+  auto* s = Make<TsuiSpinEdit>(20, 60);
+  s->SetEditorEnabled(false);
+  s->SelectAll();
+  s->Perform(WM_PASTE, 0, 0);
+  EXPECT_EQ(s->Text(), "0");
+  s->SetEditorEnabled(true);
+  s->SetReadOnly(true);
+  s->Perform(WM_PASTE, 0, 0);
+  EXPECT_EQ(s->Text(), "0");
+  s->SetReadOnly(false);
+  s->SelectAll();
+  s->Perform(WM_PASTE, 0, 0);
+  EXPECT_EQ(s->Text(), "77");
+}
+
+TEST_F(SuiEditTest, RemovedFileThemeFallsBackToDeepBlue) {
+  auto* theme = new TsuiFileTheme(form);
+  auto* e = Make<TsuiSpinEdit>(20, 60, FromThemeFile);
+  e->SetFileTheme(theme);
+  EXPECT_EQ(e->Button()->FileTheme(), theme);
+  // A theme that loaded nothing gives the built-in DeepBlue colours.
+  EXPECT_EQ(e->BorderColor(), GetThemeColor(DeepBlue, SUI_THEME_CONTROL_BORDER_COLOR));
+  delete theme;
+  EXPECT_EQ(e->FileTheme(), nullptr);
+  EXPECT_EQ(e->UIStyle(), DeepBlue);
+  EXPECT_EQ(e->Button()->FileTheme(), nullptr);
+}
+
+TEST_F(SuiEditTest, SpinEditTypingAndLeaving) {
+  auto* s = Make<TsuiSpinEdit>(20, 60);
+  s->SetMinValue(1);
+  s->SetMaxValue(50);
+  Focus(s);
+  s->SetText("");
+  Type("1a.2 ");
+  EXPECT_EQ(s->Text(), "12");
+  EXPECT_EQ(s->Value(), 12);
+  SimulateKey(VK_RETURN);  // no new line in the text
+  Pump();
+  EXPECT_EQ(s->Text(), "12");
+  Type("0");
+  EXPECT_EQ(s->Text(), "120");
+  Focus(other);
+  EXPECT_EQ(s->Text(), "50");  // limited on leaving
+  s->SetText("x");
+  EXPECT_EQ(s->Value(), 1);  // no integer reads as MinValue
+}
+
+TEST_F(SuiEditTest, PngOfTheEditsInEveryStyle) {
+  int y = 10;
+  for (TsuiUIStyle style : {MacOS, WinXP, DeepBlue, Protein, BlueGlass}) {
+    auto* e = Make<TsuiEdit>(10, y, style);
+    e->SetText(GetEnumName(style));
+    auto* n = Make<TsuiNumberEdit>(140, y, style);
+    n->SetValue(1234.5);
+    auto* s = Make<TsuiSpinEdit>(270, y, style);
+    s->SetValue(42);
+    y += 34;
+  }
+  other->SetVisible(false);
+  Pump();
+  ComposeScreen();
+  String path = String(QUILLA_TEST_TMP) + "/skin_edits.png";
+  EXPECT_TRUE(SaveWindowPng(form->Handle(), path));
+}
+
+}  // namespace

@@ -1,0 +1,398 @@
+#include "SUIEdit.h"
+
+#include <algorithm>
+
+#include "SUI2Define.h"
+#include "SUIMgr.h"
+#include "SUIPublic.h"
+#include "rtl/FormatSettings.h"
+#include "rtl/SysUtils.h"
+
+namespace {
+
+// The text without the regional thousands separators.
+String WithoutThousands(const String& Text) {
+  String s;
+  for (char c : Text)
+    if (c != FormatSettings.ThousandSeparator) s += c;
+  return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TsuiEdit
+
+QUILLA_PUBLISHED(TsuiEdit,
+  Property("AutoSelect", &Self::AutoSelect, &Self::SetAutoSelect).Default(true),
+  Property("AutoSize", &Self::AutoSize, &Self::SetAutoSize).Default(true),
+  Property("CharCase", &Self::CharCase, &Self::SetCharCase).Default(ecNormal),
+  Property("HideSelection", &Self::HideSelection, &Self::SetHideSelection).Default(true),
+  Property("MaxLength", &Self::MaxLength, &Self::SetMaxLength).Default(0),
+  Property("OEMConvert", &Self::OEMConvert, &Self::SetOEMConvert).Default(false),
+  Property("PasswordChar", &Self::PasswordChar, &Self::SetPasswordChar).Default(0),
+  Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
+  Property("TabStop", &Self::TabStop, &Self::SetTabStop).Default(true),
+  Property("Text", &Self::Text, &Self::SetText),
+  Property("OnChange", &Self::OnChange),
+  Property("FileTheme", &Self::FileTheme, &Self::SetFileTheme),
+  Property("UIStyle", &Self::UIStyle, &Self::SetUIStyle),
+  Property("BorderColor", &Self::BorderColor, &Self::SetBorderColor).Idents(TColorTypeInfo()))
+
+TsuiEdit::TsuiEdit(TComponent* AOwner) : TCustomEdit(AOwner) {
+  // The skinned border replaces the platform's frame.
+  SetBorderStyle(bsNone);
+  SetUIStyle(GetOwnerUIStyle(AOwner));
+}
+
+void TsuiEdit::SetUIStyle(TsuiUIStyle Value) {
+  FUIStyle = Value;
+  TsuiUIStyle effective = DeepBlue;
+  if (UsesFileTheme(FFileTheme, FUIStyle, effective))
+    FBorderColor = FFileTheme->GetColor(SKIN2_CONTROLBORDERCOLOR);
+  else
+    FBorderColor = GetThemeColor(effective, SUI_THEME_CONTROL_BORDER_COLOR);
+  UIStyleChanged();
+  Invalidate();
+}
+
+void TsuiEdit::SetFileTheme(TsuiFileTheme* Value) {
+  if (FFileTheme) FFileTheme->RemoveFreeNotification(this);
+  FFileTheme = Value;
+  if (FFileTheme) FFileTheme->FreeNotification(this);
+  SetUIStyle(FUIStyle);
+}
+
+void TsuiEdit::SetBorderColor(TColor Value) {
+  FBorderColor = Value;
+  Invalidate();
+}
+
+void TsuiEdit::Notification(TComponent* AComponent, TOperation Operation) {
+  bool fileThemeGone = Operation == opRemove && AComponent && AComponent == FFileTheme;
+  if (fileThemeGone) FFileTheme = nullptr;
+  TCustomEdit::Notification(AComponent, Operation);
+  if (fileThemeGone) SetUIStyle(DeepBlue);
+}
+
+void TsuiEdit::DrawBorder() { DrawControlBorder(this, FBorderColor, Color(), true); }
+
+void TsuiEdit::WMPaint(TMessage& Message) {
+  // The platform edit paints its text itself also when it holds windowed
+  // children (the spin buttons); only graphic children need the control's
+  // own paint handler.
+  bool graphicChildren = std::any_of(ControlList().begin(), ControlList().end(),
+                                     [](TControl* c) { return !c->IsWindowed(); });
+  if (!graphicChildren && !ControlList().empty()) {
+    if (Message.WParam) {
+      PaintWindow(reinterpret_cast<HDC>(Message.WParam));
+    } else {
+      TMessage m(WM_PAINT, 0, 0);
+      DefaultHandler(m);
+    }
+  } else {
+    TCustomEdit::Dispatch(Message);
+  }
+  DrawBorder();
+}
+
+void TsuiEdit::WMNCPaint(TMessage& Message) {
+  TCustomEdit::Dispatch(Message);
+  DrawBorder();
+}
+
+void TsuiEdit::WMEraseBkgnd(TMessage& Message) {
+  TCustomEdit::Dispatch(Message);
+  DrawBorder();
+}
+
+// A border of two pixels on every side, which DrawBorder fills.
+void TsuiEdit::WMNCCalcSize(TMessage& Message) {
+  TCustomEdit::Dispatch(Message);
+  auto* r = reinterpret_cast<RECT*>(Message.LParam);
+  if (!r) return;
+  InflateRect(r, -2, -2);
+  if (r->right < r->left) r->right = r->left;
+  if (r->bottom < r->top) r->bottom = r->top;
+}
+
+// ---------------------------------------------------------------------------
+// TsuiNumberEdit
+
+QUILLA_PUBLISHED(TsuiNumberEdit,
+  Property("Mask", &Self::Mask, &Self::SetMask),
+  Property("Value", &Self::Value, &Self::SetValue),
+  Property("AutoSelectSigns", &Self::AutoSelectSigns, &Self::SetAutoSelectSigns).Default(2),
+  Property("BorderStyle", &Self::BorderStyle, &Self::SetBorderStyle).Default(bsNone))
+
+TsuiNumberEdit::TsuiNumberEdit(TComponent* AOwner) : TsuiEdit(AOwner) { SetValue(0); }
+
+String TsuiNumberEdit::Formatted(double V) const { return FormatFloat(FMask, static_cast<long double>(V)); }
+
+void TsuiNumberEdit::SetMask(const String& Value) {
+  FMask = Value;
+  SetValue(FValue);
+}
+
+void TsuiNumberEdit::SetValue(double Value) {
+  FValue = Value;
+  SetText(Formatted(FValue));
+}
+
+void TsuiNumberEdit::CreateParams(TCreateParams& Params) {
+  TsuiEdit::CreateParams(Params);
+  Params.Style |= ES_RIGHT;
+}
+
+void TsuiNumberEdit::KeyPress(char& Key) {
+  // OnKeyPress sees every key first; a key it swallowed is not filtered.
+  TsuiEdit::KeyPress(Key);
+  if (Key == 0) return;
+  const String text = Text();
+  const char sep = FormatSettings.DecimalSeparator;
+  if (Key >= '0' && Key <= '9') return;
+  if (Key == 8) return;
+  if (Key == sep && FMask.find('.') != String::npos && text.find(sep) == String::npos) {
+    // A separator with no digit before it would leave a text that is no
+    // number (".", "-."): it comes with a leading zero instead.
+    int start = std::clamp(SelStart(), 0, static_cast<int>(text.size()));
+    String before = text.substr(0, static_cast<std::size_t>(start));
+    if (before.empty() || before == "-") {
+      Key = 0;
+      SetSelText(String("0") + sep);
+    }
+    return;
+  }
+  if (Key == '-' && FMask.find('-') != String::npos && SelStart() == 0 && text.find('-') == String::npos) return;
+  MessageBeep(0);
+  Key = 0;
+}
+
+void TsuiNumberEdit::Change() {
+  const String text = Text();
+  if (!text.empty() && text != "-") {
+    double v = 0;
+    if (!TryStrToFloat(WithoutThousands(text), v)) {
+      // A mask whose own text reads as no number must not restore forever.
+      if (FRestoring) return;
+      FRestoring = true;
+      try {
+        SetText(Formatted(FValue));
+      } catch (...) {
+        FRestoring = false;
+        throw;
+      }
+      FRestoring = false;
+      throw EConvertError("'" + text + "' is not a valid floating point value");
+    }
+    FValue = v;
+  }
+  TsuiEdit::Change();
+}
+
+void TsuiNumberEdit::DoEnter() {
+  TsuiEdit::DoEnter();
+  if (FAutoSelectSigns > 0 && AutoSelect() && HandleAllocated()) {
+    int len = static_cast<int>(Text().size());
+    SetSelStart(std::max(0, len - FAutoSelectSigns));
+    SetSelLength(std::min(len, FAutoSelectSigns));
+  }
+}
+
+void TsuiNumberEdit::WMLButtonUp(TMessage& Message) {
+  TsuiEdit::Dispatch(Message);
+  if (Focused()) DoEnter();
+}
+
+void TsuiNumberEdit::DoExit() {
+  TsuiEdit::DoExit();
+  if (Text().empty() || Text() == "-") SetText("0");
+  SetValue(StrToFloat(WithoutThousands(Text())));
+}
+
+// ---------------------------------------------------------------------------
+// TsuiSpinButtons
+
+QUILLA_PUBLISHED(TsuiSpinButtons,
+  Property("OnUpClick", &Self::OnUpClick),
+  Property("OnDownClick", &Self::OnDownClick),
+  Property("FileTheme", &Self::FileTheme, &Self::SetFileTheme),
+  Property("UIStyle", &Self::UIStyle, &Self::SetUIStyle))
+
+TsuiSpinButtons::TsuiSpinButtons(TComponent* AOwner) : TWinControl(AOwner) {
+  FControlStyle.Exclude(csAcceptsControls);
+  FControlStyle.Exclude(csSetCaption);
+  FControlStyle.Include(csFramed);
+  FControlStyle.Include(csOpaque);
+  auto make = [this](TsuiArrowButtonType Arrow, void (TsuiSpinButtons::*Handler)(TObject*)) {
+    auto* b = new TsuiArrowButton(this);
+    b->SetArrow(Arrow);
+    b->SetTabStop(false);
+    b->SetMouseContinuouslyDownInterval(400);
+    b->OnClick = TNotifyEvent(this, Handler);
+    b->OnMouseContinuouslyDown = TNotifyEvent(this, Handler);
+    b->SetParent(this);
+    return b;
+  };
+  FUpButton = make(suiUp, &TsuiSpinButtons::UpClicked);
+  FDownButton = make(suiDown, &TsuiSpinButtons::DownClicked);
+  SetBounds(Left(), Top(), 20, 25);
+}
+
+TsuiUIStyle TsuiSpinButtons::UIStyle() const { return FUpButton ? FUpButton->UIStyle() : DeepBlue; }
+
+void TsuiSpinButtons::SetUIStyle(TsuiUIStyle Value) {
+  if (FUpButton) FUpButton->SetUIStyle(Value);
+  if (FDownButton) FDownButton->SetUIStyle(Value);
+}
+
+TsuiFileTheme* TsuiSpinButtons::FileTheme() const { return FUpButton ? FUpButton->FileTheme() : nullptr; }
+
+void TsuiSpinButtons::SetFileTheme(TsuiFileTheme* Value) {
+  if (FUpButton) FUpButton->SetFileTheme(Value);
+  if (FDownButton) FDownButton->SetFileTheme(Value);
+}
+
+void TsuiSpinButtons::AdjustButtons(int W, int H) {
+  if (!FUpButton || !FDownButton) return;
+  int upHeight = H / 2 + 1;
+  FUpButton->SetBounds(0, 0, W, upHeight);
+  FDownButton->SetBounds(0, upHeight - 1, W, H - upHeight + 1);
+}
+
+void TsuiSpinButtons::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  AWidth = std::max(AWidth, 15);
+  TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  AdjustButtons(Width(), Height());
+}
+
+void TsuiSpinButtons::Loaded() {
+  TWinControl::Loaded();
+  AdjustButtons(Width(), Height());
+}
+
+void TsuiSpinButtons::Resize() {
+  TWinControl::Resize();
+  AdjustButtons(Width(), Height());
+}
+
+void TsuiSpinButtons::KeyDown(WORD& Key, TShiftState Shift) {
+  if (Key == VK_UP && FUpButton) FUpButton->Click();
+  else if (Key == VK_DOWN && FDownButton) FDownButton->Click();
+  TWinControl::KeyDown(Key, Shift);
+}
+
+void TsuiSpinButtons::UpClicked(TObject* /*Sender*/) { OnUpClick(this); }
+void TsuiSpinButtons::DownClicked(TObject* /*Sender*/) { OnDownClick(this); }
+
+// ---------------------------------------------------------------------------
+// TsuiSpinEdit
+
+QUILLA_PUBLISHED(TsuiSpinEdit,
+  Property("EditorEnabled", &Self::EditorEnabled, &Self::SetEditorEnabled).Default(true),
+  Property("Increment", &Self::Increment, &Self::SetIncrement).Default(1),
+  Property("MaxValue", &Self::MaxValue, &Self::SetMaxValue),
+  Property("MinValue", &Self::MinValue, &Self::SetMinValue),
+  Property("Value", &Self::Value, &Self::SetValue))
+
+TsuiSpinEdit::TsuiSpinEdit(TComponent* AOwner) : TsuiEdit(AOwner) {
+  FControlStyle.Exclude(csSetCaption);
+  FButton = new TsuiSpinButtons(this);
+  FButton->SetBounds(0, 0, 15, 20);
+  FButton->SetVisible(true);
+  FButton->SetParent(this);
+  FButton->OnUpClick = TNotifyEvent(this, &TsuiSpinEdit::UpClick);
+  FButton->OnDownClick = TNotifyEvent(this, &TsuiSpinEdit::DownClick);
+  UIStyleChanged();
+  SetText("0");
+}
+
+void TsuiSpinEdit::UIStyleChanged() {
+  if (!FButton) return;
+  FButton->SetUIStyle(FUIStyle);
+  FButton->SetFileTheme(FFileTheme);
+}
+
+void TsuiSpinEdit::GetChildren(TGetChildProc /*Proc*/, TComponent* /*Root*/) {}
+
+int TsuiSpinEdit::CheckValue(int NewValue) const {
+  if (FMaxValue != FMinValue) NewValue = std::clamp(NewValue, std::min(FMinValue, FMaxValue), std::max(FMinValue, FMaxValue));
+  return NewValue;
+}
+
+int TsuiSpinEdit::Value() const {
+  int v = 0;
+  if (!TryStrToInt(Trim(Text()), v)) return FMinValue;
+  return v;
+}
+
+void TsuiSpinEdit::SetValue(int NewValue) { SetText(IntToStr(CheckValue(NewValue))); }
+
+void TsuiSpinEdit::UpClick(TObject* /*Sender*/) {
+  if (ReadOnly()) MessageBeep(0);
+  else SetValue(Value() + FIncrement);
+}
+
+void TsuiSpinEdit::DownClick(TObject* /*Sender*/) {
+  if (ReadOnly()) MessageBeep(0);
+  else SetValue(Value() - FIncrement);
+}
+
+void TsuiSpinEdit::CreateParams(TCreateParams& Params) {
+  TsuiEdit::CreateParams(Params);
+  Params.Style |= ES_MULTILINE | WS_CLIPCHILDREN;
+}
+
+void TsuiSpinEdit::CreateWnd() {
+  TsuiEdit::CreateWnd();
+  SetEditRect();
+}
+
+void TsuiSpinEdit::SetEditRect() {
+  if (!HandleAllocated() || !FButton) return;
+  TRect client = ClientRect();
+  RECT r{0, 0, client.right - FButton->Width() - 2, client.bottom + 1};
+  SendMessage(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
+}
+
+void TsuiSpinEdit::Resize() {
+  TsuiEdit::Resize();
+  if (FButton) FButton->SetBounds(Width() - FButton->Width() - 4, 0, FButton->Width(), std::max(0, Height() - 4));
+  SetEditRect();
+}
+
+bool TsuiSpinEdit::IsValidChar(char Key) const {
+  auto c = static_cast<unsigned char>(Key);
+  bool valid = c == '-' || (c >= '0' && c <= '9') || (c < 32 && c != 13);
+  if (!FEditorEnabled && (c == 8 || c == 46 || c >= 32)) valid = false;
+  return valid;
+}
+
+void TsuiSpinEdit::KeyDown(WORD& Key, TShiftState Shift) {
+  if (Key == VK_UP) UpClick(this);
+  else if (Key == VK_DOWN) DownClick(this);
+  TsuiEdit::KeyDown(Key, Shift);
+}
+
+void TsuiSpinEdit::KeyPress(char& Key) {
+  if (!IsValidChar(Key)) {
+    Key = 0;
+    MessageBeep(0);
+  }
+  if (Key != 0) TsuiEdit::KeyPress(Key);
+}
+
+void TsuiSpinEdit::DoEnter() {
+  if (AutoSelect() && !(GetKeyState(VK_LBUTTON) < 0)) SelectAll();
+  TsuiEdit::DoEnter();
+}
+
+void TsuiSpinEdit::DoExit() {
+  TsuiEdit::DoExit();
+  if (CheckValue(Value()) != Value()) SetValue(Value());
+}
+
+void TsuiSpinEdit::WMCutPaste(TMessage& Message) {
+  if (!FEditorEnabled || ReadOnly()) return;
+  TsuiEdit::Dispatch(Message);
+}

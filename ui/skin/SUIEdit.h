@@ -1,0 +1,163 @@
+// Skinned single-line edits: TsuiEdit (a thin border in the style's colour),
+// TsuiNumberEdit (right-aligned number with a format mask and a filtered
+// keyboard), TsuiSpinEdit (integer edit with up and down buttons) and the
+// buttons it owns, TsuiSpinButtons.
+#pragma once
+
+#include "SUIButton.h"
+#include "SUIThemes.h"
+#include "vcl/Controls.h"
+#include "vcl/StdCtrls.h"
+
+class TsuiFileTheme;
+
+class TsuiEdit : public TCustomEdit {
+  QUILLA_CLASS(TsuiEdit, TCustomEdit)
+ public:
+  explicit TsuiEdit(TComponent* AOwner);
+
+  TsuiUIStyle UIStyle() const { return FUIStyle; }
+  void SetUIStyle(TsuiUIStyle Value);
+  TsuiFileTheme* FileTheme() const { return FFileTheme; }
+  void SetFileTheme(TsuiFileTheme* Value);
+  TColor BorderColor() const { return FBorderColor; }
+  void SetBorderColor(TColor Value);
+
+ protected:
+  // Runs after the colours of a new style are set, before the repaint.
+  virtual void UIStyleChanged() {}
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void DrawBorder();
+
+  TsuiUIStyle FUIStyle = DeepBlue;
+  TsuiFileTheme* FFileTheme = nullptr;
+  TColor FBorderColor = clBlack;
+
+ private:
+  void WMPaint(TMessage& Message);
+  void WMNCPaint(TMessage& Message);
+  void WMEraseBkgnd(TMessage& Message);
+  void WMNCCalcSize(TMessage& Message);
+
+ public:
+  BEGIN_MESSAGE_MAP
+    VCL_MESSAGE_HANDLER(WM_PAINT, TMessage, WMPaint)
+    VCL_MESSAGE_HANDLER(WM_NCPAINT, TMessage, WMNCPaint)
+    VCL_MESSAGE_HANDLER(WM_ERASEBKGND, TMessage, WMEraseBkgnd)
+    VCL_MESSAGE_HANDLER(WM_NCCALCSIZE, TMessage, WMNCCalcSize)
+  END_MESSAGE_MAP(TCustomEdit)
+};
+
+class TsuiNumberEdit : public TsuiEdit {
+  QUILLA_CLASS(TsuiNumberEdit, TsuiEdit)
+ public:
+  explicit TsuiNumberEdit(TComponent* AOwner);
+
+  const String& Mask() const { return FMask; }
+  void SetMask(const String& Value);
+  double Value() const { return FValue; }
+  void SetValue(double Value);
+  int AutoSelectSigns() const { return FAutoSelectSigns; }
+  void SetAutoSelectSigns(int Value) { FAutoSelectSigns = Value; }
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  void KeyPress(char& Key) override;
+  void Change() override;
+  void DoEnter() override;
+  void DoExit() override;
+
+ private:
+  String Formatted(double V) const;
+  String FMask = "0.00";
+  double FValue = 0;
+  int FAutoSelectSigns = 2;
+  bool FRestoring = false;
+
+  void WMLButtonUp(TMessage& Message);
+
+ public:
+  BEGIN_MESSAGE_MAP
+    VCL_MESSAGE_HANDLER(WM_LBUTTONUP, TMessage, WMLButtonUp)
+  END_MESSAGE_MAP(TsuiEdit)
+};
+
+class TsuiSpinButtons : public TWinControl {
+  QUILLA_CLASS(TsuiSpinButtons, TWinControl)
+ public:
+  explicit TsuiSpinButtons(TComponent* AOwner);
+
+  TsuiUIStyle UIStyle() const;
+  void SetUIStyle(TsuiUIStyle Value);
+  TsuiFileTheme* FileTheme() const;
+  void SetFileTheme(TsuiFileTheme* Value);
+  TsuiArrowButton* UpButton() const { return FUpButton; }
+  TsuiArrowButton* DownButton() const { return FDownButton; }
+
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+
+  TNotifyEvent OnUpClick;
+  TNotifyEvent OnDownClick;
+
+ protected:
+  void Loaded() override;
+  void Resize() override;
+  void KeyDown(WORD& Key, TShiftState Shift) override;
+
+ private:
+  void AdjustButtons(int W, int H);
+  void UpClicked(TObject* Sender);
+  void DownClicked(TObject* Sender);
+  TsuiArrowButton* FUpButton = nullptr;
+  TsuiArrowButton* FDownButton = nullptr;
+};
+
+class TsuiSpinEdit : public TsuiEdit {
+  QUILLA_CLASS(TsuiSpinEdit, TsuiEdit)
+ public:
+  explicit TsuiSpinEdit(TComponent* AOwner);
+
+  bool EditorEnabled() const { return FEditorEnabled; }
+  void SetEditorEnabled(bool Value) { FEditorEnabled = Value; }
+  int Increment() const { return FIncrement; }
+  void SetIncrement(int Value) { FIncrement = Value; }
+  int MaxValue() const { return FMaxValue; }
+  void SetMaxValue(int Value) { FMaxValue = Value; }
+  int MinValue() const { return FMinValue; }
+  void SetMinValue(int Value) { FMinValue = Value; }
+  int Value() const;
+  void SetValue(int NewValue);
+  TsuiSpinButtons* Button() const { return FButton; }
+
+  virtual void UpClick(TObject* Sender);
+  virtual void DownClick(TObject* Sender);
+  void GetChildren(TGetChildProc Proc, TComponent* Root) override;
+
+ protected:
+  void UIStyleChanged() override;
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  void Resize() override;
+  void KeyDown(WORD& Key, TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+  void DoEnter() override;
+  void DoExit() override;
+  virtual bool IsValidChar(char Key) const;
+
+ private:
+  int CheckValue(int NewValue) const;
+  void SetEditRect();
+  bool FEditorEnabled = true;
+  int FIncrement = 1;
+  int FMaxValue = 0;
+  int FMinValue = 0;
+  TsuiSpinButtons* FButton = nullptr;
+
+  void WMCutPaste(TMessage& Message);
+
+ public:
+  BEGIN_MESSAGE_MAP
+    VCL_MESSAGE_HANDLER(WM_CUT, TMessage, WMCutPaste)
+    VCL_MESSAGE_HANDLER(WM_PASTE, TMessage, WMCutPaste)
+  END_MESSAGE_MAP(TsuiEdit)
+};
