@@ -356,6 +356,12 @@ int MessageBoxCustom(const MSGBOXCUSTOMPARAMS* p) {
   if (!hwnd) return 0;
   box.hwnd = hwnd;
   SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&box));
+  // The box paints its text itself; a hidden static child (item 0xFFFF, as
+  // dialog boxes keep their text) holds it too, so that whoever reads the
+  // box's parts finds the message. Without the control library's static
+  // class there is no such child, and nothing else changes.
+  CreateWindowEx(0, "STATIC", box.text.c_str(), WS_CHILD, 0, 0, 0, 0, hwnd, reinterpret_cast<HMENU>(0xFFFF),
+                 nullptr, nullptr);
   if (!box.cancelId) EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_GRAYED);
 
   bool ownerWasEnabled = owner && IsWindowEnabled(owner);

@@ -9,7 +9,7 @@ namespace {
 BOOL CollectStatic(HWND Wnd, LPARAM Param) {
   char cls[32] = {};
   GetClassName(Wnd, cls, sizeof(cls));
-  if (String(cls) == "Static") {
+  if (SameText(cls, "Static")) {
     String text = PosTest::WindowText(Wnd);
     if (!text.empty()) {
       auto* out = reinterpret_cast<String*>(Param);

@@ -24,12 +24,9 @@ String Shown(const String& text) {
   return out;
 }
 
-// The platform's message box draws its text itself and exposes no part that
-// holds it; when it does (a static child), the text is compared too.
+// The message box keeps its text in a static child, as dialog boxes do.
 void ExpectBoxText(const TShownBox& box, const char* message) {
-  if (!box.Text.empty()) {
-    EXPECT_EQ(Shown(box.Text), Shown(message));
-  }
+  EXPECT_EQ(Shown(box.Text), Shown(message));
 }
 
 }  // namespace
