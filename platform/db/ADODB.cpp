@@ -363,9 +363,9 @@ void TCustomADODataSet::SetCommandText(const String& Value) {
 void TCustomADODataSet::SetSort(const String& Value) {
   FSort = Value;
   // The sort text is a field list with ASC/DESC words separated by commas.
-  String spec;
-  for (char c : Value) spec += c == ',' ? ';' : c;
-  SetIndexFieldNames(spec);
+  String fieldNames;
+  for (char c : Value) fieldNames += c == ',' ? ';' : c;
+  SetIndexFieldNames(fieldNames);
 }
 
 bool TCustomADODataSet::CanModify() const {

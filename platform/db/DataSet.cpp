@@ -373,20 +373,20 @@ void TDataSet::CalculateFields(TRecord& r) {
 
 std::vector<TDataSet::TSortKey> TDataSet::SortKeys() const {
   std::vector<TSortKey> keys;
-  String spec = FIndexFieldNames;
+  String fieldNames = FIndexFieldNames;
   String desc, cins;
   bool allDesc = false;
-  if (spec.empty() && !FIndexName.empty()) {
+  if (fieldNames.empty() && !FIndexName.empty()) {
     if (FIndexDefs->IndexOf(FIndexName) >= 0) {
       TIndexDef* d = FIndexDefs->Find(FIndexName);
-      spec = d->Fields;
+      fieldNames = d->Fields;
       desc = d->DescFields;
       cins = d->CaseInsFields;
       allDesc = d->Options.Contains(ixDescending);
     }
   }
   auto descList = SplitFieldNames(desc);
-  for (const String& name : SplitFieldNames(spec)) {
+  for (const String& name : SplitFieldNames(fieldNames)) {
     // The client-side Sort text may say "Field DESC" / "Field ASC".
     String n = name;
     bool d = allDesc;
