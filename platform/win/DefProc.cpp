@@ -156,6 +156,15 @@ void PaintFrame(Wnd* w) {
     InflateRect(&ce, e, e);
     DrawEdge(dc, &ce, EDGE_SUNKEN, BF_RECT);
   }
+  if (w->exStyle & WS_EX_STATICEDGE) {
+    // One grey line outside the client edge, where the layout reserved it.
+    int e = (w->exStyle & WS_EX_CLIENTEDGE) ? GetSystemMetrics(SM_CXEDGE) : 0;
+    RECT se = l.client;
+    if (!Empty(l.vbar)) se.right = l.vbar.right;
+    if (!Empty(l.hbar)) se.bottom = l.hbar.bottom;
+    InflateRect(&se, e + 1, e + 1);
+    DrawEdge(dc, &se, BDR_SUNKENOUTER, BF_RECT);
+  }
   DrawBar(dc, w, SB_VERT, l.vbar);
   DrawBar(dc, w, SB_HORZ, l.hbar);
   if (!Empty(l.grip)) FillRect(dc, &l.grip, reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(COLOR_BTNFACE + 1)));

@@ -195,6 +195,21 @@ TEST_F(PaintTest, ChildrenArePaintedInsideTheirParentsSurface) {
   EXPECT_EQ(GetScreenPixel(130, 130), kRed);  // the parent painted where it was
 }
 
+TEST_F(PaintTest, StaticEdgeDrawsOneShadowLineAroundTheClient) {
+  HWND top = Painter({100, 100, 300, 300}, kRed, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+  HWND child = CreateWindowEx(WS_EX_STATICEDGE, "Painter", "", WS_CHILD | WS_VISIBLE, 20, 20, 50, 50, top, nullptr,
+                              nullptr, nullptr);
+  SetWindowLongPtr(child, GWLP_USERDATA, static_cast<LONG_PTR>(kBlue));
+  InvalidateRect(child, nullptr, TRUE);
+  Pump();
+  const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_BTNHIGHLIGHT);
+  EXPECT_EQ(GetScreenPixel(120, 140), shadow);  // left edge
+  EXPECT_EQ(GetScreenPixel(140, 120), shadow);  // top edge
+  EXPECT_EQ(GetScreenPixel(169, 140), light);   // right edge
+  EXPECT_EQ(GetScreenPixel(140, 169), light);   // bottom edge
+  EXPECT_EQ(GetScreenPixel(121, 140), kBlue);   // the client starts one pixel in
+}
+
 TEST_F(PaintTest, WindowDcDrawsOverTheFrameAndClientDcStaysInside) {
   HWND w = Painter({100, 100, 300, 300}, kRed, WS_POPUP | WS_BORDER | WS_VISIBLE);
   Pump();
