@@ -850,40 +850,47 @@ void TCustomGroupBox::CMTextChanged(TMessage& /*Message*/) {
 // ---------------------------------------------------------------------------
 // List box
 
-class TListBoxStrings : public TStrings {
+// The items of a list box or a combo box: held by the native window while it
+// exists and by a string list while it does not. Both windows speak the same
+// item protocol under their own message numbers.
+struct TItemMessages {
+  UINT GetCount, GetTextLen, GetText, GetItemData, SetItemData, AddString, InsertString, DeleteString,
+      ResetContent, FindStringExact;
+  LRESULT Err;
+  const char* OutOfMemory;
+};
+
+class TNativeItemStrings : public TStrings {
  public:
-  explicit TListBoxStrings(TCustomListBox* ListBox) : FListBox(ListBox) {}
-  HWND Wnd() const { return FListBox->HandleAllocated() ? FListBox->Handle() : nullptr; }
-  TStringList* Saved() const { return FListBox->FSaveItems.get(); }
+  TNativeItemStrings(TWinControl* Control, const TItemMessages& Msgs) : FControl(Control), FMsgs(Msgs) {}
+  HWND Wnd() const { return FControl->HandleAllocated() ? FControl->Handle() : nullptr; }
+  // The items kept while the control has no window.
+  virtual TStringList* Saved() const = 0;
+
   int Count() const override {
-    if (HWND h = Wnd()) return static_cast<int>(SendMessage(h, LB_GETCOUNT, 0, 0));
+    if (HWND h = Wnd()) return static_cast<int>(SendMessage(h, FMsgs.GetCount, 0, 0));
     return Saved()->Count();
   }
   String Strings(int Index) const override {
-    if (FListBox->IsVirtual()) {
-      String s;
-      FListBox->OnData(FListBox, Index, s);
-      return s;
-    }
-    if (HWND h = Wnd()) return ItemText(h, LB_GETTEXTLEN, LB_GETTEXT, Index);
+    if (HWND h = Wnd()) return ItemText(h, FMsgs.GetTextLen, FMsgs.GetText, Index);
     return Saved()->Strings(Index);
   }
   TObject* Objects(int Index) const override {
     if (HWND h = Wnd()) {
-      LRESULT r = SendMessage(h, LB_GETITEMDATA, static_cast<WPARAM>(Index), 0);
-      if (r == LB_ERR) Error("List index out of bounds (%d)", Index);
+      LRESULT r = SendMessage(h, FMsgs.GetItemData, static_cast<WPARAM>(Index), 0);
+      if (r == FMsgs.Err) Error("List index out of bounds (%d)", Index);
       return reinterpret_cast<TObject*>(r);
     }
     return Saved()->Objects(Index);
   }
   void SetObjects(int Index, TObject* Obj) override {
-    if (HWND h = Wnd()) SendMessage(h, LB_SETITEMDATA, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(Obj));
+    if (HWND h = Wnd()) SendMessage(h, FMsgs.SetItemData, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(Obj));
     else Saved()->SetObjects(Index, Obj);
   }
   int Add(const String& S) override {
     if (HWND h = Wnd()) {
-      LRESULT r = SendMessage(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(S.c_str()));
-      if (r < 0) throw EOutOfResources("Insufficient memory for list box");
+      LRESULT r = SendMessage(h, FMsgs.AddString, 0, reinterpret_cast<LPARAM>(S.c_str()));
+      if (r < 0) throw EOutOfResources(FMsgs.OutOfMemory);
       return static_cast<int>(r);
     }
     return Saved()->Add(S);
@@ -895,22 +902,24 @@ class TListBoxStrings : public TStrings {
   }
   void Insert(int Index, const String& S) override {
     if (HWND h = Wnd()) {
-      if (SendMessage(h, LB_INSERTSTRING, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(S.c_str())) < 0)
-        throw EOutOfResources("Insufficient memory for list box");
+      if (SendMessage(h, FMsgs.InsertString, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(S.c_str())) < 0)
+        throw EOutOfResources(FMsgs.OutOfMemory);
       return;
     }
     Saved()->Insert(Index, S);
   }
   void Delete(int Index) override {
-    if (HWND h = Wnd()) SendMessage(h, LB_DELETESTRING, static_cast<WPARAM>(Index), 0);
+    if (HWND h = Wnd()) SendMessage(h, FMsgs.DeleteString, static_cast<WPARAM>(Index), 0);
     else Saved()->Delete(Index);
   }
   void Clear() override {
-    if (HWND h = Wnd()) SendMessage(h, LB_RESETCONTENT, 0, 0);
+    if (HWND h = Wnd()) SendMessage(h, FMsgs.ResetContent, 0, 0);
     else Saved()->Clear();
   }
   int IndexOf(const String& S) const override {
-    if (HWND h = Wnd()) return static_cast<int>(SendMessage(h, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(S.c_str())));
+    if (HWND h = Wnd())
+      return static_cast<int>(
+          SendMessage(h, FMsgs.FindStringExact, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(S.c_str())));
     return Saved()->IndexOf(S);
   }
 
@@ -920,6 +929,32 @@ class TListBoxStrings : public TStrings {
       SendMessage(h, WM_SETREDRAW, !Updating, 0);
       if (!Updating) InvalidateRect(h, nullptr, TRUE);
     }
+  }
+
+ private:
+  TWinControl* FControl;
+  TItemMessages FMsgs;
+};
+
+constexpr TItemMessages kListBoxMessages{LB_GETCOUNT,     LB_GETTEXTLEN,    LB_GETTEXT,     LB_GETITEMDATA,
+                                         LB_SETITEMDATA,  LB_ADDSTRING,     LB_INSERTSTRING, LB_DELETESTRING,
+                                         LB_RESETCONTENT, LB_FINDSTRINGEXACT, LB_ERR,       "Insufficient memory for list box"};
+constexpr TItemMessages kComboBoxMessages{CB_GETCOUNT,     CB_GETLBTEXTLEN,  CB_GETLBTEXT,   CB_GETITEMDATA,
+                                          CB_SETITEMDATA,  CB_ADDSTRING,     CB_INSERTSTRING, CB_DELETESTRING,
+                                          CB_RESETCONTENT, CB_FINDSTRINGEXACT, CB_ERR,     "Insufficient memory for combo box"};
+
+class TListBoxStrings : public TNativeItemStrings {
+ public:
+  explicit TListBoxStrings(TCustomListBox* ListBox) : TNativeItemStrings(ListBox, kListBoxMessages), FListBox(ListBox) {}
+  TStringList* Saved() const override { return FListBox->FSaveItems.get(); }
+  // A virtual list box asks its owner for the texts.
+  String Strings(int Index) const override {
+    if (FListBox->IsVirtual()) {
+      String s;
+      FListBox->OnData(FListBox, Index, s);
+      return s;
+    }
+    return TNativeItemStrings::Strings(Index);
   }
 
  private:
@@ -1192,56 +1227,10 @@ void TCustomListBox::CNMeasureItem(TMessage& Message) {
 // ---------------------------------------------------------------------------
 // Combo box
 
-class TComboBoxStrings : public TStrings {
+class TComboBoxStrings : public TNativeItemStrings {
  public:
-  explicit TComboBoxStrings(TCustomComboBox* Combo) : FCombo(Combo) {}
-  HWND Wnd() const { return FCombo->HandleAllocated() ? FCombo->Handle() : nullptr; }
-  TStringList* Saved() const { return FCombo->FSaveItems.get(); }
-  int Count() const override {
-    if (HWND h = Wnd()) return static_cast<int>(SendMessage(h, CB_GETCOUNT, 0, 0));
-    return Saved()->Count();
-  }
-  String Strings(int Index) const override {
-    if (HWND h = Wnd()) return ItemText(h, CB_GETLBTEXTLEN, CB_GETLBTEXT, Index);
-    return Saved()->Strings(Index);
-  }
-  TObject* Objects(int Index) const override {
-    if (HWND h = Wnd()) {
-      LRESULT r = SendMessage(h, CB_GETITEMDATA, static_cast<WPARAM>(Index), 0);
-      if (r == CB_ERR) Error("List index out of bounds (%d)", Index);
-      return reinterpret_cast<TObject*>(r);
-    }
-    return Saved()->Objects(Index);
-  }
-  void SetObjects(int Index, TObject* Obj) override {
-    if (HWND h = Wnd()) SendMessage(h, CB_SETITEMDATA, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(Obj));
-    else Saved()->SetObjects(Index, Obj);
-  }
-  int Add(const String& S) override {
-    if (HWND h = Wnd()) {
-      LRESULT r = SendMessage(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(S.c_str()));
-      if (r < 0) throw EOutOfResources("Insufficient memory for combo box");
-      return static_cast<int>(r);
-    }
-    return Saved()->Add(S);
-  }
-  int AddObject(const String& S, TObject* Obj) override {
-    int i = Add(S);
-    SetObjects(i, Obj);
-    return i;
-  }
-  void Insert(int Index, const String& S) override {
-    if (HWND h = Wnd()) {
-      if (SendMessage(h, CB_INSERTSTRING, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(S.c_str())) < 0)
-        throw EOutOfResources("Insufficient memory for combo box");
-      return;
-    }
-    Saved()->Insert(Index, S);
-  }
-  void Delete(int Index) override {
-    if (HWND h = Wnd()) SendMessage(h, CB_DELETESTRING, static_cast<WPARAM>(Index), 0);
-    else Saved()->Delete(Index);
-  }
+  explicit TComboBoxStrings(TCustomComboBox* Combo) : TNativeItemStrings(Combo, kComboBoxMessages), FCombo(Combo) {}
+  TStringList* Saved() const override { return FCombo->FSaveItems.get(); }
   void Clear() override {
     if (HWND h = Wnd()) {
       // Clearing the items keeps the text of an editable combo box.
@@ -1250,18 +1239,6 @@ class TComboBoxStrings : public TStrings {
       if (FCombo->Style() == csDropDown || FCombo->Style() == csSimple) SetWindowText(h, text.c_str());
     } else {
       Saved()->Clear();
-    }
-  }
-  int IndexOf(const String& S) const override {
-    if (HWND h = Wnd()) return static_cast<int>(SendMessage(h, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(S.c_str())));
-    return Saved()->IndexOf(S);
-  }
-
- protected:
-  void SetUpdateState(bool Updating) override {
-    if (HWND h = Wnd()) {
-      SendMessage(h, WM_SETREDRAW, !Updating, 0);
-      if (!Updating) InvalidateRect(h, nullptr, TRUE);
     }
   }
 
