@@ -13,6 +13,17 @@ TFieldDataLink* GetControlDataLink(TControl* Control) {
 
 namespace {
 
+// Writes the control's value into the record as the focus leaves it; when the
+// record refuses the value, the focus stays on the control and the error goes on.
+void UpdateRecordOnExit(TFieldDataLink* Link, TWinControl* Control) {
+  try {
+    Link->UpdateRecord();
+  } catch (...) {
+    if (Control->CanFocus()) Control->SetFocus();
+    throw;
+  }
+}
+
 // A control bound to a field gets the focus when the field's FocusControl
 // asks for it.
 bool FocusDataControl(TComponent* Control) {
@@ -316,12 +327,7 @@ void TDBMemo::WMChar(TWMKey& Message) {
 }
 
 void TDBMemo::DoExit() {
-  try {
-    FDataLink->UpdateRecord();
-  } catch (...) {
-    if (CanFocus()) SetFocus();
-    throw;
-  }
+  UpdateRecordOnExit(FDataLink.get(), this);
   TCustomMemo::DoExit();
 }
 
@@ -425,12 +431,7 @@ void TDBCheckBox::UpdateData(TObject*) {
 }
 
 void TDBCheckBox::DoExit() {
-  try {
-    FDataLink->UpdateRecord();
-  } catch (...) {
-    if (CanFocus()) SetFocus();
-    throw;
-  }
+  UpdateRecordOnExit(FDataLink.get(), this);
   TCustomCheckBox::DoExit();
 }
 
@@ -543,12 +544,7 @@ void TDBComboBox::KeyPress(char& Key) {
 }
 
 void TDBComboBox::DoExit() {
-  try {
-    FDataLink->UpdateRecord();
-  } catch (...) {
-    if (CanFocus()) SetFocus();
-    throw;
-  }
+  UpdateRecordOnExit(FDataLink.get(), this);
   TCustomComboBox::DoExit();
 }
 
@@ -796,12 +792,7 @@ void TDBRadioGroup::Click() {
 }
 
 void TDBRadioGroup::DoExit() {
-  try {
-    FDataLink->UpdateRecord();
-  } catch (...) {
-    if (CanFocus()) SetFocus();
-    throw;
-  }
+  UpdateRecordOnExit(FDataLink.get(), this);
   TCustomRadioGroup::DoExit();
 }
 
