@@ -28,25 +28,45 @@ TZTPrinterIF::TZTPrinterIF(TComponent* AOwner) : TComponent(AOwner) {}
 
 void TZTPrinterIF::SetConfig(const TSysConfigure_CY& config) { Config = config; }
 
-bool TZTPrinterIF::OpenPort(const String& portText) {
+bool TZTPrinterIF::HasLines() const { return Lines != nullptr && Lines->Active() && !Lines->IsEmpty(); }
+
+bool TZTPrinterIF::Send(const String& portText) {
+  const TPrinterLibrary& lib = Lib();
   ZTOpenRecord rec{};
   rec.Flag = -1;
   // The port text fills at most the record's bytes; the rest stays zero.
   std::memcpy(rec.PortText, portText.data(), std::min<size_t>(portText.size(), sizeof rec.PortText));
-  return Lib().ZTOpenPrinter(rec) != 0;
+  if (lib.ZTOpenPrinter(rec) == 0) return false;
+  for (const TJobStep& s : FJob) {
+    switch (s.What) {
+      case TJobStep::Info: lib.ZTPrinterInfo(s.Bytes.c_str(), static_cast<int>(s.Bytes.size())); break;
+      case TJobStep::LF: lib.ZTPrinterLF(); break;
+      case TJobStep::NLine: lib.ZTPrinterNLine(s.A); break;
+      case TJobStep::Align: lib.ZTPrinterAlign(s.A); break;
+      case TJobStep::FontSize: lib.ZTPrinterFontSize(s.A, s.B); break;
+      case TJobStep::Cut: lib.ZTPrinterCutPaper(s.A); break;
+      case TJobStep::Drawer: lib.ZTPrinterCtrMoneyBox(s.A, s.B, s.C); break;
+    }
+  }
+  lib.ZTClosePrinter();
+  return true;
 }
 
-void TZTPrinterIF::ClosePort() { Lib().ZTClosePrinter(); }
+void TZTPrinterIF::Step(TJobStep::Kind what, int a, int b, int c) { FJob.push_back({what, {}, a, b, c}); }
+
+// The text at the current line, without a feed.
+void TZTPrinterIF::Info(const String& text) { FJob.push_back({TJobStep::Info, Utf8ToGbk(text)}); }
 
 void TZTPrinterIF::Print(const String& text) {
-  std::string bytes = Utf8ToGbk(text);
-  Lib().ZTPrinterInfo(bytes.c_str(), static_cast<int>(bytes.size()));
-  Lib().ZTPrinterLF();
+  Info(text);
+  LineFeed();
 }
 
-void TZTPrinterIF::LineFeed() { Lib().ZTPrinterLF(); }
+void TZTPrinterIF::LineFeed() { Step(TJobStep::LF); }
 
-void TZTPrinterIF::Align(int mode) { Lib().ZTPrinterAlign(mode); }
+void TZTPrinterIF::Align(int mode) { Step(TJobStep::Align, mode); }
+
+void TZTPrinterIF::FontSize(int width, int height) { Step(TJobStep::FontSize, width, height); }
 
 // A title line at `mode` alignment, with one more line feed.
 void TZTPrinterIF::Title(const String& text, int mode) {
@@ -56,11 +76,17 @@ void TZTPrinterIF::Title(const String& text, int mode) {
 }
 
 void TZTPrinterIF::PulseDrawer() {
-  Lib().ZTPrinterCtrMoneyBox(2, 100, 100);
-  Lib().ZTPrinterCtrMoneyBox(5, 100, 100);
+  Step(TJobStep::Drawer, 2, 100, 100);
+  Step(TJobStep::Drawer, 5, 100, 100);
 }
 
-void TZTPrinterIF::Cut() { Lib().ZTPrinterCutPaper(1); }
+void TZTPrinterIF::Cut() { Step(TJobStep::Cut, 1); }
+
+// The column headings of the receipt's lines, each over its figures: the
+// code column is `codeWidth` bytes, then price 6 and quantity 5.
+void TZTPrinterIF::ReceiptHeading(int codeWidth) {
+  Print(Pad("点单商品", codeWidth) + Pad("单价", 6) + Pad("数量", 5) + "金额");
+}
 
 void TZTPrinterIF::ReceiptHeads() {
   H1 = "店号:" + ShopID + " 机号:" + TerminalID + " 收银员:" + CashierID;
@@ -88,110 +114,104 @@ void TZTPrinterIF::Tails() {
 void TZTPrinterIF::FooterLines() {
   Align(2);
   Print(Footer);
-  Lib().ZTPrinterNLine(3);
+  Step(TJobStep::NLine, 3);
+}
+
+// The titles of a receipt copy: the first (align 2) and the second (align 1)
+// when set, each with one more line feed; then the body flush left.
+void TZTPrinterIF::ReceiptTitles() {
+  if (!Config.RepTitle1.empty()) Title(Config.RepTitle1, 2);
+  if (!Config.RepTitle2.empty()) Title(Config.RepTitle2, 1);
+  Align(0);
+}
+
+// The end of a receipt copy: order id, time, tails and footer.
+void TZTPrinterIF::ReceiptEnd() {
+  Print(H8);
+  Print(H9);
+  Print(Separator);
+  Tails();
+  FooterLines();
+}
+
+// The end of a receipt or member slip job: the drawer and the cut when set;
+// then the job goes to the front printer.
+bool TZTPrinterIF::SendToFrontPrinter() {
+  if (Config.AutoOpenMoneyBox) PulseDrawer();
+  if (Config.AutoCutPaper) Cut();
+  return Send(Config.PrinterIF);
 }
 
 bool TZTPrinterIF::PrintReceipt() {
   ReceiptHeads();
-  if (Lines == nullptr) return false;
+  if (!HasLines()) return false;
   if (!Config.StartupFrontPrinter) return true;
-  if (!OpenPort(Config.PrinterIF)) return false;
-  try {
-    for (int copy = 0; copy < Config.PrintNum; ++copy) {
-      if (!Config.RepTitle1.empty()) Title(Config.RepTitle1, 2);
-      if (!Config.RepTitle2.empty()) Title(Config.RepTitle2, 1);
-      Align(0);
-      Print(H1);
-      Print("点单商品      单价   数量   金额");
-      Print(Separator);
-      int n = 1;
-      for (Lines->First(); !Lines->Eof(); Lines->Next()) {
-        String unit = Text(Lines, "MenuUnit");
-        if (unit == "补差" && !PrintMakeUpLines) continue;
-        if ((unit == "房费" || unit == "计费") && !PrintRoomLines) continue;
-        Print(IntToStr(n) + " " + Text(Lines, "MenuName"));
-        Print(Pad(Text(Lines, "MenuID") + " ", 14) + Pad(Money(Number(Lines, "Price")) + " ", 6) +
-              Pad(Money(Number(Lines, "MenuNum")) + " ", 5) + Money(Number(Lines, "ARTotal")));
-        ++n;
-      }
-      Print(Separator);
-      Print(H2);
-      Print(H3);
-      if (DepositText != "0.00") Print(H4);
-      Print(H5);
-      // The first extra line, or an empty line in its place.
-      if (!ExtraLine1.empty()) {
-        std::string bytes = Utf8ToGbk(ExtraLine1);
-        Lib().ZTPrinterInfo(bytes.c_str(), static_cast<int>(bytes.size()));
-      }
-      LineFeed();
-      if (MemberCode != "--------") {
-        Print(H6);
-        Print(H7);
-      }
-      if (!ExtraLine2.empty()) Print(ExtraLine2);
-      Print(H8);
-      Print(H9);
-      Print(Separator);
-      Tails();
-      FooterLines();
+  FJob.clear();
+  for (int copy = 0; copy < Config.PrintNum; ++copy) {
+    ReceiptTitles();
+    Print(H1);
+    ReceiptHeading(14);
+    Print(Separator);
+    int n = 1;
+    for (Lines->First(); !Lines->Eof(); Lines->Next()) {
+      String unit = Text(Lines, "MenuUnit");
+      if (unit == "补差" && !PrintMakeUpLines) continue;
+      if ((unit == "房费" || unit == "计费") && !PrintRoomLines) continue;
+      Print(IntToStr(n) + " " + Text(Lines, "MenuName"));
+      Print(Pad(Text(Lines, "MenuID") + " ", 14) + Pad(Money(Number(Lines, "Price")) + " ", 6) +
+            Pad(Money(Number(Lines, "MenuNum")) + " ", 5) + Money(Number(Lines, "ARTotal")));
+      ++n;
     }
-    if (Config.AutoOpenMoneyBox) PulseDrawer();
-    if (Config.AutoCutPaper) Cut();
-  } catch (...) {
-    ClosePort();
-    throw;
+    Print(Separator);
+    Print(H2);
+    Print(H3);
+    if (DepositText != "0.00") Print(H4);
+    Print(H5);
+    // The first extra line, or an empty line in its place.
+    if (!ExtraLine1.empty()) Info(ExtraLine1);
+    LineFeed();
+    if (MemberCode != "--------") {
+      Print(H6);
+      Print(H7);
+    }
+    if (!ExtraLine2.empty()) Print(ExtraLine2);
+    ReceiptEnd();
   }
-  ClosePort();
-  return true;
+  return SendToFrontPrinter();
 }
 
 bool TZTPrinterIF::PrintDeliveryReceipt(const String& text1, const String& text2, const String& text3,
                                         const String& text4) {
   ReceiptHeads();
-  if (Lines == nullptr) return false;
+  if (!HasLines()) return false;
   if (!Config.StartupFrontPrinter) return true;
-  if (!OpenPort(Config.PrinterIF)) return false;
-  try {
-    for (int copy = 0; copy < Config.PrintNum; ++copy) {
-      if (!Config.RepTitle1.empty()) Title(Config.RepTitle1, 2);
-      if (!Config.RepTitle2.empty()) Title(Config.RepTitle2, 1);
-      Align(0);
-      Print(text1);
-      Print(text2);
-      Print(text3);
-      Print(text4);
-      Print(H1);
-      Print("点单商品      单价   数量   金额");
-      Print(Separator);
-      int n = 1;
-      for (Lines->First(); !Lines->Eof(); Lines->Next(), ++n) {
-        Print(IntToStr(n) + " " + Text(Lines, "MenuName"));
-        Print(" " + Pad(Text(Lines, "MenuID") + " ", 10) + " " + Pad(Money(Number(Lines, "Price")) + " ", 6) +
-              Pad(Money(Number(Lines, "MenuNum")) + " ", 5) + Money(Number(Lines, "ARTotal")));
-        String memo = Trim(Text(Lines, "MenuMemo"));
-        if (!memo.empty()) Print("备注:" + memo);
-      }
-      Print(Separator);
-      Print(H2);
-      Print(H3);
-      Print(H5);
-      Print(H6);
-      Print(H7);
-      Print(H8);
-      Print(H9);
-      Print(Separator);
-      Tails();
-      FooterLines();
+  FJob.clear();
+  for (int copy = 0; copy < Config.PrintNum; ++copy) {
+    ReceiptTitles();
+    Print(text1);
+    Print(text2);
+    Print(text3);
+    Print(text4);
+    Print(H1);
+    ReceiptHeading(12);  // a blank, the code in 10 bytes, a blank
+    Print(Separator);
+    int n = 1;
+    for (Lines->First(); !Lines->Eof(); Lines->Next(), ++n) {
+      Print(IntToStr(n) + " " + Text(Lines, "MenuName"));
+      Print(" " + Pad(Text(Lines, "MenuID") + " ", 10) + " " + Pad(Money(Number(Lines, "Price")) + " ", 6) +
+            Pad(Money(Number(Lines, "MenuNum")) + " ", 5) + Money(Number(Lines, "ARTotal")));
+      String memo = Trim(Text(Lines, "MenuMemo"));
+      if (!memo.empty()) Print("备注:" + memo);
     }
-    if (Config.AutoOpenMoneyBox) PulseDrawer();
-    if (Config.AutoCutPaper) Cut();
-  } catch (...) {
-    ClosePort();
-    throw;
+    Print(Separator);
+    Print(H2);
+    Print(H3);
+    Print(H5);
+    Print(H6);
+    Print(H7);
+    ReceiptEnd();
   }
-  ClosePort();
-  return true;
+  return SendToFrontPrinter();
 }
 
 void TZTPrinterIF::SlipLines(const String& timeLabel) {
@@ -208,79 +228,66 @@ void TZTPrinterIF::SlipLines(const String& timeLabel) {
   }
 }
 
+// The titles of an order or kitchen slip copy, then the slip's own title
+// enlarged with one more line feed.
+void TZTPrinterIF::SlipTitles(const String& title) {
+  if (!Config.RepTitle1.empty()) Title(Config.RepTitle1, 2);
+  if (!Config.RepTitleCookroom.empty()) Title(Config.RepTitleCookroom, 1);
+  Align(0);
+  FontSize(1, 1);
+  Print(title);
+  LineFeed();
+  FontSize(0, 0);
+}
+
+// The head line, the lines with their time lines (`timeLabel` + the line's
+// OrderTime), the order id and the moment of printing.
+void TZTPrinterIF::SlipBody(const String& timeLabel) {
+  Print(S1);
+  Print("菜品编码  菜品名称    数量  单位");
+  Print(Separator);
+  SlipLines(timeLabel);
+  Print(Separator);
+  Print(S2);
+  Print(S3);
+  Print(Separator);
+}
+
 bool TZTPrinterIF::PrintOrderSlip(const String& title) {
   SlipHeads();
-  if (Lines == nullptr) return false;
+  if (!HasLines()) return false;
   if (!Config.StartupCookroomPrinter && !Config.StartupFrontPrinter) return false;
-  if (!OpenPort(Config.StartupCookroomPrinter ? Config.PrinterIFCookroom : Config.PrinterIF)) return false;
-  try {
-    for (int copy = 0; copy < Config.PrintNumCookroom; ++copy) {
-      if (!Config.RepTitle1.empty()) Title(Config.RepTitle1, 2);
-      if (!Config.RepTitleCookroom.empty()) Title(Config.RepTitleCookroom, 1);
-      Align(0);
-      Lib().ZTPrinterFontSize(1, 1);
-      Print(title);
-      LineFeed();
-      Lib().ZTPrinterFontSize(0, 0);
-      Print(S1);
-      Print("菜品编码  菜品名称    数量  单位");
-      Print(Separator);
-      SlipLines("点单时间:");
-      Print(Separator);
-      Print(S2);
-      Print(S3);
-      Print(Separator);
-      FooterLines();
-      if (Config.StartupCookroomPrinter && Config.AutoCutPaperCookroom)
-        Cut();
-      else if (Config.StartupFrontPrinter && Config.AutoCutPaper)
-        Cut();
-    }
-  } catch (...) {
-    ClosePort();
-    throw;
+  FJob.clear();
+  for (int copy = 0; copy < Config.PrintNumCookroom; ++copy) {
+    SlipTitles(title);
+    SlipBody("点单时间:");
+    FooterLines();
+    if (Config.StartupCookroomPrinter && Config.AutoCutPaperCookroom)
+      Cut();
+    else if (Config.StartupFrontPrinter && Config.AutoCutPaper)
+      Cut();
   }
-  ClosePort();
-  return true;
+  return Send(Config.StartupCookroomPrinter ? Config.PrinterIFCookroom : Config.PrinterIF);
 }
 
 bool TZTPrinterIF::PrintKitchenSlip(const String& title, const String& text1, const String& text2,
                                     const String& text3, const String& text4) {
   SlipHeads();
-  if (Lines == nullptr) return false;
+  if (!HasLines()) return false;
   if (!Config.StartupCookroomPrinter && !Config.StartupFrontPrinter) return false;
-  if (!OpenPort(Config.StartupCookroomPrinter ? Config.PrinterIFCookroom : Config.PrinterIF)) return false;
-  try {
-    for (int copy = 0; copy < Config.PrintNumCookroom; ++copy) {
-      if (!Config.RepTitle1.empty()) Title(Config.RepTitle1, 2);
-      if (!Config.RepTitleCookroom.empty()) Title(Config.RepTitleCookroom, 1);
-      Align(0);
-      Lib().ZTPrinterFontSize(1, 1);
-      Print(title);
-      LineFeed();
-      Lib().ZTPrinterFontSize(0, 0);
-      Print(text1);
-      Print(text2);
-      Print(text3);
-      Print(text4);
-      Print(S1);
-      Print("菜品编码  菜品名称    数量  单位");
-      Print(Separator);
-      SlipLines("时间:");
-      Print(Separator);
-      Print(S2);
-      Print(S3);
-      Print(Separator);
-      Tails();
-      FooterLines();
-    }
-    if (Config.AutoCutPaper) Cut();
-  } catch (...) {
-    ClosePort();
-    throw;
+  FJob.clear();
+  for (int copy = 0; copy < Config.PrintNumCookroom; ++copy) {
+    SlipTitles(title);
+    Print(text1);
+    Print(text2);
+    Print(text3);
+    Print(text4);
+    SlipBody("时间:");
+    Tails();
+    FooterLines();
   }
-  ClosePort();
-  return true;
+  if (Config.AutoCutPaper) Cut();
+  return Send(Config.StartupCookroomPrinter ? Config.PrinterIFCookroom : Config.PrinterIF);
 }
 
 bool TZTPrinterIF::PrintMemberSlip() {
@@ -303,42 +310,33 @@ bool TZTPrinterIF::PrintMemberSlip() {
   String time = "交易时间: " + SlipTimeText;
 
   if (!Config.StartupFrontPrinter) return true;
-  if (!OpenPort(Config.PrinterIF)) return false;
-  try {
-    if (!Config.RepTitle1.empty()) {
-      Align(2);
-      Print(Config.RepTitle1);
-    }
-    Title(title, 1);
-    Align(0);
-    Print(m1);
-    Print(Separator);
-    Print(level);
-    Print(code);
-    Print(name);
-    Print(oldBalance);
-    Print(amount);
-    Print(newBalance);
-    Print(Separator);
-    Print(document);
-    Print(time);
-    Print(Separator);
-    Tails();
-    FooterLines();
-    if (Config.AutoOpenMoneyBox) PulseDrawer();
-    if (Config.AutoCutPaper) Cut();
-  } catch (...) {
-    ClosePort();
-    throw;
+  FJob.clear();
+  if (!Config.RepTitle1.empty()) {
+    Align(2);
+    Print(Config.RepTitle1);
   }
-  ClosePort();
-  return true;
+  Title(title, 1);
+  Align(0);
+  Print(m1);
+  Print(Separator);
+  Print(level);
+  Print(code);
+  Print(name);
+  Print(oldBalance);
+  Print(amount);
+  Print(newBalance);
+  Print(Separator);
+  Print(document);
+  Print(time);
+  Print(Separator);
+  Tails();
+  FooterLines();
+  return SendToFrontPrinter();
 }
 
 bool TZTPrinterIF::OpenCashDrawer() {
   if (!Config.StartupFrontPrinter) return false;
-  if (!OpenPort(Config.PrinterIF)) return false;
+  FJob.clear();
   PulseDrawer();
-  ClosePort();
-  return true;
+  return Send(Config.PrinterIF);
 }

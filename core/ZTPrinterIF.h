@@ -2,7 +2,13 @@
 // GBK bytes and drives the receipt printer and the cash drawer through the
 // printer library (one job = open .. close). Created by the window that
 // prints, filled, used for one job and freed.
+//
+// A slip is laid out whole before the port is opened: an error while
+// reading the lines (for example an unreadable OrderTime) leaves the printer
+// untouched and raises to the caller, so no half slip reaches the paper.
 #pragma once
+
+#include <vector>
 
 #include "USharedRecords.h"
 #include "classes/Component.h"
@@ -15,8 +21,8 @@ class TZTPrinterIF : public TComponent {
 
   void SetConfig(const TSysConfigure_CY& config);
 
-  // False when there are no lines or the port does not open; true without
-  // printing when the front printer is off.
+  // False when there are no lines (no dataset, or one without rows) or the
+  // port does not open; true without printing when the front printer is off.
   bool PrintReceipt();
   // The receipt of a take-away order: the four texts (customer, contact,
   // deliverer and time, address) head it and the member lines are always
@@ -69,8 +75,19 @@ class TZTPrinterIF : public TComponent {
   TSysConfigure_CY Config;
 
  private:
-  bool OpenPort(const String& portText);
-  void ClosePort();
+  // One library call of the job being laid out.
+  struct TJobStep {
+    enum Kind { Info, LF, NLine, Align, FontSize, Cut, Drawer } What;
+    std::string Bytes;  // GBK text of Info
+    int A = 0, B = 0, C = 0;
+  };
+
+  bool HasLines() const;
+  // Opens the port, hands the laid-out job to the library and closes;
+  // false when the port does not open.
+  bool Send(const String& portText);
+  void Step(TJobStep::Kind what, int a = 0, int b = 0, int c = 0);
+  void Info(const String& text);
   void Print(const String& text);
   void LineFeed();
   void Align(int mode);
@@ -82,6 +99,15 @@ class TZTPrinterIF : public TComponent {
   void SlipLines(const String& timeLabel);
   void Tails();
   void FooterLines();
+  void FontSize(int width, int height);
+  void ReceiptTitles();
+  void ReceiptHeading(int codeWidth);
+  void ReceiptEnd();
+  bool SendToFrontPrinter();
+  void SlipTitles(const String& title);
+  void SlipBody(const String& timeLabel);
+
+  std::vector<TJobStep> FJob;
 
   String H1, H2, H3, H4, H5, H6, H7, H8, H9;
   String S1, S2, S3;

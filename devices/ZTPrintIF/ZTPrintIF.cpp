@@ -92,7 +92,9 @@ ZT_EXPORT int ZTPrinterNLine(int n) {
   return 1;
 }
 
-ZT_EXPORT int ZTPrinterAlign(int mode) { return Append({ESC, 'a', Clamp(mode, 0, 2)}); }
+// Mode 0 prints the lines that follow flush left; 1 and 2 (the titles and
+// the footer of the slips) centre them.
+ZT_EXPORT int ZTPrinterAlign(int mode) { return Append({ESC, 'a', static_cast<char>(mode == 0 ? 0 : 1)}); }
 
 ZT_EXPORT int ZTPrinterFontSize(int width, int height) {
   int w = std::clamp(width, 0, 7), h = std::clamp(height, 0, 7);

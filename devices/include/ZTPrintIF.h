@@ -32,7 +32,7 @@ int ZTPrinterInfo(const char* text, int len);
 int ZTPrinterLF(void);
 /* Feeds n empty lines. */
 int ZTPrinterNLine(int n);
-/* 0 left, 1 centre, 2 right, for the lines that follow. */
+/* 0 left; 1 and 2 centred; for the lines that follow. */
 int ZTPrinterAlign(int mode);
 /* (1, 1) double width and height; (0, 0) normal. */
 int ZTPrinterFontSize(int width, int height);

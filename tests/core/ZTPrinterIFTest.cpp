@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "EscPosDump.h"
 #include "UDeviceLibraries.h"
 #include "db/ADODB.h"
+#include "rtl/Gbk.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -59,10 +61,19 @@ class OrderLines {
     query_.Open();
     return &query_;
   }
+  // The rows through a query of the caller's own.
+  TDataSet* Select(const String& sql) {
+    other_.Close();
+    other_.SetConnection(&connection_);
+    other_.SQL()->SetText(sql);
+    other_.Open();
+    return &other_;
+  }
 
  private:
   TADOConnection connection_{nullptr};
   TADOQuery query_{nullptr};
+  TADOQuery other_{nullptr};
 };
 
 const std::vector<Row> kOrder = {
@@ -134,7 +145,7 @@ class PrinterTest : public ::testing::Test {
   TZTPrinterIF printer_{nullptr};
 };
 
-const Lines kFooter = {"R|Zelto软件Harvo系统制表", "R|", "R|", "R|"};
+const Lines kFooter = {"C|Zelto软件Harvo系统制表", "C|", "C|", "C|"};
 
 Lines operator+(Lines a, const Lines& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -143,12 +154,12 @@ Lines operator+(Lines a, const Lines& b) {
 
 // One copy of the receipt of a walk-in guest for kOrder.
 const Lines kWalkInReceipt = Lines{
-    "R|Harvo前台小票",
-    "R|",
+    "C|Harvo前台小票",
+    "C|",
     "C|Harvo小票",
     "C|",
     "L|店号:999 机号:001 收银员:0007",
-    "L|点单商品      单价   数量   金额",
+    "L|点单商品      单价  数量 金额",
     "L|================================",
     "L|1 宫保鸡丁",
     "L|1001          18.00 1.00 18.00",
@@ -292,6 +303,79 @@ TEST_F(PrinterTest, DishCodeColumnNeverCuts) {
   }
 }
 
+// Where, in GBK bytes, each blank-separated word of a printed line starts.
+std::vector<int> WordStarts(const String& printed) {
+  const String line = printed.substr(printed.find('|') + 1);
+  std::vector<int> starts;
+  for (size_t i = 0; i < line.size(); ++i)
+    if (line[i] != ' ' && (i == 0 || line[i - 1] == ' ')) starts.push_back(GbkLength(line.substr(0, i)));
+  return starts;
+}
+
+TEST_F(PrinterTest, HeadingsSitOverTheirFigures) {
+  config_.RepTitle1 = config_.RepTitle2 = "";
+  Use();
+  ASSERT_TRUE(printer_.PrintReceipt());
+  Lines paper = Paper("front.bin");
+  // Heading, separator, name line, figures line.
+  EXPECT_EQ(WordStarts(paper.at(1)), WordStarts(paper.at(4))) << paper.at(1) << " / " << paper.at(4);
+  EXPECT_EQ(WordStarts(paper.at(1)), (std::vector<int>{0, 14, 20, 25}));
+
+  fs::remove(dir_ / "front.bin");
+  ASSERT_TRUE(printer_.PrintDeliveryReceipt("a", "b", "c", "d"));
+  paper = Paper("front.bin");
+  std::vector<int> heading = WordStarts(paper.at(5)), figures = WordStarts(paper.at(8));
+  ASSERT_EQ(heading.size(), 4u);
+  ASSERT_EQ(figures.size(), 4u);
+  // The dish code sits one blank in; price, quantity and amount line up.
+  EXPECT_EQ(std::vector<int>(heading.begin() + 1, heading.end()), std::vector<int>(figures.begin() + 1, figures.end()))
+      << paper.at(5) << " / " << paper.at(8);
+}
+
+// Every job that prints order lines: an order without lines prints nothing
+// and fails; an error while a slip is laid out leaves the paper untouched
+// and reaches the caller.
+TEST_F(PrinterTest, EmptyOrFaultyLinesSendNothing) {
+  struct Job {
+    const char* name;
+    std::function<bool(TZTPrinterIF&)> run;
+    bool readsOrderTime;
+  };
+  const Job jobs[] = {
+      {"receipt", [](TZTPrinterIF& p) { return p.PrintReceipt(); }, false},
+      {"delivery", [](TZTPrinterIF& p) { return p.PrintDeliveryReceipt("a", "b", "c", "d"); }, false},
+      {"order slip", [](TZTPrinterIF& p) { return p.PrintOrderSlip("t"); }, true},
+      {"kitchen slip", [](TZTPrinterIF& p) { return p.PrintKitchenSlip("t", "a", "b", "c", "d"); }, true},
+  };
+  config_.AutoCutPaper = config_.AutoOpenMoneyBox = config_.AutoCutPaperCookroom = true;
+  Use();
+  for (const Job& job : jobs) {
+    printer_.Lines = lines_->Set({});
+    EXPECT_FALSE(job.run(printer_)) << job.name;
+    printer_.Lines->Close();
+    EXPECT_FALSE(job.run(printer_)) << job.name << ", lines closed";
+
+    // A line whose time cannot be read, after a good one.
+    printer_.Lines = lines_->Set({kOrder[0], {"1002", "可乐", 3.5, 2, "瓶", "", "not a time"}});
+    if (job.readsOrderTime)
+      EXPECT_THROW(job.run(printer_), Exception) << job.name;
+    else
+      EXPECT_TRUE(job.run(printer_)) << job.name;
+    EXPECT_EQ(Printed("kitchen.bin"), false) << job.name;
+    fs::remove(dir_ / "front.bin");
+  }
+  // A receipt whose lines lack a column fails the same way.
+  lines_->Set({kOrder[0]});
+  printer_.Lines = lines_->Select("select MenuID, MenuName, MenuNum, MenuUnit, Price, MenuMemo from OrderList");
+  EXPECT_THROW(printer_.PrintReceipt(), Exception);
+  EXPECT_FALSE(Printed("front.bin"));
+
+  // The printer is free for the next job.
+  printer_.Lines = lines_->Set(kOrder);
+  ASSERT_TRUE(printer_.PrintOrderSlip("t"));
+  EXPECT_TRUE(Printed("kitchen.bin"));
+}
+
 TEST_F(PrinterTest, WideNumbersAndLongNamesPrintWhole) {
   const String name = "特别长的菜品名称超过了小票纸的宽度还要继续写下去";  // 46 bytes
   printer_.Lines = lines_->Set({{"77", name, 1234.5, 12.5, "份", "", "2026-12-12 09:05:00"}});
@@ -316,14 +400,14 @@ TEST_F(PrinterTest, DeliveryReceipt) {
   ASSERT_TRUE(printer_.PrintDeliveryReceipt("客户信息:张三", "联系方式:13800000000", "送餐人:李四 送餐时间:12:30",
                                             "送餐地址:人民路1号"));
   EXPECT_EQ(Paper("front.bin"), (Lines{
-                                     "R|Harvo前台小票",
-                                     "R|",
+                                     "C|Harvo前台小票",
+                                     "C|",
                                      "L|客户信息:张三",
                                      "L|联系方式:13800000000",
                                      "L|送餐人:李四 送餐时间:12:30",
                                      "L|送餐地址:人民路1号",
                                      "L|店号:999 机号:001 收银员:0007",
-                                     "L|点单商品      单价   数量   金额",
+                                     "L|点单商品    单价  数量 金额",
                                      "L|================================",
                                      "L|1 宫保鸡丁",
                                      "L| 1001       18.00 1.00 18.00",
@@ -424,8 +508,8 @@ TEST_F(PrinterTest, KitchenSlip) {
   ASSERT_TRUE(printer_.PrintKitchenSlip("快餐外卖", "客户信息:张三", "送餐地址:人民路1号",
                                         "送餐人:李四 送餐时间:12:30", "联系方式:13800000000"));
   const Lines copy = Lines{
-                         "R|Harvo前台小票",
-                         "R|",
+                         "C|Harvo前台小票",
+                         "C|",
                          "C|Harvo报表",
                          "C|",
                          "L2|快餐外卖",
@@ -481,7 +565,7 @@ TEST_F(PrinterTest, MemberSlips) {
     fs::remove(dir_ / "front.bin");
     ASSERT_TRUE(printer_.PrintMemberSlip());
     EXPECT_EQ(Paper("front.bin"), (Lines{
-                                       "R|Harvo前台小票",
+                                       "C|Harvo前台小票",
                                        c.title,
                                        "C|",
                                        "L|店号:999 机号:001 收银员:0007",

@@ -157,7 +157,7 @@ struct PrinterLib {
   ZTClosePrinterFn Close;
 };
 
-const std::vector<std::string> kSampleLines = {"R2|中文",
+const std::vector<std::string> kSampleLines = {"C2|中文",
                                                "L|line 1",
                                                "L|",
                                                "L|",
