@@ -85,7 +85,7 @@ inherited LoginListBaseForm: TLoginListBaseForm
       Left = 128
       Top = 174
       Width = 180
-      Height = 22
+      Height = 25
       TabOrder = 2
       inherited cbEMPData: TsuiComboBox
         Width = 180

@@ -247,4 +247,17 @@ TEST_F(LoginTest, PictureOfTheDialog) {
   ASSERT_TRUE(LoadPngPixels(path, &pixels, &w, &h));
   EXPECT_GT(w, 0);
   std::printf("login dialog picture: %s\n", path.c_str());
+  // The operator picker is whole: the middle of its bottom edge shows the
+  // same border as the middle of its top edge, and the drop button ends
+  // inside the picker.
+  TsuiComboBox* picker = Form->frEmpList->cbEMPData;
+  auto pixel = [&](int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(picker->Handle(), &p);
+    EXPECT_TRUE(p.x >= 0 && p.x < w && p.y >= 0 && p.y < h);
+    return pixels[static_cast<size_t>(p.y) * w + p.x] & 0xFFFFFF;
+  };
+  EXPECT_LE(picker->Top() + picker->Height(), Form->frEmpList->ClientHeight());
+  EXPECT_EQ(pixel(picker->Width() / 3, picker->Height() - 1), pixel(picker->Width() / 3, 0))
+      << "picker " << picker->Height() << " high in a frame of " << Form->frEmpList->Height();
 }
