@@ -49,6 +49,20 @@ TColor BottomLeftColor(TGraphic* Graphic) {
 
 bool HasGraphic(TPicture* P) { return P && P->Graphic() && !P->Graphic()->Empty(); }
 
+// The library's own icon, shown in the control-box place of a form that has
+// none; its magenta corners are left out.
+TBitmap* OwnIcon() {
+  static TBitmap* icon = [] {
+    auto* bmp = new TBitmap;
+    RegisterSuiPictures();
+    bmp->LoadFromResourceName(nullptr, "SUI_APPICON");
+    bmp->SetTransparentColor(0xFF00FF);
+    bmp->SetTransparent(true);
+    return bmp;
+  }();
+  return icon;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -765,6 +779,7 @@ void TsuiTitleBar::DrawButtons(TCanvas* ACanvas) {
       if (FMousePos.x >= 0 && PointInRect(FMousePos, r)) FHoveredButton = controlBoxIndex;
       TIcon* icon = form->Icon();
       if (icon && !icon->Empty()) ACanvas->StretchDraw(r, icon);
+      else ACanvas->StretchDraw(r, OwnIcon());
       x += 21;
     } else {
       int w = controlBox->PicNormal()->Width();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "skin/SUIForm.h"
@@ -191,6 +192,30 @@ TEST_F(SkinTitleBarTest, CustomAndHelpButtonsReportTheirIndex) {
 }  // namespace
 
 namespace {
+
+// A form without an icon of its own shows the library's picture in the
+// control-box place: a white bowl on an orange tile, corners left out.
+TEST_F(SkinTitleBarTest, ControlBoxPlaceShowsAnIconWhenTheFormHasNone) {
+  TsuiTitleBar* bar = Bar();
+  ASSERT_TRUE(form->Icon() == nullptr || form->Icon()->Empty());
+  form->Show();
+  Pump();
+  bar->Repaint();
+  Pump();
+  // The icon's top-left corner on the screen (no frame: border answer 0).
+  const int left = std::max(bar->LeftBtnXOffset() + 1 - 4, 0) + 3;
+  const int top = GetThemeInt(DeepBlue, 9);
+  auto at = [&](int x, int y) {
+    POINT p{left + x, top + y};
+    ClientToScreen(bar->Handle(), &p);
+    return static_cast<TColor>(GetScreenPixel(p.x, p.y) & 0xFFFFFF);
+  };
+  EXPECT_EQ(at(8, 10), clWhite);  // the bowl
+  const TColor tile = at(4, 3);
+  EXPECT_GT(tile & 0xFF, 0xC0u) << std::hex << tile;          // red
+  EXPECT_LT((tile >> 16) & 0xFF, 0x80u) << std::hex << tile;  // little blue
+  EXPECT_NE(at(0, 0), static_cast<TColor>(0xFF00FF));          // corner left out
+}
 
 TEST_F(SkinTitleBarTest, TheControlBoxPopsUpItsMenuBelowTheBar) {
   auto* frame = new TsuiForm(form.get());

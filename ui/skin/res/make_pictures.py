@@ -321,3 +321,16 @@ for i in range(4):
     if i >= 2:
         pb.rect(x0 + 6, 2, x0 + 7, 9, BLACK)
 pb.save('PANEL_BUTTON')
+# The title bar's own icon for forms without one: a bowl with chopsticks on
+# an orange tile; magenta corners stay transparent.
+ic = Pic(16, 16, MAGENTA)
+ic.round_box(0, 0, 16, 16, (0xA8, 0x4A, 0x10), (0xFF, 0xB0, 0x48), (0xE8, 0x70, 0x18), MAGENTA, 2)
+for y in range(8, 13):
+    half = int(round(6 * (1 - ((y - 7.5) / 5.5) ** 2) ** 0.5))
+    ic.rect(8 - half, y, 8 + half, y + 1, WHITE)
+ic.rect(3, 7, 13, 8, WHITE)
+ic.rect(6, 13, 10, 14, WHITE)
+for k in range(5):
+    ic.set(8 + k, 6 - k, (0x50, 0x28, 0x10))
+    ic.set(10 + k, 6 - k, (0x50, 0x28, 0x10))
+ic.save('SUI_APPICON')
