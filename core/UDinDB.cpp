@@ -5,6 +5,7 @@
 #include "UPublicFunc.h"
 #include "db/JetSql.h"
 #include "rtl/SysUtils.h"
+#include "vcl/CommDlg.h"
 
 TDinDB* DinDB = nullptr;
 
@@ -42,8 +43,8 @@ QUILLA_PUBLISHED(TDinDB,
   Field("asShiftInfoFind", &Self::asShiftInfoFind), Field("dsShiftInfoFind", &Self::dsShiftInfoFind),
   Field("asSysConfigure", &Self::asSysConfigure), Field("dsSysConfigure", &Self::dsSysConfigure),
   Field("asFTCPPrinter", &Self::asFTCPPrinter), Field("dsFTCPPrinter", &Self::dsFTCPPrinter),
-  Field("asBTCPPrinter", &Self::asBTCPPrinter), Field("dsBTCPPrinter", &Self::dsBTCPPrinter)
-,
+  Field("asBTCPPrinter", &Self::asBTCPPrinter), Field("dsBTCPPrinter", &Self::dsBTCPPrinter),
+  Field("PosPrinterSetup", &Self::PosPrinterSetup),
   Method("DataModuleCreate", &Self::DataModuleCreate))
 
 namespace {

@@ -8,6 +8,8 @@
 #include "db/ADODB.h"
 #include "rtl/DateUtils.h"
 
+class TPrinterSetupDialog;
+
 class TDinDB : public TDataModule {
   QUILLA_CLASS(TDinDB, TDataModule)
  public:
@@ -84,6 +86,8 @@ class TDinDB : public TDataModule {
   TDataSource* dsSysConfigure = nullptr;
   TDataSource* dsFTCPPrinter = nullptr;
   TDataSource* dsBTCPPrinter = nullptr;
+  // The printer set-up dialog that the main window opens.
+  TPrinterSetupDialog* PosPrinterSetup = nullptr;
 
   // The database file's base name and the select of order lines that the
   // line operations extend with their where and order clauses.

@@ -739,4 +739,8 @@ object DinDB: TDinDB
     Left = 100
     Top = 504
   end
+  object PosPrinterSetup: TPrinterSetupDialog
+    Left = 180
+    Top = 504
+  end
 end

@@ -9,6 +9,7 @@
 #include <fstream>
 #include "UPublicFunc.h"
 #include "shell/Registry.h"
+#include "vcl/CommDlg.h"
 
 namespace {
 
@@ -47,6 +48,13 @@ TEST_F(ModulesTest, EveryDatasetOpens) {
   Db->asTypeMenuList->Open();
   EXPECT_GT(Db->asTypeMenuList->RecordCount(), 300);
   EXPECT_NE(Db->asTypeMenuList->FindField("TypeName"), nullptr);
+}
+
+TEST_F(ModulesTest, PrinterSetUpDialogComesWithTheModule) {
+  ASSERT_NE(Db->PosPrinterSetup, nullptr);
+  EXPECT_EQ(Db->FindComponent("PosPrinterSetup"), Db->PosPrinterSetup);
+  EXPECT_EQ(Db->PosPrinterSetup->Owner(), Db.get());
+  EXPECT_EQ(Db->PosPrinterSetup->ClassName(), "TPrinterSetupDialog");
 }
 
 TEST_F(ModulesTest, SettingsRowLoadsInRecordOrder) {
