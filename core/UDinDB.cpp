@@ -1,5 +1,6 @@
 #include "UDinDB.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "UPublicFunc.h"
@@ -484,8 +485,9 @@ bool TDinDB::WriteCheckout(const TOrderCheckOutXHV& c) {
   TADOQuery* head = asOthOrderInfo;
   auto f = [head](const char* name) { return head->FieldByName(name); };
   // The cash that stays in the drawer: what was tendered in cash less the
-  // change handed back.
-  const Currency cash = (c.IsUnionCheckout ? c.CashIncome : c.CusPayment) - c.OddChange;
+  // change handed back. A negative change (too little tendered) books the
+  // cash handed over, never more.
+  const Currency cash = (c.IsUnionCheckout ? c.CashIncome : c.CusPayment) - std::max(c.OddChange, Currency());
   const String now = Moment(Now());
   head->Edit();
   f("OrderState")->SetAsString(c.OrderState);

@@ -212,6 +212,8 @@ TEST_F(OrderStoreTest, CheckoutBooksTheCashKeptInTheDrawer) {
       {false, 150, 0, 0, 50, 100},  // single payment: tendered less change
       {false, 100, 0, 0, 0, 100},
       {true, 0, 60, 40, 10, 50},  // split: the cash part less change
+      {false, 80, 0, 0, -8.3, 80},  // underpaid: only the cash handed over
+      {true, 0, 60, 20, -5, 60},
   };
   int second = 0;
   for (const Case& k : cases) {
@@ -237,6 +239,91 @@ TEST_F(OrderStoreTest, CheckoutBooksTheCashKeptInTheDrawer) {
     EXPECT_EQ(end.size(), 19u);
     EXPECT_EQ(head->FieldByName("PrintOrder")->AsString(), end);
     EXPECT_EQ(head->FieldByName("MakeInvoice")->AsString(), "");
+  }
+}
+
+// Every figure of the checkout has a value of its own, so that a stored
+// field taken from the wrong figure shows.
+TEST_F(OrderStoreTest, CheckoutStoresEveryFigureInItsOwnField) {
+  Db->ADOMainC->Execute(
+      "insert into MemberInfo (MemberCode, MemberName, UserState, ValidDate, ConsumeSum, CurPaySum, StoreMoney) "
+      "values ('M002', '钱七', '使用', '2099-12-31', 1000.05, 500, 0)");
+  Db->SysConfigure.MemberPaySum = true;
+  Db->SysConfigure.PaySumCoef = 3;
+  struct Case {
+    bool split;
+    double cash;  // booked cash: tendered (single) or the cash part (split) less change
+  };
+  int second = 0, points = 500;
+  Currency consumed(1000.05);
+  for (const Case& k : {Case{false, 100.40 - 11.90}, Case{true, 70.50 - 11.90}}) {
+    const String order = NewOrder(second++);
+    ASSERT_TRUE(Db->OpenOrderInfo(Table, order));
+    TOrderCheckOutXHV c;
+    c.TableName6 = Table;
+    c.OrderID = order;
+    c.OrderState = OrderStatePaid;
+    c.SumTotal = Currency(101.10);
+    c.COEMPID = "C07";
+    c.COEMPName = "收银乙";
+    c.MemberCode = "M002";
+    c.MemberName = "钱七会员";
+    c.IsMemberOrder = true;
+    c.MemberDiscount = Currency(0.87);
+    c.IsDiscount = true;
+    c.Discount = 0.93f;
+    c.IsPreferential = true;
+    c.PreferentialPrice = Currency(4.90);
+    c.TotalPreferential = Currency(7.80);
+    c.AR = Currency(96.20);
+    c.PaidUpM = Currency(88.30);
+    c.CusPayment = Currency(100.40);
+    c.OddChange = Currency(11.90);
+    c.IsUnionCheckout = k.split;
+    c.CashIncome = Currency(70.50);
+    c.TokenIncome = Currency(20.60);
+    c.CreditCardIncome = Currency(9.70);
+    c.CreditCardID = "6222-01";
+    c.MemberCardInCome = Currency(3.80);
+    c.MakeInvoice = true;
+    c.StartupDiscount = true;
+    c.AllDiscount = Currency(0.91);
+    ASSERT_TRUE(Db->WriteCheckout(c));
+
+    auto head = Query("select * from OrderInfo where OrderID = '" + order + "'");
+    auto money = [&](const char* field) { return head->FieldByName(field)->AsCurrency(); };
+    const struct {
+      const char* field;
+      Currency value;
+    } figures[] = {
+        {"SumTotal", Currency(101.10)},         {"MemberDiscount", Currency(0.87)},
+        {"PreferentialPrice", Currency(4.90)},  {"TotalPreferential", Currency(7.80)},
+        {"AR", Currency(96.20)},                {"PaidUpM", Currency(88.30)},
+        {"CusPayment", Currency(100.40)},       {"OddChange", Currency(11.90)},
+        {"CashIncome", Currency(k.cash)},       {"TokenIncome", Currency(20.60)},
+        {"CreditCardIncome", Currency(9.70)},   {"MemberCardInCome", Currency(3.80)},
+        {"AllDiscount", Currency(0.91)},
+    };
+    for (const auto& f : figures) EXPECT_EQ(money(f.field), f.value) << f.field << (k.split ? " split" : " single");
+    EXPECT_FLOAT_EQ(head->FieldByName("Discount")->AsFloat(), 0.93f);
+    EXPECT_EQ(head->FieldByName("COEMPID")->AsString(), "C07");
+    EXPECT_EQ(head->FieldByName("COEMPName")->AsString(), "收银乙");
+    EXPECT_EQ(head->FieldByName("MemberCode")->AsString(), "M002");
+    EXPECT_EQ(head->FieldByName("MemberName")->AsString(), "钱七会员");
+    EXPECT_EQ(head->FieldByName("CreditCardID")->AsString(), "6222-01");
+    for (const char* flag : {"IsMemberOrder", "IsDiscount", "IsPreferential", "StartupDiscount"})
+      EXPECT_TRUE(head->FieldByName(flag)->AsBoolean()) << flag;
+    EXPECT_EQ(head->FieldByName("IsUnionCheckout")->AsBoolean(), k.split);
+    EXPECT_EQ(head->FieldByName("PrintOrder")->AsString(), "");
+    EXPECT_EQ(head->FieldByName("MakeInvoice")->AsString(), head->FieldByName("EndDatetime")->AsString());
+    EXPECT_EQ(head->FieldByName("AppendCheckout")->AsString(), "");
+
+    // Points from the amount due only: 88 whole yuan / 3.
+    points += 29;
+    consumed += Currency(88.30);
+    auto member = Query("select CurPaySum, ConsumeSum from MemberInfo where MemberCode = 'M002'");
+    EXPECT_EQ(member->FieldByName("CurPaySum")->AsInteger(), points);
+    EXPECT_EQ(member->FieldByName("ConsumeSum")->AsCurrency(), consumed);
   }
 }
 
