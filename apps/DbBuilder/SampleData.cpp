@@ -1,6 +1,7 @@
-// The sample data of the working database: dish categories and dishes of a
-// Chinese fast-food shop, a few set menus and members, three held orders
-// and some operation-log rows.
+// The sample data of the working database: 27 dish categories with 922
+// dishes of a Chinese fast-food shop, a few set menus and members, three held
+// orders and some operation-log rows.
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <vector>
@@ -18,6 +19,33 @@ struct TSampleCategory {
   int BasePrice;      // whole yuan
   const char* Dishes;  // names separated by blanks
 };
+
+// The shop sells most dishes in several portions or ways as dishes of their
+// own: after the plain dishes each category lists them with these words in
+// front, until it holds its share of the 922 sample dishes.
+const char* const Variants[27] = {
+    "大份 加蛋 特辣", "大份 加蛋 香辣", "大份 加蛋 香辣", "大碗 加蛋 加肉", "大碗 加蛋 特辣",
+    "大碗 小碗 砂锅", "大份 小份 酸汤", "大碗 小碗 干拌", "整笼 半笼 外带", "加蛋 加肠 双蛋",
+    "双层 加芝士 儿童", "大份 小份 家庭装", "大份 小份 中份", "大份 小份 特辣", "大份 小份 半份",
+    "大份 小份 外带", "大份 小份 香辣", "大份 小份 例牌", "大份 小份 特辣", "大份 加蛋 加饭",
+    "外带 双份 热", "冰 热 大份", "冰 常温 大瓶", "大杯 中杯 热", "大杯 中杯 冰",
+    "冰 大瓶 常温", "大份 小份 加量",
+};
+constexpr int SampleDishCount = 922;
+
+// A variant's price from its plain dish's, in tenths of a yuan: a larger
+// portion costs a quarter more (at least 2 yuan), a smaller one a quarter
+// less, an extra 2 yuan more; another way of serving costs the same.
+int VariantPrice(const String& word, int plainTenths) {
+  auto startsWith = [&](const char* prefix) { return word.rfind(prefix, 0) == 0; };
+  auto halfYuan = [](int tenths) { return tenths / 5 * 5; };
+  if (startsWith("大") || startsWith("双") || startsWith("整") || startsWith("家"))
+    return halfYuan(plainTenths + std::max(20, plainTenths / 4));
+  if (startsWith("小") || startsWith("半") || startsWith("中") || startsWith("儿"))
+    return std::max(5, halfYuan(plainTenths - plainTenths / 4));
+  if (startsWith("加")) return plainTenths + 20;
+  return plainTenths;
+}
 
 // Category ids follow this order from 1.
 const TSampleCategory Categories[] = {
@@ -130,8 +158,7 @@ struct TSampleLine {
 }  // namespace
 
 void WriteSampleRows(TADOConnection* conn) {
-  // Categories and dishes; prices vary around the category's base, in half
-  // yuan steps.
+  // Categories and dishes.
   std::vector<std::vector<TSampleLine>> byType(28);
   int sort = 1;
   for (int t = 0; t < 27; ++t) {
@@ -140,9 +167,22 @@ void WriteSampleRows(TADOConnection* conn) {
     Exec(conn, "INSERT INTO MenuType (TypeID, TypeName, IsUse, AutoID, IFType, IFString, PortID, OutType) VALUES (" +
                    std::to_string(typeId) + ", " + SqlQuoted(c.Name) + ", 1, " + std::to_string(typeId) +
                    ", -3, '', 9100, '后厨出品')");
-    int n = 1;
+    // The first categories take one more dish each until the total is met.
+    const int share = SampleDishCount / 27 + (t < SampleDishCount % 27 ? 1 : 0);
+    // Plain dishes vary around the category's base price, in half yuan
+    // steps; their variants follow.
+    std::vector<std::pair<String, int>> dishes;
     for (const String& name : Words(c.Dishes)) {
-      const int priceTenths = c.BasePrice * 10 + ((n * 7 + t * 3) % 9) * 5;
+      const int n = static_cast<int>(dishes.size()) + 1;
+      dishes.emplace_back(name, c.BasePrice * 10 + ((n * 7 + t * 3) % 9) * 5);
+    }
+    const size_t plain = dishes.size();
+    for (const String& word : Words(Variants[t]))
+      for (size_t i = 0; i < plain; ++i)
+        dishes.emplace_back(word + dishes[i].first, VariantPrice(word, dishes[i].second));
+    dishes.resize(share);
+    int n = 1;
+    for (const auto& [name, priceTenths] : dishes) {
       const String id = DishID(typeId, n);
       const bool marketPrice = (t == 17 && n == 2);  // the roast goose sells by weight
       Exec(conn,
@@ -151,8 +191,8 @@ void WriteSampleRows(TADOConnection* conn) {
            "Additional5, IsWithout, SpecialOffer, IsSpecialOffer, InNumber, OutNumber, StorageAlarm, AlarmNum, "
            "IsStock, IsUse, OutType) VALUES (" +
                SqlQuoted(id) + ", " + SqlQuoted(marketPrice ? "斤" : c.Unit) + ", '大份', '小份', " +
-               Money(priceTenths) + ", " + Money(priceTenths + 30) + ", " + Money(priceTenths - 20) + ", " +
-               SqlQuoted(name) + ", " + SqlQuoted(PinyinInitials(name)) + ", " + std::to_string(sort) + ", " +
+               Money(priceTenths) + ", " + Money(priceTenths + 30) + ", " + Money(std::max(priceTenths - 20, 5)) +
+               ", " + SqlQuoted(name) + ", " + SqlQuoted(PinyinInitials(name)) + ", " + std::to_string(sort) + ", " +
                std::to_string(typeId) + ", " + (marketPrice ? "1" : "0") + ", " + (t == 6 ? "1" : "0") +
                ", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, '后厨出品')");
       byType[typeId].push_back({id, name, c.Unit, c.Name, typeId, priceTenths, 1});
@@ -262,17 +302,17 @@ void WriteSampleRows(TADOConnection* conn) {
                    SqlQuoted(h.Id) + ", " + SqlQuoted(h.Table) + ", " + SqlQuoted(h.Table) + ", 0, 7)");
   }
 
-  // Operation-log rows.
-  const char* const log[][3] = {
-      {"2013-11-26 09:00:12", "登录系统:Quilla管理软件", "100000"},
-      {"2013-11-26 09:05:40", "打开:系统设置", "103103"},
-      {"2013-11-26 11:30:05", "挂单:KC131126113005", "101101"},
-      {"2013-11-26 12:15:40", "挂单:KC131126121540", "101101"},
-      {"2013-11-26 18:30:12", "挂单:KC131126183012", "101101"},
-      {"2013-11-26 21:00:03", "关闭:Quilla管理软件", "100000"},
+  // Operation-log rows of a morning at the counter, as the program writes
+  // them: the main window's caption after "创建：" and "登陆:", the
+  // windows' captions after "打开:" and "关闭:".
+  const char* const log[][2] = {
+      {"2013-11-26 09:00:12", "创建：Quilla管理软件"},
+      {"2013-11-26 09:00:13", "打开:Harvo系统登陆"},
+      {"2013-11-26 09:00:25", "关闭:Harvo系统登陆"},
+      {"2013-11-26 09:00:25", "登陆:Quilla管理软件"},
+      {"2013-11-26 21:00:03", "关闭:Quilla管理软件"},
   };
   for (const auto& row : log)
     Exec(conn, "INSERT INTO PubSystemLog (EvenTime, EMPID, EMPName, ComputerName, Remarks, Tag, SysID) VALUES (" +
-                   SqlQuoted(row[0]) + ", 'Admin', '超级用户', 'POS-01', " + SqlQuoted(row[1]) + ", " + row[2] +
-                   ", 7)");
+                   SqlQuoted(row[0]) + ", 'Admin', '超级用户', 'POS-01', " + SqlQuoted(row[1]) + ", 88800101, 7)");
 }

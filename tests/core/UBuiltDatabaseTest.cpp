@@ -235,8 +235,11 @@ TEST_P(BuiltDatabaseTest, SampleDataOnlyInTheWorkingDatabase) {
   }
   EXPECT_EQ(Count("MenuType"), 28);
   EXPECT_EQ(Count("MenuType", "TypeID between 1 and 27"), 27);
-  const int dishes = Count("Menu", "TypeID > 0");
-  EXPECT_GE(dishes, 300);
+  EXPECT_EQ(Count("Menu", "TypeID > 0"), 922);
+  // Every sample category has its share of them.
+  EXPECT_EQ(Count("MenuType t", "TypeID between 1 and 27 and (select count(*) from Menu m where m.TypeID = "
+                                "t.TypeID) between 34 and 35"),
+            27);
   // Quick codes are the names' pinyin initials; prices and units are set.
   auto menu = Query("select MenuName30, MenuName10, Price1, Unit1 from Menu");
   for (; !menu->Eof(); menu->Next()) {
@@ -249,7 +252,10 @@ TEST_P(BuiltDatabaseTest, SampleDataOnlyInTheWorkingDatabase) {
   EXPECT_EQ(Count("OrderTable"), 3);
   EXPECT_EQ(Count("OrderList"), 11);
   EXPECT_EQ(Count("OrderList l", "not exists (select * from OrderInfo h where h.OrderID = l.OrderID)"), 0);
+  // The operation log holds rows as the program writes them.
   EXPECT_GT(Count("PubSystemLog"), 0);
+  EXPECT_EQ(Count("PubSystemLog", "Tag <> 88800101 or SysID <> 7"), 0);
+  EXPECT_EQ(Count("PubSystemLog", "Remarks = '登陆:Quilla管理软件' and EMPID = 'Admin'"), 1);
 
   // The dish search view: every dish not sold out, with its category name.
   Conn->Execute("update Menu set IsWithout = 1 where MenuID = '01001'");
