@@ -84,6 +84,13 @@ class ReportTest : public DbTest {
     DbTest::TearDown();
   }
 
+  std::vector<printtest::fs::path> Pdfs() const {
+    std::vector<printtest::fs::path> pdfs;
+    for (const auto& e : printtest::fs::directory_iterator(printDir))
+      if (e.path().extension() == ".pdf") pdfs.push_back(e.path());
+    return pdfs;
+  }
+
   printtest::fs::path printDir;
   TADOQuery* rows = nullptr;
   TTestOrderReport* form = nullptr;
@@ -150,9 +157,7 @@ TEST_F(ReportTest, PrintsEveryRowOnceWithSumsAndPageNumbersToPdf) {
   report->Prepare();
   int pages = report->PageCount();
   report->Print();
-  std::vector<printtest::fs::path> pdfs;
-  for (const auto& e : printtest::fs::directory_iterator(printDir))
-    if (e.path().extension() == ".pdf") pdfs.push_back(e.path());
+  std::vector<printtest::fs::path> pdfs = Pdfs();
   ASSERT_EQ(pdfs.size(), 1u);
   EXPECT_EQ(printtest::ReadPdfPages(pdfs[0]).count, pages);
   std::string text = printtest::RunCommand("pdftotext -layout '" + pdfs[0].string() + "' -");
@@ -174,9 +179,7 @@ TEST_F(ReportTest, PrintsAChosenPageRangeAsOneDocument) {
   if (!printtest::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
   form->rpOrders->Prepare();
   form->rpOrders->Print(2, 3);
-  std::vector<printtest::fs::path> pdfs;
-  for (const auto& e : printtest::fs::directory_iterator(printDir))
-    if (e.path().extension() == ".pdf") pdfs.push_back(e.path());
+  std::vector<printtest::fs::path> pdfs = Pdfs();
   ASSERT_EQ(pdfs.size(), 1u);
   EXPECT_EQ(printtest::ReadPdfPages(pdfs[0]).count, 2);
   std::string text = printtest::RunCommand("pdftotext '" + pdfs[0].string() + "' -");
