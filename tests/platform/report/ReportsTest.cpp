@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+
+#include "../db/DbTestBase.h"
+#include "../print/PrintTestUtil.h"
+#include "print/Printers.h"
+#include "report/ReportPreview.h"
+#include "rtl/SysUtils.h"
+#include "win/Display.h"
+#include "win/Simulate.h"
+
+namespace {
+
+class TTestOrderReport : public TForm {
+  QUILLA_CLASS(TTestOrderReport, TForm)
+ public:
+  explicit TTestOrderReport(TComponent* AOwner) : TForm(AOwner) { InitForm(); }
+  TReport* rpOrders = nullptr;
+  TReportLabel* qrTitle = nullptr;
+  TReportLabel* lbSum = nullptr;
+  TReportDBText* dtID = nullptr;
+  TReportDBText* dtName = nullptr;
+  TReportDBText* dtAmount = nullptr;
+};
+
+}  // namespace
+
+QUILLA_PUBLISHED(TTestOrderReport,
+  Field("rpOrders", &Self::rpOrders),
+  Field("qrTitle", &Self::qrTitle),
+  Field("lbSum", &Self::lbSum),
+  Field("dtID", &Self::dtID),
+  Field("dtName", &Self::dtName),
+  Field("dtAmount", &Self::dtAmount))
+
+namespace {
+
+// Runs the queued steps one per idle pass of the preview's modal loop; a
+// preview still open when they run out is closed with Escape.
+struct TIdleSteps : TObject {
+  std::vector<std::function<void()>> Steps;
+  void Idle(TObject*, bool& Done) {
+    Done = true;
+    if (Steps.empty()) {
+      if (Screen->ActiveForm() && Screen->ActiveForm()->Modal()) SimulateKey(VK_ESCAPE);
+      return;
+    }
+    auto step = std::move(Steps.front());
+    Steps.erase(Steps.begin());
+    step();
+    Done = Steps.empty();
+  }
+};
+
+class ReportTest : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    printDir = printtest::fs::path(QUILLA_TEST_TMP) / (std::string("print_") + info->name());
+    printtest::fs::remove_all(printDir);
+    printtest::fs::create_directories(printDir);
+    setenv("QUILLA_PRINT_DIR", printDir.c_str(), 1);
+    InitApplication();
+    Conn->Execute("create table RepRows (ID TEXT(16), Name TEXT(40), Amount CURRENCY)");
+    Conn->BeginTrans();
+    for (int i = 1; i <= 200; ++i) {
+      total += Currency::FromDouble(i * 1.25);
+      Conn->Execute("insert into RepRows values ('KC" + Format("%.4d", i) + "', '菜品" + IntToStr(i) + "', " +
+                    FormatFloat("0.00", static_cast<long double>(i * 1.25)) + ")");
+    }
+    Conn->CommitTrans();
+    rows = Query("select * from RepRows order by ID");
+    form = new TTestOrderReport(nullptr);
+    form->rpOrders->SetDataSet(rows);
+    for (TReportDBText* t : {form->dtID, form->dtName, form->dtAmount}) t->SetDataSet(rows);
+    form->lbSum->SetCaption(FormatFloat("0.00", total));
+  }
+  void TearDown() override {
+    delete form;
+    Application->OnIdle = TIdleEvent();
+    DbTest::TearDown();
+  }
+
+  std::vector<printtest::fs::path> Pdfs() const {
+    std::vector<printtest::fs::path> pdfs;
+    for (const auto& e : printtest::fs::directory_iterator(printDir))
+      if (e.path().extension() == ".pdf") pdfs.push_back(e.path());
+    return pdfs;
+  }
+
+  printtest::fs::path printDir;
+  TADOQuery* rows = nullptr;
+  TTestOrderReport* form = nullptr;
+  Currency total;
+};
+
+TEST_F(ReportTest, LaysRowsOutOnPagesWithTitleOnceAndFooterOnEach) {
+  TReport* report = form->rpOrders;
+  report->Prepare();
+  ASSERT_GE(report->PageCount(), 3) << "200 rows of 20 pixels cannot fit on fewer pages";
+  int details = 0, titles = 0;
+  for (int p = 0; p < report->PageCount(); ++p) {
+    int footers = 0;
+    for (const TReportOp& op : report->Page(p).ops) {
+      if (op.text.rfind("KC", 0) == 0) ++details;
+      if (op.text == "营业明细表") ++titles;
+      if (op.text == "第" + IntToStr(p + 1)) ++footers;
+      EXPECT_LE(op.bottom, report->PageHeight()) << "nothing lies below the paper";
+    }
+    EXPECT_EQ(footers, 1) << "page " << p + 1;
+  }
+  EXPECT_EQ(details, 200);
+  EXPECT_EQ(titles, 1);
+  EXPECT_EQ(rows->RecNo(), 1) << "the dataset keeps its record";
+}
+
+TEST_F(ReportTest, PreviewPagesThroughKeysAndButtons) {
+  TIdleSteps steps;
+  std::vector<int> seen;
+  String info;
+  TReportPreviewForm* preview = nullptr;
+  auto current = [&] {
+    preview = dynamic_cast<TReportPreviewForm*>(Screen->ActiveForm());
+    ASSERT_NE(preview, nullptr);
+    seen.push_back(preview->PageNumber());
+  };
+  steps.Steps = {
+      current,
+      [] { SimulateKey(VK_NEXT); }, current,
+      [] { SimulateKey(VK_NEXT); }, current,
+      [] { SimulateKey(VK_END); }, current,
+      [&] { preview->btNext->Click(); }, current,
+      [&] { info = preview->PageInfo(); SimulateKey(VK_PRIOR); }, current,
+      [] { SimulateKey(VK_HOME); }, current,
+      [&] {
+        preview->btPrior->Click();
+        current();
+        SaveWindowPng(preview->Handle(), String(QUILLA_TEST_TMP) + "/report_preview.png");
+        EXPECT_FALSE(preview->btPrior->Enabled());
+        EXPECT_TRUE(preview->btNext->Enabled());
+        SimulateKey(VK_ESCAPE);
+      },
+  };
+  Application->OnIdle = TIdleEvent(&steps, &TIdleSteps::Idle);
+  form->rpOrders->Preview();
+  int last = form->rpOrders->PageCount();
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, last, last, last - 1, 1, 1}));
+  EXPECT_EQ(info, "第 " + IntToStr(last) + " 页  共 " + IntToStr(last) + " 页");
+}
+
+TEST_F(ReportTest, PrintsEveryRowOnceWithSumsAndPageNumbersToPdf) {
+  if (!printtest::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  TReport* report = form->rpOrders;
+  report->Prepare();
+  int pages = report->PageCount();
+  report->Print();
+  std::vector<printtest::fs::path> pdfs = Pdfs();
+  ASSERT_EQ(pdfs.size(), 1u);
+  EXPECT_EQ(printtest::ReadPdfPages(pdfs[0]).count, pages);
+  std::string text = printtest::RunCommand("pdftotext -layout '" + pdfs[0].string() + "' -");
+  EXPECT_EQ(printtest::CountOf(text, "营业明细表"), 1u);
+  for (int i = 1; i <= 200; ++i) {
+    std::string id = "KC" + Format("%.4d", i);
+    EXPECT_EQ(printtest::CountOf(text, id), 1u) << id;
+  }
+  EXPECT_NE(text.find(FormatFloat("0.00", total)), std::string::npos);
+  EXPECT_NE(text.find("250.00"), std::string::npos) << "the last row's amount with its mask";
+  for (int p = 1; p <= pages; ++p) {
+    std::regex page("第\\s*" + std::to_string(p) + "\\s*页");
+    EXPECT_TRUE(std::regex_search(text, page)) << "page " << p;
+  }
+  EXPECT_EQ(printtest::CountOf(text, "共页数：" + std::to_string(pages)), static_cast<size_t>(pages));
+}
+
+TEST_F(ReportTest, PrintsAChosenPageRangeAsOneDocument) {
+  if (!printtest::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  form->rpOrders->Prepare();
+  form->rpOrders->Print(2, 3);
+  std::vector<printtest::fs::path> pdfs = Pdfs();
+  ASSERT_EQ(pdfs.size(), 1u);
+  EXPECT_EQ(printtest::ReadPdfPages(pdfs[0]).count, 2);
+  std::string text = printtest::RunCommand("pdftotext '" + pdfs[0].string() + "' -");
+  EXPECT_EQ(printtest::CountOf(text, "KC0001"), 0u) << "page 1 is not printed";
+  EXPECT_EQ(printtest::CountOf(text, "营业明细表"), 0u);
+}
+
+}  // namespace
