@@ -1,6 +1,10 @@
-# Panels and group boxes, tab strip and page control.
+# Panels and group boxes, tab strip and page control, scroll and track bars,
+# dialogs and the side channel.
 quilla_test(test_skin_containers
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SUIPanelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SUIPageControlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SUIScrollBarTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SUISideChannelTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SUIDlgTest.cpp
   LIBS quilla_skin)
