@@ -287,26 +287,28 @@ void TsuiTabControlTopPanel::DrawScrollButtons(TCanvas* ACanvas) {
   ACanvas->Draw(right - FScrollButtonWidth, top, &part);
 }
 
+void TsuiTabControlTopPanel::PaintBackground(TCanvas* ACanvas) {
+  if (FOwner && FOwner->Parent()) {
+    HDC dc = ACanvas->Handle();
+    int saved = SaveDC(dc);
+    OffsetViewportOrgEx(dc, -Left(), -Top(), nullptr);
+    DrawParentImage(ACanvas, FOwner);
+    RestoreDC(dc, saved);
+    ACanvas->Refresh();
+  } else {
+    ACanvas->Brush()->SetStyle(bsSolid);
+    ACanvas->Brush()->SetColor(Color());
+    ACanvas->FillRect(Rect(0, 0, Width(), Height()));
+  }
+}
+
 void TsuiTabControlTopPanel::Paint() {
   const int W = Width(), H = Height();
   if (W <= 0 || H <= 0) return;
-  TBitmap background;
-  background.SetSize(W, H);
-  TCanvas* bc = background.Canvas();
-  if (FOwner && FOwner->Parent()) {
-    HDC dc = bc->Handle();
-    int saved = SaveDC(dc);
-    OffsetViewportOrgEx(dc, -Left(), -Top(), nullptr);
-    DrawParentImage(bc, FOwner);
-    RestoreDC(dc, saved);
-    bc->Refresh();
-  } else {
-    bc->Brush()->SetColor(Color());
-    bc->FillRect(Rect(0, 0, W, H));
-  }
   TBitmap image;
-  image.Assign(&background);
+  image.SetSize(W, H);
   TCanvas* c = image.Canvas();
+  PaintBackground(c);
   FHoverScrollButton = 0;
   const int count = FTabs->Count();
   FFirstShownTab = std::clamp(FFirstShownTab, 0, std::max(0, count - 1));
@@ -316,7 +318,7 @@ void TsuiTabControlTopPanel::Paint() {
     int last = DrawTabs(c);
     while (last < FTabIndex && FFirstShownTab < count - 1) {
       ++FFirstShownTab;
-      c->CopyRect(Rect(0, 0, W, H), bc, Rect(0, 0, W, H));
+      PaintBackground(c);
       last = DrawTabs(c);
     }
     FBringIntoView = false;
@@ -578,4 +580,10 @@ void TsuiTab::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
 void TsuiTab::CMFontChanged(TMessage& Message) {
   TCustomPanel::Dispatch(Message);
   if (FTopPanel) FTopPanel->Invalidate();
+}
+
+// The strip shows the control's cursor too.
+void TsuiTab::CMCursorChanged(TMessage& Message) {
+  TCustomPanel::Dispatch(Message);
+  if (FTopPanel) FTopPanel->SetCursor(Cursor());
 }

@@ -69,7 +69,8 @@ class TsuiTabControlTopPanel : public TCustomPanel {
   // The scroll button under a client point: -1 left, 1 right, 0 none.
   int ScrollButtonAt(int X, int Y);
   int ScrollButtonTop() const;
-  void PaintBringingIntoView();
+  // What the owner's parent shows under the strip.
+  void PaintBackground(TCanvas* ACanvas);
 
   TsuiTab* FOwner = nullptr;
   std::unique_ptr<TStringList> FTabs;
@@ -168,10 +169,12 @@ class TsuiTab : public TCustomPanel {
   void StripDblClick(TObject* Sender);
   void WMEraseBkgnd(TMessage& Message);
   void CMFontChanged(TMessage& Message);
+  void CMCursorChanged(TMessage& Message);
 
  public:
   BEGIN_MESSAGE_MAP
     VCL_MESSAGE_HANDLER(WM_ERASEBKGND, TMessage, WMEraseBkgnd)
     VCL_MESSAGE_HANDLER(CM_FONTCHANGED, TMessage, CMFontChanged)
+    VCL_MESSAGE_HANDLER(CM_CURSORCHANGED, TMessage, CMCursorChanged)
   END_MESSAGE_MAP(TCustomPanel)
 };
