@@ -105,7 +105,7 @@ TEST_F(SuiDBCtrlsTest, GridTakesItsStyleColoursAndPaintsTheSelectedRow) {
 TEST_F(SuiDBCtrlsTest, LinkedScrollBarMovesTheCurrentRecord) {
   const int seeded = menu->RecordCount();
   for (int i = seeded + 1; i <= 120; ++i) {
-    char id[8];
+    char id[16];
     std::snprintf(id, sizeof id, "X%03d", i);
     Conn->Execute(String("insert into Menu values ('") + id + "', '份', 10, '菜" + id + "', 'c', " + IntToStr(i) +
                   ", 1, 0, 0, 1)");
@@ -137,6 +137,32 @@ TEST_F(SuiDBCtrlsTest, LinkedScrollBarMovesTheCurrentRecord) {
   SimulateKey(VK_NEXT);
   Pump();
   EXPECT_GT(bar->Position(), 1);
+}
+
+TEST_F(SuiDBCtrlsTest, KeyboardScrollingOfTheMemoMovesItsLinkedBar) {
+  auto* memo = Make<TsuiDBMemo>(10, 10, 200, 120);
+  auto* bar = new TsuiScrollBar(form);
+  bar->SetParent(form);
+  memo->SetVScrollBar(bar);
+  EXPECT_EQ(memo->ScrollBars(), ssVertical) << "the native bar follows the link";
+  String text;
+  for (int i = 1; i <= 60; ++i) text += "第" + IntToStr(i) + "行\r\n";
+  memo->SetText(text);
+  memo->SetFocus();
+  PumpVcl();
+  EXPECT_EQ(bar->Left() + bar->Width(), memo->Left() + memo->Width() - 2);
+  EXPECT_EQ(bar->Position(), 0);
+  SimulateKey(VK_END, SIM_CONTROL);
+  PumpVcl();
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  GetScrollInfo(memo->Handle(), SB_VERT, &si);
+  EXPECT_GT(si.nPos, 0);
+  EXPECT_EQ(bar->Position(), si.nPos) << "the thumb follows the native position";
+  delete bar;
+  EXPECT_EQ(memo->VScrollBar(), nullptr) << "a freed bar is let go";
+  EXPECT_EQ(memo->ScrollBars(), ssNone);
 }
 
 }  // namespace

@@ -290,3 +290,20 @@ end
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SuiPageControlTest, TabsAtTheBottom) {
+  auto* pc = MakePages(2, WinXP);
+  pc->SetTabPosition(suiBottom);
+  Pump();
+  TsuiTabControlTopPanel* strip = pc->TopPanel();
+  EXPECT_EQ(strip->Top(), pc->Height() - strip->Height());
+  EXPECT_EQ(pc->Pages(1)->Top(), 3);
+  EXPECT_EQ(pc->Pages(1)->Top() + pc->Pages(1)->Height(), pc->Height() - strip->Height() - 3);
+  pc->SetActivePageIndex(1);
+  ClickTab(pc, 0);
+  EXPECT_EQ(pc->GetActivePageIndex(), 0);
+}
+
+}  // namespace

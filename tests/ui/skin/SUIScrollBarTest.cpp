@@ -1,6 +1,8 @@
 // The skinned scroll bar and track bar driven by the mouse and keys: arrow
 // clicks (a short one moves too) and holding, the page areas, dragging the
 // thumb, the thumb's length, and the track bar's range rules.
+#include <vector>
+
 #include "SkinFormTestBase.h"
 #include "skin/SUIScrollBar.h"
 #include "skin/SUITrackBar.h"
@@ -162,6 +164,65 @@ TEST_F(SuiScrollBarTest, TrackBarRangeRulesAndKeys) {
   EXPECT_EQ(bar->Position(), 10);
   // The slider follows the position.
   EXPECT_EQ(bar->Slider()->Left(), (bar->Width() - bar->Slider()->Width()) * 10 / 100);
+}
+
+}  // namespace
+
+namespace {
+
+struct Positions : TObject {
+  std::vector<int> Seen;
+  TsuiTrackBar* Bar = nullptr;
+  void Changed(TObject*) { Seen.push_back(Bar->Position()); }
+};
+
+class SuiTrackBarTest : public SkinFormTest {};
+
+TEST_F(SuiTrackBarTest, HoldingBesideTheSliderPagesTowardTheCursor) {
+  for (TsuiProgressBarOrientation orientation : {suiHorizontal, suiVertical}) {
+    auto* bar = new TsuiTrackBar(form);
+    bar->SetParent(form);
+    bar->SetOrientation(orientation);
+    if (orientation == suiHorizontal) bar->SetBounds(20, 20, 420, 30);
+    else bar->SetBounds(20, 20, 30, 360);
+    bar->SetMax(100);
+    bar->SetPageSize(10);
+    Positions seen;
+    seen.Bar = bar;
+    bar->OnChange = TNotifyEvent(&seen, &Positions::Changed);
+    Pump();
+    // Held near the far end: one page at once, then pages every 100 ms.
+    TPoint p = orientation == suiHorizontal ? Screen(bar, bar->Width() - 4, bar->Height() / 2)
+                                            : Screen(bar, bar->Width() / 2, bar->Height() - 4);
+    SimulateMouseMove(p.x, p.y);
+    SimulateMouseDown(p.x, p.y);
+    Pump();
+    PumpUntil([&] { return seen.Seen.size() >= 3; }, 2000);
+    SimulateMouseUp(p.x, p.y);
+    Pump();
+    ASSERT_GE(seen.Seen.size(), 3u);
+    EXPECT_EQ(seen.Seen[0], 10);
+    const int step = orientation == suiHorizontal ? 30 : 10;
+    EXPECT_EQ(seen.Seen[1], 10 + step) << static_cast<int>(orientation);
+    EXPECT_EQ(seen.Seen[2], 10 + 2 * step) << static_cast<int>(orientation);
+    EXPECT_EQ(bar->PageTimer(), nullptr) << "the repeat ends with the button";
+    delete bar;
+  }
+}
+
+TEST_F(SuiTrackBarTest, TicksAtEveryFrequencyAndAtMax) {
+  auto* bar = Make<TsuiTrackBar>(form, 20, 20, 250, 30);
+  bar->SetUIStyle(WinXP);
+  bar->SetColor(clWhite);
+  bar->SetMax(12);
+  bar->SetFrequency(5);
+  bar->SetPosition(6);  // the slider stands clear of the ticks looked at
+  Pump();
+  const int sw = bar->Slider()->Width();
+  auto tickX = [&](int v) { return (bar->Width() - sw) * v / 12 + sw / 2; };
+  const int y = bar->Height() - 2;
+  for (int v : {0, 5, 10, 12}) EXPECT_EQ(At(bar, tickX(v), y), RGB(0, 0, 0)) << v;
+  for (int v : {1, 3, 7, 11}) EXPECT_EQ(At(bar, tickX(v), y), RGB(255, 255, 255)) << v;
 }
 
 }  // namespace

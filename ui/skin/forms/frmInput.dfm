@@ -44,7 +44,7 @@ object frmInput: TfrmInput
     Font.Style = [fsBold]
     object lbl_prompt: TLabel
       Left = 16
-      Top = 16
+      Top = 48
       Width = 57
       Height = 13
       Caption = 'User name:'
@@ -52,7 +52,7 @@ object frmInput: TfrmInput
     end
     object edt_value: TsuiEdit
       Left = 16
-      Top = 40
+      Top = 68
       Width = 209
       Height = 21
       UIStyle = DeepBlue
@@ -60,7 +60,7 @@ object frmInput: TfrmInput
     end
     object btn1: TsuiButton
       Left = 40
-      Top = 84
+      Top = 116
       Width = 73
       Height = 25
       Caption = 'OK'
@@ -71,7 +71,7 @@ object frmInput: TfrmInput
     end
     object btn2: TsuiButton
       Left = 136
-      Top = 84
+      Top = 116
       Width = 73
       Height = 25
       Caption = 'Cancel'
