@@ -1,9 +1,12 @@
 // The side channel on a headless screen: opening when the mouse comes onto
 // it and shutting by itself once the mouse has left, the steps of both, the
 // pin, and the switches that open it at once.
+#include <memory>
 #include <vector>
 
 #include "SkinFormTestBase.h"
+#include "classes/Streaming.h"
+#include "skin/SUIImagePanel.h"
 #include "skin/SUIButton.h"
 #include "skin/SUISideChannel.h"
 
@@ -136,6 +139,63 @@ TEST_F(SuiSideChannelTest, ClickModeOpensOnARelease) {
   EXPECT_FALSE(channel->Popped()) << "a move alone opens nothing in click mode";
   ClickAt(channel, 5, 200);
   EXPECT_TRUE(channel->Popped());
+}
+
+// The main window's left pane as its form file gives it: pinned open at 230
+// pixels; a collapsible panel reads its expanded height.
+TEST_F(SuiSideChannelTest, FormFileOfThePaneAndOfAPanel) {
+  const char* text = R"(object Form1: TForm
+  Left = 40
+  Top = 40
+  Width = 640
+  Height = 480
+  object scBase: TsuiSideChannel
+    Left = 0
+    Top = 0
+    Width = 230
+    Height = 446
+    UIStyle = BlueGlass
+    CaptionFontColor = clWhite
+    Align = suiLeft
+    StayOn = True
+    PopupMode = suiMouseOn
+    QuickMove = False
+    Caption = '功能导航'
+  end
+  object pnlList: TsuiPanel
+    Left = 230
+    Top = 146
+    Width = 402
+    Height = 300
+    UIStyle = WinXP
+    Caption = '项目列表'
+    Align = alBottom
+  end
+end
+)";
+  std::unique_ptr<TForm> loaded(new TForm(nullptr));
+  ReadComponentText(text, loaded.get());
+  loaded->Show();
+  Pump();
+  auto* channel = dynamic_cast<TsuiSideChannel*>(loaded->FindComponent("scBase"));
+  ASSERT_NE(channel, nullptr);
+  EXPECT_TRUE(channel->Popped());
+  EXPECT_TRUE(channel->StayOn());
+  EXPECT_EQ(channel->Width(), 230);
+  EXPECT_EQ(channel->Align(), alLeft);
+  EXPECT_EQ(channel->ChannelAlign(), TsuiSideChannelAlign::suiLeft);
+  EXPECT_EQ(channel->CaptionFontColor(), clWhite);
+  auto* panel = dynamic_cast<TsuiPanel*>(loaded->FindComponent("pnlList"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->Height(), 300);
+  panel->Push();
+  EXPECT_TRUE(panel->IsPushed());
+  EXPECT_EQ(panel->Height(), 21);
+  channel->SetChannelAlign(TsuiSideChannelAlign::suiRight);
+  EXPECT_EQ(channel->Align(), alRight);
+  String written = WriteComponentText(loaded.get());
+  EXPECT_NE(written.find("Height = 300"), String::npos) << "a collapsed panel writes its expanded height";
+  EXPECT_NE(written.find("Align = suiRight"), String::npos);
 }
 
 }  // namespace
