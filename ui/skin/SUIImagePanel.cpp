@@ -168,16 +168,13 @@ void TsuiPanel::SetUIStyle(TsuiUIStyle Value) {
   SetColor(clWhite);
   TsuiUIStyle style = DeepBlue;
   if (UsesFileTheme(FFileTheme, FUIStyle, style)) {
-    if (TBitmap* bar = FFileTheme->GetBitmap(SKIN2_SIDECHANNELTITLE))
-      FTitleBitmap->Assign(bar);
-    else
-      GetThemeBitmap(DeepBlue, SUI_THEME_SIDECHANNEL_BAR_IMAGE, FTitleBitmap.get());
+    SkinBitmapOrDeepBlue(FFileTheme, SKIN2_SIDECHANNELTITLE, SUI_THEME_SIDECHANNEL_BAR_IMAGE, FTitleBitmap.get());
     FBorderColor = FFileTheme->GetColor(SKIN2_CONTROLBORDERCOLOR);
     FCaptionFontColor = FFileTheme->GetColor(SKIN2_CONTROLFONTCOLOR);
   } else {
     GetThemeBitmap(style, SUI_THEME_SIDECHANNEL_BAR_IMAGE, FTitleBitmap.get());
     FBorderColor = GetThemeColor(style, SUI_THEME_CONTROL_BORDER_COLOR);
-    FCaptionFontColor = style == MacOS ? clBlack : GetThemeColor(style, SUI_THEME_MENU_SELECTED_FONT_COLOR);
+    FCaptionFontColor = CaptionBarFontColor(style);
   }
   Realign();
   Invalidate();

@@ -75,10 +75,8 @@ void TsuiSideChannel::SetUIStyle(TsuiUIStyle Value) {
   TsuiUIStyle style = DeepBlue;
   if (UsesFileTheme(FFileTheme, FUIStyle, style)) {
     FSideBarColor = FFileTheme->GetColor(SKIN2_FORMCOLOR);
-    if (TBitmap* handle = FFileTheme->GetBitmap(SKIN2_SIDECHANNELBAR)) FHandleBitmap->Assign(handle);
-    else GetThemeBitmap(DeepBlue, SUI_THEME_SIDECHANNEL_HANDLE_IMAGE, FHandleBitmap.get());
-    if (TBitmap* bar = FFileTheme->GetBitmap(SKIN2_SIDECHANNELTITLE)) FTitleBitmap->Assign(bar);
-    else GetThemeBitmap(DeepBlue, SUI_THEME_SIDECHANNEL_BAR_IMAGE, FTitleBitmap.get());
+    SkinBitmapOrDeepBlue(FFileTheme, SKIN2_SIDECHANNELBAR, SUI_THEME_SIDECHANNEL_HANDLE_IMAGE, FHandleBitmap.get());
+    SkinBitmapOrDeepBlue(FFileTheme, SKIN2_SIDECHANNELTITLE, SUI_THEME_SIDECHANNEL_BAR_IMAGE, FTitleBitmap.get());
     FBorderColor = FFileTheme->GetColor(SKIN2_SIDECHANNELBORDERCOLOR);
     FCaptionFontColor = FFileTheme->GetColor(SKIN2_CONTROLFONTCOLOR);
     style = FromThemeFile;
@@ -87,7 +85,7 @@ void TsuiSideChannel::SetUIStyle(TsuiUIStyle Value) {
     GetThemeBitmap(style, SUI_THEME_SIDECHANNEL_HANDLE_IMAGE, FHandleBitmap.get());
     GetThemeBitmap(style, SUI_THEME_SIDECHANNEL_BAR_IMAGE, FTitleBitmap.get());
     FBorderColor = GetThemeColor(style, SUI_THEME_CONTROL_BORDER_COLOR);
-    FCaptionFontColor = style == MacOS ? clBlack : GetThemeColor(style, SUI_THEME_MENU_SELECTED_FONT_COLOR);
+    FCaptionFontColor = CaptionBarFontColor(style);
   }
   if (FShowButton) {
     FPinButton->SetTop(std::min((BarHeight() - FPinButton->Height()) / 2, 5));

@@ -79,10 +79,7 @@ void TsuiTabControlTopPanel::SetUIStyle(TsuiUIStyle Value) {
     FFileTheme->GetBitmapPart(SKIN2_TABCONTROL, FActiveTab.get(), 1, 2);
     FFileTheme->GetBitmapPart(SKIN2_TABCONTROL, FInactiveTab.get(), 2, 2);
     FFileTheme->GetBitmapPart(SKIN2_TABCONTROLLINE, FTabLine.get(), 0, 0);
-    if (TBitmap* buttons = FFileTheme->GetBitmap(SKIN2_SCROLLBUTTON))
-      FScrollButtons->Assign(buttons);
-    else
-      GetThemeBitmap(DeepBlue, SUI_THEME_SCROLLBUTTON_IMAGE, FScrollButtons.get());
+    SkinBitmapOrDeepBlue(FFileTheme, SKIN2_SCROLLBUTTON, SUI_THEME_SCROLLBUTTON_IMAGE, FScrollButtons.get());
     FActiveFontColor = FFileTheme->GetColor(SKIN2_TABCONTROLACTIVEFONTCOLOR);
     FInactiveFontColor = FFileTheme->GetColor(SKIN2_TABCONTROLINACTIVEFONTCOLOR);
   } else {
