@@ -6,6 +6,12 @@
 
 #include "SkinFormTestBase.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIDBCtrls.h"
+#include "skin/SUIDlg.h"
+#include "skin/SUIMgr.h"
+#include "skin/SUIPageControl.h"
+#include "skin/SUIScrollBar.h"
+#include "skin/SUISideChannel.h"
 #include "skin/SUIEdit.h"
 #include "skin/SUIGroupBox.h"
 #include "skin/SUIImagePanel.h"
@@ -207,6 +213,35 @@ TEST_F(SuiPanelTest, ImagePanelDrawsItsPictureNormalStretchedOrTiled) {
   image->SetAutoSize(true);
   EXPECT_EQ(image->Width(), 2);
   EXPECT_EQ(image->Height(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Every skinned control of these units lets go of a freed file theme and
+// falls back to DeepBlue; read and written by name as a form file would.
+TEST_F(SuiPanelTest, FreedFileThemeFallsBackToDeepBlue) {
+  const TClass classes[] = {TsuiPanel::StaticClass(),      TsuiGroupBox::StaticClass(),
+                            TsuiPageControl::StaticClass(), TsuiTrackBar::StaticClass(),
+                            TsuiScrollBar::StaticClass(),   TsuiSideChannel::StaticClass(),
+                            TsuiDBEdit::StaticClass(),      TsuiDBMemo::StaticClass(),
+                            TsuiDBComboBox::StaticClass(),  TsuiDBGrid::StaticClass(),
+                            TsuiInputDialog::StaticClass()};
+  for (TClass cls : classes) {
+    const char* name = cls->Name;
+    auto* theme = new TsuiFileTheme(form);
+    TComponent* c = dynamic_cast<TComponent*>(ClassExtOf(cls)->Create(form));
+    ASSERT_NE(c, nullptr) << name;
+    if (auto* control = dynamic_cast<TControl*>(c)) control->SetParent(form);
+    SetEnumProp(c, "UIStyle", "FromThemeFile");
+    SetObjectProp(c, "FileTheme", theme);
+    EXPECT_EQ(GetObjectProp(c, "FileTheme"), theme) << name;
+    delete theme;
+    EXPECT_EQ(GetObjectProp(c, "FileTheme"), nullptr) << name;
+    EXPECT_EQ(GetEnumProp(c, "UIStyle"), "DeepBlue") << name;
+    delete c;
+  }
 }
 
 }  // namespace
