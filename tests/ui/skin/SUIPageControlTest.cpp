@@ -205,6 +205,8 @@ TEST_F(SuiPageControlTest, TabsThatDoNotFitScroll) {
   ClickAt(strip, strip->Width() - 2 - bw - bw / 2, std::max(top, 0) + 4);
   EXPECT_EQ(strip->FirstShownTab(), first - 1);
   EXPECT_EQ(pc->GetActivePageIndex(), 11) << "scrolling does not change the page";
+  Pump();
+  EXPECT_TRUE(SaveWindowPng(form->Handle(), String(QUILLA_TEST_TMP) + "/skin_tabs_scrolled.png"));
 }
 
 TEST_F(SuiPageControlTest, TabWidthsFollowTheCaptions) {

@@ -78,6 +78,7 @@ TEST_F(SuiSideChannelTest, MouseOpensItAndLeavingShutsIt) {
   down.push_back(10);
   EXPECT_EQ(rec.Widths, down);
   EXPECT_FALSE(channel->PinButton()->Visible());
+  EXPECT_TRUE(SaveWindowPng(form->Handle(), String(QUILLA_TEST_TMP) + "/skin_sidechannel_shut.png"));
 }
 
 TEST_F(SuiSideChannelTest, PinKeepsItOpen) {
