@@ -309,3 +309,27 @@ TEST_F(SuiPageControlTest, TabsAtTheBottom) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SuiPageControlTest, PageIndexMovesAPage) {
+  auto* pc = MakePages(3);
+  TsuiTabSheet* last = pc->Pages(2);
+  last->SetPageIndex(0);
+  EXPECT_EQ(pc->Pages(0), last);
+  EXPECT_EQ(last->PageIndex(), 0);
+  EXPECT_EQ(pc->Pages(1)->PageIndex(), 1);
+  EXPECT_EQ(pc->TopPanel()->Tabs()->Strings(0), "页2");
+  EXPECT_EQ(pc->ActivePage(), last);
+  for (int bad : {-1, 3}) {
+    last->SetPageIndex(bad);
+    EXPECT_EQ(last->PageIndex(), 0) << bad;
+  }
+  auto* loose = new TsuiTabSheet(form);
+  loose->SetPageIndex(1);
+  EXPECT_EQ(loose->PageIndex(), -1) << "a page outside a page control has no index";
+  loose->SetTabVisible(false);
+  EXPECT_FALSE(loose->TabVisible()) << "it answers the value it keeps";
+}
+
+}  // namespace
