@@ -333,3 +333,27 @@ TEST_F(SuiPageControlTest, PageIndexMovesAPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SuiPageControlTest, StripHeightAndColoursOfEachStyle) {
+  struct Case {
+    TsuiUIStyle style;
+    int stripHeight;
+    TColor body;
+  } cases[] = {
+      {MacOS, 27 + 7, static_cast<TColor>(0xE7E7E7)},   {WinXP, 18 + 1, clWhite},
+      {DeepBlue, 17 + 5, static_cast<TColor>(0xE8E8E8)}, {Protein, 17 + 5, static_cast<TColor>(0xFBFBFB)},
+      {BlueGlass, 17 + 5, static_cast<TColor>(0xE7E7E7)},
+  };
+  auto* pc = MakePages(2);
+  for (const Case& c : cases) {
+    pc->SetUIStyle(c.style);
+    EXPECT_EQ(pc->TopPanel()->Height(), c.stripHeight) << static_cast<int>(c.style);
+    EXPECT_EQ(pc->Color(), c.body) << static_cast<int>(c.style);
+    EXPECT_EQ(pc->ActivePage()->Color(), c.body) << "the pages take the control's colour";
+    EXPECT_EQ(pc->ActivePage()->Top(), c.stripHeight + 3);
+  }
+}
+
+}  // namespace
