@@ -1,0 +1,37 @@
+// Support routines of grid family B: the dataset helpers the other units call
+// with the library's own types, and the registry of read-property
+// interceptors (classes that stand in for an object of a given class while
+// stored properties it no longer has are read).
+#pragma once
+
+#include <vector>
+
+#include "db/DB.h"
+
+// An empty notification that data-aware controls call after changing a
+// sub-object's property.
+inline void NoteObjectChanged(TPersistent* /*Object*/) {}
+// The dataset's order of two bookmarks held as strings: negative, 0 or positive.
+int CompareBookmarkStrings(TDataSet* DataSet, const TBookmark& A, const TBookmark& B);
+// The dataset of the data source in the dataset's published "MasterSource"
+// property; nullptr when there is none. Never raises.
+TDataSet* MasterDataSetOf(TDataSet* DataSet);
+
+class TStoragePropertyInterceptor : public TPersistent {
+  QUILLA_CLASS(TStoragePropertyInterceptor, TPersistent)
+ public:
+  explicit TStoragePropertyInterceptor(TObject* Target) : FTarget(Target) {}
+  virtual bool WantsInterception() { return true; }
+  virtual void AfterRead() {}
+  TObject* Target() const { return FTarget; }
+
+ protected:
+  TObject* FTarget;
+};
+
+// Every earlier registration for the target class is replaced.
+void RegisterReadInterceptor(TClass TargetClass, TClass InterceptorClass);
+// Removes every entry of exactly this pair.
+void UnregisterReadInterceptor(TClass TargetClass, TClass InterceptorClass);
+// The interceptor class registered for a target class, or nullptr.
+TClass ReadInterceptorFor(TClass TargetClass);
