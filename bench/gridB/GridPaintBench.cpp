@@ -34,9 +34,11 @@ class TBenchGridEh : public TCustomGridEh {
  public:
   explicit TBenchGridEh(TComponent* AOwner) : TCustomGridEh(AOwner) {}
   std::vector<std::string> Texts = CellTexts();
+  int Drawn = 0;
 
  protected:
   void DrawGridCell(int Col, int Row, const TRect& Rect, TGridDrawState /*State*/) override {
+    ++Drawn;
     TRect r = Rect;
     Canvas()->TextRect(r, r.left + 2, r.top + 2, Texts[Row * kCols + Col]);
   }
@@ -65,7 +67,9 @@ void BM_BaseGridPaint(benchmark::State& state) {
   bmp.SetSize(kWidth, kHeight);
   HDC dc = bmp.Canvas()->Handle();
   grid->PaintTo(dc, 0, 0);
+  grid->Drawn = 0;
   for (auto _ : state) grid->PaintTo(dc, 0, 0);
+  state.counters["cells"] = benchmark::Counter(grid->Drawn, benchmark::Counter::kAvgIterations);
   delete form;
 }
 BENCHMARK(BM_BaseGridPaint)->Unit(benchmark::kMillisecond);

@@ -14,7 +14,8 @@ namespace {
 constexpr int kRecords = 10000, kEdits = 1000;
 
 struct World {
-  String path = "/tmp/bench_gridB_sums.dat";
+  // In memory-backed storage, so that the disk does not drown the difference.
+  String path = "/dev/shm/bench_gridB_sums.dat";
   std::unique_ptr<TComponent> owner = std::make_unique<TComponent>(nullptr);
   TADOConnection* conn = nullptr;
   TADOQuery* sales = nullptr;
