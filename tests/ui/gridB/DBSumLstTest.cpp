@@ -6,7 +6,9 @@
 #include <optional>
 
 #include "../../platform/db/DbTestBase.h"
+#include "gridB/DBGridEhUtils.h"
 #include "gridB/DBSumLst.h"
+#include "gridB/ToolCtrlsEh.h"
 #include "gridB/SupportEh.h"
 
 namespace {
@@ -261,4 +263,29 @@ TEST(SupportEh, MasterDataSetOfNeverFails) {
   TComponent owner(nullptr);
   auto* q = new TADOQuery(&owner);
   EXPECT_EQ(MasterDataSetOf(q), nullptr);
+}
+
+TEST_F(SumListTest, FieldHelpers) {
+  ASSERT_TRUE(Locate(7));
+  EXPECT_EQ(SafeFieldAsInteger(sales->FieldByName("Amount"), -1), 33);
+  EXPECT_EQ(SafeFieldAsInteger(sales->FieldByName("Qty"), -1), 7);
+  ASSERT_TRUE(Locate(3));
+  EXPECT_EQ(SafeFieldAsInteger(sales->FieldByName("Amount"), -1), -1);  // null
+  std::vector<TField*> fields;
+  try {
+    CollectFields(&fields, sales, nullptr, "Amount;Nope");
+    ADD_FAILURE() << "no error";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message, "Field 'Nope' not found");
+  }
+  ASSERT_EQ(fields.size(), 1u);  // the names before the missing one
+  EXPECT_EQ(fields[0], sales->FieldByName("Amount"));
+  ASSERT_TRUE(Locate(1));
+  sales->Edit();
+  SetFieldsValue(sales, "Amount;Qty", Null());
+  EXPECT_TRUE(sales->FieldByName("Amount")->IsNull());
+  EXPECT_TRUE(sales->FieldByName("Qty")->IsNull());
+  SetFieldsValue(sales, "Amount;Qty", VarArrayOf({Variant(2.5), Variant(9)}));
+  EXPECT_EQ(sales->FieldByName("Qty")->AsInteger(), 9);
+  sales->Cancel();
 }

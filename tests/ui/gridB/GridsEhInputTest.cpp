@@ -235,3 +235,40 @@ TEST_F(GridInputTest, EnterAlternatesSelectAllAndCaretAtEnd) {
   EXPECT_EQ(e->SelStart(), 4);
   EXPECT_EQ(e->SelLength(), 0);
 }
+
+TEST_F(GridInputTest, AlwaysShownEditorHandsEdgeKeysToTheGrid) {
+  auto* g = MakeGrid(340, 220);
+  g->Texts[std::pair(2, 1)] = "abc";
+  g->SetCurrentCell(2, 1, true, false);
+  g->SetFocus();
+  g->SetOptions(g->Options() + TGridOptions{goEditing, goAlwaysShowEditor});
+  PumpVcl();
+  TInplaceEdit* e = g->InplaceEditor();
+  ASSERT_NE(e, nullptr);
+  Press(VK_F2);  // caret at the end
+  Press(VK_LEFT);  // inside the text: the caret moves
+  EXPECT_EQ(g->CurrentCol(), 2);
+  EXPECT_EQ(e->SelStart(), 2);
+  Press(VK_HOME);
+  EXPECT_EQ(g->CurrentCol(), 2);
+  EXPECT_EQ(e->SelStart(), 0);
+  Press(VK_LEFT);  // at the very start: the previous cell
+  EXPECT_EQ(g->CurrentCol(), 1);
+  EXPECT_TRUE(g->InplaceEditor()->EditorVisible());
+}
+
+TEST_F(GridInputTest, SecondClickOnTheFreshEditorIsADoubleClick) {
+  auto* g = Grid(TGridOptions{goEditing});
+  int doubles = 0;
+  struct Counter : TObject {
+    int* n;
+    void DblClick(TObject*) { ++*n; }
+  } counter;
+  counter.n = &doubles;
+  g->OnDblClick = TNotifyEvent(&counter, &Counter::DblClick);
+  Click(g, 65 + 20, 25 + 10);  // the current cell: the editor opens over it
+  ASSERT_NE(g->InplaceEditor(), nullptr);
+  EXPECT_TRUE(g->InplaceEditor()->EditorVisible());
+  Click(g, 65 + 20, 25 + 10);  // lands on the editor
+  EXPECT_EQ(doubles, 1);
+}

@@ -131,3 +131,17 @@ TEST_F(GridPaintTest, LayoutLockLeavesTheWindowAlone) {
   PumpVcl();
   EXPECT_GT(g->Drawn, before);
 }
+
+TEST_F(GridPaintTest, RightToLeftMirrorsTheGrid) {
+  auto* g = Grid(false);
+  g->SetBiDiMode(bdRightToLeft);
+  g->Invalidate();
+  PumpVcl();
+  Save(g, "grid_rtl");
+  const int w = g->ClientWidth();
+  // The fixed column stands at the right edge, and a click there finds it.
+  EXPECT_EQ(Pixel(g, w - 30, 60), Rgb(clBtnFace));
+  EXPECT_EQ(Pixel(g, w - 100, 60), Rgb(clWindow));
+  EXPECT_EQ(g->CellAtPoint(w - 30, 60).X, 0);
+  EXPECT_EQ(g->CellAtPoint(w - 100, 60).X, 1);
+}

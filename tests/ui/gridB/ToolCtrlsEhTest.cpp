@@ -147,3 +147,47 @@ TEST(DBGridEhStyle, BlendLighterRoundsHalvesToEven) {
   EXPECT_TRUE(style->HasGrid(&b));
   style->DetachGrid(&b);
 }
+
+TEST(ToolCtrlsEh, DropDownsOpenWhereThereIsRoom) {
+  InitApplication();
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  RECT any{0, 0, 10, 10};
+  GetMonitorInfo(MonitorFromRect(&any, MONITOR_DEFAULTTONEAREST), &mi);
+  const TRect work = mi.rcWork;
+  const int H = work.bottom - work.top;
+  ASSERT_GE(H, 400);
+  struct Case {
+    const char* what;
+    int roomAbove;  // the master (20 high) starts this far below the work area's top
+    int height;
+    int expectY;  // relative to the work area's top
+    int expectHeight;
+  } cases[] = {
+      {"fits below", 100, 100, 120, 100},
+      {"above at full height", H - 120, 200, H - 320, 200},
+      {"neither fits, more room above", H / 2 + 50, H - 20, 0, H / 2 + 50},
+      {"neither fits, more room below", H / 2 - 70, H - 20, H / 2 - 50, H - (H / 2 - 50)},
+  };
+  for (const Case& c : cases) {
+    TWinControl drop(nullptr);
+    drop.SetBounds(0, 0, 120, c.height);
+    TRect master{work.left + 40, work.top + c.roomAbove, work.left + 140, work.top + c.roomAbove + 20};
+    TPoint p = PlaceDropDownRect(master, &drop, paLeft);
+    EXPECT_EQ(p.y - work.top, c.expectY) << c.what;
+    EXPECT_EQ(drop.Height(), c.expectHeight) << c.what;
+    EXPECT_EQ(p.x, master.left) << c.what;
+  }
+  // Right alignment against the master's right edge; a window that would
+  // overflow the work area's right edge is moved in.
+  TWinControl drop(nullptr);
+  drop.SetBounds(0, 0, 150, 50);
+  TRect master{work.left + 100, work.top + 10, work.left + 200, work.top + 30};
+  EXPECT_EQ(PlaceDropDownRect(master, &drop, paRight).x, work.left + 50);
+  TRect edge{work.right - 60, work.top + 10, work.right - 10, work.top + 30};
+  EXPECT_EQ(PlaceDropDownRect(edge, &drop, paLeft).x, work.right - 150);
+
+  EXPECT_TRUE(IsSecondClickOfDouble(TPoint{10, 10}, TPoint{11, 12}, 100));
+  EXPECT_FALSE(IsSecondClickOfDouble(TPoint{10, 10}, TPoint{11, 12}, GetDoubleClickTime() + 1));
+  EXPECT_FALSE(IsSecondClickOfDouble(TPoint{10, 10}, TPoint{40, 10}, 100));
+}
