@@ -289,3 +289,35 @@ TEST_F(SumListTest, FieldHelpers) {
   EXPECT_EQ(sales->FieldByName("Qty")->AsInteger(), 9);
   sales->Cancel();
 }
+
+TEST_F(SumListTest, MasterScrollsAndExternalRecalculation) {
+  struct Log : TObject {
+    int recalcs = 0, afters = 0;
+    void Recalc(TObject*) { ++recalcs; }
+    void After(TObject*) { ++afters; }
+  } log;
+  TADOQuery* master = Query("select * from Sales where ID <= 3 order by ID");
+  auto* source = new TDataSource(Owner.get());
+  source->SetDataSet(master);
+  sales->SetMasterSource(source);
+  EXPECT_EQ(MasterDataSetOf(sales), master);
+  TDBSumListProducer* p = Producer(sales);
+  EXPECT_EQ(p->MasterSet(), master);
+  p->OnRecalcAll = TNotifyEvent(&log, &Log::Recalc);
+  p->OnAfterRecalcAll = TNotifyEvent(&log, &Log::After);
+  master->Next();
+  EXPECT_EQ(log.recalcs, 1);
+  EXPECT_EQ(log.afters, 1);
+  ExpectAsSql("after a master scroll");
+  // With ExternalRecalc the engine only clears; the handler computes.
+  p->SetExternalRecalc(true);
+  EXPECT_EQ(log.recalcs, 2);
+  EXPECT_EQ(log.afters, 1);
+  EXPECT_EQ(sum->AggregateValue(), Currency(0));
+  p->SetExternalRecalc(false);
+  ExpectAsSql("back to the engine");
+  // The master's own handler is given back when the engine stops.
+  p->SetActive(false);
+  EXPECT_FALSE(master->AfterScroll.Assigned());
+  EXPECT_EQ(p->MasterSet(), nullptr);
+}
