@@ -272,3 +272,17 @@ TEST_F(GridInputTest, SecondClickOnTheFreshEditorIsADoubleClick) {
   Click(g, 65 + 20, 25 + 10);  // lands on the editor
   EXPECT_EQ(doubles, 1);
 }
+
+TEST_F(GridInputTest, LeavingTheGridHandsTheEditorTextBack) {
+  auto* g = Grid(TGridOptions{goEditing});
+  auto* other = Make<TTestGridEh>(10, 250, 200, 60);
+  PumpVcl();
+  Press(VK_F2);
+  Type("kept");
+  ASSERT_TRUE(g->InplaceEditor()->EditorVisible());
+  other->SetFocus();
+  PumpVcl();
+  EXPECT_EQ(g->Texts[std::pair(1, 1)], "kept");
+  EXPECT_FALSE(g->InplaceEditor()->EditorVisible());
+  EXPECT_FALSE(g->EditorShown());
+}

@@ -89,7 +89,13 @@ TEST_F(GridScrollTest, MovedContentsLookLikeAFreshPaint) {
   g->SetColWidths(3, 90);
   g->SetRowHeights(4, 35);
   g->SetContraRowCount(1);
+  g->SetContraColCount(1);
+  g->SetFixedCols(2);
+  g->SetFrozenColCount(1);
+  g->SetFixedRows(2);
+  g->SetFrozenRowCount(1);
   PumpVcl();
+  Picture(g, "bands");
   for (auto [msg, code] : {std::pair{WM_VSCROLL, SB_LINEDOWN}, std::pair{WM_VSCROLL, SB_PAGEDOWN},
                            std::pair{WM_HSCROLL, SB_LINEDOWN}, std::pair{WM_HSCROLL, SB_LINEUP}}) {
     g->Perform(msg, MAKEWPARAM(code, 0), 0);
