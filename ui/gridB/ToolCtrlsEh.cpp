@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "vcl/Forms.h"
+#include "vcl/ImgList.h"
 
 namespace {
 
@@ -320,6 +321,26 @@ int EditButtonHeightFor(int ButtonWidth, bool Flat) {
 
 // ---------------------------------------------------------------------------
 // Drawing helpers.
+
+COLORREF ImageListColor(TColor Color) {
+  if (Color == clNone) return 0xFFFFFFFF;  // CLR_NONE
+  if (Color == clDefault) return 0xFF000000;  // CLR_DEFAULT
+  return ColorToRGB(Color);
+}
+
+void DrawListImage(HDC DC, const TRect& Rect, TCustomImageList* Images, bool Selected, int ImageIndex) {
+  if (!Images) return;
+  const int w = Images->Width(), h = Images->Height();
+  const int x = (Rect.left + Rect.right - w) / 2, y = (Rect.top + Rect.bottom - h) / 2;
+  const bool inside = x >= Rect.left && y >= Rect.top && x + w <= Rect.right && y + h <= Rect.bottom;
+  std::unique_ptr<ClipTo> clip;
+  if (!inside) clip = std::make_unique<ClipTo>(DC, Rect);
+  if (!Images->HandleAllocated() && Images->Count() == 0) return;
+  UINT style = Images->ImageType() == itMask ? ILD_MASK : ILD_NORMAL;
+  if (Selected) style |= ILD_SELECTED;
+  ImageList_DrawEx(Images->Handle(), ImageIndex, DC, x, y, 0, 0, ImageListColor(Images->BkColor()),
+                   ImageListColor(Selected ? clHighlight : Images->BlendColor()), style);
+}
 
 void DrawDottedLine(TCanvas* Canvas, TPoint From, int Length, bool OddPhase, bool Horizontal) {
   if (OddPhase != (((From.x + From.y) & 1) != 0)) {

@@ -78,6 +78,12 @@ int EditButtonHeightFor(int ButtonWidth, bool Flat);
 using TFieldsArrEh = std::vector<TField*>;
 constexpr UINT SizeGripPositionMessage = WM_USER + 100;
 
+class TCustomImageList;
+// A colour for the image-list drawing call: clNone transparent, clDefault
+// the list's own, any other its RGB value.
+COLORREF ImageListColor(TColor Color);
+// One image of the list centred in Rect, clipped to it when larger.
+void DrawListImage(HDC DC, const TRect& Rect, TCustomImageList* Images, bool Selected, int ImageIndex);
 void DrawDottedLine(TCanvas* Canvas, TPoint From, int Length, bool OddPhase, bool Horizontal);
 void DrawTreeGlyph(TCanvas* Canvas, TRect Rect, int Kind, bool ShiftLeft, double UnitY, double UnitX, bool OddPhase);
 TPoint PlaceDropDownRect(const TRect& MasterRect, TWinControl* DropDown, TPopupAlignment Align);

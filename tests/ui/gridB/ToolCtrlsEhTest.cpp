@@ -4,6 +4,7 @@
 
 #include "gridB/DBGridEhStyle.h"
 #include "gridB/DBGridEhUtils.h"
+#include "gridB/SupportEh.h"
 #include "gridB/ToolCtrlsEh.h"
 #include "vcl/Forms.h"
 #include "win/Display.h"
@@ -190,4 +191,26 @@ TEST(ToolCtrlsEh, DropDownsOpenWhereThereIsRoom) {
   EXPECT_TRUE(IsSecondClickOfDouble(TPoint{10, 10}, TPoint{11, 12}, 100));
   EXPECT_FALSE(IsSecondClickOfDouble(TPoint{10, 10}, TPoint{11, 12}, GetDoubleClickTime() + 1));
   EXPECT_FALSE(IsSecondClickOfDouble(TPoint{10, 10}, TPoint{40, 10}, 100));
+}
+
+TEST(SupportEh, MemoryStreamGrowsInSteps) {
+  TMemoryStreamEh s;
+  const char b = 'x';
+  std::vector<std::int64_t> capacities;
+  for (int i = 0; i < 20000; ++i) {
+    s.Write(&b, 1);
+    if (capacities.empty() || capacities.back() != s.Capacity()) capacities.push_back(s.Capacity());
+  }
+  EXPECT_EQ(capacities, (std::vector<std::int64_t>{8192, 16384, 24576}));
+  EXPECT_EQ(s.Size(), 20000);
+  s.SetCapacity(20000);  // exactly the current size
+  EXPECT_EQ(s.Capacity(), 20000);
+  EXPECT_EQ(s.Size(), 20000);
+  s.HalfGrowStep = 65536;
+  s.Write(&b, 1);
+  EXPECT_EQ(s.Capacity(), 131072);
+
+  EXPECT_EQ(ImageListColor(clNone), 0xFFFFFFFFu);
+  EXPECT_EQ(ImageListColor(clDefault), 0xFF000000u);
+  EXPECT_EQ(ImageListColor(clBtnFace), Rgb(clBtnFace));
 }
