@@ -2,11 +2,9 @@
 #include "gridB/SupportEh.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "classes/TypInfo.h"
 
-QUILLA_IMPLEMENT_CLASS(TStoragePropertyInterceptor)
 QUILLA_IMPLEMENT_CLASS(TMemoryStreamEh)
 
 void TMemoryStreamEh::SetCapacity(std::int64_t NewCapacity) {
@@ -56,31 +54,4 @@ TDataSet* MasterDataSetOf(TDataSet* DataSet) {
   } catch (const Exception&) {
     return nullptr;
   }
-}
-
-namespace {
-
-std::vector<std::pair<TClass, TClass>>& Interceptors() {
-  static std::vector<std::pair<TClass, TClass>> list;
-  return list;
-}
-
-}  // namespace
-
-void RegisterReadInterceptor(TClass TargetClass, TClass InterceptorClass) {
-  auto& list = Interceptors();
-  list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& e) { return e.first == TargetClass; }),
-             list.end());
-  list.emplace_back(TargetClass, InterceptorClass);
-}
-
-void UnregisterReadInterceptor(TClass TargetClass, TClass InterceptorClass) {
-  auto& list = Interceptors();
-  list.erase(std::remove(list.begin(), list.end(), std::make_pair(TargetClass, InterceptorClass)), list.end());
-}
-
-TClass ReadInterceptorFor(TClass TargetClass) {
-  for (const auto& e : Interceptors())
-    if (e.first == TargetClass) return e.second;
-  return nullptr;
 }

@@ -1,7 +1,5 @@
 // Support routines of grid family B: the dataset helpers the other units call
-// with the library's own types, and the registry of read-property
-// interceptors (classes that stand in for an object of a given class while
-// stored properties it no longer has are read).
+// with the library's own types, and a memory stream that grows in steps.
 #pragma once
 
 #include <vector>
@@ -30,22 +28,3 @@ class TMemoryStreamEh : public TMemoryStream {
   // step; the current size itself is taken exactly; 0 frees the block.
   void SetCapacity(std::int64_t NewCapacity);
 };
-
-class TStoragePropertyInterceptor : public TPersistent {
-  QUILLA_CLASS(TStoragePropertyInterceptor, TPersistent)
- public:
-  explicit TStoragePropertyInterceptor(TObject* Target) : FTarget(Target) {}
-  virtual bool WantsInterception() { return true; }
-  virtual void AfterRead() {}
-  TObject* Target() const { return FTarget; }
-
- protected:
-  TObject* FTarget;
-};
-
-// Every earlier registration for the target class is replaced.
-void RegisterReadInterceptor(TClass TargetClass, TClass InterceptorClass);
-// Removes every entry of exactly this pair.
-void UnregisterReadInterceptor(TClass TargetClass, TClass InterceptorClass);
-// The interceptor class registered for a target class, or nullptr.
-TClass ReadInterceptorFor(TClass TargetClass);

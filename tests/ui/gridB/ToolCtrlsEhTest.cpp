@@ -4,6 +4,7 @@
 
 #include "gridB/DBGridEhStyle.h"
 #include "gridB/DBGridEhUtils.h"
+#include "gridB/PropFilerEh.h"
 #include "gridB/SupportEh.h"
 #include "gridB/ToolCtrlsEh.h"
 #include "vcl/Forms.h"
@@ -213,4 +214,44 @@ TEST(SupportEh, MemoryStreamGrowsInSteps) {
   EXPECT_EQ(ImageListColor(clNone), 0xFFFFFFFFu);
   EXPECT_EQ(ImageListColor(clDefault), 0xFF000000u);
   EXPECT_EQ(ImageListColor(clBtnFace), Rgb(clBtnFace));
+}
+
+TEST(PropFilerEh, InterceptorRegistryAndTheFormInterceptor) {
+  InitApplication();
+  EXPECT_EQ(ReadInterceptorFor(classid(TCustomForm)), classid(TFormStoragePropertyInterceptor));
+  // A second registration for the same target replaces the first.
+  RegisterReadInterceptor(classid(TCustomForm), classid(TStoragePropertyInterceptor));
+  EXPECT_EQ(ReadInterceptorFor(classid(TCustomForm)), classid(TStoragePropertyInterceptor));
+  UnregisterReadInterceptor(classid(TCustomForm), classid(TStoragePropertyInterceptor));
+  EXPECT_EQ(ReadInterceptorFor(classid(TCustomForm)), nullptr);
+  RegisterReadInterceptor(classid(TCustomForm), classid(TFormStoragePropertyInterceptor));
+
+  // A maximized form keeps its state and gets the read bounds as its normal
+  // placement.
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(50, 60, 400, 300);
+  form->Show();
+  form->SetWindowState(wsMaximized);
+  Application->ProcessMessages();
+  TFormStoragePropertyInterceptor icpt(form.get());
+  EXPECT_EQ(icpt.Width(), 400);  // the normal bounds, not the maximized ones
+  EXPECT_EQ(icpt.WindowState(), wsMaximized);
+  icpt.SetLeft(10);
+  icpt.SetTop(20);
+  icpt.SetWidth(300);
+  icpt.SetHeight(200);
+  icpt.AfterRead();
+  EXPECT_EQ(form->WindowState(), wsMaximized);
+  EXPECT_EQ(FormNormalBounds(form.get()), (TRect{10, 20, 310, 220}));
+  // A normal, screen-centred form takes the bounds and keeps the read place.
+  auto centred = std::make_unique<TForm>(nullptr);
+  centred->SetPosition(poScreenCenter);
+  TFormStoragePropertyInterceptor second(centred.get());
+  second.SetLeft(5);
+  second.SetTop(6);
+  second.SetWidth(200);
+  second.SetHeight(100);
+  second.AfterRead();
+  EXPECT_EQ(centred->BoundsRect(), (TRect{5, 6, 205, 106}));
+  EXPECT_EQ(centred->Position(), poDesigned);
 }
