@@ -286,3 +286,22 @@ TEST_F(GridInputTest, LeavingTheGridHandsTheEditorTextBack) {
   EXPECT_FALSE(g->InplaceEditor()->EditorVisible());
   EXPECT_FALSE(g->EditorShown());
 }
+
+TEST_F(GridInputTest, SizingBordersShowTheSplitCursors) {
+  auto* g = Grid(TGridOptions{goColSizing, goRowSizing});
+  struct Case {
+    int x, y;
+    TCursor cursor;
+  } cases[] = {{129, 10, crHSplit}, {30, 49, crVSplit}, {100, 60, crDefault}};
+  for (const Case& c : cases) {
+    POINT p = At(g, c.x, c.y);
+    SimulateMouseMove(p.x, p.y);
+    PumpVcl();
+    if (c.cursor != crDefault) {
+      EXPECT_EQ(GetCursor(), Screen->Cursors(c.cursor)) << c.x << "," << c.y;
+    } else {
+      EXPECT_NE(GetCursor(), Screen->Cursors(crHSplit));
+      EXPECT_NE(GetCursor(), Screen->Cursors(crVSplit));
+    }
+  }
+}

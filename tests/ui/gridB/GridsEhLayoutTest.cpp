@@ -138,6 +138,11 @@ TEST(GridsEhLayout, CountsAndTheirErrors) {
     EXPECT_EQ(e.Message, "Too many rows or columns deleted");
   }
 
+  // A failing change of the contra counts is taken back without a word.
+  g->SetContraColCount(134217725);
+  EXPECT_EQ(g->ContraColCount(), 0);
+  EXPECT_EQ(g->ColWidths(3), 100);
+
   // A column count of 0 gives one column without fixed ones.
   g->SetColCount(0);
   EXPECT_EQ(g->ColCount(), 1);
