@@ -297,6 +297,8 @@ class TCustomGridEh : public TCustomControl {
                        int RightX, int BottomY, int TopY, bool ContraPass);
   void PaintContraBands(const GridLayout& L);
   void EmitPolyLines(std::vector<POINT>& Points);
+  // One polyline on the grid's canvas, with the right-to-left correction.
+  void EmitPolyline(const POINT* Points, int Count);
   void FillArea(int L, int T, int R, int B, TColor Color);
 
   // Input steps.

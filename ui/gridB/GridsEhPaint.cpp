@@ -57,6 +57,13 @@ void TCustomGridEh::EmitPolyLines(std::vector<POINT>& Points) {
   PolyPolyline(Canvas()->Handle(), Points.data(), counts.data(), static_cast<DWORD>(counts.size()));
 }
 
+void TCustomGridEh::EmitPolyline(const POINT* Points, int Count) {
+  std::vector<POINT> copy(Points, Points + Count);
+  if (FMirrored)
+    for (POINT& p : copy) ++p.x;
+  Polyline(Canvas()->Handle(), copy.data(), Count);
+}
+
 namespace {
 
 // A pen of the grid-line width: geometric with flat ends and mitred joins
