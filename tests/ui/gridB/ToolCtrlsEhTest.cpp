@@ -255,3 +255,20 @@ TEST(PropFilerEh, InterceptorRegistryAndTheFormInterceptor) {
   EXPECT_EQ(centred->BoundsRect(), (TRect{5, 6, 205, 106}));
   EXPECT_EQ(centred->Position(), poDesigned);
 }
+
+TEST(ToolCtrlsEh, TreeGlyphs) {
+  Canvas c(20, 20);
+  DrawTreeGlyph(c.bmp.Canvas(), TRect{0, 0, 20, 20}, 3, false, 1.0, 1.0, false);  // plus, lines above and below
+  EXPECT_EQ(c.At(6, 10), Rgb(clBtnShadow));    // the box
+  EXPECT_EQ(c.At(10, 10), Rgb(clWindowText));  // the cross
+  EXPECT_EQ(c.At(10, 8), Rgb(clWindowText));
+  EXPECT_EQ(c.At(7, 7), Rgb(clWindow));        // inside the box
+  EXPECT_EQ(c.At(10, 0), Rgb(clBtnShadow));    // dotted line above, even phase
+  EXPECT_EQ(c.At(10, 1), Rgb(clFuchsia));
+  EXPECT_EQ(c.At(16, 10), Rgb(clBtnShadow));   // the branch to the right
+  EXPECT_EQ(c.At(17, 10), Rgb(clFuchsia));
+  Canvas m(20, 20);
+  DrawTreeGlyph(m.bmp.Canvas(), TRect{0, 0, 20, 20}, 1, false, 1.0, 1.0, false);  // minus, line above only
+  EXPECT_EQ(m.At(10, 8), Rgb(clWindow));
+  EXPECT_EQ(m.At(10, 18), Rgb(clFuchsia));
+}
