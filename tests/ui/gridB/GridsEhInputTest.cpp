@@ -47,6 +47,8 @@ TEST_F(GridInputTest, KeysMoveTheCurrentCell) {
                                {VK_LEFT, 0, C(1, 2)}, {VK_UP, 0, C(1, 1)}, {VK_UP, 0, C(1, 1)}}},
       {"home and end", {}, C(3, 4), {{VK_END, 0, C(5, 4)}, {VK_HOME, 0, C(1, 4)}, {VK_END, SIM_CONTROL, C(5, 11)},
                                      {VK_HOME, SIM_CONTROL, C(1, 1)}}},
+      // A page: the last full column (3) less the first scrolling one (1).
+      {"ctrl arrows move by a page", {}, C(1, 1), {{VK_RIGHT, SIM_CONTROL, C(3, 1)}, {VK_LEFT, SIM_CONTROL, C(1, 1)}}},
       {"tab wraps", TGridOptions{goTabs}, C(5, 1), {{VK_TAB, 0, C(1, 2)}, {VK_TAB, SIM_SHIFT, C(5, 1)}}},
       {"shift tab from the first cell", TGridOptions{goTabs}, C(1, 1), {{VK_TAB, SIM_SHIFT, C(5, 11)}}},
       {"row select", TGridOptions{goRowSelect}, C(1, 3), {{VK_RIGHT, 0, C(1, 4)}, {VK_LEFT, 0, C(1, 3)},
