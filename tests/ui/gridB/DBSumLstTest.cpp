@@ -6,7 +6,9 @@
 #include <optional>
 
 #include "../../platform/db/DbTestBase.h"
+#include "classes/TypInfo.h"
 #include "gridB/DBGridEhUtils.h"
+#include "gridB/DBGridEhSumList.h"
 #include "gridB/DBSumLst.h"
 #include "gridB/ToolCtrlsEh.h"
 #include "gridB/SupportEh.h"
@@ -320,4 +322,36 @@ TEST_F(SumListTest, MasterScrollsAndExternalRecalculation) {
   p->SetActive(false);
   EXPECT_FALSE(master->AfterScroll.Assigned());
   EXPECT_EQ(p->MasterSet(), nullptr);
+}
+
+namespace {
+class TDesignedOwner : public TComponent {
+ public:
+  explicit TDesignedOwner(bool Designing) : TComponent(nullptr) {
+    if (Designing) SetComponentStateFlag(csDesigning, true);
+  }
+};
+}  // namespace
+
+TEST_F(SumListTest, GridSumListStartsInactiveAndLeavesHandlersAloneWhileDesigned) {
+  for (bool designing : {false, true}) {
+    SCOPED_TRACE(designing ? "designed" : "running");
+    TDesignedOwner grid(designing);
+    TDBGridEhSumList list(&grid);
+    EXPECT_FALSE(list.Active());
+    EXPECT_TRUE(list.DesignTimeCalc);
+    TDBSum* s = list.Sums()->Add();
+    s->SetFieldName("Qty");
+    list.SetDataSet(sales);
+    EXPECT_FALSE(sales->AfterPost.Assigned());
+    list.SetActive(true);
+    EXPECT_TRUE(list.EventsHooked());
+    EXPECT_EQ(sales->AfterPost.Assigned(), !designing);
+    EXPECT_EQ(s->AggregateValue(), Currency(28));  // calculated in both cases
+    list.SetActive(false);
+    EXPECT_FALSE(list.EventsHooked());
+    EXPECT_FALSE(sales->AfterPost.Assigned());
+  }
+  EXPECT_TRUE(IsPublishedProp(classid(TDBGridEhSumList), "VirtualRecords"));
+  EXPECT_TRUE(IsPublishedProp(classid(TDBGridEhSumList), "SumListChanged"));
 }
