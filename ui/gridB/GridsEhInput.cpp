@@ -14,13 +14,8 @@ namespace {
 constexpr UINT_PTR SelectionTimer = 1;
 constexpr UINT SelectionTimerPeriod = 60;
 
-// Characters (code points) of a UTF-8 text, as the edit counts positions.
-int CharCount(const String& Text) {
-  int n = 0;
-  for (unsigned char c : Text)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
+// Positions in the platform's edit count the bytes of its UTF-8 text.
+int TextLength(const String& Text) { return static_cast<int>(Text.size()); }
 
 }  // namespace
 
@@ -774,7 +769,7 @@ void TInplaceEdit::LoadFromGrid() {
 }
 
 void TInplaceEdit::CaretToEnd() {
-  int len = CharCount(Text());
+  int len = TextLength(Text());
   SetSelStart(len);
   SetSelLength(0);
 }
@@ -830,7 +825,7 @@ void TInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
   };
   const bool ctrl = Shift.Contains(ssCtrl);
   const bool always = FGrid->FOptions.Contains(goAlwaysShowEditor);
-  const int len = CharCount(Text());
+  const int len = TextLength(Text());
   const int selStart = SelStart(), selEnd = SelStart() + SelLength();
   const int caret = selEnd;
   const bool leftSide = caret == 0 && selStart == 0 && (selEnd == 0 || selEnd == len);
@@ -885,7 +880,7 @@ void TInplaceEdit::KeyPress(char& Key) {
   const unsigned char k = static_cast<unsigned char>(Key);
   if ((k == 8 || k == 22 || k == 24 || k >= 32) && !FGrid->EditorCanModify()) Key = 0;
   if (Key == '\r') {
-    const int len = CharCount(Text());
+    const int len = TextLength(Text());
     if (SelStart() == 0 && SelLength() == len) CaretToEnd();
     else SelectAll();
     Key = 0;

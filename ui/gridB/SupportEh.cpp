@@ -2,8 +2,11 @@
 #include "gridB/SupportEh.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "classes/TypInfo.h"
+#include "comctl/StdCtrlsApi.h"
 
 QUILLA_IMPLEMENT_CLASS(TMemoryStreamEh)
 
@@ -39,6 +42,45 @@ int TMemoryStreamEh::Write(const void* Buffer, int Count) {
 void TMemoryStreamEh::SetSize(std::int64_t NewSize) {
   if (NewSize > Capacity()) SetCapacity(NewSize);
   TMemoryStream::SetSize(NewSize);
+}
+
+int DrawTextEh(HDC DC, const String& Text, TRect& Rect, UINT Format) {
+  return DrawText(DC, Text.c_str(), static_cast<int>(Text.size()), &Rect, Format);
+}
+
+int DrawTextExEh(HDC DC, const String& Text, TRect& Rect, UINT Format, const DRAWTEXTPARAMS* Params) {
+  String copy = Text;
+  DRAWTEXTPARAMS p{};
+  if (Params) p = *Params;
+  return DrawTextEx(DC, copy.data(), static_cast<int>(copy.size()), &Rect, Format, Params ? &p : nullptr);
+}
+
+bool ExtTextOutEh(HDC DC, int X, int Y, UINT Options, const TRect* Clip, const String& Text) {
+  return ExtTextOut(DC, X, Y, Options, Clip, Text.c_str(), static_cast<UINT>(Text.size()), nullptr) != FALSE;
+}
+
+LRESULT SendStructMessage(HWND Wnd, UINT Msg, WPARAM WParam, void* Data) {
+  return SendMessage(Wnd, Msg, WParam, reinterpret_cast<LPARAM>(Data));
+}
+
+LRESULT SendTextMessage(HWND Wnd, UINT Msg, WPARAM WParam, const String& Text) {
+  return SendMessage(Wnd, Msg, WParam, reinterpret_cast<LPARAM>(Text.c_str()));
+}
+
+String SendGetTextMessage(HWND Wnd, UINT Msg, WPARAM WParam) {
+  std::vector<char> buffer(4096, 0);
+  const std::uint16_t size = 4096;
+  std::memcpy(buffer.data(), &size, sizeof size);
+  LRESULT n = SendMessage(Wnd, Msg, WParam, reinterpret_cast<LPARAM>(buffer.data()));
+  n = std::clamp<LRESULT>(n, 0, static_cast<LRESULT>(buffer.size()));
+  return String(buffer.data(), static_cast<size_t>(n));
+}
+
+void GetEditSelection(HWND Wnd, int& SelStart, int& SelEnd) {
+  DWORD a = 0, b = 0;
+  SendMessage(Wnd, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+  SelStart = static_cast<int>(a);
+  SelEnd = static_cast<int>(b);
 }
 
 int CompareBookmarkStrings(TDataSet* DataSet, const TBookmark& A, const TBookmark& B) {

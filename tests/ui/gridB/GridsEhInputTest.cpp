@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "GridTestUtil.h"
+#include "comctl/StdCtrlsApi.h"
+#include "gridB/SupportEh.h"
 
 class GridInputTest : public GridFormTest {
  protected:
@@ -221,20 +223,20 @@ TEST_F(GridInputTest, EditorTakesAndRefusesValues) {
 
 TEST_F(GridInputTest, EnterAlternatesSelectAllAndCaretAtEnd) {
   auto* g = MakeGrid(340, 220);
-  g->Texts[std::pair(1, 1)] = "abcd";
+  g->Texts[std::pair(1, 1)] = "汉堡ab";  // 8 bytes
   g->SetFocus();
   g->SetOptions(g->Options() + TGridOptions{goEditing, goAlwaysShowEditor});
   PumpVcl();
   Press(VK_F2);
   TInplaceEdit* e = g->InplaceEditor();
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->SelStart(), 4);  // F2 puts the caret at the end
+  EXPECT_EQ(e->SelStart(), 8);  // F2 puts the caret at the end
   EXPECT_EQ(e->SelLength(), 0);
   Press(VK_RETURN);
   EXPECT_EQ(e->SelStart(), 0);
-  EXPECT_EQ(e->SelLength(), 4);
+  EXPECT_EQ(e->SelLength(), 8);
   Press(VK_RETURN);
-  EXPECT_EQ(e->SelStart(), 4);
+  EXPECT_EQ(e->SelStart(), 8);
   EXPECT_EQ(e->SelLength(), 0);
 }
 
@@ -306,4 +308,19 @@ TEST_F(GridInputTest, SizingBordersShowTheSplitCursors) {
       EXPECT_NE(GetCursor(), Screen->Cursors(crVSplit));
     }
   }
+}
+
+TEST_F(GridInputTest, EditWindowTextAndSelectionThroughTheSupportWrappers) {
+  auto* g = Grid(TGridOptions{goEditing});
+  g->Texts[std::pair(1, 1)] = "你好 grid";
+  g->OpenEditor();
+  PumpVcl();
+  HWND edit = g->InplaceEditor()->Handle();
+  EXPECT_EQ(SendGetTextMessage(edit, EM_GETLINE, 0), "你好 grid");
+  int start = -1, end = -1;
+  GetEditSelection(edit, start, end);
+  EXPECT_EQ(start, 0);  // the editor comes with all its text selected
+  EXPECT_EQ(end, 11);  // positions count the bytes of the UTF-8 text
+  SendTextMessage(edit, WM_SETTEXT, 0, "abc");
+  EXPECT_EQ(g->InplaceEditor()->Text(), "abc");
 }
