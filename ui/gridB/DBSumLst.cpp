@@ -134,6 +134,12 @@ void TDBSumListProducer::Assign(TPersistent* Source) {
 }
 
 void TDBSumListProducer::SetDataSet(TDataSet* Value) {
+  // The owner passes on the notification that the dataset is being freed.
+  if (Value && Value == FDataSet && Value->ComponentState().Contains(csDestroying)) {
+    RestoreDataSetEvents();
+    FDataSet = nullptr;
+    return;
+  }
   if (Value == FDataSet) return;
   if (OwnerLoading() || OwnerDesigning()) {
     FDataSet = Value;

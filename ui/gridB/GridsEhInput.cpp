@@ -127,7 +127,7 @@ void TCustomGridEh::KeyPress(char& Key) {
 void TCustomGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   RemoveEditor();
   if (!Designing() && (CanFocus() || !GetParentForm(this))) {
-    SetFocus();
+    if (CanFocus()) SetFocus();
     if (!HasFormFocus()) {
       ReleaseCapture();
       return;

@@ -355,3 +355,23 @@ TEST_F(SumListTest, GridSumListStartsInactiveAndLeavesHandlersAloneWhileDesigned
   EXPECT_TRUE(IsPublishedProp(classid(TDBGridEhSumList), "VirtualRecords"));
   EXPECT_TRUE(IsPublishedProp(classid(TDBGridEhSumList), "SumListChanged"));
 }
+
+TEST_F(SumListTest, ForgetsADatasetBeingFreed) {
+  TADOQuery* q = Query("select * from Sales order by ID");
+  struct Owner : TComponent {
+    TDBSumListProducer* list = nullptr;
+    using TComponent::TComponent;
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+      TComponent::Notification(AComponent, Operation);
+      if (Operation == opRemove && list && AComponent == list->DataSet()) list->SetDataSet(list->DataSet());
+    }
+  } owner(nullptr);
+  TDBSumListProducer list(&owner);
+  owner.list = &list;
+  list.SetDataSet(q);
+  q->FreeNotification(&owner);
+  EXPECT_TRUE(list.EventsHooked());
+  delete q;
+  EXPECT_EQ(list.DataSet(), nullptr);
+  EXPECT_FALSE(list.EventsHooked());
+}
