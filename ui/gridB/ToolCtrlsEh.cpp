@@ -24,9 +24,6 @@ void MeasureCheckBox(int& W, int& H) {
   }
 }
 
-struct CheckBoxSize {
-  CheckBoxSize() { MeasureCheckBox(SystemCheckBoxWidth, SystemCheckBoxHeight); }
-};
 
 TRect Shrunk(TRect R, int D) { return TRect{R.left + D, R.top + D, R.right - D, R.bottom - D}; }
 
@@ -79,8 +76,18 @@ void GlyphColours(bool Enabled, Draw draw) {
 
 int SystemCheckBoxWidth = 13;
 int SystemCheckBoxHeight = 13;
-int FlatEditButtonWidth = FlatButtonWidthFromFont();
-static CheckBoxSize checkBoxSize;
+int FlatEditButtonWidth = 0;
+
+// The measurements need the window system, so they are taken on first use
+// rather than while the program's statics are being built.
+void MeasureToolCtrls() {
+  static const bool measured = [] {
+    MeasureCheckBox(SystemCheckBoxWidth, SystemCheckBoxHeight);
+    FlatEditButtonWidth = FlatButtonWidthFromFont();
+    return true;
+  }();
+  (void)measured;
+}
 
 // ---------------------------------------------------------------------------
 // The picture cache.
@@ -93,6 +100,7 @@ TButtonsBitmapCache& ButtonsBitmapCache() {
 void FlushButtonPictures() { ButtonsBitmapCache().Clear(); }
 
 TBitmap* TButtonsBitmapCache::LookupButtonPicture(ButtonBitmapKey Key) {
+  MeasureToolCtrls();
   Key.Width = std::max(0, Key.Width);
   Key.Height = std::max(0, Key.Height);
   for (auto& e : FEntries)
@@ -284,6 +292,7 @@ void PaintCheckBox(HDC DC, TRect Rect, int CheckState, bool Active, bool /*Press
 }
 
 TRect CheckBoxPlacement(const TRect& ClientRect, TAlignment Alignment, TTextLayout Layout) {
+  MeasureToolCtrls();
   const int cw = ClientRect.right - ClientRect.left, ch = ClientRect.bottom - ClientRect.top;
   const int w = std::min(SystemCheckBoxWidth, cw), h = std::min(SystemCheckBoxHeight, ch);
   int x = ClientRect.left, y = ClientRect.top;

@@ -61,6 +61,9 @@ void FlushButtonPictures();
 extern int SystemCheckBoxWidth;
 extern int SystemCheckBoxHeight;
 extern int FlatEditButtonWidth;
+// Measures the system check box and the flat button width into the globals
+// above (once; the painters and CheckBoxPlacement call it themselves).
+void MeasureToolCtrls();
 
 // DownPart: 0 none, 1 whole button or upper half, 2 lower half.
 void PaintEditButtonFace(HDC DC, TRect Rect, TColor ParentColor, TDrawButtonKindEh DrawKind, int DownPart, bool Flat,

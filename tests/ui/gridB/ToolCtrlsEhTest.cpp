@@ -90,7 +90,9 @@ TEST(ToolCtrlsEh, CheckBoxGeometry) {
       {{10, 10, 50, 40}, taCenter, tlCenter, {24, 19, 37, 32}},
       {{0, 0, 8, 8}, taCenter, tlCenter, {0, 0, 8, 8}},
   };
+  MeasureToolCtrls();
   ASSERT_EQ(SystemCheckBoxWidth, 13);
+  EXPECT_EQ(FlatEditButtonWidth, FlatButtonWidthFromFont());
   for (const Case& k : cases) EXPECT_EQ(CheckBoxPlacement(k.client, k.align, k.layout), k.box);
 
   EXPECT_EQ(EditButtonHeightFor(15, false), 15);
