@@ -130,6 +130,9 @@ TEST_F(GridScrollTest, SingleColumnScrollsByPixels) {
   g->SetFixedCols(0);
   g->SetColCount(1);
   g->SetColWidths(0, 800);
+  g->SetRowCount(8);
+  g->SetCurrentCell(0, 3, true, false);
+  g->SetAnchorCell(TGridCoord{0, 5});
   PumpVcl();
   const int client = g->ClientWidth();
   SCROLLINFO h = BarInfo(g, SB_HORZ);
@@ -149,6 +152,8 @@ TEST_F(GridScrollTest, SingleColumnScrollsByPixels) {
   g->Invalidate();
   PumpVcl();
   EXPECT_TRUE(scrolled == Picture(g, "pixels_fresh"));
+  EXPECT_EQ(g->CurrentCell(), (TGridCoord{0, 3}));
+  EXPECT_EQ(g->AnchorCell(), (TGridCoord{0, 5}));
 }
 
 TEST_F(GridScrollTest, KeysScrollTheCurrentCellIntoView) {
