@@ -30,16 +30,24 @@ BOOL CollectStatic(HWND Wnd, LPARAM Param) {
   return TRUE;
 }
 
-// Notes the text of every message box as it is activated.
+// Notes the text of every message box as it is activated (its parts may
+// exist only once it takes the focus).
+HWND LastBox = nullptr;
 LRESULT BoxWatcher(int Code, WPARAM W, LPARAM L) {
-  if (Code == HCBT_ACTIVATE) {
-    HWND wnd = reinterpret_cast<HWND>(W);
+  if (Code == HCBT_ACTIVATE || Code == HCBT_SETFOCUS) {
+    HWND top = reinterpret_cast<HWND>(W);
+    while (top && (GetWindowLong(top, GWL_STYLE) & WS_CHILD) && GetParent(top)) top = GetParent(top);
     char cls[32] = {};
-    GetClassName(wnd, cls, sizeof cls);
-    if (String(cls) == "#32770") {
+    if (top) GetClassName(top, cls, sizeof cls);
+    if (top && String(cls) == "#32770") {
       String text;
-      EnumChildWindows(wnd, CollectStatic, reinterpret_cast<LPARAM>(&text));
-      BoxTexts.push_back(text);
+      EnumChildWindows(top, CollectStatic, reinterpret_cast<LPARAM>(&text));
+      if (top != LastBox || BoxTexts.empty()) {
+        BoxTexts.push_back(text);
+        LastBox = top;
+      } else if (!text.empty()) {
+        BoxTexts.back() = text;
+      }
     }
   }
   return CallNextHookEx(nullptr, Code, W, L);
@@ -50,7 +58,8 @@ LRESULT BoxWatcher(int Code, WPARAM W, LPARAM L) {
 class TIdleScript : public TObject {
  public:
   void Idle(TObject*, bool& Done) {
-    Done = true;
+    // While steps remain the loop comes back here instead of waiting.
+    Done = Next >= Steps.size();
     if (Next >= Steps.size() || !Dialog->Form() || !Dialog->Form()->Visible()) return;
     Steps[Next++](Dialog->Form());
   }
@@ -80,6 +89,7 @@ class LocateDialogTest : public ::testing::Test {
   void SetUp() override {
     InitApplication();
     BoxTexts.clear();
+    LastBox = nullptr;
     Hook = SetWindowsHookEx(WH_CBT, BoxWatcher, nullptr, GetCurrentThreadId());
     Path = String(QUILLA_TEST_TMP) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".dat";
     fs::remove(Path);
@@ -93,7 +103,8 @@ class LocateDialogTest : public ::testing::Test {
     const char* members[][3] = {{"HY0001", "李小龙", "13800000001"},
                                 {"HY0002", "张三丰", "13800000002"},
                                 {"HY0003", "王五", "13800000003"},
-                                {"HY0004", "O'Brien", "13800000004"}};
+                                {"HY0004", "O'Brien", "13800000004"},
+                                {"HY0005", "张飞", "13800000005"}};
     for (const auto& m : members)
       Conn->Execute("insert into MemberInfo (MemberCode, MemberName, MobilePhone, UserState) values (" +
                     QuotedStr(m[0]) + ", " + QuotedStr(m[1]) + ", " + QuotedStr(m[2]) + ", '使用')");
@@ -214,6 +225,78 @@ TEST_F(LocateDialogTest, NoMatchShowsTheProgramsTextAndStaysOnTheRecord) {
   EXPECT_EQ(Current(), before);
   ASSERT_EQ(BoxTexts.size(), 1u);
   EXPECT_EQ(BoxTexts[0], "没有匹配的数据");
+}
+
+// Without ldoCloseOnMatch the dialog stays open on the record found and its
+// bottom-right button reads "关闭"; Next moves on from there.
+TEST_F(LocateDialogTest, StaysOpenWithoutCloseOnMatch) {
+  Search->Options = TwwLocateDlgOptions{ldoPreserveSearchText};
+  Search->MatchType = mtPartialMatchStart;
+  Search->SortFields = fsSortByFieldNo;
+  String cancelCaption, firstFound, nextFound;
+  std::vector<String> fields;
+  bool stillOpen = false;
+  Script.Steps.push_back([&](TwwLocateDlg* dlg) {
+    cancelCaption = dlg->CancelBtn->Caption();
+    for (int i = 0; i < dlg->FieldNameComboBox->Items()->Count(); ++i)
+      fields.push_back(dlg->FieldNameComboBox->Items()->Strings(i));
+    SimulateText("张");
+    SimulateKey(VK_RETURN);  // First
+  });
+  Script.Steps.push_back([&](TwwLocateDlg* dlg) {
+    stillOpen = dlg->Visible();
+    firstFound = Current();
+    dlg->FindNextBtnClick(dlg->NextButton);
+  });
+  Script.Steps.push_back([&](TwwLocateDlg*) {
+    nextFound = Current();
+    SimulateKey(VK_ESCAPE);
+  });
+  Members->Last();
+  EXPECT_FALSE(Search->Execute());
+  EXPECT_EQ(cancelCaption, "关闭");
+  EXPECT_TRUE(stillOpen);
+  // Field order, not sorted.
+  EXPECT_EQ(fields, (std::vector<String>{"会员编号", "会员 名称", "手机"}));
+  EXPECT_EQ(firstFound.rfind("张", 0), 0u);
+  EXPECT_EQ(nextFound.rfind("张", 0), 0u);
+  EXPECT_NE(firstFound, nextFound);
+  EXPECT_TRUE(BoxTexts.empty());
+}
+
+// A search field the dataset lacks opens with no value and no field; First
+// then finds nothing and says so.
+TEST_F(LocateDialogTest, UnknownSearchFieldOpensEmpty) {
+  Search->SearchField = "Nope";
+  Search->LastSearchValue = "stale";
+  String value = "?";
+  int item = 0;
+  Script.Steps.push_back([&](TwwLocateDlg* dlg) {
+    value = dlg->SearchValue->Text();
+    item = dlg->FieldNameComboBox->ItemIndex();
+    SimulateText("王");
+    SimulateKey(VK_RETURN);
+    SimulateKey(VK_RETURN);
+    SimulateKey(VK_ESCAPE);
+  });
+  EXPECT_FALSE(Search->Execute());
+  EXPECT_EQ(value, "");
+  EXPECT_EQ(item, -1);
+  ASSERT_EQ(BoxTexts.size(), 1u);
+  EXPECT_EQ(BoxTexts[0], "没有匹配的数据");
+  EXPECT_EQ(Search->SearchField, "");
+}
+
+// The program's windows switch the messages off before each use.
+TEST_F(LocateDialogTest, NoMessageWhenMessagesAreOff) {
+  Search->ShowMessages = false;
+  Script.Steps.push_back([&](TwwLocateDlg*) {
+    SimulateText("不存在的人");
+    SimulateKey(VK_RETURN);
+    SimulateKey(VK_ESCAPE);
+  });
+  EXPECT_FALSE(Search->Execute());
+  EXPECT_TRUE(BoxTexts.empty());
 }
 
 TEST_F(LocateDialogTest, AClosedDatasetIsReportedAndNotSearched) {
