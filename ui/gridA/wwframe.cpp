@@ -276,6 +276,11 @@ bool EditFrameActive(TwwEditFrame* Frame) {
   return Frame && Frame->Enabled() && Frame->Control && !ParentIsGrid(Frame->Control);
 }
 
+bool IsTransparentFrameActive(TWinControl* Control) {
+  TwwEditFrame* frame = GetEditFrameProp(Control);
+  return frame && frame->Transparent() && EditFrameActive(frame) && !IsDesigning(Control);
+}
+
 bool ParentIsTransparent(TWinControl* Control) {
   TWinControl* parent = Control ? Control->Parent() : nullptr;
   return parent && parent->HandleAllocated() && (GetWindowLong(parent->Handle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);

@@ -82,6 +82,9 @@ class TwwButtonEffects : public TPersistent {
 bool IsFlatFrameStyle(TwwEditFocusStyle Style);
 void PaintEditFrame(TWinControl* Control, TwwEditFrame* Frame, TCanvas* Canvas, bool Focused);
 bool EditFrameActive(TwwEditFrame* Frame);
+// The control's frame is transparent and active, and neither the control's
+// form (or, without one, the control) is being designed.
+bool IsTransparentFrameActive(TWinControl* Control);
 bool ParentIsTransparent(TWinControl* Control);
 void InvalidateTransparentParents(TWinControl* Control, bool Erase);
 void RepaintTransparentBackground(TWinControl* Control);

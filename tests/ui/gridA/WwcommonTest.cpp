@@ -15,12 +15,20 @@
 #include "vcl/DBCtrls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Graphics.h"
+#include "classes/Streaming.h"
 #include "win/WinUser.h"
+
+// A table class of the grid family whose tables cannot be opened here.
+class TwwTable : public TADOTable {
+  QUILLA_CLASS(TwwTable, TADOTable)
+ public:
+  explicit TwwTable(TComponent* AOwner) : TADOTable(AOwner) {}
+};
+
+QUILLA_PUBLISHED(TwwTable)
 
 namespace {
 
-// Message dialogs are counted instead of shown.
-int ShownMessages = 0;
 
 class CommonTest : public GridADbTest {
  protected:
@@ -34,7 +42,6 @@ class CommonTest : public GridADbTest {
     Run("INSERT INTO Member VALUES ('M04', '张三丰', '', 40, 12.5, NULL)");
     Run("INSERT INTO Member VALUES ('M05', 'aBc', '555-9999', 50, 0, 'last')");
     Q = Open("select * from Member order by Code");
-    ShownMessages = 0;
   }
   String Code() { return Q->FieldByName("Code")->AsString(); }
   TListedQuery* Q = nullptr;
@@ -330,6 +337,73 @@ TEST_F(CommonTest, NativeParametersAndEscape) {
   PostMessage(form->Handle(), WM_KEYDOWN, VK_ESCAPE, 1);
   EXPECT_TRUE(CheckFilterEscape(Q));
   EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE));
+}
+
+TEST_F(CommonTest, LookupFieldsPositionTheirTable) {
+  Run("CREATE TABLE Kind (Points LONG, Title TEXT(20))");
+  Run("INSERT INTO Kind VALUES (20, '银卡')");
+  Run("INSERT INTO Kind VALUES (40, '金卡')");
+  TListedQuery* kinds = Open("select * from Kind order by Points");
+  TStringField lookup(nullptr);
+  lookup.FieldName = "KindTitle";
+  lookup.FieldKind = fkLookup;
+  lookup.LookupDataSet = kinds;
+  lookup.KeyFields = "Points";
+  lookup.LookupKeyFields = "Points";
+  lookup.LookupResultField = "Title";
+  Q->First();
+  Q->Next();  // M02, 20 points
+  TField* result = LookupLinkResultField(Q, &lookup, nullptr);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->AsString(), "银卡");
+  // The values of another record come from the callback.
+  TParam forty("Points");
+  forty.SetAsInteger(40);
+  result = LookupLinkResultField(Q, &lookup, [&](const String&) { return &forty; });
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->AsString(), "金卡");
+  Q->First();  // 10 points: no kind
+  EXPECT_EQ(LookupLinkResultField(Q, &lookup, nullptr), nullptr);
+  // A plain dataset keeps no lookup tables.
+  EXPECT_EQ(LookupTableListOf(Q), nullptr);
+}
+
+TEST_F(CommonTest, ALookupTableThatCannotOpenIsFreed) {
+  RegisterClass(TwwTable::StaticClass());
+  // The class is made by name, as the lookup code makes its tables.
+  std::unique_ptr<TObject> probe(CreateObjectOf(GetClass("TwwTable"), nullptr));
+  ASSERT_NE(dynamic_cast<TwwTable*>(probe.get()), nullptr);
+  TStringList fields;
+  fields.Add("Name;NoDatabase;kind.db;Title;ByPoints");
+  TStringList links;
+  links.Add("Points;Points");
+  TList tables;
+  const int before = Q->ComponentCount();
+  for (int pass = 0; pass < 3; ++pass) OpenLookupTables(Q, &fields, &links, &tables);
+  EXPECT_EQ(tables.Count(), 0);
+  EXPECT_EQ(Q->ComponentCount(), before);
+  UnRegisterClass(TwwTable::StaticClass());
+}
+
+// Long text in a cell two lines high: word wrap uses the second line, the
+// end ellipsis never does.
+TEST(CellDrawingTest, WrapAndEllipsis) {
+  InitApplication();
+  auto inkBelow = [](unsigned char flags) {
+    TBitmap bmp;
+    bmp.SetSize(60, 40);
+    bmp.Canvas()->Brush()->SetColor(clWhite);
+    bmp.Canvas()->Font()->SetColor(clBlack);
+    DrawCellText(bmp.Canvas(), TRect{0, 0, 60, 40}, 2, 2, "一二三四五六七八九十一二三四五六", taLeftJustify, flags);
+    int ink = 0;
+    for (int y = 22; y < 40; ++y)
+      for (int x = 0; x < 60; ++x)
+        if ((bmp.Canvas()->Pixels(x, y) & 0xFFFFFF) != 0xFFFFFF) ++ink;
+    return ink;
+  };
+  EXPECT_GT(inkBelow(dctWordWrap), 0);
+  EXPECT_EQ(inkBelow(dctWordWrap | dctEllipsis), 0);
+  EXPECT_EQ(inkBelow(0), 0);
 }
 
 // Black squares of the ellipsis button: their size and pitch follow the width.
