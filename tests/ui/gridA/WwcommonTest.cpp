@@ -75,6 +75,31 @@ TEST(CommonRoutinesTest, PropertiesByName) {
   EXPECT_FALSE(ThemesEnabledFor(nullptr));
 }
 
+class TKeyRecorder : public TObject {
+ public:
+  void KeyDown(TObject*, WORD& Key, TShiftState Shift) {
+    Keys.push_back(Key);
+    WithCtrl.push_back(Shift.Contains(ssCtrl) && GetKeyState(VK_CONTROL) < 0);
+  }
+  std::vector<WORD> Keys;
+  std::vector<bool> WithCtrl;
+};
+
+// The receiver sees the modifier while it handles the key, and the keyboard
+// is as it was afterwards.
+TEST(CommonRoutinesTest, KeyWithAModifierArrivesWithIt) {
+  InitApplication();
+  auto form = std::make_unique<TForm>(nullptr);
+  TKeyRecorder recorder;
+  form->OnKeyDown = TKeyEvent(&recorder, &TKeyRecorder::KeyDown);
+  form->HandleNeeded();
+  PostKeyWithShift(form->Handle(), 'C', VK_CONTROL);
+  Application->ProcessMessages();
+  ASSERT_EQ(recorder.Keys, std::vector<WORD>{'C'});
+  EXPECT_TRUE(recorder.WithCtrl[0]);
+  EXPECT_FALSE(GetKeyState(VK_CONTROL) < 0);
+}
+
 TEST(CommonRoutinesTest, SmallHelpers) {
   EXPECT_EQ(ScaleFrom96(17, 120), 21);
   EXPECT_EQ(ScaleFrom96(-17, 120), -21);
