@@ -5,6 +5,7 @@
 #include "Wwstr.h"
 #include "gdi/Gdi.h"
 #include "rtl/SysUtils.h"
+#include "rtl/Utf8.h"
 #include "wwPictureValidator.h"
 
 namespace {
@@ -147,7 +148,9 @@ void GetControlTypeEntry(TObject* Component, const String& FieldName, String& Ty
     ExtractToken(line, ";", pos, name);
     if (name != FieldName) continue;
     ExtractToken(line, ";", pos, Type);
-    Parameters = pos > 0 ? line.substr(pos - 1, 255) : String();
+    // At most 255 characters, cut on a character boundary.
+    const String rest = pos > 0 ? line.substr(pos - 1) : String();
+    Parameters = rest.substr(0, Utf8Offset(rest, 255));
   }
 }
 

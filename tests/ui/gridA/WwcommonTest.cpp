@@ -177,6 +177,13 @@ TEST_F(CommonTest, ControlTypeLinesAndRichText) {
   EXPECT_EQ(params, "Y;N");
   GetControlTypeEntry(Q, "name", type, params);
   EXPECT_EQ(type, "");
+  // Parameters stop after 255 characters, never inside one.
+  String longParams;
+  for (int i = 0; i < 300; ++i) longParams += "选";
+  Q->ControlType()->Add("Phone;Combo;" + longParams);
+  GetControlTypeEntry(Q, "Phone", type, params);
+  EXPECT_EQ(params, longParams.substr(0, 255 * 3));
+  Q->ControlType()->Delete(Q->ControlType()->Count() - 1);
   EXPECT_TRUE(IsRichTextField(Q->FieldByName("Note"), false));
   Q->ControlType()->SetStrings(2, "note;RichEdit;reNote;F");
   EXPECT_FALSE(IsRichTextField(Q->FieldByName("Note"), false));
