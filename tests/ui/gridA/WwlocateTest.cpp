@@ -10,6 +10,7 @@
 
 #include "Wwintl.h"
 #include "Wwlocate.h"
+#include "classes/Streaming.h"
 #include "db/ADODB.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
@@ -297,6 +298,39 @@ TEST_F(LocateDialogTest, NoMessageWhenMessagesAreOff) {
   });
   EXPECT_FALSE(Search->Execute());
   EXPECT_TRUE(BoxTexts.empty());
+}
+
+// The component as the system-log window stores it.
+TEST(LocateDialogStreamTest, StoredSettingsReadBack) {
+  InitApplication();
+  const String form =
+      "object InfoSearch: TwwLocateDialog\n"
+      "  Caption = '查询系统日志'\n"
+      "  SearchField = 'LogIndex'\n"
+      "  MatchType = mtExactMatch\n"
+      "  CaseSensitive = True\n"
+      "  SortFields = fsSortByFieldName\n"
+      "  DefaultButton = dbFindFirst\n"
+      "  FieldSelection = fsVisibleFields\n"
+      "  ShowMessages = True\n"
+      "  UseLocateMethod = True\n"
+      "  Options = [ldoCloseOnMatch, ldoPreserveSearchText]\n"
+      "end\n";
+  std::unique_ptr<TComponent> read(ReadComponentText(form));
+  auto* search = dynamic_cast<TwwLocateDialog*>(read.get());
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search->Caption, "查询系统日志");
+  EXPECT_EQ(search->SearchField, "LogIndex");
+  EXPECT_EQ(search->MatchType, mtExactMatch);
+  EXPECT_TRUE(search->CaseSensitive);
+  EXPECT_EQ(search->DefaultButton, dbFindFirst);
+  EXPECT_EQ(search->FieldSelection, fsVisibleFields);
+  EXPECT_TRUE(search->UseLocateMethod);
+  EXPECT_EQ(search->Options, (TwwLocateDlgOptions{ldoCloseOnMatch, ldoPreserveSearchText}));
+  TwwLocateDialog defaults(nullptr);
+  EXPECT_EQ(defaults.Caption, "Locate Field Value");
+  EXPECT_EQ(defaults.MatchType, mtPartialMatchStart);
+  EXPECT_EQ(defaults.Options, TwwLocateDlgOptions{ldoCloseOnMatch});
 }
 
 TEST_F(LocateDialogTest, AClosedDatasetIsReportedAndNotSearched) {
