@@ -355,6 +355,17 @@ TEST_F(CommonTest, NativeParametersAndEscape) {
   EXPECT_STREQ(reinterpret_cast<char*>(buffer), "abc");
   FieldToNativeParam(nullptr, &param, buffer);
   EXPECT_EQ(buffer[0], 0);
+  Run("CREATE TABLE Flag (Vip BOOLEAN, Seen DATETIME)");
+  Run("INSERT INTO Flag VALUES (1, '1900-01-01 00:00:01')");
+  TListedQuery* flags = Open("select * from Flag");
+  FieldToNativeParam(flags->FieldByName("Vip"), &param, buffer);
+  EXPECT_EQ(buffer[0], 0xFF);
+  EXPECT_EQ(buffer[1], 0xFF);
+  FieldToNativeParam(flags->FieldByName("Seen"), &param, buffer);
+  double msecs = 0;
+  std::memcpy(&msecs, buffer, 8);
+  // 1900-01-01 is day 693596 counted from 1 January of year 1 as day 1.
+  EXPECT_DOUBLE_EQ(msecs, 693595.0 * 86400000.0 + 1000.0);
 
   // Keys other than Escape stay queued for the window they were typed into.
   auto* form = new TForm(Owner.get());

@@ -269,12 +269,15 @@ TEST_F(LocateDialogTest, StaysOpenWithoutCloseOnMatch) {
 // then finds nothing and says so.
 TEST_F(LocateDialogTest, UnknownSearchFieldOpensEmpty) {
   Search->SearchField = "Nope";
+  Search->FieldSelection = fsAllFields;  // the hidden memo field is listed too
   Search->LastSearchValue = "stale";
   String value = "?";
   int item = 0;
+  bool memoListed = false;
   Script.Steps.push_back([&](TwwLocateDlg* dlg) {
     value = dlg->SearchValue->Text();
     item = dlg->FieldNameComboBox->ItemIndex();
+    memoListed = dlg->FieldNameComboBox->Items()->IndexOf("Remark") >= 0;
     SimulateText("王");
     SimulateKey(VK_RETURN);
     SimulateKey(VK_RETURN);
@@ -283,6 +286,7 @@ TEST_F(LocateDialogTest, UnknownSearchFieldOpensEmpty) {
   EXPECT_FALSE(Search->Execute());
   EXPECT_EQ(value, "");
   EXPECT_EQ(item, -1);
+  EXPECT_TRUE(memoListed);
   ASSERT_EQ(BoxTexts.size(), 1u);
   EXPECT_EQ(BoxTexts[0], "没有匹配的数据");
   EXPECT_EQ(Search->SearchField, "");
