@@ -241,6 +241,7 @@ TEST_F(LocateDialogTest, StaysOpenWithoutCloseOnMatch) {
     cancelCaption = dlg->CancelBtn->Caption();
     for (int i = 0; i < dlg->FieldNameComboBox->Items()->Count(); ++i)
       fields.push_back(dlg->FieldNameComboBox->Items()->Strings(i));
+    SaveWindowPng(dlg->Handle(), String(QUILLA_TEST_TMP) + "/locate_dialog_close.png");
     SimulateText("张");
     SimulateKey(VK_RETURN);  // First
   });
