@@ -120,7 +120,7 @@ void BM_BareHeadWrite(benchmark::State& state) {
   auto db = std::make_unique<TDinDB>(nullptr);
   TDateTime moment = EncodeDateTime(2026, 1, 1, 8, 0, 0, 0);
   std::vector<String> ids;
-  for (int i = 0; i < 2000; ++i) ids.push_back(NewOrder(db.get(), moment));
+  for (int i = 0; i < 200; ++i) ids.push_back(NewOrder(db.get(), moment));
   db.reset();
   TSqliteDatabase bare;
   bare.Open((root / "DataBase/ZTHVKCDB.dat").string(), true);
