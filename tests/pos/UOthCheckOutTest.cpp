@@ -89,9 +89,9 @@ class CheckoutTest : public PosTest {
     Db->LoadSysConfigure();
   }
   // A counter order of one line priced at the total; answers its id.
-  String NewOrder(const char* total) {
+  String NewOrder(const char* total, const String& table = TableCashier) {
     const TDateTime moment = EncodeDateTime(2026, 12, 12, 11, 30, ++FOrderCount, 0);
-    Db->NewOrderInfo(TableCashier, 0, Currency(), Currency(), 1, OrderStateOpen, "", 1, 0, 0, "Admin", moment);
+    Db->NewOrderInfo(table, 0, Currency(), Currency(), 1, OrderStateOpen, "", 1, 0, 0, "Admin", moment);
     const String id = TDinDB::OrderIDAt(moment);
     TOrderMenuXHV menu;
     menu.EMPID = "Admin";
@@ -104,18 +104,19 @@ class CheckoutTest : public PosTest {
     menu.Price = M(total);
     menu.MenuUnit = "份";
     menu.MenuState = "即起";
-    Db->AddOrderLine(TableCashier, id, menu, TableCashier);
+    Db->AddOrderLine(table, id, menu, table);
     return id;
   }
   // The dialog as the cashier window opens it, for a walk-in guest or a
   // member, shown without a modal loop.
-  void Open(const String& orderId, const Member* member = nullptr, bool show = true) {
+  void Open(const String& orderId, const Member* member = nullptr, bool show = true,
+            const String& table = TableCashier) {
     delete Form;
     Boxes().clear();
-    Db->OpenOrderInfo(TableCashier, orderId);
+    Db->OpenOrderInfo(table, orderId);
     Form = new TOthCheckOutForm(nullptr);
     Form->SetUIf(MakeUIf());
-    Form->SetCheckTableName(TableCashier);
+    Form->SetCheckTableName(table);
     Form->SetCheckOrderID(orderId);
     Form->SetLinesDataSet(Db->asOthOrderListFind);
     Form->SetIsMemberOrder(member != nullptr);
@@ -444,6 +445,32 @@ TEST_F(CheckoutTest, MemberPointsAreBookedOnceWithTheHead) {
   EXPECT_TRUE(HasLine(paper, "金卡会员"));
   EXPECT_TRUE(HasLine(paper, "本次积分:28"));
   EXPECT_TRUE(HasLine(paper, "累计积分:38"));
+}
+
+TEST_F(CheckoutTest, TakeAwayReceiptCarriesTheDeliveryAndTheNewBalance) {
+  Exec("update SysConfigure set AutoOpenMoneyBox = 1");
+  Db->LoadSysConfigure();
+  Exec("update MemberInfo set CurPaySum = 10 where MemberCode = '13800001'");
+  const String id = NewOrder("57.80", TableTakeAway);
+  Exec("update OrderInfo set CustomInfo = '李先生', CustomMob = '13912345678', ArriveTime = '12:30', "
+       "MemoInfo = '人民路8号' where OrderID = '" + id + "'");
+  Open(id, &kZhang, false, TableTakeAway);
+  Form->SetPrintMode(1);
+  Form->Show();
+  Pump(10);
+  SettleByKeys();
+  ASSERT_EQ(Form->ModalResult(), mrOk);
+  const auto paper = Receipt();
+  EXPECT_TRUE(HasLine(paper, "客户信息:李先生"));
+  EXPECT_TRUE(HasLine(paper, "联系方式:13912345678"));
+  EXPECT_TRUE(HasLine(paper, "送餐人:超级用户 送餐时间:12:30"));
+  EXPECT_TRUE(HasLine(paper, "送餐地址:人民路8号"));
+  EXPECT_TRUE(HasLine(paper, "会员:13800001"));
+  // The balance is read back after the checkout: 10 + 28.
+  EXPECT_TRUE(HasLine(paper, "本次积分:28"));
+  EXPECT_TRUE(HasLine(paper, "累计积分:38"));
+  EXPECT_TRUE(HasLine(paper, "<drawer pin 2"));
+  EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = '13800001'").AsInteger(), 38);
 }
 
 TEST_F(CheckoutTest, PrinterThatDoesNotOpenAsksAgainAndNoGivesUp) {
