@@ -261,11 +261,18 @@ bool TOthCheckOutForm::Settle() {
 }
 
 void TOthCheckOutForm::Finish() {
-  if (cbPrintOrder->Checked()) {
-    Tell(kPrinting);
-    PrintBill();
-  } else {
-    Tell(kDone);
+  // The order is stored as settled: the dialog ends with OK even when the
+  // printing fails with an error, so that the opener never takes it for open.
+  try {
+    if (cbPrintOrder->Checked()) {
+      Tell(kPrinting);
+      PrintBill();
+    } else {
+      Tell(kDone);
+    }
+  } catch (...) {
+    SetModalResult(mrOk);
+    throw;
   }
   SetModalResult(mrOk);
 }

@@ -473,6 +473,23 @@ TEST_F(CheckoutTest, TakeAwayReceiptCarriesTheDeliveryAndTheNewBalance) {
   EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = '13800001'").AsInteger(), 38);
 }
 
+TEST_F(CheckoutTest, AnErrorWhilePrintingStillEndsSettled) {
+  const String id = NewOrder("57.80");
+  Open(id);
+  // The printer library is gone: printing raises.
+  fs::create_directories(Folder + "Empty");
+  TDeviceLibraries::Instance().SetLibaryDir(Folder + "Empty");
+  Press(VK_F5);
+  Press('Y');
+  Press(VK_RETURN);
+  RunLoop();
+  EXPECT_EQ(BoxTexts(), (std::vector<String>{String("提示|") + kConfirm, String("提示|") + kPrinting}));
+  EXPECT_EQ(Form->ModalResult(), mrOk);
+  EXPECT_TRUE(Form->Settled());
+  EXPECT_EQ(Head(id)->FieldByName("OrderState")->AsString(), "结账");
+  EXPECT_TRUE(fs::exists(Folder + "EventLog/Error.txt"));
+}
+
 TEST_F(CheckoutTest, PrinterThatDoesNotOpenAsksAgainAndNoGivesUp) {
   // "NOPE" is a printer device that is missing.
   std::ofstream(Folder + "LibaryDir/ZTPrintIF.ini", std::ios::app) << "NOPE=dev:../no-such-printer\n";
