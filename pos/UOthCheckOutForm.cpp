@@ -1,5 +1,6 @@
 #include "UOthCheckOutForm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -68,6 +69,19 @@ void Warn(const char* text) { Application->MessageBox(text, "警告", MB_OK | MB
 int PointsFor(const Currency& PaidUpM, int PaySumCoef) {
   return PaySumCoef >= 1 ? static_cast<int>(PaidUpM.Trunc() / PaySumCoef) : 0;
 }
+
+// Marks a step that runs message boxes and modal windows as running, so
+// that a key repeated meanwhile does not start it again.
+class TBusy {
+ public:
+  explicit TBusy(bool& Flag) : FFlag(Flag) { FFlag = true; }
+  ~TBusy() { FFlag = false; }
+  TBusy(const TBusy&) = delete;
+  TBusy& operator=(const TBusy&) = delete;
+
+ private:
+  bool& FFlag;
+};
 
 }  // namespace
 
@@ -279,11 +293,7 @@ void TOthCheckOutForm::Finish() {
 
 void TOthCheckOutForm::atOKExecute(TObject*) {
   if (FBusy || ModalResult() == mrOk) return;
-  FBusy = true;
-  struct Release {
-    bool& flag;
-    ~Release() { flag = false; }
-  } release{FBusy};
+  TBusy busy(FBusy);
 
   if (!FSettled && !FIsUnionCheckout && CheckedOption() == nullptr) {
     // A single payment: what the edit shows is what is tendered.
@@ -308,11 +318,7 @@ void TOthCheckOutForm::atOKExecute(TObject*) {
 
 void TOthCheckOutForm::atUnionCheckoutExecute(TObject*) {
   if (FBusy || FSettled || CheckedOption() != nullptr) return;
-  FBusy = true;
-  struct Release {
-    bool& flag;
-    ~Release() { flag = false; }
-  } release{FBusy};
+  TBusy busy(FBusy);
 
   std::unique_ptr<TUnionCheckoutForm> split(new TUnionCheckoutForm(this));
   split->SetUIf(FUIf);
@@ -327,7 +333,23 @@ void TOthCheckOutForm::atUnionCheckoutExecute(TObject*) {
   FUnion = split->UnionInfo();
   split.reset();
   CalcPaidUpM();
-  if (!Settle()) return;
+  // A split that was not stored leaves the dialog as a single payment.
+  auto backToSingle = [this] {
+    FIsUnionCheckout = false;
+    FUnion = TUnionCheckOutInfo();
+    CalcPaidUpM();
+  };
+  bool settled = false;
+  try {
+    settled = Settle();
+  } catch (...) {
+    backToSingle();
+    throw;
+  }
+  if (!settled) {
+    backToSingle();
+    return;
+  }
   Finish();
 }
 

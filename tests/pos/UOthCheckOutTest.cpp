@@ -709,3 +709,23 @@ TEST_F(SplitTest, PicturesOfBothDialogs) {
   EXPECT_TRUE(LoadPngPixels(checkout, &pixels, &w, &h));
   EXPECT_TRUE(LoadPngPixels(split, &pixels, &w, &h));
 }
+
+TEST_F(SplitTest, ASplitThatWasNotStoredLeavesASinglePayment) {
+  const String id = NewOrder("100.00");
+  Exec("create trigger RefuseMember before update on MemberInfo begin select raise(abort, 'member locked'); end");
+  Open(id, &kZhang);
+  Keys("F9 SP 60 TAB STAB STAB STAB SP 50 F5 Y");
+  RunLoop(20);
+  // The split was accepted and its write failed.
+  EXPECT_EQ(BoxTexts(), std::vector<String>{String("提示|") + kConfirm});
+  EXPECT_TRUE(fs::exists(Folder + "EventLog/Error.txt"));
+  EXPECT_NE(Form->ModalResult(), mrOk);
+  EXPECT_FALSE(Form->Settled());
+  EXPECT_FALSE(Form->CheckOut().IsUnionCheckout);
+  EXPECT_EQ(Form->etCusPayment->Text(), "100.00");
+  EXPECT_EQ(Form->lbOldChange->Caption(), "0.00");
+  auto h = Head(id);
+  EXPECT_EQ(h->FieldByName("OrderState")->AsString(), "消费");
+  EXPECT_FALSE(h->FieldByName("IsUnionCheckout")->AsBoolean());
+  EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = '13800001'").AsInteger(), 0);
+}
