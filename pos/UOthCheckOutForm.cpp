@@ -372,7 +372,9 @@ bool TOthCheckOutForm::PrintOnce() {
   printer.CashierID = FUIf.EMPID;
   printer.ReceivableText = lbAR->Caption();
   printer.DueText = lbDiscountPaidUpM->Caption();
-  printer.TenderedText = etCusPayment->Text();
+  // The amount tendered as the edit holds it, formatted as money even when
+  // the edit still shows the digits as typed.
+  printer.TenderedText = Money(FCheckOut.CusPayment);
   printer.ChangeText = lbOldChange->Caption();
   printer.AllowanceText =
       Money(StrToCurrDef(lbAR->Caption(), Currency()) - StrToCurrDef(lbDiscountPaidUpM->Caption(), Currency()));

@@ -270,7 +270,7 @@ TEST_F(CheckoutTest, TenderedCashGivesChangeAndAWalkInReceipt) {
   EXPECT_TRUE(HasLine(paper, "收银员:Admin"));
   EXPECT_TRUE(HasLine(paper, "应收:57.80"));
   EXPECT_TRUE(HasLine(paper, "实付:58.00"));
-  EXPECT_TRUE(HasLine(paper, "实收(人民币(RMB):100"));
+  EXPECT_TRUE(HasLine(paper, "实收(人民币(RMB):100.00"));
   EXPECT_TRUE(HasLine(paper, "找零:42.00"));
   EXPECT_TRUE(HasLine(paper, "折让:-0.20"));
   EXPECT_TRUE(HasLine(paper, "订单编号:" + id));
