@@ -105,6 +105,7 @@ TfcCustomTreeView::~TfcCustomTreeView() {
   }
   FTreeNodes.reset();
   FSavedNodes.reset();
+  FreePaintBuffer();
   if (FImages) FImages->UnRegisterChanges(FImageChangeLink.get());
   if (FStateImages) FStateImages->UnRegisterChanges(FStateChangeLink.get());
   if (--Shared().users == 0) {

@@ -379,6 +379,7 @@ class TfcCustomTreeView : public TWinControl {
   friend class TfcTreeHintWindow;
   void CNNotify(TWMNotify& Message);
   void WMPaint(TWMPaint& Message);
+  void FreePaintBuffer();
   void WMEraseBkgnd(TMessage& Message);
   void WMKillFocus(TMessage& Message);
   void WMDestroy(TMessage& Message);
@@ -447,6 +448,10 @@ class TfcCustomTreeView : public TWinControl {
   bool FDestroyingWindow = false;
   bool FSkipErase = false;
   int FPaintIndent = 19;
+  HDC FPaintDC = nullptr;  // the off-screen picture of the client area
+  HBITMAP FPaintBitmap = nullptr;
+  HGDIOBJ FPaintOld = nullptr;
+  TSize FPaintSize{};
   int FBorderWidth = 1;
 
   std::vector<TfcTreeNode*> FMultiSelectList;

@@ -41,30 +41,40 @@ void TfcCustomTreeView::WMPaint(TWMPaint& Message) {
   update.right = std::min(update.right, client.right);
   update.bottom = std::min(update.bottom, client.bottom);
   if (IsRectEmpty(&update)) update = client;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ old = SelectObject(mem, bmp);
+  // The off-screen bitmap stays from one pass to the next while the size holds.
+  int w = std::max<LONG>(1, client.right), h = std::max<LONG>(1, client.bottom);
+  if (!FPaintDC || FPaintSize.cx != w || FPaintSize.cy != h) {
+    FreePaintBuffer();
+    HDC screen = GetDC(nullptr);
+    FPaintDC = CreateCompatibleDC(screen);
+    FPaintBitmap = CreateCompatibleBitmap(screen, w, h);
+    ReleaseDC(nullptr, screen);
+    FPaintOld = SelectObject(FPaintDC, FPaintBitmap);
+    FPaintSize = TSize{w, h};
+  }
   try {
-    TMessage paint(WM_PAINT, reinterpret_cast<WPARAM>(mem), 0);
+    TMessage paint(WM_PAINT, reinterpret_cast<WPARAM>(FPaintDC), 0);
     DefaultHandler(paint);
   } catch (...) {
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
     EndPaint(FHandle, &ps);
     FSkipErase = oldSkip;
     throw;
   }
-  BitBlt(dc, update.left, update.top, update.right - update.left, update.bottom - update.top, mem, update.left,
+  BitBlt(dc, update.left, update.top, update.right - update.left, update.bottom - update.top, FPaintDC, update.left,
          update.top, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
   EndPaint(FHandle, &ps);
   FSkipErase = oldSkip;
   Message.Result = 0;
+}
+
+void TfcCustomTreeView::FreePaintBuffer() {
+  if (!FPaintDC) return;
+  SelectObject(FPaintDC, FPaintOld);
+  DeleteObject(FPaintBitmap);
+  DeleteDC(FPaintDC);
+  FPaintDC = nullptr;
+  FPaintBitmap = nullptr;
+  FPaintOld = nullptr;
 }
 
 void TfcCustomTreeView::WMEraseBkgnd(TMessage& Message) {
