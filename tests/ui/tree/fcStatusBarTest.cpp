@@ -4,6 +4,7 @@
 // file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "classes/Streaming.h"
@@ -12,6 +13,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
+#include "win/Simulate.h"
 
 namespace {
 
@@ -202,6 +204,51 @@ TEST_F(StatusBarTest, HostedControlKeepsItsPlaceOnResize) {
   delete box;
   EXPECT_EQ(msg->Component(), nullptr);
   EXPECT_EQ(msg->Style(), psTextOnly);
+}
+
+// A lock-key panel shows its text normally while the lock is on and in the
+// disabled look while it is off; the key itself repaints it, and a double
+// click on the panel toggles the lock.
+TEST_F(StatusBarTest, CapsLockPanel) {
+  AddPanels({"100", "60", "50"});
+  TfcStatusPanel* caps = bar->Panels()->Items(1);
+  caps->SetStyle(psCapsLock);
+  Pump();
+  if (GetKeyState(VK_CAPITAL) & 1) {
+    SimulateKey(VK_CAPITAL);
+    Pump();
+  }
+  ASSERT_FALSE(GetKeyState(VK_CAPITAL) & 1);
+  RECT r = PartRect(1);
+  // Dark pixels are the enabled text; white ones the highlight copy of the
+  // disabled look.
+  auto count = [&](bool dark) {
+    HDC dc = GetDC(bar->Handle());
+    int n = 0;
+    for (int y = r.top + 1; y < r.bottom - 1; ++y)
+      for (int x = r.left + 1; x < r.right - 1; ++x) {
+        COLORREF c = GetPixel(dc, x, y);
+        int lo = std::min({GetRValue(c), GetGValue(c), GetBValue(c)});
+        int hi = std::max({GetRValue(c), GetGValue(c), GetBValue(c)});
+        n += dark ? hi < 80 : lo > 245;
+      }
+    ReleaseDC(bar->Handle(), dc);
+    return n;
+  };
+  EXPECT_EQ(caps->Text(), "");
+  EXPECT_EQ(count(true), 0);
+  EXPECT_GT(count(false), 5);
+  SimulateKey(VK_CAPITAL);
+  Pump();
+  ASSERT_TRUE(GetKeyState(VK_CAPITAL) & 1);
+  EXPECT_GT(count(true), 5);
+  EXPECT_EQ(count(false), 0);
+  POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ClientToScreen(bar->Handle(), &p);
+  SimulateDblClick(p.x, p.y);
+  Pump();
+  EXPECT_FALSE(GetKeyState(VK_CAPITAL) & 1);
+  EXPECT_EQ(count(true), 0);
 }
 
 TEST_F(StatusBarTest, ReadFromAFormFile) {

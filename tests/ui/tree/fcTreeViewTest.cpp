@@ -279,6 +279,53 @@ TEST_F(TreeTest, ThreeStateBoxCycles) {
   EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, false}, {true, true}, {false, false}}));
 }
 
+// Multi-selection of the top level: Shift-clicks take every sibling between
+// the anchor and the node; a child is never taken.
+TEST_F(TreeTest, MultiSelectionOfOneLevel) {
+  tree->MultiSelectAttributes()->SetEnabled(true);
+  TfcTreeNodes* items = tree->Items();
+  std::vector<TfcTreeNode*> top;
+  for (const char* t : {"t0", "t1", "t2", "t3", "t4"}) top.push_back(items->Add(nullptr, t));
+  TfcTreeNode* child = items->AddChild(top[1], "c");
+  tree->FullExpand();
+  Pump();
+  auto names = [&] {
+    std::vector<String> r;
+    for (TfcTreeNode* n : tree->MultiSelectList()) r.push_back(n->Text());
+    return r;
+  };
+  Click(LabelPoint(top[1]));
+  EXPECT_EQ(names(), std::vector<String>{"t1"});
+  EXPECT_TRUE(top[1]->Checked());  // the check box mirrors the multi-selection
+  SimulateKeyDown(VK_SHIFT);
+  Click(LabelPoint(top[4]));
+  SimulateKeyUp(VK_SHIFT);
+  Pump();
+  EXPECT_EQ(names(), (std::vector<String>{"t1", "t2", "t3", "t4"}));
+  EXPECT_EQ(tree->Selected(), top[4]);
+  Click(LabelPoint(child));
+  EXPECT_FALSE(child->MultiSelected());
+  EXPECT_EQ(names().size(), 4u);
+  // A plain click starts again.
+  Click(LabelPoint(top[0]));
+  EXPECT_EQ(names(), std::vector<String>{"t0"});
+  EXPECT_FALSE(top[3]->Checked());
+}
+
+TEST_F(TreeTest, ChangeDelayFiresOnceForTheLastNode) {
+  tree->SetChangeDelay(300);
+  tree->OnChange = TfcTVChangedEvent(&ev, &Events::Change);
+  TfcTreeNodes* items = tree->Items();
+  for (const char* t : {"a", "b", "c"}) items->Add(nullptr, t)->SetSelected(true);
+  EXPECT_TRUE(ev.Log.empty());
+  DWORD start = GetTickCount();
+  while (GetTickCount() - start < 600) {
+    Pump();
+    Sleep(10);
+  }
+  EXPECT_EQ(ev.Log, std::vector<String>{"change c"});
+}
+
 // A form stores the nodes in the stream of "Data"; they come back whole.
 TEST_F(TreeTest, NodesRoundTripThroughAFormFile) {
   BuildRights();
