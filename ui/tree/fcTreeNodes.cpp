@@ -157,6 +157,9 @@ void TfcTreeNode::SetStateIndex(int Value) {
   if (Value == 0) Value = -1;
   if (FCheckboxType == 1 && Value != -1 && Value != 1) return;
   FStateIndex = Value;
+  // The window repaints on every item change: an unchanged image is left alone.
+  UINT bits = INDEXTOSTATEIMAGEMASK(Value < 0 ? 0u : static_cast<UINT>(Value) & 0xF);
+  if (!FItemId || (TreeView_GetItemState(Window(), FItemId, TVIS_STATEIMAGEMASK) & TVIS_STATEIMAGEMASK) == bits) return;
   UpdateItem(TVITEM{.mask = TVIF_STATE,
                     .state = INDEXTOSTATEIMAGEMASK(Value < 0 ? 0u : static_cast<UINT>(Value) & 0xF),
                     .stateMask = TVIS_STATEIMAGEMASK});
