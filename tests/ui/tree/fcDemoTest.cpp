@@ -116,6 +116,31 @@ const char* kDemoForm = R"(object DemoForm: TForm
 end
 )";
 
+// Two small pictures: a person for the groups, a folder for the rights.
+TCustomImageList* MakeImages(TComponent* owner) {
+  auto* list = new TCustomImageList(owner, 16, 16);
+  for (int kind = 0; kind < 2; ++kind) {
+    TBitmap bmp;
+    bmp.SetWidth(16);
+    bmp.SetHeight(16);
+    TCanvas* c = bmp.Canvas();
+    c->Brush()->SetColor(clFuchsia);
+    c->FillRect(TRect{0, 0, 16, 16});
+    c->Pen()->SetColor(clBlack);
+    if (kind == 0) {
+      c->Brush()->SetColor(static_cast<TColor>(RGB(60, 110, 200)));
+      c->Ellipse(5, 1, 11, 7);
+      c->RoundRect(2, 8, 14, 16, 4, 4);
+    } else {
+      c->Brush()->SetColor(static_cast<TColor>(RGB(240, 200, 80)));
+      c->Rectangle(1, 3, 7, 6);
+      c->Rectangle(1, 5, 15, 14);
+    }
+    list->AddMasked(&bmp, clFuchsia);
+  }
+  return list;
+}
+
 struct Silver : TObject {
   void DrawText(TfcCustomTreeView* Tree, TfcTreeNode*, TRect R, TfcItemStates State, bool& Default) {
     if (State == TfcItemStates{fcisSelected} || State == TfcItemStates{fcisFocused}) {
@@ -138,6 +163,8 @@ TEST(TreeDemo, MainAndRightsWindowPng) {
   Silver silver;
   groups->OnDrawText = TfcTVDrawTextEvent(&silver, &Silver::DrawText);
   rights->OnDrawText = TfcTVDrawTextEvent(&silver, &Silver::DrawText);
+  TCustomImageList* images = MakeImages(form);
+  groups->SetImages(images);
   form->Show();
 
   TfcTreeNodes* g = groups->Items();
@@ -149,6 +176,8 @@ TEST(TreeDemo, MainAndRightsWindowPng) {
     n->SetCheckboxType(2);
     n->SetChecked(false);
     n->SetDataString(name);
+    n->SetImageIndex(0);
+    n->SetSelectedIndex(0);
     if (!first) first = n;
   }
   g->EndUpdate();
