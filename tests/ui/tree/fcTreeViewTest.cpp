@@ -326,6 +326,31 @@ TEST_F(TreeTest, ChangeDelayFiresOnceForTheLastNode) {
   EXPECT_EQ(ev.Log, std::vector<String>{"change c"});
 }
 
+// A three-dimensional expand button acts on a release over it only.
+TEST_F(TreeTest, ThreeDimensionalButtonActsOnRelease) {
+  tree->SetOptions(tree->Options() + TfcTreeViewOptions{tvoExpandButtons3D});
+  TfcTreeNode* a = tree->Items()->Add(nullptr, "a");
+  tree->Items()->AddChild(a, "a1");
+  tree->Items()->Add(nullptr, "b");
+  Pump();
+  TRect r = a->DisplayRect(true);
+  POINT button{r.left - 16 - 19 + 7, (r.top + r.bottom) / 2};
+  ClientToScreen(tree->Handle(), &button);
+  SimulateMouseDown(button.x, button.y);
+  Pump();
+  EXPECT_FALSE(a->Expanded());
+  SimulateMouseMove(button.x + 150, button.y + 60);
+  SimulateMouseUp(button.x + 150, button.y + 60);
+  Pump();
+  EXPECT_FALSE(a->Expanded());
+  Click(button);
+  EXPECT_TRUE(a->Expanded());
+  SimulateMouseMove(button.x + 150, button.y + 60);
+  Pump();
+  Click(button);
+  EXPECT_FALSE(a->Expanded());
+}
+
 // A form stores the nodes in the stream of "Data"; they come back whole.
 TEST_F(TreeTest, NodesRoundTripThroughAFormFile) {
   BuildRights();
