@@ -57,14 +57,42 @@ const char* kDemoForm = R"(object DemoForm: TForm
     Indent = 19
     TabOrder = 1
   end
-  object edQuick: TEdit
+  object plQuickInput: TPanel
     Left = 600
     Top = 26
-    Width = 100
-    Height = 20
+    Width = 240
+    Height = 22
+    BevelOuter = bvNone
     TabOrder = 2
+    object lbQuickInput: TLabel
+      Left = 2
+      Top = 4
+      Width = 60
+      Height = 12
+      Caption = '挂单编号：'
+    end
+    object etQuickInput: TEdit
+      Left = 64
+      Top = 0
+      Width = 120
+      Height = 20
+      Color = clYellow
+      Font.Charset = GB2312_CHARSET
+      Font.Height = -12
+      Font.Name = '宋体'
+      Font.Style = [fsBold]
+      TabOrder = 0
+    end
+    object plDoQuickInput: TPanel
+      Left = 188
+      Top = 0
+      Width = 44
+      Height = 20
+      Caption = '确定'
+      TabOrder = 1
+    end
   end
-  object pnMessage: TPanel
+  object lpMsgBar: TPanel
     Left = 600
     Top = 60
     Width = 40
@@ -86,16 +114,12 @@ const char* kDemoForm = R"(object DemoForm: TForm
         Font.Name = '宋体'
         Font.Style = [fsBold]
         Name = 'Panel0'
-        Text = 'F1-外卖 F2-挂单 F3-取单 F4-结账 F7-钱箱 F9-打印 Del-删除'
+        Text = 'F1-快速输入；F2-挂单；F3-增加消费；F6-订单结账；F7-打开钱箱'
         Width = '440'
       end
       item
-        Component = edQuick
-        Font.Charset = GB2312_CHARSET
-        Font.Height = -12
-        Font.Name = '宋体'
+        Component = plQuickInput
         Name = 'Panel1'
-        Text = '速查码:'
         Width = '250'
       end
       item
@@ -108,7 +132,7 @@ const char* kDemoForm = R"(object DemoForm: TForm
         Width = '200'
       end
       item
-        Component = pnMessage
+        Component = lpMsgBar
         Name = 'Panel3'
         Width = '50'
       end>
@@ -215,7 +239,7 @@ TEST(TreeDemo, MainAndRightsWindowPng) {
   Pump();
   EXPECT_EQ(r->Count(), 15);
   EXPECT_TRUE(g->Items(2)->Checked());
-  EXPECT_EQ(bar->Panels()->GetItem(1)->Component(), form->FindComponent("edQuick"));
+  EXPECT_EQ(bar->Panels()->GetItem(1)->Component(), form->FindComponent("plQuickInput"));
 
   String path = String(QUILLA_TEST_TMP) + "/tree_demo.png";
   ASSERT_TRUE(SaveWindowPng(form->Handle(), path));
