@@ -1,7 +1,7 @@
 #include "fcCollection.h"
 
-QUILLA_IMPLEMENT_CLASS(TfcCollection)
-QUILLA_IMPLEMENT_CLASS(TfcCollectionItem)
+QUILLA_PUBLISHED(TfcCollection)
+QUILLA_PUBLISHED(TfcCollectionItem)
 
 TfcCollection::~TfcCollection() {
   delete FDisplay;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "tree/fcCanvas.h"
+#include "tree/fcCollection.h"
 #include "tree/fcCommon.h"
 #include "tree/fcText.h"
 #include "vcl/Forms.h"
@@ -182,6 +183,28 @@ TEST(FcText, EffectsByTheirColours) {
     for (TColor colour : c.present) EXPECT_GT(count(colour), 5) << std::hex << colour;
     for (TColor colour : c.absent) EXPECT_EQ(count(colour), 0) << std::hex << colour;
   }
+}
+
+// A collection owns its display: freed once, with the collection.
+TEST(FcCollection, DisplayIsFreedWithTheCollection) {
+  InitApplication();
+  static int freed = 0;
+  struct Display : TControl {
+    using TControl::TControl;
+    int updates = 0;
+    void Update() override { ++updates; }
+    ~Display() override { ++freed; }
+  };
+  freed = 0;
+  auto* list = new TfcCollection(classid(TfcCollectionItem));
+  auto* display = new Display(nullptr);
+  list->SetDisplay(display);
+  TfcCollectionItem* item = list->AddItem();
+  EXPECT_EQ(item->Tag(), 0);
+  NotifyDisplay(item);
+  EXPECT_EQ(display->updates, 1);
+  delete list;
+  EXPECT_EQ(freed, 1);
 }
 
 // Dotted lines paint every second pixel, both ends included when even.
