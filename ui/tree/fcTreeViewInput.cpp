@@ -74,6 +74,9 @@ void TfcCustomTreeView::LeftButtonDown(TMessage& Message) {
     return;
   }
   if (!onButton) Invalidate();
+  // The press selects the node under it, also on its check mark (the
+  // platform's window leaves the selection alone there).
+  if ((hit.flags & TVHT_ONITEMSTATEICON) && FPressNode && !FPressNode->Selected()) FPressNode->SetSelected(true);
   DefaultHandler(Message);
   if (!HandleAllocated()) return;
   UINT was = FMouseDone;

@@ -204,10 +204,14 @@ TEST_F(TreeTest, MouseAndSpaceToggleOncePerAction) {
   TfcTreeNode* order = tree->Items()->Items(1);
   TfcTreeNode* cashier = tree->Items()->Items(4);
 
-  // The tree alone: a click on the box toggles, on the label it does not.
+  tree->OnChange = TfcTVChangedEvent(&ev, &Events::Change);
+  tree->OnChanging = TfcTVChangingEvent(&ev, &Events::Changing);
+
+  // The tree alone: a click on the box selects and toggles, on the label it
+  // does not toggle.
   Click(CheckPoint(order));
   EXPECT_TRUE(order->Checked());
-  EXPECT_EQ(ev.Log, (std::vector<String>{"down 点菜", "toggle 点菜", "up 点菜"}));
+  EXPECT_EQ(ev.Log, (std::vector<String>{"changing 点菜", "change 点菜", "down 点菜", "toggle 点菜", "up 点菜"}));
   Click(LabelPoint(order));
   EXPECT_TRUE(order->Checked());
   Click(CheckPoint(order));
@@ -231,7 +235,7 @@ TEST_F(TreeTest, MouseAndSpaceToggleOncePerAction) {
   Click(CheckPoint(cashier));
   EXPECT_TRUE(cashier->Checked());
   EXPECT_FALSE(admin->Checked());
-  EXPECT_EQ(ev.Log, (std::vector<String>{"down 收银员", "toggle 收银员", "up 收银员"}));
+  EXPECT_EQ(ev.Log, (std::vector<String>{"changing 收银员", "change 收银员", "down 收银员", "toggle 收银员", "up 收银员"}));
   ev.Log.clear();
   Click(CheckPoint(cashier));
   EXPECT_TRUE(cashier->Checked());
