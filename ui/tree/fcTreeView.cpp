@@ -40,7 +40,10 @@ void CopyText(const String& s, char* out, int size) {
 QUILLA_IMPLEMENT_CLASS(TfcCustomTreeView)
 
 QUILLA_PUBLISHED(TfcTreeView,
+  Republish("ParentColor").Default(false),
   Republish("TabStop").Default(true),
+  Property("Ctl3D", &Self::Ctl3D, &Self::SetCtl3D).Default(true),
+  Property("ParentCtl3D", &Self::ParentCtl3D, &Self::SetParentCtl3D).Default(true),
   Property("AutoExpand", &Self::AutoExpand, &Self::SetAutoExpand).Default(false),
   Property("BorderStyle", &Self::BorderStyle, &Self::SetBorderStyle).Default(bsSingle),
   Property("ChangeDelay", &Self::ChangeDelay, &Self::SetChangeDelay).Default(0),
