@@ -164,6 +164,9 @@ void TfcCustomTreeView::DrawLines(TfcTreeNode* Node, const TRect& Slot, const TR
   if (FOptions.Contains(tvoShowRoot) || Node->Parent()) {
     int end = Slot.right;
     if (ShowsCheck(Node)) end -= 2;
+    // The window keeps a state slot on every row: without a check mark or
+    // state image there, the line goes on through it to the image or text.
+    if (!ShowsStateSlot(Node)) end += FStateImages ? FStateImages->Width() : 16;
     DottedLine(FCanvas.get(), TPoint{x, c.y}, TPoint{end, c.y});
   }
 }

@@ -251,4 +251,77 @@ TEST(TreeDemo, MainAndRightsWindowPng) {
   Pump();
 }
 
+struct Bold : TObject {
+  void Calc(TfcCustomTreeView* Tree, TfcTreeNode* Node, TfcItemStates) {
+    if (Node->Level() == 0) Tree->Canvas()->Font()->SetStyle(TFontStyles{fsBold});
+  }
+};
+
+// The other looks of the tree, side by side: 3-D buttons with flat and
+// three-state check boxes, row selection with a multi-selection, address
+// nodes with text in the image's place and bold top-level nodes.
+TEST(TreeDemo, TreeLooksPng) {
+  InitApplication();
+  auto* form = new TForm(nullptr);
+  form->SetBounds(0, 0, 780, 300);
+  form->SetCaption("树形控件");
+  form->Font()->SetName("宋体");
+  form->Font()->SetHeight(-12);
+  TCustomImageList* images = MakeImages(form);
+  TfcTreeView* trees[3];
+  for (int i = 0; i < 3; ++i) {
+    trees[i] = new TfcTreeView(form);
+    trees[i]->SetParent(form);
+    trees[i]->SetBounds(8 + i * 255, 8, 245, 250);
+  }
+  form->Show();
+  auto fill = [](TfcTreeView* t, int kind) {
+    TfcTreeNodes* items = t->Items();
+    items->BeginUpdate();
+    for (int g = 0; g < 2; ++g) {
+      TfcTreeNode* top = items->Add(nullptr, g == 0 ? "前台营业" : "后台管理");
+      top->SetCheckboxType(kind);
+      for (int c = 0; c < 4; ++c) {
+        TfcTreeNode* n = items->AddChild(top, String("权限 ") + IntToStr(g * 4 + c + 1));
+        n->SetCheckboxType(kind);
+      }
+    }
+    items->EndUpdate();
+    t->FullExpand();
+  };
+  trees[0]->SetOptions(trees[0]->Options() + TfcTreeViewOptions{tvoExpandButtons3D, tvoFlatCheckBoxes, tvo3StateCheckbox});
+  fill(trees[0], 1);
+  trees[0]->Items()->Items(1)->SetChecked(true);
+  trees[0]->Items()->Items(2)->SetChecked(true);
+  trees[0]->Items()->Items(2)->SetGrayed(true);
+  trees[0]->Items()->Items(6)->Collapse(false);
+  trees[0]->Items()->Items(5)->Collapse(false);
+
+  trees[1]->SetOptions(trees[1]->Options() + TfcTreeViewOptions{tvoRowSelect});
+  trees[1]->MultiSelectAttributes()->SetEnabled(true);
+  trees[1]->MultiSelectAttributes()->SetMultiSelectLevel(1);
+  fill(trees[1], 0);
+  trees[1]->Items()->Items(2)->SetMultiSelected(true);
+  trees[1]->Items()->Items(3)->SetMultiSelected(true);
+
+  trees[2]->SetOptions(trees[2]->Options() + TfcTreeViewOptions{tvoAutoURL});
+  trees[2]->SetImages(images);
+  Bold bold;
+  trees[2]->OnCalcNodeAttributes = TfcCalcNodeAttributesEvent(&bold, &Bold::Calc);
+  fill(trees[2], 0);
+  for (int i = 0; i < trees[2]->Items()->Count(); ++i) {
+    TfcTreeNode* n = trees[2]->Items()->Items(i);
+    n->SetImageIndex(n->Level() == 0 ? 1 : (i % 2 ? 0 : -2));
+    n->SetSelectedIndex(n->ImageIndex());
+  }
+  trees[2]->Items()->Items(3)->SetDataString("http://example.invalid/");
+  trees[2]->Items()->Items(4)->SetSelected(true);
+  trees[2]->SetFocus();
+  Application->ProcessMessages();
+  String path = String(QUILLA_TEST_TMP) + "/tree_looks.png";
+  EXPECT_TRUE(SaveWindowPng(form->Handle(), path));
+  delete form;
+  Application->ProcessMessages();
+}
+
 }  // namespace
