@@ -453,6 +453,39 @@ TEST_F(TreeTest, AddressNodesAreBlue) {
   EXPECT_EQ(blue(plain), 0);
 }
 
+// The background of an unfocused selection.
+TEST_F(TreeTest, UnfocusedSelectionColours) {
+  auto* other = new TEdit(form);
+  other->SetParent(form);
+  other->SetBounds(320, 10, 80, 20);
+  TfcTreeNode* n = tree->Items()->Add(nullptr, "收银员名单");
+  tree->Items()->Add(nullptr, "其他");
+  n->SetSelected(true);
+  Pump();
+  other->SetFocus();
+  struct Case {
+    bool hideSelection;
+    TColor inactive;
+    COLORREF expected;
+  } cases[] = {
+      {true, clBtnFace, ColorToRGB(clWindow)},
+      {false, clBtnFace, ColorToRGB(clBtnFace)},
+      {false, clWindow, RGB(128, 128, 128)},  // the same as the tree's colour: gray
+  };
+  for (const Case& c : cases) {
+    TfcTreeViewOptions o = tree->Options();
+    tree->SetOptions(c.hideSelection ? o + TfcTreeViewOptions{tvoHideSelection} : o - TfcTreeViewOptions{tvoHideSelection});
+    tree->SetInactiveFocusColor(c.inactive);
+    tree->Invalidate();
+    Pump();
+    TRect r = n->DisplayRect(true);
+    HDC dc = GetDC(tree->Handle());
+    COLORREF got = GetPixel(dc, r.right - 2, r.top + 2);
+    ReleaseDC(tree->Handle(), dc);
+    EXPECT_EQ(got, c.expected) << c.hideSelection << " " << c.inactive;
+  }
+}
+
 // A form stores the nodes in the stream of "Data"; they come back whole.
 TEST_F(TreeTest, NodesRoundTripThroughAFormFile) {
   BuildRights();
