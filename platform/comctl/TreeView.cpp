@@ -614,7 +614,8 @@ bool GetItem(Tree* t, TVITEM* it) {
 }
 
 int LabelWidth(Tree* t, Item* i, HDC dc) {
-  if (i->width >= 0 && !i->textCallback) return i->width;
+  // Callback texts change only with TVM_SETITEM (which forgets the width).
+  if (i->width >= 0) return i->width;
   String s = TextOf(t, i);
   SIZE sz{};
   HDC own = dc ? nullptr : GetDC(t->hwnd);

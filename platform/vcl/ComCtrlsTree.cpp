@@ -898,10 +898,7 @@ TTreeNode* TCustomTreeView::GetNodeAt(int X, int Y) {
   return FTreeNodes->GetNode(h);
 }
 
-THitTests TCustomTreeView::GetHitTestInfoAt(int X, int Y) {
-  TVHITTESTINFO hit;
-  hit.pt = POINT{X, Y};
-  TreeView_HitTest(Handle(), &hit);
+THitTests HitTestsOf(UINT Flags) {
   THitTests r;
   struct Pair {
     UINT flag;
@@ -911,9 +908,16 @@ THitTests TCustomTreeView::GetHitTestInfoAt(int X, int Y) {
                {TVHT_ONITEMLABEL, htOnLabel}, {TVHT_ONITEMRIGHT, htOnRight},   {TVHT_ONITEMSTATEICON, htOnStateIcon},
                {TVHT_TOLEFT, htToLeft},       {TVHT_TORIGHT, htToRight}};
   for (const Pair& p : pairs)
-    if (hit.flags & p.flag) r << p.item;
-  if (hit.flags & TVHT_ONITEM) r << htOnItem;
+    if (Flags & p.flag) r << p.item;
+  if (Flags & TVHT_ONITEM) r << htOnItem;
   return r;
+}
+
+THitTests TCustomTreeView::GetHitTestInfoAt(int X, int Y) {
+  TVHITTESTINFO hit;
+  hit.pt = POINT{X, Y};
+  TreeView_HitTest(Handle(), &hit);
+  return HitTestsOf(hit.flags);
 }
 
 void TCustomTreeView::FullExpand() {

@@ -194,6 +194,8 @@ QUILLA_ENUM(TSortType, stNone, stData, stText, stBoth)
 QUILLA_ENUM(THitTestItem, htAbove, htBelow, htNowhere, htOnItem, htOnButton, htOnIcon, htOnIndent, htOnLabel,
             htOnRight, htOnStateIcon, htToLeft, htToRight)
 using THitTests = Set<THitTestItem>;
+// The hit-test set of the window's TVHT_ flags.
+THitTests HitTestsOf(UINT Flags);
 
 class TCustomTreeView : public TWinControl {
   QUILLA_CLASS(TCustomTreeView, TWinControl)

@@ -102,6 +102,16 @@ void TsuiCustomComboBox::WMEraseBkgnd(TMessage& Message) {
 }
 
 void TsuiCustomComboBox::DrawArrow(TCanvas* ACanvas, int X, int Y) {
+  SuiDrawComboArrow(ACanvas, X, Y, Enabled(), FArrowColor);
+}
+
+void TsuiCustomComboBox::PaintSkin() {
+  if (Style() == csSimple) return;
+  SuiPaintComboFrame(this, EffectiveUIStyle(FFileTheme, FUIStyle), FBorderColor, FButtonColor,
+                     [this](TCanvas* c, int x, int y) { DrawArrow(c, x, y); });
+}
+
+void SuiDrawComboArrow(TCanvas* ACanvas, int X, int Y, bool Enabled, TColor ArrowColor) {
   auto triangle = [ACanvas](int x, int y, TColor c) {
     ACanvas->Pen()->SetColor(c);
     ACanvas->Brush()->SetColor(c);
@@ -109,41 +119,41 @@ void TsuiCustomComboBox::DrawArrow(TCanvas* ACanvas, int X, int Y) {
     TPoint p[3] = {TPoint{x, y}, TPoint{x + 6, y}, TPoint{x + 3, y + 3}};
     ACanvas->Polygon(p, 3);
   };
-  if (!Enabled()) {
+  if (!Enabled) {
     triangle(X + 1, Y + 1, clWhite);
     triangle(X, Y, static_cast<TColor>(0x808080));
   } else {
-    triangle(X, Y, FArrowColor);
+    triangle(X, Y, ArrowColor);
   }
 }
 
-void TsuiCustomComboBox::PaintSkin() {
-  if (!HandleAllocated() || Style() == csSimple) return;
+void SuiPaintComboFrame(TCustomComboBox* Combo, TsuiUIStyle Style, TColor BorderColor, TColor ButtonColor,
+                        const std::function<void(TCanvas*, int, int)>& DrawArrow) {
+  if (!Combo->HandleAllocated()) return;
   COMBOBOXINFO info{};
   info.cbSize = sizeof(COMBOBOXINFO);
-  if (!DynGetComboBoxInfo(Handle(), &info)) return;
+  if (!DynGetComboBoxInfo(Combo->Handle(), &info)) return;
 
-  HDC dc = GetWindowDC(Handle());
+  HDC dc = GetWindowDC(Combo->Handle());
   if (!dc) return;
   {
     TCanvas canvas;
     canvas.SetHandle(dc);
-    TRect r = ClientRect();
+    TRect r = Combo->ClientRect();
     canvas.Brush()->SetStyle(bsSolid);
-    canvas.Brush()->SetColor(FBorderColor);
+    canvas.Brush()->SetColor(BorderColor);
     canvas.FrameRect(r);
     InflateRect(&r, -1, -1);
-    canvas.Brush()->SetColor(Color());
+    canvas.Brush()->SetColor(Combo->Color());
     canvas.FrameRect(r);
 
     TRect button = info.rcButton;
-    TsuiUIStyle style = EffectiveUIStyle(FFileTheme, FUIStyle);
     TBitmap picture;
     bool pictured = false;
-    if (style == MacOS || style == WinXP) {
+    if (Style == MacOS || Style == WinXP) {
       RegisterSuiPictures();
       try {
-        picture.LoadFromResourceName(nullptr, style == MacOS ? "MACOS_COMBOBOX_BUTTON" : "WINXP_COMBOBOX_BUTTON");
+        picture.LoadFromResourceName(nullptr, Style == MacOS ? "MACOS_COMBOBOX_BUTTON" : "WINXP_COMBOBOX_BUTTON");
         pictured = !picture.Empty();
       } catch (const Exception&) {
         pictured = false;
@@ -151,31 +161,31 @@ void TsuiCustomComboBox::PaintSkin() {
     }
     if (pictured) {
       // The picture's corners are the library's transparent colour.
-      canvas.Brush()->SetColor(FButtonColor);
+      canvas.Brush()->SetColor(ButtonColor);
       canvas.FillRect(button);
       picture.SetTransparentColor(SUI_TRANSPARENT_COLOR);
       picture.SetTransparent(true);
       canvas.StretchDraw(button, &picture);
     } else {
-      canvas.Brush()->SetColor(FButtonColor);
+      canvas.Brush()->SetColor(ButtonColor);
       canvas.FillRect(button);
-      canvas.Pen()->SetColor(FBorderColor);
+      canvas.Pen()->SetColor(BorderColor);
       canvas.MoveTo(button.left, button.top - 1);
       canvas.LineTo(button.left, button.bottom + 1);
     }
-    if (style != WinXP)
+    if (Style != WinXP)
       DrawArrow(&canvas, button.left + (button.right - button.left) / 2 - 3, (button.bottom - button.top) / 2);
     canvas.SetHandle(nullptr);
   }
-  ReleaseDC(Handle(), dc);
+  ReleaseDC(Combo->Handle(), dc);
 
-  if (info.hwndList && IsWindowVisible(info.hwndList) && DroppedDown()) {
+  if (info.hwndList && IsWindowVisible(info.hwndList) && Combo->DroppedDown()) {
     HDC listDc = GetWindowDC(info.hwndList);
     if (listDc) {
       RECT lr{};
       GetWindowRect(info.hwndList, &lr);
       OffsetRect(&lr, -lr.left, -lr.top);
-      HBRUSH brush = CreateSolidBrush(ColorToRGB(FBorderColor));
+      HBRUSH brush = CreateSolidBrush(ColorToRGB(BorderColor));
       FrameRect(listDc, &lr, brush);
       DeleteObject(brush);
       ReleaseDC(info.hwndList, listDc);

@@ -2,6 +2,8 @@
 // drop-down button and a drawn arrow over the platform's combo box.
 #pragma once
 
+#include <functional>
+
 #include "SUIThemes.h"
 #include "vcl/Controls.h"
 #include "vcl/StdCtrls.h"
@@ -53,3 +55,10 @@ class TsuiComboBox : public TsuiCustomComboBox {
  public:
   explicit TsuiComboBox(TComponent* AOwner) : TsuiCustomComboBox(AOwner) {}
 };
+
+// The skinned combo-box frame (border, drop-down button, arrow) drawn over a
+// platform combo box; the skinned combo boxes share it.
+void SuiPaintComboFrame(TCustomComboBox* Combo, TsuiUIStyle Style, TColor BorderColor, TColor ButtonColor,
+                        const std::function<void(TCanvas*, int, int)>& DrawArrow);
+// The small drop-down triangle; greyed with a white shadow when disabled.
+void SuiDrawComboArrow(TCanvas* ACanvas, int X, int Y, bool Enabled, TColor ArrowColor);

@@ -384,3 +384,15 @@ String PCharToStr(const char* P) { return P ? String(P) : String(); }
 BOOL DynGetScrollBarInfo(HWND Wnd, LONG ObjectId, SCROLLBARINFO* Info) { return GetScrollBarInfo(Wnd, ObjectId, Info); }
 
 BOOL DynGetComboBoxInfo(HWND Wnd, COMBOBOXINFO* Info) { return GetComboBoxInfo(Wnd, Info); }
+
+// ---------------------------------------------------------------------------
+// Caption bars
+
+void SkinBitmapOrDeepBlue(TsuiFileTheme* FileTheme, int SkinIndex, int Position, TBitmap* Target) {
+  if (TBitmap* picture = FileTheme ? FileTheme->GetBitmap(SkinIndex) : nullptr) Target->Assign(picture);
+  else GetThemeBitmap(DeepBlue, Position, Target);
+}
+
+TColor CaptionBarFontColor(TsuiUIStyle Style) {
+  return Style == MacOS ? clBlack : GetThemeColor(Style, SUI_THEME_MENU_SELECTED_FONT_COLOR);
+}

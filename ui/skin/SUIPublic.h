@@ -82,6 +82,15 @@ void BroadcastUIStyle(TWinControl* Container, TsuiUIStyle UIStyle, TsuiFileTheme
 String TruncateText(TCanvas* ACanvas, const String& Text, int Width);
 String PCharToStr(const char* P);
 
+// --- pictures and colours shared by the panels with a caption bar
+
+// The skin file's picture SkinIndex into Target, or DeepBlue's picture of
+// the style position when the skin has none.
+void SkinBitmapOrDeepBlue(TsuiFileTheme* FileTheme, int SkinIndex, int Position, TBitmap* Target);
+// The caption text colour of a caption bar: black for MacOS, else the
+// style's selected-text colour.
+TColor CaptionBarFontColor(TsuiUIStyle Style);
+
 // --- window-system lookups: 0 when unavailable, else the function's result
 
 BOOL DynGetScrollBarInfo(HWND Wnd, LONG ObjectId, SCROLLBARINFO* Info);

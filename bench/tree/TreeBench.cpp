@@ -1,0 +1,133 @@
+// The tree view with 10,000 check-box nodes filled and paged through with a
+// repaint of each page, against the bare tree window doing the same; and a
+// status panel's text change until its part shows it.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "tree/fcStatusBar.h"
+#include "tree/fcTreeView.h"
+#include "vcl/Forms.h"
+
+namespace {
+
+TForm* MakeForm() {
+  InitApplication();
+  auto* form = new TForm(nullptr);
+  form->SetBounds(0, 0, 400, 460);
+  form->Show();
+  Application->ProcessMessages();
+  return form;
+}
+
+// 100 groups of 99 check-box children: 10,000 nodes.
+void Fill(TfcTreeView* tree) {
+  TfcTreeNodes* items = tree->Items();
+  items->BeginUpdate();
+  items->Clear();
+  for (int g = 0; g < 100; ++g) {
+    TfcTreeNode* group = items->Add(nullptr, "权限组 " + std::to_string(g));
+    group->SetCheckboxType(2);
+    for (int c = 0; c < 99; ++c) {
+      TfcTreeNode* n = items->AddChild(group, "权限 " + std::to_string(g) + "." + std::to_string(c));
+      n->SetCheckboxType(1);
+      n->SetChecked(c % 2 == 0);
+    }
+  }
+  items->EndUpdate();
+  tree->FullExpand();
+}
+
+void PageThrough(HWND h) {
+  UpdateWindow(h);
+  for (int guard = 0; guard < 100000; ++guard) {
+    int before = GetScrollPos(h, SB_VERT);
+    SendMessage(h, WM_VSCROLL, SB_PAGEDOWN, 0);
+    UpdateWindow(h);
+    if (GetScrollPos(h, SB_VERT) == before) break;
+  }
+}
+
+void BM_FcTreeFillAndPage10000(benchmark::State& state) {
+  TForm* form = MakeForm();
+  for (auto _ : state) {
+    auto* tree = new TfcTreeView(form);
+    tree->SetParent(form);
+    tree->SetBounds(0, 0, 380, 420);
+    Fill(tree);
+    PageThrough(tree->Handle());
+    state.PauseTiming();
+    delete tree;
+    state.ResumeTiming();
+  }
+  delete form;
+}
+BENCHMARK(BM_FcTreeFillAndPage10000)->Unit(benchmark::kMillisecond);
+
+void BM_FcTreePage10000(benchmark::State& state) {
+  TForm* form = MakeForm();
+  auto* tree = new TfcTreeView(form);
+  tree->SetParent(form);
+  tree->SetBounds(0, 0, 380, 420);
+  Fill(tree);
+  for (auto _ : state) {
+    SendMessage(tree->Handle(), WM_VSCROLL, SB_TOP, 0);
+    PageThrough(tree->Handle());
+  }
+  delete form;
+}
+BENCHMARK(BM_FcTreePage10000)->Unit(benchmark::kMillisecond);
+
+// The floor: the bare tree window with the same items, drawing them itself.
+void BM_BareTreeFillAndPage10000(benchmark::State& state) {
+  TForm* form = MakeForm();
+  for (auto _ : state) {
+    HWND h = CreateWindowEx(0, WC_TREEVIEW, "", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                            TVS_CHECKBOXES, 0, 0, 380, 420, form->Handle(), nullptr, nullptr, nullptr);
+    SendMessage(h, WM_SETREDRAW, FALSE, 0);
+    std::string text;
+    for (int g = 0; g < 100; ++g) {
+      TVINSERTSTRUCT is;
+      is.hParent = TVI_ROOT;
+      is.hInsertAfter = TVI_LAST;
+      is.item.mask = TVIF_TEXT | TVIF_STATE;
+      is.item.stateMask = TVIS_STATEIMAGEMASK | TVIS_EXPANDED;
+      is.item.state = INDEXTOSTATEIMAGEMASK(1) | TVIS_EXPANDED;
+      text = "权限组 " + std::to_string(g);
+      is.item.pszText = text.data();
+      HTREEITEM parent = TreeView_InsertItem(h, &is);
+      is.hParent = parent;
+      is.item.state = INDEXTOSTATEIMAGEMASK(1);
+      for (int c = 0; c < 99; ++c) {
+        text = "权限 " + std::to_string(g) + "." + std::to_string(c);
+        is.item.pszText = text.data();
+        TreeView_InsertItem(h, &is);
+      }
+    }
+    SendMessage(h, WM_SETREDRAW, TRUE, 0);
+    PageThrough(h);
+    state.PauseTiming();
+    DestroyWindow(h);
+    state.ResumeTiming();
+  }
+  delete form;
+}
+BENCHMARK(BM_BareTreeFillAndPage10000)->Unit(benchmark::kMillisecond);
+
+void BM_FcPanelTextToScreen(benchmark::State& state) {
+  TForm* form = MakeForm();
+  form->SetBounds(0, 0, 1032, 200);
+  auto* bar = new TfcStatusBar(form);
+  bar->SetParent(form);
+  for (const char* w : {"440", "250", "200", "50"}) bar->Panels()->Add()->SetWidth(w);
+  TfcStatusPanel* op = bar->Panels()->GetItem(2);
+  op->Font()->SetColor(clRed);
+  op->Font()->SetStyle(TFontStyles{fsBold});
+  Application->ProcessMessages();
+  int i = 0;
+  for (auto _ : state) op->SetText(++i % 2 ? "操作员:张三" : "操作员:李四");
+  delete form;
+}
+BENCHMARK(BM_FcPanelTextToScreen)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,137 @@
+// The library's shared helpers: text pieces and the tokenizer, accelerator
+// stripping, the dotted line, text rotation and colour splitting.
+#include <gtest/gtest.h>
+
+#include "tree/fcCanvas.h"
+#include "tree/fcCommon.h"
+#include "tree/fcText.h"
+#include "vcl/Forms.h"
+
+namespace {
+
+const String CRLF = "\r\n";
+
+TEST(FcCommon, PiecesOfAText) {
+  struct Case {
+    String text, separator;
+    int count;
+    std::vector<String> pieces;
+  } cases[] = {
+      {"", CRLF, 0, {}},
+      {"ab", CRLF, 1, {"ab"}},
+      {"a\r\nb", CRLF, 2, {"a", "b"}},
+      {"aaa", "aa", 3, {}},  // overlapping occurrences count separately
+      {"x\r\n", CRLF, 2, {"x", ""}},
+      {"一\r\n二\r\n三", CRLF, 3, {"一", "二", "三"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(PieceCount(c.text, c.separator), c.count);
+    for (size_t i = 0; i < c.pieces.size(); ++i) {
+      String piece;
+      PieceAt(c.text, c.separator, static_cast<int>(i), piece);
+      EXPECT_EQ(piece, c.pieces[i]);
+    }
+    String beyond = "junk";
+    PieceAt(c.text, c.separator, c.count, beyond);
+    EXPECT_EQ(beyond, "");
+  }
+  EXPECT_EQ(FindFrom("b", "abcb", 3), 4);
+  EXPECT_EQ(FindFrom("", "abc", 1), 0);
+  EXPECT_EQ(FindOccurrence("b", "abcb", 1), 4);
+  EXPECT_EQ(FindOccurrence("b", "abcb", 2), 0);
+  EXPECT_EQ(FindOccurrence("b", "abcb", -1), 0);
+  String r;
+  CopyBetween("abcdef", 2, 4, r);
+  EXPECT_EQ(r, "bc");
+  CopyBetween("abcdef", 3, 0, r);
+  EXPECT_EQ(r, "cdef");
+}
+
+TEST(FcCommon, ReplaceAndAccelerators) {
+  String r;
+  ReplaceAll("aaa", "a", "aa", r);
+  EXPECT_EQ(r, "aaaaaa");
+  StripAccelerators("&File && Edit", r);
+  EXPECT_EQ(r, "File & Edit");
+  StripAccelerators("&&&x", r);
+  EXPECT_EQ(r, "&x");
+}
+
+TEST(FcCommon, NextTokenSplitsWordsAndBlanks) {
+  TfcCharSet blanks = fcCharSet("\t ");
+  struct Step {
+    String token;
+    int position;
+  };
+  struct Case {
+    String text;
+    int options;
+    std::vector<Step> steps;
+  } cases[] = {
+      // A one-character word swallows the blank after it.
+      {"a b", 0, {{"a", 3}, {"b", 5}}},
+      // A longer word leaves the blank for the next call.
+      {"ab c", 0, {{"ab", 3}, {" ", 4}, {"c", 6}}},
+      {"  ab", fcTokenSkipBlanks, {{"ab", 5}}},
+      {"\"a b\" c", fcTokenQuoted, {{"\"a b\"", 6}}},
+      {"\"a b\" c", fcTokenQuoted | fcTokenStripQuotes, {{"a b", 6}}},
+      {"\"open", fcTokenQuoted, {{"\"open", 6}}},  // no closing quote: to the end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int pos = 1;
+    for (const Step& s : c.steps) {
+      String token;
+      NextToken(c.text, pos, c.options, token, blanks);
+      EXPECT_EQ(token, s.token);
+      EXPECT_EQ(pos, s.position);
+    }
+  }
+  int pos = 9;
+  String token = "x";
+  NextToken("abc", pos, 0, token, blanks);
+  EXPECT_EQ(token, "");
+}
+
+TEST(FcCommon, RotationIsNormalised) {
+  TfcText text;
+  for (auto [in, out] : std::vector<std::pair<int, int>>{{-90, 270}, {450, 90}, {-360, 360}, {0, 0}, {359, 359}}) {
+    text.SetRotation(in);
+    EXPECT_EQ(text.Rotation(), out) << in;
+  }
+}
+
+TEST(FcCommon, ColoursAndImageListColours) {
+  BYTE b3, b2, b1, b0;
+  SplitColorBytes(static_cast<TColor>(0x00123456), b3, b2, b1, b0);
+  EXPECT_EQ(b3, 0);
+  EXPECT_EQ(b2, 0x12);
+  EXPECT_EQ(b1, 0x34);
+  EXPECT_EQ(b0, 0x56);
+  EXPECT_EQ(ImageListColor(clNone), 0xFFFFFFFFu);
+  EXPECT_EQ(ImageListColor(clDefault), 0xFF000000u);
+  EXPECT_EQ(ImageListColor(clRed), 0x000000FFu);
+}
+
+// Dotted lines paint every second pixel, both ends included when even.
+TEST(FcCommon, DottedLine) {
+  InitApplication();
+  TBitmap bmp;
+  bmp.SetWidth(20);
+  bmp.SetHeight(20);
+  TCanvas* c = bmp.Canvas();
+  c->Brush()->SetColor(clWhite);
+  c->FillRect(TRect{0, 0, 20, 20});
+  c->Pen()->SetColor(clBlack);
+  DottedLine(c, TPoint{0, 0}, TPoint{0, 10});
+  DottedLine(c, TPoint{2, 15}, TPoint{11, 15});
+  DottedLine(c, TPoint{15, 3}, TPoint{15, 3});
+  auto dark = [&](int x, int y) { return ColorToRGB(c->Pixels(x, y)) == 0; };
+  for (int y = 0; y <= 11; ++y) EXPECT_EQ(dark(0, y), y % 2 == 0 && y <= 10) << y;
+  for (int x = 2; x <= 12; ++x) EXPECT_EQ(dark(x, 15), (x - 2) % 2 == 0 && x <= 10) << x;
+  EXPECT_TRUE(dark(15, 3));
+  EXPECT_FALSE(dark(16, 3));
+}
+
+}  // namespace

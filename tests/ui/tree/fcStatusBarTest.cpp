@@ -1,0 +1,319 @@
+// The status bar and its panels on a headless screen: part layout at
+// several widths, width and name rules, a panel text repainted at once,
+// controls hosted in panels through resizes, and the bar read from a form
+// file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "classes/Streaming.h"
+#include "tree/fcStatusBar.h"
+#include "comctl/StatusBarApi.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+#include "win/Simulate.h"
+
+namespace {
+
+void Pump() { Application->ProcessMessages(); }
+
+struct Recorder : TObject {
+  std::vector<String> Texts;
+  void TextChanged(TObject*, const String& Text) { Texts.push_back(Text); }
+};
+
+class StatusBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitApplication();
+    form = new TForm(nullptr);
+    form->SetBounds(0, 0, 1024, 300);
+    bar = new TfcStatusBar(form);
+    bar->SetParent(form);
+    form->Show();
+    Pump();
+  }
+  void TearDown() override {
+    delete form;
+    Pump();
+  }
+  void AddPanels(std::initializer_list<const char*> widths) {
+    for (const char* w : widths) bar->Panels()->Add()->SetWidth(w);
+  }
+  std::vector<int> Edges() {
+    int n = static_cast<int>(SendMessage(bar->Handle(), SB_GETPARTS, 0, 0));
+    std::vector<int> edges(static_cast<size_t>(n));
+    SendMessage(bar->Handle(), SB_GETPARTS, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(edges.data()));
+    return edges;
+  }
+  RECT PartRect(int i) {
+    RECT r{};
+    SendMessage(bar->Handle(), SB_GETRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+    return r;
+  }
+  TForm* form = nullptr;
+  TfcStatusBar* bar = nullptr;
+};
+
+TEST_F(StatusBarTest, PartsFollowFixedAndPercentageWidths) {
+  struct Case {
+    int width;
+    std::vector<const char*> panels;
+    std::vector<int> pixels;
+    std::vector<int> edges;
+  } cases[] = {
+      {1016, {"440", "250", "200", "50"}, {440, 250, 200, 50}, {440, 690, 890, -1}},
+      {600, {"440", "250", "200", "50"}, {440, 160, 0, 0}, {440, 600, 600, -1}},
+      {500, {"100", "50%", "50%"}, {100, 200, 200}, {100, 300, -1}},
+      {300, {"25%", "100", "75%"}, {50, 100, 150}, {50, 150, -1}},
+      {400, {}, {}, {-1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    bar->Panels()->Clear();
+    for (const char* w : c.panels) bar->Panels()->Add()->SetWidth(w);
+    form->SetClientWidth(c.width);
+    Pump();
+    ASSERT_EQ(bar->Width(), c.width);
+    for (size_t i = 0; i < c.pixels.size(); ++i)
+      EXPECT_EQ(bar->Panels()->Items(static_cast<int>(i))->PixelWidth(), c.pixels[i]) << "panel " << i;
+    EXPECT_EQ(Edges(), c.edges);
+  }
+}
+
+TEST_F(StatusBarTest, WidthAndNameRules) {
+  TfcStatusPanel* p = bar->Panels()->Add();
+  EXPECT_EQ(p->Width(), "50");
+  EXPECT_EQ(p->Name(), "Panel0");
+  EXPECT_EQ(bar->Panels()->Add()->Name(), "Panel1");
+  for (const char* ok : {"25%", "0", "440"}) {
+    p->SetWidth(ok);
+    EXPECT_EQ(p->Width(), ok);
+  }
+  // A negative width would run the part edges backwards: refused too.
+  for (const char* bad : {"abc", "%", "-1", "-5", "12px", ""}) {
+    SCOPED_TRACE(bad);
+    try {
+      p->SetWidth(bad);
+      ADD_FAILURE() << "accepted";
+    } catch (const EInvalidOperation& e) {
+      EXPECT_STREQ(e.what(),
+                   "Width must be a valid, positive integer, or must be an integer followed by a \"%\" sign.");
+    }
+    EXPECT_EQ(p->Width(), "440");
+  }
+  try {
+    bar->Panels()->Items(1)->SetName("Panel0");
+    ADD_FAILURE() << "duplicate name accepted";
+  } catch (const EInvalidOperation& e) {
+    EXPECT_STREQ(e.what(), "A panel named Panel0 already exists.");
+  }
+  EXPECT_EQ(bar->Panels()->FindPanel("Panel1"), bar->Panels()->Items(1));
+  EXPECT_EQ(bar->Panels()->FindPanel("panel1"), nullptr);
+  EXPECT_THROW(p->SetComponent(bar), EInvalidOperation);
+}
+
+// The operator's panel shows a new text at once, without a paint message,
+// and only that part changes.
+TEST_F(StatusBarTest, SettingTextRepaintsThePanelAtOnce) {
+  AddPanels({"440", "250", "200", "50"});
+  TfcStatusPanel* op = bar->Panels()->Items(2);
+  op->Font()->SetColor(clRed);
+  op->Font()->SetStyle(TFontStyles{fsBold});
+  bar->Panels()->Items(0)->SetText("F1 帮助");
+  Recorder rec;
+  op->OnTextChanged = TfcPanelTextChangedEvent(&rec, &Recorder::TextChanged);
+  Pump();
+  RECT r = PartRect(2);
+  RECT other = PartRect(0);
+  auto countRed = [&](const RECT& rc) {
+    HDC dc = GetDC(bar->Handle());
+    int n = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+      for (int x = rc.left; x < rc.right; ++x) {
+        COLORREF c = GetPixel(dc, x, y);
+        if (GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60) ++n;
+      }
+    ReleaseDC(bar->Handle(), dc);
+    return n;
+  };
+  auto countDark = [&](const RECT& rc) {
+    HDC dc = GetDC(bar->Handle());
+    int n = 0;
+    for (int y = rc.top + 1; y < rc.bottom - 1; ++y)
+      for (int x = rc.left + 1; x < rc.right - 1; ++x) {
+        COLORREF c = GetPixel(dc, x, y);
+        if (GetRValue(c) < 80 && GetGValue(c) < 80 && GetBValue(c) < 80) ++n;
+      }
+    ReleaseDC(bar->Handle(), dc);
+    return n;
+  };
+  EXPECT_EQ(countRed(r), 0);
+  int before = countDark(other);
+  EXPECT_GT(before, 0);
+  op->SetText("操作员:张三");
+  // No message has been handled since: the pixels are already there.
+  EXPECT_GT(countRed(r), 20);
+  EXPECT_EQ(countDark(other), before);
+  EXPECT_EQ(rec.Texts, std::vector<String>{"操作员:张三"});
+  op->SetText("操作员:张三");
+  EXPECT_EQ(rec.Texts.size(), 1u);
+  // A full repaint shows the same.
+  bar->Invalidate();
+  Pump();
+  EXPECT_GT(countRed(r), 20);
+}
+
+TEST_F(StatusBarTest, HostedControlKeepsItsPlaceOnResize) {
+  AddPanels({"440", "250", "200", "50"});
+  auto* edit = new TEdit(form);
+  edit->SetParent(form);
+  auto* box = new TPanel(form);
+  box->SetParent(form);
+  TfcStatusPanel* quick = bar->Panels()->Items(1);
+  quick->SetText("输入:");
+  quick->SetComponent(edit);
+  quick->SetMargin(1);
+  TfcStatusPanel* msg = bar->Panels()->Items(3);
+  msg->SetComponent(box);
+  EXPECT_EQ(quick->Style(), psControl);
+  EXPECT_EQ(msg->Style(), psControl);
+  for (int width : {1016, 900, 1200, 1016}) {
+    SCOPED_TRACE(width);
+    form->SetClientWidth(width);
+    Pump();
+    EXPECT_EQ(edit->Parent(), bar);
+    RECT r = PartRect(1);
+    InflateRect(&r, -1, -1);
+    // After the caption, two pixels apart, less the margin, to the end.
+    EXPECT_GT(edit->Left(), r.left + 10);
+    EXPECT_EQ(edit->Left() + edit->Width(), r.right - 1);
+    EXPECT_EQ(edit->Top(), r.top + 1);
+    EXPECT_EQ(edit->Height(), r.bottom - r.top - 2);
+    RECT m = PartRect(3);
+    InflateRect(&m, -1, -1);
+    EXPECT_EQ(box->Left(), m.left);
+    EXPECT_EQ(box->Top(), m.top);
+  }
+  // One control, one panel: hosting it elsewhere releases it here.
+  bar->Panels()->Items(0)->SetComponent(edit);
+  EXPECT_EQ(quick->Component(), nullptr);
+  // A freed control leaves its panel as a text panel.
+  delete box;
+  EXPECT_EQ(msg->Component(), nullptr);
+  EXPECT_EQ(msg->Style(), psTextOnly);
+}
+
+// A lock-key panel shows its text normally while the lock is on and in the
+// disabled look while it is off; the key itself repaints it, and a double
+// click on the panel toggles the lock.
+TEST_F(StatusBarTest, CapsLockPanel) {
+  AddPanels({"100", "60", "50"});
+  TfcStatusPanel* caps = bar->Panels()->Items(1);
+  caps->SetStyle(psCapsLock);
+  Pump();
+  if (GetKeyState(VK_CAPITAL) & 1) {
+    SimulateKey(VK_CAPITAL);
+    Pump();
+  }
+  ASSERT_FALSE(GetKeyState(VK_CAPITAL) & 1);
+  RECT r = PartRect(1);
+  // Dark pixels are the enabled text; white ones the highlight copy of the
+  // disabled look.
+  auto count = [&](bool dark) {
+    HDC dc = GetDC(bar->Handle());
+    int n = 0;
+    for (int y = r.top + 1; y < r.bottom - 1; ++y)
+      for (int x = r.left + 1; x < r.right - 1; ++x) {
+        COLORREF c = GetPixel(dc, x, y);
+        int lo = std::min({GetRValue(c), GetGValue(c), GetBValue(c)});
+        int hi = std::max({GetRValue(c), GetGValue(c), GetBValue(c)});
+        n += dark ? hi < 80 : lo > 245;
+      }
+    ReleaseDC(bar->Handle(), dc);
+    return n;
+  };
+  EXPECT_EQ(caps->Text(), "");
+  EXPECT_EQ(count(true), 0);
+  EXPECT_GT(count(false), 5);
+  SimulateKey(VK_CAPITAL);
+  Pump();
+  ASSERT_TRUE(GetKeyState(VK_CAPITAL) & 1);
+  EXPECT_GT(count(true), 5);
+  EXPECT_EQ(count(false), 0);
+  POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ClientToScreen(bar->Handle(), &p);
+  SimulateDblClick(p.x, p.y);
+  Pump();
+  EXPECT_FALSE(GetKeyState(VK_CAPITAL) & 1);
+  EXPECT_EQ(count(true), 0);
+}
+
+TEST_F(StatusBarTest, ReadFromAFormFile) {
+  delete form;
+  form = new TForm(nullptr);
+  String text = R"(object Form1: TForm
+  Left = 0
+  Top = 0
+  Width = 1032
+  Height = 300
+  object edQuick: TEdit
+    Left = 0
+    Top = 0
+    Width = 100
+    Height = 21
+  end
+  object fcStatusBar1: TfcStatusBar
+    Left = 0
+    Top = 247
+    Width = 1016
+    Height = 26
+    Panels = <
+      item
+        Font.Style = [fsBold]
+        Name = 'Panel0'
+        Text = 'F1-帮助'
+        Width = '440'
+      end
+      item
+        Component = edQuick
+        Name = 'Panel1'
+        Style = psControl
+        Width = '250'
+      end
+      item
+        Font.Color = clRed
+        Name = 'Panel2'
+        TextOptions.Alignment = taRightJustify
+        Width = '200'
+      end
+      item
+        Name = 'Panel3'
+        Width = '50'
+      end>
+  end
+end
+)";
+  ReadComponentText(text, form);
+  auto* sb = dynamic_cast<TfcStatusBar*>(form->FindComponent("fcStatusBar1"));
+  ASSERT_NE(sb, nullptr);
+  ASSERT_EQ(sb->Panels()->Count(), 4);
+  EXPECT_EQ(sb->Panels()->Items(0)->Text(), "F1-帮助");
+  EXPECT_TRUE(sb->Panels()->Items(0)->Font()->Style().Contains(fsBold));
+  EXPECT_EQ(sb->Panels()->Items(1)->Component(), form->FindComponent("edQuick"));
+  EXPECT_EQ(sb->Panels()->Items(1)->Style(), psControl);
+  EXPECT_EQ(sb->Panels()->Items(2)->Font()->Color(), clRed);
+  EXPECT_EQ(sb->Panels()->Items(2)->TextOptions()->Alignment(), taRightJustify);
+  EXPECT_EQ(sb->Panels()->Items(2)->TextOptions()->VAlignment(), vaVCenter);
+  form->Show();
+  Pump();
+  bar = sb;
+  EXPECT_EQ(Edges(), (std::vector<int>{440, 690, 890, -1}));
+  String out = WriteComponentText(form);
+  EXPECT_NE(out.find("Width = '440'"), String::npos);
+  EXPECT_NE(out.find("Component = edQuick"), String::npos);
+}
+
+}  // namespace

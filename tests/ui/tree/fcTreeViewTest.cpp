@@ -1,0 +1,521 @@
+// The tree view on a headless screen: the node list and its walk, check
+// boxes and radio groups by mouse and Space, the node stream through a form
+// file and refused when it does not fit its data, label editing, and what
+// the drawing tells OnDrawText.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "classes/Streaming.h"
+#include "tree/fcTreeView.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+#include "win/Simulate.h"
+
+namespace {
+
+void Pump() { Application->ProcessMessages(); }
+
+struct Events : TObject {
+  std::vector<String> Log;
+  bool InvertOnMouseDown = false;
+  std::vector<std::pair<String, unsigned>> Drawn;
+  void Toggled(TfcCustomTreeView*, TfcTreeNode* Node) { Log.push_back("toggle " + Node->Text()); }
+  void Change(TfcCustomTreeView*, TfcTreeNode* Node) { Log.push_back("change " + (Node ? Node->Text() : "-")); }
+  void Changing(TfcCustomTreeView*, TfcTreeNode* Node, bool&) {
+    Log.push_back("changing " + (Node ? Node->Text() : "-"));
+  }
+  void Deletion(TfcCustomTreeView*, TfcTreeNode* Node) { Log.push_back("deleted " + Node->Text()); }
+  void Edited(TfcCustomTreeView*, TfcTreeNode*, String& S) {
+    Log.push_back("edited " + S);
+    S += "!";
+  }
+  // As the rights windows do: the press inverts the node's check mark and
+  // selects it.
+  void MouseDown(TfcCustomTreeView*, TfcTreeNode* Node, TMouseButton, TShiftState, int, int) {
+    Log.push_back("down " + (Node ? Node->Text() : "-"));
+    if (InvertOnMouseDown && Node) {
+      Node->SetChecked(!Node->Checked());
+      Node->SetSelected(true);
+    }
+  }
+  void MouseUp(TfcCustomTreeView*, TfcTreeNode* Node, TMouseButton, TShiftState, int, int) {
+    Log.push_back("up " + (Node ? Node->Text() : "-"));
+  }
+  void DrawText(TfcCustomTreeView* Tree, TfcTreeNode* Node, TRect R, TfcItemStates State, bool& Default) {
+    Drawn.push_back({Node->Text(), static_cast<unsigned>(State.ToBits())});
+    if (State == TfcItemStates{fcisSelected} || State == TfcItemStates{fcisFocused}) {
+      Tree->Canvas()->Brush()->SetColor(static_cast<TColor>(12632256));
+      Tree->Canvas()->FillRect(R);
+    }
+    Default = true;
+  }
+};
+
+class TreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitApplication();
+    form = new TForm(nullptr);
+    form->SetBounds(20, 20, 420, 360);
+    tree = new TfcTreeView(form);
+    tree->SetParent(form);
+    tree->SetBounds(10, 10, 300, 300);
+    tree->SetIndent(19);
+    form->Show();
+    Pump();
+  }
+  void TearDown() override {
+    delete form;
+    SimulateMouseMove(1000, 700);
+    Pump();
+  }
+  // The centre of a node's check box, of its label, in screen coordinates.
+  POINT CheckPoint(TfcTreeNode* n) {
+    TRect r = n->DisplayRect(true);
+    POINT p{r.left - 16 + 8, (r.top + r.bottom) / 2};
+    ClientToScreen(tree->Handle(), &p);
+    return p;
+  }
+  POINT LabelPoint(TfcTreeNode* n) {
+    TRect r = n->DisplayRect(true);
+    POINT p{r.left + 6, (r.top + r.bottom) / 2};
+    ClientToScreen(tree->Handle(), &p);
+    return p;
+  }
+  void Click(POINT p) {
+    SimulateClick(p.x, p.y);
+    Pump();
+  }
+  // Groups (radio) with rights (check boxes) under them, as the rights
+  // windows build them.
+  void BuildRights() {
+    TfcTreeNodes* items = tree->Items();
+    items->BeginUpdate();
+    items->Clear();
+    const char* groups[] = {"管理员", "收银员"};
+    for (const char* g : groups) {
+      TfcTreeNode* n = items->Add(nullptr, g);
+      n->SetCheckboxType(2);
+      n->SetDataString(String("G") + g);
+      for (const char* r : {"点菜", "结账", "挂单"}) {
+        TfcTreeNode* c = items->AddChild(n, r);
+        c->SetCheckboxType(1);
+        c->SetChecked(false);
+        c->SetDataString2("right");
+      }
+    }
+    items->EndUpdate();
+    tree->FullExpand();
+    Pump();
+  }
+  TForm* form = nullptr;
+  TfcTreeView* tree = nullptr;
+  Events ev;
+};
+
+TEST_F(TreeTest, NodeListWalksInPreOrder) {
+  TfcTreeNodes* items = tree->Items();
+  TfcTreeNode* a = items->Add(nullptr, "a");
+  TfcTreeNode* a1 = items->AddChild(a, "a1");
+  TfcTreeNode* a11 = items->AddChild(a1, "a11");
+  TfcTreeNode* a2 = items->Add(a1, "a2");
+  TfcTreeNode* b = items->Add(a, "b");
+  TfcTreeNode* b1 = items->AddChildObject(b, "b1", 7);
+  EXPECT_EQ(items->Count(), 6);
+  std::vector<TfcTreeNode*> walk;
+  for (int i = 0; i < items->Count(); ++i) walk.push_back(items->Items(i));
+  EXPECT_EQ(walk, (std::vector<TfcTreeNode*>{a, a1, a11, a2, b, b1}));
+  // Backwards too, one step per call.
+  for (int i = items->Count() - 1; i >= 0; --i) EXPECT_EQ(items->Items(i), walk[static_cast<size_t>(i)]);
+  EXPECT_THROW(items->Items(6), ETreeViewError);
+  EXPECT_THROW(items->Items(-1), ETreeViewError);
+  EXPECT_EQ(a->Count(), 2);
+  EXPECT_EQ(a->Item(1), a2);
+  try {
+    a->Item(2);
+    ADD_FAILURE();
+  } catch (const ETreeViewError& e) {
+    EXPECT_STREQ(e.what(), "List index out of bounds (2)");
+  }
+  EXPECT_EQ(a11->Level(), 2);
+  EXPECT_EQ(a2->Index(), 1);
+  EXPECT_EQ(b1->AbsoluteIndex(), 5);
+  EXPECT_EQ(b1->Data(), 7);
+  EXPECT_EQ(b1->Parent(), b);
+  EXPECT_EQ(a11->GetPrev(), a1);
+  EXPECT_EQ(b->GetPrev(), a2);
+  EXPECT_TRUE(a->HasChildren());
+  EXPECT_FALSE(a2->HasChildren());
+  EXPECT_EQ(b1->StateIndex(), -1);
+  // Clearing fires no selection events.
+  tree->OnChange = TfcTVChangedEvent(&ev, &Events::Change);
+  tree->OnChanging = TfcTVChangingEvent(&ev, &Events::Changing);
+  tree->OnDeletion = TfcTVChangedEvent(&ev, &Events::Deletion);
+  b1->SetSelected(true);
+  EXPECT_EQ(tree->Selected(), b1);
+  ev.Log.clear();
+  a1->Delete();
+  EXPECT_EQ(ev.Log, (std::vector<String>{"deleted a11", "deleted a1"}));
+  EXPECT_EQ(items->Count(), 4);
+  ev.Log.clear();
+  items->Clear();
+  EXPECT_EQ(items->Count(), 0);
+  for (const String& s : ev.Log) EXPECT_EQ(s.rfind("chang", 0), String::npos) << s;
+  EXPECT_EQ(ev.Log.size(), 4u);
+}
+
+TEST_F(TreeTest, CheckBoxAndRadioStates) {
+  BuildRights();
+  tree->OnToggleCheckbox = TfcTVChangedEvent(&ev, &Events::Toggled);
+  TfcTreeNode* admin = tree->Items()->Items(0);
+  TfcTreeNode* cashier = tree->Items()->Items(4);
+  EXPECT_EQ(admin->StateIndex(), 1);
+  EXPECT_EQ(tree->Items()->Items(1)->StateIndex(), 1);
+  // A check-box node takes only -1 and 1 as state index; 0 is -1.
+  TfcTreeNode* right = tree->Items()->Items(1);
+  right->SetStateIndex(5);
+  EXPECT_EQ(right->StateIndex(), 1);
+  right->SetStateIndex(0);
+  EXPECT_EQ(right->StateIndex(), -1);
+  right->SetStateIndex(1);
+  admin->SetChecked(true);
+  cashier->SetChecked(true);
+  EXPECT_FALSE(admin->Checked());
+  EXPECT_TRUE(cashier->Checked());
+  EXPECT_EQ(ev.Log, (std::vector<String>{"toggle 管理员", "toggle 收银员"}));
+  // Unchecking a radio node stores it and tells no one.
+  ev.Log.clear();
+  cashier->SetChecked(false);
+  EXPECT_FALSE(cashier->Checked());
+  EXPECT_TRUE(ev.Log.empty());
+  right->SetChecked(false);
+  EXPECT_TRUE(ev.Log.empty());
+}
+
+TEST_F(TreeTest, MouseAndSpaceToggleOncePerAction) {
+  BuildRights();
+  tree->OnToggleCheckbox = TfcTVChangedEvent(&ev, &Events::Toggled);
+  tree->OnMouseDown = TfcTreeMouseEvent(&ev, &Events::MouseDown);
+  tree->OnMouseUp = TfcTreeMouseEvent(&ev, &Events::MouseUp);
+  TfcTreeNode* admin = tree->Items()->Items(0);
+  TfcTreeNode* order = tree->Items()->Items(1);
+  TfcTreeNode* cashier = tree->Items()->Items(4);
+
+  // The tree alone: a click on the box toggles, on the label it does not.
+  Click(CheckPoint(order));
+  EXPECT_TRUE(order->Checked());
+  EXPECT_EQ(ev.Log, (std::vector<String>{"down 点菜", "toggle 点菜", "up 点菜"}));
+  Click(LabelPoint(order));
+  EXPECT_TRUE(order->Checked());
+  Click(CheckPoint(order));
+  EXPECT_FALSE(order->Checked());
+
+  // With a handler that inverts the mark on every press (the rights
+  // windows): one toggle per click, on the box as on the label.
+  ev.InvertOnMouseDown = true;
+  ev.Log.clear();
+  Click(CheckPoint(order));
+  EXPECT_TRUE(order->Checked());
+  EXPECT_EQ(ev.Log, (std::vector<String>{"down 点菜", "toggle 点菜", "up 点菜"}));
+  Click(LabelPoint(order));
+  EXPECT_FALSE(order->Checked());
+  ev.InvertOnMouseDown = false;
+
+  // Radio buttons: checking one unchecks its siblings; a checked one stays.
+  Click(CheckPoint(admin));
+  EXPECT_TRUE(admin->Checked());
+  ev.Log.clear();
+  Click(CheckPoint(cashier));
+  EXPECT_TRUE(cashier->Checked());
+  EXPECT_FALSE(admin->Checked());
+  EXPECT_EQ(ev.Log, (std::vector<String>{"down 收银员", "toggle 收银员", "up 收银员"}));
+  ev.Log.clear();
+  Click(CheckPoint(cashier));
+  EXPECT_TRUE(cashier->Checked());
+  EXPECT_EQ(ev.Log, (std::vector<String>{"down 收银员", "up 收银员"}));
+
+  // Space toggles the selected node; on a radio node it checks it.
+  order->SetSelected(true);
+  tree->SetFocus();
+  Pump();
+  SimulateKey(VK_SPACE);
+  Pump();
+  EXPECT_TRUE(order->Checked());
+  SimulateKey(VK_SPACE);
+  Pump();
+  EXPECT_FALSE(order->Checked());
+  admin->SetSelected(true);
+  SimulateKey(VK_SPACE);
+  Pump();
+  EXPECT_TRUE(admin->Checked());
+  EXPECT_FALSE(cashier->Checked());
+
+  // Read-only: neither clicks nor Space change a mark.
+  tree->SetReadOnly(true);
+  order->SetSelected(true);
+  Click(CheckPoint(order));
+  SimulateKey(VK_SPACE);
+  Pump();
+  EXPECT_FALSE(order->Checked());
+}
+
+TEST_F(TreeTest, ThreeStateBoxCycles) {
+  tree->SetOptions(tree->Options() + TfcTreeViewOptions{tvo3StateCheckbox});
+  TfcTreeNode* n = tree->Items()->Add(nullptr, "x");
+  n->SetCheckboxType(1);
+  Pump();
+  std::vector<std::pair<bool, bool>> seen;
+  for (int i = 0; i < 3; ++i) {
+    Click(CheckPoint(n));
+    // A second press at once would be a double click.
+    POINT away{200, 250};
+    ClientToScreen(tree->Handle(), &away);
+    Click(away);
+    seen.push_back({n->Checked(), n->Grayed()});
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, false}, {true, true}, {false, false}}));
+}
+
+// Multi-selection of the top level: Shift-clicks take every sibling between
+// the anchor and the node; a child is never taken.
+TEST_F(TreeTest, MultiSelectionOfOneLevel) {
+  tree->MultiSelectAttributes()->SetEnabled(true);
+  TfcTreeNodes* items = tree->Items();
+  std::vector<TfcTreeNode*> top;
+  for (const char* t : {"t0", "t1", "t2", "t3", "t4"}) top.push_back(items->Add(nullptr, t));
+  TfcTreeNode* child = items->AddChild(top[1], "c");
+  tree->FullExpand();
+  Pump();
+  auto names = [&] {
+    std::vector<String> r;
+    for (TfcTreeNode* n : tree->MultiSelectList()) r.push_back(n->Text());
+    return r;
+  };
+  Click(LabelPoint(top[1]));
+  EXPECT_EQ(names(), std::vector<String>{"t1"});
+  EXPECT_TRUE(top[1]->Checked());  // the check box mirrors the multi-selection
+  SimulateKeyDown(VK_SHIFT);
+  Click(LabelPoint(top[4]));
+  SimulateKeyUp(VK_SHIFT);
+  Pump();
+  EXPECT_EQ(names(), (std::vector<String>{"t1", "t2", "t3", "t4"}));
+  EXPECT_EQ(tree->Selected(), top[4]);
+  Click(LabelPoint(child));
+  EXPECT_FALSE(child->MultiSelected());
+  EXPECT_EQ(names().size(), 4u);
+  // A plain click starts again.
+  Click(LabelPoint(top[0]));
+  EXPECT_EQ(names(), std::vector<String>{"t0"});
+  EXPECT_FALSE(top[3]->Checked());
+}
+
+TEST_F(TreeTest, ChangeDelayFiresOnceForTheLastNode) {
+  tree->SetChangeDelay(300);
+  tree->OnChange = TfcTVChangedEvent(&ev, &Events::Change);
+  TfcTreeNodes* items = tree->Items();
+  for (const char* t : {"a", "b", "c"}) items->Add(nullptr, t)->SetSelected(true);
+  EXPECT_TRUE(ev.Log.empty());
+  DWORD start = GetTickCount();
+  while (GetTickCount() - start < 600) {
+    Pump();
+    Sleep(10);
+  }
+  EXPECT_EQ(ev.Log, std::vector<String>{"change c"});
+}
+
+// A form stores the nodes in the stream of "Data"; they come back whole.
+TEST_F(TreeTest, NodesRoundTripThroughAFormFile) {
+  BuildRights();
+  TfcTreeNodes* items = tree->Items();
+  tree->SetName("tvRights");
+  items->Items(4)->SetChecked(true);
+  items->Items(2)->SetChecked(true);
+  items->Items(3)->SetGrayed(true);
+  items->Items(5)->SetImageIndex(3);
+  items->Items(5)->SetSelectedIndex(4);
+  items->Items(6)->SetText(String(300, 'w'));
+  String text = WriteComponentText(form);
+  EXPECT_NE(text.find("Items.StreamVersion = 1"), String::npos);
+  EXPECT_NE(text.find("Items.Data = {"), String::npos);
+
+  auto* copy = new TForm(nullptr);
+  ReadComponentText(text, copy);
+  auto* t2 = dynamic_cast<TfcTreeView*>(copy->FindComponent("tvRights"));
+  ASSERT_NE(t2, nullptr);
+  TfcTreeNodes* i2 = t2->Items();
+  ASSERT_EQ(i2->Count(), items->Count());
+  for (int i = 0; i < items->Count(); ++i) {
+    SCOPED_TRACE(i);
+    TfcTreeNode* a = items->Items(i);
+    TfcTreeNode* b = i2->Items(i);
+    EXPECT_EQ(b->Text(), a->Text().substr(0, 255));
+    EXPECT_EQ(b->Level(), a->Level());
+    EXPECT_EQ(b->DataString(), a->DataString());
+    EXPECT_EQ(b->DataString2(), a->DataString2());
+    EXPECT_EQ(b->CheckboxType(), a->CheckboxType());
+    EXPECT_EQ(b->Checked(), a->Checked());
+    EXPECT_EQ(b->Grayed(), a->Grayed());
+    EXPECT_EQ(b->ImageIndex(), a->ImageIndex());
+    EXPECT_EQ(b->SelectedIndex(), a->SelectedIndex());
+    EXPECT_EQ(b->StateIndex(), a->StateIndex());
+  }
+  // Expanded state comes back only when the tree asks for it.
+  EXPECT_FALSE(i2->Items(0)->Expanded());
+  delete copy;
+}
+
+TEST_F(TreeTest, StreamLayout) {
+  TfcTreeNodes* items = tree->Items();
+  TMemoryStream empty;
+  items->WriteData(&empty);
+  EXPECT_EQ(empty.Size(), 4);
+  for (int i = 0; i < 3; ++i) items->Add(nullptr, "");
+  TMemoryStream three;
+  items->WriteData(&three);
+  EXPECT_EQ(three.Size(), 4 + 43 * 3);
+  items->Clear();
+  TfcTreeNode* n = items->Add(nullptr, String(300, 'a'));
+  n->SetCheckboxType(1);
+  n->SetChecked(true);
+  n->SetDataString("id7");
+  TMemoryStream s;
+  items->WriteData(&s);
+  const auto* b = static_cast<const BYTE*>(s.Memory());
+  std::int32_t count, size;
+  std::memcpy(&count, b, 4);
+  std::memcpy(&size, b + 4, 4);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(size, 294);
+  const BYTE* rec = b + 8;
+  EXPECT_EQ(rec[16], 1);   // check box
+  EXPECT_EQ(rec[17], 1);   // checked
+  EXPECT_EQ(rec[38], 255);
+  EXPECT_EQ(std::memcmp(rec + 294, "id7", 3), 0);
+  EXPECT_EQ(s.Size(), 4 + 4 + 294 + 3);
+}
+
+// A stream that does not fit its data is refused with the stream error and
+// leaves no nodes behind.
+TEST_F(TreeTest, BadStreamsAreRefused) {
+  TfcTreeNodes* items = tree->Items();
+  TfcTreeNode* parent = items->Add(nullptr, "p");
+  items->AddChild(parent, "c")->SetDataString("abc");
+  TMemoryStream good;
+  items->WriteData(&good);
+  auto bytes = [&] {
+    const auto* p = static_cast<const BYTE*>(good.Memory());
+    return std::vector<BYTE>(p, p + good.Size());
+  };
+  auto put32 = [](std::vector<BYTE>& v, size_t at, std::int32_t x) { std::memcpy(v.data() + at, &x, 4); };
+  // Offsets: 0 count, 4 size of p, 8 record of p (text 1 byte), 48 size of c.
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<BYTE>&)> spoil;
+  } cases[] = {
+      {"negative count", [&](std::vector<BYTE>& v) { put32(v, 0, -1); }},
+      {"count beyond the data", [&](std::vector<BYTE>& v) { put32(v, 0, 1000000); }},
+      {"record too small", [&](std::vector<BYTE>& v) { put32(v, 4, 30); }},
+      {"record too large", [&](std::vector<BYTE>& v) { put32(v, 4, 400); }},
+      {"size and text length disagree", [&](std::vector<BYTE>& v) { put32(v, 4, 60); }},
+      {"negative string length", [&](std::vector<BYTE>& v) { put32(v, 8 + 26, -4); }},
+      {"string beyond the data", [&](std::vector<BYTE>& v) { put32(v, 48 + 4 + 26, 5000); }},
+      {"child count beyond the data", [&](std::vector<BYTE>& v) { put32(v, 8 + 34, 70000); }},
+      {"cut short", [&](std::vector<BYTE>& v) { v.resize(v.size() - 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> v = bytes();
+    c.spoil(v);
+    TMemoryStream s;
+    s.WriteBuffer(v.data(), static_cast<std::int64_t>(v.size()));
+    s.SetPosition(0);
+    EXPECT_THROW(items->ReadData(&s), EReadError);
+    EXPECT_EQ(items->Count(), 0);
+  }
+  good.SetPosition(0);
+  items->ReadData(&good);
+  EXPECT_EQ(items->Count(), 2);
+  EXPECT_EQ(items->Items(1)->DataString(), "abc");
+}
+
+TEST_F(TreeTest, LabelEditingCommittedAndCancelled) {
+  tree->SetOptions(tree->Options() + TfcTreeViewOptions{tvoEditText});
+  tree->OnEdited = TfcTVEditedEvent(&ev, &Events::Edited);
+  TfcTreeNode* a = tree->Items()->Add(nullptr, "收银");
+  tree->Items()->Add(nullptr, "会员");
+  a->SetSelected(true);
+  tree->SetFocus();
+  Pump();
+  // A press on the label of the selected node opens the editor.
+  Click(LabelPoint(a));
+  ASSERT_TRUE(tree->IsEditing());
+  HWND edit = TreeView_GetEditControl(tree->Handle());
+  SetWindowText(edit, "前台");
+  SimulateKey(VK_RETURN);
+  Pump();
+  EXPECT_FALSE(tree->IsEditing());
+  EXPECT_EQ(a->Text(), "前台!");
+  EXPECT_EQ(ev.Log, std::vector<String>{"edited 前台"});
+  ev.Log.clear();
+  ASSERT_TRUE(a->EditText());
+  SetWindowText(TreeView_GetEditControl(tree->Handle()), "丢弃");
+  SimulateKey(VK_ESCAPE);
+  Pump();
+  EXPECT_FALSE(tree->IsEditing());
+  EXPECT_EQ(a->Text(), "前台!");
+  EXPECT_TRUE(ev.Log.empty());
+}
+
+TEST_F(TreeTest, RecreatingTheWindowKeepsTheNodes) {
+  BuildRights();
+  tree->OnDeletion = TfcTVChangedEvent(&ev, &Events::Deletion);
+  TfcTreeNode* sel = tree->Items()->Items(5);
+  sel->SetSelected(true);
+  sel->SetChecked(true);
+  tree->SetBorderStyle(bsNone);
+  Pump();
+  EXPECT_TRUE(ev.Log.empty());
+  ASSERT_EQ(tree->Items()->Count(), 8);
+  EXPECT_EQ(tree->Selected(), tree->Items()->Items(5));
+  EXPECT_TRUE(tree->Items()->Items(5)->Checked());
+  EXPECT_EQ(tree->Items()->Items(5)->Text(), "点菜");
+}
+
+// What the drawing tells OnDrawText: an unfocused selection is
+// fcisSelected alone; a focused one adds fcisFocused.
+TEST_F(TreeTest, DrawTextStates) {
+  BuildRights();
+  tree->OnDrawText = TfcTVDrawTextEvent(&ev, &Events::DrawText);
+  TfcTreeNode* n = tree->Items()->Items(2);
+  n->SetText("结账A");
+  n->SetSelected(true);
+  auto* other = new TEdit(form);
+  other->SetParent(form);
+  other->SetBounds(320, 10, 80, 20);
+  Pump();
+  other->SetFocus();
+  Pump();
+  ev.Drawn.clear();
+  tree->Invalidate();
+  Pump();
+  auto stateOf = [&](const String& text) {
+    unsigned s = 0;
+    for (auto& d : ev.Drawn)
+      if (d.first == text) s = d.second;
+    return s;
+  };
+  ASSERT_FALSE(ev.Drawn.empty());
+  EXPECT_EQ(stateOf("结账A"), 1u << fcisSelected);
+  EXPECT_EQ(stateOf("点菜"), 0u);
+  tree->SetFocus();
+  Pump();
+  ev.Drawn.clear();
+  tree->Invalidate();
+  Pump();
+  EXPECT_EQ(stateOf("结账A"), (1u << fcisSelected) | (1u << fcisFocused));
+}
+
+}  // namespace

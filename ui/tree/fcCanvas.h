@@ -1,0 +1,23 @@
+// The drawing surface of the tree view: a control canvas that the tree
+// points at the device context of each paint pass, with the dotted
+// connecting lines and text with an embossed look.
+#pragma once
+
+#include "vcl/Controls.h"
+
+// The DrawText flag bit that asks DrawTextEffect for embossed text.
+constexpr UINT fcDT_EMBOSSED = 0x80000;
+
+class TfcCanvas : public TControlCanvas {
+  QUILLA_CLASS(TfcCanvas, TControlCanvas)
+ public:
+  TfcCanvas() = default;
+};
+
+// Selects the canvas's pen, font and brush into its device context.
+void SelectDrawingObjects(TCanvas* canvas);
+// A dotted line: one pixel every second step from `from` to `to`.
+void DottedLine(TCanvas* canvas, TPoint from, TPoint to);
+// Draws text into R in the canvas's colours; fcDT_EMBOSSED asks for a
+// highlight copy one pixel down and right first.
+void DrawTextEffect(TCanvas* canvas, const String& text, TRect R, TRect& result, UINT format);
