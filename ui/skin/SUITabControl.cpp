@@ -288,6 +288,8 @@ void TsuiTabControlTopPanel::PaintBackground(TCanvas* ACanvas) {
   if (FOwner && FOwner->Parent()) {
     HDC dc = ACanvas->Handle();
     int saved = SaveDC(dc);
+    // Only the strip's own rectangle of the parent's painting is wanted.
+    IntersectClipRect(dc, 0, 0, Width(), Height());
     OffsetViewportOrgEx(dc, -Left(), -Top(), nullptr);
     DrawParentImage(ACanvas, FOwner);
     RestoreDC(dc, saved);
@@ -302,10 +304,15 @@ void TsuiTabControlTopPanel::PaintBackground(TCanvas* ACanvas) {
 void TsuiTabControlTopPanel::Paint() {
   const int W = Width(), H = Height();
   if (W <= 0 || H <= 0) return;
+  // The parent's painting goes into a bitmap of its own: drawing on a
+  // canvas the parent has painted on costs more.
+  TBitmap background;
+  background.SetSize(W, H);
+  PaintBackground(background.Canvas());
   TBitmap image;
   image.SetSize(W, H);
   TCanvas* c = image.Canvas();
-  PaintBackground(c);
+  c->CopyRect(Rect(0, 0, W, H), background.Canvas(), Rect(0, 0, W, H));
   FHoverScrollButton = 0;
   const int count = FTabs->Count();
   FFirstShownTab = std::clamp(FFirstShownTab, 0, std::max(0, count - 1));
@@ -315,7 +322,7 @@ void TsuiTabControlTopPanel::Paint() {
     int last = DrawTabs(c);
     while (last < FTabIndex && FFirstShownTab < count - 1) {
       ++FFirstShownTab;
-      PaintBackground(c);
+      c->CopyRect(Rect(0, 0, W, H), background.Canvas(), Rect(0, 0, W, H));
       last = DrawTabs(c);
     }
     FBringIntoView = false;

@@ -165,4 +165,29 @@ TEST_F(SuiDBCtrlsTest, KeyboardScrollingOfTheMemoMovesItsLinkedBar) {
   EXPECT_EQ(memo->ScrollBars(), ssNone);
 }
 
+TEST_F(SuiDBCtrlsTest, ComboBoxWritesTheChosenItem) {
+  auto* combo = Make<TsuiDBComboBox>(10, 10, 120, 21);
+  auto* other = Make<TEdit>(10, 40, 120, 21);
+  combo->SetUIStyle(DeepBlue);
+  combo->SetStyle(csDropDownList);
+  combo->Items()->SetText("份\n例\n盘");
+  combo->SetDataSource(source);
+  combo->SetDataField("Unit1");
+  PumpVcl();
+  EXPECT_EQ(combo->ItemIndex(), 0);
+  EXPECT_EQ(ColorToRGB(combo->ButtonColor()), RGB(0xE8, 0xE8, 0xE8));
+  EXPECT_EQ(FrameAt(combo, 0, 0), RGB(0, 0, 0)) << "the border in the style's colour";
+  combo->SetFocus();
+  PumpVcl();
+  SimulateKey(VK_DOWN);
+  SimulateKey(VK_DOWN);
+  PumpVcl();
+  EXPECT_EQ(combo->Text(), "盘");
+  SimulateKey(VK_TAB);
+  PumpVcl();
+  EXPECT_TRUE(other->Focused());
+  menu->Post();
+  EXPECT_EQ(Scalar("select Unit1 from Menu where MenuID = '001'").AsString(), "盘");
+}
+
 }  // namespace

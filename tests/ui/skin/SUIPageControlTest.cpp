@@ -309,3 +309,51 @@ TEST_F(SuiPageControlTest, TabsAtTheBottom) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SuiPageControlTest, PageIndexMovesAPage) {
+  auto* pc = MakePages(3);
+  TsuiTabSheet* last = pc->Pages(2);
+  last->SetPageIndex(0);
+  EXPECT_EQ(pc->Pages(0), last);
+  EXPECT_EQ(last->PageIndex(), 0);
+  EXPECT_EQ(pc->Pages(1)->PageIndex(), 1);
+  EXPECT_EQ(pc->TopPanel()->Tabs()->Strings(0), "页2");
+  EXPECT_EQ(pc->ActivePage(), last);
+  for (int bad : {-1, 3}) {
+    last->SetPageIndex(bad);
+    EXPECT_EQ(last->PageIndex(), 0) << bad;
+  }
+  auto* loose = new TsuiTabSheet(form);
+  loose->SetPageIndex(1);
+  EXPECT_EQ(loose->PageIndex(), -1) << "a page outside a page control has no index";
+  loose->SetTabVisible(false);
+  EXPECT_FALSE(loose->TabVisible()) << "it answers the value it keeps";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SuiPageControlTest, StripHeightAndColoursOfEachStyle) {
+  struct Case {
+    TsuiUIStyle style;
+    int stripHeight;
+    TColor body;
+  } cases[] = {
+      {MacOS, 27 + 7, static_cast<TColor>(0xE7E7E7)},   {WinXP, 18 + 1, clWhite},
+      {DeepBlue, 17 + 5, static_cast<TColor>(0xE8E8E8)}, {Protein, 17 + 5, static_cast<TColor>(0xFBFBFB)},
+      {BlueGlass, 17 + 5, static_cast<TColor>(0xE7E7E7)},
+  };
+  auto* pc = MakePages(2);
+  for (const Case& c : cases) {
+    pc->SetUIStyle(c.style);
+    EXPECT_EQ(pc->TopPanel()->Height(), c.stripHeight) << static_cast<int>(c.style);
+    EXPECT_EQ(pc->Color(), c.body) << static_cast<int>(c.style);
+    EXPECT_EQ(pc->ActivePage()->Color(), c.body) << "the pages take the control's colour";
+    EXPECT_EQ(pc->ActivePage()->Top(), c.stripHeight + 3);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "GridTestUtil.h"
+
+QUILLA_IMPLEMENT_CLASS(TTestGridEh)

@@ -1,0 +1,43 @@
+// The shared drawing style of the data grids: how selected cells are
+// coloured, the grids attached to it, and the screen's colour count, kept
+// current through a hidden window that hears system colour changes.
+#pragma once
+
+#include <vector>
+
+#include "vcl/Controls.h"
+
+class TDBGridEhStyle : public TPersistent {
+  QUILLA_CLASS(TDBGridEhStyle, TPersistent)
+ public:
+  TDBGridEhStyle();
+  ~TDBGridEhStyle() override;
+
+  bool LuminateSelection = true;
+  int ScreenColorCount = -1;
+  bool FilterCloseUpApplies = false;
+  bool DrawFocusRect = true;
+
+  void AttachGrid(TObject* Grid);
+  bool HasGrid(TObject* Grid) const;
+  void DetachGrid(TObject* Grid);
+  int GridCount() const { return static_cast<int>(FGrids.size()); }
+  // Told to every attached grid when the style goes (last first).
+  TClosure<void(TObject* Grid)> OnDropStyle;
+
+  // The colour half way to TowardsColor, then lightened towards 225; with
+  // Ungray pushed further away from grey.
+  static TColor BlendLighter(TColor Color, TColor TowardsColor, bool Ungray);
+  virtual void RefreshScreenColors();
+  HWND UtilityWindow() const { return FUtilityWnd; }
+
+ protected:
+  virtual void UtilityWndProc(TMessage& Message);
+
+ private:
+  std::vector<TObject*> FGrids;
+  HWND FUtilityWnd = nullptr;
+};
+
+// The library's default style, created on first use.
+TDBGridEhStyle* DefaultStyle();
