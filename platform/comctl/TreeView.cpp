@@ -37,6 +37,7 @@ struct Item {
   LPARAM param = 0;
   int level = 0;
   int width = -1;  // measured label width, -1 until measured
+  int row = -1;    // index in the rows at their last building
 };
 
 HTREEITEM H(Item* i) { return reinterpret_cast<HTREEITEM>(i); }
@@ -99,6 +100,7 @@ void BuildRows(Tree* t) {
   t->rows.clear();
   Item* i = t->root.first;
   while (i) {
+    i->row = static_cast<int>(t->rows.size());
     t->rows.push_back(i);
     if (i->first && Expanded(i)) {
       i = i->first;
@@ -115,6 +117,8 @@ int RowOf(Tree* t, const Item* item) {
   // Walk up: an item is on a row only if all its ancestors are expanded.
   for (const Item* p = item->parent; p && p != &t->root; p = p->parent)
     if (!Expanded(p)) return -1;
+  if (item->row >= 0 && item->row < static_cast<int>(t->rows.size()) && t->rows[static_cast<size_t>(item->row)] == item)
+    return item->row;
   auto it = std::find(t->rows.begin(), t->rows.end(), item);
   return it == t->rows.end() ? -1 : static_cast<int>(it - t->rows.begin());
 }

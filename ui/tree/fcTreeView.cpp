@@ -538,6 +538,10 @@ void TfcCustomTreeView::ForgetNode(TfcTreeNode* Node) {
   if (FRightClickNode == Node) FRightClickNode = nullptr;
   if (FEditingNode == Node) FEditingNode = nullptr;
   if (FChangeNode == Node) FChangeNode = nullptr;
+  if (F3DNode == Node) {
+    F3DNode = nullptr;
+    F3DPressed = false;
+  }
   if (FHintNode == Node) {
     HideHintWindow();
     FHintNode = nullptr;

@@ -388,6 +388,8 @@ class TfcCustomTreeView : public TWinControl {
   void CMCtl3DChanged(TMessage& Message);
   LRESULT CustomDraw(NMTVCUSTOMDRAW* cd);
   void LeftButtonDown(TMessage& Message);
+  bool OnButtonOf(TfcTreeNode* Node, int X, int Y);
+  void Track3DButton(TMessage& Message);
   void DoMouseDownHandling(TMouseButton Button, TShiftState Shift, int X, int Y);
   void ToggleByMouse(TfcTreeNode* Node);
   void SetStyleBit(DWORD bit, bool on);
@@ -464,6 +466,8 @@ class TfcCustomTreeView : public TWinControl {
   HWND FEditHandle = nullptr;
   WNDPROC FEditOldProc = nullptr;
   UINT FMouseDone = 0;
+  TfcTreeNode* F3DNode = nullptr;  // whose three-dimensional button is held down
+  bool F3DPressed = false;         // and looks pressed (the mouse is over it)
 
   std::unique_ptr<TfcTreeHintWindow> FHintWindow;
   std::unique_ptr<TTimer> FHintTimer;

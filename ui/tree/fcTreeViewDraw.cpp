@@ -179,7 +179,9 @@ void TfcCustomTreeView::DrawButton(TfcTreeNode* Node, const TRect& Slot) {
     FCanvas->Brush()->SetColor(clBtnFace);
     FCanvas->FillRect(b);
     RECT frame{b.left, b.top, b.right + 1, b.bottom + 1};
-    DrawFrameControl(FCanvas->Handle(), &frame, DFC_BUTTON, DFCS_BUTTONPUSH);
+    bool pressed = Node == F3DNode && F3DPressed;
+    DrawFrameControl(FCanvas->Handle(), &frame, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
+    if (pressed) shift = 1;
     if (ColorToRGB(Color()) == RGB(255, 255, 255)) {
       FCanvas->Pen()->SetColor(clBtnFace);
       FCanvas->MoveTo(b.left - 1, b.bottom);

@@ -17,6 +17,11 @@ void TfcCustomTreeView::WndProc(TMessage& Message) {
     TWinControl::WndProc(Message);
     return;
   }
+  if (F3DNode && (Message.Msg == WM_MOUSEMOVE || Message.Msg == WM_LBUTTONUP || Message.Msg == WM_LBUTTONDOWN ||
+                  Message.Msg == WM_LBUTTONDBLCLK || Message.Msg == WM_CANCELMODE || Message.Msg == WM_CAPTURECHANGED)) {
+    Track3DButton(Message);
+    return;
+  }
   switch (Message.Msg) {
     case WM_LBUTTONDOWN:
       LeftButtonDown(Message);
@@ -59,6 +64,15 @@ void TfcCustomTreeView::LeftButtonDown(TMessage& Message) {
   FPressSelected = Selected();
   FPressNode = item ? FTreeNodes->GetNode(item) : nullptr;
   bool onButton = (hit.flags & TVHT_ONITEMBUTTON) != 0;
+  // A three-dimensional button is the tree's own: it looks pressed while the
+  // mouse holds it and acts on a release over it.
+  if (onButton && FPressNode && FOptions.Contains(tvoExpandButtons3D)) {
+    F3DNode = FPressNode;
+    F3DPressed = true;
+    F3DNode->InvalidateNode();
+    SetCapture(FHandle);
+    return;
+  }
   if (!onButton) Invalidate();
   DefaultHandler(Message);
   if (!HandleAllocated()) return;
@@ -73,6 +87,53 @@ void TfcCustomTreeView::LeftButtonDown(TMessage& Message) {
   GetCursorPos(&p);
   ::ScreenToClient(FHandle, &p);
   Perform(WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+}
+
+bool TfcCustomTreeView::OnButtonOf(TfcTreeNode* Node, int X, int Y) {
+  TVHITTESTINFO hit;
+  hit.pt = POINT{X, Y};
+  HTREEITEM item = TreeView_HitTest(FHandle, &hit);
+  return item && item == Node->ItemId() && (hit.flags & TVHT_ONITEMBUTTON);
+}
+
+void TfcCustomTreeView::Track3DButton(TMessage& Message) {
+  TfcTreeNode* node = F3DNode;
+  int x = GET_X_LPARAM(Message.LParam), y = GET_Y_LPARAM(Message.LParam);
+  switch (Message.Msg) {
+    case WM_MOUSEMOVE: {
+      bool over = OnButtonOf(node, x, y);
+      if (over != F3DPressed) {
+        F3DPressed = over;
+        node->InvalidateNode();
+      }
+      break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: break;  // swallowed while the button is held
+    case WM_LBUTTONUP: {
+      bool over = OnButtonOf(node, x, y);
+      F3DNode = nullptr;
+      F3DPressed = false;
+      node->InvalidateNode();
+      if (over) {
+        if (node->Expanded()) {
+          if (FAutoExpand) node->SetSelected(true);
+          node->Collapse(false);
+        } else {
+          node->Expand(false);
+        }
+      }
+      if (GetCapture() == FHandle) ReleaseCapture();
+      TWinControl::WndProc(Message);
+      break;
+    }
+    default:
+      F3DNode = nullptr;
+      F3DPressed = false;
+      node->InvalidateNode();
+      TWinControl::WndProc(Message);
+      break;
+  }
 }
 
 void TfcCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {

@@ -2,6 +2,8 @@
 // stripping, the dotted line, text rotation and colour splitting.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tree/fcCanvas.h"
 #include "tree/fcCommon.h"
 #include "tree/fcText.h"
@@ -112,6 +114,74 @@ TEST(FcCommon, ColoursAndImageListColours) {
   EXPECT_EQ(ImageListColor(clNone), 0xFFFFFFFFu);
   EXPECT_EQ(ImageListColor(clDefault), 0xFF000000u);
   EXPECT_EQ(ImageListColor(clRed), 0x000000FFu);
+}
+
+// The effects of a text, by the colours they leave on a white bitmap.
+TEST(FcText, EffectsByTheirColours) {
+  InitApplication();
+  struct Counter : TObject {
+    bool enabled = true;
+    bool IsEnabled() { return enabled; }
+  } answer;
+  struct Case {
+    const char* what;
+    bool enabled;
+    std::function<void(TfcText&)> set;
+    std::vector<TColor> present;
+    std::vector<TColor> absent;
+  } cases[] = {
+      {"plain", true, [](TfcText&) {}, {clBlack}, {clRed}},
+      // Disabled: the highlight copy down and right, the text in the shadow colour.
+      {"disabled", false, [](TfcText&) {}, {clBtnShadow, clWhite}, {clBlack}},
+      {"shadow", true, [](TfcText& t) {
+         t.Shadow()->SetEnabled(true);
+         t.Shadow()->SetXOffset(3);
+         t.Shadow()->SetYOffset(3);
+         t.Shadow()->SetColor(clRed);
+       }, {clBlack, clRed}, {}},
+      {"outline", true, [](TfcText& t) {
+         t.SetStyle(fclsOutline);
+         t.SetOutlineColor(clRed);
+       }, {clRed, clBlack}, {}},
+      {"raised", true, [](TfcText& t) {
+         t.SetStyle(fclsRaised);
+         t.SetHighlightColor(clRed);
+         t.SetShadeColor(clBlue);
+       }, {clRed, clBlue, clBlack}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TBitmap bmp;
+    bmp.SetWidth(120);
+    bmp.SetHeight(40);
+    bmp.Canvas()->Brush()->SetColor(clWhite);
+    bmp.Canvas()->FillRect(TRect{0, 0, 120, 40});
+    TFont font;
+    font.SetHeight(-20);
+    font.SetColor(clBlack);
+    font.SetStyle(TFontStyles{fsBold});
+    answer.enabled = c.enabled;
+    TfcText text(MakeTextCallbacks(nullptr, nullptr, TfcIsEnabledEvent(&answer, &Counter::IsEnabled)), &font,
+                 bmp.Canvas());
+    c.set(text);
+    text.SetText("MW");
+    text.SetBounds(TRect{5, 5, 115, 38});
+    text.Draw();
+    auto count = [&](TColor colour) {
+      COLORREF want = ColorToRGB(colour);
+      int n = 0;
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 120; ++x) {
+          COLORREF p = ColorToRGB(bmp.Canvas()->Pixels(x, y));
+          int d = std::abs(GetRValue(p) - GetRValue(want)) + std::abs(GetGValue(p) - GetGValue(want)) +
+                  std::abs(GetBValue(p) - GetBValue(want));
+          n += d < 30;
+        }
+      return n;
+    };
+    for (TColor colour : c.present) EXPECT_GT(count(colour), 5) << std::hex << colour;
+    for (TColor colour : c.absent) EXPECT_EQ(count(colour), 0) << std::hex << colour;
+  }
 }
 
 // Dotted lines paint every second pixel, both ends included when even.

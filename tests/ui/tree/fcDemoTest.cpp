@@ -57,14 +57,42 @@ const char* kDemoForm = R"(object DemoForm: TForm
     Indent = 19
     TabOrder = 1
   end
-  object edQuick: TEdit
+  object plQuickInput: TPanel
     Left = 600
     Top = 26
-    Width = 100
-    Height = 20
+    Width = 240
+    Height = 22
+    BevelOuter = bvNone
     TabOrder = 2
+    object lbQuickInput: TLabel
+      Left = 2
+      Top = 4
+      Width = 60
+      Height = 12
+      Caption = '挂单编号：'
+    end
+    object etQuickInput: TEdit
+      Left = 64
+      Top = 0
+      Width = 120
+      Height = 20
+      Color = clYellow
+      Font.Charset = GB2312_CHARSET
+      Font.Height = -12
+      Font.Name = '宋体'
+      Font.Style = [fsBold]
+      TabOrder = 0
+    end
+    object plDoQuickInput: TPanel
+      Left = 188
+      Top = 0
+      Width = 44
+      Height = 20
+      Caption = '确定'
+      TabOrder = 1
+    end
   end
-  object pnMessage: TPanel
+  object lpMsgBar: TPanel
     Left = 600
     Top = 60
     Width = 40
@@ -86,16 +114,12 @@ const char* kDemoForm = R"(object DemoForm: TForm
         Font.Name = '宋体'
         Font.Style = [fsBold]
         Name = 'Panel0'
-        Text = 'F1-外卖 F2-挂单 F3-取单 F4-结账 F7-钱箱 F9-打印 Del-删除'
+        Text = 'F1-快速输入；F2-挂单；F3-增加消费；F6-订单结账；F7-打开钱箱'
         Width = '440'
       end
       item
-        Component = edQuick
-        Font.Charset = GB2312_CHARSET
-        Font.Height = -12
-        Font.Name = '宋体'
+        Component = plQuickInput
         Name = 'Panel1'
-        Text = '速查码:'
         Width = '250'
       end
       item
@@ -108,13 +132,38 @@ const char* kDemoForm = R"(object DemoForm: TForm
         Width = '200'
       end
       item
-        Component = pnMessage
+        Component = lpMsgBar
         Name = 'Panel3'
         Width = '50'
       end>
   end
 end
 )";
+
+// Two small pictures: a person for the groups, a folder for the rights.
+TCustomImageList* MakeImages(TComponent* owner) {
+  auto* list = new TCustomImageList(owner, 16, 16);
+  for (int kind = 0; kind < 2; ++kind) {
+    TBitmap bmp;
+    bmp.SetWidth(16);
+    bmp.SetHeight(16);
+    TCanvas* c = bmp.Canvas();
+    c->Brush()->SetColor(clFuchsia);
+    c->FillRect(TRect{0, 0, 16, 16});
+    c->Pen()->SetColor(clBlack);
+    if (kind == 0) {
+      c->Brush()->SetColor(static_cast<TColor>(RGB(60, 110, 200)));
+      c->Ellipse(5, 1, 11, 7);
+      c->RoundRect(2, 8, 14, 16, 4, 4);
+    } else {
+      c->Brush()->SetColor(static_cast<TColor>(RGB(240, 200, 80)));
+      c->Rectangle(1, 3, 7, 6);
+      c->Rectangle(1, 5, 15, 14);
+    }
+    list->AddMasked(&bmp, clFuchsia);
+  }
+  return list;
+}
 
 struct Silver : TObject {
   void DrawText(TfcCustomTreeView* Tree, TfcTreeNode*, TRect R, TfcItemStates State, bool& Default) {
@@ -138,6 +187,8 @@ TEST(TreeDemo, MainAndRightsWindowPng) {
   Silver silver;
   groups->OnDrawText = TfcTVDrawTextEvent(&silver, &Silver::DrawText);
   rights->OnDrawText = TfcTVDrawTextEvent(&silver, &Silver::DrawText);
+  TCustomImageList* images = MakeImages(form);
+  groups->SetImages(images);
   form->Show();
 
   TfcTreeNodes* g = groups->Items();
@@ -149,6 +200,8 @@ TEST(TreeDemo, MainAndRightsWindowPng) {
     n->SetCheckboxType(2);
     n->SetChecked(false);
     n->SetDataString(name);
+    n->SetImageIndex(0);
+    n->SetSelectedIndex(0);
     if (!first) first = n;
   }
   g->EndUpdate();
@@ -186,7 +239,7 @@ TEST(TreeDemo, MainAndRightsWindowPng) {
   Pump();
   EXPECT_EQ(r->Count(), 15);
   EXPECT_TRUE(g->Items(2)->Checked());
-  EXPECT_EQ(bar->Panels()->GetItem(1)->Component(), form->FindComponent("edQuick"));
+  EXPECT_EQ(bar->Panels()->GetItem(1)->Component(), form->FindComponent("plQuickInput"));
 
   String path = String(QUILLA_TEST_TMP) + "/tree_demo.png";
   ASSERT_TRUE(SaveWindowPng(form->Handle(), path));

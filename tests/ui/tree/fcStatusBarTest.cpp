@@ -10,6 +10,8 @@
 #include "classes/Streaming.h"
 #include "tree/fcStatusBar.h"
 #include "comctl/StatusBarApi.h"
+#include "comctl/StdCtrlsApi.h"
+#include "vcl/ComCtrlsRich.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
@@ -188,7 +190,7 @@ TEST_F(StatusBarTest, HostedControlKeepsItsPlaceOnResize) {
     RECT r = PartRect(1);
     InflateRect(&r, -1, -1);
     // After the caption, two pixels apart, less the margin, to the end.
-    EXPECT_GT(edit->Left(), r.left + 10);
+    EXPECT_EQ(edit->Left(), quick->TextOptions()->TextRect().right + 2 + 1);
     EXPECT_EQ(edit->Left() + edit->Width(), r.right - 1);
     EXPECT_EQ(edit->Top(), r.top + 1);
     EXPECT_EQ(edit->Height(), r.bottom - r.top - 2);
@@ -249,6 +251,50 @@ TEST_F(StatusBarTest, CapsLockPanel) {
   Pump();
   EXPECT_FALSE(GetKeyState(VK_CAPITAL) & 1);
   EXPECT_EQ(count(true), 0);
+}
+
+struct Shown : TObject {
+  String Last;
+  void DrawText(TfcStatusPanel*, String& Text, bool&) { Last = Text; }
+};
+
+// The caret panel follows a rich-text editor; the date panel shows today.
+TEST_F(StatusBarTest, CaretAndDatePanels) {
+  AddPanels({"150", "120", "100"});
+  auto* rich = new TRichEdit(form);
+  rich->SetParent(form);
+  rich->SetBounds(10, 10, 300, 120);
+  rich->Lines()->Add("ab");
+  rich->Lines()->Add("cd");
+  rich->Lines()->Add("efghij");
+  Shown shown;
+  TfcStatusPanel* caret = bar->Panels()->Items(0);
+  caret->OnDrawText = TfcDrawTextEvent(&shown, &Shown::DrawText);
+  caret->SetComponent(rich);
+  EXPECT_EQ(caret->Style(), psRichEditStatus);
+  TfcStatusPanel* date = bar->Panels()->Items(1);
+  date->SetStyle(psDate);
+  Pump();
+  // The third line, after four characters.
+  rich->SetSelStart(static_cast<int>(SendMessage(rich->Handle(), EM_LINEINDEX, 2, 0)) + 4);
+  DWORD start = GetTickCount();
+  while (GetTickCount() - start < 400 && shown.Last != "Ln: 3, Col: 5") {
+    Pump();
+    Sleep(10);
+  }
+  EXPECT_EQ(shown.Last, "Ln: 3, Col: 5");
+  EXPECT_EQ(date->Text(), FormatDateTime(FormatSettings.ShortDateFormat, Now()));
+}
+
+// The size grip shows only on a form that can be sized.
+TEST_F(StatusBarTest, SizeGripOnlyOnASizeableForm) {
+  EXPECT_TRUE(bar->SizeGrip());
+  EXPECT_TRUE(GetWindowLong(bar->Handle(), GWL_STYLE) & SBARS_SIZEGRIP);
+  form->SetBorderStyle(bsDialog);
+  bar->SetSizeGrip(true);
+  Pump();
+  EXPECT_FALSE(bar->SizeGrip());
+  EXPECT_FALSE(GetWindowLong(bar->Handle(), GWL_STYLE) & SBARS_SIZEGRIP);
 }
 
 TEST_F(StatusBarTest, ReadFromAFormFile) {

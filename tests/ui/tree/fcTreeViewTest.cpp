@@ -326,6 +326,129 @@ TEST_F(TreeTest, ChangeDelayFiresOnceForTheLastNode) {
   EXPECT_EQ(ev.Log, std::vector<String>{"change c"});
 }
 
+// A three-dimensional expand button acts on a release over it only.
+TEST_F(TreeTest, ThreeDimensionalButtonActsOnRelease) {
+  tree->SetOptions(tree->Options() + TfcTreeViewOptions{tvoExpandButtons3D});
+  TfcTreeNode* a = tree->Items()->Add(nullptr, "a");
+  tree->Items()->AddChild(a, "a1");
+  tree->Items()->Add(nullptr, "b");
+  Pump();
+  TRect r = a->DisplayRect(true);
+  POINT button{r.left - 16 - 19 + 7, (r.top + r.bottom) / 2};
+  ClientToScreen(tree->Handle(), &button);
+  SimulateMouseDown(button.x, button.y);
+  Pump();
+  EXPECT_FALSE(a->Expanded());
+  SimulateMouseMove(button.x + 150, button.y + 60);
+  SimulateMouseUp(button.x + 150, button.y + 60);
+  Pump();
+  EXPECT_FALSE(a->Expanded());
+  Click(button);
+  EXPECT_TRUE(a->Expanded());
+  SimulateMouseMove(button.x + 150, button.y + 60);
+  Pump();
+  Click(button);
+  EXPECT_FALSE(a->Expanded());
+}
+
+TEST_F(TreeTest, SortingAndMoving) {
+  tree->OnChange = TfcTVChangedEvent(&ev, &Events::Change);
+  TfcTreeNodes* items = tree->Items();
+  TfcTreeNode* c = items->Add(nullptr, "c");
+  TfcTreeNode* a = items->Add(nullptr, "a");
+  TfcTreeNode* b = items->Add(nullptr, "b");
+  items->AddChild(b, "z");
+  items->AddChild(b, "y");
+  auto order = [&] {
+    String r;
+    for (int i = 0; i < items->Count(); ++i) r += items->Items(i)->Text();
+    return r;
+  };
+  tree->SetSortType(fcstData);  // no OnCompare: nothing moves
+  EXPECT_EQ(order(), "cabzy");
+  tree->SetSortType(fcstText);  // every level by text
+  EXPECT_EQ(order(), "abyzc");
+  a->SetText("d");  // a changed text takes its place again
+  EXPECT_EQ(order(), "byzcd");
+  tree->SetSortType(fcstNone);
+  b->SetSelected(true);
+  ev.Log.clear();
+  b->MoveTo(b->GetFirstChild(), fcnaAddChild);  // into its own branch: nothing
+  EXPECT_EQ(order(), "byzcd");
+  b->MoveTo(a, fcnaInsertAfter);
+  EXPECT_EQ(order(), "cdbyz");
+  EXPECT_TRUE(b->Selected());
+  EXPECT_TRUE(ev.Log.empty());
+  c->MoveTo(b, fcnaAddChildFirst);
+  EXPECT_EQ(order(), "dbcyz");
+  EXPECT_EQ(c->Parent(), b);
+  a->MoveTo(c, fcnaInsert);
+  EXPECT_EQ(order(), "bdcyz");
+}
+
+// A text wider than the tree shows in a hint window while the mouse is on
+// it; a text that fits shows none; leaving the tree takes the hint away.
+TEST_F(TreeTest, HintForALongText) {
+  TfcTreeNode* longNode = tree->Items()->Add(nullptr, String("前台营业权限") + String(40, 'x'));
+  TfcTreeNode* shortNode = tree->Items()->Add(nullptr, "短");
+  Pump();
+  auto hint = [] {
+    TfcTreeHintWindow* found = nullptr;
+    EnumWindows(
+        [](HWND h, LPARAM p) -> BOOL {
+          if (auto* w = dynamic_cast<TfcTreeHintWindow*>(FindControl(h)); w && IsWindowVisible(h))
+            *reinterpret_cast<TfcTreeHintWindow**>(p) = w;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+  };
+  POINT p = LabelPoint(longNode);
+  SimulateMouseMove(p.x, p.y);
+  Pump();
+  TfcTreeHintWindow* h = hint();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->Caption(), longNode->Text());
+  p = LabelPoint(shortNode);
+  SimulateMouseMove(p.x, p.y);
+  Pump();
+  EXPECT_EQ(hint(), nullptr);
+  p = LabelPoint(longNode);
+  SimulateMouseMove(p.x, p.y);
+  Pump();
+  EXPECT_NE(hint(), nullptr);
+  SimulateMouseMove(5, 5);
+  DWORD start = GetTickCount();
+  while (GetTickCount() - start < 600 && hint()) {
+    Pump();
+    Sleep(10);
+  }
+  EXPECT_EQ(hint(), nullptr);
+}
+
+// An address node is drawn blue and underlined.
+TEST_F(TreeTest, AddressNodesAreBlue) {
+  tree->SetOptions(tree->Options() + TfcTreeViewOptions{tvoAutoURL});
+  TfcTreeNode* url = tree->Items()->Add(nullptr, "主页");
+  url->SetDataString("http://example.invalid/");
+  TfcTreeNode* plain = tree->Items()->Add(nullptr, "普通");
+  Pump();
+  auto blue = [&](TfcTreeNode* n) {
+    TRect r = n->DisplayRect(true);
+    HDC dc = GetDC(tree->Handle());
+    int count = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        COLORREF c = GetPixel(dc, x, y);
+        count += GetBValue(c) > 180 && GetRValue(c) < 90 && GetGValue(c) < 90;
+      }
+    ReleaseDC(tree->Handle(), dc);
+    return count;
+  };
+  EXPECT_GT(blue(url), 10);
+  EXPECT_EQ(blue(plain), 0);
+}
+
 // A form stores the nodes in the stream of "Data"; they come back whole.
 TEST_F(TreeTest, NodesRoundTripThroughAFormFile) {
   BuildRights();
