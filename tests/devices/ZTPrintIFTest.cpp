@@ -287,34 +287,15 @@ TEST(ZTPrintIF, RefusedConnectionFailsAtOnce) {
 }
 
 TEST(ZTPrintIF, PrinterThatAcceptsNothingFailsWithinTheTimeLimit) {
-  // A listener whose queue is full: further connection attempts are left
-  // unanswered, as with a printer that is switched off behind a switch.
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::listen(fd, 0);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  std::vector<int> fillers;
-  for (int i = 0; i < 4; ++i) {
-    int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    fillers.push_back(c);
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-
+  SilentPrinterListener silent;
   auto dir = devtest::FreshFolder("silent");
-  PrinterLib p(dir, "[Ports]\nTCP=tcp:127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "\n");
+  PrinterLib p(dir, "[Ports]\nTCP=tcp:127.0.0.1:" + std::to_string(silent.Port()) + "\n");
   auto start = std::chrono::steady_clock::now();
   int opened = p.Open(Record("TCP"));
   auto took = std::chrono::steady_clock::now() - start;
   if (opened) p.Close();
   EXPECT_EQ(opened, 0);
   EXPECT_LT(took, std::chrono::milliseconds(4000));
-  for (int c : fillers) ::close(c);
-  ::close(fd);
 }
 
 }  // namespace

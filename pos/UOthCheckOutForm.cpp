@@ -1,0 +1,407 @@
+#include "UOthCheckOutForm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "UDinDB.h"
+#include "UPublicFunc.h"
+#include "UUnionCheckoutForm.h"
+#include "ZTPrinterIF.h"
+#include "rtl/SysUtils.h"
+#include "win/WinUser.h"
+
+QUILLA_PUBLISHED(TOthCheckOutForm,
+  Field("Label1", &Self::Label1),
+  Field("Label2", &Self::Label2),
+  Field("Label3", &Self::Label3),
+  Field("Label4", &Self::Label4),
+  Field("Label5", &Self::Label5),
+  Field("Label6", &Self::Label6),
+  Field("Label7", &Self::Label7),
+  Field("lbOrderID", &Self::lbOrderID),
+  Field("lbSumARTotal", &Self::lbSumARTotal),
+  Field("lbAR", &Self::lbAR),
+  Field("lbDiscountPaidUpM", &Self::lbDiscountPaidUpM),
+  Field("lbOldChange", &Self::lbOldChange),
+  Field("lbOrderMeno", &Self::lbOrderMeno),
+  Field("etCusPayment", &Self::etCusPayment),
+  Field("etMemoInfo", &Self::etMemoInfo),
+  Field("cbPrintOrder", &Self::cbPrintOrder),
+  Field("cbMakeInvoice", &Self::cbMakeInvoice),
+  Field("cbGZ", &Self::cbGZ),
+  Field("cbMF", &Self::cbMF),
+  Field("cbTD", &Self::cbTD),
+  Field("btOK", &Self::btOK),
+  Field("btClose", &Self::btClose),
+  Field("btUnionCheckout", &Self::btUnionCheckout),
+  Field("atUnionCheckout", &Self::atUnionCheckout),
+  Field("atrDiscount", &Self::atrDiscount),
+  Field("atCheckOutModeCtr", &Self::atCheckOutModeCtr),
+  Field("atCheckPreferential", &Self::atCheckPreferential),
+  Method("FormShow", &Self::FormShow),
+  Method("etCusPaymentChange", &Self::etCusPaymentChange),
+  Method("cbPrintOrderClick", &Self::cbPrintOrderClick),
+  Method("cbMakeInvoiceClick", &Self::cbMakeInvoiceClick),
+  Method("cbGZClick", &Self::cbGZClick),
+  Method("cbMFClick", &Self::cbMFClick),
+  Method("cbTDClick", &Self::cbTDClick),
+  Method("atOKExecute", &Self::atOKExecute),
+  Method("atUnionCheckoutExecute", &Self::atUnionCheckoutExecute))
+
+namespace {
+
+const char* const kConfirm = "确定结账吗？";
+const char* const kUnderpaid = "实际支付金额小于应收金额，不能结账！";
+const char* const kPrinting = "结账成功，准备打印账单！";
+const char* const kDone = "结账成功！";
+const char* const kRetry = "小票打印机没连接好，\r\n或者没有打印纸!\r\n准备好了按[是]再次打印,否则不打印。";
+const char* const kNotPrinted = "订单已经结账，账单没有打印！";
+
+String Money(const Currency& v) { return FormatCurr("0.00", v); }
+
+bool Ask(const char* text) { return Application->MessageBox(text, "提示", MB_YESNO | MB_ICONQUESTION) == IDYES; }
+void Tell(const char* text) { Application->MessageBox(text, "提示", MB_OK | MB_ICONINFORMATION); }
+void Warn(const char* text) { Application->MessageBox(text, "警告", MB_OK | MB_ICONWARNING); }
+
+// Points for an amount: one per PaySumCoef whole yuan of its whole part; a
+// coefficient below 1 earns none.
+int PointsFor(const Currency& PaidUpM, int PaySumCoef) {
+  return PaySumCoef >= 1 ? static_cast<int>(PaidUpM.Trunc() / PaySumCoef) : 0;
+}
+
+// Marks a step that runs message boxes and modal windows as running, so
+// that a key repeated meanwhile does not start it again.
+class TBusy {
+ public:
+  explicit TBusy(bool& Flag) : FFlag(Flag) { FFlag = true; }
+  ~TBusy() { FFlag = false; }
+  TBusy(const TBusy&) = delete;
+  TBusy& operator=(const TBusy&) = delete;
+
+ private:
+  bool& FFlag;
+};
+
+}  // namespace
+
+bool PaymentAmount(TsuiNumberEdit* Edit, Currency& Amount) {
+  const double v = Trim(Edit->Text()).empty() ? 0.0 : Edit->Value();
+  if (std::isnan(v)) {
+    Amount = Currency();
+    return false;
+  }
+  // An amount of more than 14 digits is held at that, so that sums and the
+  // change shown while typing never overflow.
+  constexpr double kHeld = 1e14;
+  Amount = Currency(std::clamp(v, -kHeld, kHeld));
+  return Amount >= Currency() && Amount <= MaxPaymentAmount;
+}
+
+// ---------------------------------------------------------------------------
+// Showing and the amount due.
+
+void TOthCheckOutForm::FormShow(TObject* Sender) {
+  TDLLBaseForm::FormShow(Sender);
+  if (!FIsMemberOrder) {
+    FMemberCode = WalkInMemberCode;
+    FMemberName = WalkInMemberName;
+  }
+  lbOrderID->SetCaption(FCheckOrderID);
+  LoadOrder();
+  if (FNoOnAccount) cbGZ->SetEnabled(false);
+  DinDB->asSysConfigure->Close();
+  DinDB->asSysConfigure->Open();
+  FocusPayment();
+}
+
+void TOthCheckOutForm::LoadOrder() {
+  DinDB->SumOrder(FCheckTableName, FCheckOrderID, FSumOrder);
+  lbSumARTotal->SetCaption(Money(FSumOrder.SumTotal));
+  lbAR->SetCaption(Money(FSumOrder.SumTotal));
+  CalcPaidUpM();
+  DinDB->OpenTableOrderLines(FCheckTableName, FCheckOrderID);
+}
+
+void TOthCheckOutForm::FocusPayment() {
+  SetActiveControl(etCusPayment);
+  if (etCusPayment->CanFocus()) etCusPayment->SetFocus();
+  etCusPayment->SelectAll();
+}
+
+void TOthCheckOutForm::CalcPaidUpM() {
+  const TSysConfigure_CY& config = DinDB->SysConfigure;
+  TOrderCheckOutXHV& c = FCheckOut;
+  c = TOrderCheckOutXHV();
+  c.TableName6 = FCheckTableName;
+  c.OrderID = FCheckOrderID;
+  c.OrderState = OrderStatePaid;
+  c.SumTotal = FSumOrder.SumTotal;
+  c.AR = FSumOrder.SumTotal;
+  c.COEMPID = FUIf.EMPID;
+  c.COEMPName = FUIf.EMPName;
+  c.IsMemberOrder = FIsMemberOrder;
+  c.MemberDiscount = FMemberDiscount;
+  c.MemberCode = FMemberCode;
+  c.MemberName = FMemberName;
+  c.CustomTel = FCustomTel;
+  c.CustomMob = FCustomMob;
+  c.IsDiscount = false;
+  c.Discount = 1;
+  c.IsPreferential = false;
+  c.IsUnionCheckout = false;
+  c.PrintOrder = cbPrintOrder->Checked();
+  c.MakeInvoice = false;
+  c.AppendCheckout = false;
+  c.StartupDiscount = false;
+  c.AllDiscount = 1;
+
+  Currency due = FSumOrder.SumTotal;
+  if (config.StartupDiscount) {
+    due = due * config.Discount;
+    c.AllDiscount = config.Discount;
+  }
+  if (FIsMemberOrder) due = due * FMemberDiscount;
+  due -= c.TotalPreferential;
+  if (config.AutodRound) {
+    c.PaidUpM = Currency(static_cast<long long>(RoundHalfUp(due.ToDouble())));
+  } else if (config.AutoTruncInt) {
+    c.PaidUpM = Currency(static_cast<long long>(due.Trunc()));
+  } else {
+    c.PaidUpM = due;
+  }
+  lbDiscountPaidUpM->SetCaption(Money(c.PaidUpM));
+
+  if (FIsUnionCheckout) {
+    // What was tendered is the sum of the parts; the change is the split's.
+    const Currency paid = FUnion.CashIncome + FUnion.TokenIncome + FUnion.CreditCardIncome + FUnion.MemberCardInCome;
+    etCusPayment->SetValue(paid.ToDouble());
+    PaymentAmount(etCusPayment, c.CusPayment);
+    c.IsUnionCheckout = true;
+    c.CashIncome = FUnion.CashIncome;
+    c.TokenIncome = FUnion.TokenIncome;
+    c.CreditCardIncome = FUnion.CreditCardIncome;
+    c.CreditCardID = FUnion.CreditCardID;
+    c.MemberCardInCome = FUnion.MemberCardInCome;
+    c.OddChange = FUnion.OddChange;
+    lbOldChange->SetCaption(Money(c.OddChange));
+  } else {
+    etCusPayment->SetValue(c.PaidUpM.ToDouble());
+    PaymentAmount(etCusPayment, c.CusPayment);
+    c.OddChange = c.CusPayment - c.PaidUpM;
+    lbOldChange->SetCaption(Money(c.OddChange));
+  }
+  c.PrintOrder = cbPrintOrder->Checked();
+  c.MakeInvoice = cbMakeInvoice->Checked();
+}
+
+void TOthCheckOutForm::etCusPaymentChange(TObject*) {
+  if (FIsUnionCheckout || etCusPayment->Text().empty()) return;
+  PaymentAmount(etCusPayment, FCheckOut.CusPayment);
+  FCheckOut.OddChange = FCheckOut.CusPayment - FCheckOut.PaidUpM;
+  lbOldChange->SetCaption(Money(FCheckOut.OddChange));
+}
+
+void TOthCheckOutForm::cbPrintOrderClick(TObject*) { FCheckOut.PrintOrder = cbPrintOrder->Checked(); }
+
+void TOthCheckOutForm::cbMakeInvoiceClick(TObject*) { FCheckOut.MakeInvoice = cbMakeInvoice->Checked(); }
+
+// ---------------------------------------------------------------------------
+// On account, free, return.
+
+void TOthCheckOutForm::cbGZClick(TObject*) { OptionClick(cbGZ, OrderStateOnAccount); }
+void TOthCheckOutForm::cbMFClick(TObject*) { OptionClick(cbMF, OrderStateFree); }
+void TOthCheckOutForm::cbTDClick(TObject*) { OptionClick(cbTD, OrderStateReturned); }
+
+TsuiCheckBox* TOthCheckOutForm::CheckedOption() const {
+  for (TsuiCheckBox* box : {cbGZ, cbMF, cbTD})
+    if (box->Checked()) return box;
+  return nullptr;
+}
+
+void TOthCheckOutForm::OptionClick(TsuiCheckBox* Box, const String& State) {
+  if (FSettled) return;
+  if (Box->Checked()) {
+    for (TsuiCheckBox* other : {cbGZ, cbMF, cbTD})
+      if (other != Box) other->SetEnabled(false);
+    etCusPayment->SetValue(0);
+    etCusPayment->SetEnabled(false);
+    lbDiscountPaidUpM->SetCaption("0.00");
+    lbOldChange->SetCaption("0.00");
+    FCheckOut.CusPayment = Currency();
+    FCheckOut.OddChange = Currency();
+    FCheckOut.OrderState = State;
+    atUnionCheckout->SetEnabled(false);
+  } else {
+    for (TsuiCheckBox* other : {cbGZ, cbMF, cbTD})
+      if (other != Box) other->SetEnabled(other != cbGZ || !FNoOnAccount);
+    etCusPayment->SetEnabled(true);
+    atUnionCheckout->SetEnabled(true);
+    LoadOrder();
+    FocusPayment();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Settling.
+
+bool TOthCheckOutForm::Settle() {
+  if (FSettled) return true;
+  TADOConnection* connection = DinDB->ADOMainC;
+  connection->BeginTrans();
+  bool written = false;
+  try {
+    written = DinDB->WriteCheckout(FCheckOut);
+    if (written)
+      connection->CommitTrans();
+    else
+      connection->RollbackTrans();
+  } catch (...) {
+    // Nothing of the checkout stays: the head is read back as stored, so a
+    // second OK writes it once.
+    if (connection->InTransaction()) connection->RollbackTrans();
+    TADOQuery* head = DinDB->asOthOrderInfo;
+    if (head->State() == dsEdit || head->State() == dsInsert) head->Cancel();
+    DinDB->OpenOrderInfo(FCheckTableName, FCheckOrderID);
+    throw;
+  }
+  if (!written) return false;
+  FSettled = true;
+  // The stored order no longer changes from this dialog.
+  for (TsuiCheckBox* box : {cbGZ, cbMF, cbTD}) box->SetEnabled(false);
+  etCusPayment->SetEnabled(false);
+  atUnionCheckout->SetEnabled(false);
+  return true;
+}
+
+void TOthCheckOutForm::Finish() {
+  // The order is stored as settled: the dialog ends with OK even when the
+  // printing fails with an error, so that the opener never takes it for open.
+  try {
+    if (cbPrintOrder->Checked()) {
+      Tell(kPrinting);
+      PrintBill();
+    } else {
+      Tell(kDone);
+    }
+  } catch (...) {
+    SetModalResult(mrOk);
+    throw;
+  }
+  SetModalResult(mrOk);
+}
+
+void TOthCheckOutForm::atOKExecute(TObject*) {
+  if (FBusy || ModalResult() == mrOk) return;
+  TBusy busy(FBusy);
+
+  if (!FSettled && !FIsUnionCheckout && CheckedOption() == nullptr) {
+    // A single payment: what the edit shows is what is tendered.
+    const bool valid = PaymentAmount(etCusPayment, FCheckOut.CusPayment);
+    FCheckOut.OddChange = FCheckOut.CusPayment - FCheckOut.PaidUpM;
+    lbOldChange->SetCaption(Money(FCheckOut.OddChange));
+    if (!valid) {
+      Warn(BadAmountText);
+      FocusPayment();
+      return;
+    }
+    if (FCheckOut.CusPayment < FCheckOut.PaidUpM) {
+      Warn(kUnderpaid);
+      FocusPayment();
+      return;
+    }
+  }
+  if (!Ask(kConfirm)) return;
+  if (!Settle()) return;
+  Finish();
+}
+
+void TOthCheckOutForm::atUnionCheckoutExecute(TObject*) {
+  if (FBusy || FSettled || CheckedOption() != nullptr) return;
+  TBusy busy(FBusy);
+
+  std::unique_ptr<TUnionCheckoutForm> split(new TUnionCheckoutForm(this));
+  split->SetUIf(FUIf);
+  split->SetParentHandle(Handle());
+  split->lbPaidUpM->SetCaption(lbDiscountPaidUpM->Caption());
+  split->lbPaidUpMbalance->SetCaption(lbDiscountPaidUpM->Caption());
+  split->SetUnionDue(FCheckOut.PaidUpM);
+  split->lbOrderMeno->SetCaption(lbOrderMeno->Caption());
+  split->etMemoInfo->SetText(etMemoInfo->Text());
+  if (split->ShowModal() != mrOk) return;
+  FIsUnionCheckout = true;
+  FUnion = split->UnionInfo();
+  split.reset();
+  CalcPaidUpM();
+  // A split that was not stored leaves the dialog as a single payment.
+  auto backToSingle = [this] {
+    FIsUnionCheckout = false;
+    FUnion = TUnionCheckOutInfo();
+    CalcPaidUpM();
+  };
+  bool settled = false;
+  try {
+    settled = Settle();
+  } catch (...) {
+    backToSingle();
+    throw;
+  }
+  if (!settled) {
+    backToSingle();
+    return;
+  }
+  Finish();
+}
+
+// ---------------------------------------------------------------------------
+// The receipt.
+
+void TOthCheckOutForm::PrintBill() {
+  while (!PrintOnce()) {
+    if (!Ask(kRetry)) {
+      Tell(kNotPrinted);
+      return;
+    }
+  }
+}
+
+bool TOthCheckOutForm::PrintOnce() {
+  const TSysConfigure_CY& config = DinDB->SysConfigure;
+  TZTPrinterIF printer(nullptr);
+  printer.OrderID = FCheckOrderID;
+  printer.CashierID = FUIf.EMPID;
+  printer.ReceivableText = lbAR->Caption();
+  printer.DueText = lbDiscountPaidUpM->Caption();
+  // The amount tendered as the edit holds it, formatted as money even when
+  // the edit still shows the digits as typed.
+  printer.TenderedText = Money(FCheckOut.CusPayment);
+  printer.ChangeText = lbOldChange->Caption();
+  printer.AllowanceText =
+      Money(StrToCurrDef(lbAR->Caption(), Currency()) - StrToCurrDef(lbDiscountPaidUpM->Caption(), Currency()));
+  printer.MemberCode = FMemberCode;
+  printer.MemberName = FMemberName;
+  printer.MemberLevel = FMemberLevelName;
+  // The receipt names the points that were booked: a member order settled
+  // as paid while paid member orders earn points.
+  const bool booked = FIsMemberOrder && config.MemberPaySum && FCheckOut.OrderState == OrderStatePaid;
+  const int earned = booked ? PointsFor(FCheckOut.PaidUpM, config.PaySumCoef) : 0;
+  printer.PointsEarned = earned;
+  printer.PointsTotal = FIsMemberOrder ? earned + FMemberPoints : 0;
+  printer.Lines = FLinesDataSet ? FLinesDataSet : DinDB->asOthOrderListFind;
+  printer.SetConfig(config);
+  if (FPrintMode != 1) return printer.PrintReceipt();
+
+  if (FIsMemberOrder) {
+    if (DinDB->FindMembers(FMemberCode)) {
+      printer.PointsTotal = DinDB->asMemberInfo->FieldByName("CurPaySum")->AsInteger();
+    } else {
+      printer.PointsEarned = 0;
+      printer.PointsTotal = 0;
+    }
+  }
+  TADOQuery* head = DinDB->asOthOrderInfo;
+  auto text = [head](const char* name) { return head->Active() ? head->FieldByName(name)->AsString() : String(); };
+  return printer.PrintDeliveryReceipt("客户信息:" + text("CustomInfo"), "联系方式:" + text("CustomMob"),
+                                      "送餐人:" + text("EMPName") + " " + "送餐时间:" + text("ArriveTime"),
+                                      "送餐地址:" + text("MemoInfo"));
+}

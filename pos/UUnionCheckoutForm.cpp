@@ -1,0 +1,155 @@
+#include "UUnionCheckoutForm.h"
+
+#include "UOthCheckOutForm.h"
+#include "rtl/SysUtils.h"
+#include "win/WinUser.h"
+
+QUILLA_PUBLISHED(TUnionCheckoutForm,
+  Field("Label1", &Self::Label1),
+  Field("Label2", &Self::Label2),
+  Field("Label3", &Self::Label3),
+  Field("Label4", &Self::Label4),
+  Field("Label5", &Self::Label5),
+  Field("Label6", &Self::Label6),
+  Field("Label7", &Self::Label7),
+  Field("lbPaidUpM", &Self::lbPaidUpM),
+  Field("lbPaidUpMbalance", &Self::lbPaidUpMbalance),
+  Field("lbOldChange", &Self::lbOldChange),
+  Field("lbOrderMeno", &Self::lbOrderMeno),
+  Field("cbCashIncome", &Self::cbCashIncome),
+  Field("cbTokenIncome", &Self::cbTokenIncome),
+  Field("cbCreditCardIncome", &Self::cbCreditCardIncome),
+  Field("etCashIncome", &Self::etCashIncome),
+  Field("etTokenIncome", &Self::etTokenIncome),
+  Field("etCreditCardIncome", &Self::etCreditCardIncome),
+  Field("etCardID", &Self::etCardID),
+  Field("etMemoInfo", &Self::etMemoInfo),
+  Field("atExitCac", &Self::atExitCac),
+  Method("FormShow", &Self::FormShow),
+  Method("cbCashIncomeClick", &Self::cbCashIncomeClick),
+  Method("cbTokenIncomeClick", &Self::cbTokenIncomeClick),
+  Method("cbCreditCardIncomeClick", &Self::cbCreditCardIncomeClick),
+  Method("etIncomeChange", &Self::etIncomeChange),
+  Method("etIncomeKeyDown", &Self::etIncomeKeyDown),
+  Method("etCashIncomeExit", &Self::etCashIncomeExit),
+  Method("etCreditCardIncomeExit", &Self::etCreditCardIncomeExit),
+  Method("etCardIDChange", &Self::etCardIDChange),
+  Method("atExitCacExecute", &Self::atExitCacExecute),
+  Method("atOKExecute", &Self::atOKExecute))
+
+namespace {
+
+String Money(const Currency& v) { return FormatCurr("0.00", v); }
+
+void Warn(const char* text) { Application->MessageBox(text, "警告", MB_OK | MB_ICONWARNING); }
+
+void FocusAndSelect(TCustomEdit* Edit) {
+  if (Edit->CanFocus()) Edit->SetFocus();
+  Edit->SelectAll();
+}
+
+}  // namespace
+
+void TUnionCheckoutForm::FormShow(TObject* Sender) {
+  TDBEditBaseForm::FormShow(Sender);
+  FUnionInfo.MemberCardInCome = Currency();
+}
+
+// ---------------------------------------------------------------------------
+// The means of payment.
+
+void TUnionCheckoutForm::AmountBoxClick(TsuiCheckBox* Box, TsuiNumberEdit* Edit) {
+  if (Box->Checked()) {
+    Edit->SetEnabled(true);
+    Edit->SetValue(0);
+    FocusAndSelect(Edit);
+  } else {
+    Edit->SetValue(0);
+    Edit->SetEnabled(false);
+  }
+}
+
+void TUnionCheckoutForm::cbCashIncomeClick(TObject*) { AmountBoxClick(cbCashIncome, etCashIncome); }
+
+void TUnionCheckoutForm::cbTokenIncomeClick(TObject*) { AmountBoxClick(cbTokenIncome, etTokenIncome); }
+
+void TUnionCheckoutForm::cbCreditCardIncomeClick(TObject*) {
+  if (cbCreditCardIncome->Checked()) {
+    etCreditCardIncome->SetValue(0);
+    etCreditCardIncome->SetEnabled(true);
+    etCardID->SetEnabled(true);
+    FocusAndSelect(etCreditCardIncome);
+  } else {
+    etCardID->SetEnabled(false);
+    etCardID->SetText("");
+    etCreditCardIncome->SetValue(0);
+    etCreditCardIncome->SetEnabled(false);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Recomputing.
+
+void TUnionCheckoutForm::etIncomeChange(TObject*) { Calc(); }
+
+void TUnionCheckoutForm::etIncomeKeyDown(TObject*, WORD& Key, TShiftState) {
+  if (Key == VK_RETURN) Calc();
+}
+
+void TUnionCheckoutForm::atExitCacExecute(TObject*) { Calc(); }
+
+void TUnionCheckoutForm::etCashIncomeExit(TObject*) {
+  if (btOK->CanFocus()) btOK->SetFocus();
+}
+
+void TUnionCheckoutForm::etCreditCardIncomeExit(TObject*) {
+  if (etCardID->Enabled()) FocusAndSelect(etCardID);
+}
+
+void TUnionCheckoutForm::etCardIDChange(TObject*) { FUnionInfo.CreditCardID = Trim(etCardID->Text()); }
+
+Currency TUnionCheckoutForm::Paid() const {
+  return FUnionInfo.CashIncome + FUnionInfo.TokenIncome + FUnionInfo.CreditCardIncome + FUnionInfo.MemberCardInCome;
+}
+
+void TUnionCheckoutForm::Calc() {
+  // The edits exist once the form is read; changes while reading wait.
+  if (!etCashIncome || !etTokenIncome || !etCreditCardIncome || !lbOldChange || !lbPaidUpMbalance) return;
+  PaymentAmount(etCashIncome, FUnionInfo.CashIncome);
+  PaymentAmount(etTokenIncome, FUnionInfo.TokenIncome);
+  PaymentAmount(etCreditCardIncome, FUnionInfo.CreditCardIncome);
+  FUnionInfo.OddChange = Currency();
+  const Currency paid = Paid();
+  if (FUnionDue >= paid) {
+    lbOldChange->SetCaption("0.00");
+  } else {
+    FUnionInfo.OddChange = paid - FUnionDue;
+    lbOldChange->SetCaption(Money(FUnionInfo.OddChange));
+  }
+  lbPaidUpMbalance->SetCaption(Money(FUnionDue - paid));
+}
+
+// ---------------------------------------------------------------------------
+// OK.
+
+void TUnionCheckoutForm::atOKExecute(TObject*) {
+  Calc();
+  for (TsuiNumberEdit* edit : {etCashIncome, etTokenIncome, etCreditCardIncome}) {
+    Currency amount;
+    if (!PaymentAmount(edit, amount)) {
+      Warn(BadAmountText);
+      FocusAndSelect(edit);
+      return;
+    }
+  }
+  if (Paid() < FUnionDue) {
+    Warn("实际支付金额小于应收金额，不能结账！");
+    return;
+  }
+  if (cbCreditCardIncome->Checked() && FUnionInfo.CreditCardID.empty()) {
+    Warn("请用输入信用卡卡号！");
+    FocusAndSelect(etCardID);
+    return;
+  }
+  if (Application->MessageBox("确定结账吗？", "提示", MB_YESNO | MB_ICONQUESTION) == IDYES) SetModalResult(mrOk);
+}

@@ -1,0 +1,66 @@
+// The split payment dialog: one bill paid with up to three means at once
+// (cash, vouchers, credit card with its number). Opened only by the checkout
+// dialog, which hands it the amount due and reads the parts back after OK.
+#pragma once
+
+#include "UDBEditBaseForm.h"
+#include "USharedRecords.h"
+#include "skin/SUICheckBox.h"
+#include "skin/SUIEdit.h"
+#include "vcl/StdCtrls.h"
+
+class TUnionCheckoutForm : public TDBEditBaseForm {
+  QUILLA_CLASS(TUnionCheckoutForm, TDBEditBaseForm)
+ public:
+  explicit TUnionCheckoutForm(TComponent* AOwner) : TDBEditBaseForm(AOwner, FormLayer) { InitForm(); }
+
+  TLabel* Label1 = nullptr;
+  TLabel* Label2 = nullptr;
+  TLabel* Label3 = nullptr;
+  TLabel* Label4 = nullptr;
+  TLabel* Label5 = nullptr;
+  TLabel* Label6 = nullptr;
+  TLabel* Label7 = nullptr;
+  TLabel* lbPaidUpM = nullptr;
+  TLabel* lbPaidUpMbalance = nullptr;
+  TLabel* lbOldChange = nullptr;
+  TLabel* lbOrderMeno = nullptr;
+  TsuiCheckBox* cbCashIncome = nullptr;
+  TsuiCheckBox* cbTokenIncome = nullptr;
+  TsuiCheckBox* cbCreditCardIncome = nullptr;
+  TsuiNumberEdit* etCashIncome = nullptr;
+  TsuiNumberEdit* etTokenIncome = nullptr;
+  TsuiNumberEdit* etCreditCardIncome = nullptr;
+  TsuiEdit* etCardID = nullptr;
+  TsuiEdit* etMemoInfo = nullptr;
+  TAction* atExitCac = nullptr;
+
+  void SetUnionDue(const Currency& Value) { FUnionDue = Value; }
+  const Currency& UnionDue() const { return FUnionDue; }
+  // The parts as they stand (read by the opener after OK).
+  const TUnionCheckOutInfo& UnionInfo() const { return FUnionInfo; }
+
+  void FormShow(TObject* Sender);
+  void cbCashIncomeClick(TObject* Sender);
+  void cbTokenIncomeClick(TObject* Sender);
+  void cbCreditCardIncomeClick(TObject* Sender);
+  void etIncomeChange(TObject* Sender);
+  void etIncomeKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void etCashIncomeExit(TObject* Sender);
+  void etCreditCardIncomeExit(TObject* Sender);
+  void etCardIDChange(TObject* Sender);
+  void atExitCacExecute(TObject* Sender);
+  void atOKExecute(TObject* Sender);
+
+ protected:
+  TUnionCheckoutForm(TComponent* AOwner, TFormLayer) : TDBEditBaseForm(AOwner, FormLayer) {}
+
+ private:
+  // Recomputes the paid sum, the change and what is still to pay.
+  void Calc();
+  void AmountBoxClick(TsuiCheckBox* Box, TsuiNumberEdit* Edit);
+  Currency Paid() const;
+
+  Currency FUnionDue;
+  TUnionCheckOutInfo FUnionInfo;
+};

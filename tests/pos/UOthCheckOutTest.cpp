@@ -1,0 +1,731 @@
+// The checkout and split payment dialogs, end to end: orders written through
+// the order store on a copy of the built database, the dialogs driven by
+// injected keys, then the stored head, the member row and the receipt bytes
+// as the staged front printer wrote them (PrinterUSB.bin in the program
+// folder).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "../devices/TestPrinterServer.h"
+#include "EscPosDump.h"
+#include "PosTestSupport.h"
+#include "UDeviceLibraries.h"
+#include "UOthCheckOutForm.h"
+#include "UUnionCheckoutForm.h"
+#include "rtl/Gbk.h"
+#include "rtl/SysUtils.h"
+#include "win/Display.h"
+#include "win/Simulate.h"
+#include "win/WinUser.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kConfirm[] = "确定结账吗？";
+const char kPrinting[] = "结账成功，准备打印账单！";
+const char kDone[] = "结账成功！";
+const char kUnderpaid[] = "实际支付金额小于应收金额，不能结账！";
+const char kCardMissing[] = "请用输入信用卡卡号！";
+const char kRetry[] = "小票打印机没连接好，\n或者没有打印纸!\n准备好了按[是]再次打印,否则不打印。";
+const char kNotPrinted[] = "订单已经结账，账单没有打印！";
+
+Currency M(const char* text) { return StrToCurr(text); }
+
+// The box's text as the box shows it: its line breaks without '\r'.
+String Shown(const String& text) {
+  String out;
+  for (char c : text)
+    if (c != '\r') out += c;
+  return out;
+}
+
+struct Settings {
+  bool StartupDiscount = false;
+  const char* Discount = "1";
+  bool AutodRound = false;
+  bool AutoTruncInt = false;
+};
+
+struct Member {
+  const char* Code;
+  const char* Name;
+  const char* Discount;
+  const char* Level;
+};
+const Member kZhang{"13800001", "张伟", "1", "金卡会员"};
+
+}  // namespace
+
+class CheckoutTest : public PosTest {
+ protected:
+  void SetUp() override {
+    PosTest::SetUp();
+    // The staged printer library and its ports: "USB" writes
+    // PrinterUSB.bin in the program folder.
+    fs::create_directories(Folder + "LibaryDir");
+    fs::copy_file(ZTPRINTIF_LIBRARY, Folder + "LibaryDir/" + TDeviceLibraries::LibraryFileName("ZTPrintIF"));
+    fs::copy_file(ZTPRINTIF_INI, Folder + "LibaryDir/ZTPrintIF.ini");
+    TDeviceLibraries::Instance().SetLibaryDir(Folder + "LibaryDir");
+    Configure(Settings{});
+  }
+  void TearDown() override {
+    delete Form;
+    Form = nullptr;
+    TDeviceLibraries::Instance().SetLibaryDir("");
+    PosTest::TearDown();
+  }
+
+  void Configure(const Settings& s) {
+    Exec(String("update SysConfigure set StartupDiscount = ") + (s.StartupDiscount ? "1" : "0") +
+         ", Discount = " + s.Discount + ", AutodRound = " + (s.AutodRound ? "1" : "0") +
+         ", AutoTruncInt = " + (s.AutoTruncInt ? "1" : "0") +
+         ", MemberPaySum = 1, PaySumCoef = 2, StartupFrontPrinter = 1, PrinterIF = 'USB', PrintNum = 1");
+    Db->LoadSysConfigure();
+  }
+  // A counter order of one line priced at the total; answers its id.
+  String NewOrder(const char* total, const String& table = TableCashier) {
+    const TDateTime moment = EncodeDateTime(2026, 12, 12, 11, 30, ++FOrderCount, 0);
+    Db->NewOrderInfo(table, 0, Currency(), Currency(), 1, OrderStateOpen, "", 1, 0, 0, "Admin", moment);
+    const String id = TDinDB::OrderIDAt(moment);
+    TOrderMenuXHV menu;
+    menu.EMPID = "Admin";
+    menu.EMPName = "超级用户";
+    menu.TypeID = 1;
+    menu.TypeName = "热菜";
+    menu.MenuID = "1001";
+    menu.MenuName = "宫保鸡丁";
+    menu.MenuNum = 1;
+    menu.Price = M(total);
+    menu.MenuUnit = "份";
+    menu.MenuState = "即起";
+    Db->AddOrderLine(table, id, menu, table);
+    return id;
+  }
+  // The dialog as the cashier window opens it, for a walk-in guest or a
+  // member, shown without a modal loop.
+  void Open(const String& orderId, const Member* member = nullptr, bool show = true,
+            const String& table = TableCashier) {
+    delete Form;
+    Boxes().clear();
+    Db->OpenOrderInfo(table, orderId);
+    Form = new TOthCheckOutForm(nullptr);
+    Form->SetUIf(MakeUIf());
+    Form->SetCheckTableName(table);
+    Form->SetCheckOrderID(orderId);
+    Form->SetLinesDataSet(Db->asOthOrderListFind);
+    Form->SetIsMemberOrder(member != nullptr);
+    Form->SetCheckMemberDiscount(member ? M(member->Discount) : Currency(1));
+    if (member) {
+      Form->SetCheckMemberCode(member->Code);
+      Form->SetCheckMemberName(member->Name);
+      Form->SetMemberLevelName(member->Level);
+      Form->SetMemberPoints(Scalar("select CurPaySum from MemberInfo where MemberCode = '" + String(member->Code) +
+                                   "'").AsInteger());
+    }
+    if (!show) return;
+    Form->Show();
+    Pump(10);
+  }
+  // OK, yes to the question, Enter on the message that follows.
+  static void SettleByKeys() {
+    Press(VK_F5);
+    Press('Y');
+    Press(VK_RETURN);
+    Pump(10);
+  }
+  std::unique_ptr<TADOQuery> Head(const String& orderId) {
+    return Query("select * from OrderInfo where OrderID = '" + orderId + "'");
+  }
+  std::vector<String> BoxTexts() const {
+    std::vector<String> out;
+    for (const TShownBox& b : Boxes()) out.push_back(b.Caption + "|" + Shown(b.Text));
+    return out;
+  }
+  std::string ReceiptBytes() {
+    std::ifstream in(Folder + "PrinterUSB.bin", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::vector<std::string> Receipt() { return DecodeEscPos(ReceiptBytes()); }
+  static bool HasLine(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& l : lines)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  // Runs the queued messages as the program's message loop does: an error
+  // goes to the application's handler (the newest base window's error log).
+  static void RunLoop(int rounds = 10) {
+    for (int i = 0; i < rounds; ++i) {
+      try {
+        Application->ProcessMessages();
+      } catch (...) {
+        Application->HandleException(Application);
+      }
+    }
+  }
+  // Keys in a short notation: F5 F9 SP TAB STAB Y RET, anything else typed.
+  static void Keys(const String& script) {
+    std::istringstream in(script);
+    String token;
+    while (in >> token) {
+      if (token == "F5") Press(VK_F5);
+      else if (token == "F9") Press(VK_F9);
+      else if (token == "SP") Press(VK_SPACE);
+      else if (token == "TAB") Press(VK_TAB);
+      else if (token == "STAB") Press(VK_TAB, SIM_SHIFT);
+      else if (token == "Y") Press('Y');
+      else if (token == "RET") Press(VK_RETURN);
+      else Type(token);
+    }
+  }
+
+  TOthCheckOutForm* Form = nullptr;
+  int FOrderCount = 0;
+};
+
+TEST_F(CheckoutTest, DueFollowsDiscountsAndWholeYuanRounding) {
+  struct Case {
+    const char* total;
+    Settings settings;
+    const char* memberDiscount;  // nullptr: walk-in guest
+    const char* due;
+  };
+  const Case cases[] = {
+      {"57.80", {}, nullptr, "57.80"},
+      {"57.80", {false, "1", true, false}, nullptr, "58.00"},
+      {"57.80", {false, "1", false, true}, nullptr, "57.00"},
+      {"57.80", {false, "1", true, true}, nullptr, "58.00"},
+      {"100.00", {true, "0.88", false, false}, "0.95", "83.60"},
+      {"100.00", {true, "0.88", true, false}, "0.95", "84.00"},
+      {"10.50", {false, "1", true, false}, nullptr, "11.00"},
+      {"10.49", {false, "1", true, false}, nullptr, "10.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.total) + " -> " + c.due);
+    Configure(c.settings);
+    const String id = NewOrder(c.total);
+    Member member = kZhang;
+    if (c.memberDiscount) member.Discount = c.memberDiscount;
+    Open(id, c.memberDiscount ? &member : nullptr);
+    EXPECT_EQ(Form->suBaseForm->GetCaption(), "订单结账");
+    EXPECT_EQ(Form->lbOrderID->Caption(), id);
+    EXPECT_EQ(Form->lbSumARTotal->Caption(), FormatCurr("0.00", M(c.total)));
+    EXPECT_EQ(Form->lbAR->Caption(), FormatCurr("0.00", M(c.total)));
+    EXPECT_EQ(Form->lbDiscountPaidUpM->Caption(), c.due);
+    EXPECT_EQ(Form->etCusPayment->Text(), c.due);
+    EXPECT_EQ(Form->lbOldChange->Caption(), "0.00");
+    SettleByKeys();
+    EXPECT_EQ(Form->ModalResult(), mrOk);
+    EXPECT_EQ(BoxTexts(), (std::vector<String>{String("提示|") + kConfirm, String("提示|") + kPrinting}));
+    auto h = Head(id);
+    EXPECT_EQ(h->FieldByName("OrderState")->AsString(), "结账");
+    EXPECT_EQ(h->FieldByName("SumTotal")->AsCurrency(), M(c.total));
+    EXPECT_EQ(h->FieldByName("AR")->AsCurrency(), M(c.total));
+    EXPECT_EQ(h->FieldByName("PaidUpM")->AsCurrency(), M(c.due));
+    EXPECT_EQ(h->FieldByName("CusPayment")->AsCurrency(), M(c.due));
+    EXPECT_EQ(h->FieldByName("OddChange")->AsCurrency(), Currency());
+    EXPECT_EQ(h->FieldByName("CashIncome")->AsCurrency(), M(c.due));
+    EXPECT_EQ(h->FieldByName("AllDiscount")->AsCurrency(), M(c.settings.StartupDiscount ? c.settings.Discount : "1"));
+    EXPECT_EQ(h->FieldByName("COEMPID")->AsString(), "Admin");
+    EXPECT_FALSE(h->FieldByName("EndDatetime")->AsString().empty());
+    EXPECT_FALSE(h->FieldByName("PrintOrder")->AsString().empty());
+  }
+}
+
+TEST_F(CheckoutTest, TenderedCashGivesChangeAndAWalkInReceipt) {
+  Configure({false, "1", true, false});
+  const String id = NewOrder("57.80");
+  Open(id);
+  // The amount is selected on showing: typing replaces it.
+  Type("100");
+  Pump();
+  EXPECT_EQ(Form->etCusPayment->Text(), "100");
+  EXPECT_EQ(Form->lbOldChange->Caption(), "42.00");
+  SettleByKeys();
+  ASSERT_EQ(Form->ModalResult(), mrOk);
+  auto h = Head(id);
+  EXPECT_EQ(h->FieldByName("CusPayment")->AsCurrency(), M("100"));
+  EXPECT_EQ(h->FieldByName("OddChange")->AsCurrency(), M("42"));
+  // The cash that stays in the drawer: tendered less change.
+  EXPECT_EQ(h->FieldByName("CashIncome")->AsCurrency(), M("58"));
+  EXPECT_EQ(h->FieldByName("MemberCode")->AsString(), "--------");
+  EXPECT_EQ(h->FieldByName("MemberName")->AsString(), "普通宾客");
+  EXPECT_FALSE(h->FieldByName("IsMemberOrder")->AsBoolean());
+
+  const std::string bytes = ReceiptBytes();
+  ASSERT_FALSE(bytes.empty());
+  // The printer gets GBK, not UTF-8.
+  EXPECT_NE(bytes.find(Utf8ToGbk("订单编号:" + id)), std::string::npos);
+  EXPECT_EQ(bytes.find("订单编号"), std::string::npos);
+  const auto paper = Receipt();
+  EXPECT_TRUE(HasLine(paper, "宫保鸡丁"));
+  EXPECT_TRUE(HasLine(paper, "收银员:Admin"));
+  EXPECT_TRUE(HasLine(paper, "应收:57.80"));
+  EXPECT_TRUE(HasLine(paper, "实付:58.00"));
+  EXPECT_TRUE(HasLine(paper, "实收(人民币(RMB):100.00"));
+  EXPECT_TRUE(HasLine(paper, "找零:42.00"));
+  EXPECT_TRUE(HasLine(paper, "折让:-0.20"));
+  EXPECT_TRUE(HasLine(paper, "订单编号:" + id));
+  EXPECT_FALSE(HasLine(paper, "会员:"));
+  EXPECT_FALSE(HasLine(paper, "本次积分:"));
+}
+
+TEST_F(CheckoutTest, UnderpaymentIsRefusedAndNothingIsWritten) {
+  const String id = NewOrder("57.80");
+  Open(id);
+  Type("50");
+  Pump();
+  EXPECT_EQ(Form->lbOldChange->Caption(), "-7.80");
+  Press(VK_F5);
+  Press(VK_RETURN);
+  Pump(10);
+  EXPECT_EQ(BoxTexts(), std::vector<String>{String("警告|") + kUnderpaid});
+  EXPECT_NE(Form->ModalResult(), mrOk);
+  EXPECT_TRUE(Form->Visible());
+  EXPECT_EQ(Form->ActiveControl(), Form->etCusPayment);
+  auto h = Head(id);
+  EXPECT_EQ(h->FieldByName("OrderState")->AsString(), "消费");
+  EXPECT_TRUE(h->FieldByName("EndDatetime")->AsString().empty());
+  EXPECT_FALSE(fs::exists(Folder + "PrinterUSB.bin"));
+  // Enough tendered: settled.
+  ClearFocusedEdit();
+  Type("57.8");
+  SettleByKeys();
+  EXPECT_EQ(Form->ModalResult(), mrOk);
+  EXPECT_EQ(Head(id)->FieldByName("OrderState")->AsString(), "结账");
+}
+
+TEST_F(CheckoutTest, BadAmountsAreRefusedOrDropped) {
+  const String id = NewOrder("57.80");
+  struct Case {
+    const char* typed;
+    const char* shown;  // the edit's text after typing
+  };
+  // Letters, a second point and a minus sign never reach the text.
+  for (Case c : {Case{"12a3", "123"}, Case{"1.2.3", "1.23"}, Case{"-60", "60"}, Case{"abc", ""}}) {
+    Open(id);
+    ClearFocusedEdit();
+    Type(c.typed);
+    Pump();
+    EXPECT_EQ(Form->etCusPayment->Text(), c.shown) << c.typed;
+  }
+  // A twelve-digit amount is taken by the edit and refused at OK.
+  Open(id);
+  Type("123456789012");
+  Press(VK_F5);
+  Press(VK_RETURN);
+  Pump(10);
+  EXPECT_EQ(BoxTexts(), std::vector<String>{String("警告|") + BadAmountText});
+  EXPECT_NE(Form->ModalResult(), mrOk);
+  EXPECT_EQ(Head(id)->FieldByName("OrderState")->AsString(), "消费");
+  EXPECT_FALSE(fs::exists(Folder + "PrinterUSB.bin"));
+}
+
+TEST_F(CheckoutTest, OptionsWriteTheirStateWithNothingTendered) {
+  Configure({false, "1", true, false});
+  struct Case {
+    bool onAccountWindow;  // opened from the on-account bills window
+    int tabs;              // Tab presses from the amount to the option
+    const char* state;
+  };
+  const Case cases[] = {{false, 4, "挂账"}, {false, 5, "免费"}, {false, 6, "退单"}, {true, 4, "免费"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    const String id = NewOrder("57.80");
+    Open(id, &kZhang, false);
+    Form->SetNoOnAccount(c.onAccountWindow);
+    Form->Show();
+    Pump(10);
+    EXPECT_EQ(Form->cbGZ->Enabled(), !c.onAccountWindow);
+    for (int i = 0; i < c.tabs; ++i) Press(VK_TAB);
+    Press(VK_SPACE);
+    Pump();
+    EXPECT_EQ(Form->lbDiscountPaidUpM->Caption(), "0.00");
+    EXPECT_EQ(Form->lbOldChange->Caption(), "0.00");
+    EXPECT_EQ(Form->etCusPayment->Text(), "0.00");
+    EXPECT_FALSE(Form->etCusPayment->Enabled());
+    EXPECT_FALSE(Form->atUnionCheckout->Enabled());
+    if (c.onAccountWindow) {
+      // Unchecking brings the amount back; on account stays off.
+      Press(VK_SPACE);
+      Pump();
+      EXPECT_EQ(Form->lbDiscountPaidUpM->Caption(), "58.00");
+      EXPECT_TRUE(Form->etCusPayment->Enabled());
+      EXPECT_FALSE(Form->cbGZ->Enabled());
+      EXPECT_TRUE(Form->cbTD->Enabled());
+      Form->cbMF->SetFocus();
+      Press(VK_SPACE);
+      Pump();
+    }
+    SettleByKeys();
+    EXPECT_EQ(Form->ModalResult(), mrOk);
+    auto h = Head(id);
+    EXPECT_EQ(h->FieldByName("OrderState")->AsString(), c.state);
+    EXPECT_EQ(h->FieldByName("PaidUpM")->AsCurrency(), M("58"));
+    EXPECT_EQ(h->FieldByName("CusPayment")->AsCurrency(), Currency());
+    EXPECT_EQ(h->FieldByName("OddChange")->AsCurrency(), Currency());
+    EXPECT_EQ(h->FieldByName("CashIncome")->AsCurrency(), Currency());
+    // Only a paid order earns points.
+    EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = '13800001'").AsInteger(), 0);
+  }
+}
+
+TEST_F(CheckoutTest, WithoutPrintBillNoPrinterIsOpened) {
+  const String id = NewOrder("57.80");
+  Open(id);
+  Press(VK_TAB);
+  Press(VK_TAB);
+  Press(VK_SPACE);  // "打印账单" off
+  Pump();
+  EXPECT_FALSE(Form->cbPrintOrder->Checked());
+  SettleByKeys();
+  EXPECT_EQ(Form->ModalResult(), mrOk);
+  EXPECT_EQ(BoxTexts(), (std::vector<String>{String("提示|") + kConfirm, String("提示|") + kDone}));
+  EXPECT_FALSE(fs::exists(Folder + "PrinterUSB.bin"));
+  auto h = Head(id);
+  EXPECT_EQ(h->FieldByName("OrderState")->AsString(), "结账");
+  EXPECT_TRUE(h->FieldByName("PrintOrder")->AsString().empty());
+}
+
+TEST_F(CheckoutTest, NoToTheQuestionWritesNothing) {
+  const String id = NewOrder("57.80");
+  Open(id);
+  Press(VK_F5);
+  Press('N');
+  Pump(10);
+  EXPECT_EQ(BoxTexts(), std::vector<String>{String("提示|") + kConfirm});
+  EXPECT_NE(Form->ModalResult(), mrOk);
+  EXPECT_EQ(Head(id)->FieldByName("OrderState")->AsString(), "消费");
+}
+
+TEST_F(CheckoutTest, MemberPointsAreBookedOnceWithTheHead) {
+  const String id = NewOrder("57.80");
+  Exec("update MemberInfo set CurPaySum = 10, ConsumeSum = 100 where MemberCode = '13800001'");
+  // A failure after the head is written (here: the member row refuses the
+  // update) leaves nothing of the checkout.
+  Exec("create trigger RefuseMember before update on MemberInfo begin select raise(abort, 'member locked'); end");
+  Open(id, &kZhang);
+  Press(VK_F5);
+  Press('Y');
+  RunLoop();
+  EXPECT_NE(Form->ModalResult(), mrOk);
+  EXPECT_FALSE(Form->Settled());
+  EXPECT_EQ(Head(id)->FieldByName("OrderState")->AsString(), "消费");
+  EXPECT_EQ(Db->asOthOrderInfo->FieldByName("OrderState")->AsString(), "消费");
+  EXPECT_TRUE(fs::exists(Folder + "EventLog/Error.txt"));
+  EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = '13800001'").AsInteger(), 10);
+
+  // Once the member can be written, OK settles the order once.
+  Exec("drop trigger RefuseMember");
+  Boxes().clear();
+  SettleByKeys();
+  ASSERT_EQ(Form->ModalResult(), mrOk);
+  // A second OK on the settled dialog does nothing.
+  Form->atOKExecute(nullptr);
+  Pump();
+  auto h = Head(id);
+  EXPECT_EQ(h->FieldByName("OrderState")->AsString(), "结账");
+  EXPECT_TRUE(h->FieldByName("IsMemberOrder")->AsBoolean());
+  EXPECT_EQ(h->FieldByName("MemberCode")->AsString(), "13800001");
+  EXPECT_EQ(h->FieldByName("PaidUpM")->AsCurrency(), M("57.80"));
+  auto m = Query("select CurPaySum, ConsumeSum from MemberInfo where MemberCode = '13800001'");
+  // whole(whole(57.80) / 2) = 28 points.
+  EXPECT_EQ(m->FieldByName("CurPaySum")->AsInteger(), 38);
+  EXPECT_EQ(m->FieldByName("ConsumeSum")->AsCurrency(), M("157.80"));
+  const auto paper = Receipt();
+  EXPECT_TRUE(HasLine(paper, "会员:13800001"));
+  EXPECT_TRUE(HasLine(paper, "金卡会员"));
+  EXPECT_TRUE(HasLine(paper, "本次积分:28"));
+  EXPECT_TRUE(HasLine(paper, "累计积分:38"));
+}
+
+TEST_F(CheckoutTest, TakeAwayReceiptCarriesTheDeliveryAndTheNewBalance) {
+  Exec("update SysConfigure set AutoOpenMoneyBox = 1");
+  Db->LoadSysConfigure();
+  Exec("update MemberInfo set CurPaySum = 10 where MemberCode = '13800001'");
+  const String id = NewOrder("57.80", TableTakeAway);
+  Exec("update OrderInfo set CustomInfo = '李先生', CustomMob = '13912345678', ArriveTime = '12:30', "
+       "MemoInfo = '人民路8号' where OrderID = '" + id + "'");
+  Open(id, &kZhang, false, TableTakeAway);
+  Form->SetPrintMode(1);
+  Form->Show();
+  Pump(10);
+  SettleByKeys();
+  ASSERT_EQ(Form->ModalResult(), mrOk);
+  const auto paper = Receipt();
+  EXPECT_TRUE(HasLine(paper, "客户信息:李先生"));
+  EXPECT_TRUE(HasLine(paper, "联系方式:13912345678"));
+  EXPECT_TRUE(HasLine(paper, "送餐人:超级用户 送餐时间:12:30"));
+  EXPECT_TRUE(HasLine(paper, "送餐地址:人民路8号"));
+  EXPECT_TRUE(HasLine(paper, "会员:13800001"));
+  // The balance is read back after the checkout: 10 + 28.
+  EXPECT_TRUE(HasLine(paper, "本次积分:28"));
+  EXPECT_TRUE(HasLine(paper, "累计积分:38"));
+  EXPECT_TRUE(HasLine(paper, "<drawer pin 2"));
+  EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = '13800001'").AsInteger(), 38);
+}
+
+TEST_F(CheckoutTest, AnErrorWhilePrintingStillEndsSettled) {
+  const String id = NewOrder("57.80");
+  Open(id);
+  // The printer library is gone: printing raises.
+  fs::create_directories(Folder + "Empty");
+  TDeviceLibraries::Instance().SetLibaryDir(Folder + "Empty");
+  Press(VK_F5);
+  Press('Y');
+  Press(VK_RETURN);
+  RunLoop();
+  EXPECT_EQ(BoxTexts(), (std::vector<String>{String("提示|") + kConfirm, String("提示|") + kPrinting}));
+  EXPECT_EQ(Form->ModalResult(), mrOk);
+  EXPECT_TRUE(Form->Settled());
+  EXPECT_EQ(Head(id)->FieldByName("OrderState")->AsString(), "结账");
+  EXPECT_TRUE(fs::exists(Folder + "EventLog/Error.txt"));
+}
+
+TEST_F(CheckoutTest, PrinterThatDoesNotOpenAsksAgainAndNoGivesUp) {
+  // "NOPE" is a printer device that is missing.
+  std::ofstream(Folder + "LibaryDir/ZTPrintIF.ini", std::ios::app) << "NOPE=dev:../no-such-printer\n";
+  Exec("update SysConfigure set PrinterIF = 'NOPE'");
+  Db->LoadSysConfigure();
+  const String id = NewOrder("57.80");
+  Open(id);
+  Press(VK_F5);
+  Press('Y');
+  Press(VK_RETURN);  // "准备打印账单"
+  Press('Y');        // try again
+  Press('N');        // give up
+  Press(VK_RETURN);  // not printed
+  Pump(20);
+  EXPECT_EQ(BoxTexts(), (std::vector<String>{String("提示|") + kConfirm, String("提示|") + kPrinting,
+                                             String("提示|") + kRetry, String("提示|") + kRetry,
+                                             String("提示|") + kNotPrinted}));
+  EXPECT_EQ(Form->ModalResult(), mrOk);
+  EXPECT_EQ(Head(id)->FieldByName("OrderState")->AsString(), "结账");
+}
+
+TEST_F(CheckoutTest, SilentNetworkPrinterDoesNotHoldTheWindow) {
+  SilentPrinterListener silent;
+  std::ofstream(Folder + "LibaryDir/ZTPrintIF.ini", std::ios::app)
+      << "NET=tcp:127.0.0.1:" << silent.Port() << "\n";
+  Exec("update SysConfigure set PrinterIF = 'NET'");
+  Db->LoadSysConfigure();
+  const String id = NewOrder("57.80");
+  Open(id);
+  Press(VK_F5);
+  Press('Y');
+  Press(VK_RETURN);
+  Press('N');
+  Press(VK_RETURN);
+  const auto start = std::chrono::steady_clock::now();
+  Pump(20);
+  const auto took = std::chrono::steady_clock::now() - start;
+  std::printf("checkout with a silent network printer: %lld ms\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  EXPECT_LT(took, std::chrono::milliseconds(5000));
+  EXPECT_EQ(Boxes().size(), 4u);
+  EXPECT_EQ(Form->ModalResult(), mrOk);
+  EXPECT_EQ(Head(id)->FieldByName("OrderState")->AsString(), "结账");
+}
+
+// ---------------------------------------------------------------------------
+// Split payment.
+
+class SplitTest : public CheckoutTest {
+ protected:
+  void TearDown() override {
+    delete Split;
+    Split = nullptr;
+    CheckoutTest::TearDown();
+  }
+  void OpenSplit(const char* due) {
+    delete Split;
+    Boxes().clear();
+    Split = new TUnionCheckoutForm(nullptr);
+    Split->SetUIf(MakeUIf());
+    Split->SetUnionDue(M(due));
+    Split->lbPaidUpM->SetCaption(due);
+    Split->lbPaidUpMbalance->SetCaption(due);
+    Split->Show();
+    Pump(10);
+  }
+  // Checks a means of payment by keys and types its amount.
+  void Pay(TsuiCheckBox* box, const char* amount) {
+    // Leaving an amount sends the focus to OK first.
+    for (int i = 0; i < 2 && !box->Focused(); ++i) {
+      box->SetFocus();
+      Pump();
+    }
+    Press(VK_SPACE);
+    Type(amount);
+    Pump();
+  }
+  TUnionCheckoutForm* Split = nullptr;
+};
+
+TEST_F(SplitTest, ChecksAndFigures) {
+  struct Part {
+    int means;  // 0 cash, 1 voucher, 2 card
+    const char* amount;
+  };
+  struct Case {
+    std::vector<Part> parts;
+    const char* change;
+    const char* balance;
+    const char* refusal;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {{{0, "60"}, {1, "40"}}, "0.00", "0.00", nullptr},
+      {{{0, "50"}, {2, "30"}}, "0.00", "20.00", kUnderpaid},
+      {{{0, "120"}}, "20.00", "-20.00", nullptr},
+      {{{2, "100"}}, "0.00", "0.00", kCardMissing},
+      {{{0, "123456789012"}}, "123456788912.00", "-123456788912.00", BadAmountText},
+  };
+  for (const Case& c : cases) {
+    OpenSplit("100.00");
+    EXPECT_EQ(Split->suBaseForm->GetCaption(), "联合结账");
+    TsuiCheckBox* boxes[] = {Split->cbCashIncome, Split->cbTokenIncome, Split->cbCreditCardIncome};
+    for (const Part& p : c.parts) Pay(boxes[p.means], p.amount);
+    EXPECT_EQ(Split->lbOldChange->Caption(), c.change);
+    EXPECT_EQ(Split->lbPaidUpMbalance->Caption(), c.balance);
+    Press(VK_F5);
+    Press(c.refusal ? VK_RETURN : 'Y');
+    Pump(10);
+    ASSERT_FALSE(Boxes().empty());
+    if (c.refusal) {
+      EXPECT_EQ(BoxTexts(), std::vector<String>{String("警告|") + c.refusal});
+      EXPECT_NE(Split->ModalResult(), mrOk);
+      if (c.refusal == kCardMissing) {
+        EXPECT_EQ(Split->ActiveControl(), Split->etCardID);
+      }
+    } else {
+      EXPECT_EQ(BoxTexts(), std::vector<String>{String("提示|") + kConfirm});
+      EXPECT_EQ(Split->ModalResult(), mrOk);
+    }
+  }
+}
+
+TEST_F(SplitTest, ChangeFollowsTheCashAndUncheckingClears) {
+  OpenSplit("100.00");
+  Pay(Split->cbCashIncome, "120");
+  EXPECT_EQ(Split->lbOldChange->Caption(), "20.00");
+  Split->etCashIncome->SetFocus();
+  ClearFocusedEdit();
+  Type("100");
+  Pump();
+  EXPECT_EQ(Split->lbOldChange->Caption(), "0.00");
+  EXPECT_EQ(Split->lbPaidUpMbalance->Caption(), "0.00");
+  // The card number comes with the card and goes with it.
+  Pay(Split->cbCreditCardIncome, "5");
+  EXPECT_TRUE(Split->etCardID->Enabled());
+  Split->etCardID->SetFocus();
+  Type(" 6222 ");
+  Pump();
+  EXPECT_EQ(Split->UnionInfo().CreditCardID, "6222");
+  Split->cbCreditCardIncome->SetFocus();
+  Press(VK_SPACE);
+  Pump();
+  EXPECT_FALSE(Split->etCardID->Enabled());
+  EXPECT_EQ(Split->etCardID->Text(), "");
+  EXPECT_FALSE(Split->etCreditCardIncome->Enabled());
+  EXPECT_EQ(Split->UnionInfo().CreditCardIncome, Currency());
+  EXPECT_EQ(Split->lbOldChange->Caption(), "0.00");
+}
+
+TEST_F(SplitTest, SplitPaymentFromTheCheckoutWritesItsParts) {
+  struct Case {
+    // F9 opens the split dialog on its first box; leaving an amount moves
+    // the focus to OK, from where Shift+Tab walks back to the boxes.
+    const char* keys;
+    const char* token, *credit, *cardID, *change, *cashKept, *tendered;
+  };
+  const Case cases[] = {
+      {"F9 SP 60 TAB STAB STAB STAB SP 40 F5 Y RET", "40", "0", "", "0", "60", "100"},
+      {"F9 SP 120 F5 Y RET", "0", "0", "", "20", "100", "120"},
+      {"F9 SP 30 TAB STAB STAB SP 70 TAB 6222020200112233 F5 Y RET", "0", "70", "6222020200112233", "0",
+       "30", "100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const String id = NewOrder("100.00");
+    Open(id);
+    Keys(c.keys);
+    Pump(20);
+    EXPECT_EQ(BoxTexts(), (std::vector<String>{String("提示|") + kConfirm, String("提示|") + kPrinting}));
+    ASSERT_EQ(Form->ModalResult(), mrOk);
+    auto h = Head(id);
+    EXPECT_EQ(h->FieldByName("OrderState")->AsString(), "结账");
+    EXPECT_TRUE(h->FieldByName("IsUnionCheckout")->AsBoolean());
+    EXPECT_EQ(h->FieldByName("PaidUpM")->AsCurrency(), M("100"));
+    EXPECT_EQ(h->FieldByName("CusPayment")->AsCurrency(), M(c.tendered));
+    EXPECT_EQ(h->FieldByName("OddChange")->AsCurrency(), M(c.change));
+    EXPECT_EQ(h->FieldByName("CashIncome")->AsCurrency(), M(c.cashKept));
+    EXPECT_EQ(h->FieldByName("TokenIncome")->AsCurrency(), M(c.token));
+    EXPECT_EQ(h->FieldByName("CreditCardIncome")->AsCurrency(), M(c.credit));
+    EXPECT_EQ(h->FieldByName("CreditCardID")->AsString(), c.cardID);
+    const auto paper = Receipt();
+    EXPECT_TRUE(HasLine(paper, "实收(人民币(RMB):" + FormatCurr("0.00", M(c.tendered))));
+    EXPECT_TRUE(HasLine(paper, "找零:" + FormatCurr("0.00", M(c.change))));
+    fs::remove(Folder + "PrinterUSB.bin");
+  }
+}
+
+TEST_F(SplitTest, PicturesOfBothDialogs) {
+  Configure({true, "0.88", true, false});
+  const String id = NewOrder("100.00");
+  Member member = kZhang;
+  member.Discount = "0.95";
+  Open(id, &member);
+  Form->etMemoInfo->SetText("靠窗两位");
+  Type("100");
+  Pump(10);
+  EXPECT_EQ(Form->lbDiscountPaidUpM->Caption(), "84.00");
+  EXPECT_EQ(Form->lbOldChange->Caption(), "16.00");
+  const String checkout = SaveWindowPng(Form, "checkout_dialog");
+  std::printf("checkout dialog picture: %s\n", checkout.c_str());
+  Form->Hide();
+  Pump();
+
+  OpenSplit("84.00");
+  Split->etMemoInfo->SetText("靠窗两位");
+  Pay(Split->cbCashIncome, "50");
+  Pay(Split->cbCreditCardIncome, "40");
+  Split->etCardID->SetFocus();
+  Type("6222020200112233");
+  Pump(10);
+  EXPECT_EQ(Split->lbOldChange->Caption(), "6.00");
+  EXPECT_EQ(Split->lbPaidUpMbalance->Caption(), "-6.00");
+  const String split = SaveWindowPng(Split, "split_payment_dialog");
+  std::printf("split payment dialog picture: %s\n", split.c_str());
+  std::vector<std::uint32_t> pixels;
+  int w = 0, h = 0;
+  EXPECT_TRUE(LoadPngPixels(checkout, &pixels, &w, &h));
+  EXPECT_TRUE(LoadPngPixels(split, &pixels, &w, &h));
+}
+
+TEST_F(SplitTest, ASplitThatWasNotStoredLeavesASinglePayment) {
+  const String id = NewOrder("100.00");
+  Exec("create trigger RefuseMember before update on MemberInfo begin select raise(abort, 'member locked'); end");
+  Open(id, &kZhang);
+  Keys("F9 SP 60 TAB STAB STAB STAB SP 50 F5 Y");
+  RunLoop(20);
+  // The split was accepted and its write failed.
+  EXPECT_EQ(BoxTexts(), std::vector<String>{String("提示|") + kConfirm});
+  EXPECT_TRUE(fs::exists(Folder + "EventLog/Error.txt"));
+  EXPECT_NE(Form->ModalResult(), mrOk);
+  EXPECT_FALSE(Form->Settled());
+  EXPECT_FALSE(Form->CheckOut().IsUnionCheckout);
+  EXPECT_EQ(Form->etCusPayment->Text(), "100.00");
+  EXPECT_EQ(Form->lbOldChange->Caption(), "0.00");
+  auto h = Head(id);
+  EXPECT_EQ(h->FieldByName("OrderState")->AsString(), "消费");
+  EXPECT_FALSE(h->FieldByName("IsUnionCheckout")->AsBoolean());
+  EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = '13800001'").AsInteger(), 0);
+}
