@@ -7,3 +7,5 @@ if [ ! -f build/build.ninja ]; then
 fi
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --build build -j "$jobs"
+# The demo installation the program runs from and the end-to-end checks use.
+cmake --build build -j "$jobs" --target stage >/dev/null

@@ -19,6 +19,8 @@ PACKAGES=(
   poppler-utils
   # the database shell, to look into the staged databases
   sqlite3
+  # a plain X server and typed keys, to use the program as a cashier would
+  xvfb xdotool
 )
 
 missing=()

@@ -45,8 +45,11 @@ int TsuiPageControl::GetTabImageIndex(int TabIndex) {
   return page ? page->ImageIndex() : -1;
 }
 
+// An inactive page is disabled and also hidden: lying under the active page
+// is not enough, since windowed controls on it would show through.
 void TsuiPageControl::HidePage(TsuiTabSheet* Page) {
   Page->SetEnabled(false);
+  Page->SetVisible(false);
   if (Page->OnHide) Page->OnHide(Page);
 }
 
@@ -203,7 +206,10 @@ void TsuiPageControl::Loaded() {
   // The stored page shows once the pages exist; every other page is off.
   TsuiTabSheet* active = FActivePage;
   for (TsuiTabSheet* page : FPages)
-    if (page != active) page->SetEnabled(false);
+    if (page != active) {
+      page->SetEnabled(false);
+      page->SetVisible(false);
+    }
   if (active) {
     FTopPanel->SetTabIndex(active->PageIndex());
     ShowPage(active);

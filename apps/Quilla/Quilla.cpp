@@ -1,0 +1,4 @@
+// The point-of-sale program.
+#include "UQuillaMain.h"
+
+int main() { return QuillaMain(); }

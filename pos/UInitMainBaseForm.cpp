@@ -1,0 +1,557 @@
+#include "UInitMainBaseForm.h"
+
+#include <memory>
+
+#include "UBaseForm.h"
+#include "UDinDB.h"
+#include "UHVSysDM.h"
+#include "ULockSysForm.h"
+#include "ULoginListBaseForm.h"
+#include "UModiOPPassForm.h"
+#include "UAboutBoxKC.h"
+#include "UPublicFunc.h"
+#include "ZTPrinterIF.h"
+#include "db/ADODB.h"
+#include "db/JetSql.h"
+#include "rtl/DateUtils.h"
+#include "rtl/SysUtils.h"
+#include "shell/ShellApi.h"
+#include "vcl/CommDlg.h"
+#include "vcl/Dialogs.h"
+
+QUILLA_PUBLISHED(TInitMainBaseForm,
+  Field("MainMenuBase", &Self::MainMenuBase),
+  Field("plToolBarBase", &Self::plToolBarBase),
+  Field("scBase", &Self::scBase),
+  Field("imgLogoBase", &Self::imgLogoBase),
+  Field("pgLeftBase", &Self::pgLeftBase),
+  Field("tsStatusBase", &Self::tsStatusBase),
+  Field("tsNoteBase", &Self::tsNoteBase),
+  Field("tsMiniCNBase", &Self::tsMiniCNBase),
+  Field("rcNoteBase", &Self::rcNoteBase),
+  Field("plNoteButtonsBase", &Self::plNoteButtonsBase),
+  Field("btAddDateTimeBase", &Self::btAddDateTimeBase),
+  Field("btClearNoteInfoBase", &Self::btClearNoteInfoBase),
+  Field("btSaveNoteInfoBase", &Self::btSaveNoteInfoBase),
+  Field("wbMiniCN", &Self::wbMiniCN),
+  Field("plMainBase", &Self::plMainBase),
+  Field("fcStatusBarBase", &Self::fcStatusBarBase),
+  Field("plQuickInputBase", &Self::plQuickInputBase),
+  Field("lbQuickInputBase", &Self::lbQuickInputBase),
+  Field("etQuickInputBase", &Self::etQuickInputBase),
+  Field("plDoQuickInputBase", &Self::plDoQuickInputBase),
+  Field("lpMsgBar", &Self::lpMsgBar),
+  Field("SysPromptTime", &Self::SysPromptTime),
+  Field("tMiniCN", &Self::tMiniCN),
+  Field("alMainBase", &Self::alMainBase),
+  Field("atPOPListBase", &Self::atPOPListBase),
+  Field("atStartOrderBase", &Self::atStartOrderBase),
+  Field("atFronTableSellBase", &Self::atFronTableSellBase),
+  Field("atOutSellBase", &Self::atOutSellBase),
+  Field("atTempSaveBase", &Self::atTempSaveBase),
+  Field("atCloseSysBase", &Self::atCloseSysBase),
+  Field("atAddOrderBase", &Self::atAddOrderBase),
+  Field("atCheckoutBase", &Self::atCheckoutBase),
+  Field("atGZCheckoutBase", &Self::atGZCheckoutBase),
+  Field("atSearchCheckoutStateBase", &Self::atSearchCheckoutStateBase),
+  Field("atSearchHistoryRecBase", &Self::atSearchHistoryRecBase),
+  Field("atTempOrderAppendBase", &Self::atTempOrderAppendBase),
+  Field("atPosPrinterBase", &Self::atPosPrinterBase),
+  Field("atClientDevSysSetBase", &Self::atClientDevSysSetBase),
+  Field("atSysSetBase", &Self::atSysSetBase),
+  Field("atShiftInfoBase", &Self::atShiftInfoBase),
+  Field("atMemberInfoBase", &Self::atMemberInfoBase),
+  Field("atTokenIncomeBase", &Self::atTokenIncomeBase),
+  Field("atSysPowerManageBase", &Self::atSysPowerManageBase),
+  Field("atUserPowerAssignBase", &Self::atUserPowerAssignBase),
+  Field("atSysLogBase", &Self::atSysLogBase),
+  Field("atDataToolBase", &Self::atDataToolBase),
+  Field("atDBBackupRetoreBase", &Self::atDBBackupRetoreBase),
+  Field("atLockSysBase", &Self::atLockSysBase),
+  Field("atModiOPPassBase", &Self::atModiOPPassBase),
+  Field("atMemberStoreMoneyBase", &Self::atMemberStoreMoneyBase),
+  Field("atMemberExitMoneyBase", &Self::atMemberExitMoneyBase),
+  Field("atCallGSMInformationBase", &Self::atCallGSMInformationBase),
+  Field("atSellFindBase", &Self::atSellFindBase),
+  Field("atSearchMemberStoreExitRecBase", &Self::atSearchMemberStoreExitRecBase),
+  Field("atAboutBase", &Self::atAboutBase),
+  Field("atZTHVHelp", &Self::atZTHVHelp),
+  Field("atComputer", &Self::atComputer),
+  Field("atQuickInputBase", &Self::atQuickInputBase),
+  Field("atOpenMoneyBoxBase", &Self::atOpenMoneyBoxBase),
+  Field("atMemoInfoBase", &Self::atMemoInfoBase),
+  Field("atEditMenuBase", &Self::atEditMenuBase),
+  Field("atPresentBase", &Self::atPresentBase),
+  Field("atDeleteOrExitBase", &Self::atDeleteOrExitBase),
+  Field("atBlankOutBase", &Self::atBlankOutBase),
+  Field("atAddMenuBase", &Self::atAddMenuBase),
+  Field("atPrinterBase", &Self::atPrinterBase),
+  Method("FormCreate", &Self::FormCreate),
+  Method("FormShow", &Self::FormShow),
+  Method("FormCloseQuery", &Self::FormCloseQuery),
+  Method("SysPromptTimeTimer", &Self::SysPromptTimeTimer),
+  Method("tMiniCNTimer", &Self::tMiniCNTimer),
+  Method("wbMiniCNTitleChange", &Self::wbMiniCNTitleChange),
+  Method("wbMiniCNDocumentComplete", &Self::wbMiniCNDocumentComplete),
+  Method("btAddDateTimeBaseClick", &Self::btAddDateTimeBaseClick),
+  Method("btClearNoteInfoBaseClick", &Self::btClearNoteInfoBaseClick),
+  Method("btSaveNoteInfoBaseClick", &Self::btSaveNoteInfoBaseClick),
+  Method("plDoQuickInputBaseClick", &Self::plDoQuickInputBaseClick),
+  Method("atComputerExecute", &Self::atComputerExecute),
+  Method("atOpenMoneyBoxBaseExecute", &Self::atOpenMoneyBoxBaseExecute),
+  Method("atLockSysBaseExecute", &Self::atLockSysBaseExecute),
+  Method("atModiOPPassBaseExecute", &Self::atModiOPPassBaseExecute),
+  Method("atSysLogBaseExecute", &Self::atSysLogBaseExecute),
+  Method("atDataToolBaseExecute", &Self::atDataToolBaseExecute),
+  Method("atDBBackupRetoreBaseExecute", &Self::atDBBackupRetoreBaseExecute),
+  Method("atClientDevSysSetBaseExecute", &Self::atClientDevSysSetBaseExecute),
+  Method("atPosPrinterBaseExecute", &Self::atPosPrinterBaseExecute),
+  Method("atCloseSysBaseExecute", &Self::atCloseSysBaseExecute),
+  Method("atStartOrderBaseExecute", &Self::atStartOrderBaseExecute),
+  Method("atFronTableSellBaseExecute", &Self::atFronTableSellBaseExecute),
+  Method("atOutSellBaseExecute", &Self::atOutSellBaseExecute),
+  Method("atTempSaveBaseExecute", &Self::atTempSaveBaseExecute),
+  Method("atAddOrderBaseExecute", &Self::atAddOrderBaseExecute),
+  Method("atCheckoutBaseExecute", &Self::atCheckoutBaseExecute),
+  Method("atGZCheckoutBaseExecute", &Self::atGZCheckoutBaseExecute),
+  Method("atSearchCheckoutStateBaseExecute", &Self::atSearchCheckoutStateBaseExecute),
+  Method("atSearchHistoryRecBaseExecute", &Self::atSearchHistoryRecBaseExecute),
+  Method("atTempOrderAppendBaseExecute", &Self::atTempOrderAppendBaseExecute),
+  Method("atSysSetBaseExecute", &Self::atSysSetBaseExecute),
+  Method("atShiftInfoBaseExecute", &Self::atShiftInfoBaseExecute),
+  Method("atMemberInfoBaseExecute", &Self::atMemberInfoBaseExecute),
+  Method("atTokenIncomeBaseExecute", &Self::atTokenIncomeBaseExecute),
+  Method("atSysPowerManageBaseExecute", &Self::atSysPowerManageBaseExecute),
+  Method("atUserPowerAssignBaseExecute", &Self::atUserPowerAssignBaseExecute),
+  Method("atMemberStoreMoneyBaseExecute", &Self::atMemberStoreMoneyBaseExecute),
+  Method("atMemberExitMoneyBaseExecute", &Self::atMemberExitMoneyBaseExecute),
+  Method("atSellFindBaseExecute", &Self::atSellFindBaseExecute),
+  Method("atSearchMemberStoreExitRecBaseExecute", &Self::atSearchMemberStoreExitRecBaseExecute),
+  Method("atAboutBaseExecute", &Self::atAboutBaseExecute),
+  Method("atZTHVHelpExecute", &Self::atZTHVHelpExecute))
+
+const char* const TInitMainBaseForm::AccessCode = "MORVELQUIDAN";
+
+TInitMainBaseForm::TInitMainBaseForm(TComponent* AOwner, TFormLayer) : TForm(AOwner) {}
+
+TInitMainBaseForm::~TInitMainBaseForm() {
+  if (Application && Application->OnIdle == TIdleEvent(this, &TInitMainBaseForm::DoIdle))
+    Application->OnIdle = TIdleEvent();
+  ReleaseExceptionHandler(this);
+}
+
+// ---------------------------------------------------------------------------
+// Creation, first showing and closing
+
+void TInitMainBaseForm::FormCreate(TObject*) {
+  if (HVSysDM) FUIf.Option = HVSysDM->HVOption;
+  try {
+    CheckAutoBackup(DinDB ? DinDB->DBFileName : String());
+  } catch (...) {
+  }
+  ClaimExceptionHandler(this, TExceptionEvent(this, &TInitMainBaseForm::LogException));
+  if (Application) Application->OnIdle = TIdleEvent(this, &TInitMainBaseForm::DoIdle);
+  InitMainForm();
+}
+
+TBitmap* MainLogoBitmap() {
+  static TBitmap* logo = [] {
+    auto* b = new TBitmap();
+    const int w = 232, h = 76;
+    b->SetWidth(w);
+    b->SetHeight(h);
+    TCanvas* c = b->Canvas();
+    for (int y = 0; y < h; ++y) {
+      const int t = y * 255 / (h - 1);
+      c->Brush()->SetColor(static_cast<TColor>(RGB(255 - t * 30 / 255, 150 - t * 50 / 255, 30)));
+      c->FillRect(Rect(0, y, w, y + 1));
+    }
+    c->Brush()->SetColor(clWhite);
+    c->Pen()->SetColor(clWhite);
+    c->Chord(14, 14, 62, 58, 62, 36, 14, 36);
+    c->Pen()->SetWidth(3);
+    c->MoveTo(42, 8);
+    c->LineTo(58, 30);
+    c->Brush()->SetStyle(bsClear);
+    c->Font()->SetName("宋体");
+    c->Font()->SetSize(15);
+    c->Font()->SetStyle(TFontStyles{fsBold});
+    c->Font()->SetColor(clWhite);
+    c->TextOut(74, 14, "Harvo 快餐");
+    c->Font()->SetSize(9);
+    c->Font()->SetStyle(TFontStyles{});
+    c->TextOut(76, 46, "收银 · 外卖 · 会员");
+    return b;
+  }();
+  return logo;
+}
+
+void TInitMainBaseForm::InitMainForm() {
+  if (imgLogoBase && imgLogoBase->Picture()->Graphic() == nullptr) imgLogoBase->Picture()->Assign(MainLogoBitmap());
+  ClearShortCuts();
+  FillUIf();
+  FQuietClose = false;
+  if (pgLeftBase) pgLeftBase->SetActivePageIndex(0);
+  LoadNotePad();
+}
+
+void TInitMainBaseForm::FillUIf() {
+  FUIf.AppHandle = Application ? Application->Handle() : nullptr;
+  FUIf.Connection = DinDB ? DinDB->ADOMainC : nullptr;
+  FUIf.ContextText = "0";
+  FUIf.EMPID = "------";
+  FUIf.EMPName = "------";
+  FUIf.CompanyText = "Zelto软件";
+  FUIf.EditionText = "V3.6 快餐版";
+  FUIf.SysID = 7;
+  FUIf.ProductText = "Quilla管理软件";
+  FUIf.BusinessWord = "快餐";
+  SetCaption(FUIf.ProductText + FUIf.EditionText);
+}
+
+String TInitMainBaseForm::LocalNewsPage() const { return ProgramFolder() + "Helps/MiniCN.html"; }
+
+String TInitMainBaseForm::NewsAddress() const {
+  return "http://news.zelto.cn/MiniCN_" + IntToStr(FUIf.SysID ? FUIf.SysID : 7) + ".html";
+}
+
+void TInitMainBaseForm::FormShow(TObject*) {
+  try {
+    WriteSysLog("创建：" + Caption());
+    if (wbMiniCN) wbMiniCN->Navigate(LocalNewsPage());
+    if (lpMsgBar) lpMsgBar->SetCaption(Caption());
+  } catch (...) {
+  }
+}
+
+void TInitMainBaseForm::FormCloseQuery(TObject*, bool& CanClose) {
+  if (FQuietClose) {
+    WriteSysLog("数据库恢复启动关闭:" + Caption());
+    CanClose = true;
+    return;
+  }
+  if (Application->MessageBox("退出系统吗？", "提示", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    WriteSysLog("关闭:" + Caption());
+    CanClose = true;
+  } else {
+    CanClose = false;
+  }
+}
+
+void TInitMainBaseForm::WriteSysLog(const String& Text) { WriteOperationLog(FUIf, Text); }
+
+void TInitMainBaseForm::LogException(TObject*, Exception* E) {
+  try {
+    WriteErrorLog(Caption(), E ? E->Message : String());
+  } catch (...) {
+  }
+}
+
+void TInitMainBaseForm::DoIdle(TObject*, bool& Done) { Done = true; }
+
+// ---------------------------------------------------------------------------
+// Short-cut keys
+
+void TInitMainBaseForm::SetKeys(TShortCut Value) {
+  for (TAction* a : {atQuickInputBase, atStartOrderBase, atAddOrderBase, atCheckoutBase, atOpenMoneyBoxBase})
+    if (a) a->SetShortCut(Value);
+}
+
+void TInitMainBaseForm::SetShortCuts() {
+  if (atQuickInputBase) atQuickInputBase->SetShortCut(VK_F1);
+  if (atStartOrderBase) atStartOrderBase->SetShortCut(VK_F2);
+  if (atAddOrderBase) atAddOrderBase->SetShortCut(VK_F3);
+  if (atCheckoutBase) atCheckoutBase->SetShortCut(VK_F6);
+  if (atOpenMoneyBoxBase) atOpenMoneyBoxBase->SetShortCut(VK_F7);
+}
+
+void TInitMainBaseForm::ClearShortCuts() { SetKeys(0); }
+
+void TInitMainBaseForm::BlockShortCuts() { SetKeys(BlockedKey); }
+
+int TInitMainBaseForm::OpenModal(TCustomForm* Form) {
+  std::unique_ptr<TCustomForm> owned(Form);
+  ClearShortCuts();
+  try {
+    int result = Form->ShowModal();
+    owned.reset();
+    SetShortCuts();
+    return result;
+  } catch (...) {
+    owned.reset();
+    SetShortCuts();
+    throw;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Login, lock, password
+
+bool TInitMainBaseForm::RunLogin(TLoginListBaseForm* Login) {
+  Login->SetUIf(FUIf);
+  if (Login->ShowModal() != mrOk) return false;
+  FUIf.EMPID = Login->EMPID();
+  FUIf.EMPName = Login->EMPName();
+  FUIf.EMPPassword = Login->Password();
+  if (SysPromptTime) SysPromptTime->SetEnabled(true);
+  return true;
+}
+
+void TInitMainBaseForm::atLockSysBaseExecute(TObject*) {
+  if (FLockForm) return;
+  auto keyed = [](TAction* a) { return a && a->ShortCut() != 0; };
+  if (keyed(atQuickInputBase) || keyed(atStartOrderBase) || keyed(atAddOrderBase) || keyed(atCheckoutBase))
+    ClearShortCuts();
+  else
+    BlockShortCuts();
+  auto blocked = [](TAction* a) { return !a || a->ShortCut() == BlockedKey; };
+  auto restore = [&] {
+    FLockForm = nullptr;
+    if (blocked(atQuickInputBase) && blocked(atStartOrderBase) && blocked(atAddOrderBase) && blocked(atCheckoutBase))
+      ClearShortCuts();
+    else
+      SetShortCuts();
+  };
+  std::unique_ptr<TLockSysForm> lock(new TLockSysForm(Application));
+  FLockForm = lock.get();
+  try {
+    lock->SetUIf(FUIf);
+    lock->ShowModal();
+  } catch (...) {
+    lock.reset();
+    restore();
+    throw;
+  }
+  lock.reset();
+  restore();
+}
+
+void TInitMainBaseForm::atModiOPPassBaseExecute(TObject*) {
+  auto* form = new TModiOPPassForm(Application);
+  form->SetUIf(FUIf);
+  form->SetParentHandle(Handle());
+  std::unique_ptr<TModiOPPassForm> owned(form);
+  ClearShortCuts();
+  try {
+    if (form->ShowModal() == mrOk) FUIf.EMPPassword = form->etUserPass->Text();
+  } catch (...) {
+    owned.reset();
+    SetShortCuts();
+    throw;
+  }
+  owned.reset();
+  SetShortCuts();
+}
+
+void TInitMainBaseForm::ShowAbout() {
+  auto* form = new TAboutBoxKC(Application);
+  form->SetUIf(FUIf);
+  OpenModal(form);
+}
+
+// Windows of the back office that this program does not carry yet: their
+// actions stay in place and do nothing.
+void TInitMainBaseForm::atSysLogBaseExecute(TObject*) {}
+void TInitMainBaseForm::atDataToolBaseExecute(TObject*) {}
+void TInitMainBaseForm::atDBBackupRetoreBaseExecute(TObject*) {}
+void TInitMainBaseForm::atClientDevSysSetBaseExecute(TObject*) {}
+
+void TInitMainBaseForm::atPosPrinterBaseExecute(TObject*) {
+  if (DinDB && DinDB->PosPrinterSetup) DinDB->PosPrinterSetup->Execute();
+}
+
+void TInitMainBaseForm::atCloseSysBaseExecute(TObject*) { Close(); }
+
+void TInitMainBaseForm::atTokenIncomeBaseExecute(TObject*) {
+  if (atTokenIncomeBase && atTokenIncomeBase->Enabled()) ShowVouchers();
+}
+void TInitMainBaseForm::atSysPowerManageBaseExecute(TObject*) {
+  if (atSysPowerManageBase && atSysPowerManageBase->Enabled()) ShowSysPowerManage();
+}
+void TInitMainBaseForm::atUserPowerAssignBaseExecute(TObject*) {
+  if (atUserPowerAssignBase && atUserPowerAssignBase->Enabled()) ShowUserPowerAssign();
+}
+void TInitMainBaseForm::atMemberStoreMoneyBaseExecute(TObject*) {
+  if (atMemberStoreMoneyBase && atMemberStoreMoneyBase->Enabled()) ShowMemberTopUp();
+}
+void TInitMainBaseForm::atMemberExitMoneyBaseExecute(TObject*) {
+  if (atMemberExitMoneyBase && atMemberExitMoneyBase->Enabled()) ShowMemberRefund();
+}
+void TInitMainBaseForm::atSearchMemberStoreExitRecBaseExecute(TObject*) {
+  if (atSearchMemberStoreExitRecBase && atSearchMemberStoreExitRecBase->Enabled()) ShowCardTransactions();
+}
+
+void TInitMainBaseForm::ApplyUserRights() {
+  if (FUserSysPower.PowerInfo.empty() || !alMainBase) return;
+  for (int i = 0; i < alMainBase->ActionCount(); ++i) {
+    auto* action = dynamic_cast<TAction*>(alMainBase->Actions(i));
+    if (!action) continue;
+    if (action->Tag == 101108) {
+      action->SetEnabled(true);
+      continue;
+    }
+    for (size_t k = 0; k < FUserSysPower.Tags.size(); ++k) {
+      if (FUserSysPower.Tags[k] != action->Tag) continue;
+      action->SetEnabled(k < FUserSysPower.PowerInfo.size() && FUserSysPower.PowerInfo[k] == '1');
+      break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Services: backup, birthdays, news, note pad, help, calculator, drawer
+
+void TInitMainBaseForm::CheckAutoBackup(const String& DBName) {
+  if (!DinDB || DBName.empty()) return;
+  const TSysConfigure_CY& config = DinDB->SysConfigure;
+  if (!config.AutoBackupDB) return;
+  TDateTime last;
+  try {
+    last = StrToDateTime(config.UpBackupTime);
+  } catch (...) {
+    return;
+  }
+  if (Now() - last <= config.AutoBackupTime) return;
+  TADOConnection* conn = DinDB->ADOMainC;
+  try {
+    conn->Close();
+    String source = ProgramFolder() + "DataBase/" + DBName + ".dat";
+    String target = ProgramFolder() + "Backup/" + DBName + FormatDateTime("yyyyMMddhhnn", Now()) + ".dat";
+    if (!DirectoryExists(ProgramFolder() + "Backup")) ForceDirectories(ProgramFolder() + "Backup");
+    bool copied = CopyFileByStream(source, target);
+    conn->Open();
+    if (!copied) return;
+    TADOQuery* set = DinDB->asSysConfigure;
+    set->Close();
+    set->Open();
+    set->Edit();
+    set->FieldByName("UpBackupTime")->SetAsString(FormatDateTime("yyyy-mm-dd", Date()));
+    set->Post();
+    set->Close();
+    DinDB->LoadSysConfigure();
+  } catch (...) {
+    try {
+      if (!conn->Connected()) conn->Open();
+    } catch (...) {
+    }
+  }
+}
+
+String TInitMainBaseForm::BirthdayWhere(TDateTime Today, int PromptDay) {
+  String from = FormatDateTime("mmdd", Today);
+  String to = FormatDateTime("mmdd", Today + PromptDay);
+  if (to < from)
+    return " (MemBirthdayMD >= " + SqlQuoted(from) + " or MemBirthdayMD <= " + SqlQuoted(to) + ")";
+  return " MemBirthdayMD >= " + SqlQuoted(from) + " and   MemBirthdayMD <= " + SqlQuoted(to);
+}
+
+int TInitMainBaseForm::CountBirthdays(TDateTime Today) {
+  if (!FUIf.Connection || !DinDB) return 0;
+  auto q = std::make_unique<TADOQuery>(nullptr);
+  q->SetConnection(FUIf.Connection);
+  q->SQL()->SetText(" select MemberCode, MemberName, MemBirthdayDay from  MemberInfo where MemberCode <>'--------' and  " +
+                    BirthdayWhere(Today, DinDB->SysConfigure.PromptDay));
+  q->Open();
+  int count = q->RecordCount();
+  q->Close();
+  return count;
+}
+
+void TInitMainBaseForm::ShowBirthdayPrompt() {
+  if (!DinDB || !DinDB->SysConfigure.BirthdayPrompt || !DinDB->SysConfigure.ShowBirthPrompt) return;
+  // The birthday window lists the members in a grid of its own; until that
+  // window is part of the program the count alone decides nothing to show.
+  CountBirthdays(Date());
+}
+
+void TInitMainBaseForm::SysPromptTimeTimer(TObject*) {
+  SysPromptTime->SetEnabled(false);
+  try {
+    ShowBirthdayPrompt();
+  } catch (...) {
+    tMiniCN->SetEnabled(true);
+    throw;
+  }
+  tMiniCN->SetEnabled(true);
+}
+
+void TInitMainBaseForm::tMiniCNTimer(TObject*) {
+  tMiniCN->SetEnabled(false);
+  if (!wbMiniCN) return;
+  try {
+    wbMiniCN->Navigate(NewsAddress());
+  } catch (...) {
+    wbMiniCN->Navigate(LocalNewsPage());
+  }
+}
+
+void TInitMainBaseForm::wbMiniCNTitleChange(TObject*, const String& Text) { FMiniCNTitle = Text; }
+
+void TInitMainBaseForm::wbMiniCNDocumentComplete(TObject*, const String& URL) {
+  if (!wbMiniCN || wbMiniCN->Busy()) return;
+  const String& t = FMiniCNTitle;
+  if (t.find("Zelto软件") == String::npos) {
+    if (URL != LocalNewsPage() && URL != "file://" + LocalNewsPage()) wbMiniCN->Navigate(LocalNewsPage());
+    return;
+  }
+  if (size_t p = t.find("SS"); p != String::npos) {
+    String v = t.substr(p + 2, 8);
+    if (v > "3600001" && tsMiniCNBase) tsMiniCNBase->SetCaption("有新版本");
+    return;
+  }
+  if (size_t p = t.find("MM"); p != String::npos) {
+    String m = t.substr(p + 2);
+    if (tsMiniCNBase) tsMiniCNBase->SetCaption("有新消息");
+    int length = Length(m);
+    if (lpMsgBar) lpMsgBar->SetCaption(length >= 1 && length <= 32 ? m : Caption());
+  }
+}
+
+void TInitMainBaseForm::LoadNotePad() {
+  if (!rcNoteBase) return;
+  String folder = ProgramFolder() + "DataBase";
+  if (!DirectoryExists(folder)) ForceDirectories(folder);
+  String file = folder + "/NoteFile.txt";
+  try {
+    if (FileExists(file)) rcNoteBase->Lines()->LoadFromFile(file);
+    else rcNoteBase->Lines()->SaveToFile(file);
+  } catch (...) {
+  }
+}
+
+void TInitMainBaseForm::btAddDateTimeBaseClick(TObject*) {
+  rcNoteBase->Lines()->Add("---" + FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()) + "---");
+}
+
+void TInitMainBaseForm::btClearNoteInfoBaseClick(TObject*) { rcNoteBase->Clear(); }
+
+void TInitMainBaseForm::btSaveNoteInfoBaseClick(TObject*) {
+  rcNoteBase->Lines()->SaveToFile(ProgramFolder() + "DataBase/NoteFile.txt");
+}
+
+void TInitMainBaseForm::ShowHelp() {
+  String file = ProgramFolder() + "Helps/KCHelps.chm";
+  HINSTANCE r = ShellExecute(Handle(), "open", file.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
+  if (reinterpret_cast<intptr_t>(r) <= 32) Application->MessageBox("没有发现帮助文件！", "提示", MB_OK | MB_ICONINFORMATION);
+}
+
+void TInitMainBaseForm::atComputerExecute(TObject*) {
+  String calc = GetWindowsDir() + "/System32/calc.exe";
+  ShellExecute(Handle(), "open", calc.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void TInitMainBaseForm::atOpenMoneyBoxBaseExecute(TObject*) {
+  std::unique_ptr<TZTPrinterIF> printer(new TZTPrinterIF(this));
+  if (DinDB) printer->SetConfig(DinDB->SysConfigure);
+  while (!printer->OpenCashDrawer()) {
+    if (Application->MessageBox("钱箱没连接好，\r\n或者没有接打印机!\r\n准备好了按[是]再次打开,否则不打开。", "提示",
+                                MB_YESNO | MB_ICONQUESTION) != IDYES)
+      break;
+  }
+}
+
+void TInitMainBaseForm::plDoQuickInputBaseClick(TObject*) {
+  if (!etQuickInputBase) return;
+  String text = etQuickInputBase->Text();
+  if (!text.empty() && text == AccessCode) ShowSysDataTool();
+}

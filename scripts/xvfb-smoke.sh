@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Starts the staged program under a plain X server and uses it as a cashier
+# would, through keys typed into the X server: log in as Admin, close the
+# program and answer Yes. Passes when the operation log holds the login and
+# the close. Usage: scripts/xvfb-smoke.sh <staged installation folder>
+set -euo pipefail
+stage=${1:?usage: xvfb-smoke.sh <stage folder>}
+for tool in Xvfb xdotool sqlite3; do
+  command -v "$tool" >/dev/null || { echo "xvfb-smoke: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+display=":$((90 + RANDOM % 400))"
+cleanup() {
+  [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp -r "$stage" "$work/q"
+# The regional settings import writes the user's configuration: keep it here.
+export QUILLA_CONFIG_HOME="$work/config" QUILLA_MACHINE_CONFIG="$work/machine"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+unset QUILLA_DISPLAY
+"$work/q/Quilla" >"$work/quilla.log" 2>&1 &
+app=$!
+win=""
+for _ in $(seq 100); do
+  win=$(xdotool search --name '^Quilla' 2>/dev/null | head -1 || true)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || { echo "xvfb-smoke: no program window"; cat "$work/quilla.log"; exit 1; }
+sleep 2
+# The login dialog: the operator id is filled in; the password follows it.
+xdotool key --window "$win" Tab
+xdotool type --window "$win" --delay 40 583160
+xdotool key --window "$win" F5
+sleep 2
+xdotool key --window "$win" alt+F4
+sleep 1
+xdotool key --window "$win" Return
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app" 2>/dev/null; then echo "xvfb-smoke: the program did not close"; exit 1; fi
+app=""
+rows=$(sqlite3 "$work/q/DataBase/ZTHVKCDB.dat" \
+  "select Remarks from PubSystemLog where EvenTime >= '$(date +%Y-%m-%d)' order by LogIndex")
+echo "$rows"
+grep -q '^登陆:Quilla管理软件' <<<"$rows" || { echo "xvfb-smoke: no login row"; exit 1; }
+grep -q '^关闭:Quilla管理软件' <<<"$rows" || { echo "xvfb-smoke: no close row"; exit 1; }
+echo "xvfb-smoke: passed"

@@ -1,0 +1,221 @@
+// The program end to end on a copy of the staged installation: the main
+// routine's single instance, the cashier window's first showing with the
+// login, closing with and without the question, the short-cut keys around
+// the windows it opens, the automatic backup, the birthday count, the lock
+// and the password change. Driven by injected keys only.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "IdleScript.h"
+#include "PosTestSupport.h"
+#include "UInitMainBaseForm.h"
+#include "UKCGLMDMainForm.h"
+#include "ULockSysForm.h"
+#include "UModiOPPassForm.h"
+#include "UQuillaMain.h"
+#include "db/JetSql.h"
+#include "rtl/DateUtils.h"
+#include "shell/Mutex.h"
+#include "win/Display.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Files(const fs::path& dir) {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(dir)) n += e.is_regular_file();
+  return n;
+}
+
+}  // namespace
+
+class MainFormTest : public PosTest {
+ protected:
+  void TearDown() override {
+    script.Detach();
+    delete Main;
+    Main = nullptr;
+    Pump();
+    PosTest::TearDown();
+  }
+  int LogRows(const String& remark) { return Count("PubSystemLog", "Remarks = " + SqlQuoted(remark)); }
+  // Creates the cashier window and shows it; the login is answered by the
+  // steps given (by default Admin with the demo password).
+  void Start(std::vector<std::function<void()>> login = {}) {
+    Main = new TKCGLMDMainForm(nullptr);
+    if (login.empty())
+      login = {[] { Press(VK_TAB); }, [] { Type("583160"); }, [] { Press(VK_F5); }};
+    script.Set(std::move(login));
+    script.Attach();
+    Main->Show();
+    Pump();
+  }
+  // Closes the main window, answering the question with the key given.
+  // A message box runs its own loop: the key waits in the queue for it.
+  bool CloseAnswering(BYTE key) {
+    Press(key);
+    Main->Close();
+    Pump();
+    return !Main->Visible();
+  }
+
+  TKCGLMDMainForm* Main = nullptr;
+  TIdleScript script;
+};
+
+TEST_F(MainFormTest, LoginLogsTheOperatorInAndYesClosesWithTheLogRow) {
+  Start();
+  const String caption = Main->Caption();
+  EXPECT_EQ(caption, "Quilla管理软件V3.6 快餐版");
+  EXPECT_EQ(LogRows("创建：" + caption), 1);
+  EXPECT_EQ(LogRows("登陆:" + caption), 1);
+  EXPECT_EQ(Main->UIf().EMPID, "Admin");
+  EXPECT_EQ(Main->fcStatusBarBase->Panels()->GetItem(2)->Text(), "操作员:超级用户");
+  EXPECT_EQ(Main->atStartOrderBase->ShortCut(), VK_F2) << "the keys are on after the login";
+  EXPECT_EQ(Main->atCheckoutBase->ShortCut(), VK_F5);
+  EXPECT_EQ(Main->atDeleteOrExitBase->ShortCut(), VK_DELETE);
+  PosTest::SaveWindowPng(Main, "main_window");
+
+  EXPECT_FALSE(CloseAnswering('N'));
+  EXPECT_EQ(LogRows("关闭:" + caption), 0) << "No leaves everything as it was";
+  EXPECT_TRUE(Main->Visible());
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back().Text, "退出系统吗？");
+
+  EXPECT_TRUE(CloseAnswering(VK_RETURN));
+  EXPECT_EQ(LogRows("关闭:" + caption), 1);
+  EXPECT_EQ(LogRows("数据库恢复启动关闭:" + caption), 0);
+}
+
+TEST_F(MainFormTest, CancelledLoginClosesQuietly) {
+  Start({[] { Press(VK_F4); }});
+  const String caption = Main->Caption();
+  EXPECT_FALSE(Main->Visible());
+  EXPECT_EQ(LogRows("数据库恢复启动关闭:" + caption), 1);
+  EXPECT_EQ(LogRows("登陆:" + caption), 0);
+  for (const TShownBox& box : Boxes()) EXPECT_NE(box.Text, "退出系统吗？");
+}
+
+TEST_F(MainFormTest, SecondStartShowsTheWarningAndChangesNothing) {
+  HANDLE first = CreateMutex(nullptr, FALSE, QuillaMutexName);
+  ASSERT_NE(first, nullptr);
+  const int rows = Count("PubSystemLog");
+  Press(VK_RETURN);  // waits in the queue for the message box
+  EXPECT_EQ(QuillaMain(), 0);
+  CloseHandle(first);
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back().Caption, "警告");
+  EXPECT_EQ(Boxes().back().Text, "ZeltoQuilla软件已经运行！");
+  EXPECT_EQ(Count("PubSystemLog"), rows);
+}
+
+// A window whose showing fails.
+class TFailingForm : public TForm {
+ public:
+  explicit TFailingForm(TComponent* AOwner) : TForm(AOwner) { OnShow = TNotifyEvent(this, &TFailingForm::Fail); }
+  void Fail(TObject*) { throw Exception("show failed"); }
+};
+
+TEST_F(MainFormTest, KeysComeBackAfterAnOpenedWindowFails) {
+  Start();
+  EXPECT_THROW(Main->OpenModal(new TFailingForm(nullptr)), Exception);
+  for (TAction* a : {Main->atQuickInputBase, Main->atStartOrderBase, Main->atAddOrderBase, Main->atOpenMoneyBoxBase})
+    EXPECT_NE(a->ShortCut(), 0) << a->Name();
+  EXPECT_EQ(Main->atCheckoutBase->ShortCut(), VK_F5);
+  EXPECT_EQ(Main->atPrinterBase->ShortCut(), VK_F9);
+}
+
+TEST_F(MainFormTest, AutomaticBackupOncePerInterval) {
+  Exec("update SysConfigure set AutoBackupDB = 1, AutoBackupTime = 7, UpBackupTime = " +
+       SqlQuoted(FormatDateTime("yyyy-mm-dd", Date() - 8)));
+  Db->LoadSysConfigure();
+  const fs::path backup = fs::path(Folder) / "Backup";
+  const int before = Files(backup);
+  Start();
+  EXPECT_EQ(Files(backup), before + 1);
+  EXPECT_EQ(Scalar("select UpBackupTime from SysConfigure").AsString(), FormatDateTime("yyyy-mm-dd", Date()));
+  script.Detach();
+  delete Main;
+  Main = nullptr;
+  Start();
+  EXPECT_EQ(Files(backup), before + 1) << "the same day writes no second backup";
+}
+
+TEST_F(MainFormTest, UnreadableBackupTimeStartsWithoutBackup) {
+  Exec("update SysConfigure set AutoBackupDB = 1, AutoBackupTime = 7, UpBackupTime = '不是日期'");
+  Db->LoadSysConfigure();
+  const fs::path backup = fs::path(Folder) / "Backup";
+  const int before = Files(backup);
+  Start();
+  EXPECT_EQ(Files(backup), before);
+  EXPECT_TRUE(Main->Visible());
+}
+
+TEST_F(MainFormTest, BirthdaysCountAcrossTheYearEnd) {
+  Exec("update SysConfigure set PromptDay = 10");
+  Db->LoadSysConfigure();
+  Exec("delete from MemberInfo where MemberCode <> '--------'");
+  struct Member {
+    const char* code;
+    const char* md;
+  } members[] = {{"B1230", "1230"}, {"B0103", "0103"}, {"B0110", "0110"}, {"B1224", "1224"}};
+  for (const Member& m : members)
+    Exec("insert into MemberInfo (MemberCode, MemberName, MemBirthdayMD) values (" + SqlQuoted(m.code) + ", " +
+         SqlQuoted(String("会员") + m.code) + ", " + SqlQuoted(m.md) + ")");
+  Start();
+  const TDateTime christmas = EncodeDate(2026, 12, 25);
+  EXPECT_EQ(Main->CountBirthdays(christmas), 2) << "30 December and 3 January, not 10 January nor 24 December";
+  EXPECT_EQ(Main->CountBirthdays(EncodeDate(2026, 6, 1)), 0);
+}
+
+TEST_F(MainFormTest, LockOpensOnlyWithTheChangedPassword) {
+  Start();
+  // Change the password: old, new twice, OK.
+  script.Set({[] { Type("583160"); },
+              [] { Press(VK_TAB); },
+              [] { Type("new-7"); },
+              [] { Press(VK_TAB); },
+              [] { Type("new-7"); },
+              [] {
+                Press(VK_F5);
+                Press(VK_RETURN);  // the confirmation box
+              }});
+  script.Attach();
+  Main->atModiOPPassBase->Execute();
+  EXPECT_EQ(Main->UIf().EMPPassword, "new-7");
+  EXPECT_EQ(Scalar("select Password from Employee where EMPID = 'Admin'").AsString(), "new-7");
+
+  String lockPng;
+  script.Set({[] { Type("583160"); },
+              [] {
+                Press(VK_F4);
+                Press(VK_RETURN);  // the wrong-password box
+              },
+              [&] {
+                auto* lock = dynamic_cast<TLockSysForm*>(Screen->ActiveForm());
+                ASSERT_NE(lock, nullptr);
+                lock->etLockPass->SetText("");
+                lockPng = PosTest::SaveWindowPng(lock, "lock_window");
+              },
+              [] { Type("NEW-7"); },
+              [] {
+                Press(VK_F4);
+                Press(VK_RETURN);  // the wrong-password box
+              },
+              [] {
+                auto* lock = dynamic_cast<TLockSysForm*>(Screen->ActiveForm());
+                ASSERT_NE(lock, nullptr) << "letter case counts";
+                lock->etLockPass->SetText("");
+              },
+              [] { Type("new-7"); },
+              [] { Press(VK_F4); }});
+  script.Attach();
+  Main->atLockSysBase->Execute();
+  EXPECT_TRUE(script.Done());
+  int wrong = 0;
+  for (const TShownBox& box : Boxes()) wrong += box.Text == "解锁密码错误码！";
+  EXPECT_EQ(wrong, 2);
+  EXPECT_EQ(Main->atStartOrderBase->ShortCut(), VK_F2) << "the keys come back after the lock";
+}
