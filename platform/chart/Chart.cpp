@@ -494,9 +494,10 @@ void TChart::Paint() { Draw(Canvas(), ClientRect(), 1.0); }
 void TChart::Draw(TCanvas* c, const TRect& Rect, double Scale) {
   const double s = Scale;
   TRect r = Rect;
-  Fill(c, Color());
+  // On paper the chart stands on white, without the panel's bevel.
+  Fill(c, FPrinting ? clWhite : Color());
   c->FillRect(r);
-  if (BevelOuter() != bvNone) {
+  if (BevelOuter() != bvNone && !FPrinting) {
     TRect edge = r;
     bool raised = BevelOuter() == bvRaised;
     Frame3D(c, edge, raised ? clBtnHighlight : clBtnShadow, raised ? clBtnShadow : clBtnHighlight, Px(1, s));
@@ -751,8 +752,11 @@ void TChart::Print() {
       dw = static_cast<int>(static_cast<long long>(dh) * w / h);
     }
     TRect area{margin, margin, margin + dw, margin + dh};
+    FPrinting = true;
     Draw(p->Canvas(), area, static_cast<double>(dw) / w);
+    FPrinting = false;
   } catch (...) {
+    FPrinting = false;
     p->Abort();
     throw;
   }

@@ -308,4 +308,5 @@ class TChart : public TCustomPanel {
   bool FView3D = true;
   int FChart3DPercent = 15;
   TColor FBackColor = clWhite;
+  bool FPrinting = false;
 };

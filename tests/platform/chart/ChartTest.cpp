@@ -172,6 +172,9 @@ TEST_F(ChartTest, ThirtyOneDaysSaveAsABitmap) {
     else
       EXPECT_EQ(shaded, 0);
   }
+  // Another extension still gets bitmap data.
+  Day->SaveToBitmapFile((dir / "day.jpg").string());
+  EXPECT_EQ(ReadFile(dir / "day.jpg").substr(0, 2), "BM");
 }
 
 TEST_F(ChartTest, EmptyAndFlatSeriesStillDraw) {
