@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "classes/Streaming.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -84,6 +86,19 @@ TEST(NotebookTest, PagesFromTheFormFileShowOneAtATime) {
     EXPECT_EQ(book->Page(1 - s.wantIndex)->Visible(), false);
   }
   EXPECT_EQ(log.changes, 3);
+
+  // Written back and read into another form, the pages and their controls stay.
+  {
+    String text = WriteComponentText(form);
+    std::unique_ptr<TForm> copy(new TForm(nullptr));
+    ReadComponentText(text, copy.get());
+    auto* book2 = static_cast<TNotebook*>(copy->FindComponent("Book"));
+    ASSERT_NE(book2, nullptr) << text;
+    EXPECT_EQ(book2->Pages()->CommaText(), "Welcome,Path") << text;
+    auto* edit2 = dynamic_cast<TEdit*>(copy->FindComponent("EditRootPath"));
+    ASSERT_NE(edit2, nullptr) << text;
+    EXPECT_EQ(edit2->Parent(), book2->Page(1));
+  }
 
   // New page names: the first pages keep their controls, a third page comes.
   TStringList names;
