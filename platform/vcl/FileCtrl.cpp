@@ -97,7 +97,24 @@ class TFolderForm : public TDialogForm {
       AllowExpansion = false;
     }
   }
-  void TreeChange(TObject*, TTreeNode* Node) { PathLabel->SetCaption(PathOf(Node)); }
+  // The chosen folder under the tree; a long path keeps its end ("..." in front).
+  void TreeChange(TObject*, TTreeNode* Node) {
+    String path = PathOf(Node);
+    TBitmap measure;  // the form's own canvas belongs to its painting
+    measure.SetSize(1, 1);
+    TCanvas* c = measure.Canvas();
+    c->Font()->Assign(PathLabel->Font());
+    const int room = PathLabel->Width();
+    if (c->TextWidth(path) > room) {
+      size_t cut = 0;
+      while (cut < path.size() && c->TextWidth("..." + path.substr(cut)) > room) {
+        ++cut;
+        while (cut < path.size() && (static_cast<unsigned char>(path[cut]) & 0xC0) == 0x80) ++cut;  // whole characters
+      }
+      path = "..." + path.substr(cut);
+    }
+    PathLabel->SetCaption(path);
+  }
 
   String FRoot;
 };
