@@ -198,18 +198,24 @@ void TSeriesPart::SetVisible(bool Value) {
 QUILLA_PUBLISHED(TSeriesPointer,
   Republish("Visible").Default(true))
 
+QUILLA_PUBLISHED(TSeriesMarks,
+  Republish("Visible").Default(false))
+
 // ---------------------------------------------------------------------------
 // Series
 
 QUILLA_PUBLISHED(TChartSeries,
   Property("Active", &Self::Active, &Self::SetActive).Default(true),
+  Property("Marks", &Self::Marks, &Self::SetMarks),
   Property("ParentChart", &Self::ParentChart, &Self::SetParentChart).Stored(false),
   Property("SeriesColor", &Self::SeriesColor, &Self::SetSeriesColor).Idents(TColorTypeInfo()).Default(clRed),
   Property("Title", &Self::Title, &Self::SetTitle),
   Property("XValues", &Self::XValues, &Self::SetXValues))
 
 TChartSeries::TChartSeries(TComponent* AOwner)
-    : TComponent(AOwner), FXValues(std::make_unique<TChartValueList>()) {}
+    : TComponent(AOwner),
+      FXValues(std::make_unique<TChartValueList>()),
+      FMarks(std::make_unique<TSeriesMarks>(this)) {}
 
 TChartSeries::~TChartSeries() { SetParentChart(nullptr); }
 
@@ -724,6 +730,23 @@ void TChart::Draw(TCanvas* c, const TRect& Rect, double Scale) {
     if (!series->IsBar()) series->DrawSeries(c, plot, lineIndex++, lines);
   SelectClipRgn(c->Handle(), hadClip == 1 ? clip : nullptr);
   DeleteObject(clip);
+
+  // Value marks: a small pale box with the value over each point.
+  UseFont(c, FLeftAxis->LabelsFont(), s);
+  for (TChartSeries* series : active) {
+    if (!series->Marks()->Visible()) continue;
+    for (int i = 0; i < series->Count() && i < static_cast<int>(series->FPositions.size()); ++i) {
+      String text = FormatFloat("#,##0.##", series->YValue(i));
+      TPoint p = series->FPositions[static_cast<size_t>(i)];
+      int w = c->TextWidth(text) + Px(6, s), h = labelH + Px(2, s);
+      TRect box{p.x - w / 2, p.y - h - Px(7, s), p.x - w / 2 + w, p.y - Px(7, s)};
+      Fill(c, static_cast<TColor>(RGB(255, 255, 225)));
+      Pen(c, clGray, 1);
+      c->Rectangle(box);
+      c->Brush()->SetStyle(bsClear);
+      c->TextOut(box.left + Px(3, s), box.top + Px(1, s), text);
+    }
+  }
 
   // The axis lines over the walls.
   Pen(c, axisColor, 1);

@@ -162,6 +162,13 @@ class TSeriesPointer : public TSeriesPart {
   explicit TSeriesPointer(TChartSeries* Series) : TSeriesPart(Series, true) {}
 };
 
+// The value written in a small box over each point; hidden unless asked for.
+class TSeriesMarks : public TSeriesPart {
+  QUILLA_CLASS(TSeriesMarks, TSeriesPart)
+ public:
+  explicit TSeriesMarks(TChartSeries* Series) : TSeriesPart(Series, false) {}
+};
+
 // A list of points (value, label, colour) drawn by a chart.
 class TChartSeries : public TComponent {
   QUILLA_CLASS(TChartSeries, TComponent)
@@ -181,6 +188,8 @@ class TChartSeries : public TComponent {
   void SetActive(bool Value);
   TChartValueList* XValues() const { return FXValues.get(); }
   void SetXValues(TChartValueList* Value) { FXValues->Assign(Value); }
+  TSeriesMarks* Marks() const { return FMarks.get(); }
+  void SetMarks(TSeriesMarks* Value) { FMarks->Assign(Value); }
 
   void Clear();
   // Adds a point after the last one and returns its index.
@@ -225,6 +234,7 @@ class TChartSeries : public TComponent {
   String FTitle;
   bool FActive = true;
   std::unique_ptr<TChartValueList> FXValues;
+  std::unique_ptr<TSeriesMarks> FMarks;
 };
 
 class TLineSeries : public TChartSeries {

@@ -212,9 +212,16 @@ TEST_F(ChartTest, ChartsShowOnAFormAndBarsStandBesideLines) {
     s4->Add(3200 + 400 * (i % 4), months[i]);
     bars->Add(1100 + 260 * ((i * 7) % 5), months[i]);
   }
+  bars->Marks()->SetVisible(true);
   Form->Show();
   Application->ProcessMessages();
   ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/chart-form.png"));
+  // The value mark stands over the first bar.
+  TBitmap shot;
+  shot.SetSize(Month->Width(), Month->Height());
+  Month->Draw(shot.Canvas(), TRect{0, 0, Month->Width(), Month->Height()});
+  EXPECT_EQ(shot.Canvas()->Pixels(bars->CalcXPos(0), bars->CalcYPos(0) - 12), static_cast<TColor>(RGB(255, 255, 225)));
+  EXPECT_FALSE(Series(Month)->Marks()->Visible());
   Month->SetView3D(true);
   Day->SetView3D(false);
   Application->ProcessMessages();
