@@ -34,3 +34,20 @@ function(quilla_bench name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# quilla_attach_generated(<target> <source> <suffix>)
+# Compiles a generated source that registers something at start-up into
+# <target>. An archive would drop a registration nothing refers to, so for
+# a static library the object file itself goes to everything that links it.
+function(quilla_attach_generated target source suffix)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+    target_sources(${target} PRIVATE ${source})
+    target_link_libraries(${target} PRIVATE quilla_classes)
+  else()
+    add_library(${target}_${suffix} OBJECT ${source})
+    target_link_libraries(${target}_${suffix} PRIVATE quilla_classes)
+    target_link_libraries(${target} INTERFACE $<TARGET_OBJECTS:${target}_${suffix}> quilla_classes)
+    add_dependencies(${target} ${target}_${suffix})
+  endif()
+endfunction()

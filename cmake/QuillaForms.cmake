@@ -49,16 +49,5 @@ function(quilla_forms target)
     DEPENDS ${forms} ${script}
     COMMENT "Embedding form files of ${target}"
     VERBATIM)
-  get_target_property(type ${target} TYPE)
-  if(type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
-    target_sources(${target} PRIVATE ${out})
-    target_link_libraries(${target} PRIVATE quilla_classes)
-  else()
-    # An archive would drop a registration nothing refers to: hand the object
-    # file itself to everything that links the library.
-    add_library(${target}_forms OBJECT ${out})
-    target_link_libraries(${target}_forms PRIVATE quilla_classes)
-    target_link_libraries(${target} INTERFACE $<TARGET_OBJECTS:${target}_forms> quilla_classes)
-    add_dependencies(${target} ${target}_forms)
-  endif()
+  quilla_attach_generated(${target} ${out} forms)
 endfunction()

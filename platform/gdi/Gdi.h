@@ -1033,12 +1033,6 @@ constexpr int OBM_DNARROW = 32752;
 constexpr int OBM_UPARROW = 32753;
 constexpr int OBM_RGARROW = 32751;
 constexpr int OBM_LFARROW = 32750;
-#ifndef MAKEINTRESOURCE
-#define MAKEINTRESOURCE(i) (reinterpret_cast<const char*>(static_cast<uintptr_t>(static_cast<WORD>(i))))
-#endif
-#ifndef IS_INTRESOURCE
-#define IS_INTRESOURCE(p) ((reinterpret_cast<uintptr_t>(p) >> 16) == 0)
-#endif
 // The system's bitmaps drawn in the classic look: OBM_CHECKBOXES is the
 // 4 x 3 grid of 13 x 13 check box and radio images; the arrows are 16 x 16
 // scroll buttons. Named resources of the program come through the class

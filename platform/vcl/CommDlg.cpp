@@ -32,6 +32,13 @@ QUILLA_PUBLISHED(TOpenDialog,
 
 QUILLA_PUBLISHED(TSaveDialog)
 
+QUILLA_PUBLISHED(TSavePictureDialog)
+
+TSavePictureDialog::TSavePictureDialog(TComponent* AOwner) : TSaveDialog(AOwner) {
+  // The picture kinds the class library reads and writes.
+  SetFilter("All (*.bmp;*.jpg;*.jpeg)|*.bmp;*.jpg;*.jpeg|Bitmaps (*.bmp)|*.bmp|JPEG Image File (*.jpg;*.jpeg)|*.jpg;*.jpeg");
+}
+
 bool TCommonDialog::RunForm(TForm* Form) {
   FForm = Form;
   struct TReset {

@@ -116,6 +116,14 @@ class TSaveDialog : public TOpenDialog {
   bool IsSaveDialog() const override { return true; }
 };
 
+// The save dialog offered for pictures: its filter lists the picture file
+// kinds unless the program gives its own.
+class TSavePictureDialog : public TSaveDialog {
+  QUILLA_CLASS(TSavePictureDialog, TSaveDialog)
+ public:
+  explicit TSavePictureDialog(TComponent* AOwner);
+};
+
 // ---------------------------------------------------------------------------
 // Print and printer-setup dialogs (on the application's current printer).
 
@@ -169,6 +177,98 @@ class TPrinterSetupDialog : public TCommonDialog {
   // Lets the user choose the printer, its paper and the orientation; on OK
   // they become the current printer's settings.
   bool Execute() override;
+};
+
+// ---------------------------------------------------------------------------
+// Page setup: paper, orientation and margins of the printed page.
+
+// A printer's driver, device and port names in one memory block
+// (GlobalAlloc): this header, then the three NUL-terminated names at the
+// offsets it gives (counted in characters from the start of the block).
+struct DEVNAMES {
+  WORD wDriverOffset = 0;
+  WORD wDeviceOffset = 0;
+  WORD wOutputOffset = 0;
+  WORD wDefault = 0;
+};
+constexpr WORD DN_DEFAULTPRN = 0x0001;
+// A new DEVNAMES block; the caller frees it with GlobalFree.
+HANDLE MakeDevNames(const String& Driver, const String& Device, const String& Port, bool IsDefault);
+// The names of a DEVNAMES block; false when the block is missing or its
+// offsets lie outside it.
+bool ReadDevNames(HANDLE DevNames, String& Driver, String& Device, String& Port);
+
+constexpr DWORD PSD_MINMARGINS = 0x00000001;
+constexpr DWORD PSD_MARGINS = 0x00000002;
+constexpr DWORD PSD_INTHOUSANDTHSOFINCHES = 0x00000004;
+constexpr DWORD PSD_INHUNDREDTHSOFMILLIMETERS = 0x00000008;
+constexpr DWORD PSD_DISABLEMARGINS = 0x00000010;
+constexpr DWORD PSD_DISABLEPRINTER = 0x00000020;
+constexpr DWORD PSD_DISABLEORIENTATION = 0x00000100;
+constexpr DWORD PSD_DISABLEPAPER = 0x00000200;
+constexpr DWORD PSD_RETURNDEFAULT = 0x00000400;
+constexpr DWORD PSD_ENABLEPAGESETUPHOOK = 0x00002000;
+using LPPAGESETUPHOOK = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+struct PAGESETUPDLG {
+  DWORD lStructSize = sizeof(PAGESETUPDLG);
+  HWND hwndOwner = nullptr;
+  HANDLE hDevMode = nullptr;   // a DEVMODE block, or nullptr for the current printer's
+  HANDLE hDevNames = nullptr;  // a DEVNAMES block, or nullptr
+  DWORD Flags = 0;
+  POINT ptPaperSize{};  // out: the paper as oriented, in the units of Flags
+  RECT rtMinMargin{};
+  RECT rtMargin{};  // in with PSD_MARGINS, out always
+  HINSTANCE hInstance = nullptr;
+  LPARAM lCustData = 0;
+  LPPAGESETUPHOOK lpfnPageSetupHook = nullptr;  // with PSD_ENABLEPAGESETUPHOOK: WM_INITDIALOG
+};
+// Runs the page-setup dialog. On OK it puts new DEVMODE and DEVNAMES blocks
+// (the old ones freed) in the record, with the paper size and the margins
+// in thousandths of an inch or hundredths of a millimetre, and returns TRUE;
+// Cancel returns FALSE and changes nothing. PSD_RETURNDEFAULT fills the
+// record from the current printer without showing anything.
+BOOL PageSetupDlg(PAGESETUPDLG* Psd);
+
+QUILLA_ENUM(TPageSetupDialogOption, psoDefaultMinMargins, psoDisableMargins, psoDisableOrientation,
+            psoDisablePaper, psoDisablePrinter, psoMargins, psoMinMargins)
+using TPageSetupDialogOptions = Set<TPageSetupDialogOption>;
+QUILLA_ENUM(TPageMeasureUnits, pmDefault, pmMillimeters, pmInches)
+
+class TPageSetupDialog : public TCommonDialog {
+  QUILLA_CLASS(TPageSetupDialog, TCommonDialog)
+ public:
+  explicit TPageSetupDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
+  // Shows the current printer's paper and orientation and the margins; on
+  // OK the printer takes the paper, orientation (and printer) chosen and the
+  // dialog keeps the margins and the page size.
+  bool Execute() override;
+
+  // Margins and page size in the dialog's units: hundredths of a millimetre
+  // (pmMillimeters, and pmDefault) or thousandths of an inch (pmInches).
+  int MarginLeft() const { return FMarginLeft; }
+  void SetMarginLeft(int Value) { FMarginLeft = Value; }
+  int MarginTop() const { return FMarginTop; }
+  void SetMarginTop(int Value) { FMarginTop = Value; }
+  int MarginRight() const { return FMarginRight; }
+  void SetMarginRight(int Value) { FMarginRight = Value; }
+  int MarginBottom() const { return FMarginBottom; }
+  void SetMarginBottom(int Value) { FMarginBottom = Value; }
+  TPageSetupDialogOptions Options() const { return FOptions; }
+  void SetOptions(TPageSetupDialogOptions Value) { FOptions = Value; }
+  TPageMeasureUnits Units() const { return FUnits; }
+  void SetUnits(TPageMeasureUnits Value) { FUnits = Value; }
+  int PageWidth() const { return FPageWidth; }
+  int PageHeight() const { return FPageHeight; }
+
+ private:
+  int FMarginLeft = 2500;
+  int FMarginTop = 2500;
+  int FMarginRight = 2500;
+  int FMarginBottom = 2500;
+  TPageSetupDialogOptions FOptions{psoDefaultMinMargins};
+  TPageMeasureUnits FUnits = pmDefault;
+  int FPageWidth = 0;
+  int FPageHeight = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -236,6 +336,87 @@ class TColorDialog : public TCommonDialog {
   TColor FColor = clBlack;
   std::unique_ptr<TStringList> FCustomColors;
   TColorDialogOptions FOptions;
+};
+
+// ---------------------------------------------------------------------------
+// Find and replace dialogs (modeless).
+
+QUILLA_ENUM(TFindOption, frDown, frFindNext, frHideMatchCase, frHideWholeWord, frHideUpDown, frMatchCase,
+            frDisableMatchCase, frDisableUpDown, frDisableWholeWord, frReplace, frReplaceAll, frWholeWord,
+            frShowHelp)
+using TFindOptions = Set<TFindOption>;
+
+// The dialogs tell their owner window what the user asked for with the
+// message registered under this name (RegisterWindowMessage), its lParam a
+// FINDREPLACE with the flags below.
+inline constexpr const char FINDMSGSTRING[] = "commdlg_FindReplace";
+constexpr DWORD FR_DOWN = 0x1;
+constexpr DWORD FR_WHOLEWORD = 0x2;
+constexpr DWORD FR_MATCHCASE = 0x4;
+constexpr DWORD FR_FINDNEXT = 0x8;
+constexpr DWORD FR_REPLACE = 0x10;
+constexpr DWORD FR_REPLACEALL = 0x20;
+constexpr DWORD FR_DIALOGTERM = 0x40;
+struct FINDREPLACE {
+  DWORD lStructSize = sizeof(FINDREPLACE);
+  HWND hwndOwner = nullptr;
+  HINSTANCE hInstance = nullptr;
+  DWORD Flags = 0;
+  const char* lpstrFindWhat = nullptr;
+  const char* lpstrReplaceWith = nullptr;
+  WORD wFindWhatLen = 0;
+  WORD wReplaceWithLen = 0;
+  LPARAM lCustData = 0;
+};
+
+class TFindDialog : public TCommonDialog {
+  QUILLA_CLASS(TFindDialog, TCommonDialog)
+ public:
+  explicit TFindDialog(TComponent* AOwner);
+  ~TFindDialog() override;
+  // Shows the dialog (or brings it forward) and returns at once: true.
+  // The user's requests arrive as OnFind (and OnReplace) while it stays open.
+  bool Execute() override;
+  // Closes the dialog as its Cancel button does (OnClose follows).
+  void CloseDialog();
+
+  const String& FindText() const { return FFindText; }
+  void SetFindText(const String& Value);
+  TFindOptions Options() const { return FOptions; }
+  void SetOptions(TFindOptions Value) { FOptions = Value; }
+  // The hidden window the dialog's messages go to.
+  HWND Handle() const { return FHandle; }
+  // The dialog's form while it is open, else nullptr.
+  TForm* FindForm() const { return FForm; }
+  TNotifyEvent OnFind;
+
+ protected:
+  virtual bool IsReplaceDialog() const { return false; }
+  virtual void Find();
+  virtual void Replace() {}
+  String FReplaceText;
+
+ private:
+  friend class TFindForm;
+  void WndProc(TMessage& Message);
+  void FormClosed();
+  String FFindText;
+  TFindOptions FOptions{frDown};
+  HWND FHandle = nullptr;
+  TForm* FForm = nullptr;
+};
+
+class TReplaceDialog : public TFindDialog {
+  QUILLA_CLASS(TReplaceDialog, TFindDialog)
+ public:
+  explicit TReplaceDialog(TComponent* AOwner) : TFindDialog(AOwner) {}
+  const String& ReplaceText() const { return FReplaceText; }
+  void SetReplaceText(const String& Value);
+  TNotifyEvent OnReplace;
+
+ protected:
+  bool IsReplaceDialog() const override { return true; }
+  void Replace() override;
 };
 
 // ---------------------------------------------------------------------------

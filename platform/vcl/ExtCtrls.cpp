@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "classes/Streaming.h"
+
 void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, int Width) {
   Canvas->Pen()->SetWidth(1);
   Rect.bottom -= 1;
@@ -624,4 +626,127 @@ void TCustomRadioGroup::CMEnabledChanged(TMessage& Message) {
 void TCustomRadioGroup::CMFontChanged(TMessage& Message) {
   TCustomGroupBox::Dispatch(Message);
   ArrangeButtons();
+}
+
+// ---------------------------------------------------------------------------
+// TPage and TNotebook
+
+QUILLA_PUBLISHED(TPage,
+  Property("Caption", &Self::Caption, &Self::SetCaption))
+
+TPage::TPage(TComponent* AOwner) : TCustomControl(AOwner) {
+  FControlStyle = FControlStyle + TControlStyle{csAcceptsControls};
+  SetAlign(alClient);
+  SetVisible(false);
+}
+
+void TPage::ReadState(TReader* Reader) {
+  // A page written inside a notebook joins it.
+  if (auto* book = dynamic_cast<TNotebook*>(Reader->Parent()))
+    if (std::find(book->FPages.begin(), book->FPages.end(), this) == book->FPages.end()) book->AddPage(this);
+  TCustomControl::ReadState(Reader);
+}
+
+// The controls on a page belong to the notebook's owner (the form).
+TComponent* TPage::GetChildOwner() { return Owner() ? Owner()->Owner() : nullptr; }
+
+void TPage::Paint() {
+  Canvas()->Brush()->SetColor(Color());
+  Canvas()->FillRect(ClientRect());
+}
+
+QUILLA_PUBLISHED(TNotebook,
+  Property("ActivePage", &Self::ActivePage, &Self::SetActivePage).Stored(false),
+  Property("PageIndex", &Self::PageIndex, &Self::SetPageIndex).Default(0),
+  Property("Pages", &Self::Pages, &Self::SetPages).Stored(false),
+  Property("OnPageChanged", &Self::OnPageChanged))
+
+TNotebook::TNotebook(TComponent* AOwner) : TCustomControl(AOwner), FNames(std::make_unique<TStringList>()) {
+  FControlStyle = FControlStyle - TControlStyle{csAcceptsControls};
+  SetBounds(0, 0, 150, 150);
+  auto* page = new TPage(this);
+  page->SetCaption("Default");
+  AddPage(page);
+}
+
+TNotebook::~TNotebook() = default;
+
+void TNotebook::AddPage(TPage* Page) {
+  FPages.push_back(Page);
+  static_cast<TControl*>(Page)->SetParent(this);
+  ShowPage();
+}
+
+TStrings* TNotebook::Pages() {
+  FNames->Clear();
+  for (TPage* p : FPages) FNames->Add(p->Caption());
+  return FNames.get();
+}
+
+void TNotebook::SetPages(TStrings* Value) {
+  std::vector<String> names;
+  for (int i = 0; i < Value->Count(); ++i) names.push_back(Value->Strings(i));
+  while (FPages.size() > names.size()) {
+    TPage* last = FPages.back();
+    FPages.pop_back();
+    delete last;
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i == FPages.size()) AddPage(new TPage(this));
+    FPages[i]->SetCaption(names[i]);
+  }
+  if (FPageIndex >= PageCount()) FPageIndex = std::max(0, PageCount() - 1);
+  ShowPage();
+}
+
+void TNotebook::SetPageIndex(int Value) {
+  if (ComponentState().Contains(csLoading)) {
+    FPageIndex = Value;
+    return;
+  }
+  if (Value < 0 || Value >= PageCount() || Value == FPageIndex) return;
+  FPageIndex = Value;
+  ShowPage();
+  if (OnPageChanged) OnPageChanged(this);
+}
+
+String TNotebook::ActivePage() const {
+  return FPageIndex >= 0 && FPageIndex < PageCount() ? FPages[static_cast<size_t>(FPageIndex)]->Caption() : String();
+}
+
+void TNotebook::SetActivePage(const String& Value) {
+  for (int i = 0; i < PageCount(); ++i)
+    if (SameText(FPages[static_cast<size_t>(i)]->Caption(), Value)) {
+      SetPageIndex(i);
+      return;
+    }
+}
+
+void TNotebook::ShowPage() {
+  if (ComponentState().Contains(csLoading)) return;
+  for (int i = 0; i < PageCount(); ++i) FPages[static_cast<size_t>(i)]->SetVisible(i == FPageIndex);
+}
+
+void TNotebook::GetChildren(TGetChildProc Proc, TComponent*) {
+  for (TPage* p : FPages) Proc(p);
+}
+
+void TNotebook::ReadState(TReader* Reader) {
+  // The pages of the form file replace the default page.
+  if (!ComponentState().Contains(csAncestor)) {
+    for (TPage* p : FPages) delete p;
+    FPages.clear();
+  }
+  TCustomControl::ReadState(Reader);
+}
+
+void TNotebook::Loaded() {
+  TCustomControl::Loaded();
+  if (FPageIndex < 0 || FPageIndex >= PageCount()) FPageIndex = 0;
+  ShowPage();
+}
+
+void TNotebook::Paint() {
+  Canvas()->Brush()->SetColor(Color());
+  Canvas()->FillRect(ClientRect());
 }

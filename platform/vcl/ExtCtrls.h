@@ -219,3 +219,57 @@ class TRadioGroup : public TCustomRadioGroup {
  public:
   explicit TRadioGroup(TComponent* AOwner) : TCustomRadioGroup(AOwner) {}
 };
+
+// A notebook: a stack of pages of which one shows at a time, chosen by
+// index or by the page's name. In a form file the pages are written as
+// unnamed `object TPage` items inside the notebook; the controls on them
+// belong to the form.
+class TNotebook;
+
+class TPage : public TCustomControl {
+  QUILLA_CLASS(TPage, TCustomControl)
+ public:
+  explicit TPage(TComponent* AOwner);
+  void ReadState(TReader* Reader) override;
+  TComponent* GetChildOwner() override;
+
+ protected:
+  void Paint() override;
+};
+
+class TNotebook : public TCustomControl {
+  QUILLA_CLASS(TNotebook, TCustomControl)
+ public:
+  explicit TNotebook(TComponent* AOwner);
+  ~TNotebook() override;
+
+  // The names of the pages, in order. Setting it makes the pages match:
+  // pages keep their controls where their place keeps its name.
+  TStrings* Pages();
+  void SetPages(TStrings* Value);
+  int PageCount() const { return static_cast<int>(FPages.size()); }
+  TPage* Page(int Index) const { return FPages.at(static_cast<size_t>(Index)); }
+  // The page shown; out-of-range values are ignored.
+  int PageIndex() const { return FPageIndex; }
+  void SetPageIndex(int Value);
+  // The name of the page shown; setting an unknown name changes nothing.
+  String ActivePage() const;
+  void SetActivePage(const String& Value);
+  TNotifyEvent OnPageChanged;
+
+  void GetChildren(TGetChildProc Proc, TComponent* Root) override;
+  TComponent* GetChildOwner() override { return this; }
+  void ReadState(TReader* Reader) override;
+  void Loaded() override;
+
+ protected:
+  void Paint() override;
+
+ private:
+  friend class TPage;
+  void AddPage(TPage* Page);
+  void ShowPage();
+  std::vector<TPage*> FPages;
+  std::unique_ptr<TStringList> FNames;
+  int FPageIndex = 0;
+};

@@ -494,4 +494,95 @@ TEST_F(CommDlgTest, ColorDialogPicksWithArrowsAndChecksTheParts) {
   EXPECT_EQ(dialog.Color(), static_cast<TColor>(RGB(10, 0, 0)));
 }
 
+TEST(DevNamesTest, BlocksNamePrintersAndBadOnesAreRefused) {
+  HANDLE block = MakeDevNames("PDF", "PDF", "/tmp/out", true);
+  String driver, device, port;
+  ASSERT_TRUE(ReadDevNames(block, driver, device, port));
+  EXPECT_EQ(driver, "PDF");
+  EXPECT_EQ(device, "PDF");
+  EXPECT_EQ(port, "/tmp/out");
+  auto* dn = static_cast<DEVNAMES*>(GlobalLock(block));
+  EXPECT_EQ(dn->wDefault, DN_DEFAULTPRN);
+  EXPECT_EQ(dn->wDriverOffset, sizeof(DEVNAMES));
+  GlobalUnlock(block);
+
+  // Offsets outside the block, or a name without its end, are refused.
+  struct Case {
+    WORD offset;
+    bool cutEnd;
+  };
+  for (const Case& c : {Case{2, false}, Case{400, false}, Case{0, true}}) {
+    HANDLE bad = MakeDevNames("drv", "dev", "port", false);
+    auto* d = static_cast<DEVNAMES*>(GlobalLock(bad));
+    if (c.cutEnd) {
+      char* base = reinterpret_cast<char*>(d);
+      base[GlobalSize(bad) - 1] = 'x';  // the port name loses its end
+    } else {
+      d->wDeviceOffset = c.offset;
+    }
+    GlobalUnlock(bad);
+    String a = "keep", b, e;
+    EXPECT_FALSE(ReadDevNames(bad, a, b, e)) << c.offset;
+    EXPECT_EQ(a, "keep");
+    GlobalFree(bad);
+  }
+  EXPECT_FALSE(ReadDevNames(nullptr, driver, device, port));
+  GlobalFree(block);
+}
+
+TEST_F(CommDlgTest, PageSetupSetsPaperOrientationAndMargins) {
+  PrintSetPdfPrinterEnabled(true);
+  Printer()->Refresh();
+  Printer()->SetPrinterIndex(Printer()->Printers()->IndexOf(kPdfPrinterName));
+  Printer()->SetOrientation(poPortrait);
+
+  // Without a window: the current printer's paper and default margins.
+  PAGESETUPDLG psd;
+  psd.Flags = PSD_RETURNDEFAULT;
+  ASSERT_TRUE(PageSetupDlg(&psd));
+  String driver, device, port;
+  ASSERT_TRUE(ReadDevNames(psd.hDevNames, driver, device, port));
+  EXPECT_EQ(device, kPdfPrinterName);
+  EXPECT_EQ(psd.ptPaperSize.x, 21000);  // A4 in hundredths of a millimetre
+  EXPECT_EQ(psd.ptPaperSize.y, 29700);
+  EXPECT_EQ(psd.rtMargin.left, 2540);
+  GlobalFree(psd.hDevMode);
+  GlobalFree(psd.hDevNames);
+
+  TPageSetupDialog dialog(nullptr);
+  dialog.SetMarginLeft(1500);
+  std::vector<String> margins;
+  probe.Action = [&] {
+    TCustomForm* form = Screen->ActiveForm();
+    for (int i = 0; i < 4; ++i) margins.push_back(FindChild<TEdit>(form, i)->Text());
+    const String png = String(QUILLA_TEST_TMP) + "/page-setup-dialog.png";
+    EXPECT_TRUE(SaveWindowPng(form->Handle(), png));
+    FindChild<TRadioButton>(form, 1)->SetChecked(true);  // landscape
+    FindChild<TEdit>(form, 0)->SetText("200");           // more than half the paper: refused
+    FindChild<TEdit>(form, 3)->SetText("12.5");
+    SimulateKey(VK_RETURN);
+    SimulateKey(VK_RETURN);  // closes the warning; the focus is on "left"
+    SimulateText("20");
+    SimulateKey(VK_RETURN);
+  };
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(margins, (std::vector<String>{"15.0", "25.0", "25.0", "25.0"}));
+  EXPECT_EQ(dialog.MarginLeft(), 2000);
+  EXPECT_EQ(dialog.MarginBottom(), 1250);
+  EXPECT_EQ(dialog.PageWidth(), 29700);
+  EXPECT_EQ(dialog.PageHeight(), 21000);
+  EXPECT_EQ(Printer()->Orientation(), poLandscape);
+
+  // In inches; Cancel changes nothing.
+  dialog.SetUnits(pmInches);
+  SimulateKey(VK_ESCAPE);
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(dialog.MarginLeft(), 2000);
+  Printer()->SetOrientation(poPortrait);
+
+  TSavePictureDialog pictures(nullptr);
+  EXPECT_TRUE(pictures.IsSaveDialog());
+  EXPECT_EQ(ParseFileFilter(pictures.Filter()).at(1).Patterns, "*.bmp");
+}
+
 }  // namespace

@@ -1,0 +1,133 @@
+// The folder picker: a tree of folders filled as its branches open.
+#include "vcl/FileCtrl.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "vcl/ComCtrls.h"
+#include "vcl/CommDlgForm.h"
+
+namespace fs = std::filesystem;
+using namespace commdlg;
+
+namespace {
+
+// The sub-folders of Path by name (hidden ones left out), or none when the
+// folder cannot be read.
+std::vector<String> SubFolders(const String& Path) {
+  std::vector<String> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(Path, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::error_code dirEc;
+    if (!it->is_directory(dirEc)) continue;
+    String name = it->path().filename().string();
+    if (!name.empty() && name[0] != '.') names.push_back(name);
+  }
+  std::sort(names.begin(), names.end(), [](const String& a, const String& b) { return AnsiCompareText(a, b) < 0; });
+  return names;
+}
+
+String Join(const String& Folder, const String& Name) {
+  return Folder.empty() || Folder.back() == '/' ? Folder + Name : Folder + "/" + Name;
+}
+
+class TFolderForm : public TDialogForm {
+ public:
+  TFolderForm(const String& Caption, const String& Root)
+      : TDialogForm(Caption.empty() ? Tr("浏览文件夹", "Browse for Folder") : Caption, 340, 380), FRoot(Root) {
+    AddLabel(Tr("请选择文件夹：", "Choose a folder:"), 12, 10);
+    Tree = new TTreeView(this);
+    Tree->SetParent(this);
+    Tree->SetBounds(12, 30, 316, 270);
+    Tree->SetHideSelection(false);
+    Tree->SetReadOnly(true);
+    Tree->OnExpanding = TTVExpandingEvent(this, &TFolderForm::TreeExpanding);
+    Tree->OnChange = TTVChangedEvent(this, &TFolderForm::TreeChange);
+    PathLabel = AddLabel(Root, 12, 310, 316);
+    AddOkCancel(168, 342);
+    TTreeNode* top = Tree->Items()->AddChild(nullptr, Root);
+    top->SetHasChildren(true);
+  }
+
+  // The folder a node stands for.
+  String PathOf(TTreeNode* Node) const {
+    if (!Node) return String();
+    if (!Node->Parent()) return FRoot;
+    return Join(PathOf(Node->Parent()), Node->Text());
+  }
+
+  // Opens the branches down to Directory and selects it (or the deepest
+  // folder of it that exists).
+  void Open(const String& Directory) {
+    TTreeNode* node = Tree->Items()->Item(0);
+    String rest = Directory;
+    if (rest.rfind(FRoot, 0) != 0) {
+      Tree->SetSelected(node);
+      return;
+    }
+    rest = rest.substr(FRoot.size());
+    for (size_t at = 0; at < rest.size();) {
+      size_t slash = rest.find('/', at);
+      if (slash == String::npos) slash = rest.size();
+      String part = rest.substr(at, slash - at);
+      at = slash + 1;
+      if (part.empty()) continue;
+      node->Expand(false);
+      TTreeNode* next = nullptr;
+      for (int i = 0; i < node->Count(); ++i)
+        if (node->Item(i)->Text() == part) next = node->Item(i);
+      if (!next) break;
+      node = next;
+    }
+    Tree->SetSelected(node);
+  }
+
+  TTreeView* Tree = nullptr;
+  TLabel* PathLabel = nullptr;
+
+ private:
+  void TreeExpanding(TObject*, TTreeNode* Node, bool& AllowExpansion) {
+    if (Node->Count() > 0) return;
+    for (const String& name : SubFolders(PathOf(Node))) Tree->Items()->AddChild(Node, name)->SetHasChildren(true);
+    if (Node->Count() == 0) {
+      Node->SetHasChildren(false);
+      AllowExpansion = false;
+    }
+  }
+  // The chosen folder under the tree; a long path keeps its end ("..." in front).
+  void TreeChange(TObject*, TTreeNode* Node) {
+    String path = PathOf(Node);
+    TBitmap measure;  // the form's own canvas belongs to its painting
+    measure.SetSize(1, 1);
+    TCanvas* c = measure.Canvas();
+    c->Font()->Assign(PathLabel->Font());
+    const int room = PathLabel->Width();
+    if (c->TextWidth(path) > room) {
+      size_t cut = 0;
+      while (cut < path.size() && c->TextWidth("..." + path.substr(cut)) > room) {
+        ++cut;
+        while (cut < path.size() && (static_cast<unsigned char>(path[cut]) & 0xC0) == 0x80) ++cut;  // whole characters
+      }
+      path = "..." + path.substr(cut);
+    }
+    PathLabel->SetCaption(path);
+  }
+
+  String FRoot;
+};
+
+}  // namespace
+
+bool SelectDirectory(const String& Caption, const String& Root, String& Directory) {
+  String root = Root.empty() ? String("/") : Root;
+  if (root.size() > 1 && root.back() == '/') root.pop_back();
+  TFolderForm form(Caption, root);
+  form.Tree->HandleNeeded();  // the tree keeps its selection in its window
+  form.Open(Directory);
+  if (form.ShowModal() != mrOk || !form.Tree->Selected()) return false;
+  Directory = form.PathOf(form.Tree->Selected());
+  return true;
+}
