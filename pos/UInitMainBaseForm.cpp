@@ -5,6 +5,7 @@
 #include "UBaseForm.h"
 #include "UDinDB.h"
 #include "UHVSysDM.h"
+#include "UInfoPromptForm.h"
 #include "ULockSysForm.h"
 #include "ULoginListBaseForm.h"
 #include "UModiOPPassForm.h"
@@ -459,9 +460,14 @@ int TInitMainBaseForm::CountBirthdays(TDateTime Today) {
 
 void TInitMainBaseForm::ShowBirthdayPrompt() {
   if (!DinDB || !DinDB->SysConfigure.BirthdayPrompt || !DinDB->SysConfigure.ShowBirthPrompt) return;
-  // The birthday window lists the members in a grid of its own; until that
-  // window is part of the program the count alone decides nothing to show.
-  CountBirthdays(Date());
+  if (CountBirthdays(Date()) <= 0) return;
+  auto* prompt = new TInfoPromptForm(this);
+  FBirthdayForm = prompt;
+  prompt->SetLeft(Width() - prompt->Width() - 10);
+  prompt->SetTop(Height() - prompt->Height() - 10);
+  prompt->SetUIf(FUIf);
+  prompt->SetPromptDay(DinDB->SysConfigure.PromptDay);
+  prompt->Show();
 }
 
 void TInitMainBaseForm::SysPromptTimeTimer(TObject*) {

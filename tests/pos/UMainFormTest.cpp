@@ -9,6 +9,7 @@
 
 #include "IdleScript.h"
 #include "PosTestSupport.h"
+#include "UInfoPromptForm.h"
 #include "UInitMainBaseForm.h"
 #include "UKCGLMDMainForm.h"
 #include "ULockSysForm.h"
@@ -168,6 +169,23 @@ TEST_F(MainFormTest, BirthdaysCountAcrossTheYearEnd) {
   const TDateTime christmas = EncodeDate(2026, 12, 25);
   EXPECT_EQ(Main->CountBirthdays(christmas), 2) << "30 December and 3 January, not 10 January nor 24 December";
   EXPECT_EQ(Main->CountBirthdays(EncodeDate(2026, 6, 1)), 0);
+
+  // The birthday window lists the same members, and a press in its list
+  // keeps it open ten seconds longer.
+  TInfoPromptForm prompt(nullptr);
+  prompt.SetUIf(MakeUIf());
+  prompt.SetPromptDay(10);
+  prompt.LoadBirthdays(christmas);
+  EXPECT_EQ(prompt.asMemberInfoB->RecordCount(), 2);
+  prompt.Show();
+  Pump();
+  EXPECT_TRUE(prompt.TimerClose->Enabled());
+  EXPECT_EQ(prompt.TimerClose->Interval(), 60000);
+  TPoint p = prompt.dbgPrompt->ClientToScreen(TPoint{40, 30});
+  SimulateClick(p.x, p.y);
+  Pump();
+  EXPECT_EQ(prompt.TimerClose->Interval(), 10000);
+  PosTest::SaveWindowPng(&prompt, "birthday_window");
 }
 
 TEST_F(MainFormTest, LockOpensOnlyWithTheChangedPassword) {
