@@ -620,8 +620,9 @@ bool TDinDB::OpenOrderLines(const String& OrderID) {
 // Members.
 
 bool TDinDB::FindMembers(const String& Text) {
-  if (Text.empty()) return false;
+  // Blanks alone are no search: they would match every member.
   const String text = Trim(Text);
+  if (text.empty()) return false;
   const String head = "select * from MemberInfo where  UserState = " + SqlQuoted("使用") +
                       " and ValidDate >= " + SqlQuoted(FormatDateTime("yyyy-mm-dd", Date()));
   for (const char* column : {" and  MemberCode like ", " and  MemberName like ", " and  MobilePhone like "}) {
