@@ -8,6 +8,33 @@
 
 TDinDB* DinDB = nullptr;
 
+namespace {
+
+// One unit of work on the connection: on file whole once Commit is reached,
+// rolled back when left by an exception, and absent when the program dies
+// half-way.
+class TTransaction {
+ public:
+  explicit TTransaction(TADOConnection* Connection) : FConnection(Connection) { FConnection->BeginTrans(); }
+  ~TTransaction() {
+    if (FDone) return;
+    try {
+      FConnection->RollbackTrans();
+    } catch (const std::exception&) {
+    }
+  }
+  void Commit() {
+    FConnection->CommitTrans();
+    FDone = true;
+  }
+
+ private:
+  TADOConnection* FConnection;
+  bool FDone = false;
+};
+
+}  // namespace
+
 QUILLA_PUBLISHED(TDinDB,
   Field("ADOMainC", &Self::ADOMainC),
   Field("asOrderInfo", &Self::asOrderInfo), Field("dsOrderInfo", &Self::dsOrderInfo),
@@ -304,6 +331,8 @@ bool TDinDB::OpenTableOrderLines(const String& TableName, const String& OrderID)
 
 bool TDinDB::AddOrderLine(const String& TableName, const String& OrderID, const TOrderMenuXHV& Menu,
                           const String& SubTableName) {
+  // A set menu's line and its parts go on file together.
+  TTransaction work(ADOMainC);
   int sortId = 1;
   {
     std::unique_ptr<TADOQuery> q(TempQuery("select Max(SortID) as IDcount from OrderList  where  OrderID = " +
@@ -347,6 +376,7 @@ bool TDinDB::AddOrderLine(const String& TableName, const String& OrderID, const 
   lines->Post();
   if (Menu.TypeID == 0)
     ExpandSetMenu(TableName, OrderID, Menu.MenuName, Menu.MenuID, sortId, SubTableName, 0);
+  work.Commit();
   OpenTableOrderLines(TableName, OrderID);
   lines->Last();
   return true;
@@ -480,6 +510,8 @@ bool TDinDB::HasOrderLines() const { return asOthOrderListFind->Active() && !asO
 
 bool TDinDB::WriteCheckout(const TOrderCheckOutXHV& c) {
   if (!IsOrderInfoOpen()) return false;
+  // The settled head and the member's points go on file together.
+  TTransaction work(ADOMainC);
   TADOQuery* head = asOthOrderInfo;
   auto f = [head](const char* name) { return head->FieldByName(name); };
   // The cash that stays in the drawer: what was tendered in cash less the
@@ -527,6 +559,7 @@ bool TDinDB::WriteCheckout(const TOrderCheckOutXHV& c) {
     sum.PaidUpM = c.PaidUpM;
     AddMemberPoints(sum);
   }
+  work.Commit();
   return true;
 }
 
