@@ -5,7 +5,8 @@
 //
 //   order_crash_child <program folder> <round> <seed>
 //
-// Writes "ready" on its standard output once the data modules are open.
+// Writes "ready" on its standard output once the data modules are open,
+// then a '.' after each order it has finished working on.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -167,9 +168,19 @@ int main(int argc, char** argv) {
   TCounter counter(static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)));
   std::puts("ready");
   std::fflush(stdout);
-  for (const String& order : counter.Unfinished()) counter.TakeUp(order);
+  auto done = [] {
+    std::fputc('.', stdout);
+    std::fflush(stdout);
+  };
+  for (const String& order : counter.Unfinished()) {
+    counter.TakeUp(order);
+    done();
+  }
   // Each run has its own hour, so that order ids never meet.
   const TDateTime start = IncHour(EncodeDateTime(2026, 6, 1, 0, 0, 0, 0), round);
-  for (int n = 0; n < 3600; ++n) counter.NewOrder(IncSecond(start, n));
+  for (int n = 0; n < 3600; ++n) {
+    counter.NewOrder(IncSecond(start, n));
+    done();
+  }
   return 0;
 }

@@ -59,12 +59,15 @@ pid_t StartCounter(const String& folder, int round, std::uint32_t seed, int& out
   return pid;
 }
 
-// Waits up to `ms` for the counter to say it is ready.
-bool WaitReady(int output, int ms) {
-  pollfd p{output, POLLIN, 0};
-  if (poll(&p, 1, ms) <= 0) return false;
-  char buf[16];
-  return read(output, buf, sizeof buf) > 0;
+// Waits (up to a minute) until the counter has written `count` more
+// characters: its "ready" line, or the marks of finished orders.
+bool WaitFor(int output, int count) {
+  char c;
+  for (int n = 0; n < count; ++n) {
+    pollfd p{output, POLLIN, 0};
+    if (poll(&p, 1, 60000) <= 0 || read(output, &c, 1) != 1) return false;
+  }
+  return true;
 }
 
 // What the file must show after a kill; answers the first disagreement.
@@ -140,12 +143,14 @@ TEST(OrderCrashTest, KilledCounterLeavesAConsistentStore) {
     int output = -1;
     pid_t pid = StartCounter(folder.substr(0, folder.size() - 1), round, random(), output);
     ASSERT_GT(pid, 0);
-    // Mostly while it works; now and then while it is still starting.
+    // Mostly somewhere in the order after the first few it finished (the
+    // moment follows its work, not the clock, so a slow build is hit alike);
+    // now and then while it is still starting.
     if (random() % 10 == 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(random() % 20));
     } else {
-      ASSERT_TRUE(WaitReady(output, 30000)) << "round " << round << ": the counter did not start";
-      std::this_thread::sleep_for(std::chrono::microseconds(random() % 80000));
+      ASSERT_TRUE(WaitFor(output, 6 + static_cast<int>(random() % 6))) << "round " << round << ": the counter stopped";
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
     }
     kill(pid, SIGKILL);
     int status = 0;
