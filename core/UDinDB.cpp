@@ -10,6 +10,33 @@
 
 TDinDB* DinDB = nullptr;
 
+namespace {
+
+// One unit of work on the connection: on file whole once Commit is reached,
+// rolled back when left by an exception, and absent when the program dies
+// half-way.
+class TTransaction {
+ public:
+  explicit TTransaction(TADOConnection* Connection) : FConnection(Connection) { FConnection->BeginTrans(); }
+  ~TTransaction() {
+    if (FDone) return;
+    try {
+      FConnection->RollbackTrans();
+    } catch (const std::exception&) {
+    }
+  }
+  void Commit() {
+    FConnection->CommitTrans();
+    FDone = true;
+  }
+
+ private:
+  TADOConnection* FConnection;
+  bool FDone = false;
+};
+
+}  // namespace
+
 QUILLA_PUBLISHED(TDinDB,
   Field("ADOMainC", &Self::ADOMainC),
   Field("asOrderInfo", &Self::asOrderInfo), Field("dsOrderInfo", &Self::dsOrderInfo),
@@ -306,6 +333,8 @@ bool TDinDB::OpenTableOrderLines(const String& TableName, const String& OrderID)
 
 bool TDinDB::AddOrderLine(const String& TableName, const String& OrderID, const TOrderMenuXHV& Menu,
                           const String& SubTableName) {
+  // A set menu's line and its parts go on file together.
+  TTransaction work(ADOMainC);
   int sortId = 1;
   {
     std::unique_ptr<TADOQuery> q(TempQuery("select Max(SortID) as IDcount from OrderList  where  OrderID = " +
@@ -349,6 +378,7 @@ bool TDinDB::AddOrderLine(const String& TableName, const String& OrderID, const 
   lines->Post();
   if (Menu.TypeID == 0)
     ExpandSetMenu(TableName, OrderID, Menu.MenuName, Menu.MenuID, sortId, SubTableName, 0);
+  work.Commit();
   OpenTableOrderLines(TableName, OrderID);
   lines->Last();
   return true;
@@ -482,6 +512,8 @@ bool TDinDB::HasOrderLines() const { return asOthOrderListFind->Active() && !asO
 
 bool TDinDB::WriteCheckout(const TOrderCheckOutXHV& c) {
   if (!IsOrderInfoOpen()) return false;
+  // The settled head and the member's points go on file together.
+  TTransaction work(ADOMainC);
   TADOQuery* head = asOthOrderInfo;
   auto f = [head](const char* name) { return head->FieldByName(name); };
   // The cash that stays in the drawer: what was tendered in cash less the
@@ -530,6 +562,7 @@ bool TDinDB::WriteCheckout(const TOrderCheckOutXHV& c) {
     sum.PaidUpM = c.PaidUpM;
     AddMemberPoints(sum);
   }
+  work.Commit();
   return true;
 }
 
@@ -623,8 +656,9 @@ bool TDinDB::OpenOrderLines(const String& OrderID) {
 // Members.
 
 bool TDinDB::FindMembers(const String& Text) {
-  if (Text.empty()) return false;
+  // Blanks alone are no search: they would match every member.
   const String text = Trim(Text);
+  if (text.empty()) return false;
   const String head = "select * from MemberInfo where  UserState = " + SqlQuoted("使用") +
                       " and ValidDate >= " + SqlQuoted(FormatDateTime("yyyy-mm-dd", Date()));
   for (const char* column : {" and  MemberCode like ", " and  MemberName like ", " and  MobilePhone like "}) {

@@ -55,7 +55,9 @@ class TThread : public TObject {
   // the creator calls AfterConstruction() when construction is done.
   explicit TThread(bool CreateSuspended);
   // Terminates and waits for a thread that is still running (never for one
-  // that frees itself: that one is gone when its destructor runs).
+  // that frees itself: that one is gone when its destructor runs). This runs
+  // after the descendant's destructor: a descendant whose Execute uses its
+  // own members stops the thread in its destructor (Terminate, WaitFor).
   ~TThread() override;
   TThread(const TThread&) = delete;
   TThread& operator=(const TThread&) = delete;

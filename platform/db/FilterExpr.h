@@ -14,15 +14,18 @@
 //   factor := NOT factor | '(' expr ')' | value [op value | IS [NOT] NULL]
 //   value  := [field] | field | 'text' | "text" | number | TRUE | FALSE | NULL
 //             | Upper(value) | Lower(value) | Trim(value)
-//   op     := = <> < > <= >= LIKE
+//   op     := = <> < > <= >= LIKE   (LIKE value [ESCAPE 'c'])
 // A text ending in '*' compared with '=' matches by prefix unless
-// foNoPartialCompare is set; LIKE takes '%' and '_' (and '*').
+// foNoPartialCompare is set; LIKE takes '%' and '_' (and '*'); after the
+// ESCAPE character of the comparison a wildcard (or the escape character
+// itself) stands for itself: Name LIKE '50\%%' ESCAPE '\'.
 
 class TFilterExpr {
  public:
   struct Node {
     enum Kind { Or, And, Not, Cmp, IsNull, IsNotNull, Field, Const, Func } K = Const;
     String Op;
+    char Escape = 0;  // LIKE: the escape character, 0 for none
     TField* FieldRef = nullptr;
     String FieldName;
     Variant Value;
@@ -133,6 +136,11 @@ class TFilterExpr {
       n->Op = "like";
       n->Kids.push_back(std::move(left));
       n->Kids.push_back(ParseValue());
+      if (Keyword("escape")) {
+        auto e = ParseValue();
+        if (e->K != Node::Const || !e->Value.IsString() || e->Value.RawString().size() != 1) Fail();
+        n->Escape = e->Value.RawString()[0];
+      }
       return n;
     }
     return left;
@@ -234,18 +242,21 @@ class TFilterExpr {
     }
   }
 
-  static bool Like(std::string_view s, std::string_view p, bool ci) {
-    // Iterative wildcard match: '%' and '*' any run, '_' one character.
+  static bool Like(std::string_view s, std::string_view p, bool ci, char esc) {
+    // Iterative wildcard match: '%' and '*' any run, '_' one character; the
+    // character after the escape character is matched as it is.
     std::size_t si = 0, pi = 0, star = String::npos, mark = 0;
     auto eq = [&](char a, char b) {
       return ci ? std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)) : a == b;
     };
     while (si < s.size()) {
-      if (pi < p.size() && (p[pi] == '%' || p[pi] == '*')) {
+      bool escaped = esc && pi + 1 < p.size() && p[pi] == esc;
+      if (pi < p.size() && !escaped && (p[pi] == '%' || p[pi] == '*')) {
         star = pi++;
         mark = si;
-      } else if (pi < p.size() && (p[pi] == '_' || eq(p[pi], s[si]))) {
-        ++pi, ++si;
+      } else if (pi < p.size() && (escaped ? eq(p[pi + 1], s[si]) : (p[pi] == '_' || eq(p[pi], s[si])))) {
+        pi += escaped ? 2 : 1;
+        ++si;
       } else if (star != String::npos) {
         pi = star + 1;
         si = ++mark;
@@ -284,7 +295,7 @@ class TFilterExpr {
         Variant a = Evaluate(n->Kids[0].get()), b = Evaluate(n->Kids[1].get());
         bool ci = Opts.Contains(foCaseInsensitive);
         if (a.IsNull() || b.IsNull()) return n->Op == "<>" ? !(a.IsNull() && b.IsNull()) : (a.IsNull() && b.IsNull() && n->Op == "=");
-        if (n->Op == "like") return Like(a.AsString(), b.AsString(), ci);
+        if (n->Op == "like") return Like(a.AsString(), b.AsString(), ci, n->Escape);
         if (b.IsString() && n->Op == "=" && !Opts.Contains(foNoPartialCompare) && !b.RawString().empty() &&
             b.RawString().back() == '*') {
           String prefix = b.RawString().substr(0, b.RawString().size() - 1);

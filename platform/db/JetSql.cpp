@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DbText.h"
+#include "rtl/SysUtils.h"
 
 namespace {
 
@@ -194,6 +195,9 @@ String SqlQuoted(const String& value) {
   r.reserve(value.size() + 2);
   r += '\'';
   for (char c : value) {
+    auto u = static_cast<unsigned char>(c);
+    if ((u < 0x20 && c != '\t' && c != '\n' && c != '\r') || u == 0x7F)
+      throw EConvertError("Invalid character #" + IntToStr(u) + " in text");
     if (c == '\'') r += '\'';
     r += c;
   }

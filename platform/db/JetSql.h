@@ -24,7 +24,9 @@ String JetToSqlite(const String& sql);
 
 // A value as a SQL text literal: 'O''Brien'. Use it for every typed text put
 // into a statement; the text can neither end the literal nor change the
-// statement.
+// statement. A NUL or another control character (tab, line feed and
+// carriage return excepted) has no place in a stored text and would cut the
+// statement short: such a value raises EConvertError.
 String SqlQuoted(const String& value);
 
 // The text with the LIKE wildcards (% and _) and the escape character '\'

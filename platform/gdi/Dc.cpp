@@ -352,10 +352,13 @@ BOOL RestoreDC(HDC dc, int level) {
   // Recorded relative to the level at playback time.
   if (Recording(dc)) Record(dc, [rel = level - n - 1](HDC d) { RestoreDC(d, rel); });
   HGDIOBJ bmp = dc->saved[level - 1].bitmap;
+  HGDIOBJ current = dc->st.bitmap;
   dc->st = dc->saved[level - 1];
   dc->saved.resize(level - 1);
-  dc->st.bitmap = nullptr;
-  if (dc->kind == DcKind::Memory) SetBitmapSelection(dc, bmp);
+  // The selection changes through SetBitmapSelection, which counts it: the
+  // bitmap selected now is released before the saved one is taken again.
+  dc->st.bitmap = current;
+  SetBitmapSelection(dc, dc->kind == DcKind::Memory ? bmp : nullptr);
   dc->clipDirty = true;
   return TRUE;
 }

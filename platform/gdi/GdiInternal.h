@@ -136,6 +136,12 @@ Font* AsFont(HGDIOBJ h);
 Metafile* AsMetafile(HGDIOBJ h);
 void Register(HGDIOBJ h);
 HRGN NewRegion(std::vector<RECT> rects);
+// The largest side of an image the drawing library can hold.
+constexpr int kMaxSurfaceSide = 32767;
+// A 32-bit working surface, or nullptr when a side is out of range or
+// memory is short (the library's own failed surfaces have no pixels).
+cairo_surface_t* NewImageSurface(int width, int height);
+// nullptr when the surface cannot be made (see NewImageSurface).
 Bitmap* NewBitmap(int width, int height, int bpp, COLORREF fill = 0xFFFFFF);
 
 // Affine map from logical coordinates to surface pixels.

@@ -63,12 +63,22 @@ COLORREF ResolveColor(COLORREF c) {
   return c & 0x00FFFFFF;
 }
 
+cairo_surface_t* NewImageSurface(int width, int height) {
+  if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return nullptr;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) return s;
+  cairo_surface_destroy(s);
+  return nullptr;
+}
+
 Bitmap* NewBitmap(int width, int height, int bpp, COLORREF fill) {
+  cairo_surface_t* surface = NewImageSurface(std::max(width, 1), std::max(height, 1));
+  if (!surface) return nullptr;
   auto* b = new Bitmap;
   b->width = std::max(width, 0);
   b->height = std::max(height, 0);
   b->bpp = bpp;
-  b->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(width, 1), std::max(height, 1));
+  b->surface = surface;
   cairo_surface_flush(b->surface);
   std::uint32_t v = ToPixel(fill);
   std::uint32_t* px = b->Pixels();

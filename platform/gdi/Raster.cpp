@@ -173,7 +173,12 @@ std::vector<RECT> RasterizePath(const std::function<void(cairo_t*)>& path, RECT 
   InflateRect(&box, pad, pad);
   int w = box.right - box.left, h = box.bottom - box.top;
   if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > 64ll * 1024 * 1024) return spans;
+  if (w > kMaxSurfaceSide || h > kMaxSurfaceSide) return spans;
   cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(mask);
+    return spans;
+  }
   cairo_t* cr = cairo_create(mask);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_translate(cr, -box.left, -box.top);
@@ -221,7 +226,8 @@ DibFormat ReadFormat(const BITMAPINFO* bmi) {
   DibFormat f;
   const BITMAPINFOHEADER& h = bmi->bmiHeader;
   f.width = h.biWidth;
-  f.height = std::abs(h.biHeight);
+  // INT_MIN has no positive counterpart: such a height is no height.
+  f.height = h.biHeight == INT_MIN ? 0 : std::abs(h.biHeight);
   f.topDown = h.biHeight < 0;
   f.bpp = h.biBitCount;
   f.compression = h.biCompression;
@@ -564,6 +570,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT, void** bits, HANDLE, 
   if (f.width <= 0 || f.height == 0 || (f.bpp != 1 && f.bpp != 4 && f.bpp != 8 && f.bpp != 16 && f.bpp != 24 && f.bpp != 32))
     return nullptr;
   if (f.compression != BI_RGB && f.compression != BI_BITFIELDS) return nullptr;
+  if (f.width > kMaxSurfaceSide || f.height > kMaxSurfaceSide) return nullptr;
   if (static_cast<long long>(f.width) * f.height > 256ll * 1024 * 1024) return nullptr;
   auto* b = new Bitmap;
   b->width = f.width;
@@ -579,7 +586,13 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT, void** bits, HANDLE, 
     b->surface = cairo_image_surface_create_for_data(b->dibBits.data(), CAIRO_FORMAT_RGB24, f.width, f.height,
                                                      f.width * 4);
   } else {
-    b->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, f.width, f.height);
+    b->surface = NewImageSurface(f.width, f.height);
+  }
+  if (!b->surface || cairo_surface_status(b->surface) != CAIRO_STATUS_SUCCESS) {
+    if (b->surface) cairo_surface_destroy(b->surface);
+    b->surface = nullptr;
+    delete b;
+    return nullptr;
   }
   Register(b);
   b->SyncIn();
@@ -615,7 +628,9 @@ int PutDIBits(Bitmap* b, const DibFormat& f, UINT start, UINT lines, const void*
 HBITMAP CreateDIBitmap(HDC, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* bmi,
                        UINT) {
   if (!header) return nullptr;
+  if (header->biHeight == INT_MIN) return nullptr;
   Bitmap* b = NewBitmap(header->biWidth, std::abs(header->biHeight), 32, RGB(0, 0, 0));
+  if (!b) return nullptr;
   if ((init & CBM_INIT) && bits && bmi) {
     DibFormat f = ReadFormat(bmi);
     PutDIBits(b, f, 0, static_cast<UINT>(f.height), bits);
@@ -861,6 +876,7 @@ bool Stretch(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int 
       (void)sa;
       sr = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
       Bitmap* cb = NewBitmap(sr.right - sr.left, sr.bottom - sr.top, 32);
+      if (!cb) return false;
       copy = std::shared_ptr<GdiObject__>(cb, [](HGDIOBJ o) { DeleteObject(o); });
       SourceBlock blk = ReadSource(src, src, sr);
       cairo_surface_flush(cb->surface);
@@ -871,6 +887,7 @@ bool Stretch(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int 
     std::shared_ptr<GdiObject__> maskCopy;
     if (Bitmap* mb = AsBitmap(maskBmp)) {
       Bitmap* m = NewBitmap(mb->width, mb->height, 1);
+      if (!m) return false;
       cairo_surface_flush(mb->surface);
       for (int yy = 0; yy < mb->height; ++yy)
         std::memcpy(m->Pixels() + yy * (m->Stride() / 4), mb->Pixels() + yy * (mb->Stride() / 4), static_cast<size_t>(mb->width) * 4);
@@ -1066,6 +1083,7 @@ int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int w
   DibFormat f = ReadFormat(bmi);
   if (f.width <= 0 || f.height <= 0 || f.width > 65536 || f.height > 65536) return 0;
   HBITMAP tmp = NewBitmap(f.width, f.height, 32);
+  if (!tmp) return 0;
   SetDIBits(nullptr, tmp, 0, static_cast<UINT>(f.height), bits, bmi, usage);
   HDC mem = CreateCompatibleDC(nullptr);
   SelectObject(mem, tmp);
@@ -1154,6 +1172,7 @@ HBITMAP CopyBitmap(HBITMAP src) {
   if (!b) return nullptr;
   b->SyncIn();
   Bitmap* c = NewBitmap(b->width, b->height, b->bpp);
+  if (!c) return nullptr;
   cairo_surface_flush(b->surface);
   for (int y = 0; y < b->height; ++y)
     std::memcpy(c->Pixels() + y * (c->Stride() / 4), b->Pixels() + y * (b->Stride() / 4), static_cast<size_t>(b->width) * 4);

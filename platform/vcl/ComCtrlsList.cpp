@@ -87,6 +87,13 @@ TListColumns::TListColumns(TCustomListView* AOwner) : TCollection(classid(TListC
 
 TPersistent* TListColumns::GetOwner() const { return FOwner; }
 
+TListColumn* TListColumns::Built(int Index) const {
+  TCollectionItem* item = TCollection::Items(Index);
+  for (TListColumn* c : FBuilt)
+    if (static_cast<TCollectionItem*>(c) == item) return c;
+  return nullptr;
+}
+
 void TListColumns::Update(TCollectionItem* Item) {
   if (Item) FOwner->UpdateColumn(Item->Index());
   else FOwner->UpdateColumns();
@@ -412,10 +419,9 @@ void TCustomListView::UpdateColumns() {
   if (!HandleAllocated()) return;
   while (SendMessage(FHandle, LVM_DELETECOLUMN, 0, 0)) {
   }
-  const auto& built = FColumns->FBuilt;
   for (int c = 0; c < FColumns->Count(); ++c) {
-    TListColumn* col = FColumns->Items(c);
-    if (std::find(built.begin(), built.end(), col) == built.end()) continue;
+    TListColumn* col = FColumns->Built(c);
+    if (!col) continue;
     LVCOLUMN lc;
     lc.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
     String caption = col->Caption();
@@ -434,8 +440,8 @@ void TCustomListView::UpdateColumn(int Index) {
     UpdateColumns();
     return;
   }
-  TListColumn* col = FColumns->Items(Index);
-  if (std::find(FColumns->FBuilt.begin(), FColumns->FBuilt.end(), col) == FColumns->FBuilt.end()) return;
+  TListColumn* col = FColumns->Built(Index);
+  if (!col) return;
   LVCOLUMN lc;
   lc.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
   String caption = col->Caption();

@@ -58,10 +58,12 @@ class TListColumns : public TCollection {
  private:
   friend class TListColumn;
   friend class TCustomListView;
+  // The column at Index once its constructor has finished, else nullptr. A
+  // column joins the collection (which updates the list view) from its base
+  // constructor, before it is a column; it must not be used as one until then.
+  TListColumn* Built(int Index) const;
   TCustomListView* FOwner;
-  // Columns whose constructors have finished (a column is told of its own
-  // addition before its fields exist).
-  std::vector<TListColumn*> FBuilt;
+  std::vector<TListColumn*> FBuilt;  // columns whose constructors have finished
 };
 
 class TListItem : public TPersistent {

@@ -4,6 +4,7 @@
 #include "vcl/Jpeg.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <deque>
 
@@ -703,6 +704,7 @@ void TCanvas::TextRect(TRect& R, String& Text, TTextFormat TextFormat) {
 
 QUILLA_IMPLEMENT_CLASS(EInvalidGraphic)
 QUILLA_IMPLEMENT_CLASS(EInvalidGraphicOperation)
+QUILLA_IMPLEMENT_CLASS(EOutOfResources)
 QUILLA_PUBLISHED(TGraphic)
 
 void TGraphic::SetTransparent(bool Value) {
@@ -742,6 +744,21 @@ void TGraphic::DefineProperties(TFiler* Filer) {
 namespace {
 
 const char* const kBadBitmap = "Bitmap image is not valid";
+
+// Images with a side above this have no drawing surface; they are refused
+// before any size arithmetic.
+constexpr int kMaxImageSide = 32767;
+
+[[noreturn]] void ImageTooLarge(int w, int h) {
+  throw EInvalidGraphic("Bitmap image is too large: " + IntToStr(w) + " x " + IntToStr(h) + " pixels (at most " +
+                        IntToStr(kMaxImageSide) + " a side)");
+}
+
+// The size was fine, the system could not give the surface.
+[[noreturn]] void NoSurface(int w, int h) {
+  throw EOutOfResources("Out of system resources: no drawing surface of " + IntToStr(w) + " x " + IntToStr(h) +
+                        " pixels");
+}
 
 int FormatBits(TPixelFormat f) {
   switch (f) {
@@ -791,7 +808,8 @@ struct DibInfo {
     hd.biBitCount = static_cast<WORD>(bits);
     hd.biCompression = compression;
     hd.biClrUsed = static_cast<DWORD>(palette.size());
-    std::memcpy(bytes.data() + sizeof(BITMAPINFOHEADER), palette.data(), palette.size() * sizeof(RGBQUAD));
+    if (!palette.empty())
+      std::memcpy(bytes.data() + sizeof(BITMAPINFOHEADER), palette.data(), palette.size() * sizeof(RGBQUAD));
   }
   BITMAPINFO* Info() { return reinterpret_cast<BITMAPINFO*>(bytes.data()); }
 };
@@ -868,7 +886,9 @@ int TBitmap::Bits() const { return FormatBits(FPixelFormat); }
 // Replaces the image by a W x H one of the given format, white, with the
 // pixels of CopyFrom (or of the current image) at the top left.
 void TBitmap::NewImage(int W, int H, TPixelFormat Format, const TBitmap* CopyFrom) {
-  if (W < 0 || H < 0 || static_cast<long long>(W) * H > 256ll * 1024 * 1024) throw EInvalidGraphic(kBadBitmap);
+  if (W < 0 || H < 0) throw EInvalidGraphic(kBadBitmap);
+  if (W > kMaxImageSide || H > kMaxImageSide || static_cast<long long>(W) * H > 256ll * 1024 * 1024)
+    ImageTooLarge(W, H);
   if (FCanvas) FCanvas->FreeContext();
   const TBitmap* src = CopyFrom ? CopyFrom : this;
   HBITMAP old = FHandle;
@@ -882,7 +902,7 @@ void TBitmap::NewImage(int W, int H, TPixelFormat Format, const TBitmap* CopyFro
       std::memcpy(info.bytes.data() + sizeof(BITMAPINFOHEADER), masks, sizeof masks);
     }
     newHandle = CreateDIBSection(nullptr, info.Info(), DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!newHandle) throw EInvalidGraphic(kBadBitmap);
+    if (!newHandle) NoSurface(W, H);
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ prev = SelectObject(dc, newHandle);
     PatBlt(dc, 0, 0, W, H, WHITENESS);
@@ -1113,10 +1133,12 @@ void TBitmap::LoadFromStream(TStream* Stream) {
     compression = Le32(h + 16);
     clrUsed = Le32(h + 32);
   }
+  if (ht == INT_MIN) throw EInvalidGraphic(kBadBitmap);  // before it is negated
   bool topDown = ht < 0;
   int height = topDown ? -ht : ht;
-  if (w <= 0 || height <= 0 || w > 32768 || height > 32768 || static_cast<long long>(w) * height > 64ll * 1024 * 1024)
-    throw EInvalidGraphic(kBadBitmap);
+  if (w <= 0 || height <= 0) throw EInvalidGraphic(kBadBitmap);
+  if (w > kMaxImageSide || height > kMaxImageSide || static_cast<long long>(w) * height > 64ll * 1024 * 1024)
+    ImageTooLarge(w, height);
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) throw EInvalidGraphic(kBadBitmap);
   bool rle = compression == BI_RLE8 || compression == BI_RLE4;
   if ((compression == BI_RLE8 && bpp != 8) || (compression == BI_RLE4 && bpp != 4) ||
@@ -1170,7 +1192,7 @@ void TBitmap::LoadFromStream(TStream* Stream) {
   }
   void* bits = nullptr;
   HBITMAP hb = CreateDIBSection(nullptr, target.Info(), DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!hb) throw EInvalidGraphic(kBadBitmap);
+  if (!hb) NoSurface(w, height);
   DibInfo source(w, topDown ? -height : height, srcBits, palette, compression == BI_BITFIELDS ? BI_BITFIELDS : BI_RGB);
   if (compression == BI_BITFIELDS)
     std::memcpy(source.bytes.data() + sizeof(BITMAPINFOHEADER), masks, sizeof masks);

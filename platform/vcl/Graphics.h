@@ -354,6 +354,9 @@ class TCanvas : public TPersistent {
 
 QUILLA_EXCEPTION(EInvalidGraphic, Exception)
 QUILLA_EXCEPTION(EInvalidGraphicOperation, Exception)
+// The system cannot give what was asked for: an image whose surface cannot
+// be made, a list or combo box that cannot take another item.
+QUILLA_EXCEPTION(EOutOfResources, Exception)
 
 class TGraphic : public TPersistent, public TDefinesProperties {
   QUILLA_CLASS(TGraphic, TPersistent)

@@ -143,8 +143,6 @@ TOwnerDrawState OwnerDrawStateOf(UINT s) {
 // ---------------------------------------------------------------------------
 // TCustomEdit
 
-QUILLA_IMPLEMENT_CLASS(EOutOfResources)
-
 QUILLA_PUBLISHED(TCustomEdit)
 
 QUILLA_PUBLISHED(TEdit,

@@ -23,9 +23,6 @@ QUILLA_ENUM(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFix
 QUILLA_ENUM(TScrollCode, scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll)
 QUILLA_ENUM(TStaticBorderStyle, sbsNone, sbsSingle, sbsSunken)
 
-// A list or combo box that cannot take another item.
-QUILLA_EXCEPTION(EOutOfResources, Exception)
-
 using TDrawItemEvent = TClosure<void(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State)>;
 using TMeasureItemEvent = TClosure<void(TWinControl* Control, int Index, int& Height)>;
 using TLBGetDataEvent = TClosure<void(TWinControl* Control, int Index, String& Data)>;

@@ -29,14 +29,22 @@ ClipboardState& C() {
   return c;
 }
 
-std::vector<HANDLE>& Handed() {
-  // Blocks given out by GetClipboardData, freed when the clipboard changes.
-  static std::vector<HANDLE> h;
-  return h;
+// Blocks given out by GetClipboardData: one per format, handed out again on
+// every request until the clipboard changes, then freed.
+struct HandedBlocks {
+  std::vector<std::pair<UINT, HANDLE>> blocks;
+  ~HandedBlocks() {
+    for (auto& b : blocks) GlobalFree(b.second);
+  }
+};
+
+std::vector<std::pair<UINT, HANDLE>>& Handed() {
+  static HandedBlocks h;
+  return h.blocks;
 }
 
 void FreeHanded() {
-  for (HANDLE h : Handed()) GlobalFree(h);
+  for (auto& b : Handed()) GlobalFree(b.second);
   Handed().clear();
 }
 
@@ -54,6 +62,7 @@ void SyncFromDesktop() {
     if (d.first == CF_TEXT) ours = d.second;
   if (t == ours) return;
   c.data.clear();
+  FreeHanded();
   if (!t.empty()) c.data.emplace_back(CF_TEXT, t);
   c.owner = nullptr;
 }
@@ -147,6 +156,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
     if (nul != String::npos && IsText(format)) bytes.resize(nul);
   }
   auto it = std::find_if(c.data.begin(), c.data.end(), [format](auto& d) { return d.first == format; });
+  FreeHanded();  // what was handed out no longer matches the clipboard
   if (it != c.data.end()) it->second = std::move(bytes);
   else c.data.emplace_back(format, std::move(bytes));
   c.owner = c.opener;
@@ -159,9 +169,12 @@ HANDLE GetClipboardData(UINT format) {
   if (!c.open) return nullptr;
   const String* s = Find(format);
   if (!s) return nullptr;
+  for (auto& b : Handed())
+    if (b.first == format) return b.second;
   HANDLE h = GlobalAlloc(GMEM_ZEROINIT, s->size() + (IsText(format) ? 1 : 0));
+  if (!h) return nullptr;
   std::memcpy(static_cast<Block*>(h)->Data(), s->data(), s->size());
-  Handed().push_back(h);
+  Handed().emplace_back(format, h);
   return h;
 }
 
@@ -200,7 +213,10 @@ BOOL SetClipboardText(const String& text) {
 String GetClipboardText() {
   if (!OpenClipboard(nullptr)) return {};
   String result;
-  if (HANDLE h = GetClipboardData(CF_TEXT)) result = static_cast<const char*>(GlobalLock(h));
+  if (HANDLE h = GetClipboardData(CF_TEXT)) {
+    result = static_cast<const char*>(GlobalLock(h));
+    GlobalUnlock(h);
+  }
   CloseClipboard();
   return result;
 }

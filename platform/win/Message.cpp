@@ -16,7 +16,7 @@ thread_local DWORD threadId = 0;
 
 struct QueueRegistry {
   std::mutex lock;
-  std::map<DWORD, ThreadQueue*> queues;
+  std::map<DWORD, std::shared_ptr<ThreadQueue>> queues;
 };
 
 QueueRegistry& Registry() {
@@ -24,8 +24,11 @@ QueueRegistry& Registry() {
   return *r;
 }
 
+// The calling thread's queue, shared with the registry and with other
+// threads in the middle of sending or posting to it; freed by the last one.
 struct QueueHolder {
   ThreadQueue* q = nullptr;
+  std::shared_ptr<ThreadQueue> own;
   ~QueueHolder() {
     if (!q) return;
     {
@@ -44,7 +47,6 @@ struct QueueHolder {
       }
     }
     q->sent.clear();
-    // The queue itself is left allocated: a sender may still hold it.
   }
 };
 thread_local QueueHolder holder;
@@ -101,19 +103,23 @@ std::uint64_t NowMs() {
 
 ThreadQueue* CurrentQueue() {
   if (!holder.q) {
-    auto* q = new ThreadQueue;
+    auto q = std::make_shared<ThreadQueue>();
     q->threadId = GetCurrentThreadId();
     {
       std::lock_guard l(Registry().lock);
       Registry().queues[q->threadId] = q;
     }
-    holder.q = q;
+    holder.q = q.get();
+    holder.own = std::move(q);
   }
   return holder.q;
 }
 
-ThreadQueue* QueueOf(DWORD id) {
-  if (id == GetCurrentThreadId()) return CurrentQueue();
+std::shared_ptr<ThreadQueue> QueueOf(DWORD id) {
+  if (id == GetCurrentThreadId()) {
+    CurrentQueue();
+    return holder.own;
+  }
   std::lock_guard l(Registry().lock);
   auto it = Registry().queues.find(id);
   return it == Registry().queues.end() ? nullptr : it->second;
@@ -476,7 +482,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
   // Another thread's window: queue the call there and wait for the answer,
   // answering calls made to this thread meanwhile.
-  ThreadQueue* target = QueueOf(owner);
+  std::shared_ptr<ThreadQueue> target = QueueOf(owner);
   if (!target) return 0;
   ThreadQueue* self = CurrentQueue();
   SentMessage s;
@@ -509,7 +515,7 @@ BOOL SendNotifyMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     CallProc(FromHandle(hwnd), msg, wParam, lParam);
     return TRUE;
   }
-  ThreadQueue* target = QueueOf(owner);
+  std::shared_ptr<ThreadQueue> target = QueueOf(owner);
   if (!target) return FALSE;
   auto* s = new SentMessage{hwnd, msg, wParam, lParam, 0, false, nullptr};
   {
@@ -543,16 +549,16 @@ BOOL PostTo(ThreadQueue* q, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!hwnd) return PostTo(CurrentQueue(), nullptr, msg, wParam, lParam);
   if (hwnd == HWND_BROADCAST) {
-    for (Wnd* w : Desktop()->children) PostTo(QueueOf(w->threadId), w->hwnd, msg, wParam, lParam);
+    for (Wnd* w : Desktop()->children) PostTo(QueueOf(w->threadId).get(), w->hwnd, msg, wParam, lParam);
     return TRUE;
   }
   DWORD owner = ThreadOf(hwnd);
   if (!owner) return FALSE;
-  return PostTo(QueueOf(owner), hwnd, msg, wParam, lParam);
+  return PostTo(QueueOf(owner).get(), hwnd, msg, wParam, lParam);
 }
 
 BOOL PostThreadMessage(DWORD id, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return PostTo(QueueOf(id), nullptr, msg, wParam, lParam);
+  return PostTo(QueueOf(id).get(), nullptr, msg, wParam, lParam);
 }
 
 void PostQuitMessage(int exitCode) {
@@ -712,7 +718,7 @@ HHOOK SetWindowsHookEx(int idHook, HOOKPROC proc, HINSTANCE, DWORD threadId) {
   }
   // Hooks act on the thread that installs them (a system-wide hook of this
   // program is its UI thread's).
-  ThreadQueue* q = threadId && threadId != GetCurrentThreadId() ? QueueOf(threadId) : CurrentQueue();
+  std::shared_ptr<ThreadQueue> q = QueueOf(threadId ? threadId : GetCurrentThreadId());
   if (!q) return nullptr;
   Hook h;
   h.type = idHook;

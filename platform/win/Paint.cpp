@@ -72,7 +72,7 @@ void RetireSurface(HBITMAP bmp) {
 
 void AddPaint(Wnd* w) {
   if (w->inPaintList) return;
-  ThreadQueue* q = QueueOf(w->threadId);
+  std::shared_ptr<ThreadQueue> q = QueueOf(w->threadId);
   if (!q) return;
   w->inPaintList = true;
   q->paintList.push_back(w);
@@ -80,7 +80,7 @@ void AddPaint(Wnd* w) {
 
 void RemovePaint(Wnd* w) {
   if (!w->inPaintList) return;
-  ThreadQueue* q = QueueOf(w->threadId);
+  std::shared_ptr<ThreadQueue> q = QueueOf(w->threadId);
   w->inPaintList = false;
   if (!q) return;
   auto& l = q->paintList;

@@ -151,7 +151,9 @@ struct ThreadQueue {
 
 // The queue of the calling thread (created on first use).
 ThreadQueue* CurrentQueue();
-ThreadQueue* QueueOf(DWORD threadId);  // nullptr if that thread has none
+// nullptr if that thread has none. The queue lives on while the caller
+// holds it, even when its thread ends meanwhile.
+std::shared_ptr<ThreadQueue> QueueOf(DWORD threadId);
 void Wake(ThreadQueue* q);
 
 // ---------------------------------------------------------------------------

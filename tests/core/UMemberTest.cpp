@@ -58,6 +58,8 @@ TEST_F(MemberTest, FindMembersTriesCodeThenNameThenMobile) {
       {"100%", true, {"F'1"}},              // so is % ("1000" does not match)
       {"_", false, {}},
       {"", false, {}},
+      {"   ", false, {}},                   // blanks alone are no search either
+      {" \t ", false, {}},
   };
   for (const Case& k : cases) {
     EXPECT_EQ(Db->FindMembers(k.text), k.found) << k.text;
@@ -65,6 +67,9 @@ TEST_F(MemberTest, FindMembersTriesCodeThenNameThenMobile) {
       EXPECT_EQ(Found(), k.codes) << k.text;
     }
   }
+  // A typed NUL cannot go into the statement: a conversion error, not a
+  // database one.
+  EXPECT_THROW(Db->FindMembers(String("13\0' or 1=1", 11)), EConvertError);
 }
 
 TEST_F(MemberTest, BaseInfoFindsEveryMemberAndDefaultsToTheWalkInGuest) {

@@ -125,8 +125,9 @@ class TZipCrypto {
     for (unsigned char c : password) Update(c);
   }
   std::uint8_t Decrypt(std::uint8_t c) {
-    std::uint16_t temp = static_cast<std::uint16_t>(FKeys[2] | 2);
-    std::uint8_t plain = c ^ static_cast<std::uint8_t>((temp * (temp ^ 1)) >> 8);
+    // Unsigned arithmetic: the product of two 16-bit values overflows an int.
+    std::uint32_t temp = (FKeys[2] | 2) & 0xFFFFu;
+    std::uint8_t plain = c ^ static_cast<std::uint8_t>((temp * (temp ^ 1u)) >> 8);
     Update(plain);
     return plain;
   }

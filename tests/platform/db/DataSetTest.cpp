@@ -188,6 +188,49 @@ TEST_F(DataSetTest, FiltersByTextAndByEvent) {
   EXPECT_FALSE(q->Locate("MenuID", "002", {}));
 }
 
+TEST_F(DataSetTest, FilterLikeWithAnEscapeMatchesWildcardsLiterally) {
+  Conn->Execute("insert into AreaInfoCL values (20, '50%off')");
+  Conn->Execute("insert into AreaInfoCL values (21, '50 off')");
+  Conn->Execute("insert into AreaInfoCL values (22, 'a_b')");
+  Conn->Execute("insert into AreaInfoCL values (23, 'axb')");
+  Conn->Execute("insert into AreaInfoCL values (24, 'star*')");
+  Conn->Execute("insert into AreaInfoCL values (25, 'back\\slash')");
+  TADOQuery* q = Query("select * from AreaInfoCL where AreaID >= 20 order by AreaID");
+  struct Case {
+    const char* Filter;
+    std::vector<int> Ids;
+  };
+  const Case cases[] = {
+      {"AreaName like '50%'", {20, 21}},
+      {"AreaName like '50\\%%' escape '\\'", {20}},
+      {"AreaName like '50!%off' ESCAPE '!'", {20}},
+      {"AreaName like 'a_b'", {22, 23}},
+      {"AreaName like 'a\\_b' escape '\\'", {22}},
+      {"AreaName like '%\\*' escape '\\'", {24}},
+      {"AreaName like '%\\\\%' escape '\\'", {25}},
+      {"AreaName like 'STAR#*' escape '#'", {24}},  // case follows the options
+  };
+  q->SetFilterOptions({foCaseInsensitive});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Filter);
+    q->SetFilter(c.Filter);
+    q->SetFiltered(true);
+    std::vector<int> ids;
+    for (q->First(); !q->Eof(); q->Next()) ids.push_back(q->FieldByName("AreaID")->AsInteger());
+    EXPECT_EQ(ids, c.Ids);
+    q->SetFiltered(false);
+  }
+  // The escape is one character.
+  for (const char* bad : {"AreaName like 'a' escape ''", "AreaName like 'a' escape 'xy'", "AreaName like 'a' escape"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW({
+      q->SetFilter(bad);
+      q->SetFiltered(true);
+    }, EDatabaseError);
+    q->SetFiltered(false);
+  }
+}
+
 TEST_F(DataSetTest, CalculatedAndLookupFieldsFollowTheRecord) {
   TADOQuery* menu = Query("select * from Menu");
   TADOQuery* q = Query("select OrderID, SortID, MenuID, MenuNum, Price from OrderList order by OrderID, SortID", false);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "rtl/SysUtils.h"
+
 TEST(JetSql, Translations) {
   struct Case {
     const char* Jet;
@@ -41,4 +43,16 @@ TEST(JetSql, QuotingKeepsTextsInside) {
   EXPECT_EQ(SqlLikeEscape("50%_a\\b"), "50\\%\\_a\\\\b");
   EXPECT_EQ(SqlLikePattern("O'5%"), "'%O''5\\%%' ESCAPE '\\'");
   EXPECT_EQ(SqlLikePattern("2013-06-", "", "%"), "'2013-06-%' ESCAPE '\\'");
+}
+
+TEST(JetSql, ControlCharactersAreRefusedBeforeTheyCutTheStatement) {
+  // Line breaks and tabs are text; other control characters, NUL first, are
+  // no text at all.
+  EXPECT_EQ(SqlQuoted("a\tb\r\nc"), "'a\tb\r\nc'");
+  for (char c : {'\0', '\x01', '\x1B', '\x1F', '\x7F'}) {
+    const String text = String("ab") + c + "' or 1=1 --";
+    EXPECT_THROW(SqlQuoted(text), EConvertError) << static_cast<int>(c);
+    EXPECT_THROW(SqlLikePattern(text), EConvertError) << static_cast<int>(c);
+  }
+  EXPECT_EQ(SqlQuoted("中文"), "'中文'");  // bytes above 0x7F are text
 }

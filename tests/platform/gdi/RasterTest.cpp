@@ -546,4 +546,38 @@ TEST(Raster, GradientFillRunsFromColourToColour) {
   EXPECT_GT(GetRValue(m.At(6, 0)), GetRValue(m.At(4, 0)));
 }
 
+TEST(Raster, ABitmapIsFreedAfterItsDcWasSavedAndRestored) {
+  // Restoring a saved state must not count the selected bitmap twice, or the
+  // bitmap outlives its DC (every paint that saves and restores leaked one).
+  struct Case {
+    const char* name;
+    std::function<void(HDC, HBITMAP)> use;
+  };
+  const Case cases[] = {
+      {"save and restore", [](HDC dc, HBITMAP) { RestoreDC(dc, SaveDC(dc)); }},
+      {"restore relative", [](HDC dc, HBITMAP) {
+         SaveDC(dc);
+         SaveDC(dc);
+         RestoreDC(dc, -2);
+       }},
+      {"another bitmap in between", [](HDC dc, HBITMAP) {
+         int level = SaveDC(dc);
+         HBITMAP other = CreateCompatibleBitmap(dc, 2, 2);
+         SelectObject(dc, other);
+         RestoreDC(dc, level);
+         EXPECT_TRUE(DeleteObject(other));  // no longer selected
+       }},
+  };
+  for (const Case& c : cases) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(dc, 4, 4);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    c.use(dc, bmp);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BITMAP), bmp) << c.name;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_TRUE(DeleteObject(bmp)) << c.name;
+  }
+}
+
 }  // namespace

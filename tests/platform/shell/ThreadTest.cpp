@@ -27,6 +27,13 @@ class Recorder : public TObject {
 class Worker : public TThread {
  public:
   Worker(Recorder* r, bool suspended, int syncs) : TThread(suspended), FRecorder(r), FSyncs(syncs) {}
+  // Execute reads this object's members: it must end before they go.
+  ~Worker() override {
+    if (Started() && !Finished()) {
+      Terminate();
+      WaitFor();
+    }
+  }
   std::thread::id WorkerId;
   bool SawRefusal = false;
   std::atomic<bool> Loop{false};

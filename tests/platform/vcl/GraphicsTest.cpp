@@ -314,6 +314,46 @@ TEST(Bitmap, MalformedFilesRaiseInsteadOfReadingPastTheData) {
   }
 }
 
+TEST(Bitmap, SidesBeyondTheLargestSurfaceAreRefusedBeforeAnyPixelIsWritten) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  };
+  auto withPixels = [](std::vector<std::uint8_t> v, std::size_t n) {
+    v.resize(v.size() + n, 0x40);
+    return v;
+  };
+  auto rle4 = BmpHeader(8, 32768, 4, BI_RLE4, 16, 0);
+  rle4.resize(rle4.size() + 64, 0);  // colour table
+  for (std::uint8_t b : {8, 0x12, 0, 1}) rle4.push_back(b);
+  auto topDown = BmpHeader(4, 1, 24, BI_RGB, 0, 16);
+  topDown[22] = 0x00, topDown[23] = 0x00, topDown[24] = 0x00, topDown[25] = 0x80;  // height INT_MIN
+  const Case cases[] = {
+      {"32768 wide", withPixels(BmpHeader(32768, 1, 24, BI_RGB, 0, 98304), 98304)},
+      {"32768 high", withPixels(BmpHeader(1, 32768, 24, BI_RGB, 0, 4 * 32768), 4 * 32768)},
+      {"4-bit RLE 8 x 32768", rle4},
+      {"height INT_MIN", withPixels(topDown, 16)},
+  };
+  for (const Case& c : cases) {
+    TBitmap b;
+    try {
+      Load(b, c.bytes);
+      ADD_FAILURE() << c.name << " loaded";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_FALSE(e.Message.empty()) << c.name;
+    }
+    EXPECT_TRUE(b.Empty()) << c.name;
+  }
+  // The largest side still loads and draws.
+  TBitmap wide;
+  Load(wide, withPixels(BmpHeader(32767, 1, 24, BI_RGB, 0, 98304), 98304));
+  EXPECT_EQ(wide.Width(), 32767);
+  EXPECT_EQ(wide.Canvas()->Pixels(32766, 0), static_cast<TColor>(0x404040));
+  TBitmap sized;
+  EXPECT_THROW(sized.SetSize(40000, 2), EInvalidGraphic);
+  EXPECT_TRUE(sized.Empty());
+}
+
 TEST(Bitmap, TransparentDrawingSkipsTheBottomLeftColour) {
   auto glyph = MakeBitmap(4, 4, clFuchsia);
   glyph->Canvas()->SetPixels(1, 1, clBlue);

@@ -104,4 +104,28 @@ TEST(Jpeg, NonJpegDataRaises) {
   SUCCEED();
 }
 
+TEST(Jpeg, ASideBeyondTheLargestSurfaceRaisesWhenDecoded) {
+  TMemoryStream file;
+  file.LoadFromFile(Fixture());
+  std::vector<std::uint8_t> d(static_cast<std::size_t>(file.Size()));
+  file.SetPosition(0);
+  file.ReadBuffer(d.data(), static_cast<int>(d.size()));
+  // The frame header (FF C0): length, precision, height, width.
+  std::size_t sof = 0;
+  for (std::size_t i = 0; i + 9 < d.size(); ++i)
+    if (d[i] == 0xFF && d[i + 1] == 0xC0) sof = i;
+  ASSERT_GT(sof, 0u);
+  d[sof + 7] = 0x80;  // width 32768
+  d[sof + 8] = 0x00;
+  TMemoryStream s;
+  s.WriteBuffer(d.data(), static_cast<int>(d.size()));
+  s.SetPosition(0);
+  TJPEGImage j;
+  j.LoadFromStream(&s);
+  EXPECT_EQ(j.Width(), 32768);
+  TBitmap target;
+  target.SetSize(4, 4);
+  EXPECT_THROW(target.Canvas()->Draw(0, 0, &j), EInvalidGraphic);
+}
+
 }  // namespace

@@ -118,8 +118,8 @@ class TZipEncrypt {
     for (unsigned char c : password) Update(c);
   }
   std::uint8_t Encrypt(std::uint8_t plain) {
-    std::uint16_t t = static_cast<std::uint16_t>(FKeys[2] | 2);
-    std::uint8_t c = plain ^ static_cast<std::uint8_t>((t * (t ^ 1)) >> 8);
+    std::uint32_t t = (FKeys[2] | 2) & 0xFFFFu;
+    std::uint8_t c = plain ^ static_cast<std::uint8_t>((t * (t ^ 1u)) >> 8);
     Update(plain);
     return c;
   }
