@@ -15,10 +15,7 @@
 #include <memory>
 
 #include "db/DB.h"
-#include "vcl/StdCtrls.h"
-
-QUILLA_ENUM(TGridDrawStateItem, gdSelected, gdFocused, gdFixed)
-using TGridDrawState = Set<TGridDrawStateItem>;
+#include "vcl/Grids.h"
 
 QUILLA_ENUM(TDBGridOption, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines,
             dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgMultiSelect)
