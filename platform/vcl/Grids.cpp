@@ -758,7 +758,7 @@ void TCustomGrid::Paint() {
             c->Brush()->SetColor(Color());
           }
           if (FDefaultDrawing) c->FillRect(where);
-          DrawCell(cc, r, where, state);
+          PaintCell(cc, r, where, state);
           if (isFixed && FDefaultDrawing && Ctl3D() && FOptions.Contains(goFixedVertLine) &&
               FOptions.Contains(goFixedHorzLine)) {
             RECT e = where;

@@ -231,6 +231,11 @@ class TCustomGrid : public TCustomControl {
   virtual bool CheckRowDrag(int& Origin, int& Destination, const TPoint& MousePt);
   virtual bool EndColumnDrag(int& Origin, int& Destination, const TPoint& MousePt);
   virtual bool EndRowDrag(int& Origin, int& Destination, const TPoint& MousePt);
+  // Paint's call of DrawCell for one cell; a grid whose cells show rows of
+  // another source makes the cell's row current around it.
+  virtual void PaintCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
+    DrawCell(ACol, ARow, ARect, AState);
+  }
   // Scrolls one cell towards the mouse while it is held outside the cells.
   virtual void TimedScroll(TGridScrollDirection Direction);
 
