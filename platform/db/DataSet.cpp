@@ -888,7 +888,8 @@ static int BookmarkId(const TBookmark& b) {
 }
 
 TBookmark TDataSet::GetBookmark() const {
-  const TRecord* r = CurrentRecord();
+  // A record read out of turn (a data link's row) answers its own bookmark.
+  const TRecord* r = FTempRecord ? FTempRecord : CurrentRecord();
   return r ? MakeBookmark(r->Id) : TBookmark();
 }
 
