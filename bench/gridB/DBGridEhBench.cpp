@@ -73,7 +73,9 @@ struct World {
     grid->SumList()->SetActive(true);
     // Sized for exactly 30 data rows under the title and over the footer.
     const int rowH = grid->RowHeights(1), titleH = grid->RowHeights(0);
-    grid->SetBounds(0, 0, kCols * (kCellW + 1) + 1, titleH + 1 + kRows * (rowH + 1) + (rowH + 1) + 1);
+    const int footH = grid->RowHeights(grid->FullRowCount() - 1);
+    // The vertical bar takes its width beside the columns.
+    grid->SetBounds(0, 0, kCols * (kCellW + 1) + 1 + GetSystemMetrics(SM_CXVSCROLL), titleH + 1 + kRows * (rowH + 1) + footH + 1 + 1);
     form->SetBounds(0, 0, grid->Width() + 40, grid->Height() + 60);
     form->Show();
     Application->ProcessMessages();
