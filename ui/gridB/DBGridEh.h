@@ -15,6 +15,7 @@
 
 #include "db/DB.h"
 #include "gridB/DBGridEhSumList.h"
+#include "gridB/EditButtonsEh.h"
 #include "gridB/GridsEh.h"
 
 class TCustomDBGridEh;
@@ -207,6 +208,8 @@ class TColumnEh : public TCollectionItem {
   void SetTitle(TColumnTitleEh* Value) { FTitle->Assign(Value); }
   TColumnFooterEh* Footer() const { return FFooter.get(); }
   void SetFooter(TColumnFooterEh* Value) { FFooter->Assign(Value); }
+  TEditButtonsEh* EditButtons() const { return FEditButtons.get(); }
+  void SetEditButtons(TEditButtonsEh* Value) { FEditButtons->Assign(Value); }
   TColumnFootersEh* Footers() const { return FFooters.get(); }
   void SetFooters(TColumnFootersEh* Value) { FFooters->Assign(Value); }
   // Footers[Row] when there are more than Row of them, else Footer.
@@ -226,6 +229,7 @@ class TColumnEh : public TCollectionItem {
  private:
   friend class TColumnTitleEh;
   void FontChanged(TObject*);
+  void EditButtonsChanged(TObject*);
   TFont* DefaultFont() const;
   String FFieldName;
   mutable TField* FField = nullptr;
@@ -252,6 +256,7 @@ class TColumnEh : public TCollectionItem {
   std::unique_ptr<TColumnTitleEh> FTitle;
   std::unique_ptr<TColumnFooterEh> FFooter;
   std::unique_ptr<TColumnFootersEh> FFooters;
+  std::unique_ptr<TEditButtonsEh> FEditButtons;
 };
 
 // The grid's columns collection; grids create TDBGridColumnEh items.

@@ -13,7 +13,7 @@
 QUILLA_PUBLISHED(TColumnTitleEh,
   Property("Caption", &Self::Caption, &Self::SetCaption).Stored(&Self::CaptionAssigned),
   Property("Alignment", &Self::Alignment, &Self::SetAlignment),
-  Property("Color", &Self::Color, &Self::SetColor),
+  Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()),
   Property("Font", &Self::Font, &Self::SetFont),
   Property("EndEllipsis", &Self::EndEllipsis, &Self::SetEndEllipsis).Default(false),
   Property("ImageIndex", &Self::ImageIndex, &Self::SetImageIndex).Default(-1),
@@ -141,7 +141,7 @@ static bool FooterFontStored(TColumnFooterEh* F) { return F->FontHeld(); }
 
 QUILLA_PUBLISHED(TColumnFooterEh,
   Property("Alignment", &Self::Alignment, &Self::SetAlignment).Stored(&FooterAlignmentStored),
-  Property("Color", &Self::Color, &Self::SetColor).Stored(&FooterColorStored),
+  Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()).Stored(&FooterColorStored),
   Property("DisplayFormat", &Self::DisplayFormat, &Self::SetDisplayFormat),
   Property("EndEllipsis", &Self::EndEllipsis, &Self::SetEndEllipsis).Default(false),
   Property("FieldName", &Self::FieldName, &Self::SetFieldName),
@@ -368,8 +368,9 @@ static bool ColumnWidthStored(TColumnEh* C) { return C->IsCustom; }
 
 QUILLA_PUBLISHED(TColumnEh,
   Property("Alignment", &Self::Alignment, &Self::SetAlignment),
-  Property("Color", &Self::Color, &Self::SetColor),
+  Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()),
   Property("DisplayFormat", &Self::DisplayFormat, &Self::SetDisplayFormat),
+  Property("EditButtons", &Self::EditButtons, &Self::SetEditButtons),
   Property("EndEllipsis", &Self::EndEllipsis, &Self::SetEndEllipsis).Default(false),
   Property("FieldName", &Self::FieldName, &Self::SetFieldName),
   Property("Font", &Self::Font, &Self::SetFont),
@@ -404,11 +405,14 @@ TColumnEh::TColumnEh(TCollection* Collection) : TCollectionItem(nullptr) {
   FTitle = std::make_unique<TColumnTitleEh>(this);
   FFooter.reset(TColumnFooterEh::CreateStandalone(this));
   FFooters = std::make_unique<TColumnFootersEh>(this);
+  FEditButtons = std::make_unique<TEditButtonsEh>(this, classid(TVisibleEditButtonEh));
+  FEditButtons->OnChangeNotify = TNotifyEvent(this, &TColumnEh::EditButtonsChanged);
   FWidth = DefaultWidth();
 }
 
 TColumnEh::~TColumnEh() {
   FFont->OnChange = TNotifyEvent();
+  FEditButtons.reset();
   FFooters.reset();
   FFooter.reset();
   FTitle.reset();
@@ -565,6 +569,8 @@ void TColumnEh::SetFont(TFont* Value) {
   NotifyChanged(false);
 }
 
+void TColumnEh::EditButtonsChanged(TObject*) { NotifyChanged(false); }
+
 void TColumnEh::FontChanged(TObject*) {
   FFontSet = true;
   FTitle->RefreshDefaultFont();
@@ -690,6 +696,7 @@ void TColumnEh::Assign(TPersistent* Source) {
     FFooter->Assign(s->FFooter.get());
     SetToolTips(s->ToolTips());
     FFooters->Assign(s->FFooters.get());
+    FEditButtons->Assign(s->FEditButtons.get());
     SetVisible(s->FVisible);
     SetMinWidth(s->FMinWidth);
     SetMaxWidth(s->FMaxWidth);
@@ -772,7 +779,7 @@ void TColumnsEhList::Remove(TColumnEh* Column) {
 
 QUILLA_PUBLISHED(TColumnTitleDefValuesEh,
   Property("Alignment", &Self::Alignment, &Self::SetAlignment),
-  Property("Color", &Self::Color, &Self::SetColor),
+  Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()),
   Property("EndEllipsis", &Self::EndEllipsis).Default(false),
   Property("TitleButton", &Self::TitleButton).Default(false),
   Property("ToolTips", &Self::ToolTips).Default(false))

@@ -8,6 +8,7 @@
 
 #include "../../platform/db/DbTestBase.h"
 #include "../../platform/vcl/StdCtrlsTestUtil.h"
+#include "classes/Streaming.h"
 #include "classes/TypInfo.h"
 #include "gridB/DBGridEh.h"
 #include "rtl/FormatSettings.h"
@@ -521,4 +522,84 @@ TEST_F(DBGridEhTest, ToolTipsShowCutTexts) {
   info.CursorPos = TPoint{r.left + 3, r.top + 3};
   g->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
   EXPECT_EQ(info.HintStr, query->FieldByName("BeginDatetime")->DisplayText());
+}
+
+// A report grid as the report windows' form files hold it.
+TEST_F(DBGridEhTest, ReportGridFromAFormFile) {
+  const char* text = R"(object frmReport: TForm
+  Left = 10
+  Top = 10
+  Width = 620
+  Height = 300
+  Caption = 'Report'
+  object dsOrders: TDataSource
+  end
+  object dbgOrders: TDBGridEh
+    Left = 4
+    Top = 4
+    Width = 600
+    Height = 250
+    DataSource = dsOrders
+    EvenRowColor = 15851156
+    Flat = False
+    FooterColor = clYellow
+    FooterFont.Color = clBlack
+    FooterFont.Height = -13
+    FooterFont.Name = #23435#20307
+    FooterRowCount = 1
+    Options = [dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgConfirmDelete, dgCancelOnExit]
+    ReadOnly = True
+    SumList.Active = True
+    TitleFont.Height = -13
+    Columns = <
+      item
+        EditButtons = <>
+        FieldName = 'OrderID'
+        Footer.FieldName = 'AR'
+        Footer.ValueType = fvtStaticText
+        Footers = <>
+        Title.Alignment = taCenter
+        Title.Caption = #21333#21495
+        Width = 114
+      end
+      item
+        EditButtons = <>
+        FieldName = 'SumTotal'
+        Footer.ValueType = fvtSum
+        Footers = <>
+        Title.Alignment = taCenter
+        Width = 90
+      end>
+  end
+end
+)";
+  delete form;
+  form = new TForm(nullptr);
+  ReadComponentText(text, form);
+  auto* g = dynamic_cast<TDBGridEh*>(form->FindComponent("dbgOrders"));
+  ASSERT_NE(g, nullptr);
+  auto* ds = dynamic_cast<TDataSource*>(form->FindComponent("dsOrders"));
+  ASSERT_NE(ds, nullptr);
+  ds->SetDataSet(query);
+  g->OnGetFooterParams = TGetFooterParamsEventEh(&footers, &FooterLog::GetFooterParams);
+  form->Show();
+  PumpVcl();
+  ASSERT_EQ(g->Columns()->Count(), 2);
+  EXPECT_TRUE(g->Columns()->IsCustomized());
+  TColumnEh* id = g->Columns()->Items(0);
+  EXPECT_EQ(id->Title()->Caption(), "单号");
+  EXPECT_EQ(id->Width(), 114);
+  EXPECT_EQ(id->Footer()->ValueType(), fvtStaticText);
+  EXPECT_EQ(id->EditButtons()->Count(), 0);
+  EXPECT_TRUE(g->SumList()->Active());
+  EXPECT_EQ(g->EvenRowColor(), static_cast<TColor>(15851156));
+  EXPECT_TRUE(g->Options().Contains(dgRowSelect));
+  Paint(g);
+  // No display format: the money field's sum in general format, exact.
+  EXPECT_EQ(g->FooterText(0, g->Columns()->Items(1)), CurrToStrF(SqlSum("SumTotal"), ffGeneral, 15));
+  EXPECT_EQ(footers.texts["OrderID"], "订单数:12笔");
+  // Written back, the columns keep what was read.
+  const String written = WriteComponentText(g);
+  EXPECT_NE(written.find("FieldName = 'SumTotal'"), String::npos);
+  EXPECT_NE(written.find("ValueType = fvtSum"), String::npos);
 }
