@@ -6,6 +6,7 @@
 #include "classes/TypInfo.h"
 #include "gridB/DBGridEhUtils.h"
 #include "gridB/SupportEh.h"
+#include "gridB/ToolCtrlsEh.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/SysUtils.h"
 
@@ -908,6 +909,13 @@ void TCustomDBGridEh::DrawFooterCell(int DataCol, int FooterRow, const TRect& Re
 
 void TCustomDBGridEh::DefaultDrawColumnDataCell(const TRect& Rect, int DataCol, TColumnEh* Column,
                                                 TGridDrawState State) {
+  if (Column->ColumnKind() == ckCheckbox) {
+    TRect r = Rect;
+    Canvas()->FillRect(r);
+    const TRect box = CheckBoxPlacement(Rect, taCenter, tlCenter);
+    PaintCheckBox(Canvas()->Handle(), box, static_cast<int>(Column->CheckboxState()), true, false, Flat(), true);
+    return;
+  }
   WriteCellText(Rect, Column->DisplayText(), Column->Alignment(), Column->Layout(), Column->WordWrap(),
                 Column->EndEllipsis());
   (void)DataCol;

@@ -22,6 +22,7 @@ class TCustomDBGridEh;
 class TColumnEh;
 class TDBGridColumnsEh;
 
+QUILLA_ENUM(TColumnKindEh, ckSimple, ckPickList, ckLookup, ckKeyPickList, ckImages, ckCheckbox)
 QUILLA_ENUM(TFooterValueType, fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText)
 QUILLA_ENUM(TTextLayoutEh, tlTopEh, tlCenterEh, tlBottomEh)
 QUILLA_ENUM(TDBGridEhOption, dghFixed3D, dghFrozen3D, dghFooter3D, dghData3D, dghResizeWholeRightPart,
@@ -160,6 +161,11 @@ class TColumnFootersEh : public TCollection {
 // ---------------------------------------------------------------------------
 // A column.
 
+// The handler of a column's writes: may change what is written or write it
+// itself (Handled).
+using TColumnEhUpdateDataEvent =
+    TClosure<void(TObject* Sender, String& Text, Variant& Value, bool& UseText, bool& Handled)>;
+
 class TColumnEh : public TCollectionItem {
   QUILLA_CLASS(TColumnEh, TCollectionItem)
  public:
@@ -216,6 +222,30 @@ class TColumnEh : public TCollectionItem {
   TColumnFooterEh* FooterForRow(int Row) const;
   void SyncFooterSums();
 
+  // --- cell values
+  TStrings* PickList() const { return FPickList.get(); }
+  void SetPickList(TStrings* Value);
+  TStrings* KeyList() const { return FKeyList.get(); }
+  void SetKeyList(TStrings* Value);
+  bool Checkboxes() const { return FCheckboxes; }
+  void SetCheckboxes(bool Value);
+  int NotInKeyListIndex() const { return FNotInKeyListIndex; }
+  void SetNotInKeyListIndex(int Value);
+  double Increment() const { return FIncrement; }
+  void SetIncrement(double Value) { FIncrement = Value; }
+  TColumnEhUpdateDataEvent OnUpdateData;
+  TColumnKindEh ColumnKind() const;
+  // The text the cell shows: the pick-list text of a key-list code, or the
+  // field's text with DisplayFormat.
+  String GetDisplayedText() const;
+  TCheckBoxState CheckboxState() const;
+  void SetCheckboxState(TCheckBoxState Value);
+  // Whether the cell may be changed; with TryEdit the dataset goes into edit.
+  bool CanEditValue(bool TryEdit);
+  // The next (Step > 0) or previous (Step < 0) value of the cell.
+  void StepValue(double Step);
+  void WriteCellValue(String Text, Variant Value, bool UseText);
+
   bool IsCustom = true;
   bool IsAutoColumn() const { return !IsCustom; }
   void ResetToDefaults();
@@ -257,7 +287,16 @@ class TColumnEh : public TCollectionItem {
   std::unique_ptr<TColumnFooterEh> FFooter;
   std::unique_ptr<TColumnFootersEh> FFooters;
   std::unique_ptr<TEditButtonsEh> FEditButtons;
+  std::unique_ptr<TStringList> FPickList;
+  std::unique_ptr<TStringList> FKeyList;
+  bool FCheckboxes = false;
+  int FNotInKeyListIndex = -1;
+  double FIncrement = 1.0;
 };
+
+// Whether Value equals one of the ";"-separated items of List (trimmed,
+// without regard to case).
+bool MatchesValueList(const String& List, const String& Value);
 
 // The grid's columns collection; grids create TDBGridColumnEh items.
 class TDBGridColumnEh : public TColumnEh {

@@ -5,6 +5,7 @@
 #include "classes/TypInfo.h"
 #include "gridB/DBGridEh.h"
 #include "gridB/DBGridEhUtils.h"
+#include "gridB/ToolCtrlsEh.h"
 #include "rtl/SysUtils.h"
 
 // ===========================================================================
@@ -365,6 +366,7 @@ TPersistent* TColumnFootersEh::GetOwner() const { return FColumn; }
 // Column
 
 static bool ColumnWidthStored(TColumnEh* C) { return C->IsCustom; }
+static bool ColumnIncrementStored(TColumnEh* C) { return C->Increment() != 1.0; }
 
 QUILLA_PUBLISHED(TColumnEh,
   Property("Alignment", &Self::Alignment, &Self::SetAlignment),
@@ -376,7 +378,13 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("Font", &Self::Font, &Self::SetFont),
   Property("Footer", &Self::Footer, &Self::SetFooter),
   Property("Footers", &Self::Footers, &Self::SetFooters),
+  Property("Checkboxes", &Self::Checkboxes, &Self::SetCheckboxes).Default(false),
+  Property("Increment", &Self::Increment, &Self::SetIncrement).Stored(&ColumnIncrementStored),
+  Property("KeyList", &Self::KeyList, &Self::SetKeyList),
   Property("Layout", &Self::Layout, &Self::SetLayout).Default(tlTopEh),
+  Property("NotInKeyListIndex", &Self::NotInKeyListIndex, &Self::SetNotInKeyListIndex).Default(-1),
+  Property("OnUpdateData", &Self::OnUpdateData),
+  Property("PickList", &Self::PickList, &Self::SetPickList),
   Property("MaxWidth", &Self::MaxWidth, &Self::SetMaxWidth).Default(0),
   Property("MinWidth", &Self::MinWidth, &Self::SetMinWidth).Default(0),
   Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
@@ -406,6 +414,8 @@ TColumnEh::TColumnEh(TCollection* Collection) : TCollectionItem(nullptr) {
   FFooter.reset(TColumnFooterEh::CreateStandalone(this));
   FFooters = std::make_unique<TColumnFootersEh>(this);
   FEditButtons = std::make_unique<TEditButtonsEh>(this, classid(TVisibleEditButtonEh));
+  FPickList = std::make_unique<TStringList>();
+  FKeyList = std::make_unique<TStringList>();
   FEditButtons->OnChangeNotify = TNotifyEvent(this, &TColumnEh::EditButtonsChanged);
   FWidth = DefaultWidth();
 }
@@ -697,6 +707,12 @@ void TColumnEh::Assign(TPersistent* Source) {
     SetToolTips(s->ToolTips());
     FFooters->Assign(s->FFooters.get());
     FEditButtons->Assign(s->FEditButtons.get());
+    SetPickList(s->FPickList.get());
+    SetKeyList(s->FKeyList.get());
+    if (s->FCheckboxes) SetCheckboxes(true);
+    SetIncrement(s->FIncrement);
+    SetNotInKeyListIndex(s->FNotInKeyListIndex);
+    OnUpdateData = s->OnUpdateData;
     SetVisible(s->FVisible);
     SetMinWidth(s->FMinWidth);
     SetMaxWidth(s->FMaxWidth);
@@ -735,9 +751,203 @@ String FormatFieldValue(TField* Field, const String& Format) {
   }
 }
 
-String TColumnEh::DisplayText() const {
+String TColumnEh::DisplayText() const { return GetDisplayedText(); }
+
+// ===========================================================================
+// Cell values
+
+void TColumnEh::SetPickList(TStrings* Value) {
+  if (Value) FPickList->Assign(Value);
+  else FPickList->Clear();
+}
+
+void TColumnEh::SetKeyList(TStrings* Value) {
+  if (Value) FKeyList->Assign(Value);
+  else FKeyList->Clear();
+  if (TCustomDBGridEh* g = Grid()) g->Invalidate();
+}
+
+void TColumnEh::SetCheckboxes(bool Value) {
+  if (FCheckboxes == Value) return;
+  FCheckboxes = Value;
+  NotifyChanged(false);
+}
+
+void TColumnEh::SetNotInKeyListIndex(int Value) {
+  if (FNotInKeyListIndex == Value) return;
+  FNotInKeyListIndex = Value;
+  if (TCustomDBGridEh* g = Grid()) g->Invalidate();
+}
+
+TColumnKindEh TColumnEh::ColumnKind() const {
+  if (FCheckboxes) return ckCheckbox;
   TField* f = GetBoundField();
-  return f ? FormatFieldValue(f, FDisplayFormat) : String();
+  if (f && f->FieldKind == fkLookup) return ckLookup;
+  if (FPickList->Count() > 0 && FKeyList->Count() == 0) return ckPickList;
+  if (FKeyList->Count() > 0 && FPickList->Count() > 0) return ckKeyPickList;
+  return ckSimple;
+}
+
+String TColumnEh::GetDisplayedText() const {
+  TField* f = GetBoundField();
+  if (!f) return String();
+  if (FKeyList->Count() > 0) {
+    const int i = FKeyList->IndexOf(f->Text());
+    if (i >= 0 && i < FPickList->Count()) return FPickList->Strings(i);
+    if (FNotInKeyListIndex >= 0 && FNotInKeyListIndex < FPickList->Count())
+      return FPickList->Strings(FNotInKeyListIndex);
+    return String();
+  }
+  TCustomDBGridEh* g = Grid();
+  if (g && g->DrawMemoText && f->DataType() == ftMemo) return f->AsString();
+  return FormatFieldValue(f, FDisplayFormat);
+}
+
+bool MatchesValueList(const String& List, const String& Value) {
+  size_t start = 0;
+  for (;;) {
+    const size_t semi = List.find(';', start);
+    if (AnsiSameText(Trim(List.substr(start, semi == String::npos ? String::npos : semi - start)), Value))
+      return true;
+    if (semi == String::npos) return false;
+    start = semi + 1;
+  }
+}
+
+TCheckBoxState TColumnEh::CheckboxState() const {
+  TField* f = GetBoundField();
+  if (!f) return cbUnchecked;
+  if (f->IsNull()) return cbGrayed;
+  if (f->DataType() == ftBoolean) return f->AsBoolean() ? cbChecked : cbUnchecked;
+  const String text = f->Text();
+  if (FKeyList->Count() > 0 && MatchesValueList(FKeyList->Strings(0), text)) return cbChecked;
+  if (FKeyList->Count() < 2) return cbGrayed;
+  return MatchesValueList(FKeyList->Strings(1), text) ? cbUnchecked : cbGrayed;
+}
+
+void TColumnEh::SetCheckboxState(TCheckBoxState Value) {
+  TField* f = GetBoundField();
+  if (!f) return;
+  if (Value == cbGrayed) {
+    WriteCellValue(String(), Null(), false);
+  } else if (f->DataType() == ftBoolean) {
+    WriteCellValue(String(), Variant(Value == cbChecked), false);
+  } else {
+    const int i = Value == cbChecked ? 0 : 1;
+    String text = i < FKeyList->Count() ? FKeyList->Strings(i) : String();
+    text = text.substr(0, text.find(';'));
+    WriteCellValue(text, Variant(text), true);
+  }
+}
+
+bool TColumnEh::CanEditValue(bool TryEdit) {
+  TCustomDBGridEh* g = Grid();
+  bool allowed = !g || (!g->ReadOnly() && g->DataLink()->Active() && !g->DataLink()->ReadOnly());
+  allowed = allowed && !FReadOnly;
+  TField* f = GetBoundField();
+  if (!f) return false;
+  if (f->FieldKind == fkLookup) {
+    // A lookup field is changed through its key fields.
+    std::vector<TField*> keys;
+    if (f->KeyFields.empty() || !f->DataSet()) return false;
+    f->DataSet()->GetFieldList(keys, f->KeyFields);
+    for (TField* k : keys) allowed = allowed && k->CanModify();
+    if (keys.empty()) return false;
+    f = keys.front();
+  }
+  if (allowed) {
+    const bool memo = g && g->DrawMemoText && f->DataType() == ftMemo;
+    allowed = f->CanModify() && (!f->IsBlob() || f->OnSetText || memo);
+  }
+  if (!allowed || !TryEdit || !g) return allowed;
+  g->DataLink()->Edit();
+  return g->DataLink()->Editing();
+}
+
+void TColumnEh::StepValue(double Step) {
+  if (Step == 0 || !CanEditValue(true)) return;
+  TField* f = GetBoundField();
+  if (!f) return;
+  // Forward for a positive step, backward for a negative one.
+  const bool forward = Step > 0;
+  TField* tested = f;
+  if (f->FieldKind == fkLookup && f->DataSet()) {
+    std::vector<TField*> keys;
+    f->DataSet()->GetFieldList(keys, f->KeyFields);
+    if (!keys.empty()) tested = keys.front();
+  }
+  const String text = tested->Text();
+  switch (ColumnKind()) {
+    case ckCheckbox:
+      SetCheckboxState(CheckboxState() == cbChecked ? cbUnchecked : cbChecked);
+      return;
+    case ckKeyPickList: {
+      const int last = FKeyList->Count() - 1;
+      const int i = FKeyList->IndexOf(f->Text());
+      int next = 0;
+      if (forward) next = (i < 0 || i == last) ? 0 : i + 1;
+      else next = (i <= 0) ? last : i - 1;
+      WriteCellValue(text, Variant(FKeyList->Strings(next)), false);
+      return;
+    }
+    case ckPickList: {
+      const int last = FPickList->Count() - 1;
+      const int i = FPickList->IndexOf(f->Text());
+      if (forward && (i < 0 || i == last)) {
+        f->SetText(FPickList->Strings(0));
+        return;
+      }
+      if (!forward && i <= 0) {
+        f->SetText(FPickList->Strings(last));
+        return;
+      }
+      const String item = FPickList->Strings(forward ? i + 1 : i - 1);
+      WriteCellValue(item, Variant(item), true);
+      return;
+    }
+    default:
+      break;
+  }
+  switch (f->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd: {
+      // A null value starts from nothing: the first step writes the step.
+      const double start = f->IsNull() ? 0 : f->AsFloat();
+      try {
+        WriteCellValue(text, Variant(start + Step), false);
+      } catch (const EDatabaseError&) {
+        // The value stays as it was.
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void TColumnEh::WriteCellValue(String Text, Variant Value, bool UseText) {
+  TCustomDBGridEh* g = Grid();
+  if (!g) return;
+  bool handled = false;
+  if (OnUpdateData) OnUpdateData(this, Text, Value, UseText, handled);
+  if (handled) return;
+  TField* f = GetBoundField();
+  if (!f) return;
+  if (UseText) {
+    if (g->DrawMemoText && f->DataType() == ftMemo) f->SetAsString(Text);
+    else f->SetText(Text);
+    return;
+  }
+  if (f->FieldKind == fkLookup && !f->KeyFields.empty() && f->DataSet()) {
+    SetFieldsValue(f->DataSet(), f->KeyFields, Value);
+    return;
+  }
+  f->SetValue(Value);
 }
 
 // ===========================================================================

@@ -510,6 +510,13 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
 
 void TCustomDBGridEh::KeyPress(char& Key) {
   if (OnKeyPress) OnKeyPress(this, Key);
+  // Space steps a check-box cell (backwards with Shift).
+  TColumnEh* c = SelectedColumn();
+  if (Key == ' ' && c && c->ColumnKind() == ckCheckbox && !FDBOptions.Contains(dgRowSelect) &&
+      FDataLink->Active()) {
+    c->StepValue(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+    Key = 0;
+  }
 }
 
 // ===========================================================================

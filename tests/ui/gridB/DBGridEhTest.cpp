@@ -603,3 +603,101 @@ end
   EXPECT_NE(written.find("FieldName = 'SumTotal'"), String::npos);
   EXPECT_NE(written.find("ValueType = fvtSum"), String::npos);
 }
+
+TEST_F(DBGridEhTest, CellValuesOfListAndCheckBoxColumns) {
+  auto* g = Make<TDBGridEh>(10, 10, 600, 220);
+  g->SetOptions(g->Options() - TDBGridOptions{dgRowSelect});
+  auto add = [&](const char* field) {
+    TColumnEh* c = g->Columns()->Add();
+    c->SetFieldName(field);
+    return c;
+  };
+  TColumnEh* state = add("OrderState");
+  TColumnEh* table = add("TableName6");
+  TColumnEh* heads = add("CustomHumans");
+  g->SetDataSource(source);
+  query->First();
+  PumpVcl();
+  // Key list codes shown as pick-list texts.
+  state->KeyList()->SetText("结账\n挂单");
+  state->PickList()->SetText("已结\n未结");
+  EXPECT_EQ(state->ColumnKind(), ckKeyPickList);
+  EXPECT_EQ(state->GetDisplayedText(), "已结");
+  query->Edit();
+  query->FieldByName("OrderState")->SetAsString("作废");
+  EXPECT_EQ(state->GetDisplayedText(), "");
+  state->SetNotInKeyListIndex(0);
+  EXPECT_EQ(state->GetDisplayedText(), "已结");
+  query->Cancel();
+  // Stepping a key list: a step of 2 goes forward, -2 backward.
+  state->StepValue(2);
+  EXPECT_EQ(query->FieldByName("OrderState")->AsString(), "挂单");
+  state->StepValue(2);
+  EXPECT_EQ(query->FieldByName("OrderState")->AsString(), "结账");
+  state->StepValue(-2);
+  EXPECT_EQ(query->FieldByName("OrderState")->AsString(), "挂单");
+  query->Cancel();
+
+  // Check boxes on a text field: "结账" or "T" checked, "挂单" unchecked, others grayed.
+  state->PickList()->Clear();
+  state->KeyList()->SetText("结账;T\n挂单");
+  state->SetCheckboxes(true);
+  struct Case {
+    const char* text;
+    TCheckBoxState want;
+  } cases[] = {{"结账", cbChecked}, {"t", cbChecked}, {"挂单", cbUnchecked}, {"X", cbGrayed}};
+  query->Edit();
+  for (const Case& k : cases) {
+    query->FieldByName("OrderState")->SetAsString(k.text);
+    EXPECT_EQ(state->CheckboxState(), k.want) << k.text;
+  }
+  state->SetCheckboxState(cbChecked);
+  EXPECT_EQ(query->FieldByName("OrderState")->AsString(), "结账");
+  state->StepValue(1);
+  EXPECT_EQ(state->CheckboxState(), cbUnchecked);
+  query->Cancel();
+  // Space on the current check-box cell steps it.
+  g->SetSelectedIndex(0);
+  g->SetFocus();
+  PumpVcl();
+  SimulateKey(VK_SPACE);
+  PumpVcl();
+  EXPECT_EQ(query->FieldByName("OrderState")->AsString(), "挂单");
+  query->Cancel();
+
+  // A pick list wraps at its ends without the column's write handler.
+  struct Writes : TObject {
+    int count = 0;
+    void Update(TObject*, String&, Variant&, bool&, bool&) { ++count; }
+  } writes;
+  table->OnUpdateData = TColumnEhUpdateDataEvent(&writes, &Writes::Update);
+  table->PickList()->SetText("A01\n快餐收银\nB12");
+  EXPECT_EQ(table->ColumnKind(), ckPickList);
+  table->StepValue(1);
+  EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "B12");
+  EXPECT_EQ(writes.count, 1);
+  table->StepValue(1);
+  EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A01");
+  EXPECT_EQ(writes.count, 1);
+  table->StepValue(-1);
+  EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "B12");
+  query->Cancel();
+  // Numbers step by the increment; a null value starts from nothing.
+  query->Edit();
+  query->FieldByName("CustomHumans")->Clear();
+  heads->StepValue(5);
+  EXPECT_EQ(query->FieldByName("CustomHumans")->AsInteger(), 5);
+  query->FieldByName("CustomHumans")->Clear();
+  heads->StepValue(-5);
+  EXPECT_EQ(query->FieldByName("CustomHumans")->AsInteger(), -5);
+  query->Cancel();
+  // A read-only grid changes nothing.
+  g->SetReadOnly(true);
+  EXPECT_FALSE(heads->CanEditValue(false));
+  const int before = query->FieldByName("CustomHumans")->AsInteger();
+  heads->StepValue(1);
+  EXPECT_EQ(query->FieldByName("CustomHumans")->AsInteger(), before);
+  EXPECT_EQ(query->State(), dsBrowse);
+  Paint(static_cast<TDBGridEh*>(g));
+  Save(g, "dbgrid_checkbox");
+}
