@@ -168,6 +168,7 @@ void TCustomDBGridEh::Loaded() {
   }
   for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->SyncFooterSums();
   RequestLayout();
+  DeferLayoutRebuild();
 }
 
 void TCustomDBGridEh::CreateWnd() {
@@ -336,6 +337,16 @@ bool TCustomDBGridEh::TryHoldLayout() {
 
 void TCustomDBGridEh::RequestLayout() {
   if (TryHoldLayout()) ReleaseLayout();
+}
+
+void TCustomDBGridEh::DeferLayoutRebuild() {
+  // One queued rebuild at a time; the hold the caller may have taken goes,
+  // and no hold it did not take.
+  if (HandleAllocated() && !FLayoutQueued) {
+    FLayoutQueued = true;
+    PostMessage(Handle(), WM_USER + 100, 0, 0);
+  }
+  DropLayoutHold();
 }
 
 void TCustomDBGridEh::WMLayout(TMessage&) {

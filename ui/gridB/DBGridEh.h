@@ -615,6 +615,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   void DropLayoutHold();
   bool TryHoldLayout();
   void RequestLayout();
+  // Posts one rebuild to the grid's window (none while one is queued).
+  void DeferLayoutRebuild();
+  bool LayoutQueued() const { return FLayoutQueued; }
   void RebuildLayout();
   bool LayoutHeld() const { return FLayoutHold > 0; }
 

@@ -701,3 +701,34 @@ TEST_F(DBGridEhTest, CellValuesOfListAndCheckBoxColumns) {
   Paint(static_cast<TDBGridEh*>(g));
   Save(g, "dbgrid_checkbox");
 }
+
+TEST_F(DBGridEhTest, LayoutHoldsPairAndDeferredRebuildsQueueOnce) {
+  auto* g = ReportGrid();
+  // A hold defers the rebuild until it is released.
+  g->HoldLayout();
+  g->SetFooterRowCount(2);
+  EXPECT_EQ(g->ContraRowCount(), 1);
+  g->ReleaseLayout();
+  EXPECT_EQ(g->ContraRowCount(), 2);
+  EXPECT_FALSE(g->LayoutHeld());
+  // Releasing more than was taken does nothing.
+  g->ReleaseLayout();
+  g->DropLayoutHold();
+  EXPECT_TRUE(g->TryHoldLayout());
+  g->DropLayoutHold();
+  // Two deferred rebuilds: one message.
+  g->HoldLayout();
+  g->DeferLayoutRebuild();
+  g->DeferLayoutRebuild();
+  EXPECT_FALSE(g->LayoutHeld());
+  EXPECT_TRUE(g->LayoutQueued());
+  MSG m;
+  int queued = 0;
+  while (PeekMessage(&m, g->Handle(), WM_USER + 100, WM_USER + 100, PM_REMOVE)) ++queued;
+  EXPECT_EQ(queued, 1);
+  PostMessage(g->Handle(), WM_USER + 100, 0, 0);
+  PumpVcl();
+  EXPECT_FALSE(g->LayoutQueued());
+  EXPECT_TRUE(g->TryHoldLayout());
+  g->DropLayoutHold();
+}
