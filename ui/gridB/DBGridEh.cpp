@@ -69,6 +69,7 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
   Property("RowHeight", &Self::RowHeight, &Self::SetRowHeight).Default(0),
   Property("RowLines", &Self::RowLines, &Self::SetRowLines).Default(0),
+  Property("STFilter", &Self::STFilter, &Self::SetSTFilter),
   Property("SumList", &Self::SumList),
   Property("TitleFont", &Self::TitleFont, &Self::SetTitleFont),
   Property("TitleHeight", &Self::TitleHeight, &Self::SetTitleHeight).Default(0),
@@ -111,6 +112,7 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner)
   FFooterFont->Assign(Font());
   FFooterFont->OnChange = TNotifyEvent(this, &TCustomDBGridEh::FooterFontChanged);
   FSumList = std::make_unique<TDBGridEhSumList>(this);
+  FSTFilter = std::make_unique<TSTDBGridEhFilter>(this);
   FSumList->SumListChanged = TNotifyEvent(this, &TCustomDBGridEh::SumListChanged);
   FSumList->OnRecalcAll = TNotifyEvent(this, &TCustomDBGridEh::SumListRecalcAll);
   FSumList->OnAfterRecalcAll = TNotifyEvent(this, &TCustomDBGridEh::SumListAfterRecalcAll);

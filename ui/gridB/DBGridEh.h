@@ -17,6 +17,7 @@
 #include "gridB/DBGridEhSumList.h"
 #include "gridB/EditButtonsEh.h"
 #include "gridB/GridsEh.h"
+#include "gridB/PropFilerEh.h"
 
 class TCustomDBGridEh;
 class TColumnEh;
@@ -159,6 +160,90 @@ class TColumnFootersEh : public TCollection {
 };
 
 // ---------------------------------------------------------------------------
+// Filters: a column's list of offered values and keys, and the grid's switch.
+
+class TSTColumnFilterEh;
+
+// The link of a column filter to its list source: loads the lists when the
+// list dataset opens.
+class TFilterListLinkEh : public TDataLink {
+ public:
+  explicit TFilterListLinkEh(TSTColumnFilterEh* Filter) : FFilter(Filter) {}
+
+ protected:
+  void ActiveChanged() override;
+
+ private:
+  TSTColumnFilterEh* FFilter;
+};
+
+class TSTColumnFilterEh : public TPersistent {
+  QUILLA_CLASS(TSTColumnFilterEh, TPersistent)
+ public:
+  explicit TSTColumnFilterEh(TColumnEh* Column);
+  ~TSTColumnFilterEh() override;
+  void Assign(TPersistent* Source) override;
+  TPersistent* GetOwner() const override;
+
+  const String& DataField() const { return FDataField; }
+  void SetDataField(const String& Value) { FDataField = Value; }
+  const String& KeyField() const { return FKeyField; }
+  void SetKeyField(const String& Value) { FKeyField = Value; }
+  const String& ListField() const { return FListField; }
+  void SetListField(const String& Value) { FListField = Value; }
+  TDataSource* ListSource() const { return FListLink->DataSource(); }
+  void SetListSource(TDataSource* Value);
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value);
+  TStrings* DisplayList() const { return FDisplayList.get(); }
+  TStrings* Keys() const { return FKeys.get(); }
+  const Variant& KeyValues() const { return FKeyValues; }
+  const String& ExpressionText() const { return FExpressionText; }
+  // Key values Null and no expression.
+  void Clear();
+  String CurrentKeyField() const;
+  String CurrentDataField() const;
+  TDataSet* CurrentListDataSet() const;
+  String CurrentListField() const;
+  // Fills the display and key lists from the list dataset (emptied first).
+  void LoadLists();
+
+ private:
+  TColumnEh* FColumn;
+  String FDataField;
+  String FKeyField;
+  String FListField;
+  bool FVisible = true;
+  std::unique_ptr<TStringList> FDisplayList;
+  std::unique_ptr<TStringList> FKeys;
+  std::unique_ptr<TFilterListLinkEh> FListLink;
+  Variant FKeyValues;
+  String FExpressionText;
+};
+
+class TSTDBGridEhFilter : public TPersistent {
+  QUILLA_CLASS(TSTDBGridEhFilter, TPersistent)
+ public:
+  explicit TSTDBGridEhFilter(TCustomDBGridEh* Grid) : FGrid(Grid) {}
+  void Assign(TPersistent* Source) override;
+  bool Local() const { return FLocal; }
+  void SetLocal(bool Value) { FLocal = Value; }
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value);
+  void BeginUpdate() { ++FUpdateCount; }
+  void EndUpdate() {
+    if (FUpdateCount > 0) --FUpdateCount;
+  }
+  int UpdateCount() const { return FUpdateCount; }
+
+ private:
+  TCustomDBGridEh* FGrid;
+  bool FLocal = false;
+  bool FVisible = false;
+  int FUpdateCount = 0;
+};
+
+// ---------------------------------------------------------------------------
 // A column.
 
 // The handler of a column's writes: may change what is written or write it
@@ -214,6 +299,8 @@ class TColumnEh : public TCollectionItem {
   void SetTitle(TColumnTitleEh* Value) { FTitle->Assign(Value); }
   TColumnFooterEh* Footer() const { return FFooter.get(); }
   void SetFooter(TColumnFooterEh* Value) { FFooter->Assign(Value); }
+  TSTColumnFilterEh* STFilter() const { return FSTFilter.get(); }
+  void SetSTFilter(TSTColumnFilterEh* Value) { FSTFilter->Assign(Value); }
   TEditButtonsEh* EditButtons() const { return FEditButtons.get(); }
   void SetEditButtons(TEditButtonsEh* Value) { FEditButtons->Assign(Value); }
   TColumnFootersEh* Footers() const { return FFooters.get(); }
@@ -289,6 +376,7 @@ class TColumnEh : public TCollectionItem {
   std::unique_ptr<TEditButtonsEh> FEditButtons;
   std::unique_ptr<TStringList> FPickList;
   std::unique_ptr<TStringList> FKeyList;
+  std::unique_ptr<TSTColumnFilterEh> FSTFilter;
   bool FCheckboxes = false;
   int FNotInKeyListIndex = -1;
   double FIncrement = 1.0;
@@ -527,6 +615,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   TColumnsEhList& VisibleColumns() { return FVisibleColumns; }
   TDBGridEhColumnDefValuesEh* ColumnDefValues() const { return FColumnDefValues.get(); }
   TDBGridEhSumList* SumList() const { return FSumList.get(); }
+  TSTDBGridEhFilter* STFilter() const { return FSTFilter.get(); }
+  void SetSTFilter(TSTDBGridEhFilter* Value) { FSTFilter->Assign(Value); }
   TDBGridEhSelection* Selection() { return &FSelection; }
   TBookmarkListEh* SelectedRows() { return &FBookmarks; }
 
@@ -703,6 +793,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   std::unique_ptr<TDBGridColumnsEh> FColumns;
   TColumnsEhList FVisibleColumns;
   std::unique_ptr<TDBGridEhSumList> FSumList;
+  std::unique_ptr<TSTDBGridEhFilter> FSTFilter;
   std::unique_ptr<TFont> FTitleFont;
   std::unique_ptr<TFont> FFooterFont;
   TBookmarkListEh FBookmarks;
@@ -761,6 +852,25 @@ String FormatFieldValue(TField* Field, const String& Format);
 
 // A * B / C, or A itself when C is not positive.
 int MulDivGuarded(int A, int B, int C);
+
+// A column's stored width, read into the column.
+class TColumnEhPropertyInterceptor : public TStoragePropertyInterceptor {
+  QUILLA_CLASS(TColumnEhPropertyInterceptor, TStoragePropertyInterceptor)
+ public:
+  explicit TColumnEhPropertyInterceptor(TObject* Target) : TStoragePropertyInterceptor(Target) {}
+  int Width() const { return 0; }
+  void SetWidth(int Value);
+};
+
+// The stored order of a grid's columns, as their field names in quotes.
+class TColumnsEhPropertyInterceptor : public TStoragePropertyInterceptor {
+  QUILLA_CLASS(TColumnsEhPropertyInterceptor, TStoragePropertyInterceptor)
+ public:
+  explicit TColumnsEhPropertyInterceptor(TObject* Target) : TStoragePropertyInterceptor(Target) {}
+  String ColumnsIndex() const;
+  void SetColumnsIndex(const String& Value);
+  void AfterRead() override {}
+};
 
 // The find-dialog procedure; empty until a find dialog installs itself.
 using TFindDialogProcEh = void (*)(TCustomDBGridEh* Grid, const String& Text, TColumnEh* Column, bool Modal);

@@ -388,6 +388,7 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("MaxWidth", &Self::MaxWidth, &Self::SetMaxWidth).Default(0),
   Property("MinWidth", &Self::MinWidth, &Self::SetMinWidth).Default(0),
   Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
+  Property("STFilter", &Self::STFilter, &Self::SetSTFilter),
   Property("Title", &Self::Title, &Self::SetTitle),
   Property("ToolTips", &Self::ToolTips, &Self::SetToolTips).Default(false),
   Property("Visible", &Self::Visible, &Self::SetVisible).Default(true),
@@ -414,6 +415,7 @@ TColumnEh::TColumnEh(TCollection* Collection) : TCollectionItem(nullptr) {
   FFooter.reset(TColumnFooterEh::CreateStandalone(this));
   FFooters = std::make_unique<TColumnFootersEh>(this);
   FEditButtons = std::make_unique<TEditButtonsEh>(this, classid(TVisibleEditButtonEh));
+  FSTFilter = std::make_unique<TSTColumnFilterEh>(this);
   FPickList = std::make_unique<TStringList>();
   FKeyList = std::make_unique<TStringList>();
   FEditButtons->OnChangeNotify = TNotifyEvent(this, &TColumnEh::EditButtonsChanged);
@@ -422,6 +424,7 @@ TColumnEh::TColumnEh(TCollection* Collection) : TCollectionItem(nullptr) {
 
 TColumnEh::~TColumnEh() {
   FFont->OnChange = TNotifyEvent();
+  FSTFilter.reset();
   FEditButtons.reset();
   FFooters.reset();
   FFooter.reset();

@@ -11,6 +11,7 @@
 #include "classes/Streaming.h"
 #include "classes/TypInfo.h"
 #include "gridB/DBGridEh.h"
+#include "gridB/PropFilerEh.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/SysUtils.h"
 
@@ -731,4 +732,52 @@ TEST_F(DBGridEhTest, LayoutHoldsPairAndDeferredRebuildsQueueOnce) {
   EXPECT_FALSE(g->LayoutQueued());
   EXPECT_TRUE(g->TryHoldLayout());
   g->DropLayoutHold();
+}
+
+TEST_F(DBGridEhTest, FilterListsAndStoredColumnSettings) {
+  auto* g = ReportGrid();
+  TColumnEh* table = g->Columns()->Items(1);
+  // The filter's lists come from its list dataset, once per activation.
+  auto* tables = new TADOQuery(owner.get());
+  tables->SetConnection(conn);
+  tables->SQL()->SetText("select distinct TableName6, OrderState from OrderInfo order by TableName6");
+  auto* tablesSource = new TDataSource(owner.get());
+  tablesSource->SetDataSet(tables);
+  TSTColumnFilterEh* f = table->STFilter();
+  f->SetListField("TableName6");
+  f->SetKeyField("OrderState");
+  f->SetListSource(tablesSource);
+  EXPECT_EQ(f->DisplayList()->Count(), 0);
+  tables->Open();
+  const int n = f->DisplayList()->Count();
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(f->Keys()->Count(), n);
+  tables->Close();
+  tables->Open();
+  EXPECT_EQ(f->DisplayList()->Count(), n);
+  EXPECT_EQ(f->CurrentDataField(), "TableName6");
+  EXPECT_EQ(f->CurrentListDataSet(), tables);
+  EXPECT_TRUE(f->KeyValues().IsNull());
+  // The grid's switch and the column filter stream.
+  g->STFilter()->SetVisible(true);
+  const String written = WriteComponentText(g);
+  EXPECT_NE(written.find("STFilter.Visible = True"), String::npos);
+  EXPECT_NE(written.find("STFilter.ListField = 'TableName6'"), String::npos);
+
+  // Stored column order and widths are read through the interceptors.
+  TClass orderClass = ReadInterceptorFor(classid(TDBGridColumnsEh));
+  TClass widthClass = ReadInterceptorFor(classid(TColumnEh));
+  ASSERT_NE(orderClass, nullptr);
+  ASSERT_NE(widthClass, nullptr);
+  EXPECT_EQ(orderClass, classid(TColumnsEhPropertyInterceptor));
+  EXPECT_EQ(widthClass, classid(TColumnEhPropertyInterceptor));
+  auto order = std::make_unique<TColumnsEhPropertyInterceptor>(g->Columns());
+  EXPECT_EQ(GetStrProp(order.get(), "ColumnsIndex"),
+            "\"OrderID\",\"TableName6\",\"BeginDatetime\",\"CustomHumans\",\"SumTotal\"");
+  SetStrProp(order.get(), "ColumnsIndex", "\"SumTotal\",\"Nothing\",\"OrderID\"");
+  EXPECT_EQ(g->Columns()->Items(0)->FieldName(), "SumTotal");
+  EXPECT_EQ(g->Columns()->Items(2)->FieldName(), "OrderID");
+  auto width = std::make_unique<TColumnEhPropertyInterceptor>(g->Columns()->Items(0));
+  SetOrdProp(width.get(), "Width", 77);
+  EXPECT_EQ(g->Columns()->Items(0)->Width(), 77);
 }
