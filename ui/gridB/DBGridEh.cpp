@@ -69,11 +69,13 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
   Property("RowHeight", &Self::RowHeight, &Self::SetRowHeight).Default(0),
   Property("RowLines", &Self::RowLines, &Self::SetRowLines).Default(0),
+  Property("HorzScrollBar", &Self::HorzScrollBar, &Self::SetHorzScrollBar),
   Property("STFilter", &Self::STFilter, &Self::SetSTFilter),
   Property("SumList", &Self::SumList),
   Property("TitleFont", &Self::TitleFont, &Self::SetTitleFont),
   Property("TitleHeight", &Self::TitleHeight, &Self::SetTitleHeight).Default(0),
   Property("TitleLines", &Self::TitleLines, &Self::SetTitleLines).Default(0),
+  Property("VertScrollBar", &Self::VertScrollBar, &Self::SetVertScrollBar),
   Property("UseMultiTitle", &Self::UseMultiTitle, &Self::SetUseMultiTitle).Default(false),
   Property("VTitleMargin", &Self::VTitleMargin).Default(10),
   Property("MinAutoFitWidth", &Self::MinAutoFitWidth).Default(0),
@@ -113,6 +115,8 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner)
   FFooterFont->OnChange = TNotifyEvent(this, &TCustomDBGridEh::FooterFontChanged);
   FSumList = std::make_unique<TDBGridEhSumList>(this);
   FSTFilter = std::make_unique<TSTDBGridEhFilter>(this);
+  FHorzScrollBar = std::make_unique<TDBGridEhScrollBar>(this, sbHorizontal);
+  FVertScrollBar = std::make_unique<TVertDBGridEhScrollBar>(this);
   FSumList->SumListChanged = TNotifyEvent(this, &TCustomDBGridEh::SumListChanged);
   FSumList->OnRecalcAll = TNotifyEvent(this, &TCustomDBGridEh::SumListRecalcAll);
   FSumList->OnAfterRecalcAll = TNotifyEvent(this, &TCustomDBGridEh::SumListAfterRecalcAll);
@@ -458,6 +462,8 @@ void TCustomDBGridEh::RebuildLayout() {
       if (g) g->UnlockLayout();
     }
   } unlock{this};
+  FScrollBars = FHorzScrollBar->Visible() ? ssHorizontal : ssNone;
+  if (HandleAllocated() && !FHorzScrollBar->Visible()) ShowScrollBar(Handle(), SB_HORZ, FALSE);
   SetFixedCols(0);
   SetFixedRows(0);
   // An empty column stands in when there are none: the base grid wants a
@@ -619,6 +625,13 @@ void TCustomDBGridEh::SyncVertScrollBar() {
   si.cbSize = sizeof(si);
   si.fMask = SIF_ALL;
   TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
+  const TScrollBarVisibleModeEh mode = FVertScrollBar->VisibleMode();
+  if (mode == sbNeverShowEh) {
+    ShowScrollBar(Handle(), SB_VERT, FALSE);
+    return;
+  }
+  // Always shown: a bar with nothing to scroll is disabled, not hidden.
+  if (mode == sbAlwaysShowEh) si.fMask |= SIF_DISABLENOSCROLL;
   if (ds && ds->IsSequenced() && ds->RecordCount() > FDataRowCount) {
     si.nMin = 1;
     si.nMax = ds->RecordCount();
@@ -630,7 +643,36 @@ void TCustomDBGridEh::SyncVertScrollBar() {
 
 void TCustomDBGridEh::CreateParams(TCreateParams& Params) {
   TCustomGridEh::CreateParams(Params);
-  Params.Style |= WS_VSCROLL;
+  if (FVertScrollBar->Visible()) Params.Style |= WS_VSCROLL;
+}
+
+// ===========================================================================
+// Scroll-bar settings
+
+QUILLA_PUBLISHED(TDBGridEhScrollBar,
+  Property("Tracking", &Self::Tracking).Default(false),
+  Property("Visible", &Self::Visible, &Self::SetVisible).Default(true))
+
+QUILLA_PUBLISHED(TVertDBGridEhScrollBar,
+  Property("Visible", &Self::Visible, &Self::SetVisible).Stored(false),
+  Property("VisibleMode", &Self::VisibleMode, &Self::SetVisibleMode).Default(sbAutoShowEh))
+
+void TDBGridEhScrollBar::Assign(TPersistent* Source) {
+  auto* s = dynamic_cast<TDBGridEhScrollBar*>(Source);
+  if (!s) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  SetVisible(s->Visible());
+  Tracking = s->Tracking;
+}
+
+void TDBGridEhScrollBar::SetVisibleMode(TScrollBarVisibleModeEh Value) {
+  if (Value == FVisibleMode) return;
+  FVisibleMode = Value;
+  if (!FGrid) return;
+  if (FKind == sbVertical) FGrid->SyncVertScrollBar();
+  FGrid->RequestLayout();
 }
 
 // ===========================================================================

@@ -18,6 +18,7 @@
 #include "gridB/EditButtonsEh.h"
 #include "gridB/GridsEh.h"
 #include "gridB/PropFilerEh.h"
+#include "vcl/Forms.h"  // TScrollBarKind
 
 class TCustomDBGridEh;
 class TColumnEh;
@@ -241,6 +242,36 @@ class TSTDBGridEhFilter : public TPersistent {
   bool FLocal = false;
   bool FVisible = false;
   int FUpdateCount = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Scroll-bar settings of the grid.
+
+QUILLA_ENUM(TScrollBarVisibleModeEh, sbAlwaysShowEh, sbNeverShowEh, sbAutoShowEh)
+
+class TDBGridEhScrollBar : public TPersistent {
+  QUILLA_CLASS(TDBGridEhScrollBar, TPersistent)
+ public:
+  TDBGridEhScrollBar(TCustomDBGridEh* Grid, TScrollBarKind Kind) : FGrid(Grid), FKind(Kind) {}
+  void Assign(TPersistent* Source) override;
+  TScrollBarKind Kind() const { return FKind; }
+  bool Visible() const { return FVisibleMode != sbNeverShowEh; }
+  void SetVisible(bool Value) { SetVisibleMode(Value ? sbAutoShowEh : sbNeverShowEh); }
+  TScrollBarVisibleModeEh VisibleMode() const { return FVisibleMode; }
+  void SetVisibleMode(TScrollBarVisibleModeEh Value);
+  // The grid follows the thumb while it is dragged.
+  bool Tracking = false;
+
+ private:
+  TCustomDBGridEh* FGrid;
+  TScrollBarKind FKind;
+  TScrollBarVisibleModeEh FVisibleMode = sbAutoShowEh;
+};
+
+class TVertDBGridEhScrollBar : public TDBGridEhScrollBar {
+  QUILLA_CLASS(TVertDBGridEhScrollBar, TDBGridEhScrollBar)
+ public:
+  explicit TVertDBGridEhScrollBar(TCustomDBGridEh* Grid) : TDBGridEhScrollBar(Grid, sbVertical) {}
 };
 
 // ---------------------------------------------------------------------------
@@ -615,6 +646,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   TColumnsEhList& VisibleColumns() { return FVisibleColumns; }
   TDBGridEhColumnDefValuesEh* ColumnDefValues() const { return FColumnDefValues.get(); }
   TDBGridEhSumList* SumList() const { return FSumList.get(); }
+  TDBGridEhScrollBar* HorzScrollBar() const { return FHorzScrollBar.get(); }
+  void SetHorzScrollBar(TDBGridEhScrollBar* Value) { FHorzScrollBar->Assign(Value); }
+  TVertDBGridEhScrollBar* VertScrollBar() const { return FVertScrollBar.get(); }
+  void SetVertScrollBar(TVertDBGridEhScrollBar* Value) { FVertScrollBar->Assign(Value); }
   TSTDBGridEhFilter* STFilter() const { return FSTFilter.get(); }
   void SetSTFilter(TSTDBGridEhFilter* Value) { FSTFilter->Assign(Value); }
   TDBGridEhSelection* Selection() { return &FSelection; }
@@ -794,6 +829,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   TColumnsEhList FVisibleColumns;
   std::unique_ptr<TDBGridEhSumList> FSumList;
   std::unique_ptr<TSTDBGridEhFilter> FSTFilter;
+  std::unique_ptr<TDBGridEhScrollBar> FHorzScrollBar;
+  std::unique_ptr<TVertDBGridEhScrollBar> FVertScrollBar;
   std::unique_ptr<TFont> FTitleFont;
   std::unique_ptr<TFont> FFooterFont;
   TBookmarkListEh FBookmarks;

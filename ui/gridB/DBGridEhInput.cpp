@@ -683,8 +683,11 @@ void TCustomDBGridEh::WMVScrollEh(TWMScroll& Message) {
     case SB_BOTTOM:
       ds->Last();
       break;
-    case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
+      // The dataset follows the dragged thumb only with tracking on.
+      if (!FVertScrollBar->Tracking) break;
+      [[fallthrough]];
+    case SB_THUMBPOSITION:
       if (ds->IsSequenced()) {
         SCROLLINFO si{};
         si.cbSize = sizeof(si);

@@ -781,3 +781,31 @@ TEST_F(DBGridEhTest, FilterListsAndStoredColumnSettings) {
   SetOrdProp(width.get(), "Width", 77);
   EXPECT_EQ(g->Columns()->Items(0)->Width(), 77);
 }
+
+TEST_F(DBGridEhTest, ScrollBarSettings) {
+  auto* g = ReportGrid(640, 200);
+  TVertDBGridEhScrollBar* v = g->VertScrollBar();
+  const int withBar = g->ClientWidth();
+  v->SetVisible(false);
+  EXPECT_EQ(v->VisibleMode(), sbNeverShowEh);
+  PumpVcl();
+  EXPECT_GT(g->ClientWidth(), withBar);
+  v->SetVisibleMode(sbAlwaysShowEh);
+  v->SetVisible(true);
+  EXPECT_EQ(v->VisibleMode(), sbAutoShowEh);
+  PumpVcl();
+  EXPECT_EQ(g->ClientWidth(), withBar);
+  // The vertical bar is stored by its mode alone.
+  v->SetVisible(false);
+  const String written = WriteComponentText(g);
+  EXPECT_NE(written.find("VertScrollBar.VisibleMode = sbNeverShowEh"), String::npos);
+  EXPECT_EQ(written.find("VertScrollBar.Visible ="), String::npos);
+  v->SetVisible(true);
+  // Dragging the thumb moves the records only with tracking on.
+  query->First();
+  g->Perform(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 8), 0);
+  EXPECT_EQ(query->RecNo(), 1);
+  v->Tracking = true;
+  g->Perform(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 8), 0);
+  EXPECT_EQ(query->RecNo(), 8);
+}
