@@ -861,7 +861,7 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
   Canvas()->Brush()->SetColor(bg);
   const bool frame3D = FOptionsEh.Contains(dghFixed3D) && !Flat();
   if (!FUseMultiTitle) {
-    Canvas()->FillRect(Rect);
+    // The text fills its rectangle; a 3D frame covers the border pixels.
     TRect r = Rect;
     if (frame3D) InflateRect(&r, -1, -1);
     const bool wrap = FTitleLines > 0 || FTitleHeight > 0;
@@ -954,7 +954,6 @@ void TCustomDBGridEh::DrawFooterCell(int DataCol, int FooterRow, const TRect& Re
   TRect r = Rect;
   const bool frame3D = FOptionsEh.Contains(dghFooter3D);
   if (frame3D) InflateRect(&r, -1, -1);
-  Canvas()->FillRect(Rect);
   WriteCellText(r, text, al, c->Layout(), F->WordWrap(), F->EndEllipsis());
   if (frame3D) {
     TRect e = Rect;

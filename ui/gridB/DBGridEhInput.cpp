@@ -700,7 +700,6 @@ void TCustomDBGridEh::WMVScrollEh(TWMScroll& Message) {
     default:
       break;
   }
-  SyncVertScrollBar();
 }
 
 void TCustomDBGridEh::WMHScrollEh(TWMScroll& Message) {
