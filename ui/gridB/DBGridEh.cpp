@@ -611,6 +611,8 @@ void TCustomDBGridEh::RecordFieldChanged(TField* Field) {
 }
 
 void TCustomDBGridEh::SyncCurrentRow() {
+  // Another record ends the search, unless the search moved there.
+  if (!FSearchStep) StopIncSearch();
   if (!FDataLink->Active() || ComponentState().Contains(csLoading)) return;
   const int row = TopDataOffset() + FDataLink->ActiveRecord();
   if (row != FCurrent.Y && row < RowCount()) {
@@ -1066,6 +1068,16 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
   DoGetCellParams(column, Canvas()->Font(), bg, st);
   Canvas()->Brush()->SetColor(bg);
   if (DefaultDrawing) DefaultDrawColumnDataCell(Rect, dataCol, column, st);
+  // The search text in yellow over the beginning of the searched cell.
+  if (FSearching && current && Col == FCurrent.X && !FSearchText.empty()) {
+    TRect r = Rect;
+    const int w = MeasureTextWidth(Canvas(), FSearchText);
+    if (column->Alignment() == taRightJustify) r.left = std::max(Rect.left, Rect.right - 2 - MeasureTextWidth(Canvas(), column->DisplayText()));
+    r.right = std::min(Rect.right, r.left + w + 2);
+    Canvas()->Brush()->SetColor(clYellow);
+    Canvas()->Font()->SetColor(clBlack);
+    WriteCellText(r, FSearchText, taLeftJustify, column->Layout(), false, false);
+  }
   // The focus frame of the current cell in a cell-selecting grid.
   if (current && Col == FCurrent.X && focused && !FDBOptions.Contains(dgRowSelect) && DefaultDrawing &&
       FSelection.SelectionType() == gstNon) {

@@ -766,6 +766,14 @@ class TCustomDBGridEh : public TCustomGridEh {
   void SelectAllRecords() { FSelection.SelectAll(); }
   void MoveToColumn(int DataCol);
 
+  // --- incremental search in the current column
+  bool Searching() const { return FSearching; }
+  const String& SearchText() const { return FSearchText; }
+  // Adds Text to the search text and goes to the first record (Direction 2),
+  // the next (1) or the previous (0) whose cell starts with it.
+  void StartIncSearch(const String& Text, int Timeout, int Direction);
+  void StopIncSearch();
+
   // --- tool tips: the text and rectangle of a cell whose text is cut.
   bool CellHintInfo(int X, int Y, String& Text, TRect& Rect);
 
@@ -862,10 +870,15 @@ class TCustomDBGridEh : public TCustomGridEh {
   // Row extension with Shift: the record where it started.
   TBookmark FSelectionAnchor;
   bool FSelecting = false;
-  // Incremental search text (typing in a read-only grid looks for it).
+  // Incremental search: the text, whether it runs, its pause, and the bytes
+  // of a character still being typed.
   String FSearchText;
-  unsigned FSearchTick = 0;
+  bool FSearching = false;
+  bool FSearchStep = false;
   int FSearchTimeout = 1500;
+  String FPendingKey;
+  bool FindInColumn(const String& Text, int Direction, TBookmark& Found);
+  void WMTimerEh(TMessage& Message);
 
  public:
   BEGIN_MESSAGE_MAP
@@ -874,6 +887,7 @@ class TCustomDBGridEh : public TCustomGridEh {
     VCL_MESSAGE_HANDLER(CM_HINTSHOW, TMessage, CMHintShow)
     VCL_MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCodeEh)
     VCL_MESSAGE_HANDLER(WM_USER + 100, TMessage, WMLayout)
+    VCL_MESSAGE_HANDLER(WM_TIMER, TMessage, WMTimerEh)
   END_MESSAGE_MAP(TCustomGridEh)
 };
 

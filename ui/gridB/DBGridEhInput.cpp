@@ -7,6 +7,11 @@
 #include "gridB/SupportEh.h"
 #include "vcl/Forms.h"
 
+namespace {
+// The window timer that ends an incremental search after its pause.
+constexpr UINT_PTR SearchTimer = 2;
+}  // namespace
+
 // ===========================================================================
 // Bookmark lists
 
@@ -329,6 +334,7 @@ void TCustomDBGridEh::MoveToColumn(int DataCol) {
   DataCol = std::clamp(DataCol, 0, FColumns->Count() - 1);
   const int col = DataColToGridCol(DataCol);
   if (col == FCurrent.X) return;
+  StopIncSearch();
   if (OnColExit) OnColExit(this);
   FCurrent.X = FAnchor.X = col;
   ScrollCellIntoView(FCurrent);
@@ -399,8 +405,19 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
   if (ctrl) {
     switch (Key) {
       case 'F':
-        // The find dialog, once one is installed.
-        if (FOptionsEh.Contains(dghDialogFind) && FindDialogProc) FindDialogProc(this, String(), SelectedColumn(), true);
+        // Ctrl+F starts the incremental search, a second one opens the find
+        // dialog (once one is installed).
+        if (FOptionsEh.Contains(dghIncSearch) && !FSearching) {
+          StartIncSearch(String(), -1, 2);
+        } else if (FOptionsEh.Contains(dghDialogFind)) {
+          StopIncSearch();
+          if (FindDialogProc) FindDialogProc(this, String(), SelectedColumn(), true);
+        }
+        break;
+      case VK_RETURN:
+        // Ctrl+Enter: the next match, Ctrl+Shift+Enter the previous one.
+        if (!FSearching) return;
+        StartIncSearch(String(), FSearchTimeout, shift ? 0 : 1);
         break;
       case 'A':
         if (FAllowedSelections.Contains(gstAll)) FSelection.SelectAll();
@@ -438,6 +455,23 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
     }
     Key = 0;
     return;
+  }
+  if (FSearching && Shift.Empty()) {
+    if (Key == VK_RETURN || Key == VK_ESCAPE || Key == VK_F2) {
+      StopIncSearch();
+      Key = 0;
+      return;
+    }
+    if (Key == VK_BACK) {
+      // The last character goes, with all its bytes.
+      size_t n = FSearchText.size();
+      while (n > 0 && (static_cast<unsigned char>(FSearchText[n - 1]) & 0xC0) == 0x80) --n;
+      FSearchText.erase(n > 0 ? n - 1 : 0);
+      InvalidateGridRow(this, FCurrent.Y);
+      if (HandleAllocated() && FSearchTimeout >= 0) SetTimer(Handle(), SearchTimer, static_cast<UINT>(FSearchTimeout), nullptr);
+      Key = 0;
+      return;
+    }
   }
   switch (Key) {
     case VK_UP:
@@ -508,8 +542,106 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
   Key = 0;
 }
 
+// ===========================================================================
+// Incremental search
+
+namespace {
+// The length of the UTF-8 character that starts with Lead.
+size_t Utf8Length(unsigned char Lead) {
+  if (Lead < 0x80) return 1;
+  if ((Lead & 0xE0) == 0xC0) return 2;
+  if ((Lead & 0xF0) == 0xE0) return 3;
+  return 4;
+}
+}  // namespace
+
+bool TCustomDBGridEh::FindInColumn(const String& Text, int Direction, TBookmark& Found) {
+  TColumnEh* c = SelectedColumn();
+  TDataSet* ds = DataSet();
+  if (!c || !c->Field() || !ds || ds->IsEmpty()) return false;
+  const TBookmark start = ds->Bookmark();
+  const int step = Direction == 0 ? -1 : 1;
+  bool found = false;
+  ds->DisableControls();
+  try {
+    bool moved = true;
+    if (Direction == 2) ds->First();
+    else moved = ds->MoveBy(step) != 0;
+    while (moved) {
+      if (AnsiStartsText(Text, c->DisplayText())) {
+        found = true;
+        Found = ds->Bookmark();
+        break;
+      }
+      moved = ds->MoveBy(step) != 0;
+    }
+    ds->GotoBookmark(start);
+  } catch (...) {
+    ds->EnableControls();
+    throw;
+  }
+  ds->EnableControls();
+  return found;
+}
+
+void TCustomDBGridEh::StartIncSearch(const String& Text, int Timeout, int Direction) {
+  if (!FDataLink->Active()) return;
+  // The search's own moves do not end it.
+  FSearchStep = true;
+  struct StepDone {
+    bool& f;
+    ~StepDone() { f = false; }
+  } stepDone{FSearchStep};
+  String next = FSearchText + Text;
+  TBookmark found;
+  if (!next.empty() && FindInColumn(next, Direction, found)) {
+    DataSet()->GotoBookmark(found);
+    // The search text takes the letter case of the data.
+    const String shown = SelectedColumn()->DisplayText();
+    next = shown.substr(0, std::min(next.size(), shown.size()));
+  } else {
+    next = FSearchText;
+  }
+  FSearching = true;
+  FSearchText = next;
+  FSearchTimeout = Timeout;
+  InvalidateGridRow(this, FCurrent.Y);
+  if (HandleAllocated()) {
+    KillTimer(Handle(), SearchTimer);
+    if (Timeout >= 0) SetTimer(Handle(), SearchTimer, static_cast<UINT>(Timeout), nullptr);
+  }
+}
+
+void TCustomDBGridEh::StopIncSearch() {
+  if (HandleAllocated()) KillTimer(Handle(), SearchTimer);
+  if (!FSearching && FSearchText.empty()) return;
+  FSearching = false;
+  FSearchText.clear();
+  InvalidateGridRow(this, FCurrent.Y);
+}
+
+void TCustomDBGridEh::WMTimerEh(TMessage& Message) {
+  if (Message.WParam == SearchTimer) {
+    StopIncSearch();
+    return;
+  }
+  WMTimer(Message);
+}
+
 void TCustomDBGridEh::KeyPress(char& Key) {
   if (OnKeyPress) OnKeyPress(this, Key);
+  const unsigned char ch = static_cast<unsigned char>(Key);
+  // Typing searches the current column (the grid has no editor to open).
+  if (ch >= 32 && (FSearching || FOptionsEh.Contains(dghIncSearch)) && FDataLink->Active() &&
+      DataSet()->State() == dsBrowse) {
+    FPendingKey += Key;
+    Key = 0;
+    if (FPendingKey.size() < Utf8Length(static_cast<unsigned char>(FPendingKey[0]))) return;
+    const String text = FPendingKey;
+    FPendingKey.clear();
+    StartIncSearch(text, FSearchTimeout >= 0 ? FSearchTimeout : 1500, 2);
+    return;
+  }
   // Space steps a check-box cell (backwards with Shift).
   TColumnEh* c = SelectedColumn();
   if (Key == ' ' && c && c->ColumnKind() == ckCheckbox && !FDBOptions.Contains(dgRowSelect) &&

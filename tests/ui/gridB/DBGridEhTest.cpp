@@ -809,3 +809,58 @@ TEST_F(DBGridEhTest, ScrollBarSettings) {
   g->Perform(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 8), 0);
   EXPECT_EQ(query->RecNo(), 8);
 }
+
+TEST_F(DBGridEhTest, IncrementalSearchInTheCurrentColumn) {
+  auto* g = ReportGrid(640, 260);
+  g->SetOptions(g->Options() - TDBGridOptions{dgRowSelect});
+  g->SetOptionsEh(g->OptionsEh() + TDBGridEhOptions{dghIncSearch});
+  g->SetReadOnly(true);
+  g->SetSelectedIndex(0);
+  g->SetFocus();
+  query->First();
+  PumpVcl();
+  // Typing finds the first record that starts with the text, any case; the
+  // search text takes the data's case.
+  SimulateText("kc1311261");
+  PumpVcl();
+  EXPECT_TRUE(g->Searching());
+  EXPECT_EQ(g->SearchText(), "KC1311261");
+  EXPECT_EQ(query->FieldByName("OrderID")->AsString(), "KC131126113005");
+  // A character nothing matches is dropped; Backspace takes one back.
+  SimulateText("9");
+  PumpVcl();
+  EXPECT_EQ(g->SearchText(), "KC1311261");
+  SimulateText("8");
+  PumpVcl();
+  EXPECT_EQ(query->FieldByName("OrderID")->AsString(), "KC131126183012");
+  Paint(g);
+  Save(g, "dbgrid_incsearch");
+  ComposeScreen();
+  TRect r = g->CellBounds(1, g->TitleRowCount() + g->DataLink()->ActiveRecord());
+  POINT p = ScreenPoint(g, r.left + 1, r.bottom - 2);
+  EXPECT_EQ(GetScreenPixel(p.x, p.y), Rgb(clYellow));
+  Press(VK_BACK);
+  EXPECT_EQ(g->SearchText(), "KC1311261");
+  // Ctrl+Enter goes to the next match (none after the last record),
+  // Ctrl+Shift+Enter to the previous one; Esc ends the search.
+  Press(VK_RETURN, SIM_CONTROL);
+  EXPECT_EQ(query->FieldByName("OrderID")->AsString(), "KC131126183012");
+  Press(VK_RETURN, SIM_CONTROL | SIM_SHIFT);
+  EXPECT_EQ(query->FieldByName("OrderID")->AsString(), "KC131126121540");
+  EXPECT_TRUE(g->Searching());
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(g->Searching());
+  EXPECT_EQ(g->SearchText(), "");
+  // Ctrl+F starts an open-ended search; a second Ctrl+F goes to the find
+  // dialog, here none.
+  Press('F', SIM_CONTROL);
+  EXPECT_TRUE(g->Searching());
+  Press('F', SIM_CONTROL);
+  EXPECT_FALSE(g->Searching());
+  // Moving to another record ends the search.
+  SimulateText("KC13112609");
+  PumpVcl();
+  EXPECT_TRUE(g->Searching());
+  Press(VK_DOWN);
+  EXPECT_FALSE(g->Searching());
+}
