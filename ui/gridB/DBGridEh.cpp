@@ -82,6 +82,8 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("DrawMemoText", &Self::DrawMemoText).Default(false),
   Property("OnGetFooterParams", &Self::OnGetFooterParams),
   Property("OnGetCellParams", &Self::OnGetCellParams),
+  Property("OnDrawColumnCell", &Self::OnDrawColumnCell),
+  Property("OnDrawFooterCell", &Self::OnDrawFooterCell),
   Property("OnSelectionChanged", &Self::OnSelectionChanged),
   Property("OnCellClick", &Self::OnCellClick),
   Property("OnTitleClick", &Self::OnTitleClick),
@@ -961,6 +963,8 @@ void TCustomDBGridEh::DrawFooterCell(int DataCol, int FooterRow, const TRect& Re
     TRect e = Rect;
     DrawEdge(Canvas()->Handle(), &e, BDR_RAISEDINNER, BF_RECT);
   }
+  // The application may paint over the footer cell.
+  if (OnDrawFooterCell) OnDrawFooterCell(this, DataCol, FooterRow, c, Rect, State);
 }
 
 void TCustomDBGridEh::DefaultDrawColumnDataCell(const TRect& Rect, int DataCol, TColumnEh* Column,
@@ -1068,6 +1072,7 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
   DoGetCellParams(column, Canvas()->Font(), bg, st);
   Canvas()->Brush()->SetColor(bg);
   if (DefaultDrawing) DefaultDrawColumnDataCell(Rect, dataCol, column, st);
+  if (OnDrawColumnCell) OnDrawColumnCell(this, Rect, dataCol, column, st);
   // The search text in yellow over the beginning of the searched cell.
   if (FSearching && current && Col == FCurrent.X && !FSearchText.empty()) {
     TRect r = Rect;

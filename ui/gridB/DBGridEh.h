@@ -609,6 +609,10 @@ using TGetFooterParamsEventEh = TClosure<void(TObject* Sender, int DataCol, int 
 using TGetCellEhParamsEvent =
     TClosure<void(TObject* Sender, TColumnEh* Column, TFont* AFont, TColor& Background, TGridDrawState State)>;
 using TDBGridEhClickEvent = TClosure<void(TColumnEh* Column)>;
+using TDrawColumnEhCellEvent =
+    TClosure<void(TObject* Sender, const TRect& Rect, int DataCol, TColumnEh* Column, TGridDrawState State)>;
+using TDrawFooterCellEvent = TClosure<void(TObject* Sender, int DataCol, int Row, TColumnEh* Column, const TRect& Rect,
+                                           TGridDrawState State)>;
 
 // The grid's data link: its window of records is the data rows on screen.
 class TGridDataLinkEh : public TDataLink {
@@ -698,6 +702,8 @@ class TCustomDBGridEh : public TCustomGridEh {
 
   TGetFooterParamsEventEh OnGetFooterParams;
   TGetCellEhParamsEvent OnGetCellParams;
+  TDrawColumnEhCellEvent OnDrawColumnCell;
+  TDrawFooterCellEvent OnDrawFooterCell;
   TNotifyEvent OnSelectionChanged;
   TDBGridEhClickEvent OnCellClick;
   TDBGridEhClickEvent OnTitleClick;

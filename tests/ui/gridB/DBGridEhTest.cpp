@@ -259,6 +259,19 @@ TEST_F(DBGridEhTest, FootersFollowInsertsEditsAndDeletes) {
   };
   check("open");
   EXPECT_EQ(query->RecordCount(), 12);
+  // The drawing events come after the default drawing of each cell.
+  struct Draws : TObject {
+    int cells = 0, footerCells = 0;
+    void Cell(TObject*, const TRect&, int, TColumnEh*, TGridDrawState) { ++cells; }
+    void Footer(TObject*, int, int, TColumnEh*, const TRect&, TGridDrawState) { ++footerCells; }
+  } draws;
+  g->OnDrawColumnCell = TDrawColumnEhCellEvent(&draws, &Draws::Cell);
+  g->OnDrawFooterCell = TDrawFooterCellEvent(&draws, &Draws::Footer);
+  Paint(g);
+  EXPECT_EQ(draws.cells, 12 * 5);
+  EXPECT_EQ(draws.footerCells, 5);
+  g->OnDrawColumnCell = TDrawColumnEhCellEvent();
+  g->OnDrawFooterCell = TDrawFooterCellEvent();
   // Insert, edit and delete through the dataset; the SQL sums are the truth.
   query->Append();
   query->FieldByName("OrderID")->SetAsString("KC131126235900");
