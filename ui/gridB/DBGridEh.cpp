@@ -50,6 +50,8 @@ static bool OddStored(TCustomDBGridEh* G) { return G->OddRowColorStored(); }
 QUILLA_PUBLISHED(TCustomDBGridEh)
 
 QUILLA_PUBLISHED(TDBGridEh,
+  Property("AllowedOperations", &Self::AllowedOperations),
+  Property("EditActions", &Self::EditActions),
   Property("AllowedSelections", &Self::AllowedSelections, &Self::SetAllowedSelections),
   Property("AutoFitColWidths", &Self::AutoFitColWidths, &Self::SetAutoFitColWidths).Default(false),
   Property("BorderStyle", &Self::BorderStyle, &Self::SetBorderStyle).Default(bsSingle),

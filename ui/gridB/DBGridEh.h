@@ -32,6 +32,10 @@ QUILLA_ENUM(TDBGridEhOption, dghFixed3D, dghFrozen3D, dghFooter3D, dghData3D, dg
             dghEnterAsTab, dghTraceColSizing, dghIncSearch, dghPreferIncSearch, dghRowHighlight, dghDblClickOptimizeColWidth,
             dghDialogFind, dghRecordMoving, dghShowRecNo, dghColumnResize, dghColumnMove, dghHotTrack)
 using TDBGridEhOptions = Set<TDBGridEhOption>;
+QUILLA_ENUM(TDBGridEhAllowedOperation, alopInsertEh, alopUpdateEh, alopDeleteEh, alopAppendEh)
+using TDBGridEhAllowedOperations = Set<TDBGridEhAllowedOperation>;
+QUILLA_ENUM(TDBGridEhEditAction, geaCutEh, geaCopyEh, geaPasteEh, geaDeleteEh, geaSelectAllEh)
+using TDBGridEhEditActions = Set<TDBGridEhEditAction>;
 QUILLA_ENUM(TDBGridEhSelectionType, gstNon, gstRecordBookmarks, gstRectangle, gstColumns, gstAll)
 using TDBGridEhAllowedSelections = Set<TDBGridEhSelectionType>;
 
@@ -667,6 +671,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   void SetAllowedSelections(TDBGridEhAllowedSelections Value);
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool Value) { FReadOnly = Value; }
+  // Which changes of records the grid allows (changing cells needs
+  // alopUpdateEh).
+  TDBGridEhAllowedOperations AllowedOperations{alopInsertEh, alopUpdateEh, alopDeleteEh, alopAppendEh};
+  TDBGridEhEditActions EditActions;
   TFont* TitleFont() const { return FTitleFont.get(); }
   void SetTitleFont(TFont* Value) { FTitleFont->Assign(Value); }
   TFont* FooterFont() const { return FFooterFont.get(); }

@@ -860,7 +860,8 @@ bool TColumnEh::CanEditValue(bool TryEdit) {
   }
   if (allowed) {
     const bool memo = g && g->DrawMemoText && f->DataType() == ftMemo;
-    allowed = f->CanModify() && (!f->IsBlob() || f->OnSetText || memo);
+    allowed = f->CanModify() && (!f->IsBlob() || f->OnSetText || memo) &&
+              (!g || g->AllowedOperations.Contains(alopUpdateEh));
   }
   if (!allowed || !TryEdit || !g) return allowed;
   g->DataLink()->Edit();

@@ -705,7 +705,11 @@ TEST_F(DBGridEhTest, CellValuesOfListAndCheckBoxColumns) {
   heads->StepValue(-5);
   EXPECT_EQ(query->FieldByName("CustomHumans")->AsInteger(), -5);
   query->Cancel();
-  // A read-only grid changes nothing.
+  // Without changes allowed, or in a read-only grid, nothing changes.
+  g->AllowedOperations.Exclude(alopUpdateEh);
+  EXPECT_FALSE(heads->CanEditValue(false));
+  g->AllowedOperations.Include(alopUpdateEh);
+  EXPECT_TRUE(heads->CanEditValue(false));
   g->SetReadOnly(true);
   EXPECT_FALSE(heads->CanEditValue(false));
   const int before = query->FieldByName("CustomHumans")->AsInteger();
