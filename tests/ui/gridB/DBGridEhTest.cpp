@@ -4,7 +4,9 @@
 // report-style grid saved as a picture.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "../../platform/db/DbTestBase.h"
 #include "../../platform/vcl/StdCtrlsTestUtil.h"
@@ -496,6 +498,35 @@ TEST_F(DBGridEhTest, SelectionsOfRecordsRectanglesColumnsAndAll) {
   EXPECT_EQ(cols->Count(), 2);
   cols->ToggleColumn(g->Columns()->Items(1));
   cols->ToggleColumn(g->Columns()->Items(2));
+  EXPECT_EQ(s->SelectionType(), gstNon);
+  // Columns by Alt+clicks on titles (Ctrl toggles), everything by the
+  // top-left cell.
+  auto title = [&](int dataCol) {
+    TRect t = g->CellBounds(g->DataColToGridCol(dataCol), 0);
+    return TPoint{(t.left + t.right) / 2, (t.top + t.bottom) / 2};
+  };
+  SimulateKeyDown(VK_MENU);
+  TPoint t1 = title(1), t3 = title(3);
+  ClickAt(g, t1.x, t1.y);
+  SimulateKeyDown(VK_CONTROL);
+  ClickAt(g, t3.x, t3.y);
+  SimulateKeyUp(VK_CONTROL);
+  SimulateKeyUp(VK_MENU);
+  PumpVcl();
+  EXPECT_EQ(s->SelectionType(), gstColumns);
+  EXPECT_EQ(cols->Count(), 2);
+  EXPECT_FALSE(s->CellIsSelected(2, TBookmark()));
+  // The top-left cell drops a selection, or selects everything.
+  TRect corner = g->CellBounds(0, 0);
+  // Clicks apart, so that none of them is the second of a double click.
+  auto apart = [] { std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50)); };
+  ClickAt(g, corner.left + 3, corner.top + 3);
+  EXPECT_EQ(s->SelectionType(), gstNon);
+  apart();
+  ClickAt(g, corner.left + 3, corner.top + 3);
+  EXPECT_EQ(s->SelectionType(), gstAll);
+  apart();
+  ClickAt(g, corner.left + 3, corner.top + 3);
   EXPECT_EQ(s->SelectionType(), gstNon);
   // Everything: Ctrl+A, then Escape drops it.
   Press('A', SIM_CONTROL);
