@@ -536,6 +536,22 @@ TEST_F(DBGridEhTest, SelectionsOfRecordsRectanglesColumnsAndAll) {
   EXPECT_EQ(s->SelectionType(), gstNon);
   // A rectangle getter on no rectangle is an error.
   EXPECT_THROW(s->Rect()->RectLeftCol(), Exception);
+  // The box of the selected records on screen, and deleting them.
+  query->First();
+  query->MoveBy(1);
+  g->SelectedRows()->SetCurrentRowSelected(true);
+  query->MoveBy(1);
+  g->SelectedRows()->SetCurrentRowSelected(true);
+  PumpVcl();
+  const int top = g->TitleRowCount() + g->DataLink()->ActiveRecord() - 1;
+  const TGridRect box = g->SelectedRows()->SelectionRect();
+  EXPECT_EQ(box.Top, top);
+  EXPECT_EQ(box.Bottom, top + 1);
+  EXPECT_EQ(box.Left, g->IndicatorOffset());
+  const int records = query->RecordCount();
+  g->SelectedRows()->DeleteRecords();
+  EXPECT_EQ(query->RecordCount(), records - 2);
+  EXPECT_EQ(s->SelectionType(), gstNon);
 }
 
 TEST_F(DBGridEhTest, ToolTipsShowCutTexts) {
