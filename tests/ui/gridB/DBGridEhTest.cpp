@@ -578,6 +578,15 @@ TEST_F(DBGridEhTest, ToolTipsShowCutTexts) {
   time->Title()->SetToolTips(true);
   EXPECT_TRUE(g->CellHintInfo(t.left + 3, t.top + 3, text, cell));
   EXPECT_EQ(text, "一个很长很长的开单时间标题");
+  // A footer whose sum does not fit.
+  TColumnEh* money = g->Columns()->Items(4);
+  money->SetWidth(30);
+  PumpVcl();
+  TRect ft = g->CellBounds(5, g->RowCount());
+  EXPECT_FALSE(g->CellHintInfo(ft.left + 3, ft.top + 3, text, cell));
+  money->Footer()->SetToolTips(true);
+  ASSERT_TRUE(g->CellHintInfo(ft.left + 3, ft.top + 3, text, cell));
+  EXPECT_EQ(text, g->FooterText(0, money));
   // The hint message fills the hint information.
   THintInfo info;
   info.CursorPos = TPoint{r.left + 3, r.top + 3};
