@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RawGridFloor.h"
 #include "gridB/GridsEh.h"
 #include "vcl/Forms.h"
 
@@ -76,50 +77,18 @@ BENCHMARK(BM_BaseGridPaint)->Unit(benchmark::kMillisecond);
 
 // The floor.
 void BM_RawCairoPangoGrid(benchmark::State& state) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
-  cairo_t* cr = cairo_create(surface);
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_from_string("WenQuanYi Zen Hei");
-  pango_font_description_set_absolute_size(font, 12 * PANGO_SCALE);
-  pango_layout_set_font_description(layout, font);
+  RawGridCanvas canvas(kWidth, kHeight);
+  cairo_t* cr = canvas.cr;
+  PangoLayout* layout = canvas.layout;
   const std::vector<std::string> texts = CellTexts();
   auto paint = [&] {
-    cairo_set_line_width(cr, 1);
-    for (int r = 0; r < kRows; ++r)
-      for (int c = 0; c < kCols; ++c) {
-        const int x = c * (kCellW + 1), y = r * (kCellH + 1);
-        cairo_rectangle(cr, x, y, kCellW, kCellH);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_fill(cr);
-        cairo_save(cr);
-        cairo_rectangle(cr, x, y, kCellW, kCellH);
-        cairo_clip(cr);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_move_to(cr, x + 2, y + 2);
-        pango_layout_set_text(layout, texts[r * kCols + c].c_str(), -1);
-        pango_cairo_show_layout(cr, layout);
-        cairo_restore(cr);
-      }
-    cairo_set_source_rgb(cr, 0.75, 0.75, 0.75);
-    for (int r = 1; r <= kRows; ++r) {
-      cairo_move_to(cr, 0, r * (kCellH + 1) - 0.5);
-      cairo_line_to(cr, kWidth, r * (kCellH + 1) - 0.5);
-    }
-    for (int c = 1; c <= kCols; ++c) {
-      cairo_move_to(cr, c * (kCellW + 1) - 0.5, 0);
-      cairo_line_to(cr, c * (kCellW + 1) - 0.5, kHeight);
-    }
-    cairo_stroke(cr);
+    PaintRawGrid(cr, layout, texts, kRows, kCols, kCellW, kCellH, kWidth, kHeight, [](int) { return RawRgb{1, 1, 1}; });
   };
   paint();
   for (auto _ : state) {
     paint();
-    cairo_surface_flush(surface);
+    cairo_surface_flush(canvas.surface);
   }
-  pango_font_description_free(font);
-  g_object_unref(layout);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
 }
 BENCHMARK(BM_RawCairoPangoGrid)->Unit(benchmark::kMillisecond);
 

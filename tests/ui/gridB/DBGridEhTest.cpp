@@ -1,0 +1,939 @@
+// The data grid on a copy of the staged database's orders: columns from
+// fields, multi-level titles, footers that follow inserts, edits and deletes,
+// selections, keys, wheel and mouse through injected input, tool tips and a
+// report-style grid saved as a picture.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "../../platform/db/DbTestBase.h"
+#include "../../platform/vcl/StdCtrlsTestUtil.h"
+#include "classes/Streaming.h"
+#include "classes/TypInfo.h"
+#include "gridB/DBGridEh.h"
+#include "gridB/PropFilerEh.h"
+#include "rtl/FormatSettings.h"
+#include "rtl/SysUtils.h"
+
+namespace {
+
+COLORREF Rgb(TColor c) { return static_cast<COLORREF>(ColorToRGB(c)); }
+
+// The footer texts a handler saw, and the handler the report windows use:
+// the order-number column's footer counts the orders.
+struct FooterLog : TObject {
+  std::map<String, String> texts;
+  std::map<String, TColor> colors;
+  int dblClicks = 0;
+  int selectionChanges = 0;
+  void GetFooterParams(TObject* Sender, int, int, TColumnEh* Column, TFont*, TColor& Background, TAlignment&,
+                       TGridDrawState, String& Text) {
+    auto* g = static_cast<TCustomDBGridEh*>(Sender);
+    if (Column->Field() && Column->Field()->FieldName == "OrderID")
+      Text = "订单数:" + IntToStr(g->DataSet()->RecordCount()) + "笔";
+    texts[Column->FieldName()] = Text;
+    colors[Column->FieldName()] = Background;
+  }
+  void DblClick(TObject*) { ++dblClicks; }
+  void SelectionChanged(TObject*) { ++selectionChanges; }
+};
+
+}  // namespace
+
+class DBGridEhTest : public VclFormTest {
+ protected:
+  void SetUp() override {
+    VclFormTest::SetUp();
+    form->SetBounds(20, 20, 700, 420);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    path = String(QUILLA_TEST_TMP) + "/" + info->test_suite_name() + "_" + info->name() + ".dat";
+    std::filesystem::remove(path);
+    std::filesystem::copy_file(String(CORE_STAGE_DIR) + "/DataBase/ZTHVKCDB.dat", path);
+    owner = std::make_unique<TComponent>(nullptr);
+    conn = new TADOConnection(owner.get());
+    conn->SetConnectionString(ConnectionStringFor(path));
+    conn->LoginPrompt = false;
+    conn->Open();
+    // A day of orders besides the three held ones of the staged database.
+    for (int i = 1; i <= 9; ++i) {
+      const String id = "KC13112609" + String(i < 10 ? "0" : "") + IntToStr(i) + "00";
+      conn->Execute("INSERT INTO OrderInfo (AreaID, OrderID, TableName6, SequenceID, BeginDatetime, CustomHumans, "
+                    "OrderState, SumTotal, Discount, Tables, SysID) VALUES (0, '" + id + "', '快餐收银', " +
+                    IntToStr(i) + ", '2013-11-26 09:" + IntToStr(10 + i) + ":00', " + IntToStr(i % 3 + 1) +
+                    ", '结账', " + IntToStr(10 + i) + "." + IntToStr(i) + "5, 1, 1, 7)");
+    }
+    query = new TADOQuery(owner.get());
+    query->SetConnection(conn);
+    query->SQL()->SetText("select OrderID, TableName6, BeginDatetime, CustomHumans, SumTotal, OrderState "
+                          "from OrderInfo order by OrderID");
+    query->Open();
+    source = new TDataSource(owner.get());
+    source->SetDataSet(query);
+  }
+  void TearDown() override {
+    VclFormTest::TearDown();
+    form = nullptr;
+    owner.reset();
+    std::filesystem::remove(path);
+  }
+  // A report grid as the report windows set it up.
+  TDBGridEh* ReportGrid(int w = 640, int h = 300) {
+    auto* g = Make<TDBGridEh>(10, 10, w, h);
+    g->SetOptions(TDBGridOptions{dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect,
+                                 dgConfirmDelete, dgCancelOnExit});
+    g->SetEvenRowColor(static_cast<TColor>(15851156));
+    g->SetFooterColor(clYellow);
+    g->SetFooterRowCount(1);
+    auto add = [&](const char* field, const char* caption, int width) {
+      TColumnEh* c = g->Columns()->Add();
+      c->SetFieldName(field);
+      c->Title()->SetCaption(caption);
+      c->Title()->SetAlignment(taCenter);
+      c->SetWidth(width);
+      return c;
+    };
+    add("OrderID", "单号", 130)->Footer()->SetValueType(fvtStaticText);
+    add("TableName6", "台号", 90);
+    add("BeginDatetime", "开单时间", 150);
+    add("CustomHumans", "人数", 60)->Footer()->SetValueType(fvtSum);
+    TColumnEh* money = add("SumTotal", "金额", 100);
+    money->Footer()->SetValueType(fvtSum);
+    money->Footer()->SetDisplayFormat("#,##0.00");
+    g->OnGetFooterParams = TGetFooterParamsEventEh(&footers, &FooterLog::GetFooterParams);
+    g->SetDataSource(source);
+    g->SumList()->SetActive(true);
+    PumpVcl();
+    return g;
+  }
+  static void Save(TWinControl* c, const char* name) {
+    ComposeScreen();
+    EXPECT_TRUE(SaveWindowPng(c->Handle(), String(QUILLA_TEST_TMP) + "/" + name + ".png"));
+  }
+  // Paints the grid so that the footer handler runs.
+  static void Paint(TDBGridEh* g) {
+    g->Invalidate();
+    g->Update();
+    PumpVcl();
+  }
+  static void Press(BYTE vk, UINT mods = 0) {
+    SimulateKey(vk, mods);
+    PumpVcl();
+  }
+  Currency SqlSum(const char* field) {
+    std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
+    q->SetConnection(conn);
+    q->SQL()->SetText(String("select sum(") + field + ") from OrderInfo");
+    q->Open();
+    return q->Fields()->Fields(0)->AsCurrency();
+  }
+  String path;
+  std::unique_ptr<TComponent> owner;
+  TADOConnection* conn = nullptr;
+  TADOQuery* query = nullptr;
+  TDataSource* source = nullptr;
+  FooterLog footers;
+};
+
+TEST_F(DBGridEhTest, ColumnsFollowFieldsAndDefaults) {
+  // Without a grid: the plain defaults.
+  {
+    TColumnEh lone(nullptr);
+    EXPECT_EQ(lone.Width(), 64);
+    EXPECT_EQ(lone.Color(), clWindow);
+    EXPECT_EQ(lone.Alignment(), taLeftJustify);
+    EXPECT_EQ(lone.Field(), nullptr);
+  }
+  auto* g = Make<TDBGridEh>(10, 10, 600, 200);
+  g->SetDataSource(source);
+  PumpVcl();
+  // No columns of its own: one per field, titled by the field's label.
+  ASSERT_EQ(g->Columns()->Count(), query->Fields()->Count());
+  EXPECT_FALSE(g->Columns()->IsCustomized());
+  TColumnEh* humans = g->Columns()->Items(3);
+  EXPECT_EQ(humans->Field(), query->FieldByName("CustomHumans"));
+  EXPECT_EQ(humans->Title()->Caption(), "CustomHumans");
+  EXPECT_EQ(humans->Alignment(), taRightJustify);
+  query->FieldByName("CustomHumans")->SetDisplayLabel("人数");
+  EXPECT_EQ(humans->Title()->Caption(), "人数");
+  // An auto column writes its title through to the field.
+  humans->Title()->SetCaption("客人");
+  EXPECT_EQ(query->FieldByName("CustomHumans")->DisplayLabel(), "客人");
+  // The default width follows the field's display width.
+  TField* id = query->FieldByName("OrderID");
+  const int w16 = g->Columns()->Items(0)->Width();
+  id->SetDisplayWidth(8);
+  EXPECT_LT(g->Columns()->Items(0)->Width(), w16);
+
+  // Own columns, as a form file makes them before the data source is set:
+  // the name takes the field's spelling once the field is found.
+  delete g;
+  g = Make<TDBGridEh>(10, 10, 600, 200);
+  TColumnEh* c = g->Columns()->Add();
+  c->SetFieldName("sumtotal");
+  EXPECT_EQ(c->Field(), nullptr);
+  g->SetDataSource(source);
+  EXPECT_EQ(c->FieldName(), "SumTotal");
+  EXPECT_TRUE(g->Columns()->IsCustomized());
+  // Width: -1 never stored, Min and Max clamp.
+  c->SetWidth(80);
+  c->SetWidth(-1);
+  EXPECT_EQ(c->Width(), 80);
+  c->SetMinWidth(90);
+  EXPECT_EQ(c->Width(), 90);
+  c->SetWidth(20);
+  EXPECT_EQ(c->Width(), 90);
+  c->SetMinWidth(0);
+  c->SetMaxWidth(85);
+  EXPECT_EQ(c->Width(), 85);
+  // Display formats: numbers and dates take them, texts keep their own text.
+  struct Case {
+    const char* field;
+    const char* format;
+  } cases[] = {{"SumTotal", "#,##0.00"}, {"CustomHumans", "000"}, {"TableName6", "#.00"}};
+  query->First();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.field);
+    c->SetFieldName(k.field);
+    c->SetDisplayFormat(k.format);
+    TField* f = query->FieldByName(k.field);
+    String want = f->DisplayText();
+    if (String(k.field) == "SumTotal") want = FormatFloat(k.format, f->AsCurrency());
+    if (String(k.field) == "CustomHumans") want = FormatFloat(k.format, static_cast<long double>(f->AsInteger()));
+    EXPECT_EQ(c->DisplayText(), want);
+    EXPECT_FALSE(c->DisplayText().empty());
+  }
+  // Making the current column invisible moves the current column on.
+  TColumnEh* d = g->Columns()->Add();
+  d->SetFieldName("OrderID");
+  g->SetSelectedIndex(0);
+  c->SetVisible(false);
+  EXPECT_EQ(g->SelectedIndex(), 1);
+}
+
+TEST_F(DBGridEhTest, MultiLevelTitlesShareGroupCells) {
+  auto* g = Make<TDBGridEh>(10, 10, 520, 200);
+  const char* captions[][2] = {{"OrderID", "订单|单号"},
+                               {"TableName6", "订单|台号"},
+                               {"SumTotal", "金额|合计|实收"},
+                               {"CustomHumans", "人数"}};
+  for (auto& c : captions) {
+    TColumnEh* col = g->Columns()->Add();
+    col->SetFieldName(c[0]);
+    col->Title()->SetCaption(c[1]);
+    col->SetWidth(110);
+  }
+  g->SetDataSource(source);
+  const int oneLevel = g->RowHeights(0);
+  g->SetUseMultiTitle(true);
+  PumpVcl();
+  EXPECT_EQ(g->TitleLevelCount(), 3);
+  EXPECT_EQ(g->TitleParts(2), (std::vector<String>{"金额", "合计", "实收"}));
+  EXPECT_EQ(g->TitleParts(3), (std::vector<String>{"人数"}));
+  EXPECT_GT(g->RowHeights(0), 2 * oneLevel);
+  // Multi-level titles centre by default.
+  EXPECT_EQ(g->Columns()->Items(0)->Title()->Alignment(), taCenter);
+  Save(g, "dbgrid_multititle");
+  // The shared "订单" cell has no line between its two columns in its band;
+  // the leaves below it have one.
+  TRect a = g->CellBounds(1, 0), b = g->CellBounds(2, 0);
+  const int border = a.right;  // the line between columns 1 and 2
+  ASSERT_EQ(b.left, border + 1);
+  const int groupY = a.top + 3, leafY = a.bottom - 3;
+  ComposeScreen();
+  POINT pg = ScreenPoint(g, border, groupY), pl = ScreenPoint(g, border, leafY);
+  EXPECT_NE(GetScreenPixel(pg.x, pg.y), GetScreenPixel(pl.x, pl.y));
+}
+
+TEST_F(DBGridEhTest, FootersFollowInsertsEditsAndDeletes) {
+  auto* g = ReportGrid();
+  Paint(g);
+  auto money = [&] { return g->FooterText(0, g->Columns()->Items(4)); };
+  auto heads = [&] { return g->FooterText(0, g->Columns()->Items(3)); };
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    Paint(g);
+    EXPECT_EQ(money(), FormatFloat("#,##0.00", SqlSum("SumTotal")));
+    EXPECT_EQ(heads(), IntToStr(SqlSum("CustomHumans").Trunc()));
+    EXPECT_EQ(footers.texts["OrderID"], "订单数:" + IntToStr(query->RecordCount()) + "笔");
+    EXPECT_EQ(footers.colors["SumTotal"], clYellow);
+  };
+  check("open");
+  EXPECT_EQ(query->RecordCount(), 12);
+  // The drawing events come after the default drawing of each cell.
+  struct Draws : TObject {
+    int cells = 0, footerCells = 0;
+    void Cell(TObject*, const TRect&, int, TColumnEh*, TGridDrawState) { ++cells; }
+    void Footer(TObject*, int, int, TColumnEh*, const TRect&, TGridDrawState) { ++footerCells; }
+  } draws;
+  g->OnDrawColumnCell = TDrawColumnEhCellEvent(&draws, &Draws::Cell);
+  g->OnDrawFooterCell = TDrawFooterCellEvent(&draws, &Draws::Footer);
+  Paint(g);
+  EXPECT_EQ(draws.cells, 12 * 5);
+  EXPECT_EQ(draws.footerCells, 5);
+  g->OnDrawColumnCell = TDrawColumnEhCellEvent();
+  g->OnDrawFooterCell = TDrawFooterCellEvent();
+  // Insert, edit and delete through the dataset; the SQL sums are the truth.
+  query->Append();
+  query->FieldByName("OrderID")->SetAsString("KC131126235900");
+  query->FieldByName("SumTotal")->SetAsCurrency(Currency::FromRaw(123456));  // 12.3456
+  query->FieldByName("CustomHumans")->SetAsInteger(4);
+  query->Post();
+  check("insert");
+  query->First();
+  query->Edit();
+  query->FieldByName("SumTotal")->SetAsCurrency(Currency(1000));
+  query->Post();
+  check("edit");
+  query->Last();
+  query->Delete();
+  check("delete");
+  // Cents add exactly: 0.1 + 0.2 shows 0.30 more than before.
+  const Currency before = SqlSum("SumTotal");
+  for (const char* v : {"0.1", "0.2"}) {
+    query->Append();
+    query->FieldByName("OrderID")->SetAsString(String("KC9") + v);
+    query->FieldByName("SumTotal")->SetAsString(v);
+    query->Post();
+  }
+  EXPECT_EQ(money(), FormatFloat("#,##0.00", before + Currency::FromRaw(3000)));
+}
+
+TEST_F(DBGridEhTest, FooterValueTypesAndRows) {
+  auto* g = ReportGrid();
+  TColumnEh* heads = g->Columns()->Items(3);
+  TColumnEh* money = g->Columns()->Items(4);
+  TColumnEh* table = g->Columns()->Items(1);
+  g->SetFooterRowCount(2);
+  // Row 0 of the table column: a count; row 1 its own footer, a field value.
+  TColumnFooterEh* count = table->Footers()->Add();
+  count->SetValueType(fvtCount);
+  table->Footer()->SetValueType(fvtFieldValue);
+  table->Footer()->SetFieldName("OrderState");
+  query->First();
+  struct Case {
+    TColumnEh* column;
+    int row;
+    String want;
+  } cases[] = {
+      {table, 0, "12"},
+      {table, 1, query->FieldByName("OrderState")->DisplayText()},
+      {heads, 0, IntToStr(SqlSum("CustomHumans").Trunc())},
+      {heads, 1, IntToStr(SqlSum("CustomHumans").Trunc())},
+      {money, 0, FormatFloat("#,##0.00", SqlSum("SumTotal"))},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.column->FieldName() + " row " + IntToStr(k.row));
+    EXPECT_EQ(g->FooterText(k.row, k.column), k.want);
+  }
+  count->SetDisplayFormat("0.00");
+  EXPECT_EQ(g->FooterText(0, table), "12.00");
+  // A footer with its own field name sums that field.
+  heads->Footer()->SetFieldName("SumTotal");
+  heads->Footer()->SetDisplayFormat("0.0000");
+  EXPECT_EQ(g->FooterText(0, heads), FormatFloat("0.0000", SqlSum("SumTotal")));
+  // Sum items come and go with the value type.
+  const int sums = g->SumList()->Sums()->Count();
+  money->Footer()->SetValueType(fvtStaticText);
+  EXPECT_EQ(g->SumList()->Sums()->Count(), sums - 1);
+  EXPECT_EQ(money->Footer()->SumItem(), nullptr);
+  money->Footer()->SetValueType(fvtSum);
+  EXPECT_EQ(g->SumList()->Sums()->Count(), sums);
+  // Without a sum list the sums read 0.
+  g->SumList()->SetActive(false);
+  EXPECT_EQ(g->FooterText(0, money), "0.00");
+  // A footer colour of its own stops following the grid's.
+  g->SetFooterColor(clAqua);
+  EXPECT_EQ(money->Footer()->Color(), clAqua);
+  money->Footer()->SetColor(clLime);
+  g->SetFooterColor(clYellow);
+  EXPECT_EQ(money->Footer()->Color(), clLime);
+  money->Footer()->ResetToDefaults();
+  EXPECT_EQ(money->Footer()->Color(), clYellow);
+}
+
+TEST_F(DBGridEhTest, ReportGridPicture) {
+  auto* g = ReportGrid(660, 330);
+  g->Font()->SetName("宋体");
+  g->Font()->SetHeight(-13);
+  g->TitleFont()->SetName("宋体");
+  g->TitleFont()->SetHeight(-13);
+  g->FooterFont()->SetName("宋体");
+  g->FooterFont()->SetHeight(-13);
+  g->SetFocus();
+  query->First();
+  query->MoveBy(2);
+  Paint(g);
+  Save(g, "dbgrid_report");
+  // Row colours: record 1 in Color, record 2 in EvenRowColor, the current
+  // (third) row highlighted, the footer yellow.
+  ComposeScreen();
+  const int top = g->TitleRowCount();
+  auto pixelAt = [&](int row) {
+    TRect r = g->CellBounds(2, row);
+    POINT p = ScreenPoint(g, r.right - 3, r.bottom - 2);
+    return GetScreenPixel(p.x, p.y);
+  };
+  EXPECT_EQ(pixelAt(top + 0), Rgb(clWindow));
+  EXPECT_EQ(pixelAt(top + 1), Rgb(static_cast<TColor>(15851156)));
+  EXPECT_EQ(pixelAt(top + 2), Rgb(clHighlight));
+  EXPECT_EQ(pixelAt(g->RowCount()), Rgb(clYellow));
+}
+
+TEST_F(DBGridEhTest, KeysWheelAndMouseMoveTheRecord) {
+  auto* g = ReportGrid(640, 200);
+  g->OnDblClick = TNotifyEvent(&footers, &FooterLog::DblClick);
+  g->SetFocus();
+  PumpVcl();
+  const int page = g->VisibleDataRowCount();
+  ASSERT_LT(page, 12);
+  struct Case {
+    BYTE key;
+    UINT mods;
+    int recNo;
+  } cases[] = {
+      {VK_DOWN, 0, 2},     {VK_DOWN, 0, 3},           {VK_UP, 0, 2},
+      {VK_NEXT, 0, 2 + page}, {VK_END, SIM_CONTROL, 12}, {VK_HOME, SIM_CONTROL, 1},
+      {VK_UP, 0, 1},       {VK_END, 0, 12},           {VK_HOME, 0, 1},
+  };
+  query->First();
+  for (const Case& k : cases) {
+    Press(k.key, k.mods);
+    EXPECT_EQ(query->RecNo(), k.recNo) << "key " << int(k.key);
+  }
+  // Ctrl+F without a find dialog does nothing; with one it opens it.
+  Press('F', SIM_CONTROL);
+  static int finds = 0;
+  FindDialogProc = [](TCustomDBGridEh*, const String&, TColumnEh*, bool) { ++finds; };
+  Press('F', SIM_CONTROL);
+  FindDialogProc = nullptr;
+  EXPECT_EQ(finds, 1);
+  // The wheel: one record per notch.
+  POINT mid = ScreenPoint(g, 200, 60);
+  SimulateWheel(mid.x, mid.y, -2 * WHEEL_DELTA);
+  PumpVcl();
+  EXPECT_EQ(query->RecNo(), 3);
+  // A click on the fourth data row goes to its record; a double click fires
+  // the grid's event.
+  TRect r = g->CellBounds(2, g->TitleRowCount() + 3);
+  const int fourth = g->DataLink()->FirstRecordIndex() + 4;
+  ClickAt(g, r.left + 5, r.top + 5);
+  const TBookmark clicked = query->Bookmark();
+  EXPECT_EQ(query->RecNo(), fourth);
+  POINT p = ScreenPoint(g, r.left + 5, r.top + 5);
+  SimulateDblClick(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(footers.dblClicks, 1);
+  EXPECT_EQ(query->Bookmark(), clicked);
+  // The vertical bar pages through the records.
+  const int before = query->RecNo();
+  g->Perform(WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_GT(query->RecNo(), before);
+}
+
+TEST_F(DBGridEhTest, SelectionsOfRecordsRectanglesColumnsAndAll) {
+  auto* g = ReportGrid(640, 260);
+  g->OnSelectionChanged = TNotifyEvent(&footers, &FooterLog::SelectionChanged);
+  g->SetOptions(g->Options() + TDBGridOptions{dgMultiSelect});
+  g->SetFocus();
+  query->First();
+  PumpVcl();
+  TDBGridEhSelection* s = g->Selection();
+  // Records: Ctrl+click toggles, Shift+Down extends.
+  auto rowPoint = [&](int dataRow) {
+    TRect r = g->CellBounds(2, g->TitleRowCount() + dataRow);
+    return TPoint{r.left + 5, r.top + 4};
+  };
+  TPoint p1 = rowPoint(1);
+  SimulateKeyDown(VK_CONTROL);
+  ClickAt(g, p1.x, p1.y);
+  SimulateKeyUp(VK_CONTROL);
+  PumpVcl();
+  EXPECT_EQ(s->SelectionType(), gstRecordBookmarks);
+  EXPECT_EQ(g->SelectedRows()->Count(), 1);
+  Press(VK_DOWN, SIM_SHIFT);
+  Press(VK_DOWN, SIM_SHIFT);
+  EXPECT_EQ(g->SelectedRows()->Count(), 3);
+  Press(VK_UP, SIM_SHIFT);
+  EXPECT_EQ(g->SelectedRows()->Count(), 2);
+  EXPECT_TRUE(s->CellIsSelected(0, query->Bookmark()));
+  EXPECT_GT(footers.selectionChanges, 0);
+  // A deleted record leaves the list.
+  query->Delete();
+  EXPECT_EQ(g->SelectedRows()->Count(), 1);
+  // A plain move drops the selection.
+  Press(VK_DOWN);
+  EXPECT_EQ(s->SelectionType(), gstNon);
+
+  // Rectangles: a cell-selecting grid, dragged from (0, row 0) to (2, row 2).
+  g->SetOptions(g->Options() - TDBGridOptions{dgRowSelect});
+  query->First();
+  PumpVcl();
+  TRect a = g->CellBounds(1, g->TitleRowCount()), b = g->CellBounds(3, g->TitleRowCount() + 2);
+  POINT pa = ScreenPoint(g, a.left + 4, a.top + 4), pb = ScreenPoint(g, b.left + 4, b.top + 4);
+  SimulateDrag(pa.x, pa.y, pb.x, pb.y, 6);
+  PumpVcl();
+  ASSERT_EQ(s->SelectionType(), gstRectangle);
+  EXPECT_EQ(s->Rect()->RectLeftCol(), 0);
+  EXPECT_EQ(s->Rect()->RectRightCol(), 2);
+  query->First();
+  const TBookmark first = query->Bookmark();
+  query->MoveBy(1);
+  EXPECT_TRUE(s->CellIsSelected(1, query->Bookmark()));
+  EXPECT_FALSE(s->CellIsSelected(3, query->Bookmark()));
+  EXPECT_EQ(s->Rect()->RectTopBookmark(), first);
+  query->MoveBy(3);
+  EXPECT_FALSE(s->CellIsSelected(1, query->Bookmark()));
+  Save(g, "dbgrid_rectangle");
+
+  // Columns: select, toggle, extend over the visible columns.
+  TDBGridEhSelectionCols* cols = s->Columns();
+  cols->Select(g->Columns()->Items(1), false);
+  EXPECT_EQ(s->SelectionType(), gstColumns);
+  cols->ExtendToColumn(g->Columns()->Items(3));
+  EXPECT_EQ(cols->Count(), 3);
+  EXPECT_TRUE(s->CellIsSelected(2, TBookmark()));
+  cols->ExtendToColumn(g->Columns()->Items(2));
+  EXPECT_EQ(cols->Count(), 2);
+  cols->ToggleColumn(g->Columns()->Items(1));
+  cols->ToggleColumn(g->Columns()->Items(2));
+  EXPECT_EQ(s->SelectionType(), gstNon);
+  // Columns by Alt+clicks on titles (Ctrl toggles), everything by the
+  // top-left cell.
+  auto title = [&](int dataCol) {
+    TRect t = g->CellBounds(g->DataColToGridCol(dataCol), 0);
+    return TPoint{(t.left + t.right) / 2, (t.top + t.bottom) / 2};
+  };
+  SimulateKeyDown(VK_MENU);
+  TPoint t1 = title(1), t3 = title(3);
+  ClickAt(g, t1.x, t1.y);
+  SimulateKeyDown(VK_CONTROL);
+  ClickAt(g, t3.x, t3.y);
+  SimulateKeyUp(VK_CONTROL);
+  SimulateKeyUp(VK_MENU);
+  PumpVcl();
+  EXPECT_EQ(s->SelectionType(), gstColumns);
+  EXPECT_EQ(cols->Count(), 2);
+  EXPECT_FALSE(s->CellIsSelected(2, TBookmark()));
+  // The top-left cell drops a selection, or selects everything.
+  TRect corner = g->CellBounds(0, 0);
+  // Clicks apart, so that none of them is the second of a double click.
+  auto apart = [] { std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50)); };
+  ClickAt(g, corner.left + 3, corner.top + 3);
+  EXPECT_EQ(s->SelectionType(), gstNon);
+  apart();
+  ClickAt(g, corner.left + 3, corner.top + 3);
+  EXPECT_EQ(s->SelectionType(), gstAll);
+  apart();
+  ClickAt(g, corner.left + 3, corner.top + 3);
+  EXPECT_EQ(s->SelectionType(), gstNon);
+  // Everything: Ctrl+A, then Escape drops it.
+  Press('A', SIM_CONTROL);
+  EXPECT_EQ(s->SelectionType(), gstAll);
+  EXPECT_TRUE(s->CellIsSelected(4, TBookmark()));
+  Press(VK_ESCAPE);
+  EXPECT_EQ(s->SelectionType(), gstNon);
+  // A rectangle getter on no rectangle is an error.
+  EXPECT_THROW(s->Rect()->RectLeftCol(), Exception);
+  // The box of the selected records on screen, and deleting them.
+  query->First();
+  query->MoveBy(1);
+  g->SelectedRows()->SetCurrentRowSelected(true);
+  query->MoveBy(1);
+  g->SelectedRows()->SetCurrentRowSelected(true);
+  PumpVcl();
+  const int top = g->TitleRowCount() + g->DataLink()->ActiveRecord() - 1;
+  const TGridRect box = g->SelectedRows()->SelectionRect();
+  EXPECT_EQ(box.Top, top);
+  EXPECT_EQ(box.Bottom, top + 1);
+  EXPECT_EQ(box.Left, g->IndicatorOffset());
+  const int records = query->RecordCount();
+  g->SelectedRows()->DeleteRecords();
+  EXPECT_EQ(query->RecordCount(), records - 2);
+  EXPECT_EQ(s->SelectionType(), gstNon);
+}
+
+TEST_F(DBGridEhTest, ToolTipsShowCutTexts) {
+  auto* g = ReportGrid();
+  TColumnEh* time = g->Columns()->Items(2);
+  time->SetToolTips(true);
+  query->First();
+  PumpVcl();
+  TRect r = g->CellBounds(3, g->TitleRowCount());
+  String text;
+  TRect cell;
+  // Wide enough: no tip.
+  EXPECT_FALSE(g->CellHintInfo(r.left + 3, r.top + 3, text, cell));
+  time->SetWidth(40);
+  PumpVcl();
+  r = g->CellBounds(3, g->TitleRowCount());
+  ASSERT_TRUE(g->CellHintInfo(r.left + 3, r.top + 3, text, cell));
+  EXPECT_EQ(text, query->FieldByName("BeginDatetime")->DisplayText());
+  EXPECT_EQ(cell, r);
+  // Titles and footers only with their own switch.
+  TRect t = g->CellBounds(3, 0);
+  time->Title()->SetCaption("一个很长很长的开单时间标题");
+  EXPECT_FALSE(g->CellHintInfo(t.left + 3, t.top + 3, text, cell));
+  time->Title()->SetToolTips(true);
+  EXPECT_TRUE(g->CellHintInfo(t.left + 3, t.top + 3, text, cell));
+  EXPECT_EQ(text, "一个很长很长的开单时间标题");
+  // A footer whose sum does not fit.
+  TColumnEh* money = g->Columns()->Items(4);
+  money->SetWidth(30);
+  PumpVcl();
+  TRect ft = g->CellBounds(5, g->RowCount());
+  EXPECT_FALSE(g->CellHintInfo(ft.left + 3, ft.top + 3, text, cell));
+  money->Footer()->SetToolTips(true);
+  ASSERT_TRUE(g->CellHintInfo(ft.left + 3, ft.top + 3, text, cell));
+  EXPECT_EQ(text, g->FooterText(0, money));
+  // The hint message fills the hint information.
+  THintInfo info;
+  info.CursorPos = TPoint{r.left + 3, r.top + 3};
+  g->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.HintStr, query->FieldByName("BeginDatetime")->DisplayText());
+}
+
+// A report grid as the report windows' form files hold it.
+TEST_F(DBGridEhTest, ReportGridFromAFormFile) {
+  const char* text = R"(object frmReport: TForm
+  Left = 10
+  Top = 10
+  Width = 620
+  Height = 300
+  Caption = 'Report'
+  object dsOrders: TDataSource
+  end
+  object dbgOrders: TDBGridEh
+    Left = 4
+    Top = 4
+    Width = 600
+    Height = 250
+    DataSource = dsOrders
+    EvenRowColor = 15851156
+    Flat = False
+    FooterColor = clYellow
+    FooterFont.Color = clBlack
+    FooterFont.Height = -13
+    FooterFont.Name = #23435#20307
+    FooterRowCount = 1
+    Options = [dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgConfirmDelete, dgCancelOnExit]
+    ReadOnly = True
+    SumList.Active = True
+    TitleFont.Height = -13
+    Columns = <
+      item
+        EditButtons = <>
+        FieldName = 'OrderID'
+        Footer.FieldName = 'AR'
+        Footer.ValueType = fvtStaticText
+        Footers = <>
+        Title.Alignment = taCenter
+        Title.Caption = #21333#21495
+        Width = 114
+      end
+      item
+        EditButtons = <>
+        FieldName = 'SumTotal'
+        Footer.ValueType = fvtSum
+        Footers = <>
+        Title.Alignment = taCenter
+        Width = 90
+      end>
+  end
+end
+)";
+  delete form;
+  form = new TForm(nullptr);
+  ReadComponentText(text, form);
+  auto* g = dynamic_cast<TDBGridEh*>(form->FindComponent("dbgOrders"));
+  ASSERT_NE(g, nullptr);
+  auto* ds = dynamic_cast<TDataSource*>(form->FindComponent("dsOrders"));
+  ASSERT_NE(ds, nullptr);
+  ds->SetDataSet(query);
+  g->OnGetFooterParams = TGetFooterParamsEventEh(&footers, &FooterLog::GetFooterParams);
+  form->Show();
+  PumpVcl();
+  ASSERT_EQ(g->Columns()->Count(), 2);
+  EXPECT_TRUE(g->Columns()->IsCustomized());
+  TColumnEh* id = g->Columns()->Items(0);
+  EXPECT_EQ(id->Title()->Caption(), "单号");
+  EXPECT_EQ(id->Width(), 114);
+  EXPECT_EQ(id->Footer()->ValueType(), fvtStaticText);
+  EXPECT_EQ(id->EditButtons()->Count(), 0);
+  EXPECT_TRUE(g->SumList()->Active());
+  EXPECT_EQ(g->EvenRowColor(), static_cast<TColor>(15851156));
+  EXPECT_TRUE(g->Options().Contains(dgRowSelect));
+  Paint(g);
+  // No display format: the money field's sum in general format, exact.
+  EXPECT_EQ(g->FooterText(0, g->Columns()->Items(1)), CurrToStrF(SqlSum("SumTotal"), ffGeneral, 15));
+  EXPECT_EQ(footers.texts["OrderID"], "订单数:12笔");
+  // Written back, the columns keep what was read.
+  const String written = WriteComponentText(g);
+  EXPECT_NE(written.find("FieldName = 'SumTotal'"), String::npos);
+  EXPECT_NE(written.find("ValueType = fvtSum"), String::npos);
+}
+
+TEST_F(DBGridEhTest, CellValuesOfListAndCheckBoxColumns) {
+  auto* g = Make<TDBGridEh>(10, 10, 600, 220);
+  g->SetOptions(g->Options() - TDBGridOptions{dgRowSelect});
+  auto add = [&](const char* field) {
+    TColumnEh* c = g->Columns()->Add();
+    c->SetFieldName(field);
+    return c;
+  };
+  TColumnEh* state = add("OrderState");
+  TColumnEh* table = add("TableName6");
+  TColumnEh* heads = add("CustomHumans");
+  g->SetDataSource(source);
+  query->First();
+  PumpVcl();
+  // Key list codes shown as pick-list texts.
+  state->KeyList()->SetText("结账\n挂单");
+  state->PickList()->SetText("已结\n未结");
+  EXPECT_EQ(state->ColumnKind(), ckKeyPickList);
+  EXPECT_EQ(state->GetDisplayedText(), "已结");
+  query->Edit();
+  query->FieldByName("OrderState")->SetAsString("作废");
+  EXPECT_EQ(state->GetDisplayedText(), "");
+  state->SetNotInKeyListIndex(0);
+  EXPECT_EQ(state->GetDisplayedText(), "已结");
+  query->Cancel();
+  // Stepping a key list: a step of 2 goes forward, -2 backward.
+  state->StepValue(2);
+  EXPECT_EQ(query->FieldByName("OrderState")->AsString(), "挂单");
+  state->StepValue(2);
+  EXPECT_EQ(query->FieldByName("OrderState")->AsString(), "结账");
+  state->StepValue(-2);
+  EXPECT_EQ(query->FieldByName("OrderState")->AsString(), "挂单");
+  query->Cancel();
+
+  // Check boxes on a text field: "结账" or "T" checked, "挂单" unchecked, others grayed.
+  state->PickList()->Clear();
+  state->KeyList()->SetText("结账;T\n挂单");
+  state->SetCheckboxes(true);
+  struct Case {
+    const char* text;
+    TCheckBoxState want;
+  } cases[] = {{"结账", cbChecked}, {"t", cbChecked}, {"挂单", cbUnchecked}, {"X", cbGrayed}};
+  query->Edit();
+  for (const Case& k : cases) {
+    query->FieldByName("OrderState")->SetAsString(k.text);
+    EXPECT_EQ(state->CheckboxState(), k.want) << k.text;
+  }
+  state->SetCheckboxState(cbChecked);
+  EXPECT_EQ(query->FieldByName("OrderState")->AsString(), "结账");
+  state->StepValue(1);
+  EXPECT_EQ(state->CheckboxState(), cbUnchecked);
+  query->Cancel();
+  // Space on the current check-box cell steps it.
+  g->SetSelectedIndex(0);
+  g->SetFocus();
+  PumpVcl();
+  SimulateKey(VK_SPACE);
+  PumpVcl();
+  EXPECT_EQ(query->FieldByName("OrderState")->AsString(), "挂单");
+  query->Cancel();
+
+  // A pick list wraps at its ends without the column's write handler.
+  struct Writes : TObject {
+    int count = 0;
+    void Update(TObject*, String&, Variant&, bool&, bool&) { ++count; }
+  } writes;
+  table->OnUpdateData = TColumnEhUpdateDataEvent(&writes, &Writes::Update);
+  table->PickList()->SetText("A01\n快餐收银\nB12");
+  EXPECT_EQ(table->ColumnKind(), ckPickList);
+  table->StepValue(1);
+  EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "B12");
+  EXPECT_EQ(writes.count, 1);
+  table->StepValue(1);
+  EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A01");
+  EXPECT_EQ(writes.count, 1);
+  table->StepValue(-1);
+  EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "B12");
+  query->Cancel();
+  // Numbers step by the increment; a null value starts from nothing.
+  query->Edit();
+  query->FieldByName("CustomHumans")->Clear();
+  heads->StepValue(5);
+  EXPECT_EQ(query->FieldByName("CustomHumans")->AsInteger(), 5);
+  query->FieldByName("CustomHumans")->Clear();
+  heads->StepValue(-5);
+  EXPECT_EQ(query->FieldByName("CustomHumans")->AsInteger(), -5);
+  query->Cancel();
+  // Without changes allowed, or in a read-only grid, nothing changes.
+  g->AllowedOperations.Exclude(alopUpdateEh);
+  EXPECT_FALSE(heads->CanEditValue(false));
+  g->AllowedOperations.Include(alopUpdateEh);
+  EXPECT_TRUE(heads->CanEditValue(false));
+  g->SetReadOnly(true);
+  EXPECT_FALSE(heads->CanEditValue(false));
+  const int before = query->FieldByName("CustomHumans")->AsInteger();
+  heads->StepValue(1);
+  EXPECT_EQ(query->FieldByName("CustomHumans")->AsInteger(), before);
+  EXPECT_EQ(query->State(), dsBrowse);
+  Paint(static_cast<TDBGridEh*>(g));
+  Save(g, "dbgrid_checkbox");
+}
+
+TEST_F(DBGridEhTest, LayoutHoldsPairAndDeferredRebuildsQueueOnce) {
+  auto* g = ReportGrid();
+  // A hold defers the rebuild until it is released.
+  g->HoldLayout();
+  g->SetFooterRowCount(2);
+  EXPECT_EQ(g->ContraRowCount(), 1);
+  g->ReleaseLayout();
+  EXPECT_EQ(g->ContraRowCount(), 2);
+  EXPECT_FALSE(g->LayoutHeld());
+  // Releasing more than was taken does nothing.
+  g->ReleaseLayout();
+  g->DropLayoutHold();
+  EXPECT_TRUE(g->TryHoldLayout());
+  g->DropLayoutHold();
+  // Two deferred rebuilds: one message.
+  g->HoldLayout();
+  g->DeferLayoutRebuild();
+  g->DeferLayoutRebuild();
+  EXPECT_FALSE(g->LayoutHeld());
+  EXPECT_TRUE(g->LayoutQueued());
+  MSG m;
+  int queued = 0;
+  while (PeekMessage(&m, g->Handle(), WM_USER + 100, WM_USER + 100, PM_REMOVE)) ++queued;
+  EXPECT_EQ(queued, 1);
+  PostMessage(g->Handle(), WM_USER + 100, 0, 0);
+  PumpVcl();
+  EXPECT_FALSE(g->LayoutQueued());
+  EXPECT_TRUE(g->TryHoldLayout());
+  g->DropLayoutHold();
+}
+
+TEST_F(DBGridEhTest, FilterListsAndStoredColumnSettings) {
+  auto* g = ReportGrid();
+  TColumnEh* table = g->Columns()->Items(1);
+  // The filter's lists come from its list dataset, once per activation.
+  auto* tables = new TADOQuery(owner.get());
+  tables->SetConnection(conn);
+  tables->SQL()->SetText("select distinct TableName6, OrderState from OrderInfo order by TableName6");
+  auto* tablesSource = new TDataSource(owner.get());
+  tablesSource->SetDataSet(tables);
+  TSTColumnFilterEh* f = table->STFilter();
+  f->SetListField("TableName6");
+  f->SetKeyField("OrderState");
+  f->SetListSource(tablesSource);
+  EXPECT_EQ(f->DisplayList()->Count(), 0);
+  tables->Open();
+  const int n = f->DisplayList()->Count();
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(f->Keys()->Count(), n);
+  tables->Close();
+  tables->Open();
+  EXPECT_EQ(f->DisplayList()->Count(), n);
+  EXPECT_EQ(f->CurrentDataField(), "TableName6");
+  EXPECT_EQ(f->CurrentListDataSet(), tables);
+  EXPECT_TRUE(f->KeyValues().IsNull());
+  // The grid's switch and the column filter stream.
+  g->STFilter()->SetVisible(true);
+  const String written = WriteComponentText(g);
+  EXPECT_NE(written.find("STFilter.Visible = True"), String::npos);
+  EXPECT_NE(written.find("STFilter.ListField = 'TableName6'"), String::npos);
+
+  // Stored column order and widths are read through the interceptors.
+  TClass orderClass = ReadInterceptorFor(classid(TDBGridColumnsEh));
+  TClass widthClass = ReadInterceptorFor(classid(TColumnEh));
+  ASSERT_NE(orderClass, nullptr);
+  ASSERT_NE(widthClass, nullptr);
+  EXPECT_EQ(orderClass, classid(TColumnsEhPropertyInterceptor));
+  EXPECT_EQ(widthClass, classid(TColumnEhPropertyInterceptor));
+  auto order = std::make_unique<TColumnsEhPropertyInterceptor>(g->Columns());
+  EXPECT_EQ(GetStrProp(order.get(), "ColumnsIndex"),
+            "\"OrderID\",\"TableName6\",\"BeginDatetime\",\"CustomHumans\",\"SumTotal\"");
+  SetStrProp(order.get(), "ColumnsIndex", "\"SumTotal\",\"Nothing\",\"OrderID\"");
+  EXPECT_EQ(g->Columns()->Items(0)->FieldName(), "SumTotal");
+  EXPECT_EQ(g->Columns()->Items(2)->FieldName(), "OrderID");
+  auto width = std::make_unique<TColumnEhPropertyInterceptor>(g->Columns()->Items(0));
+  SetOrdProp(width.get(), "Width", 77);
+  EXPECT_EQ(g->Columns()->Items(0)->Width(), 77);
+}
+
+TEST_F(DBGridEhTest, ScrollBarSettings) {
+  auto* g = ReportGrid(640, 200);
+  TVertDBGridEhScrollBar* v = g->VertScrollBar();
+  const int withBar = g->ClientWidth();
+  v->SetVisible(false);
+  EXPECT_EQ(v->VisibleMode(), sbNeverShowEh);
+  PumpVcl();
+  EXPECT_GT(g->ClientWidth(), withBar);
+  v->SetVisibleMode(sbAlwaysShowEh);
+  v->SetVisible(true);
+  EXPECT_EQ(v->VisibleMode(), sbAutoShowEh);
+  PumpVcl();
+  EXPECT_EQ(g->ClientWidth(), withBar);
+  // The vertical bar is stored by its mode alone.
+  v->SetVisible(false);
+  const String written = WriteComponentText(g);
+  EXPECT_NE(written.find("VertScrollBar.VisibleMode = sbNeverShowEh"), String::npos);
+  EXPECT_EQ(written.find("VertScrollBar.Visible ="), String::npos);
+  v->SetVisible(true);
+  // Dragging the thumb moves the records only with tracking on.
+  query->First();
+  g->Perform(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 8), 0);
+  EXPECT_EQ(query->RecNo(), 1);
+  v->Tracking = true;
+  g->Perform(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 8), 0);
+  EXPECT_EQ(query->RecNo(), 8);
+}
+
+TEST_F(DBGridEhTest, IncrementalSearchInTheCurrentColumn) {
+  auto* g = ReportGrid(640, 260);
+  g->SetOptions(g->Options() - TDBGridOptions{dgRowSelect});
+  g->SetOptionsEh(g->OptionsEh() + TDBGridEhOptions{dghIncSearch});
+  g->SetReadOnly(true);
+  g->SetSelectedIndex(0);
+  g->SetFocus();
+  query->First();
+  PumpVcl();
+  // Typing finds the first record that starts with the text, any case; the
+  // search text takes the data's case.
+  SimulateText("kc1311261");
+  PumpVcl();
+  EXPECT_TRUE(g->Searching());
+  EXPECT_EQ(g->SearchText(), "KC1311261");
+  EXPECT_EQ(query->FieldByName("OrderID")->AsString(), "KC131126113005");
+  // A character nothing matches is dropped; Backspace takes one back.
+  SimulateText("9");
+  PumpVcl();
+  EXPECT_EQ(g->SearchText(), "KC1311261");
+  SimulateText("8");
+  PumpVcl();
+  EXPECT_EQ(query->FieldByName("OrderID")->AsString(), "KC131126183012");
+  Paint(g);
+  Save(g, "dbgrid_incsearch");
+  ComposeScreen();
+  TRect r = g->CellBounds(1, g->TitleRowCount() + g->DataLink()->ActiveRecord());
+  POINT p = ScreenPoint(g, r.left + 1, r.bottom - 2);
+  EXPECT_EQ(GetScreenPixel(p.x, p.y), Rgb(clYellow));
+  Press(VK_BACK);
+  EXPECT_EQ(g->SearchText(), "KC1311261");
+  // Ctrl+Enter goes to the next match (none after the last record),
+  // Ctrl+Shift+Enter to the previous one; Esc ends the search.
+  Press(VK_RETURN, SIM_CONTROL);
+  EXPECT_EQ(query->FieldByName("OrderID")->AsString(), "KC131126183012");
+  Press(VK_RETURN, SIM_CONTROL | SIM_SHIFT);
+  EXPECT_EQ(query->FieldByName("OrderID")->AsString(), "KC131126121540");
+  EXPECT_TRUE(g->Searching());
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(g->Searching());
+  EXPECT_EQ(g->SearchText(), "");
+  // Ctrl+F starts an open-ended search; a second Ctrl+F goes to the find
+  // dialog, here none.
+  Press('F', SIM_CONTROL);
+  EXPECT_TRUE(g->Searching());
+  Press('F', SIM_CONTROL);
+  EXPECT_FALSE(g->Searching());
+  // Moving to another record ends the search.
+  SimulateText("KC13112609");
+  PumpVcl();
+  EXPECT_TRUE(g->Searching());
+  Press(VK_DOWN);
+  EXPECT_FALSE(g->Searching());
+}

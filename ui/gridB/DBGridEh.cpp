@@ -1,0 +1,1101 @@
+// The data grid: model, data link, layout holds, layout and painting.
+#include "gridB/DBGridEh.h"
+
+#include <algorithm>
+
+#include "classes/TypInfo.h"
+#include "gridB/DBGridEhUtils.h"
+#include "gridB/SupportEh.h"
+#include "gridB/ToolCtrlsEh.h"
+#include "rtl/FormatSettings.h"
+#include "rtl/SysUtils.h"
+
+TFindDialogProcEh FindDialogProc = nullptr;
+
+// The whole number nearest to V, halves away from zero.
+static long long RoundCurrency(const Currency& V) {
+  const long long raw = V.Val;
+  return raw >= 0 ? (raw + 5000) / 10000 : -((-raw + 5000) / 10000);
+}
+
+// ===========================================================================
+// The data link: the window of records is the data rows on screen.
+
+void TGridDataLinkEh::DataEvent(TDataEvent Event, std::intptr_t Info) {
+  // A change of the dataset's field list: the columns look their fields up
+  // again.
+  if (Event == deFieldListChange) FGrid->Columns()->ForgetFields();
+  TDataLink::DataEvent(Event, Info);
+}
+
+void TGridDataLinkEh::ActiveChanged() { FGrid->DataLinkActivated(Active()); }
+void TGridDataLinkEh::DataSetChanged() { FGrid->DataSetContentChanged(); }
+void TGridDataLinkEh::DataSetScrolled(int Distance) { FGrid->DataSetScrolled(Distance); }
+void TGridDataLinkEh::LayoutChanged() {
+  FGrid->Columns()->ForgetFields();
+  FGrid->RequestLayout();
+  FGrid->DataSetContentChanged();
+}
+void TGridDataLinkEh::RecordChanged(TField* Field) { FGrid->RecordFieldChanged(Field); }
+void TGridDataLinkEh::EditingChanged() {
+  if (FGrid->Options().Contains(dgIndicator)) FGrid->Invalidate();
+}
+
+// ===========================================================================
+// Published properties
+
+static bool EvenStored(TCustomDBGridEh* G) { return G->EvenRowColorStored(); }
+static bool OddStored(TCustomDBGridEh* G) { return G->OddRowColorStored(); }
+
+QUILLA_PUBLISHED(TCustomDBGridEh)
+
+QUILLA_PUBLISHED(TDBGridEh,
+  Property("AllowedOperations", &Self::AllowedOperations),
+  Property("EditActions", &Self::EditActions),
+  Property("AllowedSelections", &Self::AllowedSelections, &Self::SetAllowedSelections),
+  Property("AutoFitColWidths", &Self::AutoFitColWidths, &Self::SetAutoFitColWidths).Default(false),
+  Property("BorderStyle", &Self::BorderStyle, &Self::SetBorderStyle).Default(bsSingle),
+  Property("ColumnDefValues", &Self::ColumnDefValues),
+  Property("Columns", &Self::Columns, &Self::SetColumns),
+  Property("DataSource", &Self::DataSource, &Self::SetDataSource),
+  Property("EvenRowColor", &Self::EvenRowColor, &Self::SetEvenRowColor).Idents(TColorTypeInfo()).Stored(&EvenStored),
+  Property("OddRowColor", &Self::OddRowColor, &Self::SetOddRowColor).Idents(TColorTypeInfo()).Stored(&OddStored),
+  Property("FixedColor", &Self::FixedColor, &Self::SetFixedColor).Idents(TColorTypeInfo()).Default(clBtnFace),
+  Property("Flat", &Self::Flat, &Self::SetFlat).Default(false),
+  Property("FooterColor", &Self::FooterColor, &Self::SetFooterColor).Idents(TColorTypeInfo()),
+  Property("FooterFont", &Self::FooterFont, &Self::SetFooterFont),
+  Property("FooterRowCount", &Self::FooterRowCount, &Self::SetFooterRowCount).Default(0),
+  Property("FrozenCols", &Self::FrozenCols, &Self::SetFrozenCols).Default(0),
+  Property("Options", &Self::Options, &Self::SetOptions),
+  Property("OptionsEh", &Self::OptionsEh, &Self::SetOptionsEh),
+  Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
+  Property("RowHeight", &Self::RowHeight, &Self::SetRowHeight).Default(0),
+  Property("RowLines", &Self::RowLines, &Self::SetRowLines).Default(0),
+  Property("HorzScrollBar", &Self::HorzScrollBar, &Self::SetHorzScrollBar),
+  Property("STFilter", &Self::STFilter, &Self::SetSTFilter),
+  Property("SumList", &Self::SumList),
+  Property("TitleFont", &Self::TitleFont, &Self::SetTitleFont),
+  Property("TitleHeight", &Self::TitleHeight, &Self::SetTitleHeight).Default(0),
+  Property("TitleLines", &Self::TitleLines, &Self::SetTitleLines).Default(0),
+  Property("VertScrollBar", &Self::VertScrollBar, &Self::SetVertScrollBar),
+  Property("UseMultiTitle", &Self::UseMultiTitle, &Self::SetUseMultiTitle).Default(false),
+  Property("VTitleMargin", &Self::VTitleMargin).Default(10),
+  Property("MinAutoFitWidth", &Self::MinAutoFitWidth).Default(0),
+  Property("DrawMemoText", &Self::DrawMemoText).Default(false),
+  Property("OnGetFooterParams", &Self::OnGetFooterParams),
+  Property("OnGetCellParams", &Self::OnGetCellParams),
+  Property("OnDrawColumnCell", &Self::OnDrawColumnCell),
+  Property("OnDrawFooterCell", &Self::OnDrawFooterCell),
+  Property("OnSelectionChanged", &Self::OnSelectionChanged),
+  Property("OnCellClick", &Self::OnCellClick),
+  Property("OnTitleClick", &Self::OnTitleClick),
+  Property("OnColEnter", &Self::OnColEnter),
+  Property("OnColExit", &Self::OnColExit),
+  Property("OnSumListRecalcAll", &Self::OnSumListRecalcAll),
+  Property("OnSumListAfterRecalcAll", &Self::OnSumListAfterRecalcAll))
+
+// ===========================================================================
+// Creation
+
+TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner)
+    : TCustomGridEh(AOwner), FBookmarks(this), FSelection(this) {
+  DefaultCellDrawing = false;
+  FullRepaintOnResize = true;
+  // Clicks and double clicks reach OnClick and OnDblClick.
+  FControlStyle.Include(csClickEvents);
+  FScrollBars = ssHorizontal;
+  // The data grid has no in-place editor of its own: the base grid's editing
+  // stays off.
+  FOptions = TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goColSizing, goTabs};
+  DesignTimeOptions = TGridOptions{goColSizing};
+  FColumnDefValues = std::make_unique<TDBGridEhColumnDefValuesEh>(this);
+  FColumns = std::make_unique<TDBGridColumnsEh>(this, classid(TDBGridColumnEh));
+  FDataLink = std::make_unique<TGridDataLinkEh>(this);
+  FTitleFont = std::make_unique<TFont>();
+  FTitleFont->Assign(Font());
+  FTitleFont->OnChange = TNotifyEvent(this, &TCustomDBGridEh::TitleFontChanged);
+  FFooterFont = std::make_unique<TFont>();
+  FFooterFont->Assign(Font());
+  FFooterFont->OnChange = TNotifyEvent(this, &TCustomDBGridEh::FooterFontChanged);
+  FSumList = std::make_unique<TDBGridEhSumList>(this);
+  FSTFilter = std::make_unique<TSTDBGridEhFilter>(this);
+  FHorzScrollBar = std::make_unique<TDBGridEhScrollBar>(this, sbHorizontal);
+  FVertScrollBar = std::make_unique<TVertDBGridEhScrollBar>(this);
+  FSumList->SumListChanged = TNotifyEvent(this, &TCustomDBGridEh::SumListChanged);
+  FSumList->OnRecalcAll = TNotifyEvent(this, &TCustomDBGridEh::SumListRecalcAll);
+  FSumList->OnAfterRecalcAll = TNotifyEvent(this, &TCustomDBGridEh::SumListAfterRecalcAll);
+  SetColor(clWindow);
+  FFooterColor = clWindow;
+  SetParentColor(false);
+  SetBounds(Left(), Top(), 320, 120);
+  RequestLayout();
+}
+
+TCustomDBGridEh::~TCustomDBGridEh() {
+  FSelection.Clear();
+  FTitleFont->OnChange = TNotifyEvent();
+  FFooterFont->OnChange = TNotifyEvent();
+  // The sum list gives the dataset its handlers back before anything else
+  // goes.
+  FSumList->SetActive(false);
+  FSumList->SetDataSet(nullptr);
+  FDataLink->SetDataSource(nullptr);
+  FColumns.reset();
+  FDataLink.reset();
+}
+
+TDataSource* TCustomDBGridEh::DataSource() const { return FDataLink->DataSource(); }
+TDataLink* TCustomDBGridEh::DataLink() const { return FDataLink.get(); }
+TDataSet* TCustomDBGridEh::DataSet() const { return FDataLink ? FDataLink->DataSet() : nullptr; }
+
+void TCustomDBGridEh::SetDataSource(TDataSource* Value) {
+  if (Value == DataSource()) return;
+  FSelection.Clear();
+  if (DataSource()) DataSource()->RemoveFreeNotification(this);
+  FDataLink->SetDataSource(Value);
+  if (Value) Value->FreeNotification(this);
+  DataLinkActivated(FDataLink->Active());
+  FSumList->SetDataSet(Value ? Value->DataSet() : nullptr);
+}
+
+void TCustomDBGridEh::SetColumns(TDBGridColumnsEh* Value) { FColumns->Assign(Value); }
+
+void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomGridEh::Notification(AComponent, Operation);
+  if (Operation != opRemove || !FDataLink) return;
+  if (AComponent == DataSource()) SetDataSource(nullptr);
+  if (auto* f = dynamic_cast<TField*>(AComponent)) {
+    for (int i = 0; i < FColumns->Count(); ++i)
+      if (FColumns->Items(i)->Field() == f) FColumns->Items(i)->BindField(nullptr);
+  }
+}
+
+void TCustomDBGridEh::Loaded() {
+  TCustomGridEh::Loaded();
+  if (DataSource()) {
+    FSumList->SetDataSet(DataSource()->DataSet());
+    FSumList->AfterOwnerLoaded();
+  }
+  for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->SyncFooterSums();
+  RequestLayout();
+  DeferLayoutRebuild();
+}
+
+void TCustomDBGridEh::CreateWnd() {
+  TCustomGridEh::CreateWnd();
+  RequestLayout();
+  SyncVertScrollBar();
+}
+
+void TCustomDBGridEh::Resize() {
+  TCustomGridEh::Resize();
+  RequestLayout();
+}
+
+// ===========================================================================
+// Options and look
+
+void TCustomDBGridEh::SetOptions(TDBGridOptions Value) {
+  // A row-selecting grid does not edit.
+  if (Value.Contains(dgRowSelect)) {
+    Value.Exclude(dgEditing);
+    Value.Exclude(dgAlwaysShowEditor);
+  }
+  if (Value == FDBOptions) return;
+  FDBOptions = Value;
+  TGridOptions o = FOptions;
+  auto put = [&](TGridOption opt, bool on) {
+    if (on) o.Include(opt);
+    else o.Exclude(opt);
+  };
+  put(goVertLine, Value.Contains(dgColLines));
+  put(goFixedVertLine, Value.Contains(dgColLines));
+  put(goHorzLine, Value.Contains(dgRowLines));
+  put(goFixedHorzLine, Value.Contains(dgRowLines));
+  put(goColSizing, Value.Contains(dgColumnResize));
+  put(goTabs, Value.Contains(dgTabs));
+  put(goRowSelect, Value.Contains(dgRowSelect));
+  SetOptionsBase(o);
+  if (!Value.Contains(dgMultiSelect)) FBookmarks.Clear();
+  RequestLayout();
+}
+
+void TCustomDBGridEh::SetOptionsBase(TGridOptions Value) { TCustomGridEh::SetOptions(Value); }
+
+void TCustomDBGridEh::SetOptionsEh(TDBGridEhOptions Value) {
+  if (Value == FOptionsEh) return;
+  FOptionsEh = Value;
+  Invalidate();
+}
+
+void TCustomDBGridEh::SetAllowedSelections(TDBGridEhAllowedSelections Value) {
+  FAllowedSelections = Value;
+  if (FSelection.SelectionType() != gstNon && !Value.Contains(FSelection.SelectionType())) FSelection.Clear();
+}
+
+void TCustomDBGridEh::SetFooterColor(TColor Value) {
+  if (!ComponentState().Contains(csLoading)) SetParentColor(false);
+  FFooterColor = Value;
+  if (FFooterRowCount > 0) InvalidateFooterRows();
+}
+
+void TCustomDBGridEh::SetFooterRowCount(int Value) {
+  Value = std::max(0, Value);
+  if (Value == FFooterRowCount) return;
+  FFooterRowCount = Value;
+  RequestLayout();
+}
+
+void TCustomDBGridEh::SetEvenRowColor(TColor Value) {
+  const bool changed = !FEvenRowColorSet || FEvenRowColor != Value;
+  FEvenRowColor = Value;
+  FEvenRowColorSet = true;
+  if (changed) Invalidate();
+}
+
+void TCustomDBGridEh::SetOddRowColor(TColor Value) {
+  const bool changed = !FOddRowColorSet || FOddRowColor != Value;
+  FOddRowColor = Value;
+  FOddRowColorSet = true;
+  if (changed) Invalidate();
+}
+
+void TCustomDBGridEh::SetUseMultiTitle(bool Value) {
+  if (Value == FUseMultiTitle) return;
+  FUseMultiTitle = Value;
+  RequestLayout();
+}
+
+void TCustomDBGridEh::SetLayoutSize(int& Size, int Value) {
+  Value = std::max(0, Value);
+  if (Value == Size) return;
+  Size = Value;
+  RequestLayout();
+}
+
+void TCustomDBGridEh::SetRowHeight(int Value) { SetLayoutSize(FRowHeight, Value); }
+
+void TCustomDBGridEh::SetRowLines(int Value) { SetLayoutSize(FRowLines, Value); }
+
+void TCustomDBGridEh::SetTitleHeight(int Value) { SetLayoutSize(FTitleHeight, Value); }
+
+void TCustomDBGridEh::SetTitleLines(int Value) { SetLayoutSize(FTitleLines, Value); }
+
+void TCustomDBGridEh::SetFrozenCols(int Value) {
+  if (Value < 0 || Value == FFrozenCols) return;
+  FFrozenCols = Value;
+  RequestLayout();
+}
+
+void TCustomDBGridEh::SetAutoFitColWidths(bool Value) {
+  if (Value == FAutoFitColWidths) return;
+  FAutoFitColWidths = Value;
+  RequestLayout();
+}
+
+void TCustomDBGridEh::TitleFontChanged(TObject*) {
+  if (!ComponentState().Contains(csLoading)) SetParentFont(false);
+  for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->Title()->RefreshDefaultFont();
+  if (FDBOptions.Contains(dgTitles)) RequestLayout();
+}
+
+void TCustomDBGridEh::FooterFontChanged(TObject*) {
+  if (!ComponentState().Contains(csLoading)) SetParentFont(false);
+  for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->Footer()->ReloadInheritedFont();
+  if (FFooterRowCount > 0) RequestLayout();
+}
+
+void TCustomDBGridEh::SumListChanged(TObject*) { InvalidateFooterRows(); }
+void TCustomDBGridEh::SumListRecalcAll(TObject*) {
+  if (OnSumListRecalcAll) OnSumListRecalcAll(FSumList.get());
+}
+void TCustomDBGridEh::SumListAfterRecalcAll(TObject*) {
+  if (OnSumListAfterRecalcAll) OnSumListAfterRecalcAll(FSumList.get());
+}
+
+// ===========================================================================
+// Layout holds
+
+void TCustomDBGridEh::HoldLayout() {
+  ++FUpdateHold;
+  if (FLayoutHold++ == 0 && FColumns) FColumns->BeginUpdate();
+}
+
+void TCustomDBGridEh::ReleaseLayout() {
+  if (FLayoutHold == 0) return;
+  struct Release {
+    TCustomDBGridEh* g;
+    ~Release() {
+      if (--g->FLayoutHold == 0 && g->FColumns) g->FColumns->EndUpdate();
+      if (g->FUpdateHold > 0) --g->FUpdateHold;
+    }
+  } release{this};
+  if (FLayoutHold == 1) RebuildLayout();
+}
+
+void TCustomDBGridEh::DropLayoutHold() {
+  if (FLayoutHold == 0) return;
+  if (--FLayoutHold == 0 && FColumns) FColumns->EndUpdate();
+  if (FUpdateHold > 0) --FUpdateHold;
+}
+
+bool TCustomDBGridEh::TryHoldLayout() {
+  if (FLayoutHold > 0 || FUpdateHold > 0) return false;
+  HoldLayout();
+  return true;
+}
+
+void TCustomDBGridEh::RequestLayout() {
+  if (TryHoldLayout()) ReleaseLayout();
+}
+
+void TCustomDBGridEh::DeferLayoutRebuild() {
+  // One queued rebuild at a time; the hold the caller may have taken goes,
+  // and no hold it did not take.
+  if (HandleAllocated() && !FLayoutQueued) {
+    FLayoutQueued = true;
+    PostMessage(Handle(), WM_USER + 100, 0, 0);
+  }
+  DropLayoutHold();
+}
+
+void TCustomDBGridEh::WMLayout(TMessage&) {
+  FLayoutQueued = false;
+  if (TryHoldLayout()) ReleaseLayout();
+  else if (HandleAllocated()) {
+    FLayoutQueued = true;
+    PostMessage(Handle(), WM_USER + 100, 0, 0);
+  }
+}
+
+// ===========================================================================
+// Layout
+
+int TCustomDBGridEh::DataRowHeight() const {
+  if (FRowHeight > 0 && FRowLines == 0) return FRowHeight;
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, const_cast<TCustomDBGridEh*>(this)->Font()->Handle());
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  const int line = tm.tmHeight + tm.tmExternalLeading;
+  int h = line + 3;
+  if (FRowLines > 0) h = line * FRowLines + 3;
+  return std::max(h, FRowHeight);
+}
+
+static int FontLineHeight(TFont* F) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, F->Handle());
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return tm.tmHeight + tm.tmExternalLeading;
+}
+
+int TCustomDBGridEh::FooterRowHeight() const { return FontLineHeight(FFooterFont.get()) + FInterline; }
+
+int TCustomDBGridEh::TitleRowHeight() const {
+  const int line = FontLineHeight(FTitleFont.get()) + FInterline;
+  int h = line;
+  if (FUseMultiTitle) h = line * TitleLevelCount();
+  else if (FTitleLines > 0) h = (line - FInterline) * FTitleLines + FInterline;
+  return std::max(h, FTitleHeight);
+}
+
+std::vector<String> TCustomDBGridEh::TitleParts(int Index) const {
+  std::vector<String> parts;
+  String caption = FColumns->Items(Index)->Title()->Caption();
+  if (!FUseMultiTitle) {
+    parts.push_back(caption);
+    return parts;
+  }
+  size_t start = 0;
+  for (;;) {
+    size_t bar = caption.find('|', start);
+    parts.push_back(Trim(caption.substr(start, bar == String::npos ? String::npos : bar - start)));
+    if (bar == String::npos) break;
+    start = bar + 1;
+  }
+  return parts;
+}
+
+int TCustomDBGridEh::TitleLevelCount() const {
+  if (!FUseMultiTitle) return 1;
+  size_t levels = 1;
+  for (int i = 0; i < FColumns->Count(); ++i)
+    if (FColumns->Items(i)->Visible()) levels = std::max(levels, TitleParts(i).size());
+  return static_cast<int>(levels);
+}
+
+void TCustomDBGridEh::BuildAutoColumns() {
+  // Columns the grid made from the dataset's fields follow the fields.
+  if (FColumns->IsCustomized()) return;
+  TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
+  std::vector<TField*> fields;
+  if (ds)
+    for (TField* f : *ds->Fields())
+      if (f->Visible) fields.push_back(f);
+  bool same = static_cast<int>(fields.size()) == FColumns->Count();
+  for (int i = 0; same && i < FColumns->Count(); ++i) same = FColumns->Items(i)->Field() == fields[static_cast<size_t>(i)];
+  if (same) return;
+  FColumns->Clear();
+  for (TField* f : fields) FColumns->AddAutoColumn()->BindField(f);
+}
+
+void TCustomDBGridEh::RebuildLayout() {
+  if (FInLayout || ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) return;
+  FInLayout = true;
+  struct Done {
+    bool& f;
+    ~Done() { f = false; }
+  } done{FInLayout};
+  FInterline = Flat() ? 2 : 4;
+  BuildAutoColumns();
+  FVisibleColumns.Clear();
+  for (int i = 0; i < FColumns->Count(); ++i)
+    if (FColumns->Items(i)->Visible()) FVisibleColumns.Add(FColumns->Items(i));
+  const int ind = IndicatorOffset();
+  const int top = TopDataOffset();
+  LockLayout();
+  struct Unlock {
+    TCustomDBGridEh* g;
+    ~Unlock() {
+      if (g) g->UnlockLayout();
+    }
+  } unlock{this};
+  FScrollBars = FHorzScrollBar->Visible() ? ssHorizontal : ssNone;
+  if (HandleAllocated() && !FHorzScrollBar->Visible()) ShowScrollBar(Handle(), SB_HORZ, FALSE);
+  SetFixedCols(0);
+  SetFixedRows(0);
+  // An empty column stands in when there are none: the base grid wants a
+  // scrolling column.
+  SetColCount(ind + std::max(1, FColumns->Count()));
+  SetContraRowCount(FFooterRowCount);
+  // Rows: the title, as many data rows as fit, the footers.
+  const int dataH = DataRowHeight();
+  const int titleH = top > 0 ? TitleRowHeight() : 0;
+  const int footH = FFooterRowCount > 0 ? FooterRowHeight() : 0;
+  const int line = FDBOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
+  int avail = ClientHeight() - (top > 0 ? titleH + line : 0) - FFooterRowCount * (footH + line);
+  FDataRowCount = std::max(1, avail / (dataH + line));
+  SetRowCount(top + FDataRowCount);
+  SetDefaultRowHeight(dataH);
+  if (top > 0) SetRowHeights(0, titleH);
+  for (int i = 0; i < FFooterRowCount; ++i) SetRowHeights(top + FDataRowCount + i, footH);
+  for (int r = top; r < top + FDataRowCount; ++r) SetRowHeights(r, dataH);
+  if (ind) SetColWidths(0, 11);
+  // Column widths: the columns' widths, or shares of the client width when
+  // the grid fits its columns.
+  int fixedW = ind ? 11 + GridLineWidth() : 0;
+  int total = 0;
+  for (int i = 0; i < FColumns->Count(); ++i)
+    if (FColumns->Items(i)->Visible()) total += FColumns->Items(i)->Width();
+  const int room = ClientWidth() - fixedW - FVisibleColumns.Count() * GridLineWidth();
+  int used = 0, shown = 0;
+  for (int i = 0; i < FColumns->Count(); ++i) {
+    TColumnEh* c = FColumns->Items(i);
+    int w = c->Width();
+    if (!c->Visible()) w = FDBOptions.Contains(dgColLines) ? -1 : 0;
+    else if (FAutoFitColWidths && total > 0 && room > 0) {
+      ++shown;
+      // The last column takes what rounding left over.
+      w = shown == FVisibleColumns.Count() ? room - used : MulDivGuarded(w, room, total);
+      w = std::max(w, MinAutoFitWidth);
+      used += w;
+    }
+    SetColWidths(ind + i, w);
+  }
+  SetFixedRows(top);
+  SetFixedCols(ind + std::min(FFrozenCols, std::max(0, FColumns->Count() - 1)));
+  FDataLink->SetBufferCount(FDataRowCount);
+  UnlockLayout();
+  unlock.g = nullptr;
+  if (FSelection.SelectionType() == gstColumns) FSelection.Columns()->Refresh();
+  // The current column stays on a visible column.
+  if (FCurrent.X < ind + FFrozenCols || FCurrent.X >= ColCount() ||
+      (FCurrent.X - ind < FColumns->Count() && !FColumns->Items(FCurrent.X - ind)->Visible())) {
+    int first = ind + FFrozenCols;
+    for (int i = 0; i < FColumns->Count(); ++i)
+      if (FColumns->Items(i)->Visible()) {
+        first = ind + i;
+        break;
+      }
+    FCurrent.X = FAnchor.X = std::min(first, ColCount() - 1);
+  }
+  if (FTopLeft.X < FixedCols()) FTopLeft.X = FixedCols();
+  FTopLeft.Y = FixedRows();
+  SyncCurrentRow();
+  SyncScrollBars();
+  SyncVertScrollBar();
+  Invalidate();
+}
+
+int MulDivGuarded(int A, int B, int C) { return C <= 0 ? A : static_cast<int>(static_cast<long long>(A) * B / C); }
+
+void TCustomDBGridEh::RecountRows() {
+  if (FDataLink->BufferCount() != FDataRowCount) FDataLink->SetBufferCount(FDataRowCount);
+}
+
+void TCustomDBGridEh::ColumnsChanged(TColumnEh* Column) {
+  if (ComponentState().Contains(csLoading)) return;
+  if (!Column) {
+    RequestLayout();
+    return;
+  }
+  const int col = DataColToGridCol(Column->Index());
+  if (col < ColCount()) {
+    int w = Column->Visible() ? Column->Width() : (FDBOptions.Contains(dgColLines) ? -1 : 0);
+    if (FAutoFitColWidths || FUseMultiTitle || ColWidths(col) != w) RequestLayout();
+    else RepaintColumn(col);
+  }
+}
+
+void TCustomDBGridEh::AfterColWidthsChange() {
+  TCustomGridEh::AfterColWidthsChange();
+  if (FInLayout) return;
+  // The user sized a column: the column keeps the new width.
+  HoldLayout();
+  for (int i = 0; i < FColumns->Count(); ++i) {
+    TColumnEh* c = FColumns->Items(i);
+    const int w = ColWidths(DataColToGridCol(i));
+    if (c->Visible() && w > 0 && w != c->Width()) c->SetWidth(w);
+  }
+  DropLayoutHold();
+}
+
+// ===========================================================================
+// Data link notifications
+
+void TCustomDBGridEh::DataLinkActivated(bool Active) {
+  FColumns->ForgetFields();
+  FSelection.LinkActive(Active);
+  FSumList->SetDataSet(Active || DataSource() ? (DataSource() ? DataSource()->DataSet() : nullptr) : nullptr);
+  RequestLayout();
+  SyncVertScrollBar();
+  Invalidate();
+}
+
+void TCustomDBGridEh::DataSetContentChanged() {
+  if (!HandleAllocated()) return;
+  RecountRows();
+  SyncVertScrollBar();
+  SyncCurrentRow();
+  ForgetGoneRecords();
+  Invalidate();
+}
+
+void TCustomDBGridEh::ForgetGoneRecords() {
+  // Records may have gone: the selection forgets them.
+  if (FSelection.SelectionType() == gstRecordBookmarks && FBookmarks.Refresh()) FSelection.UpdateState();
+}
+
+void TCustomDBGridEh::DataSetScrolled(int Distance) {
+  if (!HandleAllocated()) return;
+  ForgetGoneRecords();
+  SyncVertScrollBar();
+  SyncCurrentRow();
+  (void)Distance;
+  // The data rows and the current-record marks change; the footers show
+  // field values of the current record.
+  Invalidate();
+}
+
+void TCustomDBGridEh::RecordFieldChanged(TField* Field) {
+  if (!HandleAllocated()) return;
+  if (Field) {
+    for (int i = 0; i < FColumns->Count(); ++i)
+      if (FColumns->Items(i)->Field() == Field) InvalidateGridRow(this, FCurrent.Y);
+  } else {
+    Invalidate();
+  }
+  InvalidateFooterRows();
+}
+
+void TCustomDBGridEh::SyncCurrentRow() {
+  // Another record ends the search, unless the search moved there.
+  if (!FSearchStep) StopIncSearch();
+  if (!FDataLink->Active() || ComponentState().Contains(csLoading)) return;
+  const int row = TopDataOffset() + FDataLink->ActiveRecord();
+  if (row != FCurrent.Y && row < RowCount()) {
+    FCurrent.Y = row;
+    FAnchor.Y = row;
+  }
+}
+
+void TCustomDBGridEh::SyncVertScrollBar() {
+  if (!HandleAllocated()) return;
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_ALL;
+  TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
+  const TScrollBarVisibleModeEh mode = FVertScrollBar->VisibleMode();
+  if (mode == sbNeverShowEh) {
+    ShowScrollBar(Handle(), SB_VERT, FALSE);
+    return;
+  }
+  // Always shown: a bar with nothing to scroll is disabled, not hidden.
+  if (mode == sbAlwaysShowEh) si.fMask |= SIF_DISABLENOSCROLL;
+  if (ds && ds->IsSequenced() && ds->RecordCount() > FDataRowCount) {
+    si.nMin = 1;
+    si.nMax = ds->RecordCount();
+    si.nPage = static_cast<UINT>(FDataRowCount);
+    si.nPos = std::clamp(ds->RecNo(), 1, si.nMax);
+  }
+  SetScrollInfo(Handle(), SB_VERT, &si, TRUE);
+}
+
+void TCustomDBGridEh::CreateParams(TCreateParams& Params) {
+  TCustomGridEh::CreateParams(Params);
+  if (FVertScrollBar->Visible()) Params.Style |= WS_VSCROLL;
+}
+
+// ===========================================================================
+// Scroll-bar settings
+
+QUILLA_PUBLISHED(TDBGridEhScrollBar,
+  Property("Tracking", &Self::Tracking).Default(false),
+  Property("Visible", &Self::Visible, &Self::SetVisible).Default(true))
+
+QUILLA_PUBLISHED(TVertDBGridEhScrollBar,
+  Property("Visible", &Self::Visible, &Self::SetVisible).Stored(false),
+  Property("VisibleMode", &Self::VisibleMode, &Self::SetVisibleMode).Default(sbAutoShowEh))
+
+void TDBGridEhScrollBar::Assign(TPersistent* Source) {
+  auto* s = dynamic_cast<TDBGridEhScrollBar*>(Source);
+  if (!s) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  SetVisible(s->Visible());
+  Tracking = s->Tracking;
+}
+
+void TDBGridEhScrollBar::SetVisibleMode(TScrollBarVisibleModeEh Value) {
+  if (Value == FVisibleMode) return;
+  FVisibleMode = Value;
+  if (!FGrid) return;
+  if (FKind == sbVertical) FGrid->SyncVertScrollBar();
+  FGrid->RequestLayout();
+}
+
+// ===========================================================================
+// Geometry
+
+int TCustomDBGridEh::SelectedIndex() const { return GridColToDataCol(FCurrent.X); }
+
+void TCustomDBGridEh::SetSelectedIndex(int Value) { MoveToColumn(Value); }
+
+TColumnEh* TCustomDBGridEh::SelectedColumn() const {
+  const int i = SelectedIndex();
+  return i >= 0 && i < FColumns->Count() ? FColumns->Items(i) : nullptr;
+}
+
+TField* TCustomDBGridEh::SelectedField() const {
+  TColumnEh* c = SelectedColumn();
+  return c ? c->Field() : nullptr;
+}
+
+int TCustomDBGridEh::DataRowsShown() const {
+  return FDataLink->Active() ? std::min(FDataLink->RecordCount(), FDataRowCount) : 0;
+}
+
+TRect TCustomDBGridEh::CellBoxRect(int Left, int Top, int Right, int Bottom) {
+  return BoxBounds(TGridRect{Left, Top, Right, Bottom}, false);
+}
+
+TGridCoord TCustomDBGridEh::MouseCoord(int X, int Y) { return CellAtPoint(X, Y); }
+
+// ===========================================================================
+// Footers
+
+String TCustomDBGridEh::FooterText(int Row, TColumnEh* Column) {
+  TColumnFooterEh* F = Column->FooterForRow(Row);
+  TDataSet* ds = DataSet();
+  switch (F->ValueType()) {
+    case fvtSum:
+    case fvtAvg: {
+      String text = "0";
+      if (!ds) return text;
+      TField* f = ds->FindField(F->FieldName().empty() ? Column->FieldName() : F->FieldName());
+      if (!f) return text;
+      TDBSum* s = FSumList->Sums()->FindSum(F->ValueType() == fvtSum ? goSum : goAvg, f->FieldName);
+      if (!s) return text;
+      const Currency v = s->AggregateValue();
+      auto* nf = dynamic_cast<TNumericField*>(f);
+      const String own = nf ? nf->DisplayFormat : String();
+      auto* ff = dynamic_cast<TFloatField*>(f);
+      const bool currency = ff && ff->Currency;
+      switch (f->DataType()) {
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+        case ftLargeint:
+          if (!F->DisplayFormat().empty()) return FormatFloat(F->DisplayFormat(), v);
+          if (!own.empty()) return FormatFloat(own, v);
+          return IntToStr(RoundCurrency(v));
+        case ftFloat:
+        case ftCurrency:
+          if (!F->DisplayFormat().empty()) return FormatFloat(F->DisplayFormat(), v);
+          if (!own.empty()) return FormatFloat(own, v);
+          if (currency || f->DataType() == ftCurrency) return CurrToStrF(v, ffCurrency, FormatSettings.CurrencyDecimals);
+          return CurrToStrF(v, ffGeneral, 15);
+        case ftBCD:
+        case ftFMTBcd:
+          if (!F->DisplayFormat().empty()) return FormatFloat(F->DisplayFormat(), v);
+          if (!own.empty()) return FormatCurr(own, v);
+          return currency ? CurrToStrF(v, ffCurrency, FormatSettings.CurrencyDecimals) : CurrToStrF(v, ffGeneral, 0);
+        default:
+          return text;
+      }
+    }
+    case fvtCount: {
+      TDBSum* s = FSumList->Sums()->FindSum(goCount, String());
+      if (!s) return String();
+      const Currency v = s->AggregateValue();
+      if (!F->DisplayFormat().empty()) return FormatFloat(F->DisplayFormat(), v);
+      return CurrToStrF(v, ffGeneral, 15);
+    }
+    case fvtFieldValue: {
+      if (!ds || !ds->Active() || F->FieldName().empty()) return String();
+      return FormatFieldValue(ds->FieldByName(F->FieldName()), F->DisplayFormat());
+    }
+    case fvtStaticText:
+      return F->Value();
+    default:
+      return String();
+  }
+}
+
+void TCustomDBGridEh::InvalidateFooterRows() {
+  if (!HandleAllocated() || FFooterRowCount == 0) return;
+  for (int i = FullRowCount() - 1; i >= FullRowCount() - FFooterRowCount && i >= 0; --i) InvalidateGridRow(this, i);
+}
+
+void TCustomDBGridEh::DoGetFooterParams(int DataCol, int Row, TColumnEh* Column, TFont* AFont, TColor& Background,
+                                        TAlignment& Alignment, TGridDrawState State, String& Text) {
+  if (OnGetFooterParams) OnGetFooterParams(this, DataCol, Row, Column, AFont, Background, Alignment, State, Text);
+}
+
+void TCustomDBGridEh::DoGetCellParams(TColumnEh* Column, TFont* AFont, TColor& Background, TGridDrawState State) {
+  if (OnGetCellParams) OnGetCellParams(this, Column, AFont, Background, State);
+}
+
+void TCustomDBGridEh::DoTitleClick(TColumnEh* Column) {
+  if (OnTitleClick) OnTitleClick(Column);
+}
+
+void TCustomDBGridEh::DoCellClick(TColumnEh* Column) {
+  if (OnCellClick) OnCellClick(Column);
+}
+
+// ===========================================================================
+// Painting
+
+TColor TCustomDBGridEh::RowColor(int RecNo) const {
+  return RecNo % 2 == 0 ? EvenRowColor() : OddRowColor();
+}
+
+void TCustomDBGridEh::WriteCellText(const TRect& Rect, const String& Text, TAlignment Alignment,
+                                    TTextLayoutEh Layout, bool WordWrap, bool EndEllipsis) {
+  TRect r = Rect;
+  Canvas()->FillRect(r);
+  const int margin = 2;
+  r.left += margin;
+  r.right -= margin;
+  r.top += 1;
+  UINT flags = DT_NOPREFIX;
+  flags |= Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
+  if (WordWrap) flags |= DT_WORDBREAK;
+  else flags |= DT_SINGLELINE;
+  if (EndEllipsis) flags |= DT_END_ELLIPSIS;
+  if (!WordWrap) {
+    if (Layout == tlCenterEh) flags |= DT_VCENTER;
+    else if (Layout == tlBottomEh) flags |= DT_BOTTOM;
+  }
+  Canvas()->Brush()->SetStyle(bsClear);
+  DrawTextEh(Canvas()->Handle(), Text, r, flags);
+  Canvas()->Brush()->SetStyle(bsSolid);
+}
+
+void TCustomDBGridEh::DrawIndicatorCell(int Row, const TRect& Rect) {
+  Canvas()->Brush()->SetColor(FixedColor());
+  Canvas()->FillRect(Rect);
+  if (!FDataLink->Active()) return;
+  const int dataRow = Row - TopDataOffset();
+  if (dataRow < 0 || dataRow >= DataRowsShown()) return;
+  bool multi = FSelection.SelectionType() == gstAll;
+  if (!multi && FSelection.SelectionType() == gstRecordBookmarks) {
+    const int saved = FDataLink->ActiveRecord();
+    FDataLink->SetActiveRecord(dataRow);
+    multi = FBookmarks.CurrentRowSelected();
+    FDataLink->SetActiveRecord(saved);
+  }
+  if (multi) {
+    Canvas()->Brush()->SetColor(clHighlight);
+    TRect r = Rect;
+    InflateRect(&r, -1, -1);
+    Canvas()->FillRect(r);
+  }
+  if (dataRow != FDataLink->ActiveRecord()) return;
+  // The current record: a small triangle pointing at the row (a bar while
+  // the record is edited or inserted).
+  const int cx = (Rect.left + Rect.right) / 2, cy = (Rect.top + Rect.bottom) / 2;
+  TDataSet* ds = DataSet();
+  Canvas()->Brush()->SetColor(multi ? clHighlightText : clBlack);
+  Canvas()->Pen()->SetColor(multi ? clHighlightText : clBlack);
+  if (ds && (ds->State() == dsEdit || ds->State() == dsInsert)) {
+    Canvas()->FillRect(TRect{cx - 2, cy - 4, cx + 1, cy + 5});
+  } else {
+    TPoint pts[3] = {TPoint{cx - 3, cy - 5}, TPoint{cx + 2, cy}, TPoint{cx - 3, cy + 5}};
+    Canvas()->Polygon(pts, 3);
+  }
+}
+
+void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
+  TColumnEh* c = FColumns->Items(DataCol);
+  TColumnTitleEh* t = c->Title();
+  const bool selected =
+      FSelection.SelectionType() == gstAll ||
+      (FSelection.SelectionType() == gstColumns && FSelection.Columns()->IndexOf(c) >= 0);
+  Canvas()->SetFont(t->Font());
+  TColor bg = selected ? clHighlight : t->Color();
+  if (selected) Canvas()->Font()->SetColor(clHighlightText);
+  Canvas()->Brush()->SetColor(bg);
+  const bool frame3D = FOptionsEh.Contains(dghFixed3D) && !Flat();
+  if (!FUseMultiTitle) {
+    // The text fills its rectangle; a 3D frame covers the border pixels.
+    TRect r = Rect;
+    if (frame3D) InflateRect(&r, -1, -1);
+    const bool wrap = FTitleLines > 0 || FTitleHeight > 0;
+    WriteCellText(r, t->Caption(), t->Alignment(), wrap ? tlCenterEh : tlTopEh, wrap, t->EndEllipsis());
+    if (frame3D) {
+      TRect e = Rect;
+      DrawEdge(Canvas()->Handle(), &e, BDR_RAISEDINNER, BF_RECT);
+    }
+    return;
+  }
+  // Several levels: each part of the caption is a band; neighbouring
+  // columns with the same leading parts share one cell across their bands.
+  const std::vector<String> parts = TitleParts(DataCol);
+  const int levels = TitleLevelCount();
+  const int bandH = (Rect.bottom - Rect.top + 1) / levels;
+  const int line = FDBOptions.Contains(dgColLines) ? GridLineWidth() : 0;
+  auto samePrefix = [&](int other, size_t depth) {
+    if (other < 0 || other >= FColumns->Count() || !FColumns->Items(other)->Visible()) return false;
+    std::vector<String> op = TitleParts(other);
+    if (op.size() <= depth || parts.size() <= depth) return false;
+    for (size_t k = 0; k <= depth; ++k)
+      if (op[k] != parts[k]) return false;
+    // The leaf itself is never shared.
+    return depth + 1 < parts.size() && depth + 1 < op.size();
+  };
+  int y = Rect.top;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const bool leaf = k + 1 == parts.size();
+    int yb = leaf ? Rect.bottom : y + bandH - 1;
+    // The group cell spans the neighbours that share the leading parts.
+    int first = DataCol, last = DataCol;
+    if (!leaf) {
+      for (int o = DataCol - 1; o >= 0; --o) {
+        if (!FColumns->Items(o)->Visible()) continue;
+        if (!samePrefix(o, k)) break;
+        first = o;
+      }
+      for (int o = DataCol + 1; o < FColumns->Count(); ++o) {
+        if (!FColumns->Items(o)->Visible()) continue;
+        if (!samePrefix(o, k)) break;
+        last = o;
+      }
+    }
+    TRect cell = Rect;
+    cell.top = y;
+    cell.bottom = yb;
+    if (first != DataCol || last != DataCol) {
+      // The whole group cell is painted by every member; the parts outside
+      // this column's rectangle are clipped away.
+      TRect left = CellBounds(DataColToGridCol(first), 0);
+      TRect right = CellBounds(DataColToGridCol(last), 0);
+      cell.left = left.right > left.left ? left.left : Rect.left - 10000;
+      cell.right = right.right > right.left ? right.right : Rect.right + 10000;
+    }
+    // Within this column's cell, and over the line to the right when the
+    // group goes on (the lines are drawn before the cells).
+    HDC dc = Canvas()->Handle();
+    HRGN saved = CreateRectRgn(0, 0, 0, 0);
+    const bool hadClip = GetClipRgn(dc, saved) == 1;
+    IntersectClipRect(dc, Rect.left, Rect.top, Rect.right + (last != DataCol ? line : 0), Rect.bottom);
+    Canvas()->Brush()->SetColor(bg);
+    TRect fill = cell;
+    Canvas()->FillRect(fill);
+    TRect tr = cell;
+    if (frame3D) InflateRect(&tr, -1, -1);
+    WriteCellText(tr, parts[k], leaf ? t->Alignment() : taCenter, tlCenterEh, false, t->EndEllipsis());
+    if (frame3D) DrawEdge(Canvas()->Handle(), &cell, BDR_RAISEDINNER, BF_RECT);
+    else if (!leaf) {
+      // The line under a group cell.
+      Canvas()->Pen()->SetColor(FlatLineColor());
+      Canvas()->MoveTo(cell.left, yb);
+      Canvas()->LineTo(cell.right, yb);
+    }
+    SelectClipRgn(dc, hadClip ? saved : nullptr);
+    DeleteObject(saved);
+    y = yb + (leaf ? 0 : 1);
+    if (leaf) break;
+  }
+}
+
+void TCustomDBGridEh::DrawFooterCell(int DataCol, int FooterRow, const TRect& Rect, TGridDrawState State) {
+  TColumnEh* c = FColumns->Items(DataCol);
+  TColumnFooterEh* F = c->FooterForRow(FooterRow);
+  Canvas()->SetFont(F->Font());
+  TColor bg = F->Color();
+  TAlignment al = F->Alignment();
+  String text = FooterText(FooterRow, c);
+  DoGetFooterParams(DataCol, FooterRow, c, Canvas()->Font(), bg, al, State, text);
+  Canvas()->Brush()->SetColor(bg);
+  TRect r = Rect;
+  const bool frame3D = FOptionsEh.Contains(dghFooter3D);
+  if (frame3D) InflateRect(&r, -1, -1);
+  WriteCellText(r, text, al, c->Layout(), F->WordWrap(), F->EndEllipsis());
+  if (frame3D) {
+    TRect e = Rect;
+    DrawEdge(Canvas()->Handle(), &e, BDR_RAISEDINNER, BF_RECT);
+  }
+  // The application may paint over the footer cell.
+  if (OnDrawFooterCell) OnDrawFooterCell(this, DataCol, FooterRow, c, Rect, State);
+}
+
+void TCustomDBGridEh::DefaultDrawColumnDataCell(const TRect& Rect, int DataCol, TColumnEh* Column,
+                                                TGridDrawState State) {
+  if (Column->ColumnKind() == ckCheckbox) {
+    TRect r = Rect;
+    Canvas()->FillRect(r);
+    const TRect box = CheckBoxPlacement(Rect, taCenter, tlCenter);
+    PaintCheckBox(Canvas()->Handle(), box, static_cast<int>(Column->CheckboxState()), true, false, Flat(), true);
+    return;
+  }
+  WriteCellText(Rect, Column->DisplayText(), Column->Alignment(), Column->Layout(), Column->WordWrap(),
+                Column->EndEllipsis());
+  (void)DataCol;
+  (void)State;
+}
+
+bool TCustomDBGridEh::CellIsSelected(int DataCol, const TBookmark& Bookmark) {
+  return FSelection.CellIsSelected(DataCol, Bookmark);
+}
+
+void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDrawState State) {
+  if (Rect.right <= Rect.left) return;
+  if (ComponentState().Contains(csLoading)) {
+    Canvas()->Brush()->SetColor(Color());
+    Canvas()->FillRect(Rect);
+    return;
+  }
+  const int dataCol = GridColToDataCol(Col);
+  const int top = TopDataOffset();
+  const int footerRow = Row - RowCount();
+  // The indicator column.
+  if (dataCol < 0) {
+    if (Row < top || footerRow >= 0) {
+      Canvas()->Brush()->SetColor(footerRow >= 0 ? FFooterColor : FixedColor());
+      Canvas()->FillRect(Rect);
+      if (FOptionsEh.Contains(dghFixed3D) && !Flat()) {
+        TRect e = Rect;
+        DrawEdge(Canvas()->Handle(), &e, BDR_RAISEDINNER, BF_RECT);
+      }
+    } else {
+      DrawIndicatorCell(Row, Rect);
+      if (FOptionsEh.Contains(dghFixed3D) && !Flat()) {
+        TRect e = Rect;
+        DrawEdge(Canvas()->Handle(), &e, BDR_RAISEDINNER, BF_RECT);
+      }
+    }
+    return;
+  }
+  if (dataCol >= FColumns->Count()) {
+    Canvas()->Brush()->SetColor(Color());
+    Canvas()->FillRect(Rect);
+    return;
+  }
+  TColumnEh* column = FColumns->Items(dataCol);
+  if (Row < top) {
+    DrawTitleCell(dataCol, Rect);
+    return;
+  }
+  if (footerRow >= 0) {
+    DrawFooterCell(dataCol, footerRow, Rect, State);
+    return;
+  }
+  const int dataRow = Row - top;
+  Canvas()->SetFont(column->Font());
+  if (!FDataLink->Active() || dataRow >= DataRowsShown()) {
+    Canvas()->Brush()->SetColor(Color());
+    Canvas()->FillRect(Rect);
+    return;
+  }
+  const int saved = FDataLink->ActiveRecord();
+  const bool current = dataRow == saved;
+  FDataLink->SetActiveRecord(dataRow);
+  struct Restore {
+    TDataLink* l;
+    int r;
+    ~Restore() { l->SetActiveRecord(r); }
+  } restore{FDataLink.get(), saved};
+  TColor bg = column->Color();
+  TDataSet* ds = DataSet();
+  if (bg == Color() && ds->IsSequenced()) bg = RowColor(FDataLink->FirstRecordIndex() + dataRow + 1);
+  // Selection: the current row of a row-selecting grid, and the cells of the
+  // selection object.
+  bool highlight = false;
+  const bool focused = Focused() || HasFormFocus();
+  if (FSelection.SelectionType() != gstNon) {
+    if (FSelection.SelectionType() == gstAll || FSelection.SelectionType() == gstColumns)
+      highlight = FSelection.CellIsSelected(dataCol, TBookmark());
+    else
+      highlight = FSelection.CellIsSelected(dataCol, ds->Bookmark());
+  } else if (current) {
+    if (FDBOptions.Contains(dgRowSelect))
+      highlight = focused || FDBOptions.Contains(dgAlwaysShowSelection);
+    else if (Col == FCurrent.X)
+      highlight = FOptionsEh.Contains(dghHighlightFocus) && focused;
+  }
+  TGridDrawState st = State;
+  if (highlight) {
+    bg = clHighlight;
+    Canvas()->Font()->SetColor(clHighlightText);
+    st << gdSelected;
+  } else if (current && FOptionsEh.Contains(dghRowHighlight) && !FDBOptions.Contains(dgRowSelect)) {
+    bg = BlendRowHighlight(bg);
+  }
+  DoGetCellParams(column, Canvas()->Font(), bg, st);
+  Canvas()->Brush()->SetColor(bg);
+  if (DefaultDrawing) DefaultDrawColumnDataCell(Rect, dataCol, column, st);
+  if (OnDrawColumnCell) OnDrawColumnCell(this, Rect, dataCol, column, st);
+  // The search text in yellow over the beginning of the searched cell.
+  if (FSearching && current && Col == FCurrent.X && !FSearchText.empty()) {
+    TRect r = Rect;
+    const int w = MeasureTextWidth(Canvas(), FSearchText);
+    if (column->Alignment() == taRightJustify) r.left = std::max(Rect.left, Rect.right - 2 - MeasureTextWidth(Canvas(), column->DisplayText()));
+    r.right = std::min(Rect.right, r.left + w + 2);
+    Canvas()->Brush()->SetColor(clYellow);
+    Canvas()->Font()->SetColor(clBlack);
+    WriteCellText(r, FSearchText, taLeftJustify, column->Layout(), false, false);
+  }
+  // The focus frame of the current cell in a cell-selecting grid.
+  if (current && Col == FCurrent.X && focused && !FDBOptions.Contains(dgRowSelect) && DefaultDrawing &&
+      FSelection.SelectionType() == gstNon) {
+    TRect fr = Rect;
+    DrawFocusRect(Canvas()->Handle(), &fr);
+  }
+}
+
+TColor TCustomDBGridEh::BlendRowHighlight(TColor Base) {
+  const COLORREF a = static_cast<COLORREF>(ColorToRGB(Base)), b = static_cast<COLORREF>(ColorToRGB(clHighlight));
+  auto mix = [](int x, int y) { return (x * 3 + y) / 4; };
+  return static_cast<TColor>(RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)),
+                                 mix(GetBValue(a), GetBValue(b))));
+}

@@ -1,0 +1,942 @@
+// The data grid of grid family B: the records of a data source's dataset in
+// rows, one column object per shown field, a title row (several levels when
+// captions hold "|"), an indicator column, footer rows with sums, counts,
+// field values or fixed texts kept current by the grid's sum list, even and
+// odd row colours, selections of records, rectangles, columns or everything,
+// keyboard and mouse navigation and tool tips for cut texts.
+//
+// Columns, titles, footers and defaults live in DBGridEhColumns.cpp; the
+// grid's model, data link, layout and painting in DBGridEh.cpp; keys, mouse,
+// selection and tool tips in DBGridEhInput.cpp.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "db/DB.h"
+#include "gridB/DBGridEhSumList.h"
+#include "gridB/EditButtonsEh.h"
+#include "gridB/GridsEh.h"
+#include "gridB/PropFilerEh.h"
+#include "vcl/Forms.h"  // TScrollBarKind
+
+class TCustomDBGridEh;
+class TColumnEh;
+class TDBGridColumnsEh;
+
+QUILLA_ENUM(TColumnKindEh, ckSimple, ckPickList, ckLookup, ckKeyPickList, ckImages, ckCheckbox)
+QUILLA_ENUM(TFooterValueType, fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText)
+QUILLA_ENUM(TTextLayoutEh, tlTopEh, tlCenterEh, tlBottomEh)
+QUILLA_ENUM(TDBGridEhOption, dghFixed3D, dghFrozen3D, dghFooter3D, dghData3D, dghResizeWholeRightPart,
+            dghHighlightFocus, dghClearSelection, dghFitRowHeightToText, dghAutoSortMarking, dghMultiSortMarking,
+            dghEnterAsTab, dghTraceColSizing, dghIncSearch, dghPreferIncSearch, dghRowHighlight, dghDblClickOptimizeColWidth,
+            dghDialogFind, dghRecordMoving, dghShowRecNo, dghColumnResize, dghColumnMove, dghHotTrack)
+using TDBGridEhOptions = Set<TDBGridEhOption>;
+QUILLA_ENUM(TDBGridEhAllowedOperation, alopInsertEh, alopUpdateEh, alopDeleteEh, alopAppendEh)
+using TDBGridEhAllowedOperations = Set<TDBGridEhAllowedOperation>;
+QUILLA_ENUM(TDBGridEhEditAction, geaCutEh, geaCopyEh, geaPasteEh, geaDeleteEh, geaSelectAllEh)
+using TDBGridEhEditActions = Set<TDBGridEhEditAction>;
+QUILLA_ENUM(TDBGridEhSelectionType, gstNon, gstRecordBookmarks, gstRectangle, gstColumns, gstAll)
+using TDBGridEhAllowedSelections = Set<TDBGridEhSelectionType>;
+
+// ---------------------------------------------------------------------------
+// Titles and footers of a column.
+
+class TColumnTitleEh : public TPersistent {
+  QUILLA_CLASS(TColumnTitleEh, TPersistent)
+ public:
+  explicit TColumnTitleEh(TColumnEh* Column = nullptr);
+  ~TColumnTitleEh() override;
+  void Assign(TPersistent* Source) override;
+  TColumnEh* Column() const { return FColumn; }
+
+  // The set caption, else the bound field's display label, else the
+  // column's field name.
+  String Caption() const;
+  void SetCaption(const String& Value);
+  bool CaptionAssigned() const { return FCaptionSet; }
+  TAlignment Alignment() const;
+  void SetAlignment(TAlignment Value);
+  TColor Color() const;
+  void SetColor(TColor Value);
+  TFont* Font() const;
+  void SetFont(TFont* Value);
+  bool EndEllipsis() const { return FEndEllipsis; }
+  void SetEndEllipsis(bool Value);
+  int ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(int Value);
+  bool ToolTips() const { return FToolTips; }
+  void SetToolTips(bool Value) { FToolTips = Value; }
+  void RefreshDefaultFont();
+  void ResetToDefaults();
+
+ private:
+  void FontChanged(TObject*);
+  TColumnEh* FColumn;
+  String FCaption;
+  bool FCaptionSet = false;
+  TAlignment FAlignment = taLeftJustify;
+  bool FAlignmentSet = false;
+  TColor FColor = clBtnFace;
+  bool FColorSet = false;
+  std::unique_ptr<TFont> FFont;
+  bool FFontSet = false;
+  bool FEndEllipsis = false;
+  int FImageIndex = -1;
+  bool FToolTips = false;
+};
+
+class TColumnFooterEh : public TCollectionItem {
+  QUILLA_CLASS(TColumnFooterEh, TCollectionItem)
+ public:
+  explicit TColumnFooterEh(TCollection* Collection);
+  // The column's single footer, in no collection.
+  static TColumnFooterEh* CreateStandalone(TColumnEh* Column);
+  ~TColumnFooterEh() override;
+  void Assign(TPersistent* Source) override;
+  TColumnEh* Column() const { return FColumn; }
+
+  TFooterValueType ValueType() const { return FValueType; }
+  void SetValueType(TFooterValueType Value);
+  const String& FieldName() const { return FFieldName; }
+  void SetFieldName(const String& Value);
+  const String& Value() const { return FValue; }
+  void SetValue(const String& Value);
+  const String& DisplayFormat() const { return FDisplayFormat; }
+  void SetDisplayFormat(const String& Value);
+  bool WordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool Value);
+  bool EndEllipsis() const { return FEndEllipsis; }
+  void SetEndEllipsis(bool Value);
+  TAlignment Alignment() const;
+  void SetAlignment(TAlignment Value);
+  TColor Color() const;
+  void SetColor(TColor Value);
+  TFont* Font() const;
+  void SetFont(TFont* Value) { FFont->Assign(Value); }
+  bool ToolTips() const;
+  void SetToolTips(bool Value);
+  bool ColorHeld() const { return FColorSet; }
+  bool AlignmentHeld() const { return FAlignmentSet; }
+  bool FontHeld() const { return FFontSet; }
+  // The footer's aggregate in the grid's sum list (none for other types).
+  TDBSum* SumItem() const { return FSum; }
+  // Keeps the aggregate in step with the value type and field name.
+  void SyncSumItem();
+  virtual void ResetToDefaults();
+  void ReloadInheritedFont();
+
+ private:
+  TColumnFooterEh(TColumnEh* Column, int);
+  void Init();
+  TFont* InheritedFont() const;
+  void FontChanged(TObject*);
+  void NotifyColumn(bool AllItems);
+  TColumnEh* FColumn = nullptr;
+  TFooterValueType FValueType = fvtNon;
+  String FFieldName;
+  String FValue;
+  String FDisplayFormat;
+  bool FWordWrap = false;
+  bool FEndEllipsis = false;
+  TAlignment FAlignment = taLeftJustify;
+  bool FAlignmentSet = false;
+  TColor FColor = clWindow;
+  bool FColorSet = false;
+  bool FToolTips = false;
+  bool FToolTipsSet = false;
+  std::unique_ptr<TFont> FFont;
+  bool FFontSet = false;
+  bool FReloading = false;
+  TDBSum* FSum = nullptr;
+};
+
+class TColumnFootersEh : public TCollection {
+  QUILLA_CLASS(TColumnFootersEh, TCollection)
+ public:
+  explicit TColumnFootersEh(TColumnEh* Column);
+  TColumnFooterEh* Items(int Index) const { return static_cast<TColumnFooterEh*>(TCollection::Items(Index)); }
+  TColumnFooterEh* Add() { return static_cast<TColumnFooterEh*>(TCollection::Add()); }
+  TColumnEh* Column() const { return FColumn; }
+  TPersistent* GetOwner() const override;
+
+ private:
+  TColumnEh* FColumn;
+};
+
+// ---------------------------------------------------------------------------
+// Filters: a column's list of offered values and keys, and the grid's switch.
+
+class TSTColumnFilterEh;
+
+// The link of a column filter to its list source: loads the lists when the
+// list dataset opens.
+class TFilterListLinkEh : public TDataLink {
+ public:
+  explicit TFilterListLinkEh(TSTColumnFilterEh* Filter) : FFilter(Filter) {}
+
+ protected:
+  void ActiveChanged() override;
+
+ private:
+  TSTColumnFilterEh* FFilter;
+};
+
+class TSTColumnFilterEh : public TPersistent {
+  QUILLA_CLASS(TSTColumnFilterEh, TPersistent)
+ public:
+  explicit TSTColumnFilterEh(TColumnEh* Column);
+  ~TSTColumnFilterEh() override;
+  void Assign(TPersistent* Source) override;
+  TPersistent* GetOwner() const override;
+
+  const String& DataField() const { return FDataField; }
+  void SetDataField(const String& Value) { FDataField = Value; }
+  const String& KeyField() const { return FKeyField; }
+  void SetKeyField(const String& Value) { FKeyField = Value; }
+  const String& ListField() const { return FListField; }
+  void SetListField(const String& Value) { FListField = Value; }
+  TDataSource* ListSource() const { return FListLink->DataSource(); }
+  void SetListSource(TDataSource* Value);
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value);
+  TStrings* DisplayList() const { return FDisplayList.get(); }
+  TStrings* Keys() const { return FKeys.get(); }
+  const Variant& KeyValues() const { return FKeyValues; }
+  const String& ExpressionText() const { return FExpressionText; }
+  // Key values Null and no expression.
+  void Clear();
+  String CurrentKeyField() const;
+  String CurrentDataField() const;
+  TDataSet* CurrentListDataSet() const;
+  String CurrentListField() const;
+  // Fills the display and key lists from the list dataset (emptied first).
+  void LoadLists();
+
+ private:
+  TColumnEh* FColumn;
+  String FDataField;
+  String FKeyField;
+  String FListField;
+  bool FVisible = true;
+  std::unique_ptr<TStringList> FDisplayList;
+  std::unique_ptr<TStringList> FKeys;
+  std::unique_ptr<TFilterListLinkEh> FListLink;
+  Variant FKeyValues;
+  String FExpressionText;
+};
+
+class TSTDBGridEhFilter : public TPersistent {
+  QUILLA_CLASS(TSTDBGridEhFilter, TPersistent)
+ public:
+  explicit TSTDBGridEhFilter(TCustomDBGridEh* Grid) : FGrid(Grid) {}
+  void Assign(TPersistent* Source) override;
+  bool Local() const { return FLocal; }
+  void SetLocal(bool Value) { FLocal = Value; }
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value);
+  void BeginUpdate() { ++FUpdateCount; }
+  void EndUpdate() {
+    if (FUpdateCount > 0) --FUpdateCount;
+  }
+  int UpdateCount() const { return FUpdateCount; }
+
+ private:
+  TCustomDBGridEh* FGrid;
+  bool FLocal = false;
+  bool FVisible = false;
+  int FUpdateCount = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Scroll-bar settings of the grid.
+
+QUILLA_ENUM(TScrollBarVisibleModeEh, sbAlwaysShowEh, sbNeverShowEh, sbAutoShowEh)
+
+class TDBGridEhScrollBar : public TPersistent {
+  QUILLA_CLASS(TDBGridEhScrollBar, TPersistent)
+ public:
+  TDBGridEhScrollBar(TCustomDBGridEh* Grid, TScrollBarKind Kind) : FGrid(Grid), FKind(Kind) {}
+  void Assign(TPersistent* Source) override;
+  TScrollBarKind Kind() const { return FKind; }
+  bool Visible() const { return FVisibleMode != sbNeverShowEh; }
+  void SetVisible(bool Value) { SetVisibleMode(Value ? sbAutoShowEh : sbNeverShowEh); }
+  TScrollBarVisibleModeEh VisibleMode() const { return FVisibleMode; }
+  void SetVisibleMode(TScrollBarVisibleModeEh Value);
+  // The grid follows the thumb while it is dragged.
+  bool Tracking = false;
+
+ private:
+  TCustomDBGridEh* FGrid;
+  TScrollBarKind FKind;
+  TScrollBarVisibleModeEh FVisibleMode = sbAutoShowEh;
+};
+
+class TVertDBGridEhScrollBar : public TDBGridEhScrollBar {
+  QUILLA_CLASS(TVertDBGridEhScrollBar, TDBGridEhScrollBar)
+ public:
+  explicit TVertDBGridEhScrollBar(TCustomDBGridEh* Grid) : TDBGridEhScrollBar(Grid, sbVertical) {}
+};
+
+// ---------------------------------------------------------------------------
+// A column.
+
+// The handler of a column's writes: may change what is written or write it
+// itself (Handled).
+using TColumnEhUpdateDataEvent =
+    TClosure<void(TObject* Sender, String& Text, Variant& Value, bool& UseText, bool& Handled)>;
+
+class TColumnEh : public TCollectionItem {
+  QUILLA_CLASS(TColumnEh, TCollectionItem)
+ public:
+  explicit TColumnEh(TCollection* Collection);
+  ~TColumnEh() override;
+  void Assign(TPersistent* Source) override;
+  String DisplayName() const override;
+
+  TCustomDBGridEh* Grid() const;
+  const String& FieldName() const { return FFieldName; }
+  void SetFieldName(const String& Value);
+  // The dataset field shown in the column (found by name, cached).
+  TField* Field() const { return GetBoundField(); }
+  TField* GetBoundField() const;
+  void BindField(TField* Value);
+  void ForgetField() { FField = nullptr; }
+
+  int Width() const;
+  void SetWidth(int Value);
+  int DefaultWidth() const;
+  int MinWidth() const { return FMinWidth; }
+  void SetMinWidth(int Value);
+  int MaxWidth() const { return FMaxWidth; }
+  void SetMaxWidth(int Value);
+  TColor Color() const;
+  void SetColor(TColor Value);
+  TAlignment Alignment() const;
+  void SetAlignment(TAlignment Value);
+  TFont* Font() const;
+  void SetFont(TFont* Value);
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value);
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value);
+  const String& DisplayFormat() const { return FDisplayFormat; }
+  void SetDisplayFormat(const String& Value);
+  bool EndEllipsis() const;
+  void SetEndEllipsis(bool Value);
+  bool ToolTips() const;
+  void SetToolTips(bool Value);
+  bool WordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool Value);
+  TTextLayoutEh Layout() const;
+  void SetLayout(TTextLayoutEh Value);
+  TColumnTitleEh* Title() const { return FTitle.get(); }
+  void SetTitle(TColumnTitleEh* Value) { FTitle->Assign(Value); }
+  TColumnFooterEh* Footer() const { return FFooter.get(); }
+  void SetFooter(TColumnFooterEh* Value) { FFooter->Assign(Value); }
+  TSTColumnFilterEh* STFilter() const { return FSTFilter.get(); }
+  void SetSTFilter(TSTColumnFilterEh* Value) { FSTFilter->Assign(Value); }
+  TEditButtonsEh* EditButtons() const { return FEditButtons.get(); }
+  void SetEditButtons(TEditButtonsEh* Value) { FEditButtons->Assign(Value); }
+  TColumnFootersEh* Footers() const { return FFooters.get(); }
+  void SetFooters(TColumnFootersEh* Value) { FFooters->Assign(Value); }
+  // Footers[Row] when there are more than Row of them, else Footer.
+  TColumnFooterEh* FooterForRow(int Row) const;
+  void SyncFooterSums();
+
+  // --- cell values
+  TStrings* PickList() const { return FPickList.get(); }
+  void SetPickList(TStrings* Value);
+  TStrings* KeyList() const { return FKeyList.get(); }
+  void SetKeyList(TStrings* Value);
+  bool Checkboxes() const { return FCheckboxes; }
+  void SetCheckboxes(bool Value);
+  int NotInKeyListIndex() const { return FNotInKeyListIndex; }
+  void SetNotInKeyListIndex(int Value);
+  double Increment() const { return FIncrement; }
+  void SetIncrement(double Value) { FIncrement = Value; }
+  TColumnEhUpdateDataEvent OnUpdateData;
+  TColumnKindEh ColumnKind() const;
+  // The text the cell shows: the pick-list text of a key-list code, or the
+  // field's text with DisplayFormat.
+  String GetDisplayedText() const;
+  TCheckBoxState CheckboxState() const;
+  void SetCheckboxState(TCheckBoxState Value);
+  // Whether the cell may be changed; with TryEdit the dataset goes into edit.
+  bool CanEditValue(bool TryEdit);
+  // The next (Step > 0) or previous (Step < 0) value of the cell.
+  void StepValue(double Step);
+  void WriteCellValue(String Text, Variant Value, bool UseText);
+
+  bool IsCustom = true;
+  bool IsAutoColumn() const { return !IsCustom; }
+  void ResetToDefaults();
+  void SyncDefaultFont();
+  int ClampWidth(int TryWidth) const;
+  // The text of the current record's cell: the field's display text, or the
+  // value formatted with DisplayFormat.
+  String DisplayText() const;
+  void NotifyChanged(bool AllItems) { Changed(AllItems); }
+
+ private:
+  friend class TColumnTitleEh;
+  void FontChanged(TObject*);
+  void EditButtonsChanged(TObject*);
+  TFont* DefaultFont() const;
+  String FFieldName;
+  mutable TField* FField = nullptr;
+  int FWidth = 64;
+  bool FWidthSet = false;
+  int FMinWidth = 0;
+  int FMaxWidth = 0;
+  TColor FColor = clWindow;
+  bool FColorSet = false;
+  TAlignment FAlignment = taLeftJustify;
+  bool FAlignmentSet = false;
+  std::unique_ptr<TFont> FFont;
+  bool FFontSet = false;
+  bool FVisible = true;
+  bool FReadOnly = false;
+  String FDisplayFormat;
+  bool FEndEllipsis = false;
+  bool FEndEllipsisSet = false;
+  bool FToolTips = false;
+  bool FToolTipsSet = false;
+  bool FWordWrap = false;
+  TTextLayoutEh FLayout = tlTopEh;
+  bool FLayoutSet = false;
+  std::unique_ptr<TColumnTitleEh> FTitle;
+  std::unique_ptr<TColumnFooterEh> FFooter;
+  std::unique_ptr<TColumnFootersEh> FFooters;
+  std::unique_ptr<TEditButtonsEh> FEditButtons;
+  std::unique_ptr<TStringList> FPickList;
+  std::unique_ptr<TStringList> FKeyList;
+  std::unique_ptr<TSTColumnFilterEh> FSTFilter;
+  bool FCheckboxes = false;
+  int FNotInKeyListIndex = -1;
+  double FIncrement = 1.0;
+};
+
+// Whether Value equals one of the ";"-separated items of List (trimmed,
+// without regard to case).
+bool MatchesValueList(const String& List, const String& Value);
+
+// The grid's columns collection; grids create TDBGridColumnEh items.
+class TDBGridColumnEh : public TColumnEh {
+  QUILLA_CLASS(TDBGridColumnEh, TColumnEh)
+ public:
+  explicit TDBGridColumnEh(TCollection* Collection) : TColumnEh(Collection) {}
+};
+
+class TDBGridColumnsEh : public TCollection {
+  QUILLA_CLASS(TDBGridColumnsEh, TCollection)
+ public:
+  TDBGridColumnsEh(TCustomDBGridEh* Grid, TClass ItemClass);
+  TColumnEh* Items(int Index) const { return static_cast<TColumnEh*>(TCollection::Items(Index)); }
+  TColumnEh* Add() { return static_cast<TColumnEh*>(TCollection::Add()); }
+  TColumnEh* AddAutoColumn();
+  TCustomDBGridEh* Grid() const { return FGrid; }
+  TPersistent* GetOwner() const override;
+  bool IsCustomized() const { return Count() > 0 && Items(0)->IsCustom; }
+  void ForgetFields();
+
+ protected:
+  void Update(TCollectionItem* Item) override;
+
+ private:
+  TCustomDBGridEh* FGrid;
+};
+
+// A list of columns that does not own them.
+class TColumnsEhList {
+ public:
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TColumnEh* Items(int Index) const { return FItems[static_cast<size_t>(Index)]; }
+  void Add(TColumnEh* Column) { FItems.push_back(Column); }
+  void Clear() { FItems.clear(); }
+  int IndexOf(TColumnEh* Column) const;
+  void Remove(TColumnEh* Column);
+  std::vector<TColumnEh*>& Raw() { return FItems; }
+
+ private:
+  std::vector<TColumnEh*> FItems;
+};
+
+// ---------------------------------------------------------------------------
+// Default values of the grid's columns.
+
+class TColumnTitleDefValuesEh : public TPersistent {
+  QUILLA_CLASS(TColumnTitleDefValuesEh, TPersistent)
+ public:
+  explicit TColumnTitleDefValuesEh(TCustomDBGridEh* Grid) : FGrid(Grid) {}
+  TAlignment Alignment() const;
+  void SetAlignment(TAlignment Value);
+  TColor Color() const;
+  void SetColor(TColor Value);
+  bool EndEllipsis = false;
+  bool ToolTips = false;
+  bool TitleButton = false;
+
+ private:
+  TCustomDBGridEh* FGrid;
+  TAlignment FAlignment = taLeftJustify;
+  bool FAlignmentSet = false;
+  TColor FColor = clBtnFace;
+  bool FColorSet = false;
+};
+
+class TColumnFooterDefValuesEh : public TPersistent {
+  QUILLA_CLASS(TColumnFooterDefValuesEh, TPersistent)
+ public:
+  bool ToolTips = false;
+};
+
+class TDBGridEhColumnDefValuesEh : public TPersistent {
+  QUILLA_CLASS(TDBGridEhColumnDefValuesEh, TPersistent)
+ public:
+  explicit TDBGridEhColumnDefValuesEh(TCustomDBGridEh* Grid);
+  TColumnTitleDefValuesEh* Title() const { return FTitle.get(); }
+  TColumnFooterDefValuesEh* Footer() const { return FFooter.get(); }
+  bool EndEllipsis = false;
+  bool ToolTips = false;
+  TTextLayoutEh Layout = tlTopEh;
+
+ private:
+  std::unique_ptr<TColumnTitleDefValuesEh> FTitle;
+  std::unique_ptr<TColumnFooterDefValuesEh> FFooter;
+};
+
+// ---------------------------------------------------------------------------
+// Bookmark lists and the selection.
+
+// Bookmarks held as strings, kept in the dataset's order.
+class TBMListEh {
+ public:
+  virtual ~TBMListEh() = default;
+  void SetDataSet(TDataSet* Value) { FDataSet = Value; }
+  TDataSet* DataSet() const { return FDataSet; }
+  int Count() const { return static_cast<int>(FItems.size()); }
+  const TBookmark& Items(int Index) const { return FItems[static_cast<size_t>(Index)]; }
+  // Whether the bookmark is listed; Index is where it is or would go.
+  bool Find(const TBookmark& Item, int& Index) const;
+  // Lists the current record (true) or removes it (false).
+  void SetCurrentRowSelected(bool Value);
+  bool CurrentRowSelected() const;
+  void Clear();
+  // Drops bookmarks whose records no longer exist; answers whether any went.
+  bool Refresh();
+  void DeleteRecords();
+  virtual void Changed() {}
+
+ protected:
+  TDataSet* FDataSet = nullptr;
+  std::vector<TBookmark> FItems;
+};
+
+class TBookmarkListEh : public TBMListEh {
+ public:
+  explicit TBookmarkListEh(TCustomDBGridEh* Grid) : FGrid(Grid) {}
+  void Changed() override;
+  void SelectAll();
+  // The grid rectangle of the selected records that are on screen.
+  TGridRect SelectionRect() const;
+
+ private:
+  TCustomDBGridEh* FGrid;
+};
+
+class TDBGridEhSelection;
+
+class TDBGridEhSelectionRect {
+ public:
+  explicit TDBGridEhSelectionRect(TCustomDBGridEh* Grid) : FGrid(Grid) {}
+  void Select(int DataCol, const TBookmark& Bookmark, bool Extend);
+  void Clear();
+  bool Empty() const { return FAnchorBookmark.empty(); }
+  int RectLeftCol() const;
+  int RectRightCol() const;
+  TBookmark RectTopBookmark() const;
+  TBookmark RectBottomBookmark() const;
+  bool CellInRect(int DataCol, const TBookmark& Bookmark) const;
+
+ private:
+  void CheckState() const;
+  TCustomDBGridEh* FGrid;
+  int FAnchorCol = -1;
+  TBookmark FAnchorBookmark;
+  int FShiftCol = -1;
+  TBookmark FShiftBookmark;
+};
+
+class TDBGridEhSelectionCols : public TColumnsEhList {
+ public:
+  explicit TDBGridEhSelectionCols(TCustomDBGridEh* Grid) : FGrid(Grid) {}
+  void Select(TColumnEh* Column, bool Add);
+  void ToggleColumn(TColumnEh* Column);
+  void ExtendToColumn(TColumnEh* Column);
+  void Refresh();
+  TColumnEh* Anchor() const { return FAnchor; }
+
+ private:
+  TCustomDBGridEh* FGrid;
+  TColumnEh* FAnchor = nullptr;
+  TColumnEh* FShift = nullptr;
+};
+
+class TDBGridEhSelection {
+ public:
+  explicit TDBGridEhSelection(TCustomDBGridEh* Grid);
+  TDBGridEhSelectionType SelectionType() const { return FType; }
+  TBookmarkListEh* Rows() const;
+  TDBGridEhSelectionRect* Rect() { return &FRect; }
+  TDBGridEhSelectionCols* Columns() { return &FColumns; }
+  void Clear();
+  bool CellIsSelected(int DataCol, const TBookmark& Bookmark) const;
+  void SelectAll();
+  void UpdateState();
+  void LinkActive(bool Active);
+  void SetType(TDBGridEhSelectionType Value);
+
+ private:
+  TCustomDBGridEh* FGrid;
+  TDBGridEhSelectionType FType = gstNon;
+  TDBGridEhSelectionRect FRect;
+  TDBGridEhSelectionCols FColumns;
+};
+
+// ---------------------------------------------------------------------------
+// The grid.
+
+using TGetFooterParamsEventEh = TClosure<void(TObject* Sender, int DataCol, int Row, TColumnEh* Column, TFont* AFont,
+                                              TColor& Background, TAlignment& Alignment, TGridDrawState State,
+                                              String& Text)>;
+using TGetCellEhParamsEvent =
+    TClosure<void(TObject* Sender, TColumnEh* Column, TFont* AFont, TColor& Background, TGridDrawState State)>;
+using TDBGridEhClickEvent = TClosure<void(TColumnEh* Column)>;
+using TDrawColumnEhCellEvent =
+    TClosure<void(TObject* Sender, const TRect& Rect, int DataCol, TColumnEh* Column, TGridDrawState State)>;
+using TDrawFooterCellEvent = TClosure<void(TObject* Sender, int DataCol, int Row, TColumnEh* Column, const TRect& Rect,
+                                           TGridDrawState State)>;
+
+// The grid's data link: its window of records is the data rows on screen.
+class TGridDataLinkEh : public TDataLink {
+ public:
+  explicit TGridDataLinkEh(TCustomDBGridEh* Grid) : FGrid(Grid) { VisualControl = true; }
+  void DataEvent(TDataEvent Event, std::intptr_t Info) override;
+
+ protected:
+  void ActiveChanged() override;
+  void DataSetChanged() override;
+  void DataSetScrolled(int Distance) override;
+  void LayoutChanged() override;
+  void RecordChanged(TField* Field) override;
+  void EditingChanged() override;
+
+ private:
+  TCustomDBGridEh* FGrid;
+};
+
+class TCustomDBGridEh : public TCustomGridEh {
+  QUILLA_CLASS(TCustomDBGridEh, TCustomGridEh)
+  friend class TGridDataLinkEh;
+  friend class TDBGridColumnsEh;
+
+ public:
+  explicit TCustomDBGridEh(TComponent* AOwner);
+  ~TCustomDBGridEh() override;
+
+  TDataSource* DataSource() const;
+  void SetDataSource(TDataSource* Value);
+  TDataLink* DataLink() const;
+  TDataSet* DataSet() const;
+  TDBGridColumnsEh* Columns() const { return FColumns.get(); }
+  void SetColumns(TDBGridColumnsEh* Value);
+  TColumnsEhList& VisibleColumns() { return FVisibleColumns; }
+  TDBGridEhColumnDefValuesEh* ColumnDefValues() const { return FColumnDefValues.get(); }
+  TDBGridEhSumList* SumList() const { return FSumList.get(); }
+  TDBGridEhScrollBar* HorzScrollBar() const { return FHorzScrollBar.get(); }
+  void SetHorzScrollBar(TDBGridEhScrollBar* Value) { FHorzScrollBar->Assign(Value); }
+  TVertDBGridEhScrollBar* VertScrollBar() const { return FVertScrollBar.get(); }
+  void SetVertScrollBar(TVertDBGridEhScrollBar* Value) { FVertScrollBar->Assign(Value); }
+  TSTDBGridEhFilter* STFilter() const { return FSTFilter.get(); }
+  void SetSTFilter(TSTDBGridEhFilter* Value) { FSTFilter->Assign(Value); }
+  TDBGridEhSelection* Selection() { return &FSelection; }
+  TBookmarkListEh* SelectedRows() { return &FBookmarks; }
+
+  TDBGridOptions Options() const { return FDBOptions; }
+  void SetOptions(TDBGridOptions Value);
+  TDBGridEhOptions OptionsEh() const { return FOptionsEh; }
+  void SetOptionsEh(TDBGridEhOptions Value);
+  TDBGridEhAllowedSelections AllowedSelections() const { return FAllowedSelections; }
+  void SetAllowedSelections(TDBGridEhAllowedSelections Value);
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value) { FReadOnly = Value; }
+  // Which changes of records the grid allows (changing cells needs
+  // alopUpdateEh).
+  TDBGridEhAllowedOperations AllowedOperations{alopInsertEh, alopUpdateEh, alopDeleteEh, alopAppendEh};
+  TDBGridEhEditActions EditActions;
+  TFont* TitleFont() const { return FTitleFont.get(); }
+  void SetTitleFont(TFont* Value) { FTitleFont->Assign(Value); }
+  TFont* FooterFont() const { return FFooterFont.get(); }
+  void SetFooterFont(TFont* Value) { FFooterFont->Assign(Value); }
+  TColor FooterColor() const { return FFooterColor; }
+  void SetFooterColor(TColor Value);
+  int FooterRowCount() const { return FFooterRowCount; }
+  void SetFooterRowCount(int Value);
+  TColor EvenRowColor() const { return FEvenRowColorSet ? FEvenRowColor : Color(); }
+  void SetEvenRowColor(TColor Value);
+  TColor OddRowColor() const { return FOddRowColorSet ? FOddRowColor : Color(); }
+  void SetOddRowColor(TColor Value);
+  bool EvenRowColorStored() const { return FEvenRowColorSet; }
+  bool OddRowColorStored() const { return FOddRowColorSet; }
+  bool UseMultiTitle() const { return FUseMultiTitle; }
+  void SetUseMultiTitle(bool Value);
+  int RowHeight() const { return FRowHeight; }
+  void SetRowHeight(int Value);
+  int RowLines() const { return FRowLines; }
+  void SetRowLines(int Value);
+  int TitleHeight() const { return FTitleHeight; }
+  void SetTitleHeight(int Value);
+  int TitleLines() const { return FTitleLines; }
+  void SetTitleLines(int Value);
+  int FrozenCols() const { return FFrozenCols; }
+  void SetFrozenCols(int Value);
+  bool AutoFitColWidths() const { return FAutoFitColWidths; }
+  void SetAutoFitColWidths(bool Value);
+  int MinAutoFitWidth = 0;
+  int VTitleMargin = 10;
+  bool DrawMemoText = false;
+  bool DefaultDrawing = true;
+
+  TGetFooterParamsEventEh OnGetFooterParams;
+  TGetCellEhParamsEvent OnGetCellParams;
+  TDrawColumnEhCellEvent OnDrawColumnCell;
+  TDrawFooterCellEvent OnDrawFooterCell;
+  TNotifyEvent OnSelectionChanged;
+  TDBGridEhClickEvent OnCellClick;
+  TDBGridEhClickEvent OnTitleClick;
+  TNotifyEvent OnColEnter;
+  TNotifyEvent OnColExit;
+  TNotifyEvent OnSumListRecalcAll;
+  TNotifyEvent OnSumListAfterRecalcAll;
+
+  // --- mapping and geometry
+  int IndicatorOffset() const { return FDBOptions.Contains(dgIndicator) ? 1 : 0; }
+  int TopDataOffset() const { return TitleRowCount(); }
+  int TitleRowCount() const { return FDBOptions.Contains(dgTitles) ? 1 : 0; }
+  int GridColToDataCol(int Col) const { return Col - IndicatorOffset(); }
+  int DataColToGridCol(int DataCol) const { return DataCol + IndicatorOffset(); }
+  int SelectedIndex() const;
+  void SetSelectedIndex(int Value);
+  TColumnEh* SelectedColumn() const;
+  TField* SelectedField() const;
+  TField* CurrentField() const { return SelectedField(); }
+  int VisibleDataRowCount() const { return FDataRowCount; }
+  // Rows of records the grid shows now (the data link's filled window).
+  int DataRowsShown() const;
+  TRect CellBoxRect(int Left, int Top, int Right, int Bottom);
+  // The cell of client point (X, Y) in grid coordinates.
+  TGridCoord MouseCoord(int X, int Y);
+  // How many title levels the captions' "|" parts make (1 without
+  // multi-level titles).
+  int TitleLevelCount() const;
+  // The caption parts of a column's title split at "|".
+  std::vector<String> TitleParts(int Index) const;
+
+  // --- footers
+  virtual String FooterText(int Row, TColumnEh* Column);
+  void InvalidateFooterRows();
+  void RepaintFooter() { InvalidateFooterRows(); }
+
+  // --- layout holds
+  void HoldLayout();
+  void ReleaseLayout();
+  void DropLayoutHold();
+  bool TryHoldLayout();
+  void RequestLayout();
+  // Posts one rebuild to the grid's window (none while one is queued).
+  void DeferLayoutRebuild();
+  bool LayoutQueued() const { return FLayoutQueued; }
+  void RebuildLayout();
+  bool LayoutHeld() const { return FLayoutHold > 0; }
+
+  // --- data link notifications
+  void DataLinkActivated(bool Active);
+  void DataSetContentChanged();
+  void DataSetScrolled(int Distance);
+  void RecordFieldChanged(TField* Field);
+  void SyncCurrentRow();
+  void ForgetGoneRecords();
+  void SyncVertScrollBar();
+
+  // --- painting
+  void DefaultDrawColumnDataCell(const TRect& Rect, int DataCol, TColumnEh* Column, TGridDrawState State);
+  // The colour of a data row by its position in the dataset (0 = first).
+  TColor RowColor(int RecNo) const;
+
+  // --- selection and edit actions
+  void SelectionChanged();
+  bool CellIsSelected(int DataCol, const TBookmark& Bookmark);
+  void SelectAllRecords() { FSelection.SelectAll(); }
+  void MoveToColumn(int DataCol);
+
+  // --- incremental search in the current column
+  bool Searching() const { return FSearching; }
+  const String& SearchText() const { return FSearchText; }
+  // Adds Text to the search text and goes to the first record (Direction 2),
+  // the next (1) or the previous (0) whose cell starts with it.
+  void StartIncSearch(const String& Text, int Timeout, int Direction);
+  void StopIncSearch();
+
+  // --- tool tips: the text and rectangle of a cell whose text is cut.
+  bool CellHintInfo(int X, int Y, String& Text, TRect& Rect);
+
+ protected:
+  void DrawGridCell(int Col, int Row, const TRect& Rect, TGridDrawState State) override;
+  void KeyDown(WORD& Key, TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Loaded() override;
+  void CreateWnd() override;
+  void Resize() override;
+  void DblClick() override;
+  void AfterColWidthsChange() override;
+  bool CanSelectCell(int Col, int Row) override;
+
+  virtual void DoGetFooterParams(int DataCol, int Row, TColumnEh* Column, TFont* AFont, TColor& Background,
+                                 TAlignment& Alignment, TGridDrawState State, String& Text);
+  virtual void DoGetCellParams(TColumnEh* Column, TFont* AFont, TColor& Background, TGridDrawState State);
+  virtual void DoTitleClick(TColumnEh* Column);
+  virtual void DoCellClick(TColumnEh* Column);
+
+  void DrawIndicatorCell(int Row, const TRect& Rect);
+  void DrawTitleCell(int DataCol, const TRect& Rect);
+  void DrawFooterCell(int DataCol, int FooterRow, const TRect& Rect, TGridDrawState State);
+  void WriteCellText(const TRect& Rect, const String& Text, TAlignment Alignment, TTextLayoutEh Layout,
+                     bool WordWrap, bool EndEllipsis);
+  void RecountRows();
+  void BuildAutoColumns();
+  void ColumnsChanged(TColumnEh* Column);
+  void CreateParams(TCreateParams& Params) override;
+  void SetOptionsBase(TGridOptions Value);
+  TColor BlendRowHighlight(TColor Base);
+  // Moves the current record by Distance rows; Shift extends the record
+  // selection of a multi-selecting grid.
+  void MoveRecord(int Distance, TShiftState Shift);
+  void ExtendRowSelection(bool Shift, int Distance);
+  void ClearSelectionOnMove();
+  void SumListChanged(TObject*);
+  void SumListRecalcAll(TObject*);
+  void SumListAfterRecalcAll(TObject*);
+  void TitleFontChanged(TObject*);
+  void FooterFontChanged(TObject*);
+  void WMVScrollEh(TWMScroll& Message);
+  void WMHScrollEh(TWMScroll& Message);
+  void CMHintShow(TMessage& Message);
+  void WMGetDlgCodeEh(TMessage& Message);
+  void WMLayout(TMessage& Message);
+  // Stores a size that the layout depends on (never below 0).
+  void SetLayoutSize(int& Size, int Value);
+  int DataRowHeight() const;
+  int FooterRowHeight() const;
+  int TitleRowHeight() const;
+
+  std::unique_ptr<TGridDataLinkEh> FDataLink;
+  std::unique_ptr<TDBGridEhColumnDefValuesEh> FColumnDefValues;
+  std::unique_ptr<TDBGridColumnsEh> FColumns;
+  TColumnsEhList FVisibleColumns;
+  std::unique_ptr<TDBGridEhSumList> FSumList;
+  std::unique_ptr<TSTDBGridEhFilter> FSTFilter;
+  std::unique_ptr<TDBGridEhScrollBar> FHorzScrollBar;
+  std::unique_ptr<TVertDBGridEhScrollBar> FVertScrollBar;
+  std::unique_ptr<TFont> FTitleFont;
+  std::unique_ptr<TFont> FFooterFont;
+  TBookmarkListEh FBookmarks;
+  TDBGridEhSelection FSelection;
+  TDBGridOptions FDBOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
+                            dgConfirmDelete, dgCancelOnExit};
+  TDBGridEhOptions FOptionsEh{dghFixed3D, dghHighlightFocus, dghClearSelection, dghDialogFind};
+  TDBGridEhAllowedSelections FAllowedSelections{gstRecordBookmarks, gstRectangle, gstColumns, gstAll};
+  bool FReadOnly = false;
+  TColor FFooterColor = clWindow;
+  int FFooterRowCount = 0;
+  TColor FEvenRowColor = clWindow;
+  bool FEvenRowColorSet = false;
+  TColor FOddRowColor = clWindow;
+  bool FOddRowColorSet = false;
+  bool FUseMultiTitle = false;
+  int FRowHeight = 0;
+  int FRowLines = 0;
+  int FTitleHeight = 0;
+  int FTitleLines = 0;
+  int FFrozenCols = 0;
+  bool FAutoFitColWidths = false;
+  int FLayoutHold = 0;
+  int FUpdateHold = 0;
+  bool FLayoutQueued = false;
+  int FDataRowCount = 1;
+  int FInterline = 4;
+  bool FInLayout = false;
+  // Row extension with Shift: the record where it started.
+  TBookmark FSelectionAnchor;
+  bool FSelecting = false;
+  // Incremental search: the text, whether it runs, its pause, and the bytes
+  // of a character still being typed.
+  String FSearchText;
+  bool FSearching = false;
+  bool FSearchStep = false;
+  int FSearchTimeout = 1500;
+  String FPendingKey;
+  bool FindInColumn(const String& Text, int Direction, TBookmark& Found);
+  void WMTimerEh(TMessage& Message);
+
+ public:
+  BEGIN_MESSAGE_MAP
+    VCL_MESSAGE_HANDLER(WM_VSCROLL, TWMScroll, WMVScrollEh)
+    VCL_MESSAGE_HANDLER(WM_HSCROLL, TWMScroll, WMHScrollEh)
+    VCL_MESSAGE_HANDLER(CM_HINTSHOW, TMessage, CMHintShow)
+    VCL_MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCodeEh)
+    VCL_MESSAGE_HANDLER(WM_USER + 100, TMessage, WMLayout)
+    VCL_MESSAGE_HANDLER(WM_TIMER, TMessage, WMTimerEh)
+  END_MESSAGE_MAP(TCustomGridEh)
+};
+
+class TDBGridEh : public TCustomDBGridEh {
+  QUILLA_CLASS(TDBGridEh, TCustomDBGridEh)
+ public:
+  explicit TDBGridEh(TComponent* AOwner) : TCustomDBGridEh(AOwner) {}
+};
+
+// The field's text with a display format: numbers and dates formatted, other
+// types their display text, null fields empty.
+String FormatFieldValue(TField* Field, const String& Format);
+
+// A * B / C, or A itself when C is not positive.
+int MulDivGuarded(int A, int B, int C);
+
+// A column's stored width, read into the column.
+class TColumnEhPropertyInterceptor : public TStoragePropertyInterceptor {
+  QUILLA_CLASS(TColumnEhPropertyInterceptor, TStoragePropertyInterceptor)
+ public:
+  explicit TColumnEhPropertyInterceptor(TObject* Target) : TStoragePropertyInterceptor(Target) {}
+  int Width() const { return 0; }
+  void SetWidth(int Value);
+};
+
+// The stored order of a grid's columns, as their field names in quotes.
+class TColumnsEhPropertyInterceptor : public TStoragePropertyInterceptor {
+  QUILLA_CLASS(TColumnsEhPropertyInterceptor, TStoragePropertyInterceptor)
+ public:
+  explicit TColumnsEhPropertyInterceptor(TObject* Target) : TStoragePropertyInterceptor(Target) {}
+  String ColumnsIndex() const;
+  void SetColumnsIndex(const String& Value);
+  void AfterRead() override {}
+};
+
+// The find-dialog procedure; empty until a find dialog installs itself.
+using TFindDialogProcEh = void (*)(TCustomDBGridEh* Grid, const String& Text, TColumnEh* Column, bool Modal);
+extern TFindDialogProcEh FindDialogProc;

@@ -1,0 +1,1033 @@
+// Columns of the data grid, their titles and footers, and the grid's column
+// default values.
+#include <algorithm>
+
+#include "classes/TypInfo.h"
+#include "gridB/DBGridEh.h"
+#include "gridB/DBGridEhUtils.h"
+#include "gridB/ToolCtrlsEh.h"
+#include "rtl/SysUtils.h"
+
+// ===========================================================================
+// Title
+
+QUILLA_PUBLISHED(TColumnTitleEh,
+  Property("Caption", &Self::Caption, &Self::SetCaption).Stored(&Self::CaptionAssigned),
+  Property("Alignment", &Self::Alignment, &Self::SetAlignment),
+  Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()),
+  Property("Font", &Self::Font, &Self::SetFont),
+  Property("EndEllipsis", &Self::EndEllipsis, &Self::SetEndEllipsis).Default(false),
+  Property("ImageIndex", &Self::ImageIndex, &Self::SetImageIndex).Default(-1),
+  Property("ToolTips", &Self::ToolTips, &Self::SetToolTips).Default(false))
+
+TColumnTitleEh::TColumnTitleEh(TColumnEh* Column) : FColumn(Column), FFont(std::make_unique<TFont>()) {
+  RefreshDefaultFont();
+  FFont->OnChange = TNotifyEvent(this, &TColumnTitleEh::FontChanged);
+}
+
+TColumnTitleEh::~TColumnTitleEh() = default;
+
+void TColumnTitleEh::Assign(TPersistent* Source) {
+  auto* t = dynamic_cast<TColumnTitleEh*>(Source);
+  if (!t) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  if (t->FCaptionSet) SetCaption(t->FCaption);
+  if (t->FAlignmentSet) SetAlignment(t->FAlignment);
+  if (t->FColorSet) SetColor(t->FColor);
+  if (t->FFontSet) SetFont(t->FFont.get());
+  SetEndEllipsis(t->FEndEllipsis);
+  SetImageIndex(t->FImageIndex);
+  FToolTips = t->FToolTips;
+}
+
+String TColumnTitleEh::Caption() const {
+  if (FCaptionSet) return FCaption;
+  if (FColumn) {
+    if (TField* f = FColumn->GetBoundField()) return f->DisplayLabel();
+    return FColumn->FieldName();
+  }
+  return String();
+}
+
+void TColumnTitleEh::SetCaption(const String& Value) {
+  // An auto column's caption is the field's display label.
+  if (FColumn && FColumn->IsAutoColumn()) {
+    TField* f = FColumn->GetBoundField();
+    if (f) f->SetDisplayLabel(Value);
+    return;
+  }
+  if (FCaptionSet && FCaption == Value) return;
+  FCaption = Value;
+  FCaptionSet = true;
+  if (FColumn) FColumn->NotifyChanged(FColumn->Grid() && FColumn->Grid()->UseMultiTitle());
+}
+
+TAlignment TColumnTitleEh::Alignment() const {
+  if (FAlignmentSet) return FAlignment;
+  if (FColumn && FColumn->Grid()) return FColumn->Grid()->ColumnDefValues()->Title()->Alignment();
+  return taLeftJustify;
+}
+
+void TColumnTitleEh::SetAlignment(TAlignment Value) {
+  if (FAlignmentSet && FAlignment == Value) return;
+  FAlignment = Value;
+  FAlignmentSet = true;
+  if (FColumn) FColumn->NotifyChanged(false);
+}
+
+TColor TColumnTitleEh::Color() const {
+  if (FColorSet) return FColor;
+  if (FColumn && FColumn->Grid()) return FColumn->Grid()->ColumnDefValues()->Title()->Color();
+  return clBtnFace;
+}
+
+void TColumnTitleEh::SetColor(TColor Value) {
+  if (FColorSet && FColor == Value) return;
+  FColor = Value;
+  FColorSet = true;
+  if (FColumn) FColumn->NotifyChanged(false);
+}
+
+TFont* TColumnTitleEh::Font() const {
+  if (!FFontSet) const_cast<TColumnTitleEh*>(this)->RefreshDefaultFont();
+  return FFont.get();
+}
+
+void TColumnTitleEh::SetFont(TFont* Value) { FFont->Assign(Value); }
+
+void TColumnTitleEh::SetEndEllipsis(bool Value) {
+  if (FEndEllipsis == Value) return;
+  FEndEllipsis = Value;
+  if (FColumn) FColumn->NotifyChanged(false);
+}
+
+void TColumnTitleEh::SetImageIndex(int Value) {
+  if (FImageIndex == Value) return;
+  FImageIndex = Value;
+  if (FColumn) FColumn->NotifyChanged(false);
+}
+
+void TColumnTitleEh::RefreshDefaultFont() {
+  if (FFontSet) return;
+  TCustomDBGridEh* g = FColumn ? FColumn->Grid() : nullptr;
+  if (!g) return;
+  TFont* def = g->TitleFont();
+  if (def->Name() == FFont->Name() && def->Height() == FFont->Height() && def->Color() == FFont->Color() &&
+      def->Style() == FFont->Style())
+    return;
+  TNotifyEvent saved = FFont->OnChange;
+  FFont->OnChange = TNotifyEvent();
+  FFont->Assign(def);
+  FFont->OnChange = saved;
+}
+
+void TColumnTitleEh::ResetToDefaults() {
+  FCaptionSet = FAlignmentSet = FColorSet = FFontSet = false;
+  RefreshDefaultFont();
+}
+
+void TColumnTitleEh::FontChanged(TObject*) {
+  FFontSet = true;
+  if (FColumn) FColumn->NotifyChanged(true);
+}
+
+// ===========================================================================
+// Footer
+
+static bool FooterColorStored(TColumnFooterEh* F) { return F->ColorHeld(); }
+static bool FooterAlignmentStored(TColumnFooterEh* F) { return F->AlignmentHeld(); }
+static bool FooterFontStored(TColumnFooterEh* F) { return F->FontHeld(); }
+
+QUILLA_PUBLISHED(TColumnFooterEh,
+  Property("Alignment", &Self::Alignment, &Self::SetAlignment).Stored(&FooterAlignmentStored),
+  Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()).Stored(&FooterColorStored),
+  Property("DisplayFormat", &Self::DisplayFormat, &Self::SetDisplayFormat),
+  Property("EndEllipsis", &Self::EndEllipsis, &Self::SetEndEllipsis).Default(false),
+  Property("FieldName", &Self::FieldName, &Self::SetFieldName),
+  Property("Font", &Self::Font, &Self::SetFont).Stored(&FooterFontStored),
+  Property("ToolTips", &Self::ToolTips, &Self::SetToolTips).Default(false),
+  Property("Value", &Self::Value, &Self::SetValue),
+  Property("ValueType", &Self::ValueType, &Self::SetValueType).Default(fvtNon),
+  Property("WordWrap", &Self::WordWrap, &Self::SetWordWrap).Default(false))
+
+TColumnFooterEh::TColumnFooterEh(TCollection* Collection) : TCollectionItem(Collection) {
+  if (auto* fs = dynamic_cast<TColumnFootersEh*>(Collection)) FColumn = fs->Column();
+  Init();
+  if (FColumn && FColumn->Grid()) FColumn->Grid()->InvalidateFooterRows();
+}
+
+TColumnFooterEh::TColumnFooterEh(TColumnEh* Column, int) : TCollectionItem(nullptr), FColumn(Column) { Init(); }
+
+TColumnFooterEh* TColumnFooterEh::CreateStandalone(TColumnEh* Column) { return new TColumnFooterEh(Column, 0); }
+
+void TColumnFooterEh::Init() {
+  FFont = std::make_unique<TFont>();
+  if (TFont* f = InheritedFont()) FFont->Assign(f);
+  FFont->OnChange = TNotifyEvent(this, &TColumnFooterEh::FontChanged);
+}
+
+TColumnFooterEh::~TColumnFooterEh() {
+  if (FColumn && FColumn->Collection() && FColumn->Grid()) FColumn->Grid()->InvalidateFooterRows();
+  FFont->OnChange = TNotifyEvent();
+  delete FSum;
+  FSum = nullptr;
+}
+
+void TColumnFooterEh::Assign(TPersistent* Source) {
+  auto* s = dynamic_cast<TColumnFooterEh*>(Source);
+  if (!s) {
+    TCollectionItem::Assign(Source);
+    return;
+  }
+  if (s->FAlignmentSet) SetAlignment(s->FAlignment);
+  if (s->FColorSet) SetColor(s->FColor);
+  if (s->FFontSet) SetFont(s->FFont.get());
+  SetEndEllipsis(s->FEndEllipsis);
+  SetValueType(s->FValueType);
+  SetFieldName(s->FFieldName);
+  SetValue(s->FValue);
+  SetWordWrap(s->FWordWrap);
+  SetDisplayFormat(s->FDisplayFormat);
+  SetToolTips(s->ToolTips());
+}
+
+TFont* TColumnFooterEh::InheritedFont() const {
+  if (!FColumn) return nullptr;
+  if (TCustomDBGridEh* g = FColumn->Grid()) return g->FooterFont();
+  return FColumn->Font();
+}
+
+void TColumnFooterEh::NotifyColumn(bool AllItems) {
+  if (FColumn) FColumn->NotifyChanged(AllItems);
+}
+
+TAlignment TColumnFooterEh::Alignment() const {
+  if (FAlignmentSet) return FAlignment;
+  TField* f = FColumn ? FColumn->GetBoundField() : nullptr;
+  return f ? f->Alignment : taLeftJustify;
+}
+
+void TColumnFooterEh::SetAlignment(TAlignment Value) {
+  if (FAlignmentSet && FAlignment == Value) return;
+  FAlignment = Value;
+  FAlignmentSet = true;
+  NotifyColumn(false);
+}
+
+TColor TColumnFooterEh::Color() const {
+  if (FColorSet) return FColor;
+  TCustomDBGridEh* g = FColumn ? FColumn->Grid() : nullptr;
+  return g ? g->FooterColor() : clWindow;
+}
+
+void TColumnFooterEh::SetColor(TColor Value) {
+  if (FColorSet && FColor == Value) return;
+  FColor = Value;
+  FColorSet = true;
+  NotifyColumn(false);
+}
+
+TFont* TColumnFooterEh::Font() const {
+  if (!FFontSet) {
+    TFont* def = InheritedFont();
+    if (def && (def->Name() != FFont->Name() || def->Height() != FFont->Height() || def->Color() != FFont->Color() ||
+                def->Style() != FFont->Style()))
+      const_cast<TColumnFooterEh*>(this)->ReloadInheritedFont();
+  }
+  return FFont.get();
+}
+
+bool TColumnFooterEh::ToolTips() const {
+  if (FToolTipsSet) return FToolTips;
+  TCustomDBGridEh* g = FColumn ? FColumn->Grid() : nullptr;
+  return g ? g->ColumnDefValues()->Footer()->ToolTips : false;
+}
+
+void TColumnFooterEh::SetToolTips(bool Value) {
+  if (FToolTipsSet && FToolTips == Value) return;
+  FToolTips = Value;
+  FToolTipsSet = true;
+}
+
+void TColumnFooterEh::SetEndEllipsis(bool Value) {
+  FEndEllipsis = Value;
+  NotifyColumn(false);
+}
+
+void TColumnFooterEh::SetWordWrap(bool Value) {
+  FWordWrap = Value;
+  NotifyColumn(false);
+}
+
+void TColumnFooterEh::SetValue(const String& Value) {
+  FValue = Value;
+  NotifyColumn(false);
+}
+
+void TColumnFooterEh::SetDisplayFormat(const String& Value) {
+  if (FDisplayFormat == Value) return;
+  FDisplayFormat = Value;
+  NotifyColumn(false);
+}
+
+void TColumnFooterEh::SetFieldName(const String& Value) {
+  FFieldName = Value;
+  if (FColumn) FColumn->SyncFooterSums();
+  else SyncSumItem();
+  NotifyColumn(false);
+}
+
+void TColumnFooterEh::SetValueType(TFooterValueType Value) {
+  if (FValueType == Value) return;
+  FValueType = Value;
+  if (FColumn) FColumn->SyncFooterSums();
+  NotifyColumn(false);
+}
+
+void TColumnFooterEh::ReloadInheritedFont() {
+  if (FFontSet) return;
+  TFont* def = InheritedFont();
+  if (!def) return;
+  TNotifyEvent saved = FFont->OnChange;
+  FFont->OnChange = TNotifyEvent();
+  try {
+    FFont->Assign(def);
+  } catch (...) {
+    FFont->OnChange = saved;
+    throw;
+  }
+  FFont->OnChange = saved;
+}
+
+void TColumnFooterEh::ResetToDefaults() {
+  const bool hadFont = FFontSet;
+  FAlignmentSet = FColorSet = FFontSet = FToolTipsSet = false;
+  ReloadInheritedFont();
+  NotifyColumn(hadFont);
+}
+
+void TColumnFooterEh::FontChanged(TObject*) {
+  FFontSet = true;
+  NotifyColumn(true);
+}
+
+void TColumnFooterEh::SyncSumItem() {
+  TCustomDBGridEh* g = FColumn ? FColumn->Grid() : nullptr;
+  if (!g) return;
+  auto setUp = [this](TDBSum* s) {
+    if (FValueType == fvtCount) {
+      s->SetGroupOperation(goCount);
+      s->SetFieldName(String());
+    } else {
+      s->SetGroupOperation(FValueType == fvtSum ? goSum : goAvg);
+      s->SetFieldName(FFieldName.empty() ? FColumn->FieldName() : FFieldName);
+    }
+  };
+  const bool aggregate = FValueType == fvtSum || FValueType == fvtAvg || FValueType == fvtCount;
+  if (FSum) {
+    if (aggregate) {
+      TDBSumCollection* sums = g->SumList()->Sums();
+      sums->BeginUpdate();
+      try {
+        setUp(FSum);
+      } catch (...) {
+        sums->EndUpdate();
+        throw;
+      }
+      sums->EndUpdate();
+    } else {
+      delete FSum;
+      FSum = nullptr;
+    }
+    return;
+  }
+  if (!aggregate) return;
+  TDBSumCollection* sums = g->SumList()->Sums();
+  sums->BeginUpdate();
+  try {
+    FSum = sums->Add();
+    setUp(FSum);
+  } catch (...) {
+    sums->EndUpdate();
+    throw;
+  }
+  sums->EndUpdate();
+}
+
+QUILLA_PUBLISHED(TColumnFootersEh)
+
+TColumnFootersEh::TColumnFootersEh(TColumnEh* Column) : TCollection(classid(TColumnFooterEh)), FColumn(Column) {}
+
+TPersistent* TColumnFootersEh::GetOwner() const { return FColumn; }
+
+// ===========================================================================
+// Column
+
+static bool ColumnWidthStored(TColumnEh* C) { return C->IsCustom; }
+static bool ColumnIncrementStored(TColumnEh* C) { return C->Increment() != 1.0; }
+
+QUILLA_PUBLISHED(TColumnEh,
+  Property("Alignment", &Self::Alignment, &Self::SetAlignment),
+  Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()),
+  Property("DisplayFormat", &Self::DisplayFormat, &Self::SetDisplayFormat),
+  Property("EditButtons", &Self::EditButtons, &Self::SetEditButtons),
+  Property("EndEllipsis", &Self::EndEllipsis, &Self::SetEndEllipsis).Default(false),
+  Property("FieldName", &Self::FieldName, &Self::SetFieldName),
+  Property("Font", &Self::Font, &Self::SetFont),
+  Property("Footer", &Self::Footer, &Self::SetFooter),
+  Property("Footers", &Self::Footers, &Self::SetFooters),
+  Property("Checkboxes", &Self::Checkboxes, &Self::SetCheckboxes).Default(false),
+  Property("Increment", &Self::Increment, &Self::SetIncrement).Stored(&ColumnIncrementStored),
+  Property("KeyList", &Self::KeyList, &Self::SetKeyList),
+  Property("Layout", &Self::Layout, &Self::SetLayout).Default(tlTopEh),
+  Property("NotInKeyListIndex", &Self::NotInKeyListIndex, &Self::SetNotInKeyListIndex).Default(-1),
+  Property("OnUpdateData", &Self::OnUpdateData),
+  Property("PickList", &Self::PickList, &Self::SetPickList),
+  Property("MaxWidth", &Self::MaxWidth, &Self::SetMaxWidth).Default(0),
+  Property("MinWidth", &Self::MinWidth, &Self::SetMinWidth).Default(0),
+  Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
+  Property("STFilter", &Self::STFilter, &Self::SetSTFilter),
+  Property("Title", &Self::Title, &Self::SetTitle),
+  Property("ToolTips", &Self::ToolTips, &Self::SetToolTips).Default(false),
+  Property("Visible", &Self::Visible, &Self::SetVisible).Default(true),
+  Property("Width", &Self::Width, &Self::SetWidth).Stored(&ColumnWidthStored),
+  Property("WordWrap", &Self::WordWrap, &Self::SetWordWrap).Default(false))
+
+QUILLA_PUBLISHED(TDBGridColumnEh)
+
+TColumnEh::TColumnEh(TCollection* Collection) : TCollectionItem(nullptr) {
+  auto* cols = dynamic_cast<TDBGridColumnsEh*>(Collection);
+  TCustomDBGridEh* g = cols ? cols->Grid() : nullptr;
+  if (g) g->HoldLayout();
+  struct Release {
+    TCustomDBGridEh* g;
+    ~Release() {
+      if (g) g->ReleaseLayout();
+    }
+  } release{g};
+  SetCollection(Collection);
+  FFont = std::make_unique<TFont>();
+  if (TFont* def = DefaultFont()) FFont->Assign(def);
+  FFont->OnChange = TNotifyEvent(this, &TColumnEh::FontChanged);
+  FTitle = std::make_unique<TColumnTitleEh>(this);
+  FFooter.reset(TColumnFooterEh::CreateStandalone(this));
+  FFooters = std::make_unique<TColumnFootersEh>(this);
+  FEditButtons = std::make_unique<TEditButtonsEh>(this, classid(TVisibleEditButtonEh));
+  FSTFilter = std::make_unique<TSTColumnFilterEh>(this);
+  FPickList = std::make_unique<TStringList>();
+  FKeyList = std::make_unique<TStringList>();
+  FEditButtons->OnChangeNotify = TNotifyEvent(this, &TColumnEh::EditButtonsChanged);
+  FWidth = DefaultWidth();
+}
+
+TColumnEh::~TColumnEh() {
+  FFont->OnChange = TNotifyEvent();
+  FSTFilter.reset();
+  FEditButtons.reset();
+  FFooters.reset();
+  FFooter.reset();
+  FTitle.reset();
+}
+
+String TColumnEh::DisplayName() const { return FFieldName.empty() ? TCollectionItem::DisplayName() : FFieldName; }
+
+TCustomDBGridEh* TColumnEh::Grid() const {
+  auto* cols = dynamic_cast<TDBGridColumnsEh*>(Collection());
+  return cols ? cols->Grid() : nullptr;
+}
+
+TFont* TColumnEh::DefaultFont() const {
+  TCustomDBGridEh* g = Grid();
+  return g ? g->Font() : nullptr;
+}
+
+TField* TColumnEh::GetBoundField() const {
+  if (!FField && !FFieldName.empty()) {
+    TCustomDBGridEh* g = Grid();
+    TDataSet* ds = g ? g->DataSet() : nullptr;
+    if (ds && (ds->Active() || !ds->DefaultFields())) {
+      TField* f = ds->FindField(FFieldName);
+      if (f && f != FField) {
+        FField = f;
+        auto* self = const_cast<TColumnEh*>(this);
+        self->FFieldName = f->FieldName;
+        self->SyncFooterSums();
+      }
+    }
+  }
+  return FField;
+}
+
+void TColumnEh::BindField(TField* Value) {
+  if (Value == FField) return;
+  FField = Value;
+  if (Value) FFieldName = Value->FieldName;
+  if (IsAutoColumn() && !Value) {
+    FFieldName.clear();
+    ResetToDefaults();
+  }
+  SyncFooterSums();
+  NotifyChanged(false);
+}
+
+void TColumnEh::SetFieldName(const String& Value) {
+  TField* f = nullptr;
+  TCustomDBGridEh* g = Grid();
+  TDataSet* ds = g ? g->DataSet() : nullptr;
+  if (ds && !g->ComponentState().Contains(csLoading) && !Value.empty()) f = ds->FindField(Value);
+  FFieldName = Value;
+  FField = nullptr;
+  if (f) BindField(f);
+  else SyncFooterSums();
+  NotifyChanged(false);
+}
+
+int TColumnEh::DefaultWidth() const {
+  TCustomDBGridEh* g = Grid();
+  if (!g) return 64;
+  TField* f = GetBoundField();
+  if (!f) return g->DefaultColWidth();
+  // The width of DisplayWidth zeros in the column's font, with a margin.
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, Font()->Handle());
+  SIZE sz{};
+  GetTextExtentPoint32(dc, "0", 1, &sz);
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return (sz.cx - tm.tmOverhang) * f->DisplayWidth() + tm.tmOverhang + 4;
+}
+
+int TColumnEh::Width() const { return FWidthSet ? FWidth : DefaultWidth(); }
+
+int TColumnEh::ClampWidth(int TryWidth) const {
+  if (FMaxWidth > 0 && TryWidth > FMaxWidth) TryWidth = FMaxWidth;
+  if (FMinWidth > 0 && TryWidth < FMinWidth) TryWidth = FMinWidth;
+  return TryWidth;
+}
+
+void TColumnEh::SetWidth(int Value) {
+  if (Value == -1) return;
+  if (FWidthSet || Value != DefaultWidth()) {
+    FWidth = ClampWidth(Value);
+    FWidthSet = true;
+  }
+  NotifyChanged(false);
+}
+
+void TColumnEh::SetMinWidth(int Value) {
+  FMinWidth = Value;
+  if (Value > 0 && Width() < Value) SetWidth(Value);
+}
+
+void TColumnEh::SetMaxWidth(int Value) {
+  FMaxWidth = Value;
+  if (Value > 0 && Width() > Value) SetWidth(Value);
+}
+
+TColor TColumnEh::Color() const {
+  if (FColorSet) return FColor;
+  TCustomDBGridEh* g = Grid();
+  return g ? g->Color() : clWindow;
+}
+
+void TColumnEh::SetColor(TColor Value) {
+  if (FColorSet && FColor == Value) return;
+  FColor = Value;
+  FColorSet = true;
+  NotifyChanged(false);
+}
+
+TAlignment TColumnEh::Alignment() const {
+  if (FAlignmentSet) return FAlignment;
+  TField* f = GetBoundField();
+  return f ? f->Alignment : taLeftJustify;
+}
+
+void TColumnEh::SetAlignment(TAlignment Value) {
+  if (IsAutoColumn()) {
+    // An auto column writes through to its field.
+    TField* f = GetBoundField();
+    if (f) {
+      f->Alignment = Value;
+      NotifyChanged(false);
+    }
+    return;
+  }
+  if (FAlignmentSet && FAlignment == Value) return;
+  FAlignment = Value;
+  FAlignmentSet = true;
+  NotifyChanged(false);
+}
+
+TFont* TColumnEh::Font() const {
+  if (!FFontSet) {
+    TFont* def = DefaultFont();
+    if (def && def->Handle() != FFont->Handle()) {
+      TNotifyEvent saved = FFont->OnChange;
+      FFont->OnChange = TNotifyEvent();
+      FFont->Assign(def);
+      FFont->OnChange = saved;
+    }
+  }
+  return FFont.get();
+}
+
+void TColumnEh::SetFont(TFont* Value) {
+  FFont->Assign(Value);
+  FFontSet = true;
+  NotifyChanged(false);
+}
+
+void TColumnEh::EditButtonsChanged(TObject*) { NotifyChanged(false); }
+
+void TColumnEh::FontChanged(TObject*) {
+  FFontSet = true;
+  FTitle->RefreshDefaultFont();
+  NotifyChanged(false);
+}
+
+void TColumnEh::SyncDefaultFont() {
+  if (FFontSet) return;
+  if (TFont* def = DefaultFont()) {
+    TNotifyEvent saved = FFont->OnChange;
+    FFont->OnChange = TNotifyEvent();
+    FFont->Assign(def);
+    FFont->OnChange = saved;
+  }
+}
+
+void TColumnEh::SetVisible(bool Value) {
+  if (FVisible == Value) return;
+  FVisible = Value;
+  Changed(true);
+}
+
+void TColumnEh::SetReadOnly(bool Value) {
+  if (IsAutoColumn()) {
+    TCustomDBGridEh* g = Grid();
+    TField* f = GetBoundField();
+    if (g && g->DataLink()->Active() && f) {
+      f->ReadOnly = Value;
+      return;
+    }
+  }
+  if (FReadOnly == Value) return;
+  FReadOnly = Value;
+  NotifyChanged(false);
+}
+
+void TColumnEh::SetDisplayFormat(const String& Value) {
+  if (FDisplayFormat == Value) return;
+  FDisplayFormat = Value;
+  NotifyChanged(false);
+}
+
+bool TColumnEh::EndEllipsis() const {
+  if (FEndEllipsisSet) return FEndEllipsis;
+  TCustomDBGridEh* g = Grid();
+  return g ? g->ColumnDefValues()->EndEllipsis : false;
+}
+
+void TColumnEh::SetEndEllipsis(bool Value) {
+  if (FEndEllipsisSet && FEndEllipsis == Value) return;
+  FEndEllipsis = Value;
+  FEndEllipsisSet = true;
+  NotifyChanged(false);
+}
+
+bool TColumnEh::ToolTips() const {
+  if (FToolTipsSet) return FToolTips;
+  TCustomDBGridEh* g = Grid();
+  return g ? g->ColumnDefValues()->ToolTips : false;
+}
+
+void TColumnEh::SetToolTips(bool Value) {
+  if (FToolTipsSet && FToolTips == Value) return;
+  FToolTips = Value;
+  FToolTipsSet = true;
+}
+
+void TColumnEh::SetWordWrap(bool Value) {
+  if (FWordWrap == Value) return;
+  FWordWrap = Value;
+  NotifyChanged(false);
+}
+
+TTextLayoutEh TColumnEh::Layout() const {
+  if (FLayoutSet) return FLayout;
+  TCustomDBGridEh* g = Grid();
+  return g ? g->ColumnDefValues()->Layout : tlTopEh;
+}
+
+void TColumnEh::SetLayout(TTextLayoutEh Value) {
+  if (FLayoutSet && FLayout == Value) return;
+  FLayout = Value;
+  FLayoutSet = true;
+  NotifyChanged(false);
+}
+
+TColumnFooterEh* TColumnEh::FooterForRow(int Row) const {
+  return Row >= 0 && Row < FFooters->Count() ? FFooters->Items(Row) : FFooter.get();
+}
+
+void TColumnEh::SyncFooterSums() {
+  if (!FFooter) return;
+  FFooter->SyncSumItem();
+  for (int i = 0; i < FFooters->Count(); ++i) FFooters->Items(i)->SyncSumItem();
+}
+
+void TColumnEh::ResetToDefaults() {
+  const bool hadFont = FFontSet;
+  FTitle->ResetToDefaults();
+  FWidthSet = FColorSet = FAlignmentSet = FFontSet = FEndEllipsisSet = FToolTipsSet = FLayoutSet = false;
+  SyncDefaultFont();
+  NotifyChanged(hadFont);
+}
+
+void TColumnEh::Assign(TPersistent* Source) {
+  auto* s = dynamic_cast<TColumnEh*>(Source);
+  if (!s) {
+    TCollectionItem::Assign(Source);
+    return;
+  }
+  if (Collection()) Collection()->BeginUpdate();
+  try {
+    ResetToDefaults();
+    SetFieldName(s->FFieldName);
+    if (s->FColorSet) SetColor(s->FColor);
+    if (s->FWidthSet) SetWidth(s->FWidth);
+    if (s->FFontSet) SetFont(s->FFont.get());
+    if (s->FAlignmentSet) SetAlignment(s->FAlignment);
+    SetReadOnly(s->FReadOnly);
+    FTitle->Assign(s->FTitle.get());
+    SetEndEllipsis(s->EndEllipsis());
+    SetWordWrap(s->FWordWrap);
+    FFooter->Assign(s->FFooter.get());
+    SetToolTips(s->ToolTips());
+    FFooters->Assign(s->FFooters.get());
+    FEditButtons->Assign(s->FEditButtons.get());
+    SetPickList(s->FPickList.get());
+    SetKeyList(s->FKeyList.get());
+    if (s->FCheckboxes) SetCheckboxes(true);
+    SetIncrement(s->FIncrement);
+    SetNotInKeyListIndex(s->FNotInKeyListIndex);
+    OnUpdateData = s->OnUpdateData;
+    SetVisible(s->FVisible);
+    SetMinWidth(s->FMinWidth);
+    SetMaxWidth(s->FMaxWidth);
+    SetDisplayFormat(s->FDisplayFormat);
+    if (s->FLayoutSet) SetLayout(s->FLayout);
+  } catch (...) {
+    if (Collection()) Collection()->EndUpdate();
+    throw;
+  }
+  if (Collection()) Collection()->EndUpdate();
+}
+
+String FormatFieldValue(TField* Field, const String& Format) {
+  if (Field->IsNull()) return String();
+  if (Format.empty()) return Field->DisplayText();
+  switch (Field->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFloat:
+      return FormatFloat(Format, static_cast<long double>(Field->AsFloat()));
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+      return FormatFloat(Format, Field->AsCurrency());
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+      return FormatDateTime(Format, Field->AsDateTime());
+    default:
+      // The format language has nothing for other types: the field's own
+      // text rather than an empty cell.
+      return Field->DisplayText();
+  }
+}
+
+String TColumnEh::DisplayText() const { return GetDisplayedText(); }
+
+// ===========================================================================
+// Cell values
+
+void TColumnEh::SetPickList(TStrings* Value) {
+  if (Value) FPickList->Assign(Value);
+  else FPickList->Clear();
+}
+
+void TColumnEh::SetKeyList(TStrings* Value) {
+  if (Value) FKeyList->Assign(Value);
+  else FKeyList->Clear();
+  if (TCustomDBGridEh* g = Grid()) g->Invalidate();
+}
+
+void TColumnEh::SetCheckboxes(bool Value) {
+  if (FCheckboxes == Value) return;
+  FCheckboxes = Value;
+  NotifyChanged(false);
+}
+
+void TColumnEh::SetNotInKeyListIndex(int Value) {
+  if (FNotInKeyListIndex == Value) return;
+  FNotInKeyListIndex = Value;
+  if (TCustomDBGridEh* g = Grid()) g->Invalidate();
+}
+
+TColumnKindEh TColumnEh::ColumnKind() const {
+  if (FCheckboxes) return ckCheckbox;
+  TField* f = GetBoundField();
+  if (f && f->FieldKind == fkLookup) return ckLookup;
+  if (FPickList->Count() > 0 && FKeyList->Count() == 0) return ckPickList;
+  if (FKeyList->Count() > 0 && FPickList->Count() > 0) return ckKeyPickList;
+  return ckSimple;
+}
+
+String TColumnEh::GetDisplayedText() const {
+  TField* f = GetBoundField();
+  if (!f) return String();
+  if (FKeyList->Count() > 0) {
+    const int i = FKeyList->IndexOf(f->Text());
+    if (i >= 0 && i < FPickList->Count()) return FPickList->Strings(i);
+    if (FNotInKeyListIndex >= 0 && FNotInKeyListIndex < FPickList->Count())
+      return FPickList->Strings(FNotInKeyListIndex);
+    return String();
+  }
+  TCustomDBGridEh* g = Grid();
+  if (g && g->DrawMemoText && f->DataType() == ftMemo) return f->AsString();
+  return FormatFieldValue(f, FDisplayFormat);
+}
+
+bool MatchesValueList(const String& List, const String& Value) {
+  size_t start = 0;
+  for (;;) {
+    const size_t semi = List.find(';', start);
+    if (AnsiSameText(Trim(List.substr(start, semi == String::npos ? String::npos : semi - start)), Value))
+      return true;
+    if (semi == String::npos) return false;
+    start = semi + 1;
+  }
+}
+
+TCheckBoxState TColumnEh::CheckboxState() const {
+  TField* f = GetBoundField();
+  if (!f) return cbUnchecked;
+  if (f->IsNull()) return cbGrayed;
+  if (f->DataType() == ftBoolean) return f->AsBoolean() ? cbChecked : cbUnchecked;
+  const String text = f->Text();
+  if (FKeyList->Count() > 0 && MatchesValueList(FKeyList->Strings(0), text)) return cbChecked;
+  if (FKeyList->Count() < 2) return cbGrayed;
+  return MatchesValueList(FKeyList->Strings(1), text) ? cbUnchecked : cbGrayed;
+}
+
+void TColumnEh::SetCheckboxState(TCheckBoxState Value) {
+  TField* f = GetBoundField();
+  if (!f) return;
+  if (Value == cbGrayed) {
+    WriteCellValue(String(), Null(), false);
+  } else if (f->DataType() == ftBoolean) {
+    WriteCellValue(String(), Variant(Value == cbChecked), false);
+  } else {
+    const int i = Value == cbChecked ? 0 : 1;
+    String text = i < FKeyList->Count() ? FKeyList->Strings(i) : String();
+    text = text.substr(0, text.find(';'));
+    WriteCellValue(text, Variant(text), true);
+  }
+}
+
+bool TColumnEh::CanEditValue(bool TryEdit) {
+  TCustomDBGridEh* g = Grid();
+  bool allowed = !g || (!g->ReadOnly() && g->DataLink()->Active() && !g->DataLink()->ReadOnly());
+  allowed = allowed && !FReadOnly;
+  TField* f = GetBoundField();
+  if (!f) return false;
+  if (f->FieldKind == fkLookup) {
+    // A lookup field is changed through its key fields.
+    std::vector<TField*> keys;
+    if (f->KeyFields.empty() || !f->DataSet()) return false;
+    f->DataSet()->GetFieldList(keys, f->KeyFields);
+    for (TField* k : keys) allowed = allowed && k->CanModify();
+    if (keys.empty()) return false;
+    f = keys.front();
+  }
+  if (allowed) {
+    const bool memo = g && g->DrawMemoText && f->DataType() == ftMemo;
+    allowed = f->CanModify() && (!f->IsBlob() || f->OnSetText || memo) &&
+              (!g || g->AllowedOperations.Contains(alopUpdateEh));
+  }
+  if (!allowed || !TryEdit || !g) return allowed;
+  g->DataLink()->Edit();
+  return g->DataLink()->Editing();
+}
+
+void TColumnEh::StepValue(double Step) {
+  if (Step == 0 || !CanEditValue(true)) return;
+  TField* f = GetBoundField();
+  if (!f) return;
+  // Forward for a positive step, backward for a negative one.
+  const bool forward = Step > 0;
+  TField* tested = f;
+  if (f->FieldKind == fkLookup && f->DataSet()) {
+    std::vector<TField*> keys;
+    f->DataSet()->GetFieldList(keys, f->KeyFields);
+    if (!keys.empty()) tested = keys.front();
+  }
+  const String text = tested->Text();
+  switch (ColumnKind()) {
+    case ckCheckbox:
+      SetCheckboxState(CheckboxState() == cbChecked ? cbUnchecked : cbChecked);
+      return;
+    case ckKeyPickList: {
+      const int last = FKeyList->Count() - 1;
+      const int i = FKeyList->IndexOf(f->Text());
+      int next = 0;
+      if (forward) next = (i < 0 || i == last) ? 0 : i + 1;
+      else next = (i <= 0) ? last : i - 1;
+      WriteCellValue(text, Variant(FKeyList->Strings(next)), false);
+      return;
+    }
+    case ckPickList: {
+      const int last = FPickList->Count() - 1;
+      const int i = FPickList->IndexOf(f->Text());
+      if (forward && (i < 0 || i == last)) {
+        f->SetText(FPickList->Strings(0));
+        return;
+      }
+      if (!forward && i <= 0) {
+        f->SetText(FPickList->Strings(last));
+        return;
+      }
+      const String item = FPickList->Strings(forward ? i + 1 : i - 1);
+      WriteCellValue(item, Variant(item), true);
+      return;
+    }
+    default:
+      break;
+  }
+  switch (f->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd: {
+      // A null value starts from nothing: the first step writes the step.
+      const double start = f->IsNull() ? 0 : f->AsFloat();
+      try {
+        WriteCellValue(text, Variant(start + Step), false);
+      } catch (const EDatabaseError&) {
+        // The value stays as it was.
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void TColumnEh::WriteCellValue(String Text, Variant Value, bool UseText) {
+  TCustomDBGridEh* g = Grid();
+  if (!g) return;
+  bool handled = false;
+  if (OnUpdateData) OnUpdateData(this, Text, Value, UseText, handled);
+  if (handled) return;
+  TField* f = GetBoundField();
+  if (!f) return;
+  if (UseText) {
+    if (g->DrawMemoText && f->DataType() == ftMemo) f->SetAsString(Text);
+    else f->SetText(Text);
+    return;
+  }
+  if (f->FieldKind == fkLookup && !f->KeyFields.empty() && f->DataSet()) {
+    SetFieldsValue(f->DataSet(), f->KeyFields, Value);
+    return;
+  }
+  f->SetValue(Value);
+}
+
+// ===========================================================================
+// Collection
+
+QUILLA_PUBLISHED(TDBGridColumnsEh)
+
+TDBGridColumnsEh::TDBGridColumnsEh(TCustomDBGridEh* Grid, TClass ItemClass) : TCollection(ItemClass), FGrid(Grid) {}
+
+TPersistent* TDBGridColumnsEh::GetOwner() const { return FGrid; }
+
+TColumnEh* TDBGridColumnsEh::AddAutoColumn() {
+  TColumnEh* c = Add();
+  c->IsCustom = false;
+  return c;
+}
+
+void TDBGridColumnsEh::ForgetFields() {
+  for (int i = 0; i < Count(); ++i) Items(i)->ForgetField();
+}
+
+void TDBGridColumnsEh::Update(TCollectionItem* Item) {
+  if (!FGrid || FGrid->ComponentState().Contains(csLoading)) return;
+  FGrid->ColumnsChanged(static_cast<TColumnEh*>(Item));
+}
+
+int TColumnsEhList::IndexOf(TColumnEh* Column) const {
+  auto it = std::find(FItems.begin(), FItems.end(), Column);
+  return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
+}
+
+void TColumnsEhList::Remove(TColumnEh* Column) {
+  auto it = std::find(FItems.begin(), FItems.end(), Column);
+  if (it != FItems.end()) FItems.erase(it);
+}
+
+// ===========================================================================
+// Defaults
+
+QUILLA_PUBLISHED(TColumnTitleDefValuesEh,
+  Property("Alignment", &Self::Alignment, &Self::SetAlignment),
+  Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()),
+  Property("EndEllipsis", &Self::EndEllipsis).Default(false),
+  Property("TitleButton", &Self::TitleButton).Default(false),
+  Property("ToolTips", &Self::ToolTips).Default(false))
+
+TAlignment TColumnTitleDefValuesEh::Alignment() const {
+  if (FAlignmentSet) return FAlignment;
+  return FGrid && FGrid->UseMultiTitle() ? taCenter : taLeftJustify;
+}
+
+void TColumnTitleDefValuesEh::SetAlignment(TAlignment Value) {
+  FAlignment = Value;
+  FAlignmentSet = true;
+  if (FGrid) FGrid->RequestLayout();
+}
+
+TColor TColumnTitleDefValuesEh::Color() const {
+  if (FColorSet) return FColor;
+  return FGrid ? FGrid->FixedColor() : clBtnFace;
+}
+
+void TColumnTitleDefValuesEh::SetColor(TColor Value) {
+  FColor = Value;
+  FColorSet = true;
+  if (FGrid) FGrid->Invalidate();
+}
+
+QUILLA_PUBLISHED(TColumnFooterDefValuesEh, Property("ToolTips", &Self::ToolTips).Default(false))
+
+QUILLA_PUBLISHED(TDBGridEhColumnDefValuesEh,
+  Property("EndEllipsis", &Self::EndEllipsis).Default(false),
+  Property("ToolTips", &Self::ToolTips).Default(false),
+  Property("Layout", &Self::Layout).Default(tlTopEh),
+  Property("Title", &Self::Title),
+  Property("Footer", &Self::Footer))
+
+TDBGridEhColumnDefValuesEh::TDBGridEhColumnDefValuesEh(TCustomDBGridEh* Grid)
+    : FTitle(std::make_unique<TColumnTitleDefValuesEh>(Grid)), FFooter(std::make_unique<TColumnFooterDefValuesEh>()) {}

@@ -1,0 +1,907 @@
+// The data grid's keyboard, mouse, wheel and scroll-bar input, its
+// selection objects and bookmark lists, and tool tips for cut texts.
+#include <algorithm>
+
+#include "gridB/DBGridEh.h"
+#include "gridB/DBGridEhUtils.h"
+#include "gridB/SupportEh.h"
+#include "vcl/Forms.h"
+
+namespace {
+// The window timer that ends an incremental search after its pause.
+constexpr UINT_PTR SearchTimer = 2;
+}  // namespace
+
+// ===========================================================================
+// Bookmark lists
+
+bool TBMListEh::Find(const TBookmark& Item, int& Index) const {
+  int lo = 0, hi = Count() - 1;
+  while (lo <= hi) {
+    const int mid = (lo + hi) / 2;
+    const int c = CompareBookmarkStrings(FDataSet, FItems[static_cast<size_t>(mid)], Item);
+    if (c == 0) {
+      Index = mid;
+      return true;
+    }
+    if (c < 0) lo = mid + 1;
+    else hi = mid - 1;
+  }
+  Index = lo;
+  return false;
+}
+
+bool TBMListEh::CurrentRowSelected() const {
+  if (!FDataSet || !FDataSet->Active() || FItems.empty()) return false;
+  int i = 0;
+  return Find(FDataSet->Bookmark(), i);
+}
+
+void TBMListEh::SetCurrentRowSelected(bool Value) {
+  if (!FDataSet || !FDataSet->Active() || FDataSet->IsEmpty()) return;
+  const TBookmark b = FDataSet->Bookmark();
+  if (b.empty()) return;
+  int i = 0;
+  const bool found = Find(b, i);
+  if (found == Value) return;
+  if (Value) FItems.insert(FItems.begin() + i, b);
+  else FItems.erase(FItems.begin() + i);
+  Changed();
+}
+
+void TBMListEh::Clear() {
+  if (FItems.empty()) return;
+  FItems.clear();
+  Changed();
+}
+
+bool TBMListEh::Refresh() {
+  if (!FDataSet || !FDataSet->Active()) return false;
+  const size_t before = FItems.size();
+  std::erase_if(FItems, [this](const TBookmark& b) { return !FDataSet->BookmarkValid(b); });
+  if (FItems.size() == before) return false;
+  Changed();
+  return true;
+}
+
+void TBMListEh::DeleteRecords() {
+  if (!FDataSet || !FDataSet->Active()) return;
+  FDataSet->DisableControls();
+  try {
+    for (auto it = FItems.rbegin(); it != FItems.rend(); ++it)
+      if (FDataSet->BookmarkValid(*it)) {
+        FDataSet->GotoBookmark(*it);
+        FDataSet->Delete();
+      }
+  } catch (...) {
+    FDataSet->EnableControls();
+    throw;
+  }
+  FDataSet->EnableControls();
+  FItems.clear();
+  Changed();
+}
+
+void TBookmarkListEh::Changed() {
+  FGrid->Invalidate();
+  if (FGrid->Selection()->SelectionType() == gstRecordBookmarks || Count() > 0) {
+    if (Count() > 0) FGrid->Selection()->SetType(gstRecordBookmarks);
+    FGrid->Selection()->UpdateState();
+  }
+  FGrid->SelectionChanged();
+}
+
+void TBookmarkListEh::SelectAll() {
+  if (!FDataSet || !FDataSet->Active()) return;
+  FItems.clear();
+  const TBookmark saved = FDataSet->Bookmark();
+  FDataSet->DisableControls();
+  try {
+    for (FDataSet->First(); !FDataSet->Eof(); FDataSet->Next()) FItems.push_back(FDataSet->Bookmark());
+    FDataSet->GotoBookmark(saved);
+  } catch (...) {
+    FDataSet->EnableControls();
+    throw;
+  }
+  FDataSet->EnableControls();
+  std::sort(FItems.begin(), FItems.end(),
+            [this](const TBookmark& a, const TBookmark& b) { return CompareBookmarkStrings(FDataSet, a, b) < 0; });
+  Changed();
+}
+
+TGridRect TBookmarkListEh::SelectionRect() const {
+  TGridRect r{-1, -1, -1, -1};
+  TDataLink* link = FGrid->DataLink();
+  if (!link->Active() || FItems.empty()) return r;
+  const int saved = link->ActiveRecord();
+  for (int i = 0; i < FGrid->DataRowsShown(); ++i) {
+    link->SetActiveRecord(i);
+    if (!CurrentRowSelected()) continue;
+    const int row = FGrid->TopDataOffset() + i;
+    if (r.Top < 0) r.Top = row;
+    r.Bottom = row;
+  }
+  link->SetActiveRecord(saved);
+  if (r.Top >= 0) {
+    r.Left = FGrid->IndicatorOffset();
+    r.Right = FGrid->ColCount() - 1;
+  }
+  return r;
+}
+
+// ===========================================================================
+// Selection
+
+TDBGridEhSelection::TDBGridEhSelection(TCustomDBGridEh* Grid) : FGrid(Grid), FRect(Grid), FColumns(Grid) {}
+
+TBookmarkListEh* TDBGridEhSelection::Rows() const { return FGrid->SelectedRows(); }
+
+void TDBGridEhSelection::SetType(TDBGridEhSelectionType Value) { FType = Value; }
+
+void TDBGridEhSelection::Clear() {
+  const TDBGridEhSelectionType kind = FType;
+  FType = gstNon;
+  switch (kind) {
+    case gstRecordBookmarks:
+      Rows()->Clear();
+      break;
+    case gstRectangle:
+      FRect.Clear();
+      break;
+    case gstColumns:
+      FColumns.Clear();
+      FGrid->Invalidate();
+      break;
+    case gstAll:
+      FGrid->Invalidate();
+      break;
+    default:
+      return;
+  }
+  FType = gstNon;
+  FGrid->SelectionChanged();
+}
+
+bool TDBGridEhSelection::CellIsSelected(int DataCol, const TBookmark& Bookmark) const {
+  switch (FType) {
+    case gstRecordBookmarks: {
+      int i = 0;
+      return Rows()->Find(Bookmark, i);
+    }
+    case gstRectangle:
+      return DataCol >= 0 && FRect.CellInRect(DataCol, Bookmark);
+    case gstColumns:
+      return DataCol >= 0 && DataCol < FGrid->Columns()->Count() &&
+             FColumns.IndexOf(FGrid->Columns()->Items(DataCol)) >= 0;
+    case gstAll:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TDBGridEhSelection::SelectAll() {
+  if (FType == gstAll) return;
+  if (FType != gstNon) Clear();
+  FType = gstAll;
+  FGrid->Invalidate();
+  FGrid->SelectionChanged();
+}
+
+void TDBGridEhSelection::UpdateState() {
+  if ((FType == gstRecordBookmarks && Rows()->Count() == 0) || (FType == gstColumns && FColumns.Count() == 0)) {
+    FType = gstNon;
+    FGrid->Invalidate();
+  }
+}
+
+void TDBGridEhSelection::LinkActive(bool Active) {
+  Rows()->SetDataSet(Active ? FGrid->DataSet() : nullptr);
+  if (FType != gstNon) Clear();
+  Rows()->Clear();
+}
+
+void TDBGridEhSelectionRect::Select(int DataCol, const TBookmark& Bookmark, bool Extend) {
+  TDBGridEhSelection* s = FGrid->Selection();
+  if (s->SelectionType() != gstRectangle && s->SelectionType() != gstNon) s->Clear();
+  if (!Extend || FAnchorBookmark.empty()) {
+    FAnchorCol = DataCol;
+    FAnchorBookmark = Bookmark;
+  }
+  FShiftCol = DataCol;
+  FShiftBookmark = Bookmark;
+  const bool single = FAnchorCol == FShiftCol && FAnchorBookmark == FShiftBookmark;
+  s->SetType(single ? gstNon : gstRectangle);
+  FGrid->Invalidate();
+  FGrid->SelectionChanged();
+}
+
+void TDBGridEhSelectionRect::Clear() {
+  FAnchorCol = FShiftCol = -1;
+  FAnchorBookmark.clear();
+  FShiftBookmark.clear();
+  FGrid->Invalidate();
+  FGrid->SelectionChanged();
+}
+
+void TDBGridEhSelectionRect::CheckState() const {
+  if (FAnchorBookmark.empty() || FShiftBookmark.empty() || FAnchorCol < 0 || FShiftCol < 0)
+    throw Exception("Error in TDBGridEhSelectionRect.GetBottomRow");
+}
+
+int TDBGridEhSelectionRect::RectLeftCol() const {
+  CheckState();
+  return std::min(FAnchorCol, FShiftCol);
+}
+
+int TDBGridEhSelectionRect::RectRightCol() const {
+  CheckState();
+  return std::max(FAnchorCol, FShiftCol);
+}
+
+TBookmark TDBGridEhSelectionRect::RectTopBookmark() const {
+  CheckState();
+  return CompareBookmarkStrings(FGrid->DataSet(), FAnchorBookmark, FShiftBookmark) <= 0 ? FAnchorBookmark
+                                                                                         : FShiftBookmark;
+}
+
+TBookmark TDBGridEhSelectionRect::RectBottomBookmark() const {
+  CheckState();
+  return CompareBookmarkStrings(FGrid->DataSet(), FAnchorBookmark, FShiftBookmark) >= 0 ? FAnchorBookmark
+                                                                                         : FShiftBookmark;
+}
+
+bool TDBGridEhSelectionRect::CellInRect(int DataCol, const TBookmark& Bookmark) const {
+  if (FAnchorBookmark.empty() || FShiftBookmark.empty()) return false;
+  if (DataCol < RectLeftCol() || DataCol > RectRightCol()) return false;
+  TDataSet* ds = FGrid->DataSet();
+  return CompareBookmarkStrings(ds, RectTopBookmark(), Bookmark) <= 0 &&
+         CompareBookmarkStrings(ds, Bookmark, RectBottomBookmark()) <= 0;
+}
+
+void TDBGridEhSelectionCols::Select(TColumnEh* Column, bool Add) {
+  TDBGridEhSelection* s = FGrid->Selection();
+  if (s->SelectionType() != gstColumns && s->SelectionType() != gstNon) s->Clear();
+  if (!Add) Clear();
+  if (IndexOf(Column) < 0) TColumnsEhList::Add(Column);
+  FAnchor = FShift = Column;
+  s->SetType(gstColumns);
+  Refresh();
+  FGrid->Invalidate();
+  FGrid->SelectionChanged();
+}
+
+void TDBGridEhSelectionCols::ToggleColumn(TColumnEh* Column) {
+  TDBGridEhSelection* s = FGrid->Selection();
+  if (s->SelectionType() != gstColumns && s->SelectionType() != gstNon) s->Clear();
+  if (IndexOf(Column) >= 0) Remove(Column);
+  else TColumnsEhList::Add(Column);
+  FAnchor = Column;
+  s->SetType(Count() > 0 ? gstColumns : gstNon);
+  Refresh();
+  FGrid->Invalidate();
+  FGrid->SelectionChanged();
+}
+
+void TDBGridEhSelectionCols::ExtendToColumn(TColumnEh* Column) {
+  if (!FAnchor) {
+    Select(Column, true);
+    return;
+  }
+  TColumnsEhList& vis = FGrid->VisibleColumns();
+  // What the previous extension added goes; the new range joins.
+  auto range = [&](TColumnEh* a, TColumnEh* b, std::vector<TColumnEh*>& out) {
+    int ia = vis.IndexOf(a), ib = vis.IndexOf(b);
+    if (ia < 0 || ib < 0) return;
+    if (ia > ib) std::swap(ia, ib);
+    for (int i = ia; i <= ib; ++i) out.push_back(vis.Items(i));
+  };
+  std::vector<TColumnEh*> old, now;
+  if (FShift) range(FAnchor, FShift, old);
+  range(FAnchor, Column, now);
+  for (TColumnEh* c : old)
+    if (c != FAnchor) Remove(c);
+  for (TColumnEh* c : now)
+    if (IndexOf(c) < 0) TColumnsEhList::Add(c);
+  FShift = Column;
+  FGrid->Selection()->SetType(gstColumns);
+  Refresh();
+  FGrid->Invalidate();
+  FGrid->SelectionChanged();
+}
+
+void TDBGridEhSelectionCols::Refresh() {
+  TDBGridColumnsEh* cols = FGrid->Columns();
+  std::erase_if(Raw(), [cols](TColumnEh* c) {
+    for (int i = 0; i < cols->Count(); ++i)
+      if (cols->Items(i) == c) return false;
+    return true;
+  });
+  std::sort(Raw().begin(), Raw().end(), [](TColumnEh* a, TColumnEh* b) { return a->Index() < b->Index(); });
+  if (FAnchor && IndexOf(FAnchor) < 0) FAnchor = Count() ? Items(0) : nullptr;
+  if (FShift && IndexOf(FShift) < 0) FShift = FAnchor;
+}
+
+void TCustomDBGridEh::SelectionChanged() {
+  if (OnSelectionChanged) OnSelectionChanged(this);
+}
+
+// ===========================================================================
+// Moving
+
+void TCustomDBGridEh::MoveToColumn(int DataCol) {
+  if (FColumns->Count() == 0) return;
+  DataCol = std::clamp(DataCol, 0, FColumns->Count() - 1);
+  const int col = DataColToGridCol(DataCol);
+  if (col == FCurrent.X) return;
+  StopIncSearch();
+  if (OnColExit) OnColExit(this);
+  FCurrent.X = FAnchor.X = col;
+  ScrollCellIntoView(FCurrent);
+  Invalidate();
+  if (OnColEnter) OnColEnter(this);
+}
+
+void TCustomDBGridEh::ExtendRowSelection(bool Shift, int Distance) {
+  TDataSet* ds = DataSet();
+  if (!Shift || !FDBOptions.Contains(dgMultiSelect) || !FAllowedSelections.Contains(gstRecordBookmarks)) {
+    FDataLink->MoveBy(Distance);
+    return;
+  }
+  // The rows from the anchor to the new current record are selected.
+  if (FSelectionAnchor.empty() || FSelection.SelectionType() != gstRecordBookmarks) {
+    if (FSelection.SelectionType() != gstRecordBookmarks) FSelection.Clear();
+    FSelectionAnchor = ds->Bookmark();
+    FBookmarks.SetCurrentRowSelected(true);
+  }
+  const int step = Distance > 0 ? 1 : -1;
+  for (int i = 0; i != Distance; i += step) {
+    const TBookmark before = ds->Bookmark();
+    ds->MoveBy(step);
+    if (ds->Bookmark() == before) break;
+    // Moving back toward the anchor unselects the row left behind.
+    const int oldSide = CompareBookmarkStrings(ds, before, FSelectionAnchor);
+    if ((oldSide > 0 && step < 0) || (oldSide < 0 && step > 0)) {
+      const TBookmark now = ds->Bookmark();
+      ds->GotoBookmark(before);
+      FBookmarks.SetCurrentRowSelected(false);
+      ds->GotoBookmark(now);
+    }
+    FBookmarks.SetCurrentRowSelected(true);
+  }
+}
+
+void TCustomDBGridEh::ClearSelectionOnMove() {
+  if (FOptionsEh.Contains(dghClearSelection) && FSelection.SelectionType() != gstNon) FSelection.Clear();
+  FSelectionAnchor.clear();
+}
+
+void TCustomDBGridEh::MoveRecord(int Distance, TShiftState Shift) {
+  if (!FDataLink->Active()) return;
+  if (Shift.Contains(ssShift) && FDBOptions.Contains(dgMultiSelect)) {
+    ExtendRowSelection(true, Distance);
+    return;
+  }
+  ClearSelectionOnMove();
+  FDataLink->MoveBy(Distance);
+}
+
+// ===========================================================================
+// Keyboard
+
+void TCustomDBGridEh::WMGetDlgCodeEh(TMessage& Message) {
+  Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (FDBOptions.Contains(dgTabs) ? DLGC_WANTTAB : 0);
+}
+
+void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
+  if (OnKeyDown) OnKeyDown(this, Key, Shift);
+  if (Key == 0 || !FDataLink->Active()) return;
+  TDataSet* ds = DataSet();
+  const bool ctrl = Shift.Contains(ssCtrl);
+  const bool shift = Shift.Contains(ssShift);
+  const bool multi = shift && FDBOptions.Contains(dgMultiSelect);
+  const bool rowSelect = FDBOptions.Contains(dgRowSelect);
+  const int page = std::max(1, FDataRowCount);
+  if (ctrl) {
+    switch (Key) {
+      case 'F':
+        // Ctrl+F starts the incremental search, a second one opens the find
+        // dialog (once one is installed).
+        if (FOptionsEh.Contains(dghIncSearch) && !FSearching) {
+          StartIncSearch(String(), -1, 2);
+        } else if (FOptionsEh.Contains(dghDialogFind)) {
+          StopIncSearch();
+          if (FindDialogProc) FindDialogProc(this, String(), SelectedColumn(), true);
+        }
+        break;
+      case VK_RETURN:
+        // Ctrl+Enter: the next match, Ctrl+Shift+Enter the previous one.
+        if (!FSearching) return;
+        StartIncSearch(String(), FSearchTimeout, shift ? 0 : 1);
+        break;
+      case 'A':
+        if (FAllowedSelections.Contains(gstAll)) FSelection.SelectAll();
+        break;
+      case VK_HOME:
+        if (multi) ExtendRowSelection(true, -(ds->RecNo() - 1));
+        else {
+          ClearSelectionOnMove();
+          ds->First();
+        }
+        break;
+      case VK_END:
+        if (multi) ExtendRowSelection(true, ds->RecordCount() - ds->RecNo());
+        else {
+          ClearSelectionOnMove();
+          ds->Last();
+        }
+        break;
+      case VK_PRIOR:
+      case VK_UP:
+        MoveRecord(-FDataLink->ActiveRecord(), Shift);
+        break;
+      case VK_NEXT:
+      case VK_DOWN:
+        MoveRecord(DataRowsShown() - 1 - FDataLink->ActiveRecord(), Shift);
+        break;
+      case VK_LEFT:
+        MoveToColumn(0);
+        break;
+      case VK_RIGHT:
+        MoveToColumn(FColumns->Count() - 1);
+        break;
+      default:
+        return;
+    }
+    Key = 0;
+    return;
+  }
+  if (FSearching && Shift.Empty()) {
+    if (Key == VK_RETURN || Key == VK_ESCAPE || Key == VK_F2) {
+      StopIncSearch();
+      Key = 0;
+      return;
+    }
+    if (Key == VK_BACK) {
+      // The last character goes, with all its bytes.
+      size_t n = FSearchText.size();
+      while (n > 0 && (static_cast<unsigned char>(FSearchText[n - 1]) & 0xC0) == 0x80) --n;
+      FSearchText.erase(n > 0 ? n - 1 : 0);
+      InvalidateGridRow(this, FCurrent.Y);
+      if (HandleAllocated() && FSearchTimeout >= 0) SetTimer(Handle(), SearchTimer, static_cast<UINT>(FSearchTimeout), nullptr);
+      Key = 0;
+      return;
+    }
+  }
+  switch (Key) {
+    case VK_UP:
+      MoveRecord(-1, Shift);
+      break;
+    case VK_DOWN:
+      MoveRecord(1, Shift);
+      break;
+    case VK_PRIOR:
+      MoveRecord(-page, Shift);
+      break;
+    case VK_NEXT:
+      MoveRecord(page, Shift);
+      break;
+    case VK_HOME:
+    case VK_END: {
+      const bool toEnd = Key == VK_END;
+      if (FVisibleColumns.Count() > 1 && !rowSelect) {
+        MoveToColumn(toEnd ? FVisibleColumns.Items(FVisibleColumns.Count() - 1)->Index()
+                           : FVisibleColumns.Items(0)->Index());
+      } else if (multi) {
+        ExtendRowSelection(true, toEnd ? ds->RecordCount() - ds->RecNo() : -(ds->RecNo() - 1));
+      } else {
+        ClearSelectionOnMove();
+        if (toEnd) ds->Last();
+        else ds->First();
+      }
+      break;
+    }
+    case VK_LEFT:
+    case VK_RIGHT: {
+      const int step = Key == VK_RIGHT ? 1 : -1;
+      if (rowSelect) {
+        // A row-selecting grid scrolls its columns.
+        const int first = FTopLeft.X + step;
+        if (first >= FixedCols() && first < ColCount()) SetTopLeftCell(first, FTopLeft.Y);
+        break;
+      }
+      ClearSelectionOnMove();
+      int c = SelectedIndex() + step;
+      while (c >= 0 && c < FColumns->Count() && !FColumns->Items(c)->Visible()) c += step;
+      if (c >= 0 && c < FColumns->Count()) MoveToColumn(c);
+      break;
+    }
+    case VK_TAB: {
+      if (Shift.Contains(ssAlt)) return;
+      ClearSelectionOnMove();
+      const int step = shift ? -1 : 1;
+      int c = SelectedIndex() + step;
+      while (c >= 0 && c < FColumns->Count() && !FColumns->Items(c)->Visible()) c += step;
+      if (c >= 0 && c < FColumns->Count()) MoveToColumn(c);
+      else if (step > 0 && !ds->Eof()) {
+        FDataLink->MoveBy(1);
+        MoveToColumn(FVisibleColumns.Count() ? FVisibleColumns.Items(0)->Index() : 0);
+      } else if (step < 0 && !ds->Bof()) {
+        FDataLink->MoveBy(-1);
+        MoveToColumn(FVisibleColumns.Count() ? FVisibleColumns.Items(FVisibleColumns.Count() - 1)->Index() : 0);
+      }
+      break;
+    }
+    case VK_ESCAPE:
+      if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Cancel();
+      FSelection.Clear();
+      break;
+    default:
+      return;
+  }
+  Key = 0;
+}
+
+// ===========================================================================
+// Incremental search
+
+namespace {
+// The length of the UTF-8 character that starts with Lead.
+size_t Utf8Length(unsigned char Lead) {
+  if (Lead < 0x80) return 1;
+  if ((Lead & 0xE0) == 0xC0) return 2;
+  if ((Lead & 0xF0) == 0xE0) return 3;
+  return 4;
+}
+}  // namespace
+
+bool TCustomDBGridEh::FindInColumn(const String& Text, int Direction, TBookmark& Found) {
+  TColumnEh* c = SelectedColumn();
+  TDataSet* ds = DataSet();
+  if (!c || !c->Field() || !ds || ds->IsEmpty()) return false;
+  const TBookmark start = ds->Bookmark();
+  const int step = Direction == 0 ? -1 : 1;
+  bool found = false;
+  ds->DisableControls();
+  try {
+    bool moved = true;
+    if (Direction == 2) ds->First();
+    else moved = ds->MoveBy(step) != 0;
+    while (moved) {
+      if (AnsiStartsText(Text, c->DisplayText())) {
+        found = true;
+        Found = ds->Bookmark();
+        break;
+      }
+      moved = ds->MoveBy(step) != 0;
+    }
+    ds->GotoBookmark(start);
+  } catch (...) {
+    ds->EnableControls();
+    throw;
+  }
+  ds->EnableControls();
+  return found;
+}
+
+void TCustomDBGridEh::StartIncSearch(const String& Text, int Timeout, int Direction) {
+  if (!FDataLink->Active()) return;
+  // The search's own moves do not end it.
+  FSearchStep = true;
+  struct StepDone {
+    bool& f;
+    ~StepDone() { f = false; }
+  } stepDone{FSearchStep};
+  String next = FSearchText + Text;
+  TBookmark found;
+  if (!next.empty() && FindInColumn(next, Direction, found)) {
+    DataSet()->GotoBookmark(found);
+    // The search text takes the letter case of the data.
+    const String shown = SelectedColumn()->DisplayText();
+    next = shown.substr(0, std::min(next.size(), shown.size()));
+  } else {
+    next = FSearchText;
+  }
+  FSearching = true;
+  FSearchText = next;
+  FSearchTimeout = Timeout;
+  InvalidateGridRow(this, FCurrent.Y);
+  if (HandleAllocated()) {
+    KillTimer(Handle(), SearchTimer);
+    if (Timeout >= 0) SetTimer(Handle(), SearchTimer, static_cast<UINT>(Timeout), nullptr);
+  }
+}
+
+void TCustomDBGridEh::StopIncSearch() {
+  if (HandleAllocated()) KillTimer(Handle(), SearchTimer);
+  if (!FSearching && FSearchText.empty()) return;
+  FSearching = false;
+  FSearchText.clear();
+  InvalidateGridRow(this, FCurrent.Y);
+}
+
+void TCustomDBGridEh::WMTimerEh(TMessage& Message) {
+  if (Message.WParam == SearchTimer) {
+    StopIncSearch();
+    return;
+  }
+  WMTimer(Message);
+}
+
+void TCustomDBGridEh::KeyPress(char& Key) {
+  if (OnKeyPress) OnKeyPress(this, Key);
+  const unsigned char ch = static_cast<unsigned char>(Key);
+  // Typing searches the current column (the grid has no editor to open).
+  if (ch >= 32 && (FSearching || FOptionsEh.Contains(dghIncSearch)) && FDataLink->Active() &&
+      DataSet()->State() == dsBrowse) {
+    FPendingKey += Key;
+    Key = 0;
+    if (FPendingKey.size() < Utf8Length(static_cast<unsigned char>(FPendingKey[0]))) return;
+    const String text = FPendingKey;
+    FPendingKey.clear();
+    StartIncSearch(text, FSearchTimeout >= 0 ? FSearchTimeout : 1500, 2);
+    return;
+  }
+  // Space steps a check-box cell (backwards with Shift).
+  TColumnEh* c = SelectedColumn();
+  if (Key == ' ' && c && c->ColumnKind() == ckCheckbox && !FDBOptions.Contains(dgRowSelect) &&
+      FDataLink->Active()) {
+    c->StepValue(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+    Key = 0;
+  }
+}
+
+// ===========================================================================
+// Mouse
+
+bool TCustomDBGridEh::CanSelectCell(int Col, int Row) {
+  (void)Row;
+  return Col >= IndicatorOffset();
+}
+
+void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (!Focused() && CanFocus() && !Designing()) SetFocus();
+  if (Shift.Contains(ssDouble)) {
+    TControl::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+  const TGridCoord cell = MouseCoord(X, Y);
+  const int top = TopDataOffset();
+  const bool inTitle = cell.Y >= 0 && cell.Y < top;
+  const bool inFooter = cell.Y >= RowCount();
+  // Sizing a column over a title border goes to the base grid.
+  if (cell.X < 0 || cell.Y < 0 || inFooter) {
+    TCustomGridEh::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+  if (inTitle) {
+    const int dataCol = GridColToDataCol(cell.X);
+    if (dataCol < 0 && Button == mbLeft && FDBOptions.Contains(dgMultiSelect) && FDataLink->Active() &&
+        FAllowedSelections.Contains(gstAll)) {
+      // The top-left cell selects everything, or drops the selection.
+      if (FSelection.SelectionType() != gstNon) FSelection.Clear();
+      else FSelection.SelectAll();
+      return;
+    }
+    TCustomGridEh::MouseDown(Button, Shift, X, Y);
+    if (MouseState() == gsNormalEh && dataCol >= 0 && Button == mbLeft) {
+      TColumnEh* c = FColumns->Items(dataCol);
+      if (FDBOptions.Contains(dgMultiSelect) && FAllowedSelections.Contains(gstColumns) && Shift.Contains(ssAlt)) {
+        if (Shift.Contains(ssShift)) FSelection.Columns()->ExtendToColumn(c);
+        else if (Shift.Contains(ssCtrl)) FSelection.Columns()->ToggleColumn(c);
+        else FSelection.Columns()->Select(c, false);
+      }
+      DoTitleClick(c);
+    }
+    return;
+  }
+  if (!FDataLink->Active()) {
+    TControl::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+  const int dataRow = cell.Y - top;
+  if (dataRow >= DataRowsShown()) {
+    TControl::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+  const bool indicator = cell.X < IndicatorOffset();
+  const bool multi = FDBOptions.Contains(dgMultiSelect);
+  const TBookmark oldBookmark = DataSet()->Bookmark();
+  const int oldDataCol = SelectedIndex();
+  const bool rowMode = multi && FAllowedSelections.Contains(gstRecordBookmarks) &&
+                       (FDBOptions.Contains(dgRowSelect) || indicator || !FAllowedSelections.Contains(gstRectangle));
+  if (rowMode && Shift.Contains(ssShift) && dataRow != FDataLink->ActiveRecord()) {
+    ExtendRowSelection(true, dataRow - FDataLink->ActiveRecord());
+  } else {
+    FDataLink->MoveBy(dataRow - FDataLink->ActiveRecord());
+    if (!indicator) MoveToColumn(GridColToDataCol(cell.X));
+    if (Button == mbLeft) {
+      if (rowMode) {
+        if (Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection)) {
+          if (FSelection.SelectionType() != gstRecordBookmarks && FSelection.SelectionType() != gstNon)
+            FSelection.Clear();
+          FBookmarks.SetCurrentRowSelected(!FBookmarks.CurrentRowSelected());
+        } else {
+          FSelection.Clear();
+          FBookmarks.SetCurrentRowSelected(true);
+        }
+        FSelectionAnchor = DataSet()->Bookmark();
+      } else if (multi && FAllowedSelections.Contains(gstRectangle) && !indicator) {
+        if (Shift.Contains(ssShift)) {
+          if (FSelection.SelectionType() != gstRectangle) FSelection.Rect()->Select(oldDataCol, oldBookmark, false);
+          FSelection.Rect()->Select(SelectedIndex(), DataSet()->Bookmark(), true);
+        } else {
+          ClearSelectionOnMove();
+          FSelection.Rect()->Select(SelectedIndex(), DataSet()->Bookmark(), false);
+          FSelecting = true;
+          SetCaptureControl(this);
+        }
+      } else {
+        ClearSelectionOnMove();
+      }
+    }
+  }
+  if (!indicator) DoCellClick(FColumns->Items(GridColToDataCol(cell.X)));
+  TControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
+  if (!FSelecting) {
+    TCustomGridEh::MouseMove(Shift, X, Y);
+    return;
+  }
+  // Dragging a rectangle: the cell under the mouse becomes its other corner.
+  const TGridCoord cell = MouseCoord(X, Y);
+  const int dataRow = cell.Y - TopDataOffset();
+  if (cell.X >= IndicatorOffset() && dataRow >= 0 && dataRow < DataRowsShown()) {
+    const int dataCol = GridColToDataCol(cell.X);
+    if (dataRow != FDataLink->ActiveRecord() || dataCol != SelectedIndex()) {
+      FDataLink->MoveBy(dataRow - FDataLink->ActiveRecord());
+      MoveToColumn(dataCol);
+      FSelection.Rect()->Select(dataCol, DataSet()->Bookmark(), true);
+    }
+  }
+  TControl::MouseMove(Shift, X, Y);
+}
+
+void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (FSelecting) {
+    FSelecting = false;
+    SetCaptureControl(nullptr);
+    TControl::MouseUp(Button, Shift, X, Y);
+    return;
+  }
+  TCustomGridEh::MouseUp(Button, Shift, X, Y);
+}
+
+void TCustomDBGridEh::DblClick() { TControl::DblClick(); }
+
+bool TCustomDBGridEh::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+  if (OnMouseWheel) {
+    bool handled = false;
+    OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
+    if (handled) return true;
+  }
+  if (!FDataLink->Active()) return false;
+  // One record per notch.
+  const int notches = WheelDelta / WHEEL_DELTA;
+  if (notches != 0) FDataLink->MoveBy(-notches);
+  return true;
+}
+
+// ===========================================================================
+// Scroll bars
+
+void TCustomDBGridEh::WMVScrollEh(TWMScroll& Message) {
+  Message.Result = 0;
+  if (!FDataLink->Active()) return;
+  TDataSet* ds = DataSet();
+  switch (Message.ScrollCode) {
+    case SB_LINEUP:
+      FDataLink->MoveBy(-FDataLink->ActiveRecord() - 1);
+      break;
+    case SB_LINEDOWN:
+      FDataLink->MoveBy(FDataLink->RecordCount() - FDataLink->ActiveRecord());
+      break;
+    case SB_PAGEUP:
+      FDataLink->MoveBy(-FDataLink->ActiveRecord() - FDataRowCount + 1);
+      break;
+    case SB_PAGEDOWN:
+      FDataLink->MoveBy(FDataLink->RecordCount() - FDataLink->ActiveRecord() + FDataRowCount - 2);
+      break;
+    case SB_TOP:
+      ds->First();
+      break;
+    case SB_BOTTOM:
+      ds->Last();
+      break;
+    case SB_THUMBTRACK:
+      // The dataset follows the dragged thumb only with tracking on.
+      if (!FVertScrollBar->Tracking) break;
+      [[fallthrough]];
+    case SB_THUMBPOSITION:
+      if (ds->IsSequenced()) {
+        SCROLLINFO si{};
+        si.cbSize = sizeof(si);
+        si.fMask = SIF_TRACKPOS | SIF_POS;
+        GetScrollInfo(Handle(), SB_VERT, &si);
+        const int pos = Message.ScrollCode == SB_THUMBTRACK ? si.nTrackPos : si.nPos;
+        ds->SetRecNo(std::max(1, Message.Pos > 0 ? static_cast<int>(Message.Pos) : pos));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void TCustomDBGridEh::WMHScrollEh(TWMScroll& Message) {
+  HandleScrollCode(SB_HORZ, Message.ScrollCode, Message.Pos);
+  Message.Result = 0;
+}
+
+// ===========================================================================
+// Tool tips
+
+bool TCustomDBGridEh::CellHintInfo(int X, int Y, String& Text, TRect& Rect) {
+  const TGridCoord cell = MouseCoord(X, Y);
+  const int dataCol = GridColToDataCol(cell.X);
+  if (cell.X < 0 || cell.Y < 0 || dataCol < 0 || dataCol >= FColumns->Count()) return false;
+  TColumnEh* c = FColumns->Items(dataCol);
+  Rect = CellBounds(cell.X, cell.Y);
+  TFont* font = nullptr;
+  bool wrap = false;
+  const int top = TopDataOffset();
+  if (cell.Y < top) {
+    if (!c->Title()->ToolTips()) return false;
+    Text = FUseMultiTitle ? TitleParts(dataCol).back() : c->Title()->Caption();
+    font = c->Title()->Font();
+    wrap = FUseMultiTitle || FTitleHeight > 0 || FTitleLines > 0;
+    if (FUseMultiTitle) {
+      const int levels = TitleLevelCount();
+      const int bandH = (Rect.bottom - Rect.top) / levels;
+      Rect.top = Rect.top + bandH * (static_cast<int>(TitleParts(dataCol).size()) - 1);
+      if (Y < Rect.top) return false;
+    }
+  } else if (cell.Y >= RowCount()) {
+    TColumnFooterEh* f = c->FooterForRow(cell.Y - RowCount());
+    if (!f->ToolTips()) return false;
+    Text = FooterText(cell.Y - RowCount(), c);
+    font = f->Font();
+    wrap = f->WordWrap();
+  } else {
+    const int dataRow = cell.Y - top;
+    if (!FDataLink->Active() || !c->ToolTips() || dataRow >= DataRowsShown()) return false;
+    const int saved = FDataLink->ActiveRecord();
+    FDataLink->SetActiveRecord(dataRow);
+    Text = c->DisplayText();
+    FDataLink->SetActiveRecord(saved);
+    font = c->Font();
+    wrap = c->WordWrap();
+  }
+  if (Text.empty()) return false;
+  Canvas()->SetFont(font);
+  int w = 0, h = 0;
+  TRect inner = Rect;
+  inner.left += 2;
+  inner.right -= 2;
+  const bool cut = TextExceedsRect(DT_NOPREFIX, Canvas(), wrap ? 2 : 0, FInterline, Text, inner, wrap, w, h);
+  return cut;
+}
+
+void TCustomDBGridEh::CMHintShow(TMessage& Message) {
+  auto* info = reinterpret_cast<THintInfo*>(Message.LParam);
+  String text;
+  TRect r{};
+  if (!info || GetKeyState(VK_CONTROL) < 0 || !CellHintInfo(info->CursorPos.x, info->CursorPos.y, text, r)) {
+    if (info && !Hint().empty()) return;
+    if (info) info->HintStr.clear();
+    return;
+  }
+  info->HintStr = text;
+  TPoint tl = ClientToScreen(Point(r.left, r.top));
+  TPoint br = ClientToScreen(Point(r.right, r.bottom));
+  info->CursorRect = TRect{r.left, r.top, r.right, r.bottom};
+  (void)br;
+  info->HintPos = Point(tl.x - 1, tl.y - (Flat() ? 2 : 1));
+  Message.Result = 0;
+}

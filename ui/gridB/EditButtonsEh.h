@@ -1,0 +1,68 @@
+// The descriptions of the extra buttons that grid columns carry at their
+// right edge (kind, width, visibility, short cut), kept so that columns
+// stream them; the columns of the data grid own such a collection.
+#pragma once
+
+#include "classes/Classes.h"
+#include "vcl/Controls.h"
+
+QUILLA_ENUM(TEditButtonStyleEh, ebsDropDownEh, ebsEllipsisEh, ebsGlyphEh, ebsUpDownEh, ebsPlusEh, ebsMinusEh)
+
+class TEditButtonEh : public TCollectionItem {
+  QUILLA_CLASS(TEditButtonEh, TCollectionItem)
+ public:
+  explicit TEditButtonEh(TCollection* Collection) : TCollectionItem(Collection) {}
+  void Assign(TPersistent* Source) override;
+
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value) { Set(FEnabled, Value); }
+  const String& Hint() const { return FHint; }
+  void SetHint(const String& Value) { Set(FHint, Value); }
+  int NumGlyphs() const { return FNumGlyphs; }
+  void SetNumGlyphs(int Value) { Set(FNumGlyphs, Value); }
+  int ShortCut() const { return FShortCut; }
+  void SetShortCut(int Value) { Set(FShortCut, Value); }
+  TEditButtonStyleEh Style() const { return FStyle; }
+  void SetStyle(TEditButtonStyleEh Value) { Set(FStyle, Value); }
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value) { Set(FVisible, Value); }
+  int Width() const { return FWidth; }
+  void SetWidth(int Value) { Set(FWidth, Value); }
+
+ protected:
+  template <class T>
+  void Set(T& Field, const T& Value) {
+    if (Field == Value) return;
+    Field = Value;
+    Changed(false);
+  }
+  bool FEnabled = true;
+  String FHint;
+  int FNumGlyphs = 1;
+  int FShortCut = 0;
+  TEditButtonStyleEh FStyle = ebsDropDownEh;
+  bool FVisible = false;
+  int FWidth = 0;
+};
+
+// The item class of the columns' collections: visible, with Alt+Down.
+class TVisibleEditButtonEh : public TEditButtonEh {
+  QUILLA_CLASS(TVisibleEditButtonEh, TEditButtonEh)
+ public:
+  explicit TVisibleEditButtonEh(TCollection* Collection);
+};
+
+class TEditButtonsEh : public TCollection {
+  QUILLA_CLASS(TEditButtonsEh, TCollection)
+ public:
+  TEditButtonsEh(TPersistent* Owner, TClass ItemClass) : TCollection(ItemClass), FOwner(Owner) {}
+  TEditButtonEh* Items(int Index) const { return static_cast<TEditButtonEh*>(TCollection::Items(Index)); }
+  TPersistent* GetOwner() const override { return FOwner; }
+  TNotifyEvent OnChangeNotify;
+
+ protected:
+  void Update(TCollectionItem* Item) override;
+
+ private:
+  TPersistent* FOwner;
+};
