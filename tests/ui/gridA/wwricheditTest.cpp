@@ -22,6 +22,7 @@ struct EditHost {
   EditHost() {
     Form = std::make_unique<TForm>(nullptr);
     Form->SetBounds(60, 60, 420, 300);
+    Form->SetCaption("备注");
     Edit = new TwwDBRichEdit(Form.get());
     Edit->SetParent(Form.get());
     Edit->SetBounds(8, 8, 390, 240);
@@ -109,7 +110,7 @@ TEST(RichEditTest, FindWrapsAroundAndReplaceAllSkipsNothing) {
 TEST(RichEditTest, FontsParagraphsAndTabStops) {
   EditHost h;
   TwwDBRichEdit* e = h.Edit;
-  e->SetText("Title\nBody text\tafter a tab");
+  e->SetText("Title\n正文 Body text\tafter a tab\nA third paragraph with enough words to wrap across the line.");
   e->SetSelStart(0);
   e->SetSelLength(5);
   e->ApplySelectionFont("Arial", 16, clRed, TFontStyles{fsBold});
@@ -146,6 +147,8 @@ TEST(RichEditTest, FontsParagraphsAndTabStops) {
   e->SetBullets(false);
   e->GetParaFormat(pf);
   EXPECT_EQ(pf.wNumbering, 0);
+  Application->ProcessMessages();
+  ASSERT_TRUE(SaveWindowPng(h.Form->Handle(), String(QUILLA_TEST_TMP) + "/richedit_formatted.png"));
   // More than 32 tab stops are cut to 32.
   std::vector<int> many(40);
   for (int i = 0; i < 40; ++i) many[i] = (i + 1) * 100;
