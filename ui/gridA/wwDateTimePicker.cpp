@@ -43,6 +43,128 @@ TwwMonthCalendar::TwwMonthCalendar(TComponent* AOwner) : TMonthCalendar(AOwner),
   TMonthCalendar::OnChange = TNotifyEvent(this, &TwwMonthCalendar::NativeChange);
   SetTabStop(true);
   SetWidth(155);
+  FMonthMenu = new TPopupMenu(this);
+  FMonthMenu->Alignment = paRight;
+  for (int m = 1; m <= 12; ++m) {
+    auto* item = new TMenuItem(FMonthMenu);
+    item->SetCaption(FormatSettings.LongMonthNames[m - 1]);
+    item->Tag = m;
+    item->OnClick = TNotifyEvent(this, &TwwMonthCalendar::MonthItemClick);
+    FMonthMenu->Items()->Add(item);
+  }
+}
+
+bool TwwMonthCalendar::Allowed(int Year, int Month, int Day) const {
+  TDateTime d;
+  if (!TryEncodeDate(Year, Month, std::min(Day, DaysInAMonth(Year, Month)), d)) return false;
+  if (FMaxLimit != 0 && DayPart(d) > DayPart(FMaxLimit)) return false;
+  if (FMinLimit != 0 && DayPart(d) < DayPart(FMinLimit)) return false;
+  return true;
+}
+
+void TwwMonthCalendar::WndProc(TMessage& Message) {
+  if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) && HandleAllocated() &&
+      TitleMouseDown(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)))) {
+    Message.Result = 0;
+    return;
+  }
+  TMonthCalendar::WndProc(Message);
+}
+
+// A press on the title's month or year opens its menu (not again on the
+// press that closed it); presses elsewhere go to the control.
+bool TwwMonthCalendar::TitleMouseDown(int X, int Y) {
+  MCHITTESTINFO hit = {};
+  hit.pt = {X, Y};
+  SendMessage(Handle(), MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+  bool month = hit.uHit == MCHT_TITLEMONTH, year = hit.uHit == MCHT_TITLEYEAR;
+  if (!month && !year) {
+    FAfterMonthMenu = FAfterYearMenu = false;
+    return false;
+  }
+  SYSTEMTIME now[2] = {};
+  SendMessage(Handle(), MCM_GETMONTHRANGE, GMR_VISIBLE, reinterpret_cast<LPARAM>(now));
+  if (month ? FAfterMonthMenu : FAfterYearMenu) {
+    if (now[0].wMonth == FLastMenuMonth) {
+      FAfterMonthMenu = FAfterYearMenu = false;
+      return true;
+    }
+  }
+  FAfterMonthMenu = FAfterYearMenu = false;
+  // The title's month: the hit test gives it when it can, else the
+  // fully visible month.
+  SYSTEMTIME shown[2] = {};
+  SendMessage(Handle(), MCM_GETMONTHRANGE, GMR_VISIBLE, reinterpret_cast<LPARAM>(shown));
+  const SYSTEMTIME& title = hit.st.wMonth >= 1 && hit.st.wMonth <= 12 ? hit.st : shown[0];
+  FLastMenuMonth = title.wMonth;
+  FTitleYear = title.wYear;
+  FTitleMonth = title.wMonth;
+  // The menu opens under the title area.
+  MCHITTESTINFO below = {};
+  int y = Y;
+  do {
+    ++y;
+    below.pt = {X, y};
+    SendMessage(Handle(), MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&below));
+  } while (below.uHit == hit.uHit && y < Y + 100);
+  POINT pt = {X, y + 1};
+  ::ClientToScreen(Handle(), &pt);
+  unsigned short vy, vm, vd;
+  DecodeDate(FValue, vy, vm, vd);
+  if (month) {
+    for (int i = 0; i < FMonthMenu->Items()->Count(); ++i) {
+      TMenuItem* item = FMonthMenu->Items()->Items(i);
+      item->SetChecked(item->Tag == FTitleMonth);
+      item->SetEnabled(Allowed(FTitleYear, item->Tag, vd));
+    }
+    FMonthMenu->Popup(pt.x, pt.y);
+    FAfterMonthMenu = true;
+  } else {
+    if (!FYearMenu) FYearMenu = new TPopupMenu(this);
+    FYearMenu->Items()->Clear();
+    int count = std::max(1, YearsPerColumn) * std::max(1, NumberColumns);
+    for (int i = 0; i < count; ++i) {
+      int yr = StartYear + i;
+      auto* item = new TMenuItem(FYearMenu);
+      item->SetCaption(IntToStr(yr));
+      item->Tag = yr;
+      item->SetChecked(yr == FTitleYear);
+      item->SetEnabled(Allowed(yr, vm, vd));
+      if (i > 0 && i % std::max(1, YearsPerColumn) == 0) item->SetBreak(mbBarBreak);
+      item->OnClick = TNotifyEvent(this, &TwwMonthCalendar::YearItemClick);
+      FYearMenu->Items()->Add(item);
+    }
+    FYearMenu->Popup(pt.x, pt.y);
+    FAfterYearMenu = true;
+  }
+  return true;
+}
+
+void TwwMonthCalendar::MonthItemClick(TObject* Sender) {
+  FAfterMonthMenu = FAfterYearMenu = false;
+  auto* item = dynamic_cast<TMenuItem*>(Sender);
+  if (!item || item->Tag == FTitleMonth) return;
+  unsigned short y, m, d;
+  DecodeDate(FValue, y, m, d);
+  int month = item->Tag;
+  TDateTime target = Join(DayPart(EncodeDate(FTitleYear, month, std::min<int>(d, DaysInAMonth(FTitleYear, month)))),
+                          TimePart(FValue));
+  ApplyDateTime(target);
+  NotifyChange();
+}
+
+void TwwMonthCalendar::YearItemClick(TObject* Sender) {
+  FAfterMonthMenu = FAfterYearMenu = false;
+  auto* item = dynamic_cast<TMenuItem*>(Sender);
+  if (!item || item->Tag == FTitleYear) return;
+  unsigned short y, m, d;
+  DecodeDate(FValue, y, m, d);
+  int year = item->Tag;
+  if (year < 1 || year > 9999) return;
+  TDateTime target =
+      Join(DayPart(EncodeDate(year, m, std::min<int>(d, DaysInAMonth(year, m)))), TimePart(FValue));
+  ApplyDateTime(target);
+  NotifyChange();
 }
 
 void TwwMonthCalendar::CreateWnd() {

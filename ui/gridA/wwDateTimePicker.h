@@ -10,6 +10,7 @@
 #include "Wwintl.h"
 #include "db/DB.h"
 #include "vcl/ComCtrlsDate.h"
+#include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "wwframe.h"
 
@@ -57,12 +58,30 @@ class TwwMonthCalendar : public TMonthCalendar {
   TNotifyEvent OnDateChange;
   TCalcBoldDayEvent OnCalcBoldDay;
 
+  // The month menu (twelve months) and the year menu (years in columns from
+  // StartYear) that open on the title's month and year.
+  TPopupMenu* MonthMenu() const { return FMonthMenu; }
+  TPopupMenu* YearMenu() const { return FYearMenu; }
+  int StartYear = 1990;
+  int YearsPerColumn = 10;
+  int NumberColumns = 2;
+  void WndProc(TMessage& Message) override;
+
  protected:
   void CreateWnd() override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
 
  private:
   void NativeChange(TObject* Sender);
+  bool TitleMouseDown(int X, int Y);
+  void MonthItemClick(TObject* Sender);
+  void YearItemClick(TObject* Sender);
+  bool Allowed(int Year, int Month, int Day) const;
+  TPopupMenu* FMonthMenu = nullptr;
+  TPopupMenu* FYearMenu = nullptr;
+  int FTitleYear = 0, FTitleMonth = 0;
+  bool FAfterMonthMenu = false, FAfterYearMenu = false;
+  int FLastMenuMonth = 0;
   TDateTime FValue;
   TDateTime FMinLimit = 0;
   TDateTime FMaxLimit = 0;

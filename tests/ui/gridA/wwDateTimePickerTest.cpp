@@ -12,6 +12,7 @@
 #include "win/Display.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
+#include "vcl/Menus.h"
 #include "wwDateTimePicker.h"
 
 namespace {
@@ -324,6 +325,61 @@ TEST(MonthCalendarTest, LimitsAndKeys) {
   EXPECT_THROW(cal->SetDateValue(EncodeDate(2000, 2, 1)), EDateTimeError);
   EXPECT_EQ(static_cast<double>(cal->DateTime()), static_cast<double>(EncodeDateTime(2000, 1, 3, 10, 30, 0, 0)));
   EXPECT_THROW(cal->SetMinLimit(EncodeDate(2000, 2, 1)), EDateTimeError);
+}
+
+// Finds a point of the calendar whose hit test answers `what`.
+bool FindHit(HWND cal, UINT what, POINT& at) {
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x) {
+      MCHITTESTINFO hit = {};
+      hit.pt = {x, y};
+      SendMessage(cal, MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+      if (hit.uHit == what) {
+        at = {x, y};
+        return true;
+      }
+    }
+  return false;
+}
+
+TEST(MonthCalendarTest, MonthAndYearMenus) {
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(50, 50, 300, 260);
+  auto* cal = new TwwMonthCalendar(form.get());
+  cal->SetParent(form.get());
+  form->Show();
+  Application->ProcessMessages();
+  cal->SetMaxLimit(EncodeDate(2001, 6, 30));
+  cal->ApplyDateTime(EncodeDateTime(2000, 3, 31, 9, 15, 0, 0));
+  Application->ProcessMessages();
+  POINT month{}, year{};
+  ASSERT_TRUE(FindHit(cal->Handle(), MCHT_TITLEMONTH, month));
+  ASSERT_TRUE(FindHit(cal->Handle(), MCHT_TITLEYEAR, year));
+  // The month menu: March checked; choosing February keeps the time and
+  // shrinks the day to the month.
+  SimulateClick(cal->Handle(), month.x, month.y);
+  SimulateKey(VK_ESCAPE);
+  Application->ProcessMessages();
+  TMenuItem* march = cal->MonthMenu()->Items()->Items(2);
+  EXPECT_TRUE(march->Checked());
+  cal->MonthMenu()->Items()->Items(1)->Click();
+  EXPECT_EQ(static_cast<double>(cal->DateTime()), static_cast<double>(EncodeDateTime(2000, 2, 29, 9, 15, 0, 0)));
+  // The year menu lists 1990 .. 2009 in two columns; years whose date lies
+  // beyond MaxDate are disabled.
+  SimulateClick(cal->Handle(), year.x, year.y);
+  SimulateKey(VK_ESCAPE);
+  Application->ProcessMessages();
+  ASSERT_NE(cal->YearMenu(), nullptr);
+  TMenuItem* years = cal->YearMenu()->Items();
+  ASSERT_EQ(years->Count(), 20);
+  EXPECT_EQ(years->Items(0)->Caption(), "1990");
+  EXPECT_EQ(years->Items(10)->Caption(), "2000");
+  EXPECT_EQ(years->Items(10)->Break(), mbBarBreak);
+  EXPECT_TRUE(years->Items(10)->Checked());
+  EXPECT_TRUE(years->Items(11)->Enabled());   // 2001-02-28 is before the maximum
+  EXPECT_FALSE(years->Items(12)->Enabled());  // 2002 is beyond it
+  years->Items(5)->Click();
+  EXPECT_EQ(static_cast<double>(cal->DateTime()), static_cast<double>(EncodeDateTime(1995, 2, 28, 9, 15, 0, 0)));
 }
 
 }  // namespace
