@@ -393,11 +393,6 @@ TwwDBCustomDateTimePicker::TwwDBCustomDateTimePicker(TComponent* AOwner)
   LayoutButton();
 }
 
-TwwDBCustomDateTimePicker::~TwwDBCustomDateTimePicker() {
-  if (FCalendar) FCalendar->Picker = nullptr;
-  FDataLink->OnDataChange = TNotifyEvent();
-  FDataLink->OnUpdateData = TNotifyEvent();
-}
 
 void TwwDBCustomDateTimePicker::CreateParams(TCreateParams& Params) {
   TCustomEdit::CreateParams(Params);

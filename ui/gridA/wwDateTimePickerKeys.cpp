@@ -491,6 +491,10 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
     case WM_KILLFOCUS:
       if (IsDroppedDown()) CloseUp(true);
       break;
+    case CM_CANCELMODE:
+      if (IsDroppedDown()) CloseUp(true);
+      Message.Result = 0;
+      return;
     case WM_SETFOCUS:
       FFocusValue = FValue;
       break;
@@ -515,6 +519,42 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
 
 // ---------------------------------------------------------------------------
 // The drop-down calendar
+
+namespace {
+// One mouse hook for the thread while a calendar is down: a press outside
+// both the calendar and its picker closes it, accepting the date shown.
+HHOOK gMouseHook = nullptr;
+TwwDBCustomDateTimePicker* gDroppedPicker = nullptr;
+
+bool Inside(HWND Wnd, POINT Pt) {
+  RECT r;
+  return Wnd && GetWindowRect(Wnd, &r) && PtInRect(&r, Pt);
+}
+
+LRESULT DropMouseHook(int Code, WPARAM W, LPARAM L) {
+  LRESULT r = CallNextHookEx(gMouseHook, Code, W, L);
+  if (Code == HC_ACTION && (W == WM_LBUTTONDOWN || W == WM_NCLBUTTONDOWN) && gDroppedPicker &&
+      gDroppedPicker->IsDroppedDown()) {
+    auto* mh = reinterpret_cast<MOUSEHOOKSTRUCT*>(L);
+    if (!Inside(gDroppedPicker->Calendar()->Handle(), mh->pt) && !Inside(gDroppedPicker->Handle(), mh->pt))
+      PostMessage(gDroppedPicker->Handle(), CM_CANCELMODE, 0, 0);
+  }
+  return r;
+}
+
+void RemoveDropHook() {
+  if (gMouseHook) UnhookWindowsHookEx(gMouseHook);
+  gMouseHook = nullptr;
+  gDroppedPicker = nullptr;
+}
+}  // namespace
+
+TwwDBCustomDateTimePicker::~TwwDBCustomDateTimePicker() {
+  if (gDroppedPicker == this) RemoveDropHook();
+  if (FCalendar) FCalendar->Picker = nullptr;
+  FDataLink->OnDataChange = TNotifyEvent();
+  FDataLink->OnUpdateData = TNotifyEvent();
+}
 
 bool TwwDBCustomDateTimePicker::IsDroppedDown() const {
   return FCalendar && FCalendar->HandleAllocated() && IsWindowVisible(FCalendar->Handle());
@@ -571,11 +611,14 @@ void TwwDBCustomDateTimePicker::DropDown() {
   int w = std::max<int>(need.right - need.left + 2, 155), h = std::max<int>(need.bottom - need.top + 2, 100);
   SetWindowPos(FCalendar->Handle(), HWND_TOPMOST, pt.x, pt.y, w, h, SWP_NOACTIVATE | SWP_SHOWWINDOW);
   FCalendar->SetBounds(pt.x, pt.y, w, h);
+  if (!gMouseHook) gMouseHook = SetWindowsHookEx(WH_MOUSE, DropMouseHook, nullptr, GetCurrentThreadId());
+  gDroppedPicker = this;
   if (OnDropDown) OnDropDown(this);
   SelectCurrentField();
 }
 
 void TwwDBCustomDateTimePicker::CloseUp(bool Accept) {
+  if (gDroppedPicker == this) RemoveDropHook();
   if (!IsDroppedDown() || FClosing) return;
   FClosing = true;
   ShowWindow(FCalendar->Handle(), SW_HIDE);

@@ -303,6 +303,25 @@ TEST_F(PickerTest, DropDownCalendarTakesADateBack) {
   ASSERT_TRUE(clicked);
   EXPECT_FALSE(Picker->IsDroppedDown());
   EXPECT_EQ(Picker->Text(), "2024-05-21");
+  // A press outside the calendar and the picker closes it, taking the date.
+  SimulateKey(VK_F4);
+  Pump();
+  SimulateKey(VK_RIGHT);
+  Pump();
+  ASSERT_TRUE(Picker->IsDroppedDown());
+  SimulateClick(Form->Handle(), 280, 200);
+  Pump();
+  EXPECT_FALSE(Picker->IsDroppedDown());
+  EXPECT_EQ(Picker->Text(), "2024-05-22");
+  // A read-only picker does not drop down.
+  Picker->SetReadOnly(true);
+  Picker->SetFocus();
+  Pump();
+  SimulateKey(VK_F4);
+  Pump();
+  EXPECT_FALSE(Picker->IsDroppedDown());
+  Type("^");
+  EXPECT_EQ(Picker->Text(), "2024-05-22");
 }
 
 TEST(MonthCalendarTest, LimitsAndKeys) {
