@@ -15,6 +15,9 @@ bool IsEditKey(WORD k) {
   return k == VK_DELETE || k == VK_BACK || k == VK_DOWN || k == VK_UP || k == VK_HOME || k == VK_END ||
          (k >= 'A' && k <= 'Z') || k > 128 || (k >= '0' && k <= '9');
 }
+// Where a day lies in its week, 0 for the first day. Weeks start on Monday
+// (the regional setting of this system).
+int WeekIndex(TDateTime v) { return (DayOfWeek(v) - 2 + 7) % 7; }
 }  // namespace
 
 // The first value of an empty picker when a value key arrives: today within
@@ -257,6 +260,17 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
         switch (kind) {
           case 'a': H = H < 12 ? H + 12 : H - 12; break;
           case 'd':
+            if (f.Token.size() >= 3) {
+              TDateTime cur = EncodeDate(Y, M, D);
+              int idx = WeekIndex(cur);
+              TDateTime t = delta > 0 ? (idx == 6 ? cur - 6 : cur + 1) : (idx == 0 ? cur + 6 : cur - 1);
+              t = std::max<double>(DayPart(lo), std::min<double>(DayPart(hi), t));
+              unsigned short ty, tm, td;
+              DecodeDate(t, ty, tm, td);
+              Y = ty, M = tm, D = td;
+              break;
+            }
+            [[fallthrough]];
           case 'm':
           case 'y': StepDatePart(f.Token, delta, true, Y, M, D); break;
           case 'h': H = (H + delta + 24) % 24; break;
@@ -288,7 +302,14 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
             if (!end && H >= 12) H -= 12;
             break;
           case 'd':
-            if (end)
+            if (f.Token.size() >= 3) {
+              TDateTime cur = EncodeDate(Y, M, D);
+              TDateTime t = end ? std::min<double>(cur + (6 - WeekIndex(cur)), DayPart(hi))
+                                : std::max<double>(cur - WeekIndex(cur), DayPart(lo));
+              unsigned short ty, tm, td;
+              DecodeDate(t, ty, tm, td);
+              Y = ty, M = tm, D = td;
+            } else if (end)
               D = (Y == hy && M == hm) ? hd : DaysInAMonth(Y, M);
             else
               D = (Y == ly && M == lm) ? ld : 1;
@@ -318,6 +339,29 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
           if (kind == 'm' && f.Token.size() >= 3) {
             if (!MonthByLetter(static_cast<char>(Key), true, f.Token, Y, M, D))
               MonthByLetter(static_cast<char>(Key), false, f.Token, Y, M, D);
+            apply = true;
+          } else if (kind == 'd' && f.Token.size() >= 3) {
+            // The next day of the week whose name begins with the letter:
+            // first the rest of the week, then its start.
+            TDateTime cur = EncodeDate(Y, M, D);
+            int idx = WeekIndex(cur);
+            auto named = [&](TDateTime t) {
+              const String& name = f.Token.size() == 3 ? FormatSettings.ShortDayNames[DayOfWeek(t) - 1]
+                                                       : FormatSettings.LongDayNames[DayOfWeek(t) - 1];
+              return !name.empty() && std::toupper(static_cast<unsigned char>(name[0])) == static_cast<int>(Key);
+            };
+            TDateTime found = 0;
+            for (int i = idx + 1; i <= 6 && found == 0; ++i)
+              if (named(cur + (i - idx)) && DayPart(cur + (i - idx)) <= DayPart(hi)) found = cur + (i - idx);
+            for (int i = 0; i <= idx && found == 0; ++i) {
+              TDateTime t = cur - (idx - i);
+              if (named(t) && DayPart(t) >= DayPart(lo) && DayPart(t) <= DayPart(hi)) found = t;
+            }
+            if (found != 0) {
+              unsigned short ty, tm, td;
+              DecodeDate(found, ty, tm, td);
+              Y = ty, M = tm, D = td;
+            }
             apply = true;
           } else if (kind == 'a') {
             char up = static_cast<char>(Key);

@@ -173,6 +173,19 @@ TEST_F(PickerTest, LettersJumpToMonths) {
     EXPECT_EQ(MonthOf(Picker->DateTime()), c.month) << c.letter;
   }
   EXPECT_EQ(DayOf(Picker->DateTime()), 29);
+
+  // Day names: letters, Home and End move within the week (Monday first).
+  Picker->SetDisplayFormat("ddd yyyy-MM-dd");
+  Picker->SetDateTime(EncodeDate(2024, 5, 15));  // a Wednesday
+  Type("<<<");
+  struct DayCase {
+    const char* keys;
+    int day;
+  } days[] = {{"[", 13}, {"]", 19}, {"^", 13}, {"v", 19}, {"v", 18}, {"t", 14}, {"t", 16}, {"t", 14}, {"s", 18}, {"s", 19}};
+  for (const auto& d : days) {
+    Type(d.keys);
+    EXPECT_EQ(DayOf(Picker->DateTime()), d.day) << d.keys;
+  }
 }
 
 TEST_F(PickerTest, LimitsAreNeverExceeded) {
