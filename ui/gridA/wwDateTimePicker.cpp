@@ -80,6 +80,17 @@ bool TwwMonthCalendar::TitleMouseDown(int X, int Y) {
   bool month = hit.uHit == MCHT_TITLEMONTH, year = hit.uHit == MCHT_TITLEYEAR;
   if (!month && !year) {
     FAfterMonthMenu = FAfterYearMenu = false;
+    // A day beyond a limit is never selected: the value ends on the limit.
+    if ((hit.uHit & MCHT_CALENDARDATE) == MCHT_CALENDARDATE && hit.st.wYear < 10000 && hit.st.wDay >= 1) {
+      bool after = !Allowed(hit.st.wYear, hit.st.wMonth, hit.st.wDay) && FMaxLimit != 0 &&
+                   DayPart(EncodeDate(hit.st.wYear, hit.st.wMonth, hit.st.wDay)) > DayPart(FMaxLimit);
+      bool before = !Allowed(hit.st.wYear, hit.st.wMonth, hit.st.wDay) && !after;
+      if (after || before) {
+        ApplyDateTime(Join(DayPart(after ? FMaxLimit : FMinLimit), TimePart(FValue)));
+        NotifyChange();
+        return true;
+      }
+    }
     return false;
   }
   SYSTEMTIME now[2] = {};

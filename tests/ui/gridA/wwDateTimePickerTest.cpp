@@ -357,6 +357,22 @@ TEST(MonthCalendarTest, LimitsAndKeys) {
   EXPECT_THROW(cal->SetDateValue(EncodeDate(2000, 2, 1)), EDateTimeError);
   EXPECT_EQ(static_cast<double>(cal->DateTime()), static_cast<double>(EncodeDateTime(2000, 1, 3, 10, 30, 0, 0)));
   EXPECT_THROW(cal->SetMinLimit(EncodeDate(2000, 2, 1)), EDateTimeError);
+  // A click on a day after MaxDate (a trailing February day) ends on MaxDate.
+  HWND h = cal->Handle();
+  bool clicked = false;
+  for (int y = 0; y < 200 && !clicked; y += 2)
+    for (int x = 0; x < 200 && !clicked; x += 2) {
+      MCHITTESTINFO hit = {};
+      hit.pt = {x, y};
+      SendMessage(h, MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+      if ((hit.uHit & MCHT_CALENDARDATE) == MCHT_CALENDARDATE && hit.st.wMonth == 2) {
+        SimulateClick(h, x, y);
+        clicked = true;
+      }
+    }
+  Application->ProcessMessages();
+  ASSERT_TRUE(clicked);
+  EXPECT_EQ(static_cast<double>(cal->DateTime()), static_cast<double>(EncodeDateTime(2000, 1, 31, 10, 30, 0, 0)));
 }
 
 // Finds a point of the calendar whose hit test answers `what`.
