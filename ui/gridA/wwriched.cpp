@@ -559,6 +559,11 @@ void TwwDBRichEdit::KeyPress(char& Key) {
   if (!Key || !Field()) return;
   unsigned char k = static_cast<unsigned char>(Key);
   if (FContentLoaded) {
+    // Without WantReturns, Enter only moved the caret (KeyDown): no break.
+    if (Key == '\r' && !WantReturns()) {
+      Key = 0;
+      return;
+    }
     if (k >= 32 || Key == '\b' || Key == '\t' || Key == '\n' || Key == '\r' || Key == 22 || Key == 24)
       BeginFieldEdit();
     else if (Key == 27)

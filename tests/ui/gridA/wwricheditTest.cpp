@@ -279,6 +279,19 @@ TEST_F(RichEditDbTest, LoadsAndStoresABlobFieldAndADateField) {
   q->Prior();
   Application->ProcessMessages();
   EXPECT_EQ(e->GetText(), "(Body)");
+  e->SetFocus();
+  Application->ProcessMessages();
+  SimulateKey(VK_RETURN);  // loads the content
+  Application->ProcessMessages();
+  EXPECT_TRUE(e->ContentLoaded());
+  EXPECT_EQ(e->GetText(), "New Hello world");
+  // Enter without WantReturns moves the caret to the start and inserts nothing.
+  e->SetWantReturns(false);
+  e->SetSelStart(6);
+  SimulateKey(VK_RETURN);
+  Application->ProcessMessages();
+  EXPECT_EQ(e->GetText(), "New Hello world");
+  EXPECT_EQ(e->SelStart(), 0);
 }
 
 class RichEditPrintTest : public printtest::PrintFolderTest {};
