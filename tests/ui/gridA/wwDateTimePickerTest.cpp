@@ -224,6 +224,25 @@ TEST_F(PickerTest, LimitsAreNeverExceeded) {
   EXPECT_EQ(static_cast<double>(DateOf(Picker->DateTime())), static_cast<double>(EncodeDate(2024, 3, 20)));
 }
 
+TEST_F(PickerTest, EscapeRestoresTheValueAtFocusEntry) {
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(16, 60, 100, 24);
+  Picker->SetUnboundDataType(wwDTEdtDate);
+  Picker->SetDisplayFormat("yyyy-MM-dd");
+  Picker->SetDateTime(EncodeDate(2024, 8, 1));
+  other->SetFocus();
+  Pump();
+  Picker->SetFocus();
+  Pump();
+  Type("^^");  // the year field steps to 2026
+  EXPECT_EQ(Picker->Text(), "2026-08-01");
+  SimulateKey(VK_ESCAPE);
+  Pump();
+  EXPECT_EQ(Picker->Text(), "2024-08-01");
+  EXPECT_FALSE(Picker->Modified());
+}
+
 TEST_F(PickerTest, CutAndPaste) {
   Picker->SetUnboundDataType(wwDTEdtDate);
   Picker->SetDisplayFormat("yyyy-MM-dd");
