@@ -1,0 +1,344 @@
+// The rich edit of grid family A: find and replace with wrap-around, fonts,
+// paragraph formats and tab stops, measures, a blob field loaded and stored,
+// untrusted rich text, and printing many pages with margins, header and
+// footer to the PDF printer.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "../../platform/print/PrintTestUtil.h"
+#include "GridATestSupport.h"
+#include "print/Printers.h"
+#include "vcl/Forms.h"
+#include "win/Display.h"
+#include "win/Simulate.h"
+#include "win/WinUser.h"
+#include "wwDateTimePicker.h"
+#include "wwriched.h"
+
+namespace {
+
+struct EditHost {
+  EditHost() {
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(60, 60, 420, 300);
+    Form->SetCaption("备注");
+    Edit = new TwwDBRichEdit(Form.get());
+    Edit->SetParent(Form.get());
+    Edit->SetBounds(8, 8, 390, 240);
+    Form->Show();
+    Application->ProcessMessages();
+  }
+  // Runs a search step that may end in the "no more matches" box: the box
+  // is answered (OK) as soon as it is activated, and counted.
+  static inline int Boxes = 0;
+  static LRESULT CloseBoxes(int Code, WPARAM W, LPARAM L) {
+    if (Code == HCBT_ACTIVATE) {
+      char cls[32] = {};
+      GetClassName(reinterpret_cast<HWND>(W), cls, sizeof cls);
+      if (String(cls) == "#32770") {
+        ++Boxes;
+        PostMessage(reinterpret_cast<HWND>(W), WM_KEYDOWN, VK_RETURN, 0);
+      }
+    }
+    return CallNextHookEx(nullptr, Code, W, L);
+  }
+  template <class F>
+  void Answered(F f) {
+    HHOOK hook = SetWindowsHookEx(WH_CBT, CloseBoxes, nullptr, GetCurrentThreadId());
+    f();
+    UnhookWindowsHookEx(hook);
+  }
+  std::unique_ptr<TForm> Form;
+  TwwDBRichEdit* Edit = nullptr;
+};
+
+TEST(RichEditTest, FindWrapsAroundAndReplaceAllSkipsNothing) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  e->SetText("one two one two");
+  e->SetSelStart(5);
+  e->StartSearch();
+  e->LastFindText = "one";
+  e->FindNext();
+  EXPECT_EQ(e->SelStart(), 8);
+  // The next match lies before the start: found after the wrap.
+  e->FindNext();
+  EXPECT_EQ(e->SelStart(), 0);
+  // Searching again: no more matches, the message box shows once.
+  h.Answered([&] { e->FindNext(); });
+  EXPECT_EQ(e->NoMatchCount, 1);
+  EXPECT_EQ(EditHost::Boxes, 1);
+
+  struct Case {
+    const char* text;
+    const char* find;
+    const char* with;
+    int start;
+    const char* result;
+  } cases[] = {
+      {"aaa", "a", "b", 0, "bbb"},  // a match right behind a replacement is not skipped
+      {"aaa", "a", "bb", 0, "bbbbbb"},
+      {"x a y a z a", "a", "A", 6, "x A y A z A"},  // also the matches before the start
+      {"abcabc", "abc", "", 0, ""},
+      {"no match here", "zz", "y", 0, "no match here"},
+  };
+  for (const auto& c : cases) {
+    e->SetText(c.text);
+    e->SetSelStart(c.start);
+    e->SetSelLength(0);
+    e->StartSearch();
+    e->LastFindText = c.find;
+    e->ReplaceWith = c.with;
+    e->FindOptions = TwwFindOptions{wfoReplaceAll};
+    int before = e->NoMatchCount;
+    h.Answered([&] { e->ReplaceNextMatch(); });
+    EXPECT_EQ(e->GetText(), c.result) << c.text << " " << c.find;
+    EXPECT_EQ(e->NoMatchCount, before + 1) << c.text;
+  }
+  e->FindOptions = {};
+  // Match case and whole words.
+  e->SetText("Word sword word");
+  e->SetSelStart(0);
+  EXPECT_EQ(e->FindTextPlain("word", 0, 15, TwwFindOptions{wfoMatchCase, wfoWholeWord}), 11);
+  EXPECT_EQ(e->FindTextPlain("word", 0, 15, TwwFindOptions{wfoWholeWord}), 0);
+  EXPECT_EQ(e->FindTextPlain("word", 1, 14, {}), 6);
+  EXPECT_TRUE(e->ReplaceText("sword", "blade", {}));
+  EXPECT_EQ(e->GetText(), "Word blade word");
+}
+
+TEST(RichEditTest, FontsParagraphsAndTabStops) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  e->SetText("Title\n正文 Body text\tafter a tab\nA third paragraph with enough words to wrap across the line.");
+  e->SetSelStart(0);
+  e->SetSelLength(5);
+  e->ApplySelectionFont("Arial", 16, clRed, TFontStyles{fsBold});
+  EXPECT_EQ(e->SelAttributes()->Name(), "Arial");
+  EXPECT_EQ(e->SelAttributes()->Size(), 16);
+  EXPECT_EQ(ColorToRGB(e->SelAttributes()->Color()), ColorToRGB(clRed));
+  EXPECT_TRUE(e->SelAttributes()->Style().Contains(fsBold));
+  e->SetSelectionItalic(true);
+  e->SetSelectionBold(false);
+  EXPECT_TRUE(e->SelAttributes()->Style().Contains(fsItalic));
+  EXPECT_FALSE(e->SelAttributes()->Style().Contains(fsBold));
+  // clNone keeps the selection's own colour.
+  e->ApplySelectionFont("Arial", 12, clNone, {});
+  EXPECT_EQ(ColorToRGB(e->SelAttributes()->Color()), ColorToRGB(clRed));
+  EXPECT_EQ(e->SelAttributes()->Size(), 12);
+
+  // Paragraph formats of the second paragraph.
+  e->SetSelStart(8);
+  e->SetSelLength(0);
+  e->SetParaFormat({paAlignment, paStartIndent, paRightIndent, paOffset, paTabStops}, "Right", false, 360, 720,
+                   1440, 3, {720, 1440, 2880});
+  PARAFORMAT2 pf;
+  e->GetParaFormat(pf);
+  EXPECT_EQ(pf.wAlignment, PFA_RIGHT);
+  EXPECT_EQ(pf.dxStartIndent, 1440);
+  EXPECT_EQ(pf.dxRightIndent, 720);
+  EXPECT_EQ(pf.dxOffset, 360);
+  ASSERT_EQ(pf.cTabCount, 3);
+  EXPECT_EQ(pf.rgxTabs[2], 2880);
+  e->SetBullets(true);
+  e->GetParaFormat(pf);
+  EXPECT_EQ(pf.wNumbering, PFN_BULLET);
+  EXPECT_EQ(pf.dxOffset, 720);
+  e->SetBullets(false);
+  e->GetParaFormat(pf);
+  EXPECT_EQ(pf.wNumbering, 0);
+  Application->ProcessMessages();
+  ASSERT_TRUE(SaveWindowPng(h.Form->Handle(), String(QUILLA_TEST_TMP) + "/richedit_formatted.png"));
+  // More than 32 tab stops are cut to 32.
+  std::vector<int> many(40);
+  for (int i = 0; i < 40; ++i) many[i] = (i + 1) * 100;
+  e->SetParaFormat({paTabStops}, "", false, 0, 0, 0, 40, many);
+  e->GetParaFormat(pf);
+  EXPECT_EQ(pf.cTabCount, 32);
+  // The formats survive a round trip through rich text.
+  std::string rtf = e->RichText();
+  e->SetText("");
+  e->LoadRichText(rtf);
+  e->SetSelStart(0);
+  e->SetSelLength(5);
+  EXPECT_EQ(e->SelAttributes()->Name(), "Arial");
+  EXPECT_EQ(ColorToRGB(e->SelAttributes()->Color()), ColorToRGB(clRed));
+}
+
+TEST(RichEditTest, Measures) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  struct Case {
+    TwwMeasurementUnits units;
+    const char* text;
+    int twips;
+  } cases[] = {{muCentimeters, "1cm", 567}, {muCentimeters, "1", 567}, {muInches, "1''", 1440},
+               {muInches, "0.5", 720},      {muInches, "", 0},         {muCentimeters, " cm", 0},
+               {muInches, "-0.5", -720}};
+  for (const auto& c : cases) {
+    e->SetMeasurementUnits(c.units);
+    EXPECT_EQ(e->MeasureToTwips(c.text), c.twips) << c.text;
+  }
+  EXPECT_THROW(e->MeasureToTwips("abc"), EConvertError);
+  e->SetMeasurementUnits(muInches);
+  EXPECT_EQ(e->FormatMeasureRounded(0, 0.05), "0.125''");
+  EXPECT_DOUBLE_EQ(e->TwipsToMeasure(720), 0.5);
+  e->SetMeasurementUnits(muCentimeters);
+  EXPECT_EQ(e->FormatMeasureRounded(0, 1.0), "1 cm");
+}
+
+// Rich text from files and fields is untrusted: malformed input shows what
+// it can and never crashes or hangs.
+TEST(RichEditTest, MalformedRichTextIsShownAsFarAsItGoes) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  const char* inputs[] = {
+      "{\\rtf1 unclosed group {\\b bold",
+      "{\\rtf1}}}}}}} trailing",
+      "{\\rtf1 \\fonttbl{\\f0 x;}\\f99999999999 big font index}",
+      "{\\rtf1 \\'zz \\'4 \\u-99999999999? \\bin999999999 x}",
+      "{\\rtf1 {{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{deep}",
+      "{\\rtf",
+      "plain text, not rich",
+      "",
+  };
+  for (const char* in : inputs) {
+    EXPECT_NO_THROW(e->LoadRichText(in)) << in;
+    Application->ProcessMessages();
+  }
+  std::string deep = "{\\rtf1 ";
+  for (int i = 0; i < 100000; ++i) deep += "{";
+  deep += "x";
+  EXPECT_NO_THROW(e->LoadRichText(deep));
+  e->LoadRichText("plain text, not rich");
+  EXPECT_EQ(e->GetText(), "plain text, not rich");
+}
+
+class RichEditDbTest : public GridADbTest {};
+
+TEST_F(RichEditDbTest, LoadsAndStoresABlobFieldAndADateField) {
+  Run("CREATE TABLE Note (Id LONG, Day DATETIME, Body MEMO)");
+  Run("INSERT INTO Note VALUES (1, NULL, '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Hello {\\b world}\\par}')");
+  Run("INSERT INTO Note VALUES (2, NULL, 'just text')");
+  TListedQuery* q = Open("SELECT * FROM Note ORDER BY Id");
+  q->Edit();
+  q->FieldByName("Day")->SetAsDateTime(EncodeDate(2024, 3, 5));
+  q->Post();
+  auto* ds = new TDataSource(Owner.get());
+  ds->SetDataSet(q);
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  e->SetDataSource(ds);
+  e->SetDataField("Body");
+  Application->ProcessMessages();
+  EXPECT_TRUE(e->ContentLoaded());
+  EXPECT_EQ(e->GetText(), "Hello world");
+  e->SetSelStart(6);
+  e->SetSelLength(5);
+  EXPECT_TRUE(e->SelAttributes()->Style().Contains(fsBold));
+
+  // The date picker on the same record.
+  auto* picker = new TwwDBDateTimePicker(h.Form.get());
+  picker->SetParent(h.Form.get());
+  picker->SetBounds(8, 250, 150, 24);
+  picker->SetDisplayFormat("yyyy-MM-dd");
+  picker->SetDataSource(ds);
+  picker->SetDataField("Day");
+  Application->ProcessMessages();
+  EXPECT_EQ(picker->Text(), "2024-03-05");
+
+  // Typing into the rich edit puts the record into edit state; leaving
+  // stores rich text into the blob.
+  e->SetFocus();
+  Application->ProcessMessages();
+  e->SetSelStart(0);
+  e->SetSelLength(0);
+  SimulateText("New ");
+  Application->ProcessMessages();
+  EXPECT_EQ(q->State(), dsEdit);
+  // The picker: the day field typed as a new date.
+  picker->SetFocus();
+  Application->ProcessMessages();
+  SimulateKey('2'), SimulateKey('0'), SimulateKey('2'), SimulateKey('5');
+  Application->ProcessMessages();
+  e->SetFocus();
+  Application->ProcessMessages();
+  q->Post();
+  String body = q->FieldByName("Body")->AsString();
+  EXPECT_EQ(body.compare(0, 5, "{\\rtf"), 0);
+  EXPECT_NE(body.find("New Hello"), String::npos);
+  EXPECT_EQ(static_cast<double>(q->FieldByName("Day")->AsDateTime()), static_cast<double>(EncodeDate(2025, 3, 5)));
+
+  // A blob that is not rich text shows as text; a null date shows nothing.
+  q->Next();
+  Application->ProcessMessages();
+  EXPECT_EQ(e->GetText(), "just text");
+  EXPECT_EQ(picker->Text(), "");
+  // Without AutoDisplay the blob shows its label until Enter loads it.
+  e->SetAutoDisplay(false);
+  q->Prior();
+  Application->ProcessMessages();
+  EXPECT_EQ(e->GetText(), "(Body)");
+  e->SetFocus();
+  Application->ProcessMessages();
+  SimulateKey(VK_RETURN);  // loads the content
+  Application->ProcessMessages();
+  EXPECT_TRUE(e->ContentLoaded());
+  EXPECT_EQ(e->GetText(), "New Hello world");
+  // Enter without WantReturns moves the caret to the start and inserts nothing.
+  e->SetWantReturns(false);
+  e->SetSelStart(6);
+  SimulateKey(VK_RETURN);
+  Application->ProcessMessages();
+  EXPECT_EQ(e->GetText(), "New Hello world");
+  EXPECT_EQ(e->SelStart(), 0);
+}
+
+class RichEditPrintTest : public printtest::PrintFolderTest {};
+
+TEST_F(RichEditPrintTest, TwentyPagesWithMarginsHeaderAndFooter) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  String text;
+  for (int i = 1; i <= 1000; ++i) text += "Line " + IntToStr(i) + " of the long text\n";
+  e->SetText(text);
+  e->PrintMargins()->Top = 1.5;
+  e->PrintMargins()->Bottom = 1.5;
+  e->PrintMargins()->Left = 1;
+  e->PrintMargins()->Right = 1;
+  e->PrintHeader()->CenterText = "Daily notes";
+  e->PrintHeader()->LineSeparator = true;
+  e->PrintFooter()->RightText = "footer text";
+  struct PageNumbers : TObject {
+    void Footer(TwwCustomRichEdit*, TRect, int page, String& l, String&, String&, bool&) { l = "Page " + IntToStr(page); }
+  } numbers;
+  e->OnPrintFooter = TwwRTFDrawHeaderFooter(&numbers, &PageNumbers::Footer);
+  TRect body = e->MarginRect();
+  EXPECT_GT(body.left, 0);
+  EXPECT_LT(body.right, body.left + 1440 * 8);
+  int pages = e->CountPages();
+  e->PrintRichText("notes");
+  EXPECT_EQ(e->PageCount, pages);
+  EXPECT_GE(pages, 20);
+  auto pdf = dir / "notes.pdf";
+  ASSERT_TRUE(printtest::fs::exists(pdf));
+  EXPECT_EQ(printtest::ReadPdfPages(pdf).count, pages);
+  if (!printtest::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  std::string all = printtest::RunCommand("pdftotext -layout '" + pdf.string() + "' -");
+  EXPECT_EQ(printtest::CountOf(all, "Daily notes"), static_cast<size_t>(pages));
+  EXPECT_EQ(printtest::CountOf(all, "footer text"), static_cast<size_t>(pages));
+  EXPECT_NE(all.find("Page 20"), std::string::npos);
+  EXPECT_NE(all.find("Line 1 of"), std::string::npos);
+  EXPECT_NE(all.find("Line 1000 of"), std::string::npos);
+  // Every line printed exactly once (no line lost or doubled at page ends).
+  EXPECT_EQ(printtest::CountOf(all, " of the long text"), 1000u);
+  // The left margin: the body text starts about one inch from the page edge.
+  std::string bbox = printtest::RunCommand("pdftotext -f 2 -l 2 -bbox '" + pdf.string() + "' -");
+  auto at = bbox.find(">Line<");
+  ASSERT_NE(at, std::string::npos);
+  auto xpos = bbox.rfind("xMin=\"", at);
+  double xMin = std::stod(bbox.substr(xpos + 6));
+  EXPECT_NEAR(xMin, 72, 12);
+}
+
+}  // namespace

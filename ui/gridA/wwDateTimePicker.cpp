@@ -1,0 +1,1174 @@
+// The month calendar of grid family A, the date-time picker's value, kinds,
+// formats, field layout, digit entry and its link to a dataset field.
+#include "wwDateTimePicker.h"
+
+#include <cmath>
+
+#include "Wwscan.h"
+#include "comctl/MonthCalApi.h"
+#include "rtl/DateUtils.h"
+#include "win/WinUser.h"
+
+namespace {
+
+using wwdt::DayPart;
+using wwdt::Join;
+using wwdt::TimePart;
+
+[[noreturn]] void RaiseAboveMax(TDateTime Max) {
+  throw EDateTimeError(Format("Date exceeds maximum of %s", {DateToStr(Max)}));
+}
+[[noreturn]] void RaiseBelowMin(TDateTime Min) {
+  throw EDateTimeError(Format("Date is less than minimum of %s", {DateToStr(Min)}));
+}
+
+String Lower(const String& s) {
+  String r = s;
+  for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return r;
+}
+
+String Pad2(int v) { return Format("%.2d", {v}); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TwwMonthCalendar
+
+QUILLA_PUBLISHED(TwwMonthCalendar,
+  Property("MinLimit", &Self::MinLimit, &Self::SetMinLimit),
+  Property("MaxLimit", &Self::MaxLimit, &Self::SetMaxLimit))
+
+TwwMonthCalendar::TwwMonthCalendar(TComponent* AOwner) : TMonthCalendar(AOwner), FValue(Now()) {
+  TMonthCalendar::OnChange = TNotifyEvent(this, &TwwMonthCalendar::NativeChange);
+  SetTabStop(true);
+  SetWidth(155);
+  FMonthMenu = new TPopupMenu(this);
+  FMonthMenu->Alignment = paRight;
+  for (int m = 1; m <= 12; ++m) {
+    auto* item = new TMenuItem(FMonthMenu);
+    item->SetCaption(FormatSettings.LongMonthNames[m - 1]);
+    item->Tag = m;
+    item->OnClick = TNotifyEvent(this, &TwwMonthCalendar::MonthItemClick);
+    FMonthMenu->Items()->Add(item);
+  }
+}
+
+bool TwwMonthCalendar::Allowed(int Year, int Month, int Day) const {
+  TDateTime d;
+  if (!TryEncodeDate(Year, Month, std::min(Day, DaysInAMonth(Year, Month)), d)) return false;
+  if (FMaxLimit != 0 && DayPart(d) > DayPart(FMaxLimit)) return false;
+  if (FMinLimit != 0 && DayPart(d) < DayPart(FMinLimit)) return false;
+  return true;
+}
+
+void TwwMonthCalendar::WndProc(TMessage& Message) {
+  if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) && HandleAllocated() &&
+      TitleMouseDown(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)))) {
+    Message.Result = 0;
+    return;
+  }
+  TMonthCalendar::WndProc(Message);
+}
+
+// A press on the title's month or year opens its menu (not again on the
+// press that closed it); presses elsewhere go to the control.
+bool TwwMonthCalendar::TitleMouseDown(int X, int Y) {
+  MCHITTESTINFO hit = {};
+  hit.pt = {X, Y};
+  SendMessage(Handle(), MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+  bool month = hit.uHit == MCHT_TITLEMONTH, year = hit.uHit == MCHT_TITLEYEAR;
+  if (!month && !year) {
+    FAfterMonthMenu = FAfterYearMenu = false;
+    // A day beyond a limit is never selected: the value ends on the limit.
+    if ((hit.uHit & MCHT_CALENDARDATE) == MCHT_CALENDARDATE && hit.st.wYear < 10000 && hit.st.wDay >= 1) {
+      bool after = !Allowed(hit.st.wYear, hit.st.wMonth, hit.st.wDay) && FMaxLimit != 0 &&
+                   DayPart(EncodeDate(hit.st.wYear, hit.st.wMonth, hit.st.wDay)) > DayPart(FMaxLimit);
+      bool before = !Allowed(hit.st.wYear, hit.st.wMonth, hit.st.wDay) && !after;
+      if (after || before) {
+        ApplyDateTime(Join(DayPart(after ? FMaxLimit : FMinLimit), TimePart(FValue)));
+        NotifyChange();
+        return true;
+      }
+    }
+    return false;
+  }
+  SYSTEMTIME now[2] = {};
+  SendMessage(Handle(), MCM_GETMONTHRANGE, GMR_VISIBLE, reinterpret_cast<LPARAM>(now));
+  if (month ? FAfterMonthMenu : FAfterYearMenu) {
+    if (now[0].wMonth == FLastMenuMonth) {
+      FAfterMonthMenu = FAfterYearMenu = false;
+      return true;
+    }
+  }
+  FAfterMonthMenu = FAfterYearMenu = false;
+  // The title's month: the hit test gives it when it can, else the
+  // fully visible month.
+  SYSTEMTIME shown[2] = {};
+  SendMessage(Handle(), MCM_GETMONTHRANGE, GMR_VISIBLE, reinterpret_cast<LPARAM>(shown));
+  const SYSTEMTIME& title = hit.st.wMonth >= 1 && hit.st.wMonth <= 12 ? hit.st : shown[0];
+  FLastMenuMonth = title.wMonth;
+  FTitleYear = title.wYear;
+  FTitleMonth = title.wMonth;
+  // The menu opens under the title area.
+  MCHITTESTINFO below = {};
+  int y = Y;
+  do {
+    ++y;
+    below.pt = {X, y};
+    SendMessage(Handle(), MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&below));
+  } while (below.uHit == hit.uHit && y < Y + 100);
+  POINT pt = {X, y + 1};
+  ::ClientToScreen(Handle(), &pt);
+  unsigned short vy, vm, vd;
+  DecodeDate(FValue, vy, vm, vd);
+  if (month) {
+    for (int i = 0; i < FMonthMenu->Items()->Count(); ++i) {
+      TMenuItem* item = FMonthMenu->Items()->Items(i);
+      item->SetChecked(item->Tag == FTitleMonth);
+      item->SetEnabled(Allowed(FTitleYear, item->Tag, vd));
+    }
+    FMonthMenu->Popup(pt.x, pt.y);
+    FAfterMonthMenu = true;
+  } else {
+    if (!FYearMenu) FYearMenu = new TPopupMenu(this);
+    FYearMenu->Items()->Clear();
+    int count = std::max(1, YearsPerColumn) * std::max(1, NumberColumns);
+    for (int i = 0; i < count; ++i) {
+      int yr = StartYear + i;
+      auto* item = new TMenuItem(FYearMenu);
+      item->SetCaption(IntToStr(yr));
+      item->Tag = yr;
+      item->SetChecked(yr == FTitleYear);
+      item->SetEnabled(Allowed(yr, vm, vd));
+      if (i > 0 && i % std::max(1, YearsPerColumn) == 0) item->SetBreak(mbBarBreak);
+      item->OnClick = TNotifyEvent(this, &TwwMonthCalendar::YearItemClick);
+      FYearMenu->Items()->Add(item);
+    }
+    FYearMenu->Popup(pt.x, pt.y);
+    FAfterYearMenu = true;
+  }
+  return true;
+}
+
+void TwwMonthCalendar::MonthItemClick(TObject* Sender) {
+  FAfterMonthMenu = FAfterYearMenu = false;
+  auto* item = dynamic_cast<TMenuItem*>(Sender);
+  if (!item || item->Tag == FTitleMonth) return;
+  unsigned short y, m, d;
+  DecodeDate(FValue, y, m, d);
+  int month = item->Tag;
+  TDateTime target = Join(DayPart(EncodeDate(FTitleYear, month, std::min<int>(d, DaysInAMonth(FTitleYear, month)))),
+                          TimePart(FValue));
+  ApplyDateTime(target);
+  NotifyChange();
+}
+
+void TwwMonthCalendar::YearItemClick(TObject* Sender) {
+  FAfterMonthMenu = FAfterYearMenu = false;
+  auto* item = dynamic_cast<TMenuItem*>(Sender);
+  if (!item || item->Tag == FTitleYear) return;
+  unsigned short y, m, d;
+  DecodeDate(FValue, y, m, d);
+  int year = item->Tag;
+  if (year < 1 || year > 9999) return;
+  TDateTime target =
+      Join(DayPart(EncodeDate(year, m, std::min<int>(d, DaysInAMonth(year, m)))), TimePart(FValue));
+  ApplyDateTime(target);
+  NotifyChange();
+}
+
+void TwwMonthCalendar::CreateWnd() {
+  TMonthCalendar::CreateWnd();
+  ApplyDateTime(FValue);
+}
+
+void TwwMonthCalendar::ApplyDateTime(TDateTime Value) {
+  if (FMaxLimit != 0 && DayPart(Value) > DayPart(FMaxLimit))
+    Value = Join(DayPart(FMaxLimit), TimePart(Value));
+  else if (FMinLimit != 0 && DayPart(Value) < DayPart(FMinLimit))
+    Value = Join(DayPart(FMinLimit), TimePart(Value));
+  else if (FMinLimit == 0 && DayPart(Value) < 0)
+    Value = 1;
+  FApplying = true;
+  try {
+    TMonthCalendar::SetDate(DayPart(Value));
+  } catch (...) {
+    FApplying = false;
+    throw;
+  }
+  FApplying = false;
+  FValue = Value;
+}
+
+void TwwMonthCalendar::SetDateValue(TDateTime Value) {
+  if (DayPart(Value) == DayPart(FValue)) return;
+  TDateTime nv = Join(DayPart(Value), TimePart(FValue));
+  if (FMaxLimit != 0 && DayPart(nv) > DayPart(FMaxLimit)) {
+    ApplyDateTime(FValue);
+    RaiseAboveMax(FMaxLimit);
+  }
+  if (FMinLimit != 0 && DayPart(nv) < DayPart(FMinLimit)) {
+    ApplyDateTime(FValue);
+    RaiseBelowMin(FMinLimit);
+  }
+  ApplyDateTime(nv);
+}
+
+void TwwMonthCalendar::SetTimeValue(TDateTime Value) {
+  if (TimePart(Value) == TimePart(FValue)) return;
+  TDateTime nv = Join(DayPart(FValue), TimePart(Value));
+  if (nv != 0) ApplyDateTime(nv);
+}
+
+void TwwMonthCalendar::SetMaxLimit(TDateTime Value) {
+  if (Value != 0 && FMinLimit != 0 && DayPart(Value) < DayPart(FMinLimit)) RaiseBelowMin(FMinLimit);
+  if (Value == FMaxLimit) return;
+  TMonthCalendar::SetMaxDate(DayPart(Value));
+  FMaxLimit = Value;
+}
+
+void TwwMonthCalendar::SetMinLimit(TDateTime Value) {
+  if (Value != 0 && FMaxLimit != 0 && DayPart(Value) > DayPart(FMaxLimit)) RaiseAboveMax(FMaxLimit);
+  if (Value == FMinLimit) return;
+  TMonthCalendar::SetMinDate(DayPart(Value));
+  FMinLimit = Value;
+}
+
+void TwwMonthCalendar::NotifyChange() {
+  if (OnDateChange) OnDateChange(this);
+}
+
+void TwwMonthCalendar::FocusIfVisible() {
+  if (Visible() && CanFocus()) SetFocus();
+}
+
+// The native selection moved (mouse, keys of the control, month buttons):
+// the value takes the new day with its own time of day, clamped.
+void TwwMonthCalendar::NativeChange(TObject*) {
+  if (FApplying) return;
+  TDateTime day = TMonthCalendar::Date();
+  if (DayPart(day) == DayPart(FValue)) return;
+  ApplyDateTime(Join(DayPart(day), TimePart(FValue)));
+  NotifyChange();
+}
+
+void TwwMonthCalendar::KeyDown(WORD& Key, TShiftState Shift) {
+  TMonthCalendar::KeyDown(Key, Shift);
+  if (Key != VK_PRIOR && Key != VK_NEXT && Key != VK_LEFT && Key != VK_RIGHT && Key != VK_UP && Key != VK_DOWN)
+    return;
+  TDateTime v = FValue;
+  TDateTime target = v;
+  switch (Key) {
+    case VK_PRIOR: target = IncMonth(v, -1); break;
+    case VK_NEXT: target = IncMonth(v, 1); break;
+    case VK_LEFT: target = v - 1; break;
+    case VK_RIGHT: target = v + 1; break;
+    case VK_UP: target = v - 7; break;
+    case VK_DOWN: target = v + 7; break;
+  }
+  Key = 0;
+  bool step = Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN;
+  (void)step;
+  // PageUp/PageDown end on the limit; a day or week step past it does nothing.
+  if (FMaxLimit != 0 && DayPart(target) > DayPart(FMaxLimit)) {
+    if (target - v < 28) return;
+    target = Join(DayPart(FMaxLimit), TimePart(v));
+  }
+  if (FMinLimit != 0 && DayPart(target) < DayPart(FMinLimit)) {
+    if (v - target < 28) return;
+    target = Join(DayPart(FMinLimit), TimePart(v));
+  }
+  ApplyDateTime(target);
+  NotifyChange();
+}
+
+// ---------------------------------------------------------------------------
+// TwwPopupCalendar
+
+QUILLA_PUBLISHED(TwwPopupCalendar)
+
+TwwPopupCalendar::TwwPopupCalendar(TComponent* AOwner) : TwwMonthCalendar(AOwner) {
+  SetVisible(false);
+  SetTabStop(false);
+}
+
+void TwwPopupCalendar::CreateParams(TCreateParams& Params) {
+  TwwMonthCalendar::CreateParams(Params);
+  Params.Style = (Params.Style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP | WS_BORDER;
+  Params.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+  Params.WndParent = nullptr;
+}
+
+void TwwPopupCalendar::WndProc(TMessage& Message) {
+  TwwMonthCalendar::WndProc(Message);
+  if (Message.Msg != WM_LBUTTONUP || !Picker || !HandleAllocated()) return;
+  MCHITTESTINFO hit = {};
+  hit.cbSize = sizeof hit;
+  hit.pt.x = static_cast<short>(LOWORD(Message.LParam));
+  hit.pt.y = static_cast<short>(HIWORD(Message.LParam));
+  SendMessage(Handle(), MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+  if ((hit.uHit & MCHT_CALENDARDATE) != MCHT_CALENDARDATE) return;
+  // The popup has no parent to reflect the control's notifications, so the
+  // clicked day is read from the hit test.
+  TDateTime day;
+  if (TryEncodeDate(hit.st.wYear, hit.st.wMonth, hit.st.wDay, day) && DayPart(day) != DayPart(DateTime())) {
+    ApplyDateTime(Join(DayPart(day), TimePart(DateTime())));
+    NotifyChange();
+  }
+  if (Picker) Picker->CloseUp(true);
+}
+
+void TwwPopupCalendar::NotifyChange() {
+  TwwMonthCalendar::NotifyChange();
+  if (Picker) Picker->CalendarChanged();
+}
+
+// ---------------------------------------------------------------------------
+// TwwDTInterval
+
+QUILLA_PUBLISHED(TwwDTInterval,
+  Property("MinutesInterval", &Self::MinutesInterval, &Self::SetMinutesInterval).Default(1),
+  Property("RoundMinutes", &Self::RoundMinutes, &Self::SetRoundMinutes).Default(false))
+
+void TwwDTInterval::SetMinutesInterval(int Value) { FMinutesInterval = Value < 1 ? 1 : Value > 60 ? 60 : Value; }
+
+void TwwDTInterval::Assign(TPersistent* Source) {
+  if (auto* s = dynamic_cast<TwwDTInterval*>(Source)) {
+    FMinutesInterval = s->FMinutesInterval;
+    FRoundMinutes = s->FRoundMinutes;
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+// ---------------------------------------------------------------------------
+// TwwDateComboButton
+
+QUILLA_PUBLISHED(TwwDateComboButton)
+
+TwwDateComboButton::TwwDateComboButton(TComponent* AOwner) : TCustomControl(AOwner) {
+  SetTabStop(false);
+}
+
+void TwwDateComboButton::Paint() {
+  RECT r = {0, 0, Width(), Height()};
+  DrawFrameControl(Canvas()->Handle(), &r, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (Down ? DFCS_PUSHED : 0));
+}
+
+void TwwDateComboButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft) return;
+  Down = true;
+  Invalidate();
+  if (auto* p = dynamic_cast<TwwDBCustomDateTimePicker*>(Parent())) p->ButtonClick();
+}
+
+void TwwDateComboButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+  Down = false;
+  Invalidate();
+}
+
+// ---------------------------------------------------------------------------
+// TwwDBCustomDateTimePicker: value, kinds, texts and the field link
+
+QUILLA_PUBLISHED(TwwDBCustomDateTimePicker,
+  Property("AutoFillDateAndTime", &Self::AutoFillDateAndTime, &Self::SetAutoFillDateAndTime).Default(false),
+  Property("DataField", &Self::DataField, &Self::SetDataField),
+  Property("DataSource", &Self::DataSource, &Self::SetDataSource),
+  Property("DateFormat", &Self::DateFormat, &Self::SetDateFormat).Default(dfShort),
+  Property("DisplayFormat", &Self::DisplayFormat, &Self::SetDisplayFormat),
+  Property("Epoch", &Self::Epoch, &Self::SetEpoch).Default(1950),
+  Property("Frame", &Self::Frame, &Self::SetFrame),
+  Property("Interval", &Self::Interval, &Self::SetInterval),
+  Property("MaxDate", &Self::MaxDate, &Self::SetMaxDate),
+  Property("MinDate", &Self::MinDate, &Self::SetMinDate),
+  Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
+  Property("ShowButton", &Self::ShowButton, &Self::SetShowButton).Default(true),
+  Property("UnboundDataType", &Self::UnboundDataType, &Self::SetUnboundDataType).Default(wwDTEdtDateTime))
+
+QUILLA_PUBLISHED(TwwDBDateTimePicker)
+
+TwwDBCustomDateTimePicker::TwwDBCustomDateTimePicker(TComponent* AOwner)
+    : TCustomEdit(AOwner),
+      FDataLink(std::make_unique<TFieldDataLink>()),
+      FInterval(std::make_unique<TwwDTInterval>()),
+      FFrame(std::make_unique<TwwEditFrame>(this)) {
+  FDataLink->OnDataChange = TNotifyEvent(this, &TwwDBCustomDateTimePicker::DataChange);
+  FDataLink->OnUpdateData = TNotifyEvent(this, &TwwDBCustomDateTimePicker::UpdateData);
+  FEpoch = GlobalIntl ? GlobalIntl->DefaultEpochYear : 1950;
+  FButton = new TwwDateComboButton(this);
+  FButton->SetParent(this);
+  SetAutoSelect(false);
+  LayoutButton();
+}
+
+
+void TwwDBCustomDateTimePicker::CreateParams(TCreateParams& Params) {
+  TCustomEdit::CreateParams(Params);
+  Params.Style |= WS_CLIPCHILDREN;
+}
+
+void TwwDBCustomDateTimePicker::CreateWnd() {
+  TCustomEdit::CreateWnd();
+  LayoutButton();
+}
+
+void TwwDBCustomDateTimePicker::Loaded() {
+  TCustomEdit::Loaded();
+  LayoutButton();
+}
+
+void TwwDBCustomDateTimePicker::LayoutButton() {
+  if (!FButton) return;
+  int w = std::max(GetSystemMetrics(SM_CXVSCROLL), 15);
+  int inner = ClientHeight() > 0 ? ClientHeight() : Height() - 4;
+  FButton->SetBounds(std::max(0, ClientWidth() - w), 0, w, std::max(inner, 1));
+  FButton->SetVisible(FShowButton);
+}
+
+void TwwDBCustomDateTimePicker::SetShowButton(bool Value) {
+  if (Value == FShowButton) return;
+  FShowButton = Value;
+  LayoutButton();
+  Invalidate();
+}
+
+void TwwDBCustomDateTimePicker::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomEdit::Notification(AComponent, Operation);
+  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource()) SetDataSource(nullptr);
+}
+
+String TwwDBCustomDateTimePicker::DataField() const { return FDataLink->FieldName(); }
+
+void TwwDBCustomDateTimePicker::SetDataField(const String& Value) {
+  if (Value.empty()) FUnboundDataType = wwDTEdtDateTime;
+  FDataLink->SetFieldName(Value);
+  FBlankWhenZero = Field() == nullptr;
+}
+
+TDataSource* TwwDBCustomDateTimePicker::DataSource() const { return FDataLink->DataSource(); }
+
+void TwwDBCustomDateTimePicker::SetDataSource(TDataSource* Value) {
+  if (!Value) FUnboundDataType = wwDTEdtDateTime;
+  FDataLink->SetDataSource(Value);
+  if (Value) Value->FreeNotification(this);
+  FBlankWhenZero = Field() == nullptr;
+}
+
+void TwwDBCustomDateTimePicker::SetReadOnly(bool Value) {
+  FReadOnlyFlag = Value;
+  FDataLink->SetReadOnly(Value);
+  TCustomEdit::SetReadOnly(Value);
+}
+
+bool TwwDBCustomDateTimePicker::Unresolved() const {
+  return !Field() && (DataSource() || !DataField().empty());
+}
+
+bool TwwDBCustomDateTimePicker::FieldIsNull() const { return Field() && Field()->IsNull(); }
+
+TDateTime TwwDBCustomDateTimePicker::FieldValue() const { return Field() ? Field()->AsDateTime() : TDateTime(0); }
+
+bool TwwDBCustomDateTimePicker::IsDateTimeKind() const {
+  if (Field()) return Field()->DataType() == ftDateTime || Field()->DataType() == ftTimeStamp;
+  return FUnboundDataType == wwDTEdtDateTime;
+}
+
+bool TwwDBCustomDateTimePicker::IsDateKind() const {
+  if (Field()) return Field()->DataType() == ftDate;
+  return FUnboundDataType == wwDTEdtDate;
+}
+
+namespace {
+bool FormatHasTimeLetters(const String& f) {
+  for (char c : f) {
+    char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (l == 'h' || l == 'n' || l == 's' || l == 't' || l == 'c') return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool TwwDBCustomDateTimePicker::IsTimeKind() const {
+  if (Field()) {
+    if (Field()->DataType() == ftTime) return true;
+    if (!IsDateTimeKind()) return false;
+    for (const auto& t : ReadFormatTokens(ExpandDisplayFormat()))
+      if (t.Kind == 'd' || t.Kind == 'm' || t.Kind == 'y') return false;
+    return true;
+  }
+  return FUnboundDataType == wwDTEdtTime;
+}
+
+bool TwwDBCustomDateTimePicker::IsDateOnly() const {
+  if (Field()) {
+    if (Field()->DataType() == ftDate) return true;
+    return IsDateTimeKind() && !FormatHasTimeLetters(ResolveDisplayFormat(true));
+  }
+  return FUnboundDataType == wwDTEdtDate;
+}
+
+String TwwDBCustomDateTimePicker::ResolveDisplayFormat(bool WithDefaults) const {
+  if (!FDisplayFormat.empty()) return FDisplayFormat;
+  if (auto* f = dynamic_cast<TDateTimeField*>(Field()); f && !f->DisplayFormat.empty()) return f->DisplayFormat;
+  if (!WithDefaults) return "";
+  bool timeKind = Field() ? Field()->DataType() == ftTime : FUnboundDataType == wwDTEdtTime;
+  bool dateKind = Field() ? Field()->DataType() == ftDate : FUnboundDataType == wwDTEdtDate;
+  bool isLong = FDateFormat == dfLong;
+  if (timeKind) return isLong ? FormatSettings.LongTimeFormat : FormatSettings.ShortTimeFormat;
+  if (dateKind) return isLong ? FormatSettings.LongDateFormat : FormatSettings.ShortDateFormat;
+  return isLong ? FormatSettings.LongDateFormat + " " + FormatSettings.LongTimeFormat : String("c");
+}
+
+String TwwDBCustomDateTimePicker::ExpandDisplayFormat() const {
+  String f = ResolveDisplayFormat(true);
+  auto replaceAll = [&f](const String& from, const String& to) {
+    String r;
+    for (size_t i = 0; i < f.size();) {
+      if (f.compare(i, from.size(), from) == 0) {
+        r += to;
+        i += from.size();
+      } else {
+        r += f[i++];
+      }
+    }
+    f = r;
+  };
+  replaceAll("c", FormatSettings.ShortDateFormat + " " + FormatSettings.LongTimeFormat);
+  replaceAll("dddddd", FormatSettings.LongDateFormat);
+  replaceAll("ddddd", FormatSettings.ShortDateFormat);
+  replaceAll("tt", FormatSettings.LongTimeFormat);
+  replaceAll("t", FormatSettings.ShortTimeFormat);
+  return f;
+}
+
+String TwwDBCustomDateTimePicker::FormatValue(TDateTime Value) const {
+  if (Unresolved()) return "";
+  if (DayPart(Value) != 0 || IsTimeKind()) {
+    if (!IsTimeKind() && ResolveDisplayFormat(false).empty() && FDateFormat == dfLong && TimePart(Value) == 0)
+      return FormatDateTime(FormatSettings.LongDateFormat, Value);
+    return FormatDateTime(ResolveDisplayFormat(true), Value);
+  }
+  return "";
+}
+
+String TwwDBCustomDateTimePicker::DisplayText(TDateTime Value) const {
+  if (Unresolved()) return "";
+  if (FieldIsNull() && !IsDroppedDown()) return "";
+  if (!Field() && Value == 0 && FBlankWhenZero) return "";
+  return FormatValue(Value);
+}
+
+void TwwDBCustomDateTimePicker::SetTextIfDifferent(const String& Value) {
+  if (Text() == Value) return;
+  bool mod = Modified();
+  FSettingText = true;
+  SetText(Value);
+  FSettingText = false;
+  SetModified(mod);
+}
+
+void TwwDBCustomDateTimePicker::RefreshText() {
+  if (Modified())
+    SetTextIfDifferent(FormatValue(FValue));
+  else if (Field() || (FValue != 0 && !DataSource() && DataField().empty()))
+    SetTextIfDifferent(DisplayText(FValue));
+  else
+    SetTextIfDifferent("");
+  Invalidate();
+}
+
+void TwwDBCustomDateTimePicker::SetDisplayFormat(const String& Value) {
+  if (Value == FDisplayFormat) return;
+  FDisplayFormat = Value;
+  RefreshText();
+}
+
+void TwwDBCustomDateTimePicker::SetDateFormat(TDTDateFormat Value) {
+  if (Value == FDateFormat) return;
+  FDateFormat = Value;
+  RefreshText();
+}
+
+void TwwDBCustomDateTimePicker::SetUnboundDataType(TwwDTEditDataType Value) {
+  if (Value == FUnboundDataType) return;
+  FUnboundDataType = Value;
+  RefreshText();
+}
+
+// Stores a value. A value beyond a limit raises EDateTimeError and is not
+// stored: the old value and its text stay, so no path (typing, paste, code)
+// can leave a date outside the limits behind.
+void TwwDBCustomDateTimePicker::SetDateTime(TDateTime Value) {
+  bool mod = Modified();
+  if (!Field() && Value == 0)
+    FBlankWhenZero = false;
+  else if (Value == FValue && Value != 0)
+    return;
+  if (Value == 0) {
+    FValue = 0;
+    if (!IsTimeKind()) {
+      if (!Text().empty()) SetTextIfDifferent("");
+      return;
+    }
+  }
+  if (Value != 0 && (DayPart(Value) != 0 || !IsTimeKind()) && !FieldIsNull()) {
+    if (FMaxDate != 0 && DayPart(Value) > DayPart(FMaxDate)) RaiseAboveMax(FMaxDate);
+    if (FMinDate != 0 && DayPart(Value) < DayPart(FMinDate)) RaiseBelowMin(FMinDate);
+  }
+  FValue = Value;
+  SetTextIfDifferent(FormatValue(Value));
+  SelectCurrentField();
+  SetModified(mod);
+}
+
+TDateTime TwwDBCustomDateTimePicker::Date() {
+  FinishTyping();
+  return IsTimeKind() ? TDateTime(0) : TDateTime(DayPart(FValue));
+}
+
+TDateTime TwwDBCustomDateTimePicker::Time() {
+  FinishTyping();
+  return IsDateKind() ? TDateTime(0) : TDateTime(TimePart(FValue));
+}
+
+// The day changes, the time of day stays. The limits compare whole days, as
+// every other path does (a value on MaxDate with a time of day is allowed).
+void TwwDBCustomDateTimePicker::SetDate(TDateTime Value) {
+  if (IsTimeKind()) return;
+  if (Field() || Value != 0) {
+    if (DayPart(Value) == DayPart(FValue) && FValue != 0) return;
+    TDateTime nv = Join(DayPart(Value), TimePart(FValue));
+    if (nv == 0) {
+      SetDateTime(0);
+      Invalidate();
+      return;
+    }
+    if (FMaxDate != 0 && DayPart(nv) > DayPart(FMaxDate)) RaiseAboveMax(FMaxDate);
+    if (FMinDate != 0 && DayPart(nv) < DayPart(FMinDate)) RaiseBelowMin(FMinDate);
+    SetDateTime(nv);
+    return;
+  }
+  FBlankWhenZero = false;
+  SetDateTime(0);
+}
+
+void TwwDBCustomDateTimePicker::SetTime(TDateTime Value) {
+  if (IsDateKind()) return;
+  if (Field() || Value != 0) {
+    if (TimePart(Value) == TimePart(FValue) && FValue != 0) return;
+    TDateTime nv = Join(DayPart(FValue), TimePart(Value));
+    SetDateTime(nv);
+    if (nv == 0) Invalidate();
+    return;
+  }
+  FBlankWhenZero = false;
+  SetDateTime(Value);
+}
+
+void TwwDBCustomDateTimePicker::SetMaxDate(TDateTime Value) {
+  if (Value != 0 && FMinDate != 0 && DayPart(Value) < DayPart(FMinDate)) RaiseBelowMin(FMinDate);
+  FMaxDate = Value;
+}
+
+void TwwDBCustomDateTimePicker::SetMinDate(TDateTime Value) {
+  if (FMaxDate != 0 && Value != 0 && DayPart(Value) > DayPart(FMaxDate)) RaiseAboveMax(FMaxDate);
+  FMinDate = Value;
+}
+
+TDateTime TwwDBCustomDateTimePicker::EffectiveMaxDate() const {
+  return DayPart(FMaxDate) == 0 ? EncodeDate(9999, 12, 31) : FMaxDate;
+}
+
+TDateTime TwwDBCustomDateTimePicker::EffectiveMinDate() const {
+  return DayPart(FMinDate) == 0 ? EncodeDate(1899, 12, 31) : FMinDate;
+}
+
+void TwwDBCustomDateTimePicker::ApplyParts(int Year, int Month, int Day, int Hour, int Minute, int Second, int MSec) {
+  if (Month >= 1 && Month <= 12 && Year >= 1 && Year <= 9999) Day = std::min(Day, DaysInAMonth(Year, Month));
+  TDateTime t;
+  if (!TryEncodeTime(Hour, Minute, Second, MSec, t)) {
+    RefreshText();
+    return;
+  }
+  if (IsTimeKind()) {
+    SetTime(t);
+    return;
+  }
+  TDateTime d;
+  if (!TryEncodeDate(Year, Month, Day, d) || DayPart(d) < DayPart(EffectiveMinDate()) ||
+      DayPart(d) > DayPart(EffectiveMaxDate())) {
+    RefreshText();
+    return;
+  }
+  SetDateTime(Join(DayPart(d), TimePart(t)));
+}
+
+bool TwwDBCustomDateTimePicker::CanModify() const {
+  if (FReadOnlyFlag) return false;
+  if (!Field()) return true;
+  if (Field()->ReadOnly || !FDataLink->DataSet() || !FDataLink->DataSet()->CanModify()) return false;
+  if (DataSource() && !DataSource()->AutoEdit) {
+    TDataSetState s = DataSource()->State();
+    return s == dsEdit || s == dsInsert;
+  }
+  return true;
+}
+
+void TwwDBCustomDateTimePicker::BeginEdit() {
+  if (Field()) FDataLink->Edit();
+}
+
+void TwwDBCustomDateTimePicker::SetModifiedFlag(bool Flag) {
+  if (Flag && Field() && Field()->ReadOnly) return;
+  if (Flag) FDataLink->Modify();
+  SetModified(Flag);
+}
+
+void TwwDBCustomDateTimePicker::Reset() {
+  if (Field())
+    FDataLink->Reset();
+  else
+    try {
+      SetDateTime(FFocusValue);
+    } catch (const EDateTimeError&) {
+    }
+  SetModifiedFlag(false);
+  FCurrentField = 1;
+}
+
+void TwwDBCustomDateTimePicker::DataChange(TObject*) {
+  if (Field()) {
+    if (Field()->IsNull()) {
+      FValue = 0;
+      SetTextIfDifferent("");
+      if (DataSource() && (DataSource()->State() == dsBrowse || DataSource()->State() == dsInsert)) FCurrentField = 1;
+    } else {
+      FValue = Field()->AsDateTime();
+      SetTextIfDifferent(DisplayText(FValue));
+      if (DataSource() && DataSource()->State() == dsBrowse) FCurrentField = 1;
+      Invalidate();
+    }
+    SetModified(false);
+    return;
+  }
+  if (Unresolved()) RefreshText();
+}
+
+void TwwDBCustomDateTimePicker::UpdateData(TObject*) {
+  if (FReadOnlyFlag || !Modified() || !Field()) return;
+  if (!FDataLink->Editing() && !Field()->Calculated() && Field()->FieldKind != fkLookup) return;
+  if (FPending != 0) {
+    FValue = FPending;
+    FPending = 0;
+  }
+  TDateTime v = FValue;
+  if (IsDateOnly()) {
+    double keep = Field()->IsNull() ? 0 : TimePart(Field()->AsDateTime());
+    v = Join(DayPart(FValue), keep);
+    if (v == 0) FBlankWhenZero = true;
+  } else if (IsTimeKind()) {
+    double day = Field()->IsNull() ? 0 : DayPart(Field()->AsDateTime());
+    v = Join(day, TimePart(FValue));
+    if (v == 0 && Text().empty())
+      Field()->Clear();
+    else
+      Field()->SetAsDateTime(v);
+    return;
+  }
+  if (v != 0)
+    Field()->SetAsDateTime(v);
+  else if (FBlankWhenZero || Text().empty())
+    Field()->Clear();
+}
+
+void TwwDBCustomDateTimePicker::CommitToField() {
+  bool mod = Modified();
+  try {
+    FDataLink->UpdateRecord();
+  } catch (...) {
+    SelectCurrentField();
+    if (CanFocus()) SetFocus();
+    SetModified(mod);
+    throw;
+  }
+}
+
+void TwwDBCustomDateTimePicker::Change() {
+  if (FSettingText) return;
+  if (FFromCalendar) SetModified(true);
+  TCustomEdit::Change();
+  FDataLink->Modify();
+  if (Text().empty()) FValue = IsTimeKind() ? DayPart(FValue) : TimePart(FValue);
+}
+
+// ---------------------------------------------------------------------------
+// Format tokens and field layout
+
+std::vector<TwwDTToken> TwwDBCustomDateTimePicker::ReadFormatTokens(const String& F) {
+  std::vector<TwwDTToken> out;
+  auto lower = [&F](size_t i) { return static_cast<char>(std::tolower(static_cast<unsigned char>(F[i]))); };
+  for (size_t i = 0; i < F.size();) {
+    char c = lower(i);
+    if (c == 'd' || c == 'm' || c == 'y' || c == 'h' || c == 'n' || c == 's') {
+      size_t j = i;
+      while (j < F.size() && lower(j) == c) ++j;
+      size_t len = j - i;
+      char kind = c;
+      // An m run two places after an hour letter is minutes ("hh:mm").
+      if (c == 'm' && i >= 2 && lower(i - 2) == 'h') kind = 'n', len = std::min<size_t>(len, 2);
+      out.push_back({kind, String(len, kind)});
+      i = j;
+      continue;
+    }
+    if (c == 'a') {
+      String rest = Lower(F.substr(i, 5));
+      size_t n = rest.compare(0, 3, "a/p") == 0 ? 3 : rest == "am/pm" ? 5 : rest.compare(0, 4, "ampm") == 0 ? 4 : 0;
+      if (n) {
+        out.push_back({'a', F.substr(i, n)});
+        i += n;
+        continue;
+      }
+    }
+    if (F[i] == '\'' || F[i] == '"') {
+      size_t j = F.find(F[i], i + 1);
+      if (j == String::npos) j = F.size();
+      out.push_back({0, F.substr(i + 1, j - i - 1)});
+      i = j + 1;
+      continue;
+    }
+    if (F[i] == '/') {
+      out.push_back({0, String(1, FormatSettings.DateSeparator)});
+    } else if (F[i] == ':') {
+      out.push_back({0, String(1, FormatSettings.TimeSeparator)});
+    } else {
+      out.push_back({0, String(1, F[i])});
+    }
+    ++i;
+  }
+  return out;
+}
+
+bool TwwDBCustomDateTimePicker::FormatHasAmPm() const {
+  for (const auto& t : ReadFormatTokens(ExpandDisplayFormat()))
+    if (t.Kind == 'a') return true;
+  return false;
+}
+
+namespace {
+bool EditsKind(char kind, bool dateKind, bool timeKind) {
+  bool isDate = kind == 'd' || kind == 'm' || kind == 'y';
+  bool isTime = kind == 'h' || kind == 'n' || kind == 's' || kind == 'a';
+  if (dateKind) return isDate;
+  if (timeKind) return isTime;
+  return isDate || isTime;
+}
+
+String RenderToken(const TwwDTToken& t, TDateTime v, bool ampm) {
+  unsigned short y, m, d, h, n, s, ms;
+  DecodeDateTime(v, y, m, d, h, n, s, ms);
+  size_t len = t.Text.size();
+  switch (t.Kind) {
+    case 'd':
+      if (len == 1) return IntToStr(d);
+      if (len == 2) return Pad2(d);
+      return len == 3 ? FormatSettings.ShortDayNames[DayOfWeek(v) - 1] : FormatSettings.LongDayNames[DayOfWeek(v) - 1];
+    case 'm':
+      if (len == 1) return IntToStr(m);
+      if (len == 2) return Pad2(m);
+      return len == 3 ? FormatSettings.ShortMonthNames[m - 1] : FormatSettings.LongMonthNames[m - 1];
+    case 'y': return len <= 2 ? Pad2(y % 100) : Format("%.4d", {static_cast<int>(y)});
+    case 'h': {
+      int hh = ampm ? (h % 12 == 0 ? 12 : h % 12) : h;
+      return len == 1 ? IntToStr(hh) : Pad2(hh);
+    }
+    case 'n': return len == 1 ? IntToStr(n) : Pad2(n);
+    case 's': return len == 1 ? IntToStr(s) : Pad2(s);
+    case 'a': {
+      String l = Lower(t.Text);
+      bool pm = h >= 12;
+      if (l == "ampm") return pm ? FormatSettings.TimePMString : FormatSettings.TimeAMString;
+      if (l == "a/p") return String(1, pm ? t.Text[2] : t.Text[0]);
+      return pm ? t.Text.substr(3, 2) : t.Text.substr(0, 2);
+    }
+    default: return t.Text;
+  }
+}
+}  // namespace
+
+int TwwDBCustomDateTimePicker::CountEditFields() const {
+  int n = 0;
+  bool dk = IsDateKind(), tk = IsTimeKind();
+  for (const auto& t : ReadFormatTokens(ExpandDisplayFormat()))
+    if (t.Kind && EditsKind(t.Kind, dk, tk)) ++n;
+  return n;
+}
+
+TwwDTField TwwDBCustomDateTimePicker::LayoutField(int N, TDateTime Value) const {
+  TwwDTField f;
+  auto tokens = ReadFormatTokens(ExpandDisplayFormat());
+  bool ampm = false;
+  for (const auto& t : tokens) ampm |= t.Kind == 'a';
+  bool dk = IsDateKind(), tk = IsTimeKind();
+  String text;
+  int count = 0;
+  for (const auto& t : tokens) {
+    String part = RenderToken(t, Value, ampm);
+    if (t.Kind && EditsKind(t.Kind, dk, tk) && ++count == N) {
+      f.Start = static_cast<int>(text.size());
+      f.Token = t.Kind == 'a' ? t.Text : t.Text;
+      f.Kind = t.Kind;
+      f.Length = static_cast<int>(part.size());
+      f.TextSoFar = text + part;
+      f.Valid = true;
+      return f;
+    }
+    text += part;
+  }
+  return f;
+}
+
+bool TwwDBCustomDateTimePicker::IsGeneralFormat() const {
+  if (Field()) {
+    auto* df = dynamic_cast<TDateTimeField*>(Field());
+    if (IsDateTimeKind() && FDisplayFormat.empty() && (!df || df->DisplayFormat.empty())) return true;
+    return df && df->DisplayFormat == "c";
+  }
+  return IsDateTimeKind() && (FDisplayFormat == "c" || (FDisplayFormat.empty() && FDateFormat == dfShort));
+}
+
+int TwwDBCustomDateTimePicker::VisibleFieldCount() {
+  if (!IsGeneralFormat()) return CountEditFields();
+  String text = Text();
+  int n = 1;
+  for (;; ++n) {
+    TwwDTField f = LayoutField(n, FValue);
+    if (!f.Valid || f.TextSoFar.size() >= text.size()) break;
+  }
+  return std::min(n, std::max(1, CountEditFields()));
+}
+
+void TwwDBCustomDateTimePicker::SelectCurrentField() {
+  if (!HandleAllocated()) return;
+  if (!CanModify()) {
+    SelectAll();
+    return;
+  }
+  if (IsDroppedDown()) {
+    SendMessage(Handle(), EM_SETSEL, 0, 0);
+    return;
+  }
+  if (Text().empty()) return;
+  TwwDTField f = LayoutField(FCurrentField, FValue);
+  if (!f.Valid) return;
+  SendMessage(Handle(), EM_SETSEL, f.Start, f.Start + f.Length);
+  HideCaret(Handle());
+}
+
+int TwwDBCustomDateTimePicker::TwoDigitYear(int YY) const {
+  int century = FEpoch / 100;
+  return YY >= FEpoch % 100 ? 100 * century + YY : 100 * (century + 1) + YY;
+}
+
+bool TwwDBCustomDateTimePicker::DecadeAllowed(int Digit) const {
+  if (FMinDate == 0) return true;
+  int year = 100 * (FEpoch / 100 + (Digit * 10 < FEpoch % 100 ? 1 : 0)) + Digit * 10 + 9;
+  TDateTime last;
+  if (!TryEncodeDate(year, 12, 31, last)) return false;
+  return DayPart(last) >= DayPart(FMinDate);
+}
+
+bool TwwDBCustomDateTimePicker::DigitCompletesField(const String& Token, int Digit) const {
+  switch (Token.empty() ? 0 : Token[0]) {
+    case 'd': return Digit > 3;
+    case 'h': return FormatHasAmPm() ? Digit > 1 : Digit > 2;
+    case 'm': return Digit > 1;
+    case 'n':
+    case 's': return Digit > 5;
+    default: return false;
+  }
+}
+
+bool TwwDBCustomDateTimePicker::FieldValueValid(const String& Token, int V, int& Year, int& Month, int& Day) const {
+  auto within = [this](int y, int m, int d) {
+    TDateTime t;
+    if (!TryEncodeDate(y, m, d, t)) return false;
+    return DayPart(t) >= DayPart(EffectiveMinDate()) && DayPart(t) <= DayPart(EffectiveMaxDate());
+  };
+  String fmt = ExpandDisplayFormat();
+  auto firstOf = [&fmt](char lower, bool anyCase) {
+    for (size_t i = 0; i < fmt.size(); ++i)
+      if (fmt[i] == lower || (anyCase && std::tolower(static_cast<unsigned char>(fmt[i])) == lower))
+        return static_cast<int>(i);
+    return static_cast<int>(fmt.size());
+  };
+  auto nextLeap = [](int y) {
+    int n = (y / 4 + 1) * 4;
+    return IsLeapYear(n) ? n : n + 4;
+  };
+  switch (Token.empty() ? 0 : Token[0]) {
+    case 'd': {
+      if (V < 1 || V > 31) return false;
+      if (firstOf('d', false) < firstOf('m', true) && DaysInAMonth(Year, Month) < V)
+        for (int m = 1; m <= 12; ++m)
+          if (DaysInAMonth(Year, m) >= V) {
+            Month = m;
+            break;
+          }
+      if (V == 29 && Month == 2 && !IsLeapYear(Year) && firstOf('d', true) < firstOf('y', true)) Year = nextLeap(Year);
+      return DaysInAMonth(Year, Month) >= V && within(Year, Month, V);
+    }
+    case 'h': return FormatHasAmPm() ? V <= 12 : V < 24;
+    case 'm': {
+      if (V < 1 || V > 12) return false;
+      if (Day == 29 && V == 2 && !IsLeapYear(Year) && firstOf('m', true) < firstOf('y', true)) Year = nextLeap(Year);
+      Day = std::min(Day, DaysInAMonth(Year, V));
+      return within(Year, V, Day);
+    }
+    case 'n':
+    case 's': return V < 60;
+    case 'y':
+      if (Token == "yy") return within(TwoDigitYear(V), Month, std::min(Day, DaysInAMonth(TwoDigitYear(V), Month)));
+      if (Token == "yyyy") return V != 0 && V <= 9999 && within(V, Month, std::min(Day, DaysInAMonth(V, Month)));
+      return false;
+    default: return false;
+  }
+}
+
+int TwwDBCustomDateTimePicker::HourFrom12(int Current, int Typed) const {
+  if (!FormatHasAmPm()) return Typed;
+  if (Typed == 12 && Current < 12) return 0;
+  if (Typed < 12 && Current >= 12) return Typed + 12;
+  return Typed;
+}
+
+namespace {
+bool TwoCharToken(const String& t) {
+  return t == "dd" || t == "d" || t == "mm" || t == "m" || t == "hh" || t == "h" || t == "nn" || t == "n" ||
+         t == "ss" || t == "s" || t == "yy";
+}
+}  // namespace
+
+int TwwDBCustomDateTimePicker::TypeDigit(int Digit) {
+  unsigned short y, m, d, h, n, s, ms;
+  DecodeDateTime(FValue, y, m, d, h, n, s, ms);
+  int Y = y, M = m, D = d, H = h, N = n, S = s;
+  TwwDTField f = LayoutField(FCurrentField, FValue);
+  if (!f.Valid) return -1;
+  const String& tok = f.Token;
+  String text = Text();
+  int selStart = SelStart();
+  if (TwoCharToken(tok)) {
+    if (selStart == f.Start + 1 && f.Start < static_cast<int>(text.size()) && std::isdigit(static_cast<unsigned char>(text[f.Start]))) {
+      int v = 10 * (text[f.Start] - '0') + Digit;
+      if (!FieldValueValid(tok, v, Y, M, D)) {
+        MessageBeep(0);
+        return -1;
+      }
+      switch (tok[0]) {
+        case 'd': D = v ? v : D; break;
+        case 'm': M = v ? v : M; break;
+        case 'y': Y = TwoDigitYear(v); break;
+        case 'h': H = HourFrom12(H, v); break;
+        case 'n': N = v; break;
+        case 's': S = v; break;
+      }
+      ApplyParts(Y, M, D, H, N, S, ms);
+      RefreshText();
+      SelectCurrentField();
+      return v;
+    }
+    if (DigitCompletesField(tok, Digit)) {
+      if (!FieldValueValid(tok, Digit, Y, M, D)) {
+        MessageBeep(0);
+        return -1;
+      }
+      SendMessage(Handle(), EM_SETSEL, f.Start, f.Start + f.Length);
+      String rep = tok.size() == 2 ? "0" + IntToStr(Digit) : IntToStr(Digit);
+      FSettingText = true;
+      SetSelText(rep);
+      FSettingText = false;
+      SendMessage(Handle(), EM_SETSEL, f.Start, f.Start + static_cast<int>(rep.size()));
+      return Digit;
+    }
+    if (tok == "yy" && !DecadeAllowed(Digit)) return -1;
+    SendMessage(Handle(), EM_SETSEL, f.Start, f.Start + f.Length);
+    FSettingText = true;
+    SetSelText(IntToStr(Digit));
+    FSettingText = false;
+    SendMessage(Handle(), EM_SETSEL, f.Start + 1, f.Start + 1);
+    ShowCaret(Handle());
+    FTyping = true;
+    return Digit;
+  }
+  if (tok == "yyyy") {
+    int k = selStart - f.Start;
+    bool typed = FTypingBefore && k > 0 && k <= 3;
+    if (typed && k == 3) {
+      int v = StrToIntDef(text.substr(f.Start, 3), 0) * 10 + Digit;
+      if (FieldValueValid(tok, v, Y, M, D) || v == 0) {
+        Y = v == 0 ? YearOf(FFocusValue) : v;
+        ApplyParts(Y, M, D, H, N, S, ms);
+        RefreshText();
+        SelectCurrentField();
+        return v;
+      }
+      return -1;
+    }
+    String digits = typed ? text.substr(f.Start, k) + IntToStr(Digit) : IntToStr(Digit);
+    SendMessage(Handle(), EM_SETSEL, f.Start, typed ? selStart : f.Start + f.Length);
+    FSettingText = true;
+    SetSelText(digits);
+    FSettingText = false;
+    int caret = f.Start + static_cast<int>(digits.size());
+    SendMessage(Handle(), EM_SETSEL, caret, caret);
+    ShowCaret(Handle());
+    FTyping = true;
+    return StrToIntDef(digits, 0);
+  }
+  return -1;
+}
+
+void TwwDBCustomDateTimePicker::FinishTyping() {
+  if (IsDroppedDown() || !FTyping || !HandleAllocated()) return;
+  FTyping = false;
+  unsigned short y, m, d, h, n, s, ms;
+  DecodeDateTime(FValue, y, m, d, h, n, s, ms);
+  int Y = y, M = m, D = d, H = h, N = n, S = s;
+  TwwDTField f = LayoutField(FCurrentField, FValue);
+  const String& tok = f.Token;
+  String text = Text();
+  int k = SelStart() - f.Start;
+  auto digitAt = [&](int i) {
+    int p = f.Start + i;
+    return p < static_cast<int>(text.size()) && std::isdigit(static_cast<unsigned char>(text[p])) ? text[p] - '0' : 0;
+  };
+  if (f.Valid && (TwoCharToken(tok) || tok == "yyyy")) {
+    if (tok != "yyyy" && k == 1) {
+      int v = digitAt(0);
+      switch (tok[0]) {
+        case 'd': D = v ? v : D; break;
+        case 'h': H = HourFrom12(H, v); break;
+        case 'm': M = v ? v : M; break;
+        case 'n': N = v; break;
+        case 's': S = v; break;
+        case 'y': Y = TwoDigitYear(v); break;
+      }
+      ApplyParts(Y, M, D, H, N, S, ms);
+    } else if (k >= 0 && k <= 3) {
+      bool apply = true;
+      if (k == 1) Y = TwoDigitYear(digitAt(0));
+      else if (k == 2) Y = TwoDigitYear(10 * digitAt(0) + digitAt(1));
+      else if (k == 3) {
+        int v = 100 * digitAt(0) + 10 * digitAt(1) + digitAt(2);
+        if (v == 0) apply = false; else Y = v;
+      }
+      if (apply) ApplyParts(Y, M, D, H, N, S, ms);
+    }
+  }
+  RefreshText();
+  SelectCurrentField();
+  SetModifiedFlag(true);
+}

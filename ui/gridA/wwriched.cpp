@@ -1,0 +1,596 @@
+// The rich edit of grid family A: formats, measures, find and replace,
+// printing, and the field link of the data-aware control.
+#include "wwriched.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "comctl/RichEditApi.h"
+#include "print/Printers.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+#include "win/WinUser.h"
+
+// ---------------------------------------------------------------------------
+// Margins, header and footer
+
+QUILLA_PUBLISHED(TwwPrintMargins,
+  Property("Top", &Self::Top).Default(1.0),
+  Property("Bottom", &Self::Bottom).Default(1.0),
+  Property("Left", &Self::Left).Default(1.0),
+  Property("Right", &Self::Right).Default(1.0))
+
+void TwwPrintMargins::Assign(TPersistent* Source) {
+  if (auto* m = dynamic_cast<TwwPrintMargins*>(Source)) Top = m->Top, Bottom = m->Bottom, Left = m->Left, Right = m->Right;
+}
+
+QUILLA_PUBLISHED(TwwRTFHeaderFooter,
+  Property("VertMargin", &Self::VertMargin).Default(0.5),
+  Property("LeftText", &Self::LeftText),
+  Property("CenterText", &Self::CenterText),
+  Property("RightText", &Self::RightText),
+  Property("LineSeparator", &Self::LineSeparator).Default(false),
+  Property("Font", &Self::Font, &Self::SetFont))
+
+TwwRTFHeaderFooter::TwwRTFHeaderFooter() : FFont(std::make_unique<TFont>()) {}
+
+void TwwRTFHeaderFooter::Assign(TPersistent* Source) {
+  auto* h = dynamic_cast<TwwRTFHeaderFooter*>(Source);
+  if (!h) return;
+  VertMargin = h->VertMargin;
+  LeftText = h->LeftText, CenterText = h->CenterText, RightText = h->RightText;
+  LineSeparator = h->LineSeparator;
+  FFont->Assign(h->FFont.get());
+}
+
+// ---------------------------------------------------------------------------
+// TwwCustomRichEdit
+
+QUILLA_PUBLISHED(TwwCustomRichEdit,
+  Property("MeasurementUnits", &Self::MeasurementUnits, &Self::SetMeasurementUnits).Default(muInches),
+  Property("PrintMargins", &Self::PrintMargins),
+  Property("PrintHeader", &Self::PrintHeader),
+  Property("PrintFooter", &Self::PrintFooter),
+  Property("PrintJobName", &Self::PrintJobName))
+
+TwwCustomRichEdit::TwwCustomRichEdit(TComponent* AOwner)
+    : TCustomRichEdit(AOwner),
+      FPrintMargins(std::make_unique<TwwPrintMargins>()),
+      FPrintHeader(std::make_unique<TwwRTFHeaderFooter>()),
+      FPrintFooter(std::make_unique<TwwRTFHeaderFooter>()) {
+  PrintJobName = Application ? Application->Title() : String();
+}
+
+TwwCustomRichEdit::~TwwCustomRichEdit() = default;
+
+namespace {
+constexpr double kCmPerInch = 2.537;
+}
+
+int TwwCustomRichEdit::MeasureToTwips(const String& Text) const {
+  String t = Text;
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\'' || t.back() == 'c' || t.back() == 'm' ||
+                        t.back() == 'C' || t.back() == 'M'))
+    t.pop_back();
+  while (!t.empty() && t.front() == ' ') t.erase(0, 1);
+  if (t.empty()) return 0;
+  double v = StrToFloat(t);
+  double twips = v * 1440;
+  if (FMeasurementUnits == muCentimeters) twips /= kCmPerInch;
+  return static_cast<int>(std::trunc(twips));
+}
+
+double TwwCustomRichEdit::TwipsToMeasure(int Twips) const {
+  double v = Twips / 1440.0;
+  if (FMeasurementUnits == muCentimeters) v *= kCmPerInch;
+  return std::round(v * 100) / 100;
+}
+
+String TwwCustomRichEdit::FormatMeasure(double Value) const {
+  return FloatToStr(Value) + (FMeasurementUnits == muCentimeters ? " cm" : "''");
+}
+
+String TwwCustomRichEdit::FormatMeasureRounded(int Steps, double Value) const {
+  if (Steps == 0) Steps = FMeasurementUnits == muCentimeters ? 20 : 8;
+  double moved = Value + (Value < 0 ? -1 : 1) / (1.5 * Steps);
+  long long thousandths = static_cast<long long>(std::trunc(moved * 1000));
+  long long unit = 1000 / Steps;
+  thousandths = thousandths / unit * unit;
+  return FormatMeasure(thousandths / 1000.0);
+}
+
+void TwwCustomRichEdit::ApplySelectionFont(const String& FaceName, int Size, TColor Color, TFontStyles Style) {
+  CHARFORMAT2 cf;
+  cf.dwMask = CFM_FACE | CFM_CHARSET | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_SIZE;
+  if (Color != clNone) cf.dwMask |= CFM_COLOR;
+  std::strncpy(cf.szFaceName, FaceName.c_str(), LF_FACESIZE - 1);
+  cf.bCharSet = static_cast<BYTE>(Font()->Charset());
+  cf.crTextColor = Color != clNone ? ColorToRGB(Color) : 0;
+  if (Style.Contains(fsBold)) cf.dwEffects |= CFE_BOLD;
+  if (Style.Contains(fsItalic)) cf.dwEffects |= CFE_ITALIC;
+  if (Style.Contains(fsUnderline)) cf.dwEffects |= CFE_UNDERLINE;
+  if (Style.Contains(fsStrikeOut)) cf.dwEffects |= CFE_STRIKEOUT;
+  cf.yHeight = Size * 20;
+  SendMessage(Handle(), EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+}
+
+void TwwCustomRichEdit::ToggleSelStyle(int Kind, bool On) {
+  static const DWORD effects[] = {CFE_BOLD, CFE_ITALIC, CFE_UNDERLINE, CFE_STRIKEOUT};
+  static const DWORD masks[] = {CFM_BOLD, CFM_ITALIC, CFM_UNDERLINE, CFM_STRIKEOUT};
+  if (Kind < 0 || Kind > 3) return;
+  CHARFORMAT2 cf;
+  SendMessage(Handle(), EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+  cf.dwMask = masks[Kind];
+  if (On)
+    cf.dwEffects |= effects[Kind];
+  else
+    cf.dwEffects &= ~effects[Kind];
+  SendMessage(Handle(), EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+}
+
+void TwwCustomRichEdit::SetSelBackColor(TColor Color) {
+  CHARFORMAT2 cf;
+  cf.dwMask = CFM_BACKCOLOR;
+  cf.crBackColor = ColorToRGB(Color == static_cast<TColor>(-1) ? this->Color() : Color);
+  SendMessage(Handle(), EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+  SetSelLength(0);
+}
+
+void TwwCustomRichEdit::SetBullets(bool On) {
+  BeginFieldEdit();
+  if (On) {
+    SetParaFormat({paNumbering, paOffset}, "", true, 720, 0, 0, 0, {});
+  } else {
+    PARAFORMAT2 pf;
+    pf.dwMask = PFM_NUMBERING;
+    pf.wNumbering = 0;
+    SendMessage(Handle(), EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf));
+  }
+}
+
+void TwwCustomRichEdit::SetParaFormat(TwwParaAttributes Mask, const String& AlignText, bool Bullet, int Offset,
+                                      int RightIndent, int StartIndent, int TabCount, const std::vector<int>& Tabs,
+                                      int SpaceBefore, int SpaceAfter, int LineSpacing, int LineSpacingRule) {
+  BeginFieldEdit();
+  static const DWORD bits[] = {PFM_ALIGNMENT,   PFM_NUMBERING,   PFM_OFFSET,     PFM_RIGHTINDENT, PFM_STARTINDENT,
+                               PFM_TABSTOPS,    PFM_SPACEBEFORE, PFM_SPACEAFTER, PFM_LINESPACING};
+  PARAFORMAT2 pf;
+  for (int i = 0; i < 9; ++i)
+    if (Mask.Contains(static_cast<TwwParaAttribute>(i))) pf.dwMask |= bits[i];
+  pf.wNumbering = Bullet ? PFN_BULLET : 0;
+  pf.dxStartIndent = StartIndent;
+  pf.dxRightIndent = RightIndent;
+  pf.dxOffset = Offset;
+  pf.dySpaceBefore = SpaceBefore;
+  pf.dySpaceAfter = SpaceAfter;
+  if (LineSpacingRule == 1)
+    pf.bLineSpacingRule = 5, pf.dyLineSpacing = 30;
+  else if (LineSpacingRule == 2)
+    pf.bLineSpacingRule = 5, pf.dyLineSpacing = 40;
+  else
+    pf.bLineSpacingRule = static_cast<BYTE>(LineSpacingRule), pf.dyLineSpacing = LineSpacing;
+  const TwwRichEditParagraphDlg* labels = GlobalIntl ? GlobalIntl->RichEdit()->ParagraphDialog() : nullptr;
+  if (labels && AlignText == labels->AlignLeft)
+    pf.wAlignment = PFA_LEFT;
+  else if (labels && AlignText == labels->AlignRight)
+    pf.wAlignment = PFA_RIGHT;
+  else if (labels && AlignText == labels->AlignJustify)
+    pf.wAlignment = PFA_JUSTIFY;
+  else
+    pf.wAlignment = PFA_CENTER;
+  int n = std::min({TabCount, MAX_TAB_STOPS, static_cast<int>(Tabs.size())});
+  pf.cTabCount = static_cast<SHORT>(std::max(n, 0));
+  for (int i = 0; i < n; ++i) pf.rgxTabs[i] = Tabs[i];
+  SendMessage(Handle(), EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf));
+}
+
+void TwwCustomRichEdit::GetParaFormat(PARAFORMAT2& Format) {
+  Format = PARAFORMAT2();
+  if (HandleAllocated()) SendMessage(Handle(), EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&Format));
+}
+
+void TwwCustomRichEdit::GetParaIndents(int& Offset, int& RightIndent, int& StartIndent) {
+  PARAFORMAT2 pf;
+  GetParaFormat(pf);
+  Offset = pf.dxOffset, RightIndent = pf.dxRightIndent, StartIndent = pf.dxStartIndent;
+}
+
+// ---------------------------------------------------------------------------
+// Find and replace
+
+int TwwCustomRichEdit::FindTextPlain(const String& SearchStr, int StartPos, int Length, TwwFindOptions Options) {
+  TSearchTypes types;
+  if (Options.Contains(wfoMatchCase)) types << stMatchCase;
+  if (Options.Contains(wfoWholeWord)) types << stWholeWord;
+  return FindText(SearchStr, StartPos, Length, types);
+}
+
+void TwwCustomRichEdit::StartSearch() {
+  FWrapped = false;
+  FSearchStart = SelStart();
+}
+
+void TwwCustomRichEdit::NoMoreMatches() {
+  ++NoMatchCount;
+  String text = GlobalIntl ? GlobalIntl->UserMessages()->LocateNoMoreMatches : String("No more matches found");
+  MessageDlg(text, mtInformation, TMsgDlgButtons{mbOK});
+  FSearchStart = SelStart();
+  FWrapped = false;
+}
+
+// One step of a search, and with Replace All the steps until no match is
+// left. After a replacement the search goes on from the end of the
+// replacement itself, so a match right behind it is not skipped.
+void TwwCustomRichEdit::NextMatch(bool Replacing) {
+  if (LastFindText.empty()) return;
+  int findLen = static_cast<int>(LastFindText.size());
+  for (int guard = 0; guard < 1000000; ++guard) {
+    int textLen = static_cast<int>(GetText().size());
+    int caret = SelStart();
+    bool replaced = false;
+    if (Replacing) {
+      int at = FindTextPlain(LastFindText, caret, textLen, FindOptions);
+      if (at == caret && SelLength() == findLen) {
+        if (FWrapped) FSearchStart += static_cast<int>(ReplaceWith.size()) - findLen;
+        SetSelText(ReplaceWith);
+        replaced = true;
+      }
+    }
+    caret = SelStart();
+    textLen = static_cast<int>(GetText().size());
+    // Past the current selection only when it is a match left in place.
+    bool onMatch = !replaced && SelLength() == findLen && FindTextPlain(LastFindText, caret, textLen, FindOptions) == caret;
+    int from = onMatch ? std::min(caret + 1, textLen) : caret;
+    int at = FindTextPlain(LastFindText, from, textLen, FindOptions);
+    if (FWrapped && at >= FSearchStart) at = -1;
+    if (!FWrapped && at < 0 && caret != 0) {
+      at = FindTextPlain(LastFindText, 0, textLen, FindOptions);
+      if (at >= FSearchStart) at = -1;
+      FWrapped = true;
+    }
+    if (at < 0) {
+      NoMoreMatches();
+      return;
+    }
+    SetSelStart(at);
+    SetSelLength(findLen);
+    if (!Replacing || !FindOptions.Contains(wfoReplaceAll)) return;
+  }
+}
+
+void TwwCustomRichEdit::FindNext() { NextMatch(false); }
+void TwwCustomRichEdit::ReplaceNextMatch() { NextMatch(true); }
+
+bool TwwCustomRichEdit::ReplaceText(const String& SearchStr, const String& ReplaceStr, TwwFindOptions Options) {
+  int at = FindTextPlain(SearchStr, SelStart(), static_cast<int>(GetText().size()), Options);
+  if (at < 0) return false;
+  SetSelStart(at);
+  SetSelLength(static_cast<int>(SearchStr.size()));
+  SetSelText(ReplaceStr);
+  return true;
+}
+
+void TwwCustomRichEdit::LoadRichText(const std::string& Bytes) {
+  bool rtf = Bytes.compare(0, 5, "{\\rtf") == 0;
+  try {
+    StreamIn(Bytes, false, !rtf);
+  } catch (const Exception&) {
+    StreamIn(Bytes, false, true);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Printing
+
+TRect TwwCustomRichEdit::MarginRect() {
+  TPrinter* printer = Printer();
+  HDC dc = printer->Handle();
+  int dpiX = std::max(GetDeviceCaps(dc, LOGPIXELSX), 1), dpiY = std::max(GetDeviceCaps(dc, LOGPIXELSY), 1);
+  int physW = GetDeviceCaps(dc, PHYSICALWIDTH), physH = GetDeviceCaps(dc, PHYSICALHEIGHT);
+  int offX = GetDeviceCaps(dc, PHYSICALOFFSETX), offY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+  if (physW <= 0) physW = printer->PageWidth() + 2 * offX;
+  if (physH <= 0) physH = printer->PageHeight() + 2 * offY;
+  auto tx = [dpiX](int v) { return static_cast<int>(static_cast<long long>(v) * 1440 / dpiX); };
+  auto ty = [dpiY](int v) { return static_cast<int>(static_cast<long long>(v) * 1440 / dpiY); };
+  auto twips = [this](double m) { return MeasureToTwips(FloatToStr(m)); };
+  TRect r;
+  r.left = std::min(std::max(0, twips(FPrintMargins->Left) - tx(offX)), tx(physW - 2 * offX));
+  r.right = tx(physW) - twips(FPrintMargins->Right) - tx(offX);
+  r.right = std::min(std::max(r.left, r.right), tx(physW - 2 * offX));
+  r.top = std::min(std::max(0, twips(FPrintMargins->Top) - ty(offY)), ty(physH - offY));
+  r.bottom = ty(physH) - twips(FPrintMargins->Bottom) - ty(offY);
+  r.bottom = std::min(std::max(r.top, r.bottom), ty(physH - 2 * offY));
+  return r;
+}
+
+void TwwCustomRichEdit::DoPrintHeader(const TRect& R, int Page, String& L, String& C, String& Rt, bool& DoDefault) {
+  if (OnPrintHeader) OnPrintHeader(this, R, Page, L, C, Rt, DoDefault);
+}
+
+void TwwCustomRichEdit::DoPrintFooter(const TRect& R, int Page, String& L, String& C, String& Rt, bool& DoDefault) {
+  if (OnPrintFooter) OnPrintFooter(this, R, Page, L, C, Rt, DoDefault);
+}
+
+int TwwCustomRichEdit::CountPages() {
+  TPrinter* printer = Printer();
+  HDC dc = printer->Handle();
+  TRect body = MarginRect();
+  FORMATRANGE fr;
+  fr.hdc = fr.hdcTarget = dc;
+  fr.rcPage = body;
+  LONG len = static_cast<LONG>(GetText().size());
+  LONG pos = 0;
+  int pages = 0;
+  // Pages are counted directly: each pass that makes progress is one page.
+  while (true) {
+    fr.rc = body;
+    fr.chrg = {pos, -1};
+    LONG next = static_cast<LONG>(SendMessage(Handle(), EM_FORMATRANGE, FALSE, reinterpret_cast<LPARAM>(&fr)));
+    ++pages;
+    if (next <= pos || next >= len || next < 0) break;
+    pos = next;
+  }
+  SendMessage(Handle(), EM_FORMATRANGE, FALSE, 0);
+  return pages;
+}
+
+void TwwCustomRichEdit::PrintRichText(const String& Caption) {
+  TPrinter* printer = Printer();
+  printer->SetTitle(Caption);
+  printer->BeginDoc();
+  try {
+    HDC dc = printer->Handle();
+    int dpiX = std::max(GetDeviceCaps(dc, LOGPIXELSX), 1), dpiY = std::max(GetDeviceCaps(dc, LOGPIXELSY), 1);
+    auto px = [dpiX](int t) { return static_cast<int>(static_cast<long long>(t) * dpiX / 1440); };
+    auto pyv = [dpiY](int t) { return static_cast<int>(static_cast<long long>(t) * dpiY / 1440); };
+    int physH = GetDeviceCaps(dc, PHYSICALHEIGHT), offY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+    if (physH <= 0) physH = printer->PageHeight() + 2 * offY;
+    TRect body = MarginRect();
+    LONG len = static_cast<LONG>(GetText().size());
+    PageCount = 0;
+    FORMATRANGE fr;
+    fr.hdc = fr.hdcTarget = dc;
+    fr.rcPage = body;
+    LONG pos = 0;
+    TCanvas* canvas = printer->Canvas();
+    auto band = [&](TwwRTFHeaderFooter* hf, bool header) {
+      TRect r;
+      r.left = px(body.left);
+      r.right = px(body.right);
+      if (header) {
+        r.top = static_cast<int>(dpiY * hf->VertMargin) - offY;
+        r.bottom = pyv(body.top);
+      } else {
+        r.top = static_cast<int>(physH - dpiY * hf->VertMargin - px(720));
+        r.bottom = static_cast<int>(physH - dpiY * hf->VertMargin - offY);
+      }
+      canvas->Font()->Assign(hf->Font());
+      bool doDefault = true;
+      String l = hf->LeftText, c = hf->CenterText, rt = hf->RightText;
+      if (header)
+        DoPrintHeader(r, printer->PageNumber(), l, c, rt, doDefault);
+      else
+        DoPrintFooter(r, printer->PageNumber(), l, c, rt, doDefault);
+      if (!doDefault) return;
+      int h = canvas->TextHeight("H");
+      int y = header ? r.top : r.bottom - h;
+      if (!l.empty()) canvas->TextOut(r.left, y, l);
+      if (!rt.empty()) canvas->TextOut(r.right - canvas->TextWidth(rt), y, rt);
+      if (!c.empty()) canvas->TextOut(r.left + (r.right - r.left - canvas->TextWidth(c)) / 2, y, c);
+      if (hf->LineSeparator) {
+        canvas->Pen()->SetWidth(std::max(1, px(6)));
+        int ly = header ? r.top + h + px(28) : r.bottom - h - px(28);
+        canvas->MoveTo(r.left, ly);
+        canvas->LineTo(r.right, ly);
+      }
+    };
+    while (true) {
+      ++PageCount;
+      band(FPrintHeader.get(), true);
+      band(FPrintFooter.get(), false);
+      fr.rc = body;
+      fr.chrg = {pos, -1};
+      LONG next = static_cast<LONG>(SendMessage(Handle(), EM_FORMATRANGE, TRUE, reinterpret_cast<LPARAM>(&fr)));
+      // A pass that makes no progress ends the print after this page.
+      if (next <= pos || next >= len || next < 0) break;
+      pos = next;
+      printer->NewPage();
+    }
+    SendMessage(Handle(), EM_FORMATRANGE, FALSE, 0);
+  } catch (...) {
+    SendMessage(Handle(), EM_FORMATRANGE, FALSE, 0);
+    printer->Abort();
+    throw;
+  }
+  printer->EndDoc();
+}
+
+// ---------------------------------------------------------------------------
+// TwwDBRichEdit
+
+QUILLA_PUBLISHED(TwwDBRichEdit,
+  Property("DataField", &Self::DataField, &Self::SetDataField),
+  Property("DataSource", &Self::DataSource, &Self::SetDataSource),
+  Property("AutoDisplay", &Self::AutoDisplay, &Self::SetAutoDisplay).Default(true))
+
+TwwDBRichEdit::TwwDBRichEdit(TComponent* AOwner)
+    : TwwCustomRichEdit(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
+  FDataLink->OnDataChange = TNotifyEvent(this, &TwwDBRichEdit::DataChange);
+  FDataLink->OnEditingChange = TNotifyEvent(this, &TwwDBRichEdit::EditingChange);
+  FDataLink->OnUpdateData = TNotifyEvent(this, &TwwDBRichEdit::UpdateData);
+}
+
+TwwDBRichEdit::~TwwDBRichEdit() {
+  FDataLink->OnDataChange = TNotifyEvent();
+  FDataLink->OnEditingChange = TNotifyEvent();
+  FDataLink->OnUpdateData = TNotifyEvent();
+}
+
+void TwwDBRichEdit::SetDataField(const String& Value) { FDataLink->SetFieldName(Value); }
+
+void TwwDBRichEdit::SetDataSource(TDataSource* Value) {
+  FDataLink->SetDataSource(Value);
+  if (Value) Value->FreeNotification(this);
+}
+
+void TwwDBRichEdit::Notification(TComponent* AComponent, TOperation Operation) {
+  TwwCustomRichEdit::Notification(AComponent, Operation);
+  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource()) SetDataSource(nullptr);
+}
+
+void TwwDBRichEdit::SetAutoDisplay(bool Value) {
+  if (!Field() || Value == FAutoDisplay) {
+    FAutoDisplay = Value;
+    return;
+  }
+  FAutoDisplay = Value;
+  if (Value) LoadFieldContent();
+}
+
+void TwwDBRichEdit::LoadFromBlobField(TField* AField) {
+  bool saved = FInternalChange;
+  FInternalChange = true;
+  try {
+    Lines()->Clear();
+    LoadRichText(AField->IsNull() ? std::string() : std::string(AField->AsString()));
+  } catch (...) {
+    FInternalChange = saved;
+    throw;
+  }
+  FInternalChange = saved;
+}
+
+void TwwDBRichEdit::LoadFieldContent() {
+  if (!Field() || !Field()->IsBlob() || FContentLoaded) return;
+  bool saved = FInternalChange;
+  FInternalChange = true;
+  FContentLoaded = true;
+  try {
+    LoadFromBlobField(Field());
+  } catch (const EOutOfResources& e) {
+    SetText(Format("(%s)", {e.Message}));
+  } catch (...) {
+    FInternalChange = saved;
+    throw;
+  }
+  FInternalChange = saved;
+  EditingChange(nullptr);
+  SetModified(false);
+}
+
+void TwwDBRichEdit::DataChange(TObject*) {
+  TField* f = Field();
+  bool saved = FInternalChange;
+  FInternalChange = true;
+  if (!f) {
+    SetText("");
+    FContentLoaded = false;
+  } else if (!f->IsBlob()) {
+    FContentLoaded = false;
+    SetText(Focused() && FDataLink->CanModify() ? f->Text() : f->DisplayText());
+    FContentLoaded = true;
+  } else if (FAutoDisplay || (FDataLink->Editing() && FContentLoaded)) {
+    if (FEditStartText.empty() || FEditStartText != f->AsString()) {
+      FContentLoaded = false;
+      LoadFieldContent();
+    }
+  } else {
+    FContentLoaded = false;
+    SetText(Format("(%s)", {f->DisplayLabel()}));
+  }
+  FInternalChange = saved;
+  SetModified(false);
+}
+
+void TwwDBRichEdit::EditingChange(TObject*) {
+  if (!Field()) return;
+  TCustomRichEdit::SetReadOnly(!(FDataLink->Editing() && FContentLoaded) && !FDataLink->CanModify());
+}
+
+void TwwDBRichEdit::UpdateData(TObject*) { WriteFieldData(); }
+
+void TwwDBRichEdit::WriteFieldData() {
+  if (!Field() || !Modified() || !FContentLoaded) return;
+  if (Field()->IsBlob())
+    Field()->SetAsString(RichText());
+  else
+    Field()->SetAsString(GetText());
+}
+
+void TwwDBRichEdit::BeginFieldEdit() {
+  if (!Field()) return;
+  if (!FDataLink->Editing()) {
+    if (Field()->IsBlob()) FEditStartText = Field()->AsString();
+    if (DataSource() && DataSource()->State() == dsBrowse && DataSource()->AutoEdit) FDataLink->Edit();
+    FEditStartText.clear();
+  }
+}
+
+void TwwDBRichEdit::Change() {
+  if (Field() && FContentLoaded && !FInternalChange && !ReadOnly()) {
+    BeginFieldEdit();
+    FDataLink->Modify();
+  }
+  TwwCustomRichEdit::Change();
+}
+
+void TwwDBRichEdit::KeyDown(WORD& Key, TShiftState Shift) {
+  TwwCustomRichEdit::KeyDown(Key, Shift);
+  if (!Key || !Field() || !FContentLoaded) return;
+  bool paste = (Key == VK_INSERT && Shift.Contains(ssShift)) || (Shift.Contains(ssCtrl) && (Key == 'V' || Key == 'X'));
+  if (Key == VK_DELETE || Key == VK_BACK || paste) BeginFieldEdit();
+  if (Key == VK_RETURN) {
+    if (WantReturns()) {
+      BeginFieldEdit();
+    } else {
+      SetSelStart(0);
+      SetSelLength(0);
+      Key = 0;
+    }
+  }
+}
+
+void TwwDBRichEdit::KeyPress(char& Key) {
+  if (Key == '\t' && !WantTabs()) {
+    Key = 0;
+    return;
+  }
+  TwwCustomRichEdit::KeyPress(Key);
+  if (!Key || !Field()) return;
+  unsigned char k = static_cast<unsigned char>(Key);
+  if (FContentLoaded) {
+    // Without WantReturns, Enter only moved the caret (KeyDown): no break.
+    if (Key == '\r' && !WantReturns()) {
+      Key = 0;
+      return;
+    }
+    if (k >= 32 || Key == '\b' || Key == '\t' || Key == '\n' || Key == '\r' || Key == 22 || Key == 24)
+      BeginFieldEdit();
+    else if (Key == 27)
+      FDataLink->Reset();
+  } else {
+    if (Key == '\r') LoadFieldContent();
+    Key = 0;
+  }
+}
+
+void TwwDBRichEdit::DoExit() {
+  if (Field()) {
+    try {
+      FDataLink->UpdateRecord();
+    } catch (...) {
+      if (CanFocus()) SetFocus();
+      throw;
+    }
+  }
+  TwwCustomRichEdit::DoExit();
+}
+
+void TwwDBRichEdit::WndProc(TMessage& Message) {
+  if ((Message.Msg == WM_CUT || Message.Msg == WM_PASTE) && Field()) BeginFieldEdit();
+  if (Message.Msg == WM_LBUTTONDBLCLK && Field() && !FContentLoaded) {
+    LoadFieldContent();
+    return;
+  }
+  TwwCustomRichEdit::WndProc(Message);
+}

@@ -1,0 +1,178 @@
+// The rich edit of grid family A: the platform's rich edit with find and
+// replace that wrap around, character and paragraph formats, measures in
+// inches or centimetres, printing with margins, header and footer, and the
+// data-aware descendant that shows and edits a field (rich text in blobs).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Wwintl.h"
+#include "comctl/RichEditApi.h"
+#include "db/DB.h"
+#include "vcl/ComCtrlsRich.h"
+#include "vcl/Graphics.h"
+#include "wwframe.h"
+
+QUILLA_ENUM(TwwMeasurementUnits, muInches, muCentimeters)
+QUILLA_ENUM(TwwRichEditWidth, rewWindowSize, rewPrinterSize)
+QUILLA_ENUM(TwwParaAttribute, paAlignment, paNumbering, paOffset, paRightIndent, paStartIndent, paTabStops,
+            paSpaceBefore, paSpaceAfter, paLineSpacing)
+using TwwParaAttributes = Set<TwwParaAttribute>;
+QUILLA_ENUM(TwwFindOption, wfoMatchCase, wfoWholeWord, wfoReplaceAll)
+using TwwFindOptions = Set<TwwFindOption>;
+
+class TwwPrintMargins : public TPersistent {
+  QUILLA_CLASS(TwwPrintMargins, TPersistent)
+ public:
+  double Top = 1, Bottom = 1, Left = 1, Right = 1;
+  void Assign(TPersistent* Source) override;
+};
+
+class TwwRTFHeaderFooter : public TPersistent {
+  QUILLA_CLASS(TwwRTFHeaderFooter, TPersistent)
+ public:
+  TwwRTFHeaderFooter();
+  double VertMargin = 0.5;  // inches
+  String LeftText, CenterText, RightText;
+  bool LineSeparator = false;
+  TFont* Font() const { return FFont.get(); }
+  void SetFont(TFont* Value) { FFont->Assign(Value); }
+  void Assign(TPersistent* Source) override;
+
+ private:
+  std::unique_ptr<TFont> FFont;
+};
+
+class TwwCustomRichEdit;
+using TwwRTFDrawHeaderFooter = TClosure<void(TwwCustomRichEdit* Sender, TRect DrawRect, int PageNumber,
+                                             String& LeftText, String& CenterText, String& RightText, bool& DoDefault)>;
+
+class TwwCustomRichEdit : public TCustomRichEdit {
+  QUILLA_CLASS(TwwCustomRichEdit, TCustomRichEdit)
+ public:
+  explicit TwwCustomRichEdit(TComponent* AOwner);
+  ~TwwCustomRichEdit() override;
+
+  // Measures: twips <-> the user's unit (centimetres by 2.537, as everywhere
+  // in this library).
+  TwwMeasurementUnits MeasurementUnits() const { return FMeasurementUnits; }
+  void SetMeasurementUnits(TwwMeasurementUnits Value) { FMeasurementUnits = Value; }
+  // A text that is empty or only a unit suffix counts as 0; other text that
+  // is not a number raises EConvertError.
+  int MeasureToTwips(const String& Text) const;
+  double TwipsToMeasure(int Twips) const;
+  String FormatMeasure(double Value) const;
+  String FormatMeasureRounded(int Steps, double Value) const;
+
+  // Character formats of the selection.
+  void ApplySelectionFont(const String& FaceName, int Size, TColor Color, TFontStyles Style);
+  void ToggleSelStyle(int Kind, bool On);
+  void SetSelectionBold(bool On) { BeginFieldEdit(), ToggleSelStyle(0, On); }
+  void SetSelectionItalic(bool On) { BeginFieldEdit(), ToggleSelStyle(1, On); }
+  void SetSelectionUnderline(bool On) { BeginFieldEdit(), ToggleSelStyle(2, On); }
+  void SetSelBackColor(TColor Color);
+  // Paragraph formats of the paragraphs the selection touches (twips).
+  void SetBullets(bool On);
+  void SetParaFormat(TwwParaAttributes Mask, const String& AlignText, bool Bullet, int Offset, int RightIndent,
+                     int StartIndent, int TabCount, const std::vector<int>& Tabs, int SpaceBefore = 0,
+                     int SpaceAfter = 0, int LineSpacing = 0, int LineSpacingRule = 0);
+  void GetParaFormat(PARAFORMAT2& Format);
+  void GetParaIndents(int& Offset, int& RightIndent, int& StartIndent);
+
+  // Find and replace. The search runs forward from the caret and wraps once
+  // to the start; "no more matches" is reported in a message box.
+  String LastFindText;
+  String ReplaceWith;
+  TwwFindOptions FindOptions;
+  int FindTextPlain(const String& SearchStr, int StartPos, int Length, TwwFindOptions Options);
+  virtual void FindNext();
+  virtual void ReplaceNextMatch();
+  virtual bool ReplaceText(const String& SearchStr, const String& ReplaceStr, TwwFindOptions Options);
+  // Starts a new search from the caret (what opening the find dialog does).
+  void StartSearch();
+  bool CanFindNext() const { return !LastFindText.empty(); }
+  bool HasSelection() { return !SelText().empty(); }
+  // The number of "no more matches" messages shown (tests and callers that
+  // need to know the search ended).
+  int NoMatchCount = 0;
+
+  // The content as rich text (or plain text), and loading it back. Loading
+  // text that is not rich text shows it as plain text; nothing read from a
+  // file or field can crash or hang the control.
+  std::string RichText() { return StreamOut(false, false); }
+  void LoadRichText(const std::string& Bytes);
+
+  // Printing.
+  TwwPrintMargins* PrintMargins() const { return FPrintMargins.get(); }
+  TwwRTFHeaderFooter* PrintHeader() const { return FPrintHeader.get(); }
+  TwwRTFHeaderFooter* PrintFooter() const { return FPrintFooter.get(); }
+  String PrintJobName;
+  TwwRTFDrawHeaderFooter OnPrintHeader;
+  TwwRTFDrawHeaderFooter OnPrintFooter;
+  int PageCount = 0;
+  // The body rectangle of a page in twips (printable area coordinates).
+  TRect MarginRect();
+  virtual void PrintRichText(const String& Caption);
+  // Counts the pages the text needs under the current margins.
+  int CountPages();
+
+  TColor HighlightColor = static_cast<TColor>(0xFFFF);
+
+  virtual void BeginFieldEdit() {}
+
+ protected:
+  void DoPrintHeader(const TRect& R, int Page, String& L, String& C, String& Rt, bool& DoDefault);
+  void DoPrintFooter(const TRect& R, int Page, String& L, String& C, String& Rt, bool& DoDefault);
+
+ private:
+  void NoMoreMatches();
+  void NextMatch(bool Replacing);
+  TwwMeasurementUnits FMeasurementUnits = muInches;
+  std::unique_ptr<TwwPrintMargins> FPrintMargins;
+  std::unique_ptr<TwwRTFHeaderFooter> FPrintHeader;
+  std::unique_ptr<TwwRTFHeaderFooter> FPrintFooter;
+  int FSearchStart = 0;
+  bool FWrapped = false;
+};
+
+class TwwDBRichEdit : public TwwCustomRichEdit {
+  QUILLA_CLASS(TwwDBRichEdit, TwwCustomRichEdit)
+ public:
+  explicit TwwDBRichEdit(TComponent* AOwner);
+  ~TwwDBRichEdit() override;
+
+  String DataField() const { return FDataLink->FieldName(); }
+  void SetDataField(const String& Value);
+  TDataSource* DataSource() const { return FDataLink->DataSource(); }
+  void SetDataSource(TDataSource* Value);
+  TField* Field() const { return FDataLink->Field(); }
+  bool AutoDisplay() const { return FAutoDisplay; }
+  void SetAutoDisplay(bool Value);
+  bool ContentLoaded() const { return FContentLoaded; }
+
+  void BeginFieldEdit() override;
+  void WriteFieldData();
+  void LoadFieldContent();
+  void LoadFromBlobField(TField* AField);
+
+ protected:
+  void Change() override;
+  void KeyDown(WORD& Key, TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+  void DoExit() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ public:
+  void WndProc(TMessage& Message) override;
+
+ private:
+  void DataChange(TObject* Sender);
+  void EditingChange(TObject* Sender);
+  void UpdateData(TObject* Sender);
+  std::unique_ptr<TFieldDataLink> FDataLink;
+  bool FAutoDisplay = true;
+  bool FContentLoaded = false;
+  bool FInternalChange = false;
+  String FEditStartText;
+};
