@@ -479,22 +479,31 @@ String TDinDB::GetEmpName(const String& EMPID, String& EMPName) {
 }
 
 void TDinDB::SumOrder(const String& TableName, const String& OrderID, TSumOrderXHV& Sum) {
+  SumOrderOn(ADOMainC, TableName, OrderID, Sum);
+}
+
+void SumOrderOn(TADOConnection* Connection, const String& TableName, const String& OrderID, TSumOrderXHV& Sum) {
+  auto query = [Connection](const String& sql) {
+    auto q = std::make_unique<TADOQuery>(nullptr);
+    q->SetConnection(Connection);
+    q->SQL()->SetText(sql);
+    q->Open();
+    return q;
+  };
   Currency total;
   {
-    std::unique_ptr<TADOQuery> q(TempQuery(
+    auto q = query(
         " select Sum(((MenuNum+ExitNum)*Price)*Discount) as SumARTotal ,    Sum(MenuNum+ExitNum) as MenuNumTotal  "
         "from OrderList where MenuNum > 0 and TableName6 = " +
-        SqlQuoted(TableName) + " and OrderID =" + SqlQuoted(OrderID)));
-    q->Open();
+        SqlQuoted(TableName) + " and OrderID =" + SqlQuoted(OrderID));
     total = q->FieldByName("SumARTotal")->AsCurrency();
     Sum.Count = static_cast<float>(q->FieldByName("MenuNumTotal")->AsFloat());
     Sum.CountText = FormatFloat("0.00", static_cast<long double>(Sum.Count));
   }
   Currency lowPrice;
   {
-    std::unique_ptr<TADOQuery> q(TempQuery("select LowPrice  from OrderInfo where TableName6 = " +
-                                           SqlQuoted(TableName) + " and OrderID =" + SqlQuoted(OrderID)));
-    q->Open();
+    auto q = query("select LowPrice  from OrderInfo where TableName6 = " + SqlQuoted(TableName) +
+                   " and OrderID =" + SqlQuoted(OrderID));
     lowPrice = q->FieldByName("LowPrice")->AsCurrency();
   }
   Sum.SumTotal = lowPrice > total - lowPrice ? lowPrice : total - lowPrice;

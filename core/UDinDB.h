@@ -168,3 +168,8 @@ class TDinDB : public TDataModule {
 
 // The module, created at start-up after the system module.
 extern TDinDB* DinDB;
+
+// An order's total and item count on a given connection: the sum of its
+// lines (quantity above 0), less the order's minimum charge unless that is
+// larger.
+void SumOrderOn(TADOConnection* Connection, const String& TableName, const String& OrderID, TSumOrderXHV& Sum);

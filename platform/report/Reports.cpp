@@ -248,6 +248,7 @@ QUILLA_PUBLISHED(TReport,
   Property("TopMargin", &Self::TopMargin).Default(10),
   Property("RightMargin", &Self::RightMargin).Default(10),
   Property("BottomMargin", &Self::BottomMargin).Default(10),
+  Property("BeforePrint", &Self::BeforePrint),
   Property("OnPreview", &Self::OnPreview))
 
 TReport::TReport(TComponent* AOwner) : TCustomControl(AOwner) {
@@ -287,6 +288,7 @@ TReportBand* TReport::FindBand(TReportBandType Type) const {
 
 void TReport::Prepare() {
   FPages.clear();
+  if (BeforePrint) BeforePrint(this);
   TPrinter* printer = Printer();
   HDC dc = printer->Handle();
   int dpiX = std::max(1, GetDeviceCaps(dc, LOGPIXELSX));

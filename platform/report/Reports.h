@@ -187,7 +187,8 @@ class TReport : public TCustomControl {
   // printer as one document.
   void Print(int From = 0, int To = 0);
 
-  TNotifyEvent OnPreview;  // after the preview window has been created
+  TNotifyEvent BeforePrint;  // before each layout, so labels can be set
+  TNotifyEvent OnPreview;    // after the preview window has been created
   TReportBand* FindBand(TReportBandType Type) const;
 
  protected:
