@@ -113,6 +113,14 @@ int ColumnWidth(TDataSet* DataSet, const char* FieldName) {
   return f ? f->Size() : 0;
 }
 
+// Money with two decimals, quantities as typed, yes/no flags in words.
+void ShowFields(TDataSet* DataSet) {
+  for (const char* name : {"Price", "ARTotal", "Price1"})
+    if (auto* f = dynamic_cast<TNumericField*>(DataSet->FindField(name))) f->SetDisplayFormat("0.00");
+  for (const char* name : {"AllowPriceChangeFlag", "InputModel"})
+    if (auto* f = dynamic_cast<TBooleanField*>(DataSet->FindField(name))) f->SetDisplayValues("是;否");
+}
+
 }  // namespace
 
 TKCGLMDMainForm::~TKCGLMDMainForm() {
@@ -208,6 +216,7 @@ void TKCGLMDMainForm::OpenOrderLines(const String& TableName, const String& Orde
   asOLFKC->SQL()->SetText(FOrderListSQL + " where TableName6 = " + SqlQuoted(TableName) +
                           " and OrderID =" + SqlQuoted(OrderID) + " Order by SortID ");
   asOLFKC->Open();
+  ShowFields(asOLFKC);
 }
 
 bool TKCGLMDMainForm::OpenOrderHead(const String& TableName, const String& OrderID) {
@@ -787,6 +796,7 @@ void TKCGLMDMainForm::ReopenDishSearch() {
   asTMVKC->SQL()->SetText(DishSearchSql(etMenuID->Text()));
   asTMVKC->SetSort("TypeID");
   asTMVKC->Open();
+  ShowFields(asTMVKC);
   const String text = etMenuID->Text();
   if (!asTMVKC->IsEmpty() && !text.empty()) {
     if (!asTMVKC->Locate("MenuID", Variant(text), TLocateOptions() << loCaseInsensitive))

@@ -146,7 +146,7 @@ inherited TempOrderAppendForm: TTempOrderAppendForm
           item
             FieldName = 'Discount'
             Title.Caption = '打折'
-            Width = 40
+            Width = 56
           end
           item
             FieldName = 'MenuNum'
