@@ -424,3 +424,28 @@ TEST_F(CashierTest, BadTypedTextIsSearchedLiterally) {
   EXPECT_EQ(Count("OrderInfo", "OrderID = " + SqlQuoted(id)), 0);
   EXPECT_FALSE(ErrorLogged());
 }
+
+TEST_F(CashierTest, CheckoutNeedsAHeadAndACancelLeavesTheOrder) {
+  Start();
+  const String id = Main->OrderID();
+  Press(VK_RETURN);
+  Main->atCheckoutBase->Execute();
+  Pump();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Caption, "警告");
+  EXPECT_EQ(Boxes()[0].Text, "订单:[" + id + "] 不存在，不能进行结账操作");
+
+  Add("01001");
+  Add("01002");
+  bool shown = false;
+  script.Set({[&] { shown = Screen->ActiveForm() && Screen->ActiveForm() != Main; },
+              [] { Press(VK_F4); }});
+  script.Attach();
+  Main->atCheckoutBase->Execute();
+  Pump();
+  EXPECT_TRUE(shown) << "the checkout dialog opened";
+  EXPECT_EQ(Main->OrderID(), id);
+  EXPECT_EQ(Lines(id), 2);
+  EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(id)), "消费");
+  EXPECT_EQ(Main->lbSumTotal->Caption(), "￥34.00");
+}
