@@ -2,7 +2,18 @@
 
 #include <memory>
 
+#include "UDinDB.h"
 #include "ULoginListKCForm.h"
+#include "UOrderLineDialogs.h"
+#include "UOthCheckOutForm.h"
+#include "UPublicFunc.h"
+#include "UTempOrderAppendForm.h"
+#include "ZTPrinterIF.h"
+#include "db/JetSql.h"
+#include "rtl/DateUtils.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Utf8.h"
+#include "win/WinUser.h"
 
 QUILLA_PUBLISHED(TKCGLMDMainForm,
   Field("miOutSell", &Self::miOutSell),
@@ -10,10 +21,113 @@ QUILLA_PUBLISHED(TKCGLMDMainForm,
   Field("btTempOrderAppend", &Self::btTempOrderAppend),
   Field("btGZCheckout", &Self::btGZCheckout),
   Field("btMemberInfo", &Self::btMemberInfo),
+  Field("plOrderTop", &Self::plOrderTop),
+  Field("Label1", &Self::Label1),
+  Field("lbOrderID", &Self::lbOrderID),
+  Field("Label2", &Self::Label2),
+  Field("etOrderMeno", &Self::etOrderMeno),
+  Field("cbAutoMeno", &Self::cbAutoMeno),
+  Field("etAutoEdit1", &Self::etAutoEdit1),
+  Field("spAutoNum", &Self::spAutoNum),
+  Field("etAutoEdit2", &Self::etAutoEdit2),
+  Field("btCheckout", &Self::btCheckout),
+  Field("btDeleteOrExit", &Self::btDeleteOrExit),
+  Field("btEditMenu", &Self::btEditMenu),
+  Field("btPrinter", &Self::btPrinter),
+  Field("btBlankOut", &Self::btBlankOut),
+  Field("btStartOrder", &Self::btStartOrder),
+  Field("btPresent", &Self::btPresent),
+  Field("btMemoInfo", &Self::btMemoInfo),
+  Field("gbOrderList", &Self::gbOrderList),
+  Field("dbgOrderList", &Self::dbgOrderList),
+  Field("pmOrderList", &Self::pmOrderList),
+  Field("plTotals", &Self::plTotals),
+  Field("Label3", &Self::Label3),
+  Field("lbSumTotal", &Self::lbSumTotal),
+  Field("Label4", &Self::Label4),
+  Field("lbMenuNum", &Self::lbMenuNum),
+  Field("plDish", &Self::plDish),
+  Field("Label5", &Self::Label5),
+  Field("etMenuID", &Self::etMenuID),
+  Field("Label6", &Self::Label6),
+  Field("etOrderNum", &Self::etOrderNum),
+  Field("Label7", &Self::Label7),
+  Field("MenuSumTotal", &Self::MenuSumTotal),
+  Field("lbMenuName30", &Self::lbMenuName30),
+  Field("btAddMenu", &Self::btAddMenu),
+  Field("gbProjectList", &Self::gbProjectList),
+  Field("dbgProjectList", &Self::dbgProjectList),
+  Field("dbgTempOrderAppend", &Self::dbgTempOrderAppend),
   Method("FormCreate", &Self::FormCreate),
   Method("FormShow", &Self::FormShow),
   Method("FormCloseQuery", &Self::FormCloseQuery),
-  Method("atQuickInputBaseExecute", &Self::atQuickInputBaseExecute))
+  Method("atQuickInputBaseExecute", &Self::atQuickInputBaseExecute),
+  Method("atDeleteOrExitBaseExecute", &Self::atDeleteOrExitBaseExecute),
+  Method("atPresentBaseExecute", &Self::atPresentBaseExecute),
+  Method("atEditMenuBaseExecute", &Self::atEditMenuBaseExecute),
+  Method("atMemoInfoBaseExecute", &Self::atMemoInfoBaseExecute),
+  Method("atBlankOutBaseExecute", &Self::atBlankOutBaseExecute),
+  Method("atTempOrderAppendBaseExecute", &Self::atTempOrderAppendBaseExecute),
+  Method("atAddMenuBaseExecute", &Self::atAddMenuBaseExecute),
+  Method("atPrinterBaseExecute", &Self::atPrinterBaseExecute),
+  Method("dbgTempOrderAppendDblClick", &Self::dbgTempOrderAppendDblClick),
+  Method("etQuickInputBaseChange", &Self::etQuickInputBaseChange),
+  Method("etQuickInputBaseKeyDown", &Self::etQuickInputBaseKeyDown),
+  Method("plDoQuickInputBaseClick", &Self::plDoQuickInputBaseClick),
+  Method("dbgOrderListKeyDown", &Self::dbgOrderListKeyDown),
+  Method("etMenuIDChange", &Self::etMenuIDChange),
+  Method("etMenuIDKeyDown", &Self::etMenuIDKeyDown),
+  Method("etOrderNumChange", &Self::etOrderNumChange),
+  Method("etOrderNumKeyDown", &Self::etOrderNumKeyDown),
+  Method("dbgProjectListKeyDown", &Self::dbgProjectListKeyDown),
+  Method("dbgProjectListDblClick", &Self::dbgProjectListDblClick))
+
+namespace {
+
+const char* const CounterTable = "快餐收银";
+const char* const LinesBaseSql =
+    " select  AreaID, Discount, EMPID,EMPName, ExitNum, HurryTick, HurryTime, IsOrder, IsSetMenu, IsUp, MenuID, "
+    "MenuMemo, MenuName, MenuNum,  ((MenuNum+ExitNum)*Price)*Discount as ARTotal,  MenuState, MenuState2, MenuUnit, "
+    "OrderID, OrderTime, OtherNum, OtherPrice, PieceNO, Price, PrintTick, PrintTime, SequenceID, SortID, "
+    "SubTableName6, TableName6, TypeID, TypeName,SysID  from OrderList ";
+const char* const GiftMark = "(赠)";
+
+String Money(const Currency& v) { return CurrToStrF(v, ffCurrency, 2); }
+
+String Stamp(TDateTime t) { return FormatDateTime("yyyy-MM-dd HH:mm:ss", t); }
+
+void Warn(const String& Text) { Application->MessageBox(Text, "警告", MB_OK | MB_ICONWARNING); }
+
+void FocusAndSelect(TCustomEdit* Edit) {
+  if (Edit->CanFocus()) Edit->SetFocus();
+  Edit->SelectAll();
+}
+
+void Focus(TWinControl* Control) {
+  if (Control->CanFocus()) Control->SetFocus();
+}
+
+// The width in characters of a text column of the order tables.
+int ColumnWidth(TDataSet* DataSet, const char* FieldName) {
+  TField* f = DataSet->FindField(FieldName);
+  return f ? f->Size() : 0;
+}
+
+// Money with two decimals, quantities as typed, yes/no flags in words.
+void ShowFields(TDataSet* DataSet) {
+  for (const char* name : {"Price", "ARTotal", "Price1"})
+    if (auto* f = dynamic_cast<TNumericField*>(DataSet->FindField(name))) f->SetDisplayFormat("0.00");
+  for (const char* name : {"AllowPriceChangeFlag", "InputModel"})
+    if (auto* f = dynamic_cast<TBooleanField*>(DataSet->FindField(name))) f->SetDisplayValues("是;否");
+}
+
+}  // namespace
+
+TKCGLMDMainForm::~TKCGLMDMainForm() {
+  // The side panel's grid shows a dataset of the data module: let go of it
+  // before the module outlives the window.
+  if (dbgTempOrderAppend) dbgTempOrderAppend->SetDataSource(nullptr);
+}
 
 void TKCGLMDMainForm::FormCreate(TObject* Sender) {
   TInitMainBaseForm::FormCreate(Sender);
@@ -21,6 +135,28 @@ void TKCGLMDMainForm::FormCreate(TObject* Sender) {
   // under the checkout.
   if (miOutSell) miOutSell->SetMenuIndex(1);
   if (miTempOrderAppend) miTempOrderAppend->SetMenuIndex(3);
+
+  TADOConnection* connection = DinDB ? DinDB->ADOMainC : nullptr;
+  auto query = [this, connection](const String& sql) {
+    auto* q = new TADOQuery(this);
+    q->SetConnection(connection);
+    q->SQL()->SetText(sql);
+    return q;
+  };
+  asOLFKC = query(LinesBaseSql);
+  asOIKC = query("select * from OrderInfo");
+  asOTKC = query("select * from OrderTable");
+  asOLSKC = query("select * from OrderListSet");
+  asTMVKC = query("select * from VMenuFindList");
+  asTMVKC->AfterScroll = TDataSetNotifyEvent(this, &TKCGLMDMainForm::asTMVKCAfterScroll);
+  FOrderListSQL = LinesBaseSql;
+  dsOLFKC = new TDataSource(this);
+  dsOLFKC->SetDataSet(asOLFKC);
+  dsTMVKC = new TDataSource(this);
+  dsTMVKC->SetDataSet(asTMVKC);
+  dbgOrderList->SetDataSource(dsOLFKC);
+  dbgProjectList->SetDataSource(dsTMVKC);
+  if (DinDB) dbgTempOrderAppend->SetDataSource(DinDB->dsOthOrderInfoGD);
 }
 
 void TKCGLMDMainForm::FormShow(TObject* Sender) {
@@ -36,10 +172,16 @@ void TKCGLMDMainForm::FormShow(TObject* Sender) {
   login.reset();
   SetShortCuts();
   FAutoMemoCounter = "1";
+  if (!FQuietClose) RefreshOrder();
 }
 
 void TKCGLMDMainForm::FormCloseQuery(TObject* Sender, bool& CanClose) {
   TInitMainBaseForm::FormCloseQuery(Sender, CanClose);
+  if (!CanClose || !asOLFKC || !asOLFKC->Active() || !DinDB) return;
+  // An open order on screen goes with the window; a recalled held order
+  // stays held, and an order without a head has nothing stored.
+  if (OpenOrderHead(FTableName, FOrderID) && asOIKC->FieldByName("OrderState")->AsString() != OrderStateHeld)
+    DinDB->DeleteOrder(FOrderID);
 }
 
 void TKCGLMDMainForm::atQuickInputBaseExecute(TObject*) {
@@ -64,4 +206,790 @@ void TKCGLMDMainForm::BlockShortCuts() {
   TInitMainBaseForm::BlockShortCuts();
   for (TAction* a : {atDeleteOrExitBase, atCheckoutBase, atBlankOutBase, atPrinterBase})
     if (a) a->SetShortCut(BlockedKey);
+}
+
+// ---------------------------------------------------------------------------
+// The window's datasets and writers.
+
+void TKCGLMDMainForm::OpenOrderLines(const String& TableName, const String& OrderID) {
+  asOLFKC->Close();
+  asOLFKC->SQL()->SetText(FOrderListSQL + " where TableName6 = " + SqlQuoted(TableName) +
+                          " and OrderID =" + SqlQuoted(OrderID) + " Order by SortID ");
+  asOLFKC->Open();
+  ShowFields(asOLFKC);
+}
+
+bool TKCGLMDMainForm::OpenOrderHead(const String& TableName, const String& OrderID) {
+  asOIKC->Close();
+  asOIKC->SQL()->SetText(" select * from OrderInfo  where TableName6 = " + SqlQuoted(TableName) +
+                         " and OrderID =" + SqlQuoted(OrderID));
+  asOIKC->Open();
+  return !asOIKC->IsEmpty();
+}
+
+bool TKCGLMDMainForm::OrderIDUsed(const String& ID) const {
+  auto q = std::make_unique<TADOQuery>(nullptr);
+  q->SetConnection(asOIKC->Connection());
+  q->SQL()->SetText("select OrderID from OrderInfo where OrderID = " + SqlQuoted(ID));
+  q->Open();
+  return !q->IsEmpty();
+}
+
+bool TKCGLMDMainForm::HasLines() const { return asOLFKC->Active() && !asOLFKC->IsEmpty(); }
+
+bool TKCGLMDMainForm::InsertOrderInfo(const String& TableName, int SequenceID, const Currency& LowPrice,
+                                      const Currency& SumTotal, int Tables, const String& OrderState,
+                                      const String& Remark, int Guests, int MasterAddress, int SlaveAddress,
+                                      const String& EMPID, TDateTime Moment) {
+  TADOQuery* head = asOIKC;
+  head->Close();
+  head->SQL()->SetText("select * from OrderInfo where OrderID=" + SqlQuoted(FOrderID));
+  head->Open();
+  if (!head->IsEmpty()) head->Delete();
+  String empName;
+  DinDB->GetEmpName(EMPID, empName);
+  auto f = [head](const char* name) { return head->FieldByName(name); };
+  head->Insert();
+  f("AreaID")->SetAsInteger(0);
+  f("OrderID")->SetAsString(FOrderID);
+  f("TableName6")->SetAsString(TableName);
+  f("SequenceID")->SetAsInteger(SequenceID);
+  f("EMPID")->SetAsString(EMPID);
+  f("EMPName")->SetAsString(empName);
+  f("SlaveAddress")->SetAsInteger(SlaveAddress);
+  f("MasterAddress")->SetAsInteger(MasterAddress);
+  f("BeginDatetime")->SetAsString(Stamp(Moment));
+  f("CustomHumans")->SetAsInteger(Guests);
+  f("MemoInfo")->SetAsString(Remark);
+  f("OrderState")->SetAsString(OrderState);
+  f("Discount")->SetAsFloat(1);
+  f("Tables")->SetAsInteger(Tables);
+  f("SumTotal")->SetAsCurrency(SumTotal);
+  f("LowPrice")->SetAsCurrency(LowPrice);
+  f("IsBook")->SetAsBoolean(false);
+  f("SysID")->SetAsInteger(7);
+  head->Post();
+  return InsertOrderTable(TableName, SequenceID, TableName);
+}
+
+bool TKCGLMDMainForm::InsertOrderTable(const String& TableName, int SequenceID, const String& SubTableName) {
+  TADOQuery* link = asOTKC;
+  link->Close();
+  link->SQL()->SetText("select * from OrderTable where OrderID=" + SqlQuoted(FOrderID) + " and TableName6 = " +
+                       SqlQuoted(TableName) + " and SubTableName6 =" + SqlQuoted(SubTableName));
+  link->Open();
+  if (!link->IsEmpty()) link->Delete();
+  link->Insert();
+  link->FieldByName("AreaID")->SetAsInteger(0);
+  link->FieldByName("OrderID")->SetAsString(FOrderID);
+  link->FieldByName("TableName6")->SetAsString(TableName);
+  link->FieldByName("SubTableName6")->SetAsString(SubTableName);
+  link->FieldByName("SequenceID")->SetAsInteger(SequenceID);
+  link->FieldByName("SysID")->SetAsInteger(7);
+  link->Post();
+  return true;
+}
+
+bool TKCGLMDMainForm::AppendOrderLine(const String& TableName, const String& OrderID, bool Ordered,
+                                      const TOrderMenuXHV& Menu, const String& SubTableName, int SequenceID) {
+  int sortId = 1;
+  {
+    auto q = std::make_unique<TADOQuery>(nullptr);
+    q->SetConnection(asOLFKC->Connection());
+    q->SQL()->SetText("select Max(SortID) as IDcount from OrderList  where OrderID = " + SqlQuoted(OrderID) +
+                      " and TableName6 =" + SqlQuoted(TableName));
+    q->Open();
+    sortId = q->FieldByName("IDcount")->AsInteger() + 1;
+  }
+  TADOQuery* lines = asOLFKC;
+  if (!lines->Active()) {
+    lines->SQL()->SetText(FOrderListSQL + " where OrderID = " + SqlQuoted(OrderID));
+    lines->Open();
+  }
+  auto f = [lines](const char* name) { return lines->FieldByName(name); };
+  lines->Insert();
+  f("AreaID")->SetAsInteger(0);
+  f("OrderID")->SetAsString(OrderID);
+  f("TableName6")->SetAsString(TableName);
+  f("SubTableName6")->SetAsString(SubTableName);
+  f("SortID")->SetAsInteger(sortId);
+  f("SequenceID")->SetAsInteger(SequenceID);
+  f("TypeID")->SetAsInteger(Menu.TypeID);
+  f("TypeName")->SetAsString(Menu.TypeName);
+  f("MenuName")->SetAsString(Menu.MenuName);
+  f("IsSetMenu")->SetAsBoolean(Menu.TypeID == 0);
+  f("MenuID")->SetAsString(Menu.MenuID);
+  f("MenuNum")->SetAsFloat(Menu.MenuNum);
+  f("ExitNum")->SetAsFloat(0);
+  f("MenuUnit")->SetAsString(Menu.MenuUnit);
+  f("Price")->SetAsCurrency(Menu.Price);
+  f("OtherPrice")->SetAsCurrency(Menu.OtherPrice);
+  f("OtherNum")->SetAsInteger(Menu.OtherNum);
+  f("OrderTime")->SetAsString(Stamp(Now()));
+  f("MenuState")->SetAsString(Menu.MenuState);
+  f("MenuState2")->SetAsInteger(Ordered ? 1 : 0);
+  f("IsOrder")->SetAsBoolean(Ordered);
+  f("Discount")->SetAsFloat(1);
+  f("HurryTick")->SetAsInteger(0);
+  f("IsUp")->SetAsBoolean(false);
+  f("PrintTick")->SetAsInteger(0);
+  f("MenuMemo")->SetAsString(Menu.MenuMemo);
+  f("EMPID")->SetAsString(Menu.EMPID);
+  f("EMPName")->SetAsString(Menu.EMPName);
+  f("SysID")->SetAsInteger(7);
+  lines->Post();
+  if (Menu.TypeID == 0 && !Ordered)
+    ExpandSetMenu(TableName, OrderID, Menu.MenuName, Menu.MenuID, sortId, SubTableName, SequenceID);
+  OpenOrderLines(TableName, OrderID);
+  lines->Last();
+  return true;
+}
+
+bool TKCGLMDMainForm::ExpandSetMenu(const String& TableName, const String& OrderID, const String& SetMenuName,
+                                    const String& SetMenuID, int SortID, const String& SubTableName,
+                                    int SequenceID) {
+  TADOQuery* parts = asOLSKC;
+  parts->Close();
+  parts->SQL()->SetText("select * from OrderListSet where 1 = 0");
+  parts->Open();
+  auto q = std::make_unique<TADOQuery>(nullptr);
+  q->SetConnection(asOLFKC->Connection());
+  q->SQL()->SetText(
+      " select b.MenuID as BMenuID,b.Number as BNumber,  b.SetMenuID as BSetMenuID , b.Unit1 as BUnit1,  "
+      "c.MenuName30 as CMenuName30 from SetMenuList as b, Menu as c where   b.MenuID = c.MenuID and b.SetMenuID=" +
+      SqlQuoted(SetMenuID));
+  q->Open();
+  int count = 1;
+  for (q->First(); !q->Eof(); q->Next(), ++count) {
+    auto f = [parts](const char* name) { return parts->FieldByName(name); };
+    parts->Insert();
+    f("AreaID")->SetAsInteger(0);
+    f("OrderID")->SetAsString(OrderID);
+    f("TableName6")->SetAsString(TableName);
+    f("SubTableName6")->SetAsString(SubTableName);
+    f("SortID")->SetAsInteger(SortID);
+    f("SubSortID")->SetAsInteger(count);
+    f("SequenceID")->SetAsInteger(SequenceID);
+    f("SetMenuID")->SetAsString(SetMenuID);
+    f("SetMenuName30")->SetAsString(SetMenuName);
+    f("MenuID")->SetAsString(q->FieldByName("BMenuID")->AsString());
+    f("MenuName30")->SetAsString(q->FieldByName("CMenuName30")->AsString());
+    f("Unit1")->SetAsString(q->FieldByName("BUnit1")->AsString());
+    f("Number")->SetAsFloat(q->FieldByName("BNumber")->AsFloat());
+    f("SysID")->SetAsInteger(7);
+    parts->Post();
+  }
+  parts->Close();
+  return true;
+}
+
+bool TKCGLMDMainForm::WriteOrderState(const TOrderCheckOutXHV& c) {
+  TADOQuery* head = asOIKC;
+  if (!head->Active() || head->IsEmpty()) return false;
+  auto f = [head](const char* name) { return head->FieldByName(name); };
+  // The cash kept: what was tendered less the change handed back.
+  const Currency cash = (c.IsUnionCheckout ? c.CashIncome : c.CusPayment) - std::max(c.OddChange, Currency());
+  const String now = Stamp(Now());
+  head->Edit();
+  f("OrderState")->SetAsString(c.OrderState);
+  f("SumTotal")->SetAsCurrency(c.SumTotal);
+  f("COEMPID")->SetAsString(c.COEMPID);
+  f("COEMPName")->SetAsString(c.COEMPName);
+  f("MemberCode")->SetAsString(c.MemberCode);
+  f("MemberName")->SetAsString(c.MemberName);
+  f("IsMemberOrder")->SetAsBoolean(c.IsMemberOrder);
+  f("MemberDiscount")->SetAsCurrency(c.MemberDiscount);
+  f("IsDiscount")->SetAsBoolean(c.IsDiscount);
+  f("Discount")->SetAsFloat(c.Discount);
+  f("IsPreferential")->SetAsBoolean(c.IsPreferential);
+  f("PreferentialPrice")->SetAsCurrency(c.PreferentialPrice);
+  f("TotalPreferential")->SetAsCurrency(c.TotalPreferential);
+  f("AR")->SetAsCurrency(c.AR);
+  f("PaidUpM")->SetAsCurrency(c.PaidUpM);
+  f("CusPayment")->SetAsCurrency(c.CusPayment);
+  f("OddChange")->SetAsCurrency(c.OddChange);
+  f("IsUnionCheckout")->SetAsBoolean(c.IsUnionCheckout);
+  f("CashIncome")->SetAsCurrency(cash);
+  f("TokenIncome")->SetAsCurrency(c.TokenIncome);
+  f("CreditCardIncome")->SetAsCurrency(c.CreditCardIncome);
+  f("CreditCardID")->SetAsString(c.CreditCardID);
+  f("EndDatetime")->SetAsString(now);
+  if (c.PrintOrder) f("PrintOrder")->SetAsString(now);
+  if (c.MakeInvoice) f("MakeInvoice")->SetAsString(now);
+  if (c.AppendCheckout) f("AppendCheckout")->SetAsString(now);
+  f("StartupDiscount")->SetAsBoolean(c.StartupDiscount);
+  f("AllDiscount")->SetAsCurrency(c.AllDiscount);
+  head->Post();
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The order lifecycle.
+
+void TKCGLMDMainForm::ResetOrderState() {
+  FLowPrice = Currency();
+  FTotal = Currency();
+  FSubTableName = CounterTable;
+  FCheckSubTableName = CounterTable;
+  FTableName = CounterTable;
+  FDefaultNum = 1;
+}
+
+void TKCGLMDMainForm::NewOrder() {
+  // The id is made from the second. A second order opened in the second of
+  // the last one (a hold or a checkout followed at once by a new order)
+  // would take a stored order's id, and its first dish would replace that
+  // order's head: the moment moves on until the id is free.
+  TDateTime moment = Now();
+  String id = "KC" + FormatDateTime("yyMMddHHmmss", moment);
+  while (id == FOrderID || OrderIDUsed(id)) {
+    moment = IncSecond(moment, 1);
+    id = "KC" + FormatDateTime("yyMMddHHmmss", moment);
+  }
+  FOrderMoment = moment;
+  FOrderID = id;
+  lbOrderID->SetCaption(FOrderID);
+  ResetOrderState();
+  ReopenDishSearch();
+  OpenOrderHead(FTableName, FOrderID);
+  OpenOrderLines(FTableName, FOrderID);
+  etOrderNum->SetValue(1);
+  FocusAndSelect(etMenuID);
+  MenuSumTotal->SetCaption(Money(Currency()));
+  lbSumTotal->SetCaption(Money(Currency()));
+  lbMenuNum->SetCaption("0");
+}
+
+void TKCGLMDMainForm::RefreshOrder() {
+  DinDB->RefreshHeldOrders();
+  NewOrder();
+}
+
+bool TKCGLMDMainForm::CreateOrderHead() {
+  return InsertOrderInfo(FSubTableName, 0, FLowPrice, FTotal, FDefaultNum, OrderStateOpen, etOrderMeno->Text(), 0, 0,
+                         0, FUIf.EMPID, FOrderMoment);
+}
+
+Currency TKCGLMDMainForm::HeldPaidUpM(const Currency& Total, bool AutodRound, bool AutoTruncInt) {
+  if (AutodRound) {
+    // RoundHalfUp gives whole yuan already; the cut changes nothing then.
+    return Currency(static_cast<long long>(RoundHalfUp(Total.ToDouble())));
+  }
+  if (AutoTruncInt) return Currency(static_cast<long long>(Total.Trunc()));
+  return Total;
+}
+
+int TKCGLMDMainForm::HoldOrder() {
+  if (Application->MessageBox("确定挂单吗？", "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return 2;
+  TSumOrderXHV sum;
+  DinDB->SumOrder(FTableName, FOrderID, sum);
+  TOrderCheckOutXHV c;
+  c.TableName6 = FTableName;
+  c.OrderID = FOrderID;
+  c.OrderState = OrderStateHeld;
+  c.SumTotal = sum.SumTotal;
+  c.AR = sum.SumTotal;
+  c.COEMPID = FUIf.EMPID;
+  c.COEMPName = FUIf.EMPName;
+  c.MemberCode = "--------";
+  c.MemberName = "普通宾客";
+  c.IsMemberOrder = false;
+  c.MemberDiscount = Currency(1LL);
+  c.IsDiscount = false;
+  c.Discount = 1;
+  c.AllDiscount = Currency(1LL);
+  c.PaidUpM = HeldPaidUpM(sum.SumTotal, DinDB->SysConfigure.AutodRound, DinDB->SysConfigure.AutoTruncInt);
+  c.CustomTel = "--------";
+  c.CustomMob = "--------";
+  return WriteOrderState(c) ? 0 : 1;
+}
+
+void TKCGLMDMainForm::StartOrder() {
+  if (!asTMVKC->Active() || asTMVKC->IsEmpty()) {
+    Warn("没有消费内容，请输入！");
+    return;
+  }
+  if (!OpenOrderHead(FTableName, FOrderID)) {
+    Warn("订单:[" + FOrderID + "] 不存在，不能进行挂单操作");
+    return;
+  }
+  const String held = FOrderID;
+  switch (HoldOrder()) {
+    case 0: {
+      DinDB->RefreshHeldOrders();
+      DinDB->asOthOrderInfoGD->Locate("OrderID", Variant(held), TLocateOptions());
+      NewOrder();
+      FAutoMemoCounter = IntToStr(StrToIntDef(FAutoMemoCounter, 1) + 1);
+      if (cbAutoMeno->Checked())
+        etOrderMeno->SetText(Trim(etAutoEdit1->Text()) + FAutoMemoCounter + Trim(etAutoEdit2->Text()));
+      break;
+    }
+    case 1:
+      Application->MessageBox("挂单失败,请重试。", "提示", MB_OK | MB_ICONERROR);
+      break;
+    default:
+      break;
+  }
+}
+
+void TKCGLMDMainForm::LoadHeldOrder(const String& HeldOrderID) {
+  if (Application->MessageBox("调用暂存单吗？正在操作的单将作挂单处理！", "提示", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  int result = 0;
+  if (OpenOrderHead(FTableName, FOrderID)) {
+    if (!HasLines()) {
+      DinDB->DeleteOrder(FOrderID);
+    } else {
+      result = HoldOrder();
+      DinDB->RefreshHeldOrders();
+      DinDB->asOthOrderInfoGD->Locate("OrderID", Variant(HeldOrderID), TLocateOptions());
+    }
+  }
+  if (result == 1) {
+    Application->MessageBox("挂单失败,请重试。", "提示", MB_OK | MB_ICONERROR);
+    return;
+  }
+  if (result == 2) return;
+  MenuSumTotal->SetCaption(Money(Currency()));
+  FOrderID = HeldOrderID;
+  lbOrderID->SetCaption(FOrderID);
+  ResetOrderState();
+  ReopenDishSearch();
+  OpenOrderHead(FTableName, FOrderID);
+  OpenOrderLines(FTableName, FOrderID);
+  etOrderNum->SetValue(1);
+  etOrderMeno->SetText(asOIKC->IsEmpty() ? String() : asOIKC->FieldByName("MemoInfo")->AsString());
+  RefreshTotals();
+  Focus(etMenuID);
+}
+
+void TKCGLMDMainForm::OpenHeldList(const String& Filter) {
+  TADOQuery* held = DinDB->asOthOrderInfoGD;
+  held->Close();
+  held->SQL()->SetText(TTempOrderAppendForm::HeldOrdersSql(Filter));
+  held->Open();
+}
+
+void TKCGLMDMainForm::RecallHeldOrder() {
+  String chosen;
+  {
+    std::unique_ptr<TTempOrderAppendForm> picker(new TTempOrderAppendForm(Application));
+    picker->SetUIf(FUIf);
+    picker->SetPickTableName(CounterTable);
+    picker->SetPickDefaultNum(1);
+    if (picker->ShowModal() != mrOk) {
+      OpenHeldList("");
+      return;
+    }
+    chosen = picker->PickOrderID();
+  }
+  OpenHeldList("");
+  if (!chosen.empty() && DinDB->asOthOrderInfoGD->Locate("OrderID", Variant(chosen), TLocateOptions()))
+    LoadHeldOrder(chosen);
+}
+
+void TKCGLMDMainForm::atTempOrderAppendBaseExecute(TObject*) {
+  RecallHeldOrder();
+  StartOrder();
+}
+
+void TKCGLMDMainForm::dbgTempOrderAppendDblClick(TObject*) {
+  TADOQuery* held = DinDB->asOthOrderInfoGD;
+  if (held->Active() && !held->IsEmpty()) LoadHeldOrder(held->FieldByName("OrderID")->AsString());
+}
+
+void TKCGLMDMainForm::etQuickInputBaseChange(TObject*) {
+  if (!DinDB || !FUIf.Connection) return;
+  OpenHeldList(etQuickInputBase->Text());
+}
+
+void TKCGLMDMainForm::etQuickInputBaseKeyDown(TObject*, WORD& Key, TShiftState) {
+  if (Key == VK_UP || Key == VK_DOWN) {
+    Focus(dbgTempOrderAppend);
+    Key = 0;
+  } else if (Key == VK_RETURN) {
+    Key = 0;
+    TADOQuery* held = DinDB->asOthOrderInfoGD;
+    if (!held->Active() || held->IsEmpty()) return;
+    const String id = held->FieldByName("OrderID")->AsString();
+    LoadHeldOrder(id);
+    etQuickInputBase->SetText("");
+    held->Locate("OrderID", Variant(id), TLocateOptions());
+    Focus(btCheckout);
+  }
+}
+
+void TKCGLMDMainForm::plDoQuickInputBaseClick(TObject* Sender) {
+  const String text = etQuickInputBase->Text();
+  if (!text.empty() && text == AccessCode) {
+    TInitMainBaseForm::plDoQuickInputBaseClick(Sender);
+    return;
+  }
+  WORD key = VK_RETURN;
+  etQuickInputBaseKeyDown(Sender, key, TShiftState());
+}
+
+void TKCGLMDMainForm::atBlankOutBaseExecute(TObject*) {
+  if (Application->MessageBox("确定作废？", "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (asOLFKC->Active()) DinDB->DeleteOrder(FOrderID);
+  DinDB->RefreshHeldOrders();
+  NewOrder();
+}
+
+// ---------------------------------------------------------------------------
+// Line operations.
+
+void TKCGLMDMainForm::NoLinesMessage(const String& Caption) {
+  Warn("数据表没有打开，[" + Caption + "]操作失败！");
+}
+
+void TKCGLMDMainForm::DeleteLine() {
+  if (!HasLines()) {
+    NoLinesMessage(atDeleteOrExitBase->Caption());
+    return;
+  }
+  if (asOLFKC->FieldByName("TypeID")->AsInteger() == 0) {
+    DinDB->DeleteSetMenuParts(asOLFKC->FieldByName("TableName6")->AsString(),
+                              asOLFKC->FieldByName("OrderID")->AsString(), asOLFKC->FieldByName("SortID")->AsInteger(),
+                              asOLFKC->FieldByName("SubTableName6")->AsString());
+  }
+  asOLFKC->Delete();
+  RefreshTotals();
+}
+
+void TKCGLMDMainForm::SetGift() {
+  if (!HasLines()) {
+    NoLinesMessage(atPresentBase->Caption());
+    return;
+  }
+  const String caption = atPresentBase->Caption();
+  const int sortId = asOLFKC->FieldByName("SortID")->AsInteger();
+  try {
+    asOLFKC->Edit();
+    if (asOLFKC->FieldByName("MenuState2")->AsInteger() == 2) {
+      String name = asOLFKC->FieldByName("MenuName")->AsString();
+      const auto at = name.find(GiftMark);
+      if (at != String::npos) name = name.substr(0, at);
+      asOLFKC->FieldByName("MenuName")->SetAsString(name);
+      asOLFKC->FieldByName("MenuState2")->SetAsInteger(0);
+      asOLFKC->FieldByName("Discount")->SetAsFloat(1);
+      asOLFKC->Post();
+      atPresentBase->SetCaption("赠送[-]");
+    } else {
+      String name = asOLFKC->FieldByName("MenuName")->AsString() + GiftMark;
+      // A name at its column's width would lose the mark when stored; the
+      // mark is what gift off looks for, so the name gives way instead.
+      const int width = ColumnWidth(asOLFKC, "MenuName");
+      if (width > 0 && Utf8Count(name) > static_cast<std::size_t>(width)) {
+        const String base = asOLFKC->FieldByName("MenuName")->AsString();
+        const std::size_t keep = static_cast<std::size_t>(width) - Utf8Count(GiftMark);
+        name = base.substr(0, Utf8Offset(base, keep)) + GiftMark;
+      }
+      asOLFKC->FieldByName("MenuName")->SetAsString(name);
+      asOLFKC->FieldByName("MenuState2")->SetAsInteger(2);
+      asOLFKC->FieldByName("Discount")->SetAsFloat(0);
+      asOLFKC->Post();
+      atPresentBase->SetCaption("不赠[-]");
+    }
+  } catch (Exception&) {
+    if (asOLFKC->State() != dsBrowse) asOLFKC->Cancel();
+    Warn("[" + caption + "]操作失败，请检查数据库！");
+  }
+  // The lines are read again so that the amount shows the new discount.
+  OpenOrderLines(FTableName, FOrderID);
+  asOLFKC->Locate("SortID", Variant(sortId), TLocateOptions());
+  RefreshTotals();
+}
+
+void TKCGLMDMainForm::atEditMenuBaseExecute(TObject*) {
+  if (!HasLines()) return;
+  std::unique_ptr<TMenuNumFrom> dialog(new TMenuNumFrom(Application));
+  dialog->SetUIf(FUIf);
+  dialog->lbMenuName->SetCaption(asOLFKC->FieldByName("MenuName")->AsString());
+  dialog->etMenuNum->SetValue(asOLFKC->FieldByName("MenuNum")->AsFloat());
+  if (dialog->ShowModal() != mrOk) return;
+  const int sortId = asOLFKC->FieldByName("SortID")->AsInteger();
+  asOLFKC->Edit();
+  asOLFKC->FieldByName("MenuNum")->SetAsFloat(dialog->etMenuNum->Value());
+  asOLFKC->Post();
+  OpenOrderLines(FTableName, FOrderID);
+  asOLFKC->Locate("SortID", Variant(sortId), TLocateOptions());
+  RefreshTotals();
+}
+
+bool TKCGLMDMainForm::SetLineMemo(const String& Memo, bool AllLines) {
+  if (!HasLines()) return false;
+  const int sortId = asOLFKC->FieldByName("SortID")->AsInteger();
+  auto one = [this, &Memo] {
+    asOLFKC->Edit();
+    asOLFKC->FieldByName("MenuMemo")->SetAsString(Memo);
+    asOLFKC->Post();
+  };
+  if (AllLines) {
+    asOLFKC->DisableControls();
+    for (asOLFKC->First(); !asOLFKC->Eof(); asOLFKC->Next()) one();
+    asOLFKC->EnableControls();
+    asOLFKC->Locate("SortID", Variant(sortId), TLocateOptions());
+  } else {
+    one();
+  }
+  return true;
+}
+
+void TKCGLMDMainForm::atMemoInfoBaseExecute(TObject*) {
+  const String caption = "修改备注";
+  if (!HasLines()) {
+    NoLinesMessage(caption);
+    return;
+  }
+  std::unique_ptr<TOrderMemoForm> dialog(new TOrderMemoForm(Application));
+  dialog->SetUIf(FUIf);
+  dialog->MenoFr->etMemoInfo->SetText(asOLFKC->FieldByName("MenuMemo")->AsString());
+  dialog->lbMenuName->SetCaption(asOLFKC->FieldByName("MenuName")->AsString());
+  bool done = false;
+  if (dialog->ShowModal() == mrOk) {
+    const String memo = dialog->MenoFr->etMemoInfo->Text();
+    const int width = ColumnWidth(asOLFKC, "MenuMemo");
+    if (width > 0 && Utf8Count(memo) > static_cast<std::size_t>(width)) {
+      // Never cut a remark silently: say how long it may be.
+      Warn("备注太长，最多" + IntToStr(width) + "个字，请缩短后再试！");
+      return;
+    }
+    try {
+      done = SetLineMemo(memo, dialog->cbAllApp->Checked());
+    } catch (Exception&) {
+      if (asOLFKC->State() != dsBrowse) asOLFKC->Cancel();
+      done = false;
+    }
+  }
+  if (!done) Warn("[" + caption + "]操作失败,操作失败！");
+}
+
+void TKCGLMDMainForm::dbgOrderListKeyDown(TObject*, WORD& Key, TShiftState) {
+  if (Key == VK_DIVIDE) {
+    Key = 0;
+    atEditMenuBaseExecute(this);
+  } else if (Key == VK_MULTIPLY) {
+    Key = 0;
+    atMemoInfoBaseExecute(this);
+  } else if (Key == VK_SUBTRACT) {
+    Key = 0;
+    SetGift();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Dish search and entry.
+
+String TKCGLMDMainForm::DishSearchSql(const String& Text) {
+  if (Text.empty()) return "select * from VMenuFindList ";
+  // Typed text is searched for literally: quotes, % and _ included.
+  const String t = Trim(Text);
+  return "select * from VMenuFindList where  MenuID like " + SqlLikePattern(t) + " or  MenuName10  like " +
+         SqlLikePattern(t);
+}
+
+void TKCGLMDMainForm::ReopenDishSearch() {
+  FSearching = true;
+  asTMVKC->DisableControls();
+  asTMVKC->Close();
+  asTMVKC->SQL()->SetText(DishSearchSql(etMenuID->Text()));
+  asTMVKC->SetSort("TypeID");
+  asTMVKC->Open();
+  ShowFields(asTMVKC);
+  const String text = etMenuID->Text();
+  if (!asTMVKC->IsEmpty() && !text.empty()) {
+    if (!asTMVKC->Locate("MenuID", Variant(text), TLocateOptions() << loCaseInsensitive))
+      asTMVKC->Locate("MenuName10", Variant(text), TLocateOptions() << loCaseInsensitive);
+  }
+  asTMVKC->EnableControls();
+  FSearching = false;
+  if (!asTMVKC->IsEmpty()) lbMenuName30->SetCaption(asTMVKC->FieldByName("MenuName30")->AsString());
+}
+
+void TKCGLMDMainForm::asTMVKCAfterScroll(TDataSet*) {
+  if (FSearching || !asTMVKC->Active() || asTMVKC->IsEmpty()) return;
+  lbMenuName30->SetCaption(asTMVKC->FieldByName("MenuName30")->AsString());
+}
+
+void TKCGLMDMainForm::etMenuIDChange(TObject*) {
+  if (!asTMVKC) return;
+  ReopenDishSearch();
+}
+
+void TKCGLMDMainForm::etMenuIDKeyDown(TObject*, WORD& Key, TShiftState) {
+  if (Key == VK_DOWN) {
+    Key = 0;
+    FocusAndSelect(etOrderNum);
+  } else if (Key == VK_RETURN) {
+    Key = 0;
+    AddDish();
+  }
+}
+
+void TKCGLMDMainForm::etOrderNumChange(TObject*) {
+  if (lbMenuName30->Caption() == "--") return;
+  FMenu.MenuNum = static_cast<float>(etOrderNum->Value());
+  MenuSumTotal->SetCaption(Money(FMenu.Price * etOrderNum->Value()));
+}
+
+void TKCGLMDMainForm::etOrderNumKeyDown(TObject*, WORD& Key, TShiftState) {
+  if (Key == VK_DOWN) {
+    Key = 0;
+    Focus(dbgProjectList);
+  } else if (Key == VK_UP) {
+    Key = 0;
+    FocusAndSelect(etMenuID);
+  } else if (Key == VK_RETURN) {
+    Key = 0;
+    Focus(btAddMenu);
+  }
+}
+
+void TKCGLMDMainForm::dbgProjectListKeyDown(TObject*, WORD& Key, TShiftState) {
+  if (Key == VK_RETURN || Key == VK_ADD) {
+    Key = 0;
+    FocusAndSelect(etOrderNum);
+  }
+}
+
+void TKCGLMDMainForm::dbgProjectListDblClick(TObject*) {
+  if (asTMVKC->Active() && !asTMVKC->IsEmpty()) AddDish();
+}
+
+bool TKCGLMDMainForm::AskMarketPrice() {
+  std::unique_ptr<TTimeMenuForm> dialog(new TTimeMenuForm(Application));
+  dialog->SetUIf(FUIf);
+  dialog->etMenuName->SetText(FMenu.MenuName);
+  dialog->etMenuNum->SetValue(FMenu.MenuNum);
+  dialog->etTimePrice->SetValue(FMenu.Price.ToDouble());
+  if (dialog->ShowModal() != mrOk) return false;
+  const String memo = dialog->MenoFr->etMemoInfo->Text();
+  FMenu.MenuNum = static_cast<float>(dialog->etMenuNum->Value());
+  FMenu.Price = Currency::FromDouble(dialog->etTimePrice->Value());
+  FMenu.OtherPrice = FMenu.Price;
+  FMenu.MenuMemo = memo;
+  etOrderNum->SetValue(dialog->etMenuNum->Value());
+  return true;
+}
+
+bool TKCGLMDMainForm::AskPortions() {
+  std::unique_ptr<TOtherNumForm> dialog(new TOtherNumForm(Application));
+  dialog->SetUIf(FUIf);
+  if (dialog->ShowModal() != mrOk) return false;
+  FMenu.OtherNum = StrToInt(Trim(dialog->etOtherNum->Text()));
+  return true;
+}
+
+bool TKCGLMDMainForm::PickDish(bool Take) {
+  if (!Take) return false;
+  FMenu.Reserved1 = false;
+  MenuStateName(1, FMenu.MenuState);
+  FMenu.TableName = FSubTableName;
+  FMenu.EMPID = FUIf.EMPID;
+  FMenu.EMPName = FUIf.EMPName;
+  if (!asTMVKC->Active() || asTMVKC->IsEmpty()) return true;
+  auto f = [this](const char* name) { return asTMVKC->FieldByName(name); };
+  // Setting the code field searches again; the row stays the one chosen.
+  const String menuId = f("MenuID")->AsString();
+  if (etMenuID->Text() != menuId) {
+    const TBookmark here = asTMVKC->GetBookmark();
+    etMenuID->SetText(menuId);
+    if (asTMVKC->BookmarkValid(here)) asTMVKC->GotoBookmark(here);
+  }
+  lbMenuName30->SetCaption(f("MenuName30")->AsString());
+  FMenu.TypeID = static_cast<WORD>(f("TypeID")->AsInteger());
+  FMenu.TypeName = f("TypeName")->AsString();
+  FMenu.MenuID = f("MenuID")->AsString();
+  FMenu.MenuName = f("MenuName30")->AsString();
+  FMenu.MenuNum = static_cast<float>(etOrderNum->Value());
+  FMenu.Price = f("Price1")->AsCurrency();
+  FMenu.MenuUnit = f("Unit1")->AsString();
+  FMenu.OtherPrice = Currency();
+  FMenu.Reserved4 = true;
+  FMenu.OtherNum = 1;
+  FMenu.MenuMemo = "";
+  MenuSumTotal->SetCaption(Money(FMenu.Price * static_cast<double>(FMenu.MenuNum)));
+  if (f("AllowPriceChangeFlag")->AsBoolean() && !AskMarketPrice()) return false;
+  if (f("InputModel")->AsBoolean()) return AskPortions();
+  return true;
+}
+
+void TKCGLMDMainForm::AddDish() {
+  if (!PickDish(true)) return;
+  const String name = lbMenuName30->Caption();
+  const String code = etMenuID->Text();
+  if (!name.empty() && name != "--" && !code.empty() && code != "--" && asTMVKC->Active() && !asTMVKC->IsEmpty() &&
+      !FMenu.MenuID.empty() && !FMenu.MenuName.empty() && !FMenu.MenuState.empty()) {
+    if (!HasLines() && !OpenOrderHead(FTableName, FOrderID)) {
+      // The remark goes into the head: a text longer than its column is
+      // refused before anything is stored, never cut.
+      const int width = ColumnWidth(asOIKC, "MemoInfo");
+      if (width > 0 && Utf8Count(etOrderMeno->Text()) > static_cast<std::size_t>(width)) {
+        Warn("订单备注太长，最多" + IntToStr(width) + "个字，请缩短后再试！");
+        FocusAndSelect(etOrderMeno);
+        return;
+      }
+      CreateOrderHead();
+    }
+    AppendOrderLine(FTableName, FOrderID, false, FMenu, FSubTableName, 0);
+    RefreshTotals();
+    etMenuID->SetText("");
+    FocusAndSelect(etMenuID);
+    return;
+  }
+  Application->MessageBox("没有项目信息，请输入！", "提示", MB_OK | MB_ICONWARNING);
+  FocusAndSelect(etMenuID);
+}
+
+void TKCGLMDMainForm::RefreshTotals() {
+  TSumOrderXHV sum;
+  DinDB->SumOrder(FTableName, FOrderID, sum);
+  lbSumTotal->SetCaption(Money(sum.SumTotal));
+  lbMenuNum->SetCaption(sum.CountText);
+}
+
+// ---------------------------------------------------------------------------
+// Checkout and the order slip.
+
+void TKCGLMDMainForm::ShowCheckout() {
+  if (!OpenOrderHead(FTableName, FOrderID)) {
+    Warn("订单:[" + FOrderID + "] 不存在，不能进行结账操作");
+    return;
+  }
+  DinDB->OpenOrderInfo(FTableName, FOrderID);
+  {
+    std::unique_ptr<TOthCheckOutForm> dialog(new TOthCheckOutForm(Application));
+    dialog->SetUIf(FUIf);
+    dialog->SetCheckTableName(FTableName);
+    dialog->SetCheckOrderID(FOrderID);
+    dialog->etMemoInfo->SetText(etOrderMeno->Text());
+    dialog->SetTableName(FSubTableName);
+    dialog->SetSubTableName(FCheckSubTableName);
+    dialog->SetDefaultNum(1);
+    dialog->SetMemberLevelName("");
+    dialog->SetMemberPoints(String());
+    dialog->SetCheckMemberDiscount(Currency(1LL));
+    dialog->SetLinesDataSet(asOLFKC);
+    dialog->SetIsMemberOrder(false);
+    if (dialog->ShowModal() == mrOk) {
+      DinDB->RefreshHeldOrders();
+      NewOrder();
+    }
+  }
+  DinDB->asOthOrderInfo->Close();
+  DinDB->asOthOrderListFind->Close();
+}
+
+void TKCGLMDMainForm::atPrinterBaseExecute(TObject*) {
+  std::unique_ptr<TZTPrinterIF> printer(new TZTPrinterIF(this));
+  printer->OrderID = FOrderID;
+  printer->CashierID = FUIf.EMPID;
+  printer->Lines = asOLFKC;
+  printer->SetConfig(DinDB->SysConfigure);
+  while (!printer->PrintOrderSlip(etOrderMeno->Text())) {
+    if (Application->MessageBox("小票打印机没连接好，\r\n或者没有打印纸!\r\n准备好了按[是]再次打印,否则不打印。", "提示",
+                                MB_YESNO | MB_ICONQUESTION) != IDYES)
+      break;
+  }
 }

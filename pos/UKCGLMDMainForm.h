@@ -1,20 +1,82 @@
 // The cashier window: the program's main window, on the main-window base.
-// It logs the operator in at its first showing and adds the cashier's own
-// short-cut keys (Del, F5, F4, F9) to the base's.
+// It logs the operator in at its first showing, adds the cashier's own
+// short-cut keys (Del, F5, F4, F9) to the base's, and keeps exactly one
+// current counter order on screen: dish search and entry, the lines with
+// their totals, hold, recall, void, line changes, the hand-over to checkout
+// and the kitchen slip.
 #pragma once
 
+#include <memory>
+
 #include "UInitMainBaseForm.h"
+#include "db/ADODB.h"
+#include "skin/SUICheckBox.h"
+#include "skin/SUIEdit.h"
+#include "skin/SUIGroupBox.h"
+#include "vcl/DBGrids.h"
 
 class TKCGLMDMainForm : public TInitMainBaseForm {
   QUILLA_CLASS(TKCGLMDMainForm, TInitMainBaseForm)
  public:
   explicit TKCGLMDMainForm(TComponent* AOwner) : TInitMainBaseForm(AOwner, FormLayer) { InitForm(); }
+  ~TKCGLMDMainForm() override;
 
   TMenuItem* miOutSell = nullptr;
   TMenuItem* miTempOrderAppend = nullptr;
   TsuiButton* btTempOrderAppend = nullptr;
   TsuiButton* btGZCheckout = nullptr;
   TsuiButton* btMemberInfo = nullptr;
+
+  // The order's head row.
+  TPanel* plOrderTop = nullptr;
+  TLabel* Label1 = nullptr;
+  TLabel* lbOrderID = nullptr;
+  TLabel* Label2 = nullptr;
+  TsuiEdit* etOrderMeno = nullptr;
+  TsuiCheckBox* cbAutoMeno = nullptr;
+  TsuiEdit* etAutoEdit1 = nullptr;
+  TsuiSpinEdit* spAutoNum = nullptr;
+  TsuiEdit* etAutoEdit2 = nullptr;
+  TsuiButton* btCheckout = nullptr;
+  TsuiButton* btDeleteOrExit = nullptr;
+  TsuiButton* btEditMenu = nullptr;
+  TsuiButton* btPrinter = nullptr;
+  TsuiButton* btBlankOut = nullptr;
+  TsuiButton* btStartOrder = nullptr;
+  TsuiButton* btPresent = nullptr;
+  TsuiButton* btMemoInfo = nullptr;
+  // The lines and the totals.
+  TsuiGroupBox* gbOrderList = nullptr;
+  TDBGrid* dbgOrderList = nullptr;
+  TPopupMenu* pmOrderList = nullptr;
+  TPanel* plTotals = nullptr;
+  TLabel* Label3 = nullptr;
+  TLabel* lbSumTotal = nullptr;
+  TLabel* Label4 = nullptr;
+  TLabel* lbMenuNum = nullptr;
+  // The dish search and entry.
+  TPanel* plDish = nullptr;
+  TLabel* Label5 = nullptr;
+  TsuiEdit* etMenuID = nullptr;
+  TLabel* Label6 = nullptr;
+  TsuiNumberEdit* etOrderNum = nullptr;
+  TLabel* Label7 = nullptr;
+  TLabel* MenuSumTotal = nullptr;
+  TLabel* lbMenuName30 = nullptr;
+  TsuiButton* btAddMenu = nullptr;
+  TsuiGroupBox* gbProjectList = nullptr;
+  TDBGrid* dbgProjectList = nullptr;
+  // The held orders on the side panel.
+  TDBGrid* dbgTempOrderAppend = nullptr;
+
+  // The window's own datasets on the one connection.
+  TADOQuery* asOLFKC = nullptr;
+  TADOQuery* asOIKC = nullptr;
+  TADOQuery* asOTKC = nullptr;
+  TADOQuery* asOLSKC = nullptr;
+  TADOQuery* asTMVKC = nullptr;
+  TDataSource* dsOLFKC = nullptr;
+  TDataSource* dsTMVKC = nullptr;
 
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);
@@ -27,8 +89,89 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
 
   // The counter of the automatic held-order remarks.
   const String& AutoMemoCounter() const { return FAutoMemoCounter; }
+  const String& OrderID() const { return FOrderID; }
+  const TOrderMenuXHV& PendingDish() const { return FMenu; }
+
+  // --- the order lifecycle --------------------------------------------------
+  void NewOrder();
+  void RefreshOrder();
+  bool CreateOrderHead();
+  // 0 held, 1 failed, 2 declined.
+  int HoldOrder();
+  void StartOrder() override;
+  void LoadHeldOrder(const String& HeldOrderID);
+  void RecallHeldOrder() override;
+  void DeleteLine();
+  void SetGift();
+  bool SetLineMemo(const String& Memo, bool AllLines);
+  // The amount a hold stores as paid: the total rounded or cut to whole
+  // yuan as the settings ask.
+  static Currency HeldPaidUpM(const Currency& Total, bool AutodRound, bool AutoTruncInt);
+
+  // --- dish entry, totals, checkout, slip -------------------------------------
+  void AddDish() override;
+  bool PickDish(bool Take);
+  bool AskMarketPrice();
+  bool AskPortions();
+  void ShowCheckout() override;
+  void RefreshTotals();
+  // The statement of the dish search for a typed text.
+  static String DishSearchSql(const String& Text);
+
+  // --- handlers -------------------------------------------------------------------
+  void atDeleteOrExitBaseExecute(TObject*) { DeleteLine(); }
+  void atPresentBaseExecute(TObject*) { SetGift(); }
+  void atEditMenuBaseExecute(TObject* Sender);
+  void atMemoInfoBaseExecute(TObject* Sender);
+  void atBlankOutBaseExecute(TObject* Sender);
+  void atTempOrderAppendBaseExecute(TObject* Sender);
+  void atAddMenuBaseExecute(TObject*) { AddDish(); }
+  void atPrinterBaseExecute(TObject* Sender);
+  void dbgTempOrderAppendDblClick(TObject* Sender);
+  void etQuickInputBaseChange(TObject* Sender);
+  void etQuickInputBaseKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void plDoQuickInputBaseClick(TObject* Sender);
+  void dbgOrderListKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void etMenuIDChange(TObject* Sender);
+  void etMenuIDKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void etOrderNumChange(TObject* Sender);
+  void etOrderNumKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void dbgProjectListKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void dbgProjectListDblClick(TObject* Sender);
+  void asTMVKCAfterScroll(TDataSet* DataSet);
 
  protected:
   TKCGLMDMainForm(TComponent* AOwner, TFormLayer) : TInitMainBaseForm(AOwner, FormLayer) {}
+
+  // The window's copies of the order writers, on its own datasets.
+  bool InsertOrderInfo(const String& TableName, int SequenceID, const Currency& LowPrice, const Currency& SumTotal,
+                       int Tables, const String& OrderState, const String& Remark, int Guests, int MasterAddress,
+                       int SlaveAddress, const String& EMPID, TDateTime Moment);
+  bool InsertOrderTable(const String& TableName, int SequenceID, const String& SubTableName);
+  bool AppendOrderLine(const String& TableName, const String& OrderID, bool Ordered, const TOrderMenuXHV& Menu,
+                       const String& SubTableName, int SequenceID);
+  bool ExpandSetMenu(const String& TableName, const String& OrderID, const String& SetMenuName,
+                     const String& SetMenuID, int SortID, const String& SubTableName, int SequenceID);
+  bool WriteOrderState(const TOrderCheckOutXHV& Checkout);
+  void OpenOrderLines(const String& TableName, const String& OrderID);
+  bool OpenOrderHead(const String& TableName, const String& OrderID);
+  void ReopenDishSearch();
+  void OpenHeldList(const String& Filter);
+  bool HasLines() const;
+  bool OrderIDUsed(const String& ID) const;
+  void NoLinesMessage(const String& Caption);
+  void ResetOrderState();
+
   String FAutoMemoCounter = "1";
+  String FOrderListSQL;
+  String FOrderID;
+  TDateTime FOrderMoment = 0;
+  String FTableName = "快餐收银";
+  String FSubTableName = "快餐收银";
+  String FCheckSubTableName = "快餐收银";
+  int FDefaultNum = 1;
+  Currency FLowPrice;
+  Currency FTotal;
+  TOrderMenuXHV FMenu;
+  bool FSearching = false;
 };

@@ -1,0 +1,126 @@
+#include "UOrderLineDialogs.h"
+
+#include <memory>
+
+#include "rtl/Utf8.h"
+#include "win/WinUser.h"
+
+QUILLA_PUBLISHED(TMenoInfoFrame,
+  Field("cbMemoInfo", &Self::cbMemoInfo),
+  Field("etMemoInfo", &Self::etMemoInfo),
+  Method("cbMemoInfoSelect", &Self::cbMemoInfoSelect))
+
+QUILLA_PUBLISHED(TOrderMemoForm,
+  Field("gbMemo", &Self::gbMemo),
+  Field("Label1", &Self::Label1),
+  Field("Label2", &Self::Label2),
+  Field("lbMenuName", &Self::lbMenuName),
+  Field("MenoFr", &Self::MenoFr),
+  Field("btClear", &Self::btClear),
+  Field("cbAllApp", &Self::cbAllApp),
+  Method("FormShow", &Self::FormShow),
+  Method("btClearClick", &Self::btClearClick),
+  Method("atOKExecute", &Self::atOKExecute))
+
+QUILLA_PUBLISHED(TTimeMenuForm,
+  Field("Label1", &Self::Label1),
+  Field("Label2", &Self::Label2),
+  Field("Label3", &Self::Label3),
+  Field("Label4", &Self::Label4),
+  Field("etMenuName", &Self::etMenuName),
+  Field("etTimePrice", &Self::etTimePrice),
+  Field("etMenuNum", &Self::etMenuNum),
+  Field("MenoFr", &Self::MenoFr),
+  Field("btClear", &Self::btClear),
+  Method("FormShow", &Self::FormShow),
+  Method("etTimePriceKeyDown", &Self::etTimePriceKeyDown),
+  Method("atOKExecute", &Self::atOKExecute))
+
+QUILLA_PUBLISHED(TMenuNumFrom,
+  Field("Label1", &Self::Label1),
+  Field("lbMenuName", &Self::lbMenuName),
+  Field("etMenuNum", &Self::etMenuNum),
+  Method("FormShow", &Self::FormShow),
+  Method("atOKExecute", &Self::atOKExecute))
+
+QUILLA_PUBLISHED(TOtherNumForm,
+  Field("Label1", &Self::Label1),
+  Field("etOtherNum", &Self::etOtherNum),
+  Method("FormShow", &Self::FormShow),
+  Method("atOKExecute", &Self::atOKExecute))
+
+namespace {
+
+void FocusAndSelect(TCustomEdit* Edit) {
+  if (Edit->CanFocus()) Edit->SetFocus();
+  Edit->SelectAll();
+}
+
+}  // namespace
+
+void TMenoInfoFrame::LoadMemos() {
+  cbMemoInfo->Items()->Clear();
+  if (!FConnection) return;
+  auto q = std::make_unique<TADOQuery>(nullptr);
+  q->SetConnection(FConnection);
+  q->SQL()->SetText("select AdditionalName20 from Additional Order by SortID");
+  q->Open();
+  for (q->First(); !q->Eof(); q->Next()) cbMemoInfo->Items()->Add(q->FieldByName("AdditionalName20")->AsString());
+  q->Close();
+}
+
+void TMenoInfoFrame::cbMemoInfoSelect(TObject*) {
+  const int i = cbMemoInfo->ItemIndex();
+  if (i < 0) return;
+  const String memo = cbMemoInfo->Items()->Strings(i);
+  String text = etMemoInfo->Text().empty() ? memo : etMemoInfo->Text() + ";" + memo;
+  // The field takes no more than its limit, as typing would.
+  const int limit = etMemoInfo->MaxLength();
+  if (limit > 0) text = text.substr(0, Utf8Offset(text, static_cast<std::size_t>(limit)));
+  etMemoInfo->SetText(text);
+}
+
+void TOrderMemoForm::FormShow(TObject* Sender) {
+  TDBEditBaseForm::FormShow(Sender);
+  MenoFr->SetConnection(FUIf.Connection);
+  MenoFr->LoadMemos();
+  FocusAndSelect(MenoFr->etMemoInfo);
+}
+
+void TOrderMemoForm::btClearClick(TObject*) { MenoFr->etMemoInfo->SetText(""); }
+
+void TOrderMemoForm::atOKExecute(TObject*) { SetModalResult(mrOk); }
+
+void TTimeMenuForm::FormShow(TObject* Sender) {
+  TDBEditBaseForm::FormShow(Sender);
+  MenoFr->SetConnection(FUIf.Connection);
+  MenoFr->LoadMemos();
+  FocusAndSelect(etTimePrice);
+}
+
+void TTimeMenuForm::etTimePriceKeyDown(TObject*, WORD& Key, TShiftState) {
+  if (Key == VK_RETURN) FocusAndSelect(etMenuNum);
+}
+
+void TTimeMenuForm::atOKExecute(TObject*) { SetModalResult(mrOk); }
+
+void TMenuNumFrom::FormShow(TObject* Sender) {
+  TDBEditBaseForm::FormShow(Sender);
+  FocusAndSelect(etMenuNum);
+}
+
+void TMenuNumFrom::atOKExecute(TObject*) {
+  if (etMenuNum->Value() > 0) {
+    SetModalResult(mrOk);
+    return;
+  }
+  Application->MessageBox("数量不能等于小于0！", "提示", MB_OK | MB_ICONWARNING);
+  FocusAndSelect(etMenuNum);
+}
+
+void TOtherNumForm::FormShow(TObject* Sender) {
+  TDBEditBaseForm::FormShow(Sender);
+  FocusAndSelect(etOtherNum);
+}
+
+void TOtherNumForm::atOKExecute(TObject*) { SetModalResult(mrOk); }

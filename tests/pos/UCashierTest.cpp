@@ -1,0 +1,451 @@
+// The cashier window end to end on a copy of the staged installation, driven
+// by injected keys: dish entry with the first dish creating the order head,
+// quantities, set menus, market prices and portions; hold, recall, delete
+// and void; gift, quantity and remark changes on lines; the kitchen slip's
+// retry question; bad typed text; closing with an order on screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "IdleScript.h"
+#include "PosTestSupport.h"
+#include "UDeviceLibraries.h"
+#include "UKCGLMDMainForm.h"
+#include "UOrderLineDialogs.h"
+#include "UTempOrderAppendForm.h"
+#include "db/JetSql.h"
+#include "rtl/DateUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kHoldQuestion[] = "确定挂单吗？";
+const char kRecallQuestion[] = "调用暂存单吗？正在操作的单将作挂单处理！";
+const char kRetry[] = "小票打印机没连接好，\r\n或者没有打印纸!\r\n准备好了按[是]再次打印,否则不打印。";
+
+}  // namespace
+
+class CashierTest : public PosTest {
+ protected:
+  void SetUp() override {
+    PosTest::SetUp();
+    fs::create_directories(Folder + "LibaryDir");
+    fs::copy_file(ZTPRINTIF_LIBRARY, Folder + "LibaryDir/" + TDeviceLibraries::LibraryFileName("ZTPrintIF"));
+    fs::copy_file(ZTPRINTIF_INI, Folder + "LibaryDir/ZTPrintIF.ini");
+    TDeviceLibraries::Instance().SetLibaryDir(Folder + "LibaryDir");
+  }
+  void TearDown() override {
+    script.Detach();
+    delete Main;
+    Main = nullptr;
+    Pump();
+    TDeviceLibraries::Instance().SetLibaryDir("");
+    PosTest::TearDown();
+  }
+  void Start() {
+    Main = new TKCGLMDMainForm(nullptr);
+    script.Set({[] { Press(VK_TAB); }, [] { Type("583160"); }, [] { Press(VK_F5); }});
+    script.Attach();
+    Main->Show();
+    Pump();
+    ASSERT_TRUE(Main->Visible());
+  }
+  // Types a dish code into the search and adds it with Enter (quantity 1;
+  // the quantity field keeps the last quantity typed).
+  void Add(const String& code) {
+    Main->etOrderNum->SetValue(1);
+    // Del is the window's short-cut key (退菜): the field is emptied directly.
+    Main->etMenuID->SetText("");
+    Main->etMenuID->SetFocus();
+    Type(code);
+    Press(VK_RETURN);
+    Pump();
+  }
+  // Adds a dish with a quantity: code, Down to the quantity, the quantity, F3.
+  void AddWithQuantity(const String& code, const String& quantity) {
+    // Del is the window's short-cut key (退菜): the field is emptied directly.
+    Main->etMenuID->SetText("");
+    Main->etMenuID->SetFocus();
+    Type(code);
+    Press(VK_DOWN);
+    Type(quantity);
+    Press(VK_F3);
+    Pump();
+  }
+  int Lines(const String& id) { return Count("OrderList", "OrderID = " + SqlQuoted(id)); }
+  String Field(const String& sql) { return Scalar(sql).AsString(); }
+  bool ErrorLogged() { return fs::exists(Folder + "EventLog/Error.txt"); }
+  int BoxesWith(const String& text) {
+    int n = 0;
+    for (const TShownBox& b : Boxes()) n += b.Text == text;
+    return n;
+  }
+
+  TKCGLMDMainForm* Main = nullptr;
+  TIdleScript script;
+};
+
+TEST_F(CashierTest, FirstDishCreatesTheHeadAndLinesAddUp) {
+  Start();
+  const String id = Main->OrderID();
+  ASSERT_EQ(id.size(), 14u);
+  EXPECT_EQ(Main->lbOrderID->Caption(), id);
+  EXPECT_EQ(Count("OrderInfo", "OrderID = " + SqlQuoted(id)), 0) << "a new order stores nothing";
+
+  Add("01001");
+  auto head = Query("select * from OrderInfo where OrderID = " + SqlQuoted(id));
+  ASSERT_EQ(head->RecordCount(), 1);
+  EXPECT_EQ(head->FieldByName("OrderState")->AsString(), "消费");
+  EXPECT_EQ(head->FieldByName("Tables")->AsInteger(), 1);
+  EXPECT_EQ(head->FieldByName("SumTotal")->AsCurrency(), Currency());
+  EXPECT_EQ(head->FieldByName("TableName6")->AsString(), "快餐收银");
+  EXPECT_EQ(head->FieldByName("BeginDatetime")->AsString().substr(2, 2), id.substr(2, 2));
+  EXPECT_EQ(Count("OrderTable", "OrderID = " + SqlQuoted(id) +
+                                    " and TableName6 = '快餐收银' and SubTableName6 = '快餐收银'"),
+            1);
+  EXPECT_EQ(Main->etMenuID->Text(), "") << "the search is emptied after an add";
+
+  AddWithQuantity("02006", "2.5");
+  EXPECT_EQ(Field("select MenuNum from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '02006'"), "2.5");
+  EXPECT_EQ(Main->asOLFKC->FieldByName("ARTotal")->AsCurrency(), Currency::FromDouble(30.0));
+  EXPECT_EQ(Main->lbSumTotal->Caption(), "￥47.50");
+
+  Add("TC001");  // a set menu of three parts
+  auto parts = Query("select SubSortID, SortID from OrderListSet where OrderID = " + SqlQuoted(id) +
+                     " order by SubSortID");
+  std::vector<int> sub;
+  for (parts->First(); !parts->Eof(); parts->Next()) {
+    sub.push_back(parts->FieldByName("SubSortID")->AsInteger());
+    EXPECT_EQ(parts->FieldByName("SortID")->AsInteger(), 3);
+  }
+  EXPECT_EQ(sub, (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(Scalar("select IsSetMenu from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = 'TC001'")
+                  .AsBoolean());
+  Add("06008");
+  EXPECT_EQ(Lines(id), 4);
+  EXPECT_EQ(Main->lbSumTotal->Caption(), "￥82.50");
+  EXPECT_EQ(Main->lbMenuNum->Caption(), "5.50");
+  PosTest::SaveWindowPng(Main, "cashier_window_order");
+
+  // Deleting the set menu takes its parts with it.
+  Main->asOLFKC->Locate("MenuID", Variant(String("TC001")), TLocateOptions());
+  Press(VK_DELETE);
+  Pump();
+  EXPECT_EQ(Lines(id), 3);
+  EXPECT_EQ(Count("OrderListSet", "OrderID = " + SqlQuoted(id)), 0);
+  EXPECT_EQ(Main->lbSumTotal->Caption(), "￥57.50");
+  EXPECT_FALSE(ErrorLogged());
+}
+
+TEST_F(CashierTest, HoldRoundsAsTheSettingsSayAndNumbersTheRemarks) {
+  struct Case {
+    bool round, trunc;
+    const char* paid;
+  } cases[] = {{true, false, "58"}, {false, true, "57"}, {false, false, "57.5"}, {true, true, "58"}};
+  Start();
+  Main->cbAutoMeno->SetChecked(true);
+  int holds = 0;
+  for (const Case& c : cases) {
+    Exec(String("update SysConfigure set AutodRound = ") + (c.round ? "1" : "0") +
+         ", AutoTruncInt = " + (c.trunc ? "1" : "0"));
+    Db->LoadSysConfigure();
+    const String id = Main->OrderID();
+    Add("01001");
+    AddWithQuantity("02006", "2.5");
+    Add("06008");
+    Press('Y');  // waits in the queue for the hold question
+    Main->atStartOrderBase->Execute();
+    Pump();
+    ++holds;
+    auto head = Query("select * from OrderInfo where OrderID = " + SqlQuoted(id));
+    ASSERT_EQ(head->RecordCount(), 1);
+    EXPECT_EQ(head->FieldByName("OrderState")->AsString(), "挂单");
+    EXPECT_EQ(head->FieldByName("SumTotal")->AsString(), "57.5");
+    EXPECT_EQ(head->FieldByName("AR")->AsString(), "57.5");
+    EXPECT_EQ(head->FieldByName("PaidUpM")->AsString(), c.paid) << c.round << c.trunc;
+    EXPECT_EQ(head->FieldByName("MemberCode")->AsString(), "--------");
+    EXPECT_NE(Main->OrderID(), id) << "a new order follows the hold, even in the same second";
+  }
+  EXPECT_EQ(BoxesWith(kHoldQuestion), holds);
+  EXPECT_EQ(Main->etOrderMeno->Text(), "送" + IntToStr(holds + 1) + "号桌");
+
+  // F2 with nothing entered: the order has no head.
+  Boxes().clear();
+  Press(VK_RETURN);
+  Main->atStartOrderBase->Execute();
+  Pump();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Caption, "警告");
+  EXPECT_EQ(Boxes()[0].Text, "订单:[" + Main->OrderID() + "] 不存在，不能进行挂单操作");
+}
+
+TEST_F(CashierTest, GiftOnAndOffAndQuantityKeepsTheLine) {
+  Start();
+  const String id = Main->OrderID();
+  for (const char* code : {"01001", "01002", "01003", "01004", "01005"}) Add(code);
+  Main->asOLFKC->Locate("MenuID", Variant(String("01003")), TLocateOptions());
+  Main->dbgOrderList->SetFocus();
+  Press(VK_SUBTRACT);
+  Pump();
+  auto line = [&] { return Query("select * from OrderList where OrderID = " + SqlQuoted(id) + " and SortID = 3"); };
+  EXPECT_EQ(line()->FieldByName("MenuName")->AsString(), "青椒肉丝盖饭(赠)");
+  EXPECT_EQ(line()->FieldByName("MenuState2")->AsInteger(), 2);
+  EXPECT_EQ(Main->asOLFKC->FieldByName("ARTotal")->AsCurrency(), Currency());
+  EXPECT_EQ(Main->atPresentBase->Caption(), "不赠[-]");
+  Press(VK_SUBTRACT);
+  Pump();
+  EXPECT_EQ(line()->FieldByName("MenuName")->AsString(), "青椒肉丝盖饭");
+  EXPECT_EQ(Main->asOLFKC->FieldByName("ARTotal")->AsCurrency(), Currency::FromDouble(15.5));
+  EXPECT_EQ(Main->atPresentBase->Caption(), "赠送[-]");
+
+  // The quantity dialog refuses 0.00 and keeps the third line current.
+  String png;
+  script.Set({[] { Type("0"); },
+              [] {
+                Press(VK_F5);
+                Press(VK_RETURN);  // the refusal
+              },
+              [&] {
+                auto* d = dynamic_cast<TMenuNumFrom*>(Screen->ActiveForm());
+                ASSERT_NE(d, nullptr) << "the dialog stays open";
+                d->etMenuNum->SelectAll();
+              },
+              [] { Type("3"); },
+              [&] { png = PosTest::SaveWindowPng(Screen->ActiveForm(), "quantity_dialog"); },
+              [] { Press(VK_F5); }});
+  script.Attach();
+  Press(VK_DIVIDE);
+  Pump(20);
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(BoxesWith("数量不能等于小于0！"), 1);
+  EXPECT_EQ(line()->FieldByName("MenuNum")->AsString(), "3");
+  EXPECT_EQ(Main->asOLFKC->FieldByName("SortID")->AsInteger(), 3);
+  EXPECT_EQ(Main->asOLFKC->FieldByName("ARTotal")->AsCurrency(), Currency::FromDouble(46.5));
+}
+
+TEST_F(CashierTest, RemarksMarketPriceAndPortionsThroughTheirDialogs) {
+  Start();
+  const String id = Main->OrderID();
+  // A market-price dish asks its price once.
+  script.Set({[] { Type("88.8"); },
+              [] {
+                auto* d = dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm());
+                ASSERT_NE(d, nullptr);
+                d->etMenuNum->SetFocus();
+                d->etMenuNum->SelectAll();
+              },
+              [] { Type("2"); },
+              [] { PosTest::SaveWindowPng(Screen->ActiveForm(), "market_price_dialog"); },
+              [] { Press(VK_F5); }});
+  script.Attach();
+  Add("18002");
+  EXPECT_TRUE(script.Done());
+  auto goose = Query("select * from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '18002'");
+  ASSERT_EQ(goose->RecordCount(), 1);
+  EXPECT_EQ(goose->FieldByName("Price")->AsString(), "88.8");
+  EXPECT_EQ(goose->FieldByName("OtherPrice")->AsString(), "88.8");
+  EXPECT_EQ(goose->FieldByName("MenuNum")->AsString(), "2");
+
+  // A portions dish asks the number of portions.
+  script.Set({[] { Type("3"); },
+              [] { PosTest::SaveWindowPng(Screen->ActiveForm(), "portions_dialog"); },
+              [] { Press(VK_F5); }});
+  script.Attach();
+  Add("07001");
+  EXPECT_EQ(Field("select OtherNum from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '07001'"), "3");
+
+  // Two preset remarks one after the other, for the whole order.
+  script.Set({[] {
+                auto* d = dynamic_cast<TOrderMemoForm*>(Screen->ActiveForm());
+                ASSERT_NE(d, nullptr);
+                d->MenoFr->cbMemoInfo->SetItemIndex(0);
+                d->MenoFr->cbMemoInfoSelect(nullptr);
+                d->MenoFr->cbMemoInfo->SetItemIndex(1);
+                d->MenoFr->cbMemoInfoSelect(nullptr);
+                d->cbAllApp->SetChecked(true);
+              },
+              [] { PosTest::SaveWindowPng(Screen->ActiveForm(), "remark_dialog"); },
+              [] { Press(VK_F5); }});
+  script.Attach();
+  Main->atMemoInfoBase->Execute();
+  EXPECT_EQ(Count("OrderList", "OrderID = " + SqlQuoted(id) + " and MenuMemo = '叫起;即起'"), 2);
+  EXPECT_FALSE(ErrorLogged());
+}
+
+TEST_F(CashierTest, HeldOrdersAreRecalledDeletedAndKeptAtClose) {
+  const int demoHeld = Count("OrderInfo", "OrderState = '挂单'");
+  Start();
+  String held[2];
+  for (String& id : held) {
+    id = Main->OrderID();
+    Add("01001");
+    Press('Y');
+    Main->atStartOrderBase->Execute();
+    Pump();
+  }
+  ASSERT_EQ(Count("OrderInfo", "OrderState = '挂单'"), demoHeld + 2);
+
+  // The quick-input box narrows the held list and leaves the order alone.
+  const String current = Main->OrderID();
+  Main->etQuickInputBase->SetText(held[1].substr(8));
+  EXPECT_EQ(Main->OrderID(), current);
+  EXPECT_EQ(Db->asOthOrderInfoGD->RecordCount(), 1);
+
+  // The picker: narrow to the first, delete it, take the second.
+  script.Set({[&] {
+                auto* p = dynamic_cast<TTempOrderAppendForm*>(Screen->ActiveForm());
+                ASSERT_NE(p, nullptr);
+                EXPECT_EQ(Db->asOthOrderInfoGD->RecordCount(), demoHeld + 2);
+                Type(held[0].substr(8));
+              },
+              [&] {
+                auto* p = dynamic_cast<TTempOrderAppendForm*>(Screen->ActiveForm());
+                EXPECT_EQ(p->PickOrderID(), held[0]);
+                PosTest::SaveWindowPng(p, "held_order_picker");
+                Press('Y');  // the delete question
+                p->atDelete->Execute();
+              },
+              [&] {
+                auto* p = dynamic_cast<TTempOrderAppendForm*>(Screen->ActiveForm());
+                EXPECT_EQ(Db->asOthOrderInfoGD->RecordCount(), demoHeld + 1) << "the whole list again";
+                p->etTempAppendOrderID->SetText(held[1].substr(8));
+                EXPECT_EQ(p->PickOrderID(), held[1]);
+                Press('Y');  // the recall question, asked once the picker is closed
+                p->atOK->Execute();
+              }});
+  script.Attach();
+  Main->RecallHeldOrder();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(Count("OrderInfo", "OrderID = " + SqlQuoted(held[0])), 0);
+  EXPECT_EQ(Lines(held[0]), 0);
+  EXPECT_EQ(Count("OrderTable", "OrderID = " + SqlQuoted(held[0])), 0);
+  EXPECT_EQ(Main->OrderID(), held[1]);
+  EXPECT_EQ(Main->lbSumTotal->Caption(), "￥17.50");
+  EXPECT_EQ(BoxesWith(kRecallQuestion), 1);
+
+  // Closing keeps the recalled held order.
+  Press(VK_RETURN);
+  Main->Close();
+  Pump();
+  EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(held[1])), "挂单");
+  EXPECT_EQ(Lines(held[1]), 1);
+}
+
+TEST_F(CashierTest, ClosingDeletesAnOpenOrderAndVoidDeletesToo) {
+  Start();
+  String id = Main->OrderID();
+  Add("01001");
+  Press('Y');
+  Main->atBlankOutBase->Execute();  // void
+  Pump();
+  EXPECT_EQ(Count("OrderInfo", "OrderID = " + SqlQuoted(id)), 0);
+  EXPECT_EQ(Lines(id), 0);
+  id = Main->OrderID();
+  Add("TC002");
+  ASSERT_GT(Count("OrderListSet", "OrderID = " + SqlQuoted(id)), 0);
+  Press(VK_RETURN);
+  Main->Close();
+  Pump();
+  EXPECT_FALSE(Main->Visible());
+  for (const char* table : {"OrderInfo", "OrderList", "OrderListSet", "OrderTable"})
+    EXPECT_EQ(Count(table, "OrderID = " + SqlQuoted(id)), 0) << table;
+}
+
+TEST_F(CashierTest, PrinterThatDoesNotOpenAsksAgainUntilNo) {
+  std::ofstream(Folder + "LibaryDir/ZTPrintIF.ini", std::ios::app) << "NOPE=dev:../no-such-printer\n";
+  Exec("update SysConfigure set StartupCookroomPrinter = 1, PrinterIFCookroom = 'NOPE', PrintNumCookroom = 1");
+  Db->LoadSysConfigure();
+  Start();
+  Add("01001");
+  Boxes().clear();
+  Press('Y');
+  Press('Y');
+  Press('N');
+  Main->atPrinterBase->Execute();
+  Pump(20);
+  EXPECT_EQ(BoxesWith(kRetry), 3);
+  EXPECT_EQ(Boxes().size(), 3u);
+}
+
+TEST_F(CashierTest, BadTypedTextIsSearchedLiterally) {
+  Start();
+  const String id = Main->OrderID();
+  const int all = Count("Menu", "IsWithout = 0");
+  const int held = Count("OrderInfo", "OrderState = '挂单'");
+  struct Case {
+    String text;
+    int rows, heldRows;
+  } cases[] = {
+      {"'", 0, 0},
+      {"%", 0, 0},
+      {"_", 0, 0},
+      {"0'1%_", 0, 0},
+      {String(200, 'x'), 0, 0},
+      {"\xF0\x9F\x8D\x9C", 0, 0},  // an emoji
+      {"\x01\x02\x1B", all, held},     // control characters are trimmed away
+      {"gf", Count("Menu", "IsWithout = 0 and (MenuID like '%gf%' or MenuName10 like '%gf%')"), 0},
+      {"", all, held},
+  };
+  for (const Case& c : cases) {
+    Main->etMenuID->SetText(c.text);
+    EXPECT_EQ(Main->asTMVKC->RecordCount(), c.rows) << c.text;
+    Main->etQuickInputBase->SetText(c.text);
+    EXPECT_EQ(Db->asOthOrderInfoGD->RecordCount(), c.heldRows) << c.text;
+  }
+  // Typing two letters makes current the dish whose code or quick code
+  // equals the text, ignoring case.
+  Main->etMenuID->SetText("");
+  Main->etMenuID->SetFocus();
+  Type("lrgf");
+  Pump();
+  EXPECT_EQ(Main->asTMVKC->FieldByName("MenuID")->AsString(), "01019");
+  EXPECT_EQ(Main->lbMenuName30->Caption(), "卤肉盖饭");
+
+  // Enter with a text that finds nothing adds nothing.
+  Main->etMenuID->SetText("%_'");
+  Press(VK_RETURN);
+  Press(VK_RETURN);
+  Pump();
+  EXPECT_EQ(BoxesWith("没有项目信息，请输入！"), 1);
+  EXPECT_EQ(Count("OrderInfo", "OrderID = " + SqlQuoted(id)), 0);
+
+  // An order remark longer than its column is refused, not cut.
+  Main->etOrderMeno->SetText(String(51, 'r'));
+  Boxes().clear();
+  Main->etMenuID->SetText("01001");
+  Main->etMenuID->SetFocus();
+  Press(VK_RETURN);
+  Press(VK_RETURN);
+  Pump();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, "订单备注太长，最多50个字，请缩短后再试！");
+  EXPECT_EQ(Count("OrderInfo", "OrderID = " + SqlQuoted(id)), 0);
+  EXPECT_FALSE(ErrorLogged());
+}
+
+TEST_F(CashierTest, CheckoutNeedsAHeadAndACancelLeavesTheOrder) {
+  Start();
+  const String id = Main->OrderID();
+  Press(VK_RETURN);
+  Main->atCheckoutBase->Execute();
+  Pump();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Caption, "警告");
+  EXPECT_EQ(Boxes()[0].Text, "订单:[" + id + "] 不存在，不能进行结账操作");
+
+  Add("01001");
+  Add("01002");
+  bool shown = false;
+  script.Set({[&] { shown = Screen->ActiveForm() && Screen->ActiveForm() != Main; },
+              [] { Press(VK_F4); }});
+  script.Attach();
+  Main->atCheckoutBase->Execute();
+  Pump();
+  EXPECT_TRUE(shown) << "the checkout dialog opened";
+  EXPECT_EQ(Main->OrderID(), id);
+  EXPECT_EQ(Lines(id), 2);
+  EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(id)), "消费");
+  EXPECT_EQ(Main->lbSumTotal->Caption(), "￥34.00");
+}
