@@ -750,6 +750,8 @@ void TNotebook::Loaded() {
 void TNotebook::Paint() {
   Canvas()->Brush()->SetColor(Color());
   Canvas()->FillRect(ClientRect());
+}
+
 // ===========================================================================
 // THeader
 

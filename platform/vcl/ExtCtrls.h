@@ -272,6 +272,8 @@ class TNotebook : public TCustomControl {
   std::vector<TPage*> FPages;
   std::unique_ptr<TStringList> FNames;
   int FPageIndex = 0;
+};
+
 // A row of section titles whose widths the mouse can drag (the older header
 // control): Sections holds the texts, SectionWidth the widths.
 using TSectionEvent = TClosure<void(TObject* Sender, int ASection, int AWidth)>;

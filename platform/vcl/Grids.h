@@ -176,6 +176,9 @@ class TCustomGrid : public TCustomControl {
   void SetFixedColor(TColor Value);
   bool DefaultDrawing() const { return FDefaultDrawing; }
   void SetDefaultDrawing(bool Value);
+  // Switches the default drawing for the cell being painted, without
+  // asking for another paint.
+  void SetDefaultDrawingWhilePainting(bool Value) { FDefaultDrawing = Value; }
 
   // --- cells on the screen
   TRect CellRect(int ACol, int ARow);
