@@ -676,6 +676,7 @@ constexpr UINT CF_SYLK = 4;
 constexpr UINT CF_DIF = 5;
 constexpr UINT CF_OEMTEXT = 7;
 constexpr UINT CF_DIB = 8;
+constexpr UINT CF_PALETTE = 9;
 constexpr UINT CF_UNICODETEXT = 13;
 constexpr UINT CF_ENHMETAFILE = 14;
 constexpr UINT CF_LOCALE = 16;
@@ -990,7 +991,15 @@ BOOL SetCaretBlinkTime(UINT ms);
 BOOL OpenClipboard(HWND owner);
 BOOL CloseClipboard();
 BOOL EmptyClipboard();
-// The data is a block from GlobalAlloc; the clipboard takes it over. Text
+// Sent to the clipboard's owner: render a promised format now (wParam), the
+// clipboard is being emptied by another window.
+constexpr UINT WM_RENDERFORMAT = 0x0305;
+constexpr UINT WM_DESTROYCLIPBOARD = 0x0307;
+// The data is a block from GlobalAlloc; the clipboard takes it over. Bitmaps
+// (CF_BITMAP), palettes, metafiles (CF_ENHMETAFILE, CF_METAFILEPICT) are
+// kept as the handles they are, and the clipboard deletes them when it is
+// emptied. A null handle promises the format: the owner gets WM_RENDERFORMAT
+// when somebody asks for it and calls SetClipboardData then. Text
 // formats hold NUL-terminated bytes: UTF-8 for CF_TEXT and CF_UNICODETEXT alike,
 // as text is UTF-8 inside the program. GetClipboardData's block stays owned by
 // the clipboard.

@@ -1,0 +1,350 @@
+// The locate dialog on a copy of the staged database, driven by injected keys
+// as a person would: it finds a member by part of a name, reports a search
+// that finds nothing with the program's own text, and refuses to run
+// without an open dataset.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "Wwintl.h"
+#include "Wwlocate.h"
+#include "classes/Streaming.h"
+#include "db/ADODB.h"
+#include "win/Display.h"
+#include "win/Simulate.h"
+#include "win/WinUser.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<String> BoxTexts;
+
+BOOL CollectStatic(HWND Wnd, LPARAM Param) {
+  char cls[32] = {};
+  GetClassName(Wnd, cls, sizeof cls);
+  char text[512] = {};
+  GetWindowText(Wnd, text, sizeof text);
+  if (SameText(cls, "Static") && text[0]) *reinterpret_cast<String*>(Param) += text;
+  return TRUE;
+}
+
+// Notes the text of every message box as it is activated (its parts may
+// exist only once it takes the focus).
+HWND LastBox = nullptr;
+LRESULT BoxWatcher(int Code, WPARAM W, LPARAM L) {
+  if (Code == HCBT_ACTIVATE || Code == HCBT_SETFOCUS) {
+    HWND top = reinterpret_cast<HWND>(W);
+    while (top && (GetWindowLong(top, GWL_STYLE) & WS_CHILD) && GetParent(top)) top = GetParent(top);
+    char cls[32] = {};
+    if (top) GetClassName(top, cls, sizeof cls);
+    if (top && String(cls) == "#32770") {
+      String text;
+      EnumChildWindows(top, CollectStatic, reinterpret_cast<LPARAM>(&text));
+      if (top != LastBox || BoxTexts.empty()) {
+        BoxTexts.push_back(text);
+        LastBox = top;
+      } else if (!text.empty()) {
+        BoxTexts.back() = text;
+      }
+    }
+  }
+  return CallNextHookEx(nullptr, Code, W, L);
+}
+
+// Runs the script's steps one per idle moment while the dialog is on screen,
+// so that the keys of one step are handled before the next step looks.
+class TIdleScript : public TObject {
+ public:
+  void Idle(TObject*, bool& Done) {
+    // While steps remain the loop comes back here instead of waiting.
+    Done = Next >= Steps.size();
+    if (Next >= Steps.size() || !Dialog->Form() || !Dialog->Form()->Visible()) return;
+    Steps[Next++](Dialog->Form());
+  }
+  TwwLocateDialog* Dialog = nullptr;
+  std::vector<std::function<void(TwwLocateDlg*)>> Steps;
+  std::size_t Next = 0;
+};
+
+// The window's own texts, as the member window's OnInitDialog sets them.
+class TInitHandler : public TObject {
+ public:
+  void Init(TwwLocateDlg* Dialog) {
+    Dialog->FieldValueGroup->SetCaption("查询内容");
+    Dialog->SearchTypeGroup->SetCaption("查询方式");
+    Dialog->CaseSensitiveCheckBox->SetCaption("区分大小写");
+    Dialog->ExactMatchBtn->SetCaption("完全匹配");
+    Dialog->PartialMatchStartBtn->SetCaption("开头匹配");
+    Dialog->PartialMatchAnyBtn->SetCaption("任意位置匹配");
+    Dialog->FieldsGroup->SetCaption("查询字段");
+    Calls++;
+  }
+  int Calls = 0;
+};
+
+class LocateDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitApplication();
+    BoxTexts.clear();
+    LastBox = nullptr;
+    Hook = SetWindowsHookEx(WH_CBT, BoxWatcher, nullptr, GetCurrentThreadId());
+    Path = String(QUILLA_TEST_TMP) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".dat";
+    fs::remove(Path);
+    fs::copy_file(fs::path(GRIDA_STAGE_DIR) / "DataBase/ZTHVKCDB.dat", Path);
+    Owner = std::make_unique<TComponent>(nullptr);
+    Conn = new TADOConnection(Owner.get());
+    Conn->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source=" + Path +
+                              ";Mode=Share Deny None;Persist Security Info=False");
+    Conn->LoginPrompt = false;
+    Conn->Open();
+    const char* members[][3] = {{"HY0001", "李小龙", "13800000001"},
+                                {"HY0002", "张三丰", "13800000002"},
+                                {"HY0003", "王五", "13800000003"},
+                                {"HY0004", "O'Brien", "13800000004"},
+                                {"HY0005", "张飞", "13800000005"}};
+    for (const auto& m : members)
+      Conn->Execute("insert into MemberInfo (MemberCode, MemberName, MobilePhone, UserState) values (" +
+                    QuotedStr(m[0]) + ", " + QuotedStr(m[1]) + ", " + QuotedStr(m[2]) + ", '使用')");
+    Members = new TADOQuery(Owner.get());
+    Members->SetConnection(Conn);
+    Members->SQL()->SetText("select MemberCode, MemberName, MobilePhone, Remark from MemberInfo order by MemberCode");
+    Members->Open();
+    Members->FieldByName("MemberCode")->SetDisplayLabel("会员编号");
+    Members->FieldByName("MemberName")->SetDisplayLabel("会员~名称");
+    Members->FieldByName("MobilePhone")->SetDisplayLabel("手机");
+    Members->FieldByName("Remark")->SetVisible(false);
+    Source = new TDataSource(Owner.get());
+    Source->SetDataSet(Members);
+
+    Intl = new TwwIntl(Owner.get());
+    Intl->LocateDialog()->BtnFirst = "第一条";
+    Intl->LocateDialog()->BtnNext = "下一个";
+    Intl->LocateDialog()->BtnCancel = "取消";
+    Intl->LocateDialog()->BtnClose = "关闭";
+    Intl->LocateDialog()->BtnFirstHint = "第一条";
+    Intl->UserMessages()->LocateNoMatches = "没有匹配的数据";
+    Intl->UserMessages()->LocateNoMoreMatches = "没有匹配的数据";
+    Intl->SetConnected(true);
+
+    Search = new TwwLocateDialog(Owner.get());
+    Search->Caption = "查询会员";
+    Search->SetDataSource(Source);
+    Search->SearchField = "MemberName";
+    Search->MatchType = mtPartialMatchAny;
+    Search->DefaultButton = dbFindFirst;
+    Search->FieldSelection = fsVisibleFields;
+    Search->Options = TwwLocateDlgOptions{ldoCloseOnMatch, ldoPreserveSearchText};
+    Search->OnInitDialog = TwwOnInitLocateDlgEvent(&Init, &TInitHandler::Init);
+    Script.Dialog = Search;
+    Application->OnIdle = TIdleEvent(&Script, &TIdleScript::Idle);
+  }
+  void TearDown() override {
+    Application->OnIdle = {};
+    UnhookWindowsHookEx(Hook);
+    TwwIntl defaults(nullptr);
+    defaults.CopyToGlobal();
+    Owner.reset();
+    fs::remove(Path);
+  }
+  String Current() { return Members->FieldByName("MemberName")->AsString(); }
+
+  HHOOK Hook = nullptr;
+  String Path;
+  std::unique_ptr<TComponent> Owner;
+  TADOConnection* Conn = nullptr;
+  TADOQuery* Members = nullptr;
+  TDataSource* Source = nullptr;
+  TwwIntl* Intl = nullptr;
+  TwwLocateDialog* Search = nullptr;
+  TInitHandler Init;
+  TIdleScript Script;
+};
+
+TEST_F(LocateDialogTest, FindsAMemberByPartOfTheName) {
+  String png;
+  std::vector<String> fields;
+  String caption, cancelCaption, fieldText;
+  String typed;
+  Script.Steps.push_back([&](TwwLocateDlg* dlg) {
+    caption = dlg->Caption();
+    cancelCaption = dlg->CancelBtn->Caption();
+    fieldText = dlg->FieldNameComboBox->Text();
+    for (int i = 0; i < dlg->FieldNameComboBox->Items()->Count(); ++i)
+      fields.push_back(dlg->FieldNameComboBox->Items()->Strings(i));
+    SimulateText("三丰");
+  });
+  Script.Steps.push_back([&](TwwLocateDlg* dlg) {
+    typed = dlg->SearchValue->Text();
+    png = String(QUILLA_TEST_TMP) + "/locate_dialog.png";
+    SaveWindowPng(dlg->Handle(), png);
+    SimulateKey(VK_RETURN);
+  });
+  Members->First();
+  EXPECT_TRUE(Search->Execute());
+  EXPECT_EQ(typed, "三丰");
+  EXPECT_EQ(Current(), "张三丰");
+  EXPECT_EQ(Init.Calls, 1);
+  EXPECT_EQ(caption, "查询会员");
+  EXPECT_EQ(cancelCaption, "取消");
+  EXPECT_EQ(fieldText, "会员 名称");
+  // Visible fields only, sorted by label, "~" shown as a blank.
+  EXPECT_EQ(fields, (std::vector<String>{"会员 名称", "会员编号", "手机"}));
+  EXPECT_TRUE(BoxTexts.empty());
+  EXPECT_TRUE(fs::exists(png));
+  // The choices come back with the next dialog.
+  EXPECT_EQ(Search->LastSearchValue, "三丰");
+  EXPECT_EQ(Search->SearchField, "MemberName");
+  EXPECT_EQ(Search->MatchType, mtPartialMatchAny);
+}
+
+TEST_F(LocateDialogTest, AQuoteInTheTypedTextIsJustText) {
+  Search->MatchType = mtPartialMatchStart;
+  Script.Steps.push_back([&](TwwLocateDlg*) {
+    SimulateText("o'b");
+    SimulateKey(VK_RETURN);
+  });
+  Members->First();
+  EXPECT_TRUE(Search->Execute());
+  EXPECT_EQ(Current(), "O'Brien");
+}
+
+TEST_F(LocateDialogTest, NoMatchShowsTheProgramsTextAndStaysOnTheRecord) {
+  Script.Steps.push_back([&](TwwLocateDlg*) {
+    SimulateText("不存在的人");
+    SimulateKey(VK_RETURN);  // First: nothing found, the box opens
+    SimulateKey(VK_RETURN);  // closes the box
+    SimulateKey(VK_ESCAPE);  // closes the dialog
+  });
+  Members->First();
+  Members->Next();
+  const String before = Current();
+  EXPECT_FALSE(Search->Execute());
+  EXPECT_EQ(Current(), before);
+  ASSERT_EQ(BoxTexts.size(), 1u);
+  EXPECT_EQ(BoxTexts[0], "没有匹配的数据");
+}
+
+// Without ldoCloseOnMatch the dialog stays open on the record found and its
+// bottom-right button reads "关闭"; Next moves on from there.
+TEST_F(LocateDialogTest, StaysOpenWithoutCloseOnMatch) {
+  Search->Options = TwwLocateDlgOptions{ldoPreserveSearchText};
+  Search->MatchType = mtPartialMatchStart;
+  Search->SortFields = fsSortByFieldNo;
+  String cancelCaption, firstFound, nextFound;
+  std::vector<String> fields;
+  bool stillOpen = false;
+  Script.Steps.push_back([&](TwwLocateDlg* dlg) {
+    cancelCaption = dlg->CancelBtn->Caption();
+    for (int i = 0; i < dlg->FieldNameComboBox->Items()->Count(); ++i)
+      fields.push_back(dlg->FieldNameComboBox->Items()->Strings(i));
+    SaveWindowPng(dlg->Handle(), String(QUILLA_TEST_TMP) + "/locate_dialog_close.png");
+    SimulateText("张");
+    SimulateKey(VK_RETURN);  // First
+  });
+  Script.Steps.push_back([&](TwwLocateDlg* dlg) {
+    stillOpen = dlg->Visible();
+    firstFound = Current();
+    dlg->FindNextBtnClick(dlg->NextButton);
+  });
+  Script.Steps.push_back([&](TwwLocateDlg*) {
+    nextFound = Current();
+    SimulateKey(VK_ESCAPE);
+  });
+  Members->Last();
+  EXPECT_FALSE(Search->Execute());
+  EXPECT_EQ(cancelCaption, "关闭");
+  EXPECT_TRUE(stillOpen);
+  // Field order, not sorted.
+  EXPECT_EQ(fields, (std::vector<String>{"会员编号", "会员 名称", "手机"}));
+  EXPECT_EQ(firstFound.rfind("张", 0), 0u);
+  EXPECT_EQ(nextFound.rfind("张", 0), 0u);
+  EXPECT_NE(firstFound, nextFound);
+  EXPECT_TRUE(BoxTexts.empty());
+}
+
+// A search field the dataset lacks opens with no value and no field; First
+// then finds nothing and says so.
+TEST_F(LocateDialogTest, UnknownSearchFieldOpensEmpty) {
+  Search->SearchField = "Nope";
+  Search->FieldSelection = fsAllFields;  // the hidden memo field is listed too
+  Search->LastSearchValue = "stale";
+  String value = "?";
+  int item = 0;
+  bool memoListed = false;
+  Script.Steps.push_back([&](TwwLocateDlg* dlg) {
+    value = dlg->SearchValue->Text();
+    item = dlg->FieldNameComboBox->ItemIndex();
+    memoListed = dlg->FieldNameComboBox->Items()->IndexOf("Remark") >= 0;
+    SimulateText("王");
+    SimulateKey(VK_RETURN);
+    SimulateKey(VK_RETURN);
+    SimulateKey(VK_ESCAPE);
+  });
+  EXPECT_FALSE(Search->Execute());
+  EXPECT_EQ(value, "");
+  EXPECT_EQ(item, -1);
+  EXPECT_TRUE(memoListed);
+  ASSERT_EQ(BoxTexts.size(), 1u);
+  EXPECT_EQ(BoxTexts[0], "没有匹配的数据");
+  EXPECT_EQ(Search->SearchField, "");
+}
+
+// The program's windows switch the messages off before each use.
+TEST_F(LocateDialogTest, NoMessageWhenMessagesAreOff) {
+  Search->ShowMessages = false;
+  Script.Steps.push_back([&](TwwLocateDlg*) {
+    SimulateText("不存在的人");
+    SimulateKey(VK_RETURN);
+    SimulateKey(VK_ESCAPE);
+  });
+  EXPECT_FALSE(Search->Execute());
+  EXPECT_TRUE(BoxTexts.empty());
+}
+
+// The component as the system-log window stores it.
+TEST(LocateDialogStreamTest, StoredSettingsReadBack) {
+  InitApplication();
+  const String form =
+      "object InfoSearch: TwwLocateDialog\n"
+      "  Caption = '查询系统日志'\n"
+      "  SearchField = 'LogIndex'\n"
+      "  MatchType = mtExactMatch\n"
+      "  CaseSensitive = True\n"
+      "  SortFields = fsSortByFieldName\n"
+      "  DefaultButton = dbFindFirst\n"
+      "  FieldSelection = fsVisibleFields\n"
+      "  ShowMessages = True\n"
+      "  UseLocateMethod = True\n"
+      "  Options = [ldoCloseOnMatch, ldoPreserveSearchText]\n"
+      "end\n";
+  std::unique_ptr<TComponent> read(ReadComponentText(form));
+  auto* search = dynamic_cast<TwwLocateDialog*>(read.get());
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search->Caption, "查询系统日志");
+  EXPECT_EQ(search->SearchField, "LogIndex");
+  EXPECT_EQ(search->MatchType, mtExactMatch);
+  EXPECT_TRUE(search->CaseSensitive);
+  EXPECT_EQ(search->DefaultButton, dbFindFirst);
+  EXPECT_EQ(search->FieldSelection, fsVisibleFields);
+  EXPECT_TRUE(search->UseLocateMethod);
+  EXPECT_EQ(search->Options, (TwwLocateDlgOptions{ldoCloseOnMatch, ldoPreserveSearchText}));
+  TwwLocateDialog defaults(nullptr);
+  EXPECT_EQ(defaults.Caption, "Locate Field Value");
+  EXPECT_EQ(defaults.MatchType, mtPartialMatchStart);
+  EXPECT_EQ(defaults.Options, TwwLocateDlgOptions{ldoCloseOnMatch});
+}
+
+TEST_F(LocateDialogTest, AClosedDatasetIsReportedAndNotSearched) {
+  Members->Close();
+  SimulateKey(VK_RETURN);  // answers the error box
+  EXPECT_FALSE(Search->Execute());
+  ASSERT_EQ(BoxTexts.size(), 1u);
+  EXPECT_EQ(BoxTexts[0], "DataSource does not reference an active DataSet");
+  EXPECT_EQ(Search->Form(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,353 @@
+#include "Wwlocate.h"
+
+#include "Wwcommon.h"
+#include "Wwintl.h"
+#include "Wwscan.h"
+#include "Wwstr.h"
+#include "rtl/SysUtils.h"
+#include "vcl/Buttons.h"
+#include "vcl/Dialogs.h"
+#include "win/WinUser.h"
+
+QUILLA_PUBLISHED(TwwLocateDialog,
+  Property("Caption", &Self::Caption),
+  Property("DataSource", &Self::DataSource, &Self::SetDataSource),
+  Property("SearchField", &Self::SearchField),
+  Property("MatchType", &Self::MatchType).Default(mtPartialMatchStart),
+  Property("CaseSensitive", &Self::CaseSensitive).Default(false),
+  Property("SortFields", &Self::SortFields).Default(fsSortByFieldName),
+  Property("DefaultButton", &Self::DefaultButton).Default(dbFindNext),
+  Property("FieldSelection", &Self::FieldSelection).Default(fsAllFields),
+  Property("ShowMessages", &Self::ShowMessages).Default(true),
+  Property("UseLocateMethod", &Self::UseLocateMethod).Default(false),
+  Property("Options", &Self::Options).Default(TwwLocateDlgOptions{ldoCloseOnMatch}),
+  Property("OnInitDialog", &Self::OnInitDialog),
+  Property("OnSelectField", &Self::OnSelectField))
+
+QUILLA_PUBLISHED(TwwLocateDlg,
+  Field("FieldValueGroup", &Self::FieldValueGroup),
+  Field("SearchValue", &Self::SearchValue),
+  Field("SearchTypeGroup", &Self::SearchTypeGroup),
+  Field("CaseSensitiveCheckBox", &Self::CaseSensitiveCheckBox),
+  Field("Panel1", &Self::Panel1),
+  Field("ExactMatchBtn", &Self::ExactMatchBtn),
+  Field("PartialMatchStartBtn", &Self::PartialMatchStartBtn),
+  Field("PartialMatchAnyBtn", &Self::PartialMatchAnyBtn),
+  Field("FieldsGroup", &Self::FieldsGroup),
+  Field("FieldNameComboBox", &Self::FieldNameComboBox),
+  Field("FirstButton", &Self::FirstButton),
+  Field("NextButton", &Self::NextButton),
+  Method("FindFirst", &Self::FindFirst),
+  Method("FindNextBtnClick", &Self::FindNextBtnClick),
+  Method("BitBtn1KeyUp", &Self::BitBtn1KeyUp),
+  Method("FieldNameComboBoxChange", &Self::FieldNameComboBoxChange),
+  Method("FieldNameComboBoxEnter", &Self::FieldNameComboBoxEnter),
+  Method("FieldNameComboBoxExit", &Self::FieldNameComboBoxExit),
+  Method("FieldNameComboBoxKeyDown", &Self::FieldNameComboBoxKeyDown),
+  Method("FormShow", &Self::FormShow))
+
+// ---------------------------------------------------------------------------
+// The search.
+
+namespace {
+
+bool IsFloatType(TFieldType Type) { return Type == ftFloat || Type == ftCurrency || Type == ftBCD || Type == ftFMTBcd; }
+
+bool IsMemo(TField* Field) { return Field->DataType() == ftMemo || Field->DataType() == ftFmtMemo || Field->DataType() == ftWideMemo; }
+
+String CaseOf(const String& Text, bool CaseSensitive) { return CaseSensitive ? Text : AnsiUpperCase(Text); }
+
+// Value is already in the case the search asks for.
+bool MatchText(const String& Text, const String& Value, TwwLocateMatchType MatchType, bool CaseSensitive) {
+  const String text = CaseOf(Text, CaseSensitive);
+  switch (MatchType) {
+    case mtExactMatch: return text == Value;
+    case mtPartialMatchStart: return !Value.empty() && text.compare(0, Value.size(), Value) == 0;
+    case mtPartialMatchAny: return !Value.empty() && text.find(Value) != String::npos;
+  }
+  return false;
+}
+
+bool MatchMemoText(TField* Field, const String& Value, TwwLocateMatchType MatchType, bool CaseSensitive) {
+  if (Value.empty()) return false;
+  const String text = CaseOf(Field->AsString(), CaseSensitive);
+  switch (MatchType) {
+    case mtExactMatch: return text.size() == Value.size() && AwareFind(text, Value) == 0;
+    case mtPartialMatchStart: return AwareFind(text, Value) == 0;
+    case mtPartialMatchAny: return AwareFind(text, Value) != String::npos;
+  }
+  return false;
+}
+
+// An exact numeric comparison: the field's value against the typed number.
+// Record texts are never converted, so no record can raise.
+bool SameNumber(TField* Field, const String& Value) {
+  double wanted;
+  if (!IsFloatText(Value) || !TryStrToFloat(Value, wanted) || Field->IsNull()) return false;
+  return Field->AsFloat() == wanted;
+}
+
+bool RecordMatches(TField* Field, const String& Value, TwwLocateMatchType MatchType, bool CaseSensitive,
+                   bool Memo) {
+  if (Memo) return MatchMemoText(Field, Value, MatchType, CaseSensitive);
+  if (MatchType == mtExactMatch && IsFloatType(Field->DataType()) && !Value.empty())
+    return SameNumber(Field, Value);
+  return MatchText(Field->Text(), Value, MatchType, CaseSensitive);
+}
+
+}  // namespace
+
+bool LocateFieldValue(bool FromStart, TDataSet* DataSet, const String& FieldName, const String& SearchValue,
+                      TwwLocateMatchType MatchType, bool CaseSensitive, bool UseLocateMethod) {
+  if (!DataSet || !DataSet->Active()) return false;
+  DataSet->CheckBrowseMode();
+  TField* field = DataSet->FindField(FieldName);
+  if (!field) {
+    MessageDlg("Field " + FieldName + " not found.", mtWarning, TMsgDlgButtons{mbOK}, 0);
+    return false;
+  }
+  const String value = CaseOf(SearchValue, CaseSensitive);
+  const bool memo = IsMemo(field);
+  const TBookmark bookmark = DataSet->GetBookmark();
+  const TCursor savedCursor = Screen ? Screen->Cursor() : crDefault;
+  if (Screen) Screen->SetCursor(crHourGlass);
+  bool found = false;
+  bool controlsDisabled = false;
+  try {
+    if (FromStart) DataSet->First();
+    if (FromStart && !DataSet->IsEmpty()) found = RecordMatches(field, value, MatchType, CaseSensitive, memo);
+    if (!found) {
+      DataSet->DisableControls();
+      controlsDisabled = true;
+      const bool viaLocate =
+          !memo && FromStart && MatchType != mtPartialMatchAny && !IsCalcOrLookupField(field) && !value.empty() &&
+          (UseLocateMethod || ((!GlobalIntl || GlobalIntl->ADO()->UseLocateWhenFindingValue) &&
+                               ClassNameInherits(DataSet->ClassType(), "TCustomADODataSet")));
+      if (viaLocate) {
+        // The dataset's own search takes the value as typed; a value the
+        // field cannot hold finds nothing.
+        if (IsValidTextForField(field, SearchValue)) {
+          TLocateOptions options;
+          if (!CaseSensitive) options += TLocateOptions{loCaseInsensitive};
+          if (MatchType == mtPartialMatchStart) options += TLocateOptions{loPartialKey};
+          try {
+            found = DataSet->Locate(FieldName, Variant(SearchValue), options);
+          } catch (const EConvertError&) {
+            found = false;
+          }
+        }
+      } else {
+        while (!found) {
+          if (DataSet->Eof()) break;
+          DataSet->Next();
+          if (DataSet->Eof()) break;
+          found = RecordMatches(field, value, MatchType, CaseSensitive, memo);
+        }
+      }
+    }
+  } catch (...) {
+    if (controlsDisabled) DataSet->EnableControls();
+    if (Screen) Screen->SetCursor(savedCursor);
+    DataSet->GotoBookmark(bookmark);
+    throw;
+  }
+  if (!found) DataSet->GotoBookmark(bookmark);
+  if (controlsDisabled) DataSet->EnableControls();
+  if (Screen) Screen->SetCursor(crDefault);
+  return found;
+}
+
+// ---------------------------------------------------------------------------
+// The component.
+
+TwwLocateDialog::TwwLocateDialog(TComponent* AOwner)
+    : TwwCustomDialog(AOwner), FDataLink(std::make_unique<TDataLink>()) {}
+
+TwwLocateDialog::~TwwLocateDialog() = default;
+
+TDataSource* TwwLocateDialog::DataSource() const { return FDataLink->DataSource(); }
+
+void TwwLocateDialog::SetDataSource(TDataSource* Value) {
+  FDataLink->SetDataSource(Value);
+  if (Value) Value->FreeNotification(this);
+}
+
+void TwwLocateDialog::Notification(TComponent* AComponent, TOperation Operation) {
+  TwwCustomDialog::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FDataLink->DataSource()) FDataLink->SetDataSource(nullptr);
+}
+
+TDataSet* TwwLocateDialog::GetPrimaryDataSet() { return DataSource() ? DataSource()->DataSet() : nullptr; }
+
+void TwwLocateDialog::DoInitDialog() {
+  if (OnInitDialog) OnInitDialog(FForm);
+}
+
+bool TwwLocateDialog::Execute() {
+  TDataSet* dataSet = GetPrimaryDataSet();
+  if (!dataSet || !dataSet->Active()) {
+    MessageDlg("DataSource does not reference an active DataSet", mtError, TMsgDlgButtons{mbOK}, 0);
+    return false;
+  }
+  std::unique_ptr<TwwLocateDlg> form(new TwwLocateDlg(Application));
+  form->DlgComponent = this;
+  TField* field = dataSet->FindField(SearchField);
+  TComboBox* combo = form->FieldNameComboBox;
+  combo->Items()->Clear();
+  if (SortFields == fsSortByFieldNo) combo->SetSorted(false);
+  for (int i = 0; i < dataSet->FieldCount(); ++i) {
+    TField* f = dataSet->Fields()->Fields(i);
+    const TFieldType type = f->DataType();
+    if (type == ftBlob || type == ftGraphic || type == ftBytes || type == ftVarBytes) continue;
+    if (FieldSelection == fsVisibleFields && !f->Visible) continue;
+    combo->Items()->Add(ReplaceChar(f->DisplayLabel(), '~', ' '));
+  }
+  form->NextButton->SetDefault(DefaultButton == dbFindNext);
+  form->FirstButton->SetDefault(DefaultButton == dbFindFirst);
+  if (field) {
+    form->SearchValue->SetText(LastSearchValue);
+    combo->SetItemIndex(combo->Items()->IndexOf(ReplaceChar(field->DisplayLabel(), '~', ' ')));
+  } else {
+    form->SearchValue->SetText("");
+  }
+  form->DataSet = dataSet;
+  form->CaseSensitiveCheckBox->SetChecked(CaseSensitive);
+  switch (MatchType) {
+    case mtExactMatch: form->ExactMatchBtn->SetChecked(true); break;
+    case mtPartialMatchStart: form->PartialMatchStartBtn->SetChecked(true); break;
+    case mtPartialMatchAny: form->PartialMatchAnyBtn->SetChecked(true); break;
+  }
+  form->SetCaption(Caption);
+  const bool result = form->ShowModal() == mrOk;
+  MatchType = form->ExactMatchBtn->Checked()          ? mtExactMatch
+              : form->PartialMatchStartBtn->Checked() ? mtPartialMatchStart
+                                                      : mtPartialMatchAny;
+  CaseSensitive = form->CaseSensitiveCheckBox->Checked();
+  LastSearchValue = form->SearchValue->Text();
+  SearchField = form->FieldNameOfLabel(combo->Text());
+  FForm = nullptr;
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// The form.
+
+TwwLocateDlg::TwwLocateDlg(TComponent* AOwner) : TForm(AOwner) {
+  InitForm();
+  const int ppi = Screen ? Screen->PixelsPerInch() : 96;
+  CancelBtn = CreateDialogButton(this, bkCancel);
+  CancelBtn->SetTabOrder(5);
+  CancelBtn->SetWidth(ppi * 72 / 96);
+  CancelBtn->SetVisible(true);
+  CancelBtn->SetTop(NextButton->Top());
+  CancelBtn->SetLeft(FieldsGroup->Left() + FieldsGroup->Width() - CancelBtn->Width() - 1);
+  CancelBtn->SetHeight(ppi * 27 / 96);
+}
+
+void TwwLocateDlg::ApplyIntlTexts() {
+  TwwLocateDialogIntl* t = GlobalIntl->LocateDialog();
+  Font()->SetStyle(GlobalIntl->DialogFontStyle);
+  const bool closeOnMatch = DlgComponent && DlgComponent->Options.Contains(ldoCloseOnMatch);
+  FieldValueGroup->SetCaption(t->FieldValueLabel);
+  SearchTypeGroup->SetCaption(t->SearchTypeLabel);
+  CaseSensitiveCheckBox->SetCaption(t->CaseSensitiveLabel);
+  ExactMatchBtn->SetCaption(t->MatchExactLabel);
+  PartialMatchStartBtn->SetCaption(t->MatchStartLabel);
+  PartialMatchAnyBtn->SetCaption(t->MatchAnyLabel);
+  FieldsGroup->SetCaption(t->FieldsLabel);
+  FirstButton->SetCaption(t->BtnFirst);
+  NextButton->SetCaption(t->BtnNext);
+  CancelBtn->SetCaption(closeOnMatch ? t->BtnCancel : t->BtnClose);
+  SearchValue->SetHint(t->FieldValueHint);
+  CaseSensitiveCheckBox->SetHint(t->CaseSensitiveHint);
+  ExactMatchBtn->SetHint(t->MatchExactHint);
+  PartialMatchStartBtn->SetHint(t->MatchStartHint);
+  PartialMatchAnyBtn->SetHint(t->MatchAnyHint);
+  FirstButton->SetHint(t->BtnFirstHint);
+  NextButton->SetHint(t->BtnNextHint);
+  FieldNameComboBox->SetHint(t->FieldNameHint);
+}
+
+void TwwLocateDlg::FormShow(TObject* /*Sender*/) {
+  if (GlobalIntl) ApplyIntlTexts();
+  const bool closeOnMatch = DlgComponent && DlgComponent->Options.Contains(ldoCloseOnMatch);
+  if (!closeOnMatch)
+    if (auto* bitButton = dynamic_cast<TBitBtn*>(CancelBtn)) {
+      bitButton->SetKind(bkCustom);
+      bitButton->Glyph()->Assign(nullptr);
+      bitButton->SetMargin(-1);
+      bitButton->SetModalResult(mrCancel);
+      bitButton->SetCancel(true);
+      if (GlobalIntl) bitButton->SetCaption(GlobalIntl->LocateDialog()->BtnClose);
+    }
+  if (DlgComponent) {
+    DlgComponent->FForm = this;
+    if (DlgComponent->Options.Contains(ldoCaseSensitiveBelow)) {
+      ExactMatchBtn->SetTop(16);
+      PartialMatchStartBtn->SetTop(34);
+      PartialMatchAnyBtn->SetTop(52);
+      Panel1->SetTop(72);
+      CaseSensitiveCheckBox->SetTop(75);
+    }
+    DlgComponent->DoInitDialog();
+  }
+}
+
+String TwwLocateDlg::FieldNameOfLabel(const String& Label) {
+  if (!DataSet) return {};
+  const String wanted = ReplaceChar(Label, '~', ' ');
+  for (bool virtualPass : {false, true})
+    for (int i = 0; i < DataSet->FieldCount(); ++i) {
+      TField* f = DataSet->Fields()->Fields(i);
+      if (IsCalcOrLookupField(f) != virtualPass) continue;
+      if (ReplaceChar(f->DisplayLabel(), '~', ' ') == wanted) return f->FieldName;
+    }
+  return {};
+}
+
+bool TwwLocateDlg::SearchFromDialog(bool FromStart) {
+  const TwwLocateMatchType matchType = ExactMatchBtn->Checked()          ? mtExactMatch
+                                       : PartialMatchStartBtn->Checked() ? mtPartialMatchStart
+                                                                         : mtPartialMatchAny;
+  const String fieldName = FieldNameOfLabel(FieldNameComboBox->Text());
+  if (fieldName.empty()) return false;
+  return LocateFieldValue(FromStart, DataSet, fieldName, SearchValue->Text(), matchType,
+                          CaseSensitiveCheckBox->State() != cbUnchecked, DlgComponent && DlgComponent->UseLocateMethod);
+}
+
+void TwwLocateDlg::Search(bool FromStart) {
+  if (SearchFromDialog(FromStart)) {
+    if (DlgComponent && DlgComponent->Options.Contains(ldoCloseOnMatch)) SetModalResult(mrOk);
+    return;
+  }
+  if (DlgComponent && !DlgComponent->ShowMessages) return;
+  const String text = GlobalIntl ? (FromStart ? GlobalIntl->UserMessages()->LocateNoMatches
+                                              : GlobalIntl->UserMessages()->LocateNoMoreMatches)
+                                 : String();
+  MessageDlg(text, mtInformation, TMsgDlgButtons{mbOK}, 0);
+}
+
+void TwwLocateDlg::FindFirst(TObject* /*Sender*/) { Search(true); }
+
+void TwwLocateDlg::FindNextBtnClick(TObject* /*Sender*/) { Search(false); }
+
+void TwwLocateDlg::BitBtn1KeyUp(TObject* /*Sender*/, WORD& Key, TShiftState /*Shift*/) {
+  if (Key == VK_ESCAPE) SetModalResult(mrCancel);
+}
+
+void TwwLocateDlg::FieldNameComboBoxChange(TObject* /*Sender*/) {
+  if (!DlgComponent || !DlgComponent->Options.Contains(ldoPreserveSearchText)) SearchValue->SetText("");
+  if (!FieldNameComboBox->DroppedDown() && SearchValue->CanFocus()) SearchValue->SetFocus();
+  if (DlgComponent && DlgComponent->OnSelectField) DlgComponent->OnSelectField(this, FieldNameComboBox->Text());
+}
+
+void TwwLocateDlg::FieldNameComboBoxEnter(TObject* /*Sender*/) { NextButton->SetDefault(false); }
+
+void TwwLocateDlg::FieldNameComboBoxExit(TObject* /*Sender*/) { NextButton->SetDefault(true); }
+
+void TwwLocateDlg::FieldNameComboBoxKeyDown(TObject* /*Sender*/, WORD& Key, TShiftState /*Shift*/) {
+  if (Key == VK_RETURN && FieldNameComboBox->DroppedDown()) {
+    FieldNameComboBox->SetDroppedDown(false);
+    if (SearchValue->CanFocus()) SearchValue->SetFocus();
+  }
+}

@@ -1,0 +1,3 @@
+#include "Wwtypes.h"
+
+QUILLA_IMPLEMENT_CLASS(TwwCustomDialog)
