@@ -1,0 +1,269 @@
+// The data grid over the dish list of a copy of the staged database, laid out
+// from a form file with the program's settings, painted (checked by pixel and
+// saved as PNG) and driven by injected keys and mouse.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "Wwdbgrid.h"
+#include "Wwintl.h"
+#include "classes/Streaming.h"
+#include "db/ADODB.h"
+#include "vcl/Forms.h"
+#include "win/Display.h"
+#include "win/Simulate.h"
+#include "win/WinUser.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Pump() {
+  for (int i = 0; i < 4; ++i) Application->ProcessMessages();
+}
+
+void Key(BYTE vk, UINT mods = 0) {
+  SimulateKey(vk, mods);
+  Pump();
+}
+
+// The grid of the program's dish picker: row select, read only, frozen first
+// column, the program's colours, columns from Selected.
+const char kDishForm[] =
+    "object DishForm: TForm\n"
+    "  Left = 0\n"
+    "  Top = 0\n"
+    "  Width = 640\n"
+    "  Height = 420\n"
+    "  Caption = '菜品'\n"
+    "  object DishGrid: TwwDBGrid\n"
+    "    Left = 8\n"
+    "    Top = 8\n"
+    "    Width = 600\n"
+    "    Height = 360\n"
+    "    Selected.Strings = (\n"
+    "      'MenuID'#9'8'#9'编号'#9'F'\n"
+    "      'MenuName30'#9'20'#9'菜品名称'#9'F'\n"
+    "      'Unit1'#9'4'#9'单位'#9'F'\n"
+    "      'Price1'#9'8'#9'价格'#9'F'\n"
+    "      'MenuName10'#9'8'#9'简码'#9'F')\n"
+    "    IniAttributes.Delimiter = ';;'\n"
+    "    IniAttributes.SaveToRegistry = True\n"
+    "    TitleColor = 14072485\n"
+    "    FixedCols = 1\n"
+    "    ShowHorzScrollBar = True\n"
+    "    Color = 16515071\n"
+    "    DataSource = DishSource\n"
+    "    KeyOptions = []\n"
+    "    Options = [dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, "
+    "dgRowSelect, dgConfirmDelete, dgCancelOnExit, dgWordWrap, dgNoLimitColSize]\n"
+    "    ReadOnly = True\n"
+    "    TabOrder = 0\n"
+    "    TitleAlignment = taCenter\n"
+    "    TitleFont.Charset = GB2312_CHARSET\n"
+    "    TitleFont.Color = clBlack\n"
+    "    TitleFont.Height = -12\n"
+    "    TitleFont.Name = '宋体'\n"
+    "    TitleLines = 1\n"
+    "    TitleButtons = False\n"
+    "    UseTFields = False\n"
+    "    FooterColor = 16759671\n"
+    "    IndicatorIconColor = clRed\n"
+    "    LineColors.DataColor = clBlue\n"
+    "    LineColors.HighlightColor = clWhite\n"
+    "    PadColumnStyle = pcsPlain\n"
+    "    PaintOptions.AlternatingRowColor = 16772313\n"
+    "    PaintOptions.ActiveRecordColor = 16744448\n"
+    "    PaintOptions.BackgroundOptions = [coFillDataCells, coBlendFixedRow, coBlendActiveRecord, "
+    "coBlendAlternatingRow]\n"
+    "    RowHeightPercent = 120\n"
+    "    Font.Height = -12\n"
+    "    Font.Name = '宋体'\n"
+    "    ControlType.Strings = (\n"
+    "      'CardState;CheckBox;1;0'\n"
+    "      'CardUserPassword;CustomEdit;CardPassword;T')\n"
+    "    PictureMaskFromDataSet = False\n"
+    "  end\n"
+    "  object DishSource: TDataSource\n"
+    "  end\n"
+    "end\n";
+
+class TEvents : public TObject {
+ public:
+  int RowChanges = 0;
+  std::vector<String> Titles;
+  void RowChanged(TObject*) { ++RowChanges; }
+  void TitleClicked(TObject*, const String& Name) { Titles.push_back(Name); }
+};
+
+}  // namespace
+
+class WwDBGridTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitApplication();
+    RegisterClasses({TwwDBGrid::StaticClass()});
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    Path = String(QUILLA_TEST_TMP) + "/WwDBGrid_" + info->name() + ".dat";
+    fs::remove(Path);
+    fs::copy_file(fs::path(GRIDA_STAGE_DIR) / "DataBase/ZTHVKCDB.dat", Path);
+    Owner = std::make_unique<TComponent>(nullptr);
+    Conn = new TADOConnection(Owner.get());
+    Conn->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source=" + Path +
+                              ";Mode=Share Deny None;Persist Security Info=False");
+    Conn->LoginPrompt = false;
+    Conn->Open();
+    Dishes = new TADOQuery(Owner.get());
+    Dishes->SetConnection(Conn);
+    Dishes->SQL()->SetText("select * from Menu order by MenuID");
+    Dishes->Open();
+  }
+  void TearDown() override {
+    Form.reset();
+    Pump();
+    for (BYTE vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) SimulateKeyUp(vk);
+    Pump();
+    Owner.reset();
+  }
+  // The dish form, read from its form text and shown.
+  TwwDBGrid* ShowDishForm() {
+    Form.reset(static_cast<TForm*>(ReadComponentText(kDishForm, nullptr, nullptr)));
+    auto* source = static_cast<TDataSource*>(Form->FindComponent("DishSource"));
+    source->SetDataSet(Dishes);
+    Form->Show();
+    Pump();
+    auto* grid = static_cast<TwwDBGrid*>(Form->FindComponent("DishGrid"));
+    grid->SetFocus();
+    Pump();
+    return grid;
+  }
+  static TColor PixelAt(TControl* c, int x, int y) {
+    TPoint p = c->ClientToScreen(TPoint{x, y});
+    return static_cast<TColor>(GetScreenPixel(p.x, p.y));
+  }
+  static int ZeroWidth(TFont* font) {
+    TBitmap b;
+    b.Canvas()->Font()->Assign(font);
+    return b.Canvas()->TextWidth("0");
+  }
+  String Path;
+  std::unique_ptr<TComponent> Owner;
+  TADOConnection* Conn = nullptr;
+  TADOQuery* Dishes = nullptr;
+  std::unique_ptr<TForm> Form;
+};
+
+TEST_F(WwDBGridTest, LaysOutTheSelectedColumnsOfTheFormFile) {
+  TwwDBGrid* grid = ShowDishForm();
+  EXPECT_FALSE(grid->UseTFields());
+  EXPECT_EQ(grid->TitleColor(), static_cast<TColor>(14072485));
+  ASSERT_EQ(grid->ColumnCount(), 5);
+  EXPECT_EQ(grid->GetColCount(), 6);  // the indicator first
+  EXPECT_EQ(grid->FixedCols(), 1);
+  EXPECT_EQ(static_cast<TCustomGrid*>(grid)->FixedCols(), 2) << "the indicator and the first data column";
+  EXPECT_EQ(grid->Fields(1), Dishes->FieldByName("MenuName30"));
+  EXPECT_EQ(grid->ColumnByIndex(3)->DisplayLabel(), "价格");
+  EXPECT_EQ(grid->ColumnByName("price1")->DisplayWidth(), 8);
+  EXPECT_TRUE(grid->ColumnByName("NoSuchField")->IsSpare());
+  // Widths: characters of "0" plus 4 (titles may be wider: no limit is set).
+  const int zero = ZeroWidth(grid->Font());
+  EXPECT_EQ(grid->ColWidths(2), 20 * zero + 4);
+  EXPECT_EQ(grid->ColWidths(3), 4 * zero + 4);
+  EXPECT_EQ(grid->ColWidths(0), 11);
+  // Rows: ("W" height + 3) at 120 percent.
+  TBitmap b;
+  b.Canvas()->Font()->Assign(grid->Font());
+  EXPECT_EQ(grid->DefaultRowHeight(), (b.Canvas()->TextHeight("W") + 3) * 120 / 100);
+  // The row count is the records that fit, the current record on the current row.
+  EXPECT_EQ(grid->RowCount() - 1, grid->VisibleDataRowCount());
+  EXPECT_EQ(grid->Row(), 1);
+}
+
+TEST_F(WwDBGridTest, SelectedEntriesOfMissingFieldsGoAndWidthsAreWrittenBack) {
+  TwwDBGrid* grid = ShowDishForm();
+  grid->Selected()->Add("Gone\t5\t没有");
+  grid->ApplySelected();
+  EXPECT_EQ(grid->ColumnCount(), 5);
+  EXPECT_EQ(grid->Selected()->Count(), 5);
+  // A column dragged wider stores its width in characters.
+  const int zero = ZeroWidth(grid->Font());
+  TRect title = grid->CellRect(3, 0);
+  TPoint a = grid->ClientToScreen(TPoint{title.right, title.top + 4});
+  SimulateDrag(a.x, a.y, a.x + 4 * zero, a.y);
+  Pump();
+  EXPECT_EQ(grid->Selected()->Strings(2), "Unit1\t8\t单位\tF");
+  EXPECT_EQ(grid->ColWidths(3), 8 * zero + 4);
+}
+
+TEST_F(WwDBGridTest, KeysWheelAndClicksMoveTheRecord) {
+  TwwDBGrid* grid = ShowDishForm();
+  TEvents events;
+  grid->OnRowChanged = TNotifyEvent(&events, &TEvents::RowChanged);
+  const int page = grid->VisibleDataRowCount();
+  struct Step {
+    BYTE key;
+    UINT mods;
+    int recNo;
+  } steps[] = {
+      {VK_DOWN, 0, 2},         {VK_DOWN, 0, 3},         {VK_UP, 0, 2},
+      {VK_NEXT, 0, 2 + page},  {VK_PRIOR, 0, 2},        {VK_END, 0, Dishes->RecordCount()},
+      {VK_HOME, 0, 1},         {VK_RIGHT, 0, 2},        {VK_LEFT, 0, 1},
+      {VK_END, SIM_CONTROL, Dishes->RecordCount()},    {VK_HOME, SIM_CONTROL, 1},
+  };
+  for (const Step& s : steps) {
+    Key(s.key, s.mods);
+    EXPECT_EQ(Dishes->RecNo(), s.recNo) << "key " << int(s.key);
+    EXPECT_EQ(grid->Row() - 1, grid->DataLink()->ActiveRecord());
+  }
+  EXPECT_EQ(events.RowChanges, 11);
+  // Up on the first record stays.
+  Key(VK_UP);
+  EXPECT_EQ(Dishes->RecNo(), 1);
+  // The wheel: a step down, a step up.
+  TPoint mid = grid->ClientToScreen(TPoint{200, 100});
+  SimulateWheel(mid.x, mid.y, -WHEEL_DELTA);
+  Pump();
+  EXPECT_EQ(Dishes->RecNo(), 2);
+  SimulateWheel(mid.x, mid.y, WHEEL_DELTA);
+  Pump();
+  EXPECT_EQ(Dishes->RecNo(), 1);
+  // A click on the fifth data row makes its record current.
+  TRect r = grid->CellRect(3, 5);
+  TPoint p = grid->ClientToScreen(TPoint{r.left + 5, r.top + 5});
+  SimulateClick(p.x, p.y);
+  Pump();
+  EXPECT_EQ(Dishes->RecNo(), 5);
+  // Tab keeps the record in a row-select grid.
+  Key(VK_TAB);
+  EXPECT_EQ(Dishes->RecNo(), 5);
+}
+
+TEST_F(WwDBGridTest, PaintsTitlesIndicatorFrozenColumnAndCurrentRow) {
+  TwwDBGrid* grid = ShowDishForm();
+  Key(VK_DOWN);
+  Key(VK_DOWN);  // the third record: data row 2
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/WwDBGridDishes.png"));
+  TRect title = grid->CellRect(3, 0);
+  EXPECT_EQ(PixelAt(grid, title.left + 3, title.top + 3), static_cast<TColor>(14072485)) << "title colour";
+  // Data cells of other rows show the grid's colour.
+  TRect plain = grid->CellRect(3, 2);
+  EXPECT_EQ(PixelAt(grid, plain.right - 3, plain.top + 4), static_cast<TColor>(16515071));
+  // The frozen column: title colour on even rows, the alternating colour on odd ones.
+  TRect frozen0 = grid->CellRect(1, 1), frozen1 = grid->CellRect(1, 2);
+  EXPECT_EQ(PixelAt(grid, frozen0.right - 3, frozen0.top + 4), static_cast<TColor>(14072485));
+  EXPECT_EQ(PixelAt(grid, frozen1.right - 3, frozen1.top + 4), static_cast<TColor>(16772313));
+  // The current row, focused: the active record colour.
+  TRect current = grid->CellRect(4, 3);
+  EXPECT_EQ(PixelAt(grid, current.right - 3, current.top + 4), static_cast<TColor>(16744448));
+  // The indicator's arrow is red on the current row only.
+  auto redIn = [&](int row) {
+    TRect ind = grid->CellRect(0, row);
+    int red = 0;
+    for (int x = ind.left; x < ind.right; ++x)
+      for (int y = ind.top; y < ind.bottom; ++y) red += PixelAt(grid, x, y) == clRed;
+    return red;
+  };
+  EXPECT_GT(redIn(3), 10);
+  EXPECT_EQ(redIn(2), 0);
+}
