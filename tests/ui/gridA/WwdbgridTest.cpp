@@ -10,6 +10,7 @@
 #include "Wwintl.h"
 #include "classes/Streaming.h"
 #include "db/ADODB.h"
+#include "rtl/IniFiles.h"
 #include "vcl/Forms.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
@@ -266,4 +267,137 @@ TEST_F(WwDBGridTest, PaintsTitlesIndicatorFrozenColumnAndCurrentRow) {
   };
   EXPECT_GT(redIn(3), 10);
   EXPECT_EQ(redIn(2), 0);
+}
+
+namespace {
+
+// An editable grid over the dishes: the default options, columns from Selected.
+TwwDBGrid* MakeEditableGrid(TForm* form, TDataSource* source) {
+  auto* grid = new TwwDBGrid(form);
+  grid->SetParent(form);
+  grid->SetBounds(8, 8, 600, 300);
+  grid->SetUseTFields(false);
+  grid->Selected()->SetText("MenuID\t8\t编号\tT\nMenuName30\t20\t菜品名称\nPrice1\t8\t价格\nUnit1\t4\t单位");
+  grid->SetDataSource(source);
+  return grid;
+}
+
+}  // namespace
+
+TEST_F(WwDBGridTest, TheEditorPostsAValueAndRefusesAWrongOne) {
+  Form = std::make_unique<TForm>(nullptr);
+  Form->SetBounds(0, 0, 640, 400);
+  auto* source = new TDataSource(Form.get());
+  source->SetDataSet(Dishes);
+  TwwDBGrid* grid = MakeEditableGrid(Form.get(), source);
+  Form->Show();
+  Pump();
+  grid->SetFocus();
+  Pump();
+  grid->SetSelectedIndex(2);  // the price
+  EXPECT_EQ(grid->SelectedField(), Dishes->FieldByName("Price1"));
+  // Letters are refused by the number field; digits replace the text.
+  SimulateText("x");
+  Pump();
+  EXPECT_FALSE(grid->EditorMode());
+  SimulateText("23.5");
+  Pump();
+  ASSERT_TRUE(grid->EditorMode());
+  Key(VK_RETURN);
+  EXPECT_EQ(Dishes->State(), dsEdit);
+  EXPECT_DOUBLE_EQ(Dishes->FieldByName("Price1")->AsFloat(), 23.5);
+  Key(VK_DOWN);  // leaving the record posts it
+  EXPECT_EQ(Dishes->State(), dsBrowse);
+  std::unique_ptr<TADOQuery> check(new TADOQuery(nullptr));
+  check->SetConnection(Conn);
+  check->SQL()->SetText("select Price1 from Menu where MenuID = '01001'");
+  check->Open();
+  EXPECT_DOUBLE_EQ(check->Fields()->Fields(0)->AsFloat(), 23.5);
+  // The read-only column of Selected takes no typing.
+  grid->SetSelectedIndex(0);
+  SimulateText("9");
+  Pump();
+  EXPECT_EQ(Dishes->State(), dsBrowse);
+  // A picture mask refuses a text that does not complete it, and the field keeps its value.
+  grid->PictureMasks()->SetText("Unit1\t{份,碗}\tF\tF");
+  grid->SetSelectedIndex(3);
+  const String before = Dishes->FieldByName("Unit1")->AsString();
+  grid->SetEditorMode(true);
+  Pump();
+  ASSERT_TRUE(grid->InplaceEditor());
+  grid->InplaceEditor()->SetText("盘");
+  EXPECT_THROW(grid->CommitEditText(), EInvalidGridOperation);
+  EXPECT_EQ(Dishes->FieldByName("Unit1")->AsString(), before);
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(Dishes->State(), dsBrowse);
+}
+
+TEST_F(WwDBGridTest, DittoCopiesTheValueOfTheRecordAbove) {
+  Form = std::make_unique<TForm>(nullptr);
+  Form->SetBounds(0, 0, 640, 400);
+  auto* source = new TDataSource(Form.get());
+  source->SetDataSet(Dishes);
+  TwwDBGrid* grid = MakeEditableGrid(Form.get(), source);
+  grid->DittoAttributes()->ShortCutDittoField = VK_F9;
+  Form->Show();
+  Pump();
+  grid->SetFocus();
+  Pump();
+  grid->SetSelectedIndex(1);
+  const String first = Dishes->FieldByName("MenuName30")->AsString();
+  // No record above the first: nothing is copied.
+  Key(VK_F9);
+  EXPECT_EQ(Dishes->State(), dsBrowse);
+  Key(VK_DOWN);
+  Key(VK_F9);
+  EXPECT_EQ(Dishes->FieldByName("MenuName30")->AsString(), first);
+  EXPECT_EQ(Dishes->RecNo(), 2);
+  // The read-only skip option leaves a read-only column alone.
+  grid->DittoAttributes()->Options = {wwdoSkipReadOnlyFields};
+  EXPECT_FALSE(grid->DittoField(Dishes->FieldByName("MenuID"), wwDittoPrior));
+}
+
+TEST_F(WwDBGridTest, TitleButtonsAndColumnDragging) {
+  TwwDBGrid* grid = ShowDishForm();
+  TEvents events;
+  grid->SetTitleButtons(true);
+  grid->OnTitleButtonClick = TwwTitleButtonClickEvent(&events, &TEvents::TitleClicked);
+  TRect code = grid->CellRect(5, 0);
+  TPoint c = grid->ClientToScreen(TPoint{code.left + 10, code.top + 5});
+  SimulateClick(c.x, c.y);
+  Pump();
+  ASSERT_EQ(events.Titles.size(), 1u);
+  EXPECT_EQ(events.Titles[0], "MenuName10");
+  TRect price = grid->CellRect(4, 0);
+  TPoint p = grid->ClientToScreen(TPoint{price.left + 10, price.top + 5});
+  // The price title dragged left of the name: the Selected entries follow.
+  TRect name = grid->CellRect(2, 0);
+  TPoint to = grid->ClientToScreen(TPoint{name.left + 5, name.top + 5});
+  SimulateDrag(p.x, p.y, to.x, to.y, 6);
+  Pump();
+  EXPECT_EQ(grid->Selected()->Strings(1).substr(0, 6), "Price1");
+  EXPECT_EQ(grid->Fields(1), Dishes->FieldByName("Price1"));
+  EXPECT_EQ(events.Titles.size(), 1u) << "a drag is no title click";
+}
+
+TEST_F(WwDBGridTest, TheColumnLayoutIsStoredAndLoaded) {
+  TwwDBGrid* grid = ShowDishForm();
+  const String ini = String(QUILLA_TEST_TMP) + "/layout.ini";
+  fs::remove(ini);
+  grid->IniAttributes()->SaveToRegistry = false;
+  grid->IniAttributes()->SetFileName(ini);
+  grid->Selected()->Strings(0);
+  grid->Selected()->SetStrings(4, "MenuName10\t8\t简码\tF\t名称");
+  grid->SaveIniAttributes();
+  TIniFile file(ini);
+  EXPECT_EQ(file.ReadString("DishFormDishGrid", "MenuID", ""), "8;;编号;;F");
+  EXPECT_EQ(file.ReadString("DishFormDishGrid", "MenuName10", ""), "8;;简码;;F;;名称");
+  // Loading puts the stored widths back.
+  file.WriteString("DishFormDishGrid", "Price1", "12;;售价;;F");
+  grid->LoadIniAttributes();
+  int index = -1;
+  ASSERT_TRUE(SelectedIndexOf(grid->Selected(), "Price1", index));
+  EXPECT_EQ(grid->Selected()->Strings(index), "Price1\t12\t售价\tF");
+  EXPECT_EQ(grid->ColumnByName("Price1")->DisplayLabel(), "售价");
 }
