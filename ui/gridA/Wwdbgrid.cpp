@@ -95,6 +95,9 @@ QUILLA_PUBLISHED(TwwDBGrid,
       .Default(TwwMemoAttributes{mSizeable, mWordWrap}),
   Property("IniAttributes", &Self::IniAttributes, &Self::SetIniAttributes),
   Property("LoadAllRTF", &Self::LoadAllRTF).Default(false),
+  Property("ExportOptions", &Self::ExportOptions, &Self::SetExportOptions),
+  Property("OnExportField", &Self::OnExportField),
+  Property("OnExportSYLKFormat", &Self::OnExportSYLKFormat),
   Property("BorderStyle", &Self::BorderStyle, &Self::SetBorderStyle).Default(bsSingle),
   Property("OnCalcCellColors", &Self::OnCalcCellColors),
   Property("OnCalcTitleAttributes", &Self::OnCalcTitleAttributes),
@@ -124,7 +127,9 @@ QUILLA_PUBLISHED(TwwDBGrid,
   Property("OnMultiSelectAllRecords", &Self::OnMultiSelectAllRecords))
 
 TwwDBGrid::TwwDBGrid(TComponent* AOwner)
-    : TwwCustomDBGrid(AOwner), FIniAttributes(std::make_unique<TwwIniAttributes>(this)) {}
+    : TwwCustomDBGrid(AOwner),
+      FIniAttributes(std::make_unique<TwwIniAttributes>(this)),
+      FExportOptions(std::make_unique<TwwExportOptions>(this)) {}
 
 TwwDBGrid::~TwwDBGrid() {
   if (FIniAttributes->Enabled) {

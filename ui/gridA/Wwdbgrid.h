@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Wwdbigrd.h"
+#include "Wwexport.h"
 
 class TwwDBGrid;
 
@@ -74,6 +75,13 @@ class TwwDBGrid : public TwwCustomDBGrid {
   void SelectRecordRange(const TBookmark& A, const TBookmark& B);
   void UnselectRecordRange(const TBookmark& A, const TBookmark& B);
 
+  TwwExportOptions* ExportOptions() const { return FExportOptions.get(); }
+  void SetExportOptions(TwwExportOptions* Value) { FExportOptions->Assign(Value); }
+  virtual void DoExportField(TField* Field, bool& Accept) { OnExportField(this, Field, Accept); }
+  virtual void DoExportSYLKFormat(TField* Field, String& Format) { OnExportSYLKFormat(this, Field, Format); }
+  TClosure<void(TwwDBGrid* Grid, TField* Field, bool& Accept)> OnExportField;
+  TClosure<void(TwwDBGrid* Grid, TField* Field, String& SYLKFormat)> OnExportSYLKFormat;
+
   using TwwSelectRecordEvent = TClosure<void(TwwDBGrid* Grid, bool Selecting, bool& Accept)>;
   TwwSelectRecordEvent OnMultiSelectRecord;
   TwwSelectRecordEvent OnMultiSelectAllRecords;
@@ -92,6 +100,7 @@ class TwwDBGrid : public TwwCustomDBGrid {
   int FFixedCols = 0;
   TwwMemoAttributes FMemoAttributes{mSizeable, mWordWrap};
   std::unique_ptr<TwwIniAttributes> FIniAttributes;
+  std::unique_ptr<TwwExportOptions> FExportOptions;
   bool FLayoutLoadPending = true;
   bool FInRefresh = false;
   bool FInLinkActive = false;

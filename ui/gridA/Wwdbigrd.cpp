@@ -219,6 +219,8 @@ void TwwGridPaintOptions::PrepareBlendBitmaps(bool Force) {
     FAlternatingTint.reset();
   if (picture && FBackgroundOptions.Contains(coBlendFixedRow))
     FFixedRowTint = tinted(FixedRowColor, Rect(0, 0, w, std::max(1, FGrid->RowHeights(0))));
+  else
+    FFixedRowTint.reset();  // no stale tint once the option or the picture is gone
   if (picture && FBackgroundOptions.Contains(coBlendFixedColumn)) {
     if (FixedColumnColor != wwclNone) FFixedColumnTint = tinted(FixedColumnColor, all);
     else {
@@ -310,7 +312,7 @@ bool TwwGridDataLink::AddMapping(const String& FieldName) {
   TDataSet* ds = DataSet();
   TField* f = ds ? ds->FindField(FieldName) : nullptr;
   if (!f) return false;
-  if (FFieldMap.size() >= 16380) throw EInvalidGridOperation("Grid requested to display more than 256 columns");
+  if (FFieldMap.size() + 1 >= 16380) throw EInvalidGridOperation("Grid requested to display 16380 or more columns");
   FFieldMap.push_back(f);
   return true;
 }

@@ -202,15 +202,13 @@ bool TwwCustomDBGrid::DittoField(TField* Field, TwwDittoDirection Direction) {
   // The field takes the value only when it may be changed; a refused value
   // leaves the record as it was.
   TDataSet* ds = FDataLink->DataSet();
-  if (!FReadOnly && ds && ds->CanModify() && Field->CanModify()) {
-    FDataLink->Edit();
-    if (FDataLink->Editing()) {
-      Field->SetAsString(value);
-      if (FInplaceEdit && FInplaceEdit->Visible() && Field == SelectedField()) {
-        FInplaceEdit->UpdateContents();
-        FInplaceEdit->SelectAll();
-      }
-    }
+  if (FReadOnly || !ds || !ds->CanModify() || !Field->CanModify()) return false;
+  FDataLink->Edit();
+  if (!FDataLink->Editing()) return false;
+  Field->SetAsString(value);
+  if (FInplaceEdit && FInplaceEdit->Visible() && Field == SelectedField()) {
+    FInplaceEdit->UpdateContents();
+    FInplaceEdit->SelectAll();
   }
   return true;
 }

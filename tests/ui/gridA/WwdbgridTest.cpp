@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "Wwdbgrid.h"
@@ -11,6 +12,7 @@
 #include "classes/Streaming.h"
 #include "db/ADODB.h"
 #include "rtl/IniFiles.h"
+#include "vcl/Clipbrd.h"
 #include "vcl/Forms.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
@@ -137,6 +139,20 @@ class WwDBGridTest : public ::testing::Test {
     auto* grid = static_cast<TwwDBGrid*>(Form->FindComponent("DishGrid"));
     grid->SetFocus();
     Pump();
+    return grid;
+  }
+  // An editable grid over the dishes: the default options, columns from Selected.
+  TwwDBGrid* MakeEditableGrid() {
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(0, 0, 640, 400);
+    auto* source = new TDataSource(Form.get());
+    source->SetDataSet(Dishes);
+    auto* grid = new TwwDBGrid(Form.get());
+    grid->SetParent(Form.get());
+    grid->SetBounds(8, 8, 600, 300);
+    grid->SetUseTFields(false);
+    grid->Selected()->SetText("MenuID\t8\t编号\tT\nMenuName30\t20\t菜品名称\nPrice1\t8\t价格\nUnit1\t4\t单位");
+    grid->SetDataSource(source);
     return grid;
   }
   static TColor PixelAt(TControl* c, int x, int y) {
@@ -269,27 +285,9 @@ TEST_F(WwDBGridTest, PaintsTitlesIndicatorFrozenColumnAndCurrentRow) {
   EXPECT_EQ(redIn(2), 0);
 }
 
-namespace {
-
-// An editable grid over the dishes: the default options, columns from Selected.
-TwwDBGrid* MakeEditableGrid(TForm* form, TDataSource* source) {
-  auto* grid = new TwwDBGrid(form);
-  grid->SetParent(form);
-  grid->SetBounds(8, 8, 600, 300);
-  grid->SetUseTFields(false);
-  grid->Selected()->SetText("MenuID\t8\t编号\tT\nMenuName30\t20\t菜品名称\nPrice1\t8\t价格\nUnit1\t4\t单位");
-  grid->SetDataSource(source);
-  return grid;
-}
-
-}  // namespace
 
 TEST_F(WwDBGridTest, TheEditorPostsAValueAndRefusesAWrongOne) {
-  Form = std::make_unique<TForm>(nullptr);
-  Form->SetBounds(0, 0, 640, 400);
-  auto* source = new TDataSource(Form.get());
-  source->SetDataSet(Dishes);
-  TwwDBGrid* grid = MakeEditableGrid(Form.get(), source);
+  TwwDBGrid* grid = MakeEditableGrid();
   Form->Show();
   Pump();
   grid->SetFocus();
@@ -334,11 +332,7 @@ TEST_F(WwDBGridTest, TheEditorPostsAValueAndRefusesAWrongOne) {
 }
 
 TEST_F(WwDBGridTest, DittoCopiesTheValueOfTheRecordAbove) {
-  Form = std::make_unique<TForm>(nullptr);
-  Form->SetBounds(0, 0, 640, 400);
-  auto* source = new TDataSource(Form.get());
-  source->SetDataSet(Dishes);
-  TwwDBGrid* grid = MakeEditableGrid(Form.get(), source);
+  TwwDBGrid* grid = MakeEditableGrid();
   grid->DittoAttributes()->ShortCutDittoField = VK_F9;
   Form->Show();
   Pump();
@@ -400,4 +394,77 @@ TEST_F(WwDBGridTest, TheColumnLayoutIsStoredAndLoaded) {
   ASSERT_TRUE(SelectedIndexOf(grid->Selected(), "Price1", index));
   EXPECT_EQ(grid->Selected()->Strings(index), "Price1\t12\t售价\tF");
   EXPECT_EQ(grid->ColumnByName("Price1")->DisplayLabel(), "售价");
+}
+
+namespace {
+
+String ReadFile(const String& path) {
+  std::ifstream in(path, std::ios::binary);
+  return String(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST_F(WwDBGridTest, ExportsReadBackWholeInTextHtmlAndSylk) {
+  Conn->Execute("insert into Menu (MenuID, MenuName30, Unit1, Price1) values ('00000', '\"特价\" 鸡翅, <辣>&甜', '份', 12.5)");
+  Dishes->Close();
+  Dishes->SQL()->SetText("select MenuID, MenuName30, Unit1, Price1 from Menu where MenuID < '01003' order by MenuID");
+  Dishes->Open();
+  TwwDBGrid* grid = MakeEditableGrid();
+  Form->Show();
+  Pump();
+  Dishes->Next();  // the export keeps the current record
+  const String base = String(QUILLA_TEST_TMP) + "/dishes";
+  TwwExportOptions* x = grid->ExportOptions();
+
+  // Delimited text: quotes doubled, the comma inside a value kept.
+  x->SetFileName(base + ".csv");
+  x->RunExport();
+  EXPECT_EQ(Dishes->RecNo(), 2);
+  const String csv = ReadFile(base + ".csv");
+  EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "\"编号\",\"菜品名称\",\"价格\",\"单位\"");
+  EXPECT_NE(csv.find("\"00000\",\"\"\"特价\"\" 鸡翅, <辣>&甜\",\"12.5\",\"份\"\r\n"), String::npos) << csv;
+  EXPECT_NE(csv.find("\"01002\",\"宫保鸡丁盖饭\""), String::npos);
+
+  // A refused last field leaves no trailing delimiter.
+  struct TRefuse : TObject {
+    void Field(TwwDBGrid*, TField* F, bool& Accept) { Accept = F->FieldName != "Unit1"; }
+  } refuse;
+  grid->OnExportField = TClosure<void(TwwDBGrid*, TField*, bool&)>(&refuse, &TRefuse::Field);
+  x->Options = {esoShowHeader};
+  x->RunExport();
+  EXPECT_EQ(ReadFile(base + ".csv").substr(0, ReadFile(base + ".csv").find("\r\n")), "编号,菜品名称,价格");
+  grid->OnExportField = nullptr;
+
+  // HTML: UTF-8 declared, text escaped, the table closed before the body.
+  x->ExportType = wwgetHTML;
+  x->Options = {esoShowHeader, esoShowTitle, esoShowAlternating};
+  x->TitleName = "菜品 <全部>";
+  x->SetFileName(base + ".html");
+  x->RunExport();
+  const String html = ReadFile(base + ".html");
+  EXPECT_NE(html.find("charset=utf-8"), String::npos);
+  EXPECT_NE(html.find("菜品 &lt;全部&gt;"), String::npos);
+  EXPECT_NE(html.find("&quot;特价&quot; 鸡翅, &lt;辣&gt;&amp;甜"), String::npos);
+  EXPECT_EQ(html.find("<辣>"), String::npos);
+  EXPECT_LT(html.find("</TABLE>"), html.find("</BODY>"));
+
+  // SYLK: the declared rows hold the title rows and the records; numbers are numbers.
+  x->ExportType = wwgetSYLK;
+  x->Options = {esoShowHeader};
+  x->SetFileName(base + ".slk");
+  x->RunExport();
+  const String slk = ReadFile(base + ".slk");
+  EXPECT_EQ(slk.substr(0, 16), "ID;PW2W 3000;N;E");
+  EXPECT_NE(slk.find("B;Y4;X4\r\n"), String::npos) << slk;
+  EXPECT_NE(slk.find("C;K12.5\r\n"), String::npos);
+  EXPECT_NE(slk.find("C;K\"特价\" 鸡翅, <辣>&甜\r\n"), String::npos);
+  EXPECT_EQ(slk.substr(slk.size() - 1), "E");
+
+  // The clipboard takes the text.
+  x->ExportType = wwgetTxt;
+  x->Options = {esoClipboard};
+  x->Delimiter = "\t";
+  x->RunExport();
+  EXPECT_NE(Clipboard()->AsText().find("01001\t鱼香肉丝盖饭\t17.5\t份"), String::npos);
 }
