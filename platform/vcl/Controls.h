@@ -472,6 +472,8 @@ class TControl : public TComponent {
   virtual void DoContextPopup(TPoint MousePos, bool& Handled);
   virtual void DoStartDrag(TDragObject*& DragObject);
   virtual void DoEndDrag(TObject* Target, int X, int Y);
+  // The picture that follows the mouse while the control is dragged.
+  virtual TDragImageList* GetDragImages() { return nullptr; }
   virtual void DragCanceled() {}
   virtual void VisibleChanging() {}
   virtual void UpdateBoundsRect(const TRect& R);
@@ -516,6 +518,7 @@ class TControl : public TComponent {
 
  private:
   friend class TBaseDragControlObject;
+  friend class TDragControlObject;
   friend struct QuillaDrag;
   void UpdateAnchorRules();
   void DoMouseDown(TWMMouse& Message, TMouseButton Button, TShiftState Shift);

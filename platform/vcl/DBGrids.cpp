@@ -535,6 +535,14 @@ void TCustomDBGrid::ColExit() { OnColExit(this); }
 void TCustomDBGrid::TitleClick(TColumn* Column) { OnTitleClick(Column); }
 void TCustomDBGrid::CellClick(TColumn* Column) { OnCellClick(Column); }
 
+bool TCustomDBGrid::ExecuteAction(TBasicAction* Action) {
+  return TCustomGrid::ExecuteAction(Action) || FDataLink->ExecuteAction(Action);
+}
+
+bool TCustomDBGrid::UpdateAction(TBasicAction* Action) {
+  return TCustomGrid::UpdateAction(Action) || FDataLink->UpdateAction(Action);
+}
+
 TField* TCustomDBGrid::SelectedField() const {
   TColumn* c = ColumnAt(FSelectedIndex);
   return c ? c->Field() : nullptr;

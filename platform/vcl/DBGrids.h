@@ -177,6 +177,10 @@ class TCustomDBGrid : public TCustomGrid {
   TNotifyEvent OnColExit;
   TNotifyEvent OnColumnMoved;
 
+  // Data-set actions aimed at the grid reach its data source.
+  bool ExecuteAction(TBasicAction* Action) override;
+  bool UpdateAction(TBasicAction* Action) override;
+
  protected:
   // Draws one cell of the grid: ACol counts the indicator column first (when
   // shown), ARow the title row first (when shown); data cells go on to

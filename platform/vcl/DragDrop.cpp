@@ -27,7 +27,7 @@ TCursor TDragControlObject::GetDragCursor(bool Accepted, int, int) {
   return Accepted ? Control()->DragCursor : crNoDrop;
 }
 
-TDragImageList* TDragControlObject::GetDragImages() { return nullptr; }
+TDragImageList* TDragControlObject::GetDragImages() { return Control()->GetDragImages(); }
 
 // The one drag in progress.
 struct QuillaDrag : TObject {
@@ -47,10 +47,11 @@ struct QuillaDrag : TObject {
   }
 
   // The source as OnDragOver and OnDragDrop see it.
-  TObject* Source() const {
-    if (auto* c = dynamic_cast<TDragControlObject*>(object)) return c->Control();
-    return object;
+  static TObject* SourceOf(TDragObject* obj) {
+    if (auto* c = dynamic_cast<TDragControlObject*>(obj)) return c->Control();
+    return obj;
   }
+  TObject* Source() const { return SourceOf(object); }
 
   static TPoint CursorPos() {
     POINT p;
@@ -87,7 +88,6 @@ struct QuillaDrag : TObject {
 
   void Done(bool drop) {
     if (!control) return;
-    TControl* source = control;
     TDragObject* obj = object;
     bool owns = ownsObject;
     TControl* t = active ? target : nullptr;
@@ -107,18 +107,13 @@ struct QuillaDrag : TObject {
     obj->Dropped = take;
     TPoint p = t ? t->ScreenToClient(screen) : screen;
     try {
-      if (take) t->DragDrop(source == t ? static_cast<TObject*>(source) : SourceOf(obj), p.x, p.y);
+      if (take) t->DragDrop(SourceOf(obj), p.x, p.y);
       obj->Finished(take ? t : nullptr, p.x, p.y, take);
     } catch (...) {
       if (owns) delete obj;
       throw;
     }
     if (owns) delete obj;
-  }
-
-  static TObject* SourceOf(TDragObject* obj) {
-    if (auto* c = dynamic_cast<TDragControlObject*>(obj)) return c->Control();
-    return obj;
   }
 
   void WndProc(TMessage& Message) {

@@ -923,6 +923,12 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme);
 // Cursors.
 HCURSOR LoadCursor(HINSTANCE instance, int cursorId);
 HCURSOR SetCursor(HCURSOR cursor);
+// A monochrome cursor from AND and XOR bit planes (rows of 1 bit a pixel,
+// padded to 16-bit words); cursors from colour bitmaps come from
+// CreateIconIndirect with fIcon FALSE. Both presenters show them.
+HCURSOR CreateCursor(HINSTANCE hInst, int xHotSpot, int yHotSpot, int nWidth, int nHeight, const void* pvANDPlane,
+                     const void* pvXORPlane);
+BOOL DestroyCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 BOOL GetCursorPos(POINT* pt);
 BOOL SetCursorPos(int x, int y);
@@ -986,6 +992,12 @@ BOOL SetCaretPos(int x, int y);
 BOOL GetCaretPos(POINT* pt);
 UINT GetCaretBlinkTime();
 BOOL SetCaretBlinkTime(UINT ms);
+
+// A key pressed (or released with KEYEVENTF_KEYUP) as if on the keyboard:
+// it goes through the input queue to the focused window.
+constexpr DWORD KEYEVENTF_EXTENDEDKEY = 0x0001;
+constexpr DWORD KEYEVENTF_KEYUP = 0x0002;
+void keybd_event(BYTE bVk, BYTE bScan, DWORD dwFlags, ULONG_PTR dwExtraInfo);
 
 // Clipboard.
 BOOL OpenClipboard(HWND owner);

@@ -1,6 +1,7 @@
 #include <map>
 
 #include "DBCtrlsTestUtil.h"
+#include "vcl/DBActns.h"
 #include "vcl/DBGrids.h"
 
 namespace {
@@ -354,4 +355,48 @@ TEST_F(DBGridTest, AnUntouchedInsertedRecordGoesWhenTheFocusLeaves) {
   PumpVcl();
   EXPECT_EQ(menu->State(), dsInsert);
   menu->Cancel();
+}
+
+TEST_F(DBGridTest, DataSetActionsReachTheFocusedGridsRecords) {
+  auto* grid = MakeGrid();
+  grid->SetFocus();
+  PumpVcl();
+  auto* list = new TActionList(form);
+  auto* next = new TDataSetNext(form);
+  next->SetActionList(list);
+  auto* last = new TDataSetLast(form);
+  last->SetActionList(list);
+  auto* edit = new TDataSetEdit(form);
+  edit->SetActionList(list);
+  auto* cancel = new TDataSetCancel(form);
+  cancel->SetActionList(list);
+  // No data source of their own: the focused grid's is the target.
+  ASSERT_TRUE(next->Execute());
+  EXPECT_EQ(menu->RecNo(), 2);
+  ASSERT_TRUE(last->Execute());
+  EXPECT_EQ(menu->RecNo(), 3);
+  last->Update();
+  EXPECT_FALSE(last->Enabled()) << "already on the last record";
+  cancel->Update();
+  EXPECT_FALSE(cancel->Enabled());
+  ASSERT_TRUE(edit->Execute());
+  EXPECT_EQ(menu->State(), dsEdit);
+  cancel->Update();
+  EXPECT_TRUE(cancel->Enabled());
+  ASSERT_TRUE(cancel->Execute());
+  EXPECT_EQ(menu->State(), dsBrowse);
+  // With a data source of their own they act on it, through a control
+  // bound to it, wherever the focus is.
+  auto* other = new TDataSource(Owner.get());
+  other->SetDataSet(Query("select * from Menu order by MenuID"));
+  auto* second = Make<TDBGrid>(10, 220, 600, 100);
+  second->SetDataSource(other);
+  PumpVcl();
+  auto* first = new TDataSetFirst(form);
+  first->SetActionList(list);
+  first->SetDataSource(other);
+  other->DataSet()->Last();
+  ASSERT_TRUE(first->Execute());
+  EXPECT_EQ(other->DataSet()->RecNo(), 1);
+  EXPECT_EQ(menu->RecNo(), 3);
 }

@@ -1,6 +1,7 @@
 // Dragging between list boxes with the mouse: a target that refuses, one
 // that takes the drop, and the source told how it ended.
 #include "StdCtrlsTestUtil.h"
+#include "vcl/ComCtrlsTree.h"
 #include "vcl/ImgList.h"
 #include "vcl/StdCtrls.h"
 
@@ -141,4 +142,32 @@ TEST_F(DragDropTest, FormTextWritesTheDragModeButNotItsDefaults) {
   EXPECT_NE(out.find("DragMode = dmAutomatic"), String::npos) << out;
   EXPECT_EQ(out.find("DragCursor"), String::npos) << "the default is not written";
   EXPECT_EQ(WriteComponentText(target).find("DragMode"), String::npos);
+}
+
+TEST_F(DragDropTest, ATreeViewDragCarriesThePictureOfItsNode) {
+  auto* tree = Make<TTreeView>(10, 170, 200, 120);
+  TTreeNode* root = tree->Items()->Add(nullptr, "主食");
+  TTreeNode* dish = tree->Items()->AddChild(root, "宫保鸡丁");
+  root->Expand(false);
+  PumpVcl();
+  TRect r = dish->DisplayRect(true);
+  POINT p = ScreenPoint(tree, r.left + 4, (r.top + r.bottom) / 2);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  tree->BeginDrag(true);
+  ASSERT_TRUE(tree->Dragging());
+  TDragImageList* images = DragObject()->GetDragImages();
+  ASSERT_NE(images, nullptr);
+  EXPECT_EQ(images->Count(), 1);
+  EXPECT_EQ(images->DragHotspot(), (TPoint{2, 2}));
+  EXPECT_TRUE(images->Dragging());
+  EXPECT_GE(images->Width(), r.right - r.left) << "at least the node's text";
+  tree->EndDrag(false);
+  EXPECT_FALSE(images->Dragging());
+  EXPECT_EQ(images->Count(), 0);
+  // No node under the mouse and none selected: a drag without a picture.
+  tree->Items()->Clear();
+  tree->BeginDrag(true);
+  EXPECT_EQ(DragObject()->GetDragImages(), nullptr);
+  tree->EndDrag(false);
 }

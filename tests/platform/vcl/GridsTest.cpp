@@ -255,3 +255,15 @@ TEST_F(GridTest, PaintsFixedAndSelectedCells) {
   EXPECT_EQ(at(5, 5), ColorToRGB(clWindow));
   ReleaseDC(grid->Handle(), dc);
 }
+
+TEST_F(GridTest, KeysPressedByCodeGoThroughTheInputQueue) {
+  keybd_event(VK_DOWN, 0, KEYEVENTF_EXTENDEDKEY, 0);
+  keybd_event(VK_DOWN, 0, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
+  keybd_event(VK_SHIFT, 0, 0, 0);
+  keybd_event(VK_RIGHT, 0, KEYEVENTF_EXTENDEDKEY, 0);
+  keybd_event(VK_RIGHT, 0, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
+  keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+  PumpVcl();
+  EXPECT_EQ(grid->Selection(), (TGridRect{1, 2, 2, 2}));
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0) << "shift is up again";
+}
