@@ -517,6 +517,9 @@ class TwwCustomDBGrid : public TCustomGrid {
   bool FBrushChanged = false;
   bool FWhiteBackground = false;
   int FPaintDataRow = -1;
+  // The font last put on the canvas while cells are painted, and whether a cell changed it since.
+  TFont* FCanvasFont = nullptr;
+  bool FCanvasFontTouched = false;
   // The current record's data row while the rows are painted.
   int FPaintActive = -1;
   int CurrentDataRow() const { return FPaintActive >= 0 ? FPaintActive : FDataLink->ActiveRecord(); }

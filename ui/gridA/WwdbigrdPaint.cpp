@@ -196,7 +196,13 @@ void TwwCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
     }
   }
 
-  c->Font()->Assign(fixed ? FTitleFont.get() : Font());
+  // The canvas keeps its font between cells of the same kind.
+  TFont* want = fixed ? FTitleFont.get() : Font();
+  if (FCanvasFont != want || FCanvasFontTouched) {
+    c->Font()->Assign(want);
+    FCanvasFont = want;
+    FCanvasFontTouched = false;
+  }
   c->Brush()->SetStyle(bsSolid);
   c->Brush()->SetColor(fixed ? FTitleColor : Color());
 
@@ -221,6 +227,7 @@ void TwwCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
           text = group;
           align = taCenter;
         }
+        if (OnCalcTitleAttributes) FCanvasFontTouched = true;
         CalcTitleAttributes(groupPass ? group : col->FieldName(), c->Font(), c->Brush(), align);
         TRect bg = ARect;
         if (info.PaintBackground) {
@@ -273,7 +280,9 @@ void TwwCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
         const bool currentCell = ACol == Col() && dataRow == CurrentDataRow();
         c->Brush()->SetColor(currentCell && !FOptions.Contains(dgRowSelect) ? clHighlight : HighlightColor());
         c->Font()->SetColor(clHighlightText);
+        FCanvasFontTouched = true;
       }
+      if (OnCalcCellColors) FCanvasFontTouched = true;
       CalcCellColors(field, AState, lit, c->Font(), c->Brush());
       TAlignment align = field ? field->Alignment : taLeftJustify;
       const bool frozen = dataCol < FixedCols() - IndicatorOffset();
@@ -353,6 +362,7 @@ void TwwCustomDBGrid::PaintRowCells(int ARow, int Col0, int Col1, int X0, int Y,
 void TwwCustomDBGrid::Paint() {
   TCanvas* c = Canvas();
   FUpdateRect = c->ClipRect();
+  FCanvasFont = nullptr;
   if (FPaintOptions->RebuildNeeded()) {
     TGraphic* g = FPaintOptions->BackgroundBitmap()->Graphic();
     if (g && g->Width() > 0) FPaintOptions->PrepareBlendBitmaps(false);
@@ -518,6 +528,7 @@ void TwwCustomDBGrid::Paint() {
   }
   (void)lastRowBottom;
   if (footer > 0) PaintFooter();
+  FCanvasFont = nullptr;
 }
 
 TRect TwwCustomDBGrid::GetFooterRect() {
