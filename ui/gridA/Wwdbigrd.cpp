@@ -698,6 +698,7 @@ void TwwCustomDBGrid::LayoutChanged() {
     HideCellControl();
     UpdateRowCount();
     ApplyColumnWidths();
+    CacheColumnControls();
     UpdateRowCount();
   } catch (...) {
     --FLayoutLock;

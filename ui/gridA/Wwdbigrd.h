@@ -435,10 +435,18 @@ class TwwCustomDBGrid : public TCustomGrid {
   virtual void CalcCellColors(TField* Field, TGridDrawState State, bool Highlight, TFont* AFont, TBrush* ABrush);
   virtual void CalcTitleAttributes(const String& FieldName, TFont* AFont, TBrush* ABrush,
                                    TAlignment& ATitleAlignment);
-  virtual bool PaintControlTypeCell(int /*ACol*/, int /*ARow*/, const TRect& /*ARect*/, TGridDrawState /*State*/,
-                                    TField* /*Field*/) {
-    return false;
-  }
+  // Paints a check-box or image cell; false for a cell drawn as text.
+  virtual bool PaintControlTypeCell(int ACol, int ARow, const TRect& ARect, TGridDrawState State, TField* Field);
+  virtual void PaintCheckBox(const TRect& Box, bool Checked);
+  // The control type entry of a field (kind and parameters), from the dataset's list or the grid's.
+  virtual void GetControlInfo(const String& FieldName, String& Kind, String& Parameters);
+  // Rebuilds the per-column control types.
+  void CacheColumnControls();
+  struct TColumnControl {
+    String Kind;
+    std::vector<String> Parameters;
+  };
+  std::vector<TColumnControl> FColumnControls;
   void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
   void Paint() override;
   virtual void PaintFooter();

@@ -4,6 +4,7 @@
 
 #include "Wwdbigrd.h"
 #include "Wwintl.h"
+#include "Wwstr.h"
 #include "wwBitmap.h"
 
 using namespace wwgrid;
@@ -584,4 +585,110 @@ void TwwCustomDBGrid::PaintFooter() {
     cell(col, x);
     x += ColWidths(col) + lw;
   }
+}
+
+// ===========================================================================
+// Cells of a control type
+
+void TwwCustomDBGrid::GetControlInfo(const String& FieldName, String& Kind, String& Parameters) {
+  TDataSet* ds = FDataLink->DataSet();
+  TObject* source = this;
+  if (ControlInfoInDataset && ds && GetControlTypeProp(ds)) source = ds;
+  GetControlTypeInfo(source, FieldName, Kind, Parameters);
+  if (EditControlOptions.Contains(ecoDisableCustomControls) && IsCustomControlType(Kind)) {
+    Kind.clear();
+    Parameters.clear();
+  }
+}
+
+void TwwCustomDBGrid::CacheColumnControls() {
+  FColumnControls.assign(ColumnCount(), TColumnControl{});
+  for (int i = 0; i < ColumnCount(); ++i) {
+    TField* f = FieldAt(i);
+    if (!f) continue;
+    String kind, params;
+    GetControlInfo(f->FieldName, kind, params);
+    TColumnControl& cc = FColumnControls[i];
+    cc.Kind = kind;
+    std::size_t start = 0;
+    while (!params.empty()) {
+      std::size_t sep = params.find(';', start);
+      cc.Parameters.push_back(params.substr(start, sep == String::npos ? String::npos : sep - start));
+      if (sep == String::npos) break;
+      start = sep + 1;
+    }
+  }
+}
+
+void TwwCustomDBGrid::PaintCheckBox(const TRect& Box, bool Checked) {
+  TCanvas* c = Canvas();
+  FillSolid(c, Box, clWindow);
+  HLine(c, Box.left, Box.right, Box.top, clBtnShadow);
+  VLine(c, Box.left, Box.top, Box.bottom, clBtnShadow);
+  HLine(c, Box.left, Box.right, Box.bottom - 1, clBtnHighlight);
+  VLine(c, Box.right - 1, Box.top, Box.bottom, clBtnHighlight);
+  if (!Checked) return;
+  const TColor k = clWindowText;
+  if (GlobalIntl && GlobalIntl->CheckBoxInGridStyle() == cbStyleXmark) {
+    for (int i = 2; i < 8; ++i) {
+      FillSolid(c, Rect(Box.left + i, Box.top + i, Box.left + i + 1, Box.top + i + 1), k);
+      FillSolid(c, Rect(Box.right - 1 - i, Box.top + i, Box.right - i, Box.top + i + 1), k);
+    }
+    return;
+  }
+  // A check mark: down from the left, then up to the right, two pixels thick.
+  for (int i = 0; i < 3; ++i) VLine(c, Box.left + 2 + i, Box.top + 4 + i, Box.top + 6 + i, k);
+  for (int i = 0; i < 4; ++i) VLine(c, Box.left + 5 + i, Box.top + 5 - i, Box.top + 7 - i, k);
+}
+
+bool TwwCustomDBGrid::PaintControlTypeCell(int ACol, int ARow, const TRect& ARect, TGridDrawState State,
+                                           TField* Field) {
+  const int dataCol = DataColOf(ACol), dataRow = DataRowOf(ARow);
+  if (!Field || dataRow < 0 || dataCol < 0 || dataCol >= static_cast<int>(FColumnControls.size()) ||
+      !FDataLink->Active())
+    return false;
+  const TColumnControl& cc = FColumnControls[dataCol];
+  const bool checkBox = SameText(cc.Kind, "CheckBox");
+  const bool image = SameText(cc.Kind, "ImageIndex");
+  if (!checkBox && !image) return false;
+  TCanvas* c = Canvas();
+  const bool frozen = ACol < FixedCols();
+  if (FCellInfo->PaintBackground) {
+    if (frozen) FillFixedCell(Rect(ARect.left - 1, ARect.top, ARect.right, ARect.bottom), dataRow, FTitleColor);
+    else FillSolid(c, ARect, Color());
+  }
+  // Colours as a text cell would have them.
+  c->Brush()->SetColor(frozen ? FTitleColor : Color());
+  const bool lit = IsHighlighted(dataCol, dataRow, State);
+  if (lit) {
+    const bool currentCell = ACol == Col() && dataRow == CurrentDataRow();
+    c->Brush()->SetColor(currentCell && !FOptions.Contains(dgRowSelect) ? clHighlight : HighlightColor());
+    c->Font()->SetColor(clHighlightText);
+    FCanvasFontTouched = true;
+  }
+  if (OnCalcCellColors) FCanvasFontTouched = true;
+  CalcCellColors(Field, State, lit, c->Font(), c->Brush());
+  if (lit || FBrushChanged) c->FillRect(ARect);
+  const int rowHeight = DefaultRowHeight();
+  if (checkBox) {
+    const String on = cc.Parameters.empty() ? String() : cc.Parameters[0];
+    String text;
+    if (Field->Calculated() && SameText(Field->FieldName, "selected"))
+      text = IsCurrentRecordSelected() ? on : (cc.Parameters.size() > 1 ? cc.Parameters[1] : String());
+    else
+      text = GetCellText(dataCol);
+    const int left = (ARect.left + ARect.right - 10) / 2, top = (ARect.top + ARect.top + rowHeight - 10) / 2;
+    PaintCheckBox(Rect(left, top, left + 10, top + 10), SameText(text, on));
+  } else if (ImageList) {
+    const TFieldType t = Field->DataType();
+    if (t == ftInteger || t == ftSmallint || t == ftWord || t == ftLargeint || t == ftFloat || t == ftAutoInc) {
+      const int index = Field->AsInteger();
+      if (index >= 0 && index < ImageList->Count()) {
+        const int x = (ARect.left + ARect.right - ImageList->Width()) / 2;
+        const int y = ARect.top + (rowHeight - ImageList->Height()) / 2;
+        ImageList->Draw(c, x, y, index);
+      }
+    }
+  }
+  return true;
 }

@@ -468,3 +468,38 @@ TEST_F(WwDBGridTest, ExportsReadBackWholeInTextHtmlAndSylk) {
   x->RunExport();
   EXPECT_NE(Clipboard()->AsText().find("01001\t鱼香肉丝盖饭\t17.5\t份"), String::npos);
 }
+
+TEST_F(WwDBGridTest, CheckBoxCellsShowTheirFieldsState) {
+  Conn->Execute("update Menu set IsUse = 1 where MenuID = '01001'");
+  Conn->Execute("update Menu set IsUse = 0 where MenuID = '01002'");
+  Dishes->Close();
+  Dishes->SQL()->SetText("select MenuID, MenuName30, IsUse from Menu order by MenuID");
+  Dishes->Open();
+  const String on = Dishes->FieldByName("IsUse")->DisplayText();
+  Dishes->Next();
+  const String off = Dishes->FieldByName("IsUse")->DisplayText();
+  Dishes->First();
+  ASSERT_NE(on, off);
+  Form = std::make_unique<TForm>(nullptr);
+  Form->SetBounds(0, 0, 640, 400);
+  auto* source = new TDataSource(Form.get());
+  source->SetDataSet(Dishes);
+  auto* grid = new TwwDBGrid(Form.get());
+  grid->SetParent(Form.get());
+  grid->SetBounds(8, 8, 600, 300);
+  grid->ControlType()->SetText("IsUse;CheckBox;" + on + ";" + off);
+  grid->SetDataSource(source);
+  Form->Show();
+  Pump();
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/WwDBGridCheckBoxes.png"));
+  // Dark pixels of a check mark in the first row's box, none in the second's.
+  auto marks = [&](int row) {
+    TRect r = grid->CellRect(3, row);
+    int dark = 0;
+    for (int x = r.left; x < r.right; ++x)
+      for (int y = r.top; y < r.bottom; ++y) dark += ColorToRGB(PixelAt(grid, x, y)) == 0;
+    return dark;
+  };
+  EXPECT_GT(marks(1), 8);
+  EXPECT_EQ(marks(2), 0);
+}
