@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "Wwintl.h"
+#include "Wwmemo.h"
 #include "Wwstr.h"
 #include "rtl/IniFiles.h"
 #include "shell/Registry.h"
@@ -124,6 +125,8 @@ QUILLA_PUBLISHED(TwwDBGrid,
   Property("OnURLOpen", &Self::OnURLOpen),
   Property("OnDitto", &Self::OnDitto),
   Property("OnMultiSelectRecord", &Self::OnMultiSelectRecord),
+  Property("OnMemoOpen", &Self::OnMemoOpen),
+  Property("OnMemoClose", &Self::OnMemoClose),
   Property("OnMultiSelectAllRecords", &Self::OnMultiSelectAllRecords))
 
 TwwDBGrid::TwwDBGrid(TComponent* AOwner)
@@ -467,4 +470,102 @@ void TwwDBGrid::MarkRecordRange(const TBookmark& A, const TBookmark& B, bool Sel
   ds->GotoBookmark(here);
   ds->EnableControls();
   Invalidate();
+}
+
+// ===========================================================================
+// Check-box and memo cells
+
+bool TwwDBGrid::IsCheckBoxColumn(int DataCol) const {
+  return DataCol >= 0 && DataCol < static_cast<int>(FColumnControls.size()) &&
+         SameText(FColumnControls[DataCol].Kind, "CheckBox");
+}
+
+void TwwDBGrid::ToggleCheckBox(int DataCol) {
+  if (!IsCheckBoxColumn(DataCol)) return;
+  TField* f = FieldAt(DataCol);
+  if (!f || f->ReadOnly || ColumnByIndex(DataCol)->ReadOnly()) return;
+  const auto& params = FColumnControls[DataCol].Parameters;
+  const String on = params.empty() ? String() : params[0];
+  const String off = params.size() > 1 ? params[1] : String();
+  if (f->Calculated() && SameText(f->FieldName, "selected")) {
+    if (IsSelectedRecord()) UnselectRecord();
+    else SelectRecord();
+    InvalidateCurrentRow();
+    return;
+  }
+  TDataSet* ds = FDataLink->DataSet();
+  TDataSource* src = DataSource();
+  const bool mayEdit = src && (src->AutoEdit || ds->State() == dsEdit || ds->State() == dsInsert);
+  if (ReadOnly() || !mayEdit || !ds->CanModify()) return;
+  if (ds->State() == dsBrowse && ds->IsEmpty() && !KeyOptions.Contains(dgAllowInsert)) return;
+  FDataLink->Edit();
+  if (!FDataLink->Editing()) return;
+  f->SetText(SameText(GetCellText(DataCol), on) ? off : on);
+  InvalidateCurrentRow();
+}
+
+void TwwDBGrid::OpenMemoDialog() {
+  if (FMemoAttributes.Contains(mDisableDialog)) return;
+  TField* f = SelectedField();
+  if (!f) return;
+  std::unique_ptr<TwwMemoDialog> memo(new TwwMemoDialog(this));
+  memo->SetDataSource(DataSource());
+  memo->DataField = f->FieldName;
+  memo->MemoAttributes = FMemoAttributes;
+  String caption = f->DisplayLabel();
+  std::replace(caption.begin(), caption.end(), '~', ' ');
+  memo->Caption = caption;
+  memo->SetFont(Font());
+  memo->DlgLeft = -1;
+  if (ReadOnly() || !Options().Contains(dgEditing) || f->ReadOnly || !FDataLink->DataSet()->CanModify())
+    memo->MemoAttributes.Include(mViewOnly);
+  OnMemoOpen(this, memo.get());
+  const bool confirmed = memo->Execute();
+  OnMemoClose(this, !confirmed);
+  memo.reset();
+  InvalidateCurrentRow();
+  InvalidateEditor();
+}
+
+String TwwDBGrid::GetCellText(int DataCol) {
+  TField* f = FieldAt(DataCol);
+  if (f && IsMemoCell(DataCol)) {
+    TDataSet* ds = FDataLink->DataSet();
+    if (ds->IsEmpty() && ds->State() != dsInsert) return String();
+    if (!FMemoAttributes.Contains(mGridShow)) return "(Memo)";
+    try {
+      return f->AsString();
+    } catch (...) {
+      return "(Memo)";
+    }
+  }
+  return TwwCustomDBGrid::GetCellText(DataCol);
+}
+
+void TwwDBGrid::DblClick() {
+  TwwCustomDBGrid::DblClick();
+  if (!FDataLink->Active()) return;
+  const int dc = SelectedIndex();
+  const bool editable = Options().Contains(dgEditing) && !ReadOnly();
+  if (IsCheckBoxColumn(dc) && !EditControlOptions.Contains(ecoCheckboxSingleClick) && editable) ToggleCheckBox(dc);
+  else if (IsMemoCell(dc)) OpenMemoDialog();
+}
+
+void TwwDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
+  const bool space = Key == VK_SPACE && Shift.Empty();
+  TwwCustomDBGrid::KeyDown(Key, Shift);
+  if (space && FDataLink->Active() && IsCheckBoxColumn(SelectedIndex())) {
+    ToggleCheckBox(SelectedIndex());
+    Key = 0;
+  }
+}
+
+void TwwDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TwwCustomDBGrid::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft || Shift.Contains(ssDouble) || !EditControlOptions.Contains(ecoCheckboxSingleClick)) return;
+  const TGridCoord cell = MouseCell(X, Y);
+  const int dc = DataColOf(cell.X);
+  if (cell.Y >= TitleOffset() && dc == SelectedIndex() && IsCheckBoxColumn(dc) && Options().Contains(dgEditing) &&
+      !ReadOnly())
+    ToggleCheckBox(dc);
 }

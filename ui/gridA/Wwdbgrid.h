@@ -8,6 +8,7 @@
 #include "Wwexport.h"
 
 class TwwDBGrid;
+class TwwMemoDialog;
 
 // Where and whether the column layout is kept.
 class TwwIniAttributes : public TPersistent {
@@ -82,6 +83,14 @@ class TwwDBGrid : public TwwCustomDBGrid {
   TClosure<void(TwwDBGrid* Grid, TField* Field, bool& Accept)> OnExportField;
   TClosure<void(TwwDBGrid* Grid, TField* Field, String& SYLKFormat)> OnExportSYLKFormat;
 
+  // Flips a check-box cell of the current record.
+  void ToggleCheckBox(int DataCol);
+  // Edits the current memo cell in the memo dialog.
+  void OpenMemoDialog();
+  String GetCellText(int DataCol) override;
+  TClosure<void(TwwDBGrid* Grid, TwwMemoDialog* MemoDialog)> OnMemoOpen;
+  TClosure<void(TwwDBGrid* Grid, bool Cancel)> OnMemoClose;
+
   using TwwSelectRecordEvent = TClosure<void(TwwDBGrid* Grid, bool Selecting, bool& Accept)>;
   TwwSelectRecordEvent OnMultiSelectRecord;
   TwwSelectRecordEvent OnMultiSelectAllRecords;
@@ -94,6 +103,11 @@ class TwwDBGrid : public TwwCustomDBGrid {
   void Loaded() override;
   void CreateWnd() override;
   void RefreshSelectionFlags() override;
+  void DblClick() override;
+  void KeyDown(WORD& Key, TShiftState Shift) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  bool IsCheckBoxColumn(int DataCol) const;
+  bool IsControlCell(int DataCol, int /*DataRow*/) override { return IsCheckBoxColumn(DataCol); }
   void MarkRecordRange(const TBookmark& A, const TBookmark& B, bool Select);
 
  private:

@@ -423,7 +423,8 @@ void TwwCustomDBGrid::KeyPress(char& Key) {
 void TwwCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   FTitleDownCol = -1;
   if (Button == mbLeft && Shift.Contains(ssDouble)) {
-    if (FocusGrid()) DblClick();
+    // The control's double-click message has fired DblClick already.
+    if (!ControlStyle().Contains(csClickEvents) && FocusGrid()) DblClick();
     return;
   }
   TGridDrawInfo di;

@@ -502,4 +502,18 @@ TEST_F(WwDBGridTest, CheckBoxCellsShowTheirFieldsState) {
   };
   EXPECT_GT(marks(1), 8);
   EXPECT_EQ(marks(2), 0);
+  // Space flips the current record's box; the field takes the other value.
+  grid->SetFocus();
+  Pump();
+  grid->SetSelectedIndex(2);
+  Key(VK_SPACE);
+  EXPECT_EQ(Dishes->State(), dsEdit);
+  EXPECT_EQ(Dishes->FieldByName("IsUse")->DisplayText(), off);
+  EXPECT_FALSE(grid->EditorMode()) << "a check-box cell has no text editor";
+  // A double click flips it back.
+  TRect r = grid->CellRect(3, 1);
+  TPoint p = grid->ClientToScreen(TPoint{r.left + 4, r.top + 4});
+  SimulateDblClick(p.x, p.y);
+  Pump();
+  EXPECT_EQ(Dishes->FieldByName("IsUse")->DisplayText(), on);
 }
