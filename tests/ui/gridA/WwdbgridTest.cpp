@@ -517,3 +517,43 @@ TEST_F(WwDBGridTest, CheckBoxCellsShowTheirFieldsState) {
   Pump();
   EXPECT_EQ(Dishes->FieldByName("IsUse")->DisplayText(), on);
 }
+
+TEST_F(WwDBGridTest, CtrlClicksPickRecordsThatExportAlone) {
+  TwwDBGrid* grid = MakeEditableGrid();
+  grid->SetOptions(grid->Options() + TwwDBGridOptions{wwgrid::dgMultiSelect, wwgrid::dgRowSelect});
+  TEvents events;
+  grid->OnRowChanged = TNotifyEvent(&events, &TEvents::RowChanged);
+  Form->Show();
+  Pump();
+  grid->SetFocus();
+  Pump();
+  EXPECT_EQ(events.RowChanges, 1) << "once for the first record";
+  auto ctrlClick = [&](int row) {
+    TRect r = grid->CellRect(2, row);
+    TPoint p = grid->ClientToScreen(TPoint{r.left + 4, r.top + 4});
+    SimulateKeyDown(VK_CONTROL);
+    SimulateClick(p.x, p.y);
+    SimulateKeyUp(VK_CONTROL);
+    Pump();
+  };
+  ctrlClick(2);
+  ctrlClick(4);
+  EXPECT_EQ(grid->SelectedCount(), 2);
+  EXPECT_EQ(events.RowChanges, 3);
+  ctrlClick(2);  // picked again: dropped
+  EXPECT_EQ(grid->SelectedCount(), 1);
+  EXPECT_EQ(Dishes->RecNo(), 2);
+  // The picked record's row shows the picked mark in the indicator.
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/WwDBGridPicked.png"));
+  TRect ind = grid->CellRect(0, 4);
+  int dark = 0;
+  for (int x = ind.left; x < ind.right; ++x)
+    for (int y = ind.top; y < ind.bottom; ++y) dark += ColorToRGB(PixelAt(grid, x, y)) == 0;
+  EXPECT_GT(dark, 4);
+  // Only the picked record is exported.
+  grid->ExportOptions()->SetFileName(String(QUILLA_TEST_TMP) + "/picked.txt");
+  grid->ExportOptions()->Options = {esoSaveSelectedOnly};
+  grid->ExportOptions()->RunExport();
+  EXPECT_EQ(ReadFile(String(QUILLA_TEST_TMP) + "/picked.txt"), "01004,西红柿鸡蛋盖饭,14.5,份\r\n");
+  EXPECT_EQ(Dishes->RecNo(), 2) << "the export leaves the current record";
+}
