@@ -364,6 +364,14 @@ class TwwCustomDBGrid : public TCustomGrid {
   void UpdateScrollBar();
   void SyncCurrentRow();
   bool FocusGrid();
+  // A link cell's text: display text before the first "#", the address after it.
+  static void SplitURL(const String& Text, String& Display, String& Address);
+  // Opens a link cell's address (web and mail addresses only).
+  virtual void DoURLOpen(TField* Field);
+  bool IsURLColumn(int DataCol) const {
+    return DataCol >= 0 && DataCol < static_cast<int>(FColumnControls.size()) &&
+           SameText(FColumnControls[DataCol].Kind, "URL-Link");
+  }
   // The text a data cell shows.
   virtual String GetCellText(int DataCol);
   // The text of the named field in the record before / after the current one.
@@ -520,6 +528,7 @@ class TwwCustomDBGrid : public TCustomGrid {
   bool FTitleMoved = false;
   String FCachedEditText;
   bool FFieldNotified = false;
+  TGridCoord FURLHover{-1, -1};
   // The cell being painted.
   std::unique_ptr<TwwCustomDrawGridCellInfo> FCellInfo;
   bool FBrushChanged = false;

@@ -9,6 +9,7 @@
 #include "wwPictureValidator.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include "shell/ShellApi.h"
 
 using namespace wwgrid;
 
@@ -483,6 +484,7 @@ void TwwCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   }
   FSuppressCellChanged = suppressed;
   if (!sameCell) DoCellChanged();
+  if (Button == mbLeft && IsURLColumn(DataColOf(cell.X))) DoURLOpen(FieldAt(DataColOf(cell.X)));
   if (FOptions.Contains(dgMultiSelect) && Button == mbLeft) {
     if (Shift.Contains(ssCtrl) || Shift.Contains(ssShift)) {
       if (IsCurrentRecordSelected()) UnselectRecord();
@@ -635,4 +637,40 @@ void TwwCustomDBGrid::CalcSizingState(int X, int Y, TGridState& State, int& Inde
   if (State == gsColSizing && Index < IndicatorOffset()) State = gsNormal;
   if (State == gsColSizing && !FOptions.Contains(dgColumnResize)) State = gsNormal;
   if (State == gsRowSizing && !FOptions.Contains(dgRowResize)) State = gsNormal;
+}
+
+// ===========================================================================
+// Link cells
+
+void TwwCustomDBGrid::SplitURL(const String& Text, String& Display, String& Address) {
+  const std::size_t hash = Text.find('#');
+  if (hash == String::npos) {
+    Address = Text;
+    Display = Text;
+    return;
+  }
+  const String all = Text;
+  Display = all.substr(0, hash);
+  Address = all.substr(hash + 1);
+}
+
+void TwwCustomDBGrid::DoURLOpen(TField* Field) {
+  if (!Field) return;
+  String display, address;
+  SplitURL(Field->AsString(), display, address);
+  bool useDefault = true;
+  OnURLOpen(this, address, Field, useDefault);
+  if (!useDefault) return;
+  const String upper = UpperCase(address);
+  const std::size_t at = address.find('@'), dot = address.find('.');
+  if (upper.find("MAILTO:") == String::npos && at != String::npos && at > 0 && (dot == String::npos || at < dot))
+    address = "MailTo:" + address;
+  // Only web and mail addresses go to the shell: a database text naming a
+  // program or a local file is not opened.
+  const String u = UpperCase(address);
+  if (u.rfind("HTTP://", 0) != 0 && u.rfind("HTTPS://", 0) != 0 && u.rfind("MAILTO:", 0) != 0) return;
+  const TCursor old = Screen->Cursor();
+  Screen->SetCursor(crHourGlass);
+  ShellExecute(Handle(), "OPEN", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  Screen->SetCursor(old);
 }

@@ -277,6 +277,15 @@ void TwwCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
       // A data cell.
       String text = GetCellText(dataCol);
       const bool lit = IsHighlighted(dataCol, dataRow, AState);
+      if (IsURLColumn(dataCol)) {
+        // A link: underlined, blue (red while the mouse is over it).
+        String address;
+        SplitURL(text, text, address);
+        c->Font()->SetStyle(c->Font()->Style() + TFontStyles{fsUnderline});
+        c->Font()->SetColor(FURLHover.X == ACol && FURLHover.Y == ARow ? static_cast<TColor>(255)
+                                                                       : static_cast<TColor>(0xFF0000));
+        FCanvasFontTouched = true;
+      }
       if (lit) {
         const bool currentCell = ACol == Col() && dataRow == CurrentDataRow();
         c->Brush()->SetColor(currentCell && !FOptions.Contains(dgRowSelect) ? clHighlight : HighlightColor());

@@ -557,3 +557,42 @@ TEST_F(WwDBGridTest, CtrlClicksPickRecordsThatExportAlone) {
   EXPECT_EQ(ReadFile(String(QUILLA_TEST_TMP) + "/picked.txt"), "01004,西红柿鸡蛋盖饭,14.5,份\r\n");
   EXPECT_EQ(Dishes->RecNo(), 2) << "the export leaves the current record";
 }
+
+TEST_F(WwDBGridTest, LinkCellsShowTheirTextAndHandTheirAddressOver) {
+  struct Case {
+    const char* text;
+    const char* display;
+    const char* address;
+  } cases[] = {{"客服#kefu@quilla.cn", "客服", "kefu@quilla.cn"},
+               {"http://quilla.cn", "http://quilla.cn", "http://quilla.cn"},
+               {"#", "", ""}};
+  for (const Case& c : cases) {
+    String display, address;
+    TwwCustomDBGrid::SplitURL(c.text, display, address);
+    EXPECT_EQ(display, c.display);
+    EXPECT_EQ(address, c.address);
+  }
+  Conn->Execute("update Menu set MenuName10 = '客服#kefu@quilla.cn' where MenuID = '01002'");
+  Dishes->Requery();
+  TwwDBGrid* grid = MakeEditableGrid();
+  grid->Selected()->Add("MenuName10\t12\t联系");
+  grid->ControlType()->SetText("MenuName10;URL-Link");
+  grid->ApplySelected();
+  struct TOpen : TObject {
+    std::vector<String> opened;
+    void Open(TObject*, String& URL, TField*, bool& UseDefault) {
+      opened.push_back(URL);
+      UseDefault = false;
+    }
+  } open;
+  grid->OnURLOpen = TwwURLOpenEvent(&open, &TOpen::Open);
+  Form->Show();
+  Pump();
+  TRect r = grid->CellRect(5, 2);
+  TPoint p = grid->ClientToScreen(TPoint{r.left + 4, r.top + 4});
+  SimulateClick(p.x, p.y);
+  Pump();
+  ASSERT_EQ(open.opened.size(), 1u);
+  EXPECT_EQ(open.opened[0], "kefu@quilla.cn");
+  EXPECT_EQ(grid->GetCellText(4), "客服#kefu@quilla.cn");
+}
