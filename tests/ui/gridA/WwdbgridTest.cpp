@@ -381,7 +381,6 @@ TEST_F(WwDBGridTest, TheColumnLayoutIsStoredAndLoaded) {
   fs::remove(ini);
   grid->IniAttributes()->SaveToRegistry = false;
   grid->IniAttributes()->SetFileName(ini);
-  grid->Selected()->Strings(0);
   grid->Selected()->SetStrings(4, "MenuName10\t8\t简码\tF\t名称");
   grid->SaveIniAttributes();
   TIniFile file(ini);
