@@ -82,6 +82,9 @@ struct Font : GdiObject__ {
   bool mono = false;
   // The face realised at a pixel size (a font selected in a scaled DC).
   FontFace& Face(int pixelHeight);
+  // The face last realised (a font is drawn at one size almost always).
+  int lastEm = 0;
+  FontFace* lastFace = nullptr;
 };
 
 struct Bitmap : GdiObject__ {

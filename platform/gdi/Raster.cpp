@@ -1122,6 +1122,7 @@ bool Stretch(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int 
     EndDraw(dest, t, dr);
     return true;
   }
+  const bool unscaled = sw == adw && sh == adh;  // source pixel = destination offset
   for (const RECT& c : EffectiveClip(dest)) {
     RECT a;
     if (!IntersectRect(&a, &c, &dr)) continue;
@@ -1134,8 +1135,8 @@ bool Stretch(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int 
         if (flipX) ox = adw - 1 - ox;
         std::uint32_t s = 0;
         if (usesSrc) {
-          int sx = static_cast<int>(static_cast<long long>(ox) * sw / adw);
-          int sy = static_cast<int>(static_cast<long long>(oy) * sh / adh);
+          int sx = unscaled ? ox : static_cast<int>(static_cast<long long>(ox) * sw / adw);
+          int sy = unscaled ? oy : static_cast<int>(static_cast<long long>(oy) * sh / adh);
           size_t i = static_cast<size_t>(sy) * blk.w + sx;
           if (sx >= blk.w || sy >= blk.h || !blk.valid[i]) continue;
           s = blk.px[i];
