@@ -281,10 +281,16 @@ PangoLayout* NewLayout(HDC dc, const TextFont& tf, const TextLine& line) {
   return l;
 }
 
+// A layout is not changed once laid out (cached ones are shared), so its
+// width is worked out once and kept with it.
 int LayoutWidth(PangoLayout* l) {
+  static const GQuark key = g_quark_from_static_string("quilla-width");
+  if (gpointer kept = g_object_get_qdata(G_OBJECT(l), key)) return GPOINTER_TO_INT(kept) - 1;
   int w = 0, h = 0;
   pango_layout_get_size(l, &w, &h);
-  return PANGO_PIXELS_CEIL(w);
+  int px = PANGO_PIXELS_CEIL(w);
+  g_object_set_qdata(G_OBJECT(l), key, GINT_TO_POINTER(px + 1));
+  return px;
 }
 
 // Width in device pixels.
