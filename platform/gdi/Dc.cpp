@@ -215,9 +215,9 @@ void EndDraw(HDC dc, const Target& t, const RECT& touched) {
   }
   RECT box = RegionBox(EffectiveClip(dc)), hit;
   if (t.bitmap) {
-    // Only rows the operation could reach go back to the DIB bits.
-    RECT rows;
-    if (IntersectRect(&rows, &touched, &box)) t.bitmap->SyncOut(&rows);
+    // Only the area the operation could reach goes back to the DIB bits.
+    RECT area;
+    if (IntersectRect(&area, &touched, &box)) t.bitmap->Drawn(area);
   }
   if (IntersectRect(&hit, &touched, &box)) {
     RECT u;
@@ -410,7 +410,10 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
   }
 }
 
-BOOL GdiFlush() { return TRUE; }
+BOOL GdiFlush() {
+  FlushDibs();
+  return TRUE;
+}
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
   if (!ValidDC(dc)) return nullptr;

@@ -82,6 +82,9 @@ struct Font : GdiObject__ {
   bool mono = false;
   // The face realised at a pixel size (a font selected in a scaled DC).
   FontFace& Face(int pixelHeight);
+  // The face last realised (a font is drawn at one size almost always).
+  int lastEm = 0;
+  FontFace* lastFace = nullptr;
 };
 
 struct Bitmap : GdiObject__ {
@@ -98,6 +101,13 @@ struct Bitmap : GdiObject__ {
   bool shared = false;
   std::vector<std::uint8_t> dibBits;
   std::vector<std::uint8_t> shadow;  // dibBits as last exchanged with the working pixels
+  // Sections whose owner reports every direct use of the bits (GdiDibAccess)
+  // are compared with the shadow only after such a use, and drawing reaches
+  // their bits only when they are used or on GdiFlush: `pending` is the
+  // area drawn on since.
+  bool announced = false;
+  bool callerAccess = true;
+  RECT pending{};
   BITMAPINFOHEADER dibHeader{};
   int selectCount = 0;  // memory DCs it is selected into; deletion waits for 0
   std::function<void(const RECT&)> damageHandler;
@@ -106,9 +116,20 @@ struct Bitmap : GdiObject__ {
   int Stride() const { return cairo_image_surface_get_stride(surface); }
   // Brings the working pixels up to date from the caller's DIB bits, and back.
   void SyncIn();
-  // All rows, or only the rows of `rows` (top/bottom used).
-  void SyncOut(const RECT* rows = nullptr);
+  // All of the bitmap, or only `area` (whole rows where pixels are not
+  // whole bytes).
+  void SyncOut(const RECT* area = nullptr);
+  // After drawing on `area`: its pixels go to the bits now, or later for an
+  // announced section.
+  void Drawn(const RECT& area);
+  // Brings the bits of an announced section up to date.
+  void Flush();
 };
+
+// Flushes every announced section (GdiFlush).
+void FlushDibs();
+// A bitmap going away leaves the announced sections.
+void ForgetDib(Bitmap* b);
 
 struct Region : GdiObject__ {
   Region() : GdiObject__(OBJ_REGION) {}

@@ -30,6 +30,13 @@ HBITMAP GdiCreateSurfaceBitmap(int width, int height, COLORREF fill = 0xFFFFFF);
 // The pixels of a bitmap of any format (converted bitmaps of fewer bits per
 // pixel keep their 32-bit working copy here too). False for a non-bitmap.
 bool GdiGetBitmapPixels(HBITMAP bitmap, GdiPixels* out);
+// A DIB section whose owner calls GdiDibAccess before every direct use of
+// its bits (reading or writing): drawing then skips comparing the bits
+// before each operation and writes them back only when they are used (or on
+// GdiFlush) instead of after each operation. GetObject on the section ends
+// the arrangement, since whoever asked may use the bits unreported.
+void GdiAnnounceDib(HBITMAP bitmap);
+void GdiDibAccess(HBITMAP bitmap);
 // The Cairo surface behind a bitmap (owned by the bitmap), for presenters.
 cairo_surface_t* GdiBitmapSurface(HBITMAP bitmap);
 

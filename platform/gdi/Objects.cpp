@@ -90,6 +90,7 @@ Bitmap* NewBitmap(int width, int height, int bpp, COLORREF fill) {
 }
 
 Bitmap::~Bitmap() {
+  if (announced) ForgetDib(this);
   if (surface) cairo_surface_destroy(surface);
 }
 
@@ -332,6 +333,12 @@ int GetObject(HGDIOBJ obj, int size, void* out) {
     case OBJ_FONT: return put(&AsFont(obj)->lf, sizeof(LOGFONT));
     case OBJ_BITMAP: {
       Bitmap* b = AsBitmap(obj);
+      if (b->announced) {
+        // Whoever asks may use the bits without reporting it.
+        b->Flush();
+        b->announced = false;
+        b->callerAccess = true;
+      }
       DIBSECTION ds;
       ds.dsBm.bmWidth = b->width;
       ds.dsBm.bmHeight = b->height;

@@ -439,6 +439,9 @@ DibFormat BitmapDibFormat(const Bitmap* b) {
 
 void Bitmap::SyncIn() {
   if (!dib || shared || dibBits.empty()) return;
+  // An announced section not used directly since the last exchange: its
+  // bits hold nothing the working pixels lack.
+  if (announced && !callerAccess) return;
   DibFormat f = BitmapDibFormat(this);
   size_t rowBytes = static_cast<size_t>(DibRowBytes(width, bpp));
   bool all = shadow.size() != dibBits.size();
@@ -454,15 +457,93 @@ void Bitmap::SyncIn() {
     std::memcpy(shadow.data() + off, dibBits.data() + off, rowBytes);
   }
   if (any) cairo_surface_mark_dirty(surface);
+  callerAccess = false;
 }
 
-void Bitmap::SyncOut(const RECT* rows) {
+namespace {
+// Announced sections with drawing not yet in their bits.
+std::mutex& PendingLock() {
+  static std::mutex m;
+  return m;
+}
+std::unordered_set<Bitmap*>& PendingDibs() {
+  static std::unordered_set<Bitmap*> s;
+  return s;
+}
+}  // namespace
+
+void Bitmap::Drawn(const RECT& area) {
+  if (!dib || shared || dibBits.empty()) return;
+  if (!announced || callerAccess) {
+    SyncOut(&area);
+    return;
+  }
+  std::lock_guard lock(PendingLock());
+  if (IsRectEmpty(&pending)) {
+    pending = area;
+    PendingDibs().insert(this);
+  } else {
+    RECT u;
+    UnionRect(&u, &pending, &area);
+    pending = u;
+  }
+}
+
+void Bitmap::Flush() {
+  RECT area;
+  {
+    std::lock_guard lock(PendingLock());
+    if (IsRectEmpty(&pending)) return;
+    area = pending;
+    pending = {};
+    PendingDibs().erase(this);
+  }
+  SyncOut(&area);
+}
+
+void ForgetDib(Bitmap* b) {
+  std::lock_guard lock(PendingLock());
+  PendingDibs().erase(b);
+}
+
+void FlushDibs() {
+  std::vector<Bitmap*> dibs;
+  {
+    std::lock_guard lock(PendingLock());
+    dibs.assign(PendingDibs().begin(), PendingDibs().end());
+  }
+  for (Bitmap* b : dibs) b->Flush();
+}
+
+void Bitmap::SyncOut(const RECT* area) {
   if (!dib || shared || dibBits.empty()) return;
   DibFormat f = BitmapDibFormat(this);
   size_t rowBytes = static_cast<size_t>(DibRowBytes(width, bpp));
   if (shadow.size() != dibBits.size()) shadow.assign(dibBits.size(), 0);
   cairo_surface_flush(surface);
-  int y0 = rows ? std::max<int>(rows->top, 0) : 0, y1 = rows ? std::min<int>(rows->bottom, height) : height;
+  if (!area && announced) {
+    std::lock_guard lock(PendingLock());
+    if (!IsRectEmpty(&pending)) PendingDibs().erase(this);
+    pending = {};
+  }
+  int y0 = area ? std::max<int>(area->top, 0) : 0, y1 = area ? std::min<int>(area->bottom, height) : height;
+  if (area && (bpp == 24 || bpp == 32)) {
+    // Whole bytes a pixel: only the columns drawn on go back.
+    int x0 = std::max<int>(area->left, 0), x1 = std::min<int>(area->right, width);
+    if (x0 >= x1) return;
+    size_t step = static_cast<size_t>(bpp / 8), first = static_cast<size_t>(x0) * step;
+    size_t bytes = static_cast<size_t>(x1 - x0) * step;
+    DibFormat span = f;
+    span.width = x1 - x0;
+    std::vector<std::uint8_t> row(static_cast<size_t>(DibRowBytes(span.width, bpp)));
+    for (int y = y0; y < y1; ++y) {
+      size_t off = static_cast<size_t>(topDown ? y : height - 1 - y) * rowBytes + first;
+      WriteRow(span, Pixels() + static_cast<ptrdiff_t>(y) * (Stride() / 4) + x0, row.data());
+      std::memcpy(dibBits.data() + off, row.data(), bytes);
+      std::memcpy(shadow.data() + off, row.data(), bytes);
+    }
+    return;
+  }
   for (int y = y0; y < y1; ++y) {
     size_t off = static_cast<size_t>(topDown ? y : height - 1 - y) * rowBytes;
     WriteRow(f, Pixels() + static_cast<ptrdiff_t>(y) * (Stride() / 4), dibBits.data() + off);
@@ -489,6 +570,20 @@ bool GdiGetBitmapPixels(HBITMAP bitmap, GdiPixels* out) {
   out->width = b->width;
   out->height = b->height;
   return true;
+}
+
+void GdiAnnounceDib(HBITMAP bitmap) {
+  Bitmap* b = AsBitmap(bitmap);
+  if (!b || !b->dib || b->shared) return;
+  b->SyncIn();
+  b->announced = true;
+}
+
+void GdiDibAccess(HBITMAP bitmap) {
+  Bitmap* b = AsBitmap(bitmap);
+  if (!b || !b->announced) return;
+  b->Flush();
+  b->callerAccess = true;
 }
 
 cairo_surface_t* GdiBitmapSurface(HBITMAP bitmap) {
@@ -595,7 +690,19 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT, void** bits, HANDLE, 
     return nullptr;
   }
   Register(b);
-  b->SyncIn();
+  if (!b->shared && f.bpp >= 16) {
+    // Zero bits without a colour table are black: no row to convert.
+    std::uint32_t* px = b->Pixels();
+    int stride = b->Stride() / 4;
+    for (int y = 0; y < f.height; ++y) {
+      std::uint32_t* row = px + static_cast<ptrdiff_t>(y) * stride;
+      std::fill(row, row + f.width, 0xFF000000u);
+    }
+    cairo_surface_mark_dirty(b->surface);
+    b->shadow = b->dibBits;
+  } else {
+    b->SyncIn();
+  }
   if (bits) *bits = b->dibBits.data();
   return b;
 }
@@ -732,6 +839,7 @@ UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colors) {
   if (!ValidDC(hdc) || !colors) return 0;
   Bitmap* b = AsBitmap(hdc->st.bitmap);
   if (!b || !b->dib || b->bpp > 8) return 0;
+  b->Flush();  // drawing so far goes to the bits with the old colours
   if (b->palette.size() < (1u << b->bpp)) b->palette.resize(1u << b->bpp);
   UINT n = 0;
   for (UINT i = start; i < b->palette.size() && n < count; ++i, ++n) b->palette[i] = colors[n];
@@ -830,11 +938,20 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     EndDraw(hdc, t, r);
     return TRUE;
   }
+  // A solid pattern under an operation that ignores the destination is one
+  // colour: fill the rows without the per-pixel operation.
+  unsigned code = (rop >> 16) & 0xFF;
+  bool constant = p.solid && ((code >> 1) & 0x55) == (code & 0x55);
+  std::uint32_t value = constant ? ApplyRop3(rop, p.color, 0, 0) : 0;
   for (const RECT& c : clip) {
     RECT a;
     if (!IntersectRect(&a, &c, &r)) continue;
     for (int yy = a.top; yy < a.bottom; ++yy) {
       std::uint32_t* row = t.px + yy * t.stride;
+      if (constant) {
+        std::fill(row + a.left, row + a.right, value);
+        continue;
+      }
       for (int xx = a.left; xx < a.right; ++xx) {
         std::uint32_t pat = p.color;
         if (!p.solid) {
@@ -1022,6 +1139,7 @@ bool Stretch(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int 
     EndDraw(dest, t, dr);
     return true;
   }
+  const bool unscaled = sw == adw && sh == adh;  // source pixel = destination offset
   for (const RECT& c : EffectiveClip(dest)) {
     RECT a;
     if (!IntersectRect(&a, &c, &dr)) continue;
@@ -1034,8 +1152,8 @@ bool Stretch(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int 
         if (flipX) ox = adw - 1 - ox;
         std::uint32_t s = 0;
         if (usesSrc) {
-          int sx = static_cast<int>(static_cast<long long>(ox) * sw / adw);
-          int sy = static_cast<int>(static_cast<long long>(oy) * sh / adh);
+          int sx = unscaled ? ox : static_cast<int>(static_cast<long long>(ox) * sw / adw);
+          int sy = unscaled ? oy : static_cast<int>(static_cast<long long>(oy) * sh / adh);
           size_t i = static_cast<size_t>(sy) * blk.w + sx;
           if (sx >= blk.w || sy >= blk.h || !blk.valid[i]) continue;
           s = blk.px[i];

@@ -109,11 +109,13 @@ double CellRatio(const Font& f) {
 // Faces are shared by every font of the same family, weight, slant and size,
 // so that fonts made afresh for each cell cost nothing after the first.
 FontFace& Font::Face(int em) {
+  if (lastFace && lastEm == em) return *lastFace;
   if (family.empty()) family = MapFamily(lf.lfFaceName, &mono);
   static std::map<String, std::unique_ptr<FontFace>> shared;
   int weight = lf.lfWeight == 0 ? FW_NORMAL : std::clamp<int>(lf.lfWeight, 100, 1000);
   String key = family + "|" + std::to_string(weight) + "|" + (lf.lfItalic ? "i" : "r") + "|" + std::to_string(em);
-  if (auto it = shared.find(key); it != shared.end()) return *it->second;
+  lastEm = em;
+  if (auto it = shared.find(key); it != shared.end()) return *(lastFace = it->second.get());
   static std::uint64_t nextId = 0;
   auto face = std::make_unique<FontFace>();
   face->id = ++nextId;
@@ -132,9 +134,9 @@ FontFace& Font::Face(int em) {
   face->aveCharWidth = std::max(1, (w52 + 26) / 52);
   face->maxCharWidth = std::max(face->aveCharWidth, MeasureRaw(face->desc, "W", 1));
   if (!mono) face->maxCharWidth = std::max(face->maxCharWidth, MeasureRaw(face->desc, "\xE5\x9B\xBD", 3));
-  FontFace& result = *face;
+  lastFace = face.get();
   shared.emplace(key, std::move(face));
-  return result;
+  return *lastFace;
 }
 
 namespace {
@@ -279,10 +281,16 @@ PangoLayout* NewLayout(HDC dc, const TextFont& tf, const TextLine& line) {
   return l;
 }
 
+// A layout is not changed once laid out (cached ones are shared), so its
+// width is worked out once and kept with it.
 int LayoutWidth(PangoLayout* l) {
+  static const GQuark key = g_quark_from_static_string("quilla-width");
+  if (gpointer kept = g_object_get_qdata(G_OBJECT(l), key)) return GPOINTER_TO_INT(kept) - 1;
   int w = 0, h = 0;
   pango_layout_get_size(l, &w, &h);
-  return PANGO_PIXELS_CEIL(w);
+  int px = PANGO_PIXELS_CEIL(w);
+  g_object_set_qdata(G_OBJECT(l), key, GINT_TO_POINTER(px + 1));
+  return px;
 }
 
 // Width in device pixels.

@@ -1,6 +1,7 @@
 // Colours, fonts, pens, brushes and the canvas.
 #include "vcl/Graphics.h"
 
+#include "gdi/GdiSurface.h"
 #include "vcl/Jpeg.h"
 
 #include <algorithm>
@@ -904,6 +905,7 @@ void TBitmap::NewImage(int W, int H, TPixelFormat Format, const TBitmap* CopyFro
     }
     newHandle = CreateDIBSection(nullptr, info.Info(), DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!newHandle) NoSurface(W, H);
+    GdiAnnounceDib(newHandle);  // the bits are used only through ScanLine
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ prev = SelectObject(dc, newHandle);
     PatBlt(dc, 0, 0, W, H, WHITENESS);
@@ -1011,7 +1013,7 @@ TCanvas* TBitmap::Canvas() {
 
 void* TBitmap::ScanLine(int Row) {
   if (Row < 0 || Row >= FHeight || !Handle()) throw EInvalidGraphicOperation("Scan line index out of range");
-  GdiFlush();
+  GdiDibAccess(FHandle);
   return static_cast<std::uint8_t*>(FBits) + static_cast<size_t>(Row) * DibRowBytes(FWidth, Bits());
 }
 
@@ -1198,6 +1200,7 @@ void TBitmap::LoadFromStream(TStream* Stream) {
   if (compression == BI_BITFIELDS)
     std::memcpy(source.bytes.data() + sizeof(BITMAPINFOHEADER), masks, sizeof masks);
   SetDIBits(nullptr, hb, 0, static_cast<UINT>(height), pixels, source.Info(), DIB_RGB_COLORS);
+  GdiAnnounceDib(hb);
   FHandle = hb;
   FBits = bits;
   FWidth = w;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "gdi/GdiSurface.h"
 #include "vcl/Graphics.h"
@@ -219,6 +220,46 @@ TEST(Bitmap, ScanLinesAndCanvasShareThePixels) {
   auto* px = static_cast<std::uint32_t*>(d->ScanLine(1));
   px[1] = 0x00FF00;  // green
   EXPECT_EQ(d->Canvas()->Pixels(1, 1), clLime);
+}
+
+// Drawing on a bitmap reaches its bits by the time they are used, through
+// a scan line, after GdiFlush, or at once for whoever took the bits with
+// GetObject; bits written by the caller reach the drawing, at every format.
+TEST(Bitmap, DrawingAndScanLinesStayInStepAtEveryFormat) {
+  for (TPixelFormat f : {pf8bit, pf16bit, pf24bit}) {
+    SCOPED_TRACE(static_cast<int>(f));
+    auto b = MakeBitmap(40, 30, clWhite, f);
+    int bytes = f == pf8bit ? 1 : f == pf16bit ? 2 : 3;
+    auto* held = static_cast<std::uint8_t*>(b->ScanLine(15));
+    std::vector<std::uint8_t> white(held, held + bytes);
+    b->Canvas()->Brush()->SetColor(clBlack);
+    b->Canvas()->FillRect(Rect(10, 10, 20, 20));
+    auto* row = static_cast<std::uint8_t*>(b->ScanLine(15));
+    EXPECT_NE(std::memcmp(row + 12 * bytes, white.data(), bytes), 0);
+    EXPECT_EQ(std::memcmp(row + 25 * bytes, white.data(), bytes), 0);
+    // The caller's write, then more drawing: both show.
+    std::memcpy(row + 30 * bytes, row + 12 * bytes, bytes);
+    b->Canvas()->FillRect(Rect(0, 0, 5, 30));
+    EXPECT_EQ(b->Canvas()->Pixels(30, 15), clBlack);
+    EXPECT_EQ(b->Canvas()->Pixels(25, 15), clWhite);
+    // A pointer taken before the drawing reads it after GdiFlush.
+    b->Canvas()->FillRect(Rect(35, 15, 38, 16));
+    GdiFlush();
+    EXPECT_EQ(std::memcmp(held + 36 * bytes, row + 12 * bytes, bytes), 0);
+    EXPECT_EQ(std::memcmp(held + 2 * bytes, row + 12 * bytes, bytes), 0);
+    // Whoever takes the bits from the handle sees each drawing at once.
+    DIBSECTION ds{};
+    ASSERT_EQ(GetObject(b->Handle(), sizeof ds, &ds), static_cast<int>(sizeof ds));
+    auto* bits = static_cast<std::uint8_t*>(ds.dsBm.bmBits) + 25 * ds.dsBm.bmWidthBytes;
+    b->Canvas()->FillRect(Rect(0, 25, 40, 26));
+    EXPECT_EQ(std::memcmp(bits + 39 * bytes, row + 12 * bytes, bytes), 0);
+    // Copied into another bitmap, the picture is whole.
+    auto c = MakeBitmap(40, 30, clWhite, f);
+    c->Canvas()->Draw(0, 0, b.get());
+    EXPECT_EQ(c->Canvas()->Pixels(30, 15), clBlack);
+    EXPECT_EQ(c->Canvas()->Pixels(15, 12), clBlack);
+    EXPECT_EQ(c->Canvas()->Pixels(25, 15), clWhite);
+  }
 }
 
 TEST(Bitmap, BmpRoundTripsAtEveryPixelFormat) {
