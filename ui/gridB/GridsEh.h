@@ -14,27 +14,11 @@
 
 #include "vcl/Controls.h"
 #include "vcl/DBGrids.h"  // TGridDrawState (gdSelected, gdFocused, gdFixed)
+#include "vcl/Grids.h"    // TGridCoord, TGridRect, TGridOptions
 #include "vcl/Mask.h"
 #include "vcl/StdCtrls.h"  // TScrollStyle
 
-// A cell (X = column, Y = row) and a range of cells.
-struct TGridCoord {
-  int X = 0;
-  int Y = 0;
-  friend bool operator==(const TGridCoord&, const TGridCoord&) = default;
-};
-struct TGridRect {
-  int Left = 0;
-  int Top = 0;
-  int Right = 0;
-  int Bottom = 0;
-  friend bool operator==(const TGridRect&, const TGridRect&) = default;
-};
-
-QUILLA_ENUM(TGridOption, goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect,
-            goDrawFocusSelected, goRowSizing, goColSizing, goRowMoving, goColMoving, goEditing, goTabs, goRowSelect,
-            goAlwaysShowEditor, goThumbTracking)
-using TGridOptions = Set<TGridOption>;
+// Cells, ranges and the grid options are the platform grid's.
 
 // Sizes arrays: element 0 holds the count n, elements 1..n the values.
 using TIntegerArray = std::vector<int>;
@@ -42,7 +26,7 @@ using TIntegerArray = std::vector<int>;
 QUILLA_EXCEPTION(EInvalidGridOperationEh, Exception)
 
 class TCustomGridEh;
-class TInplaceEdit;
+class TInplaceEditEh;
 
 // One axis of the layout, computed on demand and never stored.
 struct GridAxisLayout {
@@ -96,7 +80,7 @@ enum : BYTE { gsNormalEh = 0, gsSelectingEh, gsRowSizingEh, gsColSizingEh, gsRow
 
 class TCustomGridEh : public TCustomControl {
   QUILLA_CLASS(TCustomGridEh, TCustomControl)
-  friend class TInplaceEdit;
+  friend class TInplaceEditEh;
   friend struct GridAxisLayout;
 
  public:
@@ -213,7 +197,7 @@ class TCustomGridEh : public TCustomControl {
   // --- editor
   bool EditorShown() const { return FEditorShown; }
   void SetEditorShown(bool Value);
-  TInplaceEdit* InplaceEditor() const { return FEditor; }
+  TInplaceEditEh* InplaceEditor() const { return FEditor; }
   void OpenEditor();
   void CloseEditor();
   void OpenEditorWithChar(char Ch);
@@ -230,7 +214,7 @@ class TCustomGridEh : public TCustomControl {
   // --- virtual slots
   virtual void DetectSizingState(int X, int Y, const GridLayout& Layout, BYTE& State, int& Index, int& Pos,
                                  int& Offset);
-  virtual TInplaceEdit* CreateCellEditor();
+  virtual TInplaceEditEh* CreateCellEditor();
   virtual bool EditorCanShow();
   virtual void FlatStyleChanged() {}
   virtual void DrawGridCell(int Col, int Row, const TRect& Rect, TGridDrawState State) = 0;
@@ -353,7 +337,7 @@ class TCustomGridEh : public TCustomControl {
   int FMoveIndex = 0;
   int FMovePos = 0;
   TPoint FHitTest{};
-  TInplaceEdit* FEditor = nullptr;
+  TInplaceEditEh* FEditor = nullptr;
   int FEditorCol = -1;
   int FEditorRow = -1;
   int FColOffset = 0;
@@ -408,10 +392,10 @@ class TCustomGridEh : public TCustomControl {
 };
 
 // The borderless masked edit laid over the current cell.
-class TInplaceEdit : public TCustomMaskEdit {
-  QUILLA_CLASS(TInplaceEdit, TCustomMaskEdit)
+class TInplaceEditEh : public TCustomMaskEdit {
+  QUILLA_CLASS(TInplaceEditEh, TCustomMaskEdit)
  public:
-  explicit TInplaceEdit(TComponent* AOwner);
+  explicit TInplaceEditEh(TComponent* AOwner);
   TCustomGridEh* Grid() const { return FGrid; }
   void SetGrid(TCustomGridEh* Value) { FGrid = Value; }
   unsigned LastGridClickTime = 0;

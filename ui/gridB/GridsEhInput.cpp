@@ -7,7 +7,7 @@
 #include "gridB/GridsEh.h"
 #include "vcl/Forms.h"
 
-QUILLA_IMPLEMENT_CLASS(TInplaceEdit)
+QUILLA_IMPLEMENT_CLASS(TInplaceEditEh)
 
 namespace {
 
@@ -668,7 +668,7 @@ bool TCustomGridEh::EditorCanShow() {
          HandleAllocated() && (FOptions.Contains(goAlwaysShowEditor) || HasFormFocus());
 }
 
-TInplaceEdit* TCustomGridEh::CreateCellEditor() { return new TInplaceEdit(this); }
+TInplaceEditEh* TCustomGridEh::CreateCellEditor() { return new TInplaceEditEh(this); }
 
 void TCustomGridEh::OpenEditor() {
   FEditorShown = true;
@@ -740,9 +740,9 @@ void TCustomGridEh::RemoveEditor() {
 }
 
 // ---------------------------------------------------------------------------
-// TInplaceEdit.
+// TInplaceEditEh.
 
-TInplaceEdit::TInplaceEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
+TInplaceEditEh::TInplaceEditEh(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
   SetParentCtl3D(false);
   SetCtl3D(false);
   SetTabStop(false);
@@ -751,16 +751,16 @@ TInplaceEdit::TInplaceEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
   SetVisible(false);
 }
 
-void TInplaceEdit::CreateParams(TCreateParams& Params) { TCustomMaskEdit::CreateParams(Params); }
+void TInplaceEditEh::CreateParams(TCreateParams& Params) { TCustomMaskEdit::CreateParams(Params); }
 
-void TInplaceEdit::AdjustEditRect() {
+void TInplaceEditEh::AdjustEditRect() {
   if (!HandleAllocated()) return;
   RECT r{2, 2, Width() - 2, Height()};
   SendMessage(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
   SendMessage(Handle(), EM_SCROLLCARET, 0, 0);
 }
 
-void TInplaceEdit::LoadFromGrid() {
+void TInplaceEditEh::LoadFromGrid() {
   SetText(String());
   SetEditMask(FGrid->GetCellEditMask(FGrid->FCurrent.X, FGrid->FCurrent.Y));
   SetText(FGrid->GetCellEditText(FGrid->FCurrent.X, FGrid->FCurrent.Y));
@@ -768,13 +768,13 @@ void TInplaceEdit::LoadFromGrid() {
   SetMaxLength(std::max(0, FEditLimit));
 }
 
-void TInplaceEdit::CaretToEnd() {
+void TInplaceEditEh::CaretToEnd() {
   int len = TextLength(Text());
   SetSelStart(len);
   SetSelLength(0);
 }
 
-void TInplaceEdit::EditorInvalidate() {
+void TInplaceEditEh::EditorInvalidate() {
   if (!HandleAllocated() || !FGrid->HandleAllocated()) return;
   TRect cr = ClientRect();
   ValidateRect(Handle(), &cr);
@@ -785,7 +785,7 @@ void TInplaceEdit::EditorInvalidate() {
   InvalidateRect(FGrid->Handle(), &gr, FALSE);
 }
 
-void TInplaceEdit::EditorHide() {
+void TInplaceEditEh::EditorHide() {
   if (!HandleAllocated() || !IsWindowVisible(Handle())) return;
   const bool hadFocus = Focused();
   EditorInvalidate();
@@ -795,7 +795,7 @@ void TInplaceEdit::EditorHide() {
   if (hadFocus && FGrid->HandleAllocated()) ::SetFocus(FGrid->Handle());
 }
 
-void TInplaceEdit::EditorMove(const TRect& R, bool Redraw) {
+void TInplaceEditEh::EditorMove(const TRect& R, bool Redraw) {
   if (R.right <= R.left || R.bottom <= R.top) {
     EditorHide();
     return;
@@ -812,13 +812,13 @@ void TInplaceEdit::EditorMove(const TRect& R, bool Redraw) {
   if (FGrid->HandleAllocated() && GetFocus() == FGrid->Handle()) ::SetFocus(Handle());
 }
 
-bool TInplaceEdit::EditorVisible() { return HandleAllocated() && IsWindowVisible(Handle()); }
+bool TInplaceEditEh::EditorVisible() { return HandleAllocated() && IsWindowVisible(Handle()); }
 
-void TInplaceEdit::EditorSetFocus() {
+void TInplaceEditEh::EditorSetFocus() {
   if (EditorVisible()) ::SetFocus(Handle());
 }
 
-void TInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
+void TInplaceEditEh::KeyDown(WORD& Key, TShiftState Shift) {
   auto toGrid = [&] {
     FGrid->KeyDown(Key, Shift);
     Key = 0;
@@ -870,7 +870,7 @@ void TInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
   }
 }
 
-void TInplaceEdit::KeyPress(char& Key) {
+void TInplaceEditEh::KeyPress(char& Key) {
   FGrid->KeyPress(Key);
   const unsigned char c = static_cast<unsigned char>(Key);
   if (c >= 32 && !FGrid->EditorAcceptsKey(Key)) {
@@ -890,15 +890,15 @@ void TInplaceEdit::KeyPress(char& Key) {
   if (Key != 0) TCustomMaskEdit::KeyPress(Key);
 }
 
-void TInplaceEdit::KeyUp(WORD& Key, TShiftState Shift) { FGrid->KeyUp(Key, Shift); }
+void TInplaceEditEh::KeyUp(WORD& Key, TShiftState Shift) { FGrid->KeyUp(Key, Shift); }
 
-void TInplaceEdit::DblClick() { FGrid->DblClick(); }
+void TInplaceEditEh::DblClick() { FGrid->DblClick(); }
 
-bool TInplaceEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+bool TInplaceEditEh::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
   return FGrid->DoMouseWheel(Shift, WheelDelta, MousePos);
 }
 
-void TInplaceEdit::WndProc(TMessage& Message) {
+void TInplaceEditEh::WndProc(TMessage& Message) {
   if (Message.Msg == WM_SETFOCUS) {
     TCustomForm* form = GetParentForm(this);
     if (form && !form->SetFocusedControl(FGrid)) return;
@@ -913,17 +913,17 @@ void TInplaceEdit::WndProc(TMessage& Message) {
   TCustomMaskEdit::WndProc(Message);
 }
 
-void TInplaceEdit::WMGetDlgCode(TMessage& Message) {
+void TInplaceEditEh::WMGetDlgCode(TMessage& Message) {
   TCustomMaskEdit::Dispatch(Message);
   if (FGrid && FGrid->FOptions.Contains(goTabs)) Message.Result |= DLGC_WANTTAB;
 }
 
-void TInplaceEdit::WMPasteCut(TMessage& Message) {
+void TInplaceEditEh::WMPasteCut(TMessage& Message) {
   if (FGrid->EditorCanModify()) TCustomMaskEdit::Dispatch(Message);
 }
 
-void TInplaceEdit::WMClear(TMessage& Message) {
+void TInplaceEditEh::WMClear(TMessage& Message) {
   if (FGrid->EditorCanModify()) TCustomMaskEdit::Dispatch(Message);
 }
 
-void TInplaceEdit::CMShowingChanged(TMessage& /*Message*/) {}
+void TInplaceEditEh::CMShowingChanged(TMessage& /*Message*/) {}

@@ -556,13 +556,13 @@ void TsuiDBGrid::DrawColumnCell(const TRect& Rect, int DataCol, TColumn* Column,
   plain.Exclude(gdSelected);
   plain.Exclude(gdFocused);
   DefaultDrawColumnCell(Rect, DataCol, Column, plain);
-  const bool defaultDrawing = DefaultDrawing;
-  DefaultDrawing = false;
+  const bool defaultDrawing = DefaultDrawing();
+  SetDefaultDrawingWhilePainting(false);
   try {
     TDBGrid::DrawColumnCell(Rect, DataCol, Column, State);
   } catch (...) {
-    DefaultDrawing = defaultDrawing;
+    SetDefaultDrawingWhilePainting(defaultDrawing);
     throw;
   }
-  DefaultDrawing = defaultDrawing;
+  SetDefaultDrawingWhilePainting(defaultDrawing);
 }

@@ -228,7 +228,7 @@ TEST_F(GridInputTest, EnterAlternatesSelectAllAndCaretAtEnd) {
   g->SetOptions(g->Options() + TGridOptions{goEditing, goAlwaysShowEditor});
   PumpVcl();
   Press(VK_F2);
-  TInplaceEdit* e = g->InplaceEditor();
+  TInplaceEditEh* e = g->InplaceEditor();
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->SelStart(), 8);  // F2 puts the caret at the end
   EXPECT_EQ(e->SelLength(), 0);
@@ -247,7 +247,7 @@ TEST_F(GridInputTest, AlwaysShownEditorHandsEdgeKeysToTheGrid) {
   g->SetFocus();
   g->SetOptions(g->Options() + TGridOptions{goEditing, goAlwaysShowEditor});
   PumpVcl();
-  TInplaceEdit* e = g->InplaceEditor();
+  TInplaceEditEh* e = g->InplaceEditor();
   ASSERT_NE(e, nullptr);
   Press(VK_F2);  // caret at the end
   Press(VK_LEFT);  // inside the text: the caret moves

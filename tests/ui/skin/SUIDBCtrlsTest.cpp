@@ -91,8 +91,9 @@ TEST_F(SuiDBCtrlsTest, GridTakesItsStyleColoursAndPaintsTheSelectedRow) {
   EXPECT_EQ(grid->SelectedColor(), clYellow);
   grid->SetFocus();
   Pump();
-  TRect first = grid->CellRect(1, 0);
-  TRect second = grid->CellRect(1, 1);
+  // Cell rows count the title row: the records are rows 1 and 2.
+  TRect first = grid->CellRect(1, 1);
+  TRect second = grid->CellRect(1, 2);
   EXPECT_EQ(At(grid, first.right - 3, first.top + 3), RGB(255, 255, 0)) << "the current row in the selected colour";
   EXPECT_EQ(At(grid, second.right - 3, second.top + 3), ColorToRGB(grid->BGColor()));
   EXPECT_EQ(At(grid, first.left + 3, 3), RGB(0x44, 0x4A, 0xA0)) << "the title row in the fixed colour";
