@@ -5,7 +5,7 @@
 
 #include "UIBaseForm.h"
 #include "db/ADODB.h"
-#include "vcl/DBGrids.h"
+#include "gridA/Wwdbgrid.h"
 #include "vcl/Timer.h"
 
 class TInfoPromptForm : public TIBaseForm {
@@ -15,7 +15,7 @@ class TInfoPromptForm : public TIBaseForm {
 
   TADOQuery* asMemberInfoB = nullptr;
   TDataSource* dsMemberInfoB = nullptr;
-  TDBGrid* dbgPrompt = nullptr;
+  TwwDBGrid* dbgPrompt = nullptr;
   TTimer* TimerClose = nullptr;
 
   void FormShow(TObject* Sender);

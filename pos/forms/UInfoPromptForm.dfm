@@ -7,28 +7,32 @@ inherited InfoPromptForm: TInfoPromptForm
   FormStyle = fsStayOnTop
   KeyPreview = True
   OnShow = FormShow
-  object dbgPrompt: TDBGrid
+  object dbgPrompt: TwwDBGrid
     Left = 0
     Top = 0
     Width = 300
     Height = 200
+    Selected.Strings = (
+      'MemberName'#9'18'#9'会员名称'#9'F'
+      'MemBirthday'#9'12'#9'会员生日'#9'F')
+    IniAttributes.Delimiter = ';;'
+    TitleColor = 14072485
+    FixedCols = 0
+    ShowHorzScrollBar = True
     Align = alClient
     DataSource = dsMemberInfoB
-    Options = [dgTitles, dgColumnResize, dgColLines, dgRowLines, dgRowSelect]
+    Options = [dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect]
     ReadOnly = True
     TabOrder = 0
+    TitleAlignment = taCenter
+    TitleFont.Charset = GB2312_CHARSET
+    TitleFont.Color = clBlack
+    TitleFont.Height = -12
+    TitleFont.Name = '宋体'
+    TitleLines = 1
+    TitleButtons = False
+    UseTFields = False
     OnMouseDown = dbgPromptMouseDown
-    Columns = <
-      item
-        FieldName = 'MemberName'
-        Title.Caption = '会员名称'
-        Width = 150
-      end
-      item
-        FieldName = 'MemBirthday'
-        Title.Caption = '会员生日'
-        Width = 120
-      end>
   end
   object asMemberInfoB: TADOQuery
     Left = 24
