@@ -12,10 +12,13 @@ if [ ! -f build-san/build.ninja ]; then
 fi
 jobs=${SANITIZE_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake --build build-san -j "$jobs"
+cmake --build build-san -j "$jobs" --target stage >/dev/null
 
 export QUILLA_DISPLAY=headless
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitize.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd build-san
-ctest --output-on-failure -j "$jobs" --timeout 1800 "$@"
+# The X server check runs the staged program against the display server's
+# own libraries, whose caches are not ours to suppress: it runs in ./test.sh.
+ctest --output-on-failure -j "$jobs" --timeout 1800 -E pos_xvfb_smoke "$@"
