@@ -264,6 +264,11 @@ void TComponent::SetInline(bool Value) { SetComponentStateFlag(csInline, Value);
 
 QUILLA_PUBLISHED(TCollectionItem)
 
+TActionTargetProc ActionTargetProc = nullptr;
+
+bool TComponent::ExecuteAction(TBasicAction* Action) { return ActionTargetProc && ActionTargetProc(Action, this, true); }
+bool TComponent::UpdateAction(TBasicAction* Action) { return ActionTargetProc && ActionTargetProc(Action, this, false); }
+
 TCollectionItem::TCollectionItem(TCollection* Collection) { SetCollection(Collection); }
 
 TCollectionItem::~TCollectionItem() {

@@ -36,6 +36,13 @@ class TDefinesProperties {
   virtual void DefineProperties(TFiler* Filer) = 0;
 };
 
+class TBasicAction;
+
+// How a component acts as an action's target (installed by the action unit):
+// runs or updates the action on Target when the action handles it.
+using TActionTargetProc = bool (*)(TBasicAction* Action, TObject* Target, bool Execute);
+extern TActionTargetProc ActionTargetProc;
+
 class TComponent : public TPersistent {
   QUILLA_CLASS(TComponent, TPersistent)
  public:
@@ -43,6 +50,11 @@ class TComponent : public TPersistent {
   ~TComponent() override;
   TComponent(const TComponent&) = delete;
   TComponent& operator=(const TComponent&) = delete;
+
+  // The component as the target of a standard action: true when the action
+  // handles it (and then ran, or updated itself, for it).
+  virtual bool ExecuteAction(TBasicAction* Action);
+  virtual bool UpdateAction(TBasicAction* Action);
 
   // Deletes the component; its owner forgets it and its owned components go too.
   void Free() { delete this; }

@@ -10,20 +10,6 @@
 
 constexpr const char* MONTHCAL_CLASS = "SysMonthCal32";
 
-#ifndef QUILLA_SYSTEMTIME_DEFINED
-#define QUILLA_SYSTEMTIME_DEFINED
-struct SYSTEMTIME {
-  WORD wYear = 0;
-  WORD wMonth = 0;
-  WORD wDayOfWeek = 0;  // 0 = Sunday
-  WORD wDay = 0;
-  WORD wHour = 0;
-  WORD wMinute = 0;
-  WORD wSecond = 0;
-  WORD wMilliseconds = 0;
-};
-using LPSYSTEMTIME = SYSTEMTIME*;
-#endif
 
 // Results of the "get" messages that may report no value.
 constexpr LRESULT GDT_ERROR = -1;

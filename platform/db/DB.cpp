@@ -441,7 +441,23 @@ void TField::SetText(const String& Value) {
   else SetAsStringValue(Value);
 }
 
-bool TField::IsValidChar(char32_t Ch) const { return Ch >= 32 || Ch == '\t'; }
+bool TField::IsValidChar(char32_t Ch) const {
+  bool valid = false;
+  if (SetValidChar(Ch, valid)) return valid;
+  return Ch >= 32 || Ch == '\t';
+}
+
+TFieldChars TField::ValidChars() const {
+  if (FValidCharsSet) return FValidChars;
+  TFieldChars chars;
+  for (char32_t c = 0; c < 256; ++c) chars[c] = IsValidChar(c);
+  return chars;
+}
+
+void TField::SetValidChars(const TFieldChars& Value) {
+  FValidChars = Value;
+  FValidCharsSet = true;
+}
 
 void TField::Assign(TPersistent* Source) {
   if (!Source) {
@@ -530,6 +546,8 @@ void TNumericField::SetDisplayFormat(const String& Value) {
 }
 
 bool TNumericField::IsValidChar(char32_t Ch) const {
+  bool valid = false;
+  if (SetValidChar(Ch, valid)) return valid;
   return (Ch >= '0' && Ch <= '9') || Ch == '+' || Ch == '-' || Ch == '.' || Ch == 'e' || Ch == 'E' ||
          Ch == static_cast<unsigned char>(FormatSettings.DecimalSeparator);
 }
@@ -565,7 +583,11 @@ String FormatMoneyField(const String& fmt, const Currency& c) {
 
 TIntegerField::TIntegerField(TComponent* AOwner) : TNumericField(AOwner) { FDataType = ftInteger; }
 
-bool TIntegerField::IsValidChar(char32_t Ch) const { return (Ch >= '0' && Ch <= '9') || Ch == '+' || Ch == '-'; }
+bool TIntegerField::IsValidChar(char32_t Ch) const {
+  bool valid = false;
+  if (SetValidChar(Ch, valid)) return valid;
+  return (Ch >= '0' && Ch <= '9') || Ch == '+' || Ch == '-';
+}
 TSmallintField::TSmallintField(TComponent* AOwner) : TIntegerField(AOwner) { FDataType = ftSmallint; }
 TWordField::TWordField(TComponent* AOwner) : TIntegerField(AOwner) { FDataType = ftWord; }
 TAutoIncField::TAutoIncField(TComponent* AOwner) : TIntegerField(AOwner) { FDataType = ftAutoInc; }

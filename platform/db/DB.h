@@ -3,6 +3,8 @@
 // cursor); descendants fill it and write the changes back (see ADODB.h).
 #pragma once
 
+#include <bitset>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -199,11 +201,25 @@ class TFields {
   mutable bool FHashValid = false;
 };
 
+using TFieldChars = std::bitset<256>;
+
 class TField : public TComponent {
   QUILLA_CLASS(TField, TComponent)
  public:
   explicit TField(TComponent* AOwner);
   ~TField() override;
+
+ protected:
+  // The set ValidChars answer for Ch, when one was set and Ch is a byte.
+  bool SetValidChar(char32_t Ch, bool& Valid) const {
+    if (!FValidCharsSet || Ch > 255) return false;
+    Valid = FValidChars[Ch];
+    return true;
+  }
+  TFieldChars FValidChars;
+  bool FValidCharsSet = false;
+
+ public:
 
   // Identity.
   TDataSet* DataSet() const { return FDataSet; }
@@ -273,8 +289,12 @@ class TField : public TComponent {
   Variant OldValue();
   bool IsNull();
   void Clear() { SetAsVariantValue(Null()); }
-  // True when the character may be typed into a field of this kind.
+  // True when the character may be typed into a field of this kind (or is
+  // in ValidChars, once they are set).
   virtual bool IsValidChar(char32_t Ch) const;
+  // The single-byte characters the field takes: the kind's own unless set.
+  TFieldChars ValidChars() const;
+  void SetValidChars(const TFieldChars& Value);
 
   // Lookup fields.
   TDataSet* LookupDataSet = nullptr;
@@ -1103,8 +1123,9 @@ class TDataLink : public TPersistent {
   int RecordCount() const;
   int FirstRecordIndex() const { return FFirst; }
   bool VisualControl = false;
-  bool ExecuteAction(TObject*) { return false; }
-  bool UpdateAction(TObject*) { return false; }
+  // A standard action aimed at the control reaches its data source.
+  virtual bool ExecuteAction(TBasicAction* Action);
+  virtual bool UpdateAction(TBasicAction* Action);
   virtual int MoveBy(int Distance);
 
   // Dispatches a data event; overridable for codes the base does not handle.

@@ -166,6 +166,9 @@ int TDataLink::AdjustWindow() {
   return FFirst - old;
 }
 
+bool TDataLink::ExecuteAction(TBasicAction* Action) { return FDataSource && FDataSource->ExecuteAction(Action); }
+bool TDataLink::UpdateAction(TBasicAction* Action) { return FDataSource && FDataSource->UpdateAction(Action); }
+
 int TDataLink::ActiveRecord() const {
   TDataSet* ds = DataSet();
   if (!ds || !FActive) return 0;

@@ -888,7 +888,8 @@ static int BookmarkId(const TBookmark& b) {
 }
 
 TBookmark TDataSet::GetBookmark() const {
-  const TRecord* r = CurrentRecord();
+  // While a grid draws another row, the bookmark is that row's.
+  const TRecord* r = FTempRecord ? FTempRecord : CurrentRecord();
   return r ? MakeBookmark(r->Id) : TBookmark();
 }
 

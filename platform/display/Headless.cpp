@@ -14,6 +14,15 @@ class THeadlessPresenter : public TPresenter {
   bool Interactive() const override { return false; }
   SIZE ScreenSize() const override { return size_; }
   void Present(const TScreenImage&, const std::vector<RECT>&) override {}
+  // Nobody sees the pointer; its shape is kept as it would be shown.
+  void SetCursorShape(int cursorId) override {
+    cursorId_ = cursorId;
+    image_ = {};
+  }
+  void SetCursorImage(const TCursorImage& image) override {
+    cursorId_ = 0;
+    image_ = image;
+  }
   void Pump(TInputSink&) override {}
   bool Wait(int timeoutMs) override {
     std::unique_lock l(lock_);
@@ -32,6 +41,8 @@ class THeadlessPresenter : public TPresenter {
   }
 
  private:
+  int cursorId_ = 0;
+  TCursorImage image_;
   SIZE size_;
   std::mutex lock_;
   std::condition_variable wake_;

@@ -31,6 +31,16 @@ class TInputSink {
   virtual void CloseEvent() = 0;
 };
 
+// A pointer drawn from a picture: 0xAARRGGBB pixels, top row first, and the
+// pixel that is the pointer's tip.
+struct TCursorImage {
+  int width = 0;
+  int height = 0;
+  int hotX = 0;
+  int hotY = 0;
+  std::vector<std::uint32_t> argb;
+};
+
 struct TScreenImage {
   const std::uint32_t* pixels = nullptr;  // 0xAARRGGBB words, top row first
   int stride = 0;                         // bytes per row
@@ -57,6 +67,8 @@ class TPresenter {
   virtual void Wake() = 0;
   // Shape of the pointer: the IDC_ number of a standard cursor.
   virtual void SetCursorShape(int cursorId) { (void)cursorId; }
+  // Shape of the pointer: a picture (cursors made from bitmaps).
+  virtual void SetCursorImage(const TCursorImage& image) { (void)image; }
   // The desktop's clipboard, as text; presenters without one keep nothing.
   virtual bool HasDesktopClipboard() const { return false; }
   virtual void SetDesktopClipboardText(const String& text) { (void)text; }

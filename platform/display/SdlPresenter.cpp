@@ -81,6 +81,7 @@ class TSdlPresenter : public TPresenter {
   ~TSdlPresenter() override {
     for (SDL_Cursor* c : cursors_)
       if (c) SDL_FreeCursor(c);
+    if (custom_) SDL_FreeCursor(custom_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -156,6 +157,19 @@ class TSdlPresenter : public TPresenter {
     if (cursors_[c]) SDL_SetCursor(cursors_[c]);
   }
 
+  void SetCursorImage(const TCursorImage& image) override {
+    if (image.width <= 0 || image.height <= 0) return;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(image.argb.data()), image.width,
+                                                        image.height, 32, image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    SDL_Cursor* c = SDL_CreateColorCursor(s, image.hotX, image.hotY);
+    SDL_FreeSurface(s);
+    if (!c) return;
+    SDL_SetCursor(c);
+    if (custom_) SDL_FreeCursor(custom_);
+    custom_ = c;
+  }
+
   bool HasDesktopClipboard() const override { return true; }
   void SetDesktopClipboardText(const String& text) override { SDL_SetClipboardText(text.c_str()); }
   String GetDesktopClipboardText() override {
@@ -225,6 +239,7 @@ class TSdlPresenter : public TPresenter {
   Uint32 wakeEvent_ = 0;
   SIZE size_{};
   SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
+  SDL_Cursor* custom_ = nullptr;
 };
 
 }  // namespace

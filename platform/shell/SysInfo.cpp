@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <new>
 #include <fstream>
 #include <sstream>
 
@@ -270,4 +272,94 @@ UINT GetTempFileName(const char* lpPathName, const char* lpPrefixString, UINT uU
   }
   SetLastError(ERROR_FILE_NOT_FOUND);
   return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Clock
+
+namespace {
+
+void FillSystemTime(SYSTEMTIME* st, bool utc) {
+  if (!st) return;
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  std::tm tm{};
+  if (utc) gmtime_r(&ts.tv_sec, &tm);
+  else localtime_r(&ts.tv_sec, &tm);
+  st->wYear = static_cast<WORD>(tm.tm_year + 1900);
+  st->wMonth = static_cast<WORD>(tm.tm_mon + 1);
+  st->wDayOfWeek = static_cast<WORD>(tm.tm_wday);
+  st->wDay = static_cast<WORD>(tm.tm_mday);
+  st->wHour = static_cast<WORD>(tm.tm_hour);
+  st->wMinute = static_cast<WORD>(tm.tm_min);
+  st->wSecond = static_cast<WORD>(tm.tm_sec);
+  st->wMilliseconds = static_cast<WORD>(ts.tv_nsec / 1000000);
+}
+
+// The one version block every file answers.
+struct VersionBlock {
+  char magic[8] = {'Q', 'V', 'E', 'R', 'S', 'I', 'O', 'N'};
+  VS_FIXEDFILEINFO fixed;
+  WORD translation[2] = {0x0804, 936};
+  VersionBlock() {
+    fixed.dwFileVersionMS = fixed.dwProductVersionMS = 0x00060000;
+    fixed.dwFileVersionLS = fixed.dwProductVersionLS = 0;
+  }
+};
+
+const char* VersionString(const String& name) {
+  static const std::pair<const char*, const char*> strings[] = {
+      {"FileVersion", "6.0.0.0"}, {"ProductVersion", "6.0.0.0"}, {"CompanyName", ""},
+      {"FileDescription", ""},    {"ProductName", ""},          {"LegalCopyright", ""}};
+  for (auto& [key, value] : strings)
+    if (SameText(name, key)) return value;
+  return nullptr;
+}
+
+}  // namespace
+
+void GetSystemTime(SYSTEMTIME* lpSystemTime) { FillSystemTime(lpSystemTime, true); }
+void GetLocalTime(SYSTEMTIME* lpSystemTime) { FillSystemTime(lpSystemTime, false); }
+
+DWORD GetFileVersionInfoSize(const char* lptstrFilename, DWORD* lpdwHandle) {
+  if (lpdwHandle) *lpdwHandle = 0;
+  if (!lptstrFilename || !*lptstrFilename) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return 0;
+  }
+  return sizeof(VersionBlock);
+}
+
+BOOL GetFileVersionInfo(const char* lptstrFilename, DWORD, DWORD dwLen, void* lpData) {
+  if (!lptstrFilename || !*lptstrFilename || !lpData || dwLen < sizeof(VersionBlock)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  new (lpData) VersionBlock;
+  return TRUE;
+}
+
+BOOL VerQueryValue(const void* pBlock, const char* lpSubBlock, void** lplpBuffer, UINT* puLen) {
+  auto* block = static_cast<VersionBlock*>(const_cast<void*>(pBlock));
+  if (!block || !lpSubBlock || !lplpBuffer || std::memcmp(block->magic, "QVERSION", 8) != 0) return FALSE;
+  String sub = lpSubBlock;
+  if (sub == "\\") {
+    *lplpBuffer = &block->fixed;
+    if (puLen) *puLen = sizeof block->fixed;
+    return TRUE;
+  }
+  if (SameText(sub, "\\VarFileInfo\\Translation")) {
+    *lplpBuffer = block->translation;
+    if (puLen) *puLen = sizeof block->translation;
+    return TRUE;
+  }
+  const String prefix = "\\StringFileInfo\\";
+  if (sub.size() > prefix.size() + 9 && SameText(sub.substr(0, prefix.size()), prefix)) {
+    if (const char* value = VersionString(sub.substr(prefix.size() + 9))) {
+      *lplpBuffer = const_cast<char*>(value);
+      if (puLen) *puLen = static_cast<UINT>(std::strlen(value) + 1);
+      return TRUE;
+    }
+  }
+  return FALSE;
 }

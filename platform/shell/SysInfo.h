@@ -112,3 +112,31 @@ DWORD GetTempPath(DWORD nBufferLength, char* lpBuffer);
 // file of a free name is created and its number returned; otherwise the name
 // is only built from uUnique. 0 on failure.
 UINT GetTempFileName(const char* lpPathName, const char* lpPrefixString, UINT uUnique, char* lpTempFileName);
+
+// The clock now: in UTC (GetSystemTime) and in local time (GetLocalTime).
+void GetSystemTime(SYSTEMTIME* lpSystemTime);
+void GetLocalTime(SYSTEMTIME* lpSystemTime);
+
+// File version information. Files here carry none of their own: every file
+// answers the same block, version 6.0.0.0, Chinese (PRC) code page 936, so
+// version checks of system libraries pass. VerQueryValue knows "\\" (the
+// fixed information), "\\VarFileInfo\\Translation" and the strings of
+// "\\StringFileInfo\\080403A8\\" (FileVersion, ProductVersion, ...).
+struct VS_FIXEDFILEINFO {
+  DWORD dwSignature = 0xFEEF04BD;
+  DWORD dwStrucVersion = 0x00010000;
+  DWORD dwFileVersionMS = 0;
+  DWORD dwFileVersionLS = 0;
+  DWORD dwProductVersionMS = 0;
+  DWORD dwProductVersionLS = 0;
+  DWORD dwFileFlagsMask = 0x3F;
+  DWORD dwFileFlags = 0;
+  DWORD dwFileOS = 0x00040004;  // VOS_NT_WINDOWS32
+  DWORD dwFileType = 2;         // VFT_DLL
+  DWORD dwFileSubtype = 0;
+  DWORD dwFileDateMS = 0;
+  DWORD dwFileDateLS = 0;
+};
+DWORD GetFileVersionInfoSize(const char* lptstrFilename, DWORD* lpdwHandle);
+BOOL GetFileVersionInfo(const char* lptstrFilename, DWORD dwHandle, DWORD dwLen, void* lpData);
+BOOL VerQueryValue(const void* pBlock, const char* lpSubBlock, void** lplpBuffer, UINT* puLen);

@@ -49,6 +49,17 @@ bool StartsWithText(const String& text, size_t pos, const char* prefix) {
 }
 
 TActionHook gExecuteHook = nullptr;
+
+// Components are action targets through this.
+const bool gTargetsInstalled = [] {
+  ActionTargetProc = [](TBasicAction* Action, TObject* Target, bool Execute) {
+    if (!Action || !Action->HandlesTarget(Target)) return false;
+    if (Execute) Action->ExecuteTarget(Target);
+    else Action->UpdateTarget(Target);
+    return true;
+  };
+  return true;
+}();
 TActionHook gUpdateHook = nullptr;
 
 }  // namespace
@@ -282,13 +293,15 @@ TContainedAction::~TContainedAction() {
 bool TContainedAction::Execute() {
   if (FActionList && FActionList->ExecuteAction(this)) return true;
   if (gExecuteHook && gExecuteHook(this)) return true;
-  return TBasicAction::Execute();
+  if (TBasicAction::Execute()) return true;
+  return DispatchActionTarget(this, true);
 }
 
 bool TContainedAction::Update() {
   if (FActionList && FActionList->UpdateAction(this)) return true;
   if (gUpdateHook && gUpdateHook(this)) return true;
-  return TBasicAction::Update();
+  if (TBasicAction::Update()) return true;
+  return DispatchActionTarget(this, false);
 }
 
 void TContainedAction::SetActionList(TCustomActionList* AActionList) {

@@ -316,3 +316,6 @@ class TActionList : public TCustomActionList {
 // installs its handlers here; both return true when they handled it).
 using TActionHook = bool (*)(TBasicAction* Action);
 void SetApplicationActionHooks(TActionHook Execute, TActionHook Update);
+// Offers an action nobody handled to the targets on the active form: its
+// active control, the form, then the form's other visible controls.
+bool DispatchActionTarget(TBasicAction* Action, bool Execute);

@@ -648,6 +648,7 @@ QUILLA_PUBLISHED(TTreeView,
 TCustomTreeView::TCustomTreeView(TComponent* AOwner)
     : TWinControl(AOwner),
       FTreeNodes(std::make_unique<TTreeNodes>(this)),
+      FDragImage(std::make_unique<TDragImageList>(nullptr)),
       FCanvas(std::make_unique<TCanvas>()),
       FImageChangeLink(std::make_unique<TChangeLink>()),
       FStateChangeLink(std::make_unique<TChangeLink>()) {
@@ -1163,3 +1164,32 @@ void TCustomTreeView::CMFontChanged(TMessage& Message) {
   TWinControl::Dispatch(Message);
   if (HandleAllocated()) SendMessage(FHandle, TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Font()->Color())));
 }
+
+// ---------------------------------------------------------------------------
+// The drag picture
+
+void TCustomTreeView::DoStartDrag(TDragObject*& DragObject) {
+  TWinControl::DoStartDrag(DragObject);
+  POINT p;
+  GetCursorPos(&p);
+  TPoint pt = ScreenToClient(TPoint{p.x, p.y});
+  FDragNode = GetNodeAt(pt.x, pt.y);
+  if (!FDragNode) FDragNode = Selected();
+  FDragImage->Clear();
+  if (FDragNode && HandleAllocated()) {
+    auto h = reinterpret_cast<HIMAGELIST>(
+        SendMessage(Handle(), TVM_CREATEDRAGIMAGE, 0, reinterpret_cast<LPARAM>(FDragNode->ItemId())));
+    if (h) {
+      FDragImage->SetHandle(h);
+      FDragImage->SetDragImage(0, 2, 2);
+    }
+  }
+}
+
+void TCustomTreeView::DoEndDrag(TObject* Target, int X, int Y) {
+  TWinControl::DoEndDrag(Target, X, Y);
+  FDragImage->Clear();
+  FDragNode = nullptr;
+}
+
+TDragImageList* TCustomTreeView::GetDragImages() { return FDragImage->Count() > 0 ? FDragImage.get() : nullptr; }

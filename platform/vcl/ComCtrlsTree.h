@@ -284,6 +284,10 @@ class TCustomTreeView : public TWinControl {
   virtual void Delete(TTreeNode* Node);
   virtual void GetImageIndex(TTreeNode* Node);
   virtual void GetSelectedIndex(TTreeNode* Node);
+  // A drag carries the picture of the node under the mouse (hot spot 2, 2).
+  void DoStartDrag(TDragObject*& DragObject) override;
+  void DoEndDrag(TObject* Target, int X, int Y) override;
+  TDragImageList* GetDragImages() override;
 
  private:
   friend class TTreeNode;
@@ -300,6 +304,8 @@ class TCustomTreeView : public TWinControl {
   LRESULT CustomDrawNotify(NMTVCUSTOMDRAW* cd);
 
   std::unique_ptr<TTreeNodes> FTreeNodes;
+  std::unique_ptr<TDragImageList> FDragImage;
+  TTreeNode* FDragNode = nullptr;
   std::unique_ptr<TCanvas> FCanvas;  // bound to the custom-draw DC during the pass
   std::unique_ptr<TChangeLink> FImageChangeLink;
   std::unique_ptr<TChangeLink> FStateChangeLink;

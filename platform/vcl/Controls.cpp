@@ -254,6 +254,9 @@ QUILLA_PUBLISHED(TControl,
   Property("Constraints", &Self::Constraints, &Self::SetConstraints),
   Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()).Stored(&Self::IsColorStored),
   Property("Cursor", &Self::Cursor, &Self::SetCursor).Idents(TCursorTypeInfo()).Default(crDefault),
+  Property("DragCursor", &Self::DragCursor).Idents(TCursorTypeInfo()).Default(crDrag),
+  Property("DragKind", &Self::DragKind).Default(dkDrag),
+  Property("DragMode", &Self::DragMode, &Self::SetDragMode).Default(dmManual),
   Property("Enabled", &Self::Enabled, &Self::SetEnabled).Default(true),
   Property("Font", &Self::Font, &Self::SetFont).Stored(&Self::IsFontStored),
   Property("HelpContext", &Self::HelpContext).Default(0),
@@ -268,10 +271,14 @@ QUILLA_PUBLISHED(TControl,
   Property("OnClick", &Self::OnClick),
   Property("OnContextPopup", &Self::OnContextPopup),
   Property("OnDblClick", &Self::OnDblClick),
+  Property("OnDragDrop", &Self::OnDragDrop),
+  Property("OnDragOver", &Self::OnDragOver),
+  Property("OnEndDrag", &Self::OnEndDrag),
   Property("OnMouseDown", &Self::OnMouseDown),
   Property("OnMouseMove", &Self::OnMouseMove),
   Property("OnMouseUp", &Self::OnMouseUp),
-  Property("OnResize", &Self::OnResize))
+  Property("OnResize", &Self::OnResize),
+  Property("OnStartDrag", &Self::OnStartDrag))
 
 TControl::TControl(TComponent* AOwner)
     : TComponent(AOwner), FFont(std::make_unique<TFont>()), FConstraints(std::make_unique<TSizeConstraints>(this)) {
@@ -308,6 +315,12 @@ LRESULT TControl::Perform(TMessage& Message) {
 void TControl::WndProc(TMessage& Message) {
   // A click anywhere ends the hint being shown.
   if (Message.Msg > WM_MOUSEMOVE && Message.Msg <= WM_MOUSELAST && Application) Application->CancelHint();
+  // A control dragged automatically starts the drag instead of the click.
+  if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) && FDragMode == dmAutomatic &&
+      DragKind == dkDrag && !DragControl()) {
+    BeginDrag(false);
+    return;
+  }
   Dispatch(Message);
 }
 

@@ -117,7 +117,53 @@ QUILLA_ENUM(TImeMode, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha,
             imSHanguel, imHanguel)
 using TImeName = String;
 
+// Drag and drop.
+QUILLA_ENUM(TDragMode, dmManual, dmAutomatic)
+QUILLA_ENUM(TDragKind, dkDrag, dkDock)
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+class TDragImageList;
+
+// What is being dragged. The control drags report the control itself as the
+// source of OnDragOver and OnDragDrop; other drag objects report themselves.
+class TDragObject : public TObject {
+  QUILLA_CLASS(TDragObject, TObject)
+ public:
+  virtual TCursor GetDragCursor(bool Accepted, int X, int Y);
+  virtual TDragImageList* GetDragImages() { return nullptr; }
+  // The drag ended on Target (nullptr when nothing took it).
+  virtual void Finished(TObject* Target, int X, int Y, bool Accepted);
+  TPoint DragPos{};
+  TObject* DragTarget = nullptr;
+  TPoint DragTargetPos{};
+  bool Cancelling = false;
+  bool Dropped = false;
+};
+
+class TBaseDragControlObject : public TDragObject {
+  QUILLA_CLASS(TBaseDragControlObject, TDragObject)
+ public:
+  explicit TBaseDragControlObject(TControl* AControl) : FControl(AControl) {}
+  TControl* Control() const { return FControl; }
+  void Finished(TObject* Target, int X, int Y, bool Accepted) override;
+
+ private:
+  TControl* FControl;
+};
+
+class TDragControlObject : public TBaseDragControlObject {
+  QUILLA_CLASS(TDragControlObject, TBaseDragControlObject)
+ public:
+  explicit TDragControlObject(TControl* AControl) : TBaseDragControlObject(AControl) {}
+  TCursor GetDragCursor(bool Accepted, int X, int Y) override;
+  TDragImageList* GetDragImages() override;
+};
+
 // Events.
+using TStartDragEvent = TClosure<void(TObject* Sender, TDragObject*& DragObject)>;
+using TDragOverEvent =
+    TClosure<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = TClosure<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TEndDragEvent = TClosure<void(TObject* Sender, TObject* Target, int X, int Y)>;
 using TMouseEvent = TClosure<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = TClosure<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 using TKeyEvent = TClosure<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
@@ -367,6 +413,26 @@ class TControl : public TComponent {
   TNotifyEvent GetOnClick() const { return OnClick; }
   void SetOnClick(const TNotifyEvent& Value) { OnClick = Value; }
 
+  // --- drag and drop
+  TDragMode DragMode() const { return FDragMode; }
+  void SetDragMode(TDragMode Value) { FDragMode = Value; }
+  TDragKind DragKind = dkDrag;
+  TCursor DragCursor = crDrag;
+  // Starts dragging the control: at once, or once the mouse has moved
+  // Threshold pixels (-1: the system's distance) with the button held.
+  void BeginDrag(bool Immediate, int Threshold = -1);
+  // Ends the drag: a drop on the target under the mouse when Drop and the
+  // target accepts, a cancel otherwise.
+  void EndDrag(bool Drop);
+  bool Dragging() const;
+  // Asks the control whether it takes Source at (X, Y) (OnDragOver).
+  virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
+  virtual void DragDrop(TObject* Source, int X, int Y);
+  TStartDragEvent OnStartDrag;
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TEndDragEvent OnEndDrag;
+
   // Runs OnClick, or the action when OnClick is the action's.
   virtual void Click();
   virtual void DblClick();
@@ -404,6 +470,11 @@ class TControl : public TComponent {
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
   virtual void MouseMove(TShiftState Shift, int X, int Y);
   virtual void DoContextPopup(TPoint MousePos, bool& Handled);
+  virtual void DoStartDrag(TDragObject*& DragObject);
+  virtual void DoEndDrag(TObject* Target, int X, int Y);
+  // The picture that follows the mouse while the control is dragged.
+  virtual TDragImageList* GetDragImages() { return nullptr; }
+  virtual void DragCanceled() {}
   virtual void VisibleChanging() {}
   virtual void UpdateBoundsRect(const TRect& R);
   void SendCancelMode(TControl* Sender);
@@ -443,8 +514,12 @@ class TControl : public TComponent {
   TCursor FCursor = crDefault;
   TBiDiMode FBiDiMode = bdLeftToRight;
   TControlActionLink* FActionLink = nullptr;
+  TDragMode FDragMode = dmManual;
 
  private:
+  friend class TBaseDragControlObject;
+  friend class TDragControlObject;
+  friend struct QuillaDrag;
   void UpdateAnchorRules();
   void DoMouseDown(TWMMouse& Message, TMouseButton Button, TShiftState Shift);
   void DoMouseUp(TWMMouse& Message, TMouseButton Button);
@@ -848,6 +923,12 @@ QUILLA_EXCEPTION(EInvalidParentOperation, EInvalidOperation)
 // Mouse capture by a control (a graphic control captures through its parent).
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* Control);
+
+// The control being dragged (nullptr when none) and the drag object.
+TControl* DragControl();
+TDragObject* DragObject();
+// Pixels the mouse moves with the button held before a drag starts.
+constexpr int DragThreshold = 5;
 
 // A clear test of a control's class: the hint window class the application uses.
 using THintWindowClass = TClass;

@@ -1,5 +1,5 @@
-// TDBGrid: rows of records drawn from the data link's buffers, columns,
-// titles, the indicator and the in-place edit.
+// TCustomDBGrid: the records of the data link's window as grid rows, the
+// columns, titles, the indicator, multi-select and the in-place edit.
 #include "vcl/DBGrids.h"
 
 #include <algorithm>
@@ -38,6 +38,10 @@ QUILLA_PUBLISHED(TColumn,
 
 TColumn::TColumn(TCollection* Collection) : TCollectionItem(Collection), FTitle(std::make_unique<TColumnTitle>()) {
   FTitle->FColumn = this;
+  if (auto* cols = dynamic_cast<TDBGridColumns*>(Collection); cols && cols->FAdding) {
+    cols->FAdding = false;
+    Changed(false);
+  }
 }
 
 TColumn::~TColumn() = default;
@@ -47,13 +51,13 @@ void TColumn::SetFieldName(const String& Value) {
   Changed(false);
 }
 
-TDBGrid* TColumn::Grid() const {
+TCustomDBGrid* TColumn::Grid() const {
   auto* cols = dynamic_cast<TDBGridColumns*>(Collection());
   return cols ? cols->Grid() : nullptr;
 }
 
 TField* TColumn::Field() const {
-  TDBGrid* g = Grid();
+  TCustomDBGrid* g = Grid();
   TDataSet* ds = g && g->DataLink()->Active() ? g->DataLink()->DataSet() : nullptr;
   return ds && !FFieldName.empty() ? ds->FindField(FFieldName) : nullptr;
 }
@@ -66,12 +70,18 @@ void TColumn::SetTitle(TColumnTitle* Value) {
   Changed(false);
 }
 
-int TColumn::Width() const {
-  if (FWidth >= 0) return FWidth;
+int TColumn::Width() const { return FWidth >= 0 ? FWidth : DefaultWidth(); }
+
+int TColumn::DefaultWidth() const {
+  // Measured in the fonts the cells are drawn in, so a Chinese character
+  // counts as the one glyph it is.
+  TCustomDBGrid* g = Grid();
+  if (!g) return 64;
   TField* f = Field();
-  int chars = f ? f->DisplayWidth() : 10;
-  int title = static_cast<int>(FTitle->Caption().size());
-  return std::clamp(std::max(chars, title) * 8 + 6, 24, 320);
+  int w = f ? f->DisplayWidth() * TCustomDBGrid::TextWidthIn(g->Font(), "0") : 64;
+  TFont* titleFont = FTitle->FontAssigned ? FTitle->Font() : g->TitleFont();
+  int t = TCustomDBGrid::TextWidthIn(titleFont, FTitle->Caption());
+  return std::max(w, t) + 4;
 }
 
 void TColumn::SetWidth(int Value) {
@@ -105,111 +115,124 @@ String TColumn::DisplayName() const { return FFieldName.empty() ? TCollectionIte
 
 QUILLA_PUBLISHED(TDBGridColumns)
 
-TDBGridColumns::TDBGridColumns(TDBGrid* Grid) : TCollection(classid(TColumn)), FGrid(Grid) {}
+TDBGridColumns::TDBGridColumns(TCustomDBGrid* Grid) : TCollection(classid(TColumn)), FGrid(Grid) {}
 
 TPersistent* TDBGridColumns::GetOwner() const { return FGrid; }
 
+void TDBGridColumns::Notify(TCollectionItem* Item, TCollectionNotification Action) {
+  TCollection::Notify(Item, Action);
+  if (Action == cnAdded) FAdding = true;
+}
+
 void TDBGridColumns::Update(TCollectionItem*) {
+  if (FAdding) return;
   // Only the chosen columns change the layout; the made ones follow it.
   if (FGrid && FGrid->FColumns.get() == this) FGrid->LayoutChanged();
 }
 
 // ===========================================================================
-// The grid's link: the window of records is the visible rows.
+// The grid's link: the window of records is the rows that fit.
 
 class TGridDataLink : public TDataLink {
  public:
-  explicit TGridDataLink(TDBGrid* Grid) : FGrid(Grid) { VisualControl = true; }
+  explicit TGridDataLink(TCustomDBGrid* Grid) : FGrid(Grid) { VisualControl = true; }
 
  protected:
-  void ActiveChanged() override { FGrid->LinkActive(); }
+  void ActiveChanged() override { FGrid->LinkActive(Active()); }
   void DataSetChanged() override { FGrid->DataChanged(); }
-  void DataSetScrolled(int) override { FGrid->DataChanged(); }
+  void DataSetScrolled(int Distance) override { FGrid->Scroll(Distance); }
   void LayoutChanged() override { FGrid->LayoutChanged(); }
   void RecordChanged(TField* Field) override { FGrid->RecordChanged(Field); }
-  void EditingChanged() override { FGrid->Invalidate(); }
+  void EditingChanged() override { FGrid->InvalidateCol(0); }
   void UpdateData() override { FGrid->UpdateData(); }
   void CheckBrowseMode() override { FGrid->UpdateData(); }
 
  private:
-  TDBGrid* FGrid;
+  TCustomDBGrid* FGrid;
 };
-
-// The edit over the selected cell.
-class TDBGridInplaceEdit : public TCustomEdit {
-  QUILLA_CLASS(TDBGridInplaceEdit, TCustomEdit)
- public:
-  explicit TDBGridInplaceEdit(TDBGrid* Grid) : TCustomEdit(Grid), FGrid(Grid) {
-    SetBorderStyle(bsNone);
-    SetAutoSize(false);
-    SetTabStop(false);
-  }
-
- protected:
-  void KeyDown(WORD& Key, TShiftState Shift) override {
-    switch (Key) {
-      case VK_RETURN:
-        FGrid->CommitEditor();
-        FGrid->HideEditor();
-        Key = 0;
-        return;
-      case VK_ESCAPE:
-        FGrid->HideEditor();
-        Key = 0;
-        return;
-      case VK_UP:
-      case VK_DOWN:
-      case VK_PRIOR:
-      case VK_NEXT:
-      case VK_TAB:
-        FGrid->CommitEditor();
-        FGrid->HideEditor();
-        FGrid->KeyDown(Key, Shift);
-        Key = 0;
-        return;
-      default:
-        TCustomEdit::KeyDown(Key, Shift);
-    }
-  }
-  void KeyPress(char& Key) override {
-    TCustomEdit::KeyPress(Key);
-    unsigned char c = static_cast<unsigned char>(Key);
-    if (Key == 13 || Key == 27 || Key == 9) {
-      Key = 0;
-      return;
-    }
-    TField* f = FGrid->SelectedField();
-    if (c >= 32 && f && !f->IsValidChar(c)) {
-      MessageBeep(0);
-      Key = 0;
-    }
-  }
-  void Change() override {
-    FGrid->FEditorModified = true;
-    TCustomEdit::Change();
-  }
-  void DoExit() override {
-    TCustomEdit::DoExit();
-    if (Visible()) {
-      FGrid->CommitEditor();
-      FGrid->HideEditor();
-    }
-  }
-
- private:
-  void WMGetDlgCode(TMessage& Message) { Message.Result = DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB; }
-  TDBGrid* FGrid;
-
- public:
-  BEGIN_MESSAGE_MAP
-    VCL_MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCode)
-  END_MESSAGE_MAP(TCustomEdit)
-};
-
-QUILLA_PUBLISHED(TDBGridInplaceEdit)
 
 // ===========================================================================
-// TDBGrid
+// TBookmarkList
+
+TDataSet* TBookmarkList::DataSet() const {
+  TDataLink* link = FGrid->DataLink();
+  return link && link->Active() ? link->DataSet() : nullptr;
+}
+
+int TBookmarkList::Compare(const TBookmark& A, const TBookmark& B) const {
+  TDataSet* ds = DataSet();
+  return ds ? ds->CompareBookmarks(A, B) : A.compare(B);
+}
+
+bool TBookmarkList::Find(const TBookmark& Item, int& Index) const {
+  auto it = std::lower_bound(FList.begin(), FList.end(), Item,
+                             [this](const TBookmark& a, const TBookmark& b) { return Compare(a, b) < 0; });
+  Index = static_cast<int>(it - FList.begin());
+  return it != FList.end() && Compare(*it, Item) == 0;
+}
+
+int TBookmarkList::IndexOf(const TBookmark& Item) const {
+  int i = 0;
+  return Find(Item, i) ? i : -1;
+}
+
+bool TBookmarkList::CurrentRowSelected() const {
+  TDataSet* ds = DataSet();
+  if (!ds || ds->IsEmpty()) return false;
+  int i = 0;
+  return Find(ds->GetBookmark(), i);
+}
+
+void TBookmarkList::SetCurrentRowSelected(bool Value) {
+  TDataSet* ds = DataSet();
+  if (!ds || ds->IsEmpty()) return;
+  TBookmark b = ds->GetBookmark();
+  int i = 0;
+  bool found = Find(b, i);
+  if (found == Value) return;
+  if (Value) FList.insert(FList.begin() + i, b);
+  else FList.erase(FList.begin() + i);
+  FGrid->InvalidateRow(FGrid->Row());
+}
+
+void TBookmarkList::Clear() {
+  if (FList.empty()) return;
+  FList.clear();
+  FGrid->Invalidate();
+}
+
+void TBookmarkList::Delete() {
+  TDataSet* ds = DataSet();
+  if (!ds) return;
+  ds->DisableControls();
+  try {
+    for (auto it = FList.rbegin(); it != FList.rend(); ++it)
+      if (ds->BookmarkValid(*it)) {
+        ds->GotoBookmark(*it);
+        ds->Delete();
+      }
+  } catch (...) {
+    ds->EnableControls();
+    throw;
+  }
+  FList.clear();
+  ds->EnableControls();
+}
+
+bool TBookmarkList::Refresh() {
+  TDataSet* ds = DataSet();
+  if (!ds) return false;
+  auto gone = std::remove_if(FList.begin(), FList.end(), [ds](const TBookmark& b) { return !ds->BookmarkValid(b); });
+  bool changed = gone != FList.end();
+  FList.erase(gone, FList.end());
+  if (changed) FGrid->Invalidate();
+  return changed;
+}
+
+// ===========================================================================
+// TCustomDBGrid
+
+QUILLA_PUBLISHED(TCustomDBGrid)
 
 QUILLA_PUBLISHED(TDBGrid,
   Property("DataSource", &Self::DataSource, &Self::SetDataSource),
@@ -219,80 +242,97 @@ QUILLA_PUBLISHED(TDBGrid,
   Property("TitleFont", &Self::TitleFont, &Self::SetTitleFont),
   Property("FixedColor", &Self::FixedColor, &Self::SetFixedColor).Default(clBtnFace),
   Property("BorderStyle", &Self::BorderStyle, &Self::SetBorderStyle).Default(bsSingle),
-  Property("DefaultRowHeight", &Self::DefaultRowHeight, &Self::SetDefaultRowHeight).Default(20),
-  Property("DefaultDrawing", &Self::DefaultDrawing).Default(true),
+  Property("DefaultDrawing", &Self::DefaultDrawing, &Self::SetDefaultDrawing).Default(true),
   Property("TabStop", &Self::TabStop, &Self::SetTabStop).Default(true),
   Property("OnDrawColumnCell", &Self::OnDrawColumnCell),
   Property("OnDrawDataCell", &Self::OnDrawDataCell),
   Property("OnCellClick", &Self::OnCellClick),
   Property("OnTitleClick", &Self::OnTitleClick),
   Property("OnColEnter", &Self::OnColEnter),
-  Property("OnColExit", &Self::OnColExit))
+  Property("OnColExit", &Self::OnColExit),
+  Property("OnColumnMoved", &Self::OnColumnMoved))
 
-TDBGrid::TDBGrid(TComponent* AOwner)
-    : TCustomControl(AOwner),
+TCustomDBGrid::TCustomDBGrid(TComponent* AOwner)
+    : TCustomGrid(AOwner),
       FDataLink(std::make_unique<TGridDataLink>(this)),
       FColumns(std::make_unique<TDBGridColumns>(this)),
       FDefaultColumns(std::make_unique<TDBGridColumns>(nullptr)),
-      FTitleFont(std::make_unique<TFont>()) {
-  FControlStyle.Include(csOpaque);
-  FControlStyle.Include(csDoubleClicks);
+      FTitleFont(std::make_unique<TFont>()),
+      FBookmarks(std::make_unique<TBookmarkList>(this)) {
   FControlStyle.Exclude(csAcceptsControls);
-  SetBounds(0, 0, 320, 120);
-  SetTabStop(true);
-  FColor = clWindow;
-  FParentColor = false;
+  SetScrollBars(ssHorizontal);
+  SetBounds(FLeft, FTop, 320, 120);
+  TCustomGrid::SetOptions(GridOptions());
+  LayoutChanged();
 }
 
-TDBGrid::~TDBGrid() {
+TCustomDBGrid::~TCustomDBGrid() {
   FDataLink.reset();
   FColumns.reset();
   FDefaultColumns.reset();
 }
 
-TDataSource* TDBGrid::DataSource() const { return FDataLink->DataSource(); }
-
-void TDBGrid::SetDataSource(TDataSource* Value) {
-  if (Value == DataSource()) return;
-  if (DataSource()) DataSource()->RemoveFreeNotification(this);
-  FDataLink->SetDataSource(Value);
-  if (Value) Value->FreeNotification(this);
-  LinkActive();
+int TCustomDBGrid::TextWidthIn(TFont* Font, const String& Text) {
+  if (Text.empty()) return 0;
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, Font->Handle());
+  SIZE size{};
+  GetTextExtentPoint32(dc, Text.c_str(), static_cast<int>(Text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return size.cx;
 }
 
-void TDBGrid::Notification(TComponent* AComponent, TOperation Operation) {
-  TCustomControl::Notification(AComponent, Operation);
+TDataSource* TCustomDBGrid::DataSource() const { return FDataLink->DataSource(); }
+
+void TCustomDBGrid::SetDataSource(TDataSource* Value) {
+  if (Value == DataSource()) return;
+  if (DataSource()) DataSource()->RemoveFreeNotification(this);
+  FBookmarks->FList.clear();
+  FDataLink->SetDataSource(Value);
+  if (Value) Value->FreeNotification(this);
+  LinkActive(FDataLink->Active());
+}
+
+void TCustomDBGrid::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomGrid::Notification(AComponent, Operation);
   if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource()) FDataLink->SetDataSource(nullptr);
 }
 
-void TDBGrid::SetOptions(TDBGridOptions Value) {
+TGridOptions TCustomDBGrid::GridOptions() const {
+  TGridOptions o{goFixedVertLine, goFixedHorzLine};
+  if (FOptions.Contains(dgColLines)) o.Include(goVertLine);
+  if (FOptions.Contains(dgRowLines)) o.Include(goHorzLine);
+  if (FOptions.Contains(dgColumnResize)) {
+    o.Include(goColSizing);
+    o.Include(goColMoving);
+  }
+  if (FOptions.Contains(dgTabs)) o.Include(goTabs);
+  if (FOptions.Contains(dgRowSelect)) o.Include(goRowSelect);
+  if (FOptions.Contains(dgEditing)) o.Include(goEditing);
+  if (FOptions.Contains(dgAlwaysShowEditor)) o.Include(goAlwaysShowEditor);
+  return o;
+}
+
+void TCustomDBGrid::SetOptions(TDBGridOptions Value) {
+  if (Value == FOptions) return;
+  if (FOptions.Contains(dgMultiSelect) && !Value.Contains(dgMultiSelect)) FBookmarks->Clear();
   FOptions = Value;
-  UpdateBufferCount();
-  Invalidate();
+  TCustomGrid::SetOptions(GridOptions());
+  LayoutChanged();
 }
 
-void TDBGrid::SetFixedColor(TColor Value) {
-  FFixedColor = Value;
-  Invalidate();
-}
-
-void TDBGrid::SetDefaultRowHeight(int Value) {
-  FRowHeight = std::max(8, Value);
-  UpdateBufferCount();
-  Invalidate();
-}
-
-int TDBGrid::ColumnCount() const {
+int TCustomDBGrid::ColumnCount() const {
   const TDBGridColumns* cols = FColumns->Count() ? FColumns.get() : FDefaultColumns.get();
   return cols->Count();
 }
 
-TColumn* TDBGrid::ColumnAt(int Index) const {
+TColumn* TCustomDBGrid::ColumnAt(int Index) const {
   const TDBGridColumns* cols = FColumns->Count() ? FColumns.get() : FDefaultColumns.get();
   return Index >= 0 && Index < cols->Count() ? cols->Items(Index) : nullptr;
 }
 
-void TDBGrid::RebuildDefaultColumns() {
+void TCustomDBGrid::RebuildDefaultColumns() {
   // The made columns belong to the grid too, so that they find its fields.
   FDefaultColumns = std::make_unique<TDBGridColumns>(this);
   TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
@@ -301,29 +341,125 @@ void TDBGrid::RebuildDefaultColumns() {
     if (f->Visible) FDefaultColumns->Add()->SetFieldName(f->FieldName);
 }
 
-void TDBGrid::CreateParams(TCreateParams& Params) {
-  TCustomControl::CreateParams(Params);
-  Params.Style |= WS_VSCROLL;
-  if (FBorderStyle == bsSingle) {
-    if (Ctl3D()) Params.ExStyle |= WS_EX_CLIENTEDGE;
-    else Params.Style |= WS_BORDER;
+void TCustomDBGrid::LayoutChanged() {
+  if (FLayoutLock || !FDefaultColumns) return;
+  ++FLayoutLock;
+  try {
+    if (FColumns->Count() == 0) RebuildDefaultColumns();
+    const int ind = IndicatorOffset(), n = ColumnCount();
+    SetFixedCols(0);
+    SetColCount(ind + std::max(1, n));
+    SetFixedCols(ind);
+    SetDefaultRowHeight(FontHeight(Font()) + 3);
+    if (ind) SetColWidths(0, 11);
+    for (int i = 0; i < n; ++i) {
+      TColumn* c = ColumnAt(i);
+      SetColWidths(i + ind, c->Visible() ? c->Width() : -1);
+    }
+    if (n == 0) SetColWidths(ind, DefaultColWidth());
+    UpdateRowCount();
+    if (TitleOffset()) SetRowHeights(0, FontHeight(FTitleFont.get()) + 4);
+    UpdateRowCount();
+    FSelectedIndex = std::clamp(FSelectedIndex, 0, std::max(0, n - 1));
+    FCurrent.X = FOptions.Contains(dgRowSelect) ? ind : ind + FSelectedIndex;
+    FAnchor = FCurrent;
+    if (FOptions.Contains(dgRowSelect)) FAnchor.X = ColCount() - 1;
+  } catch (...) {
+    --FLayoutLock;
+    throw;
+  }
+  --FLayoutLock;
+  InvalidateEditor();
+  Invalidate();
+}
+
+int TCustomDBGrid::RowsThatFit() {
+  int h = ClientHeight();
+  int lw = Options().Contains(dgRowLines) ? GridLineWidth() : 0;
+  if (TitleOffset()) h -= RowHeights(0) + GridLineWidth();
+  return std::max(1, h / std::max(1, DefaultRowHeight() + lw));
+}
+
+void TCustomDBGrid::UpdateRowCount() {
+  const int titles = TitleOffset();
+  int records = 1;
+  if (FDataLink->Active()) {
+    FDataLink->SetBufferCount(RowsThatFit());
+    records = std::max(1, FDataLink->RecordCount());
+  }
+  if (RowCount() != titles + records) {
+    SetFixedRows(0);
+    SetRowCount(titles + records);
+  }
+  SetFixedRows(titles);
+  UpdateActive();
+}
+
+void TCustomDBGrid::UpdateActive() {
+  if (!FDataLink->Active()) return;
+  int row = TitleOffset() + FDataLink->ActiveRecord();
+  if (row >= RowCount()) return;
+  if (row != FCurrent.Y) {
+    InvalidateRow(FCurrent.Y);
+    FCurrent.Y = row;
+    FAnchor.Y = row;
+    InvalidateRow(row);
   }
 }
 
-void TDBGrid::SetBorderStyle(TBorderStyle Value) {
-  if (Value == FBorderStyle) return;
-  FBorderStyle = Value;
-  RecreateWnd();
-}
-
-void TDBGrid::CreateWnd() {
-  TCustomControl::CreateWnd();
+void TCustomDBGrid::LinkActive(bool /*Value*/) {
+  HideEditor();
+  FBookmarks->FList.clear();
+  LayoutChanged();
   UpdateScrollBar();
 }
 
-void TDBGrid::UpdateScrollBar() {
+void TCustomDBGrid::DataChanged() {
+  UpdateRowCount();
+  UpdateScrollBar();
+  if (FInplaceEdit && FInplaceEdit->Visible() && !FInCommit) InvalidateEditor();
+  Invalidate();
+}
+
+void TCustomDBGrid::Scroll(int /*Distance*/) {
+  UpdateActive();
+  UpdateScrollBar();
+  if (FInplaceEdit && FInplaceEdit->Visible() && !FInCommit) {
+    // Another record under the edit: it shows that record's text.
+    if (FOptions.Contains(dgAlwaysShowEditor)) InvalidateEditor();
+    else HideEditor();
+  }
+  Invalidate();
+}
+
+void TCustomDBGrid::RecordChanged(TField* Field) {
+  if (FInplaceEdit && FInplaceEdit->Visible() && !FInCommit && (!Field || Field == SelectedField())) InvalidateEditor();
+  InvalidateRow(Row());
+}
+
+void TCustomDBGrid::UpdateData() {
+  if (FInplaceEdit && FInplaceEdit->Visible() && !FInCommit) UpdateText();
+}
+
+void TCustomDBGrid::CreateParams(TCreateParams& Params) {
+  TCustomGrid::CreateParams(Params);
+  Params.Style |= WS_VSCROLL;
+}
+
+void TCustomDBGrid::CreateWnd() {
+  TCustomGrid::CreateWnd();
+  UpdateRowCount();
+  UpdateScrollBar();
+}
+
+void TCustomDBGrid::Resize() {
+  TCustomGrid::Resize();
+  if (!FLayoutLock) UpdateRowCount();
+}
+
+void TCustomDBGrid::UpdateScrollBar() {
   if (!HandleAllocated()) return;
-  SCROLLINFO si;
+  SCROLLINFO si{};
   si.fMask = SIF_ALL;
   TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
   if (ds && ds->IsSequenced() && ds->RecordCount() > 0) {
@@ -335,13 +471,11 @@ void TDBGrid::UpdateScrollBar() {
   SetScrollInfo(Handle(), SB_VERT, &si, TRUE);
 }
 
-void TDBGrid::WMVScroll(TMessage& Message) {
+void TCustomDBGrid::WMVScroll(TMessage& Message) {
+  Message.Result = 0;
   if (!FDataLink->Active()) return;
   TDataSet* ds = FDataLink->DataSet();
-  if (EditorMode()) {
-    CommitEditor();
-    HideEditor();
-  }
+  EndEdit();
   switch (LOWORD(Message.WParam)) {
     case SB_LINEUP: FDataLink->MoveBy(-1); break;
     case SB_LINEDOWN: FDataLink->MoveBy(1); break;
@@ -354,240 +488,224 @@ void TDBGrid::WMVScroll(TMessage& Message) {
       break;
     default: break;
   }
-  Message.Result = 0;
 }
 
-void TDBGrid::LinkActive() {
-  HideEditor();
-  UpdateScrollBar();
-  RebuildDefaultColumns();
-  UpdateBufferCount();
-  FSelectedIndex = std::clamp(FSelectedIndex, 0, std::max(0, ColumnCount() - 1));
-  Invalidate();
-}
+// --- columns and cells
 
-void TDBGrid::LayoutChanged() {
-  if (!FDefaultColumns) return;
-  if (FColumns->Count() == 0) RebuildDefaultColumns();
-  FSelectedIndex = std::clamp(FSelectedIndex, 0, std::max(0, ColumnCount() - 1));
-  Invalidate();
-}
-
-void TDBGrid::DataChanged() {
-  if (FEditor && FEditor->Visible() && !FInCommit) {
-    // Another record: the editor follows it.
-    HideEditor();
-    if (FOptions.Contains(dgAlwaysShowEditor)) ShowEditor(nullptr);
-  }
-  UpdateScrollBar();
-  Invalidate();
-}
-
-void TDBGrid::RecordChanged(TField* Field) {
-  if (FEditor && FEditor->Visible() && !FInCommit && (!Field || Field == SelectedField())) {
-    TField* f = SelectedField();
-    FEditor->SetText(f ? f->Text() : String());
-    FEditorModified = false;
-  }
-  Invalidate();
-}
-
-void TDBGrid::UpdateData() { CommitEditor(); }
-
-void TDBGrid::UpdateBufferCount() {
-  if (FDataLink) FDataLink->SetBufferCount(VisibleRowCount());
-}
-
-void TDBGrid::Resize() {
-  TCustomControl::Resize();
-  UpdateBufferCount();
-  PlaceEditor();
-}
-
-int TDBGrid::IndicatorWidth() const { return FOptions.Contains(dgIndicator) ? 12 : 0; }
-int TDBGrid::TitleHeight() const { return FOptions.Contains(dgTitles) ? FRowHeight : 0; }
-
-int TDBGrid::VisibleRowCount() const {
-  int h = const_cast<TDBGrid*>(this)->ClientHeight() - TitleHeight();
-  return std::max(1, h / FRowHeight);
-}
-
-int TDBGrid::Row() const { return FDataLink->Active() ? FDataLink->ActiveRecord() : 0; }
-
-int TDBGrid::ColumnLeft(int Col) const {
-  int x = IndicatorWidth();
-  for (int i = FLeftCol; i < Col && i < ColumnCount(); ++i)
-    if (ColumnAt(i)->Visible()) x += ColumnAt(i)->Width() + 1;
-  return x;
-}
-
-TRect TDBGrid::CellRect(int Col, int VisibleRow) const {
-  TColumn* c = ColumnAt(Col);
-  if (!c || Col < FLeftCol || !c->Visible()) return Rect(0, 0, 0, 0);
-  int x = ColumnLeft(Col), y = TitleHeight() + VisibleRow * FRowHeight;
-  return Rect(x, y, x + c->Width(), y + FRowHeight - 1);
-}
-
-bool TDBGrid::MouseCoord(int X, int Y, int& Col, int& VisibleRow) const {
-  Col = -1;
-  VisibleRow = Y < TitleHeight() ? -1 : (Y - TitleHeight()) / FRowHeight;
-  if (X < IndicatorWidth()) return true;
-  for (int i = FLeftCol; i < ColumnCount(); ++i) {
-    if (!ColumnAt(i)->Visible()) continue;
-    int l = ColumnLeft(i);
-    if (X >= l && X <= l + ColumnAt(i)->Width()) {
-      Col = i;
-      return true;
-    }
-  }
-  return false;
-}
-
-void TDBGrid::SetSelectedIndex(int Value) {
+void TCustomDBGrid::SetSelectedIndex(int Value) {
   Value = std::clamp(Value, 0, std::max(0, ColumnCount() - 1));
-  if (Value == FSelectedIndex) return;
-  if (EditorMode()) {
-    CommitEditor();
-    HideEditor();
+  if (Value == FSelectedIndex && FCurrent.X == DataToRawColumn(Value)) return;
+  if (FOptions.Contains(dgRowSelect)) {
+    FSelectedIndex = Value;
+    return;
   }
-  OnColExit(this);
-  FSelectedIndex = Value;
-  // Keep the selected column in sight.
-  if (FSelectedIndex < FLeftCol) FLeftCol = FSelectedIndex;
-  while (FLeftCol < FSelectedIndex && ColumnLeft(FSelectedIndex) + ColumnAt(FSelectedIndex)->Width() > ClientWidth())
-    ++FLeftCol;
-  OnColEnter(this);
-  Invalidate();
-  if (FOptions.Contains(dgAlwaysShowEditor)) ShowEditor(nullptr);
+  MoveCol(DataToRawColumn(Value), 0);
 }
 
-TField* TDBGrid::SelectedField() const {
+void TCustomDBGrid::MoveCol(int RawCol, int Direction) {
+  // Hidden columns are passed over in the direction of travel.
+  const int ind = IndicatorOffset();
+  while (Direction && RawCol >= ind && RawCol < ColCount() && ColWidths(RawCol) < 0) RawCol += Direction;
+  if (RawCol < ind || RawCol >= ColCount()) return;
+  if (FOptions.Contains(dgRowSelect)) {
+    // Whole rows are selected: the arrows scroll the columns instead.
+    if (Direction) SetLeftCol(LeftCol() + Direction);
+    return;
+  }
+  if (RawCol == FCurrent.X) {
+    FSelectedIndex = RawToDataColumn(RawCol);
+    return;
+  }
+  EndEdit();
+  MoveColRow(RawCol, FCurrent.Y, true, true);
+  UpdateEdit();
+}
+
+bool TCustomDBGrid::SelectCell(int ACol, int /*ARow*/) {
+  if (ACol != FCurrent.X) {
+    ColExit();
+    FSelectedIndex = RawToDataColumn(ACol);
+    ColEnter();
+  }
+  return true;
+}
+
+void TCustomDBGrid::ColEnter() { OnColEnter(this); }
+void TCustomDBGrid::ColExit() { OnColExit(this); }
+void TCustomDBGrid::TitleClick(TColumn* Column) { OnTitleClick(Column); }
+void TCustomDBGrid::CellClick(TColumn* Column) { OnCellClick(Column); }
+
+bool TCustomDBGrid::ExecuteAction(TBasicAction* Action) {
+  return TCustomGrid::ExecuteAction(Action) || FDataLink->ExecuteAction(Action);
+}
+
+bool TCustomDBGrid::UpdateAction(TBasicAction* Action) {
+  return TCustomGrid::UpdateAction(Action) || FDataLink->UpdateAction(Action);
+}
+
+TField* TCustomDBGrid::SelectedField() const {
   TColumn* c = ColumnAt(FSelectedIndex);
   return c ? c->Field() : nullptr;
 }
 
-bool TDBGrid::CanEditCell() const {
-  if (FReadOnly || !FOptions.Contains(dgEditing) || FOptions.Contains(dgRowSelect) || !FDataLink->Active())
-    return false;
+void TCustomDBGrid::TopLeftChanged() {
+  TCustomGrid::TopLeftChanged();
+  if (FInplaceEdit && FInplaceEdit->Visible()) UpdateEdit();
+}
+
+void TCustomDBGrid::ColWidthsChanged() {
+  if (!FLayoutLock) {
+    // A column sized by the mouse keeps its new width.
+    for (int i = 0; i < ColumnCount(); ++i) {
+      TColumn* c = ColumnAt(i);
+      int w = ColWidths(DataToRawColumn(i));
+      if (c->Visible() && w >= 0 && w != c->Width()) c->FWidth = w;
+    }
+  }
+  TCustomGrid::ColWidthsChanged();
+}
+
+void TCustomDBGrid::ColumnMoved(int FromIndex, int ToIndex) {
+  TColumn* c = ColumnAt(RawToDataColumn(FromIndex));
+  if (c) {
+    ++FLayoutLock;
+    c->SetIndex(RawToDataColumn(ToIndex));
+    --FLayoutLock;
+  }
+  TCustomGrid::ColumnMoved(FromIndex, ToIndex);
+  OnColumnMoved(this);
+}
+
+void TCustomDBGrid::CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos, int& SizingOfs,
+                                    TGridDrawInfo& FixedInfo) {
+  TCustomGrid::CalcSizingState(X, Y, State, Index, SizingPos, SizingOfs, FixedInfo);
+  // The indicator keeps its width; rows follow the font.
+  if (State == gsRowSizing || (State == gsColSizing && Index < IndicatorOffset())) State = gsNormal;
+}
+
+// --- editing
+
+bool TCustomDBGrid::CanEditAcceptKey(char Key) {
+  TField* f = SelectedField();
+  unsigned char c = static_cast<unsigned char>(Key);
+  return f && (c < 32 || f->IsValidChar(c));
+}
+
+bool TCustomDBGrid::CanEditModify() {
+  if (FReadOnly || !FDataLink->Active() || FDataLink->ReadOnly()) return false;
   TColumn* c = ColumnAt(FSelectedIndex);
   TField* f = c ? c->Field() : nullptr;
-  return f && !c->ReadOnly() && !FDataLink->ReadOnly() && f->CanModify() && !f->IsBlob();
-}
-
-void TDBGrid::SetEditorMode(bool Value) {
-  if (Value) ShowEditor(nullptr);
-  else {
-    CommitEditor();
-    HideEditor();
-  }
-}
-
-void TDBGrid::ShowEditor(const String* InitialText) {
-  if (!CanEditCell()) return;
-  if (!FEditor) {
-    FEditor = new TDBGridInplaceEdit(this);
-    FEditor->SetVisible(false);
-    FEditor->SetParent(this);
-  }
-  TField* f = SelectedField();
+  if (!f || c->ReadOnly() || !f->CanModify()) return false;
   FInCommit = true;
-  if (InitialText) {
-    // Typing starts the edit of the record.
-    if (!FDataLink->Edit()) {
-      FInCommit = false;
-      return;
-    }
-    FEditor->SetText(*InitialText);
-  } else {
-    FEditor->SetText(f->Text());
-  }
+  bool ok = FDataLink->Edit();
   FInCommit = false;
-  FEditorModified = InitialText != nullptr;
-  FEditor->Font()->Assign(Font());
-  PlaceEditor();
-  FEditor->Show();
-  if (Focused() || (GetParentForm(this) && CanFocus())) FEditor->SetFocus();
-  FEditor->SetSelStart(InitialText ? static_cast<int>(InitialText->size()) : 0);
-  if (!InitialText) FEditor->SelectAll();
+  return ok && FDataLink->Editing();
 }
 
-void TDBGrid::PlaceEditor() {
-  if (!FEditor || !FEditor->Visible()) return;
-  TRect r = CellRect(FSelectedIndex, Row());
-  FEditor->SetBounds(r.left + 1, r.top + 1, std::max(0, r.right - r.left - 2), std::max(0, r.bottom - r.top - 2));
+bool TCustomDBGrid::CanEditShow() {
+  if (FReadOnly || !FDataLink->Active() || FDataLink->ReadOnly() || !TCustomGrid::CanEditShow()) return false;
+  TColumn* c = ColumnAt(FSelectedIndex);
+  TField* f = c ? c->Field() : nullptr;
+  return f && !c->ReadOnly() && f->CanModify() && !f->IsBlob();
 }
 
-void TDBGrid::HideEditor() {
-  if (!FEditor || !FEditor->Visible()) return;
-  bool hadFocus = FEditor->Focused();
-  FEditor->Hide();
-  FEditorModified = false;
-  if (hadFocus && CanFocus()) SetFocus();
-  Invalidate();
+String TCustomDBGrid::GetEditText(int ACol, int /*ARow*/) {
+  TColumn* c = ColumnAt(RawToDataColumn(ACol));
+  TField* f = c ? c->Field() : nullptr;
+  return f ? f->Text() : String();
 }
 
-void TDBGrid::CommitEditor() {
-  if (!FEditor || !FEditor->Visible() || !FEditorModified || FInCommit) return;
-  TField* f = SelectedField();
-  if (!f) return;
+void TCustomDBGrid::SetEditText(int ACol, int /*ARow*/, const String& Value) {
+  TColumn* c = ColumnAt(RawToDataColumn(ACol));
+  TField* f = c ? c->Field() : nullptr;
+  if (!f || FInCommit || Value == f->Text()) return;
   FInCommit = true;
   try {
-    String text = FEditor->Text();
-    if (text != f->Text()) {
-      if (FDataLink->Edit()) f->SetText(text);
-    }
+    if (FDataLink->Edit()) f->SetText(Value);
   } catch (...) {
     FInCommit = false;
     throw;
   }
   FInCommit = false;
-  FEditorModified = false;
-  Invalidate();
+  InvalidateCell(ACol, Row());
 }
 
-void TDBGrid::MoveCol(int Delta) {
-  int c = FSelectedIndex + Delta;
-  while (c >= 0 && c < ColumnCount() && !ColumnAt(c)->Visible()) c += Delta;
-  if (c >= 0 && c < ColumnCount()) SetSelectedIndex(c);
+int TCustomDBGrid::GetEditLimit() {
+  TField* f = SelectedField();
+  return f && f->DataType() == ftString ? f->Size() : 0;
 }
 
-void TDBGrid::WMGetDlgCode(TMessage& Message) {
-  Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (FOptions.Contains(dgTabs) ? DLGC_WANTTAB : 0);
+void TCustomDBGrid::EndEdit() {
+  if (!FInplaceEdit || !FInplaceEdit->Visible()) return;
+  UpdateText();
+  if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
 }
 
-void TDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
+// --- keys and mouse
+
+void TCustomDBGrid::ClearSelection() {
+  if (FOptions.Contains(dgMultiSelect)) FBookmarks->Clear();
+}
+
+void TCustomDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
   TCustomControl::KeyDown(Key, Shift);
   if (Key == 0 || !FDataLink->Active()) return;
   TDataSet* ds = FDataLink->DataSet();
-  bool ctrl = Shift.Contains(ssCtrl);
+  const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
+  const bool multi = FOptions.Contains(dgMultiSelect);
+  // A vertical move: Shift extends the picked records in a multi-select grid.
+  auto moveBy = [&](int distance) {
+    EndEdit();
+    if (multi && shift) {
+      FBookmarks->SetCurrentRowSelected(true);
+      FDataLink->MoveBy(distance);
+      FBookmarks->SetCurrentRowSelected(true);
+    } else {
+      if (multi && !ctrl) ClearSelection();
+      FDataLink->MoveBy(distance);
+    }
+  };
   switch (Key) {
-    case VK_UP: FDataLink->MoveBy(-1); break;
-    case VK_DOWN: FDataLink->MoveBy(1); break;
-    case VK_PRIOR: FDataLink->MoveBy(-VisibleRowCount()); break;
-    case VK_NEXT: FDataLink->MoveBy(VisibleRowCount()); break;
-    case VK_LEFT: MoveCol(-1); break;
-    case VK_RIGHT: MoveCol(1); break;
-    case VK_TAB: MoveCol(Shift.Contains(ssShift) ? -1 : 1); break;
+    case VK_UP: moveBy(-1); break;
+    case VK_DOWN: moveBy(1); break;
+    case VK_PRIOR: moveBy(-VisibleRowCount()); break;
+    case VK_NEXT: moveBy(VisibleRowCount()); break;
+    case VK_LEFT: MoveCol(FCurrent.X - 1, -1); break;
+    case VK_RIGHT: MoveCol(FCurrent.X + 1, 1); break;
+    case VK_TAB:
+      if (!FOptions.Contains(dgTabs) || ctrl) return;
+      MoveCol(FCurrent.X + (shift ? -1 : 1), shift ? -1 : 1);
+      break;
     case VK_HOME:
+      EndEdit();
       if (ctrl) ds->First();
-      else SetSelectedIndex(0);
+      else MoveCol(IndicatorOffset(), 1);
       break;
     case VK_END:
+      EndEdit();
       if (ctrl) ds->Last();
-      else SetSelectedIndex(ColumnCount() - 1);
+      else MoveCol(ColCount() - 1, -1);
       break;
     case VK_F2:
     case VK_RETURN:
-      if (!EditorMode()) ShowEditor(nullptr);
+      if (!EditorMode()) ShowEditor();
       break;
     case VK_ESCAPE:
       if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Cancel();
+      else ClearSelection();
+      break;
+    case VK_SPACE:
+      if (!multi || !ctrl) return;
+      FBookmarks->SetCurrentRowSelected(!FBookmarks->CurrentRowSelected());
       break;
     case VK_DELETE:
-      if (ctrl && !FReadOnly && ds->CanModify() && !ds->IsEmpty() &&
+      if (!ctrl) return;
+      if (!FReadOnly && ds->CanModify() && !ds->IsEmpty() &&
           (!FOptions.Contains(dgConfirmDelete) ||
-           MessageDlg("Delete record?", mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}) == mrOk))
-        ds->Delete();
+           MessageDlg("Delete record?", mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}) == mrOk)) {
+        if (multi && FBookmarks->Count() > 0) FBookmarks->Delete();
+        else ds->Delete();
+      }
       break;
     default:
       return;
@@ -595,59 +713,86 @@ void TDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
   Key = 0;
 }
 
-void TDBGrid::KeyPress(char& Key) {
-  TCustomControl::KeyPress(Key);
-  unsigned char c = static_cast<unsigned char>(Key);
-  if (c < 32 || EditorMode() || !CanEditCell()) return;
-  TField* f = SelectedField();
-  if (!f->IsValidChar(c)) {
-    MessageBeep(0);
+void TCustomDBGrid::KeyPress(char& Key) {
+  // Enter is taken in KeyDown; typed characters open the editor.
+  if (Key == 13) {
+    TCustomControl::KeyPress(Key);
     Key = 0;
     return;
   }
-  String text(1, Key);
-  Key = 0;
-  ShowEditor(&text);
+  TCustomGrid::KeyPress(Key);
 }
 
-void TDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (CanFocus() && !Focused() && !(FEditor && FEditor->Focused())) SetFocus();
-  TCustomControl::MouseDown(Button, Shift, X, Y);
-  if (Button != mbLeft) return;
-  int col = -1, row = -1;
-  if (!MouseCoord(X, Y, col, row)) return;
-  if (row < 0) {
-    if (col >= 0) OnTitleClick(ColumnAt(col));
+void TCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  FTitleDownCol = -1;
+  TGridDrawInfo di;
+  TGridState sizing = gsNormal;
+  int index = 0, pos = 0, ofs = 0;
+  CalcSizingState(X, Y, sizing, index, pos, ofs, di);
+  TGridCoord cell = MouseCoord(X, Y);
+  const int ind = IndicatorOffset(), titles = TitleOffset();
+  if (Button != mbLeft || Shift.Contains(ssDouble) || sizing != gsNormal || (cell.Y >= 0 && cell.Y < titles)) {
+    // Sizing, moving a column by its title, double clicks: the grid's own.
+    if (sizing == gsNormal && cell.Y >= 0 && cell.Y < titles) FTitleDownCol = cell.X;
+    TCustomGrid::MouseDown(Button, Shift, X, Y);
     return;
   }
-  if (!FDataLink->Active() || row >= FDataLink->RecordCount()) return;
-  bool sameCell = row == Row() && col == FSelectedIndex;
-  if (EditorMode()) {
-    CommitEditor();
-    HideEditor();
+  if (!Focused() && CanFocus() && !(FInplaceEdit && FInplaceEdit->Focused())) SetFocus();
+  if (cell.X >= 0 && cell.Y >= titles && FDataLink->Active() && cell.Y - titles < FDataLink->RecordCount()) {
+    const bool sameCell = cell == FCurrent;
+    EndEdit();
+    const bool multi = FOptions.Contains(dgMultiSelect);
+    if (multi && !Shift.Contains(ssCtrl) && !Shift.Contains(ssShift)) ClearSelection();
+    if (multi && Shift.Contains(ssShift)) FBookmarks->SetCurrentRowSelected(true);
+    FDataLink->MoveBy(cell.Y - titles - FDataLink->ActiveRecord());
+    if (multi && Shift.Contains(ssCtrl)) FBookmarks->SetCurrentRowSelected(!FBookmarks->CurrentRowSelected());
+    else if (multi && Shift.Contains(ssShift)) FBookmarks->SetCurrentRowSelected(true);
+    if (cell.X >= ind) {
+      SetSelectedIndex(cell.X - ind);
+      CellClick(ColumnAt(cell.X - ind));
+      if (sameCell && !FOptions.Contains(dgRowSelect)) ShowEditor();
+    }
   }
-  if (row != Row()) FDataLink->MoveBy(row - Row());
-  if (col >= 0) SetSelectedIndex(col);
-  if (col >= 0) OnCellClick(ColumnAt(col));
-  if (sameCell && col >= 0) ShowEditor(nullptr);
+  TCustomControl::MouseDown(Button, Shift, X, Y);
 }
 
-bool TDBGrid::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+void TCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  const TGridState state = GridState();
+  const bool moved = state == gsColMoving && FMovePos != FMoveIndex;
+  const int down = FTitleDownCol;
+  FTitleDownCol = -1;
+  TCustomGrid::MouseUp(Button, Shift, X, Y);
+  // A press and release on one title without moving it is a title click.
+  TGridCoord cell = MouseCoord(X, Y);
+  if (Button == mbLeft && down >= IndicatorOffset() && !moved && state != gsColSizing && cell.X == down &&
+      cell.Y >= 0 && cell.Y < TitleOffset())
+    TitleClick(ColumnAt(RawToDataColumn(down)));
+}
+
+bool TCustomDBGrid::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
   if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
   if (!FDataLink->Active()) return false;
+  EndEdit();
   FDataLink->MoveBy(WheelDelta > 0 ? -1 : 1);
   return true;
 }
 
-void TDBGrid::DoExit() {
-  TCustomControl::DoExit();
+void TCustomDBGrid::DoExit() {
+  TCustomGrid::DoExit();
+  // An inserted record nobody typed into goes away with the focus.
+  if (FOptions.Contains(dgCancelOnExit) && FDataLink->Active()) {
+    TDataSet* ds = FDataLink->DataSet();
+    if (ds->State() == dsInsert && !ds->Modified()) ds->Cancel();
+  }
   Invalidate();
 }
 
-void TDBGrid::DefaultDrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State) {
+// --- painting
+
+void TCustomDBGrid::DefaultDrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State) {
   TCanvas* c = Canvas();
-  bool selected = State.Contains(gdSelected) && (Focused() || (FEditor && FEditor->Focused()) ||
-                                                 FOptions.Contains(dgAlwaysShowSelection));
+  bool focused = Focused() || (FInplaceEdit && FInplaceEdit->Focused());
+  bool selected = State.Contains(gdSelected) && (focused || FOptions.Contains(dgAlwaysShowSelection));
   c->Brush()->SetStyle(bsSolid);
   if (selected) {
     c->Brush()->SetColor(clHighlight);
@@ -664,10 +809,10 @@ void TDBGrid::DefaultDrawDataCell(const TRect& Rect, TField* Field, TGridDrawSta
   c->TextRect(Rect, x, y, text);
 }
 
-void TDBGrid::DefaultDrawColumnCell(const TRect& Rect, int /*DataCol*/, TColumn* Column, TGridDrawState State) {
+void TCustomDBGrid::DefaultDrawColumnCell(const TRect& Rect, int /*DataCol*/, TColumn* Column, TGridDrawState State) {
   TCanvas* c = Canvas();
-  bool selected = State.Contains(gdSelected) && (Focused() || (FEditor && FEditor->Focused()) ||
-                                                 FOptions.Contains(dgAlwaysShowSelection));
+  bool focused = Focused() || (FInplaceEdit && FInplaceEdit->Focused());
+  bool selected = State.Contains(gdSelected) && (focused || FOptions.Contains(dgAlwaysShowSelection));
   c->Brush()->SetStyle(bsSolid);
   if (selected) {
     c->Brush()->SetColor(clHighlight);
@@ -686,23 +831,21 @@ void TDBGrid::DefaultDrawColumnCell(const TRect& Rect, int /*DataCol*/, TColumn*
   c->TextRect(Rect, x, y, text);
 }
 
-void TDBGrid::DrawColumnCell(const TRect& Rect, int DataCol, TColumn* Column, TGridDrawState State) {
-  if (DefaultDrawing) DefaultDrawColumnCell(Rect, DataCol, Column, State);
+void TCustomDBGrid::DrawColumnCell(const TRect& Rect, int DataCol, TColumn* Column, TGridDrawState State) {
+  if (DefaultDrawing()) DefaultDrawColumnCell(Rect, DataCol, Column, State);
   // Grids without chosen columns also tell the older per-field hook.
   if (FColumns->Count() == 0) OnDrawDataCell(this, Rect, Column ? Column->Field() : nullptr, State);
   OnDrawColumnCell(this, Rect, DataCol, Column, State);
 }
 
-void TDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
+void TCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
   TCanvas* c = Canvas();
   const int ind = IndicatorOffset(), titles = TitleOffset();
   if (ARow < titles) {
     // A title cell, or the corner above the indicator.
     c->Brush()->SetStyle(bsSolid);
-    c->Brush()->SetColor(FFixedColor);
+    c->Brush()->SetColor(FixedColor());
     c->FillRect(ARect);
-    RECT e = ARect;
-    DrawEdge(c->Handle(), &e, BDR_RAISEDINNER, BF_RECT);
     TColumn* col = ACol >= ind ? ColumnAt(ACol - ind) : nullptr;
     if (!col) return;
     c->Font()->Assign(col->Title()->FontAssigned ? col->Title()->Font() : FTitleFont.get());
@@ -717,93 +860,64 @@ void TDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AS
     c->Brush()->SetStyle(bsSolid);
     return;
   }
-  if (ACol < ind) {
-    // The indicator: an arrow on the current record, a bar while it is edited.
+  if (!FDataLink->Active() || ARow - titles >= FDataLink->RecordCount()) {
+    // No record on this row: an empty cell.
     c->Brush()->SetStyle(bsSolid);
-    c->Brush()->SetColor(FFixedColor);
+    c->Brush()->SetColor(ACol < ind ? FixedColor() : Color());
     c->FillRect(ARect);
-    RECT e = ARect;
-    DrawEdge(c->Handle(), &e, BDR_RAISEDINNER, BF_RECT);
-    if (ARow - titles != FDataLink->ActiveRecord() || !FDataLink->Active()) return;
-    TDataSet* ds = FDataLink->DataSet();
-    c->Brush()->SetColor(clBlack);
-    c->Pen()->SetColor(clBlack);
-    int cx = (ARect.left + ARect.right) / 2, cy = (ARect.top + ARect.bottom) / 2;
-    if (ds->State() == dsEdit || ds->State() == dsInsert) c->FillRect(Rect(cx - 1, cy - 4, cx + 1, cy + 4));
-    else c->Polygon(std::vector<TPoint>{{cx - 2, cy - 4}, {cx - 2, cy + 4}, {cx + 2, cy}});
     return;
   }
-  TColumn* col = ColumnAt(ACol - ind);
-  if (!col) return;
-  c->Font()->Assign(Font());
-  c->Brush()->SetStyle(bsSolid);
-  c->Brush()->SetColor(col->Color() == clWindow ? Color() : col->Color());
-  DrawColumnCell(ARect, ACol - ind, col, AState);
-}
-
-void TDBGrid::Paint() {
-  TCanvas* c = Canvas();
-  TRect client = ClientRect();
-  c->Brush()->SetStyle(bsSolid);
-  c->Brush()->SetColor(Color());
-  c->FillRect(client);
-  const int ind = IndicatorWidth(), titleH = TitleHeight();
-  const int indCols = IndicatorOffset(), titleRows = TitleOffset();
-  const TColor lineColor = clSilver;
-
-  if (titleH > 0) {
-    c->Brush()->SetColor(FFixedColor);
-    c->FillRect(Rect(0, 0, client.right, titleH));
-    if (ind > 0) DrawCell(0, 0, Rect(0, 0, ind, titleH), TGridDrawState{gdFixed});
-    for (int i = FLeftCol; i < ColumnCount(); ++i) {
-      TColumn* col = ColumnAt(i);
-      if (!col->Visible()) continue;
-      int x = ColumnLeft(i);
-      if (x > client.right) break;
-      DrawCell(i + indCols, 0, Rect(x, 0, x + col->Width() + 1, titleH), TGridDrawState{gdFixed});
-    }
-  }
-
-  if (!FDataLink->Active()) return;
-  int active = FDataLink->ActiveRecord();
-  int rows = FDataLink->RecordCount();
-  bool focused = Focused() || (FEditor && FEditor->Focused());
+  const bool switching = FPaintActive < 0;
+  const int active = switching ? FDataLink->ActiveRecord() : FPaintActive;
+  if (switching) FDataLink->SetActiveRecord(ARow - titles);
   try {
-    for (int r = 0; r < rows; ++r) {
-      // The row's record becomes the one the fields read while it is drawn.
-      FDataLink->SetActiveRecord(r);
-      int y = titleH + r * FRowHeight;
-      if (ind > 0) {
-        FDataLink->SetActiveRecord(active);
-        DrawCell(0, r + titleRows, Rect(0, y, ind, y + FRowHeight), TGridDrawState{gdFixed});
-        FDataLink->SetActiveRecord(r);
+    const bool picked = FOptions.Contains(dgMultiSelect) && FBookmarks->CurrentRowSelected();
+    if (ACol < ind) {
+      // The indicator: an arrow on the current record, a bar while it is
+      // edited, a dot on a picked record.
+      c->Brush()->SetStyle(bsSolid);
+      c->Brush()->SetColor(FixedColor());
+      c->FillRect(ARect);
+      c->Brush()->SetColor(clBlack);
+      c->Pen()->SetColor(clBlack);
+      int cx = (ARect.left + ARect.right) / 2, cy = (ARect.top + ARect.bottom) / 2;
+      TDataSet* ds = FDataLink->DataSet();
+      if (ARow - titles == active) {
+        if (ds->State() == dsEdit || ds->State() == dsInsert) c->FillRect(Rect(cx - 1, cy - 4, cx + 1, cy + 4));
+        else c->Polygon(std::vector<TPoint>{{cx - 2, cy - 4}, {cx - 2, cy + 4}, {cx + 2, cy}});
+      } else if (picked) {
+        c->Ellipse(cx - 2, cy - 2, cx + 3, cy + 3);
       }
-      for (int i = FLeftCol; i < ColumnCount(); ++i) {
-        TColumn* col = ColumnAt(i);
-        if (!col->Visible()) continue;
-        TRect cell = CellRect(i, r);
-        if (cell.left > client.right) break;
-        TGridDrawState st;
-        if (r == active && (i == FSelectedIndex || FOptions.Contains(dgRowSelect))) {
-          st.Include(gdSelected);
-          if (focused) st.Include(gdFocused);
-        }
-        DrawCell(i + indCols, r + titleRows, cell, st);
-        if (FOptions.Contains(dgColLines)) {
-          c->Pen()->SetColor(lineColor);
-          c->MoveTo(cell.right, cell.top);
-          c->LineTo(cell.right, cell.bottom + 1);
-        }
-        if (FOptions.Contains(dgRowLines)) {
-          c->Pen()->SetColor(lineColor);
-          c->MoveTo(cell.left, cell.bottom);
-          c->LineTo(cell.right + 1, cell.bottom);
-        }
-      }
+    } else if (TColumn* col = ColumnAt(ACol - ind)) {
+      c->Font()->Assign(Font());
+      c->Brush()->SetStyle(bsSolid);
+      c->Brush()->SetColor(col->Color() == clWindow ? Color() : col->Color());
+      TGridDrawState state = AState;
+      if (picked || (FOptions.Contains(dgRowSelect) && ARow - titles == active)) state.Include(gdSelected);
+      DrawColumnCell(ARect, ACol - ind, col, state);
     }
   } catch (...) {
+    if (switching) FDataLink->SetActiveRecord(active);
+    throw;
+  }
+  if (switching) FDataLink->SetActiveRecord(active);
+}
+
+void TCustomDBGrid::PaintCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
+  const int row = ARow - TitleOffset();
+  if (row < 0 || !FDataLink->Active() || row >= FDataLink->RecordCount() || FPaintActive >= 0)
+    return DrawCell(ACol, ARow, ARect, AState);
+  // The row's record is the one the fields read while its cell is drawn.
+  FPaintActive = FDataLink->ActiveRecord();
+  const int active = FPaintActive;
+  FDataLink->SetActiveRecord(row);
+  try {
+    DrawCell(ACol, ARow, ARect, AState);
+  } catch (...) {
+    FPaintActive = -1;
     FDataLink->SetActiveRecord(active);
     throw;
   }
+  FPaintActive = -1;
   FDataLink->SetActiveRecord(active);
 }

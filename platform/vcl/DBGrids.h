@@ -1,30 +1,31 @@
-// TDBGrid: the records of a dataset as rows, its fields (or the chosen
-// columns) as columns, with a title row, an indicator column, an in-place
-// edit and hooks to draw the cells.
+// TCustomDBGrid: the records of a dataset as the rows of a grid, its fields
+// (or the chosen columns) as the grid's columns, with a title row, an
+// indicator column, an in-place edit and hooks to draw the cells. TDBGrid
+// publishes it.
 //
-// The grid reads its visible rows through its data link's window of
-// records (one buffer per visible row). Editing: F2, Enter or typing opens
-// the in-place edit on the selected cell; Enter or leaving the cell writes
-// the text into the field; moving to another row posts the record (the
-// dataset posts a modified record when it moves). Escape cancels the edit,
-// and a second Escape cancels the record's changes. The vertical scroll
-// bar's range is the record numbers (1 to the record count), its position
-// the current record's.
+// The grid's columns are the indicator (when shown) and then one per column
+// of Columns (hidden columns have no width); its rows are the title (when
+// shown) and then the records in the data link's window, one buffer per row
+// that fits. The dataset scrolls the rows; the grid scrolls the columns
+// sideways. Editing: F2, Enter or typing opens the in-place edit on the
+// selected cell; Enter or leaving the cell writes the text into the field;
+// moving to another row posts the record (the dataset posts a modified
+// record when it moves). Escape closes the edit, and a second Escape cancels
+// the record's changes. The vertical scroll bar's range is the record numbers
+// (1 to the record count), its position the current record's.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "db/DB.h"
-#include "vcl/StdCtrls.h"
-
-QUILLA_ENUM(TGridDrawStateItem, gdSelected, gdFocused, gdFixed)
-using TGridDrawState = Set<TGridDrawStateItem>;
+#include "vcl/Grids.h"
 
 QUILLA_ENUM(TDBGridOption, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines,
             dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgMultiSelect)
 using TDBGridOptions = Set<TDBGridOption>;
 
-class TDBGrid;
+class TCustomDBGrid;
 class TDBGridColumns;
 
 class TColumnTitle : public TPersistent {
@@ -58,9 +59,11 @@ class TColumn : public TCollectionItem {
   TField* Field() const;
   TColumnTitle* Title() const { return FTitle.get(); }
   void SetTitle(TColumnTitle* Value);
-  // The field's display width in characters unless set.
+  // Unless set: the field's display width in digits of the grid's font, or
+  // the title's text in the title font when that is wider.
   int Width() const;
   void SetWidth(int Value);
+  int DefaultWidth() const;
   TAlignment Alignment() const;
   void SetAlignment(TAlignment Value);
   bool ReadOnly() const { return FReadOnly; }
@@ -69,11 +72,12 @@ class TColumn : public TCollectionItem {
   void SetVisible(bool Value);
   TColor Color() const { return FColor; }
   void SetColor(TColor Value);
-  TDBGrid* Grid() const;
+  TCustomDBGrid* Grid() const;
   String DisplayName() const override;
 
  private:
   friend class TColumnTitle;
+  friend class TCustomDBGrid;
   String FFieldName;
   std::unique_ptr<TColumnTitle> FTitle;
   int FWidth = -1;
@@ -87,17 +91,44 @@ class TColumn : public TCollectionItem {
 class TDBGridColumns : public TCollection {
   QUILLA_CLASS(TDBGridColumns, TCollection)
  public:
-  explicit TDBGridColumns(TDBGrid* Grid);
+  explicit TDBGridColumns(TCustomDBGrid* Grid);
   TColumn* Items(int Index) const { return static_cast<TColumn*>(TCollection::Items(Index)); }
   TColumn* Add() { return static_cast<TColumn*>(TCollection::Add()); }
-  TDBGrid* Grid() const { return FGrid; }
+  TCustomDBGrid* Grid() const { return FGrid; }
   TPersistent* GetOwner() const override;
 
  protected:
   void Update(TCollectionItem* Item) override;
+  void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
 
  private:
-  TDBGrid* FGrid;
+  friend class TColumn;
+  TCustomDBGrid* FGrid;
+  // A column is being made: the layout waits until it is whole.
+  bool FAdding = false;
+};
+
+// The records picked in a multi-select grid, by bookmark, in bookmark order.
+class TBookmarkList {
+ public:
+  explicit TBookmarkList(TCustomDBGrid* Grid) : FGrid(Grid) {}
+  void Clear();
+  void Delete();  // deletes the picked records from the dataset
+  bool Find(const TBookmark& Item, int& Index) const;
+  int IndexOf(const TBookmark& Item) const;
+  // Drops bookmarks of records that are gone; true when some went.
+  bool Refresh();
+  int Count() const { return static_cast<int>(FList.size()); }
+  const TBookmark& Items(int Index) const { return FList.at(Index); }
+  bool CurrentRowSelected() const;
+  void SetCurrentRowSelected(bool Value);
+
+ private:
+  friend class TCustomDBGrid;
+  TDataSet* DataSet() const;
+  int Compare(const TBookmark& A, const TBookmark& B) const;
+  TCustomDBGrid* FGrid;
+  std::vector<TBookmark> FList;
 };
 
 using TDrawColumnCellEvent =
@@ -105,11 +136,11 @@ using TDrawColumnCellEvent =
 using TDrawDataCellEvent = TClosure<void(TObject* Sender, const TRect& Rect, TField* Field, TGridDrawState State)>;
 using TDBGridClickEvent = TClosure<void(TColumn* Column)>;
 
-class TDBGrid : public TCustomControl {
-  QUILLA_CLASS(TDBGrid, TCustomControl)
+class TCustomDBGrid : public TCustomGrid {
+  QUILLA_CLASS(TCustomDBGrid, TCustomGrid)
  public:
-  explicit TDBGrid(TComponent* AOwner);
-  ~TDBGrid() override;
+  explicit TCustomDBGrid(TComponent* AOwner);
+  ~TCustomDBGrid() override;
 
   TDataSource* DataSource() const;
   void SetDataSource(TDataSource* Value);
@@ -126,31 +157,13 @@ class TDBGrid : public TCustomControl {
   void SetReadOnly(bool Value) { FReadOnly = Value; }
   TFont* TitleFont() const { return FTitleFont.get(); }
   void SetTitleFont(TFont* Value) { FTitleFont->Assign(Value); }
-  TColor FixedColor() const { return FFixedColor; }
-  void SetFixedColor(TColor Value);
-  TBorderStyle BorderStyle() const { return FBorderStyle; }
-  void SetBorderStyle(TBorderStyle Value);
-  int DefaultRowHeight() const { return FRowHeight; }
-  void SetDefaultRowHeight(int Value);
-  bool DefaultDrawing = true;
 
   // The selected column (0-based among the shown columns) and its field.
   int SelectedIndex() const { return FSelectedIndex; }
   void SetSelectedIndex(int Value);
   TField* SelectedField() const;
-  // Rows of records that fit below the title.
-  int VisibleRowCount() const;
-  // The row of the current record among the visible rows.
-  int Row() const;
-  // The rectangle of a data cell (column, visible row) in client coordinates.
-  TRect CellRect(int Col, int VisibleRow) const;
-  // Which column and visible row a client point is on (-1 for the title or
-  // the indicator; false outside the cells).
-  bool MouseCoord(int X, int Y, int& Col, int& VisibleRow) const;
-
-  bool EditorMode() const { return FEditor && FEditor->Visible(); }
-  void SetEditorMode(bool Value);
-  TCustomEdit* InplaceEditor() const { return FEditor; }
+  // The records picked with dgMultiSelect.
+  TBookmarkList* SelectedRows() const { return FBookmarks.get(); }
 
   // Paints a cell the default way: background, the field's display text.
   void DefaultDrawColumnCell(const TRect& Rect, int DataCol, TColumn* Column, TGridDrawState State);
@@ -162,72 +175,101 @@ class TDBGrid : public TCustomControl {
   TDBGridClickEvent OnTitleClick;
   TNotifyEvent OnColEnter;
   TNotifyEvent OnColExit;
+  TNotifyEvent OnColumnMoved;
+
+  // Data-set actions aimed at the grid reach its data source.
+  bool ExecuteAction(TBasicAction* Action) override;
+  bool UpdateAction(TBasicAction* Action) override;
 
  protected:
-  void CreateParams(TCreateParams& Params) override;
-  void CreateWnd() override;
-  void Paint() override;
-  void Resize() override;
-  void KeyDown(WORD& Key, TShiftState Shift) override;
-  void KeyPress(char& Key) override;
-  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-  bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
-  void DoExit() override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
   // Draws one cell of the grid: ACol counts the indicator column first (when
   // shown), ARow the title row first (when shown); data cells go on to
   // DrawColumnCell. The record of a data row is the fields' record meanwhile.
-  virtual void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState);
+  void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
+  void PaintCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
   virtual void DrawColumnCell(const TRect& Rect, int DataCol, TColumn* Column, TGridDrawState State);
   // The grid columns before the data columns (the indicator) and the grid
   // rows before the records (the title).
   int IndicatorOffset() const { return FOptions.Contains(dgIndicator) ? 1 : 0; }
   int TitleOffset() const { return FOptions.Contains(dgTitles) ? 1 : 0; }
+  int RawToDataColumn(int ACol) const { return ACol - IndicatorOffset(); }
+  int DataToRawColumn(int ACol) const { return ACol + IndicatorOffset(); }
+  virtual void LayoutChanged();
+  virtual void LinkActive(bool Value);
+  virtual void DataChanged();
+  virtual void RecordChanged(TField* Field);
+  virtual void UpdateData();
+  virtual void Scroll(int Distance);
+  virtual void ColEnter();
+  virtual void ColExit();
+  virtual void TitleClick(TColumn* Column);
+  virtual void CellClick(TColumn* Column);
+
+  bool SelectCell(int ACol, int ARow) override;
+  void TopLeftChanged() override;
+  void ColWidthsChanged() override;
+  void ColumnMoved(int FromIndex, int ToIndex) override;
+  bool CanEditAcceptKey(char Key) override;
+  bool CanEditModify() override;
+  bool CanEditShow() override;
+  String GetEditText(int ACol, int ARow) override;
+  void SetEditText(int ACol, int ARow, const String& Value) override;
+  int GetEditLimit() override;
+  void CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos, int& SizingOfs,
+                       TGridDrawInfo& FixedInfo) override;
+
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  void Resize() override;
+  void KeyDown(WORD& Key, TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+  void DoExit() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   friend class TGridDataLink;
-  friend class TDBGridInplaceEdit;
   friend class TDBGridColumns;
-  void LinkActive();
-  void DataChanged();
-  void RecordChanged(TField* Field);
-  void UpdateData();
-  void LayoutChanged();
-  void UpdateBufferCount();
+  friend class TColumn;
+  friend class TBookmarkList;
   void RebuildDefaultColumns();
-  int ColumnLeft(int Col) const;
-  int IndicatorWidth() const;
-  int TitleHeight() const;
-  bool CanEditCell() const;
-  void ShowEditor(const String* InitialText);
-  void HideEditor();
-  void CommitEditor();
-  void PlaceEditor();
-  void MoveCol(int Delta);
-  void WMGetDlgCode(TMessage& Message);
+  void UpdateRowCount();
+  void UpdateActive();
+  void MoveCol(int RawCol, int Direction);
+  int RowsThatFit();
+  static int TextWidthIn(TFont* Font, const String& Text);
+  void EndEdit();
+  void ClearSelection();
   void WMVScroll(TMessage& Message);
   // The vertical scroll bar tells the record number among the records.
   void UpdateScrollBar();
+  TGridOptions GridOptions() const;
 
   std::unique_ptr<TDataLink> FDataLink;
   std::unique_ptr<TDBGridColumns> FColumns;
   std::unique_ptr<TDBGridColumns> FDefaultColumns;
   std::unique_ptr<TFont> FTitleFont;
+  std::unique_ptr<TBookmarkList> FBookmarks;
   TDBGridOptions FOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
                           dgConfirmDelete, dgCancelOnExit};
   bool FReadOnly = false;
-  TColor FFixedColor = clBtnFace;
-  TBorderStyle FBorderStyle = bsSingle;
-  int FRowHeight = 20;
   int FSelectedIndex = 0;
-  int FLeftCol = 0;
-  TCustomEdit* FEditor = nullptr;
-  bool FEditorModified = false;
+  int FLayoutLock = 0;
+  bool FInColWidths = false;
+  int FTitleDownCol = -1;
   bool FInCommit = false;
+  int FPaintActive = -1;  // the current record's row while another row paints
 
  public:
   BEGIN_MESSAGE_MAP
-    VCL_MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCode)
     VCL_MESSAGE_HANDLER(WM_VSCROLL, TMessage, WMVScroll)
-  END_MESSAGE_MAP(TCustomControl)
+  END_MESSAGE_MAP(TCustomGrid)
+};
+
+class TDBGrid : public TCustomDBGrid {
+  QUILLA_CLASS(TDBGrid, TCustomDBGrid)
+ public:
+  explicit TDBGrid(TComponent* AOwner) : TCustomDBGrid(AOwner) {}
 };

@@ -2,6 +2,7 @@
 #include "vcl/ExtCtrls.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "classes/Streaming.h"
 
@@ -749,4 +750,130 @@ void TNotebook::Loaded() {
 void TNotebook::Paint() {
   Canvas()->Brush()->SetColor(Color());
   Canvas()->FillRect(ClientRect());
+}
+
+// ===========================================================================
+// THeader
+
+namespace {
+constexpr int kDefaultSectionWidth = 50;
+constexpr int kEdgeSlack = 3;
+}  // namespace
+
+QUILLA_PUBLISHED(THeader,
+  Property("AllowResize", &Self::AllowResize, &Self::SetAllowResize).Default(true),
+  Property("BorderStyle", &Self::BorderStyle, &Self::SetBorderStyle).Default(bsSingle),
+  Property("Sections", &Self::Sections, &Self::SetSections),
+  Property("OnSizing", &Self::OnSizing),
+  Property("OnSized", &Self::OnSized))
+
+THeader::THeader(TComponent* AOwner) : TCustomControl(AOwner), FSections(std::make_unique<TStringList>()) {
+  FSections->OnChange = TNotifyEvent(this, &THeader::SectionsChanged);
+  SetBounds(FLeft, FTop, 250, 25);
+}
+
+THeader::~THeader() { FSections->OnChange = TNotifyEvent(); }
+
+void THeader::SetSections(TStrings* Value) { FSections->Assign(Value); }
+
+void THeader::SectionsChanged(TObject*) {
+  FWidths.resize(static_cast<std::size_t>(FSections->Count()), kDefaultSectionWidth);
+  Invalidate();
+}
+
+int THeader::SectionWidth(int Index) const {
+  return Index >= 0 && Index < static_cast<int>(FWidths.size()) ? FWidths[Index] : 0;
+}
+
+void THeader::SetSectionWidth(int Index, int Value) {
+  if (Index < 0 || Index >= static_cast<int>(FWidths.size())) return;
+  FWidths[Index] = std::max(0, Value);
+  Invalidate();
+}
+
+void THeader::SetBorderStyle(TBorderStyle Value) {
+  FBorderStyle = Value;
+  Invalidate();
+}
+
+int THeader::EdgeAt(int X) const {
+  int right = 0;
+  for (int i = 0; i < static_cast<int>(FWidths.size()); ++i) {
+    right += FWidths[i];
+    if (std::abs(X - right) <= kEdgeSlack) return i;
+  }
+  return -1;
+}
+
+void THeader::Paint() {
+  TCanvas* c = Canvas();
+  TRect all = ClientRect();
+  c->Brush()->SetColor(clBtnFace);
+  c->FillRect(all);
+  c->Font()->Assign(Font());
+  int x = 0;
+  for (int i = 0; i < FSections->Count(); ++i) {
+    // The last section takes what is left of the width.
+    int w = i == FSections->Count() - 1 ? std::max(FWidths[i], all.right - x) : FWidths[i];
+    TRect r = Rect(x, 0, x + w, all.bottom);
+    RECT e = r;
+    DrawEdge(c->Handle(), &e, BDR_RAISEDINNER | BDR_RAISEDOUTER, BF_RECT);
+    c->Brush()->SetStyle(bsClear);
+    TRect inner = Rect(r.left + 2, r.top + 1, r.right - 2, r.bottom - 1);
+    c->TextRect(inner, inner.left + 2, (r.top + r.bottom - c->TextHeight("Wg")) / 2, FSections->Strings(i));
+    c->Brush()->SetStyle(bsSolid);
+    x += w;
+  }
+  if (FBorderStyle == bsSingle) {
+    c->Brush()->SetColor(clWindowFrame);
+    c->FrameRect(all);
+  }
+}
+
+void THeader::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (Button == mbLeft && FAllowResize) {
+    FSizing = EdgeAt(X);
+    if (FSizing >= 0) {
+      FSizingLeft = 0;
+      for (int i = 0; i < FSizing; ++i) FSizingLeft += FWidths[i];
+    }
+  }
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+
+void THeader::MouseMove(TShiftState Shift, int X, int Y) {
+  if (FSizing >= 0) {
+    FWidths[FSizing] = std::max(0, X - FSizingLeft);
+    Sizing(FSizing, FWidths[FSizing]);
+    Invalidate();
+  }
+  TCustomControl::MouseMove(Shift, X, Y);
+}
+
+void THeader::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (FSizing >= 0) {
+    int section = FSizing;
+    FWidths[section] = std::max(0, X - FSizingLeft);
+    FSizing = -1;
+    Invalidate();
+    Sized(section, FWidths[section]);
+  }
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+}
+
+void THeader::WMSetCursor(TWMSetCursor& Message) {
+  if (Message.HitTest == HTCLIENT && FAllowResize && Screen) {
+    POINT p;
+    GetCursorPos(&p);
+    TPoint pt = ScreenToClient(TPoint{p.x, p.y});
+    if (FSizing >= 0 || EdgeAt(pt.x) >= 0) {
+      ::SetCursor(Screen->Cursors(crHSplit));
+      Message.Result = 1;
+      return;
+    }
+  }
+  TMessage m(WM_SETCURSOR, reinterpret_cast<WPARAM>(Message.CursorWnd),
+             MAKELPARAM(static_cast<WORD>(Message.HitTest), Message.MouseMsg));
+  TCustomControl::Dispatch(m);
+  Message.Result = m.Result;
 }

@@ -273,3 +273,50 @@ class TNotebook : public TCustomControl {
   std::unique_ptr<TStringList> FNames;
   int FPageIndex = 0;
 };
+
+// A row of section titles whose widths the mouse can drag (the older header
+// control): Sections holds the texts, SectionWidth the widths.
+using TSectionEvent = TClosure<void(TObject* Sender, int ASection, int AWidth)>;
+
+class THeader : public TCustomControl {
+  QUILLA_CLASS(THeader, TCustomControl)
+ public:
+  explicit THeader(TComponent* AOwner);
+  ~THeader() override;
+  TStrings* Sections() const { return FSections.get(); }
+  void SetSections(TStrings* Value);
+  int SectionWidth(int Index) const;
+  void SetSectionWidth(int Index, int Value);
+  bool AllowResize() const { return FAllowResize; }
+  void SetAllowResize(bool Value) { FAllowResize = Value; }
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
+  // While a section's right edge is dragged, and when it is let go.
+  TSectionEvent OnSizing;
+  TSectionEvent OnSized;
+
+ protected:
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  virtual void Sizing(int ASection, int AWidth) { OnSizing(this, ASection, AWidth); }
+  virtual void Sized(int ASection, int AWidth) { OnSized(this, ASection, AWidth); }
+
+ private:
+  // The section whose right edge is near X, or -1.
+  int EdgeAt(int X) const;
+  void SectionsChanged(TObject* Sender);
+  void WMSetCursor(TWMSetCursor& Message);
+  std::unique_ptr<TStringList> FSections;
+  std::vector<int> FWidths;
+  bool FAllowResize = true;
+  TBorderStyle FBorderStyle = bsSingle;
+  int FSizing = -1;
+  int FSizingLeft = 0;
+
+ public:
+  BEGIN_MESSAGE_MAP
+    VCL_MESSAGE_HANDLER(WM_SETCURSOR, TWMSetCursor, WMSetCursor)
+  END_MESSAGE_MAP(TCustomControl)
+};

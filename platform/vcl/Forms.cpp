@@ -12,8 +12,10 @@
 
 QUILLA_PUBLISHED(TControlScrollBar,
   Property("Increment", &Self::Increment, &Self::SetIncrement).Default(8),
+  Property("Margin", &Self::Margin, &Self::SetMargin).Default(0),
   Property("Position", &Self::Position, &Self::SetPosition).Default(0),
   Property("Range", &Self::Range, &Self::SetRange).Default(0),
+  Property("Tracking", &Self::Tracking, &Self::SetTracking).Default(false),
   Property("Visible", &Self::Visible, &Self::SetVisible).Default(true))
 
 TControlScrollBar::TControlScrollBar(TScrollingWinControl* Control, TScrollBarKind Kind)
@@ -24,6 +26,8 @@ void TControlScrollBar::Assign(TPersistent* Source) {
     FIncrement = s->FIncrement;
     FRange = s->FRange;
     FVisible = s->FVisible;
+    FTracking = s->FTracking;
+    FMargin = s->FMargin;
     SetPosition(s->FPosition);
     return;
   }
@@ -35,6 +39,11 @@ TPersistent* TControlScrollBar::GetOwner() const { return FControl; }
 int TControlScrollBar::ControlSize() {
   TRect r = FControl->ClientRect();
   return FKind == sbHorizontal ? r.right - r.left : r.bottom - r.top;
+}
+
+void TControlScrollBar::SetMargin(WORD Value) {
+  FMargin = Value;
+  FControl->UpdateScrollBars();
 }
 
 bool TControlScrollBar::IsScrollBarVisible() { return FVisible && FCalcRange > ControlSize(); }
@@ -70,8 +79,10 @@ void TControlScrollBar::ScrollMessage(TWMScroll& Msg) {
     case SB_LINEDOWN: SetPosition(FPosition + FIncrement); break;
     case SB_PAGEUP: SetPosition(FPosition - page); break;
     case SB_PAGEDOWN: SetPosition(FPosition + page); break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: SetPosition(Msg.Pos); break;
+    case SB_THUMBTRACK:
+      if (FTracking) SetPosition(Msg.Pos);
+      break;
+    case SB_THUMBPOSITION: SetPosition(Msg.Pos); break;
     case SB_TOP: SetPosition(0); break;
     case SB_BOTTOM: SetPosition(FCalcRange); break;
     default: break;
@@ -146,9 +157,9 @@ void TScrollingWinControl::CalcAutoRange() {
   for (TControl* c : FControls) {
     if (!c->Visible()) continue;
     if (c->Align() == alNone || c->Align() == alLeft || c->Align() == alRight)
-      right = std::max(right, c->Left() + c->Width() + FHorzScrollBar->ScrollPos());
+      right = std::max(right, c->Left() + c->Width() + FHorzScrollBar->ScrollPos() + FHorzScrollBar->FMargin);
     if (c->Align() == alNone || c->Align() == alTop || c->Align() == alBottom)
-      bottom = std::max(bottom, c->Top() + c->Height() + FVertScrollBar->ScrollPos());
+      bottom = std::max(bottom, c->Top() + c->Height() + FVertScrollBar->ScrollPos() + FVertScrollBar->FMargin);
   }
   FHorzScrollBar->FCalcRange = std::max(right, FHorzScrollBar->FRange);
   FVertScrollBar->FCalcRange = std::max(bottom, FVertScrollBar->FRange);
@@ -167,14 +178,16 @@ void TScrollingWinControl::ScrollInView(TControl* AControl) {
   if (!AControl || !ContainsControl(AControl)) return;
   TPoint p = AControl->ClientToParent(Point(0, 0), this);
   TRect r = ClientRect();
-  if (p.x < 0)
-    FHorzScrollBar->SetPosition(FHorzScrollBar->Position() + p.x);
-  else if (p.x + AControl->Width() > r.right)
-    FHorzScrollBar->SetPosition(FHorzScrollBar->Position() + p.x + AControl->Width() - r.right);
-  if (p.y < 0)
-    FVertScrollBar->SetPosition(FVertScrollBar->Position() + p.y);
-  else if (p.y + AControl->Height() > r.bottom)
-    FVertScrollBar->SetPosition(FVertScrollBar->Position() + p.y + AControl->Height() - r.bottom);
+  // The margins stay in view around the control.
+  const int mx = FHorzScrollBar->FMargin, my = FVertScrollBar->FMargin;
+  if (p.x - mx < 0)
+    FHorzScrollBar->SetPosition(FHorzScrollBar->Position() + p.x - mx);
+  else if (p.x + AControl->Width() + mx > r.right)
+    FHorzScrollBar->SetPosition(FHorzScrollBar->Position() + p.x + AControl->Width() + mx - r.right);
+  if (p.y - my < 0)
+    FVertScrollBar->SetPosition(FVertScrollBar->Position() + p.y - my);
+  else if (p.y + AControl->Height() + my > r.bottom)
+    FVertScrollBar->SetPosition(FVertScrollBar->Position() + p.y + AControl->Height() + my - r.bottom);
 }
 
 void TScrollingWinControl::WMHScroll(TWMScroll& Message) {
@@ -1029,4 +1042,29 @@ void TCustomForm::UpdateActions() {
       if (item->Visible()) item->InitiateAction();
     }
   InitiateClientActions(this);
+}
+
+// ---------------------------------------------------------------------------
+// Standard actions find their target on the active form.
+
+namespace {
+
+bool OfferToControls(TWinControl* Parent, TBasicAction* Action, bool Execute) {
+  for (TControl* c : Parent->ControlList()) {
+    if (!c->Visible()) continue;
+    if (Execute ? c->ExecuteAction(Action) : c->UpdateAction(Action)) return true;
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && OfferToControls(w, Action, Execute)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool DispatchActionTarget(TBasicAction* Action, bool Execute) {
+  TCustomForm* form = Screen ? Screen->ActiveForm() : nullptr;
+  if (!form) return false;
+  auto offer = [&](TComponent* c) { return Execute ? c->ExecuteAction(Action) : c->UpdateAction(Action); };
+  if (TWinControl* active = form->ActiveControl(); active && offer(active)) return true;
+  if (offer(form)) return true;
+  return OfferToControls(form, Action, Execute);
 }

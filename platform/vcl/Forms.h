@@ -88,6 +88,12 @@ class TControlScrollBar : public TPersistent {
   void SetVisible(bool Value);
   bool IsScrollBarVisible();
   int ScrollPos() { return IsScrollBarVisible() ? FPosition : 0; }
+  // Dragging the thumb scrolls as it moves (otherwise when it is let go).
+  bool Tracking() const { return FTracking; }
+  void SetTracking(bool Value) { FTracking = Value; }
+  // Room kept beyond the farthest control, and around one scrolled into view.
+  WORD Margin() const { return FMargin; }
+  void SetMargin(WORD Value);
   TPersistent* GetOwner() const override;
 
  private:
@@ -102,6 +108,8 @@ class TControlScrollBar : public TPersistent {
   int FRange = 0;
   bool FVisible = true;
   int FCalcRange = 0;
+  bool FTracking = false;
+  WORD FMargin = 0;
 };
 
 class TScrollingWinControl : public TWinControl {

@@ -4,6 +4,7 @@
 #include "vcl/Jpeg.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
 
@@ -1480,8 +1481,11 @@ void TMetafile::SetHandle(HENHMETAFILE Value) {
   FHandle = Value;
   ENHMETAHEADER h;
   if (Value && GetEnhMetaFileHeader(Value, sizeof h, &h)) {
-    FWidth = MulDiv(h.rclFrame.right - h.rclFrame.left, 96, 2540);
-    FHeight = MulDiv(h.rclFrame.bottom - h.rclFrame.top, 96, 2540);
+    // In the pixels of the device it was recorded against.
+    auto dpi = [](LONG px, LONG mm) { return px > 0 && mm > 0 ? static_cast<int>(std::lround(px * 25.4 / mm)) : 96; };
+    int dpiX = dpi(h.szlDevice.cx, h.szlMillimeters.cx), dpiY = dpi(h.szlDevice.cy, h.szlMillimeters.cy);
+    FWidth = MulDiv(h.rclFrame.right - h.rclFrame.left, dpiX, 2540);
+    FHeight = MulDiv(h.rclFrame.bottom - h.rclFrame.top, dpiY, 2540);
   }
   Changed(this);
 }
@@ -1510,8 +1514,22 @@ QUILLA_PUBLISHED(TMetafileCanvas)
 
 TMetafileCanvas::TMetafileCanvas(TMetafile* AMetafile, HDC ReferenceDevice)
     : FMetafile(AMetafile), FWidth(AMetafile->Width()), FHeight(AMetafile->Height()) {
-  RECT frame{0, 0, MulDiv(FWidth, 2540, 96), MulDiv(FHeight, 2540, 96)};
-  HDC dc = CreateEnhMetaFile(ReferenceDevice, nullptr, FWidth > 0 && FHeight > 0 ? &frame : nullptr, nullptr);
+  // The picture's pixels are the reference device's: a page recorded
+  // against a 600 dpi printer keeps 600 dpi and, without a size of its own,
+  // the printer's whole page as its frame (margins included).
+  int dpiX = 96, dpiY = 96;
+  if (ReferenceDevice) {
+    dpiX = std::max(1, GetDeviceCaps(ReferenceDevice, LOGPIXELSX));
+    dpiY = std::max(1, GetDeviceCaps(ReferenceDevice, LOGPIXELSY));
+  }
+  RECT frame{0, 0, MulDiv(FWidth, 2540, dpiX), MulDiv(FHeight, 2540, dpiY)};
+  bool framed = FWidth > 0 && FHeight > 0;
+  if (!framed && ReferenceDevice && (dpiX != 96 || dpiY != 96)) {
+    frame.right = MulDiv(GetDeviceCaps(ReferenceDevice, HORZRES), 2540, dpiX);
+    frame.bottom = MulDiv(GetDeviceCaps(ReferenceDevice, VERTRES), 2540, dpiY);
+    framed = frame.right > 0 && frame.bottom > 0;
+  }
+  HDC dc = CreateEnhMetaFile(ReferenceDevice, nullptr, framed ? &frame : nullptr, nullptr);
   SetHandle(dc);
 }
 

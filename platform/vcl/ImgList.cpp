@@ -690,3 +690,36 @@ void TCustomImageList::WriteLeft(TStream* Stream) {
     if (hasMask) put(l->images[i].mask, pf1bit);
   }
 }
+
+// ===========================================================================
+// TDragImageList
+
+QUILLA_PUBLISHED(TDragImageList)
+
+bool TDragImageList::SetDragImage(int Index, int HotSpotX, int HotSpotY) {
+  if (Index < 0 || Index >= Count()) return false;
+  FDragIndex = Index;
+  FHotspot = {HotSpotX, HotSpotY};
+  return true;
+}
+
+bool TDragImageList::BeginDrag(HWND Window, int X, int Y) {
+  if (FDragging) return false;
+  FWindow = Window;
+  FPos = {X, Y};
+  FDragging = FShowing = true;
+  return true;
+}
+
+bool TDragImageList::DragMove(int X, int Y) {
+  if (!FDragging) return false;
+  FPos = {X, Y};
+  return true;
+}
+
+bool TDragImageList::EndDrag() {
+  if (!FDragging) return false;
+  FDragging = FShowing = false;
+  FWindow = nullptr;
+  return true;
+}

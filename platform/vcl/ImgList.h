@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "vcl/Controls.h"
 #include "vcl/Graphics.h"
 
 // ---------------------------------------------------------------------------
@@ -154,4 +155,35 @@ class TImageList : public TCustomImageList {
   QUILLA_CLASS(TImageList, TCustomImageList)
  public:
   using TCustomImageList::TCustomImageList;
+};
+
+// An image list whose image follows the mouse during a drag: SetDragImage
+// picks the image and its hot spot, BeginDrag/DragMove/EndDrag move it.
+class TDragImageList : public TCustomImageList {
+  QUILLA_CLASS(TDragImageList, TCustomImageList)
+ public:
+  using TCustomImageList::TCustomImageList;
+  bool SetDragImage(int Index, int HotSpotX, int HotSpotY);
+  TPoint DragHotspot() const { return FHotspot; }
+  void SetDragHotspot(const TPoint& Value) { FHotspot = Value; }
+  int DragIndex() const { return FDragIndex; }
+  // X and Y are the mouse in the coordinates of Window (the screen's for null).
+  bool BeginDrag(HWND Window, int X, int Y);
+  bool DragMove(int X, int Y);
+  bool EndDrag();
+  bool Dragging() const { return FDragging; }
+  void ShowDragImage() { FShowing = FDragging; }
+  void HideDragImage() { FShowing = false; }
+  bool DragImageShowing() const { return FShowing; }
+  // Where the image's top left corner is now.
+  TPoint DragImagePos() const { return TPoint{FPos.x - FHotspot.x, FPos.y - FHotspot.y}; }
+  TCursor DragCursor = crDrag;
+
+ private:
+  int FDragIndex = 0;
+  TPoint FHotspot{};
+  TPoint FPos{};
+  HWND FWindow = nullptr;
+  bool FDragging = false;
+  bool FShowing = false;
 };

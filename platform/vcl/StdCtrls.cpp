@@ -4,16 +4,6 @@
 #include <algorithm>
 #include <unordered_map>
 
-namespace {
-
-TShiftState ShiftOfKeyData(LPARAM KeyData) {
-  TShiftState s;
-  if (GetKeyState(VK_SHIFT) < 0) s.Include(ssShift);
-  if (GetKeyState(VK_CONTROL) < 0) s.Include(ssCtrl);
-  if (KeyData & KF_ALTDOWN_BIT) s.Include(ssAlt);
-  return s;
-}
-
 int FontHeight(TFont* Font) {
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, Font->Handle());
@@ -22,6 +12,16 @@ int FontHeight(TFont* Font) {
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
   return tm.tmHeight > 0 ? static_cast<int>(tm.tmHeight) : 13;
+}
+
+namespace {
+
+TShiftState ShiftOfKeyData(LPARAM KeyData) {
+  TShiftState s;
+  if (GetKeyState(VK_SHIFT) < 0) s.Include(ssShift);
+  if (GetKeyState(VK_CONTROL) < 0) s.Include(ssCtrl);
+  if (KeyData & KF_ALTDOWN_BIT) s.Include(ssAlt);
+  return s;
 }
 
 // The text of a string item from a list or combo box message pair.

@@ -15,6 +15,9 @@
 #include "vcl/Menus.h"  // TOwnerDrawState
 
 QUILLA_ENUM(TEditCharCase, ecNormal, ecUpperCase, ecLowerCase)
+// The height of a line of text in a font on the screen.
+int FontHeight(TFont* Font);
+
 QUILLA_ENUM(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth)
 QUILLA_ENUM(TTextLayout, tlTop, tlCenter, tlBottom)
 QUILLA_ENUM(TCheckBoxState, cbUnchecked, cbChecked, cbGrayed)

@@ -21,6 +21,10 @@ struct ClipboardState {
   HWND opener = nullptr;
   HWND owner = nullptr;
   std::vector<std::pair<UINT, String>> data;  // in the order set
+  // Bitmaps, palettes and metafiles are kept as the handles they are; a
+  // null handle is a format promised and rendered on demand by the owner.
+  std::vector<std::pair<UINT, HANDLE>> handles;
+  bool rendering = false;
   String desktopSeen;                          // desktop text when we last looked
 };
 
@@ -40,6 +44,28 @@ void FreeHanded() {
   Handed().clear();
 }
 
+bool IsHandleFormat(UINT f) {
+  return f == CF_BITMAP || f == CF_PALETTE || f == CF_ENHMETAFILE || f == CF_METAFILEPICT;
+}
+
+void FreeHandle(UINT format, HANDLE h) {
+  if (!h) return;
+  if (format == CF_BITMAP || format == CF_PALETTE) DeleteObject(static_cast<HGDIOBJ>(h));
+  else if (format == CF_ENHMETAFILE) DeleteEnhMetaFile(static_cast<HENHMETAFILE>(h));
+  else GlobalFree(h);
+}
+
+void FreeHandles() {
+  for (auto& [format, h] : C().handles) FreeHandle(format, h);
+  C().handles.clear();
+}
+
+std::pair<UINT, HANDLE>* FindHandle(UINT format) {
+  for (auto& entry : C().handles)
+    if (entry.first == format) return &entry;
+  return nullptr;
+}
+
 bool IsText(UINT f) { return f == CF_TEXT || f == CF_UNICODETEXT || f == CF_OEMTEXT; }
 
 // Text another program put on the desktop clipboard replaces ours.
@@ -54,6 +80,7 @@ void SyncFromDesktop() {
     if (d.first == CF_TEXT) ours = d.second;
   if (t == ours) return;
   c.data.clear();
+  FreeHandles();
   if (!t.empty()) c.data.emplace_back(CF_TEXT, t);
   c.owner = nullptr;
 }
@@ -130,7 +157,9 @@ BOOL CloseClipboard() {
 BOOL EmptyClipboard() {
   auto& c = C();
   if (!c.open) return FALSE;
+  if (c.owner && c.owner != c.opener && IsWindow(c.owner)) SendMessage(c.owner, WM_DESTROYCLIPBOARD, 0, 0);
   c.data.clear();
+  FreeHandles();
   FreeHanded();
   c.owner = c.opener;
   return TRUE;
@@ -138,7 +167,24 @@ BOOL EmptyClipboard() {
 
 HANDLE SetClipboardData(UINT format, HANDLE data) {
   auto& c = C();
-  if (!c.open || !data) return nullptr;
+  if (!c.open && !c.rendering) return nullptr;
+  if (!data || IsHandleFormat(format)) {
+    // Kept as given: a handle, or nothing yet for a promised format.
+    if (auto* old = FindHandle(format)) {
+      if (old->second != data) FreeHandle(format, old->second);
+      old->second = data;
+    } else {
+      c.handles.emplace_back(format, data);
+    }
+    if (data) {
+      auto it = std::find_if(c.data.begin(), c.data.end(), [format](auto& d) { return d.first == format; });
+      if (it != c.data.end()) c.data.erase(it);
+    }
+    if (!c.rendering) c.owner = c.opener;
+    return data;
+  }
+  if (auto* promised = FindHandle(format); promised && !promised->second)
+    c.handles.erase(c.handles.begin() + (promised - c.handles.data()));
   auto* b = static_cast<Block*>(data);
   String bytes(reinterpret_cast<const char*>(b->Data()), b->size);
   // Text is kept up to its terminating NUL.
@@ -149,7 +195,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
   auto it = std::find_if(c.data.begin(), c.data.end(), [format](auto& d) { return d.first == format; });
   if (it != c.data.end()) it->second = std::move(bytes);
   else c.data.emplace_back(format, std::move(bytes));
-  c.owner = c.opener;
+  if (!c.rendering) c.owner = c.opener;
   GlobalFree(data);  // the clipboard owns the data now
   return data;
 }
@@ -157,6 +203,17 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
 HANDLE GetClipboardData(UINT format) {
   auto& c = C();
   if (!c.open) return nullptr;
+  if (auto* entry = FindHandle(format)) {
+    if (!entry->second && c.owner && IsWindow(c.owner) && !c.rendering) {
+      // A promised format: its owner renders it now.
+      c.rendering = true;
+      SendMessage(c.owner, WM_RENDERFORMAT, format, 0);
+      c.rendering = false;
+      entry = FindHandle(format);
+    }
+    if (entry && entry->second) return entry->second;
+    if (entry) return nullptr;
+  }
   const String* s = Find(format);
   if (!s) return nullptr;
   HANDLE h = GlobalAlloc(GMEM_ZEROINIT, s->size() + (IsText(format) ? 1 : 0));
@@ -167,20 +224,24 @@ HANDLE GetClipboardData(UINT format) {
 
 BOOL IsClipboardFormatAvailable(UINT format) {
   SyncFromDesktop();
-  return Find(format) ? TRUE : FALSE;
+  return Find(format) || FindHandle(format) ? TRUE : FALSE;
 }
 
 int CountClipboardFormats() {
   SyncFromDesktop();
-  return static_cast<int>(C().data.size());
+  return static_cast<int>(C().data.size() + C().handles.size());
 }
 
 UINT EnumClipboardFormats(UINT format) {
   auto& c = C();
   if (!c.open) return 0;
-  if (format == 0) return c.data.empty() ? 0 : c.data.front().first;
-  for (std::size_t i = 0; i + 1 < c.data.size(); ++i)
-    if (c.data[i].first == format) return c.data[i + 1].first;
+  // The data formats, then the handle formats, in the order set.
+  std::vector<UINT> all;
+  for (auto& d : c.data) all.push_back(d.first);
+  for (auto& h : c.handles) all.push_back(h.first);
+  if (format == 0) return all.empty() ? 0 : all.front();
+  for (std::size_t i = 0; i + 1 < all.size(); ++i)
+    if (all[i] == format) return all[i + 1];
   return 0;
 }
 

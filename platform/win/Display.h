@@ -31,5 +31,10 @@ bool SaveScreenPng(const String& path);
 bool SaveWindowPng(HWND hwnd, const String& path);
 // Reads a PNG back as 0xAARRGGBB words, top row first.
 bool LoadPngPixels(const String& path, std::vector<std::uint32_t>* pixels, int* width, int* height);
+// The pointer's shape as last handed to the presenter: the IDC_ number of a
+// standard cursor, or 0 for a cursor made from bitmaps, whose picture
+// (0xAARRGGBB, top row first) and tip DisplayCursorImage gives.
+int DisplayCursorId();
+bool DisplayCursorImage(int* width, int* height, int* hotX, int* hotY, std::vector<std::uint32_t>* argb);
 // The colour of one screen pixel after composition.
 COLORREF GetScreenPixel(int x, int y);

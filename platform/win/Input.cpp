@@ -3,7 +3,11 @@
 // cursors, mouse tracking, the caret, and input injection.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
+#include "display/Presenter.h"
+#include "gdi/GdiSurface.h"
 #include "win/Simulate.h"
 #include "win/WinInternal.h"
 
@@ -13,6 +17,7 @@ Wnd* WindowAt(POINT pt);
 UINT TranslateKeyChar(BYTE vk, bool controlOnly);
 void DeliverText(const String& text);
 void DisplaySetCursor(int id);
+void DisplaySetCursorImage(const TCursorImage& image);
 
 namespace {
 
@@ -457,13 +462,83 @@ HCURSOR LoadCursor(HINSTANCE instance, int cursorId) {
   }
 }
 
+namespace {
+
+// The picture of a cursor made from bitmaps: the mask's 1 bits are
+// transparent; a monochrome cursor's mask holds the AND rows, then the XOR
+// rows (AND 0 XOR 1 white, AND 1 XOR 1 the screen inverted, shown black).
+bool CursorPicture(HCURSOR cursor, TCursorImage* image) {
+  ICONINFO ii;
+  if (!GetIconInfo(cursor, &ii)) return false;
+  GdiPixels mask{}, color{};
+  bool ok = GdiGetBitmapPixels(ii.hbmMask, &mask) && (!ii.hbmColor || GdiGetBitmapPixels(ii.hbmColor, &color));
+  if (ok) {
+    const int w = mask.width, h = ii.hbmColor ? mask.height : mask.height / 2;
+    auto bit = [&](int x, int y) { return (mask.data[y * (mask.stride / 4) + x] & 0xFFFFFF) != 0; };
+    image->width = w;
+    image->height = h;
+    image->hotX = static_cast<int>(ii.xHotspot);
+    image->hotY = static_cast<int>(ii.yHotspot);
+    image->argb.assign(static_cast<std::size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        std::uint32_t& px = image->argb[static_cast<std::size_t>(y) * w + x];
+        bool andBit = bit(x, y);
+        if (ii.hbmColor) {
+          if (!andBit) px = 0xFF000000u | (color.data[y * (color.stride / 4) + x] & 0xFFFFFF);
+        } else {
+          bool xorBit = bit(x, y + h);
+          if (!andBit) px = xorBit ? 0xFFFFFFFFu : 0xFF000000u;
+          else if (xorBit) px = 0xFF000000u;
+        }
+      }
+  }
+  DeleteObject(ii.hbmMask);
+  if (ii.hbmColor) DeleteObject(ii.hbmColor);
+  return ok;
+}
+
+}  // namespace
+
 HCURSOR SetCursor(HCURSOR cursor) {
   auto& g = G();
   HCURSOR old = g.cursor;
   g.cursor = cursor;
+  if (cursor == old) return old;
   auto id = reinterpret_cast<UINT_PTR>(cursor);
-  if (cursor != old) DisplaySetCursor(id >= 32512 && id <= 32651 ? static_cast<int>(id) : IDC_ARROW);
+  TCursorImage image;
+  if (id >= 32512 && id <= 32651) DisplaySetCursor(static_cast<int>(id));
+  else if (cursor && CursorPicture(cursor, &image)) DisplaySetCursorImage(image);
+  else DisplaySetCursor(IDC_ARROW);
   return old;
+}
+
+HCURSOR CreateCursor(HINSTANCE, int xHotSpot, int yHotSpot, int nWidth, int nHeight, const void* pvANDPlane,
+                     const void* pvXORPlane) {
+  if (nWidth <= 0 || nHeight <= 0 || !pvANDPlane || !pvXORPlane) return nullptr;
+  // Rows of one bit a pixel, each padded to a whole number of 16-bit words.
+  const std::size_t row = static_cast<std::size_t>((nWidth + 15) / 16 * 2), plane = row * nHeight;
+  std::vector<unsigned char> bits(plane * 2);
+  std::memcpy(bits.data(), pvANDPlane, plane);
+  std::memcpy(bits.data() + plane, pvXORPlane, plane);
+  HBITMAP mask = CreateBitmap(nWidth, nHeight * 2, 1, 1, bits.data());
+  if (!mask) return nullptr;
+  ICONINFO ii;
+  ii.fIcon = FALSE;
+  ii.xHotspot = static_cast<DWORD>(xHotSpot);
+  ii.yHotspot = static_cast<DWORD>(yHotSpot);
+  ii.hbmMask = mask;
+  HCURSOR c = CreateIconIndirect(&ii);
+  DeleteObject(mask);
+  return c;
+}
+
+BOOL DestroyCursor(HCURSOR cursor) {
+  // The standard cursors are shared and never destroyed.
+  auto id = reinterpret_cast<UINT_PTR>(cursor);
+  if (id >= 32512 && id <= 32651) return TRUE;
+  if (G().cursor == cursor) SetCursor(MakeIntCursor(IDC_ARROW));
+  return DestroyIcon(cursor);
 }
 
 HCURSOR GetCursor() { return G().cursor; }
@@ -709,6 +784,11 @@ BOOL SetCaretBlinkTime(UINT ms) {
 
 // ---------------------------------------------------------------------------
 // Input injection
+
+void keybd_event(BYTE bVk, BYTE, DWORD dwFlags, ULONG_PTR) {
+  if (dwFlags & KEYEVENTF_KEYUP) SimulateKeyUp(bVk);
+  else SimulateKeyDown(bVk);
+}
 
 void SimulateKeyDown(BYTE vk) {
   RawInput in;

@@ -20,6 +20,8 @@ struct ScreenState {
   HBITMAP screen = nullptr;
   HRGN dirty = nullptr;  // screen area to compose again
   bool started = false;
+  int cursorId = IDC_ARROW;  // 0 while the pointer is a picture
+  TCursorImage cursorImage;
 };
 
 ScreenState& S() {
@@ -151,7 +153,16 @@ String GetDesktopClipboard() { return DesktopClipboard() ? S().presenter->GetDes
 
 void DisplaySetCursor(int id) {
   auto& s = S();
+  s.cursorId = id;
+  s.cursorImage = {};
   if (s.presenter) s.presenter->SetCursorShape(id);
+}
+
+void DisplaySetCursorImage(const TCursorImage& image) {
+  auto& s = S();
+  s.cursorId = 0;
+  s.cursorImage = image;
+  if (s.presenter) s.presenter->SetCursorImage(image);
 }
 
 void DeliverRawInput(const RawInput& input) {
@@ -217,6 +228,19 @@ void FreeSurface(Wnd* top) {
 }  // namespace win
 
 using namespace win;
+
+int DisplayCursorId() { return S().cursorId; }
+
+bool DisplayCursorImage(int* width, int* height, int* hotX, int* hotY, std::vector<std::uint32_t>* argb) {
+  const TCursorImage& c = S().cursorImage;
+  if (S().cursorId != 0) return false;
+  if (width) *width = c.width;
+  if (height) *height = c.height;
+  if (hotX) *hotX = c.hotX;
+  if (hotY) *hotY = c.hotY;
+  if (argb) *argb = c.argb;
+  return true;
+}
 
 void StartDisplay() {
   if (!S().started) StartDisplay(CreatePresenter());

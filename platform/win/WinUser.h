@@ -676,6 +676,7 @@ constexpr UINT CF_SYLK = 4;
 constexpr UINT CF_DIF = 5;
 constexpr UINT CF_OEMTEXT = 7;
 constexpr UINT CF_DIB = 8;
+constexpr UINT CF_PALETTE = 9;
 constexpr UINT CF_UNICODETEXT = 13;
 constexpr UINT CF_ENHMETAFILE = 14;
 constexpr UINT CF_LOCALE = 16;
@@ -922,6 +923,12 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme);
 // Cursors.
 HCURSOR LoadCursor(HINSTANCE instance, int cursorId);
 HCURSOR SetCursor(HCURSOR cursor);
+// A monochrome cursor from AND and XOR bit planes (rows of 1 bit a pixel,
+// padded to 16-bit words); cursors from colour bitmaps come from
+// CreateIconIndirect with fIcon FALSE. Both presenters show them.
+HCURSOR CreateCursor(HINSTANCE hInst, int xHotSpot, int yHotSpot, int nWidth, int nHeight, const void* pvANDPlane,
+                     const void* pvXORPlane);
+BOOL DestroyCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 BOOL GetCursorPos(POINT* pt);
 BOOL SetCursorPos(int x, int y);
@@ -986,11 +993,25 @@ BOOL GetCaretPos(POINT* pt);
 UINT GetCaretBlinkTime();
 BOOL SetCaretBlinkTime(UINT ms);
 
+// A key pressed (or released with KEYEVENTF_KEYUP) as if on the keyboard:
+// it goes through the input queue to the focused window.
+constexpr DWORD KEYEVENTF_EXTENDEDKEY = 0x0001;
+constexpr DWORD KEYEVENTF_KEYUP = 0x0002;
+void keybd_event(BYTE bVk, BYTE bScan, DWORD dwFlags, ULONG_PTR dwExtraInfo);
+
 // Clipboard.
 BOOL OpenClipboard(HWND owner);
 BOOL CloseClipboard();
 BOOL EmptyClipboard();
-// The data is a block from GlobalAlloc; the clipboard takes it over. Text
+// Sent to the clipboard's owner: render a promised format now (wParam), the
+// clipboard is being emptied by another window.
+constexpr UINT WM_RENDERFORMAT = 0x0305;
+constexpr UINT WM_DESTROYCLIPBOARD = 0x0307;
+// The data is a block from GlobalAlloc; the clipboard takes it over. Bitmaps
+// (CF_BITMAP), palettes, metafiles (CF_ENHMETAFILE, CF_METAFILEPICT) are
+// kept as the handles they are, and the clipboard deletes them when it is
+// emptied. A null handle promises the format: the owner gets WM_RENDERFORMAT
+// when somebody asks for it and calls SetClipboardData then. Text
 // formats hold NUL-terminated bytes: UTF-8 for CF_TEXT and CF_UNICODETEXT alike,
 // as text is UTF-8 inside the program. GetClipboardData's block stays owned by
 // the clipboard.

@@ -355,6 +355,19 @@ TEST_F(DataSetTest, FieldTextsAndFormats) {
   EXPECT_FALSE(q->FieldByName("SortID")->IsValidChar('e'));
   EXPECT_TRUE(q->FieldByName("Price")->IsValidChar('.'));
   EXPECT_TRUE(q->FieldByName("MenuName")->IsValidChar('x'));
+  // ValidChars: the kind's own set until one is given, then that set.
+  TField* sort = q->FieldByName("SortID");
+  EXPECT_TRUE(sort->ValidChars()['7']);
+  EXPECT_FALSE(sort->ValidChars()['x']);
+  TFieldChars hex;
+  for (char c : String("0123456789ABCDEF")) hex[static_cast<unsigned char>(c)] = true;
+  TField* name = q->FieldByName("MenuName");
+  name->SetValidChars(hex);
+  EXPECT_TRUE(name->IsValidChar('B'));
+  EXPECT_FALSE(name->IsValidChar('x'));
+  EXPECT_TRUE(name->IsValidChar(U'宫')) << "beyond a byte the kind decides";
+  sort->SetValidChars(hex);
+  EXPECT_TRUE(sort->IsValidChar('F'));
   EXPECT_EQ(q->FieldByName("SortID")->Alignment, taRightJustify);
   EXPECT_EQ(q->FieldValues("MenuID;SortID")[0].AsString(), "001");
   std::vector<TField*> list;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <vector>
 #include <filesystem>
 
 #include "ShellTestSupport.h"
@@ -123,6 +126,57 @@ TEST(SysInfoTest, PlatformIsNt) {
   ASSERT_TRUE(GetVersionEx(&v));
   EXPECT_EQ(v.dwPlatformId, VER_PLATFORM_WIN32_NT);
   EXPECT_GE(v.dwMajorVersion, 5u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SysInfoTest, SystemTimeIsUtcAndLocalTimeFollowsTheZone) {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  SYSTEMTIME st;
+  GetSystemTime(&st);
+  EXPECT_EQ(st.wYear, utc.tm_year + 1900);
+  EXPECT_EQ(st.wMonth, utc.tm_mon + 1);
+  EXPECT_LT(st.wMilliseconds, 1000);
+  // Eight hours east, the local clock runs ahead of the system clock.
+  const char* old = std::getenv("TZ");
+  String saved = old ? old : "";
+  setenv("TZ", "CST-8", 1);
+  tzset();
+  SYSTEMTIME local;
+  GetLocalTime(&local);
+  GetSystemTime(&st);
+  int diff = ((local.wHour - st.wHour) % 24 + 24) % 24;
+  EXPECT_EQ(diff, 8);
+  if (old) setenv("TZ", saved.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
+}
+
+TEST(SysInfoTest, EveryFileAnswersTheSameVersion) {
+  DWORD handle = 7;
+  DWORD size = GetFileVersionInfoSize("comctl32.dll", &handle);
+  ASSERT_GT(size, 0u);
+  EXPECT_EQ(handle, 0u);
+  EXPECT_EQ(GetFileVersionInfoSize("", &handle), 0u);
+  std::vector<char> buf(size);
+  EXPECT_FALSE(GetFileVersionInfo("comctl32.dll", 0, size - 1, buf.data()));
+  ASSERT_TRUE(GetFileVersionInfo("comctl32.dll", 0, size, buf.data()));
+  void* p = nullptr;
+  UINT len = 0;
+  ASSERT_TRUE(VerQueryValue(buf.data(), "\\", &p, &len));
+  ASSERT_EQ(len, sizeof(VS_FIXEDFILEINFO));
+  auto* fixed = static_cast<VS_FIXEDFILEINFO*>(p);
+  EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+  EXPECT_GE(fixed->dwFileVersionMS, 0x00040047u) << "at least 4.71";
+  ASSERT_TRUE(VerQueryValue(buf.data(), "\\StringFileInfo\\080403A8\\FileVersion", &p, &len));
+  EXPECT_STREQ(static_cast<const char*>(p), "6.0.0.0");
+  EXPECT_FALSE(VerQueryValue(buf.data(), "\\StringFileInfo\\080403A8\\NoSuchName", &p, &len));
+  char junk[64] = {};
+  EXPECT_FALSE(VerQueryValue(junk, "\\", &p, &len)) << "not a version block";
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ TEST_F(DBCtrlGridTest, GalleryOfDataControlsAsPng) {
   ASSERT_TRUE(LoadPngPixels(file, &px, &w, &h));
   EXPECT_EQ(w, form->Width());
   // The grid's selected cell is drawn in the highlight colour.
-  TRect cell = dbgrid->CellRect(0, dbgrid->Row());
+  TRect cell = dbgrid->CellRect(dbgrid->Col(), dbgrid->Row());
   TPoint at = dbgrid->ClientToParent(TPoint{cell.left + 2, cell.top + 2}, form);
   TPoint org = form->ClientOrigin();
   int fx = at.x + (org.x - form->Left()), fy = at.y + (org.y - form->Top());

@@ -1,6 +1,7 @@
 #include <map>
 
 #include "DBCtrlsTestUtil.h"
+#include "vcl/DBActns.h"
 #include "vcl/DBGrids.h"
 
 namespace {
@@ -124,7 +125,8 @@ TEST_F(DBGridTest, ClicksMoveToTheRowAndReportTitles) {
   DrawLog log;
   grid->OnTitleClick = TDBGridClickEvent(&log, &DrawLog::Title);
   grid->OnCellClick = TDBGridClickEvent(&log, &DrawLog::Cell);
-  TRect cell = grid->CellRect(1, 2);
+  // Grid coordinates: the indicator is column 0, the title row 0.
+  TRect cell = grid->CellRect(2, 3);
   ClickAt(grid, cell.left + 4, cell.top + 4);
   EXPECT_EQ(menu->RecNo(), 3);
   EXPECT_EQ(grid->SelectedIndex(), 1);
@@ -138,16 +140,17 @@ TEST_F(DBGridTest, SelectingAColumnOutOfSightScrollsToIt) {
   PumpVcl();
   int last = grid->ColumnCount() - 1;
   grid->SetSelectedIndex(last);
-  TRect r = grid->CellRect(last, 0);
+  TRect r = grid->CellRect(last + 1, 0);  // past the indicator
   EXPECT_GT(r.right, r.left);
   EXPECT_LE(r.right, grid->ClientWidth());
-  EXPECT_EQ(grid->CellRect(0, 0).right, 0) << "the first column scrolled away";
+  EXPECT_EQ(grid->CellRect(1, 0).right, 0) << "the first column scrolled away";
   grid->SetSelectedIndex(0);
-  EXPECT_GT(grid->CellRect(0, 0).right, 0);
+  EXPECT_GT(grid->CellRect(1, 0).right, 0);
 }
 
 TEST_F(DBGridTest, ScrollsItsWindowOfRecords) {
-  auto* grid = Make<TDBGrid>(10, 10, 400, 20 * 3 + 4);  // title and two rows
+  // Title and two rows above the horizontal scroll bar.
+  auto* grid = Make<TDBGrid>(10, 10, 400, 20 * 3 + 4 + GetSystemMetrics(SM_CYHSCROLL));
   grid->SetDataSource(source);
   PumpVcl();
   EXPECT_EQ(grid->VisibleRowCount(), 2);
@@ -156,10 +159,10 @@ TEST_F(DBGridTest, ScrollsItsWindowOfRecords) {
   Key(VK_DOWN);
   Key(VK_DOWN);
   EXPECT_EQ(menu->RecNo(), 3);
-  EXPECT_EQ(grid->Row(), 1);
+  EXPECT_EQ(grid->Row(), 2) << "the second record row, below the title";
   EXPECT_EQ(grid->DataLink()->FirstRecordIndex(), 1);
   Key(VK_HOME, SIM_CONTROL);
-  EXPECT_EQ(grid->Row(), 0);
+  EXPECT_EQ(grid->Row(), 1);
 
   // The scroll bar: record numbers; the thumb moves to a record.
   SCROLLINFO si;
@@ -228,4 +231,172 @@ TEST_F(DBGridTest, DrawCellSeesFixedAndSelectedCells) {
     EXPECT_EQ(it->second.selected, w.selected) << w.col << "," << w.row;
     EXPECT_EQ(it->second.text, w.text) << w.col << "," << w.row;
   }
+}
+
+namespace {
+
+int MeasureText(TFont* font, const String& text) {
+  TBitmap b;
+  b.SetSize(4, 4);
+  b.Canvas()->Font()->Assign(font);
+  return b.Canvas()->TextWidth(text);
+}
+
+}  // namespace
+
+TEST_F(DBGridTest, ColumnsAreMeasuredInTheFontAndSizedByTheMouse) {
+  auto* grid = Make<TDBGrid>(10, 10, 600, 160);
+  grid->Columns()->Add()->SetFieldName("MenuID");
+  TColumn* unit = grid->Columns()->Add();
+  unit->SetFieldName("Unit1");
+  unit->Title()->SetCaption("计量单位名称");
+  grid->SetDataSource(source);
+  PumpVcl();
+  // A text field: its size in digits; a Chinese title wider than that: its glyphs.
+  EXPECT_EQ(grid->ColumnAt(0)->Width(), 20 * MeasureText(grid->Font(), "0") + 4);
+  int title = MeasureText(grid->TitleFont(), "计量单位名称");
+  EXPECT_EQ(unit->Width(), std::max(title, 6 * MeasureText(grid->Font(), "0")) + 4);
+  EXPECT_LT(unit->Width(), 18 * MeasureText(grid->TitleFont(), "0")) << "six glyphs, not eighteen bytes";
+  // The line after the first column in the title row, dragged 25 pixels right.
+  TRect first = grid->CellRect(1, 0);
+  const int before = grid->ColumnAt(0)->Width();
+  TPoint a = grid->ClientToScreen(TPoint{first.right, first.top + 4});
+  SimulateDrag(a.x, a.y, a.x + 25, a.y);
+  PumpVcl();
+  EXPECT_EQ(grid->ColumnAt(0)->Width(), before + 25);
+  EXPECT_EQ(grid->CellRect(2, 0).left, first.left + before + 25 + 1);
+  // The indicator does not size.
+  TRect ind = grid->CellRect(0, 0);
+  a = grid->ClientToScreen(TPoint{ind.right, ind.top + 4});
+  SimulateDrag(a.x, a.y, a.x + 30, a.y);
+  PumpVcl();
+  EXPECT_EQ(grid->CellRect(0, 0), ind);
+}
+
+TEST_F(DBGridTest, MultiSelectPicksRecordsWithCtrlClicksAndShiftArrows) {
+  auto* grid = MakeGrid();
+  grid->SetOptions(grid->Options() + TDBGridOptions{dgMultiSelect});
+  grid->SetFocus();
+  PumpVcl();
+  auto clickRow = [&](int record, UINT mods) {
+    TRect r = grid->CellRect(1, record);  // record rows start at grid row 1
+    TPoint p = grid->ClientToScreen(TPoint{r.left + 4, r.top + 4});
+    if (mods & SIM_CONTROL) SimulateKeyDown(VK_CONTROL);
+    SimulateClick(p.x, p.y);
+    if (mods & SIM_CONTROL) SimulateKeyUp(VK_CONTROL);
+    PumpVcl();
+  };
+  clickRow(1, SIM_CONTROL);
+  clickRow(3, SIM_CONTROL);
+  EXPECT_EQ(grid->SelectedRows()->Count(), 2);
+  EXPECT_EQ(menu->RecNo(), 3);
+  EXPECT_TRUE(grid->SelectedRows()->CurrentRowSelected());
+  // Ctrl+click again drops a record.
+  clickRow(1, SIM_CONTROL);
+  EXPECT_EQ(grid->SelectedRows()->Count(), 1);
+  EXPECT_EQ(menu->RecNo(), 1);
+  // Shift+Down takes the record left and the one reached.
+  Key(VK_DOWN, SIM_SHIFT);
+  EXPECT_EQ(grid->SelectedRows()->Count(), 3);
+  // The bookmarks bring back the records they name, in order.
+  std::vector<String> ids;
+  for (int i = 0; i < grid->SelectedRows()->Count(); ++i) {
+    menu->GotoBookmark(grid->SelectedRows()->Items(i));
+    ids.push_back(menu->FieldByName("MenuID")->AsString());
+  }
+  EXPECT_EQ(ids, (std::vector<String>{"001", "002", "003"}));
+  PumpVcl();
+  ComposeScreen();
+  ASSERT_TRUE(SaveWindowPng(form->Handle(), String(QUILLA_TEST_TMP) + "/DBGridMultiSelect.png"));
+  // A plain move lets them all go.
+  Key(VK_UP);
+  EXPECT_EQ(grid->SelectedRows()->Count(), 0);
+}
+
+TEST_F(DBGridTest, ScrollsColumnsSidewaysWithItsScrollBar) {
+  auto* grid = Make<TDBGrid>(10, 10, 300, 150);
+  grid->SetDataSource(source);
+  PumpVcl();
+  SCROLLINFO si{};
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(grid->Handle(), SB_HORZ, &si));
+  EXPECT_EQ(si.nMin, 1);
+  EXPECT_EQ(si.nMax, grid->ColumnCount());
+  EXPECT_EQ(grid->LeftCol(), 1);
+  SendMessage(grid->Handle(), WM_HSCROLL, SB_LINEDOWN, 0);
+  SendMessage(grid->Handle(), WM_HSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(grid->LeftCol(), 3);
+  EXPECT_EQ(grid->CellRect(1, 1).right, 0) << "the first column scrolled away";
+  EXPECT_GT(grid->CellRect(0, 1).right, 0) << "the indicator stays";
+  // The current column did not change; the records did not move.
+  EXPECT_EQ(grid->SelectedIndex(), 0);
+  EXPECT_EQ(menu->RecNo(), 1);
+  SendMessage(grid->Handle(), WM_HSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(grid->LeftCol() + grid->VisibleColCount() - 1, grid->ColCount() - 1);
+}
+
+TEST_F(DBGridTest, AnUntouchedInsertedRecordGoesWhenTheFocusLeaves) {
+  auto* grid = MakeGrid();
+  auto* other = Make<TEdit>(10, 240, 100, 24);
+  grid->SetFocus();
+  PumpVcl();
+  menu->Append();
+  EXPECT_EQ(menu->State(), dsInsert);
+  other->SetFocus();
+  PumpVcl();
+  EXPECT_EQ(menu->State(), dsBrowse);
+  EXPECT_EQ(menu->RecordCount(), 3);
+  // Without dgCancelOnExit the record stays in insert.
+  grid->SetOptions(grid->Options() - TDBGridOptions{dgCancelOnExit});
+  grid->SetFocus();
+  PumpVcl();
+  menu->Append();
+  other->SetFocus();
+  PumpVcl();
+  EXPECT_EQ(menu->State(), dsInsert);
+  menu->Cancel();
+}
+
+TEST_F(DBGridTest, DataSetActionsReachTheFocusedGridsRecords) {
+  auto* grid = MakeGrid();
+  grid->SetFocus();
+  PumpVcl();
+  auto* list = new TActionList(form);
+  auto* next = new TDataSetNext(form);
+  next->SetActionList(list);
+  auto* last = new TDataSetLast(form);
+  last->SetActionList(list);
+  auto* edit = new TDataSetEdit(form);
+  edit->SetActionList(list);
+  auto* cancel = new TDataSetCancel(form);
+  cancel->SetActionList(list);
+  // No data source of their own: the focused grid's is the target.
+  ASSERT_TRUE(next->Execute());
+  EXPECT_EQ(menu->RecNo(), 2);
+  ASSERT_TRUE(last->Execute());
+  EXPECT_EQ(menu->RecNo(), 3);
+  last->Update();
+  EXPECT_FALSE(last->Enabled()) << "already on the last record";
+  cancel->Update();
+  EXPECT_FALSE(cancel->Enabled());
+  ASSERT_TRUE(edit->Execute());
+  EXPECT_EQ(menu->State(), dsEdit);
+  cancel->Update();
+  EXPECT_TRUE(cancel->Enabled());
+  ASSERT_TRUE(cancel->Execute());
+  EXPECT_EQ(menu->State(), dsBrowse);
+  // With a data source of their own they act on it, through a control
+  // bound to it, wherever the focus is.
+  auto* other = new TDataSource(Owner.get());
+  other->SetDataSet(Query("select * from Menu order by MenuID"));
+  auto* second = Make<TDBGrid>(10, 220, 600, 100);
+  second->SetDataSource(other);
+  PumpVcl();
+  auto* first = new TDataSetFirst(form);
+  first->SetActionList(list);
+  first->SetDataSource(other);
+  other->DataSet()->Last();
+  ASSERT_TRUE(first->Execute());
+  EXPECT_EQ(other->DataSet()->RecNo(), 1);
+  EXPECT_EQ(menu->RecNo(), 3);
 }

@@ -115,3 +115,41 @@ TEST_F(ExtCtrlsTest, RadioGroupMakesAButtonPerItem) {
 }
 
 }  // namespace
+
+namespace {
+struct SectionLog : TObject {
+  std::vector<std::pair<int, int>> sized;
+  int sizing = 0;
+  void Sizing(TObject*, int, int) { ++sizing; }
+  void Sized(TObject*, int Section, int Width) { sized.emplace_back(Section, Width); }
+};
+}  // namespace
+
+TEST_F(ExtCtrlsTest, HeaderSectionsAreSizedByDraggingTheirEdges) {
+  auto* header = Make<THeader>(10, 10, 300, 24);
+  header->Sections()->Add("编号");
+  header->Sections()->Add("名称");
+  header->Sections()->Add("价格");
+  EXPECT_EQ(header->SectionWidth(1), 50);
+  header->SetSectionWidth(1, 120);
+  SectionLog slog;
+  header->OnSizing = TSectionEvent(&slog, &SectionLog::Sizing);
+  header->OnSized = TSectionEvent(&slog, &SectionLog::Sized);
+  PumpVcl();
+  // The first section's right edge (x = 50) dragged to 80.
+  POINT a = ScreenPoint(header, 50, 12), b = ScreenPoint(header, 80, 12);
+  SimulateDrag(a.x, a.y, b.x, b.y);
+  PumpVcl();
+  EXPECT_EQ(header->SectionWidth(0), 80);
+  EXPECT_EQ(header->SectionWidth(1), 120);
+  EXPECT_GT(slog.sizing, 0);
+  EXPECT_EQ(slog.sized, (std::vector<std::pair<int, int>>{{0, 80}}));
+  // With resizing off, dragging an edge changes nothing.
+  header->SetAllowResize(false);
+  a = ScreenPoint(header, 200, 12);
+  b = ScreenPoint(header, 240, 12);
+  SimulateDrag(a.x, a.y, b.x, b.y);
+  PumpVcl();
+  EXPECT_EQ(header->SectionWidth(1), 120);
+  EXPECT_EQ(slog.sized.size(), 1u);
+}

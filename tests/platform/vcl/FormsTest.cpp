@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlsTestUtil.h"
+#include "vcl/StdCtrls.h"
 
 namespace {
 
@@ -508,4 +509,31 @@ TEST_F(FormsTest, FormClosedInOnShowReturnsAtOnce) {
   Pump();
   EXPECT_FALSE(form.Visible());
   EXPECT_FALSE(IsWindowVisible(form.Handle()));
+}
+
+TEST_F(FormsTest, ScrollBarMarginsAndThumbTracking) {
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(0, 0, 300, 240);
+  auto* low = new TButton(form.get());
+  low->SetParent(form.get());
+  low->SetBounds(10, 400, 80, 30);
+  form->VertScrollBar()->SetMargin(20);
+  form->Show();
+  Pump();
+  // The range reaches past the lowest control by the margin.
+  SCROLLINFO si{};
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(form->Handle(), SB_VERT, &si));
+  EXPECT_EQ(si.nMax + 1, 450);
+  form->ScrollInView(low);
+  EXPECT_EQ(low->Top() + low->Height() + 20, form->ClientHeight()) << "the margin shows below it";
+  // Dragging the thumb scrolls only with Tracking; letting it go always does.
+  form->VertScrollBar()->SetPosition(0);
+  SendMessage(form->Handle(), WM_VSCROLL, MAKELONG(SB_THUMBTRACK, 50), 0);
+  EXPECT_EQ(form->VertScrollBar()->Position(), 0);
+  SendMessage(form->Handle(), WM_VSCROLL, MAKELONG(SB_THUMBPOSITION, 50), 0);
+  EXPECT_EQ(form->VertScrollBar()->Position(), 50);
+  form->VertScrollBar()->SetTracking(true);
+  SendMessage(form->Handle(), WM_VSCROLL, MAKELONG(SB_THUMBTRACK, 80), 0);
+  EXPECT_EQ(form->VertScrollBar()->Position(), 80);
 }

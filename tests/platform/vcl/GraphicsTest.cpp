@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "gdi/GdiSurface.h"
 #include "vcl/Graphics.h"
 
 namespace {
@@ -439,6 +440,35 @@ TEST(Metafile, CanvasRecordsAndStretchDrawReplays) {
   EXPECT_EQ(t2->Canvas()->Pixels(10, 10), clRed);
   TMemoryStream s;
   EXPECT_THROW(mf.SaveToStream(&s), EInvalidGraphicOperation);
+}
+
+// A page recorded against a 600 dpi printer plays back into a 600 dpi
+// printer at its own size, margins and all.
+TEST(Metafile, APrinterPageKeepsItsResolutionAndFrame) {
+  const int W = 4960, H = 7016, M = 300;  // A4 at 600 dpi, half-inch margins
+  HDC ref = GdiCreatePrinterDC(W, H, 600, 100, 100);
+  TMetafile page;
+  {
+    TMetafileCanvas mc(&page, ref);
+    mc.Brush()->SetColor(clBlack);
+    mc.FillRect(Rect(M, M, W - M, H - M));
+  }
+  EXPECT_EQ(page.Width(), W);
+  EXPECT_EQ(page.Height(), H);
+  HDC out = GdiCreatePrinterDC(W, H, 600, 100, 100);
+  TCanvas c;
+  c.SetHandle(out);
+  c.Draw(0, 0, &page);
+  struct Probe {
+    int x, y;
+    COLORREF want;
+  } probes[] = {{M - 2, M - 2, RGB(255, 255, 255)}, {M + 2, M + 2, RGB(0, 0, 0)},
+                {W - M + 1, H - M + 1, RGB(255, 255, 255)}, {W - M - 3, H - M - 3, RGB(0, 0, 0)},
+                {W - M - 3, M + 2, RGB(0, 0, 0)}, {M + 2, H - M - 3, RGB(0, 0, 0)}, {W / 2, H - M / 2, RGB(255, 255, 255)}};
+  for (const Probe& p : probes) EXPECT_EQ(GetPixel(out, p.x, p.y), p.want) << p.x << "," << p.y;
+  c.SetHandle(nullptr);
+  DeleteDC(out);
+  DeleteDC(ref);
 }
 
 TEST(Picture, LoadsByExtensionAndSwitchesKinds) {

@@ -1,0 +1,470 @@
+// The data grid over the dish list of a copy of the staged database, laid out
+// from a form file with the program's settings, painted (checked by pixel and
+// saved as PNG) and driven by injected keys and mouse.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "Wwdbgrid.h"
+#include "Wwintl.h"
+#include "classes/Streaming.h"
+#include "db/ADODB.h"
+#include "rtl/IniFiles.h"
+#include "vcl/Clipbrd.h"
+#include "vcl/Forms.h"
+#include "win/Display.h"
+#include "win/Simulate.h"
+#include "win/WinUser.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Pump() {
+  for (int i = 0; i < 4; ++i) Application->ProcessMessages();
+}
+
+void Key(BYTE vk, UINT mods = 0) {
+  SimulateKey(vk, mods);
+  Pump();
+}
+
+// The grid of the program's dish picker: row select, read only, frozen first
+// column, the program's colours, columns from Selected.
+const char kDishForm[] =
+    "object DishForm: TForm\n"
+    "  Left = 0\n"
+    "  Top = 0\n"
+    "  Width = 640\n"
+    "  Height = 420\n"
+    "  Caption = '菜品'\n"
+    "  object DishGrid: TwwDBGrid\n"
+    "    Left = 8\n"
+    "    Top = 8\n"
+    "    Width = 600\n"
+    "    Height = 360\n"
+    "    Selected.Strings = (\n"
+    "      'MenuID'#9'8'#9'编号'#9'F'\n"
+    "      'MenuName30'#9'20'#9'菜品名称'#9'F'\n"
+    "      'Unit1'#9'4'#9'单位'#9'F'\n"
+    "      'Price1'#9'8'#9'价格'#9'F'\n"
+    "      'MenuName10'#9'8'#9'简码'#9'F')\n"
+    "    IniAttributes.Delimiter = ';;'\n"
+    "    IniAttributes.SaveToRegistry = True\n"
+    "    TitleColor = 14072485\n"
+    "    FixedCols = 1\n"
+    "    ShowHorzScrollBar = True\n"
+    "    Color = 16515071\n"
+    "    DataSource = DishSource\n"
+    "    KeyOptions = []\n"
+    "    Options = [dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, "
+    "dgRowSelect, dgConfirmDelete, dgCancelOnExit, dgWordWrap, dgNoLimitColSize]\n"
+    "    ReadOnly = True\n"
+    "    TabOrder = 0\n"
+    "    TitleAlignment = taCenter\n"
+    "    TitleFont.Charset = GB2312_CHARSET\n"
+    "    TitleFont.Color = clBlack\n"
+    "    TitleFont.Height = -12\n"
+    "    TitleFont.Name = '宋体'\n"
+    "    TitleLines = 1\n"
+    "    TitleButtons = False\n"
+    "    UseTFields = False\n"
+    "    FooterColor = 16759671\n"
+    "    IndicatorIconColor = clRed\n"
+    "    LineColors.DataColor = clBlue\n"
+    "    LineColors.HighlightColor = clWhite\n"
+    "    PadColumnStyle = pcsPlain\n"
+    "    PaintOptions.AlternatingRowColor = 16772313\n"
+    "    PaintOptions.ActiveRecordColor = 16744448\n"
+    "    PaintOptions.BackgroundOptions = [coFillDataCells, coBlendFixedRow, coBlendActiveRecord, "
+    "coBlendAlternatingRow]\n"
+    "    RowHeightPercent = 120\n"
+    "    Font.Height = -12\n"
+    "    Font.Name = '宋体'\n"
+    "    ControlType.Strings = (\n"
+    "      'CardState;CheckBox;1;0'\n"
+    "      'CardUserPassword;CustomEdit;CardPassword;T')\n"
+    "    PictureMaskFromDataSet = False\n"
+    "  end\n"
+    "  object DishSource: TDataSource\n"
+    "  end\n"
+    "end\n";
+
+class TEvents : public TObject {
+ public:
+  int RowChanges = 0;
+  std::vector<String> Titles;
+  void RowChanged(TObject*) { ++RowChanges; }
+  void TitleClicked(TObject*, const String& Name) { Titles.push_back(Name); }
+};
+
+}  // namespace
+
+class WwDBGridTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitApplication();
+    RegisterClasses({TwwDBGrid::StaticClass()});
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    Path = String(QUILLA_TEST_TMP) + "/WwDBGrid_" + info->name() + ".dat";
+    fs::remove(Path);
+    fs::copy_file(fs::path(GRIDA_STAGE_DIR) / "DataBase/ZTHVKCDB.dat", Path);
+    Owner = std::make_unique<TComponent>(nullptr);
+    Conn = new TADOConnection(Owner.get());
+    Conn->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source=" + Path +
+                              ";Mode=Share Deny None;Persist Security Info=False");
+    Conn->LoginPrompt = false;
+    Conn->Open();
+    Dishes = new TADOQuery(Owner.get());
+    Dishes->SetConnection(Conn);
+    Dishes->SQL()->SetText("select * from Menu order by MenuID");
+    Dishes->Open();
+  }
+  void TearDown() override {
+    Form.reset();
+    Pump();
+    for (BYTE vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) SimulateKeyUp(vk);
+    Pump();
+    Owner.reset();
+  }
+  // The dish form, read from its form text and shown.
+  TwwDBGrid* ShowDishForm() {
+    Form.reset(static_cast<TForm*>(ReadComponentText(kDishForm, nullptr, nullptr)));
+    auto* source = static_cast<TDataSource*>(Form->FindComponent("DishSource"));
+    source->SetDataSet(Dishes);
+    Form->Show();
+    Pump();
+    auto* grid = static_cast<TwwDBGrid*>(Form->FindComponent("DishGrid"));
+    grid->SetFocus();
+    Pump();
+    return grid;
+  }
+  // An editable grid over the dishes: the default options, columns from Selected.
+  TwwDBGrid* MakeEditableGrid() {
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(0, 0, 640, 400);
+    auto* source = new TDataSource(Form.get());
+    source->SetDataSet(Dishes);
+    auto* grid = new TwwDBGrid(Form.get());
+    grid->SetParent(Form.get());
+    grid->SetBounds(8, 8, 600, 300);
+    grid->SetUseTFields(false);
+    grid->Selected()->SetText("MenuID\t8\t编号\tT\nMenuName30\t20\t菜品名称\nPrice1\t8\t价格\nUnit1\t4\t单位");
+    grid->SetDataSource(source);
+    return grid;
+  }
+  static TColor PixelAt(TControl* c, int x, int y) {
+    TPoint p = c->ClientToScreen(TPoint{x, y});
+    return static_cast<TColor>(GetScreenPixel(p.x, p.y));
+  }
+  static int ZeroWidth(TFont* font) {
+    TBitmap b;
+    b.Canvas()->Font()->Assign(font);
+    return b.Canvas()->TextWidth("0");
+  }
+  String Path;
+  std::unique_ptr<TComponent> Owner;
+  TADOConnection* Conn = nullptr;
+  TADOQuery* Dishes = nullptr;
+  std::unique_ptr<TForm> Form;
+};
+
+TEST_F(WwDBGridTest, LaysOutTheSelectedColumnsOfTheFormFile) {
+  TwwDBGrid* grid = ShowDishForm();
+  EXPECT_FALSE(grid->UseTFields());
+  EXPECT_EQ(grid->TitleColor(), static_cast<TColor>(14072485));
+  ASSERT_EQ(grid->ColumnCount(), 5);
+  EXPECT_EQ(grid->GetColCount(), 6);  // the indicator first
+  EXPECT_EQ(grid->FixedCols(), 1);
+  EXPECT_EQ(static_cast<TCustomGrid*>(grid)->FixedCols(), 2) << "the indicator and the first data column";
+  EXPECT_EQ(grid->Fields(1), Dishes->FieldByName("MenuName30"));
+  EXPECT_EQ(grid->ColumnByIndex(3)->DisplayLabel(), "价格");
+  EXPECT_EQ(grid->ColumnByName("price1")->DisplayWidth(), 8);
+  EXPECT_TRUE(grid->ColumnByName("NoSuchField")->IsSpare());
+  // Widths: characters of "0" plus 4 (titles may be wider: no limit is set).
+  const int zero = ZeroWidth(grid->Font());
+  EXPECT_EQ(grid->ColWidths(2), 20 * zero + 4);
+  EXPECT_EQ(grid->ColWidths(3), 4 * zero + 4);
+  EXPECT_EQ(grid->ColWidths(0), 11);
+  // Rows: ("W" height + 3) at 120 percent.
+  TBitmap b;
+  b.Canvas()->Font()->Assign(grid->Font());
+  EXPECT_EQ(grid->DefaultRowHeight(), (b.Canvas()->TextHeight("W") + 3) * 120 / 100);
+  // The row count is the records that fit, the current record on the current row.
+  EXPECT_EQ(grid->RowCount() - 1, grid->VisibleDataRowCount());
+  EXPECT_EQ(grid->Row(), 1);
+}
+
+TEST_F(WwDBGridTest, SelectedEntriesOfMissingFieldsGoAndWidthsAreWrittenBack) {
+  TwwDBGrid* grid = ShowDishForm();
+  grid->Selected()->Add("Gone\t5\t没有");
+  grid->ApplySelected();
+  EXPECT_EQ(grid->ColumnCount(), 5);
+  EXPECT_EQ(grid->Selected()->Count(), 5);
+  // A column dragged wider stores its width in characters.
+  const int zero = ZeroWidth(grid->Font());
+  TRect title = grid->CellRect(3, 0);
+  TPoint a = grid->ClientToScreen(TPoint{title.right, title.top + 4});
+  SimulateDrag(a.x, a.y, a.x + 4 * zero, a.y);
+  Pump();
+  EXPECT_EQ(grid->Selected()->Strings(2), "Unit1\t8\t单位\tF");
+  EXPECT_EQ(grid->ColWidths(3), 8 * zero + 4);
+}
+
+TEST_F(WwDBGridTest, KeysWheelAndClicksMoveTheRecord) {
+  TwwDBGrid* grid = ShowDishForm();
+  TEvents events;
+  grid->OnRowChanged = TNotifyEvent(&events, &TEvents::RowChanged);
+  const int page = grid->VisibleDataRowCount();
+  struct Step {
+    BYTE key;
+    UINT mods;
+    int recNo;
+  } steps[] = {
+      {VK_DOWN, 0, 2},         {VK_DOWN, 0, 3},         {VK_UP, 0, 2},
+      {VK_NEXT, 0, 2 + page},  {VK_PRIOR, 0, 2},        {VK_END, 0, Dishes->RecordCount()},
+      {VK_HOME, 0, 1},         {VK_RIGHT, 0, 2},        {VK_LEFT, 0, 1},
+      {VK_END, SIM_CONTROL, Dishes->RecordCount()},    {VK_HOME, SIM_CONTROL, 1},
+  };
+  for (const Step& s : steps) {
+    Key(s.key, s.mods);
+    EXPECT_EQ(Dishes->RecNo(), s.recNo) << "key " << int(s.key);
+    EXPECT_EQ(grid->Row() - 1, grid->DataLink()->ActiveRecord());
+  }
+  EXPECT_EQ(events.RowChanges, 11);
+  // Up on the first record stays.
+  Key(VK_UP);
+  EXPECT_EQ(Dishes->RecNo(), 1);
+  // The wheel: a step down, a step up.
+  TPoint mid = grid->ClientToScreen(TPoint{200, 100});
+  SimulateWheel(mid.x, mid.y, -WHEEL_DELTA);
+  Pump();
+  EXPECT_EQ(Dishes->RecNo(), 2);
+  SimulateWheel(mid.x, mid.y, WHEEL_DELTA);
+  Pump();
+  EXPECT_EQ(Dishes->RecNo(), 1);
+  // A click on the fifth data row makes its record current.
+  TRect r = grid->CellRect(3, 5);
+  TPoint p = grid->ClientToScreen(TPoint{r.left + 5, r.top + 5});
+  SimulateClick(p.x, p.y);
+  Pump();
+  EXPECT_EQ(Dishes->RecNo(), 5);
+  // Tab keeps the record in a row-select grid.
+  Key(VK_TAB);
+  EXPECT_EQ(Dishes->RecNo(), 5);
+}
+
+TEST_F(WwDBGridTest, PaintsTitlesIndicatorFrozenColumnAndCurrentRow) {
+  TwwDBGrid* grid = ShowDishForm();
+  Key(VK_DOWN);
+  Key(VK_DOWN);  // the third record: data row 2
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/WwDBGridDishes.png"));
+  TRect title = grid->CellRect(3, 0);
+  EXPECT_EQ(PixelAt(grid, title.left + 3, title.top + 3), static_cast<TColor>(14072485)) << "title colour";
+  // Data cells of other rows show the grid's colour.
+  TRect plain = grid->CellRect(3, 2);
+  EXPECT_EQ(PixelAt(grid, plain.right - 3, plain.top + 4), static_cast<TColor>(16515071));
+  // The frozen column: title colour on even rows, the alternating colour on odd ones.
+  TRect frozen0 = grid->CellRect(1, 1), frozen1 = grid->CellRect(1, 2);
+  EXPECT_EQ(PixelAt(grid, frozen0.right - 3, frozen0.top + 4), static_cast<TColor>(14072485));
+  EXPECT_EQ(PixelAt(grid, frozen1.right - 3, frozen1.top + 4), static_cast<TColor>(16772313));
+  // The current row, focused: the active record colour.
+  TRect current = grid->CellRect(4, 3);
+  EXPECT_EQ(PixelAt(grid, current.right - 3, current.top + 4), static_cast<TColor>(16744448));
+  // The indicator's arrow is red on the current row only.
+  auto redIn = [&](int row) {
+    TRect ind = grid->CellRect(0, row);
+    int red = 0;
+    for (int x = ind.left; x < ind.right; ++x)
+      for (int y = ind.top; y < ind.bottom; ++y) red += PixelAt(grid, x, y) == clRed;
+    return red;
+  };
+  EXPECT_GT(redIn(3), 10);
+  EXPECT_EQ(redIn(2), 0);
+}
+
+
+TEST_F(WwDBGridTest, TheEditorPostsAValueAndRefusesAWrongOne) {
+  TwwDBGrid* grid = MakeEditableGrid();
+  Form->Show();
+  Pump();
+  grid->SetFocus();
+  Pump();
+  grid->SetSelectedIndex(2);  // the price
+  EXPECT_EQ(grid->SelectedField(), Dishes->FieldByName("Price1"));
+  // Letters are refused by the number field; digits replace the text.
+  SimulateText("x");
+  Pump();
+  EXPECT_FALSE(grid->EditorMode());
+  SimulateText("23.5");
+  Pump();
+  ASSERT_TRUE(grid->EditorMode());
+  Key(VK_RETURN);
+  EXPECT_EQ(Dishes->State(), dsEdit);
+  EXPECT_DOUBLE_EQ(Dishes->FieldByName("Price1")->AsFloat(), 23.5);
+  Key(VK_DOWN);  // leaving the record posts it
+  EXPECT_EQ(Dishes->State(), dsBrowse);
+  std::unique_ptr<TADOQuery> check(new TADOQuery(nullptr));
+  check->SetConnection(Conn);
+  check->SQL()->SetText("select Price1 from Menu where MenuID = '01001'");
+  check->Open();
+  EXPECT_DOUBLE_EQ(check->Fields()->Fields(0)->AsFloat(), 23.5);
+  // The read-only column of Selected takes no typing.
+  grid->SetSelectedIndex(0);
+  SimulateText("9");
+  Pump();
+  EXPECT_EQ(Dishes->State(), dsBrowse);
+  // A picture mask refuses a text that does not complete it, and the field keeps its value.
+  grid->PictureMasks()->SetText("Unit1\t{份,碗}\tF\tF");
+  grid->SetSelectedIndex(3);
+  const String before = Dishes->FieldByName("Unit1")->AsString();
+  grid->SetEditorMode(true);
+  Pump();
+  ASSERT_TRUE(grid->InplaceEditor());
+  grid->InplaceEditor()->SetText("盘");
+  EXPECT_THROW(grid->CommitEditText(), EInvalidGridOperation);
+  EXPECT_EQ(Dishes->FieldByName("Unit1")->AsString(), before);
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(Dishes->State(), dsBrowse);
+}
+
+TEST_F(WwDBGridTest, DittoCopiesTheValueOfTheRecordAbove) {
+  TwwDBGrid* grid = MakeEditableGrid();
+  grid->DittoAttributes()->ShortCutDittoField = VK_F9;
+  Form->Show();
+  Pump();
+  grid->SetFocus();
+  Pump();
+  grid->SetSelectedIndex(1);
+  const String first = Dishes->FieldByName("MenuName30")->AsString();
+  // No record above the first: nothing is copied.
+  Key(VK_F9);
+  EXPECT_EQ(Dishes->State(), dsBrowse);
+  Key(VK_DOWN);
+  Key(VK_F9);
+  EXPECT_EQ(Dishes->FieldByName("MenuName30")->AsString(), first);
+  EXPECT_EQ(Dishes->RecNo(), 2);
+  // The read-only skip option leaves a read-only column alone.
+  grid->DittoAttributes()->Options = {wwdoSkipReadOnlyFields};
+  EXPECT_FALSE(grid->DittoField(Dishes->FieldByName("MenuID"), wwDittoPrior));
+}
+
+TEST_F(WwDBGridTest, TitleButtonsAndColumnDragging) {
+  TwwDBGrid* grid = ShowDishForm();
+  TEvents events;
+  grid->SetTitleButtons(true);
+  grid->OnTitleButtonClick = TwwTitleButtonClickEvent(&events, &TEvents::TitleClicked);
+  TRect code = grid->CellRect(5, 0);
+  TPoint c = grid->ClientToScreen(TPoint{code.left + 10, code.top + 5});
+  SimulateClick(c.x, c.y);
+  Pump();
+  ASSERT_EQ(events.Titles.size(), 1u);
+  EXPECT_EQ(events.Titles[0], "MenuName10");
+  TRect price = grid->CellRect(4, 0);
+  TPoint p = grid->ClientToScreen(TPoint{price.left + 10, price.top + 5});
+  // The price title dragged left of the name: the Selected entries follow.
+  TRect name = grid->CellRect(2, 0);
+  TPoint to = grid->ClientToScreen(TPoint{name.left + 5, name.top + 5});
+  SimulateDrag(p.x, p.y, to.x, to.y, 6);
+  Pump();
+  EXPECT_EQ(grid->Selected()->Strings(1).substr(0, 6), "Price1");
+  EXPECT_EQ(grid->Fields(1), Dishes->FieldByName("Price1"));
+  EXPECT_EQ(events.Titles.size(), 1u) << "a drag is no title click";
+}
+
+TEST_F(WwDBGridTest, TheColumnLayoutIsStoredAndLoaded) {
+  TwwDBGrid* grid = ShowDishForm();
+  const String ini = String(QUILLA_TEST_TMP) + "/layout.ini";
+  fs::remove(ini);
+  grid->IniAttributes()->SaveToRegistry = false;
+  grid->IniAttributes()->SetFileName(ini);
+  grid->Selected()->Strings(0);
+  grid->Selected()->SetStrings(4, "MenuName10\t8\t简码\tF\t名称");
+  grid->SaveIniAttributes();
+  TIniFile file(ini);
+  EXPECT_EQ(file.ReadString("DishFormDishGrid", "MenuID", ""), "8;;编号;;F");
+  EXPECT_EQ(file.ReadString("DishFormDishGrid", "MenuName10", ""), "8;;简码;;F;;名称");
+  // Loading puts the stored widths back.
+  file.WriteString("DishFormDishGrid", "Price1", "12;;售价;;F");
+  grid->LoadIniAttributes();
+  int index = -1;
+  ASSERT_TRUE(SelectedIndexOf(grid->Selected(), "Price1", index));
+  EXPECT_EQ(grid->Selected()->Strings(index), "Price1\t12\t售价\tF");
+  EXPECT_EQ(grid->ColumnByName("Price1")->DisplayLabel(), "售价");
+}
+
+namespace {
+
+String ReadFile(const String& path) {
+  std::ifstream in(path, std::ios::binary);
+  return String(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST_F(WwDBGridTest, ExportsReadBackWholeInTextHtmlAndSylk) {
+  Conn->Execute("insert into Menu (MenuID, MenuName30, Unit1, Price1) values ('00000', '\"特价\" 鸡翅, <辣>&甜', '份', 12.5)");
+  Dishes->Close();
+  Dishes->SQL()->SetText("select MenuID, MenuName30, Unit1, Price1 from Menu where MenuID < '01003' order by MenuID");
+  Dishes->Open();
+  TwwDBGrid* grid = MakeEditableGrid();
+  Form->Show();
+  Pump();
+  Dishes->Next();  // the export keeps the current record
+  const String base = String(QUILLA_TEST_TMP) + "/dishes";
+  TwwExportOptions* x = grid->ExportOptions();
+
+  // Delimited text: quotes doubled, the comma inside a value kept.
+  x->SetFileName(base + ".csv");
+  x->RunExport();
+  EXPECT_EQ(Dishes->RecNo(), 2);
+  const String csv = ReadFile(base + ".csv");
+  EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "\"编号\",\"菜品名称\",\"价格\",\"单位\"");
+  EXPECT_NE(csv.find("\"00000\",\"\"\"特价\"\" 鸡翅, <辣>&甜\",\"12.5\",\"份\"\r\n"), String::npos) << csv;
+  EXPECT_NE(csv.find("\"01002\",\"宫保鸡丁盖饭\""), String::npos);
+
+  // A refused last field leaves no trailing delimiter.
+  struct TRefuse : TObject {
+    void Field(TwwDBGrid*, TField* F, bool& Accept) { Accept = F->FieldName != "Unit1"; }
+  } refuse;
+  grid->OnExportField = TClosure<void(TwwDBGrid*, TField*, bool&)>(&refuse, &TRefuse::Field);
+  x->Options = {esoShowHeader};
+  x->RunExport();
+  EXPECT_EQ(ReadFile(base + ".csv").substr(0, ReadFile(base + ".csv").find("\r\n")), "编号,菜品名称,价格");
+  grid->OnExportField = nullptr;
+
+  // HTML: UTF-8 declared, text escaped, the table closed before the body.
+  x->ExportType = wwgetHTML;
+  x->Options = {esoShowHeader, esoShowTitle, esoShowAlternating};
+  x->TitleName = "菜品 <全部>";
+  x->SetFileName(base + ".html");
+  x->RunExport();
+  const String html = ReadFile(base + ".html");
+  EXPECT_NE(html.find("charset=utf-8"), String::npos);
+  EXPECT_NE(html.find("菜品 &lt;全部&gt;"), String::npos);
+  EXPECT_NE(html.find("&quot;特价&quot; 鸡翅, &lt;辣&gt;&amp;甜"), String::npos);
+  EXPECT_EQ(html.find("<辣>"), String::npos);
+  EXPECT_LT(html.find("</TABLE>"), html.find("</BODY>"));
+
+  // SYLK: the declared rows hold the title rows and the records; numbers are numbers.
+  x->ExportType = wwgetSYLK;
+  x->Options = {esoShowHeader};
+  x->SetFileName(base + ".slk");
+  x->RunExport();
+  const String slk = ReadFile(base + ".slk");
+  EXPECT_EQ(slk.substr(0, 16), "ID;PW2W 3000;N;E");
+  EXPECT_NE(slk.find("B;Y4;X4\r\n"), String::npos) << slk;
+  EXPECT_NE(slk.find("C;K12.5\r\n"), String::npos);
+  EXPECT_NE(slk.find("C;K\"特价\" 鸡翅, <辣>&甜\r\n"), String::npos);
+  EXPECT_EQ(slk.substr(slk.size() - 1), "E");
+
+  // The clipboard takes the text.
+  x->ExportType = wwgetTxt;
+  x->Options = {esoClipboard};
+  x->Delimiter = "\t";
+  x->RunExport();
+  EXPECT_NE(Clipboard()->AsText().find("01001\t鱼香肉丝盖饭\t17.5\t份"), String::npos);
+}

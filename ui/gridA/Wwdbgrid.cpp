@@ -1,0 +1,470 @@
+// TwwDBGrid: published properties, frozen columns, the stored column layout,
+// the field layout refresh and the picked records.
+#include "Wwdbgrid.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "Wwintl.h"
+#include "Wwstr.h"
+#include "rtl/IniFiles.h"
+#include "shell/Registry.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+
+using namespace wwgrid;
+
+QUILLA_PUBLISHED(TwwIniAttributes,
+  Property("Enabled", &Self::Enabled).Default(false),
+  Property("SaveToRegistry", &Self::SaveToRegistry).Default(false),
+  Property("FileName", &Self::FileName, &Self::SetFileName),
+  Property("SectionName", &Self::SectionName, &Self::SetSectionName),
+  Property("Delimiter", &Self::Delimiter),
+  Property("CheckNewFields", &Self::CheckNewFields).Default(false))
+
+void TwwIniAttributes::Assign(TPersistent* Source) {
+  if (auto* s = dynamic_cast<TwwIniAttributes*>(Source)) {
+    Enabled = s->Enabled;
+    SaveToRegistry = s->SaveToRegistry;
+    FFileName = s->FFileName;
+    FSectionName = s->FSectionName;
+    Delimiter = s->Delimiter;
+    CheckNewFields = s->CheckNewFields;
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+String TwwIniAttributes::FileName() const {
+  if (!FFileName.empty()) return FFileName;
+  if (!GlobalIntl || !GlobalIntl->Connected()) return String();
+  String name = GlobalIntl->IniFileName;
+  if (name.empty() && !SaveToRegistry && !(FGrid && FGrid->ComponentState().Contains(csDesigning)))
+    name = FileBaseName(ParamStr(0)) + ".ini";
+  return name;
+}
+
+String TwwIniAttributes::SectionName() const {
+  if (!FSectionName.empty()) return FSectionName;
+  if (FGrid && FGrid->ComponentState().Contains(csDesigning)) return String();
+  return FormName + (FGrid ? FGrid->Name() : String());
+}
+
+QUILLA_PUBLISHED(TwwDBGrid,
+  Property("DataSource", &Self::DataSource, &Self::SetDataSource),
+  Property("Selected", &Self::Selected, &Self::SetSelected),
+  Property("UseTFields", &Self::UseTFields, &Self::SetUseTFields).Default(true),
+  Property("Options", &Self::Options, &Self::SetOptions),
+  Property("KeyOptions", &Self::KeyOptions),
+  Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
+  Property("EditCalculated", &Self::EditCalculated).Default(false),
+  Property("FixedCols", &Self::FixedCols, &Self::SetFixedCols).Default(0),
+  Property("TitleColor", &TwwCustomDBGrid::TitleColor, &TwwCustomDBGrid::SetTitleColor).Idents(TColorTypeInfo()).Default(clBtnFace),
+  Property("TitleFont", &Self::TitleFont, &Self::SetTitleFont),
+  Property("TitleAlignment", &Self::TitleAlignment, &Self::SetTitleAlignment),
+  Property("TitleLines", &Self::TitleLines, &Self::SetTitleLines),
+  Property("TitleButtons", &Self::TitleButtons, &Self::SetTitleButtons),
+  Property("RowHeightPercent", &Self::RowHeightPercent, &Self::SetRowHeightPercent).Default(100),
+  Property("ShowHorzScrollBar", &Self::ShowHorzScrollBar, &Self::SetShowHorzScrollBar),
+  Property("ShowVertScrollBar", &Self::ShowVertScrollBar, &Self::SetShowVertScrollBar).Default(true),
+  Property("LineStyle", &Self::LineStyle).Default(glsDynamic),
+  Property("LineColors", &Self::LineColors, &Self::SetLineColors),
+  Property("HideAllLines", &Self::HideAllLines).Default(false),
+  Property("PadColumnStyle", &Self::PadColumnStyle).Default(pcsPadHeaderAndData),
+  Property("PaintOptions", &Self::PaintOptions, &Self::SetPaintOptions),
+  Property("DefaultDrawing", &Self::DefaultDrawing, &Self::SetDefaultDrawing).Default(true),
+  Property("DisableThemesInTitle", &Self::DisableThemesInTitle),
+  Property("DisableThemes", &Self::DisableThemes).Default(false),
+  Property("IndicatorColor", &Self::IndicatorColor, &Self::SetIndicatorColor).Default(icBlack),
+  Property("IndicatorIconColor", &Self::IndicatorIconColor, &Self::SetIndicatorIconColor).Idents(TColorTypeInfo()).Default(clBlack),
+  Property("ImageList", &Self::ImageList),
+  Property("TitleImageList", &Self::TitleImageList),
+  Property("FooterColor", &Self::FooterColor, &Self::SetFooterColor).Idents(TColorTypeInfo()).Default(clBtnFace),
+  Property("FooterCellColor", &Self::FooterCellColor, &Self::SetFooterCellColor).Idents(TColorTypeInfo()).Default(clBtnFace),
+  Property("FooterHeight", &Self::FooterHeight, &Self::SetFooterHeight).Default(0),
+  Property("ControlType", &Self::ControlType, &Self::SetControlType),
+  Property("ControlInfoInDataset", &Self::ControlInfoInDataset).Default(true),
+  Property("PictureMasks", &Self::PictureMasks, &Self::SetPictureMasks),
+  Property("PictureMaskFromDataSet", &Self::PictureMaskFromDataSet).Default(true),
+  Property("EditControlOptions", &Self::EditControlOptions).Default(TwwEditControlOptions{ecoSearchOwnerForm}),
+  Property("MultiSelectOptions", &Self::MultiSelectOptions).Default(TwwMultiSelectOptions{}),
+  Property("DittoAttributes", &Self::DittoAttributes, &Self::SetDittoAttributes),
+  Property("DragVertOffset", &Self::DragVertOffset).Default(15),
+  Property("GroupFieldName", &Self::GroupFieldName, &Self::SetGroupFieldName),
+  Property("MemoAttributes", &Self::MemoAttributes, &Self::SetMemoAttributes)
+      .Default(TwwMemoAttributes{mSizeable, mWordWrap}),
+  Property("IniAttributes", &Self::IniAttributes, &Self::SetIniAttributes),
+  Property("LoadAllRTF", &Self::LoadAllRTF).Default(false),
+  Property("ExportOptions", &Self::ExportOptions, &Self::SetExportOptions),
+  Property("OnExportField", &Self::OnExportField),
+  Property("OnExportSYLKFormat", &Self::OnExportSYLKFormat),
+  Property("BorderStyle", &Self::BorderStyle, &Self::SetBorderStyle).Default(bsSingle),
+  Property("OnCalcCellColors", &Self::OnCalcCellColors),
+  Property("OnCalcTitleAttributes", &Self::OnCalcTitleAttributes),
+  Property("OnCalcTitleImage", &Self::OnCalcTitleImage),
+  Property("OnDrawDataCell", &Self::OnDrawDataCell),
+  Property("OnDrawTitleCell", &Self::OnDrawTitleCell),
+  Property("OnDrawGroupHeaderCell", &Self::OnDrawGroupHeaderCell),
+  Property("OnDrawFooterCell", &Self::OnDrawFooterCell),
+  Property("OnBeforeDrawCell", &Self::OnBeforeDrawCell),
+  Property("OnAfterDrawCell", &Self::OnAfterDrawCell),
+  Property("OnBeforePaint", &Self::OnBeforePaint),
+  Property("OnRowChanged", &Self::OnRowChanged),
+  Property("OnCellChanged", &Self::OnCellChanged),
+  Property("OnTopRowChanged", &Self::OnTopRowChanged),
+  Property("OnUpdateFooter", &Self::OnUpdateFooter),
+  Property("OnColEnter", &Self::OnColEnter),
+  Property("OnColExit", &Self::OnColExit),
+  Property("OnLeftColChanged", &Self::OnLeftColChanged),
+  Property("OnFieldChanged", &Self::OnFieldChanged),
+  Property("OnColWidthChanged", &Self::OnColWidthChanged),
+  Property("OnColumnMoved", &Self::OnColumnMoved),
+  Property("OnTitleButtonClick", &Self::OnTitleButtonClick),
+  Property("OnCheckValue", &Self::OnCheckValue),
+  Property("OnURLOpen", &Self::OnURLOpen),
+  Property("OnDitto", &Self::OnDitto),
+  Property("OnMultiSelectRecord", &Self::OnMultiSelectRecord),
+  Property("OnMultiSelectAllRecords", &Self::OnMultiSelectAllRecords))
+
+TwwDBGrid::TwwDBGrid(TComponent* AOwner)
+    : TwwCustomDBGrid(AOwner),
+      FIniAttributes(std::make_unique<TwwIniAttributes>(this)),
+      FExportOptions(std::make_unique<TwwExportOptions>(this)) {}
+
+TwwDBGrid::~TwwDBGrid() {
+  if (FIniAttributes->Enabled) {
+    SaveIniAttributes();
+    FIniAttributes->Enabled = false;
+  }
+}
+
+void TwwDBGrid::SetFixedCols(int Value) {
+  FFixedCols = Value;
+  LayoutChanged();
+}
+
+void TwwDBGrid::SetTitleColor(TColor Value) {
+  if (Value == TitleColor()) return;
+  TwwCustomDBGrid::SetTitleColor(Value);
+}
+
+void TwwDBGrid::SetMemoAttributes(TwwMemoAttributes Value) {
+  FMemoAttributes = Value;
+  RefreshFieldLayout();
+}
+
+void TwwDBGrid::Loaded() {
+  if (TCustomForm* f = GetParentForm(this, false)) FIniAttributes->FormName = f->Name();
+  else if (Owner()) FIniAttributes->FormName = Owner()->Name();
+  TwwCustomDBGrid::Loaded();
+}
+
+void TwwDBGrid::CreateWnd() {
+  TwwCustomDBGrid::CreateWnd();
+  if (FLayoutLoadPending) {
+    FLayoutLoadPending = false;
+    if (FIniAttributes->Enabled) LoadIniAttributes();
+  }
+}
+
+void TwwDBGrid::ApplyFixedCols() {
+  const int n = FFixedCols + IndicatorOffset();
+  TDataSet* ds = FDataLink->DataSet();
+  if (TCustomGrid::FixedCols() == n || !ds || !ds->Active() || n >= ColCount() || FFixedCols < 0) return;
+  TCustomGrid::SetFixedCols(n);
+  if (Options().Contains(dgFixedEditable) && LeftCol() == n) SetLeftCol(n);
+}
+
+void TwwDBGrid::ApplyColumnWidths() {
+  ApplyFixedCols();
+  TwwCustomDBGrid::ApplyColumnWidths();
+}
+
+void TwwDBGrid::LinkActive(bool Value) {
+  FInLinkActive = true;
+  try {
+    if (!Value && ComponentState().Contains(csDestroying) && FIniAttributes->Enabled) SaveIniAttributes();
+    TwwCustomDBGrid::LinkActive(Value);
+    if (Value) RefreshFieldLayout();
+  } catch (...) {
+    FInLinkActive = false;
+    throw;
+  }
+  FInLinkActive = false;
+  FSelectedList.clear();
+  FAnchor.clear();
+}
+
+void TwwDBGrid::RefreshFieldLayout() {
+  TDataSet* ds = FDataLink->DataSet();
+  if (FInRefresh || !ds) return;
+  if (Options().Contains(dgProportionalColResize)) LayoutChanged();
+  ds->DisableControls();
+  FInRefresh = true;
+  try {
+    if (ControlInfoInDataset)
+      RemoveStaleFieldEntries(ds, GetLookupFieldsProp(ds), GetLookupLinksProp(ds), GetControlTypeProp(ds));
+    bool calculated = false;
+    for (TField* f : *ds->Fields()) calculated = calculated || f->FieldKind == fkCalculated;
+    if (Selected()->Count() > 0 && !calculated) ApplySelected();
+  } catch (...) {
+    FInRefresh = false;
+    ds->EnableControls();
+    throw;
+  }
+  FInRefresh = false;
+  ds->EnableControls();
+}
+
+void TwwDBGrid::ApplySelected() {
+  TDataSet* ds = FDataLink->DataSet();
+  if (UseTFields()) {
+    if (!ds) return;
+    ApplySelectedToFields(ds, Selected());
+    if (Selected()->Count() > 0) LayoutChanged();
+  } else {
+    LayoutChanged();
+  }
+}
+
+// ===========================================================================
+// The stored layout
+
+namespace {
+
+bool FolderMissing(const String& FileName) {
+  const std::filesystem::path p(FileName);
+  return !p.parent_path().empty() && !std::filesystem::exists(p.parent_path());
+}
+
+void Warn(const String& Text) { MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}); }
+
+std::vector<String> TabParts(const String& Entry) {
+  std::vector<String> parts;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t tab = Entry.find('\t', start);
+    parts.push_back(Entry.substr(start, tab == String::npos ? String::npos : tab - start));
+    if (tab == String::npos) return parts;
+    start = tab + 1;
+  }
+}
+
+}  // namespace
+
+void TwwDBGrid::SaveIniAttributes() {
+  if (ComponentState().Contains(csDesigning)) return;
+  const bool destroying = ComponentState().Contains(csDestroying);
+  const String file = FIniAttributes->FileName();
+  const String section = FIniAttributes->SectionName();
+  const String delim = FIniAttributes->Delimiter;
+  if (FIniAttributes->SaveToRegistry && file.empty()) {
+    if (!destroying) Warn("FileName required when saving to registry");
+    return;
+  }
+  if (!FIniAttributes->SaveToRegistry && !file.empty() && FolderMissing(file)) {
+    if (!destroying) Warn("Directory does not exist");
+    return;
+  }
+  if (delim.empty()) {
+    Warn("Key delimiter required");
+    return;
+  }
+  std::vector<std::pair<String, String>> values;
+  if (UseTFields()) {
+    for (int i = 0; i < FieldCount(); ++i) {
+      TField* f = Fields(i);
+      const bool ro = f->ReadOnly || ColumnByName(f->FieldName)->ReadOnly();
+      values.emplace_back(f->FieldName, IntToStr(f->DisplayWidth()) + delim + f->DisplayLabel() + delim + (ro ? "T" : "F"));
+    }
+  } else {
+    for (int i = 0; i < Selected()->Count(); ++i) {
+      auto p = TabParts(Selected()->Strings(i));
+      p.resize(std::max<std::size_t>(p.size(), 3));
+      const String flag = p.size() >= 4 ? p[3] : String("F");
+      const String group = p.size() == 5 ? p[4] : String();
+      String value = p[1] + delim + p[2] + delim + flag;
+      if (!group.empty()) value += delim + group;
+      values.emplace_back(p[0], value);
+    }
+  }
+  if (FIniAttributes->SaveToRegistry) {
+    TRegistry reg;
+    reg.SetRootKey(HKEY_CURRENT_USER);
+    const String key = file + "\\" + section;
+    if (!values.empty()) reg.DeleteKey(key);
+    if (!reg.OpenKey(key, true)) return;
+    for (const auto& [name, value] : values) reg.WriteString(name, value);
+    reg.CloseKey();
+  } else {
+    TIniFile ini(file);
+    if (!values.empty()) ini.EraseSection(section);
+    for (const auto& [name, value] : values) ini.WriteString(section, name, value);
+  }
+}
+
+void TwwDBGrid::LoadIniAttributes() {
+  if (ComponentState().Contains(csDesigning)) return;
+  const String file = FIniAttributes->FileName();
+  const String section = FIniAttributes->SectionName();
+  const String delim = FIniAttributes->Delimiter;
+  if (FIniAttributes->SaveToRegistry && file.empty()) {
+    Warn("FileName required when saving to registry");
+    return;
+  }
+  if (delim.empty()) {
+    Warn("Key delimiter required");
+    return;
+  }
+  if (!FIniAttributes->SaveToRegistry && !file.empty() && FolderMissing(file)) {
+    Warn("Directory does not exist");
+    return;
+  }
+  TStringList kept;
+  kept.Assign(Selected());
+  TStringList pairs;
+  if (FIniAttributes->SaveToRegistry) {
+    TRegistry reg;
+    reg.SetRootKey(HKEY_CURRENT_USER);
+    if (reg.OpenKeyReadOnly(file + "\\" + section)) {
+      TStringList names;
+      reg.GetValueNames(&names);
+      for (int i = 0; i < names.Count(); ++i) pairs.Add(names.Strings(i) + "=" + reg.ReadString(names.Strings(i)));
+      reg.CloseKey();
+    }
+  } else {
+    TIniFile ini(file);
+    ini.ReadSectionValues(section, &pairs);
+  }
+  if (pairs.Count() == 0) return;
+  Selected()->Clear();
+  for (int i = 0; i < pairs.Count(); ++i) {
+    const String name = pairs.Names(i);
+    String value = pairs.ValueFromIndex(i);
+    if (value.find(delim) == String::npos) {
+      Warn("Key Delimiter Not Found");
+      Selected()->Clear();
+      if (!UseTFields()) Selected()->Assign(&kept);
+      return;
+    }
+    String converted;
+    for (std::size_t p = 0; p < value.size();) {
+      if (value.compare(p, delim.size(), delim) == 0) {
+        converted += '\t';
+        p += delim.size();
+      } else {
+        converted += value[p++];
+      }
+    }
+    Selected()->Add(name + "\t" + converted);
+  }
+  if (FIniAttributes->CheckNewFields) {
+    for (int i = 0; i < kept.Count(); ++i) {
+      const String name = TabParts(kept.Strings(i))[0];
+      int index = -1;
+      if (!SelectedIndexOf(Selected(), name, index)) Selected()->Add(kept.Strings(i));
+    }
+  }
+  ApplySelected();
+}
+
+// ===========================================================================
+// Picked records
+
+void TwwDBGrid::RefreshSelectionFlags() {
+  FRowSelected.assign(std::max(0, FDataLink->Active() ? FDataLink->RecordCount() : 0), false);
+  if (FSelectedList.empty() || !FDataLink->Active()) return;
+  TDataSet* ds = FDataLink->DataSet();
+  const int active = FDataLink->ActiveRecord();
+  for (int i = 0; i < FDataLink->RecordCount(); ++i) {
+    FDataLink->SetActiveRecord(i);
+    FRowSelected[i] = IsSelectedRecord();
+  }
+  FDataLink->SetActiveRecord(active);
+  (void)ds;
+}
+
+bool TwwDBGrid::IsRowSelected(int DataRow) {
+  return DataRow >= 0 && DataRow < static_cast<int>(FRowSelected.size()) && FRowSelected[DataRow];
+}
+
+bool TwwDBGrid::IsSelectedRecord() {
+  TDataSet* ds = FDataLink->DataSet();
+  if (!ds || !ds->Active() || ds->IsEmpty() || FSelectedList.empty()) return false;
+  const TBookmark b = ds->GetBookmark();
+  for (const auto& s : FSelectedList) {
+    const int cmp = ds->CompareBookmarks(s, b);
+    if (cmp == 0 || cmp == 2) return true;
+  }
+  return false;
+}
+
+void TwwDBGrid::SelectRecord() {
+  TDataSet* ds = FDataLink->DataSet();
+  if (!ds || !ds->Active() || ds->IsEmpty() || IsSelectedRecord()) return;
+  bool accept = true;
+  OnMultiSelectRecord(this, true, accept);
+  if (!accept) return;
+  FSelectedList.push_back(ds->GetBookmark());
+  InvalidateCurrentRow();
+}
+
+void TwwDBGrid::UnselectRecord() {
+  TDataSet* ds = FDataLink->DataSet();
+  if (!ds || !ds->Active() || ds->IsEmpty()) return;
+  bool accept = true;
+  OnMultiSelectRecord(this, false, accept);
+  if (!accept) return;
+  const TBookmark b = ds->GetBookmark();
+  std::erase_if(FSelectedList, [&](const TBookmark& s) {
+    const int cmp = ds->CompareBookmarks(s, b);
+    return cmp == 0 || cmp == 2;
+  });
+  InvalidateCurrentRow();
+}
+
+void TwwDBGrid::UnselectAll() {
+  bool accept = true;
+  OnMultiSelectAllRecords(this, false, accept);
+  if (!accept) return;
+  FSelectedList.clear();
+  Invalidate();
+}
+
+void TwwDBGrid::SelectAll() {
+  TDataSet* ds = FDataLink->DataSet();
+  if (!ds || !ds->Active()) return;
+  bool accept = true;
+  OnMultiSelectAllRecords(this, true, accept);
+  if (!accept) return;
+  const TBookmark here = ds->GetBookmark();
+  ds->DisableControls();
+  FSelectedList.clear();
+  for (ds->First(); !ds->Eof(); ds->Next()) FSelectedList.push_back(ds->GetBookmark());
+  if (!here.empty()) ds->GotoBookmark(here);
+  ds->EnableControls();
+  Invalidate();
+}
+
+void TwwDBGrid::SelectRecordRange(const TBookmark& A, const TBookmark& B) { MarkRecordRange(A, B, true); }
+
+void TwwDBGrid::UnselectRecordRange(const TBookmark& A, const TBookmark& B) { MarkRecordRange(A, B, false); }
+
+void TwwDBGrid::MarkRecordRange(const TBookmark& A, const TBookmark& B, bool Select) {
+  TDataSet* ds = FDataLink->DataSet();
+  if (!ds || !ds->Active()) return;
+  const TBookmark here = ds->GetBookmark();
+  const bool forward = ds->CompareBookmarks(A, B) <= 0;
+  ds->DisableControls();
+  ds->GotoBookmark(forward ? A : B);
+  const TBookmark last = forward ? B : A;
+  for (; !ds->Eof(); ds->Next()) {
+    if (Select) SelectRecord();
+    else UnselectRecord();
+    const int cmp = ds->CompareBookmarks(ds->GetBookmark(), last);
+    if (cmp == 0 || cmp == 2) break;
+  }
+  ds->GotoBookmark(here);
+  ds->EnableControls();
+  Invalidate();
+}

@@ -1,0 +1,568 @@
+// TwwCustomDBGrid: the data grid of grid family A. One record a row, kept in
+// step with its dataset through TwwGridDataLink; columns from the dataset's
+// visible fields (UseTFields) or from the Selected list ("name TAB width TAB
+// title TAB readonly TAB group"); a title row, an indicator column, frozen
+// columns, alternating and current-row colours, in-place editing with
+// picture masks and ditto, keyboard, mouse and wheel navigation.
+//
+// Grid coordinates: column 0 is the indicator when dgIndicator is set, row 0
+// the title row when dgTitles is set; the data columns and rows follow. A data
+// row is the index of the record in the data link's window of buffered records.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Wwcommon.h"
+#include "Wwtypes.h"
+#include "db/DB.h"
+#include "vcl/Grids.h"
+#include "vcl/ActnList.h"
+#include "vcl/ImgList.h"
+
+// The grid's option names are those of the platform's own data grid; they live
+// in a namespace of their own so that both grids can be used in one unit.
+namespace wwgrid {
+QUILLA_ENUM(TwwDBGridOption, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines,
+            dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgWordWrap,
+            dgPerfectRowFit, dgMultiSelect, dgShowFooter, dgFooter3DCells, dgNoLimitColSize, dgTrailingEllipsis,
+            dgShowCellHint, dgTabExitsOnLastCol, dgFixedResizable, dgFixedEditable, dgProportionalColResize,
+            dgRowResize, dgRowLinesDisableFixed, dgColLinesDisableFixed, dgFixedProportionalResize,
+            dgHideBottomDataLine, dgDblClickColSizing)
+}  // namespace wwgrid
+using wwgrid::TwwDBGridOption;
+using TwwDBGridOptions = Set<TwwDBGridOption>;
+
+QUILLA_ENUM(TwwDBGridKeyOption, dgEnterToTab, dgAllowDelete, dgAllowInsert)
+using TwwDBGridKeyOptions = Set<TwwDBGridKeyOption>;
+QUILLA_ENUM(TwwGridLineStyle, glsDynamic, glsSingle)
+QUILLA_ENUM(TwwPadColumnStyle, pcsPadHeaderAndData, pcsPlain, pcsPadHeader)
+QUILLA_ENUM(TIndicatorColorType, icBlack, icYellow)
+QUILLA_ENUM(TwwMultiSelectOption, msoAutoUnselect, msoShiftSelect)
+using TwwMultiSelectOptions = Set<TwwMultiSelectOption>;
+QUILLA_ENUM(TwwEditControlOption, ecoCheckboxSingleClick, ecoSearchOwnerForm, ecoDisableCustomControls,
+            ecoDisableDateTimePicker, ecoDisableEditorIfReadOnly)
+using TwwEditControlOptions = Set<TwwEditControlOption>;
+QUILLA_ENUM(TwwBackgroundDrawStyle, bdsTile, bdsStretch, bdsTopLeft, bdsCenter)
+QUILLA_ENUM(TwwAlternatingRowRegion, arrFixedColumns, arrDataColumns, arrActiveDataColumn)
+using TwwAlternatingRowRegions = Set<TwwAlternatingRowRegion>;
+QUILLA_ENUM(TwwBackgroundOption, coFillDataCells, coBlendFixedRow, coBlendFixedColumn, coBlendActiveRecord,
+            coBlendAlternatingRow)
+using TwwBackgroundOptions = Set<TwwBackgroundOption>;
+QUILLA_ENUM(TwwDittoOption, wwdoSkipBlobFields, wwdoSkipReadOnlyFields, wwdoSkipHiddenFields)
+QUILLA_ENUM(TwwDittoDirection, wwDittoPrior, wwDittoNext, wwDittoPriorOrNext)
+using TwwDittoOptions = Set<TwwDittoOption>;
+
+// The grid family's value for "no colour".
+constexpr TColor wwclNone = static_cast<TColor>(0x1FFFFFFF);
+
+class TwwCustomDBGrid;
+class TwwBitmap;
+
+// The colours of the grid lines.
+class TwwGridLineColors : public TPersistent {
+  QUILLA_CLASS(TwwGridLineColors, TPersistent)
+ public:
+  explicit TwwGridLineColors(TwwCustomDBGrid* Grid = nullptr) : FGrid(Grid) {}
+  void Assign(TPersistent* Source) override;
+  TColor DataColor = clSilver;
+  TColor HighlightColor = clBtnHighlight;
+  TColor ShadowColor = clBtnShadow;
+  TColor FixedColor = clBlack;
+
+ private:
+  TwwCustomDBGrid* FGrid;
+};
+
+// Every other row's colour, the current row's colour and a background picture
+// with its tinted copies, prepared before painting.
+class TwwGridPaintOptions : public TPersistent {
+  QUILLA_CLASS(TwwGridPaintOptions, TPersistent)
+ public:
+  explicit TwwGridPaintOptions(TwwCustomDBGrid* Grid = nullptr, TBitmap* PaintBitmap = nullptr);
+  ~TwwGridPaintOptions() override;
+  void Assign(TPersistent* Source) override;
+
+  TPicture* BackgroundBitmap() const { return FBackgroundBitmap.get(); }
+  void SetBackgroundBitmap(TPicture* Value);
+  TwwBackgroundDrawStyle BackgroundDrawStyle() const { return FBackgroundDrawStyle; }
+  void SetBackgroundDrawStyle(TwwBackgroundDrawStyle Value);
+  TwwAlternatingRowRegions AlternatingRowRegions() const { return FAlternatingRowRegions; }
+  void SetAlternatingRowRegions(TwwAlternatingRowRegions Value);
+  bool FastRecordScrolling = true;
+  TColor AlternatingRowColor() const { return FAlternatingRowColor; }
+  void SetAlternatingRowColor(TColor Value);
+  TColor ActiveRecordColor() const { return FActiveRecordColor; }
+  void SetActiveRecordColor(TColor Value);
+  TwwBackgroundOptions BackgroundOptions() const { return FBackgroundOptions; }
+  void SetBackgroundOptions(TwwBackgroundOptions Value);
+
+  TCanvas* PaintBitmapCanvas() const;
+  // A background copy exists and the data cells show it.
+  bool FillsDataCells() const;
+  // Rebuilds the background and its tints when asked or when due.
+  void PrepareBlendBitmaps(bool Force);
+  bool RebuildNeeded() const { return FRebuild; }
+  void MarkRebuild() { FRebuild = true; }
+
+  // Set by the grid to its TitleColor.
+  TColor FixedRowColor = clBtnFace;
+  TColor FixedColumnColor = clBtnFace;
+  TBitmap* BackgroundCopy() const { return FBackgroundCopy.get(); }
+  TwwBitmap* ActiveRecordTint() const { return FActiveTint.get(); }
+  TwwBitmap* AlternatingTint() const { return FAlternatingTint.get(); }
+  TwwBitmap* FixedColumnTint() const { return FFixedColumnTint.get(); }
+  TwwBitmap* FixedRowTint() const { return FFixedRowTint.get(); }
+
+ private:
+  void Changed(bool Rebuild);
+  TwwCustomDBGrid* FGrid;
+  TBitmap* FPaintBitmap;
+  std::unique_ptr<TPicture> FBackgroundBitmap;
+  TwwBackgroundDrawStyle FBackgroundDrawStyle = bdsTile;
+  TwwAlternatingRowRegions FAlternatingRowRegions{arrFixedColumns, arrDataColumns, arrActiveDataColumn};
+  TColor FAlternatingRowColor = wwclNone;
+  TColor FActiveRecordColor = wwclNone;
+  TwwBackgroundOptions FBackgroundOptions;
+  bool FRebuild = true;
+  std::unique_ptr<TBitmap> FBackgroundCopy;
+  std::unique_ptr<TwwBitmap> FActiveTint, FAlternatingTint, FFixedColumnTint, FFixedRowTint;
+};
+
+// The keys that copy a value from the record above (ditto).
+class TwwDittoAttributes : public TPersistent {
+  QUILLA_CLASS(TwwDittoAttributes, TPersistent)
+ public:
+  void Assign(TPersistent* Source) override;
+  TwwDittoDirection DittoDirection = wwDittoPrior;
+  TShortCut ShortCutDittoField = 0;
+  TShortCut ShortCutDittoRecord = 0;
+  TwwDittoOptions Options;
+};
+
+// One data column: its field name and its footer text; the rest is read from
+// the Selected entry or the field.
+class TwwColumn {
+ public:
+  TwwColumn(TwwCustomDBGrid* Grid, const String& FieldName) : FGrid(Grid), FFieldName(FieldName) {}
+  const String& FieldName() const { return FFieldName; }
+  TwwCustomDBGrid* Grid() const { return FGrid; }
+  bool IsSpare() const { return FFieldName.empty(); }
+  String FooterValue() const { return FFooterValue; }
+  void SetFooterValue(const String& Value);
+  int DisplayWidth() const;
+  void SetDisplayWidth(int Value);
+  String DisplayLabel() const;
+  bool ReadOnly() const;
+  String GroupName() const;
+  // Per-row line flags of the painted rows: bit 0 no bottom line, bit 1 no top line.
+  std::vector<unsigned char> RowFlags;
+
+ private:
+  friend class TwwCustomDBGrid;
+  // The Selected entry's parts (empty when the column has no entry).
+  std::vector<String> Parts() const;
+  TwwCustomDBGrid* FGrid;
+  String FFieldName;
+  String FFooterValue;
+};
+
+// The grid's link: a map from data columns to fields, the typed-text flag and
+// the in-commit flag.
+class TwwGridDataLink : public TDataLink {
+  QUILLA_CLASS(TwwGridDataLink, TDataLink)
+ public:
+  explicit TwwGridDataLink(TwwCustomDBGrid* Grid = nullptr);
+  // Maps the next data column to a field; false when the dataset has none of the name.
+  bool AddMapping(const String& FieldName);
+  TField* Fields(int Index) const;
+  int FieldCount() const { return static_cast<int>(FFieldMap.size()); }
+  void ClearMapping() { FFieldMap.clear(); }
+  bool DefaultFields() const;
+  // Escape: gives back the field's text, or cancels the record.
+  void Reset();
+  bool Modified = false;
+  bool InUpdateData = false;
+
+ protected:
+  void ActiveChanged() override;
+  void DataSetChanged() override;
+  void DataSetScrolled(int Distance) override;
+  void LayoutChanged() override;
+  void RecordChanged(TField* Field) override;
+  void EditingChanged() override;
+  void UpdateData() override;
+  void CheckBrowseMode() override;
+  void FocusControl(TField** Field) override;
+
+ private:
+  TwwCustomDBGrid* FGrid;
+  std::vector<TField*> FFieldMap;
+};
+
+// What the cell being painted is, for OnBeforeDrawCell and OnAfterDrawCell.
+class TwwCustomDrawGridCellInfo : public TObject {
+  QUILLA_CLASS(TwwCustomDrawGridCellInfo, TObject)
+ public:
+  TRect Rect{};
+  TField* Field = nullptr;
+  TGridDrawState State;
+  int DataCol = 0;
+  int DataRow = 0;
+  bool PaintBackground = true;
+  bool PaintTopLine = true;
+  bool PaintBottomLine = true;
+  bool ShowCellText = true;
+};
+
+struct TwwTitleImageAttributes {
+  int ImageIndex = -1;
+  TAlignment Alignment = taRightJustify;
+  int Margin = 3;
+};
+
+using TwwCalcCellColorsEvent = TClosure<void(TObject* Sender, TField* Field, TGridDrawState State, bool Highlight,
+                                             TFont* AFont, TBrush* ABrush)>;
+using TwwCalcTitleAttributesEvent = TClosure<void(TObject* Sender, const String& AFieldName, TFont* AFont,
+                                                  TBrush* ABrush, TAlignment& ATitleAlignment)>;
+using TwwCalcTitleImageEvent = TClosure<void(TObject* Sender, TField* Field, TwwTitleImageAttributes& Attributes)>;
+using TwwDrawDataCellEvent = TClosure<void(TObject* Sender, const TRect& Rect, TField* Field, TGridDrawState State)>;
+using TwwDrawTitleCellEvent =
+    TClosure<void(TObject* Sender, TCanvas* Canvas, TField* Field, const TRect& Rect, bool& DefaultDrawing)>;
+using TwwDrawGroupHeaderCellEvent = TClosure<void(TObject* Sender, TCanvas* Canvas, const String& GroupHeaderName,
+                                                  const TRect& Rect, bool& DefaultDrawing)>;
+using TwwDrawFooterCellEvent = TClosure<void(TObject* Sender, TCanvas* Canvas, const TRect& FooterCellRect,
+                                             TField* Field, const String& FooterText, bool& DefaultDrawing)>;
+using TwwDrawCellEvent = TClosure<void(TObject* Sender, TwwCustomDrawGridCellInfo* DrawCellInfo)>;
+using TwwLeftColChangedEvent = TClosure<void(TObject* Sender, int NewLeftCol)>;
+using TwwFieldChangedEvent = TClosure<void(TObject* Sender, TField* Field)>;
+using TwwColWidthChangedEvent = TClosure<void(TObject* Sender, int Column)>;
+using TwwColumnMovedEvent = TClosure<void(TObject* Sender, int FromIndex, int ToIndex)>;
+using TwwTitleButtonClickEvent = TClosure<void(TObject* Sender, const String& AFieldName)>;
+using TwwCheckValueEvent = TClosure<void(TObject* Sender, bool PassesPictureTest)>;
+using TwwURLOpenEvent = TClosure<void(TObject* Sender, String& URLLink, TField* Field, bool& UseDefault)>;
+using TwwDittoEvent =
+    TClosure<void(TObject* Sender, TDataSet* DataSet, TField* Field, String& DittoValue, bool& AllowDitto)>;
+
+class TwwCustomDBGrid : public TCustomGrid {
+  QUILLA_CLASS(TwwCustomDBGrid, TCustomGrid)
+ public:
+  explicit TwwCustomDBGrid(TComponent* AOwner);
+  ~TwwCustomDBGrid() override;
+
+  // --- properties
+  TDataSource* DataSource() const { return FDataLink->DataSource(); }
+  void SetDataSource(TDataSource* Value);
+  TwwGridDataLink* DataLink() const { return FDataLink.get(); }
+  TwwDBGridOptions Options() const { return FOptions; }
+  void SetOptions(TwwDBGridOptions Value);
+  TwwDBGridKeyOptions KeyOptions = {dgAllowDelete, dgAllowInsert};
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value) { FReadOnly = Value; }
+  bool EditCalculated = false;
+  bool UseTFields() const { return FUseTFields; }
+  void SetUseTFields(bool Value);
+  TStrings* Selected() const { return FSelected.get(); }
+  void SetSelected(TStrings* Value);
+  TColor TitleColor() const { return FTitleColor; }
+  virtual void SetTitleColor(TColor Value);
+  TFont* TitleFont() const { return FTitleFont.get(); }
+  void SetTitleFont(TFont* Value);
+  TAlignment TitleAlignment() const { return FTitleAlignment; }
+  void SetTitleAlignment(TAlignment Value);
+  int TitleLines() const { return FTitleLines; }
+  void SetTitleLines(int Value);
+  bool TitleButtons() const { return FTitleButtons; }
+  void SetTitleButtons(bool Value);
+  int RowHeightPercent() const { return FRowHeightPercent; }
+  void SetRowHeightPercent(int Value);
+  bool ShowHorzScrollBar() const { return FShowHorzScrollBar; }
+  void SetShowHorzScrollBar(bool Value);
+  bool ShowVertScrollBar() const { return FShowVertScrollBar; }
+  void SetShowVertScrollBar(bool Value);
+  TwwGridLineStyle LineStyle = glsDynamic;
+  TwwGridLineColors* LineColors() const { return FLineColors.get(); }
+  void SetLineColors(TwwGridLineColors* Value) { FLineColors->Assign(Value); }
+  bool HideAllLines = false;
+  TwwPadColumnStyle PadColumnStyle = pcsPadHeaderAndData;
+  TwwGridPaintOptions* PaintOptions() const { return FPaintOptions.get(); }
+  void SetPaintOptions(TwwGridPaintOptions* Value) { FPaintOptions->Assign(Value); }
+  bool DisableThemesInTitle = false;
+  TIndicatorColorType IndicatorColor() const { return FIndicatorIconColor == static_cast<TColor>(0x00FFFF) ? icYellow : icBlack; }
+  void SetIndicatorColor(TIndicatorColorType Value);
+  TColor IndicatorIconColor() const { return FIndicatorIconColor; }
+  void SetIndicatorIconColor(TColor Value);
+  TCustomImageList* ImageList = nullptr;
+  TCustomImageList* TitleImageList = nullptr;
+  TColor FooterColor() const { return FFooterColor; }
+  void SetFooterColor(TColor Value);
+  TColor FooterCellColor() const { return FFooterCellColor; }
+  void SetFooterCellColor(TColor Value);
+  int FooterHeight() const { return FFooterHeight; }
+  void SetFooterHeight(int Value);
+  TStrings* ControlType() const { return FControlType.get(); }
+  void SetControlType(TStrings* Value) { FControlType->Assign(Value); }
+  bool ControlInfoInDataset = true;
+  TStrings* PictureMasks() const { return FPictureMasks.get(); }
+  void SetPictureMasks(TStrings* Value) { FPictureMasks->Assign(Value); }
+  bool PictureMaskFromDataSet = true;
+  TwwEditControlOptions EditControlOptions{ecoSearchOwnerForm};
+  TwwMultiSelectOptions MultiSelectOptions;
+  TwwDittoAttributes* DittoAttributes() const { return FDittoAttributes.get(); }
+  void SetDittoAttributes(TwwDittoAttributes* Value) { FDittoAttributes->Assign(Value); }
+  int DragVertOffset = 15;
+  String GroupFieldName() const { return FGroupFieldName; }
+  void SetGroupFieldName(const String& Value);
+
+  // --- events
+  TwwCalcCellColorsEvent OnCalcCellColors;
+  TwwCalcTitleAttributesEvent OnCalcTitleAttributes;
+  TwwCalcTitleImageEvent OnCalcTitleImage;
+  TwwDrawDataCellEvent OnDrawDataCell;
+  TwwDrawTitleCellEvent OnDrawTitleCell;
+  TwwDrawGroupHeaderCellEvent OnDrawGroupHeaderCell;
+  TwwDrawFooterCellEvent OnDrawFooterCell;
+  TwwDrawCellEvent OnBeforeDrawCell;
+  TwwDrawCellEvent OnAfterDrawCell;
+  TNotifyEvent OnBeforePaint;
+  TNotifyEvent OnRowChanged;
+  TNotifyEvent OnCellChanged;
+  TNotifyEvent OnTopRowChanged;
+  TNotifyEvent OnUpdateFooter;
+  TNotifyEvent OnColEnter;
+  TNotifyEvent OnColExit;
+  TwwLeftColChangedEvent OnLeftColChanged;
+  TwwFieldChangedEvent OnFieldChanged;
+  TwwColWidthChangedEvent OnColWidthChanged;
+  TwwColumnMovedEvent OnColumnMoved;
+  TwwTitleButtonClickEvent OnTitleButtonClick;
+  TwwCheckValueEvent OnCheckValue;
+  TwwURLOpenEvent OnURLOpen;
+  TwwDittoEvent OnDitto;
+
+  // --- columns and fields
+  int FieldCount() const { return FDataLink->FieldCount(); }
+  TField* Fields(int Index) const { return FDataLink->Fields(Index); }
+  // The field of a data column; nullptr when negative, past the map or inactive.
+  TField* FieldAt(int DataCol) const;
+  TField* SelectedField() const;
+  int SelectedIndex() const { return DataColOf(Col()); }
+  void SetSelectedIndex(int Value);
+  int DataColOf(int ACol) const { return ACol - IndicatorOffset(); }
+  int DataRowOf(int ARow) const { return ARow - TitleOffset(); }
+  bool IsDataCell(int ACol, int ARow) const;
+  // The cell under a client point; both -1 when either is outside.
+  TGridCoord MouseCell(int X, int Y);
+  TwwColumn* ColumnByIndex(int DataCol) const;
+  TwwColumn* ColumnByName(const String& FieldName) const;
+  int ColumnCount() const { return static_cast<int>(FColumns.size()); }
+  bool HasIndicator() const { return FOptions.Contains(wwgrid::dgIndicator); }
+  bool HasRowLines() const { return FOptions.Contains(wwgrid::dgRowLines) && !HideAllLines; }
+  void InvalidateCurrentRow();
+  void InvalidateTitles();
+  void UpdateRowCount();
+  void UpdateScrollBar();
+  void SyncCurrentRow();
+  bool FocusGrid();
+  // The text a data cell shows.
+  virtual String GetCellText(int DataCol);
+  // The text of the named field in the record before / after the current one.
+  bool PriorRecordValue(const String& FieldName, String& Value);
+  bool NextRecordValue(const String& FieldName, String& Value);
+  // The background colour of the current row, or clHighlight without one.
+  TColor HighlightColor() const;
+  TCanvas* PaintCanvas();
+  int IndicatorWidth() const { return FIndicatorWidth; }
+  // Gives the current field the value of the record above (ditto).
+  virtual bool DittoField(TField* Field, TwwDittoDirection Direction);
+  // A ditto shortcut: true when the key was one.
+  bool HandleDittoKey(WORD Key, TShiftState Shift);
+  // Writes the editor's text into the field (through the picture mask).
+  bool CommitEditText();
+  // The grid's own key handling, for the in-place editor.
+  void GridKeyDown(WORD Key, TShiftState Shift);
+  void SetCachedEditText(const String& Text);
+  // Puts the record into edit state for typing; false when it may not be changed.
+  bool EditModify() { return CanEditModify(); }
+  // The switches other Parts and the lookup controls use.
+  bool FocusOnClick = true;
+  bool WriteBackColWidths = true;
+  bool InPlaceEditStarting = false;
+
+  // Rows of data in sight (records of the data link's window that fit whole).
+  int VisibleDataRowCount();
+
+ protected:
+  friend class TwwGridDataLink;
+  friend class TwwColumn;
+  int IndicatorOffset() const { return FOptions.Contains(wwgrid::dgIndicator) ? 1 : 0; }
+  int TitleOffset() const { return FOptions.Contains(wwgrid::dgTitles) ? 1 : 0; }
+
+  // --- layout
+  virtual void LayoutChanged();
+  virtual void BuildColumnMap();
+  virtual void ApplyColumnWidths();
+  virtual void CalcRowHeights();
+  virtual void ApplySelected() {}
+  virtual bool UsesProportionalWidths() const;
+  // --- data link reactions
+  virtual void LinkActive(bool Value);
+  virtual void DataChanged();
+  virtual void DataScrolled(int Distance);
+  virtual void RecordChanged(TField* Field);
+  virtual void RefreshRecord(TField* Field);
+  virtual void CheckRecordChanged();
+  virtual void DoRowChanged();
+  virtual void DoCellChanged();
+  virtual void DoTopRowChanged();
+  virtual void DoFieldChanged(TField* Field);
+  virtual void UpdateData();
+  virtual void ColEnter();
+  virtual void ColExit();
+  // --- hooks of the published grid
+  virtual void RefreshSelectionFlags() {}
+  virtual void HideCellControl() {}
+  virtual void UnselectAll() {}
+  virtual void SelectRecord() {}
+  virtual void UnselectRecord() {}
+  virtual bool IsRowSelected(int /*DataRow*/) { return false; }
+  virtual bool IsCurrentRecordSelected() { return false; }
+  virtual bool IsControlCell(int /*DataCol*/, int /*DataRow*/) { return false; }
+  virtual bool IsMemoCell(int DataCol);
+  virtual void DoTitleButtonClick(const String& FieldName) { OnTitleButtonClick(this, FieldName); }
+  // --- painting
+  virtual bool IsHighlighted(int DataCol, int DataRow, TGridDrawState State);
+  virtual void CalcCellColors(TField* Field, TGridDrawState State, bool Highlight, TFont* AFont, TBrush* ABrush);
+  virtual void CalcTitleAttributes(const String& FieldName, TFont* AFont, TBrush* ABrush,
+                                   TAlignment& ATitleAlignment);
+  virtual bool PaintControlTypeCell(int /*ACol*/, int /*ARow*/, const TRect& /*ARect*/, TGridDrawState /*State*/,
+                                    TField* /*Field*/) {
+    return false;
+  }
+  void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
+  void Paint() override;
+  virtual void PaintFooter();
+  // The footer band below the data rows (empty without dgShowFooter).
+  TRect GetFooterRect();
+  int FooterBandHeight();
+  TRect GroupHeaderRect(int ACol);
+  void FillDataCell(const TRect& Rect, int Row, TColor Color);
+  void FillFixedCell(const TRect& Rect, int Row, TColor Color);
+  void DrawTitleText(const String& Text, TAlignment Alignment, bool Transparent);
+  void PaintIndicator(int DataRow, const TRect& Rect);
+
+  // --- editing
+  TInplaceEdit* CreateEditor() override;
+  bool CanEditAcceptKey(char Key) override;
+  bool CanEditModify() override;
+  bool CanEditShow() override;
+  String GetEditText(int ACol, int ARow) override;
+  void SetEditText(int ACol, int ARow, const String& Value) override;
+  String GetEditMask(int ACol, int ARow) override;
+  int GetEditLimit() override;
+  void ShowEditorIfAllowed();
+
+  // --- navigation
+  void NextRow(bool Append);
+  void PriorRow();
+  void TabToColumn(bool Forward);
+  bool ConfirmDelete();
+  void MoveByRows(int Distance);
+
+  bool SelectCell(int ACol, int ARow) override;
+  void TopLeftChanged() override;
+  void ColWidthsChanged() override;
+  void ColumnMoved(int FromIndex, int ToIndex) override;
+  void CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos, int& SizingOfs,
+                       TGridDrawInfo& FixedInfo) override;
+  void TimedScroll(TGridScrollDirection Direction) override;
+
+  void Loaded() override;
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  void Resize() override;
+  void KeyDown(WORD& Key, TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void DblClick() override;
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+  void DoEnter() override;
+  void DoExit() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  std::unique_ptr<TwwGridDataLink> FDataLink;
+  std::vector<std::unique_ptr<TwwColumn>> FColumns;
+  std::unique_ptr<TwwColumn> FSpareColumn;
+  TwwDBGridOptions FOptions;
+  bool FUseTFields = true;
+  bool FReadOnly = false;
+  bool FFocused = false;
+  int FLayoutLock = 0;
+  int FLayoutDepth = 0;
+  bool FInRowCount = false;
+  int FPrevCol = -1;
+  bool FPendingColEnter = false;
+  bool FSuppressCellChanged = false;
+  bool FRowParity = false;
+  TBookmark FLastBookmark;
+  bool FHasLastBookmark = false;
+  int FPressedTitle = -1;
+  int FTitleDownCol = -1;
+  bool FTitleMoved = false;
+  String FCachedEditText;
+  bool FFieldNotified = false;
+  // The cell being painted.
+  std::unique_ptr<TwwCustomDrawGridCellInfo> FCellInfo;
+  bool FBrushChanged = false;
+  bool FWhiteBackground = false;
+  int FPaintDataRow = -1;
+  // The font last put on the canvas while cells are painted, and whether a cell changed it since.
+  TFont* FCanvasFont = nullptr;
+  bool FCanvasFontTouched = false;
+  // The current record's data row while the rows are painted.
+  int FPaintActive = -1;
+  int CurrentDataRow() const { return FPaintActive >= 0 ? FPaintActive : FDataLink->ActiveRecord(); }
+  TRect FUpdateRect{};
+  // Data rows hold one text line (decided once per layout).
+  bool FOneLineRows = true;
+  std::unique_ptr<TBitmap> FPaintBitmap;
+  // Columns that Tab stops at.
+  std::vector<bool> FTabStops;
+
+ private:
+  void WMVScroll(TMessage& Message);
+  void WMEraseBkgnd(TMessage& Message);
+  void TitleFontChanged(TObject* Sender);
+  TGridOptions GridOptions() const;
+  void PaintRowCells(int Row, int Col0, int Col1, int X0, int Y, int XLimit, bool FixedBand);
+
+  std::unique_ptr<TStringList> FSelected;
+  std::unique_ptr<TFont> FTitleFont;
+  std::unique_ptr<TwwGridLineColors> FLineColors;
+  std::unique_ptr<TwwGridPaintOptions> FPaintOptions;
+  std::unique_ptr<TwwDittoAttributes> FDittoAttributes;
+  std::unique_ptr<TStringList> FControlType;
+  std::unique_ptr<TStringList> FPictureMasks;
+  TColor FTitleColor = clBtnFace;
+  TAlignment FTitleAlignment = taLeftJustify;
+  int FTitleLines = 1;
+  bool FTitleButtons = false;
+  int FRowHeightPercent = 100;
+  bool FShowHorzScrollBar = true;
+  bool FShowVertScrollBar = true;
+  TColor FIndicatorIconColor = clBlack;
+  TColor FFooterColor = clBtnFace;
+  TColor FFooterCellColor = clBtnFace;
+  int FFooterHeight = 0;
+  int FIndicatorWidth = 11;
+  String FGroupFieldName;
+  // The indicator glyphs (arrow, edit, insert, picked, picked arrow), shared by all grids.
+  static int SharedCount;
+
+ public:
+  BEGIN_MESSAGE_MAP
+    VCL_MESSAGE_HANDLER(WM_VSCROLL, TMessage, WMVScroll)
+    VCL_MESSAGE_HANDLER(WM_ERASEBKGND, TMessage, WMEraseBkgnd)
+  END_MESSAGE_MAP(TCustomGrid)
+};

@@ -1,0 +1,637 @@
+// TwwCustomDBGrid input: the in-place editor and the commit of its text,
+// ditto, keys, mouse, wheel, scroll bar and focus.
+#include <algorithm>
+#include <cmath>
+
+#include "Wwdbigrd.h"
+#include "Wwintl.h"
+#include "Wwscan.h"
+#include "wwPictureValidator.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+
+using namespace wwgrid;
+
+// ===========================================================================
+// The in-place editor
+
+namespace {
+
+class TwwInplaceEdit : public TInplaceEdit {
+ public:
+  explicit TwwInplaceEdit(TwwCustomDBGrid* Grid) : TInplaceEdit(Grid), FWwGrid(Grid) {}
+
+ protected:
+  void KeyDown(WORD& Key, TShiftState Shift) override {
+    if (Key == VK_RETURN && !Shift.Contains(ssCtrl)) {
+      // Enter writes the text into the field (a refused text keeps the editor).
+      Key = 0;
+      FWwGrid->CommitEditText();
+      if (FWwGrid->Options().Contains(dgAlwaysShowEditor)) SelectAll();
+      else FWwGrid->SetEditorMode(false);
+      return;
+    }
+    if (Key == VK_ESCAPE) {
+      WORD k = Key;
+      Key = 0;
+      FWwGrid->GridKeyDown(k, Shift);
+      return;
+    }
+    if (Key == VK_DELETE && Shift.Contains(ssCtrl)) {
+      WORD k = Key;
+      Key = 0;
+      FWwGrid->SetFocus();
+      FWwGrid->GridKeyDown(k, Shift);
+      return;
+    }
+    TInplaceEdit::KeyDown(Key, Shift);
+  }
+  void KeyPress(char& Key) override {
+    // A picture mask checks the text as it will be.
+    String mask;
+    bool autoFill = false;
+    TField* f = FWwGrid->SelectedField();
+    if (f && static_cast<unsigned char>(Key) >= 32) {
+      bool second = false;
+      GetFieldPictureMask(PictureMaskSource(FWwGrid, f->DataSet()), f->FieldName, true, autoFill, second, mask);
+    }
+    if (!mask.empty() && static_cast<unsigned char>(Key) >= 32) {
+      const String text = Text();
+      const int start = SelStart(), len = SelLength();
+      String next = text.substr(0, start) + Key + text.substr(std::min<std::size_t>(text.size(), start + len));
+      TwwPictureValidator v(mask, autoFill);
+      TwwPicResult r = v.MatchPicture(next, autoFill);
+      if (r == prError) {
+        MessageBeep(0);
+        Key = 0;
+        FWwGrid->OnCheckValue(this, false);
+        return;
+      }
+      if (!FWwGrid->EditModify()) {
+        Key = 0;
+        return;
+      }
+      SetText(next);
+      SetSelStart(static_cast<int>(next.size()));
+      SetSelLength(0);
+      Key = 0;
+      FWwGrid->OnCheckValue(this, r == prComplete || r == prEmpty || r == prAmbiguous);
+      FWwGrid->SetCachedEditText(next);
+      return;
+    }
+    TInplaceEdit::KeyPress(Key);
+  }
+
+ private:
+  TwwCustomDBGrid* FWwGrid;
+};
+
+}  // namespace
+
+TInplaceEdit* TwwCustomDBGrid::CreateEditor() { return new TwwInplaceEdit(this); }
+
+void TwwCustomDBGrid::GridKeyDown(WORD Key, TShiftState Shift) { KeyDown(Key, Shift); }
+
+void TwwCustomDBGrid::SetCachedEditText(const String& Text) { FCachedEditText = Text; }
+
+bool TwwCustomDBGrid::CanEditAcceptKey(char Key) {
+  TField* f = SelectedField();
+  const unsigned char c = static_cast<unsigned char>(Key);
+  return FDataLink->Active() && FieldCount() > 0 && f && (c < 32 || c >= 0x80 || f->IsValidChar(c));
+}
+
+int TwwCustomDBGrid::GetEditLimit() {
+  TField* f = SelectedField();
+  return f && (f->DataType() == ftString || f->DataType() == ftWideString) ? f->Size() : 0;
+}
+
+bool TwwCustomDBGrid::CanEditModify() {
+  TDataSet* ds = FDataLink->DataSet();
+  if (ds && ds->State() == dsBrowse && ds->IsEmpty() && !KeyOptions.Contains(dgAllowInsert)) return false;
+  if (FReadOnly || !FDataLink->Active() || FDataLink->ReadOnly() || FieldCount() == 0) return false;
+  TField* f = SelectedField();
+  if (!f) return false;
+  if (!f->CanModify() && !(EditCalculated && f->Calculated() && !f->ReadOnly)) return false;
+  if (ColumnByIndex(SelectedIndex())->ReadOnly()) return false;
+  FDataLink->Edit();
+  if (FDataLink->Editing()) FDataLink->Modified = true;
+  return FDataLink->Editing();
+}
+
+bool TwwCustomDBGrid::CanEditShow() {
+  if (!FOptions.Contains(dgEditing) || FReadOnly || !FDataLink->Active() || !TCustomGrid::CanEditShow())
+    return false;
+  TField* f = SelectedField();
+  if (!f || IsMemoCell(SelectedIndex()) || IsControlCell(SelectedIndex(), DataRowOf(Row()))) return false;
+  return true;
+}
+
+String TwwCustomDBGrid::GetEditMask(int ACol, int /*ARow*/) {
+  TField* f = FieldAt(DataColOf(ACol));
+  return f ? f->EditMask : String();
+}
+
+String TwwCustomDBGrid::GetEditText(int ACol, int /*ARow*/) {
+  TField* f = FieldAt(DataColOf(ACol));
+  FCachedEditText = f ? f->Text() : String();
+  return FCachedEditText;
+}
+
+void TwwCustomDBGrid::SetEditText(int /*ACol*/, int /*ARow*/, const String& Value) { FCachedEditText = Value; }
+
+void TwwCustomDBGrid::ShowEditorIfAllowed() {
+  if (EditControlOptions.Contains(ecoDisableEditorIfReadOnly) && ColumnByIndex(SelectedIndex())->ReadOnly()) return;
+  ShowEditor();
+}
+
+void TwwCustomDBGrid::UpdateData() {
+  TField* f = SelectedField();
+  if (!f) return;
+  // The window text is what the person typed.
+  if (FInplaceEdit && FInplaceEdit->Visible()) FCachedEditText = FInplaceEdit->Text();
+  String mask;
+  bool autoFill = false;
+  bool second = false;
+  GetFieldPictureMask(PictureMaskSource(this, f->DataSet()), f->FieldName, true, autoFill, second, mask);
+  if (!mask.empty() && !FCachedEditText.empty()) {
+    TwwPictureValidator v(mask, false);
+    String copy = FCachedEditText;
+    if (v.MatchPicture(copy, false) != prComplete) {
+      MessageBeep(0);
+      throw EInvalidGridOperation("Invalid input value.  Use escape key to abandon changes");
+    }
+  }
+  const bool same = f->Text() == FCachedEditText;
+  const TFieldType t = f->DataType();
+  if ((t == ftDateTime || t == ftDate || t == ftTime || t == ftTimeStamp) && !FCachedEditText.empty()) {
+    f->SetText(FCachedEditText);
+  } else {
+    f->SetText(FCachedEditText);
+  }
+  if (same) return;
+  FFieldNotified = false;
+}
+
+bool TwwCustomDBGrid::CommitEditText() {
+  if (!FDataLink->Active()) return false;
+  if (FInplaceEdit && FInplaceEdit->Visible()) FCachedEditText = FInplaceEdit->Text();
+  FDataLink->Modified = true;
+  FDataLink->UpdateRecord();
+  InvalidateCurrentRow();
+  return true;
+}
+
+// ===========================================================================
+// Ditto
+
+bool TwwCustomDBGrid::DittoField(TField* Field, TwwDittoDirection Direction) {
+  if (!Field) return false;
+  const TwwDittoOptions o = FDittoAttributes->Options;
+  if (o.Contains(wwdoSkipReadOnlyFields) && (Field->ReadOnly || ColumnByName(Field->FieldName)->ReadOnly()))
+    return false;
+  if (o.Contains(wwdoSkipBlobFields) && Field->IsBlob()) return false;
+  String value;
+  bool found = false;
+  if (Direction == wwDittoPrior) found = PriorRecordValue(Field->FieldName, value);
+  else if (Direction == wwDittoNext) found = NextRecordValue(Field->FieldName, value);
+  else found = PriorRecordValue(Field->FieldName, value) || NextRecordValue(Field->FieldName, value);
+  if (!found) return false;
+  bool allow = true;
+  OnDitto(this, FDataLink->DataSet(), Field, value, allow);
+  if (!allow) return false;
+  // The field takes the value only when it may be changed; a refused value
+  // leaves the record as it was.
+  TDataSet* ds = FDataLink->DataSet();
+  if (FReadOnly || !ds || !ds->CanModify() || !Field->CanModify()) return false;
+  FDataLink->Edit();
+  if (!FDataLink->Editing()) return false;
+  Field->SetAsString(value);
+  if (FInplaceEdit && FInplaceEdit->Visible() && Field == SelectedField()) {
+    FInplaceEdit->UpdateContents();
+    FInplaceEdit->SelectAll();
+  }
+  return true;
+}
+
+bool TwwCustomDBGrid::HandleDittoKey(WORD Key, TShiftState Shift) {
+  TShortCut sc = Key;
+  if (Shift.Contains(ssShift)) sc |= scShift;
+  if (Shift.Contains(ssCtrl)) sc |= scCtrl;
+  if (Shift.Contains(ssAlt)) sc |= scAlt;
+  if (sc == 0 || !FDataLink->Active()) return false;
+  const TwwDittoDirection dir = FDittoAttributes->DittoDirection;
+  if (FDittoAttributes->ShortCutDittoRecord && sc == FDittoAttributes->ShortCutDittoRecord) {
+    if (FDittoAttributes->Options.Contains(wwdoSkipHiddenFields)) {
+      for (int i = 0; i < FieldCount(); ++i) DittoField(Fields(i), dir);
+    } else {
+      for (TField* f : *FDataLink->DataSet()->Fields()) DittoField(f, dir);
+    }
+    return true;
+  }
+  if (FDittoAttributes->ShortCutDittoField && sc == FDittoAttributes->ShortCutDittoField)
+    return DittoField(SelectedField(), dir);
+  return false;
+}
+
+// ===========================================================================
+// Navigation
+
+bool TwwCustomDBGrid::ConfirmDelete() {
+  if (!FOptions.Contains(dgConfirmDelete)) return true;
+  return MessageDlg("Delete record?", mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}) != mrCancel;
+}
+
+void TwwCustomDBGrid::MoveByRows(int Distance) {
+  if (FDataLink->Active()) FDataLink->MoveBy(Distance);
+}
+
+void TwwCustomDBGrid::NextRow(bool Append) {
+  TDataSet* ds = FDataLink->DataSet();
+  if (!ds) return;
+  if (ds->State() == dsInsert && !ds->Modified() && !FDataLink->Modified) {
+    if (ds->Eof()) return;
+    ds->Cancel();
+  } else if (ds->Eof() && FDataLink->ActiveRecord() < FDataLink->RecordCount() - 1 && ds->State() != dsInsert) {
+    FDataLink->SetActiveRecord(FDataLink->ActiveRecord() + 1);
+  } else {
+    ds->Next();
+  }
+  if (Append && ds->Eof() && ds->CanModify() && FOptions.Contains(dgEditing) && KeyOptions.Contains(dgAllowInsert) &&
+      !FReadOnly) {
+    HideCellControl();
+    ds->Append();
+  }
+}
+
+void TwwCustomDBGrid::PriorRow() {
+  TDataSet* ds = FDataLink->DataSet();
+  if (!ds) return;
+  if (ds->State() == dsInsert && ds->Eof() && !ds->Modified() && !FDataLink->Modified) {
+    ds->Cancel();
+  } else if (ds->Bof() && FDataLink->ActiveRecord() > 0) {
+    FDataLink->SetActiveRecord(FDataLink->ActiveRecord() - 1);
+  } else {
+    ds->Prior();
+  }
+}
+
+void TwwCustomDBGrid::SetSelectedIndex(int Value) {
+  if (FDataLink->Active()) FDataLink->UpdateRecord();
+  const int n = std::max(1, FieldCount() > 0 ? FieldCount() : ColumnCount());
+  Value = std::clamp(Value, 0, n - 1);
+  if (!FOptions.Contains(dgFixedEditable)) Value = std::max(Value, FixedCols() - IndicatorOffset());
+  Value = std::min(Value, n - 1);
+  const int target = Value + IndicatorOffset();
+  if (target == Col() || target >= ColCount()) return;
+  ColExit();
+  HideEditor();
+  MoveColRow(target, Row(), true, true);
+  if (FOptions.Contains(dgAlwaysShowEditor)) ShowEditorIfAllowed();
+  ColEnter();
+  FPrevCol = Col();
+}
+
+void TwwCustomDBGrid::TabToColumn(bool Forward) {
+  const int n = ColumnCount();
+  if (n == 0) return;
+  const int first = FOptions.Contains(dgFixedEditable) ? 0 : std::max(0, FixedCols() - IndicatorOffset());
+  const int start = SelectedIndex();
+  int i = start;
+  for (int guard = 0; guard <= n; ++guard) {
+    i += Forward ? 1 : -1;
+    if (i < first) {
+      HideCellControl();
+      if (FOptions.Contains(dgTabExitsOnLastCol)) {
+        if (TCustomForm* f = GetParentForm(this)) f->SelectNext(this, false, true);
+        return;
+      }
+      PriorRow();
+      i = n - 1;
+    } else if (i >= n) {
+      HideCellControl();
+      if (FOptions.Contains(dgTabExitsOnLastCol)) {
+        if (TCustomForm* f = GetParentForm(this)) f->SelectNext(this, true, true);
+        return;
+      }
+      NextRow(true);
+      i = first;
+    }
+    if (i == start) return;
+    if (i < static_cast<int>(FTabStops.size()) && FTabStops[i]) {
+      SetSelectedIndex(i);
+      return;
+    }
+  }
+}
+
+void TwwCustomDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
+  TCustomControl::KeyDown(Key, Shift);  // OnKeyDown first
+  if (Key == 0 || !FDataLink->Active()) return;
+  if (HandleDittoKey(Key, Shift)) {
+    Key = 0;
+    return;
+  }
+  TDataSet* ds = FDataLink->DataSet();
+  if ((Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) && !FocusGrid()) return;
+  const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
+  const bool rowSelect = FOptions.Contains(dgRowSelect);
+  if (ctrl) {
+    switch (Key) {
+      case VK_PRIOR:
+      case VK_UP: MoveByRows(-FDataLink->ActiveRecord()); break;
+      case VK_NEXT:
+      case VK_DOWN: MoveByRows(FDataLink->RecordCount() - FDataLink->ActiveRecord() - 1); break;
+      case VK_HOME: ds->First(); break;
+      case VK_END: ds->Last(); break;
+      case VK_LEFT:
+        if (!dynamic_cast<TwwCustomDBGrid*>(Parent())) SetSelectedIndex(0);
+        break;
+      case VK_RIGHT: SetSelectedIndex(FieldCount() - 1); break;
+      case VK_DELETE:
+        if (KeyOptions.Contains(dgAllowDelete) && !FReadOnly && ds->CanModify() && FOptions.Contains(dgEditing) &&
+            !ds->IsEmpty() && ConfirmDelete()) {
+          ds->Delete();
+          HideEditor();
+        }
+        break;
+      default: return;
+    }
+    Key = 0;
+    return;
+  }
+  switch (Key) {
+    case VK_TAB:
+      if (Shift.Contains(ssAlt) || !FOptions.Contains(dgTabs)) return;
+      TabToColumn(!shift);
+      break;
+    case VK_RETURN:
+      if (!KeyOptions.Contains(dgEnterToTab)) return;
+      TabToColumn(!shift);
+      break;
+    case VK_ESCAPE:
+      FDataLink->Reset();
+      if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
+      break;
+    case VK_PRIOR: MoveByRows(-VisibleDataRowCount()); break;
+    case VK_NEXT: MoveByRows(VisibleDataRowCount()); break;
+    case VK_HOME:
+      if (FieldCount() == 1 || rowSelect) ds->First();
+      else SetSelectedIndex(0);
+      break;
+    case VK_END:
+      if (FieldCount() == 1 || rowSelect) ds->Last();
+      else SetSelectedIndex(FieldCount() - 1);
+      break;
+    case VK_LEFT:
+      if (rowSelect) PriorRow();
+      else SetSelectedIndex(SelectedIndex() - 1);
+      break;
+    case VK_UP: PriorRow(); break;
+    case VK_RIGHT:
+      if (rowSelect) NextRow(false);
+      else SetSelectedIndex(SelectedIndex() + 1);
+      break;
+    case VK_DOWN: NextRow(true); break;
+    case VK_INSERT:
+      if (!FReadOnly && FOptions.Contains(dgEditing) && KeyOptions.Contains(dgAllowInsert)) ds->Insert();
+      break;
+    case VK_F2:
+      if (!rowSelect) ShowEditor();
+      break;
+    default: return;
+  }
+  Key = 0;
+}
+
+void TwwCustomDBGrid::KeyPress(char& Key) {
+  if (KeyOptions.Contains(dgEnterToTab) && Key == 13) Key = 9;
+  if (Key == 13 && !FOptions.Contains(dgAlwaysShowEditor)) {
+    if (FDataLink->Active()) FDataLink->UpdateRecord();
+    const bool canShow = FOptions.Contains(dgEditing) && !FOptions.Contains(dgRowSelect) && !FReadOnly;
+    if (!canShow) {
+      if (EditorMode()) HideEditor();
+      TCustomControl::KeyPress(Key);
+      return;  // the Enter key stays for the form's default button
+    }
+  }
+  TCustomGrid::KeyPress(Key);
+}
+
+// ===========================================================================
+// Mouse
+
+void TwwCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  FTitleDownCol = -1;
+  if (Button == mbLeft && Shift.Contains(ssDouble)) {
+    if (FocusGrid()) DblClick();
+    return;
+  }
+  TGridDrawInfo di;
+  TGridState sizing = gsNormal;
+  int index = 0, pos = 0, ofs = 0;
+  CalcSizingState(X, Y, sizing, index, pos, ofs, di);
+  if (sizing != gsNormal && Button == mbLeft) {
+    TCustomGrid::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+  TGridCoord cell = MouseCell(X, Y);
+  if (cell.X < 0) {
+    if (FocusGrid()) TCustomControl::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+  const int titles = TitleOffset();
+  if (cell.Y < titles) {
+    if (!FocusGrid()) return;
+    if (cell.X >= IndicatorOffset()) {
+      FTitleDownCol = cell.X;
+      if (FTitleButtons) {
+        FPressedTitle = DataColOf(cell.X);
+        InvalidateTitles();
+      }
+    }
+    if (cell.X >= FixedCols() && FOptions.Contains(dgColumnResize) && Button == mbLeft)
+      TCustomGrid::MouseDown(Button, Shift, X, Y);
+    else
+      TCustomControl::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+  if (!FDataLink->Active()) return;
+  if (cell.Y - titles >= FDataLink->RecordCount()) {
+    if (FocusGrid()) TCustomControl::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+  const bool sameCell = cell.X == Col() && cell.Y == Row();
+  if (sameCell && Button != mbRight && cell.X >= IndicatorOffset() && !IsMemoCell(DataColOf(cell.X)) &&
+      !IsControlCell(DataColOf(cell.X), DataRowOf(cell.Y)) && FOptions.Contains(dgEditing) &&
+      !FOptions.Contains(dgRowSelect) && Focused())
+    ShowEditorIfAllowed();
+  const bool rowChanges = cell.Y != Row();
+  const bool suppressed = FSuppressCellChanged;
+  FSuppressCellChanged = true;
+  if (FocusOnClick && !FocusGrid()) {
+    FSuppressCellChanged = suppressed;
+    return;
+  }
+  try {
+    if (!FOptions.Contains(dgRowSelect) && cell.X >= std::max(FixedCols(), IndicatorOffset()))
+      SetSelectedIndex(DataColOf(cell.X));
+    if (rowChanges) FDataLink->MoveBy(DataRowOf(cell.Y) - FDataLink->ActiveRecord());
+  } catch (...) {
+    FSuppressCellChanged = suppressed;
+    throw;
+  }
+  FSuppressCellChanged = suppressed;
+  if (!sameCell) DoCellChanged();
+  if (FOptions.Contains(dgMultiSelect) && Button == mbLeft) {
+    if (Shift.Contains(ssCtrl) || Shift.Contains(ssShift)) {
+      if (IsCurrentRecordSelected()) UnselectRecord();
+      else SelectRecord();
+    } else if (MultiSelectOptions.Contains(msoAutoUnselect)) {
+      UnselectAll();
+      SelectRecord();
+    }
+  }
+  InvalidateCell(Col(), Row());
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TwwCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  const TGridState state = GridState();
+  const bool moved = state == gsColMoving && FMovePos != FMoveIndex;
+  const int down = FTitleDownCol;
+  FTitleDownCol = -1;
+  const bool pressed = FPressedTitle >= 0;
+  FPressedTitle = -1;
+  if (pressed) InvalidateTitles();
+  TCustomGrid::MouseUp(Button, Shift, X, Y);
+  TGridCoord cell = MouseCell(X, Y);
+  if (Button == mbLeft && FTitleButtons && down >= IndicatorOffset() && !moved && state != gsColSizing &&
+      cell.X == down && cell.Y >= 0 && cell.Y < TitleOffset())
+    DoTitleButtonClick(ColumnByIndex(DataColOf(down))->FieldName());
+}
+
+void TwwCustomDBGrid::DblClick() { TCustomGrid::DblClick(); }
+
+bool TwwCustomDBGrid::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+  if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  TDataSet* ds = FDataLink->DataSet();
+  if (FDataLink->Active() && ds && ds->Active()) {
+    const int steps = std::max(1, std::abs(WheelDelta) / WHEEL_DELTA);
+    for (int i = 0; i < steps; ++i) {
+      if (WheelDelta < 0) NextRow(false);
+      else PriorRow();
+    }
+  }
+  return true;
+}
+
+void TwwCustomDBGrid::TimedScroll(TGridScrollDirection Direction) {
+  if (!FDataLink->Active()) return;
+  if (Direction.Contains(sdUp)) MoveByRows(-(FDataLink->ActiveRecord() + 1));
+  if (Direction.Contains(sdDown)) MoveByRows(FDataLink->RecordCount() - FDataLink->ActiveRecord());
+  if (Direction.Contains(sdLeft) || Direction.Contains(sdRight)) TCustomGrid::TimedScroll(Direction);
+}
+
+void TwwCustomDBGrid::WMVScroll(TMessage& Message) {
+  Message.Result = 0;
+  if (!FDataLink->Active() || !FocusGrid()) return;
+  TDataSet* ds = FDataLink->DataSet();
+  switch (LOWORD(Message.WParam)) {
+    case SB_LINEUP: PriorRow(); break;
+    case SB_LINEDOWN: NextRow(false); break;
+    case SB_PAGEUP: MoveByRows(-VisibleDataRowCount()); break;
+    case SB_PAGEDOWN: MoveByRows(VisibleDataRowCount()); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: {
+      const int pos = static_cast<int>(HIWORD(Message.WParam));
+      if (ds->IsSequenced()) {
+        ds->CheckBrowseMode();
+        const int before = ds->RecNo();
+        if (pos <= 1) ds->First();
+        else if (pos < ds->RecordCount()) ds->SetRecNo(pos);
+        else ds->Last();
+        if (ds->RecNo() != before) DoTopRowChanged();
+      } else {
+        switch (pos) {
+          case 0: ds->First(); break;
+          case 1: MoveByRows(-VisibleDataRowCount()); break;
+          case 3: MoveByRows(VisibleDataRowCount()); break;
+          case 4: ds->Last(); break;
+          default: break;
+        }
+      }
+      break;
+    }
+    case SB_TOP: ds->First(); break;
+    case SB_BOTTOM: ds->Last(); break;
+    default: break;
+  }
+}
+
+// ===========================================================================
+// Focus
+
+void TwwCustomDBGrid::DoEnter() {
+  TCustomGrid::DoEnter();
+  FFocused = true;
+  if (FPaintOptions->ActiveRecordColor() != wwclNone && !FOptions.Contains(dgAlwaysShowSelection))
+    InvalidateCurrentRow();
+  Invalidate();
+}
+
+void TwwCustomDBGrid::DoExit() {
+  if (FDataLink->Active()) {
+    TDataSet* ds = FDataLink->DataSet();
+    try {
+      if (FOptions.Contains(dgCancelOnExit) && ds->State() == dsInsert && !ds->Modified() && !FDataLink->Modified)
+        ds->Cancel();
+      else
+        FDataLink->UpdateRecord();
+    } catch (...) {
+      // A refused commit keeps the grid focused.
+      if (CanFocus()) SetFocus();
+      return;
+    }
+  }
+  TCustomGrid::DoExit();
+  FFocused = false;
+  Invalidate();
+}
+
+// ===========================================================================
+// Cells, columns and sizes
+
+bool TwwCustomDBGrid::SelectCell(int ACol, int /*ARow*/) {
+  if (ACol != Col() && ACol >= IndicatorOffset()) ColExit();
+  return true;
+}
+
+void TwwCustomDBGrid::TopLeftChanged() {
+  TCustomGrid::TopLeftChanged();
+  OnLeftColChanged(this, LeftCol());
+  if (FInplaceEdit && FInplaceEdit->Visible()) UpdateEdit();
+}
+
+void TwwCustomDBGrid::ColumnMoved(int FromIndex, int ToIndex) {
+  const int from = DataColOf(FromIndex), to = DataColOf(ToIndex);
+  TCustomGrid::ColumnMoved(FromIndex, ToIndex);
+  if (from < 0 || to < 0 || from == to) return;
+  if (!FUseTFields) {
+    if (from < FSelected->Count() && to < FSelected->Count()) FSelected->Move(from, to);
+  } else if (TField* f = FieldAt(from)) {
+    TField* target = FieldAt(to);
+    TDataSet* ds = FDataLink->DataSet();
+    if (target && ds) ds->Fields()->SetFieldIndex(f, ds->Fields()->IndexOf(target));
+  }
+  LayoutChanged();
+  OnColumnMoved(this, from, to);
+}
+
+void TwwCustomDBGrid::CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos, int& SizingOfs,
+                                      TGridDrawInfo& FixedInfo) {
+  TCustomGrid::CalcSizingState(X, Y, State, Index, SizingPos, SizingOfs, FixedInfo);
+  // The indicator keeps its width; rows size only with dgRowResize.
+  if (State == gsColSizing && Index < IndicatorOffset()) State = gsNormal;
+  if (State == gsColSizing && !FOptions.Contains(dgColumnResize)) State = gsNormal;
+  if (State == gsRowSizing && !FOptions.Contains(dgRowResize)) State = gsNormal;
+}

@@ -1,0 +1,587 @@
+// TwwCustomDBGrid painting: cells (titles, indicator, data), their colours,
+// the grid lines, the area right of the last column and the footer band.
+#include <algorithm>
+
+#include "Wwdbigrd.h"
+#include "Wwintl.h"
+#include "wwBitmap.h"
+
+using namespace wwgrid;
+
+namespace {
+
+void FillSolid(TCanvas* C, const TRect& R, TColor Colour) {
+  if (R.right <= R.left || R.bottom <= R.top) return;
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(Colour);
+  C->FillRect(R);
+}
+
+void HLine(TCanvas* C, int X0, int X1, int Y, TColor Colour) { FillSolid(C, Rect(X0, Y, X1, Y + 1), Colour); }
+void VLine(TCanvas* C, int X, int Y0, int Y1, TColor Colour) { FillSolid(C, Rect(X, Y0, X + 1, Y1), Colour); }
+
+bool IsWhite(TColor C) { return (ColorToRGB(C) & 0xFFFFFF) == 0xFFFFFF; }
+
+}  // namespace
+
+bool TwwCustomDBGrid::IsHighlighted(int /*DataCol*/, int DataRow, TGridDrawState State) {
+  if (FOptions.Contains(dgMultiSelect) && !State.Contains(gdFixed)) return IsRowSelected(DataRow);
+  bool lit = State.Contains(gdSelected) ||
+             (FDataLink->Active() && DataRow == CurrentDataRow() &&
+              FPaintOptions->ActiveRecordColor() != wwclNone);
+  if (!FOptions.Contains(dgAlwaysShowSelection) && !FFocused) lit = false;
+  return lit;
+}
+
+void TwwCustomDBGrid::CalcCellColors(TField* Field, TGridDrawState State, bool Highlight, TFont* AFont,
+                                     TBrush* ABrush) {
+  const TColor before = ABrush->Color();
+  OnCalcCellColors(this, Field, State, Highlight, AFont, ABrush);
+  FBrushChanged = ABrush->Color() != before;
+  FWhiteBackground = IsWhite(ABrush->Color());
+}
+
+void TwwCustomDBGrid::CalcTitleAttributes(const String& FieldName, TFont* AFont, TBrush* ABrush,
+                                          TAlignment& ATitleAlignment) {
+  const TColor before = ABrush->Color();
+  OnCalcTitleAttributes(this, FieldName, AFont, ABrush, ATitleAlignment);
+  FBrushChanged = ABrush->Color() != before;
+}
+
+void TwwCustomDBGrid::FillDataCell(const TRect& R, int Row, TColor Colour) {
+  TCanvas* c = Canvas();
+  const TColor alt = FPaintOptions->AlternatingRowColor();
+  if (alt != wwclNone && FPaintOptions->AlternatingRowRegions().Contains(arrDataColumns) && Row >= 0 &&
+      ((Row & 1) != 0) != FRowParity) {
+    TRect r = R;
+    if (!FOptions.Contains(dgColLinesDisableFixed)) r.left -= 1;
+    if (!FOptions.Contains(dgRowLines) && !FOptions.Contains(dgHideBottomDataLine)) r.bottom += 1;
+    if (TwwBitmap* tint = FPaintOptions->AlternatingTint()) c->CopyRect(r, tint->Canvas(), r);
+    else FillSolid(c, r, alt);
+  } else if (TBitmap* copy = FPaintOptions->FillsDataCells() ? FPaintOptions->BackgroundCopy() : nullptr) {
+    c->CopyRect(R, copy->Canvas(), R);
+  } else if (!OnBeforePaint) {
+    FillSolid(c, R, Colour == wwclNone ? c->Brush()->Color() : Colour);
+  }
+}
+
+void TwwCustomDBGrid::FillFixedCell(const TRect& R, int Row, TColor Colour) {
+  TCanvas* c = Canvas();
+  const TColor alt = FPaintOptions->AlternatingRowColor();
+  if (alt != wwclNone && FPaintOptions->AlternatingRowRegions().Contains(arrFixedColumns) && Row >= 0 &&
+      ((Row & 1) != 0) != FRowParity) {
+    if (TwwBitmap* tint = FPaintOptions->AlternatingTint()) c->CopyRect(R, tint->Canvas(), R);
+    else FillSolid(c, R, alt);
+  } else if (TwwBitmap* fixed = FPaintOptions->FixedColumnTint()) {
+    c->CopyRect(R, fixed->Canvas(), R);
+  } else {
+    FillSolid(c, R, Colour == wwclNone ? c->Brush()->Color() : Colour);
+  }
+}
+
+void TwwCustomDBGrid::DrawTitleText(const String& Text, TAlignment Alignment, bool Transparent) {
+  if (!FCellInfo->ShowCellText) return;
+  TCanvas* c = Canvas();
+  const TRect& r = FCellInfo->Rect;
+  if (FCellInfo->DataRow < 0) {
+    const int pressed = FTitleButtons && FPressedTitle >= 0 && FPressedTitle == FCellInfo->DataCol ? 1 : 0;
+    int lines = 1;
+    if (FTitleLines != 1) lines = static_cast<int>(std::count(Text.begin(), Text.end(), '~')) + 1;
+    String shown = Text;
+    std::replace(shown.begin(), shown.end(), '~', '\n');
+    const int th = c->TextHeight("W");
+    const int top = (r.bottom - r.top) / 2 - th * lines / 2 + pressed;
+    unsigned char flags = dctTransparent | dctEllipsis;
+    if (!FUseTFields) flags |= dctPrefix;
+    DrawCellText(c, r, 2 + pressed, top, shown, Alignment, flags);
+    return;
+  }
+  unsigned char flags = Transparent ? dctTransparent : 0;
+  const int top = HasRowLines() ? 2 : 1;
+  if (FOptions.Contains(dgTrailingEllipsis) && FOneLineRows) flags |= dctEllipsis;
+  if (FOptions.Contains(dgWordWrap)) {
+    if (!FOneLineRows) flags |= dctWordWrap;
+  } else if (FOptions.Contains(dgTrailingEllipsis)) {
+    flags |= dctEllipsis;
+  }
+  DrawCellText(c, r, 2, top, Text, Alignment, flags);
+}
+
+void TwwCustomDBGrid::PaintIndicator(int DataRow, const TRect& R) {
+  TDataSet* ds = FDataLink->DataSet();
+  if (!ds) return;
+  const bool active = DataRow == CurrentDataRow();
+  int glyph = -1;
+  if (active && ds->State() == dsEdit) glyph = 1;
+  else if (active && ds->State() == dsInsert) glyph = 2;
+  else if (FOptions.Contains(dgMultiSelect) && IsRowSelected(DataRow)) glyph = active ? 4 : 3;
+  else if (active) glyph = 0;
+  if (glyph < 0) return;
+  TCanvas* c = Canvas();
+  // 6 x 11 glyphs, drawn in the indicator colour.
+  const int x = R.left + (R.right - R.left - 6) / 2 + 1;
+  const int y = R.top + (DefaultRowHeight() - 11) / 2;
+  const TColor k = FIndicatorIconColor;
+  auto arrow = [&] {
+    for (int i = 0; i < 5; ++i) VLine(c, x + i, y + 1 + i, y + 10 - i, k);
+  };
+  switch (glyph) {
+    case 0: arrow(); break;
+    case 1:  // an I-beam
+      HLine(c, x, x + 5, y, k);
+      VLine(c, x + 2, y, y + 11, k);
+      HLine(c, x, x + 5, y + 10, k);
+      break;
+    case 2:  // an asterisk
+      VLine(c, x + 2, y + 2, y + 9, k);
+      HLine(c, x - 1, x + 6, y + 5, k);
+      for (int i = 0; i < 5; ++i) {
+        FillSolid(c, Rect(x + i, y + 3 + i, x + i + 1, y + 4 + i), k);
+        FillSolid(c, Rect(x + 4 - i, y + 3 + i, x + 5 - i, y + 4 + i), k);
+      }
+      break;
+    case 3: FillSolid(c, Rect(x + 1, y + 4, x + 5, y + 8), k); break;
+    case 4:
+      arrow();
+      FillSolid(c, Rect(x - 2, y + 4, x, y + 7), k);
+      break;
+  }
+}
+
+TRect TwwCustomDBGrid::GroupHeaderRect(int ACol) {
+  const int dc = DataColOf(ACol);
+  const String g = ColumnByIndex(dc)->GroupName();
+  int first = dc, last = dc;
+  while (first > 0 && SameText(ColumnByIndex(first - 1)->GroupName(), g)) --first;
+  while (last + 1 < ColumnCount() && SameText(ColumnByIndex(last + 1)->GroupName(), g)) ++last;
+  TRect me = CellRect(ACol, 0);
+  int left = me.left;
+  for (int i = dc - 1; i >= first; --i) left -= ColWidths(i + IndicatorOffset()) + GridLineWidth();
+  int right = me.right;
+  for (int i = dc + 1; i <= last; ++i) right += ColWidths(i + IndicatorOffset()) + GridLineWidth();
+  return Rect(left, me.top, right, me.top + (me.bottom - me.top) / 2);
+}
+
+// One cell; the data row's record is the data link's active record meanwhile.
+void TwwCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
+  TCanvas* c = Canvas();
+  const int dataCol = DataColOf(ACol), dataRow = DataRowOf(ARow);
+  const bool fixed = AState.Contains(gdFixed);
+  const bool active = FDataLink->Active();
+  if (active && dataRow >= FDataLink->RecordCount()) return;
+  FBrushChanged = false;
+  FWhiteBackground = false;
+  TwwCustomDrawGridCellInfo& info = *FCellInfo;
+  info.Rect = ARect;
+  info.Field = dataCol >= 0 ? FieldAt(dataCol) : nullptr;
+  info.State = AState;
+  info.DataCol = dataCol;
+  info.DataRow = dataRow;
+  info.PaintBackground = info.PaintTopLine = info.PaintBottomLine = info.ShowCellText = true;
+  TField* field = info.Field;
+
+  // The group field's repeated values.
+  if (dataRow >= 0 && active && (!FGroupFieldName.empty() || OnBeforeDrawCell)) {
+    if (field && SameText(field->FieldName, FGroupFieldName)) {
+      const String me = field->AsString();
+      String other;
+      if (NextRecordValue(FGroupFieldName, other) && other == me) info.PaintBottomLine = false;
+      if (PriorRecordValue(FGroupFieldName, other) && other == me) info.ShowCellText = info.PaintTopLine = false;
+    }
+    OnBeforeDrawCell(this, &info);
+    if (dataRow < 256 && dataCol >= 0 && dataCol < ColumnCount()) {
+      auto& flags = FColumns[dataCol]->RowFlags;
+      if (flags.empty()) flags.assign(256, 0);
+      flags[dataRow] = (info.PaintBottomLine ? 0 : 1) | (info.PaintTopLine ? 0 : 2);
+    }
+  }
+
+  // The canvas keeps its font between cells of the same kind.
+  TFont* want = fixed ? FTitleFont.get() : Font();
+  if (FCanvasFont != want || FCanvasFontTouched) {
+    c->Font()->Assign(want);
+    FCanvasFont = want;
+    FCanvasFontTouched = false;
+  }
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(fixed ? FTitleColor : Color());
+
+  if (!PaintControlTypeCell(ACol, ARow, ARect, AState, field)) {
+    if (dataRow < 0) {
+      // The title row.
+      TwwColumn* col = ColumnByIndex(dataCol);
+      if (dataCol >= 0 && (field || (!FUseTFields && !col->IsSpare()))) {
+        String text = field ? field->DisplayLabel() : String();
+        int index = -1;
+        if (!FUseTFields && SelectedIndexOf(FSelected.get(), col->FieldName(), index)) {
+          std::vector<String> parts;
+          const String& e = FSelected->Strings(index);
+          std::size_t a = e.find('\t');
+          std::size_t b = a == String::npos ? String::npos : e.find('\t', a + 1);
+          text = b == String::npos ? String() : e.substr(b + 1, e.find('\t', b + 1) - b - 1);
+        }
+        const String group = col->GroupName();
+        TAlignment align = FTitleAlignment;
+        const bool groupPass = !group.empty() && ARect.top == 0 && ARect.bottom < RowHeights(0);
+        if (groupPass) {
+          text = group;
+          align = taCenter;
+        }
+        if (OnCalcTitleAttributes) FCanvasFontTouched = true;
+        CalcTitleAttributes(groupPass ? group : col->FieldName(), c->Font(), c->Brush(), align);
+        TRect bg = ARect;
+        if (info.PaintBackground) {
+          if (FBrushChanged) c->FillRect(bg);
+          else if (TwwBitmap* tint = FPaintOptions->FixedRowTint()) c->CopyRect(bg, tint->Canvas(), bg);
+          else FillSolid(c, Rect(bg.left - 1, bg.top, bg.right, bg.bottom), c->Brush()->Color());
+        }
+        TwwTitleImageAttributes image;
+        if (field) OnCalcTitleImage(this, field, image);
+        TRect textRect = ARect;
+        bool centredImage = false;
+        if (image.ImageIndex >= 0 && TitleImageList && info.PaintBackground) {
+          const int iw = TitleImageList->Width(), ih = TitleImageList->Height();
+          const int iy = ARect.top + (ARect.bottom - ARect.top - ih) / 2;
+          int ix;
+          if (image.Alignment == taLeftJustify) {
+            ix = ARect.left + image.Margin;
+            textRect.left = std::min(ARect.right, ix + iw);
+          } else if (image.Alignment == taRightJustify) {
+            ix = ARect.right - image.Margin - iw;
+            textRect.right = std::max(ARect.left, ix);
+          } else {
+            ix = ARect.left + (ARect.right - ARect.left - iw) / 2;
+            centredImage = true;
+          }
+          TitleImageList->Draw(c, ix, iy, image.ImageIndex);
+        }
+        bool deflt = true;
+        if (groupPass) OnDrawGroupHeaderCell(this, c, group, ARect, deflt);
+        else OnDrawTitleCell(this, c, field, ARect, deflt);
+        if (deflt && !centredImage) {
+          const TRect saved = info.Rect;
+          info.Rect = textRect;
+          DrawTitleText(text, align, !FBrushChanged);
+          info.Rect = saved;
+        }
+      } else {
+        FillSolid(c, Rect(ARect.left - 1, ARect.top, ARect.right, ARect.bottom), FTitleColor);
+      }
+    } else if (dataCol < 0) {
+      // The indicator.
+      TRect bg = Rect(ARect.left - 1, ARect.top - 1, ARect.right, ARect.bottom + 1);
+      FillFixedCell(bg, -1, FTitleColor);
+      if (active) PaintIndicator(dataRow, ARect);
+    } else if (active) {
+      // A data cell.
+      String text = GetCellText(dataCol);
+      const bool lit = IsHighlighted(dataCol, dataRow, AState);
+      if (lit) {
+        const bool currentCell = ACol == Col() && dataRow == CurrentDataRow();
+        c->Brush()->SetColor(currentCell && !FOptions.Contains(dgRowSelect) ? clHighlight : HighlightColor());
+        c->Font()->SetColor(clHighlightText);
+        FCanvasFontTouched = true;
+      }
+      if (OnCalcCellColors) FCanvasFontTouched = true;
+      CalcCellColors(field, AState, lit, c->Font(), c->Brush());
+      TAlignment align = field ? field->Alignment : taLeftJustify;
+      const bool frozen = dataCol < FixedCols() - IndicatorOffset();
+      if (info.PaintBackground) {
+        if (frozen) {
+          FillFixedCell(Rect(ARect.left, ARect.top, ARect.right, ARect.bottom + 1), dataRow,
+                        lit || FBrushChanged ? c->Brush()->Color() : FTitleColor);
+        } else if (FPaintOptions->FillsDataCells()) {
+          FillDataCell(ARect, dataRow, wwclNone);
+        } else if (DefaultDrawing() && !info.ShowCellText) {
+          FillDataCell(Rect(ARect.left, ARect.top - 1, ARect.right, ARect.bottom + 1), dataRow, Color());
+        }
+      }
+      if (DefaultDrawing() && info.ShowCellText) DrawTitleText(text, align, !(lit || FBrushChanged));
+      try {
+        OnDrawDataCell(this, ARect, field, AState);
+      } catch (...) {
+      }
+    }
+  }
+  OnAfterDrawCell(this, &info);
+  if (dataRow >= 0 && active && !FGroupFieldName.empty() && field) {
+    TField* g = FDataLink->DataSet()->FindField(FGroupFieldName);
+    String next;
+    if (g && NextRecordValue(FGroupFieldName, next) && next != g->AsString())
+      HLine(c, ARect.left, ARect.right + GridLineWidth(), ARect.bottom, clBlack);
+  }
+}
+
+void TwwCustomDBGrid::PaintRowCells(int ARow, int Col0, int Col1, int X0, int Y, int XLimit, bool FixedBand) {
+  TCanvas* c = Canvas();
+  const int lw = GridLineWidth();
+  const int h = RowHeights(ARow);
+  const bool focused = FFocused;
+  const int dataRow = DataRowOf(ARow);
+  const bool dark = !IsWhite(Color()) && !FPaintOptions->FillsDataCells();
+  const bool threeD = LineStyle == glsSingle ? false : dark;
+  int x = X0;
+  for (int col = Col0; col < Col1 && x < XLimit; ++col) {
+    const int w = ColWidths(col);
+    if (w < 0) continue;
+    TRect r = Rect(x, Y, x + w, Y + h);
+    if (r.right > FUpdateRect.left && r.left < FUpdateRect.right) {
+      TGridDrawState state;
+      const bool isFixed = FixedBand || col < FixedCols() || ARow < FixedRows();
+      if (isFixed) {
+        state.Include(gdFixed);
+      } else {
+        if (FOptions.Contains(dgRowSelect) ? ARow == FCurrent.Y : (ARow == FCurrent.Y && col == FCurrent.X))
+          state.Include(gdSelected);
+        if (focused && ARow == FCurrent.Y && col == FCurrent.X) state.Include(gdFocused);
+      }
+      const bool covered = state.Contains(gdFocused) && FInplaceEdit && FInplaceEdit->Visible();
+      if (!covered) {
+        DrawCell(col, ARow, r, state);
+        // The lines of the cell: 3D or single along the bottom, a light top line.
+        if (!HideAllLines && dataRow >= 0 && !isFixed && FOptions.Contains(dgRowLines)) {
+          const auto& flags = col - IndicatorOffset() < ColumnCount() && col >= IndicatorOffset()
+                                  ? FColumns[col - IndicatorOffset()]->RowFlags
+                                  : std::vector<unsigned char>{};
+          const unsigned char f = dataRow < static_cast<int>(flags.size()) ? flags[dataRow] : 0;
+          if (!threeD) {
+            if (!(f & 1)) HLine(c, r.left, r.right + lw, r.bottom, FLineColors->DataColor);
+          } else {
+            if (!(f & 1)) HLine(c, r.left, r.right + lw, r.bottom, FLineColors->ShadowColor);
+            const bool current = ARow == FCurrent.Y && (focused || FOptions.Contains(dgAlwaysShowEditor)) &&
+                                 (FOptions.Contains(dgRowSelect) || FPaintOptions->ActiveRecordColor() != wwclNone);
+            if (!(f & 2) && !current) HLine(c, r.left, r.right, r.top, FLineColors->HighlightColor);
+          }
+        }
+      }
+    }
+    x += w + lw;
+  }
+}
+
+void TwwCustomDBGrid::Paint() {
+  TCanvas* c = Canvas();
+  FUpdateRect = c->ClipRect();
+  FCanvasFont = nullptr;
+  if (FPaintOptions->RebuildNeeded()) {
+    TGraphic* g = FPaintOptions->BackgroundBitmap()->Graphic();
+    if (g && g->Width() > 0) FPaintOptions->PrepareBlendBitmaps(false);
+  }
+  RefreshSelectionFlags();
+  const int W = ClientWidth();
+  const int footer = FooterBandHeight();
+  const int H = ClientHeight() - footer;
+  const int lw = GridLineWidth();
+  const bool active = FDataLink->Active();
+  // The background: the grid's colour (or its picture).
+  if (FPaintOptions->FillsDataCells()) FillDataCell(FUpdateRect, -1, wwclNone);
+  else FillSolid(c, Rect(FUpdateRect.left, FUpdateRect.top, FUpdateRect.right, std::min(FUpdateRect.bottom, H)), Color());
+  TGridDrawInfo di;
+  CalcDrawInfo(di);
+  if (!active) {
+    FillSolid(c, Rect(0, 0, W, TitleOffset() ? RowHeights(0) + lw : 0), FTitleColor);
+    if (HasIndicator()) FillSolid(c, Rect(0, 0, ColWidths(0) + lw, H), FTitleColor);
+  }
+  OnBeforePaint(this);
+
+  const int fixedCols = FixedCols();
+  const int dark = !IsWhite(Color()) && !FPaintOptions->FillsDataCells();
+  const bool singleLines = LineStyle == glsSingle || !dark;
+  int y = 0;
+  int dataBottom = 0;
+  int lastRowBottom = 0;
+  const int savedActive = active ? FDataLink->ActiveRecord() : 0;
+  FPaintActive = savedActive;
+  const int records = active ? FDataLink->RecordCount() : 0;
+  try {
+    for (int row = 0; row < RowCount() && y < H; ++row) {
+      if (row >= FixedRows() && row < FTopLeft.Y) continue;
+      const int h = RowHeights(row);
+      if (h < 0) continue;
+      const int dataRow = DataRowOf(row);
+      // A data row that does not fit whole is not painted.
+      if (dataRow >= 0 && y + h > H) break;
+      if (dataRow >= 0 && !active) break;
+      if (dataRow >= 0 && dataRow >= std::max(1, records)) break;
+      if (y + h + lw > FUpdateRect.top && y < FUpdateRect.bottom) {
+        if (dataRow >= 0 && dataRow < records) FDataLink->SetActiveRecord(dataRow);
+        FPaintDataRow = dataRow;
+        PaintRowCells(row, 0, fixedCols, 0, y, W, false);
+        PaintRowCells(row, FTopLeft.X, ColCount(), di.Horz.FixedBoundary, y, W, dataRow < 0);
+        FPaintDataRow = -1;
+      }
+      y += h + lw;
+      if (dataRow >= 0) dataBottom = y - 1;
+      lastRowBottom = y - 1;
+    }
+  } catch (...) {
+    if (active) FDataLink->SetActiveRecord(savedActive);
+    FPaintDataRow = -1;
+    FPaintActive = -1;
+    throw;
+  }
+  if (active) FDataLink->SetActiveRecord(savedActive);
+  FPaintActive = -1;
+  const int titleBottom = TitleOffset() ? RowHeights(0) : -1;
+  if (!active) dataBottom = titleBottom;
+
+  // Right edge of the cells in sight.
+  int rightEdge = di.Horz.FixedBoundary;
+  for (int col = FTopLeft.X; col < ColCount() && rightEdge < W; ++col)
+    if (ColWidths(col) >= 0) rightEdge += ColWidths(col) + lw;
+  const bool allVisible = rightEdge <= W;
+
+  // The pad area right of the last column.
+  if (allVisible && PadColumnStyle != pcsPlain) {
+    const TRect pad = Rect(rightEdge, 0, W, PadColumnStyle == pcsPadHeader ? titleBottom + 1 : H);
+    FillFixedCell(pad, -1, FTitleColor);
+    if (!HideAllLines) VLine(c, rightEdge, 0, pad.bottom, FLineColors->HighlightColor);
+  }
+
+  if (!HideAllLines) {
+    // Vertical lines of the scrolling columns.
+    if (FOptions.Contains(dgColLines) && dataBottom > titleBottom) {
+      int x = di.Horz.FixedBoundary;
+      for (int col = FTopLeft.X; col < ColCount() && x < W; ++col) {
+        const int w = ColWidths(col);
+        if (w < 0) continue;
+        x += w;
+        if (singleLines) {
+          VLine(c, x, titleBottom + 1, dataBottom + 1, FLineColors->DataColor);
+        } else {
+          VLine(c, x, titleBottom + 1, dataBottom + 1, FLineColors->ShadowColor);
+          VLine(c, x + 1, titleBottom + 1, dataBottom + 1, FLineColors->HighlightColor);
+        }
+        x += lw;
+      }
+    }
+    // Raised edges of the frozen columns (indicator included).
+    if (active && fixedCols > 0) {
+      const int fixedRight = di.Horz.FixedBoundary;
+      int yy = titleBottom + 1;
+      for (int row = FTopLeft.Y; row < RowCount() && yy < H; ++row) {
+        const int h = RowHeights(row);
+        if (DataRowOf(row) >= records || yy + h > H) break;
+        yy += h;
+        HLine(c, 0, fixedRight - lw, yy, FLineColors->FixedColor);
+        HLine(c, 0, fixedRight - lw, yy + 1, FLineColors->HighlightColor);
+        yy += lw;
+      }
+      int x = 0;
+      for (int col = 0; col < fixedCols; ++col) {
+        if (col == 0 && HasIndicator()) VLine(c, 0, titleBottom + 1, dataBottom, FLineColors->HighlightColor);
+        x += ColWidths(col);
+        if (!FOptions.Contains(dgColLinesDisableFixed)) {
+          VLine(c, x, titleBottom + 1, dataBottom + 1, FLineColors->FixedColor);
+          VLine(c, x + 1, titleBottom + 1, dataBottom + 1, FLineColors->HighlightColor);
+        }
+        x += lw;
+      }
+    }
+    // Raised title cells.
+    if (TitleOffset()) {
+      auto titleEdges = [&](int col, const TRect& r) {
+        HLine(c, r.left, r.right, r.top, FLineColors->HighlightColor);
+        VLine(c, r.left, r.top, r.bottom, FLineColors->HighlightColor);
+        VLine(c, r.right, r.top, r.bottom + 1, FLineColors->FixedColor);
+        HLine(c, r.left, r.right + 1, r.bottom, FLineColors->FixedColor);
+        const int dc = DataColOf(col);
+        if (dc >= 0 && dc < ColumnCount() && !ColumnByIndex(dc)->GroupName().empty()) {
+          TRect g = GroupHeaderRect(col);
+          HLine(c, r.left, r.right + 1, g.bottom - 1, FLineColors->FixedColor);
+          HLine(c, r.left, r.right, g.bottom, FLineColors->HighlightColor);
+        }
+        if (FTitleButtons && FPressedTitle < 0) {
+          VLine(c, r.right - 1, r.top, r.bottom, FLineColors->ShadowColor);
+          HLine(c, r.left, r.right, r.bottom - 1, FLineColors->ShadowColor);
+        }
+      };
+      int x = 0;
+      for (int col = 0; col < fixedCols; ++col) {
+        titleEdges(col, Rect(x, 0, x + ColWidths(col), titleBottom));
+        x += ColWidths(col) + lw;
+      }
+      x = di.Horz.FixedBoundary;
+      for (int col = FTopLeft.X; col < ColCount() && x < W; ++col) {
+        if (ColWidths(col) < 0) continue;
+        titleEdges(col, Rect(x, 0, x + ColWidths(col), titleBottom));
+        x += ColWidths(col) + lw;
+      }
+      if (allVisible && PadColumnStyle != pcsPlain) HLine(c, rightEdge, W, 0, FLineColors->HighlightColor);
+      if (allVisible && PadColumnStyle == pcsPadHeader) HLine(c, rightEdge, W, titleBottom, FLineColors->FixedColor);
+    }
+  }
+
+  // Column sizing and moving feedback.
+  if (FGridState == gsColSizing) FillSolid(c, Rect(FSizingPos, 0, FSizingPos + 1, H), clBtnShadow);
+  if (FGridState == gsColMoving && FMovePos >= 0 && FMovePos < ColCount()) {
+    TRect r = CellRect(FMovePos, 0);
+    const int x = FMovePos > FMoveIndex ? r.right : r.left;
+    FillSolid(c, Rect(x - 1, 0, x + 2, H), clBlack);
+  }
+
+  // The focus frame round the current cell.
+  if (active && FFocused && !FOptions.Contains(dgAlwaysShowEditor) && !FOptions.Contains(dgRowSelect) &&
+      !(FInplaceEdit && FInplaceEdit->Visible()) && (FCurrent.X >= FTopLeft.X || FCurrent.X < fixedCols)) {
+    TRect r = CellRect(FCurrent.X, FCurrent.Y);
+    if (r.right > r.left) PaintFocusFrame(c, r);
+  }
+  (void)lastRowBottom;
+  if (footer > 0) PaintFooter();
+  FCanvasFont = nullptr;
+}
+
+TRect TwwCustomDBGrid::GetFooterRect() {
+  const int h = FooterBandHeight();
+  const int top = ClientHeight() - h;
+  return Rect(0, top, ClientWidth(), ClientHeight());
+}
+
+void TwwCustomDBGrid::PaintFooter() {
+  TCanvas* c = Canvas();
+  TRect band = GetFooterRect();
+  FillFixedCell(band, -1, FFooterColor);
+  VLine(c, band.left, band.top, band.bottom, FLineColors->HighlightColor);
+  HLine(c, band.left, band.right, band.top, clBlack);
+  HLine(c, band.left, band.right, band.bottom - 1, clBlack);
+  if (!FDataLink->Active()) return;
+  const int lw = GridLineWidth();
+  TGridDrawInfo di;
+  CalcDrawInfo(di);
+  auto cell = [&](int col, int x) {
+    const int dc = DataColOf(col);
+    const int w = ColWidths(col);
+    if (dc < 0 || w <= 0) return;
+    TwwColumn* column = ColumnByIndex(dc);
+    const String text = column->FooterValue();
+    TRect r = Rect(x, band.top + 2, x + w, band.bottom - 2);
+    c->Font()->Assign(Font());
+    c->Brush()->SetColor(FFooterCellColor);
+    bool deflt = true;
+    OnDrawFooterCell(this, c, r, FieldAt(dc), text, deflt);
+    if (!deflt || text.empty()) return;
+    FillSolid(c, r, FFooterCellColor);
+    HLine(c, r.left - 1, r.right, r.top, FLineColors->ShadowColor);
+    VLine(c, r.left - 1, r.top, r.bottom, FLineColors->ShadowColor);
+    HLine(c, r.left - 1, r.right + 1, r.bottom, FLineColors->HighlightColor);
+    VLine(c, r.right, r.top, r.bottom + 1, FLineColors->HighlightColor);
+    TField* f = FieldAt(dc);
+    c->Brush()->SetStyle(bsClear);
+    TRect tr = Rect(r.left + 5, r.top, r.left + 5 + std::max(0, w - 7), r.bottom);
+    const int th = c->TextHeight("A");
+    tr.top = r.top + (r.bottom - r.top - th) / 2;
+    DrawCellText(c, tr, 0, 0, text, f ? f->Alignment : taLeftJustify, dctTransparent);
+    c->Brush()->SetStyle(bsSolid);
+  };
+  int x = 0;
+  for (int col = 0; col < FixedCols(); ++col) {
+    cell(col, x);
+    x += ColWidths(col) + lw;
+  }
+  x = di.Horz.FixedBoundary;
+  for (int col = FTopLeft.X; col < ColCount() && x < ClientWidth(); ++col) {
+    if (ColWidths(col) < 0) continue;
+    cell(col, x);
+    x += ColWidths(col) + lw;
+  }
+}

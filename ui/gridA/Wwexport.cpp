@@ -1,0 +1,460 @@
+// The grid's export as text, HTML or SYLK, to a file or the clipboard.
+#include "Wwexport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "Wwdbgrid.h"
+#include "Wwstr.h"
+#include "vcl/Clipbrd.h"
+#include "vcl/Dialogs.h"
+
+using namespace wwgrid;
+
+QUILLA_PUBLISHED(TwwExportOptions,
+  Property("Delimiter", &Self::Delimiter),
+  Property("ExportType", &Self::ExportType).Default(wwgetTxt),
+  Property("FileName", &Self::FileName, &Self::SetFileName),
+  Property("HTMLBorderWidth", &Self::HTMLBorderWidth).Default(1),
+  Property("Options", &Self::Options)
+      .Default(TwwExportSaveOptions{esoShowHeader, esoShowTitle, esoDblQuoteFields, esoShowAlternating}),
+  Property("OutputWidthinTwips", &Self::OutputWidthinTwips).Default(0),
+  Property("TitleName", &Self::TitleName))
+
+void TwwExportOptions::Assign(TPersistent* Source) {
+  if (auto* s = dynamic_cast<TwwExportOptions*>(Source)) {
+    Delimiter = s->Delimiter;
+    ExportType = s->ExportType;
+    FFileName = s->FFileName;
+    HTMLBorderWidth = s->HTMLBorderWidth;
+    Options = s->Options;
+    OutputWidthinTwips = s->OutputWidthinTwips;
+    TitleName = s->TitleName;
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+String TwwExportOptions::FileName() const {
+  if (!FFileName.empty()) return FFileName;
+  if (FGrid && FGrid->ComponentState().Contains(csDesigning)) return String();
+  return FileBaseName(ParamStr(0)) + ".txt";
+}
+
+String TwwExportOptions::QuoteValue(const String& Text) const {
+  if (!Options.Contains(esoDblQuoteFields)) return Text;
+  const bool fixed = Delimiter.empty() && ExportType == wwgetTxt;
+  if (Text.empty() && !fixed) return Text;
+  // Embedded quotes are doubled, so a value with quotes, delimiters or line
+  // breaks reads back as one field.
+  String out = "\"";
+  for (char c : Text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+namespace {
+
+String HtmlEscape(const String& Text) {
+  String out;
+  out.reserve(Text.size());
+  for (char c : Text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+String HexColour(TColor Colour) {
+  const unsigned rgb = static_cast<unsigned>(ColorToRGB(Colour));
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%2.2x%2.2x%2.2x", rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+  return buf;
+}
+
+String Style(TFont* Font) {
+  return "STYLE=\"font-family: " + HtmlEscape(Font->Name()) + ";font-size: " + IntToStr(Font->Size()) +
+         " pt;color:#" + HexColour(Font->Color()) + ";\"";
+}
+
+String Styled(TFont* Font, const String& Text) {
+  String t = Text;
+  const TFontStyles s = Font->Style();
+  if (s.Contains(fsItalic)) t = "<I>" + t + "</I>";
+  if (s.Contains(fsBold)) t = "<B>" + t + "</B>";
+  if (s.Contains(fsUnderline)) t = "<U>" + t + "</U>";
+  if (s.Contains(fsStrikeOut)) t = "<STRIKE>" + t + "</STRIKE>";
+  return t;
+}
+
+const char* AlignName(TAlignment A) { return A == taRightJustify ? "right" : A == taCenter ? "center" : "left"; }
+
+// Number of UTF-8 characters, and the text cut to at most N characters.
+int CharCount(const String& T) {
+  int n = 0;
+  for (unsigned char c : T) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+String CutChars(const String& T, int N) {
+  int n = 0;
+  for (std::size_t i = 0; i < T.size(); ++i)
+    if ((static_cast<unsigned char>(T[i]) & 0xC0) != 0x80 && n++ == N) return T.substr(0, i);
+  return T;
+}
+
+String Pad(const String& T, int Width, bool Right) {
+  const int gap = std::max(0, Width - CharCount(T));
+  return Right ? String(gap, ' ') + T : T + String(gap, ' ');
+}
+
+String Sylk(const String& T) {
+  String out;
+  for (std::size_t i = 0; i < T.size(); ++i) {
+    if (T[i] == ';') out += ";;";
+    else if (T[i] == '\r' && i + 1 < T.size() && T[i + 1] == '\n') {
+      out += ' ';
+      ++i;
+    } else if (T[i] == '\n') out += ' ';
+    else out += T[i];
+  }
+  return out;
+}
+
+String FloatText(double V) {
+  String t = FloatToStr(V);
+  std::replace(t.begin(), t.end(), FormatSettings.DecimalSeparator, '.');
+  return t;
+}
+
+}  // namespace
+
+String TwwExportOptions::BuildText() {
+  if (!FGrid || !FGrid->DataLink()->Active()) return String();
+  TDataSet* ds = FGrid->DataLink()->DataSet();
+  if (ExportType == wwgetXML) return String();
+  const bool recNo = Options.Contains(esoShowRecordNo);
+  // The exported fields, in column order.
+  std::vector<int> cols;
+  for (int i = 0; i < FGrid->FieldCount(); ++i) {
+    bool accept = true;
+    FGrid->DoExportField(FGrid->Fields(i), accept);
+    if (accept) cols.push_back(i);
+  }
+  const int ind = FGrid->HasIndicator() ? 1 : 0;
+  const int zero = std::max(1, [&] {
+    TCanvas* c = FGrid->PaintCanvas();
+    c->Font()->Assign(FGrid->Font());
+    return c->TextWidth("0");
+  }());
+  auto title = [&](int col) {
+    String t = FGrid->ColumnByIndex(col)->DisplayLabel();
+    return t;
+  };
+  auto widthChars = [&](int col) { return (FGrid->ColWidths(col + ind) - 4) / zero; };
+  String out;
+  // The records: all of them, or the picked ones in dataset order.
+  std::vector<TBookmark> picked;
+  const bool selectedOnly = Options.Contains(esoSaveSelectedOnly);
+  if (selectedOnly) {
+    for (int i = 0; i < FGrid->SelectedCount(); ++i) picked.push_back(FGrid->SelectedBookmark(i));
+    std::sort(picked.begin(), picked.end(),
+              [ds](const TBookmark& a, const TBookmark& b) { return ds->CompareBookmarks(a, b) < 0; });
+  }
+  auto forEachRecord = [&](auto&& write) {
+    int n = 0;
+    if (selectedOnly) {
+      for (const auto& b : picked) {
+        ds->GotoBookmark(b);
+        write(++n);
+      }
+    } else {
+      for (ds->First(); !ds->Eof(); ds->Next()) write(++n);
+    }
+    return n;
+  };
+
+  if (ExportType == wwgetTxt) {
+    const bool fixed = Delimiter.empty();
+    const int q = Options.Contains(esoDblQuoteFields) ? 2 : 0;
+    auto right = [&](int col) {
+      TField* f = FGrid->Fields(col);
+      return f && f->Alignment != taLeftJustify;
+    };
+    if (Options.Contains(esoShowHeader)) {
+      String row;
+      if (recNo) row += fixed ? Pad(QuoteValue("#"), 8, true) + " " : QuoteValue("#") + Delimiter;
+      for (std::size_t k = 0; k < cols.size(); ++k) {
+        String t = title(cols[k]);
+        std::replace(t.begin(), t.end(), '~', ' ');
+        if (fixed) row += Pad(t, widthChars(cols[k]) + q, right(cols[k])) + (k + 1 < cols.size() ? " " : "");
+        else row += QuoteValue(t) + (k + 1 < cols.size() ? Delimiter : String());
+      }
+      out += row + "\r\n";
+    }
+    forEachRecord([&](int n) {
+      String row;
+      if (recNo) row += fixed ? Pad(QuoteValue(IntToStr(n)), 8, true) + " " : QuoteValue(IntToStr(n)) + Delimiter;
+      for (std::size_t k = 0; k < cols.size(); ++k) {
+        const String v = QuoteValue(FGrid->GetCellText(cols[k]));
+        if (fixed) {
+          const int w = std::max(widthChars(cols[k]) + q, CharCount(title(cols[k])) + q);
+          row += Pad(v, w, right(cols[k])) + (k + 1 < cols.size() ? " " : "");
+        } else {
+          row += v + (k + 1 < cols.size() ? Delimiter : String());
+        }
+      }
+      out += row + "\r\n";
+    });
+    return out;
+  }
+
+  if (ExportType == wwgetHTML) {
+    const String tc = HexColour(FGrid->TitleColor()), gc = HexColour(FGrid->Color());
+    const int span = static_cast<int>(cols.size()) + (recNo ? 1 : 0);
+    out += "<HTML>\r\n<HEAD>\r\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">\r\n";
+    out += "<TITLE>" + HtmlEscape(FileName()) + "</TITLE>\r\n</HEAD>\r\n<BODY>\r\n";
+    out += "<TABLE ALIGN=Center BORDER=\"" + IntToStr(HTMLBorderWidth) + "\" CELLPADDING=\"1\" CELLSPACING=\"0\" dir=\"LTR\"";
+    out += Options.Contains(esoTransparentGrid) ? String(">") : " BGCOLOR=#" + gc + ">";
+    out += "\r\n<THEAD>\r\n";
+    if (Options.Contains(esoShowHeader) && Options.Contains(esoShowTitle))
+      out += "<TR " + Style(FGrid->TitleFont()) + " BGCOLOR=#" + tc + ">\r\n<TH colspan=\"" + IntToStr(span) +
+             "\" scope=\"colgroup\">" + HtmlEscape(TitleName) + "</TH>\r\n</TR>\r\n";
+    if (Options.Contains(esoShowHeader)) {
+      out += "<TR " + Style(FGrid->TitleFont()) + " ALIGN=" + AlignName(FGrid->TitleAlignment()) + ">\r\n";
+      if (recNo)
+        out += "<TD ALIGN=\"CENTER\" " + Style(FGrid->TitleFont()) + " SCOPE=\"col\" bgcolor=#" + tc + ">" +
+               Styled(FGrid->TitleFont(), "#") + "</TD>\r\n";
+      for (int col : cols) {
+        String t = HtmlEscape(title(col));
+        String withBreaks;
+        for (char c : t) withBreaks += c == '~' ? String("<BR>") : String(1, c);
+        out += "<TD ALIGN=\"" + String(AlignName(FGrid->TitleAlignment())) + "\" SCOPE=\"col\" bgcolor=#" + tc + ">" +
+               Styled(FGrid->TitleFont(), withBreaks) + "</TD>\r\n";
+      }
+      out += "</TR>\r\n";
+    }
+    out += "</THEAD>\r\n";
+    if (Options.Contains(esoShowFooter) && FGrid->Options().Contains(dgShowFooter)) {
+      out += "<TFOOT " + Style(FGrid->TitleFont()) + " BGCOLOR=#" + HexColour(FGrid->FooterColor()) + ">\r\n";
+      if (recNo) out += "<TD>&nbsp;</TD>\r\n";
+      for (int col : cols) {
+        const String f = FGrid->ColumnByIndex(col)->FooterValue();
+        TField* fld = FGrid->Fields(col);
+        out += f.empty() ? String("<TD>&nbsp;</TD>\r\n")
+                         : "<TD ALIGN=" + String(AlignName(fld ? fld->Alignment : taLeftJustify)) + " " +
+                               Style(FGrid->Font()) + " BGCOLOR=#" + HexColour(FGrid->FooterCellColor()) + ">" +
+                               HtmlEscape(f) + "</TD>\r\n";
+      }
+      out += "</TFOOT>\r\n";
+    }
+    out += "<TBODY>\r\n";
+    const int written = forEachRecord([&](int n) {
+      out += "<TR VALIGN=\"TOP\" " + Style(FGrid->Font()) + ">\r\n";
+      if (recNo)
+        out += "<TD WIDTH=\"0*\" NOWRAP ALIGN=\"right\" scope=\"row\" " + Style(FGrid->TitleFont()) + " BGCOLOR=#" +
+               tc + ">" + IntToStr(n) + "</TD>\r\n";
+      for (int col : cols) {
+        String v = FGrid->GetCellText(col);
+        while (!v.empty() && static_cast<unsigned char>(v.back()) <= ' ') v.pop_back();
+        std::erase_if(v, [](char c) { return static_cast<unsigned char>(c) < ' '; });
+        TField* fld = FGrid->Fields(col);
+        TColor cell = FGrid->Color();
+        const TColor alt = FGrid->PaintOptions()->AlternatingRowColor();
+        if (Options.Contains(esoShowAlternating) && alt != wwclNone && n % 2 == 0) cell = alt;
+        out += "<TD NOWRAP ALIGN=\"" + String(AlignName(fld ? fld->Alignment : taLeftJustify)) + "\"";
+        if (cell != FGrid->Color()) out += " BGCOLOR=#" + HexColour(cell);
+        out += Options.Contains(esoBestColFit) ? String(" WIDTH=\"0*\" SCOPE=\"row\">")
+                                               : " WIDTH=\"" + IntToStr(FGrid->ColWidths(col + ind)) + "\" SCOPE=\"row\">";
+        out += Styled(FGrid->Font(), HtmlEscape(v)) + "</TD>\r\n";
+      }
+      out += "</TR>\r\n";
+    });
+    if (selectedOnly && written == 0)
+      out += "<TR BGCOLOR=#" + tc + "><TH colspan=" + IntToStr(span) +
+             " scope=colgroup>No Records Selected</TH></TR>\r\n";
+    out += "</TBODY>\r\n</TABLE>\r\n</BODY>\r\n</HTML>\r\n";
+    return out;
+  }
+
+  // SYLK.
+  const int r = recNo ? 1 : 0;
+  const int lines = FGrid->TitleLines();
+  std::vector<String> pictures{"General"};
+  std::vector<int> format(FGrid->FieldCount(), 0);
+  for (int i = 0; i < FGrid->FieldCount(); ++i) {
+    TField* f = FGrid->Fields(i);
+    String pic = "General";
+    switch (f->DataType()) {
+      case ftCurrency: pic = "\"$\"#,##0.00_);;[Red]\\(\"$\"#,##0.00\\)"; break;
+      case ftDate: pic = "m/d/yyyy"; break;
+      case ftTime: pic = "h:mm\\ AM/PM"; break;
+      case ftDateTime: pic = "m/d/yyyy\\ h:mm\\ AM/PM"; break;
+      default: break;
+    }
+    FGrid->DoExportSYLKFormat(f, pic);
+    auto it = std::find(pictures.begin(), pictures.end(), pic);
+    format[i] = static_cast<int>(it - pictures.begin());
+    if (it == pictures.end()) pictures.push_back(pic);
+  }
+  auto fontSpec = [](TFont* f) {
+    String s = "P;F" + f->Name() + ";M" + IntToStr(f->Size() * 20);
+    return s;
+  };
+  std::vector<String> fonts{fontSpec(FGrid->TitleFont())};
+  if (fontSpec(FGrid->Font()) != fonts[0]) fonts.push_back(fontSpec(FGrid->Font()));
+  const int dataFont = static_cast<int>(fonts.size()) - 1;
+  String body;
+  body += "F;G;M255\r\n";
+  if (recNo) body += "F;W1 1 10\r\n";
+  for (std::size_t k = 0; k < cols.size(); ++k) {
+    const int n = static_cast<int>(k) + r + 1;
+    TField* f = FGrid->Fields(cols[k]);
+    const int w = Options.Contains(esoBestColFit) && f ? f->DisplayWidth() : widthChars(cols[k]);
+    body += "F;W" + IntToStr(n) + " " + IntToStr(n) + " " + IntToStr(w) + "\r\n";
+  }
+  const char* align = FGrid->TitleAlignment() == taRightJustify ? "R" : FGrid->TitleAlignment() == taCenter ? "C" : "L";
+  if (Options.Contains(esoShowHeader)) {
+    for (int i = 0; i < lines; ++i) {
+      if (recNo) body += i == 0 ? String("F;SLRTM0;FG0C;Y1;X1\r\nC;K\"#\"\r\n") : "F;SLRBM0;FG0C;Y" + IntToStr(i + 1) + ";X1\r\n";
+      for (std::size_t k = 0; k < cols.size(); ++k) {
+        const String t = Sylk(title(cols[k]));
+        std::vector<String> parts;
+        std::size_t s = 0;
+        for (;;) {
+          std::size_t e = t.find('~', s);
+          parts.push_back(t.substr(s, e == String::npos ? String::npos : e - s));
+          if (e == String::npos) break;
+          s = e + 1;
+        }
+        body += "F;SLR" + String(i == 0 ? "T" : "") + String(i == lines - 1 ? "B" : "") + "M0;FG0" + align + ";Y" +
+                IntToStr(i + 1) + ";X" + IntToStr(static_cast<int>(k) + r + 1) + "\r\n";
+        if (i < static_cast<int>(parts.size()) && !parts[i].empty()) body += "C;K\"" + parts[i] + "\"\r\n";
+      }
+    }
+  }
+  const int written = forEachRecord([&](int n) {
+    const int y = n + (Options.Contains(esoShowHeader) ? lines : 0);
+    if (recNo) body += "F;SLRTBM" + IntToStr(dataFont == 0 ? 0 : 1) + ";FG0L;Y" + IntToStr(y) + ";X1\r\nC;K" + IntToStr(n) + "\r\n";
+    for (std::size_t k = 0; k < cols.size(); ++k) {
+      TField* f = FGrid->Fields(cols[k]);
+      const int x = static_cast<int>(k) + r + 1;
+      const TFieldType t = f->DataType();
+      const char* al = f->Alignment == taRightJustify ? "R" : f->Alignment == taCenter ? "C" : "L";
+      const bool numeric = t == ftFloat || t == ftCurrency || t == ftBCD || t == ftDate || t == ftTime || t == ftDateTime;
+      body += (numeric ? "F;P" + IntToStr(format[cols[k]]) + ";" : String("F;")) + "SLTRBM" + IntToStr(dataFont) +
+              ";FG0" + al + ";Y" + IntToStr(y) + ";X" + IntToStr(x) + "\r\n";
+      if (f->IsNull()) body += "C;K\"\"\r\n";
+      else if (t == ftSmallint || t == ftInteger || t == ftWord || t == ftLargeint || t == ftAutoInc)
+        body += "C;K" + Sylk(FGrid->GetCellText(cols[k])) + "\r\n";
+      else if (t == ftBoolean) body += "C;K" + QuoteValue(f->AsBoolean() ? "TRUE" : "FALSE") + "\r\n";
+      else if (t == ftFloat || t == ftCurrency || t == ftBCD) body += "C;K" + FloatText(f->AsFloat()) + "\r\n";
+      else if (t == ftDate) body += "C;K" + IntToStr(static_cast<int>(f->AsDateTime())) + "\r\n";
+      else if (t == ftTime || t == ftDateTime) body += "C;K" + FloatText(f->AsDateTime()) + "\r\n";
+      else {
+        const String v = CutChars(Sylk(FGrid->GetCellText(cols[k])), 255);
+        body += v.empty() ? String("C;K\"\"\r\n") : "C;K" + QuoteValue(v) + "\r\n";
+      }
+    }
+  });
+  out += "ID;PW2W 3000;N;E\r\n";
+  for (const auto& p : pictures) out += "P;P" + p + "\r\n";
+  for (const auto& f : fonts) out += f + "\r\n";
+  // The declared rows are the records and every title row.
+  out += "B;Y" + IntToStr(written + (Options.Contains(esoShowHeader) ? lines : 0)) + ";X" +
+         IntToStr(static_cast<int>(cols.size()) + r) + "\r\n";
+  out += body + "E";
+  return out;
+}
+
+void TwwExportOptions::RunExport() {
+  if (!FGrid) return;
+  TDataSet* ds = FGrid->DataLink()->Active() ? FGrid->DataLink()->DataSet() : nullptr;
+  String text;
+  if (ds) {
+    ds->DisableControls();
+    const TBookmark here = ds->IsEmpty() ? TBookmark() : ds->GetBookmark();
+    const int row = FGrid->DataLink()->ActiveRecord();
+    auto restore = [&] {
+      if (!here.empty() && ds->BookmarkValid(here)) ds->GotoBookmark(here);
+      // The current record on the same grid row as before.
+      const int now = FGrid->DataLink()->ActiveRecord();
+      if (now != row) {
+        ds->MoveBy(now - row);
+        ds->MoveBy(row - now);
+      }
+      ds->EnableControls();
+    };
+    try {
+      text = BuildText();
+    } catch (...) {
+      restore();
+      throw;
+    }
+    restore();
+  }
+  if (!Options.Contains(esoClipboard)) {
+    std::ofstream file(FileName(), std::ios::binary | std::ios::trunc);
+    if (!file) throw EFCreateError("Cannot create file \"" + FileName() + "\"");
+    file << text;
+    return;
+  }
+  // The data is made first; the clipboard is emptied only when it can be set.
+  String html;
+  if (ExportType == wwgetHTML) {
+    const String start = "<!--StartFragment-->", end = "<!--EndFragment-->";
+    const String wrapped = start + "\r\n" + text + end;
+    const String header = "Version:0.9\r\nStartHTML:0000000000\r\nEndHTML:0000000000\r\nStartFragment:0000000000\r\n"
+                          "EndFragment:0000000000\r\nStartSelection:0000000000\r\nEndSelection:0000000000\r\n";
+    html = header + wrapped;
+    auto put = [&](const char* name, std::size_t value) {
+      const std::size_t at = html.find(name) + std::strlen(name);
+      char digits[11];
+      std::snprintf(digits, sizeof digits, "%010zu", value);
+      html.replace(at, 10, digits);
+    };
+    const std::size_t fragStart = header.size() + start.size();
+    const std::size_t fragEnd = header.size() + wrapped.size() - end.size();
+    put("StartHTML:", header.size());
+    put("EndHTML:", header.size() + wrapped.size());
+    put("StartFragment:", fragStart);
+    put("EndFragment:", fragEnd);
+    put("StartSelection:", fragStart);
+    put("EndSelection:", fragEnd);
+  }
+  auto block = [](const String& data) {
+    HANDLE h = GlobalAlloc(GHND, data.size() + 1);
+    if (!h) return h;
+    std::memcpy(GlobalLock(h), data.c_str(), data.size() + 1);
+    GlobalUnlock(h);
+    return h;
+  };
+  HANDLE extra = nullptr;
+  UINT format = 0;
+  if (ExportType == wwgetHTML) {
+    extra = block(html);
+    format = RegisterClipboardFormat("HTML Format");
+  } else if (ExportType == wwgetSYLK) {
+    extra = block(text);
+    format = CF_SYLK;
+  }
+  if (format && !extra) {
+    MessageDlg("Global Alloc failed!", mtError, TMsgDlgButtons{mbOK});
+    return;
+  }
+  TClipboard* cb = Clipboard();
+  cb->Open();
+  cb->Clear();
+  cb->SetAsText(text);
+  if (format) cb->SetAsHandle(format, extra);
+  cb->Close();
+}
