@@ -556,13 +556,7 @@ void TsuiDBGrid::DrawColumnCell(const TRect& Rect, int DataCol, TColumn* Column,
   plain.Exclude(gdSelected);
   plain.Exclude(gdFocused);
   DefaultDrawColumnCell(Rect, DataCol, Column, plain);
-  const bool defaultDrawing = DefaultDrawing;
-  DefaultDrawing = false;
-  try {
-    TDBGrid::DrawColumnCell(Rect, DataCol, Column, State);
-  } catch (...) {
-    DefaultDrawing = defaultDrawing;
-    throw;
-  }
-  DefaultDrawing = defaultDrawing;
+  // The inherited step without its default drawing: the hooks only.
+  if (Columns()->Count() == 0) OnDrawDataCell(this, Rect, Column ? Column->Field() : nullptr, State);
+  OnDrawColumnCell(this, Rect, DataCol, Column, State);
 }
