@@ -19,7 +19,7 @@ inherited OtherOrderForm: TOtherOrderForm
         Selected.Strings = (
           'MenuName'#9'18'#9'项目名称'#9'F'
           'Price'#9'7'#9'单价'#9'F'
-          'Discount'#9'5'#9'打折'#9'F'
+          'Discount'#9'8'#9'打折'#9'F'
           'MenuNum'#9'6'#9'数量'#9'F'
           'MenuUnit'#9'4'#9'单位'#9'F'
           'ARTotal'#9'8'#9'金额'#9'F'

@@ -1,12 +1,12 @@
 inherited OtherOrderKCForm: TOtherOrderKCForm
   Caption = '快餐外卖'
-  ClientHeight = 560
+  ClientHeight = 540
   ClientWidth = 800
   KeyPreview = False
   OnCloseQuery = FormCloseQuery
   inherited suBaseForm: TsuiForm
     Width = 800
-    Height = 560
+    Height = 540
     Caption = '快餐外卖'
     TitleBarButtons = <
       item
