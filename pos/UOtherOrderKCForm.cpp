@@ -1,0 +1,581 @@
+#include "UOtherOrderKCForm.h"
+
+#include <memory>
+
+#include "UCardReader.h"
+#include "UDinDB.h"
+#include "ZTPrinterIF.h"
+#include "db/JetSql.h"
+#include "rtl/SysUtils.h"
+#include "win/WinUser.h"
+
+QUILLA_PUBLISHED(TEmpComBoxList)
+
+QUILLA_PUBLISHED(TOtherOrderKCForm,
+  Field("gbOrder", &Self::gbOrder),
+  Field("gbCustomer", &Self::gbCustomer),
+  Field("gbList", &Self::gbList),
+  Field("etOrderID", &Self::etOrderID),
+  Field("etMenuID", &Self::etMenuID),
+  Field("etOrderNum", &Self::etOrderNum),
+  Field("MenuSumTotal", &Self::MenuSumTotal),
+  Field("lbMenuName30", &Self::lbMenuName30),
+  Field("lbSumTotal", &Self::lbSumTotal),
+  Field("lbMenuNum", &Self::lbMenuNum),
+  Field("plProjectList", &Self::plProjectList),
+  Field("dbgProjectList", &Self::dbgProjectList),
+  Field("dbgOrderList", &Self::dbgOrderList),
+  Field("etOrderMeno", &Self::etOrderMeno),
+  Field("cbFinishPrinter", &Self::cbFinishPrinter),
+  Field("btReadCard", &Self::btReadCard),
+  Field("etMemberName", &Self::etMemberName),
+  Field("etCurPaySum", &Self::etCurPaySum),
+  Field("etMemberDiscount", &Self::etMemberDiscount),
+  Field("mmMemberRemark", &Self::mmMemberRemark),
+  Field("etMemberCode", &Self::etMemberCode),
+  Field("etCustomInfo", &Self::etCustomInfo),
+  Field("etCustomMob", &Self::etCustomMob),
+  Field("cbEmpList", &Self::cbEmpList),
+  Field("dtArriveTime_CancelTime", &Self::dtArriveTime_CancelTime),
+  Field("etMemoInfo", &Self::etMemoInfo),
+  Field("atAddMenu", &Self::atAddMenu),
+  Field("atDeleteOrExit", &Self::atDeleteOrExit),
+  Field("atMemoInfo", &Self::atMemoInfo),
+  Field("atPrint", &Self::atPrint),
+  Field("atEditMenuNum", &Self::atEditMenuNum),
+  Field("atFindMemberInfo", &Self::atFindMemberInfo),
+  Method("FormCreate", &Self::FormCreate),
+  Method("FormShow", &Self::FormShow),
+  Method("FormCloseQuery", &Self::FormCloseQuery),
+  Method("FormClose", &Self::FormClose),
+  Method("atOKExecute", &Self::atOKExecute),
+  Method("atAddMenuExecute", &Self::atAddMenuExecute),
+  Method("atDeleteOrExitExecute", &Self::atDeleteOrExitExecute),
+  Method("atMemoInfoExecute", &Self::atMemoInfoExecute),
+  Method("atPrintExecute", &Self::atPrintExecute),
+  Method("atEditMenuNumExecute", &Self::atEditMenuNumExecute),
+  Method("atCloseExecute", &Self::atCloseExecute),
+  Method("atFindMemberInfoExecute", &Self::atFindMemberInfoExecute),
+  Method("btReadCardClick", &Self::btReadCardClick),
+  Method("etMemberNameChange", &Self::etMemberNameChange),
+  Method("etMemberCodeEnter", &Self::etMemberCodeEnter),
+  Method("etMemberCodeExit", &Self::etMemberCodeExit),
+  Method("etMenuIDChange", &Self::etMenuIDChange),
+  Method("etMenuIDKeyDown", &Self::etMenuIDKeyDown),
+  Method("etOrderNumChange", &Self::etOrderNumChange),
+  Method("etOrderNumKeyDown", &Self::etOrderNumKeyDown),
+  Method("CustomerKeyDown", &Self::CustomerKeyDown),
+  Method("etMemoInfoKeyDown", &Self::etMemoInfoKeyDown),
+  Method("dbgProjectListRowChanged", &Self::dbgProjectListRowChanged),
+  Method("dbgProjectListDblClick", &Self::dbgProjectListDblClick))
+
+namespace {
+
+const char* const kWalkIn = "--------";
+const char* const kWalkInName = "普通宾客";
+const char* const kRetry = "小票打印机没连接好，\r\n或者没有打印纸!\r\n准备好了按[是]再次打印,否则不打印。";
+
+void Warn(const String& text) { Application->MessageBox(text, "警告", MB_OK | MB_ICONWARNING); }
+bool Ask(const String& text) { return Application->MessageBox(text, "提示", MB_YESNO | MB_ICONQUESTION) == IDYES; }
+
+// Characters of a UTF-8 text (a column's width counts characters).
+int CharCount(const String& s) {
+  int n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+void Reopen(TADOQuery* ds, const String& sql) {
+  ds->Close();
+  ds->SQL()->SetText(sql);
+  ds->Open();
+}
+
+bool Empty(TDataSet* ds) { return !ds->Active() || ds->IsEmpty(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+TEmpComBoxList::TEmpComBoxList(TComponent* AOwner)
+    : TComboBox(AOwner), FIDs(new TStringList), FPasswords(new TStringList) {
+  OnChange = TNotifyEvent(this, &TEmpComBoxList::SelfChange);
+}
+
+TEmpComBoxList::~TEmpComBoxList() {
+  delete FIDs;
+  delete FPasswords;
+}
+
+void TEmpComBoxList::LoadEmployees(int IsOP) {
+  std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
+  q->SetConnection(FConnection);
+  q->SQL()->SetText("select EMPID,EMPName,Password from Employee where  IsOP=" + IntToStr(IsOP) +
+                    " order by AutoSortID asc");
+  q->Open();
+  Items()->Clear();
+  FIDs->Clear();
+  FPasswords->Clear();
+  FCount = q->RecordCount();
+  for (q->First(); !q->Eof(); q->Next()) {
+    Items()->Add(q->FieldByName("EMPName")->AsString());
+    FIDs->Add(q->FieldByName("EMPID")->AsString());
+    FPasswords->Add(q->FieldByName("Password")->AsString());
+  }
+  if (FCount > 0) {
+    SetItemIndex(0);
+    FEMPID = FIDs->Strings(0);
+    FPassword = FPasswords->Strings(0);
+  }
+}
+
+void TEmpComBoxList::SelfChange(TObject*) {
+  const int i = ItemIndex();
+  if (i >= 0 && i < FCount) {
+    FEMPID = FIDs->Strings(i);
+    FPassword = FPasswords->Strings(i);
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+void TOtherOrderKCForm::FormCreate(TObject* Sender) {
+  TBaseForm::FormCreate(Sender);
+  dbgProjectList->SetDataSource(DinDB->dsTypeMenuList);
+  dbgOrderList->SetDataSource(DinDB->dsOthOrderListFind);
+  plProjectList->SetVisible(false);
+  dtArriveTime_CancelTime->SetDateTime(Now());
+  btReadCard->SetEnabled(DinDB->SysConfigure.IsICMember);
+}
+
+void TOtherOrderKCForm::FormShow(TObject* Sender) {
+  TBaseForm::FormShow(Sender);
+  DinDB->asTypeMenuList->Close();
+  DinDB->asTypeMenuList->Open();
+  cbEmpList->SetConnection(DinDB->ADOMainC);
+  cbEmpList->LoadEmployees(1);
+  InitOrder();
+  ShowSum();
+  atFindMemberInfoExecute(this);
+}
+
+void TOtherOrderKCForm::ShowSum() {
+  TSumOrderXHV sum;
+  DinDB->SumOrder(FOrderTableName, FOrderID, sum);
+  lbSumTotal->SetCaption(FormatCurr("0.00", sum.SumTotal));
+  lbMenuNum->SetCaption(FormatFloat("0", sum.Count));
+}
+
+void TOtherOrderKCForm::InitOrder() {
+  DinDB->SetMenuListsActive(true);
+  etOrderNum->SetValue(FDefaultNum);
+  if (FEditOrder) {
+    if (DinDB->OpenOrderInfo(FOrderTableName, FOrderID)) {
+      TDataSet* h = DinDB->asOthOrderInfo;
+      etMemberCode->SetText(h->FieldByName("MemberCode")->AsString());
+      etCustomInfo->SetText(h->FieldByName("CustomInfo")->AsString());
+      etCustomMob->SetText(h->FieldByName("CustomMob")->AsString());
+      cbEmpList->SetText(h->FieldByName("EMPName")->AsString());
+      const String t = h->FieldByName("ArriveTime")->AsString();
+      TDateTime at;
+      if (TryStrToTime(t, at)) dtArriveTime_CancelTime->SetTime(at);
+      etMemoInfo->SetText(h->FieldByName("MemoInfo")->AsString());
+    } else {
+      Application->MessageBox("此订单不存在！", "提示", MB_OK | MB_ICONINFORMATION);
+    }
+    etOrderID->SetText(FOrderID);
+    DinDB->OpenTableOrderLines(FOrderTableName, FOrderID);
+    return;
+  }
+  FMoment = Now();
+  FOrderID = TDinDB::OrderIDAt(FMoment);
+  etOrderID->SetText(FOrderID);
+  DinDB->OpenTableOrderLines(FOrderTableName, FOrderID);
+  if (etCustomInfo->CanFocus()) etCustomInfo->SetFocus();
+  MenuSumTotal->SetCaption("0.00");
+  lbSumTotal->SetCaption("0.00");
+  lbMenuNum->SetCaption("0");
+}
+
+// --- member -----------------------------------------------------------------
+
+void TOtherOrderKCForm::FindWalkIn() {
+  etMemberCode->SetText(kWalkIn);
+  Reopen(DinDB->asMemberInfo, "select * from MemberInfo where  MemberCode = " + SqlQuoted(kWalkIn));
+}
+
+void TOtherOrderKCForm::atFindMemberInfoExecute(TObject*) {
+  const String t = Trim(etMemberCode->Text());
+  TADOQuery* m = DinDB->asMemberInfo;
+  if (t.empty() || t == kWalkIn) {
+    FindWalkIn();
+  } else {
+    Reopen(m, "select * from MemberInfo where  MemberCode like " + SqlLikePattern(t));
+    if (m->IsEmpty()) Reopen(m, "select * from MemberInfo where  MemberName  like " + SqlLikePattern(t));
+    if (!m->IsEmpty())
+      etMemberCode->SetText(m->FieldByName("MemberCode")->AsString());
+    else
+      FindWalkIn();
+  }
+  ShowMember();
+}
+
+void TOtherOrderKCForm::ShowMember() {
+  TDataSet* m = DinDB->asMemberInfo;
+  const bool has = !Empty(m);
+  etCurPaySum->SetText(has ? m->FieldByName("CurPaySum")->AsString() : String());
+  etMemberDiscount->SetText(has ? m->FieldByName("MemDiscount")->AsString() : String());
+  mmMemberRemark->SetText(has ? m->FieldByName("Remark")->AsString() : String());
+  const String name = has ? m->FieldByName("MemberName")->AsString() : String();
+  if (etMemberName->Text() != name) {
+    etMemberName->SetText(name);
+    etMemberNameChange(etMemberName);
+  }
+}
+
+void TOtherOrderKCForm::etMemberNameChange(TObject*) {
+  const String name = etMemberName->Text();
+  const String code = etMemberCode->Text();
+  TDataSet* m = DinDB->asMemberInfo;
+  if (name.empty() || name == kWalkInName || code.empty() || code == kWalkIn || Empty(m)) return;
+  etCustomInfo->SetText(name + "[" + m->FieldByName("MemTypeName")->AsString() + "]");
+  const String mobile = m->FieldByName("MobilePhone")->AsString();
+  const String tel = m->FieldByName("MemberTel")->AsString();
+  if ((!mobile.empty() || !tel.empty()) && etCustomMob->Text().empty()) {
+    etCustomMob->SetText(mobile);
+    if (!tel.empty()) etCustomMob->SetText(etCustomMob->Text() + "\\" + tel);
+  }
+}
+
+void TOtherOrderKCForm::etMemberCodeEnter(TObject* Sender) { atFindMemberInfoExecute(Sender); }
+void TOtherOrderKCForm::etMemberCodeExit(TObject* Sender) { atFindMemberInfoExecute(Sender); }
+
+void TOtherOrderKCForm::btReadCardClick(TObject* Sender) {
+  const int port = DinDB->SysConfigure.ReaderIF;
+  if (port < 0) return;
+  try {
+    String serial;
+    ReadCardSerial(port, DinDB->SysConfigure.ReaderType, serial);
+    etMemberCode->SetText(serial);
+    atFindMemberInfoExecute(Sender);
+  } catch (const Exception&) {
+    // A reader that fails leaves the member as it was.
+  }
+}
+
+Currency TOtherOrderKCForm::MemberDiscount() const {
+  TDataSet* m = DinDB->asMemberInfo;
+  return Empty(m) ? Currency(1) : m->FieldByName("MemDiscount")->AsCurrency();
+}
+
+// --- dishes -----------------------------------------------------------------
+
+void TOtherOrderKCForm::etMenuIDChange(TObject*) {
+  const String raw = etMenuID->Text();
+  const String t = Trim(raw);
+  TADOQuery* s = DinDB->asTypeMenuList;
+  if (t.empty())
+    Reopen(s, "select * from VMenuFindList ");
+  else
+    Reopen(s, "select * from VMenuFindList where  MenuID like " + SqlLikePattern(t) + " or  MenuName10  like " +
+                  SqlLikePattern(t));
+  if (!t.empty()) plProjectList->SetVisible(true);
+  if (s->IsEmpty()) {
+    lbMenuName30->SetCaption("");
+    return;
+  }
+  bool found = false;
+  for (const char* key : {"MenuID", "MenuName10"}) {
+    for (s->First(); !s->Eof(); s->Next())
+      if (SameText(s->FieldByName(key)->AsString(), raw)) {
+        found = true;
+        break;
+      }
+    if (found) break;
+  }
+  if (!found) s->First();
+  lbMenuName30->SetCaption(s->FieldByName("MenuName30")->AsString());
+}
+
+void TOtherOrderKCForm::dbgProjectListRowChanged(TObject*) {
+  TDataSet* s = DinDB->asTypeMenuList;
+  if (!Empty(s)) lbMenuName30->SetCaption(s->FieldByName("MenuName30")->AsString());
+}
+
+void TOtherOrderKCForm::dbgProjectListDblClick(TObject* Sender) {
+  if (!Empty(DinDB->asTypeMenuList) && PickMenu(true)) atAddMenuExecute(Sender);
+}
+
+bool TOtherOrderKCForm::PickMenu(bool Take) {
+  const String name = lbMenuName30->Caption();
+  if (name.empty() || name == "--") {
+    etMenuID->SetFocus();
+    etMenuID->SelectAll();
+    return false;
+  }
+  if (etOrderNum->Value() == 0) {
+    etOrderNum->SetFocus();
+    etOrderNum->SelectAll();
+    return false;
+  }
+  FMenu = TOrderMenuXHV();
+  FMenu.MenuState = "即起";
+  FMenu.Reserved2 = true;
+  FMenu.Reserved1 = false;
+  FMenu.TableName = FTableName;
+  FMenu.EMPID = FUIf.EMPID;
+  FMenu.EMPName = FUIf.EMPName;
+  if (Take) {
+    TDataSet* s = DinDB->asTypeMenuList;
+    FMenu.MenuID = s->FieldByName("MenuID")->AsString();
+    FMenu.MenuName = s->FieldByName("MenuName30")->AsString();
+    FMenu.TypeID = static_cast<WORD>(s->FieldByName("TypeID")->AsInteger());
+    FMenu.TypeName = s->FieldByName("TypeName")->AsString();
+    FMenu.MenuNum = static_cast<float>(etOrderNum->Value());
+    FMenu.Price = s->FieldByName("Price1")->AsCurrency();
+    FMenu.MenuUnit = s->FieldByName("Unit1")->AsString();
+    FMenu.OtherPrice = Currency();
+    FMenu.OtherNum = 1;
+    MenuSumTotal->SetCaption(FormatCurr("0.00", FMenu.Price * Currency(etOrderNum->Value())));
+  }
+  return true;
+}
+
+void TOtherOrderKCForm::etMenuIDKeyDown(TObject* Sender, WORD& Key, TShiftState) {
+  if (Key == VK_RETURN) {
+    Key = 0;
+    if (PickMenu(true)) atAddMenuExecute(Sender);
+  } else if (Key == VK_DOWN) {
+    Key = 0;
+    etOrderNum->SetFocus();
+    etOrderNum->SelectAll();
+  }
+}
+
+void TOtherOrderKCForm::etOrderNumChange(TObject*) {
+  if (lbMenuName30->Caption() == "--") return;
+  FMenu.MenuNum = static_cast<float>(etOrderNum->Value());
+  MenuSumTotal->SetCaption(FormatCurr("0.00", FMenu.Price * Currency(etOrderNum->Value())));
+}
+
+void TOtherOrderKCForm::etOrderNumKeyDown(TObject*, WORD& Key, TShiftState) {
+  if (Key == VK_DOWN) {
+    Key = 0;
+    plProjectList->SetVisible(true);
+    if (dbgProjectList->CanFocus()) dbgProjectList->SetFocus();
+  } else if (Key == VK_UP) {
+    Key = 0;
+    etMenuID->SetFocus();
+    etMenuID->SelectAll();
+  } else if (Key == VK_RETURN) {
+    Key = 0;
+    atAddMenuExecute(this);
+  }
+}
+
+void TOtherOrderKCForm::CustomerKeyDown(TObject* Sender, WORD& Key, TShiftState) {
+  if (Key != VK_RETURN) return;
+  Key = 0;
+  SelectNext(static_cast<TWinControl*>(Sender), true, true);
+}
+
+void TOtherOrderKCForm::etMemoInfoKeyDown(TObject*, WORD& Key, TShiftState) {
+  if (Key != VK_RETURN) return;
+  Key = 0;
+  etMenuID->SetFocus();
+  etMenuID->SelectAll();
+}
+
+bool TOtherOrderKCForm::TextsFit() {
+  struct Check {
+    TsuiEdit* Edit;
+    int Width;
+    const char* Name;
+  };
+  for (const Check& c : {Check{etCustomInfo, 48, "客户信息"}, Check{etCustomMob, 20, "联系方式"},
+                         Check{etMemoInfo, 50, "送餐地址"}}) {
+    if (CharCount(c.Edit->Text()) > c.Width) {
+      Warn(String(c.Name) + "不能超过" + IntToStr(c.Width) + "个字！");
+      if (c.Edit->CanFocus()) c.Edit->SetFocus();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TOtherOrderKCForm::CanAdd() const {
+  const String name = lbMenuName30->Caption();
+  return !name.empty() && name != "--" && !Empty(DinDB->asMenu) && !Empty(DinDB->asMenuList) &&
+         !Empty(DinDB->asTypeMenuList) && !FMenu.MenuID.empty() && !FMenu.MenuName.empty() &&
+         !FMenu.MenuState.empty();
+}
+
+void TOtherOrderKCForm::atAddMenuExecute(TObject*) {
+  const String code = etMenuID->Text();
+  if (CanAdd() && !code.empty() && code != "--") {
+    plProjectList->SetVisible(false);
+    bool ok = true;
+    if (!DinDB->HasOrderLines()) ok = InsertToGoOrderInfo();
+    if (ok) {
+      DinDB->AddOrderLine(FOrderTableName, FOrderID, FMenu, FTableName);
+      ShowSum();
+      etMenuID->SetText("");
+    }
+  }
+  etMenuID->SetFocus();
+  etMenuID->SelectAll();
+}
+
+bool TOtherOrderKCForm::InsertToGoOrderInfo() {
+  if (!TextsFit()) return false;
+  const String id = TDinDB::OrderIDAt(FMoment);
+  TADOQuery* h = DinDB->asOthOrderInfo;
+  Reopen(h, "select * from OrderInfo where OrderID=" + SqlQuoted(id));
+  if (!h->IsEmpty()) h->Delete();
+  TDataSet* m = DinDB->asMemberInfo;
+  const Currency discount = MemberDiscount();
+  h->Insert();
+  h->FieldByName("AreaID")->SetAsInteger(0);
+  h->FieldByName("OrderID")->SetAsString(id);
+  h->FieldByName("TableName6")->SetAsString(FOrderTableName);
+  h->FieldByName("SequenceID")->SetAsInteger(0);
+  h->FieldByName("EMPID")->SetAsString("");
+  h->FieldByName("EMPName")->SetAsString(cbEmpList->Text());
+  h->FieldByName("COEMPID")->SetAsString(FUIf.EMPID);
+  h->FieldByName("COEMPName")->SetAsString(FUIf.EMPName);
+  h->FieldByName("SlaveAddress")->SetAsInteger(0);
+  h->FieldByName("MasterAddress")->SetAsInteger(0);
+  h->FieldByName("BeginDatetime")->SetAsString(FormatDateTime("yyyy-MM-dd HH:mm:ss", FMoment));
+  h->FieldByName("OrderState")->SetAsString("外卖");
+  h->FieldByName("IsDiscount")->SetAsBoolean(true);
+  h->FieldByName("Discount")->SetAsCurrency(discount);
+  h->FieldByName("MemoInfo")->SetAsString(etMemoInfo->Text());
+  h->FieldByName("CustomInfo")->SetAsString(etCustomInfo->Text());
+  h->FieldByName("CustomHumans")->SetAsInteger(1);
+  h->FieldByName("CustomMob")->SetAsString(etCustomMob->Text());
+  h->FieldByName("Tables")->SetAsInteger(1);
+  h->FieldByName("SumTotal")->SetAsCurrency(Currency());
+  h->FieldByName("LowPrice")->SetAsCurrency(Currency());
+  h->FieldByName("IsBook")->SetAsBoolean(false);
+  h->FieldByName("ArriveTime")->SetAsString(FormatDateTime("HH:mm:ss", dtArriveTime_CancelTime->DateTime()));
+  h->FieldByName("IsSend")->SetAsBoolean(false);
+  const String code = Empty(m) ? String(kWalkIn) : m->FieldByName("MemberCode")->AsString();
+  h->FieldByName("MemberCode")->SetAsString(code);
+  h->FieldByName("MemberName")->SetAsString(Empty(m) ? String(kWalkInName) : m->FieldByName("MemberName")->AsString());
+  // Only a real member makes a member order; the walk-in guest earns nothing.
+  h->FieldByName("IsMemberOrder")->SetAsBoolean(code != kWalkIn);
+  h->FieldByName("MemberDiscount")->SetAsCurrency(discount);
+  h->FieldByName("SysID")->SetAsInteger(7);
+  h->Post();
+  DinDB->NewOrderTable(FOrderTableName, 0, FOrderTableName, id);
+  return true;
+}
+
+// --- completing ---------------------------------------------------------------
+
+void TOtherOrderKCForm::atOKExecute(TObject* Sender) {
+  if (!FinishToGoOrder()) return;
+  if (cbFinishPrinter->Checked()) atPrintExecute(Sender);
+}
+
+bool TOtherOrderKCForm::FinishToGoOrder() {
+  if (!DinDB->HasOrderLines()) {
+    Warn("没有内容，请输入！");
+    return false;
+  }
+  if (!TextsFit()) return false;
+  // The member as chosen now, so that a member typed after the first dish
+  // counts for the discount and the points.
+  atFindMemberInfoExecute(this);
+  if (!DinDB->OpenOrderInfo(FOrderTableName, FOrderID)) {
+    Warn("订单:[" + FOrderID + "] 不存在，不能进行操作");
+    return false;
+  }
+  TSumOrderXHV sum;
+  DinDB->SumOrder(FOrderTableName, FOrderID, sum);
+  TDataSet* h = DinDB->asOthOrderInfo;
+  TDataSet* m = DinDB->asMemberInfo;
+  const Currency discount = MemberDiscount();
+  const String code = Empty(m) ? String(kWalkIn) : m->FieldByName("MemberCode")->AsString();
+  h->Edit();
+  h->FieldByName("EMPName")->SetAsString(cbEmpList->Text());
+  h->FieldByName("IsDiscount")->SetAsBoolean(true);
+  h->FieldByName("MemberCode")->SetAsString(code);
+  h->FieldByName("MemberName")->SetAsString(Empty(m) ? String(kWalkInName) : m->FieldByName("MemberName")->AsString());
+  h->FieldByName("IsMemberOrder")->SetAsBoolean(code != kWalkIn);
+  h->FieldByName("MemberDiscount")->SetAsCurrency(discount);
+  h->FieldByName("Discount")->SetAsCurrency(discount);
+  h->FieldByName("MemoInfo")->SetAsString(etMemoInfo->Text());
+  h->FieldByName("CustomInfo")->SetAsString(etCustomInfo->Text());
+  h->FieldByName("CustomHumans")->SetAsInteger(1);
+  h->FieldByName("CustomMob")->SetAsString(etCustomMob->Text());
+  h->FieldByName("Tables")->SetAsInteger(1);
+  h->FieldByName("ArriveTime")->SetAsString(FormatDateTime("HH:mm:ss", dtArriveTime_CancelTime->DateTime()));
+  h->FieldByName("BeginDatetime")->SetAsString(FormatDateTime("yyyy-MM-dd HH:mm:ss", Now()));
+  h->FieldByName("SumTotal")->SetAsCurrency(sum.SumTotal);
+  h->Post();
+  SetModalResult(mrOk);
+  FDone = true;
+  return true;
+}
+
+void TOtherOrderKCForm::atPrintExecute(TObject*) {
+  if (!DinDB->HasOrderLines()) {
+    Warn("没有打印内容！");
+    return;
+  }
+  std::unique_ptr<TZTPrinterIF> printer(new TZTPrinterIF(nullptr));
+  printer->OrderID = FOrderID;
+  printer->CashierID = FUIf.EMPID;
+  printer->Lines = DinDB->asOthOrderListFind;
+  printer->SetConfig(DinDB->SysConfigure);
+  const String time = FormatDateTime("HH:mm:ss", dtArriveTime_CancelTime->DateTime());
+  while (!printer->PrintKitchenSlip(etOrderMeno->Text(), "客户信息:" + etCustomInfo->Text(),
+                                    "送餐地址:" + etMemoInfo->Text(),
+                                    "送餐人:" + cbEmpList->Text() + " " + "送餐时间:" + time,
+                                    "联系方式:" + etCustomMob->Text())) {
+    if (!Ask(kRetry)) break;
+  }
+}
+
+// --- lines --------------------------------------------------------------------
+
+void TOtherOrderKCForm::atDeleteOrExitExecute(TObject*) {
+  if (!DinDB->HasOrderLines()) {
+    Warn("数据表没有打开，[" + atDeleteOrExit->Caption() + "]操作失败！");
+    return;
+  }
+  if (DinDB->DeleteOrderLine()) ShowSum();
+}
+
+void TOtherOrderKCForm::atMemoInfoExecute(TObject*) {
+  if (!DinDB->HasOrderLines()) Warn("数据表没有打开，[修改备注]操作失败！");
+}
+
+void TOtherOrderKCForm::atEditMenuNumExecute(TObject*) {}
+
+// --- closing ------------------------------------------------------------------
+
+void TOtherOrderKCForm::atCloseExecute(TObject*) { Close(); }
+
+void TOtherOrderKCForm::FormCloseQuery(TObject*, bool& CanClose) {
+  CanClose = true;
+  if (!DinDB->asOthOrderListFind->Active()) return;
+  if (!FEditOrder) {
+    if (!FDone) DinDB->DeleteOrder(FOrderID);
+    return;
+  }
+  if (DinDB->HasOrderLines() || FDone) return;
+  if (Ask("没有内容，删除这个订单吗？！")) {
+    DinDB->DeleteOrder(FOrderID);
+  } else {
+    CanClose = false;
+    etMenuID->SetFocus();
+  }
+}
+
+void TOtherOrderKCForm::FormClose(TObject* Sender, TCloseAction& Action) {
+  TBaseForm::FormClose(Sender, Action);
+  DinDB->SetMenuSetsActive(false);
+}

@@ -1,0 +1,139 @@
+// Take-away order entry: the customer, the delivery employee, time and
+// address, an optional member (by code, part of a name, or the member's
+// card), and the dishes of one take-away order. A new order is stored with
+// the state "外卖" when its first dish is added; completing it updates the
+// head and can print the kitchen slip; closing a new order before
+// completing it deletes it.
+#pragma once
+
+#include "UDLLBaseForm.h"
+#include "USharedRecords.h"
+#include "Wwdbgrid.h"
+#include "skin/SUIButton.h"
+#include "skin/SUICheckBox.h"
+#include "skin/SUIEdit.h"
+#include "vcl/ComCtrlsDate.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
+
+// A drop-down list of employees: the names as items, their ids and
+// passwords kept at the same index.
+class TEmpComBoxList : public TComboBox {
+  QUILLA_CLASS(TEmpComBoxList, TComboBox)
+ public:
+  explicit TEmpComBoxList(TComponent* AOwner);
+  ~TEmpComBoxList() override;
+
+  void SetConnection(TADOConnection* Value) { FConnection = Value; }
+  // Fills the list with the employees whose IsOP is the value; the first
+  // one is chosen.
+  void LoadEmployees(int IsOP);
+  const String& EMPID() const { return FEMPID; }
+  const String& EMPPassword() const { return FPassword; }
+  int EntryCount() const { return FCount; }
+
+ private:
+  void SelfChange(TObject* Sender);
+  TADOConnection* FConnection = nullptr;
+  int FCount = 0;
+  String FEMPID;
+  String FPassword;
+  TStringList* FIDs = nullptr;
+  TStringList* FPasswords = nullptr;
+};
+
+class TOtherOrderKCForm : public TDLLBaseForm {
+  QUILLA_CLASS(TOtherOrderKCForm, TDLLBaseForm)
+ public:
+  explicit TOtherOrderKCForm(TComponent* AOwner) : TDLLBaseForm(AOwner, FormLayer) { InitForm(); }
+
+  TGroupBox* gbOrder = nullptr;
+  TGroupBox* gbCustomer = nullptr;
+  TGroupBox* gbList = nullptr;
+  TsuiEdit* etOrderID = nullptr;
+  TsuiEdit* etMenuID = nullptr;
+  TsuiNumberEdit* etOrderNum = nullptr;
+  TLabel* MenuSumTotal = nullptr;
+  TLabel* lbMenuName30 = nullptr;
+  TLabel* lbSumTotal = nullptr;
+  TLabel* lbMenuNum = nullptr;
+  TPanel* plProjectList = nullptr;
+  TwwDBGrid* dbgProjectList = nullptr;
+  TwwDBGrid* dbgOrderList = nullptr;
+  TsuiEdit* etOrderMeno = nullptr;
+  TsuiCheckBox* cbFinishPrinter = nullptr;
+  TsuiButton* btReadCard = nullptr;
+  TsuiEdit* etMemberName = nullptr;
+  TsuiEdit* etCurPaySum = nullptr;
+  TsuiEdit* etMemberDiscount = nullptr;
+  TMemo* mmMemberRemark = nullptr;
+  TsuiEdit* etMemberCode = nullptr;
+  TsuiEdit* etCustomInfo = nullptr;
+  TsuiEdit* etCustomMob = nullptr;
+  TEmpComBoxList* cbEmpList = nullptr;
+  TDateTimePicker* dtArriveTime_CancelTime = nullptr;
+  TsuiEdit* etMemoInfo = nullptr;
+  TAction* atAddMenu = nullptr;
+  TAction* atDeleteOrExit = nullptr;
+  TAction* atMemoInfo = nullptr;
+  TAction* atPrint = nullptr;
+  TAction* atEditMenuNum = nullptr;
+  TAction* atFindMemberInfo = nullptr;
+
+  void SetOrderTableName(const String& Value) { FOrderTableName = Value; }
+  void SetOrderID(const String& Value) { FOrderID = Value; }
+  const String& OrderID() const { return FOrderID; }
+  void SetEditOrder(bool Value) { FEditOrder = Value; }
+  bool Done() const { return FDone; }
+
+  void FormCreate(TObject* Sender);
+  void FormShow(TObject* Sender);
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  void atOKExecute(TObject* Sender);
+  virtual void atAddMenuExecute(TObject* Sender);
+  void atDeleteOrExitExecute(TObject* Sender);
+  void atMemoInfoExecute(TObject* Sender);
+  void atPrintExecute(TObject* Sender);
+  void atEditMenuNumExecute(TObject* Sender);
+  void atCloseExecute(TObject* Sender);
+  void atFindMemberInfoExecute(TObject* Sender);
+  void btReadCardClick(TObject* Sender);
+  void etMemberNameChange(TObject* Sender);
+  void etMemberCodeEnter(TObject* Sender);
+  void etMemberCodeExit(TObject* Sender);
+  void etMenuIDChange(TObject* Sender);
+  void etMenuIDKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void etOrderNumChange(TObject* Sender);
+  void etOrderNumKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void CustomerKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void etMemoInfoKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void dbgProjectListRowChanged(TObject* Sender);
+  void dbgProjectListDblClick(TObject* Sender);
+
+  virtual void InitOrder();
+  bool PickMenu(bool Take);
+  bool InsertToGoOrderInfo();
+  bool FinishToGoOrder();
+
+ protected:
+  TOtherOrderKCForm(TComponent* AOwner, TFormLayer) : TDLLBaseForm(AOwner, FormLayer) {}
+  void ShowSum();
+  // The pending dish is complete and the dish datasets hold dishes.
+  bool CanAdd() const;
+
+  String FOrderTableName;
+  String FOrderID;
+  TDateTime FMoment = 0;
+  TOrderMenuXHV FMenu;
+
+ private:
+  void ShowMember();
+  void FindWalkIn();
+  // False, with a message, when a typed text is longer than its column.
+  bool TextsFit();
+  Currency MemberDiscount() const;
+
+  bool FEditOrder = false;
+  bool FDone = false;
+};

@@ -1,0 +1,498 @@
+// Take-away order entry, end to end through injected keys on a copy of the
+// built database: the member lookup, the head of a new order, completing it
+// with the kitchen slip, the checkout of the order with the member's points,
+// the member's card, bad texts and closing an unfinished order.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "EscPosDump.h"
+#include "PosTestSupport.h"
+#include "UDeviceLibraries.h"
+#include "UOthCheckOutForm.h"
+#include "UOtherOrderKCForm.h"
+#include "UToGoMainForm.h"
+#include "UOtherOrderForm.h"
+#include "IdleScript.h"
+#include "rtl/SysUtils.h"
+#include "win/Simulate.h"
+#include "win/WinUser.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kTakeAway[] = "快餐外卖";
+const char kWalkIn[] = "--------";
+
+Currency M(const char* text) { return StrToCurr(text); }
+
+}  // namespace
+
+class TakeAwayTest : public PosTest {
+ protected:
+  void SetUp() override {
+    PosTest::SetUp();
+    fs::create_directories(Folder + "LibaryDir");
+    fs::copy_file(ZTPRINTIF_LIBRARY, Folder + "LibaryDir/" + TDeviceLibraries::LibraryFileName("ZTPrintIF"));
+    fs::copy_file(ZTPRINTIF_INI, Folder + "LibaryDir/ZTPrintIF.ini");
+    fs::copy_file(ZTD100_LIBRARY, Folder + "LibaryDir/" + fs::path(ZTD100_LIBRARY).filename().string());
+    fs::copy_file(CARDREADER_INI, Folder + "LibaryDir/CardReader.ini");
+    TDeviceLibraries::Instance().SetLibaryDir(Folder + "LibaryDir");
+    Exec("update SysConfigure set MemberPaySum = 1, PaySumCoef = 2, StartupFrontPrinter = 1, "
+         "StartupCookroomPrinter = 0, PrinterIF = 'USB', PrintNum = 1, PrintNumCookroom = 1, "
+         "StartupDiscount = 0, Discount = 1, AutodRound = 0, AutoTruncInt = 0, "
+         "IsICMember = 1, ReaderIF = 0, ReaderType = 'ZTD100'");
+    Db->LoadSysConfigure();
+    Exec("insert into Employee (EMPID, EMPName, Password, IsOP, AutoSortID) values ('S01', '送餐小王', '', 1, 2)");
+    Exec("insert into Employee (EMPID, EMPName, Password, IsOP, AutoSortID) values ('S02', '送餐小李', '', 1, 3)");
+    auto dish = Query("select MenuID, Price1 from VMenuFindList order by MenuID");
+    DishID = dish->FieldByName("MenuID")->AsString();
+    DishPrice = dish->FieldByName("Price1")->AsCurrency();
+  }
+  void TearDown() override {
+    delete Checkout;
+    Checkout = nullptr;
+    if (Form) {
+      Form->Hide();
+      delete Form;
+      Form = nullptr;
+    }
+    TDeviceLibraries::Instance().SetLibaryDir("");
+    PosTest::TearDown();
+  }
+
+  // The entry window as the take-away list opens it for a new order.
+  void OpenNew() {
+    // Order ids are stamped to the second: each test order gets its own.
+    Sleep(1050);
+    Boxes().clear();
+    Form = new TOtherOrderKCForm(nullptr);
+    Form->SetUIf(MakeUIf());
+    Form->SetTableName(kTakeAway);
+    Form->SetSubTableName(kTakeAway);
+    Form->SetOrderTableName(kTakeAway);
+    Form->SetEditOrder(false);
+    Form->SetDefaultNum(1);
+    Form->Show();
+    Pump(10);
+  }
+  // Types a member text into the member code field and leaves it.
+  void TypeMember(const String& text) {
+    Form->etMemberCode->SetFocus();
+    Form->etMemberCode->SetText("");
+    Pump();
+    Type(text);
+    Press(VK_RETURN);
+    Pump(10);
+  }
+  // Types the dish code and presses Enter: the dish is added.
+  void AddDish() {
+    Form->etMenuID->SetFocus();
+    Pump();
+    Type(DishID);
+    Press(VK_RETURN);
+    Pump(10);
+  }
+  std::unique_ptr<TADOQuery> Head() {
+    return Query("select * from OrderInfo where OrderID = '" + Form->OrderID() + "'");
+  }
+  int Count(const String& table) {
+    return Scalar("select count(*) from " + table + " where OrderID = '" + Form->OrderID() + "'").AsInteger();
+  }
+  // Settles the order as the take-away list does, through the checkout
+  // dialog with the order's member, tendering 100.
+  void Settle() {
+    const String id = Form->OrderID();
+    ASSERT_TRUE(Db->OpenOrderInfo(kTakeAway, id));
+    TDataSet* h = Db->asOthOrderInfo;
+    Checkout = new TOthCheckOutForm(nullptr);
+    Checkout->SetUIf(MakeUIf());
+    Checkout->SetCheckTableName(kTakeAway);
+    Checkout->SetCheckOrderID(id);
+    Checkout->SetTableName(kTakeAway);
+    Checkout->SetSubTableName(kTakeAway);
+    Checkout->SetDefaultNum(1);
+    Checkout->SetIsMemberOrder(h->FieldByName("IsMemberOrder")->AsBoolean());
+    Checkout->SetCheckMemberCode(h->FieldByName("MemberCode")->AsString());
+    Checkout->SetCheckMemberName(h->FieldByName("MemberName")->AsString());
+    Checkout->SetCheckMemberDiscount(h->FieldByName("MemberDiscount")->AsCurrency());
+    Checkout->SetPrintMode(1);
+    Checkout->SetLinesDataSet(Db->asOthOrderListFind);
+    Checkout->Show();
+    Pump(10);
+    Type("100");
+    Press(VK_F5);
+    Press('Y');
+    Press(VK_RETURN);
+    Pump(10);
+    ASSERT_EQ(Checkout->ModalResult(), mrOk);
+  }
+  std::string PrinterBytes() {
+    std::ifstream in(Folder + "PrinterUSB.bin", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  static bool HasLine(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& l : lines)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  TOtherOrderKCForm* Form = nullptr;
+  TOthCheckOutForm* Checkout = nullptr;
+  String DishID;
+  Currency DishPrice;
+};
+
+// A text that is part of a code takes that member; else part of a name;
+// anything else, quotes and wildcards included, is the walk-in guest.
+TEST_F(TakeAwayTest, MemberLookupByCodeNameOrWalkIn) {
+  OpenNew();
+  EXPECT_EQ(Form->etMemberCode->Text(), kWalkIn);
+  EXPECT_EQ(Form->etMemberName->Text(), "普通宾客");
+  const std::pair<String, String> cases[] = {
+      {"800001", "13800001"}, {"王芳", "13800002"}, {"nobody", kWalkIn}, {"O'Brien", kWalkIn},
+      {"%", kWalkIn},         {"_", kWalkIn},       {String(200, 'x'), kWalkIn}, {"😀", kWalkIn}, {"", kWalkIn},
+  };
+  for (const auto& [text, code] : cases) {
+    TypeMember(text);
+    EXPECT_EQ(Form->etMemberCode->Text(), code) << text;
+  }
+  // The member fills the customer and the phone.
+  Form->etCustomMob->SetText("");
+  TypeMember("800001");
+  EXPECT_EQ(Form->etMemberName->Text(), "张伟");
+  EXPECT_EQ(Form->etCustomInfo->Text(), "张伟[金卡会员]");
+  EXPECT_EQ(Form->etCustomMob->Text(), "13812345678");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// A member order: the head carries the member's 0.88 as both discounts; the
+// lines keep 1; completing prints the kitchen slip; the checkout credits the
+// points once.
+TEST_F(TakeAwayTest, MemberOrderIsSettledWithItsDiscountAndPointsOnce) {
+  Exec("update MemberInfo set CurPaySum = 10 where MemberCode = '13800001'");
+  OpenNew();
+  TypeMember("13800001");
+  Form->etMemoInfo->SetText("幸福路1号");
+  AddDish();
+  ASSERT_EQ(Count("OrderList"), 1);
+  auto h = Head();
+  ASSERT_FALSE(h->IsEmpty());
+  EXPECT_EQ(h->FieldByName("OrderState")->AsString(), "外卖");
+  EXPECT_EQ(h->FieldByName("TableName6")->AsString(), kTakeAway);
+  EXPECT_EQ(h->FieldByName("MemberCode")->AsString(), "13800001");
+  EXPECT_TRUE(h->FieldByName("IsMemberOrder")->AsBoolean());
+  EXPECT_EQ(h->FieldByName("Discount")->AsCurrency(), M("0.88"));
+  EXPECT_EQ(h->FieldByName("MemberDiscount")->AsCurrency(), M("0.88"));
+  EXPECT_FALSE(h->FieldByName("IsSend")->AsBoolean());
+  EXPECT_EQ(h->FieldByName("EMPName")->AsString(), "送餐小王");
+  EXPECT_EQ(Scalar("select Discount from OrderList where OrderID = '" + Form->OrderID() + "'").AsCurrency(), M("1"));
+  EXPECT_EQ(Count("OrderTable"), 1);
+
+  Press(VK_F5);
+  Pump(10);
+  EXPECT_TRUE(Form->Done());
+  EXPECT_EQ(Form->ModalResult(), mrOk);
+  EXPECT_EQ(Head()->FieldByName("SumTotal")->AsCurrency(), DishPrice);
+  const auto slip = DecodeEscPos(PrinterBytes());
+  EXPECT_TRUE(HasLine(slip, "客户信息:张伟[金卡会员]"));
+  EXPECT_TRUE(HasLine(slip, "送餐地址:幸福路1号"));
+  EXPECT_TRUE(HasLine(slip, "送餐人:送餐小王 送餐时间:"));
+  EXPECT_TRUE(HasLine(slip, "联系方式:13812345678"));
+
+  fs::remove(Folder + "PrinterUSB.bin");
+  Settle();
+  const int earned = static_cast<int>((DishPrice * M("0.88")).Trunc() / 2);
+  EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = '13800001'").AsInteger(), 10 + earned);
+  EXPECT_EQ(Head()->FieldByName("OrderState")->AsString(), "结账");
+}
+
+// A walk-in order is no member order: the walk-in row is unchanged by its
+// checkout. Completing without the kitchen slip prints nothing.
+TEST_F(TakeAwayTest, WalkInOrderLeavesTheWalkInRowUnchanged) {
+  auto before = Query("select CurPaySum, ConsumeSum from MemberInfo where MemberCode = '--------'");
+  const int points = before->FieldByName("CurPaySum")->AsInteger();
+  const Currency consumed = before->FieldByName("ConsumeSum")->AsCurrency();
+  OpenNew();
+  AddDish();
+  auto h = Head();
+  EXPECT_EQ(h->FieldByName("MemberCode")->AsString(), kWalkIn);
+  EXPECT_EQ(h->FieldByName("MemberName")->AsString(), "普通宾客");
+  EXPECT_FALSE(h->FieldByName("IsMemberOrder")->AsBoolean());
+  EXPECT_EQ(h->FieldByName("Discount")->AsCurrency(), M("1"));
+  EXPECT_EQ(h->FieldByName("MemberDiscount")->AsCurrency(), M("1"));
+  Form->cbFinishPrinter->SetChecked(false);
+  Press(VK_F5);
+  Pump(10);
+  EXPECT_TRUE(Form->Done());
+  EXPECT_FALSE(fs::exists(Folder + "PrinterUSB.bin"));
+  Settle();
+  auto after = Query("select CurPaySum, ConsumeSum from MemberInfo where MemberCode = '--------'");
+  EXPECT_EQ(after->FieldByName("CurPaySum")->AsInteger(), points);
+  EXPECT_EQ(after->FieldByName("ConsumeSum")->AsCurrency(), consumed);
+}
+
+// A member typed after the first dish is written on completion and gets the
+// discount and the points.
+TEST_F(TakeAwayTest, MemberTypedAfterTheFirstDishCounts) {
+  Exec("update MemberInfo set CurPaySum = 0 where MemberCode = '13800001'");
+  OpenNew();
+  AddDish();
+  EXPECT_EQ(Head()->FieldByName("MemberCode")->AsString(), kWalkIn);
+  TypeMember("张伟");
+  Form->cbFinishPrinter->SetChecked(false);
+  Press(VK_F5);
+  Pump(10);
+  auto h = Head();
+  EXPECT_EQ(h->FieldByName("MemberCode")->AsString(), "13800001");
+  EXPECT_EQ(h->FieldByName("MemberName")->AsString(), "张伟");
+  EXPECT_TRUE(h->FieldByName("IsMemberOrder")->AsBoolean());
+  EXPECT_EQ(h->FieldByName("MemberDiscount")->AsCurrency(), M("0.88"));
+  EXPECT_EQ(h->FieldByName("Discount")->AsCurrency(), M("0.88"));
+  Settle();
+  const int earned = static_cast<int>((DishPrice * M("0.88")).Trunc() / 2);
+  EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = '13800001'").AsInteger(), earned);
+}
+
+// The member's card on the reader (the staged reader reads CardOnReader.txt).
+TEST_F(TakeAwayTest, MemberReadFromTheCard) {
+  {
+    std::ofstream card(Folder + "CardOnReader.txt");
+    card << "13800002\n";
+  }
+  OpenNew();
+  ASSERT_TRUE(Form->btReadCard->Enabled());
+  Form->btReadCard->Click();
+  Pump(10);
+  EXPECT_EQ(Form->etMemberCode->Text(), "13800002");
+  EXPECT_EQ(Form->etMemberName->Text(), "王芳");
+  // No card: the walk-in guest, no error.
+  fs::remove(Folder + "CardOnReader.txt");
+  Form->btReadCard->Click();
+  Pump(10);
+  EXPECT_EQ(Form->etMemberCode->Text(), kWalkIn);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// Quotes, % and emoji are stored as typed; a text longer than its column is
+// refused with a message and nothing is stored.
+TEST_F(TakeAwayTest, CustomerTextsAreStoredAsTypedOrRefused) {
+  OpenNew();
+  Form->etCustomInfo->SetText("O'Brien 100% 😀");
+  Form->etCustomMob->SetText("'; drop table x;--");
+  Form->etMemoInfo->SetText("路\"口\" 50%_");
+  AddDish();
+  auto h = Head();
+  ASSERT_FALSE(h->IsEmpty());
+  EXPECT_EQ(h->FieldByName("CustomInfo")->AsString(), "O'Brien 100% 😀");
+  EXPECT_EQ(h->FieldByName("CustomMob")->AsString(), "'; drop table x;--");
+  EXPECT_EQ(h->FieldByName("MemoInfo")->AsString(), "路\"口\" 50%_");
+  Form->Hide();
+  delete Form;
+  Form = nullptr;
+
+  const std::pair<int, String> fields[] = {{0, "客户信息不能超过48个字！"}, {1, "联系方式不能超过20个字！"},
+                                           {2, "送餐地址不能超过50个字！"}};
+  for (const auto& [field, message] : fields) {
+    OpenNew();
+    TsuiEdit* edits[] = {Form->etCustomInfo, Form->etCustomMob, Form->etMemoInfo};
+    edits[field]->SetText(String(200, 'a'));
+    Form->etMenuID->SetFocus();
+    Pump();
+    Type(DishID);
+    Press(VK_RETURN);
+    Press(VK_RETURN);  // answers the message
+    Pump(10);
+    ASSERT_EQ(Boxes().size(), 1u) << field;
+    EXPECT_EQ(Boxes()[0].Text, message);
+    EXPECT_TRUE(Head()->IsEmpty());
+    EXPECT_EQ(Count("OrderList"), 0);
+    Form->Hide();
+    delete Form;
+    Form = nullptr;
+  }
+}
+
+// Closing a new order before completing it deletes its head, lines and link;
+// the picture of the window with a member and one dish.
+TEST_F(TakeAwayTest, ClosingAnUnfinishedOrderDeletesIt) {
+  OpenNew();
+  TypeMember("13800001");
+  Form->etMemoInfo->SetText("幸福路1号");
+  AddDish();
+  ASSERT_EQ(Count("OrderList"), 1);
+  SaveWindowPng(Form, "takeaway_entry");
+  Press(VK_F4);
+  Pump(10);
+  EXPECT_TRUE(Head()->IsEmpty());
+  EXPECT_EQ(Count("OrderList"), 0);
+  EXPECT_EQ(Count("OrderTable"), 0);
+}
+
+// The take-away list: a paid order refuses changes; 送餐 marks delivered;
+// the state filter; the checkout from the list passes the member's 0.88 and
+// marks the order delivered.
+class ToGoListTest : public TakeAwayTest {
+ protected:
+  void TearDown() override {
+    delete List;
+    List = nullptr;
+    TakeAwayTest::TearDown();
+  }
+  // A completed take-away order of the given member; answers its id.
+  String NewCompletedOrder(const String& member) {
+    OpenNew();
+    if (!member.empty()) TypeMember(member);
+    AddDish();
+    Form->cbFinishPrinter->SetChecked(false);
+    Press(VK_F5);
+    Pump(10);
+    const String id = Form->OrderID();
+    Form->Hide();
+    delete Form;
+    Form = nullptr;
+    return id;
+  }
+  void OpenList() {
+    Boxes().clear();
+    List = new TToGoMainForm(nullptr);
+    List->SetUIf(MakeUIf());
+    List->SetTableName(kTakeAway);
+    List->SetSubTableName(kTakeAway);
+    List->SetDefaultNum(1);
+    List->SetListTableName(kTakeAway);
+    List->Show();
+    Pump(10);
+  }
+  bool Locate(const String& id) {
+    const bool found = Db->asOthOrderInfo->Locate("OrderID", Variant(id), TLocateOptions{});
+    List->dbgOrderListRowChanged(List);
+    return found;
+  }
+  TToGoMainForm* List = nullptr;
+};
+
+TEST_F(ToGoListTest, ListFiltersDeliversRefusesPaidOrdersAndSettles) {
+  const String member = NewCompletedOrder("13800001");
+  const String walkIn = NewCompletedOrder("");
+  OpenList();
+  // The first delivery employee's orders: both were taken by 送餐小王.
+  EXPECT_EQ(Db->asOthOrderInfo->RecordCount(), 2);
+  ASSERT_TRUE(Locate(walkIn));
+  EXPECT_EQ(List->CurrentOrderID(), walkIn);
+  EXPECT_EQ(List->lbSumTotal->Caption(), FormatCurr("￥0.00", DishPrice));
+  Press(VK_F2);
+  Pump(10);
+  EXPECT_TRUE(Scalar("select IsSend from OrderInfo where OrderID = '" + walkIn + "'").AsBoolean());
+  // 已送餐 shows only the delivered one.
+  List->cbOrderState->SetItemIndex(4);
+  List->atFindInfoExecute(List);
+  EXPECT_EQ(Db->asOthOrderInfo->RecordCount(), 1);
+  List->cbOrderState->SetItemIndex(0);
+  // Another employee's name finds nothing; an emptied name finds all.
+  List->cbEmpList->SetText("O'Neil 100%");
+  List->atFindInfoExecute(List);
+  EXPECT_EQ(Db->asOthOrderInfo->RecordCount(), 0);
+  List->cbEmpList->SetText("");
+  List->atFindInfoExecute(List);
+  EXPECT_EQ(Db->asOthOrderInfo->RecordCount(), 2);
+  SaveWindowPng(List, "takeaway_list");
+
+  // Checkout of the member order: 0.88 reaches the dialog (100 × … due).
+  ASSERT_TRUE(Locate(member));
+  TIdleScript script({[] {
+                        Type("100");
+                        Press(VK_F5);
+                        Press('Y');
+                        Press(VK_RETURN);
+                      },
+                      [] {}, [] {}});
+  script.Attach();
+  List->atOKExecute(List);
+  script.Detach();
+  auto h = Query("select * from OrderInfo where OrderID = '" + member + "'");
+  EXPECT_EQ(h->FieldByName("OrderState")->AsString(), "结账");
+  EXPECT_TRUE(h->FieldByName("IsSend")->AsBoolean());
+  EXPECT_EQ(h->FieldByName("PaidUpM")->AsCurrency(), StrToCurr(FormatCurr("0.00", DishPrice * M("0.88"))));
+
+  // A paid order refuses 送餐, 修改, 退订 and 结账.
+  ASSERT_TRUE(Locate(member));
+  for (auto action : {&TToGoMainForm::atDoOrderExecute, &TToGoMainForm::atEditOrderExecute,
+                      &TToGoMainForm::atCancelOrderExecute, &TToGoMainForm::atOKExecute}) {
+    Boxes().clear();
+    Press(VK_RETURN);  // answers the message
+    (List->*action)(List);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].Text, "已经回款结账，不能修改!");
+  }
+  EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + member + "'").AsInteger(), 1);
+}
+
+// The counter-sale window: F3 with nothing picked; a settled order opens the
+// next one; closing removes the order still open.
+TEST_F(TakeAwayTest, CounterSaleSettlesAndStartsTheNextOrder) {
+  const char kBar[] = "快餐吧台";
+  auto* bar = new TOtherOrderForm(nullptr);
+  bar->SetUIf(MakeUIf());
+  bar->SetTableName(kBar);
+  bar->SetSubTableName(kBar);
+  bar->SetOrderTableName(kBar);
+  bar->SetDefaultNum(1);
+  bar->SetCaption("吧台销售");
+  bar->suBaseForm->SetCaption("吧台销售");
+  Boxes().clear();
+  bar->Show();
+  Pump(10);
+  Press(VK_F3);
+  Press(VK_RETURN);  // answers the message
+  Pump(10);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, "没有项目信息，请输入！");
+
+  bar->etMenuID->SetFocus();
+  Type(DishID);
+  Press(VK_RETURN);
+  Pump(10);
+  const String first = bar->OrderID();
+  auto h = Query("select * from OrderInfo where OrderID = '" + first + "'");
+  ASSERT_FALSE(h->IsEmpty());
+  EXPECT_EQ(h->FieldByName("OrderState")->AsString(), "消费");
+  EXPECT_EQ(h->FieldByName("TableName6")->AsString(), kBar);
+  SaveWindowPng(bar, "counter_sale");
+
+  // Settle through the checkout: cash 100, yes, the message.
+  TIdleScript script({[] {
+                        Type("100");
+                        Press(VK_F5);
+                        Press('Y');
+                        Press(VK_RETURN);
+                      },
+                      [] {}, [] {}});
+  script.Attach();
+  Sleep(1100);  // the next order's id is one second later
+  Press(VK_F6);
+  Pump(10);
+  script.Detach();
+  EXPECT_EQ(Scalar("select OrderState from OrderInfo where OrderID = '" + first + "'").AsString(), "结账");
+  const String second = bar->OrderID();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(bar->etOrderMeno->Text(), "Harvo系统开单");
+
+  bar->etMenuID->SetFocus();
+  Type(DishID);
+  Press(VK_RETURN);
+  Pump(10);
+  EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + second + "'").AsInteger(), 1);
+  Press(VK_F4);
+  Pump(10);
+  EXPECT_EQ(Scalar("select count(*) from OrderInfo where OrderID = '" + second + "'").AsInteger(), 0);
+  EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + second + "'").AsInteger(), 0);
+  // The settled order is kept.
+  EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + first + "'").AsInteger(), 1);
+  delete bar;
+}
