@@ -1,5 +1,8 @@
 #include "UKCGLMDMainForm.h"
 
+#include "UOtherOrderForm.h"
+#include "UToGoMainForm.h"
+
 #include <memory>
 
 #include "UDinDB.h"
@@ -992,4 +995,28 @@ void TKCGLMDMainForm::atPrinterBaseExecute(TObject*) {
                                 MB_YESNO | MB_ICONQUESTION) != IDYES)
       break;
   }
+}
+
+// The take-away list and the counter sale are opened without switching the
+// keys off; they work on the data module's current-order datasets.
+void TKCGLMDMainForm::ShowTakeAwayList() {
+  std::unique_ptr<TToGoMainForm> list(new TToGoMainForm(this));
+  list->SetUIf(FUIf);
+  list->SetTableName("快餐外卖");
+  list->SetSubTableName("快餐外卖");
+  list->SetDefaultNum(1);
+  list->SetListTableName("快餐外卖");
+  list->ShowModal();
+}
+
+void TKCGLMDMainForm::ShowCounterSale() {
+  std::unique_ptr<TOtherOrderForm> sale(new TOtherOrderForm(this));
+  sale->SetUIf(FUIf);
+  sale->SetTableName("快餐吧台");
+  sale->SetSubTableName("快餐吧台");
+  sale->SetDefaultNum(1);
+  sale->SetOrderTableName("快餐吧台");
+  sale->SetCaption(atFronTableSellBase->Caption());
+  sale->suBaseForm->SetCaption(atFronTableSellBase->Caption());
+  sale->ShowModal();
 }

@@ -114,6 +114,8 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   bool AskMarketPrice();
   bool AskPortions();
   void ShowCheckout() override;
+  void ShowTakeAwayList() override;
+  void ShowCounterSale() override;
   void RefreshTotals();
   // The statement of the dish search for a typed text.
   static String DishSearchSql(const String& Text);

@@ -14,7 +14,9 @@
 #include "UKCGLMDMainForm.h"
 #include "ULockSysForm.h"
 #include "UModiOPPassForm.h"
+#include "UOtherOrderForm.h"
 #include "UQuillaMain.h"
+#include "UToGoMainForm.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "shell/Mutex.h"
@@ -236,4 +238,30 @@ TEST_F(MainFormTest, LockOpensOnlyWithTheChangedPassword) {
   for (const TShownBox& box : Boxes()) wrong += box.Text == "解锁密码错误码！";
   EXPECT_EQ(wrong, 2);
   EXPECT_EQ(Main->atStartOrderBase->ShortCut(), VK_F2) << "the keys come back after the lock";
+}
+
+TEST_F(MainFormTest, TakeAwayListAndCounterSaleOpenWithTheirTablesAndKeepTheKeys) {
+  Start();
+  String listTable, saleCaption;
+  script.Set({[&] {
+    auto* list = dynamic_cast<TToGoMainForm*>(Screen->ActiveForm());
+    ASSERT_NE(list, nullptr);
+    listTable = list->TableName();
+    EXPECT_EQ(Main->atStartOrderBase->ShortCut(), VK_F2) << "opened without switching the keys off";
+    list->Close();
+  }});
+  script.Attach();
+  Main->atOutSellBase->Execute();
+  EXPECT_EQ(listTable, "快餐外卖");
+  script.Set({[&] {
+    auto* sale = dynamic_cast<TOtherOrderForm*>(Screen->ActiveForm());
+    ASSERT_NE(sale, nullptr);
+    saleCaption = sale->suBaseForm->GetCaption();
+    EXPECT_EQ(sale->TableName(), "快餐吧台");
+    sale->Close();
+  }});
+  script.Attach();
+  Main->atFronTableSellBase->Execute();
+  EXPECT_EQ(saleCaption, "吧台销售");
+  EXPECT_EQ(Main->atStartOrderBase->ShortCut(), VK_F2);
 }
