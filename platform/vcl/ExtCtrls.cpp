@@ -735,8 +735,12 @@ void TNotebook::GetChildren(TGetChildProc Proc, TComponent*) {
 void TNotebook::ReadState(TReader* Reader) {
   // The pages of the form file replace the default page.
   if (!ComponentState().Contains(csAncestor)) {
-    for (TPage* p : FPages) delete p;
-    FPages.clear();
+    std::vector<TPage*> pages;
+    pages.swap(FPages);
+    for (TPage* p : pages) {
+      p->SetParent(nullptr);  // out of the tab order before it goes
+      delete p;
+    }
   }
   TCustomControl::ReadState(Reader);
 }

@@ -261,7 +261,7 @@ object InitMainBaseForm: TInitMainBaseForm
         Font.Name = '宋体'
         Font.Style = [fsBold]
         Name = 'Panel0'
-        Text = 'F1-快速输入；F2-开单；F3-增加消费；F6-订单结账；F7-打开钱箱'
+        Text = 'F1-快速输入；F2-挂单；F3-增加消费；F6-订单结账；F7-打开钱箱'
         Width = '420'
       end
       item

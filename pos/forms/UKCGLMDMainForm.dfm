@@ -534,38 +534,6 @@ inherited KCGLMDMainForm: TKCGLMDMainForm
       OnKeyDown = etQuickInputBaseKeyDown
     end
   end
-  inherited fcStatusBarBase: TfcStatusBar
-    Panels = <
-      item
-        Font.Charset = GB2312_CHARSET
-        Font.Height = -12
-        Font.Name = '宋体'
-        Font.Style = [fsBold]
-        Name = 'Panel0'
-        Text = 'F1-快速输入；F2-挂单；F3-增加消费；F6-订单结账；F7-打开钱箱'
-        Width = '420'
-      end
-      item
-        Component = plQuickInputBase
-        Name = 'Panel1'
-        Width = '250'
-      end
-      item
-        Font.Charset = GB2312_CHARSET
-        Font.Color = clRed
-        Font.Height = -12
-        Font.Name = '宋体'
-        Font.Style = [fsBold]
-        Name = 'Panel2'
-        Text = '操作员:'
-        Width = '160'
-      end
-      item
-        Component = lpMsgBar
-        Name = 'Panel3'
-        Width = '50'
-      end>
-  end
   inherited alMainBase: TActionList
     inherited atStartOrderBase: TAction
       Caption = '挂单[F2]'

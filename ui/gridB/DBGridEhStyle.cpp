@@ -11,9 +11,11 @@ QUILLA_IMPLEMENT_CLASS(TDBGridEhStyle)
 
 namespace {
 
+// The shared style lives to the end of the program: destroying it at exit
+// would free its window after the window system has gone.
 std::unique_ptr<TDBGridEhStyle>& DefaultStyleHolder() {
-  static std::unique_ptr<TDBGridEhStyle> style;
-  return style;
+  static auto* style = new std::unique_ptr<TDBGridEhStyle>();
+  return *style;
 }
 
 }  // namespace

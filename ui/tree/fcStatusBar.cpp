@@ -47,16 +47,10 @@ LRESULT KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
-// The hook lives from the first bar to the end of the program.
-struct HookOwner {
-  ~HookOwner() {
-    if (KeyboardHook()) UnhookWindowsHookEx(KeyboardHook());
-    KeyboardHook() = nullptr;
-  }
-};
+// The hook lives from the first bar to the end of the program (unhooking
+// at exit would reach the window system after it has gone).
 
 void InstallHook() {
-  static HookOwner owner;
   if (!KeyboardHook()) KeyboardHook() = SetWindowsHookEx(WH_KEYBOARD, KeyboardHookProc, nullptr, GetCurrentThreadId());
 }
 
