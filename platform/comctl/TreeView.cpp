@@ -692,7 +692,10 @@ Item* HitTest(Tree* t, TVHITTESTINFO* info) {
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   HWND tree = GetParent(hwnd);
   Tree* t = tree ? Get(tree) : nullptr;
-  WNDPROC base = t && t->editProc ? t->editProc : DefWindowProc;
+  // Without its tree (going away) the editor still ends in its own class's
+  // procedure, which frees what the editor holds.
+  WNDPROC base = t && t->editProc ? t->editProc : reinterpret_cast<WNDPROC>(GetClassLongPtr(hwnd, GCLP_WNDPROC));
+  if (!base) base = DefWindowProc;
   if (t && t->edit == hwnd) {
     switch (msg) {
       case WM_GETDLGCODE: return DLGC_WANTALLKEYS | CallWindowProc(base, hwnd, msg, wParam, lParam);
