@@ -4,6 +4,9 @@
 // the member's card, bad texts and closing an unfinished order.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -422,11 +425,14 @@ TEST_F(ToGoListTest, ListFiltersDeliversRefusesPaidOrdersAndSettles) {
 
   // A paid order refuses 送餐, 修改, 退订 and 结账.
   ASSERT_TRUE(Locate(member));
-  for (auto action : {&TToGoMainForm::atDoOrderExecute, &TToGoMainForm::atEditOrderExecute,
-                      &TToGoMainForm::atCancelOrderExecute, &TToGoMainForm::atOKExecute}) {
+  TToGoMainForm* list = List;
+  const std::vector<std::function<void()>> actions = {
+      [list] { list->atDoOrderExecute(list); }, [list] { list->atEditOrderExecute(list); },
+      [list] { list->atCancelOrderExecute(list); }, [list] { list->atOKExecute(list); }};
+  for (const auto& action : actions) {
     Boxes().clear();
     Press(VK_RETURN);  // answers the message
-    (List->*action)(List);
+    action();
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].Text, "已经回款结账，不能修改!");
   }
