@@ -266,9 +266,7 @@ struct TEXTRANGE {
 };
 using TEXTRANGEA = TEXTRANGE;
 
-constexpr WPARAM FR_DOWN = 0x00000001;
-constexpr WPARAM FR_WHOLEWORD = 0x00000002;
-constexpr WPARAM FR_MATCHCASE = 0x00000004;
+#include "win/FindFlags.h"
 
 struct FINDTEXT {
   CHARRANGE chrg;

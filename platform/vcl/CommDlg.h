@@ -350,9 +350,7 @@ using TFindOptions = Set<TFindOption>;
 // message registered under this name (RegisterWindowMessage), its lParam a
 // FINDREPLACE with the flags below.
 inline constexpr const char FINDMSGSTRING[] = "commdlg_FindReplace";
-constexpr DWORD FR_DOWN = 0x1;
-constexpr DWORD FR_WHOLEWORD = 0x2;
-constexpr DWORD FR_MATCHCASE = 0x4;
+#include "win/FindFlags.h"
 constexpr DWORD FR_FINDNEXT = 0x8;
 constexpr DWORD FR_REPLACE = 0x10;
 constexpr DWORD FR_REPLACEALL = 0x20;

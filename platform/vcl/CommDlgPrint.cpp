@@ -382,6 +382,11 @@ BOOL PageSetupDlg(PAGESETUPDLG* Psd) {
   if (!(Psd->Flags & PSD_RETURNDEFAULT)) {
     TPageSetupForm form(device, &mode, *Psd);
     if (Psd->Flags & PSD_ENABLEPAGESETUPHOOK && Psd->lpfnPageSetupHook) {
+      // The dialog takes its centred place first, so that a hook that
+      // places it on WM_INITDIALOG has the last word.
+      form.SetBounds((GetSystemMetrics(SM_CXSCREEN) - form.Width()) / 2,
+                     (GetSystemMetrics(SM_CYSCREEN) - form.Height()) / 2, form.Width(), form.Height());
+      form.SetPosition(poDesigned);
       form.HandleNeeded();
       Psd->lpfnPageSetupHook(form.Handle(), WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(Psd));
     }

@@ -51,7 +51,11 @@ QUILLA_PUBLISHED(TwwCustomRichEdit,
   Property("PrintMargins", &Self::PrintMargins),
   Property("PrintHeader", &Self::PrintHeader),
   Property("PrintFooter", &Self::PrintFooter),
-  Property("PrintJobName", &Self::PrintJobName))
+  Property("PrintJobName", &Self::PrintJobName),
+  Property("EditorOptions", &Self::EditorOptions)
+      .Default(TwwRichEditOptions{reoShowSaveExit, reoShowPrint, reoShowPageSetup, reoShowFormatBar, reoShowToolBar,
+                                  reoShowStatusBar, reoShowHints, reoShowRuler, reoShowInsertObject, reoCloseOnEscape,
+                                  reoFlatButtons, reoShowSpellCheck, reoShowMainMenuIcons}))
 
 TwwCustomRichEdit::TwwCustomRichEdit(TComponent* AOwner)
     : TCustomRichEdit(AOwner),
@@ -67,11 +71,15 @@ namespace {
 constexpr double kCmPerInch = 2.537;
 }
 
+String StripMeasureUnits(String Text) {
+  while (!Text.empty() && (Text.back() == ' ' || Text.back() == '\'' || Text.back() == 'c' || Text.back() == 'm' ||
+                           Text.back() == 'C' || Text.back() == 'M'))
+    Text.pop_back();
+  return Text;
+}
+
 int TwwCustomRichEdit::MeasureToTwips(const String& Text) const {
-  String t = Text;
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\'' || t.back() == 'c' || t.back() == 'm' ||
-                        t.back() == 'C' || t.back() == 'M'))
-    t.pop_back();
+  String t = StripMeasureUnits(Text);
   while (!t.empty() && t.front() == ' ') t.erase(0, 1);
   if (t.empty()) return 0;
   double v = StrToFloat(t);
@@ -309,6 +317,28 @@ void TwwCustomRichEdit::DoPrintHeader(const TRect& R, int Page, String& L, Strin
 
 void TwwCustomRichEdit::DoPrintFooter(const TRect& R, int Page, String& L, String& C, String& Rt, bool& DoDefault) {
   if (OnPrintFooter) OnPrintFooter(this, R, Page, L, C, Rt, DoDefault);
+}
+
+bool TwwCustomRichEdit::UsesPrinterWidth() const {
+  return EditWidth != rewWindowSize && Printer()->Printers()->Count() > 0;
+}
+
+void TwwCustomRichEdit::SetPrintPageSize(int Value) {
+  FPrintPageSize = Value;
+  if (GetParentForm(this) && UsesPrinterWidth()) ApplyPrintPageSize();
+}
+
+void TwwCustomRichEdit::ApplyPrintPageSize() {
+  TPrinter* printer = Printer();
+  printer->SetPrinterIndex(printer->PrinterIndex());
+  String device, driver, port;
+  HANDLE handle = nullptr;
+  printer->GetPrinter(device, driver, port, handle);
+  if (!handle) return;
+  DEVMODE mode = *static_cast<const DEVMODE*>(handle);
+  mode.dmFields |= DM_PAPERSIZE;
+  mode.dmPaperSize = static_cast<short>(FPrintPageSize);
+  printer->SetPrinter(device, driver, port, &mode);
 }
 
 int TwwCustomRichEdit::CountPages() {

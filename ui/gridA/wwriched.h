@@ -21,6 +21,16 @@ QUILLA_ENUM(TwwParaAttribute, paAlignment, paNumbering, paOffset, paRightIndent,
 using TwwParaAttributes = Set<TwwParaAttribute>;
 QUILLA_ENUM(TwwFindOption, wfoMatchCase, wfoWholeWord, wfoReplaceAll)
 using TwwFindOptions = Set<TwwFindOption>;
+// What the editor window and the formatting dialogs offer.
+QUILLA_ENUM(TwwRichEditOption, reoShowLoad, reoShowSaveAs, reoShowSaveExit, reoShowPrint, reoShowPageSetup,
+            reoShowFormatBar, reoShowToolBar, reoShowStatusBar, reoShowHints, reoShowRuler, reoShowInsertObject,
+            reoCloseOnEscape, reoFlatButtons, reoShowSpellCheck, reoShowMainMenuIcons, reoShowJustifyButton,
+            reoUseBackColor, reoNoConfirmation)
+using TwwRichEditOptions = Set<TwwRichEditOption>;
+
+// A measure text without its trailing blanks, apostrophes and unit letters
+// (c, m in either case).
+String StripMeasureUnits(String Text);
 
 class TwwPrintMargins : public TPersistent {
   QUILLA_CLASS(TwwPrintMargins, TPersistent)
@@ -116,8 +126,29 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   virtual void PrintRichText(const String& Caption);
   // Counts the pages the text needs under the current margins.
   int CountPages();
+  // The paper-size code of the printer settings (1 = letter) and the layout
+  // width; the text is laid out to the printer's page only when a printer
+  // is installed.
+  int PrintPageSize() const { return FPrintPageSize; }
+  void SetPrintPageSize(int Value);
+  TwwRichEditWidth EditWidth = rewWindowSize;
+  bool UsesPrinterWidth() const;
+  // Writes PrintPageSize into the current printer's settings.
+  void ApplyPrintPageSize();
 
   TColor HighlightColor = static_cast<TColor>(0xFFFF);
+
+  // All from reoShowSaveExit to reoShowMainMenuIcons.
+  TwwRichEditOptions EditorOptions{reoShowSaveExit,    reoShowPrint,   reoShowPageSetup,    reoShowFormatBar,
+                                   reoShowToolBar,     reoShowStatusBar, reoShowHints,      reoShowRuler,
+                                   reoShowInsertObject, reoCloseOnEscape, reoFlatButtons,   reoShowSpellCheck,
+                                   reoShowMainMenuIcons};
+  // 2 for a control created in code; the paragraph dialog offers spacing only
+  // above version 1.
+  int RichEditVersion = 2;
+  // The formatting dialogs for the current paragraph; true when confirmed.
+  bool ParagraphDialog();
+  bool TabDialog();
 
   virtual void BeginFieldEdit() {}
 
@@ -129,6 +160,7 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   void NoMoreMatches();
   void NextMatch(bool Replacing);
   TwwMeasurementUnits FMeasurementUnits = muInches;
+  int FPrintPageSize = 1;
   std::unique_ptr<TwwPrintMargins> FPrintMargins;
   std::unique_ptr<TwwRTFHeaderFooter> FPrintHeader;
   std::unique_ptr<TwwRTFHeaderFooter> FPrintFooter;
