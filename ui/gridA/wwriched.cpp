@@ -63,6 +63,10 @@ TwwCustomRichEdit::TwwCustomRichEdit(TComponent* AOwner)
       FPrintHeader(std::make_unique<TwwRTFHeaderFooter>()),
       FPrintFooter(std::make_unique<TwwRTFHeaderFooter>()) {
   PrintJobName = Application ? Application->Title() : String();
+  if (HDC dc = GetDC(nullptr)) {
+    ScreenPixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+  }
 }
 
 TwwCustomRichEdit::~TwwCustomRichEdit() = default;

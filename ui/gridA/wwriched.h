@@ -143,6 +143,10 @@ class TwwCustomRichEdit : public TCustomRichEdit {
                                    reoShowToolBar,     reoShowStatusBar, reoShowHints,      reoShowRuler,
                                    reoShowInsertObject, reoCloseOnEscape, reoFlatButtons,   reoShowSpellCheck,
                                    reoShowMainMenuIcons};
+  // The screen's vertical pixels per inch, read once at creation, and the
+  // pixels added to the left edge of the text.
+  int ScreenPixelsPerInch = 96;
+  int GutterWidth = 3;
   // 2 for a control created in code; the paragraph dialog offers spacing only
   // above version 1.
   int RichEditVersion = 2;
