@@ -628,3 +628,108 @@ void TwwDBRichEdit::WndProc(TMessage& Message) {
   }
   TwwCustomRichEdit::WndProc(Message);
 }
+
+// ---------------------------------------------------------------------------
+// Font, find and replace dialogs; clipboard and undo states
+
+void TwwCustomRichEdit::FontDialog() {
+  std::unique_ptr<TFontDialog> dialog(new TFontDialog(this));
+  CHARFORMAT2 cf;
+  SendMessage(Handle(), EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+  TFont* f = dialog->Font();
+  f->SetName(cf.szFaceName[0] ? String(cf.szFaceName) : Font()->Name());
+  f->SetSize(cf.yHeight > 0 ? cf.yHeight / 20 : Font()->Size());
+  f->SetColor(static_cast<TColor>(cf.crTextColor));
+  TFontStyles style;
+  if (cf.dwEffects & CFE_BOLD) style << fsBold;
+  if (cf.dwEffects & CFE_ITALIC) style << fsItalic;
+  if (cf.dwEffects & CFE_UNDERLINE) style << fsUnderline;
+  if (cf.dwEffects & CFE_STRIKEOUT) style << fsStrikeOut;
+  f->SetStyle(style);
+  dialog->SetOptions(dialog->Options() << fdEffects);
+  if (!dialog->Execute()) return;
+  BeginFieldEdit();
+  ApplySelectionFont(f->Name(), f->Size(), f->Color(), f->Style());
+}
+
+namespace {
+
+TwwFindOptions FindOptionsOf(TFindOptions Options) {
+  TwwFindOptions o;
+  if (Options.Contains(frMatchCase)) o << wfoMatchCase;
+  if (Options.Contains(frWholeWord)) o << wfoWholeWord;
+  if (Options.Contains(frReplaceAll)) o << wfoReplaceAll;
+  return o;
+}
+
+}  // namespace
+
+void TwwCustomRichEdit::FindDialog() {
+  if (!FFindDialog) {
+    FFindDialog.reset(new TFindDialog(nullptr));
+    FFindDialog->OnFind = TNotifyEvent(this, &TwwCustomRichEdit::FindDialogFind);
+  }
+  FFindDialog->SetFindText(SelText().empty() ? LastFindText : SelText());
+  StartSearch();
+  FFindDialog->Execute();
+}
+
+void TwwCustomRichEdit::FindDialogFind(TObject* Sender) {
+  auto* dialog = static_cast<TFindDialog*>(Sender);
+  LastFindText = dialog->FindText();
+  FindOptions = FindOptionsOf(dialog->Options());
+  FindNext();
+}
+
+void TwwCustomRichEdit::ReplaceDialog() {
+  if (!FReplaceDialog) {
+    FReplaceDialog.reset(new TReplaceDialog(nullptr));
+    FReplaceDialog->OnFind = TNotifyEvent(this, &TwwCustomRichEdit::FindDialogFind);
+    FReplaceDialog->OnReplace = TNotifyEvent(this, &TwwCustomRichEdit::ReplaceDialogReplace);
+  }
+  FReplaceDialog->SetFindText(SelText().empty() ? LastFindText : SelText());
+  StartSearch();
+  FReplaceDialog->Execute();
+}
+
+void TwwCustomRichEdit::ReplaceDialogReplace(TObject* Sender) {
+  auto* dialog = static_cast<TReplaceDialog*>(Sender);
+  LastFindText = dialog->FindText();
+  ReplaceWith = dialog->ReplaceText();
+  FindOptions = FindOptionsOf(dialog->Options());
+  ReplaceNextMatch();
+}
+
+bool TwwCustomRichEdit::CanPaste() { return HandleAllocated() && SendMessage(Handle(), EM_CANPASTE, 0, 0) != 0; }
+bool TwwCustomRichEdit::CanRedo() { return HandleAllocated() && SendMessage(Handle(), EM_CANREDO, 0, 0) != 0; }
+
+void CopyRichText(TwwCustomRichEdit* Source, TwwCustomRichEdit* Dest) {
+  TCursor saved = Screen->Cursor();
+  Screen->SetCursor(crHourGlass);
+  try {
+    // A linked field not loaded yet: the destination reads it itself.
+    if (auto* db = dynamic_cast<TwwDBRichEdit*>(Source); db && db->Field() && !db->ContentLoaded()) {
+      if (auto* dest = dynamic_cast<TwwDBRichEdit*>(Dest)) {
+        dest->LoadFromBlobField(db->Field());
+        Screen->SetCursor(saved);
+        return;
+      }
+      db->LoadFieldContent();
+    }
+    // One more character of room while the text moves, so that a full
+    // control's text is not cut.
+    const int max = Source->MaxLength();
+    if (max > 0) Dest->SetMaxLength(Dest->MaxLength() + 1);
+    try {
+      Dest->LoadRichText(Source->RichText());
+    } catch (...) {
+      if (max > 0) Dest->SetMaxLength(Dest->MaxLength() - 1);
+      throw;
+    }
+    if (max > 0) Dest->SetMaxLength(Dest->MaxLength() - 1);
+  } catch (...) {
+    Screen->SetCursor(saved);
+    throw;
+  }
+  Screen->SetCursor(saved);
+}

@@ -11,6 +11,7 @@
 #include "comctl/RichEditApi.h"
 #include "db/DB.h"
 #include "vcl/ComCtrlsRich.h"
+#include "vcl/CommDlg.h"
 #include "vcl/Graphics.h"
 #include "wwframe.h"
 
@@ -55,6 +56,15 @@ class TwwRTFHeaderFooter : public TPersistent {
 };
 
 class TwwCustomRichEdit;
+class TSpeedButton;
+class TForm;
+// Where the editor window opens; a value of 0 or less keeps the design size
+// or centres the window.
+struct TwwFormPosition {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+using TwwOnRichEditDlgEvent = TClosure<void(TForm* Form)>;
+using TwwRTFNotifyEvent = TClosure<void(TForm* Form, TwwCustomRichEdit* RichEdit, bool& DoDefault)>;
 using TwwRTFDrawHeaderFooter = TClosure<void(TwwCustomRichEdit* Sender, TRect DrawRect, int PageNumber,
                                              String& LeftText, String& CenterText, String& RightText, bool& DoDefault)>;
 
@@ -81,7 +91,6 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   void SetSelectionBold(bool On) { BeginFieldEdit(), ToggleSelStyle(0, On); }
   void SetSelectionItalic(bool On) { BeginFieldEdit(), ToggleSelStyle(1, On); }
   void SetSelectionUnderline(bool On) { BeginFieldEdit(), ToggleSelStyle(2, On); }
-  void SetSelBackColor(TColor Color);
   // Paragraph formats of the paragraphs the selection touches (twips).
   void SetBullets(bool On);
   void SetParaFormat(TwwParaAttributes Mask, const String& AlignText, bool Bullet, int Offset, int RightIndent,
@@ -153,6 +162,35 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   // The formatting dialogs for the current paragraph; true when confirmed.
   bool ParagraphDialog();
   bool TabDialog();
+  // The font, find and replace dialogs for the selection.
+  void FontDialog();
+  void FindDialog();
+  void ReplaceDialog();
+  bool CanPaste();
+  bool CanRedo();
+  // Sets the selection's background; -1 gives back the edit's own colour.
+  void SetSelBackColor(int Color);
+
+  // The editor window: Execute edits the content in it and, on OK, takes the
+  // edited text back (into the field when one is linked).
+  String EditorCaption = "Edit Rich Text";
+  TwwFormPosition EditorPosition;
+  TwwOnRichEditDlgEvent OnCreateDialog;
+  TwwOnRichEditDlgEvent OnInitDialog;
+  TwwOnRichEditDlgEvent OnCloseDialog;
+  TwwRTFNotifyEvent OnMenuLoadClick;
+  TwwRTFNotifyEvent OnMenuPrintClick;
+  TwwRTFNotifyEvent OnMenuSaveAsClick;
+  TwwRTFNotifyEvent OnMenuSaveAndExitClick;
+  TSpeedButton* UserSpeedButton1 = nullptr;
+  TSpeedButton* UserSpeedButton2 = nullptr;
+  virtual bool Execute();
+  void DoCreateDialog(TForm* Form) { OnCreateDialog(Form); }
+  void DoInitDialog(TForm* Form) { OnInitDialog(Form); }
+  void DoCloseDialog(TForm* Form) { OnCloseDialog(Form); }
+  TForm* EditorForm() const { return FEditorForm; }
+  // Set while the editor window lays itself out: painting is skipped.
+  bool PaintSuspended = false;
 
   virtual void BeginFieldEdit() {}
 
@@ -165,6 +203,11 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   void NextMatch(bool Replacing);
   TwwMeasurementUnits FMeasurementUnits = muInches;
   int FPrintPageSize = 1;
+  TForm* FEditorForm = nullptr;
+  void FindDialogFind(TObject* Sender);
+  void ReplaceDialogReplace(TObject* Sender);
+  std::unique_ptr<TFindDialog> FFindDialog;
+  std::unique_ptr<TReplaceDialog> FReplaceDialog;
   std::unique_ptr<TwwPrintMargins> FPrintMargins;
   std::unique_ptr<TwwRTFHeaderFooter> FPrintHeader;
   std::unique_ptr<TwwRTFHeaderFooter> FPrintFooter;
@@ -212,3 +255,6 @@ class TwwDBRichEdit : public TwwCustomRichEdit {
   bool FInternalChange = false;
   String FEditStartText;
 };
+
+// Copies Source's content (rich text) into Dest.
+void CopyRichText(TwwCustomRichEdit* Source, TwwCustomRichEdit* Dest);

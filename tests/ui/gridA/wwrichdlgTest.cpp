@@ -17,30 +17,11 @@
 #include "wwrchdlg.h"
 #include "wwrich.h"
 #include "wwrichtb.h"
+#include "RichEditHost.h"
 #include "wwriched.h"
 
 namespace {
 
-struct RichHost {
-  RichHost() {
-    InitApplication();
-    Form = std::make_unique<TForm>(nullptr);
-    Form->SetBounds(40, 40, 420, 300);
-    Edit = new TwwDBRichEdit(Form.get());
-    Edit->SetParent(Form.get());
-    Edit->SetBounds(8, 8, 390, 240);
-    Edit->SetText("第一段文字");
-    Form->Show();
-    Application->ProcessMessages();
-  }
-  PARAFORMAT2 Format() {
-    PARAFORMAT2 pf;
-    Edit->GetParaFormat(pf);
-    return pf;
-  }
-  std::unique_ptr<TForm> Form;
-  TwwDBRichEdit* Edit = nullptr;
-};
 
 std::vector<String> Items(TStrings* s) {
   std::vector<String> out;

@@ -1,0 +1,122 @@
+// The rich edit's editor window: the text goes in and comes back on OK only,
+// the commands a read-only control or fewer options leave, Escape undoing,
+// closing without confirmation, and the bars kept in their order.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "../../pos/IdleScript.h"
+#include "Wwintl.h"
+#include "vcl/Forms.h"
+#include "win/Display.h"
+#include "win/Simulate.h"
+#include "wwRulerPanel.h"
+#include "wwrich.h"
+#include "RichEditHost.h"
+#include "wwriched.h"
+
+namespace {
+
+struct Host : RichHost {
+  Host() : RichHost("原来的备注") {}
+  // Runs Execute with Step acting on the open window.
+  bool Run(std::function<void(TwwRichEditForm*)> Step) {
+    TIdleScript script;
+    script.Attach();
+    script.Add([Step] {
+      auto* w = dynamic_cast<TwwRichEditForm*>(Screen->ActiveForm());
+      ASSERT_NE(w, nullptr);
+      Step(w);
+    });
+    script.Add([] {});
+    script.Add([] {});
+    const bool ok = Edit->Execute();
+    script.Detach();
+    return ok;
+  }
+};
+
+}  // namespace
+
+TEST(RichEditFormTest, OkTakesTheTextBackAndCancelLeavesTheControl) {
+  Host h;
+  EXPECT_TRUE(h.Run([](TwwRichEditForm* w) {
+    EXPECT_EQ(w->RichEdit1->Text(), "原来的备注");
+    EXPECT_EQ(w->Caption(), "Edit Rich Text");
+    EXPECT_TRUE(w->Toolbar->Visible());
+    EXPECT_TRUE(w->Ruler->Visible());
+    EXPECT_FALSE(w->Tools1->Visible()) << "no spelling on this platform";
+    w->RichEdit1->SetSelStart(0);
+    w->RichEdit1->SetSelLength(2);
+    w->StyleWasDown = false;
+    w->BoldButtonClick(nullptr);
+    EXPECT_TRUE(w->BoldButton->Down());
+    w->RichEdit1->SetSelStart(5);
+    w->RichEdit1->SetSelText("：喜欢辣");
+    w->UpdateControls();
+    SaveWindowPng(w->Handle(), String(QUILLA_TEST_TMP) + "/rich_editor_window.png");
+    w->SaveExit1Click(nullptr);
+  }));
+  EXPECT_EQ(h.Edit->Text(), "原来的备注：喜欢辣");
+  EXPECT_TRUE(h.Edit->Modified());
+  EXPECT_EQ(h.Edit->EditorForm(), nullptr);
+
+  h.Edit->SetModified(false);
+  h.Edit->EditorOptions << reoNoConfirmation;
+  // Without confirmation even Exit keeps the edit.
+  EXPECT_TRUE(h.Run([](TwwRichEditForm* w) {
+    w->RichEdit1->SetSelStart(0);
+    w->RichEdit1->SetSelText("新");
+    w->Exit1Click(nullptr);
+  }));
+  EXPECT_EQ(h.Edit->Text().substr(0, 3), "新");
+}
+
+TEST(RichEditFormTest, CancelWithoutChangesAndEscapeUndoes) {
+  Host h;
+  h.Edit->EditorOptions >> reoCloseOnEscape;
+  EXPECT_FALSE(h.Run([](TwwRichEditForm* w) {
+    w->RichEdit1->SetSelStart(0);
+    w->RichEdit1->SetSelText("X");
+    char esc = VK_ESCAPE;
+    w->FormKeyPress(nullptr, esc);
+    EXPECT_EQ(w->ModalResult(), mrNone) << "Escape undoes instead of closing";
+    EXPECT_EQ(w->RichEdit1->Text(), "原来的备注");
+    w->RichEdit1->SetModified(false);
+    w->Exit1Click(nullptr);
+  }));
+  EXPECT_EQ(h.Edit->Text(), "原来的备注");
+  EXPECT_FALSE(h.Edit->Modified());
+}
+
+TEST(RichEditFormTest, ReadOnlyAndFewerOptionsHideTheirCommands) {
+  Host h;
+  h.Edit->SetReadOnly(true);
+  h.Run([](TwwRichEditForm* w) {
+    for (TControl* c : std::initializer_list<TControl*>{w->Toolbar, w->FormatBar, w->StatusBar, w->Ruler})
+      EXPECT_FALSE(c->Visible()) << c->Name();
+    for (TMenuItem* m : {w->Load1, w->SaveAs1, w->SaveExit1, w->Format1, w->View1, w->Tools1})
+      EXPECT_FALSE(m->Visible()) << m->Name();
+    EXPECT_TRUE(w->Print1->Visible());
+    EXPECT_TRUE(w->PageSetup1->Visible());
+    w->Exit1Click(nullptr);
+  });
+
+  Host only;
+  only.Edit->EditorOptions >> reoShowLoad >> reoShowSaveExit;
+  only.Edit->EditorOptions << reoShowSaveAs;
+  only.Run([](TwwRichEditForm* w) {
+    EXPECT_FALSE(w->FileSep1->Visible());
+    EXPECT_TRUE(w->SaveAs1->Visible());
+    // Hiding the toolbar and showing it again keeps the bars in order.
+    w->Toolbar1Click(nullptr);
+    EXPECT_FALSE(w->Toolbar->Visible());
+    w->Toolbar1Click(nullptr);
+    EXPECT_TRUE(w->Toolbar->Visible());
+    EXPECT_LT(w->Toolbar->Top(), w->FormatBar->Top());
+    EXPECT_LT(w->FormatBar->Top(), w->Ruler->Top());
+    EXPECT_LT(w->Ruler->Top(), w->RichEdit1->Top());
+    w->Exit1Click(nullptr);
+  });
+}
