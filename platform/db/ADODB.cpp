@@ -395,10 +395,10 @@ void TCustomADODataSet::BindParameters(TSqliteStatement& Stmt) {
 }
 
 const unsigned char* TCustomADODataSet::PackRow(TSqliteStatement& stmt) {
-  stmt.PackRow(FPackBuffer);
+  std::size_t size = stmt.PackRow(FPackBuffer);
   TRecordArena* arena = State() == dsOpening || Active() ? RecordArena() : &FInfoArena;
-  auto* p = static_cast<unsigned char*>(arena->Allocate(FPackBuffer.size()));
-  std::memcpy(p, FPackBuffer.data(), FPackBuffer.size());
+  auto* p = static_cast<unsigned char*>(arena->Allocate(size));
+  std::memcpy(p, FPackBuffer.data(), size);
   return p;
 }
 

@@ -354,6 +354,10 @@ void TSqliteDatabase::Open(const String& path, bool exclusive) {
       while (check->Step()) {
       }
     }
+    {
+      auto enc = Prepare("PRAGMA encoding");
+      FUtf8 = enc->Step() && enc->ColumnText(0) == "UTF-8";
+    }
     RegisterFunctions();
     InstallRules();
   } catch (...) {
@@ -698,38 +702,60 @@ Variant TSqliteStatement::ColumnValue(int i, TJetKind kind) const {
 
 // A packed row: a table of 32-bit offsets, one per column, then per column
 // a storage byte and its value (8 bytes for numbers; a 32-bit length and
-// the bytes for texts and blobs; nothing for Null).
-void TSqliteStatement::PackRow(std::string& out) const {
-  int n = sqlite3_column_count(Stmt);
-  out.assign(static_cast<std::size_t>(n) * 4, '\0');
-  for (int i = 0; i < n; ++i) {
-    std::uint32_t offset = static_cast<std::uint32_t>(out.size());
-    std::memcpy(&out[static_cast<std::size_t>(i) * 4], &offset, 4);
-    int type = sqlite3_column_type(Stmt, i);
-    out.push_back(static_cast<char>(type));
+// the bytes for texts and blobs; nothing for Null). Each column is taken
+// out of the engine once, as a value, and read through the value calls
+// (sound here: a connection is opened without a mutex and used by one
+// thread at a time). The row is written in one pass.
+std::size_t TSqliteStatement::PackRow(std::vector<unsigned char>& out) const {
+  const std::size_t n = static_cast<std::size_t>(sqlite3_column_count(Stmt));
+  // Room is kept for the widest value (a storage byte and 8 bytes) of every
+  // column not written yet; texts and blobs make more as they come.
+  constexpr std::size_t kWidest = 9;
+  if (out.size() < n * (4 + kWidest)) out.resize(n * (4 + kWidest));
+  unsigned char* base = out.data();
+  std::size_t pos = n * 4;
+  const bool utf8 = Db && Db->Utf8();
+  for (std::size_t i = 0; i < n; ++i) {
+    sqlite3_value* v = sqlite3_column_value(Stmt, static_cast<int>(i));
+    const int type = sqlite3_value_type(v);
+    const std::uint32_t offset = static_cast<std::uint32_t>(pos);
+    std::memcpy(base + i * 4, &offset, 4);
+    base[pos++] = static_cast<unsigned char>(type);
     switch (type) {
       case SQLITE_INTEGER: {
-        std::int64_t v = sqlite3_column_int64(Stmt, i);
-        out.append(reinterpret_cast<const char*>(&v), 8);
+        const std::int64_t x = sqlite3_value_int64(v);
+        std::memcpy(base + pos, &x, 8);
+        pos += 8;
         break;
       }
       case SQLITE_FLOAT: {
-        double v = sqlite3_column_double(Stmt, i);
-        out.append(reinterpret_cast<const char*>(&v), 8);
+        const double x = sqlite3_value_double(v);
+        std::memcpy(base + pos, &x, 8);
+        pos += 8;
         break;
       }
       case SQLITE_TEXT:
       case SQLITE_BLOB: {
-        const void* p = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(Stmt, i)) : sqlite3_column_blob(Stmt, i);
-        std::uint32_t len = static_cast<std::uint32_t>(sqlite3_column_bytes(Stmt, i));
-        out.append(reinterpret_cast<const char*>(&len), 4);
-        if (len) out.append(static_cast<const char*>(p), len);
+        // A text of a UTF-8 file is taken as its bytes: asking for it as a
+        // text would first copy it to end it with a zero.
+        const void* p = type == SQLITE_BLOB || utf8 ? sqlite3_value_blob(v) : sqlite3_value_text(v);
+        const std::uint32_t len = static_cast<std::uint32_t>(sqlite3_value_bytes(v));
+        const std::size_t need = pos + 4 + len + (n - i - 1) * kWidest;
+        if (out.size() < need) {
+          out.resize(std::max(need, out.size() * 2));
+          base = out.data();
+        }
+        std::memcpy(base + pos, &len, 4);
+        pos += 4;
+        if (len) std::memcpy(base + pos, p, len);
+        pos += len;
         break;
       }
       default:
         break;
     }
   }
+  return pos;
 }
 
 Variant UnpackValue(const unsigned char* row, int column, TJetKind kind) {

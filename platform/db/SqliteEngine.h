@@ -47,6 +47,8 @@ class TSqliteDatabase {
   void Open(const String& path, bool exclusive);
   void Close();
   bool IsOpen() const { return Db != nullptr; }
+  // Whether the file keeps its texts in UTF-8 (the engine's default).
+  bool Utf8() const { return FUtf8; }
   const String& Path() const { return FPath; }
 
   // Runs one statement already in SQLite's dialect; answers the rows it changed.
@@ -81,6 +83,7 @@ class TSqliteDatabase {
   void RegisterFunctions();
 
   sqlite3* Db = nullptr;
+  bool FUtf8 = false;
   String FPath;
   int FLevel = 0;
   int FSavepoint = 0;
@@ -131,8 +134,10 @@ class TSqliteStatement {
   String ColumnText(int i) const;
   // The value read as a variant of the Jet kind given.
   Variant ColumnValue(int i, TJetKind kind) const;
-  // The current row, every column, packed into one buffer (see UnpackValue).
-  void PackRow(std::string& out) const;
+  // The current row, every column, packed into the front of `out` (see
+  // UnpackValue); returns the bytes used. `out` grows as needed and is
+  // meant to be kept from row to row.
+  std::size_t PackRow(std::vector<unsigned char>& out) const;
 
   int ParameterCount() const;
   String ParameterName(int i) const;  // 1-based, as ":name" or "" for "?"
