@@ -721,6 +721,10 @@ class TRecordArena {
   TRecordArena(const TRecordArena&) = delete;
   TRecordArena& operator=(const TRecordArena&) = delete;
   void* Allocate(std::size_t bytes);
+  // The free room at the end, at least `bytes` of it (`available` tells
+  // how much): a caller may write there and keep what it wrote with Commit.
+  unsigned char* Room(std::size_t bytes, std::size_t* available);
+  void Commit(std::size_t bytes);
   // Starts over in the blocks it has (kept for the next reading); nothing
   // allocated before may be used after.
   void Reset();

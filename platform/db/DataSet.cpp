@@ -197,7 +197,7 @@ void TDataSet::FieldListChanged() {
   if (Active()) DataEvent(deLayoutChange, 0);
 }
 
-void* TRecordArena::Allocate(std::size_t bytes) {
+unsigned char* TRecordArena::Room(std::size_t bytes, std::size_t* available) {
   bytes = (bytes + 15) & ~static_cast<std::size_t>(15);
   while (FCurrent < FBlocks.size() && FUsed + bytes > FSizes[FCurrent]) {
     ++FCurrent;
@@ -209,8 +209,16 @@ void* TRecordArena::Allocate(std::size_t bytes) {
     FSizes.push_back(size);
     FUsed = 0;
   }
-  void* p = FBlocks[FCurrent].get() + FUsed;
-  FUsed += bytes;
+  *available = FSizes[FCurrent] - FUsed;
+  return FBlocks[FCurrent].get() + FUsed;
+}
+
+void TRecordArena::Commit(std::size_t bytes) { FUsed += (bytes + 15) & ~static_cast<std::size_t>(15); }
+
+void* TRecordArena::Allocate(std::size_t bytes) {
+  std::size_t available = 0;
+  unsigned char* p = Room(bytes, &available);
+  Commit(bytes);
   return p;
 }
 

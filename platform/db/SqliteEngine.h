@@ -134,10 +134,12 @@ class TSqliteStatement {
   String ColumnText(int i) const;
   // The value read as a variant of the Jet kind given.
   Variant ColumnValue(int i, TJetKind kind) const;
-  // The current row, every column, packed into the front of `out` (see
-  // UnpackValue); returns the bytes used. `out` grows as needed and is
-  // meant to be kept from row to row.
-  std::size_t PackRow(std::vector<unsigned char>& out) const;
+  // The current row, every column, packed into `out` (see UnpackValue).
+  // Returns the bytes the row takes; when that is more than `room`, what
+  // was written is not to be used, and the row can be packed again into
+  // that much room. PackedRowLeast is the room a row takes at least.
+  std::size_t PackRow(unsigned char* out, std::size_t room) const;
+  std::size_t PackedRowLeast() const;
 
   int ParameterCount() const;
   String ParameterName(int i) const;  // 1-based, as ":name" or "" for "?"
