@@ -1,6 +1,9 @@
 // A grid of 30 rows by 8 columns painted into a 1024 x 768 memory bitmap:
-// cell fills, grid lines and clipped cell texts, as the data grids paint.
+// cell fills, grid lines and clipped cell texts, as the data grids paint;
+// and the same cells drawn with Cairo and Pango directly, the floor.
 #include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
 
 #include <cstdio>
 #include <string>
@@ -102,6 +105,85 @@ void BM_GridFillsOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GridFillsOnly)->Unit(benchmark::kMillisecond);
+
+// The floor: the same cells drawn with Cairo and Pango directly on a
+// 1024 x 768 image surface: the fill of each cell, its text clipped to the
+// cell, ended with an ellipsis where too long, centred vertically and right-
+// or left-aligned, then the grid lines. `keep` keeps one laid-out text per
+// cell from frame to frame (the least a program could do); without it one
+// layout is given each cell's text in turn, as a plain drawing loop does.
+void RawGridPaint(benchmark::State& state, bool keep) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1024, 768);
+  cairo_t* cr = cairo_create(surface);
+  PangoFontDescription* font = pango_font_description_from_string("WenQuanYi Zen Hei,DejaVu Sans");
+  pango_font_description_set_absolute_size(font, 12 * PANGO_SCALE);
+  const std::vector<std::string> texts = CellTexts();
+  std::vector<PangoLayout*> layouts;
+  for (int i = 0; i < (keep ? kRows * kCols : 1); ++i) {
+    PangoLayout* l = pango_cairo_create_layout(cr);
+    pango_layout_set_font_description(l, font);
+    pango_layout_set_width(l, (kCellW - 1 - 4) * PANGO_SCALE);
+    pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_END);
+    pango_layout_set_single_paragraph_mode(l, TRUE);
+    if (keep) {
+      pango_layout_set_text(l, texts[static_cast<std::size_t>(i)].c_str(), -1);
+      pango_layout_set_alignment(l, i % kCols % 3 == 0 ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+    }
+    layouts.push_back(l);
+  }
+  auto paint = [&] {
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) {
+        const int x = c * kCellW, y = r * kCellH, w = kCellW - 1, h = kCellH - 1;
+        const bool sel = r == 5;
+        cairo_rectangle(cr, x, y, w, h);
+        if (sel) cairo_set_source_rgb(cr, 10 / 255.0, 36 / 255.0, 106 / 255.0);
+        else cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_fill(cr);
+        PangoLayout* l = layouts[keep ? static_cast<std::size_t>(r * kCols + c) : 0];
+        if (!keep) {
+          pango_layout_set_text(l, texts[static_cast<std::size_t>(r * kCols + c)].c_str(), -1);
+          pango_layout_set_alignment(l, c % 3 == 0 ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+        }
+        int lw = 0, lh = 0;
+        pango_layout_get_pixel_size(l, &lw, &lh);
+        cairo_save(cr);
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_clip(cr);
+        if (sel) cairo_set_source_rgb(cr, 1, 1, 1);
+        else cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_move_to(cr, x + 2, y + (h - lh) / 2);
+        pango_cairo_show_layout(cr, l);
+        cairo_restore(cr);
+      }
+    cairo_set_line_width(cr, 1);
+    cairo_set_source_rgb(cr, 192 / 255.0, 192 / 255.0, 192 / 255.0);
+    for (int r = 1; r <= kRows; ++r) {
+      cairo_move_to(cr, 0, r * kCellH - 0.5);
+      cairo_line_to(cr, kCols * kCellW, r * kCellH - 0.5);
+    }
+    for (int c = 1; c <= kCols; ++c) {
+      cairo_move_to(cr, c * kCellW - 0.5, 0);
+      cairo_line_to(cr, c * kCellW - 0.5, kRows * kCellH);
+    }
+    cairo_stroke(cr);
+  };
+  paint();  // fonts warm, as for the grid above
+  for (auto _ : state) {
+    paint();
+    cairo_surface_flush(surface);
+  }
+  for (PangoLayout* l : layouts) g_object_unref(l);
+  pango_font_description_free(font);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
+void BM_RawGridFrame(benchmark::State& state) { RawGridPaint(state, false); }
+BENCHMARK(BM_RawGridFrame)->Unit(benchmark::kMillisecond);
+
+void BM_RawGridFrameKeptLayouts(benchmark::State& state) { RawGridPaint(state, true); }
+BENCHMARK(BM_RawGridFrameKeptLayouts)->Unit(benchmark::kMillisecond);
 
 // Cells that make their own bold or plain font each time, as grids that
 // set the canvas font per cell do.

@@ -395,10 +395,16 @@ void TCustomADODataSet::BindParameters(TSqliteStatement& Stmt) {
 }
 
 const unsigned char* TCustomADODataSet::PackRow(TSqliteStatement& stmt) {
-  stmt.PackRow(FPackBuffer);
+  // Packed straight into the arena's free room.
   TRecordArena* arena = State() == dsOpening || Active() ? RecordArena() : &FInfoArena;
-  auto* p = static_cast<unsigned char*>(arena->Allocate(FPackBuffer.size()));
-  std::memcpy(p, FPackBuffer.data(), FPackBuffer.size());
+  std::size_t room = 0;
+  unsigned char* p = arena->Room(stmt.PackedRowLeast(), &room);
+  std::size_t size = stmt.PackRow(p, room);
+  if (size > room) {
+    p = arena->Room(size, &room);
+    stmt.PackRow(p, room);
+  }
+  arena->Commit(size);
   return p;
 }
 

@@ -200,7 +200,6 @@ class TCustomADODataSet : public TDataSet {
   std::vector<int> FKeySlots;
   // Rows read ahead of InternalOpen, their values already in the arena.
   std::vector<const unsigned char*> FFetched;
-  std::string FPackBuffer;
   TRecordArena FInfoArena;  // rows read for the definitions alone
   bool FHaveFetched = false;
   std::vector<int> FReadKinds;

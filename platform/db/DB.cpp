@@ -226,13 +226,20 @@ bool TFields::TNameEqual::operator()(const String& a, const String& b) const noe
 void TFields::Rehash() const {
   FByName.clear();
   for (TField* f : FList) FByName.emplace(f->FieldName, f);
+  for (TRecentName& r : FRecent) r = TRecentName();
   FHashValid = true;
 }
 
 TField* TFields::FindField(const String& FieldName) const {
   if (!FHashValid) Rehash();
+  for (const TRecentName& r : FRecent)
+    if (r.Field && r.Name.size() == FieldName.size() && r.Name == FieldName) return r.Field;
   auto it = FByName.find(FieldName);
-  return it == FByName.end() ? nullptr : it->second;
+  if (it == FByName.end()) return nullptr;
+  TRecentName& place = FRecent[FRecentNext++ % std::size(FRecent)];
+  place.Name = FieldName;
+  place.Field = it->second;
+  return it->second;
 }
 
 TField* TFields::FieldByName(const String& FieldName) const {

@@ -199,6 +199,14 @@ class TFields {
   };
   mutable std::unordered_map<String, TField*, TNameHash, TNameEqual> FByName;
   mutable bool FHashValid = false;
+  // Names found lately, spelt as they were asked for: a program asks for
+  // the same few names row after row.
+  struct TRecentName {
+    String Name;
+    TField* Field = nullptr;
+  };
+  mutable TRecentName FRecent[8];
+  mutable unsigned FRecentNext = 0;
 };
 
 using TFieldChars = std::bitset<256>;
@@ -713,6 +721,10 @@ class TRecordArena {
   TRecordArena(const TRecordArena&) = delete;
   TRecordArena& operator=(const TRecordArena&) = delete;
   void* Allocate(std::size_t bytes);
+  // The free room at the end, at least `bytes` of it (`available` tells
+  // how much): a caller may write there and keep what it wrote with Commit.
+  unsigned char* Room(std::size_t bytes, std::size_t* available);
+  void Commit(std::size_t bytes);
   // Starts over in the blocks it has (kept for the next reading); nothing
   // allocated before may be used after.
   void Reset();
@@ -925,17 +937,42 @@ class TDataSet : public TComponent {
  protected:
   // One record of the client-side store: the data fields by FieldNo - 1,
   // then the calculated and lookup fields.
+  // A value unpacked from a packed record. It stays where it was made while
+  // its record lives, so references to it stay good.
+  struct TUnpacked {
+    TUnpacked* Next;
+    int Slot;
+    Variant Value;
+  };
   struct TRecord {
     TRecord() = default;
     explicit TRecord(TRecordArena* Arena) : Values(TRecordAllocator<Variant>(Arena)) {}
+    // A copy shares the packed row but unpacks its own values.
+    TRecord(const TRecord& o) : Values(o.Values), Packed(o.Packed), Id(o.Id), Pending(o.Pending), Deleted(o.Deleted) {}
+    TRecord(TRecord&& o) noexcept
+        : Values(std::move(o.Values)), Packed(o.Packed), Id(o.Id), Pending(o.Pending), Deleted(o.Deleted) {}
+    TRecord& operator=(const TRecord& o);
+    TRecord& operator=(TRecord&& o) noexcept;
+    ~TRecord() { DropUnpacked(); }
     // The values by slot. A record read from a data source may hold them
-    // packed (Packed, see UnpackSlot) until they are first read: its Values
-    // then start empty and fill slot by slot.
+    // packed (Packed, see UnpackSlot) until they are first read: each data
+    // value is then unpacked on its first read into Unpacked (a short chain,
+    // with a table by slot once it grows), and Values holds only what the
+    // dataset writes itself (calculated fields), until Materialize moves
+    // every value into Values.
     mutable TRecordValues Values;
     const unsigned char* Packed = nullptr;
+    mutable TUnpacked* Unpacked = nullptr;
+    mutable TUnpacked** UnpackedBySlot = nullptr;
+    mutable int UnpackedCount = 0;
     int Id = 0;
     bool Pending = false;  // inserted and not yet posted
     bool Deleted = false;
+
+    // The unpacked value of a slot, or null when not unpacked yet.
+    const Variant* FindUnpacked(int Slot) const;
+    const Variant& AddUnpacked(int Slot, Variant&& Value, int Width) const;
+    void DropUnpacked();
   };
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -1024,7 +1061,11 @@ class TDataSet : public TComponent {
   std::unique_ptr<TFieldDefs> FFieldDefs;
   std::unique_ptr<TIndexDefs> FIndexDefs;
   TRecordArena FArena;
-  std::vector<std::unique_ptr<TRecord>> FRecords;  // by Id
+  // Records live in FArena; going, they only give back what they hold.
+  struct TRecordEnd {
+    void operator()(TRecord* r) const noexcept { r->~TRecord(); }
+  };
+  std::vector<std::unique_ptr<TRecord, TRecordEnd>> FRecords;  // by Id
   std::vector<int> FView;                          // ids in the order shown
   int FCur = -1;                                   // view index of the current record
   bool FBof = true;

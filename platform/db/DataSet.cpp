@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "DB.h"
 #include "DbText.h"
@@ -196,7 +197,7 @@ void TDataSet::FieldListChanged() {
   if (Active()) DataEvent(deLayoutChange, 0);
 }
 
-void* TRecordArena::Allocate(std::size_t bytes) {
+unsigned char* TRecordArena::Room(std::size_t bytes, std::size_t* available) {
   bytes = (bytes + 15) & ~static_cast<std::size_t>(15);
   while (FCurrent < FBlocks.size() && FUsed + bytes > FSizes[FCurrent]) {
     ++FCurrent;
@@ -208,8 +209,16 @@ void* TRecordArena::Allocate(std::size_t bytes) {
     FSizes.push_back(size);
     FUsed = 0;
   }
-  void* p = FBlocks[FCurrent].get() + FUsed;
-  FUsed += bytes;
+  *available = FSizes[FCurrent] - FUsed;
+  return FBlocks[FCurrent].get() + FUsed;
+}
+
+void TRecordArena::Commit(std::size_t bytes) { FUsed += (bytes + 15) & ~static_cast<std::size_t>(15); }
+
+void* TRecordArena::Allocate(std::size_t bytes) {
+  std::size_t available = 0;
+  unsigned char* p = Room(bytes, &available);
+  Commit(bytes);
   return p;
 }
 
@@ -224,8 +233,75 @@ void TRecordArena::Release() {
   FCurrent = FUsed = 0;
 }
 
+TDataSet::TRecord& TDataSet::TRecord::operator=(const TRecord& o) {
+  if (this == &o) return *this;
+  DropUnpacked();
+  Values = o.Values;
+  Packed = o.Packed;
+  Id = o.Id;
+  Pending = o.Pending;
+  Deleted = o.Deleted;
+  return *this;
+}
+
+TDataSet::TRecord& TDataSet::TRecord::operator=(TRecord&& o) noexcept {
+  if (this == &o) return *this;
+  DropUnpacked();
+  Values = std::move(o.Values);
+  Packed = o.Packed;
+  Id = o.Id;
+  Pending = o.Pending;
+  Deleted = o.Deleted;
+  return *this;
+}
+
+// Past this many unpacked values a record looks them up by slot.
+constexpr int kUnpackedChain = 8;
+
+const Variant* TDataSet::TRecord::FindUnpacked(int Slot) const {
+  if (UnpackedBySlot) {
+    TUnpacked* u = UnpackedBySlot[Slot];
+    return u ? &u->Value : nullptr;
+  }
+  for (TUnpacked* u = Unpacked; u; u = u->Next)
+    if (u->Slot == Slot) return &u->Value;
+  return nullptr;
+}
+
+const Variant& TDataSet::TRecord::AddUnpacked(int Slot, Variant&& Value, int Width) const {
+  TRecordArena* arena = Values.get_allocator().Arena;
+  void* place = arena ? arena->Allocate(sizeof(TUnpacked)) : ::operator new(sizeof(TUnpacked));
+  auto* u = new (place) TUnpacked{Unpacked, Slot, std::move(Value)};
+  Unpacked = u;
+  ++UnpackedCount;
+  if (!UnpackedBySlot && UnpackedCount > kUnpackedChain) {
+    std::size_t bytes = sizeof(TUnpacked*) * static_cast<std::size_t>(Width);
+    void* t = arena ? arena->Allocate(bytes) : ::operator new(bytes);
+    UnpackedBySlot = static_cast<TUnpacked**>(t);
+    std::fill(UnpackedBySlot, UnpackedBySlot + Width, nullptr);
+    for (TUnpacked* x = Unpacked; x; x = x->Next) UnpackedBySlot[x->Slot] = x;
+  } else if (UnpackedBySlot) {
+    UnpackedBySlot[Slot] = u;
+  }
+  return u->Value;
+}
+
+void TDataSet::TRecord::DropUnpacked() {
+  bool heap = Values.get_allocator().Arena == nullptr;
+  for (TUnpacked* u = Unpacked; u;) {
+    TUnpacked* next = u->Next;
+    u->~TUnpacked();
+    if (heap) ::operator delete(u);
+    u = next;
+  }
+  if (heap && UnpackedBySlot) ::operator delete(UnpackedBySlot);
+  Unpacked = nullptr;
+  UnpackedBySlot = nullptr;
+  UnpackedCount = 0;
+}
+
 TDataSet::TRecord& TDataSet::AddRecord(bool Sized) {
-  auto r = std::make_unique<TRecord>(&FArena);
+  std::unique_ptr<TRecord, TRecordEnd> r(new (FArena.Allocate(sizeof(TRecord))) TRecord(&FArena));
   r->Id = FNextId++;
   if (Sized) r->Values.resize(static_cast<std::size_t>(FDataSlots + FCalcSlots));
   FRecords.push_back(std::move(r));
@@ -255,12 +331,8 @@ void TDataSet::EnsureSized(const TRecord& r) const {
 
 const Variant& TDataSet::SlotValue(const TRecord& r, int slot) const {
   if (r.Packed && slot >= 0 && slot < FDataSlots) {
-    EnsureSized(r);
-    Variant& v = r.Values[static_cast<std::size_t>(slot)];
-    // Values read from a data source are never Unassigned: an empty slot
-    // is one not unpacked yet.
-    if (v.IsEmpty()) v = UnpackSlot(r, slot);
-    return v;
+    if (const Variant* v = r.FindUnpacked(slot)) return *v;
+    return r.AddUnpacked(slot, UnpackSlot(r, slot), FDataSlots);
   }
   if (slot < 0 || slot >= static_cast<int>(r.Values.size())) return FNullValue;
   return r.Values[static_cast<std::size_t>(slot)];
@@ -268,8 +340,13 @@ const Variant& TDataSet::SlotValue(const TRecord& r, int slot) const {
 
 void TDataSet::Materialize(TRecord& Record) const {
   if (!Record.Packed) return;
-  for (int i = 0; i < FDataSlots; ++i) SlotValue(Record, i);
   EnsureSized(Record);
+  for (int i = 0; i < FDataSlots; ++i) {
+    const Variant* v = Record.FindUnpacked(i);
+    Record.Values[static_cast<std::size_t>(i)] = v ? *v : UnpackSlot(Record, i);
+  }
+  // The unpacked values stay (references to them remain good) until the
+  // record goes.
   Record.Packed = nullptr;
 }
 

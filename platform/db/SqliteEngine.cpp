@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -354,6 +355,10 @@ void TSqliteDatabase::Open(const String& path, bool exclusive) {
       while (check->Step()) {
       }
     }
+    {
+      auto enc = Prepare("PRAGMA encoding");
+      FUtf8 = enc->Step() && enc->ColumnText(0) == "UTF-8";
+    }
     RegisterFunctions();
     InstallRules();
   } catch (...) {
@@ -696,45 +701,92 @@ Variant TSqliteStatement::ColumnValue(int i, TJetKind kind) const {
   }
 }
 
-// A packed row: a table of 32-bit offsets, one per column, then per column
-// a storage byte and its value (8 bytes for numbers; a 32-bit length and
-// the bytes for texts and blobs; nothing for Null).
-void TSqliteStatement::PackRow(std::string& out) const {
-  int n = sqlite3_column_count(Stmt);
-  out.assign(static_cast<std::size_t>(n) * 4, '\0');
-  for (int i = 0; i < n; ++i) {
-    std::uint32_t offset = static_cast<std::uint32_t>(out.size());
-    std::memcpy(&out[static_cast<std::size_t>(i) * 4], &offset, 4);
-    int type = sqlite3_column_type(Stmt, i);
-    out.push_back(static_cast<char>(type));
+// A packed row: a byte giving the width of the offsets (2, or 4 for rows
+// past 64 KB), a table of offsets, one per column, then per column a
+// storage byte and its value (8 bytes for numbers; a 32-bit length and the
+// bytes for texts and blobs; nothing for Null). Each column is taken out of
+// the engine once, as a value, and read through the value calls (sound
+// here: a connection is opened without a mutex and used by one thread at a
+// time).
+std::size_t TSqliteStatement::PackedRowLeast() const {
+  return 1 + static_cast<std::size_t>(sqlite3_column_count(Stmt)) * (2 + 9);
+}
+
+namespace {
+
+// The row packed with offsets of type Offset; 0 when an offset does not fit
+// it. Written while everything fits `room`, then only measured.
+template <class Offset>
+std::size_t PackWith(sqlite3_stmt* st, std::size_t n, bool utf8, unsigned char* out, std::size_t room) {
+  constexpr std::size_t kWidth = sizeof(Offset);
+  constexpr std::size_t kNumber = 9;  // a storage byte and 8 bytes: the most a column takes but texts
+  std::size_t pos = 1 + n * kWidth;
+  bool fits = room >= pos + n * kNumber;
+  if (fits) out[0] = static_cast<unsigned char>(kWidth);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (pos > std::numeric_limits<Offset>::max()) return 0;
+    sqlite3_value* v = sqlite3_column_value(st, static_cast<int>(i));
+    const int type = sqlite3_value_type(v);
+    if (fits) {
+      const Offset offset = static_cast<Offset>(pos);
+      std::memcpy(out + 1 + i * kWidth, &offset, kWidth);
+      out[pos] = static_cast<unsigned char>(type);
+    }
+    ++pos;
     switch (type) {
-      case SQLITE_INTEGER: {
-        std::int64_t v = sqlite3_column_int64(Stmt, i);
-        out.append(reinterpret_cast<const char*>(&v), 8);
+      case SQLITE_INTEGER:
+        if (fits) {
+          const std::int64_t x = sqlite3_value_int64(v);
+          std::memcpy(out + pos, &x, 8);
+        }
+        pos += 8;
         break;
-      }
-      case SQLITE_FLOAT: {
-        double v = sqlite3_column_double(Stmt, i);
-        out.append(reinterpret_cast<const char*>(&v), 8);
+      case SQLITE_FLOAT:
+        if (fits) {
+          const double x = sqlite3_value_double(v);
+          std::memcpy(out + pos, &x, 8);
+        }
+        pos += 8;
         break;
-      }
       case SQLITE_TEXT:
       case SQLITE_BLOB: {
-        const void* p = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(Stmt, i)) : sqlite3_column_blob(Stmt, i);
-        std::uint32_t len = static_cast<std::uint32_t>(sqlite3_column_bytes(Stmt, i));
-        out.append(reinterpret_cast<const char*>(&len), 4);
-        if (len) out.append(static_cast<const char*>(p), len);
+        // A text of a UTF-8 file is taken as its bytes: asking for it as a
+        // text would first copy it to end it with a zero.
+        const void* bytes = type == SQLITE_BLOB || utf8 ? sqlite3_value_blob(v) : sqlite3_value_text(v);
+        const std::uint32_t len = static_cast<std::uint32_t>(sqlite3_value_bytes(v));
+        if (fits && pos + 4 + len + (n - i - 1) * kNumber > room) fits = false;
+        if (fits) {
+          std::memcpy(out + pos, &len, 4);
+          if (len) std::memcpy(out + pos + 4, bytes, len);
+        }
+        pos += 4 + len;
         break;
       }
       default:
         break;
     }
   }
+  return pos;
+}
+
+}  // namespace
+
+std::size_t TSqliteStatement::PackRow(unsigned char* out, std::size_t room) const {
+  const std::size_t n = static_cast<std::size_t>(sqlite3_column_count(Stmt));
+  const bool utf8 = Db && Db->Utf8();
+  if (std::size_t size = PackWith<std::uint16_t>(Stmt, n, utf8, out, room)) return size;
+  return PackWith<std::uint32_t>(Stmt, n, utf8, out, room);
 }
 
 Variant UnpackValue(const unsigned char* row, int column, TJetKind kind) {
   std::uint32_t offset;
-  std::memcpy(&offset, row + static_cast<std::size_t>(column) * 4, 4);
+  if (row[0] == 2) {
+    std::uint16_t narrow;
+    std::memcpy(&narrow, row + 1 + static_cast<std::size_t>(column) * 2, 2);
+    offset = narrow;
+  } else {
+    std::memcpy(&offset, row + 1 + static_cast<std::size_t>(column) * 4, 4);
+  }
   const unsigned char* p = row + offset;
   int type = *p++;
   switch (type) {

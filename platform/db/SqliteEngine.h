@@ -47,6 +47,8 @@ class TSqliteDatabase {
   void Open(const String& path, bool exclusive);
   void Close();
   bool IsOpen() const { return Db != nullptr; }
+  // Whether the file keeps its texts in UTF-8 (the engine's default).
+  bool Utf8() const { return FUtf8; }
   const String& Path() const { return FPath; }
 
   // Runs one statement already in SQLite's dialect; answers the rows it changed.
@@ -81,6 +83,7 @@ class TSqliteDatabase {
   void RegisterFunctions();
 
   sqlite3* Db = nullptr;
+  bool FUtf8 = false;
   String FPath;
   int FLevel = 0;
   int FSavepoint = 0;
@@ -131,8 +134,12 @@ class TSqliteStatement {
   String ColumnText(int i) const;
   // The value read as a variant of the Jet kind given.
   Variant ColumnValue(int i, TJetKind kind) const;
-  // The current row, every column, packed into one buffer (see UnpackValue).
-  void PackRow(std::string& out) const;
+  // The current row, every column, packed into `out` (see UnpackValue).
+  // Returns the bytes the row takes; when that is more than `room`, what
+  // was written is not to be used, and the row can be packed again into
+  // that much room. PackedRowLeast is the room a row takes at least.
+  std::size_t PackRow(unsigned char* out, std::size_t room) const;
+  std::size_t PackedRowLeast() const;
 
   int ParameterCount() const;
   String ParameterName(int i) const;  // 1-based, as ":name" or "" for "?"

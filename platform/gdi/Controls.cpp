@@ -9,10 +9,7 @@ namespace {
 
 void Fill(HDC hdc, int l, int t, int r, int b, COLORREF c) {
   if (r <= l || b <= t) return;
-  RECT rc{l, t, r, b};
-  HBRUSH br = CreateSolidBrush(c);
-  FillRect(hdc, &rc, br);
-  DeleteObject(br);
+  FillSolidRect(hdc, RECT{l, t, r, b}, c);
 }
 
 void Pixel(HDC hdc, int x, int y, COLORREF c) { Fill(hdc, x, y, x + 1, y + 1, c); }
@@ -53,10 +50,19 @@ void Arrow(HDC hdc, const RECT& r, int dir, COLORREF c, int dx = 0, int dy = 0) 
 
 const char* const kCheck[7] = {"......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#...."};
 
+// Drawn a run of marked pixels at a time.
 void CheckMark(HDC hdc, int x, int y, COLORREF c) {
   for (int row = 0; row < 7; ++row)
-    for (int col = 0; col < 7; ++col)
-      if (kCheck[row][col] == '#') Pixel(hdc, x + col, y + row, c);
+    for (int col = 0; col < 7;) {
+      if (kCheck[row][col] != '#') {
+        ++col;
+        continue;
+      }
+      int end = col;
+      while (end < 7 && kCheck[row][end] == '#') ++end;
+      Fill(hdc, x + col, y + row, x + end, y + row + 1, c);
+      col = end;
+    }
 }
 
 void Dither(HDC hdc, const RECT& r, COLORREF a, COLORREF b) {

@@ -299,6 +299,8 @@ Paint ColorPaint(COLORREF c);
 // Fills [x0, x1) of row y with the paint, clipped, under rop2.
 void FillSpan(const Target& t, const std::vector<RECT>& clip, int y, int x0, int x1, const Paint& p, int rop2);
 void FillRectPx(const Target& t, const std::vector<RECT>& clip, RECT r, const Paint& p, int rop2);
+// FillRect with a solid colour, without making a brush for it.
+void FillSolidRect(HDC hdc, const RECT& rc, COLORREF color);
 void FillSpans(const Target& t, const std::vector<RECT>& clip, const std::vector<RECT>& spans, const Paint& p,
                int rop2);
 std::uint32_t ApplyRop2(int rop2, std::uint32_t pen, std::uint32_t dst);

@@ -670,6 +670,22 @@ int FillRect(HDC hdc, LPCRECT rc, HBRUSH brush) {
   return TRUE;
 }
 
+// FillRect with a solid colour, without making a brush for it.
+void gdi::FillSolidRect(HDC hdc, const RECT& rc, COLORREF color) {
+  if (!ValidDC(hdc)) return;
+  if (Recording(hdc)) {
+    RECT r = rc;
+    Record(hdc, [=](HDC d) { FillSolidRect(d, r, color); });
+    RecordBounds(hdc, r);
+    return;
+  }
+  Drawing d(hdc);
+  if (!d.ok) return;
+  RECT box = ToDeviceRect(hdc, rc);
+  FillRectPx(d.t, EffectiveClip(hdc), box, ColorPaint(color), R2_COPYPEN);
+  d.touched = box;
+}
+
 int FrameRect(HDC hdc, LPCRECT rc, HBRUSH brush) {
   if (!ValidDC(hdc) || !rc) return FALSE;
   if (rc->right <= rc->left || rc->bottom <= rc->top) return TRUE;

@@ -1,6 +1,7 @@
 // Text through Pango: fonts mapped to installed families, metrics, extents,
 // TextOut/ExtTextOut and DrawText with its formatting flags.
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstring>
 #include <list>
@@ -211,14 +212,20 @@ class LayoutCache {
     map_[k] = order_.begin();
     if (order_.size() > kCapacity) {
       auto& last = order_.back();
-      g_object_unref(last.second);
+      // Held by nobody else, it is kept to be made into the next new layout:
+      // making and freeing a layout costs about as much as laying out a
+      // short text.
+      if (!spare_ && G_OBJECT(last.second)->ref_count == 1) spare_ = last.second;
+      else g_object_unref(last.second);
       map_.erase(last.first);
       order_.pop_back();
     }
   }
+  PangoLayout* TakeSpare() { return std::exchange(spare_, nullptr); }
 
  private:
   static constexpr size_t kCapacity = 2048;
+  PangoLayout* spare_ = nullptr;
   std::list<std::pair<LayoutKey, PangoLayout*>> order_;
   std::unordered_map<LayoutKey, std::list<std::pair<LayoutKey, PangoLayout*>>::iterator, LayoutKeyHash> map_;
 };
@@ -246,8 +253,15 @@ PangoLayout* MakeLayout(HDC dc, const TextFont& tf, const TextLine& line) {
   return l;
 }
 
+void ForgetWidth(PangoLayout* l);
+
 PangoLayout* NewLayout(HDC dc, const TextFont& tf, const TextLine& line) {
-  PangoLayout* l = pango_layout_new(TextContext());
+  // A spare layout was only ever given a font, a text and attributes, as
+  // below; each is set again.
+  PangoLayout* l = Layouts().TakeSpare();
+  const bool reused = l != nullptr;
+  if (reused) ForgetWidth(l);
+  else l = pango_layout_new(TextContext());
   pango_layout_set_font_description(l, tf.face->desc);
   pango_layout_set_text(l, line.text.data(), static_cast<int>(line.text.size()));
   PangoAttrList* attrs = nullptr;
@@ -277,21 +291,29 @@ PangoLayout* NewLayout(HDC dc, const TextFont& tf, const TextLine& line) {
   if (attrs) {
     pango_layout_set_attributes(l, attrs);
     pango_attr_list_unref(attrs);
+  } else if (reused) {
+    pango_layout_set_attributes(l, nullptr);
   }
   return l;
 }
 
 // A layout is not changed once laid out (cached ones are shared), so its
 // width is worked out once and kept with it.
-int LayoutWidth(PangoLayout* l) {
+GQuark WidthKey() {
   static const GQuark key = g_quark_from_static_string("quilla-width");
-  if (gpointer kept = g_object_get_qdata(G_OBJECT(l), key)) return GPOINTER_TO_INT(kept) - 1;
+  return key;
+}
+
+int LayoutWidth(PangoLayout* l) {
+  if (gpointer kept = g_object_get_qdata(G_OBJECT(l), WidthKey())) return GPOINTER_TO_INT(kept) - 1;
   int w = 0, h = 0;
   pango_layout_get_size(l, &w, &h);
   int px = PANGO_PIXELS_CEIL(w);
-  g_object_set_qdata(G_OBJECT(l), key, GINT_TO_POINTER(px + 1));
+  g_object_set_qdata(G_OBJECT(l), WidthKey(), GINT_TO_POINTER(px + 1));
   return px;
 }
+
+void ForgetWidth(PangoLayout* l) { g_object_set_qdata(G_OBJECT(l), WidthKey(), nullptr); }
 
 // Width in device pixels.
 int Measure(HDC dc, const TextFont& tf, const String& s) {

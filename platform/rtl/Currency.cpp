@@ -32,7 +32,12 @@ i128 DivRoundEven(i128 num, i128 den) {
 // Rounds a long double to the nearest integer, ties to even.
 i128 RoundEven(long double v) {
   if (!std::isfinite(v) || std::fabs(v) > 9.3e18L) throw EOverflow("Currency value out of range");
-  return static_cast<i128>(std::nearbyintl(v));  // the default rounding mode is to nearest, ties to even
+  // The default rounding mode is to nearest, ties to even. The value fits
+  // 64 bits after the check above but for a sliver near the limit, which
+  // takes the wide conversion.
+  const long double r = std::rintl(v);
+  if (std::fabs(r) < 9.2e18L) return static_cast<std::int64_t>(r);
+  return static_cast<i128>(r);
 }
 
 }  // namespace

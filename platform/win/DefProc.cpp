@@ -88,8 +88,10 @@ bool CanScroll(const ScrollBar& b) {
   return b.max > b.min && static_cast<int>(b.page) <= b.max - b.min;
 }
 
-void DrawBar(HDC dc, Wnd* w, int bar, const RECT& r) {
+// A scroll bar; its parts outside `only` (when given) are left as they are.
+void DrawBar(HDC dc, Wnd* w, int bar, const RECT& r, const RECT* only = nullptr) {
   if (Empty(r)) return;
+  auto wanted = [only](const RECT& part) { return !only || !Empty(Intersect(part, *only)); };
   const ScrollBar& b = w->bars[bar];
   bool vert = bar == SB_VERT;
   int arrow = vert ? std::min<int>(r.right - r.left, (r.bottom - r.top) / 2) : std::min<int>(r.bottom - r.top, (r.right - r.left) / 2);
@@ -98,20 +100,43 @@ void DrawBar(HDC dc, Wnd* w, int bar, const RECT& r) {
   RECT a1 = vert ? RECT{r.left, r.top, r.right, r.top + arrow} : RECT{r.left, r.top, r.left + arrow, r.bottom};
   RECT a2 = vert ? RECT{r.left, r.bottom - arrow, r.right, r.bottom} : RECT{r.right - arrow, r.top, r.right, r.bottom};
   UINT inactive = disabled ? DFCS_INACTIVE : 0;
-  DrawFrameControl(dc, &a1, DFC_SCROLL, (vert ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | inactive);
-  DrawFrameControl(dc, &a2, DFC_SCROLL, (vert ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | inactive);
+  if (wanted(a1)) DrawFrameControl(dc, &a1, DFC_SCROLL, (vert ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | inactive);
+  if (wanted(a2)) DrawFrameControl(dc, &a2, DFC_SCROLL, (vert ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | inactive);
   if (!disabled) {
     int s, e;
     ThumbExtent(b, vert ? r.bottom - r.top : r.right - r.left, arrow, &s, &e);
     RECT t = vert ? RECT{r.left, r.top + s, r.right, r.top + e} : RECT{r.left + s, r.top, r.left + e, r.bottom};
-    FillRect(dc, &t, reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(COLOR_BTNFACE + 1)));
-    DrawEdge(dc, &t, EDGE_RAISED, BF_RECT);
+    if (wanted(t)) {
+      FillRect(dc, &t, reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(COLOR_BTNFACE + 1)));
+      DrawEdge(dc, &t, EDGE_RAISED, BF_RECT);
+    }
   }
+}
+
+// The thumb of a bar of window rectangle r, as DrawBar places it.
+RECT ThumbRect(const ScrollBar& b, bool vert, const RECT& r) {
+  int arrow = vert ? std::min<int>(r.right - r.left, (r.bottom - r.top) / 2) : std::min<int>(r.bottom - r.top, (r.right - r.left) / 2);
+  int s, e;
+  ThumbExtent(b, vert ? r.bottom - r.top : r.right - r.left, arrow, &s, &e);
+  return vert ? RECT{r.left, r.top + s, r.right, r.top + e} : RECT{r.left + s, r.top, r.left + e, r.bottom};
 }
 
 void PaintFrame(Wnd* w) {
   if (!ReallyVisible(w)) return;
   NcLayout l = Layout(w);
+  if (!Empty(w->ncPart)) {
+    // Only scroll bars changed: paint those parts of them and nothing else.
+    HDC dc = GetWindowDC(w->hwnd);
+    if (!dc) return;
+    const RECT& part = w->ncPart;
+    IntersectClipRect(dc, part.left, part.top, part.right, part.bottom);
+    if (!Empty(Intersect(l.vbar, part))) DrawBar(dc, w, SB_VERT, l.vbar, &part);
+    if (!Empty(Intersect(l.hbar, part))) DrawBar(dc, w, SB_HORZ, l.hbar, &part);
+    if (!Empty(Intersect(l.grip, part)))
+      FillRect(dc, &l.grip, reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(COLOR_BTNFACE + 1)));
+    ReleaseDC(w->hwnd, dc);
+    return;
+  }
   HDC dc = GetWindowDC(w->hwnd);
   if (!dc) return;
   // Everything but the client area.
@@ -647,8 +672,31 @@ void ShowBar(Wnd* w, int bar, bool show) {
   SetWindowPos(w->hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
-void RedrawBars(Wnd* w) {
+// The bars are painted again with the frame's next painting. Given the
+// state a bar had before, only what changed of it is: the old and new thumb
+// when only the position moved, else the bar.
+void RedrawBars(Wnd* w, int bar = -1, const ScrollBar* before = nullptr, bool disabledBefore = false) {
   if (!ReallyVisible(w)) return;
+  RECT part{};
+  if (bar == SB_VERT || bar == SB_HORZ) {
+    NcLayout l = Layout(w);
+    bool vert = bar == SB_VERT;
+    RECT r = vert ? l.vbar : l.hbar;
+    const ScrollBar& b = w->bars[bar];
+    part = r;
+    if (before && !Empty(r) && before->min == b.min && before->max == b.max && before->page == b.page &&
+        disabledBefore == w->barDisabled[bar]) {
+      if (!w->barDisabled[bar] && CanScroll(b)) part = Union(ThumbRect(*before, vert, r), ThumbRect(b, vert, r));
+    }
+  }
+  if (Empty(part)) {
+    w->ncBarsOnly = false;  // the whole frame
+  } else if (!w->ncPaint) {
+    w->ncBarsOnly = true;
+    w->ncBars = part;
+  } else if (w->ncBarsOnly) {
+    w->ncBars = Union(w->ncBars, part);
+  }
   w->ncPaint = true;
   AddPaint(w);
 }
@@ -668,6 +716,9 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* si, BOOL redraw) {
   Wnd* w = BarOwner(hwnd, bar);
   if (!w || !si) return 0;
   ScrollBar& b = w->bars[bar];
+  const ScrollBar before = b;
+  const bool disabledBefore = w->barDisabled[bar];
+  const DWORD styleBefore = w->style;
   if (si->fMask & SIF_RANGE) {
     b.min = si->nMin;
     b.max = std::max(si->nMin, si->nMax);
@@ -688,7 +739,10 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* si, BOOL redraw) {
     }
     if (needed) w->barDisabled[bar] = false;
   }
-  if (redraw) RedrawBars(w);
+  if (redraw) {
+    if (w->style == styleBefore) RedrawBars(w, bar, &before, disabledBefore);
+    else RedrawBars(w);
+  }
   return b.pos;
 }
 

@@ -89,6 +89,17 @@ void RemovePaint(Wnd* w) {
 
 namespace {
 
+// Sends WM_NCPAINT for the frame owed; when only scroll bars changed, the
+// default frame painting is limited to them.
+void PaintOwedFrame(Wnd* w) {
+  HWND hwnd = w->hwnd;
+  w->ncPaint = false;
+  w->ncPart = w->ncBarsOnly ? w->ncBars : RECT{};
+  w->ncBarsOnly = false;
+  SendMessage(hwnd, WM_NCPAINT, 1, 0);
+  if (Wnd* still = FromHandle(hwnd)) still->ncPart = RECT{};
+}
+
 void CheckPaintDone(Wnd* w) {
   if (RegionEmpty(w->update) && !w->internalPaint && !w->ncPaint) {
     w->erase = false;
@@ -115,8 +126,10 @@ void InvalidateWindow(Wnd* w, const RECT* windowRect, bool erase, bool frame, bo
   if (frame) {
     RECT client = ClientInWindow(w);
     if (!(area.left >= client.left && area.top >= client.top && area.right <= client.right &&
-          area.bottom <= client.bottom))
+          area.bottom <= client.bottom)) {
       w->ncPaint = true;
+      w->ncBarsOnly = false;
+    }
   }
   if (erase) w->erase = true;
   AddPaint(w);
@@ -316,8 +329,8 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
   if (!w->ncPaint) CheckPaintDone(w);
   else if (RegionEmpty(w->update)) {
     // Only the frame is left: paint it now so no WM_PAINT is owed.
-    w->ncPaint = false;
-    SendMessage(hwnd, WM_NCPAINT, 1, 0);
+    PaintOwedFrame(w);
+    if (!FromHandle(hwnd)) return TRUE;
     CheckPaintDone(w);
   }
   return TRUE;
@@ -397,7 +410,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
   if (flags & RDW_VALIDATE) {
     if (areas.empty()) {
       if (w->update) SetRectRgn(w->update, 0, 0, 0, 0);
-      if (flags & RDW_NOFRAME) w->ncPaint = false;
+      if (flags & RDW_NOFRAME) w->ncPaint = w->ncBarsOnly = false;
       if (flags & RDW_NOINTERNALPAINT) w->internalPaint = false;
       CheckPaintDone(w);
     } else {
@@ -416,8 +429,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   if (!w || !ps) return nullptr;
   *ps = PAINTSTRUCT{};
   if (w->ncPaint) {
-    w->ncPaint = false;
-    SendMessage(hwnd, WM_NCPAINT, 1, 0);
+    PaintOwedFrame(w);
     if (!IsWindow(hwnd)) return nullptr;
   }
   // What is to be painted, in client coordinates.

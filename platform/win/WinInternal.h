@@ -67,6 +67,12 @@ struct Wnd {
   HRGN update = nullptr;
   bool erase = false;
   bool ncPaint = false;
+  // When only scroll bars changed since the frame was last painted: the
+  // part of them to paint again (window coordinates). ncPart is what the
+  // frame painting under way is limited to; empty means the whole frame.
+  bool ncBarsOnly = false;
+  RECT ncBars{};
+  RECT ncPart{};
   bool internalPaint = false;
   bool inPaintList = false;
   HRGN windowRgn = nullptr;  // window coordinates; owned

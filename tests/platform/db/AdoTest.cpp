@@ -448,3 +448,87 @@ TEST_F(AdoTest, TablesMadeThroughTheConnectionGetTheirRulesAtOnce) {
   EXPECT_THROW(Conn->Execute("INSERT INTO Fresh (Name, Small) VALUES ('c', 300)"), EDatabaseError);
   EXPECT_EQ(Count("Fresh"), 2);
 }
+
+// Rows are kept packed and each value is converted when a field first reads
+// it: every value read in any order, before and after editing, sorting and
+// filtering, equals what the engine holds, and names are found whatever
+// their case or however often they are asked for.
+TEST_F(AdoTest, ValuesReadFieldByFieldEqualTheEngine) {
+  Conn->Execute("insert into OrderList (AreaID, OrderID, TableName6, SubTableName6, SortID, MenuName, MenuMemo, Price) "
+                "values (0, 'Z1', 'T9', 'T9', 1, '', 'a' || char(0) || 'b', 0.00015)");
+  Conn->Execute("insert into OrderList (AreaID, OrderID, TableName6, SubTableName6, SortID, MenuName, Price) "
+                "values (0, 'Z1', 'T9', 'T9', 2, '宫保鸡丁 12345678901234567890', 2.67485)");
+  std::unique_ptr<TADOQuery> q(Query("select * from OrderList order by OrderID, SortID"));
+  std::unique_ptr<TADOQuery> check(Query("select * from OrderList order by OrderID, SortID"));
+  const int n = q->FieldCount();
+  ASSERT_GT(n, 20);
+  // Expected values: each row materialised whole by editing it, field by
+  // field in order, in the second query.
+  std::vector<std::vector<Variant>> rows;
+  for (check->First(); !check->Eof(); check->Next()) {
+    check->Edit();
+    std::vector<Variant> row;
+    for (int i = 0; i < n; ++i) row.push_back(check->Fields()->Fields(i)->AsVariant());
+    check->Cancel();
+    rows.push_back(row);
+  }
+  ASSERT_EQ(static_cast<int>(rows.size()), q->RecordCount());
+  // Read in a scattered order, some fields twice, past the point where a
+  // record switches to looking its values up by slot.
+  auto compareAll = [&](int r) {
+    for (int k = 0; k < 2 * n; ++k) {
+      int i = (k * 7 + r) % n;
+      SCOPED_TRACE(q->Fields()->Fields(i)->FieldName);
+      Variant v = q->Fields()->Fields(i)->AsVariant();
+      EXPECT_EQ(v.VType(), rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)].VType());
+      EXPECT_TRUE(v == rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)] ||
+                  (v.IsNull() && rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)].IsNull()));
+    }
+  };
+  int r = 0;
+  for (q->First(); !q->Eof(); q->Next(), ++r) {
+    // A few fields first, then all of them.
+    EXPECT_EQ(q->FieldByName("OrderID")->AsString(), rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(
+                                                         q->FieldByName("OrderID")->Index())].AsString());
+    compareAll(r);
+  }
+  q->Locate("OrderID;SortID", VarArrayOf({"Z1", 1}), {});
+  EXPECT_EQ(q->FieldByName("MenuMemo")->AsString(), String("a\0b", 3));
+  q->Next();
+  EXPECT_EQ(q->FieldByName("MenuName")->AsString(), "宫保鸡丁 12345678901234567890");
+
+  // Editing one row leaves the others as they were.
+  q->First();
+  q->Edit();
+  q->FieldByName("MenuName")->SetAsString("改过");
+  q->Post();
+  rows[0][static_cast<std::size_t>(q->FieldByName("MenuName")->Index())] = Variant(String("改过"));
+  r = 0;
+  for (q->First(); !q->Eof(); q->Next(), ++r) compareAll(r);
+
+  // Sorting and filtering read the packed values too.
+  q->SetIndexFieldNames("SortID DESC");
+  q->First();
+  int last = 1 << 30;
+  for (; !q->Eof(); q->Next()) {
+    EXPECT_LE(q->FieldByName("SortID")->AsInteger(), last);
+    last = q->FieldByName("SortID")->AsInteger();
+  }
+  q->SetIndexFieldNames("");
+  q->SetFilter("OrderID = 'Z1'");
+  q->SetFiltered(true);
+  EXPECT_EQ(q->RecordCount(), 2);
+  q->SetFiltered(false);
+
+  // Names in any case, over and over, and not after they change.
+  for (int k = 0; k < 3; ++k)
+    for (const char* name : {"orderid", "ORDERID", "OrderID", "sortid", "SortId", "Price", "PRICE", "MenuName"})
+      EXPECT_EQ(q->FindField(name), q->Fields()->Fields(q->FieldByName(name)->Index())) << name;
+  EXPECT_EQ(q->FindField("NoSuchField"), nullptr);
+  q->Close();
+  q->SQL()->SetText("select OrderID as Price, Price as Cost from OrderList");
+  q->Open();
+  EXPECT_EQ(q->FieldByName("price")->DataType(), ftWideString);
+  EXPECT_EQ(q->FieldByName("Cost")->DataType(), ftBCD);
+  EXPECT_EQ(q->FindField("SortID"), nullptr);
+}

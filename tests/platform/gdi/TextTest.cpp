@@ -355,3 +355,72 @@ TEST(Text, EmptyTextMeasuresNothing) {
 }
 
 }  // namespace
+
+// Laid-out texts are cached and the layouts the cache lets go of are made
+// into new ones: a text laid out again after thousands of others (with
+// underlines, spacing and other widths in between) looks and measures as
+// it did the first time.
+TEST(Text, TextsLaidOutAgainAfterManyOthersLookAndMeasureTheSame) {
+  struct Sample {
+    const char* Text;
+    bool UnderlineFont;
+    int CharExtra;
+    bool Prefix;
+  };
+  const Sample samples[] = {
+      {"收银员 Cashier 001 ￥12.50", false, 0, false},
+      {"&File 文件(&F)", false, 0, true},
+      {"Wide text 宽", false, 3, false},
+      {"下划线 Underlined", true, 0, false},
+  };
+  auto draw = [](MemCanvas& m, const Sample& s, SIZE* extent) {
+    FontScope plain(m.dc, "宋体", -12);
+    HFONT underline = nullptr;
+    HGDIOBJ old = nullptr;
+    if (s.UnderlineFont) {
+      underline = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, TRUE, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
+      old = SelectObject(m.dc, underline);
+    }
+    SetTextCharacterExtra(m.dc, s.CharExtra);
+    RECT r{0, 0, m.w, m.h};
+    DrawText(m.dc, s.Text, -1, &r, DT_SINGLELINE | DT_VCENTER | (s.Prefix ? 0 : DT_NOPREFIX));
+    *extent = Extent(m.dc, s.Text);
+    SetTextCharacterExtra(m.dc, 0);
+    if (underline) {
+      SelectObject(m.dc, old);
+      DeleteObject(underline);
+    }
+  };
+  std::vector<std::unique_ptr<MemCanvas>> first;
+  std::vector<SIZE> firstExtent;
+  for (const Sample& s : samples) {
+    first.push_back(std::make_unique<MemCanvas>(260, 30));
+    firstExtent.push_back({});
+    draw(*first.back(), s, &firstExtent.back());
+  }
+  // Thousands of other texts, in both fonts and with spacing, measured and
+  // drawn.
+  MemCanvas other(260, 30);
+  HFONT underline = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, TRUE, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
+  HFONT plain = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
+  for (int i = 0; i < 6000; ++i) {
+    HGDIOBJ old = SelectObject(other.dc, i % 3 == 0 ? underline : plain);
+    SetTextCharacterExtra(other.dc, i % 5 == 0 ? 2 : 0);
+    std::string text = "其他 " + std::to_string(i) + (i % 2 ? " wide WWW" : "");
+    if (i % 7 == 0) TextOut(other.dc, 0, 0, text.c_str(), static_cast<int>(text.size()));
+    else Extent(other.dc, text.c_str());
+    SelectObject(other.dc, old);
+  }
+  SetTextCharacterExtra(other.dc, 0);
+  DeleteObject(underline);
+  DeleteObject(plain);
+  for (std::size_t k = 0; k < std::size(samples); ++k) {
+    SCOPED_TRACE(samples[k].Text);
+    MemCanvas again(260, 30);
+    SIZE extent{};
+    draw(again, samples[k], &extent);
+    EXPECT_EQ(extent.cx, firstExtent[k].cx);
+    EXPECT_EQ(extent.cy, firstExtent[k].cy);
+    EXPECT_EQ(again.All(), first[k]->All());
+  }
+}

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "WinTestUtil.h"
 #include "win/Display.h"
@@ -470,3 +471,60 @@ TEST(ScrollRepeat, HoldingAnArrowRepeatsUntilReleased) {
 }
 
 }  // namespace
+
+// When only scroll bars change, the frame painting that follows repaints
+// only what changed of them; the window must then look exactly as after
+// painting it whole.
+TEST_F(PaintTest, ScrollBarChangesRepaintAsTheWholeFrameWould) {
+  HWND w = CreateWindowEx(WS_EX_CLIENTEDGE, "Painter", "", WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 100, 100,
+                          300, 220, nullptr, nullptr, nullptr, nullptr);
+  SetWindowLongPtr(w, GWLP_USERDATA, static_cast<LONG_PTR>(kGreen));
+  auto set = [w](int bar, UINT mask, int min, int max, UINT page, int pos) {
+    SCROLLINFO si;
+    si.fMask = mask;
+    si.nMin = min;
+    si.nMax = max;
+    si.nPage = page;
+    si.nPos = pos;
+    SetScrollInfo(w, bar, &si, TRUE);
+  };
+  set(SB_VERT, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0);
+  set(SB_HORZ, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 499, 100, 0);
+  UpdateWindow(w);
+  auto picture = [w](const char* name) {
+    std::string file = TempFile(name);
+    std::vector<std::uint32_t> px;
+    int width = 0, height = 0;
+    EXPECT_TRUE(SaveWindowPng(w, file));
+    EXPECT_TRUE(LoadPngPixels(file, &px, &width, &height));
+    return px;
+  };
+  struct Change {
+    const char* What;
+    std::function<void()> Do;
+  };
+  const Change changes[] = {
+      {"thumb down a page", [&] { set(SB_VERT, SIF_POS, 0, 0, 0, 10); }},
+      {"thumb down twice before painting", [&] { set(SB_VERT, SIF_POS, 0, 0, 0, 30), set(SB_VERT, SIF_POS, 0, 0, 0, 50); }},
+      {"thumb to the end", [&] { SetScrollPos(w, SB_VERT, 90, TRUE); }},
+      {"thumb back to the top", [&] { SetScrollPos(w, SB_VERT, 0, TRUE); }},
+      {"both bars move", [&] { SetScrollPos(w, SB_VERT, 40, TRUE), SetScrollPos(w, SB_HORZ, 250, TRUE); }},
+      {"position unchanged", [&] { SetScrollPos(w, SB_VERT, 40, TRUE); }},
+      {"page grows", [&] { set(SB_VERT, SIF_PAGE, 0, 0, 30, 0); }},
+      {"range shrinks", [&] { set(SB_HORZ, SIF_RANGE, 0, 199, 0, 0); }},
+      {"bar disabled", [&] { EnableScrollBar(w, SB_VERT, ESB_DISABLE_BOTH); }},
+      {"bar enabled, thumb moves", [&] { EnableScrollBar(w, SB_VERT, ESB_ENABLE_BOTH), SetScrollPos(w, SB_VERT, 60, TRUE); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.What);
+    c.Do();
+    UpdateWindow(w);
+    std::vector<std::uint32_t> partial = picture("paint_bars_partial.png");
+    RedrawWindow(w, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    std::vector<std::uint32_t> whole = picture("paint_bars_whole.png");
+    ASSERT_EQ(partial.size(), whole.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i) differing += partial[i] != whole[i];
+    EXPECT_EQ(differing, 0u);
+  }
+}
