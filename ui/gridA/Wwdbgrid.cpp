@@ -160,6 +160,7 @@ void TwwDBGrid::Loaded() {
   if (TCustomForm* f = GetParentForm(this, false)) FIniAttributes->FormName = f->Name();
   else if (Owner()) FIniAttributes->FormName = Owner()->Name();
   TwwCustomDBGrid::Loaded();
+  if (!FCellControlsAttached) AttachCellControls();
 }
 
 void TwwDBGrid::CreateWnd() {
@@ -181,12 +182,26 @@ void TwwDBGrid::ApplyFixedCols() {
 void TwwDBGrid::ApplyColumnWidths() {
   ApplyFixedCols();
   TwwCustomDBGrid::ApplyColumnWidths();
+  if (!FDataLink->Active()) return;
+  // Calculated fields served by their own control are tab stops too.
+  for (int i = 0; i < FieldCount() && i < static_cast<int>(FColumnControls.size()); ++i) {
+    TField* f = Fields(i);
+    if (!f || !f->Calculated()) continue;
+    const String& kind = FColumnControls[i].Kind;
+    TWinControl* control = nullptr;
+    if (FindCellControl(i, 0, control) || IsSelectedCheckBoxColumn(i) || SameText(kind, "Bitmap") ||
+        SameText(kind, "ImageIndex")) {
+      if (i < static_cast<int>(FTabStops.size())) FTabStops[i] = true;
+    }
+  }
+  AttachCellControl();
 }
 
 void TwwDBGrid::LinkActive(bool Value) {
   FInLinkActive = true;
   try {
     if (!Value && ComponentState().Contains(csDestroying) && FIniAttributes->Enabled) SaveIniAttributes();
+    if (FDateTimePicker) SetDataFieldProp(FDateTimePicker, String());
     TwwCustomDBGrid::LinkActive(Value);
     if (Value) RefreshFieldLayout();
   } catch (...) {
@@ -202,7 +217,9 @@ void TwwDBGrid::RefreshFieldLayout() {
   TDataSet* ds = FDataLink->DataSet();
   if (FInRefresh || !ds) return;
   if (Options().Contains(dgProportionalColResize)) LayoutChanged();
+  AttachCellControls();
   ds->DisableControls();
+  FCellControl = nullptr;
   FInRefresh = true;
   try {
     if (ControlInfoInDataset)
@@ -226,8 +243,12 @@ void TwwDBGrid::ApplySelected() {
     ApplySelectedToFields(ds, Selected());
     if (Selected()->Count() > 0) LayoutChanged();
   } else {
+    AttachCellControls();
     LayoutChanged();
+    TWinControl* control = nullptr;
+    if (!FindCellControl(SelectedIndex(), DataRowOf(Row()), control)) FCellControl = nullptr;
   }
+  AttachCellControl();
 }
 
 // ===========================================================================
@@ -529,6 +550,9 @@ void TwwDBGrid::OpenMemoDialog() {
 
 String TwwDBGrid::GetCellText(int DataCol) {
   TField* f = FieldAt(DataCol);
+  if (f && f->IsBlob() && DataCol < static_cast<int>(FColumnControls.size()) &&
+      SameText(FColumnControls[DataCol].Kind, "RichEdit"))
+    return RichTextCellText(f);
   if (f && IsMemoCell(DataCol)) {
     TDataSet* ds = FDataLink->DataSet();
     if (ds->IsEmpty() && ds->State() != dsInsert) return String();
@@ -549,15 +573,6 @@ void TwwDBGrid::DblClick() {
   const bool editable = Options().Contains(dgEditing) && !ReadOnly();
   if (IsCheckBoxColumn(dc) && !EditControlOptions.Contains(ecoCheckboxSingleClick) && editable) ToggleCheckBox(dc);
   else if (IsMemoCell(dc)) OpenMemoDialog();
-}
-
-void TwwDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
-  const bool space = Key == VK_SPACE && Shift.Empty();
-  TwwCustomDBGrid::KeyDown(Key, Shift);
-  if (space && FDataLink->Active() && IsCheckBoxColumn(SelectedIndex())) {
-    ToggleCheckBox(SelectedIndex());
-    Key = 0;
-  }
 }
 
 void TwwDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {

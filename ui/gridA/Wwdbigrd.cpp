@@ -424,6 +424,7 @@ TwwCustomDBGrid::TwwCustomDBGrid(TComponent* AOwner)
 
 TwwCustomDBGrid::~TwwCustomDBGrid() {
   --SharedCount;
+  RemoveKeyboardHook();
   FDataLink->SetDataSource(nullptr);
   FDataLink.reset();
 }
@@ -434,6 +435,10 @@ void TwwCustomDBGrid::Notification(TComponent* AComponent, TOperation Operation)
   if (FDataLink && AComponent == FDataLink->DataSource()) SetDataSource(nullptr);
   if (AComponent == ImageList) ImageList = nullptr;
   if (AComponent == TitleImageList) TitleImageList = nullptr;
+  if (AComponent == FCellControl) FCellControl = nullptr;
+  if (AComponent == FDateTimePicker) FDateTimePicker = nullptr;
+  for (TColumnControl& cc : FColumnControls)
+    if (cc.Control == AComponent) cc.Control = nullptr;
 }
 
 void TwwCustomDBGrid::SetDataSource(TDataSource* Value) {

@@ -400,6 +400,35 @@ class TwwCustomDBGrid : public TCustomGrid {
   // Rows of data in sight (records of the data link's window that fit whole).
   int VisibleDataRowCount();
 
+  // --- controls of the form embedded in cells
+  // The control type list in force: the dataset's when it publishes one (and
+  // ControlInfoInDataset), else the grid's.
+  TStrings* ControlTypeList() const;
+  // A windowed control named in a control type entry ("Name" on the form,
+  // "Frame.Name" inside a frame of the form, else "Owner.Name" among the
+  // components of the dataset's owner); nullptr when there is none.
+  TWinControl* FindControlByName(const String& Name);
+  // The embedded control of a data cell: the control its field's first custom
+  // entry names, else the grid's date-time picker for a date or time field.
+  bool FindCellControl(int DataCol, int DataRow, TWinControl*& Control);
+  // Embedded controls are usable now (an editable grid without row select,
+  // or a column that shows its control anyway).
+  bool CellControlActive();
+  TWinControl* CurrentCellControl() const { return FCellControl; }
+  TWinControl* DateTimePicker() const { return FDateTimePicker; }
+  bool CanEdit() const { return FOptions.Contains(wwgrid::dgEditing) && !FReadOnly; }
+  // A cell's rectangle with the full column width; data rows of the default height.
+  TRect DrawCellRect(int ACol, int ARow);
+  // The current cell's control or a control inside it has the focus.
+  bool CellControlFocused() const;
+  // The key hook of focused grids is installed (for all grids of the thread).
+  static bool KeyboardHookInstalled();
+  // Reads the picture stored in a blob field (after its 8-byte header when it
+  // has one); the bitmap stays empty when the field holds none.
+  static void LoadBlobBitmap(TBitmap* Bitmap, TField* Field);
+  // The raster operation a "Bitmap" entry names; SRCCOPY for anything else.
+  static TCopyMode CopyModeFromName(const String& Name);
+
  protected:
   friend class TwwGridDataLink;
   friend class TwwColumn;
@@ -446,6 +475,19 @@ class TwwCustomDBGrid : public TCustomGrid {
   // Paints a check-box or image cell; false for a cell drawn as text.
   virtual bool PaintControlTypeCell(int ACol, int ARow, const TRect& ARect, TGridDrawState State, TField* Field);
   virtual void PaintCheckBox(const TRect& Box, bool Checked);
+  // The brush and font of a data cell (highlight, then OnCalcCellColors); true when highlighted.
+  bool SetCellColors(int ACol, int DataRow, TField* Field, TGridDrawState State);
+  // A control type entry's parts (field name; kind; parameters).
+  static std::vector<String> SplitControlTypeEntry(const String& Entry);
+  static bool IsDateTimeField(TField* Field);
+  // Paints the picture of a "Bitmap" cell.
+  void PaintBitmapCell(int ACol, int ARow, const TRect& ARect, TGridDrawState State, TField* Field);
+  // Takes the current cell's control and lays it over the cell.
+  virtual void PlaceCellControl();
+  // Paints a picture of an embedded control into a cell.
+  void PaintControlImage(TWinControl* Control, TField* Field, const TRect& Rect, TGridDrawState State);
+  void InstallKeyboardHook();
+  void RemoveKeyboardHook();
   // The control type entry of a field (kind and parameters), from the dataset's list or the grid's.
   virtual void GetControlInfo(const String& FieldName, String& Kind, String& Parameters);
   // Rebuilds the per-column control types.
@@ -453,6 +495,9 @@ class TwwCustomDBGrid : public TCustomGrid {
   struct TColumnControl {
     String Kind;
     std::vector<String> Parameters;
+    // The form's control that a custom kind embeds, and whether it shows in every row.
+    TWinControl* Control = nullptr;
+    bool ShowAlways = false;
   };
   std::vector<TColumnControl> FColumnControls;
   void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
@@ -546,6 +591,9 @@ class TwwCustomDBGrid : public TCustomGrid {
   std::unique_ptr<TBitmap> FPaintBitmap;
   // Columns that Tab stops at.
   std::vector<bool> FTabStops;
+  // The control embedded in the current cell, and the grid's date-time picker.
+  TWinControl* FCellControl = nullptr;
+  TWinControl* FDateTimePicker = nullptr;
 
  private:
   void WMVScroll(TMessage& Message);

@@ -333,7 +333,11 @@ void TwwCustomDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
     return;
   }
   TDataSet* ds = FDataLink->DataSet();
-  if ((Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) && !FocusGrid()) return;
+  if (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) {
+    // The embedded control goes out of sight until the new row is painted.
+    if (FCellControl && FCellControl->Parent() == this) FCellControl->SetLeft(ClientWidth() + 10);
+    if (!FocusGrid()) return;
+  }
   const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
   const bool rowSelect = FOptions.Contains(dgRowSelect);
   if (ctrl) {
@@ -359,6 +363,13 @@ void TwwCustomDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
     }
     Key = 0;
     return;
+  }
+  if ((Key == VK_TAB || Key == VK_RETURN || (Key >= VK_PRIOR && Key <= VK_DOWN) || Key == VK_INSERT ||
+       Key == VK_DELETE) &&
+      CellControlFocused()) {
+    // A key passed on from the embedded control: the grid takes the focus first.
+    SetFocus();
+    if (!Focused()) return;
   }
   switch (Key) {
     case VK_TAB:
@@ -397,7 +408,9 @@ void TwwCustomDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
       if (!FReadOnly && FOptions.Contains(dgEditing) && KeyOptions.Contains(dgAllowInsert)) ds->Insert();
       break;
     case VK_F2:
-      if (!rowSelect) ShowEditor();
+      // A cell served by its own control (or a memo cell) leaves F2 to the published grid.
+      if (rowSelect || !CanEditShow()) return;
+      ShowEditor();
       break;
     default: return;
   }
@@ -577,12 +590,14 @@ void TwwCustomDBGrid::WMVScroll(TMessage& Message) {
 void TwwCustomDBGrid::DoEnter() {
   TCustomGrid::DoEnter();
   FFocused = true;
+  InstallKeyboardHook();
   if (FPaintOptions->ActiveRecordColor() != wwclNone && !FOptions.Contains(dgAlwaysShowSelection))
     InvalidateCurrentRow();
   Invalidate();
 }
 
 void TwwCustomDBGrid::DoExit() {
+  if (!dynamic_cast<TwwCustomDBGrid*>(Parent())) RemoveKeyboardHook();
   if (FDataLink->Active()) {
     TDataSet* ds = FDataLink->DataSet();
     try {

@@ -286,14 +286,7 @@ void TwwCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
                                                                        : static_cast<TColor>(0xFF0000));
         FCanvasFontTouched = true;
       }
-      if (lit) {
-        const bool currentCell = ACol == Col() && dataRow == CurrentDataRow();
-        c->Brush()->SetColor(currentCell && !FOptions.Contains(dgRowSelect) ? clHighlight : HighlightColor());
-        c->Font()->SetColor(clHighlightText);
-        FCanvasFontTouched = true;
-      }
-      if (OnCalcCellColors) FCanvasFontTouched = true;
-      CalcCellColors(field, AState, lit, c->Font(), c->Brush());
+      SetCellColors(ACol, dataRow, field, AState);
       TAlignment align = field ? field->Alignment : taLeftJustify;
       const bool frozen = dataCol < FixedCols() - IndicatorOffset();
       if (info.PaintBackground) {
@@ -626,6 +619,18 @@ void TwwCustomDBGrid::CacheColumnControls() {
       if (sep == String::npos) break;
       start = sep + 1;
     }
+    if (IsCustomControlType(kind)) {
+      // A custom kind whose control is missing paints as text.
+      cc.ShowAlways = cc.Parameters.size() > 1 && cc.Parameters[1] == "T";
+      TWinControl* control = nullptr;
+      if (FindCellControl(i, 0, control) && control != FDateTimePicker) {
+        cc.Control = control;
+        control->FreeNotification(this);
+      } else {
+        cc.Kind.clear();
+        cc.ShowAlways = false;
+      }
+    }
   }
 }
 
@@ -650,6 +655,20 @@ void TwwCustomDBGrid::PaintCheckBox(const TRect& Box, bool Checked) {
   for (int i = 0; i < 4; ++i) VLine(c, Box.left + 5 + i, Box.top + 5 - i, Box.top + 7 - i, k);
 }
 
+bool TwwCustomDBGrid::SetCellColors(int ACol, int DataRow, TField* Field, TGridDrawState State) {
+  TCanvas* c = Canvas();
+  const bool lit = IsHighlighted(DataColOf(ACol), DataRow, State);
+  if (lit) {
+    const bool currentCell = ACol == Col() && DataRow == CurrentDataRow();
+    c->Brush()->SetColor(currentCell && !FOptions.Contains(dgRowSelect) ? clHighlight : HighlightColor());
+    c->Font()->SetColor(clHighlightText);
+    FCanvasFontTouched = true;
+  }
+  if (OnCalcCellColors) FCanvasFontTouched = true;
+  CalcCellColors(Field, State, lit, c->Font(), c->Brush());
+  return lit;
+}
+
 bool TwwCustomDBGrid::PaintControlTypeCell(int ACol, int ARow, const TRect& ARect, TGridDrawState State,
                                            TField* Field) {
   const int dataCol = DataColOf(ACol), dataRow = DataRowOf(ARow);
@@ -659,24 +678,42 @@ bool TwwCustomDBGrid::PaintControlTypeCell(int ACol, int ARow, const TRect& ARec
   const TColumnControl& cc = FColumnControls[dataCol];
   const bool checkBox = SameText(cc.Kind, "CheckBox");
   const bool image = SameText(cc.Kind, "ImageIndex");
-  if (!checkBox && !image) return false;
+  const bool bitmap = SameText(cc.Kind, "Bitmap");
+  TWinControl* pictured = nullptr;
+  if (SameText(cc.Kind, "CustomEdit") || SameText(cc.Kind, "RichEdit")) {
+    // The control's picture stands in every row but the one it sits on.
+    TWinControl* control = nullptr;
+    if (FindCellControl(dataCol, dataRow, control) && control != FDateTimePicker &&
+        (cc.ShowAlways || ClassNameInherits(control, "TwwExpandButton") || ClassNameInherits(control, "TwwRadioGroup") ||
+         ClassNameInherits(control, "TwwCheckbox") || ClassNameInherits(control, "TwwMonthCalendar")))
+      pictured = control;
+    if (!pictured) return false;
+  }
+  if (!checkBox && !image && !bitmap && !pictured) return false;
   TCanvas* c = Canvas();
   const bool frozen = ACol < FixedCols();
+  if (pictured) {
+    const bool current = ACol == Col() && dataRow == CurrentDataRow();
+    if (FCellInfo->PaintBackground) {
+      if (frozen) FillFixedCell(Rect(ARect.left - 1, ARect.top, ARect.right, ARect.bottom), dataRow, FTitleColor);
+      else FillDataCell(ARect, dataRow, Color());
+    }
+    c->Brush()->SetColor(frozen ? FTitleColor : Color());
+    if (!pictured->Visible() || !current) PaintControlImage(pictured, Field, DrawCellRect(ACol, ARow), State);
+    return true;
+  }
+  if (bitmap) {
+    if (FCellInfo->PaintBackground) FillSolid(c, ARect, frozen ? FTitleColor : Color());
+    PaintBitmapCell(ACol, ARow, ARect, State, Field);
+    return true;
+  }
   if (FCellInfo->PaintBackground) {
     if (frozen) FillFixedCell(Rect(ARect.left - 1, ARect.top, ARect.right, ARect.bottom), dataRow, FTitleColor);
     else FillSolid(c, ARect, Color());
   }
   // Colours as a text cell would have them.
   c->Brush()->SetColor(frozen ? FTitleColor : Color());
-  const bool lit = IsHighlighted(dataCol, dataRow, State);
-  if (lit) {
-    const bool currentCell = ACol == Col() && dataRow == CurrentDataRow();
-    c->Brush()->SetColor(currentCell && !FOptions.Contains(dgRowSelect) ? clHighlight : HighlightColor());
-    c->Font()->SetColor(clHighlightText);
-    FCanvasFontTouched = true;
-  }
-  if (OnCalcCellColors) FCanvasFontTouched = true;
-  CalcCellColors(Field, State, lit, c->Font(), c->Brush());
+  const bool lit = SetCellColors(ACol, dataRow, Field, State);
   if (lit || FBrushChanged) c->FillRect(ARect);
   const int rowHeight = DefaultRowHeight();
   if (checkBox) {

@@ -1,0 +1,308 @@
+// The data grid's cell controls: an edit of the form placed over the current
+// cell and handing navigation keys back through the key hook, the grid's
+// date-time picker, rich-text and picture cells, on a scratch staff table.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "GridATestSupport.h"
+#include "Wwdbgrid.h"
+#include "wwDateTimePicker.h"
+#include "wwriched.h"
+#include "rtl/Streams.h"
+#include "vcl/DBCtrls.h"
+#include "vcl/Forms.h"
+#include "win/Display.h"
+#include "win/Simulate.h"
+#include "win/WinUser.h"
+
+using namespace wwgrid;
+
+namespace {
+
+void Pump() {
+  for (int i = 0; i < 6; ++i) Application->ProcessMessages();
+}
+
+void Key(BYTE vk, UINT mods = 0) {
+  SimulateKey(vk, mods);
+  Pump();
+}
+
+// A BMP of a plain colour, as the bytes a blob holds.
+std::string BitmapBytes(TColor Color, int W, int H) {
+  TBitmap b;
+  b.SetSize(W, H);
+  b.Canvas()->Brush()->SetColor(Color);
+  b.Canvas()->FillRect(Rect(0, 0, W, H));
+  TMemoryStream s;
+  b.SaveToStream(&s);
+  return std::string(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.Size()));
+}
+
+// The 8-byte header some programs put before a stored picture.
+std::string WithHeader(const std::string& Bytes, std::uint32_t Length) {
+  std::string h(8, '\0');
+  h[0] = 1;
+  h[3] = 1;
+  std::memcpy(&h[4], &Length, 4);
+  return h + Bytes;
+}
+
+class TPickerEvents : public TObject {
+ public:
+  int Created = 0;
+  void PickerCreated(TObject*, TwwDBCustomDateTimePicker*) { ++Created; }
+};
+
+}  // namespace
+
+class WwDBGridControlsTest : public GridADbTest {
+ protected:
+  void SetUp() override {
+    GridADbTest::SetUp();
+    Run("CREATE TABLE Staff (Id LONG PRIMARY KEY, Name TEXT(20), Joined DATETIME, Notes MEMO, Photo OLEOBJECT)");
+    Run("INSERT INTO Staff VALUES (1, '张三', '2024-03-01 08:30:00', "
+        "'{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Hello {\\b world}\\par}', NULL)");
+    Run("INSERT INTO Staff VALUES (2, '李四', '2025-07-15 00:00:00', 'just text', NULL)");
+    Run("INSERT INTO Staff VALUES (3, '王五', NULL, NULL, NULL)");
+    Staff = Open("SELECT * FROM Staff ORDER BY Id");
+    // Pictures: one after the 8-byte header, one bare, one behind a header whose length is wrong.
+    const std::string red = BitmapBytes(clRed, 20, 10);
+    const std::string photos[] = {WithHeader(red, static_cast<std::uint32_t>(red.size())), BitmapBytes(clLime, 20, 10),
+                                  WithHeader(BitmapBytes(clBlue, 20, 10), 7)};
+    for (const std::string& photo : photos) {
+      Staff->Edit();
+      TStringStream bytes(photo);
+      static_cast<TBlobField*>(Staff->FieldByName("Photo"))->LoadFromStream(&bytes);
+      Staff->Post();
+      Staff->Next();
+    }
+    Staff->First();
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(0, 0, 640, 320);
+    Form->SetCaption("员工");
+    Source = new TDataSource(Form.get());
+    Source->SetName("StaffSource");
+    Source->SetDataSet(Staff);
+    NameEdit = new TDBEdit(Form.get());
+    NameEdit->SetName("NameEdit");
+    NameEdit->SetParent(Form.get());
+    NameEdit->SetBounds(8, 280, 100, 20);
+    NotesEdit = new TwwDBRichEdit(Form.get());
+    NotesEdit->SetName("NotesEdit");
+    NotesEdit->SetParent(Form.get());
+    NotesEdit->SetBounds(120, 280, 100, 20);
+  }
+  void TearDown() override {
+    Form.reset();
+    Pump();
+    for (BYTE vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) SimulateKeyUp(vk);
+    Pump();
+    GridADbTest::TearDown();
+  }
+  // An editable grid over the staff, columns from Selected, with the named cell controls.
+  TwwDBGrid* MakeGrid(const String& ControlTypes) {
+    auto* grid = new TwwDBGrid(Form.get());
+    grid->SetName("StaffGrid");
+    grid->SetParent(Form.get());
+    grid->SetBounds(8, 8, 600, 260);
+    grid->SetUseTFields(false);
+    grid->KeyOptions = {};
+    grid->Selected()->SetText("Id\t4\t编号\tT\nName\t10\t姓名\nJoined\t18\t入职\tT\nNotes\t14\t备注\nPhoto\t8\t照片");
+    grid->ControlInfoInDataset = false;
+    grid->ControlType()->SetText(ControlTypes);
+    grid->SetDataSource(Source);
+    Form->Show();
+    Pump();
+    grid->SetFocus();
+    Pump();
+    return grid;
+  }
+  static TColor PixelAt(TControl* c, int x, int y) {
+    TPoint p = c->ClientToScreen(TPoint{x, y});
+    return static_cast<TColor>(GetScreenPixel(p.x, p.y));
+  }
+  TListedQuery* Staff = nullptr;
+  std::unique_ptr<TForm> Form;
+  TDataSource* Source = nullptr;
+  TDBEdit* NameEdit = nullptr;
+  TwwDBRichEdit* NotesEdit = nullptr;
+};
+
+TEST_F(WwDBGridControlsTest, ControlsAreFoundByTheirNamesOnTheFormInFramesAndBesideTheDataset) {
+  auto* frame = new TFrame(Form.get());
+  frame->SetName("Panel1");
+  frame->SetParent(Form.get());
+  auto* inner = new TEdit(frame);
+  inner->SetName("Inner");
+  inner->SetParent(frame);
+  auto* besideData = new TEdit(Owner.get());
+  besideData->SetName("OwnerEdit");
+  TwwDBGrid* grid = MakeGrid("Name;CustomEdit;NameEdit");
+  const struct {
+    const char* name;
+    TWinControl* found;
+  } cases[] = {
+      {"NameEdit", NameEdit},          {"Panel1.Inner", inner},   {"StaffSource.OwnerEdit", besideData},
+      {"Nobody.Inner", nullptr},       {"Panel1.", nullptr},      {"Missing", nullptr},
+      {"StaffSource", nullptr},  // not a windowed control
+  };
+  for (const auto& c : cases) EXPECT_EQ(grid->FindControlByName(c.name), c.found) << c.name;
+  // The named control is taken into the grid, bound to the column's field,
+  // hidden and without a border until its cell is entered.
+  EXPECT_EQ(NameEdit->Parent(), grid);
+  EXPECT_FALSE(NameEdit->Visible());
+  EXPECT_EQ(NameEdit->DataField(), "Name");
+  EXPECT_EQ(NameEdit->DataSource(), Source);
+  EXPECT_EQ(NameEdit->BorderStyle(), bsNone);
+  // Only that column is served by a control (and the date column by the picker).
+  EXPECT_TRUE(grid->IsControlCell(1, 0));
+  EXPECT_FALSE(grid->IsControlCell(0, 0));
+  EXPECT_TRUE(grid->IsControlCell(2, 0));
+  // A disabled control type reads as none.
+  grid->EditControlOptions.Include(ecoDisableCustomControls);
+  TWinControl* control = nullptr;
+  EXPECT_FALSE(grid->FindCellControl(1, 0, control));
+}
+
+TEST_F(WwDBGridControlsTest, AnEditOfTheFormSitsOverTheCurrentCellAndHandsKeysBack) {
+  TwwDBGrid* grid = MakeGrid("Name;CustomEdit;NameEdit");
+  ASSERT_TRUE(TwwCustomDBGrid::KeyboardHookInstalled());
+  grid->SetSelectedIndex(1);
+  Pump();
+  ASSERT_EQ(grid->CurrentCellControl(), NameEdit);
+  EXPECT_TRUE(NameEdit->Visible());
+  const TRect cell = grid->DrawCellRect(grid->Col(), grid->Row());
+  EXPECT_EQ(NameEdit->BoundsRect(), cell);
+  EXPECT_EQ(NameEdit->Text(), "张三");
+
+  // A typed key goes into the control, which takes the focus.
+  Key('X');
+  EXPECT_TRUE(NameEdit->Focused());
+  EXPECT_NE(NameEdit->Text().find("x"), String::npos) << NameEdit->Text();
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/WwDBGridCellEdit.png"));
+
+  // Tab in the control moves the grid on; the control writes its text and goes.
+  Key(VK_TAB);
+  EXPECT_TRUE(grid->Focused());
+  EXPECT_EQ(grid->SelectedIndex(), 3) << "the read-only date column is no tab stop";
+  EXPECT_FALSE(NameEdit->Visible());
+  EXPECT_NE(Staff->FieldByName("Name")->AsString().find("x"), String::npos);
+  Staff->Post();
+
+  // Arrows leave the control only at its edges.
+  grid->SetSelectedIndex(1);
+  Pump();
+  Key(VK_F2);
+  ASSERT_TRUE(NameEdit->Focused());
+  NameEdit->SetSelStart(3);
+  NameEdit->SetSelLength(0);
+  Key(VK_LEFT);
+  EXPECT_TRUE(NameEdit->Focused()) << "the caret moved inside the edit";
+  EXPECT_EQ(grid->SelectedIndex(), 1);
+  NameEdit->SetSelStart(0);
+  NameEdit->SetSelLength(0);
+  Key(VK_LEFT);
+  EXPECT_EQ(grid->SelectedIndex(), 0);
+  EXPECT_FALSE(NameEdit->Visible());
+
+  // Down from the control moves the record; the control follows to the new row.
+  grid->SetSelectedIndex(1);
+  Pump();
+  Key(VK_F2);
+  ASSERT_TRUE(NameEdit->Focused());
+  Key(VK_DOWN);
+  EXPECT_EQ(Staff->FieldByName("Id")->AsInteger(), 2);
+  EXPECT_TRUE(NameEdit->Visible());
+  EXPECT_EQ(NameEdit->Top(), grid->DrawCellRect(grid->Col(), grid->Row()).top);
+  EXPECT_EQ(NameEdit->Text(), "李四");
+
+  // Leaving the grid removes the hook and puts the control out of sight.
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(300, 280, 80, 20);
+  other->SetFocus();
+  Pump();
+  EXPECT_FALSE(TwwCustomDBGrid::KeyboardHookInstalled());
+  EXPECT_TRUE(!NameEdit->Visible() || NameEdit->Left() >= grid->ClientWidth()) << "out of sight";
+}
+
+TEST_F(WwDBGridControlsTest, DateColumnsGetOnePickerAndRichTextCellsShowTheirText) {
+  TPickerEvents events;
+  TwwDBGrid* grid = MakeGrid("Notes;RichEdit;NotesEdit");
+  grid->OnCreateDateTimePicker = decltype(grid->OnCreateDateTimePicker)(&events, &TPickerEvents::PickerCreated);
+  EXPECT_EQ(grid->DateTimePicker(), nullptr);
+  grid->SetSelectedIndex(2);
+  Pump();
+  auto* picker = dynamic_cast<TwwDBDateTimePicker*>(grid->DateTimePicker());
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(events.Created, 1);
+  EXPECT_EQ(picker->Parent(), grid);
+  EXPECT_EQ(picker->DataField(), "Joined");
+  EXPECT_TRUE(picker->ReadOnly()) << "the column is read-only";
+  EXPECT_TRUE(picker->Visible());
+  EXPECT_EQ(picker->BoundsRect(), grid->DrawCellRect(grid->Col(), grid->Row()));
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/WwDBGridCellPicker.png"));
+  grid->SetSelectedIndex(1);
+  grid->SetSelectedIndex(2);
+  Pump();
+  EXPECT_EQ(events.Created, 1) << "the picker is made once";
+
+  // Rich-text cells show their plain text; plain blobs their lines.
+  const struct {
+    int id;
+    bool loadAll;
+    const char* text;
+  } cells[] = {{1, false, "Hello world"}, {1, true, "Hello world"}, {2, false, "just text"}};
+  for (const auto& c : cells) {
+    grid->LoadAllRTF = c.loadAll;
+    Staff->Locate("Id", c.id, {});
+    EXPECT_EQ(grid->GetCellText(3).find(c.text), 0u) << c.id << " " << grid->GetCellText(3);
+  }
+
+  // A row-select grid never attaches a control or a picker.
+  auto* rows = new TwwDBGrid(Form.get());
+  rows->SetParent(Form.get());
+  rows->SetBounds(8, 8, 300, 100);
+  rows->SetOptions(rows->Options() + TwwDBGridOptions{dgRowSelect});
+  rows->SetDataSource(Source);
+  rows->SetSelectedIndex(2);
+  Pump();
+  EXPECT_EQ(rows->DateTimePicker(), nullptr);
+  EXPECT_EQ(rows->CurrentCellControl(), nullptr);
+}
+
+TEST_F(WwDBGridControlsTest, PictureCellsShowTheBitmapStoredInTheField) {
+  // The header is skipped only when its length is the rest of the blob.
+  const struct {
+    int id;
+    bool loads;
+  } blobs[] = {{1, true}, {2, true}, {3, false}};
+  for (const auto& b : blobs) {
+    Staff->Locate("Id", b.id, {});
+    TBitmap bitmap;
+    TwwCustomDBGrid::LoadBlobBitmap(&bitmap, Staff->FieldByName("Photo"));
+    EXPECT_EQ(bitmap.Width() == 20 && bitmap.Height() == 10, b.loads) << b.id;
+  }
+  const struct {
+    const char* name;
+    TCopyMode mode;
+  } modes[] = {{"Source Copy", SRCCOPY}, {"Source And", SRCAND},     {"Not Source Copy", NOTSRCCOPY},
+               {"Merge Paint", MERGEPAINT}, {"source copy", SRCCOPY}, {"", SRCCOPY}};
+  for (const auto& m : modes) EXPECT_EQ(TwwCustomDBGrid::CopyModeFromName(m.name), m.mode) << m.name;
+
+  Staff->First();
+  TwwDBGrid* grid = MakeGrid("Photo;Bitmap;Stretch To Fit;Source Copy");
+  grid->SetRowHeightPercent(160);
+  Pump();
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/WwDBGridPictures.png"));
+  auto middle = [&](int row) {
+    const TRect r = grid->CellRect(5, row);
+    return PixelAt(grid, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  EXPECT_EQ(middle(1), clRed);
+  EXPECT_EQ(middle(2), clLime);
+  EXPECT_EQ(middle(3), ColorToRGB(grid->Color())) << "a blob that holds no picture shows the cell's colour";
+}
