@@ -436,6 +436,12 @@ void TwwCustomDBGrid::Notification(TComponent* AComponent, TOperation Operation)
   if (AComponent == ImageList) ImageList = nullptr;
   if (AComponent == TitleImageList) TitleImageList = nullptr;
   if (AComponent == FCellControl) FCellControl = nullptr;
+  if (AComponent == FIndicatorButton) {
+    FIndicatorButton = nullptr;
+    if (!ComponentState().Contains(csDestroying)) SetIndicatorWidth(11);
+  }
+  if (AComponent == FHintWindow) FHintWindow = nullptr;
+  if (AComponent == FHintTimer) FHintTimer = nullptr;
   if (AComponent == FDateTimePicker) FDateTimePicker = nullptr;
   for (TColumnControl& cc : FColumnControls)
     if (cc.Control == AComponent) cc.Control = nullptr;
@@ -668,6 +674,13 @@ void TwwCustomDBGrid::CalcRowHeights() {
       title = FTitleLines * r + FTitleLines - 1;
     else
       title = TextHeightIn(c, FTitleFont.get()) * FTitleLines + 4 + (HasRowLines() ? 0 : 1);
+    FIndicatorButtonOffset = 2;
+    if (FOptions.Contains(dgIndicator) && FIndicatorButton) {
+      // The title row is as high as the indicator button.
+      const int tall = std::max(title, FIndicatorButton->Height());
+      FIndicatorButtonOffset = (tall - title) / 2 + 2;
+      title = tall + (HasRowLines() ? -1 : 1);
+    }
     SetRowHeights(0, title);
   }
   // Data rows hold a single line when two lines do not fit.

@@ -19,6 +19,8 @@
 #include "vcl/Grids.h"
 #include "vcl/ActnList.h"
 #include "vcl/ImgList.h"
+#include "vcl/Buttons.h"
+#include "vcl/Timer.h"
 
 // The grid's option names are those of the platform's own data grid; they live
 // in a namespace of their own so that both grids can be used in one unit.
@@ -58,6 +60,35 @@ constexpr TColor wwclNone = static_cast<TColor>(0x1FFFFFFF);
 
 class TwwCustomDBGrid;
 class TwwBitmap;
+
+// The button in a grid's indicator corner: the grid takes it as its
+// IndicatorButton and makes the indicator column as wide as the button.
+class TwwIButton : public TSpeedButton {
+  QUILLA_CLASS(TwwIButton, TSpeedButton)
+ public:
+  explicit TwwIButton(TComponent* AOwner) : TSpeedButton(AOwner) {}
+  // Left and top are never positive; in a right-to-left grid the button sits
+  // at the right edge.
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+
+ protected:
+  void Loaded() override;
+};
+
+// The window that shows the whole text of a cell that does not fit.
+class TwwGridHintWindow : public THintWindow {
+  QUILLA_CLASS(TwwGridHintWindow, THintWindow)
+ public:
+  explicit TwwGridHintWindow(TComponent* AOwner) : THintWindow(AOwner) {}
+  TField* Field = nullptr;
+  TAlignment Alignment = taLeftJustify;
+  bool WordWrap = true;
+  // The size the text takes in the window's font, wrapped (with WordWrap) at MaxWidth.
+  TRect MeasureText(const String& Text, int MaxWidth, int MaxHeight);
+
+ protected:
+  void Paint() override;
+};
 
 // The colours of the grid lines.
 class TwwGridLineColors : public TPersistent {
@@ -241,6 +272,9 @@ using TwwColumnMovedEvent = TClosure<void(TObject* Sender, int FromIndex, int To
 using TwwTitleButtonClickEvent = TClosure<void(TObject* Sender, const String& AFieldName)>;
 using TwwCheckValueEvent = TClosure<void(TObject* Sender, bool PassesPictureTest)>;
 using TwwURLOpenEvent = TClosure<void(TObject* Sender, String& URLLink, TField* Field, bool& UseDefault)>;
+using TwwCreateHintWindowEvent =
+    TClosure<void(TObject* Sender, TwwGridHintWindow* HintWindow, TField* AField, TRect& R, bool& WordWrap,
+                  int& MaxWidth, int& MaxHeight, bool& DoDefault)>;
 using TwwDittoEvent =
     TClosure<void(TObject* Sender, TDataSet* DataSet, TField* Field, String& DittoValue, bool& AllowDitto)>;
 
@@ -339,6 +373,19 @@ class TwwCustomDBGrid : public TCustomGrid {
   TwwCheckValueEvent OnCheckValue;
   TwwURLOpenEvent OnURLOpen;
   TwwDittoEvent OnDitto;
+  TwwCreateHintWindowEvent OnCreateHintWindow;
+
+  // --- the indicator button and cell hints
+  TwwIButton* IndicatorButton() const { return FIndicatorButton; }
+  void SetIndicatorButton(TwwIButton* Value);
+  void SetIndicatorWidth(int Value);
+  // The hint window of the cell under the mouse (nullptr when none is shown).
+  TwwGridHintWindow* CellHintWindow() const { return FHintWindow; }
+  TGridCoord HintCell() const { return FHintCell; }
+  virtual void HideCellHint();
+  // One step of the hint timer: hides the hint when the mouse has left its
+  // cell or rested there long enough.
+  void HintTimerStep();
 
   // --- columns and fields
   int FieldCount() const { return FDataLink->FieldCount(); }
@@ -467,6 +514,13 @@ class TwwCustomDBGrid : public TCustomGrid {
   virtual bool IsControlCell(int /*DataCol*/, int /*DataRow*/) { return false; }
   virtual bool IsMemoCell(int DataCol);
   virtual void DoTitleButtonClick(const String& FieldName) { OnTitleButtonClick(this, FieldName); }
+  virtual TwwGridHintWindow* CreateCellHint(TField* Field);
+  virtual void DoCreateHintWindow(TwwGridHintWindow* HintWindow, TField* Field, TRect& R, bool& WordWrap,
+                                  int& MaxWidth, int& MaxHeight, bool& DoDefault) {
+    OnCreateHintWindow(this, HintWindow, Field, R, WordWrap, MaxWidth, MaxHeight, DoDefault);
+  }
+  // The hint of the cell under the mouse, shown when its text does not fit.
+  void UpdateCellHint(int X, int Y);
   // --- painting
   virtual bool IsHighlighted(int DataCol, int DataRow, TGridDrawState State);
   virtual void CalcCellColors(TField* Field, TGridDrawState State, bool Highlight, TFont* AFont, TBrush* ABrush);
@@ -546,6 +600,7 @@ class TwwCustomDBGrid : public TCustomGrid {
   void KeyPress(char& Key) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
   void DblClick() override;
   bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
   void DoEnter() override;
@@ -594,9 +649,23 @@ class TwwCustomDBGrid : public TCustomGrid {
   // The control embedded in the current cell, and the grid's date-time picker.
   TWinControl* FCellControl = nullptr;
   TWinControl* FDateTimePicker = nullptr;
+  TwwIButton* FIndicatorButton = nullptr;
+  // The vertical offset of the indicator button in the title row.
+  int FIndicatorButtonOffset = 2;
+  // The cell hint: its cell, window, timer and the timer's ticks.
+  TGridCoord FHintCell{-1, -1};
+  TwwGridHintWindow* FHintWindow = nullptr;
+  TTimer* FHintTimer = nullptr;
+  int FHintTicks = 0;
+  bool FFreeingHint = false;
+  // The cursor saved while the hand cursor shows over a link cell.
+  TCursor FSavedCursor = crDefault;
+  bool FHandCursor = false;
 
  private:
   void WMVScroll(TMessage& Message);
+  void CMMouseLeave(TMessage& Message);
+  void HintTimer(TObject* Sender);
   void WMEraseBkgnd(TMessage& Message);
   void TitleFontChanged(TObject* Sender);
   TGridOptions GridOptions() const;
@@ -628,6 +697,7 @@ class TwwCustomDBGrid : public TCustomGrid {
  public:
   BEGIN_MESSAGE_MAP
     VCL_MESSAGE_HANDLER(WM_VSCROLL, TMessage, WMVScroll)
+    VCL_MESSAGE_HANDLER(CM_MOUSELEAVE, TMessage, CMMouseLeave)
     VCL_MESSAGE_HANDLER(WM_ERASEBKGND, TMessage, WMEraseBkgnd)
   END_MESSAGE_MAP(TCustomGrid)
 };

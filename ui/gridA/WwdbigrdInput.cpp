@@ -436,6 +436,7 @@ void TwwCustomDBGrid::KeyPress(char& Key) {
 
 void TwwCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   FTitleDownCol = -1;
+  HideCellHint();
   if (Button == mbLeft && Shift.Contains(ssDouble)) {
     // The control's double-click message has fired DblClick already.
     if (!ControlStyle().Contains(csClickEvents) && FocusGrid()) DblClick();
@@ -625,6 +626,7 @@ bool TwwCustomDBGrid::SelectCell(int ACol, int /*ARow*/) {
 }
 
 void TwwCustomDBGrid::TopLeftChanged() {
+  HideCellHint();
   TCustomGrid::TopLeftChanged();
   OnLeftColChanged(this, LeftCol());
   if (FInplaceEdit && FInplaceEdit->Visible()) UpdateEdit();

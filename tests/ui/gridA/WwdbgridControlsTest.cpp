@@ -306,3 +306,72 @@ TEST_F(WwDBGridControlsTest, PictureCellsShowTheBitmapStoredInTheField) {
   EXPECT_EQ(middle(2), clLime);
   EXPECT_EQ(middle(3), ColorToRGB(grid->Color())) << "a blob that holds no picture shows the cell's colour";
 }
+
+namespace {
+
+class THintEvents : public TObject {
+ public:
+  bool Suppress = false;
+  int Asked = 0;
+  void CreateHint(TObject*, TwwGridHintWindow*, TField*, TRect&, bool&, int&, int&, bool& DoDefault) {
+    ++Asked;
+    if (Suppress) DoDefault = false;
+  }
+};
+
+}  // namespace
+
+TEST_F(WwDBGridControlsTest, TheIndicatorButtonSitsInTheCornerAndCellsThatDoNotFitShowAHint) {
+  TwwDBGrid* grid = MakeGrid("");
+  // The button: never right of or below the corner; the indicator column and
+  // the title row take its size.
+  auto* button = new TwwIButton(Form.get());
+  button->SetParent(grid);
+  button->SetCaption("?");
+  button->SetBounds(5, 5, 22, 22);
+  Pump();
+  EXPECT_EQ(button->Left(), 0);
+  EXPECT_EQ(button->Top(), 0);
+  EXPECT_EQ(grid->IndicatorButton(), button);
+  EXPECT_EQ(grid->ColWidths(0), 21);
+  EXPECT_EQ(grid->RowHeights(0), 21);
+
+  // Hints: the name column is too narrow for its names; the numbers fit.
+  grid->Selected()->SetText("Id\t4\t编号\tT\nName\t2\t姓名\nJoined\t18\t入职\tT");
+  grid->SetOptions(grid->Options() + TwwDBGridOptions{dgShowCellHint});
+  grid->ApplySelected();
+  Pump();
+  THintEvents events;
+  grid->OnCreateHintWindow = TwwCreateHintWindowEvent(&events, &THintEvents::CreateHint);
+  auto moveTo = [&](int col, int row) {
+    const TRect r = grid->CellRect(col, row);
+    const TPoint p = grid->ClientToScreen(TPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    SimulateMouseMove(p.x, p.y);
+    Pump();
+  };
+  moveTo(2, 2);
+  TwwGridHintWindow* hint = grid->CellHintWindow();
+  ASSERT_NE(hint, nullptr);
+  EXPECT_TRUE(IsWindowVisible(hint->Handle()));
+  EXPECT_EQ(hint->Caption(), "李四");
+  EXPECT_GT(hint->Width(), grid->ColWidths(2)) << "the hint is as wide as the text";
+  ASSERT_TRUE(SaveScreenPng(String(QUILLA_TEST_TMP) + "/WwDBGridHint.png"));
+  // Resting on the cell keeps the hint for 16 ticks of the timer.
+  for (int i = 0; i < 16; ++i) grid->HintTimerStep();
+  EXPECT_NE(grid->CellHintWindow(), nullptr);
+  grid->HintTimerStep();
+  EXPECT_EQ(grid->CellHintWindow(), nullptr);
+
+  moveTo(1, 2);
+  EXPECT_EQ(grid->CellHintWindow(), nullptr) << "a number that fits has no hint";
+  events.Suppress = true;
+  moveTo(2, 3);
+  EXPECT_EQ(events.Asked, 2);
+  ASSERT_NE(grid->CellHintWindow(), nullptr);
+  EXPECT_FALSE(IsWindowVisible(grid->CellHintWindow()->Handle())) << "the handler kept it hidden";
+  // Leaving the cell ends the hint at the next tick.
+  const TPoint away = grid->ClientToScreen(TPoint{grid->ClientWidth() - 20, grid->ClientHeight() - 20});
+  SimulateMouseMove(away.x, away.y);
+  grid->HintTimerStep();
+  EXPECT_EQ(grid->CellHintWindow(), nullptr);
+}
