@@ -217,6 +217,7 @@ void TwwDBGrid::LinkActive(bool Value) {
 void TwwDBGrid::RefreshFieldLayout() {
   TDataSet* ds = FDataLink->DataSet();
   if (FInRefresh || !ds) return;
+  ClearDesignWidths();
   if (Options().Contains(dgProportionalColResize)) LayoutChanged();
   AttachCellControls();
   ds->DisableControls();
@@ -577,7 +578,22 @@ void TwwDBGrid::DblClick() {
 }
 
 void TwwDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  // A Shift-click with msoShiftSelect picks every record from the anchor to the clicked one.
+  TDataSet* ds = FDataLink->DataSet();
+  const bool picking = Button == mbLeft && !Shift.Contains(ssDouble) && Options().Contains(dgMultiSelect) &&
+                       MultiSelectOptions.Contains(msoShiftSelect) && ds && ds->Active();
+  const bool range = picking && Shift.Contains(ssShift) && !FAnchor.empty() && ds->BookmarkValid(FAnchor);
+  const bool clickedData = MouseCell(X, Y).Y >= TitleOffset() && MouseCell(X, Y).X >= 0;
   TwwCustomDBGrid::MouseDown(Button, Shift, X, Y);
+  if (picking && clickedData && !ds->IsEmpty()) {
+    if (range) {
+      ds->CheckBrowseMode();
+      SelectRecordRange(ds->GetBookmark(), FAnchor);
+    } else if (Shift.Contains(ssShift) || Shift.Contains(ssCtrl) || MultiSelectOptions.Contains(msoAutoUnselect)) {
+      ds->CheckBrowseMode();
+      FAnchor = ds->GetBookmark();
+    }
+  }
   if (Button != mbLeft || Shift.Contains(ssDouble) || !EditControlOptions.Contains(ecoCheckboxSingleClick)) return;
   const TGridCoord cell = MouseCell(X, Y);
   const int dc = DataColOf(cell.X);

@@ -489,6 +489,17 @@ class TwwCustomDBGrid : public TCustomGrid {
   virtual void CalcRowHeights();
   virtual void ApplySelected() {}
   virtual bool UsesProportionalWidths() const;
+ public:
+  // Proportional sizing: the columns (right of the one being sized, or all)
+  // share the client width in proportion to their design widths.
+  virtual void DistributeWidths();
+  // A Selected entry rebuilt with another width (name, width, title, flag, group).
+  static String SelectedEntryWithWidth(const String& Entry, int Chars);
+  // Forgets the design widths (they are taken again at the next layout).
+  void ClearDesignWidths() { FDesignWidths.clear(); }
+  const std::vector<int>& DesignWidths() const { return FDesignWidths; }
+
+ protected:
   // --- data link reactions
   virtual void LinkActive(bool Value);
   virtual void DataChanged();
@@ -650,6 +661,10 @@ class TwwCustomDBGrid : public TCustomGrid {
   TWinControl* FCellControl = nullptr;
   TWinControl* FDateTimePicker = nullptr;
   TwwIButton* FIndicatorButton = nullptr;
+  // The design widths of proportional sizing (empty until first used), and
+  // the column being sized by mouse (-1 when none).
+  std::vector<int> FDesignWidths;
+  int FSizingColumn = -1;
   // The vertical offset of the indicator button in the title row.
   int FIndicatorButtonOffset = 2;
   // The cell hint: its cell, window, timer and the timer's ticks.

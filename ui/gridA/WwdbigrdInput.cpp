@@ -447,6 +447,8 @@ void TwwCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   int index = 0, pos = 0, ofs = 0;
   CalcSizingState(X, Y, sizing, index, pos, ofs, di);
   if (sizing != gsNormal && Button == mbLeft) {
+    FSizingColumn = sizing == gsColSizing ? index : -1;
+    if (FDataLink->Active()) FDataLink->UpdateRecord();
     TCustomGrid::MouseDown(Button, Shift, X, Y);
     return;
   }
@@ -521,6 +523,7 @@ void TwwCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
   FPressedTitle = -1;
   if (pressed) InvalidateTitles();
   TCustomGrid::MouseUp(Button, Shift, X, Y);
+  FSizingColumn = -1;
   TGridCoord cell = MouseCell(X, Y);
   if (Button == mbLeft && FTitleButtons && down >= IndicatorOffset() && !moved && state != gsColSizing &&
       cell.X == down && cell.Y >= 0 && cell.Y < TitleOffset())
@@ -654,6 +657,10 @@ void TwwCustomDBGrid::CalcSizingState(int X, int Y, TGridState& State, int& Inde
   if (State == gsColSizing && Index < IndicatorOffset()) State = gsNormal;
   if (State == gsColSizing && !FOptions.Contains(dgColumnResize)) State = gsNormal;
   if (State == gsRowSizing && !FOptions.Contains(dgRowResize)) State = gsNormal;
+  // Frozen columns size only with dgFixedResizable; under proportional sizing
+  // the last column's right border does not size.
+  if (State == gsColSizing && Index < FixedCols() && !FOptions.Contains(dgFixedResizable)) State = gsNormal;
+  if (State == gsColSizing && UsesProportionalWidths() && Index == ColCount() - 1) State = gsNormal;
 }
 
 // ===========================================================================

@@ -375,3 +375,116 @@ TEST_F(WwDBGridControlsTest, TheIndicatorButtonSitsInTheCornerAndCellsThatDoNotF
   grid->HintTimerStep();
   EXPECT_EQ(grid->CellHintWindow(), nullptr);
 }
+
+namespace {
+
+class TPickEvents : public TObject {
+ public:
+  std::vector<bool> Picks;
+  void Picked(TwwDBGrid*, bool Selecting, bool&) { Picks.push_back(Selecting); }
+};
+
+}  // namespace
+
+TEST_F(WwDBGridControlsTest, ProportionalColumnsFillTheGridAndFrozenOnesSizeOnlyWhenAllowed) {
+  TwwDBGrid* grid = MakeGrid("");
+  grid->Selected()->SetText("Id\t4\t编号\tT\nName\t10\t姓名\nJoined\t18\t入职\tT");
+  grid->SetOptions(grid->Options() + TwwDBGridOptions{dgProportionalColResize});
+  grid->ApplySelected();
+  Pump();
+  const int lw = grid->GridLineWidth();
+  // (The vertical scroll bar lies outside the client area here.)
+  const int scrollBar = grid->Width() - grid->ClientWidth() <= 9 ? GetSystemMetrics(SM_CXHTHUMB) + 1 : 0;
+  auto filled = [&] {
+    int total = grid->ColWidths(0);
+    for (int c = 1; c < grid->ColCount(); ++c) total += grid->ColWidths(c) + lw;
+    return total;
+  };
+  EXPECT_EQ(filled(), grid->ClientWidth() - 2 - scrollBar);
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/WwDBGridProportional.png"));
+  EXPECT_LT(grid->ColWidths(1), grid->ColWidths(2));
+  EXPECT_LT(grid->ColWidths(2), grid->ColWidths(3));
+  EXPECT_EQ(grid->ScrollBars(), ssNone) << "no horizontal bar under proportional sizing";
+  // The widths go back into Selected in characters.
+  TBitmap b;
+  b.Canvas()->Font()->Assign(grid->Font());
+  const int zero = b.Canvas()->TextWidth("0");
+  EXPECT_EQ(StrToInt(grid->Selected()->Strings(1).substr(5, grid->Selected()->Strings(1).find('\t', 5) - 5)),
+            (grid->ColWidths(2) - 4) / zero);
+
+  // A wider grid: the columns grow with it.
+  const int nameBefore = grid->ColWidths(2);
+  grid->SetBounds(8, 8, 600, 260);
+  grid->SetWidth(560);
+  Pump();
+  EXPECT_EQ(filled(), grid->ClientWidth() - 2 - scrollBar);
+  EXPECT_LT(grid->ColWidths(2), nameBefore);
+
+  // Sizing a column by mouse: the columns right of it share what is left.
+  const TRect name = grid->CellRect(2, 0);
+  TPoint a = grid->ClientToScreen(TPoint{name.right, name.top + 4});
+  SimulateDrag(a.x, a.y, a.x + 5 * zero, a.y);
+  Pump();
+  EXPECT_NEAR(grid->ColWidths(2), name.right - name.left + 5 * zero, zero);
+  EXPECT_EQ(filled(), grid->ClientWidth() - 2 - scrollBar);
+  // The last column's right border does not size.
+  const int last = grid->ColWidths(3);
+  const TRect joined = grid->CellRect(3, 0);
+  a = grid->ClientToScreen(TPoint{joined.right, joined.top + 4});
+  SimulateDrag(a.x, a.y, a.x - 4 * zero, a.y);
+  Pump();
+  EXPECT_EQ(grid->ColWidths(3), last);
+
+  // A frozen column: not sized by mouse without dgFixedResizable, sized with it.
+  grid->SetOptions(grid->Options() - TwwDBGridOptions{dgProportionalColResize});
+  grid->SetFixedCols(1);
+  Pump();
+  ASSERT_EQ(static_cast<TCustomGrid*>(grid)->FixedCols(), 2);
+  const int frozen = grid->ColWidths(1);
+  // (The two drags start far enough apart not to make a double click.)
+  auto dragFrozen = [&](int y) {
+    const TRect id = grid->CellRect(1, 0);
+    const TPoint p = grid->ClientToScreen(TPoint{id.right, id.top + y});
+    SimulateDrag(p.x, p.y, p.x + 3 * zero, p.y);
+    Pump();
+  };
+  dragFrozen(2);
+  EXPECT_EQ(grid->ColWidths(1), frozen);
+  grid->SetOptions(grid->Options() + TwwDBGridOptions{dgFixedResizable});
+  dragFrozen(14);
+  EXPECT_NEAR(grid->ColWidths(1), frozen + 3 * zero, zero);
+  EXPECT_EQ(grid->Selected()->Strings(0), "Id\t" + IntToStr((grid->ColWidths(1) - 4 + std::max(0, zero / 2 - 3)) / zero) + "\t编号\tT");
+}
+
+TEST_F(WwDBGridControlsTest, AShiftClickPicksEveryRecordFromTheAnchorOnce) {
+  TwwDBGrid* grid = MakeGrid("");
+  grid->SetOptions(grid->Options() + TwwDBGridOptions{dgMultiSelect, dgRowSelect});
+  grid->MultiSelectOptions = {msoShiftSelect};
+  TPickEvents events;
+  grid->OnMultiSelectRecord = TwwDBGrid::TwwSelectRecordEvent(&events, &TPickEvents::Picked);
+  Pump();
+  auto click = [&](int row, UINT mods) {
+    const TRect r = grid->CellRect(2, row);
+    const TPoint p = grid->ClientToScreen(TPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    if (mods & SIM_CONTROL) SimulateKeyDown(VK_CONTROL);
+    if (mods & SIM_SHIFT) SimulateKeyDown(VK_SHIFT);
+    SimulateClick(p.x, p.y);
+    Pump();
+    if (mods & SIM_CONTROL) SimulateKeyUp(VK_CONTROL);
+    if (mods & SIM_SHIFT) SimulateKeyUp(VK_SHIFT);
+    Pump();
+  };
+  // The anchor on the last record, then a Shift-click on the first.
+  click(3, SIM_CONTROL);
+  ASSERT_EQ(grid->SelectedCount(), 1);
+  click(1, SIM_SHIFT);
+  EXPECT_EQ(grid->SelectedCount(), 3);
+  EXPECT_EQ(events.Picks, (std::vector<bool>{true, true, true})) << "each record picked once";
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/WwDBGridShiftPicked.png"));
+  // Without msoShiftSelect a Shift-click toggles the one record.
+  grid->UnselectAll();
+  grid->MultiSelectOptions = {};
+  click(3, SIM_CONTROL);
+  click(1, SIM_SHIFT);
+  EXPECT_EQ(grid->SelectedCount(), 2);
+}
