@@ -230,18 +230,54 @@ String TwwExportOptions::BuildText() {
       out += "<TR " + Style(FGrid->TitleFont()) + " BGCOLOR=#" + tc + ">\r\n<TH colspan=\"" + IntToStr(span) +
              "\" scope=\"colgroup\">" + HtmlEscape(TitleName) + "</TH>\r\n</TR>\r\n";
     if (Options.Contains(esoShowHeader)) {
-      out += "<TR " + Style(FGrid->TitleFont()) + " ALIGN=" + AlignName(FGrid->TitleAlignment()) + ">\r\n";
-      if (recNo)
-        out += "<TD ALIGN=\"CENTER\" " + Style(FGrid->TitleFont()) + " SCOPE=\"col\" bgcolor=#" + tc + ">" +
-               Styled(FGrid->TitleFont(), "#") + "</TD>\r\n";
-      for (int col : cols) {
-        String t = HtmlEscape(title(col));
+      // Two title rows: group headers (spanning their exported columns) over
+      // the titles of grouped columns; ungrouped titles span both rows.
+      const String rowStart = "<TR " + Style(FGrid->TitleFont()) + " ALIGN=" + AlignName(FGrid->TitleAlignment()) + ">\r\n";
+      const String align = AlignName(FGrid->TitleAlignment());
+      auto titleText = [&](int col) {
         String withBreaks;
-        for (char c : t) withBreaks += c == '~' ? String("<BR>") : String(1, c);
-        out += "<TD ALIGN=\"" + String(AlignName(FGrid->TitleAlignment())) + "\" SCOPE=\"col\" bgcolor=#" + tc + ">" +
-               Styled(FGrid->TitleFont(), withBreaks) + "</TD>\r\n";
+        for (char c : HtmlEscape(title(col))) withBreaks += c == '~' ? String("<BR>") : String(1, c);
+        return Styled(FGrid->TitleFont(), withBreaks);
+      };
+      auto group = [&](int col) { return FGrid->ColumnByIndex(col)->GroupName(); };
+      // The first and last data column of the group run a grouped column lies in.
+      auto groupRun = [&](int col, int& first, int& last) {
+        const String g = group(col);
+        first = last = col;
+        while (first > 0 && SameText(group(first - 1), g)) --first;
+        while (last + 1 < FGrid->ColumnCount() && SameText(group(last + 1), g)) ++last;
+      };
+      out += rowStart;
+      if (recNo)
+        out += "<TD ALIGN=\"CENTER\" " + Style(FGrid->TitleFont()) + " SCOPE=\"col\" bgcolor=#" + tc +
+               " RowSpan=\"2\">" + Styled(FGrid->TitleFont(), "#") + "</TD>\r\n";
+      bool grouped = false;
+      for (std::size_t k = 0; k < cols.size(); ++k) {
+        const int col = cols[k];
+        if (group(col).empty()) {
+          out += "<TD ALIGN=\"" + align + "\" SCOPE=\"col\" bgcolor=#" + tc + " RowSpan=\"2\">" + titleText(col) +
+                 "</TD>\r\n";
+          continue;
+        }
+        int first = 0, last = 0;
+        groupRun(col, first, last);
+        int j = 0;
+        while (k + j < cols.size() && cols[k + j] <= last) ++j;
+        out += "<TD SCOPE=\"col\" bgcolor=#" + tc + " ALIGN=CENTER ColSpan=\"" + IntToStr(j) + "\">" +
+               Styled(FGrid->TitleFont(), HtmlEscape(group(col))) + "</TD>\r\n";
+        grouped = true;
+        k += j - 1;
       }
       out += "</TR>\r\n";
+      if (grouped) {
+        out += rowStart;
+        for (int col : cols)
+          if (!group(col).empty())
+            out += "<TD ALIGN=\"" + align + "\" SCOPE=\"col\" bgcolor=#" + tc + " >" + titleText(col) + "</TD>\r\n";
+        out += "</TR>\r\n";
+      } else {
+        out += "<TR></TR>\r\n";
+      }
     }
     out += "</THEAD>\r\n";
     if (Options.Contains(esoShowFooter) && FGrid->Options().Contains(dgShowFooter)) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 #include "GridATestSupport.h"
@@ -487,4 +488,60 @@ TEST_F(WwDBGridControlsTest, AShiftClickPicksEveryRecordFromTheAnchorOnce) {
   click(3, SIM_CONTROL);
   click(1, SIM_SHIFT);
   EXPECT_EQ(grid->SelectedCount(), 2);
+}
+
+namespace {
+
+String ReadFile(const String& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return String((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST_F(WwDBGridControlsTest, TheHtmlExportPutsGroupHeadersOverTheirColumns) {
+  TwwDBGrid* grid = MakeGrid("");
+  grid->Selected()->SetText("Id\t4\t编号\tT\nName\t10\t姓名\tF\t人员\nJoined\t18\t入职\tT\t人员\nNotes\t14\t备注");
+  grid->ApplySelected();
+  Pump();
+  TwwExportOptions* x = grid->ExportOptions();
+  x->ExportType = wwgetHTML;
+  x->Options = {esoShowHeader, esoShowRecordNo};
+  x->SetFileName(String(QUILLA_TEST_TMP) + "/staff.html");
+  auto head = [&] {
+    x->RunExport();
+    const String html = ReadFile(x->FileName());
+    const std::size_t a = html.find("<THEAD>"), b = html.find("</THEAD>");
+    return a == String::npos || b == String::npos ? String() : html.substr(a, b - a);
+  };
+  struct TRefuse : TObject {
+    String Name;
+    void Field(TwwDBGrid*, TField* F, bool& Accept) { Accept = F->FieldName != Name; }
+  } refuse;
+  grid->OnExportField = TClosure<void(TwwDBGrid*, TField*, bool&)>(&refuse, &TRefuse::Field);
+  const struct {
+    const char* refused;
+    const char* expected;
+  } cases[] = {
+      // The group spans its two columns; their titles form the second row.
+      {"", "ColSpan=\"2\">人员</TD>"},
+      // A refused member narrows the span.
+      {"Joined", "ColSpan=\"1\">人员</TD>"},
+  };
+  for (const auto& c : cases) {
+    refuse.Name = c.refused;
+    const String h = head();
+    EXPECT_NE(h.find(c.expected), String::npos) << h;
+    EXPECT_NE(h.find("人员"), String::npos);
+    EXPECT_NE(h.find("RowSpan=\"2\">"), String::npos) << "ungrouped titles span both rows";
+    const std::size_t second = h.find("</TR>\r\n<TR ");
+    ASSERT_NE(second, String::npos) << h;
+    EXPECT_NE(h.find("姓名", second), String::npos) << "the grouped titles come in the second row";
+    EXPECT_EQ(h.find("编号", second), String::npos);
+  }
+  // Without groups the second row is empty.
+  grid->Selected()->SetText("Id\t4\t编号\tT\nName\t10\t姓名");
+  grid->ApplySelected();
+  refuse.Name = "";
+  EXPECT_NE(head().find("</TR>\r\n<TR></TR>\r\n"), String::npos);
 }
