@@ -555,6 +555,12 @@ String TwwDBGrid::GetCellText(int DataCol) {
   if (f && f->IsBlob() && DataCol < static_cast<int>(FColumnControls.size()) &&
       SameText(FColumnControls[DataCol].Kind, "RichEdit"))
     return RichTextCellText(f);
+  if (f && IsURLColumn(DataCol)) {
+    // A link cell shows the display part of its text.
+    String display, address;
+    SplitURL(f->DisplayText(), display, address);
+    return display;
+  }
   if (f && IsMemoCell(DataCol)) {
     TDataSet* ds = FDataLink->DataSet();
     if (ds->IsEmpty() && ds->State() != dsInsert) return String();

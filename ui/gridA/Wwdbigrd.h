@@ -415,6 +415,15 @@ class TwwCustomDBGrid : public TCustomGrid {
   static void SplitURL(const String& Text, String& Display, String& Address);
   // Opens a link cell's address (web and mail addresses only).
   virtual void DoURLOpen(TField* Field);
+  // The control type kind and parameters of a data column ("" and none without an entry).
+  String ColumnControlKind(int DataCol) const {
+    return DataCol >= 0 && DataCol < static_cast<int>(FColumnControls.size()) ? FColumnControls[DataCol].Kind
+                                                                               : String();
+  }
+  std::vector<String> ColumnControlParameters(int DataCol) const {
+    return DataCol >= 0 && DataCol < static_cast<int>(FColumnControls.size()) ? FColumnControls[DataCol].Parameters
+                                                                               : std::vector<String>{};
+  }
   bool IsURLColumn(int DataCol) const {
     return DataCol >= 0 && DataCol < static_cast<int>(FColumnControls.size()) &&
            SameText(FColumnControls[DataCol].Kind, "URL-Link");

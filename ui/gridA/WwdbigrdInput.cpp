@@ -675,7 +675,9 @@ void TwwCustomDBGrid::SplitURL(const String& Text, String& Display, String& Addr
   }
   const String all = Text;
   Display = all.substr(0, hash);
-  Address = all.substr(hash + 1);
+  const std::size_t next = all.find('#', hash + 1);
+  Address = all.substr(hash + 1, next == String::npos ? String::npos : next - hash - 1);
+  if (Address.empty()) Address = Display;
 }
 
 void TwwCustomDBGrid::DoURLOpen(TField* Field) {

@@ -220,12 +220,15 @@ TEST_F(WwDBGridControlsTest, AnEditOfTheFormSitsOverTheCurrentCellAndHandsKeysBa
   EXPECT_EQ(NameEdit->Top(), grid->DrawCellRect(grid->Col(), grid->Row()).top);
   EXPECT_EQ(NameEdit->Text(), "李四");
 
-  // Leaving the grid removes the hook and puts the control out of sight.
+  // Leaving the grid from its control removes the hook and puts the control out of sight.
+  Key(VK_F2);
+  ASSERT_TRUE(NameEdit->Focused());
   auto* other = new TEdit(Form.get());
   other->SetParent(Form.get());
   other->SetBounds(300, 280, 80, 20);
   other->SetFocus();
   Pump();
+  EXPECT_TRUE(other->Focused());
   EXPECT_FALSE(TwwCustomDBGrid::KeyboardHookInstalled());
   EXPECT_TRUE(!NameEdit->Visible() || NameEdit->Left() >= grid->ClientWidth()) << "out of sight";
 }
@@ -544,4 +547,55 @@ TEST_F(WwDBGridControlsTest, TheHtmlExportPutsGroupHeadersOverTheirColumns) {
   grid->ApplySelected();
   refuse.Name = "";
   EXPECT_NE(head().find("</TR>\r\n<TR></TR>\r\n"), String::npos);
+}
+
+TEST_F(WwDBGridControlsTest, ExportsCarryCheckBoxesLinksFontStylesAndSylkGroupRows) {
+  const struct {
+    int id;
+    const char* field;
+    const char* value;
+  } edits[] = {{1, "Name", "zhang@shop"}, {2, "Name", "李四#http://shop.cn/li"}, {2, "Notes", "first\r\nsecond"}};
+  for (const auto& e : edits) {
+    Staff->Locate("Id", e.id, {});
+    Staff->Edit();
+    Staff->FieldByName(e.field)->SetAsString(e.value);
+    Staff->Post();
+  }
+  Staff->First();
+  TwwDBGrid* grid = MakeGrid("Id;CheckBox;1;0\nName;URL-Link");
+  grid->Selected()->SetText("Id\t4\t编号\tT\nName\t10\t姓名\tF\t人员\nJoined\t18\t入职\tT\t人员\nNotes\t14\t备注");
+  grid->SetTitleLines(2);
+  grid->SetMemoAttributes(grid->MemoAttributes() + TwwMemoAttributes{mGridShow});
+  grid->TitleFont()->SetStyle(TFontStyles{fsBold, fsUnderline});
+  grid->ApplySelected();
+  Pump();
+  TwwExportOptions* x = grid->ExportOptions();
+  x->SetFileName(String(QUILLA_TEST_TMP) + "/staff.html");
+  x->ExportType = wwgetHTML;
+  x->Options = {esoShowHeader, esoAddControls, esoEmbedURL};
+  x->RunExport();
+  const String html = ReadFile(x->FileName());
+  const char* inHtml[] = {
+      "<input align=\"middle\" type=\"checkbox\" checked >",  // Id 1 is the checked value
+      "<INPUT ALIGN=\"middle\" TYPE=\"checkbox\" >",
+      "<A href=\"MailTo:zhang@shop\">zhang@shop</A>",           // a bare mail address
+      "<A href=\"http://shop.cn/li\">李四</A>",                  // display text and address
+      "first<BR>second",
+  };
+  for (const char* part : inHtml) EXPECT_NE(html.find(part), String::npos) << part << "\n" << html;
+
+  x->ExportType = wwgetSYLK;
+  x->Options = {esoShowHeader};
+  x->SetFileName(String(QUILLA_TEST_TMP) + "/staff.slk");
+  x->RunExport();
+  const String slk = ReadFile(x->FileName());
+  const String titleFont = ";M" + IntToStr(grid->TitleFont()->Size() * 20) + ";SBU\r\n";
+  const char* inSylk[] = {
+      titleFont.c_str(),                                        // the bold, underlined title font
+      "F;SLRTM0;FG0L;Y1;X1\r\nC;K\"编号\"\r\n",                 // ungrouped titles start in row 1
+      "F;SLTM0;FG0C;Y1;X2\r\nC;K\"人员\"\r\nF;STM0;FG0C;X3\r\nC;K\"\"\r\n",  // the group over its columns
+      "F;SLRTBM0;FG0L;Y2;X2\r\nC;K\"姓名\"\r\n",                // grouped titles in row 2
+      "F;SLRBM0;FG0L;Y2;X1\r\nF;SLRTBM0;FG0L;Y2;X2",           // nothing more below an ungrouped title
+  };
+  for (const char* part : inSylk) EXPECT_NE(slk.find(part), String::npos) << part << "\n" << slk.substr(0, 900);
 }
