@@ -576,7 +576,7 @@ String TwwDBGrid::GetCellText(int DataCol) {
 
 void TwwDBGrid::DblClick() {
   TwwCustomDBGrid::DblClick();
-  if (!FDataLink->Active()) return;
+  if (!FDataLink->Active() || FAutoFitted) return;
   const int dc = SelectedIndex();
   const bool editable = Options().Contains(dgEditing) && !ReadOnly();
   if (IsCheckBoxColumn(dc) && !EditControlOptions.Contains(ecoCheckboxSingleClick) && editable) ToggleCheckBox(dc);

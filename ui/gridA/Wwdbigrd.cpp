@@ -535,6 +535,7 @@ void TwwCustomDBGrid::SetRowHeightPercent(int Value) {
   }
   if (Value == FRowHeightPercent) return;
   FRowHeightPercent = Value;
+  FDesignRowHeightPercent = Value;
   LayoutChanged();
 }
 

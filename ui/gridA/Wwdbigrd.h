@@ -502,6 +502,8 @@ class TwwCustomDBGrid : public TCustomGrid {
   // Proportional sizing: the columns (right of the one being sized, or all)
   // share the client width in proportion to their design widths.
   virtual void DistributeWidths();
+  // Fits a column to the widest text of the records in sight (within half the grid's width).
+  void AutoFitColumn(int ACol);
   // A Selected entry rebuilt with another width (name, width, title, flag, group).
   static String SelectedEntryWithWidth(const String& Entry, int Chars);
   // Forgets the design widths (they are taken again at the next layout).
@@ -674,6 +676,11 @@ class TwwCustomDBGrid : public TCustomGrid {
   // the column being sized by mouse (-1 when none).
   std::vector<int> FDesignWidths;
   int FSizingColumn = -1;
+  // The row being sized by mouse (-1 when none), the row percent designed,
+  // and whether the last double click fitted a column.
+  int FSizingRow = -1;
+  int FDesignRowHeightPercent = 100;
+  bool FAutoFitted = false;
   // The vertical offset of the indicator button in the title row.
   int FIndicatorButtonOffset = 2;
   // The cell hint: its cell, window, timer and the timer's ticks.

@@ -448,6 +448,7 @@ void TwwCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   CalcSizingState(X, Y, sizing, index, pos, ofs, di);
   if (sizing != gsNormal && Button == mbLeft) {
     FSizingColumn = sizing == gsColSizing ? index : -1;
+    FSizingRow = sizing == gsRowSizing ? index : -1;
     if (FDataLink->Active()) FDataLink->UpdateRecord();
     TCustomGrid::MouseDown(Button, Shift, X, Y);
     return;
@@ -524,13 +525,66 @@ void TwwCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
   if (pressed) InvalidateTitles();
   TCustomGrid::MouseUp(Button, Shift, X, Y);
   FSizingColumn = -1;
+  if (state == gsRowSizing && FOptions.Contains(dgRowResize) && FSizingRow >= TitleOffset() && FSizingRow < RowCount()) {
+    // A data row sized by mouse sets the percent of every data row.
+    TCanvas* c = PaintCanvas();
+    c->Font()->Assign(Font());
+    const int natural = c->TextHeight("W") + 2 + (HasRowLines() ? 1 : 0);
+    const int limit = ClientHeight() - 1 - (FOptions.Contains(dgTitles) ? RowHeights(0) : 0);
+    const int h = std::min(RowHeights(FSizingRow), limit);
+    const int percent = std::max(h * 100 / std::max(1, natural), FDesignRowHeightPercent);
+    if (percent == FRowHeightPercent) SetRowHeights(FSizingRow, natural * FDesignRowHeightPercent / 100);
+    FRowHeightPercent = percent;
+    LayoutChanged();
+  }
+  FSizingRow = -1;
   TGridCoord cell = MouseCell(X, Y);
   if (Button == mbLeft && FTitleButtons && down >= IndicatorOffset() && !moved && state != gsColSizing &&
       cell.X == down && cell.Y >= 0 && cell.Y < TitleOffset())
     DoTitleButtonClick(ColumnByIndex(DataColOf(down))->FieldName());
 }
 
-void TwwCustomDBGrid::DblClick() { TCustomGrid::DblClick(); }
+void TwwCustomDBGrid::DblClick() {
+  FAutoFitted = false;
+  if (FOptions.Contains(dgDblClickColSizing)) {
+    // A double click on (or just left of) a title's right border fits the column.
+    TPoint p;
+    GetCursorPos(&p);
+    p = ScreenToClient(p);
+    const TGridCoord cell = MouseCell(p.x - 5, p.y);
+    if (cell.X >= IndicatorOffset() && cell.Y >= 0 && cell.Y < TitleOffset() &&
+        CellRect(cell.X, 0).right - (p.x - 5) <= 8) {
+      AutoFitColumn(cell.X);
+      FAutoFitted = true;
+      return;
+    }
+  }
+  TCustomGrid::DblClick();
+}
+
+void TwwCustomDBGrid::AutoFitColumn(int ACol) {
+  TField* field = FieldAt(DataColOf(ACol));
+  if (!field || !FDataLink->Active()) return;
+  TCanvas* c = PaintCanvas();
+  c->Font()->Assign(Font());
+  int widest = 0;
+  const int saved = FDataLink->ActiveRecord();
+  const int rows = std::min(FDataLink->RecordCount(), VisibleDataRowCount());
+  try {
+    for (int r = 0; r < rows; ++r) {
+      FDataLink->SetActiveRecord(r);
+      widest = std::max(widest, c->TextWidth(field->DisplayText()));
+    }
+  } catch (...) {
+    FDataLink->SetActiveRecord(saved);
+    throw;
+  }
+  FDataLink->SetActiveRecord(saved);
+  const int w = widest + 4, current = ColWidths(ACol), half = ClientWidth() / 2;
+  if (current < w && (half < current || half < w)) return;
+  if (current == w) return;
+  ColumnByIndex(DataColOf(ACol))->SetDisplayWidth(w / std::max(1, c->TextWidth("0")));
+}
 
 bool TwwCustomDBGrid::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
   if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;

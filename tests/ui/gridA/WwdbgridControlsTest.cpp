@@ -599,3 +599,37 @@ TEST_F(WwDBGridControlsTest, ExportsCarryCheckBoxesLinksFontStylesAndSylkGroupRo
   };
   for (const char* part : inSylk) EXPECT_NE(slk.find(part), String::npos) << part << "\n" << slk.substr(0, 900);
 }
+
+TEST_F(WwDBGridControlsTest, ADoubleClickFitsAColumnAndARowSizedByMouseSetsThePercent) {
+  TwwDBGrid* grid = MakeGrid("");
+  grid->SetOptions(grid->Options() + TwwDBGridOptions{dgDblClickColSizing, dgRowResize});
+  Pump();
+  struct TClicks : TObject {
+    int Count = 0;
+    void Clicked(TObject*) { ++Count; }
+  } clicks;
+  grid->OnDblClick = TNotifyEvent(&clicks, &TClicks::Clicked);
+  TBitmap b;
+  b.Canvas()->Font()->Assign(grid->Font());
+  const int zero = b.Canvas()->TextWidth("0");
+  int widest = 0;
+  for (const char* name : {"张三", "李四", "王五"}) widest = std::max(widest, b.Canvas()->TextWidth(name));
+  // The name column (10 characters) shrinks to its widest name.
+  const TRect title = grid->CellRect(2, 0);
+  const TPoint p = grid->ClientToScreen(TPoint{title.right - 2, title.top + 4});
+  SimulateDblClick(p.x, p.y);
+  Pump();
+  EXPECT_EQ(grid->Selected()->Strings(1).substr(0, grid->Selected()->Strings(1).find('\t', 5)),
+            "Name\t" + IntToStr((widest + 4) / zero));
+  EXPECT_EQ(clicks.Count, 0) << "a fitting double click is no double click of the grid";
+
+  // A data row dragged 12 pixels taller: every data row takes the new percent.
+  const int before = grid->DefaultRowHeight();
+  const TRect row = grid->CellRect(0, 1);
+  const TPoint q = grid->ClientToScreen(TPoint{row.left + 4, row.bottom});
+  SimulateDrag(q.x, q.y, q.x, q.y + 12);
+  Pump();
+  EXPECT_GT(grid->RowHeightPercent(), 100);
+  EXPECT_GT(grid->DefaultRowHeight(), before);
+  EXPECT_EQ(grid->RowHeights(2), grid->DefaultRowHeight());
+}
