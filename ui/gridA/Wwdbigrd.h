@@ -610,6 +610,11 @@ class TwwCustomDBGrid : public TCustomGrid {
   void TopLeftChanged() override;
   void ColWidthsChanged() override;
   void ColumnMoved(int FromIndex, int ToIndex) override;
+  bool EndColumnDrag(int& Origin, int& Destination, const TPoint& MousePt) override;
+  // Moves columns for a drop that involves group headers: a whole group, a
+  // column within its group, or a column dropped onto a group (placed before
+  // or after the whole group).
+  void MoveWithGroups(int Source, int Target);
   void CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos, int& SizingOfs,
                        TGridDrawInfo& FixedInfo) override;
   void TimedScroll(TGridScrollDirection Direction) override;
@@ -681,6 +686,10 @@ class TwwCustomDBGrid : public TCustomGrid {
   int FSizingRow = -1;
   int FDesignRowHeightPercent = 100;
   bool FAutoFitted = false;
+  // The kind of the title drag under way: a whole group by its header, or one
+  // column of a group by its own title.
+  bool FGroupDrag = false;
+  bool FInGroupDrag = false;
   // The vertical offset of the indicator button in the title row.
   int FIndicatorButtonOffset = 2;
   // The cell hint: its cell, window, timer and the timer's ticks.

@@ -468,6 +468,10 @@ void TwwCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         InvalidateTitles();
       }
     }
+    // A press in a group header drags the whole group; below it, the column within its group.
+    const String group = cell.X >= IndicatorOffset() ? ColumnByIndex(DataColOf(cell.X))->GroupName() : String();
+    FGroupDrag = !group.empty() && Y < GroupHeaderRect(cell.X).bottom;
+    FInGroupDrag = !group.empty() && !FGroupDrag;
     if (cell.X >= FixedCols() && FOptions.Contains(dgColumnResize) && Button == mbLeft)
       TCustomGrid::MouseDown(Button, Shift, X, Y);
     else
@@ -702,6 +706,52 @@ void TwwCustomDBGrid::ColumnMoved(int FromIndex, int ToIndex) {
   }
   LayoutChanged();
   OnColumnMoved(this, from, to);
+}
+
+bool TwwCustomDBGrid::EndColumnDrag(int& Origin, int& Destination, const TPoint& MousePt) {
+  const bool groupDrop = Destination >= IndicatorOffset() && Destination < ColCount() &&
+                         !ColumnByIndex(DataColOf(Destination))->GroupName().empty();
+  if (!FGroupDrag && !FInGroupDrag && !groupDrop) return TCustomGrid::EndColumnDrag(Origin, Destination, MousePt);
+  if (Origin != Destination) MoveWithGroups(Origin, Destination);
+  FGroupDrag = FInGroupDrag = false;
+  return false;
+}
+
+void TwwCustomDBGrid::MoveWithGroups(int Source, int Target) {
+  auto group = [&](int col) { return ColumnByIndex(DataColOf(col))->GroupName(); };
+  // The grid columns of the group run a grouped column lies in.
+  auto run = [&](int col, int& first, int& last) {
+    const String g = group(col);
+    first = last = col;
+    while (first - 1 >= std::max(IndicatorOffset(), FixedCols()) && SameText(group(first - 1), g)) --first;
+    while (last + 1 < ColCount() && SameText(group(last + 1), g)) ++last;
+  };
+  const String source = group(Source), target = group(Target);
+  int first = 0, last = 0;
+  if (FGroupDrag && !source.empty()) {
+    run(Source, first, last);
+    if (Target >= first && Target <= last) return;
+    int tFirst = Target, tLast = Target;
+    if (!target.empty()) run(Target, tFirst, tLast);
+    const int n = last - first + 1;
+    if (Target > last) {
+      const int to = target.empty() ? Target : tLast;
+      for (int k = 0; k < n; ++k) MoveColumn(last - k, to - k);
+    } else {
+      const int to = target.empty() ? Target : tFirst;
+      for (int k = 0; k < n; ++k) MoveColumn(first + k, to + k);
+    }
+  } else if (FInGroupDrag && !source.empty()) {
+    run(Source, first, last);
+    if (Target >= first && Target <= last) MoveColumn(Source, Target);
+  } else if (!target.empty()) {
+    // A column dropped onto a group goes before or after the whole group.
+    run(Target, first, last);
+    MoveColumn(Source, Target < Source ? first : last);
+  } else {
+    MoveColumn(Source, Target);
+  }
+  InvalidateTitles();
 }
 
 void TwwCustomDBGrid::CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos, int& SizingOfs,

@@ -633,3 +633,42 @@ TEST_F(WwDBGridControlsTest, ADoubleClickFitsAColumnAndARowSizedByMouseSetsThePe
   EXPECT_GT(grid->DefaultRowHeight(), before);
   EXPECT_EQ(grid->RowHeights(2), grid->DefaultRowHeight());
 }
+
+TEST_F(WwDBGridControlsTest, DraggedColumnsKeepGroupsTogether) {
+  TwwDBGrid* grid = MakeGrid("");
+  grid->Selected()->SetText("Id\t4\t编号\tT\nName\t10\t姓名\tF\t人员\nJoined\t18\t入职\tT\t人员\nNotes\t14\t备注");
+  grid->ApplySelected();
+  Pump();
+  auto order = [&] {
+    String names;
+    for (int i = 0; i < grid->Selected()->Count(); ++i)
+      names += (i ? "," : "") + grid->Selected()->Strings(i).substr(0, grid->Selected()->Strings(i).find('\t'));
+    return names;
+  };
+  // (Each drag starts at another height, so that no two presses make a double click.)
+  auto drag = [&](int fromCol, int y, int toCol, int dx) {
+    const TRect from = grid->CellRect(fromCol, 0), to = grid->CellRect(toCol, 0);
+    const TPoint a = grid->ClientToScreen(TPoint{from.left + 6 + dx, y});
+    const TPoint b = grid->ClientToScreen(TPoint{(to.left + to.right) / 2, y});
+    SimulateDrag(a.x, a.y, b.x, b.y, 8);
+    Pump();
+  };
+  const int header = grid->RowHeights(0) / 4, lower = grid->RowHeights(0) * 3 / 4;
+  const struct {
+    int from;
+    bool byHeader;
+    int to;
+    const char* order;
+  } steps[] = {
+      {4, false, 2, "Id,Notes,Name,Joined"},  // onto a group: before the whole group
+      {3, true, 1, "Name,Joined,Id,Notes"},   // a whole group by its header
+      {2, false, 1, "Joined,Name,Id,Notes"},  // within its group
+      {2, false, 4, "Joined,Name,Id,Notes"},  // not out of its group
+  };
+  int n = 0;
+  for (const auto& s : steps) {
+    drag(s.from, s.byHeader ? header : lower, s.to, (n++ % 2) * 12);
+    EXPECT_EQ(order(), s.order) << s.from << " to " << s.to;
+  }
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/WwDBGridGroups.png"));
+}
