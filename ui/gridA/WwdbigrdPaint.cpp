@@ -223,13 +223,8 @@ void TwwCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
         }
         const String group = col->GroupName();
         TAlignment align = FTitleAlignment;
-        const bool groupPass = !group.empty() && ARect.top == 0 && ARect.bottom < RowHeights(0);
-        if (groupPass) {
-          text = group;
-          align = taCenter;
-        }
         if (OnCalcTitleAttributes) FCanvasFontTouched = true;
-        CalcTitleAttributes(groupPass ? group : col->FieldName(), c->Font(), c->Brush(), align);
+        CalcTitleAttributes(col->FieldName(), c->Font(), c->Brush(), align);
         TRect bg = ARect;
         if (info.PaintBackground) {
           if (FBrushChanged) c->FillRect(bg);
@@ -256,9 +251,26 @@ void TwwCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
           }
           TitleImageList->Draw(c, ix, iy, image.ImageIndex);
         }
+        if (!group.empty()) {
+          // The group's name, centred over the whole group in the upper band;
+          // each column paints the part above itself. Its own title goes below.
+          const TRect header = GroupHeaderRect(ACol);
+          bool groupDefault = true;
+          OnDrawGroupHeaderCell(this, c, group, header, groupDefault);
+          if (groupDefault) {
+            HDC dc = c->Handle();
+            const int saved = SaveDC(dc);
+            IntersectClipRect(dc, ARect.left, header.top, ARect.right, header.bottom);
+            const TRect own = info.Rect;
+            info.Rect = header;
+            DrawTitleText(group, taCenter, true);
+            info.Rect = own;
+            RestoreDC(dc, saved);
+          }
+          textRect.top = header.bottom + 1;
+        }
         bool deflt = true;
-        if (groupPass) OnDrawGroupHeaderCell(this, c, group, ARect, deflt);
-        else OnDrawTitleCell(this, c, field, ARect, deflt);
+        OnDrawTitleCell(this, c, field, Rect(ARect.left, textRect.top, ARect.right, ARect.bottom), deflt);
         if (deflt && !centredImage) {
           const TRect saved = info.Rect;
           info.Rect = textRect;
@@ -484,13 +496,17 @@ void TwwCustomDBGrid::Paint() {
     // Raised title cells.
     if (TitleOffset()) {
       auto titleEdges = [&](int col, const TRect& r) {
-        HLine(c, r.left, r.right, r.top, FLineColors->HighlightColor);
-        VLine(c, r.left, r.top, r.bottom, FLineColors->HighlightColor);
-        VLine(c, r.right, r.top, r.bottom + 1, FLineColors->FixedColor);
-        HLine(c, r.left, r.right + 1, r.bottom, FLineColors->FixedColor);
         const int dc = DataColOf(col);
-        if (dc >= 0 && dc < ColumnCount() && !ColumnByIndex(dc)->GroupName().empty()) {
-          TRect g = GroupHeaderRect(col);
+        const bool grouped = dc >= 0 && dc < ColumnCount() && !ColumnByIndex(dc)->GroupName().empty();
+        const TRect g = grouped ? GroupHeaderRect(col) : r;
+        // Inside a group the band of its name has no borders between the columns.
+        const int leftTop = grouped && r.left > g.left ? g.bottom : r.top;
+        const int rightTop = grouped && r.right < g.right ? g.bottom : r.top;
+        HLine(c, r.left, r.right, r.top, FLineColors->HighlightColor);
+        VLine(c, r.left, leftTop, r.bottom, FLineColors->HighlightColor);
+        VLine(c, r.right, rightTop, r.bottom + 1, FLineColors->FixedColor);
+        HLine(c, r.left, r.right + 1, r.bottom, FLineColors->FixedColor);
+        if (grouped) {
           HLine(c, r.left, r.right + 1, g.bottom - 1, FLineColors->FixedColor);
           HLine(c, r.left, r.right, g.bottom, FLineColors->HighlightColor);
         }

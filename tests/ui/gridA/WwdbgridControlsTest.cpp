@@ -670,5 +670,7 @@ TEST_F(WwDBGridControlsTest, DraggedColumnsKeepGroupsTogether) {
     drag(s.from, s.byHeader ? header : lower, s.to, (n++ % 2) * 12);
     EXPECT_EQ(order(), s.order) << s.from << " to " << s.to;
   }
+  grid->SetTitleLines(2);
+  Pump();
   ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/WwDBGridGroups.png"));
 }
