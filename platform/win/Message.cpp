@@ -89,7 +89,9 @@ bool RawMayMatch(const RawInput& in, UINT min, UINT max) {
   }
 }
 
-bool IsKeyMessage(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
+// Key strokes (presses and releases): what a keyboard hook sees; the
+// characters made from them are not shown to it.
+bool IsKeyStroke(UINT m) { return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP; }
 bool IsMouseMessage(UINT m) {
   return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
 }
@@ -276,7 +278,7 @@ int Fetch(ThreadQueue* q, MSG* out, HWND hwnd, UINT min, UINT max, UINT remove) 
     }
     MSG m = q->items[i].msg;
     if (!MatchFilter(m, hwnd, min, max)) continue;
-    if (IsKeyMessage(m.message) && HasHooks(WH_KEYBOARD)) {
+    if (IsKeyStroke(m.message) && HasHooks(WH_KEYBOARD)) {
       l.unlock();
       bool any = false;
       LRESULT eaten = CallHooks(WH_KEYBOARD, doRemove ? HC_ACTION : HC_NOREMOVE, m.wParam, m.lParam, &any);

@@ -124,6 +124,7 @@ QUILLA_PUBLISHED(TwwDBGrid,
   Property("OnCheckValue", &Self::OnCheckValue),
   Property("OnURLOpen", &Self::OnURLOpen),
   Property("OnDitto", &Self::OnDitto),
+  Property("OnCreateHintWindow", &Self::OnCreateHintWindow),
   Property("OnMultiSelectRecord", &Self::OnMultiSelectRecord),
   Property("OnMemoOpen", &Self::OnMemoOpen),
   Property("OnMemoClose", &Self::OnMemoClose),
@@ -160,6 +161,7 @@ void TwwDBGrid::Loaded() {
   if (TCustomForm* f = GetParentForm(this, false)) FIniAttributes->FormName = f->Name();
   else if (Owner()) FIniAttributes->FormName = Owner()->Name();
   TwwCustomDBGrid::Loaded();
+  if (!FCellControlsAttached) AttachCellControls();
 }
 
 void TwwDBGrid::CreateWnd() {
@@ -181,12 +183,26 @@ void TwwDBGrid::ApplyFixedCols() {
 void TwwDBGrid::ApplyColumnWidths() {
   ApplyFixedCols();
   TwwCustomDBGrid::ApplyColumnWidths();
+  if (!FDataLink->Active()) return;
+  // Calculated fields served by their own control are tab stops too.
+  for (int i = 0; i < FieldCount() && i < static_cast<int>(FColumnControls.size()); ++i) {
+    TField* f = Fields(i);
+    if (!f || !f->Calculated()) continue;
+    const String& kind = FColumnControls[i].Kind;
+    TWinControl* control = nullptr;
+    if (FindCellControl(i, 0, control) || IsSelectedCheckBoxColumn(i) || SameText(kind, "Bitmap") ||
+        SameText(kind, "ImageIndex")) {
+      if (i < static_cast<int>(FTabStops.size())) FTabStops[i] = true;
+    }
+  }
+  AttachCellControl();
 }
 
 void TwwDBGrid::LinkActive(bool Value) {
   FInLinkActive = true;
   try {
     if (!Value && ComponentState().Contains(csDestroying) && FIniAttributes->Enabled) SaveIniAttributes();
+    if (FDateTimePicker) SetDataFieldProp(FDateTimePicker, String());
     TwwCustomDBGrid::LinkActive(Value);
     if (Value) RefreshFieldLayout();
   } catch (...) {
@@ -201,8 +217,11 @@ void TwwDBGrid::LinkActive(bool Value) {
 void TwwDBGrid::RefreshFieldLayout() {
   TDataSet* ds = FDataLink->DataSet();
   if (FInRefresh || !ds) return;
+  ClearDesignWidths();
   if (Options().Contains(dgProportionalColResize)) LayoutChanged();
+  AttachCellControls();
   ds->DisableControls();
+  FCellControl = nullptr;
   FInRefresh = true;
   try {
     if (ControlInfoInDataset)
@@ -226,8 +245,12 @@ void TwwDBGrid::ApplySelected() {
     ApplySelectedToFields(ds, Selected());
     if (Selected()->Count() > 0) LayoutChanged();
   } else {
+    AttachCellControls();
     LayoutChanged();
+    TWinControl* control = nullptr;
+    if (!FindCellControl(SelectedIndex(), DataRowOf(Row()), control)) FCellControl = nullptr;
   }
+  AttachCellControl();
 }
 
 // ===========================================================================
@@ -529,6 +552,15 @@ void TwwDBGrid::OpenMemoDialog() {
 
 String TwwDBGrid::GetCellText(int DataCol) {
   TField* f = FieldAt(DataCol);
+  if (f && f->IsBlob() && DataCol < static_cast<int>(FColumnControls.size()) &&
+      SameText(FColumnControls[DataCol].Kind, "RichEdit"))
+    return RichTextCellText(f);
+  if (f && IsURLColumn(DataCol)) {
+    // A link cell shows the display part of its text.
+    String display, address;
+    SplitURL(f->DisplayText(), display, address);
+    return display;
+  }
   if (f && IsMemoCell(DataCol)) {
     TDataSet* ds = FDataLink->DataSet();
     if (ds->IsEmpty() && ds->State() != dsInsert) return String();
@@ -544,24 +576,30 @@ String TwwDBGrid::GetCellText(int DataCol) {
 
 void TwwDBGrid::DblClick() {
   TwwCustomDBGrid::DblClick();
-  if (!FDataLink->Active()) return;
+  if (!FDataLink->Active() || FAutoFitted) return;
   const int dc = SelectedIndex();
   const bool editable = Options().Contains(dgEditing) && !ReadOnly();
   if (IsCheckBoxColumn(dc) && !EditControlOptions.Contains(ecoCheckboxSingleClick) && editable) ToggleCheckBox(dc);
   else if (IsMemoCell(dc)) OpenMemoDialog();
 }
 
-void TwwDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
-  const bool space = Key == VK_SPACE && Shift.Empty();
-  TwwCustomDBGrid::KeyDown(Key, Shift);
-  if (space && FDataLink->Active() && IsCheckBoxColumn(SelectedIndex())) {
-    ToggleCheckBox(SelectedIndex());
-    Key = 0;
-  }
-}
-
 void TwwDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  // A Shift-click with msoShiftSelect picks every record from the anchor to the clicked one.
+  TDataSet* ds = FDataLink->DataSet();
+  const bool picking = Button == mbLeft && !Shift.Contains(ssDouble) && Options().Contains(dgMultiSelect) &&
+                       MultiSelectOptions.Contains(msoShiftSelect) && ds && ds->Active();
+  const bool range = picking && Shift.Contains(ssShift) && !FAnchor.empty() && ds->BookmarkValid(FAnchor);
+  const bool clickedData = MouseCell(X, Y).Y >= TitleOffset() && MouseCell(X, Y).X >= 0;
   TwwCustomDBGrid::MouseDown(Button, Shift, X, Y);
+  if (picking && clickedData && !ds->IsEmpty()) {
+    if (range) {
+      ds->CheckBrowseMode();
+      SelectRecordRange(ds->GetBookmark(), FAnchor);
+    } else if (Shift.Contains(ssShift) || Shift.Contains(ssCtrl) || MultiSelectOptions.Contains(msoAutoUnselect)) {
+      ds->CheckBrowseMode();
+      FAnchor = ds->GetBookmark();
+    }
+  }
   if (Button != mbLeft || Shift.Contains(ssDouble) || !EditControlOptions.Contains(ecoCheckboxSingleClick)) return;
   const TGridCoord cell = MouseCell(X, Y);
   const int dc = DataColOf(cell.X);

@@ -9,6 +9,8 @@
 
 class TwwDBGrid;
 class TwwMemoDialog;
+class TwwDBCustomDateTimePicker;
+class TwwDBRichEdit;
 
 // Where and whether the column layout is kept.
 class TwwIniAttributes : public TPersistent {
@@ -91,6 +93,20 @@ class TwwDBGrid : public TwwCustomDBGrid {
   TClosure<void(TwwDBGrid* Grid, TwwMemoDialog* MemoDialog)> OnMemoOpen;
   TClosure<void(TwwDBGrid* Grid, bool Cancel)> OnMemoClose;
 
+  // --- controls of the form embedded in cells
+  // After every paint: shows (and with dgAlwaysShowEditor focuses) the
+  // current cell's control, or drops it for a cell the editor serves.
+  virtual void ShowCellControl();
+  void HideCellControl() override;
+  // Gives the current cell its control, or the date-time picker to a date column.
+  virtual void AttachCellControl();
+  // Binds every control named in the control types to the grid.
+  void AttachCellControls();
+  virtual TwwDBCustomDateTimePicker* CreateDateTimePicker();
+  virtual void DoCreateDateTimePicker(TwwDBCustomDateTimePicker* Picker) { OnCreateDateTimePicker(this, Picker); }
+  TClosure<void(TObject* Sender, TwwDBCustomDateTimePicker* ADateTimePicker)> OnCreateDateTimePicker;
+  bool IsControlCell(int DataCol, int DataRow) override;
+
   using TwwSelectRecordEvent = TClosure<void(TwwDBGrid* Grid, bool Selecting, bool& Accept)>;
   TwwSelectRecordEvent OnMultiSelectRecord;
   TwwSelectRecordEvent OnMultiSelectAllRecords;
@@ -107,7 +123,17 @@ class TwwDBGrid : public TwwCustomDBGrid {
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   bool IsCheckBoxColumn(int DataCol) const;
-  bool IsControlCell(int DataCol, int /*DataRow*/) override { return IsCheckBoxColumn(DataCol); }
+  bool IsSelectedCheckBoxColumn(int DataCol) const;
+  void ColEnter() override;
+  void ColExit() override;
+  void ColumnMoved(int FromIndex, int ToIndex) override;
+  void UpdateData() override;
+  void DoExit() override;
+  void Paint() override;
+  void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
+  void KeyPress(char& Key) override;
+  void TopLeftChanged() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   void MarkRecordRange(const TBookmark& A, const TBookmark& B, bool Select);
 
  private:
@@ -121,4 +147,12 @@ class TwwDBGrid : public TwwCustomDBGrid {
   std::vector<TBookmark> FSelectedList;
   std::vector<bool> FRowSelected;
   TBookmark FAnchor;
+  void BindCellControl(TWinControl* Control, const String& FieldName, bool Attaching);
+  String RichTextCellText(TField* Field);
+  bool FCellControlsAttached = false;
+  bool FPlacedInPaint = false;
+  bool FHidingControl = false;
+  bool FInUpdateData = false;
+  // The hidden rich edit that turns rich-text cells into their plain text.
+  TwwDBRichEdit* FRichEdit = nullptr;
 };

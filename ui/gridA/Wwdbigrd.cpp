@@ -424,6 +424,7 @@ TwwCustomDBGrid::TwwCustomDBGrid(TComponent* AOwner)
 
 TwwCustomDBGrid::~TwwCustomDBGrid() {
   --SharedCount;
+  RemoveKeyboardHook();
   FDataLink->SetDataSource(nullptr);
   FDataLink.reset();
 }
@@ -434,6 +435,16 @@ void TwwCustomDBGrid::Notification(TComponent* AComponent, TOperation Operation)
   if (FDataLink && AComponent == FDataLink->DataSource()) SetDataSource(nullptr);
   if (AComponent == ImageList) ImageList = nullptr;
   if (AComponent == TitleImageList) TitleImageList = nullptr;
+  if (AComponent == FCellControl) FCellControl = nullptr;
+  if (AComponent == FIndicatorButton) {
+    FIndicatorButton = nullptr;
+    if (!ComponentState().Contains(csDestroying)) SetIndicatorWidth(11);
+  }
+  if (AComponent == FHintWindow) FHintWindow = nullptr;
+  if (AComponent == FHintTimer) FHintTimer = nullptr;
+  if (AComponent == FDateTimePicker) FDateTimePicker = nullptr;
+  for (TColumnControl& cc : FColumnControls)
+    if (cc.Control == AComponent) cc.Control = nullptr;
 }
 
 void TwwCustomDBGrid::SetDataSource(TDataSource* Value) {
@@ -469,6 +480,7 @@ void TwwCustomDBGrid::SetOptions(TwwDBGridOptions Value) {
   const uint64_t layoutMask = 0x80A36F;
   const bool relayout = ((Value.ToBits() ^ FOptions.ToBits()) & layoutMask) != 0;
   const bool wrapChanged = Value.Contains(dgWordWrap) != FOptions.Contains(dgWordWrap);
+  if (Value.Contains(dgIndicator) != FOptions.Contains(dgIndicator)) FDesignWidths.clear();
   FOptions = Value;
   TCustomGrid::SetOptions(GridOptions());
   if (relayout) LayoutChanged();
@@ -478,6 +490,7 @@ void TwwCustomDBGrid::SetOptions(TwwDBGridOptions Value) {
 void TwwCustomDBGrid::SetUseTFields(bool Value) {
   if (Value == FUseTFields) return;
   FUseTFields = Value;
+  FDesignWidths.clear();
   LayoutChanged();
 }
 
@@ -522,6 +535,7 @@ void TwwCustomDBGrid::SetRowHeightPercent(int Value) {
   }
   if (Value == FRowHeightPercent) return;
   FRowHeightPercent = Value;
+  FDesignRowHeightPercent = Value;
   LayoutChanged();
 }
 
@@ -663,6 +677,13 @@ void TwwCustomDBGrid::CalcRowHeights() {
       title = FTitleLines * r + FTitleLines - 1;
     else
       title = TextHeightIn(c, FTitleFont.get()) * FTitleLines + 4 + (HasRowLines() ? 0 : 1);
+    FIndicatorButtonOffset = 2;
+    if (FOptions.Contains(dgIndicator) && FIndicatorButton) {
+      // The title row is as high as the indicator button.
+      const int tall = std::max(title, FIndicatorButton->Height());
+      FIndicatorButtonOffset = (tall - title) / 2 + 2;
+      title = tall + (HasRowLines() ? -1 : 1);
+    }
     SetRowHeights(0, title);
   }
   // Data rows hold a single line when two lines do not fit.
@@ -675,6 +696,8 @@ void TwwCustomDBGrid::LayoutChanged() {
   ++FLayoutLock;
   try {
     const int ind = IndicatorOffset();
+    // No horizontal scroll bar under proportional sizing.
+    if (FShowHorzScrollBar && UsesProportionalWidths() && ScrollBars() != ssNone) SetShowHorzScrollBar(true);
     // Fixed counts first, so that the counts below stay valid.
     SetFixedCols(0);
     SetFixedRows(0);
@@ -750,6 +773,16 @@ void TwwCustomDBGrid::ApplyColumnWidths() {
   const bool limitToTitle =
       FOptions.Contains(dgTitles) && !FOptions.Contains(dgNoLimitColSize) && !UsesProportionalWidths();
   FTabStops.assign(ColumnCount(), true);
+  // Proportional sizing keeps the widths asked for as design widths: taken
+  // from the layout the first time, from the columns as they stand afterwards.
+  const bool proportional = UsesProportionalWidths();
+  bool designFromLayout = false;
+  if (proportional) {
+    designFromLayout = FDesignWidths.empty();
+    FDesignWidths.assign(ColCount(), 0);
+    if (!designFromLayout)
+      for (int i = 0; i < ColCount(); ++i) FDesignWidths[i] = ColWidths(i);
+  }
   try {
     for (int i = 0; i < ColumnCount(); ++i) {
       std::vector<String> parts;
@@ -775,11 +808,73 @@ void TwwCustomDBGrid::ApplyColumnWidths() {
           start = tilde + 1;
         }
       }
-      SetColWidths(i + ind, w);
+      if (proportional && designFromLayout) FDesignWidths[i + ind] = w;
+      else SetColWidths(i + ind, w);
       bool tab = f ? !f->ReadOnly : true;
       if (FColumns[i]->ReadOnly()) tab = false;
       if (f && f->FieldKind == fkCalculated && !EditCalculated) tab = false;
       FTabStops[i] = tab;
+    }
+    if (proportional && ColumnCount() > 0) DistributeWidths();
+  } catch (...) {
+    --FLayoutLock;
+    throw;
+  }
+  --FLayoutLock;
+}
+
+String TwwCustomDBGrid::SelectedEntryWithWidth(const String& Entry, int Chars) {
+  auto p = SplitTabs(Entry);
+  p.resize(std::max<std::size_t>(p.size(), 3));
+  String entry = p[0] + "\t" + IntToStr(Chars) + "\t" + p[2];
+  if (p.size() > 3) entry += "\t" + p[3];
+  if (p.size() > 4 && !p[4].empty()) entry += "\t" + p[4];
+  return entry;
+}
+
+void TwwCustomDBGrid::DistributeWidths() {
+  if (!UsesProportionalWidths() || FDesignWidths.empty() || ColumnCount() == 0) return;
+  const int colCount = std::min<int>(ColCount(), static_cast<int>(FDesignWidths.size()));
+  TCanvas* c = PaintCanvas();
+  const int zero = std::max(1, TextWidthIn(c, Font(), "0"));
+  const int minimum = 2 * zero + 4;
+  const int lw = FOptions.Contains(dgColLines) ? 1 : 0;
+  const int ind = IndicatorOffset();
+  // Room for the vertical scroll bar, unless the border takes it already.
+  const int scrollBar =
+      FShowVertScrollBar && Width() - ClientWidth() <= 9 ? GetSystemMetrics(SM_CXHTHUMB) + 1 : 0;
+  int first, available;
+  if (FSizingColumn < ind || FSizingColumn >= colCount) {
+    first = ind;
+    available = ClientWidth() - (ind ? ColWidths(0) + lw : 0) - 2 - scrollBar;
+  } else {
+    first = FSizingColumn + 1;
+    int right = 0;
+    for (int i = 0; i <= FSizingColumn; ++i) right += ColWidths(i) + lw;
+    available = ClientWidth() - right - 2 - scrollBar;
+  }
+  int sum = -1;
+  for (int i = first; i < colCount; ++i) sum += FDesignWidths[i] + lw;
+  if (sum <= 0 || first >= colCount) return;
+  ++FLayoutLock;
+  try {
+    for (int i = first; i < colCount; ++i) {
+      int w;
+      if (i == colCount - 1) {
+        w = std::max(0, available);
+      } else {
+        const int chars = ((FDesignWidths[i] + 1) * available / sum - 4) / zero;
+        w = std::max(minimum, chars * zero + 4);
+      }
+      SetColWidths(i, w);
+      available -= w + lw;
+      sum -= FDesignWidths[i] + lw;
+      if (sum <= 0) sum = 1;
+      // The width in characters goes back into the column's entry.
+      const int dc = i - ind;
+      int index = -1;
+      if (dc < ColumnCount() && SelectedIndexOf(FSelected.get(), FColumns[dc]->FieldName(), index))
+        FSelected->SetStrings(index, SelectedEntryWithWidth(FSelected->Strings(index), (w - 4) / zero));
     }
   } catch (...) {
     --FLayoutLock;
@@ -791,6 +886,8 @@ void TwwCustomDBGrid::ApplyColumnWidths() {
 void TwwCustomDBGrid::ColWidthsChanged() {
   TCustomGrid::ColWidthsChanged();
   if (FLayoutLock || !WriteBackColWidths || !FDataLink->Active() || !HandleAllocated()) return;
+  // A column sized by mouse under proportional sizing: the columns right of it share the rest.
+  if (UsesProportionalWidths() && FSizingColumn >= 0) DistributeWidths();
   TCanvas* c = PaintCanvas();
   const int zero = std::max(1, TextWidthIn(c, Font(), "0"));
   const int ind = IndicatorOffset();
@@ -811,11 +908,7 @@ void TwwCustomDBGrid::ColWidthsChanged() {
       if (!SelectedIndexOf(FSelected.get(), col->FieldName(), index)) continue;
       auto p = SplitTabs(FSelected->Strings(index));
       if (p.size() > 1 && StrToIntDef(p[1], -1) == chars) continue;
-      p.resize(std::max<std::size_t>(p.size(), 3));
-      String entry = p[0] + "\t" + IntToStr(chars) + "\t" + p[2];
-      if (p.size() > 3) entry += "\t" + p[3];
-      if (p.size() > 4) entry += "\t" + p[4];
-      FSelected->SetStrings(index, entry);
+      FSelected->SetStrings(index, SelectedEntryWithWidth(FSelected->Strings(index), chars));
       changed = true;
     }
     OnColWidthChanged(this, i);
@@ -1073,6 +1166,12 @@ bool TwwCustomDBGrid::FocusGrid() {
 }
 
 void TwwCustomDBGrid::Resize() {
+  if (UsesProportionalWidths() && ColumnCount() > 0 && !FLayoutDepth) {
+    // Under dgFixedProportionalResize the frozen columns keep their widths.
+    FSizingColumn = FOptions.Contains(dgFixedProportionalResize) && FixedCols() >= 2 ? FixedCols() - 1 : -1;
+    DistributeWidths();
+    FSizingColumn = -1;
+  }
   TCustomGrid::Resize();
   if (FLayoutDepth) return;
   HideCellControl();

@@ -19,6 +19,8 @@
 #include "vcl/Grids.h"
 #include "vcl/ActnList.h"
 #include "vcl/ImgList.h"
+#include "vcl/Buttons.h"
+#include "vcl/Timer.h"
 
 // The grid's option names are those of the platform's own data grid; they live
 // in a namespace of their own so that both grids can be used in one unit.
@@ -58,6 +60,35 @@ constexpr TColor wwclNone = static_cast<TColor>(0x1FFFFFFF);
 
 class TwwCustomDBGrid;
 class TwwBitmap;
+
+// The button in a grid's indicator corner: the grid takes it as its
+// IndicatorButton and makes the indicator column as wide as the button.
+class TwwIButton : public TSpeedButton {
+  QUILLA_CLASS(TwwIButton, TSpeedButton)
+ public:
+  explicit TwwIButton(TComponent* AOwner) : TSpeedButton(AOwner) {}
+  // Left and top are never positive; in a right-to-left grid the button sits
+  // at the right edge.
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+
+ protected:
+  void Loaded() override;
+};
+
+// The window that shows the whole text of a cell that does not fit.
+class TwwGridHintWindow : public THintWindow {
+  QUILLA_CLASS(TwwGridHintWindow, THintWindow)
+ public:
+  explicit TwwGridHintWindow(TComponent* AOwner) : THintWindow(AOwner) {}
+  TField* Field = nullptr;
+  TAlignment Alignment = taLeftJustify;
+  bool WordWrap = true;
+  // The size the text takes in the window's font, wrapped (with WordWrap) at MaxWidth.
+  TRect MeasureText(const String& Text, int MaxWidth, int MaxHeight);
+
+ protected:
+  void Paint() override;
+};
 
 // The colours of the grid lines.
 class TwwGridLineColors : public TPersistent {
@@ -241,6 +272,9 @@ using TwwColumnMovedEvent = TClosure<void(TObject* Sender, int FromIndex, int To
 using TwwTitleButtonClickEvent = TClosure<void(TObject* Sender, const String& AFieldName)>;
 using TwwCheckValueEvent = TClosure<void(TObject* Sender, bool PassesPictureTest)>;
 using TwwURLOpenEvent = TClosure<void(TObject* Sender, String& URLLink, TField* Field, bool& UseDefault)>;
+using TwwCreateHintWindowEvent =
+    TClosure<void(TObject* Sender, TwwGridHintWindow* HintWindow, TField* AField, TRect& R, bool& WordWrap,
+                  int& MaxWidth, int& MaxHeight, bool& DoDefault)>;
 using TwwDittoEvent =
     TClosure<void(TObject* Sender, TDataSet* DataSet, TField* Field, String& DittoValue, bool& AllowDitto)>;
 
@@ -339,6 +373,19 @@ class TwwCustomDBGrid : public TCustomGrid {
   TwwCheckValueEvent OnCheckValue;
   TwwURLOpenEvent OnURLOpen;
   TwwDittoEvent OnDitto;
+  TwwCreateHintWindowEvent OnCreateHintWindow;
+
+  // --- the indicator button and cell hints
+  TwwIButton* IndicatorButton() const { return FIndicatorButton; }
+  void SetIndicatorButton(TwwIButton* Value);
+  void SetIndicatorWidth(int Value);
+  // The hint window of the cell under the mouse (nullptr when none is shown).
+  TwwGridHintWindow* CellHintWindow() const { return FHintWindow; }
+  TGridCoord HintCell() const { return FHintCell; }
+  virtual void HideCellHint();
+  // One step of the hint timer: hides the hint when the mouse has left its
+  // cell or rested there long enough.
+  void HintTimerStep();
 
   // --- columns and fields
   int FieldCount() const { return FDataLink->FieldCount(); }
@@ -368,6 +415,15 @@ class TwwCustomDBGrid : public TCustomGrid {
   static void SplitURL(const String& Text, String& Display, String& Address);
   // Opens a link cell's address (web and mail addresses only).
   virtual void DoURLOpen(TField* Field);
+  // The control type kind and parameters of a data column ("" and none without an entry).
+  String ColumnControlKind(int DataCol) const {
+    return DataCol >= 0 && DataCol < static_cast<int>(FColumnControls.size()) ? FColumnControls[DataCol].Kind
+                                                                               : String();
+  }
+  std::vector<String> ColumnControlParameters(int DataCol) const {
+    return DataCol >= 0 && DataCol < static_cast<int>(FColumnControls.size()) ? FColumnControls[DataCol].Parameters
+                                                                               : std::vector<String>{};
+  }
   bool IsURLColumn(int DataCol) const {
     return DataCol >= 0 && DataCol < static_cast<int>(FColumnControls.size()) &&
            SameText(FColumnControls[DataCol].Kind, "URL-Link");
@@ -400,6 +456,35 @@ class TwwCustomDBGrid : public TCustomGrid {
   // Rows of data in sight (records of the data link's window that fit whole).
   int VisibleDataRowCount();
 
+  // --- controls of the form embedded in cells
+  // The control type list in force: the dataset's when it publishes one (and
+  // ControlInfoInDataset), else the grid's.
+  TStrings* ControlTypeList() const;
+  // A windowed control named in a control type entry ("Name" on the form,
+  // "Frame.Name" inside a frame of the form, else "Owner.Name" among the
+  // components of the dataset's owner); nullptr when there is none.
+  TWinControl* FindControlByName(const String& Name);
+  // The embedded control of a data cell: the control its field's first custom
+  // entry names, else the grid's date-time picker for a date or time field.
+  bool FindCellControl(int DataCol, int DataRow, TWinControl*& Control);
+  // Embedded controls are usable now (an editable grid without row select,
+  // or a column that shows its control anyway).
+  bool CellControlActive();
+  TWinControl* CurrentCellControl() const { return FCellControl; }
+  TWinControl* DateTimePicker() const { return FDateTimePicker; }
+  bool CanEdit() const { return FOptions.Contains(wwgrid::dgEditing) && !FReadOnly; }
+  // A cell's rectangle with the full column width; data rows of the default height.
+  TRect DrawCellRect(int ACol, int ARow);
+  // The current cell's control or a control inside it has the focus.
+  bool CellControlFocused() const;
+  // The key hook of focused grids is installed (for all grids of the thread).
+  static bool KeyboardHookInstalled();
+  // Reads the picture stored in a blob field (after its 8-byte header when it
+  // has one); the bitmap stays empty when the field holds none.
+  static void LoadBlobBitmap(TBitmap* Bitmap, TField* Field);
+  // The raster operation a "Bitmap" entry names; SRCCOPY for anything else.
+  static TCopyMode CopyModeFromName(const String& Name);
+
  protected:
   friend class TwwGridDataLink;
   friend class TwwColumn;
@@ -413,6 +498,19 @@ class TwwCustomDBGrid : public TCustomGrid {
   virtual void CalcRowHeights();
   virtual void ApplySelected() {}
   virtual bool UsesProportionalWidths() const;
+ public:
+  // Proportional sizing: the columns (right of the one being sized, or all)
+  // share the client width in proportion to their design widths.
+  virtual void DistributeWidths();
+  // Fits a column to the widest text of the records in sight (within half the grid's width).
+  void AutoFitColumn(int ACol);
+  // A Selected entry rebuilt with another width (name, width, title, flag, group).
+  static String SelectedEntryWithWidth(const String& Entry, int Chars);
+  // Forgets the design widths (they are taken again at the next layout).
+  void ClearDesignWidths() { FDesignWidths.clear(); }
+  const std::vector<int>& DesignWidths() const { return FDesignWidths; }
+
+ protected:
   // --- data link reactions
   virtual void LinkActive(bool Value);
   virtual void DataChanged();
@@ -438,6 +536,13 @@ class TwwCustomDBGrid : public TCustomGrid {
   virtual bool IsControlCell(int /*DataCol*/, int /*DataRow*/) { return false; }
   virtual bool IsMemoCell(int DataCol);
   virtual void DoTitleButtonClick(const String& FieldName) { OnTitleButtonClick(this, FieldName); }
+  virtual TwwGridHintWindow* CreateCellHint(TField* Field);
+  virtual void DoCreateHintWindow(TwwGridHintWindow* HintWindow, TField* Field, TRect& R, bool& WordWrap,
+                                  int& MaxWidth, int& MaxHeight, bool& DoDefault) {
+    OnCreateHintWindow(this, HintWindow, Field, R, WordWrap, MaxWidth, MaxHeight, DoDefault);
+  }
+  // The hint of the cell under the mouse, shown when its text does not fit.
+  void UpdateCellHint(int X, int Y);
   // --- painting
   virtual bool IsHighlighted(int DataCol, int DataRow, TGridDrawState State);
   virtual void CalcCellColors(TField* Field, TGridDrawState State, bool Highlight, TFont* AFont, TBrush* ABrush);
@@ -446,6 +551,19 @@ class TwwCustomDBGrid : public TCustomGrid {
   // Paints a check-box or image cell; false for a cell drawn as text.
   virtual bool PaintControlTypeCell(int ACol, int ARow, const TRect& ARect, TGridDrawState State, TField* Field);
   virtual void PaintCheckBox(const TRect& Box, bool Checked);
+  // The brush and font of a data cell (highlight, then OnCalcCellColors); true when highlighted.
+  bool SetCellColors(int ACol, int DataRow, TField* Field, TGridDrawState State);
+  // A control type entry's parts (field name; kind; parameters).
+  static std::vector<String> SplitControlTypeEntry(const String& Entry);
+  static bool IsDateTimeField(TField* Field);
+  // Paints the picture of a "Bitmap" cell.
+  void PaintBitmapCell(int ACol, int ARow, const TRect& ARect, TGridDrawState State, TField* Field);
+  // Takes the current cell's control and lays it over the cell.
+  virtual void PlaceCellControl();
+  // Paints a picture of an embedded control into a cell.
+  void PaintControlImage(TWinControl* Control, TField* Field, const TRect& Rect, TGridDrawState State);
+  void InstallKeyboardHook();
+  void RemoveKeyboardHook();
   // The control type entry of a field (kind and parameters), from the dataset's list or the grid's.
   virtual void GetControlInfo(const String& FieldName, String& Kind, String& Parameters);
   // Rebuilds the per-column control types.
@@ -453,6 +571,9 @@ class TwwCustomDBGrid : public TCustomGrid {
   struct TColumnControl {
     String Kind;
     std::vector<String> Parameters;
+    // The form's control that a custom kind embeds, and whether it shows in every row.
+    TWinControl* Control = nullptr;
+    bool ShowAlways = false;
   };
   std::vector<TColumnControl> FColumnControls;
   void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
@@ -489,6 +610,11 @@ class TwwCustomDBGrid : public TCustomGrid {
   void TopLeftChanged() override;
   void ColWidthsChanged() override;
   void ColumnMoved(int FromIndex, int ToIndex) override;
+  bool EndColumnDrag(int& Origin, int& Destination, const TPoint& MousePt) override;
+  // Moves columns for a drop that involves group headers: a whole group, a
+  // column within its group, or a column dropped onto a group (placed before
+  // or after the whole group).
+  void MoveWithGroups(int Source, int Target);
   void CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos, int& SizingOfs,
                        TGridDrawInfo& FixedInfo) override;
   void TimedScroll(TGridScrollDirection Direction) override;
@@ -501,6 +627,7 @@ class TwwCustomDBGrid : public TCustomGrid {
   void KeyPress(char& Key) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
   void DblClick() override;
   bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
   void DoEnter() override;
@@ -546,9 +673,39 @@ class TwwCustomDBGrid : public TCustomGrid {
   std::unique_ptr<TBitmap> FPaintBitmap;
   // Columns that Tab stops at.
   std::vector<bool> FTabStops;
+  // The control embedded in the current cell, and the grid's date-time picker.
+  TWinControl* FCellControl = nullptr;
+  TWinControl* FDateTimePicker = nullptr;
+  TwwIButton* FIndicatorButton = nullptr;
+  // The design widths of proportional sizing (empty until first used), and
+  // the column being sized by mouse (-1 when none).
+  std::vector<int> FDesignWidths;
+  int FSizingColumn = -1;
+  // The row being sized by mouse (-1 when none), the row percent designed,
+  // and whether the last double click fitted a column.
+  int FSizingRow = -1;
+  int FDesignRowHeightPercent = 100;
+  bool FAutoFitted = false;
+  // The kind of the title drag under way: a whole group by its header, or one
+  // column of a group by its own title.
+  bool FGroupDrag = false;
+  bool FInGroupDrag = false;
+  // The vertical offset of the indicator button in the title row.
+  int FIndicatorButtonOffset = 2;
+  // The cell hint: its cell, window, timer and the timer's ticks.
+  TGridCoord FHintCell{-1, -1};
+  TwwGridHintWindow* FHintWindow = nullptr;
+  TTimer* FHintTimer = nullptr;
+  int FHintTicks = 0;
+  bool FFreeingHint = false;
+  // The cursor saved while the hand cursor shows over a link cell.
+  TCursor FSavedCursor = crDefault;
+  bool FHandCursor = false;
 
  private:
   void WMVScroll(TMessage& Message);
+  void CMMouseLeave(TMessage& Message);
+  void HintTimer(TObject* Sender);
   void WMEraseBkgnd(TMessage& Message);
   void TitleFontChanged(TObject* Sender);
   TGridOptions GridOptions() const;
@@ -580,6 +737,7 @@ class TwwCustomDBGrid : public TCustomGrid {
  public:
   BEGIN_MESSAGE_MAP
     VCL_MESSAGE_HANDLER(WM_VSCROLL, TMessage, WMVScroll)
+    VCL_MESSAGE_HANDLER(CM_MOUSELEAVE, TMessage, CMMouseLeave)
     VCL_MESSAGE_HANDLER(WM_ERASEBKGND, TMessage, WMEraseBkgnd)
   END_MESSAGE_MAP(TCustomGrid)
 };

@@ -333,7 +333,11 @@ void TwwCustomDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
     return;
   }
   TDataSet* ds = FDataLink->DataSet();
-  if ((Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) && !FocusGrid()) return;
+  if (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) {
+    // The embedded control goes out of sight until the new row is painted.
+    if (FCellControl && FCellControl->Parent() == this) FCellControl->SetLeft(ClientWidth() + 10);
+    if (!FocusGrid()) return;
+  }
   const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
   const bool rowSelect = FOptions.Contains(dgRowSelect);
   if (ctrl) {
@@ -359,6 +363,13 @@ void TwwCustomDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
     }
     Key = 0;
     return;
+  }
+  if ((Key == VK_TAB || Key == VK_RETURN || (Key >= VK_PRIOR && Key <= VK_DOWN) || Key == VK_INSERT ||
+       Key == VK_DELETE) &&
+      CellControlFocused()) {
+    // A key passed on from the embedded control: the grid takes the focus first.
+    SetFocus();
+    if (!Focused()) return;
   }
   switch (Key) {
     case VK_TAB:
@@ -397,7 +408,9 @@ void TwwCustomDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
       if (!FReadOnly && FOptions.Contains(dgEditing) && KeyOptions.Contains(dgAllowInsert)) ds->Insert();
       break;
     case VK_F2:
-      if (!rowSelect) ShowEditor();
+      // A cell served by its own control (or a memo cell) leaves F2 to the published grid.
+      if (rowSelect || !CanEditShow()) return;
+      ShowEditor();
       break;
     default: return;
   }
@@ -423,6 +436,7 @@ void TwwCustomDBGrid::KeyPress(char& Key) {
 
 void TwwCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   FTitleDownCol = -1;
+  HideCellHint();
   if (Button == mbLeft && Shift.Contains(ssDouble)) {
     // The control's double-click message has fired DblClick already.
     if (!ControlStyle().Contains(csClickEvents) && FocusGrid()) DblClick();
@@ -433,6 +447,9 @@ void TwwCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   int index = 0, pos = 0, ofs = 0;
   CalcSizingState(X, Y, sizing, index, pos, ofs, di);
   if (sizing != gsNormal && Button == mbLeft) {
+    FSizingColumn = sizing == gsColSizing ? index : -1;
+    FSizingRow = sizing == gsRowSizing ? index : -1;
+    if (FDataLink->Active()) FDataLink->UpdateRecord();
     TCustomGrid::MouseDown(Button, Shift, X, Y);
     return;
   }
@@ -451,6 +468,10 @@ void TwwCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         InvalidateTitles();
       }
     }
+    // A press in a group header drags the whole group; below it, the column within its group.
+    const String group = cell.X >= IndicatorOffset() ? ColumnByIndex(DataColOf(cell.X))->GroupName() : String();
+    FGroupDrag = !group.empty() && Y < GroupHeaderRect(cell.X).bottom;
+    FInGroupDrag = !group.empty() && !FGroupDrag;
     if (cell.X >= FixedCols() && FOptions.Contains(dgColumnResize) && Button == mbLeft)
       TCustomGrid::MouseDown(Button, Shift, X, Y);
     else
@@ -507,13 +528,67 @@ void TwwCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
   FPressedTitle = -1;
   if (pressed) InvalidateTitles();
   TCustomGrid::MouseUp(Button, Shift, X, Y);
+  FSizingColumn = -1;
+  if (state == gsRowSizing && FOptions.Contains(dgRowResize) && FSizingRow >= TitleOffset() && FSizingRow < RowCount()) {
+    // A data row sized by mouse sets the percent of every data row.
+    TCanvas* c = PaintCanvas();
+    c->Font()->Assign(Font());
+    const int natural = c->TextHeight("W") + 2 + (HasRowLines() ? 1 : 0);
+    const int limit = ClientHeight() - 1 - (FOptions.Contains(dgTitles) ? RowHeights(0) : 0);
+    const int h = std::min(RowHeights(FSizingRow), limit);
+    const int percent = std::max(h * 100 / std::max(1, natural), FDesignRowHeightPercent);
+    if (percent == FRowHeightPercent) SetRowHeights(FSizingRow, natural * FDesignRowHeightPercent / 100);
+    FRowHeightPercent = percent;
+    LayoutChanged();
+  }
+  FSizingRow = -1;
   TGridCoord cell = MouseCell(X, Y);
   if (Button == mbLeft && FTitleButtons && down >= IndicatorOffset() && !moved && state != gsColSizing &&
       cell.X == down && cell.Y >= 0 && cell.Y < TitleOffset())
     DoTitleButtonClick(ColumnByIndex(DataColOf(down))->FieldName());
 }
 
-void TwwCustomDBGrid::DblClick() { TCustomGrid::DblClick(); }
+void TwwCustomDBGrid::DblClick() {
+  FAutoFitted = false;
+  if (FOptions.Contains(dgDblClickColSizing)) {
+    // A double click on (or just left of) a title's right border fits the column.
+    TPoint p;
+    GetCursorPos(&p);
+    p = ScreenToClient(p);
+    const TGridCoord cell = MouseCell(p.x - 5, p.y);
+    if (cell.X >= IndicatorOffset() && cell.Y >= 0 && cell.Y < TitleOffset() &&
+        CellRect(cell.X, 0).right - (p.x - 5) <= 8) {
+      AutoFitColumn(cell.X);
+      FAutoFitted = true;
+      return;
+    }
+  }
+  TCustomGrid::DblClick();
+}
+
+void TwwCustomDBGrid::AutoFitColumn(int ACol) {
+  TField* field = FieldAt(DataColOf(ACol));
+  if (!field || !FDataLink->Active()) return;
+  TCanvas* c = PaintCanvas();
+  c->Font()->Assign(Font());
+  int widest = 0;
+  const int saved = FDataLink->ActiveRecord();
+  const int rows = std::min(FDataLink->RecordCount(), VisibleDataRowCount());
+  try {
+    for (int r = 0; r < rows; ++r) {
+      FDataLink->SetActiveRecord(r);
+      widest = std::max(widest, c->TextWidth(field->DisplayText()));
+    }
+  } catch (...) {
+    FDataLink->SetActiveRecord(saved);
+    throw;
+  }
+  FDataLink->SetActiveRecord(saved);
+  const int w = widest + 4, current = ColWidths(ACol), half = ClientWidth() / 2;
+  if (current < w && (half < current || half < w)) return;
+  if (current == w) return;
+  ColumnByIndex(DataColOf(ACol))->SetDisplayWidth(w / std::max(1, c->TextWidth("0")));
+}
 
 bool TwwCustomDBGrid::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
   if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
@@ -577,12 +652,14 @@ void TwwCustomDBGrid::WMVScroll(TMessage& Message) {
 void TwwCustomDBGrid::DoEnter() {
   TCustomGrid::DoEnter();
   FFocused = true;
+  InstallKeyboardHook();
   if (FPaintOptions->ActiveRecordColor() != wwclNone && !FOptions.Contains(dgAlwaysShowSelection))
     InvalidateCurrentRow();
   Invalidate();
 }
 
 void TwwCustomDBGrid::DoExit() {
+  if (!dynamic_cast<TwwCustomDBGrid*>(Parent())) RemoveKeyboardHook();
   if (FDataLink->Active()) {
     TDataSet* ds = FDataLink->DataSet();
     try {
@@ -610,6 +687,7 @@ bool TwwCustomDBGrid::SelectCell(int ACol, int /*ARow*/) {
 }
 
 void TwwCustomDBGrid::TopLeftChanged() {
+  HideCellHint();
   TCustomGrid::TopLeftChanged();
   OnLeftColChanged(this, LeftCol());
   if (FInplaceEdit && FInplaceEdit->Visible()) UpdateEdit();
@@ -630,6 +708,52 @@ void TwwCustomDBGrid::ColumnMoved(int FromIndex, int ToIndex) {
   OnColumnMoved(this, from, to);
 }
 
+bool TwwCustomDBGrid::EndColumnDrag(int& Origin, int& Destination, const TPoint& MousePt) {
+  const bool groupDrop = Destination >= IndicatorOffset() && Destination < ColCount() &&
+                         !ColumnByIndex(DataColOf(Destination))->GroupName().empty();
+  if (!FGroupDrag && !FInGroupDrag && !groupDrop) return TCustomGrid::EndColumnDrag(Origin, Destination, MousePt);
+  if (Origin != Destination) MoveWithGroups(Origin, Destination);
+  FGroupDrag = FInGroupDrag = false;
+  return false;
+}
+
+void TwwCustomDBGrid::MoveWithGroups(int Source, int Target) {
+  auto group = [&](int col) { return ColumnByIndex(DataColOf(col))->GroupName(); };
+  // The grid columns of the group run a grouped column lies in.
+  auto run = [&](int col, int& first, int& last) {
+    const String g = group(col);
+    first = last = col;
+    while (first - 1 >= std::max(IndicatorOffset(), FixedCols()) && SameText(group(first - 1), g)) --first;
+    while (last + 1 < ColCount() && SameText(group(last + 1), g)) ++last;
+  };
+  const String source = group(Source), target = group(Target);
+  int first = 0, last = 0;
+  if (FGroupDrag && !source.empty()) {
+    run(Source, first, last);
+    if (Target >= first && Target <= last) return;
+    int tFirst = Target, tLast = Target;
+    if (!target.empty()) run(Target, tFirst, tLast);
+    const int n = last - first + 1;
+    if (Target > last) {
+      const int to = target.empty() ? Target : tLast;
+      for (int k = 0; k < n; ++k) MoveColumn(last - k, to - k);
+    } else {
+      const int to = target.empty() ? Target : tFirst;
+      for (int k = 0; k < n; ++k) MoveColumn(first + k, to + k);
+    }
+  } else if (FInGroupDrag && !source.empty()) {
+    run(Source, first, last);
+    if (Target >= first && Target <= last) MoveColumn(Source, Target);
+  } else if (!target.empty()) {
+    // A column dropped onto a group goes before or after the whole group.
+    run(Target, first, last);
+    MoveColumn(Source, Target < Source ? first : last);
+  } else {
+    MoveColumn(Source, Target);
+  }
+  InvalidateTitles();
+}
+
 void TwwCustomDBGrid::CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos, int& SizingOfs,
                                       TGridDrawInfo& FixedInfo) {
   TCustomGrid::CalcSizingState(X, Y, State, Index, SizingPos, SizingOfs, FixedInfo);
@@ -637,6 +761,10 @@ void TwwCustomDBGrid::CalcSizingState(int X, int Y, TGridState& State, int& Inde
   if (State == gsColSizing && Index < IndicatorOffset()) State = gsNormal;
   if (State == gsColSizing && !FOptions.Contains(dgColumnResize)) State = gsNormal;
   if (State == gsRowSizing && !FOptions.Contains(dgRowResize)) State = gsNormal;
+  // Frozen columns size only with dgFixedResizable; under proportional sizing
+  // the last column's right border does not size.
+  if (State == gsColSizing && Index < FixedCols() && !FOptions.Contains(dgFixedResizable)) State = gsNormal;
+  if (State == gsColSizing && UsesProportionalWidths() && Index == ColCount() - 1) State = gsNormal;
 }
 
 // ===========================================================================
@@ -651,7 +779,9 @@ void TwwCustomDBGrid::SplitURL(const String& Text, String& Display, String& Addr
   }
   const String all = Text;
   Display = all.substr(0, hash);
-  Address = all.substr(hash + 1);
+  const std::size_t next = all.find('#', hash + 1);
+  Address = all.substr(hash + 1, next == String::npos ? String::npos : next - hash - 1);
+  if (Address.empty()) Address = Display;
 }
 
 void TwwCustomDBGrid::DoURLOpen(TField* Field) {

@@ -223,13 +223,8 @@ void TwwCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
         }
         const String group = col->GroupName();
         TAlignment align = FTitleAlignment;
-        const bool groupPass = !group.empty() && ARect.top == 0 && ARect.bottom < RowHeights(0);
-        if (groupPass) {
-          text = group;
-          align = taCenter;
-        }
         if (OnCalcTitleAttributes) FCanvasFontTouched = true;
-        CalcTitleAttributes(groupPass ? group : col->FieldName(), c->Font(), c->Brush(), align);
+        CalcTitleAttributes(col->FieldName(), c->Font(), c->Brush(), align);
         TRect bg = ARect;
         if (info.PaintBackground) {
           if (FBrushChanged) c->FillRect(bg);
@@ -256,9 +251,26 @@ void TwwCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
           }
           TitleImageList->Draw(c, ix, iy, image.ImageIndex);
         }
+        if (!group.empty()) {
+          // The group's name, centred over the whole group in the upper band;
+          // each column paints the part above itself. Its own title goes below.
+          const TRect header = GroupHeaderRect(ACol);
+          bool groupDefault = true;
+          OnDrawGroupHeaderCell(this, c, group, header, groupDefault);
+          if (groupDefault) {
+            HDC dc = c->Handle();
+            const int saved = SaveDC(dc);
+            IntersectClipRect(dc, ARect.left, header.top, ARect.right, header.bottom);
+            const TRect own = info.Rect;
+            info.Rect = header;
+            DrawTitleText(group, taCenter, true);
+            info.Rect = own;
+            RestoreDC(dc, saved);
+          }
+          textRect.top = header.bottom + 1;
+        }
         bool deflt = true;
-        if (groupPass) OnDrawGroupHeaderCell(this, c, group, ARect, deflt);
-        else OnDrawTitleCell(this, c, field, ARect, deflt);
+        OnDrawTitleCell(this, c, field, Rect(ARect.left, textRect.top, ARect.right, ARect.bottom), deflt);
         if (deflt && !centredImage) {
           const TRect saved = info.Rect;
           info.Rect = textRect;
@@ -286,14 +298,7 @@ void TwwCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
                                                                        : static_cast<TColor>(0xFF0000));
         FCanvasFontTouched = true;
       }
-      if (lit) {
-        const bool currentCell = ACol == Col() && dataRow == CurrentDataRow();
-        c->Brush()->SetColor(currentCell && !FOptions.Contains(dgRowSelect) ? clHighlight : HighlightColor());
-        c->Font()->SetColor(clHighlightText);
-        FCanvasFontTouched = true;
-      }
-      if (OnCalcCellColors) FCanvasFontTouched = true;
-      CalcCellColors(field, AState, lit, c->Font(), c->Brush());
+      SetCellColors(ACol, dataRow, field, AState);
       TAlignment align = field ? field->Alignment : taLeftJustify;
       const bool frozen = dataCol < FixedCols() - IndicatorOffset();
       if (info.PaintBackground) {
@@ -491,13 +496,17 @@ void TwwCustomDBGrid::Paint() {
     // Raised title cells.
     if (TitleOffset()) {
       auto titleEdges = [&](int col, const TRect& r) {
-        HLine(c, r.left, r.right, r.top, FLineColors->HighlightColor);
-        VLine(c, r.left, r.top, r.bottom, FLineColors->HighlightColor);
-        VLine(c, r.right, r.top, r.bottom + 1, FLineColors->FixedColor);
-        HLine(c, r.left, r.right + 1, r.bottom, FLineColors->FixedColor);
         const int dc = DataColOf(col);
-        if (dc >= 0 && dc < ColumnCount() && !ColumnByIndex(dc)->GroupName().empty()) {
-          TRect g = GroupHeaderRect(col);
+        const bool grouped = dc >= 0 && dc < ColumnCount() && !ColumnByIndex(dc)->GroupName().empty();
+        const TRect g = grouped ? GroupHeaderRect(col) : r;
+        // Inside a group the band of its name has no borders between the columns.
+        const int leftTop = grouped && r.left > g.left ? g.bottom : r.top;
+        const int rightTop = grouped && r.right < g.right ? g.bottom : r.top;
+        HLine(c, r.left, r.right, r.top, FLineColors->HighlightColor);
+        VLine(c, r.left, leftTop, r.bottom, FLineColors->HighlightColor);
+        VLine(c, r.right, rightTop, r.bottom + 1, FLineColors->FixedColor);
+        HLine(c, r.left, r.right + 1, r.bottom, FLineColors->FixedColor);
+        if (grouped) {
           HLine(c, r.left, r.right + 1, g.bottom - 1, FLineColors->FixedColor);
           HLine(c, r.left, r.right, g.bottom, FLineColors->HighlightColor);
         }
@@ -626,6 +635,18 @@ void TwwCustomDBGrid::CacheColumnControls() {
       if (sep == String::npos) break;
       start = sep + 1;
     }
+    if (IsCustomControlType(kind)) {
+      // A custom kind whose control is missing paints as text.
+      cc.ShowAlways = cc.Parameters.size() > 1 && cc.Parameters[1] == "T";
+      TWinControl* control = nullptr;
+      if (FindCellControl(i, 0, control) && control != FDateTimePicker) {
+        cc.Control = control;
+        control->FreeNotification(this);
+      } else {
+        cc.Kind.clear();
+        cc.ShowAlways = false;
+      }
+    }
   }
 }
 
@@ -650,6 +671,20 @@ void TwwCustomDBGrid::PaintCheckBox(const TRect& Box, bool Checked) {
   for (int i = 0; i < 4; ++i) VLine(c, Box.left + 5 + i, Box.top + 5 - i, Box.top + 7 - i, k);
 }
 
+bool TwwCustomDBGrid::SetCellColors(int ACol, int DataRow, TField* Field, TGridDrawState State) {
+  TCanvas* c = Canvas();
+  const bool lit = IsHighlighted(DataColOf(ACol), DataRow, State);
+  if (lit) {
+    const bool currentCell = ACol == Col() && DataRow == CurrentDataRow();
+    c->Brush()->SetColor(currentCell && !FOptions.Contains(dgRowSelect) ? clHighlight : HighlightColor());
+    c->Font()->SetColor(clHighlightText);
+    FCanvasFontTouched = true;
+  }
+  if (OnCalcCellColors) FCanvasFontTouched = true;
+  CalcCellColors(Field, State, lit, c->Font(), c->Brush());
+  return lit;
+}
+
 bool TwwCustomDBGrid::PaintControlTypeCell(int ACol, int ARow, const TRect& ARect, TGridDrawState State,
                                            TField* Field) {
   const int dataCol = DataColOf(ACol), dataRow = DataRowOf(ARow);
@@ -659,24 +694,42 @@ bool TwwCustomDBGrid::PaintControlTypeCell(int ACol, int ARow, const TRect& ARec
   const TColumnControl& cc = FColumnControls[dataCol];
   const bool checkBox = SameText(cc.Kind, "CheckBox");
   const bool image = SameText(cc.Kind, "ImageIndex");
-  if (!checkBox && !image) return false;
+  const bool bitmap = SameText(cc.Kind, "Bitmap");
+  TWinControl* pictured = nullptr;
+  if (SameText(cc.Kind, "CustomEdit") || SameText(cc.Kind, "RichEdit")) {
+    // The control's picture stands in every row but the one it sits on.
+    TWinControl* control = nullptr;
+    if (FindCellControl(dataCol, dataRow, control) && control != FDateTimePicker &&
+        (cc.ShowAlways || ClassNameInherits(control, "TwwExpandButton") || ClassNameInherits(control, "TwwRadioGroup") ||
+         ClassNameInherits(control, "TwwCheckbox") || ClassNameInherits(control, "TwwMonthCalendar")))
+      pictured = control;
+    if (!pictured) return false;
+  }
+  if (!checkBox && !image && !bitmap && !pictured) return false;
   TCanvas* c = Canvas();
   const bool frozen = ACol < FixedCols();
+  if (pictured) {
+    const bool current = ACol == Col() && dataRow == CurrentDataRow();
+    if (FCellInfo->PaintBackground) {
+      if (frozen) FillFixedCell(Rect(ARect.left - 1, ARect.top, ARect.right, ARect.bottom), dataRow, FTitleColor);
+      else FillDataCell(ARect, dataRow, Color());
+    }
+    c->Brush()->SetColor(frozen ? FTitleColor : Color());
+    if (!pictured->Visible() || !current) PaintControlImage(pictured, Field, DrawCellRect(ACol, ARow), State);
+    return true;
+  }
+  if (bitmap) {
+    if (FCellInfo->PaintBackground) FillSolid(c, ARect, frozen ? FTitleColor : Color());
+    PaintBitmapCell(ACol, ARow, ARect, State, Field);
+    return true;
+  }
   if (FCellInfo->PaintBackground) {
     if (frozen) FillFixedCell(Rect(ARect.left - 1, ARect.top, ARect.right, ARect.bottom), dataRow, FTitleColor);
     else FillSolid(c, ARect, Color());
   }
   // Colours as a text cell would have them.
   c->Brush()->SetColor(frozen ? FTitleColor : Color());
-  const bool lit = IsHighlighted(dataCol, dataRow, State);
-  if (lit) {
-    const bool currentCell = ACol == Col() && dataRow == CurrentDataRow();
-    c->Brush()->SetColor(currentCell && !FOptions.Contains(dgRowSelect) ? clHighlight : HighlightColor());
-    c->Font()->SetColor(clHighlightText);
-    FCanvasFontTouched = true;
-  }
-  if (OnCalcCellColors) FCanvasFontTouched = true;
-  CalcCellColors(Field, State, lit, c->Font(), c->Brush());
+  const bool lit = SetCellColors(ACol, dataRow, Field, State);
   if (lit || FBrushChanged) c->FillRect(ARect);
   const int rowHeight = DefaultRowHeight();
   if (checkBox) {

@@ -230,18 +230,54 @@ String TwwExportOptions::BuildText() {
       out += "<TR " + Style(FGrid->TitleFont()) + " BGCOLOR=#" + tc + ">\r\n<TH colspan=\"" + IntToStr(span) +
              "\" scope=\"colgroup\">" + HtmlEscape(TitleName) + "</TH>\r\n</TR>\r\n";
     if (Options.Contains(esoShowHeader)) {
-      out += "<TR " + Style(FGrid->TitleFont()) + " ALIGN=" + AlignName(FGrid->TitleAlignment()) + ">\r\n";
-      if (recNo)
-        out += "<TD ALIGN=\"CENTER\" " + Style(FGrid->TitleFont()) + " SCOPE=\"col\" bgcolor=#" + tc + ">" +
-               Styled(FGrid->TitleFont(), "#") + "</TD>\r\n";
-      for (int col : cols) {
-        String t = HtmlEscape(title(col));
+      // Two title rows: group headers (spanning their exported columns) over
+      // the titles of grouped columns; ungrouped titles span both rows.
+      const String rowStart = "<TR " + Style(FGrid->TitleFont()) + " ALIGN=" + AlignName(FGrid->TitleAlignment()) + ">\r\n";
+      const String align = AlignName(FGrid->TitleAlignment());
+      auto titleText = [&](int col) {
         String withBreaks;
-        for (char c : t) withBreaks += c == '~' ? String("<BR>") : String(1, c);
-        out += "<TD ALIGN=\"" + String(AlignName(FGrid->TitleAlignment())) + "\" SCOPE=\"col\" bgcolor=#" + tc + ">" +
-               Styled(FGrid->TitleFont(), withBreaks) + "</TD>\r\n";
+        for (char c : HtmlEscape(title(col))) withBreaks += c == '~' ? String("<BR>") : String(1, c);
+        return Styled(FGrid->TitleFont(), withBreaks);
+      };
+      auto group = [&](int col) { return FGrid->ColumnByIndex(col)->GroupName(); };
+      // The first and last data column of the group run a grouped column lies in.
+      auto groupRun = [&](int col, int& first, int& last) {
+        const String g = group(col);
+        first = last = col;
+        while (first > 0 && SameText(group(first - 1), g)) --first;
+        while (last + 1 < FGrid->ColumnCount() && SameText(group(last + 1), g)) ++last;
+      };
+      out += rowStart;
+      if (recNo)
+        out += "<TD ALIGN=\"CENTER\" " + Style(FGrid->TitleFont()) + " SCOPE=\"col\" bgcolor=#" + tc +
+               " RowSpan=\"2\">" + Styled(FGrid->TitleFont(), "#") + "</TD>\r\n";
+      bool grouped = false;
+      for (std::size_t k = 0; k < cols.size(); ++k) {
+        const int col = cols[k];
+        if (group(col).empty()) {
+          out += "<TD ALIGN=\"" + align + "\" SCOPE=\"col\" bgcolor=#" + tc + " RowSpan=\"2\">" + titleText(col) +
+                 "</TD>\r\n";
+          continue;
+        }
+        int first = 0, last = 0;
+        groupRun(col, first, last);
+        int j = 0;
+        while (k + j < cols.size() && cols[k + j] <= last) ++j;
+        out += "<TD SCOPE=\"col\" bgcolor=#" + tc + " ALIGN=CENTER ColSpan=\"" + IntToStr(j) + "\">" +
+               Styled(FGrid->TitleFont(), HtmlEscape(group(col))) + "</TD>\r\n";
+        grouped = true;
+        k += j - 1;
       }
       out += "</TR>\r\n";
+      if (grouped) {
+        out += rowStart;
+        for (int col : cols)
+          if (!group(col).empty())
+            out += "<TD ALIGN=\"" + align + "\" SCOPE=\"col\" bgcolor=#" + tc + " >" + titleText(col) + "</TD>\r\n";
+        out += "</TR>\r\n";
+      } else {
+        out += "<TR></TR>\r\n";
+      }
     }
     out += "</THEAD>\r\n";
     if (Options.Contains(esoShowFooter) && FGrid->Options().Contains(dgShowFooter)) {
@@ -266,16 +302,48 @@ String TwwExportOptions::BuildText() {
       for (int col : cols) {
         String v = FGrid->GetCellText(col);
         while (!v.empty() && static_cast<unsigned char>(v.back()) <= ' ') v.pop_back();
-        std::erase_if(v, [](char c) { return static_cast<unsigned char>(c) < ' '; });
         TField* fld = FGrid->Fields(col);
+        const String kind = FGrid->ColumnControlKind(col);
+        const bool checkBox = SameText(kind, "CheckBox");
+        // The value: escaped text with its line breaks kept, a check box, or a link.
+        String html;
+        if (checkBox && Options.Contains(esoAddControls)) {
+          const auto params = FGrid->ColumnControlParameters(col);
+          const bool checked = !params.empty() && SameText(v, params[0]);
+          html = checked ? String("<input align=\"middle\" type=\"checkbox\" checked >")
+                         : String("<INPUT ALIGN=\"middle\" TYPE=\"checkbox\" >");
+        } else {
+          String text = v;
+          String address;
+          const bool link = SameText(kind, "URL-Link") && Options.Contains(esoEmbedURL) && fld;
+          if (link) {
+            String display;
+            TwwCustomDBGrid::SplitURL(fld->AsString(), display, address);
+            const std::size_t at = address.find('@'), dot = address.find('.');
+            if (SameText(display, address) && at != String::npos && at > 0 && (dot == String::npos || at < dot) &&
+                UpperCase(address).find("MAILTO:") == String::npos)
+              address = "MailTo:" + address;
+          }
+          for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text.compare(i, 2, "\r\n") == 0) {
+              html += "<BR>";
+              ++i;
+            } else if (static_cast<unsigned char>(text[i]) >= ' ') {
+              html += HtmlEscape(String(1, text[i]));
+            }
+          }
+          if (html.empty()) html = "&nbsp;";
+          if (link) html = "<A href=\"" + HtmlEscape(address) + "\">" + html + "</A>";
+        }
         TColor cell = FGrid->Color();
         const TColor alt = FGrid->PaintOptions()->AlternatingRowColor();
         if (Options.Contains(esoShowAlternating) && alt != wwclNone && n % 2 == 0) cell = alt;
-        out += "<TD NOWRAP ALIGN=\"" + String(AlignName(fld ? fld->Alignment : taLeftJustify)) + "\"";
+        out += "<TD NOWRAP";
+        if (!checkBox) out += " ALIGN=\"" + String(AlignName(fld ? fld->Alignment : taLeftJustify)) + "\"";
         if (cell != FGrid->Color()) out += " BGCOLOR=#" + HexColour(cell);
         out += Options.Contains(esoBestColFit) ? String(" WIDTH=\"0*\" SCOPE=\"row\">")
                                                : " WIDTH=\"" + IntToStr(FGrid->ColWidths(col + ind)) + "\" SCOPE=\"row\">";
-        out += Styled(FGrid->Font(), HtmlEscape(v)) + "</TD>\r\n";
+        out += Styled(FGrid->Font(), html) + "</TD>\r\n";
       }
       out += "</TR>\r\n";
     });
@@ -307,7 +375,18 @@ String TwwExportOptions::BuildText() {
     if (it == pictures.end()) pictures.push_back(pic);
   }
   auto fontSpec = [](TFont* f) {
+    // The style letters: ";SB", then I, U, S after any letter before them.
     String s = "P;F" + f->Name() + ";M" + IntToStr(f->Size() * 20);
+    bool any = false;
+    auto letter = [&](TFontStyle style, char c) {
+      if (!f->Style().Contains(style)) return;
+      s += any ? String(1, c) : String(";S") + c;
+      any = true;
+    };
+    letter(fsBold, 'B');
+    letter(fsItalic, 'I');
+    letter(fsUnderline, 'U');
+    letter(fsStrikeOut, 'S');
     return s;
   };
   std::vector<String> fonts{fontSpec(FGrid->TitleFont())};
@@ -324,21 +403,54 @@ String TwwExportOptions::BuildText() {
   }
   const char* align = FGrid->TitleAlignment() == taRightJustify ? "R" : FGrid->TitleAlignment() == taCenter ? "C" : "L";
   if (Options.Contains(esoShowHeader)) {
+    // Titles and group names are cut at "~"; part n (from 1) is empty when missing.
+    auto part = [](const String& Text, int N) {
+      std::size_t s = 0;
+      for (int i = 1;; ++i) {
+        const std::size_t e = Text.find('~', s);
+        if (i == N) return Text.substr(s, e == String::npos ? String::npos : e - s);
+        if (e == String::npos) return String();
+        s = e + 1;
+      }
+    };
+    auto group = [&](int col) { return FGrid->ColumnByIndex(col)->GroupName(); };
+    // Group names take the first half of the title rows, the titles of grouped columns the rest.
+    const int half = lines / 2;
     for (int i = 0; i < lines; ++i) {
       if (recNo) body += i == 0 ? String("F;SLRTM0;FG0C;Y1;X1\r\nC;K\"#\"\r\n") : "F;SLRBM0;FG0C;Y" + IntToStr(i + 1) + ";X1\r\n";
+      int counter = r;
       for (std::size_t k = 0; k < cols.size(); ++k) {
-        const String t = Sylk(title(cols[k]));
-        std::vector<String> parts;
-        std::size_t s = 0;
-        for (;;) {
-          std::size_t e = t.find('~', s);
-          parts.push_back(t.substr(s, e == String::npos ? String::npos : e - s));
-          if (e == String::npos) break;
-          s = e + 1;
+        const int col = cols[k];
+        const String g = Sylk(group(col));
+        auto titleCell = [&](bool top, int n) {
+          body += "F;SLR" + String(top ? "T" : "") + String(i == lines - 1 ? "B" : "") + "M0;FG0" + align + ";Y" +
+                  IntToStr(i + 1) + ";X" + IntToStr(counter + 1) + "\r\n";
+          const String t = part(Sylk(title(col)), n);
+          if (!t.empty()) body += "C;K\"" + t + "\"\r\n";
+          ++counter;
+        };
+        if (g.empty()) {
+          titleCell(i == 0, i + 1);
+          continue;
         }
-        body += "F;SLR" + String(i == 0 ? "T" : "") + String(i == lines - 1 ? "B" : "") + "M0;FG0" + align + ";Y" +
-                IntToStr(i + 1) + ";X" + IntToStr(static_cast<int>(k) + r + 1) + "\r\n";
-        if (i < static_cast<int>(parts.size()) && !parts[i].empty()) body += "C;K\"" + parts[i] + "\"\r\n";
+        if (i >= half && i >= 1) {
+          titleCell(i <= half, i - half + 1);
+          continue;
+        }
+        // A group name over its exported columns: the first cell holds it, the others stay empty.
+        std::size_t j = 0;
+        while (k + j < cols.size() && SameText(group(cols[k + j]), group(col))) ++j;
+        const String bottom = i > 0 && i + 1 >= half ? "B" : "";
+        if (i == 0) body += "F;SLTM0;FG0C;Y1;X" + IntToStr(counter + 1) + "\r\n";
+        else body += "F;SL" + bottom + "M0;FG0C;Y" + IntToStr(i + 1) + ";X" + IntToStr(counter + 1) + "\r\n";
+        body += "C;K\"" + part(g, i + 1) + "\"\r\n";
+        ++counter;
+        for (std::size_t m = 1; m < j; ++m) {
+          body += (i == 0 ? String("F;STM0;FG0C;X") : "F;S" + bottom + "M0;FG0C;X") + IntToStr(cols[k + m] + r + 1) +
+                  "\r\nC;K\"\"\r\n";
+          ++counter;
+        }
+        k += j - 1;
       }
     }
   }

@@ -593,5 +593,5 @@ TEST_F(WwDBGridTest, LinkCellsShowTheirTextAndHandTheirAddressOver) {
   Pump();
   ASSERT_EQ(open.opened.size(), 1u);
   EXPECT_EQ(open.opened[0], "kefu@quilla.cn");
-  EXPECT_EQ(grid->GetCellText(4), "客服#kefu@quilla.cn");
+  EXPECT_EQ(grid->GetCellText(4), "客服") << "a link cell's text is its display part";
 }
