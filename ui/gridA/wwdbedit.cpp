@@ -470,7 +470,7 @@ void TwwDBCustomEdit::SetEditAlignment(TwwEditAlignment Value) {
 void TwwDBCustomEdit::ClearMaxLengthIfFieldSize() {
   if (MaxLength() <= 0 || !DataSource() || !DataSource()->DataSet()) return;
   TField* f = DataSource()->DataSet()->FindField(DataField());
-  if (f && f->DataType() == ftString && f->Size() == MaxLength()) SetMaxLength(0);
+  if (f && (f->DataType() == ftString || f->DataType() == ftWideString) && f->Size() == MaxLength()) SetMaxLength(0);
 }
 
 String TwwDBCustomEdit::GetDisplayFormat() {
@@ -586,8 +586,13 @@ void TwwDBCustomEdit::UpdateData(TObject* /*Sender*/) {
     return;
   }
   if (IsNumericFieldType(f->DataType()) && !GetDisplayFormat().empty()) {
+    // A number as typed ("1.5E3") is read whole; only a text in the display
+    // format's shape is read through the format.
     double n;
-    if (TextToNumberWithFormat(text, n, GetDisplayFormat())) {
+    char* end = nullptr;
+    n = std::strtod(text.c_str(), &end);
+    bool plain = end && *end == 0 && !text.empty() && FormatSettings.DecimalSeparator == '.';
+    if (plain || TextToNumberWithFormat(text, n, GetDisplayFormat())) {
       if (f->DataType() == ftFloat || f->DataType() == ftBCD || f->DataType() == ftCurrency)
         f->SetAsFloat(n);
       else
@@ -728,6 +733,11 @@ void TwwDBCustomEdit::KeyDown(WORD& Key, TShiftState Shift) {
       grid->OnKeyDown(grid, Key, Shift);
   }
   if (Key == 0) return;
+  if (Key == VK_INSERT && Shift.Contains(ssShift)) {
+    Perform(WM_PASTE, 0, 0);
+    Key = 0;
+    return;
+  }
   TwwCustomMaskEdit::KeyDown(Key, Shift);
   if (Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift))) {
     if (Field()) {
@@ -755,6 +765,12 @@ bool TwwDBCustomEdit::IsDateTimeEdit() {
 }
 
 void TwwDBCustomEdit::KeyPress(char& Key) {
+  // Ctrl+V and Ctrl+X go through the edit's own paste and cut.
+  if (Key == 22 || Key == 24) {
+    Perform(Key == 22 ? WM_PASTE : WM_CUT, 0, 0);
+    Key = 0;
+    return;
+  }
   TCustomGrid* grid = ParentGrid();
   if (grid && grid->OnKeyPress) grid->OnKeyPress(grid, Key);
   if (Key == 9) Key = 0;
@@ -862,58 +878,52 @@ bool TwwDBCustomEdit::CompleteDateOnSpace(char& Key) {
     SetSelLength(0);
     SetModifiedState(true);
   };
-  // 0 day, 1 month, 2 year, 3 hour, 4 minute, 5 second, 6 AM/PM
+  // The part to fill: dpDay .. dpAmPm.
   int part;
   bool timeEdit = IsTimeEdit();
+  int seps = count(s, dsep);
   if (timeEdit) {
-    part = 3 + TimePartAtCaret(static_cast<int>(s.size()), s);
-  } else if (allSelected || s.empty()) {
-    int order = DateOrderOfFormat(fmt);  // 0 month first, 1 day first, 2 year first
-    part = order == 1 ? 0 : order == 2 ? 2 : 1;
+    part = TimePartAtCaret(static_cast<int>(s.size()), s);
+  } else if (s.empty()) {
+    int order = DateOrderOfFormat(fmt);
+    part = order == doDMY ? dpDay : order == doYMD ? dpYear : dpMonth;
   } else {
-    int seps = count(s, dsep);
-    bool complete = seps >= 2 && s.back() != dsep;
     if (seps < 2 && s.back() != dsep) {
       finish(s + String(1, dsep));
       return true;
     }
-    if (!complete) {
-      // The date part that comes next after the typed separators.
-      String order;
-      for (char c : lower)
-        if ((c == 'd' || c == 'm' || c == 'y') && order.find(c) == String::npos) order += c;
-      char next = order.size() > static_cast<size_t>(seps) ? order[seps] : 'y';
-      part = next == 'd' ? 0 : next == 'm' ? 1 : 2;
-    } else {
-      part = 3 + TimePartAtCaret(static_cast<int>(s.size()), s.substr(s.rfind(' ') == String::npos ? s.size()
-                                                                                                    : s.rfind(' ') + 1));
-      if (s.back() != ' ' && s.find(' ') == String::npos) {
-        if (IsDateEdit()) return true;
-        finish(s + " ");
-        return true;
-      }
-    }
+    part = DatePartAtCaret(static_cast<int>(s.size()), s, false);
   }
+  bool dateComplete = seps >= 2 && !s.empty() && s.back() != dsep;
+  if ((dateComplete || timeEdit) && part <= dpYear) part = dpHour;
   auto two = [](int v) { return (v < 10 ? String("0") : String()) + std::to_string(v); };
-  if (part <= 2) {
-    if (part == 0) s += lower.find("dd") != String::npos ? two(day) : std::to_string(day);
-    if (part == 1) s += lower.find("mm") != String::npos ? two(month) : std::to_string(month);
-    if (part == 2) s += fmt.find("yyyy") != String::npos ? std::to_string(year) : two(year % 100);
+  if (part <= dpYear) {
+    if (part == dpDay) s += lower.find("dd") != String::npos ? two(day) : std::to_string(day);
+    if (part == dpMonth) s += lower.find("mm") != String::npos ? two(month) : std::to_string(month);
+    if (part == dpYear) s += fmt.find("yyyy") != String::npos ? std::to_string(year) : two(year % 100);
     if (!s.empty() && s.back() != dsep && count(s, dsep) < 2) s += String(1, dsep);
     finish(s);
     return true;
   }
   if (IsDateEdit()) return true;
   bool ampm = !FormatSettings.TimeAMString.empty() && FormatSettings.ShortTimeFormat.find_first_of("aA") != String::npos;
-  String timePart = s.substr(s.rfind(' ') == String::npos ? 0 : s.rfind(' ') + 1);
-  if (timeEdit) timePart = s;
-  bool timeComplete = count(timePart, tsep) >= 2 && timePart.back() != tsep;
-  if (timeComplete && part == 5) part = 6;
-  if (part == 4 && !timePart.empty() && timePart.back() != tsep) {
+  if (ampm && !s.empty() &&
+      (s.find(FormatSettings.TimeAMString.substr(0, 1)) != String::npos ||
+       s.find(FormatSettings.TimePMString.substr(0, 1)) != String::npos))
+    return true;
+  String timePart = timeEdit ? s : s.substr(s.rfind(' ') == String::npos ? s.size() : s.rfind(' ') + 1);
+  bool timeComplete = count(timePart, tsep) >= 2 && !timePart.empty() && timePart.back() != tsep;
+  if (!ampm && timeComplete) return true;
+  if (timeComplete && part == dpSecond) part = dpAmPm;
+  if (part == dpHour && !timeEdit && !s.empty() && s.back() != ' ') {
+    finish(s + " ");
+    return true;
+  }
+  if (part == dpMinute && !timePart.empty() && timePart.back() != tsep) {
     finish(s + String(1, tsep));
     return true;
   }
-  if (part == 3) {
+  if (part == dpHour) {
     int h = hour;
     if (ampm) {
       h %= 12;
@@ -923,11 +933,11 @@ bool TwwDBCustomEdit::CompleteDateOnSpace(char& Key) {
       s += two(h);
     }
     s += String(1, tsep);
-  } else if (part == 4) {
+  } else if (part == dpMinute) {
     s += two(minute) + String(1, tsep);
-  } else if (part == 5) {
+  } else if (part == dpSecond) {
     s += two(second);
-  } else if (part == 6) {
+  } else if (part == dpAmPm) {
     if (!s.empty() && s.back() != ' ') s += " ";
     s += hour < 12 ? FormatSettings.TimeAMString : FormatSettings.TimePMString;
   }
