@@ -292,7 +292,18 @@ bool IsSearchKey(WORD Key) {
 
 void TwwIncrementalSearch::KeyUp(WORD& Key, TShiftState Shift) {
   TCustomEdit::KeyUp(Key, Shift);
-  if (Text() == LastSearchText || !IsSearchKey(Key)) return;
+  if (IsSearchKey(Key)) TextTyped(Key);
+}
+
+// Text committed by an input method (Chinese) comes without key presses:
+// every typed character counts, not only the keys released.
+void TwwIncrementalSearch::WndProc(TMessage& Message) {
+  TCustomEdit::WndProc(Message);
+  if (Message.Msg == WM_CHAR && Message.WParam >= 32) TextTyped(VK_SPACE);
+}
+
+void TwwIncrementalSearch::TextTyped(WORD Key) {
+  if (Text() == LastSearchText) return;
   if (ShowMatchText && (Key == VK_BACK || Key == VK_DELETE)) return;
   FTimer->SetEnabled(false);
   if (!DataSource()) {

@@ -95,12 +95,15 @@ class TwwIncrementalSearch : public TCustomEdit {
   void PerformSearch();
   virtual void DoPerformCustomSearch(const String& FieldName, const String& Value, bool& Found);
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  void WndProc(TMessage& Message) override;
 
   TwwAfterSearchEvent OnAfterSearch;
   TwwPerformSearchEvent OnPerformCustomSearch;
 
  protected:
   void KeyUp(WORD& Key, TShiftState Shift) override;
+  // Restarts the wait for a pause in typing after the text changed.
+  void TextTyped(WORD Key);
 
  private:
   std::unique_ptr<TDataLink> FDataLink;
