@@ -392,6 +392,14 @@ bool TwwCustomMaskEdit::IsMaskedTextEmpty() {
 // The data-aware edit
 
 QUILLA_PUBLISHED(TwwDBCustomEdit,
+  Property("AutoSelect", &Self::AutoSelect, &Self::SetAutoSelect).Default(true),
+  Property("AutoSize", &Self::AutoSize, &Self::SetAutoSize).Default(true),
+  Property("BorderStyle", &Self::BorderStyle, &Self::SetBorderStyle).Default(bsSingle),
+  Property("CharCase", &Self::CharCase, &Self::SetCharCase).Default(ecNormal),
+  Property("MaxLength", &Self::MaxLength, &Self::SetMaxLength).Default(0),
+  Property("PasswordChar", &Self::PasswordChar, &Self::SetPasswordChar).Default(0),
+  Property("TabStop", &Self::TabStop, &Self::SetTabStop).Default(true),
+  Property("OnChange", &Self::OnChange),
   Property("Controller", &Self::Controller, &Self::SetController),
   Property("AutoFillDate", &Self::AutoFillDate, &Self::SetAutoFillDate).Default(true),
   Property("DataField", &Self::DataField, &Self::SetDataField),

@@ -107,6 +107,8 @@ class TwwFilterDataLink : public TDataLink {
 };
 
 class TwwDummyForm;
+class TwwFilterDlg;
+using TwwOnInitFilterDlgEvent = TClosure<void(TwwFilterDlg* Dialog)>;
 
 class TwwFilterDialog : public TComponent {
   QUILLA_CLASS(TwwFilterDialog, TComponent)
@@ -143,6 +145,13 @@ class TwwFilterDialog : public TComponent {
   TwwOnEncodeValueEvent OnEncodeValue;
   TwwOnEncodeDateTimeEvent OnEncodeDateTime;
   TwwOnAcceptFilterRecord OnAcceptFilterRecord;
+  TwwOnInitFilterDlgEvent OnInitDialog;
+  // Called with the window once it is on the screen (callers that drive it).
+  TwwOnInitFilterDlgEvent OnShown;
+
+  // Shows the window; true when it was closed with OK.
+  bool Execute();
+  TwwFilterDlg* Form() const { return FForm; }
 
   // The criteria and the filterable fields.
   std::vector<TwwFieldInfo>& FieldInfo() { return FCriteria; }
@@ -200,6 +209,7 @@ class TwwFilterDialog : public TComponent {
   std::vector<String> FLastConditions;
   String FSavedSQL;
   bool FHasSavedSQL = false;
+  TwwFilterDlg* FForm = nullptr;
   TwwFilterMethod FFilterMethod = fdByFilter;
   int FDlgHeight = 267;
   bool FReopening = false;

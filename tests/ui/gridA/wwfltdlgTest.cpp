@@ -11,7 +11,10 @@
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
 #include "win/WinUser.h"
+#include "win/Display.h"
+#include "win/Simulate.h"
 #include "wwfltdlg.h"
+#include "wwfltfrm.h"
 
 namespace {
 
@@ -232,6 +235,55 @@ TEST_F(FilterTest, RecordMatcherFiltersLocally) {
   Dialog->ApplyLocalFilter();
   EXPECT_FALSE(Query->Filtered());
   EXPECT_EQ(Names().size(), 6u);
+}
+
+}  // namespace
+
+namespace {
+
+// What a person does in the filter window: picks a field, types a value and
+// presses OK; a value that does not fit the field keeps the window open.
+struct FilterPerson : TObject {
+  String Field, Value, Png;
+  bool StillOpenAfterOK = false;
+  void Act(TwwFilterDlg* Form) {
+    int at = Form->FieldsListBox->Items()->IndexOf(Field);
+    Form->FieldsListBox->SetItemIndex(at);
+    Form->FieldsListBoxClick(Form);
+    Form->FilterValueEdit->SetFocus();
+    Application->ProcessMessages();
+    SimulateText(Value);
+    Application->ProcessMessages();
+    if (!Png.empty()) SaveScreenPng(Png);
+    POINT ok{Form->OKBtn->Width() / 2, Form->OKBtn->Height() / 2};
+    ClientToScreen(Form->OKBtn->Handle(), &ok);
+    SimulateClick(ok.x, ok.y);
+    Application->ProcessMessages();
+    StillOpenAfterOK = Form->Visible() && Form->ModalResult() == mrNone;
+    if (StillOpenAfterOK) SimulateKey(VK_ESCAPE);
+  }
+};
+
+TEST_F(FilterTest, WindowPicksAFieldAndFilters) {
+  Query->FieldByName("Name")->SetDisplayLabel("姓名");
+  FilterPerson p;
+  p.Field = "姓名";
+  p.Value = "王";
+  p.Png = String(QUILLA_TEST_TMP) + "/filter_dialog.png";
+  Dialog->OnShown = TwwOnInitFilterDlgEvent(&p, &FilterPerson::Act);
+  EXPECT_TRUE(Dialog->Execute());
+  EXPECT_FALSE(p.StillOpenAfterOK);
+  ASSERT_EQ(Dialog->FieldInfo().size(), 1u);
+  EXPECT_EQ(Dialog->FieldInfo()[0].FieldName, "Name");
+  EXPECT_EQ(Names(), (std::vector<String>{"王五", "王小明"}));
+  // A letter for a number keeps the window open; Escape then cancels.
+  FilterPerson q;
+  q.Field = "Id";
+  q.Value = "1x";
+  Dialog->OnShown = TwwOnInitFilterDlgEvent(&q, &FilterPerson::Act);
+  EXPECT_FALSE(Dialog->Execute());
+  EXPECT_TRUE(q.StillOpenAfterOK);
+  EXPECT_EQ(Names(), (std::vector<String>{"王五", "王小明"}));
 }
 
 }  // namespace
