@@ -1,0 +1,250 @@
+// The data-aware masked edit of grid family A through injected keys: picture
+// masks refusing and completing input, the current date and time on Space,
+// fields that refuse characters, paste, Escape, blocked data sources, and its
+// painting of unfocused aligned text.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "GridATestSupport.h"
+#include "rtl/DateUtils.h"
+#include "vcl/Forms.h"
+#include "win/Display.h"
+#include "win/Simulate.h"
+#include "win/WinUser.h"
+#include "vcl/Clipbrd.h"
+#include "wwdbedit.h"
+
+namespace {
+
+void Pump() { Application->ProcessMessages(); }
+
+class EditTest : public GridADbTest {
+ protected:
+  void SetUp() override {
+    GridADbTest::SetUp();
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(100, 100, 360, 220);
+    Form->SetCaption("编辑");
+    Edit = new TwwDBEdit(Form.get());
+    Edit->SetParent(Form.get());
+    Edit->SetBounds(16, 16, 180, 24);
+    Other = new TEdit(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(16, 120, 120, 24);
+  }
+  void TearDown() override {
+    for (BYTE vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) SimulateKeyUp(vk);
+    Pump();
+    FormatSettings = Saved;
+    Form.reset();
+    GridADbTest::TearDown();
+  }
+  void Show() {
+    Form->Show();
+    Pump();
+    Edit->SetFocus();
+    Pump();
+  }
+  void Type(const String& keys) {
+    for (char c : keys) {
+      if (c >= 'a' && c <= 'z')
+        SimulateKey(static_cast<BYTE>(c - 'a' + 'A'));
+      else if (c >= 'A' && c <= 'Z')
+        SimulateKey(static_cast<BYTE>(c), SIM_SHIFT);
+      else if (c == '.')
+        SimulateKey(VK_OEM_PERIOD);
+      else if (c == '-')
+        SimulateKey(VK_OEM_MINUS);
+      else if (c == ' ')
+        SimulateKey(VK_SPACE);
+      else
+        SimulateKey(static_cast<BYTE>(c));
+      Pump();
+    }
+  }
+  TDataSource* Bind(TListedQuery* q, const String& field) {
+    auto* ds = new TDataSource(Owner.get());
+    ds->SetDataSet(q);
+    Edit->SetDataSource(ds);
+    Edit->SetDataField(field);
+    return ds;
+  }
+  std::unique_ptr<TForm> Form;
+  TwwDBEdit* Edit = nullptr;
+  TEdit* Other = nullptr;
+  TFormatSettings Saved = FormatSettings;
+};
+
+TEST_F(EditTest, PictureMaskRefusesAndCompletes) {
+  Edit->SetReadOnly(false);
+  Edit->Picture()->SetPictureMask("###-####");
+  Show();
+  struct Case {
+    const char* keys;
+    const char* text;
+  } cases[] = {
+      {"1234567", "123-4567"},  // the literal is filled in
+      {"12a", "12"},            // a letter is refused at the end
+      {"123-", "123-"},         // the literal may be typed too
+  };
+  for (const auto& c : cases) {
+    Edit->SetText("");
+    Type(c.keys);
+    EXPECT_EQ(Edit->Text(), c.text) << c.keys;
+  }
+  // An incomplete text keeps the focus; a complete or empty one leaves.
+  Edit->SetText("");
+  Type("12");
+  Other->SetFocus();
+  Pump();
+  EXPECT_TRUE(Edit->Focused());
+  EXPECT_EQ(Edit->SelText(), "12");  // all the text is selected for correction
+  Edit->SetSelStart(2);
+  Type("34567");
+  Other->SetFocus();
+  Pump();
+  EXPECT_TRUE(Other->Focused());
+  EXPECT_EQ(Edit->Text(), "123-4567");
+  // With AllowInvalidExit an incomplete text may leave.
+  Edit->Picture()->SetAllowInvalidExit(true);
+  Edit->SetFocus();
+  Pump();
+  Edit->SelectAll();
+  Type("9");
+  Other->SetFocus();
+  Pump();
+  EXPECT_TRUE(Other->Focused());
+}
+
+TEST_F(EditTest, SpaceCompletesTheCurrentDateAndTime) {
+  Edit->SetReadOnly(false);
+  Show();
+  TDateTime now = Now();
+  auto two = [](int v) { return (v < 10 ? String("0") : String()) + std::to_string(v); };
+  String y = std::to_string(YearOf(now)), m = two(MonthOf(now)), d = two(DayOf(now));
+  String h = two(HourOf(now));
+  // A date edit in "yyyy-MM-dd": year, month, day in turn.
+  Edit->SetUnboundDataType(wwEdtDate);
+  Type(" ");
+  EXPECT_EQ(Edit->Text(), y + "-");
+  Type(" ");
+  EXPECT_EQ(Edit->Text(), y + "-" + m + "-");
+  Type(" ");
+  EXPECT_EQ(Edit->Text(), y + "-" + m + "-" + d);
+  // A format that starts with the day gives the two-digit day first.
+  FormatSettings.ShortDateFormat = "dd/MM/yyyy";
+  FormatSettings.DateSeparator = '/';
+  Edit->SetText("");
+  Type(" ");
+  EXPECT_EQ(Edit->Text(), d + "/");
+  // Space in the middle of the text types a blank.
+  Edit->SetText("12/05/2024");
+  Edit->SetSelStart(2);
+  Edit->SetSelLength(0);
+  Type(" ");
+  EXPECT_EQ(Edit->Text(), "12 /05/2024");
+  // A time edit: the hour and the separator; with AM/PM designators the hour
+  // has no leading zero.
+  Edit->SetUnboundDataType(wwEdtTime);
+  Edit->SetText("");
+  Type(" ");
+  EXPECT_EQ(Edit->Text(), h + ":");
+  FormatSettings.ShortTimeFormat = "h:mm AMPM";
+  Edit->SetText("");
+  Type(" ");
+  int h12 = HourOf(now) % 12 == 0 ? 12 : HourOf(now) % 12;
+  EXPECT_EQ(Edit->Text(), std::to_string(h12) + ":");
+}
+
+TEST_F(EditTest, FieldsRefuseCharacters) {
+  Run("create table Prices (Id integer primary key, Price float, Qty integer, Name varchar(20))");
+  Run("insert into Prices values (1, 2.5, 3, '薯条')");
+  TListedQuery* q = Open("select * from Prices");
+  static_cast<TNumericField*>(q->FieldByName("Price"))->DisplayFormat = "0.00";
+  Bind(q, "Price");
+  Show();
+  Edit->SelectAll();
+  Type("1.5E3x");
+  EXPECT_EQ(Edit->Text(), "1.5E3");  // x is refused
+  Other->SetFocus();
+  Pump();
+  q->Post();
+  EXPECT_DOUBLE_EQ(q->FieldByName("Price")->AsFloat(), 1500.0);
+  // An integer field takes digits and signs only.
+  Edit->SetDataField("Qty");
+  Edit->SetFocus();
+  Pump();
+  Edit->SelectAll();
+  Type("4a.5");
+  EXPECT_EQ(Edit->Text(), "45");
+  // Escape with a changed text gives the field's value back.
+  Type("9");
+  SimulateKey(VK_ESCAPE);
+  Pump();
+  EXPECT_EQ(Edit->Text(), "3");
+  q->Cancel();
+  // Changing DataField away from a string field of size MaxLength resets it.
+  Edit->SetDataField("Name");
+  EXPECT_EQ(Edit->MaxLength(), 20);
+  Edit->SetDataField("Qty");
+  EXPECT_EQ(Edit->MaxLength(), 0);
+}
+
+TEST_F(EditTest, BlockedDataSourceAndPaste) {
+  Run("create table Notes (Id integer primary key, Note varchar(40))");
+  Run("insert into Notes values (1, '加辣')");
+  TListedQuery* q = Open("select * from Notes");
+  TDataSource* ds = Bind(q, "Note");
+  ds->AutoEdit = false;
+  Show();
+  Type("abc");
+  EXPECT_EQ(Edit->Text(), "加辣");
+  EXPECT_EQ(q->State(), dsBrowse);
+  // Pasting two lines into a borderless edit takes the first line and
+  // leaves the clipboard as it was.
+  ds->AutoEdit = true;
+  Edit->SetBorderStyle(bsNone);
+  Edit->SetFocus();
+  Pump();
+  SetClipboardText("少冰\r\n第二行");
+  Edit->SetSelStart(static_cast<int>(Edit->Text().size()));
+  SimulateKey('V', SIM_CONTROL);
+  Pump();
+  EXPECT_EQ(Edit->Text(), "加辣少冰");
+  EXPECT_EQ(Clipboard()->AsText(), "少冰\r\n第二行");
+  Other->SetFocus();
+  Pump();
+  q->Post();
+  EXPECT_EQ(q->FieldByName("Note")->AsString(), "加辣少冰");
+}
+
+TEST_F(EditTest, UnfocusedRightAlignedTextIsPainted) {
+  Run("create table Totals (Id integer primary key, Amount float)");
+  Run("insert into Totals values (1, 128.5)");
+  TListedQuery* q = Open("select * from Totals");
+  q->FieldByName("Amount")->SetAlignment(taRightJustify);
+  Bind(q, "Amount");
+  Edit->SetFrame(Edit->Frame());
+  Show();
+  Other->SetFocus();
+  Pump();
+  String dir = QUILLA_TEST_TMP;
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), dir + "/edit_right_aligned.png"));
+  // The text's right end lies near the right edge, its left half is blank.
+  HDC dc = GetDC(Edit->Handle());
+  int w = Edit->ClientWidth(), h = Edit->ClientHeight();
+  bool inkLeft = false, inkRight = false;
+  for (int x = 2; x < w - 2; ++x)
+    for (int y = 2; y < h - 2; ++y)
+      if (GetPixel(dc, x, y) == RGB(0, 0, 0)) (x < w / 2 ? inkLeft : inkRight) = true;
+  ReleaseDC(Edit->Handle(), dc);
+  EXPECT_FALSE(inkLeft);
+  EXPECT_TRUE(inkRight);
+  // A disabled edit paints grey text.
+  Edit->SetEnabled(false);
+  Pump();
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), dir + "/edit_disabled.png"));
+}
+
+}  // namespace

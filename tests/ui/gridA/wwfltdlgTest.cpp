@@ -1,0 +1,289 @@
+// The filter dialog's texts and filtering over a scratch database: the WHERE
+// text for a table of criteria (quotes, % and _ in values, lists, nulls,
+// ranges with Chinese text), values that cannot be numbers, the merge into
+// the statement, the Filter text, and local filtering by the record matcher.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "GridATestSupport.h"
+#include "Wwfltdum.h"
+#include "rtl/SysUtils.h"
+#include "vcl/Forms.h"
+#include "win/WinUser.h"
+#include "win/Display.h"
+#include "win/Simulate.h"
+#include "wwfltdlg.h"
+#include "wwfltfrm.h"
+
+namespace {
+
+// Message boxes are answered (OK) as soon as they are activated, and counted.
+int Boxes = 0;
+LRESULT CloseBoxes(int Code, WPARAM W, LPARAM L) {
+  if (Code == HCBT_ACTIVATE) {
+    char cls[32] = {};
+    GetClassName(reinterpret_cast<HWND>(W), cls, sizeof cls);
+    if (String(cls) == "#32770") {
+      ++Boxes;
+      PostMessage(reinterpret_cast<HWND>(W), WM_KEYDOWN, VK_RETURN, 0);
+    }
+  }
+  return CallNextHookEx(nullptr, Code, W, L);
+}
+template <class F>
+void Answered(F f) {
+  HHOOK hook = SetWindowsHookEx(WH_CBT, CloseBoxes, nullptr, GetCurrentThreadId());
+  f();
+  UnhookWindowsHookEx(hook);
+}
+
+String Joined(const std::vector<String>& Lines) {
+  String s;
+  for (const String& l : Lines) s += l + "|";
+  return s;
+}
+
+class FilterTest : public GridADbTest {
+ protected:
+  void SetUp() override {
+    GridADbTest::SetUp();
+    Run("create table Members (Id integer primary key, Name varchar(20), Balance float, Note varchar(40))");
+    const char* rows[] = {"(1, '张三', 10.5, '加辣')", "(2, '王五', 20, null)", "(3, 'Smith', 1.50004, '50% off')",
+                          "(4, 'Jones', 7, 'O''Brien')", "(5, '王小明', 3, '')", "(6, 'Adams', 1.6, 'x_y')"};
+    for (const char* r : rows) Run(String("insert into Members values ") + r);
+    Query = Open("select * from Members order by Id");
+    Source = new TDataSource(Owner.get());
+    Source->SetDataSet(Query);
+    Dialog = new TwwFilterDialog(Owner.get());
+    Dialog->SetDataSource(Source);
+  }
+  TwwFieldInfo& Add(const String& field, unsigned char match, const String& value, bool cs = false) {
+    TwwFieldInfo c;
+    c.FieldName = field;
+    c.MatchType = match;
+    c.FilterValue = value;
+    c.CaseSensitive = cs;
+    Dialog->FieldInfo().push_back(c);
+    return Dialog->FieldInfo().back();
+  }
+  std::vector<String> Names() {
+    std::vector<String> out;
+    for (Query->First(); !Query->Eof(); Query->Next()) out.push_back(Query->FieldByName("Name")->AsString());
+    return out;
+  }
+  TListedQuery* Query = nullptr;
+  TDataSource* Source = nullptr;
+  TwwFilterDialog* Dialog = nullptr;
+};
+
+TEST_F(FilterTest, WhereTextForATableOfCriteria) {
+  struct Case {
+    const char* field;
+    unsigned char match;
+    const char* value;
+    bool cs;
+    const char* lines;
+  } cases[] = {
+      {"Name", mtStart, "smith or jones", false,
+       "(Upper(Name) like 'SMITH%' ESCAPE '\\' or Upper(Name) like 'JONES%' ESCAPE '\\')|"},
+      {"Name", mtExact, "O'Brien", true, "(Name='O''Brien')|"},
+      {"Note", mtAnywhere, "50%_off", true, "(Note like '%50\\%\\_off%' ESCAPE '\\')|"},
+      // "or" is the list word: two values, each quoted.
+      {"Note", mtStart, "x' or 1=1 --", true, "(Note like 'x''%' ESCAPE '\\' or Note like '1=1 --%' ESCAPE '\\')|"},
+      {"Name", mtStart, "王", false, "(Upper(Name) like '王%' ESCAPE '\\')|"},
+      {"Id", mtExact, "12", false, "(Id=12)|"},
+      {"Id", mtExact, "1 or 2", false, "(Id=1 or Id=2)|"},
+      {"Balance", mtExact, " 1.5 ", false, "(Balance=1.5)|"},
+      {"Name", mtExact, "null", false, "(Upper(Name) is NULL)|"},
+      {"Name", mtExact, "\"a and b\" and c", true, "(Name='a and b' and Name='c')|"},
+  };
+  for (const auto& c : cases) {
+    Dialog->FieldInfo().clear();
+    Add(c.field, c.match, c.value, c.cs);
+    EXPECT_EQ(Joined(Dialog->BuildSQLConditions()), c.lines) << c.value;
+  }
+  // Connectors, not, and ranges (the end takes any text that begins with it).
+  Dialog->FieldInfo().clear();
+  Add("Id", mtExact, "3").NonMatching = true;
+  Add("Name", mtRange, "").MinValue = "A";
+  Dialog->FieldInfo().back().MaxValue = "王";
+  Add("Balance", mtRange, "").MaxValue = "2";
+  EXPECT_EQ(Joined(Dialog->BuildSQLConditions()),
+            "  not|(Id=3)| and|   Name >= 'A'| and|   Name <= '王\xF4\x8F\xBF\xBF'| and|   Balance <= 2|");
+}
+
+TEST_F(FilterTest, ValuesThatCannotBeNumbersAreRefused) {
+  struct Case {
+    const char* field;
+    const char* value;
+  } cases[] = {{"Id", "1; drop table Members"}, {"Id", "abc"}, {"Balance", "1.5' or '1'='1"}, {"Id", "1 or x"}};
+  for (const auto& c : cases) {
+    Dialog->FieldInfo().clear();
+    Add(c.field, mtExact, c.value);
+    EXPECT_THROW(Dialog->BuildSQLConditions(), EConvertError) << c.value;
+  }
+  // A missing field is reported before anything is changed.
+  Dialog->FieldInfo().clear();
+  Add("Nothing", mtExact, "1");
+  try {
+    Dialog->BuildSQLConditions();
+    FAIL();
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message, "TwwFilterDialog: Field not found (Nothing)");
+  }
+}
+
+TEST_F(FilterTest, ConditionsMergeIntoTheStatement) {
+  struct Case {
+    const char* sql;
+    const char* lines;
+  } cases[] = {
+      {"SELECT * FROM T ORDER BY A", "SELECT * FROM T |Where|C|ORDER BY A|"},
+      {"SELECT * FROM T WHERE X=1 OR Y=2 ORDER BY A", "SELECT * FROM T WHERE ( X=1 OR Y=2 )|And (|C|)|ORDER BY A|"},
+      {"SELECT * FROM T", "SELECT * FROM T|Where|C|"},
+      {"select *\nfrom T\nwhere X=1 or\nY=2", "select *|from T|where ( X=1 or|Y=2)|And (|C|)|"},
+  };
+  for (const auto& c : cases) {
+    TStringList sql;
+    sql.SetText(c.sql);
+    Dialog->InsertWhereLines(&sql, {"C"});
+    String got;
+    for (int i = 0; i < sql.Count(); ++i) got += sql.Strings(i) + "|";
+    EXPECT_EQ(got, c.lines) << c.sql;
+  }
+}
+
+TEST_F(FilterTest, RewrittenStatementFiltersAndStartsFromTheSavedText) {
+  Dialog->SetFilterMethod(fdByQueryModify);
+  ASSERT_EQ(Dialog->FilterMethod(), fdByQueryModify);
+  Query->SQL()->SetText("select * from Members where Id < 6 or Id = 6 order by Id");
+  Query->Open();
+  Add("Name", mtStart, "王");
+  Dialog->ApplySQLFilter();
+  EXPECT_EQ(Names(), (std::vector<String>{"王五", "王小明"}));
+  Dialog->FieldInfo().clear();
+  Add("Note", mtAnywhere, "%", true);  // a typed % is a character, not a wildcard
+  Dialog->ApplySQLFilter();
+  EXPECT_EQ(Names(), (std::vector<String>{"Smith"}));
+  // A missing field leaves the statement and its rows as they were.
+  Dialog->FieldInfo().clear();
+  Add("Nothing", mtExact, "1");
+  Boxes = 0;
+  Answered([&] { Dialog->ApplySQLFilter(); });
+  EXPECT_EQ(Boxes, 1);
+  EXPECT_TRUE(Query->Active());
+  EXPECT_EQ(Names(), (std::vector<String>{"Smith"}));
+  Dialog->ClearCriteria();
+  Query->Close();
+  Query->Open();
+  EXPECT_EQ(Names().size(), 6u);
+}
+
+TEST_F(FilterTest, FilterTextQuotesAndCutsValues) {
+  Dialog->FilterPropertyOptions()->UseLikeOperator = true;
+  Add("Note", mtStart, "O'B", true);
+  Add("Note", mtAnywhere, "50%", true);
+  EXPECT_EQ(Joined(Dialog->BuildFilterConditions()),
+            "([Note] like 'O''B%' ESCAPE '\\')|and|([Note] like '%50\\%%' ESCAPE '\\')|");
+  // Without LIKE: match anywhere cannot be said and gives no condition.
+  Dialog->FilterPropertyOptions()->UseLikeOperator = false;
+  Dialog->FieldInfo().clear();
+  Add("Note", mtAnywhere, "x", true);
+  Add("Name", mtStart, "Sm", true);
+  Add("Name", mtExact, "a*", true);
+  EXPECT_EQ(Joined(Dialog->BuildFilterConditions()), "([Name]='Sm*')|and|([Name] like 'a\\*' ESCAPE '\\')|");
+  // Applied through the dataset's Filter text.
+  Dialog->FilterPropertyOptions()->DatasetFilterType = fdUseFilterProp;
+  Dialog->FieldInfo().clear();
+  Add("Note", mtExact, "O'Brien", true);
+  Dialog->ApplyLocalFilter();
+  EXPECT_EQ(Names(), (std::vector<String>{"Jones"}));
+}
+
+TEST_F(FilterTest, RecordMatcherFiltersLocally) {
+  struct Case {
+    const char* field;
+    unsigned char match;
+    const char* value;
+    const char* min;
+    const char* max;
+    bool nonMatching;
+    const char* names;
+  } cases[] = {
+      {"Name", mtStart, "王", "", "", false, "王五,王小明,"},
+      {"Name", mtStart, "sm or ad", "", "", false, "Smith,Adams,"},
+      {"Id", mtExact, "3", "", "", true, "张三,王五,Jones,王小明,Adams,"},
+      {"Note", mtExact, "x or null", "", "", false, "王五,王小明,"},
+      {"Name", mtRange, "", "", "王", false, "王五,Smith,Jones,王小明,Adams,"},
+      {"Balance", mtRange, "", "1.5", "1.5", false, "Smith,"},
+      {"Note", mtEnd, "off", "", "", false, "Smith,"},
+  };
+  for (const auto& c : cases) {
+    Dialog->FieldInfo().clear();
+    TwwFieldInfo& f = Add(c.field, c.match, c.value);
+    f.MinValue = c.min;
+    f.MaxValue = c.max;
+    f.NonMatching = c.nonMatching;
+    Dialog->ApplyLocalFilter();
+    String got;
+    for (const String& n : Names()) got += n + ",";
+    EXPECT_EQ(got, c.names) << c.field << " " << c.value;
+  }
+  // No criteria switches the filter off.
+  Dialog->FieldInfo().clear();
+  Dialog->ApplyLocalFilter();
+  EXPECT_FALSE(Query->Filtered());
+  EXPECT_EQ(Names().size(), 6u);
+}
+
+}  // namespace
+
+namespace {
+
+// What a person does in the filter window: picks a field, types a value and
+// presses OK; a value that does not fit the field keeps the window open.
+struct FilterPerson : TObject {
+  String Field, Value, Png;
+  bool StillOpenAfterOK = false;
+  void Act(TwwFilterDlg* Form) {
+    int at = Form->FieldsListBox->Items()->IndexOf(Field);
+    Form->FieldsListBox->SetItemIndex(at);
+    Form->FieldsListBoxClick(Form);
+    Form->FilterValueEdit->SetFocus();
+    Application->ProcessMessages();
+    SimulateText(Value);
+    Application->ProcessMessages();
+    if (!Png.empty()) SaveScreenPng(Png);
+    POINT ok{Form->OKBtn->Width() / 2, Form->OKBtn->Height() / 2};
+    ClientToScreen(Form->OKBtn->Handle(), &ok);
+    SimulateClick(ok.x, ok.y);
+    Application->ProcessMessages();
+    StillOpenAfterOK = Form->Visible() && Form->ModalResult() == mrNone;
+    if (StillOpenAfterOK) SimulateKey(VK_ESCAPE);
+  }
+};
+
+TEST_F(FilterTest, WindowPicksAFieldAndFilters) {
+  Query->FieldByName("Name")->SetDisplayLabel("姓名");
+  FilterPerson p;
+  p.Field = "姓名";
+  p.Value = "王";
+  p.Png = String(QUILLA_TEST_TMP) + "/filter_dialog.png";
+  Dialog->OnShown = TwwOnInitFilterDlgEvent(&p, &FilterPerson::Act);
+  EXPECT_TRUE(Dialog->Execute());
+  EXPECT_FALSE(p.StillOpenAfterOK);
+  ASSERT_EQ(Dialog->FieldInfo().size(), 1u);
+  EXPECT_EQ(Dialog->FieldInfo()[0].FieldName, "Name");
+  EXPECT_EQ(Names(), (std::vector<String>{"王五", "王小明"}));
+  // A letter for a number keeps the window open; Escape then cancels.
+  FilterPerson q;
+  q.Field = "Id";
+  q.Value = "1x";
+  Dialog->OnShown = TwwOnInitFilterDlgEvent(&q, &FilterPerson::Act);
+  EXPECT_FALSE(Dialog->Execute());
+  EXPECT_TRUE(q.StillOpenAfterOK);
+  EXPECT_EQ(Names(), (std::vector<String>{"王五", "王小明"}));
+}
+
+}  // namespace

@@ -1,0 +1,1057 @@
+// The lookup combo: values, the field link, search as you type, the
+// drop-down list grid, keys and mouse.
+#include "wwdblook.h"
+
+#include <algorithm>
+
+#include "Wwcommon.h"
+#include "Wwstr.h"
+#include "classes/TypInfo.h"
+#include "gdi/Gdi.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Utf8.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+
+namespace {
+const char* kDuplicateSource = "Unable to use duplicate DataSource and LookupSource";
+
+// One lookup combo may be open at a time; a press outside both its list and
+// the combo closes it.
+HHOOK gLookupHook = nullptr;
+TwwDBCustomLookupCombo* gOpenLookup = nullptr;
+
+bool InsideWindow(HWND W, POINT P) {
+  RECT r;
+  return W && GetWindowRect(W, &r) && PtInRect(&r, P);
+}
+
+LRESULT LookupHookProc(int Code, WPARAM W, LPARAM L) {
+  LRESULT r = CallNextHookEx(gLookupHook, Code, W, L);
+  if (Code == HC_ACTION && (W == WM_LBUTTONDOWN || W == WM_NCLBUTTONDOWN) && gOpenLookup &&
+      gOpenLookup->ListVisible()) {
+    auto* mh = reinterpret_cast<MOUSEHOOKSTRUCT*>(L);
+    if (!InsideWindow(gOpenLookup->Grid()->Handle(), mh->pt) && !InsideWindow(gOpenLookup->Handle(), mh->pt))
+      PostMessage(gOpenLookup->Handle(), CM_CANCELMODE, 0, 0);
+  }
+  return r;
+}
+
+void RemoveLookupHook() {
+  if (gLookupHook) UnhookWindowsHookEx(gLookupHook);
+  gLookupHook = nullptr;
+  gOpenLookup = nullptr;
+}
+
+std::vector<String> SplitFields(const String& Text) {
+  std::vector<String> out;
+  size_t start = 0;
+  while (start <= Text.size()) {
+    size_t end = Text.find(';', start);
+    if (end == String::npos) end = Text.size();
+    String part = Trim(Text.substr(start, end - start));
+    if (!part.empty()) out.push_back(part);
+    start = end + 1;
+  }
+  return out;
+}
+
+// Holds a flag for the run of a block, clearing it on every exit.
+struct FlagGuard {
+  bool& Flag;
+  explicit FlagGuard(bool& F) : Flag(F) { Flag = true; }
+  ~FlagGuard() { Flag = false; }
+};
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The drop-down list grid and the button
+
+QUILLA_PUBLISHED(TwwPopupGrid)
+QUILLA_PUBLISHED(TwwDropDownGridOptions,
+  Property("TitleLines", &Self::TitleLines).Default(1),
+  Property("Color", &Self::Color).Default(clWindow),
+  Property("TitleAlignment", &Self::TitleAlignment).Default(taLeftJustify))
+QUILLA_PUBLISHED(TwwLookupComboButton)
+
+TwwPopupGrid::TwwPopupGrid(TComponent* AOwner) : TwwCustomDBGrid(AOwner) {
+  SetVisible(false);
+  SetOptions(TwwDBGridOptions{wwgrid::dgColLines, wwgrid::dgRowLines, wwgrid::dgRowSelect,
+                              wwgrid::dgAlwaysShowSelection});
+  SetReadOnly(true);
+}
+
+void TwwPopupGrid::CreateParams(TCreateParams& Params) {
+  TwwCustomDBGrid::CreateParams(Params);
+  Params.Style = (Params.Style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP | WS_BORDER;
+  Params.ExStyle = (Params.ExStyle & ~WS_EX_CLIENTEDGE) | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+  Params.WndParent = nullptr;
+}
+
+void TwwPopupGrid::WndProc(TMessage& Message) {
+  auto at = [&Message, this] {
+    return MouseCell(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
+  };
+  switch (Message.Msg) {
+    case WM_MOUSEACTIVATE:
+      Message.Result = MA_NOACTIVATE;
+      return;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_MOUSEMOVE: {
+      if (Message.Msg == WM_MOUSEMOVE && GetCapture() != Handle()) break;
+      if (Message.Msg != WM_MOUSEMOVE) SetCapture(Handle());
+      TGridCoord c = at();
+      int row = DataRowOf(c.Y);
+      if (c.Y >= TitleOffset() && row >= 0 && row < DataLink()->RecordCount() && DataLink()->Active())
+        DataLink()->MoveBy(row - DataLink()->ActiveRecord());
+      Message.Result = 0;
+      return;
+    }
+    case WM_LBUTTONUP: {
+      if (GetCapture() == Handle()) ReleaseCapture();
+      TGridCoord c = at();
+      if (Combo && c.Y >= TitleOffset() && DataRowOf(c.Y) < DataLink()->RecordCount()) {
+        Combo->TakeListRecord();
+        Combo->SelectFromList();
+        Combo->CloseUp(true);
+      }
+      Message.Result = 0;
+      return;
+    }
+    default: break;
+  }
+  TwwCustomDBGrid::WndProc(Message);
+}
+
+void TwwLookupComboButton::Paint() {
+  if (Combo && Combo->ButtonStyle() != cbsCustom) {
+    TRect r = ClientRect();
+    if (Combo->ButtonStyle() == cbsDownArrow)
+      DrawComboArrowButton(Canvas(), r, FState, Enabled(), TControlState{});
+    else
+      DrawEllipsisButton(Canvas(), r, FState, Enabled(), false, false, TControlState{});
+    return;
+  }
+  TwwComboButton::Paint();
+}
+
+void TwwLookupComboButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (Combo && Combo->ListVisible() && !Combo->Focused() && Combo->CanFocus()) Combo->SetFocus();
+  TwwComboButton::MouseDown(Button, Shift, X, Y);
+}
+
+// ---------------------------------------------------------------------------
+// The combo
+
+QUILLA_PUBLISHED(TwwDBCustomLookupCombo,
+  Property("Picture", &Self::Picture),
+  Property("DataSource", &Self::DataSource, &Self::SetDataSource),
+  Property("DataField", &Self::DataField, &Self::SetDataField),
+  Property("LookupTable", &Self::LookupTable, &Self::SetLookupTable),
+  Property("LookupField", &Self::LookupField, &Self::SetLookupField),
+  Property("Selected", &Self::Selected, &Self::SetSelected),
+  Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
+  Property("Style", &Self::Style).Default(csDropDown),
+  Property("SearchDelay", &Self::SearchDelay).Default(0),
+  Property("AutoDropDown", &Self::AutoDropDown).Default(false),
+  Property("ShowButton", &Self::ShowButton, &Self::SetShowButton).Default(true),
+  Property("OrderByDisplay", &Self::OrderByDisplay).Default(true),
+  Property("AllowClearKey", &Self::AllowClearKey).Default(false),
+  Property("UseTFields", &Self::UseTFields, &Self::SetUseTFields).Default(true),
+  Property("ShowMatchText", &Self::ShowMatchText).Default(false),
+  Property("ButtonStyle", &Self::ButtonStyle, &Self::SetButtonStyle).Default(cbsDownArrow),
+  Property("DropDownCount", &Self::DropDownCount).Default(8),
+  Property("DropDownWidth", &Self::DropDownWidth).Default(0),
+  Property("OnDropDown", &Self::OnDropDown),
+  Property("OnBeforeDropDown", &Self::OnBeforeDropDown),
+  Property("OnCloseUp", &Self::OnCloseUp),
+  Property("OnNotInList", &Self::OnNotInList),
+  Property("OnPerformCustomSearch", &Self::OnPerformCustomSearch))
+
+TwwDBCustomLookupCombo::TwwDBCustomLookupCombo(TComponent* AOwner)
+    : TCustomEdit(AOwner),
+      FDataLink(std::make_unique<TFieldDataLink>()),
+      FLookupSource(std::make_unique<TDataSource>(nullptr)),
+      FSelected(std::make_unique<TStringList>()),
+      FGridOptions(std::make_unique<TwwDropDownGridOptions>()),
+      FPicture(std::make_unique<TwwDBPicture>(nullptr)),
+      FFrame(std::make_unique<TwwEditFrame>(this)) {
+  FFrame->Control = this;
+  FControlStyle.Include(csReplicatable);
+  FDataLink->Control = this;
+  FDataLink->OnDataChange = TNotifyEvent(this, &TwwDBCustomLookupCombo::DataChange);
+  FDataLink->OnEditingChange = TNotifyEvent(this, &TwwDBCustomLookupCombo::EditingChange);
+  FDataLink->OnUpdateData = TNotifyEvent(this, &TwwDBCustomLookupCombo::UpdateData);
+  FDataLink->OnActiveChange = TNotifyEvent(this, &TwwDBCustomLookupCombo::ActiveChange);
+  FBtnParent = new TBtnWinControl(this);
+  FBtnParent->SetBounds(0, 0, std::max(GetSystemMetrics(SM_CXVSCROLL) + 4, 17), 17);
+  FBtnParent->SetVisible(true);
+  FBtnParent->SetParent(this);
+  FButton = new TwwLookupComboButton(this);
+  FButton->Combo = this;
+  FButton->SetBounds(0, 0, std::max(GetSystemMetrics(SM_CXVSCROLL), 15), 17);
+  FButton->SetParent(FBtnParent);
+  FButton->OnClick = TNotifyEvent(this, &TwwDBCustomLookupCombo::ButtonClickEvent);
+  FGrid = new TwwPopupGrid(this);
+  FGrid->Combo = this;
+  SetHeight(25);
+  FTimer = new TTimer(this);
+  FTimer->SetEnabled(false);
+  FTimer->SetInterval(200);
+  FTimer->OnTimer = TNotifyEvent(this, &TwwDBCustomLookupCombo::DoSearch);
+}
+
+TwwDBCustomLookupCombo::~TwwDBCustomLookupCombo() {
+  if (gOpenLookup == this) RemoveLookupHook();
+  FDataLink->OnDataChange = TNotifyEvent();
+  FDataLink->OnEditingChange = TNotifyEvent();
+  FDataLink->OnUpdateData = TNotifyEvent();
+  FDataLink->OnActiveChange = TNotifyEvent();
+  FGrid->SetDataSource(nullptr);
+  FGrid->Combo = nullptr;
+  FButton->Combo = nullptr;
+}
+
+void TwwDBCustomLookupCombo::Loaded() {
+  TCustomEdit::Loaded();
+  LayoutButton();
+  DataChange(this);
+}
+
+void TwwDBCustomLookupCombo::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomEdit::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (FDataLink && AComponent == DataSource()) SetDataSource(nullptr);
+  if (FLookupSource && AComponent == LookupTable()) SetLookupTable(nullptr);
+}
+
+void TwwDBCustomLookupCombo::SetDataSource(TDataSource* Value) {
+  if (Value && Value->DataSet() && Value->DataSet() == LookupTable()) throw EInvalidOperation(kDuplicateSource);
+  FDataLink->SetDataSource(Value);
+  if (Value) Value->FreeNotification(this);
+}
+
+void TwwDBCustomLookupCombo::SetDataField(const String& Value) {
+  FDataLink->SetFieldName(Value);
+  ActiveChange(this);
+}
+
+void TwwDBCustomLookupCombo::SetLookupTable(TDataSet* Value) {
+  if (Value && DataSource() && DataSource()->DataSet() == Value) throw EInvalidOperation(kDuplicateSource);
+  FLookupSource->SetDataSet(Value);
+  if (Value) Value->FreeNotification(this);
+}
+
+void TwwDBCustomLookupCombo::SetLookupField(const String& Value) {
+  FLookupField = Value;
+  if (LookupTable() && LookupTable()->Active())
+    for (const String& f : SplitFields(Value))
+      if (!LookupTable()->FindField(f)) throw EDatabaseError("Field '" + Value + "' not found");
+  DataChange(this);
+}
+
+void TwwDBCustomLookupCombo::SetReadOnly(bool Value) {
+  FDataLink->SetReadOnly(Value);
+  TCustomEdit::SetReadOnly(!CanEditValue());
+}
+
+void TwwDBCustomLookupCombo::SetUseTFields(bool Value) {
+  FUseTFields = Value;
+  FGrid->SetUseTFields(Value);
+}
+
+void TwwDBCustomLookupCombo::SetButtonStyle(TwwComboButtonStyle Value) {
+  FButtonStyle = Value;
+  FButton->Invalidate();
+}
+
+void TwwDBCustomLookupCombo::SetShowButton(bool Value) {
+  FBtnParent->SetVisible(Value);
+  LayoutButton();
+}
+
+bool TwwDBCustomLookupCombo::ListVisible() { return FGrid->HandleAllocated() && IsWindowVisible(FGrid->Handle()); }
+
+TField* TwwDBCustomLookupCombo::LookupFieldAt(int Index) {
+  std::vector<String> f = SplitFields(FLookupField);
+  if (Index >= static_cast<int>(f.size()) || !LookupTable()) return nullptr;
+  return LookupTable()->FindField(f[Index]);
+}
+
+TField* TwwDBCustomLookupCombo::DisplayField() {
+  if (!LookupTable()) return nullptr;
+  if (FSelected->Count() > 0) {
+    String entry = FSelected->Strings(0);
+    if (TField* f = LookupTable()->FindField(Trim(entry.substr(0, entry.find('\t'))))) return f;
+  }
+  return LookupFieldAt(0);
+}
+
+bool TwwDBCustomLookupCombo::IsLinkedDataField() {
+  TField* f = Field();
+  return f && (f->Calculated() || f->Lookup());
+}
+
+bool TwwDBCustomLookupCombo::IsTextEditable() { return ListVisible() || Style == csDropDown || AutoDropDown; }
+
+bool TwwDBCustomLookupCombo::CanEditValue() {
+  bool result = true;
+  if (DataSource()) {
+    if (DataField().empty() || (FDataLink->Editing() && IsTextEditable())) {
+      result = true;
+    } else if (IsLinkedDataField()) {
+      result = DataSource()->State() == dsEdit || DataSource()->State() == dsInsert || DataSource()->AutoEdit;
+    } else {
+      result = DataSource()->AutoEdit;
+    }
+  }
+  if (!ListVisible() && Style == csDropDownList) result = result && AutoDropDown;
+  if (ReadOnly()) result = false;
+  return result;
+}
+
+// --- the value and the field link -------------------------------------------------------
+
+void TwwDBCustomLookupCombo::ReadListRecord() {
+  TField* display = DisplayField();
+  FDisplayText = display ? display->Text() : String();
+  for (int i = 0; i < 3; ++i)
+    if (TField* f = LookupFieldAt(i)) FValues[i] = f->AsString();
+}
+
+bool TwwDBCustomLookupCombo::FindValue(const String& Value, const String& FieldName, bool PerformLookup,
+                                       bool CaseSensitive, bool Partial) {
+  if (FInCustomSearch) return false;
+  TDataSet* t = LookupTable();
+  if (OnPerformCustomSearch) {
+    bool found = false;
+    DoPerformCustomSearch(FieldName, Value, PerformLookup, found);
+    return found;
+  }
+  if (!t || !t->Active() || Value.empty()) return false;
+  String field = SplitFields(FieldName).empty() ? String() : SplitFields(FieldName)[0];
+  TField* f = t->FindField(field);
+  if (!f || !IsValidSearchText(f, Value)) return false;
+  bool found = LocateFieldText(t, Value, field, CaseSensitive, Partial ? mtPartialMatchStart : mtExactMatch);
+  if (found && Partial) {
+    // A find counts only when the found text holds the typed text.
+    String have = AnsiUpperCase(f->Text()), want = AnsiUpperCase(Value);
+    found = have.find(want) != String::npos;
+  }
+  return found;
+}
+
+void TwwDBCustomLookupCombo::DoPerformCustomSearch(const String& FieldName, const String& Value, bool PerformLookup,
+                                                   bool& Found) {
+  if (!OnPerformCustomSearch) return;
+  FlagGuard guard(FInCustomSearch);
+  OnPerformCustomSearch(this, LookupTable(), FieldName, Value, PerformLookup, Found);
+}
+
+bool TwwDBCustomLookupCombo::PositionOnDataValue() {
+  String v = Field() ? Field()->AsString() : FValues[0];
+  if (IsLinkedDataField()) {
+    std::vector<String> keys;
+    KeyFieldNames(keys);
+    if (!keys.empty())
+      if (TField* k = DataSource()->DataSet()->FindField(keys[0])) v = k->AsString();
+  }
+  TField* l1 = LookupFieldAt(0);
+  if (!l1 || !LookupTable() || !LookupTable()->Active()) return false;
+  if (v.empty()) return false;
+  if (l1->AsString() == v) return true;
+  return LocateFieldText(LookupTable(), v, l1->FieldName, ssoCaseSensitive, mtExactMatch) && l1->AsString() == v;
+}
+
+void TwwDBCustomLookupCombo::SetLookupValue(const String& Value) {
+  if (DataSource() && DataSource()->DataSet() && DataSource()->DataSet() == LookupTable())
+    throw EInvalidOperation(kDuplicateSource);
+  TField* display = DisplayField();
+  TField* l1 = LookupFieldAt(0);
+  bool same = display && l1 && display == l1;
+  if (!(FValues[0] != Value || (Text().empty() && !Value.empty()) || (same && Text() != Value))) return;
+  if (LookupTable() && LookupTable()->Active() && l1) {
+    FValues[0] = Value;
+    if (Value.empty()) {
+      FDisplayText.clear();
+      FFound = true;
+    } else if (same) {
+      FDisplayText = Value;
+      FFound = PositionOnDataValue();
+    } else {
+      FFound = LocateFieldText(LookupTable(), Value, l1->FieldName, ssoCaseSensitive, mtExactMatch) &&
+               l1->AsString() == Value;
+      FDisplayText = FFound && display ? display->Text() : String();
+    }
+    FInternalUpdate = true;
+    SetText(FDisplayText);
+    FInternalUpdate = false;
+    return;
+  }
+  FValues[0] = Value;
+  if (FLookupField.empty() && !LookupTable()) SetText(Value);
+}
+
+void TwwDBCustomLookupCombo::KeyFieldNames(std::vector<String>& Names) {
+  Names.clear();
+  TField* f = Field();
+  if (!f) return;
+  if (f->Lookup()) {
+    Names = SplitFields(f->KeyFields);
+    return;
+  }
+  std::vector<String> pairs = SplitFields(LookupLinksEntryFor(f->DataSet(), f->FieldName));
+  for (size_t i = 0; i < pairs.size(); i += 2) Names.push_back(pairs[i]);
+}
+
+void TwwDBCustomLookupCombo::ActiveChange(TObject* /*Sender*/) {
+  TField* f = Field();
+  if (FDataLink->Active() && f && f->Lookup() && !f->LookupKeyFields.empty() && FLookupField.empty())
+    FLookupField = f->LookupKeyFields;
+  if (FDataLink->Active()) DataChange(this);
+}
+
+void TwwDBCustomLookupCombo::DataChange(TObject* /*Sender*/) {
+  if (FInternalUpdate) return;
+  TField* f = Field();
+  if (!f || ComponentState().Contains(csLoading)) {
+    if (!OnPerformCustomSearch) SetText("");
+    return;
+  }
+  FInternalUpdate = true;
+  try {
+    if (IsLinkedDataField()) {
+      std::vector<String> keys;
+      KeyFieldNames(keys);
+      TField* k = keys.empty() ? nullptr : f->DataSet()->FindField(keys[0]);
+      FValues[0] = k ? k->AsString() : String();
+      FDisplayText = f->AsString();
+      SetText(FDisplayText);
+    } else {
+      FInternalUpdate = false;
+      FValues[0] = "\x01";  // forces the text to follow
+      SetLookupValue(f->AsString());
+      FInternalUpdate = true;
+      TField* display = DisplayField();
+      if (display && display == LookupFieldAt(0)) SetText(f->AsString());
+    }
+  } catch (...) {
+    FInternalUpdate = false;
+    throw;
+  }
+  FInternalUpdate = false;
+  if (DataSource()->State() == dsBrowse) {
+    FEntryText = Text();
+    FEntryValue = FValues[0];
+  }
+  SetModified(false);
+  if (Focused() && IsTextEditable()) SelectAll();
+}
+
+void TwwDBCustomLookupCombo::EditingChange(TObject* /*Sender*/) { TCustomEdit::SetReadOnly(!CanEditValue()); }
+
+bool TwwDBCustomLookupCombo::WriteLookupFields() {
+  if (FBusy) return false;
+  FlagGuard busy(FBusy);
+  std::vector<String> keys;
+  KeyFieldNames(keys);
+  TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
+  if (!ds) return false;
+  bool modified = keys.empty();
+  for (size_t i = 0; i < keys.size() && i < 3; ++i)
+    if (TField* k = ds->FindField(keys[i]))
+      if (k->Text() != FValues[i]) modified = true;
+  if (!modified) return false;
+  FlagGuard internal(FInternalUpdate);
+  if (ds->CanModify() && !ReadOnly()) {
+    if (ds->State() != dsEdit && ds->State() != dsInsert) ds->Edit();
+    for (size_t i = 0; i < keys.size() && i < 3; ++i)
+      if (TField* k = ds->FindField(keys[i]))
+        if (k->Text() != FValues[i]) k->SetText(FValues[i]);
+  }
+  Invalidate();
+  return true;
+}
+
+void TwwDBCustomLookupCombo::UpdateData(TObject* /*Sender*/) {
+  TField* f = Field();
+  if (!f) return;
+  if (!FRestoring && !Text().empty() && !ListVisible()) CloseUp(true);
+  if (IsLinkedDataField()) {
+    if (FFound && !FValues[0].empty()) WriteLookupFields();
+    return;
+  }
+  TField* display = DisplayField();
+  if (display && display == LookupFieldAt(0)) {
+    // Free text: what was typed is the value.
+    if (f->AsString() != Text()) f->SetText(Text());
+    if (FValues[0] != Text()) FValues[0] = Text();
+  } else if (f->AsString() != FValues[0]) {
+    f->SetAsString(FValues[0]);
+  }
+  if (AlwaysCopyExtraValues() || FFound)
+    for (int i = 1; i < 3; ++i)
+      if (TField* l = LookupFieldAt(i))
+        if (TField* d = f->DataSet()->FindField(l->FieldName)) d->SetAsString(FValues[i]);
+}
+
+void TwwDBCustomLookupCombo::DataLinkEdit() {
+  FlagGuard internal(FInternalUpdate);
+  FDataLink->Edit();
+}
+
+void TwwDBCustomLookupCombo::SelectFromList(TObject* /*Sender*/) {
+  FFound = true;
+  if (DataSource() && !FDataLink->Editing() && !Modified() && !ListVisible()) return;
+  if (DataSource()) DataLinkEdit();
+  if (DataSource() && !FDataLink->Editing() && !IsLinkedDataField()) return;
+  if (IsLinkedDataField() && ReadOnly()) return;
+  FDataLink->Modify();
+  {
+    FlagGuard set(FSetByList);
+    FInternalUpdate = true;
+    SetText(FDisplayText);
+    FInternalUpdate = false;
+  }
+  if (IsTextEditable()) SelectAll();
+  FLastSearch = Text();
+}
+
+void TwwDBCustomLookupCombo::TakeListRecord() {
+  if (FTimer->Enabled()) {
+    DoSearch();
+    return;
+  }
+  if (!LookupTable() || !LookupTable()->Active() || LookupTable()->IsEmpty()) return;
+  ReadListRecord();
+  FFound = true;
+}
+
+// --- search as you type -------------------------------------------------------------
+
+void TwwDBCustomLookupCombo::StartSearch(const String& NewText) {
+  if (!(ListVisible() || (ShowMatchText && CanEditValue()) || AutoDropDown)) return;
+  if (NewText == FLastSearch && Utf8Count(FLastSearch) != 1) return;
+  FTimer->SetEnabled(false);
+  if (SearchDelay > 0) FTimer->SetInterval(static_cast<unsigned>(SearchDelay));
+  FTimer->SetEnabled(true);
+}
+
+void TwwDBCustomLookupCombo::DoSearch(TObject* /*Sender*/) {
+  FTimer->SetEnabled(false);
+  String text = Text();
+  if (text == FLastSearch || !LookupTable() || (!LookupTable()->Active() && !OnPerformCustomSearch)) return;
+  bool dropAfter = !ListVisible() && AutoDropDown && !text.empty();
+  TField* display = DisplayField();
+  if ((!SeqSearchOptions.Contains(ssoEnabled) && !OnPerformCustomSearch) || !display) return;
+  bool cs = SeqSearchOptions.Contains(ssoCaseSensitive);
+  bool found;
+  if (ListVisible() || FTyped || (CanEditValue() && ShowMatchText) || AutoDropDown) {
+    found = FindValue(text, display->FieldName, false, cs, true);
+    if (!found && display == LookupFieldAt(0)) {
+      FValues[0].clear();
+      FFound = false;
+      FLastSearch = text;
+      return;
+    }
+  } else {
+    found = FindValue(text, display->FieldName, false, cs, false);
+  }
+  FFound = found;
+  FTextBeforeSearch = text;
+  if (found) ReadListRecord();
+  if (Utf8Count(text) > Utf8Count(FDisplayText)) FFound = false;
+  if (ShowMatchText && found && FLastSearch != "~~~~") {
+    int caret = SelStart();
+    String prefix = caret > 0 ? text.substr(0, std::min<size_t>(caret, text.size())) : text;
+    FInternalUpdate = true;
+    SetText(FDisplayText);
+    FInternalUpdate = false;
+    SetModified(true);
+    SetSelStart(static_cast<int>(prefix.size()));
+    SetSelLength(static_cast<int>(FDisplayText.size()) - static_cast<int>(prefix.size()));
+  }
+  FLastSearch = text;
+  if (dropAfter) {
+    FTyped = true;
+    DropDown();
+    FTyped = false;
+  }
+}
+
+// --- the drop-down ---------------------------------------------------------------------
+
+int TwwDBCustomLookupCombo::ColumnsWidth() {
+  int w = GetSystemMetrics(SM_CXHTHUMB) + 1;
+  TDataSet* t = LookupTable();
+  if (!t) return w;
+  FGrid->Canvas()->SetFont(FGrid->Font());
+  int zero = FGrid->Canvas()->TextWidth("0");
+  auto add = [&](int chars, const String& title) {
+    int cw = zero * chars + FGrid->GridLineWidth();
+    if (FGridOptions->Titles) cw = std::max(cw, FGrid->Canvas()->TextWidth(title) + 4);
+    w += cw;
+  };
+  if (FUseTFields) {
+    for (int i = 0; i < t->FieldCount(); ++i)
+      if (TField* f = t->Fields()->Fields(i); f->Visible) add(f->DisplayWidth(), f->DisplayLabel());
+  } else {
+    for (int i = 0; i < FSelected->Count(); ++i) {
+      std::vector<String> parts;
+      String line = FSelected->Strings(i);
+      size_t a = line.find('\t'), b = a == String::npos ? a : line.find('\t', a + 1);
+      int chars = a == String::npos ? 10 : std::atoi(line.substr(a + 1, b == String::npos ? String::npos : b - a - 1).c_str());
+      add(chars, b == String::npos ? String() : line.substr(b + 1));
+    }
+  }
+  return w;
+}
+
+void TwwDBCustomLookupCombo::PlaceDropDown() {
+  if (Width() <= 20) return;
+  RECT cr;
+  GetWindowRect(Handle(), &cr);
+  int h = FGrid->Height();
+  int y = cr.bottom - (BorderStyle() != bsNone ? 1 : 0);
+  TRect work;
+  GetWorkArea(work);
+  int screenH = work.bottom > work.top ? work.bottom : GetSystemMetrics(SM_CYSCREEN);
+  if (screenH < y + h) {
+    y = cr.top - h + 1;
+    if (y < 0) y = cr.bottom - 1;
+  }
+  int w = DropDownWidth > 0 ? DropDownWidth : ColumnsWidth() + FGrid->ColCount() * FGrid->GridLineWidth() +
+                                                   FButton->Width();
+  int cx, x;
+  if (DropDownAlignment == 0) {
+    cx = std::max(Width() - 4, std::min(GetSystemMetrics(SM_CXSCREEN) - cr.left - 2, w));
+    x = cr.left;
+  } else {
+    cx = std::max(Width() - 4, std::min(static_cast<int>(cr.left) + Width() - 2, w));
+    x = cr.left + 1 + Width() - cx;
+  }
+  FGrid->SetBounds(x, y, cx, h);
+  SetWindowPos(FGrid->Handle(), HWND_TOPMOST, x, y, cx, h, SWP_NOACTIVATE);
+}
+
+void TwwDBCustomLookupCombo::DropDown() {
+  if (FDropping) return;
+  FlagGuard dropping(FDropping);
+  TField* display = DisplayField();
+  if (display && display == LookupFieldAt(0) && !FTyped) FDataLink->UpdateRecord();
+  if (OnBeforeDropDown) OnBeforeDropDown(this);
+  if (!LookupTable()) {
+    MessageDlg("No lookup table specified!", mtWarning, TMsgDlgButtons{mbOK}, 0);
+    return;
+  }
+  FGrid->SetColor(FGridOptions->Color);
+  FGrid->SetTitleLines(FGridOptions->TitleLines);
+  FGrid->SetTitleAlignment(FGridOptions->TitleAlignment);
+  TwwDBGridOptions opts = FGrid->Options();
+  if (FGridOptions->Titles) opts.Include(wwgrid::dgTitles); else opts.Exclude(wwgrid::dgTitles);
+  if (FGridOptions->RowLines) opts.Include(wwgrid::dgRowLines); else opts.Exclude(wwgrid::dgRowLines);
+  FGrid->SetOptions(opts);
+  if (!ListVisible() && Width() > 20) {
+    if (FSelected->Count() == 0 && display) {
+      FSelected->Add(display->FieldName + "\t" + std::to_string(std::max(display->DisplayWidth(), 10)) + "\t" +
+                     display->DisplayLabel());
+    }
+    if (!FTyped) PositionOnDataValue();
+  }
+  FGrid->SetUseTFields(FUseTFields);
+  if (!FUseTFields) FGrid->SetSelected(FSelected.get());
+  FGrid->SetDataSource(FLookupSource.get());
+  if (OnDropDown) OnDropDown(this);
+  int rows = DropDownCount > 0 ? DropDownCount : 1;
+  int t = FGridOptions->Titles ? 1 : 0, l = FGridOptions->RowLines ? 1 : 0;
+  FGrid->HandleNeeded();
+  int rowH = FGrid->DefaultRowHeight();
+  int records = LookupTable()->Active() ? LookupTable()->RecordCount() : 0;
+  if (records >= 0 && records < rows) rows = std::max(1, records);
+  FGrid->SetRowsShown(rows);
+  int h = (t * FGridOptions->TitleLines + rows) * (rowH + l) + 3 * t + 2 + DropDownExtraHeight;
+  FGrid->SetHeight(h);
+  FSaveShowHint = ShowHint();
+  SetShowHint(false);
+  PlaceDropDown();
+  FGrid->UpdateRowCount();
+  FGrid->SetVisible(true);
+  SetWindowPos(FGrid->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  FLastSearch = FDisplayText;
+  if (CanFocus() && !Focused()) SetFocus();
+  TCustomEdit::SetReadOnly(!CanEditValue());
+  if (!FTyped && IsTextEditable() && !(ShowMatchText && SelStart() > 0)) SelectAll();
+  if (!gLookupHook) gLookupHook = SetWindowsHookEx(WH_MOUSE, LookupHookProc, nullptr, GetCurrentThreadId());
+  gOpenLookup = this;
+}
+
+void TwwDBCustomLookupCombo::RestoreEntry() {
+  FlagGuard restoring(FRestoring);
+  FInternalUpdate = true;
+  SetText(FEntryText);
+  FInternalUpdate = false;
+  FValues[0] = FEntryValue;
+  FDisplayText = FEntryText;
+}
+
+void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
+  if (FClosing) return;
+  FlagGuard closing(FClosing);
+  TField* display = DisplayField();
+  bool freeText = display && display == LookupFieldAt(0);
+  bool open = ListVisible();
+  auto hide = [this] {
+    if (FGrid->HandleAllocated()) ShowWindow(FGrid->Handle(), SW_HIDE);
+    FGrid->SetVisible(false);
+    if (gOpenLookup == this) RemoveLookupHook();
+    SetShowHint(FSaveShowHint);
+  };
+  try {
+    if (!open) {
+      // The not-in-list check of a typed text.
+      if (!display || Text() == FEntryText || FRestoring) return;
+      if (FTimer->Enabled() || FLastSearch != Text()) {
+        FLastSearch.clear();
+        FTyped = true;
+        DoSearch();
+        FTyped = false;
+      }
+      bool found = FFound && !Text().empty() && AnsiSameText(FDisplayText, Text());
+      if (Text().empty()) {
+        if (AllowClearKey || freeText) FValues[0].clear();
+        FEntryText = Text();
+        return;
+      }
+      if (!found) {
+        bool accept = freeText && Style == csDropDown;
+        if (OnNotInList) {
+          FlagGuard restoring(FRestoring);
+          accept = true;
+          OnNotInList(this, LookupTable(), Text(), accept);
+          PostMouseUpToActiveControl();
+        }
+        if (!accept) {
+          RestoreEntry();
+          if (Focused()) SelectAll();
+          return;
+        }
+        if (freeText) {
+          FValues[0] = Text();
+          FDisplayText = Text();
+        }
+      } else {
+        FInternalUpdate = true;
+        SetText(FDisplayText);
+        FInternalUpdate = false;
+      }
+      FEntryText = Text();
+      return;
+    }
+    if (Accept && !FFound && !FDisplayText.empty() && Text() != FDisplayText) {
+      bool accept = freeText && Style == csDropDown;
+      if (OnNotInList) {
+        FlagGuard restoring(FRestoring);
+        accept = true;
+        OnNotInList(this, LookupTable(), Text(), accept);
+      }
+      if (!accept) {
+        hide();
+        RestoreEntry();
+        Invalidate();
+        return;
+      }
+    }
+    bool modified = false;
+    if (Accept) {
+      if (!DataSource() || !DataSource()->DataSet()) {
+        if (FFound) {
+          FInternalUpdate = true;
+          SetText(freeText ? FValues[0] : FDisplayText);
+          FInternalUpdate = false;
+        }
+        modified = FFound;
+      } else if (IsLinkedDataField()) {
+        hide();
+        DataLinkEdit();
+        modified = WriteLookupFields();
+        FInternalUpdate = true;
+        SetText(Field()->AsString());
+        FInternalUpdate = false;
+        SelectAll();
+      } else if (Field()) {
+        if (Field()->AsString() != FValues[0]) {
+          FlagGuard busy(FBusy);
+          DataLinkEdit();
+          if (FDataLink->Editing()) {
+            Field()->SetAsString(FValues[0]);
+            modified = true;
+          }
+        }
+        for (int i = 1; i < 3; ++i)
+          if (TField* l = LookupFieldAt(i))
+            if (TField* d = Field()->DataSet()->FindField(l->FieldName))
+              if (d->AsString() != FValues[i] && FDataLink->Editing()) {
+                d->SetAsString(FValues[i]);
+                modified = true;
+              }
+        FInternalUpdate = true;
+        SetText(FDisplayText);
+        FInternalUpdate = false;
+      }
+    } else {
+      RestoreEntry();
+    }
+    hide();
+    Invalidate();
+    if (!IsTextEditable() && HandleAllocated()) HideCaret(Handle());
+    if (modified) {
+      FEntryText = Text();
+      FEntryValue = FValues[0];
+    }
+    SetModified(modified);
+    if (OnCloseUp) OnCloseUp(this, LookupTable(), DataSource() ? DataSource()->DataSet() : nullptr, modified);
+  } catch (...) {
+    hide();
+    Invalidate();
+    throw;
+  }
+}
+
+void TwwDBCustomLookupCombo::ButtonClick() {
+  if (CanFocus() && !Focused()) SetFocus();
+  if (ListVisible()) {
+    TakeListRecord();
+    CloseUp(true);
+  } else {
+    DropDown();
+  }
+}
+
+void TwwDBCustomLookupCombo::ButtonPressed() { ButtonClick(); }
+void TwwDBCustomLookupCombo::ButtonClickEvent(TObject* /*Sender*/) { ButtonPressed(); }
+
+// --- window, keys and focus --------------------------------------------------------------
+
+void TwwDBCustomLookupCombo::CreateParams(TCreateParams& Params) {
+  TCustomEdit::CreateParams(Params);
+  Params.Style |= WS_CLIPCHILDREN;
+}
+
+void TwwDBCustomLookupCombo::CreateWnd() {
+  TCustomEdit::CreateWnd();
+  LayoutButton();
+}
+
+void TwwDBCustomLookupCombo::LayoutButton() {
+  if (!FBtnParent) return;
+  int bw = FButton->Width();
+  int left = Width() - (BorderStyle() != bsNone && Ctl3D() ? 4 : 0) - bw;
+  FBtnParent->SetBounds(left, 0, bw, ClientHeight());
+  FButton->SetBounds(0, 0, bw, ClientHeight());
+  if (!HandleAllocated()) return;
+  RECT r{0, 0, ShowButton() ? left - 2 : ClientWidth() - 2, ClientHeight() + 1};
+  SendMessage(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
+}
+
+void TwwDBCustomLookupCombo::KeyDown(WORD& Key, TShiftState Shift) {
+  if (GetKeyState(VK_MENU) < 0) Shift.Include(ssAlt);
+  bool alt = Shift.Contains(ssAlt);
+  if (((Key == VK_DOWN || Key == VK_UP) && alt) || (Key == VK_F4 && !alt)) {
+    if (ListVisible()) {
+      TakeListRecord();
+      SelectFromList();
+      CloseUp(true);
+    } else {
+      DropDown();
+    }
+    Key = 0;
+    return;
+  }
+  if (ListVisible() && !alt) {
+    TDataSet* t = LookupTable();
+    switch (Key) {
+      case VK_RETURN:
+        TakeListRecord();
+        SelectFromList();
+        CloseUp(true);
+        Key = 0;
+        return;
+      case VK_ESCAPE:
+        CloseUp(false);
+        Key = 0;
+        return;
+      case VK_UP:
+      case VK_DOWN:
+      case VK_PRIOR:
+      case VK_NEXT:
+        if (t && t->Active()) {
+          int rows = std::max(1, FGrid->RowsShown() - 1);
+          if (Key == VK_DOWN) t->Next();
+          if (Key == VK_UP) t->Prior();
+          if (Key == VK_NEXT) t->MoveBy(rows);
+          if (Key == VK_PRIOR) t->MoveBy(-rows);
+          ReadListRecord();
+          FFound = true;
+          FInternalUpdate = true;
+          SetText(FDisplayText);
+          FInternalUpdate = false;
+          FLastSearch = Text();
+          if (IsTextEditable()) SelectAll();
+        }
+        Key = 0;
+        return;
+      default: break;
+    }
+  }
+  TCustomEdit::KeyDown(Key, Shift);
+  if ((Key == VK_DELETE || Key == VK_BACK) && !CanEditValue()) Key = 0;
+}
+
+void TwwDBCustomLookupCombo::TypedCharacter(const String& NewText) {
+  if (DataSource() && !FDataLink->Editing()) DataLinkEdit();
+  // The record takes the typed text (or the member it finds) when the combo is left.
+  if (FDataLink->Editing()) FDataLink->Modify();
+  if (AutoDropDown && !ListVisible()) FTyped = true;
+  StartSearch(NewText);
+}
+
+void TwwDBCustomLookupCombo::KeyPress(char& Key) {
+  TCustomEdit::KeyPress(Key);
+  if (Key == 13 || Key == 27 || Key == 9) {
+    Key = 0;
+    return;
+  }
+  if (Key == 0) return;
+  unsigned char k = static_cast<unsigned char>(Key);
+  if (!IsTextEditable() || !CanEditValue()) {
+    if (k >= 32 || Key == 8) {
+      if (!CanEditValue()) Key = 0;
+    }
+    if (!IsTextEditable() && k >= 32) {
+      // A drop-down list: the key opens the list and searches.
+      if (CanEditValue()) {
+        DropDown();
+      }
+    }
+    if (Key == 0) return;
+  }
+  String t = Text();
+  int s = std::clamp(SelStart(), 0, static_cast<int>(t.size()));
+  int l = std::clamp(SelLength(), 0, static_cast<int>(t.size()) - s);
+  String next = Key == 8 ? (l > 0 ? t.substr(0, s) + t.substr(s + l)
+                                  : (s > 0 ? t.substr(0, s - Utf8CharSize(t, s - 1)) + t.substr(s) : t))
+                         : t.substr(0, s) + String(1, Key) + t.substr(s + l);
+  if (Key == 8 && ShowMatchText) FLastSearch = "~~~~";
+  if (k >= 32 || Key == 8) TypedCharacter(next);
+}
+
+void TwwDBCustomLookupCombo::KeyUp(WORD& Key, TShiftState Shift) {
+  TCustomEdit::KeyUp(Key, Shift);
+  if (AllowClearKey && (Key == VK_DELETE || Key == VK_BACK) && Text().empty()) {
+    FValues[0].clear();
+    FDisplayText.clear();
+  }
+}
+
+void TwwDBCustomLookupCombo::Change() {
+  if (FSetByList) SetModified(true);
+  TCustomEdit::Change();
+}
+
+void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_CHAR:
+      // Characters beyond ASCII (typed Chinese text) never reach KeyPress.
+      if (Message.WParam >= 0x80) {
+        if (!IsTextEditable() || !CanEditValue()) {
+          Message.Result = 0;
+          return;
+        }
+        if (DataSource() && !FDataLink->Editing()) DataLinkEdit();
+        TCustomEdit::WndProc(Message);
+        FLastSearch = FLastSearch == "~~~~" ? String() : FLastSearch;
+        TypedCharacter(Text());
+        return;
+      }
+      break;
+    case WM_SIZE:
+      TCustomEdit::WndProc(Message);
+      LayoutButton();
+      return;
+    case WM_GETDLGCODE:
+      TCustomEdit::WndProc(Message);
+      if (ListVisible()) Message.Result |= DLGC_WANTALLKEYS;
+      return;
+    case WM_KILLFOCUS:
+      TCustomEdit::WndProc(Message);
+      if (ListVisible()) {
+        TakeListRecord();
+        CloseUp(true);
+      }
+      return;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (!(ListVisible() || Style == csDropDown)) {
+        if (CanFocus()) SetFocus();
+        if (Focused()) {
+          if (ListVisible()) {
+            TakeListRecord();
+            CloseUp(true);
+          } else {
+            DropDown();
+          }
+        }
+        Message.Result = 0;
+        return;
+      }
+      break;
+    case CM_CANCELMODE: {
+      auto* from = reinterpret_cast<TObject*>(Message.LParam);
+      bool own = from && (from == this || from == FGrid || from == FButton || from == FBtnParent);
+      if (!own && ListVisible()) {
+        TakeListRecord();
+        if (FFound) SelectFromList();
+        CloseUp(true);
+      }
+      Message.Result = 0;
+      return;
+    }
+    case CM_ENTER:
+      TCustomEdit::WndProc(Message);
+      FEntryText = Text();
+      FEntryValue = FValues[0];
+      FLastSearch = Text();
+      TCustomEdit::SetReadOnly(!CanEditValue());
+      return;
+    case CM_EXIT: {
+      if (ListVisible()) {
+        TakeListRecord();
+        CloseUp(true);
+      }
+      TCustomEdit::WndProc(Message);
+      try {
+        FDataLink->UpdateRecord();
+      } catch (...) {
+        SelectAll();
+        if (CanFocus()) SetFocus();
+        throw;
+      }
+      return;
+    }
+    case CM_GETDATALINK:
+      Message.Result = reinterpret_cast<LRESULT>(FDataLink.get());
+      return;
+    case WM_MOUSEWHEEL:
+      if (ListVisible() && LookupTable() && LookupTable()->Active()) {
+        WORD key = static_cast<short>(HIWORD(Message.WParam)) < 0 ? VK_DOWN : VK_UP;
+        TShiftState none;
+        KeyDown(key, none);
+        Message.Result = 1;
+        return;
+      }
+      break;
+    default: break;
+  }
+  TCustomEdit::WndProc(Message);
+}

@@ -1,0 +1,201 @@
+// The lookup combo of grid family A: an edit that shows, for a field of a
+// record, the matching record of a lookup table. The person types (the
+// table is searched shortly after each pause in typing, the text optionally
+// completed) or picks a record in the drop-down list grid; the combo writes
+// the record's key (its lookup value) into the field, or into the key fields
+// behind a lookup field, and shows the display field's text.
+#pragma once
+
+#include <memory>
+
+#include "Wwdbigrd.h"
+#include "Wwdotdot.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/Timer.h"
+#include "wwdbedit.h"
+
+class TwwDBCustomLookupCombo;
+
+// csDropDown or csDropDownList.
+using TwwDBLookupComboStyle = TComboBoxStyle;
+QUILLA_ENUM(TwwSeqSearchOption, ssoEnabled, ssoCaseSensitive)
+using TwwSeqSearchOptions = Set<TwwSeqSearchOption>;
+
+using TwwNotInListEvent = TClosure<void(TObject* Sender, TDataSet* LookupTable, String NewValue, bool& Accept)>;
+using TNotifyCloseUpEvent = TClosure<void(TObject* Sender, TDataSet* LookupTable, TDataSet* FillTable, bool Modified)>;
+using TwwLookupSearchEvent = TClosure<void(TObject* Sender, TDataSet* LookupTable, String SearchField,
+                                           String SearchValue, bool PerformLookup, bool& Found)>;
+
+// The drop-down list grid: a top-most pop-up that never takes the focus; a
+// press picks the row under the mouse and the release takes it.
+class TwwPopupGrid : public TwwCustomDBGrid {
+  QUILLA_CLASS(TwwPopupGrid, TwwCustomDBGrid)
+ public:
+  explicit TwwPopupGrid(TComponent* AOwner);
+  TwwDBCustomLookupCombo* Combo = nullptr;
+  void WndProc(TMessage& Message) override;
+  int RowsShown() const { return FRowsShown; }
+  void SetRowsShown(int Value) { FRowsShown = Value; }
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+
+ private:
+  int FRowsShown = 0;
+};
+
+// The title lines, colour and title alignment of the drop-down.
+class TwwDropDownGridOptions : public TPersistent {
+  QUILLA_CLASS(TwwDropDownGridOptions, TPersistent)
+ public:
+  int TitleLines = 1;
+  TColor Color = clWindow;
+  TAlignment TitleAlignment = taLeftJustify;
+  bool Titles = false;
+  bool RowLines = true;
+};
+
+class TwwLookupComboButton : public TwwComboButton {
+  QUILLA_CLASS(TwwLookupComboButton, TwwComboButton)
+ public:
+  explicit TwwLookupComboButton(TComponent* AOwner) : TwwComboButton(AOwner) {}
+  TwwDBCustomLookupCombo* Combo = nullptr;
+
+ protected:
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+};
+
+class TwwDBCustomLookupCombo : public TCustomEdit {
+  QUILLA_CLASS(TwwDBCustomLookupCombo, TCustomEdit)
+ public:
+  explicit TwwDBCustomLookupCombo(TComponent* AOwner);
+  ~TwwDBCustomLookupCombo() override;
+
+  TDataSource* DataSource() const { return FDataLink->DataSource(); }
+  void SetDataSource(TDataSource* Value);
+  String DataField() const { return FDataLink->FieldName(); }
+  void SetDataField(const String& Value);
+  TField* Field() const { return FDataLink->Field(); }
+  TDataSet* LookupTable() const { return FLookupSource->DataSet(); }
+  void SetLookupTable(TDataSet* Value);
+  String LookupField() const { return FLookupField; }
+  void SetLookupField(const String& Value);
+  TStrings* Selected() const { return FSelected.get(); }
+  void SetSelected(TStrings* Value) { FSelected->Assign(Value); }
+  bool ReadOnly() const { return FDataLink->ReadOnly(); }
+  void SetReadOnly(bool Value);
+  TwwDBLookupComboStyle Style = csDropDown;
+  int SearchDelay = 0;
+  TwwSeqSearchOptions SeqSearchOptions{ssoEnabled};
+  bool AutoDropDown = false;
+  bool OrderByDisplay = true;
+  bool AllowClearKey = false;
+  bool ShowMatchText = false;
+  bool UseTFields() const { return FUseTFields; }
+  void SetUseTFields(bool Value);
+  int DropDownCount = 8;
+  int DropDownWidth = 0;
+  int DropDownExtraHeight = 0;
+  unsigned char DropDownAlignment = 0;
+  TwwDropDownGridOptions* DropDownGridOptions() const { return FGridOptions.get(); }
+  TwwComboButtonStyle ButtonStyle() const { return FButtonStyle; }
+  void SetButtonStyle(TwwComboButtonStyle Value);
+  bool ShowButton() const { return FBtnParent->Visible(); }
+  void SetShowButton(bool Value);
+  TwwEditFrame* Frame() const { return FFrame.get(); }
+  TwwDBPicture* Picture() const { return FPicture.get(); }
+
+  // The values of the chosen lookup record.
+  String LookupValue() const { return FValues[0]; }
+  void SetLookupValue(const String& Value);
+  String LookupValue2() const { return FValues[1]; }
+  String DisplayText() const { return FDisplayText; }
+  bool Found() const { return FFound; }
+  // The field shown in the edit (the first Selected entry, else lookup field 1).
+  TField* DisplayField();
+  TField* LookupFieldAt(int Index);
+  bool IsLinkedDataField();
+  bool IsTextEditable();
+  bool CanEditValue();
+  TwwPopupGrid* Grid() const { return FGrid; }
+  TTimer* Timer() const { return FTimer; }
+  bool ListVisible();
+
+  virtual void DropDown();
+  virtual void CloseUp(bool Accept);
+  virtual void DoSearch(TObject* Sender = nullptr);
+  virtual bool AlwaysCopyExtraValues() { return false; }
+  virtual bool FindValue(const String& Value, const String& FieldName, bool PerformLookup, bool CaseSensitive,
+                         bool Partial);
+  virtual void DoPerformCustomSearch(const String& FieldName, const String& Value, bool PerformLookup, bool& Found);
+  void SelectFromList(TObject* Sender = nullptr);
+  void TakeListRecord();
+  bool WriteLookupFields();
+  // Moves the lookup table to the record of the field's value.
+  bool PositionOnDataValue();
+  void ButtonClick();
+  void ButtonClickEvent(TObject* Sender);
+
+  TNotifyEvent OnDropDown;
+  TNotifyEvent OnBeforeDropDown;
+  TNotifyCloseUpEvent OnCloseUp;
+  TwwNotInListEvent OnNotInList;
+  TwwLookupSearchEvent OnPerformCustomSearch;
+
+  void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void WndProc(TMessage& Message) override;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  void KeyDown(WORD& Key, TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+  void KeyUp(WORD& Key, TShiftState Shift) override;
+  void Change() override;
+  virtual void ButtonPressed();
+  void LayoutButton();
+  void DataLinkEdit();
+  void StartSearch(const String& NewText);
+  void TypedCharacter(const String& NewText);
+  void RestoreEntry();
+  void PlaceDropDown();
+  int ColumnsWidth();
+  bool FDropping = false;
+  bool FClosing = false;
+  bool FRestoring = false;
+  bool FBusy = false;
+  bool FInternalUpdate = false;
+  bool FSetByList = false;
+  bool FTyped = false;
+  bool FInCustomSearch = false;
+  String FLastSearch;
+  String FTextBeforeSearch;
+  String FEntryValue, FEntryText;
+
+ private:
+  void DataChange(TObject* Sender);
+  void EditingChange(TObject* Sender);
+  void UpdateData(TObject* Sender);
+  void ActiveChange(TObject* Sender);
+  void ReadListRecord();
+  void KeyFieldNames(std::vector<String>& Names);
+  std::unique_ptr<TFieldDataLink> FDataLink;
+  std::unique_ptr<TDataSource> FLookupSource;
+  std::unique_ptr<TStringList> FSelected;
+  std::unique_ptr<TwwDropDownGridOptions> FGridOptions;
+  std::unique_ptr<TwwDBPicture> FPicture;
+  std::unique_ptr<TwwEditFrame> FFrame;
+  TwwPopupGrid* FGrid = nullptr;
+  TBtnWinControl* FBtnParent = nullptr;
+  TwwLookupComboButton* FButton = nullptr;
+  TTimer* FTimer = nullptr;
+  String FLookupField;
+  String FValues[3];
+  String FDisplayText;
+  bool FFound = true;
+  bool FUseTFields = true;
+  bool FSaveShowHint = false;
+  TwwComboButtonStyle FButtonStyle = cbsDownArrow;
+};

@@ -1,0 +1,786 @@
+// The filter dialog component: criteria, fields, and the SQL and Filter texts.
+#include "wwfltdlg.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Wwcommon.h"
+#include "Wwstr.h"
+#include "Wwfltdum.h"
+#include "classes/TypInfo.h"
+#include "db/JetSql.h"
+#include "rtl/DateUtils.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Utf8.h"
+#include "vcl/Dialogs.h"
+
+namespace {
+void Warn(const String& Text) { MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}, 0); }
+
+bool IsIntegerType(TFieldType T) {
+  return T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc || T == ftLargeint;
+}
+bool IsFloatType(TFieldType T) { return T == ftFloat || T == ftCurrency || T == ftBCD || T == ftFMTBcd; }
+bool IsDateType(TFieldType T) { return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp; }
+bool IsBlobType(TFieldType T) { return T == ftBlob || T == ftMemo || T == ftOraBlob || T == ftOraClob; }
+// Types whose values are compared without Upper().
+bool IsCaselessType(TFieldType T) {
+  return IsIntegerType(T) || IsFloatType(T) || IsDateType(T) || T == ftBoolean;
+}
+
+// The highest code point: a text that begins with a range's end bound sorts
+// below the bound followed by it, whatever comes next (Chinese text too).
+const String kTopCharacter = "\xF4\x8F\xBF\xBF";
+
+// A number typed for a numeric field, read whole and written back in the
+// invariant form; anything else raises the platform's conversion error.
+String NumberLiteral(const String& Token, TFieldType Type) {
+  String t = Trim(Token);
+  if (IsIntegerType(Type)) {
+    int v = StrToInt(t);  // "'x' is not a valid integer value"
+    return IntToStr(v);
+  }
+  double v;
+  if (!TryStrToFloat(t, v)) {
+    // The decimal point is also accepted where the locale uses a comma.
+    String dotted = t;
+    std::replace(dotted.begin(), dotted.end(), '.', FormatSettings.DecimalSeparator);
+    v = StrToFloat(dotted);  // "'x' is not a valid floating point value"
+  }
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  return buf;
+}
+
+String BooleanLiteral(const String& Token) {
+  String t = AnsiLowerCase(Trim(Token));
+  if (t == "true" || t == "1" || t == "yes" || t == "t" || t == "y") return "True";
+  if (t == "false" || t == "0" || t == "no" || t == "f" || t == "n") return "False";
+  throw EConvertError("'" + Token + "' is not a valid boolean value");
+}
+
+// A LIKE operand for the dataset's Filter text, where '*' is a wildcard too.
+String FilterLikePattern(const String& Value, const String& Before, const String& After) {
+  String escaped = SqlLikeEscape(Value);
+  String out;
+  for (char c : escaped) {
+    if (c == '*') out += '\\';
+    out += c;
+  }
+  return SqlQuoted(Before + out + After) + " ESCAPE '\\'";
+}
+
+// The first N characters of a UTF-8 text.
+String CutChars(const String& Text, int N) {
+  if (N <= 0 || static_cast<int>(Utf8Count(Text)) <= N) return Text;
+  return Text.substr(0, Utf8Offset(Text, static_cast<size_t>(N)));
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Option objects
+
+QUILLA_PUBLISHED(TwwFieldOperators,
+  Property("OrChar", &Self::OrChar, &Self::SetOrChar),
+  Property("AndChar", &Self::AndChar, &Self::SetAndChar),
+  Property("NullChar", &Self::NullChar, &Self::SetNullChar))
+QUILLA_PUBLISHED(TwwFilterDialogRounding,
+  Property("Epsilon", &Self::Epsilon),
+  Property("RoundingMethod", &Self::RoundingMethod).Default(fdrmFixed))
+QUILLA_PUBLISHED(TwwFilterPropertyOptions,
+  Property("DatasetFilterType", &Self::DatasetFilterType).Default(fdUseOnFilter),
+  Property("UseLikeOperator", &Self::UseLikeOperator).Default(false),
+  Property("LikeWildcardChar", &Self::LikeWildcardChar),
+  Property("LikeSupportsUpperKeyword", &Self::LikeSupportsUpperKeyword).Default(false),
+  Property("UseBracketsAroundFields", &Self::UseBracketsAroundFields).Default(true))
+QUILLA_PUBLISHED(TwwFilterDataLink)
+
+void TwwFieldOperators::Check() {
+  if (SameText(FOr, FAnd) || SameText(FOr, FNull) || SameText(FAnd, FNull))
+    Warn("Operators do not have a unique value.");
+}
+void TwwFieldOperators::SetOrChar(const String& Value) {
+  if (Trim(Value) == FOr) return;
+  FOr = Trim(Value);
+  Check();
+}
+void TwwFieldOperators::SetAndChar(const String& Value) {
+  if (Trim(Value) == FAnd) return;
+  FAnd = Trim(Value);
+  Check();
+}
+void TwwFieldOperators::SetNullChar(const String& Value) {
+  if (Trim(Value) == FNull) return;
+  FNull = Trim(Value);
+  Check();
+}
+
+void TwwFilterDataLink::ActiveChanged() {
+  if (FDialog) FDialog->DataSetActiveChanged(Active());
+}
+
+// ---------------------------------------------------------------------------
+// Value syntax
+
+std::vector<String> ValueWords(const String& Text) {
+  std::vector<String> words;
+  size_t i = 0;
+  while (i < Text.size()) {
+    while (i < Text.size() && (Text[i] == ' ' || Text[i] == '\t')) ++i;
+    if (i >= Text.size()) break;
+    String w;
+    if (Text[i] == '"') {
+      size_t end = Text.find('"', i + 1);
+      if (end == String::npos) end = Text.size();
+      w = Text.substr(i + 1, end - i - 1);
+      i = end + 1;
+    } else {
+      while (i < Text.size() && Text[i] != ' ' && Text[i] != '\t') w += Text[i++];
+    }
+    words.push_back(w);
+  }
+  return words;
+}
+
+TwwValueOperator FindValueOperator(const String& Text, TwwFieldOperators* Operators) {
+  std::vector<String> words = ValueWords(Text);
+  for (size_t i = 1; i < words.size(); ++i) {
+    if (SameText(words[i], Operators->OrChar())) return voOr;
+    if (SameText(words[i], Operators->AndChar())) return voAnd;
+  }
+  return voSingle;
+}
+
+std::vector<String> ValueTokens(const String& Text, TwwFieldOperators* Operators) {
+  TwwValueOperator op = FindValueOperator(Text, Operators);
+  if (op == voSingle) return {Trim(Text)};
+  const String& word = op == voOr ? Operators->OrChar() : Operators->AndChar();
+  std::vector<String> tokens;
+  String current;
+  bool any = false;
+  for (const String& w : ValueWords(Text)) {
+    if (SameText(w, word)) {
+      if (any) tokens.push_back(Trim(current));
+      current.clear();
+      any = false;
+      continue;
+    }
+    current += (any ? " " : "") + w;
+    any = true;
+  }
+  if (any) tokens.push_back(Trim(current));
+  return tokens;
+}
+
+String NextSQLToken(const String& Line, int& Pos) {
+  int n = static_cast<int>(Line.size());
+  while (Pos < n && (Line[Pos] == ' ' || Line[Pos] == '\t')) ++Pos;
+  if (Pos >= n) return "";
+  char c = Line[Pos];
+  if (c == '"' || c == '\'') {
+    size_t end = Line.find(c, Pos + 1);
+    if (end == String::npos) {
+      Pos = n;
+      return "";
+    }
+    String t = Line.substr(Pos, end - Pos + 1);
+    Pos = static_cast<int>(end) + 1;
+    return t;
+  }
+  int start = Pos;
+  while (Pos < n && (Line[Pos] == '$' || Line[Pos] == '.' || Line[Pos] == '_' || (Line[Pos] >= '0' && Line[Pos] <= '9') ||
+                     (Line[Pos] >= 'A' && Line[Pos] <= 'Z')))
+    ++Pos;
+  if (Pos == start) {
+    ++Pos;
+    return Line.substr(start, 1);
+  }
+  return Line.substr(start, Pos - start);
+}
+
+bool IsSQLClauseKeyword(const String& Token) {
+  for (const char* k : {"WHERE", "GROUP", "HAVING", "UNION", "PLAN", "ORDER", "FOR"})
+    if (Token == k) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// The component
+
+QUILLA_PUBLISHED(TwwFilterDialog,
+  Property("DataSource", &Self::DataSource, &Self::SetDataSource),
+  Property("Options", &Self::Options),
+  Property("SortBy", &Self::SortBy).Default(fdSortByFieldNo),
+  Property("Caption", &Self::Caption),
+  Property("FilterMethod", &Self::FilterMethod, &Self::SetFilterMethod).Default(fdByFilter),
+  Property("DefaultMatchType", &Self::DefaultMatchType).Default(fdMatchStart),
+  Property("DefaultFilterBy", &Self::DefaultFilterBy).Default(fdSmartFilter),
+  Property("DefaultField", &Self::DefaultField),
+  Property("FieldsFetchMethod", &Self::FieldsFetchMethod).Default(fmUseTTable),
+  Property("FieldOperators", &Self::FieldOperators),
+  Property("Rounding", &Self::Rounding),
+  Property("FilterPropertyOptions", &Self::FilterPropertyOptions),
+  Property("OnFilterPropertyOptions", &Self::OnFilterPropertyOptions),
+  Property("SelectedFields", &Self::SelectedFields),
+  Property("FilterOptimization", &Self::FilterOptimization).Default(fdNone),
+  Property("UpperRangePadChar", &Self::UpperRangePadChar).Default(122),
+  Property("DlgHeight", &Self::DlgHeight, &Self::SetDlgHeight).Default(267),
+  Property("QueryFormatDateMode", &Self::QueryFormatDateMode).Default(qfdMonthDayYear),
+  Property("SQLUpperString", &Self::SQLUpperString),
+  Property("SQLPropertyName", &Self::SQLPropertyName),
+  Property("OnEncodeValue", &Self::OnEncodeValue),
+  Property("OnEncodeDateTime", &Self::OnEncodeDateTime),
+  Property("OnAcceptFilterRecord", &Self::OnAcceptFilterRecord))
+
+TwwFilterDialog::TwwFilterDialog(TComponent* AOwner)
+    : TComponent(AOwner),
+      FDataLink(std::make_unique<TwwFilterDataLink>(this)),
+      FOperators(std::make_unique<TwwFieldOperators>()),
+      FRounding(std::make_unique<TwwFilterDialogRounding>()),
+      FPropertyOptions(std::make_unique<TwwFilterPropertyOptions>()),
+      FSelectedFields(std::make_unique<TStringList>()) {
+  FMatcher = std::make_unique<TwwDummyForm>(this);
+}
+
+TwwFilterDialog::~TwwFilterDialog() {
+  if (TDataSet* ds = DataSet()) {
+    if (ds->OnFilterRecord.Data == FMatcher.get()) ds->OnFilterRecord = TFilterRecordEvent();
+  }
+  FDataLink->SetDataSource(nullptr);
+}
+
+void TwwFilterDialog::SetDataSource(TDataSource* Value) {
+  if (Value && Value->DataSet() && ClassNameInherits(Value->DataSet(), "TTable")) FFilterMethod = fdByFilter;
+  FDataLink->SetDataSource(Value);
+  if (Value) Value->FreeNotification(this);
+}
+
+void TwwFilterDialog::SetDlgHeight(int Value) {
+  if (Value > 267) FDlgHeight = Value;
+}
+
+String TwwFilterDialog::GetSQLPropertyName() {
+  if (!SQLPropertyName.empty()) return SQLPropertyName;
+  TDataSet* ds = DataSet();
+  if (ds && (ClassNameInherits(ds, "TClientDataSet") || ClassNameInherits(ds, "TADODataSet") ||
+             ClassNameInherits(ds, "TSimpleDataSet")))
+    return "CommandText";
+  return "SQL";
+}
+
+TDataSet* TwwFilterDialog::GetFilterDataSet(TDataSet* DataSet) {
+  TDataSet* ds = DataSet ? DataSet : this->DataSet();
+  if (ds && ClassNameInherits(ds, "TSimpleDataSet")) return GetDataSetProp(ds);
+  return ds;
+}
+
+void TwwFilterDialog::SetFilterMethod(TwwFilterMethod Value) {
+  TDataSet* ds = DataSet();
+  if (!DataSource() || !ds || ClassNameInherits(ds, "TQuery") || IsPublishedProp(ds, GetSQLPropertyName()) ||
+      ClassNameInherits(ds, "TSimpleDataSet")) {
+    FFilterMethod = Value;
+    return;
+  }
+  FFilterMethod = fdByFilter;
+  if (Value == fdByQueryModify)
+    Warn("Invalid FilterMethod for Dataset. \rOnly fdByFilter is supported for this type of Dataset");
+}
+
+TwwDBFieldInfo* TwwFilterDialog::FindFieldInfo(const String& Name) {
+  for (auto& f : FFields)
+    if (SameText(f.FieldName, Name)) return &f;
+  return nullptr;
+}
+
+void TwwFilterDialog::ClearCriteria() {
+  FCriteria.clear();
+  if (FFilterMethod == fdByQueryModify && FHasSavedSQL) {
+    TStringList lines;
+    lines.SetText(FSavedSQL);
+    WriteSQLLines(&lines);
+    FHasSavedSQL = false;
+    FSavedSQL.clear();
+  }
+}
+
+void TwwFilterDialog::FetchFields() {
+  if (FFilterMethod == fdByQueryModify)
+    FetchFieldsFromSQL();
+  else
+    FetchFieldsFromTFields();
+}
+
+void TwwFilterDialog::FetchFieldsFromTFields() {
+  FFields.clear();
+  TDataSet* ds = DataSet();
+  if (!ds) return;
+  for (int i = 0; i < ds->FieldCount(); ++i) {
+    TField* f = ds->Fields()->Fields(i);
+    FFields.push_back({f->FieldName, f->FieldName, "", f->DataType(), f->DisplayLabel(), f->Size()});
+  }
+}
+
+// The fields of the statement's tables are those of the dataset itself here:
+// the data layer answers for the columns of the statement it runs.
+void TwwFilterDialog::FetchFieldsFromSQL() { FetchFieldsFromTFields(); }
+
+void TwwFilterDialog::DoAcceptFilterRecord(TDataSet* DataSet, bool& Accept, bool& DefaultFiltering) {
+  if (OnAcceptFilterRecord) OnAcceptFilterRecord(this, DataSet, Accept, DefaultFiltering);
+}
+
+void TwwFilterDialog::DataSetActiveChanged(bool Active) {
+  if (Active || FReopening) return;
+  if (OnFilterPropertyOptions.Contains(fdClearWhenCloseDataSet) && FFilterMethod == fdByFilter) FCriteria.clear();
+}
+
+String TwwFilterDialog::PadUpper(const String& Text, int Size) const {
+  if (UpperRangePadChar == 0) return Text;
+  String out = Text;
+  while (static_cast<int>(Utf8Count(out)) < Size) out += static_cast<char>(UpperRangePadChar);
+  return out;
+}
+
+namespace {
+String DateText(TwwQueryFormatDateMode Mode, TDateTime D) {
+  unsigned short y, m, d;
+  DecodeDate(D, y, m, d);
+  switch (Mode) {
+    case qfdDayMonthYear: return IntToStr(d) + "/" + IntToStr(m) + "/" + IntToStr(y);
+    case qfdYearMonthDay: return IntToStr(y) + "/" + IntToStr(m) + "/" + IntToStr(d);
+    default: return IntToStr(m) + "/" + IntToStr(d) + "/" + IntToStr(y);
+  }
+}
+String TimeText(TDateTime T) {
+  unsigned short h, n, s, ms;
+  DecodeTime(T, h, n, s, ms);
+  return IntToStr(h) + ":" + IntToStr(n) + ":" + IntToStr(s);
+}
+}  // namespace
+
+String TwwFilterDialog::FormatSQLDate(const String& Value, TFieldType Type, const String& FieldName) {
+  if (Trim(Value).empty()) return "";
+  TDateTime d = StrToDateTime(Trim(Value));  // the platform's conversion error for a text that is no date
+  String text = DateText(QueryFormatDateMode, d);
+  if (OnEncodeDateTime) OnEncodeDateTime(d, Type, FieldName, text);
+  return text;
+}
+
+String TwwFilterDialog::FormatSQLTime(const String& Value, TFieldType Type, const String& FieldName) {
+  if (Trim(Value).empty()) return "";
+  TDateTime t = StrToTime(Trim(Value));
+  String text = TimeText(t);
+  if (OnEncodeDateTime) OnEncodeDateTime(t, Type, FieldName, text);
+  return text;
+}
+
+String TwwFilterDialog::FormatSQLDateTime(const String& Value, TFieldType Type, const String& FieldName) {
+  if (Trim(Value).empty()) return "";
+  TDateTime d = StrToDateTime(Trim(Value));
+  String text = DateText(QueryFormatDateMode, d) + " " + TimeText(d);
+  if (OnEncodeDateTime) OnEncodeDateTime(d, Type, FieldName, text);
+  return text;
+}
+
+// --- building the texts --------------------------------------------------------------
+
+void TwwFilterDialog::ResolveFieldName(TwwFieldInfo& C) {
+  if (!C.FieldName.empty()) return;
+  for (int i = 0; i < FSelectedFields->Count(); ++i) {
+    String line = FSelectedFields->Strings(i);
+    size_t sep = line.find(';');
+    if (sep != String::npos && SameText(Trim(line.substr(sep + 1)), C.DisplayName)) {
+      C.FieldName = Trim(line.substr(0, sep));
+      return;
+    }
+  }
+  String byLabel = FieldNameForDisplayLabel(DataSet(), C.DisplayName);
+  C.FieldName = byLabel.empty() ? C.DisplayName : byLabel;
+}
+
+String TwwFilterDialog::ColumnText(const TwwDBFieldInfo& Info) {
+  String col = Info.SQLFieldName;
+  if (col.find_first_of(" -") != String::npos) col = "\"" + col + "\"";
+  if (!Info.TableAlias.empty())
+    col = (Info.TableAlias.find('.') != String::npos ? "\"" + Info.TableAlias + "\"" : Info.TableAlias) + "." + col;
+  return col;
+}
+
+String TwwFilterDialog::EncodeToken(const String& Raw, TFieldType Type, const String& FieldName,
+                                    const String& Column, bool Sql, unsigned char MatchType, int Size,
+                                    bool CaseSensitive) {
+  String token = Trim(Raw);
+  if (SameText(token, FOperators->NullChar())) return Column + " is NULL";
+  if (!Sql && Size > 0 && (Type == ftString || Type == ftFixedChar || Type == ftWideString))
+    token = CutChars(token, Size);  // cut before anything is escaped or added
+  if (!CaseSensitive && !IsCaselessType(Type)) token = AnsiUpperCase(token);
+  if (OnEncodeValue) OnEncodeValue(Type, Sql ? FieldName : Column, token);
+  if (IsIntegerType(Type) || IsFloatType(Type)) return Column + "=" + NumberLiteral(token, Type);
+  if (Type == ftBoolean) return Column + "=" + BooleanLiteral(token);
+  if (Type == ftDate) return Column + "=" + SqlQuoted(FormatSQLDate(token, Type, FieldName));
+  if (Type == ftTime) return (Sql ? "   " : "") + Column + "=" + SqlQuoted(FormatSQLTime(token, Type, FieldName));
+  if (Type == ftDateTime || Type == ftTimeStamp)
+    return (Sql ? "   " : "") + Column + "=" + SqlQuoted(FormatSQLDateTime(token, Type, FieldName));
+  if (Sql) {
+    if (MatchType == mtExact && !IsBlobType(Type)) return Column + "=" + SqlQuoted(token);
+    return Column + " like " + SqlLikePattern(token, MatchType == mtAnywhere ? "%" : "", MatchType == mtExact ? "" : "%");
+  }
+  const TwwFilterPropertyOptions* o = FPropertyOptions.get();
+  if (MatchType == mtExact) {
+    // A trailing '*' would make the Filter text's '=' compare by prefix.
+    if (token.find('*') != String::npos) return Column + " like " + FilterLikePattern(token, "", "");
+    return Column + "=" + SqlQuoted(token);
+  }
+  if (o->UseLikeOperator) {
+    String w = o->LikeWildcardChar.empty() ? String("%") : o->LikeWildcardChar;
+    return Column + " like " + FilterLikePattern(token, MatchType == mtAnywhere ? w : String(), w);
+  }
+  if (MatchType == mtAnywhere) return "";
+  if (token.find('*') != String::npos) return Column + " like " + FilterLikePattern(token, "", "%");
+  return Column + "=" + SqlQuoted(token + "*");
+}
+
+String TwwFilterDialog::SQLValueLine(const TwwFieldInfo& C, const TwwDBFieldInfo& Info, bool Sql) {
+  String column = Sql ? ColumnText(Info)
+                      : (FPropertyOptions->UseBracketsAroundFields ? "[" + Info.FieldName + "]" : Info.FieldName);
+  bool upper = !C.CaseSensitive && !IsCaselessType(Info.DataType) &&
+               (Sql || (FPropertyOptions->UseLikeOperator && FPropertyOptions->LikeSupportsUpperKeyword));
+  if (upper) column = UpperFunctionName() + "(" + column + ")";
+  TwwValueOperator op = FindValueOperator(C.FilterValue, FOperators.get());
+  String joiner = op == voAnd ? " and " : " or ";
+  String out;
+  for (const String& t : ValueTokens(C.FilterValue, FOperators.get())) {
+    String cond = EncodeToken(t, Info.DataType, Info.FieldName, column, Sql, C.MatchType, Info.Size,
+                              C.CaseSensitive || !upper);
+    if (cond.empty()) continue;
+    if (!out.empty()) out += joiner;
+    out += cond;
+  }
+  return out.empty() ? String() : "(" + out + ")";
+}
+
+std::vector<String> TwwFilterDialog::RangeLines(const TwwFieldInfo& C, const String& Column, TFieldType Type,
+                                                int Size, bool Sql) {
+  std::vector<String> lines;
+  String start = Trim(C.MinValue), end = Trim(C.MaxValue);
+  String fieldName = C.FieldName;
+  auto encode = [&](String v, bool isEnd) -> String {
+    if (v.empty()) return "";
+    if (Type == ftString || Type == ftFixedChar || Type == ftWideString) {
+      if (OnEncodeValue) OnEncodeValue(Type, fieldName, v);
+      // Values that begin with the end bound are inside the range, whatever
+      // characters follow it (Chinese text sorts above any padding letter).
+      if (isEnd && UpperRangePadChar != 0) v += kTopCharacter;
+      return SqlQuoted(v);
+    }
+    if (Type == ftDate) return SqlQuoted(FormatSQLDate(v, Type, fieldName));
+    if (Type == ftTime) return SqlQuoted(FormatSQLTime(v, Type, fieldName));
+    if (Type == ftDateTime || Type == ftTimeStamp) return SqlQuoted(FormatSQLDateTime(v, Type, fieldName));
+    if (OnEncodeValue) OnEncodeValue(Type, fieldName, v);
+    if (IsIntegerType(Type) || IsFloatType(Type)) return NumberLiteral(v, Type);
+    return SqlQuoted(v);
+  };
+  (void)Size;
+  String s = encode(start, false), e = encode(end, true);
+  String indent = Sql ? "   " : "";
+  auto wrap = [&](const String& line) { return Sql ? indent + line : "(" + line + ")"; };
+  if (!s.empty()) lines.push_back(wrap(Column + " >= " + s));
+  if (!e.empty()) {
+    if (!s.empty()) lines.push_back(" and");
+    lines.push_back(wrap(Column + " <= " + e));
+  }
+  return lines;
+}
+
+std::vector<String> TwwFilterDialog::BuildSQLConditions() {
+  if (FFields.empty()) FetchFields();
+  std::vector<String> lines;
+  bool first = true;
+  for (TwwFieldInfo& c : FCriteria) {
+    ResolveFieldName(c);
+    TwwDBFieldInfo* info = FindFieldInfo(c.FieldName);
+    if (!info) throw EDatabaseError("TwwFilterDialog: Field not found (" + c.FieldName + ")");
+    if (c.MatchType != mtRange) {
+      if (c.NonMatching)
+        lines.push_back(first ? "  not" : "  and not");
+      else if (!first)
+        lines.push_back(" and");
+      lines.push_back(SQLValueLine(c, *info, true));
+    } else {
+      std::vector<String> r = RangeLines(c, ColumnText(*info), info->DataType, info->Size, true);
+      if (r.empty()) continue;
+      if (!first) lines.push_back(" and");
+      lines.insert(lines.end(), r.begin(), r.end());
+    }
+    first = false;
+  }
+  return lines;
+}
+
+std::vector<String> TwwFilterDialog::BuildFilterConditions() {
+  TDataSet* ds = DataSet();
+  std::vector<String> lines;
+  bool produced = false;
+  for (TwwFieldInfo& c : FCriteria) {
+    ResolveFieldName(c);
+    TField* f = ds ? ds->FindField(c.FieldName) : nullptr;
+    if (!f) throw EDatabaseError("Field Name not found in referenced tables. \r" + c.FieldName);
+    if (f->IsBlob() || f->Lookup() || f->Calculated()) continue;
+    TwwDBFieldInfo info{f->FieldName, f->FieldName, "", f->DataType(), f->DisplayLabel(), f->Size()};
+    std::vector<String> cond;
+    if (c.MatchType != mtRange) {
+      String line = SQLValueLine(c, info, false);
+      if (!line.empty()) cond.push_back(line);
+    } else {
+      String column = FPropertyOptions->UseBracketsAroundFields ? "[" + f->FieldName + "]" : f->FieldName;
+      cond = RangeLines(c, column, f->DataType(), f->Size(), false);
+    }
+    if (cond.empty()) continue;
+    if (c.MatchType != mtRange && c.NonMatching)
+      lines.push_back(produced ? "and not" : "not");
+    else if (produced)
+      lines.push_back("and");
+    lines.insert(lines.end(), cond.begin(), cond.end());
+    produced = true;
+  }
+  return lines;
+}
+
+// --- the SQL text ----------------------------------------------------------------
+
+TStrings* TwwFilterDialog::ReadSQLLines(TStrings* Into) {
+  TDataSet* ds = GetFilterDataSet();
+  Into->Clear();
+  if (!ds) return Into;
+  String name = GetSQLPropertyName();
+  PPropInfo p = GetPropInfo(ds, name);
+  if (!p) return Into;
+  if (auto* lines = dynamic_cast<TStrings*>(GetObjectProp(ds, name)))
+    Into->Assign(lines);
+  else
+    Into->Add(GetStrProp(ds, name));
+  return Into;
+}
+
+void TwwFilterDialog::WriteSQLLines(TStrings* Lines) {
+  TDataSet* ds = GetFilterDataSet();
+  if (!ds) return;
+  String name = GetSQLPropertyName();
+  if (auto* lines = dynamic_cast<TStrings*>(GetPropInfo(ds, name) ? GetObjectProp(ds, name) : nullptr))
+    lines->Assign(Lines);
+  else if (GetPropInfo(ds, name))
+    SetStrProp(ds, name, Lines->Text());
+}
+
+// The existing condition and the new ones are each put in parentheses, so
+// an OR in the statement's own condition cannot swallow the new ones.
+void TwwFilterDialog::InsertWhereLines(TStrings* SQL, const std::vector<String>& Conditions) {
+  if (SQL->Count() == 0 || Conditions.empty()) return;
+  int kwLine = -1, kwStart = 0, kwEnd = 0;
+  String kw;
+  for (int i = 0; i < SQL->Count() && kwLine < 0; ++i) {
+    String up = AsciiUpperCase(SQL->Strings(i));
+    int pos = 0;
+    while (pos < static_cast<int>(up.size())) {
+      int before = pos;
+      while (before < static_cast<int>(up.size()) && (up[before] == ' ' || up[before] == '\t')) ++before;
+      String t = NextSQLToken(up, pos);
+      if (IsSQLClauseKeyword(t)) {
+        kwLine = i;
+        kwStart = before;
+        kwEnd = pos;
+        kw = t;
+        break;
+      }
+      if (t.empty() && pos >= static_cast<int>(up.size())) break;
+    }
+  }
+  TStringList out;
+  auto addConditions = [&] {
+    for (const String& c : Conditions) out.Add(c);
+  };
+  if (kwLine < 0) {
+    out.Assign(SQL);
+    out.Add("Where");
+    addConditions();
+  } else if (kw == "WHERE") {
+    // The next clause after the existing condition.
+    int nextLine = -1, nextPos = 0;
+    for (int i = kwLine; i < SQL->Count() && nextLine < 0; ++i) {
+      String up = AsciiUpperCase(SQL->Strings(i));
+      int pos = i == kwLine ? kwEnd : 0;
+      while (pos < static_cast<int>(up.size())) {
+        int before = pos;
+        while (before < static_cast<int>(up.size()) && (up[before] == ' ' || up[before] == '\t')) ++before;
+        String t = NextSQLToken(up, pos);
+        if (IsSQLClauseKeyword(t)) {
+          nextLine = i;
+          nextPos = before;
+          break;
+        }
+        if (t.empty() && pos >= static_cast<int>(up.size())) break;
+      }
+    }
+    for (int i = 0; i < kwLine; ++i) out.Add(SQL->Strings(i));
+    String head = SQL->Strings(kwLine);
+    String afterWhere;
+    int endLine = nextLine < 0 ? SQL->Count() - 1 : nextLine;
+    // The existing condition: from after WHERE up to the next clause.
+    String existingFirst = head.substr(kwEnd);
+    String lead = head.substr(0, kwEnd);
+    if (endLine == kwLine) {
+      String cond = nextLine < 0 ? existingFirst : head.substr(kwEnd, nextPos - kwEnd);
+      out.Add(lead + " (" + cond + ")");
+    } else {
+      out.Add(lead + " (" + existingFirst);
+      for (int i = kwLine + 1; i < endLine; ++i) out.Add(SQL->Strings(i));
+      String last = SQL->Strings(endLine);
+      out.Add((nextLine < 0 ? last : last.substr(0, nextPos)) + ")");
+    }
+    out.Add("And (");
+    addConditions();
+    out.Add(")");
+    if (nextLine >= 0) {
+      out.Add(SQL->Strings(nextLine).substr(nextPos));
+      for (int i = nextLine + 1; i < SQL->Count(); ++i) out.Add(SQL->Strings(i));
+    }
+  } else {
+    for (int i = 0; i < kwLine; ++i) out.Add(SQL->Strings(i));
+    String line = SQL->Strings(kwLine);
+    String before = line.substr(0, kwStart);
+    size_t b = before.find_first_not_of(" \t");
+    if (b != String::npos) out.Add(before);
+    out.Add("Where");
+    addConditions();
+    out.Add(line.substr(kwStart));
+    for (int i = kwLine + 1; i < SQL->Count(); ++i) out.Add(SQL->Strings(i));
+  }
+  SQL->Assign(&out);
+}
+
+// Every field and value is checked before the dataset is closed; a failure
+// afterwards puts the statement as it was back and opens it again.
+void TwwFilterDialog::ApplySQLFilter() {
+  TDataSet* ds = GetFilterDataSet();
+  if (!ds) return;
+  TStringList sql;
+  ReadSQLLines(&sql);
+  std::vector<String> conditions;
+  try {
+    conditions = BuildSQLConditions();
+  } catch (const EDatabaseError& e) {
+    Warn(e.Message);
+    return;
+  }
+  if (!FHasSavedSQL) {
+    FSavedSQL = sql.Text();
+    FHasSavedSQL = true;
+  } else {
+    sql.SetText(FSavedSQL);
+  }
+  TParams* params = GetParamsProp(ds);
+  std::unique_ptr<TParams> keep;
+  if (params) {
+    keep = std::make_unique<TParams>();
+    keep->Assign(params);
+  }
+  FLastConditions = conditions;
+  FReopening = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{FReopening};
+  ds->Close();
+  InsertWhereLines(&sql, conditions);
+  WriteSQLLines(&sql);
+  if (keep && params) params->Assign(keep.get());
+  try {
+    ds->Open();
+  } catch (const Exception&) {
+    String text = "Unable to Execute SQL:\r";
+    for (int i = 0; i < sql.Count(); ++i) text += sql.Strings(i) + "\r";
+    TStringList saved;
+    saved.SetText(FSavedSQL);
+    WriteSQLLines(&saved);
+    if (keep && params) params->Assign(keep.get());
+    try {
+      ds->Open();
+    } catch (const Exception&) {
+    }
+    Warn(text);
+    throw;
+  }
+}
+
+void TwwFilterDialog::ClearFilterHandlers() {
+  if (TDataSet* ds = DataSet()) ds->OnFilterRecord = TFilterRecordEvent();
+}
+
+bool TwwFilterDialog::ApplyFilterProperty() {
+  TDataSet* ds = DataSet();
+  if (!ds) return false;
+  std::vector<String> lines;
+  try {
+    lines = BuildFilterConditions();
+  } catch (const EDatabaseError& e) {
+    Warn(e.Message);
+    return false;
+  }
+  String filter;
+  for (const String& l : lines) filter += " " + l;
+  FReopening = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{FReopening};
+  String previous = ds->Filter;
+  try {
+    ds->SetFiltered(false);
+    ds->SetFilter(filter);
+    if (FPropertyOptions->DatasetFilterType == fdUseBothFilterTypes) ClearFilterHandlers();
+    ds->SetFiltered(!filter.empty());
+    if (!ds->Active()) ds->Open();
+  } catch (const Exception&) {
+    String text = "Unable to Execute Filter:\r";
+    for (const String& l : lines) text += l + "\r";
+    ds->SetFiltered(false);
+    ds->SetFilter("");
+    if (!ds->Active()) ds->Open();
+    Warn(text);
+    return false;
+  }
+  return true;
+}
+
+void TwwFilterDialog::ApplyLocalFilter() {
+  TDataSet* ds = DataSet();
+  if (!ds) return;
+  TwwDatasetFilterType t = FPropertyOptions->DatasetFilterType;
+  if (t == fdUseFilterProp || t == fdUseBothFilterTypes) {
+    if (!ApplyFilterProperty() || t == fdUseFilterProp) return;
+  }
+  if (!ds->Active()) ds->Open();
+  ClearFilterHandlers();
+  if (FCriteria.empty() && OnFilterPropertyOptions.Contains(fdClearWhenNoCriteria)) {
+    ds->SetFiltered(false);
+    return;
+  }
+  ds->OnFilterRecord = TFilterRecordEvent(FMatcher.get(), &TwwDummyForm::FilterRecord);
+  FReopening = true;
+  ds->SetFiltered(false);
+  ds->SetFiltered(true);
+  FReopening = false;
+}
+
+void TwwFilterDialog::ApplyCriteria() {
+  TDataSet* ds = DataSet();
+  if (!ds) return;
+  SetFilterEnabledOption(ds, true);
+  if (!ClassNameInherits(ds, "TQuery") && !IsPublishedProp(GetFilterDataSet(), GetSQLPropertyName())) {
+    ApplyLocalFilter();
+    return;
+  }
+  if (FFilterMethod == fdByFilter)
+    ApplyLocalFilter();
+  else
+    ApplySQLFilter();
+}

@@ -1,0 +1,225 @@
+// The filter dialog component of grid family A: search criteria over the
+// fields of a dataset, applied locally (the dataset's filter event and, when
+// asked, its Filter text) or by rewriting the WHERE clause of its SQL text.
+// Every typed value enters a SQL or Filter text only through the quoting
+// helpers; numbers, dates and booleans are read and written back from the
+// parsed value, so no typed text can change a statement.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Wwtypes.h"
+#include "classes/Classes.h"
+#include "db/DB.h"
+#include "vcl/Forms.h"
+
+QUILLA_ENUM(TwwFilterDialogOption, fdCaseSensitive, fdShowCaseSensitive, fdShowOKCancel, fdShowViewSummary,
+            fdShowFieldOrder, fdShowValueRangeTab, fdShowNonMatching, fdHidePartialAnywhere,
+            fdDisableDateTimePicker, fdSizeable, fdTabsAtTop)
+using TwwFilterDialogOptions = Set<TwwFilterDialogOption>;
+QUILLA_ENUM(TwwFilterDialogSort, fdSortByFieldNo, fdSortByFieldName)
+QUILLA_ENUM(TwwFilterMethod, fdByFilter, fdByQueryModify)
+QUILLA_ENUM(TwwDefaultMatchType, fdMatchStart, fdMatchAny, fdMatchExact)
+QUILLA_ENUM(TwwDefaultFilterBy, fdSmartFilter, fdFilterByRange, fdFilterByValue)
+QUILLA_ENUM(TwwFilterFieldsFetchType, fmUseTTable, fmUseSQL, fmUseTFields)
+QUILLA_ENUM(TwwFilterOptimization, fdNone, fdUseAllIndexes, fdUseActiveIndex)
+QUILLA_ENUM(TwwQueryFormatDateMode, qfdMonthDayYear, qfdDayMonthYear, qfdYearMonthDay)
+QUILLA_ENUM(TwwOnFilterPropertyOption, fdClearWhenNoCriteria, fdClearWhenCloseDataSet)
+using TwwOnFilterPropertyOptions = Set<TwwOnFilterPropertyOption>;
+QUILLA_ENUM(TwwDatasetFilterType, fdUseOnFilter, fdUseFilterProp, fdUseBothFilterTypes)
+QUILLA_ENUM(TwwFilterRoundingMethod, fdrmFixed, fdrmRelative)
+
+// Match types of a criterion.
+enum : unsigned char { mtStart = 0, mtAnywhere = 1, mtExact = 2, mtEnd = 3, mtRange = 4 };
+
+class TwwFilterDialog;
+
+class TwwFieldOperators : public TPersistent {
+  QUILLA_CLASS(TwwFieldOperators, TPersistent)
+ public:
+  const String& OrChar() const { return FOr; }
+  void SetOrChar(const String& Value);
+  const String& AndChar() const { return FAnd; }
+  void SetAndChar(const String& Value);
+  const String& NullChar() const { return FNull; }
+  void SetNullChar(const String& Value);
+
+ private:
+  void Check();
+  String FOr = "or", FAnd = "and", FNull = "null";
+};
+
+class TwwFilterDialogRounding : public TPersistent {
+  QUILLA_CLASS(TwwFilterDialogRounding, TPersistent)
+ public:
+  double Epsilon = 0.0001;
+  TwwFilterRoundingMethod RoundingMethod = fdrmFixed;
+};
+
+class TwwFilterPropertyOptions : public TPersistent {
+  QUILLA_CLASS(TwwFilterPropertyOptions, TPersistent)
+ public:
+  TwwDatasetFilterType DatasetFilterType = fdUseOnFilter;
+  bool UseLikeOperator = false;
+  String LikeWildcardChar = "%";
+  bool LikeSupportsUpperKeyword = false;
+  bool UseBracketsAroundFields = true;
+};
+
+// One criterion.
+struct TwwFieldInfo {
+  String FieldName;
+  String DisplayName;
+  unsigned char MatchType = mtStart;
+  String FilterValue;
+  String MinValue, MaxValue;
+  bool CaseSensitive = false;
+  bool NonMatching = false;
+};
+
+// One filterable field.
+struct TwwDBFieldInfo {
+  String FieldName;
+  String SQLFieldName;
+  String TableAlias;
+  TFieldType DataType = ftUnknown;
+  String DisplayLabel;
+  int Size = 0;
+};
+
+using TwwOnEncodeValueEvent = TClosure<void(TFieldType AFieldType, String AFieldName, String& AUserValue)>;
+using TwwOnEncodeDateTimeEvent =
+    TClosure<void(TDateTime ADateTime, TFieldType AFieldType, String AFieldName, String& FormattedDateStr)>;
+using TwwOnAcceptFilterRecord =
+    TClosure<void(TObject* Sender, TDataSet* DataSet, bool& Accept, bool& DefaultFiltering)>;
+
+class TwwFilterDataLink : public TDataLink {
+  QUILLA_CLASS(TwwFilterDataLink, TDataLink)
+ public:
+  explicit TwwFilterDataLink(TwwFilterDialog* Dialog) : FDialog(Dialog) {}
+
+ protected:
+  void ActiveChanged() override;
+
+ private:
+  TwwFilterDialog* FDialog;
+};
+
+class TwwDummyForm;
+class TwwFilterDlg;
+using TwwOnInitFilterDlgEvent = TClosure<void(TwwFilterDlg* Dialog)>;
+
+class TwwFilterDialog : public TComponent {
+  QUILLA_CLASS(TwwFilterDialog, TComponent)
+ public:
+  explicit TwwFilterDialog(TComponent* AOwner);
+  ~TwwFilterDialog() override;
+
+  TDataSource* DataSource() const { return FDataLink->DataSource(); }
+  void SetDataSource(TDataSource* Value);
+  TDataSet* DataSet() const { return DataSource() ? DataSource()->DataSet() : nullptr; }
+  TwwFilterDialogOptions Options{fdShowCaseSensitive, fdShowOKCancel, fdShowViewSummary, fdShowFieldOrder,
+                                 fdShowValueRangeTab};
+  TwwFilterDialogSort SortBy = fdSortByFieldNo;
+  String Caption;
+  TwwFilterMethod FilterMethod() const { return FFilterMethod; }
+  void SetFilterMethod(TwwFilterMethod Value);
+  TwwDefaultMatchType DefaultMatchType = fdMatchStart;
+  TwwDefaultFilterBy DefaultFilterBy = fdSmartFilter;
+  String DefaultField;
+  TwwFilterFieldsFetchType FieldsFetchMethod = fmUseTTable;
+  TwwFieldOperators* FieldOperators() const { return FOperators.get(); }
+  TwwFilterDialogRounding* Rounding() const { return FRounding.get(); }
+  TwwFilterPropertyOptions* FilterPropertyOptions() const { return FPropertyOptions.get(); }
+  TwwOnFilterPropertyOptions OnFilterPropertyOptions{fdClearWhenNoCriteria, fdClearWhenCloseDataSet};
+  TStrings* SelectedFields() const { return FSelectedFields.get(); }
+  TwwFilterOptimization FilterOptimization = fdNone;
+  unsigned short UpperRangePadChar = 122;
+  int DlgHeight() const { return FDlgHeight; }
+  void SetDlgHeight(int Value);
+  TwwQueryFormatDateMode QueryFormatDateMode = qfdMonthDayYear;
+  String SQLUpperString;
+  String SQLPropertyName;
+
+  TwwOnEncodeValueEvent OnEncodeValue;
+  TwwOnEncodeDateTimeEvent OnEncodeDateTime;
+  TwwOnAcceptFilterRecord OnAcceptFilterRecord;
+  TwwOnInitFilterDlgEvent OnInitDialog;
+  // Called with the window once it is on the screen (callers that drive it).
+  TwwOnInitFilterDlgEvent OnShown;
+
+  // Shows the window; true when it was closed with OK.
+  bool Execute();
+  TwwFilterDlg* Form() const { return FForm; }
+
+  // The criteria and the filterable fields.
+  std::vector<TwwFieldInfo>& FieldInfo() { return FCriteria; }
+  std::vector<TwwDBFieldInfo>& AllFields() { return FFields; }
+  TwwDBFieldInfo* FindFieldInfo(const String& Name);
+  void ClearCriteria();
+  virtual String GetSQLPropertyName();
+  virtual TDataSet* GetFilterDataSet(TDataSet* DataSet = nullptr);
+  virtual void FetchFields();
+  virtual void FetchFieldsFromTFields();
+  virtual void FetchFieldsFromSQL();
+  virtual void DoAcceptFilterRecord(TDataSet* DataSet, bool& Accept, bool& DefaultFiltering);
+  virtual void DataSetActiveChanged(bool Active);
+
+  // Text construction.
+  String UpperFunctionName() const { return SQLUpperString.empty() ? String("Upper") : SQLUpperString; }
+  String FormatSQLDate(const String& Value, TFieldType Type, const String& FieldName);
+  String FormatSQLTime(const String& Value, TFieldType Type, const String& FieldName);
+  String FormatSQLDateTime(const String& Value, TFieldType Type, const String& FieldName);
+  String PadUpper(const String& Text, int Size) const;
+  // The condition lines of the SQL text; raises when a field is missing or a
+  // value cannot be a number, date or boolean for its field.
+  std::vector<String> BuildSQLConditions();
+  // The lines of the dataset's Filter text.
+  std::vector<String> BuildFilterConditions();
+  virtual void InsertWhereLines(TStrings* SQL, const std::vector<String>& Conditions);
+  void ApplySQLFilter();
+  bool ApplyFilterProperty();
+  void ApplyLocalFilter();
+  void ClearFilterHandlers();
+  // Applies the criteria as the dialog does after OK.
+  void ApplyCriteria();
+  TwwDummyForm* Matcher() const { return FMatcher.get(); }
+  const std::vector<String>& LastConditions() const { return FLastConditions; }
+  const String& SavedSQL() const { return FSavedSQL; }
+  TStrings* ReadSQLLines(TStrings* Into);
+  void WriteSQLLines(TStrings* Lines);
+
+ private:
+  String ColumnText(const TwwDBFieldInfo& Info);
+  String SQLValueLine(const TwwFieldInfo& Criterion, const TwwDBFieldInfo& Info, bool Sql);
+  std::vector<String> RangeLines(const TwwFieldInfo& Criterion, const String& Column, TFieldType Type, int Size,
+                                 bool Sql);
+  String EncodeToken(const String& Token, TFieldType Type, const String& FieldName, const String& Column, bool Sql,
+                     unsigned char MatchType, int Size, bool CaseSensitive);
+  void ResolveFieldName(TwwFieldInfo& Criterion);
+  std::unique_ptr<TwwFilterDataLink> FDataLink;
+  std::unique_ptr<TwwFieldOperators> FOperators;
+  std::unique_ptr<TwwFilterDialogRounding> FRounding;
+  std::unique_ptr<TwwFilterPropertyOptions> FPropertyOptions;
+  std::unique_ptr<TStringList> FSelectedFields;
+  std::unique_ptr<TwwDummyForm> FMatcher;
+  std::vector<TwwFieldInfo> FCriteria;
+  std::vector<TwwDBFieldInfo> FFields;
+  std::vector<String> FLastConditions;
+  String FSavedSQL;
+  bool FHasSavedSQL = false;
+  TwwFilterDlg* FForm = nullptr;
+  TwwFilterMethod FFilterMethod = fdByFilter;
+  int FDlgHeight = 267;
+  bool FReopening = false;
+};
+
+// Value syntax of a criterion: a single value, or an OR or AND list.
+enum TwwValueOperator { voSingle, voOr, voAnd };
+std::vector<String> ValueWords(const String& Text);
+TwwValueOperator FindValueOperator(const String& Text, TwwFieldOperators* Operators);
+// The value's tokens, split at the list's operator word.
+std::vector<String> ValueTokens(const String& Text, TwwFieldOperators* Operators);
+String NextSQLToken(const String& Line, int& Pos);
+bool IsSQLClauseKeyword(const String& Token);

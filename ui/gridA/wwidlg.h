@@ -1,0 +1,157 @@
+// The search dialog of grid family A: a modal window over a dataset with a
+// grid of its records, an incremental search box above it that moves the
+// dataset as the person types, an optional order combo ("Search By"), up to
+// two user buttons, and OK and Cancel; and the non-visual component that
+// shows it over a search table or over a shadow table of the same table.
+#pragma once
+
+#include "Wwdbgrid.h"
+#include "Wwkeycb.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+
+QUILLA_ENUM(TwwDBLookupDlgOption, opShowOKCancel, opShowSearchBy, opGroupControls, opFixFirstColumn,
+            opShowStatusBar, opDisableReorderColumns)
+using TwwDBLookupDlgOptions = Set<TwwDBLookupDlgOption>;
+
+class TwwLookupDlg;
+using TwwOnInitDialogEvent = TClosure<void(TwwLookupDlg* Dialog)>;
+using TwwUserButtonEvent = TClosure<void(TObject* Sender, TDataSet* LookupTable)>;
+
+class TwwTempKeyCombo : public TwwKeyCombo {
+  QUILLA_CLASS(TwwTempKeyCombo, TwwKeyCombo)
+ public:
+  explicit TwwTempKeyCombo(TComponent* AOwner) : TwwKeyCombo(AOwner) {}
+  TwwLookupDlg* Dialog = nullptr;
+
+ protected:
+  void Change() override;
+  void KeyDown(WORD& Key, TShiftState Shift) override;
+};
+
+class TwwLookupDlg : public TForm {
+  QUILLA_CLASS(TwwLookupDlg, TForm)
+ public:
+  explicit TwwLookupDlg(TComponent* AOwner);
+  ~TwwLookupDlg() override;
+
+  TLabel* SearchCharacterLabel = nullptr;
+  TLabel* SortByLabel = nullptr;
+  TwwDBGrid* wwDBGrid1 = nullptr;
+  TwwIncrementalSearch* wwIncrementalSearch1 = nullptr;
+  TPanel* UserButtonPanel = nullptr;
+  TButton* UserButton1 = nullptr;
+  TButton* UserButton2 = nullptr;
+  TDataSource* DataSource1 = nullptr;
+  TButton* OKBtn = nullptr;
+  TButton* CancelBtn = nullptr;
+  TwwTempKeyCombo* wwKeyCombo1 = nullptr;
+
+  TwwUserButtonEvent OnUserButton1Click, OnUserButton2Click;
+  TwwOnInitDialogEvent OnInitDialog, OnCloseDialog;
+  TNotifyEvent OnSortChange;
+  String InitialText;
+  TComponent* OwnerComponent = nullptr;
+  bool PictureMaskFromField = false;
+  int MaxWidth = 0;
+  int MaxHeight = 360;
+  TwwDBLookupDlgOptions Options{opShowOKCancel, opShowSearchBy};
+  TDataSet* SearchDataSet = nullptr;
+
+  void FormShow(TObject* Sender);
+  void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void FormKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
+  void wwKeyCombo1Change(TObject* Sender);
+  void wwDBGrid1DblClick(TObject* Sender);
+  void UserButton1Click(TObject* Sender);
+  void UserButton2Click(TObject* Sender);
+  void ApplySearchIndex();
+  void LayoutSearchDialog(bool ColumnsOnly);
+
+ private:
+  bool FInShow = false;
+  bool FActivated = false;
+};
+
+// Shows the dialog over SearchTable; true when it was closed with OK.
+struct TwwSearchDialogSettings {
+  TComponent* Component = nullptr;
+  TStrings* Selected = nullptr;
+  bool PictureMaskFromField = false;
+  bool UseTFields = true;
+  String InitialText;
+  TNotifyEvent OnSortChange;
+  TwwOnInitDialogEvent OnCloseDialog, OnInitDialog;
+  TwwUserButtonEvent OnUserButton2Click, OnUserButton1Click;
+  String UserButton2Caption, UserButton1Caption;
+  TEditCharCase CharCase = ecNormal;
+  int MaxHeight = 209;
+  int MaxWidth = 0;
+  String Caption;
+  TAlignment GridTitleAlignment = taLeftJustify;
+  TColor GridColor = clWhite;
+  TwwDBGridOptions GridOptions;
+  TwwDBLookupDlgOptions Options{opShowOKCancel, opShowSearchBy};
+  TDataSet* SearchTable = nullptr;
+  // Called with the dialog once it is shown (tests and callers that drive it).
+  TwwOnInitDialogEvent OnShown;
+};
+bool ExecuteSearchDialog(TCustomForm* ActiveForm, const TwwSearchDialogSettings& Settings);
+void FillSelectedFromFields(TStrings* List, TDataSet* DataSet);
+
+using TwwSyncDataSetsEvent = TClosure<void(TObject* Sender, TDataSet* MoveDataSet, TDataSet* BaseDataSet)>;
+
+class TwwCustomLookupDialog : public TComponent {
+  QUILLA_CLASS(TwwCustomLookupDialog, TComponent)
+ public:
+  explicit TwwCustomLookupDialog(TComponent* AOwner);
+  virtual bool Execute();
+  virtual TDataSet* GetPrimaryDataSet();
+  virtual void SyncDataSets(TDataSet* MoveDataSet, TDataSet* BaseDataSet);
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  TwwUserButtonEvent OnUserButton1Click, OnUserButton2Click;
+  TwwOnInitDialogEvent OnInitDialog, OnCloseDialog;
+  TwwSyncDataSetsEvent OnSyncDataSets;
+  TNotifyEvent OnSortChange;
+  String UserButton1Caption, UserButton2Caption;
+  bool UseTFields = true;
+  bool PictureMaskFromField = false;
+  TStrings* ControlType() const { return FControlType.get(); }
+  void SetControlType(TStrings* Value) { FControlType->Assign(Value); }
+  bool ControlInfoInDataset = true;
+  TStrings* PictureMasks() const { return FPictureMasks.get(); }
+  void SetPictureMasks(TStrings* Value) { FPictureMasks->Assign(Value); }
+  bool PictureMaskFromDataset = true;
+  TwwPerformSearchEvent OnPerformCustomSearch;
+  int MaxWidth = 0;
+  int MaxHeight = 209;
+  TAlignment GridTitleAlignment = taLeftJustify;
+  TStrings* Selected() const { return FSelected.get(); }
+  void SetSelected(TStrings* Value) { FSelected->Assign(Value); }
+  TDataSet* ShadowSearchTable = nullptr;
+  TDataSet* SearchTable = nullptr;
+  TwwDBLookupDlgOptions Options{opShowOKCancel, opShowSearchBy};
+  TwwDBGridOptions GridOptions;
+  TColor GridColor = clWhite;
+  String Caption = "Search";
+  TEditCharCase CharCase = ecNormal;
+  TwwOnInitDialogEvent OnShown;
+
+ protected:
+  TwwSearchDialogSettings Settings(TDataSet* Table);
+
+ private:
+  std::unique_ptr<TStringList> FControlType = std::make_unique<TStringList>();
+  std::unique_ptr<TStringList> FPictureMasks = std::make_unique<TStringList>();
+  std::unique_ptr<TStringList> FSelected = std::make_unique<TStringList>();
+};
+
+class TwwSearchDialog : public TwwCustomLookupDialog {
+  QUILLA_CLASS(TwwSearchDialog, TwwCustomLookupDialog)
+ public:
+  explicit TwwSearchDialog(TComponent* AOwner) : TwwCustomLookupDialog(AOwner) {}
+  TDataSet* GetPrimaryDataSet() override { return SearchTable; }
+};
