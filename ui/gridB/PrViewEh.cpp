@@ -316,10 +316,33 @@ void TDrawPanel::CMCancelMode(TMessage& Message) {
 // Preview box
 
 namespace {
-// The shadow under the page.
+// The shadow under the page. Only its strips right of and below the page
+// show; the rest lies under the page and is left out of its window, so that
+// painting the shadow never covers the page.
 class TShadowPanel : public TPanel {
  public:
   explicit TShadowPanel(TComponent* AOwner) : TPanel(AOwner) {}
+
+ protected:
+  void CreateWnd() override {
+    TPanel::CreateWnd();
+    Shape();
+  }
+  void Resize() override {
+    TPanel::Resize();
+    Shape();
+  }
+
+ private:
+  void Shape() {
+    const int w = Width(), h = Height();
+    if (!HandleAllocated() || w <= 4 || h <= 4) return;
+    HRGN shape = CreateRectRgn(0, 0, w, h);
+    HRGN page = CreateRectRgn(0, 0, w - 4, h - 4);
+    CombineRgn(shape, shape, page, RGN_DIFF);
+    DeleteObject(page);
+    SetWindowRgn(Handle(), shape, TRUE);
+  }
 };
 }  // namespace
 
@@ -456,15 +479,6 @@ void TPreviewBox::LayoutPage() {
   const int sx = HorzScrollBar()->Position(), sy = VertScrollBar()->Position();
   FDrawPanel->SetBounds(left - sx, top - sy, std::max(0, w), std::max(0, h));
   FShadowPanel->SetBounds(left + 4 - sx, top + 4 - sy, std::max(0, w), std::max(0, h));
-  // Only the strips right of and below the page show; the rest of the
-  // shadow lies under the page and is left out of its window.
-  if (FShadowPanel->HandleAllocated() && w > 4 && h > 4) {
-    HRGN shape = CreateRectRgn(0, 0, w, h);
-    HRGN page = CreateRectRgn(0, 0, w - 4, h - 4);
-    CombineRgn(shape, shape, page, RGN_DIFF);
-    DeleteObject(page);
-    SetWindowRgn(FShadowPanel->Handle(), shape, TRUE);
-  }
 }
 
 void TPreviewBox::Resize() {
