@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct PrintDevice {
-  TPrinterInfo printer;
+  TPrintDeviceInfo printer;
   bool noPrinter = false;  // measures only
   DEVMODE mode{};
   TPrintGeometry geo;

@@ -25,7 +25,7 @@ struct TPaperInfo {
 
 enum class TPrinterKind { Pdf, Server };
 
-struct TPrinterInfo {
+struct TPrintDeviceInfo {
   String Name;
   String Driver;  // "PDF" or "CUPS"
   String Port;    // the output folder of the PDF printer, the queue's device otherwise
@@ -38,7 +38,7 @@ struct TPrinterInfo {
 
 // The printers, the server's queues first (in the server's order), then the
 // PDF printer unless it is disabled. Asks the server each time.
-std::vector<TPrinterInfo> PrintListPrinters();
+std::vector<TPrintDeviceInfo> PrintListPrinters();
 // Names of the printers, in list order.
 std::vector<String> PrintPrinterNames();
 // The default printer: the server's default queue, else the PDF printer;
@@ -47,7 +47,7 @@ String PrintDefaultPrinter();
 // The paper sizes of a printer (empty for an unknown printer).
 std::vector<TPaperInfo> PrintPaperSizes(const String& printer);
 // Looks a printer up by name (case-insensitive); false when unknown.
-bool PrintFindPrinter(const String& name, TPrinterInfo* out);
+bool PrintFindPrinter(const String& name, TPrintDeviceInfo* out);
 
 // Includes or leaves out our PDF printer (on by default). With it left out
 // and no print server, the machine has no printer.
@@ -80,9 +80,9 @@ TPrintGeometry PrintNoPrinterGeometry();
 
 // The geometry of `printer` with the settings of `mode` (paper, orientation;
 // nullptr: the printer's defaults).
-TPrintGeometry PrintGeometry(const TPrinterInfo& printer, const DEVMODE* mode);
+TPrintGeometry PrintGeometry(const TPrintDeviceInfo& printer, const DEVMODE* mode);
 // The printer's default settings.
-DEVMODE PrintDefaultMode(const TPrinterInfo& printer);
+DEVMODE PrintDefaultMode(const TPrintDeviceInfo& printer);
 
 // A printer DC for the named printer with the given settings (nullptr: its
 // defaults). With no printer at all and an empty name, a DC with the

@@ -39,8 +39,8 @@ TPaperInfo Known(const KnownPaper& k) {
 
 int MmToPx(int tenthsMm, int dpi) { return static_cast<int>(std::lround(tenthsMm * dpi / 254.0)); }
 
-TPrinterInfo PdfPrinter() {
-  TPrinterInfo p;
+TPrintDeviceInfo PdfPrinter() {
+  TPrintDeviceInfo p;
   p.Name = kPdfPrinterName;
   p.Driver = "PDF";
   p.Kind = TPrinterKind::Pdf;
@@ -69,8 +69,8 @@ TPaperInfo ServerPaper(const cups_size_t& size) {
   return p;
 }
 
-TPrinterInfo ServerPrinter(cups_dest_t* dest) {
-  TPrinterInfo p;
+TPrintDeviceInfo ServerPrinter(cups_dest_t* dest) {
+  TPrintDeviceInfo p;
   p.Name = dest->instance ? String(dest->name) + "/" + dest->instance : String(dest->name);
   p.Driver = "CUPS";
   const char* uri = cupsGetOption("device-uri", dest->num_options, dest->options);
@@ -105,8 +105,8 @@ TPrinterInfo ServerPrinter(cups_dest_t* dest) {
   return p;
 }
 
-std::vector<TPrinterInfo> ServerPrinters() {
-  std::vector<TPrinterInfo> list;
+std::vector<TPrintDeviceInfo> ServerPrinters() {
+  std::vector<TPrintDeviceInfo> list;
   cups_dest_t* dests = nullptr;
   int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
   for (int i = 0; i < n; ++i) list.push_back(ServerPrinter(&dests[i]));
@@ -136,12 +136,12 @@ String ReadUserDocumentsDir() {
 
 }  // namespace
 
-std::vector<TPrinterInfo> PrintListPrinters() {
-  std::vector<TPrinterInfo> list = ServerPrinters();
+std::vector<TPrintDeviceInfo> PrintListPrinters() {
+  std::vector<TPrintDeviceInfo> list = ServerPrinters();
   if (g_pdfEnabled) {
-    TPrinterInfo pdf = PdfPrinter();
+    TPrintDeviceInfo pdf = PdfPrinter();
     pdf.Port = PrintPdfFolder();
-    pdf.IsDefault = std::none_of(list.begin(), list.end(), [](const TPrinterInfo& p) { return p.IsDefault; });
+    pdf.IsDefault = std::none_of(list.begin(), list.end(), [](const TPrintDeviceInfo& p) { return p.IsDefault; });
     list.push_back(pdf);
   }
   return list;
@@ -149,19 +149,19 @@ std::vector<TPrinterInfo> PrintListPrinters() {
 
 std::vector<String> PrintPrinterNames() {
   std::vector<String> names;
-  for (const TPrinterInfo& p : PrintListPrinters()) names.push_back(p.Name);
+  for (const TPrintDeviceInfo& p : PrintListPrinters()) names.push_back(p.Name);
   return names;
 }
 
 String PrintDefaultPrinter() {
-  std::vector<TPrinterInfo> list = PrintListPrinters();
-  for (const TPrinterInfo& p : list)
+  std::vector<TPrintDeviceInfo> list = PrintListPrinters();
+  for (const TPrintDeviceInfo& p : list)
     if (p.IsDefault) return p.Name;
   return list.empty() ? String() : list.front().Name;
 }
 
-bool PrintFindPrinter(const String& name, TPrinterInfo* out) {
-  for (TPrinterInfo& p : PrintListPrinters())
+bool PrintFindPrinter(const String& name, TPrintDeviceInfo* out) {
+  for (TPrintDeviceInfo& p : PrintListPrinters())
     if (SameText(p.Name, name)) {
       if (out) *out = std::move(p);
       return true;
@@ -170,7 +170,7 @@ bool PrintFindPrinter(const String& name, TPrinterInfo* out) {
 }
 
 std::vector<TPaperInfo> PrintPaperSizes(const String& printer) {
-  TPrinterInfo p;
+  TPrintDeviceInfo p;
   if (!PrintFindPrinter(printer, &p)) return {};
   return p.Papers;
 }
@@ -219,7 +219,7 @@ TPrintGeometry PrintNoPrinterGeometry() {
   return g;
 }
 
-DEVMODE PrintDefaultMode(const TPrinterInfo& printer) {
+DEVMODE PrintDefaultMode(const TPrintDeviceInfo& printer) {
   DEVMODE dm;
   size_t n = std::min<size_t>(printer.Name.size(), CCHDEVICENAME - 1);
   while (n > 0 && n < printer.Name.size() && (static_cast<unsigned char>(printer.Name[n]) & 0xC0) == 0x80) --n;
@@ -234,7 +234,7 @@ DEVMODE PrintDefaultMode(const TPrinterInfo& printer) {
   return dm;
 }
 
-TPrintGeometry PrintGeometry(const TPrinterInfo& printer, const DEVMODE* mode) {
+TPrintGeometry PrintGeometry(const TPrintDeviceInfo& printer, const DEVMODE* mode) {
   const TPaperInfo* paper = &printer.Papers.at(printer.DefaultPaper);
   TPaperInfo custom;
   bool landscape = false;

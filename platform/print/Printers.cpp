@@ -46,7 +46,7 @@ void TPrinter::LoadPrinters() {
   if (FLoaded) return;
   FInfos = PrintListPrinters();
   FPrinters->Clear();
-  for (const TPrinterInfo& p : FInfos) FPrinters->Add(p.Name);
+  for (const TPrintDeviceInfo& p : FInfos) FPrinters->Add(p.Name);
   FLoaded = true;
 }
 
@@ -90,7 +90,7 @@ TStrings* TPrinter::Fonts() {
   return FFonts.get();
 }
 
-const TPrinterInfo* TPrinter::Selected() {
+const TPrintDeviceInfo* TPrinter::Selected() {
   LoadPrinters();
   if (FPrinterIndex < 0 && !FInfos.empty()) {
     int def = 0;
@@ -136,7 +136,7 @@ void TPrinter::SetPrinterIndex(int Value) {
 }
 
 void TPrinter::GetPrinter(String& ADevice, String& ADriver, String& APort, HANDLE& ADeviceMode) {
-  const TPrinterInfo* p = Selected();
+  const TPrintDeviceInfo* p = Selected();
   ADevice = p ? p->Name : String();
   ADriver = p ? p->Driver : String();
   APort = p ? p->Port : String();
@@ -159,7 +159,7 @@ void TPrinter::SetPrinter(const String& ADevice, const String&, const String&, H
 
 HDC TPrinter::Handle() {
   if (FDC) return FDC;
-  const TPrinterInfo* p = Selected();
+  const TPrintDeviceInfo* p = Selected();
   FDC = PrintCreateDC(p ? p->Name : String(), p ? &FDevMode : nullptr);
   if (!FDC) throw EPrinter("Printer selected is not valid");
   return FDC;
@@ -180,7 +180,7 @@ TCanvas* TPrinter::Canvas() {
 }
 
 TPrinterCapabilities TPrinter::Capabilities() {
-  const TPrinterInfo* p = Selected();
+  const TPrintDeviceInfo* p = Selected();
   if (!p) return {};
   if (p->Kind == TPrinterKind::Pdf) return {pcOrientation};
   return {pcCopies, pcOrientation, pcCollation};

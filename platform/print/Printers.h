@@ -80,9 +80,9 @@ class TPrinter : public TObject {
   void LoadPrinters();
   void SelectIndex(int Index, const DEVMODE* Mode);
   void FreeHandle();
-  const TPrinterInfo* Selected();
+  const TPrintDeviceInfo* Selected();
 
-  std::vector<TPrinterInfo> FInfos;
+  std::vector<TPrintDeviceInfo> FInfos;
   bool FLoaded = false;
   std::unique_ptr<TStringList> FPrinters;
   std::unique_ptr<TStringList> FFonts;

@@ -191,7 +191,7 @@ class TPrinterSetupForm : public TDialogForm {
  private:
   void FillPapers(short Current) {
     PaperInfos = PrintPaperSizes(Printers->Text());
-    TPrinterInfo info;
+    TPrintDeviceInfo info;
     int index = PrintFindPrinter(Printers->Text(), &info) ? info.DefaultPaper : 0;
     Papers->Items()->Clear();
     for (std::size_t i = 0; i < PaperInfos.size(); ++i) {
@@ -394,7 +394,7 @@ BOOL PageSetupDlg(PAGESETUPDLG* Psd) {
     mode = form.ChosenMode(mode);
     device = form.Printers->Text();
     margins = form.Margins;
-    TPrinterInfo info;
+    TPrintDeviceInfo info;
     if (PrintFindPrinter(device, &info)) {
       driver = info.Driver;
       port = info.Port;

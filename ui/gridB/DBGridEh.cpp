@@ -711,6 +711,36 @@ TGridCoord TCustomDBGridEh::MouseCoord(int X, int Y) { return CellAtPoint(X, Y);
 // ===========================================================================
 // Footers
 
+String FooterSumText(TField* f, const String& FooterFormat, const Currency& v, const String& Otherwise) {
+  auto* nf = dynamic_cast<TNumericField*>(f);
+  const String own = nf ? nf->DisplayFormat : String();
+  auto* ff = dynamic_cast<TFloatField*>(f);
+  const bool currency = ff && ff->Currency;
+  switch (f->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+      if (!FooterFormat.empty()) return FormatFloat(FooterFormat, v);
+      if (!own.empty()) return FormatFloat(own, v);
+      return IntToStr(RoundCurrency(v));
+    case ftFloat:
+    case ftCurrency:
+      if (!FooterFormat.empty()) return FormatFloat(FooterFormat, v);
+      if (!own.empty()) return FormatFloat(own, v);
+      if (currency || f->DataType() == ftCurrency) return CurrToStrF(v, ffCurrency, FormatSettings.CurrencyDecimals);
+      return CurrToStrF(v, ffGeneral, 15);
+    case ftBCD:
+    case ftFMTBcd:
+      if (!FooterFormat.empty()) return FormatFloat(FooterFormat, v);
+      if (!own.empty()) return FormatCurr(own, v);
+      return currency ? CurrToStrF(v, ffCurrency, FormatSettings.CurrencyDecimals) : CurrToStrF(v, ffGeneral, 0);
+    default:
+      return Otherwise;
+  }
+}
+
 String TCustomDBGridEh::FooterText(int Row, TColumnEh* Column) {
   TColumnFooterEh* F = Column->FooterForRow(Row);
   TDataSet* ds = DataSet();
@@ -723,34 +753,7 @@ String TCustomDBGridEh::FooterText(int Row, TColumnEh* Column) {
       if (!f) return text;
       TDBSum* s = FSumList->Sums()->FindSum(F->ValueType() == fvtSum ? goSum : goAvg, f->FieldName);
       if (!s) return text;
-      const Currency v = s->AggregateValue();
-      auto* nf = dynamic_cast<TNumericField*>(f);
-      const String own = nf ? nf->DisplayFormat : String();
-      auto* ff = dynamic_cast<TFloatField*>(f);
-      const bool currency = ff && ff->Currency;
-      switch (f->DataType()) {
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftAutoInc:
-        case ftLargeint:
-          if (!F->DisplayFormat().empty()) return FormatFloat(F->DisplayFormat(), v);
-          if (!own.empty()) return FormatFloat(own, v);
-          return IntToStr(RoundCurrency(v));
-        case ftFloat:
-        case ftCurrency:
-          if (!F->DisplayFormat().empty()) return FormatFloat(F->DisplayFormat(), v);
-          if (!own.empty()) return FormatFloat(own, v);
-          if (currency || f->DataType() == ftCurrency) return CurrToStrF(v, ffCurrency, FormatSettings.CurrencyDecimals);
-          return CurrToStrF(v, ffGeneral, 15);
-        case ftBCD:
-        case ftFMTBcd:
-          if (!F->DisplayFormat().empty()) return FormatFloat(F->DisplayFormat(), v);
-          if (!own.empty()) return FormatCurr(own, v);
-          return currency ? CurrToStrF(v, ffCurrency, FormatSettings.CurrencyDecimals) : CurrToStrF(v, ffGeneral, 0);
-        default:
-          return text;
-      }
+      return FooterSumText(f, F->DisplayFormat(), s->AggregateValue(), text);
     }
     case fvtCount: {
       TDBSum* s = FSumList->Sums()->FindSum(goCount, String());

@@ -328,6 +328,8 @@ class TColumnEh : public TCollectionItem {
   void SetToolTips(bool Value);
   bool WordWrap() const { return FWordWrap; }
   void SetWordWrap(bool Value);
+  // Printing leaves a value out when it repeats the one above it.
+  bool HideDuplicates = false;
   TTextLayoutEh Layout() const;
   void SetLayout(TTextLayoutEh Value);
   TColumnTitleEh* Title() const { return FTitle.get(); }
@@ -603,6 +605,12 @@ class TDBGridEhSelection {
   TDBGridEhSelectionRect FRect;
   TDBGridEhSelectionCols FColumns;
 };
+
+// ---------------------------------------------------------------------------
+// The text of a sum of field f: with the footer's display format, else the
+// field's, else by the field's type (whole numbers, currency or general
+// text); Otherwise for a field that is not a number.
+String FooterSumText(TField* f, const String& FooterFormat, const Currency& v, const String& Otherwise);
 
 // ---------------------------------------------------------------------------
 // The grid.

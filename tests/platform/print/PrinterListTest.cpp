@@ -8,7 +8,7 @@ using printtest::PrintFolderTest;
 namespace {
 
 bool ServerHasQueues() {
-  for (const TPrinterInfo& p : PrintListPrinters())
+  for (const TPrintDeviceInfo& p : PrintListPrinters())
     if (p.Kind == TPrinterKind::Server) return true;
   return false;
 }
@@ -22,7 +22,7 @@ class PrinterListTest : public PrintFolderTest {
 };
 
 TEST_F(PrinterListTest, WithoutPrintServerOnlyThePdfPrinterIsListed) {
-  std::vector<TPrinterInfo> list = PrintListPrinters();
+  std::vector<TPrintDeviceInfo> list = PrintListPrinters();
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].Name, "PDF");
   EXPECT_EQ(list[0].Kind, TPrinterKind::Pdf);
@@ -65,7 +65,7 @@ TEST_F(PrinterListTest, NoPrinterGeometry) {
 }
 
 TEST_F(PrinterListTest, PdfPrinterGeometryFollowsPaperAndOrientation) {
-  TPrinterInfo pdf;
+  TPrintDeviceInfo pdf;
   ASSERT_TRUE(PrintFindPrinter("PDF", &pdf));
   struct Case {
     short paper;

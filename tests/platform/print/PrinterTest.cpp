@@ -12,7 +12,7 @@ class PrinterTest : public PrintFolderTest {
  protected:
   void SetUp() override {
     PrintFolderTest::SetUp();
-    for (const TPrinterInfo& p : PrintListPrinters())
+    for (const TPrintDeviceInfo& p : PrintListPrinters())
       if (p.Kind == TPrinterKind::Server) GTEST_SKIP() << "a print server answers on this machine";
   }
 };

@@ -1,0 +1,58 @@
+// The print preview of a grid: the grid printer renders the grid the opener
+// hands it into the preview box; the window turns pages, stops a render,
+// prints a range of pages and opens the printer setup (the grid printer's
+// setup dialog, after which the grid is rendered again).
+//
+// The opener sets GridPrint's grid and texts, renders into PBox's page
+// recorder and shows the window modally:
+//   form->GridPrint->SetDBGridEh(grid);
+//   form->GridPrint->PageHeader()->CenterText()->SetText(...);
+//   form->PBox->PrinterPreview()->Grid = grid;
+//   form->GridPrint->PrintToVirtualPrinter(form->PBox->PrinterPreview());
+//   form->ShowModal();
+#pragma once
+
+#include "gridB/PrViewEh.h"
+#include "gridB/PrnDbgeh.h"
+#include "vcl/ActnList.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+
+class TPrintPreviewForm : public TForm {
+  QUILLA_CLASS(TPrintPreviewForm, TForm)
+ public:
+  explicit TPrintPreviewForm(TComponent* AOwner) : TForm(AOwner) { InitForm(); }
+
+  TPreviewBox* PBox = nullptr;
+  TPrintDBGridEh* GridPrint = nullptr;
+  TPanel* pnlTools = nullptr;
+  TLabel* lPageinfo = nullptr;
+  TButton* btPrinterSetup = nullptr;
+  TButton* btStop = nullptr;
+  TButton* btPrevious = nullptr;
+  TButton* btNext = nullptr;
+  TButton* btPrint = nullptr;
+  TButton* btClose = nullptr;
+  TButton* btSave = nullptr;
+  TActionList* alPreview = nullptr;
+  TAction* atPrint = nullptr;
+  TAction* atPrevious = nullptr;
+  TAction* atNext = nullptr;
+  TAction* atClose = nullptr;
+  TAction* atSave = nullptr;
+
+  void FormCreate(TObject* Sender);
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
+  void PBoxPrinterPreviewChanged(TObject* Sender);
+  void PrinterSetupHandler(TObject* Sender);
+  void btPrinterSetupClick(TObject* Sender);
+  void btStopClick(TObject* Sender);
+  void atPrintExecute(TObject* Sender);
+  void atPreviousExecute(TObject* Sender);
+  void atNextExecute(TObject* Sender);
+  void atCloseExecute(TObject* Sender);
+
+  // True while the grid printer is rendering into the preview.
+  bool Busy() const;
+};

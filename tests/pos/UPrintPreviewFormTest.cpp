@@ -1,0 +1,217 @@
+// The print preview window of grid printouts on the built database: the page
+// label and page buttons, the footer's page mark, printing a range of pages
+// to the PDF printer, the buttons while a render runs, stopping it, and the
+// printer setup that renders again.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "IdleScript.h"
+#include "PosTestSupport.h"
+#include "UPrintPreviewForm.h"
+#include "gridB/DBGridEh.h"
+#include "gridB/PrnDgDlg.h"
+#include "vcl/StdCtrls.h"
+#include "win/Display.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string PdfText(const fs::path& pdf) {
+  std::string out;
+  std::string cmd = "pdftotext -layout '" + pdf.string() + "' -";
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// The buttons as a render found them.
+struct ButtonLog : TObject {
+  TPrintPreviewForm* form = nullptr;
+  bool stop = false, close = true, print = true, setup = true;
+  bool abort = false;
+  void Before(TObject*) {
+    stop = form->btStop->Enabled();
+    close = form->atClose->Enabled();
+    print = form->atPrint->Enabled();
+    setup = form->btPrinterSetup->Enabled();
+    if (abort) form->btStop->Click();
+  }
+};
+
+}  // namespace
+
+class PrintPreviewFormTest : public PosTest {
+ protected:
+  void SetUp() override {
+    PosTest::SetUp();
+    printDir = fs::path(Folder) / "printed";
+    fs::create_directories(printDir);
+    setenv("QUILLA_PRINT_DIR", printDir.c_str(), 1);
+    Exec("CREATE TABLE PrintRows (RowNo LONG, RowName TEXT(30), Amount CURRENCY)");
+    owner = std::make_unique<TForm>(nullptr);
+    query = new TADOQuery(owner.get());
+    query->SetConnection(MakeUIf().Connection);
+    source = new TDataSource(owner.get());
+    source->SetDataSet(query);
+    grid = new TDBGridEh(owner.get());
+    grid->SetParent(owner.get());
+    grid->SetFooterRowCount(1);
+    grid->SumList()->SetActive(true);
+    form = new TPrintPreviewForm(nullptr);
+  }
+  void TearDown() override {
+    delete form;
+    owner.reset();
+    unsetenv("QUILLA_PRINT_DIR");
+    PosTest::TearDown();
+  }
+  void Rows(int N) {
+    Exec("DELETE FROM PrintRows");
+    for (int i = 1; i <= N; ++i)
+      Exec("INSERT INTO PrintRows (RowNo, RowName, Amount) VALUES (" + IntToStr(i) + ", '行" + IntToStr(i) + "', " +
+           IntToStr(i) + ")");
+    query->Close();
+    query->SQL()->SetText("select RowNo, RowName, Amount from PrintRows order by RowNo");
+    query->Open();
+    grid->SetDataSource(source);
+    grid->Columns()->Items(2)->Footer()->SetValueType(fvtSum);
+  }
+  // What an opener does before showing the window.
+  void Render(const String& Title) {
+    form->GridPrint->SetDBGridEh(grid);
+    form->GridPrint->PageHeader()->CenterText()->SetText("\r\n\r\n" + Title + "\r\n\r\n");
+    form->GridPrint->PageFooter()->LeftText()->SetText("打印:超级用户 时间:2013-11-26");
+    form->PBox->PrinterPreview()->Grid = grid;
+    form->GridPrint->PrintToVirtualPrinter(form->PBox->PrinterPreview());
+  }
+  fs::path printDir;
+  std::unique_ptr<TForm> owner;
+  TADOQuery* query = nullptr;
+  TDataSource* source = nullptr;
+  TDBGridEh* grid = nullptr;
+  TPrintPreviewForm* form = nullptr;
+};
+
+TEST_F(PrintPreviewFormTest, OnePageShowsPageOneOfOneWithThePageButtonsOff) {
+  Rows(5);
+  Render("日营业报表");
+  EXPECT_EQ(form->Caption(), "打印预览");
+  TIdleScript script({[&] {
+                        EXPECT_EQ(form->lPageinfo->Caption(), "第 1 页  共 1 页");
+                        EXPECT_FALSE(form->atPrevious->Enabled());
+                        EXPECT_FALSE(form->atNext->Enabled());
+                        EXPECT_FALSE(form->btStop->Enabled());
+                        EXPECT_TRUE(form->atPrint->Enabled());
+                        EXPECT_TRUE(form->atClose->Enabled());
+                        EXPECT_FALSE(form->btSave->Visible());
+                        EXPECT_EQ(form->GridPrint->PageFooter()->CenterText()->Strings(0), "--1--");
+                        SaveWindowPng(form, "print_preview_form");
+                      },
+                      [] { Press(VK_F4); }});
+  script.Attach();
+  form->ShowModal();
+  EXPECT_TRUE(script.Done());
+}
+
+TEST_F(PrintPreviewFormTest, PagesTurnAndARangeOfPagesPrints) {
+  if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+  Rows(160);
+  Render("在店报表");
+  const int pages = form->PBox->PageCount;
+  ASSERT_GE(pages, 3);
+  TIdleScript script({[&] {
+                        EXPECT_EQ(form->lPageinfo->Caption(), "第 1 页  共 " + IntToStr(pages) + " 页");
+                        form->btNext->Click();
+                      },
+                      [&] {
+                        EXPECT_EQ(form->PBox->CurrentPage, 2);
+                        EXPECT_EQ(form->lPageinfo->Caption(), "第 2 页  共 " + IntToStr(pages) + " 页");
+                        EXPECT_TRUE(form->atPrevious->Enabled());
+                        EXPECT_EQ(form->GridPrint->PageFooter()->CenterText()->Strings(0), "--2--");
+                        Press(VK_F5);  // the print dialog
+                      },
+                      [&] {
+                        // Pages 2 to 3 of the print dialog.
+                        TCustomForm* dialog = Screen->ActiveForm();
+                        ASSERT_NE(dialog, form);
+                        std::vector<TEdit*> edits;
+                        for (int i = 0; i < dialog->ComponentCount(); ++i) {
+                          if (auto* r = dynamic_cast<TRadioButton*>(dialog->Components(i)))
+                            if (r->Caption().find("页码范围") != String::npos) r->SetChecked(true);
+                          if (auto* e = dynamic_cast<TEdit*>(dialog->Components(i))) edits.push_back(e);
+                        }
+                        ASSERT_GE(edits.size(), 2u);
+                        edits[0]->SetText("2");
+                        edits[1]->SetText("3");
+                        Press(VK_RETURN);
+                      },
+                      [] { Press(VK_F4); }});
+  script.Attach();
+  form->ShowModal();
+  EXPECT_TRUE(script.Done());
+  std::vector<fs::path> pdfs;
+  for (const auto& e : fs::directory_iterator(printDir))
+    if (e.path().extension() == ".pdf") pdfs.push_back(e.path());
+  ASSERT_EQ(pdfs.size(), 1u);
+  const std::string text = PdfText(pdfs[0]);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2) << text;
+  EXPECT_NE(text.find("在店报表"), std::string::npos);
+  EXPECT_EQ(text.find("行1 "), std::string::npos);  // page 1 is not printed
+  EXPECT_NE(text.find("--1--"), std::string::npos);  // the mark of the render's time
+}
+
+TEST_F(PrintPreviewFormTest, WhileRenderingOnlyStopIsEnabledAndStopEndsTheRender) {
+  Rows(200);
+  ButtonLog log;
+  log.form = form;
+  form->GridPrint->OnBeforePrint = TNotifyEvent(&log, &ButtonLog::Before);
+  form->Show();
+  Pump();
+  Render("日营业报表");
+  EXPECT_TRUE(log.stop);
+  EXPECT_FALSE(log.close);
+  EXPECT_FALSE(log.print);
+  EXPECT_FALSE(log.setup);
+  EXPECT_FALSE(form->btStop->Enabled());
+  EXPECT_TRUE(form->atPrint->Enabled());
+  const int full = form->PBox->PageCount;
+
+  log.abort = true;
+  EXPECT_THROW(Render("日营业报表"), EAbort);
+  EXPECT_LT(form->PBox->PageCount, full);
+  EXPECT_TRUE(form->atClose->Enabled());
+  form->Hide();
+}
+
+TEST_F(PrintPreviewFormTest, PrinterSetupRendersAgainWithTheNewSettings) {
+  Rows(40);
+  Render("日营业报表");
+  const int before = form->PBox->PageCount;
+  TIdleScript script({[&] { form->btPrinterSetup->Click(); },
+                      [&] {
+                        auto* d = TfPrnDBGridEhSetupDialog::Instance();
+                        ASSERT_NE(d, nullptr);
+                        ASSERT_TRUE(d->Visible());
+                        d->seUpMargin->SetText("8");
+                        d->seLowMargin->SetText("8");
+                        d->bOk->Click();
+                      },
+                      [&] {
+                        // The handler stays registered for the next setup.
+                        EXPECT_TRUE(static_cast<bool>(form->PBox->PrinterSetupHandler));
+                        EXPECT_EQ(form->PBox->Grid(), grid);
+                        Press(VK_F4);
+                      }});
+  script.Attach();
+  form->ShowModal();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(form->GridPrint->Page()->TopMargin, Currency(8));
+  EXPECT_GT(form->PBox->PageCount, before);  // less room: more pages
+}

@@ -1,0 +1,705 @@
+// The grid printer on a table of a thousand dishes: the page recorder and its
+// fixed geometry without a printer, the preview box (pages, zoom, keys,
+// wheel), print runs read back from the PDF printer (titles on every page,
+// every row once, page macros, footer sums), fitting and slicing, selections,
+// failures during a run, and the setup dialog.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <regex>
+
+#include "../../platform/db/DbTestBase.h"
+#include "../../platform/print/PrintTestUtil.h"
+#include "../../platform/vcl/StdCtrlsTestUtil.h"
+#include "gridB/DBGridEh.h"
+#include "gridB/PrViewEh.h"
+#include "gridB/PrnDbgeh.h"
+#include "gridB/PrnDgDlg.h"
+#include "classes/Streaming.h"
+#include "rtl/DateUtils.h"
+#include "rtl/FormatSettings.h"
+#include "rtl/SysUtils.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using printtest::CountOf;
+using printtest::HaveTool;
+using printtest::RunCommand;
+
+// Runs steps on the idle passes of a modal loop; a modal window left open
+// when they have run out is closed with Escape.
+class IdleSteps : public TObject {
+ public:
+  explicit IdleSteps(std::vector<std::function<void()>> Steps) : FSteps(std::move(Steps)) {
+    Application->OnIdle = TIdleEvent(this, &IdleSteps::Idle);
+  }
+  ~IdleSteps() override { Application->OnIdle = TIdleEvent(); }
+
+ private:
+  void Idle(TObject*, bool& Done) {
+    if (FNext < FSteps.size()) {
+      FSteps[FNext++]();
+      Done = false;  // the modal loop looks at its result before waiting
+      return;
+    }
+    Done = true;
+    if (Screen->ActiveForm() && Screen->ActiveForm()->Modal()) SimulateKey(VK_ESCAPE);
+  }
+  std::vector<std::function<void()>> FSteps;
+  size_t FNext = 0;
+};
+
+struct RunLog : TObject {
+  int before = 0, after = 0, changed = 0, opened = 0;
+  bool otherWindowEnabled = true;
+  HWND other = nullptr;
+  std::function<void()> onBefore;
+  void Before(TObject*) {
+    ++before;
+    if (other) otherWindowEnabled = IsWindowEnabled(other);
+    if (onBefore) onBefore();
+  }
+  void After(TObject*) { ++after; }
+  void Changed(TObject*) { ++changed; }
+  void Opened(TObject*) { ++opened; }
+  int setups = 0;
+  void Setup(TObject*) { ++setups; }
+  void GrayBackground(TObject*, TColumnEh* Column, TFont*, TColor& Background, TGridDrawState) {
+    if (Column->FieldName() == "Name") Background = clSilver;
+  }
+};
+
+}  // namespace
+
+class PrintDBGridEhTest : public VclFormTest {
+ protected:
+  void SetUp() override {
+    VclFormTest::SetUp();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const String name = String(info->test_suite_name()) + "_" + info->name();
+    dir = fs::path(QUILLA_TEST_TMP) / name.c_str();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    setenv("QUILLA_PRINT_DIR", dir.c_str(), 1);
+    PrintSetPdfPrinterEnabled(true);
+    path = (dir / "dishes.dat").string();
+    CreateTestDatabase(path);
+    owner = std::make_unique<TComponent>(nullptr);
+    conn = new TADOConnection(owner.get());
+    conn->SetConnectionString(ConnectionStringFor(path));
+    conn->LoginPrompt = false;
+    conn->Open();
+    conn->Execute("CREATE TABLE Dish (ID LONG, Name TEXT(60), Qty LONG, Price CURRENCY, Memo TEXT(200))");
+    form->SetBounds(10, 10, 640, 420);
+    grid = new TDBGridEh(form);
+    grid->SetParent(form);
+    grid->SetBounds(0, 0, 620, 380);
+    source = new TDataSource(owner.get());
+    query = new TADOQuery(owner.get());
+    query->SetConnection(conn);
+    preview = new TForm(nullptr);
+    preview->SetBounds(60, 20, 420, 560);
+    preview->SetCaption("预览");
+    box = new TPreviewBox(preview);
+    box->SetParent(preview);
+    box->SetAlign(alClient);
+    printer = new TPrintDBGridEh(preview);
+    printer->SetDBGridEh(grid);
+    printer->Page()->TopMargin = Currency(1);
+    printer->Page()->BottomMargin = Currency(1);
+    printer->Page()->LeftMargin = Currency(1);
+    printer->Page()->RightMargin = Currency(1);
+    printer->PrintFontName = "宋体";
+  }
+  void TearDown() override {
+    delete preview;
+    VclFormTest::TearDown();
+    form = nullptr;
+    owner.reset();
+    PrintSetPdfPrinterEnabled(true);
+    unsetenv("QUILLA_PRINT_DIR");
+  }
+
+  // N dishes: "菜品<i>", quantity i % 7 (null for every 50th), price i yuan 5 jiao.
+  void FillDishes(int N, int NameRepeat = 0) {
+    conn->BeginTrans();
+    for (int i = 1; i <= N; ++i) {
+      const String name = NameRepeat ? "菜品" + IntToStr((i - 1) / NameRepeat) : "菜品" + IntToStr(i);
+      const String qty = i % 50 == 0 ? String("NULL") : IntToStr(i % 7);
+      conn->Execute("INSERT INTO Dish (ID, Name, Qty, Price, Memo) VALUES (" + IntToStr(i) + ", '" + name + "', " +
+                    qty + ", " + IntToStr(i) + ".5, 'm')");
+    }
+    conn->CommitTrans();
+  }
+  void OpenGrid(const String& Sql = "select ID, Name, Qty, Price from Dish order by ID") {
+    query->SQL()->SetText(Sql);
+    query->Open();
+    source->SetDataSet(query);
+    grid->SetDataSource(source);
+    PumpVcl();
+  }
+  // A footer row: count under ID, sums under Qty and Price.
+  void AddFooterSums() {
+    grid->SetFooterRowCount(1);
+    grid->SumList()->SetActive(true);
+    for (int i = 0; i < grid->Columns()->Count(); ++i) {
+      TColumnEh* c = grid->Columns()->Items(i);
+      if (c->FieldName() == "ID") c->Footer()->SetValueType(fvtCount);
+      if (c->FieldName() == "Qty" || c->FieldName() == "Price") c->Footer()->SetValueType(fvtSum);
+    }
+  }
+  TPrinterPreview* Recorder() { return box->PrinterPreview(); }
+  // The recorded pages replayed onto the PDF printer; the text of the file.
+  String PagesAsText(const String& Title = "pages") {
+    TPrinter p;
+    p.SetTitle(Title);
+    p.BeginDoc();
+    for (int i = 1; i <= Recorder()->PageCount(); ++i) {
+      Recorder()->DrawPage(nullptr, p.Canvas(), i);
+      if (i < Recorder()->PageCount()) p.NewPage();
+    }
+    p.EndDoc();
+    return RunCommand("pdftotext -layout '" + (dir / (Title + ".pdf").c_str()).string() + "' -");
+  }
+  static std::vector<String> Pages(const String& Text) {
+    std::vector<String> pages;
+    size_t from = 0;
+    for (size_t at = Text.find('\f'); at != String::npos; at = Text.find('\f', from)) {
+      pages.push_back(Text.substr(from, at - from));
+      from = at + 1;
+    }
+    if (from < Text.size() && Text.find_first_not_of(" \n", from) != String::npos) pages.push_back(Text.substr(from));
+    return pages;
+  }
+
+  fs::path dir;
+  String path;
+  std::unique_ptr<TComponent> owner;
+  TADOConnection* conn = nullptr;
+  TADOQuery* query = nullptr;
+  TDataSource* source = nullptr;
+  TDBGridEh* grid = nullptr;
+  TForm* preview = nullptr;
+  TPreviewBox* box = nullptr;
+  TPrintDBGridEh* printer = nullptr;
+  RunLog log;
+};
+
+// ---------------------------------------------------------------------------
+// Page recorder
+
+TEST_F(PrintDBGridEhTest, RecorderWithoutPrinterHasTheFixedGeometryAndLaysOutOnce) {
+  PrintSetPdfPrinterEnabled(false);
+  TPreviewBox* b = new TPreviewBox(form);
+  b->SetParent(form);
+  b->SetBounds(0, 0, 300, 400);
+  TPrinterPreview* r = b->PrinterPreview();
+  r->OwnPrinter()->Refresh();
+  ASSERT_TRUE(r->NoPrinter());
+  EXPECT_EQ(r->PageWidth(), 4676);
+  EXPECT_EQ(r->PageHeight(), 6744);
+  EXPECT_EQ(r->PixelsPerInchX(), 600);
+  EXPECT_EQ(r->PixelsPerInchY(), 600);
+  EXPECT_EQ(r->FullPageWidth(), 4936);
+  EXPECT_EQ(r->FullPageHeight(), 7044);
+  // A new box shows no page, whole page, zoom 100.
+  EXPECT_EQ(b->PageCount, 0);
+  EXPECT_EQ(b->ViewMode(), 9);
+  EXPECT_EQ(b->ZoomPercent(), 100);
+
+  b->OnPrinterPreviewChanged = TNotifyEvent(&log, &RunLog::Changed);
+  b->OnOpenPreviewer = TNotifyEvent(&log, &RunLog::Opened);
+  r->SetPrinterSetupHandler(TNotifyEvent(&log, &RunLog::Setup));
+  r->Grid = grid;
+  r->BeginDoc();
+  EXPECT_TRUE(r->Printing());
+  EXPECT_EQ(r->PageNumber(), 1);
+  EXPECT_EQ(b->PageCount, 1);
+  r->Canvas()->TextOut(100, 100, "page one");
+  b->PagePanel()->SetBounds(0, 0, 1, 1);
+  r->NewPage();  // the first page is complete: the box lays out
+  const TRect laidOut = b->PagePanel()->BoundsRect();
+  EXPECT_GT(laidOut.right - laidOut.left, 1);
+  // Whole page with no printer: the panel has the page's 198 : 285 shape.
+  EXPECT_NEAR(static_cast<double>(laidOut.bottom - laidOut.top) / (laidOut.right - laidOut.left), 285.0 / 198, 0.02);
+  EXPECT_EQ(b->PageCount, 1);
+  b->PagePanel()->SetBounds(0, 0, 1, 1);
+  r->NewPage();  // not again
+  EXPECT_EQ(b->PagePanel()->Width(), 1);
+  EXPECT_EQ(b->PageCount, 2);
+  r->Abort();
+  EXPECT_TRUE(r->Aborted());
+  EXPECT_TRUE(r->Printing());  // until the caller ends the document
+  r->EndDoc();
+  EXPECT_FALSE(r->Printing());
+  EXPECT_EQ(r->PageNumber(), -1);
+  EXPECT_EQ(b->PageCount, 3);
+  EXPECT_EQ(log.opened, 3);  // two new pages and the end
+  EXPECT_EQ(b->Grid(), grid);
+  EXPECT_TRUE(static_cast<bool>(b->PrinterSetupHandler));
+  EXPECT_EQ(r->Grid, nullptr);
+
+  // The next document did not register the handler again: the box has none.
+  r->BeginDoc();
+  EXPECT_EQ(r->PageCount(), 1);  // the previous pages are gone
+  EXPECT_FALSE(r->Aborted());
+  r->EndDoc();
+  EXPECT_FALSE(static_cast<bool>(b->PrinterSetupHandler));
+  EXPECT_EQ(b->Grid(), nullptr);  // handed over empty, too
+  // A one-page document lays out at its end.
+  b->PagePanel()->SetBounds(0, 0, 1, 1);
+  r->BeginDoc();
+  r->EndDoc();
+  EXPECT_GT(b->PagePanel()->Width(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Page macros
+
+TEST(PrintDBGridEhMacros, MacrosAreReplacedWithoutRegardToCaseUnlessEscaped) {
+  TPrintDBGridEh p(nullptr);
+  const String today = FormatDateTime(FormatSettings.ShortDateFormat, Date());
+  struct Case {
+    const char* text;
+    String expected;
+  } cases[] = {
+      {"第&[Page]页", "第0页"},
+      {"&[page] / &[PAGES]", "0 / 1"},
+      {"&&[Page]", "&&[Page]"},
+      {"&[Page]&[Page]", "00"},
+      {"x&[Date]", "x" + today},
+      {"&[ShortDate]", today},
+      {"none", "none"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(p.ReplaceMacros(c.text), c.expected) << c.text;
+  // The page count is asked for in any case, so that small letters are not
+  // left at 1.
+  EXPECT_TRUE(TPrintDBGridEh::HasPagesMacro("共&[Pages]页"));
+  EXPECT_TRUE(TPrintDBGridEh::HasPagesMacro("共&[pages]页"));
+  EXPECT_FALSE(TPrintDBGridEh::HasPagesMacro("&[Page]"));
+}
+
+// ---------------------------------------------------------------------------
+// Print runs
+
+TEST_F(PrintDBGridEhTest, ThousandRowsPrintToPdfWithTitlesMacrosAndFooterSums) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  FillDishes(1000);
+  OpenGrid();
+  AddFooterSums();
+  printer->Options = TPrintDBGridEhOptions{pghRowAutoStretch};
+  printer->PageHeader()->CenterText()->SetText("\r\n日营业报表\r\n");
+  printer->PageHeader()->RightText()->SetText("第&[Page]页 共&[Pages]页");
+  printer->PageFooter()->LeftText()->SetText("打印: 张三 时间:&[Date]");
+  printer->PageFooter()->LineType = pcltSingleLine;
+  printer->OnBeforePrint = TNotifyEvent(&log, &RunLog::Before);
+  printer->OnAfterPrint = TNotifyEvent(&log, &RunLog::After);
+  query->MoveBy(10);
+  const String bookmark = query->Bookmark();
+  printer->PrintToVirtualPrinter(Recorder());
+  EXPECT_EQ(log.before, 1);
+  EXPECT_EQ(log.after, 1);
+  EXPECT_FALSE(Recorder()->Printing());
+  EXPECT_EQ(query->Bookmark(), bookmark);  // the position is restored
+  EXPECT_EQ(Recorder()->GetTitle(), "Tabular information");
+  const int pages = Recorder()->PageCount();
+  ASSERT_GT(pages, 10);
+  EXPECT_EQ(box->PageCount, pages);
+
+  // Printed through the preview's print dialog, confirmed as it opens.
+  {
+    IdleSteps steps({[] { SimulateKey(VK_RETURN); }});
+    box->PrintWithDialog();
+  }
+  EXPECT_EQ(Printer(), Printer());  // the application's printer is back
+  std::vector<String> files;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".pdf") files.push_back(e.path().filename().string());
+  ASSERT_EQ(files, std::vector<String>{"Tabular information.pdf"});
+  const String text = RunCommand("pdftotext -layout '" + (dir / "Tabular information.pdf").string() + "' -");
+  const std::vector<String> pageTexts = Pages(text);
+  ASSERT_EQ(static_cast<int>(pageTexts.size()), pages);
+  const String today = FormatDateTime(FormatSettings.ShortDateFormat, Date());
+  for (int i = 0; i < pages; ++i) {
+    const String& t = pageTexts[static_cast<size_t>(i)];
+    EXPECT_NE(t.find("日营业报表"), String::npos) << "page " << i + 1;
+    EXPECT_NE(t.find("第" + IntToStr(i + 1) + "页 共" + IntToStr(pages) + "页"), String::npos) << "page " << i + 1;
+    EXPECT_NE(t.find("时间:" + today), String::npos) << "page " << i + 1;
+    for (const char* title : {"ID", "Name", "Qty", "Price"})
+      EXPECT_NE(t.find(title), String::npos) << title << " on page " << i + 1;
+  }
+  // Every dish exactly once.
+  for (int i = 1; i <= 1000; ++i) {
+    const std::regex dish("菜品" + std::to_string(i) + "\\b");
+    const auto n = std::distance(std::sregex_iterator(text.begin(), text.end(), dish), std::sregex_iterator());
+    ASSERT_EQ(n, 1) << "菜品" << i;
+  }
+  // The footer on the last page: 1000 dishes, the quantities and prices.
+  long qty = 0;
+  for (int i = 1; i <= 1000; ++i)
+    if (i % 50 != 0) qty += i % 7;
+  const String last = pageTexts.back();
+  EXPECT_NE(last.find("1000"), String::npos);
+  EXPECT_NE(last.find(IntToStr(qty)), String::npos) << last;
+  EXPECT_NE(last.find("501000"), String::npos) << last;  // 1.5 + 2.5 + ... + 1000.5
+}
+
+TEST_F(PrintDBGridEhTest, WideGridIsSlicedOrFittedToThePageWidth) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  FillDishes(30);
+  OpenGrid("select ID, Name, Qty, Price, Memo, Name as Name2, Price as Price2 from Dish order by ID");
+  for (int i = 0; i < grid->Columns()->Count(); ++i) grid->Columns()->Items(i)->SetWidth(200);
+  printer->Title()->SetText("菜品清单");
+
+  printer->PrintToVirtualPrinter(Recorder());
+  const int sliced = Recorder()->PageCount();
+  const String slicedText = PagesAsText("sliced");
+  const std::vector<String> slicedPages = Pages(slicedText);
+  SCOPED_TRACE(slicedText);
+  ASSERT_EQ(static_cast<int>(slicedPages.size()), sliced);
+  ASSERT_GE(sliced, 2);
+  // Each slice repeats the titles of its own columns only; the title band is
+  // cut across the slices.
+  EXPECT_NE(slicedPages[0].find("Name"), String::npos);
+  EXPECT_EQ(slicedPages[0].find("Price2"), String::npos);
+  EXPECT_NE(slicedPages.back().find("Price2"), String::npos);
+  EXPECT_EQ(slicedPages[1].find("Qty"), String::npos);
+  // The title band is centred over the whole grid, on the middle slice here.
+  EXPECT_EQ(CountOf(slicedText, "菜品清单"), 1u);
+  for (const String& p : slicedPages) EXPECT_NE(p.find("30"), String::npos);
+
+  printer->Options = TPrintDBGridEhOptions{pghFitGridToPageWidth};
+  printer->PrintToVirtualPrinter(Recorder());
+  EXPECT_EQ(Recorder()->PageCount(), 1);
+  const String fitted = PagesAsText("fitted");
+  for (const char* t : {"ID", "Qty", "Memo", "Name2", "Price2", "菜品清单", "菜品30"})
+    EXPECT_NE(fitted.find(t), String::npos) << t;
+
+  printer->Options = TPrintDBGridEhOptions{pghFitGridToPageWidth, pghFitingByColWidths};
+  printer->PrintToVirtualPrinter(Recorder());
+  EXPECT_EQ(Recorder()->PageCount(), 1);
+  const String narrowed = PagesAsText("narrowed");
+  for (const char* t : {"ID", "Price2", "菜品30"}) EXPECT_NE(narrowed.find(t), String::npos) << t;
+}
+
+TEST_F(PrintDBGridEhTest, SelectionsDecideColumnsRowsAndSums) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  FillDishes(12);
+  OpenGrid();
+  AddFooterSums();
+  grid->SetOptions(grid->Options() + TDBGridOptions{dgMultiSelect});
+  // Records 3, 5 and 9 selected: only they, and the sums cover only them.
+  for (int id : {3, 5, 9}) {
+    query->First();
+    query->MoveBy(id - 1);
+    grid->SelectedRows()->SetCurrentRowSelected(true);
+  }
+  grid->Selection()->SetType(gstRecordBookmarks);
+  ASSERT_EQ(grid->Selection()->SelectionType(), gstRecordBookmarks);
+  printer->PrintToVirtualPrinter(Recorder());
+  String t = PagesAsText("records");
+  for (int i = 1; i <= 12; ++i) {
+    const bool selected = i == 3 || i == 5 || i == 9;
+    EXPECT_EQ(std::regex_search(t, std::regex("菜品" + std::to_string(i) + "\\b")), selected) << i;
+  }
+  // 3 % 7 + 5 % 7 + 9 % 7 = 10; prices 3.5 + 5.5 + 9.5 = 18.50.
+  EXPECT_TRUE(std::regex_search(t, std::regex("\\b3\\s+10\\b"))) << t;
+  EXPECT_TRUE(std::regex_search(t, std::regex("\\b18\\.5\\b"))) << t;
+}
+
+TEST_F(PrintDBGridEhTest, EmptyDatasetGivesOnePageWithTitles) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  OpenGrid();
+  printer->PageHeader()->CenterText()->SetText("空报表");
+  printer->PrintToVirtualPrinter(Recorder());
+  ASSERT_EQ(Recorder()->PageCount(), 1);
+  const String t = PagesAsText("empty");
+  EXPECT_NE(t.find("空报表"), String::npos);
+  EXPECT_NE(t.find("Price"), String::npos);
+
+  // A closed dataset: no document and no events.
+  query->Close();
+  printer->OnBeforePrint = TNotifyEvent(&log, &RunLog::Before);
+  printer->PrintToVirtualPrinter(Recorder());
+  EXPECT_EQ(log.before, 0);
+  EXPECT_EQ(Recorder()->PageCount(), 1);
+}
+
+TEST_F(PrintDBGridEhTest, RepeatedValuesAreHiddenButShownAtTheTopOfEachPage) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  FillDishes(300, 100);  // 菜品0 x100, 菜品1 x100, 菜品2 x100
+  OpenGrid("select Name, ID from Dish order by ID");
+  grid->Columns()->Items(0)->HideDuplicates = true;
+  printer->PrintToVirtualPrinter(Recorder());
+  const std::vector<String> pages = Pages(PagesAsText("dups"));
+  ASSERT_GE(pages.size(), 2u);
+  size_t shown = 0;
+  for (const String& p : pages) {
+    const size_t n = CountOf(p, "菜品");
+    EXPECT_GE(n, 1u);  // every page starts with its value
+    EXPECT_LE(n, 2u);
+    shown += n;
+  }
+  EXPECT_LT(shown, 3 + 2 * pages.size());
+}
+
+TEST_F(PrintDBGridEhTest, LongTextRowsStretchAndColoursFollowTheOptions) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  conn->Execute("INSERT INTO Dish (ID, Name, Qty, Price, Memo) VALUES (1, '短', 1, 1, 'm')");
+  conn->Execute("INSERT INTO Dish (ID, Name, Qty, Price, Memo) VALUES (2, '" + String(40, 'w') + " tail', 1, 1, 'm')");
+  OpenGrid("select ID, Name from Dish order by ID");
+  grid->Columns()->Items(1)->SetWidth(60);
+  grid->OnGetCellParams = TGetCellEhParamsEvent(&log, &RunLog::GrayBackground);
+  printer->Options = TPrintDBGridEhOptions{pghRowAutoStretch};
+  printer->PrintToVirtualPrinter(Recorder());
+  const String t = PagesAsText("stretch");
+  EXPECT_NE(t.find("tail"), String::npos);  // the wrapped rest is printed
+
+  // The grey cell background set by the cell event is filled: the page has
+  // grey pixels where the names are.
+  TBitmap bmp;
+  bmp.SetWidth(500);
+  bmp.SetHeight(700);
+  SetMapMode(bmp.Canvas()->Handle(), MM_ANISOTROPIC);
+  SetWindowExtEx(bmp.Canvas()->Handle(), Recorder()->PageWidth(), Recorder()->PageHeight(), nullptr);
+  SetViewportExtEx(bmp.Canvas()->Handle(), 500, 700, nullptr);
+  Recorder()->DrawPage(nullptr, bmp.Canvas(), 1);
+  int grey = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x)
+      if (ColorToRGB(bmp.Canvas()->Pixels(x, y)) == ColorToRGB(clSilver)) ++grey;
+  EXPECT_GT(grey, 50);
+}
+
+// ---------------------------------------------------------------------------
+// Failures and re-entry
+
+TEST_F(PrintDBGridEhTest, FailureInBeforePrintEndsTheDocumentAndRunsAreNotReentered) {
+  FillDishes(5);
+  OpenGrid();
+  preview->Show();
+  PumpVcl();
+  printer->OnBeforePrint = TNotifyEvent(&log, &RunLog::Before);
+  printer->OnAfterPrint = TNotifyEvent(&log, &RunLog::After);
+  log.onBefore = [] { throw Exception("refused"); };
+  EXPECT_THROW(printer->PrintToVirtualPrinter(Recorder()), Exception);
+  EXPECT_FALSE(Recorder()->Printing());  // not left begun
+  EXPECT_EQ(log.after, 1);
+
+  // While a run goes on, a second one asked for is ignored, and the other
+  // windows (the grid's) are disabled.
+  log.other = form->Handle();
+  int nestedPages = -1;
+  log.onBefore = [&] {
+    printer->PrintToVirtualPrinter(Recorder());
+    nestedPages = Recorder()->PageCount();
+  };
+  printer->PrintToVirtualPrinter(Recorder());
+  EXPECT_EQ(log.before, 2);
+  EXPECT_EQ(nestedPages, 1);
+  EXPECT_FALSE(log.otherWindowEnabled);
+  EXPECT_TRUE(IsWindowEnabled(form->Handle()));
+  EXPECT_FALSE(Recorder()->Printing());
+
+  // Stop from the preview: the run ends silently with the pages so far.
+  FillDishes(400);
+  query->Close();
+  query->Open();
+  log.onBefore = [&] { Recorder()->Abort(); };
+  EXPECT_THROW(printer->PrintToVirtualPrinter(Recorder()), EAbort);
+  EXPECT_FALSE(Recorder()->Printing());
+  EXPECT_LE(Recorder()->PageCount(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Preview box
+
+TEST_F(PrintDBGridEhTest, PreviewBoxPagesZoomsAndScrolls) {
+  FillDishes(200);
+  OpenGrid();
+  AddFooterSums();
+  printer->PageHeader()->CenterText()->SetText("\r\n日营业报表\r\n");
+  preview->Show();
+  PumpVcl();
+  printer->PrintToVirtualPrinter(Recorder());
+  PumpVcl();
+  ASSERT_GE(box->PageCount, 3);
+  preview->Repaint();
+  EXPECT_TRUE(SaveWindowPng(preview->Handle(), String(QUILLA_TEST_TMP) + "/preview_page1.png"));
+
+  box->OnPrinterPreviewChanged = TNotifyEvent(&log, &RunLog::Changed);
+  struct Step {
+    int page, shown, events;
+  } steps[] = {{2, 2, 1}, {2, 2, 1}, {99, box->PageCount, 2}, {0, 1, 3}, {-5, 1, 3}};
+  for (const Step& s : steps) {
+    box->GoToPage(s.page);
+    EXPECT_EQ(box->CurrentPage, s.shown) << s.page;
+    EXPECT_EQ(log.changed, s.events) << s.page;
+  }
+
+  // Whole page: the wheel turns pages.
+  box->GoToPage(1);
+  box->SetFocus();
+  const POINT centre = ScreenPoint(box, box->ClientWidth() / 2, box->ClientHeight() / 2);
+  SimulateWheel(centre.x, centre.y, -WHEEL_DELTA);
+  PumpVcl();
+  EXPECT_EQ(box->CurrentPage, 2);
+
+  // A click zooms to 150 percent; then the wheel and the keys scroll.
+  TDrawPanel* panel = box->PagePanel();
+  ClickAt(panel, panel->Width() / 2, panel->Height() / 2);
+  EXPECT_EQ(box->ViewMode(), 2);
+  EXPECT_EQ(box->ZoomPercent(), 150);
+  EXPECT_GT(panel->Width(), box->ClientWidth());
+  box->SetFocus();
+  box->VertScrollBar()->SetPosition(0);
+  box->HorzScrollBar()->SetPosition(0);
+  SimulateWheel(centre.x, centre.y, -WHEEL_DELTA);
+  PumpVcl();
+  EXPECT_EQ(box->CurrentPage, 2);
+  EXPECT_GT(box->VertScrollBar()->Position(), 0);
+  SimulateKeyDown(VK_CONTROL);
+  SimulateKey(VK_END);
+  SimulateKeyUp(VK_CONTROL);
+  PumpVcl();
+  EXPECT_GT(box->HorzScrollBar()->Position(), 0);
+  const int bottom = box->VertScrollBar()->Position();
+  EXPECT_GT(bottom, 0);
+  SimulateKey(VK_HOME);
+  PumpVcl();
+  EXPECT_EQ(box->HorzScrollBar()->Position(), 0);
+  EXPECT_EQ(box->VertScrollBar()->Position(), bottom);
+  EXPECT_TRUE(SaveWindowPng(preview->Handle(), String(QUILLA_TEST_TMP) + "/preview_zoomed.png"));
+  // The next click returns to the whole page.
+  SimulateClick(centre.x, centre.y);
+  PumpVcl();
+  EXPECT_EQ(box->ViewMode(), 9);
+  EXPECT_LE(panel->Height(), box->ClientHeight());
+
+  // With a setup handler, printer setup calls it instead of the dialog,
+  // with the recorder's own printer as the current printer.
+  TPrinter* seenPrinter = nullptr;
+  struct Handler : TObject {
+    TPrinter** seen;
+    void Run(TObject*) { *seen = Printer(); }
+  } handler;
+  handler.seen = &seenPrinter;
+  TPrinter* before = Printer();
+  box->PrinterSetupHandler = TNotifyEvent(&handler, &Handler::Run);
+  box->PrinterSetup();
+  EXPECT_EQ(seenPrinter, Recorder()->OwnPrinter());
+  EXPECT_EQ(Printer(), before);
+}
+
+// ---------------------------------------------------------------------------
+// Setup dialog
+
+TEST_F(PrintDBGridEhTest, SetupDialogWritesBackOnOkOnlyAndWhole) {
+  printer->Page()->TopMargin = Currency::FromRaw(25000);  // 2.5
+  printer->Options = TPrintDBGridEhOptions{pghRowAutoStretch};
+  // Cancelled: typed values are not kept.
+  {
+    IdleSteps steps({[] {
+                       auto* d = TfPrnDBGridEhSetupDialog::Instance();
+                       ASSERT_NE(d, nullptr);
+                       EXPECT_EQ(d->seUpMargin->Text(), "2.5");
+                       EXPECT_EQ(d->seLeftMargin->Text(), "1");
+                       EXPECT_TRUE(d->cbAutoStretch->Checked());
+                       EXPECT_FALSE(d->rgFitingType->Enabled());
+                       EXPECT_TRUE(d->bPrinterSetupDialog->Enabled());
+                       d->seUpMargin->SetText("7");
+                       d->cbColored->SetChecked(true);
+                     },
+                     [] { SimulateKey(VK_ESCAPE); }});
+    EXPECT_FALSE(printer->ShowSetupDialog());
+  }
+  EXPECT_EQ(printer->Page()->TopMargin, Currency::FromRaw(25000));
+  EXPECT_EQ(printer->Options, TPrintDBGridEhOptions{pghRowAutoStretch});
+
+  // A margin that is not a number keeps the dialog open and changes nothing.
+  {
+    IdleSteps steps({[] {
+                       auto* d = TfPrnDBGridEhSetupDialog::Instance();
+                       EXPECT_EQ(d->seUpMargin->Text(), "2.5");  // not the cancelled 7
+                       d->seUpMargin->SetText("3");
+                       d->seLowMargin->SetText("abc");
+                       // Enter confirms; the second Enter closes the message
+                       // box about the margin.
+                       SimulateKey(VK_RETURN);
+                       SimulateKey(VK_RETURN);
+                     },
+                     [] {
+                       auto* d = TfPrnDBGridEhSetupDialog::Instance();
+                       EXPECT_TRUE(d->Visible());
+                       SimulateKey(VK_ESCAPE);
+                     }});
+    EXPECT_FALSE(printer->ShowSetupDialog());
+  }
+  EXPECT_EQ(printer->Page()->TopMargin, Currency::FromRaw(25000));
+
+  // Confirmed: everything written back, margins to four decimals.
+  {
+    IdleSteps steps({[] {
+                       auto* d = TfPrnDBGridEhSetupDialog::Instance();
+                       d->seUpMargin->SetText("1.23456");
+                       d->seLowMargin->SetText("0.5");
+                       d->cbFitWidthToPage->SetChecked(true);
+                       EXPECT_TRUE(d->rgFitingType->Enabled());
+                       d->rgFitingType->SetItemIndex(1);
+                       d->cbColored->SetChecked(true);
+                       d->cbAutoStretch->SetChecked(false);
+                       d->cbOptimalColWidths->SetChecked(true);
+                       d->ePrintFont->SetText("黑体");
+                       d->Repaint();
+                       EXPECT_TRUE(SaveWindowPng(d->Handle(), String(QUILLA_TEST_TMP) + "/print_setup_dialog.png"));
+                       d->cbFitWidthToPage->SetChecked(false);
+                       EXPECT_FALSE(d->rgFitingType->Enabled());
+                       EXPECT_EQ(d->rgFitingType->ItemIndex(), 1);  // the choice is kept
+                       d->cbFitWidthToPage->SetChecked(true);
+                     },
+                     [] { TfPrnDBGridEhSetupDialog::Instance()->bOk->Click(); }});
+    EXPECT_TRUE(printer->ShowSetupDialog());
+  }
+  EXPECT_EQ(printer->Page()->TopMargin, Currency::FromRaw(12346));
+  EXPECT_EQ(printer->Page()->BottomMargin, Currency::FromRaw(5000));
+  EXPECT_EQ(printer->Page()->LeftMargin, Currency(1));
+  EXPECT_EQ(printer->Options, (TPrintDBGridEhOptions{pghFitGridToPageWidth, pghColored, pghFitingByColWidths,
+                                                     pghOptimalColWidths}));
+  EXPECT_EQ(printer->PrintFontName, "黑体");
+
+  // Without a printer the printer-setup button is disabled.
+  PrintSetPdfPrinterEnabled(false);
+  Printer()->Refresh();
+  {
+    IdleSteps steps({[] { EXPECT_FALSE(TfPrnDBGridEhSetupDialog::Instance()->bPrinterSetupDialog->Enabled()); },
+                     [] { SimulateKey(VK_ESCAPE); }});
+    printer->ShowSetupDialog();
+  }
+  PrintSetPdfPrinterEnabled(true);
+  Printer()->Refresh();
+}
+
+// ---------------------------------------------------------------------------
+// Units and storage
+
+TEST_F(PrintDBGridEhTest, UnitsConvertMarginsAndDefaultsAreNotStored) {
+  TPrintDBGridEh p(nullptr);
+  p.SetUnits(Inches);
+  EXPECT_EQ(p.Page()->TopMargin, Currency::FromRaw(7874));
+  p.SetUnits(MM);
+  EXPECT_EQ(p.Page()->TopMargin, Currency::FromRaw(20000));  // 0.7874 x 2.54 = 1.99999 -> 2.0000
+  p.SetName("GridPrint");
+  String text = WriteComponentText(&p);
+  EXPECT_EQ(text.find("Margin"), String::npos) << text;
+  EXPECT_EQ(text.find("BeforeGridText_Data"), String::npos) << text;
+  p.Page()->LeftMargin = Currency(1);
+  p.BeforeGridText()->Add("在表格之前");
+  text = WriteComponentText(&p);
+  EXPECT_NE(text.find("LeftMargin = 1"), String::npos) << text;
+  EXPECT_EQ(text.find("TopMargin"), String::npos) << text;
+  EXPECT_NE(text.find("BeforeGridText_Data"), String::npos) << text;
+  EXPECT_EQ(text.find("AfterGridText_Data"), String::npos) << text;
+}

@@ -1,0 +1,284 @@
+// Drawing of a grid print run: the text writer, data and footer cells, the
+// printer's own footer sums as text, the column titles and the title band.
+// Every routine measures (reports a height) or draws; during the counting
+// pass drawing calls only measure.
+#include <algorithm>
+#include <cmath>
+
+#include "gridB/PrnDbgeh.h"
+
+namespace {
+int RoundEven(double X) { return static_cast<int>(std::nearbyint(X)); }
+}  // namespace
+
+TSize PrintCheckBoxSize() {
+  static const TSize size = [] {
+    TSize s{13, 13};
+    if (HBITMAP bm = LoadBitmap(nullptr, MAKEINTRESOURCE(OBM_CHECKBOXES))) {
+      BITMAP info{};
+      if (GetObject(bm, sizeof info, &info)) s = TSize{info.bmWidth / 4, info.bmHeight / 3};
+      DeleteObject(bm);
+    }
+    return s;
+  }();
+  return size;
+}
+
+bool TPrintDBGridEh::RightToLeft() const { return FDBGridEh && FDBGridEh->IsRightToLeft(); }
+
+TRect TPrintDBGridEh::Mirror(const TRect& R) const {
+  if (!RightToLeft()) return R;
+  return TRect(FLeft + FRight - R.right, R.top, FLeft + FRight - R.left, R.bottom);
+}
+
+// ===========================================================================
+// Text
+
+int TPrintDBGridEh::DrawTextInRect(const TRect& R, bool Fill, int Dx, int Dy, const String& Text,
+                                   TAlignment Alignment, TTextLayoutEh Layout, bool Wrap, bool EndEllipsis,
+                                   int LeftMargin, int RightMargin, bool Measure, bool RightToLeft,
+                                   bool RightToLeftReading) {
+  HDC dc = FCanvas->Handle();
+  String buffer = Text;
+  RECT t{R.left + Dx, R.top + Dy, R.right - Dx, R.bottom - Dy};
+  if (Measure) {
+    UINT format = DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS;
+    if (Wrap) format |= DT_WORDBREAK;
+    if (RightToLeftReading) format |= DT_RTLREADING;
+    DrawText(dc, buffer.data(), static_cast<int>(buffer.size()), &t, format);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    return (t.bottom - t.top) + tm.tmExternalLeading + 2 * Dy;
+  }
+  if (Fill) {
+    const TBrushStyle style = FCanvas->Brush()->Style();
+    FCanvas->Brush()->SetStyle(bsSolid);
+    FCanvas->FillRect(R);
+    FCanvas->Brush()->SetStyle(style);
+    dc = FCanvas->Handle();
+  }
+  if (RightToLeft) {
+    if (Alignment == taLeftJustify) Alignment = taRightJustify;
+    else if (Alignment == taRightJustify) Alignment = taLeftJustify;
+    std::swap(LeftMargin, RightMargin);
+  }
+  UINT format = DT_NOPREFIX | DT_EXPANDTABS;
+  if (Wrap) format |= DT_WORDBREAK;
+  if (EndEllipsis) format |= DT_END_ELLIPSIS;
+  if (Alignment == taRightJustify) format |= DT_RIGHT;
+  else if (Alignment == taCenter) format |= DT_CENTER;
+  if (RightToLeftReading) format |= DT_RTLREADING;
+  DRAWTEXTPARAMS params;
+  params.iLeftMargin = LeftMargin;
+  params.iRightMargin = RightMargin;
+  if (Layout != tlTopEh) {
+    RECT c = t;
+    String measure = Text;
+    DrawTextEx(dc, measure.data(), static_cast<int>(measure.size()), &c, format | DT_CALCRECT, &params);
+    const int h = c.bottom - c.top;
+    if (Layout == tlCenterEh) t.top = t.top + (t.bottom - t.top) / 2 - h / 2;
+    else t.top = t.bottom - h;
+  }
+  if (Dx > 0) t.bottom += 1;
+  DrawTextEx(dc, buffer.data(), static_cast<int>(buffer.size()), &t, format, &params);
+  return 0;
+}
+
+int TPrintDBGridEh::TextWidthOnCanvas(const String& Text) {
+  String buffer = Text;
+  RECT r{0, 0, 1, 0};
+  DrawText(FCanvas->Handle(), buffer.data(), static_cast<int>(buffer.size()), &r,
+           DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+  return r.right - r.left;
+}
+
+// ===========================================================================
+// Cells
+
+int TPrintDBGridEh::FillCellParams(TColumnEh* Column) {
+  TColCellParamsEh& p = FCellParams;
+  p.Row = -1;
+  p.Col = -1;
+  p.State = TGridDrawState();
+  p.Font = FCanvas->Font();
+  p.Background = clWhite;
+  p.Alignment = Column->Alignment();
+  p.ImageIndex = -1;
+  p.Text = Column->DisplayText();
+  p.CheckState = Column->CheckboxState();
+  p.ReadOnly = Column->ReadOnly();
+  TColor background = clWhite;
+  FDBGridEh->OnGetCellParams(FDBGridEh, Column, p.Font, background, p.State);
+  p.Background = background;
+  return 0;
+}
+
+int TPrintDBGridEh::DrawCell(TColumnEh* Column, TRect R, const TPolyBookmark& Pos, int RowIndex, bool Measure) {
+  const bool drawing = !Measure && !FCounting;
+  const bool measuring = Measure || FCounting;
+  TRect t(R.left + FHInset, R.top + FVInset, R.right - FHInset, R.bottom - FVInset);
+  const bool wrap = Measure ? Options.Contains(pghRowAutoStretch) : FWrapRows;
+  const bool colored = Options.Contains(pghColored);
+  const bool rtl = RightToLeft(), rtlReading = FDBGridEh->UseRightToLeftReading();
+  auto fill = [&](TColor Background) {
+    FCanvas->Brush()->SetColor(Background);
+    if (drawing && Background != clWhite) {
+      FCanvas->Brush()->SetStyle(bsSolid);
+      FCanvas->FillRect(R);
+      FCanvas->Brush()->SetStyle(bsClear);
+    }
+  };
+  if (Pos.IsRecord) {
+    ApplyPrintFont(Column->Font());
+    FillCellParams(Column);
+    if (colored && FCellParams.Background == clWhite) FCellParams.Background = Column->Color();
+    if (!Measure && Column->HideDuplicates) {
+      const String text = FCellParams.Text;
+      auto it = FDuplicateTexts.find(Column);
+      if (RowIndex > 0 && it != FDuplicateTexts.end() && it->second == text) {
+        FCellParams.Text.clear();
+        FCellParams.ImageIndex = -1;
+      }
+      FDuplicateTexts[Column] = text;
+    }
+    fill(FCellParams.Background);
+    if (Column->ColumnKind() == ckCheckbox && drawing) {
+      const TSize box = PrintCheckBoxSize();
+      const int w = static_cast<int>(box.cx * FKx), h = static_cast<int>(box.cy * FKy);
+      const int tw = t.right - t.left, th = t.bottom - t.top;
+      RECT b;
+      b.left = tw < w ? t.left : t.left + (tw - w) / 2;
+      b.right = tw < w ? t.right : b.left + w;
+      b.top = th < h ? t.top : t.top + (th - h) / 2;
+      b.bottom = th < h ? t.bottom : b.top + h;
+      UINT state = DFCS_BUTTONCHECK;
+      if (FCellParams.CheckState == cbChecked) state |= DFCS_CHECKED;
+      else if (FCellParams.CheckState == cbGrayed) state |= DFCS_CHECKED | DFCS_BUTTON3STATE;
+      DrawFrameControl(FCanvas->Handle(), &b, DFC_BUTTON, state);
+      return 0;
+    }
+    return DrawTextInRect(t, false, 0, 0, FCellParams.Text, FCellParams.Alignment, Column->Layout(), wrap,
+                          Column->EndEllipsis(), 0, 0, measuring, rtl, rtlReading) +
+           2 * FVInset;
+  }
+  // A footer row.
+  const int r = StrToInt(Pos.Text);
+  TColumnFooterEh* footer = Column->FooterForRow(r);
+  TAlignment alignment = footer->Alignment();
+  String text = footer->ValueType() == fvtSum || footer->ValueType() == fvtCount
+                    ? FooterSumText(r, FPrintColumns.IndexOf(Column), Column)
+                    : FDBGridEh->FooterText(r, Column);
+  TColor background = colored ? footer->Color() : clWhite;
+  ApplyPrintFont(footer->Font());
+  FDBGridEh->OnGetFooterParams(FDBGridEh, Column->Index(), r, Column, FCanvas->Font(), background, alignment,
+                               TGridDrawState(), text);
+  fill(background);
+  return DrawTextInRect(t, false, 0, 0, text, alignment, Column->Layout(), wrap, footer->EndEllipsis(), 0, 0,
+                        measuring, rtl, rtlReading) +
+         2 * FVInset;
+}
+
+String TPrintDBGridEh::FooterSumText(int Row, int PrintCol, TColumnEh* Column) {
+  TColumnFooterEh* footer = Column->FooterForRow(Row);
+  const size_t index = static_cast<size_t>(PrintCol + Row * FPrintColumns.Count());
+  const Currency value = Currency::FromRaw(PrintCol >= 0 && index < FFooterValues.size() ? FFooterValues[index] : 0);
+  if (footer->ValueType() == fvtCount) {
+    if (!footer->DisplayFormat().empty()) return FormatFloat(footer->DisplayFormat(), value);
+    return IntToStr(value.Trunc());
+  }
+  TField* field =
+      FDBGridEh->DataSet()->FindField(footer->FieldName().empty() ? Column->FieldName() : footer->FieldName());
+  if (!field) return String();
+  return ::FooterSumText(field, footer->DisplayFormat(), value, String());
+}
+
+// ===========================================================================
+// Titles
+
+namespace {
+// The leaf part of a multi-level caption: from its last "|" on.
+String LeafCaption(const String& Caption, bool MultiTitle) {
+  if (!MultiTitle) return Caption;
+  const size_t bar = Caption.rfind('|');
+  return bar == String::npos ? Caption : Caption.substr(bar + 1);
+}
+}  // namespace
+
+void TPrintDBGridEh::ComputeTitleHeight() {
+  int height = 0;
+  TFont* tallest = FDBGridEh->TitleFont();
+  int tallestHeight = -1;
+  auto consider = [&](TFont* Font) {
+    ApplyPrintFont(Font);
+    const int h = FCanvas->TextHeight("Wg");
+    height = std::max(height, h + 2 * FVInset);
+    if (h > tallestHeight) {
+      tallestHeight = h;
+      tallest = Font;
+    }
+  };
+  if (FPrintColumns.Count() == 0) consider(FDBGridEh->TitleFont());
+  for (int i = 0; i < FPrintColumns.Count(); ++i) consider(FPrintColumns.Items(i)->Title()->Font());
+  if (FDBGridEh->TitleHeight() != 0 || FDBGridEh->TitleLines() != 0) {
+    ApplyPrintFont(tallest);
+    TEXTMETRIC tm{};
+    GetTextMetrics(FCanvas->Handle(), &tm);
+    height = FVInset + FDBGridEh->TitleLines() * tm.tmHeight + tm.tmExternalLeading +
+             RoundEven(FDBGridEh->TitleHeight() * FKy);
+    if (FDBGridEh->Options().Contains(dgRowLines)) height += FTitleLineAllowance;
+  }
+  FTitleHeight = height;
+}
+
+void TPrintDBGridEh::ComputeTitleBandHeight() {
+  FTitleBandHeight = 0;
+  if (FTitle->Count() == 0) return;
+  ApplyPrintFont(FDBGridEh->TitleFont());
+  const int dy = FDBGridEh->UseMultiTitle() ? RoundEven(FDBGridEh->VTitleMargin * FKy / 2) : FVInset;
+  const int width = ClippedWidthsBetween(0, FPrintColumns.Count() - 1);
+  const String text = JoinedLines(FTitle.get());
+  FTitleBandHeight = DrawTextInRect(TRect(0, 0, width, 0), false, FHInset, dy, text, taCenter, tlTopEh, true, false,
+                                    0, 0, true, false, false);
+}
+
+void TPrintDBGridEh::DrawTitles(int Slice) {
+  const int first = Slice == 0 ? 0 : FSliceEnds[static_cast<size_t>(Slice) - 1] + 1;
+  const int last = FSliceEnds[static_cast<size_t>(Slice)];
+  const int rowBottom = FTop + FVOffset, rowTop = rowBottom - FTitleHeight;
+  const bool colored = Options.Contains(pghColored);
+  const bool rtl = RightToLeft(), rtlReading = FDBGridEh->UseRightToLeftReading();
+  int x = FLeft;
+  for (int i = first; i <= last; ++i) {
+    TColumnEh* col = FPrintColumns.Items(i);
+    const TRect cell = Mirror(TRect(x, rowTop, x + FClipWidths[i], rowBottom));
+    ApplyPrintFont(col->Title()->Font());
+    if (colored) FCanvas->Brush()->SetColor(FDBGridEh->FixedColor());
+    DrawTextInRect(cell, colored, FHInset, FVInset, LeafCaption(col->Title()->Caption(), FDBGridEh->UseMultiTitle()),
+                   col->Title()->Alignment(), tlTopEh, false, col->Title()->EndEllipsis(), 0, 0, FCounting, rtl,
+                   rtlReading);
+    AddLineRun({TPoint(cell.left, cell.bottom), TPoint(cell.right, cell.bottom), TPoint(cell.right, cell.top)});
+    x += FClipWidths[i];
+  }
+  const TRect row = Mirror(TRect(FLeft, rowTop, x, rowBottom));
+  AddLineRun({TPoint(row.left, row.bottom), TPoint(row.left, row.top), TPoint(row.right, row.top)});
+  FCanvas->Brush()->SetColor(clWhite);
+  DrawTitleBand(first, last);
+}
+
+void TPrintDBGridEh::DrawTitleBand(int First, int Last) {
+  if (FTitle->Count() == 0) return;
+  const int bottom = FTop + FVOffset - FTitleHeight, top = bottom - FTitleBandHeight;
+  const TRect band = Mirror(TRect(FLeft, top, FLeft + ClippedWidthsBetween(First, Last), bottom));
+  ApplyPrintFont(FDBGridEh->TitleFont());
+  const bool colored = Options.Contains(pghColored);
+  if (colored) FCanvas->Brush()->SetColor(FDBGridEh->FixedColor());
+  const int dy = FDBGridEh->UseMultiTitle() ? RoundEven(FDBGridEh->VTitleMargin * FKy / 2) : FVInset;
+  const String text = JoinedLines(FTitle.get());
+  DrawTextInRect(band, colored, 0, dy, text, taCenter, tlTopEh, true, false,
+                 FHInset - ClippedWidthsBetween(0, First - 1),
+                 FHInset - ClippedWidthsBetween(Last + 1, FPrintColumns.Count() - 1), FCounting, RightToLeft(),
+                 FDBGridEh->UseRightToLeftReading());
+  AddLineRun({TPoint(band.left, band.bottom), TPoint(band.left, band.top), TPoint(band.right, band.top),
+              TPoint(band.right, band.bottom)});
+  FCanvas->Brush()->SetColor(clWhite);
+}
