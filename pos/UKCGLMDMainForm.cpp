@@ -794,12 +794,14 @@ String TKCGLMDMainForm::DishSearchSql(const String& Text) {
 
 void TKCGLMDMainForm::ReopenDishSearch() {
   FSearching = true;
-  asTMVKC->DisableControls();
+  // The grid lays its columns out on the new fields when it sees the search
+  // open: the reopening is not hidden from it, only the move to the match.
   asTMVKC->Close();
   asTMVKC->SQL()->SetText(DishSearchSql(etMenuID->Text()));
   asTMVKC->SetSort("TypeID");
   asTMVKC->Open();
   ShowFields(asTMVKC);
+  asTMVKC->DisableControls();
   const String text = etMenuID->Text();
   if (!asTMVKC->IsEmpty() && !text.empty()) {
     if (!asTMVKC->Locate("MenuID", Variant(text), TLocateOptions() << loCaseInsensitive))

@@ -13,7 +13,7 @@
 #include "skin/SUICheckBox.h"
 #include "skin/SUIEdit.h"
 #include "skin/SUIGroupBox.h"
-#include "vcl/DBGrids.h"
+#include "Wwdbgrid.h"
 
 class TKCGLMDMainForm : public TInitMainBaseForm {
   QUILLA_CLASS(TKCGLMDMainForm, TInitMainBaseForm)
@@ -47,7 +47,7 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   TsuiButton* btMemoInfo = nullptr;
   // The lines and the totals.
   TsuiGroupBox* gbOrderList = nullptr;
-  TDBGrid* dbgOrderList = nullptr;
+  TwwDBGrid* dbgOrderList = nullptr;
   TPopupMenu* pmOrderList = nullptr;
   TPanel* plTotals = nullptr;
   TLabel* Label3 = nullptr;
@@ -65,9 +65,9 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   TLabel* lbMenuName30 = nullptr;
   TsuiButton* btAddMenu = nullptr;
   TsuiGroupBox* gbProjectList = nullptr;
-  TDBGrid* dbgProjectList = nullptr;
+  TwwDBGrid* dbgProjectList = nullptr;
   // The held orders on the side panel.
-  TDBGrid* dbgTempOrderAppend = nullptr;
+  TwwDBGrid* dbgTempOrderAppend = nullptr;
 
   // The window's own datasets on the one connection.
   TADOQuery* asOLFKC = nullptr;
