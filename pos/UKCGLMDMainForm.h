@@ -117,8 +117,10 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   void ShowTakeAwayList() override;
   void ShowCounterSale() override;
   void RefreshTotals();
-  // The statement of the dish search for a typed text.
-  static String DishSearchSql(const String& Text);
+  // The dish search's statement, and the pattern its parameter takes for a
+  // typed text.
+  static String DishSearchSql();
+  static String DishSearchPattern(const String& Text);
 
   // --- handlers -------------------------------------------------------------------
   void atDeleteOrExitBaseExecute(TObject*) { DeleteLine(); }
@@ -166,6 +168,9 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
 
   String FAutoMemoCounter = "1";
   String FOrderListSQL;
+  // The statement the lines were last opened with, and the query's text then.
+  String FLinesSql;
+  String FLinesText;
   String FOrderID;
   TDateTime FOrderMoment = 0;
   String FTableName = "快餐收银";
