@@ -281,8 +281,9 @@ inherited KCGLMDMainForm: TKCGLMDMainForm
         object lbSumTotal: TLabel
           Left = 66
           Top = 8
-          Width = 36
-          Height = 12
+          Width = 140
+          Height = 16
+          AutoSize = False
           Caption = '￥0.00'
           Transparent = True
           Font.Charset = GB2312_CHARSET
@@ -303,8 +304,9 @@ inherited KCGLMDMainForm: TKCGLMDMainForm
         object lbMenuNum: TLabel
           Left = 278
           Top = 8
-          Width = 6
-          Height = 12
+          Width = 100
+          Height = 16
+          AutoSize = False
           Caption = '0'
           Transparent = True
           Font.Charset = GB2312_CHARSET
@@ -376,8 +378,9 @@ inherited KCGLMDMainForm: TKCGLMDMainForm
         object MenuSumTotal: TLabel
           Left = 384
           Top = 11
-          Width = 36
-          Height = 12
+          Width = 84
+          Height = 16
+          AutoSize = False
           Caption = '￥0.00'
           Transparent = True
           Font.Charset = GB2312_CHARSET
@@ -390,8 +393,9 @@ inherited KCGLMDMainForm: TKCGLMDMainForm
         object lbMenuName30: TLabel
           Left = 470
           Top = 11
-          Width = 12
-          Height = 12
+          Width = 200
+          Height = 16
+          AutoSize = False
           Caption = '--'
           Transparent = True
           Font.Charset = GB2312_CHARSET
