@@ -106,6 +106,12 @@ void FocusAndSelect(TCustomEdit* Edit) {
   Edit->SelectAll();
 }
 
+// A label measures itself again on every new caption: the same text is
+// left alone.
+void SetLabelText(TLabel* Label, const String& Text) {
+  if (Label->Caption() != Text) Label->SetCaption(Text);
+}
+
 void Focus(TWinControl* Control) {
   if (Control->CanFocus()) Control->SetFocus();
 }
@@ -215,11 +221,27 @@ void TKCGLMDMainForm::BlockShortCuts() {
 // The window's datasets and writers.
 
 void TKCGLMDMainForm::OpenOrderLines(const String& TableName, const String& OrderID) {
+  const String sql = FOrderListSQL + " where TableName6 = " + SqlQuoted(TableName) + " and OrderID =" +
+                     SqlQuoted(OrderID) + " Order by SortID ";
+  // The same order's lines are read again in place, the fields and the
+  // grid's columns kept, the first line current as after an opening. The
+  // amount is computed by the statement and its field takes the kind of the
+  // values read at the opening: it must already be a decimal one (an order
+  // opened without lines, or with whole amounts only, is opened again).
+  if (asOLFKC->Active() && sql == FLinesSql && asOLFKC->SQL()->Text() == FLinesText &&
+      dynamic_cast<TFloatField*>(asOLFKC->FindField("ARTotal"))) {
+    asOLFKC->DisableControls();
+    asOLFKC->Refresh();
+    asOLFKC->First();
+    asOLFKC->EnableControls();
+    return;
+  }
   asOLFKC->Close();
-  asOLFKC->SQL()->SetText(FOrderListSQL + " where TableName6 = " + SqlQuoted(TableName) +
-                          " and OrderID =" + SqlQuoted(OrderID) + " Order by SortID ");
+  asOLFKC->SQL()->SetText(sql);
   asOLFKC->Open();
   ShowFields(asOLFKC);
+  FLinesSql = sql;
+  FLinesText = asOLFKC->SQL()->Text();
 }
 
 bool TKCGLMDMainForm::OpenOrderHead(const String& TableName, const String& OrderID) {
@@ -784,35 +806,50 @@ void TKCGLMDMainForm::dbgOrderListKeyDown(TObject*, WORD& Key, TShiftState) {
 // ---------------------------------------------------------------------------
 // Dish search and entry.
 
-String TKCGLMDMainForm::DishSearchSql(const String& Text) {
-  if (Text.empty()) return "select * from VMenuFindList ";
-  // Typed text is searched for literally: quotes, % and _ included.
-  const String t = Trim(Text);
-  return "select * from VMenuFindList where  MenuID like " + SqlLikePattern(t) + " or  MenuName10  like " +
-         SqlLikePattern(t);
+String TKCGLMDMainForm::DishSearchSql() {
+  // Every dish not sold out when nothing is typed, else the dishes whose
+  // code or quick code holds the typed text anywhere. The text is a
+  // parameter: the statement and the grid's columns stay while the cashier
+  // types, and quotes, % and _ are searched for literally.
+  return "select * from VMenuFindList where  :all <> 0 or  MenuID like :p ESCAPE '\\' or  MenuName10  like :p "
+         "ESCAPE '\\'";
 }
+
+String TKCGLMDMainForm::DishSearchPattern(const String& Text) { return "%" + SqlLikeEscape(Trim(Text)) + "%"; }
 
 void TKCGLMDMainForm::ReopenDishSearch() {
   FSearching = true;
-  asTMVKC->DisableControls();
-  asTMVKC->Close();
-  asTMVKC->SQL()->SetText(DishSearchSql(etMenuID->Text()));
-  asTMVKC->SetSort("TypeID");
-  asTMVKC->Open();
-  ShowFields(asTMVKC);
   const String text = etMenuID->Text();
+  const bool opening = !asTMVKC->Active();
+  if (opening) asTMVKC->SQL()->SetText(DishSearchSql());
+  asTMVKC->Parameters()->SetParamValues("all", Variant(text.empty() ? 1 : 0));
+  asTMVKC->Parameters()->SetParamValues("p", Variant(DishSearchPattern(text)));
+  if (opening) {
+    // The grid lays its columns out on the new fields when it sees the
+    // search open: the opening is not hidden from it.
+    asTMVKC->SetSort("TypeID");
+    asTMVKC->Open();
+    ShowFields(asTMVKC);
+  }
+  asTMVKC->DisableControls();
+  if (!opening) {
+    // Read again with the new text, the fields kept; the first row is
+    // current unless the text names a dish.
+    asTMVKC->Refresh();
+    asTMVKC->First();
+  }
   if (!asTMVKC->IsEmpty() && !text.empty()) {
     if (!asTMVKC->Locate("MenuID", Variant(text), TLocateOptions() << loCaseInsensitive))
       asTMVKC->Locate("MenuName10", Variant(text), TLocateOptions() << loCaseInsensitive);
   }
   asTMVKC->EnableControls();
   FSearching = false;
-  if (!asTMVKC->IsEmpty()) lbMenuName30->SetCaption(asTMVKC->FieldByName("MenuName30")->AsString());
+  if (!asTMVKC->IsEmpty()) SetLabelText(lbMenuName30, asTMVKC->FieldByName("MenuName30")->AsString());
 }
 
 void TKCGLMDMainForm::asTMVKCAfterScroll(TDataSet*) {
   if (FSearching || !asTMVKC->Active() || asTMVKC->IsEmpty()) return;
-  lbMenuName30->SetCaption(asTMVKC->FieldByName("MenuName30")->AsString());
+  SetLabelText(lbMenuName30, asTMVKC->FieldByName("MenuName30")->AsString());
 }
 
 void TKCGLMDMainForm::etMenuIDChange(TObject*) {

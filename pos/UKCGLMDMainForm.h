@@ -13,7 +13,7 @@
 #include "skin/SUICheckBox.h"
 #include "skin/SUIEdit.h"
 #include "skin/SUIGroupBox.h"
-#include "vcl/DBGrids.h"
+#include "Wwdbgrid.h"
 
 class TKCGLMDMainForm : public TInitMainBaseForm {
   QUILLA_CLASS(TKCGLMDMainForm, TInitMainBaseForm)
@@ -47,7 +47,7 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   TsuiButton* btMemoInfo = nullptr;
   // The lines and the totals.
   TsuiGroupBox* gbOrderList = nullptr;
-  TDBGrid* dbgOrderList = nullptr;
+  TwwDBGrid* dbgOrderList = nullptr;
   TPopupMenu* pmOrderList = nullptr;
   TPanel* plTotals = nullptr;
   TLabel* Label3 = nullptr;
@@ -65,9 +65,9 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   TLabel* lbMenuName30 = nullptr;
   TsuiButton* btAddMenu = nullptr;
   TsuiGroupBox* gbProjectList = nullptr;
-  TDBGrid* dbgProjectList = nullptr;
+  TwwDBGrid* dbgProjectList = nullptr;
   // The held orders on the side panel.
-  TDBGrid* dbgTempOrderAppend = nullptr;
+  TwwDBGrid* dbgTempOrderAppend = nullptr;
 
   // The window's own datasets on the one connection.
   TADOQuery* asOLFKC = nullptr;
@@ -117,8 +117,10 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   void ShowTakeAwayList() override;
   void ShowCounterSale() override;
   void RefreshTotals();
-  // The statement of the dish search for a typed text.
-  static String DishSearchSql(const String& Text);
+  // The dish search's statement, and the pattern its parameter takes for a
+  // typed text.
+  static String DishSearchSql();
+  static String DishSearchPattern(const String& Text);
 
   // --- handlers -------------------------------------------------------------------
   void atDeleteOrExitBaseExecute(TObject*) { DeleteLine(); }
@@ -166,6 +168,9 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
 
   String FAutoMemoCounter = "1";
   String FOrderListSQL;
+  // The statement the lines were last opened with, and the query's text then.
+  String FLinesSql;
+  String FLinesText;
   String FOrderID;
   TDateTime FOrderMoment = 0;
   String FTableName = "快餐收银";

@@ -7,7 +7,7 @@
 #include "skin/SUIButton.h"
 #include "skin/SUIEdit.h"
 #include "skin/SUIGroupBox.h"
-#include "vcl/DBGrids.h"
+#include "Wwdbgrid.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
@@ -25,8 +25,8 @@ class TTempOrderAppendForm : public TBaseForm {
   TAction* atDelete = nullptr;
   TsuiGroupBox* gbHeld = nullptr;
   TsuiGroupBox* gbLines = nullptr;
-  TDBGrid* dbgTempOrderAppend = nullptr;
-  TDBGrid* dbgOrderList = nullptr;
+  TwwDBGrid* dbgTempOrderAppend = nullptr;
+  TwwDBGrid* dbgOrderList = nullptr;
 
   void SetPickTableName(const String& Value) { FPickTableName = Value; }
   void SetPickDefaultNum(int Value) { FPickDefaultNum = Value; }

@@ -96,7 +96,9 @@ void BM_DishSearchKeystroke(benchmark::State& state) {
       SimulateText("g");
     typed = !typed;
     Cashier::Settle();
-    c.main->dbgProjectList->Repaint();
+    // The messages settled include the grid's paint; anything of it still
+    // pending is painted now (a forced second paint would count it twice).
+    c.main->dbgProjectList->Update();
   }
   state.counters["rows_shown"] = c.main->asTMVKC->RecordCount();
 }
@@ -150,7 +152,7 @@ void BM_AddDish(benchmark::State& state) {
     state.ResumeTiming();
     SimulateKey(VK_RETURN);
     Cashier::Settle();
-    c.main->dbgOrderList->Repaint();
+    c.main->dbgOrderList->Update();
     ++added;
   }
 }

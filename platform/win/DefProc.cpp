@@ -732,8 +732,10 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* si, BOOL redraw) {
   if (si->fMask & (SIF_RANGE | SIF_PAGE)) {
     bool needed = CanScroll(b);
     if (si->fMask & SIF_DISABLENOSCROLL) {
+      // The bar stays in sight either way: disabled when nothing scrolls,
+      // and back again when an earlier call had hidden it.
       w->barDisabled[bar] = !needed;
-      if (!needed) ShowBar(w, bar, true);
+      ShowBar(w, bar, true);
     } else {
       ShowBar(w, bar, needed);
     }

@@ -35,7 +35,7 @@ inherited KCGLMDMainForm: TKCGLMDMainForm
     inherited pgLeftBase: TsuiPageControl
       inherited tsStatusBase: TsuiTabSheet
         Caption = '暂挂单'
-        object dbgTempOrderAppend: TDBGrid
+        object dbgTempOrderAppend: TwwDBGrid
           Left = 0
           Top = 0
           Width = 232
@@ -48,17 +48,9 @@ inherited KCGLMDMainForm: TKCGLMDMainForm
           TabOrder = 0
           TabStop = False
           OnDblClick = dbgTempOrderAppendDblClick
-          Columns = <
-            item
-              FieldName = 'OrderID'
-              Title.Caption = '订单编号'
-              Width = 110
-            end
-            item
-              FieldName = 'COEMPName'
-              Title.Caption = '开单人员'
-              Width = 80
-            end>
+          Selected.Strings = (
+            'OrderID'#9'15'#9'订单编号'#9'F'
+            'COEMPName'#9'9'#9'开单人员'#9'F')
         end
       end
     end
@@ -245,7 +237,7 @@ inherited KCGLMDMainForm: TKCGLMDMainForm
       Caption = '顾客已点项目'
       TabOrder = 1
       UIStyle = WinXP
-      object dbgOrderList: TDBGrid
+      object dbgOrderList: TwwDBGrid
         Left = 2
         Top = 16
         Width = 772
@@ -256,57 +248,17 @@ inherited KCGLMDMainForm: TKCGLMDMainForm
         ReadOnly = True
         TabOrder = 0
         OnKeyDown = dbgOrderListKeyDown
-        Columns = <
-          item
-            FieldName = 'TypeName'
-            Title.Caption = '类别'
-            Width = 56
-          end
-          item
-            FieldName = 'MenuID'
-            Title.Caption = '项目编号'
-            Width = 60
-          end
-          item
-            FieldName = 'MenuName'
-            Title.Caption = '项目名称'
-            Width = 130
-          end
-          item
-            FieldName = 'Price'
-            Title.Caption = '单价'
-            Width = 52
-          end
-          item
-            FieldName = 'Discount'
-            Title.Caption = '打折'
-            Width = 36
-          end
-          item
-            FieldName = 'MenuNum'
-            Title.Caption = '数量'
-            Width = 40
-          end
-          item
-            FieldName = 'MenuUnit'
-            Title.Caption = '单位'
-            Width = 36
-          end
-          item
-            FieldName = 'ARTotal'
-            Title.Caption = '金额'
-            Width = 60
-          end
-          item
-            FieldName = 'MenuMemo'
-            Title.Caption = '菜品备注'
-            Width = 110
-          end
-          item
-            FieldName = 'OrderTime'
-            Title.Caption = '点菜时间'
-            Width = 124
-          end>
+        Selected.Strings = (
+          'TypeName'#9'7'#9'类别'#9'F'
+          'MenuID'#9'8'#9'项目编号'#9'F'
+          'MenuName'#9'18'#9'项目名称'#9'F'
+          'Price'#9'7'#9'单价'#9'F'
+          'Discount'#9'5'#9'打折'#9'F'
+          'MenuNum'#9'5'#9'数量'#9'F'
+          'MenuUnit'#9'5'#9'单位'#9'F'
+          'ARTotal'#9'8'#9'金额'#9'F'
+          'MenuMemo'#9'14'#9'菜品备注'#9'F'
+          'OrderTime'#9'19'#9'点菜时间'#9'F')
       end
     end
     object plTotals: TPanel
@@ -329,8 +281,9 @@ inherited KCGLMDMainForm: TKCGLMDMainForm
         object lbSumTotal: TLabel
           Left = 66
           Top = 8
-          Width = 36
-          Height = 12
+          Width = 140
+          Height = 16
+          AutoSize = False
           Caption = '￥0.00'
           Transparent = True
           Font.Charset = GB2312_CHARSET
@@ -351,8 +304,9 @@ inherited KCGLMDMainForm: TKCGLMDMainForm
         object lbMenuNum: TLabel
           Left = 278
           Top = 8
-          Width = 6
-          Height = 12
+          Width = 100
+          Height = 16
+          AutoSize = False
           Caption = '0'
           Transparent = True
           Font.Charset = GB2312_CHARSET
@@ -424,8 +378,9 @@ inherited KCGLMDMainForm: TKCGLMDMainForm
         object MenuSumTotal: TLabel
           Left = 384
           Top = 11
-          Width = 36
-          Height = 12
+          Width = 84
+          Height = 16
+          AutoSize = False
           Caption = '￥0.00'
           Transparent = True
           Font.Charset = GB2312_CHARSET
@@ -438,8 +393,9 @@ inherited KCGLMDMainForm: TKCGLMDMainForm
         object lbMenuName30: TLabel
           Left = 470
           Top = 11
-          Width = 12
-          Height = 12
+          Width = 200
+          Height = 16
+          AutoSize = False
           Caption = '--'
           Transparent = True
           Font.Charset = GB2312_CHARSET
@@ -469,7 +425,7 @@ inherited KCGLMDMainForm: TKCGLMDMainForm
       Caption = '本店可供项目'
       TabOrder = 4
       UIStyle = WinXP
-      object dbgProjectList: TDBGrid
+      object dbgProjectList: TwwDBGrid
         Left = 2
         Top = 16
         Width = 772
@@ -480,47 +436,15 @@ inherited KCGLMDMainForm: TKCGLMDMainForm
         TabOrder = 0
         OnDblClick = dbgProjectListDblClick
         OnKeyDown = dbgProjectListKeyDown
-        Columns = <
-          item
-            FieldName = 'TypeName'
-            Title.Caption = '类别'
-            Width = 70
-          end
-          item
-            FieldName = 'MenuID'
-            Title.Caption = '项目编号'
-            Width = 70
-          end
-          item
-            FieldName = 'MenuName30'
-            Title.Caption = '项目名称'
-            Width = 150
-          end
-          item
-            FieldName = 'Price1'
-            Title.Caption = '单价'
-            Width = 60
-          end
-          item
-            FieldName = 'Unit1'
-            Title.Caption = '单位'
-            Width = 40
-          end
-          item
-            FieldName = 'MenuName10'
-            Title.Caption = '拼音缩写'
-            Width = 80
-          end
-          item
-            FieldName = 'AllowPriceChangeFlag'
-            Title.Caption = '这是时菜'
-            Width = 60
-          end
-          item
-            FieldName = 'InputModel'
-            Title.Caption = '可改份数'
-            Width = 60
-          end>
+        Selected.Strings = (
+          'TypeName'#9'9'#9'类别'#9'F'
+          'MenuID'#9'9'#9'项目编号'#9'F'
+          'MenuName30'#9'21'#9'项目名称'#9'F'
+          'Price1'#9'8'#9'单价'#9'F'
+          'Unit1'#9'5'#9'单位'#9'F'
+          'MenuName10'#9'11'#9'拼音缩写'#9'F'
+          'AllowPriceChangeFlag'#9'8'#9'这是时菜'#9'F'
+          'InputModel'#9'8'#9'可改份数'#9'F')
       end
     end
   end

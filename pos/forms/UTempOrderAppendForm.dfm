@@ -65,7 +65,7 @@ inherited TempOrderAppendForm: TTempOrderAppendForm
       Caption = '暂挂账单'
       TabOrder = 1
       UIStyle = WinXP
-      object dbgTempOrderAppend: TDBGrid
+      object dbgTempOrderAppend: TwwDBGrid
         Left = 8
         Top = 20
         Width = 688
@@ -77,32 +77,12 @@ inherited TempOrderAppendForm: TTempOrderAppendForm
         TabOrder = 0
         OnDblClick = dbgTempOrderAppendDblClick
         OnKeyDown = dbgTempOrderAppendKeyDown
-        Columns = <
-          item
-            FieldName = 'OrderID'
-            Title.Caption = '订单编号'
-            Width = 110
-          end
-          item
-            FieldName = 'COEMPName'
-            Title.Caption = '开单人员'
-            Width = 80
-          end
-          item
-            FieldName = 'COEMPID'
-            Title.Caption = '人员编号'
-            Width = 70
-          end
-          item
-            FieldName = 'BeginDatetime'
-            Title.Caption = '开单时间'
-            Width = 140
-          end
-          item
-            FieldName = 'OrderState'
-            Title.Caption = '订单状态'
-            Width = 70
-          end>
+        Selected.Strings = (
+          'OrderID'#9'15'#9'订单编号'#9'F'
+          'COEMPName'#9'11'#9'开单人员'#9'F'
+          'COEMPID'#9'9'#9'人员编号'#9'F'
+          'BeginDatetime'#9'19'#9'开单时间'#9'F'
+          'OrderState'#9'9'#9'订单状态'#9'F')
       end
     end
     object gbLines: TsuiGroupBox
@@ -113,7 +93,7 @@ inherited TempOrderAppendForm: TTempOrderAppendForm
       Caption = '账单明细'
       TabOrder = 2
       UIStyle = WinXP
-      object dbgOrderList: TDBGrid
+      object dbgOrderList: TwwDBGrid
         Left = 8
         Top = 20
         Width = 688
@@ -122,57 +102,17 @@ inherited TempOrderAppendForm: TTempOrderAppendForm
         ReadOnly = True
         TabOrder = 0
         TabStop = False
-        Columns = <
-          item
-            FieldName = 'TypeName'
-            Title.Caption = '类别'
-            Width = 60
-          end
-          item
-            FieldName = 'MenuID'
-            Title.Caption = '商品编码'
-            Width = 60
-          end
-          item
-            FieldName = 'MenuName'
-            Title.Caption = '商品名称'
-            Width = 110
-          end
-          item
-            FieldName = 'Price'
-            Title.Caption = '单价'
-            Width = 50
-          end
-          item
-            FieldName = 'Discount'
-            Title.Caption = '打折'
-            Width = 56
-          end
-          item
-            FieldName = 'MenuNum'
-            Title.Caption = '数量'
-            Width = 40
-          end
-          item
-            FieldName = 'MenuUnit'
-            Title.Caption = '单位'
-            Width = 36
-          end
-          item
-            FieldName = 'ARTotal'
-            Title.Caption = '金额'
-            Width = 56
-          end
-          item
-            FieldName = 'MenuMemo'
-            Title.Caption = '备注信息'
-            Width = 90
-          end
-          item
-            FieldName = 'OrderTime'
-            Title.Caption = '消费时间'
-            Width = 130
-          end>
+        Selected.Strings = (
+          'TypeName'#9'6'#9'类别'#9'F'
+          'MenuID'#9'8'#9'商品编码'#9'F'
+          'MenuName'#9'12'#9'商品名称'#9'F'
+          'Price'#9'7'#9'单价'#9'F'
+          'Discount'#9'7'#9'打折'#9'F'
+          'MenuNum'#9'5'#9'数量'#9'F'
+          'MenuUnit'#9'4'#9'单位'#9'F'
+          'ARTotal'#9'7'#9'金额'#9'F'
+          'MenuMemo'#9'9'#9'备注信息'#9'F'
+          'OrderTime'#9'19'#9'消费时间'#9'F')
       end
     end
   end

@@ -77,6 +77,19 @@ class CashierTest : public PosTest {
   int Lines(const String& id) { return Count("OrderList", "OrderID = " + SqlQuoted(id)); }
   String Field(const String& sql) { return Scalar(sql).AsString(); }
   bool ErrorLogged() { return fs::exists(Folder + "EventLog/Error.txt"); }
+  // The grid's columns as "field title", in their order.
+  static std::vector<String> Columns(TwwDBGrid* Grid) {
+    std::vector<String> out;
+    for (int i = 0; i < Grid->ColumnCount(); ++i)
+      out.push_back(Grid->ColumnByIndex(i)->FieldName() + " " + Grid->ColumnByIndex(i)->DisplayLabel());
+    return out;
+  }
+  // The current record's text in a grid's column.
+  static String CellText(TwwDBGrid* Grid, const String& FieldName) {
+    for (int i = 0; i < Grid->ColumnCount(); ++i)
+      if (Grid->ColumnByIndex(i)->FieldName() == FieldName) return Grid->GetCellText(i);
+    return "<no column " + FieldName + ">";
+  }
   int BoxesWith(const String& text) {
     int n = 0;
     for (const TShownBox& b : Boxes()) n += b.Text == text;
@@ -110,6 +123,9 @@ TEST_F(CashierTest, FirstDishCreatesTheHeadAndLinesAddUp) {
   AddWithQuantity("02006", "2.5");
   EXPECT_EQ(Field("select MenuNum from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '02006'"), "2.5");
   EXPECT_EQ(Main->asOLFKC->FieldByName("ARTotal")->AsCurrency(), Currency::FromDouble(30.0));
+  EXPECT_EQ(CellText(Main->dbgOrderList, "ARTotal"), "30.00") << "the new line is current and shows its amount";
+  EXPECT_EQ(CellText(Main->dbgOrderList, "MenuNum"), "2.5");
+  EXPECT_EQ(CellText(Main->dbgOrderList, "Price"), "12.00");
   EXPECT_EQ(Main->lbSumTotal->Caption(), "￥47.50");
 
   Add("TC001");  // a set menu of three parts
@@ -128,6 +144,21 @@ TEST_F(CashierTest, FirstDishCreatesTheHeadAndLinesAddUp) {
   EXPECT_EQ(Main->lbSumTotal->Caption(), "￥82.50");
   EXPECT_EQ(Main->lbMenuNum->Caption(), "5.50");
   PosTest::SaveWindowPng(Main, "cashier_window_order");
+
+  // Each grid shows its columns with their titles, in order.
+  struct GridCase {
+    TwwDBGrid* grid;
+    std::vector<String> columns;
+  } grids[] = {
+      {Main->dbgOrderList,
+       {"TypeName 类别", "MenuID 项目编号", "MenuName 项目名称", "Price 单价", "Discount 打折", "MenuNum 数量",
+        "MenuUnit 单位", "ARTotal 金额", "MenuMemo 菜品备注", "OrderTime 点菜时间"}},
+      {Main->dbgProjectList,
+       {"TypeName 类别", "MenuID 项目编号", "MenuName30 项目名称", "Price1 单价", "Unit1 单位", "MenuName10 拼音缩写",
+        "AllowPriceChangeFlag 这是时菜", "InputModel 可改份数"}},
+      {Main->dbgTempOrderAppend, {"OrderID 订单编号", "COEMPName 开单人员"}},
+  };
+  for (const GridCase& g : grids) EXPECT_EQ(Columns(g.grid), g.columns) << g.grid->Name();
 
   // Deleting the set menu takes its parts with it.
   Main->asOLFKC->Locate("MenuID", Variant(String("TC001")), TLocateOptions());
@@ -303,6 +334,14 @@ TEST_F(CashierTest, HeldOrdersAreRecalledDeletedAndKeptAtClose) {
               [&] {
                 auto* p = dynamic_cast<TTempOrderAppendForm*>(Screen->ActiveForm());
                 EXPECT_EQ(p->PickOrderID(), held[0]);
+                EXPECT_EQ(Columns(p->dbgTempOrderAppend),
+                          (std::vector<String>{"OrderID 订单编号", "COEMPName 开单人员", "COEMPID 人员编号",
+                                               "BeginDatetime 开单时间", "OrderState 订单状态"}));
+                EXPECT_EQ(Columns(p->dbgOrderList),
+                          (std::vector<String>{"TypeName 类别", "MenuID 商品编码", "MenuName 商品名称", "Price 单价",
+                                               "Discount 打折", "MenuNum 数量", "MenuUnit 单位", "ARTotal 金额",
+                                               "MenuMemo 备注信息", "OrderTime 消费时间"}));
+                EXPECT_EQ(CellText(p->dbgOrderList, "MenuID"), "01001") << "the lines of the chosen held order";
                 PosTest::SaveWindowPng(p, "held_order_picker");
                 Press('Y');  // the delete question
                 p->atDelete->Execute();

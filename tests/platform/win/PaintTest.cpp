@@ -325,6 +325,17 @@ TEST_F(PaintTest, ScrollInfoShowsHidesAndClampsTheBar) {
   EXPECT_TRUE(GetWindowLong(w, GWL_STYLE) & WS_VSCROLL);
   GetScrollBarInfo(w, OBJID_VSCROLL, &sbi);
   EXPECT_EQ(sbi.rgstate[0], STATE_SYSTEM_UNAVAILABLE);
+  // Hidden again by a range that fits, the bar comes back when a range that
+  // scrolls is set with the same flag.
+  si.fMask = SIF_PAGE;
+  SetScrollInfo(w, SB_VERT, &si, TRUE);
+  ASSERT_FALSE(GetWindowLong(w, GWL_STYLE) & WS_VSCROLL);
+  si.fMask = SIF_PAGE | SIF_DISABLENOSCROLL;
+  si.nPage = 10;
+  SetScrollInfo(w, SB_VERT, &si, TRUE);
+  EXPECT_TRUE(GetWindowLong(w, GWL_STYLE) & WS_VSCROLL);
+  GetScrollBarInfo(w, OBJID_VSCROLL, &sbi);
+  EXPECT_EQ(sbi.rgstate[0], 0u);
 }
 
 TEST_F(PaintTest, ClickingTheScrollArrowsSendsScrollCodes) {
