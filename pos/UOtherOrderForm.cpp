@@ -25,7 +25,7 @@ void TOtherOrderForm::FormShow(TObject* Sender) {
 
 void TOtherOrderForm::InitOrder() {
   FMoment = Now();
-  FOrderID = TDinDB::OrderIDAt(FMoment);
+  FOrderID = FreeOrderIDOn(DinDB->ADOMainC, FMoment, FOrderID);
   etOrderID->SetText(FOrderID);
   DinDB->SetMenuListsActive(true);
   DinDB->OpenTableOrderLines(FOrderTableName, FOrderID);

@@ -189,7 +189,7 @@ void TOtherOrderKCForm::InitOrder() {
     return;
   }
   FMoment = Now();
-  FOrderID = TDinDB::OrderIDAt(FMoment);
+  FOrderID = FreeOrderIDOn(DinDB->ADOMainC, FMoment, FOrderID);
   etOrderID->SetText(FOrderID);
   DinDB->OpenTableOrderLines(FOrderTableName, FOrderID);
   if (etCustomInfo->CanFocus()) etCustomInfo->SetFocus();

@@ -4,6 +4,7 @@
 // the member's card, bad texts and closing an unfinished order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "UToGoMainForm.h"
 #include "UOtherOrderForm.h"
 #include "IdleScript.h"
+#include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
@@ -69,8 +71,6 @@ class TakeAwayTest : public PosTest {
 
   // The entry window as the take-away list opens it for a new order.
   void OpenNew() {
-    // Order ids are stamped to the second: each test order gets its own.
-    Sleep(1050);
     Boxes().clear();
     Form = new TOtherOrderKCForm(nullptr);
     Form->SetUIf(MakeUIf());
@@ -337,6 +337,39 @@ TEST_F(TakeAwayTest, ClosingAnUnfinishedOrderDeletesIt) {
   EXPECT_EQ(Count("OrderTable"), 0);
 }
 
+// Order ids are stamped to the second. Orders stored under the ids of the
+// coming seconds (orders opened in the same second, here or at another
+// station) are passed over: the new order takes a free id and the stored
+// ones keep their heads and lines.
+TEST_F(TakeAwayTest, NewOrderPassesOverIdsOfTheSameSecond) {
+  std::vector<String> taken;
+  for (int s = 0; s < 10; ++s) {
+    const String id = TDinDB::OrderIDAt(IncSecond(Now(), s));
+    taken.push_back(id);
+    Exec("insert into OrderInfo (OrderID, TableName6, OrderState, CustomInfo) values ('" + id + "', '快餐外卖', "
+         "'外卖', '先到的客户')");
+    Exec("insert into OrderList (OrderID, TableName6, MenuID, MenuName, MenuNum, Price) values ('" + id +
+         "', '快餐外卖', 'X', '先到的菜', 1, 1)");
+  }
+  for (int round = 0; round < 2; ++round) {
+    OpenNew();
+    const String id = Form->OrderID();
+    EXPECT_EQ(std::find(taken.begin(), taken.end(), id), taken.end()) << id;
+    AddDish();
+    Form->cbFinishPrinter->SetChecked(false);
+    Press(VK_F5);
+    Pump(10);
+    EXPECT_TRUE(Form->Done());
+    EXPECT_EQ(Count("OrderList"), 1);
+    Form->Hide();
+    delete Form;
+    Form = nullptr;
+    taken.push_back(id);  // the next order opened at once passes over it too
+  }
+  EXPECT_EQ(Scalar("select count(*) from OrderInfo where CustomInfo = '先到的客户'").AsInteger(), 10);
+  EXPECT_EQ(Scalar("select count(*) from OrderList where MenuName = '先到的菜'").AsInteger(), 10);
+}
+
 // The take-away list: a paid order refuses changes; 送餐 marks delivered;
 // the state filter; the checkout from the list passes the member's 0.88 and
 // marks the order delivered.
@@ -480,7 +513,6 @@ TEST_F(TakeAwayTest, CounterSaleSettlesAndStartsTheNextOrder) {
                       },
                       [] {}, [] {}});
   script.Attach();
-  Sleep(1100);  // the next order's id is one second later
   Press(VK_F6);
   Pump(10);
   script.Detach();
