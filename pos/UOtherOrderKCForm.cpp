@@ -4,6 +4,7 @@
 
 #include "UCardReader.h"
 #include "UDinDB.h"
+#include "UOrderLineDialogs.h"
 #include "ZTPrinterIF.h"
 #include "db/JetSql.h"
 #include "rtl/SysUtils.h"
@@ -67,7 +68,10 @@ QUILLA_PUBLISHED(TOtherOrderKCForm,
   Method("CustomerKeyDown", &Self::CustomerKeyDown),
   Method("etMemoInfoKeyDown", &Self::etMemoInfoKeyDown),
   Method("dbgProjectListRowChanged", &Self::dbgProjectListRowChanged),
-  Method("dbgProjectListDblClick", &Self::dbgProjectListDblClick))
+  Method("dbgProjectListDblClick", &Self::dbgProjectListDblClick),
+  Method("dbgProjectListKeyDown", &Self::dbgProjectListKeyDown),
+  Method("dbgOrderListKeyDown", &Self::dbgOrderListKeyDown),
+  Method("dbgOrderListDblClick", &Self::dbgOrderListDblClick))
 
 namespace {
 
@@ -338,6 +342,13 @@ bool TOtherOrderKCForm::PickMenu(bool Take) {
     FMenu.OtherPrice = Currency();
     FMenu.OtherNum = 1;
     MenuSumTotal->SetCaption(FormatCurr("0.00", FMenu.Price * Currency(etOrderNum->Value())));
+    const bool marketPrice = s->FieldByName("AllowPriceChangeFlag")->AsBoolean();
+    const bool portions = s->FieldByName("InputModel")->AsBoolean();
+    if (marketPrice) {
+      if (!AskMarketPrice(FUIf, FMenu)) return false;
+      etOrderNum->SetValue(FMenu.MenuNum);
+    }
+    if (portions) return AskPortions(FUIf, FMenu);
   }
   return true;
 }
@@ -550,10 +561,53 @@ void TOtherOrderKCForm::atDeleteOrExitExecute(TObject*) {
 }
 
 void TOtherOrderKCForm::atMemoInfoExecute(TObject*) {
-  if (!DinDB->HasOrderLines()) Warn("数据表没有打开，[修改备注]操作失败！");
+  const String caption = "修改备注";
+  if (!DinDB->HasOrderLines()) {
+    Warn("数据表没有打开，[" + caption + "]操作失败！");
+    return;
+  }
+  TDataSet* lines = DinDB->asOthOrderListFind;
+  String memo = lines->FieldByName("MenuMemo")->AsString();
+  bool all = false;
+  bool done = false;
+  if (AskLineMemo(FUIf, lines->FieldByName("MenuName")->AsString(), memo, all)) {
+    try {
+      done = DinDB->SetLineMemo(memo, all);
+    } catch (const Exception&) {
+      if (lines->State() != dsBrowse) lines->Cancel();
+    }
+  }
+  if (!done) Warn("[" + caption + "]操作失败,操作失败！");
 }
 
-void TOtherOrderKCForm::atEditMenuNumExecute(TObject*) {}
+void TOtherOrderKCForm::atEditMenuNumExecute(TObject*) {
+  if (!DinDB->HasOrderLines()) return;
+  TADOQuery* lines = DinDB->asOthOrderListFind;
+  double num = lines->FieldByName("MenuNum")->AsFloat();
+  if (!AskLineQuantity(FUIf, lines->FieldByName("MenuName")->AsString(), num)) return;
+  const int sortId = lines->FieldByName("SortID")->AsInteger();
+  lines->Edit();
+  lines->FieldByName("MenuNum")->SetAsFloat(num);
+  lines->Post();
+  DinDB->OpenTableOrderLines(FOrderTableName, FOrderID);
+  DinDB->asOthOrderListFind->Locate("SortID", Variant(sortId), TLocateOptions());
+  ShowSum();
+}
+
+void TOtherOrderKCForm::dbgOrderListKeyDown(TObject* Sender, WORD& Key, TShiftState) {
+  if (Key != VK_DIVIDE) return;
+  Key = 0;
+  atEditMenuNumExecute(Sender);
+}
+
+void TOtherOrderKCForm::dbgOrderListDblClick(TObject* Sender) { atEditMenuNumExecute(Sender); }
+
+void TOtherOrderKCForm::dbgProjectListKeyDown(TObject*, WORD& Key, TShiftState) {
+  if (Key != VK_RETURN && Key != VK_ADD) return;
+  Key = 0;
+  etOrderNum->SetFocus();
+  etOrderNum->SelectAll();
+}
 
 // --- closing ------------------------------------------------------------------
 

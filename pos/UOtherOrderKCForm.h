@@ -110,6 +110,9 @@ class TOtherOrderKCForm : public TDLLBaseForm {
   void etMemoInfoKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void dbgProjectListRowChanged(TObject* Sender);
   void dbgProjectListDblClick(TObject* Sender);
+  void dbgProjectListKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void dbgOrderListKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void dbgOrderListDblClick(TObject* Sender);
 
   virtual void InitOrder();
   bool PickMenu(bool Take);

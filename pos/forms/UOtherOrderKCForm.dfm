@@ -154,6 +154,8 @@ inherited OtherOrderKCForm: TOtherOrderKCForm
         Color = 16515071
         ReadOnly = True
         TabOrder = 0
+        OnDblClick = dbgOrderListDblClick
+        OnKeyDown = dbgOrderListKeyDown
       end
       object Label5: TLabel
         Left = 12
@@ -247,6 +249,7 @@ inherited OtherOrderKCForm: TOtherOrderKCForm
         ReadOnly = True
         TabOrder = 0
         OnDblClick = dbgProjectListDblClick
+        OnKeyDown = dbgProjectListKeyDown
         OnRowChanged = dbgProjectListRowChanged
       end
     end

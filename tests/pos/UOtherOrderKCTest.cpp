@@ -15,6 +15,7 @@
 #include "EscPosDump.h"
 #include "PosTestSupport.h"
 #include "UDeviceLibraries.h"
+#include "UOrderLineDialogs.h"
 #include "UOthCheckOutForm.h"
 #include "UOtherOrderKCForm.h"
 #include "UToGoMainForm.h"
@@ -92,10 +93,11 @@ class TakeAwayTest : public PosTest {
     Pump(10);
   }
   // Types the dish code and presses Enter: the dish is added.
-  void AddDish() {
+  void AddDish(const String& id = String()) {
     Form->etMenuID->SetFocus();
+    Form->etMenuID->SetText("");
     Pump();
-    Type(DishID);
+    Type(id.empty() ? DishID : id);
     Press(VK_RETURN);
     Pump(10);
   }
@@ -368,6 +370,106 @@ TEST_F(TakeAwayTest, NewOrderPassesOverIdsOfTheSameSecond) {
   }
   EXPECT_EQ(Scalar("select count(*) from OrderInfo where CustomInfo = '先到的客户'").AsInteger(), 10);
   EXPECT_EQ(Scalar("select count(*) from OrderList where MenuName = '先到的菜'").AsInteger(), 10);
+}
+
+// The order-line dialogs: a market-price dish asks its price once, a
+// portions dish its portions; 修改商品 ("/" in the lines) and 修改备注 write
+// the current line, or every line; a cancelled remark says so.
+TEST_F(TakeAwayTest, LineDialogsPriceQuantityAndRemark) {
+  OpenNew();
+  int priceDialogs = 0;
+  TIdleScript script;
+  auto countPriceDialog = [&] {
+    if (dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm())) ++priceDialogs;
+  };
+  script.Set({[&] {
+                countPriceDialog();
+                Type("88.8");
+              },
+              [] {
+                auto* d = dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm());
+                ASSERT_NE(d, nullptr);
+                d->etMenuNum->SetFocus();
+                d->etMenuNum->SelectAll();
+              },
+              [] { Type("2"); }, [] { Press(VK_F5); }, countPriceDialog});
+  script.Attach();
+  AddDish("18002");
+  script.Detach();
+  EXPECT_EQ(priceDialogs, 1);
+  auto line = [this](const char* menu) {
+    return Query("select * from OrderList where OrderID = '" + Form->OrderID() + "' and MenuID = '" + menu + "'");
+  };
+  auto goose = line("18002");
+  ASSERT_EQ(goose->RecordCount(), 1);
+  EXPECT_EQ(goose->FieldByName("Price")->AsCurrency(), M("88.8"));
+  EXPECT_EQ(goose->FieldByName("OtherPrice")->AsCurrency(), M("88.8"));
+  EXPECT_EQ(goose->FieldByName("MenuNum")->AsFloat(), 2);
+  EXPECT_EQ(Form->lbSumTotal->Caption(), "177.60");
+
+  // Cancelling the price takes nothing.
+  script.Set({[] { Press(VK_F4); }});
+  script.Attach();
+  AddDish("18002");
+  script.Detach();
+  EXPECT_EQ(Count("OrderList"), 1);
+
+  script.Set({[] { Type("3"); }, [] { Press(VK_F5); }});
+  script.Attach();
+  AddDish("07001");
+  script.Detach();
+  auto portions = line("07001");
+  ASSERT_EQ(portions->RecordCount(), 1);
+  EXPECT_EQ(portions->FieldByName("OtherNum")->AsInteger(), 3);
+  // The quantity typed in the price dialog stays in the quantity field.
+  EXPECT_EQ(portions->FieldByName("MenuNum")->AsFloat(), 2);
+
+  // "/" in the lines: a new quantity for the current line, which stays current.
+  Form->dbgOrderList->SetFocus();
+  Db->asOthOrderListFind->Locate("MenuID", Variant("18002"), TLocateOptions());
+  script.Set({[] { Type("1.5"); }, [] { Press(VK_F5); }});
+  script.Attach();
+  Press(VK_DIVIDE);
+  Pump(10);
+  script.Detach();
+  EXPECT_EQ(line("18002")->FieldByName("MenuNum")->AsFloat(), 1.5);
+  EXPECT_EQ(Db->asOthOrderListFind->FieldByName("MenuID")->AsString(), "18002");
+  EXPECT_EQ(Form->lbSumTotal->Caption(), FormatCurr("0.00", M("133.2") + portions->FieldByName("Price")->AsCurrency() * 2));
+
+  // The remark of the current line, then of every line; quotes kept.
+  script.Set({[] { Type("少辣'多葱"); }, [] { Press(VK_F5); }});
+  script.Attach();
+  Form->atMemoInfo->Execute();
+  Pump(10);
+  script.Detach();
+  EXPECT_EQ(line("18002")->FieldByName("MenuMemo")->AsString(), "少辣'多葱");
+  EXPECT_EQ(line("07001")->FieldByName("MenuMemo")->AsString(), "");
+  script.Set({[] {
+                auto* d = dynamic_cast<TOrderMemoForm*>(Screen->ActiveForm());
+                ASSERT_NE(d, nullptr);
+                d->MenoFr->etMemoInfo->SetText("打包");
+                d->cbAllApp->SetChecked(true);
+              },
+              [] { PosTest::SaveWindowPng(Screen->ActiveForm(), "takeaway_remark"); },
+              [] { Press(VK_F5); }});
+  script.Attach();
+  Form->atMemoInfo->Execute();
+  Pump(10);
+  script.Detach();
+  EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + Form->OrderID() + "' and MenuMemo = '打包'")
+                .AsInteger(),
+            2);
+  Boxes().clear();
+  script.Set({[] {
+    Press(VK_F4);
+    Press(VK_RETURN);  // answers the message
+  }});
+  script.Attach();
+  Form->atMemoInfo->Execute();
+  Pump(10);
+  script.Detach();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, "[修改备注]操作失败,操作失败！");
 }
 
 // The take-away list: a paid order refuses changes; 送餐 marks delivered;
