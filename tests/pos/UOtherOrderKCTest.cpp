@@ -574,6 +574,27 @@ TEST_F(ToGoListTest, ListFiltersDeliversRefusesPaidOrdersAndSettles) {
   EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + member + "'").AsInteger(), 1);
 }
 
+// Both grids of the list share the context menu of the list's actions; its
+// items run them.
+TEST_F(ToGoListTest, ContextMenuRunsTheListActions) {
+  const String id = NewCompletedOrder("");
+  OpenList();
+  ASSERT_EQ(List->dbgOrderList->PopupMenu(), List->pmOrderList);
+  EXPECT_EQ(List->dbgOrderLines->PopupMenu(), List->pmOrderList);
+  TMenuItem* items = List->pmOrderList->Items();
+  const char* const captions[] = {"修改[/]", "增加[F3]", "结账(F5)", "-", "查询", "打印[F7]", "送餐[F2]", "退订[F4]"};
+  ASSERT_EQ(items->Count(), 8);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(items->Items(i)->Caption(), captions[i]) << i;
+  ASSERT_TRUE(Locate(id));
+  items->Items(6)->Click();  // 送餐
+  Pump();
+  EXPECT_TRUE(Scalar("select IsSend from OrderInfo where OrderID = '" + id + "'").AsBoolean());
+  Press('Y');  // confirms 退订
+  items->Items(7)->Click();
+  Pump();
+  EXPECT_EQ(Scalar("select count(*) from OrderInfo where OrderID = '" + id + "'").AsInteger(), 0);
+}
+
 // The counter-sale window: F3 with nothing picked; a settled order opens the
 // next one; closing removes the order still open.
 TEST_F(TakeAwayTest, CounterSaleSettlesAndStartsTheNextOrder) {
