@@ -39,6 +39,7 @@ QUILLA_PUBLISHED(TOtherOrderKCForm,
   Field("cbEmpList", &Self::cbEmpList),
   Field("dtArriveTime_CancelTime", &Self::dtArriveTime_CancelTime),
   Field("etMemoInfo", &Self::etMemoInfo),
+  Field("btAddMenu", &Self::btAddMenu),
   Field("atAddMenu", &Self::atAddMenu),
   Field("atDeleteOrExit", &Self::atDeleteOrExit),
   Field("atMemoInfo", &Self::atMemoInfo),
@@ -381,7 +382,7 @@ void TOtherOrderKCForm::etOrderNumKeyDown(TObject*, WORD& Key, TShiftState) {
     etMenuID->SelectAll();
   } else if (Key == VK_RETURN) {
     Key = 0;
-    atAddMenuExecute(this);
+    if (btAddMenu->CanFocus()) btAddMenu->SetFocus();
   }
 }
 

@@ -73,6 +73,7 @@ class TOtherOrderKCForm : public TDLLBaseForm {
   TEmpComBoxList* cbEmpList = nullptr;
   TDateTimePicker* dtArriveTime_CancelTime = nullptr;
   TsuiEdit* etMemoInfo = nullptr;
+  TsuiButton* btAddMenu = nullptr;
   TAction* atAddMenu = nullptr;
   TAction* atDeleteOrExit = nullptr;
   TAction* atMemoInfo = nullptr;

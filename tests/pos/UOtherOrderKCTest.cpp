@@ -472,6 +472,46 @@ TEST_F(TakeAwayTest, LineDialogsPriceQuantityAndRemark) {
   EXPECT_EQ(Boxes()[0].Text, "[修改备注]操作失败,操作失败！");
 }
 
+// The keys of the dish area: Down from the code to the quantity, Enter there
+// goes to 增加商品 (nothing picked yet: nothing added); Enter in the code
+// picks and adds with the quantity; 增加商品 adds the dish picked last, even
+// when the code field shows another dish;
+// in the dish grid "+" goes back to the quantity.
+TEST_F(TakeAwayTest, KeysWalkFromCodeToQuantityToAdd) {
+  OpenNew();
+  Form->etMenuID->SetFocus();
+  Pump();
+  Press(VK_DOWN);
+  Pump();
+  EXPECT_TRUE(Form->etOrderNum->Focused());
+  Type("3");
+  Press(VK_RETURN);
+  Pump();
+  EXPECT_TRUE(Form->btAddMenu->Focused());
+  Press(VK_RETURN);
+  Pump(10);
+  EXPECT_EQ(Count("OrderList"), 0);
+  AddDish();
+  ASSERT_EQ(Count("OrderList"), 1);
+  // The code field shows another dish: 增加商品 adds the one picked.
+  Form->etMenuID->SetText("07001");
+  Pump();
+  Form->btAddMenu->Click();
+  Pump(10);
+  ASSERT_EQ(Count("OrderList"), 2);
+  EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + Form->OrderID() + "' and MenuID = '" +
+                   DishID + "' and MenuNum = 3")
+                .AsInteger(),
+            2);
+  Form->etOrderNum->SetFocus();
+  Press(VK_DOWN);
+  Pump();
+  EXPECT_TRUE(Form->dbgProjectList->Focused());
+  Press(VK_ADD);
+  Pump();
+  EXPECT_TRUE(Form->etOrderNum->Focused());
+}
+
 // The take-away list: a paid order refuses changes; 送餐 marks delivered;
 // the state filter; the checkout from the list passes the member's 0.88 and
 // marks the order delivered.
