@@ -72,7 +72,10 @@ QUILLA_PUBLISHED(TOtherOrderKCForm,
   Method("dbgProjectListDblClick", &Self::dbgProjectListDblClick),
   Method("dbgProjectListKeyDown", &Self::dbgProjectListKeyDown),
   Method("dbgOrderListKeyDown", &Self::dbgOrderListKeyDown),
-  Method("dbgOrderListDblClick", &Self::dbgOrderListDblClick))
+  Method("dbgOrderListDblClick", &Self::dbgOrderListDblClick),
+  Method("gbOrderClick", &Self::gbOrderClick),
+  Method("gbOrderEnter", &Self::gbOrderEnter),
+  Method("dbgProjectListExit", &Self::dbgProjectListExit))
 
 namespace {
 
@@ -149,7 +152,7 @@ void TOtherOrderKCForm::FormCreate(TObject* Sender) {
   TBaseForm::FormCreate(Sender);
   dbgProjectList->SetDataSource(DinDB->dsTypeMenuList);
   dbgOrderList->SetDataSource(DinDB->dsOthOrderListFind);
-  plProjectList->SetVisible(false);
+  CollapseDishes();
   dtArriveTime_CancelTime->SetDateTime(Now());
   btReadCard->SetEnabled(DinDB->SysConfigure.IsICMember);
 }
@@ -285,7 +288,7 @@ void TOtherOrderKCForm::etMenuIDChange(TObject*) {
   else
     Reopen(s, "select * from VMenuFindList where  MenuID like " + SqlLikePattern(t) + " or  MenuName10  like " +
                   SqlLikePattern(t));
-  if (!t.empty()) plProjectList->SetVisible(true);
+  if (!t.empty()) OpenDishes();
   if (s->IsEmpty()) {
     lbMenuName30->SetCaption("");
     return;
@@ -374,7 +377,7 @@ void TOtherOrderKCForm::etOrderNumChange(TObject*) {
 void TOtherOrderKCForm::etOrderNumKeyDown(TObject*, WORD& Key, TShiftState) {
   if (Key == VK_DOWN) {
     Key = 0;
-    plProjectList->SetVisible(true);
+    OpenDishes();
     if (dbgProjectList->CanFocus()) dbgProjectList->SetFocus();
   } else if (Key == VK_UP) {
     Key = 0;
@@ -423,10 +426,37 @@ bool TOtherOrderKCForm::CanAdd() const {
          !FMenu.MenuState.empty();
 }
 
+void TOtherOrderKCForm::CollapseDishes() { plProjectList->SetVisible(false); }
+
+void TOtherOrderKCForm::OpenDishes() { plProjectList->SetVisible(true); }
+
+void TOtherOrderKCForm::gbOrderClick(TObject*) { CollapseDishes(); }
+
+void TOtherOrderKCForm::gbOrderEnter(TObject* Sender) {
+  // The dish list belongs to the order area: coming back from it is no entry.
+  if (FFromDishes) {
+    FFromDishes = false;
+    return;
+  }
+  atAddMenuExecute(Sender);
+}
+
+void TOtherOrderKCForm::dbgProjectListExit(TObject*) {
+  TWinControl* to = Screen ? Screen->ActiveControl() : nullptr;
+  FFromDishes = to && gbOrder->ContainsControl(to);
+}
+
 void TOtherOrderKCForm::atAddMenuExecute(TObject*) {
+  // Its own focus change re-enters the order area: that runs nothing.
+  if (FAdding) return;
+  FAdding = true;
+  struct Done {
+    bool& Flag;
+    ~Done() { Flag = false; }
+  } done{FAdding};
   const String code = etMenuID->Text();
   if (CanAdd() && !code.empty() && code != "--") {
-    plProjectList->SetVisible(false);
+    CollapseDishes();
     bool ok = true;
     if (!DinDB->HasOrderLines()) ok = InsertToGoOrderInfo();
     if (ok) {

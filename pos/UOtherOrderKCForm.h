@@ -114,6 +114,11 @@ class TOtherOrderKCForm : public TDLLBaseForm {
   void dbgProjectListKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void dbgOrderListKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void dbgOrderListDblClick(TObject* Sender);
+  // A click on the order area collapses the dish list; focus entering it
+  // runs the add step.
+  void gbOrderClick(TObject* Sender);
+  virtual void gbOrderEnter(TObject* Sender);
+  void dbgProjectListExit(TObject* Sender);
 
   virtual void InitOrder();
   bool PickMenu(bool Take);
@@ -123,6 +128,9 @@ class TOtherOrderKCForm : public TDLLBaseForm {
  protected:
   TOtherOrderKCForm(TComponent* AOwner, TFormLayer) : TDLLBaseForm(AOwner, FormLayer) {}
   void ShowSum();
+  // The dish list: hidden, or shown over the lines.
+  void CollapseDishes();
+  void OpenDishes();
   // The pending dish is complete and the dish datasets hold dishes.
   bool CanAdd() const;
 
@@ -138,6 +146,8 @@ class TOtherOrderKCForm : public TDLLBaseForm {
   bool TextsFit();
   Currency MemberDiscount() const;
 
+  bool FAdding = false;
+  bool FFromDishes = false;
   bool FEditOrder = false;
   bool FDone = false;
 };

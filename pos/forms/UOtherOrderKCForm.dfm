@@ -23,6 +23,8 @@ inherited OtherOrderKCForm: TOtherOrderKCForm
       Color = clWhite
       ParentColor = False
       TabOrder = 1
+      OnClick = gbOrderClick
+      OnEnter = gbOrderEnter
       object Label1: TLabel
         Left = 12
         Top = 22
@@ -249,6 +251,7 @@ inherited OtherOrderKCForm: TOtherOrderKCForm
         ReadOnly = True
         TabOrder = 0
         OnDblClick = dbgProjectListDblClick
+        OnExit = dbgProjectListExit
         OnKeyDown = dbgProjectListKeyDown
         OnRowChanged = dbgProjectListRowChanged
       end

@@ -476,7 +476,8 @@ TEST_F(TakeAwayTest, LineDialogsPriceQuantityAndRemark) {
 // goes to 增加商品 (nothing picked yet: nothing added); Enter in the code
 // picks and adds with the quantity; 增加商品 adds the dish picked last, even
 // when the code field shows another dish;
-// in the dish grid "+" goes back to the quantity.
+// in the dish grid "+" goes back to the quantity; focus entering the order
+// area from outside runs the add step.
 TEST_F(TakeAwayTest, KeysWalkFromCodeToQuantityToAdd) {
   OpenNew();
   Form->etMenuID->SetFocus();
@@ -510,6 +511,16 @@ TEST_F(TakeAwayTest, KeysWalkFromCodeToQuantityToAdd) {
   Press(VK_ADD);
   Pump();
   EXPECT_TRUE(Form->etOrderNum->Focused());
+  EXPECT_EQ(Count("OrderList"), 2) << "back from the dish list is no entry into the order area";
+  // Focus coming into the order area from the customer fields runs the add
+  // step: the dish picked last, while the code field shows a dish.
+  Form->etMenuID->SetText(DishID);
+  Form->etCustomInfo->SetFocus();
+  Pump();
+  Form->etOrderNum->SetFocus();
+  Pump(10);
+  EXPECT_EQ(Count("OrderList"), 3);
+  EXPECT_TRUE(Form->etMenuID->Focused());
 }
 
 // The take-away list: a paid order refuses changes; 送餐 marks delivered;
