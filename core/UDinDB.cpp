@@ -5,6 +5,7 @@
 
 #include "UPublicFunc.h"
 #include "db/JetSql.h"
+#include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 #include "vcl/CommDlg.h"
 
@@ -480,6 +481,22 @@ String TDinDB::GetEmpName(const String& EMPID, String& EMPName) {
 
 void TDinDB::SumOrder(const String& TableName, const String& OrderID, TSumOrderXHV& Sum) {
   SumOrderOn(ADOMainC, TableName, OrderID, Sum);
+}
+
+String FreeOrderIDOn(TADOConnection* Connection, TDateTime& Moment, const String& Current) {
+  auto stored = [Connection](const String& id) {
+    auto q = std::make_unique<TADOQuery>(nullptr);
+    q->SetConnection(Connection);
+    q->SQL()->SetText("select OrderID from OrderInfo where OrderID = " + SqlQuoted(id));
+    q->Open();
+    return !q->IsEmpty();
+  };
+  String id = TDinDB::OrderIDAt(Moment);
+  while (id == Current || stored(id)) {
+    Moment = IncSecond(Moment, 1);
+    id = TDinDB::OrderIDAt(Moment);
+  }
+  return id;
 }
 
 void SumOrderOn(TADOConnection* Connection, const String& TableName, const String& OrderID, TSumOrderXHV& Sum) {

@@ -173,3 +173,9 @@ extern TDinDB* DinDB;
 // lines (quantity above 0), less the order's minimum charge unless that is
 // larger.
 void SumOrderOn(TADOConnection* Connection, const String& TableName, const String& OrderID, TSumOrderXHV& Sum);
+// The id of a new order opened at `Moment` (see TDinDB::OrderIDAt). Ids are
+// stamped to the second, so a second order opened within the second of a
+// stored one would take its id and replace its head: while the id is stored
+// already, or is `Current` (the order on screen), the moment moves on by a
+// second. `Moment` is left at the moment of the answered id.
+String FreeOrderIDOn(TADOConnection* Connection, TDateTime& Moment, const String& Current = String());

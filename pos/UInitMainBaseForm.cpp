@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "UBaseForm.h"
+#include "UDeveSetForm.h"
 #include "UDinDB.h"
 #include "UHVSysDM.h"
 #include "UInfoPromptForm.h"
@@ -355,7 +356,13 @@ void TInitMainBaseForm::ShowAbout() {
 void TInitMainBaseForm::atSysLogBaseExecute(TObject*) {}
 void TInitMainBaseForm::atDataToolBaseExecute(TObject*) {}
 void TInitMainBaseForm::atDBBackupRetoreBaseExecute(TObject*) {}
-void TInitMainBaseForm::atClientDevSysSetBaseExecute(TObject*) {}
+
+void TInitMainBaseForm::atClientDevSysSetBaseExecute(TObject*) {
+  auto* form = new TDeveSetForm(Application);
+  form->SetUIf(FUIf);
+  form->SetParentHandle(Handle());
+  OpenModal(form);
+}
 
 void TInitMainBaseForm::atPosPrinterBaseExecute(TObject*) {
   if (DinDB && DinDB->PosPrinterSetup) DinDB->PosPrinterSetup->Execute();

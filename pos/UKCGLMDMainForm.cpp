@@ -252,14 +252,6 @@ bool TKCGLMDMainForm::OpenOrderHead(const String& TableName, const String& Order
   return !asOIKC->IsEmpty();
 }
 
-bool TKCGLMDMainForm::OrderIDUsed(const String& ID) const {
-  auto q = std::make_unique<TADOQuery>(nullptr);
-  q->SetConnection(asOIKC->Connection());
-  q->SQL()->SetText("select OrderID from OrderInfo where OrderID = " + SqlQuoted(ID));
-  q->Open();
-  return !q->IsEmpty();
-}
-
 bool TKCGLMDMainForm::HasLines() const { return asOLFKC->Active() && !asOLFKC->IsEmpty(); }
 
 bool TKCGLMDMainForm::InsertOrderInfo(const String& TableName, int SequenceID, const Currency& LowPrice,
@@ -466,11 +458,7 @@ void TKCGLMDMainForm::NewOrder() {
   // would take a stored order's id, and its first dish would replace that
   // order's head: the moment moves on until the id is free.
   TDateTime moment = Now();
-  String id = "KC" + FormatDateTime("yyMMddHHmmss", moment);
-  while (id == FOrderID || OrderIDUsed(id)) {
-    moment = IncSecond(moment, 1);
-    id = "KC" + FormatDateTime("yyMMddHHmmss", moment);
-  }
+  const String id = FreeOrderIDOn(asOIKC->Connection(), moment, FOrderID);
   FOrderMoment = moment;
   FOrderID = id;
   lbOrderID->SetCaption(FOrderID);

@@ -162,7 +162,6 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   void ReopenDishSearch();
   void OpenHeldList(const String& Filter);
   bool HasLines() const;
-  bool OrderIDUsed(const String& ID) const;
   void NoLinesMessage(const String& Caption);
   void ResetOrderState();
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "rtl/SysUtils.h"
 #include "rtl/Utf8.h"
 #include "win/WinUser.h"
 
@@ -124,3 +125,48 @@ void TOtherNumForm::FormShow(TObject* Sender) {
 }
 
 void TOtherNumForm::atOKExecute(TObject*) { SetModalResult(mrOk); }
+
+// ---------------------------------------------------------------------------
+
+bool AskMarketPrice(const TUIf& UIf, TOrderMenuXHV& Menu) {
+  std::unique_ptr<TTimeMenuForm> dialog(new TTimeMenuForm(Application));
+  dialog->SetUIf(UIf);
+  dialog->etMenuName->SetText(Menu.MenuName);
+  dialog->etMenuNum->SetValue(Menu.MenuNum);
+  dialog->etTimePrice->SetValue(Menu.Price.ToDouble());
+  if (dialog->ShowModal() != mrOk) return false;
+  Menu.MenuNum = static_cast<float>(dialog->etMenuNum->Value());
+  Menu.Price = Currency::FromDouble(dialog->etTimePrice->Value());
+  Menu.OtherPrice = Menu.Price;
+  Menu.MenuMemo = dialog->MenoFr->etMemoInfo->Text();
+  return true;
+}
+
+bool AskPortions(const TUIf& UIf, TOrderMenuXHV& Menu) {
+  std::unique_ptr<TOtherNumForm> dialog(new TOtherNumForm(Application));
+  dialog->SetUIf(UIf);
+  if (dialog->ShowModal() != mrOk) return false;
+  Menu.OtherNum = StrToInt(Trim(dialog->etOtherNum->Text()));
+  return true;
+}
+
+bool AskLineQuantity(const TUIf& UIf, const String& Name, double& Num) {
+  std::unique_ptr<TMenuNumFrom> dialog(new TMenuNumFrom(Application));
+  dialog->SetUIf(UIf);
+  dialog->lbMenuName->SetCaption(Name);
+  dialog->etMenuNum->SetValue(Num);
+  if (dialog->ShowModal() != mrOk) return false;
+  Num = dialog->etMenuNum->Value();
+  return true;
+}
+
+bool AskLineMemo(const TUIf& UIf, const String& Name, String& Memo, bool& AllLines) {
+  std::unique_ptr<TOrderMemoForm> dialog(new TOrderMemoForm(Application));
+  dialog->SetUIf(UIf);
+  dialog->MenoFr->etMemoInfo->SetText(Memo);
+  dialog->lbMenuName->SetCaption(Name);
+  if (dialog->ShowModal() != mrOk) return false;
+  Memo = dialog->MenoFr->etMemoInfo->Text();
+  AllLines = dialog->cbAllApp->Checked();
+  return true;
+}

@@ -97,3 +97,16 @@ class TOtherNumForm : public TDBEditBaseForm {
   void FormShow(TObject* Sender);
   void atOKExecute(TObject* Sender);
 };
+
+// The dialogs as the order windows run them for the pending dish and the
+// current line. Each answers false when the dialog was cancelled.
+// The market price: on OK the dish takes the typed quantity, the price (also
+// as its OtherPrice) and the remark.
+bool AskMarketPrice(const TUIf& UIf, TOrderMenuXHV& Menu);
+// The portions: on OK the dish's OtherNum; a text that is not a whole number
+// raises and the dish is not taken.
+bool AskPortions(const TUIf& UIf, TOrderMenuXHV& Menu);
+// A new quantity for the line named Name, starting at Num.
+bool AskLineQuantity(const TUIf& UIf, const String& Name, double& Num);
+// The remark of the line named Name, and whether it goes to every line.
+bool AskLineMemo(const TUIf& UIf, const String& Name, String& Memo, bool& AllLines);

@@ -13,7 +13,8 @@ QUILLA_PUBLISHED(TOtherOrderForm,
   Method("FormClose", &Self::FormClose),
   Method("atOKExecute", &Self::atOKExecute),
   Method("atPrintExecute", &Self::atPrintExecute),
-  Method("atAddMenuExecute", &Self::atAddMenuExecute))
+  Method("atAddMenuExecute", &Self::atAddMenuExecute),
+  Method("gbOrderEnter", &Self::gbOrderEnter))
 
 void TOtherOrderForm::FormShow(TObject* Sender) {
   TBaseForm::FormShow(Sender);
@@ -25,7 +26,7 @@ void TOtherOrderForm::FormShow(TObject* Sender) {
 
 void TOtherOrderForm::InitOrder() {
   FMoment = Now();
-  FOrderID = TDinDB::OrderIDAt(FMoment);
+  FOrderID = FreeOrderIDOn(DinDB->ADOMainC, FMoment, FOrderID);
   etOrderID->SetText(FOrderID);
   DinDB->SetMenuListsActive(true);
   DinDB->OpenTableOrderLines(FOrderTableName, FOrderID);
@@ -41,7 +42,7 @@ void TOtherOrderForm::atAddMenuExecute(TObject*) {
   if (!CanAdd()) {
     Application->MessageBox("没有项目信息，请输入！", "提示", MB_OK | MB_ICONWARNING);
   } else {
-    plProjectList->SetVisible(false);
+    CollapseDishes();
     if (!DinDB->HasOrderLines())
       DinDB->NewOrderInfo(FTableName, 0, Currency(), Currency(), FDefaultNum, "消费", etOrderMeno->Text(), 0, 0, 0,
                           FUIf.EMPID, FMoment);
@@ -75,6 +76,9 @@ void TOtherOrderForm::atOKExecute(TObject*) {
   checkout->suBaseForm->SetCaption(Caption() + "[结账]");
   if (checkout->ShowModal() == mrOk) InitOrder();
 }
+
+// Focus entering the order area runs nothing here.
+void TOtherOrderForm::gbOrderEnter(TObject*) {}
 
 // Printing has no effect here: the order is printed by the checkout.
 void TOtherOrderForm::atPrintExecute(TObject*) {}

@@ -17,6 +17,7 @@ class TOtherOrderForm : public TOtherOrderKCForm {
   void atOKExecute(TObject* Sender);
   void atPrintExecute(TObject* Sender);
   void atAddMenuExecute(TObject* Sender) override;
+  void gbOrderEnter(TObject* Sender) override;
   void InitOrder() override;
 
  protected:

@@ -4,6 +4,7 @@
 
 #include "UCardReader.h"
 #include "UDinDB.h"
+#include "UOrderLineDialogs.h"
 #include "ZTPrinterIF.h"
 #include "db/JetSql.h"
 #include "rtl/SysUtils.h"
@@ -38,6 +39,7 @@ QUILLA_PUBLISHED(TOtherOrderKCForm,
   Field("cbEmpList", &Self::cbEmpList),
   Field("dtArriveTime_CancelTime", &Self::dtArriveTime_CancelTime),
   Field("etMemoInfo", &Self::etMemoInfo),
+  Field("btAddMenu", &Self::btAddMenu),
   Field("atAddMenu", &Self::atAddMenu),
   Field("atDeleteOrExit", &Self::atDeleteOrExit),
   Field("atMemoInfo", &Self::atMemoInfo),
@@ -67,7 +69,13 @@ QUILLA_PUBLISHED(TOtherOrderKCForm,
   Method("CustomerKeyDown", &Self::CustomerKeyDown),
   Method("etMemoInfoKeyDown", &Self::etMemoInfoKeyDown),
   Method("dbgProjectListRowChanged", &Self::dbgProjectListRowChanged),
-  Method("dbgProjectListDblClick", &Self::dbgProjectListDblClick))
+  Method("dbgProjectListDblClick", &Self::dbgProjectListDblClick),
+  Method("dbgProjectListKeyDown", &Self::dbgProjectListKeyDown),
+  Method("dbgOrderListKeyDown", &Self::dbgOrderListKeyDown),
+  Method("dbgOrderListDblClick", &Self::dbgOrderListDblClick),
+  Method("gbOrderClick", &Self::gbOrderClick),
+  Method("gbOrderEnter", &Self::gbOrderEnter),
+  Method("dbgProjectListExit", &Self::dbgProjectListExit))
 
 namespace {
 
@@ -144,7 +152,7 @@ void TOtherOrderKCForm::FormCreate(TObject* Sender) {
   TBaseForm::FormCreate(Sender);
   dbgProjectList->SetDataSource(DinDB->dsTypeMenuList);
   dbgOrderList->SetDataSource(DinDB->dsOthOrderListFind);
-  plProjectList->SetVisible(false);
+  CollapseDishes();
   dtArriveTime_CancelTime->SetDateTime(Now());
   btReadCard->SetEnabled(DinDB->SysConfigure.IsICMember);
 }
@@ -189,7 +197,7 @@ void TOtherOrderKCForm::InitOrder() {
     return;
   }
   FMoment = Now();
-  FOrderID = TDinDB::OrderIDAt(FMoment);
+  FOrderID = FreeOrderIDOn(DinDB->ADOMainC, FMoment, FOrderID);
   etOrderID->SetText(FOrderID);
   DinDB->OpenTableOrderLines(FOrderTableName, FOrderID);
   if (etCustomInfo->CanFocus()) etCustomInfo->SetFocus();
@@ -280,7 +288,7 @@ void TOtherOrderKCForm::etMenuIDChange(TObject*) {
   else
     Reopen(s, "select * from VMenuFindList where  MenuID like " + SqlLikePattern(t) + " or  MenuName10  like " +
                   SqlLikePattern(t));
-  if (!t.empty()) plProjectList->SetVisible(true);
+  if (!t.empty()) OpenDishes();
   if (s->IsEmpty()) {
     lbMenuName30->SetCaption("");
     return;
@@ -338,6 +346,13 @@ bool TOtherOrderKCForm::PickMenu(bool Take) {
     FMenu.OtherPrice = Currency();
     FMenu.OtherNum = 1;
     MenuSumTotal->SetCaption(FormatCurr("0.00", FMenu.Price * Currency(etOrderNum->Value())));
+    const bool marketPrice = s->FieldByName("AllowPriceChangeFlag")->AsBoolean();
+    const bool portions = s->FieldByName("InputModel")->AsBoolean();
+    if (marketPrice) {
+      if (!AskMarketPrice(FUIf, FMenu)) return false;
+      etOrderNum->SetValue(FMenu.MenuNum);
+    }
+    if (portions) return AskPortions(FUIf, FMenu);
   }
   return true;
 }
@@ -362,7 +377,7 @@ void TOtherOrderKCForm::etOrderNumChange(TObject*) {
 void TOtherOrderKCForm::etOrderNumKeyDown(TObject*, WORD& Key, TShiftState) {
   if (Key == VK_DOWN) {
     Key = 0;
-    plProjectList->SetVisible(true);
+    OpenDishes();
     if (dbgProjectList->CanFocus()) dbgProjectList->SetFocus();
   } else if (Key == VK_UP) {
     Key = 0;
@@ -370,7 +385,7 @@ void TOtherOrderKCForm::etOrderNumKeyDown(TObject*, WORD& Key, TShiftState) {
     etMenuID->SelectAll();
   } else if (Key == VK_RETURN) {
     Key = 0;
-    atAddMenuExecute(this);
+    if (btAddMenu->CanFocus()) btAddMenu->SetFocus();
   }
 }
 
@@ -411,10 +426,37 @@ bool TOtherOrderKCForm::CanAdd() const {
          !FMenu.MenuState.empty();
 }
 
+void TOtherOrderKCForm::CollapseDishes() { plProjectList->SetVisible(false); }
+
+void TOtherOrderKCForm::OpenDishes() { plProjectList->SetVisible(true); }
+
+void TOtherOrderKCForm::gbOrderClick(TObject*) { CollapseDishes(); }
+
+void TOtherOrderKCForm::gbOrderEnter(TObject* Sender) {
+  // The dish list belongs to the order area: coming back from it is no entry.
+  if (FFromDishes) {
+    FFromDishes = false;
+    return;
+  }
+  atAddMenuExecute(Sender);
+}
+
+void TOtherOrderKCForm::dbgProjectListExit(TObject*) {
+  TWinControl* to = Screen ? Screen->ActiveControl() : nullptr;
+  FFromDishes = to && gbOrder->ContainsControl(to);
+}
+
 void TOtherOrderKCForm::atAddMenuExecute(TObject*) {
+  // Its own focus change re-enters the order area: that runs nothing.
+  if (FAdding) return;
+  FAdding = true;
+  struct Done {
+    bool& Flag;
+    ~Done() { Flag = false; }
+  } done{FAdding};
   const String code = etMenuID->Text();
   if (CanAdd() && !code.empty() && code != "--") {
-    plProjectList->SetVisible(false);
+    CollapseDishes();
     bool ok = true;
     if (!DinDB->HasOrderLines()) ok = InsertToGoOrderInfo();
     if (ok) {
@@ -550,10 +592,53 @@ void TOtherOrderKCForm::atDeleteOrExitExecute(TObject*) {
 }
 
 void TOtherOrderKCForm::atMemoInfoExecute(TObject*) {
-  if (!DinDB->HasOrderLines()) Warn("数据表没有打开，[修改备注]操作失败！");
+  const String caption = "修改备注";
+  if (!DinDB->HasOrderLines()) {
+    Warn("数据表没有打开，[" + caption + "]操作失败！");
+    return;
+  }
+  TDataSet* lines = DinDB->asOthOrderListFind;
+  String memo = lines->FieldByName("MenuMemo")->AsString();
+  bool all = false;
+  bool done = false;
+  if (AskLineMemo(FUIf, lines->FieldByName("MenuName")->AsString(), memo, all)) {
+    try {
+      done = DinDB->SetLineMemo(memo, all);
+    } catch (const Exception&) {
+      if (lines->State() != dsBrowse) lines->Cancel();
+    }
+  }
+  if (!done) Warn("[" + caption + "]操作失败,操作失败！");
 }
 
-void TOtherOrderKCForm::atEditMenuNumExecute(TObject*) {}
+void TOtherOrderKCForm::atEditMenuNumExecute(TObject*) {
+  if (!DinDB->HasOrderLines()) return;
+  TADOQuery* lines = DinDB->asOthOrderListFind;
+  double num = lines->FieldByName("MenuNum")->AsFloat();
+  if (!AskLineQuantity(FUIf, lines->FieldByName("MenuName")->AsString(), num)) return;
+  const int sortId = lines->FieldByName("SortID")->AsInteger();
+  lines->Edit();
+  lines->FieldByName("MenuNum")->SetAsFloat(num);
+  lines->Post();
+  DinDB->OpenTableOrderLines(FOrderTableName, FOrderID);
+  DinDB->asOthOrderListFind->Locate("SortID", Variant(sortId), TLocateOptions());
+  ShowSum();
+}
+
+void TOtherOrderKCForm::dbgOrderListKeyDown(TObject* Sender, WORD& Key, TShiftState) {
+  if (Key != VK_DIVIDE) return;
+  Key = 0;
+  atEditMenuNumExecute(Sender);
+}
+
+void TOtherOrderKCForm::dbgOrderListDblClick(TObject* Sender) { atEditMenuNumExecute(Sender); }
+
+void TOtherOrderKCForm::dbgProjectListKeyDown(TObject*, WORD& Key, TShiftState) {
+  if (Key != VK_RETURN && Key != VK_ADD) return;
+  Key = 0;
+  etOrderNum->SetFocus();
+  etOrderNum->SelectAll();
+}
 
 // --- closing ------------------------------------------------------------------
 

@@ -73,6 +73,7 @@ class TOtherOrderKCForm : public TDLLBaseForm {
   TEmpComBoxList* cbEmpList = nullptr;
   TDateTimePicker* dtArriveTime_CancelTime = nullptr;
   TsuiEdit* etMemoInfo = nullptr;
+  TsuiButton* btAddMenu = nullptr;
   TAction* atAddMenu = nullptr;
   TAction* atDeleteOrExit = nullptr;
   TAction* atMemoInfo = nullptr;
@@ -110,6 +111,14 @@ class TOtherOrderKCForm : public TDLLBaseForm {
   void etMemoInfoKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void dbgProjectListRowChanged(TObject* Sender);
   void dbgProjectListDblClick(TObject* Sender);
+  void dbgProjectListKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void dbgOrderListKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void dbgOrderListDblClick(TObject* Sender);
+  // A click on the order area collapses the dish list; focus entering it
+  // runs the add step.
+  void gbOrderClick(TObject* Sender);
+  virtual void gbOrderEnter(TObject* Sender);
+  void dbgProjectListExit(TObject* Sender);
 
   virtual void InitOrder();
   bool PickMenu(bool Take);
@@ -119,6 +128,9 @@ class TOtherOrderKCForm : public TDLLBaseForm {
  protected:
   TOtherOrderKCForm(TComponent* AOwner, TFormLayer) : TDLLBaseForm(AOwner, FormLayer) {}
   void ShowSum();
+  // The dish list: hidden, or shown over the lines.
+  void CollapseDishes();
+  void OpenDishes();
   // The pending dish is complete and the dish datasets hold dishes.
   bool CanAdd() const;
 
@@ -134,6 +146,8 @@ class TOtherOrderKCForm : public TDLLBaseForm {
   bool TextsFit();
   Currency MemberDiscount() const;
 
+  bool FAdding = false;
+  bool FFromDishes = false;
   bool FEditOrder = false;
   bool FDone = false;
 };

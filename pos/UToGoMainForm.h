@@ -8,6 +8,7 @@
 #include "UOtherOrderKCForm.h"
 #include "Wwdbgrid.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIPopupMenu.h"
 #include "vcl/ComCtrlsDate.h"
 #include "vcl/StdCtrls.h"
 
@@ -34,6 +35,7 @@ class TToGoMainForm : public TBaseForm {
   TAction* atDoOrder = nullptr;
   TAction* atPrintandMoneyBox = nullptr;
   TAction* atFindInfo = nullptr;
+  TsuiPopupMenu* pmOrderList = nullptr;
 
   void SetListTableName(const String& Value) { FListTableName = Value; }
   const String& CurrentOrderID() const { return FOrderID; }

@@ -23,6 +23,8 @@ inherited OtherOrderKCForm: TOtherOrderKCForm
       Color = clWhite
       ParentColor = False
       TabOrder = 1
+      OnClick = gbOrderClick
+      OnEnter = gbOrderEnter
       object Label1: TLabel
         Left = 12
         Top = 22
@@ -154,6 +156,8 @@ inherited OtherOrderKCForm: TOtherOrderKCForm
         Color = 16515071
         ReadOnly = True
         TabOrder = 0
+        OnDblClick = dbgOrderListDblClick
+        OnKeyDown = dbgOrderListKeyDown
       end
       object Label5: TLabel
         Left = 12
@@ -247,6 +251,8 @@ inherited OtherOrderKCForm: TOtherOrderKCForm
         ReadOnly = True
         TabOrder = 0
         OnDblClick = dbgProjectListDblClick
+        OnExit = dbgProjectListExit
+        OnKeyDown = dbgProjectListKeyDown
         OnRowChanged = dbgProjectListRowChanged
       end
     end

@@ -200,6 +200,7 @@ inherited ToGoMainForm: TToGoMainForm
       TitleColor = 14072485
       Color = 16515071
       ReadOnly = True
+      PopupMenu = pmOrderList
       TabOrder = 15
       OnDblClick = dbgOrderListDblClick
       OnRowChanged = dbgOrderListRowChanged
@@ -235,6 +236,7 @@ inherited ToGoMainForm: TToGoMainForm
         'EMPName'#9'8'#9'订餐员工'#9'F')
       TitleColor = 14072485
       Color = 16515071
+      PopupMenu = pmOrderList
       ReadOnly = True
       TabOrder = 16
     end
@@ -314,6 +316,34 @@ inherited ToGoMainForm: TToGoMainForm
     object atFindInfo: TAction
       Caption = '查询'
       OnExecute = atFindInfoExecute
+    end
+  end
+  object pmOrderList: TsuiPopupMenu
+    Left = 840
+    Top = 40
+    object miEditOrder: TMenuItem
+      Action = atEditOrder
+    end
+    object miAddOrder: TMenuItem
+      Action = atAddOrder
+    end
+    object miOK: TMenuItem
+      Action = atOK
+    end
+    object miLine1: TMenuItem
+      Caption = '-'
+    end
+    object miFindInfo: TMenuItem
+      Action = atFindInfo
+    end
+    object miPrint: TMenuItem
+      Action = atPrintandMoneyBox
+    end
+    object miDoOrder: TMenuItem
+      Action = atDoOrder
+    end
+    object miCancelOrder: TMenuItem
+      Action = atCancelOrder
     end
   end
 end

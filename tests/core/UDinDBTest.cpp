@@ -1,6 +1,7 @@
 // The order store: lines, set menus, sums, checkout and member points, on a
 // copy of the built working database.
 #include "CoreTestSupport.h"
+#include "rtl/DateUtils.h"
 
 namespace {
 
@@ -386,6 +387,32 @@ TEST_F(OrderStoreTest, DeleteOrderRemovesEveryPart) {
     EXPECT_EQ(Count(table, where), 0) << table;
   // The held sample orders stay.
   EXPECT_EQ(Count("OrderInfo", "OrderState = '挂单'"), 3);
+}
+
+// A new order's id moves past the ids already stored and past the order on
+// screen, a second at a time, and its moment moves with it.
+TEST_F(OrderStoreTest, FreeOrderIdSkipsStoredIdsAndTheCurrentOne) {
+  const TDateTime at = EncodeDateTime(2026, 3, 14, 12, 30, 0, 0);
+  NewOrder(0);
+  NewOrder(1);
+  NewOrder(3);
+  struct Case {
+    TDateTime From;
+    String Current;
+    String Expected;
+    int Seconds;  // how far the moment moved
+  } cases[] = {
+      {at, "", "KC260314123002", 2},
+      {IncSecond(at, 2), "", "KC260314123002", 0},
+      {IncSecond(at, 2), "KC260314123002", "KC260314123004", 2},
+      {IncSecond(at, 4), "KC260314123000", "KC260314123004", 0},
+  };
+  for (const Case& c : cases) {
+    TDateTime moment = c.From;
+    EXPECT_EQ(FreeOrderIDOn(Db->ADOMainC, moment, c.Current), c.Expected) << c.Expected;
+    EXPECT_EQ(SecondsBetween(c.From, moment), c.Seconds) << c.Expected;
+    EXPECT_EQ(TDinDB::OrderIDAt(moment), c.Expected);
+  }
 }
 
 TEST_F(OrderStoreTest, HeldOrdersAndDatasetSwitches) {

@@ -4,6 +4,7 @@
 // the member's card, bad texts and closing an unfinished order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -14,11 +15,13 @@
 #include "EscPosDump.h"
 #include "PosTestSupport.h"
 #include "UDeviceLibraries.h"
+#include "UOrderLineDialogs.h"
 #include "UOthCheckOutForm.h"
 #include "UOtherOrderKCForm.h"
 #include "UToGoMainForm.h"
 #include "UOtherOrderForm.h"
 #include "IdleScript.h"
+#include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
@@ -69,8 +72,6 @@ class TakeAwayTest : public PosTest {
 
   // The entry window as the take-away list opens it for a new order.
   void OpenNew() {
-    // Order ids are stamped to the second: each test order gets its own.
-    Sleep(1050);
     Boxes().clear();
     Form = new TOtherOrderKCForm(nullptr);
     Form->SetUIf(MakeUIf());
@@ -92,10 +93,11 @@ class TakeAwayTest : public PosTest {
     Pump(10);
   }
   // Types the dish code and presses Enter: the dish is added.
-  void AddDish() {
+  void AddDish(const String& id = String()) {
     Form->etMenuID->SetFocus();
+    Form->etMenuID->SetText("");
     Pump();
-    Type(DishID);
+    Type(id.empty() ? DishID : id);
     Press(VK_RETURN);
     Pump(10);
   }
@@ -337,6 +339,190 @@ TEST_F(TakeAwayTest, ClosingAnUnfinishedOrderDeletesIt) {
   EXPECT_EQ(Count("OrderTable"), 0);
 }
 
+// Order ids are stamped to the second. Orders stored under the ids of the
+// coming seconds (orders opened in the same second, here or at another
+// station) are passed over: the new order takes a free id and the stored
+// ones keep their heads and lines.
+TEST_F(TakeAwayTest, NewOrderPassesOverIdsOfTheSameSecond) {
+  std::vector<String> taken;
+  for (int s = 0; s < 10; ++s) {
+    const String id = TDinDB::OrderIDAt(IncSecond(Now(), s));
+    taken.push_back(id);
+    Exec("insert into OrderInfo (OrderID, TableName6, OrderState, CustomInfo) values ('" + id + "', '快餐外卖', "
+         "'外卖', '先到的客户')");
+    Exec("insert into OrderList (OrderID, TableName6, MenuID, MenuName, MenuNum, Price) values ('" + id +
+         "', '快餐外卖', 'X', '先到的菜', 1, 1)");
+  }
+  for (int round = 0; round < 2; ++round) {
+    OpenNew();
+    const String id = Form->OrderID();
+    EXPECT_EQ(std::find(taken.begin(), taken.end(), id), taken.end()) << id;
+    AddDish();
+    Form->cbFinishPrinter->SetChecked(false);
+    Press(VK_F5);
+    Pump(10);
+    EXPECT_TRUE(Form->Done());
+    EXPECT_EQ(Count("OrderList"), 1);
+    Form->Hide();
+    delete Form;
+    Form = nullptr;
+    taken.push_back(id);  // the next order opened at once passes over it too
+  }
+  EXPECT_EQ(Scalar("select count(*) from OrderInfo where CustomInfo = '先到的客户'").AsInteger(), 10);
+  EXPECT_EQ(Scalar("select count(*) from OrderList where MenuName = '先到的菜'").AsInteger(), 10);
+}
+
+// The order-line dialogs: a market-price dish asks its price once, a
+// portions dish its portions; 修改商品 ("/" in the lines) and 修改备注 write
+// the current line, or every line; a cancelled remark says so.
+TEST_F(TakeAwayTest, LineDialogsPriceQuantityAndRemark) {
+  OpenNew();
+  int priceDialogs = 0;
+  TIdleScript script;
+  auto countPriceDialog = [&] {
+    if (dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm())) ++priceDialogs;
+  };
+  script.Set({[&] {
+                countPriceDialog();
+                Type("88.8");
+              },
+              [] {
+                auto* d = dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm());
+                ASSERT_NE(d, nullptr);
+                d->etMenuNum->SetFocus();
+                d->etMenuNum->SelectAll();
+              },
+              [] { Type("2"); }, [] { Press(VK_F5); }, countPriceDialog});
+  script.Attach();
+  AddDish("18002");
+  script.Detach();
+  EXPECT_EQ(priceDialogs, 1);
+  auto line = [this](const char* menu) {
+    return Query("select * from OrderList where OrderID = '" + Form->OrderID() + "' and MenuID = '" + menu + "'");
+  };
+  auto goose = line("18002");
+  ASSERT_EQ(goose->RecordCount(), 1);
+  EXPECT_EQ(goose->FieldByName("Price")->AsCurrency(), M("88.8"));
+  EXPECT_EQ(goose->FieldByName("OtherPrice")->AsCurrency(), M("88.8"));
+  EXPECT_EQ(goose->FieldByName("MenuNum")->AsFloat(), 2);
+  EXPECT_EQ(Form->lbSumTotal->Caption(), "177.60");
+
+  // Cancelling the price takes nothing.
+  script.Set({[] { Press(VK_F4); }});
+  script.Attach();
+  AddDish("18002");
+  script.Detach();
+  EXPECT_EQ(Count("OrderList"), 1);
+
+  script.Set({[] { Type("3"); }, [] { Press(VK_F5); }});
+  script.Attach();
+  AddDish("07001");
+  script.Detach();
+  auto portions = line("07001");
+  ASSERT_EQ(portions->RecordCount(), 1);
+  EXPECT_EQ(portions->FieldByName("OtherNum")->AsInteger(), 3);
+  // The quantity typed in the price dialog stays in the quantity field.
+  EXPECT_EQ(portions->FieldByName("MenuNum")->AsFloat(), 2);
+
+  // "/" in the lines: a new quantity for the current line, which stays current.
+  Form->dbgOrderList->SetFocus();
+  Db->asOthOrderListFind->Locate("MenuID", Variant("18002"), TLocateOptions());
+  script.Set({[] { Type("1.5"); }, [] { Press(VK_F5); }});
+  script.Attach();
+  Press(VK_DIVIDE);
+  Pump(10);
+  script.Detach();
+  EXPECT_EQ(line("18002")->FieldByName("MenuNum")->AsFloat(), 1.5);
+  EXPECT_EQ(Db->asOthOrderListFind->FieldByName("MenuID")->AsString(), "18002");
+  EXPECT_EQ(Form->lbSumTotal->Caption(), FormatCurr("0.00", M("133.2") + portions->FieldByName("Price")->AsCurrency() * 2));
+
+  // The remark of the current line, then of every line; quotes kept.
+  script.Set({[] { Type("少辣'多葱"); }, [] { Press(VK_F5); }});
+  script.Attach();
+  Form->atMemoInfo->Execute();
+  Pump(10);
+  script.Detach();
+  EXPECT_EQ(line("18002")->FieldByName("MenuMemo")->AsString(), "少辣'多葱");
+  EXPECT_EQ(line("07001")->FieldByName("MenuMemo")->AsString(), "");
+  script.Set({[] {
+                auto* d = dynamic_cast<TOrderMemoForm*>(Screen->ActiveForm());
+                ASSERT_NE(d, nullptr);
+                d->MenoFr->etMemoInfo->SetText("打包");
+                d->cbAllApp->SetChecked(true);
+              },
+              [] { PosTest::SaveWindowPng(Screen->ActiveForm(), "takeaway_remark"); },
+              [] { Press(VK_F5); }});
+  script.Attach();
+  Form->atMemoInfo->Execute();
+  Pump(10);
+  script.Detach();
+  EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + Form->OrderID() + "' and MenuMemo = '打包'")
+                .AsInteger(),
+            2);
+  Boxes().clear();
+  script.Set({[] {
+    Press(VK_F4);
+    Press(VK_RETURN);  // answers the message
+  }});
+  script.Attach();
+  Form->atMemoInfo->Execute();
+  Pump(10);
+  script.Detach();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, "[修改备注]操作失败,操作失败！");
+}
+
+// The keys of the dish area: Down from the code to the quantity, Enter there
+// goes to 增加商品 (nothing picked yet: nothing added); Enter in the code
+// picks and adds with the quantity; 增加商品 adds the dish picked last, even
+// when the code field shows another dish;
+// in the dish grid "+" goes back to the quantity; focus entering the order
+// area from outside runs the add step.
+TEST_F(TakeAwayTest, KeysWalkFromCodeToQuantityToAdd) {
+  OpenNew();
+  Form->etMenuID->SetFocus();
+  Pump();
+  Press(VK_DOWN);
+  Pump();
+  EXPECT_TRUE(Form->etOrderNum->Focused());
+  Type("3");
+  Press(VK_RETURN);
+  Pump();
+  EXPECT_TRUE(Form->btAddMenu->Focused());
+  Press(VK_RETURN);
+  Pump(10);
+  EXPECT_EQ(Count("OrderList"), 0);
+  AddDish();
+  ASSERT_EQ(Count("OrderList"), 1);
+  // The code field shows another dish: 增加商品 adds the one picked.
+  Form->etMenuID->SetText("07001");
+  Pump();
+  Form->btAddMenu->Click();
+  Pump(10);
+  ASSERT_EQ(Count("OrderList"), 2);
+  EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + Form->OrderID() + "' and MenuID = '" +
+                   DishID + "' and MenuNum = 3")
+                .AsInteger(),
+            2);
+  Form->etOrderNum->SetFocus();
+  Press(VK_DOWN);
+  Pump();
+  EXPECT_TRUE(Form->dbgProjectList->Focused());
+  Press(VK_ADD);
+  Pump();
+  EXPECT_TRUE(Form->etOrderNum->Focused());
+  EXPECT_EQ(Count("OrderList"), 2) << "back from the dish list is no entry into the order area";
+  // Focus coming into the order area from the customer fields runs the add
+  // step: the dish picked last, while the code field shows a dish.
+  Form->etMenuID->SetText(DishID);
+  Form->etCustomInfo->SetFocus();
+  Pump();
+  Form->etOrderNum->SetFocus();
+  Pump(10);
+  EXPECT_EQ(Count("OrderList"), 3);
+  EXPECT_TRUE(Form->etMenuID->Focused());
+}
+
 // The take-away list: a paid order refuses changes; 送餐 marks delivered;
 // the state filter; the checkout from the list passes the member's 0.88 and
 // marks the order delivered.
@@ -439,6 +625,27 @@ TEST_F(ToGoListTest, ListFiltersDeliversRefusesPaidOrdersAndSettles) {
   EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + member + "'").AsInteger(), 1);
 }
 
+// Both grids of the list share the context menu of the list's actions; its
+// items run them.
+TEST_F(ToGoListTest, ContextMenuRunsTheListActions) {
+  const String id = NewCompletedOrder("");
+  OpenList();
+  ASSERT_EQ(List->dbgOrderList->PopupMenu(), List->pmOrderList);
+  EXPECT_EQ(List->dbgOrderLines->PopupMenu(), List->pmOrderList);
+  TMenuItem* items = List->pmOrderList->Items();
+  const char* const captions[] = {"修改[/]", "增加[F3]", "结账(F5)", "-", "查询", "打印[F7]", "送餐[F2]", "退订[F4]"};
+  ASSERT_EQ(items->Count(), 8);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(items->Items(i)->Caption(), captions[i]) << i;
+  ASSERT_TRUE(Locate(id));
+  items->Items(6)->Click();  // 送餐
+  Pump();
+  EXPECT_TRUE(Scalar("select IsSend from OrderInfo where OrderID = '" + id + "'").AsBoolean());
+  Press('Y');  // confirms 退订
+  items->Items(7)->Click();
+  Pump();
+  EXPECT_EQ(Scalar("select count(*) from OrderInfo where OrderID = '" + id + "'").AsInteger(), 0);
+}
+
 // The counter-sale window: F3 with nothing picked; a settled order opens the
 // next one; closing removes the order still open.
 TEST_F(TakeAwayTest, CounterSaleSettlesAndStartsTheNextOrder) {
@@ -480,7 +687,6 @@ TEST_F(TakeAwayTest, CounterSaleSettlesAndStartsTheNextOrder) {
                       },
                       [] {}, [] {}});
   script.Attach();
-  Sleep(1100);  // the next order's id is one second later
   Press(VK_F6);
   Pump(10);
   script.Detach();
