@@ -121,27 +121,27 @@ inherited SellOnCreditForm: TSellOnCreditForm
           item
             FieldName = 'OrderID'
             Title.Caption = '订单编号'
-            Width = 122
+            Width = 116
           end
           item
             FieldName = 'TableName6'
             Title.Caption = '餐桌'
-            Width = 70
+            Width = 64
           end
           item
             FieldName = 'CustomHumans'
             Title.Caption = '人数'
-            Width = 40
+            Width = 36
           end
           item
             FieldName = 'EndDatetime'
             Title.Caption = '挂帐时间'
-            Width = 138
+            Width = 136
           end
           item
             FieldName = 'AR'
             Title.Caption = '应收金额'
-            Width = 70
+            Width = 66
           end
           item
             FieldName = 'CustomInfo'
@@ -151,27 +151,27 @@ inherited SellOnCreditForm: TSellOnCreditForm
           item
             FieldName = 'CustomMob'
             Title.Caption = '顾客手机'
-            Width = 86
+            Width = 90
           end
           item
             FieldName = 'COEMPName'
             Title.Caption = '结账人员'
-            Width = 64
+            Width = 62
           end
           item
             FieldName = 'EMPName'
             Title.Caption = '服务员'
-            Width = 64
+            Width = 62
           end
           item
             FieldName = 'IsMemberOrder'
             Title.Caption = '会员'
-            Width = 40
+            Width = 36
           end
           item
             FieldName = 'MemoInfo'
             Title.Caption = '订单备注'
-            Width = 76
+            Width = 70
           end>
     end
     object Label5: TLabel
@@ -191,7 +191,7 @@ inherited SellOnCreditForm: TSellOnCreditForm
       Left = 12
       Top = 366
       Width = 876
-      Height = 222
+      Height = 236
       Options = [dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect]
       ReadOnly = True
       TabOrder = 8

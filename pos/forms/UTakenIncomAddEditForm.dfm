@@ -1,10 +1,10 @@
 inherited TakenIncomAddEditForm: TTakenIncomAddEditForm
   Caption = '代金劵信息'
-  ClientHeight = 252
+  ClientHeight = 240
   ClientWidth = 360
   inherited suBaseForm: TsuiForm
     Width = 360
-    Height = 252
+    Height = 240
     Caption = '代金劵信息'
     TitleBarButtons = <
       item
@@ -14,12 +14,12 @@ inherited TakenIncomAddEditForm: TTakenIncomAddEditForm
       end>
     inherited btOK: TsuiButton
       Left = 168
-      Top = 208
+      Top = 198
       TabOrder = 6
     end
     inherited btClose: TsuiButton
       Left = 256
-      Top = 208
+      Top = 198
       TabOrder = 7
     end
     object Label1: TLabel

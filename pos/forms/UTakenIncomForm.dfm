@@ -176,7 +176,7 @@ inherited TakenIncomForm: TTakenIncomForm
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '说明'
-            Width = 250
+            Width = 256
           end>
       end
     end
@@ -347,7 +347,7 @@ inherited TakenIncomForm: TTakenIncomForm
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '说明'
-            Width = 96
+            Width = 90
           end>
       end
     end

@@ -21,34 +21,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string PdfText(const fs::path& dir) {
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().extension() == ".pdf") {
-      std::string out;
-      const std::string cmd = "pdftotext -layout '" + e.path().string() + "' -";
-      if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-      }
-      return out;
-    }
-  return std::string();
-}
-
-struct Bill {
-  String Id;
-  const char* Total;
-  const char* State;
-  int DaysAgo;
-  const char* MemberCode = nullptr;  // nullptr: a walk-in guest's bill
-};
-
-}  // namespace
-
 class SellOnCreditTest : public PosTest {
  protected:
   void SetUp() override {
@@ -68,21 +40,8 @@ class SellOnCreditTest : public PosTest {
   // A counter bill of one line priced at the total, closed `DaysAgo` days
   // ago at 10:00 in the given state; answers its id.
   String Put(const char* total, const char* state, int daysAgo, const char* memberCode = nullptr) {
-    const TDateTime opened = Date() - daysAgo + EncodeTime(9, 0, ++count, 0);
-    Db->NewOrderInfo(TableCashier, 0, Currency(), Currency(), 2, OrderStateOpen, "", 3, 0, 0, "Admin", opened);
-    const String id = TDinDB::OrderIDAt(opened);
-    TOrderMenuXHV menu;
-    menu.EMPID = "Admin";
-    menu.EMPName = "超级用户";
-    menu.TypeID = 1;
-    menu.TypeName = "热菜";
-    menu.MenuID = "1001";
-    menu.MenuName = "宫保鸡丁";
-    menu.MenuNum = 1;
-    menu.Price = StrToCurr(total);
-    menu.MenuUnit = "份";
-    menu.MenuState = "即起";
-    Db->AddOrderLine(TableCashier, id, menu, TableCashier);
+    const String id =
+        NewOneLineOrder(TableCashier, StrToCurr(total), Date() - daysAgo + EncodeTime(9, 0, ++count, 0), 2, 3);
     const String closed = FormatDateTime("yyyy-MM-dd", Date() - daysAgo) + " 10:00:00";
     String member = ", IsMemberOrder = 0, MemberCode = '--------', MemberName = '普通宾客'";
     if (memberCode)
@@ -245,7 +204,7 @@ TEST_F(SellOnCreditTest, PrintsTheBillReport) {
     EXPECT_EQ(rep->qlbOtherInfo->Caption(), "就餐人数:3 餐桌数量:2");
     if (std::system("command -v pdftotext >/dev/null 2>&1") == 0) {
       rep->dcQP->Print();
-      pdf = PdfText(printDir);
+      pdf = PdfText(printDir.string());
     }
     SimulateKey(VK_ESCAPE);
   }});
