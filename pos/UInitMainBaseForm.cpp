@@ -12,6 +12,8 @@
 #include "UModiOPPassForm.h"
 #include "UAboutBoxKC.h"
 #include "UPublicFunc.h"
+#include "USellOnCreditForm.h"
+#include "UTakenIncomForm.h"
 #include "ZTPrinterIF.h"
 #include "db/ADODB.h"
 #include "db/JetSql.h"
@@ -343,6 +345,20 @@ void TInitMainBaseForm::atModiOPPassBaseExecute(TObject*) {
   }
   owned.reset();
   SetShortCuts();
+}
+
+void TInitMainBaseForm::ShowOnAccountBills() {
+  auto* form = new TSellOnCreditForm(Application);
+  form->SetUIf(FUIf);
+  form->SetParentHandle(Handle());
+  OpenModal(form);
+}
+
+void TInitMainBaseForm::ShowVouchers() {
+  auto* form = new TTakenIncomForm(Application);
+  form->SetUIf(FUIf);
+  form->SetParentHandle(Handle());
+  OpenModal(form);
 }
 
 void TInitMainBaseForm::ShowAbout() {

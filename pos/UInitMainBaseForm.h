@@ -183,7 +183,7 @@ class TInitMainBaseForm : public TForm {
   virtual void ShowCheckout() {}
   virtual void ShowHistorySearch() {}
   virtual void ShowStateSearch() {}
-  virtual void ShowOnAccountBills() {}
+  virtual void ShowOnAccountBills();
   virtual void ShowSettings() {}
   virtual void ShowShiftHandover() {}
   virtual void ShowMembers() {}
@@ -195,7 +195,7 @@ class TInitMainBaseForm : public TForm {
   virtual void RecallHeldOrder() {}
   virtual void ShowMemberTopUp() {}
   virtual void ShowMemberRefund() {}
-  virtual void ShowVouchers() {}
+  virtual void ShowVouchers();
   virtual void ShowCardTransactions() {}
 
   // The eight actions whose keys SetShortCuts sets and ClearShortCuts and

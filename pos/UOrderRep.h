@@ -27,6 +27,9 @@ class TOrderRep : public TRepBaseForm {
   void OpenLines(const String& TableName, const String& OrderID);
   void SumOrder(const String& TableName, const String& OrderID, TSumOrderXHV& Sum);
 
+ protected:
+  TOrderRep(TComponent* AOwner, TFormLayer) : TRepBaseForm(AOwner, FormLayer) {}
+
  private:
   String FOrderID;
   String FTableName;

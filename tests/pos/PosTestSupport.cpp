@@ -1,5 +1,8 @@
 #include "PosTestSupport.h"
 
+#include <cstdio>
+#include <filesystem>
+
 #include "win/Display.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
@@ -90,6 +93,41 @@ void PosTest::ClearFocusedEdit() {
 }
 
 void PosTest::Exec(const String& Sql) { Db->ADOMainC->Execute(Sql); }
+
+String PosTest::NewOneLineOrder(const String& Table, const Currency& Price, TDateTime Opened, int Tables,
+                                int Guests) {
+  Db->NewOrderInfo(Table, 0, Currency(), Currency(), Tables, OrderStateOpen, "", Guests, 0, 0, "Admin", Opened);
+  const String id = TDinDB::OrderIDAt(Opened);
+  TOrderMenuXHV menu;
+  menu.EMPID = "Admin";
+  menu.EMPName = "超级用户";
+  menu.TypeID = 1;
+  menu.TypeName = "热菜";
+  menu.MenuID = "1001";
+  menu.MenuName = "宫保鸡丁";
+  menu.MenuNum = 1;
+  menu.Price = Price;
+  menu.MenuUnit = "份";
+  menu.MenuState = "即起";
+  Db->AddOrderLine(Table, id, menu, Table);
+  return id;
+}
+
+std::string PosTest::PdfText(const String& Dir) {
+  for (const auto& e : std::filesystem::directory_iterator(Dir))
+    if (e.path().extension() == ".pdf") {
+      std::string out;
+      const std::string cmd = "pdftotext -layout '" + e.path().string() + "' -";
+      if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+      }
+      return out;
+    }
+  return std::string();
+}
 
 String PosTest::WindowText(HWND Wnd) {
   char text[512] = {};

@@ -44,6 +44,13 @@ class PosTest : public CoreTest {
   static void ClearFocusedEdit();
   // Runs a statement on the working database.
   void Exec(const String& Sql);
+  // A counter order opened at `Opened` on `Table` (tables and guests as
+  // given) with one line of 宫保鸡丁 priced at `Price`; answers its id.
+  String NewOneLineOrder(const String& Table, const Currency& Price, TDateTime Opened, int Tables = 1,
+                         int Guests = 1);
+  // The text of the first PDF file in `Dir` as pdftotext lays it out; empty
+  // when there is none.
+  static std::string PdfText(const String& Dir);
 
   // Saves the screen's picture (the window shown on it) to <scratch>/<Name>.png and
   // answers the path.

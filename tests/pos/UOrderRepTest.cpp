@@ -13,26 +13,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string ReadPdfText(const fs::path& dir) {
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().extension() == ".pdf") {
-      std::string out;
-      std::string cmd = "pdftotext -layout '" + e.path().string() + "' -";
-      if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-      }
-      return out;
-    }
-  return std::string();
-}
-
-}  // namespace
-
 class OrderRepTest : public PosTest {
  protected:
   void SetUp() override {
@@ -70,7 +50,7 @@ TEST_F(OrderRepTest, PrintsTheBillsLinesAndTotals) {
   EXPECT_EQ(Rep->SumMenuNum1->Caption(), "4.00");
   if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
   Rep->dcQP->Print();
-  std::string text = ReadPdfText(printDir);
+  std::string text = PdfText(printDir.string());
   for (const char* expected : {"[挂单]明细报表", "KC131126121540", "快餐收银", "红烧牛肉面", "拍黄瓜", "青岛啤酒",
                                "合计金额：", "43.00", "制表ZeltoHarvo系统", "超级用户", "打印时间："})
     EXPECT_NE(text.find(expected), std::string::npos) << expected;

@@ -90,22 +90,7 @@ class CheckoutTest : public PosTest {
   }
   // A counter order of one line priced at the total; answers its id.
   String NewOrder(const char* total, const String& table = TableCashier) {
-    const TDateTime moment = EncodeDateTime(2026, 12, 12, 11, 30, ++FOrderCount, 0);
-    Db->NewOrderInfo(table, 0, Currency(), Currency(), 1, OrderStateOpen, "", 1, 0, 0, "Admin", moment);
-    const String id = TDinDB::OrderIDAt(moment);
-    TOrderMenuXHV menu;
-    menu.EMPID = "Admin";
-    menu.EMPName = "超级用户";
-    menu.TypeID = 1;
-    menu.TypeName = "热菜";
-    menu.MenuID = "1001";
-    menu.MenuName = "宫保鸡丁";
-    menu.MenuNum = 1;
-    menu.Price = M(total);
-    menu.MenuUnit = "份";
-    menu.MenuState = "即起";
-    Db->AddOrderLine(table, id, menu, table);
-    return id;
+    return NewOneLineOrder(table, M(total), EncodeDateTime(2026, 12, 12, 11, 30, ++FOrderCount, 0));
   }
   // The dialog as the cashier window opens it, for a walk-in guest or a
   // member, shown without a modal loop.

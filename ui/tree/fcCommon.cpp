@@ -37,12 +37,6 @@ void SplitColorBytes(TColor color, BYTE& byte3, BYTE& byte2, BYTE& byte1, BYTE& 
   byte0 = static_cast<BYTE>(v);
 }
 
-COLORREF ImageListColor(TColor color) {
-  if (color == clNone) return 0xFFFFFFFF;
-  if (color == clDefault) return 0xFF000000;
-  return ColorToRGB(color);
-}
-
 void CopyBetween(const String& text, int from, int to, String& result) {
   if (from < 1) from = 1;
   if (from > static_cast<int>(text.size())) {

@@ -27,8 +27,13 @@ void CursorPosition(TPoint& p);
 // The four bytes of the RGB value of a colour (system colours resolved),
 // most significant first: 0, blue, green, red for 0x00BBGGRR.
 void SplitColorBytes(TColor color, BYTE& byte3, BYTE& byte2, BYTE& byte1, BYTE& byte0);
-// clNone -> CLR_NONE, clDefault -> CLR_DEFAULT, else the RGB value.
-COLORREF ImageListColor(TColor color);
+// clNone -> CLR_NONE, clDefault -> CLR_DEFAULT, else the RGB value. Inline:
+// grid family B defines the same helper, and a program links both.
+inline COLORREF ImageListColor(TColor color) {
+  if (color == clNone) return 0xFFFFFFFF;
+  if (color == clDefault) return 0xFF000000;
+  return ColorToRGB(color);
+}
 
 void CopyBetween(const String& text, int from, int to, String& result);
 int FindFrom(const String& pattern, const String& text, int start);
