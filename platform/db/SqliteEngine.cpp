@@ -702,9 +702,9 @@ Variant TSqliteStatement::ColumnValue(int i, TJetKind kind) const {
 }
 
 // A packed row: a byte giving the width of the offsets (2, or 4 for rows
-// past 64 KB), a table of offsets, one per column, then per column a
-// storage byte and its value (8 bytes for numbers; a 32-bit length and the
-// bytes for texts and blobs; nothing for Null). Each column is taken out of
+// past 64 KB), a table of offsets, one per column (0 for Null), then per
+// column not Null a storage byte and its value (8 bytes for numbers; a
+// 32-bit length and the bytes for texts and blobs). Each column is taken out of
 // the engine once, as a value, and read through the value calls (sound
 // here: a connection is opened without a mutex and used by one thread at a
 // time).
@@ -727,6 +727,11 @@ std::size_t PackWith(sqlite3_stmt* st, std::size_t n, bool utf8, unsigned char* 
     if (pos > std::numeric_limits<Offset>::max()) return 0;
     sqlite3_value* v = sqlite3_column_value(st, static_cast<int>(i));
     const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL) {
+      // Offset 0 (inside the header, never a value's) stands for Null.
+      if (fits) std::memset(out + 1 + i * kWidth, 0, kWidth);
+      continue;
+    }
     if (fits) {
       const Offset offset = static_cast<Offset>(pos);
       std::memcpy(out + 1 + i * kWidth, &offset, kWidth);
@@ -787,6 +792,7 @@ Variant UnpackValue(const unsigned char* row, int column, TJetKind kind) {
   } else {
     std::memcpy(&offset, row + 1 + static_cast<std::size_t>(column) * 4, 4);
   }
+  if (offset == 0) return Null();
   const unsigned char* p = row + offset;
   int type = *p++;
   switch (type) {

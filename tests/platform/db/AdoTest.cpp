@@ -494,6 +494,12 @@ TEST_F(AdoTest, ValuesReadFieldByFieldEqualTheEngine) {
   }
   q->Locate("OrderID;SortID", VarArrayOf({"Z1", 1}), {});
   EXPECT_EQ(q->FieldByName("MenuMemo")->AsString(), String("a\0b", 3));
+  EXPECT_EQ(q->FieldByName("SortID")->AsInteger(), 1);
+  EXPECT_EQ(q->FieldByName("TableName6")->AsString(), "T9");
+  EXPECT_TRUE(q->FieldByName("MenuUnit")->IsNull());
+  EXPECT_TRUE(q->FieldByName("PrintTick")->IsNull());
+  EXPECT_FALSE(q->FieldByName("MenuName")->IsNull());
+  EXPECT_EQ(q->FieldByName("MenuName")->AsString(), "");
   q->Next();
   EXPECT_EQ(q->FieldByName("MenuName")->AsString(), "宫保鸡丁 12345678901234567890");
 
