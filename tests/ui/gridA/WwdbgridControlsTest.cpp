@@ -674,3 +674,20 @@ TEST_F(WwDBGridControlsTest, DraggedColumnsKeepGroupsTogether) {
   Pump();
   ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/WwDBGridGroups.png"));
 }
+
+TEST_F(WwDBGridControlsTest, AClickOnACellWithACheckBoxControlReachesTheControl) {
+  auto* tick = new TCheckBox(Form.get());
+  tick->SetName("Tick");
+  tick->SetParent(Form.get());
+  tick->SetBounds(300, 280, 80, 20);
+  TwwDBGrid* grid = MakeGrid("Name;CustomEdit;Tick");
+  ASSERT_EQ(tick->Parent(), grid);
+  const TRect r = grid->CellRect(2, 2);
+  const TPoint p = grid->ClientToScreen(TPoint{r.left + 6, (r.top + r.bottom) / 2});
+  SimulateClick(p.x, p.y);
+  Pump();
+  EXPECT_EQ(grid->CurrentCellControl(), tick);
+  EXPECT_TRUE(tick->Visible());
+  EXPECT_EQ(tick->Top(), grid->DrawCellRect(2, 2).top);
+  EXPECT_TRUE(tick->Checked()) << "the click went on to the check box";
+}
