@@ -583,6 +583,27 @@ void TwwDBGrid::DblClick() {
   else if (IsMemoCell(dc)) OpenMemoDialog();
 }
 
+void TwwDBGrid::ForwardClickToCellControl(int X, int Y) {
+  // The cell is painted at once, so that its control stands over it; a
+  // control that is not an edit (or the windowed child of it under the
+  // mouse) then takes the click.
+  Update();
+  TWinControl* control = FCellControl;
+  if (!control || !control->Visible() || control->Parent() != this || ClassNameInherits(control, "TCustomEdit")) return;
+  const TPoint inControl{X - control->Left(), Y - control->Top()};
+  if (inControl.x < 0 || inControl.y < 0 || inControl.x >= control->Width() || inControl.y >= control->Height()) return;
+  TWinControl* target = control;
+  TPoint at = inControl;
+  if (auto* child = dynamic_cast<TWinControl*>(control->ControlAtPos(inControl, false, true))) {
+    target = child;
+    at = TPoint{inControl.x - child->Left(), inControl.y - child->Top()};
+  }
+  if (!target->HandleAllocated()) return;
+  const LPARAM point = MAKELPARAM(at.x, at.y);
+  SendMessage(target->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, point);
+  if (target != control) SendMessage(target->Handle(), WM_LBUTTONUP, 0, point);
+}
+
 void TwwDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   // A Shift-click with msoShiftSelect picks every record from the anchor to the clicked one.
   TDataSet* ds = FDataLink->DataSet();
@@ -590,7 +611,12 @@ void TwwDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) 
                        MultiSelectOptions.Contains(msoShiftSelect) && ds && ds->Active();
   const bool range = picking && Shift.Contains(ssShift) && !FAnchor.empty() && ds->BookmarkValid(FAnchor);
   const bool clickedData = MouseCell(X, Y).Y >= TitleOffset() && MouseCell(X, Y).X >= 0;
+  const TGridCoord before{Col(), Row()};
+  const int leftBefore = LeftCol();
   TwwCustomDBGrid::MouseDown(Button, Shift, X, Y);
+  if (Button == mbLeft && !Shift.Contains(ssDouble) && !Shift.Contains(ssCtrl) && clickedData &&
+      (Col() != before.X || Row() != before.Y) && LeftCol() == leftBefore)
+    ForwardClickToCellControl(X, Y);
   if (picking && clickedData && !ds->IsEmpty()) {
     if (range) {
       ds->CheckBrowseMode();

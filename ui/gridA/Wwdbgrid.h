@@ -149,6 +149,7 @@ class TwwDBGrid : public TwwCustomDBGrid {
   TBookmark FAnchor;
   void BindCellControl(TWinControl* Control, const String& FieldName, bool Attaching);
   String RichTextCellText(TField* Field);
+  void ForwardClickToCellControl(int X, int Y);
   bool FCellControlsAttached = false;
   bool FPlacedInPaint = false;
   bool FHidingControl = false;

@@ -191,7 +191,9 @@ void TwwDBGrid::Paint() {
     TDataSet* ds = FDataLink->DataSet();
     TField* f = ds ? ds->FindField(name) : nullptr;
     int index = -1;
-    if (!f || !f->Visible || (!UseTFields() && !SelectedIndexOf(Selected(), name, index))) HideCellControl();
+    // (A control without a field of its own is left alone.)
+    if (!name.empty() && (!f || !f->Visible || (!UseTFields() && !SelectedIndexOf(Selected(), name, index))))
+      HideCellControl();
   }
   TwwCustomDBGrid::Paint();
   ShowCellControl();

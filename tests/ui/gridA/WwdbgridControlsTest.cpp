@@ -674,3 +674,41 @@ TEST_F(WwDBGridControlsTest, DraggedColumnsKeepGroupsTogether) {
   Pump();
   ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/WwDBGridGroups.png"));
 }
+
+TEST_F(WwDBGridControlsTest, AClickOnACellWithACheckBoxControlReachesTheControl) {
+  auto* tick = new TCheckBox(Form.get());
+  tick->SetName("Tick");
+  tick->SetParent(Form.get());
+  tick->SetBounds(300, 280, 80, 20);
+  TwwDBGrid* grid = MakeGrid("Name;CustomEdit;Tick");
+  ASSERT_EQ(tick->Parent(), grid);
+  const TRect r = grid->CellRect(2, 2);
+  const TPoint p = grid->ClientToScreen(TPoint{r.left + 6, (r.top + r.bottom) / 2});
+  SimulateClick(p.x, p.y);
+  Pump();
+  EXPECT_EQ(grid->CurrentCellControl(), tick);
+  EXPECT_TRUE(tick->Visible());
+  EXPECT_EQ(tick->Top(), grid->DrawCellRect(2, 2).top);
+  EXPECT_TRUE(tick->Checked()) << "the click went on to the check box";
+}
+
+TEST_F(WwDBGridControlsTest, WithTheEditorAlwaysShownTheCellsControlTakesTheFocus) {
+  TwwDBGrid* grid = MakeGrid("Name;CustomEdit;NameEdit");
+  grid->SetOptions(grid->Options() + TwwDBGridOptions{dgAlwaysShowEditor});
+  Pump();
+  grid->SetSelectedIndex(1);
+  Pump();
+  EXPECT_TRUE(NameEdit->Visible());
+  EXPECT_TRUE(NameEdit->Focused()) << "the control placed in the paint takes the focus";
+  // Down moves the record; the control comes back on the new row with the focus.
+  Key(VK_DOWN);
+  EXPECT_EQ(Staff->FieldByName("Id")->AsInteger(), 2);
+  EXPECT_TRUE(NameEdit->Focused());
+  EXPECT_EQ(NameEdit->Top(), grid->DrawCellRect(grid->Col(), grid->Row()).top);
+  // Tab leaves it (past the memo) for a column without a control.
+  Key(VK_TAB);
+  Key(VK_TAB);
+  EXPECT_EQ(grid->SelectedIndex(), 4);
+  EXPECT_FALSE(NameEdit->Visible());
+  EXPECT_FALSE(NameEdit->Focused());
+}
