@@ -703,3 +703,34 @@ TEST_F(PrintDBGridEhTest, UnitsConvertMarginsAndDefaultsAreNotStored) {
   EXPECT_NE(text.find("BeforeGridText_Data"), String::npos) << text;
   EXPECT_EQ(text.find("AfterGridText_Data"), String::npos) << text;
 }
+
+// ---------------------------------------------------------------------------
+// Rich text before and after the grid
+
+TEST_F(PrintDBGridEhTest, RichTextIsPrintedBeforeAndAfterTheGrid) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  FillDishes(3);
+  OpenGrid();
+  printer->BeforeGridText()->Add("表格之前的说明");
+  printer->AfterGridText()->Add("表格之后的签名");
+  printer->PrintToVirtualPrinter(Recorder());
+  ASSERT_EQ(Recorder()->PageCount(), 1);
+  const String t = PagesAsText("rich");
+  const size_t before = t.find("表格之前的说明"), title = t.find("Price"), last = t.find("菜品3"),
+               after = t.find("表格之后的签名");
+  ASSERT_NE(before, String::npos) << t;
+  ASSERT_NE(after, String::npos) << t;
+  EXPECT_LT(before, title);
+  EXPECT_LT(last, after);
+
+  // Text longer than a page goes on over the next page; the grid follows it.
+  printer->BeforeGridText()->Clear();
+  for (int i = 1; i <= 120; ++i) printer->BeforeGridText()->Add("说明第" + IntToStr(i) + "行");
+  printer->PrintToVirtualPrinter(Recorder());
+  ASSERT_GE(Recorder()->PageCount(), 2);
+  const std::vector<String> pages = Pages(PagesAsText("rich_long"));
+  EXPECT_NE(pages[0].find("说明第1行"), String::npos);
+  EXPECT_EQ(pages[0].find("说明第120行"), String::npos);
+  EXPECT_NE(pages.back().find("说明第120行"), String::npos);
+  EXPECT_NE(pages.back().find("菜品3"), String::npos);
+}
