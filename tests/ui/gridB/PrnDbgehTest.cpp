@@ -734,3 +734,42 @@ TEST_F(PrintDBGridEhTest, RichTextIsPrintedBeforeAndAfterTheGrid) {
   EXPECT_NE(pages.back().find("说明第120行"), String::npos);
   EXPECT_NE(pages.back().find("菜品3"), String::npos);
 }
+
+// ---------------------------------------------------------------------------
+// Multi-level titles
+
+TEST_F(PrintDBGridEhTest, MultiLevelTitlesShareTheirGroupsAndRepeatThemOnEverySlice) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  FillDishes(5);
+  OpenGrid();
+  grid->SetUseMultiTitle(true);
+  const char* captions[] = {"基本信息|编号", "基本信息|名称", "销售情况|数量", "销售情况|单价"};
+  for (int i = 0; i < 4; ++i) grid->Columns()->Items(i)->Title()->SetCaption(captions[i]);
+  printer->PrintToVirtualPrinter(Recorder());
+  ASSERT_EQ(Recorder()->PageCount(), 1);
+  String t = PagesAsText("multi");
+  EXPECT_EQ(CountOf(t, "基本信息"), 1u) << t;
+  EXPECT_EQ(CountOf(t, "销售情况"), 1u) << t;
+  for (const char* leaf : {"编号", "名称", "数量", "单价"}) EXPECT_EQ(CountOf(t, leaf), 1u) << leaf;
+  // The group line sits above its leaves.
+  EXPECT_LT(t.find("基本信息"), t.find("编号"));
+  preview->Show();
+  box->SetViewMode(4);
+  preview->Repaint();
+  EXPECT_TRUE(SaveWindowPng(preview->Handle(), String(QUILLA_TEST_TMP) + "/preview_multititle.png"));
+  preview->Hide();
+
+  // Sliced between the two columns of the first group: its caption stays
+  // centred over the whole group, so it is printed once, on the slice that
+  // holds the group's middle.
+  for (int i = 0; i < 4; ++i) grid->Columns()->Items(i)->SetWidth(i == 0 ? 500 : 300);
+  printer->PrintToVirtualPrinter(Recorder());
+  ASSERT_EQ(Recorder()->PageCount(), 3);
+  t = PagesAsText("multi_sliced");
+  const std::vector<String> pages = Pages(t);
+  EXPECT_EQ(CountOf(t, "基本信息"), 1u);
+  EXPECT_NE(pages[0].find("基本信息"), String::npos);
+  EXPECT_NE(pages[1].find("名称"), String::npos) << pages[1];
+  EXPECT_NE(pages[1].find("销售情况"), String::npos) << pages[1];
+  EXPECT_NE(pages[2].find("单价"), String::npos) << pages[2];
+}
