@@ -773,3 +773,19 @@ TEST_F(PrintDBGridEhTest, MultiLevelTitlesShareTheirGroupsAndRepeatThemOnEverySl
   EXPECT_NE(pages[1].find("销售情况"), String::npos) << pages[1];
   EXPECT_NE(pages[2].find("单价"), String::npos) << pages[2];
 }
+
+// A device coarser than the screen scales screen widths down, not up: seven
+// columns of 200 screen pixels fit one 48-dpi page row of 2480 pixels
+// (about 700 pixels at half scale; at twice the scale they would need two
+// slices).
+TEST_F(PrintDBGridEhTest, CoarseDeviceScalesColumnsDown) {
+  struct CoarseRecorder : TPrinterPreview {
+    int PixelsPerInchX() override { return 48; }
+    int PixelsPerInchY() override { return 48; }
+  } coarse;
+  FillDishes(3);
+  OpenGrid("select ID, Name, Qty, Price, Memo, Name as Name2, Price as Price2 from Dish order by ID");
+  for (int i = 0; i < grid->Columns()->Count(); ++i) grid->Columns()->Items(i)->SetWidth(200);
+  printer->PrintToVirtualPrinter(&coarse);
+  EXPECT_EQ(coarse.PageCount(), 1);
+}
