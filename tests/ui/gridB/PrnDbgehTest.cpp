@@ -789,3 +789,21 @@ TEST_F(PrintDBGridEhTest, CoarseDeviceScalesColumnsDown) {
   printer->PrintToVirtualPrinter(&coarse);
   EXPECT_EQ(coarse.PageCount(), 1);
 }
+
+// Optimal widths come from the printed contents, not the screen: columns
+// far wider on screen than their texts print on one page instead of four,
+// with every text and the footer sums.
+TEST_F(PrintDBGridEhTest, OptimalWidthsFitTheContents) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  FillDishes(12);
+  OpenGrid();
+  AddFooterSums();
+  for (int i = 0; i < grid->Columns()->Count(); ++i) grid->Columns()->Items(i)->SetWidth(1000);
+  printer->PrintToVirtualPrinter(Recorder());
+  EXPECT_EQ(Recorder()->PageCount(), 4);
+  printer->Options = TPrintDBGridEhOptions{pghOptimalColWidths};
+  printer->PrintToVirtualPrinter(Recorder());
+  EXPECT_EQ(Recorder()->PageCount(), 1);
+  const String t = PagesAsText("optimal");
+  for (const char* text : {"Name", "Price", "菜品12", "12.5", "84"}) EXPECT_NE(t.find(text), String::npos) << text;
+}
