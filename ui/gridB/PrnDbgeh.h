@@ -203,6 +203,18 @@ class TPrintDBGridEh : public TComponent {
   void ComputeTitleHeight();
   void ComputeTitleBandHeight();
   void DrawTitles(int Slice);
+  // Multi-level titles: a tree of captions over the grid's columns.
+  struct TTitleNode {
+    String Text;
+    TColumnEh* Column = nullptr;  // a leaf's column
+    TTitleNode* Parent = nullptr;
+    std::vector<std::unique_ptr<TTitleNode>> Children;
+    int LastColumn = -1;  // index of the last grid column under the node
+    int Width = 0, Height = 0;
+  };
+  void BuildTitleTree();
+  int MeasureTitleNode(TTitleNode* Node);
+  void DrawMultiTitles(int First, int Last);
   void DrawTitleBand(int First, int Last);
   int FillCellParams(TColumnEh* Column);
   TRect Mirror(const TRect& R) const;
@@ -248,6 +260,8 @@ class TPrintDBGridEh : public TComponent {
   bool FFirstPageFresh = true;
   bool FCounting = false;
   int FTitleHeight = 0, FTitleBandHeight = 0;
+  std::unique_ptr<TTitleNode> FTitleRoot;
+  std::vector<TTitleNode*> FTitleLeaves;  // per grid column
 };
 
 // The lines of a list joined by line breaks, without the last one.

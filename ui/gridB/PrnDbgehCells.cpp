@@ -4,6 +4,7 @@
 // pass drawing calls only measure.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "gridB/PrnDbgeh.h"
 
@@ -228,6 +229,127 @@ void TPrintDBGridEh::ComputeTitleHeight() {
     if (FDBGridEh->Options().Contains(dgRowLines)) height += FTitleLineAllowance;
   }
   FTitleHeight = height;
+  if (FDBGridEh->UseMultiTitle()) {
+    BuildTitleTree();
+    FTitleHeight = MeasureTitleNode(FTitleRoot.get());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Multi-level titles
+
+void TPrintDBGridEh::BuildTitleTree() {
+  FTitleRoot = std::make_unique<TTitleNode>();
+  FTitleLeaves.clear();
+  TDBGridColumnsEh* cols = FDBGridEh->Columns();
+  for (int c = 0; c < cols->Count(); ++c) {
+    const std::vector<String> parts = FDBGridEh->TitleParts(c);
+    TTitleNode* node = FTitleRoot.get();
+    for (size_t d = 0; d + 1 < parts.size(); ++d) {
+      // Neighbouring columns with the same leading parts share the group.
+      TTitleNode* last = node->Children.empty() ? nullptr : node->Children.back().get();
+      if (!last || last->Column || last->Text != parts[d] || last->LastColumn != c - 1) {
+        auto group = std::make_unique<TTitleNode>();
+        group->Text = parts[d];
+        group->Parent = node;
+        node->Children.push_back(std::move(group));
+        last = node->Children.back().get();
+      }
+      last->LastColumn = c;
+      node = last;
+    }
+    auto leaf = std::make_unique<TTitleNode>();
+    leaf->Text = parts.empty() ? String() : parts.back();
+    leaf->Column = cols->Items(c);
+    leaf->Parent = node;
+    leaf->LastColumn = c;
+    const int printed = FPrintColumns.IndexOf(cols->Items(c));
+    leaf->Width = printed >= 0 ? FClipWidths[static_cast<size_t>(printed)] : 0;
+    FTitleLeaves.push_back(leaf.get());
+    node->Children.push_back(std::move(leaf));
+  }
+  // A group is as wide as its children.
+  std::function<int(TTitleNode*)> width = [&](TTitleNode* n) {
+    if (n->Column) return n->Width;
+    n->Width = 0;
+    for (auto& ch : n->Children) n->Width += width(ch.get());
+    return n->Width;
+  };
+  width(FTitleRoot.get());
+}
+
+// The height the children of Node need: each child's text above its own
+// children; a group takes what its children leave, a leaf all of it.
+int TPrintDBGridEh::MeasureTitleNode(TTitleNode* Node) {
+  int total = 0;
+  std::vector<std::pair<TTitleNode*, int>> below;
+  for (auto& ch : Node->Children) {
+    TTitleNode* n = ch.get();
+    if (n->Width <= 0) continue;
+    if (n->Column) ApplyPrintFont(n->Column->Title()->Font());
+    else ApplyPrintFont(FDBGridEh->TitleFont());
+    String text = n->Text.empty() ? String(" ") : n->Text;
+    RECT r{0, 0, std::max(1, n->Width - RoundEven(4 * FKx)), 0};
+    DrawText(FCanvas->Handle(), text.data(), static_cast<int>(text.size()), &r,
+             DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    const int own = (r.bottom - r.top) + RoundEven(FDBGridEh->VTitleMargin * FKy);
+    const int children = n->Column ? 0 : MeasureTitleNode(n);
+    below.emplace_back(n, children);
+    total = std::max(total, own + children);
+  }
+  for (auto& [n, children] : below) n->Height = n->Column ? total : total - children;
+  return total;
+}
+
+void TPrintDBGridEh::DrawMultiTitles(int First, int Last) {
+  const int rowBottom = FTop + FVOffset;
+  const bool colored = Options.Contains(pghColored);
+  const int sliceRight = FLeft + ClippedWidthsBetween(First, Last);
+  int minTop = rowBottom;
+  auto drawCell = [&](const TRect& Cell, const String& Text, int CutLeft, int CutRight) {
+    const TRect r = Mirror(Cell);
+    FCanvas->Brush()->SetColor(colored ? FDBGridEh->FixedColor() : clWhite);
+    DrawTextInRect(r, colored, 0, FTitleLineAllowance, Text, taCenter, tlCenterEh, true, false,
+                   FHInset - CutLeft, FHInset - CutRight, FCounting, RightToLeft(), FDBGridEh->UseRightToLeftReading());
+    AddLineRun({TPoint(r.left, r.top), TPoint(r.left, r.bottom), TPoint(r.right, r.bottom)});
+    minTop = std::min(minTop, Cell.top);
+  };
+  const int firstCol = FPrintColumns.Items(First)->Index(), lastCol = FPrintColumns.Items(Last)->Index();
+  int x = FLeft;
+  for (int c = firstCol; c <= lastCol; ++c) {
+    TTitleNode* leaf = FTitleLeaves[static_cast<size_t>(c)];
+    if (leaf->Width <= 0) continue;
+    const TRect cell(x, rowBottom - leaf->Height, x + leaf->Width, rowBottom);
+    ApplyPrintFont(leaf->Column->Title()->Font());
+    drawCell(cell, leaf->Text, 0, 0);
+    // The groups above: drawn from their first child, or cut at the start
+    // of a slice that begins inside them.
+    TTitleNode* n = leaf;
+    int nLeft = x, nTop = cell.top;
+    bool sliceStart = c == firstCol;
+    while (n->Parent && n->Parent != FTitleRoot.get()) {
+      TTitleNode* p = n->Parent;
+      const bool firstChild = p->Children.front().get() == n;
+      if (!firstChild && !sliceStart) break;
+      int cutLeft = 0;
+      if (!firstChild)
+        for (auto& ch : p->Children) {
+          if (ch.get() == n) break;
+          cutLeft += ch->Width;
+        }
+      const int full = nLeft + p->Width - cutLeft;
+      const int right = std::min(full, sliceRight);
+      ApplyPrintFont(FDBGridEh->TitleFont());
+      const TRect groupCell(nLeft, nTop - p->Height, right, nTop);
+      drawCell(groupCell, p->Text, cutLeft, full - right);
+      nTop = groupCell.top;
+      n = p;
+    }
+    x += leaf->Width;
+  }
+  const TRect top = Mirror(TRect(FLeft, minTop, x, rowBottom));
+  AddLineRun({TPoint(top.left, top.top), TPoint(top.right, top.top), TPoint(top.right, top.bottom)});
+  FCanvas->Brush()->SetColor(clWhite);
 }
 
 void TPrintDBGridEh::ComputeTitleBandHeight() {
@@ -245,6 +367,11 @@ void TPrintDBGridEh::DrawTitles(int Slice) {
   const int first = Slice == 0 ? 0 : FSliceEnds[static_cast<size_t>(Slice) - 1] + 1;
   const int last = FSliceEnds[static_cast<size_t>(Slice)];
   const int rowBottom = FTop + FVOffset, rowTop = rowBottom - FTitleHeight;
+  if (FDBGridEh->UseMultiTitle() && FTitleRoot && last >= first) {
+    DrawMultiTitles(first, last);
+    DrawTitleBand(first, last);
+    return;
+  }
   const bool colored = Options.Contains(pghColored);
   const bool rtl = RightToLeft(), rtlReading = FDBGridEh->UseRightToLeftReading();
   int x = FLeft;

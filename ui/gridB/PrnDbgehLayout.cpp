@@ -367,7 +367,9 @@ void TPrintDBGridEh::PrintRichText(TRichEditStrings* Text) {
   const auto twipsX = [&](int x) { return static_cast<int>(static_cast<std::int64_t>(x) * 1440 / FPx); };
   const auto twipsY = [&](int y) { return static_cast<int>(static_cast<std::int64_t>(y) * 1440 / FPy); };
   const RECT area{twipsX(FGridArea.left), twipsY(FGridArea.top), twipsX(FGridArea.right), twipsY(FGridArea.bottom)};
-  const int length = static_cast<int>(SendMessage(edit, WM_GETTEXTLENGTH, 0, 0));
+  GETTEXTLENGTHEX count;
+  count.flags = GTL_NUMCHARS | GTL_PRECISE;
+  const int length = static_cast<int>(SendMessage(edit, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&count), 0));
   SendMessage(edit, EM_FORMATRANGE, 0, 0);
   try {
     FORMATRANGE fr;

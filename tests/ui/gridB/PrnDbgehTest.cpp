@@ -703,3 +703,107 @@ TEST_F(PrintDBGridEhTest, UnitsConvertMarginsAndDefaultsAreNotStored) {
   EXPECT_NE(text.find("BeforeGridText_Data"), String::npos) << text;
   EXPECT_EQ(text.find("AfterGridText_Data"), String::npos) << text;
 }
+
+// ---------------------------------------------------------------------------
+// Rich text before and after the grid
+
+TEST_F(PrintDBGridEhTest, RichTextIsPrintedBeforeAndAfterTheGrid) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  FillDishes(3);
+  OpenGrid();
+  printer->BeforeGridText()->Add("表格之前的说明");
+  printer->AfterGridText()->Add("表格之后的签名");
+  printer->PrintToVirtualPrinter(Recorder());
+  ASSERT_EQ(Recorder()->PageCount(), 1);
+  const String t = PagesAsText("rich");
+  const size_t before = t.find("表格之前的说明"), title = t.find("Price"), last = t.find("菜品3"),
+               after = t.find("表格之后的签名");
+  ASSERT_NE(before, String::npos) << t;
+  ASSERT_NE(after, String::npos) << t;
+  EXPECT_LT(before, title);
+  EXPECT_LT(last, after);
+
+  // Text longer than a page goes on over the next page; the grid follows it.
+  printer->BeforeGridText()->Clear();
+  for (int i = 1; i <= 120; ++i) printer->BeforeGridText()->Add("说明第" + IntToStr(i) + "行");
+  printer->PrintToVirtualPrinter(Recorder());
+  ASSERT_GE(Recorder()->PageCount(), 2);
+  const std::vector<String> pages = Pages(PagesAsText("rich_long"));
+  EXPECT_NE(pages[0].find("说明第1行"), String::npos);
+  EXPECT_EQ(pages[0].find("说明第120行"), String::npos);
+  EXPECT_NE(pages.back().find("说明第120行"), String::npos);
+  EXPECT_NE(pages.back().find("菜品3"), String::npos);
+}
+
+// ---------------------------------------------------------------------------
+// Multi-level titles
+
+TEST_F(PrintDBGridEhTest, MultiLevelTitlesShareTheirGroupsAndRepeatThemOnEverySlice) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  FillDishes(5);
+  OpenGrid();
+  grid->SetUseMultiTitle(true);
+  const char* captions[] = {"基本信息|编号", "基本信息|名称", "销售情况|数量", "销售情况|单价"};
+  for (int i = 0; i < 4; ++i) grid->Columns()->Items(i)->Title()->SetCaption(captions[i]);
+  printer->PrintToVirtualPrinter(Recorder());
+  ASSERT_EQ(Recorder()->PageCount(), 1);
+  String t = PagesAsText("multi");
+  EXPECT_EQ(CountOf(t, "基本信息"), 1u) << t;
+  EXPECT_EQ(CountOf(t, "销售情况"), 1u) << t;
+  for (const char* leaf : {"编号", "名称", "数量", "单价"}) EXPECT_EQ(CountOf(t, leaf), 1u) << leaf;
+  // The group line sits above its leaves.
+  EXPECT_LT(t.find("基本信息"), t.find("编号"));
+  preview->Show();
+  box->SetViewMode(4);
+  preview->Repaint();
+  EXPECT_TRUE(SaveWindowPng(preview->Handle(), String(QUILLA_TEST_TMP) + "/preview_multititle.png"));
+  preview->Hide();
+
+  // Sliced between the two columns of the first group: its caption stays
+  // centred over the whole group, so it is printed once, on the slice that
+  // holds the group's middle.
+  for (int i = 0; i < 4; ++i) grid->Columns()->Items(i)->SetWidth(i == 0 ? 500 : 300);
+  printer->PrintToVirtualPrinter(Recorder());
+  ASSERT_EQ(Recorder()->PageCount(), 3);
+  t = PagesAsText("multi_sliced");
+  const std::vector<String> pages = Pages(t);
+  EXPECT_EQ(CountOf(t, "基本信息"), 1u);
+  EXPECT_NE(pages[0].find("基本信息"), String::npos);
+  EXPECT_NE(pages[1].find("名称"), String::npos) << pages[1];
+  EXPECT_NE(pages[1].find("销售情况"), String::npos) << pages[1];
+  EXPECT_NE(pages[2].find("单价"), String::npos) << pages[2];
+}
+
+// A device coarser than the screen scales screen widths down, not up: seven
+// columns of 200 screen pixels fit one 48-dpi page row of 2480 pixels
+// (about 700 pixels at half scale; at twice the scale they would need two
+// slices).
+TEST_F(PrintDBGridEhTest, CoarseDeviceScalesColumnsDown) {
+  struct CoarseRecorder : TPrinterPreview {
+    int PixelsPerInchX() override { return 48; }
+    int PixelsPerInchY() override { return 48; }
+  } coarse;
+  FillDishes(3);
+  OpenGrid("select ID, Name, Qty, Price, Memo, Name as Name2, Price as Price2 from Dish order by ID");
+  for (int i = 0; i < grid->Columns()->Count(); ++i) grid->Columns()->Items(i)->SetWidth(200);
+  printer->PrintToVirtualPrinter(&coarse);
+  EXPECT_EQ(coarse.PageCount(), 1);
+}
+
+// Optimal widths come from the printed contents, not the screen: columns
+// far wider on screen than their texts print on one page instead of four,
+// with every text and the footer sums.
+TEST_F(PrintDBGridEhTest, OptimalWidthsFitTheContents) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  FillDishes(12);
+  OpenGrid();
+  AddFooterSums();
+  for (int i = 0; i < grid->Columns()->Count(); ++i) grid->Columns()->Items(i)->SetWidth(1000);
+  printer->PrintToVirtualPrinter(Recorder());
+  EXPECT_EQ(Recorder()->PageCount(), 4);
+  printer->Options = TPrintDBGridEhOptions{pghOptimalColWidths};
+  printer->PrintToVirtualPrinter(Recorder());
+  EXPECT_EQ(Recorder()->PageCount(), 1);
+  const String t = PagesAsText("optimal");
+  for (const char* text : {"Name", "Price", "菜品12", "12.5", "84"}) EXPECT_NE(t.find(text), String::npos) << text;
+}
