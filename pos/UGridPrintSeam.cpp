@@ -1,6 +1,9 @@
 #include "UGridPrintSeam.h"
 
+#include <memory>
 #include <utility>
+
+#include "UPrintPreviewForm.h"
 
 namespace {
 
@@ -16,14 +19,17 @@ void ShowGridPrintPreview(TComponent* Owner, TDBGridEh* Grid, const String& Titl
     Installed()(Owner, Grid, Title, FooterLine);
     return;
   }
-  // SEAM: the grid print preview window goes here: set its grid printer's
-  // grid, the page header's centre lines (two empty lines, Title, two empty
-  // lines) and the page footer's left text (FooterLine), render the grid
-  // into its preview box and show it modally.
-  (void)Owner;
-  (void)Grid;
-  (void)Title;
-  (void)FooterLine;
+  std::unique_ptr<TPrintPreviewForm> form(new TPrintPreviewForm(Owner));
+  TPrintDBGridEh* print = form->GridPrint;
+  print->SetDBGridEh(Grid);
+  // The title stands between two empty lines above and below.
+  TStrings* header = print->PageHeader()->CenterText();
+  header->Clear();
+  for (const String& line : {String(), String(), Title, String(), String()}) header->Add(line);
+  print->PageFooter()->LeftText()->SetText(FooterLine);
+  form->PBox->PrinterPreview()->Grid = Grid;
+  print->PrintToVirtualPrinter(form->PBox->PrinterPreview());
+  form->ShowModal();
 }
 
 TGridPrintPreviewProc SetGridPrintPreviewProc(TGridPrintPreviewProc Proc) {

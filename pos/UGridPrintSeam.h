@@ -2,8 +2,8 @@
 // the grid, the title centred in the page header and the line at the left
 // of the page footer, previewed in a modal window owned by Owner.
 //
-// SEAM: the grid print preview window is joined in UGridPrintSeam.cpp; until
-// then printing a grid goes to the handler installed here, when there is one.
+// A handler installed with SetGridPrintPreviewProc takes the place of the
+// window (tests look at what would be previewed).
 #pragma once
 
 #include <functional>
