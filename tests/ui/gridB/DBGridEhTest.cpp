@@ -4,7 +4,9 @@
 // report-style grid saved as a picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <thread>
 
@@ -936,4 +938,73 @@ TEST_F(DBGridEhTest, IncrementalSearchInTheCurrentColumn) {
   EXPECT_TRUE(g->Searching());
   Press(VK_DOWN);
   EXPECT_FALSE(g->Searching());
+}
+
+TEST_F(DBGridEhTest, FooterSumsLeaveTheRecordInProgressAlone) {
+  auto* g = ReportGrid();
+  Paint(g);
+  auto money = [&] { return g->FooterText(0, g->Columns()->Items(4)); };
+  struct Case {
+    const char* name;
+    std::function<void()> start;
+    TDataSetState state;
+    const char* sumTotal;  // the value typed, kept through the repaints
+  };
+  const Case cases[] = {
+      {"browse", [] {}, dsBrowse, nullptr},
+      {"untouched insert", [&] { query->Insert(); }, dsInsert, nullptr},
+      {"insert",
+       [&] {
+         query->Insert();
+         query->FieldByName("OrderID")->SetAsString("KC131126235900");
+         query->FieldByName("SumTotal")->SetAsString("5.25");
+       },
+       dsInsert, "5.25"},
+      {"edit",
+       [&] {
+         query->Edit();
+         query->FieldByName("SumTotal")->SetAsString("777.5");
+       },
+       dsEdit, "777.5"},
+  };
+  int label = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    query->SetRecNo(5);
+    Paint(g);
+    const String at = query->FieldByName("OrderID")->AsString();
+    const int count = query->RecordCount();
+    c.start();
+    // A field's label changes: the columns look their fields up again and
+    // the repaint binds them and their footer sums; then the sums are
+    // recalculated outright while the record is open.
+    query->FieldByName("TableName6")->SetDisplayLabel("台号" + IntToStr(++label));
+    Paint(g);
+    g->SumList()->RefreshSums();
+    Paint(g);
+    EXPECT_EQ(query->State(), c.state);
+    if (c.sumTotal) {
+      EXPECT_EQ(query->FieldByName("SumTotal")->AsString(), c.sumTotal);
+    }
+    if (c.state == dsBrowse) {
+      EXPECT_EQ(query->RecNo(), 5);
+    }
+    if (c.state == dsEdit) {
+      EXPECT_EQ(query->FieldByName("OrderID")->AsString(), at);
+    }
+    // The sums are those of the stored records, and follow the post or the
+    // cancel; the record stays the current one.
+    EXPECT_EQ(money(), FormatFloat("#,##0.00", SqlSum("SumTotal")));
+    if (c.sumTotal) {
+      const String id = query->FieldByName("OrderID")->AsString();
+      query->Post();
+      EXPECT_EQ(query->FieldByName("OrderID")->AsString(), id);
+    } else if (c.state != dsBrowse) {
+      query->Cancel();
+      EXPECT_EQ(query->FieldByName("OrderID")->AsString(), at);
+    }
+    Paint(g);
+    EXPECT_EQ(query->RecordCount(), count + (c.state == dsInsert && c.sumTotal ? 1 : 0));
+    EXPECT_EQ(money(), FormatFloat("#,##0.00", SqlSum("SumTotal")));
+  }
 }
