@@ -42,6 +42,24 @@ struct FooterLog : TObject {
   void SelectionChanged(TObject*) { ++selectionChanges; }
 };
 
+// A data grid that counts how deeply its size messages nest, and stops
+// passing them on past a bound: a grid that sizes itself without end fails
+// the test instead of overflowing the stack.
+class SizeDepthGrid : public TDBGridEh {
+ public:
+  using TDBGridEh::TDBGridEh;
+  int depth = 0, deepest = 0;
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg != WM_SIZE) {
+      TDBGridEh::WndProc(Message);
+      return;
+    }
+    deepest = std::max(deepest, ++depth);
+    if (depth <= 16) TDBGridEh::WndProc(Message);
+    --depth;
+  }
+};
+
 }  // namespace
 
 class DBGridEhTest : public VclFormTest {
@@ -1006,5 +1024,41 @@ TEST_F(DBGridEhTest, FooterSumsLeaveTheRecordInProgressAlone) {
     Paint(g);
     EXPECT_EQ(query->RecordCount(), count + (c.state == dsInsert && c.sumTotal ? 1 : 0));
     EXPECT_EQ(money(), FormatFloat("#,##0.00", SqlSum("SumTotal")));
+  }
+}
+
+TEST_F(DBGridEhTest, ColumnsAboutTheClientWidthSizeWithoutRecursion) {
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  // The columns' widths add up to the client width, give or take a scroll
+  // bar: showing either bar may make the other one needed or not.
+  for (int delta : {-bar - 1, -bar, -bar / 2, -1, 0, 1, bar / 2, bar, bar + 1}) {
+    for (int height : {150, 170, 190, 210, 230, 250, 270, 290, 310}) {
+      SCOPED_TRACE("delta " + IntToStr(delta) + ", height " + IntToStr(height));
+      auto* g = Make<SizeDepthGrid>(10, 10, 600, height);
+      g->SetOptions(TDBGridOptions{dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgRowSelect});
+      g->SetFooterRowCount(1);
+      PumpVcl();
+      // The client width without bars, less the indicator and the lines.
+      const int room = g->ClientWidth() - 12 - 5 + delta;
+      const int widths[] = {130, 90, 150, 60};
+      const char* fields[] = {"OrderID", "TableName6", "BeginDatetime", "CustomHumans", "SumTotal"};
+      int used = 0;
+      for (int i = 0; i < 5; ++i) {
+        TColumnEh* c = g->Columns()->Add();
+        c->SetFieldName(fields[i]);
+        c->SetWidth(i < 4 ? widths[i] : room - used);
+        if (i < 4) used += widths[i];
+      }
+      g->SetDataSource(source);
+      g->SumList()->SetActive(true);
+      PumpVcl();
+      g->SetBounds(10, 10, 600, height + 1);
+      PumpVcl();
+      g->SetBounds(10, 10, 600, height);
+      Paint(g);
+      EXPECT_LE(g->deepest, 3);
+      if (delta == 0 && height == 230) Save(g, "dbgrid_columns_at_client_width");
+      delete g;
+    }
   }
 }
