@@ -90,4 +90,18 @@ void BM_EditsAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_EditsAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A full recalculation over the 10,000 records from a record in the middle,
+// back to that record afterwards.
+void BM_SumListRecalculateAll(benchmark::State& state) {
+  World w;
+  TDBSumListProducer producer(nullptr);
+  producer.Sums()->Add()->SetFieldName("Amount");
+  producer.SetDataSet(w.sales);
+  w.sales->SetRecNo(kRecords / 2);
+  for (auto _ : state) producer.RecalculateAll();
+  if (w.sales->RecNo() != kRecords / 2) state.SkipWithError("the recalculation moved the record");
+  benchmark::DoNotOptimize(producer.Sums()->Items(0)->AggregateValue());
+}
+BENCHMARK(BM_SumListRecalculateAll)->Unit(benchmark::kMillisecond);
+
 }  // namespace

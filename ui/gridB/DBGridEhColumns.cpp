@@ -316,18 +316,19 @@ void TColumnFooterEh::FontChanged(TObject*) {
 void TColumnFooterEh::SyncSumItem() {
   TCustomDBGridEh* g = FColumn ? FColumn->Grid() : nullptr;
   if (!g) return;
-  auto setUp = [this](TDBSum* s) {
-    if (FValueType == fvtCount) {
-      s->SetGroupOperation(goCount);
-      s->SetFieldName(String());
-    } else {
-      s->SetGroupOperation(FValueType == fvtSum ? goSum : goAvg);
-      s->SetFieldName(FFieldName.empty() ? FColumn->FieldName() : FFieldName);
-    }
+  const TGroupOperation op = FValueType == fvtCount ? goCount : FValueType == fvtSum ? goSum : goAvg;
+  const String field = FValueType == fvtCount ? String() : FFieldName.empty() ? FColumn->FieldName() : FFieldName;
+  auto setUp = [&](TDBSum* s) {
+    s->SetGroupOperation(op);
+    s->SetFieldName(field);
   };
   const bool aggregate = FValueType == fvtSum || FValueType == fvtAvg || FValueType == fvtCount;
   if (FSum) {
     if (aggregate) {
+      // Columns bind their fields again while they are painted: an item that
+      // already sums what it should is left alone, so that painting does not
+      // recalculate the sums.
+      if (FSum->GroupOperation() == op && AnsiCompareText(FSum->FieldName(), field) == 0) return;
       TDBSumCollection* sums = g->SumList()->Sums();
       sums->BeginUpdate();
       try {

@@ -291,7 +291,12 @@ void TDBSumListProducer::HandleAfterInsert(TDataSet* DataSet) {
 }
 
 void TDBSumListProducer::HandleAfterPost(TDataSet* DataSet) {
-  if (FActive) {
+  if (FActive && FRecalcDeferred) {
+    // The recalculation that waited for the record counts it as stored.
+    FInsertedBookmark.clear();
+    FInsertPending = false;
+    RecalculateAll();
+  } else if (FActive) {
     ApplyDifferences();
     NotifySumListChanged();
   }
@@ -318,6 +323,7 @@ void TDBSumListProducer::HandleAfterClose(TDataSet* DataSet) {
     FRecalculating = false;
   }
   FBookmarkList->Clear();
+  FRecalcDeferred = false;
   FSaved.AfterClose(DataSet);
 }
 
@@ -334,6 +340,7 @@ void TDBSumListProducer::HandleAfterCancel(TDataSet* DataSet) {
     FInsertedBookmark.clear();
   }
   FInsertPending = false;
+  if (FRecalcDeferred) RecalculateAll();
 }
 
 void TDBSumListProducer::HandleAfterScroll(TDataSet* DataSet) {
@@ -537,7 +544,23 @@ void TDBSumListProducer::TakeFilterSnapshot() {
 
 void TDBSumListProducer::RecalculateAll() {
   if (OwnerDesigning() || OwnerLoading() || !FActive || !FDataSet || !FDataSet->Active() || !FEventsHooked) return;
+  // A walk already under way counts every record.
+  if (FRecalculating) return;
+  // Walking the records moves the cursor, and moving it would post or cancel
+  // the record being edited or inserted: the recalculation waits for the post
+  // or the cancel, and the sums keep counting the stored records meanwhile.
+  if (FDataSet->State() != dsBrowse) {
+    FRecalcDeferred = true;
+    return;
+  }
+  FRecalcDeferred = false;
   bool controlsDisabled = false;
+  // The walk comes back to the record it started from.
+  TBookmark here;
+  auto comeBack = [&] {
+    if (!here.empty() && FDataSet->BookmarkValid(here)) FDataSet->GotoBookmark(here);
+    else FDataSet->First();
+  };
   try {
     ResetSums();
     FLastBookmarkIndex = -1;
@@ -554,6 +577,7 @@ void TDBSumListProducer::RecalculateAll() {
         controlsDisabled = true;
         FBookmarkList->Clear();
         FRecalculating = true;
+        here = FDataSet->GetBookmark();
         // The fields are looked up once per walk, not once per record.
         std::vector<TField*> fields(FSums->Count(), nullptr);
         for (int i = 0; i < FSums->Count(); ++i)
@@ -586,7 +610,7 @@ void TDBSumListProducer::RecalculateAll() {
           if (keepBookmarks) FBookmarkList->Add(FDataSet->GetBookmark());
           FDataSet->Next();
         }
-        FDataSet->First();
+        comeBack();
         for (int i = 0; i < FSums->Count(); ++i) {
           TDBSum* s = FSums->Items(i);
           if (s->GroupOperation() == goAvg) s->FAggregateValue = Average(s->AverageBase, s->NotNullCount);

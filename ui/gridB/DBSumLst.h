@@ -78,6 +78,7 @@ class TDBSumListProducer : public TPersistent {
   bool DesignTimeCalc = false;
   bool EventsHooked() const { return FEventsHooked; }
   bool Recalculating() const { return FRecalculating; }
+  bool RecalcDeferred() const { return FRecalcDeferred; }
   TDBSumCollection* Sums() const { return FSums.get(); }
   TStringList* BookmarkList() const { return FBookmarkList.get(); }
   TDataSet* MasterSet() const { return FMasterSet; }
@@ -132,6 +133,9 @@ class TDBSumListProducer : public TPersistent {
   bool FExternalRecalc = false;
   bool FRecalculating = false;
   bool FInsertPending = false;
+  // A recalculation asked for while a record was being edited or inserted:
+  // it runs once the record is posted or cancelled.
+  bool FRecalcDeferred = false;
   // The bookmark the last insert appended (taken back when it is cancelled).
   TBookmark FInsertedBookmark;
   bool FSnapFiltered = false;

@@ -330,6 +330,8 @@ class TCustomGridEh : public TCustomControl {
   int FRowCount = 5;
   TIntegerArray FRowHeights;
   TScrollStyle FScrollBars = ssBoth;
+  // Set while the scroll bars are being fitted to the contents.
+  bool FSyncingScrollBars = false;
   TGridCoord FTopLeft{1, 1};
   int FSizingIndex = 0;
   int FSizingPos = 0;

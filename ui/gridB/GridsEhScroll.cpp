@@ -86,7 +86,16 @@ void TCustomGridEh::SyncScrollPositions() {
 }
 
 void TCustomGridEh::SyncScrollBars() {
-  if (FScrollBars == ssNone || !HandleAllocated() || !Showing()) return;
+  // Showing or hiding a bar sizes the window, and sizing syncs the bars: the
+  // sync under way decides them. A derived grid that lays itself out again
+  // while sized may set the bar style meanwhile, so the style alone does not
+  // keep the sync from nesting without end.
+  if (FSyncingScrollBars || FScrollBars == ssNone || !HandleAllocated() || !Showing()) return;
+  FSyncingScrollBars = true;
+  struct Done {
+    bool& f;
+    ~Done() { f = false; }
+  } done{FSyncingScrollBars};
   TGridCoord old = FTopLeft;
   HWND wnd = Handle();
   const bool horz = FScrollBars == ssHorizontal || FScrollBars == ssBoth;
@@ -143,6 +152,7 @@ void TCustomGridEh::SyncScrollBars() {
     if (horz && ClientRect().right != width) syncHorz();
     if (horz) syncVert();
   }
+  FSyncingScrollBars = false;
   FScrollBars = saved;
   SyncScrollPositions();
   if (!(old == FTopLeft)) ApplyTopLeftShift(old);

@@ -4,7 +4,9 @@
 // report-style grid saved as a picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <thread>
 
@@ -38,6 +40,24 @@ struct FooterLog : TObject {
   }
   void DblClick(TObject*) { ++dblClicks; }
   void SelectionChanged(TObject*) { ++selectionChanges; }
+};
+
+// A data grid that counts how deeply its size messages nest, and stops
+// passing them on past a bound: a grid that sizes itself without end fails
+// the test instead of overflowing the stack.
+class SizeDepthGrid : public TDBGridEh {
+ public:
+  using TDBGridEh::TDBGridEh;
+  int depth = 0, deepest = 0;
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg != WM_SIZE) {
+      TDBGridEh::WndProc(Message);
+      return;
+    }
+    deepest = std::max(deepest, ++depth);
+    if (depth <= 16) TDBGridEh::WndProc(Message);
+    --depth;
+  }
 };
 
 }  // namespace
@@ -936,4 +956,109 @@ TEST_F(DBGridEhTest, IncrementalSearchInTheCurrentColumn) {
   EXPECT_TRUE(g->Searching());
   Press(VK_DOWN);
   EXPECT_FALSE(g->Searching());
+}
+
+TEST_F(DBGridEhTest, FooterSumsLeaveTheRecordInProgressAlone) {
+  auto* g = ReportGrid();
+  Paint(g);
+  auto money = [&] { return g->FooterText(0, g->Columns()->Items(4)); };
+  struct Case {
+    const char* name;
+    std::function<void()> start;
+    TDataSetState state;
+    const char* sumTotal;  // the value typed, kept through the repaints
+  };
+  const Case cases[] = {
+      {"browse", [] {}, dsBrowse, nullptr},
+      {"untouched insert", [&] { query->Insert(); }, dsInsert, nullptr},
+      {"insert",
+       [&] {
+         query->Insert();
+         query->FieldByName("OrderID")->SetAsString("KC131126235900");
+         query->FieldByName("SumTotal")->SetAsString("5.25");
+       },
+       dsInsert, "5.25"},
+      {"edit",
+       [&] {
+         query->Edit();
+         query->FieldByName("SumTotal")->SetAsString("777.5");
+       },
+       dsEdit, "777.5"},
+  };
+  int label = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    query->SetRecNo(5);
+    Paint(g);
+    const String at = query->FieldByName("OrderID")->AsString();
+    const int count = query->RecordCount();
+    c.start();
+    // A field's label changes: the columns look their fields up again and
+    // the repaint binds them and their footer sums; then the sums are
+    // recalculated outright while the record is open.
+    query->FieldByName("TableName6")->SetDisplayLabel("台号" + IntToStr(++label));
+    Paint(g);
+    g->SumList()->RefreshSums();
+    Paint(g);
+    EXPECT_EQ(query->State(), c.state);
+    if (c.sumTotal) {
+      EXPECT_EQ(query->FieldByName("SumTotal")->AsString(), c.sumTotal);
+    }
+    if (c.state == dsBrowse) {
+      EXPECT_EQ(query->RecNo(), 5);
+    }
+    if (c.state == dsEdit) {
+      EXPECT_EQ(query->FieldByName("OrderID")->AsString(), at);
+    }
+    // The sums are those of the stored records, and follow the post or the
+    // cancel; the record stays the current one.
+    EXPECT_EQ(money(), FormatFloat("#,##0.00", SqlSum("SumTotal")));
+    if (c.sumTotal) {
+      const String id = query->FieldByName("OrderID")->AsString();
+      query->Post();
+      EXPECT_EQ(query->FieldByName("OrderID")->AsString(), id);
+    } else if (c.state != dsBrowse) {
+      query->Cancel();
+      EXPECT_EQ(query->FieldByName("OrderID")->AsString(), at);
+    }
+    Paint(g);
+    EXPECT_EQ(query->RecordCount(), count + (c.state == dsInsert && c.sumTotal ? 1 : 0));
+    EXPECT_EQ(money(), FormatFloat("#,##0.00", SqlSum("SumTotal")));
+  }
+}
+
+TEST_F(DBGridEhTest, ColumnsAboutTheClientWidthSizeWithoutRecursion) {
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  // The columns' widths add up to the client width, give or take a scroll
+  // bar: showing either bar may make the other one needed or not.
+  for (int delta : {-bar - 1, -bar, -bar / 2, -1, 0, 1, bar / 2, bar, bar + 1}) {
+    for (int height : {150, 170, 190, 210, 230, 250, 270, 290, 310}) {
+      SCOPED_TRACE("delta " + IntToStr(delta) + ", height " + IntToStr(height));
+      auto* g = Make<SizeDepthGrid>(10, 10, 600, height);
+      g->SetOptions(TDBGridOptions{dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgRowSelect});
+      g->SetFooterRowCount(1);
+      PumpVcl();
+      // The client width without bars, less the indicator and the lines.
+      const int room = g->ClientWidth() - 12 - 5 + delta;
+      const int widths[] = {130, 90, 150, 60};
+      const char* fields[] = {"OrderID", "TableName6", "BeginDatetime", "CustomHumans", "SumTotal"};
+      int used = 0;
+      for (int i = 0; i < 5; ++i) {
+        TColumnEh* c = g->Columns()->Add();
+        c->SetFieldName(fields[i]);
+        c->SetWidth(i < 4 ? widths[i] : room - used);
+        if (i < 4) used += widths[i];
+      }
+      g->SetDataSource(source);
+      g->SumList()->SetActive(true);
+      PumpVcl();
+      g->SetBounds(10, 10, 600, height + 1);
+      PumpVcl();
+      g->SetBounds(10, 10, 600, height);
+      Paint(g);
+      EXPECT_LE(g->deepest, 3);
+      if (delta == 0 && height == 230) Save(g, "dbgrid_columns_at_client_width");
+      delete g;
+    }
+  }
 }

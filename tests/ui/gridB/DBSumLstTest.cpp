@@ -134,12 +134,41 @@ TEST_F(SumListTest, FollowsATableOfChangesAsSqlWould) {
     }
     ExpectAsSql(what);
   }
-  // A full recalculation agrees and leaves the dataset on its first record.
+  // A full recalculation agrees and leaves the dataset on the record it was
+  // on.
   Currency before = sum->AggregateValue();
   sales->Last();
+  const int last = sales->RecNo();
   producers[0]->RecalculateAll();
   EXPECT_EQ(sum->AggregateValue(), before);
-  EXPECT_TRUE(sales->Bof());
+  EXPECT_EQ(sales->RecNo(), last);
+}
+
+TEST_F(SumListTest, RecalculationWaitsForTheRecordBeingEdited) {
+  Producer(sales);
+  struct Case {
+    bool insert, post;
+  } cases[] = {{false, true}, {false, false}, {true, true}, {true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.insert ? "insert" : "edit") + (c.post ? " posted" : " cancelled"));
+    ASSERT_TRUE(Locate(2));
+    if (c.insert) sales->Insert();
+    else sales->Edit();
+    sales->FieldByName("Amount")->SetAsString("41.5");
+    sales->FieldByName("Qty")->SetAsInteger(9);
+    // Walking the records now would post or cancel this one.
+    producers[0]->RecalculateAll();
+    EXPECT_EQ(sales->State(), c.insert ? dsInsert : dsEdit);
+    EXPECT_EQ(sales->FieldByName("Amount")->AsString(), "41.5");
+    EXPECT_TRUE(producers[0]->RecalcDeferred());
+    if (c.post) sales->Post();
+    else sales->Cancel();
+    EXPECT_FALSE(producers[0]->RecalcDeferred());
+    ExpectAsSql("after");
+    if (!c.insert || !c.post) {
+      EXPECT_EQ(sales->FieldByName("ID")->AsInteger(), 2);
+    }
+  }
 }
 
 TEST_F(SumListTest, KeepsSumsExactInCurrency) {
