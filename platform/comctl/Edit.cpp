@@ -116,7 +116,7 @@ struct Edit {
   void Paste();
   void Clear();
   bool Undo();
-  void Paint();
+  void Paint(HDC dc);
   void KeyDown(WPARAM vk);
   void Char(UINT ch);
 };
@@ -388,9 +388,7 @@ bool Edit::Undo() {
   return true;
 }
 
-void Edit::Paint() {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
+void Edit::Paint(HDC dc) {
   DWORD st = Style();
   bool enabled = IsWindowEnabled(hwnd);
   bool readOnly = (st & ES_READONLY) != 0;
@@ -429,7 +427,6 @@ void Edit::Paint() {
   }
   RestoreDC(dc, -1);
   SelectObject(dc, oldFont);
-  EndPaint(hwnd, &ps);
 }
 
 void Edit::KeyDown(WPARAM vk) {
@@ -597,8 +594,16 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return CopyOut(e->text, reinterpret_cast<char*>(lParam), wParam);
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(e->text.size());
-    case WM_PAINT:
-      e->Paint();
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      e->Paint(dc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      // Drawn into another DC, e.g. as a copy on a control grid's panels.
+      e->Paint(reinterpret_cast<HDC>(wParam));
       return 0;
     case WM_ERASEBKGND:
       return 1;  // painted whole in WM_PAINT

@@ -285,7 +285,12 @@ TJetKind JetKindOfDeclType(const String& declType, int* width) {
   if (width) *width = 0;
   if (t.empty()) return TJetKind::Unknown;
   auto starts = [&](const char* p) { return t.rfind(p, 0) == 0; };
+  // Binary and long text names go first: "LONGBINARY" and "LONGTEXT" also
+  // start with the integer type's "LONG".
   if (starts("MEMO") || starts("LONGTEXT") || starts("NOTE") || starts("LONGCHAR")) return TJetKind::Memo;
+  if (starts("BLOB") || starts("LONGBINARY") || starts("IMAGE") || starts("OLEOBJECT") || starts("BINARY") ||
+      starts("VARBINARY"))
+    return TJetKind::Blob;
   if (starts("TEXT") || starts("VARCHAR") || starts("CHAR") || starts("NVARCHAR") || starts("STRING")) {
     auto open = t.find('(');
     int n = 255;
@@ -304,8 +309,6 @@ TJetKind JetKindOfDeclType(const String& declType, int* width) {
   if (starts("DOUBLE") || starts("FLOAT") || starts("REAL") || starts("NUMERIC") || starts("DECIMAL"))
     return TJetKind::Double;
   if (starts("DATETIME") || starts("DATE") || starts("TIME")) return TJetKind::DateTime;
-  if (starts("BLOB") || starts("LONGBINARY") || starts("IMAGE") || starts("OLEOBJECT") || starts("BINARY"))
-    return TJetKind::Blob;
   return TJetKind::Unknown;
 }
 

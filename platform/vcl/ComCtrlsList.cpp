@@ -181,7 +181,18 @@ void TListItem::SetChecked(bool Value) {
     FState = (FState & ~LVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(Value ? 2 : 1);
     return;
   }
-  SetStateBits(INDEXTOSTATEIMAGEMASK(Value ? 2 : 1), LVIS_STATEIMAGEMASK);
+  UINT bits = INDEXTOSTATEIMAGEMASK(Value ? 2 : 1);
+  TComponentState cs = lv->ComponentState();
+  if (Live() || Checked() == Value || Index() < 0 || cs.Contains(csLoading) ||
+      cs.Contains(csReading) || cs.Contains(csDestroying)) {
+    SetStateBits(bits, LVIS_STATEIMAGEMASK);
+    return;
+  }
+  // Without a window the list asks and tells about the change itself, as the
+  // window's change notices do; not for items read from a form file.
+  if (!lv->CanChange(this, ctState)) return;
+  FState = (FState & ~LVIS_STATEIMAGEMASK) | bits;
+  lv->Change(this, ctState);
 }
 
 bool TListItem::Selected() { return GetStateBits(LVIS_SELECTED) != 0; }

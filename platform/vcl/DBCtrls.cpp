@@ -48,8 +48,10 @@ std::unique_ptr<TFieldDataLink> MakeLink(TComponent* Control) {
 
 void LinkSource(TFieldDataLink* Link, TComponent* Control, TDataSource* Value) {
   if (Value == Link->DataSource()) return;
-  // A control on a control grid's panel takes the grid's data source.
-  if (Link->DataSourceFixed) DatabaseError("Operation not allowed in a DBCtrlGrid", Control);
+  // A control on a control grid's panel takes the grid's data source; a
+  // data source being freed is let go, whichever goes first.
+  bool going = !Value && Link->DataSource() && Link->DataSource()->ComponentState().Contains(csDestroying);
+  if (Link->DataSourceFixed && !going) DatabaseError("Operation not allowed in a DBCtrlGrid", Control);
   if (Link->DataSource()) Link->DataSource()->RemoveFreeNotification(Control);
   Link->SetDataSource(Value);
   if (Value) Value->FreeNotification(Control);

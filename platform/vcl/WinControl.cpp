@@ -916,6 +916,24 @@ void TWinControl::PaintTo(HDC DC, int X, int Y) {
   SetViewportOrgEx(DC, org.x + X, org.y + Y, nullptr);
   IntersectClipRect(DC, 0, 0, FWidth, FHeight);
   try {
+    // The frame of a bordered window, then its client area inside it.
+    POINT client{0, 0};
+    if (FHandle) {
+      RECT wr;
+      GetWindowRect(FHandle, &wr);
+      ::ClientToScreen(FHandle, &client);
+      client.x -= wr.left;
+      client.y -= wr.top;
+      RECT frame{0, 0, FWidth, FHeight};
+      if (GetWindowLong(FHandle, GWL_EXSTYLE) & static_cast<LONG>(WS_EX_CLIENTEDGE))
+        DrawEdge(DC, &frame, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+      if (GetWindowLong(FHandle, GWL_STYLE) & static_cast<LONG>(WS_BORDER))
+        FrameRect(DC, &frame, reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(COLOR_WINDOWFRAME + 1)));
+      if (client.x || client.y) {
+        SetViewportOrgEx(DC, org.x + X + client.x, org.y + Y + client.y, nullptr);
+        IntersectClipRect(DC, 0, 0, ClientWidth(), ClientHeight());
+      }
+    }
     Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), reinterpret_cast<LPARAM>(DC));
     Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
     for (TControl* c : FControls) {

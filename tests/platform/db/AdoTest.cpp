@@ -538,3 +538,31 @@ TEST_F(AdoTest, ValuesReadFieldByFieldEqualTheEngine) {
   EXPECT_EQ(q->FieldByName("Cost")->DataType(), ftBCD);
   EXPECT_EQ(q->FindField("SortID"), nullptr);
 }
+
+// Binary and long text columns are blobs and memos, whatever integer type
+// name they start with, and keep their bytes through a dataset.
+TEST_F(AdoTest, BinaryAndLongTextColumnsAreBlobsAndMemos) {
+  const std::pair<const char*, TJetKind> kinds[] = {
+      {"LONGBINARY", TJetKind::Blob}, {"longbinary", TJetKind::Blob}, {"VARBINARY(16)", TJetKind::Blob},
+      {"BINARY(8)", TJetKind::Blob},  {"OLEOBJECT", TJetKind::Blob},  {"IMAGE", TJetKind::Blob},
+      {"BLOB", TJetKind::Blob},       {"LONGTEXT", TJetKind::Memo},   {"LONGCHAR", TJetKind::Memo},
+      {"LONG", TJetKind::Long},       {"INTEGER", TJetKind::Long},    {"BIGINT", TJetKind::Largeint},
+  };
+  for (const auto& [decl, kind] : kinds) EXPECT_EQ(JetKindOfDeclType(decl), kind) << decl;
+
+  Conn->Execute("CREATE TABLE Pics (ID LONG PRIMARY KEY, Pic LONGBINARY, Note LONGTEXT)");
+  const String bytes("\x89PNG\r\n\x1a\n\0\xff\x10 end", 15);
+  {
+    std::unique_ptr<TADOQuery> q(Query("select * from Pics"));
+    EXPECT_EQ(q->FieldByName("Pic")->DataType(), ftBlob);
+    EXPECT_EQ(q->FieldByName("Note")->DataType(), ftMemo);
+    q->Append();
+    q->FieldByName("ID")->SetAsInteger(1);
+    q->FieldByName("Pic")->SetAsString(bytes);
+    q->FieldByName("Note")->SetAsString("12345678901234567890");
+    q->Post();
+  }
+  std::unique_ptr<TADOQuery> r(Query("select * from Pics"));
+  EXPECT_EQ(r->FieldByName("Pic")->AsString(), bytes);
+  EXPECT_EQ(r->FieldByName("Note")->AsString(), "12345678901234567890");
+}

@@ -110,6 +110,47 @@ TEST_F(ListVclTest, CheckBoxClicksReachTheProgram) {
   EXPECT_TRUE(a->Checked());
 }
 
+// A check set by the program is told as a window's check is, also before
+// the list has a window: asked first, told once, nothing for no change.
+TEST_F(ListVclTest, ProgramChecksAreToldWithOrWithoutAWindow) {
+  auto* lv = new TListView(Form);
+  lv->SetViewStyle(vsReport);
+  lv->SetCheckboxes(true);
+  lv->OnChange = TLVChangeEvent(&Events, &TListEvents::Changed);
+  TListItem* a = lv->Items()->Add();
+  a->SetCaption("Sales");
+  TListItem* b = lv->Items()->Add();
+  b->SetCaption("Refunds");
+  ASSERT_FALSE(lv->HandleAllocated());
+  Events.Log.clear();
+  a->SetChecked(true);
+  a->SetChecked(true);
+  b->SetChecked(false);
+  EXPECT_TRUE(a->Checked());
+  EXPECT_FALSE(b->Checked());
+  EXPECT_EQ(Events.Log, (std::vector<String>{"change Sales"}));
+  // A refusal keeps the box as it was.
+  lv->OnChanging = TLVChangingEvent(&Events, &TListEvents::Changing);
+  Events.Allow = false;
+  b->SetChecked(true);
+  EXPECT_FALSE(b->Checked());
+  Events.Allow = true;
+  b->SetChecked(true);
+  EXPECT_TRUE(b->Checked());
+  EXPECT_EQ(Events.Log, (std::vector<String>{"change Sales", "change Refunds"}));
+  // With a window the checks come through and are told the same way.
+  static_cast<TControl*>(lv)->SetParent(Form);
+  lv->SetBounds(10, 220, 300, 60);
+  Pump();
+  ASSERT_TRUE(lv->HandleAllocated());
+  EXPECT_TRUE(ListView_GetCheckState(lv->Handle(), 0));
+  EXPECT_TRUE(ListView_GetCheckState(lv->Handle(), 1));
+  Events.Log.clear();
+  a->SetChecked(false);
+  EXPECT_FALSE(ListView_GetCheckState(lv->Handle(), 0));
+  EXPECT_EQ(Events.Log, (std::vector<String>{"change Sales"}));
+}
+
 TEST_F(ListVclTest, SelectingAndColumnClicks) {
   List->OnSelectItem = TLVSelectItemEvent(&Events, &TListEvents::SelectItem);
   List->OnColumnClick = TLVColumnClickEvent(&Events, &TListEvents::ColumnClick);

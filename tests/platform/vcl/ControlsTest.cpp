@@ -239,7 +239,10 @@ TEST(Controls, TabOrderFromCodeAndNames) {
   EXPECT_EQ(list, (std::vector<TWinControl*>{c, a, b}));
 }
 
-TEST(Controls, PaintToDrawsTheControlOffScreen) {
+namespace {
+// A red 50 x 30 panel on a form, copied at (5, 5) onto a white 60 x 40
+// bitmap; with ClientEdge the panel has a sunken client edge first.
+void CopyRedPanel(TBitmap& Bmp, bool ClientEdge) {
   InitApplication();
   TCodeForm form(nullptr);
   form.SetBounds(0, 0, 200, 120);
@@ -247,13 +250,36 @@ TEST(Controls, PaintToDrawsTheControlOffScreen) {
   panel->SetBounds(10, 10, 50, 30);
   panel->SetColor(clRed);
   panel->SetParent(&form);
+  if (ClientEdge) {
+    HWND h = panel->Handle();
+    SetWindowLong(h, GWL_EXSTYLE, GetWindowLong(h, GWL_EXSTYLE) | static_cast<LONG>(WS_EX_CLIENTEDGE));
+    SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    ASSERT_EQ(panel->ClientWidth(), 46);
+  }
+  Bmp.SetWidth(60);
+  Bmp.SetHeight(40);
+  Bmp.Canvas()->Brush()->SetColor(clWhite);
+  Bmp.Canvas()->FillRect(Rect(0, 0, 60, 40));
+  panel->PaintTo(Bmp.Canvas(), 5, 5);
+}
+}  // namespace
+
+TEST(Controls, PaintToDrawsTheControlOffScreen) {
   TBitmap bmp;
-  bmp.SetWidth(60);
-  bmp.SetHeight(40);
-  bmp.Canvas()->Brush()->SetColor(clWhite);
-  bmp.Canvas()->FillRect(Rect(0, 0, 60, 40));
-  panel->PaintTo(bmp.Canvas(), 5, 5);
+  CopyRedPanel(bmp, false);
   EXPECT_EQ(bmp.Canvas()->Pixels(2, 2), clWhite);
   EXPECT_EQ(bmp.Canvas()->Pixels(20, 20), clRed);
   EXPECT_EQ(bmp.Canvas()->Pixels(56, 38), clWhite);
+}
+
+// A window with a client edge is copied with its sunken frame, its client
+// area inside the frame.
+TEST(Controls, PaintToDrawsTheClientEdge) {
+  TBitmap bmp;
+  CopyRedPanel(bmp, true);
+  EXPECT_EQ(bmp.Canvas()->Pixels(2, 2), clWhite);
+  EXPECT_EQ(ColorToRGB(bmp.Canvas()->Pixels(5, 5)), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(ColorToRGB(bmp.Canvas()->Pixels(54, 34)), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(bmp.Canvas()->Pixels(7, 7), clRed);
+  EXPECT_EQ(bmp.Canvas()->Pixels(52, 32), clRed);
 }

@@ -14,7 +14,24 @@ struct PanelLog : TObject {
 
 }  // namespace
 
-class DBCtrlGridTest : public DbFormTest {};
+class DBCtrlGridTest : public DbFormTest {
+ protected:
+  // A data control on the grid's panel, showing Field.
+  template <class C>
+  C* OnPanel(TDBCtrlGrid* Grid, int x, int y, int w, int h, const char* Field) {
+    auto* c = new C(form);
+    c->SetParent(Grid->Panel());
+    c->SetBounds(x, y, w, h);
+    c->SetDataField(Field);
+    return c;
+  }
+  // The window as a PNG in the test's folder, read back as pixels.
+  static bool Shot(HWND Window, const char* Name, std::vector<std::uint32_t>* Pixels, int* W, int* H) {
+    ComposeScreen();
+    String file = String(QUILLA_TEST_TMP) + "/" + Name;
+    return SaveWindowPng(Window, file) && LoadPngPixels(file, Pixels, W, H);
+  }
+};
 
 TEST_F(DBCtrlGridTest, OnePanelPerRecordAndScrolls) {
   auto* grid = Make<TDBCtrlGrid>(10, 10, 220, 120);
@@ -115,24 +132,15 @@ TEST_F(DBCtrlGridTest, GalleryOfDataControlsAsPng) {
   dbgrid->SetDataSource(source);
   auto* cgrid = Make<TDBCtrlGrid>(10, 196, 300, 180);
   cgrid->SetRowCount(3);
-  auto* t = new TDBText(form);
-  t->SetParent(cgrid->Panel());
-  t->SetBounds(6, 6, 120, 20);
-  t->SetDataField("MenuName30");
-  auto* p = new TDBText(form);
-  p->SetParent(cgrid->Panel());
-  p->SetBounds(140, 6, 100, 20);
-  p->SetDataField("Price1");
+  OnPanel<TDBText>(cgrid, 6, 6, 120, 20, "MenuName30");
+  OnPanel<TDBText>(cgrid, 140, 6, 100, 20, "Price1");
   cgrid->SetDataSource(source);
   menu->Next();
   dbgrid->SetFocus();
   PumpVcl();
-  ComposeScreen();
-  String file = String(QUILLA_TEST_TMP) + "/DBCtrlsGallery.png";
-  ASSERT_TRUE(SaveWindowPng(form->Handle(), file));
   std::vector<std::uint32_t> px;
   int w = 0, h = 0;
-  ASSERT_TRUE(LoadPngPixels(file, &px, &w, &h));
+  ASSERT_TRUE(Shot(form->Handle(), "DBCtrlsGallery.png", &px, &w, &h));
   EXPECT_EQ(w, form->Width());
   // The grid's selected cell is drawn in the highlight colour.
   TRect cell = dbgrid->CellRect(dbgrid->Col(), dbgrid->Row());
@@ -214,4 +222,78 @@ end
   EXPECT_NE(out.find("object txName: TDBText"), String::npos);
   EXPECT_NE(out.find("DataField = 'MenuName30'"), String::npos);
   EXPECT_EQ(out.find("TDBCtrlPanel"), String::npos);
+}
+
+// Every visible panel shows its own record: the edits of the other records'
+// panels are painted with their values, as the live panel's are.
+TEST_F(DBCtrlGridTest, OtherPanelsShowTheirRecordsEdits) {
+  auto* grid = Make<TDBCtrlGrid>(10, 10, 220, 150);
+  grid->SetRowCount(3);
+  auto* edit = OnPanel<TDBEdit>(grid, 4, 4, 150, 24, "MenuName30");
+  OnPanel<TDBCheckBox>(grid, 160, 4, 50, 24, "IsUse")->SetCaption("启用");
+  grid->SetDataSource(source);
+  PumpVcl();
+  grid->Repaint();
+  PumpVcl();
+  std::vector<std::uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Shot(grid->Handle(), "DBCtrlGridPanels.png", &px, &w, &h));
+  ASSERT_EQ(w, grid->Width());
+  TColor bg = ColorToRGB(clWindow);
+  std::uint32_t white = (GetRValue(bg) << 16) | (GetGValue(bg) << 8) | GetBValue(bg);
+  // In each panel, inside the edit's frame: its window background and dark
+  // text.
+  for (int i = 0; i < grid->PanelCount(); ++i) {
+    TRect r = grid->PanelRect(i);
+    int background = 0, ink = 0;
+    for (int y = r.top + 8; y < r.top + 24 && y < h; ++y)
+      for (int x = r.left + 8; x < r.left + 150 && x < w; ++x) {
+        std::uint32_t p = px[static_cast<std::size_t>(y * w + x)] & 0xFFFFFF;
+        if (p == white) ++background;
+        int lum = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+        if (lum < 200) ++ink;
+      }
+    EXPECT_GT(background, 142 * 16 / 2) << "panel " << i;
+    EXPECT_GT(ink, 20) << "panel " << i;
+  }
+  EXPECT_EQ(edit->Text(), "宫保鸡丁");
+}
+
+// A data source freed before the grid and its panel's controls (declared
+// after them, so freed first by their owner) or on its own lets go of them.
+TEST_F(DBCtrlGridTest, DataSourceFreedBeforeThePanelsControls) {
+  for (bool sourceFirst : {false, true}) {
+    SCOPED_TRACE(sourceFirst ? "source made first" : "source made last");
+    auto* owner = new TForm(nullptr);
+    TDataSource* ds = nullptr;
+    if (sourceFirst) ds = new TDataSource(owner);
+    auto* grid = new TDBCtrlGrid(owner);
+    grid->SetParent(owner);
+    auto* edit = new TDBEdit(owner);
+    edit->SetParent(grid->Panel());
+    edit->SetDataField("MenuName30");
+    auto* check = new TDBCheckBox(owner);
+    check->SetParent(grid->Panel());
+    check->SetDataField("IsUse");
+    if (!sourceFirst) ds = new TDataSource(owner);
+    ds->SetDataSet(menu);
+    grid->SetDataSource(ds);
+    owner->Show();
+    PumpVcl();
+    EXPECT_EQ(edit->Text(), "宫保鸡丁");
+    EXPECT_NO_THROW(delete owner);
+    PumpVcl();
+  }
+  // Freed alone, the source leaves the grid and its controls unbound.
+  auto* grid = Make<TDBCtrlGrid>(10, 10, 220, 150);
+  auto* edit = OnPanel<TDBEdit>(grid, 4, 4, 150, 24, "MenuName30");
+  auto* ds = new TDataSource(form);
+  ds->SetDataSet(menu);
+  grid->SetDataSource(ds);
+  PumpVcl();
+  EXPECT_NO_THROW(delete ds);
+  EXPECT_EQ(grid->DataSource(), nullptr);
+  EXPECT_EQ(edit->DataSource(), nullptr);
+  EXPECT_EQ(edit->Text(), "");
+  PumpVcl();
 }
