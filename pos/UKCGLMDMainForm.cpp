@@ -106,8 +106,8 @@ void FocusAndSelect(TCustomEdit* Edit) {
   Edit->SelectAll();
 }
 
-// A label measures itself again on every new caption: the same text is
-// left alone.
+// A new caption repaints the label (and makes an auto-sized one measure
+// itself): the same text is left alone.
 void SetLabelText(TLabel* Label, const String& Text) {
   if (Label->Caption() != Text) Label->SetCaption(Text);
 }

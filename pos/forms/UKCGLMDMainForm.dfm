@@ -48,6 +48,7 @@ inherited KCGLMDMainForm: TKCGLMDMainForm
           TabOrder = 0
           TabStop = False
           OnDblClick = dbgTempOrderAppendDblClick
+          UseTFields = False
           Selected.Strings = (
             'OrderID'#9'15'#9'订单编号'#9'F'
             'COEMPName'#9'9'#9'开单人员'#9'F')

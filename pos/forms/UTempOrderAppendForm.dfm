@@ -77,6 +77,7 @@ inherited TempOrderAppendForm: TTempOrderAppendForm
         TabOrder = 0
         OnDblClick = dbgTempOrderAppendDblClick
         OnKeyDown = dbgTempOrderAppendKeyDown
+        UseTFields = False
         Selected.Strings = (
           'OrderID'#9'15'#9'订单编号'#9'F'
           'COEMPName'#9'11'#9'开单人员'#9'F'
@@ -102,6 +103,7 @@ inherited TempOrderAppendForm: TTempOrderAppendForm
         ReadOnly = True
         TabOrder = 0
         TabStop = False
+        UseTFields = False
         Selected.Strings = (
           'TypeName'#9'6'#9'类别'#9'F'
           'MenuID'#9'8'#9'商品编码'#9'F'

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "EscPosDump.h"
 #include "IdleScript.h"
 #include "PosTestSupport.h"
 #include "UDeviceLibraries.h"
@@ -342,6 +343,9 @@ TEST_F(CashierTest, HeldOrdersAreRecalledDeletedAndKeptAtClose) {
                                                "Discount 打折", "MenuNum 数量", "MenuUnit 单位", "ARTotal 金额",
                                                "MenuMemo 备注信息", "OrderTime 消费时间"}));
                 EXPECT_EQ(CellText(p->dbgOrderList, "MenuID"), "01001") << "the lines of the chosen held order";
+                EXPECT_EQ(Columns(Main->dbgTempOrderAppend),
+                          (std::vector<String>{"OrderID 订单编号", "COEMPName 开单人员"}))
+                    << "the side list behind keeps its columns";
                 PosTest::SaveWindowPng(p, "held_order_picker");
                 Press('Y');  // the delete question
                 p->atDelete->Execute();
@@ -363,6 +367,8 @@ TEST_F(CashierTest, HeldOrdersAreRecalledDeletedAndKeptAtClose) {
   EXPECT_EQ(Main->OrderID(), held[1]);
   EXPECT_EQ(Main->lbSumTotal->Caption(), "￥17.50");
   EXPECT_EQ(BoxesWith(kRecallQuestion), 1);
+  EXPECT_EQ(Columns(Main->dbgTempOrderAppend), (std::vector<String>{"OrderID 订单编号", "COEMPName 开单人员"}))
+      << "the side list keeps its own columns of the held orders the picker also shows";
 
   // Closing keeps the recalled held order.
   Press(VK_RETURN);
@@ -390,6 +396,31 @@ TEST_F(CashierTest, ClosingDeletesAnOpenOrderAndVoidDeletesToo) {
   EXPECT_FALSE(Main->Visible());
   for (const char* table : {"OrderInfo", "OrderList", "OrderListSet", "OrderTable"})
     EXPECT_EQ(Count(table, "OrderID = " + SqlQuoted(id)), 0) << table;
+}
+
+TEST_F(CashierTest, OrderSlipGoesToTheKitchenPrinterWithEveryLine) {
+  Exec("update SysConfigure set StartupCookroomPrinter = 1, PrinterIFCookroom = 'USB', PrintNumCookroom = 1");
+  Db->LoadSysConfigure();
+  Start();
+  Add("01001");
+  AddWithQuantity("02006", "2");
+  Boxes().clear();
+  Press(VK_F9);
+  Pump();
+  EXPECT_TRUE(Boxes().empty()) << "a printer that works asks nothing";
+  std::ifstream in(Folder + "PrinterUSB.bin", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto slip = DecodeEscPos(bytes);
+  auto lineWith = [&](const std::string& part) {
+    int n = 0;
+    for (const std::string& l : slip) n += l.find(part) != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(lineWith(Main->etOrderMeno->Text()), 1) << "the order remark is the slip's title";
+  EXPECT_EQ(lineWith("01001"), 1);
+  EXPECT_EQ(lineWith("02006"), 1);
+  EXPECT_EQ(lineWith("点单时间:"), 2) << "one time line a dish";
+  EXPECT_EQ(lineWith(std::string(Main->OrderID())), 1);
 }
 
 TEST_F(CashierTest, PrinterThatDoesNotOpenAsksAgainUntilNo) {
