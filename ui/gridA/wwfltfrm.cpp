@@ -423,7 +423,8 @@ bool TwwFilterDialog::Execute() {
       TwwOnInitFilterDlgEvent Hook;
       bool Done = false;
       void Idle(TObject*, bool& DoneIdle) {
-        DoneIdle = true;
+        // Idle comes back until the window is up and the hook has run.
+        DoneIdle = Done;
         if (Done || !Form->Visible()) return;
         Done = true;
         Hook(Form);

@@ -330,7 +330,8 @@ struct ShownHook : TObject {
   TwwOnInitDialogEvent Hook;
   bool Done = false;
   void Idle(TObject*, bool& DoneIdle) {
-    DoneIdle = true;
+    // Idle comes back until the window is up and the hook has run.
+    DoneIdle = Done;
     if (Done || !Dialog || !Dialog->Visible()) return;
     Done = true;
     Hook(Dialog);

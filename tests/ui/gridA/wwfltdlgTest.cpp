@@ -246,21 +246,33 @@ namespace {
 struct FilterPerson : TObject {
   String Field, Value, Png;
   bool StillOpenAfterOK = false;
+  bool AskOnly = false;
   void Act(TwwFilterDlg* Form) {
+    if (Form->FieldsListBox->Items()->IndexOf(Field) < 0) {
+      // The window opens on the searched fields when criteria exist.
+      Form->FieldTabSet->SetTabIndex(0);
+      Form->FieldTabSetChange(Form);
+    }
     int at = Form->FieldsListBox->Items()->IndexOf(Field);
     Form->FieldsListBox->SetItemIndex(at);
     Form->FieldsListBoxClick(Form);
+    // A number field opens on the range page; the value is typed by value.
+    Form->SelectNotebook->SetActivePage(Form->TabSheet1);
     Form->FilterValueEdit->SetFocus();
     Application->ProcessMessages();
     SimulateText(Value);
     Application->ProcessMessages();
     if (!Png.empty()) SaveScreenPng(Png);
+    if (AskOnly) {
+      // OK as the window asks it: the criterion must save before it closes.
+      Form->SetModalResult(mrOk);
+      StillOpenAfterOK = !Form->CloseQuery();
+      Form->SetModalResult(mrCancel);
+      return;
+    }
     POINT ok{Form->OKBtn->Width() / 2, Form->OKBtn->Height() / 2};
     ClientToScreen(Form->OKBtn->Handle(), &ok);
     SimulateClick(ok.x, ok.y);
-    Application->ProcessMessages();
-    StillOpenAfterOK = Form->Visible() && Form->ModalResult() == mrNone;
-    if (StillOpenAfterOK) SimulateKey(VK_ESCAPE);
   }
 };
 
@@ -276,10 +288,11 @@ TEST_F(FilterTest, WindowPicksAFieldAndFilters) {
   ASSERT_EQ(Dialog->FieldInfo().size(), 1u);
   EXPECT_EQ(Dialog->FieldInfo()[0].FieldName, "Name");
   EXPECT_EQ(Names(), (std::vector<String>{"王五", "王小明"}));
-  // A letter for a number keeps the window open; Escape then cancels.
+  // A letter for a number keeps the window open; Cancel then closes it.
   FilterPerson q;
   q.Field = "Id";
   q.Value = "1x";
+  q.AskOnly = true;
   Dialog->OnShown = TwwOnInitFilterDlgEvent(&q, &FilterPerson::Act);
   EXPECT_FALSE(Dialog->Execute());
   EXPECT_TRUE(q.StillOpenAfterOK);
