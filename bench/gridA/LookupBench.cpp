@@ -51,7 +51,7 @@ String Prefix(int i) {
   return buf;
 }
 
-void BM_LookupComboKeystroke(benchmark::State& state) {
+void Keystrokes(benchmark::State& state, bool Repaint) {
   auto owner = std::make_unique<TComponent>(nullptr);
   auto* conn = new TADOConnection(owner.get());
   conn->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + DatabasePath() +
@@ -79,12 +79,17 @@ void BM_LookupComboKeystroke(benchmark::State& state) {
   for (auto _ : state) {
     combo->SetText(Prefix(i++));
     combo->DoSearch();
-    combo->Grid()->Repaint();
+    if (Repaint) combo->Grid()->Repaint();
   }
   state.counters["found"] = combo->Found();
   combo->CloseUp(false);
 }
+
+void BM_LookupComboKeystroke(benchmark::State& state) { Keystrokes(state, true); }
 BENCHMARK(BM_LookupComboKeystroke)->Unit(benchmark::kMillisecond);
+// The same without the list's repaint: the search's own share.
+void BM_LookupComboSearchOnly(benchmark::State& state) { Keystrokes(state, false); }
+BENCHMARK(BM_LookupComboSearchOnly)->Unit(benchmark::kMillisecond);
 
 void BM_RawSqlitePrefixQuery(benchmark::State& state) {
   TSqliteDatabase db;
