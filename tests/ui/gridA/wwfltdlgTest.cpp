@@ -264,10 +264,12 @@ struct FilterPerson : TObject {
     Application->ProcessMessages();
     if (!Png.empty()) SaveScreenPng(Png);
     if (AskOnly) {
-      // OK as the window asks it: the criterion must save before it closes.
+      // OK as the window asks it: the criterion must save before it closes;
+      // the window stays and Escape then cancels it.
       Form->SetModalResult(mrOk);
       StillOpenAfterOK = !Form->CloseQuery();
-      Form->SetModalResult(mrCancel);
+      Form->SetModalResult(mrNone);
+      SimulateKey(VK_ESCAPE);
       return;
     }
     POINT ok{Form->OKBtn->Width() / 2, Form->OKBtn->Height() / 2};
@@ -288,7 +290,7 @@ TEST_F(FilterTest, WindowPicksAFieldAndFilters) {
   ASSERT_EQ(Dialog->FieldInfo().size(), 1u);
   EXPECT_EQ(Dialog->FieldInfo()[0].FieldName, "Name");
   EXPECT_EQ(Names(), (std::vector<String>{"王五", "王小明"}));
-  // A letter for a number keeps the window open; Cancel then closes it.
+  // A letter for a number keeps the window open; Escape then cancels.
   FilterPerson q;
   q.Field = "Id";
   q.Value = "1x";
