@@ -445,25 +445,11 @@ void TwwCustomLookupDialog::Notification(TComponent* AComponent, TOperation Oper
 
 TwwSearchDialogSettings TwwCustomLookupDialog::Settings(TDataSet* Table) {
   TwwSearchDialogSettings s;
+  TakeDialogSettings(s, this);
   s.Component = this;
   s.Selected = FSelected.get();
-  s.PictureMaskFromField = PictureMaskFromField;
   s.UseTFields = UseTFields;
-  s.OnSortChange = OnSortChange;
-  s.OnCloseDialog = OnCloseDialog;
-  s.OnInitDialog = OnInitDialog;
-  s.OnUserButton1Click = OnUserButton1Click;
-  s.OnUserButton2Click = OnUserButton2Click;
-  s.UserButton1Caption = UserButton1Caption;
-  s.UserButton2Caption = UserButton2Caption;
   s.CharCase = CharCase;
-  s.MaxHeight = MaxHeight;
-  s.MaxWidth = MaxWidth;
-  s.Caption = Caption;
-  s.GridTitleAlignment = GridTitleAlignment;
-  s.GridColor = GridColor;
-  s.GridOptions = GridOptions;
-  s.Options = Options;
   s.SearchTable = Table;
   s.OnShown = OnShown;
   return s;

@@ -99,6 +99,26 @@ struct TwwSearchDialogSettings {
   TwwOnInitDialogEvent OnShown;
 };
 bool ExecuteSearchDialog(TCustomForm* ActiveForm, const TwwSearchDialogSettings& Settings);
+
+// The settings every owner of the dialog keeps under the same names.
+template <class Owner>
+void TakeDialogSettings(TwwSearchDialogSettings& S, Owner* O) {
+  S.PictureMaskFromField = O->PictureMaskFromField;
+  S.OnSortChange = O->OnSortChange;
+  S.OnCloseDialog = O->OnCloseDialog;
+  S.OnInitDialog = O->OnInitDialog;
+  S.OnUserButton1Click = O->OnUserButton1Click;
+  S.OnUserButton2Click = O->OnUserButton2Click;
+  S.UserButton1Caption = O->UserButton1Caption;
+  S.UserButton2Caption = O->UserButton2Caption;
+  S.MaxHeight = O->MaxHeight;
+  S.MaxWidth = O->MaxWidth;
+  S.Caption = O->Caption;
+  S.GridTitleAlignment = O->GridTitleAlignment;
+  S.GridColor = O->GridColor;
+  S.GridOptions = O->GridOptions;
+  S.Options = O->Options;
+}
 void FillSelectedFromFields(TStrings* List, TDataSet* DataSet);
 
 using TwwSyncDataSetsEvent = TClosure<void(TObject* Sender, TDataSet* MoveDataSet, TDataSet* BaseDataSet)>;
