@@ -109,6 +109,10 @@ class TwwFilterDataLink : public TDataLink {
 class TwwDummyForm;
 class TwwFilterDlg;
 using TwwOnInitFilterDlgEvent = TClosure<void(TwwFilterDlg* Dialog)>;
+struct TwwFieldInfo;
+using TwwFilterDialogSummaryEvent =
+    TClosure<void(TObject* Sender, std::vector<TwwFieldInfo>* AFieldInfo, bool& DoDefault)>;
+using TwwFormShownEvent = TClosure<void(TForm* Form)>;
 
 class TwwFilterDialog : public TComponent {
   QUILLA_CLASS(TwwFilterDialog, TComponent)
@@ -149,8 +153,16 @@ class TwwFilterDialog : public TComponent {
   // Called with the window once it is on the screen (callers that drive it).
   TwwOnInitFilterDlgEvent OnShown;
 
+  TwwFilterDialogSummaryEvent OnDialogSummary;
+  // Called with the summary view once it is on the screen (callers that drive it).
+  TwwFormShownEvent OnViewShown;
+
   // Shows the window; true when it was closed with OK.
   bool Execute();
+  // The summary of the criteria: OnDialogSummary first, then the view.
+  virtual void ShowSummary(std::vector<TwwFieldInfo>& Criteria);
+  // Shows a window of the dialog modally, telling OnViewShown once it is up.
+  int RunModal(TForm* Form);
   TwwFilterDlg* Form() const { return FForm; }
 
   // The criteria and the filterable fields.

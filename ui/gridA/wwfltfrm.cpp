@@ -7,6 +7,8 @@
 #include "Wwintl.h"
 #include "Wwstr.h"
 #include "rtl/SysUtils.h"
+#include "Wwfltvw.h"
+#include "wwidlg.h"
 #include "vcl/Dialogs.h"
 
 QUILLA_PUBLISHED(TwwFilterDlg,
@@ -374,9 +376,15 @@ void TwwFilterDlg::MaxValueClearButtonClick(TObject* /*Sender*/) {
 
 void TwwFilterDlg::ViewButtonClick(TObject* /*Sender*/) {
   if (!SaveCriteria(false)) return;
-  if (Criteria.empty())
+  if (Criteria.empty()) {
     MessageDlg(GlobalIntl ? GlobalIntl->UserMessages()->FilterDlgNoCriteria : String("No criteria"), mtInformation,
                TMsgDlgButtons{mbOK}, 0);
+    return;
+  }
+  Dialog->ShowSummary(Criteria);
+  TWinControl* editor = SelectNotebook->ActivePage() == TabSheet2 ? static_cast<TWinControl*>(MinValueEdit)
+                                                                   : static_cast<TWinControl*>(FilterValueEdit);
+  if (editor->CanFocus()) editor->SetFocus();
 }
 
 void TwwFilterDlg::ClearSearchButtonClick(TObject* /*Sender*/) {
@@ -394,6 +402,14 @@ void TwwFilterDlg::ClearSearchButtonClick(TObject* /*Sender*/) {
   LoadField();
   ClearSearchButton->SetEnabled(false);
 }
+
+void TwwFilterDialog::ShowSummary(std::vector<TwwFieldInfo>& Criteria) {
+  bool doDefault = false;
+  if (OnDialogSummary) OnDialogSummary(this, &Criteria, doDefault);
+  if (!OnDialogSummary || doDefault) ShowFilterSummary(this, Criteria);
+}
+
+int TwwFilterDialog::RunModal(TForm* Form) { return ShowModalWithHook(Form, OnViewShown); }
 
 // ---------------------------------------------------------------------------
 // Execute
@@ -418,29 +434,7 @@ bool TwwFilterDialog::Execute() {
     form->Setup(this);
     FForm = form.get();
     Screen->SetCursor(crDefault);
-    struct Shown : TObject {
-      TwwFilterDlg* Form = nullptr;
-      TwwOnInitFilterDlgEvent Hook;
-      bool Done = false;
-      void Idle(TObject*, bool& DoneIdle) {
-        // Idle comes back until the window is up and the hook has run.
-        DoneIdle = Done;
-        if (Done || !Form->Visible()) return;
-        Done = true;
-        Hook(Form);
-      }
-    } shown;
-    shown.Form = form.get();
-    shown.Hook = OnShown;
-    TIdleEvent savedIdle = Application->OnIdle;
-    if (OnShown) Application->OnIdle = TIdleEvent(&shown, &Shown::Idle);
-    try {
-      ok = form->ShowModal() == mrOk;
-    } catch (...) {
-      Application->OnIdle = savedIdle;
-      throw;
-    }
-    Application->OnIdle = savedIdle;
+    ok = ShowModalWithHook(form.get(), OnShown) == mrOk;
     FForm = nullptr;
     bool enabled = GetOnFilterOptionsProp(ds).Contains(ofoEnabled);
     if (ok && (form->Changed || !enabled)) {

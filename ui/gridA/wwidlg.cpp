@@ -323,22 +323,6 @@ void FillSelectedFromFields(TStrings* List, TDataSet* DataSet) {
   }
 }
 
-namespace {
-// Runs the caller's hook once the dialog is on the screen.
-struct ShownHook : TObject {
-  TwwLookupDlg* Dialog = nullptr;
-  TwwOnInitDialogEvent Hook;
-  bool Done = false;
-  void Idle(TObject*, bool& DoneIdle) {
-    // Idle comes back until the window is up and the hook has run.
-    DoneIdle = Done;
-    if (Done || !Dialog || !Dialog->Visible()) return;
-    Done = true;
-    Hook(Dialog);
-  }
-};
-}  // namespace
-
 bool ExecuteSearchDialog(TCustomForm* ActiveForm, const TwwSearchDialogSettings& S) {
   std::unique_ptr<TwwLookupDlg> form(new TwwLookupDlg(Application));
   form->SetCaption(S.Caption);
@@ -373,22 +357,7 @@ bool ExecuteSearchDialog(TCustomForm* ActiveForm, const TwwSearchDialogSettings&
   form->OnUserButton2Click = S.OnUserButton2Click;
   form->UserButton1->SetCaption(S.UserButton1Caption);
   form->UserButton2->SetCaption(S.UserButton2Caption);
-  ShownHook hook;
-  TIdleEvent savedIdle = Application->OnIdle;
-  if (S.OnShown) {
-    hook.Dialog = form.get();
-    hook.Hook = S.OnShown;
-    Application->OnIdle = TIdleEvent(&hook, &ShownHook::Idle);
-  }
-  bool ok;
-  try {
-    ok = form->ShowModal() == mrOk;
-  } catch (...) {
-    Application->OnIdle = savedIdle;
-    throw;
-  }
-  Application->OnIdle = savedIdle;
-  return ok;
+  return ShowModalWithHook(form.get(), S.OnShown) == mrOk;
 }
 
 // ---------------------------------------------------------------------------

@@ -121,6 +121,37 @@ void TakeDialogSettings(TwwSearchDialogSettings& S, Owner* O) {
 }
 void FillSelectedFromFields(TStrings* List, TDataSet* DataSet);
 
+// Shows a window modally and runs Hook with it once it is on the screen.
+template <class Form, class Hook>
+int ShowModalWithHook(Form* F, Hook H) {
+  struct Shown : TObject {
+    Form* Window = nullptr;
+    Hook Call;
+    bool Done = false;
+    void Idle(TObject*, bool& DoneIdle) {
+      // Idle comes back until the window is up and the hook has run.
+      DoneIdle = Done;
+      if (Done || !Window->Visible()) return;
+      Done = true;
+      Call(Window);
+    }
+  } shown;
+  shown.Window = F;
+  shown.Call = H;
+  TIdleEvent savedIdle = Application->OnIdle;
+  if (H) Application->OnIdle = TIdleEvent(&shown, &Shown::Idle);
+  int result;
+  try {
+    result = F->ShowModal();
+  } catch (...) {
+    Application->OnIdle = savedIdle;
+    throw;
+  }
+  Application->OnIdle = savedIdle;
+  return result;
+}
+
+
 using TwwSyncDataSetsEvent = TClosure<void(TObject* Sender, TDataSet* MoveDataSet, TDataSet* BaseDataSet)>;
 
 class TwwCustomLookupDialog : public TComponent {

@@ -15,6 +15,7 @@
 #include "win/Simulate.h"
 #include "wwfltdlg.h"
 #include "wwfltfrm.h"
+#include "Wwfltvw.h"
 
 namespace {
 
@@ -299,6 +300,41 @@ TEST_F(FilterTest, WindowPicksAFieldAndFilters) {
   EXPECT_FALSE(Dialog->Execute());
   EXPECT_TRUE(q.StillOpenAfterOK);
   EXPECT_EQ(Names(), (std::vector<String>{"王五", "王小明"}));
+}
+
+}  // namespace
+
+namespace {
+
+struct ViewReader : TObject {
+  std::vector<String> Cells;
+  String Png;
+  void Read(TForm* Form) {
+    auto* view = static_cast<TwwFilterDialogView*>(Form);
+    for (int r = 0; r < view->StringGrid1->RowCount(); ++r)
+      for (int c = 0; c < 3; ++c) Cells.push_back(view->StringGrid1->Cells(c, r));
+    if (!Png.empty()) SaveScreenPng(Png);
+    SimulateKey(VK_RETURN);
+  }
+};
+
+TEST_F(FilterTest, SummaryViewListsTheCriteria) {
+  TwwFieldInfo& a = Add("Name", mtStart, "王 or 李");
+  a.DisplayName = "姓名";
+  a.NonMatching = true;
+  TwwFieldInfo& b = Add("Balance", mtRange, "");
+  b.MinValue = "1";
+  b.MaxValue = "5";
+  Add("Note", mtExact, "加辣");
+  ViewReader reader;
+  reader.Png = String(QUILLA_TEST_TMP) + "/filter_summary.png";
+  Dialog->OnViewShown = TwwFormShownEvent(&reader, &ViewReader::Read);
+  Dialog->ShowSummary(Dialog->FieldInfo());
+  std::vector<String> expected = {"Field", "Search Type", "Value",
+                                  "姓名", "Partial Match at Beginning", "NOT (王 or 李)",
+                                  "Balance", "By Range", ">=1, <=5",
+                                  "Note", "Exact Match", "加辣"};
+  EXPECT_EQ(reader.Cells, expected);
 }
 
 }  // namespace
