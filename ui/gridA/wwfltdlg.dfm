@@ -15,6 +15,7 @@ object wwFilterDlg: TwwFilterDlg
   OldCreateOrder = True
   Position = poScreenCenter
   OnCloseQuery = FormCloseQuery
+  OnKeyDown = FormKeyDown
   OnShow = FormShow
   PixelsPerInch = 96
   TextHeight = 13

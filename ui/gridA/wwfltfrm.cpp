@@ -42,6 +42,7 @@ QUILLA_PUBLISHED(TwwFilterDlg,
   Field("OKCancelPanel", &Self::OKCancelPanel),
   Method("FormShow", &Self::FormShow),
   Method("FormCloseQuery", &Self::FormCloseQuery),
+  Method("FormKeyDown", &Self::FormKeyDown),
   Method("FieldsListBoxClick", &Self::FieldsListBoxClick),
   Method("FieldTabSetChange", &Self::FieldTabSetChange),
   Method("FieldOrderClick", &Self::FieldOrderClick),
@@ -308,6 +309,48 @@ void TwwFilterDlg::FormShow(TObject* /*Sender*/) {
 
 void TwwFilterDlg::FormCloseQuery(TObject* /*Sender*/, bool& CanClose) {
   if (ModalResult() == mrOk && !SaveCriteria(false)) CanClose = false;
+}
+
+// Delete in the searched list removes the field's criterion; elsewhere the
+// page and arrow keys move the field list's selection.
+void TwwFilterDlg::FormKeyDown(TObject* /*Sender*/, WORD& Key, TShiftState Shift) {
+  if (ActiveControl() == FieldsListBox) {
+    if (Key == VK_DELETE && FieldTabSet->TabIndex() == 1) {
+      if (TwwFieldInfo* c = CriterionOf(SelectedName())) {
+        Criteria.erase(Criteria.begin() + (c - Criteria.data()));
+        Changed = true;
+        OKBtn->SetEnabled(true);
+        FShownName.clear();
+        FillFieldList(true);
+        FieldsListBox->SetItemIndex(FieldsListBox->Items()->Count() > 0 ? 0 : -1);
+        LoadField();
+        UpdateButtons();
+      }
+      Key = 0;
+    }
+    return;
+  }
+  bool alt = Shift.Contains(ssAlt);
+  int n = FieldsListBox->Items()->Count();
+  if (n == 0) return;
+  int page = std::max(1, FieldsListBox->Height() / std::max(1, FieldsListBox->ItemHeight()));
+  int i = FieldsListBox->ItemIndex(), next = i;
+  if (Key == VK_PRIOR) next = i - page;
+  else if (Key == VK_NEXT) next = i + page;
+  else if (Key == VK_UP && !alt) next = i - 1;
+  else if (Key == VK_DOWN && !alt) next = i + 1;
+  else return;
+  next = std::clamp(next, 0, n - 1);
+  if (next != i) {
+    if (!SaveCriteria(false)) {
+      Key = 0;
+      return;
+    }
+    FieldsListBox->SetItemIndex(next);
+    LoadField();
+    UpdateButtons();
+  }
+  Key = 0;
 }
 
 void TwwFilterDlg::FieldsListBoxClick(TObject* /*Sender*/) {

@@ -62,6 +62,7 @@ class TwwFilterDlg : public TForm {
 
   void FormShow(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
+  void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void FieldsListBoxClick(TObject* Sender);
   void FieldTabSetChange(TObject* Sender);
   void FieldOrderClick(TObject* Sender);

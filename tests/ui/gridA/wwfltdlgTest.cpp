@@ -338,3 +338,35 @@ TEST_F(FilterTest, SummaryViewListsTheCriteria) {
 }
 
 }  // namespace
+
+namespace {
+
+struct SearchedListPerson : TObject {
+  int Before = 0, After = 0;
+  String Remaining;
+  void Act(TwwFilterDlg* Form) {
+    Before = Form->FieldsListBox->Items()->Count();
+    Form->FieldsListBox->SetFocus();
+    Form->FieldsListBox->SetItemIndex(0);
+    Application->ProcessMessages();
+    SimulateKey(VK_DELETE);
+    Application->ProcessMessages();
+    After = Form->FieldsListBox->Items()->Count();
+    if (After > 0) Remaining = Form->FieldsListBox->Items()->Strings(0);
+    SimulateKey(VK_ESCAPE);
+  }
+};
+
+TEST_F(FilterTest, DeleteInTheSearchedListRemovesACriterion) {
+  Add("Name", mtStart, "王");
+  Add("Note", mtExact, "x");
+  SearchedListPerson p;
+  Dialog->OnShown = TwwOnInitFilterDlgEvent(&p, &SearchedListPerson::Act);
+  EXPECT_FALSE(Dialog->Execute());  // cancelled: the component keeps its criteria
+  EXPECT_EQ(p.Before, 2);
+  EXPECT_EQ(p.After, 1);
+  EXPECT_EQ(p.Remaining, "Note");
+  EXPECT_EQ(Dialog->FieldInfo().size(), 2u);
+}
+
+}  // namespace
