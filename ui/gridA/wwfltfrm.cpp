@@ -6,6 +6,7 @@
 #include "Wwcommon.h"
 #include "Wwintl.h"
 #include "Wwstr.h"
+#include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 #include "Wwfltvw.h"
 #include "wwidlg.h"
@@ -34,6 +35,8 @@ QUILLA_PUBLISHED(TwwFilterDlg,
   Field("EndingRangeLbl", &Self::EndingRangeLbl),
   Field("MinValueEdit", &Self::MinValueEdit),
   Field("MaxValueEdit", &Self::MaxValueEdit),
+  Field("MinDateEdit", &Self::MinDateEdit),
+  Field("MaxDateEdit", &Self::MaxDateEdit),
   Field("MinValueClearButton", &Self::MinValueClearButton),
   Field("MaxValueClearButton", &Self::MaxValueClearButton),
   Field("ButtonPanel", &Self::ButtonPanel),
@@ -135,6 +138,14 @@ String TwwFilterDlg::SelectedName() {
   return i >= 0 ? FieldsListBox->Items()->Strings(i) : String();
 }
 
+String TwwFilterDlg::BoundText(TEdit* Edit, TwwDBDateTimePicker* Picker, TFieldType Type) {
+  if (!Picker->Visible()) return Edit->Text();
+  if (Picker->Text().empty()) return "";
+  TDateTime v = Picker->DateTime();
+  bool withTime = (Type == ftDateTime || Type == ftTimeStamp) && Picker->Time() != 0;
+  return withTime ? DateTimeToStr(v) : DateToStr(v);
+}
+
 bool TwwFilterDlg::ValueFits(const String& Value, TFieldType Type) {
   for (const String& t : ValueTokens(Value, Dialog->FieldOperators())) {
     if (SameText(t, Dialog->FieldOperators()->NullChar())) continue;
@@ -160,7 +171,8 @@ bool TwwFilterDlg::SaveCriteria(bool Reload) {
       valueEdit->SelectAll();
       return false;
     }
-    if (byRange) {
+    String minText = BoundText(MinValueEdit, MinDateEdit, type), maxText = BoundText(MaxValueEdit, MaxDateEdit, type);
+    if (byRange && !UsesDatePickers()) {
       for (TEdit* e : {MinValueEdit, MaxValueEdit})
         if (!e->Text().empty() && !IsValidTextForFieldType(type, e->Text())) {
           MessageBeep(0);
@@ -170,7 +182,7 @@ bool TwwFilterDlg::SaveCriteria(bool Reload) {
         }
     }
     TwwFieldInfo* c = CriterionOf(FShownName);
-    bool empty = byRange ? MinValueEdit->Text().empty() && MaxValueEdit->Text().empty() : value.empty();
+    bool empty = byRange ? minText.empty() && maxText.empty() : value.empty();
     if (empty) {
       if (c) {
         Criteria.erase(Criteria.begin() + (c - Criteria.data()));
@@ -182,8 +194,8 @@ bool TwwFilterDlg::SaveCriteria(bool Reload) {
       n.FieldName = info ? info->FieldName : fieldName;
       if (byRange) {
         n.MatchType = mtRange;
-        n.MinValue = MinValueEdit->Text();
-        n.MaxValue = MaxValueEdit->Text();
+        n.MinValue = minText;
+        n.MaxValue = maxText;
       } else {
         n.FilterValue = FilterValueCombo->Visible() ? FilterValueCombo->ValueOfText() : value;
         if (FilterValueCombo->Visible() && n.FilterValue.empty()) n.FilterValue = value;
@@ -218,6 +230,21 @@ void TwwFilterDlg::LoadField() {
   FilterValueCombo->SetText(FilterValueEdit->Text());
   MinValueEdit->SetText(c && c->MatchType == mtRange ? c->MinValue : String());
   MaxValueEdit->SetText(c && c->MatchType == mtRange ? c->MaxValue : String());
+  // Date fields take their bounds from date pickers unless they are typed.
+  bool pickers = !Dialog->Options.Contains(fdDisableDateTimePicker) &&
+                 (type == ftDate || type == ftDateTime || type == ftTimeStamp);
+  for (TwwDBDateTimePicker* p : {MinDateEdit, MaxDateEdit}) {
+    p->SetUnboundDataType(type == ftDate ? wwDTEdtDate : wwDTEdtDateTime);
+    p->SetVisible(pickers);
+    String text = p == MinDateEdit ? MinValueEdit->Text() : MaxValueEdit->Text();
+    TDateTime v = 0;
+    if (pickers && !text.empty() && TryStrToDateTime(text, v)) p->SetDateTime(v);
+    else p->SetDateTime(0);
+  }
+  MinValueEdit->SetVisible(!pickers);
+  MaxValueEdit->SetVisible(!pickers);
+  StartingRangeLbl->SetFocusControl(pickers ? static_cast<TWinControl*>(MinDateEdit) : MinValueEdit);
+  EndingRangeLbl->SetFocusControl(pickers ? static_cast<TWinControl*>(MaxDateEdit) : MaxValueEdit);
   CaseSensitive->SetChecked(c ? c->CaseSensitive : Dialog->Options.Contains(fdCaseSensitive));
   Nonmatching->SetChecked(c ? c->NonMatching : false);
   unsigned char defaultMatch = Dialog->DefaultMatchType == fdMatchExact ? mtExact

@@ -370,3 +370,36 @@ TEST_F(FilterTest, DeleteInTheSearchedListRemovesACriterion) {
 }
 
 }  // namespace
+
+namespace {
+
+struct DateFieldPerson : TObject {
+  bool Pickers = false, Edits = false;
+  void Act(TwwFilterDlg* Form) {
+    Form->FieldsListBox->SetItemIndex(Form->FieldsListBox->Items()->IndexOf("Day"));
+    Form->FieldsListBoxClick(Form);
+    Pickers = Form->MinDateEdit->Visible() && Form->MaxDateEdit->Visible();
+    Edits = Form->MinValueEdit->Visible();
+    Form->SetModalResult(mrCancel);
+  }
+};
+
+TEST_F(FilterTest, DateFieldsTakeTheirBoundsFromDatePickers) {
+  Run("create table Visits (Id integer primary key, Day datetime)");
+  TListedQuery* visits = Open("select * from Visits");
+  auto* source = new TDataSource(Owner.get());
+  source->SetDataSet(visits);
+  auto* dialog = new TwwFilterDialog(Owner.get());
+  dialog->SetDataSource(source);
+  DateFieldPerson p;
+  dialog->OnShown = TwwOnInitFilterDlgEvent(&p, &DateFieldPerson::Act);
+  dialog->Execute();
+  EXPECT_TRUE(p.Pickers);
+  EXPECT_FALSE(p.Edits);
+  dialog->Options.Include(fdDisableDateTimePicker);
+  dialog->Execute();
+  EXPECT_FALSE(p.Pickers);
+  EXPECT_TRUE(p.Edits);
+}
+
+}  // namespace
