@@ -113,6 +113,8 @@ struct TwwFieldInfo;
 using TwwFilterDialogSummaryEvent =
     TClosure<void(TObject* Sender, std::vector<TwwFieldInfo>* AFieldInfo, bool& DoDefault)>;
 using TwwFormShownEvent = TClosure<void(TForm* Form)>;
+using TwwOnSelectFilterField =
+    TClosure<void(TObject* Sender, String FieldName, String& PictureMask, TStrings* ComboList)>;
 
 class TwwFilterDialog : public TComponent {
   QUILLA_CLASS(TwwFilterDialog, TComponent)
@@ -150,6 +152,8 @@ class TwwFilterDialog : public TComponent {
   TwwOnEncodeDateTimeEvent OnEncodeDateTime;
   TwwOnAcceptFilterRecord OnAcceptFilterRecord;
   TwwOnInitFilterDlgEvent OnInitDialog;
+  // Supplies a picture mask and a list of values for the field being edited.
+  TwwOnSelectFilterField OnSelectField;
   // Called with the window once it is on the screen (callers that drive it).
   TwwOnInitFilterDlgEvent OnShown;
 

@@ -262,6 +262,20 @@ void TwwFilterDlg::LoadField() {
                    : Dialog->DefaultFilterBy == fdFilterByRange ||
                          (Dialog->DefaultFilterBy == fdSmartFilter && range && type != ftBoolean);
   SelectNotebook->SetActivePage(byRange ? TabSheet2 : TabSheet1);
+  // The program may offer a picture mask and a list of values for the field.
+  String mask;
+  TStringList values;
+  if (Dialog->OnSelectField) {
+    String name = FieldNameForDisplayLabel(Dialog->DataSet(), FShownName);
+    Dialog->OnSelectField(Dialog, name.empty() ? FShownName : name, mask, &values);
+  }
+  FilterValueEdit->Picture()->SetPictureMask(mask);
+  FilterValueCombo->Picture()->SetPictureMask(mask);
+  FilterValueCombo->Items()->Assign(&values);
+  if (values.Count() > 0) {
+    FilterValueCombo->SetShowButton(true);
+    FilterValueCombo->SetShowMatchText(true);
+  }
   MatchTypeGroupClick(this);
 }
 
@@ -423,6 +437,9 @@ void TwwFilterDlg::MatchTypeGroupClick(TObject* /*Sender*/) {
   }
   FilterValueCombo->SetVisible(combo);
   FilterValueEdit->SetVisible(!combo);
+  // Match anywhere takes any text: no picture mask then.
+  FilterValueEdit->SetUsePictureMask(!anywhere);
+  FilterValueCombo->SetUsePictureMask(!anywhere);
 }
 
 void TwwFilterDlg::EditorChange(TObject* /*Sender*/) {

@@ -403,3 +403,46 @@ TEST_F(FilterTest, DateFieldsTakeTheirBoundsFromDatePickers) {
 }
 
 }  // namespace
+
+namespace {
+
+struct NoteValues : TObject {
+  void Select(TObject*, String FieldName, String& /*PictureMask*/, TStrings* ComboList) {
+    if (FieldName == "Note") ComboList->SetText("加辣\nx_y\n");
+  }
+};
+
+struct ComboPerson : TObject {
+  bool ComboShown = false;
+  String Completed;
+  void Act(TwwFilterDlg* Form) {
+    if (Form->FieldsListBox->Items()->IndexOf("Note") < 0) {
+      Form->FieldTabSet->SetTabIndex(0);
+      Form->FieldTabSetChange(Form);
+    }
+    Form->FieldsListBox->SetItemIndex(Form->FieldsListBox->Items()->IndexOf("Note"));
+    Form->FieldsListBoxClick(Form);
+    ComboShown = Form->FilterValueCombo->Visible() && !Form->FilterValueEdit->Visible();
+    Form->FilterValueCombo->SetFocus();
+    Application->ProcessMessages();
+    SimulateText("加");
+    Application->ProcessMessages();
+    Completed = Form->FilterValueCombo->Text();
+    POINT ok{Form->OKBtn->Width() / 2, Form->OKBtn->Height() / 2};
+    ClientToScreen(Form->OKBtn->Handle(), &ok);
+    SimulateClick(ok.x, ok.y);
+  }
+};
+
+TEST_F(FilterTest, OfferedValuesAreChosenInTheCombo) {
+  NoteValues values;
+  Dialog->OnSelectField = TwwOnSelectFilterField(&values, &NoteValues::Select);
+  ComboPerson p;
+  Dialog->OnShown = TwwOnInitFilterDlgEvent(&p, &ComboPerson::Act);
+  EXPECT_TRUE(Dialog->Execute());
+  EXPECT_TRUE(p.ComboShown);
+  EXPECT_EQ(p.Completed, "加辣");
+  EXPECT_EQ(Names(), (std::vector<String>{"张三"}));
+}
+
+}  // namespace
