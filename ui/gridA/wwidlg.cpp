@@ -46,6 +46,7 @@ QUILLA_PUBLISHED(TwwLookupDlg,
   Field("SortByLabel", &Self::SortByLabel),
   Field("wwDBGrid1", &Self::wwDBGrid1),
   Field("wwIncrementalSearch1", &Self::wwIncrementalSearch1),
+  Field("StatusHeader", &Self::StatusHeader),
   Field("UserButtonPanel", &Self::UserButtonPanel),
   Field("UserButton1", &Self::UserButton1),
   Field("UserButton2", &Self::UserButton2),
@@ -57,7 +58,8 @@ QUILLA_PUBLISHED(TwwLookupDlg,
   Method("wwKeyCombo1Change", &Self::wwKeyCombo1Change),
   Method("wwDBGrid1DblClick", &Self::wwDBGrid1DblClick),
   Method("UserButton1Click", &Self::UserButton1Click),
-  Method("UserButton2Click", &Self::UserButton2Click))
+  Method("UserButton2Click", &Self::UserButton2Click),
+  Method("DataSource1DataChange", &Self::DataSource1DataChange))
 
 TwwLookupDlg::TwwLookupDlg(TComponent* AOwner) : TForm(AOwner) {
   InitForm();
@@ -201,6 +203,16 @@ void TwwLookupDlg::LayoutSearchDialog(bool ColumnsOnly) {
   wwIncrementalSearch1->SetTop(PixelsPerInch * 13 / 96 + SearchCharacterLabel->Top() + 3);
   wwDBGrid1->SetTop(wwIncrementalSearch1->Top() + wwIncrementalSearch1->Height() + 8);
   int y = wwDBGrid1->Top() + wwDBGrid1->Height();
+  // The status header: the record position of the search table (this data
+  // layer gives every open dataset a record number and count).
+  StatusHeader->SetVisible(Options.Contains(opShowStatusBar) && SearchDataSet && SearchDataSet->Active());
+  if (StatusHeader->Visible()) {
+    bool buttons = Options.Contains(opShowOKCancel) || b1 || b2;
+    StatusHeader->SetBounds(wwDBGrid1->Left(), buttons ? y - 1 : y + 10, gridW, StatusHeader->Height());
+    StatusHeader->SetSectionWidth(0, gridW / 2);
+    y = StatusHeader->Top() + StatusHeader->Height();
+    UpdateStatusHeader();
+  }
   if (!Options.Contains(opShowSearchBy)) {
     wwIncrementalSearch1->SetWidth(gridW);
   } else if (Options.Contains(opGroupControls)) {
@@ -300,6 +312,23 @@ void TwwLookupDlg::wwKeyCombo1Change(TObject* /*Sender*/) {
 
 void TwwLookupDlg::wwDBGrid1DblClick(TObject* /*Sender*/) {
   if (!wwDBGrid1->Options().Contains(wwgrid::dgEditing) || wwDBGrid1->ReadOnly()) SetModalResult(mrOk);
+}
+
+void TwwLookupDlg::DataSource1DataChange(TObject* /*Sender*/, TField* /*Field*/) {
+  if (StatusHeader && StatusHeader->Visible()) UpdateStatusHeader();
+}
+
+void TwwLookupDlg::UpdateStatusHeader() {
+  TDataSet* ds = SearchDataSet;
+  if (!ds || !ds->Active()) return;
+  String table = GetPropInfo(ds, "TableName") ? GetTableNameProp(ds) : ds->Name();
+  while (!table.empty() && table.back() == ' ') table.pop_back();
+  String rec = GlobalIntl ? GlobalIntl->SearchDialog()->StatusRecLabel : String("Rec #");
+  String of = GlobalIntl ? GlobalIntl->SearchDialog()->StatusOfLabel : String("of");
+  StatusHeader->Sections()->SetStrings(0, table);
+  StatusHeader->Sections()->SetStrings(1, rec + " " + std::to_string(ds->RecNo()) + " " + of + " " +
+                                              std::to_string(ds->RecordCount()));
+  StatusHeader->Invalidate();
 }
 
 void TwwLookupDlg::UserButton1Click(TObject* /*Sender*/) {

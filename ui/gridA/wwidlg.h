@@ -40,6 +40,7 @@ class TwwLookupDlg : public TForm {
   TLabel* SortByLabel = nullptr;
   TwwDBGrid* wwDBGrid1 = nullptr;
   TwwIncrementalSearch* wwIncrementalSearch1 = nullptr;
+  THeader* StatusHeader = nullptr;
   TPanel* UserButtonPanel = nullptr;
   TButton* UserButton1 = nullptr;
   TButton* UserButton2 = nullptr;
@@ -67,6 +68,9 @@ class TwwLookupDlg : public TForm {
   void wwDBGrid1DblClick(TObject* Sender);
   void UserButton1Click(TObject* Sender);
   void UserButton2Click(TObject* Sender);
+  void DataSource1DataChange(TObject* Sender, TField* Field);
+  // The table's name and the record position in the status header.
+  void UpdateStatusHeader();
   void ApplySearchIndex();
   void LayoutSearchDialog(bool ColumnsOnly);
 
