@@ -55,26 +55,12 @@ void TwwDBLookupComboDlg::DropDown() {
   String initial;
   if (AutoDropDown && FTyped) initial = (ShowMatchText ? Text().substr(0, SelStart()) : Text()).substr(0, 63);
   TwwSearchDialogSettings s;
+  TakeDialogSettings(s, this);
   s.Component = this;
   s.Selected = Selected();
-  s.PictureMaskFromField = PictureMaskFromField;
   s.UseTFields = UseTFields();
   s.InitialText = initial;
-  s.OnSortChange = OnSortChange;
-  s.OnCloseDialog = OnCloseDialog;
-  s.OnInitDialog = OnInitDialog;
-  s.OnUserButton1Click = OnUserButton1Click;
-  s.OnUserButton2Click = OnUserButton2Click;
-  s.UserButton1Caption = UserButton1Caption;
-  s.UserButton2Caption = UserButton2Caption;
   s.CharCase = CharCase();
-  s.MaxHeight = MaxHeight;
-  s.MaxWidth = MaxWidth;
-  s.Caption = Caption;
-  s.GridTitleAlignment = GridTitleAlignment;
-  s.GridColor = GridColor;
-  s.GridOptions = GridOptions;
-  s.Options = Options;
   s.SearchTable = t;
   s.OnShown = OnDialogShown;
   try {

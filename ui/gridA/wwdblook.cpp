@@ -324,21 +324,46 @@ bool TwwDBCustomLookupCombo::FindValue(const String& Value, const String& FieldN
                                        bool CaseSensitive, bool Partial) {
   if (FInCustomSearch) return false;
   TDataSet* t = LookupTable();
+  std::vector<String> names = SplitFields(FieldName);
+  String field = names.empty() ? String() : names[0];
+  TField* f = t ? t->FindField(field) : nullptr;
+  if (names.size() == 1 && f && f->Text() == Value) {
+    FGrid->Invalidate();
+    return true;
+  }
+  String value = Value;
+  if (f && f->DataType() == ftString && f->Size() > 0 && static_cast<int>(Utf8Count(value)) > f->Size())
+    value = value.substr(0, Utf8Offset(value, static_cast<size_t>(f->Size())));
   if (OnPerformCustomSearch) {
+    if ((f && !IsValidSearchText(f, value)) || value.empty()) {
+      FGrid->Invalidate();
+      return false;
+    }
     bool found = false;
-    DoPerformCustomSearch(FieldName, Value, PerformLookup, found);
+    FlagGuard internal(FInternalUpdate);
+    DoPerformCustomSearch(FieldName, value, PerformLookup, found);
     return found;
   }
-  if (!t || !t->Active() || Value.empty()) return false;
-  String field = SplitFields(FieldName).empty() ? String() : SplitFields(FieldName)[0];
-  TField* f = t->FindField(field);
-  if (!f || !IsValidSearchText(f, Value)) return false;
-  bool found = LocateFieldText(t, Value, field, CaseSensitive, Partial ? mtPartialMatchStart : mtExactMatch);
-  if (found && Partial) {
-    // A find counts only when the found text holds the typed text.
-    String have = AnsiUpperCase(f->Text()), want = AnsiUpperCase(Value);
-    found = have.find(want) != String::npos;
+  if (!t || !t->Active() || !f || value.empty() || !IsValidSearchText(f, value)) {
+    FGrid->Invalidate();
+    return false;
   }
+  bool found;
+  if (!GlobalIntl->UseLocateMethodForSearch || f->Calculated() || f->Lookup()) {
+    found = LocateFieldText(t, value, field, CaseSensitive && !f->Calculated() && !f->Lookup(),
+                            Partial ? mtPartialMatchStart : mtExactMatch);
+  } else {
+    TLocateOptions options;
+    if (!CaseSensitive) options += TLocateOptions{loCaseInsensitive};
+    if (Partial) options += TLocateOptions{loPartialKey};
+    try {
+      found = t->Locate(field, Variant(value), options);
+    } catch (const EConvertError&) {
+      found = false;
+    }
+  }
+  // A find counts only when the found text holds the typed text.
+  if (found) found = AnsiUpperCase(f->Text()).find(AnsiUpperCase(value)) != String::npos;
   return found;
 }
 

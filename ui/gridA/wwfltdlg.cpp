@@ -230,7 +230,10 @@ QUILLA_PUBLISHED(TwwFilterDialog,
   Property("SQLPropertyName", &Self::SQLPropertyName),
   Property("OnEncodeValue", &Self::OnEncodeValue),
   Property("OnEncodeDateTime", &Self::OnEncodeDateTime),
-  Property("OnAcceptFilterRecord", &Self::OnAcceptFilterRecord))
+  Property("OnAcceptFilterRecord", &Self::OnAcceptFilterRecord),
+  Property("OnSelectField", &Self::OnSelectField),
+  Property("OnDialogSummary", &Self::OnDialogSummary),
+  Property("OnInitDialog", &Self::OnInitDialog))
 
 TwwFilterDialog::TwwFilterDialog(TComponent* AOwner)
     : TComponent(AOwner),

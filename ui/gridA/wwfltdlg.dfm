@@ -15,6 +15,7 @@ object wwFilterDlg: TwwFilterDlg
   OldCreateOrder = True
   Position = poScreenCenter
   OnCloseQuery = FormCloseQuery
+  OnKeyDown = FormKeyDown
   OnShow = FormShow
   PixelsPerInch = 96
   TextHeight = 13
@@ -192,6 +193,15 @@ object wwFilterDlg: TwwFilterDlg
           TabOrder = 1
           OnClick = MinValueClearButtonClick
         end
+        object MinDateEdit: TwwDBDateTimePicker
+          Left = 6
+          Top = 22
+          Width = 150
+          Height = 21
+          TabOrder = 4
+          Visible = False
+          Epoch = 1950
+        end
         object EndingRangeLbl: TLabel
           Left = 6
           Top = 56
@@ -206,6 +216,15 @@ object wwFilterDlg: TwwFilterDlg
           Height = 21
           TabOrder = 2
           OnChange = EditorChange
+        end
+        object MaxDateEdit: TwwDBDateTimePicker
+          Left = 6
+          Top = 72
+          Width = 150
+          Height = 21
+          TabOrder = 5
+          Visible = False
+          Epoch = 1950
         end
         object MaxValueClearButton: TButton
           Left = 160

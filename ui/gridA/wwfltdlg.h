@@ -109,6 +109,12 @@ class TwwFilterDataLink : public TDataLink {
 class TwwDummyForm;
 class TwwFilterDlg;
 using TwwOnInitFilterDlgEvent = TClosure<void(TwwFilterDlg* Dialog)>;
+struct TwwFieldInfo;
+using TwwFilterDialogSummaryEvent =
+    TClosure<void(TObject* Sender, std::vector<TwwFieldInfo>* AFieldInfo, bool& DoDefault)>;
+using TwwFormShownEvent = TClosure<void(TForm* Form)>;
+using TwwOnSelectFilterField =
+    TClosure<void(TObject* Sender, String FieldName, String& PictureMask, TStrings* ComboList)>;
 
 class TwwFilterDialog : public TComponent {
   QUILLA_CLASS(TwwFilterDialog, TComponent)
@@ -146,11 +152,21 @@ class TwwFilterDialog : public TComponent {
   TwwOnEncodeDateTimeEvent OnEncodeDateTime;
   TwwOnAcceptFilterRecord OnAcceptFilterRecord;
   TwwOnInitFilterDlgEvent OnInitDialog;
+  // Supplies a picture mask and a list of values for the field being edited.
+  TwwOnSelectFilterField OnSelectField;
   // Called with the window once it is on the screen (callers that drive it).
   TwwOnInitFilterDlgEvent OnShown;
 
+  TwwFilterDialogSummaryEvent OnDialogSummary;
+  // Called with the summary view once it is on the screen (callers that drive it).
+  TwwFormShownEvent OnViewShown;
+
   // Shows the window; true when it was closed with OK.
   bool Execute();
+  // The summary of the criteria: OnDialogSummary first, then the view.
+  virtual void ShowSummary(std::vector<TwwFieldInfo>& Criteria);
+  // Shows a window of the dialog modally, telling OnViewShown once it is up.
+  int RunModal(TForm* Form);
   TwwFilterDlg* Form() const { return FForm; }
 
   // The criteria and the filterable fields.

@@ -6,7 +6,10 @@
 #include "Wwcommon.h"
 #include "Wwintl.h"
 #include "Wwstr.h"
+#include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
+#include "Wwfltvw.h"
+#include "wwidlg.h"
 #include "vcl/Dialogs.h"
 
 QUILLA_PUBLISHED(TwwFilterDlg,
@@ -32,6 +35,8 @@ QUILLA_PUBLISHED(TwwFilterDlg,
   Field("EndingRangeLbl", &Self::EndingRangeLbl),
   Field("MinValueEdit", &Self::MinValueEdit),
   Field("MaxValueEdit", &Self::MaxValueEdit),
+  Field("MinDateEdit", &Self::MinDateEdit),
+  Field("MaxDateEdit", &Self::MaxDateEdit),
   Field("MinValueClearButton", &Self::MinValueClearButton),
   Field("MaxValueClearButton", &Self::MaxValueClearButton),
   Field("ButtonPanel", &Self::ButtonPanel),
@@ -40,6 +45,7 @@ QUILLA_PUBLISHED(TwwFilterDlg,
   Field("OKCancelPanel", &Self::OKCancelPanel),
   Method("FormShow", &Self::FormShow),
   Method("FormCloseQuery", &Self::FormCloseQuery),
+  Method("FormKeyDown", &Self::FormKeyDown),
   Method("FieldsListBoxClick", &Self::FieldsListBoxClick),
   Method("FieldTabSetChange", &Self::FieldTabSetChange),
   Method("FieldOrderClick", &Self::FieldOrderClick),
@@ -132,6 +138,14 @@ String TwwFilterDlg::SelectedName() {
   return i >= 0 ? FieldsListBox->Items()->Strings(i) : String();
 }
 
+String TwwFilterDlg::BoundText(TEdit* Edit, TwwDBDateTimePicker* Picker, TFieldType Type) {
+  if (!Picker->Visible()) return Edit->Text();
+  if (Picker->Text().empty()) return "";
+  TDateTime v = Picker->DateTime();
+  bool withTime = (Type == ftDateTime || Type == ftTimeStamp) && Picker->Time() != 0;
+  return withTime ? DateTimeToStr(v) : DateToStr(v);
+}
+
 bool TwwFilterDlg::ValueFits(const String& Value, TFieldType Type) {
   for (const String& t : ValueTokens(Value, Dialog->FieldOperators())) {
     if (SameText(t, Dialog->FieldOperators()->NullChar())) continue;
@@ -157,7 +171,8 @@ bool TwwFilterDlg::SaveCriteria(bool Reload) {
       valueEdit->SelectAll();
       return false;
     }
-    if (byRange) {
+    String minText = BoundText(MinValueEdit, MinDateEdit, type), maxText = BoundText(MaxValueEdit, MaxDateEdit, type);
+    if (byRange && !UsesDatePickers()) {
       for (TEdit* e : {MinValueEdit, MaxValueEdit})
         if (!e->Text().empty() && !IsValidTextForFieldType(type, e->Text())) {
           MessageBeep(0);
@@ -167,7 +182,7 @@ bool TwwFilterDlg::SaveCriteria(bool Reload) {
         }
     }
     TwwFieldInfo* c = CriterionOf(FShownName);
-    bool empty = byRange ? MinValueEdit->Text().empty() && MaxValueEdit->Text().empty() : value.empty();
+    bool empty = byRange ? minText.empty() && maxText.empty() : value.empty();
     if (empty) {
       if (c) {
         Criteria.erase(Criteria.begin() + (c - Criteria.data()));
@@ -179,8 +194,8 @@ bool TwwFilterDlg::SaveCriteria(bool Reload) {
       n.FieldName = info ? info->FieldName : fieldName;
       if (byRange) {
         n.MatchType = mtRange;
-        n.MinValue = MinValueEdit->Text();
-        n.MaxValue = MaxValueEdit->Text();
+        n.MinValue = minText;
+        n.MaxValue = maxText;
       } else {
         n.FilterValue = FilterValueCombo->Visible() ? FilterValueCombo->ValueOfText() : value;
         if (FilterValueCombo->Visible() && n.FilterValue.empty()) n.FilterValue = value;
@@ -215,6 +230,21 @@ void TwwFilterDlg::LoadField() {
   FilterValueCombo->SetText(FilterValueEdit->Text());
   MinValueEdit->SetText(c && c->MatchType == mtRange ? c->MinValue : String());
   MaxValueEdit->SetText(c && c->MatchType == mtRange ? c->MaxValue : String());
+  // Date fields take their bounds from date pickers unless they are typed.
+  bool pickers = !Dialog->Options.Contains(fdDisableDateTimePicker) &&
+                 (type == ftDate || type == ftDateTime || type == ftTimeStamp);
+  for (TwwDBDateTimePicker* p : {MinDateEdit, MaxDateEdit}) {
+    p->SetUnboundDataType(type == ftDate ? wwDTEdtDate : wwDTEdtDateTime);
+    p->SetVisible(pickers);
+    String text = p == MinDateEdit ? MinValueEdit->Text() : MaxValueEdit->Text();
+    TDateTime v = 0;
+    if (pickers && !text.empty() && TryStrToDateTime(text, v)) p->SetDateTime(v);
+    else p->SetDateTime(0);
+  }
+  MinValueEdit->SetVisible(!pickers);
+  MaxValueEdit->SetVisible(!pickers);
+  StartingRangeLbl->SetFocusControl(pickers ? static_cast<TWinControl*>(MinDateEdit) : MinValueEdit);
+  EndingRangeLbl->SetFocusControl(pickers ? static_cast<TWinControl*>(MaxDateEdit) : MaxValueEdit);
   CaseSensitive->SetChecked(c ? c->CaseSensitive : Dialog->Options.Contains(fdCaseSensitive));
   Nonmatching->SetChecked(c ? c->NonMatching : false);
   unsigned char defaultMatch = Dialog->DefaultMatchType == fdMatchExact ? mtExact
@@ -232,6 +262,20 @@ void TwwFilterDlg::LoadField() {
                    : Dialog->DefaultFilterBy == fdFilterByRange ||
                          (Dialog->DefaultFilterBy == fdSmartFilter && range && type != ftBoolean);
   SelectNotebook->SetActivePage(byRange ? TabSheet2 : TabSheet1);
+  // The program may offer a picture mask and a list of values for the field.
+  String mask;
+  TStringList values;
+  if (Dialog->OnSelectField) {
+    String name = FieldNameForDisplayLabel(Dialog->DataSet(), FShownName);
+    Dialog->OnSelectField(Dialog, name.empty() ? FShownName : name, mask, &values);
+  }
+  FilterValueEdit->Picture()->SetPictureMask(mask);
+  FilterValueCombo->Picture()->SetPictureMask(mask);
+  FilterValueCombo->Items()->Assign(&values);
+  if (values.Count() > 0) {
+    FilterValueCombo->SetShowButton(true);
+    FilterValueCombo->SetShowMatchText(true);
+  }
   MatchTypeGroupClick(this);
 }
 
@@ -308,6 +352,48 @@ void TwwFilterDlg::FormCloseQuery(TObject* /*Sender*/, bool& CanClose) {
   if (ModalResult() == mrOk && !SaveCriteria(false)) CanClose = false;
 }
 
+// Delete in the searched list removes the field's criterion; elsewhere the
+// page and arrow keys move the field list's selection.
+void TwwFilterDlg::FormKeyDown(TObject* /*Sender*/, WORD& Key, TShiftState Shift) {
+  if (ActiveControl() == FieldsListBox) {
+    if (Key == VK_DELETE && FieldTabSet->TabIndex() == 1) {
+      if (TwwFieldInfo* c = CriterionOf(SelectedName())) {
+        Criteria.erase(Criteria.begin() + (c - Criteria.data()));
+        Changed = true;
+        OKBtn->SetEnabled(true);
+        FShownName.clear();
+        FillFieldList(true);
+        FieldsListBox->SetItemIndex(FieldsListBox->Items()->Count() > 0 ? 0 : -1);
+        LoadField();
+        UpdateButtons();
+      }
+      Key = 0;
+    }
+    return;
+  }
+  bool alt = Shift.Contains(ssAlt);
+  int n = FieldsListBox->Items()->Count();
+  if (n == 0) return;
+  int page = std::max(1, FieldsListBox->Height() / std::max(1, FieldsListBox->ItemHeight()));
+  int i = FieldsListBox->ItemIndex(), next = i;
+  if (Key == VK_PRIOR) next = i - page;
+  else if (Key == VK_NEXT) next = i + page;
+  else if (Key == VK_UP && !alt) next = i - 1;
+  else if (Key == VK_DOWN && !alt) next = i + 1;
+  else return;
+  next = std::clamp(next, 0, n - 1);
+  if (next != i) {
+    if (!SaveCriteria(false)) {
+      Key = 0;
+      return;
+    }
+    FieldsListBox->SetItemIndex(next);
+    LoadField();
+    UpdateButtons();
+  }
+  Key = 0;
+}
+
 void TwwFilterDlg::FieldsListBoxClick(TObject* /*Sender*/) {
   if (SelectedName() == FShownName) return;
   String wanted = SelectedName();
@@ -351,6 +437,9 @@ void TwwFilterDlg::MatchTypeGroupClick(TObject* /*Sender*/) {
   }
   FilterValueCombo->SetVisible(combo);
   FilterValueEdit->SetVisible(!combo);
+  // Match anywhere takes any text: no picture mask then.
+  FilterValueEdit->SetUsePictureMask(!anywhere);
+  FilterValueCombo->SetUsePictureMask(!anywhere);
 }
 
 void TwwFilterDlg::EditorChange(TObject* /*Sender*/) {
@@ -374,9 +463,15 @@ void TwwFilterDlg::MaxValueClearButtonClick(TObject* /*Sender*/) {
 
 void TwwFilterDlg::ViewButtonClick(TObject* /*Sender*/) {
   if (!SaveCriteria(false)) return;
-  if (Criteria.empty())
+  if (Criteria.empty()) {
     MessageDlg(GlobalIntl ? GlobalIntl->UserMessages()->FilterDlgNoCriteria : String("No criteria"), mtInformation,
                TMsgDlgButtons{mbOK}, 0);
+    return;
+  }
+  Dialog->ShowSummary(Criteria);
+  TWinControl* editor = SelectNotebook->ActivePage() == TabSheet2 ? static_cast<TWinControl*>(MinValueEdit)
+                                                                   : static_cast<TWinControl*>(FilterValueEdit);
+  if (editor->CanFocus()) editor->SetFocus();
 }
 
 void TwwFilterDlg::ClearSearchButtonClick(TObject* /*Sender*/) {
@@ -394,6 +489,14 @@ void TwwFilterDlg::ClearSearchButtonClick(TObject* /*Sender*/) {
   LoadField();
   ClearSearchButton->SetEnabled(false);
 }
+
+void TwwFilterDialog::ShowSummary(std::vector<TwwFieldInfo>& Criteria) {
+  bool doDefault = false;
+  if (OnDialogSummary) OnDialogSummary(this, &Criteria, doDefault);
+  if (!OnDialogSummary || doDefault) ShowFilterSummary(this, Criteria);
+}
+
+int TwwFilterDialog::RunModal(TForm* Form) { return ShowModalWithHook(Form, OnViewShown); }
 
 // ---------------------------------------------------------------------------
 // Execute
@@ -418,28 +521,7 @@ bool TwwFilterDialog::Execute() {
     form->Setup(this);
     FForm = form.get();
     Screen->SetCursor(crDefault);
-    struct Shown : TObject {
-      TwwFilterDlg* Form = nullptr;
-      TwwOnInitFilterDlgEvent Hook;
-      bool Done = false;
-      void Idle(TObject*, bool& DoneIdle) {
-        DoneIdle = true;
-        if (Done || !Form->Visible()) return;
-        Done = true;
-        Hook(Form);
-      }
-    } shown;
-    shown.Form = form.get();
-    shown.Hook = OnShown;
-    TIdleEvent savedIdle = Application->OnIdle;
-    if (OnShown) Application->OnIdle = TIdleEvent(&shown, &Shown::Idle);
-    try {
-      ok = form->ShowModal() == mrOk;
-    } catch (...) {
-      Application->OnIdle = savedIdle;
-      throw;
-    }
-    Application->OnIdle = savedIdle;
+    ok = ShowModalWithHook(form.get(), OnShown) == mrOk;
     FForm = nullptr;
     bool enabled = GetOnFilterOptionsProp(ds).Contains(ofoEnabled);
     if (ok && (form->Changed || !enabled)) {

@@ -8,6 +8,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
+#include "wwDateTimePicker.h"
 #include "wwdbedit.h"
 #include "wwfltdlg.h"
 
@@ -38,6 +39,8 @@ class TwwFilterDlg : public TForm {
   TLabel* EndingRangeLbl = nullptr;
   TEdit* MinValueEdit = nullptr;
   TEdit* MaxValueEdit = nullptr;
+  TwwDBDateTimePicker* MinDateEdit = nullptr;
+  TwwDBDateTimePicker* MaxDateEdit = nullptr;
   TButton* MinValueClearButton = nullptr;
   TButton* MaxValueClearButton = nullptr;
   TPanel* ButtonPanel = nullptr;
@@ -62,6 +65,7 @@ class TwwFilterDlg : public TForm {
 
   void FormShow(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
+  void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void FieldsListBoxClick(TObject* Sender);
   void FieldTabSetChange(TObject* Sender);
   void FieldOrderClick(TObject* Sender);
@@ -78,6 +82,9 @@ class TwwFilterDlg : public TForm {
   void UpdateButtons();
   bool ValueFits(const String& Value, TFieldType Type);
   bool IsRangeField(TFieldType Type) const;
+  // The range bound as text, from the date picker when it is shown.
+  String BoundText(TEdit* Edit, TwwDBDateTimePicker* Picker, TFieldType Type);
+  bool UsesDatePickers() const { return MinDateEdit->Visible(); }
   String FShownName;
   bool FShown = false;
 };

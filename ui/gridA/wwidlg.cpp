@@ -46,6 +46,7 @@ QUILLA_PUBLISHED(TwwLookupDlg,
   Field("SortByLabel", &Self::SortByLabel),
   Field("wwDBGrid1", &Self::wwDBGrid1),
   Field("wwIncrementalSearch1", &Self::wwIncrementalSearch1),
+  Field("StatusHeader", &Self::StatusHeader),
   Field("UserButtonPanel", &Self::UserButtonPanel),
   Field("UserButton1", &Self::UserButton1),
   Field("UserButton2", &Self::UserButton2),
@@ -57,7 +58,8 @@ QUILLA_PUBLISHED(TwwLookupDlg,
   Method("wwKeyCombo1Change", &Self::wwKeyCombo1Change),
   Method("wwDBGrid1DblClick", &Self::wwDBGrid1DblClick),
   Method("UserButton1Click", &Self::UserButton1Click),
-  Method("UserButton2Click", &Self::UserButton2Click))
+  Method("UserButton2Click", &Self::UserButton2Click),
+  Method("DataSource1DataChange", &Self::DataSource1DataChange))
 
 TwwLookupDlg::TwwLookupDlg(TComponent* AOwner) : TForm(AOwner) {
   InitForm();
@@ -201,6 +203,16 @@ void TwwLookupDlg::LayoutSearchDialog(bool ColumnsOnly) {
   wwIncrementalSearch1->SetTop(PixelsPerInch * 13 / 96 + SearchCharacterLabel->Top() + 3);
   wwDBGrid1->SetTop(wwIncrementalSearch1->Top() + wwIncrementalSearch1->Height() + 8);
   int y = wwDBGrid1->Top() + wwDBGrid1->Height();
+  // The status header: the record position of the search table (this data
+  // layer gives every open dataset a record number and count).
+  StatusHeader->SetVisible(Options.Contains(opShowStatusBar) && SearchDataSet && SearchDataSet->Active());
+  if (StatusHeader->Visible()) {
+    bool buttons = Options.Contains(opShowOKCancel) || b1 || b2;
+    StatusHeader->SetBounds(wwDBGrid1->Left(), buttons ? y - 1 : y + 10, gridW, StatusHeader->Height());
+    StatusHeader->SetSectionWidth(0, gridW / 2);
+    y = StatusHeader->Top() + StatusHeader->Height();
+    UpdateStatusHeader();
+  }
   if (!Options.Contains(opShowSearchBy)) {
     wwIncrementalSearch1->SetWidth(gridW);
   } else if (Options.Contains(opGroupControls)) {
@@ -302,6 +314,23 @@ void TwwLookupDlg::wwDBGrid1DblClick(TObject* /*Sender*/) {
   if (!wwDBGrid1->Options().Contains(wwgrid::dgEditing) || wwDBGrid1->ReadOnly()) SetModalResult(mrOk);
 }
 
+void TwwLookupDlg::DataSource1DataChange(TObject* /*Sender*/, TField* /*Field*/) {
+  if (StatusHeader && StatusHeader->Visible()) UpdateStatusHeader();
+}
+
+void TwwLookupDlg::UpdateStatusHeader() {
+  TDataSet* ds = SearchDataSet;
+  if (!ds || !ds->Active()) return;
+  String table = GetPropInfo(ds, "TableName") ? GetTableNameProp(ds) : ds->Name();
+  while (!table.empty() && table.back() == ' ') table.pop_back();
+  String rec = GlobalIntl ? GlobalIntl->SearchDialog()->StatusRecLabel : String("Rec #");
+  String of = GlobalIntl ? GlobalIntl->SearchDialog()->StatusOfLabel : String("of");
+  StatusHeader->Sections()->SetStrings(0, table);
+  StatusHeader->Sections()->SetStrings(1, rec + " " + std::to_string(ds->RecNo()) + " " + of + " " +
+                                              std::to_string(ds->RecordCount()));
+  StatusHeader->Invalidate();
+}
+
 void TwwLookupDlg::UserButton1Click(TObject* /*Sender*/) {
   if (OnUserButton1Click) OnUserButton1Click(this, SearchDataSet);
 }
@@ -322,21 +351,6 @@ void FillSelectedFromFields(TStrings* List, TDataSet* DataSet) {
       List->Add(f->FieldName + "\t" + std::to_string(f->DisplayWidth()) + "\t" + f->DisplayLabel() + "\tF");
   }
 }
-
-namespace {
-// Runs the caller's hook once the dialog is on the screen.
-struct ShownHook : TObject {
-  TwwLookupDlg* Dialog = nullptr;
-  TwwOnInitDialogEvent Hook;
-  bool Done = false;
-  void Idle(TObject*, bool& DoneIdle) {
-    DoneIdle = true;
-    if (Done || !Dialog || !Dialog->Visible()) return;
-    Done = true;
-    Hook(Dialog);
-  }
-};
-}  // namespace
 
 bool ExecuteSearchDialog(TCustomForm* ActiveForm, const TwwSearchDialogSettings& S) {
   std::unique_ptr<TwwLookupDlg> form(new TwwLookupDlg(Application));
@@ -372,22 +386,7 @@ bool ExecuteSearchDialog(TCustomForm* ActiveForm, const TwwSearchDialogSettings&
   form->OnUserButton2Click = S.OnUserButton2Click;
   form->UserButton1->SetCaption(S.UserButton1Caption);
   form->UserButton2->SetCaption(S.UserButton2Caption);
-  ShownHook hook;
-  TIdleEvent savedIdle = Application->OnIdle;
-  if (S.OnShown) {
-    hook.Dialog = form.get();
-    hook.Hook = S.OnShown;
-    Application->OnIdle = TIdleEvent(&hook, &ShownHook::Idle);
-  }
-  bool ok;
-  try {
-    ok = form->ShowModal() == mrOk;
-  } catch (...) {
-    Application->OnIdle = savedIdle;
-    throw;
-  }
-  Application->OnIdle = savedIdle;
-  return ok;
+  return ShowModalWithHook(form.get(), S.OnShown) == mrOk;
 }
 
 // ---------------------------------------------------------------------------
@@ -444,25 +443,11 @@ void TwwCustomLookupDialog::Notification(TComponent* AComponent, TOperation Oper
 
 TwwSearchDialogSettings TwwCustomLookupDialog::Settings(TDataSet* Table) {
   TwwSearchDialogSettings s;
+  TakeDialogSettings(s, this);
   s.Component = this;
   s.Selected = FSelected.get();
-  s.PictureMaskFromField = PictureMaskFromField;
   s.UseTFields = UseTFields;
-  s.OnSortChange = OnSortChange;
-  s.OnCloseDialog = OnCloseDialog;
-  s.OnInitDialog = OnInitDialog;
-  s.OnUserButton1Click = OnUserButton1Click;
-  s.OnUserButton2Click = OnUserButton2Click;
-  s.UserButton1Caption = UserButton1Caption;
-  s.UserButton2Caption = UserButton2Caption;
   s.CharCase = CharCase;
-  s.MaxHeight = MaxHeight;
-  s.MaxWidth = MaxWidth;
-  s.Caption = Caption;
-  s.GridTitleAlignment = GridTitleAlignment;
-  s.GridColor = GridColor;
-  s.GridOptions = GridOptions;
-  s.Options = Options;
   s.SearchTable = Table;
   s.OnShown = OnShown;
   return s;

@@ -57,6 +57,17 @@ object wwLookupDlg: TwwLookupDlg
     ShowHint = True
     TabOrder = 0
   end
+  object StatusHeader: THeader
+    Left = 56
+    Top = 252
+    Width = 185
+    Height = 21
+    Sections.Strings = (
+      ''
+      '')
+    ShowHint = True
+    Visible = False
+  end
   object UserButtonPanel: TPanel
     Left = 8
     Top = 300
@@ -88,6 +99,7 @@ object wwLookupDlg: TwwLookupDlg
     end
   end
   object DataSource1: TDataSource
+    OnDataChange = DataSource1DataChange
     Left = 300
     Top = 4
   end

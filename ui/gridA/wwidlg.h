@@ -40,6 +40,7 @@ class TwwLookupDlg : public TForm {
   TLabel* SortByLabel = nullptr;
   TwwDBGrid* wwDBGrid1 = nullptr;
   TwwIncrementalSearch* wwIncrementalSearch1 = nullptr;
+  THeader* StatusHeader = nullptr;
   TPanel* UserButtonPanel = nullptr;
   TButton* UserButton1 = nullptr;
   TButton* UserButton2 = nullptr;
@@ -67,6 +68,9 @@ class TwwLookupDlg : public TForm {
   void wwDBGrid1DblClick(TObject* Sender);
   void UserButton1Click(TObject* Sender);
   void UserButton2Click(TObject* Sender);
+  void DataSource1DataChange(TObject* Sender, TField* Field);
+  // The table's name and the record position in the status header.
+  void UpdateStatusHeader();
   void ApplySearchIndex();
   void LayoutSearchDialog(bool ColumnsOnly);
 
@@ -99,7 +103,58 @@ struct TwwSearchDialogSettings {
   TwwOnInitDialogEvent OnShown;
 };
 bool ExecuteSearchDialog(TCustomForm* ActiveForm, const TwwSearchDialogSettings& Settings);
+
+// The settings every owner of the dialog keeps under the same names.
+template <class Owner>
+void TakeDialogSettings(TwwSearchDialogSettings& S, Owner* O) {
+  S.PictureMaskFromField = O->PictureMaskFromField;
+  S.OnSortChange = O->OnSortChange;
+  S.OnCloseDialog = O->OnCloseDialog;
+  S.OnInitDialog = O->OnInitDialog;
+  S.OnUserButton1Click = O->OnUserButton1Click;
+  S.OnUserButton2Click = O->OnUserButton2Click;
+  S.UserButton1Caption = O->UserButton1Caption;
+  S.UserButton2Caption = O->UserButton2Caption;
+  S.MaxHeight = O->MaxHeight;
+  S.MaxWidth = O->MaxWidth;
+  S.Caption = O->Caption;
+  S.GridTitleAlignment = O->GridTitleAlignment;
+  S.GridColor = O->GridColor;
+  S.GridOptions = O->GridOptions;
+  S.Options = O->Options;
+}
 void FillSelectedFromFields(TStrings* List, TDataSet* DataSet);
+
+// Shows a window modally and runs Hook with it once it is on the screen.
+template <class Form, class Hook>
+int ShowModalWithHook(Form* F, Hook H) {
+  struct Shown : TObject {
+    Form* Window = nullptr;
+    Hook Call;
+    bool Done = false;
+    void Idle(TObject*, bool& DoneIdle) {
+      // Idle comes back until the window is up and the hook has run.
+      DoneIdle = Done;
+      if (Done || !Window->Visible()) return;
+      Done = true;
+      Call(Window);
+    }
+  } shown;
+  shown.Window = F;
+  shown.Call = H;
+  TIdleEvent savedIdle = Application->OnIdle;
+  if (H) Application->OnIdle = TIdleEvent(&shown, &Shown::Idle);
+  int result;
+  try {
+    result = F->ShowModal();
+  } catch (...) {
+    Application->OnIdle = savedIdle;
+    throw;
+  }
+  Application->OnIdle = savedIdle;
+  return result;
+}
+
 
 using TwwSyncDataSetsEvent = TClosure<void(TObject* Sender, TDataSet* MoveDataSet, TDataSet* BaseDataSet)>;
 

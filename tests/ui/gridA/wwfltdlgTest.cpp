@@ -15,6 +15,7 @@
 #include "win/Simulate.h"
 #include "wwfltdlg.h"
 #include "wwfltfrm.h"
+#include "Wwfltvw.h"
 
 namespace {
 
@@ -246,21 +247,35 @@ namespace {
 struct FilterPerson : TObject {
   String Field, Value, Png;
   bool StillOpenAfterOK = false;
+  bool AskOnly = false;
   void Act(TwwFilterDlg* Form) {
+    if (Form->FieldsListBox->Items()->IndexOf(Field) < 0) {
+      // The window opens on the searched fields when criteria exist.
+      Form->FieldTabSet->SetTabIndex(0);
+      Form->FieldTabSetChange(Form);
+    }
     int at = Form->FieldsListBox->Items()->IndexOf(Field);
     Form->FieldsListBox->SetItemIndex(at);
     Form->FieldsListBoxClick(Form);
+    // A number field opens on the range page; the value is typed by value.
+    Form->SelectNotebook->SetActivePage(Form->TabSheet1);
     Form->FilterValueEdit->SetFocus();
     Application->ProcessMessages();
     SimulateText(Value);
     Application->ProcessMessages();
     if (!Png.empty()) SaveScreenPng(Png);
+    if (AskOnly) {
+      // OK as the window asks it: the criterion must save before it closes;
+      // the window stays and Escape then cancels it.
+      Form->SetModalResult(mrOk);
+      StillOpenAfterOK = !Form->CloseQuery();
+      Form->SetModalResult(mrNone);
+      SimulateKey(VK_ESCAPE);
+      return;
+    }
     POINT ok{Form->OKBtn->Width() / 2, Form->OKBtn->Height() / 2};
     ClientToScreen(Form->OKBtn->Handle(), &ok);
     SimulateClick(ok.x, ok.y);
-    Application->ProcessMessages();
-    StillOpenAfterOK = Form->Visible() && Form->ModalResult() == mrNone;
-    if (StillOpenAfterOK) SimulateKey(VK_ESCAPE);
   }
 };
 
@@ -280,10 +295,154 @@ TEST_F(FilterTest, WindowPicksAFieldAndFilters) {
   FilterPerson q;
   q.Field = "Id";
   q.Value = "1x";
+  q.AskOnly = true;
   Dialog->OnShown = TwwOnInitFilterDlgEvent(&q, &FilterPerson::Act);
   EXPECT_FALSE(Dialog->Execute());
   EXPECT_TRUE(q.StillOpenAfterOK);
   EXPECT_EQ(Names(), (std::vector<String>{"王五", "王小明"}));
+}
+
+}  // namespace
+
+namespace {
+
+struct ViewReader : TObject {
+  std::vector<String> Cells;
+  String Png;
+  void Read(TForm* Form) {
+    auto* view = static_cast<TwwFilterDialogView*>(Form);
+    for (int r = 0; r < view->StringGrid1->RowCount(); ++r)
+      for (int c = 0; c < 3; ++c) Cells.push_back(view->StringGrid1->Cells(c, r));
+    if (!Png.empty()) SaveScreenPng(Png);
+    SimulateKey(VK_RETURN);
+  }
+};
+
+TEST_F(FilterTest, SummaryViewListsTheCriteria) {
+  TwwFieldInfo& a = Add("Name", mtStart, "王 or 李");
+  a.DisplayName = "姓名";
+  a.NonMatching = true;
+  TwwFieldInfo& b = Add("Balance", mtRange, "");
+  b.MinValue = "1";
+  b.MaxValue = "5";
+  Add("Note", mtExact, "加辣");
+  ViewReader reader;
+  reader.Png = String(QUILLA_TEST_TMP) + "/filter_summary.png";
+  Dialog->OnViewShown = TwwFormShownEvent(&reader, &ViewReader::Read);
+  Dialog->ShowSummary(Dialog->FieldInfo());
+  std::vector<String> expected = {"Field", "Search Type", "Value",
+                                  "姓名", "Partial Match at Beginning", "NOT (王 or 李)",
+                                  "Balance", "By Range", ">=1, <=5",
+                                  "Note", "Exact Match", "加辣"};
+  EXPECT_EQ(reader.Cells, expected);
+}
+
+}  // namespace
+
+namespace {
+
+struct SearchedListPerson : TObject {
+  int Before = 0, After = 0;
+  String Remaining;
+  void Act(TwwFilterDlg* Form) {
+    Before = Form->FieldsListBox->Items()->Count();
+    Form->FieldsListBox->SetFocus();
+    Form->FieldsListBox->SetItemIndex(0);
+    Application->ProcessMessages();
+    SimulateKey(VK_DELETE);
+    Application->ProcessMessages();
+    After = Form->FieldsListBox->Items()->Count();
+    if (After > 0) Remaining = Form->FieldsListBox->Items()->Strings(0);
+    SimulateKey(VK_ESCAPE);
+  }
+};
+
+TEST_F(FilterTest, DeleteInTheSearchedListRemovesACriterion) {
+  Add("Name", mtStart, "王");
+  Add("Note", mtExact, "x");
+  SearchedListPerson p;
+  Dialog->OnShown = TwwOnInitFilterDlgEvent(&p, &SearchedListPerson::Act);
+  EXPECT_FALSE(Dialog->Execute());  // cancelled: the component keeps its criteria
+  EXPECT_EQ(p.Before, 2);
+  EXPECT_EQ(p.After, 1);
+  EXPECT_EQ(p.Remaining, "Note");
+  EXPECT_EQ(Dialog->FieldInfo().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+struct DateFieldPerson : TObject {
+  bool Pickers = false, Edits = false;
+  void Act(TwwFilterDlg* Form) {
+    Form->FieldsListBox->SetItemIndex(Form->FieldsListBox->Items()->IndexOf("Day"));
+    Form->FieldsListBoxClick(Form);
+    Pickers = Form->MinDateEdit->Visible() && Form->MaxDateEdit->Visible();
+    Edits = Form->MinValueEdit->Visible();
+    Form->SetModalResult(mrCancel);
+  }
+};
+
+TEST_F(FilterTest, DateFieldsTakeTheirBoundsFromDatePickers) {
+  Run("create table Visits (Id integer primary key, Day datetime)");
+  TListedQuery* visits = Open("select * from Visits");
+  auto* source = new TDataSource(Owner.get());
+  source->SetDataSet(visits);
+  auto* dialog = new TwwFilterDialog(Owner.get());
+  dialog->SetDataSource(source);
+  DateFieldPerson p;
+  dialog->OnShown = TwwOnInitFilterDlgEvent(&p, &DateFieldPerson::Act);
+  dialog->Execute();
+  EXPECT_TRUE(p.Pickers);
+  EXPECT_FALSE(p.Edits);
+  dialog->Options.Include(fdDisableDateTimePicker);
+  dialog->Execute();
+  EXPECT_FALSE(p.Pickers);
+  EXPECT_TRUE(p.Edits);
+}
+
+}  // namespace
+
+namespace {
+
+struct NoteValues : TObject {
+  void Select(TObject*, String FieldName, String& /*PictureMask*/, TStrings* ComboList) {
+    if (FieldName == "Note") ComboList->SetText("加辣\nx_y\n");
+  }
+};
+
+struct ComboPerson : TObject {
+  bool ComboShown = false;
+  String Completed;
+  void Act(TwwFilterDlg* Form) {
+    if (Form->FieldsListBox->Items()->IndexOf("Note") < 0) {
+      Form->FieldTabSet->SetTabIndex(0);
+      Form->FieldTabSetChange(Form);
+    }
+    Form->FieldsListBox->SetItemIndex(Form->FieldsListBox->Items()->IndexOf("Note"));
+    Form->FieldsListBoxClick(Form);
+    ComboShown = Form->FilterValueCombo->Visible() && !Form->FilterValueEdit->Visible();
+    Form->FilterValueCombo->SetFocus();
+    Application->ProcessMessages();
+    SimulateText("加");
+    Application->ProcessMessages();
+    Completed = Form->FilterValueCombo->Text();
+    POINT ok{Form->OKBtn->Width() / 2, Form->OKBtn->Height() / 2};
+    ClientToScreen(Form->OKBtn->Handle(), &ok);
+    SimulateClick(ok.x, ok.y);
+  }
+};
+
+TEST_F(FilterTest, OfferedValuesAreChosenInTheCombo) {
+  NoteValues values;
+  Dialog->OnSelectField = TwwOnSelectFilterField(&values, &NoteValues::Select);
+  ComboPerson p;
+  Dialog->OnShown = TwwOnInitFilterDlgEvent(&p, &ComboPerson::Act);
+  EXPECT_TRUE(Dialog->Execute());
+  EXPECT_TRUE(p.ComboShown);
+  EXPECT_EQ(p.Completed, "加辣");
+  EXPECT_EQ(Names(), (std::vector<String>{"张三"}));
 }
 
 }  // namespace

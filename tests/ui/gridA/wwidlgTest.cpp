@@ -25,6 +25,7 @@ struct Person : TObject {
   String Png;
   int Shown = 0;
   String SearchField;
+  String Status;
   void Act(TwwLookupDlg* Dialog) {
     ++Shown;
     SimulateText(Typed);
@@ -32,6 +33,8 @@ struct Person : TObject {
     Dialog->wwIncrementalSearch1->FinishPendingSearch();
     Application->ProcessMessages();
     SearchField = Dialog->wwIncrementalSearch1->GetSearchField();
+    if (Dialog->StatusHeader->Visible())
+      Status = Dialog->StatusHeader->Sections()->Strings(0) + "|" + Dialog->StatusHeader->Sections()->Strings(1);
     if (!Png.empty()) SaveScreenPng(Png);
     SimulateKey(Finish);
   }
@@ -68,6 +71,7 @@ TEST_F(SearchDialogTest, TypingFindsAMemberAndEnterTakesIt) {
   auto* dlg = new TwwSearchDialog(Owner.get());
   dlg->SearchTable = Members;
   dlg->Caption = "查找会员";
+  dlg->Options.Include(opShowStatusBar);
   Person p;
   p.Typed = "王小";
   p.Png = String(QUILLA_TEST_TMP) + "/search_dialog.png";
@@ -76,6 +80,7 @@ TEST_F(SearchDialogTest, TypingFindsAMemberAndEnterTakesIt) {
   EXPECT_EQ(p.Shown, 1);
   EXPECT_EQ(p.SearchField, "Name");
   EXPECT_EQ(Members->FieldByName("Name")->AsString(), "王小明");
+  EXPECT_EQ(p.Status, "Members|Rec # 6 of 6");
   // Escape cancels.
   p.Typed = "S";
   p.Finish = VK_ESCAPE;
