@@ -10,7 +10,7 @@ if [ ! -f build-san/build.ninja ]; then
   cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUILLA_SANITIZE=ON -DQUILLA_BUILD_BENCH=OFF >/dev/null
 fi
-jobs=${SANITIZE_JOBS:-$(nproc 2>/dev/null || echo 2)}
+jobs=${SANITIZE_JOBS:-${QUILLA_JOBS:-$(nproc 2>/dev/null || echo 2)}}
 cmake --build build-san -j "$jobs"
 cmake --build build-san -j "$jobs" --target stage >/dev/null
 

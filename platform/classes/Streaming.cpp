@@ -134,12 +134,32 @@ struct TLoadSession {
     String Where;
     TComponent* Root;
     String RootFileName;
+    // The collection items whose properties were being read, outermost
+    // first: when one of them is freed the reference goes with it.
+    std::vector<TCollectionItem*> Items;
   };
   std::vector<TComponent*> Loaded;
   std::vector<Fixup> Fixups;
+  // The collection items whose properties are being read, outermost first.
+  std::vector<TCollectionItem*> Items;
 
   void AddLoaded(TComponent* c) {
     if (std::find(Loaded.begin(), Loaded.end(), c) == Loaded.end()) Loaded.push_back(c);
+  }
+
+  // Forgets the references read into the items of Collection (and into
+  // anything within them) before the items are freed: an inherited form that
+  // declares a collection again replaces the items its ancestor's file made.
+  void DropItemsOf(const TCollection* Collection) {
+    std::vector<const TCollectionItem*> items;
+    for (int i = 0; i < Collection->Count(); ++i) items.push_back(Collection->Items(i));
+    if (items.empty()) return;
+    auto within = [&](const Fixup& f) {
+      for (const TCollectionItem* it : f.Items)
+        if (std::find(items.begin(), items.end(), it) != items.end()) return true;
+      return false;
+    };
+    Fixups.erase(std::remove_if(Fixups.begin(), Fixups.end(), within), Fixups.end());
   }
 
   static TComponent* Resolve(TComponent* root, const String& rootFileName, const String& name) {
@@ -483,7 +503,7 @@ void TReader::ReadPropValue(TPersistent* Instance, PPropInfo Info, const TFormVa
         if (!cls || !cls->InheritsFrom(classid(TComponent))) bad();
         needWritable();
         FSession->Fixups.push_back({Instance, Info, Value.Str, Value.Line, Where, FLookupRoot,
-                                    FLookupRoot == FRoot ? FRootFileName : FLookupRoot->Name()});
+                                    FLookupRoot == FRoot ? FRootFileName : FLookupRoot->Name(), FSession->Items});
         return;
       }
       TObject* obj = access->GetObject(Instance);
@@ -529,7 +549,10 @@ void TReader::ReadPropValue(TPersistent* Instance, PPropInfo Info, const TFormVa
 void TReader::ApplyCollection(TCollection* Collection, const TFormValue& Value, const String& Where) {
   Collection->BeginUpdate();
   try {
-    if (!Value.CollectionItems.empty()) Collection->Clear();
+    if (!Value.CollectionItems.empty()) {
+      if (FSession) FSession->DropItemsOf(Collection);
+      Collection->Clear();
+    }
     int index = 0;
     for (const TFormItem& item : Value.CollectionItems) {
       FLine = item.Line;
@@ -539,7 +562,14 @@ void TReader::ApplyCollection(TCollection* Collection, const TFormValue& Value, 
       } catch (const Exception& e) {
         PropError(Where, e.Message, item.Line);
       }
-      ReadProperties(it, item.Props, Where + "[" + std::to_string(index++) + "]");
+      if (FSession) FSession->Items.push_back(it);
+      try {
+        ReadProperties(it, item.Props, Where + "[" + std::to_string(index++) + "]");
+      } catch (...) {
+        if (FSession) FSession->Items.pop_back();
+        throw;
+      }
+      if (FSession) FSession->Items.pop_back();
     }
   } catch (...) {
     Collection->EndUpdate();

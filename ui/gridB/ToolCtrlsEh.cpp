@@ -92,7 +92,19 @@ void MeasureToolCtrls() {
 // ---------------------------------------------------------------------------
 // The picture cache.
 
+// The pictures are drawing surfaces, freed through the drawing layer's
+// tables of live surfaces. Those tables are made on first use and destroyed
+// at exit in the reverse order of their making: a picture made and freed
+// before the cache makes them older than the cache, so at exit the cache frees
+// its pictures while the tables still stand.
 TButtonsBitmapCache& ButtonsBitmapCache() {
+  static const bool drawingTablesFirst = [] {
+    TBitmap probe;
+    probe.SetSize(1, 1);
+    probe.Canvas()->Handle();
+    return true;
+  }();
+  (void)drawingTablesFirst;
   static TButtonsBitmapCache cache;
   return cache;
 }

@@ -645,9 +645,8 @@ void TfcCustomTreeView::CNNotify(TWMNotify& Message) {
     case TVN_ENDLABELEDIT: {
       auto* di = reinterpret_cast<NMTVDISPINFO*>(h);
       TfcTreeNode* node = NodeOfParam(di->item.lParam);
-      // The edit control goes; its hook with it.
+      // The edit control goes: its keys no longer come to the tree.
       FEditHandle = nullptr;
-      FEditOldProc = nullptr;
       if (!node || !di->item.pszText) break;
       String s = di->item.pszText;
       Edited(node, s);
@@ -691,8 +690,12 @@ void TfcCustomTreeView::WMKillFocus(TMessage& Message) {
     if (edit && edit != FEditHandle) {
       FEditHandle = edit;
       SetProp(edit, "fcTreeView", reinterpret_cast<HANDLE>(this));
-      FEditOldProc = reinterpret_cast<WNDPROC>(
-          SetWindowLongPtr(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TfcCustomTreeView::EditWndProc)));
+      // The replaced procedure stays with the window: every message, the
+      // last ones of an editor the tree has already let go of included, is
+      // passed on to it, and the editor's own class frees what it holds.
+      SetProp(edit, "fcTreeViewProc",
+              reinterpret_cast<HANDLE>(
+                  SetWindowLongPtr(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TfcCustomTreeView::EditWndProc))));
     }
   }
   TfcTreeNode* first = FTreeNodes->GetFirstNode();
@@ -700,10 +703,11 @@ void TfcCustomTreeView::WMKillFocus(TMessage& Message) {
 }
 
 LRESULT TfcCustomTreeView::EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* tree = reinterpret_cast<TfcCustomTreeView*>(GetProp(hwnd, "fcTreeView"));
-  WNDPROC base = tree && tree->FEditHandle == hwnd ? tree->FEditOldProc : nullptr;
+  auto base = reinterpret_cast<WNDPROC>(GetProp(hwnd, "fcTreeViewProc"));
   if (!base) return DefWindowProc(hwnd, msg, wParam, lParam);
-  if (msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_CHAR) {
+  auto* tree = reinterpret_cast<TfcCustomTreeView*>(GetProp(hwnd, "fcTreeView"));
+  bool hooked = tree && tree->FEditHandle == hwnd;
+  if (hooked && (msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_CHAR)) {
     try {
       TShiftState shift = KeyDataToShiftState(lParam);
       if (msg == WM_CHAR) {
@@ -725,7 +729,8 @@ LRESULT TfcCustomTreeView::EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
   }
   if (msg == WM_NCDESTROY) {
     RemoveProp(hwnd, "fcTreeView");
-    if (tree->FEditHandle == hwnd) tree->FEditHandle = nullptr;
+    RemoveProp(hwnd, "fcTreeViewProc");
+    if (hooked) tree->FEditHandle = nullptr;
   }
   return CallWindowProc(base, hwnd, msg, wParam, lParam);
 }

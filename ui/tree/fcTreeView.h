@@ -464,7 +464,6 @@ class TfcCustomTreeView : public TWinControl {
   TfcTreeNode* FEditingNode = nullptr;
   bool FEditJustBegun = false;
   HWND FEditHandle = nullptr;
-  WNDPROC FEditOldProc = nullptr;
   UINT FMouseDone = 0;
   TfcTreeNode* F3DNode = nullptr;  // whose three-dimensional button is held down
   bool F3DPressed = false;         // and looks pressed (the mouse is over it)

@@ -283,6 +283,54 @@ TEST(Streaming, InheritedFormAppliesAncestorThenDescendant) {
   EXPECT_EQ(base.ComponentCount(), 3);
 }
 
+// A collection declared again (by an inherited form, or twice in one file)
+// replaces the items read before it, and with them the references those
+// items were still waiting for: nothing may be written into a freed item.
+TEST(Streaming, CollectionDeclaredAgainDropsTheReplacedItemsReferences) {
+  auto targets = [](TWidget* w) {
+    std::vector<std::pair<String, TComponent*>> out;
+    for (int i = 0; i < w->Items()->Count(); ++i)
+      out.emplace_back(w->Items()->Items(i)->Caption, w->Items()->Items(i)->Target);
+    return out;
+  };
+  using Targets = std::vector<std::pair<String, TComponent*>>;
+
+  TTestBaseForm base(nullptr);
+  EXPECT_EQ(targets(W(&base, "Helper")), (Targets{{"base ok", base.btnOK}, {"base top", base.pnlTop}}));
+
+  // The ancestor's file gives Helper two items pointing at its components;
+  // the descendant's declares the list again with one item. Read in one load
+  // session, the ancestor's references are still waiting when their items go.
+  for (bool ancestorLoads : {true, false}) {
+    TTestDerivedForm form(nullptr, ancestorLoads);
+    TWidget* helper = W(&form, "Helper");
+    EXPECT_EQ(targets(helper), (Targets{{"help", form.btnHelp}})) << ancestorLoads;
+    EXPECT_EQ(helper->Buddy(), form.btnOK) << ancestorLoads;  // a reference outside the list stays
+  }
+
+  auto twice = Read(
+      "object Form1: TTestRoot\n"
+      "  object a: TWidget\n"
+      "  end\n"
+      "  object W: TWidget\n"
+      "    Items = <\n"
+      "      item\n"
+      "        Target = a\n"
+      "      end\n"
+      "      item\n"
+      "        Target = a\n"
+      "      end>\n"
+      "    Items = <\n"
+      "      item\n"
+      "        Caption = 'second'\n"
+      "        Target = W\n"
+      "      end>\n"
+      "  end\n"
+      "end\n");
+  TWidget* w = W(twice.get(), "W");
+  EXPECT_EQ(targets(w), (Targets{{"second", w}}));
+}
+
 TEST(Streaming, InlineFrameKeepsItsOwnComponents) {
   auto host = Read(
       "object Host: TTestRoot\n"

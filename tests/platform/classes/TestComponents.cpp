@@ -24,7 +24,8 @@ void TTestFont::Assign(TPersistent* Source) {
 QUILLA_PUBLISHED(TTestItem,
   Property("Caption", &Self::Caption),
   Property("Width", &Self::Width).Default(64),
-  Property("Align", &Self::Align).Default(taNone))
+  Property("Align", &Self::Align).Default(taNone),
+  Property("Target", &Self::Target))
 
 void TTestItem::Assign(TPersistent* Source) {
   if (auto* i = dynamic_cast<TTestItem*>(Source)) {
@@ -153,7 +154,7 @@ QUILLA_PUBLISHED(TTestDerivedForm,
   Field("btnHelp", &Self::btnHelp),
   Method("DerivedClick", &Self::DerivedClick))
 
-TTestDerivedForm::TTestDerivedForm(TComponent* AOwner) : TTestBaseForm(AOwner) {
+TTestDerivedForm::TTestDerivedForm(TComponent* AOwner, bool AncestorLoads) : TTestBaseForm(AOwner, AncestorLoads) {
   InitInheritedComponent(this, classid(TTestRoot));
 }
 

@@ -34,6 +34,8 @@ class TTestItem : public TCollectionItem {
   String Caption;
   int Width = 64;
   TTestAlign Align = taNone;
+  // A reference the form reader resolves after the whole form is read.
+  TComponent* Target = nullptr;
   using TCollectionItem::Changed;
 };
 
@@ -137,7 +139,9 @@ class TTestBaseForm : public TTestRoot {
 class TTestDerivedForm : public TTestBaseForm {
   QUILLA_CLASS(TTestDerivedForm, TTestBaseForm)
  public:
-  explicit TTestDerivedForm(TComponent* AOwner);
+  // AncestorLoads false: the ancestor's constructor leaves its form file to
+  // this one, so both files are read in one load session.
+  explicit TTestDerivedForm(TComponent* AOwner, bool AncestorLoads = true);
   void DerivedClick(TObject* Sender) { Clicks.push_back("DerivedClick:" + static_cast<TComponent*>(Sender)->Name()); }
   TWidget* btnHelp = nullptr;
 };
