@@ -19,18 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string PdfText(const fs::path& pdf) {
-  std::string out;
-  std::string cmd = "pdftotext -layout '" + pdf.string() + "' -";
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 // The buttons as a render found them.
 struct ButtonLog : TObject {
   TPrintPreviewForm* form = nullptr;
@@ -160,7 +148,7 @@ TEST_F(PrintPreviewFormTest, PagesTurnAndARangeOfPagesPrints) {
   for (const auto& e : fs::directory_iterator(printDir))
     if (e.path().extension() == ".pdf") pdfs.push_back(e.path());
   ASSERT_EQ(pdfs.size(), 1u);
-  const std::string text = PdfText(pdfs[0]);
+  const std::string text = PdfText(printDir.string());
   EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2) << text;
   EXPECT_NE(text.find("在店报表"), std::string::npos);
   EXPECT_EQ(text.find("行1 "), std::string::npos);  // page 1 is not printed
