@@ -9,6 +9,7 @@
 
 #include "IdleScript.h"
 #include "PosTestSupport.h"
+#include "UGridPrintSeam.h"
 #include "UPrintPreviewForm.h"
 #include "gridB/DBGridEh.h"
 #include "gridB/PrnDgDlg.h"
@@ -202,4 +203,26 @@ TEST_F(PrintPreviewFormTest, PrinterSetupRendersAgainWithTheNewSettings) {
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(form->GridPrint->Page()->TopMargin, Currency(8));
   EXPECT_GT(form->PBox->PageCount, before);  // less room: more pages
+}
+
+// The windows that print a grid go through ShowGridPrintPreview: the title
+// stands between empty lines in the page header and the footer line at the
+// left of the page footer, previewed in a modal window.
+TEST_F(PrintPreviewFormTest, GridsPrintThroughTheSharedPreview) {
+  Rows(5);
+  String header, footer, pages;
+  TIdleScript script({[&] {
+                        auto* shown = dynamic_cast<TPrintPreviewForm*>(Screen->ActiveForm());
+                        ASSERT_NE(shown, nullptr);
+                        header = shown->GridPrint->PageHeader()->CenterText()->Text();
+                        footer = shown->GridPrint->PageFooter()->LeftText()->Text();
+                        pages = shown->lPageinfo->Caption();
+                      },
+                      [] { Press(VK_F4); }});
+  script.Attach();
+  ShowGridPrintPreview(owner.get(), grid, "代金劵列表", "打印:超级用户 时间:2013-11-26");
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(header, "\n\n代金劵列表\n\n\n");
+  EXPECT_EQ(footer, "打印:超级用户 时间:2013-11-26\n");
+  EXPECT_EQ(pages, "第 1 页  共 1 页");
 }
