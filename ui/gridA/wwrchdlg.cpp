@@ -84,6 +84,7 @@ void TwwRichParagraphDialog::ApplyIntlTexts() {
   align->Add(t->AlignCenter);
   align->Add(t->AlignRight);
   if (options.Contains(reoShowJustifyButton)) align->Add(t->AlignJustify);
+  AlignmentCombo->FillDropDownList();
   const std::pair<String, const char*> spacing[] = {{t->SpacingSingle, "Single"},   {t->Spacing1_5, "1.5 Lines"},
                                                     {t->SpacingDouble, "Double"},   {t->SpacingAtLeast, "At least"},
                                                     {t->SpacingExactly, "Exactly"}, {t->SpacingMultiple, "Multiple"}};

@@ -138,7 +138,7 @@ object wwRichParagraphDialog: TwwRichParagraphDialog
       Caption = '&At'
       FocusControl = WithinParagraphEdit
     end
-    object AlignmentCombo: TComboBox
+    object AlignmentCombo: TwwDBComboBox
       Left = 72
       Top = 9
       Width = 89

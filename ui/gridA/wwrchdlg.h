@@ -6,6 +6,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
+#include "Wwdbcomb.h"
 
 class TwwCustomRichEdit;
 
@@ -18,7 +19,7 @@ class TwwRichParagraphDialog : public TForm {
   TButton* CancelBtn = nullptr;
   TPanel* Panel1 = nullptr;
   TLabel* Label4 = nullptr;
-  TComboBox* AlignmentCombo = nullptr;
+  TwwDBComboBox* AlignmentCombo = nullptr;
   TLabel* GroupBox1 = nullptr;
   TBevel* Bevel1 = nullptr;
   TLabel* Label1 = nullptr;

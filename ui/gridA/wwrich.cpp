@@ -523,12 +523,12 @@ void TwwRichEditForm::ApplyFontName() {
   UpdateControls();
 }
 
-void TwwRichEditForm::FontNameComboCloseUp(TObject*) {
-  if (FontNameCombo->ItemIndex() >= 0) ApplyFontName();
+void TwwRichEditForm::FontNameComboCloseUp(TObject*, bool Select) {
+  if (Select && FontNameCombo->ItemIndex() >= 0) ApplyFontName();
 }
 
-void TwwRichEditForm::FontSizeComboCloseUp(TObject*) {
-  if (FontSizeCombo->ItemIndex() < 0 || FontSizeCombo->Text().empty()) return;
+void TwwRichEditForm::FontSizeComboCloseUp(TObject*, bool Select) {
+  if (!Select || FontSizeCombo->Text().empty()) return;
   const int size = StrToInt(FontSizeCombo->Text());
   RichEdit1->BeginFieldEdit();
   RichEdit1->SelAttributes()->SetSize(size);

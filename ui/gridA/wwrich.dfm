@@ -175,7 +175,7 @@ object wwRichEditForm: TwwRichEditForm
     Align = alTop
     BevelOuter = bvNone
     TabOrder = 1
-    object FontNameCombo: TComboBox
+    object FontNameCombo: TwwDBComboBox
       Left = 6
       Top = 2
       Width = 241
@@ -186,7 +186,7 @@ object wwRichEditForm: TwwRichEditForm
       OnDropDown = FontNameComboDropDown
       OnCloseUp = FontNameComboCloseUp
     end
-    object FontSizeCombo: TComboBox
+    object FontSizeCombo: TwwDBComboBox
       Left = 255
       Top = 2
       Width = 50

@@ -32,6 +32,7 @@ HANDLE CopyGlobalBlock(const void* Data, std::size_t Size);
 HANDLE GetPrinterDevNames();
 
 #include "vcl/Buttons.h"
+#include "Wwdbcomb.h"
 #include "wwriched.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Dialogs.h"
@@ -59,8 +60,8 @@ class TwwRichEditForm : public TForm {
   TBevel *Bevel1 = nullptr, *ToolbarBevel1 = nullptr, *Bevel2 = nullptr, *UserButtonBevel = nullptr;
   TBevel* FormatBarBevel = nullptr;
   TPanel* FormatBar = nullptr;
-  TComboBox* FontNameCombo = nullptr;
-  TComboBox* FontSizeCombo = nullptr;
+  TwwDBComboBox* FontNameCombo = nullptr;
+  TwwDBComboBox* FontSizeCombo = nullptr;
   TSpeedButton *BoldButton = nullptr, *ItalicButton = nullptr, *UnderlineButton = nullptr, *ColorButton = nullptr;
   TSpeedButton *LeftButton = nullptr, *CenterButton = nullptr, *RightButton = nullptr, *JustifyButton = nullptr;
   TSpeedButton *BulletButton = nullptr, *HighlightButton = nullptr;
@@ -117,8 +118,8 @@ class TwwRichEditForm : public TForm {
   void BulletButtonClick(TObject* Sender);
   void HighlightButtonClick(TObject* Sender);
   void FontNameComboDropDown(TObject* Sender);
-  void FontNameComboCloseUp(TObject* Sender);
-  void FontSizeComboCloseUp(TObject* Sender);
+  void FontNameComboCloseUp(TObject* Sender, bool Select);
+  void FontSizeComboCloseUp(TObject* Sender, bool Select);
   void NewButtonClick(TObject* Sender);
   void PrintButtonClick(TObject* Sender) { Print1Click(Sender); }
   void FindButtonClick(TObject* Sender) { Find1Click(Sender); }
