@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "Wwintl.h"
+#include "wwdbedit.h"
 #include "Wwmemo.h"
 #include "Wwstr.h"
 #include "rtl/IniFiles.h"
@@ -570,6 +571,17 @@ String TwwDBGrid::GetCellText(int DataCol) {
     } catch (...) {
       return "(Memo)";
     }
+  }
+  if (f && SameText(ColumnControlKind(DataCol), "CustomEdit")) {
+    // An edit-family control shows the stored value its own way (a combo
+    // with a map list shows the entry's display text); a value it has no
+    // text for shows as the field's text.
+    TWinControl* control = nullptr;
+    if (FindCellControl(DataCol, 0, control))
+      if (auto* edit = dynamic_cast<TwwDBCustomEdit*>(control)) {
+        String text;
+        if (edit->MapDisplayText(f->AsString(), text) && !text.empty()) return text;
+      }
   }
   return TwwCustomDBGrid::GetCellText(DataCol);
 }

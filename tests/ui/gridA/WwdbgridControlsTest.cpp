@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "GridATestSupport.h"
+#include "Wwdbcomb.h"
 #include "Wwdbgrid.h"
 #include "wwDateTimePicker.h"
 #include "wwriched.h"
@@ -711,4 +712,24 @@ TEST_F(WwDBGridControlsTest, WithTheEditorAlwaysShownTheCellsControlTakesTheFocu
   EXPECT_EQ(grid->SelectedIndex(), 4);
   EXPECT_FALSE(NameEdit->Visible());
   EXPECT_FALSE(NameEdit->Focused());
+}
+
+TEST_F(WwDBGridControlsTest, AComboWithAMapListShowsTheDisplayTextOfTheStoredValue) {
+  auto* combo = new TwwDBComboBox(Form.get());
+  combo->SetName("NameCombo");
+  combo->SetParent(Form.get());
+  combo->SetBounds(240, 280, 100, 20);
+  combo->SetMapList(true);
+  combo->Items()->SetText("店长\t张三\n收银\t李四");
+  TwwDBGrid* grid = MakeGrid("Name;CustomEdit;NameCombo");
+  Staff->First();
+  EXPECT_EQ(grid->GetCellText(1), "店长");
+  Staff->Next();
+  EXPECT_EQ(grid->GetCellText(1), "收银");
+  Staff->Next();
+  EXPECT_EQ(grid->GetCellText(1), "王五") << "a value the list has no entry for shows the field's text";
+  // Without a map list the combo has no text of its own: the field's text.
+  combo->SetMapList(false);
+  Staff->First();
+  EXPECT_EQ(grid->GetCellText(1), "张三");
 }
