@@ -153,7 +153,13 @@ TwwRichEditForm::TwwRichEditForm(TComponent* AOwner) : TForm(AOwner) {
   UnderlineButton->Font()->SetStyle(TFontStyles{fsUnderline});
 }
 
-TwwRichEditForm::~TwwRichEditForm() = default;
+TwwRichEditForm::~TwwRichEditForm() {
+  // Taking the menu off the window while the form goes resizes it; by then
+  // this part of the form is gone, so its resize handler must not run.
+  OnResize = TNotifyEvent();
+  RichEdit1 = nullptr;
+  Ruler = nullptr;
+}
 
 void TwwRichEditForm::FormCreate(TObject*) {}
 void TwwRichEditForm::FormDestroy(TObject*) {}
