@@ -536,11 +536,7 @@ bool TDinDB::IsOrderInfoOpen() const { return asOthOrderInfo->Active() && !asOth
 
 bool TDinDB::HasOrderLines() const { return asOthOrderListFind->Active() && !asOthOrderListFind->IsEmpty(); }
 
-bool TDinDB::WriteCheckout(const TOrderCheckOutXHV& c) {
-  if (!IsOrderInfoOpen()) return false;
-  // The settled head and the member's points go on file together.
-  TTransaction work(ADOMainC);
-  TADOQuery* head = asOthOrderInfo;
+void WriteCheckoutHead(TDataSet* head, const TOrderCheckOutXHV& c, bool WithMemberCardIncome) {
   auto f = [head](const char* name) { return head->FieldByName(name); };
   // The cash that stays in the drawer: what was tendered in cash less the
   // change handed back. A negative change (too little tendered) books the
@@ -570,7 +566,7 @@ bool TDinDB::WriteCheckout(const TOrderCheckOutXHV& c) {
   f("TokenIncome")->SetAsCurrency(c.TokenIncome);
   f("CreditCardIncome")->SetAsCurrency(c.CreditCardIncome);
   f("CreditCardID")->SetAsString(c.CreditCardID);
-  f("MemberCardInCome")->SetAsCurrency(c.MemberCardInCome);
+  if (WithMemberCardIncome) f("MemberCardInCome")->SetAsCurrency(c.MemberCardInCome);
   f("EndDatetime")->SetAsString(now);
   if (c.PrintOrder) f("PrintOrder")->SetAsString(now);
   if (c.MakeInvoice) f("MakeInvoice")->SetAsString(now);
@@ -578,6 +574,14 @@ bool TDinDB::WriteCheckout(const TOrderCheckOutXHV& c) {
   f("StartupDiscount")->SetAsBoolean(c.StartupDiscount);
   f("AllDiscount")->SetAsCurrency(c.AllDiscount);
   head->Post();
+}
+
+bool TDinDB::WriteCheckout(const TOrderCheckOutXHV& c) {
+  if (!IsOrderInfoOpen()) return false;
+  // The settled head and the member's points go on file together.
+  TTransaction work(ADOMainC);
+  TADOQuery* head = asOthOrderInfo;
+  WriteCheckoutHead(head, c, true);
 
   if (c.IsMemberOrder && SysConfigure.MemberPaySum && c.OrderState == OrderStatePaid) {
     TMemberSum sum;

@@ -10,6 +10,10 @@
 
 class TPrinterSetupDialog;
 
+// Writes a settlement into an order head (edit, the checkout's fields in
+// their order, post); the member-card income only where asked.
+void WriteCheckoutHead(TDataSet* Head, const TOrderCheckOutXHV& Checkout, bool WithMemberCardIncome);
+
 class TDinDB : public TDataModule {
   QUILLA_CLASS(TDinDB, TDataModule)
  public:

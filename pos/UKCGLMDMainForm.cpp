@@ -403,40 +403,9 @@ bool TKCGLMDMainForm::ExpandSetMenu(const String& TableName, const String& Order
 bool TKCGLMDMainForm::WriteOrderState(const TOrderCheckOutXHV& c) {
   TADOQuery* head = asOIKC;
   if (!head->Active() || head->IsEmpty()) return false;
-  auto f = [head](const char* name) { return head->FieldByName(name); };
-  // The cash kept: what was tendered less the change handed back.
-  const Currency cash = (c.IsUnionCheckout ? c.CashIncome : c.CusPayment) - std::max(c.OddChange, Currency());
-  const String now = Stamp(Now());
-  head->Edit();
-  f("OrderState")->SetAsString(c.OrderState);
-  f("SumTotal")->SetAsCurrency(c.SumTotal);
-  f("COEMPID")->SetAsString(c.COEMPID);
-  f("COEMPName")->SetAsString(c.COEMPName);
-  f("MemberCode")->SetAsString(c.MemberCode);
-  f("MemberName")->SetAsString(c.MemberName);
-  f("IsMemberOrder")->SetAsBoolean(c.IsMemberOrder);
-  f("MemberDiscount")->SetAsCurrency(c.MemberDiscount);
-  f("IsDiscount")->SetAsBoolean(c.IsDiscount);
-  f("Discount")->SetAsFloat(c.Discount);
-  f("IsPreferential")->SetAsBoolean(c.IsPreferential);
-  f("PreferentialPrice")->SetAsCurrency(c.PreferentialPrice);
-  f("TotalPreferential")->SetAsCurrency(c.TotalPreferential);
-  f("AR")->SetAsCurrency(c.AR);
-  f("PaidUpM")->SetAsCurrency(c.PaidUpM);
-  f("CusPayment")->SetAsCurrency(c.CusPayment);
-  f("OddChange")->SetAsCurrency(c.OddChange);
-  f("IsUnionCheckout")->SetAsBoolean(c.IsUnionCheckout);
-  f("CashIncome")->SetAsCurrency(cash);
-  f("TokenIncome")->SetAsCurrency(c.TokenIncome);
-  f("CreditCardIncome")->SetAsCurrency(c.CreditCardIncome);
-  f("CreditCardID")->SetAsString(c.CreditCardID);
-  f("EndDatetime")->SetAsString(now);
-  if (c.PrintOrder) f("PrintOrder")->SetAsString(now);
-  if (c.MakeInvoice) f("MakeInvoice")->SetAsString(now);
-  if (c.AppendCheckout) f("AppendCheckout")->SetAsString(now);
-  f("StartupDiscount")->SetAsBoolean(c.StartupDiscount);
-  f("AllDiscount")->SetAsCurrency(c.AllDiscount);
-  head->Post();
+  // As the checkout writes it, without the member-card income (and without
+  // points: a hold earns none).
+  WriteCheckoutHead(head, c, false);
   return true;
 }
 
@@ -716,14 +685,11 @@ void TKCGLMDMainForm::SetGift() {
 
 void TKCGLMDMainForm::atEditMenuBaseExecute(TObject*) {
   if (!HasLines()) return;
-  std::unique_ptr<TMenuNumFrom> dialog(new TMenuNumFrom(Application));
-  dialog->SetUIf(FUIf);
-  dialog->lbMenuName->SetCaption(asOLFKC->FieldByName("MenuName")->AsString());
-  dialog->etMenuNum->SetValue(asOLFKC->FieldByName("MenuNum")->AsFloat());
-  if (dialog->ShowModal() != mrOk) return;
+  double num = asOLFKC->FieldByName("MenuNum")->AsFloat();
+  if (!AskLineQuantity(FUIf, asOLFKC->FieldByName("MenuName")->AsString(), num)) return;
   const int sortId = asOLFKC->FieldByName("SortID")->AsInteger();
   asOLFKC->Edit();
-  asOLFKC->FieldByName("MenuNum")->SetAsFloat(dialog->etMenuNum->Value());
+  asOLFKC->FieldByName("MenuNum")->SetAsFloat(num);
   asOLFKC->Post();
   OpenOrderLines(FTableName, FOrderID);
   asOLFKC->Locate("SortID", Variant(sortId), TLocateOptions());
@@ -755,13 +721,10 @@ void TKCGLMDMainForm::atMemoInfoBaseExecute(TObject*) {
     NoLinesMessage(caption);
     return;
   }
-  std::unique_ptr<TOrderMemoForm> dialog(new TOrderMemoForm(Application));
-  dialog->SetUIf(FUIf);
-  dialog->MenoFr->etMemoInfo->SetText(asOLFKC->FieldByName("MenuMemo")->AsString());
-  dialog->lbMenuName->SetCaption(asOLFKC->FieldByName("MenuName")->AsString());
+  String memo = asOLFKC->FieldByName("MenuMemo")->AsString();
+  bool allLines = false;
   bool done = false;
-  if (dialog->ShowModal() == mrOk) {
-    const String memo = dialog->MenoFr->etMemoInfo->Text();
+  if (AskLineMemo(FUIf, asOLFKC->FieldByName("MenuName")->AsString(), memo, allLines)) {
     const int width = ColumnWidth(asOLFKC, "MenuMemo");
     if (width > 0 && Utf8Count(memo) > static_cast<std::size_t>(width)) {
       // Never cut a remark silently: say how long it may be.
@@ -769,7 +732,7 @@ void TKCGLMDMainForm::atMemoInfoBaseExecute(TObject*) {
       return;
     }
     try {
-      done = SetLineMemo(memo, dialog->cbAllApp->Checked());
+      done = SetLineMemo(memo, allLines);
     } catch (Exception&) {
       if (asOLFKC->State() != dsBrowse) asOLFKC->Cancel();
       done = false;
@@ -886,28 +849,12 @@ void TKCGLMDMainForm::dbgProjectListDblClick(TObject*) {
 }
 
 bool TKCGLMDMainForm::AskMarketPrice() {
-  std::unique_ptr<TTimeMenuForm> dialog(new TTimeMenuForm(Application));
-  dialog->SetUIf(FUIf);
-  dialog->etMenuName->SetText(FMenu.MenuName);
-  dialog->etMenuNum->SetValue(FMenu.MenuNum);
-  dialog->etTimePrice->SetValue(FMenu.Price.ToDouble());
-  if (dialog->ShowModal() != mrOk) return false;
-  const String memo = dialog->MenoFr->etMemoInfo->Text();
-  FMenu.MenuNum = static_cast<float>(dialog->etMenuNum->Value());
-  FMenu.Price = Currency::FromDouble(dialog->etTimePrice->Value());
-  FMenu.OtherPrice = FMenu.Price;
-  FMenu.MenuMemo = memo;
-  etOrderNum->SetValue(dialog->etMenuNum->Value());
+  if (!::AskMarketPrice(FUIf, FMenu)) return false;
+  etOrderNum->SetValue(FMenu.MenuNum);
   return true;
 }
 
-bool TKCGLMDMainForm::AskPortions() {
-  std::unique_ptr<TOtherNumForm> dialog(new TOtherNumForm(Application));
-  dialog->SetUIf(FUIf);
-  if (dialog->ShowModal() != mrOk) return false;
-  FMenu.OtherNum = StrToInt(Trim(dialog->etOtherNum->Text()));
-  return true;
-}
+bool TKCGLMDMainForm::AskPortions() { return ::AskPortions(FUIf, FMenu); }
 
 bool TKCGLMDMainForm::PickDish(bool Take) {
   if (!Take) return false;
