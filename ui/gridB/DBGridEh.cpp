@@ -28,24 +28,32 @@ void TGridDataLinkEh::DataEvent(TDataEvent Event, std::intptr_t Info) {
   TDataLink::DataEvent(Event, Info);
 }
 
-void TGridDataLinkEh::ActiveChanged() { FGrid->DataLinkActivated(Active()); }
-void TGridDataLinkEh::DataSetChanged() { FGrid->DataSetContentChanged(); }
+void TGridDataLinkEh::ActiveChanged() {
+  FGrid->DataLinkActivated(Active());
+  FModified = false;
+}
+void TGridDataLinkEh::DataSetChanged() {
+  FGrid->DataSetContentChanged();
+  FModified = false;
+  FGrid->EditorDataChanged();
+}
 void TGridDataLinkEh::DataSetScrolled(int Distance) { FGrid->DataSetScrolled(Distance); }
 void TGridDataLinkEh::LayoutChanged() {
   FGrid->Columns()->ForgetFields();
   FGrid->RequestLayout();
   FGrid->DataSetContentChanged();
 }
-void TGridDataLinkEh::RecordChanged(TField* Field) { FGrid->RecordFieldChanged(Field); }
+void TGridDataLinkEh::RecordChanged(TField* Field) {
+  FGrid->RecordFieldChanged(Field);
+  FModified = false;
+  if (!Field || Field == FGrid->SelectedField()) FGrid->EditorDataChanged();
+}
 void TGridDataLinkEh::EditingChanged() {
   if (FGrid->Options().Contains(dgIndicator)) FGrid->Invalidate();
 }
 
 // ===========================================================================
 // Published properties
-
-static bool EvenStored(TCustomDBGridEh* G) { return G->EvenRowColorStored(); }
-static bool OddStored(TCustomDBGridEh* G) { return G->OddRowColorStored(); }
 
 QUILLA_PUBLISHED(TCustomDBGridEh)
 
@@ -58,8 +66,8 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("ColumnDefValues", &Self::ColumnDefValues),
   Property("Columns", &Self::Columns, &Self::SetColumns),
   Property("DataSource", &Self::DataSource, &Self::SetDataSource),
-  Property("EvenRowColor", &Self::EvenRowColor, &Self::SetEvenRowColor).Idents(TColorTypeInfo()).Stored(&EvenStored),
-  Property("OddRowColor", &Self::OddRowColor, &Self::SetOddRowColor).Idents(TColorTypeInfo()).Stored(&OddStored),
+  Property("EvenRowColor", &Self::EvenRowColor, &Self::SetEvenRowColor).Idents(TColorTypeInfo()).Stored(&Self::EvenRowColorStored),
+  Property("OddRowColor", &Self::OddRowColor, &Self::SetOddRowColor).Idents(TColorTypeInfo()).Stored(&Self::OddRowColorStored),
   Property("FixedColor", &Self::FixedColor, &Self::SetFixedColor).Idents(TColorTypeInfo()).Default(clBtnFace),
   Property("Flat", &Self::Flat, &Self::SetFlat).Default(false),
   Property("FooterColor", &Self::FooterColor, &Self::SetFooterColor).Idents(TColorTypeInfo()),
@@ -104,9 +112,8 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner)
   // Clicks and double clicks reach OnClick and OnDblClick.
   FControlStyle.Include(csClickEvents);
   FScrollBars = ssHorizontal;
-  // The data grid has no in-place editor of its own: the base grid's editing
-  // stays off.
-  FOptions = TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goColSizing, goTabs};
+  // The base grid's options that the default data grid options give.
+  FOptions = TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goColSizing, goTabs, goEditing};
   DesignTimeOptions = TGridOptions{goColSizing};
   FColumnDefValues = std::make_unique<TDBGridEhColumnDefValuesEh>(this);
   FColumns = std::make_unique<TDBGridColumnsEh>(this, classid(TDBGridColumnEh));
@@ -215,7 +222,10 @@ void TCustomDBGridEh::SetOptions(TDBGridOptions Value) {
   put(goColSizing, Value.Contains(dgColumnResize));
   put(goTabs, Value.Contains(dgTabs));
   put(goRowSelect, Value.Contains(dgRowSelect));
+  put(goEditing, Value.Contains(dgEditing));
+  put(goAlwaysShowEditor, Value.Contains(dgAlwaysShowEditor));
   SetOptionsBase(o);
+  if (!Value.Contains(dgEditing)) CloseEditor();
   if (!Value.Contains(dgMultiSelect)) FBookmarks.Clear();
   RequestLayout();
 }
@@ -479,7 +489,8 @@ void TCustomDBGridEh::RebuildLayout() {
   const int titleH = top > 0 ? TitleRowHeight() : 0;
   const int footH = FFooterRowCount > 0 ? FooterRowHeight() : 0;
   const int line = FDBOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
-  int avail = ClientHeight() - (top > 0 ? titleH + line : 0) - FFooterRowCount * (footH + line);
+  const int usedHeight = ClientHeight();
+  int avail = usedHeight - (top > 0 ? titleH + line : 0) - FFooterRowCount * (footH + line);
   FDataRowCount = std::max(1, avail / (dataH + line));
   SetRowCount(top + FDataRowCount);
   SetDefaultRowHeight(dataH);
@@ -531,6 +542,18 @@ void TCustomDBGridEh::RebuildLayout() {
   SyncScrollBars();
   SyncVertScrollBar();
   Invalidate();
+  // Showing or hiding the horizontal bar changed the room for data rows; the
+  // size message it sent came while this layout ran. Count the rows again
+  // for the new height (once: the second pass finds the bar as it is).
+  static int relayoutDepth = 0;
+  if (ClientHeight() != usedHeight && relayoutDepth == 0) {
+    ++relayoutDepth;
+    struct Leave {
+      ~Leave() { --relayoutDepth; }
+    } leave;
+    FInLayout = false;
+    RebuildLayout();
+  }
 }
 
 int MulDivGuarded(int A, int B, int C) { return C <= 0 ? A : static_cast<int>(static_cast<long long>(A) * B / C); }
@@ -622,6 +645,7 @@ void TCustomDBGridEh::SyncCurrentRow() {
   if (row != FCurrent.Y && row < RowCount()) {
     FCurrent.Y = row;
     FAnchor.Y = row;
+    EditorCellMoved();
   }
 }
 

@@ -23,6 +23,7 @@
 class TCustomDBGridEh;
 class TColumnEh;
 class TDBGridColumnsEh;
+class TColumnDropDownBoxEh;
 
 QUILLA_ENUM(TColumnKindEh, ckSimple, ckPickList, ckLookup, ckKeyPickList, ckImages, ckCheckbox)
 QUILLA_ENUM(TFooterValueType, fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText)
@@ -340,6 +341,8 @@ class TColumnEh : public TCollectionItem {
   void SetSTFilter(TSTColumnFilterEh* Value) { FSTFilter->Assign(Value); }
   TEditButtonsEh* EditButtons() const { return FEditButtons.get(); }
   void SetEditButtons(TEditButtonsEh* Value) { FEditButtons->Assign(Value); }
+  TColumnDropDownBoxEh* DropDownBox() const { return FDropDownBox.get(); }
+  void SetDropDownBox(TColumnDropDownBoxEh* Value);
   TColumnFootersEh* Footers() const { return FFooters.get(); }
   void SetFooters(TColumnFootersEh* Value) { FFooters->Assign(Value); }
   // Footers[Row] when there are more than Row of them, else Footer.
@@ -414,6 +417,7 @@ class TColumnEh : public TCollectionItem {
   std::unique_ptr<TStringList> FPickList;
   std::unique_ptr<TStringList> FKeyList;
   std::unique_ptr<TSTColumnFilterEh> FSTFilter;
+  std::unique_ptr<TColumnDropDownBoxEh> FDropDownBox;
   bool FCheckboxes = false;
   int FNotInKeyListIndex = -1;
   double FIncrement = 1.0;
@@ -631,6 +635,12 @@ class TGridDataLinkEh : public TDataLink {
  public:
   explicit TGridDataLinkEh(TCustomDBGridEh* Grid) : FGrid(Grid) { VisualControl = true; }
   void DataEvent(TDataEvent Event, std::intptr_t Info) override;
+  // Whether the grid holds an edit not yet written to the record.
+  bool Modified() const { return FModified; }
+  void MarkModified() { FModified = true; }
+  // Re-reads the record into the editor when it holds an edit, else cancels
+  // the dataset's edit.
+  void ResetEdit();
 
  protected:
   void ActiveChanged() override;
@@ -639,15 +649,19 @@ class TGridDataLinkEh : public TDataLink {
   void LayoutChanged() override;
   void RecordChanged(TField* Field) override;
   void EditingChanged() override;
+  void UpdateData() override;
 
  private:
   TCustomDBGridEh* FGrid;
+  bool FModified = false;
+  bool FInUpdateData = false;
 };
 
 class TCustomDBGridEh : public TCustomGridEh {
   QUILLA_CLASS(TCustomDBGridEh, TCustomGridEh)
   friend class TGridDataLinkEh;
   friend class TDBGridColumnsEh;
+  friend class TDBGridInplaceEdit;
 
  public:
   explicit TCustomDBGridEh(TComponent* AOwner);
@@ -799,6 +813,36 @@ class TCustomDBGridEh : public TCustomGridEh {
   // --- tool tips: the text and rectangle of a cell whose text is cut.
   bool CellHintInfo(int X, int Y, String& Text, TRect& Rect);
 
+  // --- in-place editing (DBGridEhEdit.cpp)
+  void ShowCellEditor();
+  // Shows the editor when it may always show, else closes it.
+  void SyncEditorMode();
+  bool EditorAllowedNow() const;
+  bool ColumnEditable(int DataCol);
+  // A lookup field is writable through all its key fields.
+  static bool FieldWritable(TField* Field);
+  bool UpdateAllowed();
+  // Writes the editor's text into the current column's field (the data
+  // link calls it when the record is written).
+  void WriteEditorToField();
+  const String& EditText() const { return FEditText; }
+  // Fires when a column's main edit button is clicked and the column did
+  // not handle it.
+  TNotifyEvent OnEditButtonClick;
+  virtual void DoEditButtonClick();
+
+  // --- clipboard and delete actions on the selection (DBGridEhClipboard.cpp)
+  bool CanCopySelection();
+  bool CanPasteSelection();
+  bool CanCutSelection();
+  bool CanSelectAll();
+  bool CanDeleteSelection();
+  // Asks "Delete record?" (or for all selected records) when the grid
+  // confirms deletes; answers whether to go ahead.
+  bool ConfirmDelete();
+  bool ExecuteAction(TBasicAction* Action) override;
+  bool UpdateAction(TBasicAction* Action) override;
+
  protected:
   void DrawGridCell(int Col, int Row, const TRect& Rect, TGridDrawState State) override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
@@ -901,6 +945,28 @@ class TCustomDBGridEh : public TCustomGridEh {
   String FPendingKey;
   bool FindInColumn(const String& Text, int Direction, TBookmark& Found);
   void WMTimerEh(TMessage& Message);
+  // Editing.
+  TInplaceEditEh* CreateCellEditor() override;
+  bool EditorCanShow() override;
+  bool EditorAcceptsKey(char Ch) override;
+  bool EditorCanModify() override;
+  String GetCellEditText(int Col, int Row) override;
+  void SetCellEditText(int Col, int Row, const String& Text) override;
+  int GetCellEditLimit() override;
+  String GetCellEditMask(int Col, int Row) override;
+  void DoExit() override;
+  bool PrepareEditModify();
+  // The editor follows a change of the current cell or of the record.
+  void EditorCellMoved();
+  void EditorDataChanged();
+  void WMCharEh(TWMKey& Message);
+  // Whether a typed character searches instead of editing.
+  bool CharSearches();
+  // Ctrl and Shift short cuts of the clipboard actions; answers whether the
+  // key was one.
+  bool ClipboardKey(WORD Key, TShiftState Shift);
+  String FEditText;
+  int FEditorReloadHold = 0;
 
  public:
   BEGIN_MESSAGE_MAP
@@ -910,6 +976,7 @@ class TCustomDBGridEh : public TCustomGridEh {
     VCL_MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCodeEh)
     VCL_MESSAGE_HANDLER(WM_USER + 100, TMessage, WMLayout)
     VCL_MESSAGE_HANDLER(WM_TIMER, TMessage, WMTimerEh)
+    VCL_MESSAGE_HANDLER(WM_CHAR, TWMKey, WMCharEh)
   END_MESSAGE_MAP(TCustomGridEh)
 };
 

@@ -4,6 +4,7 @@
 
 #include "classes/TypInfo.h"
 #include "gridB/DBGridEh.h"
+#include "gridB/DBGridEhService.h"
 #include "gridB/DBGridEhUtils.h"
 #include "gridB/ToolCtrlsEh.h"
 #include "rtl/SysUtils.h"
@@ -373,6 +374,7 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("Alignment", &Self::Alignment, &Self::SetAlignment),
   Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()),
   Property("DisplayFormat", &Self::DisplayFormat, &Self::SetDisplayFormat),
+  Property("DropDownBox", &Self::DropDownBox, &Self::SetDropDownBox),
   Property("EditButtons", &Self::EditButtons, &Self::SetEditButtons),
   Property("EndEllipsis", &Self::EndEllipsis, &Self::SetEndEllipsis).Default(false),
   Property("FieldName", &Self::FieldName, &Self::SetFieldName),
@@ -414,6 +416,7 @@ TColumnEh::TColumnEh(TCollection* Collection) : TCollectionItem(nullptr) {
   if (TFont* def = DefaultFont()) FFont->Assign(def);
   FFont->OnChange = TNotifyEvent(this, &TColumnEh::FontChanged);
   FTitle = std::make_unique<TColumnTitleEh>(this);
+  FDropDownBox = std::make_unique<TColumnDropDownBoxEh>(this);
   FFooter.reset(TColumnFooterEh::CreateStandalone(this));
   FFooters = std::make_unique<TColumnFootersEh>(this);
   FEditButtons = std::make_unique<TEditButtonsEh>(this, classid(TVisibleEditButtonEh));
@@ -427,11 +430,14 @@ TColumnEh::TColumnEh(TCollection* Collection) : TCollectionItem(nullptr) {
 TColumnEh::~TColumnEh() {
   FFont->OnChange = TNotifyEvent();
   FSTFilter.reset();
+  FDropDownBox.reset();
   FEditButtons.reset();
   FFooters.reset();
   FFooter.reset();
   FTitle.reset();
 }
+
+void TColumnEh::SetDropDownBox(TColumnDropDownBoxEh* Value) { FDropDownBox->Assign(Value); }
 
 String TColumnEh::DisplayName() const { return FFieldName.empty() ? TCollectionItem::DisplayName() : FFieldName; }
 
@@ -712,6 +718,7 @@ void TColumnEh::Assign(TPersistent* Source) {
     SetToolTips(s->ToolTips());
     FFooters->Assign(s->FFooters.get());
     FEditButtons->Assign(s->FEditButtons.get());
+    FDropDownBox->Assign(s->FDropDownBox.get());
     SetPickList(s->FPickList.get());
     SetKeyList(s->FKeyList.get());
     if (s->FCheckboxes) SetCheckboxes(true);

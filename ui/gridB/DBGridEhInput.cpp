@@ -335,10 +335,13 @@ void TCustomDBGridEh::MoveToColumn(int DataCol) {
   const int col = DataColToGridCol(DataCol);
   if (col == FCurrent.X) return;
   StopIncSearch();
+  // The edit of the cell left goes into its field first.
+  FDataLink->UpdateRecord();
   if (OnColExit) OnColExit(this);
   FCurrent.X = FAnchor.X = col;
   ScrollCellIntoView(FCurrent);
   Invalidate();
+  EditorCellMoved();
   if (OnColEnter) OnColEnter(this);
 }
 
@@ -402,6 +405,10 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
   const bool multi = shift && FDBOptions.Contains(dgMultiSelect);
   const bool rowSelect = FDBOptions.Contains(dgRowSelect);
   const int page = std::max(1, FDataRowCount);
+  if (ClipboardKey(Key, Shift)) {
+    Key = 0;
+    return;
+  }
   if (ctrl) {
     switch (Key) {
       case 'F':
@@ -533,8 +540,21 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
       break;
     }
     case VK_ESCAPE:
-      if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Cancel();
+      // The first Escape takes back the cell's edit, the next one the
+      // record's.
+      FDataLink->ResetEdit();
       FSelection.Clear();
+      if (!FDBOptions.Contains(dgAlwaysShowEditor)) CloseEditor();
+      break;
+    case VK_F2:
+      if (Shift.Empty()) SetEditorShown(true);
+      break;
+    case VK_INSERT:
+      if (Shift.Empty() && ds->CanModify() && !FReadOnly && FDBOptions.Contains(dgEditing)) {
+        FSelection.Clear();
+        if (AllowedOperations.Contains(alopInsertEh)) ds->Insert();
+        else if (AllowedOperations.Contains(alopAppendEh)) ds->Append();
+      }
       break;
     default:
       return;
@@ -630,10 +650,12 @@ void TCustomDBGridEh::WMTimerEh(TMessage& Message) {
 
 void TCustomDBGridEh::KeyPress(char& Key) {
   if (OnKeyPress) OnKeyPress(this, Key);
+  // Enter writes the cell's edit into its field; an error keeps the editor.
+  if (Key == '\r' && !FDBOptions.Contains(dgAlwaysShowEditor)) FDataLink->UpdateRecord();
+  TCustomGridEh::KeyPress(Key);
   const unsigned char ch = static_cast<unsigned char>(Key);
-  // Typing searches the current column (the grid has no editor to open).
-  if (ch >= 32 && (FSearching || FOptionsEh.Contains(dghIncSearch)) && FDataLink->Active() &&
-      DataSet()->State() == dsBrowse) {
+  // Typing searches the current column when it cannot be edited.
+  if (ch >= 32 && CharSearches() && FDataLink->Active() && DataSet()->State() == dsBrowse) {
     FPendingKey += Key;
     Key = 0;
     if (FPendingKey.size() < Utf8Length(static_cast<unsigned char>(FPendingKey[0]))) return;
@@ -708,6 +730,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   const bool multi = FDBOptions.Contains(dgMultiSelect);
   const TBookmark oldBookmark = DataSet()->Bookmark();
   const int oldDataCol = SelectedIndex();
+  // A second press on the current cell opens the editor.
+  const bool currentCell = !indicator && dataRow == FDataLink->ActiveRecord() && GridColToDataCol(cell.X) == oldDataCol;
   const bool rowMode = multi && FAllowedSelections.Contains(gstRecordBookmarks) &&
                        (FDBOptions.Contains(dgRowSelect) || indicator || !FAllowedSelections.Contains(gstRectangle));
   if (rowMode && Shift.Contains(ssShift) && dataRow != FDataLink->ActiveRecord()) {
@@ -742,6 +766,9 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     }
   }
   if (!indicator) DoCellClick(FColumns->Items(GridColToDataCol(cell.X)));
+  if (currentCell && Button == mbLeft && !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) &&
+      FDBOptions.Contains(dgEditing))
+    ShowCellEditor();
   TControl::MouseDown(Button, Shift, X, Y);
 }
 

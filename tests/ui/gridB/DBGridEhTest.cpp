@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "../../platform/db/DbTestBase.h"
+#include "StagedDbUtil.h"
 #include "../../platform/vcl/StdCtrlsTestUtil.h"
 #include "classes/Streaming.h"
 #include "classes/TypInfo.h"
@@ -67,15 +67,8 @@ class DBGridEhTest : public VclFormTest {
   void SetUp() override {
     VclFormTest::SetUp();
     form->SetBounds(20, 20, 700, 420);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path = String(QUILLA_TEST_TMP) + "/" + info->test_suite_name() + "_" + info->name() + ".dat";
-    std::filesystem::remove(path);
-    std::filesystem::copy_file(String(CORE_STAGE_DIR) + "/DataBase/ZTHVKCDB.dat", path);
     owner = std::make_unique<TComponent>(nullptr);
-    conn = new TADOConnection(owner.get());
-    conn->SetConnectionString(ConnectionStringFor(path));
-    conn->LoginPrompt = false;
-    conn->Open();
+    conn = OpenStagedCopy(owner.get(), path);
     // A day of orders besides the three held ones of the staged database.
     for (int i = 1; i <= 9; ++i) {
       const String id = "KC13112609" + String(i < 10 ? "0" : "") + IntToStr(i) + "00";

@@ -1,0 +1,549 @@
+// Editing cells of the data grid in place, its pick-list drop-down, the
+// clipboard and delete actions on the selection and their text formats, the
+// drop-down box and data service, on a copy of the staged database's orders
+// driven through injected keys and mouse clicks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "StagedDbUtil.h"
+#include "GridTestUtil.h"
+#include "classes/Streaming.h"
+#include "gridB/DBGridEhEdit.h"
+#include "gridB/DBGridEhImpExp.h"
+#include "gridB/DBGridEhService.h"
+#include "rtl/SysUtils.h"
+#include "vcl/Clipbrd.h"
+
+namespace {
+
+// Message boxes shown meanwhile: their texts, each answered with Key.
+std::vector<String> BoxTexts;
+BYTE BoxKey = VK_RETURN;
+BOOL CollectText(HWND Wnd, LPARAM Out) {
+  char text[512] = {};
+  GetWindowText(Wnd, text, sizeof text);
+  auto* s = reinterpret_cast<String*>(Out);
+  if (text[0] && String(text) != "OK" && String(text) != "Cancel" && String(text) != "确定" &&
+      String(text) != "取消")
+    *s += text;
+  return TRUE;
+}
+LRESULT AnswerBoxes(int Code, WPARAM W, LPARAM L) {
+  if (Code == HCBT_ACTIVATE) {
+    HWND wnd = reinterpret_cast<HWND>(W);
+    char cls[32] = {};
+    GetClassName(wnd, cls, sizeof cls);
+    if (String(cls) == "#32770") {
+      String text;
+      EnumChildWindows(wnd, CollectText, reinterpret_cast<LPARAM>(&text));
+      BoxTexts.push_back(text);
+      PostMessage(wnd, WM_KEYDOWN, BoxKey, 0);
+    }
+  }
+  return CallNextHookEx(nullptr, Code, W, L);
+}
+
+struct Validator : TObject {
+  void CheckHumans(TField* Sender) {
+    if (Sender->AsInteger() > 20) throw EDatabaseError("人数不能超过20");
+  }
+  int buttonClicks = 0;
+  void ButtonClick(TObject*) { ++buttonClicks; }
+};
+
+}  // namespace
+
+class DBGridEhEditTest : public GridFormTest {
+ protected:
+  void SetUp() override {
+    GridFormTest::SetUp();
+    form->SetBounds(20, 20, 660, 360);
+    owner = std::make_unique<TComponent>(nullptr);
+    conn = OpenStagedCopy(owner.get(), path);
+    conn->Execute("delete from OrderInfo");
+    for (int i = 1; i <= 5; ++i)
+      conn->Execute("INSERT INTO OrderInfo (AreaID, OrderID, TableName6, SequenceID, BeginDatetime, CustomHumans, "
+                    "OrderState, SumTotal, Discount, Tables, SysID) VALUES (0, 'KC0" + IntToStr(i) + "', 'A" +
+                    IntToStr(i) + "', " + IntToStr(i) + ", '2013-11-26 09:1" + IntToStr(i) + ":00', " +
+                    IntToStr(i) + ", '" + (i % 2 ? "结账" : "未结") + "', " + IntToStr(10 * i) +
+                    ", 1, 1, 7)");
+    query = new TADOQuery(owner.get());
+    query->SetConnection(conn);
+    query->SQL()->SetText("select OrderID, TableName6, CustomHumans, OrderState from OrderInfo order by OrderID");
+    query->Open();
+    source = new TDataSource(owner.get());
+    source->SetDataSet(query);
+    hook = SetWindowsHookEx(WH_CBT, AnswerBoxes, nullptr, GetCurrentThreadId());
+    BoxTexts.clear();
+    BoxKey = VK_RETURN;
+  }
+  void TearDown() override {
+    UnhookWindowsHookEx(hook);
+    GridFormTest::TearDown();
+    form = nullptr;
+    owner.reset();
+    std::filesystem::remove(path);
+  }
+  // An editable grid with the four columns, focused on the first record.
+  TDBGridEh* EditGrid() {
+    auto* g = Make<TDBGridEh>(10, 10, 620, 300);
+    const char* fields[] = {"OrderID", "TableName6", "CustomHumans", "OrderState"};
+    const char* captions[] = {"单号", "台号", "人数", "状态"};
+    for (int i = 0; i < 4; ++i) {
+      TColumnEh* c = g->Columns()->Add();
+      c->SetFieldName(fields[i]);
+      c->Title()->SetCaption(captions[i]);
+      c->SetWidth(130);
+    }
+    g->SetDataSource(source);
+    g->SetFocus();
+    PumpVcl();
+    return g;
+  }
+  static void Save(TWinControl* c, const char* name) {
+    ComposeScreen();
+    EXPECT_TRUE(SaveWindowPng(c->Handle(), String(QUILLA_TEST_TMP) + "/" + name + ".png"));
+  }
+  String Stored(const String& field, const String& order) {
+    std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
+    q->SetConnection(conn);
+    q->SQL()->SetText("select " + field + " from OrderInfo where OrderID = '" + order + "'");
+    q->Open();
+    return q->Fields()->Fields(0)->AsString();
+  }
+  static TDBGridInplaceEdit* Editor(TDBGridEh* g) { return static_cast<TDBGridInplaceEdit*>(g->InplaceEditor()); }
+  static bool EditorOpen(TDBGridEh* g) { return g->InplaceEditor() && g->InplaceEditor()->EditorVisible(); }
+  static String ClipText(UINT format) {
+    Clipboard()->Open();
+    String s;
+    if (HANDLE h = Clipboard()->GetAsHandle(format)) {
+      const char* p = static_cast<const char*>(GlobalLock(h));
+      s.assign(p, strnlen(p, GlobalSize(h)));
+      GlobalUnlock(h);
+    }
+    Clipboard()->Close();
+    return s;
+  }
+
+  String path;
+  std::unique_ptr<TComponent> owner;
+  TADOConnection* conn = nullptr;
+  TADOQuery* query = nullptr;
+  TDataSource* source = nullptr;
+  HHOOK hook = nullptr;
+  Validator validator;
+};
+
+TEST_F(DBGridEhEditTest, EditorOpensPostsAndCancels) {
+  auto* g = EditGrid();
+  g->SetSelectedIndex(1);
+  // F2 opens the editor on the cell's text with the caret at the end; what
+  // is typed goes on, Enter writes it into the field and closes the editor.
+  Press(VK_F2);
+  ASSERT_TRUE(EditorOpen(g));
+  EXPECT_EQ(g->InplaceEditor()->Text(), "A1");
+  Type("号");
+  Save(g, "dbgrid_editor_open");
+  Press(VK_RETURN);
+  EXPECT_FALSE(EditorOpen(g));
+  EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A1号");
+  EXPECT_EQ(query->State(), dsEdit);
+  // Leaving the record posts it.
+  Press(VK_DOWN);
+  EXPECT_EQ(query->State(), dsBrowse);
+  EXPECT_EQ(Stored("TableName6", "KC01"), "A1号");
+
+  // Typing opens the editor with the character in place of the text; the
+  // first Escape takes the cell's edit back, the second the record's.
+  Type("Z");
+  ASSERT_TRUE(EditorOpen(g));
+  EXPECT_EQ(g->InplaceEditor()->Text(), "Z");
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(EditorOpen(g));
+  EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A2");
+  Press(VK_ESCAPE);
+  EXPECT_EQ(query->State(), dsBrowse);
+  EXPECT_EQ(Stored("TableName6", "KC02"), "A2");
+
+  // A click on the current cell opens the editor too; moving to another
+  // column writes the edit and closes it.
+  TRect r = g->CellBounds(g->DataColToGridCol(1), g->TopDataOffset() + g->DataLink()->ActiveRecord());
+  ClickAt(g, r.left + 5, r.top + 5);
+  ASSERT_TRUE(EditorOpen(g));
+  Press(VK_END);
+  Type("x");
+  Press(VK_TAB);
+  EXPECT_FALSE(EditorOpen(g));
+  EXPECT_EQ(g->SelectedIndex(), 2);
+  EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A2x");
+  EXPECT_TRUE(BoxTexts.empty());
+}
+
+TEST_F(DBGridEhEditTest, RefusedValuesAndKeysLeaveTheFieldAlone) {
+  auto* g = EditGrid();
+  query->FieldByName("CustomHumans")->OnValidate = TFieldNotifyEvent(&validator, &Validator::CheckHumans);
+  g->SetSelectedIndex(2);
+  // A number column takes no letters.
+  Type("7x");
+  ASSERT_TRUE(EditorOpen(g));
+  EXPECT_EQ(g->InplaceEditor()->Text(), "7");
+  // The field's error comes in a message box; the editor keeps the text.
+  Press(VK_BACK);
+  Type("25");
+  Press(VK_RETURN);
+  ASSERT_EQ(BoxTexts.size(), 1u);
+  EXPECT_NE(BoxTexts[0].find("人数不能超过20"), String::npos);
+  EXPECT_TRUE(EditorOpen(g));
+  EXPECT_EQ(g->InplaceEditor()->Text(), "25");
+  EXPECT_EQ(query->FieldByName("CustomHumans")->AsInteger(), 1);
+  Press(VK_BACK);
+  Press(VK_RETURN);
+  EXPECT_EQ(query->FieldByName("CustomHumans")->AsInteger(), 2);
+
+  // A read-only grid shows the editor but refuses changes; a grid without
+  // dgEditing shows none.
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
+  g->SetReadOnly(true);
+  Press(VK_F2);
+  ASSERT_TRUE(EditorOpen(g));
+  Type("9");
+  EXPECT_EQ(g->InplaceEditor()->Text(), "1");
+  EXPECT_EQ(query->State(), dsBrowse);
+  Press(VK_ESCAPE);
+  g->SetReadOnly(false);
+  g->SetOptions(g->Options() - TDBGridOptions{dgEditing});
+  Press(VK_F2);
+  Type("9");
+  EXPECT_FALSE(EditorOpen(g));
+  EXPECT_EQ(query->FieldByName("CustomHumans")->AsInteger(), 1);
+}
+
+TEST_F(DBGridEhEditTest, PickListsDropDownUnderTheCell) {
+  auto* g = EditGrid();
+  TColumnEh* state = g->Columns()->Items(3);
+  state->PickList()->SetText("已结账\n未结账");
+  state->KeyList()->SetText("结账\n未结");
+  TColumnEh* table = g->Columns()->Items(1);
+  table->PickList()->SetText("大厅1\n大厅2\n包间");
+  static_cast<TEditButtonEh*>(table->EditButtons()->Add())->SetStyle(ebsEllipsisEh);
+  g->OnEditButtonClick = TNotifyEvent(&validator, &Validator::ButtonClick);
+
+  // The key column shows and edits the pick texts and stores the keys.
+  g->SetSelectedIndex(3);
+  Press(VK_F2);
+  ASSERT_TRUE(EditorOpen(g));
+  auto* e = Editor(g);
+  EXPECT_EQ(e->Text(), "已结账");
+  EXPECT_GT(e->ButtonsWidth(), 0);
+  Press(VK_DOWN, SIM_ALT);
+  ASSERT_TRUE(e->ListVisible());
+  EXPECT_EQ(e->PickListBox()->ItemIndex(), 0);
+  Press(VK_DOWN);
+  // The list is a window of its own: the picture is the screen's.
+  ComposeScreen();
+  EXPECT_TRUE(SaveScreenPng(String(QUILLA_TEST_TMP) + "/dbgrid_dropdown_open.png"));
+  Press(VK_RETURN);
+  EXPECT_FALSE(e->ListVisible());
+  EXPECT_EQ(e->Text(), "未结账");
+  Press(VK_RETURN);
+  EXPECT_EQ(query->FieldByName("OrderState")->AsString(), "未结");
+  // A text outside the list stores nothing.
+  Press(VK_F2);
+  Press(VK_BACK);
+  Press(VK_RETURN);
+  EXPECT_TRUE(query->FieldByName("OrderState")->IsNull());
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
+
+  // A click on the drop-down button opens the list, a click on an entry
+  // takes it; the ellipsis button left of it reaches the grid's handler.
+  g->SetSelectedIndex(1);
+  Press(VK_F2);
+  e = Editor(g);
+  TRect drop = e->ButtonRect(-1);
+  TRect dots = e->ButtonRect(0);
+  EXPECT_EQ(dots.right, drop.left);
+  ClickAt(e, (drop.left + drop.right) / 2, e->Height() / 2);
+  ASSERT_TRUE(e->ListVisible());
+  TPopupListboxEh* list = e->PickListBox();
+  ClickAt(list, 10, list->ItemHeight() * 2 + list->ItemHeight() / 2);
+  EXPECT_FALSE(e->ListVisible());
+  EXPECT_EQ(e->Text(), "包间");
+  ClickAt(e, (dots.left + dots.right) / 2, e->Height() / 2);
+  EXPECT_EQ(validator.buttonClicks, 1);
+  Press(VK_RETURN);
+  EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "包间");
+}
+
+TEST_F(DBGridEhEditTest, TextAndCsvExportsOfTheSelection) {
+  auto* g = EditGrid();
+  g->Columns()->Items(0)->SetVisible(false);
+  g->Columns()->Items(1)->Title()->SetCaption("台\"号");
+  query->Edit();
+  query->FieldByName("TableName6")->SetAsString("A\"1");
+  query->Post();
+  g->SetOptions(g->Options() + TDBGridOptions{dgMultiSelect});
+  struct Case {
+    const char* name;
+    std::function<void()> select;
+    const char* text;
+    const char* csv;
+  };
+  const Case cases[] = {
+      {"nothing", [&] { g->Selection()->Clear(); }, "", ""},
+      {"records",
+       [&] {
+         query->First();
+         g->SelectedRows()->SetCurrentRowSelected(true);
+         query->Next();
+         query->Next();
+         g->SelectedRows()->SetCurrentRowSelected(true);
+       },
+       "台\"号\t人数\t状态\r\nA\"1\t1\t结账\r\nA3\t3\t结账",
+       "\"台\"\"号\";\"人数\";\"状态\"\r\n\"A\"\"1\";\"1\";\"结账\"\r\n\"A3\";\"3\";\"结账\""},
+      {"rectangle",
+       [&] {
+         query->First();
+         g->Selection()->Rect()->Select(2, query->Bookmark(), false);
+         query->Next();
+         g->Selection()->Rect()->Select(3, query->Bookmark(), true);
+       },
+       "人数\t状态\r\n1\t结账\r\n2\t未结", "\"人数\";\"状态\"\r\n\"1\";\"结账\"\r\n\"2\";\"未结\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g->Selection()->Clear();
+    c.select();
+    TMemoryStream text, csv;
+    ExportGridToStream<TDBGridEhExportAsText>(g, &text, false);
+    ExportGridToStream<TDBGridEhExportAsCSV>(g, &csv, false);
+    EXPECT_EQ(String(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size())), c.text);
+    EXPECT_EQ(String(static_cast<char*>(csv.Memory()), static_cast<size_t>(csv.Size())), c.csv);
+  }
+  // Copy puts both on the clipboard, text and "Csv" side by side.
+  g->EditActions = TDBGridEhEditActions{geaCopyEh, geaCutEh, geaPasteEh, geaDeleteEh, geaSelectAllEh};
+  Press('C', SIM_CONTROL);
+  EXPECT_EQ(ClipText(CF_TEXT), "人数\t状态\r\n1\t结账\r\n2\t未结");
+  EXPECT_EQ(ClipText(ClipFormatCsv), "\"人数\";\"状态\"\r\n\"1\";\"结账\"\r\n\"2\";\"未结\"");
+}
+
+TEST_F(DBGridEhEditTest, PastingTextWritesCellsFromTheCurrentOne) {
+  auto* g = EditGrid();
+  g->EditActions = TDBGridEhEditActions{geaCopyEh, geaPasteEh};
+  struct Case {
+    const char* name;
+    const char* clip;
+    std::vector<String> tables, humans;
+  };
+  // Cells go into the current column and those right of it; a tab before
+  // the line end adds no cell; extra cells are dropped; a line feed alone
+  // stays in the text; rows past the last record become new records.
+  const Case cases[] = {
+      {"two rows", "B1\t11\r\nB2\t\t未结\textra", {"B1", "B2", "A3", "A4", "A5"}, {"11", "", "3", "4", "5"}},
+      {"line feed in a cell", "C\nD\t7\t\r\n", {"C\nD", "A2", "A3", "A4", "A5"}, {"7", "2", "3", "4", "5"}},
+      {"appended", "E4\r\nE5\r\nE6", {"A1", "A2", "A3", "E4", "E5", "E6"}, {"1", "2", "3", "4", "5", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    conn->Execute("update OrderInfo set TableName6 = 'A' & Mid(OrderID, 4), CustomHumans = Mid(OrderID, 4), "
+                  "OrderState = '结账'");
+    conn->Execute("delete from OrderInfo where OrderID > 'KC05'");
+    query->Close();
+    query->Open();
+    query->First();
+    if (String(c.name) == "appended") query->MoveBy(3);
+    g->SetSelectedIndex(1);
+    Clipboard()->SetAsText(c.clip);
+    Press('V', SIM_CONTROL);
+    query->First();
+    std::vector<String> tables, humans;
+    for (; !query->Eof(); query->Next()) {
+      tables.push_back(query->FieldByName("TableName6")->AsString());
+      humans.push_back(query->FieldByName("CustomHumans")->AsString());
+    }
+    EXPECT_EQ(tables, c.tables);
+    EXPECT_EQ(humans, c.humans);
+  }
+  // A carriage return without a line feed is no text the grid reads.
+  query->First();
+  Clipboard()->SetAsText("F1\rF2");
+  Press('V', SIM_CONTROL);
+  ASSERT_EQ(BoxTexts.size(), 1u);
+  EXPECT_NE(BoxTexts[0].find("Invalid text format"), String::npos);
+}
+
+TEST_F(DBGridEhEditTest, DeletingTheSelectionAsksAsTheKindSays) {
+  auto* g = EditGrid();
+  g->SetOptions(g->Options() + TDBGridOptions{dgMultiSelect});
+  g->EditActions = TDBGridEhEditActions{geaCopyEh, geaCutEh, geaDeleteEh};
+  auto count = [&] {
+    std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
+    q->SetConnection(conn);
+    q->SQL()->SetText("select count(*) from OrderInfo");
+    q->Open();
+    return q->Fields()->Fields(0)->AsInteger();
+  };
+  // A rectangle is cleared, not deleted, after its question; Cancel keeps
+  // everything.
+  query->First();
+  g->Selection()->Rect()->Select(1, query->Bookmark(), false);
+  query->Next();
+  g->Selection()->Rect()->Select(2, query->Bookmark(), true);
+  BoxKey = VK_ESCAPE;
+  Press(VK_DELETE, SIM_CONTROL);
+  EXPECT_EQ(Stored("TableName6", "KC01"), "A1");
+  BoxKey = VK_RETURN;
+  Press(VK_DELETE, SIM_CONTROL);
+  ASSERT_EQ(BoxTexts.size(), 2u);
+  EXPECT_EQ(BoxTexts[1], "Clear selected cells?");
+  EXPECT_EQ(count(), 5);
+  EXPECT_EQ(Stored("TableName6", "KC02"), "");
+  EXPECT_EQ(Stored("CustomHumans", "KC01"), "");
+  EXPECT_EQ(Stored("OrderState", "KC01"), "结账");
+
+  // Two selected records: the plural question, then both go; cutting one
+  // copies it first.
+  g->Selection()->Clear();
+  query->First();
+  g->SelectedRows()->SetCurrentRowSelected(true);
+  query->Next();
+  g->SelectedRows()->SetCurrentRowSelected(true);
+  Press(VK_DELETE, SIM_CONTROL);
+  EXPECT_EQ(BoxTexts.back(), "Delete all selected records?");
+  EXPECT_EQ(count(), 3);
+  query->First();
+  g->SelectedRows()->SetCurrentRowSelected(true);
+  Press(VK_DELETE, SIM_SHIFT);
+  EXPECT_EQ(BoxTexts.back(), "Delete record?");
+  EXPECT_EQ(count(), 2);
+  EXPECT_EQ(ClipText(CF_TEXT), "单号\t台号\t人数\t状态\r\nKC03\tA3\t3\t结账");
+  // Everything selected goes without a question.
+  const size_t boxes = BoxTexts.size();
+  g->Selection()->SelectAll();
+  Press(VK_DELETE, SIM_CONTROL);
+  EXPECT_EQ(count(), 0);
+  EXPECT_EQ(BoxTexts.size(), boxes);
+}
+
+TEST_F(DBGridEhEditTest, RowColoursAreStoredOnlyWhenSet) {
+  auto* g = EditGrid();
+  g->SetName("dbgOrders");
+  auto written = [&] { return WriteComponentText(g); };
+  EXPECT_EQ(written().find("RowColor"), String::npos);
+  g->SetEvenRowColor(clYellow);
+  const String w = written();
+  EXPECT_NE(w.find("EvenRowColor = clYellow"), String::npos);
+  EXPECT_EQ(w.find("OddRowColor"), String::npos);
+}
+
+TEST_F(DBGridEhEditTest, DataRowsFillTheRoomLeftByTheHorizontalBar) {
+  auto* g = EditGrid();
+  g->SetFooterRowCount(1);
+  for (int i = 0; i < 4; ++i) g->Columns()->Items(i)->SetWidth(100);
+  PumpVcl();
+  // Wider columns bring the bar; narrower ones take it away again: either
+  // way the rows between title and footer fill the client height.
+  for (int width : {400, 100}) {
+    SCOPED_TRACE(width);
+    for (int i = 0; i < 4; ++i) g->Columns()->Items(i)->SetWidth(width);
+    g->SetBounds(10, 10, 620, 300 - (width == 400 ? 1 : 0));
+    PumpVcl();
+    const TRect lastData = g->CellBounds(0, g->TopDataOffset() + g->VisibleDataRowCount() - 1);
+    const TRect footer = g->CellBounds(0, g->RowCount());
+    const int room = footer.top - lastData.bottom;
+    EXPECT_GE(room, 0);
+    EXPECT_LE(room, lastData.bottom - lastData.top + 1);
+  }
+}
+
+namespace {
+
+// A drop-down box owner that offers a grid of its own.
+class BoxOwner : public TPersistent, public IDropDownBoxOwnerEh {
+ public:
+  explicit BoxOwner(TComponent* Owner) : list(new TDBGridEh(Owner)) {}
+  void WatchComponent(TComponent* C) override { watched = C; }
+  TCustomDBGridEh* GetDataList() override { return list; }
+  TDBLookupGridEhOptions GetListOptions() override { return options; }
+  void SetListOptions(TDBLookupGridEhOptions Value) override { options = Value; }
+  TDBGridEh* list;
+  TComponent* watched = nullptr;
+  TDBLookupGridEhOptions options{dlgColLinesEh};
+};
+
+struct CountingFeatures : TDatasetFeaturesEh {
+  int* filters;
+  explicit CountingFeatures(int* f) : filters(f) {}
+  void ApplyFilter(TCustomDBGridEh*, TDataSet*, bool IsReopen) override { *filters += IsReopen ? 1 : 100; }
+  bool MoveRecords(TCustomDBGridEh*, const std::vector<TBookmark>&, bool, int) override { return true; }
+};
+
+struct ServiceLog : TObject {
+  int filters = 0;
+  void Filter(TCustomDBGridEh*) { ++filters; }
+};
+
+}  // namespace
+
+TEST_F(DBGridEhEditTest, DropDownBoxAndDataService) {
+  auto* g = EditGrid();
+  // A box without an owner that offers the drop-down grid reads no columns
+  // and no options and keeps only its list source.
+  TColumnDropDownBoxEh* plain = g->Columns()->Items(1)->DropDownBox();
+  plain->SetOptions(TDBLookupGridEhOptions{dlgRowLinesEh});
+  plain->SetListSource(source);
+  EXPECT_EQ(plain->Columns(), nullptr);
+  EXPECT_EQ(plain->ColumnDefValues(), nullptr);
+  EXPECT_TRUE(plain->Options().Empty());
+  EXPECT_EQ(plain->ListSource(), source);
+  EXPECT_TRUE(plain->AutoFitColWidths);
+
+  // Through an owner: the drop-down grid gets the list source and keeps the
+  // options; assigning a box whose columns are not customized drops the
+  // customized ones (the grid's own columns follow its fields again).
+  BoxOwner a(owner.get()), b(owner.get());
+  TColumnDropDownBoxEh boxA(&a), boxB(&b);
+  boxA.Columns()->Add()->SetFieldName("OrderID");
+  boxA.SetListSource(source);
+  EXPECT_EQ(a.list->DataSource(), source);
+  EXPECT_EQ(a.watched, source);
+  EXPECT_TRUE(boxA.ColumnsStored());
+  boxA.Rows = 9;
+  boxA.SetOptions(TDBLookupGridEhOptions{dlgRowLinesEh});
+  boxB.Assign(&boxA);
+  EXPECT_EQ(b.list->Columns()->Count(), 1);
+  EXPECT_EQ(b.options, TDBLookupGridEhOptions{dlgRowLinesEh});
+  EXPECT_EQ(boxB.Rows, 9);
+  EXPECT_EQ(boxB.ListSource(), source);
+  b.list->Columns()->Add()->SetFieldName("TableName6");
+  boxB.Assign(plain);
+  EXPECT_FALSE(boxB.ColumnsStored());
+  EXPECT_EQ(boxB.ListSource(), source);
+
+  // Without features for the dataset, moving reports false and filtering
+  // does nothing unless a handler replaces it; features for a base class
+  // serve its descendants.
+  TDBGridEhDataService* service = DBGridEhDataService();
+  ServiceLog log;
+  EXPECT_FALSE(service->MoveDraggedRecords(g, {}, true, 0));
+  service->FilterGrid(g);
+  service->FilterHandler = TDBGridEhServiceEvent(&log, &ServiceLog::Filter);
+  service->FilterGrid(g);
+  EXPECT_EQ(log.filters, 1);
+  service->FilterHandler = TDBGridEhServiceEvent();
+  int applied = 0;
+  RegisterDatasetFeaturesEh(classid(TDataSet), std::make_unique<CountingFeatures>(&applied));
+  EXPECT_NE(FeaturesForDataSet(query), nullptr);
+  service->FilterGrid(g);
+  EXPECT_EQ(applied, 1);
+  EXPECT_TRUE(service->MoveDraggedRecords(g, {}, true, 0));
+  service->FilterHandler = TDBGridEhServiceEvent(&log, &ServiceLog::Filter);
+  service->FilterGrid(g);
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(log.filters, 2);
+  service->FilterHandler = TDBGridEhServiceEvent();
+  UnregisterDatasetFeaturesEh(classid(TDataSet));
+  EXPECT_EQ(FeaturesForDataSet(query), nullptr);
+}

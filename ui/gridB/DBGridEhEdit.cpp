@@ -1,0 +1,570 @@
+// Editing a data grid's cell in place: when the editor may appear, which
+// keys it takes, the text it starts with, whether the record may change, and
+// how the edited text goes back into the field when the record is written;
+// the editor's buttons and its dropped pick list.
+#include "gridB/DBGridEhEdit.h"
+
+#include <algorithm>
+
+#include "gridB/ToolCtrlsEh.h"
+#include "vcl/Forms.h"
+
+// ===========================================================================
+// The data link's side of an edit.
+
+void TGridDataLinkEh::ResetEdit() {
+  if (FModified) {
+    RecordChanged(nullptr);
+  } else if (DataSet()) {
+    DataSet()->Cancel();
+  }
+}
+
+void TGridDataLinkEh::UpdateData() {
+  if (FInUpdateData) return;
+  FInUpdateData = true;
+  struct Done {
+    bool& f;
+    ~Done() { f = false; }
+  } done{FInUpdateData};
+  if (FModified) FGrid->WriteEditorToField();
+  FModified = false;
+}
+
+// ===========================================================================
+// When the editor may appear and what it may do.
+
+TInplaceEditEh* TCustomDBGridEh::CreateCellEditor() { return new TDBGridInplaceEdit(this); }
+
+void TCustomDBGridEh::ShowCellEditor() { OpenEditor(); }
+
+void TCustomDBGridEh::SyncEditorMode() {
+  if (EditorAllowedNow()) ShowCellEditor();
+  else CloseEditor();
+}
+
+bool TCustomDBGridEh::EditorAllowedNow() const { return FDBOptions.Contains(dgAlwaysShowEditor); }
+
+bool TCustomDBGridEh::ColumnEditable(int DataCol) {
+  if (DataCol < 0 || DataCol >= FColumns->Count()) return false;
+  return FDBOptions.Contains(dgEditing) && FColumns->Items(DataCol)->CanEditValue(false);
+}
+
+bool TCustomDBGridEh::FieldWritable(TField* Field) {
+  if (!Field) return false;
+  if (Field->FieldKind != fkLookup) return Field->CanModify();
+  if (Field->KeyFields.empty() || !Field->DataSet()) return false;
+  std::vector<TField*> keys;
+  Field->DataSet()->GetFieldList(keys, Field->KeyFields);
+  if (keys.empty()) return false;
+  return std::all_of(keys.begin(), keys.end(), [](TField* k) { return k->CanModify(); });
+}
+
+bool TCustomDBGridEh::UpdateAllowed() {
+  if (!FDataLink->Active()) return false;
+  TDataSet* ds = DataSet();
+  const bool inserting = ds->State() == dsInsert;
+  if (!AllowedOperations.Contains(alopUpdateEh) && !inserting) return false;
+  return !ds->IsEmpty() || inserting || AllowedOperations.Contains(alopInsertEh) ||
+         AllowedOperations.Contains(alopAppendEh);
+}
+
+bool TCustomDBGridEh::EditorCanShow() {
+  if (LayoutHeld() || !TCustomGridEh::EditorCanShow()) return false;
+  TColumnEh* c = SelectedColumn();
+  if (!c || c->ColumnKind() == ckCheckbox || c->ColumnKind() == ckImages) return false;
+  // A selection the next move clears takes precedence over the editor.
+  if (FSelection.SelectionType() != gstNon && FOptionsEh.Contains(dghClearSelection) &&
+      FAllowedSelections.Contains(gstRectangle))
+    return false;
+  return !FSearching;
+}
+
+bool TCustomDBGridEh::EditorAcceptsKey(char Ch) {
+  TColumnEh* c = SelectedColumn();
+  if (!FDataLink->Active() || !c || !c->Field()) return false;
+  if (c->KeyList()->Count() > 0) return true;
+  // Bytes of a character beyond ASCII are text to any text field.
+  const unsigned char b = static_cast<unsigned char>(Ch);
+  if (b >= 0x80) return c->Field()->DataType() == ftString || c->Field()->DataType() == ftWideString ||
+                        c->Field()->DataType() == ftMemo;
+  return c->Field()->IsValidChar(b);
+}
+
+bool TCustomDBGridEh::EditorCanModify() {
+  TColumnEh* c = SelectedColumn();
+  if (!c || c->ColumnKind() == ckCheckbox || FSearching) return false;
+  return PrepareEditModify();
+}
+
+bool TCustomDBGridEh::PrepareEditModify() {
+  if (FReadOnly || !FDataLink->Active() || FDataLink->ReadOnly() || !FDBOptions.Contains(dgEditing)) return false;
+  TColumnEh* c = SelectedColumn();
+  if (!c || c->ReadOnly()) return false;
+  TField* f = c->Field();
+  if (!FieldWritable(f)) return false;
+  if (f->IsBlob() && !f->OnSetText && !(DrawMemoText && f->DataType() == ftMemo)) return false;
+  if (!c->CanEditValue(false)) return false;
+  // Going into edit state re-reads the record: the editor keeps its text.
+  ++FEditorReloadHold;
+  struct Release {
+    int& n;
+    ~Release() { --n; }
+  } release{FEditorReloadHold};
+  FDataLink->Edit();
+  if (!FDataLink->Editing()) return false;
+  FDataLink->MarkModified();
+  return true;
+}
+
+String TCustomDBGridEh::GetCellEditText(int Col, int /*Row*/) {
+  FEditText.clear();
+  if (!FDataLink->Active()) return FEditText;
+  const int dataCol = GridColToDataCol(Col);
+  if (dataCol < 0 || dataCol >= FColumns->Count()) return FEditText;
+  TColumnEh* c = FColumns->Items(dataCol);
+  TField* f = c->Field();
+  if (!f) return FEditText;
+  if (c->KeyList()->Count() > 0) {
+    const int i = c->KeyList()->IndexOf(f->Text());
+    if (i >= 0 && i < c->PickList()->Count()) FEditText = c->PickList()->Strings(i);
+  } else if (DrawMemoText && f->DataType() == ftMemo) {
+    // The whole memo, its line breaks as the editor shows them.
+    String text;
+    for (char ch : f->AsString()) {
+      if (ch == '\n' && (text.empty() || text.back() != '\r')) text += '\r';
+      text += ch;
+    }
+    FEditText = text;
+  } else {
+    FEditText = f->Text();
+  }
+  return FEditText;
+}
+
+void TCustomDBGridEh::SetCellEditText(int /*Col*/, int /*Row*/, const String& Text) { FEditText = Text; }
+
+int TCustomDBGridEh::GetCellEditLimit() {
+  TColumnEh* c = SelectedColumn();
+  if (!c || c->KeyList()->Count() > 0 || !c->Field()) return 0;
+  TField* f = c->Field();
+  return f->DataType() == ftString || f->DataType() == ftWideString ? f->Size() : 0;
+}
+
+String TCustomDBGridEh::GetCellEditMask(int Col, int /*Row*/) {
+  if (!FDataLink->Active()) return String();
+  const int dataCol = GridColToDataCol(Col);
+  if (dataCol < 0 || dataCol >= FColumns->Count()) return String();
+  TColumnEh* c = FColumns->Items(dataCol);
+  if (c->Field() && c->KeyList()->Count() == 0) return c->Field()->EditMask;
+  return String();
+}
+
+void TCustomDBGridEh::WriteEditorToField() {
+  TColumnEh* c = SelectedColumn();
+  if (!c) return;
+  TField* f = c->Field();
+  const String text = FEditText;
+  if (!f) {
+    c->WriteCellValue(text, Variant(text), true);
+    return;
+  }
+  switch (c->ColumnKind()) {
+    case ckKeyPickList: {
+      // The text's place in the pick list gives the stored key; a text
+      // outside the list stores nothing.
+      int i = -1;
+      for (int k = 0; k < c->PickList()->Count(); ++k)
+        if (AnsiSameText(c->PickList()->Strings(k), text)) {
+          i = k;
+          break;
+        }
+      Variant key;
+      if (i >= 0 && i < c->KeyList()->Count() && !text.empty()) key = Variant(c->KeyList()->Strings(i));
+      c->WriteCellValue(text, key, false);
+      return;
+    }
+    case ckPickList: c->WriteCellValue(text, Variant(text), true); return;
+    default:
+      if (f->FieldKind == fkLookup) {
+        // The lookup's key comes from its list; the text names the entry.
+        TDataSet* list = f->LookupDataSet;
+        Variant key;
+        if (list && list->Active() && !text.empty() &&
+            list->Locate(f->LookupResultField, Variant(text), TLocateOptions{loCaseInsensitive}))
+          key = list->FieldValues(f->LookupKeyFields);
+        if (FieldWritable(f)) {
+          f->DataSet()->Edit();
+          c->WriteCellValue(text, key, false);
+        }
+        return;
+      }
+      c->WriteCellValue(text, Variant(text), true);
+  }
+}
+
+void TCustomDBGridEh::DoEditButtonClick() {
+  if (OnEditButtonClick) OnEditButtonClick(this);
+}
+
+// The editor follows the current cell: it closes unless it always shows,
+// and an always-shown editor loads the new cell.
+void TCustomDBGridEh::EditorCellMoved() {
+  if (!FEditor) {
+    if (EditorAllowedNow() && HandleAllocated()) ShowCellEditor();
+    return;
+  }
+  if (EditorAllowedNow()) ResetEditorCell();
+  else CloseEditor();
+}
+
+// The record changed under the editor (another value, a cancel, a post):
+// the editor shows the field again.
+void TCustomDBGridEh::EditorDataChanged() {
+  if (FEditorReloadHold > 0 || !FEditor || !FEditor->EditorVisible()) return;
+  ResetEditorCell();
+}
+
+void TCustomDBGridEh::DoExit() {
+  if (FDataLink->Active()) {
+    TDataSet* ds = DataSet();
+    try {
+      // A new record nobody touched is dropped on leaving the grid.
+      if (FDBOptions.Contains(dgCancelOnExit) && ds->State() == dsInsert && !ds->Modified() &&
+          !FDataLink->Modified())
+        ds->Cancel();
+      else
+        FDataLink->UpdateRecord();
+    } catch (...) {
+      if (CanFocus()) SetFocus();
+      throw;
+    }
+  }
+  TCustomGridEh::DoExit();
+}
+
+// ===========================================================================
+// Characters: a search takes them, else they open the editor.
+
+bool TCustomDBGridEh::CharSearches() {
+  if (FSearching) return true;
+  if (FOptionsEh.Contains(dghIncSearch) && !ColumnEditable(SelectedIndex())) return true;
+  return FOptionsEh.Contains(dghPreferIncSearch) && !FDBOptions.Contains(dgAlwaysShowEditor) && !EditorShown();
+}
+
+void TCustomDBGridEh::WMCharEh(TWMKey& Message) {
+  TColumnEh* c = SelectedColumn();
+  const bool stepping = c && (c->ColumnKind() == ckCheckbox || c->ColumnKind() == ckImages) &&
+                        !FDBOptions.Contains(dgRowSelect);
+  const bool editing = FOptions.Contains(goEditing) && (Message.CharCode == 8 || Message.CharCode >= 32);
+  if (stepping || !editing || CharSearches()) {
+    // The key-press path only.
+    TMessage m(WM_CHAR, Message.CharCode, Message.KeyData);
+    TCustomControl::Dispatch(m);
+    Message.Result = m.Result;
+    return;
+  }
+  WMChar(Message);
+}
+
+// ===========================================================================
+// The editor.
+
+QUILLA_IMPLEMENT_CLASS(TPopupListboxEh)
+QUILLA_IMPLEMENT_CLASS(TDBGridInplaceEdit)
+
+namespace {
+int DefaultButtonWidth(bool Flat) {
+  MeasureToolCtrls();
+  return Flat ? FlatEditButtonWidth + 1 : GetSystemMetrics(SM_CXVSCROLL);
+}
+}  // namespace
+
+TPopupListboxEh::TPopupListboxEh(TComponent* AOwner, TDBGridInplaceEdit* Editor)
+    : TCustomListBox(AOwner), FEditor(Editor) {
+  SetVisible(false);
+  SetBorderStyle(bsNone);  // the window's own one-pixel border
+}
+
+void TPopupListboxEh::CreateParams(TCreateParams& Params) {
+  TCustomListBox::CreateParams(Params);
+  Params.Style = (Params.Style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP | WS_BORDER;
+  Params.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+  Params.WindowClass.style |= CS_SAVEBITS;
+  Params.WndParent = nullptr;
+}
+
+void TPopupListboxEh::WndProc(TMessage& Message) {
+  auto pointOf = [&Message] {
+    return TPoint{static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam))};
+  };
+  switch (Message.Msg) {
+    case WM_MOUSEACTIVATE: Message.Result = MA_NOACTIVATE; return;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      const int i = ItemAtPos(pointOf(), true);
+      if (i >= 0) SetItemIndex(i);
+      SetCapture(Handle());
+      Message.Result = 0;
+      return;
+    }
+    case WM_MOUSEMOVE:
+      if (GetCapture() == Handle()) {
+        const int i = ItemAtPos(pointOf(), true);
+        if (i >= 0 && i != ItemIndex()) SetItemIndex(i);
+        Message.Result = 0;
+        return;
+      }
+      break;
+    case WM_LBUTTONUP: {
+      if (GetCapture() == Handle()) ReleaseCapture();
+      const TPoint p = pointOf();
+      const TRect r = ClientRect();
+      if (PtInRect(&r, POINT{p.x, p.y})) {
+        const int i = ItemAtPos(p, true);
+        if (i >= 0) SetItemIndex(i);
+        FEditor->CloseUp(true);
+      }
+      Message.Result = 0;
+      return;
+    }
+    default: break;
+  }
+  TCustomListBox::WndProc(Message);
+}
+
+TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* AOwner) : TInplaceEditEh(AOwner) {}
+
+TColumnEh* TDBGridInplaceEdit::Column() const { return DBGrid() ? DBGrid()->SelectedColumn() : nullptr; }
+
+bool TDBGridInplaceEdit::HasDropDownButton() const {
+  TColumnEh* c = Column();
+  return c && (c->ColumnKind() == ckPickList || c->ColumnKind() == ckKeyPickList);
+}
+
+TRect TDBGridInplaceEdit::ButtonRect(int Index) const {
+  TColumnEh* c = Column();
+  const bool flat = DBGrid()->Flat();
+  const int h = Height();
+  int right = Width();
+  if (HasDropDownButton()) {
+    const int w = DefaultButtonWidth(flat);
+    if (Index == -1) return TRect{right - w, 0, right, h};
+    right -= w;
+  }
+  if (!c) return TRect{};
+  // The edit buttons stand left of the main one, the last one nearest.
+  for (int i = c->EditButtons()->Count() - 1; i >= 0; --i) {
+    TEditButtonEh* b = c->EditButtons()->Items(i);
+    if (!b->Visible()) continue;
+    const int w = b->Width() > 0 ? b->Width() + (flat ? 1 : 0) : DefaultButtonWidth(flat);
+    if (i == Index) return TRect{right - w, 0, right, h};
+    right -= w;
+  }
+  return TRect{};
+}
+
+int TDBGridInplaceEdit::ButtonAt(int X, int Y) const {
+  TColumnEh* c = Column();
+  const int count = c ? c->EditButtons()->Count() : 0;
+  for (int i = -1; i < count; ++i) {
+    if (i == -1 && !HasDropDownButton()) continue;
+    if (i >= 0 && !c->EditButtons()->Items(i)->Visible()) continue;
+    const TRect r = ButtonRect(i);
+    if (X >= r.left && X < r.right && Y >= r.top && Y < r.bottom) return i;
+  }
+  return -2;
+}
+
+void TDBGridInplaceEdit::LoadFromGrid() {
+  CloseUp(false);
+  TInplaceEditEh::LoadFromGrid();
+  FButtonsWidth = 0;
+  TColumnEh* c = Column();
+  if (HasDropDownButton()) FButtonsWidth += DefaultButtonWidth(DBGrid()->Flat());
+  if (c)
+    for (int i = 0; i < c->EditButtons()->Count(); ++i) {
+      TEditButtonEh* b = c->EditButtons()->Items(i);
+      if (!b->Visible()) continue;
+      FButtonsWidth += b->Width() > 0 ? b->Width() + (DBGrid()->Flat() ? 1 : 0) : DefaultButtonWidth(DBGrid()->Flat());
+    }
+}
+
+void TDBGridInplaceEdit::AdjustEditRect() {
+  if (!HandleAllocated()) return;
+  RECT r{2, 2, std::max(2, Width() - 2 - FButtonsWidth), Height()};
+  SendMessage(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
+  SendMessage(Handle(), EM_SCROLLCARET, 0, 0);
+}
+
+void TDBGridInplaceEdit::PaintButtons() {
+  if (FButtonsWidth <= 0 || !HandleAllocated()) return;
+  TColumnEh* c = Column();
+  HDC dc = GetDC(Handle());
+  const bool flat = DBGrid()->Flat();
+  const bool enabled = DBGrid()->DataLink()->Active();
+  if (HasDropDownButton())
+    PaintEditButtonFace(dc, ButtonRect(-1), DBGrid()->Color(), bkDropDownEh, FPressedButton == -1 || FListVisible,
+                        flat, true, enabled, 0);
+  if (c)
+    for (int i = 0; i < c->EditButtons()->Count(); ++i) {
+      TEditButtonEh* b = c->EditButtons()->Items(i);
+      if (!b->Visible()) continue;
+      TDrawButtonKindEh kind = bkDropDownEh;
+      switch (b->Style()) {
+        case ebsEllipsisEh: kind = bkEllipsisEh; break;
+        case ebsUpDownEh: kind = bkUpDownEh; break;
+        case ebsPlusEh: kind = bkPlusEh; break;
+        case ebsMinusEh: kind = bkMinusEh; break;
+        default: break;
+      }
+      PaintEditButtonFace(dc, ButtonRect(i), DBGrid()->Color(), kind, FPressedButton == i, flat, true,
+                          enabled && b->Enabled(), 0);
+    }
+  ReleaseDC(Handle(), dc);
+}
+
+void TDBGridInplaceEdit::ButtonPressed(int Index) {
+  if (Index == -1) {
+    if (FListVisible) CloseUp(false);
+    else DropDown();
+    return;
+  }
+  DBGrid()->DoEditButtonClick();
+}
+
+void TDBGridInplaceEdit::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_PAINT:
+      TInplaceEditEh::WndProc(Message);
+      PaintButtons();
+      return;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      const int x = static_cast<short>(LOWORD(Message.LParam)), y = static_cast<short>(HIWORD(Message.LParam));
+      const int b = ButtonAt(x, y);
+      if (b != -2) {
+        if (!Focused() && CanFocus()) SetFocus();
+        FPressedButton = b;
+        PaintButtons();
+        ButtonPressed(b);
+        FPressedButton = -2;
+        PaintButtons();
+        Message.Result = 0;
+        return;
+      }
+      break;
+    }
+    case WM_SETCURSOR: {
+      POINT p{};
+      GetCursorPos(&p);
+      const TPoint cp = ScreenToClient(TPoint{p.x, p.y});
+      if (ButtonAt(cp.x, cp.y) != -2 && Screen) {
+        ::SetCursor(Screen->Cursors(crArrow));
+        Message.Result = 1;
+        return;
+      }
+      break;
+    }
+    case WM_CHAR:
+      // Text typed through an input method skips the key-press checks.
+      if (Message.WParam >= 0x80 &&
+          (!DBGrid()->EditorAcceptsKey(static_cast<char>(0x80)) || !DBGrid()->EditorCanModify())) {
+        Message.Result = 0;
+        return;
+      }
+      break;
+    case WM_KILLFOCUS: CloseUp(false); break;
+    case WM_WINDOWPOSCHANGED:
+      TInplaceEditEh::WndProc(Message);
+      if (!IsWindowVisible(Handle())) CloseUp(false);
+      return;
+    default: break;
+  }
+  TInplaceEditEh::WndProc(Message);
+}
+
+void TDBGridInplaceEdit::DropDown() {
+  TColumnEh* c = Column();
+  if (FListVisible || !c || !HasDropDownButton() || !HandleAllocated()) return;
+  if (!FList) {
+    FList = new TPopupListboxEh(this, this);
+  }
+  FList->HandleNeeded();
+  FList->SetFont(Font());
+  FList->Items()->Assign(c->PickList());
+  int index = -1;
+  for (int i = 0; i < c->PickList()->Count(); ++i)
+    if (AnsiSameText(c->PickList()->Strings(i), Text())) {
+      index = i;
+      break;
+    }
+  FList->SetItemIndex(index);
+  // Seven rows at most, as wide as the cell.
+  const int rows = std::clamp(c->PickList()->Count(), 1, 7);
+  FList->SetBounds(0, 0, std::max(Width(), 60), rows * FList->ItemHeight() + 2);
+  const TPoint p = PlaceDropDownWindow(this, FList, paLeft);
+  SetWindowPos(FList->Handle(), HWND_TOPMOST, p.x, p.y, FList->Width(), FList->Height(),
+               SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  FList->SetVisible(true);
+  FListVisible = true;
+  PaintButtons();
+}
+
+void TDBGridInplaceEdit::CloseUp(bool Accept) {
+  if (!FListVisible) return;
+  FListVisible = false;
+  if (GetCapture() == FList->Handle()) ReleaseCapture();
+  SetWindowPos(FList->Handle(), nullptr, 0, 0, 0, 0,
+               SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  FList->SetVisible(false);
+  const int i = FList->ItemIndex();
+  if (Accept && i >= 0 && DBGrid()->EditorCanModify()) {
+    SetText(FList->Items()->Strings(i));
+    SelectAll();
+  }
+  if (HandleAllocated()) InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void TDBGridInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
+  const bool alt = Shift.Contains(ssAlt);
+  if ((Key == VK_DOWN && alt) || (Key == VK_F4 && Shift.Empty())) {
+    if (FListVisible) CloseUp(true);
+    else DropDown();
+    Key = 0;
+    return;
+  }
+  if (FListVisible) {
+    const int count = FList->Items()->Count();
+    switch (Key) {
+      case VK_UP:
+      case VK_DOWN:
+      case VK_PRIOR:
+      case VK_NEXT: {
+        const int page = std::max(1, FList->ClientHeight() / std::max(1, FList->ItemHeight()));
+        const int step = Key == VK_UP ? -1 : Key == VK_DOWN ? 1 : Key == VK_PRIOR ? -page : page;
+        FList->SetItemIndex(std::clamp(FList->ItemIndex() + step, 0, std::max(0, count - 1)));
+        Key = 0;
+        return;
+      }
+      case VK_RETURN:
+      case VK_ESCAPE:
+        CloseUp(Key == VK_RETURN);
+        FSwallowChar = true;
+        Key = 0;
+        return;
+      default: break;
+    }
+  }
+  TInplaceEditEh::KeyDown(Key, Shift);
+}
+
+void TDBGridInplaceEdit::KeyPress(char& Key) {
+  if (FSwallowChar && (Key == '\r' || Key == 27)) {
+    FSwallowChar = false;
+    Key = 0;
+    return;
+  }
+  FSwallowChar = false;
+  TInplaceEditEh::KeyPress(Key);
+}

@@ -1,0 +1,602 @@
+// Exports walk the records and columns the grid's selection designates and
+// write titles, cells and footers; imports walk the same kind of target and
+// write each cell read into its field. The clipboard actions put the text and
+// CSV exports on the clipboard side by side and paste text back.
+#include "gridB/DBGridEhImpExp.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "gridB/SupportEh.h"
+#include "rtl/SysUtils.h"
+#include "vcl/Clipbrd.h"
+#include "vcl/Dialogs.h"
+
+QUILLA_IMPLEMENT_CLASS(TDBGridEhExport)
+QUILLA_IMPLEMENT_CLASS(TDBGridEhExportAsText)
+QUILLA_IMPLEMENT_CLASS(TDBGridEhExportAsCSV)
+QUILLA_IMPLEMENT_CLASS(TDBGridEhImport)
+QUILLA_IMPLEMENT_CLASS(TDBGridEhImportAsText)
+
+UINT ClipFormatCsv = RegisterClipboardFormat("Csv");
+char ExportCsvSeparator = ';';
+
+namespace {
+
+// The grid's dataset with its controls off, and the record that was current
+// back afterwards (also on an error).
+class ViewHold {
+ public:
+  ViewHold(TDataSet* DataSet, bool KeepPosition) : FDataSet(DataSet) {
+    if (KeepPosition && !DataSet->IsEmpty()) FSaved = DataSet->Bookmark();
+    DataSet->DisableControls();
+  }
+  ~ViewHold() {
+    try {
+      Restore();
+    } catch (...) {
+      // The position is a courtesy; the error that ends the walk matters.
+    }
+    FDataSet->EnableControls();
+  }
+  void Restore() {
+    if (!FSaved.empty() && FDataSet->BookmarkValid(FSaved)) FDataSet->GotoBookmark(FSaved);
+    FSaved.clear();
+  }
+  void Forget() { FSaved.clear(); }
+
+ private:
+  TDataSet* FDataSet;
+  TBookmark FSaved;
+};
+
+void VisibleColumns(TCustomDBGridEh* Grid, TColumnsEhList& List, int From = 0, int To = -1) {
+  TDBGridColumnsEh* cols = Grid->Columns();
+  if (To < 0) To = cols->Count() - 1;
+  for (int i = std::max(0, From); i <= To && i < cols->Count(); ++i)
+    if (cols->Items(i)->Visible()) List.Add(cols->Items(i));
+}
+
+// The columns of the kind: record bookmarks and all take the visible ones,
+// a rectangle those between its edges, columns the selected ones.
+void ColumnsOfKind(TCustomDBGridEh* Grid, TDBGridEhSelectionType Kind, TColumnsEhList& List) {
+  TDBGridEhSelection* s = Grid->Selection();
+  switch (Kind) {
+    case gstRectangle: VisibleColumns(Grid, List, s->Rect()->RectLeftCol(), s->Rect()->RectRightCol()); break;
+    case gstColumns:
+      for (int i = 0; i < s->Columns()->Count(); ++i) List.Add(s->Columns()->Items(i));
+      break;
+    default: VisibleColumns(Grid, List); break;
+  }
+}
+
+// Calls Row for each record of a rectangle, from its top record down to
+// its bottom one.
+template <class F>
+void WalkRectangle(TCustomDBGridEh* Grid, F Row) {
+  TDataSet* ds = Grid->DataSet();
+  const TBookmark bottom = Grid->Selection()->Rect()->RectBottomBookmark();
+  ds->GotoBookmark(Grid->Selection()->Rect()->RectTopBookmark());
+  while (!ds->Eof()) {
+    Row();
+    if (CompareBookmarkStrings(ds, ds->Bookmark(), bottom) == 0) break;
+    ds->Next();
+  }
+}
+
+template <class F>
+void WalkAll(TDataSet* DataSet, F Row) {
+  DataSet->First();
+  while (!DataSet->Eof()) {
+    Row();
+    DataSet->Next();
+  }
+}
+
+}  // namespace
+
+// ===========================================================================
+// Exports.
+
+void TDBGridEhExport::Write(const String& Text) {
+  if (!Text.empty()) FStream->WriteBuffer(Text.data(), static_cast<int>(Text.size()));
+}
+
+void TDBGridEhExport::ExportFile(const String& FileName, bool IsExportAll) {
+  TFileStream file(FileName, fmCreate);
+  ExportStream(&file, IsExportAll);
+}
+
+void TDBGridEhExport::ExportStream(TStream* Stream, bool IsExportAll) {
+  FStream = Stream;
+  TDataSet* ds = DBGrid->DataSet();
+  if (!ds || !ds->Active()) return;
+  const TDBGridEhSelectionType kind = IsExportAll ? gstAll : DBGrid->Selection()->SelectionType();
+  if (kind == gstNon) return;
+  TColumnsEhList columns;
+  ColumnsOfKind(DBGrid, kind, columns);
+  {
+    ViewHold hold(ds, true);
+    FFooterValues.assign(static_cast<size_t>(DBGrid->FooterRowCount() * columns.Count()), 0);
+    EmitPrefix();
+    if (DBGrid->Options().Contains(dgTitles)) EmitTitleRow(columns);
+    auto row = [&] {
+      CountFooters(columns);
+      EmitDataRow(columns);
+    };
+    switch (kind) {
+      case gstRecordBookmarks: {
+        TBookmarkListEh* rows = DBGrid->SelectedRows();
+        const std::vector<TBookmark> marks(rows->Count() ? &rows->Items(0) : nullptr,
+                                           rows->Count() ? &rows->Items(0) + rows->Count() : nullptr);
+        for (const TBookmark& b : marks) {
+          ds->GotoBookmark(b);
+          row();
+        }
+        break;
+      }
+      case gstRectangle: WalkRectangle(DBGrid, row); break;
+      default: WalkAll(ds, row); break;
+    }
+    for (int r = 0; r < DBGrid->FooterRowCount(); ++r) EmitFooterRow(columns, r);
+  }
+  EmitSuffix();
+}
+
+void TDBGridEhExport::EmitDataRow(TColumnsEhList& Columns) {
+  for (int i = 0; i < Columns.Count(); ++i) EmitDataCell(Columns.Items(i), Columns.Items(i)->GetDisplayedText());
+}
+
+void TDBGridEhExport::EmitFooterRow(TColumnsEhList& Columns, int FooterNo) {
+  for (int i = 0; i < Columns.Count(); ++i) {
+    TColumnEh* c = Columns.Items(i);
+    TColumnFooterEh* footer = c->FooterForRow(FooterNo);
+    String text = footer->ValueType() == fvtSum || footer->ValueType() == fvtCount
+                      ? FooterValueText(Columns, FooterNo, i)
+                      : DBGrid->FooterText(FooterNo, c);
+    if (DBGrid->OnGetFooterParams) {
+      TFont font;
+      font.Assign(footer->Font());
+      TColor background = footer->Color();
+      TAlignment alignment = footer->Alignment();
+      DBGrid->OnGetFooterParams(DBGrid, c->Index(), FooterNo, c, &font, background, alignment, TGridDrawState(),
+                                text);
+    }
+    EmitFooterCell(i, FooterNo, text);
+  }
+}
+
+// The field a footer adds up: its own, else its column's.
+static TField* FooterField(TDataSet* DataSet, TColumnEh* Column, TColumnFooterEh* Footer) {
+  const String name = Footer->FieldName().empty() ? Column->FieldName() : Footer->FieldName();
+  return name.empty() ? nullptr : DataSet->FindField(name);
+}
+
+void TDBGridEhExport::CountFooters(TColumnsEhList& Columns) {
+  TDataSet* ds = DBGrid->DataSet();
+  const int n = Columns.Count();
+  for (int r = 0; r < DBGrid->FooterRowCount(); ++r)
+    for (int i = 0; i < n; ++i) {
+      TColumnFooterEh* footer = Columns.Items(i)->FooterForRow(r);
+      TField* f = FooterField(ds, Columns.Items(i), footer);
+      if (!f) continue;
+      long long& v = FFooterValues[static_cast<size_t>(i + r * n)];
+      if (footer->ValueType() == fvtSum && !f->IsNull())
+        v += f->AsCurrency().Val;
+      else if (footer->ValueType() == fvtCount)
+        v += 10000;
+    }
+}
+
+String TDBGridEhExport::FooterValueText(TColumnsEhList& Columns, int FooterNo, int Index) {
+  TColumnFooterEh* footer = Columns.Items(Index)->FooterForRow(FooterNo);
+  const long long v = FFooterValues[static_cast<size_t>(Index + FooterNo * Columns.Count())];
+  if (footer->ValueType() == fvtCount) return IntToStr(static_cast<int>(v / 10000));
+  TField* f = FooterField(DBGrid->DataSet(), Columns.Items(Index), footer);
+  if (!f) return String();
+  return FooterSumText(f, String(), Currency::FromRaw(v), String());
+}
+
+void TDBGridEhExportAsText::ExportStream(TStream* Stream, bool IsExportAll) {
+  FFirstRow = true;
+  TDBGridEhExport::ExportStream(Stream, IsExportAll);
+}
+
+void TDBGridEhExportAsText::SeparateRow() {
+  if (FFirstRow) FFirstRow = false;
+  else Write("\r\n");
+}
+
+void TDBGridEhExportAsText::SeparateCell() {
+  if (FFirstCell) FFirstCell = false;
+  else Write("\t");
+}
+
+void TDBGridEhExportAsText::EmitTitleRow(TColumnsEhList& Columns) {
+  SeparateRow();
+  for (int i = 0; i < Columns.Count(); ++i) {
+    Write(Columns.Items(i)->Title()->Caption());
+    if (i < Columns.Count() - 1) Write("\t");
+  }
+}
+
+void TDBGridEhExportAsText::EmitDataRow(TColumnsEhList& Columns) {
+  SeparateRow();
+  FFirstCell = true;
+  TDBGridEhExport::EmitDataRow(Columns);
+}
+
+void TDBGridEhExportAsText::EmitDataCell(TColumnEh* /*Column*/, const String& Text) {
+  SeparateCell();
+  Write(CellText(Text));
+}
+
+void TDBGridEhExportAsText::EmitFooterRow(TColumnsEhList& Columns, int FooterNo) {
+  SeparateRow();
+  FFirstCell = true;
+  TDBGridEhExport::EmitFooterRow(Columns, FooterNo);
+}
+
+void TDBGridEhExportAsText::EmitFooterCell(int /*DataCol*/, int /*Row*/, const String& Text) {
+  SeparateCell();
+  Write(CellText(Text));
+}
+
+void TDBGridEhExportAsCSV::SeparateCell() {
+  if (FFirstCell) FFirstCell = false;
+  else Write(String(1, FSeparator));
+}
+
+String TDBGridEhExportAsCSV::CellText(const String& Text) const {
+  String quoted = "\"";
+  for (char ch : Text) {
+    if (ch == '"') quoted += '"';
+    quoted += ch;
+  }
+  return quoted + "\"";
+}
+
+void TDBGridEhExportAsCSV::EmitTitleRow(TColumnsEhList& Columns) {
+  SeparateRow();
+  for (int i = 0; i < Columns.Count(); ++i) {
+    Write(CellText(Columns.Items(i)->Title()->Caption()));
+    if (i < Columns.Count() - 1) Write(String(1, FSeparator));
+  }
+}
+
+// ===========================================================================
+// Imports.
+
+void TDBGridEhImport::ImportFile(const String& FileName, bool IsImportAll) {
+  TFileStream file(FileName, fmOpenRead);
+  ImportStream(&file, IsImportAll);
+}
+
+void TDBGridEhImport::LoadRow(TColumnsEhList& Columns) {
+  for (int i = 0; i < Columns.Count(); ++i) LoadCell(Columns.Items(i));
+}
+
+template <class F>
+void TDBGridEhImport::WriteCell(TColumnEh* Column, F Write) {
+  if (!Column->CanEditValue(false)) return;
+  TField* f = Column->Field();
+  if (f && f->FieldKind == fkLookup) f = f->KeyFields.empty() ? nullptr : f->DataSet()->FindField(f->KeyFields);
+  if (!f || !f->DataSet()->CanModify()) return;
+  TDataSet* ds = f->DataSet();
+  ds->Edit();
+  if (ds->State() != dsEdit && ds->State() != dsInsert) return;
+  try {
+    Write(f);
+  } catch (Exception& e) {
+    if (FIgnoreAll) return;
+    const int answer = MessageDlg("Error during insert value:" + String(1, '\n') + e.Message + "\n\nIgnore error?",
+                                  mtError, TMsgDlgButtons{mbYes, mbNo, mbAll});
+    if (answer == mrNo) Abort();
+    if (answer == mrAll) FIgnoreAll = true;
+  }
+}
+
+void TDBGridEhImport::ImportStream(TStream* Stream, bool IsImportAll) {
+  FStream = Stream;
+  FEndOfData = false;
+  FIgnoreAll = false;
+  TCustomDBGridEh* g = DBGrid;
+  TDataSet* ds = g->DataSet();
+  if (!ds || !ds->Active()) return;
+  if (IsImportAll) {
+    g->Selection()->Clear();
+    ds->First();
+    for (int i = 0; i < g->Columns()->Count(); ++i)
+      if (g->Columns()->Items(i)->Visible()) {
+        g->SetSelectedIndex(i);
+        break;
+      }
+  }
+  bool appending = ds->Eof();
+  const bool inserting = ds->State() == dsInsert;
+  bool added = inserting;
+  ViewHold hold(ds, !inserting);
+  TColumnsEhList columns;
+  auto insertLoop = [&] {
+    while (!FEndOfData) {
+      if (appending) ds->Append();
+      else ds->Insert();
+      LoadRow(columns);
+      ds->Post();
+      if (!appending) ds->Next();
+    }
+  };
+  const TDBGridEhSelectionType kind = IsImportAll ? gstNon : g->Selection()->SelectionType();
+  switch (kind) {
+    case gstNon:
+      VisibleColumns(g, columns, std::max(0, g->SelectedIndex()));
+      ReadPrefix();
+      if (inserting) {
+        insertLoop();
+        break;
+      }
+      hold.Restore();
+      while (!ds->Eof() && !FEndOfData) {
+        LoadRow(columns);
+        ds->Next();
+      }
+      if (!FEndOfData && g->AllowedOperations.Contains(alopAppendEh)) {
+        // The rows left over become new records at the end.
+        appending = added = true;
+        insertLoop();
+      }
+      break;
+    case gstRecordBookmarks: {
+      VisibleColumns(g, columns);
+      ReadPrefix();
+      if (inserting) {
+        insertLoop();
+        break;
+      }
+      TBookmarkListEh* rows = g->SelectedRows();
+      std::vector<TBookmark> marks;
+      for (int i = 0; i < rows->Count(); ++i) marks.push_back(rows->Items(i));
+      for (const TBookmark& b : marks) {
+        ds->GotoBookmark(b);
+        LoadRow(columns);
+      }
+      break;
+    }
+    case gstRectangle:
+      ColumnsOfKind(g, kind, columns);
+      ReadPrefix();
+      if (inserting) insertLoop();
+      else WalkRectangle(g, [&] { LoadRow(columns); });
+      break;
+    default:
+      ColumnsOfKind(g, kind, columns);
+      ReadPrefix();
+      if (inserting) insertLoop();
+      else WalkAll(ds, [&] { LoadRow(columns); });
+      break;
+  }
+  if (added) hold.Forget();
+  else hold.Restore();
+  FinishInput();
+}
+
+void TDBGridEhImportAsText::ImportStream(TStream* Stream, bool IsImportAll) {
+  FLastState = 0;
+  FCellText.clear();
+  TDBGridEhImport::ImportStream(Stream, IsImportAll);
+}
+
+bool TDBGridEhImportAsText::ReadChar() {
+  // The last byte ends the data and is never part of it.
+  if (FStream->Position() + 1 >= FStream->Size()) return false;
+  return FStream->Read(&FLastChar, 1) == 1;
+}
+
+void TDBGridEhImportAsText::CheckState() {
+  if (!ReadChar()) {
+    FEndOfData = true;
+    FLastState = 3;
+    return;
+  }
+  if (FLastChar == '\t') {
+    FLastState = 1;
+  } else if (FLastChar == '\r') {
+    if (!ReadChar() || FLastChar != '\n')
+      throw Exception(String("TDBGridEhImportAsText.CheckState: ") + "Invalid text format");
+    FLastState = 2;
+  } else {
+    FLastState = 0;
+  }
+}
+
+void TDBGridEhImportAsText::ReadCellText() {
+  FCellText = String(1, FLastChar);
+  for (;;) {
+    CheckState();
+    if (FLastState != 0) break;
+    FCellText += FLastChar;
+  }
+  if (FLastState == 1) CheckState();
+}
+
+void TDBGridEhImportAsText::LoadRow(TColumnsEhList& Columns) {
+  if (FLastState == 3) return;
+  int n = 0;
+  if (FLastState == 0) {
+    ReadCellText();
+    if (Columns.Count() > 0) LoadCell(Columns.Items(0));
+    n = 1;
+  }
+  while (FLastState != 2 && FLastState != 3) {
+    if (FLastState == 1) {
+      FCellText.clear();
+      CheckState();
+    } else {
+      ReadCellText();
+    }
+    if (n < Columns.Count()) LoadCell(Columns.Items(n));
+    ++n;
+  }
+  CheckState();
+}
+
+void TDBGridEhImportAsText::LoadCell(TColumnEh* Column) {
+  TField* shown = Column->Field();
+  if (shown && shown->FieldKind == fkLookup && shown->KeyFields.empty()) return;
+  const String text = FCellText;
+  WriteCell(Column, [&](TField* f) {
+    if (shown && shown->FieldKind == fkLookup) {
+      TDataSet* list = shown->LookupDataSet;
+      if (list && list->Locate(shown->LookupResultField, Variant(text),
+                               TLocateOptions{loCaseInsensitive, loPartialKey}))
+        f->SetValue(list->FieldByName(shown->LookupKeyFields)->Value());
+      return;
+    }
+    if (Column->ColumnKind() == ckKeyPickList) {
+      const int i = Column->PickList()->IndexOf(text);
+      if (i < 0 || i >= Column->KeyList()->Count()) f->Clear();
+      else f->SetText(Column->KeyList()->Strings(i));
+      return;
+    }
+    f->SetAsString(text);
+  });
+}
+
+// ===========================================================================
+// The clipboard.
+
+namespace {
+
+// Hands the stream's bytes to the clipboard for Format; a block not handed
+// over is freed.
+void PutStreamOnClipboard(UINT Format, TMemoryStream& Stream) {
+  const auto size = static_cast<size_t>(Stream.Size());
+  HANDLE block = GlobalAlloc(GMEM_MOVEABLE, size);
+  if (!block) throw Exception("Out of memory");
+  try {
+    std::memcpy(GlobalLock(block), Stream.Memory(), size);
+    GlobalUnlock(block);
+    Clipboard()->SetAsHandle(Format, block);
+  } catch (...) {
+    GlobalFree(block);
+    throw;
+  }
+}
+
+void ExportToClipboard(TCustomDBGridEh* Grid, bool ForWholeGrid, TMemoryStreamEh& Stream, bool Csv, UINT Format) {
+  Stream.Clear();
+  if (Csv) ExportGridToStream<TDBGridEhExportAsCSV>(Grid, &Stream, ForWholeGrid);
+  else ExportGridToStream<TDBGridEhExportAsText>(Grid, &Stream, ForWholeGrid);
+  const char zero = 0;
+  Stream.WriteBuffer(&zero, 1);
+  PutStreamOnClipboard(Format, Stream);
+}
+
+// Closes the clipboard and gives the dataset its controls back, also on an
+// error.
+struct ClipboardHold {
+  explicit ClipboardHold(TDataSet* DataSet) : ds(DataSet) {
+    Clipboard()->Open();
+    if (ds) ds->DisableControls();
+  }
+  ~ClipboardHold() {
+    Clipboard()->Close();
+    if (ds) ds->EnableControls();
+  }
+  TDataSet* ds;
+};
+
+}  // namespace
+
+void GridCopyToClipboard(TCustomDBGridEh* Grid, bool ForWholeGrid) {
+  ClipboardHold hold(Grid->DataSet());
+  TMemoryStreamEh stream;
+  stream.HalfGrowStep = 32768;
+  // Text is UTF-8 throughout, on the clipboard too.
+  ExportToClipboard(Grid, ForWholeGrid, stream, false, CF_UNICODETEXT);
+  ExportToClipboard(Grid, ForWholeGrid, stream, true, ClipFormatCsv);
+}
+
+void GridPasteFromClipboard(TCustomDBGridEh* Grid, bool ForWholeGrid) {
+  ClipboardHold hold(nullptr);
+  if (!Clipboard()->HasFormat(CF_TEXT)) return;
+  HANDLE block = Clipboard()->GetAsHandle(CF_TEXT);
+  if (!block) return;
+  const char* bytes = static_cast<const char*>(GlobalLock(block));
+  if (!bytes) return;
+  // The text up to its terminating zero, which ends the data.
+  const size_t size = GlobalSize(block);
+  const size_t length = strnlen(bytes, size);
+  TMemoryStreamEh stream;
+  stream.WriteBuffer(bytes, static_cast<int>(length));
+  GlobalUnlock(block);
+  const char zero = 0;
+  stream.WriteBuffer(&zero, 1);
+  stream.SetPosition(0);
+  ImportGridFromStream<TDBGridEhImportAsText>(Grid, &stream, ForWholeGrid);
+}
+
+void GridCutToClipboard(TCustomDBGridEh* Grid, bool ForWholeGrid) {
+  GridCopyToClipboard(Grid, ForWholeGrid);
+  GridDeleteSelection(Grid, ForWholeGrid);
+}
+
+namespace {
+
+// Clears the cells of the columns in the current record; the record stays
+// in edit state (the move to the next one posts it).
+void ClearSelectedCells(TColumnsEhList& Columns) {
+  for (int i = 0; i < Columns.Count(); ++i) {
+    TColumnEh* c = Columns.Items(i);
+    if (!c->CanEditValue(false)) continue;
+    TField* f = c->Field();
+    if (f && f->FieldKind == fkLookup) f = f->KeyFields.empty() ? nullptr : f->DataSet()->FindField(f->KeyFields);
+    if (!f || !f->DataSet()->CanModify()) continue;
+    TDataSet* ds = f->DataSet();
+    ds->Edit();
+    if (ds->State() == dsEdit || ds->State() == dsInsert) f->Clear();
+  }
+}
+
+}  // namespace
+
+void GridDeleteSelection(TCustomDBGridEh* Grid, bool ForWholeGrid) {
+  const TDBGridEhSelectionType kind = ForWholeGrid ? gstAll : Grid->Selection()->SelectionType();
+  TDataSet* ds = Grid->DataSet();
+  if (kind == gstNon || !ds) return;
+  String question;
+  if (kind == gstRecordBookmarks)
+    question = Grid->SelectedRows()->Count() < 2 ? "Delete record?" : "Delete all selected records?";
+  else if (kind == gstRectangle)
+    question = "Clear selected cells?";
+  if (!question.empty() && Grid->Options().Contains(dgConfirmDelete) &&
+      MessageDlg(question, mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}) == mrCancel)
+    return;
+  ViewHold hold(ds, kind == gstRectangle || kind == gstColumns);
+  TColumnsEhList columns;
+  ColumnsOfKind(Grid, kind, columns);
+  switch (kind) {
+    case gstRecordBookmarks: {
+      TBookmarkListEh* rows = Grid->SelectedRows();
+      std::vector<TBookmark> marks;
+      for (int i = 0; i < rows->Count(); ++i) marks.push_back(rows->Items(i));
+      for (const TBookmark& b : marks) {
+        if (!ds->BookmarkValid(b)) continue;
+        ds->GotoBookmark(b);
+        ds->Delete();
+      }
+      Grid->Selection()->Clear();
+      break;
+    }
+    case gstRectangle: WalkRectangle(Grid, [&] { ClearSelectedCells(columns); }); break;
+    case gstColumns: WalkAll(ds, [&] { ClearSelectedCells(columns); }); break;
+    default:
+      ds->First();
+      while (!ds->IsEmpty()) ds->Delete();
+      Grid->Selection()->Clear();
+      break;
+  }
+  // The last record cleared is written as the position goes back.
+  hold.Restore();
+  if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Post();
+}

@@ -1,0 +1,143 @@
+// Writing the selected part of a data grid to a stream (tab-separated text,
+// CSV) and reading tab-separated text back into the grid's dataset, and the
+// clipboard actions built on them: copy, cut, paste and delete of the
+// selection.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "gridB/DBGridEh.h"
+#include "rtl/Streams.h"
+
+// The identifier of the registered "Csv" clipboard format.
+extern UINT ClipFormatCsv;
+// The CSV export's cell separator.
+extern char ExportCsvSeparator;
+
+class TDBGridEhExport : public TObject {
+  QUILLA_CLASS(TDBGridEhExport, TObject)
+ public:
+  TDBGridEhExport() = default;
+  TCustomDBGridEh* DBGrid = nullptr;
+  // Writes the selection (everything with IsExportAll); nothing at all
+  // without a selection.
+  virtual void ExportStream(TStream* Stream, bool IsExportAll);
+  void ExportFile(const String& FileName, bool IsExportAll);
+
+ protected:
+  virtual void EmitPrefix() {}
+  virtual void EmitSuffix() {}
+  virtual void EmitTitleRow(TColumnsEhList& /*Columns*/) {}
+  virtual void EmitDataRow(TColumnsEhList& Columns);
+  virtual void EmitDataCell(TColumnEh* /*Column*/, const String& /*Text*/) {}
+  virtual void EmitFooterRow(TColumnsEhList& Columns, int FooterNo);
+  virtual void EmitFooterCell(int /*DataCol*/, int /*Row*/, const String& /*Text*/) {}
+  void Write(const String& Text);
+  TStream* FStream = nullptr;
+
+ private:
+  void CountFooters(TColumnsEhList& Columns);
+  String FooterValueText(TColumnsEhList& Columns, int FooterNo, int Index);
+  // Per footer row and column, in ten-thousandths.
+  std::vector<long long> FFooterValues;
+};
+
+class TDBGridEhExportAsText : public TDBGridEhExport {
+  QUILLA_CLASS(TDBGridEhExportAsText, TDBGridEhExport)
+ public:
+  void ExportStream(TStream* Stream, bool IsExportAll) override;
+
+ protected:
+  void EmitTitleRow(TColumnsEhList& Columns) override;
+  void EmitDataRow(TColumnsEhList& Columns) override;
+  void EmitDataCell(TColumnEh* Column, const String& Text) override;
+  void EmitFooterRow(TColumnsEhList& Columns, int FooterNo) override;
+  void EmitFooterCell(int DataCol, int Row, const String& Text) override;
+  virtual void SeparateRow();
+  virtual void SeparateCell();
+  virtual String CellText(const String& Text) const { return Text; }
+  bool FFirstRow = true;
+  bool FFirstCell = true;
+};
+
+// Every cell in double quotes (inner quotes doubled), separated by
+// ExportCsvSeparator.
+class TDBGridEhExportAsCSV : public TDBGridEhExportAsText {
+  QUILLA_CLASS(TDBGridEhExportAsCSV, TDBGridEhExportAsText)
+ public:
+  TDBGridEhExportAsCSV() : FSeparator(ExportCsvSeparator) {}
+
+ protected:
+  void EmitTitleRow(TColumnsEhList& Columns) override;
+  void SeparateCell() override;
+  String CellText(const String& Text) const override;
+
+ private:
+  char FSeparator;
+};
+
+class TDBGridEhImport : public TObject {
+  QUILLA_CLASS(TDBGridEhImport, TObject)
+ public:
+  TDBGridEhImport() = default;
+  TCustomDBGridEh* DBGrid = nullptr;
+  virtual void ImportStream(TStream* Stream, bool IsImportAll);
+  void ImportFile(const String& FileName, bool IsImportAll);
+
+ protected:
+  virtual void ReadPrefix() {}
+  virtual void FinishInput() {}
+  virtual void LoadRow(TColumnsEhList& Columns);
+  virtual void LoadCell(TColumnEh* /*Column*/) {}
+  // The common write rule of the formats: Write gets the field to set.
+  template <class F>
+  void WriteCell(TColumnEh* Column, F Write);
+  TStream* FStream = nullptr;
+  bool FEndOfData = false;
+
+ private:
+  bool FIgnoreAll = false;
+};
+
+// Tab-separated cells, CR LF between rows; the stream's last byte ends the
+// data and is not read.
+class TDBGridEhImportAsText : public TDBGridEhImport {
+  QUILLA_CLASS(TDBGridEhImportAsText, TDBGridEhImport)
+ public:
+  void ImportStream(TStream* Stream, bool IsImportAll) override;
+
+ protected:
+  void ReadPrefix() override { CheckState(); }
+  void LoadRow(TColumnsEhList& Columns) override;
+  void LoadCell(TColumnEh* Column) override;
+
+ private:
+  bool ReadChar();
+  void CheckState();
+  void ReadCellText();
+  char FLastChar = 0;
+  // 0 a character, 1 a tab, 2 a line end, 3 the end of the data.
+  int FLastState = 0;
+  String FCellText;
+};
+
+template <class E>
+void ExportGridToStream(TCustomDBGridEh* Grid, TStream* Stream, bool IsExportAll) {
+  E exporter;
+  exporter.DBGrid = Grid;
+  exporter.ExportStream(Stream, IsExportAll);
+}
+
+template <class I>
+void ImportGridFromStream(TCustomDBGridEh* Grid, TStream* Stream, bool IsImportAll) {
+  I importer;
+  importer.DBGrid = Grid;
+  importer.ImportStream(Stream, IsImportAll);
+}
+
+// The grid passes ForWholeGrid false: the selection is what is acted on.
+void GridCopyToClipboard(TCustomDBGridEh* Grid, bool ForWholeGrid);
+void GridPasteFromClipboard(TCustomDBGridEh* Grid, bool ForWholeGrid);
+void GridCutToClipboard(TCustomDBGridEh* Grid, bool ForWholeGrid);
+void GridDeleteSelection(TCustomDBGridEh* Grid, bool ForWholeGrid);
