@@ -441,14 +441,13 @@ TEST_F(DBGridEhEditTest, RowColoursAreStoredOnlyWhenSet) {
 TEST_F(DBGridEhEditTest, DataRowsFillTheRoomLeftByTheHorizontalBar) {
   auto* g = EditGrid();
   g->SetFooterRowCount(1);
-  for (int i = 0; i < 4; ++i) g->Columns()->Items(i)->SetWidth(100);
   PumpVcl();
-  // Wider columns bring the bar; narrower ones take it away again: either
-  // way the rows between title and footer fill the client height.
-  for (int width : {400, 100}) {
+  // Narrowing the grid brings the bar, widening it takes the bar away:
+  // either way the rows between title and footer fill the client height
+  // (the height is one where the bar changes the number of rows).
+  for (int width : {400, 620}) {
     SCOPED_TRACE(width);
-    for (int i = 0; i < 4; ++i) g->Columns()->Items(i)->SetWidth(width);
-    g->SetBounds(10, 10, 620, 300 - (width == 400 ? 1 : 0));
+    g->SetBounds(10, 10, width, 299);
     PumpVcl();
     const TRect lastData = g->CellBounds(0, g->TopDataOffset() + g->VisibleDataRowCount() - 1);
     const TRect footer = g->CellBounds(0, g->RowCount());
