@@ -287,6 +287,10 @@ class TVertDBGridEhScrollBar : public TDBGridEhScrollBar {
 using TColumnEhUpdateDataEvent =
     TClosure<void(TObject* Sender, String& Text, Variant& Value, bool& UseText, bool& Handled)>;
 
+// A text typed into a list column that its list lacks; the handler may add
+// it to the list and ask for the lookup again (RecheckInList).
+using TNotInListEventEh = TClosure<void(TObject* Sender, String NewText, bool& RecheckInList)>;
+
 class TColumnEh : public TCollectionItem {
   QUILLA_CLASS(TColumnEh, TCollectionItem)
  public:
@@ -361,6 +365,7 @@ class TColumnEh : public TCollectionItem {
   double Increment() const { return FIncrement; }
   void SetIncrement(double Value) { FIncrement = Value; }
   TColumnEhUpdateDataEvent OnUpdateData;
+  TNotInListEventEh OnNotInList;
   TColumnKindEh ColumnKind() const;
   // The text the cell shows: the pick-list text of a key-list code, or the
   // field's text with DisplayFormat.

@@ -387,6 +387,7 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("KeyList", &Self::KeyList, &Self::SetKeyList),
   Property("Layout", &Self::Layout, &Self::SetLayout).Default(tlTopEh),
   Property("NotInKeyListIndex", &Self::NotInKeyListIndex, &Self::SetNotInKeyListIndex).Default(-1),
+  Property("OnNotInList", &Self::OnNotInList),
   Property("OnUpdateData", &Self::OnUpdateData),
   Property("PickList", &Self::PickList, &Self::SetPickList),
   Property("MaxWidth", &Self::MaxWidth, &Self::SetMaxWidth).Default(0),
@@ -724,6 +725,7 @@ void TColumnEh::Assign(TPersistent* Source) {
     if (s->FCheckboxes) SetCheckboxes(true);
     SetIncrement(s->FIncrement);
     SetNotInKeyListIndex(s->FNotInKeyListIndex);
+    OnNotInList = s->OnNotInList;
     OnUpdateData = s->OnUpdateData;
     SetVisible(s->FVisible);
     SetMinWidth(s->FMinWidth);

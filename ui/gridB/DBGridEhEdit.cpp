@@ -169,30 +169,49 @@ void TCustomDBGridEh::WriteEditorToField() {
     c->WriteCellValue(text, Variant(text), true);
     return;
   }
+  auto pickIndex = [&] {
+    for (int k = 0; k < c->PickList()->Count(); ++k)
+      if (AnsiSameText(c->PickList()->Strings(k), text)) return k;
+    return -1;
+  };
   switch (c->ColumnKind()) {
     case ckKeyPickList: {
       // The text's place in the pick list gives the stored key; a text
-      // outside the list stores nothing.
-      int i = -1;
-      for (int k = 0; k < c->PickList()->Count(); ++k)
-        if (AnsiSameText(c->PickList()->Strings(k), text)) {
-          i = k;
-          break;
-        }
+      // outside the list stores nothing unless the handler adds it.
+      int i = pickIndex();
+      if (i < 0 && !text.empty() && c->OnNotInList) {
+        bool recheck = false;
+        c->OnNotInList(c, text, recheck);
+        if (recheck) i = pickIndex();
+      }
       Variant key;
       if (i >= 0 && i < c->KeyList()->Count() && !text.empty()) key = Variant(c->KeyList()->Strings(i));
       c->WriteCellValue(text, key, false);
       return;
     }
-    case ckPickList: c->WriteCellValue(text, Variant(text), true); return;
+    case ckPickList:
+      if (c->OnNotInList && pickIndex() < 0) {
+        bool recheck = false;
+        c->OnNotInList(c, text, recheck);
+      }
+      c->WriteCellValue(text, Variant(text), true);
+      return;
     default:
       if (f->FieldKind == fkLookup) {
         // The lookup's key comes from its list; the text names the entry.
         TDataSet* list = f->LookupDataSet;
         Variant key;
-        if (list && list->Active() && !text.empty() &&
-            list->Locate(f->LookupResultField, Variant(text), TLocateOptions{loCaseInsensitive}))
-          key = list->FieldValues(f->LookupKeyFields);
+        auto locate = [&] {
+          return list && list->Active() && !text.empty() &&
+                 list->Locate(f->LookupResultField, Variant(text), TLocateOptions{loCaseInsensitive});
+        };
+        bool found = locate();
+        if (!found && !text.empty() && c->OnNotInList) {
+          bool recheck = false;
+          c->OnNotInList(c, text, recheck);
+          if (recheck) found = locate();
+        }
+        if (found) key = list->FieldValues(f->LookupKeyFields);
         if (FieldWritable(f)) {
           f->DataSet()->Edit();
           c->WriteCellValue(text, key, false);

@@ -480,12 +480,23 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
       return;
     }
   }
+  // A new record nothing was typed into.
+  const bool untouchedInsert = ds->State() == dsInsert && !ds->Modified() && !FDataLink->Modified();
   switch (Key) {
     case VK_UP:
-      MoveRecord(-1, Shift);
+      if (untouchedInsert && ds->Eof()) ds->Cancel();
+      else MoveRecord(-1, Shift);
       break;
     case VK_DOWN:
+      if (untouchedInsert) {
+        if (!ds->Eof()) ds->Cancel();
+        break;
+      }
       MoveRecord(1, Shift);
+      // Down past the last record of an editable grid adds one.
+      if (ds->Eof() && ds->CanModify() && !FReadOnly && FDBOptions.Contains(dgEditing) &&
+          AllowedOperations.Contains(alopAppendEh))
+        ds->Append();
       break;
     case VK_PRIOR:
       MoveRecord(-page, Shift);

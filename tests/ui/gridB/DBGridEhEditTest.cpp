@@ -50,6 +50,15 @@ struct Validator : TObject {
   }
   int buttonClicks = 0;
   void ButtonClick(TObject*) { ++buttonClicks; }
+  // A state typed that the list lacks joins it.
+  std::vector<String> notInList;
+  void AddState(TObject* Sender, String NewText, bool& RecheckInList) {
+    notInList.push_back(NewText);
+    auto* c = static_cast<TColumnEh*>(Sender);
+    c->PickList()->Add(NewText);
+    c->KeyList()->Add("挂起");
+    RecheckInList = true;
+  }
 };
 
 }  // namespace
@@ -178,6 +187,17 @@ TEST_F(DBGridEhEditTest, EditorOpensPostsAndCancels) {
   EXPECT_EQ(g->SelectedIndex(), 2);
   EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A2x");
   EXPECT_TRUE(BoxTexts.empty());
+
+  // Down past the last record adds one; Up with nothing typed drops it.
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
+  query->Last();
+  Press(VK_DOWN);
+  EXPECT_EQ(query->State(), dsInsert);
+  Press(VK_UP);
+  EXPECT_EQ(query->State(), dsBrowse);
+  EXPECT_EQ(query->RecordCount(), 5);
+  EXPECT_EQ(query->FieldByName("OrderID")->AsString(), "KC05");
 }
 
 TEST_F(DBGridEhEditTest, RefusedValuesAndKeysLeaveTheFieldAlone) {
@@ -249,11 +269,17 @@ TEST_F(DBGridEhEditTest, PickListsDropDownUnderTheCell) {
   EXPECT_EQ(e->Text(), "未结账");
   Press(VK_RETURN);
   EXPECT_EQ(query->FieldByName("OrderState")->AsString(), "未结");
-  // A text outside the list stores nothing.
+  // A text outside the list stores nothing, unless the column's handler
+  // adds it to the list.
   Press(VK_F2);
   Press(VK_BACK);
   Press(VK_RETURN);
   EXPECT_TRUE(query->FieldByName("OrderState")->IsNull());
+  state->OnNotInList = TNotInListEventEh(&validator, &Validator::AddState);
+  Type("挂单");
+  Press(VK_RETURN);
+  EXPECT_EQ(validator.notInList, std::vector<String>{"挂单"});
+  EXPECT_EQ(query->FieldByName("OrderState")->AsString(), "挂起");
   Press(VK_ESCAPE);
   Press(VK_ESCAPE);
 
