@@ -476,6 +476,10 @@ void TCustomDBGridEh::RebuildLayout() {
       if (g) g->UnlockLayout();
     }
   } unlock{this};
+  // Setting the fixed cells below puts the base grid on its first cell: the
+  // current column and the first scrolled one are kept across the layout.
+  const int keptCol = FCurrent.X;
+  const int keptLeft = FTopLeft.X;
   FScrollBars = FHorzScrollBar->Visible() ? ssHorizontal : ssNone;
   if (HandleAllocated() && !FHorzScrollBar->Visible()) ShowScrollBar(Handle(), SB_HORZ, FALSE);
   SetFixedCols(0);
@@ -522,6 +526,8 @@ void TCustomDBGridEh::RebuildLayout() {
   SetFixedRows(top);
   SetFixedCols(ind + std::min(FFrozenCols, std::max(0, FColumns->Count() - 1)));
   FDataLink->SetBufferCount(FDataRowCount);
+  if (keptCol >= FixedCols() && keptCol < ColCount()) FCurrent.X = FAnchor.X = keptCol;
+  if (keptLeft >= FixedCols() && keptLeft < ColCount()) FTopLeft.X = keptLeft;
   UnlockLayout();
   unlock.g = nullptr;
   if (FSelection.SelectionType() == gstColumns) FSelection.Columns()->Refresh();
@@ -542,6 +548,8 @@ void TCustomDBGridEh::RebuildLayout() {
   SyncScrollBars();
   SyncVertScrollBar();
   Invalidate();
+  // An open editor goes where its cell is now.
+  if (FEditor && FEditor->EditorVisible()) PlaceEditor();
   // Showing or hiding the horizontal bar changed the room for data rows; the
   // size message it sent came while this layout ran. Count the rows again
   // for the new height (once: the second pass finds the bar as it is).

@@ -72,12 +72,13 @@ bool TCustomDBGridEh::UpdateAllowed() {
 bool TCustomDBGridEh::EditorCanShow() {
   if (LayoutHeld() || !TCustomGridEh::EditorCanShow()) return false;
   TColumnEh* c = SelectedColumn();
-  if (!c || c->ColumnKind() == ckCheckbox || c->ColumnKind() == ckImages) return false;
   // A selection the next move clears takes precedence over the editor.
-  if (FSelection.SelectionType() != gstNon && FOptionsEh.Contains(dghClearSelection) &&
-      FAllowedSelections.Contains(gstRectangle))
-    return false;
-  return !FSearching;
+  const bool selected = FSelection.SelectionType() != gstNon && FOptionsEh.Contains(dghClearSelection) &&
+                        FAllowedSelections.Contains(gstRectangle);
+  if (c && c->ColumnKind() != ckCheckbox && c->ColumnKind() != ckImages && !selected && !FSearching) return true;
+  // The editor may stay meant to show; it just is not there for this cell.
+  RemoveEditor();
+  return false;
 }
 
 bool TCustomDBGridEh::EditorAcceptsKey(char Ch) {

@@ -200,6 +200,34 @@ TEST_F(DBGridEhEditTest, EditorOpensPostsAndCancels) {
   EXPECT_EQ(query->FieldByName("OrderID")->AsString(), "KC05");
 }
 
+TEST_F(DBGridEhEditTest, AnAlwaysShownEditorFollowsTheCurrentCell) {
+  auto* g = EditGrid();
+  g->SetSelectedIndex(1);
+  g->SetOptions(g->Options() + TDBGridOptions{dgAlwaysShowEditor});
+  PumpVcl();
+  ASSERT_TRUE(EditorOpen(g));
+  EXPECT_EQ(g->InplaceEditor()->Text(), "A1");
+  // Another column, another record: the editor moves along and loads the
+  // cell; Escape takes the edit back but leaves the editor.
+  Press(VK_TAB);
+  ASSERT_TRUE(EditorOpen(g));
+  EXPECT_EQ(g->InplaceEditor()->Text(), "1");
+  Press(VK_DOWN);
+  ASSERT_TRUE(EditorOpen(g));
+  EXPECT_EQ(g->InplaceEditor()->Text(), "2");
+  Type("8");
+  Press(VK_ESCAPE);
+  EXPECT_TRUE(EditorOpen(g));
+  EXPECT_EQ(g->InplaceEditor()->Text(), "2");
+  // A check-box column shows no editor; the next column has it again.
+  g->Columns()->Items(3)->SetCheckboxes(true);
+  Press(VK_TAB);
+  EXPECT_FALSE(EditorOpen(g));
+  Press(VK_TAB, SIM_SHIFT);
+  ASSERT_TRUE(EditorOpen(g));
+  EXPECT_EQ(g->InplaceEditor()->Text(), "2");
+}
+
 TEST_F(DBGridEhEditTest, RefusedValuesAndKeysLeaveTheFieldAlone) {
   auto* g = EditGrid();
   query->FieldByName("CustomHumans")->OnValidate = TFieldNotifyEvent(&validator, &Validator::CheckHumans);
