@@ -663,7 +663,13 @@ void TCustomDBGridEh::KeyPress(char& Key) {
   if (OnKeyPress) OnKeyPress(this, Key);
   // Enter writes the cell's edit into its field; an error keeps the editor.
   if (Key == '\r' && !FDBOptions.Contains(dgAlwaysShowEditor)) FDataLink->UpdateRecord();
-  TCustomGridEh::KeyPress(Key);
+  // Enter opens or closes the editor of an editing grid (OnKeyPress has
+  // already run).
+  if (Key == '\r' && FOptions.Contains(goEditing) && !FOptions.Contains(goAlwaysShowEditor)) {
+    if (EditorShown()) CloseEditor();
+    else OpenEditor();
+    Key = 0;
+  }
   const unsigned char ch = static_cast<unsigned char>(Key);
   // Typing searches the current column when it cannot be edited.
   if (ch >= 32 && CharSearches() && FDataLink->Active() && DataSet()->State() == dsBrowse) {
