@@ -831,6 +831,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   // link calls it when the record is written).
   void WriteEditorToField();
   const String& EditText() const { return FEditText; }
+  // Ctrl+': the current cell takes the value of the record above.
+  void CopyValueFromPriorRecord();
   // Fires when a column's main edit button is clicked and the column did
   // not handle it.
   TNotifyEvent OnEditButtonClick;

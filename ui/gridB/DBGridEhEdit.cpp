@@ -223,6 +223,31 @@ void TCustomDBGridEh::WriteEditorToField() {
   }
 }
 
+void TCustomDBGridEh::CopyValueFromPriorRecord() {
+  TColumnEh* c = SelectedColumn();
+  const int active = FDataLink->Active() ? FDataLink->ActiveRecord() : 0;
+  if (active == 0 || !c || !c->Field() || !c->CanEditValue(false)) return;
+  TField* f = c->Field();
+  TDataSet* ds = f->DataSet();
+  const bool lookup = f->FieldKind == fkLookup;
+  Variant value;
+  FDataLink->SetActiveRecord(active - 1);
+  {
+    struct Restore {
+      TDataLink* l;
+      int r;
+      ~Restore() { l->SetActiveRecord(r); }
+    } restore{FDataLink.get(), active};
+    value = lookup ? ds->FieldValues(f->KeyFields) : f->Value();
+  }
+  FSelection.Clear();
+  if (!c->CanEditValue(true)) return;
+  if (lookup) SetFieldsValue(ds, f->KeyFields, value);
+  else f->SetValue(value);
+  ShowCellEditor();
+  if (FEditor) FEditor->SelectAll();
+}
+
 void TCustomDBGridEh::DoEditButtonClick() {
   if (OnEditButtonClick) OnEditButtonClick(this);
 }

@@ -409,6 +409,11 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
+  if (Key == 222 && Shift == TShiftState{ssCtrl}) {
+    CopyValueFromPriorRecord();
+    Key = 0;
+    return;
+  }
   if (ctrl) {
     switch (Key) {
       case 'F':

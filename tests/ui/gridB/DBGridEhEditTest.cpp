@@ -188,6 +188,13 @@ TEST_F(DBGridEhEditTest, EditorOpensPostsAndCancels) {
   EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A2x");
   EXPECT_TRUE(BoxTexts.empty());
 
+  // Ctrl+' takes the value of the record above into the current cell.
+  g->SetSelectedIndex(1);
+  Press(222, SIM_CONTROL);
+  EXPECT_TRUE(EditorOpen(g));
+  EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A1号");
+  EXPECT_EQ(g->InplaceEditor()->Text(), "A1号");
+
   // Down past the last record adds one; Up with nothing typed drops it.
   Press(VK_ESCAPE);
   Press(VK_ESCAPE);
