@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gridB/DBGridEh.h"
+#include "gridB/DBGridEhService.h"
 #include "gridB/DBGridEhUtils.h"
 #include "gridB/SupportEh.h"
 #include "vcl/Forms.h"
@@ -423,7 +424,7 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
           StartIncSearch(String(), -1, 2);
         } else if (FOptionsEh.Contains(dghDialogFind)) {
           StopIncSearch();
-          if (FindDialogProc) FindDialogProc(this, String(), SelectedColumn(), true);
+          DBGridEhDataService()->ShowFindDialog(this, String(), true, String());
         }
         break;
       case VK_RETURN:

@@ -427,12 +427,21 @@ TEST_F(DBGridEhEditTest, PastingTextWritesCellsFromTheCurrentOne) {
     EXPECT_EQ(tables, c.tables);
     EXPECT_EQ(humans, c.humans);
   }
+  // A value its field refuses asks whether to go on (Yes here).
+  query->First();
+  Clipboard()->SetAsText("G1\tx\r\nG2\t9");
+  Press('V', SIM_CONTROL);
+  ASSERT_EQ(BoxTexts.size(), 1u);
+  EXPECT_EQ(BoxTexts[0].find("Error during insert value:"), 0u);
+  EXPECT_NE(BoxTexts[0].find("Ignore error?"), String::npos);
+  EXPECT_EQ(Stored("TableName6", "KC01"), "G1");
+  EXPECT_EQ(Stored("CustomHumans", "KC02"), "9");
   // A carriage return without a line feed is no text the grid reads.
   query->First();
   Clipboard()->SetAsText("F1\rF2");
   Press('V', SIM_CONTROL);
-  ASSERT_EQ(BoxTexts.size(), 1u);
-  EXPECT_NE(BoxTexts[0].find("Invalid text format"), String::npos);
+  ASSERT_EQ(BoxTexts.size(), 2u);
+  EXPECT_NE(BoxTexts[1].find("Invalid text format"), String::npos);
 }
 
 TEST_F(DBGridEhEditTest, DeletingTheSelectionAsksAsTheKindSays) {
