@@ -12,7 +12,7 @@ bool TCustomDBGridEh::CanCopySelection() {
 
 bool TCustomDBGridEh::CanPasteSelection() {
   if (!FDataLink->Active() || FReadOnly || !DataSet()->CanModify()) return false;
-  if (!Clipboard()->HasFormat(CF_TEXT)) return false;
+  if (!Clipboard()->HasFormat(ClipFormatVcldbif) && !Clipboard()->HasFormat(CF_TEXT)) return false;
   return DataSet()->State() == dsInsert || AllowedOperations.Contains(alopUpdateEh);
 }
 

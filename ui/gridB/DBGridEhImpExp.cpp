@@ -17,8 +17,11 @@ QUILLA_IMPLEMENT_CLASS(TDBGridEhExportAsText)
 QUILLA_IMPLEMENT_CLASS(TDBGridEhExportAsCSV)
 QUILLA_IMPLEMENT_CLASS(TDBGridEhImport)
 QUILLA_IMPLEMENT_CLASS(TDBGridEhImportAsText)
+QUILLA_IMPLEMENT_CLASS(TDBGridEhExportAsVCLDBIF)
+QUILLA_IMPLEMENT_CLASS(TDBGridEhImportAsVCLDBIF)
 
 UINT ClipFormatCsv = RegisterClipboardFormat("Csv");
+UINT ClipFormatVcldbif = RegisterClipboardFormat("VCLDBIF");
 char ExportCsvSeparator = ';';
 
 namespace {
@@ -115,6 +118,11 @@ void TDBGridEhExport::ExportStream(TStream* Stream, bool IsExportAll) {
   if (kind == gstNon) return;
   TColumnsEhList columns;
   ColumnsOfKind(DBGrid, kind, columns);
+  FColumns = &columns;
+  struct Forget {
+    TColumnsEhList*& c;
+    ~Forget() { c = nullptr; }
+  } forget{FColumns};
   {
     ViewHold hold(ds, true);
     FFooterValues.assign(static_cast<size_t>(DBGrid->FooterRowCount() * columns.Count()), 0);
@@ -262,6 +270,152 @@ void TDBGridEhExportAsCSV::EmitTitleRow(TColumnsEhList& Columns) {
     Write(CellText(Columns.Items(i)->Title()->Caption()));
     if (i < Columns.Count() - 1) Write(String(1, FSeparator));
   }
+}
+
+// ===========================================================================
+// The binary format.
+
+namespace {
+
+// The field a cell's value is kept in: a lookup column's key field.
+TField* ValueField(TColumnEh* Column) {
+  TField* f = Column ? Column->Field() : nullptr;
+  if (f && f->FieldKind == fkLookup) f = f->KeyFields.empty() ? nullptr : f->DataSet()->FindField(f->KeyFields);
+  return f;
+}
+
+template <class T>
+String Bytes(const T& Value) {
+  return String(reinterpret_cast<const char*>(&Value), sizeof Value);
+}
+
+[[noreturn]] void VcldbifError() {
+  throw Exception(String("TDBGridEhImportAsVCLDBIF.ReadPrefix: ") + "Invalid VCLDBIF format");
+}
+
+}  // namespace
+
+void TDBGridEhExportAsVCLDBIF::EmitPrefix() {
+  Write("VCLDBIF");
+  Write(String(1, '\x01'));
+  Write(Bytes(static_cast<std::int32_t>(FColumns->Count())));
+  for (int i = 0; i < FColumns->Count(); ++i) {
+    Write(String(1, FColumns->Items(i)->Visible() ? '\x01' : '\x00'));
+    Write(String(1, '\0'));
+  }
+}
+
+void TDBGridEhExportAsVCLDBIF::EmitSuffix() { Write(String(1, '\0')); }
+
+void TDBGridEhExportAsVCLDBIF::EmitDataCell(TColumnEh* Column, const String& /*Text*/) {
+  TField* f = ValueField(Column);
+  if (!f) {
+    Write(String(1, '\x01'));
+    return;
+  }
+  if (f->IsNull()) {
+    Write(String(1, '\x02'));
+    return;
+  }
+  auto text = [&](char Type, const String& Value) {
+    Write(String(1, Type) + Bytes(static_cast<std::int32_t>(Value.size())) + Value);
+  };
+  switch (f->DataType()) {
+    case ftString:
+    case ftBoolean:
+    case ftMemo:
+    case ftFixedChar:
+    case ftLargeint:
+    case ftOraClob:
+    case ftGuid: text('\x05', f->AsString()); break;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc: Write(String(1, '\x03') + Bytes(static_cast<std::int32_t>(f->AsInteger()))); break;
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftFMTBcd: Write(String(1, '\x04') + Bytes(static_cast<double>(f->AsFloat()))); break;
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftFmtMemo:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary:
+    case ftWideString:
+    case ftOraBlob: text('\x06', f->AsString()); break;
+    default: Write(String(1, '\x01')); break;
+  }
+}
+
+void TDBGridEhImportAsVCLDBIF::ReadExactly(void* Buffer, int Count) {
+  if (Count > 0 && FStream->Read(Buffer, Count) != Count) VcldbifError();
+}
+
+void TDBGridEhImportAsVCLDBIF::ReadPrefix() {
+  char header[12] = {};
+  if (FStream->Read(header, 12) != 12 || std::memcmp(header, "VCLDBIF", 7) != 0) VcldbifError();
+  std::int32_t n = 0;
+  std::memcpy(&n, header + 8, 4);
+  FColumnCount = std::max(0, static_cast<int>(n));
+  // The descriptors: a visibility byte and a name; columns are matched by
+  // position, so both are only read over.
+  for (int i = 0; i < FColumnCount; ++i) {
+    char b = 0;
+    ReadExactly(&b, 1);
+    do ReadExactly(&b, 1);
+    while (b != 0);
+  }
+  ReadNextValue();
+}
+
+void TDBGridEhImportAsVCLDBIF::ReadNextValue() {
+  if (FEndOfData) return;
+  unsigned char type = 0;
+  ReadExactly(&type, 1);
+  FValue = Variant();
+  switch (type) {
+    case 0: FEndOfData = true; break;
+    case 2: FValue = Null(); break;
+    case 3: {
+      std::int32_t v = 0;
+      ReadExactly(&v, 4);
+      FValue = Variant(static_cast<int>(v));
+      break;
+    }
+    case 4: {
+      double v = 0;
+      ReadExactly(&v, 8);
+      FValue = Variant(v);
+      break;
+    }
+    case 5:
+    case 6: {
+      std::int32_t length = 0;
+      ReadExactly(&length, 4);
+      if (length < 0) VcldbifError();
+      String v(static_cast<size_t>(length), '\0');
+      ReadExactly(v.data(), length);
+      FValue = Variant(v);
+      break;
+    }
+    default: break;
+  }
+}
+
+void TDBGridEhImportAsVCLDBIF::LoadRow(TColumnsEhList& Columns) {
+  for (int i = 0; i < FColumnCount; ++i) LoadCell(i < Columns.Count() ? Columns.Items(i) : nullptr);
+}
+
+void TDBGridEhImportAsVCLDBIF::LoadCell(TColumnEh* Column) {
+  if (!FValue.IsEmpty() && Column) WriteCell(Column, [&](TField* f) { f->SetValue(FValue); });
+  ReadNextValue();
 }
 
 // ===========================================================================
@@ -483,12 +637,13 @@ void PutStreamOnClipboard(UINT Format, TMemoryStream& Stream) {
   }
 }
 
-void ExportToClipboard(TCustomDBGridEh* Grid, bool ForWholeGrid, TMemoryStreamEh& Stream, bool Csv, UINT Format) {
+// One export onto the clipboard; the text formats end with a zero byte.
+template <class E>
+void ExportToClipboard(TCustomDBGridEh* Grid, bool ForWholeGrid, TMemoryStreamEh& Stream, UINT Format, bool Text) {
   Stream.Clear();
-  if (Csv) ExportGridToStream<TDBGridEhExportAsCSV>(Grid, &Stream, ForWholeGrid);
-  else ExportGridToStream<TDBGridEhExportAsText>(Grid, &Stream, ForWholeGrid);
+  ExportGridToStream<E>(Grid, &Stream, ForWholeGrid);
   const char zero = 0;
-  Stream.WriteBuffer(&zero, 1);
+  if (Text) Stream.WriteBuffer(&zero, 1);
   PutStreamOnClipboard(Format, Stream);
 }
 
@@ -513,12 +668,25 @@ void GridCopyToClipboard(TCustomDBGridEh* Grid, bool ForWholeGrid) {
   TMemoryStreamEh stream;
   stream.HalfGrowStep = 32768;
   // Text is UTF-8 throughout, on the clipboard too.
-  ExportToClipboard(Grid, ForWholeGrid, stream, false, CF_UNICODETEXT);
-  ExportToClipboard(Grid, ForWholeGrid, stream, true, ClipFormatCsv);
+  ExportToClipboard<TDBGridEhExportAsText>(Grid, ForWholeGrid, stream, CF_UNICODETEXT, true);
+  ExportToClipboard<TDBGridEhExportAsCSV>(Grid, ForWholeGrid, stream, ClipFormatCsv, true);
+  ExportToClipboard<TDBGridEhExportAsVCLDBIF>(Grid, ForWholeGrid, stream, ClipFormatVcldbif, false);
 }
 
 void GridPasteFromClipboard(TCustomDBGridEh* Grid, bool ForWholeGrid) {
   ClipboardHold hold(nullptr);
+  // The values themselves when a grid copied them.
+  if (Clipboard()->HasFormat(ClipFormatVcldbif)) {
+    HANDLE block = Clipboard()->GetAsHandle(ClipFormatVcldbif);
+    const char* bytes = block ? static_cast<const char*>(GlobalLock(block)) : nullptr;
+    if (!bytes) return;
+    TMemoryStreamEh stream;
+    stream.WriteBuffer(bytes, static_cast<int>(GlobalSize(block)));
+    GlobalUnlock(block);
+    stream.SetPosition(0);
+    ImportGridFromStream<TDBGridEhImportAsVCLDBIF>(Grid, &stream, ForWholeGrid);
+    return;
+  }
   if (!Clipboard()->HasFormat(CF_TEXT)) return;
   HANDLE block = Clipboard()->GetAsHandle(CF_TEXT);
   if (!block) return;

@@ -10,8 +10,9 @@
 #include "gridB/DBGridEh.h"
 #include "rtl/Streams.h"
 
-// The identifier of the registered "Csv" clipboard format.
+// The identifiers of the registered "Csv" and "VCLDBIF" clipboard formats.
 extern UINT ClipFormatCsv;
+extern UINT ClipFormatVcldbif;
 // The CSV export's cell separator.
 extern char ExportCsvSeparator;
 
@@ -35,6 +36,8 @@ class TDBGridEhExport : public TObject {
   virtual void EmitFooterCell(int /*DataCol*/, int /*Row*/, const String& /*Text*/) {}
   void Write(const String& Text);
   TStream* FStream = nullptr;
+  // The columns being exported (during ExportStream).
+  TColumnsEhList* FColumns = nullptr;
 
  private:
   void CountFooters(TColumnsEhList& Columns);
@@ -75,6 +78,17 @@ class TDBGridEhExportAsCSV : public TDBGridEhExportAsText {
 
  private:
   char FSeparator;
+};
+
+// Field values in binary, so that they come back as they were: a header,
+// a descriptor per column, a typed value per cell and an end marker.
+class TDBGridEhExportAsVCLDBIF : public TDBGridEhExport {
+  QUILLA_CLASS(TDBGridEhExportAsVCLDBIF, TDBGridEhExport)
+
+ protected:
+  void EmitPrefix() override;
+  void EmitSuffix() override;
+  void EmitDataCell(TColumnEh* Column, const String& Text) override;
 };
 
 class TDBGridEhImport : public TObject {
@@ -120,6 +134,21 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   // 0 a character, 1 a tab, 2 a line end, 3 the end of the data.
   int FLastState = 0;
   String FCellText;
+};
+
+class TDBGridEhImportAsVCLDBIF : public TDBGridEhImport {
+  QUILLA_CLASS(TDBGridEhImportAsVCLDBIF, TDBGridEhImport)
+
+ protected:
+  void ReadPrefix() override;
+  void LoadRow(TColumnsEhList& Columns) override;
+  void LoadCell(TColumnEh* Column) override;
+
+ private:
+  void ReadNextValue();
+  void ReadExactly(void* Buffer, int Count);
+  int FColumnCount = 0;
+  Variant FValue;
 };
 
 template <class E>

@@ -390,6 +390,77 @@ TEST_F(DBGridEhEditTest, TextAndCsvExportsOfTheSelection) {
   EXPECT_EQ(ClipText(ClipFormatCsv), "\"人数\";\"状态\"\r\n\"1\";\"结账\"\r\n\"2\";\"未结\"");
 }
 
+TEST_F(DBGridEhEditTest, BinaryCopiesCarryTheFieldValues) {
+  auto* g = EditGrid();
+  g->SetOptions(g->Options() + TDBGridOptions{dgMultiSelect});
+  g->EditActions = TDBGridEhEditActions{geaCopyEh, geaPasteEh};
+  conn->Execute("update OrderInfo set CustomHumans = 5 where OrderID = 'KC01'");
+  conn->Execute("update OrderInfo set CustomHumans = null where OrderID = 'KC02'");
+  query->Close();
+  query->Open();
+  auto selectFirstTwo = [&] {
+    g->Selection()->Clear();
+    query->First();
+    g->SelectedRows()->SetCurrentRowSelected(true);
+    query->Next();
+    g->SelectedRows()->SetCurrentRowSelected(true);
+  };
+  // One number column: header, one descriptor, 5, null, the end.
+  for (int i : {0, 1, 3}) g->Columns()->Items(i)->SetVisible(false);
+  selectFirstTwo();
+  TMemoryStream bin;
+  ExportGridToStream<TDBGridEhExportAsVCLDBIF>(g, &bin, false);
+  const String expected = String("VCLDBIF\x01\x01\0\0\0\x01\0", 14) + String("\x03\x05\0\0\0\x02\0", 7);
+  EXPECT_EQ(String(static_cast<char*>(bin.Memory()), static_cast<size_t>(bin.Size())), expected);
+
+  // Copied and pasted two records further down, the values come back as
+  // they were, the null too; the binary copy wins over the text beside it.
+  for (int i : {1, 3}) g->Columns()->Items(i)->SetVisible(true);
+  selectFirstTwo();
+  Press('C', SIM_CONTROL);
+  g->Selection()->Clear();
+  query->First();
+  query->MoveBy(3);
+  g->SetSelectedIndex(1);
+  Press('V', SIM_CONTROL);
+  EXPECT_EQ(Stored("TableName6", "KC04"), "A1");
+  EXPECT_EQ(Stored("CustomHumans", "KC04"), "5");
+  EXPECT_EQ(Stored("OrderState", "KC04"), "结账");
+  EXPECT_EQ(Stored("TableName6", "KC05"), "A2");
+  EXPECT_EQ(Stored("CustomHumans", "KC05"), "");
+  EXPECT_EQ(Stored("OrderState", "KC05"), "未结");
+
+  // Broken data ends the paste with the format error; a type byte it does
+  // not know stands for no value and the next cell is read on.
+  struct Bad {
+    const char* name;
+    String bytes;
+    bool fails;
+  };
+  const Bad cases[] = {
+      {"not the format", String("VCLDBIX\x01\x01\0\0\0\x01\0\0", 13), true},
+      {"cut inside a value", String("VCLDBIF\x01\x01\0\0\0\x01\0\x03\x05\0", 17), true},
+      {"unknown type", String("VCLDBIF\x01\x02\0\0\0\x01\0\x01\0\x07\x03\x09\0\0\0\0", 23), false},
+  };
+  for (const Bad& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMemoryStream in;
+    in.WriteBuffer(c.bytes.data(), static_cast<int>(c.bytes.size()));
+    in.SetPosition(0);
+    query->First();
+    g->SetSelectedIndex(1);
+    if (c.fails) {
+      EXPECT_THROW(ImportGridFromStream<TDBGridEhImportAsVCLDBIF>(g, &in, false), Exception);
+    } else {
+      ImportGridFromStream<TDBGridEhImportAsVCLDBIF>(g, &in, false);
+      query->First();
+      EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A1");
+      EXPECT_EQ(query->FieldByName("CustomHumans")->AsInteger(), 9);
+    }
+    if (query->State() != dsBrowse) query->Cancel();
+  }
+}
+
 TEST_F(DBGridEhEditTest, PastingTextWritesCellsFromTheCurrentOne) {
   auto* g = EditGrid();
   g->EditActions = TDBGridEhEditActions{geaCopyEh, geaPasteEh};
