@@ -22,6 +22,7 @@ QUILLA_IMPLEMENT_CLASS(TDBGridEhImportAsVCLDBIF)
 
 UINT ClipFormatCsv = RegisterClipboardFormat("Csv");
 UINT ClipFormatVcldbif = RegisterClipboardFormat("VCLDBIF");
+UINT ClipFormatRtf = RegisterClipboardFormat("Rich Text Format");
 char ExportCsvSeparator = ';';
 
 namespace {
@@ -155,21 +156,27 @@ void TDBGridEhExport::EmitDataRow(TColumnsEhList& Columns) {
   for (int i = 0; i < Columns.Count(); ++i) EmitDataCell(Columns.Items(i), Columns.Items(i)->GetDisplayedText());
 }
 
+String TDBGridEhExport::FooterCell(TColumnsEhList& Columns, int FooterNo, int Index, TFont& Font,
+                                   TColor& Background, TAlignment& Alignment) {
+  TColumnEh* c = Columns.Items(Index);
+  TColumnFooterEh* footer = c->FooterForRow(FooterNo);
+  String text = footer->ValueType() == fvtSum || footer->ValueType() == fvtCount
+                    ? FooterValueText(Columns, FooterNo, Index)
+                    : DBGrid->FooterText(FooterNo, c);
+  Font.Assign(footer->Font());
+  Background = footer->Color();
+  Alignment = footer->Alignment();
+  if (DBGrid->OnGetFooterParams)
+    DBGrid->OnGetFooterParams(DBGrid, c->Index(), FooterNo, c, &Font, Background, Alignment, TGridDrawState(), text);
+  return text;
+}
+
 void TDBGridEhExport::EmitFooterRow(TColumnsEhList& Columns, int FooterNo) {
   for (int i = 0; i < Columns.Count(); ++i) {
-    TColumnEh* c = Columns.Items(i);
-    TColumnFooterEh* footer = c->FooterForRow(FooterNo);
-    String text = footer->ValueType() == fvtSum || footer->ValueType() == fvtCount
-                      ? FooterValueText(Columns, FooterNo, i)
-                      : DBGrid->FooterText(FooterNo, c);
-    if (DBGrid->OnGetFooterParams) {
-      TFont font;
-      font.Assign(footer->Font());
-      TColor background = footer->Color();
-      TAlignment alignment = footer->Alignment();
-      DBGrid->OnGetFooterParams(DBGrid, c->Index(), FooterNo, c, &font, background, alignment, TGridDrawState(),
-                                text);
-    }
+    TFont font;
+    TColor background;
+    TAlignment alignment;
+    const String text = FooterCell(Columns, FooterNo, i, font, background, alignment);
     EmitFooterCell(i, FooterNo, text);
   }
 }
@@ -270,6 +277,129 @@ void TDBGridEhExportAsCSV::EmitTitleRow(TColumnsEhList& Columns) {
     Write(CellText(Columns.Items(i)->Title()->Caption()));
     if (i < Columns.Count() - 1) Write(String(1, FSeparator));
   }
+}
+
+// ===========================================================================
+// Rich Text.
+
+QUILLA_IMPLEMENT_CLASS(TDBGridEhExportAsRTF)
+
+void TDBGridEhExportAsRTF::ExportStream(TStream* Stream, bool IsExportAll) {
+  FColors = std::make_unique<TStringList>();
+  FFonts = std::make_unique<TStringList>();
+  struct Free {
+    TDBGridEhExportAsRTF* e;
+    ~Free() {
+      e->FColors.reset();
+      e->FFonts.reset();
+    }
+  } free{this};
+  for (TColor c : {clBlack, clWhite, clBtnFace}) ColorNumber(c);
+  // The body first, so that the tables know every colour and font in it.
+  TMemoryStreamEh body;
+  body.HalfGrowStep = 32768;
+  TDBGridEhExport::ExportStream(&body, IsExportAll);
+  FStream = Stream;
+  Write("{\\rtf0\\ansi\r\n{\\colortbl");
+  for (int i = 0; i < FColors->Count(); ++i) {
+    const COLORREF rgb = static_cast<COLORREF>(reinterpret_cast<std::intptr_t>(FColors->Objects(i)));
+    Write("\\red" + IntToStr(GetRValue(rgb)) + "\\green" + IntToStr(GetGValue(rgb)) + "\\blue" +
+          IntToStr(GetBValue(rgb)) + ";");
+  }
+  Write("}\r\n{\\fonttbl");
+  for (int i = 0; i < FFonts->Count(); ++i) Write("\\f" + IntToStr(i) + "\\fnil " + FFonts->Strings(i) + ";");
+  Write("}\r\n");
+  if (body.Size() > 0) Stream->WriteBuffer(body.Memory(), static_cast<int>(body.Size()));
+}
+
+int TDBGridEhExportAsRTF::ColorNumber(TColor Color) {
+  const COLORREF rgb = ColorToRGB(Color);
+  const String key = Format("%3d%3d%3d", static_cast<int>(GetRValue(rgb)), static_cast<int>(GetGValue(rgb)),
+                            static_cast<int>(GetBValue(rgb)));
+  int i = FColors->IndexOf(key);
+  if (i < 0) i = FColors->AddObject(key, reinterpret_cast<TObject*>(static_cast<std::intptr_t>(rgb)));
+  return i;
+}
+
+int TDBGridEhExportAsRTF::FontNumber(const String& Name) {
+  const int i = FFonts->IndexOf(Name);
+  return i >= 0 ? i : FFonts->Add(Name);
+}
+
+void TDBGridEhExportAsRTF::WriteRow(TColumnsEhList& Columns, std::vector<Cell>& Cells) {
+  int ppi = 96;
+  if (DBGrid->HandleAllocated()) {
+    HDC dc = GetDC(DBGrid->Handle());
+    ppi = GetDeviceCaps(dc, LOGPIXELSX);
+    ReleaseDC(DBGrid->Handle(), dc);
+  }
+  const int spacing = DBGrid->Flat() ? 12 : 24;
+  Write("\\trowd\\trgaph40\r\n");
+  int right = 0;
+  for (int i = 0; i < Columns.Count(); ++i) {
+    for (const char* side : {"l", "t", "b", "r"}) Write(String("\\clbrdr") + side + "\\brdrs\\brdrcf0\r\n");
+    right += static_cast<int>(Columns.Items(i)->Width() * 1440 / std::max(1, ppi));
+    Write("\\clshdng10000\\clcfpat" + IntToStr(ColorNumber(Cells[static_cast<size_t>(i)].Background)) + "\\cellx" +
+          IntToStr(right) + "\r\n");
+  }
+  Write("{\\trrh0\r\n");
+  for (Cell& c : Cells) {
+    const char* align = c.Alignment == taRightJustify ? "\\qr" : c.Alignment == taCenter ? "\\qc" : "\\ql";
+    String styled = "\\fs" + IntToStr(c.Font->Size() * 2);
+    const TFontStyles st = c.Font->Style();
+    if (st.Contains(fsBold)) styled += "\\b";
+    if (st.Contains(fsItalic)) styled += "\\i";
+    if (st.Contains(fsStrikeOut)) styled += "\\strike";
+    if (st.Contains(fsUnderline)) styled += "\\ul";
+    styled += "\\f" + IntToStr(FontNumber(c.Font->Name())) + "\\cf" + IntToStr(ColorNumber(c.Font->Color())) +
+              "\\cb" + IntToStr(ColorNumber(c.Background)) + " ";
+    for (char ch : c.Text) {
+      if (ch == '\\' || ch == '{' || ch == '}') styled += '\\';
+      styled += ch;
+    }
+    Write(String("\\pard\\intbl{") + align + "\\sb" + IntToStr(spacing) + "\\sa" + IntToStr(spacing) + styled +
+          "\\cell}\r\n");
+  }
+  Write("\\pard\\intbl\\row}\r\n");
+}
+
+void TDBGridEhExportAsRTF::EmitTitleRow(TColumnsEhList& Columns) {
+  std::vector<Cell> cells(static_cast<size_t>(Columns.Count()));
+  for (int i = 0; i < Columns.Count(); ++i) {
+    TColumnTitleEh* t = Columns.Items(i)->Title();
+    Cell& c = cells[static_cast<size_t>(i)];
+    c.Text = t->Caption();
+    c.Font = std::make_unique<TFont>();
+    c.Font->Assign(t->Font());
+    c.Background = t->Color();
+    c.Alignment = t->Alignment();
+  }
+  WriteRow(Columns, cells);
+}
+
+void TDBGridEhExportAsRTF::EmitDataRow(TColumnsEhList& Columns) {
+  std::vector<Cell> cells(static_cast<size_t>(Columns.Count()));
+  for (int i = 0; i < Columns.Count(); ++i) {
+    TColumnEh* col = Columns.Items(i);
+    Cell& c = cells[static_cast<size_t>(i)];
+    c.Text = col->GetDisplayedText();
+    c.Font = std::make_unique<TFont>();
+    c.Font->Assign(col->Font());
+    c.Background = col->Color();
+    c.Alignment = col->Alignment();
+    if (DBGrid->OnGetCellParams) DBGrid->OnGetCellParams(DBGrid, col, c.Font.get(), c.Background, TGridDrawState());
+  }
+  WriteRow(Columns, cells);
+}
+
+void TDBGridEhExportAsRTF::EmitFooterRow(TColumnsEhList& Columns, int FooterNo) {
+  std::vector<Cell> cells(static_cast<size_t>(Columns.Count()));
+  for (int i = 0; i < Columns.Count(); ++i) {
+    Cell& c = cells[static_cast<size_t>(i)];
+    c.Font = std::make_unique<TFont>();
+    c.Text = FooterCell(Columns, FooterNo, i, *c.Font, c.Background, c.Alignment);
+  }
+  WriteRow(Columns, cells);
 }
 
 // ===========================================================================
@@ -670,6 +800,7 @@ void GridCopyToClipboard(TCustomDBGridEh* Grid, bool ForWholeGrid) {
   // Text is UTF-8 throughout, on the clipboard too.
   ExportToClipboard<TDBGridEhExportAsText>(Grid, ForWholeGrid, stream, CF_UNICODETEXT, true);
   ExportToClipboard<TDBGridEhExportAsCSV>(Grid, ForWholeGrid, stream, ClipFormatCsv, true);
+  ExportToClipboard<TDBGridEhExportAsRTF>(Grid, ForWholeGrid, stream, ClipFormatRtf, true);
   ExportToClipboard<TDBGridEhExportAsVCLDBIF>(Grid, ForWholeGrid, stream, ClipFormatVcldbif, false);
 }
 

@@ -10,9 +10,11 @@
 #include "gridB/DBGridEh.h"
 #include "rtl/Streams.h"
 
-// The identifiers of the registered "Csv" and "VCLDBIF" clipboard formats.
+// The identifiers of the registered "Csv", "VCLDBIF" and "Rich Text Format"
+// clipboard formats.
 extern UINT ClipFormatCsv;
 extern UINT ClipFormatVcldbif;
+extern UINT ClipFormatRtf;
 // The CSV export's cell separator.
 extern char ExportCsvSeparator;
 
@@ -35,6 +37,10 @@ class TDBGridEhExport : public TObject {
   virtual void EmitFooterRow(TColumnsEhList& Columns, int FooterNo);
   virtual void EmitFooterCell(int /*DataCol*/, int /*Row*/, const String& /*Text*/) {}
   void Write(const String& Text);
+  // A footer cell's text, font, colour and alignment as the grid's footer
+  // handler leaves them.
+  String FooterCell(TColumnsEhList& Columns, int FooterNo, int Index, TFont& Font, TColor& Background,
+                    TAlignment& Alignment);
   TStream* FStream = nullptr;
   // The columns being exported (during ExportStream).
   TColumnsEhList* FColumns = nullptr;
@@ -78,6 +84,33 @@ class TDBGridEhExportAsCSV : public TDBGridEhExportAsText {
 
  private:
   char FSeparator;
+};
+
+// A Rich Text document of one table: a title row, a row per record and per
+// footer row, with the grid's widths, colours, fonts and alignments.
+class TDBGridEhExportAsRTF : public TDBGridEhExport {
+  QUILLA_CLASS(TDBGridEhExportAsRTF, TDBGridEhExport)
+ public:
+  void ExportStream(TStream* Stream, bool IsExportAll) override;
+
+ protected:
+  void EmitSuffix() override { Write("}"); }
+  void EmitTitleRow(TColumnsEhList& Columns) override;
+  void EmitDataRow(TColumnsEhList& Columns) override;
+  void EmitFooterRow(TColumnsEhList& Columns, int FooterNo) override;
+
+ private:
+  struct Cell {
+    String Text;
+    std::unique_ptr<TFont> Font;
+    TColor Background = clWhite;
+    TAlignment Alignment = taLeftJustify;
+  };
+  void WriteRow(TColumnsEhList& Columns, std::vector<Cell>& Cells);
+  int ColorNumber(TColor Color);
+  int FontNumber(const String& Name);
+  std::unique_ptr<TStringList> FColors;
+  std::unique_ptr<TStringList> FFonts;
 };
 
 // Field values in binary, so that they come back as they were: a header,

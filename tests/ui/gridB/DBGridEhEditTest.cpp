@@ -383,11 +383,14 @@ TEST_F(DBGridEhEditTest, TextAndCsvExportsOfTheSelection) {
     EXPECT_EQ(String(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size())), c.text);
     EXPECT_EQ(String(static_cast<char*>(csv.Memory()), static_cast<size_t>(csv.Size())), c.csv);
   }
-  // Copy puts both on the clipboard, text and "Csv" side by side.
+  // Copy puts the text, "Csv", "Rich Text Format" and "VCLDBIF" on the
+  // clipboard side by side.
   g->EditActions = TDBGridEhEditActions{geaCopyEh, geaCutEh, geaPasteEh, geaDeleteEh, geaSelectAllEh};
   Press('C', SIM_CONTROL);
   EXPECT_EQ(ClipText(CF_TEXT), "人数\t状态\r\n1\t结账\r\n2\t未结");
   EXPECT_EQ(ClipText(ClipFormatCsv), "\"人数\";\"状态\"\r\n\"1\";\"结账\"\r\n\"2\";\"未结\"");
+  EXPECT_EQ(ClipText(ClipFormatRtf).find("{\\rtf0\\ansi"), 0u);
+  EXPECT_EQ(ClipText(ClipFormatVcldbif).substr(0, 7), "VCLDBIF");
 }
 
 TEST_F(DBGridEhEditTest, BinaryCopiesCarryTheFieldValues) {
@@ -459,6 +462,38 @@ TEST_F(DBGridEhEditTest, BinaryCopiesCarryTheFieldValues) {
     }
     if (query->State() != dsBrowse) query->Cancel();
   }
+}
+
+TEST_F(DBGridEhEditTest, RichTextExportOfARectangle) {
+  auto* g = EditGrid();
+  g->SetOptions(g->Options() + TDBGridOptions{dgMultiSelect});
+  g->Columns()->Items(1)->SetWidth(80);
+  g->Columns()->Items(2)->SetWidth(120);
+  TFont* title = g->Columns()->Items(1)->Title()->Font();
+  title->SetSize(8);
+  title->SetStyle(TFontStyles{fsBold});
+  query->Edit();
+  query->FieldByName("TableName6")->SetAsString("{a\\b}");
+  query->Post();
+  query->First();
+  g->Selection()->Rect()->Select(1, query->Bookmark(), false);
+  g->Selection()->Rect()->Select(2, query->Bookmark(), true);
+  TMemoryStream rtf;
+  ExportGridToStream<TDBGridEhExportAsRTF>(g, &rtf, false);
+  const String text(static_cast<char*>(rtf.Memory()), static_cast<size_t>(rtf.Size()));
+  // Black and white are always the first colours; cells end where the
+  // column widths add up (in twips at 96 pixels an inch).
+  EXPECT_EQ(text.find("{\\rtf0\\ansi\r\n{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;"), 0u);
+  EXPECT_NE(text.find("\\cellx1200\r\n"), String::npos);
+  EXPECT_NE(text.find("\\cellx3000\r\n"), String::npos);
+  EXPECT_NE(text.find("\\fs16\\b\\f"), String::npos);
+  EXPECT_NE(text.find(" \\{a\\\\b\\}\\cell}"), String::npos);
+  const String end = "\\pard\\intbl\\row}\r\n}";
+  EXPECT_EQ(text.substr(text.size() - end.size()), end);
+  // Two rows: the title and the one record.
+  size_t rows = 0;
+  for (size_t at = text.find("\\trowd"); at != String::npos; at = text.find("\\trowd", at + 1)) ++rows;
+  EXPECT_EQ(rows, 2u);
 }
 
 TEST_F(DBGridEhEditTest, PastingTextWritesCellsFromTheCurrentOne) {
