@@ -333,14 +333,18 @@ void TCustomDBGridEh::HoldLayout() {
 
 void TCustomDBGridEh::ReleaseLayout() {
   if (FLayoutHold == 0) return;
-  struct Release {
-    TCustomDBGridEh* g;
-    ~Release() {
-      if (--g->FLayoutHold == 0 && g->FColumns) g->FColumns->EndUpdate();
-      if (g->FUpdateHold > 0) --g->FUpdateHold;
-    }
-  } release{this};
-  if (FLayoutHold == 1) RebuildLayout();
+  {
+    struct Release {
+      TCustomDBGridEh* g;
+      ~Release() {
+        if (--g->FLayoutHold == 0 && g->FColumns) g->FColumns->EndUpdate();
+        if (g->FUpdateHold > 0) --g->FUpdateHold;
+      }
+    } release{this};
+    if (FLayoutHold == 1) RebuildLayout();
+  }
+  // An open editor goes where its cell is now.
+  if (FLayoutHold == 0 && FEditor && EditorShown()) PlaceEditor();
 }
 
 void TCustomDBGridEh::DropLayoutHold() {
@@ -548,8 +552,6 @@ void TCustomDBGridEh::RebuildLayout() {
   SyncScrollBars();
   SyncVertScrollBar();
   Invalidate();
-  // An open editor goes where its cell is now.
-  if (FEditor && FEditor->EditorVisible()) PlaceEditor();
   // Showing or hiding the horizontal bar changed the room for data rows; the
   // size message it sent came while this layout ran. Count the rows again
   // for the new height (once: the second pass finds the bar as it is).

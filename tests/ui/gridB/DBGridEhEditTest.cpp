@@ -153,6 +153,12 @@ TEST_F(DBGridEhEditTest, EditorOpensPostsAndCancels) {
   ASSERT_TRUE(EditorOpen(g));
   EXPECT_EQ(g->InplaceEditor()->Text(), "A1");
   Type("号");
+  // A layout moves the editor with its cell and keeps what was typed.
+  g->Columns()->Items(0)->SetWidth(90);
+  PumpVcl();
+  ASSERT_TRUE(EditorOpen(g));
+  EXPECT_EQ(g->InplaceEditor()->Left(), g->CellBounds(g->DataColToGridCol(1), g->TopDataOffset()).left);
+  EXPECT_EQ(g->InplaceEditor()->Text(), "A1号");
   Save(g, "dbgrid_editor_open");
   Press(VK_RETURN);
   EXPECT_FALSE(EditorOpen(g));
