@@ -66,8 +66,12 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("ColumnDefValues", &Self::ColumnDefValues),
   Property("Columns", &Self::Columns, &Self::SetColumns),
   Property("DataSource", &Self::DataSource, &Self::SetDataSource),
-  Property("EvenRowColor", &Self::EvenRowColor, &Self::SetEvenRowColor).Idents(TColorTypeInfo()).Stored(&Self::EvenRowColorStored),
-  Property("OddRowColor", &Self::OddRowColor, &Self::SetOddRowColor).Idents(TColorTypeInfo()).Stored(&Self::OddRowColorStored),
+  Property("EvenRowColor", &Self::EvenRowColor, &Self::SetEvenRowColor)
+      .Idents(TColorTypeInfo())
+      .Stored(&Self::EvenRowColorStored),
+  Property("OddRowColor", &Self::OddRowColor, &Self::SetOddRowColor)
+      .Idents(TColorTypeInfo())
+      .Stored(&Self::OddRowColorStored),
   Property("FixedColor", &Self::FixedColor, &Self::SetFixedColor).Idents(TColorTypeInfo()).Default(clBtnFace),
   Property("Flat", &Self::Flat, &Self::SetFlat).Default(false),
   Property("FooterColor", &Self::FooterColor, &Self::SetFooterColor).Idents(TColorTypeInfo()),

@@ -19,7 +19,8 @@ bool TCustomDBGridEh::CanPasteSelection() {
 bool TCustomDBGridEh::CanCutSelection() { return CanCopySelection() && CanDeleteSelection(); }
 
 bool TCustomDBGridEh::CanSelectAll() {
-  return FDataLink->Active() && !DataSet()->IsEmpty() && FDBOptions.Contains(dgMultiSelect) && FAllowedSelections.Contains(gstAll);
+  return FDataLink->Active() && !DataSet()->IsEmpty() && FDBOptions.Contains(dgMultiSelect) &&
+         FAllowedSelections.Contains(gstAll);
 }
 
 bool TCustomDBGridEh::CanDeleteSelection() {
@@ -92,7 +93,8 @@ bool EditActionOf(TBasicAction* Action, TDBGridEhEditAction& Kind) {
 bool TCustomDBGridEh::ExecuteAction(TBasicAction* Action) {
   if (FDataLink->ExecuteAction(Action)) return true;
   TDBGridEhEditAction kind{};
-  if (!Focused() || !EditActionOf(Action, kind) || !EditActions.Contains(kind)) return TCustomGridEh::ExecuteAction(Action);
+  if (!Focused() || !EditActionOf(Action, kind) || !EditActions.Contains(kind))
+    return TCustomGridEh::ExecuteAction(Action);
   switch (kind) {
     case geaCopyEh:
       if (CanCopySelection()) GridCopyToClipboard(this, false);
@@ -116,7 +118,8 @@ bool TCustomDBGridEh::ExecuteAction(TBasicAction* Action) {
 bool TCustomDBGridEh::UpdateAction(TBasicAction* Action) {
   if (FDataLink->UpdateAction(Action)) return true;
   TDBGridEhEditAction kind{};
-  if (!Focused() || !EditActionOf(Action, kind) || !EditActions.Contains(kind)) return TCustomGridEh::UpdateAction(Action);
+  if (!Focused() || !EditActionOf(Action, kind) || !EditActions.Contains(kind))
+    return TCustomGridEh::UpdateAction(Action);
   bool enabled = false;
   switch (kind) {
     case geaCopyEh: enabled = CanCopySelection(); break;

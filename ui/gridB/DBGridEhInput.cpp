@@ -754,7 +754,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   const TBookmark oldBookmark = DataSet()->Bookmark();
   const int oldDataCol = SelectedIndex();
   // A second press on the current cell opens the editor.
-  const bool currentCell = !indicator && dataRow == FDataLink->ActiveRecord() && GridColToDataCol(cell.X) == oldDataCol;
+  const bool currentCell =
+      !indicator && dataRow == FDataLink->ActiveRecord() && GridColToDataCol(cell.X) == oldDataCol;
   const bool rowMode = multi && FAllowedSelections.Contains(gstRecordBookmarks) &&
                        (FDBOptions.Contains(dgRowSelect) || indicator || !FAllowedSelections.Contains(gstRectangle));
   if (rowMode && Shift.Contains(ssShift) && dataRow != FDataLink->ActiveRecord()) {
