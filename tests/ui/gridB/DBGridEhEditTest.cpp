@@ -14,6 +14,7 @@
 #include "gridB/DBGridEhService.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Clipbrd.h"
+#include "vcl/StdActns.h"
 
 namespace {
 
@@ -200,6 +201,15 @@ TEST_F(DBGridEhEditTest, EditorOpensPostsAndCancels) {
   EXPECT_TRUE(EditorOpen(g));
   EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A1号");
   EXPECT_EQ(g->InplaceEditor()->Text(), "A1号");
+
+  // Insert adds a record before the current one; Escape drops it again.
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
+  Press(VK_INSERT);
+  EXPECT_EQ(query->State(), dsInsert);
+  Press(VK_ESCAPE);
+  EXPECT_EQ(query->State(), dsBrowse);
+  EXPECT_EQ(query->RecordCount(), 5);
 
   // Down past the last record adds one; Up with nothing typed drops it.
   Press(VK_ESCAPE);
@@ -397,6 +407,20 @@ TEST_F(DBGridEhEditTest, TextAndCsvExportsOfTheSelection) {
   EXPECT_EQ(ClipText(ClipFormatCsv), "\"人数\";\"状态\"\r\n\"1\";\"结账\"\r\n\"2\";\"未结\"");
   EXPECT_EQ(ClipText(ClipFormatRtf).find("{\\rtf0\\ansi"), 0u);
   EXPECT_EQ(ClipText(ClipFormatVcldbif).substr(0, 7), "VCLDBIF");
+
+  // The standard copy action follows the selection; without geaCopyEh the
+  // grid leaves the action alone.
+  TEditCopy copy(owner.get());
+  Clipboard()->SetAsText("-");
+  EXPECT_TRUE(g->UpdateAction(&copy));
+  EXPECT_TRUE(copy.Enabled());
+  EXPECT_TRUE(g->ExecuteAction(&copy));
+  EXPECT_EQ(ClipText(CF_TEXT), "人数\t状态\r\n1\t结账\r\n2\t未结");
+  g->Selection()->Clear();
+  g->UpdateAction(&copy);
+  EXPECT_FALSE(copy.Enabled());
+  g->EditActions = TDBGridEhEditActions{};
+  EXPECT_FALSE(g->ExecuteAction(&copy));
 }
 
 TEST_F(DBGridEhEditTest, BinaryCopiesCarryTheFieldValues) {
