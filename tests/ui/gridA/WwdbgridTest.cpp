@@ -197,6 +197,49 @@ TEST_F(WwDBGridTest, LaysOutTheSelectedColumnsOfTheFormFile) {
   EXPECT_EQ(grid->Row(), 1);
 }
 
+TEST_F(WwDBGridTest, TheMemberListLaysOutItsSelectedFieldsAndExportsThem) {
+  auto* members = new TADOQuery(Owner.get());
+  members->SetConnection(Conn);
+  members->SQL()->SetText("select * from MemberInfo where AutoID > 1 order by MemberCode");
+  members->Open();
+  Form = std::make_unique<TForm>(nullptr);
+  Form->SetBounds(0, 0, 560, 300);
+  Form->SetCaption("会员");
+  auto* source = new TDataSource(Form.get());
+  source->SetDataSet(members);
+  auto* grid = new TwwDBGrid(Form.get());
+  grid->SetParent(Form.get());
+  grid->SetBounds(8, 8, 530, 240);
+  grid->SetUseTFields(false);
+  grid->SetOptions(grid->Options() + TwwDBGridOptions{wwgrid::dgRowSelect});
+  grid->Selected()->SetText(
+      "MemberCode\t10\t会员卡号\nMemberName\t8\t姓名\nMemTypeName\t10\t会员类型\nMemDiscount\t6\t折扣\n"
+      "StoreMoney\t8\t储值余额\nNoSuchField\t8\t无");
+  grid->SetDataSource(source);
+  Form->Show();
+  Pump();
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/WwDBGridMembers.png"));
+  ASSERT_EQ(grid->FieldCount(), 5) << "a field the table lacks gets no column";
+  const char* names[] = {"MemberCode", "MemberName", "MemTypeName", "MemDiscount", "StoreMoney"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(grid->Fields(i)->FieldName, names[i]);
+  EXPECT_EQ(grid->ColumnByIndex(2)->DisplayLabel(), "会员类型");
+  EXPECT_EQ(grid->GetCellText(1), "张伟");
+  const String discount = grid->GetCellText(3);
+  EXPECT_NE(discount.find("0.88"), String::npos);
+  Key(VK_END);
+  EXPECT_EQ(members->RecNo(), members->RecordCount());
+  grid->ExportOptions()->SetFileName(String(QUILLA_TEST_TMP) + "/members.txt");
+  grid->ExportOptions()->Options = {esoShowHeader};
+  grid->ExportOptions()->RunExport();
+  std::ifstream in(String(QUILLA_TEST_TMP) + "/members.txt", std::ios::binary);
+  String line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "会员卡号,姓名,会员类型,折扣,储值余额\r");
+  std::getline(in, line);
+  EXPECT_EQ(line.rfind("13800001,张伟,金卡会员," + discount + ",", 0), 0u) << line;
+  EXPECT_EQ(members->RecNo(), members->RecordCount()) << "the export keeps the current member";
+}
+
 TEST_F(WwDBGridTest, SelectedEntriesOfMissingFieldsGoAndWidthsAreWrittenBack) {
   TwwDBGrid* grid = ShowDishForm();
   grid->Selected()->Add("Gone\t5\t没有");
