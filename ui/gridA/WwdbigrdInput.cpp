@@ -759,6 +759,16 @@ void TwwCustomDBGrid::CalcSizingState(int X, int Y, TGridState& State, int& Inde
   // the last column's right border does not size.
   if (State == gsColSizing && Index < FixedCols() && !FOptions.Contains(dgFixedResizable)) State = gsNormal;
   if (State == gsColSizing && UsesProportionalWidths() && Index == ColCount() - 1) State = gsNormal;
+  // Inside a group, the borders between its columns size only below the
+  // group's header band.
+  if (State == gsColSizing && TitleOffset() && Y >= 0 && Y < RowHeights(0)) {
+    const TGridCoord cell = MouseCell(X - 5, Y);
+    if (cell.X >= IndicatorOffset() && cell.Y == 0 && !ColumnByIndex(DataColOf(cell.X))->GroupName().empty()) {
+      int first = 0, last = 0;
+      GroupSpan(cell.X, first, last);
+      if (cell.X < last && Y < GroupHeaderRect(cell.X).bottom) State = gsNormal;
+    }
+  }
 }
 
 // ===========================================================================

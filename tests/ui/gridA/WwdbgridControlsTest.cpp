@@ -681,6 +681,28 @@ TEST_F(WwDBGridControlsTest, DraggedColumnsKeepGroupsTogether) {
   ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/WwDBGridGroups.png"));
 }
 
+TEST_F(WwDBGridControlsTest, ABorderInsideAGroupSizesOnlyBelowTheGroupsHeader) {
+  TwwDBGrid* grid = MakeGrid("");
+  grid->Selected()->SetText("Id\t4\t编号\tT\nName\t10\t姓名\tF\t人员\nJoined\t18\t入职\tT\t人员\nNotes\t14\t备注");
+  grid->SetTitleLines(2);
+  grid->ApplySelected();
+  Pump();
+  const struct {
+    int col;         // the column whose right border is dragged
+    bool inHeader;   // pressed in the group's header band
+    bool sizes;
+  } cases[] = {{2, true, false}, {2, false, true}, {3, true, true}};
+  for (const auto& c : cases) {
+    const int before = grid->ColWidths(c.col);
+    const TRect r = grid->CellRect(c.col, 0);
+    const int y = c.inHeader ? r.top + 3 : r.bottom - 3;
+    const TPoint a = grid->ClientToScreen(TPoint{r.right, y});
+    SimulateDrag(a.x, a.y, a.x + 20, a.y);
+    Pump();
+    EXPECT_EQ(grid->ColWidths(c.col) != before, c.sizes) << c.col << (c.inHeader ? " header" : " title");
+  }
+}
+
 TEST_F(WwDBGridControlsTest, AClickOnACellWithACheckBoxControlReachesTheControl) {
   auto* tick = new TCheckBox(Form.get());
   tick->SetName("Tick");
