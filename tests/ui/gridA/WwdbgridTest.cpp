@@ -3,6 +3,7 @@
 // saved as PNG) and driven by injected keys and mouse.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -633,6 +634,40 @@ TEST_F(WwDBGridTest, ExportsReadBackWholeInTextHtmlAndSylk) {
   x->Delimiter = "\t";
   x->RunExport();
   EXPECT_NE(Clipboard()->AsText().find("01001\t鱼香肉丝盖饭\t17.5\t份"), String::npos);
+
+  // HTML and SYLK on the clipboard: the HTML format's offsets are byte
+  // offsets of the fragment inside its markers; SYLK has its own format too.
+  auto read = [](UINT format) {
+    String s;
+    if (!OpenClipboard(nullptr)) return s;
+    if (HANDLE h = GetClipboardData(format)) {
+      s.assign(static_cast<const char*>(GlobalLock(h)));
+      GlobalUnlock(h);
+    }
+    CloseClipboard();
+    return s;
+  };
+  x->ExportType = wwgetHTML;
+  x->Options = {esoClipboard, esoShowHeader};
+  x->RunExport();
+  const String cf = read(RegisterClipboardFormat("HTML Format"));
+  auto offset = [&](const char* name) {
+    const std::size_t at = cf.find(name);
+    return at == String::npos ? std::size_t(0) : static_cast<std::size_t>(std::stoul(cf.substr(at + std::strlen(name), 10)));
+  };
+  ASSERT_EQ(cf.rfind("Version:0.9\r\nStartHTML:", 0), 0u) << cf.substr(0, 200);
+  EXPECT_EQ(offset("StartHTML:"), cf.find("<!--StartFragment-->"));
+  EXPECT_EQ(offset("EndHTML:"), cf.size());
+  EXPECT_EQ(offset("StartFragment:"), cf.find("<!--StartFragment-->") + 20);
+  EXPECT_EQ(offset("EndFragment:"), cf.find("<!--EndFragment-->"));
+  EXPECT_EQ(offset("StartSelection:"), offset("StartFragment:"));
+  EXPECT_EQ(offset("EndSelection:"), offset("EndFragment:"));
+  EXPECT_NE(cf.find("鱼香肉丝盖饭"), String::npos) << "UTF-8 on the clipboard";
+  EXPECT_EQ(Clipboard()->AsText().rfind("<HTML>", 0), 0u);
+  x->ExportType = wwgetSYLK;
+  x->RunExport();
+  EXPECT_EQ(read(CF_SYLK).rfind("ID;PW2W 3000;N;E\r\n", 0), 0u);
+  EXPECT_EQ(Clipboard()->AsText(), read(CF_SYLK));
 }
 
 TEST_F(WwDBGridTest, CheckBoxCellsShowTheirFieldsState) {
