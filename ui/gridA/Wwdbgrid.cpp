@@ -146,8 +146,8 @@ TwwDBGrid::~TwwDBGrid() {
 TGridCoord TwwDBGrid::CellAtPoint(int X, int Y) {
   TGridCoord cell = MouseCell(X, Y);
   if (!UseRightToLeftAlignment() || FFixedCols <= 0 || cell.Y < 0) return cell;
-  // Frozen columns followed by scrolled ones: the column is the last, in
-  // column order, whose rectangle in sight starts left of the point (a
+  // Frozen columns followed by scrolled ones: the columns are scanned in
+  // column order for the one whose rectangle in sight holds the point (a
   // scrolled-away column has an empty rectangle).
   int found = -1;
   for (int c = 0; c < ColCount(); ++c) {
