@@ -143,6 +143,21 @@ TwwDBGrid::~TwwDBGrid() {
   }
 }
 
+TGridCoord TwwDBGrid::CellAtPoint(int X, int Y) {
+  TGridCoord cell = MouseCell(X, Y);
+  if (!UseRightToLeftAlignment() || FFixedCols <= 0 || cell.Y < 0) return cell;
+  // Frozen columns followed by scrolled ones: the columns are scanned in
+  // column order for the one whose rectangle in sight holds the point (a
+  // scrolled-away column has an empty rectangle).
+  int found = -1;
+  for (int c = 0; c < ColCount(); ++c) {
+    const TRect r = CellRect(c, cell.Y);
+    if (r.right > r.left && r.left <= X && X < r.right) found = c;
+  }
+  if (found < 0) return {-1, -1};
+  return {found, cell.Y};
+}
+
 void TwwDBGrid::SetFixedCols(int Value) {
   FFixedCols = Value;
   LayoutChanged();

@@ -57,8 +57,9 @@ class TwwDBGrid : public TwwCustomDBGrid {
   bool DisableThemes = false;
   // The grid's column count, the indicator included.
   int GetColCount() const { return ColCount(); }
-  // The cell under a point (as MouseCell).
-  TGridCoord CellAtPoint(int X, int Y) { return MouseCell(X, Y); }
+  // The cell under a point (as MouseCell; right to left with frozen columns
+  // the column is found by scanning the column rectangles).
+  TGridCoord CellAtPoint(int X, int Y);
 
   // Restores Selected from the stored layout / stores it.
   virtual void LoadIniAttributes();

@@ -610,7 +610,13 @@ class TwwCustomDBGrid : public TCustomGrid {
   void TopLeftChanged() override;
   void ColWidthsChanged() override;
   void ColumnMoved(int FromIndex, int ToIndex) override;
-  bool EndColumnDrag(int& Origin, int& Destination, const TPoint& MousePt) override;
+  // Column dragging by its title: armed by a press on a scrolling column's
+  // title, started once the mouse moves more than 2 pixels, it shows a
+  // floating picture of the title and drop arrows, scrolls the columns near
+  // the edges and moves the column (or group) on release.
+  void DragColumn(int X, int Y);
+  // Makes a column fully visible by changing the left column.
+  void ScrollColumnIntoView(int ACol);
   // Moves columns for a drop that involves group headers: a whole group, a
   // column within its group, or a column dropped onto a group (placed before
   // or after the whole group).
@@ -652,6 +658,7 @@ class TwwCustomDBGrid : public TCustomGrid {
   bool FHasLastBookmark = false;
   int FPressedTitle = -1;
   int FTitleDownCol = -1;
+  // A column drag took place during the current press.
   bool FTitleMoved = false;
   String FCachedEditText;
   bool FFieldNotified = false;
@@ -690,6 +697,37 @@ class TwwCustomDBGrid : public TCustomGrid {
   // column of a group by its own title.
   bool FGroupDrag = false;
   bool FInGroupDrag = false;
+  // The column drag under way (Armed from the press, Active once it started).
+  struct TColumnDrag {
+    bool Armed = false;
+    bool Active = false;
+    int Source = -1;
+    int Target = -1;
+    TPoint Start{};
+    TPoint Mouse{};
+    int OffsetX = 0;     // the mouse's offset within the dragged title part
+    int PartTop = 0;     // the part's top within the title cell
+    TRect Picture{};     // where the floating picture shows
+    int Direction = 0;   // 1 right, -1 left, 0 not moved yet
+    int RightLimit = 0;  // the automatic scroll to the right starts 10 pixels before it
+    bool ShowArrows = false;
+    std::unique_ptr<TBitmap> Image;
+  };
+  TColumnDrag FDrag;
+  static constexpr UINT_PTR kDragTimer = 1;
+  void StartColumnDrag();
+  void DragMoveTo(int X, int Y);
+  void DragTimer();
+  void EndColumnDragAt(int X, int Y);
+  void CancelColumnDrag();
+  // The drop column for the picture's left edge (step of the arrows).
+  int DragTargetAt(int X);
+  // The first and last grid column of the group a grouped column lies in.
+  void GroupSpan(int ACol, int& First, int& Last);
+  void PaintDragFeedback();
+  void InvalidateDragPicture();
+  // Paints a title cell (or the group of one) into the drag picture.
+  void PaintDragImage(const TRect& Part, int FirstCol, int LastCol);
   // The vertical offset of the indicator button in the title row.
   int FIndicatorButtonOffset = 2;
   // The cell hint: its cell, window, timer and the timer's ticks.
@@ -707,6 +745,8 @@ class TwwCustomDBGrid : public TCustomGrid {
   void CMMouseLeave(TMessage& Message);
   void HintTimer(TObject* Sender);
   void WMEraseBkgnd(TMessage& Message);
+  void WMTimer(TMessage& Message);
+  void WMCancelMode(TMessage& Message);
   void TitleFontChanged(TObject* Sender);
   TGridOptions GridOptions() const;
   void PaintRowCells(int Row, int Col0, int Col1, int X0, int Y, int XLimit, bool FixedBand);
@@ -739,5 +779,7 @@ class TwwCustomDBGrid : public TCustomGrid {
     VCL_MESSAGE_HANDLER(WM_VSCROLL, TMessage, WMVScroll)
     VCL_MESSAGE_HANDLER(CM_MOUSELEAVE, TMessage, CMMouseLeave)
     VCL_MESSAGE_HANDLER(WM_ERASEBKGND, TMessage, WMEraseBkgnd)
+    VCL_MESSAGE_HANDLER(WM_TIMER, TMessage, WMTimer)
+    VCL_MESSAGE_HANDLER(WM_CANCELMODE, TMessage, WMCancelMode)
   END_MESSAGE_MAP(TCustomGrid)
 };

@@ -296,13 +296,17 @@ void TwwCustomDBGrid::PaintBitmapCell(int ACol, int ARow, const TRect& ARect, TG
   };
   TBitmap bitmap;
   TDataSet* ds = FDataLink->DataSet();
-  // A new record's picture is not read while it is being inserted.
-  const bool inserting = ds && ds->State() == dsInsert && dataRow == FDataLink->ActiveRecord();
-  if (!Field->IsBlob() || IsCalcOrLookupField(Field)) {
+  // A lookup or calculated column shows the picture of its lookup table's
+  // record for this row's key.
+  TField* source = Field;
+  if (IsCalcOrLookupField(Field)) source = ds ? LookupLinkResultField(ds, Field, nullptr) : nullptr;
+  if (!source || !source->IsBlob()) {
     setColors();
     return;
   }
-  if (!inserting) LoadBlobBitmap(&bitmap, Field);
+  // A new record's own picture is not read while it is being inserted.
+  const bool inserting = source == Field && ds && ds->State() == dsInsert && dataRow == FDataLink->ActiveRecord();
+  if (!inserting) LoadBlobBitmap(&bitmap, source);
   if (bitmap.Width() < 1 || bitmap.Height() < 1) {
     setColors();
     return;

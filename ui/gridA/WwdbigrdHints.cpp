@@ -198,6 +198,11 @@ void TwwCustomDBGrid::UpdateCellHint(int X, int Y) {
 // Mouse moves: link cells and hints
 
 void TwwCustomDBGrid::MouseMove(TShiftState Shift, int X, int Y) {
+  if (FDrag.Armed || FDrag.Active) {
+    DragMoveTo(X, Y);
+    TCustomControl::MouseMove(Shift, X, Y);
+    return;
+  }
   TCustomGrid::MouseMove(Shift, X, Y);
   const TGridCoord cell = MouseCell(X, Y);
   const bool active = FDataLink->Active();

@@ -472,10 +472,8 @@ void TwwCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     const String group = cell.X >= IndicatorOffset() ? ColumnByIndex(DataColOf(cell.X))->GroupName() : String();
     FGroupDrag = !group.empty() && Y < GroupHeaderRect(cell.X).bottom;
     FInGroupDrag = !group.empty() && !FGroupDrag;
-    if (cell.X >= FixedCols() && FOptions.Contains(dgColumnResize) && Button == mbLeft)
-      TCustomGrid::MouseDown(Button, Shift, X, Y);
-    else
-      TCustomControl::MouseDown(Button, Shift, X, Y);
+    if (cell.X >= FixedCols() && FOptions.Contains(dgColumnResize) && Button == mbLeft) DragColumn(X, Y);
+    TCustomControl::MouseDown(Button, Shift, X, Y);
     return;
   }
   if (!FDataLink->Active()) return;
@@ -521,7 +519,10 @@ void TwwCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
 
 void TwwCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   const TGridState state = GridState();
-  const bool moved = state == gsColMoving && FMovePos != FMoveIndex;
+  // A press that turned into a column drag is no title click.
+  const bool moved = FTitleMoved;
+  if (Button == mbLeft && (FDrag.Armed || FDrag.Active)) EndColumnDragAt(X, Y);
+  FTitleMoved = false;
   const int down = FTitleDownCol;
   FTitleDownCol = -1;
   const bool pressed = FPressedTitle >= 0;
@@ -708,15 +709,6 @@ void TwwCustomDBGrid::ColumnMoved(int FromIndex, int ToIndex) {
   OnColumnMoved(this, from, to);
 }
 
-bool TwwCustomDBGrid::EndColumnDrag(int& Origin, int& Destination, const TPoint& MousePt) {
-  const bool groupDrop = Destination >= IndicatorOffset() && Destination < ColCount() &&
-                         !ColumnByIndex(DataColOf(Destination))->GroupName().empty();
-  if (!FGroupDrag && !FInGroupDrag && !groupDrop) return TCustomGrid::EndColumnDrag(Origin, Destination, MousePt);
-  if (Origin != Destination) MoveWithGroups(Origin, Destination);
-  FGroupDrag = FInGroupDrag = false;
-  return false;
-}
-
 void TwwCustomDBGrid::MoveWithGroups(int Source, int Target) {
   auto group = [&](int col) { return ColumnByIndex(DataColOf(col))->GroupName(); };
   // The grid columns of the group run a grouped column lies in.
@@ -747,7 +739,9 @@ void TwwCustomDBGrid::MoveWithGroups(int Source, int Target) {
   } else if (!target.empty()) {
     // A column dropped onto a group goes before or after the whole group.
     run(Target, first, last);
-    MoveColumn(Source, Target < Source ? first : last);
+    const int to = Target < Source ? first : last;
+    MoveColumn(Source, to);
+    ScrollColumnIntoView(to);
   } else {
     MoveColumn(Source, Target);
   }
@@ -765,6 +759,16 @@ void TwwCustomDBGrid::CalcSizingState(int X, int Y, TGridState& State, int& Inde
   // the last column's right border does not size.
   if (State == gsColSizing && Index < FixedCols() && !FOptions.Contains(dgFixedResizable)) State = gsNormal;
   if (State == gsColSizing && UsesProportionalWidths() && Index == ColCount() - 1) State = gsNormal;
+  // Inside a group, the borders between its columns size only below the
+  // group's header band.
+  if (State == gsColSizing && TitleOffset() && Y >= 0 && Y < RowHeights(0)) {
+    const TGridCoord cell = MouseCell(X - 5, Y);
+    if (cell.X >= IndicatorOffset() && cell.Y == 0 && !ColumnByIndex(DataColOf(cell.X))->GroupName().empty()) {
+      int first = 0, last = 0;
+      GroupSpan(cell.X, first, last);
+      if (cell.X < last && Y < GroupHeaderRect(cell.X).bottom) State = gsNormal;
+    }
+  }
 }
 
 // ===========================================================================

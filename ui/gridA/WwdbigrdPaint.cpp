@@ -533,11 +533,6 @@ void TwwCustomDBGrid::Paint() {
 
   // Column sizing and moving feedback.
   if (FGridState == gsColSizing) FillSolid(c, Rect(FSizingPos, 0, FSizingPos + 1, H), clBtnShadow);
-  if (FGridState == gsColMoving && FMovePos >= 0 && FMovePos < ColCount()) {
-    TRect r = CellRect(FMovePos, 0);
-    const int x = FMovePos > FMoveIndex ? r.right : r.left;
-    FillSolid(c, Rect(x - 1, 0, x + 2, H), clBlack);
-  }
 
   // The focus frame round the current cell.
   if (active && FFocused && !FOptions.Contains(dgAlwaysShowEditor) && !FOptions.Contains(dgRowSelect) &&
@@ -547,6 +542,8 @@ void TwwCustomDBGrid::Paint() {
   }
   (void)lastRowBottom;
   if (footer > 0) PaintFooter();
+  // A dragged title floats over everything else.
+  PaintDragFeedback();
   FCanvasFont = nullptr;
 }
 

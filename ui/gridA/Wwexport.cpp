@@ -6,10 +6,12 @@
 #include <cstring>
 #include <fstream>
 
+#include "Wwdbcomb.h"
 #include "Wwdbgrid.h"
 #include "Wwstr.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
 
 using namespace wwgrid;
 
@@ -44,8 +46,12 @@ String TwwExportOptions::FileName() const {
 }
 
 String TwwExportOptions::QuoteValue(const String& Text) const {
-  if (!Options.Contains(esoDblQuoteFields)) return Text;
   const bool fixed = Delimiter.empty() && ExportType == wwgetTxt;
+  // Unquoted delimited text still quotes a value that would otherwise split
+  // into several fields or rows.
+  const bool splits = ExportType == wwgetTxt && !fixed &&
+                      (Text.find(Delimiter) != String::npos || Text.find_first_of("\"\r\n") != String::npos);
+  if (!Options.Contains(esoDblQuoteFields) && !splits) return Text;
   if (Text.empty() && !fixed) return Text;
   // Embedded quotes are doubled, so a value with quotes, delimiters or line
   // breaks reads back as one field.
@@ -138,6 +144,35 @@ String FloatText(double V) {
 
 }  // namespace
 
+namespace {
+
+// The data-aware combo box a "CustomEdit" column embeds, or none.
+TwwDBComboBox* ColumnCombo(TwwDBGrid* Grid, int Col) {
+  if (!SameText(Grid->ColumnControlKind(Col), "CustomEdit")) return nullptr;
+  TWinControl* control = nullptr;
+  return Grid->FindCellControl(Col, 0, control) ? dynamic_cast<TwwDBComboBox*>(control) : nullptr;
+}
+
+// A combo's list as an HTML select: one option per item (display TAB value
+// with a map list), the one showing the cell's text selected.
+String ComboSelect(TwwDBComboBox* Combo, int RecordNo, const String& CellText) {
+  String out = "<Select Name=\"wwCombo" + IntToStr(RecordNo) + "\">\r\n";
+  TStrings* items = Combo->Items();
+  for (int i = 0; i < items->Count(); ++i) {
+    String display = items->Strings(i), value = display;
+    if (Combo->MapList()) {
+      const std::size_t tab = display.find('\t');
+      value = tab == String::npos ? String() : display.substr(tab + 1);
+      display = display.substr(0, tab);
+    }
+    out += "<Option Value=\"" + HtmlEscape(value) + "\"" + (SameText(display, CellText) ? " selected" : "") + ">" +
+           HtmlEscape(display) + "\r\n";
+  }
+  return out + "</Select>\r\n";
+}
+
+}  // namespace
+
 String TwwExportOptions::BuildText() {
   if (!FGrid || !FGrid->DataLink()->Active()) return String();
   TDataSet* ds = FGrid->DataLink()->DataSet();
@@ -161,6 +196,30 @@ String TwwExportOptions::BuildText() {
     return t;
   };
   auto widthChars = [&](int col) { return (FGrid->ColWidths(col + ind) - 4) / zero; };
+  // The font, colour and alignment of a title or data cell: the grid's, or,
+  // with esoDynamicColors, as the grid's colour events make them.
+  const bool dynamic = Options.Contains(esoDynamicColors);
+  TFont cellFont;
+  TBrush cellBrush;
+  auto titleLook = [&](int col, TAlignment& align) {
+    cellFont.Assign(FGrid->TitleFont());
+    cellBrush.SetColor(FGrid->TitleColor());
+    align = FGrid->TitleAlignment();
+    if (dynamic) FGrid->OnCalcTitleAttributes(FGrid, FGrid->ColumnByIndex(col)->FieldName(), &cellFont, &cellBrush, align);
+    return cellBrush.Color();
+  };
+  auto dataLook = [&](int col, TColor colour) {
+    cellFont.Assign(FGrid->Font());
+    cellBrush.SetColor(colour);
+    if (dynamic) FGrid->OnCalcCellColors(FGrid, FGrid->Fields(col), TGridDrawState{}, false, &cellFont, &cellBrush);
+    return cellBrush.Color();
+  };
+  auto sameFont = [](TFont* a, TFont* b) {
+    return a->Name() == b->Name() && a->Size() == b->Size() && a->Color() == b->Color();
+  };
+  // The sum of the exported columns' widths (each + 5 pixels).
+  int widthSum = 0;
+  for (int col : cols) widthSum += FGrid->ColWidths(col + ind) + 5;
   String out;
   // The records: all of them, or the picked ones in dataset order.
   std::vector<TBookmark> picked;
@@ -223,7 +282,8 @@ String TwwExportOptions::BuildText() {
     const int span = static_cast<int>(cols.size()) + (recNo ? 1 : 0);
     out += "<HTML>\r\n<HEAD>\r\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">\r\n";
     out += "<TITLE>" + HtmlEscape(FileName()) + "</TITLE>\r\n</HEAD>\r\n<BODY>\r\n";
-    out += "<TABLE ALIGN=Center BORDER=\"" + IntToStr(HTMLBorderWidth) + "\" CELLPADDING=\"1\" CELLSPACING=\"0\" dir=\"LTR\"";
+    out += "<TABLE ALIGN=Center BORDER=\"" + IntToStr(HTMLBorderWidth) + "\" CELLPADDING=\"1\" CELLSPACING=\"0\" dir=\"" +
+           (FGrid->UseRightToLeftAlignment() ? "RTL" : "LTR") + "\"";
     out += Options.Contains(esoTransparentGrid) ? String(">") : " BGCOLOR=#" + gc + ">";
     out += "\r\n<THEAD>\r\n";
     if (Options.Contains(esoShowHeader) && Options.Contains(esoShowTitle))
@@ -233,11 +293,19 @@ String TwwExportOptions::BuildText() {
       // Two title rows: group headers (spanning their exported columns) over
       // the titles of grouped columns; ungrouped titles span both rows.
       const String rowStart = "<TR " + Style(FGrid->TitleFont()) + " ALIGN=" + AlignName(FGrid->TitleAlignment()) + ">\r\n";
-      const String align = AlignName(FGrid->TitleAlignment());
+      // A title cell's font, colour and alignment; extra is its font's style
+      // when that differs from the title font.
+      TAlignment titleAlign = taLeftJustify;
+      String tcol, extra, align;
+      auto look = [&](int col) {
+        tcol = HexColour(titleLook(col, titleAlign));
+        align = AlignName(titleAlign);
+        extra = sameFont(&cellFont, FGrid->TitleFont()) ? String() : " " + Style(&cellFont);
+      };
       auto titleText = [&](int col) {
         String withBreaks;
         for (char c : HtmlEscape(title(col))) withBreaks += c == '~' ? String("<BR>") : String(1, c);
-        return Styled(FGrid->TitleFont(), withBreaks);
+        return Styled(&cellFont, withBreaks);
       };
       auto group = [&](int col) { return FGrid->ColumnByIndex(col)->GroupName(); };
       // The first and last data column of the group run a grouped column lies in.
@@ -254,17 +322,18 @@ String TwwExportOptions::BuildText() {
       bool grouped = false;
       for (std::size_t k = 0; k < cols.size(); ++k) {
         const int col = cols[k];
+        look(col);
         if (group(col).empty()) {
-          out += "<TD ALIGN=\"" + align + "\" SCOPE=\"col\" bgcolor=#" + tc + " RowSpan=\"2\">" + titleText(col) +
-                 "</TD>\r\n";
+          out += "<TD" + extra + " ALIGN=\"" + align + "\" SCOPE=\"col\" bgcolor=#" + tcol + " RowSpan=\"2\">" +
+                 titleText(col) + "</TD>\r\n";
           continue;
         }
         int first = 0, last = 0;
         groupRun(col, first, last);
         int j = 0;
         while (k + j < cols.size() && cols[k + j] <= last) ++j;
-        out += "<TD SCOPE=\"col\" bgcolor=#" + tc + " ALIGN=CENTER ColSpan=\"" + IntToStr(j) + "\">" +
-               Styled(FGrid->TitleFont(), HtmlEscape(group(col))) + "</TD>\r\n";
+        out += "<TD" + extra + " SCOPE=\"col\" bgcolor=#" + tcol + " ALIGN=CENTER ColSpan=\"" + IntToStr(j) + "\">" +
+               Styled(&cellFont, HtmlEscape(group(col))) + "</TD>\r\n";
         grouped = true;
         k += j - 1;
       }
@@ -272,8 +341,11 @@ String TwwExportOptions::BuildText() {
       if (grouped) {
         out += rowStart;
         for (int col : cols)
-          if (!group(col).empty())
-            out += "<TD ALIGN=\"" + align + "\" SCOPE=\"col\" bgcolor=#" + tc + " >" + titleText(col) + "</TD>\r\n";
+          if (!group(col).empty()) {
+            look(col);
+            out += "<TD" + extra + " ALIGN=\"" + align + "\" SCOPE=\"col\" bgcolor=#" + tcol + " >" + titleText(col) +
+                   "</TD>\r\n";
+          }
         out += "</TR>\r\n";
       } else {
         out += "<TR></TR>\r\n";
@@ -307,7 +379,10 @@ String TwwExportOptions::BuildText() {
         const bool checkBox = SameText(kind, "CheckBox");
         // The value: escaped text with its line breaks kept, a check box, or a link.
         String html;
-        if (checkBox && Options.Contains(esoAddControls)) {
+        TwwDBComboBox* combo = Options.Contains(esoAddControls) ? ColumnCombo(FGrid, col) : nullptr;
+        if (combo) {
+          html = ComboSelect(combo, n, v);
+        } else if (checkBox && Options.Contains(esoAddControls)) {
           const auto params = FGrid->ColumnControlParameters(col);
           const bool checked = !params.empty() && SameText(v, params[0]);
           html = checked ? String("<input align=\"middle\" type=\"checkbox\" checked >")
@@ -338,12 +413,22 @@ String TwwExportOptions::BuildText() {
         TColor cell = FGrid->Color();
         const TColor alt = FGrid->PaintOptions()->AlternatingRowColor();
         if (Options.Contains(esoShowAlternating) && alt != wwclNone && n % 2 == 0) cell = alt;
+        cell = dataLook(col, cell);
         out += "<TD NOWRAP";
         if (!checkBox) out += " ALIGN=\"" + String(AlignName(fld ? fld->Alignment : taLeftJustify)) + "\"";
+        if (!sameFont(&cellFont, FGrid->Font())) out += " " + Style(&cellFont);
         if (cell != FGrid->Color()) out += " BGCOLOR=#" + HexColour(cell);
-        out += Options.Contains(esoBestColFit) ? String(" WIDTH=\"0*\" SCOPE=\"row\">")
-                                               : " WIDTH=\"" + IntToStr(FGrid->ColWidths(col + ind)) + "\" SCOPE=\"row\">";
-        out += Styled(FGrid->Font(), html) + "</TD>\r\n";
+        // Widths in pixels, scaled to the asked width in twips; best fit
+        // leaves the width to the reader except for rich text and shown memos.
+        const bool sized = !Options.Contains(esoBestColFit) || SameText(kind, "RichEdit") ||
+                           (fld && (fld->DataType() == ftMemo || fld->DataType() == ftWideMemo) &&
+                            FGrid->MemoAttributes().Contains(mGridShow));
+        double f = 1;
+        if (!Options.Contains(esoBestColFit) && OutputWidthinTwips != 0 && widthSum > 0)
+          f = OutputWidthinTwips / (static_cast<double>(widthSum) / Screen->PixelsPerInch() * 1440);
+        out += sized ? " WIDTH=\"" + IntToStr(static_cast<int>(FGrid->ColWidths(col + ind) * f)) + "\" SCOPE=\"row\">"
+                     : String(" WIDTH=\"0*\" SCOPE=\"row\">");
+        out += Styled(&cellFont, html) + "</TD>\r\n";
       }
       out += "</TR>\r\n";
     });
@@ -389,9 +474,18 @@ String TwwExportOptions::BuildText() {
     letter(fsStrikeOut, 'S');
     return s;
   };
-  std::vector<String> fonts{fontSpec(FGrid->TitleFont())};
-  if (fontSpec(FGrid->Font()) != fonts[0]) fonts.push_back(fontSpec(FGrid->Font()));
-  const int dataFont = static_cast<int>(fonts.size()) - 1;
+  // Font records in order of first use: the title font, the grid font, then
+  // the fonts the colour events give single cells.
+  std::vector<String> fonts;
+  auto fontNumber = [&](TFont* f) {
+    const String spec = fontSpec(f);
+    auto it = std::find(fonts.begin(), fonts.end(), spec);
+    if (it != fonts.end()) return static_cast<int>(it - fonts.begin());
+    fonts.push_back(spec);
+    return static_cast<int>(fonts.size()) - 1;
+  };
+  fontNumber(FGrid->TitleFont());
+  const int dataFont = fontNumber(FGrid->Font());
   String body;
   body += "F;G;M255\r\n";
   if (recNo) body += "F;W1 1 10\r\n";
@@ -401,7 +495,7 @@ String TwwExportOptions::BuildText() {
     const int w = Options.Contains(esoBestColFit) && f ? f->DisplayWidth() : widthChars(cols[k]);
     body += "F;W" + IntToStr(n) + " " + IntToStr(n) + " " + IntToStr(w) + "\r\n";
   }
-  const char* align = FGrid->TitleAlignment() == taRightJustify ? "R" : FGrid->TitleAlignment() == taCenter ? "C" : "L";
+  auto alignLetter = [](TAlignment a) { return a == taRightJustify ? "R" : a == taCenter ? "C" : "L"; };
   if (Options.Contains(esoShowHeader)) {
     // Titles and group names are cut at "~"; part n (from 1) is empty when missing.
     auto part = [](const String& Text, int N) {
@@ -423,8 +517,11 @@ String TwwExportOptions::BuildText() {
         const int col = cols[k];
         const String g = Sylk(group(col));
         auto titleCell = [&](bool top, int n) {
-          body += "F;SLR" + String(top ? "T" : "") + String(i == lines - 1 ? "B" : "") + "M0;FG0" + align + ";Y" +
-                  IntToStr(i + 1) + ";X" + IntToStr(counter + 1) + "\r\n";
+          TAlignment a = taLeftJustify;
+          titleLook(col, a);
+          body += "F;SLR" + String(top ? "T" : "") + String(i == lines - 1 ? "B" : "") + "M" +
+                  IntToStr(fontNumber(&cellFont)) + ";FG0" + alignLetter(a) + ";Y" + IntToStr(i + 1) + ";X" +
+                  IntToStr(counter + 1) + "\r\n";
           const String t = part(Sylk(title(col)), n);
           if (!t.empty()) body += "C;K\"" + t + "\"\r\n";
           ++counter;
@@ -461,13 +558,21 @@ String TwwExportOptions::BuildText() {
       TField* f = FGrid->Fields(cols[k]);
       const int x = static_cast<int>(k) + r + 1;
       const TFieldType t = f->DataType();
-      const char* al = f->Alignment == taRightJustify ? "R" : f->Alignment == taCenter ? "C" : "L";
+      const char* al = alignLetter(f->Alignment);
       const bool numeric = t == ftFloat || t == ftCurrency || t == ftBCD || t == ftDate || t == ftTime || t == ftDateTime;
-      body += (numeric ? "F;P" + IntToStr(format[cols[k]]) + ";" : String("F;")) + "SLTRBM" + IntToStr(dataFont) +
-              ";FG0" + al + ";Y" + IntToStr(y) + ";X" + IntToStr(x) + "\r\n";
+      dataLook(cols[k], FGrid->Color());
+      body += (numeric ? "F;P" + IntToStr(format[cols[k]]) + ";" : String("F;")) + "SLTRBM" +
+              IntToStr(fontNumber(&cellFont)) + ";FG0" + al + ";Y" + IntToStr(y) + ";X" + IntToStr(x) + "\r\n";
       if (f->IsNull()) body += "C;K\"\"\r\n";
-      else if (t == ftSmallint || t == ftInteger || t == ftWord || t == ftLargeint || t == ftAutoInc)
-        body += "C;K" + Sylk(FGrid->GetCellText(cols[k])) + "\r\n";
+      else if (t == ftSmallint || t == ftInteger || t == ftWord || t == ftLargeint || t == ftAutoInc) {
+        // A combo column keeps its stored number, or its mapped text when the
+        // controls are exported.
+        TwwDBComboBox* combo = ColumnCombo(FGrid, cols[k]);
+        if (!combo) body += "C;K" + Sylk(FGrid->GetCellText(cols[k])) + "\r\n";
+        else if (combo->MapList() && Options.Contains(esoAddControls))
+          body += "C;K" + QuoteValue(Sylk(FGrid->GetCellText(cols[k]))) + "\r\n";
+        else body += "C;K" + IntToStr(f->AsLargeInt()) + "\r\n";
+      }
       else if (t == ftBoolean) body += "C;K" + QuoteValue(f->AsBoolean() ? "TRUE" : "FALSE") + "\r\n";
       else if (t == ftFloat || t == ftCurrency || t == ftBCD) body += "C;K" + FloatText(f->AsFloat()) + "\r\n";
       else if (t == ftDate) body += "C;K" + IntToStr(static_cast<int>(f->AsDateTime())) + "\r\n";

@@ -432,13 +432,18 @@ TEST_F(WwDBGridControlsTest, ProportionalColumnsFillTheGridAndFrozenOnesSizeOnly
   Pump();
   EXPECT_NEAR(grid->ColWidths(2), name.right - name.left + 5 * zero, zero);
   EXPECT_EQ(filled(), grid->ClientWidth() - 2 - scrollBar);
-  // The last column's right border does not size.
+  // The last column's right border does not size (the press drags the title
+  // instead): the column keeps its width wherever it goes, give or take the
+  // pixel the shared widths round off differently in the new order.
   const int last = grid->ColWidths(3);
   const TRect joined = grid->CellRect(3, 0);
   a = grid->ClientToScreen(TPoint{joined.right, joined.top + 4});
   SimulateDrag(a.x, a.y, a.x - 4 * zero, a.y);
   Pump();
-  EXPECT_EQ(grid->ColWidths(3), last);
+  int joinedCol = 3;
+  for (int c = 1; c < grid->ColCount(); ++c)
+    if (grid->Fields(c - 1)->FieldName == "Joined") joinedCol = c;
+  EXPECT_NEAR(grid->ColWidths(joinedCol), last, 1);
 
   // A frozen column: not sized by mouse without dgFixedResizable, sized with it.
   grid->SetOptions(grid->Options() - TwwDBGridOptions{dgProportionalColResize});
@@ -676,6 +681,28 @@ TEST_F(WwDBGridControlsTest, DraggedColumnsKeepGroupsTogether) {
   ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/WwDBGridGroups.png"));
 }
 
+TEST_F(WwDBGridControlsTest, ABorderInsideAGroupSizesOnlyBelowTheGroupsHeader) {
+  TwwDBGrid* grid = MakeGrid("");
+  grid->Selected()->SetText("Id\t4\t编号\tT\nName\t10\t姓名\tF\t人员\nJoined\t18\t入职\tT\t人员\nNotes\t14\t备注");
+  grid->SetTitleLines(2);
+  grid->ApplySelected();
+  Pump();
+  const struct {
+    int col;         // the column whose right border is dragged
+    bool inHeader;   // pressed in the group's header band
+    bool sizes;
+  } cases[] = {{2, true, false}, {2, false, true}, {3, true, true}};
+  for (const auto& c : cases) {
+    const int before = grid->ColWidths(c.col);
+    const TRect r = grid->CellRect(c.col, 0);
+    const int y = c.inHeader ? r.top + 3 : r.bottom - 3;
+    const TPoint a = grid->ClientToScreen(TPoint{r.right, y});
+    SimulateDrag(a.x, a.y, a.x + 20, a.y);
+    Pump();
+    EXPECT_EQ(grid->ColWidths(c.col) != before, c.sizes) << c.col << (c.inHeader ? " header" : " title");
+  }
+}
+
 TEST_F(WwDBGridControlsTest, AClickOnACellWithACheckBoxControlReachesTheControl) {
   auto* tick = new TCheckBox(Form.get());
   tick->SetName("Tick");
@@ -732,4 +759,143 @@ TEST_F(WwDBGridControlsTest, AComboWithAMapListShowsTheDisplayTextOfTheStoredVal
   combo->SetMapList(false);
   Staff->First();
   EXPECT_EQ(grid->GetCellText(1), "张三");
+}
+
+TEST_F(WwDBGridControlsTest, APictureColumnOfALookupFieldShowsThePictureOfTheLookedUpRecord) {
+  // A roster naming staff by id; its picture column looks the photo up in the staff.
+  Run("CREATE TABLE Roster (Seq LONG PRIMARY KEY, StaffId LONG)");
+  for (const char* row : {"(1, 2)", "(2, 1)", "(3, 9)"}) Run(String("INSERT INTO Roster VALUES ") + row);
+  TListedQuery* roster = Open("SELECT * FROM Roster ORDER BY Seq");
+  roster->Close();
+  for (const char* name : {"Seq", "StaffId"}) {
+    auto* f = new TIntegerField(Owner.get());
+    f->SetFieldName(name);
+    f->SetDataSet(roster);
+  }
+  auto* picture = new TBlobField(Owner.get());
+  picture->SetFieldName("Picture");
+  picture->FieldKind = fkLookup;
+  picture->KeyFields = "StaffId";
+  picture->SetLookupDataSet(Staff);
+  picture->LookupKeyFields = "Id";
+  picture->LookupResultField = "Photo";
+  picture->SetDataSet(roster);
+  roster->Open();
+  Source->SetDataSet(roster);
+  TwwDBGrid* grid = MakeGrid("Picture;Bitmap;Stretch To Fit;Source Copy");
+  grid->Selected()->SetText("Seq\t4\t序号\nPicture\t8\t照片");
+  grid->ApplySelected();
+  grid->SetRowHeightPercent(160);
+  Pump();
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/WwDBGridLookupPictures.png"));
+  auto middle = [&](int row) {
+    const TRect r = grid->CellRect(2, row);
+    return PixelAt(grid, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  EXPECT_EQ(middle(1), clLime) << "staff 2";
+  EXPECT_EQ(middle(2), clRed) << "staff 1";
+  EXPECT_EQ(middle(3), ColorToRGB(grid->Color())) << "no staff 9: the cell's colour";
+}
+
+TEST_F(WwDBGridControlsTest, ComboColumnsExportTheirOptionsAndMappedValues) {
+  Run("CREATE TABLE Seat (Id LONG PRIMARY KEY, Kind SHORT)");
+  Run("INSERT INTO Seat VALUES (1, 1)");
+  Run("INSERT INTO Seat VALUES (2, 3)");
+  Source->SetDataSet(Open("SELECT * FROM Seat ORDER BY Id"));
+  auto* combo = new TwwDBComboBox(Form.get());
+  combo->SetName("KindCombo");
+  combo->SetParent(Form.get());
+  combo->SetBounds(240, 280, 100, 20);
+  combo->SetMapList(true);
+  combo->Items()->SetText("大厅\t1\n包间\t2\n<外卖> & \"快送\"\t3");
+  TwwDBGrid* grid = MakeGrid("Kind;CustomEdit;KindCombo");
+  grid->Selected()->SetText("Id\t4\t编号\nKind\t8\t类别");
+  grid->ApplySelected();
+  Pump();
+  TwwExportOptions* x = grid->ExportOptions();
+  x->SetFileName(String(QUILLA_TEST_TMP) + "/seats.html");
+  x->ExportType = wwgetHTML;
+  x->Options = {esoAddControls};
+  x->RunExport();
+  const String html = ReadFile(x->FileName());
+  const char* selects[] = {
+      "<Select Name=\"wwCombo1\">\r\n<Option Value=\"1\" selected>大厅\r\n<Option Value=\"2\">包间\r\n"
+      "<Option Value=\"3\">&lt;外卖&gt; &amp; &quot;快送&quot;\r\n</Select>\r\n",
+      "<Select Name=\"wwCombo2\">\r\n<Option Value=\"1\">大厅\r\n<Option Value=\"2\">包间\r\n"
+      "<Option Value=\"3\" selected>&lt;外卖&gt;",
+  };
+  for (const char* part : selects) EXPECT_NE(html.find(part), String::npos) << part << "\n" << html;
+
+  // SYLK: the stored number, or the mapped text when the controls are exported.
+  x->ExportType = wwgetSYLK;
+  x->SetFileName(String(QUILLA_TEST_TMP) + "/seats.slk");
+  const struct {
+    TwwExportSaveOptions options;
+    bool mapList;
+    const char* first;
+  } cases[] = {
+      {{esoAddControls, esoDblQuoteFields}, true, "C;K\"大厅\"\r\n"},
+      {{esoDblQuoteFields}, true, "C;K1\r\n"},
+      {{esoAddControls, esoDblQuoteFields}, false, "C;K1\r\n"},
+  };
+  for (const auto& c : cases) {
+    combo->SetMapList(c.mapList);
+    x->Options = c.options;
+    x->RunExport();
+    const String slk = ReadFile(x->FileName());
+    const std::size_t at = slk.find(";Y1;X2\r\n");
+    ASSERT_NE(at, String::npos) << slk;
+    EXPECT_EQ(slk.substr(at + 8, std::strlen(c.first)), c.first) << slk;
+  }
+}
+
+TEST_F(WwDBGridControlsTest, WithDynamicColorsTheColourEventsStyleTheExportedCells) {
+  TwwDBGrid* grid = MakeGrid("");
+  grid->Selected()->SetText("Id\t4\t编号\nName\t10\t姓名");
+  grid->ApplySelected();
+  struct TColours : TObject {
+    void Cell(TObject*, TField* F, TGridDrawState, bool, TFont* Font, TBrush* Brush) {
+      if (F->FieldName != "Name" || F->AsString() != "李四") return;
+      Brush->SetColor(clRed);
+      Font->SetName("黑体");
+      Font->SetStyle(TFontStyles{fsBold});
+    }
+    void Title(TObject*, const String& Name, TFont*, TBrush* Brush, TAlignment& Align) {
+      if (Name != "Id") return;
+      Brush->SetColor(clYellow);
+      Align = taRightJustify;
+    }
+  } colours;
+  grid->OnCalcCellColors = TwwCalcCellColorsEvent(&colours, &TColours::Cell);
+  grid->OnCalcTitleAttributes = TwwCalcTitleAttributesEvent(&colours, &TColours::Title);
+  TwwExportOptions* x = grid->ExportOptions();
+  x->SetFileName(String(QUILLA_TEST_TMP) + "/colours.html");
+  x->ExportType = wwgetHTML;
+  for (bool dynamic : {false, true}) {
+    x->Options = {esoShowHeader};
+    if (dynamic) x->Options.Include(esoDynamicColors);
+    x->RunExport();
+    const String html = ReadFile(x->FileName());
+    const bool styled = html.find("BGCOLOR=#ff0000") != String::npos;
+    EXPECT_EQ(styled, dynamic) << html;
+    EXPECT_EQ(html.find("font-family: 黑体") != String::npos, dynamic);
+    EXPECT_EQ(html.find("<B>李四</B>") != String::npos, dynamic);
+    EXPECT_EQ(html.find("ALIGN=\"right\" SCOPE=\"col\" bgcolor=#ffff00") != String::npos, dynamic) << html;
+  }
+  // SYLK: the cell's own font is registered and referred to by its number.
+  x->ExportType = wwgetSYLK;
+  x->SetFileName(String(QUILLA_TEST_TMP) + "/colours.slk");
+  x->Options = {esoShowHeader, esoDynamicColors};
+  x->RunExport();
+  const String slk = ReadFile(x->FileName());
+  EXPECT_NE(slk.find("P;F黑体;M"), String::npos) << slk;
+  EXPECT_LT(slk.find("P;F黑体;M"), slk.find("B;Y"));
+  EXPECT_NE(slk.find("F;SLRTBM0;FG0R;Y1;X1\r\n"), String::npos) << "the title's alignment";
+  EXPECT_NE(slk.find(";FG0L;Y3;X2\r\n"), String::npos);
+  int number = 0;  // the font's place among the font records
+  for (std::size_t at = slk.find("\r\nP;F"); at + 2 < slk.find("P;F黑体"); at = slk.find("\r\nP;F", at + 1)) ++number;
+  const std::size_t li = slk.find(";FG0L;Y3;X2\r\n");
+  ASSERT_NE(li, String::npos);
+  EXPECT_EQ(slk.substr(slk.rfind("SLTRBM", li), 8), "SLTRBM" + IntToStr(number) + ";") << slk;
+  EXPECT_GT(number, 0);
 }

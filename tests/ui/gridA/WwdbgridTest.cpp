@@ -3,6 +3,7 @@
 // saved as PNG) and driven by injected keys and mouse.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -197,6 +198,49 @@ TEST_F(WwDBGridTest, LaysOutTheSelectedColumnsOfTheFormFile) {
   EXPECT_EQ(grid->Row(), 1);
 }
 
+TEST_F(WwDBGridTest, TheMemberListLaysOutItsSelectedFieldsAndExportsThem) {
+  auto* members = new TADOQuery(Owner.get());
+  members->SetConnection(Conn);
+  members->SQL()->SetText("select * from MemberInfo where AutoID > 1 order by MemberCode");
+  members->Open();
+  Form = std::make_unique<TForm>(nullptr);
+  Form->SetBounds(0, 0, 560, 300);
+  Form->SetCaption("会员");
+  auto* source = new TDataSource(Form.get());
+  source->SetDataSet(members);
+  auto* grid = new TwwDBGrid(Form.get());
+  grid->SetParent(Form.get());
+  grid->SetBounds(8, 8, 530, 240);
+  grid->SetUseTFields(false);
+  grid->SetOptions(grid->Options() + TwwDBGridOptions{wwgrid::dgRowSelect});
+  grid->Selected()->SetText(
+      "MemberCode\t10\t会员卡号\nMemberName\t8\t姓名\nMemTypeName\t10\t会员类型\nMemDiscount\t6\t折扣\n"
+      "StoreMoney\t8\t储值余额\nNoSuchField\t8\t无");
+  grid->SetDataSource(source);
+  Form->Show();
+  Pump();
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/WwDBGridMembers.png"));
+  ASSERT_EQ(grid->FieldCount(), 5) << "a field the table lacks gets no column";
+  const char* names[] = {"MemberCode", "MemberName", "MemTypeName", "MemDiscount", "StoreMoney"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(grid->Fields(i)->FieldName, names[i]);
+  EXPECT_EQ(grid->ColumnByIndex(2)->DisplayLabel(), "会员类型");
+  EXPECT_EQ(grid->GetCellText(1), "张伟");
+  const String discount = grid->GetCellText(3);
+  EXPECT_NE(discount.find("0.88"), String::npos);
+  Key(VK_END);
+  EXPECT_EQ(members->RecNo(), members->RecordCount());
+  grid->ExportOptions()->SetFileName(String(QUILLA_TEST_TMP) + "/members.txt");
+  grid->ExportOptions()->Options = {esoShowHeader};
+  grid->ExportOptions()->RunExport();
+  std::ifstream in(String(QUILLA_TEST_TMP) + "/members.txt", std::ios::binary);
+  String line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "会员卡号,姓名,会员类型,折扣,储值余额\r");
+  std::getline(in, line);
+  EXPECT_EQ(line.rfind("13800001,张伟,金卡会员," + discount + ",", 0), 0u) << line;
+  EXPECT_EQ(members->RecNo(), members->RecordCount()) << "the export keeps the current member";
+}
+
 TEST_F(WwDBGridTest, SelectedEntriesOfMissingFieldsGoAndWidthsAreWrittenBack) {
   TwwDBGrid* grid = ShowDishForm();
   grid->Selected()->Add("Gone\t5\t没有");
@@ -285,6 +329,26 @@ TEST_F(WwDBGridTest, PaintsTitlesIndicatorFrozenColumnAndCurrentRow) {
   EXPECT_EQ(redIn(2), 0);
 }
 
+
+TEST_F(WwDBGridTest, FooterCellsShowInTheFooterBandUnderTheirColumns) {
+  TwwDBGrid* grid = ShowDishForm();
+  grid->SetFooterCellColor(clWhite);
+  grid->ColumnByName("Price1")->SetFooterValue("88.5");
+  grid->SetOptions(grid->Options() + TwwDBGridOptions{wwgrid::dgShowFooter});
+  Pump();
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/WwDBGridFooter.png"));
+  const int y = grid->ClientHeight() - 6;
+  const TRect price = grid->CellRect(4, 0), name = grid->CellRect(2, 0);
+  EXPECT_EQ(PixelAt(grid, price.left + 3, y), clWhite) << "a footer cell";
+  EXPECT_EQ(PixelAt(grid, name.right - 3, y), static_cast<TColor>(16759671)) << "the band without a footer text";
+  int dark = 0;
+  for (int x = price.left + 4; x < price.right - 1; ++x)
+    for (int yy = y - 8; yy < y + 3; ++yy) dark += (ColorToRGB(PixelAt(grid, x, yy)) & 0xFFFFFF) < 0x808080;
+  EXPECT_GT(dark, 5) << "the footer text";
+  // The data rows stop above the band.
+  const TRect last = grid->CellRect(2, grid->VisibleDataRowCount());
+  EXPECT_LT(last.bottom, y - 4);
+}
 
 TEST_F(WwDBGridTest, TheEditorPostsAValueAndRefusesAWrongOne) {
   TwwDBGrid* grid = MakeEditableGrid();
@@ -375,6 +439,107 @@ TEST_F(WwDBGridTest, TitleButtonsAndColumnDragging) {
   EXPECT_EQ(events.Titles.size(), 1u) << "a drag is no title click";
 }
 
+TEST_F(WwDBGridTest, ATitleMovedByTwoPixelsIsClickedAndByThreeIsDragged) {
+  TwwDBGrid* grid = ShowDishForm();
+  TEvents events;
+  grid->SetTitleButtons(true);
+  grid->OnTitleButtonClick = TwwTitleButtonClickEvent(&events, &TEvents::TitleClicked);
+  const struct {
+    int dx, dy;
+    bool clicked;
+  } moves[] = {{2, 2, true}, {-2, 0, true}, {3, 0, false}, {0, 3, false}};
+  int n = 0;
+  for (const auto& m : moves) {
+    events.Titles.clear();
+    // Presses alternate between two titles, so that no two make a double click.
+    const TRect unit = grid->CellRect(3 + n++ % 2, 0);
+    const TPoint a = grid->ClientToScreen(TPoint{unit.left + 10, unit.top + 5});
+    SimulateMouseDown(a.x, a.y);
+    SimulateMouseMove(a.x + m.dx, a.y + m.dy);
+    SimulateMouseUp(a.x + m.dx, a.y + m.dy);
+    Pump();
+    EXPECT_EQ(events.Titles.size(), m.clicked ? 1u : 0u) << m.dx << "," << m.dy;
+    EXPECT_EQ(grid->Selected()->Strings(2).substr(0, 5), "Unit1") << "a short drag moves nothing";
+    EXPECT_EQ(grid->Selected()->Strings(3).substr(0, 6), "Price1");
+  }
+}
+
+TEST_F(WwDBGridTest, ADraggedTitleFloatsWithDropArrowsAndScrollsTheColumns) {
+  TwwDBGrid* grid = ShowDishForm();
+  grid->SetWidth(300);
+  Pump();
+  ASSERT_LT(grid->CellRect(5, 0).right, 1) << "the last column is out of sight";
+  ASSERT_EQ(grid->CellRect(3, 0).right - grid->CellRect(3, 0).left, grid->ColWidths(3)) << "the unit column is whole";
+  const int firstScrolling = 2;  // indicator and the frozen code column
+  ASSERT_EQ(grid->LeftCol(), firstScrolling);
+  // The unit title picked up 10 pixels inside and carried left over the name.
+  const TRect unit = grid->CellRect(3, 0), name = grid->CellRect(2, 0);
+  const TPoint a = grid->ClientToScreen(TPoint{unit.left + 10, unit.top + 5});
+  SimulateMouseDown(a.x, a.y);
+  const int mx = name.left + 30;
+  const TPoint to = grid->ClientToScreen(TPoint{mx, unit.top + 5});
+  SimulateMouseMove(a.x - 5, a.y);
+  SimulateMouseMove(to.x, to.y);
+  Pump();
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/WwDBGridColumnDrag.png"));
+  // The picture: the title's colour, framed, DragVertOffset below the title row's top.
+  const int left = mx - 10, top = grid->DragVertOffset, width = unit.right - unit.left;
+  const int bottom = top + unit.bottom - unit.top;
+  EXPECT_EQ(PixelAt(grid, left + 2, top + 1), static_cast<TColor>(14072485));
+  EXPECT_EQ(PixelAt(grid, left + width / 2, bottom - 1), clBlack) << "raised frame";
+  EXPECT_EQ(PixelAt(grid, left + width - 1, top + 5), clBlack);
+  // Moving left onto the name: one arrow ending at its left edge, one starting after it.
+  EXPECT_EQ(PixelAt(grid, name.left - 7, 4), clBlack);
+  EXPECT_EQ(PixelAt(grid, name.left + 7, 4), clBlack);
+  EXPECT_EQ(grid->Selected()->Strings(2).substr(0, 5), "Unit1") << "nothing moves before the release";
+
+  // Near the right edge while moving right, each tick scrolls one column in.
+  const TPoint edge = grid->ClientToScreen(TPoint{grid->ClientWidth() - 4, unit.top + 5});
+  SimulateMouseMove(edge.x, edge.y);
+  Pump();
+  SendMessage(grid->Handle(), WM_TIMER, 1, 0);
+  Pump();
+  EXPECT_EQ(grid->LeftCol(), firstScrolling + 1);
+  // Back at the frozen column's edge while moving left, it scrolls back.
+  const TRect frozen = grid->CellRect(1, 0);
+  const TPoint back = grid->ClientToScreen(TPoint{frozen.right + 4, unit.top + 5});
+  SimulateMouseMove(back.x, back.y);
+  Pump();
+  SendMessage(grid->Handle(), WM_TIMER, 1, 0);
+  Pump();
+  EXPECT_EQ(grid->LeftCol(), firstScrolling);
+  SendMessage(grid->Handle(), WM_TIMER, 1, 0);
+  Pump();
+  EXPECT_EQ(grid->LeftCol(), firstScrolling) << "never behind the frozen columns";
+  // Dropped there: the unit goes before the name.
+  SimulateMouseUp(back.x, back.y);
+  Pump();
+  EXPECT_EQ(grid->Selected()->Strings(1).substr(0, 5), "Unit1");
+  EXPECT_EQ(grid->Selected()->Strings(2).substr(0, 10), "MenuName30");
+}
+
+TEST_F(WwDBGridTest, CellAtPointOfARightToLeftGridWithFrozenColumns) {
+  TwwDBGrid* grid = ShowDishForm();
+  grid->SetWidth(260);
+  grid->SetBiDiMode(bdRightToLeft);
+  Pump();
+  grid->SetLeftCol(3);  // the name column scrolled away
+  Pump();
+  const struct {
+    int col, row;
+  } cells[] = {{0, 1}, {1, 0}, {1, 3}, {3, 2}, {4, 4}};
+  for (const auto& c : cells) {
+    const TRect r = grid->CellRect(c.col, c.row);
+    ASSERT_GT(r.right, r.left) << c.col;
+    const TGridCoord hit = grid->CellAtPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_EQ(hit.X, c.col);
+    EXPECT_EQ(hit.Y, c.row);
+    // Just right of the left edge is still the same column.
+    EXPECT_EQ(grid->CellAtPoint(r.left + 1, r.top + 2).X, c.col);
+  }
+  EXPECT_EQ(grid->CellAtPoint(-5, 40).X, -1);
+}
+
 TEST_F(WwDBGridTest, TheColumnLayoutIsStoredAndLoaded) {
   TwwDBGrid* grid = ShowDishForm();
   const String ini = String(QUILLA_TEST_TMP) + "/layout.ini";
@@ -433,6 +598,9 @@ TEST_F(WwDBGridTest, ExportsReadBackWholeInTextHtmlAndSylk) {
   x->Options = {esoShowHeader};
   x->RunExport();
   EXPECT_EQ(ReadFile(base + ".csv").substr(0, ReadFile(base + ".csv").find("\r\n")), "编号,菜品名称,价格");
+  // Unquoted text still quotes a value holding the delimiter or quotes.
+  EXPECT_NE(ReadFile(base + ".csv").find("\r\n00000,\"\"\"特价\"\" 鸡翅, <辣>&甜\",12.5\r\n"), String::npos)
+      << ReadFile(base + ".csv");
   grid->OnExportField = nullptr;
 
   // HTML: UTF-8 declared, text escaped, the table closed before the body.
@@ -466,6 +634,40 @@ TEST_F(WwDBGridTest, ExportsReadBackWholeInTextHtmlAndSylk) {
   x->Delimiter = "\t";
   x->RunExport();
   EXPECT_NE(Clipboard()->AsText().find("01001\t鱼香肉丝盖饭\t17.5\t份"), String::npos);
+
+  // HTML and SYLK on the clipboard: the HTML format's offsets are byte
+  // offsets of the fragment inside its markers; SYLK has its own format too.
+  auto read = [](UINT format) {
+    String s;
+    if (!OpenClipboard(nullptr)) return s;
+    if (HANDLE h = GetClipboardData(format)) {
+      s.assign(static_cast<const char*>(GlobalLock(h)));
+      GlobalUnlock(h);
+    }
+    CloseClipboard();
+    return s;
+  };
+  x->ExportType = wwgetHTML;
+  x->Options = {esoClipboard, esoShowHeader};
+  x->RunExport();
+  const String cf = read(RegisterClipboardFormat("HTML Format"));
+  auto offset = [&](const char* name) {
+    const std::size_t at = cf.find(name);
+    return at == String::npos ? std::size_t(0) : static_cast<std::size_t>(std::stoul(cf.substr(at + std::strlen(name), 10)));
+  };
+  ASSERT_EQ(cf.rfind("Version:0.9\r\nStartHTML:", 0), 0u) << cf.substr(0, 200);
+  EXPECT_EQ(offset("StartHTML:"), cf.find("<!--StartFragment-->"));
+  EXPECT_EQ(offset("EndHTML:"), cf.size());
+  EXPECT_EQ(offset("StartFragment:"), cf.find("<!--StartFragment-->") + 20);
+  EXPECT_EQ(offset("EndFragment:"), cf.find("<!--EndFragment-->"));
+  EXPECT_EQ(offset("StartSelection:"), offset("StartFragment:"));
+  EXPECT_EQ(offset("EndSelection:"), offset("EndFragment:"));
+  EXPECT_NE(cf.find("鱼香肉丝盖饭"), String::npos) << "UTF-8 on the clipboard";
+  EXPECT_EQ(Clipboard()->AsText().rfind("<HTML>", 0), 0u);
+  x->ExportType = wwgetSYLK;
+  x->RunExport();
+  EXPECT_EQ(read(CF_SYLK).rfind("ID;PW2W 3000;N;E\r\n", 0), 0u);
+  EXPECT_EQ(Clipboard()->AsText(), read(CF_SYLK));
 }
 
 TEST_F(WwDBGridTest, CheckBoxCellsShowTheirFieldsState) {
