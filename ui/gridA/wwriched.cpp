@@ -8,6 +8,7 @@
 
 #include "comctl/RichEditApi.h"
 #include "classes/Streaming.h"
+#include "Wwcommon.h"
 #include "print/Printers.h"
 #include "rtl/Utf8.h"
 #include "vcl/Dialogs.h"
@@ -712,6 +713,13 @@ void TwwDBRichEdit::PaintCopy(HDC DC) {
     FPaintEditor->Font()->Assign(Font());
     FPaintEditor->LoadFromBlobField(Field());
     drawn = FPaintEditor;
+  }
+  // A grid fills its cell itself; elsewhere the copy has the edit's colour.
+  if (!ParentIsGrid(this)) {
+    RECT client{0, 0, ClientWidth(), ClientHeight()};
+    HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
+    FillRect(DC, &client, brush);
+    DeleteObject(brush);
   }
   RECT rect{};
   SendMessage(Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rect));

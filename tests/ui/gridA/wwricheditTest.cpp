@@ -530,4 +530,12 @@ TEST_F(RichEditDbTest, PaintingAsACopyDrawsEachRecordsOwnField) {
   EXPECT_GT(inked(), 0);
   EXPECT_EQ(e->PaintEditor()->GetText(), "second note");
   EXPECT_EQ(e->GetText(), "(Body)") << "the control itself is unchanged";
+  // A picture: the control above, its copy for the first record below.
+  q->First();
+  h.Form->SetHeight(540);
+  Application->ProcessMessages();
+  HDC dc = GetDC(h.Form->Handle());
+  e->PaintTo(dc, 8, 256);
+  ReleaseDC(h.Form->Handle(), dc);
+  SaveWindowPng(h.Form->Handle(), String(QUILLA_TEST_TMP) + "/rich_paint_copy.png");
 }
