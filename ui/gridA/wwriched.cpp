@@ -65,6 +65,7 @@ QUILLA_PUBLISHED(TwwCustomRichEdit,
                                        rpoPopupBullet, rpoPopupParagraph, rpoPopupTabs, rpoPopupFind, rpoPopupReplace,
                                        rpoPopupInsertObject, rpoPopupMSWordSpellCheck}),
   Property("AutoURLDetect", &Self::AutoURLDetect, &Self::SetAutoURLDetect).Default(false),
+  Property("AutoSelect", &Self::AutoSelect).Default(false),
   Property("OnURLOpen", &Self::OnURLOpen))
 
 TwwCustomRichEdit::TwwCustomRichEdit(TComponent* AOwner)
@@ -122,6 +123,11 @@ void TwwCustomRichEdit::DefineProperties(TFiler* Filer) {
         Stream->Write(bytes.data(), length);
       },
       !GetLinkedField());
+}
+
+void TwwCustomRichEdit::DoEnter() {
+  TCustomRichEdit::DoEnter();
+  if (AutoSelect) SelectAll();
 }
 
 // A form file without the version entry holds a control of the first

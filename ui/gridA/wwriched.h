@@ -224,12 +224,16 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   TwwRichURLOpenEvent OnURLOpen;
   virtual void DoURLOpen(const String& URLLink, bool& UseDefault);
 
+  // Everything is selected when the control gets the focus.
+  bool AutoSelect = false;
+
   void Loaded() override;
   void ReadState(TReader* Reader) override;
   void WndProc(TMessage& Message) override;
 
  protected:
   void CreateWnd() override;
+  void DoEnter() override;
   void DefineProperties(TFiler* Filer) override;
   virtual void CreatePopupItems();
   void DoPrintHeader(const TRect& R, int Page, String& L, String& C, String& Rt, bool& DoDefault);

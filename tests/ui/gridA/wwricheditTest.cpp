@@ -12,6 +12,7 @@
 #include "classes/Streaming.h"
 #include "print/Printers.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
@@ -434,6 +435,24 @@ TEST(RichEditTest, PopupMenuFollowsTheControlState) {
   e->GetParaFormat(pf);
   EXPECT_NE(pf.wNumbering, 0);
   EXPECT_EQ(pf.dxOffset, 720);
+}
+
+TEST(RichEditTest, AutoSelectSelectsEverythingOnEntry) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  auto* other = new TEdit(h.Form.get());
+  other->SetParent(h.Form.get());
+  other->SetBounds(8, 260, 100, 20);
+  e->SetText("少辣多葱");
+  for (bool autoSelect : {false, true}) {
+    e->AutoSelect = autoSelect;
+    other->SetFocus();
+    e->SetSelStart(1);
+    e->SetSelLength(0);
+    e->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_EQ(e->SelText(), autoSelect ? "少辣多葱" : "") << autoSelect;
+  }
 }
 
 TEST(RichEditTest, AClickOnAnAddressOpensItThroughTheEvent) {
