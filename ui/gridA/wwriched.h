@@ -226,6 +226,9 @@ class TwwCustomRichEdit : public TCustomRichEdit {
 
   // Everything is selected when the control gets the focus.
   bool AutoSelect = false;
+  // The message time of the click with which a grid put the control into a
+  // cell (0: none).
+  DWORD ActivationClickTime = 0;
 
   void Loaded() override;
   void ReadState(TReader* Reader) override;

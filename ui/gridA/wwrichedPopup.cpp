@@ -191,5 +191,15 @@ void TwwCustomRichEdit::WndProc(TMessage& Message) {
     FLinkClickPending = false;
     return;
   }
+  // In a data grid's cell a second click soon after the one that put the
+  // control there is a double click, and a double click edits the text in
+  // the editor window.
+  const bool inDataGrid = Parent() && ClassNameInherits(Parent(), "TwwDBGrid");
+  if (Message.Msg == WM_LBUTTONDOWN && inDataGrid) {
+    if (ActivationClickTime && GetMessageTime() - ActivationClickTime < GetDoubleClickTime())
+      Message.Msg = WM_LBUTTONDBLCLK;
+    ActivationClickTime = 0;
+  }
   TCustomRichEdit::WndProc(Message);
+  if (Message.Msg == WM_LBUTTONDBLCLK && inDataGrid && !FEditorForm) Execute();
 }
