@@ -767,7 +767,8 @@ void TwwCustomRichEdit::FontDialog() {
   TFont* f = dialog->Font();
   f->SetName(cf.szFaceName[0] ? String(cf.szFaceName) : Font()->Name());
   f->SetSize(cf.yHeight > 0 ? cf.yHeight / 20 : Font()->Size());
-  f->SetColor(static_cast<TColor>(cf.crTextColor));
+  const TColor remembered = static_cast<TColor>(cf.crTextColor);
+  f->SetColor(remembered);
   TFontStyles style;
   if (cf.dwEffects & CFE_BOLD) style << fsBold;
   if (cf.dwEffects & CFE_ITALIC) style << fsItalic;
@@ -777,7 +778,9 @@ void TwwCustomRichEdit::FontDialog() {
   dialog->SetOptions(dialog->Options() << fdEffects);
   if (!dialog->Execute()) return;
   BeginFieldEdit();
-  ApplySelectionFont(f->Name(), f->Size(), f->Color(), f->Style());
+  // An unchanged colour is not applied: a selection of several colours
+  // keeps them.
+  ApplySelectionFont(f->Name(), f->Size(), f->Color() == remembered ? clNone : f->Color(), f->Style());
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../../platform/print/PrintTestUtil.h"
+#include "../../pos/IdleScript.h"
 #include "GridATestSupport.h"
 #include "classes/Streaming.h"
 #include "print/Printers.h"
@@ -453,6 +454,28 @@ TEST(RichEditTest, AutoSelectSelectsEverythingOnEntry) {
     Application->ProcessMessages();
     EXPECT_EQ(e->SelText(), autoSelect ? "少辣多葱" : "") << autoSelect;
   }
+}
+
+TEST(RichEditTest, AFontConfirmedWithItsColourUnchangedKeepsTheSelectionsColours) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  e->LoadRichText("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                  "\\f0\\fs20 \\cf1 red \\cf2 blue\\par}");
+  e->SelectAll();
+  TIdleScript script;
+  script.Add([] { SimulateKey(VK_RETURN); });
+  script.Add([] {});
+  script.Add([] {});
+  script.Attach();
+  e->FontDialog();
+  script.Detach();
+  auto colourAt = [&](int at) {
+    e->SetSelStart(at);
+    e->SetSelLength(1);
+    return ColorToRGB(e->SelAttributes()->Color());
+  };
+  EXPECT_EQ(colourAt(0), ColorToRGB(clRed));
+  EXPECT_EQ(colourAt(5), ColorToRGB(clBlue));
 }
 
 TEST(RichEditTest, AClickOnAnAddressOpensItThroughTheEvent) {
