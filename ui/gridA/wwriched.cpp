@@ -800,9 +800,15 @@ void TwwCustomRichEdit::FindDialog() {
     FFindDialog.reset(new TFindDialog(nullptr));
     FFindDialog->OnFind = TNotifyEvent(this, &TwwCustomRichEdit::FindDialogFind);
   }
-  FFindDialog->SetFindText(SelText().empty() ? LastFindText : SelText());
+  FFindDialog->SetFindText(InitialFindText());
   StartSearch();
   FFindDialog->Execute();
+}
+
+String TwwCustomRichEdit::InitialFindText() {
+  const String selected = SelText();
+  if (selected.empty() || selected.find_first_of("\r\n") != String::npos) return LastFindText;
+  return selected;
 }
 
 void TwwCustomRichEdit::FindDialogFind(TObject* Sender) {
@@ -818,7 +824,7 @@ void TwwCustomRichEdit::ReplaceDialog() {
     FReplaceDialog->OnFind = TNotifyEvent(this, &TwwCustomRichEdit::FindDialogFind);
     FReplaceDialog->OnReplace = TNotifyEvent(this, &TwwCustomRichEdit::ReplaceDialogReplace);
   }
-  FReplaceDialog->SetFindText(SelText().empty() ? LastFindText : SelText());
+  FReplaceDialog->SetFindText(InitialFindText());
   StartSearch();
   FReplaceDialog->Execute();
 }

@@ -119,6 +119,9 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   virtual bool ReplaceText(const String& SearchStr, const String& ReplaceStr, TwwFindOptions Options);
   // Starts a new search from the caret (what opening the find dialog does).
   void StartSearch();
+  // What the find and replace dialogs open with: the selected text unless
+  // it is empty or spans lines, else the last text searched for.
+  String InitialFindText();
   bool CanFindNext() const { return !LastFindText.empty(); }
   bool HasSelection() { return !SelText().empty(); }
   // The number of "no more matches" messages shown (tests and callers that

@@ -112,6 +112,18 @@ TEST(RichEditTest, FindWrapsAroundAndReplaceAllSkipsNothing) {
   EXPECT_EQ(e->FindTextPlain("word", 1, 14, {}), 6);
   EXPECT_TRUE(e->ReplaceText("sword", "blade", {}));
   EXPECT_EQ(e->GetText(), "Word blade word");
+  // The dialogs open with the selection unless it spans lines.
+  e->SetText("少辣\n多葱");
+  e->LastFindText = "葱";
+  const struct {
+    int start, length;
+    const char* offered;
+  } offers[] = {{0, 2, "少辣"}, {1, 3, "葱"}, {1, 0, "葱"}};
+  for (const auto& o : offers) {
+    e->SetSelStart(o.start);
+    e->SetSelLength(o.length);
+    EXPECT_EQ(e->InitialFindText(), o.offered) << o.start << "+" << o.length;
+  }
   // A found match is selected whole.
   e->SetText("汤：酸辣汤");
   e->SetSelStart(0);
