@@ -1044,9 +1044,10 @@ LRESULT RichEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (re->dragging) {
         re->dragging = false;
         ReleaseCapture();
-      } else {
-        SendLink(re, msg, wp, lp);
       }
+      // The release is reported over a link also after a press that placed
+      // the caret, so that a click on a link can be completed.
+      SendLink(re, msg, wp, lp);
       return 0;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:

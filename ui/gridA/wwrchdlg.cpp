@@ -158,8 +158,18 @@ void TwwRichParagraphDialog::WithinParagraphEditKeyPress(TObject*, char& Key) {
 }
 
 TEdit* TwwRichParagraphDialog::FirstInvalidEdit() {
-  for (TEdit* edit : {LeftEdit, FirstLineEdit, RightEdit, BeforeParagraphEdit, AfterParagraphEdit})
+  for (TEdit* edit : {LeftEdit, RightEdit, BeforeParagraphEdit, AfterParagraphEdit})
     if (!IsValidIndent(RichEdit, edit->Text())) return edit;
+  // The first line may hang out to the left (a bulleted paragraph does),
+  // as long as it does not start left of the page.
+  const String first = FirstLineEdit->Text();
+  const bool negative = Trim(first).rfind('-', 0) == 0;
+  if (!negative && !IsValidIndent(RichEdit, first)) return FirstLineEdit;
+  if (negative) {
+    const String magnitude = Trim(first).substr(1);
+    if (magnitude.empty() || !IsValidIndent(RichEdit, magnitude)) return FirstLineEdit;
+    if (RichEdit->MeasureToTwips(LeftEdit->Text()) + RichEdit->MeasureToTwips(first) < 0) return FirstLineEdit;
+  }
   if (!WithinParagraphEdit->Text().empty() && !IsValidIndent(RichEdit, WithinParagraphEdit->Text()))
     return WithinParagraphEdit;
   return nullptr;

@@ -535,7 +535,14 @@ void TwwRichEditForm::FontNameComboCloseUp(TObject*, bool Select) {
 
 void TwwRichEditForm::FontSizeComboCloseUp(TObject*, bool Select) {
   if (!Select || FontSizeCombo->Text().empty()) return;
-  const int size = StrToInt(FontSizeCombo->Text());
+  // A typed size that is not a whole number above 0 changes nothing: the
+  // combo shows the selection's size again.
+  int size = 0;
+  if (!TryStrToInt(Trim(FontSizeCombo->Text()), size) || size <= 0) {
+    MessageBeep(0);
+    UpdateControls();
+    return;
+  }
   RichEdit1->BeginFieldEdit();
   RichEdit1->SelAttributes()->SetSize(size);
   if (RichEdit1->CanFocus()) RichEdit1->SetFocus();
@@ -874,9 +881,11 @@ bool TwwCustomRichEdit::Execute() {
         BeginFieldEdit();
         auto* db = dynamic_cast<TwwDBRichEdit*>(this);
         TField* field = db ? db->Field() : nullptr;
-        if (!field)
+        // A field that is not a blob takes the text through the control, as
+        // the control's own edits reach it.
+        if (!field || !field->IsBlob())
           CopyRichText(editor, this);
-        else if (field->IsBlob())
+        else
           field->SetAsString(editor->RichText());
         DoCloseDialog(form.get());
         SetModified(true);

@@ -3,10 +3,14 @@
 #include "wwriched.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "comctl/RichEditApi.h"
+#include "classes/Streaming.h"
+#include "Wwcommon.h"
 #include "print/Printers.h"
+#include "rtl/Utf8.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "win/WinUser.h"
@@ -55,7 +59,14 @@ QUILLA_PUBLISHED(TwwCustomRichEdit,
   Property("EditorOptions", &Self::EditorOptions)
       .Default(TwwRichEditOptions{reoShowSaveExit, reoShowPrint, reoShowPageSetup, reoShowFormatBar, reoShowToolBar,
                                   reoShowStatusBar, reoShowHints, reoShowRuler, reoShowInsertObject, reoCloseOnEscape,
-                                  reoFlatButtons, reoShowSpellCheck, reoShowMainMenuIcons}))
+                                  reoFlatButtons, reoShowSpellCheck, reoShowMainMenuIcons}),
+  Property("PopupOptions", &Self::PopupOptions)
+      .Default(TwwRichEditPopupOptions{rpoPopupEdit, rpoPopupCut, rpoPopupCopy, rpoPopupPaste, rpoPopupFont,
+                                       rpoPopupBullet, rpoPopupParagraph, rpoPopupTabs, rpoPopupFind, rpoPopupReplace,
+                                       rpoPopupInsertObject, rpoPopupMSWordSpellCheck}),
+  Property("AutoURLDetect", &Self::AutoURLDetect, &Self::SetAutoURLDetect).Default(false),
+  Property("AutoSelect", &Self::AutoSelect).Default(false),
+  Property("OnURLOpen", &Self::OnURLOpen))
 
 TwwCustomRichEdit::TwwCustomRichEdit(TComponent* AOwner)
     : TCustomRichEdit(AOwner),
@@ -67,13 +78,79 @@ TwwCustomRichEdit::TwwCustomRichEdit(TComponent* AOwner)
     ScreenPixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
     ReleaseDC(nullptr, dc);
   }
+  if (!ComponentState().Contains(csDesigning)) CreatePopupItems();
+}
+
+// ---------------------------------------------------------------------------
+// Storage in a form: the version of the control and, for a control without
+// a field, its content as rich text (a 32-bit length, then the bytes).
+
+void TwwCustomRichEdit::DefineProperties(TFiler* Filer) {
+  TCustomRichEdit::DefineProperties(Filer);
+  Filer->DefineProperty(
+      "RichEditVersion",
+      [this](TReader* Reader) {
+        const int version = static_cast<int>(Reader->ReadInteger());
+        const bool changed = version != RichEditVersion;
+        RichEditVersion = version;
+        if (changed && HandleAllocated()) RecreateWnd();
+      },
+      [this](TWriter* Writer) {
+        RichEditVersion = 2;
+        Writer->WriteInteger(2);
+      },
+      true);
+  Filer->DefineBinaryProperty(
+      "Data",
+      [this](TStream* Stream) {
+        SetPlainText(false);
+        std::int32_t length = 0;
+        if (Stream->Read(&length, 4) != 4) length = 0;
+        // The stored length is not trusted beyond the bytes that are there.
+        const std::int64_t left = Stream->Size() - Stream->Position();
+        if (length > 0 && !GetLinkedField()) {
+          std::string bytes(static_cast<std::size_t>(std::min<std::int64_t>(length, std::max<std::int64_t>(left, 0))),
+                            '\0');
+          if (!bytes.empty()) Stream->Read(bytes.data(), static_cast<int>(bytes.size()));
+          LoadRichText(bytes);
+        }
+        FStoredDataRead = true;
+      },
+      [this](TStream* Stream) {
+        const std::string bytes = RichText();
+        const auto length = static_cast<std::int32_t>(bytes.size());
+        Stream->Write(&length, 4);
+        Stream->Write(bytes.data(), length);
+      },
+      !GetLinkedField());
+}
+
+void TwwCustomRichEdit::DoEnter() {
+  TCustomRichEdit::DoEnter();
+  if (AutoSelect) SelectAll();
+}
+
+// A form file without the version entry holds a control of the first
+// version.
+void TwwCustomRichEdit::ReadState(TReader* Reader) {
+  RichEditVersion = 1;
+  TCustomRichEdit::ReadState(Reader);
 }
 
 TwwCustomRichEdit::~TwwCustomRichEdit() = default;
 
 namespace {
 constexpr double kCmPerInch = 2.537;
+
+// Positions in the window count characters; texts here are UTF-8.
+int CharLength(const String& Text) { return static_cast<int>(Utf8Count(Text)); }
+
+int TextLength(TCustomRichEdit* Edit) {
+  GETTEXTLENGTHEX length;
+  length.flags = GTL_NUMCHARS;
+  return static_cast<int>(SendMessage(Edit->Handle(), EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0));
 }
+}  // namespace
 
 String StripMeasureUnits(String Text) {
   while (!Text.empty() && (Text.back() == ' ' || Text.back() == '\'' || Text.back() == 'c' || Text.back() == 'm' ||
@@ -235,21 +312,21 @@ void TwwCustomRichEdit::NoMoreMatches() {
 // replacement itself, so a match right behind it is not skipped.
 void TwwCustomRichEdit::NextMatch(bool Replacing) {
   if (LastFindText.empty()) return;
-  int findLen = static_cast<int>(LastFindText.size());
+  const int findLen = CharLength(LastFindText);
   for (int guard = 0; guard < 1000000; ++guard) {
-    int textLen = static_cast<int>(GetText().size());
+    int textLen = TextLength(this);
     int caret = SelStart();
     bool replaced = false;
     if (Replacing) {
       int at = FindTextPlain(LastFindText, caret, textLen, FindOptions);
       if (at == caret && SelLength() == findLen) {
-        if (FWrapped) FSearchStart += static_cast<int>(ReplaceWith.size()) - findLen;
+        if (FWrapped) FSearchStart += CharLength(ReplaceWith) - findLen;
         SetSelText(ReplaceWith);
         replaced = true;
       }
     }
     caret = SelStart();
-    textLen = static_cast<int>(GetText().size());
+    textLen = TextLength(this);
     // Past the current selection only when it is a match left in place.
     bool onMatch = !replaced && SelLength() == findLen && FindTextPlain(LastFindText, caret, textLen, FindOptions) == caret;
     int from = onMatch ? std::min(caret + 1, textLen) : caret;
@@ -274,10 +351,10 @@ void TwwCustomRichEdit::FindNext() { NextMatch(false); }
 void TwwCustomRichEdit::ReplaceNextMatch() { NextMatch(true); }
 
 bool TwwCustomRichEdit::ReplaceText(const String& SearchStr, const String& ReplaceStr, TwwFindOptions Options) {
-  int at = FindTextPlain(SearchStr, SelStart(), static_cast<int>(GetText().size()), Options);
+  int at = FindTextPlain(SearchStr, SelStart(), TextLength(this), Options);
   if (at < 0) return false;
   SetSelStart(at);
-  SetSelLength(static_cast<int>(SearchStr.size()));
+  SetSelLength(CharLength(SearchStr));
   SetSelText(ReplaceStr);
   return true;
 }
@@ -352,7 +429,7 @@ int TwwCustomRichEdit::CountPages() {
   FORMATRANGE fr;
   fr.hdc = fr.hdcTarget = dc;
   fr.rcPage = body;
-  LONG len = static_cast<LONG>(GetText().size());
+  const LONG len = TextLength(this);
   LONG pos = 0;
   int pages = 0;
   // Pages are counted directly: each pass that makes progress is one page.
@@ -380,7 +457,7 @@ void TwwCustomRichEdit::PrintRichText(const String& Caption) {
     int physH = GetDeviceCaps(dc, PHYSICALHEIGHT), offY = GetDeviceCaps(dc, PHYSICALOFFSETY);
     if (physH <= 0) physH = printer->PageHeight() + 2 * offY;
     TRect body = MarginRect();
-    LONG len = static_cast<LONG>(GetText().size());
+    const LONG len = TextLength(this);
     PageCount = 0;
     FORMATRANGE fr;
     fr.hdc = fr.hdcTarget = dc;
@@ -569,6 +646,11 @@ void TwwDBRichEdit::Change() {
 }
 
 void TwwDBRichEdit::KeyDown(WORD& Key, TShiftState Shift) {
+  if (Key == VK_F2 && PopupOptions.Contains(rpoPopupEdit)) {
+    Key = 0;
+    Execute();
+    return;
+  }
   TwwCustomRichEdit::KeyDown(Key, Shift);
   if (!Key || !Field() || !FContentLoaded) return;
   bool paste = (Key == VK_INSERT && Shift.Contains(ssShift)) || (Shift.Contains(ssCtrl) && (Key == 'V' || Key == 'X'));
@@ -620,7 +702,53 @@ void TwwDBRichEdit::DoExit() {
   TwwCustomRichEdit::DoExit();
 }
 
+// A grid drawing its rows paints the control as a copy for each record: a
+// hidden second editor loads that record's field and lays it out into the
+// paint's device context, so every row shows its own text.
+void TwwDBRichEdit::PaintCopy(HDC DC) {
+  TwwCustomRichEdit* drawn = this;
+  if (Field()) {
+    if (!FPaintEditor) {
+      FPaintEditor = new TwwDBRichEdit(this);
+      FPaintEditor->SetVisible(false);
+      FPaintEditor->SetParent(Parent());
+    }
+    FPaintEditor->GutterWidth = GutterWidth;
+    FPaintEditor->SetBounds(Left(), Top(), Width(), Height());
+    FPaintEditor->SetWordWrap(WordWrap());
+    FPaintEditor->Font()->Assign(Font());
+    FPaintEditor->LoadFromBlobField(Field());
+    drawn = FPaintEditor;
+  }
+  // A grid fills its cell itself; elsewhere the copy has the edit's colour.
+  if (!ParentIsGrid(this)) {
+    RECT client{0, 0, ClientWidth(), ClientHeight()};
+    HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
+    FillRect(DC, &client, brush);
+    DeleteObject(brush);
+  }
+  RECT rect{};
+  SendMessage(Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rect));
+  const int ppi = std::max(ScreenPixelsPerInch, 1);
+  auto twips = [ppi](int pixels) { return static_cast<int>(static_cast<long long>(pixels) * 1440 / ppi); };
+  FORMATRANGE fr;
+  fr.hdc = fr.hdcTarget = DC;
+  fr.rc = {twips(rect.left), twips(rect.top), twips(rect.right + (WordWrap() ? 0 : 51) - 1),
+           twips(ClientHeight() + 25)};
+  fr.rcPage = fr.rc;
+  POINT origin{0, 0};
+  const LONG first = static_cast<LONG>(SendMessage(drawn->Handle(), EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&origin)));
+  fr.chrg = {first, -1};
+  SendMessage(drawn->Handle(), EM_FORMATRANGE, FALSE, 0);
+  SendMessage(drawn->Handle(), EM_FORMATRANGE, TRUE, reinterpret_cast<LPARAM>(&fr));
+  SendMessage(drawn->Handle(), EM_FORMATRANGE, FALSE, 0);
+}
+
 void TwwDBRichEdit::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_PAINT && Message.WParam && ControlState().Contains(csPaintCopy)) {
+    PaintCopy(reinterpret_cast<HDC>(Message.WParam));
+    return;
+  }
   if ((Message.Msg == WM_CUT || Message.Msg == WM_PASTE) && Field()) BeginFieldEdit();
   if (Message.Msg == WM_LBUTTONDBLCLK && Field() && !FContentLoaded) {
     LoadFieldContent();
@@ -639,7 +767,8 @@ void TwwCustomRichEdit::FontDialog() {
   TFont* f = dialog->Font();
   f->SetName(cf.szFaceName[0] ? String(cf.szFaceName) : Font()->Name());
   f->SetSize(cf.yHeight > 0 ? cf.yHeight / 20 : Font()->Size());
-  f->SetColor(static_cast<TColor>(cf.crTextColor));
+  const TColor remembered = static_cast<TColor>(cf.crTextColor);
+  f->SetColor(remembered);
   TFontStyles style;
   if (cf.dwEffects & CFE_BOLD) style << fsBold;
   if (cf.dwEffects & CFE_ITALIC) style << fsItalic;
@@ -649,7 +778,9 @@ void TwwCustomRichEdit::FontDialog() {
   dialog->SetOptions(dialog->Options() << fdEffects);
   if (!dialog->Execute()) return;
   BeginFieldEdit();
-  ApplySelectionFont(f->Name(), f->Size(), f->Color(), f->Style());
+  // An unchanged colour is not applied: a selection of several colours
+  // keeps them.
+  ApplySelectionFont(f->Name(), f->Size(), f->Color() == remembered ? clNone : f->Color(), f->Style());
 }
 
 namespace {
@@ -669,9 +800,15 @@ void TwwCustomRichEdit::FindDialog() {
     FFindDialog.reset(new TFindDialog(nullptr));
     FFindDialog->OnFind = TNotifyEvent(this, &TwwCustomRichEdit::FindDialogFind);
   }
-  FFindDialog->SetFindText(SelText().empty() ? LastFindText : SelText());
+  FFindDialog->SetFindText(InitialFindText());
   StartSearch();
   FFindDialog->Execute();
+}
+
+String TwwCustomRichEdit::InitialFindText() {
+  const String selected = SelText();
+  if (selected.empty() || selected.find_first_of("\r\n") != String::npos) return LastFindText;
+  return selected;
 }
 
 void TwwCustomRichEdit::FindDialogFind(TObject* Sender) {
@@ -687,7 +824,7 @@ void TwwCustomRichEdit::ReplaceDialog() {
     FReplaceDialog->OnFind = TNotifyEvent(this, &TwwCustomRichEdit::FindDialogFind);
     FReplaceDialog->OnReplace = TNotifyEvent(this, &TwwCustomRichEdit::ReplaceDialogReplace);
   }
-  FReplaceDialog->SetFindText(SelText().empty() ? LastFindText : SelText());
+  FReplaceDialog->SetFindText(InitialFindText());
   StartSearch();
   FReplaceDialog->Execute();
 }
@@ -717,16 +854,16 @@ void CopyRichText(TwwCustomRichEdit* Source, TwwCustomRichEdit* Dest) {
       db->LoadFieldContent();
     }
     // One more character of room while the text moves, so that a full
-    // control's text is not cut.
-    const int max = Source->MaxLength();
-    if (max > 0) Dest->SetMaxLength(Dest->MaxLength() + 1);
+    // control's text is not cut; a destination without a limit keeps none.
+    const int max = Dest->MaxLength();
+    if (max > 0) Dest->SetMaxLength(max + 1);
     try {
       Dest->LoadRichText(Source->RichText());
     } catch (...) {
-      if (max > 0) Dest->SetMaxLength(Dest->MaxLength() - 1);
+      if (max > 0) Dest->SetMaxLength(max);
       throw;
     }
-    if (max > 0) Dest->SetMaxLength(Dest->MaxLength() - 1);
+    if (max > 0) Dest->SetMaxLength(max);
   } catch (...) {
     Screen->SetCursor(saved);
     throw;

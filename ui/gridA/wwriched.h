@@ -13,6 +13,7 @@
 #include "vcl/ComCtrlsRich.h"
 #include "vcl/CommDlg.h"
 #include "vcl/Graphics.h"
+#include "vcl/Menus.h"
 #include "wwframe.h"
 
 QUILLA_ENUM(TwwMeasurementUnits, muInches, muCentimeters)
@@ -28,6 +29,11 @@ QUILLA_ENUM(TwwRichEditOption, reoShowLoad, reoShowSaveAs, reoShowSaveExit, reoS
             reoCloseOnEscape, reoFlatButtons, reoShowSpellCheck, reoShowMainMenuIcons, reoShowJustifyButton,
             reoUseBackColor, reoNoConfirmation)
 using TwwRichEditOptions = Set<TwwRichEditOption>;
+// The items of the built-in popup menu.
+QUILLA_ENUM(TwwRichEditPopupOption, rpoPopupEdit, rpoPopupCut, rpoPopupCopy, rpoPopupPaste, rpoPopupBold,
+            rpoPopupItalic, rpoPopupUnderline, rpoPopupFont, rpoPopupBullet, rpoPopupParagraph, rpoPopupTabs,
+            rpoPopupFind, rpoPopupReplace, rpoPopupInsertObject, rpoPopupMSWordSpellCheck)
+using TwwRichEditPopupOptions = Set<TwwRichEditPopupOption>;
 
 // A measure text without its trailing blanks, apostrophes and unit letters
 // (c, m in either case).
@@ -65,6 +71,9 @@ struct TwwFormPosition {
 };
 using TwwOnRichEditDlgEvent = TClosure<void(TForm* Form)>;
 using TwwRTFNotifyEvent = TClosure<void(TForm* Form, TwwCustomRichEdit* RichEdit, bool& DoDefault)>;
+class TwwCustomRichEdit;
+// The grid has its own URL event of another shape.
+using TwwRichURLOpenEvent = TClosure<void(TwwCustomRichEdit* Sender, const String& URLLink, bool& UseDefault)>;
 using TwwRTFDrawHeaderFooter = TClosure<void(TwwCustomRichEdit* Sender, TRect DrawRect, int PageNumber,
                                              String& LeftText, String& CenterText, String& RightText, bool& DoDefault)>;
 
@@ -110,6 +119,9 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   virtual bool ReplaceText(const String& SearchStr, const String& ReplaceStr, TwwFindOptions Options);
   // Starts a new search from the caret (what opening the find dialog does).
   void StartSearch();
+  // What the find and replace dialogs open with: the selected text unless
+  // it is empty or spans lines, else the last text searched for.
+  String InitialFindText();
   bool CanFindNext() const { return !LastFindText.empty(); }
   bool HasSelection() { return !SelText().empty(); }
   // The number of "no more matches" messages shown (tests and callers that
@@ -193,8 +205,43 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   bool PaintSuspended = false;
 
   virtual void BeginFieldEdit() {}
+  // The field the control writes its content to, when it has one.
+  virtual TField* GetLinkedField() const { return nullptr; }
+
+  // The built-in popup menu (the control's PopupMenu unless another is set):
+  // its items, shown by PopupOptions and the control's state when it opens.
+  TwwRichEditPopupOptions PopupOptions{rpoPopupEdit,   rpoPopupCut,       rpoPopupCopy, rpoPopupPaste,
+                                       rpoPopupFont,   rpoPopupBullet,    rpoPopupParagraph, rpoPopupTabs,
+                                       rpoPopupFind,   rpoPopupReplace,   rpoPopupInsertObject,
+                                       rpoPopupMSWordSpellCheck};
+  TPopupMenu* BuiltInPopup() const { return FPopup; }
+  TMenuItem* PopupItem(int Index) const { return Index >= 0 && Index < kPopupItemCount ? FPopupItems[Index] : nullptr; }
+  static constexpr int kPopupItemCount = 20;
+  // Nothing to check the spelling with here: answers done.
+  virtual bool SpellCheck() { return true; }
+
+  // Addresses in the text are marked; a click on one fires OnURLOpen and,
+  // unless the handler declines, opens it with the shell.
+  bool AutoURLDetect() const { return FAutoURLDetect; }
+  void SetAutoURLDetect(bool Value);
+  TwwRichURLOpenEvent OnURLOpen;
+  virtual void DoURLOpen(const String& URLLink, bool& UseDefault);
+
+  // Everything is selected when the control gets the focus.
+  bool AutoSelect = false;
+  // The message time of the click with which a grid put the control into a
+  // cell (0: none).
+  DWORD ActivationClickTime = 0;
+
+  void Loaded() override;
+  void ReadState(TReader* Reader) override;
+  void WndProc(TMessage& Message) override;
 
  protected:
+  void CreateWnd() override;
+  void DoEnter() override;
+  void DefineProperties(TFiler* Filer) override;
+  virtual void CreatePopupItems();
   void DoPrintHeader(const TRect& R, int Page, String& L, String& C, String& Rt, bool& DoDefault);
   void DoPrintFooter(const TRect& R, int Page, String& L, String& C, String& Rt, bool& DoDefault);
 
@@ -213,6 +260,18 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   std::unique_ptr<TwwRTFHeaderFooter> FPrintFooter;
   int FSearchStart = 0;
   bool FWrapped = false;
+  // Popup menu.
+  void PopupMenuPopup(TObject* Sender);
+  void PopupItemClick(TObject* Sender);
+  void SetPopupCaptions();
+  TPopupMenu* FPopup = nullptr;
+  TMenuItem* FPopupItems[kPopupItemCount] = {};
+  // Links.
+  void LinkNotify(TMessage& Message);
+  bool FAutoURLDetect = false;
+  bool FLinkClickPending = false;
+  // Form storage.
+  bool FStoredDataRead = false;
 };
 
 class TwwDBRichEdit : public TwwCustomRichEdit {
@@ -234,6 +293,9 @@ class TwwDBRichEdit : public TwwCustomRichEdit {
   void WriteFieldData();
   void LoadFieldContent();
   void LoadFromBlobField(TField* AField);
+  TField* GetLinkedField() const override { return Field(); }
+  // The editor that draws a record's field when a grid paints its rows.
+  TwwDBRichEdit* PaintEditor() const { return FPaintEditor; }
 
  protected:
   void Change() override;
@@ -254,6 +316,8 @@ class TwwDBRichEdit : public TwwCustomRichEdit {
   bool FContentLoaded = false;
   bool FInternalChange = false;
   String FEditStartText;
+  void PaintCopy(HDC DC);
+  TwwDBRichEdit* FPaintEditor = nullptr;
 };
 
 // Copies Source's content (rich text) into Dest.

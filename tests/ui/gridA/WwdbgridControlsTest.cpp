@@ -7,10 +7,12 @@
 #include <fstream>
 #include <memory>
 
+#include "../../pos/IdleScript.h"
 #include "GridATestSupport.h"
 #include "Wwdbcomb.h"
 #include "Wwdbgrid.h"
 #include "wwDateTimePicker.h"
+#include "wwrich.h"
 #include "wwriched.h"
 #include "rtl/Streams.h"
 #include "vcl/DBCtrls.h"
@@ -898,4 +900,29 @@ TEST_F(WwDBGridControlsTest, WithDynamicColorsTheColourEventsStyleTheExportedCel
   ASSERT_NE(li, String::npos);
   EXPECT_EQ(slk.substr(slk.rfind("SLTRBM", li), 8), "SLTRBM" + IntToStr(number) + ";") << slk;
   EXPECT_GT(number, 0);
+}
+
+TEST_F(WwDBGridControlsTest, ADoubleClickOnARichTextCellOpensTheEditorWindow) {
+  TwwDBGrid* grid = MakeGrid("Notes;RichEdit;NotesEdit");
+  grid->SetSelectedIndex(3);
+  Pump();
+  ASSERT_EQ(grid->CurrentCellControl(), NotesEdit);
+  ASSERT_TRUE(NotesEdit->Visible());
+  String shown;
+  TIdleScript script;
+  script.Add([&] {
+    if (auto* w = dynamic_cast<TwwRichEditForm*>(NotesEdit->EditorForm())) {
+      shown = w->RichEdit1->Text();
+      w->Exit1Click(nullptr);
+    }
+  });
+  script.Add([] {});
+  script.Add([] {});
+  script.Attach();
+  const TPoint p = NotesEdit->ClientToScreen(TPoint{10, 5});
+  SimulateDblClick(p.x, p.y);
+  Pump();
+  script.Detach();
+  EXPECT_EQ(shown, "Hello world");
+  EXPECT_EQ(NotesEdit->EditorForm(), nullptr);
 }

@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "../../pos/IdleScript.h"
+#include "GridATestSupport.h"
 #include "Wwintl.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
@@ -55,7 +57,22 @@ TEST(RichEditFormTest, OkTakesTheTextBackAndCancelLeavesTheControl) {
     w->RichEdit1->SetSelStart(5);
     w->RichEdit1->SetSelText("：喜欢辣");
     w->UpdateControls();
+    // A second, bulleted paragraph in a larger italic size for the picture.
+    w->RichEdit1->SetSelStart(static_cast<int>(w->RichEdit1->Text().size()));
+    w->RichEdit1->SetSelText("\n打包带走");
+    w->RichEdit1->SetBullets(true);
+    w->RichEdit1->SelectAll();
+    w->RichEdit1->SetSelStart(10);
+    w->RichEdit1->SetSelLength(4);
+    w->RichEdit1->SelAttributes()->SetSize(16);
+    w->RichEdit1->ToggleSelStyle(1, true);
+    w->RichEdit1->SetSelStart(0);
+    w->UpdateControls();
+    Application->ProcessMessages();
     SaveWindowPng(w->Handle(), String(QUILLA_TEST_TMP) + "/rich_editor_window.png");
+    // Back to the text the rest of this test expects.
+    w->RichEdit1->SelectAll();
+    w->RichEdit1->SetSelText("原来的备注：喜欢辣");
     w->SaveExit1Click(nullptr);
   }));
   EXPECT_EQ(h.Edit->Text(), "原来的备注：喜欢辣");
@@ -119,4 +136,93 @@ TEST(RichEditFormTest, ReadOnlyAndFewerOptionsHideTheirCommands) {
     EXPECT_LT(w->Ruler->Top(), w->RichEdit1->Top());
     w->Exit1Click(nullptr);
   });
+}
+
+TEST(RichEditFormTest, OneCtrlZUndoesOneStepAndATypedSizeIsChecked) {
+  Host h;
+  h.Run([](TwwRichEditForm* w) {
+    TwwCustomRichEdit* r = w->RichEdit1;
+    r->SetFocus();
+    r->SetSelStart(0);
+    r->SetSelText("甲");
+    r->SetSelStart(static_cast<int>(r->Text().size()));
+    r->SetSelText("乙");
+    SimulateKey('Z', SIM_CONTROL);
+    Application->ProcessMessages();
+    EXPECT_EQ(r->Text(), "甲原来的备注");
+
+    // Sizes typed into the size combo: only a whole number is applied.
+    r->SelectAll();
+    const int before = r->SelAttributes()->Size();
+    for (const char* typed : {"abc", "10.5", "0", " "}) {
+      w->FontSizeCombo->SetText(typed);
+      EXPECT_NO_THROW(w->FontSizeComboCloseUp(nullptr, true)) << typed;
+      EXPECT_EQ(r->SelAttributes()->Size(), before) << typed;
+      EXPECT_EQ(w->FontSizeCombo->Text(), IntToStr(before)) << typed;
+    }
+    w->FontSizeCombo->SetText("14");
+    w->FontSizeComboCloseUp(nullptr, true);
+    EXPECT_EQ(r->SelAttributes()->Size(), 14);
+    r->SetModified(false);
+    w->Exit1Click(nullptr);
+  });
+}
+
+class RichEditFormDbTest : public GridADbTest {};
+
+TEST_F(RichEditFormDbTest, OkWritesTheEditedTextToAFieldThatIsNotABlob) {
+  Run("CREATE TABLE Dish (Id LONG, Remark TEXT(50))");
+  Run("INSERT INTO Dish VALUES (1, '少辣')");
+  TListedQuery* q = Open("SELECT * FROM Dish");
+  auto* ds = new TDataSource(Owner.get());
+  ds->SetDataSet(q);
+  Host h;
+  h.Edit->SetDataSource(ds);
+  h.Edit->SetDataField("Remark");
+  Application->ProcessMessages();
+  ASSERT_EQ(h.Edit->Text(), "少辣");
+  EXPECT_TRUE(h.Run([](TwwRichEditForm* w) {
+    w->RichEdit1->SetSelStart(2);
+    w->RichEdit1->SetSelText("，不要葱");
+    w->SaveExit1Click(nullptr);
+  }));
+  EXPECT_EQ(h.Edit->Text(), "少辣，不要葱");
+  EXPECT_EQ(q->State(), dsEdit);
+  q->Post();
+  EXPECT_EQ(q->FieldByName("Remark")->AsString(), "少辣，不要葱");
+}
+
+TEST(RichEditFormTest, UnboundContentSurvivesANewParent) {
+  Host h;
+  auto* panel = new TPanel(h.Form.get());
+  panel->SetParent(h.Form.get());
+  panel->SetBounds(0, 0, 200, 100);
+  h.Edit->SetParent(panel);
+  Application->ProcessMessages();
+  EXPECT_EQ(h.Edit->Text(), "原来的备注");
+}
+
+TEST(RichEditFormTest, F2OpensTheEditorWindowWhenThePopupOffersEditing) {
+  for (bool offered : {true, false}) {
+    Host h;
+    if (!offered) h.Edit->PopupOptions >> rpoPopupEdit;
+    h.Edit->SetFocus();
+    Application->ProcessMessages();
+    bool opened = false;
+    TIdleScript script;
+    script.Add([&] {
+      if (auto* w = dynamic_cast<TwwRichEditForm*>(h.Edit->EditorForm())) {
+        opened = true;
+        w->Exit1Click(nullptr);
+      }
+    });
+    // Idle passes that let the modal loop see its result.
+    script.Add([] {});
+    script.Add([] {});
+    script.Attach();
+    SimulateKey(VK_F2);
+    Application->ProcessMessages();
+    script.Detach();
+    EXPECT_EQ(opened, offered);
+  }
 }

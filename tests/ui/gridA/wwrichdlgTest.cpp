@@ -134,9 +134,12 @@ TEST(RichParagraphDialogTest, ShowsIndentsAndWritesThemBackUnchanged) {
   EXPECT_EQ(pf.dxOffset, -720);
   EXPECT_EQ(pf.dxRightIndent, 360);
 
-  // A negative first line, then a bad spacing value: the first invalid edit
-  // keeps the dialog open.
+  // A first line hanging out to the left is taken while it stays on the
+  // page (left indent 1 inch); further out, or a bad spacing value, the
+  // first invalid edit keeps the dialog open.
   d->FirstLineEdit->SetText("-0.5");
+  EXPECT_EQ(d->FirstInvalidEdit(), nullptr);
+  d->FirstLineEdit->SetText("-1.5''");
   d->SetModalResult(mrOk);
   d->OKClick(nullptr);
   EXPECT_EQ(d->ModalResult(), mrNone);
@@ -144,6 +147,23 @@ TEST(RichParagraphDialogTest, ShowsIndentsAndWritesThemBackUnchanged) {
   d->FirstLineEdit->SetText("0");
   d->WithinParagraphEdit->SetText("x");
   EXPECT_EQ(d->FirstInvalidEdit(), d->WithinParagraphEdit);
+}
+
+TEST(RichParagraphDialogTest, BulletedParagraphIsConfirmedUnchanged) {
+  RichHost h;
+  h.Edit->SetBullets(true);
+  std::unique_ptr<TwwRichParagraphDialog> d(new TwwRichParagraphDialog(Application));
+  d->RichEdit = h.Edit;
+  d->ApplyIntlTexts();
+  d->FillFormat();
+  EXPECT_EQ(d->FirstLineEdit->Text(), "-0.5''");
+  d->SetModalResult(mrOk);
+  d->OKClick(nullptr);
+  EXPECT_EQ(d->ModalResult(), mrOk);
+  d->ApplyFormat();
+  PARAFORMAT2 pf = h.Format();
+  EXPECT_EQ(pf.dxStartIndent, 0);
+  EXPECT_EQ(pf.dxOffset, 720);
 }
 
 TEST(RichParagraphDialogTest, LineSpacingRulesAndTheirDefaults) {

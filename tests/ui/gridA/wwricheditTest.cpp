@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "../../platform/print/PrintTestUtil.h"
+#include "../../pos/IdleScript.h"
 #include "GridATestSupport.h"
+#include "classes/Streaming.h"
 #include "print/Printers.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
@@ -82,6 +86,9 @@ TEST(RichEditTest, FindWrapsAroundAndReplaceAllSkipsNothing) {
       {"x a y a z a", "a", "A", 6, "x A y A z A"},  // also the matches before the start
       {"abcabc", "abc", "", 0, ""},
       {"no match here", "zz", "y", 0, "no match here"},
+      // Lengths count characters, not bytes.
+      {"少辣少辣，多葱", "少辣", "微辣", 0, "微辣微辣，多葱"},
+      {"加辣", "辣", "麻辣", 0, "加麻辣"},
   };
   for (const auto& c : cases) {
     e->SetText(c.text);
@@ -105,6 +112,25 @@ TEST(RichEditTest, FindWrapsAroundAndReplaceAllSkipsNothing) {
   EXPECT_EQ(e->FindTextPlain("word", 1, 14, {}), 6);
   EXPECT_TRUE(e->ReplaceText("sword", "blade", {}));
   EXPECT_EQ(e->GetText(), "Word blade word");
+  // The dialogs open with the selection unless it spans lines.
+  e->SetText("少辣\n多葱");
+  e->LastFindText = "葱";
+  const struct {
+    int start, length;
+    const char* offered;
+  } offers[] = {{0, 2, "少辣"}, {1, 3, "葱"}, {1, 0, "葱"}};
+  for (const auto& o : offers) {
+    e->SetSelStart(o.start);
+    e->SetSelLength(o.length);
+    EXPECT_EQ(e->InitialFindText(), o.offered) << o.start << "+" << o.length;
+  }
+  // A found match is selected whole.
+  e->SetText("汤：酸辣汤");
+  e->SetSelStart(0);
+  e->StartSearch();
+  e->LastFindText = "酸辣";
+  e->FindNext();
+  EXPECT_EQ(e->SelText(), "酸辣");
 }
 
 TEST(RichEditTest, FontsParagraphsAndTabStops) {
@@ -300,7 +326,8 @@ TEST_F(RichEditPrintTest, TwentyPagesWithMarginsHeaderAndFooter) {
   EditHost h;
   TwwDBRichEdit* e = h.Edit;
   String text;
-  for (int i = 1; i <= 1000; ++i) text += "Line " + IntToStr(i) + " of the long text\n";
+  const int lines = 1060;
+  for (int i = 1; i <= lines; ++i) text += "Line " + IntToStr(i) + " of the long text\n";
   e->SetText(text);
   e->PrintMargins()->Top = 1.5;
   e->PrintMargins()->Bottom = 1.5;
@@ -329,9 +356,9 @@ TEST_F(RichEditPrintTest, TwentyPagesWithMarginsHeaderAndFooter) {
   EXPECT_EQ(printtest::CountOf(all, "footer text"), static_cast<size_t>(pages));
   EXPECT_NE(all.find("Page 20"), std::string::npos);
   EXPECT_NE(all.find("Line 1 of"), std::string::npos);
-  EXPECT_NE(all.find("Line 1000 of"), std::string::npos);
+  EXPECT_NE(all.find("Line " + std::to_string(lines) + " of"), std::string::npos);
   // Every line printed exactly once (no line lost or doubled at page ends).
-  EXPECT_EQ(printtest::CountOf(all, " of the long text"), 1000u);
+  EXPECT_EQ(printtest::CountOf(all, " of the long text"), static_cast<size_t>(lines));
   // The left margin: the body text starts about one inch from the page edge.
   std::string bbox = printtest::RunCommand("pdftotext -f 2 -l 2 -bbox '" + pdf.string() + "' -");
   auto at = bbox.find(">Line<");
@@ -341,4 +368,228 @@ TEST_F(RichEditPrintTest, TwentyPagesWithMarginsHeaderAndFooter) {
   EXPECT_NEAR(xMin, 72, 12);
 }
 
+TEST_F(RichEditPrintTest, AShortChineseNotePrintsOnePage) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  e->SetText("今天的备注：少辣，多葱，不要香菜。\n第二行：打包带走。");
+  e->PrintHeader()->CenterText = "备注";
+  EXPECT_EQ(e->CountPages(), 1);
+  e->PrintRichText("note");
+  EXPECT_EQ(e->PageCount, 1);
+  EXPECT_EQ(printtest::ReadPdfPages(dir / "note.pdf").count, 1) << "no page with only a header";
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The built-in popup menu, links, storage in a form, painting as a copy.
+
+namespace {
+
+std::vector<String> VisibleCaptions(TwwCustomRichEdit* e) {
+  std::vector<String> out;
+  TMenuItem* items = e->BuiltInPopup()->Items();
+  for (int i = 0; i < items->Count(); ++i)
+    if (items->Items(i)->Visible()) out.push_back(items->Items(i)->Caption());
+  return out;
+}
+
+// A right click on the edit with the keys the open menu is to receive.
+void RightClickMenu(TwwCustomRichEdit* e, std::initializer_list<BYTE> keys) {
+  SimulateClick(e->Handle(), 40, 10, 1);
+  for (BYTE k : keys) SimulateKey(k);
+  Application->ProcessMessages();
+}
+
+}  // namespace
+
+TEST(RichEditTest, PopupMenuFollowsTheControlState) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  e->SetText("Hello world");
+  ASSERT_EQ(e->PopupMenu(), e->BuiltInPopup());
+  struct Case {
+    bool readOnly;
+    std::vector<String> captions;
+    bool cutEnabled;
+  };
+  const Case cases[] = {
+      {false,
+       {"&Edit", "-", "Cu&t", "&Copy", "&Paste", "-", "&Font", "&Bullet Style", "P&aragraph", "&Tabs", "-", "Fin&d",
+        "&Replace"},
+       true},
+      // Read-only: viewing, copying and finding only; no spelling item ever.
+      {true, {"&View", "-", "Cu&t", "&Copy", "&Paste", "-", "Fin&d"}, false},
+  };
+  for (const Case& c : cases) {
+    e->SetReadOnly(c.readOnly);
+    e->SetSelStart(0);
+    e->SetSelLength(5);
+    RightClickMenu(e, {VK_ESCAPE});
+    EXPECT_EQ(VisibleCaptions(e), c.captions) << c.readOnly;
+    EXPECT_EQ(e->PopupItem(2)->Enabled(), c.cutEnabled);
+    EXPECT_TRUE(e->PopupItem(3)->Enabled()) << "a selection can be copied";
+  }
+
+  // The style items act on the selection and show its state.
+  e->SetReadOnly(false);
+  e->PopupOptions << rpoPopupBold;
+  e->SetSelStart(0);
+  e->SetSelLength(5);
+  RightClickMenu(e, {'O'});
+  EXPECT_TRUE(e->SelAttributes()->Style().Contains(fsBold));
+  RightClickMenu(e, {VK_ESCAPE});
+  EXPECT_TRUE(e->PopupItem(6)->Checked());
+  RightClickMenu(e, {'O'});
+  EXPECT_FALSE(e->SelAttributes()->Style().Contains(fsBold));
+  // Bullets through the menu, read back from the paragraph.
+  RightClickMenu(e, {'B'});
+  PARAFORMAT2 pf;
+  e->GetParaFormat(pf);
+  EXPECT_NE(pf.wNumbering, 0);
+  EXPECT_EQ(pf.dxOffset, 720);
+}
+
+TEST(RichEditTest, AutoSelectSelectsEverythingOnEntry) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  auto* other = new TEdit(h.Form.get());
+  other->SetParent(h.Form.get());
+  other->SetBounds(8, 260, 100, 20);
+  e->SetText("少辣多葱");
+  for (bool autoSelect : {false, true}) {
+    e->AutoSelect = autoSelect;
+    other->SetFocus();
+    e->SetSelStart(1);
+    e->SetSelLength(0);
+    e->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_EQ(e->SelText(), autoSelect ? "少辣多葱" : "") << autoSelect;
+  }
+}
+
+TEST(RichEditTest, AFontConfirmedWithItsColourUnchangedKeepsTheSelectionsColours) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  e->LoadRichText("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                  "\\f0\\fs20 \\cf1 red \\cf2 blue\\par}");
+  e->SelectAll();
+  TIdleScript script;
+  script.Add([] { SimulateKey(VK_RETURN); });
+  script.Add([] {});
+  script.Add([] {});
+  script.Attach();
+  e->FontDialog();
+  script.Detach();
+  auto colourAt = [&](int at) {
+    e->SetSelStart(at);
+    e->SetSelLength(1);
+    return ColorToRGB(e->SelAttributes()->Color());
+  };
+  EXPECT_EQ(colourAt(0), ColorToRGB(clRed));
+  EXPECT_EQ(colourAt(5), ColorToRGB(clBlue));
+}
+
+TEST(RichEditTest, AClickOnAnAddressOpensItThroughTheEvent) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  struct Opener : TObject {
+    std::vector<String> urls;
+    void Open(TwwCustomRichEdit*, const String& url, bool& useDefault) {
+      urls.push_back(url);
+      useDefault = false;
+    }
+  } opener;
+  e->OnURLOpen = TwwRichURLOpenEvent(&opener, &Opener::Open);
+  e->SetText("菜单见 http://example.com/menu 谢谢");
+  auto clickAt = [&](int index) {
+    POINT p{};
+    SendMessage(e->Handle(), EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), index);
+    SimulateClick(e->Handle(), p.x + 3, p.y + 5);
+    Application->ProcessMessages();
+  };
+  clickAt(8);
+  EXPECT_TRUE(opener.urls.empty()) << "no links without detection";
+  e->SetAutoURLDetect(true);
+  Application->ProcessMessages();
+  EXPECT_EQ(e->GetText(), "菜单见 http://example.com/menu 谢谢") << "recreating the window keeps the text";
+  clickAt(8);
+  EXPECT_EQ(opener.urls, std::vector<String>{"http://example.com/menu"});
+  clickAt(1);
+  EXPECT_EQ(opener.urls.size(), 1u) << "plain text is no link";
+}
+
+TEST(RichEditTest, FormStorageKeepsTheContentAndTheVersion) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  e->SetName("Note");
+  e->LoadRichText("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Plain {\\b bold}\\par}");
+  const String text = WriteComponentText(e);
+  EXPECT_NE(text.find("RichEditVersion = 2"), String::npos) << text;
+  EXPECT_NE(text.find("Data = {"), String::npos) << text;
+  e->SetName("");
+
+  auto* copy = new TwwDBRichEdit(h.Form.get());
+  copy->SetParent(h.Form.get());
+  ReadComponentText(text, copy);
+  EXPECT_EQ(copy->GetText(), "Plain bold");
+  copy->SetSelStart(6);
+  copy->SetSelLength(4);
+  EXPECT_TRUE(copy->SelAttributes()->Style().Contains(fsBold));
+  EXPECT_EQ(copy->RichEditVersion, 2);
+
+  // A form without the entry holds a first-version control; stored data
+  // whose length claims more than is there shows what is there.
+  auto* old = new TwwDBRichEdit(h.Form.get());
+  old->SetParent(h.Form.get());
+  ReadComponentText("object Old: TwwDBRichEdit\n  Data = {\n    FFFFFF7F7B5C727466312068697D\n  }\nend\n", old);
+  EXPECT_EQ(old->RichEditVersion, 1);
+  EXPECT_EQ(old->GetText(), "hi");
+}
+
+TEST_F(RichEditDbTest, PaintingAsACopyDrawsEachRecordsOwnField) {
+  Run("CREATE TABLE Note (Id LONG, Body MEMO)");
+  Run("INSERT INTO Note VALUES (1, '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Hello {\\b world}\\par}')");
+  Run("INSERT INTO Note VALUES (2, 'second note')");
+  TListedQuery* q = Open("SELECT * FROM Note ORDER BY Id");
+  auto* ds = new TDataSource(Owner.get());
+  ds->SetDataSet(q);
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  e->SetAutoDisplay(false);
+  e->SetDataSource(ds);
+  e->SetDataField("Body");
+  Application->ProcessMessages();
+  ASSERT_EQ(e->GetText(), "(Body)");
+  // A bound control keeps no content of its own in a form.
+  EXPECT_EQ(WriteComponentText(e).find("Data = {"), String::npos);
+
+  auto inked = [&] {
+    std::unique_ptr<TBitmap> bmp(new TBitmap());
+    bmp->SetSize(e->Width(), e->Height());
+    bmp->Canvas()->Brush()->SetColor(clWhite);
+    bmp->Canvas()->FillRect(Rect(0, 0, e->Width(), e->Height()));
+    e->PaintTo(bmp->Canvas(), 0, 0);
+    int dark = 0;
+    for (int y = 0; y < e->Height(); y += 2)
+      for (int x = 0; x < e->Width(); x += 2)
+        if ((ColorToRGB(bmp->Canvas()->Pixels(x, y)) & 0xFF) < 0x80) ++dark;
+    return dark;
+  };
+  EXPECT_GT(inked(), 0);
+  ASSERT_NE(e->PaintEditor(), nullptr);
+  EXPECT_EQ(e->PaintEditor()->GetText(), "Hello world");
+  q->Next();
+  Application->ProcessMessages();
+  EXPECT_GT(inked(), 0);
+  EXPECT_EQ(e->PaintEditor()->GetText(), "second note");
+  EXPECT_EQ(e->GetText(), "(Body)") << "the control itself is unchanged";
+  // A picture: the control above, its copy for the first record below.
+  q->First();
+  h.Form->SetHeight(540);
+  Application->ProcessMessages();
+  HDC dc = GetDC(h.Form->Handle());
+  e->PaintTo(dc, 8, 256);
+  ReleaseDC(h.Form->Handle(), dc);
+  SaveWindowPng(h.Form->Handle(), String(QUILLA_TEST_TMP) + "/rich_paint_copy.png");
+}
