@@ -1256,7 +1256,8 @@ void TwwDBCustomLookupCombo::PaintFace(HDC DC) {
   c->SetFont(Font());
   if (!Enabled() && Color() != clGrayText) c->Font()->SetColor(clGrayText);
   TRect r = ClientRect();
-  if (BorderStyle() == bsSingle && !Ctl3D()) {
+  bool framed = BorderStyle() == bsSingle && !Ctl3D();
+  if (framed) {
     c->Brush()->SetColor(clWindowFrame);
     c->FrameRect(r);
   }
@@ -1264,12 +1265,9 @@ void TwwDBCustomLookupCombo::PaintFace(HDC DC) {
   c->Brush()->SetStyle(bsSolid);
   c->Brush()->SetColor(Color());
   bool frameActive = EditFrameActive(FFrame.get());
-  if (frameActive && !FFocusedState && FFrame->NonFocusColor != clNone) {
-    c->Brush()->SetColor(FFrame->NonFocusColor);
-    c->FillRect(ClientRect());
-  } else {
-    c->FillRect(r);
-  }
+  if (frameActive && !FFocusedState && FFrame->NonFocusColor != clNone) c->Brush()->SetColor(FFrame->NonFocusColor);
+  // Without a drawn frame the whole client area is background.
+  c->FillRect(framed ? r : ClientRect());
   if (ShowButton()) r.right = FBtnParent->Left();
   bool selected = Style == csDropDownList && FFocusedState;
   if (selected) {
