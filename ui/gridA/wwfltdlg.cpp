@@ -370,6 +370,14 @@ std::vector<std::pair<String, String>> TwwFilterDialog::SQLTableList(TStrings* S
       String token = NextSQLToken(up, pos);
       if (token.empty()) break;
       String original = line.substr(before, token.size());
+      if (token == "[") {
+        // A bracketed name, kept with its brackets (the engine reads them).
+        size_t close = line.find(']', before);
+        if (close == String::npos) return tables;
+        original = line.substr(before, close - before + 1);
+        token = AsciiUpperCase(original);
+        pos = static_cast<int>(close) + 1;
+      }
       if (!afterFrom) {
         afterFrom = token == "FROM";
         continue;
@@ -397,7 +405,7 @@ std::vector<std::pair<String, String>> TwwFilterDialog::SQLTableList(TStrings* S
         continue;
       }
       if (bareAlias && token == "AS") continue;
-      bool word = (token[0] >= 'A' && token[0] <= 'Z') || token[0] == '_';
+      bool word = (token[0] >= 'A' && token[0] <= 'Z') || token[0] == '_' || token[0] == '[';
       bool keyword = IsSQLClauseKeyword(token);
       for (const char* k : {"JOIN", "INNER", "LEFT", "RIGHT", "OUTER", "FULL", "CROSS", "ON", "NATURAL"})
         keyword = keyword || token == k;

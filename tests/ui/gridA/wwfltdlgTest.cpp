@@ -504,6 +504,7 @@ TEST_F(FilterTest, FieldsComeFromTheTablesOfTheStatement) {
       {"select *\nfrom Members , Visits\norder by Name", "Members=Members|Visits=Visits|"},
       {"select * from Members where Id > 1", "Members=Members|"},
       {"select * from Members as m join Visits v on m.Id = v.MemberId", "Members=m|"},
+      {"select * from [Order Lines] l, Members", "[Order Lines]=l|Members=Members|"},
   };
   for (const auto& c : cases) {
     TStringList sql;
