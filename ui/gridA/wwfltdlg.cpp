@@ -320,6 +320,9 @@ TwwDBFieldInfo* TwwFilterDialog::FindFieldInfo(const String& Name) {
 
 void TwwFilterDialog::ClearCriteria() {
   FCriteria.clear();
+  // A range the criteria put on the table goes with them.
+  if (FRangeSet && DataSet() && DataSet()->Active()) DataSet()->CancelRange();
+  FRangeSet = false;
   if (FFilterMethod == fdByQueryModify && FHasSavedSQL) {
     TStringList lines;
     lines.SetText(FSavedSQL);

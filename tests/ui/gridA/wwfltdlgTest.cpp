@@ -627,6 +627,10 @@ TEST_F(FilterTest, GridTableIsNarrowedByItsIndexBeforeMatching) {
   Dialog->ApplyLocalFilter();
   EXPECT_TRUE(Dialog->TableRangeSet());
   EXPECT_EQ(names(), "王小明,");
+  // Clearing the criteria takes the range away with them.
+  Dialog->ClearCriteria();
+  EXPECT_FALSE(Dialog->TableRangeSet());
+  EXPECT_EQ(table->RecordCount(), 6);
 }
 
 }  // namespace
