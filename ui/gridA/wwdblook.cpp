@@ -1344,7 +1344,10 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
           } else {
             DropDown();
             // Held, so that a drag into the list goes on there.
-            if (ListVisible()) SetCapture(Handle());
+            if (ListVisible()) {
+              SetCapture(Handle());
+              FToggleClicked = true;
+            }
           }
         }
         Message.Result = 0;
@@ -1352,14 +1355,15 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
       }
       break;
     case WM_LBUTTONUP:
-      if (!(ListVisible() || Style == csDropDown) || (GetCapture() == Handle() && !IsTextEditable())) {
+      if (!(ListVisible() || Style == csDropDown) || FToggleClicked) {
+        FToggleClicked = false;
         if (GetCapture() == Handle()) ReleaseCapture();
         Message.Result = 0;
         return;
       }
       break;
     case WM_MOUSEMOVE:
-      if ((Message.WParam & MK_LBUTTON) && !IsTextEditable() && GetCapture() == Handle())
+      if ((Message.WParam & MK_LBUTTON) && FToggleClicked && GetCapture() == Handle())
         ForwardDragToList(this, static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
       break;
     case WM_PAINT:

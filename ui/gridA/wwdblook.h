@@ -210,6 +210,8 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   std::unique_ptr<TControlCanvas> FCanvas;
   String FSearchField;
   bool FFocusedState = false;
+  // A press on the text opened the list and holds the mouse.
+  bool FToggleClicked = false;
   std::unique_ptr<TFieldDataLink> FDataLink;
   std::unique_ptr<TDataSource> FLookupSource;
   std::unique_ptr<TStringList> FSelected;

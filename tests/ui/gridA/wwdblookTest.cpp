@@ -284,34 +284,41 @@ TEST_F(LookupTest, ListShrinksToFewRecords) {
   Key(VK_ESCAPE);
 }
 
-TEST_F(LookupTest, PressOnTheButtonAndDragIntoTheList) {
-  POINT b{Combo->Width() - 8, Combo->Height() / 2};
-  ClientToScreen(Combo->Handle(), &b);
-  SimulateMouseDown(b.x, b.y);
-  Pump();
-  ASSERT_TRUE(Combo->ListVisible());
-  TwwPopupGrid* g = Combo->Grid();
-  int rowH = g->DefaultRowHeight();
-  POINT top{20, rowH / 2 + 1}, lower{20, rowH * 4 + rowH / 2};
-  ClientToScreen(g->Handle(), &top);
-  ClientToScreen(g->Handle(), &lower);
-  // Down from the button into the list: the rows under the mouse follow.
-  SimulateMouseMove(b.x, b.y + 10);
-  SimulateMouseMove(top.x, top.y);
-  Pump();
-  String first = Members->FieldByName("Name")->AsString();
-  SimulateMouseMove(lower.x, lower.y);
-  Pump();
-  String picked = Members->FieldByName("Name")->AsString();
-  EXPECT_NE(first, picked);
-  SimulateMouseUp(lower.x, lower.y);
-  Pump();
-  EXPECT_FALSE(Combo->ListVisible());
-  EXPECT_EQ(Combo->Text(), picked);
-  Leave();
-  Orders->Post();
-  Members->Locate("Name", Variant(picked), TLocateOptions{});
-  EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), Members->FieldByName("Id")->AsInteger());
+// A press opens the list; moving on with the button held carries into the
+// list, and the release there takes the row: from the button, and from the
+// text of a drop-down-list combo.
+TEST_F(LookupTest, PressAndDragIntoTheList) {
+  for (bool onText : {false, true}) {
+    Combo->Style = onText ? csDropDownList : csDropDown;
+    Combo->SetFocus();
+    Pump();
+    POINT b{onText ? 10 : Combo->Width() - 8, Combo->Height() / 2};
+    ClientToScreen(Combo->Handle(), &b);
+    SimulateMouseDown(b.x, b.y);
+    Pump();
+    ASSERT_TRUE(Combo->ListVisible()) << onText;
+    TwwPopupGrid* g = Combo->Grid();
+    int rowH = g->DefaultRowHeight();
+    POINT top{20, rowH / 2 + 1}, lower{20, rowH * 4 + rowH / 2};
+    ClientToScreen(g->Handle(), &top);
+    ClientToScreen(g->Handle(), &lower);
+    SimulateMouseMove(b.x, b.y + 10);
+    SimulateMouseMove(top.x, top.y);
+    Pump();
+    String first = Members->FieldByName("Name")->AsString();
+    SimulateMouseMove(lower.x, lower.y);
+    Pump();
+    String picked = Members->FieldByName("Name")->AsString();
+    EXPECT_NE(first, picked) << onText;
+    SimulateMouseUp(lower.x, lower.y);
+    Pump();
+    EXPECT_FALSE(Combo->ListVisible()) << onText;
+    EXPECT_EQ(Combo->Text(), picked) << onText;
+    Leave();
+    Orders->Post();
+    Members->Locate("Name", Variant(picked), TLocateOptions{});
+    EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), Members->FieldByName("Id")->AsInteger()) << onText;
+  }
 }
 
 TEST_F(LookupTest, FramedComboPaintsItsFaceWhenUnfocused) {
