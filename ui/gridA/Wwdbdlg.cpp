@@ -97,7 +97,8 @@ void TwwDBLookupComboDlg::DropDown() {
     } else if (FTyped && Style == csDropDownList) {
       RestoreEntry();
     }
-    if (OnCloseUp) OnCloseUp(this, t, record, ok);
+    // A linked field reports whether its key fields changed; the others the dialog's answer.
+    if (OnCloseUp) OnCloseUp(this, t, record, IsLinkedDataField() && record ? modified : ok);
   } catch (...) {
     finish();
     throw;

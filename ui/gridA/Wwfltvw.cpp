@@ -13,6 +13,9 @@ TwwFilterDialogView::TwwFilterDialogView(TComponent* AOwner) : TForm(AOwner) {
   StringGrid1->SetWidth(ScaleFrom96Value(464));
   const int widths[] = {120, 140, 197};
   for (int i = 0; i < 3; ++i) StringGrid1->SetColWidths(i, ScaleFrom96Value(widths[i]));
+  StringGrid1->SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goEditing});
+  StringGrid1->OnDrawCell = TDrawCellEvent(this, &TwwFilterDialogView::StringGrid1DrawCell);
+  StringGrid1->OnEnter = TNotifyEvent(this, &TwwFilterDialogView::StringGrid1Enter);
   OKBtn = CreateDialogButton(this, bkOK);
   OKBtn->SetTabOrder(0);
   OKBtn->SetTop(StringGrid1->Top() + StringGrid1->Height() + ScaleFrom96Value(9));
@@ -27,6 +30,24 @@ TwwFilterDialogView::TwwFilterDialogView(TComponent* AOwner) : TForm(AOwner) {
     if (!t->SummaryCaption.empty()) SetCaption(t->SummaryCaption);
     Font()->SetStyle(GlobalIntl->DialogFontStyle);
   }
+}
+
+void TwwFilterDialogView::StringGrid1DrawCell(TObject* /*Sender*/, int ACol, int ARow, const TRect& Rect,
+                                              TGridDrawState /*State*/) {
+  if (ARow < StringGrid1->FixedRows()) return;
+  TCanvas* c = StringGrid1->Canvas();
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(clWhite);
+  c->FillRect(Rect);
+  c->Font()->SetColor(clBlack);
+  c->TextRect(Rect, Rect.left + 2, Rect.top + 2, StringGrid1->Cells(ACol, ARow));
+}
+
+void TwwFilterDialogView::StringGrid1Enter(TObject* /*Sender*/) {
+  if (FEditorShown) return;
+  FEditorShown = true;
+  StringGrid1->SetEditorMode(true);
+  if (TInplaceEdit* editor = StringGrid1->InplaceEditor()) editor->SetReadOnly(true);
 }
 
 void SummaryRow(const TwwFieldInfo& C, TwwFieldOperators* Operators, String& Field, String& Search, String& Value) {

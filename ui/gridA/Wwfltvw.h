@@ -13,6 +13,14 @@ class TwwFilterDialogView : public TForm {
   explicit TwwFilterDialogView(TComponent* AOwner);
   TStringGrid* StringGrid1 = nullptr;
   TButton* OKBtn = nullptr;
+  // Rows below the titles: white, black text 2 pixels in, within the cell.
+  void StringGrid1DrawCell(TObject* Sender, int ACol, int ARow, const TRect& Rect, TGridDrawState State);
+  // The first entry shows the cell editor read-only: texts can be selected
+  // and copied, not changed.
+  void StringGrid1Enter(TObject* Sender);
+
+ private:
+  bool FEditorShown = false;
 };
 
 // The text of each criterion's three cells.

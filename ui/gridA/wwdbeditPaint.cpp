@@ -48,13 +48,16 @@ void TwwDBCustomEdit::CustomPaint(HDC DC) {
   else if (grid && !copy)
     c->Font()->SetColor(grid->Font()->Color());
   TRect client = ClientRect();
-  if (BorderStyle() == bsSingle && !Ctl3D()) {
+  bool framed = BorderStyle() == bsSingle && !Ctl3D();
+  if (framed) {
     c->Brush()->SetColor(clWindowFrame);
     c->FrameRect(client);
   }
   if (!transparent && !(copy && grid)) {
+    // Without a drawn frame the outer ring of the client area is background
+    // too: left unpainted it would keep what the focused edit drew there.
     TRect bg = client;
-    InflateRect(&bg, -1, -1);
+    if (framed) InflateRect(&bg, -1, -1);
     c->Brush()->SetStyle(bsSolid);
     c->Brush()->SetColor(Color());
     if (frameActive && !FFocusedState && FFrame->NonFocusColor != clNone) {

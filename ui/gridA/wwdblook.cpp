@@ -7,6 +7,7 @@
 #include "Wwcommon.h"
 #include "Wwstr.h"
 #include "classes/TypInfo.h"
+#include "db/DbText.h"
 #include "gdi/Gdi.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Utf8.h"
@@ -54,6 +55,60 @@ std::vector<String> SplitFields(const String& Text) {
     start = end + 1;
   }
   return out;
+}
+
+bool IsGridTable(TDataSet* Table) { return Table && ClassNameInherits(Table->ClassType(), "TwwTable"); }
+bool IsTableClass(TDataSet* Table) {
+  return Table && (ClassNameInherits(Table->ClassType(), "TTable") || IsGridTable(Table));
+}
+
+bool IsTextType(TFieldType T) { return T == ftString || T == ftWideString || T == ftFixedChar; }
+
+// The text a text field holds in the record of the view position the table
+// reads (null as the empty text: it sorts first).
+String RowText(TDataSet* Table, TField* Field, int Row) {
+  Table->SetTempRecord(Row);
+  const Variant& v = Table->FieldData(Field);
+  String text = v.IsString() ? v.RawString() : (v.IsNull() || v.IsEmpty() ? String() : v.AsString());
+  return text;
+}
+
+// True when the table's records stand in the order of the text field,
+// ascending and without regard to case: its current index begins with it.
+bool OrderedByField(TDataSet* Table, TField* Field) {
+  if (!Table || !Field || !Table->Active() || !IsTextType(Field->DataType()) || Field->FieldKind != fkData)
+    return false;
+  if (Table->IndexFieldCount() == 0 || Table->IndexFields(0) != Field) return false;
+  if (!Table->IndexFieldNames().empty()) return SameText(FirstIndexFieldOf(Table), Field->FieldName);
+  TIndexDef* def = Table->IndexDefs()->IndexOf(Table->IndexName()) >= 0 ? Table->IndexDefs()->Find(Table->IndexName())
+                                                                      : nullptr;
+  return def && !def->Options.Contains(ixDescending) && def->DescFields.empty();
+}
+
+// The search of Locate with case-insensitive options on one text field, by
+// halving the ordered records instead of reading them all: the first
+// record whose text begins with (Partial) or equals the value. The table
+// moves there as Locate moves it; nothing moves when nothing matches.
+bool OrderedLocate(TDataSet* Table, TField* Field, const String& Value, bool Partial) {
+  Table->CheckBrowseMode();
+  int lo = 0, hi = Table->ViewCount();
+  struct Restore {
+    TDataSet* T;
+    ~Restore() { T->SetTempRecord(-1); }
+  } restore{Table};
+  while (lo < hi) {
+    int mid = lo + (hi - lo) / 2;
+    if (dbtext::CompareNoCase(RowText(Table, Field, mid), Value) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo >= Table->ViewCount()) return false;
+  String text = RowText(Table, Field, lo);
+  if (!(Partial ? dbtext::StartsWithNoCase(text, Value) : dbtext::EqualNoCase(text, Value))) return false;
+  Table->SetTempRecord(-1);
+  Table->MoveBy(lo - Table->ActiveRecordIndex());
+  return true;
 }
 
 // Holds a flag for the run of a block, clearing it on every exit.
@@ -136,9 +191,35 @@ void TwwLookupComboButton::Paint() {
   TwwComboButton::Paint();
 }
 
+// The press opens the list (or closes it, taking its record), so that the
+// mouse can go on into the list and pick a row there. The dialog combo opens
+// its dialog on the click instead.
 void TwwLookupComboButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (Combo && Combo->ListVisible() && !Combo->Focused() && Combo->CanFocus()) Combo->SetFocus();
+  PressHandled = false;
+  if (!Combo || Button != mbLeft || ClassNameInherits(Combo, "TwwDBLookupComboDlg")) {
+    if (Combo && Combo->ListVisible() && !Combo->Focused() && Combo->CanFocus()) Combo->SetFocus();
+    TwwComboButton::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+  bool wasOpen = Combo->ListVisible();
+  if (!wasOpen && !Combo->Focused() && Combo->CanFocus()) Combo->SetFocus();
+  if (!Combo->Focused()) return;
   TwwComboButton::MouseDown(Button, Shift, X, Y);
+  PressHandled = true;
+  if (!wasOpen && Combo->ListVisible()) return;
+  Combo->ButtonClick();
+}
+
+void TwwLookupComboButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TwwComboButton::MouseUp(Button, Shift, X, Y);
+  PressHandled = false;
+}
+
+void TwwLookupComboButton::MouseMove(TShiftState Shift, int X, int Y) {
+  TwwComboButton::MouseMove(Shift, X, Y);
+  TWinControl* holder = Parent();
+  if (Combo && holder && Shift.Contains(ssLeft) && holder->HandleAllocated() && GetCapture() == holder->Handle())
+    Combo->ForwardDragToList(this, X, Y);
 }
 
 // ---------------------------------------------------------------------------
@@ -357,7 +438,9 @@ bool TwwDBCustomLookupCombo::FindValue(const String& Value, const String& FieldN
     if (!CaseSensitive) options += TLocateOptions{loCaseInsensitive};
     if (Partial) options += TLocateOptions{loPartialKey};
     try {
-      found = t->Locate(field, Variant(value), options);
+      // A table kept in the order of the field is searched by halving.
+      found = !CaseSensitive && OrderedByField(t, f) ? OrderedLocate(t, f, value, Partial)
+                                                     : t->Locate(field, Variant(value), options);
     } catch (const EConvertError&) {
       found = false;
     }
@@ -365,6 +448,91 @@ bool TwwDBCustomLookupCombo::FindValue(const String& Value, const String& FieldN
   // A find counts only when the found text holds the typed text.
   if (found) found = AnsiUpperCase(f->Text()).find(AnsiUpperCase(value)) != String::npos;
   return found;
+}
+
+bool TwwDBCustomLookupCombo::HasMasterLookupTable() {
+  return IsGridTable(LookupTable()) && LookupTable()->MasterSource();
+}
+
+bool TwwDBCustomLookupCombo::UseValueSearch() {
+  TDataSet* t = LookupTable();
+  if (!IsGridTable(t) || OnPerformCustomSearch) return true;
+  t->IndexDefs()->Update();
+  for (int i = 0; i < t->IndexDefs()->Count(); ++i)
+    if (!t->IndexDefs()->Items(i)->Fields.empty()) return false;
+  return true;
+}
+
+int TwwDBCustomLookupCombo::SearchFieldIndexPosition() {
+  TDataSet* t = LookupTable();
+  if (!IsGridTable(t) || !t->Active() || t->IndexFieldCount() == 0) return -1;
+  if (FSearchField.empty()) return 0;
+  for (int i = 0; i < t->IndexFieldCount(); ++i)
+    if (AnsiLowerCase(t->IndexFields(i)->FieldName) == AnsiLowerCase(FSearchField)) return i;
+  return -1;
+}
+
+// The table's incremental search at an index position; at the first
+// position of an index ordered by a text field the records are halved.
+bool TwwDBCustomLookupCombo::IncrementalFind(const String& Text, int Position) {
+  TDataSet* t = LookupTable();
+  if (Position == 0 && !Text.empty() && t && t->Active() && t->IndexFieldCount() > 0 && GlobalIntl &&
+      GlobalIntl->UseLocateMethodForSearch && !(GetPropInfo(t, "NarrowSearch") && GetOrdProp(t, "NarrowSearch")) &&
+      IndexIsCaseInsensitive(t) && OrderedByField(t, t->IndexFields(0)))
+    return OrderedLocate(t, t->IndexFields(0), Text, true);
+  return TableIncrementalFind(t, Text, Position);
+}
+
+bool TwwDBCustomLookupCombo::FindIndexedValue(const String& Value, const String& FieldName, bool Partial) {
+  TDataSet* t = LookupTable();
+  if (!t || !t->Active()) return false;
+  bool cs = SeqSearchOptions.Contains(ssoCaseSensitive);
+  int masters = 0;
+  bool byValue = false;
+  if (HasMasterLookupTable()) {
+    masters = static_cast<int>(SplitFields(t->MasterFields()).size());
+    byValue = masters >= t->IndexFieldCount() || !SameText(t->IndexFields(masters)->FieldName, FieldName);
+  }
+  TField* f = t->FindField(FieldName);
+  if (!Partial && f && AnsiSameText(f->Text(), Value)) return true;
+  if (byValue) return LocateFieldText(t, Value, FieldName, cs, Partial ? mtPartialMatchStart : mtExactMatch);
+  if (HasMasterLookupTable()) return IncrementalFind(Value, masters);
+  int p = SearchFieldIndexPosition();
+  if (p >= 0) return IncrementalFind(Value, p);
+  return FindValue(Value, FieldName, false, cs, Partial);
+}
+
+void TwwDBCustomLookupCombo::SelectSearchIndex(bool ForDisplay) {
+  TDataSet* t = LookupTable();
+  if (!IsTableClass(t) || TableHasQuery(t)) return;
+  bool master = t->MasterSource() != nullptr;
+  if (!ForDisplay) {
+    if (master && !FLookupField.empty()) {
+      std::vector<String> names = SplitFields(FLookupField);
+      FSearchField = names.empty() ? String() : names.back();
+      if (IsGridTable(t)) SetIndexForFields(t, FLookupField);
+      TField* f = t->FindField(FSearchField);
+      FindIndexedValue(f ? f->Text() : String(), FSearchField, false);
+    } else if (IsGridTable(t)) {
+      SetIndexForFields(t, FLookupField);
+    } else if (!FLookupField.empty()) {
+      t->SetIndexFieldNames(FLookupField);
+    }
+    return;
+  }
+  if (!OrderByDisplay) return;
+  bool added = FSelected->Count() == 0;
+  AddDisplayEntry();
+  if (FSelected->Count() == 0) return;
+  String entry = FSelected->Strings(0);
+  String field = Trim(entry.substr(0, entry.find('\t')));
+  TField* f = t->FindField(field);
+  String before = f && !added ? f->Text() : String();
+  SetIndexForFields(t, field);
+  if (master && f) {
+    FSearchField = field;
+    FindIndexedValue(before, field, false);
+  }
 }
 
 void TwwDBCustomLookupCombo::DoPerformCustomSearch(const String& FieldName, const String& Value, bool PerformLookup,
@@ -566,24 +734,61 @@ void TwwDBCustomLookupCombo::StartSearch(const String& NewText) {
 void TwwDBCustomLookupCombo::DoSearch(TObject* /*Sender*/) {
   FTimer->SetEnabled(false);
   String text = Text();
-  if (text == FLastSearch || !LookupTable() || (!LookupTable()->Active() && !OnPerformCustomSearch)) return;
+  TDataSet* t = LookupTable();
+  if (text == FLastSearch || !t || (!t->Active() && !OnPerformCustomSearch)) return;
   bool dropAfter = !ListVisible() && AutoDropDown && !text.empty();
+  if (!ListVisible() && !text.empty() && (AutoDropDown || (ShowMatchText && Style == csDropDown)))
+    SelectSearchIndex(true);
   TField* display = DisplayField();
-  if ((!SeqSearchOptions.Contains(ssoEnabled) && !OnPerformCustomSearch) || !display) return;
   bool cs = SeqSearchOptions.Contains(ssoCaseSensitive);
-  bool found;
-  if (ListVisible() || FTyped || (CanEditValue() && ShowMatchText) || AutoDropDown) {
-    found = FindValue(text, display->FieldName, false, cs, true);
-    if (!found && display == LookupFieldAt(0)) {
-      FValues[0].clear();
-      FFound = false;
-      FLastSearch = text;
-      return;
+  bool partial = ListVisible() || FTyped;
+  bool found = FFound;
+  if (UseValueSearch()) {
+    if ((!SeqSearchOptions.Contains(ssoEnabled) && !OnPerformCustomSearch) || !display) return;
+    if (partial || (CanEditValue() && ShowMatchText) || AutoDropDown) {
+      found = FindValue(text, display->FieldName, false, cs, true);
+      if (!found && display == LookupFieldAt(0)) {
+        FValues[0].clear();
+        FFound = false;
+        FLastSearch = text;
+        return;
+      }
+    } else {
+      found = FindValue(text, display->FieldName, false, cs, false);
     }
+    FFound = found;
   } else {
-    found = FindValue(text, display->FieldName, false, cs, false);
+    // Through the table's index; typing with completion searches by prefix
+    // as the value path does.
+    SelectSearchIndex(true);
+    partial = partial || (CanEditValue() && ShowMatchText);
+    int p = SearchFieldIndexPosition();
+    String first = FirstIndexFieldOf(t);
+    bool firstIsDisplay = display && SameText(first, display->FieldName);
+    if (p == 0 && !firstIsDisplay) {
+      if (SeqSearchOptions.Contains(ssoEnabled) && display) found = FindIndexedValue(text, display->FieldName, partial);
+    } else if (p < 0) {
+      found = FindIndexedValue(text, FSearchField, partial);
+    } else if (partial) {
+      found = IncrementalFind(text, p);
+    } else {
+      // An exact key: the index fields before the position keep the values
+      // of the current record.
+      std::vector<Variant> key;
+      for (int i = 0; i < p && i < t->IndexFieldCount(); ++i) key.push_back(Variant(t->IndexFields(i)->Text()));
+      key.push_back(Variant(text));
+      try {
+        switch (key.size()) {
+          case 1: found = t->FindKey({key[0]}); break;
+          case 2: found = t->FindKey({key[0], key[1]}); break;
+          default: found = t->FindKey({key[0], key[1], key[2]}); break;
+        }
+      } catch (const Exception&) {
+        found = false;
+      }
+    }
+    FFound = found;
   }
-  FFound = found;
   FTextBeforeSearch = text;
   if (found) ReadListRecord();
   if (Utf8Count(text) > Utf8Count(FDisplayText)) FFound = false;
@@ -607,29 +812,31 @@ void TwwDBCustomLookupCombo::DoSearch(TObject* /*Sender*/) {
 
 // --- the drop-down ---------------------------------------------------------------------
 
-int TwwDBCustomLookupCombo::ColumnsWidth() {
+int TwwDBCustomLookupCombo::ColumnsWidth(bool SkipLast) {
   int w = GetSystemMetrics(SM_CXHTHUMB) + 1;
   TDataSet* t = LookupTable();
   if (!t) return w;
   FGrid->Canvas()->SetFont(FGrid->Font());
   int zero = FGrid->Canvas()->TextWidth("0");
+  std::vector<int> widths;
   auto add = [&](int chars, const String& title) {
     int cw = zero * chars + FGrid->GridLineWidth();
     if (FGridOptions->Titles) cw = std::max(cw, FGrid->Canvas()->TextWidth(title) + 4);
-    w += cw;
+    widths.push_back(cw);
   };
   if (FUseTFields) {
     for (int i = 0; i < t->FieldCount(); ++i)
       if (TField* f = t->Fields()->Fields(i); f->Visible) add(f->DisplayWidth(), f->DisplayLabel());
   } else {
     for (int i = 0; i < FSelected->Count(); ++i) {
-      std::vector<String> parts;
       String line = FSelected->Strings(i);
       size_t a = line.find('\t'), b = a == String::npos ? a : line.find('\t', a + 1);
       int chars = a == String::npos ? 10 : std::atoi(line.substr(a + 1, b == String::npos ? String::npos : b - a - 1).c_str());
       add(chars, b == String::npos ? String() : line.substr(b + 1));
     }
   }
+  if (SkipLast && !widths.empty()) widths.pop_back();
+  for (int cw : widths) w += cw;
   return w;
 }
 
@@ -678,11 +885,11 @@ void TwwDBCustomLookupCombo::DropDown() {
   if (FGridOptions->RowLines) opts.Include(wwgrid::dgRowLines); else opts.Exclude(wwgrid::dgRowLines);
   FGrid->SetOptions(opts);
   if (!ListVisible() && Width() > 20) {
-    if (FSelected->Count() == 0 && display) {
-      FSelected->Add(display->FieldName + "\t" + std::to_string(std::max(display->DisplayWidth(), 10)) + "\t" +
-                     display->DisplayLabel());
+    AddDisplayEntry();
+    if (!FTyped) {
+      PositionOnDataValue();
+      SelectSearchIndex(true);
     }
-    if (!FTyped) PositionOnDataValue();
   }
   FGrid->SetUseTFields(FUseTFields);
   if (!FUseTFields) FGrid->SetSelected(FSelected.get());
@@ -692,15 +899,32 @@ void TwwDBCustomLookupCombo::DropDown() {
   int t = FGridOptions->Titles ? 1 : 0, l = FGridOptions->RowLines ? 1 : 0;
   FGrid->HandleNeeded();
   int rowH = FGrid->DefaultRowHeight();
-  int records = LookupTable()->Active() ? LookupTable()->RecordCount() : 0;
-  if (records >= 0 && records < rows) rows = std::max(1, records);
+  auto heightFor = [&](int r) { return (t * FGridOptions->TitleLines + r) * (rowH + l) + 3 * t + 2 + DropDownExtraHeight; };
   FGrid->SetRowsShown(rows);
-  int h = (t * FGridOptions->TitleLines + rows) * (rowH + l) + 3 * t + 2 + DropDownExtraHeight;
-  FGrid->SetHeight(h);
+  FGrid->SetHeight(heightFor(rows));
   FSaveShowHint = ShowHint();
   SetShowHint(false);
   PlaceDropDown();
   FGrid->UpdateRowCount();
+  // A table with fewer records than rows gets a list of just those rows and
+  // no vertical scroll bar (a narrowing table keeps its height: its records
+  // come and go while typing).
+  TDataSet* table = LookupTable();
+  int records = table->Active() ? table->RecordCount() : 0;
+  bool narrowing = IsGridTable(table) && GetPropInfo(table, "NarrowSearch") && GetOrdProp(table, "NarrowSearch");
+  if (records < rows && !narrowing) {
+    rows = std::max(1, records);
+    FGrid->SetRowsShown(rows);
+    FGrid->SetHeight(heightFor(rows));
+    FlagGuard internal(FInternalUpdate);
+    FGrid->SetShowVertScrollBar(false);
+    FGrid->SetShowHorzScrollBar(FGrid->Width() < ColumnsWidth(true));
+    PlaceDropDown();
+    FGrid->UpdateRowCount();
+  } else if (!FGrid->ShowVertScrollBar()) {
+    FlagGuard internal(FInternalUpdate);
+    FGrid->SetShowVertScrollBar(true);
+  }
   FGrid->SetVisible(true);
   SetWindowPos(FGrid->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   FLastSearch = FDisplayText;
@@ -709,6 +933,13 @@ void TwwDBCustomLookupCombo::DropDown() {
   if (!FTyped && IsTextEditable() && !(ShowMatchText && SelStart() > 0)) SelectAll();
   if (!gLookupHook) gLookupHook = SetWindowsHookEx(WH_MOUSE, LookupHookProc, nullptr, GetCurrentThreadId());
   gOpenLookup = this;
+}
+
+void TwwDBCustomLookupCombo::AddDisplayEntry() {
+  TField* display = DisplayField();
+  if (FSelected->Count() > 0 || !display) return;
+  FSelected->Add(display->FieldName + "\t" + std::to_string(std::max(display->DisplayWidth(), 10)) + "\t" +
+                 display->DisplayLabel());
 }
 
 void TwwDBCustomLookupCombo::RestoreEntry() {
@@ -843,6 +1074,23 @@ void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
   }
 }
 
+void TwwDBCustomLookupCombo::ForwardDragToList(TControl* Source, int X, int Y) {
+  if (!ListVisible()) return;
+  TPoint p = Source->ClientToScreen(TPoint{X, Y});
+  POINT lp{p.x, p.y};
+  ::ScreenToClient(FGrid->Handle(), &lp);
+  RECT client;
+  ::GetClientRect(FGrid->Handle(), &client);
+  if (!PtInRect(&client, lp)) return;
+  // The source lets the button go; the list takes the press and the drag.
+  auto* win = dynamic_cast<TWinControl*>(Source);
+  if (!win) win = Source->Parent();
+  TPoint sp = win->ScreenToClient(p);
+  SendMessage(win->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(sp.x, sp.y));
+  if (GetCapture() == win->Handle()) ReleaseCapture();
+  SendMessage(FGrid->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(lp.x, lp.y));
+}
+
 void TwwDBCustomLookupCombo::ButtonClick() {
   if (CanFocus() && !Focused()) SetFocus();
   if (ListVisible()) {
@@ -854,7 +1102,9 @@ void TwwDBCustomLookupCombo::ButtonClick() {
 }
 
 void TwwDBCustomLookupCombo::ButtonPressed() { ButtonClick(); }
-void TwwDBCustomLookupCombo::ButtonClickEvent(TObject* /*Sender*/) { ButtonPressed(); }
+void TwwDBCustomLookupCombo::ButtonClickEvent(TObject* /*Sender*/) {
+  if (!FButton->PressHandled) ButtonPressed();
+}
 
 // --- window, keys and focus --------------------------------------------------------------
 
@@ -984,6 +1234,73 @@ void TwwDBCustomLookupCombo::Change() {
   TCustomEdit::Change();
 }
 
+// --- painting -------------------------------------------------------------------
+
+void TwwDBCustomLookupCombo::PaintFrame(TCanvas* Canvas) {
+  if (EditFrameActive(FFrame.get())) PaintEditFrame(this, FFrame.get(), Canvas, FFocusedState);
+}
+
+// The combo paints its own face when it shows a text it does not edit: a
+// framed or aligned combo without the focus, or a drop-down list.
+bool TwwDBCustomLookupCombo::NeedsOwnFace() {
+  TField* display = DisplayField();
+  bool aligned = display && display->GetAlignment() != taLeftJustify;
+  return ((aligned || EditFrameActive(FFrame.get())) && !FFocusedState) || !IsTextEditable();
+}
+
+void TwwDBCustomLookupCombo::PaintFace(HDC DC) {
+  if (!FCanvas) FCanvas = std::make_unique<TControlCanvas>();
+  FCanvas->SetControl(this);
+  TCanvas* c = FCanvas.get();
+  c->SetHandle(DC);
+  c->SetFont(Font());
+  if (!Enabled() && Color() != clGrayText) c->Font()->SetColor(clGrayText);
+  TRect r = ClientRect();
+  bool framed = BorderStyle() == bsSingle && !Ctl3D();
+  if (framed) {
+    c->Brush()->SetColor(clWindowFrame);
+    c->FrameRect(r);
+  }
+  InflateRect(&r, -1, -1);
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(Color());
+  bool frameActive = EditFrameActive(FFrame.get());
+  if (frameActive && !FFocusedState && FFrame->NonFocusColor != clNone) c->Brush()->SetColor(FFrame->NonFocusColor);
+  // Without a drawn frame the whole client area is background.
+  c->FillRect(framed ? r : ClientRect());
+  if (ShowButton()) r.right = FBtnParent->Left();
+  bool selected = Style == csDropDownList && FFocusedState;
+  if (selected) {
+    c->Brush()->SetColor(clHighlight);
+    c->Font()->SetColor(clHighlightText);
+  }
+  int top = 1, left = top + 1;
+  if (frameActive) FFrame->GetTextOffset(left, top, FFocusedState);
+  String text = Text();
+  TField* display = DisplayField();
+  TAlignment a = display ? display->GetAlignment() : taLeftJustify;
+  int tw = c->TextWidth(text);
+  if (a == taRightJustify) {
+    left = r.right - tw - 2 - r.left + (ShowButton() ? 1 : 0);
+    if (frameActive) left -= FFrame->NonFocusTextOffsetX;
+  } else if (a == taCenter) {
+    left = (r.left + r.right - tw) / 2 - r.left;
+  }
+  if (!FFocusedState && frameActive && FFrame->NonFocusFontColor != clNone)
+    c->Font()->SetColor(FFrame->NonFocusFontColor);
+  if (selected) c->FillRect(r);
+  DrawCellText(c, r, std::max(0, left - 1), std::max(0, top - 1), text, taLeftJustify, selected ? dctTransparent : 0);
+  if (selected) {
+    TRect fr = ClientRect();
+    fr.right = ShowButton() ? FBtnParent->Left() : fr.right;
+    InflateRect(&fr, 0, -1);
+    fr.left += 1;
+    c->DrawFocusRect(fr);
+  }
+  PaintFrame(c);
+  c->SetHandle(nullptr);
+}
+
 void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_CHAR:
@@ -1009,6 +1326,7 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
       if (ListVisible()) Message.Result |= DLGC_WANTALLKEYS;
       return;
     case WM_KILLFOCUS:
+      FFocusedState = false;
       TCustomEdit::WndProc(Message);
       if (ListVisible()) {
         TakeListRecord();
@@ -1025,11 +1343,53 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
             CloseUp(true);
           } else {
             DropDown();
+            // Held, so that a drag into the list goes on there.
+            if (ListVisible()) {
+              SetCapture(Handle());
+              FToggleClicked = true;
+            }
           }
         }
         Message.Result = 0;
         return;
       }
+      break;
+    case WM_LBUTTONUP:
+      if (!(ListVisible() || Style == csDropDown) || FToggleClicked) {
+        FToggleClicked = false;
+        if (GetCapture() == Handle()) ReleaseCapture();
+        Message.Result = 0;
+        return;
+      }
+      break;
+    case WM_MOUSEMOVE:
+      if ((Message.WParam & MK_LBUTTON) && FToggleClicked && GetCapture() == Handle())
+        ForwardDragToList(this, static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
+      break;
+    case WM_PAINT:
+      if (NeedsOwnFace()) {
+        PAINTSTRUCT ps;
+        HDC dc = reinterpret_cast<HDC>(Message.WParam);
+        bool began = !dc;
+        if (began) dc = BeginPaint(Handle(), &ps);
+        PaintFace(dc);
+        if (began) EndPaint(Handle(), &ps);
+        Message.Result = 0;
+        return;
+      }
+      TCustomEdit::WndProc(Message);
+      if (EditFrameActive(FFrame.get())) {
+        HDC dc = GetDC(Handle());
+        if (!FCanvas) FCanvas = std::make_unique<TControlCanvas>();
+        FCanvas->SetControl(this);
+        FCanvas->SetHandle(dc);
+        PaintFrame(FCanvas.get());
+        FCanvas->SetHandle(nullptr);
+        ReleaseDC(Handle(), dc);
+      }
+      return;
+    case WM_SETFOCUS:
+      FFocusedState = true;
       break;
     case CM_CANCELMODE: {
       auto* from = reinterpret_cast<TObject*>(Message.LParam);
@@ -1050,6 +1410,8 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
       TCustomEdit::SetReadOnly(!CanEditValue());
       return;
     case CM_EXIT: {
+      FFocusedState = false;
+      Invalidate();
       if (ListVisible()) {
         TakeListRecord();
         CloseUp(true);

@@ -60,10 +60,14 @@ class TwwLookupComboButton : public TwwComboButton {
  public:
   explicit TwwLookupComboButton(TComponent* AOwner) : TwwComboButton(AOwner) {}
   TwwDBCustomLookupCombo* Combo = nullptr;
+  // The press opened or closed the list; the click that follows does not.
+  bool PressHandled = false;
 
  protected:
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 };
 
 class TwwDBCustomLookupCombo : public TCustomEdit {
@@ -129,6 +133,21 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   virtual bool FindValue(const String& Value, const String& FieldName, bool PerformLookup, bool CaseSensitive,
                          bool Partial);
   virtual void DoPerformCustomSearch(const String& FieldName, const String& Value, bool PerformLookup, bool& Found);
+  // The search through the index of a table of the grid family.
+  virtual bool FindIndexedValue(const String& Value, const String& FieldName, bool Partial);
+  // False for a grid-family table with an index (searched through it).
+  bool UseValueSearch();
+  // The search field's position among the table's index fields: -1 when the
+  // table has no index or lacks it, 0 without a search field.
+  int SearchFieldIndexPosition();
+  // Makes current the index for the lookup field (false) or, with
+  // OrderByDisplay, for the display field (true).
+  void SelectSearchIndex(bool ForDisplay);
+  bool HasMasterLookupTable();
+  // The field used by the indexed search and the index choice.
+  const String& SearchFieldName() const { return FSearchField; }
+  // Draws the edit frame over the face (active frames only).
+  virtual void PaintFrame(TCanvas* Canvas);
   void SelectFromList(TObject* Sender = nullptr);
   void TakeListRecord();
   bool WriteLookupFields();
@@ -136,6 +155,8 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   bool PositionOnDataValue();
   void ButtonClick();
   void ButtonClickEvent(TObject* Sender);
+  // A move with the left button held over the list continues there.
+  void ForwardDragToList(TControl* Source, int X, int Y);
 
   TNotifyEvent OnDropDown;
   TNotifyEvent OnBeforeDropDown;
@@ -161,7 +182,11 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   void TypedCharacter(const String& NewText);
   void RestoreEntry();
   void PlaceDropDown();
-  int ColumnsWidth();
+  int ColumnsWidth(bool SkipLast = false);
+  bool NeedsOwnFace();
+  // An empty Selected gets one entry for the display field.
+  void AddDisplayEntry();
+  void PaintFace(HDC DC);
   bool FDropping = false;
   bool FClosing = false;
   bool FRestoring = false;
@@ -181,6 +206,12 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   void ActiveChange(TObject* Sender);
   void ReadListRecord();
   void KeyFieldNames(std::vector<String>& Names);
+  bool IncrementalFind(const String& Text, int Position);
+  std::unique_ptr<TControlCanvas> FCanvas;
+  String FSearchField;
+  bool FFocusedState = false;
+  // A press on the text opened the list and holds the mouse.
+  bool FToggleClicked = false;
   std::unique_ptr<TFieldDataLink> FDataLink;
   std::unique_ptr<TDataSource> FLookupSource;
   std::unique_ptr<TStringList> FSelected;

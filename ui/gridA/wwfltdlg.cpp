@@ -8,6 +8,7 @@
 #include "Wwstr.h"
 #include "Wwfltdum.h"
 #include "classes/TypInfo.h"
+#include "db/ADODB.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -94,6 +95,24 @@ QUILLA_PUBLISHED(TwwFilterPropertyOptions,
   Property("LikeSupportsUpperKeyword", &Self::LikeSupportsUpperKeyword).Default(false),
   Property("UseBracketsAroundFields", &Self::UseBracketsAroundFields).Default(true))
 QUILLA_PUBLISHED(TwwFilterDataLink)
+QUILLA_PUBLISHED(TwwSQLTablesCollectionItem,
+  Property("TableName", &Self::TableName),
+  Property("TableAliasName", &Self::TableAliasName))
+QUILLA_IMPLEMENT_CLASS(TwwSQLTablesCollection)
+
+String TwwSQLTablesCollectionItem::DisplayName() const {
+  String name = !TableAliasName.empty() ? TableAliasName : !TableName.empty() ? TableName : String("<Unassigned>");
+  return IntToStr(Index()) + " - " + name;
+}
+
+void TwwSQLTablesCollectionItem::Assign(TPersistent* Source) {
+  if (auto* item = dynamic_cast<TwwSQLTablesCollectionItem*>(Source)) {
+    TableName = item->TableName;
+    TableAliasName = item->TableAliasName;
+    return;
+  }
+  TCollectionItem::Assign(Source);
+}
 
 void TwwFieldOperators::Check() {
   if (SameText(FOr, FAnd) || SameText(FOr, FNull) || SameText(FAnd, FNull))
@@ -226,6 +245,7 @@ QUILLA_PUBLISHED(TwwFilterDialog,
   Property("UpperRangePadChar", &Self::UpperRangePadChar).Default(122),
   Property("DlgHeight", &Self::DlgHeight, &Self::SetDlgHeight).Default(267),
   Property("QueryFormatDateMode", &Self::QueryFormatDateMode).Default(qfdMonthDayYear),
+  Property("SQLTables", &Self::SQLTables, &Self::SetSQLTables),
   Property("SQLUpperString", &Self::SQLUpperString),
   Property("SQLPropertyName", &Self::SQLPropertyName),
   Property("OnEncodeValue", &Self::OnEncodeValue),
@@ -233,7 +253,9 @@ QUILLA_PUBLISHED(TwwFilterDialog,
   Property("OnAcceptFilterRecord", &Self::OnAcceptFilterRecord),
   Property("OnSelectField", &Self::OnSelectField),
   Property("OnDialogSummary", &Self::OnDialogSummary),
-  Property("OnInitDialog", &Self::OnInitDialog))
+  Property("OnInitDialog", &Self::OnInitDialog),
+  Property("OnExecuteSQL", &Self::OnExecuteSQL),
+  Property("OnInitTempDataSet", &Self::OnInitTempDataSet))
 
 TwwFilterDialog::TwwFilterDialog(TComponent* AOwner)
     : TComponent(AOwner),
@@ -241,7 +263,8 @@ TwwFilterDialog::TwwFilterDialog(TComponent* AOwner)
       FOperators(std::make_unique<TwwFieldOperators>()),
       FRounding(std::make_unique<TwwFilterDialogRounding>()),
       FPropertyOptions(std::make_unique<TwwFilterPropertyOptions>()),
-      FSelectedFields(std::make_unique<TStringList>()) {
+      FSelectedFields(std::make_unique<TStringList>()),
+      FSQLTables(std::make_unique<TwwSQLTablesCollection>(this)) {
   FMatcher = std::make_unique<TwwDummyForm>(this);
 }
 
@@ -297,6 +320,9 @@ TwwDBFieldInfo* TwwFilterDialog::FindFieldInfo(const String& Name) {
 
 void TwwFilterDialog::ClearCriteria() {
   FCriteria.clear();
+  // A range the criteria put on the table goes with them.
+  if (FRangeSet && DataSet() && DataSet()->Active()) DataSet()->CancelRange();
+  FRangeSet = false;
   if (FFilterMethod == fdByQueryModify && FHasSavedSQL) {
     TStringList lines;
     lines.SetText(FSavedSQL);
@@ -323,9 +349,148 @@ void TwwFilterDialog::FetchFieldsFromTFields() {
   }
 }
 
-// The fields of the statement's tables are those of the dataset itself here:
-// the data layer answers for the columns of the statement it runs.
-void TwwFilterDialog::FetchFieldsFromSQL() { FetchFieldsFromTFields(); }
+std::vector<std::pair<String, String>> TwwFilterDialog::SQLTableList(TStrings* SQL) {
+  std::vector<std::pair<String, String>> tables;
+  for (int i = 0; i < FSQLTables->Count(); ++i) {
+    TwwSQLTablesCollectionItem* item = FSQLTables->Items(i);
+    if (!item->TableName.empty())
+      tables.emplace_back(item->TableName, item->TableAliasName.empty() ? item->TableName : item->TableAliasName);
+  }
+  if (!tables.empty() || !SQL) return tables;
+  // The words after FROM, read in their own case: a quoted name loses its
+  // quotes and is followed by its alias, a bare name is its own alias unless
+  // a word (after an optional AS) names another, and a comma continues the
+  // list.
+  bool afterFrom = false, expectName = true, expectAlias = false, bareAlias = false;
+  String pendingName;
+  for (int i = 0; i < SQL->Count(); ++i) {
+    const String line = SQL->Strings(i);
+    const String up = AsciiUpperCase(line);
+    int pos = 0;
+    while (pos < static_cast<int>(up.size())) {
+      int before = pos;
+      while (before < static_cast<int>(up.size()) && (up[before] == ' ' || up[before] == '\t')) ++before;
+      String token = NextSQLToken(up, pos);
+      if (token.empty()) break;
+      String original = line.substr(before, token.size());
+      if (token == "[") {
+        // A bracketed name, kept with its brackets (the engine reads them).
+        size_t close = line.find(']', before);
+        if (close == String::npos) return tables;
+        original = line.substr(before, close - before + 1);
+        token = AsciiUpperCase(original);
+        pos = static_cast<int>(close) + 1;
+      }
+      if (!afterFrom) {
+        afterFrom = token == "FROM";
+        continue;
+      }
+      if (expectAlias) {
+        tables.emplace_back(pendingName, original);
+        expectAlias = false;
+        expectName = false;
+        continue;
+      }
+      if (expectName) {
+        if (token[0] == '"' || token[0] == '\'') {
+          pendingName = original.substr(1, original.size() - 2);
+          expectAlias = true;
+        } else {
+          tables.emplace_back(original, original);
+          bareAlias = true;
+        }
+        expectName = false;
+        continue;
+      }
+      if (token == ",") {
+        expectName = true;
+        bareAlias = false;
+        continue;
+      }
+      if (bareAlias && token == "AS") continue;
+      bool word = (token[0] >= 'A' && token[0] <= 'Z') || token[0] == '_' || token[0] == '[';
+      bool keyword = IsSQLClauseKeyword(token);
+      for (const char* k : {"JOIN", "INNER", "LEFT", "RIGHT", "OUTER", "FULL", "CROSS", "ON", "NATURAL"})
+        keyword = keyword || token == k;
+      if (bareAlias && word && !keyword) {
+        tables.back().second = original;
+        bareAlias = false;
+        continue;
+      }
+      return tables;
+    }
+  }
+  if (expectAlias) tables.emplace_back(pendingName, pendingName);
+  return tables;
+}
+
+void TwwFilterDialog::DoInitTempDataSet(TDataSet* OrigDataSet, TDataSet* TempDataSet) {
+  if (OnInitTempDataSet) OnInitTempDataSet(this, OrigDataSet, TempDataSet);
+}
+
+// The fields of every table of the statement, each read through a
+// temporary dataset of the dataset's own class that selects the table.
+void TwwFilterDialog::FetchFieldsFromSQL() {
+  TDataSet* ds = DataSet();
+  if (!ds) return;
+  if (FieldsFetchMethod == fmUseTFields) {
+    ds->FieldDefs()->Update();
+    FetchFieldsFromTFields();
+    String alias;
+    if (FSQLTables->Count() > 0)
+      alias = FSQLTables->Items(0)->TableAliasName.empty() ? FSQLTables->Items(0)->TableName
+                                                            : FSQLTables->Items(0)->TableAliasName;
+    for (TwwDBFieldInfo& info : FFields) {
+      info.TableAlias = alias;
+      if (ds->FieldDefs()->IndexOf(info.FieldName) >= 0) {
+        TFieldDef* def = ds->FieldDefs()->Find(info.FieldName);
+        info.DataType = def->DataType;
+        info.Size = def->Size;
+      }
+    }
+    return;
+  }
+  FFields.clear();
+  TStringList sql;
+  ReadSQLLines(&sql);
+  std::vector<std::pair<String, String>> tables = SQLTableList(&sql);
+  TDataSet* source = GetFilterDataSet();
+  std::vector<String> seen;
+  for (const auto& [table, alias] : tables) {
+    std::unique_ptr<TDataSet> temp(dynamic_cast<TDataSet*>(CreateObjectOf(source->ClassType(), nullptr)));
+    if (!temp) break;
+    if (auto* from = dynamic_cast<TCustomADODataSet*>(source)) {
+      auto* to = static_cast<TCustomADODataSet*>(temp.get());
+      to->SetConnectionString(from->GetConnectionString());
+      to->SetConnection(from->Connection());
+      to->CursorLocation = clUseServer;
+      to->MaxRecords = 1;
+    }
+    TStringList selectText;
+    selectText.Add("Select * from " + table);
+    String prop = GetSQLPropertyName();
+    if (auto* lines = dynamic_cast<TStrings*>(GetPropInfo(temp.get(), prop) ? GetObjectProp(temp.get(), prop) : nullptr))
+      lines->Assign(&selectText);
+    else if (GetPropInfo(temp.get(), prop))
+      SetStrProp(temp.get(), prop, selectText.Strings(0));
+    DoInitTempDataSet(ds, temp.get());
+    temp->FieldDefs()->Update();
+    for (int i = 0; i < temp->FieldDefs()->Count(); ++i) {
+      TFieldDef* def = temp->FieldDefs()->Items(i);
+      String upper = AsciiUpperCase(def->Name);
+      if (std::find(seen.begin(), seen.end(), upper) != seen.end()) continue;
+      seen.push_back(upper);
+      String unique = def->Name;
+      while (FindFieldInfo(unique)) unique += "_1";
+      String label = def->Name;
+      if (TField* f = temp->FindField(def->Name))
+        label = f->DisplayLabel();
+      else if (TField* f = ds->FindField(def->Name))
+        label = f->DisplayLabel();
+      FFields.push_back({unique, def->Name, alias, def->DataType, label, def->Size});
+    }
+  }
+}
 
 void TwwFilterDialog::DoAcceptFilterRecord(TDataSet* DataSet, bool& Accept, bool& DefaultFiltering) {
   if (OnAcceptFilterRecord) OnAcceptFilterRecord(this, DataSet, Accept, DefaultFiltering);
@@ -697,6 +862,7 @@ void TwwFilterDialog::ApplySQLFilter() {
   WriteSQLLines(&sql);
   if (keep && params) params->Assign(keep.get());
   try {
+    if (OnExecuteSQL && ClassNameInherits(ds, "TQuery")) OnExecuteSQL(FForm, ds);
     ds->Open();
   } catch (const Exception&) {
     String text = "Unable to Execute SQL:\r";
@@ -763,6 +929,7 @@ void TwwFilterDialog::ApplyLocalFilter() {
   }
   if (!ds->Active()) ds->Open();
   ClearFilterHandlers();
+  if (ClassNameInherits(ds, "TwwTable")) OptimizeTableRange();
   if (FCriteria.empty() && OnFilterPropertyOptions.Contains(fdClearWhenNoCriteria)) {
     ds->SetFiltered(false);
     return;
@@ -786,4 +953,78 @@ void TwwFilterDialog::ApplyCriteria() {
     ApplyLocalFilter();
   else
     ApplySQLFilter();
+}
+
+// --- narrowing a table by its index ------------------------------------------------
+
+namespace {
+// Sets a range on the table's current index over its first field: from the
+// start (none for an open start) to the end (none for an open end). A text
+// end takes in every value that begins with it. False when a bound is no
+// value of the field.
+bool SetFirstFieldRange(TDataSet* Table, const String& Start, const String& End) {
+  TField* field = Table->IndexFields(0);
+  try {
+    Table->SetRangeStart();
+    if (!Start.empty()) field->SetAsString(Start);
+    Table->SetRangeEnd();
+    if (!End.empty()) field->SetAsString(End);
+    Table->ApplyRange();
+  } catch (const Exception&) {
+    if (Table->State() == dsSetKey) Table->Cancel();
+    return false;
+  }
+  return true;
+}
+
+// The index whose fields are exactly the field, with the case rule asked
+// for first; empty when there is none.
+String IndexForField(TDataSet* Table, const String& FieldName, bool CaseSensitive) {
+  Table->IndexDefs()->Update();
+  for (bool wantCaseInsensitive : {!CaseSensitive, CaseSensitive})
+    for (int i = 0; i < Table->IndexDefs()->Count(); ++i) {
+      TIndexDef* def = Table->IndexDefs()->Items(i);
+      if (SameText(def->Fields, FieldName) && def->Options.Contains(ixCaseInsensitive) == wantCaseInsensitive)
+        return def->Name;
+    }
+  return "";
+}
+}  // namespace
+
+void TwwFilterDialog::OptimizeTableRange() {
+  TDataSet* ds = DataSet();
+  if (!ds || !ClassNameInherits(ds, "TwwTable") || ds->MasterSource()) return;
+  if (FRangeSet) {
+    ds->CancelRange();
+    FRangeSet = false;
+  }
+  if (FilterOptimization == fdNone) return;
+  for (TwwFieldInfo& c : FCriteria) {
+    if (c.NonMatching || FindValueOperator(c.FilterValue, FOperators.get()) != voSingle) continue;
+    ResolveFieldName(c);
+    bool range = c.MatchType == mtRange;
+    String value = Trim(c.FilterValue);
+    if (!range && value.empty()) continue;
+    if (range && Trim(c.MinValue).empty() && Trim(c.MaxValue).empty()) continue;
+    if (FilterOptimization == fdUseAllIndexes) {
+      String index = IndexForField(ds, c.FieldName, c.CaseSensitive && !range);
+      if (index.empty()) continue;
+      ds->SetIndexName(index);
+    }
+    if (ds->IndexFieldCount() == 0 || !SameText(FirstIndexFieldOf(ds), c.FieldName)) continue;
+    TField* field = ds->IndexFields(0);
+    bool text = field->DataType() == ftString || field->DataType() == ftFixedChar || field->DataType() == ftWideString;
+    // Dates and floating-point numbers match within a day or a tolerance the
+    // index cannot express: they are left to the record matcher.
+    if (!text && !IsIntegerType(field->DataType())) continue;
+    bool set = false;
+    if (range)
+      set = SetFirstFieldRange(ds, Trim(c.MinValue), Trim(c.MaxValue));
+    else if (c.MatchType == mtExact || (c.MatchType == mtStart && text))
+      set = SetFirstFieldRange(ds, value, value);
+    if (set) {
+      FRangeSet = true;
+      return;
+    }
+  }
 }

@@ -106,6 +106,28 @@ class TwwFilterDataLink : public TDataLink {
   TwwFilterDialog* FDialog;
 };
 
+// The tables (and their aliases) of the dataset's SQL statement, given when
+// they are not to be read from its FROM clause.
+class TwwSQLTablesCollectionItem : public TCollectionItem {
+  QUILLA_CLASS(TwwSQLTablesCollectionItem, TCollectionItem)
+ public:
+  explicit TwwSQLTablesCollectionItem(TCollection* Collection) : TCollectionItem(Collection) {}
+  String TableName;
+  String TableAliasName;
+  String DisplayName() const override;
+  void Assign(TPersistent* Source) override;
+};
+
+class TwwSQLTablesCollection : public TOwnedCollection {
+  QUILLA_CLASS(TwwSQLTablesCollection, TOwnedCollection)
+ public:
+  explicit TwwSQLTablesCollection(TPersistent* Owner)
+      : TOwnedCollection(Owner, classid(TwwSQLTablesCollectionItem)) {}
+  TwwSQLTablesCollectionItem* Items(int Index) const {
+    return static_cast<TwwSQLTablesCollectionItem*>(TCollection::Items(Index));
+  }
+};
+
 class TwwDummyForm;
 class TwwFilterDlg;
 using TwwOnInitFilterDlgEvent = TClosure<void(TwwFilterDlg* Dialog)>;
@@ -113,6 +135,8 @@ struct TwwFieldInfo;
 using TwwFilterDialogSummaryEvent =
     TClosure<void(TObject* Sender, std::vector<TwwFieldInfo>* AFieldInfo, bool& DoDefault)>;
 using TwwFormShownEvent = TClosure<void(TForm* Form)>;
+using TwwOnExecuteSQLEvent = TClosure<void(TwwFilterDlg* Dialog, TDataSet* Query)>;
+using TwwOnInitTempDataSetEvent = TClosure<void(TObject* Sender, TDataSet* OrigDataSet, TDataSet* TempDataSet)>;
 using TwwOnSelectFilterField =
     TClosure<void(TObject* Sender, String FieldName, String& PictureMask, TStrings* ComboList)>;
 
@@ -147,6 +171,12 @@ class TwwFilterDialog : public TComponent {
   TwwQueryFormatDateMode QueryFormatDateMode = qfdMonthDayYear;
   String SQLUpperString;
   String SQLPropertyName;
+  TwwSQLTablesCollection* SQLTables() const { return FSQLTables.get(); }
+  void SetSQLTables(TwwSQLTablesCollection* Value) { FSQLTables->Assign(Value); }
+  // Called before a rewritten query is opened.
+  TwwOnExecuteSQLEvent OnExecuteSQL;
+  // Prepares the temporary dataset that reads the fields of a table.
+  TwwOnInitTempDataSetEvent OnInitTempDataSet;
 
   TwwOnEncodeValueEvent OnEncodeValue;
   TwwOnEncodeDateTimeEvent OnEncodeDateTime;
@@ -180,6 +210,9 @@ class TwwFilterDialog : public TComponent {
   virtual void FetchFieldsFromTFields();
   virtual void FetchFieldsFromSQL();
   virtual void DoAcceptFilterRecord(TDataSet* DataSet, bool& Accept, bool& DefaultFiltering);
+  virtual void DoInitTempDataSet(TDataSet* OrigDataSet, TDataSet* TempDataSet);
+  // The tables and aliases of the statement: SQLTables, else those after FROM.
+  std::vector<std::pair<String, String>> SQLTableList(TStrings* SQL);
   virtual void DataSetActiveChanged(bool Active);
 
   // Text construction.
@@ -197,6 +230,10 @@ class TwwFilterDialog : public TComponent {
   void ApplySQLFilter();
   bool ApplyFilterProperty();
   void ApplyLocalFilter();
+  // Narrows a table of the grid family by a range of its index for the
+  // first criterion that gives one, before the records are matched.
+  void OptimizeTableRange();
+  bool TableRangeSet() const { return FRangeSet; }
   void ClearFilterHandlers();
   // Applies the criteria as the dialog does after OK.
   void ApplyCriteria();
@@ -219,6 +256,8 @@ class TwwFilterDialog : public TComponent {
   std::unique_ptr<TwwFilterDialogRounding> FRounding;
   std::unique_ptr<TwwFilterPropertyOptions> FPropertyOptions;
   std::unique_ptr<TStringList> FSelectedFields;
+  std::unique_ptr<TwwSQLTablesCollection> FSQLTables;
+  bool FRangeSet = false;
   std::unique_ptr<TwwDummyForm> FMatcher;
   std::vector<TwwFieldInfo> FCriteria;
   std::vector<TwwDBFieldInfo> FFields;

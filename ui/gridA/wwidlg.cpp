@@ -16,6 +16,23 @@ TwwDBGridOptions InitialGridOptions() {
   return TwwDBGridOptions{dgTitles,   dgIndicator, dgColumnResize,        dgColLines,      dgRowLines,
                           dgTabs,     dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgPerfectRowFit};
 }
+
+// Shrinks a grid's height so that its client area holds whole rows: the
+// titles and as many data rows as fit, the horizontal scroll bar (outside
+// the client area) kept.
+void TrimHeightToRows(TwwCustomDBGrid* Grid) {
+  if (!Grid->HandleAllocated()) Grid->HandleNeeded();
+  int line = Grid->GridLineWidth();
+  int titles = Grid->Options().Contains(wwgrid::dgTitles) ? 1 : 0;
+  int titleHeight = 0;
+  for (int r = 0; r < titles && r < Grid->RowCount(); ++r) titleHeight += Grid->RowHeights(r) + line;
+  int rowHeight = (Grid->RowCount() > titles ? Grid->RowHeights(titles) : Grid->DefaultRowHeight()) + line;
+  if (rowHeight <= 0) return;
+  int client = Grid->ClientHeight();
+  int rows = std::max(1, (client - titleHeight) / rowHeight);
+  int wanted = titleHeight + rows * rowHeight;
+  if (wanted < client) Grid->SetHeight(Grid->Height() - (client - wanted));
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -195,9 +212,10 @@ void TwwLookupDlg::LayoutSearchDialog(bool ColumnsOnly) {
   if (ColumnsOnly) return;
   int gridW = std::max(std::min(total, MaxWidth), minW);
   int oldW = wwDBGrid1->Width();
-  wwDBGrid1->SetHeight(std::min(MaxHeight, wwDBGrid1->Height() > 0 ? MaxHeight : MaxHeight));
+  wwDBGrid1->SetHeight(MaxHeight);
   wwDBGrid1->SetWidth(gridW);
   if (gridW >= c0) wwDBGrid1->SetShowHorzScrollBar(false);
+  TrimHeightToRows(wwDBGrid1);
   SetClientWidth(ClientWidth() + (gridW - oldW));
   SearchCharacterLabel->SetTop(8);
   wwIncrementalSearch1->SetTop(PixelsPerInch * 13 / 96 + SearchCharacterLabel->Top() + 3);

@@ -238,6 +238,12 @@ TEST_F(EditTest, UnfocusedRightAlignedTextIsPainted) {
   for (int x = 2; x < w - 2; ++x)
     for (int y = 2; y < h - 2; ++y)
       if (GetPixel(dc, x, y) == RGB(0, 0, 0)) (x < w / 2 ? inkLeft : inkRight) = true;
+  // The client area's outer ring is background: nothing the focused edit
+  // drew there (its selection) is left behind.
+  int stale = 0;
+  for (int x = 0; x < w; ++x) stale += GetPixel(dc, x, 0) != ColorToRGB(Edit->Color());
+  for (int y = 0; y < h; ++y) stale += GetPixel(dc, 0, y) != ColorToRGB(Edit->Color());
+  EXPECT_EQ(stale, 0);
   ReleaseDC(Edit->Handle(), dc);
   EXPECT_FALSE(inkLeft);
   EXPECT_TRUE(inkRight);

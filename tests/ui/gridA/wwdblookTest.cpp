@@ -6,11 +6,23 @@
 #include <memory>
 
 #include "GridATestSupport.h"
+#include "Wwcommon.h"
+#include "classes/TypInfo.h"
+#include "vcl/Graphics.h"
 #include "vcl/Forms.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
 #include "wwdblook.h"
+
+// A table class of the grid family: searched through its index.
+class TwwTable : public TADOTable {
+  QUILLA_CLASS(TwwTable, TADOTable)
+ public:
+  explicit TwwTable(TComponent* AOwner) : TADOTable(AOwner) {}
+};
+
+QUILLA_PUBLISHED(TwwTable)
 
 namespace {
 
@@ -199,6 +211,139 @@ TEST_F(LookupTest, TextNotInTheListIsAskedAboutOrRestored) {
   EXPECT_EQ(ask.Value, "周九");
   EXPECT_EQ(Combo->Text(), "李四");
   EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), 3);
+}
+
+TEST_F(LookupTest, GridTableIsSearchedThroughItsIndex) {
+  Run("create index MembersName on Members (Name)");
+  auto* table = new TwwTable(Owner.get());
+  table->SetConnection(Conn);
+  table->SetTableName("Members");
+  table->Open();
+  Combo->SetLookupTable(table);
+  EXPECT_FALSE(Combo->UseValueSearch());
+  Combo->SelectAll();
+  SimulateText("王");
+  Settle();
+  // The table is switched to the index of the display field and searched there.
+  EXPECT_EQ(FirstIndexFieldOf(table), "Name");
+  EXPECT_EQ(Combo->SearchFieldIndexPosition(), 0);
+  EXPECT_EQ(Combo->Text(), "王五");
+  SimulateText("小");
+  Settle();
+  EXPECT_EQ(Combo->Text(), "王小明");
+  EXPECT_EQ(Combo->LookupValue(), "6");
+  EXPECT_FALSE(Combo->FindIndexedValue("周", "Name", true));
+  EXPECT_EQ(table->FieldByName("Name")->AsString(), "王小明");  // a miss does not move the table
+  Leave();
+  Orders->Post();
+  EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), 6);
+}
+
+// A table in the order of the searched field is searched by halving; the
+// record found is always the one Locate finds.
+TEST_F(LookupTest, OrderedTableFindsWhatLocateFinds) {
+  int id = 11;
+  for (const char* n : {"smith", "SMITHSON", "", "王", "smiths"})
+    Run("insert into Members values (" + std::to_string(id++) + ", '" + n + "', '')");
+  Run("insert into Members values (" + std::to_string(id++) + ", null, '')");
+  Members->Close();
+  Members->Open();
+  Members->SetIndexFieldNames("Name");
+  struct Case {
+    const char* value;
+    bool partial;
+  } cases[] = {{"smi", true}, {"SMITH", false}, {"smiths", false}, {"王", true}, {"王", false}, {"王小", true},
+               {"zz", true},  {"A", true},      {"钱七", false},   {"Smithsonian", true}, {"孙", true}};
+  for (const auto& c : cases) {
+    Members->Last();
+    bool ours = Combo->FindValue(c.value, "Name", false, false, c.partial);
+    int oursAt = Members->RecNo();
+    Members->Last();
+    TLocateOptions options{loCaseInsensitive};
+    if (c.partial) options += TLocateOptions{loPartialKey};
+    bool theirs = Members->Locate("Name", Variant(String(c.value)), options);
+    EXPECT_EQ(ours, theirs) << c.value;
+    EXPECT_EQ(oursAt, Members->RecNo()) << c.value;
+  }
+}
+
+TEST_F(LookupTest, ListShrinksToFewRecords) {
+  Combo->DropDownCount = 20;
+  Key(VK_F4);
+  ASSERT_TRUE(Combo->ListVisible());
+  EXPECT_EQ(Combo->Grid()->RowsShown(), 10);
+  EXPECT_FALSE(Combo->Grid()->ShowVertScrollBar());
+  int shrunk = Combo->Grid()->Height();
+  Key(VK_ESCAPE);
+  Combo->DropDownCount = 4;
+  Key(VK_F4);
+  ASSERT_TRUE(Combo->ListVisible());
+  EXPECT_EQ(Combo->Grid()->RowsShown(), 4);
+  EXPECT_TRUE(Combo->Grid()->ShowVertScrollBar());
+  EXPECT_LT(Combo->Grid()->Height(), shrunk);
+  Key(VK_ESCAPE);
+}
+
+// A press opens the list; moving on with the button held carries into the
+// list, and the release there takes the row: from the button, and from the
+// text of a drop-down-list combo.
+TEST_F(LookupTest, PressAndDragIntoTheList) {
+  for (bool onText : {false, true}) {
+    Combo->Style = onText ? csDropDownList : csDropDown;
+    Combo->SetFocus();
+    Pump();
+    POINT b{onText ? 10 : Combo->Width() - 8, Combo->Height() / 2};
+    ClientToScreen(Combo->Handle(), &b);
+    SimulateMouseDown(b.x, b.y);
+    Pump();
+    ASSERT_TRUE(Combo->ListVisible()) << onText;
+    TwwPopupGrid* g = Combo->Grid();
+    int rowH = g->DefaultRowHeight();
+    POINT top{20, rowH / 2 + 1}, lower{20, rowH * 4 + rowH / 2};
+    ClientToScreen(g->Handle(), &top);
+    ClientToScreen(g->Handle(), &lower);
+    SimulateMouseMove(b.x, b.y + 10);
+    SimulateMouseMove(top.x, top.y);
+    Pump();
+    String first = Members->FieldByName("Name")->AsString();
+    SimulateMouseMove(lower.x, lower.y);
+    Pump();
+    String picked = Members->FieldByName("Name")->AsString();
+    EXPECT_NE(first, picked) << onText;
+    SimulateMouseUp(lower.x, lower.y);
+    Pump();
+    EXPECT_FALSE(Combo->ListVisible()) << onText;
+    EXPECT_EQ(Combo->Text(), picked) << onText;
+    Leave();
+    Orders->Post();
+    Members->Locate("Name", Variant(picked), TLocateOptions{});
+    EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), Members->FieldByName("Id")->AsInteger()) << onText;
+  }
+}
+
+TEST_F(LookupTest, FramedComboPaintsItsFaceWhenUnfocused) {
+  Combo->Frame()->SetEnabled(true);
+  Combo->Frame()->NonFocusColor = clYellow;
+  Leave();
+  Combo->Invalidate();
+  Pump();
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/lookup_framed.png"));
+  HDC dc = GetDC(Combo->Handle());
+  EXPECT_EQ(GetPixel(dc, 3, Combo->ClientHeight() - 3), ColorToRGB(clYellow));
+  bool ink = false;
+  for (int x = 2; x < Combo->ClientWidth() / 2; ++x)
+    for (int y = 2; y < Combo->ClientHeight() - 2; ++y) {
+      COLORREF p = GetPixel(dc, x, y);
+      if (GetRValue(p) < 96 && GetGValue(p) < 96 && GetBValue(p) < 96) ink = true;
+    }
+  ReleaseDC(Combo->Handle(), dc);
+  EXPECT_TRUE(ink);  // the text "李四"
+  // Focused, the edit paints itself.
+  Combo->SetFocus();
+  Pump();
+  dc = GetDC(Combo->Handle());
+  EXPECT_NE(GetPixel(dc, 3, Combo->ClientHeight() - 3), ColorToRGB(clYellow));
+  ReleaseDC(Combo->Handle(), dc);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "GridATestSupport.h"
+#include "db/DBTables.h"
 #include "Wwfltdum.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
@@ -16,6 +17,15 @@
 #include "wwfltdlg.h"
 #include "wwfltfrm.h"
 #include "Wwfltvw.h"
+
+// A table class of the grid family, narrowed by its index before matching.
+class TwwTable : public TADOTable {
+  QUILLA_CLASS(TwwTable, TADOTable)
+ public:
+  explicit TwwTable(TComponent* AOwner) : TADOTable(AOwner) {}
+};
+
+QUILLA_PUBLISHED(TwwTable)
 
 namespace {
 
@@ -49,10 +59,11 @@ class FilterTest : public GridADbTest {
  protected:
   void SetUp() override {
     GridADbTest::SetUp();
-    Run("create table Members (Id integer primary key, Name varchar(20), Balance float, Note varchar(40))");
+    Run("create table Members (Id integer primary key, Name varchar(20), Balance float, Note varchar(40),"
+        " Vip boolean default 0)");
     const char* rows[] = {"(1, '张三', 10.5, '加辣')", "(2, '王五', 20, null)", "(3, 'Smith', 1.50004, '50% off')",
                           "(4, 'Jones', 7, 'O''Brien')", "(5, '王小明', 3, '')", "(6, 'Adams', 1.6, 'x_y')"};
-    for (const char* r : rows) Run(String("insert into Members values ") + r);
+    for (const char* r : rows) Run(String("insert into Members (Id, Name, Balance, Note) values ") + r);
     Query = Open("select * from Members order by Id");
     Source = new TDataSource(Owner.get());
     Source->SetDataSet(Query);
@@ -96,6 +107,7 @@ TEST_F(FilterTest, WhereTextForATableOfCriteria) {
       {"Id", mtExact, "12", false, "(Id=12)|"},
       {"Id", mtExact, "1 or 2", false, "(Id=1 or Id=2)|"},
       {"Balance", mtExact, " 1.5 ", false, "(Balance=1.5)|"},
+      {"Vip", mtExact, "yes", false, "(Vip=True)|"},
       {"Name", mtExact, "null", false, "(Upper(Name) is NULL)|"},
       {"Name", mtExact, "\"a and b\" and c", true, "(Name='a and b' and Name='c')|"},
   };
@@ -117,8 +129,10 @@ TEST_F(FilterTest, WhereTextForATableOfCriteria) {
 TEST_F(FilterTest, ValuesThatCannotBeNumbersAreRefused) {
   struct Case {
     const char* field;
-    const char* value;
-  } cases[] = {{"Id", "1; drop table Members"}, {"Id", "abc"}, {"Balance", "1.5' or '1'='1"}, {"Id", "1 or x"}};
+    String value;
+  } cases[] = {{"Id", "1; drop table Members"}, {"Id", "abc"},         {"Balance", "1.5' or '1'='1"},
+               {"Id", "1 or x"},                {"Vip", "1=1 --"},      {"Vip", "yes' or 'x"},
+               {"Balance", "1.5" + std::string(70, ' ') + "x"}};
   for (const auto& c : cases) {
     Dialog->FieldInfo().clear();
     Add(c.field, mtExact, c.value);
@@ -194,6 +208,11 @@ TEST_F(FilterTest, FilterTextQuotesAndCutsValues) {
   Add("Name", mtStart, "Sm", true);
   Add("Name", mtExact, "a*", true);
   EXPECT_EQ(Joined(Dialog->BuildFilterConditions()), "([Name]='Sm*')|and|([Name] like 'a\\*' ESCAPE '\\')|");
+  // A value longer than the field is cut before its quotes are doubled and
+  // the wildcard added: the literal stays closed and the match by prefix.
+  Dialog->FieldInfo().clear();
+  Add("Name", mtStart, std::string(19, 'a') + "'b", true);
+  EXPECT_EQ(Joined(Dialog->BuildFilterConditions()), "([Name]='" + std::string(19, 'a') + "''*')|");
   // Applied through the dataset's Filter text.
   Dialog->FilterPropertyOptions()->DatasetFilterType = fdUseFilterProp;
   Dialog->FieldInfo().clear();
@@ -443,6 +462,175 @@ TEST_F(FilterTest, OfferedValuesAreChosenInTheCombo) {
   EXPECT_TRUE(p.ComboShown);
   EXPECT_EQ(p.Completed, "加辣");
   EXPECT_EQ(Names(), (std::vector<String>{"张三"}));
+}
+
+}  // namespace
+
+namespace {
+
+struct EditorPerson : TObject {
+  String CellAfter;
+  bool ReadOnly = false;
+  void Act(TForm* Form) {
+    auto* view = static_cast<TwwFilterDialogView*>(Form);
+    TRect cell = view->StringGrid1->CellRect(2, 1);
+    SimulateClick(view->StringGrid1->Handle(), cell.left + 5, cell.top + 5);
+    Application->ProcessMessages();
+    SimulateText("x");
+    SimulateKey(VK_DELETE);
+    Application->ProcessMessages();
+    ReadOnly = view->StringGrid1->InplaceEditor() && view->StringGrid1->InplaceEditor()->ReadOnly();
+    CellAfter = view->StringGrid1->Cells(2, 1);
+    Form->SetModalResult(mrOk);
+  }
+};
+
+TEST_F(FilterTest, SummaryTextsCanBeSelectedButNotChanged) {
+  Add("Note", mtExact, "加辣");
+  EditorPerson p;
+  Dialog->OnViewShown = TwwFormShownEvent(&p, &EditorPerson::Act);
+  Dialog->ShowSummary(Dialog->FieldInfo());
+  EXPECT_TRUE(p.ReadOnly);
+  EXPECT_EQ(p.CellAfter, "加辣");
+}
+
+TEST_F(FilterTest, FieldsComeFromTheTablesOfTheStatement) {
+  struct Case {
+    const char* sql;
+    const char* tables;
+  } cases[] = {
+      {"select * from Members", "Members=Members|"},
+      {"SELECT m.Name FROM \"Members\" m, 'Visits' v WHERE m.Id = v.MemberId", "Members=m|Visits=v|"},
+      {"select *\nfrom Members , Visits\norder by Name", "Members=Members|Visits=Visits|"},
+      {"select * from Members where Id > 1", "Members=Members|"},
+      {"select * from Members as m join Visits v on m.Id = v.MemberId", "Members=m|"},
+      {"select * from [Order Lines] l, Members", "[Order Lines]=l|Members=Members|"},
+  };
+  for (const auto& c : cases) {
+    TStringList sql;
+    sql.SetText(c.sql);
+    String got;
+    for (const auto& [table, alias] : Dialog->SQLTableList(&sql)) got += table + "=" + alias + "|";
+    EXPECT_EQ(got, c.tables) << c.sql;
+  }
+  // Given tables win over the statement's.
+  auto* item = static_cast<TwwSQLTablesCollectionItem*>(Dialog->SQLTables()->Add());
+  item->TableName = "Visits";
+  EXPECT_EQ(item->DisplayName(), "0 - Visits");
+  TStringList sql;
+  sql.SetText("select * from Members");
+  EXPECT_EQ(Dialog->SQLTableList(&sql).size(), 1u);
+  EXPECT_EQ(Dialog->SQLTableList(&sql)[0].first, "Visits");
+  Dialog->SQLTables()->Clear();
+
+  // Each table is read through a temporary dataset; a column name seen in
+  // an earlier table is not offered again.
+  Run("create table Visits (VisitId integer primary key, MemberId integer, Name varchar(20), Spent float)");
+  Dialog->SetFilterMethod(fdByQueryModify);
+  Query->SQL()->SetText("select * from Members m, Visits v where m.Id = v.MemberId");
+  struct TempWatcher : TObject {
+    int Calls = 0;
+    void Init(TObject*, TDataSet* Orig, TDataSet* Temp) {
+      ++Calls;
+      EXPECT_NE(Orig, Temp);
+    }
+  } watcher;
+  Dialog->OnInitTempDataSet = TwwOnInitTempDataSetEvent(&watcher, &TempWatcher::Init);
+  Dialog->FetchFields();
+  EXPECT_EQ(watcher.Calls, 2);
+  String got;
+  for (const TwwDBFieldInfo& f : Dialog->AllFields()) got += f.FieldName + "@" + f.TableAlias + "|";
+  EXPECT_EQ(got, "Id@m|Name@m|Balance@m|Note@m|Vip@m|VisitId@v|MemberId@v|Spent@v|");
+  ASSERT_NE(Dialog->FindFieldInfo("Spent"), nullptr);
+  EXPECT_EQ(Dialog->FindFieldInfo("Spent")->DataType, ftFloat);
+  Add("Spent", mtRange, "").MinValue = "2";
+  EXPECT_EQ(Joined(Dialog->BuildSQLConditions()), "   v.Spent >= 2|");
+}
+
+struct SqlWatcher : TObject {
+  String Seen;
+  bool Fail = false;
+  void Execute(TwwFilterDlg*, TDataSet* Query) {
+    Seen = static_cast<TQuery*>(Query)->SQL()->Text();
+    if (Fail) throw EDatabaseError("refused");
+  }
+};
+
+TEST_F(FilterTest, RewrittenQueryIsShownBeforeItRunsAndReopensAfterAFailure) {
+  auto* q = new TQuery(Owner.get());
+  q->SetDatabaseName(Path);
+  q->SQL()->SetText("select * from Members order by Id");
+  q->Open();
+  Source->SetDataSet(q);
+  Dialog->SetFilterMethod(fdByQueryModify);
+  ASSERT_EQ(Dialog->FilterMethod(), fdByQueryModify);
+  SqlWatcher w;
+  Dialog->OnExecuteSQL = TwwOnExecuteSQLEvent(&w, &SqlWatcher::Execute);
+  Add("Name", mtStart, "王");
+  Dialog->ApplySQLFilter();
+  EXPECT_NE(w.Seen.find("Upper(Members.Name) like '王%'"), String::npos) << w.Seen;
+  EXPECT_EQ(q->RecordCount(), 2);
+  // A statement that cannot run: the warning, then the saved statement runs again.
+  w.Fail = true;
+  Boxes = 0;
+  Answered([&] { EXPECT_THROW(Dialog->ApplySQLFilter(), EDatabaseError); });
+  EXPECT_EQ(Boxes, 1);
+  EXPECT_TRUE(q->Active());
+  EXPECT_EQ(q->RecordCount(), 6);
+  EXPECT_EQ(q->SQL()->Text(), "select * from Members order by Id\n");
+}
+
+TEST_F(FilterTest, GridTableIsNarrowedByItsIndexBeforeMatching) {
+  Run("create index MembersName on Members (Name)");
+  auto* table = new TwwTable(Owner.get());
+  table->SetConnection(Conn);
+  table->SetTableName("Members");
+  table->Open();
+  Source->SetDataSet(table);
+  auto names = [&] {
+    String out;
+    for (table->First(); !table->Eof(); table->Next()) out += table->FieldByName("Name")->AsString() + ",";
+    return out;
+  };
+  struct Case {
+    TwwFilterOptimization how;
+    unsigned char match;
+    const char* value;
+    const char* min;
+    const char* max;
+    bool ranged;
+    const char* names;
+  } cases[] = {
+      {fdUseAllIndexes, mtStart, "王", "", "", true, "王五,王小明,"},
+      {fdUseAllIndexes, mtExact, "smith", "", "", true, "Smith,"},
+      // The end takes in Chinese text that begins with it.
+      {fdUseAllIndexes, mtRange, "", "S", "王", true, "Smith,王五,王小明,"},
+      {fdUseAllIndexes, mtAnywhere, "a", "", "", false, "Adams,"},
+      {fdNone, mtStart, "王", "", "", false, "王五,王小明,"},
+  };
+  for (const auto& c : cases) {
+    Dialog->FilterOptimization = c.how;
+    Dialog->FieldInfo().clear();
+    TwwFieldInfo& f = Add("Name", c.match, c.value);
+    f.MinValue = c.min;
+    f.MaxValue = c.max;
+    Dialog->ApplyLocalFilter();
+    EXPECT_EQ(Dialog->TableRangeSet(), c.ranged) << c.value << c.min;
+    EXPECT_EQ(names(), c.names) << c.value << c.min;
+  }
+  // With the active index: only a criterion on its first field narrows.
+  Dialog->FilterOptimization = fdUseActiveIndex;
+  table->SetIndexFieldNames("Id");
+  Dialog->FieldInfo().clear();
+  Add("Name", mtStart, "王");
+  Add("Id", mtRange, "").MinValue = "5";
+  Dialog->ApplyLocalFilter();
+  EXPECT_TRUE(Dialog->TableRangeSet());
+  EXPECT_EQ(names(), "王小明,");
+  // Clearing the criteria takes the range away with them.
+  Dialog->ClearCriteria();
+  EXPECT_FALSE(Dialog->TableRangeSet());
+  EXPECT_EQ(table->RecordCount(), 6);
 }
 
 }  // namespace

@@ -26,8 +26,14 @@ struct Person : TObject {
   int Shown = 0;
   String SearchField;
   String Status;
+  int SpareRowPixels = -1;
   void Act(TwwLookupDlg* Dialog) {
     ++Shown;
+    // The grid holds whole rows: no part row below the last one.
+    TwwDBGrid* g = Dialog->wwDBGrid1;
+    int line = g->GridLineWidth();
+    int rows = g->ClientHeight() - (g->RowHeights(0) + line);
+    SpareRowPixels = rows % (g->RowHeights(1) + line);
     SimulateText(Typed);
     Application->ProcessMessages();
     Dialog->wwIncrementalSearch1->FinishPendingSearch();
@@ -81,6 +87,7 @@ TEST_F(SearchDialogTest, TypingFindsAMemberAndEnterTakesIt) {
   EXPECT_EQ(p.SearchField, "Name");
   EXPECT_EQ(Members->FieldByName("Name")->AsString(), "王小明");
   EXPECT_EQ(p.Status, "Members|Rec # 6 of 6");
+  EXPECT_EQ(p.SpareRowPixels, 0);
   // Escape cancels.
   p.Typed = "S";
   p.Finish = VK_ESCAPE;
