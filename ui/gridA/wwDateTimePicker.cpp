@@ -4,9 +4,13 @@
 
 #include <cmath>
 
+#include "Wwcommon.h"
+#include "Wwdbigrd.h"
 #include "Wwscan.h"
 #include "comctl/MonthCalApi.h"
 #include "rtl/DateUtils.h"
+#include "vcl/CommDlg.h"
+#include "vcl/Forms.h"
 #include "win/WinUser.h"
 
 namespace {
@@ -30,19 +34,66 @@ String Lower(const String& s) {
 
 String Pad2(int v) { return Format("%.2d", {v}); }
 
+// A data grid of the family that draws lines between rows.
+bool RowLineGrid(TWinControl* Parent) {
+  auto* g = dynamic_cast<TwwCustomDBGrid*>(Parent);
+  return g && ClassNameInherits(g, "TwwDBGrid") &&
+         (g->Options().Contains(wwgrid::dgRowLines) || !g->Options().Contains(wwgrid::dgRowLinesDisableFixed));
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// TwwPopupYearOptions
+
+QUILLA_PUBLISHED(TwwPopupYearOptions,
+  Property("YearsPerColumn", &Self::YearsPerColumn, &Self::SetYearsPerColumn).Default(10),
+  Property("NumberColumns", &Self::NumberColumns, &Self::SetNumberColumns).Default(2),
+  Property("StartYear", &Self::StartYear, &Self::SetStartYear).Default(1990),
+  Property("ShowEditYear", &Self::ShowEditYear, &Self::SetShowEditYear).Default(false))
+
+void TwwPopupYearOptions::Assign(TPersistent* Source) {
+  if (auto* s = dynamic_cast<TwwPopupYearOptions*>(Source)) {
+    FYearsPerColumn = s->FYearsPerColumn;
+    FNumberColumns = s->FNumberColumns;
+    FStartYear = s->FStartYear;
+    FShowEditYear = s->FShowEditYear;
+    return;
+  }
+  TPersistent::Assign(Source);
+}
 
 // ---------------------------------------------------------------------------
 // TwwMonthCalendar
 
 QUILLA_PUBLISHED(TwwMonthCalendar,
   Property("MinLimit", &Self::MinLimit, &Self::SetMinLimit),
-  Property("MaxLimit", &Self::MaxLimit, &Self::SetMaxLimit))
+  Property("MaxLimit", &Self::MaxLimit, &Self::SetMaxLimit),
+  Property("MaxSelectCount", &Self::MaxSelectCount, &Self::SetMaxSelectCount).Default(31),
+  Property("Options", &Self::Options, &Self::SetOptions).Default(TwwMonthOptions{mdoDayState}),
+  Property("PopupYearOptions", &Self::PopupYearOptions, &Self::SetPopupYearOptions),
+  Property("OnCalcBoldDay", &Self::OnCalcBoldDay),
+  Property("OnMouseDown", &Self::OnMouseDown),
+  Property("OnMouseUp", &Self::OnMouseUp),
+  Property("OnMouseMove", &Self::OnMouseMove))
+
+namespace {
+// The day states of the months a calendar asks for, shared by all calendars.
+constexpr int kDayStateMonths = 14;
+MONTHDAYSTATE gDayStates[kDayStateMonths];
+
+TDateTime DayOfParts(int Year, int Month, int Day) {
+  TDateTime d;
+  if (Month < 1 || Month > 12 || Year < 1 || Year > 9999) return 0;
+  return TryEncodeDate(Year, Month, std::min(Day, DaysInAMonth(Year, Month)), d) ? d : TDateTime(0);
+}
+}  // namespace
 
 TwwMonthCalendar::TwwMonthCalendar(TComponent* AOwner) : TMonthCalendar(AOwner), FValue(Now()) {
   TMonthCalendar::OnChange = TNotifyEvent(this, &TwwMonthCalendar::NativeChange);
   SetTabStop(true);
   SetWidth(155);
+  SetMaxSelectRange(31);
   FMonthMenu = new TPopupMenu(this);
   FMonthMenu->Alignment = paRight;
   for (int m = 1; m <= 12; ++m) {
@@ -54,101 +105,303 @@ TwwMonthCalendar::TwwMonthCalendar(TComponent* AOwner) : TMonthCalendar(AOwner),
   }
 }
 
+void TwwMonthCalendar::SetOptions(TwwMonthOptions Value) {
+  if (Value == FOptions) return;
+  FOptions = Value;
+  // The base control re-creates its window for each of these.
+  SetMultiSelect(Value.Contains(mdoMultiSelect));
+  SetWeekNumbers(Value.Contains(mdoWeekNumbers));
+  SetShowToday(!Value.Contains(mdoNoToday));
+  SetShowTodayCircle(!Value.Contains(mdoNoTodayCircle));
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TwwMonthCalendar::SetMaxSelectCount(int Value) {
+  if (Value != MaxSelectRange()) SetMaxSelectRange(Value);
+}
+
+void TwwMonthCalendar::SetPopupYearOptions(TwwPopupYearOptions* Value) {
+  if (Value && Value != FPopupYearOptions.get()) FPopupYearOptions->Assign(Value);
+}
+
+void TwwMonthCalendar::CreateParams(TCreateParams& Params) {
+  TMonthCalendar::CreateParams(Params);
+  if (FOptions.Contains(mdoDayState)) Params.Style |= MCS_DAYSTATE;
+  Params.WindowClass.style |= CS_DBLCLKS;
+}
+
 bool TwwMonthCalendar::Allowed(int Year, int Month, int Day) const {
-  TDateTime d;
-  if (!TryEncodeDate(Year, Month, std::min(Day, DaysInAMonth(Year, Month)), d)) return false;
+  TDateTime d = DayOfParts(Year, Month, Day);
+  if (d == 0) return false;
   if (FMaxLimit != 0 && DayPart(d) > DayPart(FMaxLimit)) return false;
   if (FMinLimit != 0 && DayPart(d) < DayPart(FMinLimit)) return false;
   return true;
 }
 
+UINT TwwMonthCalendar::HitAt(int X, int Y, int& Year, int& Month, int& Day) {
+  MCHITTESTINFO hit = {};
+  hit.pt = {X, Y};
+  SendMessage(Handle(), MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+  Year = hit.st.wYear;
+  Month = hit.st.wMonth;
+  Day = (hit.uHit & MCHT_CALENDAR) && (hit.uHit & 0xFFFF) == (MCHT_CALENDARDATE & 0xFFFF) ? hit.st.wDay : 0;
+  if ((hit.uHit & MCHT_TITLE) && !(hit.uHit & MCHT_CALENDAR) && hit.st.wMonth == 0) {
+    // The title shows the first visible month.
+    SYSTEMTIME first, last;
+    VisibleMonths(first, last);
+    Year = first.wYear;
+    Month = first.wMonth;
+  }
+  return hit.uHit;
+}
+
+void TwwMonthCalendar::VisibleMonths(SYSTEMTIME& First, SYSTEMTIME& Last) {
+  SYSTEMTIME r[2] = {};
+  SendMessage(Handle(), MCM_GETMONTHRANGE, GMR_VISIBLE, reinterpret_cast<LPARAM>(r));
+  First = r[0];
+  Last = r[1];
+}
+
 void TwwMonthCalendar::WndProc(TMessage& Message) {
-  if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) && HandleAllocated() &&
-      TitleMouseDown(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)))) {
-    Message.Result = 0;
+  if (!HandleAllocated() || ComponentState().Contains(csDesigning)) {
+    TMonthCalendar::WndProc(Message);
     return;
+  }
+  switch (Message.Msg) {
+    case CN_NOTIFY: {
+      auto* hdr = reinterpret_cast<NMHDR*>(Message.LParam);
+      if (hdr && hdr->code == MCN_GETDAYSTATE) {
+        if (!ComponentState().Contains(csLoading)) DayState(hdr);
+        Message.Result = 0;
+        return;
+      }
+      if (hdr && hdr->code == MCN_SELCHANGE) {
+        auto* sc = reinterpret_cast<NMSELCHANGE*>(hdr);
+        SelChange(sc->stSelStart, sc->stSelEnd);
+        Message.Result = 0;
+        return;
+      }
+      break;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP: {
+      int x = static_cast<short>(LOWORD(Message.LParam)), y = static_cast<short>(HIWORD(Message.LParam));
+      int yr, mo, dy;
+      HitAt(x, y, yr, mo, dy);
+      TShiftState shift = KeysToShiftState(static_cast<WORD>(Message.WParam));
+      if (Message.Msg == WM_MOUSEMOVE && OnMouseMove) OnMouseMove(this, shift, x, y, mo, dy, yr);
+      bool outside = dy >= 1 && dy <= 31 && yr < 10000 && !Allowed(yr, mo, dy);
+      if (Message.Msg == WM_LBUTTONUP) {
+        if (!outside) TMonthCalendar::WndProc(Message);
+        ReleaseCapture();
+        if (OnMouseUp) OnMouseUp(this, mbLeft, shift, x, y, mo, dy >= 1 && dy <= 32 ? dy : 0, yr);
+        // A drag over several days ends the range change.
+        if (FOptions.Contains(mdoMultiSelect) && FRangeChanged) {
+          FRangeChanged = false;
+          NotifyChange();
+        }
+        Message.Result = 0;
+        return;
+      }
+      if (outside) {
+        Message.Result = 0;
+        return;
+      }
+      break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      int x = static_cast<short>(LOWORD(Message.LParam)), y = static_cast<short>(HIWORD(Message.LParam));
+      if (CalendarMouseDown(mbLeft, KeysToShiftState(static_cast<WORD>(Message.WParam)), x, y)) {
+        Message.Result = 0;
+        return;
+      }
+      break;
+    }
+    case WM_RBUTTONDOWN: {
+      int x = static_cast<short>(LOWORD(Message.LParam)), y = static_cast<short>(HIWORD(Message.LParam));
+      int yr, mo, dy;
+      HitAt(x, y, yr, mo, dy);
+      if (OnMouseDown) {
+        try {
+          OnMouseDown(this, mbRight, KeysToShiftState(static_cast<WORD>(Message.WParam)), x, y, mo, dy, yr);
+        } catch (const Exception&) {
+        }
+      }
+      break;
+    }
+    case CM_VISIBLECHANGED:
+      FAfterMonthMenu = FAfterYearMenu = false;
+      break;
   }
   TMonthCalendar::WndProc(Message);
 }
 
-// A press on the title's month or year opens its menu (not again on the
-// press that closed it); presses elsewhere go to the control.
-bool TwwMonthCalendar::TitleMouseDown(int X, int Y) {
-  MCHITTESTINFO hit = {};
-  hit.pt = {X, Y};
-  SendMessage(Handle(), MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-  bool month = hit.uHit == MCHT_TITLEMONTH, year = hit.uHit == MCHT_TITLEYEAR;
-  if (!month && !year) {
-    FAfterMonthMenu = FAfterYearMenu = false;
-    // A day beyond a limit is never selected: the value ends on the limit.
-    if ((hit.uHit & MCHT_CALENDARDATE) == MCHT_CALENDARDATE && hit.st.wYear < 10000 && hit.st.wDay >= 1) {
-      bool after = !Allowed(hit.st.wYear, hit.st.wMonth, hit.st.wDay) && FMaxLimit != 0 &&
-                   DayPart(EncodeDate(hit.st.wYear, hit.st.wMonth, hit.st.wDay)) > DayPart(FMaxLimit);
-      bool before = !Allowed(hit.st.wYear, hit.st.wMonth, hit.st.wDay) && !after;
-      if (after || before) {
-        ApplyDateTime(Join(DayPart(after ? FMaxLimit : FMinLimit), TimePart(FValue)));
-        NotifyChange();
-        return true;
-      }
-    }
-    return false;
-  }
-  SYSTEMTIME now[2] = {};
-  SendMessage(Handle(), MCM_GETMONTHRANGE, GMR_VISIBLE, reinterpret_cast<LPARAM>(now));
-  if (month ? FAfterMonthMenu : FAfterYearMenu) {
-    if (now[0].wMonth == FLastMenuMonth) {
+// The calendar's own handling of a left press. True when the press was
+// taken here (the title, or a day beyond a limit): the control never sees it.
+bool TwwMonthCalendar::CalendarMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  bool yearWasShowing = FYearMenuShowing, monthWasShowing = FMonthMenuShowing;
+  if (!dynamic_cast<TwwPopupCalendar*>(this)) FocusIfVisible();
+  int yr, mo, dy;
+  UINT hit = HitAt(X, Y, yr, mo, dy);
+  if (OnMouseDown) {
+    try {
+      OnMouseDown(this, Button, Shift, X, Y, mo, dy >= 1 && dy <= 32 ? dy : 0, yr);
+    } catch (const Exception&) {
       FAfterMonthMenu = FAfterYearMenu = false;
       return true;
     }
   }
+  if (dy >= 1 && dy <= 31) {
+    FAfterMonthMenu = FAfterYearMenu = false;
+    if (yr >= 10000 || Allowed(yr, mo, dy)) return false;
+    TDateTime clicked = DayOfParts(yr, mo, dy);
+    bool after = FMaxLimit != 0 && DayPart(clicked) > DayPart(FMaxLimit);
+    ApplyDateTime(Join(DayPart(after ? FMaxLimit : FMinLimit), TimePart(FValue)));
+    NotifyChange();
+    return true;
+  }
+  if (hit == MCHT_TITLEBTNPREV || hit == MCHT_TITLEBTNNEXT) {
+    FAfterMonthMenu = FAfterYearMenu = false;
+    TitleButton(hit == MCHT_TITLEBTNNEXT);
+    return true;
+  }
+  if (hit == MCHT_TITLEYEAR || hit == MCHT_TITLEMONTH) {
+    bool month = hit == MCHT_TITLEMONTH;
+    SYSTEMTIME first, last;
+    VisibleMonths(first, last);
+    int titleYear = yr >= 1 && mo >= 1 ? yr : first.wYear, titleMonth = mo >= 1 ? mo : first.wMonth;
+    if (month) {
+      FAfterYearMenu = false;
+      if ((monthWasShowing || FAfterMonthMenu) && titleMonth == FLastMenuMonth) {
+        FAfterMonthMenu = FAfterYearMenu = false;
+        return true;
+      }
+    } else {
+      FAfterMonthMenu = false;
+      if ((yearWasShowing || FAfterYearMenu) && titleMonth == FLastMenuMonth) {
+        FAfterYearMenu = false;
+        return true;
+      }
+    }
+    OpenTitleMenu(month, X, Y, titleYear, titleMonth);
+    return true;
+  }
   FAfterMonthMenu = FAfterYearMenu = false;
-  // The title's month: the hit test gives it when it can, else the
-  // fully visible month.
-  SYSTEMTIME shown[2] = {};
-  SendMessage(Handle(), MCM_GETMONTHRANGE, GMR_VISIBLE, reinterpret_cast<LPARAM>(shown));
-  const SYSTEMTIME& title = hit.st.wMonth >= 1 && hit.st.wMonth <= 12 ? hit.st : shown[0];
-  FLastMenuMonth = title.wMonth;
-  FTitleYear = title.wYear;
-  FTitleMonth = title.wMonth;
-  // The menu opens under the title area.
-  MCHITTESTINFO below = {};
-  int y = Y;
-  do {
-    ++y;
-    below.pt = {X, y};
-    SendMessage(Handle(), MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&below));
-  } while (below.uHit == hit.uHit && y < Y + 100);
-  POINT pt = {X, y + 1};
-  ::ClientToScreen(Handle(), &pt);
+  return false;
+}
+
+// Previous and next: one scroll step of months, the day kept where the month
+// has it; a step past a limit ends on the limit with a beep.
+void TwwMonthCalendar::TitleButton(bool Next) {
+  SYSTEMTIME first, last;
+  VisibleMonths(first, last);
+  int step = static_cast<int>(SendMessage(Handle(), MCM_GETMONTHDELTA, 0, 0));
+  if (step < 1) step = 1;
   unsigned short vy, vm, vd;
   DecodeDate(FValue, vy, vm, vd);
-  if (month) {
+  if (!Next) {
+    int y = first.wYear, m = first.wMonth - step;
+    while (m < 1) m += 12, --y;
+    TDateTime target = DayOfParts(y, m, vd);
+    if (target != 0 && (FMinLimit == 0 || DayPart(target) >= DayPart(FMinLimit))) {
+      SetDateValue(target);
+    } else {
+      if (FMinLimit != 0) SetDateValue(FMinLimit);
+      MessageBeep(0);
+    }
+  } else {
+    int y = last.wYear, m = last.wMonth + step;
+    bool wraps = m > 12;
+    while (m > 12) m -= 12, ++y;
+    TDateTime target = DayOfParts(y, m, vd);
+    if (FMaxLimit != 0 && (target == 0 || DayPart(target) > DayPart(FMaxLimit))) {
+      SetDateValue(FMaxLimit);
+      MessageBeep(0);
+    } else if (wraps && last.wYear > 9998) {
+      MessageBeep(0);
+    } else if (target != 0) {
+      SetDateValue(target);
+    }
+  }
+  NotifyChange();
+}
+
+void TwwMonthCalendar::OpenTitleMenu(bool Month, int X, int Y, int TitleYear, int TitleMonth) {
+  FLastMenuMonth = TitleMonth;
+  FTitleYear = TitleYear;
+  FTitleMonth = TitleMonth;
+  UINT area = Month ? MCHT_TITLEMONTH : MCHT_TITLEYEAR;
+  int yr, mo, dy;
+  // The menu opens under the title area, lined up with its inner edge.
+  int y = Y;
+  while (y < Y + 200 && HitAt(X, y + 1, yr, mo, dy) == area) ++y;
+  int x = X;
+  if (Month)
+    while (x < X + 400 && HitAt(x + 1, y, yr, mo, dy) == area) ++x;
+  else
+    while (x > 0 && HitAt(x - 1, y, yr, mo, dy) == area) --x;
+  POINT pt = {x, y + 2};
+  unsigned short vy, vm, vd;
+  DecodeDate(FValue, vy, vm, vd);
+  if (Month) {
     for (int i = 0; i < FMonthMenu->Items()->Count(); ++i) {
       TMenuItem* item = FMonthMenu->Items()->Items(i);
-      item->SetChecked(item->Tag == FTitleMonth);
-      item->SetEnabled(Allowed(FTitleYear, item->Tag, vd));
+      item->SetChecked(item->Tag == TitleMonth);
+      item->SetEnabled(true);
+      item->SetEnabled(Allowed(TitleYear, item->Tag, vd));
     }
+    ::ClientToScreen(Handle(), &pt);
+    FAfterMonthMenu = false;
+    FMonthMenuShowing = true;
     FMonthMenu->Popup(pt.x, pt.y);
+    FMonthMenuShowing = false;
     FAfterMonthMenu = true;
-  } else {
-    if (!FYearMenu) FYearMenu = new TPopupMenu(this);
-    FYearMenu->Items()->Clear();
-    int count = std::max(1, YearsPerColumn) * std::max(1, NumberColumns);
-    for (int i = 0; i < count; ++i) {
-      int yr = StartYear + i;
-      auto* item = new TMenuItem(FYearMenu);
-      item->SetCaption(IntToStr(yr));
-      item->Tag = yr;
-      item->SetChecked(yr == FTitleYear);
-      item->SetEnabled(Allowed(yr, vm, vd));
-      if (i > 0 && i % std::max(1, YearsPerColumn) == 0) item->SetBreak(mbBarBreak);
-      item->OnClick = TNotifyEvent(this, &TwwMonthCalendar::YearItemClick);
-      FYearMenu->Items()->Add(item);
-    }
-    FYearMenu->Popup(pt.x, pt.y);
-    FAfterYearMenu = true;
+    return;
   }
-  return true;
+  if (!FYearMenu) FYearMenu = new TPopupMenu(Owner() ? Owner() : this);
+  FYearMenu->Items()->Clear();
+  const TwwPopupYearOptions& o = *FPopupYearOptions;
+  int perColumn = std::max(1, o.YearsPerColumn());
+  bool editYear = o.ShowEditYear();
+  if (editYear) {
+    auto* ask = new TMenuItem(FYearMenu);
+    ask->SetCaption(GlobalIntl ? GlobalIntl->MonthCalendar()->PopupYearLabel : String("Edit Year"));
+    ask->OnClick = TNotifyEvent(this, &TwwMonthCalendar::EditYearClick);
+    FYearMenu->Items()->Add(ask);
+    auto* line = new TMenuItem(FYearMenu);
+    line->SetCaption("-");
+    FYearMenu->Items()->Add(line);
+  }
+  int count = perColumn * std::max(1, o.NumberColumns());
+  for (int i = 0; i < count; ++i) {
+    int year = o.StartYear() + i;
+    auto* item = new TMenuItem(FYearMenu);
+    item->SetCaption(IntToStr(year));
+    item->Tag = year;
+    item->SetChecked(year == TitleYear);
+    item->SetEnabled(Allowed(year, vm, vd));
+    if ((i > 0 && i % perColumn == 0) || (i == 0 && editYear && perColumn != 1)) item->SetBreak(mbBarBreak);
+    item->OnClick = TNotifyEvent(this, &TwwMonthCalendar::YearItemClick);
+    FYearMenu->Items()->Add(item);
+  }
+  if (editYear && perColumn != 1) {
+    // The year columns start under the title: the label's column lies left.
+    HDC dc = GetDC(Handle());
+    HGDIOBJ old = SelectObject(dc, Font()->Handle());
+    const String label = GlobalIntl ? GlobalIntl->MonthCalendar()->PopupYearLabel : String("Edit Year");
+    SIZE sz = {};
+    GetTextExtentPoint32(dc, label.c_str(), static_cast<int>(label.size()), &sz);
+    SelectObject(dc, old);
+    ReleaseDC(Handle(), dc);
+    pt.x -= sz.cx + MulDiv(45, Screen->PixelsPerInch(), 96);
+  }
+  ::ClientToScreen(Handle(), &pt);
+  FAfterYearMenu = false;
+  FYearMenuShowing = true;
+  FYearMenu->Popup(pt.x, pt.y);
+  FYearMenuShowing = false;
+  FAfterYearMenu = true;
 }
 
 void TwwMonthCalendar::MonthItemClick(TObject* Sender) {
@@ -157,30 +410,138 @@ void TwwMonthCalendar::MonthItemClick(TObject* Sender) {
   if (!item || item->Tag == FTitleMonth) return;
   unsigned short y, m, d;
   DecodeDate(FValue, y, m, d);
-  int month = item->Tag;
-  TDateTime target = Join(DayPart(EncodeDate(FTitleYear, month, std::min<int>(d, DaysInAMonth(FTitleYear, month)))),
-                          TimePart(FValue));
-  ApplyDateTime(target);
+  TDateTime target = DayOfParts(FTitleYear, static_cast<int>(item->Tag), d);
+  if (target == 0) return;
+  ApplyDateTime(Join(DayPart(target), TimePart(FValue)));
+  NotifyChange();
+}
+
+void TwwMonthCalendar::ChangeYear(int Year) {
+  if (Year == FTitleYear || Year < 1 || Year > 9999) return;
+  unsigned short y, m, d;
+  DecodeDate(FValue, y, m, d);
+  TDateTime target = DayOfParts(Year, m, d);
+  if (target == 0) return;
+  ApplyDateTime(Join(DayPart(target), TimePart(FValue)));
   NotifyChange();
 }
 
 void TwwMonthCalendar::YearItemClick(TObject* Sender) {
   FAfterMonthMenu = FAfterYearMenu = false;
-  auto* item = dynamic_cast<TMenuItem*>(Sender);
-  if (!item || item->Tag == FTitleYear) return;
-  unsigned short y, m, d;
-  DecodeDate(FValue, y, m, d);
-  int year = item->Tag;
-  if (year < 1 || year > 9999) return;
-  TDateTime target =
-      Join(DayPart(EncodeDate(year, m, std::min<int>(d, DaysInAMonth(year, m)))), TimePart(FValue));
-  ApplyDateTime(target);
-  NotifyChange();
+  if (auto* item = dynamic_cast<TMenuItem*>(Sender)) ChangeYear(static_cast<int>(item->Tag));
+}
+
+bool TwwMonthCalendar::AskYear(const String& Caption, const String& Prompt, String& Value) {
+  return InputQuery(Caption, Prompt, Value);
+}
+
+// The year-entry item: asks until the answer is a year whose date (the
+// value's month and day) lies within the limits; cancelling takes the
+// suggested year.
+void TwwMonthCalendar::EditYearClick(TObject*) {
+  FAfterMonthMenu = FAfterYearMenu = false;
+  unsigned short vy, vm, vd;
+  DecodeDate(FValue, vy, vm, vd);
+  bool hasMin = FMinLimit != 0, hasMax = FMaxLimit != 0;
+  int lowest = 1, highest = 9999;
+  if (hasMin) {
+    lowest = YearOf(FMinLimit);
+    TDateTime d = DayOfParts(lowest, vm, vd);
+    if (d == 0 || DayPart(d) < DayPart(FMinLimit)) ++lowest;
+  }
+  if (hasMax) {
+    highest = YearOf(FMaxLimit);
+    TDateTime d = DayOfParts(highest, vm, vd);
+    if (d == 0 || DayPart(FMaxLimit) < DayPart(d)) --highest;
+  }
+  auto valid = [&](int year) {
+    TDateTime d = DayOfParts(year, vm, vd);
+    if (d == 0) return false;
+    return !(hasMax && DayPart(d) > DayPart(FMaxLimit)) && !(hasMin && DayPart(d) < DayPart(FMinLimit));
+  };
+  auto suggest = [&](int year) {
+    TDateTime d = DayOfParts(year, vm, vd);
+    if (hasMax && (d == 0 || DayPart(d) > DayPart(FMaxLimit)) && year > highest) return highest;
+    if (hasMin && (d == 0 || DayPart(d) < DayPart(FMinLimit)) && year < lowest) return lowest;
+    return year;
+  };
+  const String prompt = GlobalIntl ? GlobalIntl->MonthCalendar()->EnterYearPrompt : String("Enter Valid Year");
+  int suggested = suggest(FTitleYear);
+  for (int asked = 0;; ++asked) {
+    String caption = prompt, question = "Enter New Year:";
+    if (hasMin && hasMax) {
+      caption += " (" + IntToStr(lowest) + "-" + IntToStr(highest) + ")";
+      if (asked == 0) question = "";
+    } else if (hasMin) {
+      caption += " (>=" + IntToStr(lowest) + ")";
+    } else if (hasMax) {
+      caption += " (<=" + IntToStr(highest) + ")";
+    } else {
+      question = " ";
+    }
+    String answer = IntToStr(suggested);
+    bool ok = AskYear(caption, question, answer);
+    if (!ok) answer = IntToStr(suggested);
+    int year = 0;
+    bool number = TryStrToInt(Trim(answer), year);
+    if (number && valid(year)) {
+      ChangeYear(year);
+      return;
+    }
+    // A cancel whose suggestion cannot be taken (limits narrower than a
+    // year's dates) changes nothing rather than asking for ever.
+    if (!ok) return;
+    if (number) suggested = suggest(year);
+  }
 }
 
 void TwwMonthCalendar::CreateWnd() {
   TMonthCalendar::CreateWnd();
-  ApplyDateTime(FValue);
+  if (FOptions.Contains(mdoMultiSelect)) {
+    SendMessage(Handle(), MCM_SETMAXSELCOUNT, static_cast<WPARAM>(MaxSelectRange()), 0);
+    if (FRangeStart != 0 && FRangeEnd != 0)
+      SelectRange(FRangeStart, FRangeEnd);
+    else
+      ApplyDateTime(FValue);
+  } else {
+    ApplyDateTime(FValue);
+  }
+  // The control asked for its bold days while it had no owner to answer:
+  // answer now for the months it shows.
+  if (FOptions.Contains(mdoDayState) && OnCalcBoldDay) {
+    SYSTEMTIME r[2] = {};
+    int count = static_cast<int>(SendMessage(Handle(), MCM_GETMONTHRANGE, GMR_DAYSTATE, reinterpret_cast<LPARAM>(r)));
+    NMDAYSTATE ds;
+    ds.stStart = r[0];
+    ds.stStart.wDay = 1;
+    ds.cDayState = count;
+    ds.prgDayState = nullptr;
+    DayState(&ds.nmhdr);
+    if (ds.prgDayState) SendMessage(Handle(), MCM_SETDAYSTATE, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(ds.prgDayState));
+  }
+}
+
+// Bold days: each asked month from the request's start gets a bit for each
+// day the OnCalcBoldDay handler accepts. More months than the shared table
+// holds stay unanswered.
+void TwwMonthCalendar::DayState(void* Request) {
+  auto* ds = static_cast<NMDAYSTATE*>(Request);
+  if (ds->cDayState > kDayStateMonths || ds->cDayState < 0) return;
+  int startMonth = ds->stStart.wMonth, startYear = ds->stStart.wYear;
+  for (int i = 0; i < ds->cDayState; ++i) {
+    int m = (startMonth + i) % 12;
+    if (m == 0) m = 12;
+    int year = startYear + (startMonth + i - 1) / 12;
+    gDayStates[i] = 0;
+    if (year >= 10000 || year < 1) continue;
+    int days = DaysInAMonth(year, m);
+    for (int d = 1; d <= days; ++d) {
+      bool accept = false;
+      if (OnCalcBoldDay) OnCalcBoldDay(this, EncodeDate(year, m, d), m, d, year, accept);
+      if (accept) gDayStates[i] |= 1u << (d - 1);
+    }
+  }
+  ds->prgDayState = gDayStates;
 }
 
 void TwwMonthCalendar::ApplyDateTime(TDateTime Value) {
@@ -190,9 +551,13 @@ void TwwMonthCalendar::ApplyDateTime(TDateTime Value) {
     Value = Join(DayPart(FMinLimit), TimePart(Value));
   else if (FMinLimit == 0 && DayPart(Value) < 0)
     Value = 1;
+  if (FOptions.Contains(mdoMultiSelect)) FRangeStart = FRangeEnd = DayPart(Value);
   FApplying = true;
   try {
-    TMonthCalendar::SetDate(DayPart(Value));
+    if (FOptions.Contains(mdoMultiSelect))
+      SelectRange(DayPart(Value), DayPart(Value));
+    else
+      TMonthCalendar::SetDate(DayPart(Value));
   } catch (...) {
     FApplying = false;
     throw;
@@ -204,6 +569,10 @@ void TwwMonthCalendar::ApplyDateTime(TDateTime Value) {
 void TwwMonthCalendar::SetDateValue(TDateTime Value) {
   if (DayPart(Value) == DayPart(FValue)) return;
   TDateTime nv = Join(DayPart(Value), TimePart(FValue));
+  if (nv == 0) {
+    Invalidate();
+    return;
+  }
   if (FMaxLimit != 0 && DayPart(nv) > DayPart(FMaxLimit)) {
     ApplyDateTime(FValue);
     RaiseAboveMax(FMaxLimit);
@@ -235,20 +604,91 @@ void TwwMonthCalendar::SetMinLimit(TDateTime Value) {
   FMinLimit = Value;
 }
 
+bool TwwMonthCalendar::SelectRange(TDateTime A, TDateTime B) {
+  if (!FOptions.Contains(mdoMultiSelect)) return false;
+  TDateTime lo = std::min<double>(DayPart(A), DayPart(B)), hi = std::max<double>(DayPart(A), DayPart(B));
+  bool ok = true;
+  if (HandleAllocated()) {
+    SYSTEMTIME r[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      unsigned short y, m, d;
+      DecodeDate(i == 0 ? lo : hi, y, m, d);
+      r[i].wYear = y, r[i].wMonth = m, r[i].wDay = d;
+    }
+    ok = SendMessage(Handle(), MCM_SETSELRANGE, 0, reinterpret_cast<LPARAM>(r)) != 0;
+  }
+  FRangeStart = lo;
+  FRangeEnd = hi;
+  return ok;
+}
+
+// Sets one end of the range: a day beyond a limit ends on the limit and
+// raises; a day of 0 only repaints.
+void TwwMonthCalendar::SetRangeEdge(TDateTime& Edge, TDateTime Value) {
+  if (DayPart(Value) == 0) {
+    Invalidate();
+    return;
+  }
+  if (FMaxLimit != 0 && DayPart(Value) > DayPart(FMaxLimit)) {
+    Edge = DayPart(FMaxLimit);
+    RaiseAboveMax(FMaxLimit);
+  }
+  if (FMinLimit != 0 && DayPart(Value) < DayPart(FMinLimit)) {
+    Edge = DayPart(FMinLimit);
+    RaiseBelowMin(FMinLimit);
+  }
+  Edge = DayPart(Value);
+  if (FRangeStart != 0 && FRangeEnd != 0 && FRangeEnd != FRangeStart) SelectRange(FRangeStart, FRangeEnd);
+}
+
+void TwwMonthCalendar::SetRangeStart(TDateTime Value) { SetRangeEdge(FRangeStart, Value); }
+
+void TwwMonthCalendar::SetRangeEnd(TDateTime Value) { SetRangeEdge(FRangeEnd, Value); }
+
+// The control's selection moved (mouse, its own keys): the range follows,
+// and a one-day selection becomes the value with its own time of day.
+void TwwMonthCalendar::SelChange(const SYSTEMTIME& Start, const SYSTEMTIME& End) {
+  if (FApplying) return;
+  TDateTime oldStart = FRangeStart, oldEnd = FRangeEnd;
+  TDateTime start = DayOfParts(Start.wYear, Start.wMonth, Start.wDay);
+  TDateTime end = DayOfParts(End.wYear, End.wMonth, End.wDay);
+  try {
+    if (FMinLimit != 0 && DayPart(start) < DayPart(FMinLimit))
+      SetRangeStart(FMinLimit);
+    else
+      FRangeStart = DayPart(start);
+    if (FOptions.Contains(mdoMultiSelect)) {
+      if (FMaxLimit != 0 && DayPart(end) > DayPart(FMaxLimit))
+        SetRangeEnd(FMaxLimit);
+      else
+        FRangeEnd = DayPart(end);
+      if (FRangeStart != oldStart || FRangeEnd != oldEnd) FRangeChanged = true;
+    } else {
+      SetRangeEnd(FRangeStart);
+    }
+  } catch (const EDateTimeError&) {
+  }
+  if (FRangeStart == FRangeEnd && DayPart(FRangeStart) != DayPart(FValue) && FRangeStart != 0) {
+    FApplying = true;
+    FValue = Join(DayPart(FRangeStart), TimePart(FValue));
+    FApplying = false;
+    NotifyChange();
+  }
+}
+
 void TwwMonthCalendar::NotifyChange() {
   if (OnDateChange) OnDateChange(this);
 }
 
 void TwwMonthCalendar::FocusIfVisible() {
-  if (Visible() && CanFocus()) SetFocus();
+  if (Visible() && CanFocus() && !Focused()) SetFocus();
 }
 
-// The native selection moved (mouse, keys of the control, month buttons):
-// the value takes the new day with its own time of day, clamped.
+// The base control's change event (its notification reflected to it).
 void TwwMonthCalendar::NativeChange(TObject*) {
   if (FApplying) return;
   TDateTime day = TMonthCalendar::Date();
-  if (DayPart(day) == DayPart(FValue)) return;
+  if (FOptions.Contains(mdoMultiSelect) || DayPart(day) == DayPart(FValue)) return;
   ApplyDateTime(Join(DayPart(day), TimePart(FValue)));
   NotifyChange();
 }
@@ -257,29 +697,37 @@ void TwwMonthCalendar::KeyDown(WORD& Key, TShiftState Shift) {
   TMonthCalendar::KeyDown(Key, Shift);
   if (Key != VK_PRIOR && Key != VK_NEXT && Key != VK_LEFT && Key != VK_RIGHT && Key != VK_UP && Key != VK_DOWN)
     return;
-  TDateTime v = FValue;
-  TDateTime target = v;
-  switch (Key) {
-    case VK_PRIOR: target = IncMonth(v, -1); break;
-    case VK_NEXT: target = IncMonth(v, 1); break;
-    case VK_LEFT: target = v - 1; break;
-    case VK_RIGHT: target = v + 1; break;
-    case VK_UP: target = v - 7; break;
-    case VK_DOWN: target = v + 7; break;
-  }
+  const WORD key = Key;
   Key = 0;
-  bool step = Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN;
-  (void)step;
-  // PageUp/PageDown end on the limit; a day or week step past it does nothing.
-  if (FMaxLimit != 0 && DayPart(target) > DayPart(FMaxLimit)) {
-    if (target - v < 28) return;
-    target = Join(DayPart(FMaxLimit), TimePart(v));
+  bool multi = FOptions.Contains(mdoMultiSelect);
+  TDateTime v = FValue;
+  double lo = FMinLimit != 0 ? DayPart(FMinLimit) : -1e9, hi = FMaxLimit != 0 ? DayPart(FMaxLimit) : 1e9;
+  if (key == VK_PRIOR || key == VK_NEXT) {
+    // A longer range makes the page keys do nothing.
+    if (multi && FRangeStart != FRangeEnd) return;
+    TDateTime from = multi ? FRangeStart : TDateTime(DayPart(v));
+    if (from == 0) from = DayPart(v);
+    TDateTime target = IncMonth(from, key == VK_PRIOR ? -1 : 1);
+    target = Join(std::min(std::max(DayPart(target), lo), hi), TimePart(v));
+    if (DayPart(target) != DayPart(v)) ApplyDateTime(target);
+    NotifyChange();
+    return;
   }
-  if (FMinLimit != 0 && DayPart(target) < DayPart(FMinLimit)) {
-    if (v - target < 28) return;
-    target = Join(DayPart(FMinLimit), TimePart(v));
+  int step = key == VK_LEFT ? -1 : key == VK_RIGHT ? 1 : key == VK_UP ? -7 : 7;
+  if (multi && Shift.Contains(ssShift)) {
+    // The far end of the range moves; the value stays at the other end.
+    if (DayPart(v) < DayPart(FRangeEnd)) {
+      double e = DayPart(FRangeEnd) + step;
+      if (e >= lo && e <= hi) SelectRange(v, e);
+    } else {
+      double s = DayPart(FRangeStart) + step;
+      if (s >= lo && s <= hi) SelectRange(s, v);
+    }
+    NotifyChange();
+    return;
   }
-  ApplyDateTime(target);
+  double target = DayPart(v) + step;
+  if (target >= lo && target <= hi) ApplyDateTime(Join(target, TimePart(v)));
   NotifyChange();
 }
 
@@ -288,18 +736,24 @@ void TwwMonthCalendar::KeyDown(WORD& Key, TShiftState Shift) {
 
 QUILLA_PUBLISHED(TwwPopupCalendar)
 
-TwwPopupCalendar::TwwPopupCalendar(TComponent* AOwner) : TwwMonthCalendar(AOwner) {
+TwwPopupCalendar::TwwPopupCalendar(TComponent* AOwner, TwwDBCustomDateTimePicker* APicker)
+    : TwwMonthCalendar(AOwner), Picker(APicker) {
   SetVisible(false);
   SetTabStop(false);
 }
 
+// A top-most tool window owned by the picker, so the control's notifications
+// reach the picker, which hands them back to the calendar.
 void TwwPopupCalendar::CreateParams(TCreateParams& Params) {
   TwwMonthCalendar::CreateParams(Params);
   Params.Style = (Params.Style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP | WS_BORDER;
   Params.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
-  Params.WndParent = nullptr;
+  Params.WindowClass.style |= CS_SAVEBITS;
+  Params.WndParent = Picker && Picker->HandleAllocated() ? Picker->Handle() : nullptr;
 }
 
+// A release on the calendar part (a day, the background or the today line,
+// but not the weekday names or week numbers) closes it, taking the date.
 void TwwPopupCalendar::WndProc(TMessage& Message) {
   TwwMonthCalendar::WndProc(Message);
   if (Message.Msg != WM_LBUTTONUP || !Picker || !HandleAllocated()) return;
@@ -308,13 +762,14 @@ void TwwPopupCalendar::WndProc(TMessage& Message) {
   hit.pt.x = static_cast<short>(LOWORD(Message.LParam));
   hit.pt.y = static_cast<short>(HIWORD(Message.LParam));
   SendMessage(Handle(), MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-  if ((hit.uHit & MCHT_CALENDARDATE) != MCHT_CALENDARDATE) return;
-  // The popup has no parent to reflect the control's notifications, so the
-  // clicked day is read from the hit test.
-  TDateTime day;
-  if (TryEncodeDate(hit.st.wYear, hit.st.wMonth, hit.st.wDay, day) && DayPart(day) != DayPart(DateTime())) {
-    ApplyDateTime(Join(DayPart(day), TimePart(DateTime())));
-    NotifyChange();
+  if (!(hit.uHit & MCHT_CALENDAR) || hit.uHit == MCHT_CALENDARDAY || hit.uHit == MCHT_CALENDARWEEKNUM) return;
+  if ((hit.uHit & 0xFFFF) == (MCHT_CALENDARDATE & 0xFFFF)) {
+    TDateTime day;
+    if (TryEncodeDate(hit.st.wYear, hit.st.wMonth, hit.st.wDay, day) && DayPart(day) != DayPart(DateTime()) &&
+        DayPart(day) >= DayPart(MinLimit()) && (MaxLimit() == 0 || DayPart(day) <= DayPart(MaxLimit()))) {
+      ApplyDateTime(Join(DayPart(day), TimePart(DateTime())));
+      NotifyChange();
+    }
   }
   if (Picker) Picker->CloseUp(true);
 }
@@ -322,6 +777,39 @@ void TwwPopupCalendar::WndProc(TMessage& Message) {
 void TwwPopupCalendar::NotifyChange() {
   TwwMonthCalendar::NotifyChange();
   if (Picker) Picker->CalendarChanged();
+}
+
+// ---------------------------------------------------------------------------
+// TwwCalendarOptions
+
+QUILLA_PUBLISHED(TwwCalendarOptions,
+  Property("Alignment", &Self::Alignment, &Self::SetAlignment).Default(wwdtaLeft),
+  Property("Colors", &Self::Colors, &Self::SetColors),
+  Property("Font", &Self::Font, &Self::SetFont),
+  Property("Options", &Self::Options, &Self::SetOptions).Default(TwwMonthOptions{mdoDayState}),
+  Property("PopupYearOptions", &Self::PopupYearOptions, &Self::SetPopupYearOptions),
+  Property("FirstDayOfWeek", &Self::FirstDayOfWeek, &Self::SetFirstDayOfWeek).Default(wwdowLocaleDefault))
+
+TwwCalendarOptions::TwwCalendarOptions()
+    : FColors(std::make_unique<TMonthCalColors>(nullptr)),
+      FFont(std::make_unique<TFont>()),
+      FPopupYearOptions(std::make_unique<TwwPopupYearOptions>()) {}
+
+TwwCalendarOptions::~TwwCalendarOptions() = default;
+
+void TwwCalendarOptions::Assign(TPersistent* Source) {
+  if (auto* s = dynamic_cast<TwwCalendarOptions*>(Source)) {
+    FAlignment = s->FAlignment;
+    FColors->Assign(s->FColors.get());
+    FFont->Assign(s->FFont.get());
+    FOptions = s->FOptions;
+    FPopupYearOptions->Assign(s->FPopupYearOptions.get());
+    FFirstDayOfWeek = s->FFirstDayOfWeek;
+    Width = s->Width;
+    Height = s->Height;
+    return;
+  }
+  TPersistent::Assign(Source);
 }
 
 // ---------------------------------------------------------------------------
@@ -347,27 +835,35 @@ void TwwDTInterval::Assign(TPersistent* Source) {
 
 QUILLA_PUBLISHED(TwwDateComboButton)
 
-TwwDateComboButton::TwwDateComboButton(TComponent* AOwner) : TCustomControl(AOwner) {
-  SetTabStop(false);
+TwwDateComboButton::TwwDateComboButton(TComponent* AOwner) : TwwComboButton(AOwner) {
+  FControlStyle.Include(csReplicatable);
 }
 
 void TwwDateComboButton::Paint() {
-  RECT r = {0, 0, Width(), Height()};
-  DrawFrameControl(Canvas()->Handle(), &r, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (Down ? DFCS_PUSHED : 0));
-}
-
-void TwwDateComboButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TCustomControl::MouseDown(Button, Shift, X, Y);
-  if (Button != mbLeft) return;
-  Down = true;
-  Invalidate();
-  if (auto* p = dynamic_cast<TwwDBCustomDateTimePicker*>(Parent())) p->ButtonClick();
-}
-
-void TwwDateComboButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TCustomControl::MouseUp(Button, Shift, X, Y);
-  Down = false;
-  Invalidate();
+  TwwDBCustomDateTimePicker* p = Picker;
+  if (!p) {
+    TwwComboButton::Paint();
+    return;
+  }
+  if (InPaintCopy(p->ControlState()) && PaintingInGrid(p) && !IsDesigning(p)) return;
+  bool pressed = State() == cbstDown || State() == cbstExclusive;
+  bool focused = p->Focused();
+  bool inGrid = p->Parent() && ClassNameInherits(p->Parent(), "TwwDBGrid");
+  bool themed = !p->DisableThemes() && ThemesEnabledFor(p);
+  TwwButtonEffects* fx = p->ButtonEffects();
+  bool defaultPaint = true;
+  TRect r = ClientRect();
+  if ((Glyph()->Empty() || pressed || focused || inGrid) &&
+      (!fx->Transparent() || p->ButtonStyle() != cbsDownArrow) && !themed)
+    p->DrawButtonFace(Canvas(), r, defaultPaint, State());
+  if (defaultPaint) {
+    Ellipsis = p->ButtonStyle() == cbsEllipsis;
+    TwwComboButton::Paint();
+  }
+  if ((pressed || !fx->Flat() || focused || inGrid) && !themed) {
+    RECT e = r;
+    DrawEdge(Canvas()->Handle(), &e, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -375,9 +871,16 @@ void TwwDateComboButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, 
 
 QUILLA_PUBLISHED(TwwDBCustomDateTimePicker,
   Property("AutoFillDateAndTime", &Self::AutoFillDateAndTime, &Self::SetAutoFillDateAndTime).Default(false),
+  Property("ButtonEffects", &Self::ButtonEffects, &Self::SetButtonEffects),
+  Property("ButtonGlyph", &Self::ButtonGlyph, &Self::SetButtonGlyph).Stored(&Self::IsButtonGlyphStored),
+  Property("ButtonStyle", &Self::ButtonStyle, &Self::SetButtonStyle).Default(cbsDownArrow),
+  Property("ButtonWidth", &Self::ButtonWidth, &Self::SetButtonWidth).Default(0),
+  Property("CalendarAttributes", &Self::CalendarAttributes, &Self::SetCalendarAttributes),
+  Property("Controller", &Self::Controller, &Self::SetController),
   Property("DataField", &Self::DataField, &Self::SetDataField),
   Property("DataSource", &Self::DataSource, &Self::SetDataSource),
   Property("DateFormat", &Self::DateFormat, &Self::SetDateFormat).Default(dfShort),
+  Property("DisableThemes", &Self::DisableThemes, &Self::SetDisableThemes).Default(false),
   Property("DisplayFormat", &Self::DisplayFormat, &Self::SetDisplayFormat),
   Property("Epoch", &Self::Epoch, &Self::SetEpoch).Default(1950),
   Property("Frame", &Self::Frame, &Self::SetFrame),
@@ -386,7 +889,12 @@ QUILLA_PUBLISHED(TwwDBCustomDateTimePicker,
   Property("MinDate", &Self::MinDate, &Self::SetMinDate),
   Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
   Property("ShowButton", &Self::ShowButton, &Self::SetShowButton).Default(true),
-  Property("UnboundDataType", &Self::UnboundDataType, &Self::SetUnboundDataType).Default(wwDTEdtDateTime))
+  Property("UnboundDataType", &Self::UnboundDataType, &Self::SetUnboundDataType).Default(wwDTEdtDateTime),
+  Property("OnCalcBoldDay", &Self::OnCalcBoldDay),
+  Property("OnCloseUp", &Self::OnCloseUp),
+  Property("OnDropDown", &Self::OnDropDown),
+  Property("OnMouseEnter", &Self::OnMouseEnter),
+  Property("OnMouseLeave", &Self::OnMouseLeave))
 
 QUILLA_PUBLISHED(TwwDBDateTimePicker)
 
@@ -395,49 +903,162 @@ TwwDBCustomDateTimePicker::TwwDBCustomDateTimePicker(TComponent* AOwner)
       FDataLink(std::make_unique<TFieldDataLink>()),
       FInterval(std::make_unique<TwwDTInterval>()),
       FFrame(std::make_unique<TwwEditFrame>(this)) {
+  FControlStyle.Include(csReplicatable);
   FDataLink->OnDataChange = TNotifyEvent(this, &TwwDBCustomDateTimePicker::DataChange);
   FDataLink->OnUpdateData = TNotifyEvent(this, &TwwDBCustomDateTimePicker::UpdateData);
   FEpoch = GlobalIntl ? GlobalIntl->DefaultEpochYear : 1950;
+  FBtnParent = new TBtnWinControl(this);
+  FBtnParent->SetBounds(0, 0, std::max(GetSystemMetrics(SM_CXVSCROLL) + 4, 17), 17);
+  FBtnParent->SetVisible(true);
+  FBtnParent->SetParent(this);
   FButton = new TwwDateComboButton(this);
-  FButton->SetParent(this);
+  FButton->Picker = this;
+  FButton->SetBounds(0, 0, FBtnParent->Width(), FBtnParent->Height());
+  FButton->SetWidth(std::max(GetSystemMetrics(SM_CXVSCROLL), 15));
+  FButton->SetParent(FBtnParent);
+  FButton->OnClick = TNotifyEvent(this, &TwwDBCustomDateTimePicker::ButtonClick);
+  FButtonEffects = std::make_unique<TwwComboButtonEffects>(this, FButton);
+  SetParentCtl3D(false);
+  SetCtl3D(true);
   SetAutoSelect(false);
   LayoutButton();
 }
 
-
 void TwwDBCustomDateTimePicker::CreateParams(TCreateParams& Params) {
   TCustomEdit::CreateParams(Params);
+  Params.Style &= ~(ES_WANTRETURN | ES_AUTOVSCROLL);
   Params.Style |= WS_CLIPCHILDREN;
+  if (BorderStyle() == bsNone) Params.Style |= ES_MULTILINE;
+  if (IsTransparentFrameActive(this) && FFrame->TransparentOnCreate) Params.ExStyle |= WS_EX_TRANSPARENT;
 }
 
 void TwwDBCustomDateTimePicker::CreateWnd() {
   TCustomEdit::CreateWnd();
+  if (BorderStyle() == bsNone && AutoSize() && !dynamic_cast<TCustomGrid*>(Parent())) FFrame->AdjustHeight();
   LayoutButton();
+  if (IsTransparentFrameActive(this)) ClearClipChildren(this);
 }
 
 void TwwDBCustomDateTimePicker::Loaded() {
   TCustomEdit::Loaded();
+  if (FButtonWidth == 0) FButton->SetWidth(std::max(GetSystemMetrics(SM_CXVSCROLL), 15));
   LayoutButton();
 }
 
+// The holder sits inside the right edge (within the frame when one is
+// active); the button fills it, and the text ends left of it.
 void TwwDBCustomDateTimePicker::LayoutButton() {
-  if (!FButton) return;
-  int w = std::max(GetSystemMetrics(SM_CXVSCROLL), 15);
-  int inner = ClientHeight() > 0 ? ClientHeight() : Height() - 4;
-  FButton->SetBounds(std::max(0, ClientWidth() - w), 0, w, std::max(inner, 1));
-  FButton->SetVisible(FShowButton);
+  if (!FBtnParent || !FButton) return;
+  bool frame = EditFrameActive(FFrame.get());
+  int m = frame ? 2 : 0;
+  int w = FButton->Width();
+  int client = ClientHeight() > 0 ? ClientHeight() : std::max(Height() - 4, 1);
+  if (BorderStyle() != bsNone && Ctl3D())
+    FBtnParent->SetBounds(Width() - w - 4, m, w, std::max(client - m, 1));
+  else
+    FBtnParent->SetBounds(Width() - w - m, m, w, std::max(client - 2 * m, 1));
+  if (BorderStyle() == bsNone)
+    FButton->SetBounds(0, -1, w, FBtnParent->Height() + 1);
+  else
+    FButton->SetBounds(0, 0, w, FBtnParent->Height());
+  FBtnParent->SetVisible(FShowButton && !IsTimeKind());
+  UpdateEditRect();
+}
+
+void TwwDBCustomDateTimePicker::UpdateEditRect() {
+  if (!HandleAllocated()) return;
+  RECT r;
+  r.bottom = ClientHeight() + 1;
+  r.right = FShowButton ? FBtnParent->Left() - 1 : ClientWidth() - 2;
+  auto* grid = dynamic_cast<TCustomGrid*>(Parent());
+  if (ParentIsInspector(this)) {
+    r.left = r.top = 1;
+  } else if (BorderStyle() == bsNone && grid) {
+    r.left = 2;
+    r.top = ClassNameInherits(grid, "TwwDBGrid") && !RowLineGrid(grid) ? 1 : 2;
+  } else if (EditFrameActive(FFrame.get())) {
+    TRect m{};
+    FFrame->GetTextMargins(m);
+    r.left = m.left;
+    r.top = m.top;
+  } else if (BorderStyle() != bsNone) {
+    r.left = r.top = 0;
+  } else {
+    r.left = r.top = 1;
+  }
+  SendMessage(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
 }
 
 void TwwDBCustomDateTimePicker::SetShowButton(bool Value) {
   if (Value == FShowButton) return;
   FShowButton = Value;
+  FBtnParent->SetVisible(Value && !IsTimeKind());
+  if (HandleAllocated()) {
+    UpdateEditRect();
+    Invalidate();
+  }
+}
+
+void TwwDBCustomDateTimePicker::SetButtonStyle(TwwComboButtonStyle Value) {
+  if (Value == FButtonStyle) return;
+  FButtonStyle = Value;
+  UpdateButtonGlyph();
+  FButton->Invalidate();
+}
+
+void TwwDBCustomDateTimePicker::SetButtonWidth(int Value) {
+  FButtonWidth = Value;
+  FButton->SetWidth(Value > 0 ? Value : std::max(GetSystemMetrics(SM_CXVSCROLL), 15));
   LayoutButton();
-  Invalidate();
+}
+
+TBitmap* TwwDBCustomDateTimePicker::ButtonGlyph() const { return FButton->Glyph(); }
+
+void TwwDBCustomDateTimePicker::SetButtonGlyph(TBitmap* Value) {
+  FButton->SetGlyph(Value);
+  FButton->Invalidate();
+}
+
+// A flat or transparent arrow button shows the small arrow glyph; a custom
+// button keeps the glyph it was given.
+void TwwDBCustomDateTimePicker::UpdateButtonGlyph() {
+  if (FButtonStyle == cbsCustom) return;
+  if (FButtonStyle == cbsDownArrow && (FButtonEffects->Flat() || FButtonEffects->Transparent())) {
+    TBitmap b;
+    MakeDropDownGlyph(&b);
+    FButton->SetGlyph(&b);
+  }
+}
+
+void TwwDBCustomDateTimePicker::DrawButtonFace(TCanvas* Canvas, const TRect& Rect, bool& DefaultPaint,
+                                               int ButtonState) {
+  if (FButtonStyle == cbsCustom) return;
+  DefaultPaint = false;
+  bool flatLook = FButtonEffects->Flat() && ButtonState != cbstDown && !Focused();
+  if (FButtonStyle == cbsDownArrow)
+    DrawComboArrowButton(Canvas, Rect, flatLook ? cbstUp : ButtonState, Enabled(), ControlState());
+  else
+    DrawEllipsisButton(Canvas, Rect, ButtonState, Enabled(), flatLook, FButtonEffects->Transparent(), ControlState());
+}
+
+void TwwDBCustomDateTimePicker::SetController(TwwController* Value) {
+  if (Value == FController) return;
+  SetControllerLink(FController, Value, this);
+  if (FController && FController->Frame()) {
+    FFrame->Assign(FController->Frame());
+    if (HandleAllocated()) RecreateWnd();
+  }
+}
+
+void TwwDBCustomDateTimePicker::PaintFrame(TCanvas* Canvas) {
+  PaintEditFrame(this, FFrame.get(), Canvas, FFocusedState);
 }
 
 void TwwDBCustomDateTimePicker::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomEdit::Notification(AComponent, Operation);
-  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource()) SetDataSource(nullptr);
+  if (Operation != opRemove) return;
+  if (FDataLink && AComponent == FDataLink->DataSource()) SetDataSource(nullptr);
+  if (AComponent == FController) FController = nullptr;
 }
 
 String TwwDBCustomDateTimePicker::DataField() const { return FDataLink->FieldName(); }
@@ -1171,4 +1792,89 @@ void TwwDBCustomDateTimePicker::FinishTyping() {
   RefreshText();
   SelectCurrentField();
   SetModifiedFlag(true);
+}
+
+// ---------------------------------------------------------------------------
+// Painting of an unfocused picker (or of a grid cell's copy): its text in the
+// field's alignment, the frame's unfocused colours, a grid's highlight.
+
+void TwwDBCustomDateTimePicker::CustomPaint(HDC DC) {
+  if (!FCanvas) FCanvas = std::make_unique<TControlCanvas>();
+  FCanvas->SetControl(this);
+  TCanvas* c = FCanvas.get();
+  c->SetHandle(DC);
+  bool copy = InPaintCopy(ControlState());
+  auto* grid = dynamic_cast<TCustomGrid*>(Parent());
+  bool inGrid = copy && grid;
+  bool transparent = IsTransparentFrameActive(this);
+  bool frameActive = EditFrameActive(FFrame.get());
+  c->SetFont(Font());
+  if (!Enabled() && Color() != clGrayText)
+    c->Font()->SetColor(clGrayText);
+  else if (inGrid)
+    c->Font()->SetColor(static_cast<TColor>(::GetTextColor(DC)));
+  else if (grid)
+    c->Font()->SetColor(grid->Font()->Color());
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(Color());
+  TRect client = ClientRect();
+  if (!transparent && !inGrid) {
+    if (frameActive && !FFocusedState && FFrame->NonFocusColor != clNone) c->Brush()->SetColor(FFrame->NonFocusColor);
+    c->FillRect(client);
+  }
+  TRect r = FShowButton && !inGrid ? GetTextRect() : client;
+  InflateRect(&r, -1, -1);
+  String text;
+  if (copy && Field())
+    text = DisplayText(FieldValue());
+  else if (!Field() || Modified())
+    text = DisplayText(FValue);
+  else if (FieldIsNull() || FValue != 0)
+    text = DisplayText(FieldValue());
+  else
+    text = FormatValue(0);
+  bool highlight = !copy && FocusedGridCell();
+  if (highlight) {
+    c->Brush()->SetColor(clHighlight);
+    c->Font()->SetColor(clHighlightText);
+    // The grid may recolour its highlighted cell.
+    if (auto* ww = dynamic_cast<TwwCustomDBGrid*>(grid); ww && ww->OnCalcCellColors)
+      ww->OnCalcCellColors(grid, Field(), TGridDrawState{gdSelected}, true, c->Font(), c->Brush());
+    c->FillRect(r);
+  }
+  int t = ParentIsInspector(this) ? 1 : RowLineGrid(grid) ? 2 : 1;
+  int l = t;
+  if (grid)
+    l = 2;
+  else if (frameActive)
+    FFrame->GetTextOffset(l, t, FFocusedState);
+  TAlignment a = Field() ? Field()->Alignment : taLeftJustify;
+  int tw = c->TextWidth(text);
+  if (a == taRightJustify) {
+    int right = FShowButton ? FBtnParent->Left() - 1 : r.right;
+    l = right - tw - t - r.left;
+    if (frameActive) l -= FFrame->NonFocusTextOffsetX;
+  } else if (a == taCenter) {
+    l = (r.left + r.right - tw - (FShowButton ? FBtnParent->Width() : 0)) / 2 - r.left;
+  }
+  if (copy && (!grid || ParentIsInspector(this))) --l;
+  unsigned char flags = inGrid || (transparent && !FFocusedState) || highlight ? dctTransparent : 0;
+  if (!FFocusedState) {
+    if (transparent && FFrame->NonFocusTransparentFontColor != clNone)
+      c->Font()->SetColor(FFrame->NonFocusTransparentFontColor);
+    else if (frameActive && FFrame->NonFocusFontColor != clNone)
+      c->Font()->SetColor(FFrame->NonFocusFontColor);
+  }
+  DrawCellText(c, r, std::max(0, l - 1), std::max(0, t - 1), text, taLeftJustify, flags);
+  if (highlight) {
+    TRect fr = GetTextRect();
+    if (BorderStyle() != bsNone) {
+      fr.top += 1;
+      fr.bottom -= 1;
+      fr.left += 1;
+    }
+    c->DrawFocusRect(fr);
+  }
+  if (frameActive) PaintFrame(c);
+  c->SetHandle(nullptr);
 }
