@@ -928,6 +928,7 @@ void TwwDBCustomDateTimePicker::CreateParams(TCreateParams& Params) {
   TCustomEdit::CreateParams(Params);
   Params.Style &= ~(ES_WANTRETURN | ES_AUTOVSCROLL);
   Params.Style |= WS_CLIPCHILDREN;
+  Params.WindowClass.style |= CS_DBLCLKS;
   if (BorderStyle() == bsNone) Params.Style |= ES_MULTILINE;
   if (IsTransparentFrameActive(this) && FFrame->TransparentOnCreate) Params.ExStyle |= WS_EX_TRANSPARENT;
 }

@@ -509,7 +509,18 @@ void TwwDBCustomDateTimePicker::KeyPress(char& Key) {
     SetTextIfDifferent(DisplayText(FValue));
     FTyping = false;
     SelectCurrentField();
-    if (!Text().empty()) FBlankWhenZero = false;
+    if (Text().empty())
+      ShowCaret(Handle());
+    else
+      FBlankWhenZero = false;
+    // In a grid the grid takes the focus back; elsewhere the whole text is
+    // selected.
+    auto* grid = dynamic_cast<TCustomGrid*>(Parent());
+    if (grid && !ClassNameInherits(grid, "TwwDataInspector")) {
+      if (grid->CanFocus()) grid->SetFocus();
+    } else if (!Text().empty()) {
+      SelectAll();
+    }
     return;
   }
   // Editing happens in KeyDown: printable characters, Backspace and the
@@ -519,7 +530,7 @@ void TwwDBCustomDateTimePicker::KeyPress(char& Key) {
 
 void TwwDBCustomDateTimePicker::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomEdit::MouseDown(Button, Shift, X, Y);
-  if (Button != mbLeft || Text().empty()) return;
+  if (Button != mbLeft || Text().empty() || Shift.Contains(ssDouble)) return;
   if (IsDroppedDown()) CloseUp(true);
   if (FPending != 0) {
     FValue = FPending;
@@ -662,6 +673,12 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
     case WM_SIZE:
       TCustomEdit::WndProc(Message);
       LayoutButton();
+      return;
+    case WM_LBUTTONDBLCLK:
+      // A double click selects the whole text.
+      if (IsDroppedDown()) CloseUp(true);
+      TCustomEdit::WndProc(Message);
+      SelectAll();
       return;
     case WM_PAINT:
       // A focused picker shows the native edit with its field selected; an

@@ -251,6 +251,15 @@ TEST_F(PickerTest, EscapeRestoresTheValueAtFocusEntry) {
   Pump();
   EXPECT_EQ(Picker->Text(), "2024-08-01");
   EXPECT_FALSE(Picker->Modified());
+  EXPECT_EQ(Picker->SelLength(), 10);  // the whole text is selected
+  // A double click selects the whole text too, after a click chose a field.
+  SimulateClick(Picker->Handle(), 6, 8);
+  Pump();
+  EXPECT_EQ(Picker->SelLength(), 4);  // the year
+  TPoint month = Picker->ClientToScreen(TPoint{40, 8});
+  SimulateDblClick(month.x, month.y);
+  Pump();
+  EXPECT_EQ(Picker->SelLength(), 10);
 }
 
 TEST_F(PickerTest, CutAndPaste) {
@@ -355,6 +364,17 @@ TEST_F(PickerTest, DropDownCalendarTakesADateBack) {
   Pump();
   EXPECT_FALSE(Picker->IsDroppedDown());
   EXPECT_EQ(Picker->Text(), "2024-05-22");
+  // An empty picker whose maximum lies before today opens on the maximum.
+  Picker->SetDateTime(0);
+  Picker->SetMaxDate(EncodeDate(2020, 1, 1));
+  SimulateKey(VK_F4);
+  Pump();
+  ASSERT_TRUE(Picker->IsDroppedDown());
+  EXPECT_EQ(Picker->Text(), "2020-01-01");
+  SimulateKey(VK_RETURN);
+  Pump();
+  Picker->SetMaxDate(0);
+  Picker->SetDateTime(EncodeDate(2024, 5, 22));
   // A read-only picker does not drop down.
   Picker->SetReadOnly(true);
   Picker->SetFocus();
@@ -855,6 +875,13 @@ TEST_F(PickerDbTest, GridKeysAndF2) {
   EXPECT_EQ(picker->SelStart(), 0);
   EXPECT_EQ(picker->SelText(), "2024");
   Key(VK_UP);  // a field is selected: the year steps
+  EXPECT_TRUE(picker->Text().starts_with("2025-03-01"));
+  Key(VK_ESCAPE);  // undone, and the grid has the focus again
+  EXPECT_TRUE(picker->Text().starts_with("2024-03-01"));
+  EXPECT_TRUE(grid->Focused());
+  Key(VK_F2);
+  Key(VK_F2);
+  Key(VK_UP);
   EXPECT_TRUE(picker->Text().starts_with("2025-03-01"));
   Key(VK_DOWN, SIM_CONTROL);  // Ctrl with an arrow moves the grid
   EXPECT_TRUE(grid->Focused());
