@@ -793,6 +793,22 @@ TEST_F(PickerTest, UnfocusedPaintingWithAFrameAndAController) {
   TPoint p = Picker->ClientToScreen(TPoint{Picker->ClientWidth() - Picker->ButtonHolder()->Width() - 8, 4});
   EXPECT_EQ(static_cast<TColor>(GetScreenPixel(p.x, p.y)), clYellow);
   ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/picker_unfocused_frame.png"));
+  // Disabled, the text is grey: its darkest pixel is no longer near black.
+  auto darkest = [this] {
+    int low = 255;
+    for (int y = 2; y < Picker->ClientHeight() - 2; ++y)
+      for (int x = 2; x < 80; ++x) {
+        TPoint s = Picker->ClientToScreen(TPoint{x, y});
+        COLORREF c = GetScreenPixel(s.x, s.y);
+        low = std::min(low, static_cast<int>(std::max({GetRValue(c), GetGValue(c), GetBValue(c)})));
+      }
+    return low;
+  };
+  EXPECT_LT(darkest(), 60);
+  Picker->SetEnabled(false);
+  Pump();
+  EXPECT_GT(darkest(), 90);
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/picker_disabled.png"));
   delete controller;
   EXPECT_EQ(Picker->Controller(), nullptr);
 }
