@@ -916,12 +916,15 @@ void TwwDBCustomDateTimePicker::CloseUp(bool Accept) {
   ShowWindow(FCalendar->Handle(), SW_HIDE);
   try {
     if (Accept) {
-      if (CanModify()) {
+      TDateTime day = DayPart(FCalendar->DateTime());
+      TDateTime chosen = Join(day, FValue != 0 ? TimePart(FValue) : 0);
+      // Taking the date the picker already showed edits nothing.
+      bool changed = Field() ? FieldIsNull() || FormatValue(chosen) != DisplayText(FieldValue())
+                             : FDropText.empty() || chosen != FDropValue;
+      if (CanModify() && changed) {
         BeginEdit();
-        TDateTime day = DayPart(FCalendar->DateTime());
-        double t = FValue != 0 ? TimePart(FValue) : 0;
         if (FValue == 0) FBlankWhenZero = false;
-        SetDateTime(Join(day, t));
+        SetDateTime(chosen);
         SetModifiedFlag(true);
       }
     } else {

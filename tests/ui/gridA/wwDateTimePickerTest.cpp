@@ -843,8 +843,9 @@ class PickerDbTest : public GridADbTest {
   TDataSource* Source = nullptr;
 };
 
-// Opening the calendar on an empty field and cancelling leaves the record
-// alone; taking a date puts the record into edit with that date.
+// Opening the calendar and cancelling, or taking the date a field already
+// holds, leaves the record alone; taking a date for an empty field puts the
+// record into edit with that date.
 TEST_F(PickerDbTest, OpeningTheCalendarOnAnEmptyFieldDoesNotEditTheRecord) {
   auto* picker = new TwwDBDateTimePicker(Form.get());
   picker->SetParent(Form.get());
@@ -852,8 +853,16 @@ TEST_F(PickerDbTest, OpeningTheCalendarOnAnEmptyFieldDoesNotEditTheRecord) {
   picker->SetDataSource(Source);
   picker->SetDataField("Started");
   Form->Show();
-  Shifts->Locate("Id", 2, {});
   picker->SetFocus();
+  Application->ProcessMessages();
+  // Taking the date a filled field already holds edits nothing either.
+  Key(VK_F4);
+  ASSERT_TRUE(picker->IsDroppedDown());
+  Key(VK_RETURN);
+  EXPECT_FALSE(picker->IsDroppedDown());
+  EXPECT_EQ(Source->State(), dsBrowse);
+  EXPECT_TRUE(picker->Text().starts_with("2024-03-01"));
+  Shifts->Locate("Id", 2, {});
   Application->ProcessMessages();
   EXPECT_EQ(picker->Text(), "");
   Key(VK_F4);
