@@ -649,7 +649,8 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
       }
       break;
     case WM_KILLFOCUS:
-      if (IsDroppedDown()) CloseUp(true);
+      // The calendar's own month and year menus do not close it.
+      if (IsDroppedDown() && !FCalendar->MenuShowing()) CloseUp(true);
       break;
     case CM_CANCELMODE: {
       // A press on the calendar or on the button itself does not close it.
@@ -742,7 +743,7 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
     }
     default:
       if (Message.Msg == gDestroyCalendarMessage && gDestroyCalendarMessage != 0) {
-        if (!Focused() && FCalendar && !IsDroppedDown()) FCalendar.reset();
+        if (!Focused() && FCalendar && !IsDroppedDown() && !FCalendar->MenuShowing()) FCalendar.reset();
         Message.Result = 0;
         return;
       }

@@ -22,6 +22,21 @@
 
 namespace {
 
+// Finds a point of the calendar whose hit test answers `what`.
+bool FindHit(HWND cal, UINT what, POINT& at) {
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x) {
+      MCHITTESTINFO hit = {};
+      hit.pt = {x, y};
+      SendMessage(cal, MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+      if (hit.uHit == what) {
+        at = {x, y};
+        return true;
+      }
+    }
+  return false;
+}
+
 // A form shown on the headless screen, closed with every modifier key up.
 class FormTest : public ::testing::Test {
  protected:
@@ -354,6 +369,29 @@ TEST_F(PickerTest, DropDownCalendarTakesADateBack) {
   ASSERT_TRUE(clicked);
   EXPECT_FALSE(Picker->IsDroppedDown());
   EXPECT_EQ(Picker->Text(), "2024-05-21");
+  // The calendar's year menu leaves it open; choosing a year changes the date.
+  SimulateKey(VK_F4);
+  Pump();
+  ASSERT_TRUE(Picker->IsDroppedDown());
+  POINT yearTitle{};
+  ASSERT_TRUE(FindHit(Picker->Calendar()->Handle(), MCHT_TITLEYEAR, yearTitle));
+  SimulateClick(Picker->Calendar()->Handle(), yearTitle.x, yearTitle.y);
+  SimulateKey(VK_ESCAPE);
+  Pump();
+  ASSERT_TRUE(Picker->IsDroppedDown());
+  EXPECT_TRUE(Picker->Focused());
+  Picker->Calendar()->YearMenu()->Items()->Items(13)->Click();  // 2003
+  Pump();
+  EXPECT_EQ(Picker->Text(), "2003-05-21");
+  POINT next{};
+  ASSERT_TRUE(FindHit(Picker->Calendar()->Handle(), MCHT_TITLEBTNNEXT, next));
+  SimulateClick(Picker->Calendar()->Handle(), next.x, next.y);  // the arrows keep it open too
+  Pump();
+  ASSERT_TRUE(Picker->IsDroppedDown());
+  EXPECT_EQ(Picker->Text(), "2003-06-21");
+  SimulateKey(VK_ESCAPE);  // cancelled: the date before the drop-down
+  Pump();
+  EXPECT_EQ(Picker->Text(), "2024-05-21");
   // A press outside the calendar and the picker closes it, taking the date.
   SimulateKey(VK_F4);
   Pump();
@@ -422,21 +460,6 @@ TEST(MonthCalendarTest, LimitsAndKeys) {
   Application->ProcessMessages();
   ASSERT_TRUE(clicked);
   EXPECT_EQ(static_cast<double>(cal->DateTime()), static_cast<double>(EncodeDateTime(2000, 1, 31, 10, 30, 0, 0)));
-}
-
-// Finds a point of the calendar whose hit test answers `what`.
-bool FindHit(HWND cal, UINT what, POINT& at) {
-  for (int y = 0; y < 60; ++y)
-    for (int x = 0; x < 200; ++x) {
-      MCHITTESTINFO hit = {};
-      hit.pt = {x, y};
-      SendMessage(cal, MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-      if (hit.uHit == what) {
-        at = {x, y};
-        return true;
-      }
-    }
-  return false;
 }
 
 TEST(MonthCalendarTest, MonthAndYearMenus) {
