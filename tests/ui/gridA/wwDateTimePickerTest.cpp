@@ -936,6 +936,12 @@ TEST_F(PickerDbTest, GridKeysAndF2) {
   EXPECT_NE(Shifts->FieldByName("Id")->AsInteger(), 1);
   Shifts->First();
   EXPECT_TRUE(Shifts->FieldByName("Started")->AsString().starts_with("2025-03-01"));
+  // Enter in the cell's picker belongs to the grid.
+  Application->ProcessMessages();
+  Key(VK_F2);
+  ASSERT_TRUE(picker->Focused());
+  Key(VK_RETURN);
+  EXPECT_TRUE(grid->Focused());
 }
 
 }  // namespace
