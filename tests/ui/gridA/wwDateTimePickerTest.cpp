@@ -643,6 +643,23 @@ TEST_F(CalendarTest, YearMenuWithTheYearQuestion) {
   EXPECT_EQ(YearOf(Cal->DateTime()), 2030);
 }
 
+// A click on the title whose menu has just closed does not open it again;
+// the click after that does.
+TEST_F(CalendarTest, TheTitleThatClosedItsMenuDoesNotReopenIt) {
+  TChangeCount pops;
+  Cal->MonthMenu()->OnPopup = TNotifyEvent(&pops, &TChangeCount::Changed);
+  Cal->ApplyDateTime(EncodeDate(2024, 6, 10));
+  Pump();
+  for (int expected : {1, 1, 2}) {
+    OpenMenu(MCHT_TITLEMONTH);
+    EXPECT_EQ(pops.Count, expected);
+  }
+  // A click elsewhere forgets the closed menu.
+  Press(MCHT_TITLEBTNNEXT);
+  OpenMenu(MCHT_TITLEMONTH);
+  EXPECT_EQ(pops.Count, 3);
+}
+
 class TBoldDays : public TObject {
  public:
   std::set<int> Months;
