@@ -28,6 +28,10 @@ inline double TimePart(TDateTime v) {
   return d < 0 ? -d : d;
 }
 inline TDateTime Join(double day, double time) { return day < 0 ? day - time : day + time; }
+// EDateTimeError "Date exceeds maximum of %s" / "Date is less than minimum of
+// %s" with the limit in the regional short date format.
+[[noreturn]] void RaiseAboveMax(TDateTime Max);
+[[noreturn]] void RaiseBelowMin(TDateTime Min);
 }  // namespace wwdt
 
 using TCalcBoldDayEvent =
