@@ -631,6 +631,15 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
           return;
         }
       }
+      // A multi-line (borderless) picker would keep Enter and Escape from
+      // the form: its default and cancel buttons get them first.
+      if (!grid && !IsDroppedDown() && (k == VK_RETURN || (k == VK_ESCAPE && !Modified())) && HandleAllocated() &&
+          (GetWindowLong(Handle(), GWL_STYLE) & ES_MULTILINE)) {
+        if (TCustomForm* form = GetParentForm(this); form && form->Perform(CM_DIALOGKEY, k, Message.LParam) != 0) {
+          Message.Result = 1;
+          return;
+        }
+      }
       break;
     }
     case WM_KEYDOWN:

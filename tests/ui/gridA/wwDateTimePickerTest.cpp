@@ -812,6 +812,47 @@ TEST_F(PickerTest, CalendarPlacementAndWeekStart) {
   EXPECT_EQ(DayOf(Picker->DateTime()), 18);
 }
 
+class TClickCount : public TObject {
+ public:
+  int Count = 0;
+  void Clicked(TObject*) { ++Count; }
+};
+
+// A borderless picker is a multi-line edit, yet Enter still reaches the
+// form's default button, and Escape its cancel button while nothing changed.
+TEST_F(PickerTest, EnterAndEscapeOfABorderlessPickerReachTheFormsButtons) {
+  Picker->SetBorderStyle(bsNone);
+  Picker->SetUnboundDataType(wwDTEdtDate);
+  Picker->SetDisplayFormat("yyyy-MM-dd");
+  Picker->SetDateTime(EncodeDate(2024, 5, 10));
+  TClickCount ok, cancel;
+  auto* okButton = new TButton(Form.get());
+  okButton->SetParent(Form.get());
+  okButton->SetBounds(16, 100, 75, 25);
+  okButton->SetDefault(true);
+  okButton->OnClick = TNotifyEvent(&ok, &TClickCount::Clicked);
+  auto* cancelButton = new TButton(Form.get());
+  cancelButton->SetParent(Form.get());
+  cancelButton->SetBounds(100, 100, 75, 25);
+  cancelButton->SetCancel(true);
+  cancelButton->OnClick = TNotifyEvent(&cancel, &TClickCount::Clicked);
+  okButton->SetFocus();
+  Pump();
+  Picker->SetFocus();  // the value at focus entry is what Escape restores
+  Pump();
+  SimulateKey(VK_RETURN);
+  Pump();
+  EXPECT_EQ(ok.Count, 1);
+  SimulateKey(VK_ESCAPE);
+  Pump();
+  EXPECT_EQ(cancel.Count, 1);
+  Type("^");  // modified: Escape undoes the change instead
+  SimulateKey(VK_ESCAPE);
+  Pump();
+  EXPECT_EQ(cancel.Count, 1);
+  EXPECT_EQ(Picker->Text(), "2024-05-10");
+}
+
 // Unfocused, the picker paints its own text: the frame's unfocused colour,
 // a right-aligned text ending left of the button, grey when disabled.
 TEST_F(PickerTest, UnfocusedPaintingWithAFrameAndAController) {
