@@ -156,6 +156,9 @@ void SendDayState(MonthCal* mc) {
   ds.cDayState = 3;
   ds.prgDayState = mc->dayState.data();
   NotifyOwner(mc->hwnd, MCN_GETDAYSTATE, &ds.nmhdr);
+  // The owner may answer in a table of its own instead of filling ours.
+  if (ds.prgDayState && ds.prgDayState != mc->dayState.data())
+    std::copy(ds.prgDayState, ds.prgDayState + 3, mc->dayState.begin());
 }
 
 void SetView(MonthCal* mc, int y, int m) {

@@ -6,12 +6,12 @@
 #include "Wwcommon.h"
 #include "gdi/Gdi.h"
 #include "vcl/Forms.h"
+#include "wwDateTimePicker.h"
 
 namespace {
 bool Transparentish(TwwButtonEffects* E) { return E && (E->Flat() || E->Transparent()); }
+}  // namespace
 
-// The small drop-down arrow glyph of flat and transparent down-arrow buttons
-// (drawn, as the platform has no bitmap resources).
 void MakeDropDownGlyph(TBitmap* B) {
   B->SetSize(7, 4);
   B->Canvas()->Brush()->SetColor(clOlive);
@@ -21,7 +21,6 @@ void MakeDropDownGlyph(TBitmap* B) {
   B->SetTransparentColor(clOlive);
   B->SetTransparentMode(tmFixed);
 }
-}  // namespace
 
 QUILLA_PUBLISHED(TBtnWinControl)
 QUILLA_PUBLISHED(TwwComboButtonEffects)
@@ -101,13 +100,15 @@ void TwwComboDlgButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, i
     RepaintTransparentBackground(Combo->ButtonHost());
 }
 
-TwwComboButtonEffects::TwwComboButtonEffects(TwwDBCustomCombo* Combo, TControl* Button)
-    : TwwButtonEffects(Combo, Button) {}
+TwwComboButtonEffects::TwwComboButtonEffects(TWinControl* Control, TControl* Button)
+    : TwwButtonEffects(Control, Button) {}
 
 void TwwComboButtonEffects::Refresh() {
   if (auto* c = dynamic_cast<TwwDBCustomCombo*>(Control)) {
     c->UpdateButtonGlyph();
     c->LayoutButton();
+  } else if (auto* p = dynamic_cast<TwwDBCustomDateTimePicker*>(Control)) {
+    p->UpdateButtonGlyph();
   }
   if (Button) Button->Invalidate();
 }

@@ -10,6 +10,10 @@ QUILLA_ENUM(TwwComboButtonStyle, cbsEllipsis, cbsDownArrow, cbsCustom)
 
 class TwwDBCustomCombo;
 
+// The small drop-down arrow glyph of flat and transparent down-arrow buttons
+// (drawn, as the platform has no bitmap resources).
+void MakeDropDownGlyph(TBitmap* B);
+
 // The window that hosts the button at the combo's right edge.
 class TBtnWinControl : public TWinControl {
   QUILLA_CLASS(TBtnWinControl, TWinControl)
@@ -42,7 +46,8 @@ class TwwComboDlgButton : public TwwComboButton {
 class TwwComboButtonEffects : public TwwButtonEffects {
   QUILLA_CLASS(TwwComboButtonEffects, TwwButtonEffects)
  public:
-  TwwComboButtonEffects(TwwDBCustomCombo* Combo, TControl* Button);
+  // Control: the drop-down edit or the date-time picker that holds Button.
+  TwwComboButtonEffects(TWinControl* Control, TControl* Button);
   void Refresh() override;
 };
 

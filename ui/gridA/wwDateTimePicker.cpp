@@ -1,26 +1,32 @@
-// The month calendar of grid family A, the date-time picker's value, kinds,
-// formats, field layout, digit entry and its link to a dataset field.
+// The date-time picker's value, kinds, formats, field layout, digit entry,
+// its link to a dataset field, its button and its own painting; the popup
+// calendar it drops down.
 #include "wwDateTimePicker.h"
 
 #include <cmath>
 
+#include "Wwcommon.h"
+#include "Wwdbigrd.h"
 #include "Wwscan.h"
 #include "comctl/MonthCalApi.h"
 #include "rtl/DateUtils.h"
 #include "win/WinUser.h"
 
+void wwdt::RaiseAboveMax(TDateTime Max) {
+  throw EDateTimeError(Format("Date exceeds maximum of %s", {DateToStr(Max)}));
+}
+
+void wwdt::RaiseBelowMin(TDateTime Min) {
+  throw EDateTimeError(Format("Date is less than minimum of %s", {DateToStr(Min)}));
+}
+
 namespace {
 
 using wwdt::DayPart;
 using wwdt::Join;
+using wwdt::RaiseAboveMax;
+using wwdt::RaiseBelowMin;
 using wwdt::TimePart;
-
-[[noreturn]] void RaiseAboveMax(TDateTime Max) {
-  throw EDateTimeError(Format("Date exceeds maximum of %s", {DateToStr(Max)}));
-}
-[[noreturn]] void RaiseBelowMin(TDateTime Min) {
-  throw EDateTimeError(Format("Date is less than minimum of %s", {DateToStr(Min)}));
-}
 
 String Lower(const String& s) {
   String r = s;
@@ -30,276 +36,38 @@ String Lower(const String& s) {
 
 String Pad2(int v) { return Format("%.2d", {v}); }
 
+// A data grid of the family that draws lines between rows.
+bool RowLineGrid(TWinControl* Parent) {
+  auto* g = dynamic_cast<TwwCustomDBGrid*>(Parent);
+  return g && ClassNameInherits(g, "TwwDBGrid") &&
+         (g->Options().Contains(wwgrid::dgRowLines) || !g->Options().Contains(wwgrid::dgRowLinesDisableFixed));
+}
+
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// TwwMonthCalendar
-
-QUILLA_PUBLISHED(TwwMonthCalendar,
-  Property("MinLimit", &Self::MinLimit, &Self::SetMinLimit),
-  Property("MaxLimit", &Self::MaxLimit, &Self::SetMaxLimit))
-
-TwwMonthCalendar::TwwMonthCalendar(TComponent* AOwner) : TMonthCalendar(AOwner), FValue(Now()) {
-  TMonthCalendar::OnChange = TNotifyEvent(this, &TwwMonthCalendar::NativeChange);
-  SetTabStop(true);
-  SetWidth(155);
-  FMonthMenu = new TPopupMenu(this);
-  FMonthMenu->Alignment = paRight;
-  for (int m = 1; m <= 12; ++m) {
-    auto* item = new TMenuItem(FMonthMenu);
-    item->SetCaption(FormatSettings.LongMonthNames[m - 1]);
-    item->Tag = m;
-    item->OnClick = TNotifyEvent(this, &TwwMonthCalendar::MonthItemClick);
-    FMonthMenu->Items()->Add(item);
-  }
-}
-
-bool TwwMonthCalendar::Allowed(int Year, int Month, int Day) const {
-  TDateTime d;
-  if (!TryEncodeDate(Year, Month, std::min(Day, DaysInAMonth(Year, Month)), d)) return false;
-  if (FMaxLimit != 0 && DayPart(d) > DayPart(FMaxLimit)) return false;
-  if (FMinLimit != 0 && DayPart(d) < DayPart(FMinLimit)) return false;
-  return true;
-}
-
-void TwwMonthCalendar::WndProc(TMessage& Message) {
-  if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) && HandleAllocated() &&
-      TitleMouseDown(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)))) {
-    Message.Result = 0;
-    return;
-  }
-  TMonthCalendar::WndProc(Message);
-}
-
-// A press on the title's month or year opens its menu (not again on the
-// press that closed it); presses elsewhere go to the control.
-bool TwwMonthCalendar::TitleMouseDown(int X, int Y) {
-  MCHITTESTINFO hit = {};
-  hit.pt = {X, Y};
-  SendMessage(Handle(), MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-  bool month = hit.uHit == MCHT_TITLEMONTH, year = hit.uHit == MCHT_TITLEYEAR;
-  if (!month && !year) {
-    FAfterMonthMenu = FAfterYearMenu = false;
-    // A day beyond a limit is never selected: the value ends on the limit.
-    if ((hit.uHit & MCHT_CALENDARDATE) == MCHT_CALENDARDATE && hit.st.wYear < 10000 && hit.st.wDay >= 1) {
-      bool after = !Allowed(hit.st.wYear, hit.st.wMonth, hit.st.wDay) && FMaxLimit != 0 &&
-                   DayPart(EncodeDate(hit.st.wYear, hit.st.wMonth, hit.st.wDay)) > DayPart(FMaxLimit);
-      bool before = !Allowed(hit.st.wYear, hit.st.wMonth, hit.st.wDay) && !after;
-      if (after || before) {
-        ApplyDateTime(Join(DayPart(after ? FMaxLimit : FMinLimit), TimePart(FValue)));
-        NotifyChange();
-        return true;
-      }
-    }
-    return false;
-  }
-  SYSTEMTIME now[2] = {};
-  SendMessage(Handle(), MCM_GETMONTHRANGE, GMR_VISIBLE, reinterpret_cast<LPARAM>(now));
-  if (month ? FAfterMonthMenu : FAfterYearMenu) {
-    if (now[0].wMonth == FLastMenuMonth) {
-      FAfterMonthMenu = FAfterYearMenu = false;
-      return true;
-    }
-  }
-  FAfterMonthMenu = FAfterYearMenu = false;
-  // The title's month: the hit test gives it when it can, else the
-  // fully visible month.
-  SYSTEMTIME shown[2] = {};
-  SendMessage(Handle(), MCM_GETMONTHRANGE, GMR_VISIBLE, reinterpret_cast<LPARAM>(shown));
-  const SYSTEMTIME& title = hit.st.wMonth >= 1 && hit.st.wMonth <= 12 ? hit.st : shown[0];
-  FLastMenuMonth = title.wMonth;
-  FTitleYear = title.wYear;
-  FTitleMonth = title.wMonth;
-  // The menu opens under the title area.
-  MCHITTESTINFO below = {};
-  int y = Y;
-  do {
-    ++y;
-    below.pt = {X, y};
-    SendMessage(Handle(), MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&below));
-  } while (below.uHit == hit.uHit && y < Y + 100);
-  POINT pt = {X, y + 1};
-  ::ClientToScreen(Handle(), &pt);
-  unsigned short vy, vm, vd;
-  DecodeDate(FValue, vy, vm, vd);
-  if (month) {
-    for (int i = 0; i < FMonthMenu->Items()->Count(); ++i) {
-      TMenuItem* item = FMonthMenu->Items()->Items(i);
-      item->SetChecked(item->Tag == FTitleMonth);
-      item->SetEnabled(Allowed(FTitleYear, item->Tag, vd));
-    }
-    FMonthMenu->Popup(pt.x, pt.y);
-    FAfterMonthMenu = true;
-  } else {
-    if (!FYearMenu) FYearMenu = new TPopupMenu(this);
-    FYearMenu->Items()->Clear();
-    int count = std::max(1, YearsPerColumn) * std::max(1, NumberColumns);
-    for (int i = 0; i < count; ++i) {
-      int yr = StartYear + i;
-      auto* item = new TMenuItem(FYearMenu);
-      item->SetCaption(IntToStr(yr));
-      item->Tag = yr;
-      item->SetChecked(yr == FTitleYear);
-      item->SetEnabled(Allowed(yr, vm, vd));
-      if (i > 0 && i % std::max(1, YearsPerColumn) == 0) item->SetBreak(mbBarBreak);
-      item->OnClick = TNotifyEvent(this, &TwwMonthCalendar::YearItemClick);
-      FYearMenu->Items()->Add(item);
-    }
-    FYearMenu->Popup(pt.x, pt.y);
-    FAfterYearMenu = true;
-  }
-  return true;
-}
-
-void TwwMonthCalendar::MonthItemClick(TObject* Sender) {
-  FAfterMonthMenu = FAfterYearMenu = false;
-  auto* item = dynamic_cast<TMenuItem*>(Sender);
-  if (!item || item->Tag == FTitleMonth) return;
-  unsigned short y, m, d;
-  DecodeDate(FValue, y, m, d);
-  int month = item->Tag;
-  TDateTime target = Join(DayPart(EncodeDate(FTitleYear, month, std::min<int>(d, DaysInAMonth(FTitleYear, month)))),
-                          TimePart(FValue));
-  ApplyDateTime(target);
-  NotifyChange();
-}
-
-void TwwMonthCalendar::YearItemClick(TObject* Sender) {
-  FAfterMonthMenu = FAfterYearMenu = false;
-  auto* item = dynamic_cast<TMenuItem*>(Sender);
-  if (!item || item->Tag == FTitleYear) return;
-  unsigned short y, m, d;
-  DecodeDate(FValue, y, m, d);
-  int year = item->Tag;
-  if (year < 1 || year > 9999) return;
-  TDateTime target =
-      Join(DayPart(EncodeDate(year, m, std::min<int>(d, DaysInAMonth(year, m)))), TimePart(FValue));
-  ApplyDateTime(target);
-  NotifyChange();
-}
-
-void TwwMonthCalendar::CreateWnd() {
-  TMonthCalendar::CreateWnd();
-  ApplyDateTime(FValue);
-}
-
-void TwwMonthCalendar::ApplyDateTime(TDateTime Value) {
-  if (FMaxLimit != 0 && DayPart(Value) > DayPart(FMaxLimit))
-    Value = Join(DayPart(FMaxLimit), TimePart(Value));
-  else if (FMinLimit != 0 && DayPart(Value) < DayPart(FMinLimit))
-    Value = Join(DayPart(FMinLimit), TimePart(Value));
-  else if (FMinLimit == 0 && DayPart(Value) < 0)
-    Value = 1;
-  FApplying = true;
-  try {
-    TMonthCalendar::SetDate(DayPart(Value));
-  } catch (...) {
-    FApplying = false;
-    throw;
-  }
-  FApplying = false;
-  FValue = Value;
-}
-
-void TwwMonthCalendar::SetDateValue(TDateTime Value) {
-  if (DayPart(Value) == DayPart(FValue)) return;
-  TDateTime nv = Join(DayPart(Value), TimePart(FValue));
-  if (FMaxLimit != 0 && DayPart(nv) > DayPart(FMaxLimit)) {
-    ApplyDateTime(FValue);
-    RaiseAboveMax(FMaxLimit);
-  }
-  if (FMinLimit != 0 && DayPart(nv) < DayPart(FMinLimit)) {
-    ApplyDateTime(FValue);
-    RaiseBelowMin(FMinLimit);
-  }
-  ApplyDateTime(nv);
-}
-
-void TwwMonthCalendar::SetTimeValue(TDateTime Value) {
-  if (TimePart(Value) == TimePart(FValue)) return;
-  TDateTime nv = Join(DayPart(FValue), TimePart(Value));
-  if (nv != 0) ApplyDateTime(nv);
-}
-
-void TwwMonthCalendar::SetMaxLimit(TDateTime Value) {
-  if (Value != 0 && FMinLimit != 0 && DayPart(Value) < DayPart(FMinLimit)) RaiseBelowMin(FMinLimit);
-  if (Value == FMaxLimit) return;
-  TMonthCalendar::SetMaxDate(DayPart(Value));
-  FMaxLimit = Value;
-}
-
-void TwwMonthCalendar::SetMinLimit(TDateTime Value) {
-  if (Value != 0 && FMaxLimit != 0 && DayPart(Value) > DayPart(FMaxLimit)) RaiseAboveMax(FMaxLimit);
-  if (Value == FMinLimit) return;
-  TMonthCalendar::SetMinDate(DayPart(Value));
-  FMinLimit = Value;
-}
-
-void TwwMonthCalendar::NotifyChange() {
-  if (OnDateChange) OnDateChange(this);
-}
-
-void TwwMonthCalendar::FocusIfVisible() {
-  if (Visible() && CanFocus()) SetFocus();
-}
-
-// The native selection moved (mouse, keys of the control, month buttons):
-// the value takes the new day with its own time of day, clamped.
-void TwwMonthCalendar::NativeChange(TObject*) {
-  if (FApplying) return;
-  TDateTime day = TMonthCalendar::Date();
-  if (DayPart(day) == DayPart(FValue)) return;
-  ApplyDateTime(Join(DayPart(day), TimePart(FValue)));
-  NotifyChange();
-}
-
-void TwwMonthCalendar::KeyDown(WORD& Key, TShiftState Shift) {
-  TMonthCalendar::KeyDown(Key, Shift);
-  if (Key != VK_PRIOR && Key != VK_NEXT && Key != VK_LEFT && Key != VK_RIGHT && Key != VK_UP && Key != VK_DOWN)
-    return;
-  TDateTime v = FValue;
-  TDateTime target = v;
-  switch (Key) {
-    case VK_PRIOR: target = IncMonth(v, -1); break;
-    case VK_NEXT: target = IncMonth(v, 1); break;
-    case VK_LEFT: target = v - 1; break;
-    case VK_RIGHT: target = v + 1; break;
-    case VK_UP: target = v - 7; break;
-    case VK_DOWN: target = v + 7; break;
-  }
-  Key = 0;
-  bool step = Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN;
-  (void)step;
-  // PageUp/PageDown end on the limit; a day or week step past it does nothing.
-  if (FMaxLimit != 0 && DayPart(target) > DayPart(FMaxLimit)) {
-    if (target - v < 28) return;
-    target = Join(DayPart(FMaxLimit), TimePart(v));
-  }
-  if (FMinLimit != 0 && DayPart(target) < DayPart(FMinLimit)) {
-    if (v - target < 28) return;
-    target = Join(DayPart(FMinLimit), TimePart(v));
-  }
-  ApplyDateTime(target);
-  NotifyChange();
-}
 
 // ---------------------------------------------------------------------------
 // TwwPopupCalendar
 
 QUILLA_PUBLISHED(TwwPopupCalendar)
 
-TwwPopupCalendar::TwwPopupCalendar(TComponent* AOwner) : TwwMonthCalendar(AOwner) {
+TwwPopupCalendar::TwwPopupCalendar(TComponent* AOwner, TwwDBCustomDateTimePicker* APicker)
+    : TwwMonthCalendar(AOwner), Picker(APicker) {
   SetVisible(false);
   SetTabStop(false);
 }
 
+// A top-most tool window owned by the picker, so the control's notifications
+// reach the picker, which hands them back to the calendar.
 void TwwPopupCalendar::CreateParams(TCreateParams& Params) {
   TwwMonthCalendar::CreateParams(Params);
   Params.Style = (Params.Style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP | WS_BORDER;
   Params.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
-  Params.WndParent = nullptr;
+  Params.WindowClass.style |= CS_SAVEBITS;
+  Params.WndParent = Picker && Picker->HandleAllocated() ? Picker->Handle() : nullptr;
 }
 
+// A release on the calendar part (a day, the background or the today line,
+// but not the weekday names or week numbers) closes it, taking the date.
 void TwwPopupCalendar::WndProc(TMessage& Message) {
   TwwMonthCalendar::WndProc(Message);
   if (Message.Msg != WM_LBUTTONUP || !Picker || !HandleAllocated()) return;
@@ -308,13 +76,14 @@ void TwwPopupCalendar::WndProc(TMessage& Message) {
   hit.pt.x = static_cast<short>(LOWORD(Message.LParam));
   hit.pt.y = static_cast<short>(HIWORD(Message.LParam));
   SendMessage(Handle(), MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-  if ((hit.uHit & MCHT_CALENDARDATE) != MCHT_CALENDARDATE) return;
-  // The popup has no parent to reflect the control's notifications, so the
-  // clicked day is read from the hit test.
-  TDateTime day;
-  if (TryEncodeDate(hit.st.wYear, hit.st.wMonth, hit.st.wDay, day) && DayPart(day) != DayPart(DateTime())) {
-    ApplyDateTime(Join(DayPart(day), TimePart(DateTime())));
-    NotifyChange();
+  if (!(hit.uHit & MCHT_CALENDAR) || hit.uHit == MCHT_CALENDARDAY || hit.uHit == MCHT_CALENDARWEEKNUM) return;
+  if ((hit.uHit & 0xFFFF) == (MCHT_CALENDARDATE & 0xFFFF)) {
+    TDateTime day;
+    if (TryEncodeDate(hit.st.wYear, hit.st.wMonth, hit.st.wDay, day) && DayPart(day) != DayPart(DateTime()) &&
+        DayPart(day) >= DayPart(MinLimit()) && (MaxLimit() == 0 || DayPart(day) <= DayPart(MaxLimit()))) {
+      ApplyDateTime(Join(DayPart(day), TimePart(DateTime())));
+      NotifyChange();
+    }
   }
   if (Picker) Picker->CloseUp(true);
 }
@@ -322,6 +91,39 @@ void TwwPopupCalendar::WndProc(TMessage& Message) {
 void TwwPopupCalendar::NotifyChange() {
   TwwMonthCalendar::NotifyChange();
   if (Picker) Picker->CalendarChanged();
+}
+
+// ---------------------------------------------------------------------------
+// TwwCalendarOptions
+
+QUILLA_PUBLISHED(TwwCalendarOptions,
+  Property("Alignment", &Self::Alignment, &Self::SetAlignment).Default(wwdtaLeft),
+  Property("Colors", &Self::Colors, &Self::SetColors),
+  Property("Font", &Self::Font, &Self::SetFont),
+  Property("Options", &Self::Options, &Self::SetOptions).Default(TwwMonthOptions{mdoDayState}),
+  Property("PopupYearOptions", &Self::PopupYearOptions, &Self::SetPopupYearOptions),
+  Property("FirstDayOfWeek", &Self::FirstDayOfWeek, &Self::SetFirstDayOfWeek).Default(wwdowLocaleDefault))
+
+TwwCalendarOptions::TwwCalendarOptions()
+    : FColors(std::make_unique<TMonthCalColors>(nullptr)),
+      FFont(std::make_unique<TFont>()),
+      FPopupYearOptions(std::make_unique<TwwPopupYearOptions>()) {}
+
+TwwCalendarOptions::~TwwCalendarOptions() = default;
+
+void TwwCalendarOptions::Assign(TPersistent* Source) {
+  if (auto* s = dynamic_cast<TwwCalendarOptions*>(Source)) {
+    FAlignment = s->FAlignment;
+    FColors->Assign(s->FColors.get());
+    FFont->Assign(s->FFont.get());
+    FOptions = s->FOptions;
+    FPopupYearOptions->Assign(s->FPopupYearOptions.get());
+    FFirstDayOfWeek = s->FFirstDayOfWeek;
+    Width = s->Width;
+    Height = s->Height;
+    return;
+  }
+  TPersistent::Assign(Source);
 }
 
 // ---------------------------------------------------------------------------
@@ -347,27 +149,35 @@ void TwwDTInterval::Assign(TPersistent* Source) {
 
 QUILLA_PUBLISHED(TwwDateComboButton)
 
-TwwDateComboButton::TwwDateComboButton(TComponent* AOwner) : TCustomControl(AOwner) {
-  SetTabStop(false);
+TwwDateComboButton::TwwDateComboButton(TComponent* AOwner) : TwwComboButton(AOwner) {
+  FControlStyle.Include(csReplicatable);
 }
 
 void TwwDateComboButton::Paint() {
-  RECT r = {0, 0, Width(), Height()};
-  DrawFrameControl(Canvas()->Handle(), &r, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (Down ? DFCS_PUSHED : 0));
-}
-
-void TwwDateComboButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TCustomControl::MouseDown(Button, Shift, X, Y);
-  if (Button != mbLeft) return;
-  Down = true;
-  Invalidate();
-  if (auto* p = dynamic_cast<TwwDBCustomDateTimePicker*>(Parent())) p->ButtonClick();
-}
-
-void TwwDateComboButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TCustomControl::MouseUp(Button, Shift, X, Y);
-  Down = false;
-  Invalidate();
+  TwwDBCustomDateTimePicker* p = Picker;
+  if (!p) {
+    TwwComboButton::Paint();
+    return;
+  }
+  if (InPaintCopy(p->ControlState()) && PaintingInGrid(p) && !IsDesigning(p)) return;
+  bool pressed = State() == cbstDown || State() == cbstExclusive;
+  bool focused = p->Focused();
+  bool inGrid = p->Parent() && ClassNameInherits(p->Parent(), "TwwDBGrid");
+  bool themed = !p->DisableThemes() && ThemesEnabledFor(p);
+  TwwButtonEffects* fx = p->ButtonEffects();
+  bool defaultPaint = true;
+  TRect r = ClientRect();
+  if ((Glyph()->Empty() || pressed || focused || inGrid) &&
+      (!fx->Transparent() || p->ButtonStyle() != cbsDownArrow) && !themed)
+    p->DrawButtonFace(Canvas(), r, defaultPaint, State());
+  if (defaultPaint) {
+    Ellipsis = p->ButtonStyle() == cbsEllipsis;
+    TwwComboButton::Paint();
+  }
+  if ((pressed || !fx->Flat() || focused || inGrid) && !themed) {
+    RECT e = r;
+    DrawEdge(Canvas()->Handle(), &e, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -375,9 +185,16 @@ void TwwDateComboButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, 
 
 QUILLA_PUBLISHED(TwwDBCustomDateTimePicker,
   Property("AutoFillDateAndTime", &Self::AutoFillDateAndTime, &Self::SetAutoFillDateAndTime).Default(false),
+  Property("ButtonEffects", &Self::ButtonEffects, &Self::SetButtonEffects),
+  Property("ButtonGlyph", &Self::ButtonGlyph, &Self::SetButtonGlyph).Stored(&Self::IsButtonGlyphStored),
+  Property("ButtonStyle", &Self::ButtonStyle, &Self::SetButtonStyle).Default(cbsDownArrow),
+  Property("ButtonWidth", &Self::ButtonWidth, &Self::SetButtonWidth).Default(0),
+  Property("CalendarAttributes", &Self::CalendarAttributes, &Self::SetCalendarAttributes),
+  Property("Controller", &Self::Controller, &Self::SetController),
   Property("DataField", &Self::DataField, &Self::SetDataField),
   Property("DataSource", &Self::DataSource, &Self::SetDataSource),
   Property("DateFormat", &Self::DateFormat, &Self::SetDateFormat).Default(dfShort),
+  Property("DisableThemes", &Self::DisableThemes, &Self::SetDisableThemes).Default(false),
   Property("DisplayFormat", &Self::DisplayFormat, &Self::SetDisplayFormat),
   Property("Epoch", &Self::Epoch, &Self::SetEpoch).Default(1950),
   Property("Frame", &Self::Frame, &Self::SetFrame),
@@ -386,7 +203,12 @@ QUILLA_PUBLISHED(TwwDBCustomDateTimePicker,
   Property("MinDate", &Self::MinDate, &Self::SetMinDate),
   Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
   Property("ShowButton", &Self::ShowButton, &Self::SetShowButton).Default(true),
-  Property("UnboundDataType", &Self::UnboundDataType, &Self::SetUnboundDataType).Default(wwDTEdtDateTime))
+  Property("UnboundDataType", &Self::UnboundDataType, &Self::SetUnboundDataType).Default(wwDTEdtDateTime),
+  Property("OnCalcBoldDay", &Self::OnCalcBoldDay),
+  Property("OnCloseUp", &Self::OnCloseUp),
+  Property("OnDropDown", &Self::OnDropDown),
+  Property("OnMouseEnter", &Self::OnMouseEnter),
+  Property("OnMouseLeave", &Self::OnMouseLeave))
 
 QUILLA_PUBLISHED(TwwDBDateTimePicker)
 
@@ -395,49 +217,163 @@ TwwDBCustomDateTimePicker::TwwDBCustomDateTimePicker(TComponent* AOwner)
       FDataLink(std::make_unique<TFieldDataLink>()),
       FInterval(std::make_unique<TwwDTInterval>()),
       FFrame(std::make_unique<TwwEditFrame>(this)) {
+  FControlStyle.Include(csReplicatable);
   FDataLink->OnDataChange = TNotifyEvent(this, &TwwDBCustomDateTimePicker::DataChange);
   FDataLink->OnUpdateData = TNotifyEvent(this, &TwwDBCustomDateTimePicker::UpdateData);
   FEpoch = GlobalIntl ? GlobalIntl->DefaultEpochYear : 1950;
+  FBtnParent = new TBtnWinControl(this);
+  FBtnParent->SetBounds(0, 0, std::max(GetSystemMetrics(SM_CXVSCROLL) + 4, 17), 17);
+  FBtnParent->SetVisible(true);
+  FBtnParent->SetParent(this);
   FButton = new TwwDateComboButton(this);
-  FButton->SetParent(this);
+  FButton->Picker = this;
+  FButton->SetBounds(0, 0, FBtnParent->Width(), FBtnParent->Height());
+  FButton->SetWidth(std::max(GetSystemMetrics(SM_CXVSCROLL), 15));
+  FButton->SetParent(FBtnParent);
+  FButton->OnClick = TNotifyEvent(this, &TwwDBCustomDateTimePicker::ButtonClick);
+  FButtonEffects = std::make_unique<TwwComboButtonEffects>(this, FButton);
+  SetParentCtl3D(false);
+  SetCtl3D(true);
   SetAutoSelect(false);
   LayoutButton();
 }
 
-
 void TwwDBCustomDateTimePicker::CreateParams(TCreateParams& Params) {
   TCustomEdit::CreateParams(Params);
+  Params.Style &= ~(ES_WANTRETURN | ES_AUTOVSCROLL);
   Params.Style |= WS_CLIPCHILDREN;
+  Params.WindowClass.style |= CS_DBLCLKS;
+  if (BorderStyle() == bsNone) Params.Style |= ES_MULTILINE;
+  if (IsTransparentFrameActive(this) && FFrame->TransparentOnCreate) Params.ExStyle |= WS_EX_TRANSPARENT;
 }
 
 void TwwDBCustomDateTimePicker::CreateWnd() {
   TCustomEdit::CreateWnd();
+  if (BorderStyle() == bsNone && AutoSize() && !dynamic_cast<TCustomGrid*>(Parent())) FFrame->AdjustHeight();
   LayoutButton();
+  if (IsTransparentFrameActive(this)) ClearClipChildren(this);
 }
 
 void TwwDBCustomDateTimePicker::Loaded() {
   TCustomEdit::Loaded();
+  if (FButtonWidth == 0) FButton->SetWidth(std::max(GetSystemMetrics(SM_CXVSCROLL), 15));
   LayoutButton();
 }
 
+// The holder sits inside the right edge (within the frame when one is
+// active); the button fills it, and the text ends left of it.
 void TwwDBCustomDateTimePicker::LayoutButton() {
-  if (!FButton) return;
-  int w = std::max(GetSystemMetrics(SM_CXVSCROLL), 15);
-  int inner = ClientHeight() > 0 ? ClientHeight() : Height() - 4;
-  FButton->SetBounds(std::max(0, ClientWidth() - w), 0, w, std::max(inner, 1));
-  FButton->SetVisible(FShowButton);
+  if (!FBtnParent || !FButton) return;
+  bool frame = EditFrameActive(FFrame.get());
+  int m = frame ? 2 : 0;
+  int w = FButton->Width();
+  int client = ClientHeight() > 0 ? ClientHeight() : std::max(Height() - 4, 1);
+  if (BorderStyle() != bsNone && Ctl3D())
+    FBtnParent->SetBounds(Width() - w - 4, m, w, std::max(client - m, 1));
+  else
+    FBtnParent->SetBounds(Width() - w - m, m, w, std::max(client - 2 * m, 1));
+  if (BorderStyle() == bsNone)
+    FButton->SetBounds(0, -1, w, FBtnParent->Height() + 1);
+  else
+    FButton->SetBounds(0, 0, w, FBtnParent->Height());
+  FBtnParent->SetVisible(FShowButton && !IsTimeKind());
+  UpdateEditRect();
+}
+
+void TwwDBCustomDateTimePicker::UpdateEditRect() {
+  if (!HandleAllocated()) return;
+  RECT r;
+  r.bottom = ClientHeight() + 1;
+  r.right = FShowButton ? FBtnParent->Left() - 1 : ClientWidth() - 2;
+  auto* grid = dynamic_cast<TCustomGrid*>(Parent());
+  if (ParentIsInspector(this)) {
+    r.left = r.top = 1;
+  } else if (BorderStyle() == bsNone && grid) {
+    r.left = 2;
+    r.top = ClassNameInherits(grid, "TwwDBGrid") && !RowLineGrid(grid) ? 1 : 2;
+  } else if (EditFrameActive(FFrame.get())) {
+    TRect m{};
+    FFrame->GetTextMargins(m);
+    r.left = m.left;
+    r.top = m.top;
+  } else if (BorderStyle() != bsNone) {
+    r.left = r.top = 0;
+  } else {
+    r.left = r.top = 1;
+  }
+  SendMessage(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
 }
 
 void TwwDBCustomDateTimePicker::SetShowButton(bool Value) {
   if (Value == FShowButton) return;
   FShowButton = Value;
+  FBtnParent->SetVisible(Value && !IsTimeKind());
+  if (HandleAllocated()) {
+    UpdateEditRect();
+    Invalidate();
+  }
+}
+
+void TwwDBCustomDateTimePicker::SetButtonStyle(TwwComboButtonStyle Value) {
+  if (Value == FButtonStyle) return;
+  FButtonStyle = Value;
+  UpdateButtonGlyph();
+  FButton->Invalidate();
+}
+
+void TwwDBCustomDateTimePicker::SetButtonWidth(int Value) {
+  FButtonWidth = Value;
+  FButton->SetWidth(Value > 0 ? Value : std::max(GetSystemMetrics(SM_CXVSCROLL), 15));
   LayoutButton();
-  Invalidate();
+}
+
+TBitmap* TwwDBCustomDateTimePicker::ButtonGlyph() const { return FButton->Glyph(); }
+
+void TwwDBCustomDateTimePicker::SetButtonGlyph(TBitmap* Value) {
+  FButton->SetGlyph(Value);
+  FButton->Invalidate();
+}
+
+// A flat or transparent arrow button shows the small arrow glyph; a custom
+// button keeps the glyph it was given.
+void TwwDBCustomDateTimePicker::UpdateButtonGlyph() {
+  if (FButtonStyle == cbsCustom) return;
+  if (FButtonStyle == cbsDownArrow && (FButtonEffects->Flat() || FButtonEffects->Transparent())) {
+    TBitmap b;
+    MakeDropDownGlyph(&b);
+    FButton->SetGlyph(&b);
+  }
+}
+
+void TwwDBCustomDateTimePicker::DrawButtonFace(TCanvas* Canvas, const TRect& Rect, bool& DefaultPaint,
+                                               int ButtonState) {
+  if (FButtonStyle == cbsCustom) return;
+  DefaultPaint = false;
+  bool flatLook = FButtonEffects->Flat() && ButtonState != cbstDown && !Focused();
+  if (FButtonStyle == cbsDownArrow)
+    DrawComboArrowButton(Canvas, Rect, flatLook ? cbstUp : ButtonState, Enabled(), ControlState());
+  else
+    DrawEllipsisButton(Canvas, Rect, ButtonState, Enabled(), flatLook, FButtonEffects->Transparent(), ControlState());
+}
+
+void TwwDBCustomDateTimePicker::SetController(TwwController* Value) {
+  if (Value == FController) return;
+  SetControllerLink(FController, Value, this);
+  if (FController && FController->Frame()) {
+    FFrame->Assign(FController->Frame());
+    if (HandleAllocated()) RecreateWnd();
+  }
+}
+
+void TwwDBCustomDateTimePicker::PaintFrame(TCanvas* Canvas) {
+  PaintEditFrame(this, FFrame.get(), Canvas, FFocusedState);
 }
 
 void TwwDBCustomDateTimePicker::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomEdit::Notification(AComponent, Operation);
-  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource()) SetDataSource(nullptr);
+  if (Operation != opRemove) return;
+  if (FDataLink && AComponent == FDataLink->DataSource()) SetDataSource(nullptr);
+  if (AComponent == FController) FController = nullptr;
 }
 
 String TwwDBCustomDateTimePicker::DataField() const { return FDataLink->FieldName(); }
@@ -1171,4 +1107,89 @@ void TwwDBCustomDateTimePicker::FinishTyping() {
   RefreshText();
   SelectCurrentField();
   SetModifiedFlag(true);
+}
+
+// ---------------------------------------------------------------------------
+// Painting of an unfocused picker (or of a grid cell's copy): its text in the
+// field's alignment, the frame's unfocused colours, a grid's highlight.
+
+void TwwDBCustomDateTimePicker::CustomPaint(HDC DC) {
+  if (!FCanvas) FCanvas = std::make_unique<TControlCanvas>();
+  FCanvas->SetControl(this);
+  TCanvas* c = FCanvas.get();
+  c->SetHandle(DC);
+  bool copy = InPaintCopy(ControlState());
+  auto* grid = dynamic_cast<TCustomGrid*>(Parent());
+  bool inGrid = copy && grid;
+  bool transparent = IsTransparentFrameActive(this);
+  bool frameActive = EditFrameActive(FFrame.get());
+  c->SetFont(Font());
+  if (!Enabled() && Color() != clGrayText)
+    c->Font()->SetColor(clGrayText);
+  else if (inGrid)
+    c->Font()->SetColor(static_cast<TColor>(::GetTextColor(DC)));
+  else if (grid)
+    c->Font()->SetColor(grid->Font()->Color());
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(Color());
+  TRect client = ClientRect();
+  if (!transparent && !inGrid) {
+    if (frameActive && !FFocusedState && FFrame->NonFocusColor != clNone) c->Brush()->SetColor(FFrame->NonFocusColor);
+    c->FillRect(client);
+  }
+  TRect r = FShowButton && !inGrid ? GetTextRect() : client;
+  InflateRect(&r, -1, -1);
+  String text;
+  if (copy && Field())
+    text = DisplayText(FieldValue());
+  else if (!Field() || Modified())
+    text = DisplayText(FValue);
+  else if (FieldIsNull() || FValue != 0)
+    text = DisplayText(FieldValue());
+  else
+    text = FormatValue(0);
+  bool highlight = !copy && FocusedGridCell();
+  if (highlight) {
+    c->Brush()->SetColor(clHighlight);
+    c->Font()->SetColor(clHighlightText);
+    // The grid may recolour its highlighted cell.
+    if (auto* ww = dynamic_cast<TwwCustomDBGrid*>(grid); ww && ww->OnCalcCellColors)
+      ww->OnCalcCellColors(grid, Field(), TGridDrawState{gdSelected}, true, c->Font(), c->Brush());
+    c->FillRect(r);
+  }
+  int t = ParentIsInspector(this) ? 1 : RowLineGrid(grid) ? 2 : 1;
+  int l = t;
+  if (grid)
+    l = 2;
+  else if (frameActive)
+    FFrame->GetTextOffset(l, t, FFocusedState);
+  TAlignment a = Field() ? Field()->Alignment : taLeftJustify;
+  int tw = c->TextWidth(text);
+  if (a == taRightJustify) {
+    int right = FShowButton ? FBtnParent->Left() - 1 : r.right;
+    l = right - tw - t - r.left;
+    if (frameActive) l -= FFrame->NonFocusTextOffsetX;
+  } else if (a == taCenter) {
+    l = (r.left + r.right - tw - (FShowButton ? FBtnParent->Width() : 0)) / 2 - r.left;
+  }
+  if (copy && (!grid || ParentIsInspector(this))) --l;
+  unsigned char flags = inGrid || (transparent && !FFocusedState) || highlight ? dctTransparent : 0;
+  if (!FFocusedState) {
+    if (transparent && FFrame->NonFocusTransparentFontColor != clNone)
+      c->Font()->SetColor(FFrame->NonFocusTransparentFontColor);
+    else if (frameActive && FFrame->NonFocusFontColor != clNone)
+      c->Font()->SetColor(FFrame->NonFocusFontColor);
+  }
+  DrawCellText(c, r, std::max(0, l - 1), std::max(0, t - 1), text, taLeftJustify, flags);
+  if (highlight) {
+    TRect fr = GetTextRect();
+    if (BorderStyle() != bsNone) {
+      fr.top += 1;
+      fr.bottom -= 1;
+      fr.left += 1;
+    }
+    c->DrawFocusRect(fr);
+  }
+  if (frameActive) PaintFrame(c);
+  c->SetHandle(nullptr);
 }

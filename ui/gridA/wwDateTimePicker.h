@@ -12,6 +12,7 @@
 #include "vcl/ComCtrlsDate.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
+#include "Wwdotdot.h"
 #include "wwframe.h"
 
 QUILLA_ENUM(TwwCalDayOfWeek, wwdowMonday, wwdowTuesday, wwdowWednesday, wwdowThursday, wwdowFriday, wwdowSaturday,
@@ -27,13 +28,49 @@ inline double TimePart(TDateTime v) {
   return d < 0 ? -d : d;
 }
 inline TDateTime Join(double day, double time) { return day < 0 ? day - time : day + time; }
+// EDateTimeError "Date exceeds maximum of %s" / "Date is less than minimum of
+// %s" with the limit in the regional short date format.
+[[noreturn]] void RaiseAboveMax(TDateTime Max);
+[[noreturn]] void RaiseBelowMin(TDateTime Min);
 }  // namespace wwdt
 
 using TCalcBoldDayEvent =
     TClosure<void(TObject* Sender, TDateTime ADate, int Month, int Day, int Year, bool& Accept)>;
+// Mouse events of the month calendar that also tell the date under the mouse
+// (the day is 0 off the days).
+using TmcMouseUPDownEvent = TClosure<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y,
+                                          int Month, int Day, int Year)>;
+using TmcMouseMoveEvent =
+    TClosure<void(TObject* Sender, TShiftState Shift, int X, int Y, int Month, int Day, int Year)>;
+
+QUILLA_ENUM(TwwMonthOption, mdoDayState, mdoWeekNumbers, mdoNoToday, mdoNoTodayCircle, mdoMultiSelect)
+using TwwMonthOptions = Set<TwwMonthOption>;
+
+// The shape of the calendar's year menu: years from StartYear in
+// NumberColumns columns of YearsPerColumn, optionally led by an item that
+// asks for any year.
+class TwwPopupYearOptions : public TPersistent {
+  QUILLA_CLASS(TwwPopupYearOptions, TPersistent)
+ public:
+  void Assign(TPersistent* Source) override;
+  int YearsPerColumn() const { return FYearsPerColumn; }
+  void SetYearsPerColumn(int Value) { FYearsPerColumn = Value; }
+  int NumberColumns() const { return FNumberColumns; }
+  void SetNumberColumns(int Value) { FNumberColumns = Value; }
+  int StartYear() const { return FStartYear; }
+  void SetStartYear(int Value) { FStartYear = Value; }
+  bool ShowEditYear() const { return FShowEditYear; }
+  void SetShowEditYear(bool Value) { FShowEditYear = Value; }
+
+ private:
+  int FYearsPerColumn = 10;
+  int FNumberColumns = 2;
+  int FStartYear = 1990;
+  bool FShowEditYear = false;
+};
 
 // A month calendar whose value keeps its time of day across date changes and
-// whose limits hold on every path (keys, mouse, code).
+// whose limits hold on every path (keys, mouse, title buttons, menus, code).
 class TwwMonthCalendar : public TMonthCalendar {
   QUILLA_CLASS(TwwMonthCalendar, TMonthCalendar)
  public:
@@ -55,36 +92,71 @@ class TwwMonthCalendar : public TMonthCalendar {
   // Takes the focus when visible (the picker's drop-down does not).
   virtual void FocusIfVisible();
 
+  TwwMonthOptions Options() const { return FOptions; }
+  virtual void SetOptions(TwwMonthOptions Value);
+  int MaxSelectCount() const { return MaxSelectRange(); }
+  void SetMaxSelectCount(int Value);
+  TwwPopupYearOptions* PopupYearOptions() const { return FPopupYearOptions.get(); }
+  void SetPopupYearOptions(TwwPopupYearOptions* Value);
+
+  // The multi-day selection (with mdoMultiSelect).
+  TDateTime RangeStart() const { return FRangeStart; }
+  TDateTime RangeEnd() const { return FRangeEnd; }
+  void SetRangeStart(TDateTime Value);
+  void SetRangeEnd(TDateTime Value);
+  bool SelectRange(TDateTime A, TDateTime B);
+
+  // True while the year or the month menu is up.
+  bool MenuShowing() const { return FMonthMenuShowing || FYearMenuShowing; }
+
   TNotifyEvent OnDateChange;
   TCalcBoldDayEvent OnCalcBoldDay;
+  TmcMouseUPDownEvent OnMouseDown;
+  TmcMouseUPDownEvent OnMouseUp;
+  TmcMouseMoveEvent OnMouseMove;
 
   // The month menu (twelve months) and the year menu (years in columns from
   // StartYear) that open on the title's month and year.
   TPopupMenu* MonthMenu() const { return FMonthMenu; }
   TPopupMenu* YearMenu() const { return FYearMenu; }
-  int StartYear = 1990;
-  int YearsPerColumn = 10;
-  int NumberColumns = 2;
   void WndProc(TMessage& Message) override;
 
  protected:
+  void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
+  // Asks for a year (the year item of the year menu); false when cancelled.
+  virtual bool AskYear(const String& Caption, const String& Prompt, String& Value);
 
  private:
   void NativeChange(TObject* Sender);
-  bool TitleMouseDown(int X, int Y);
+  void SelChange(const SYSTEMTIME& Start, const SYSTEMTIME& End);
+  void SetRangeEdge(TDateTime& Edge, TDateTime Value);
+  void DayState(void* Request);
+  UINT HitAt(int X, int Y, int& Year, int& Month, int& Day);
+  bool CalendarMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  void TitleButton(bool Next);
+  void OpenTitleMenu(bool Month, int X, int Y, int TitleYear, int TitleMonth);
   void MonthItemClick(TObject* Sender);
   void YearItemClick(TObject* Sender);
+  void EditYearClick(TObject* Sender);
+  void ChangeYear(int Year);
   bool Allowed(int Year, int Month, int Day) const;
+  void VisibleMonths(SYSTEMTIME& First, SYSTEMTIME& Last);
   TPopupMenu* FMonthMenu = nullptr;
   TPopupMenu* FYearMenu = nullptr;
+  std::unique_ptr<TwwPopupYearOptions> FPopupYearOptions = std::make_unique<TwwPopupYearOptions>();
+  TwwMonthOptions FOptions{mdoDayState};
   int FTitleYear = 0, FTitleMonth = 0;
   bool FAfterMonthMenu = false, FAfterYearMenu = false;
+  bool FMonthMenuShowing = false, FYearMenuShowing = false;
   int FLastMenuMonth = 0;
   TDateTime FValue;
   TDateTime FMinLimit = 0;
   TDateTime FMaxLimit = 0;
+  TDateTime FRangeStart = 0;
+  TDateTime FRangeEnd = 0;
+  bool FRangeChanged = false;
   bool FApplying = false;
 };
 
@@ -94,7 +166,7 @@ class TwwDBCustomDateTimePicker;
 class TwwPopupCalendar : public TwwMonthCalendar {
   QUILLA_CLASS(TwwPopupCalendar, TwwMonthCalendar)
  public:
-  explicit TwwPopupCalendar(TComponent* AOwner);
+  TwwPopupCalendar(TComponent* AOwner, TwwDBCustomDateTimePicker* APicker);
   void FocusIfVisible() override {}
   void NotifyChange() override;
   // A click on a day closes the calendar, taking that day.
@@ -105,17 +177,50 @@ class TwwPopupCalendar : public TwwMonthCalendar {
   void CreateParams(TCreateParams& Params) override;
 };
 
-// The picker's drop-down button (a combo arrow drawn in a small window).
-class TwwDateComboButton : public TCustomControl {
-  QUILLA_CLASS(TwwDateComboButton, TCustomControl)
+// The picker's drop-down button, in its holder window at the picker's right
+// edge: an arrow, an ellipsis or a glyph of its own.
+class TwwDateComboButton : public TwwComboButton {
+  QUILLA_CLASS(TwwDateComboButton, TwwComboButton)
  public:
   explicit TwwDateComboButton(TComponent* AOwner);
-  bool Down = false;
+  TwwDBCustomDateTimePicker* Picker = nullptr;
 
  protected:
   void Paint() override;
-  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+};
+
+QUILLA_ENUM(TwwDTCalAlignment, wwdtaLeft, wwdtaRight, wwdtaCenter)
+
+// How the picker's drop-down calendar looks and where it opens.
+class TwwCalendarOptions : public TPersistent {
+  QUILLA_CLASS(TwwCalendarOptions, TPersistent)
+ public:
+  TwwCalendarOptions();
+  ~TwwCalendarOptions() override;
+  void Assign(TPersistent* Source) override;
+  TwwDTCalAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(TwwDTCalAlignment Value) { FAlignment = Value; }
+  TMonthCalColors* Colors() const { return FColors.get(); }
+  void SetColors(TMonthCalColors* Value) { FColors->Assign(Value); }
+  TFont* Font() const { return FFont.get(); }
+  void SetFont(TFont* Value) { FFont->Assign(Value); }
+  TwwMonthOptions Options() const { return FOptions; }
+  void SetOptions(TwwMonthOptions Value) { FOptions = Value; }
+  TwwPopupYearOptions* PopupYearOptions() const { return FPopupYearOptions.get(); }
+  void SetPopupYearOptions(TwwPopupYearOptions* Value) { FPopupYearOptions->Assign(Value); }
+  TwwCalDayOfWeek FirstDayOfWeek() const { return FFirstDayOfWeek; }
+  void SetFirstDayOfWeek(TwwCalDayOfWeek Value) { FFirstDayOfWeek = Value; }
+  // The wanted size; 0 (or less than the calendar needs) is its minimum.
+  int Width = 0;
+  int Height = 0;
+
+ private:
+  TwwDTCalAlignment FAlignment = wwdtaLeft;
+  std::unique_ptr<TMonthCalColors> FColors;
+  std::unique_ptr<TFont> FFont;
+  TwwMonthOptions FOptions{mdoDayState};
+  std::unique_ptr<TwwPopupYearOptions> FPopupYearOptions;
+  TwwCalDayOfWeek FFirstDayOfWeek = wwdowLocaleDefault;
 };
 
 class TwwDTInterval : public TPersistent {
@@ -183,6 +288,30 @@ class TwwDBCustomDateTimePicker : public TCustomEdit {
   void SetInterval(TwwDTInterval* Value) { FInterval->Assign(Value); }
   TwwEditFrame* Frame() const { return FFrame.get(); }
   void SetFrame(TwwEditFrame* Value) { FFrame->Assign(Value); }
+  TwwCalendarOptions* CalendarAttributes() const { return FCalendarAttributes.get(); }
+  void SetCalendarAttributes(TwwCalendarOptions* Value) { FCalendarAttributes->Assign(Value); }
+  TwwController* Controller() const { return FController; }
+  void SetController(TwwController* Value);
+  TwwComboButtonStyle ButtonStyle() const { return FButtonStyle; }
+  void SetButtonStyle(TwwComboButtonStyle Value);
+  int ButtonWidth() const { return FButtonWidth; }
+  void SetButtonWidth(int Value);
+  TBitmap* ButtonGlyph() const;
+  void SetButtonGlyph(TBitmap* Value);
+  TwwButtonEffects* ButtonEffects() const { return FButtonEffects.get(); }
+  void SetButtonEffects(TwwButtonEffects* Value) { FButtonEffects->Assign(Value); }
+  bool DisableThemes() const { return FDisableThemes; }
+  void SetDisableThemes(bool Value) { FDisableThemes = Value; }
+  virtual bool IsButtonGlyphStored() { return FButtonStyle == cbsCustom; }
+  // Draws the arrow or ellipsis face; DefaultPaint stays true when the
+  // button is to paint its own glyph.
+  virtual void DrawButtonFace(TCanvas* Canvas, const TRect& Rect, bool& DefaultPaint, int ButtonState);
+  void UpdateButtonGlyph();
+  virtual void UpdateEditRect();
+  virtual TRect GetTextRect() { return ClientRect(); }
+  virtual bool ShowsEditWhenFocused() { return true; }
+  virtual void PaintFrame(TCanvas* Canvas);
+  TBtnWinControl* ButtonHolder() const { return FBtnParent; }
   String DataField() const;
   void SetDataField(const String& Value);
   TDataSource* DataSource() const;
@@ -231,10 +360,13 @@ class TwwDBCustomDateTimePicker : public TCustomEdit {
   TNotifyEvent OnDropDown;
   TNotifyEvent OnCloseUp;
   TCalcBoldDayEvent OnCalcBoldDay;
+  TNotifyEvent OnMouseEnter;
+  TNotifyEvent OnMouseLeave;
 
  protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
+  void DestroyWnd() override;
   void Change() override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
@@ -269,13 +401,19 @@ class TwwDBCustomDateTimePicker : public TCustomEdit {
   void DoPaste();
   void LayoutButton();
   void CalendarChanged();
-  void ButtonClick();
+  void ButtonClick(TObject* Sender);
+  // Keys that belong to the grid the picker edits in; true when passed on.
+  bool RouteGridKey(WORD& Key, TShiftState Shift);
+  void CustomPaint(HDC DC);
+  bool FocusedGridCell();
 
   TDateTime FValue = 0;
   TDateTime FMinDate = 0;
   TDateTime FMaxDate = 0;
   TDateTime FFocusValue = 0;
   TDateTime FDropValue = 0;
+  String FDropText;
+  bool FDropModified = false;
   TDateTime FPending = 0;
   String FDisplayFormat;
   TDTDateFormat FDateFormat = dfShort;
@@ -296,8 +434,17 @@ class TwwDBCustomDateTimePicker : public TCustomEdit {
   std::unique_ptr<TFieldDataLink> FDataLink;
   std::unique_ptr<TwwDTInterval> FInterval;
   std::unique_ptr<TwwEditFrame> FFrame;
+  std::unique_ptr<TwwCalendarOptions> FCalendarAttributes = std::make_unique<TwwCalendarOptions>();
   std::unique_ptr<TwwPopupCalendar> FCalendar;
+  TBtnWinControl* FBtnParent = nullptr;
   TwwDateComboButton* FButton = nullptr;
+  std::unique_ptr<TwwComboButtonEffects> FButtonEffects;
+  std::unique_ptr<TControlCanvas> FCanvas;
+  TwwController* FController = nullptr;
+  TwwComboButtonStyle FButtonStyle = cbsDownArrow;
+  int FButtonWidth = 0;
+  bool FDisableThemes = false;
+  bool FFocusedState = false;
 };
 
 class TwwDBDateTimePicker : public TwwDBCustomDateTimePicker {

@@ -1,9 +1,13 @@
 // The date-time picker's keys, mouse, clipboard and drop-down calendar.
 #include <cmath>
 
+#include "Wwcommon.h"
+#include "Wwdbigrd.h"
 #include "Wwscan.h"
 #include "comctl/MonthCalApi.h"
 #include "rtl/DateUtils.h"
+#include "vcl/Forms.h"
+#include "vcl/Grids.h"
 #include "win/WinUser.h"
 #include "wwDateTimePicker.h"
 
@@ -11,13 +15,13 @@ namespace {
 using wwdt::DayPart;
 using wwdt::Join;
 using wwdt::TimePart;
-bool IsEditKey(WORD k) {
+bool IsPickerEditKey(WORD k) {
   return k == VK_DELETE || k == VK_BACK || k == VK_DOWN || k == VK_UP || k == VK_HOME || k == VK_END ||
          (k >= 'A' && k <= 'Z') || k > 128 || (k >= '0' && k <= '9');
 }
-// Where a day lies in its week, 0 for the first day. Weeks start on Monday
-// (the regional setting of this system).
-int WeekIndex(TDateTime v) { return (DayOfWeek(v) - 2 + 7) % 7; }
+// Where a day lies in its week, 0 for the first day; First is the week's
+// first day, 0 for Monday to 6 for Sunday.
+int WeekIndex(TDateTime v, int First) { return (DayOfWeek(v) - 2 - First + 14) % 7; }
 }  // namespace
 
 // The first value of an empty picker when a value key arrives: today within
@@ -120,6 +124,77 @@ bool TwwDBCustomDateTimePicker::MonthByLetter(char Letter, bool Strict, const St
   return M != oldM;
 }
 
+namespace {
+// Hands a key to the grid the picker edits in: the grid takes the focus and
+// handles the key as its own.
+void PassKeyToGrid(TCustomGrid* Grid, WORD& Key) {
+  if (Grid->Visible() && Grid->CanFocus()) Grid->SetFocus();
+  if (Grid->Focused()) Grid->Perform(WM_KEYDOWN, Key, 0);
+  Key = 0;
+}
+}  // namespace
+
+// Keys that move the grid rather than the date go to the grid the picker is
+// the cell editor of; F2 starts editing at the first field. True when the
+// key's handling ends here.
+bool TwwDBCustomDateTimePicker::RouteGridKey(WORD& Key, TShiftState Shift) {
+  auto* grid = dynamic_cast<TCustomGrid*>(Parent());
+  if (!grid || !ClassNameInherits(grid, "TCustomGrid")) return false;
+  bool ctrl = Shift.Contains(ssCtrl), alt = Shift.Contains(ssAlt), down = IsDroppedDown();
+  auto* wwGrid = dynamic_cast<TwwCustomDBGrid*>(grid);
+  bool showsEditor = wwGrid && ClassNameInherits(grid, "TwwDBGrid") &&
+                     wwGrid->Options().Contains(wwgrid::dgAlwaysShowEditor) && !down;
+  int len = static_cast<int>(Text().size());
+  bool atStart = SelStart() == 0, atEnd = SelStart() + SelLength() == len;
+  bool allSelected = SelStart() == 0 && SelLength() == len;
+  bool inspector = ClassNameInherits(grid, "TwwDataInspector");
+  bool pass = false;
+  switch (Key) {
+    case VK_ESCAPE: pass = !Modified(); break;
+    case VK_PRIOR:
+    case VK_NEXT: pass = !down && !alt; break;
+    case VK_END: pass = showsEditor && (ctrl || (atEnd && allSelected)); break;
+    case VK_HOME: pass = showsEditor && (ctrl || (atStart && allSelected)); break;
+    case VK_LEFT:
+    case VK_RIGHT: {
+      bool edge = Key == VK_LEFT ? atStart : atEnd;
+      if (inspector) {
+        if (!down && (ctrl || edge)) {
+          grid->Perform(WM_KEYDOWN, Key, 0);
+          Key = 0;
+          return true;
+        }
+      } else {
+        pass = showsEditor && (ctrl || edge);
+      }
+      break;
+    }
+    case VK_UP:
+    case VK_DOWN: pass = ctrl || allSelected; break;
+    case VK_INSERT: pass = !Shift.Contains(ssShift); break;
+    case VK_DELETE: pass = ctrl; break;
+    default: break;
+  }
+  if (!CanModify() && (Key == VK_END || Key == VK_HOME || Key == VK_LEFT || Key == VK_RIGHT)) pass = true;
+  if (pass) {
+    PassKeyToGrid(grid, Key);
+    return true;
+  }
+  if (Key == VK_F2) {
+    if (grid->OnKeyDown) grid->OnKeyDown(grid, Key, Shift);
+    if (Key == VK_F2) {
+      SendMessage(Handle(), EM_SETSEL, static_cast<WPARAM>(-1), 0);
+      FCurrentField = 1;
+      SelectCurrentField();
+      Key = 0;
+      return true;
+    }
+  } else if (Key && grid->OnKeyDown && !((Key == VK_RETURN || Key == VK_TAB) && Screen->ActiveControl() != this)) {
+    grid->OnKeyDown(grid, Key, Shift);
+  }
+  return Key == 0;
+}
+
 void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
   bool alt = Shift.Contains(ssAlt);
   bool ctrl = Shift.Contains(ssCtrl);
@@ -138,6 +213,7 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
+  if (RouteGridKey(Key, Shift)) return;
   // Clipboard keys go through the cut and paste messages.
   if ((ctrl && Key == 'V') || (Shift.Contains(ssShift) && Key == VK_INSERT)) {
     SendMessage(Handle(), WM_PASTE, 0, 0);
@@ -187,7 +263,7 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
     else if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9) Key = static_cast<WORD>('0' + Key - VK_NUMPAD0);
     else if (FTyping && (Key == 191 || Key == VK_DIVIDE || Key == 186)) Key = VK_RIGHT;
 
-    if (IsEditKey(Key)) {
+    if (IsPickerEditKey(Key)) {
       FBlankWhenZero = false;
       if (Shift.Contains(ssShift) && (Key == VK_END || Key == VK_HOME)) {
         SelectAll();
@@ -219,6 +295,10 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
     unsigned short ly, lm, ld, hy, hm, hd;
     DecodeDate(lo, ly, lm, ld);
     DecodeDate(hi, hy, hm, hd);
+    // The week of the day-name keys starts where the calendar's does (the
+    // regional default of this system is Monday).
+    TwwCalDayOfWeek fdw = FCalendarAttributes->FirstDayOfWeek();
+    const int firstDay = fdw == wwdowLocaleDefault ? 0 : static_cast<int>(fdw);
     switch (Key) {
       case VK_BACK:
       case VK_DELETE:
@@ -262,7 +342,7 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
           case 'd':
             if (f.Token.size() >= 3) {
               TDateTime cur = EncodeDate(Y, M, D);
-              int idx = WeekIndex(cur);
+              int idx = WeekIndex(cur, firstDay);
               TDateTime t = delta > 0 ? (idx == 6 ? cur - 6 : cur + 1) : (idx == 0 ? cur + 6 : cur - 1);
               t = std::max<double>(DayPart(lo), std::min<double>(DayPart(hi), t));
               unsigned short ty, tm, td;
@@ -304,8 +384,8 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
           case 'd':
             if (f.Token.size() >= 3) {
               TDateTime cur = EncodeDate(Y, M, D);
-              TDateTime t = end ? std::min<double>(cur + (6 - WeekIndex(cur)), DayPart(hi))
-                                : std::max<double>(cur - WeekIndex(cur), DayPart(lo));
+              TDateTime t = end ? std::min<double>(cur + (6 - WeekIndex(cur, firstDay)), DayPart(hi))
+                                : std::max<double>(cur - WeekIndex(cur, firstDay), DayPart(lo));
               unsigned short ty, tm, td;
               DecodeDate(t, ty, tm, td);
               Y = ty, M = tm, D = td;
@@ -344,7 +424,7 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
             // The next day of the week whose name begins with the letter:
             // first the rest of the week, then its start.
             TDateTime cur = EncodeDate(Y, M, D);
-            int idx = WeekIndex(cur);
+            int idx = WeekIndex(cur, firstDay);
             auto named = [&](TDateTime t) {
               const String& name = f.Token.size() == 3 ? FormatSettings.ShortDayNames[DayOfWeek(t) - 1]
                                                        : FormatSettings.LongDayNames[DayOfWeek(t) - 1];
@@ -429,7 +509,18 @@ void TwwDBCustomDateTimePicker::KeyPress(char& Key) {
     SetTextIfDifferent(DisplayText(FValue));
     FTyping = false;
     SelectCurrentField();
-    if (!Text().empty()) FBlankWhenZero = false;
+    if (Text().empty())
+      ShowCaret(Handle());
+    else
+      FBlankWhenZero = false;
+    // In a grid the grid takes the focus back; elsewhere the whole text is
+    // selected.
+    auto* grid = dynamic_cast<TCustomGrid*>(Parent());
+    if (grid && !ClassNameInherits(grid, "TwwDataInspector")) {
+      if (grid->CanFocus()) grid->SetFocus();
+    } else if (!Text().empty()) {
+      SelectAll();
+    }
     return;
   }
   // Editing happens in KeyDown: printable characters, Backspace and the
@@ -439,7 +530,7 @@ void TwwDBCustomDateTimePicker::KeyPress(char& Key) {
 
 void TwwDBCustomDateTimePicker::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomEdit::MouseDown(Button, Shift, X, Y);
-  if (Button != mbLeft || Text().empty()) return;
+  if (Button != mbLeft || Text().empty() || Shift.Contains(ssDouble)) return;
   if (IsDroppedDown()) CloseUp(true);
   if (FPending != 0) {
     FValue = FPending;
@@ -513,10 +604,44 @@ void TwwDBCustomDateTimePicker::DoPaste() {
   if (stored) SetModifiedFlag(true);
 }
 
+namespace {
+// Posted to a picker by its own focus exit: a picker that is still not
+// focused when it arrives frees its drop-down calendar.
+const UINT gDestroyCalendarMessage = RegisterWindowMessage("KRDATEPICKERDESTROYCALENDAR");
+}  // namespace
+
 void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_PASTE: DoPaste(); Message.Result = 0; return;
     case WM_CUT: DoCut(); Message.Result = 0; return;
+    case CN_KEYDOWN: {
+      // Tab and Enter in a grid belong to the grid.
+      WORD k = static_cast<WORD>(Message.WParam);
+      if (k == VK_TAB && IsDroppedDown()) CloseUp(true);
+      auto* grid = dynamic_cast<TCustomGrid*>(Parent());
+      if (grid && (k == VK_RETURN || k == VK_TAB) && !IsDroppedDown()) {
+        bool tabs = true;
+        if (auto* ww = dynamic_cast<TwwCustomDBGrid*>(grid))
+          tabs = ww->Options().Contains(wwgrid::dgTabs);
+        else
+          tabs = grid->Options().Contains(goTabs);
+        if (k == VK_RETURN || tabs) {
+          PassKeyToGrid(grid, k);
+          Message.Result = 1;
+          return;
+        }
+      }
+      // A multi-line (borderless) picker would keep Enter and Escape from
+      // the form: its default and cancel buttons get them first.
+      if (!grid && !IsDroppedDown() && (k == VK_RETURN || (k == VK_ESCAPE && !Modified())) && HandleAllocated() &&
+          (GetWindowLong(Handle(), GWL_STYLE) & ES_MULTILINE)) {
+        if (TCustomForm* form = GetParentForm(this); form && form->Perform(CM_DIALOGKEY, k, Message.LParam) != 0) {
+          Message.Result = 1;
+          return;
+        }
+      }
+      break;
+    }
     case WM_KEYDOWN:
       // While the calendar is down, keys other than the drop-down keys move
       // the calendar's date, which the picker takes at once.
@@ -533,19 +658,105 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
       }
       break;
     case WM_KILLFOCUS:
-      if (IsDroppedDown()) CloseUp(true);
+      // The calendar's own month and year menus do not close it.
+      if (IsDroppedDown() && !FCalendar->MenuShowing()) CloseUp(true);
       break;
-    case CM_CANCELMODE:
-      if (IsDroppedDown()) CloseUp(true);
+    case CM_CANCELMODE: {
+      // A press on the calendar or on the button itself does not close it.
+      auto* sender = reinterpret_cast<TObject*>(Message.LParam);
+      if (sender != FCalendar.get() && sender != FButton && sender != FBtnParent)
+        CloseUp(true);
+      else
+        FinishTyping();
       Message.Result = 0;
       return;
+    }
     case WM_SETFOCUS:
       FFocusValue = FValue;
+      FFocusedState = true;
+      if (dynamic_cast<TCustomGrid*>(Parent())) FCurrentField = 1;
+      UpdateEditRect();
+      if (FButtonEffects->Flat()) FButton->Invalidate();
+      if (IsTransparentFrameActive(this)) FFrame->TransparentOnCreate = false;
+      Invalidate();
       break;
     case WM_SIZE:
       TCustomEdit::WndProc(Message);
       LayoutButton();
       return;
+    case WM_LBUTTONDBLCLK:
+      // A double click selects the whole text.
+      if (IsDroppedDown()) CloseUp(true);
+      TCustomEdit::WndProc(Message);
+      SelectAll();
+      return;
+    case WM_PAINT:
+      // A focused picker shows the native edit with its field selected; an
+      // unfocused one, or one painted as a grid cell, paints its text itself.
+      if (FFocusedState && ShowsEditWhenFocused() && !FocusedGridCell() && !InPaintCopy(ControlState())) {
+        TCustomEdit::WndProc(Message);
+        if (EditFrameActive(FFrame.get())) {
+          if (!FCanvas) FCanvas = std::make_unique<TControlCanvas>();
+          FCanvas->SetControl(this);
+          HDC dc = GetDC(Handle());
+          FCanvas->SetHandle(dc);
+          PaintFrame(FCanvas.get());
+          FCanvas->SetHandle(nullptr);
+          ReleaseDC(Handle(), dc);
+        }
+        return;
+      } else {
+        PAINTSTRUCT ps;
+        HDC dc = reinterpret_cast<HDC>(Message.WParam);
+        bool began = !dc;
+        if (began) dc = BeginPaint(Handle(), &ps);
+        CustomPaint(dc);
+        if (began) EndPaint(Handle(), &ps);
+        Message.Result = 0;
+        return;
+      }
+    case WM_ERASEBKGND:
+      if (PaintingInInspector(this) || (IsTransparentFrameActive(this) && !FFocusedState)) {
+        Message.Result = 1;
+        return;
+      }
+      break;
+    case CM_ENABLEDCHANGED:
+      TCustomEdit::WndProc(Message);
+      FButton->SetEnabled(Enabled());
+      FBtnParent->SetEnabled(Enabled());
+      return;
+    case CM_MOUSEENTER:
+      TCustomEdit::WndProc(Message);
+      try {
+        if (OnMouseEnter) OnMouseEnter(this);
+      } catch (const Exception&) {
+        return;
+      }
+      if (EditFrameActive(FFrame.get()) && !FFocusedState && FFrame->MouseEnterSameAsFocus) Invalidate();
+      return;
+    case CM_MOUSELEAVE: {
+      POINT p;
+      GetCursorPos(&p);
+      TPoint c = ScreenToClient(TPoint{p.x, p.y});
+      TRect r = ClientRect();
+      if (HandleAllocated() && PtInRect(&r, POINT{c.x, c.y})) return;
+      TCustomEdit::WndProc(Message);
+      try {
+        if (OnMouseLeave) OnMouseLeave(this);
+      } catch (const Exception&) {
+        return;
+      }
+      if (EditFrameActive(FFrame.get()) && !FFocusedState && FFrame->MouseEnterSameAsFocus) Invalidate();
+      return;
+    }
+    default:
+      if (Message.Msg == gDestroyCalendarMessage && gDestroyCalendarMessage != 0) {
+        if (!Focused() && FCalendar && !IsDroppedDown() && !FCalendar->MenuShowing()) FCalendar.reset();
+        Message.Result = 0;
+        return;
+      }
+      break;
   }
   TCustomEdit::WndProc(Message);
   if (Message.Msg == WM_SETFOCUS && !Text().empty()) SelectCurrentField();
@@ -557,8 +768,17 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
       } catch (const Exception&) {
       }
     }
+    if (HandleAllocated()) PostMessage(Handle(), gDestroyCalendarMessage, 0, 0);
+    FFocusedState = false;
+    if (FButtonEffects->Flat()) FButton->Invalidate();
+    if (IsTransparentFrameActive(this)) FFrame->TransparentOnCreate = true;
+    Invalidate();
     FPending = 0;
   }
+}
+
+bool TwwDBCustomDateTimePicker::FocusedGridCell() {
+  return Field() && Parent() && ClassNameInherits(Parent(), "TwwDBGrid") && Parent()->Focused();
 }
 
 // ---------------------------------------------------------------------------
@@ -600,64 +820,102 @@ TwwDBCustomDateTimePicker::~TwwDBCustomDateTimePicker() {
   FDataLink->OnUpdateData = TNotifyEvent();
 }
 
+// The drop-down calendar's window is owned by the picker's: it goes first.
+void TwwDBCustomDateTimePicker::DestroyWnd() {
+  if (FCalendar) {
+    if (gDroppedPicker == this) RemoveDropHook();
+    FCalendar.reset();
+  }
+  TCustomEdit::DestroyWnd();
+}
+
 bool TwwDBCustomDateTimePicker::IsDroppedDown() const {
   return FCalendar && FCalendar->HandleAllocated() && IsWindowVisible(FCalendar->Handle());
 }
 
-void TwwDBCustomDateTimePicker::ButtonClick() {
-  if (CanFocus() && !Focused()) SetFocus();
-  if (IsDroppedDown())
+// The button opens the calendar (taking the focus first) or closes it,
+// taking the date shown.
+void TwwDBCustomDateTimePicker::ButtonClick(TObject*) {
+  if ((FButtonEffects->Flat() || FButtonEffects->Transparent()) && Parent() && Parent()->HandleAllocated()) {
+    TRect r = FBtnParent->BoundsRect();
+    TPoint tl = Parent()->ScreenToClient(ClientToScreen(TPoint{r.left, r.top}));
+    RECT behind{tl.x, tl.y, tl.x + r.right - r.left, tl.y + r.bottom - r.top};
+    InvalidateRect(Parent()->Handle(), &behind, TRUE);
+    if (!ParentIsTransparent(this)) Parent()->Update();
+  }
+  FButton->Invalidate();
+  if (IsDroppedDown()) {
     CloseUp(true);
-  else
-    DropDown();
+    return;
+  }
+  if (CanFocus() && !Focused()) SetFocus();
+  if (Focused()) DropDown();
 }
 
 void TwwDBCustomDateTimePicker::DropDown() {
   if (IsDroppedDown() || Unresolved() || IsTimeKind()) return;
   if (!CanModify()) {
+    HideCaret(Handle());
     TCustomEdit::SetReadOnly(true);
     return;
   }
   TCustomEdit::SetReadOnly(false);
+  FDropValue = FValue;
+  FDropText = Text();
+  FDropModified = Modified();
   FinishTyping();
   FTyping = false;
-  if (!FCalendar) {
-    FCalendar = std::make_unique<TwwPopupCalendar>(nullptr);
-    FCalendar->Picker = this;
-    FCalendar->OnCalcBoldDay = OnCalcBoldDay;
-  }
-  FDropValue = FValue;
+  HideCaret(Handle());
+  if (!FCalendar) FCalendar = std::make_unique<TwwPopupCalendar>(nullptr, this);
+  const TwwCalendarOptions& attrs = *FCalendarAttributes;
+  FCalendar->OnCalcBoldDay = OnCalcBoldDay;
+  FCalendar->SetOptions(attrs.Options());
+  FCalendar->CalColors()->Assign(attrs.Colors());
+  FCalendar->Font()->Assign(attrs.Font());
+  FCalendar->PopupYearOptions()->Assign(attrs.PopupYearOptions());
+  FCalendar->SetFirstDayOfWeek(static_cast<TCalDayOfWeek>(attrs.FirstDayOfWeek()));
   FCalendar->SetMinLimit(0);
   FCalendar->SetMaxLimit(FMaxDate);
   FCalendar->SetMinLimit(FMinDate);
   FCalendar->HandleNeeded();
+  // An empty picker opens on today (within the limits). The dataset is not
+  // put into edit state for that: only a date taken from the calendar edits
+  // the record, so opening and cancelling leaves it untouched.
   if (Text().empty() || FValue == 0) {
-    BeginEdit();
-    SetModifiedFlag(true);
-  }
-  if (Text().empty()) {
     TDateTime today = ::Date();
     if (DayPart(today) < DayPart(EffectiveMinDate())) today = DayPart(EffectiveMinDate());
     if (DayPart(today) > DayPart(EffectiveMaxDate())) today = DayPart(EffectiveMaxDate());
     if (FAutoFillDateAndTime && !IsDateOnly() && !IsGeneralFormat() && DayPart(today) == DayPart(::Date())) today = Now();
     FValue = today;
-    FBlankWhenZero = false;
   }
   SetTextIfDifferent(FormatValue(FValue));
   FCalendar->ApplyDateTime(FValue);
+  SendMessage(Handle(), EM_SETSEL, 0, 0);
+  if (OnDropDown) OnDropDown(this);
   RECT need = {};
   SendMessage(FCalendar->Handle(), MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&need));
-  POINT pt = {0, Height()};
+  int minW = std::max<int>(need.right - need.left + 2, 155), minH = std::max<int>(need.bottom - need.top + 2, 100);
+  int w = attrs.Width >= minW ? attrs.Width : minW, h = attrs.Height >= minH ? attrs.Height : minH;
   RECT wr;
   GetWindowRect(Handle(), &wr);
-  pt.x = wr.left;
-  pt.y = wr.bottom;
-  int w = std::max<int>(need.right - need.left + 2, 155), h = std::max<int>(need.bottom - need.top + 2, 100);
-  SetWindowPos(FCalendar->Handle(), HWND_TOPMOST, pt.x, pt.y, w, h, SWP_NOACTIVATE | SWP_SHOWWINDOW);
-  FCalendar->SetBounds(pt.x, pt.y, w, h);
+  const int X = wr.left, Y = wr.top;
+  int y = BorderStyle() == bsNone ? Y + Height() : Y + Height() - 1;
+  // Below the picker, or above it when the work area ends first.
+  TRect work;
+  GetWorkArea(work);
+  if (y + h > work.bottom && Y - h > 0) y = Y - h;
+  // Lined up with the picker's left edge, left of its button, or centred;
+  // always within the screen's width.
+  const int b = std::max(GetSystemMetrics(SM_CXVSCROLL), 15), screenW = GetSystemMetrics(SM_CXSCREEN);
+  int x = X;
+  if (attrs.Alignment() == wwdtaRight) x = X + Width() - b - w - 1;
+  if (attrs.Alignment() == wwdtaCenter) x = X + (Width() - w - b - 1) / 2;
+  if (X + w >= screenW) x = X + Width() - 1 - w;
+  if (attrs.Alignment() != wwdtaLeft) x = std::max(x, 0);
+  SetWindowPos(FCalendar->Handle(), HWND_TOPMOST, x + 1, y, w, h, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  FCalendar->SetBounds(x + 1, y, w, h);
   if (!gMouseHook) gMouseHook = SetWindowsHookEx(WH_MOUSE, DropMouseHook, nullptr, GetCurrentThreadId());
   gDroppedPicker = this;
-  if (OnDropDown) OnDropDown(this);
   SelectCurrentField();
 }
 
@@ -668,17 +926,21 @@ void TwwDBCustomDateTimePicker::CloseUp(bool Accept) {
   ShowWindow(FCalendar->Handle(), SW_HIDE);
   try {
     if (Accept) {
-      if (CanModify()) {
+      TDateTime day = DayPart(FCalendar->DateTime());
+      TDateTime chosen = Join(day, FValue != 0 ? TimePart(FValue) : 0);
+      // Taking the date the picker already showed edits nothing.
+      bool changed = Field() ? FieldIsNull() || FormatValue(chosen) != DisplayText(FieldValue())
+                             : FDropText.empty() || chosen != FDropValue;
+      if (CanModify() && changed) {
         BeginEdit();
-        TDateTime day = DayPart(FCalendar->DateTime());
-        double t = FValue != 0 ? TimePart(FValue) : 0;
         if (FValue == 0) FBlankWhenZero = false;
-        SetDateTime(Join(day, t));
+        SetDateTime(chosen);
         SetModifiedFlag(true);
       }
     } else {
       FValue = FDropValue;
-      RefreshText();
+      SetTextIfDifferent(FDropText);
+      SetModified(FDropModified);
     }
   } catch (const EDateTimeError&) {
     RefreshText();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "comctl/MonthCalApi.h"
 #include "rtl/DateUtils.h"
@@ -13,11 +15,41 @@
 #include "win/Simulate.h"
 #include "win/WinUser.h"
 #include "vcl/Menus.h"
+#include "GridATestSupport.h"
+#include "Wwcommon.h"
+#include "Wwdbgrid.h"
 #include "wwDateTimePicker.h"
 
 namespace {
 
-class PickerTest : public ::testing::Test {
+// Finds a point of the calendar whose hit test answers `what`.
+bool FindHit(HWND cal, UINT what, POINT& at) {
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x) {
+      MCHITTESTINFO hit = {};
+      hit.pt = {x, y};
+      SendMessage(cal, MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+      if (hit.uHit == what) {
+        at = {x, y};
+        return true;
+      }
+    }
+  return false;
+}
+
+// A form shown on the headless screen, closed with every modifier key up.
+class FormTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (BYTE vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) SimulateKeyUp(vk);
+    Pump();
+    Form.reset();
+  }
+  static void Pump() { Application->ProcessMessages(); }
+  std::unique_ptr<TForm> Form;
+};
+
+class PickerTest : public FormTest {
  protected:
   void SetUp() override {
     Form = std::make_unique<TForm>(nullptr);
@@ -31,12 +63,6 @@ class PickerTest : public ::testing::Test {
     Picker->SetFocus();
     Pump();
   }
-  void TearDown() override {
-    for (BYTE vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) SimulateKeyUp(vk);
-    Pump();
-    Form.reset();
-  }
-  static void Pump() { Application->ProcessMessages(); }
   // Keys as written: digits and letters as themselves, '<' '>' '^' 'v' the
   // arrows, 'H' 'E' Home and End.
   void Type(const String& keys) {
@@ -53,7 +79,6 @@ class PickerTest : public ::testing::Test {
       Pump();
     }
   }
-  std::unique_ptr<TForm> Form;
   TwwDBDateTimePicker* Picker = nullptr;
 };
 
@@ -241,6 +266,15 @@ TEST_F(PickerTest, EscapeRestoresTheValueAtFocusEntry) {
   Pump();
   EXPECT_EQ(Picker->Text(), "2024-08-01");
   EXPECT_FALSE(Picker->Modified());
+  EXPECT_EQ(Picker->SelLength(), 10);  // the whole text is selected
+  // A double click selects the whole text too, after a click chose a field.
+  SimulateClick(Picker->Handle(), 6, 8);
+  Pump();
+  EXPECT_EQ(Picker->SelLength(), 4);  // the year
+  TPoint month = Picker->ClientToScreen(TPoint{40, 8});
+  SimulateDblClick(month.x, month.y);
+  Pump();
+  EXPECT_EQ(Picker->SelLength(), 10);
 }
 
 TEST_F(PickerTest, CutAndPaste) {
@@ -316,7 +350,7 @@ TEST_F(PickerTest, DropDownCalendarTakesADateBack) {
   EXPECT_LE(static_cast<double>(Picker->DateTime()), static_cast<double>(EncodeDate(2024, 5, 31)));
   // A click on a day of the calendar takes it and closes.
   Picker->SetDateTime(EncodeDate(2024, 5, 10));
-  SimulateClick(Picker->Button()->Handle(), 3, 3);
+  SimulateClick(Picker->ButtonHolder()->Handle(), 3, 3);
   Pump();
   ASSERT_TRUE(Picker->IsDroppedDown());
   HWND cal = Picker->Calendar()->Handle();
@@ -335,6 +369,29 @@ TEST_F(PickerTest, DropDownCalendarTakesADateBack) {
   ASSERT_TRUE(clicked);
   EXPECT_FALSE(Picker->IsDroppedDown());
   EXPECT_EQ(Picker->Text(), "2024-05-21");
+  // The calendar's year menu leaves it open; choosing a year changes the date.
+  SimulateKey(VK_F4);
+  Pump();
+  ASSERT_TRUE(Picker->IsDroppedDown());
+  POINT yearTitle{};
+  ASSERT_TRUE(FindHit(Picker->Calendar()->Handle(), MCHT_TITLEYEAR, yearTitle));
+  SimulateClick(Picker->Calendar()->Handle(), yearTitle.x, yearTitle.y);
+  SimulateKey(VK_ESCAPE);
+  Pump();
+  ASSERT_TRUE(Picker->IsDroppedDown());
+  EXPECT_TRUE(Picker->Focused());
+  Picker->Calendar()->YearMenu()->Items()->Items(13)->Click();  // 2003
+  Pump();
+  EXPECT_EQ(Picker->Text(), "2003-05-21");
+  POINT next{};
+  ASSERT_TRUE(FindHit(Picker->Calendar()->Handle(), MCHT_TITLEBTNNEXT, next));
+  SimulateClick(Picker->Calendar()->Handle(), next.x, next.y);  // the arrows keep it open too
+  Pump();
+  ASSERT_TRUE(Picker->IsDroppedDown());
+  EXPECT_EQ(Picker->Text(), "2003-06-21");
+  SimulateKey(VK_ESCAPE);  // cancelled: the date before the drop-down
+  Pump();
+  EXPECT_EQ(Picker->Text(), "2024-05-21");
   // A press outside the calendar and the picker closes it, taking the date.
   SimulateKey(VK_F4);
   Pump();
@@ -345,6 +402,17 @@ TEST_F(PickerTest, DropDownCalendarTakesADateBack) {
   Pump();
   EXPECT_FALSE(Picker->IsDroppedDown());
   EXPECT_EQ(Picker->Text(), "2024-05-22");
+  // An empty picker whose maximum lies before today opens on the maximum.
+  Picker->SetDateTime(0);
+  Picker->SetMaxDate(EncodeDate(2020, 1, 1));
+  SimulateKey(VK_F4);
+  Pump();
+  ASSERT_TRUE(Picker->IsDroppedDown());
+  EXPECT_EQ(Picker->Text(), "2020-01-01");
+  SimulateKey(VK_RETURN);
+  Pump();
+  Picker->SetMaxDate(0);
+  Picker->SetDateTime(EncodeDate(2024, 5, 22));
   // A read-only picker does not drop down.
   Picker->SetReadOnly(true);
   Picker->SetFocus();
@@ -394,21 +462,6 @@ TEST(MonthCalendarTest, LimitsAndKeys) {
   EXPECT_EQ(static_cast<double>(cal->DateTime()), static_cast<double>(EncodeDateTime(2000, 1, 31, 10, 30, 0, 0)));
 }
 
-// Finds a point of the calendar whose hit test answers `what`.
-bool FindHit(HWND cal, UINT what, POINT& at) {
-  for (int y = 0; y < 60; ++y)
-    for (int x = 0; x < 200; ++x) {
-      MCHITTESTINFO hit = {};
-      hit.pt = {x, y};
-      SendMessage(cal, MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-      if (hit.uHit == what) {
-        at = {x, y};
-        return true;
-      }
-    }
-  return false;
-}
-
 TEST(MonthCalendarTest, MonthAndYearMenus) {
   auto form = std::make_unique<TForm>(nullptr);
   form->SetBounds(50, 50, 300, 260);
@@ -447,6 +500,506 @@ TEST(MonthCalendarTest, MonthAndYearMenus) {
   EXPECT_FALSE(years->Items(12)->Enabled());  // 2002 is beyond it
   years->Items(5)->Click();
   EXPECT_EQ(static_cast<double>(cal->DateTime()), static_cast<double>(EncodeDateTime(1995, 2, 28, 9, 15, 0, 0)));
+}
+
+// The point of a day shown by the calendar.
+bool FindDay(HWND cal, int Year, int Month, int Day, POINT& at) {
+  for (int y = 0; y < 260; y += 2)
+    for (int x = 0; x < 260; x += 2) {
+      MCHITTESTINFO hit = {};
+      hit.pt = {x, y};
+      SendMessage(cal, MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+      if ((hit.uHit & MCHT_CALENDAR) && (hit.uHit & 0xFFFF) == 1 && hit.st.wYear == Year && hit.st.wMonth == Month &&
+          hit.st.wDay == Day) {
+        at = {x, y};
+        return true;
+      }
+    }
+  return false;
+}
+
+// A calendar that answers its year question from a script and remembers the
+// questions it was asked.
+class TScriptedCalendar : public TwwMonthCalendar {
+ public:
+  using TwwMonthCalendar::TwwMonthCalendar;
+  std::vector<String> Answers;  // "" cancels
+  std::vector<String> Asked;    // caption | prompt | suggestion
+ protected:
+  bool AskYear(const String& Caption, const String& Prompt, String& Value) override {
+    Asked.push_back(Caption + "|" + Prompt + "|" + Value);
+    if (Asked.size() > Answers.size() || Answers[Asked.size() - 1].empty()) return false;
+    Value = Answers[Asked.size() - 1];
+    return true;
+  }
+};
+
+class TChangeCount : public TObject {
+ public:
+  int Count = 0;
+  void Changed(TObject*) { ++Count; }
+};
+
+class CalendarTest : public FormTest {
+ protected:
+  void SetUp() override {
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(50, 50, 320, 280);
+    Cal = new TScriptedCalendar(Form.get());
+    Cal->SetParent(Form.get());
+    Cal->SetBounds(10, 10, 220, 200);
+    Cal->OnDateChange = TNotifyEvent(&Changes, &TChangeCount::Changed);
+    Form->Show();
+    Pump();
+  }
+  void Press(UINT what) {
+    POINT at{};
+    ASSERT_TRUE(FindHit(Cal->Handle(), what, at));
+    SimulateClick(Cal->Handle(), at.x, at.y);
+    Pump();
+  }
+  // Opens the title's month or year menu and closes it again (the Escape
+  // waits for the menu's loop).
+  void OpenMenu(UINT what) {
+    POINT at{};
+    ASSERT_TRUE(FindHit(Cal->Handle(), what, at));
+    SimulateClick(Cal->Handle(), at.x, at.y);
+    SimulateKey(VK_ESCAPE);
+    Pump();
+  }
+  TScriptedCalendar* Cal = nullptr;
+  TChangeCount Changes;
+};
+
+// The title's previous and next buttons step a month, keep the day where the
+// month has it and the time of day, and end on a limit.
+TEST_F(CalendarTest, TitleButtonsStepMonthsWithinTheLimits) {
+  struct Case {
+    TDateTime start, min, max;
+    UINT button;
+    TDateTime expected;
+  } cases[] = {
+      {EncodeDate(2024, 3, 31), 0, 0, MCHT_TITLEBTNPREV, EncodeDate(2024, 2, 29)},
+      {EncodeDate(2024, 1, 15), 0, 0, MCHT_TITLEBTNPREV, EncodeDate(2023, 12, 15)},
+      {EncodeDate(2024, 12, 15), 0, 0, MCHT_TITLEBTNNEXT, EncodeDate(2025, 1, 15)},
+      {EncodeDate(2024, 3, 10), EncodeDate(2024, 2, 20), 0, MCHT_TITLEBTNPREV, EncodeDate(2024, 2, 20)},
+      {EncodeDate(2024, 3, 10), 0, EncodeDate(2024, 4, 5), MCHT_TITLEBTNNEXT, EncodeDate(2024, 4, 5)},
+      {EncodeDate(9999, 12, 10), 0, 0, MCHT_TITLEBTNNEXT, EncodeDate(9999, 12, 10)},  // no year 10000
+  };
+  for (const auto& c : cases) {
+    Cal->SetMinLimit(0);
+    Cal->SetMaxLimit(0);
+    Cal->ApplyDateTime(c.start + EncodeTime(7, 45, 0, 0));
+    Cal->SetMaxLimit(c.max);
+    Cal->SetMinLimit(c.min);
+    Pump();
+    int before = Changes.Count;
+    Press(c.button);
+    EXPECT_EQ(static_cast<double>(Cal->DateTime()), static_cast<double>(c.expected + EncodeTime(7, 45, 0, 0)))
+        << DateToStr(c.start);
+    EXPECT_EQ(Changes.Count, before + 1);
+  }
+}
+
+TEST_F(CalendarTest, YearMenuWithTheYearQuestion) {
+  Cal->PopupYearOptions()->SetShowEditYear(true);
+  Cal->SetMinLimit(EncodeDate(2001, 3, 15));
+  Cal->SetMaxLimit(EncodeDate(2030, 6, 30));
+  Cal->ApplyDateTime(EncodeDate(2005, 2, 20));
+  Pump();
+  OpenMenu(MCHT_TITLEYEAR);
+  TMenuItem* items = Cal->YearMenu()->Items();
+  ASSERT_EQ(items->Count(), 22);
+  EXPECT_EQ(items->Items(0)->Caption(), GlobalIntl->MonthCalendar()->PopupYearLabel);
+  EXPECT_EQ(items->Items(1)->Caption(), "-");
+  EXPECT_EQ(items->Items(2)->Caption(), "1990");
+  EXPECT_EQ(items->Items(2)->Break(), mbBarBreak);  // the years form their own columns
+  EXPECT_EQ(items->Items(12)->Break(), mbBarBreak);
+  EXPECT_FALSE(items->Items(13)->Enabled());  // 2001-02-20 lies before the minimum
+  EXPECT_TRUE(items->Items(14)->Enabled());
+  EXPECT_TRUE(items->Items(17)->Checked());  // 2005
+
+  // February 20th exists from 2002 to 2030: out-of-range and non-numeric
+  // answers ask again, suggesting the nearest allowed year.
+  Cal->Answers = {"1999", "abc", "2031", "2020"};
+  items->Items(0)->Click();
+  ASSERT_EQ(Cal->Asked.size(), 4u);
+  const String title = GlobalIntl->MonthCalendar()->EnterYearPrompt + " (2002-2030)";
+  EXPECT_EQ(Cal->Asked[0], title + "||2005");
+  EXPECT_EQ(Cal->Asked[1], title + "|Enter New Year:|2002");
+  EXPECT_EQ(Cal->Asked[2], title + "|Enter New Year:|2002");
+  EXPECT_EQ(Cal->Asked[3], title + "|Enter New Year:|2030");
+  EXPECT_EQ(static_cast<double>(Cal->DateTime()), static_cast<double>(EncodeDate(2020, 2, 20)));
+
+  // Cancelling takes the suggestion; with only a maximum the title says so.
+  // (The question starts from the title's year, 2005.)
+  Cal->SetMinLimit(0);
+  Cal->Asked.clear();
+  Cal->Answers = {"3000", ""};
+  items->Items(0)->Click();
+  ASSERT_EQ(Cal->Asked.size(), 2u);
+  EXPECT_EQ(Cal->Asked[0], GlobalIntl->MonthCalendar()->EnterYearPrompt + " (<=2030)|Enter New Year:|2005");
+  EXPECT_EQ(Cal->Asked[1], GlobalIntl->MonthCalendar()->EnterYearPrompt + " (<=2030)|Enter New Year:|2030");
+  EXPECT_EQ(YearOf(Cal->DateTime()), 2030);
+}
+
+// A click on the title whose menu has just closed does not open it again;
+// the click after that does.
+TEST_F(CalendarTest, TheTitleThatClosedItsMenuDoesNotReopenIt) {
+  TChangeCount pops;
+  Cal->MonthMenu()->OnPopup = TNotifyEvent(&pops, &TChangeCount::Changed);
+  Cal->ApplyDateTime(EncodeDate(2024, 6, 10));
+  Pump();
+  for (int expected : {1, 1, 2}) {
+    OpenMenu(MCHT_TITLEMONTH);
+    EXPECT_EQ(pops.Count, expected);
+  }
+  // A click elsewhere forgets the closed menu.
+  Press(MCHT_TITLEBTNNEXT);
+  OpenMenu(MCHT_TITLEMONTH);
+  EXPECT_EQ(pops.Count, 3);
+}
+
+class TBoldDays : public TObject {
+ public:
+  std::set<int> Months;
+  void Calc(TObject*, TDateTime ADate, int Month, int Day, int Year, bool& Accept) {
+    EXPECT_EQ(static_cast<double>(ADate), static_cast<double>(EncodeDate(Year, Month, Day)));
+    Months.insert(Year * 100 + Month);
+    Accept = Day == 1 || Day == 15;
+  }
+};
+
+TEST_F(CalendarTest, BoldDaysAreAskedForTheMonthsShown) {
+  TBoldDays bold;
+  Cal->ApplyDateTime(EncodeDate(2024, 6, 10));
+  Cal->OnCalcBoldDay = TCalcBoldDayEvent(&bold, &TBoldDays::Calc);
+  Cal->SetOptions(TwwMonthOptions{mdoDayState, mdoNoToday});  // a new window asks again
+  Pump();
+  for (int month : {202405, 202406, 202407}) EXPECT_TRUE(bold.Months.count(month)) << month;
+  bold.Months.clear();
+  Press(MCHT_TITLEBTNNEXT);
+  EXPECT_EQ(bold.Months, (std::set<int>{202406, 202407, 202408}));
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/calendar_bold_days.png"));
+  // Without mdoDayState nobody is asked.
+  bold.Months.clear();
+  Cal->SetOptions(TwwMonthOptions{});
+  Press(MCHT_TITLEBTNNEXT);
+  EXPECT_TRUE(bold.Months.empty());
+}
+
+class TMouseLog : public TObject {
+ public:
+  std::vector<String> Log;
+  void Down(TObject*, TMouseButton, TShiftState, int, int, int Month, int Day, int Year) {
+    Log.push_back(Format("down %d-%d-%d", {Year, Month, Day}));
+  }
+  void Up(TObject*, TMouseButton, TShiftState, int, int, int Month, int Day, int Year) {
+    Log.push_back(Format("up %d-%d-%d", {Year, Month, Day}));
+  }
+};
+
+// Shift with a click selects a range (one change at the release); Shift with
+// an arrow moves the far end; the mouse events tell the day under the mouse.
+TEST_F(CalendarTest, MultiSelectRangesAndDateMouseEvents) {
+  TMouseLog log;
+  Cal->OnMouseDown = TmcMouseUPDownEvent(&log, &TMouseLog::Down);
+  Cal->OnMouseUp = TmcMouseUPDownEvent(&log, &TMouseLog::Up);
+  Cal->SetOptions(TwwMonthOptions{mdoMultiSelect});
+  Cal->SetMaxSelectCount(5);
+  Cal->ApplyDateTime(EncodeDateTime(2024, 6, 10, 9, 0, 0, 0));
+  Pump();
+  POINT a{}, b{};
+  ASSERT_TRUE(FindDay(Cal->Handle(), 2024, 6, 11, a));
+  ASSERT_TRUE(FindDay(Cal->Handle(), 2024, 6, 13, b));
+  SimulateClick(Cal->Handle(), a.x, a.y);
+  Pump();
+  int before = Changes.Count;
+  SimulateKeyDown(VK_SHIFT);
+  SimulateClick(Cal->Handle(), b.x, b.y);
+  SimulateKeyUp(VK_SHIFT);
+  Pump();
+  EXPECT_EQ(static_cast<double>(Cal->RangeStart()), static_cast<double>(EncodeDate(2024, 6, 11)));
+  EXPECT_EQ(static_cast<double>(Cal->RangeEnd()), static_cast<double>(EncodeDate(2024, 6, 13)));
+  EXPECT_EQ(Changes.Count, before + 1);
+  ASSERT_GE(log.Log.size(), 2u);
+  EXPECT_EQ(log.Log.front(), "down 2024-6-11");
+  EXPECT_EQ(log.Log.back(), "up 2024-6-13");
+  log.Log.clear();
+  OpenMenu(MCHT_TITLEYEAR);
+  EXPECT_EQ(log.Log.front(), "down 2024-6-0");  // not on a day
+
+  EXPECT_TRUE(Cal->SelectRange(EncodeDate(2024, 6, 12), EncodeDate(2024, 6, 10)));
+  EXPECT_EQ(static_cast<double>(Cal->RangeStart()), static_cast<double>(EncodeDate(2024, 6, 10)));
+  Cal->SetFocus();
+  Pump();
+  SimulateKey(VK_RIGHT, SIM_SHIFT);
+  Pump();
+  EXPECT_EQ(static_cast<double>(Cal->RangeEnd()), static_cast<double>(EncodeDate(2024, 6, 13)));
+  // A range end beyond the maximum ends on it, with the error.
+  Cal->SetMaxLimit(EncodeDate(2024, 6, 14));
+  EXPECT_THROW(Cal->SetRangeEnd(EncodeDate(2024, 6, 20)), EDateTimeError);
+  EXPECT_EQ(static_cast<double>(Cal->RangeEnd()), static_cast<double>(EncodeDate(2024, 6, 14)));
+  EXPECT_FALSE(TwwMonthCalendar(nullptr).SelectRange(EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 2)));
+}
+
+TEST_F(PickerTest, ButtonStylesAndWidth) {
+  Picker->SetUnboundDataType(wwDTEdtDate);
+  Picker->SetDisplayFormat("yyyy-MM-dd");
+  Picker->SetDateTime(EncodeDate(2024, 5, 10));
+  EXPECT_FALSE(Picker->IsButtonGlyphStored());
+  Picker->SetButtonWidth(30);
+  Pump();
+  EXPECT_EQ(Picker->ButtonHolder()->Width(), 30);
+  EXPECT_EQ(Picker->ButtonHolder()->Left() + 30 + 4, Picker->Width());
+  Picker->SetButtonWidth(0);
+  EXPECT_EQ(Picker->ButtonHolder()->Width(), std::max(GetSystemMetrics(SM_CXVSCROLL), 15));
+  // A flat arrow button takes the small arrow glyph; a custom glyph stays.
+  EXPECT_TRUE(Picker->ButtonGlyph()->Empty());
+  Picker->ButtonEffects()->SetFlat(true);
+  EXPECT_FALSE(Picker->ButtonGlyph()->Empty());
+  TBitmap dots;
+  dots.SetSize(5, 5);
+  Picker->SetButtonStyle(cbsCustom);
+  Picker->SetButtonGlyph(&dots);
+  Picker->ButtonEffects()->SetFlat(false);
+  EXPECT_EQ(Picker->ButtonGlyph()->Width(), 5);
+  EXPECT_TRUE(Picker->IsButtonGlyphStored());
+  Picker->SetButtonStyle(cbsEllipsis);
+  Pump();
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/picker_ellipsis.png"));
+  // A click on the button opens the calendar whatever it shows.
+  SimulateClick(Picker->ButtonHolder()->Handle(), 3, 3);
+  Pump();
+  EXPECT_TRUE(Picker->IsDroppedDown());
+  SimulateClick(Picker->ButtonHolder()->Handle(), 10, 12);  // away from the first: not a double click
+  Pump();
+  EXPECT_FALSE(Picker->IsDroppedDown());
+}
+
+// Where the calendar opens: right-aligned left of the button, above a
+// picker at the bottom of the screen; the day-name keys follow the
+// calendar's first day of the week.
+TEST_F(PickerTest, CalendarPlacementAndWeekStart) {
+  Picker->SetUnboundDataType(wwDTEdtDate);
+  Picker->SetDisplayFormat("ddd yyyy-MM-dd");
+  Picker->SetDateTime(EncodeDate(2024, 5, 15));  // a Wednesday
+  Picker->CalendarAttributes()->SetAlignment(wwdtaRight);
+  SimulateKey(VK_F4);
+  Pump();
+  ASSERT_TRUE(Picker->IsDroppedDown());
+  RECT cal, pick;
+  GetWindowRect(Picker->Calendar()->Handle(), &cal);
+  GetWindowRect(Picker->Handle(), &pick);
+  EXPECT_EQ(cal.right, pick.left + Picker->Width() - std::max(GetSystemMetrics(SM_CXVSCROLL), 15));
+  EXPECT_GE(cal.top, pick.bottom - 1);
+  SimulateKey(VK_ESCAPE);
+  Pump();
+  Form->SetTop(GetSystemMetrics(SM_CYSCREEN) - 90);  // the picker sits at the bottom
+  Pump();
+  SimulateKey(VK_F4);
+  Pump();
+  ASSERT_TRUE(Picker->IsDroppedDown());
+  GetWindowRect(Picker->Calendar()->Handle(), &cal);
+  GetWindowRect(Picker->Handle(), &pick);
+  EXPECT_EQ(cal.bottom, pick.top);
+  SimulateKey(VK_ESCAPE);
+  Pump();
+  Picker->CalendarAttributes()->SetFirstDayOfWeek(wwdowSunday);
+  Type("<<<[");
+  EXPECT_EQ(DayOf(Picker->DateTime()), 12);
+  Type("]");
+  EXPECT_EQ(DayOf(Picker->DateTime()), 18);
+}
+
+class TClickCount : public TObject {
+ public:
+  int Count = 0;
+  void Clicked(TObject*) { ++Count; }
+};
+
+// A borderless picker is a multi-line edit, yet Enter still reaches the
+// form's default button, and Escape its cancel button while nothing changed.
+TEST_F(PickerTest, EnterAndEscapeOfABorderlessPickerReachTheFormsButtons) {
+  Picker->SetBorderStyle(bsNone);
+  Picker->SetUnboundDataType(wwDTEdtDate);
+  Picker->SetDisplayFormat("yyyy-MM-dd");
+  Picker->SetDateTime(EncodeDate(2024, 5, 10));
+  TClickCount ok, cancel;
+  auto* okButton = new TButton(Form.get());
+  okButton->SetParent(Form.get());
+  okButton->SetBounds(16, 100, 75, 25);
+  okButton->SetDefault(true);
+  okButton->OnClick = TNotifyEvent(&ok, &TClickCount::Clicked);
+  auto* cancelButton = new TButton(Form.get());
+  cancelButton->SetParent(Form.get());
+  cancelButton->SetBounds(100, 100, 75, 25);
+  cancelButton->SetCancel(true);
+  cancelButton->OnClick = TNotifyEvent(&cancel, &TClickCount::Clicked);
+  okButton->SetFocus();
+  Pump();
+  Picker->SetFocus();  // the value at focus entry is what Escape restores
+  Pump();
+  SimulateKey(VK_RETURN);
+  Pump();
+  EXPECT_EQ(ok.Count, 1);
+  SimulateKey(VK_ESCAPE);
+  Pump();
+  EXPECT_EQ(cancel.Count, 1);
+  Type("^");  // modified: Escape undoes the change instead
+  SimulateKey(VK_ESCAPE);
+  Pump();
+  EXPECT_EQ(cancel.Count, 1);
+  EXPECT_EQ(Picker->Text(), "2024-05-10");
+}
+
+// Unfocused, the picker paints its own text: the frame's unfocused colour,
+// a right-aligned text ending left of the button, grey when disabled.
+TEST_F(PickerTest, UnfocusedPaintingWithAFrameAndAController) {
+  auto* controller = new TwwController(Form.get());
+  controller->Frame()->SetEnabled(true);
+  controller->Frame()->NonFocusColor = clYellow;
+  Picker->SetController(controller);
+  EXPECT_EQ(Picker->Controller(), controller);
+  EXPECT_TRUE(Picker->Frame()->Enabled());
+  EXPECT_EQ(Picker->Frame()->NonFocusColor, clYellow);
+  Picker->SetUnboundDataType(wwDTEdtDate);
+  Picker->SetDisplayFormat("yyyy-MM-dd");
+  Picker->SetDateTime(EncodeDate(2024, 5, 10));
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(16, 60, 100, 24);
+  other->SetFocus();
+  Pump();
+  TPoint p = Picker->ClientToScreen(TPoint{Picker->ClientWidth() - Picker->ButtonHolder()->Width() - 8, 4});
+  EXPECT_EQ(static_cast<TColor>(GetScreenPixel(p.x, p.y)), clYellow);
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/picker_unfocused_frame.png"));
+  // Disabled, the text is grey: its darkest pixel is no longer near black.
+  auto darkest = [this] {
+    int low = 255;
+    for (int y = 2; y < Picker->ClientHeight() - 2; ++y)
+      for (int x = 2; x < 80; ++x) {
+        TPoint s = Picker->ClientToScreen(TPoint{x, y});
+        COLORREF c = GetScreenPixel(s.x, s.y);
+        low = std::min(low, static_cast<int>(std::max({GetRValue(c), GetGValue(c), GetBValue(c)})));
+      }
+    return low;
+  };
+  EXPECT_LT(darkest(), 60);
+  Picker->SetEnabled(false);
+  Pump();
+  EXPECT_GT(darkest(), 90);
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/picker_disabled.png"));
+  delete controller;
+  EXPECT_EQ(Picker->Controller(), nullptr);
+}
+
+// The picker as a grid's cell editor, bound to a dataset field.
+class PickerDbTest : public GridADbTest {
+ protected:
+  void SetUp() override {
+    GridADbTest::SetUp();
+    Run("CREATE TABLE Shift (Id LONG PRIMARY KEY, Started DATETIME)");
+    Run("INSERT INTO Shift VALUES (1, '2024-03-01 08:30:00')");
+    Run("INSERT INTO Shift VALUES (2, NULL)");
+    Run("INSERT INTO Shift VALUES (3, '2025-07-15 12:00:00')");
+    Shifts = Open("SELECT * FROM Shift ORDER BY Id");
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(0, 0, 480, 300);
+    Source = new TDataSource(Form.get());
+    Source->SetDataSet(Shifts);
+  }
+  void TearDown() override {
+    Form.reset();
+    Application->ProcessMessages();
+    for (BYTE vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) SimulateKeyUp(vk);
+    GridADbTest::TearDown();
+  }
+  static void Key(BYTE vk, UINT mods = 0) {
+    SimulateKey(vk, mods);
+    for (int i = 0; i < 4; ++i) Application->ProcessMessages();
+  }
+  TListedQuery* Shifts = nullptr;
+  std::unique_ptr<TForm> Form;
+  TDataSource* Source = nullptr;
+};
+
+// Opening the calendar and cancelling, or taking the date a field already
+// holds, leaves the record alone; taking a date for an empty field puts the
+// record into edit with that date.
+TEST_F(PickerDbTest, OpeningTheCalendarOnAnEmptyFieldDoesNotEditTheRecord) {
+  auto* picker = new TwwDBDateTimePicker(Form.get());
+  picker->SetParent(Form.get());
+  picker->SetBounds(10, 10, 180, 24);
+  picker->SetDataSource(Source);
+  picker->SetDataField("Started");
+  Form->Show();
+  picker->SetFocus();
+  Application->ProcessMessages();
+  // Taking the date a filled field already holds edits nothing either.
+  Key(VK_F4);
+  ASSERT_TRUE(picker->IsDroppedDown());
+  Key(VK_RETURN);
+  EXPECT_FALSE(picker->IsDroppedDown());
+  EXPECT_EQ(Source->State(), dsBrowse);
+  EXPECT_TRUE(picker->Text().starts_with("2024-03-01"));
+  Shifts->Locate("Id", 2, {});
+  Application->ProcessMessages();
+  EXPECT_EQ(picker->Text(), "");
+  Key(VK_F4);
+  ASSERT_TRUE(picker->IsDroppedDown());
+  EXPECT_EQ(Source->State(), dsBrowse);
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(picker->IsDroppedDown());
+  EXPECT_EQ(Source->State(), dsBrowse);
+  EXPECT_EQ(picker->Text(), "");
+  EXPECT_FALSE(picker->Modified());
+  Key(VK_F4);
+  Key(VK_RETURN);
+  EXPECT_EQ(Source->State(), dsEdit);
+  Shifts->Post();
+  EXPECT_EQ(static_cast<double>(DateOf(Shifts->FieldByName("Started")->AsDateTime())), static_cast<double>(Date()));
+}
+
+TEST_F(PickerDbTest, GridKeysAndF2) {
+  auto* grid = new TwwDBGrid(Form.get());
+  grid->SetParent(Form.get());
+  grid->SetBounds(8, 8, 440, 200);
+  grid->SetUseTFields(false);
+  grid->Selected()->SetText("Id\t4\t编号\tT\nStarted\t20\t开始");
+  grid->SetDataSource(Source);
+  Form->Show();
+  Application->ProcessMessages();
+  grid->SetFocus();
+  grid->SetSelectedIndex(1);
+  Application->ProcessMessages();
+  auto* picker = dynamic_cast<TwwDBDateTimePicker*>(grid->DateTimePicker());
+  ASSERT_NE(picker, nullptr);
+  Key(VK_F2);  // the grid hands the cell to the picker
+  ASSERT_TRUE(picker->Focused());
+  Key(VK_F2);  // editing starts at the first field
+  EXPECT_EQ(picker->SelStart(), 0);
+  EXPECT_EQ(picker->SelText(), "2024");
+  Key(VK_UP);  // a field is selected: the year steps
+  EXPECT_TRUE(picker->Text().starts_with("2025-03-01"));
+  Key(VK_ESCAPE);  // undone, and the grid has the focus again
+  EXPECT_TRUE(picker->Text().starts_with("2024-03-01"));
+  EXPECT_TRUE(grid->Focused());
+  Key(VK_F2);
+  Key(VK_F2);
+  Key(VK_UP);
+  EXPECT_TRUE(picker->Text().starts_with("2025-03-01"));
+  Key(VK_DOWN, SIM_CONTROL);  // Ctrl with an arrow moves the grid
+  EXPECT_TRUE(grid->Focused());
+  EXPECT_NE(Shifts->FieldByName("Id")->AsInteger(), 1);
+  Shifts->First();
+  EXPECT_TRUE(Shifts->FieldByName("Started")->AsString().starts_with("2025-03-01"));
+  // Enter in the cell's picker belongs to the grid.
+  Application->ProcessMessages();
+  Key(VK_F2);
+  ASSERT_TRUE(picker->Focused());
+  Key(VK_RETURN);
+  EXPECT_TRUE(grid->Focused());
 }
 
 }  // namespace
