@@ -33,6 +33,13 @@ const char* const kNoBill = "--";
 
 String FieldText(TDataSet* Set, const char* Name) { return Set->FieldByName(Name)->AsString(); }
 
+// The bills show their amount with two decimals and the member flag in words.
+void ShowBillFields(TDataSet* Bills) {
+  if (!Bills->Active()) return;
+  if (auto* f = dynamic_cast<TNumericField*>(Bills->FindField("AR"))) f->SetDisplayFormat("0.00");
+  if (auto* f = dynamic_cast<TBooleanField*>(Bills->FindField("IsMemberOrder"))) f->SetDisplayValues("是;否");
+}
+
 }  // namespace
 
 void TSellOnCreditForm::FormCreate(TObject* Sender) {
@@ -57,6 +64,7 @@ bool TSellOnCreditForm::Search() {
   const String number = Trim(etOrderID->Text());
   bool found = !number.empty() && DinDB->FindOrderByIDAndState(number, OrderStateOnAccount);
   if (!found) found = DinDB->FindOrdersByEndTimeAndState(OrderStateOnAccount, from, to);
+  ShowBillFields(DinDB->asOrderInfo);
   if (found) {
     SelectCurrent();
   } else {

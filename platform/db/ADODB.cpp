@@ -412,12 +412,35 @@ Variant TCustomADODataSet::UnpackSlot(const TRecord& Record, int Slot) const {
   return UnpackValue(Record.Packed, Slot, static_cast<TJetKind>(FReadKinds[static_cast<std::size_t>(Slot)]));
 }
 
+namespace {
+
+// A kept statement is left reset, whether its rows were all read or not.
+struct TResetAfter {
+  TSqliteStatement* Stmt;
+  ~TResetAfter() { Stmt->Reset(); }
+};
+
+}  // namespace
+
+TSqliteStatement* TCustomADODataSet::SelectStatement(TSqliteDatabase* db) {
+  // The same text is read again and again (every refresh, every opening of
+  // a query whose text did not change): its translation and its statement
+  // are kept.
+  const String text = SelectText();
+  if (text != FSelectText || FSelectSql.empty()) {
+    FSelectSql = JetToSqlite(text);
+    FSelectText = text;
+  }
+  if (dbtext::Trim(FSelectSql).empty()) DatabaseError("CommandText does not return a result set", this);
+  return &db->PrepareKept(FSelectSql);
+}
+
 void TCustomADODataSet::Fetch() {
   TADOConnection* conn = ActiveConnection();
   conn->CheckConnected();
   TSqliteDatabase* db = conn->Engine();
-  String sql = JetToSqlite(SelectText());
-  auto stmt = db->Prepare(sql);
+  TSqliteStatement* stmt = SelectStatement(db);
+  TResetAfter reset{stmt};
   BindParameters(*stmt);
   FFetched.clear();
   while (stmt->Step()) {
@@ -431,9 +454,8 @@ void TCustomADODataSet::InternalInitFieldDefs() {
   TADOConnection* conn = ActiveConnection();
   conn->CheckConnected();
   TSqliteDatabase* db = conn->Engine();
-  String sql = JetToSqlite(SelectText());
-  if (dbtext::Trim(sql).empty()) DatabaseError("CommandText does not return a result set", this);
-  auto stmt = db->Prepare(sql);
+  TSqliteStatement* stmt = SelectStatement(db);
+  TResetAfter reset{stmt};
   int n = stmt->ColumnCount();
   if (n == 0) DatabaseError("CommandText does not return a result set", this);
 

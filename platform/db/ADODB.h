@@ -184,6 +184,8 @@ class TCustomADODataSet : public TDataSet {
 
  private:
   void Fetch();
+  // The statement of SelectText, kept by the engine across re-reads.
+  TSqliteStatement* SelectStatement(TSqliteDatabase* db);
   // Keeps the current row of stmt, packed, in the record arena.
   const unsigned char* PackRow(TSqliteStatement& stmt);
   Variant UnpackSlot(const TRecord& Record, int Slot) const override;
@@ -204,6 +206,9 @@ class TCustomADODataSet : public TDataSet {
   bool FHaveFetched = false;
   std::vector<int> FReadKinds;
   std::map<String, std::unique_ptr<TSqliteStatement>> FStatements;
+  // The last select text and its translation for the engine.
+  String FSelectText;
+  String FSelectSql;
 };
 
 class TADOQuery : public TCustomADODataSet {

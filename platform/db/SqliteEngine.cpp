@@ -373,6 +373,10 @@ void TSqliteDatabase::Open(const String& path, bool exclusive) {
 
 void TSqliteDatabase::Close() {
   if (!Db) return;
+  // Statements left unfinalized would keep the file (and its lock) open.
+  FKept.clear();
+  FSchemaVersion.reset();
+  FKeptSchema = -1;
   sqlite3_close_v2(Db);
   Db = nullptr;
   FLevel = 0;
@@ -403,6 +407,28 @@ std::unique_ptr<TSqliteStatement> TSqliteDatabase::Prepare(const String& sql) {
   if (rc != SQLITE_OK) RaiseError();
   if (!stmt) throw EDatabaseError("Command text does not contain a statement");
   return std::make_unique<TSqliteStatement>(this, stmt);
+}
+
+TSqliteStatement& TSqliteDatabase::PrepareKept(const String& sql) {
+  if (!Db) throw EDatabaseError("The database is not open");
+  // A statement's columns are those of the schema it was prepared on: once a
+  // table or view is made, changed or dropped (here or by another
+  // connection), every kept statement is prepared anew. Texts holding values
+  // (an order id) come and go, so the store is emptied when it grows large.
+  constexpr std::size_t KeptLimit = 64;
+  if (!FSchemaVersion) FSchemaVersion = Prepare("PRAGMA schema_version");
+  FSchemaVersion->Reset();
+  const std::int64_t schema = FSchemaVersion->Step() ? FSchemaVersion->ColumnInt(0) : 0;
+  FSchemaVersion->Reset();
+  if (schema != FKeptSchema || FKept.size() >= KeptLimit) {
+    FKept.clear();
+    FKeptSchema = schema;
+  }
+  auto it = FKept.find(sql);
+  if (it == FKept.end()) return *FKept.emplace(sql, Prepare(sql)).first->second;
+  it->second->Reset();
+  it->second->ClearBindings();
+  return *it->second;
 }
 
 int TSqliteDatabase::Run(const String& sql, const std::function<void(TSqliteStatement&)>& Bind) {

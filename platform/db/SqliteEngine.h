@@ -54,6 +54,12 @@ class TSqliteDatabase {
   // Runs one statement already in SQLite's dialect; answers the rows it changed.
   int Execute(const String& sql);
   std::unique_ptr<TSqliteStatement> Prepare(const String& sql);
+  // The statement of a text read again and again (a dataset's select, read
+  // on every opening and refresh), prepared once and kept while the file is
+  // open and its schema unchanged. It is handed out reset and unbound; the
+  // caller steps it and resets it when done, before the text is asked for
+  // again.
+  TSqliteStatement& PrepareKept(const String& sql);
   // Runs every statement of a text in turn, calling Bind on each before it
   // runs; answers the rows the statements changed.
   int Run(const String& sql, const std::function<void(TSqliteStatement&)>& Bind);
@@ -89,6 +95,10 @@ class TSqliteDatabase {
   int FSavepoint = 0;
   std::map<String, std::unique_ptr<TSqliteTableInfo>> FTables;  // by lower-case name
   bool FTablesRead = false;
+  // The kept statements by text, and the schema version they were prepared on.
+  std::map<String, std::unique_ptr<TSqliteStatement>> FKept;
+  std::unique_ptr<TSqliteStatement> FSchemaVersion;
+  std::int64_t FKeptSchema = -1;
 
  public:
   // What a column accepts: a text of at most Width characters, or a whole

@@ -1682,12 +1682,14 @@ void TCustomLabel::AdjustBounds() {
   if (ComponentState().Contains(csLoading) || !FAutoSize) return;
   String text = Caption();
   if (text.empty() || (FShowAccelChar && text == "&")) text += " ";
-  HDC dc = GetDC(nullptr);
+  // Measured on a memory DC: the screen's DC would compose the whole screen
+  // for a text that is only measured, never drawn there.
+  HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, FFont->Handle());
   TRect r = Rect(0, 0, FWordWrap ? std::max(1, FWidth) : 0, 0);
   DrawText(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_EXPANDTABS | (FWordWrap ? DT_WORDBREAK : 0) | (FShowAccelChar ? 0 : DT_NOPREFIX));
   SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  DeleteDC(dc);
   int w = r.right - r.left, h = r.bottom - r.top;
   int x = FLeft;
   if (FAlignment == taRightJustify) x += FWidth - w;

@@ -378,6 +378,102 @@ TEST_F(CashierTest, HeldOrdersAreRecalledDeletedAndKeptAtClose) {
   EXPECT_EQ(Lines(held[1]), 1);
 }
 
+// Recalling while the order on screen has a head but no lines deletes that
+// head without asking to hold it; the picker chooses nothing for a filter
+// that matches nothing (quotes and wildcards included) and says so.
+TEST_F(CashierTest, RecallOverAnEmptyHeadAndPickerWithNothingChosen) {
+  Start();
+  const String held = Main->OrderID();
+  Add("01001");
+  Press('Y');
+  Main->atStartOrderBase->Execute();
+  Pump();
+  const String empty = Main->OrderID();
+  Add("01002");
+  Main->dbgOrderList->SetFocus();
+  Press(VK_DELETE);
+  Pump();
+  ASSERT_EQ(Count("OrderInfo", "OrderID = " + SqlQuoted(empty)), 1);
+  ASSERT_EQ(Lines(empty), 0);
+
+  Boxes().clear();
+  ASSERT_TRUE(Db->asOthOrderInfoGD->Locate("OrderID", Variant(held), TLocateOptions()));
+  Press('Y');  // the recall question
+  Main->dbgTempOrderAppendDblClick(nullptr);
+  Pump();
+  EXPECT_EQ(BoxesWith(kRecallQuestion), 1);
+  EXPECT_EQ(BoxesWith(kHoldQuestion), 0);
+  EXPECT_EQ(Count("OrderInfo", "OrderID = " + SqlQuoted(empty)), 0);
+  EXPECT_EQ(Count("OrderTable", "OrderID = " + SqlQuoted(empty)), 0);
+  EXPECT_EQ(Main->OrderID(), held);
+  EXPECT_EQ(Main->lbSumTotal->Caption(), "￥17.50");
+
+  Boxes().clear();
+  std::vector<String> chosen;
+  script.Set({[&] {
+                auto* p = dynamic_cast<TTempOrderAppendForm*>(Screen->ActiveForm());
+                ASSERT_NE(p, nullptr);
+                for (const char* filter : {"'", "%", "_", "KC'%_"}) {
+                  p->etTempAppendOrderID->SetText(filter);
+                  chosen.push_back(p->PickOrderID());
+                }
+                Press(VK_RETURN);  // answers the first message
+                p->atOK->Execute();
+              },
+              [] {
+                Press(VK_RETURN);
+                dynamic_cast<TTempOrderAppendForm*>(Screen->ActiveForm())->atDelete->Execute();
+              },
+              [] { Screen->ActiveForm()->SetModalResult(mrCancel); }});
+  script.Attach();
+  Main->RecallHeldOrder();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(chosen, (std::vector<String>(4, "")));
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(Boxes()[0].Caption + "|" + Boxes()[0].Text, "警告|没有找到单据！");
+  EXPECT_EQ(Boxes()[1].Caption + "|" + Boxes()[1].Text, "警告|没有找到单据可以删除！");
+  EXPECT_EQ(Main->OrderID(), held);
+  EXPECT_FALSE(ErrorLogged());
+}
+
+// The dialogs' limits: a quantity of 0.01 and a market price of 0.00 are
+// taken; the remark field takes 200 characters and no more, all stored.
+TEST_F(CashierTest, DialogsTakeTheirSmallestAndLongestValues) {
+  Start();
+  const String id = Main->OrderID();
+  script.Set({[] { Type("0"); }, [] { Press(VK_F5); }});
+  script.Attach();
+  Add("18002");
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(Field("select Price from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '18002'"), "0");
+
+  Add("01001");
+  script.Set({[] { Type("0.01"); }, [] { Press(VK_F5); }});
+  script.Attach();
+  Main->dbgOrderList->SetFocus();
+  Press(VK_DIVIDE);
+  Pump(10);
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(Field("select MenuNum from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '01001'"), "0.01");
+
+  const String remark = String(150, 'a') + String(50, 'b');
+  script.Set({[] {
+                auto* d = dynamic_cast<TOrderMemoForm*>(Screen->ActiveForm());
+                ASSERT_NE(d, nullptr);
+                d->MenoFr->etMemoInfo->SetFocus();
+                d->MenoFr->etMemoInfo->SelectAll();
+              },
+              [&] { Type(remark + "c"); },
+              [] { Press(VK_F5); }});
+  script.Attach();
+  Main->atMemoInfoBase->Execute();
+  Pump(10);
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(Field("select MenuMemo from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '01001'"),
+            remark);
+  EXPECT_FALSE(ErrorLogged());
+}
+
 TEST_F(CashierTest, ClosingDeletesAnOpenOrderAndVoidDeletesToo) {
   Start();
   String id = Main->OrderID();

@@ -104,6 +104,8 @@ TEST_F(SellOnCreditTest, SearchByNumberElseByPeriod) {
   EXPECT_EQ(Listed(), (std::vector<String>{recent, today}));
   EXPECT_EQ(Form->OrderID(), recent);
   EXPECT_EQ(Db->asOrderListFind->RecordCount(), 1) << "the first bill's lines";
+  EXPECT_EQ(Db->asOrderInfo->FieldByName("AR")->DisplayText(), "30.00");
+  EXPECT_EQ(Db->asOrderInfo->FieldByName("IsMemberOrder")->DisplayText(), "否");
   struct Case {
     String typed;
     std::vector<String> listed;

@@ -15,6 +15,32 @@ const char* kOrderLines =
 
 using AdoTest = DbTest;
 
+namespace {
+
+// 0 when another process opens the file and reads from it, 1 when the
+// engine refuses it.
+int OtherProcessReads(const String& path, bool exclusive) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int code = 2;
+    try {
+      TSqliteDatabase other;
+      other.Open(path, exclusive);
+      auto st = other.Prepare("select count(*) from Menu");
+      st->Step();
+      code = 0;
+    } catch (const EDatabaseError&) {
+      code = 1;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
+}
+
+}  // namespace
+
 // Every shape of SQL text the program writes runs and gives the rows expected.
 TEST_F(AdoTest, SqlShapesOfTheProgram) {
   struct Case {
@@ -316,25 +342,7 @@ TEST_F(AdoTest, TransactionsGroupStatements) {
 }
 
 TEST_F(AdoTest, SecondProcessCannotOpenAnExclusiveFile) {
-  auto childOpens = [&]() {
-    pid_t pid = fork();
-    if (pid == 0) {
-      int code = 2;
-      try {
-        TSqliteDatabase other;
-        other.Open(Path, false);
-        auto st = other.Prepare("select count(*) from Menu");
-        st->Step();
-        code = 0;
-      } catch (const EDatabaseError&) {
-        code = 1;
-      }
-      _exit(code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
-  };
+  auto childOpens = [&]() { return OtherProcessReads(Path, false); };
   EXPECT_EQ(childOpens(), 1);
   Conn->Close();
   EXPECT_EQ(childOpens(), 0);
@@ -419,6 +427,37 @@ TEST_F(AdoTest, RefreshReadsTheRowsAgain) {
   EXPECT_EQ(q->FieldByName("AreaName")->AsString(), "renamed");
   q->Requery();
   EXPECT_EQ(q->RecNo(), 1);
+}
+
+// A text read again reuses its statement; the statement follows the schema,
+// a read stopped early leaves nothing running, and closing the connection
+// lets the file go.
+TEST_F(AdoTest, ReadingATextAgainFollowsTheSchemaAndLetsTheFileGo) {
+  std::unique_ptr<TADOQuery> q(Query("select * from AreaInfoCL order by AreaID"));
+  const int columns = q->FieldCount();
+  q->Close();
+  Conn->Execute("ALTER TABLE AreaInfoCL ADD COLUMN Extra TEXT(10)");
+  Conn->Execute("update AreaInfoCL set Extra = 'x' || AreaID");
+  q->Open();
+  ASSERT_EQ(q->FieldCount(), columns + 1);
+  EXPECT_EQ(q->FieldByName("Extra")->AsString(), "x" + q->FieldByName("AreaID")->AsString());
+
+  // Only the first row read; the rest of the statement must not hold the
+  // file: a transaction still commits, and the same text reads all again.
+  q->Close();
+  q->MaxRecords = 1;
+  q->Open();
+  EXPECT_EQ(q->RecordCount(), 1);
+  Conn->BeginTrans();
+  Conn->Execute("insert into AreaInfoCL (AreaID, AreaName) values (9, 'A9')");
+  Conn->CommitTrans();
+  q->Close();
+  q->MaxRecords = 0;
+  q->Open();
+  EXPECT_EQ(q->RecordCount(), Count("AreaInfoCL"));
+
+  Conn->Close();
+  EXPECT_EQ(OtherProcessReads(Path, true), 0) << "the closed connection still holds the file";
 }
 
 TEST_F(AdoTest, IndexDefsOfATable) {
