@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "gridB/SpecRowEh.h"
 #include "gridB/ToolCtrlsEh.h"
 #include "vcl/Forms.h"
 
@@ -137,6 +138,8 @@ String TCustomDBGridEh::GetCellEditText(int Col, int /*Row*/) {
       text += ch;
     }
     FEditText = text;
+  } else if (c->ShowsSpecRow()) {
+    FEditText = c->DropDownSpecRow()->CellTextAt(0);
   } else {
     FEditText = f->Text();
   }
@@ -200,19 +203,23 @@ void TCustomDBGridEh::WriteEditorToField() {
     default:
       if (f->FieldKind == fkLookup) {
         // The lookup's key comes from its list; the text names the entry.
-        TDataSet* list = f->LookupDataSet;
+        TDataSet* list = c->GetLookupListDataSet();
         Variant key;
         auto locate = [&] {
           return list && list->Active() && !text.empty() &&
                  list->Locate(f->LookupResultField, Variant(text), TLocateOptions{loCaseInsensitive});
         };
-        bool found = locate();
-        if (!found && !text.empty() && c->OnNotInList) {
+        TSpecRowEh* spec = c->DropDownSpecRow();
+        // The special row's text stands for the special row's value.
+        const bool special = spec->Visible() && AnsiSameText(text, spec->CellTextAt(0));
+        bool found = !special && locate();
+        if (!special && !found && !text.empty() && c->OnNotInList) {
           bool recheck = false;
           c->OnNotInList(c, text, recheck);
           if (recheck) found = locate();
         }
-        if (found) key = list->FieldValues(f->LookupKeyFields);
+        if (special) key = spec->Value();
+        else if (found) key = list->FieldValues(f->LookupKeyFields);
         if (FieldWritable(f)) {
           f->DataSet()->Edit();
           c->WriteCellValue(text, key, false);
@@ -384,7 +391,13 @@ TColumnEh* TDBGridInplaceEdit::Column() const { return DBGrid() ? DBGrid()->Sele
 
 bool TDBGridInplaceEdit::HasDropDownButton() const {
   TColumnEh* c = Column();
-  return c && (c->ColumnKind() == ckPickList || c->ColumnKind() == ckKeyPickList);
+  if (!c) return false;
+  switch (c->ColumnKind()) {
+    case ckPickList:
+    case ckKeyPickList: return true;
+    case ckLookup: return c->GetLookupListDataSet() != nullptr;
+    default: return false;
+  }
 }
 
 TRect TDBGridInplaceEdit::ButtonRect(int Index) const {
@@ -469,13 +482,30 @@ void TDBGridInplaceEdit::PaintButtons() {
   ReleaseDC(Handle(), dc);
 }
 
+// A press runs the button's down handler, then its click handler; a
+// handler that reports Handled stops the editor's own reaction.
 void TDBGridInplaceEdit::ButtonPressed(int Index) {
+  TColumnEh* c = Column();
+  if (!c) return;
+  bool handled = false, autoRepeat = false;
   if (Index == -1) {
-    if (FListVisible) CloseUp(false);
-    else DropDown();
+    if (c->OnEditButtonDown) c->OnEditButtonDown(this, true, autoRepeat, handled);
+    if (!handled && !FListVisible) {
+      DropDown();
+      FSuppressClickCloseUp = true;
+    }
+    handled = false;
+    if (c->OnEditButtonClick) c->OnEditButtonClick(this, handled);
+    if (!handled && FListVisible && !FSuppressClickCloseUp) CloseUp(false);
+    FSuppressClickCloseUp = false;
     return;
   }
-  DBGrid()->DoEditButtonClick();
+  if (Index >= c->EditButtons()->Count()) return;
+  TEditButtonEh* b = c->EditButtons()->Items(Index);
+  if (b->OnDown) b->OnDown(this, true, autoRepeat, handled);
+  handled = false;
+  b->ExecuteClick(this, handled);
+  if (!handled) DBGrid()->DoEditButtonClick();
 }
 
 void TDBGridInplaceEdit::WndProc(TMessage& Message) {
@@ -537,16 +567,16 @@ void TDBGridInplaceEdit::DropDown() {
   }
   FList->HandleNeeded();
   FList->SetFont(Font());
-  FList->Items()->Assign(c->PickList());
+  FillList(c);
   int index = -1;
-  for (int i = 0; i < c->PickList()->Count(); ++i)
-    if (AnsiSameText(c->PickList()->Strings(i), Text())) {
+  for (int i = 0; i < FList->Items()->Count(); ++i)
+    if (AnsiSameText(FList->Items()->Strings(i), Text())) {
       index = i;
       break;
     }
   FList->SetItemIndex(index);
   // Seven rows at most, as wide as the cell.
-  const int rows = std::clamp(c->PickList()->Count(), 1, 7);
+  const int rows = std::clamp(FList->Items()->Count(), 1, 7);
   FList->SetBounds(0, 0, std::max(Width(), 60), rows * FList->ItemHeight() + 2);
   const TPoint p = PlaceDropDownWindow(this, FList, paLeft);
   SetWindowPos(FList->Handle(), HWND_TOPMOST, p.x, p.y, FList->Width(), FList->Height(),
@@ -554,6 +584,43 @@ void TDBGridInplaceEdit::DropDown() {
   FList->SetVisible(true);
   FListVisible = true;
   PaintButtons();
+}
+
+void TDBGridInplaceEdit::FillList(TColumnEh* Column) {
+  TField* f = Column->Field();
+  TDataSet* list = Column->GetLookupListDataSet();
+  if (Column->ColumnKind() != ckLookup || !f || !list) {
+    FList->Items()->Assign(Column->PickList());
+    return;
+  }
+  // A lookup column offers its special row first, then the result texts of
+  // the list's records; the text chosen finds its key when it is written.
+  TStrings* items = FList->Items();
+  items->BeginUpdate();
+  struct EndUpdate {
+    TStrings* s;
+    ~EndUpdate() { s->EndUpdate(); }
+  } endUpdate{items};
+  items->Clear();
+  if (TSpecRowEh* spec = Column->DropDownSpecRow(); spec->Visible()) {
+    items->Add(spec->CellTextAt(0));
+  }
+  if (list->Active()) {
+    TField* result = list->FindField(f->LookupResultField);
+    list->DisableControls();
+    const TBookmark at = list->GetBookmark();
+    struct Restore {
+      TDataSet* d;
+      const TBookmark& at;
+      ~Restore() {
+        if (d->BookmarkValid(at)) d->GotoBookmark(at);
+        d->EnableControls();
+      }
+    } restore{list, at};
+    for (list->First(); !list->Eof(); list->Next()) {
+      items->Add(result ? result->DisplayText() : String());
+    }
+  }
 }
 
 void TDBGridInplaceEdit::CloseUp(bool Accept) {

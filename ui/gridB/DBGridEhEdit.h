@@ -34,7 +34,8 @@ class TDBGridInplaceEdit : public TInplaceEditEh {
 
   // The width kept at the right for the buttons.
   int ButtonsWidth() const { return FButtonsWidth; }
-  // The main (drop-down) button: a pick list to choose from.
+  // The main (drop-down) button: a pick list, or the list of a lookup
+  // column that has one, to choose from.
   bool HasDropDownButton() const;
   // Button Index (-1 the main one) in client coordinates.
   TRect ButtonRect(int Index) const;
@@ -58,6 +59,11 @@ class TDBGridInplaceEdit : public TInplaceEditEh {
  private:
   void PaintButtons();
   void ButtonPressed(int Index);
+  // The texts the list offers.
+  void FillList(TColumnEh* Column);
+  // The press that opened the list keeps the click that ends it from
+  // closing the list again.
+  bool FSuppressClickCloseUp = false;
   TPopupListboxEh* FList = nullptr;
   bool FListVisible = false;
   int FButtonsWidth = 0;

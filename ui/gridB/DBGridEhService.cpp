@@ -17,7 +17,10 @@ QUILLA_PUBLISHED(TColumnDropDownBoxEh,
   Property("Options", &Self::Options, &Self::SetOptions).Stored(false),
   Property("UseMultiTitle", &Self::UseMultiTitle).Default(false))
 
-TColumnDropDownBoxEh::TColumnDropDownBoxEh(TPersistent* Owner) : FOwner(Owner) {}
+TColumnDropDownBoxEh::TColumnDropDownBoxEh(TPersistent* Owner)
+    : FOwner(Owner), FSpecRow(std::make_unique<TSpecRowEh>(this)) {}
+
+TColumnDropDownBoxEh::~TColumnDropDownBoxEh() = default;
 
 TCustomDBGridEh* TColumnDropDownBoxEh::DataList() const {
   IDropDownBoxOwnerEh* owner = OwnerInterface();
