@@ -830,6 +830,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   // the next (1) or the previous (0) whose cell starts with it.
   void StartIncSearch(const String& Text, int Timeout, int Direction);
   void StopIncSearch();
+  // The grid's own text search: goes to the first record (Direction 2), the
+  // next (1) or the previous (0) whose cell in the current column starts
+  // with Text, case aside; false, staying put, when there is none.
+  bool LocateInCurrentColumn(const String& Text, int Direction);
 
   // --- tool tips: the text and rectangle of a cell whose text is cut.
   bool CellHintInfo(int X, int Y, String& Text, TRect& Rect);
@@ -967,6 +971,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   int FSearchTimeout = 1500;
   String FPendingKey;
   bool FindInColumn(const String& Text, int Direction, TBookmark& Found);
+  // The incremental search's step, asked of the grid data service.
+  bool FindTextInColumn(const String& Text, int Direction);
   void WMTimerEh(TMessage& Message);
   // Editing.
   TInplaceEditEh* CreateCellEditor() override;

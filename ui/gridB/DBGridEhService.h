@@ -110,7 +110,7 @@ TDatasetFeaturesEh* FeaturesForDataSet(TDataSet* DataSet);
 
 using TDBGridEhServiceEvent = TClosure<void(TCustomDBGridEh* Grid)>;
 // The generic text search of a grid, installed by the unit that has it
-// (none: nothing is found).
+// (none: the grid's own search of its current column).
 using TStandardFindTextProcEh = bool (*)(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
                                          const TLocateTextSettingsEh& Settings);
 extern TStandardFindTextProcEh StandardFindTextProc;

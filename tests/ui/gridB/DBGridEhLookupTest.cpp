@@ -368,3 +368,42 @@ TEST_F(DBGridEhLookupTest, RichTextCopyKeepsTheTitleBands) {
   EXPECT_EQ(count(rows[1], "\\pard\\intbl{\\qc\\fs"), 1u);
   EXPECT_EQ(text.find("|"), String::npos);
 }
+
+namespace {
+// Features of a dataset that search on their own: they note what they were
+// asked and go to the last record.
+struct SearchingFeatures : TDatasetFeaturesEh {
+  std::vector<String>* asked;
+  explicit SearchingFeatures(std::vector<String>* Asked) : asked(Asked) {}
+  bool LocateText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
+                  const TLocateTextSettingsEh& Settings) override {
+    asked->push_back(FieldName + "|" + Text + "|" + IntToStr(Settings.Options) + IntToStr(Settings.Direction) +
+                     IntToStr(Settings.Matching));
+    Grid->DataSource()->DataSet()->Last();
+    return true;
+  }
+};
+}  // namespace
+
+TEST_F(DBGridEhLookupTest, IncrementalSearchAsksTheDatasetsFeatures) {
+  auto* g = LookupGrid();
+  g->SetOptionsEh(g->OptionsEh() + TDBGridEhOptions{dghIncSearch});
+  g->SetReadOnly(true);
+  g->SetSelectedIndex(0);
+  query->First();
+  PumpVcl();
+  std::vector<String> asked;
+  RegisterDatasetFeaturesEh(classid(TDataSet), std::make_unique<SearchingFeatures>(&asked));
+  Type("k");
+  UnregisterDatasetFeaturesEh(classid(TDataSet));
+  // From the first record, case aside, on the shown texts, from the start.
+  EXPECT_EQ(asked, std::vector<String>{"|k|522"});
+  EXPECT_TRUE(g->Searching());
+  EXPECT_EQ(query->FieldByName("OrderID")->AsString(), "KC03");
+  EXPECT_EQ(g->SearchText(), "K");
+  // Without features the grid's own search runs: KC01 is the first match.
+  Press(VK_ESCAPE);
+  Type("kc01");
+  EXPECT_EQ(query->FieldByName("OrderID")->AsString(), "KC01");
+  EXPECT_EQ(g->SearchText(), "KC01");
+}
