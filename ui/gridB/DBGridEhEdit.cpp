@@ -209,16 +209,22 @@ void TCustomDBGridEh::WriteEditorToField() {
           return list && list->Active() && !text.empty() &&
                  list->Locate(f->LookupResultField, Variant(text), TLocateOptions{loCaseInsensitive});
         };
+        // An entry taken from the list keeps its own key; else the special
+        // row's text stands for the special row's value, and any other
+        // text names the first entry of that text.
+        Variant chosen;
+        auto* editor = dynamic_cast<TDBGridInplaceEdit*>(FEditor);
+        const bool picked = editor && editor->ChosenKey(text, chosen);
         TSpecRowEh* spec = c->DropDownSpecRow();
-        // The special row's text stands for the special row's value.
-        const bool special = spec->Visible() && AnsiSameText(text, spec->CellTextAt(0));
-        bool found = !special && locate();
-        if (!special && !found && !text.empty() && c->OnNotInList) {
+        const bool special = !picked && spec->Visible() && AnsiSameText(text, spec->CellTextAt(0));
+        bool found = !picked && !special && locate();
+        if (!picked && !special && !found && !text.empty() && c->OnNotInList) {
           bool recheck = false;
           c->OnNotInList(c, text, recheck);
           if (recheck) found = locate();
         }
-        if (special) key = spec->Value();
+        if (picked) key = chosen;
+        else if (special) key = spec->Value();
         else if (found) key = list->FieldValues(f->LookupKeyFields);
         if (FieldWritable(f)) {
           f->DataSet()->Edit();
@@ -436,6 +442,7 @@ int TDBGridInplaceEdit::ButtonAt(int X, int Y) const {
 
 void TDBGridInplaceEdit::LoadFromGrid() {
   CloseUp(false);
+  FHasChosenKey = false;
   TInplaceEditEh::LoadFromGrid();
   FButtonsWidth = 0;
   TColumnEh* c = Column();
@@ -569,11 +576,19 @@ void TDBGridInplaceEdit::DropDown() {
   FList->SetFont(Font());
   FillList(c);
   int index = -1;
-  for (int i = 0; i < FList->Items()->Count(); ++i)
-    if (AnsiSameText(FList->Items()->Strings(i), Text())) {
-      index = i;
-      break;
-    }
+  // A lookup whose text is still the record's own marks the record's key,
+  // so that entries of the same text stay apart.
+  Variant key;
+  const bool chosen = ChosenKey(Text(), key);
+  if (chosen || (!FListKeys.empty() && Text() == c->GetDisplayedText() && c->Field()->DataSet())) {
+    if (!chosen)
+      key = c->ShowsSpecRow() ? c->DropDownSpecRow()->Value()
+                              : c->Field()->DataSet()->FieldValues(c->Field()->KeyFields);
+    for (size_t i = 0; i < FListKeys.size() && index < 0; ++i)
+      if (VariantsEqual(FListKeys[i], key)) index = static_cast<int>(i);
+  }
+  for (int i = 0; i < FList->Items()->Count() && index < 0; ++i)
+    if (AnsiSameText(FList->Items()->Strings(i), Text())) index = i;
   FList->SetItemIndex(index);
   // Seven rows at most, as wide as the cell.
   const int rows = std::clamp(FList->Items()->Count(), 1, 7);
@@ -586,7 +601,14 @@ void TDBGridInplaceEdit::DropDown() {
   PaintButtons();
 }
 
+bool TDBGridInplaceEdit::ChosenKey(const String& Text, Variant& Key) const {
+  if (!FHasChosenKey || Text != FChosenText) return false;
+  Key = FChosenKey;
+  return true;
+}
+
 void TDBGridInplaceEdit::FillList(TColumnEh* Column) {
+  FListKeys.clear();
   TField* f = Column->Field();
   TDataSet* list = Column->GetLookupListDataSet();
   if (Column->ColumnKind() != ckLookup || !f || !list) {
@@ -594,7 +616,7 @@ void TDBGridInplaceEdit::FillList(TColumnEh* Column) {
     return;
   }
   // A lookup column offers its special row first, then the result texts of
-  // the list's records; the text chosen finds its key when it is written.
+  // the list's records, each with the key it stands for.
   TStrings* items = FList->Items();
   items->BeginUpdate();
   struct EndUpdate {
@@ -604,6 +626,7 @@ void TDBGridInplaceEdit::FillList(TColumnEh* Column) {
   items->Clear();
   if (TSpecRowEh* spec = Column->DropDownSpecRow(); spec->Visible()) {
     items->Add(spec->CellTextAt(0));
+    FListKeys.push_back(spec->Value());
   }
   if (list->Active()) {
     TField* result = list->FindField(f->LookupResultField);
@@ -619,6 +642,7 @@ void TDBGridInplaceEdit::FillList(TColumnEh* Column) {
     } restore{list, at};
     for (list->First(); !list->Eof(); list->Next()) {
       items->Add(result ? result->DisplayText() : String());
+      FListKeys.push_back(list->FieldValues(f->LookupKeyFields));
     }
   }
 }
@@ -634,6 +658,11 @@ void TDBGridInplaceEdit::CloseUp(bool Accept) {
   if (Accept && i >= 0 && DBGrid()->EditorCanModify()) {
     SetText(FList->Items()->Strings(i));
     SelectAll();
+    FHasChosenKey = static_cast<size_t>(i) < FListKeys.size();
+    if (FHasChosenKey) {
+      FChosenKey = FListKeys[static_cast<size_t>(i)];
+      FChosenText = FList->Items()->Strings(i);
+    }
   }
   if (HandleAllocated()) InvalidateRect(Handle(), nullptr, FALSE);
 }

@@ -4,6 +4,8 @@
 // down under the cell.
 #pragma once
 
+#include <vector>
+
 #include "gridB/DBGridEh.h"
 #include "vcl/StdCtrls.h"
 
@@ -50,6 +52,10 @@ class TDBGridInplaceEdit : public TInplaceEditEh {
 
   void AdjustEditRect() override;
   void LoadFromGrid() override;
+  // The key of the lookup entry last taken from the list, while the editor
+  // still holds that entry's Text: entries of the same text keep their own
+  // keys.
+  bool ChosenKey(const String& Text, Variant& Key) const;
 
  protected:
   void WndProc(TMessage& Message) override;
@@ -59,8 +65,12 @@ class TDBGridInplaceEdit : public TInplaceEditEh {
  private:
   void PaintButtons();
   void ButtonPressed(int Index);
-  // The texts the list offers.
+  // The texts the list offers, and for a lookup column the key of each.
   void FillList(TColumnEh* Column);
+  std::vector<Variant> FListKeys;
+  bool FHasChosenKey = false;
+  Variant FChosenKey;
+  String FChosenText;
   // The press that opened the list keeps the click that ends it from
   // closing the list again.
   bool FSuppressClickCloseUp = false;

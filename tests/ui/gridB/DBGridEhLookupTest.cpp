@@ -258,6 +258,37 @@ TEST_F(DBGridEhLookupTest, ALookupColumnDropsDownItsListAndStoresTheChosenKey) {
   EXPECT_EQ(c->GetDisplayedText(), "无区域");
 }
 
+TEST_F(DBGridEhLookupTest, AnEntryTakenFromTheListKeepsItsOwnKey) {
+  // Two areas of the same name: the second one chosen is the one stored,
+  // while a typed name stands for the first.
+  conn->Execute("INSERT INTO AreaInfoCL (AreaID, AreaName, IsUse, SysID) VALUES (4, '大厅', 1, 7)");
+  areasQuery->Close();
+  areasQuery->Open();
+  auto* g = LookupGrid();
+  query->First();
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  Press(VK_DOWN, SIM_ALT);
+  ASSERT_TRUE(e->ListVisible());
+  EXPECT_EQ(Items(e), (std::vector<String>{"大厅", "包间", "雅座", "大厅"}));
+  for (int i = 0; i < 3; ++i) Press(VK_DOWN);
+  Press(VK_RETURN);
+  EXPECT_EQ(e->Text(), "大厅");
+  Press(VK_RETURN);
+  EXPECT_EQ(query->FieldByName("AreaID")->AsInteger(), 4);
+  // The list opens on the record's own entry, not the first of its name.
+  Press(VK_F2);
+  Press(VK_DOWN, SIM_ALT);
+  Press(VK_UP);
+  Press(VK_RETURN);
+  Press(VK_RETURN);
+  EXPECT_EQ(query->FieldByName("AreaID")->AsInteger(), 3);
+  Type("大厅");
+  Press(VK_RETURN);
+  EXPECT_EQ(query->FieldByName("AreaID")->AsInteger(), 1);
+}
+
 TEST_F(DBGridEhLookupTest, ALookupWithoutAListNeverDropsDown) {
   areaName->SetLookupDataSet(nullptr);
   auto* g = LookupGrid();
