@@ -8,6 +8,7 @@
 
 #include "gridB/SpecRowEh.h"
 #include "gridB/ToolCtrlsEh.h"
+#include "vcl/ActnList.h"
 #include "vcl/Forms.h"
 
 // ===========================================================================
@@ -601,6 +602,28 @@ void TDBGridInplaceEdit::DropDown() {
   PaintButtons();
 }
 
+// In a lookup cell the special row's short cut takes the special row, and
+// Delete over the whole text clears the key; Delete over part of it does
+// nothing, as the text must name an entry, unless OnNotInList takes texts
+// the list lacks. Answers whether the key was taken.
+bool TDBGridInplaceEdit::LookupKeyDown(WORD Key, TShiftState Shift) {
+  TColumnEh* c = Column();
+  if (!c || c->ColumnKind() != ckLookup || !c->CanEditValue(false)) return false;
+  TSpecRowEh* spec = c->DropDownSpecRow();
+  const bool special = spec->Visible() && ShortCut(Key, Shift) == spec->ShortCut();
+  const bool del = Key == VK_DELETE && Shift.Empty();
+  const bool clear = del && !Text().empty() && SelLength() == static_cast<int>(Text().length());
+  if (del && !clear) return !c->OnNotInList;
+  if (!special && !clear) return false;
+  if (!DBGrid()->EditorCanModify()) return true;
+  SetText(special ? spec->CellTextAt(0) : String());
+  FHasChosenKey = true;
+  FChosenKey = special ? spec->Value() : Null();
+  FChosenText = Text();
+  SelectAll();
+  return true;
+}
+
 bool TDBGridInplaceEdit::ChosenKey(const String& Text, Variant& Key) const {
   if (!FHasChosenKey || Text != FChosenText) return false;
   Key = FChosenKey;
@@ -672,6 +695,10 @@ void TDBGridInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
   if ((Key == VK_DOWN && alt) || (Key == VK_F4 && Shift.Empty())) {
     if (FListVisible) CloseUp(true);
     else DropDown();
+    Key = 0;
+    return;
+  }
+  if (!FListVisible && LookupKeyDown(Key, Shift)) {
     Key = 0;
     return;
   }

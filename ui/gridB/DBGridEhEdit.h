@@ -67,6 +67,7 @@ class TDBGridInplaceEdit : public TInplaceEditEh {
   void ButtonPressed(int Index);
   // The texts the list offers, and for a lookup column the key of each.
   void FillList(TColumnEh* Column);
+  bool LookupKeyDown(WORD Key, TShiftState Shift);
   std::vector<Variant> FListKeys;
   bool FHasChosenKey = false;
   Variant FChosenKey;

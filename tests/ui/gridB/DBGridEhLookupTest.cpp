@@ -289,6 +289,34 @@ TEST_F(DBGridEhLookupTest, AnEntryTakenFromTheListKeepsItsOwnKey) {
   EXPECT_EQ(query->FieldByName("AreaID")->AsInteger(), 1);
 }
 
+TEST_F(DBGridEhLookupTest, KeysTakeTheSpecialRowOrClearTheKey) {
+  auto* g = LookupGrid();
+  TColumnEh* c = g->Columns()->Items(1);
+  c->DropDownSpecRow()->SetCellsText("散客");
+  c->DropDownSpecRow()->SetValue(Variant(3));
+  c->DropDownSpecRow()->SetVisible(true);
+  query->First();
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  // Delete over part of the text does nothing; Alt+Delete takes the
+  // special row and its value.
+  Press(VK_DELETE);
+  EXPECT_EQ(e->Text(), "大厅");
+  Press(VK_DELETE, SIM_ALT);
+  EXPECT_EQ(e->Text(), "散客");
+  Press(VK_RETURN);
+  EXPECT_EQ(query->FieldByName("AreaID")->AsInteger(), 3);
+  // Delete over the whole text clears the area.
+  Press(VK_F2);
+  Press(VK_HOME);
+  Press(VK_END, SIM_SHIFT);
+  Press(VK_DELETE);
+  EXPECT_EQ(e->Text(), "");
+  Press(VK_RETURN);
+  EXPECT_TRUE(query->FieldByName("AreaID")->IsNull());
+}
+
 TEST_F(DBGridEhLookupTest, ALookupWithoutAListNeverDropsDown) {
   areaName->SetLookupDataSet(nullptr);
   auto* g = LookupGrid();
