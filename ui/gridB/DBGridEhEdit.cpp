@@ -724,6 +724,16 @@ void TDBGridInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
       default: break;
     }
   }
+  // An edit button's short cut presses and clicks it.
+  if (TColumnEh* c = Column(); c && Key != 0) {
+    const TShortCut sc = ShortCut(Key, Shift);
+    for (int i = 0; i < c->EditButtons()->Count(); ++i)
+      if (c->EditButtons()->Items(i)->ShortCut() == sc) {
+        ButtonPressed(i);
+        Key = 0;
+        return;
+      }
+  }
   TInplaceEditEh::KeyDown(Key, Shift);
 }
 

@@ -14,6 +14,7 @@
 #include "gridB/DBGridEhService.h"
 #include "gridB/SpecRowEh.h"
 #include "rtl/SysUtils.h"
+#include "vcl/ActnList.h"
 #include "vcl/ExtCtrls.h"
 
 TEST(SpecRowEhTest, CellsTextSplitsAtSemicolonsOutsideQuotes) {
@@ -386,6 +387,13 @@ TEST_F(DBGridEhLookupTest, ButtonHandlersRunBeforeTheEditorsOwnReaction) {
   b.calls.clear();
   click(0);
   EXPECT_EQ(b.calls, (std::vector<String>{"down", "click"}));
+  // Its short cut does the same; the list's Alt+Down stays the list's.
+  dots->SetShortCut(ShortCut(VK_F3, TShiftState{ssCtrl}));
+  b.calls.clear();
+  Press(VK_F3, SIM_CONTROL);
+  EXPECT_EQ(b.calls, (std::vector<String>{"down", "click"}));
+  Press(VK_DOWN, SIM_ALT);
+  EXPECT_TRUE(e->ListVisible());
 }
 
 TEST_F(DBGridEhLookupTest, RichTextCopyKeepsTheTitleBands) {
