@@ -202,6 +202,10 @@ TEST_F(DBGridEhLookupTest, TheSpecialRowStandsForItsValueAndForKeysNotInTheList)
   // Shown, it stands for its value (here no area) and for unknown areas.
   c->DropDownSpecRow()->SetVisible(true);
   EXPECT_EQ(shown(), (std::vector<String>{"大厅", "无区域", "无区域"}));
+  query->First();
+  PumpVcl();
+  ComposeScreen();
+  EXPECT_TRUE(SaveWindowPng(g->Handle(), String(QUILLA_TEST_TMP) + "/dbgrid_lookup_special_row.png"));
   c->DropDownSpecRow()->SetShowIfNotInKeyList(false);
   EXPECT_EQ(shown(), (std::vector<String>{"大厅", "无区域", ""}));
   c->DropDownSpecRow()->SetValue(Variant(1));
