@@ -24,6 +24,7 @@ class TCustomDBGridEh;
 class TColumnEh;
 class TDBGridColumnsEh;
 class TColumnDropDownBoxEh;
+class TSpecRowEh;
 
 QUILLA_ENUM(TColumnKindEh, ckSimple, ckPickList, ckLookup, ckKeyPickList, ckImages, ckCheckbox)
 QUILLA_ENUM(TFooterValueType, fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText)
@@ -347,6 +348,19 @@ class TColumnEh : public TCollectionItem {
   void SetEditButtons(TEditButtonsEh* Value) { FEditButtons->Assign(Value); }
   TColumnDropDownBoxEh* DropDownBox() const { return FDropDownBox.get(); }
   void SetDropDownBox(TColumnDropDownBoxEh* Value);
+  // The extra row of a lookup column: a value of its own with its text.
+  TSpecRowEh* DropDownSpecRow() const { return FDropDownSpecRow.get(); }
+  void SetDropDownSpecRow(TSpecRowEh* Value);
+  // The list a lookup column chooses from: the drop-down box's list source,
+  // else the lookup field's own list; none otherwise.
+  TDataSet* GetLookupListDataSet() const;
+  // A lookup cell shows the special row's text: its key is the row's value,
+  // or the key is not in the list and the row stands for such keys too.
+  bool ShowsSpecRow() const;
+  // The main button of the in-place editor: its press (before any list
+  // drops down) and its click.
+  TButtonDownEventEh OnEditButtonDown;
+  TButtonClickEventEh OnEditButtonClick;
   TColumnFootersEh* Footers() const { return FFooters.get(); }
   void SetFooters(TColumnFootersEh* Value) { FFooters->Assign(Value); }
   // Footers[Row] when there are more than Row of them, else Footer.
@@ -423,6 +437,8 @@ class TColumnEh : public TCollectionItem {
   std::unique_ptr<TStringList> FKeyList;
   std::unique_ptr<TSTColumnFilterEh> FSTFilter;
   std::unique_ptr<TColumnDropDownBoxEh> FDropDownBox;
+  std::unique_ptr<TSpecRowEh> FDropDownSpecRow;
+  void DropDownSpecRowChanged(TObject*);
   bool FCheckboxes = false;
   int FNotInKeyListIndex = -1;
   double FIncrement = 1.0;
@@ -814,6 +830,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   // the next (1) or the previous (0) whose cell starts with it.
   void StartIncSearch(const String& Text, int Timeout, int Direction);
   void StopIncSearch();
+  // The grid's own text search: goes to the first record (Direction 2), the
+  // next (1) or the previous (0) whose cell in the current column starts
+  // with Text, case aside; false, staying put, when there is none.
+  bool LocateInCurrentColumn(const String& Text, int Direction);
 
   // --- tool tips: the text and rectangle of a cell whose text is cut.
   bool CellHintInfo(int X, int Y, String& Text, TRect& Rect);
@@ -951,6 +971,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   int FSearchTimeout = 1500;
   String FPendingKey;
   bool FindInColumn(const String& Text, int Direction, TBookmark& Found);
+  // The incremental search's step, asked of the grid data service.
+  bool FindTextInColumn(const String& Text, int Direction);
   void WMTimerEh(TMessage& Message);
   // Editing.
   TInplaceEditEh* CreateCellEditor() override;

@@ -375,6 +375,7 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()),
   Property("DisplayFormat", &Self::DisplayFormat, &Self::SetDisplayFormat),
   Property("DropDownBox", &Self::DropDownBox, &Self::SetDropDownBox),
+  Property("DropDownSpecRow", &Self::DropDownSpecRow, &Self::SetDropDownSpecRow),
   Property("EditButtons", &Self::EditButtons, &Self::SetEditButtons),
   Property("EndEllipsis", &Self::EndEllipsis, &Self::SetEndEllipsis).Default(false),
   Property("FieldName", &Self::FieldName, &Self::SetFieldName),
@@ -387,6 +388,8 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("KeyList", &Self::KeyList, &Self::SetKeyList),
   Property("Layout", &Self::Layout, &Self::SetLayout).Default(tlTopEh),
   Property("NotInKeyListIndex", &Self::NotInKeyListIndex, &Self::SetNotInKeyListIndex).Default(-1),
+  Property("OnEditButtonClick", &Self::OnEditButtonClick),
+  Property("OnEditButtonDown", &Self::OnEditButtonDown),
   Property("OnNotInList", &Self::OnNotInList),
   Property("OnUpdateData", &Self::OnUpdateData),
   Property("PickList", &Self::PickList, &Self::SetPickList),
@@ -418,6 +421,8 @@ TColumnEh::TColumnEh(TCollection* Collection) : TCollectionItem(nullptr) {
   FFont->OnChange = TNotifyEvent(this, &TColumnEh::FontChanged);
   FTitle = std::make_unique<TColumnTitleEh>(this);
   FDropDownBox = std::make_unique<TColumnDropDownBoxEh>(this);
+  FDropDownSpecRow = std::make_unique<TSpecRowEh>(this);
+  FDropDownSpecRow->OnChangeNotify = TNotifyEvent(this, &TColumnEh::DropDownSpecRowChanged);
   FFooter.reset(TColumnFooterEh::CreateStandalone(this));
   FFooters = std::make_unique<TColumnFootersEh>(this);
   FEditButtons = std::make_unique<TEditButtonsEh>(this, classid(TVisibleEditButtonEh));
@@ -431,6 +436,7 @@ TColumnEh::TColumnEh(TCollection* Collection) : TCollectionItem(nullptr) {
 TColumnEh::~TColumnEh() {
   FFont->OnChange = TNotifyEvent();
   FSTFilter.reset();
+  FDropDownSpecRow.reset();
   FDropDownBox.reset();
   FEditButtons.reset();
   FFooters.reset();
@@ -727,6 +733,8 @@ void TColumnEh::Assign(TPersistent* Source) {
     SetNotInKeyListIndex(s->FNotInKeyListIndex);
     OnNotInList = s->OnNotInList;
     OnUpdateData = s->OnUpdateData;
+    OnEditButtonClick = s->OnEditButtonClick;
+    OnEditButtonDown = s->OnEditButtonDown;
     SetVisible(s->FVisible);
     SetMinWidth(s->FMinWidth);
     SetMaxWidth(s->FMaxWidth);
@@ -814,6 +822,7 @@ String TColumnEh::GetDisplayedText() const {
   }
   TCustomDBGridEh* g = Grid();
   if (g && g->DrawMemoText && f->DataType() == ftMemo) return f->AsString();
+  if (ShowsSpecRow()) return FDropDownSpecRow->CellTextAt(0);
   return FormatFieldValue(f, FDisplayFormat);
 }
 

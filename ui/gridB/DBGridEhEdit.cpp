@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
+#include "gridB/SpecRowEh.h"
 #include "gridB/ToolCtrlsEh.h"
+#include "vcl/ActnList.h"
 #include "vcl/Forms.h"
 
 // ===========================================================================
@@ -137,6 +139,8 @@ String TCustomDBGridEh::GetCellEditText(int Col, int /*Row*/) {
       text += ch;
     }
     FEditText = text;
+  } else if (c->ShowsSpecRow()) {
+    FEditText = c->DropDownSpecRow()->CellTextAt(0);
   } else {
     FEditText = f->Text();
   }
@@ -200,19 +204,29 @@ void TCustomDBGridEh::WriteEditorToField() {
     default:
       if (f->FieldKind == fkLookup) {
         // The lookup's key comes from its list; the text names the entry.
-        TDataSet* list = f->LookupDataSet;
+        TDataSet* list = c->GetLookupListDataSet();
         Variant key;
         auto locate = [&] {
           return list && list->Active() && !text.empty() &&
                  list->Locate(f->LookupResultField, Variant(text), TLocateOptions{loCaseInsensitive});
         };
-        bool found = locate();
-        if (!found && !text.empty() && c->OnNotInList) {
+        // An entry taken from the list keeps its own key; else the special
+        // row's text stands for the special row's value, and any other
+        // text names the first entry of that text.
+        Variant chosen;
+        auto* editor = dynamic_cast<TDBGridInplaceEdit*>(FEditor);
+        const bool picked = editor && editor->ChosenKey(text, chosen);
+        TSpecRowEh* spec = c->DropDownSpecRow();
+        const bool special = !picked && spec->Visible() && AnsiSameText(text, spec->CellTextAt(0));
+        bool found = !picked && !special && locate();
+        if (!picked && !special && !found && !text.empty() && c->OnNotInList) {
           bool recheck = false;
           c->OnNotInList(c, text, recheck);
           if (recheck) found = locate();
         }
-        if (found) key = list->FieldValues(f->LookupKeyFields);
+        if (picked) key = chosen;
+        else if (special) key = spec->Value();
+        else if (found) key = list->FieldValues(f->LookupKeyFields);
         if (FieldWritable(f)) {
           f->DataSet()->Edit();
           c->WriteCellValue(text, key, false);
@@ -384,7 +398,13 @@ TColumnEh* TDBGridInplaceEdit::Column() const { return DBGrid() ? DBGrid()->Sele
 
 bool TDBGridInplaceEdit::HasDropDownButton() const {
   TColumnEh* c = Column();
-  return c && (c->ColumnKind() == ckPickList || c->ColumnKind() == ckKeyPickList);
+  if (!c) return false;
+  switch (c->ColumnKind()) {
+    case ckPickList:
+    case ckKeyPickList: return true;
+    case ckLookup: return c->GetLookupListDataSet() != nullptr;
+    default: return false;
+  }
 }
 
 TRect TDBGridInplaceEdit::ButtonRect(int Index) const {
@@ -423,6 +443,7 @@ int TDBGridInplaceEdit::ButtonAt(int X, int Y) const {
 
 void TDBGridInplaceEdit::LoadFromGrid() {
   CloseUp(false);
+  FHasChosenKey = false;
   TInplaceEditEh::LoadFromGrid();
   FButtonsWidth = 0;
   TColumnEh* c = Column();
@@ -469,13 +490,30 @@ void TDBGridInplaceEdit::PaintButtons() {
   ReleaseDC(Handle(), dc);
 }
 
+// A press runs the button's down handler, then its click handler; a
+// handler that reports Handled stops the editor's own reaction.
 void TDBGridInplaceEdit::ButtonPressed(int Index) {
+  TColumnEh* c = Column();
+  if (!c) return;
+  bool handled = false, autoRepeat = false;
   if (Index == -1) {
-    if (FListVisible) CloseUp(false);
-    else DropDown();
+    if (c->OnEditButtonDown) c->OnEditButtonDown(this, true, autoRepeat, handled);
+    if (!handled && !FListVisible) {
+      DropDown();
+      FSuppressClickCloseUp = true;
+    }
+    handled = false;
+    if (c->OnEditButtonClick) c->OnEditButtonClick(this, handled);
+    if (!handled && FListVisible && !FSuppressClickCloseUp) CloseUp(false);
+    FSuppressClickCloseUp = false;
     return;
   }
-  DBGrid()->DoEditButtonClick();
+  if (Index >= c->EditButtons()->Count()) return;
+  TEditButtonEh* b = c->EditButtons()->Items(Index);
+  if (b->OnDown) b->OnDown(this, true, autoRepeat, handled);
+  handled = false;
+  b->ExecuteClick(this, handled);
+  if (!handled) DBGrid()->DoEditButtonClick();
 }
 
 void TDBGridInplaceEdit::WndProc(TMessage& Message) {
@@ -537,16 +575,24 @@ void TDBGridInplaceEdit::DropDown() {
   }
   FList->HandleNeeded();
   FList->SetFont(Font());
-  FList->Items()->Assign(c->PickList());
+  FillList(c);
   int index = -1;
-  for (int i = 0; i < c->PickList()->Count(); ++i)
-    if (AnsiSameText(c->PickList()->Strings(i), Text())) {
-      index = i;
-      break;
-    }
+  // A lookup whose text is still the record's own marks the record's key,
+  // so that entries of the same text stay apart.
+  Variant key;
+  const bool chosen = ChosenKey(Text(), key);
+  if (chosen || (!FListKeys.empty() && Text() == c->GetDisplayedText() && c->Field()->DataSet())) {
+    if (!chosen)
+      key = c->ShowsSpecRow() ? c->DropDownSpecRow()->Value()
+                              : c->Field()->DataSet()->FieldValues(c->Field()->KeyFields);
+    for (size_t i = 0; i < FListKeys.size() && index < 0; ++i)
+      if (VariantsEqual(FListKeys[i], key)) index = static_cast<int>(i);
+  }
+  for (int i = 0; i < FList->Items()->Count() && index < 0; ++i)
+    if (AnsiSameText(FList->Items()->Strings(i), Text())) index = i;
   FList->SetItemIndex(index);
   // Seven rows at most, as wide as the cell.
-  const int rows = std::clamp(c->PickList()->Count(), 1, 7);
+  const int rows = std::clamp(FList->Items()->Count(), 1, 7);
   FList->SetBounds(0, 0, std::max(Width(), 60), rows * FList->ItemHeight() + 2);
   const TPoint p = PlaceDropDownWindow(this, FList, paLeft);
   SetWindowPos(FList->Handle(), HWND_TOPMOST, p.x, p.y, FList->Width(), FList->Height(),
@@ -554,6 +600,74 @@ void TDBGridInplaceEdit::DropDown() {
   FList->SetVisible(true);
   FListVisible = true;
   PaintButtons();
+}
+
+// In a lookup cell the special row's short cut takes the special row, and
+// Delete over the whole text clears the key; Delete over part of it does
+// nothing, as the text must name an entry, unless OnNotInList takes texts
+// the list lacks. Answers whether the key was taken.
+bool TDBGridInplaceEdit::LookupKeyDown(WORD Key, TShiftState Shift) {
+  TColumnEh* c = Column();
+  if (!c || c->ColumnKind() != ckLookup || !c->CanEditValue(false)) return false;
+  TSpecRowEh* spec = c->DropDownSpecRow();
+  const bool special = spec->Visible() && ShortCut(Key, Shift) == spec->ShortCut();
+  const bool del = Key == VK_DELETE && Shift.Empty();
+  const bool clear = del && !Text().empty() && SelLength() == static_cast<int>(Text().length());
+  if (del && !clear) return !c->OnNotInList;
+  if (!special && !clear) return false;
+  if (!DBGrid()->EditorCanModify()) return true;
+  SetText(special ? spec->CellTextAt(0) : String());
+  FHasChosenKey = true;
+  FChosenKey = special ? spec->Value() : Null();
+  FChosenText = Text();
+  SelectAll();
+  return true;
+}
+
+bool TDBGridInplaceEdit::ChosenKey(const String& Text, Variant& Key) const {
+  if (!FHasChosenKey || Text != FChosenText) return false;
+  Key = FChosenKey;
+  return true;
+}
+
+void TDBGridInplaceEdit::FillList(TColumnEh* Column) {
+  FListKeys.clear();
+  TField* f = Column->Field();
+  TDataSet* list = Column->GetLookupListDataSet();
+  if (Column->ColumnKind() != ckLookup || !f || !list) {
+    FList->Items()->Assign(Column->PickList());
+    return;
+  }
+  // A lookup column offers its special row first, then the result texts of
+  // the list's records, each with the key it stands for.
+  TStrings* items = FList->Items();
+  items->BeginUpdate();
+  struct EndUpdate {
+    TStrings* s;
+    ~EndUpdate() { s->EndUpdate(); }
+  } endUpdate{items};
+  items->Clear();
+  if (TSpecRowEh* spec = Column->DropDownSpecRow(); spec->Visible()) {
+    items->Add(spec->CellTextAt(0));
+    FListKeys.push_back(spec->Value());
+  }
+  if (list->Active()) {
+    TField* result = list->FindField(f->LookupResultField);
+    list->DisableControls();
+    const TBookmark at = list->GetBookmark();
+    struct Restore {
+      TDataSet* d;
+      const TBookmark& at;
+      ~Restore() {
+        if (d->BookmarkValid(at)) d->GotoBookmark(at);
+        d->EnableControls();
+      }
+    } restore{list, at};
+    for (list->First(); !list->Eof(); list->Next()) {
+      items->Add(result ? result->DisplayText() : String());
+      FListKeys.push_back(list->FieldValues(f->LookupKeyFields));
+    }
+  }
 }
 
 void TDBGridInplaceEdit::CloseUp(bool Accept) {
@@ -567,6 +681,11 @@ void TDBGridInplaceEdit::CloseUp(bool Accept) {
   if (Accept && i >= 0 && DBGrid()->EditorCanModify()) {
     SetText(FList->Items()->Strings(i));
     SelectAll();
+    FHasChosenKey = static_cast<size_t>(i) < FListKeys.size();
+    if (FHasChosenKey) {
+      FChosenKey = FListKeys[static_cast<size_t>(i)];
+      FChosenText = FList->Items()->Strings(i);
+    }
   }
   if (HandleAllocated()) InvalidateRect(Handle(), nullptr, FALSE);
 }
@@ -576,6 +695,10 @@ void TDBGridInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
   if ((Key == VK_DOWN && alt) || (Key == VK_F4 && Shift.Empty())) {
     if (FListVisible) CloseUp(true);
     else DropDown();
+    Key = 0;
+    return;
+  }
+  if (!FListVisible && LookupKeyDown(Key, Shift)) {
     Key = 0;
     return;
   }
@@ -600,6 +723,16 @@ void TDBGridInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
         return;
       default: break;
     }
+  }
+  // An edit button's short cut presses and clicks it.
+  if (TColumnEh* c = Column(); c && Key != 0) {
+    const TShortCut sc = ShortCut(Key, Shift);
+    for (int i = 0; i < c->EditButtons()->Count(); ++i)
+      if (c->EditButtons()->Items(i)->ShortCut() == sc) {
+        ButtonPressed(i);
+        Key = 0;
+        return;
+      }
   }
   TInplaceEditEh::KeyDown(Key, Shift);
 }

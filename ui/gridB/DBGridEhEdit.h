@@ -4,6 +4,8 @@
 // down under the cell.
 #pragma once
 
+#include <vector>
+
 #include "gridB/DBGridEh.h"
 #include "vcl/StdCtrls.h"
 
@@ -34,7 +36,8 @@ class TDBGridInplaceEdit : public TInplaceEditEh {
 
   // The width kept at the right for the buttons.
   int ButtonsWidth() const { return FButtonsWidth; }
-  // The main (drop-down) button: a pick list to choose from.
+  // The main (drop-down) button: a pick list, or the list of a lookup
+  // column that has one, to choose from.
   bool HasDropDownButton() const;
   // Button Index (-1 the main one) in client coordinates.
   TRect ButtonRect(int Index) const;
@@ -49,6 +52,10 @@ class TDBGridInplaceEdit : public TInplaceEditEh {
 
   void AdjustEditRect() override;
   void LoadFromGrid() override;
+  // The key of the lookup entry last taken from the list, while the editor
+  // still holds that entry's Text: entries of the same text keep their own
+  // keys.
+  bool ChosenKey(const String& Text, Variant& Key) const;
 
  protected:
   void WndProc(TMessage& Message) override;
@@ -58,6 +65,16 @@ class TDBGridInplaceEdit : public TInplaceEditEh {
  private:
   void PaintButtons();
   void ButtonPressed(int Index);
+  // The texts the list offers, and for a lookup column the key of each.
+  void FillList(TColumnEh* Column);
+  bool LookupKeyDown(WORD Key, TShiftState Shift);
+  std::vector<Variant> FListKeys;
+  bool FHasChosenKey = false;
+  Variant FChosenKey;
+  String FChosenText;
+  // The press that opened the list keeps the click that ends it from
+  // closing the list again.
+  bool FSuppressClickCloseUp = false;
   TPopupListboxEh* FList = nullptr;
   bool FListVisible = false;
   int FButtonsWidth = 0;

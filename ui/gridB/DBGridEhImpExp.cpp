@@ -5,6 +5,7 @@
 #include "gridB/DBGridEhImpExp.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "gridB/SupportEh.h"
@@ -337,7 +338,9 @@ void TDBGridEhExportAsRTF::WriteRow(TColumnsEhList& Columns, std::vector<Cell>& 
   Write("\\trowd\\trgaph40\r\n");
   int right = 0;
   for (int i = 0; i < Columns.Count(); ++i) {
-    for (const char* side : {"l", "t", "b", "r"}) Write(String("\\clbrdr") + side + "\\brdrs\\brdrcf0\r\n");
+    const char* sides[] = {"l", "t", "b", "r"};
+    for (int b = 0; b < 4; ++b)
+      if (Cells[static_cast<size_t>(i)].Borders[b]) Write(String("\\clbrdr") + sides[b] + "\\brdrs\\brdrcf0\r\n");
     right += static_cast<int>(Columns.Items(i)->Width() * 1440 / std::max(1, ppi));
     Write("\\clshdng10000\\clcfpat" + IntToStr(ColorNumber(Cells[static_cast<size_t>(i)].Background)) + "\\cellx" +
           IntToStr(right) + "\r\n");
@@ -357,13 +360,18 @@ void TDBGridEhExportAsRTF::WriteRow(TColumnsEhList& Columns, std::vector<Cell>& 
       if (ch == '\\' || ch == '{' || ch == '}') styled += '\\';
       styled += ch;
     }
-    Write(String("\\pard\\intbl{") + align + "\\sb" + IntToStr(spacing) + "\\sa" + IntToStr(spacing) + styled +
-          "\\cell}\r\n");
+    const int sp = c.Spacing == -1 ? spacing : c.Spacing;
+    const String spaced = sp < 0 ? String() : "\\sb" + IntToStr(sp) + "\\sa" + IntToStr(sp);
+    Write(String("\\pard\\intbl{") + align + spaced + styled + "\\cell}\r\n");
   }
   Write("\\pard\\intbl\\row}\r\n");
 }
 
 void TDBGridEhExportAsRTF::EmitTitleRow(TColumnsEhList& Columns) {
+  if (DBGrid->UseMultiTitle() && DBGrid->TitleLevelCount() > 1) {
+    EmitMultiTitleRows(Columns);
+    return;
+  }
   std::vector<Cell> cells(static_cast<size_t>(Columns.Count()));
   for (int i = 0; i < Columns.Count(); ++i) {
     TColumnTitleEh* t = Columns.Items(i)->Title();
@@ -375,6 +383,72 @@ void TDBGridEhExportAsRTF::EmitTitleRow(TColumnsEhList& Columns) {
     c.Alignment = t->Alignment();
   }
   WriteRow(Columns, cells);
+}
+
+// The grid's title bands as table rows, top first. A group caption spans
+// the neighbouring columns whose captions start with the same parts, a
+// column with fewer parts than the deepest one has its own caption span
+// down to the bottom band; the cells a span covers print empty and the
+// borders inside it are left out.
+void TDBGridEhExportAsRTF::EmitMultiTitleRows(TColumnsEhList& Columns) {
+  const int levels = DBGrid->TitleLevelCount();
+  const int count = Columns.Count();
+  std::vector<std::vector<String>> parts;
+  for (int i = 0; i < count; ++i) parts.push_back(DBGrid->TitleParts(Columns.Items(i)->Index()));
+  auto depth = [&](int Col) { return static_cast<int>(parts[static_cast<size_t>(Col)].size()); };
+  // The band Row of column Col: the row where its node starts, that node's
+  // leading parts (a group) or the whole caption (the column's own).
+  auto startRow = [&](int Col, int Row) { return std::min(Row, depth(Col) - 1); };
+  auto leaf = [&](int Col, int Row) { return startRow(Col, Row) == depth(Col) - 1; };
+  auto sameGroup = [&](int A, int B, int Row) {
+    if (leaf(A, Row) || leaf(B, Row)) return false;
+    for (int k = 0; k <= Row; ++k)
+      if (parts[static_cast<size_t>(A)][static_cast<size_t>(k)] != parts[static_cast<size_t>(B)][static_cast<size_t>(k)])
+        return false;
+    return true;
+  };
+  int ppi = 96;
+  if (DBGrid->HandleAllocated()) {
+    HDC dc = GetDC(DBGrid->Handle());
+    ppi = GetDeviceCaps(dc, LOGPIXELSX);
+    ReleaseDC(DBGrid->Handle(), dc);
+  }
+  const int spacing = std::abs(static_cast<int>(DBGrid->VTitleMargin / 2.0 / std::max(1, ppi) * 1440 - 20));
+  for (int row = 0; row < levels; ++row) {
+    std::vector<Cell> cells(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      Cell& c = cells[static_cast<size_t>(i)];
+      c.Font = std::make_unique<TFont>();
+      c.Alignment = taCenter;
+      const int start = startRow(i, row);
+      const bool own = leaf(i, row);
+      // The span of this cell's node: its rows and its columns.
+      const int bottom = own ? levels - 1 : row;
+      int first = i, last = i;
+      while (first > 0 && sameGroup(first - 1, i, row)) --first;
+      while (last + 1 < count && sameGroup(last + 1, i, row)) ++last;
+      TColumnTitleEh* t = Columns.Items(i)->Title();
+      if (own) {
+        c.Font->Assign(t->Font());
+        c.Background = t->Color();
+      } else {
+        c.Font->Assign(DBGrid->TitleFont());
+        c.Background = DBGrid->FixedColor();
+      }
+      const bool writes = i == first && row == start;
+      if (writes) {
+        c.Text = parts[static_cast<size_t>(i)][static_cast<size_t>(start)];
+        c.Spacing = spacing;
+      } else {
+        c.Spacing = -2;
+      }
+      c.Borders[0] = i == first;
+      c.Borders[1] = row == start;
+      c.Borders[2] = row == bottom;
+      c.Borders[3] = i == last;
+    }
+    WriteRow(Columns, cells);
+  }
 }
 
 void TDBGridEhExportAsRTF::EmitDataRow(TColumnsEhList& Columns) {

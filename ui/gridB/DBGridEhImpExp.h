@@ -105,8 +105,15 @@ class TDBGridEhExportAsRTF : public TDBGridEhExport {
     std::unique_ptr<TFont> Font;
     TColor Background = clWhite;
     TAlignment Alignment = taLeftJustify;
+    // The borders left, top, bottom and right.
+    bool Borders[4] = {true, true, true, true};
+    // The paragraph spacing; -1 the grid's usual one, -2 none (a cell
+    // covered by a title spanning into it).
+    int Spacing = -1;
   };
   void WriteRow(TColumnsEhList& Columns, std::vector<Cell>& Cells);
+  // The title rows of a grid whose captions make several levels.
+  void EmitMultiTitleRows(TColumnsEhList& Columns);
   int ColorNumber(TColor Color);
   int FontNumber(const String& Name);
   std::unique_ptr<TStringList> FColors;

@@ -630,9 +630,7 @@ void TCustomDBGridEh::StartIncSearch(const String& Text, int Timeout, int Direct
     ~StepDone() { f = false; }
   } stepDone{FSearchStep};
   String next = FSearchText + Text;
-  TBookmark found;
-  if (!next.empty() && FindInColumn(next, Direction, found)) {
-    DataSet()->GotoBookmark(found);
+  if (!next.empty() && FindTextInColumn(next, Direction)) {
     // The search text takes the letter case of the data.
     const String shown = SelectedColumn()->DisplayText();
     next = shown.substr(0, std::min(next.size(), shown.size()));

@@ -17,7 +17,10 @@ QUILLA_PUBLISHED(TColumnDropDownBoxEh,
   Property("Options", &Self::Options, &Self::SetOptions).Stored(false),
   Property("UseMultiTitle", &Self::UseMultiTitle).Default(false))
 
-TColumnDropDownBoxEh::TColumnDropDownBoxEh(TPersistent* Owner) : FOwner(Owner) {}
+TColumnDropDownBoxEh::TColumnDropDownBoxEh(TPersistent* Owner)
+    : FOwner(Owner), FSpecRow(std::make_unique<TSpecRowEh>(this)) {}
+
+TColumnDropDownBoxEh::~TColumnDropDownBoxEh() = default;
 
 TCustomDBGridEh* TColumnDropDownBoxEh::DataList() const {
   IDropDownBoxOwnerEh* owner = OwnerInterface();
@@ -157,7 +160,10 @@ TDatasetFeaturesEh* TDBGridEhDataService::Features(TCustomDBGridEh* Grid) {
 
 bool TDBGridEhDataService::StandardFindText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
                                             const TLocateTextSettingsEh& Settings) {
-  return StandardFindTextProc && StandardFindTextProc(Grid, FieldName, Text, Settings);
+  if (StandardFindTextProc) return StandardFindTextProc(Grid, FieldName, Text, Settings);
+  // Without the generic search the grid's own one serves the incremental
+  // search, the only caller then.
+  return Grid && Grid->LocateInCurrentColumn(Text, Settings.Direction);
 }
 
 bool TDBGridEhDataService::StandardMoveRecords(TCustomDBGridEh* Grid, const std::vector<TBookmark>& Bookmarks,
@@ -207,4 +213,23 @@ void TDBGridEhDataService::ShowFindDialog(TCustomDBGridEh* Grid, const String& T
 TDBGridEhDataService* DBGridEhDataService() {
   static TDBGridEhDataService service;
   return &service;
+}
+
+// ===========================================================================
+// The incremental search goes through the data service, so that datasets
+// with search features of their own find the text their way.
+
+bool TCustomDBGridEh::FindTextInColumn(const String& Text, int Direction) {
+  TLocateTextSettingsEh settings;
+  settings.Options = 1 | 4;  // case aside, on the texts the cells show
+  settings.Direction = Direction;
+  settings.Matching = 2;  // from the start of the text
+  return DBGridEhDataService()->SearchText(this, String(), Text, settings);
+}
+
+bool TCustomDBGridEh::LocateInCurrentColumn(const String& Text, int Direction) {
+  TBookmark found;
+  if (!FindInColumn(Text, Direction, found)) return false;
+  DataSet()->GotoBookmark(found);
+  return true;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gridB/DBGridEh.h"
+#include "gridB/SpecRowEh.h"
 
 QUILLA_ENUM(TDropDownAlign, daLeft, daRight, daCenter)
 QUILLA_ENUM(TDBLookupGridEhOption, dlgColumnResizeEh, dlgColLinesEh, dlgRowLinesEh, dlgAutoSortMarkingEh,
@@ -32,6 +33,7 @@ class TColumnDropDownBoxEh : public TPersistent {
   QUILLA_CLASS(TColumnDropDownBoxEh, TPersistent)
  public:
   explicit TColumnDropDownBoxEh(TPersistent* Owner);
+  ~TColumnDropDownBoxEh() override;
   void Assign(TPersistent* Source) override;
   TPersistent* GetOwner() const override { return FOwner; }
 
@@ -43,6 +45,8 @@ class TColumnDropDownBoxEh : public TPersistent {
   bool Sizable = false;
   bool UseMultiTitle = false;
   int Width = 0;
+  // The extra row at the top of the dropped list; Assign leaves it alone.
+  TSpecRowEh* SpecRow() const { return FSpecRow.get(); }
 
   TDataSource* ListSource() const { return FListSource; }
   void SetListSource(TDataSource* Value);
@@ -61,6 +65,7 @@ class TColumnDropDownBoxEh : public TPersistent {
   TCustomDBGridEh* DataList() const;
   TPersistent* FOwner;
   TDataSource* FListSource = nullptr;
+  std::unique_ptr<TSpecRowEh> FSpecRow;
 };
 
 // --- dataset features
@@ -105,7 +110,7 @@ TDatasetFeaturesEh* FeaturesForDataSet(TDataSet* DataSet);
 
 using TDBGridEhServiceEvent = TClosure<void(TCustomDBGridEh* Grid)>;
 // The generic text search of a grid, installed by the unit that has it
-// (none: nothing is found).
+// (none: the grid's own search of its current column).
 using TStandardFindTextProcEh = bool (*)(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
                                          const TLocateTextSettingsEh& Settings);
 extern TStandardFindTextProcEh StandardFindTextProc;

@@ -10,7 +10,9 @@ QUILLA_PUBLISHED(TEditButtonEh,
   Property("ShortCut", &Self::ShortCut, &Self::SetShortCut).Default(0),
   Property("Style", &Self::Style, &Self::SetStyle).Default(ebsDropDownEh),
   Property("Visible", &Self::Visible, &Self::SetVisible).Default(false),
-  Property("Width", &Self::Width, &Self::SetWidth).Default(0))
+  Property("Width", &Self::Width, &Self::SetWidth).Default(0),
+  Property("OnClick", &Self::OnClick),
+  Property("OnDown", &Self::OnDown))
 
 QUILLA_PUBLISHED(TVisibleEditButtonEh,
   Property("ShortCut", &Self::ShortCut, &Self::SetShortCut).Default(32808),
@@ -31,6 +33,12 @@ void TEditButtonEh::Assign(TPersistent* Source) {
   SetStyle(s->FStyle);
   SetVisible(s->FVisible);
   SetWidth(s->FWidth);
+  OnClick = s->OnClick;
+  OnDown = s->OnDown;
+}
+
+void TEditButtonEh::ExecuteClick(TObject* Sender, bool& Handled) {
+  if (OnClick) OnClick(Sender, Handled);
 }
 
 TVisibleEditButtonEh::TVisibleEditButtonEh(TCollection* Collection) : TEditButtonEh(Collection) {

@@ -8,6 +8,12 @@
 
 QUILLA_ENUM(TEditButtonStyleEh, ebsDropDownEh, ebsEllipsisEh, ebsGlyphEh, ebsUpDownEh, ebsPlusEh, ebsMinusEh)
 
+// A click on a button; Handled stops what the owner would do next.
+using TButtonClickEventEh = TClosure<void(TObject* Sender, bool& Handled)>;
+// A press on a button: TopButton tells the half of an up-down pair;
+// Handled stops what the owner would do next.
+using TButtonDownEventEh = TClosure<void(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled)>;
+
 class TEditButtonEh : public TCollectionItem {
   QUILLA_CLASS(TEditButtonEh, TCollectionItem)
  public:
@@ -28,6 +34,10 @@ class TEditButtonEh : public TCollectionItem {
   void SetVisible(bool Value) { Set(FVisible, Value); }
   int Width() const { return FWidth; }
   void SetWidth(int Value) { Set(FWidth, Value); }
+  TButtonClickEventEh OnClick;
+  TButtonDownEventEh OnDown;
+  // Runs OnClick when assigned (it decides Handled); else leaves Handled.
+  virtual void ExecuteClick(TObject* Sender, bool& Handled);
 
  protected:
   template <class T>

@@ -1,0 +1,480 @@
+// Lookup columns of the data grid: the special row's description, its text
+// in the cells, the list a lookup column drops down under its cell, the
+// handlers of the editor's buttons, and the title bands of the Rich Text
+// copy, on a copy of the staged database driven through injected keys and
+// mouse clicks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "GridTestUtil.h"
+#include "StagedDbUtil.h"
+#include "gridB/DBGridEhEdit.h"
+#include "gridB/DBGridEhImpExp.h"
+#include "gridB/DBGridEhService.h"
+#include "gridB/SpecRowEh.h"
+#include "rtl/SysUtils.h"
+#include "vcl/ActnList.h"
+#include "vcl/ExtCtrls.h"
+
+TEST(SpecRowEhTest, CellsTextSplitsAtSemicolonsOutsideQuotes) {
+  struct Case {
+    const char* text;
+    std::vector<String> cells;
+  } cases[] = {
+      {"a;;b", {"a", "", "b"}},
+      {"a;", {"a"}},
+      {";a", {"", "a"}},
+      {"\"x;y\";z", {"x;y", "z"}},
+      {"a; b", {"a", " b"}},
+      {"\"say \"\"hi\"\"\";\"open", {"say \"hi\"", "open"}},
+      {"\x01\x02全部\r\n;无", {"全部", "无"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    TSpecRowEh row(nullptr);
+    row.SetCellsText(c.text);
+    std::vector<String> got;
+    for (int i = 0; i < row.CellCount(); ++i) got.push_back(row.CellTextAt(i));
+    EXPECT_EQ(got, c.cells) << c.text;
+    EXPECT_EQ(row.CellTextAt(row.CellCount()), "") << c.text;
+  }
+}
+
+namespace {
+struct Counter : TObject {
+  int changes = 0;
+  void Changed(TObject*) { ++changes; }
+};
+}  // namespace
+
+class SpecRowEhOwnerTest : public VclFormTest {};
+
+TEST_F(SpecRowEhOwnerTest, AssignNotifiesOnceAndColourFollowsTheOwner) {
+  auto* owner = Make<TPanel>(0, 0, 100, 40);
+  owner->SetColor(clYellow);
+  TSpecRowEh row(owner), source(nullptr);
+  Counter counter;
+  row.OnChangeNotify = TNotifyEvent(&counter, &Counter::Changed);
+  // Without a colour of its own the row takes its owner's, and follows it.
+  EXPECT_EQ(row.Color(), clYellow);
+  owner->SetColor(clAqua);
+  EXPECT_EQ(row.Color(), clAqua);
+  EXPECT_EQ(row.Font()->Name(), owner->Font()->Name());
+
+  source.SetCellsText("全部");
+  source.SetColor(clRed);
+  source.Font()->SetSize(14);
+  source.SetValue(Variant(3));
+  source.SetVisible(true);
+  row.Assign(&source);
+  EXPECT_EQ(counter.changes, 1);
+  EXPECT_EQ(row.CellTextAt(0), "全部");
+  EXPECT_EQ(row.Color(), clRed);
+  EXPECT_TRUE(row.FontIsOwn());
+  EXPECT_EQ(row.Font()->Size(), 14);
+  EXPECT_EQ(row.Value(), Variant(3));
+  EXPECT_TRUE(row.Visible());
+  // The same values again change nothing.
+  row.SetValue(Variant(3));
+  row.SetVisible(true);
+  EXPECT_EQ(counter.changes, 1);
+}
+
+namespace {
+struct Buttons : TObject {
+  std::vector<String> calls;
+  bool handleDown = false, handleClick = false;
+  void Down(TObject*, bool, bool&, bool& Handled) {
+    calls.push_back("down");
+    Handled = handleDown;
+  }
+  void Click(TObject*, bool& Handled) {
+    calls.push_back("click");
+    Handled = handleClick;
+  }
+  void GridClick(TObject*) { calls.push_back("grid"); }
+};
+}  // namespace
+
+class DBGridEhLookupTest : public GridFormTest {
+ protected:
+  void SetUp() override {
+    GridFormTest::SetUp();
+    form->SetBounds(20, 20, 520, 300);
+    owner = std::make_unique<TComponent>(nullptr);
+    conn = OpenStagedCopy(owner.get(), path);
+    conn->Execute("delete from OrderInfo");
+    conn->Execute("delete from AreaInfoCL");
+    const char* areas[] = {"大厅", "包间", "雅座"};
+    for (int i = 1; i <= 3; ++i)
+      conn->Execute("INSERT INTO AreaInfoCL (AreaID, AreaName, IsUse, SysID) VALUES (" + IntToStr(i) + ", '" +
+                    areas[i - 1] + "', 1, 7)");
+    // Orders in area 1, in no area, and in an area the list lacks.
+    const char* orderAreas[] = {"1", "NULL", "9"};
+    for (int i = 0; i < 3; ++i)
+      conn->Execute("INSERT INTO OrderInfo (AreaID, OrderID, TableName6, SysID) VALUES (" +
+                    String(orderAreas[i]) + ", 'KC0" + IntToStr(i + 1) + "', 'A1', 7)");
+    areasQuery = new TADOQuery(owner.get());
+    areasQuery->SetConnection(conn);
+    areasQuery->SQL()->SetText("select AreaID, AreaName from AreaInfoCL order by AreaID");
+    areasQuery->Open();
+    query = new TADOQuery(owner.get());
+    query->SetConnection(conn);
+    query->SQL()->SetText("select OrderID, AreaID from OrderInfo order by OrderID");
+    auto* id = new TWideStringField(owner.get());
+    id->SetFieldName("OrderID");
+    id->SetDataSet(query);
+    auto* area = new TIntegerField(owner.get());
+    area->SetFieldName("AreaID");
+    area->SetDataSet(query);
+    areaName = new TWideStringField(owner.get());
+    areaName->SetFieldName("AreaName");
+    areaName->FieldKind = fkLookup;
+    areaName->KeyFields = "AreaID";
+    areaName->SetLookupDataSet(areasQuery);
+    areaName->LookupKeyFields = "AreaID";
+    areaName->LookupResultField = "AreaName";
+    areaName->SetSize(50);
+    areaName->SetDataSet(query);
+    query->Open();
+    source = new TDataSource(owner.get());
+    source->SetDataSet(query);
+  }
+  void TearDown() override {
+    GridFormTest::TearDown();
+    form = nullptr;
+    owner.reset();
+    std::filesystem::remove(path);
+  }
+  // The order number and the area's name, focused on the area column.
+  TDBGridEh* LookupGrid() {
+    auto* g = Make<TDBGridEh>(10, 10, 480, 200);
+    const char* fields[] = {"OrderID", "AreaName"};
+    const char* captions[] = {"单号", "区域"};
+    for (int i = 0; i < 2; ++i) {
+      TColumnEh* c = g->Columns()->Add();
+      c->SetFieldName(fields[i]);
+      c->Title()->SetCaption(captions[i]);
+      c->SetWidth(150);
+    }
+    g->SetDataSource(source);
+    g->SetSelectedIndex(1);
+    g->SetFocus();
+    PumpVcl();
+    return g;
+  }
+  static TDBGridInplaceEdit* Editor(TDBGridEh* g) { return static_cast<TDBGridInplaceEdit*>(g->InplaceEditor()); }
+  String StoredArea(const String& order) {
+    std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
+    q->SetConnection(conn);
+    q->SQL()->SetText("select AreaID from OrderInfo where OrderID = '" + order + "'");
+    q->Open();
+    return q->Fields()->Fields(0)->IsNull() ? String("null") : q->Fields()->Fields(0)->AsString();
+  }
+  std::vector<String> Items(TDBGridInplaceEdit* e) {
+    std::vector<String> v;
+    for (int i = 0; i < e->PickListBox()->Items()->Count(); ++i) v.push_back(e->PickListBox()->Items()->Strings(i));
+    return v;
+  }
+
+  String path;
+  std::unique_ptr<TComponent> owner;
+  TADOConnection* conn = nullptr;
+  TADOQuery* areasQuery = nullptr;
+  TADOQuery* query = nullptr;
+  TWideStringField* areaName = nullptr;
+  TDataSource* source = nullptr;
+};
+
+TEST_F(DBGridEhLookupTest, TheSpecialRowStandsForItsValueAndForKeysNotInTheList) {
+  auto* g = LookupGrid();
+  TColumnEh* c = g->Columns()->Items(1);
+  ASSERT_EQ(c->ColumnKind(), ckLookup);
+  auto shown = [&] {
+    std::vector<String> v;
+    for (query->First(); !query->Eof(); query->Next()) v.push_back(c->GetDisplayedText());
+    return v;
+  };
+  // A hidden special row changes nothing.
+  c->DropDownSpecRow()->SetCellsText("无区域;-");
+  EXPECT_EQ(shown(), (std::vector<String>{"大厅", "", ""}));
+  // Shown, it stands for its value (here no area) and for unknown areas.
+  c->DropDownSpecRow()->SetVisible(true);
+  EXPECT_EQ(shown(), (std::vector<String>{"大厅", "无区域", "无区域"}));
+  query->First();
+  PumpVcl();
+  ComposeScreen();
+  EXPECT_TRUE(SaveWindowPng(g->Handle(), String(QUILLA_TEST_TMP) + "/dbgrid_lookup_special_row.png"));
+  c->DropDownSpecRow()->SetShowIfNotInKeyList(false);
+  EXPECT_EQ(shown(), (std::vector<String>{"大厅", "无区域", ""}));
+  c->DropDownSpecRow()->SetValue(Variant(1));
+  EXPECT_EQ(shown(), (std::vector<String>{"无区域", "", ""}));
+}
+
+TEST_F(DBGridEhLookupTest, ALookupColumnDropsDownItsListAndStoresTheChosenKey) {
+  auto* g = LookupGrid();
+  TColumnEh* c = g->Columns()->Items(1);
+  c->DropDownSpecRow()->SetCellsText("无区域");
+  c->DropDownSpecRow()->SetVisible(true);
+  EXPECT_EQ(c->GetLookupListDataSet(), areasQuery);
+
+  // The first order is in the hall; Alt+Down lists the special row and the
+  // areas with the current one chosen, Down and Enter take the next one.
+  query->First();
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  EXPECT_EQ(e->Text(), "大厅");
+  EXPECT_GT(e->ButtonsWidth(), 0);
+  Press(VK_DOWN, SIM_ALT);
+  ASSERT_TRUE(e->ListVisible());
+  EXPECT_EQ(Items(e), (std::vector<String>{"无区域", "大厅", "包间", "雅座"}));
+  EXPECT_EQ(e->PickListBox()->ItemIndex(), 1);
+  // Listing the areas leaves the list dataset where it was.
+  EXPECT_EQ(areasQuery->FieldByName("AreaID")->AsInteger(), 1);
+  Press(VK_DOWN);
+  ComposeScreen();
+  EXPECT_TRUE(SaveScreenPng(String(QUILLA_TEST_TMP) + "/dbgrid_lookup_dropdown.png"));
+  Press(VK_RETURN);
+  EXPECT_FALSE(e->ListVisible());
+  EXPECT_EQ(e->Text(), "包间");
+  Press(VK_RETURN);
+  EXPECT_EQ(query->FieldByName("AreaID")->AsInteger(), 2);
+  EXPECT_EQ(areaName->AsString(), "包间");
+  // Leaving the record posts it.
+  Press(VK_DOWN);
+  Press(VK_UP);
+  EXPECT_EQ(StoredArea("KC01"), "2");
+
+  // The special row, chosen with the mouse, stores its value: no area.
+  Press(VK_F2);
+  e = Editor(g);
+  const TRect drop = e->ButtonRect(-1);
+  ClickAt(e, (drop.left + drop.right) / 2, e->Height() / 2);
+  ASSERT_TRUE(e->ListVisible());
+  ClickAt(e->PickListBox(), 10, e->PickListBox()->ItemHeight() / 2);
+  EXPECT_FALSE(e->ListVisible());
+  EXPECT_EQ(e->Text(), "无区域");
+  Press(VK_RETURN);
+  Press(VK_DOWN);
+  Press(VK_UP);
+  EXPECT_EQ(StoredArea("KC01"), "null");
+  EXPECT_EQ(c->GetDisplayedText(), "无区域");
+}
+
+TEST_F(DBGridEhLookupTest, AnEntryTakenFromTheListKeepsItsOwnKey) {
+  // Two areas of the same name: the second one chosen is the one stored,
+  // while a typed name stands for the first.
+  conn->Execute("INSERT INTO AreaInfoCL (AreaID, AreaName, IsUse, SysID) VALUES (4, '大厅', 1, 7)");
+  areasQuery->Close();
+  areasQuery->Open();
+  auto* g = LookupGrid();
+  query->First();
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  Press(VK_DOWN, SIM_ALT);
+  ASSERT_TRUE(e->ListVisible());
+  EXPECT_EQ(Items(e), (std::vector<String>{"大厅", "包间", "雅座", "大厅"}));
+  for (int i = 0; i < 3; ++i) Press(VK_DOWN);
+  Press(VK_RETURN);
+  EXPECT_EQ(e->Text(), "大厅");
+  Press(VK_RETURN);
+  EXPECT_EQ(query->FieldByName("AreaID")->AsInteger(), 4);
+  // The list opens on the record's own entry, not the first of its name.
+  Press(VK_F2);
+  Press(VK_DOWN, SIM_ALT);
+  Press(VK_UP);
+  Press(VK_RETURN);
+  Press(VK_RETURN);
+  EXPECT_EQ(query->FieldByName("AreaID")->AsInteger(), 3);
+  Type("大厅");
+  Press(VK_RETURN);
+  EXPECT_EQ(query->FieldByName("AreaID")->AsInteger(), 1);
+}
+
+TEST_F(DBGridEhLookupTest, KeysTakeTheSpecialRowOrClearTheKey) {
+  auto* g = LookupGrid();
+  TColumnEh* c = g->Columns()->Items(1);
+  c->DropDownSpecRow()->SetCellsText("散客");
+  c->DropDownSpecRow()->SetValue(Variant(3));
+  c->DropDownSpecRow()->SetVisible(true);
+  query->First();
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  // Delete over part of the text does nothing; Alt+Delete takes the
+  // special row and its value.
+  Press(VK_DELETE);
+  EXPECT_EQ(e->Text(), "大厅");
+  Press(VK_DELETE, SIM_ALT);
+  EXPECT_EQ(e->Text(), "散客");
+  Press(VK_RETURN);
+  EXPECT_EQ(query->FieldByName("AreaID")->AsInteger(), 3);
+  // Delete over the whole text clears the area.
+  Press(VK_F2);
+  Press(VK_HOME);
+  Press(VK_END, SIM_SHIFT);
+  Press(VK_DELETE);
+  EXPECT_EQ(e->Text(), "");
+  Press(VK_RETURN);
+  EXPECT_TRUE(query->FieldByName("AreaID")->IsNull());
+}
+
+TEST_F(DBGridEhLookupTest, ALookupWithoutAListNeverDropsDown) {
+  areaName->SetLookupDataSet(nullptr);
+  auto* g = LookupGrid();
+  TColumnEh* c = g->Columns()->Items(1);
+  EXPECT_EQ(c->GetLookupListDataSet(), nullptr);
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  EXPECT_EQ(e->ButtonsWidth(), 0);
+  Press(VK_DOWN, SIM_ALT);
+  EXPECT_FALSE(e->ListVisible());
+  // The drop-down box's list source gives it a list.
+  auto* listSource = new TDataSource(owner.get());
+  listSource->SetDataSet(areasQuery);
+  c->DropDownBox()->SetListSource(listSource);
+  EXPECT_EQ(c->GetLookupListDataSet(), areasQuery);
+}
+
+TEST_F(DBGridEhLookupTest, ButtonHandlersRunBeforeTheEditorsOwnReaction) {
+  auto* g = LookupGrid();
+  TColumnEh* c = g->Columns()->Items(1);
+  auto* dots = static_cast<TEditButtonEh*>(c->EditButtons()->Add());
+  dots->SetStyle(ebsEllipsisEh);
+  Buttons b;
+  g->OnEditButtonClick = TNotifyEvent(&b, &Buttons::GridClick);
+  c->OnEditButtonDown = TButtonDownEventEh(&b, &Buttons::Down);
+  c->OnEditButtonClick = TButtonClickEventEh(&b, &Buttons::Click);
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  auto click = [&](int Button) {
+    const TRect r = e->ButtonRect(Button);
+    ClickAt(e, (r.left + r.right) / 2, e->Height() / 2);
+  };
+
+  // The main button: its down handler, then its click handler; the list
+  // opens unless the down handler took the press.
+  click(-1);
+  EXPECT_EQ(b.calls, (std::vector<String>{"down", "click"}));
+  EXPECT_TRUE(e->ListVisible());
+  click(-1);
+  EXPECT_FALSE(e->ListVisible());
+  b.handleClick = true;
+  click(-1);
+  EXPECT_TRUE(e->ListVisible());
+  click(-1);
+  EXPECT_TRUE(e->ListVisible()) << "a handled click leaves the list open";
+  Press(VK_ESCAPE);
+  b.handleDown = true;
+  b.calls.clear();
+  click(-1);
+  EXPECT_FALSE(e->ListVisible());
+  EXPECT_EQ(b.calls, (std::vector<String>{"down", "click"}));
+
+  // An edit button: its own handlers, and the grid's only when its click
+  // handler leaves the click unhandled.
+  b.calls.clear();
+  b.handleDown = b.handleClick = false;
+  click(0);
+  EXPECT_EQ(b.calls, (std::vector<String>{"grid"}));
+  dots->OnDown = TButtonDownEventEh(&b, &Buttons::Down);
+  dots->OnClick = TButtonClickEventEh(&b, &Buttons::Click);
+  b.calls.clear();
+  click(0);
+  EXPECT_EQ(b.calls, (std::vector<String>{"down", "click", "grid"}));
+  b.handleClick = true;
+  b.calls.clear();
+  click(0);
+  EXPECT_EQ(b.calls, (std::vector<String>{"down", "click"}));
+  // Its short cut does the same; the list's Alt+Down stays the list's.
+  dots->SetShortCut(ShortCut(VK_F3, TShiftState{ssCtrl}));
+  b.calls.clear();
+  Press(VK_F3, SIM_CONTROL);
+  EXPECT_EQ(b.calls, (std::vector<String>{"down", "click"}));
+  Press(VK_DOWN, SIM_ALT);
+  EXPECT_TRUE(e->ListVisible());
+}
+
+TEST_F(DBGridEhLookupTest, RichTextCopyKeepsTheTitleBands) {
+  auto* g = LookupGrid();
+  TColumnEh* note = g->Columns()->Add();
+  note->SetFieldName("OrderID");
+  note->Title()->SetCaption("备注");
+  g->Columns()->Items(0)->Title()->SetCaption("订单|单号");
+  g->Columns()->Items(1)->Title()->SetCaption("订单|区域");
+  g->SetUseMultiTitle(true);
+  TMemoryStream rtf;
+  ExportGridToStream<TDBGridEhExportAsRTF>(g, &rtf, true);
+  const String text(static_cast<char*>(rtf.Memory()), static_cast<size_t>(rtf.Size()));
+  std::vector<String> rows;
+  for (size_t at = text.find("\\trowd"); at != String::npos;) {
+    const size_t next = text.find("\\trowd", at + 1);
+    rows.push_back(text.substr(at, next == String::npos ? String::npos : next - at));
+    at = next;
+  }
+  ASSERT_EQ(rows.size(), 5u) << "two title bands and three records";
+  auto count = [](const String& s, const String& what) {
+    size_t n = 0;
+    for (size_t at = s.find(what); at != String::npos; at = s.find(what, at + 1)) ++n;
+    return n;
+  };
+  // The group caption spans the first two columns in the upper band, the
+  // third column's caption spans both bands: no borders inside the spans.
+  EXPECT_EQ(count(rows[0], "\\clbrdr"), 9u);
+  EXPECT_EQ(count(rows[1], "\\clbrdr"), 11u);
+  EXPECT_EQ(count(rows[2], "\\clbrdr"), 12u);
+  EXPECT_NE(rows[0].find("订单\\cell}"), String::npos);
+  EXPECT_NE(rows[0].find("备注\\cell}"), String::npos);
+  EXPECT_NE(rows[1].find("单号\\cell}"), String::npos);
+  EXPECT_NE(rows[1].find("区域\\cell}"), String::npos);
+  // Written cells are centred with the title margin's spacing; covered
+  // ones are empty and unspaced.
+  EXPECT_EQ(count(rows[0], "\\pard\\intbl{\\qc\\sb55\\sa55\\fs"), 2u);
+  EXPECT_EQ(count(rows[0], "\\pard\\intbl{\\qc\\fs"), 1u);
+  EXPECT_EQ(count(rows[1], "\\pard\\intbl{\\qc\\fs"), 1u);
+  EXPECT_EQ(text.find("|"), String::npos);
+}
+
+namespace {
+// Features of a dataset that search on their own: they note what they were
+// asked and go to the last record.
+struct SearchingFeatures : TDatasetFeaturesEh {
+  std::vector<String>* asked;
+  explicit SearchingFeatures(std::vector<String>* Asked) : asked(Asked) {}
+  bool LocateText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
+                  const TLocateTextSettingsEh& Settings) override {
+    asked->push_back(FieldName + "|" + Text + "|" + IntToStr(Settings.Options) + IntToStr(Settings.Direction) +
+                     IntToStr(Settings.Matching));
+    Grid->DataSource()->DataSet()->Last();
+    return true;
+  }
+};
+}  // namespace
+
+TEST_F(DBGridEhLookupTest, IncrementalSearchAsksTheDatasetsFeatures) {
+  auto* g = LookupGrid();
+  g->SetOptionsEh(g->OptionsEh() + TDBGridEhOptions{dghIncSearch});
+  g->SetReadOnly(true);
+  g->SetSelectedIndex(0);
+  query->First();
+  PumpVcl();
+  std::vector<String> asked;
+  RegisterDatasetFeaturesEh(classid(TDataSet), std::make_unique<SearchingFeatures>(&asked));
+  Type("k");
+  UnregisterDatasetFeaturesEh(classid(TDataSet));
+  // From the first record, case aside, on the shown texts, from the start.
+  EXPECT_EQ(asked, std::vector<String>{"|k|522"});
+  EXPECT_TRUE(g->Searching());
+  EXPECT_EQ(query->FieldByName("OrderID")->AsString(), "KC03");
+  EXPECT_EQ(g->SearchText(), "K");
+  // Without features the grid's own search runs: KC01 is the first match.
+  Press(VK_ESCAPE);
+  Type("kc01");
+  EXPECT_EQ(query->FieldByName("OrderID")->AsString(), "KC01");
+  EXPECT_EQ(g->SearchText(), "KC01");
+}
