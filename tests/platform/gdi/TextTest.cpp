@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "GdiTestUtil.h"
+#include "gdi/GdiInternal.h"
 
 namespace {
 
@@ -423,4 +424,55 @@ TEST(Text, TextsLaidOutAgainAfterManyOthersLookAndMeasureTheSame) {
     EXPECT_EQ(extent.cy, firstExtent[k].cy);
     EXPECT_EQ(again.All(), first[k]->All());
   }
+}
+
+// Short plain texts are drawn from their shaped glyph runs, without a Pango
+// layout: the pixels and the width must be those of a layout of the same
+// text in the same face (kerning pairs, ligatures, Chinese, full-width forms,
+// fallback between the Latin and the Chinese families).
+TEST(Text, PlainTextsDrawAndMeasureAsTheirPangoLayout) {
+  struct Face {
+    const char* Name;
+    int Height, Weight;
+    bool Italic;
+  };
+  const Face faces[] = {{"宋体", -12, FW_NORMAL, false},
+                        {"Tahoma", -11, FW_BOLD, false},
+                        {"Times New Roman", -15, FW_NORMAL, true},
+                        {"Courier New", -13, FW_NORMAL, false}};
+  const char* texts[] = {"AVATAR Type WAVE To", "office fi ffl", "汉堡 鸡腿堡 可乐(大)", "权限组 12.99 Tea",
+                         "０１２ＡＢＣ，。“引号”", "café – naïve … ‰", "  spaces  around  ", "1",
+                         "Tea 权限 1 权 2", "Item 12.3 项目", "(大) Group 组"};
+  for (const Face& f : faces)
+    for (const char* text : texts) {
+      SCOPED_TRACE(std::string(f.Name) + ": " + text);
+      HFONT font = CreateFont(f.Height, 0, 0, 0, f.Weight, f.Italic, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, f.Name);
+      MemCanvas drawn(320, 32), laidOut(320, 32);
+      HGDIOBJ old = SelectObject(drawn.dc, font);
+      SetBkMode(drawn.dc, TRANSPARENT);
+      TextOut(drawn.dc, 3, 5, text, -1);
+      SIZE extent = Extent(drawn.dc, text);
+      SelectObject(drawn.dc, old);
+
+      gdi::FontFace& face = gdi::AsFont(font)->Face(-f.Height);
+      PangoLayout* layout = pango_layout_new(gdi::TextContext());
+      pango_layout_set_font_description(layout, face.desc);
+      pango_layout_set_text(layout, text, -1);
+      cairo_surface_t* surface = GdiBitmapSurface(laidOut.bmp);
+      cairo_t* cr = cairo_create(surface);
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      cairo_translate(cr, 3, 5);
+      cairo_move_to(cr, 0, face.ascent);
+      pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout, 0));
+      cairo_destroy(cr);
+      cairo_surface_flush(surface);
+      int w = 0, h = 0;
+      pango_layout_get_pixel_size(layout, &w, &h);
+      g_object_unref(layout);
+      DeleteObject(font);
+
+      EXPECT_EQ(extent.cx, w);
+      EXPECT_LT(drawn.Count(kWhite), drawn.w * drawn.h);
+      EXPECT_TRUE(drawn.All() == laidOut.All());
+    }
 }
