@@ -646,7 +646,39 @@ TextLine PathEllipsis(HDC dc, const TextFont& tf, const TextLine& line, int maxW
 }
 
 // Word-wraps one paragraph into lines no wider than maxW where words allow.
+std::vector<TextLine> WrapNew(HDC dc, const TextFont& tf, const TextLine& para, int maxW, bool breakWords);
+
+// Word-wrapped paragraphs of recent calls: buttons and labels wrap the same
+// captions to the same widths on every repaint.
+struct WrapKey {
+  LayoutKey line;
+  int maxW;
+  bool breakWords;
+  bool operator==(const WrapKey&) const = default;
+};
+struct WrapKeyHash {
+  size_t operator()(const WrapKey& k) const {
+    return LayoutKeyHash()(k.line) ^ (static_cast<size_t>(k.maxW) << 3) ^ static_cast<size_t>(k.breakWords);
+  }
+};
+
 std::vector<TextLine> Wrap(HDC dc, const TextFont& tf, const TextLine& para, int maxW, bool breakWords) {
+  static std::unordered_map<WrapKey, std::vector<TextLine>, WrapKeyHash> wrapped;
+  // Spacing set on the DC scales with the DC: such texts are wrapped afresh.
+  if (para.text.size() > 256 || dc->st.charExtra || (dc->st.breakExtra && dc->st.breakCount > 0))
+    return WrapNew(dc, tf, para, maxW, breakWords);
+  WrapKey k{{tf.face->id, para.text, para.underline, para.underlineLen, dc->st.charExtra,
+             dc->st.breakCount > 0 ? dc->st.breakExtra : 0, dc->st.breakCount, tf.font->lf.lfUnderline != 0,
+             tf.font->lf.lfStrikeOut != 0},
+            maxW,
+            breakWords};
+  if (auto it = wrapped.find(k); it != wrapped.end()) return it->second;
+  // Kept small: forgotten all at once when full.
+  if (wrapped.size() >= 1024) wrapped.clear();
+  return wrapped.emplace(std::move(k), WrapNew(dc, tf, para, maxW, breakWords)).first->second;
+}
+
+std::vector<TextLine> WrapNew(HDC dc, const TextFont& tf, const TextLine& para, int maxW, bool breakWords) {
   std::vector<TextLine> out;
   PangoLayout* l = NewLayout(dc, tf, para);
   pango_layout_set_width(l, std::max(maxW, 1) * PANGO_SCALE);

@@ -120,7 +120,10 @@ TEST(Text, MixedChineseAndLatinMeasureConsistently) {
 
 TEST(Text, CalcRectWithWordBreakMatchesTheDrawnText) {
   const char* text = "The quick brown fox jumps over the lazy dog 一二三四五六七八九十 again and again";
-  for (int width : {60, 100, 180}) {
+  // The same text wrapped to several widths, the first again at the end
+  // (wrapped lines are kept from call to call).
+  std::vector<int> heights;
+  for (int width : {60, 100, 180, 60}) {
     MemCanvas m(300, 300);
     FontScope f(m.dc, "宋体", -12);
     SetBkMode(m.dc, TRANSPARENT);
@@ -141,7 +144,11 @@ TEST(Text, CalcRectWithWordBreakMatchesTheDrawnText) {
     EXPECT_LE(ink.bottom, calc.bottom) << width;
     EXPECT_GT(ink.bottom, calc.bottom - tm.tmHeight) << width << ": the last line is inside the rectangle";
     EXPECT_GT(ink.right, calc.right - 3 * tm.tmAveCharWidth) << width;
+    heights.push_back(h);
   }
+  EXPECT_GT(heights[0], heights[1]);
+  EXPECT_GT(heights[1], heights[2]);
+  EXPECT_EQ(heights[3], heights[0]);
 }
 
 TEST(Text, EllipsisNeverExceedsTheRectangle) {
