@@ -28,7 +28,21 @@ String Lower(String s) {
 
 // Windows face names to installed families. Chinese faces and names nobody
 // knows get the CJK family, as a Chinese system falls back.
+const char* MapFamilyNew(const String& face, bool* mono);
+
+// Fonts made afresh for each cell or item ask for the same few names.
 const char* MapFamily(const String& face, bool* mono) {
+  static std::unordered_map<String, std::pair<const char*, bool>> mapped;
+  if (auto it = mapped.find(face); it != mapped.end()) {
+    *mono = it->second.second;
+    return it->second.first;
+  }
+  const char* family = MapFamilyNew(face, mono);
+  if (mapped.size() < 256) mapped.emplace(face, std::make_pair(family, *mono));
+  return family;
+}
+
+const char* MapFamilyNew(const String& face, bool* mono) {
   String f = Lower(face);
   *mono = false;
   if (f == "courier new" || f == "courier" || f == "fixedsys" || f == "terminal" || f == "lucida console" ||
@@ -112,9 +126,21 @@ double CellRatio(const Font& f) {
 FontFace& Font::Face(int em) {
   if (lastFace && lastEm == em) return *lastFace;
   if (family.empty()) family = MapFamily(lf.lfFaceName, &mono);
-  static std::map<String, std::unique_ptr<FontFace>> shared;
+  struct Key {
+    String family;
+    int weight, em;
+    bool italic;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      return std::hash<String>()(k.family) ^ (static_cast<size_t>(k.weight) << 20) ^ (static_cast<size_t>(k.em) << 4) ^
+             static_cast<size_t>(k.italic);
+    }
+  };
+  static std::unordered_map<Key, std::unique_ptr<FontFace>, KeyHash> shared;
   int weight = lf.lfWeight == 0 ? FW_NORMAL : std::clamp<int>(lf.lfWeight, 100, 1000);
-  String key = family + "|" + std::to_string(weight) + "|" + (lf.lfItalic ? "i" : "r") + "|" + std::to_string(em);
+  Key key{family, weight, em, lf.lfItalic != 0};
   lastEm = em;
   if (auto it = shared.find(key); it != shared.end()) return *(lastFace = it->second.get());
   static std::uint64_t nextId = 0;
