@@ -1,6 +1,7 @@
 // Device contexts: creation, state, coordinate mapping, clipping, object
 // selection, device capabilities, system colours and metrics.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -21,6 +22,12 @@ std::unordered_set<const void*>& LiveDCs() {
   static std::unordered_set<const void*> s;
   return s;
 }
+// Counts deletions of DCs: a thread's last DC found live stays known live
+// until the next deletion (a DC made at a freed one's address is checked
+// afresh).
+std::atomic<std::uint64_t> dcDeletions{0};
+thread_local const void* lastLiveDC = nullptr;
+thread_local std::uint64_t lastLiveDeletions = 0;
 
 struct Screen {
   int width = 1024, height = 768, dpi = 96;
@@ -54,7 +61,10 @@ void SetBitmapSelection(HDC dc, HGDIOBJ bmp) {
 }
 
 Bitmap* TargetBitmap(HDC dc) {
-  if (dc->kind == DcKind::Memory) return AsBitmap(dc->st.bitmap);
+  // A bitmap selected into a memory DC lives at least as long as the
+  // selection (its deletion waits), so it needs no look-up.
+  if (dc->kind == DcKind::Memory)
+    return dc->st.bitmap && dc->st.bitmap->type == OBJ_BITMAP ? static_cast<Bitmap*>(dc->st.bitmap) : nullptr;
   if (dc->kind == DcKind::Printer && !dc->owned) {
     // Made on first use: printer DCs mostly measure, and a page of pixels
     // at printer resolution is large.
@@ -79,8 +89,13 @@ long Round(double v) { return static_cast<long>(std::floor(v + 0.5)); }
 
 bool ValidDC(HDC hdc) {
   if (!hdc) return false;
+  const std::uint64_t deletions = dcDeletions.load(std::memory_order_acquire);
+  if (hdc == lastLiveDC && deletions == lastLiveDeletions) return true;
   std::lock_guard lock(DcLock());
-  return LiveDCs().count(hdc) != 0;
+  if (LiveDCs().count(hdc) == 0) return false;
+  lastLiveDC = hdc;
+  lastLiveDeletions = deletions;
+  return true;
 }
 
 COLORREF SysColor(int index) {
@@ -118,6 +133,9 @@ Affine Transform(HDC dc) {
 }
 
 POINT ToDevice(HDC dc, int x, int y) {
+  const DcState& s = dc->st;
+  if (s.mapMode == MM_TEXT && s.worldSx == 1 && s.worldSy == 1 && s.worldDx == 0 && s.worldDy == 0)
+    return {x - s.winOrg.x + s.vpOrg.x + dc->origin.x, y - s.winOrg.y + s.vpOrg.y + dc->origin.y};
   Affine a = Transform(dc);
   return {static_cast<LONG>(Round(a.X(x))), static_cast<LONG>(Round(a.Y(y)))};
 }
@@ -213,18 +231,17 @@ void EndDraw(HDC dc, const Target& t, const RECT& touched) {
       }
     cairo_surface_mark_dirty(t.surface);
   }
-  RECT box = RegionBox(EffectiveClip(dc)), hit;
-  if (t.bitmap) {
-    // Only the area the operation could reach goes back to the DIB bits.
-    RECT area;
-    if (IntersectRect(&area, &touched, &box)) t.bitmap->Drawn(area);
-  }
-  if (IntersectRect(&hit, &touched, &box)) {
-    RECT u;
-    UnionRect(&u, &dc->damage, &hit);
-    dc->damage = u;
-    if (t.bitmap && t.bitmap->damageHandler) t.bitmap->damageHandler(hit);
-  }
+  // What the operation could reach: the touched area within the clip.
+  const RECT box = RegionBox(EffectiveClip(dc));
+  const RECT hit{std::max(touched.left, box.left), std::max(touched.top, box.top), std::min(touched.right, box.right),
+                 std::min(touched.bottom, box.bottom)};
+  if (hit.left >= hit.right || hit.top >= hit.bottom) return;
+  // Only that area goes back to the DIB bits.
+  if (t.bitmap) t.bitmap->Drawn(hit);
+  RECT& d = dc->damage;
+  if (d.left >= d.right || d.top >= d.bottom) d = hit;
+  else d = {std::min(d.left, hit.left), std::min(d.top, hit.top), std::max(d.right, hit.right), std::max(d.bottom, hit.bottom)};
+  if (t.bitmap && t.bitmap->damageHandler) t.bitmap->damageHandler(hit);
 }
 
 }  // namespace gdi
@@ -330,6 +347,7 @@ BOOL DeleteDC(HDC dc) {
   {
     std::lock_guard lock(DcLock());
     LiveDCs().erase(dc);
+    dcDeletions.fetch_add(1, std::memory_order_release);
   }
   SetBitmapSelection(dc, nullptr);
   if (dc->owned) DeleteObject(dc->owned);

@@ -153,6 +153,22 @@ void FillRectPx(const Target& t, const std::vector<RECT>& clip, RECT r, const Pa
     VectorRects(t, clip, {r}, p, rop2);
     return;
   }
+  if (!p.none && p.solid && rop2 == R2_COPYPEN) {
+    // A plain fill, clip rectangle by clip rectangle: the first row is
+    // filled and copied down (a block copy is quicker than filling).
+    r.left = std::max<LONG>(r.left, 0);
+    r.right = std::min<LONG>(r.right, t.width);
+    for (const RECT& c : clip) {
+      RECT a;
+      if (!IntersectRect(&a, &c, &r)) continue;
+      const size_t n = static_cast<size_t>(a.right - a.left);
+      std::uint32_t* first = t.px + static_cast<ptrdiff_t>(a.top) * t.stride + a.left;
+      std::fill_n(first, n, p.color);
+      for (int y = a.top + 1; y < a.bottom; ++y)
+        std::memcpy(t.px + static_cast<ptrdiff_t>(y) * t.stride + a.left, first, n * 4);
+    }
+    return;
+  }
   for (int y = r.top; y < r.bottom; ++y) FillSpan(t, clip, y, r.left, r.right, p, rop2);
 }
 
@@ -899,6 +915,40 @@ SourceBlock ReadSource(HDC src, HDC dest, RECT s) {
 bool Stretch(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, DWORD rop,
              HBITMAP maskBmp, int xm, int ym, const COLORREF* transparent);
 
+// The common copy of an off-screen picture onto a window: same size, no
+// mirroring, both sides 32-bit pixels on different surfaces, the source
+// wholly inside its surface. Rows go straight from the source pixels to the
+// destination's, without a snapshot of the source. False when the copy is
+// not of that kind (nothing is drawn then).
+bool DirectCopy(HDC dest, const Target& t, POINT d0, int dw, int dh, HDC src, int xs, int ys, int ws, int hs,
+                DWORD rop, HBITMAP maskBmp, const COLORREF* transparent) {
+  if (((rop >> 16) & 0xFF) != 0xCC || maskBmp || transparent || t.vector || t.mono || !ValidDC(src)) return false;
+  if (dw <= 0 || dh <= 0) return false;
+  POINT s0 = ToDevice(src, xs, ys), s1 = ToDevice(src, xs + ws, ys + hs);
+  if (s1.x - s0.x != dw || s1.y - s0.y != dh) return false;
+  if (ValidDC(dest) && dest->kind == DcKind::Memory)
+    if (Bitmap* db = AsBitmap(dest->st.bitmap); db && db->bpp == 1) return false;
+  Target s;
+  if (!BeginDraw(src, &s) || s.vector || s.mono || s.px == t.px) return false;
+  if (s0.x < 0 || s0.y < 0 || s0.x + dw > s.width || s0.y + dh > s.height) return false;
+  RECT dr{d0.x, d0.y, d0.x + dw, d0.y + dh};
+  for (const RECT& c : EffectiveClip(dest)) {
+    RECT a;
+    if (!IntersectRect(&a, &c, &dr)) continue;
+    a.top = std::max<LONG>(a.top, 0);
+    a.bottom = std::min<LONG>(a.bottom, t.height);
+    a.left = std::max<LONG>(a.left, 0);
+    a.right = std::min<LONG>(a.right, t.width);
+    if (a.left >= a.right) continue;
+    for (int yy = a.top; yy < a.bottom; ++yy)
+      std::memcpy(t.px + static_cast<ptrdiff_t>(yy) * t.stride + a.left,
+                  s.px + static_cast<ptrdiff_t>(s0.y + yy - dr.top) * s.stride + s0.x + (a.left - dr.left),
+                  static_cast<size_t>(a.right - a.left) * 4);
+  }
+  EndDraw(dest, t, dr);
+  return true;
+}
+
 }  // namespace
 
 BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, DWORD rop) {
@@ -1038,6 +1088,7 @@ bool Stretch(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int 
     EndDraw(dest, t, {});
     return true;
   }
+  if (DirectCopy(dest, t, d0, dw, dh, src, xs, ys, ws, hs, rop, maskBmp, transparent)) return true;
   SourceBlock blk;
   int sw = 0, sh = 0;
   bool sFlipX = false, sFlipY = false;

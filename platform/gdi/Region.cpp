@@ -356,13 +356,18 @@ BOOL InflateRect(LPRECT rc, int dx, int dy) {
   return TRUE;
 }
 
-BOOL IsRectEmpty(LPCRECT rc) { return !rc || rc->right <= rc->left || rc->bottom <= rc->top; }
+namespace {
+// The check every drawing call makes a few times: kept inline here.
+inline bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+}  // namespace
+
+BOOL IsRectEmpty(LPCRECT rc) { return !rc || Empty(*rc); }
 
 BOOL IntersectRect(LPRECT dst, LPCRECT a, LPCRECT b) {
   if (!dst || !a || !b) return FALSE;
   RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
          std::min(a->bottom, b->bottom)};
-  if (IsRectEmpty(a) || IsRectEmpty(b) || IsRectEmpty(&r)) {
+  if (Empty(*a) || Empty(*b) || Empty(r)) {
     *dst = {};
     return FALSE;
   }
@@ -372,7 +377,7 @@ BOOL IntersectRect(LPRECT dst, LPCRECT a, LPCRECT b) {
 
 BOOL UnionRect(LPRECT dst, LPCRECT a, LPCRECT b) {
   if (!dst || !a || !b) return FALSE;
-  bool ea = IsRectEmpty(a), eb = IsRectEmpty(b);
+  bool ea = Empty(*a), eb = Empty(*b);
   if (ea && eb) {
     *dst = {};
     return FALSE;

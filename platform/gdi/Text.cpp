@@ -28,7 +28,21 @@ String Lower(String s) {
 
 // Windows face names to installed families. Chinese faces and names nobody
 // knows get the CJK family, as a Chinese system falls back.
+const char* MapFamilyNew(const String& face, bool* mono);
+
+// Fonts made afresh for each cell or item ask for the same few names.
 const char* MapFamily(const String& face, bool* mono) {
+  static std::unordered_map<String, std::pair<const char*, bool>> mapped;
+  if (auto it = mapped.find(face); it != mapped.end()) {
+    *mono = it->second.second;
+    return it->second.first;
+  }
+  const char* family = MapFamilyNew(face, mono);
+  if (mapped.size() < 256) mapped.emplace(face, std::make_pair(family, *mono));
+  return family;
+}
+
+const char* MapFamilyNew(const String& face, bool* mono) {
   String f = Lower(face);
   *mono = false;
   if (f == "courier new" || f == "courier" || f == "fixedsys" || f == "terminal" || f == "lucida console" ||
@@ -112,9 +126,21 @@ double CellRatio(const Font& f) {
 FontFace& Font::Face(int em) {
   if (lastFace && lastEm == em) return *lastFace;
   if (family.empty()) family = MapFamily(lf.lfFaceName, &mono);
-  static std::map<String, std::unique_ptr<FontFace>> shared;
+  struct Key {
+    String family;
+    int weight, em;
+    bool italic;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      return std::hash<String>()(k.family) ^ (static_cast<size_t>(k.weight) << 20) ^ (static_cast<size_t>(k.em) << 4) ^
+             static_cast<size_t>(k.italic);
+    }
+  };
+  static std::unordered_map<Key, std::unique_ptr<FontFace>, KeyHash> shared;
   int weight = lf.lfWeight == 0 ? FW_NORMAL : std::clamp<int>(lf.lfWeight, 100, 1000);
-  String key = family + "|" + std::to_string(weight) + "|" + (lf.lfItalic ? "i" : "r") + "|" + std::to_string(em);
+  Key key{family, weight, em, lf.lfItalic != 0};
   lastEm = em;
   if (auto it = shared.find(key); it != shared.end()) return *(lastFace = it->second.get());
   static std::uint64_t nextId = 0;
@@ -182,8 +208,37 @@ struct TextLine {
 
 int Utf8Len(unsigned char c) { return c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4; }
 
-// Layouts of recently drawn or measured texts, most recent first. Grids
-// repaint the same cell texts over and over.
+// A line of text ready to draw: for short plain texts the runs of glyphs
+// Pango shaped it into, each in its font (what a layout would hold, without
+// the layout's line breaking and line building); for other texts, and when a
+// layout is asked for, a Pango layout of it.
+struct GlyphRun {
+  PangoFont* font;
+  PangoGlyphString* glyphs;
+  int yOffset;  // Pango units, upwards, as a layout line places the run
+};
+struct ShapedLine {
+  TextLine line;
+  std::vector<GlyphRun> runs;
+  PangoLayout* layout = nullptr;
+  int width = -1;  // device pixels, once worked out
+  ShapedLine() = default;
+  ShapedLine(const ShapedLine&) = delete;
+  ShapedLine& operator=(const ShapedLine&) = delete;
+  ~ShapedLine() {
+    for (GlyphRun& r : runs) {
+      g_object_unref(r.font);
+      pango_glyph_string_free(r.glyphs);
+    }
+    if (layout) g_object_unref(layout);
+  }
+};
+using ShapedPtr = std::shared_ptr<ShapedLine>;
+
+// Lines of recently drawn or measured texts, most recent first. Grids and
+// trees repaint the same cell texts and labels over and over; a line of
+// glyph runs takes a few hundred bytes, so the cache holds a large tree's
+// labels.
 struct LayoutKey {
   std::uint64_t face;
   String text;
@@ -200,23 +255,22 @@ struct LayoutKeyHash {
 };
 class LayoutCache {
  public:
-  PangoLayout* Find(const LayoutKey& k) {
+  ShapedPtr Find(const LayoutKey& k) {
     auto it = map_.find(k);
     if (it == map_.end()) return nullptr;
     order_.splice(order_.begin(), order_, it->second);
     return it->second->second;
   }
-  void Add(const LayoutKey& k, PangoLayout* l) {
-    g_object_ref(l);
-    order_.emplace_front(k, l);
+  void Add(const LayoutKey& k, ShapedPtr l) {
+    order_.emplace_front(k, std::move(l));
     map_[k] = order_.begin();
     if (order_.size() > kCapacity) {
       auto& last = order_.back();
-      // Held by nobody else, it is kept to be made into the next new layout:
-      // making and freeing a layout costs about as much as laying out a
-      // short text.
-      if (!spare_ && G_OBJECT(last.second)->ref_count == 1) spare_ = last.second;
-      else g_object_unref(last.second);
+      // A layout held by nobody else is kept to be made into the next new
+      // layout: making and freeing a layout costs about as much as laying
+      // out a short text.
+      PangoLayout*& l = last.second->layout;
+      if (!spare_ && l && last.second.use_count() == 1 && G_OBJECT(l)->ref_count == 1) spare_ = std::exchange(l, nullptr);
       map_.erase(last.first);
       order_.pop_back();
     }
@@ -224,10 +278,10 @@ class LayoutCache {
   PangoLayout* TakeSpare() { return std::exchange(spare_, nullptr); }
 
  private:
-  static constexpr size_t kCapacity = 2048;
+  static constexpr size_t kCapacity = 16384;
   PangoLayout* spare_ = nullptr;
-  std::list<std::pair<LayoutKey, PangoLayout*>> order_;
-  std::unordered_map<LayoutKey, std::list<std::pair<LayoutKey, PangoLayout*>>::iterator, LayoutKeyHash> map_;
+  std::list<std::pair<LayoutKey, ShapedPtr>> order_;
+  std::unordered_map<LayoutKey, std::list<std::pair<LayoutKey, ShapedPtr>>::iterator, LayoutKeyHash> map_;
 };
 
 LayoutCache& Layouts() {
@@ -237,31 +291,164 @@ LayoutCache& Layouts() {
 
 PangoLayout* NewLayout(HDC dc, const TextFont& tf, const TextLine& line);
 
-// A layout of one line of text (the caller unrefs it), from the cache when
-// the same text was laid out before in the same font.
-PangoLayout* MakeLayout(HDC dc, const TextFont& tf, const TextLine& line) {
-  if (line.text.size() > 256) return NewLayout(dc, tf, line);
+// Characters whose glyphs stand side by side as shaped, left to right:
+// printable Latin, general punctuation, and the CJK and full-width blocks.
+// Marks, right-to-left scripts, controls and the like take the layout.
+bool PlainChar(std::uint32_t c) {
+  return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0x2FF) || (c >= 0x2010 && c <= 0x2027) ||
+         (c >= 0x2030 && c <= 0x205E) || (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFFEF);
+}
+
+bool PlainText(const String& s) {
+  for (size_t i = 0; i < s.size();) {
+    auto c = static_cast<unsigned char>(s[i]);
+    int n = Utf8Len(c);
+    if (i + static_cast<size_t>(n) > s.size()) return false;
+    std::uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1Fu) : n == 3 ? (c & 0x0Fu) : (c & 0x07u);
+    for (int k = 1; k < n; ++k) {
+      auto b = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+      if ((b & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (b & 0x3Fu);
+    }
+    if (!PlainChar(cp)) return false;
+    i += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A layout line moves a run in another font or script up or down from the
+// baseline of its first run by an amount that depends on the two fonts and
+// their scripts and languages only. The amounts are learnt from the layouts
+// of the first texts that pair them.
+struct RunKind {
+  PangoFont* font;
+  int script;
+  PangoLanguage* language;
+  auto operator<=>(const RunKind&) const = default;
+};
+RunKind KindOf(const PangoAnalysis& a) { return {a.font, static_cast<int>(a.script), a.language}; }
+
+std::map<std::pair<RunKind, RunKind>, int>& RunShifts() {
+  static std::map<std::pair<RunKind, RunKind>, int> shifts;  // holds a reference to each font in it
+  return shifts;
+}
+
+void RememberShift(const RunKind& first, const RunKind& run, int yOffset) {
+  auto [it, added] = RunShifts().emplace(std::make_pair(first, run), yOffset);
+  if (added) {
+    g_object_ref(first.font);
+    g_object_ref(run.font);
+  }
+}
+
+// Itemizes and shapes a plain text in the face, as a layout does for a
+// single line, keeping only the glyph runs. False (and nothing kept) when
+// the line is one the runs cannot draw as its layout would: then `out`
+// holds the layout.
+bool ShapeRuns(HDC dc, const TextFont& tf, ShapedLine& out) {
+  const String& text = out.line.text;
+  const int len = static_cast<int>(text.size());
+  PangoAttrList* attrs = pango_attr_list_new();
+  pango_attr_list_insert(attrs, pango_attr_font_desc_new(tf.face->desc));
+  GList* items = pango_itemize_with_base_dir(TextContext(), PANGO_DIRECTION_LTR, text.data(), 0, len, attrs, nullptr);
+  pango_attr_list_unref(attrs);
+  const PangoShapeFlags flags =
+      pango_context_get_round_glyph_positions(TextContext()) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
+  std::vector<RunKind> kinds;
+  int width = 0;
+  for (GList* i = items; i; i = i->next) {
+    auto* item = static_cast<PangoItem*>(i->data);
+    PangoGlyphString* glyphs = pango_glyph_string_new();
+    pango_shape_with_flags(text.data() + item->offset, item->length, text.data(), len, &item->analysis, glyphs, flags);
+    width += pango_glyph_string_get_width(glyphs);
+    out.runs.push_back({PANGO_FONT(g_object_ref(item->analysis.font)), glyphs, 0});
+    kinds.push_back(KindOf(item->analysis));
+    pango_item_free(item);
+  }
+  g_list_free(items);
+  out.width = PANGO_PIXELS_CEIL(width);
+  // Runs after the first: their shifts, learnt from this line's layout the
+  // first time a pair is met.
+  bool unknown = false;
+  for (size_t i = 1; i < kinds.size(); ++i)
+    if (kinds[i] != kinds[0] && !RunShifts().count({kinds[0], kinds[i]})) unknown = true;
+  bool drawable = true;
+  if (unknown) {
+    out.layout = NewLayout(dc, tf, out.line);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(out.layout, 0);
+    size_t n = 0;
+    for (GSList* r = line ? line->runs : nullptr; r; r = r->next, ++n) {
+      auto* run = static_cast<PangoGlyphItem*>(r->data);
+      if (n >= kinds.size() || KindOf(run->item->analysis) != kinds[n] || run->start_x_offset || run->end_x_offset ||
+          run->glyphs->num_glyphs != out.runs[n].glyphs->num_glyphs) {
+        drawable = false;
+        break;
+      }
+      if (n > 0) RememberShift(kinds[0], kinds[n], run->y_offset);
+    }
+    drawable = drawable && n == kinds.size();
+  }
+  for (size_t i = 1; i < kinds.size() && drawable; ++i) {
+    if (kinds[i] == kinds[0]) continue;
+    int shift = RunShifts().at({kinds[0], kinds[i]});
+    // Drawn from a point held to 1/256 pixel: a shift that rounds to a
+    // pixel differently there is left to the layout.
+    double frac = std::abs(shift / static_cast<double>(PANGO_SCALE)) - std::floor(std::abs(shift) / PANGO_SCALE);
+    if (std::abs(frac - 0.5) < 1.0 / 64) drawable = false;
+    out.runs[i].yOffset = shift;
+  }
+  for (const GlyphRun& r : out.runs)
+    for (int g = 0; g < r.glyphs->num_glyphs && drawable; ++g)
+      if (r.glyphs->glyphs[g].glyph & PANGO_GLYPH_UNKNOWN_FLAG) drawable = false;
+  if (!drawable) {
+    for (GlyphRun& r : out.runs) {
+      g_object_unref(r.font);
+      pango_glyph_string_free(r.glyphs);
+    }
+    out.runs.clear();
+    if (!out.layout) out.layout = NewLayout(dc, tf, out.line);
+    out.width = -1;
+  }
+  return drawable;
+}
+
+// A line of text, from the cache when the same text was laid out before in
+// the same font.
+ShapedPtr MakeLine(HDC dc, const TextFont& tf, const TextLine& line) {
+  const bool plain = line.underline < 0 && !dc->st.charExtra && !(dc->st.breakExtra && dc->st.breakCount > 0) &&
+                     !tf.font->lf.lfUnderline && !tf.font->lf.lfStrikeOut && !line.text.empty() &&
+                     line.text.size() <= 256 && PlainText(line.text);
+  auto make = [&] {
+    auto l = std::make_shared<ShapedLine>();
+    l->line = line;
+    if (!plain || !ShapeRuns(dc, tf, *l)) {
+      if (!l->layout) l->layout = NewLayout(dc, tf, line);
+    }
+    return l;
+  };
+  if (line.text.size() > 256) return make();
   LayoutKey k{tf.face->id, line.text, line.underline, line.underlineLen, dc->st.charExtra,
               dc->st.breakCount > 0 ? dc->st.breakExtra : 0, dc->st.breakCount,
               tf.font->lf.lfUnderline != 0, tf.font->lf.lfStrikeOut != 0};
-  if (PangoLayout* l = Layouts().Find(k)) {
-    g_object_ref(l);
-    return l;
-  }
-  PangoLayout* l = NewLayout(dc, tf, line);
+  if (ShapedPtr l = Layouts().Find(k)) return l;
+  ShapedPtr l = make();
   Layouts().Add(k, l);
   return l;
 }
 
-void ForgetWidth(PangoLayout* l);
+// The layout of a line (made the first time a line of glyph runs is asked
+// for one: carets, and printing pages, which take the text with the glyphs).
+PangoLayout* LayoutOf(HDC dc, const TextFont& tf, ShapedLine& l) {
+  if (!l.layout) l.layout = NewLayout(dc, tf, l.line);
+  return l.layout;
+}
 
 PangoLayout* NewLayout(HDC dc, const TextFont& tf, const TextLine& line) {
   // A spare layout was only ever given a font, a text and attributes, as
   // below; each is set again.
   PangoLayout* l = Layouts().TakeSpare();
   const bool reused = l != nullptr;
-  if (reused) ForgetWidth(l);
-  else l = pango_layout_new(TextContext());
+  if (!reused) l = pango_layout_new(TextContext());
   pango_layout_set_font_description(l, tf.face->desc);
   pango_layout_set_text(l, line.text.data(), static_cast<int>(line.text.size()));
   PangoAttrList* attrs = nullptr;
@@ -297,38 +484,27 @@ PangoLayout* NewLayout(HDC dc, const TextFont& tf, const TextLine& line) {
   return l;
 }
 
-// A layout is not changed once laid out (cached ones are shared), so its
-// width is worked out once and kept with it.
-GQuark WidthKey() {
-  static const GQuark key = g_quark_from_static_string("quilla-width");
-  return key;
+// A line is not changed once made (cached ones are shared), so its width is
+// worked out once and kept with it.
+int LineWidth(ShapedLine& l) {
+  if (l.width < 0) {
+    int w = 0, h = 0;
+    pango_layout_get_size(l.layout, &w, &h);
+    l.width = PANGO_PIXELS_CEIL(w);
+  }
+  return l.width;
 }
-
-int LayoutWidth(PangoLayout* l) {
-  if (gpointer kept = g_object_get_qdata(G_OBJECT(l), WidthKey())) return GPOINTER_TO_INT(kept) - 1;
-  int w = 0, h = 0;
-  pango_layout_get_size(l, &w, &h);
-  int px = PANGO_PIXELS_CEIL(w);
-  g_object_set_qdata(G_OBJECT(l), WidthKey(), GINT_TO_POINTER(px + 1));
-  return px;
-}
-
-void ForgetWidth(PangoLayout* l) { g_object_set_qdata(G_OBJECT(l), WidthKey(), nullptr); }
 
 // Width in device pixels.
 int Measure(HDC dc, const TextFont& tf, const String& s) {
   if (s.empty()) return 0;
-  TextLine line{s};
-  PangoLayout* l = MakeLayout(dc, tf, line);
-  int w = LayoutWidth(l);
-  g_object_unref(l);
-  return w;
+  return LineWidth(*MakeLine(dc, tf, TextLine{s}));
 }
 
 // Draws laid-out lines onto the DC's pixels, clipped to `clipRect` (surface
 // coordinates) when given. (x, y) is the top-left of the first line's cell.
 struct Placed {
-  PangoLayout* layout;
+  ShapedPtr line;
   double x, y;  // top-left of the cell, surface pixels
 };
 
@@ -358,13 +534,20 @@ void Render(HDC dc, const TextFont& tf, const std::vector<Placed>& lines, const 
   cairo_set_source_rgb(cr, GetRValue(col) / 255.0, GetGValue(col) / 255.0, GetBValue(col) / 255.0);
   double angle = tf.font->lf.lfEscapement / 10.0 * 3.14159265358979323846 / 180.0;
   for (const Placed& p : lines) {
-    int w = 0, h = 0;
-    pango_layout_get_pixel_size(p.layout, &w, &h);
+    const int w = LineWidth(*p.line);
     cairo_save(cr);
     cairo_translate(cr, p.x, p.y);
     if (angle != 0) cairo_rotate(cr, -angle);
-    PangoLayoutLine* line = pango_layout_get_line_readonly(p.layout, 0);
-    if (line) {
+    if (!p.line->runs.empty() && !t.vector) {
+      // Runs side by side from the baseline's start, as a layout line
+      // draws them (their widths are whole pixels).
+      double x = 0;
+      for (const GlyphRun& r : p.line->runs) {
+        cairo_move_to(cr, x, tf.face->ascent - r.yOffset / static_cast<double>(PANGO_SCALE));
+        pango_cairo_show_glyph_string(cr, r.font, r.glyphs);
+        x += pango_glyph_string_get_width(r.glyphs) / static_cast<double>(PANGO_SCALE);
+      }
+    } else if (PangoLayoutLine* line = pango_layout_get_line_readonly(LayoutOf(dc, tf, *p.line), 0)) {
       cairo_move_to(cr, 0, tf.face->ascent);
       pango_cairo_show_layout_line(cr, line);
     }
@@ -489,7 +672,39 @@ TextLine PathEllipsis(HDC dc, const TextFont& tf, const TextLine& line, int maxW
 }
 
 // Word-wraps one paragraph into lines no wider than maxW where words allow.
+std::vector<TextLine> WrapNew(HDC dc, const TextFont& tf, const TextLine& para, int maxW, bool breakWords);
+
+// Word-wrapped paragraphs of recent calls: buttons and labels wrap the same
+// captions to the same widths on every repaint.
+struct WrapKey {
+  LayoutKey line;
+  int maxW;
+  bool breakWords;
+  bool operator==(const WrapKey&) const = default;
+};
+struct WrapKeyHash {
+  size_t operator()(const WrapKey& k) const {
+    return LayoutKeyHash()(k.line) ^ (static_cast<size_t>(k.maxW) << 3) ^ static_cast<size_t>(k.breakWords);
+  }
+};
+
 std::vector<TextLine> Wrap(HDC dc, const TextFont& tf, const TextLine& para, int maxW, bool breakWords) {
+  static std::unordered_map<WrapKey, std::vector<TextLine>, WrapKeyHash> wrapped;
+  // Spacing set on the DC scales with the DC: such texts are wrapped afresh.
+  if (para.text.size() > 256 || dc->st.charExtra || (dc->st.breakExtra && dc->st.breakCount > 0))
+    return WrapNew(dc, tf, para, maxW, breakWords);
+  WrapKey k{{tf.face->id, para.text, para.underline, para.underlineLen, dc->st.charExtra,
+             dc->st.breakCount > 0 ? dc->st.breakExtra : 0, dc->st.breakCount, tf.font->lf.lfUnderline != 0,
+             tf.font->lf.lfStrikeOut != 0},
+            maxW,
+            breakWords};
+  if (auto it = wrapped.find(k); it != wrapped.end()) return it->second;
+  // Kept small: forgotten all at once when full.
+  if (wrapped.size() >= 1024) wrapped.clear();
+  return wrapped.emplace(std::move(k), WrapNew(dc, tf, para, maxW, breakWords)).first->second;
+}
+
+std::vector<TextLine> WrapNew(HDC dc, const TextFont& tf, const TextLine& para, int maxW, bool breakWords) {
   std::vector<TextLine> out;
   PangoLayout* l = NewLayout(dc, tf, para);
   pango_layout_set_width(l, std::max(maxW, 1) * PANGO_SCALE);
@@ -607,9 +822,8 @@ BOOL GetTextExtentExPoint(HDC hdc, const char* text, int count, int maxExtent, I
   if (!ValidDC(hdc)) return FALSE;
   TextFont tf = CurrentFont(hdc);
   String s = TakeText(text, count);
-  TextLine line{s};
-  PangoLayout* l = MakeLayout(hdc, tf, line);
-  PangoLayoutLine* pl = pango_layout_get_line_readonly(l, 0);
+  ShapedPtr line = MakeLine(hdc, tf, TextLine{s});
+  PangoLayoutLine* pl = s.empty() ? nullptr : pango_layout_get_line_readonly(LayoutOf(hdc, tf, *line), 0);
   int n = 0, fitCount = 0;
   bool fitting = true;
   for (size_t i = 0; i < s.size(); i += Utf8Len(static_cast<unsigned char>(s[i]))) {
@@ -621,8 +835,7 @@ BOOL GetTextExtentExPoint(HDC hdc, const char* text, int count, int maxExtent, I
     else fitting = false;
     ++n;
   }
-  int total = LayoutWidth(l);
-  g_object_unref(l);
+  int total = LineWidth(*line);
   if (fit) *fit = fitCount;
   if (size) *size = {static_cast<LONG>(std::lround(total / tf.sx)), static_cast<LONG>(std::lround(tf.face->height / tf.sy))};
   return TRUE;
@@ -674,7 +887,6 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, LPCRECT rect, const char* t
   }
   POINT p = ToDevice(hdc, x, y);
   std::vector<Placed> placed;
-  std::vector<PangoLayout*> owned;
   int totalW = 0;
   if (dx) {
     // Each character at its own advance.
@@ -689,14 +901,11 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, LPCRECT rect, const char* t
     }
     totalW = pos;
     for (auto& [c, off] : chars) {
-      PangoLayout* l = MakeLayout(hdc, tf, TextLine{c});
-      owned.push_back(l);
-      placed.push_back({l, static_cast<double>(off), 0});
+      placed.push_back({MakeLine(hdc, tf, TextLine{c}), static_cast<double>(off), 0});
     }
   } else if (!s.empty()) {
-    PangoLayout* l = MakeLayout(hdc, tf, TextLine{s});
-    owned.push_back(l);
-    totalW = LayoutWidth(l);
+    ShapedPtr l = MakeLine(hdc, tf, TextLine{s});
+    totalW = LineWidth(*l);
     placed.push_back({l, 0, 0});
   }
   double ox = p.x, oy = p.y;
@@ -719,7 +928,6 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, LPCRECT rect, const char* t
   if (!placed.empty() || opaque)
     Render(hdc, tf, placed, (options & ETO_CLIPPED) && rect ? &devRect : nullptr, opaque ? &*opaque : nullptr,
            ResolveColor(hdc->st.bkColor));
-  for (PangoLayout* l : owned) g_object_unref(l);
   if (align & TA_UPDATECP) hdc->st.cur.x += static_cast<LONG>(std::lround(totalW / tf.sx));
   return TRUE;
 }
@@ -822,13 +1030,12 @@ int DrawTextEx(HDC hdc, char* text, int count, LPRECT rect, UINT format, DRAWTEX
     if (lines.size() > fit) lines.resize(fit);
   }
 
-  std::vector<PangoLayout*> layouts;
+  std::vector<ShapedPtr> layouts;
   std::vector<int> widths;
   int maxLine = 0;
   for (const TextLine& l : lines) {
-    PangoLayout* pl = MakeLayout(hdc, tf, l);
-    layouts.push_back(pl);
-    widths.push_back(LayoutWidth(pl));
+    layouts.push_back(MakeLine(hdc, tf, l));
+    widths.push_back(LineWidth(*layouts.back()));
     maxLine = std::max(maxLine, widths.back());
   }
   int extLead = (format & DT_EXTERNALLEADING) ? 0 : 0;
@@ -847,12 +1054,10 @@ int DrawTextEx(HDC hdc, char* text, int count, LPRECT rect, UINT format, DRAWTEX
       rect->right = rect->left + static_cast<LONG>(std::lround(w / tf.sx));
       rect->bottom = rect->top + result;
     }
-    for (PangoLayout* l : layouts) g_object_unref(l);
     if (params) params->uiLengthDrawn = static_cast<UINT>(s.size());
     return result;
   }
   if (Recording(hdc)) {
-    for (PangoLayout* l : layouts) g_object_unref(l);
     return result;
   }
   int y = area.top;
@@ -883,7 +1088,6 @@ int DrawTextEx(HDC hdc, char* text, int count, LPRECT rect, UINT format, DRAWTEX
       Render(hdc, tf, placed, (format & DT_NOCLIP) ? nullptr : &dev, opaque ? &*opaque : nullptr,
              ResolveColor(hdc->st.bkColor));
   }
-  for (PangoLayout* l : layouts) g_object_unref(l);
   if (params) params->uiLengthDrawn = static_cast<UINT>(s.size());
   return result;
 }

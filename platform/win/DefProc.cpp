@@ -121,7 +121,9 @@ RECT ThumbRect(const ScrollBar& b, bool vert, const RECT& r) {
   return vert ? RECT{r.left, r.top + s, r.right, r.top + e} : RECT{r.left + s, r.top, r.left + e, r.bottom};
 }
 
-void PaintFrame(Wnd* w) {
+// `part`, when given, is the invalid part of the frame (screen coordinates):
+// the painting is kept to it.
+void PaintFrame(Wnd* w, HRGN part = nullptr) {
   if (!ReallyVisible(w)) return;
   NcLayout l = Layout(w);
   if (!Empty(w->ncPart)) {
@@ -137,7 +139,7 @@ void PaintFrame(Wnd* w) {
     ReleaseDC(w->hwnd, dc);
     return;
   }
-  HDC dc = GetWindowDC(w->hwnd);
+  HDC dc = part ? GetDCEx(w->hwnd, part, DCX_WINDOW | DCX_INTERSECTRGN) : GetWindowDC(w->hwnd);
   if (!dc) return;
   // Everything but the client area.
   ExcludeClipRect(dc, l.client.left, l.client.top, l.client.right, l.client.bottom);
@@ -451,7 +453,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCHITTEST:
       return HitTest(w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_NCPAINT:
-      PaintFrame(w);
+      PaintFrame(w, wParam > 1 ? reinterpret_cast<HRGN>(wParam) : nullptr);
       return 0;
     case WM_NCACTIVATE:
       w->ncActive = wParam != 0;

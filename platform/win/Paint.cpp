@@ -96,7 +96,28 @@ void PaintOwedFrame(Wnd* w) {
   w->ncPaint = false;
   w->ncPart = w->ncBarsOnly ? w->ncBars : RECT{};
   w->ncBarsOnly = false;
-  SendMessage(hwnd, WM_NCPAINT, 1, 0);
+  // When only part of the frame is invalid, WM_NCPAINT gets that part (in
+  // screen coordinates) and the default frame painting keeps to it.
+  HRGN part = nullptr;
+  if (w->update && Empty(w->ncPart)) {
+    RECT whole = WholeWindow(w), client = ClientInWindow(w);
+    HRGN frame = CreateRectRgnIndirect(&whole);
+    HRGN inner = CreateRectRgnIndirect(&client);
+    CombineRgn(frame, frame, inner, RGN_DIFF);
+    part = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(part, w->update, frame, RGN_AND);
+    if (RegionEmpty(part) || EqualRgn(part, frame)) {
+      DeleteObject(part);
+      part = nullptr;
+    } else {
+      POINT o = ScreenOrigin(w);
+      OffsetRgn(part, o.x, o.y);
+    }
+    DeleteObject(frame);
+    DeleteObject(inner);
+  }
+  SendMessage(hwnd, WM_NCPAINT, part ? reinterpret_cast<WPARAM>(part) : 1, 0);
+  if (part) DeleteObject(part);
   if (Wnd* still = FromHandle(hwnd)) still->ncPart = RECT{};
 }
 

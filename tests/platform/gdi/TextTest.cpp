@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "GdiTestUtil.h"
+#include "gdi/GdiInternal.h"
 
 namespace {
 
@@ -119,7 +120,10 @@ TEST(Text, MixedChineseAndLatinMeasureConsistently) {
 
 TEST(Text, CalcRectWithWordBreakMatchesTheDrawnText) {
   const char* text = "The quick brown fox jumps over the lazy dog 一二三四五六七八九十 again and again";
-  for (int width : {60, 100, 180}) {
+  // The same text wrapped to several widths, the first again at the end
+  // (wrapped lines are kept from call to call).
+  std::vector<int> heights;
+  for (int width : {60, 100, 180, 60}) {
     MemCanvas m(300, 300);
     FontScope f(m.dc, "宋体", -12);
     SetBkMode(m.dc, TRANSPARENT);
@@ -140,7 +144,11 @@ TEST(Text, CalcRectWithWordBreakMatchesTheDrawnText) {
     EXPECT_LE(ink.bottom, calc.bottom) << width;
     EXPECT_GT(ink.bottom, calc.bottom - tm.tmHeight) << width << ": the last line is inside the rectangle";
     EXPECT_GT(ink.right, calc.right - 3 * tm.tmAveCharWidth) << width;
+    heights.push_back(h);
   }
+  EXPECT_GT(heights[0], heights[1]);
+  EXPECT_GT(heights[1], heights[2]);
+  EXPECT_EQ(heights[3], heights[0]);
 }
 
 TEST(Text, EllipsisNeverExceedsTheRectangle) {
@@ -423,4 +431,55 @@ TEST(Text, TextsLaidOutAgainAfterManyOthersLookAndMeasureTheSame) {
     EXPECT_EQ(extent.cy, firstExtent[k].cy);
     EXPECT_EQ(again.All(), first[k]->All());
   }
+}
+
+// Short plain texts are drawn from their shaped glyph runs, without a Pango
+// layout: the pixels and the width must be those of a layout of the same
+// text in the same face (kerning pairs, ligatures, Chinese, full-width forms,
+// fallback between the Latin and the Chinese families).
+TEST(Text, PlainTextsDrawAndMeasureAsTheirPangoLayout) {
+  struct Face {
+    const char* Name;
+    int Height, Weight;
+    bool Italic;
+  };
+  const Face faces[] = {{"宋体", -12, FW_NORMAL, false},
+                        {"Tahoma", -11, FW_BOLD, false},
+                        {"Times New Roman", -15, FW_NORMAL, true},
+                        {"Courier New", -13, FW_NORMAL, false}};
+  const char* texts[] = {"AVATAR Type WAVE To", "office fi ffl", "汉堡 鸡腿堡 可乐(大)", "权限组 12.99 Tea",
+                         "０１２ＡＢＣ，。“引号”", "café – naïve … ‰", "  spaces  around  ", "1",
+                         "Tea 权限 1 权 2", "Item 12.3 项目", "(大) Group 组"};
+  for (const Face& f : faces)
+    for (const char* text : texts) {
+      SCOPED_TRACE(std::string(f.Name) + ": " + text);
+      HFONT font = CreateFont(f.Height, 0, 0, 0, f.Weight, f.Italic, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, f.Name);
+      MemCanvas drawn(320, 32), laidOut(320, 32);
+      HGDIOBJ old = SelectObject(drawn.dc, font);
+      SetBkMode(drawn.dc, TRANSPARENT);
+      TextOut(drawn.dc, 3, 5, text, -1);
+      SIZE extent = Extent(drawn.dc, text);
+      SelectObject(drawn.dc, old);
+
+      gdi::FontFace& face = gdi::AsFont(font)->Face(-f.Height);
+      PangoLayout* layout = pango_layout_new(gdi::TextContext());
+      pango_layout_set_font_description(layout, face.desc);
+      pango_layout_set_text(layout, text, -1);
+      cairo_surface_t* surface = GdiBitmapSurface(laidOut.bmp);
+      cairo_t* cr = cairo_create(surface);
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      cairo_translate(cr, 3, 5);
+      cairo_move_to(cr, 0, face.ascent);
+      pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout, 0));
+      cairo_destroy(cr);
+      cairo_surface_flush(surface);
+      int w = 0, h = 0;
+      pango_layout_get_pixel_size(layout, &w, &h);
+      g_object_unref(layout);
+      DeleteObject(font);
+
+      EXPECT_EQ(extent.cx, w);
+      EXPECT_LT(drawn.Count(kWhite), drawn.w * drawn.h);
+      EXPECT_TRUE(drawn.All() == laidOut.All());
+    }
 }

@@ -539,3 +539,33 @@ TEST_F(PaintTest, ScrollBarChangesRepaintAsTheWholeFrameWould) {
     EXPECT_EQ(differing, 0u);
   }
 }
+
+// A frame invalid only in part is painted only there: the rest of the frame
+// keeps what was drawn on it, and the part painted looks as the whole frame
+// painted afresh does.
+TEST_F(PaintTest, APartlyInvalidFrameIsPaintedOnlyWhereInvalid) {
+  HWND w = Painter({100, 100, 300, 260}, kRed, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_BORDER);
+  SetWindowText(w, "Frame");
+  Pump();
+  const COLORREF left = GetScreenPixel(104, 104), right = GetScreenPixel(250, 104);
+  HDC dc = GetWindowDC(w);
+  HBRUSH green = CreateSolidBrush(kGreen);
+  RECT frame{0, 0, 200, 160};
+  RECT client;
+  GetClientRect(w, &client);
+  POINT origin{0, 0};
+  ClientToScreen(w, &origin);
+  ExcludeClipRect(dc, origin.x - 100, origin.y - 100, origin.x - 100 + client.right, origin.y - 100 + client.bottom);
+  FillRect(dc, &frame, green);
+  ReleaseDC(w, dc);
+  DeleteObject(green);
+  // The caption's left end, in client coordinates (the frame lies above and
+  // left of the client).
+  RECT part{100 - origin.x, 100 - origin.y, 140 - origin.x, 0};
+  RedrawWindow(w, &part, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(GetScreenPixel(104, 104), left);
+  EXPECT_EQ(GetScreenPixel(250, 104), kGreen);
+  EXPECT_EQ(GetScreenPixel(150, 150), kRed);
+  RedrawWindow(w, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(GetScreenPixel(250, 104), right);
+}
