@@ -77,6 +77,7 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("TitleFont", &Self::TitleFont, &Self::SetTitleFont),
   Property("TitleHeight", &Self::TitleHeight, &Self::SetTitleHeight).Default(0),
   Property("TitleLines", &Self::TitleLines, &Self::SetTitleLines).Default(0),
+  Property("TitleImages", &Self::TitleImages, &Self::SetTitleImages),
   Property("VertScrollBar", &Self::VertScrollBar, &Self::SetVertScrollBar),
   Property("UseMultiTitle", &Self::UseMultiTitle, &Self::SetUseMultiTitle).Default(false),
   Property("VTitleMargin", &Self::VTitleMargin).Default(10),
@@ -92,7 +93,12 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("OnColEnter", &Self::OnColEnter),
   Property("OnColExit", &Self::OnColExit),
   Property("OnSumListRecalcAll", &Self::OnSumListRecalcAll),
-  Property("OnSumListAfterRecalcAll", &Self::OnSumListAfterRecalcAll))
+  Property("OnSumListAfterRecalcAll", &Self::OnSumListAfterRecalcAll),
+  Property("OnSortMarkingChanged", &Self::OnSortMarkingChanged),
+  Property("OnTitleBtnClick", &Self::OnTitleBtnClick),
+  Property("OnCheckButton", &Self::OnCheckButton),
+  Property("OnApplyFilter", &Self::OnApplyFilter),
+  Property("OnMoveRecords", &Self::OnMoveRecords))
 
 // ===========================================================================
 // Creation
@@ -164,6 +170,7 @@ void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation)
   TCustomGridEh::Notification(AComponent, Operation);
   if (Operation != opRemove || !FDataLink) return;
   if (AComponent == DataSource()) SetDataSource(nullptr);
+  NotificationEh(AComponent);
   if (auto* f = dynamic_cast<TField*>(AComponent)) {
     for (int i = 0; i < FColumns->Count(); ++i)
       if (FColumns->Items(i)->Field() == f) FColumns->Items(i)->BindField(nullptr);
@@ -177,6 +184,7 @@ void TCustomDBGridEh::Loaded() {
     FSumList->AfterOwnerLoaded();
   }
   for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->SyncFooterSums();
+  CollectSortMarkedColumns();
   RequestLayout();
   DeferLayoutRebuild();
 }
@@ -479,11 +487,14 @@ void TCustomDBGridEh::RebuildLayout() {
   const int titleH = top > 0 ? TitleRowHeight() : 0;
   const int footH = FFooterRowCount > 0 ? FooterRowHeight() : 0;
   const int line = FDBOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
-  int avail = ClientHeight() - (top > 0 ? titleH + line : 0) - FFooterRowCount * (footH + line);
+  const int filterH = FilterRowCount() > 0 ? dataH : 0;
+  int avail = ClientHeight() - (TitleRowCount() > 0 ? titleH + line : 0) - (filterH > 0 ? filterH + line : 0) -
+              FFooterRowCount * (footH + line);
   FDataRowCount = std::max(1, avail / (dataH + line));
   SetRowCount(top + FDataRowCount);
   SetDefaultRowHeight(dataH);
-  if (top > 0) SetRowHeights(0, titleH);
+  if (TitleRowCount() > 0) SetRowHeights(0, titleH);
+  if (filterH > 0) SetRowHeights(top - 1, filterH);
   for (int i = 0; i < FFooterRowCount; ++i) SetRowHeights(top + FDataRowCount + i, footH);
   for (int r = top; r < top + FDataRowCount; ++r) SetRowHeights(r, dataH);
   if (ind) SetColWidths(0, 11);
@@ -570,6 +581,7 @@ void TCustomDBGridEh::AfterColWidthsChange() {
 // Data link notifications
 
 void TCustomDBGridEh::DataLinkActivated(bool Active) {
+  BindMemTable();
   FColumns->ForgetFields();
   FSelection.LinkActive(Active);
   FSumList->SetDataSet(Active || DataSource() ? (DataSource() ? DataSource()->DataSet() : nullptr) : nullptr);
@@ -644,12 +656,16 @@ void TCustomDBGridEh::SyncVertScrollBar() {
     si.nPage = static_cast<UINT>(FDataRowCount);
     si.nPos = std::clamp(ds->RecNo(), 1, si.nMax);
   }
+  if (FVertScrollBar->ExtScrollBar()) {
+    SyncVertExtScrollBar(si);
+    return;
+  }
   SetScrollInfo(Handle(), SB_VERT, &si, TRUE);
 }
 
 void TCustomDBGridEh::CreateParams(TCreateParams& Params) {
   TCustomGridEh::CreateParams(Params);
-  if (FVertScrollBar->Visible()) Params.Style |= WS_VSCROLL;
+  if (FVertScrollBar->Visible() && !FVertScrollBar->ExtScrollBar()) Params.Style |= WS_VSCROLL;
 }
 
 // ===========================================================================
@@ -671,6 +687,7 @@ void TDBGridEhScrollBar::Assign(TPersistent* Source) {
   }
   SetVisible(s->Visible());
   Tracking = s->Tracking;
+  SetExtScrollBar(s->FExtScrollBar);
 }
 
 void TDBGridEhScrollBar::SetVisibleMode(TScrollBarVisibleModeEh Value) {
@@ -679,6 +696,7 @@ void TDBGridEhScrollBar::SetVisibleMode(TScrollBarVisibleModeEh Value) {
   if (!FGrid) return;
   if (FKind == sbVertical) FGrid->SyncVertScrollBar();
   FGrid->RequestLayout();
+  UpdateExtScrollBar();
 }
 
 // ===========================================================================
@@ -869,15 +887,31 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
   if (selected) Canvas()->Font()->SetColor(clHighlightText);
   Canvas()->Brush()->SetColor(bg);
   const bool frame3D = FOptionsEh.Contains(dghFixed3D) && !Flat();
+  const bool pressed = FTitlePressed && FPressedTitleCol == DataColToGridCol(DataCol);
+  const bool image = FTitleImages && t->ImageIndex() >= 0;
+  // The caption, or the title image in its place, beside the sort marker.
+  auto writeLeaf = [&](const TRect& r, const String& caption, TAlignment al, TTextLayoutEh layout, bool wrap) {
+    TRect tr = r;
+    tr.right -= t->SortMarkerWidth();
+    if (tr.right < r.right) {
+      TRect marker{tr.right, r.top, r.right, r.bottom};
+      Canvas()->FillRect(marker);
+    }
+    if (pressed) OffsetRect(&tr, 1, 1);
+    WriteCellText(tr, image ? String() : caption, al, layout, wrap, t->EndEllipsis());
+    if (image) DrawTitleImage(c, tr);
+    DrawSortMarker(c, TRect{tr.right - (pressed ? 1 : 0), r.top, r.right, r.bottom}, selected);
+  };
+  const UINT edge = pressed ? BDR_SUNKENINNER : BDR_RAISEDINNER;
   if (!FUseMultiTitle) {
     // The text fills its rectangle; a 3D frame covers the border pixels.
     TRect r = Rect;
     if (frame3D) InflateRect(&r, -1, -1);
     const bool wrap = FTitleLines > 0 || FTitleHeight > 0;
-    WriteCellText(r, t->Caption(), t->Alignment(), wrap ? tlCenterEh : tlTopEh, wrap, t->EndEllipsis());
+    writeLeaf(r, t->Caption(), t->Alignment(), wrap ? tlCenterEh : tlTopEh, wrap);
     if (frame3D) {
       TRect e = Rect;
-      DrawEdge(Canvas()->Handle(), &e, BDR_RAISEDINNER, BF_RECT);
+      DrawEdge(Canvas()->Handle(), &e, edge, BF_RECT);
     }
     return;
   }
@@ -936,8 +970,9 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     Canvas()->FillRect(fill);
     TRect tr = cell;
     if (frame3D) InflateRect(&tr, -1, -1);
-    WriteCellText(tr, parts[k], leaf ? t->Alignment() : taCenter, tlCenterEh, false, t->EndEllipsis());
-    if (frame3D) DrawEdge(Canvas()->Handle(), &cell, BDR_RAISEDINNER, BF_RECT);
+    if (leaf) writeLeaf(tr, parts[k], t->Alignment(), tlCenterEh, false);
+    else WriteCellText(tr, parts[k], taCenter, tlCenterEh, false, t->EndEllipsis());
+    if (frame3D) DrawEdge(Canvas()->Handle(), &cell, leaf ? edge : BDR_RAISEDINNER, BF_RECT);
     else if (!leaf) {
       // The line under a group cell.
       Canvas()->Pen()->SetColor(FlatLineColor());
@@ -1025,6 +1060,10 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
     return;
   }
   TColumnEh* column = FColumns->Items(dataCol);
+  if (IsFilterRowCell(Col, Row)) {
+    PaintFilterCell(Col, Rect);
+    return;
+  }
   if (Row < top) {
     DrawTitleCell(dataCol, Rect);
     return;

@@ -475,6 +475,11 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
   }
   switch (Key) {
     case VK_UP:
+      // Up from the first record goes into the filter row.
+      if (FilterRowCount() > 0 && !multi && (ds->Bof() || (ds->IsSequenced() && ds->RecNo() == 1))) {
+        BeginFilterEdit(SelectedIndex());
+        break;
+      }
       MoveRecord(-1, Shift);
       break;
     case VK_DOWN:
@@ -625,6 +630,10 @@ void TCustomDBGridEh::WMTimerEh(TMessage& Message) {
     StopIncSearch();
     return;
   }
+  if (Message.WParam == RowMoveTimer) {
+    RowMoveTimerStep();
+    return;
+  }
   WMTimer(Message);
 }
 
@@ -667,6 +676,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   }
   const TGridCoord cell = MouseCoord(X, Y);
   const int top = TopDataOffset();
+  if (FFilterEditing && cell.Y >= top) EndFilterEdit();
+  if (FilterMouseDown(Button, X, Y)) return;
   const bool inTitle = cell.Y >= 0 && cell.Y < top;
   const bool inFooter = cell.Y >= RowCount();
   // Sizing a column over a title border goes to the base grid.
@@ -684,6 +695,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
       return;
     }
     TCustomGridEh::MouseDown(Button, Shift, X, Y);
+    if (MouseState() == gsNormalEh && TitleButtonMouseDown(dataCol, Button)) return;
     if (MouseState() == gsNormalEh && dataCol >= 0 && Button == mbLeft) {
       TColumnEh* c = FColumns->Items(dataCol);
       if (FDBOptions.Contains(dgMultiSelect) && FAllowedSelections.Contains(gstColumns) && Shift.Contains(ssAlt)) {
@@ -700,7 +712,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     return;
   }
   const int dataRow = cell.Y - top;
-  if (dataRow >= DataRowsShown()) {
+  if (dataRow >= DataRowsShown() || TryStartRowMove(X, Y, false)) {
     TControl::MouseDown(Button, Shift, X, Y);
     return;
   }
@@ -746,6 +758,12 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
 }
 
 void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
+  if (FRowMoving) {
+    const int row = MouseCoord(X, Y).Y;
+    if (row >= FixedRows() && row <= TopDataOffset() + DataRowsShown()) TrackRowMove(Y, row, Point(X, Y));
+    TControl::MouseMove(Shift, X, Y);
+    return;
+  }
   if (!FSelecting) {
     TCustomGridEh::MouseMove(Shift, X, Y);
     return;
@@ -765,6 +783,11 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (FRowMoving || TitleButtonMouseUp(Shift, X, Y)) {
+    if (FRowMoving) FinishRowMove(X, Y, true);
+    TControl::MouseUp(Button, Shift, X, Y);
+    return;
+  }
   if (FSelecting) {
     FSelecting = false;
     SetCaptureControl(nullptr);
@@ -824,7 +847,7 @@ void TCustomDBGridEh::WMVScrollEh(TWMScroll& Message) {
         SCROLLINFO si{};
         si.cbSize = sizeof(si);
         si.fMask = SIF_TRACKPOS | SIF_POS;
-        GetScrollInfo(Handle(), SB_VERT, &si);
+        FVertScrollBar->GetScrollInfo(si);
         const int pos = Message.ScrollCode == SB_THUMBTRACK ? si.nTrackPos : si.nPos;
         ds->SetRecNo(std::max(1, Message.Pos > 0 ? static_cast<int>(Message.Pos) : pos));
       }
