@@ -1066,6 +1066,8 @@ class TCustomDBGridEh : public TCustomGridEh {
  protected:
   void KeyUp(WORD& Key, TShiftState Shift) override;
   void Paint() override;
+  void DoExit() override;
+  void WMCancelModeEh(TMessage& Message);
   void DrawSortMarker(TColumnEh* Column, const TRect& Rect, bool Highlighted);
   void DrawTitleImage(TColumnEh* Column, const TRect& Rect);
   // Title buttons: press, tracking and release over the title.
@@ -1120,6 +1122,7 @@ class TCustomDBGridEh : public TCustomGridEh {
     VCL_MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCodeEh)
     VCL_MESSAGE_HANDLER(WM_USER + 100, TMessage, WMLayout)
     VCL_MESSAGE_HANDLER(WM_TIMER, TMessage, WMTimerEh)
+    VCL_MESSAGE_HANDLER(WM_CANCELMODE, TMessage, WMCancelModeEh)
   END_MESSAGE_MAP(TCustomGridEh)
 };
 

@@ -120,7 +120,10 @@ Variant TSTColumnFilterEh::FirstOperand() const {
   return CurrentKeyField().empty() ? FExpression.FirstOperand : FKeyValues;
 }
 
-bool TSTColumnFilterEh::HasDropDownButton() const { return ListSource() != nullptr; }
+bool TSTColumnFilterEh::HasDropDownButton() const {
+  TCustomDBGridEh* g = FColumn ? FColumn->Grid() : nullptr;
+  return ListSource() != nullptr || (g && g->UsesMemTableView());
+}
 
 void TSTColumnFilterEh::RecodePickValues(TSTFilterExpressionEh& Expression) const {
   if (!HasPickKeys(FColumn)) return;

@@ -869,6 +869,7 @@ bool TCustomDBGridEh::CellHintInfo(int X, int Y, String& Text, TRect& Rect) {
   const TGridCoord cell = MouseCoord(X, Y);
   const int dataCol = GridColToDataCol(cell.X);
   if (cell.X < 0 || cell.Y < 0 || dataCol < 0 || dataCol >= FColumns->Count()) return false;
+  if (IsFilterRowCell(cell.X, cell.Y)) return false;
   TColumnEh* c = FColumns->Items(dataCol);
   Rect = CellBounds(cell.X, cell.Y);
   TFont* font = nullptr;

@@ -284,3 +284,14 @@ bool TCustomDBGridEh::MoveRecordsDefault(TStrings* BookmarkList, int ToRecNo, in
   // destination is accepted.
   return false;
 }
+
+void TCustomDBGridEh::WMCancelModeEh(TMessage& Message) {
+  TCustomGridEh::Dispatch(Message);
+  // A cancelled drag moves nothing.
+  if (FRowMoving) FinishRowMove(-1, -1, false);
+  if (FPressedTitleCol >= 0) {
+    FPressedTitleCol = -1;
+    FTitlePressed = false;
+    Invalidate();
+  }
+}

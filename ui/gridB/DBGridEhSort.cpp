@@ -307,3 +307,12 @@ void TCustomDBGridEh::DrawTitleImage(TColumnEh* Column, const TRect& Rect) {
   SelectClipRgn(dc, hadClip ? saved : nullptr);
   DeleteObject(saved);
 }
+
+void TCustomDBGridEh::DoExit() {
+  // Markers changed with Ctrl held sort when the grid loses the focus.
+  if (FSortMarking) {
+    FSortMarking = false;
+    DoSortMarkingChanged();
+  }
+  TCustomGridEh::DoExit();
+}

@@ -9,6 +9,7 @@
 #include "GridDbTest.h"
 #include "gridB/DBGridEh.h"
 #include "rtl/SysUtils.h"
+#include "vcl/ImgList.h"
 #include "vcl/StdCtrls.h"
 
 namespace {
@@ -155,6 +156,26 @@ TEST_F(DBGridEhFilterSortTest, SortMarkersKeepTheirOrder) {
   delete g->Columns()->Items(4);
   ASSERT_EQ(g->SortMarkedColumns().Count(), 1);
   EXPECT_EQ(g->SortMarkedColumns().Items(0), g->Columns()->Items(0));
+
+  // A title image stands in for the caption; a freed image list is let go.
+  auto* images = new TImageList(form);
+  TBitmap picture;
+  picture.SetWidth(16);
+  picture.SetHeight(16);
+  picture.Canvas()->Brush()->SetColor(clRed);
+  picture.Canvas()->FillRect(TRect{0, 0, 16, 16});
+  images->AddMasked(&picture, clFuchsia);
+  g->SetTitleImages(images);
+  g->Columns()->Items(2)->Title()->SetImageIndex(0);
+  g->Invalidate();
+  g->Update();
+  ComposeScreen();
+  const TRect title = Cell(g, 2, 0);
+  POINT p = ScreenPoint(g, title.left + 10, (title.top + title.bottom) / 2);
+  EXPECT_EQ(GetScreenPixel(p.x, p.y), static_cast<COLORREF>(ColorToRGB(clRed)));
+  delete images;
+  EXPECT_EQ(g->TitleImages(), nullptr);
+  g->Update();
 }
 
 TEST_F(DBGridEhFilterSortTest, TitleButtonsAdvanceMarkersAndSortOnce) {
