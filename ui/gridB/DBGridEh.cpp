@@ -538,6 +538,7 @@ void TCustomDBGridEh::RebuildLayout() {
   }
   if (FTopLeft.X < FixedCols()) FTopLeft.X = FixedCols();
   FTopLeft.Y = FixedRows();
+  MemRecountRows();
   SyncCurrentRow();
   SyncScrollBars();
   SyncVertScrollBar();
@@ -606,6 +607,10 @@ void TCustomDBGridEh::ForgetGoneRecords() {
 
 void TCustomDBGridEh::DataSetScrolled(int Distance) {
   if (!HandleAllocated()) return;
+  if (FMemTable) {
+    MemScrolled(Distance);
+    return;
+  }
   ForgetGoneRecords();
   SyncVertScrollBar();
   SyncCurrentRow();
@@ -630,6 +635,10 @@ void TCustomDBGridEh::SyncCurrentRow() {
   // Another record ends the search, unless the search moved there.
   if (!FSearchStep) StopIncSearch();
   if (!FDataLink->Active() || ComponentState().Contains(csLoading)) return;
+  if (FMemTable) {
+    MemRecountRows();
+    return;
+  }
   const int row = TopDataOffset() + FDataLink->ActiveRecord();
   if (row != FCurrent.Y && row < RowCount()) {
     FCurrent.Y = row;
@@ -639,6 +648,10 @@ void TCustomDBGridEh::SyncCurrentRow() {
 
 void TCustomDBGridEh::SyncVertScrollBar() {
   if (!HandleAllocated()) return;
+  if (FMemTable) {
+    MemSyncVertScrollBar();
+    return;
+  }
   SCROLLINFO si{};
   si.cbSize = sizeof(si);
   si.fMask = SIF_ALL;
@@ -717,7 +730,8 @@ TField* TCustomDBGridEh::SelectedField() const {
 }
 
 int TCustomDBGridEh::DataRowsShown() const {
-  return FDataLink->Active() ? std::min(FDataLink->RecordCount(), FDataRowCount) : 0;
+  if (!FDataLink->Active()) return 0;
+  return FMemTable ? FMemTable->ViewRecordCount() : std::min(FDataLink->RecordCount(), FDataRowCount);
 }
 
 TRect TCustomDBGridEh::CellBoxRect(int Left, int Top, int Right, int Bottom) {
@@ -850,10 +864,9 @@ void TCustomDBGridEh::DrawIndicatorCell(int Row, const TRect& Rect) {
   if (dataRow < 0 || dataRow >= DataRowsShown()) return;
   bool multi = FSelection.SelectionType() == gstAll;
   if (!multi && FSelection.SelectionType() == gstRecordBookmarks) {
-    const int saved = FDataLink->ActiveRecord();
-    FDataLink->SetActiveRecord(dataRow);
+    PeekRowBegin(dataRow);
     multi = FBookmarks.CurrentRowSelected();
-    FDataLink->SetActiveRecord(saved);
+    PeekRowEnd();
   }
   if (multi) {
     Canvas()->Brush()->SetColor(clHighlight);
@@ -861,7 +874,7 @@ void TCustomDBGridEh::DrawIndicatorCell(int Row, const TRect& Rect) {
     InflateRect(&r, -1, -1);
     Canvas()->FillRect(r);
   }
-  if (dataRow != FDataLink->ActiveRecord()) return;
+  if (!IsCurrentDataRow(dataRow)) return;
   // The current record: a small triangle pointing at the row (a bar while
   // the record is edited or inserted).
   const int cx = (Rect.left + Rect.right) / 2, cy = (Rect.top + Rect.bottom) / 2;
@@ -1079,17 +1092,15 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
     Canvas()->FillRect(Rect);
     return;
   }
-  const int saved = FDataLink->ActiveRecord();
-  const bool current = dataRow == saved;
-  FDataLink->SetActiveRecord(dataRow);
-  struct Restore {
-    TDataLink* l;
-    int r;
-    ~Restore() { l->SetActiveRecord(r); }
-  } restore{FDataLink.get(), saved};
+  const bool current = IsCurrentDataRow(dataRow);
   TColor bg = column->Color();
   TDataSet* ds = DataSet();
-  if (bg == Color() && ds->IsSequenced()) bg = RowColor(FDataLink->FirstRecordIndex() + dataRow + 1);
+  if (bg == Color() && (ds->IsSequenced() || FMemTable)) bg = RowColor(DataRowRecNo(dataRow));
+  PeekRowBegin(dataRow);
+  struct Restore {
+    TCustomDBGridEh* g;
+    ~Restore() { g->PeekRowEnd(); }
+  } restore{this};
   // Selection: the current row of a row-selecting grid, and the cells of the
   // selection object.
   bool highlight = false;

@@ -955,10 +955,23 @@ class TCustomDBGridEh : public TCustomGridEh {
   void PeekRowEnd();
   int PeekableRowCount() const;
   bool IsCurrentDataRow(int DataRow) const;
+  // The data row of the current record.
+  int CurrentDataRow() const { return FMemTable ? FMemTable->CurrentRowIndex() : FDataLink->ActiveRecord(); }
   // The dataset's record number of a data row (1-based; 0 without data).
   int DataRowRecNo(int DataRow);
   void SaveViewPosition();
   void RestoreViewPosition();
+  // Memory view: the grid's rows are all the table's rows and the base grid
+  // scrolls over them; the current record follows the table's current row.
+  void MemRecountRows();
+  void MemScrolled(int Distance);
+  void FetchVisibleRecords();
+  void MemSyncVertScrollBar();
+  // The top row (clamped to what fills the view); with ProbeOnly only
+  // answered.
+  int MemSetTopRow(int Row, bool ProbeOnly);
+  void MemVertScroll(int Code);
+  void MemClampTopRow();
 
  protected:
   void DrawGridCell(int Col, int Row, const TRect& Rect, TGridDrawState State) override;
@@ -1108,6 +1121,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   int FMoveDrawnLeft = 0;
   int FMoveDrawnRight = 0;
   bool FMoveMarkerVisible = false;
+  bool FFetching = false;
+  bool FLockAutoShowCell = false;
   int FMoveDrawnY = 0;
   IMemTableEh* FMemTable = nullptr;
   int FSavedActiveRecord = -1;

@@ -722,10 +722,10 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   const int oldDataCol = SelectedIndex();
   const bool rowMode = multi && FAllowedSelections.Contains(gstRecordBookmarks) &&
                        (FDBOptions.Contains(dgRowSelect) || indicator || !FAllowedSelections.Contains(gstRectangle));
-  if (rowMode && Shift.Contains(ssShift) && dataRow != FDataLink->ActiveRecord()) {
-    ExtendRowSelection(true, dataRow - FDataLink->ActiveRecord());
+  if (rowMode && Shift.Contains(ssShift) && dataRow != CurrentDataRow()) {
+    ExtendRowSelection(true, dataRow - CurrentDataRow());
   } else {
-    FDataLink->MoveBy(dataRow - FDataLink->ActiveRecord());
+    FDataLink->MoveBy(dataRow - CurrentDataRow());
     if (!indicator) MoveToColumn(GridColToDataCol(cell.X));
     if (Button == mbLeft) {
       if (rowMode) {
@@ -773,8 +773,8 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
   const int dataRow = cell.Y - TopDataOffset();
   if (cell.X >= IndicatorOffset() && dataRow >= 0 && dataRow < DataRowsShown()) {
     const int dataCol = GridColToDataCol(cell.X);
-    if (dataRow != FDataLink->ActiveRecord() || dataCol != SelectedIndex()) {
-      FDataLink->MoveBy(dataRow - FDataLink->ActiveRecord());
+    if (dataRow != CurrentDataRow() || dataCol != SelectedIndex()) {
+      FDataLink->MoveBy(dataRow - CurrentDataRow());
       MoveToColumn(dataCol);
       FSelection.Rect()->Select(dataCol, DataSet()->Bookmark(), true);
     }
@@ -806,8 +806,12 @@ bool TCustomDBGridEh::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint Mou
     if (handled) return true;
   }
   if (!FDataLink->Active()) return false;
-  // One record per notch.
+  // One record per notch; in the memory view the view moves instead.
   const int notches = WheelDelta / WHEEL_DELTA;
+  if (FMemTable) {
+    for (int i = 0; i < std::abs(notches); ++i) MemVertScroll(notches > 0 ? SB_LINEUP : SB_LINEDOWN);
+    return true;
+  }
   if (notches != 0) FDataLink->MoveBy(-notches);
   return true;
 }
@@ -818,6 +822,10 @@ bool TCustomDBGridEh::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint Mou
 void TCustomDBGridEh::WMVScrollEh(TWMScroll& Message) {
   Message.Result = 0;
   if (!FDataLink->Active()) return;
+  if (FMemTable) {
+    MemVertScroll(Message.ScrollCode);
+    return;
+  }
   TDataSet* ds = DataSet();
   switch (Message.ScrollCode) {
     case SB_LINEUP:

@@ -52,6 +52,29 @@ struct GridLog : TObject {
   }
 };
 
+// Orders kept as a memory table: any row can be read without moving.
+class TMemOrders : public TADOQuery, public IMemTableEh {
+ public:
+  using TADOQuery::TADOQuery;
+  int fetches = 0;
+  int FetchRecords(int) override { return ++fetches, 0; }
+  int CurrentRowIndex() override { return ActiveRecordIndex(); }
+  bool NodeExpanded() override { return false; }
+  bool NodeHasChildren() override { return false; }
+  int NodeLevel() override { return 1; }
+  int PriorNodeLevel() override { return 1; }
+  int NextNodeLevel() override { return 1; }
+  int CurrentRecordNo() override { return RecNo(); }
+  int ViewRecordCount() override { return ViewCount(); }
+  bool IsTreeView() override { return false; }
+  bool LevelHasMoreSiblings(int) override { return false; }
+  void GoToRecordNo(int RecNo) override { SetRecNo(RecNo); }
+  int SetNodeExpanded(int RecNo, bool) override { return RecNo; }
+  bool MoveRecords(TStrings*, int, int, bool) override { return false; }
+  void PeekRowBegin(int Row) override { SetTempRecord(Row); }
+  void PeekRowEnd() override { SetTempRecord(-1); }
+};
+
 }  // namespace
 
 class DBGridEhFilterSortTest : public GridDbTest {
@@ -457,4 +480,50 @@ TEST_F(DBGridEhFilterSortTest, ExternalScrollBarStandsInForTheGridsOwn) {
   query->First();
   PumpVcl();
   EXPECT_EQ(query->RecNo(), 1);
+}
+
+TEST_F(DBGridEhFilterSortTest, MemoryViewScrollsOverAllRows) {
+  auto* mem = new TMemOrders(owner.get());
+  mem->SetConnection(conn);
+  mem->SQL()->SetText("select OrderID, TableName6, BeginDatetime, CustomHumans, SumTotal from OrderInfo "
+                      "order by OrderID");
+  mem->Open();
+  source->SetDataSet(mem);
+  auto* g = OrdersGrid(640, 200);
+  g->SetEvenRowColor(clYellow);
+  ASSERT_TRUE(g->UsesMemTableView());
+  const int top = g->TopDataOffset();
+  EXPECT_EQ(g->RowCount(), top + mem->RecordCount());
+  // The wheel and the scroll bar move the view, not the current record.
+  g->SetFocus();
+  PumpVcl();
+  const POINT at = ScreenPoint(g, 200, 60);
+  SimulateWheel(at.x, at.y, -2 * WHEEL_DELTA);
+  PumpVcl();
+  EXPECT_EQ(g->FirstScrollRow(), top + 2);
+  EXPECT_EQ(mem->RecNo(), 1);
+  g->Perform(WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+  const int last = g->FirstScrollRow();
+  EXPECT_GT(last, top + 2);
+  // At the end of the rows the table is asked for more.
+  EXPECT_GT(mem->fetches, 0);
+  g->Perform(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+  EXPECT_EQ(g->FirstScrollRow(), last);
+  EXPECT_EQ(mem->RecNo(), 1);
+  // A click picks the record of the row under it, wherever the view is.
+  const TRect r = g->CellBounds(g->DataColToGridCol(1), last + 1);
+  ClickAt(g, r.left + 5, (r.top + r.bottom) / 2);
+  EXPECT_EQ(mem->RecNo(), last + 1 - top + 1);
+  // Going to the first record brings its row into view; rows are painted
+  // from their own records, in the colours of their record numbers.
+  mem->First();
+  PumpVcl();
+  EXPECT_EQ(g->FirstScrollRow(), top);
+  EXPECT_EQ(g->CurrentRow(), top);
+  g->Invalidate();
+  g->Update();
+  ComposeScreen();
+  const TRect second = g->CellBounds(g->DataColToGridCol(2), top + 1);
+  POINT p = ScreenPoint(g, second.right - 3, second.bottom - 2);
+  EXPECT_EQ(GetScreenPixel(p.x, p.y), static_cast<COLORREF>(ColorToRGB(clYellow)));
 }
