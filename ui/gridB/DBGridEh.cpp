@@ -474,8 +474,10 @@ void TCustomDBGridEh::RebuildLayout() {
       if (g) g->UnlockLayout();
     }
   } unlock{this};
-  FScrollBars = FHorzScrollBar->Visible() ? ssHorizontal : ssNone;
-  if (HandleAllocated() && !FHorzScrollBar->Visible()) ShowScrollBar(Handle(), SB_HORZ, FALSE);
+  // An external horizontal bar stands in for the window's own.
+  const bool ownHorz = FHorzScrollBar->Visible() && !FHorzScrollBar->ExtScrollBar();
+  FScrollBars = ownHorz ? ssHorizontal : ssNone;
+  if (HandleAllocated() && !ownHorz) ShowScrollBar(Handle(), SB_HORZ, FALSE);
   SetFixedCols(0);
   SetFixedRows(0);
   // An empty column stands in when there are none: the base grid wants a
@@ -542,6 +544,7 @@ void TCustomDBGridEh::RebuildLayout() {
   SyncCurrentRow();
   SyncScrollBars();
   SyncVertScrollBar();
+  FollowColumnPlaces();
   Invalidate();
 }
 
@@ -576,6 +579,7 @@ void TCustomDBGridEh::AfterColWidthsChange() {
     if (c->Visible() && w > 0 && w != c->Width()) c->SetWidth(w);
   }
   DropLayoutHold();
+  FollowColumnPlaces();
 }
 
 // ===========================================================================

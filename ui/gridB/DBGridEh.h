@@ -1101,6 +1101,12 @@ class TCustomDBGridEh : public TCustomGridEh {
   static constexpr UINT_PTR RowMoveTimer = 3;
   void NotificationEh(TComponent* AComponent);
   void SyncVertExtScrollBar(const SCROLLINFO& Info);
+  // An external horizontal bar: page = visible columns, positions 0 to 127.
+  void SyncHorzExtScrollBar();
+  // After the columns moved or changed size: the external horizontal bar
+  // and the filter editor follow.
+  void FollowColumnPlaces();
+  void AfterTopLeftChange() override;
 
   TColumnsEhList FSortMarkedColumns;
   TCustomImageList* FTitleImages = nullptr;

@@ -87,3 +87,40 @@ void TCustomDBGridEh::NotificationEh(TComponent* AComponent) {
     if (s && s->ExtScrollBar() && static_cast<TComponent*>(s->ExtScrollBar()) == AComponent) s->ExtScrollBarRemoved();
   if (FMemTable) BindMemTable();
 }
+
+void TCustomDBGridEh::SyncHorzExtScrollBar() {
+  TScrollBar* bar = FHorzScrollBar->ExtScrollBar();
+  if (!bar || !HandleAllocated()) return;
+  GridLayout layout;
+  CalcLayout(layout);
+  const GridAxisLayout& h = layout.Horz;
+  const int fixed = FixedCols();
+  const int visible = std::max(1, h.LastFullCell - FirstScrollCol() + 1);
+  const bool fits = visible + fixed >= ColCount();
+  // The smallest left column from which the last columns still fill the
+  // view.
+  const int room = h.ClientExtent - h.FixedEnd;
+  int greatest = ColCount() - 1;
+  int used = ColWidths(greatest) + h.LineWidth;
+  while (greatest > fixed && used + ColWidths(greatest - 1) + h.LineWidth <= room) {
+    --greatest;
+    used += ColWidths(greatest) + h.LineWidth;
+  }
+  const int position = fits ? 0 : MulDivGuarded(FirstScrollCol() - fixed, 127, greatest - fixed);
+  const int maximum = fits ? 0 : 127;
+  if (bar->PageSize() == visible && bar->Position() == position && bar->Min() == 0 && bar->Max() == maximum) return;
+  bar->SetPageSize(0);
+  bar->SetParams(std::min(position, maximum), 0, maximum);
+  bar->SetPageSize(visible);
+}
+
+void TCustomDBGridEh::FollowColumnPlaces() {
+  SyncHorzExtScrollBar();
+  if (FFilterEditing) PlaceFilterEditor(false);
+}
+
+void TCustomDBGridEh::AfterTopLeftChange() {
+  TCustomGridEh::AfterTopLeftChange();
+  FollowColumnPlaces();
+  if (FMemTable) FetchVisibleRecords();
+}

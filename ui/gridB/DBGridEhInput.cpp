@@ -867,6 +867,7 @@ void TCustomDBGridEh::WMVScrollEh(TWMScroll& Message) {
 
 void TCustomDBGridEh::WMHScrollEh(TWMScroll& Message) {
   HandleScrollCode(SB_HORZ, Message.ScrollCode, Message.Pos);
+  SyncHorzExtScrollBar();
   Message.Result = 0;
 }
 

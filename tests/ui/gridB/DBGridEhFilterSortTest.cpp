@@ -477,6 +477,19 @@ TEST_F(DBGridEhFilterSortTest, ExternalScrollBarStandsInForTheGridsOwn) {
   EXPECT_TRUE(bar->Visible());
   delete bar;
   EXPECT_EQ(g->VertScrollBar()->ExtScrollBar(), nullptr);
+
+  // A horizontal one follows the left column, from 0 to 127.
+  auto* across = Make<TScrollBar>(10, 215, 500, 17);
+  g->HorzScrollBar()->SetExtScrollBar(across);
+  PumpVcl();
+  EXPECT_EQ(GetWindowLong(g->Handle(), GWL_STYLE) & WS_HSCROLL, 0);
+  EXPECT_EQ(across->Max(), 127);
+  EXPECT_EQ(across->Position(), 0);
+  const int left = g->FirstScrollCol();
+  across->Perform(CN_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0), 0);
+  PumpVcl();
+  EXPECT_EQ(g->FirstScrollCol(), left + 1);
+  EXPECT_GT(across->Position(), 0);
   query->First();
   PumpVcl();
   EXPECT_EQ(query->RecNo(), 1);
