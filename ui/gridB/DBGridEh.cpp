@@ -1130,7 +1130,12 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
   }
   DoGetCellParams(column, Canvas()->Font(), bg, st);
   Canvas()->Brush()->SetColor(bg);
-  if (DefaultDrawing) DefaultDrawColumnDataCell(Rect, dataCol, column, st);
+  TRect cellRect = Rect;
+  if (const int tree = NodeAreaWidth(dataCol)) {
+    cellRect.left = std::min(Rect.right, Rect.left + tree);
+    PaintNodeArea(TRect{Rect.left, Rect.top, cellRect.left, Rect.bottom}, bg);
+  }
+  if (DefaultDrawing) DefaultDrawColumnDataCell(cellRect, dataCol, column, st);
   if (OnDrawColumnCell) OnDrawColumnCell(this, Rect, dataCol, column, st);
   // The search text in yellow over the beginning of the searched cell.
   if (FSearching && current && Col == FCurrent.X && !FSearchText.empty()) {

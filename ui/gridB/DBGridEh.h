@@ -972,6 +972,14 @@ class TCustomDBGridEh : public TCustomGridEh {
   int MemSetTopRow(int Row, bool ProbeOnly);
   void MemVertScroll(int Code);
   void MemClampTopRow();
+  // Tree view: the width of the level boxes before the first column's text
+  // in the row being read (0 outside a tree view or another column).
+  int NodeAreaWidth(int DataCol);
+  // A press on the tree area of a row; a press on a node's own box expands
+  // or collapses it. Answers whether the press was on the tree area.
+  virtual bool TreeNodeClick(int X, int Y, bool CheckOnly);
+  // Numeric keypad *, + and -: toggles, expands, collapses the current node.
+  bool TreeNodeKey(WORD Key);
 
  protected:
   void DrawGridCell(int Col, int Row, const TRect& Rect, TGridDrawState State) override;
@@ -1097,6 +1105,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   void PaintMoveMarker(int Left, int Right);
   void HideMoveMarker();
   void RowMoveTimerStep();
+  void PaintNodeArea(const TRect& Rect, TColor Background);
   // The window timer that scrolls while a dragged record is outside the rows.
   static constexpr UINT_PTR RowMoveTimer = 3;
   void NotificationEh(TComponent* AComponent);

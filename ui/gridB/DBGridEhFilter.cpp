@@ -256,7 +256,10 @@ void TSTDBGridEhFilter::Assign(TPersistent* Source) {
 void TSTDBGridEhFilter::SetVisible(bool Value) {
   if (FVisible == Value) return;
   FVisible = Value;
-  if (FGrid) FGrid->RequestLayout();
+  if (!FGrid) return;
+  // A hidden filter row is no longer edited.
+  if (!Value) FGrid->EndFilterEdit();
+  FGrid->RequestLayout();
 }
 
 // ===========================================================================

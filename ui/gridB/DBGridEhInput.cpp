@@ -473,6 +473,10 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
       return;
     }
   }
+  if (TreeNodeKey(Key)) {
+    Key = 0;
+    return;
+  }
   switch (Key) {
     case VK_UP:
       // Up from the first record goes into the filter row.
@@ -712,7 +716,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     return;
   }
   const int dataRow = cell.Y - top;
-  if (dataRow >= DataRowsShown() || TryStartRowMove(X, Y, false)) {
+  if (dataRow >= DataRowsShown() || TryStartRowMove(X, Y, false) || TreeNodeClick(X, Y, false)) {
     TControl::MouseDown(Button, Shift, X, Y);
     return;
   }

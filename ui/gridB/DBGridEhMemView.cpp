@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gridB/DBGridEh.h"
+#include "gridB/ToolCtrlsEh.h"
 
 namespace {
 
@@ -144,4 +145,93 @@ void TCustomDBGridEh::MemVertScroll(int Code) {
   FetchVisibleRecords();
   MemSyncVertScrollBar();
   Invalidate();
+}
+
+// ===========================================================================
+// Tree view
+
+namespace {
+
+constexpr int TreeBoxWidth = 18;
+
+}  // namespace
+
+int TCustomDBGridEh::NodeAreaWidth(int DataCol) {
+  if (!FMemTable || !FMemTable->IsTreeView() || FVisibleColumns.Count() == 0) return 0;
+  if (FVisibleColumns.Items(0) != FColumns->Items(DataCol)) return 0;
+  return std::max(0, FMemTable->NodeLevel() * TreeBoxWidth);
+}
+
+void TCustomDBGridEh::PaintNodeArea(const TRect& Rect, TColor Background) {
+  const int level = FMemTable->NodeLevel();
+  Canvas()->Brush()->SetColor(Background);
+  Canvas()->FillRect(Rect);
+  // The dotted lines keep their phase from row to row.
+  const bool oddPhase = (DataRowHeight() % 2 == 1) && (FirstScrollRow() % 2 == 1);
+  HDC dc = Canvas()->Handle();
+  HRGN saved = CreateRectRgn(0, 0, 0, 0);
+  const bool hadClip = GetClipRgn(dc, saved) == 1;
+  IntersectClipRect(dc, Rect.left, Rect.top, Rect.right, Rect.bottom);
+  for (int i = 1; i <= level; ++i) {
+    const TRect box{Rect.left + (i - 1) * TreeBoxWidth, Rect.top, Rect.left + i * TreeBoxWidth, Rect.bottom};
+    const bool more = FMemTable->LevelHasMoreSiblings(i);
+    int kind = -1;
+    if (i < level) kind = more ? 9 : -1;
+    else if (FMemTable->NodeHasChildren()) kind = FMemTable->NodeExpanded() ? (more ? 0 : 1) : (more ? 3 : 4);
+    else kind = more ? 6 : 7;
+    if (kind >= 0) DrawTreeGlyph(Canvas(), box, kind, false, 1.0, 1.0, oddPhase);
+    Canvas()->Brush()->SetColor(Background);
+  }
+  SelectClipRgn(dc, hadClip ? saved : nullptr);
+  DeleteObject(saved);
+}
+
+bool TCustomDBGridEh::TreeNodeClick(int X, int Y, bool CheckOnly) {
+  if (!FMemTable || !FMemTable->IsTreeView()) return false;
+  const TGridCoord cell = MouseCoord(X, Y);
+  const int dataCol = GridColToDataCol(cell.X);
+  const int dataRow = cell.Y - TopDataOffset();
+  if (dataCol < 0 || dataCol >= FColumns->Count() || dataRow < 0 || dataRow >= PeekableRowCount()) return false;
+  PeekRowBegin(dataRow);
+  const int width = NodeAreaWidth(dataCol);
+  const bool expanded = FMemTable->NodeExpanded();
+  const bool children = FMemTable->NodeHasChildren();
+  PeekRowEnd();
+  const TRect r = CellBounds(cell.X, cell.Y);
+  if (width == 0 || X >= r.left + width) return false;
+  if (CheckOnly) return true;
+  if (!children || X < r.left + width - TreeBoxWidth) return true;
+  TDataSet* ds = DataSet();
+  const int topRow = FirstScrollRow();
+  ds->DisableControls();
+  try {
+    const int ancestor = FMemTable->SetNodeExpanded(dataRow + 1, !expanded);
+    // A collapsed node takes the current record along when it hid it.
+    FLockAutoShowCell = true;
+    if (ancestor >= 1 && ancestor != FMemTable->CurrentRecordNo()) FMemTable->GoToRecordNo(ancestor);
+  } catch (...) {
+    FLockAutoShowCell = false;
+    ds->EnableControls();
+    throw;
+  }
+  ds->EnableControls();
+  MemRecountRows();
+  FLockAutoShowCell = false;
+  MemSetTopRow(topRow, false);
+  Invalidate();
+  MemSyncVertScrollBar();
+  return true;
+}
+
+bool TCustomDBGridEh::TreeNodeKey(WORD Key) {
+  if (!FMemTable || !FMemTable->IsTreeView() || !FMemTable->NodeHasChildren()) return false;
+  bool expand;
+  if (Key == VK_MULTIPLY) expand = !FMemTable->NodeExpanded();
+  else if (Key == VK_ADD) expand = true;
+  else if (Key == VK_SUBTRACT) expand = false;
+  else return false;
+  FMemTable->SetNodeExpanded(FMemTable->CurrentRecordNo(), expand);
+  MemRecountRows();
+  Invalidate();
+  return true;
 }

@@ -52,27 +52,43 @@ struct GridLog : TObject {
   }
 };
 
-// Orders kept as a memory table: any row can be read without moving.
+// Orders kept as a memory table: any row can be read without moving. As a
+// tree, every third row is a node over the two after it.
 class TMemOrders : public TADOQuery, public IMemTableEh {
  public:
   using TADOQuery::TADOQuery;
   int fetches = 0;
+  bool tree = false;
+  int peeked = -1;
+  std::vector<std::pair<int, bool>> toggles;  // (record number, expanded)
+  int Row() { return peeked >= 0 ? peeked : ActiveRecordIndex(); }
   int FetchRecords(int) override { return ++fetches, 0; }
   int CurrentRowIndex() override { return ActiveRecordIndex(); }
-  bool NodeExpanded() override { return false; }
-  bool NodeHasChildren() override { return false; }
-  int NodeLevel() override { return 1; }
+  bool NodeExpanded() override { return true; }
+  bool NodeHasChildren() override { return Row() % 3 == 0; }
+  int NodeLevel() override { return Row() % 3 == 0 ? 1 : 2; }
   int PriorNodeLevel() override { return 1; }
   int NextNodeLevel() override { return 1; }
   int CurrentRecordNo() override { return RecNo(); }
   int ViewRecordCount() override { return ViewCount(); }
-  bool IsTreeView() override { return false; }
-  bool LevelHasMoreSiblings(int) override { return false; }
+  bool IsTreeView() override { return tree; }
+  bool LevelHasMoreSiblings(int) override { return Row() < ViewCount() - 1; }
   void GoToRecordNo(int RecNo) override { SetRecNo(RecNo); }
-  int SetNodeExpanded(int RecNo, bool) override { return RecNo; }
+  int SetNodeExpanded(int RecNo, bool Expanded) override {
+    // The current record stays visible: it is its own first visible
+    // ancestor.
+    toggles.emplace_back(RecNo, Expanded);
+    return this->RecNo();
+  }
   bool MoveRecords(TStrings*, int, int, bool) override { return false; }
-  void PeekRowBegin(int Row) override { SetTempRecord(Row); }
-  void PeekRowEnd() override { SetTempRecord(-1); }
+  void PeekRowBegin(int Row) override {
+    peeked = Row;
+    SetTempRecord(Row);
+  }
+  void PeekRowEnd() override {
+    peeked = -1;
+    SetTempRecord(-1);
+  }
 };
 
 }  // namespace
@@ -120,6 +136,16 @@ class DBGridEhFilterSortTest : public GridDbTest {
     log.grid = g;
     PumpVcl();
     return g;
+  }
+  // The orders as a memory table (a tree with Tree) behind the grids.
+  TMemOrders* MemOrders(bool Tree) {
+    auto* mem = new TMemOrders(owner.get());
+    mem->SetConnection(conn);
+    mem->SQL()->SetText(query->SQL()->Text());
+    mem->Open();
+    mem->tree = Tree;
+    source->SetDataSet(mem);
+    return mem;
   }
   TRect Cell(TDBGridEh* g, int DataCol, int Row) { return g->CellBounds(g->DataColToGridCol(DataCol), Row); }
   void ClickCell(TDBGridEh* g, int DataCol, int Row) {
@@ -496,12 +522,7 @@ TEST_F(DBGridEhFilterSortTest, ExternalScrollBarStandsInForTheGridsOwn) {
 }
 
 TEST_F(DBGridEhFilterSortTest, MemoryViewScrollsOverAllRows) {
-  auto* mem = new TMemOrders(owner.get());
-  mem->SetConnection(conn);
-  mem->SQL()->SetText("select OrderID, TableName6, BeginDatetime, CustomHumans, SumTotal from OrderInfo "
-                      "order by OrderID");
-  mem->Open();
-  source->SetDataSet(mem);
+  TMemOrders* mem = MemOrders(false);
   auto* g = OrdersGrid(640, 200);
   g->SetEvenRowColor(clYellow);
   ASSERT_TRUE(g->UsesMemTableView());
@@ -539,4 +560,40 @@ TEST_F(DBGridEhFilterSortTest, MemoryViewScrollsOverAllRows) {
   const TRect second = g->CellBounds(g->DataColToGridCol(2), top + 1);
   POINT p = ScreenPoint(g, second.right - 3, second.bottom - 2);
   EXPECT_EQ(GetScreenPixel(p.x, p.y), static_cast<COLORREF>(ColorToRGB(clYellow)));
+}
+
+TEST_F(DBGridEhFilterSortTest, MemoryTreeShowsAndTogglesNodes) {
+  TMemOrders* mem = MemOrders(true);
+  auto* g = OrdersGrid(640, 260);
+  const int top = g->TopDataOffset();
+  g->Invalidate();
+  g->Update();
+  ComposeScreen();
+  // The first row's node box, in the first column's tree area.
+  const TRect first = g->CellBounds(g->DataColToGridCol(0), top);
+  const int cy = (first.top + first.bottom) / 2;
+  POINT edge = ScreenPoint(g, first.left + 9 - 4, cy);
+  EXPECT_EQ(GetScreenPixel(edge.x, edge.y), static_cast<COLORREF>(ColorToRGB(clBtnShadow)));
+  Save(g, "dbgrid_tree");
+  // A click on a node's box toggles it and keeps the current record; a click
+  // on a leaf's level boxes does nothing more.
+  mem->MoveBy(2);
+  PumpVcl();
+  ClickAt(g, first.left + 9, cy);
+  ASSERT_EQ(mem->toggles.size(), 1u);
+  EXPECT_EQ(mem->toggles[0], std::make_pair(1, false));
+  EXPECT_EQ(mem->RecNo(), 3);
+  const TRect leaf = g->CellBounds(g->DataColToGridCol(0), top + 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  ClickAt(g, leaf.left + 27, (leaf.top + leaf.bottom) / 2);
+  EXPECT_EQ(mem->toggles.size(), 1u);
+  EXPECT_EQ(mem->RecNo(), 3);
+  // Keypad minus and plus collapse and expand the current node.
+  mem->First();
+  PumpVcl();
+  Press(VK_SUBTRACT);
+  Press(VK_ADD);
+  ASSERT_EQ(mem->toggles.size(), 3u);
+  EXPECT_EQ(mem->toggles[1], std::make_pair(1, false));
+  EXPECT_EQ(mem->toggles[2], std::make_pair(1, true));
 }
