@@ -28,6 +28,7 @@ class TCustomImageList;
 class TChangeLink;
 class TScrollBar;
 class TEdit;
+class TListBox;
 
 QUILLA_ENUM(TColumnKindEh, ckSimple, ckPickList, ckLookup, ckKeyPickList, ckImages, ckCheckbox)
 QUILLA_ENUM(TFooterValueType, fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText)
@@ -255,6 +256,9 @@ class TSTColumnFilterEh : public TPersistent {
   virtual Variant SecondOperand() const { return FExpression.SecondOperand; }
   // Key values Null and an empty expression.
   void ResetFilter();
+  // The size of the drop-down list the user last left (0: the defaults).
+  int DropDownListWidth = 0;
+  int DropDownListRows = 0;
   // Key values Null and no expression.
   void Clear();
   String CurrentKeyField() const;
@@ -932,6 +936,14 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool FilterEditing() const { return FFilterEditing; }
   int FilterCol() const { return FFilterCol; }
   TEdit* FilterEditor() const { return FFilterEdit; }
+  // The drop-down list of a filter cell with a list: special items (with
+  // their codes as item objects) over the list's values.
+  TListBox* FilterList() const { return FFilterList; }
+  void ShowFilterList();
+  // Accept takes the chosen item: a value becomes the cell's text, a
+  // special item acts.
+  void CloseFilterList(bool Accept);
+  void FillFilterList(TStrings* Items);
 
   // --- moving records by dragging their indicator cells
   bool RowMoving() const { return FRowMoving; }
@@ -1126,6 +1138,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   int FFilterCol = -1;
   bool FFilterEditing = false;
   TEdit* FFilterEdit = nullptr;
+  TListBox* FFilterList = nullptr;
+  void FilterListClick(TObject* Sender);
   bool FRowMoving = false;
   int FMoveSourceRow = -1;
   TBookmark FMoveSourceBookmark;

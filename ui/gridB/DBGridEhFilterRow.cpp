@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gridB/DBGridEh.h"
+#include "gridB/DBGridEhStyle.h"
 #include "gridB/ToolCtrlsEh.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
@@ -105,6 +106,9 @@ void TCustomDBGridEh::PlaceFilterEditor(bool Reload) {
   }
   TRect r = CellBounds(DataColToGridCol(FFilterCol), TopDataOffset() - 1);
   ++r.left;
+  // The cell's drop-down button stays uncovered.
+  if (FColumns->Items(FFilterCol)->STFilter()->HasDropDownButton())
+    r.right = std::max(r.left, r.right - FilterButtonWidth(Flat()));
   if (!FFilterEdit || r.right <= r.left) {
     if (FFilterEdit) FFilterEdit->Hide();
     return;
@@ -180,7 +184,122 @@ bool TCustomDBGridEh::FilterMouseDown(TMouseButton Button, int X, int Y) {
   if (!ColumnFilterable(dataCol)) return false;
   FSelection.Clear();
   BeginFilterEdit(dataCol);
+  // A press on the cell's button drops its list down.
+  const TRect r = CellBounds(cell.X, cell.Y);
+  if (Button == mbLeft && FColumns->Items(dataCol)->STFilter()->HasDropDownButton() &&
+      X >= r.right - FilterButtonWidth(Flat()))
+    ShowFilterList();
   return true;
+}
+
+// Codes of the special items of a filter list.
+namespace {
+enum { fliEmpty = 1, fliNotEmpty, fliAll, fliClearFilter, fliLine, fliOrderAscending, fliOrderDescending };
+TObject* ItemCode(int Code) { return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(Code)); }
+}  // namespace
+
+void TCustomDBGridEh::FillFilterList(TStrings* Items) {
+  Items->Clear();
+  TColumnEh* c = FColumns->Items(FFilterCol);
+  TSTColumnFilterEh* f = c->STFilter();
+  // The distinct values of the list dataset's field, in its order.
+  TDataSet* ds = f->ListSource() ? f->ListSource()->DataSet() : nullptr;
+  if (FDataLink->Active() && ds && ds->Active()) {
+    TField* field = ds->FindField(f->ListField().empty() ? c->FieldName() : f->ListField());
+    if (field) {
+      const TBookmark at = ds->Bookmark();
+      ds->DisableControls();
+      try {
+        for (ds->First(); !ds->Eof(); ds->Next())
+          if (Items->IndexOf(field->Text()) < 0) Items->Add(field->Text());
+        if (!at.empty()) ds->SetBookmark(at);
+      } catch (...) {
+        ds->EnableControls();
+        throw;
+      }
+      ds->EnableControls();
+    }
+  }
+  // Keys of a pick list show as their texts.
+  if (c->KeyList()->Count() > 0 && c->PickList()->Count() > 0)
+    for (int i = 0; i < Items->Count(); ++i) {
+      const int k = c->KeyList()->IndexOf(Items->Strings(i));
+      if (k >= 0 && k < c->PickList()->Count()) Items->SetStrings(i, c->PickList()->Strings(k));
+    }
+  Items->InsertObject(0, "(Empty)", ItemCode(fliEmpty));
+  Items->InsertObject(0, "(Not empty)", ItemCode(fliNotEmpty));
+  Items->InsertObject(0, "(All)", ItemCode(fliAll));
+  Items->InsertObject(0, "(Clear filter)", ItemCode(fliClearFilter));
+  if (FOptionsEh.Contains(dghAutoSortMarking) && c->Title()->TitleButton()) {
+    Items->InsertObject(0, "-", ItemCode(fliLine));
+    Items->InsertObject(0, "(Order by ascending)", ItemCode(fliOrderAscending));
+    Items->InsertObject(0, "(Order by descending)", ItemCode(fliOrderDescending));
+  }
+}
+
+void TCustomDBGridEh::ShowFilterList() {
+  if (!FFilterEditing || !ColumnFilterable(FFilterCol)) return;
+  TSTColumnFilterEh* f = FColumns->Items(FFilterCol)->STFilter();
+  if (!f->HasDropDownButton()) return;
+  if (!FFilterList) {
+    FFilterList = new TListBox(this);
+    FFilterList->SetVisible(false);
+    FFilterList->SetParent(this);
+    FFilterList->OnClick = TNotifyEvent(this, &TCustomDBGridEh::FilterListClick);
+  }
+  FillFilterList(FFilterList->Items());
+  // A list whose size was never left opens 100 pixels wide with 17 rows.
+  const int width = f->DropDownListWidth > 0 ? f->DropDownListWidth : 100;
+  const int rows = f->DropDownListRows > 0 ? f->DropDownListRows : 17;
+  const TRect cell = CellBounds(DataColToGridCol(FFilterCol), TopDataOffset() - 1);
+  const int shown = std::max(1, std::min(rows, FFilterList->Items()->Count()));
+  const int height = std::min(shown * FFilterList->ItemHeight() + 4, std::max(0, ClientHeight() - cell.bottom));
+  FFilterList->SetBounds(cell.left, cell.bottom, std::max(width, cell.right - cell.left), height);
+  FFilterList->SetItemIndex(-1);
+  FFilterList->Show();
+  FFilterList->BringToFront();
+}
+
+void TCustomDBGridEh::FilterListClick(TObject*) {
+  if (FFilterList && FFilterList->ItemIndex() >= 0) CloseFilterList(true);
+}
+
+void TCustomDBGridEh::CloseFilterList(bool Accept) {
+  if (!FFilterList || !FFilterList->Visible()) return;
+  const int chosen = FFilterList->ItemIndex();
+  FFilterList->Hide();
+  if (FFilterEdit && FFilterEdit->Visible() && FFilterEdit->CanFocus()) FFilterEdit->SetFocus();
+  if (!Accept || chosen < 0 || !FFilterEdit) return;
+  TColumnEh* c = FColumns->Items(FFilterCol);
+  c->STFilter()->DropDownListWidth = FFilterList->Width();
+  c->STFilter()->DropDownListRows = std::max(1, (FFilterList->Height() - 4) / std::max(1, FFilterList->ItemHeight()));
+  const int code = static_cast<int>(reinterpret_cast<std::intptr_t>(FFilterList->Items()->Objects(chosen)));
+  const bool applies = DefaultStyle()->FilterCloseUpApplies;
+  if (code < 1) {
+    FFilterEdit->SetText(FFilterList->Items()->Strings(chosen));
+    if (applies) ApplyFilterRow();
+    return;
+  }
+  if (code > fliLine) {
+    // An order item sorts by this column alone.
+    FColumns->BeginUpdate();
+    for (int i = 0; i < FColumns->Count(); ++i) {
+      FColumns->Items(i)->Title()->SetSortMarker(smNoneEh);
+      FColumns->Items(i)->Title()->SetSortIndex(0);
+    }
+    FColumns->EndUpdate();
+    FSortMarkedColumns.Clear();
+    c->Title()->SetSortMarker(code == fliOrderAscending ? smDownEh : smUpEh);
+  }
+  switch (code) {
+    case fliEmpty: FFilterEdit->SetText("=Null"); break;
+    case fliNotEmpty: FFilterEdit->SetText("<>Null"); break;
+    case fliAll: FFilterEdit->SetText(String()); break;
+    case fliClearFilter: ClearFilterRow(); break;
+    default: break;
+  }
+  if (code == fliClearFilter || (code < fliClearFilter && applies)) ApplyFilterRow();
+  if (code > fliLine) DoSortMarkingChanged();
 }
 
 void TCustomDBGridEh::MoveFilterCell(int Direction, bool ToEnd) {
@@ -209,6 +328,21 @@ void TCustomDBGridEh::MoveFilterCell(int Direction, bool ToEnd) {
 void TCustomDBGridEh::FilterEditKeyDown(TObject*, WORD& Key, TShiftState Shift) {
   TEdit* e = FFilterEdit;
   const bool ctrl = Shift.Contains(ssCtrl);
+  // A dropped list takes the arrows, Enter and Escape.
+  if (FFilterList && FFilterList->Visible()) {
+    const int count = FFilterList->Items()->Count();
+    if (Key == VK_DOWN) FFilterList->SetItemIndex(std::min(count - 1, FFilterList->ItemIndex() + 1));
+    else if (Key == VK_UP) FFilterList->SetItemIndex(std::max(0, FFilterList->ItemIndex() - 1));
+    else if (Key == VK_ESCAPE) CloseFilterList(false);
+    else return;
+    Key = 0;
+    return;
+  }
+  if ((Key == VK_DOWN && Shift.Contains(ssAlt)) || Key == VK_F4) {
+    ShowFilterList();
+    Key = 0;
+    return;
+  }
   const bool none = !Shift.Contains(ssShift) && !ctrl && !Shift.Contains(ssAlt);
   const int len = static_cast<int>(e->Text().size());
   const bool atStart = e->SelStart() == 0 && e->SelLength() == 0;
@@ -255,9 +389,11 @@ void TCustomDBGridEh::FilterEditKeyPress(TObject*, char& Key) {
   }
   if (Key != '\r') return;
   Key = 0;
-  // A text the filter cannot read is reported and stays in the cell.
+  // A text the filter cannot read is reported and stays in the cell. Enter
+  // in a dropped list takes its item.
   try {
-    ApplyFilterRow();
+    if (FFilterList && FFilterList->Visible()) CloseFilterList(true);
+    else ApplyFilterRow();
   } catch (Exception&) {
     Application->HandleException(this);
   }

@@ -8,6 +8,7 @@
 
 #include "GridDbTest.h"
 #include "gridB/DBGridEh.h"
+#include "gridB/DBGridEhStyle.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ImgList.h"
 #include "vcl/StdCtrls.h"
@@ -136,6 +137,16 @@ class DBGridEhFilterSortTest : public GridDbTest {
     log.grid = g;
     PumpVcl();
     return g;
+  }
+  // A source over an open query of the database.
+  TDataSource* OpenSource(const String& Sql) {
+    auto* q = new TADOQuery(owner.get());
+    q->SetConnection(conn);
+    q->SQL()->SetText(Sql);
+    auto* s = new TDataSource(owner.get());
+    s->SetDataSet(q);
+    q->Open();
+    return s;
   }
   // The orders as a memory table (a tree with Tree) behind the grids.
   TMemOrders* MemOrders(bool Tree) {
@@ -303,12 +314,8 @@ TEST_F(DBGridEhFilterSortTest, ColumnFiltersStoreAndWriteExpressions) {
   EXPECT_TRUE(heads->STFilter()->Expression().FirstOperand == VarArrayOf({"2", "3"}));
 
   // A list dataset: the typed table name is looked up for its key.
-  auto* tables = new TADOQuery(owner.get());
-  tables->SetConnection(conn);
-  tables->SQL()->SetText("select OrderID, TableName6 from OrderInfo where TableName6 = '大厅02'");
-  auto* tablesSource = new TDataSource(owner.get());
-  tablesSource->SetDataSet(tables);
-  tables->Open();
+  TDataSource* tablesSource = OpenSource("select OrderID, TableName6 from OrderInfo where TableName6 = '大厅02'");
+  TDataSet* tables = tablesSource->DataSet();
   table->SetListSource(tablesSource);
   table->SetListField("TableName6");
   table->SetKeyField("OrderID");
@@ -596,4 +603,65 @@ TEST_F(DBGridEhFilterSortTest, MemoryTreeShowsAndTogglesNodes) {
   ASSERT_EQ(mem->toggles.size(), 3u);
   EXPECT_EQ(mem->toggles[1], std::make_pair(1, false));
   EXPECT_EQ(mem->toggles[2], std::make_pair(1, true));
+}
+
+TEST_F(DBGridEhFilterSortTest, FilterListOffersSpecialItemsAndValues) {
+  auto* g = OrdersGrid(640, 320);
+  g->STFilter()->SetVisible(true);
+  g->ColumnDefValues()->Title()->TitleButton = true;
+  g->SetOptionsEh(g->OptionsEh() << dghAutoSortMarking);
+  g->OnApplyFilter = TNotifyEvent(&log, &GridLog::ApplyFilter);
+  g->OnSortMarkingChanged = TNotifyEvent(&log, &GridLog::SortMarkingChanged);
+  TSTColumnFilterEh* f = g->Columns()->Items(1)->STFilter();
+  f->SetListSource(OpenSource("select TableName6 from OrderInfo order by TableName6"));
+  f->SetListField("TableName6");
+  PumpVcl();
+  // A press on the cell's button drops the list: order items, the special
+  // items, then each table name once.
+  const TRect cell = Cell(g, 1, 1);
+  ClickAt(g, cell.right - 4, (cell.top + cell.bottom) / 2);
+  ASSERT_NE(g->FilterList(), nullptr);
+  ASSERT_TRUE(g->FilterList()->Visible());
+  TStrings* items = g->FilterList()->Items();
+  const char* head[] = {"(Order by descending)", "(Order by ascending)", "-", "(Clear filter)", "(All)",
+                        "(Not empty)", "(Empty)"};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(items->Strings(i), head[i]);
+  EXPECT_EQ(g->FilterList()->Width(), 100);
+  int names = 0;
+  for (int i = 7; i < items->Count(); ++i) names += items->Strings(i) == "快餐收银";
+  EXPECT_EQ(names, 1);
+  // Down and Enter in the editor take "(Empty)": the cell reads =Null.
+  for (int i = 0; i < 7; ++i) Press(VK_DOWN);
+  Press(VK_RETURN);
+  EXPECT_FALSE(g->FilterList()->Visible());
+  EXPECT_EQ(g->FilterEditor()->Text(), "=Null");
+  // A value from the list becomes the text; with the style applying on
+  // close-up it filters at once.
+  DefaultStyle()->FilterCloseUpApplies = true;
+  g->ShowFilterList();
+  const int value = items->IndexOf("大厅02");
+  ASSERT_GE(value, 7);
+  g->FilterList()->SetItemIndex(value);
+  g->CloseFilterList(true);
+  EXPECT_EQ(g->FilterEditor()->Text(), "大厅02");
+  EXPECT_EQ(f->FilterText(), "大厅02");
+  EXPECT_EQ(log.filters, 1);
+  DefaultStyle()->FilterCloseUpApplies = false;
+  // An order item marks this column alone and sorts.
+  g->Columns()->Items(4)->Title()->SetSortMarker(smUpEh);
+  g->ShowFilterList();
+  PumpVcl();
+  Save(g, "dbgrid_filter_list");
+  g->FilterList()->SetItemIndex(1);
+  g->CloseFilterList(true);
+  EXPECT_EQ(g->Columns()->Items(4)->Title()->SortMarker(), smNoneEh);
+  EXPECT_EQ(g->Columns()->Items(1)->Title()->SortMarker(), smDownEh);
+  EXPECT_EQ(g->SortMarkedColumns().Count(), 1);
+  EXPECT_EQ(log.sorts, 1);
+  // "(Clear filter)" empties every filter and applies.
+  g->ShowFilterList();
+  g->FilterList()->SetItemIndex(3);
+  g->CloseFilterList(true);
+  EXPECT_EQ(f->FilterText(), "");
+  EXPECT_EQ(log.filters, 2);
 }
