@@ -129,6 +129,7 @@ void TCustomDBGridEh::StoreFilterText(int DataCol) {
 }
 
 void TCustomDBGridEh::HideFilterEditor() {
+  if (FFilterList) FFilterList->Hide();
   if (!FFilterEdit || !FFilterEdit->Visible()) return;
   // A text the filter cannot read is reported and stays in its editor.
   try {
