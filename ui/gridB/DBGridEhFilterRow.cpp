@@ -4,11 +4,32 @@
 // filter cells, and Enter that applies every column's filter.
 #include <algorithm>
 
+#include "classes/TypInfo.h"
 #include "gridB/DBGridEh.h"
 #include "gridB/DBGridEhStyle.h"
 #include "gridB/ToolCtrlsEh.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
+
+// The editor of a filter cell: it keeps Tab, Enter and the arrows, which
+// walk the filter cells and apply the filters.
+class TInplaceFilterEditEh : public TEdit {
+  QUILLA_CLASS(TInplaceFilterEditEh, TEdit)
+ public:
+  explicit TInplaceFilterEditEh(TComponent* AOwner) : TEdit(AOwner) {}
+
+ private:
+  void WMGetDlgCodeEh(TMessage& Message) {
+    Message.Result = DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
+  }
+
+ public:
+  BEGIN_MESSAGE_MAP
+    VCL_MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCodeEh)
+  END_MESSAGE_MAP(TEdit)
+};
+
+QUILLA_PUBLISHED(TInplaceFilterEditEh)
 
 namespace {
 
@@ -75,7 +96,7 @@ void TCustomDBGridEh::BeginFilterEdit(int DataCol) {
   if (FilterRowCount() == 0 || !ColumnFilterable(DataCol)) return;
   if (FDataLink->Active()) DataSet()->CheckBrowseMode();
   if (!FFilterEdit) {
-    FFilterEdit = new TEdit(this);
+    FFilterEdit = new TInplaceFilterEditEh(this);
     FFilterEdit->SetVisible(false);
     FFilterEdit->SetParent(this);
     FFilterEdit->SetBorderStyle(bsNone);

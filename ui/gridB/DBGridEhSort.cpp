@@ -16,7 +16,8 @@ constexpr int SortMarkerImageHeight = 10;
 constexpr int SortMarkerReserve = 16;
 constexpr int SortMarkerArrowPart = 14;
 
-// The font of the sort numbers beside the markers.
+// The font of the sort numbers beside the markers, kept for the life of the
+// program.
 TFont* SortIndexFont() {
   static TFont* font = [] {
     auto* f = new TFont();

@@ -377,6 +377,11 @@ TEST_F(DBGridEhFilterSortTest, FilterRowEditsAndAppliesThroughKeysAndMouse) {
   Press(VK_LEFT);
   EXPECT_EQ(g->FilterCol(), 4);
   EXPECT_EQ(g->FilterEditor()->Text(), ">50");
+  // Tab walks on, wrapping to the first cell; Shift+Tab walks back.
+  Press(VK_TAB);
+  EXPECT_EQ(g->FilterCol(), 0);
+  Press(VK_TAB, SIM_SHIFT);
+  EXPECT_EQ(g->FilterCol(), 4);
 
   // A text the filter cannot read is reported and stays in the cell.
   Press(VK_END, SIM_CONTROL);
