@@ -416,6 +416,8 @@ TEST_F(DBGridEhFilterSortTest, DraggedRecordsGoWhereTheHandlerAccepts) {
     const TRect r = g->CellBounds(0, g->TopDataOffset() + dataRow);
     return (r.top + r.bottom) / 2;
   };
+  // Presses apart, so that none is the second of a double click.
+  auto apart = [] { std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50)); };
   query->MoveBy(1);
   const TBookmark second = query->Bookmark();
   query->First();
@@ -430,9 +432,29 @@ TEST_F(DBGridEhFilterSortTest, DraggedRecordsGoWhereTheHandlerAccepts) {
   ASSERT_EQ(log.moved.size(), 1u);
   EXPECT_EQ(log.moved[0], second);
   EXPECT_EQ(log.toRecNo, 5);
+  // While dragging, a line marks where the record would land: under the
+  // row below the source.
+  apart();
+  SimulateMouseDown(a.x, a.y);
+  PumpVcl();
+  SimulateMouseMove(b.x, b.y - 2);
+  PumpVcl();
+  EXPECT_TRUE(g->RowMoving());
+  EXPECT_EQ(g->RowMoveDestRow(), g->TopDataOffset() + 4);
+  g->Update();
+  ComposeScreen();
+  Save(g, "dbgrid_record_move");
+  const TRect dest = g->CellBounds(g->DataColToGridCol(2), g->TopDataOffset() + 4);
+  POINT line = ScreenPoint(g, (dest.left + dest.right) / 2, dest.bottom);
+  EXPECT_NE(GetScreenPixel(line.x, line.y), static_cast<COLORREF>(ColorToRGB(clWindow)));
+  SimulateMouseUp(b.x, b.y - 2);
+  PumpVcl();
+  EXPECT_FALSE(g->RowMoving());
+  log.moved.clear();
   // A destination the handler refuses is never taken: nothing moves.
   log.moved.clear();
   log.accept = false;
+  apart();
   SimulateDrag(a.x, a.y, b.x, b.y, 6);
   PumpVcl();
   EXPECT_TRUE(log.moved.empty());
@@ -453,6 +475,7 @@ TEST_F(DBGridEhFilterSortTest, DraggedRecordsGoWhereTheHandlerAccepts) {
   SimulateKeyUp(VK_CONTROL);
   PumpVcl();
   EXPECT_TRUE(g->TryStartRowMove(ind, rowY(1), true));
+  apart();
   SimulateDrag(a.x, a.y, b.x, b.y, 6);
   PumpVcl();
   EXPECT_EQ(log.moved.size(), 2u);
