@@ -121,28 +121,28 @@ class TInitMainBaseForm : public TForm {
   void atClientDevSysSetBaseExecute(TObject* Sender);
   void atPosPrinterBaseExecute(TObject* Sender);
   void atCloseSysBaseExecute(TObject* Sender);
-  void atStartOrderBaseExecute(TObject* Sender) { StartOrder(); }
-  void atFronTableSellBaseExecute(TObject* Sender) { ShowCounterSale(); }
-  void atOutSellBaseExecute(TObject* Sender) { ShowTakeAwayList(); }
-  void atTempSaveBaseExecute(TObject* Sender) { ShowBarStorage(); }
-  void atAddOrderBaseExecute(TObject* Sender) { AddDish(); }
-  void atCheckoutBaseExecute(TObject* Sender) { ShowCheckout(); }
-  void atGZCheckoutBaseExecute(TObject* Sender) { ShowOnAccountBills(); }
-  void atSearchCheckoutStateBaseExecute(TObject* Sender) { ShowStateSearch(); }
-  void atSearchHistoryRecBaseExecute(TObject* Sender) { ShowHistorySearch(); }
-  void atTempOrderAppendBaseExecute(TObject* Sender) { RecallHeldOrder(); }
-  void atSysSetBaseExecute(TObject* Sender) { ShowSettings(); }
-  void atShiftInfoBaseExecute(TObject* Sender) { ShowShiftHandover(); }
-  void atMemberInfoBaseExecute(TObject* Sender) { ShowMembers(); }
+  void atStartOrderBaseExecute(TObject* /*Sender*/) { StartOrder(); }
+  void atFronTableSellBaseExecute(TObject* /*Sender*/) { ShowCounterSale(); }
+  void atOutSellBaseExecute(TObject* /*Sender*/) { ShowTakeAwayList(); }
+  void atTempSaveBaseExecute(TObject* /*Sender*/) { ShowBarStorage(); }
+  void atAddOrderBaseExecute(TObject* /*Sender*/) { AddDish(); }
+  void atCheckoutBaseExecute(TObject* /*Sender*/) { ShowCheckout(); }
+  void atGZCheckoutBaseExecute(TObject* /*Sender*/) { ShowOnAccountBills(); }
+  void atSearchCheckoutStateBaseExecute(TObject* /*Sender*/) { ShowStateSearch(); }
+  void atSearchHistoryRecBaseExecute(TObject* /*Sender*/) { ShowHistorySearch(); }
+  void atTempOrderAppendBaseExecute(TObject* /*Sender*/) { RecallHeldOrder(); }
+  void atSysSetBaseExecute(TObject* /*Sender*/) { ShowSettings(); }
+  void atShiftInfoBaseExecute(TObject* /*Sender*/) { ShowShiftHandover(); }
+  void atMemberInfoBaseExecute(TObject* /*Sender*/) { ShowMembers(); }
   void atTokenIncomeBaseExecute(TObject* Sender);
   void atSysPowerManageBaseExecute(TObject* Sender);
   void atUserPowerAssignBaseExecute(TObject* Sender);
   void atMemberStoreMoneyBaseExecute(TObject* Sender);
   void atMemberExitMoneyBaseExecute(TObject* Sender);
-  void atSellFindBaseExecute(TObject* Sender) { ShowSalesQuery(); }
+  void atSellFindBaseExecute(TObject* /*Sender*/) { ShowSalesQuery(); }
   void atSearchMemberStoreExitRecBaseExecute(TObject* Sender);
-  void atAboutBaseExecute(TObject* Sender) { ShowAbout(); }
-  void atZTHVHelpExecute(TObject* Sender) { ShowHelp(); }
+  void atAboutBaseExecute(TObject* /*Sender*/) { ShowAbout(); }
+  void atZTHVHelpExecute(TObject* /*Sender*/) { ShowHelp(); }
 
   // --- services -----------------------------------------------------------------
   // True when the operator was accepted; the operator then stands in UIf.

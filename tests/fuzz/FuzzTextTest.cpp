@@ -45,7 +45,9 @@ TEST(FuzzText, RegistryFiles) {
   for (const char* fixture : {"shell/CtroPanelReg-gbk.reg", "shell/CtroPanelReg-utf16.reg"}) {
     fuzz::Run(fixture, fuzz::ReadFixture(fixture), [](const std::string& bytes) {
       TRegImportResult r = ImportRegBytes(bytes, "fuzz.reg");
-      if (!r.Ok) EXPECT_FALSE(r.Message.empty());
+      if (!r.Ok) {
+        EXPECT_FALSE(r.Message.empty());
+      }
     }, 1000, 2);
   }
 }

@@ -25,14 +25,6 @@ QUILLA_PUBLISHED(TwwDBPicture,
   Property("AutoFill", &Self::AutoFill, &Self::SetAutoFill).Default(true),
   Property("AllowInvalidExit", &Self::AllowInvalidExit, &Self::SetAllowInvalidExit).Default(false))
 
-namespace {
-TDataSet* EditDataSet(TwwCustomMaskEdit* Edit) {
-  auto* e = dynamic_cast<TwwDBCustomEdit*>(Edit);
-  if (!e || !e->DataSource()) return nullptr;
-  return e->DataSource()->DataSet();
-}
-}  // namespace
-
 bool TwwDBPicture::MaskFromDataSet() const {
   auto* e = dynamic_cast<TwwDBCustomEdit*>(FEdit);
   if (!FPictureMaskFromDataSet || !e || !e->DataSource() || !e->DataSource()->DataSet()) return false;
@@ -555,8 +547,8 @@ void TwwDBCustomEdit::UpdateData(TObject* /*Sender*/) {
     if (!PictureTextValid(Text())) {
       TMethod handler = GetOnInvalidValueProp(f->DataSet());
       if (handler.Code) {
-        using Fn = void (*)(void*, TDataSet*, TField*);
-        reinterpret_cast<Fn>(handler.Code)(handler.Data, f->DataSet(), f);
+        const TwwInvalidValueEvent onInvalid(handler);
+        onInvalid(f->DataSet(), f);
       } else {
         DoValidationError(f);
       }

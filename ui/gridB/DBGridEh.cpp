@@ -89,6 +89,7 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("TitleFont", &Self::TitleFont, &Self::SetTitleFont),
   Property("TitleHeight", &Self::TitleHeight, &Self::SetTitleHeight).Default(0),
   Property("TitleLines", &Self::TitleLines, &Self::SetTitleLines).Default(0),
+  Property("TitleImages", &Self::TitleImages, &Self::SetTitleImages),
   Property("VertScrollBar", &Self::VertScrollBar, &Self::SetVertScrollBar),
   Property("UseMultiTitle", &Self::UseMultiTitle, &Self::SetUseMultiTitle).Default(false),
   Property("VTitleMargin", &Self::VTitleMargin).Default(10),
@@ -104,7 +105,12 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("OnColEnter", &Self::OnColEnter),
   Property("OnColExit", &Self::OnColExit),
   Property("OnSumListRecalcAll", &Self::OnSumListRecalcAll),
-  Property("OnSumListAfterRecalcAll", &Self::OnSumListAfterRecalcAll))
+  Property("OnSumListAfterRecalcAll", &Self::OnSumListAfterRecalcAll),
+  Property("OnSortMarkingChanged", &Self::OnSortMarkingChanged),
+  Property("OnTitleBtnClick", &Self::OnTitleBtnClick),
+  Property("OnCheckButton", &Self::OnCheckButton),
+  Property("OnApplyFilter", &Self::OnApplyFilter),
+  Property("OnMoveRecords", &Self::OnMoveRecords))
 
 // ===========================================================================
 // Creation
@@ -175,6 +181,7 @@ void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation)
   TCustomGridEh::Notification(AComponent, Operation);
   if (Operation != opRemove || !FDataLink) return;
   if (AComponent == DataSource()) SetDataSource(nullptr);
+  NotificationEh(AComponent);
   if (auto* f = dynamic_cast<TField*>(AComponent)) {
     for (int i = 0; i < FColumns->Count(); ++i)
       if (FColumns->Items(i)->Field() == f) FColumns->Items(i)->BindField(nullptr);
@@ -188,6 +195,7 @@ void TCustomDBGridEh::Loaded() {
     FSumList->AfterOwnerLoaded();
   }
   for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->SyncFooterSums();
+  CollectSortMarkedColumns();
   RequestLayout();
   DeferLayoutRebuild();
 }
@@ -488,8 +496,10 @@ void TCustomDBGridEh::RebuildLayout() {
   // current column and the first scrolled one are kept across the layout.
   const int keptCol = FCurrent.X;
   const int keptLeft = FTopLeft.X;
-  FScrollBars = FHorzScrollBar->Visible() ? ssHorizontal : ssNone;
-  if (HandleAllocated() && !FHorzScrollBar->Visible()) ShowScrollBar(Handle(), SB_HORZ, FALSE);
+  // An external horizontal bar stands in for the window's own.
+  const bool ownHorz = FHorzScrollBar->Visible() && !FHorzScrollBar->ExtScrollBar();
+  FScrollBars = ownHorz ? ssHorizontal : ssNone;
+  if (HandleAllocated() && !ownHorz) ShowScrollBar(Handle(), SB_HORZ, FALSE);
   SetFixedCols(0);
   SetFixedRows(0);
   // An empty column stands in when there are none: the base grid wants a
@@ -502,11 +512,14 @@ void TCustomDBGridEh::RebuildLayout() {
   const int footH = FFooterRowCount > 0 ? FooterRowHeight() : 0;
   const int line = FDBOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
   const int usedHeight = ClientHeight();
-  int avail = usedHeight - (top > 0 ? titleH + line : 0) - FFooterRowCount * (footH + line);
+  const int filterH = FilterRowCount() > 0 ? dataH : 0;
+  int avail = usedHeight - (TitleRowCount() > 0 ? titleH + line : 0) - (filterH > 0 ? filterH + line : 0) -
+              FFooterRowCount * (footH + line);
   FDataRowCount = std::max(1, avail / (dataH + line));
   SetRowCount(top + FDataRowCount);
   SetDefaultRowHeight(dataH);
-  if (top > 0) SetRowHeights(0, titleH);
+  if (TitleRowCount() > 0) SetRowHeights(0, titleH);
+  if (filterH > 0) SetRowHeights(top - 1, filterH);
   for (int i = 0; i < FFooterRowCount; ++i) SetRowHeights(top + FDataRowCount + i, footH);
   for (int r = top; r < top + FDataRowCount; ++r) SetRowHeights(r, dataH);
   if (ind) SetColWidths(0, 11);
@@ -552,9 +565,11 @@ void TCustomDBGridEh::RebuildLayout() {
   }
   if (FTopLeft.X < FixedCols()) FTopLeft.X = FixedCols();
   FTopLeft.Y = FixedRows();
+  MemRecountRows();
   SyncCurrentRow();
   SyncScrollBars();
   SyncVertScrollBar();
+  FollowColumnPlaces();
   Invalidate();
   // Showing or hiding the horizontal bar changed the room for data rows; the
   // size message it sent came while this layout ran. Count the rows again
@@ -601,12 +616,14 @@ void TCustomDBGridEh::AfterColWidthsChange() {
     if (c->Visible() && w > 0 && w != c->Width()) c->SetWidth(w);
   }
   DropLayoutHold();
+  FollowColumnPlaces();
 }
 
 // ===========================================================================
 // Data link notifications
 
 void TCustomDBGridEh::DataLinkActivated(bool Active) {
+  BindMemTable();
   FColumns->ForgetFields();
   FSelection.LinkActive(Active);
   FSumList->SetDataSet(Active || DataSource() ? (DataSource() ? DataSource()->DataSet() : nullptr) : nullptr);
@@ -631,6 +648,10 @@ void TCustomDBGridEh::ForgetGoneRecords() {
 
 void TCustomDBGridEh::DataSetScrolled(int Distance) {
   if (!HandleAllocated()) return;
+  if (FMemTable) {
+    MemScrolled(Distance);
+    return;
+  }
   ForgetGoneRecords();
   SyncVertScrollBar();
   SyncCurrentRow();
@@ -655,6 +676,10 @@ void TCustomDBGridEh::SyncCurrentRow() {
   // Another record ends the search, unless the search moved there.
   if (!FSearchStep) StopIncSearch();
   if (!FDataLink->Active() || ComponentState().Contains(csLoading)) return;
+  if (FMemTable) {
+    MemRecountRows();
+    return;
+  }
   const int row = TopDataOffset() + FDataLink->ActiveRecord();
   if (row != FCurrent.Y && row < RowCount()) {
     FCurrent.Y = row;
@@ -665,6 +690,10 @@ void TCustomDBGridEh::SyncCurrentRow() {
 
 void TCustomDBGridEh::SyncVertScrollBar() {
   if (!HandleAllocated()) return;
+  if (FMemTable) {
+    MemSyncVertScrollBar();
+    return;
+  }
   SCROLLINFO si{};
   si.cbSize = sizeof(si);
   si.fMask = SIF_ALL;
@@ -682,12 +711,16 @@ void TCustomDBGridEh::SyncVertScrollBar() {
     si.nPage = static_cast<UINT>(FDataRowCount);
     si.nPos = std::clamp(ds->RecNo(), 1, si.nMax);
   }
+  if (FVertScrollBar->ExtScrollBar()) {
+    SyncVertExtScrollBar(si);
+    return;
+  }
   SetScrollInfo(Handle(), SB_VERT, &si, TRUE);
 }
 
 void TCustomDBGridEh::CreateParams(TCreateParams& Params) {
   TCustomGridEh::CreateParams(Params);
-  if (FVertScrollBar->Visible()) Params.Style |= WS_VSCROLL;
+  if (FVertScrollBar->Visible() && !FVertScrollBar->ExtScrollBar()) Params.Style |= WS_VSCROLL;
 }
 
 // ===========================================================================
@@ -709,6 +742,7 @@ void TDBGridEhScrollBar::Assign(TPersistent* Source) {
   }
   SetVisible(s->Visible());
   Tracking = s->Tracking;
+  SetExtScrollBar(s->FExtScrollBar);
 }
 
 void TDBGridEhScrollBar::SetVisibleMode(TScrollBarVisibleModeEh Value) {
@@ -717,6 +751,7 @@ void TDBGridEhScrollBar::SetVisibleMode(TScrollBarVisibleModeEh Value) {
   if (!FGrid) return;
   if (FKind == sbVertical) FGrid->SyncVertScrollBar();
   FGrid->RequestLayout();
+  UpdateExtScrollBar();
 }
 
 // ===========================================================================
@@ -737,7 +772,8 @@ TField* TCustomDBGridEh::SelectedField() const {
 }
 
 int TCustomDBGridEh::DataRowsShown() const {
-  return FDataLink->Active() ? std::min(FDataLink->RecordCount(), FDataRowCount) : 0;
+  if (!FDataLink->Active()) return 0;
+  return FMemTable ? FMemTable->ViewRecordCount() : std::min(FDataLink->RecordCount(), FDataRowCount);
 }
 
 TRect TCustomDBGridEh::CellBoxRect(int Left, int Top, int Right, int Bottom) {
@@ -870,10 +906,9 @@ void TCustomDBGridEh::DrawIndicatorCell(int Row, const TRect& Rect) {
   if (dataRow < 0 || dataRow >= DataRowsShown()) return;
   bool multi = FSelection.SelectionType() == gstAll;
   if (!multi && FSelection.SelectionType() == gstRecordBookmarks) {
-    const int saved = FDataLink->ActiveRecord();
-    FDataLink->SetActiveRecord(dataRow);
+    PeekRowBegin(dataRow);
     multi = FBookmarks.CurrentRowSelected();
-    FDataLink->SetActiveRecord(saved);
+    PeekRowEnd();
   }
   if (multi) {
     Canvas()->Brush()->SetColor(clHighlight);
@@ -881,7 +916,7 @@ void TCustomDBGridEh::DrawIndicatorCell(int Row, const TRect& Rect) {
     InflateRect(&r, -1, -1);
     Canvas()->FillRect(r);
   }
-  if (dataRow != FDataLink->ActiveRecord()) return;
+  if (!IsCurrentDataRow(dataRow)) return;
   // The current record: a small triangle pointing at the row (a bar while
   // the record is edited or inserted).
   const int cx = (Rect.left + Rect.right) / 2, cy = (Rect.top + Rect.bottom) / 2;
@@ -907,15 +942,31 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
   if (selected) Canvas()->Font()->SetColor(clHighlightText);
   Canvas()->Brush()->SetColor(bg);
   const bool frame3D = FOptionsEh.Contains(dghFixed3D) && !Flat();
+  const bool pressed = FTitlePressed && FPressedTitleCol == DataColToGridCol(DataCol);
+  const bool image = FTitleImages && t->ImageIndex() >= 0;
+  // The caption, or the title image in its place, beside the sort marker.
+  auto writeLeaf = [&](const TRect& r, const String& caption, TAlignment al, TTextLayoutEh layout, bool wrap) {
+    TRect tr = r;
+    tr.right -= t->SortMarkerWidth();
+    if (tr.right < r.right) {
+      TRect marker{tr.right, r.top, r.right, r.bottom};
+      Canvas()->FillRect(marker);
+    }
+    if (pressed) OffsetRect(&tr, 1, 1);
+    WriteCellText(tr, image ? String() : caption, al, layout, wrap, t->EndEllipsis());
+    if (image) DrawTitleImage(c, tr);
+    DrawSortMarker(c, TRect{tr.right - (pressed ? 1 : 0), r.top, r.right, r.bottom}, selected);
+  };
+  const UINT edge = pressed ? BDR_SUNKENINNER : BDR_RAISEDINNER;
   if (!FUseMultiTitle) {
     // The text fills its rectangle; a 3D frame covers the border pixels.
     TRect r = Rect;
     if (frame3D) InflateRect(&r, -1, -1);
     const bool wrap = FTitleLines > 0 || FTitleHeight > 0;
-    WriteCellText(r, t->Caption(), t->Alignment(), wrap ? tlCenterEh : tlTopEh, wrap, t->EndEllipsis());
+    writeLeaf(r, t->Caption(), t->Alignment(), wrap ? tlCenterEh : tlTopEh, wrap);
     if (frame3D) {
       TRect e = Rect;
-      DrawEdge(Canvas()->Handle(), &e, BDR_RAISEDINNER, BF_RECT);
+      DrawEdge(Canvas()->Handle(), &e, edge, BF_RECT);
     }
     return;
   }
@@ -974,8 +1025,9 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     Canvas()->FillRect(fill);
     TRect tr = cell;
     if (frame3D) InflateRect(&tr, -1, -1);
-    WriteCellText(tr, parts[k], leaf ? t->Alignment() : taCenter, tlCenterEh, false, t->EndEllipsis());
-    if (frame3D) DrawEdge(Canvas()->Handle(), &cell, BDR_RAISEDINNER, BF_RECT);
+    if (leaf) writeLeaf(tr, parts[k], t->Alignment(), tlCenterEh, false);
+    else WriteCellText(tr, parts[k], taCenter, tlCenterEh, false, t->EndEllipsis());
+    if (frame3D) DrawEdge(Canvas()->Handle(), &cell, leaf ? edge : BDR_RAISEDINNER, BF_RECT);
     else if (!leaf) {
       // The line under a group cell.
       Canvas()->Pen()->SetColor(FlatLineColor());
@@ -1063,6 +1115,10 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
     return;
   }
   TColumnEh* column = FColumns->Items(dataCol);
+  if (IsFilterRowCell(Col, Row)) {
+    PaintFilterCell(Col, Rect);
+    return;
+  }
   if (Row < top) {
     DrawTitleCell(dataCol, Rect);
     return;
@@ -1078,17 +1134,15 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
     Canvas()->FillRect(Rect);
     return;
   }
-  const int saved = FDataLink->ActiveRecord();
-  const bool current = dataRow == saved;
-  FDataLink->SetActiveRecord(dataRow);
-  struct Restore {
-    TDataLink* l;
-    int r;
-    ~Restore() { l->SetActiveRecord(r); }
-  } restore{FDataLink.get(), saved};
+  const bool current = IsCurrentDataRow(dataRow);
   TColor bg = column->Color();
   TDataSet* ds = DataSet();
-  if (bg == Color() && ds->IsSequenced()) bg = RowColor(FDataLink->FirstRecordIndex() + dataRow + 1);
+  if (bg == Color() && (ds->IsSequenced() || FMemTable)) bg = RowColor(DataRowRecNo(dataRow));
+  PeekRowBegin(dataRow);
+  struct Restore {
+    TCustomDBGridEh* g;
+    ~Restore() { g->PeekRowEnd(); }
+  } restore{this};
   // Selection: the current row of a row-selecting grid, and the cells of the
   // selection object.
   bool highlight = false;
@@ -1114,7 +1168,12 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
   }
   DoGetCellParams(column, Canvas()->Font(), bg, st);
   Canvas()->Brush()->SetColor(bg);
-  if (DefaultDrawing) DefaultDrawColumnDataCell(Rect, dataCol, column, st);
+  TRect cellRect = Rect;
+  if (const int tree = NodeAreaWidth(dataCol)) {
+    cellRect.left = std::min(Rect.right, Rect.left + tree);
+    PaintNodeArea(TRect{Rect.left, Rect.top, cellRect.left, Rect.bottom}, bg);
+  }
+  if (DefaultDrawing) DefaultDrawColumnDataCell(cellRect, dataCol, column, st);
   if (OnDrawColumnCell) OnDrawColumnCell(this, Rect, dataCol, column, st);
   // The search text in yellow over the beginning of the searched cell.
   if (FSearching && current && Col == FCurrent.X && !FSearchText.empty()) {

@@ -15,6 +15,7 @@
 
 #include "db/DB.h"
 #include "gridB/DBGridEhSumList.h"
+#include "gridB/DbUtilsEh.h"
 #include "gridB/EditButtonsEh.h"
 #include "gridB/GridsEh.h"
 #include "gridB/PropFilerEh.h"
@@ -25,10 +26,16 @@ class TColumnEh;
 class TDBGridColumnsEh;
 class TColumnDropDownBoxEh;
 class TSpecRowEh;
+class TCustomImageList;
+class TChangeLink;
+class TScrollBar;
+class TEdit;
+class TListBox;
 
 QUILLA_ENUM(TColumnKindEh, ckSimple, ckPickList, ckLookup, ckKeyPickList, ckImages, ckCheckbox)
 QUILLA_ENUM(TFooterValueType, fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText)
 QUILLA_ENUM(TTextLayoutEh, tlTopEh, tlCenterEh, tlBottomEh)
+QUILLA_ENUM(TSortMarkerEh, smNoneEh, smDownEh, smUpEh)
 QUILLA_ENUM(TDBGridEhOption, dghFixed3D, dghFrozen3D, dghFooter3D, dghData3D, dghResizeWholeRightPart,
             dghHighlightFocus, dghClearSelection, dghFitRowHeightToText, dghAutoSortMarking, dghMultiSortMarking,
             dghEnterAsTab, dghTraceColSizing, dghIncSearch, dghPreferIncSearch, dghRowHighlight, dghDblClickOptimizeColWidth,
@@ -72,8 +79,32 @@ class TColumnTitleEh : public TPersistent {
   void RefreshDefaultFont();
   void ResetToDefaults();
 
+  // --- sort marker: its direction and its 1-based place among the grid's
+  // sort-marked columns (0: not marked).
+  TSortMarkerEh SortMarker() const { return FSortMarker; }
+  void SetSortMarker(TSortMarkerEh Value);
+  int SortIndex() const { return FSortIndex; }
+  void SetSortIndex(int Value);
+  // The title acts as a button (its own setting, else the grid's default).
+  bool TitleButton() const;
+  void SetTitleButton(bool Value);
+  bool TitleButtonStored() const { return FTitleButtonSet; }
+  const String& Hint() const { return FHint; }
+  void SetHint(const String& Value) { FHint = Value; }
+  // The width the title keeps free on the right for the marker (and the
+  // sort number when several columns are marked).
+  int SortMarkerWidth() const;
+  // None -> down -> up -> none (KeepMulti) or down; without KeepMulti the
+  // other columns lose their markers.
+  void AdvanceSortMarker(bool KeepMulti);
+
  private:
   void FontChanged(TObject*);
+  TSortMarkerEh FSortMarker = smNoneEh;
+  int FSortIndex = 0;
+  bool FTitleButton = false;
+  bool FTitleButtonSet = false;
+  String FHint;
   TColumnEh* FColumn;
   String FCaption;
   bool FCaptionSet = false;
@@ -205,7 +236,31 @@ class TSTColumnFilterEh : public TPersistent {
   TStrings* DisplayList() const { return FDisplayList.get(); }
   TStrings* Keys() const { return FKeys.get(); }
   const Variant& KeyValues() const { return FKeyValues; }
-  const String& ExpressionText() const { return FExpressionText; }
+  // The text as the user set it.
+  const String& FilterText() const { return FExpressionText; }
+  // The parsed expression (a copy).
+  TSTFilterExpressionEh Expression() const { return FExpression; }
+  // Parses Text and keeps it; with a key field the expression becomes an
+  // in-list of the typed display text (its key in KeyValues) or a null test
+  // when the list dataset does not hold it. Parse errors pass on and leave
+  // the stored text as it was.
+  void SetFilterText(const String& Text);
+  // The parse of Text as it would be stored (without key lookups).
+  void ParseInto(const String& Text, TSTFilterExpressionEh& Expression) const;
+  // The expression written back as text.
+  virtual String ExpressionText() const;
+  // Whether the filter cell offers a drop-down list.
+  virtual bool HasDropDownButton() const;
+  // Texts of the column's pick list in the operands become their keys.
+  virtual void RecodePickValues(TSTFilterExpressionEh& Expression) const;
+  virtual String FilterFieldName() const { return CurrentDataField(); }
+  virtual Variant FirstOperand() const;
+  virtual Variant SecondOperand() const { return FExpression.SecondOperand; }
+  // Key values Null and an empty expression.
+  void ResetFilter();
+  // The size of the drop-down list the user last left (0: the defaults).
+  int DropDownListWidth = 0;
+  int DropDownListRows = 0;
   // Key values Null and no expression.
   void Clear();
   String CurrentKeyField() const;
@@ -226,6 +281,7 @@ class TSTColumnFilterEh : public TPersistent {
   std::unique_ptr<TFilterListLinkEh> FListLink;
   Variant FKeyValues;
   String FExpressionText;
+  TSTFilterExpressionEh FExpression;
 };
 
 class TSTDBGridEhFilter : public TPersistent {
@@ -241,6 +297,9 @@ class TSTDBGridEhFilter : public TPersistent {
   void EndUpdate() {
     if (FUpdateCount > 0) --FUpdateCount;
   }
+  // While locked the grid keeps its filter editor where it is.
+  void LockFilterEditor() { BeginUpdate(); }
+  void UnlockFilterEditor() { EndUpdate(); }
   int UpdateCount() const { return FUpdateCount; }
 
  private:
@@ -259,7 +318,16 @@ class TDBGridEhScrollBar : public TPersistent {
   QUILLA_CLASS(TDBGridEhScrollBar, TPersistent)
  public:
   TDBGridEhScrollBar(TCustomDBGridEh* Grid, TScrollBarKind Kind) : FGrid(Grid), FKind(Kind) {}
+  ~TDBGridEhScrollBar() override;
   void Assign(TPersistent* Source) override;
+  // A scroll-bar control that stands in for the grid's own window bar.
+  TScrollBar* ExtScrollBar() const { return FExtScrollBar; }
+  void SetExtScrollBar(TScrollBar* Value);
+  // The external bar is being destroyed: forgotten without touching it.
+  void ExtScrollBarRemoved();
+  // Whether the bar is on screen.
+  bool BarShown() const;
+  bool GetScrollInfo(SCROLLINFO& Info) const;
   TScrollBarKind Kind() const { return FKind; }
   bool Visible() const { return FVisibleMode != sbNeverShowEh; }
   void SetVisible(bool Value) { SetVisibleMode(Value ? sbAutoShowEh : sbNeverShowEh); }
@@ -269,7 +337,10 @@ class TDBGridEhScrollBar : public TPersistent {
   bool Tracking = false;
 
  private:
+  void UpdateExtScrollBar();
+  void ExtWndProc(TMessage& Message);
   TCustomDBGridEh* FGrid;
+  TScrollBar* FExtScrollBar = nullptr;
   TScrollBarKind FKind;
   TScrollBarVisibleModeEh FVisibleMode = sbAutoShowEh;
 };
@@ -651,6 +722,36 @@ using TDrawColumnEhCellEvent =
 using TDrawFooterCellEvent = TClosure<void(TObject* Sender, int DataCol, int Row, TColumnEh* Column, const TRect& Rect,
                                            TGridDrawState State)>;
 
+using TTitleEhClickEvent = TClosure<void(TObject* Sender, int ACol, TColumnEh* Column)>;
+using TCheckTitleEhBtnEvent = TClosure<void(TObject* Sender, int ACol, TColumnEh* Column, bool& Enabled)>;
+// Moves (or with CheckOnly tells whether it could move) the listed records
+// to record number ToRecNo; the list belongs to the grid.
+using TGridMoveRecordsEventEh =
+    TClosure<bool(TObject* Sender, TStrings* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly)>;
+
+// What the grid asks of a dataset that keeps all its records in memory: the
+// grid then scrolls over all rows and reads any of them out of turn.
+class IMemTableEh {
+ public:
+  virtual ~IMemTableEh() = default;
+  virtual int FetchRecords(int Count) = 0;
+  virtual int CurrentRowIndex() = 0;
+  virtual bool NodeExpanded() = 0;
+  virtual bool NodeHasChildren() = 0;
+  virtual int NodeLevel() = 0;
+  virtual int PriorNodeLevel() = 0;
+  virtual int NextNodeLevel() = 0;
+  virtual int CurrentRecordNo() = 0;
+  virtual int ViewRecordCount() = 0;
+  virtual bool IsTreeView() = 0;
+  virtual bool LevelHasMoreSiblings(int Level) = 0;
+  virtual void GoToRecordNo(int RecNo) = 0;
+  virtual int SetNodeExpanded(int RecNo, bool Expanded) = 0;
+  virtual bool MoveRecords(TStrings* Bookmarks, int ToRecNo, int TreeLevel, bool CheckOnly) = 0;
+  virtual void PeekRowBegin(int Row) = 0;
+  virtual void PeekRowEnd() = 0;
+};
+
 // The grid's data link: its window of records is the data rows on screen.
 class TGridDataLinkEh : public TDataLink {
  public:
@@ -755,6 +856,11 @@ class TCustomDBGridEh : public TCustomGridEh {
   TGetCellEhParamsEvent OnGetCellParams;
   TDrawColumnEhCellEvent OnDrawColumnCell;
   TDrawFooterCellEvent OnDrawFooterCell;
+  TNotifyEvent OnSortMarkingChanged;
+  TTitleEhClickEvent OnTitleBtnClick;
+  TCheckTitleEhBtnEvent OnCheckButton;
+  TNotifyEvent OnApplyFilter;
+  TGridMoveRecordsEventEh OnMoveRecords;
   TNotifyEvent OnSelectionChanged;
   TDBGridEhClickEvent OnCellClick;
   TDBGridEhClickEvent OnTitleClick;
@@ -765,7 +871,8 @@ class TCustomDBGridEh : public TCustomGridEh {
 
   // --- mapping and geometry
   int IndicatorOffset() const { return FDBOptions.Contains(dgIndicator) ? 1 : 0; }
-  int TopDataOffset() const { return TitleRowCount(); }
+  int TopDataOffset() const { return TitleRowCount() + FilterRowCount(); }
+  int FilterRowCount() const { return FSTFilter && FSTFilter->Visible() ? 1 : 0; }
   int TitleRowCount() const { return FDBOptions.Contains(dgTitles) ? 1 : 0; }
   int GridColToDataCol(int Col) const { return Col - IndicatorOffset(); }
   int DataColToGridCol(int DataCol) const { return DataCol + IndicatorOffset(); }
@@ -869,6 +976,92 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool ConfirmDelete();
   bool ExecuteAction(TBasicAction* Action) override;
   bool UpdateAction(TBasicAction* Action) override;
+  // --- sort markers and title images
+  TColumnsEhList& SortMarkedColumns() { return FSortMarkedColumns; }
+  // Rebuilds the list of sort-marked columns from the titles' indexes.
+  void CollectSortMarkedColumns();
+  TCustomImageList* TitleImages() const { return FTitleImages; }
+  void SetTitleImages(TCustomImageList* Value);
+  virtual void DoSortMarkingChanged();
+  // Sorting by the markers when no OnSortMarkingChanged handler does it.
+  virtual void ApplySortingDefault();
+  bool SortMarking() const { return FSortMarking; }
+
+  // --- filter row
+  bool ColumnFilterable(int DataCol) const;
+  String ColumnFilterText(int DataCol) const;
+  bool IsFilterRowCell(int Col, int Row) const { return FilterRowCount() > 0 && Row == TopDataOffset() - 1 && Col >= 0; }
+  void BeginFilterEdit(int DataCol);
+  void EndFilterEdit();
+  void HideFilterEditor();
+  void PlaceFilterEditor(bool Reload);
+  virtual void PrepareFilterEditor(int DataCol);
+  virtual void StoreFilterText(int DataCol);
+  // Applies every column's filter through OnApplyFilter (or the default).
+  void ApplyFilterRow();
+  // Filtering when no OnApplyFilter handler does it.
+  virtual void ApplyFilterDefault();
+  void ClearFilterRow();
+  void SetFilterEditing(bool On);
+  bool FilterEditing() const { return FFilterEditing; }
+  int FilterCol() const { return FFilterCol; }
+  TEdit* FilterEditor() const { return FFilterEdit; }
+  // The drop-down list of a filter cell with a list: special items (with
+  // their codes as item objects) over the list's values.
+  TListBox* FilterList() const { return FFilterList; }
+  void ShowFilterList();
+  // Accept takes the chosen item: a value becomes the cell's text, a
+  // special item acts.
+  void CloseFilterList(bool Accept);
+  void FillFilterList(TStrings* Items);
+
+  // --- moving records by dragging their indicator cells
+  bool RowMoving() const { return FRowMoving; }
+  virtual bool TryStartRowMove(int X, int Y, bool CheckOnly);
+  virtual bool ApproveRowDrag(int& SourceRow, int& DestRow, TPoint Point);
+  virtual int CalcRowMoveLineLeft(int Row, TPoint Point, int& TreeLevel);
+  virtual void TrackRowMove(int Position, int Row, TPoint Point);
+  virtual void FinishRowMove(int X, int Y, bool Accept);
+  virtual bool MoveChosenRecords(int DataRow, int TreeLevel, bool CheckOnly);
+  virtual bool MoveRecordsTo(TStrings* BookmarkList, int DataRow, int TreeLevel, bool CheckOnly);
+  virtual bool MoveRecordsDefault(TStrings* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly);
+  int RowMoveDestRow() const { return FMoveDestRow; }
+
+  // --- memory-table view and rows read out of turn
+  IMemTableEh* MemTable() const { return FMemTable; }
+  bool HasMemTable() const { return FMemTable != nullptr; }
+  bool UsesMemTableView() const { return HasMemTable(); }
+  bool UseMemTable = true;
+  void BindMemTable();
+  void PeekRowBegin(int DataRow);
+  void PeekRowEnd();
+  int PeekableRowCount() const;
+  bool IsCurrentDataRow(int DataRow) const;
+  // The data row of the current record.
+  int CurrentDataRow() const { return FMemTable ? FMemTable->CurrentRowIndex() : FDataLink->ActiveRecord(); }
+  // The dataset's record number of a data row (1-based; 0 without data).
+  int DataRowRecNo(int DataRow);
+  void SaveViewPosition();
+  void RestoreViewPosition();
+  // Memory view: the grid's rows are all the table's rows and the base grid
+  // scrolls over them; the current record follows the table's current row.
+  void MemRecountRows();
+  void MemScrolled(int Distance);
+  void FetchVisibleRecords();
+  void MemSyncVertScrollBar();
+  // The top row (clamped to what fills the view); with ProbeOnly only
+  // answered.
+  int MemSetTopRow(int Row, bool ProbeOnly);
+  void MemVertScroll(int Code);
+  void MemClampTopRow();
+  // Tree view: the width of the level boxes before the first column's text
+  // in the row being read (0 outside a tree view or another column).
+  int NodeAreaWidth(int DataCol);
+  // A press on the tree area of a row; a press on a node's own box expands
+  // or collapses it. Answers whether the press was on the tree area.
+  virtual bool TreeNodeClick(int X, int Y, bool CheckOnly);
+  // Numeric keypad *, + and -: toggles, expands, collapses the current node.
+  bool TreeNodeKey(WORD Key);
 
  protected:
   void DrawGridCell(int Col, int Row, const TRect& Rect, TGridDrawState State) override;
@@ -996,6 +1189,70 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool ClipboardKey(WORD Key, TShiftState Shift);
   String FEditText;
   int FEditorReloadHold = 0;
+  // A tree key toggled a node: the character it makes is dropped.
+  bool FTreeKeyChar = false;
+
+ protected:
+  void KeyUp(WORD& Key, TShiftState Shift) override;
+  void Paint() override;
+  void FinishSortMarking();
+  void WMCancelModeEh(TMessage& Message);
+  void DrawSortMarker(TColumnEh* Column, const TRect& Rect, bool Highlighted);
+  void DrawTitleImage(TColumnEh* Column, const TRect& Rect);
+  // Title buttons: press, tracking and release over the title.
+  bool TitleButtonMouseDown(int DataCol, TMouseButton Button);
+  bool TitleButtonMouseUp(TShiftState Shift, int X, int Y);
+  void DoTitleBtnClick(int ACol, TColumnEh* Column);
+  bool DoCheckTitleButton(int ACol, TColumnEh* Column);
+  void TitleImagesChanged(TObject* Sender);
+  void PaintFilterCell(int Col, const TRect& Rect);
+  bool FilterMouseDown(TMouseButton Button, int X, int Y);
+  void FilterEditKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void FilterEditKeyPress(TObject* Sender, char& Key);
+  void MoveFilterCell(int Direction, bool ToEnd);
+  void PaintMoveMarker(int Left, int Right);
+  void HideMoveMarker();
+  void RowMoveTimerStep();
+  void PaintNodeArea(const TRect& Rect, TColor Background);
+  // The window timer that scrolls while a dragged record is outside the rows.
+  static constexpr UINT_PTR RowMoveTimer = 3;
+  void NotificationEh(TComponent* AComponent);
+  void SyncVertExtScrollBar(const SCROLLINFO& Info);
+  // An external horizontal bar: page = visible columns, positions 0 to 127.
+  void SyncHorzExtScrollBar();
+  // After the columns moved or changed size: the external horizontal bar
+  // and the filter editor follow.
+  void FollowColumnPlaces();
+  void AfterTopLeftChange() override;
+
+  TColumnsEhList FSortMarkedColumns;
+  TCustomImageList* FTitleImages = nullptr;
+  std::unique_ptr<TChangeLink> FTitleImageLink;
+  bool FSortMarking = false;
+  int FPressedTitleCol = -1;
+  bool FTitlePressed = false;
+  int FFilterCol = -1;
+  bool FFilterEditing = false;
+  TEdit* FFilterEdit = nullptr;
+  TListBox* FFilterList = nullptr;
+  void FilterListClick(TObject* Sender);
+  bool FRowMoving = false;
+  int FMoveSourceRow = -1;
+  TBookmark FMoveSourceBookmark;
+  int FMoveSourceLevel = -1;
+  int FMoveDestRow = -1;
+  int FMoveDestLevel = -1;
+  int FMoveMarkerLeft = 0;
+  int FMoveDrawnLeft = 0;
+  int FMoveDrawnRight = 0;
+  bool FMoveMarkerVisible = false;
+  bool FFetching = false;
+  bool FLockAutoShowCell = false;
+  int FMoveDrawnY = 0;
+  IMemTableEh* FMemTable = nullptr;
+  int FSavedActiveRecord = -1;
+  TBookmark FLockedBookmark;
+  int FLockedOffset = 0;
 
  public:
   BEGIN_MESSAGE_MAP
@@ -1006,6 +1263,7 @@ class TCustomDBGridEh : public TCustomGridEh {
     VCL_MESSAGE_HANDLER(WM_USER + 100, TMessage, WMLayout)
     VCL_MESSAGE_HANDLER(WM_TIMER, TMessage, WMTimerEh)
     VCL_MESSAGE_HANDLER(WM_CHAR, TWMKey, WMCharEh)
+    VCL_MESSAGE_HANDLER(WM_CANCELMODE, TMessage, WMCancelModeEh)
   END_MESSAGE_MAP(TCustomGridEh)
 };
 

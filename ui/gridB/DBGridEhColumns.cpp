@@ -18,7 +18,11 @@ QUILLA_PUBLISHED(TColumnTitleEh,
   Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()),
   Property("Font", &Self::Font, &Self::SetFont),
   Property("EndEllipsis", &Self::EndEllipsis, &Self::SetEndEllipsis).Default(false),
+  Property("Hint", &Self::Hint, &Self::SetHint),
   Property("ImageIndex", &Self::ImageIndex, &Self::SetImageIndex).Default(-1),
+  Property("SortIndex", &Self::SortIndex, &Self::SetSortIndex).Default(0),
+  Property("SortMarker", &Self::SortMarker, &Self::SetSortMarker).Default(smNoneEh),
+  Property("TitleButton", &Self::TitleButton, &Self::SetTitleButton).Stored(&Self::TitleButtonStored),
   Property("ToolTips", &Self::ToolTips, &Self::SetToolTips).Default(false))
 
 TColumnTitleEh::TColumnTitleEh(TColumnEh* Column) : FColumn(Column), FFont(std::make_unique<TFont>()) {
@@ -26,7 +30,11 @@ TColumnTitleEh::TColumnTitleEh(TColumnEh* Column) : FColumn(Column), FFont(std::
   FFont->OnChange = TNotifyEvent(this, &TColumnTitleEh::FontChanged);
 }
 
-TColumnTitleEh::~TColumnTitleEh() = default;
+TColumnTitleEh::~TColumnTitleEh() {
+  // A sort-marked column leaves the grid's list with its title.
+  if (FSortIndex == 0 || !FColumn) return;
+  if (TCustomDBGridEh* g = FColumn->Grid()) g->SortMarkedColumns().Remove(FColumn);
+}
 
 void TColumnTitleEh::Assign(TPersistent* Source) {
   auto* t = dynamic_cast<TColumnTitleEh*>(Source);
@@ -39,7 +47,11 @@ void TColumnTitleEh::Assign(TPersistent* Source) {
   if (t->FColorSet) SetColor(t->FColor);
   if (t->FFontSet) SetFont(t->FFont.get());
   SetEndEllipsis(t->FEndEllipsis);
+  SetHint(t->FHint);
   SetImageIndex(t->FImageIndex);
+  SetSortIndex(t->FSortIndex);
+  SetSortMarker(t->FSortMarker);
+  SetTitleButton(t->TitleButton());
   FToolTips = t->FToolTips;
 }
 
@@ -125,7 +137,7 @@ void TColumnTitleEh::RefreshDefaultFont() {
 }
 
 void TColumnTitleEh::ResetToDefaults() {
-  FCaptionSet = FAlignmentSet = FColorSet = FFontSet = false;
+  FCaptionSet = FAlignmentSet = FColorSet = FFontSet = FTitleButtonSet = false;
   RefreshDefaultFont();
 }
 

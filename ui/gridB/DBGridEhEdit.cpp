@@ -38,14 +38,20 @@ void TGridDataLinkEh::UpdateData() {
 
 TInplaceEditEh* TCustomDBGridEh::CreateCellEditor() { return new TDBGridInplaceEdit(this); }
 
-void TCustomDBGridEh::ShowCellEditor() { OpenEditor(); }
+// The cell editor and the filter row's editor are never open together.
+void TCustomDBGridEh::ShowCellEditor() {
+  if (FFilterEditing) EndFilterEdit();
+  OpenEditor();
+}
 
 void TCustomDBGridEh::SyncEditorMode() {
   if (EditorAllowedNow()) ShowCellEditor();
   else CloseEditor();
 }
 
-bool TCustomDBGridEh::EditorAllowedNow() const { return FDBOptions.Contains(dgAlwaysShowEditor); }
+bool TCustomDBGridEh::EditorAllowedNow() const {
+  return FDBOptions.Contains(dgAlwaysShowEditor) && !FFilterEditing;
+}
 
 bool TCustomDBGridEh::ColumnEditable(int DataCol) {
   if (DataCol < 0 || DataCol >= FColumns->Count()) return false;
@@ -299,6 +305,7 @@ void TCustomDBGridEh::DoExit() {
       throw;
     }
   }
+  FinishSortMarking();
   TCustomGridEh::DoExit();
 }
 
@@ -312,6 +319,11 @@ bool TCustomDBGridEh::CharSearches() {
 }
 
 void TCustomDBGridEh::WMCharEh(TWMKey& Message) {
+  if (FTreeKeyChar) {
+    FTreeKeyChar = false;
+    const WORD ch = Message.CharCode;
+    if (ch == '*' || ch == '+' || ch == '-') return;
+  }
   TColumnEh* c = SelectedColumn();
   const bool stepping = c && (c->ColumnKind() == ckCheckbox || c->ColumnKind() == ckImages) &&
                         !FDBOptions.Contains(dgRowSelect);

@@ -2,6 +2,7 @@
 // interceptors through which stored column widths and column order are read.
 #include "classes/TypInfo.h"
 #include "gridB/DBGridEh.h"
+#include "rtl/FormatSettings.h"
 
 // ===========================================================================
 // Column filter
@@ -56,6 +57,130 @@ void TSTColumnFilterEh::SetVisible(bool Value) {
 void TSTColumnFilterEh::Clear() {
   FKeyValues = Null();
   FExpressionText.clear();
+  ClearFilterExpression(FExpression);
+}
+
+void TSTColumnFilterEh::ResetFilter() {
+  FKeyValues = Null();
+  SetFilterText(String());
+}
+
+// The kind of a filter's values by the type of the field it filters.
+static std::uint8_t ValueKindOf(TFieldType Type) {
+  switch (Type) {
+    case ftString: case ftMemo: case ftFmtMemo: case ftFixedChar: case ftWideString: case ftGuid:
+      return fvkText;
+    case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftAutoInc:
+    case ftLargeint: case ftFMTBcd:
+      return fvkNumber;
+    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
+      return fvkDateTime;
+    case ftBoolean:
+      return fvkBoolean;
+    default:
+      return fvkNone;
+  }
+}
+
+static bool HasPickKeys(TColumnEh* Column) {
+  return Column && Column->KeyList()->Count() > 0 && Column->PickList()->Count() > 0;
+}
+
+void TSTColumnFilterEh::ParseInto(const String& Text, TSTFilterExpressionEh& Expression) const {
+  if (TField* f = FColumn ? FColumn->Field() : nullptr) Expression.ValueKind = ValueKindOf(f->DataType());
+  if (HasPickKeys(FColumn)) Expression.ValueKind = fvkText;
+  ParseFilterExpression(Text, Expression);
+  RecodePickValues(Expression);
+}
+
+void TSTColumnFilterEh::SetFilterText(const String& Text) {
+  TSTFilterExpressionEh e = FExpression;
+  ParseInto(Text, e);
+  if (!CurrentKeyField().empty() && e.FirstOperator != foNull && e.FirstOperator != foNotNull) {
+    // The typed text is a display text of the list: the filter is on its key.
+    if (Text.empty()) FKeyValues = Null();
+    else if (TDataSet* ds = CurrentListDataSet())
+      FKeyValues = ds->Lookup(CurrentListField(), Text, CurrentKeyField());
+    ClearFilterExpression(e);
+    e.ValueKind = fvkText;
+    if (FKeyValues.IsNull() || FKeyValues.IsEmpty()) {
+      FKeyValues = Null();
+      e.FirstOperator = Text.empty() ? foNon : foNull;
+    } else {
+      e.FirstOperator = foIn;
+      e.FirstOperand = Text;
+    }
+  }
+  FExpression = e;
+  FExpressionText = Text;
+  if (TCustomDBGridEh* g = FColumn ? FColumn->Grid() : nullptr) g->Invalidate();
+}
+
+Variant TSTColumnFilterEh::FirstOperand() const {
+  return CurrentKeyField().empty() ? FExpression.FirstOperand : FKeyValues;
+}
+
+bool TSTColumnFilterEh::HasDropDownButton() const {
+  TCustomDBGridEh* g = FColumn ? FColumn->Grid() : nullptr;
+  return ListSource() != nullptr || (g && g->UsesMemTableView());
+}
+
+void TSTColumnFilterEh::RecodePickValues(TSTFilterExpressionEh& Expression) const {
+  if (!HasPickKeys(FColumn)) return;
+  TStrings* picks = FColumn->PickList();
+  TStrings* keys = FColumn->KeyList();
+  auto recode = [&](Variant& v) {
+    if (v.IsNull() || v.IsEmpty()) return;
+    const int i = picks->IndexOf(v.AsString());
+    if (i >= 0 && i < keys->Count()) v = keys->Strings(i);
+  };
+  auto recodeOperand = [&](std::uint8_t Operator, Variant& Operand) {
+    if (Operator < foEqual || Operator > foNotIn) return;
+    if (!Operand.IsArray()) {
+      recode(Operand);
+      return;
+    }
+    for (int i = 0; i < Operand.ArrayCount(); ++i) recode(Operand[i]);
+  };
+  recodeOperand(Expression.FirstOperator, Expression.FirstOperand);
+  recodeOperand(Expression.SecondOperator, Expression.SecondOperand);
+}
+
+// A value as the expression shows it: numbers plain, dates in the short
+// date format, texts in single quotation marks.
+static String FilterValueText(const Variant& V) {
+  if (V.VType() == varDouble) return FloatToStr(V.AsDouble());
+  if (V.VType() == varDate) return FormatDateTime(FormatSettings.ShortDateFormat, V.AsDateTime());
+  return "'" + V.AsString() + "'";
+}
+
+static String FilterPartText(std::uint8_t Operator, const Variant& Operand) {
+  if (Operator == foNull) return String("=") + FilterOperatorTexts[foNull];
+  if (Operator == foNotNull) return String("<>") + FilterOperatorTexts[foNotNull];
+  if (Operator == foIn || Operator == foNotIn) {
+    String list;
+    if (Operand.IsArray())
+      for (int i = 0; i < Operand.ArrayCount(); ++i) list += (i ? "," : "") + FilterValueText(Operand[i]);
+    else list = FilterValueText(Operand);
+    return String(FilterOperatorTexts[Operator]) + " (" + list + ")";
+  }
+  return String(FilterOperatorTexts[Operator]) + " " + FilterValueText(Operand);
+}
+
+String TSTColumnFilterEh::ExpressionText() const {
+  if (FExpression.ValueKind == fvkNone || FExpression.FirstOperator == foNon) return String();
+  if (ListSource()) {
+    const Variant& v = FExpression.FirstOperand;
+    if (!v.IsArray()) return VarToStr(v);
+    String list;
+    for (int i = 0; i < v.ArrayCount(); ++i) list += (i ? "," : "") + ("'" + v[i].AsString() + "'");
+    return list;
+  }
+  String text = FilterPartText(FExpression.FirstOperator, FExpression.FirstOperand);
+  if (FExpression.Junction != foNon)
+    text += String(" ") + FilterOperatorTexts[FExpression.Junction] + " " +
+            FilterPartText(FExpression.SecondOperator, FExpression.SecondOperand);
+  return text;
 }
 
 static TField* LookupFieldOf(TColumnEh* Column) {
@@ -131,7 +256,10 @@ void TSTDBGridEhFilter::Assign(TPersistent* Source) {
 void TSTDBGridEhFilter::SetVisible(bool Value) {
   if (FVisible == Value) return;
   FVisible = Value;
-  if (FGrid) FGrid->RequestLayout();
+  if (!FGrid) return;
+  // A hidden filter row is no longer edited.
+  if (!Value) FGrid->EndFilterEdit();
+  FGrid->RequestLayout();
 }
 
 // ===========================================================================

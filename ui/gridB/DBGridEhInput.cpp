@@ -398,6 +398,7 @@ void TCustomDBGridEh::WMGetDlgCodeEh(TMessage& Message) {
 }
 
 void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
+  FTreeKeyChar = false;
   if (OnKeyDown) OnKeyDown(this, Key, Shift);
   if (Key == 0 || !FDataLink->Active()) return;
   TDataSet* ds = DataSet();
@@ -486,12 +487,26 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
       return;
     }
   }
+  if (TreeNodeKey(Key)) {
+    // The *, + or - the key makes toggles the node only; it is not typed.
+    FTreeKeyChar = true;
+    Key = 0;
+    return;
+  }
   // A new record nothing was typed into.
   const bool untouchedInsert = ds->State() == dsInsert && !ds->Modified() && !FDataLink->Modified();
   switch (Key) {
     case VK_UP:
-      if (untouchedInsert && ds->Eof()) ds->Cancel();
-      else MoveRecord(-1, Shift);
+      if (untouchedInsert && ds->Eof()) {
+        ds->Cancel();
+        break;
+      }
+      // Up from the first record goes into the filter row.
+      if (FilterRowCount() > 0 && !multi && (ds->Bof() || (ds->IsSequenced() && ds->RecNo() == 1))) {
+        BeginFilterEdit(SelectedIndex());
+        break;
+      }
+      MoveRecord(-1, Shift);
       break;
     case VK_DOWN:
       if (untouchedInsert) {
@@ -660,6 +675,10 @@ void TCustomDBGridEh::WMTimerEh(TMessage& Message) {
     StopIncSearch();
     return;
   }
+  if (Message.WParam == RowMoveTimer) {
+    RowMoveTimerStep();
+    return;
+  }
   WMTimer(Message);
 }
 
@@ -710,6 +729,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   }
   const TGridCoord cell = MouseCoord(X, Y);
   const int top = TopDataOffset();
+  if (FFilterEditing && cell.Y >= top) EndFilterEdit();
+  if (FilterMouseDown(Button, X, Y)) return;
   const bool inTitle = cell.Y >= 0 && cell.Y < top;
   const bool inFooter = cell.Y >= RowCount();
   // Sizing a column over a title border goes to the base grid.
@@ -727,6 +748,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
       return;
     }
     TCustomGridEh::MouseDown(Button, Shift, X, Y);
+    if (MouseState() == gsNormalEh && TitleButtonMouseDown(dataCol, Button)) return;
     if (MouseState() == gsNormalEh && dataCol >= 0 && Button == mbLeft) {
       TColumnEh* c = FColumns->Items(dataCol);
       if (FDBOptions.Contains(dgMultiSelect) && FAllowedSelections.Contains(gstColumns) && Shift.Contains(ssAlt)) {
@@ -743,7 +765,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     return;
   }
   const int dataRow = cell.Y - top;
-  if (dataRow >= DataRowsShown()) {
+  if (dataRow >= DataRowsShown() || TryStartRowMove(X, Y, false) || TreeNodeClick(X, Y, false)) {
     TControl::MouseDown(Button, Shift, X, Y);
     return;
   }
@@ -756,10 +778,10 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
       !indicator && dataRow == FDataLink->ActiveRecord() && GridColToDataCol(cell.X) == oldDataCol;
   const bool rowMode = multi && FAllowedSelections.Contains(gstRecordBookmarks) &&
                        (FDBOptions.Contains(dgRowSelect) || indicator || !FAllowedSelections.Contains(gstRectangle));
-  if (rowMode && Shift.Contains(ssShift) && dataRow != FDataLink->ActiveRecord()) {
-    ExtendRowSelection(true, dataRow - FDataLink->ActiveRecord());
+  if (rowMode && Shift.Contains(ssShift) && dataRow != CurrentDataRow()) {
+    ExtendRowSelection(true, dataRow - CurrentDataRow());
   } else {
-    FDataLink->MoveBy(dataRow - FDataLink->ActiveRecord());
+    FDataLink->MoveBy(dataRow - CurrentDataRow());
     if (!indicator) MoveToColumn(GridColToDataCol(cell.X));
     if (Button == mbLeft) {
       if (rowMode) {
@@ -795,6 +817,12 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
 }
 
 void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
+  if (FRowMoving) {
+    const int row = MouseCoord(X, Y).Y;
+    if (row >= FixedRows() && row <= TopDataOffset() + DataRowsShown()) TrackRowMove(Y, row, Point(X, Y));
+    TControl::MouseMove(Shift, X, Y);
+    return;
+  }
   if (!FSelecting) {
     TCustomGridEh::MouseMove(Shift, X, Y);
     return;
@@ -804,8 +832,8 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
   const int dataRow = cell.Y - TopDataOffset();
   if (cell.X >= IndicatorOffset() && dataRow >= 0 && dataRow < DataRowsShown()) {
     const int dataCol = GridColToDataCol(cell.X);
-    if (dataRow != FDataLink->ActiveRecord() || dataCol != SelectedIndex()) {
-      FDataLink->MoveBy(dataRow - FDataLink->ActiveRecord());
+    if (dataRow != CurrentDataRow() || dataCol != SelectedIndex()) {
+      FDataLink->MoveBy(dataRow - CurrentDataRow());
       MoveToColumn(dataCol);
       FSelection.Rect()->Select(dataCol, DataSet()->Bookmark(), true);
     }
@@ -814,6 +842,11 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (FRowMoving || TitleButtonMouseUp(Shift, X, Y)) {
+    if (FRowMoving) FinishRowMove(X, Y, true);
+    TControl::MouseUp(Button, Shift, X, Y);
+    return;
+  }
   if (FSelecting) {
     FSelecting = false;
     SetCaptureControl(nullptr);
@@ -832,8 +865,12 @@ bool TCustomDBGridEh::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint Mou
     if (handled) return true;
   }
   if (!FDataLink->Active()) return false;
-  // One record per notch.
+  // One record per notch; in the memory view the view moves instead.
   const int notches = WheelDelta / WHEEL_DELTA;
+  if (FMemTable) {
+    for (int i = 0; i < std::abs(notches); ++i) MemVertScroll(notches > 0 ? SB_LINEUP : SB_LINEDOWN);
+    return true;
+  }
   if (notches != 0) FDataLink->MoveBy(-notches);
   return true;
 }
@@ -844,6 +881,10 @@ bool TCustomDBGridEh::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint Mou
 void TCustomDBGridEh::WMVScrollEh(TWMScroll& Message) {
   Message.Result = 0;
   if (!FDataLink->Active()) return;
+  if (FMemTable) {
+    MemVertScroll(Message.ScrollCode);
+    return;
+  }
   TDataSet* ds = DataSet();
   switch (Message.ScrollCode) {
     case SB_LINEUP:
@@ -873,7 +914,7 @@ void TCustomDBGridEh::WMVScrollEh(TWMScroll& Message) {
         SCROLLINFO si{};
         si.cbSize = sizeof(si);
         si.fMask = SIF_TRACKPOS | SIF_POS;
-        GetScrollInfo(Handle(), SB_VERT, &si);
+        FVertScrollBar->GetScrollInfo(si);
         const int pos = Message.ScrollCode == SB_THUMBTRACK ? si.nTrackPos : si.nPos;
         ds->SetRecNo(std::max(1, Message.Pos > 0 ? static_cast<int>(Message.Pos) : pos));
       }
@@ -885,6 +926,7 @@ void TCustomDBGridEh::WMVScrollEh(TWMScroll& Message) {
 
 void TCustomDBGridEh::WMHScrollEh(TWMScroll& Message) {
   HandleScrollCode(SB_HORZ, Message.ScrollCode, Message.Pos);
+  SyncHorzExtScrollBar();
   Message.Result = 0;
 }
 
@@ -895,6 +937,7 @@ bool TCustomDBGridEh::CellHintInfo(int X, int Y, String& Text, TRect& Rect) {
   const TGridCoord cell = MouseCoord(X, Y);
   const int dataCol = GridColToDataCol(cell.X);
   if (cell.X < 0 || cell.Y < 0 || dataCol < 0 || dataCol >= FColumns->Count()) return false;
+  if (IsFilterRowCell(cell.X, cell.Y)) return false;
   TColumnEh* c = FColumns->Items(dataCol);
   Rect = CellBounds(cell.X, cell.Y);
   TFont* font = nullptr;

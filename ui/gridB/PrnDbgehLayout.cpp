@@ -40,7 +40,7 @@ void TPrintDBGridEh::BuildPrintColumns() {
 namespace {
 TPolyBookmark FooterStart(TCustomDBGridEh* Grid) {
   TPolyBookmark p;
-  if (Grid->FooterRowCount() > 0) p.Text = "0";
+  if (Grid->FooterRowCount() > 0) p.Text.push_back('0');  // the first footer row
   else p.AtEnd = true;
   return p;
 }

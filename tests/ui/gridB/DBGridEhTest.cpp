@@ -10,8 +10,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "StagedDbUtil.h"
-#include "../../platform/vcl/StdCtrlsTestUtil.h"
+#include "GridDbTest.h"
 #include "classes/Streaming.h"
 #include "classes/TypInfo.h"
 #include "gridB/DBGridEh.h"
@@ -62,13 +61,10 @@ class SizeDepthGrid : public TDBGridEh {
 
 }  // namespace
 
-class DBGridEhTest : public VclFormTest {
+class DBGridEhTest : public GridDbTest {
  protected:
   void SetUp() override {
-    VclFormTest::SetUp();
-    form->SetBounds(20, 20, 700, 420);
-    owner = std::make_unique<TComponent>(nullptr);
-    conn = OpenStagedCopy(owner.get(), path);
+    GridDbTest::SetUp();
     // A day of orders besides the three held ones of the staged database.
     for (int i = 1; i <= 9; ++i) {
       const String id = "KC13112609" + String(i < 10 ? "0" : "") + IntToStr(i) + "00";
@@ -84,12 +80,6 @@ class DBGridEhTest : public VclFormTest {
     query->Open();
     source = new TDataSource(owner.get());
     source->SetDataSet(query);
-  }
-  void TearDown() override {
-    VclFormTest::TearDown();
-    form = nullptr;
-    owner.reset();
-    std::filesystem::remove(path);
   }
   // A report grid as the report windows set it up.
   TDBGridEh* ReportGrid(int w = 640, int h = 300) {
@@ -120,18 +110,10 @@ class DBGridEhTest : public VclFormTest {
     PumpVcl();
     return g;
   }
-  static void Save(TWinControl* c, const char* name) {
-    ComposeScreen();
-    EXPECT_TRUE(SaveWindowPng(c->Handle(), String(QUILLA_TEST_TMP) + "/" + name + ".png"));
-  }
   // Paints the grid so that the footer handler runs.
   static void Paint(TDBGridEh* g) {
     g->Invalidate();
     g->Update();
-    PumpVcl();
-  }
-  static void Press(BYTE vk, UINT mods = 0) {
-    SimulateKey(vk, mods);
     PumpVcl();
   }
   Currency SqlSum(const char* field) {
@@ -141,9 +123,6 @@ class DBGridEhTest : public VclFormTest {
     q->Open();
     return q->Fields()->Fields(0)->AsCurrency();
   }
-  String path;
-  std::unique_ptr<TComponent> owner;
-  TADOConnection* conn = nullptr;
   TADOQuery* query = nullptr;
   TDataSource* source = nullptr;
   FooterLog footers;

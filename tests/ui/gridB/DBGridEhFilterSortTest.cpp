@@ -1,0 +1,695 @@
+// The data grid's filter row, sort markers, record dragging and external
+// scroll bars on a copy of the staged database's orders, driven through
+// injected keys and mouse.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "GridDbTest.h"
+#include "gridB/DBGridEh.h"
+#include "gridB/DBGridEhStyle.h"
+#include "rtl/SysUtils.h"
+#include "vcl/ImgList.h"
+#include "vcl/StdCtrls.h"
+
+namespace {
+
+// What the grid's handlers saw.
+struct GridLog : TObject {
+  int sorts = 0;
+  int filters = 0;
+  std::vector<String> errors;
+  // Record moves: the check-only calls and the final one.
+  int checks = 0;
+  bool accept = true;
+  std::vector<String> moved;
+  int toRecNo = -1;
+  TCustomDBGridEh* grid = nullptr;
+
+  void SortMarkingChanged(TObject*) { ++sorts; }
+  void ApplyFilter(TObject*) {
+    ++filters;
+    TDataSet* ds = grid->DataSet();
+    ds->SetFiltered(false);
+    ds->SetFiltered(true);
+  }
+  // Orders above the amount typed in the amount column's filter cell.
+  void FilterRecord(TDataSet* DataSet, bool& Accept) {
+    TSTFilterExpressionEh e = grid->Columns()->Items(4)->STFilter()->Expression();
+    if (e.FirstOperator != foGreaterThan) return;
+    Accept = DataSet->FieldByName("SumTotal")->AsFloat() > e.FirstOperand.AsDouble();
+  }
+  void Error(TObject*, Exception* E) { errors.push_back(E->Message); }
+  bool MoveRecords(TObject*, TStrings* Bookmarks, int ToRecNo, int, bool CheckOnly) {
+    if (CheckOnly) {
+      ++checks;
+      return accept;
+    }
+    moved.clear();
+    for (int i = 0; i < Bookmarks->Count(); ++i) moved.push_back(Bookmarks->Strings(i));
+    toRecNo = ToRecNo;
+    return true;
+  }
+};
+
+// Orders kept as a memory table: any row can be read without moving. As a
+// tree, every third row is a node over the two after it.
+class TMemOrders : public TADOQuery, public IMemTableEh {
+ public:
+  using TADOQuery::TADOQuery;
+  int fetches = 0;
+  bool tree = false;
+  int peeked = -1;
+  std::vector<std::pair<int, bool>> toggles;  // (record number, expanded)
+  int Row() { return peeked >= 0 ? peeked : ActiveRecordIndex(); }
+  int FetchRecords(int) override { return ++fetches, 0; }
+  int CurrentRowIndex() override { return ActiveRecordIndex(); }
+  bool NodeExpanded() override { return true; }
+  bool NodeHasChildren() override { return Row() % 3 == 0; }
+  int NodeLevel() override { return Row() % 3 == 0 ? 1 : 2; }
+  int PriorNodeLevel() override { return 1; }
+  int NextNodeLevel() override { return 1; }
+  int CurrentRecordNo() override { return RecNo(); }
+  int ViewRecordCount() override { return ViewCount(); }
+  bool IsTreeView() override { return tree; }
+  bool LevelHasMoreSiblings(int) override { return Row() < ViewCount() - 1; }
+  void GoToRecordNo(int RecNo) override { SetRecNo(RecNo); }
+  int SetNodeExpanded(int RecNo, bool Expanded) override {
+    // The current record stays visible: it is its own first visible
+    // ancestor.
+    toggles.emplace_back(RecNo, Expanded);
+    return this->RecNo();
+  }
+  bool MoveRecords(TStrings*, int, int, bool) override { return false; }
+  void PeekRowBegin(int Row) override {
+    peeked = Row;
+    SetTempRecord(Row);
+  }
+  void PeekRowEnd() override {
+    peeked = -1;
+    SetTempRecord(-1);
+  }
+};
+
+}  // namespace
+
+class DBGridEhFilterSortTest : public GridDbTest {
+ protected:
+  void SetUp() override {
+    GridDbTest::SetUp();
+    for (int i = 1; i <= 12; ++i) {
+      const String n = (i < 10 ? "0" : "") + IntToStr(i);
+      conn->Execute("INSERT INTO OrderInfo (AreaID, OrderID, TableName6, SequenceID, BeginDatetime, CustomHumans, "
+                    "OrderState, SumTotal, Discount, Tables, SysID) VALUES (0, 'KC131126" + n + "00', '" +
+                    (i % 2 ? "快餐收银" : "大厅0" + IntToStr(i % 5)) + "', " + IntToStr(i) +
+                    ", '2013-11-26 10:" + n + ":00', " + IntToStr(i % 4 + 1) + ", '结账', " + IntToStr(i * 7) +
+                    ".5, 1, 1, 7)");
+    }
+    query = new TADOQuery(owner.get());
+    query->SetConnection(conn);
+    query->SQL()->SetText("select OrderID, TableName6, BeginDatetime, CustomHumans, SumTotal from OrderInfo "
+                          "order by OrderID");
+    query->Open();
+    source = new TDataSource(owner.get());
+    source->SetDataSet(query);
+    log.grid = nullptr;
+  }
+  void TearDown() override {
+    Application->OnException = TExceptionEvent();
+    GridDbTest::TearDown();
+  }
+  TDBGridEh* OrdersGrid(int w = 640, int h = 300) {
+    auto* g = Make<TDBGridEh>(10, 10, w, h);
+    auto add = [&](const char* field, const char* caption, int width) {
+      TColumnEh* c = g->Columns()->Add();
+      c->SetFieldName(field);
+      c->Title()->SetCaption(caption);
+      c->SetWidth(width);
+      return c;
+    };
+    add("OrderID", "单号", 130);
+    add("TableName6", "台号", 100);
+    add("BeginDatetime", "开单时间", 150);
+    add("CustomHumans", "人数", 70);
+    add("SumTotal", "金额", 100);
+    g->SetDataSource(source);
+    log.grid = g;
+    PumpVcl();
+    return g;
+  }
+  // A source over an open query of the database.
+  TDataSource* OpenSource(const String& Sql) {
+    auto* q = new TADOQuery(owner.get());
+    q->SetConnection(conn);
+    q->SQL()->SetText(Sql);
+    auto* s = new TDataSource(owner.get());
+    s->SetDataSet(q);
+    q->Open();
+    return s;
+  }
+  // The orders as a memory table (a tree with Tree) behind the grids.
+  TMemOrders* MemOrders(bool Tree) {
+    auto* mem = new TMemOrders(owner.get());
+    mem->SetConnection(conn);
+    mem->SQL()->SetText(query->SQL()->Text());
+    mem->Open();
+    mem->tree = Tree;
+    source->SetDataSet(mem);
+    return mem;
+  }
+  TRect Cell(TDBGridEh* g, int DataCol, int Row) { return g->CellBounds(g->DataColToGridCol(DataCol), Row); }
+  void ClickCell(TDBGridEh* g, int DataCol, int Row) {
+    const TRect r = Cell(g, DataCol, Row);
+    ClickAt(g, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  TADOQuery* query = nullptr;
+  TDataSource* source = nullptr;
+  GridLog log;
+};
+
+TEST_F(DBGridEhFilterSortTest, SortMarkersKeepTheirOrder) {
+  auto* g = OrdersGrid();
+  TColumnTitleEh* t[5];
+  for (int i = 0; i < 5; ++i) t[i] = g->Columns()->Items(i)->Title();
+  // One marked column at a time.
+  t[0]->SetSortMarker(smDownEh);
+  t[1]->SetSortMarker(smUpEh);
+  EXPECT_EQ(t[0]->SortMarker(), smNoneEh);
+  EXPECT_EQ(t[0]->SortIndex(), 0);
+  EXPECT_EQ(t[1]->SortIndex(), 1);
+  ASSERT_EQ(g->SortMarkedColumns().Count(), 1);
+  EXPECT_EQ(g->SortMarkedColumns().Items(0), g->Columns()->Items(1));
+  // One marked column of 30, 15 and 5 pixels keeps 16, 2 and 0 for it.
+  for (auto [width, reserved] : {std::pair{30, 16}, {15, 2}, {5, 0}}) {
+    g->Columns()->Items(1)->SetWidth(width);
+    EXPECT_EQ(t[1]->SortMarkerWidth(), reserved) << width;
+  }
+  g->Columns()->Items(1)->SetWidth(100);
+  t[1]->SetSortMarker(smNoneEh);
+  EXPECT_EQ(g->SortMarkedColumns().Count(), 0);
+
+  // Several: numbered in the order of marking, renumbered when one goes.
+  g->SetOptionsEh(g->OptionsEh() << dghMultiSortMarking);
+  for (int i : {2, 0, 4}) t[i]->SetSortMarker(smDownEh);
+  EXPECT_EQ(t[2]->SortIndex(), 1);
+  EXPECT_EQ(t[0]->SortIndex(), 2);
+  EXPECT_EQ(t[4]->SortIndex(), 3);
+  EXPECT_GT(t[4]->SortMarkerWidth(), 16);  // the number beside the arrow
+  t[2]->SetSortMarker(smNoneEh);
+  EXPECT_EQ(t[0]->SortIndex(), 1);
+  EXPECT_EQ(t[4]->SortIndex(), 2);
+  // An index no column holds changes nothing; another's index swaps them.
+  t[0]->SetSortIndex(7);
+  EXPECT_EQ(t[0]->SortIndex(), 1);
+  t[0]->SetSortIndex(2);
+  EXPECT_EQ(t[0]->SortIndex(), 2);
+  EXPECT_EQ(t[4]->SortIndex(), 1);
+  EXPECT_EQ(g->SortMarkedColumns().Items(0), g->Columns()->Items(4));
+  // Read as a form file reads it: stored, then collected after loading.
+  g->Columns()->BeginUpdate();
+  t[3]->SetSortMarker(smUpEh);
+  g->Columns()->EndUpdate();
+  EXPECT_EQ(t[3]->SortIndex(), 0);
+  EXPECT_EQ(g->SortMarkedColumns().Count(), 2);
+  // A column that goes leaves the list.
+  delete g->Columns()->Items(4);
+  ASSERT_EQ(g->SortMarkedColumns().Count(), 1);
+  EXPECT_EQ(g->SortMarkedColumns().Items(0), g->Columns()->Items(0));
+
+  // A title image stands in for the caption; a freed image list is let go.
+  auto* images = new TImageList(form);
+  TBitmap picture;
+  picture.SetWidth(16);
+  picture.SetHeight(16);
+  picture.Canvas()->Brush()->SetColor(clRed);
+  picture.Canvas()->FillRect(TRect{0, 0, 16, 16});
+  images->AddMasked(&picture, clFuchsia);
+  g->SetTitleImages(images);
+  g->Columns()->Items(2)->Title()->SetImageIndex(0);
+  g->Invalidate();
+  g->Update();
+  ComposeScreen();
+  const TRect title = Cell(g, 2, 0);
+  POINT p = ScreenPoint(g, title.left + 10, (title.top + title.bottom) / 2);
+  EXPECT_EQ(GetScreenPixel(p.x, p.y), static_cast<COLORREF>(ColorToRGB(clRed)));
+  delete images;
+  EXPECT_EQ(g->TitleImages(), nullptr);
+  g->Update();
+}
+
+TEST_F(DBGridEhFilterSortTest, TitleButtonsAdvanceMarkersAndSortOnce) {
+  auto* g = OrdersGrid();
+  g->ColumnDefValues()->Title()->TitleButton = true;
+  g->SetOptionsEh(g->OptionsEh() << dghAutoSortMarking << dghMultiSortMarking);
+  g->OnSortMarkingChanged = TNotifyEvent(&log, &GridLog::SortMarkingChanged);
+  TColumnTitleEh* money = g->Columns()->Items(4)->Title();
+  TColumnTitleEh* table = g->Columns()->Items(1)->Title();
+  ClickCell(g, 4, 0);
+  EXPECT_EQ(money->SortMarker(), smDownEh);
+  EXPECT_EQ(log.sorts, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  ClickCell(g, 4, 0);
+  EXPECT_EQ(money->SortMarker(), smUpEh);
+  EXPECT_EQ(log.sorts, 2);
+  // A press released outside its title does not click.
+  const TRect r = Cell(g, 1, 0);
+  POINT down = ScreenPoint(g, r.left + 5, r.top + 5), up = ScreenPoint(g, r.left + 5, r.bottom + 40);
+  SimulateMouseDown(down.x, down.y);
+  SimulateMouseMove(up.x, up.y);
+  SimulateMouseUp(up.x, up.y);
+  PumpVcl();
+  EXPECT_EQ(table->SortMarker(), smNoneEh);
+  EXPECT_EQ(log.sorts, 2);
+  // Ctrl+clicks keep the other markers and sort once, when Ctrl goes up.
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  SimulateKeyDown(VK_CONTROL);
+  PumpVcl();
+  ClickCell(g, 1, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  ClickCell(g, 2, 0);
+  EXPECT_EQ(log.sorts, 2);
+  SimulateKeyUp(VK_CONTROL);
+  PumpVcl();
+  EXPECT_EQ(log.sorts, 3);
+  EXPECT_EQ(money->SortIndex(), 1);
+  EXPECT_EQ(table->SortIndex(), 2);
+  EXPECT_EQ(g->Columns()->Items(2)->Title()->SortIndex(), 3);
+  // A plain click keeps only its own column marked.
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  ClickCell(g, 1, 0);
+  EXPECT_EQ(money->SortMarker(), smNoneEh);
+  EXPECT_EQ(table->SortMarker(), smUpEh);
+  EXPECT_EQ(g->SortMarkedColumns().Count(), 1);
+}
+
+TEST_F(DBGridEhFilterSortTest, ColumnFiltersStoreAndWriteExpressions) {
+  auto* g = OrdersGrid();
+  TSTColumnFilterEh* table = g->Columns()->Items(1)->STFilter();
+  TSTColumnFilterEh* money = g->Columns()->Items(4)->STFilter();
+  const std::pair<const char*, const char*> texts[] = {
+      {"'a' or 'b'", "~ 'a' OR ~ 'b'"},
+      {"in (大厅01, 大厅02)", "In ('大厅01','大厅02')"},
+      {"=null", "=Null"},
+      {"<>NULL", "<>Null"},
+  };
+  for (const auto& [text, shown] : texts) {
+    table->SetFilterText(text);
+    EXPECT_EQ(table->ExpressionText(), shown) << text;
+    EXPECT_EQ(table->FilterText(), text);
+  }
+  money->SetFilterText(">5 and <10.5");
+  EXPECT_EQ(money->ExpressionText(), "> 5 AND < 10.5");
+  // A text the reader refuses leaves the stored one.
+  EXPECT_THROW(money->SetFilterText("'abc"), Exception);
+  EXPECT_EQ(money->FilterText(), ">5 and <10.5");
+  money->ResetFilter();
+  EXPECT_EQ(money->ExpressionText(), "");
+
+  // A pick list with its key list: the shown texts are filtered by key.
+  TColumnEh* heads = g->Columns()->Items(3);
+  heads->PickList()->SetText("一位\n两位\n三位");
+  heads->KeyList()->SetText("1\n2\n3");
+  heads->STFilter()->SetFilterText("in (两位, 三位)");
+  EXPECT_TRUE(heads->STFilter()->Expression().FirstOperand == VarArrayOf({"2", "3"}));
+
+  // A list dataset: the typed table name is looked up for its key.
+  TDataSource* tablesSource = OpenSource("select OrderID, TableName6 from OrderInfo where TableName6 = '大厅02'");
+  TDataSet* tables = tablesSource->DataSet();
+  table->SetListSource(tablesSource);
+  table->SetListField("TableName6");
+  table->SetKeyField("OrderID");
+  EXPECT_TRUE(table->HasDropDownButton());
+  table->SetFilterText("大厅02");
+  EXPECT_EQ(table->Expression().FirstOperator, foIn);
+  EXPECT_EQ(table->FirstOperand().AsString(), tables->FieldByName("OrderID")->AsString());
+  EXPECT_EQ(table->ExpressionText(), "大厅02");
+  table->SetFilterText("无此台");
+  EXPECT_EQ(table->Expression().FirstOperator, foNull);
+  EXPECT_TRUE(table->KeyValues().IsNull());
+  table->SetFilterText("");
+  EXPECT_EQ(table->Expression().FirstOperator, foNon);
+}
+
+TEST_F(DBGridEhFilterSortTest, FilterRowEditsAndAppliesThroughKeysAndMouse) {
+  auto* g = OrdersGrid(640, 320);
+  const int rowsWithout = g->VisibleDataRowCount();
+  g->STFilter()->SetVisible(true);
+  PumpVcl();
+  EXPECT_EQ(g->TopDataOffset(), 2);
+  EXPECT_EQ(g->VisibleDataRowCount(), rowsWithout - 1);
+  g->OnApplyFilter = TNotifyEvent(&log, &GridLog::ApplyFilter);
+  query->OnFilterRecord = TFilterRecordEvent(&log, &GridLog::FilterRecord);
+  Application->OnException = TExceptionEvent(&log, &GridLog::Error);
+  const int all = query->RecordCount();
+
+  // Up from the first record opens the current column's filter cell.
+  ClickCell(g, 4, 2);
+  query->First();
+  PumpVcl();
+  Press(VK_UP);
+  ASSERT_TRUE(g->FilterEditing());
+  ASSERT_NE(g->FilterEditor(), nullptr);
+  EXPECT_TRUE(g->FilterEditor()->Visible());
+  EXPECT_EQ(g->FilterCol(), 4);
+  SimulateText(">50");
+  Press(VK_RETURN);
+  EXPECT_EQ(log.filters, 1);
+  EXPECT_EQ(g->Columns()->Items(4)->STFilter()->FilterText(), ">50");
+  EXPECT_LT(query->RecordCount(), all);
+  for (query->First(); !query->Eof(); query->Next()) EXPECT_GT(query->FieldByName("SumTotal")->AsFloat(), 50.0);
+
+  // Down goes back to the first record of the page and leaves the row.
+  query->Last();
+  PumpVcl();
+  Press(VK_DOWN);
+  EXPECT_FALSE(g->FilterEditing());
+  EXPECT_FALSE(g->FilterEditor()->Visible());
+  EXPECT_EQ(g->SelectedIndex(), 4);
+
+  // A click on a filter cell edits it; Left at the start walks back and
+  // wraps from the first cell to the last.
+  ClickCell(g, 1, 1);
+  ASSERT_TRUE(g->FilterEditing());
+  EXPECT_EQ(g->FilterCol(), 1);
+  Press(VK_LEFT);
+  EXPECT_EQ(g->FilterCol(), 0);
+  Press(VK_LEFT);
+  EXPECT_EQ(g->FilterCol(), 4);
+  EXPECT_EQ(g->FilterEditor()->Text(), ">50");
+  // Tab walks on, wrapping to the first cell; Shift+Tab walks back.
+  Press(VK_TAB);
+  EXPECT_EQ(g->FilterCol(), 0);
+  Press(VK_TAB, SIM_SHIFT);
+  EXPECT_EQ(g->FilterCol(), 4);
+
+  // A text the filter cannot read is reported and stays in the cell.
+  Press(VK_END, SIM_CONTROL);
+  g->FilterEditor()->SetText("'大厅");
+  Press(VK_RETURN);
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0], "Quote is absent: '大厅");
+  EXPECT_TRUE(g->FilterEditor()->Visible());
+  EXPECT_EQ(g->FilterEditor()->Text(), "'大厅");
+  EXPECT_EQ(g->Columns()->Items(4)->STFilter()->FilterText(), ">50");
+  g->FilterEditor()->SetText(">50");
+  Press(VK_RETURN);
+
+  // The finished look: a filter row under titles with two sort markers.
+  g->SetOptionsEh(g->OptionsEh() << dghMultiSortMarking);
+  g->Columns()->Items(4)->Title()->SetSortMarker(smDownEh);
+  g->Columns()->Items(1)->Title()->SetSortMarker(smUpEh);
+  g->Columns()->Items(1)->STFilter()->SetFilterText("快餐收银");
+  ClickCell(g, 0, 3);
+  PumpVcl();
+  Save(g, "dbgrid_filter_sort");
+}
+
+TEST_F(DBGridEhFilterSortTest, DraggedRecordsGoWhereTheHandlerAccepts) {
+  auto* g = OrdersGrid();
+  g->SetOptionsEh(g->OptionsEh() << dghRecordMoving);
+  g->OnMoveRecords = TGridMoveRecordsEventEh(&log, &GridLog::MoveRecords);
+  query->First();
+  PumpVcl();
+  const int ind = 5;
+  auto rowY = [&](int dataRow) {
+    const TRect r = g->CellBounds(0, g->TopDataOffset() + dataRow);
+    return (r.top + r.bottom) / 2;
+  };
+  // Presses apart, so that none is the second of a double click.
+  auto apart = [] { std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50)); };
+  query->MoveBy(1);
+  const TBookmark second = query->Bookmark();
+  query->First();
+  PumpVcl();
+  // Without selections: only the pressed record, to the record under the
+  // release.
+  POINT a = ScreenPoint(g, ind, rowY(1)), b = ScreenPoint(g, ind, rowY(4));
+  SimulateDrag(a.x, a.y, b.x, b.y, 6);
+  PumpVcl();
+  EXPECT_FALSE(g->RowMoving());
+  EXPECT_GT(log.checks, 0);
+  ASSERT_EQ(log.moved.size(), 1u);
+  EXPECT_EQ(log.moved[0], second);
+  EXPECT_EQ(log.toRecNo, 5);
+  // While dragging, a line marks where the record would land: under the
+  // row below the source.
+  apart();
+  SimulateMouseDown(a.x, a.y);
+  PumpVcl();
+  SimulateMouseMove(b.x, b.y - 2);
+  PumpVcl();
+  EXPECT_TRUE(g->RowMoving());
+  EXPECT_EQ(g->RowMoveDestRow(), g->TopDataOffset() + 4);
+  g->Update();
+  ComposeScreen();
+  Save(g, "dbgrid_record_move");
+  const TRect dest = g->CellBounds(g->DataColToGridCol(2), g->TopDataOffset() + 4);
+  POINT line = ScreenPoint(g, (dest.left + dest.right) / 2, dest.bottom);
+  EXPECT_NE(GetScreenPixel(line.x, line.y), static_cast<COLORREF>(ColorToRGB(clWindow)));
+  SimulateMouseUp(b.x, b.y - 2);
+  PumpVcl();
+  EXPECT_FALSE(g->RowMoving());
+  log.moved.clear();
+  // A destination the handler refuses is never taken: nothing moves.
+  log.moved.clear();
+  log.accept = false;
+  apart();
+  SimulateDrag(a.x, a.y, b.x, b.y, 6);
+  PumpVcl();
+  EXPECT_TRUE(log.moved.empty());
+  log.accept = true;
+
+  // With record selections: a selected record drags all selected ones; an
+  // unselected one, or a press with Ctrl, starts no drag.
+  g->SetOptions(g->Options() << dgMultiSelect);
+  query->First();
+  g->SelectedRows()->SetCurrentRowSelected(true);
+  query->Next();
+  g->SelectedRows()->SetCurrentRowSelected(true);
+  PumpVcl();
+  EXPECT_FALSE(g->TryStartRowMove(ind, rowY(3), true));
+  SimulateKeyDown(VK_CONTROL);
+  PumpVcl();
+  EXPECT_FALSE(g->TryStartRowMove(ind, rowY(1), true));
+  SimulateKeyUp(VK_CONTROL);
+  PumpVcl();
+  EXPECT_TRUE(g->TryStartRowMove(ind, rowY(1), true));
+  apart();
+  SimulateDrag(a.x, a.y, b.x, b.y, 6);
+  PumpVcl();
+  EXPECT_EQ(log.moved.size(), 2u);
+
+  // The view position survives a walk through the whole dataset.
+  query->First();
+  query->MoveBy(3);
+  PumpVcl();
+  const TBookmark at = query->Bookmark();
+  const int activeRow = g->DataLink()->ActiveRecord();
+  g->SaveViewPosition();
+  query->Last();
+  query->First();
+  g->RestoreViewPosition();
+  EXPECT_EQ(query->Bookmark(), at);
+  EXPECT_EQ(g->DataLink()->ActiveRecord(), activeRow);
+  EXPECT_EQ(g->DataRowRecNo(0), query->RecNo() - activeRow);
+
+  // An empty dataset starts no drag.
+  query->SetFiltered(false);
+  query->OnFilterRecord = TFilterRecordEvent();
+  query->Close();
+  query->SQL()->SetText("select OrderID, TableName6, BeginDatetime, CustomHumans, SumTotal from OrderInfo "
+                        "where 1 = 0");
+  query->Open();
+  PumpVcl();
+  EXPECT_FALSE(g->TryStartRowMove(ind, rowY(0), true));
+}
+
+TEST_F(DBGridEhFilterSortTest, ExternalScrollBarStandsInForTheGridsOwn) {
+  auto* g = OrdersGrid(500, 200);
+  auto* bar = Make<TScrollBar>(520, 10, 17, 200);
+  bar->SetName("sbOrders");
+  bar->SetKind(sbVertical);
+  g->VertScrollBar()->SetExtScrollBar(bar);
+  PumpVcl();
+  EXPECT_TRUE(g->VertScrollBar()->BarShown());
+  EXPECT_EQ(bar->Max(), query->RecordCount());
+  EXPECT_EQ(bar->Position(), 1);
+  // Its scrolling moves the grid's records.
+  query->First();
+  bar->Perform(CN_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+  PumpVcl();
+  EXPECT_TRUE(query->Eof());
+  EXPECT_EQ(bar->Position(), bar->Max() - bar->PageSize() + 1);
+  EXPECT_GT(bar->PageSize(), 1);
+  // Another grid cannot take it.
+  auto* other = OrdersGrid(300, 100);
+  try {
+    other->VertScrollBar()->SetExtScrollBar(bar);
+    ADD_FAILURE() << "attached twice";
+  } catch (Exception& e) {
+    EXPECT_EQ(e.Message, "Possible sbOrders already attached to the other control.");
+  }
+  EXPECT_EQ(other->VertScrollBar()->ExtScrollBar(), nullptr);
+  // Hidden with its setting; freed, it is forgotten.
+  g->VertScrollBar()->SetVisible(false);
+  EXPECT_FALSE(bar->Visible());
+  g->VertScrollBar()->SetVisible(true);
+  EXPECT_TRUE(bar->Visible());
+  delete bar;
+  EXPECT_EQ(g->VertScrollBar()->ExtScrollBar(), nullptr);
+
+  // A horizontal one follows the left column, from 0 to 127.
+  auto* across = Make<TScrollBar>(10, 215, 500, 17);
+  g->HorzScrollBar()->SetExtScrollBar(across);
+  PumpVcl();
+  EXPECT_EQ(GetWindowLong(g->Handle(), GWL_STYLE) & WS_HSCROLL, 0);
+  EXPECT_EQ(across->Max(), 127);
+  EXPECT_EQ(across->Position(), 0);
+  const int left = g->FirstScrollCol();
+  across->Perform(CN_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0), 0);
+  PumpVcl();
+  EXPECT_EQ(g->FirstScrollCol(), left + 1);
+  EXPECT_GT(across->Position(), 0);
+  query->First();
+  PumpVcl();
+  EXPECT_EQ(query->RecNo(), 1);
+}
+
+TEST_F(DBGridEhFilterSortTest, MemoryViewScrollsOverAllRows) {
+  TMemOrders* mem = MemOrders(false);
+  auto* g = OrdersGrid(640, 200);
+  g->SetEvenRowColor(clYellow);
+  ASSERT_TRUE(g->UsesMemTableView());
+  const int top = g->TopDataOffset();
+  EXPECT_EQ(g->RowCount(), top + mem->RecordCount());
+  // The wheel and the scroll bar move the view, not the current record.
+  g->SetFocus();
+  PumpVcl();
+  const POINT at = ScreenPoint(g, 200, 60);
+  SimulateWheel(at.x, at.y, -2 * WHEEL_DELTA);
+  PumpVcl();
+  EXPECT_EQ(g->FirstScrollRow(), top + 2);
+  EXPECT_EQ(mem->RecNo(), 1);
+  g->Perform(WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+  const int last = g->FirstScrollRow();
+  EXPECT_GT(last, top + 2);
+  // At the end of the rows the table is asked for more.
+  EXPECT_GT(mem->fetches, 0);
+  g->Perform(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+  EXPECT_EQ(g->FirstScrollRow(), last);
+  EXPECT_EQ(mem->RecNo(), 1);
+  // A click picks the record of the row under it, wherever the view is.
+  const TRect r = g->CellBounds(g->DataColToGridCol(1), last + 1);
+  ClickAt(g, r.left + 5, (r.top + r.bottom) / 2);
+  EXPECT_EQ(mem->RecNo(), last + 1 - top + 1);
+  // Going to the first record brings its row into view; rows are painted
+  // from their own records, in the colours of their record numbers.
+  mem->First();
+  PumpVcl();
+  EXPECT_EQ(g->FirstScrollRow(), top);
+  EXPECT_EQ(g->CurrentRow(), top);
+  g->Invalidate();
+  g->Update();
+  ComposeScreen();
+  const TRect second = g->CellBounds(g->DataColToGridCol(2), top + 1);
+  POINT p = ScreenPoint(g, second.right - 3, second.bottom - 2);
+  EXPECT_EQ(GetScreenPixel(p.x, p.y), static_cast<COLORREF>(ColorToRGB(clYellow)));
+}
+
+TEST_F(DBGridEhFilterSortTest, MemoryTreeShowsAndTogglesNodes) {
+  TMemOrders* mem = MemOrders(true);
+  auto* g = OrdersGrid(640, 260);
+  const int top = g->TopDataOffset();
+  g->Invalidate();
+  g->Update();
+  ComposeScreen();
+  // The first row's node box, in the first column's tree area.
+  const TRect first = g->CellBounds(g->DataColToGridCol(0), top);
+  const int cy = (first.top + first.bottom) / 2;
+  POINT edge = ScreenPoint(g, first.left + 9 - 4, cy);
+  EXPECT_EQ(GetScreenPixel(edge.x, edge.y), static_cast<COLORREF>(ColorToRGB(clBtnShadow)));
+  Save(g, "dbgrid_tree");
+  // A click on a node's box toggles it and keeps the current record; a click
+  // on a leaf's level boxes does nothing more.
+  mem->MoveBy(2);
+  PumpVcl();
+  ClickAt(g, first.left + 9, cy);
+  ASSERT_EQ(mem->toggles.size(), 1u);
+  EXPECT_EQ(mem->toggles[0], std::make_pair(1, false));
+  EXPECT_EQ(mem->RecNo(), 3);
+  const TRect leaf = g->CellBounds(g->DataColToGridCol(0), top + 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  ClickAt(g, leaf.left + 27, (leaf.top + leaf.bottom) / 2);
+  EXPECT_EQ(mem->toggles.size(), 1u);
+  EXPECT_EQ(mem->RecNo(), 3);
+  // Keypad minus and plus collapse and expand the current node.
+  mem->First();
+  PumpVcl();
+  Press(VK_SUBTRACT);
+  Press(VK_ADD);
+  ASSERT_EQ(mem->toggles.size(), 3u);
+  EXPECT_EQ(mem->toggles[1], std::make_pair(1, false));
+  EXPECT_EQ(mem->toggles[2], std::make_pair(1, true));
+}
+
+TEST_F(DBGridEhFilterSortTest, FilterListOffersSpecialItemsAndValues) {
+  auto* g = OrdersGrid(640, 320);
+  g->STFilter()->SetVisible(true);
+  g->ColumnDefValues()->Title()->TitleButton = true;
+  g->SetOptionsEh(g->OptionsEh() << dghAutoSortMarking);
+  g->OnApplyFilter = TNotifyEvent(&log, &GridLog::ApplyFilter);
+  g->OnSortMarkingChanged = TNotifyEvent(&log, &GridLog::SortMarkingChanged);
+  TSTColumnFilterEh* f = g->Columns()->Items(1)->STFilter();
+  f->SetListSource(OpenSource("select TableName6 from OrderInfo order by TableName6"));
+  f->SetListField("TableName6");
+  PumpVcl();
+  // A press on the cell's button drops the list: order items, the special
+  // items, then each table name once.
+  const TRect cell = Cell(g, 1, 1);
+  ClickAt(g, cell.right - 4, (cell.top + cell.bottom) / 2);
+  ASSERT_NE(g->FilterList(), nullptr);
+  ASSERT_TRUE(g->FilterList()->Visible());
+  TStrings* items = g->FilterList()->Items();
+  const char* head[] = {"(Order by descending)", "(Order by ascending)", "-", "(Clear filter)", "(All)",
+                        "(Not empty)", "(Empty)"};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(items->Strings(i), head[i]);
+  EXPECT_EQ(g->FilterList()->Width(), 100);
+  int names = 0;
+  for (int i = 7; i < items->Count(); ++i) names += items->Strings(i) == "快餐收银";
+  EXPECT_EQ(names, 1);
+  // Down and Enter in the editor take "(Empty)": the cell reads =Null.
+  for (int i = 0; i < 7; ++i) Press(VK_DOWN);
+  Press(VK_RETURN);
+  EXPECT_FALSE(g->FilterList()->Visible());
+  EXPECT_EQ(g->FilterEditor()->Text(), "=Null");
+  // A value from the list becomes the text; with the style applying on
+  // close-up it filters at once.
+  DefaultStyle()->FilterCloseUpApplies = true;
+  g->ShowFilterList();
+  const int value = items->IndexOf("大厅02");
+  ASSERT_GE(value, 7);
+  g->FilterList()->SetItemIndex(value);
+  g->CloseFilterList(true);
+  EXPECT_EQ(g->FilterEditor()->Text(), "大厅02");
+  EXPECT_EQ(f->FilterText(), "大厅02");
+  EXPECT_EQ(log.filters, 1);
+  DefaultStyle()->FilterCloseUpApplies = false;
+  // An order item marks this column alone and sorts.
+  g->Columns()->Items(4)->Title()->SetSortMarker(smUpEh);
+  g->ShowFilterList();
+  PumpVcl();
+  Save(g, "dbgrid_filter_list");
+  g->FilterList()->SetItemIndex(1);
+  g->CloseFilterList(true);
+  EXPECT_EQ(g->Columns()->Items(4)->Title()->SortMarker(), smNoneEh);
+  EXPECT_EQ(g->Columns()->Items(1)->Title()->SortMarker(), smDownEh);
+  EXPECT_EQ(g->SortMarkedColumns().Count(), 1);
+  EXPECT_EQ(log.sorts, 1);
+  // "(Clear filter)" empties every filter and applies.
+  g->ShowFilterList();
+  g->FilterList()->SetItemIndex(3);
+  g->CloseFilterList(true);
+  EXPECT_EQ(f->FilterText(), "");
+  EXPECT_EQ(log.filters, 2);
+}

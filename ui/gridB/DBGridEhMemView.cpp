@@ -1,0 +1,237 @@
+// The memory view of the data grid: over a dataset that keeps all its
+// records in memory the grid's rows are all the records, the grid scrolls
+// over them without moving the current record, and rows are read out of
+// turn for painting.
+#include <algorithm>
+
+#include "gridB/DBGridEh.h"
+#include "gridB/ToolCtrlsEh.h"
+
+namespace {
+
+// The greatest top row that still fills the view with rows.
+int GreatestTopRow(TCustomDBGridEh* Grid, const GridLayout& Layout) {
+  const GridAxisLayout& v = Layout.Vert;
+  const int room = (v.ScrollLimit > v.FixedEnd ? v.ScrollLimit : v.ClientExtent) - v.FixedEnd;
+  int top = Grid->RowCount() - 1;
+  int used = Grid->RowHeights(top) + v.LineWidth;
+  while (top > Grid->FixedRows() && used + Grid->RowHeights(top - 1) + v.LineWidth <= room) {
+    --top;
+    used += Grid->RowHeights(top) + v.LineWidth;
+  }
+  return std::max(Grid->FixedRows(), top);
+}
+
+}  // namespace
+
+void TCustomDBGridEh::MemRecountRows() {
+  if (!FMemTable) return;
+  const int top = TopDataOffset();
+  const int oldCount = RowCount();
+  SetContraRowCount(FFooterRowCount);
+  SetRowCount(std::max(FMemTable->ViewRecordCount(), 1) + top);
+  if (RowCount() != oldCount) {
+    // The footers stay below the rows, however many there are now.
+    const int dataH = DataRowHeight(), footH = FFooterRowCount > 0 ? FooterRowHeight() : 0;
+    for (int r = std::min(oldCount, RowCount()); r < RowCount(); ++r)
+      if (RowHeights(r) != dataH) SetRowHeights(r, dataH);
+    for (int i = 0; i < FFooterRowCount; ++i) SetRowHeights(RowCount() + i, footH);
+  }
+  if (!HandleAllocated()) return;
+  MemClampTopRow();
+  const int row = FMemTable->CurrentRowIndex();
+  const int wanted = row < 0 ? top : row + top;
+  if (wanted != FCurrent.Y && wanted < RowCount()) {
+    SetCurrentCell(FCurrent.X, wanted, true, !FLockAutoShowCell);
+  }
+  FetchVisibleRecords();
+  MemSyncVertScrollBar();
+  Invalidate();
+}
+
+void TCustomDBGridEh::MemScrolled(int Distance) {
+  (void)Distance;
+  if (!FSearchStep) StopIncSearch();
+  MemRecountRows();
+  InvalidateFooterRows();
+}
+
+void TCustomDBGridEh::FetchVisibleRecords() {
+  if (!FMemTable || FFetching || !HandleAllocated()) return;
+  FFetching = true;
+  struct Done {
+    bool& f;
+    ~Done() { f = false; }
+  } done{FFetching};
+  GridLayout layout;
+  CalcLayout(layout);
+  const GridAxisLayout& v = layout.Vert;
+  if (v.UsedEnd < v.ClientExtent)
+    FMemTable->FetchRecords((v.ClientExtent - v.UsedEnd) / std::max(1, DataRowHeight()) + 1);
+  else if (v.LastFullCell >= RowCount() - 1)
+    FMemTable->FetchRecords(1);
+}
+
+void TCustomDBGridEh::MemSyncVertScrollBar() {
+  if (!HandleAllocated() || FVertScrollBar->VisibleMode() == sbNeverShowEh) return;
+  GridLayout layout;
+  CalcLayout(layout);
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_ALL;
+  if (FVertScrollBar->VisibleMode() == sbAlwaysShowEh) si.fMask |= SIF_DISABLENOSCROLL;
+  si.nMin = 1;
+  si.nMax = RowCount() - FixedRows();
+  si.nPage = static_cast<UINT>(std::max(1, layout.Vert.LastFullCell - FirstScrollRow() + 1));
+  si.nPos = FirstScrollRow() - FixedRows() + 1;
+  if (FVertScrollBar->ExtScrollBar()) {
+    SyncVertExtScrollBar(si);
+    return;
+  }
+  SCROLLINFO old{};
+  old.cbSize = sizeof(old);
+  old.fMask = SIF_ALL;
+  ::GetScrollInfo(Handle(), SB_VERT, &old);
+  if (old.nMin != si.nMin || old.nMax != si.nMax || old.nPage != si.nPage || old.nPos != si.nPos)
+    SetScrollInfo(Handle(), SB_VERT, &si, TRUE);
+}
+
+int TCustomDBGridEh::MemSetTopRow(int Row, bool ProbeOnly) {
+  GridLayout layout;
+  CalcLayout(layout);
+  Row = std::clamp(Row, FixedRows(), std::max(FixedRows(), GreatestTopRow(this, layout)));
+  if (ProbeOnly || Row == FirstScrollRow()) return Row;
+  SetTopLeftCell(FirstScrollCol(), Row);
+  MemSyncVertScrollBar();
+  return Row;
+}
+
+void TCustomDBGridEh::MemClampTopRow() {
+  GridLayout layout;
+  CalcLayout(layout);
+  const int greatest = GreatestTopRow(this, layout);
+  if (FirstScrollRow() > greatest) SetTopLeftCell(FirstScrollCol(), std::max(FixedRows(), greatest));
+}
+
+void TCustomDBGridEh::MemVertScroll(int Code) {
+  GridLayout layout;
+  CalcLayout(layout);
+  const int top = FirstScrollRow();
+  int row = top;
+  switch (Code) {
+    case SB_LINEUP: row = top - 1; break;
+    case SB_LINEDOWN: row = top + 1; break;
+    case SB_PAGEUP: row = top - std::max(1, layout.Vert.LastFullCell - top); break;
+    case SB_PAGEDOWN: row = top + std::max(1, layout.Vert.LastFullCell - top); break;
+    case SB_TOP: row = FixedRows(); break;
+    case SB_BOTTOM: row = RowCount(); break;
+    case SB_THUMBTRACK:
+      if (!FVertScrollBar->Tracking) {
+        MemSyncVertScrollBar();
+        return;
+      }
+      [[fallthrough]];
+    case SB_THUMBPOSITION: {
+      SCROLLINFO si{};
+      si.cbSize = sizeof(si);
+      si.fMask = SIF_TRACKPOS | SIF_POS;
+      FVertScrollBar->GetScrollInfo(si);
+      row = FixedRows() + (Code == SB_THUMBTRACK ? si.nTrackPos : si.nPos) - 1;
+      break;
+    }
+    default: break;
+  }
+  MemSetTopRow(row, false);
+  FetchVisibleRecords();
+  MemSyncVertScrollBar();
+  Invalidate();
+}
+
+// ===========================================================================
+// Tree view
+
+namespace {
+
+constexpr int TreeBoxWidth = 18;
+
+}  // namespace
+
+int TCustomDBGridEh::NodeAreaWidth(int DataCol) {
+  if (!FMemTable || !FMemTable->IsTreeView() || FVisibleColumns.Count() == 0) return 0;
+  if (FVisibleColumns.Items(0) != FColumns->Items(DataCol)) return 0;
+  return std::max(0, FMemTable->NodeLevel() * TreeBoxWidth);
+}
+
+void TCustomDBGridEh::PaintNodeArea(const TRect& Rect, TColor Background) {
+  const int level = FMemTable->NodeLevel();
+  Canvas()->Brush()->SetColor(Background);
+  Canvas()->FillRect(Rect);
+  // The dotted lines keep their phase from row to row.
+  const bool oddPhase = (DataRowHeight() % 2 == 1) && (FirstScrollRow() % 2 == 1);
+  HDC dc = Canvas()->Handle();
+  HRGN saved = CreateRectRgn(0, 0, 0, 0);
+  const bool hadClip = GetClipRgn(dc, saved) == 1;
+  IntersectClipRect(dc, Rect.left, Rect.top, Rect.right, Rect.bottom);
+  for (int i = 1; i <= level; ++i) {
+    const TRect box{Rect.left + (i - 1) * TreeBoxWidth, Rect.top, Rect.left + i * TreeBoxWidth, Rect.bottom};
+    const bool more = FMemTable->LevelHasMoreSiblings(i);
+    int kind = -1;
+    if (i < level) kind = more ? 9 : -1;
+    else if (FMemTable->NodeHasChildren()) kind = FMemTable->NodeExpanded() ? (more ? 0 : 1) : (more ? 3 : 4);
+    else kind = more ? 6 : 7;
+    if (kind >= 0) DrawTreeGlyph(Canvas(), box, kind, false, 1.0, 1.0, oddPhase);
+    Canvas()->Brush()->SetColor(Background);
+  }
+  SelectClipRgn(dc, hadClip ? saved : nullptr);
+  DeleteObject(saved);
+}
+
+bool TCustomDBGridEh::TreeNodeClick(int X, int Y, bool CheckOnly) {
+  if (!FMemTable || !FMemTable->IsTreeView()) return false;
+  const TGridCoord cell = MouseCoord(X, Y);
+  const int dataCol = GridColToDataCol(cell.X);
+  const int dataRow = cell.Y - TopDataOffset();
+  if (dataCol < 0 || dataCol >= FColumns->Count() || dataRow < 0 || dataRow >= PeekableRowCount()) return false;
+  PeekRowBegin(dataRow);
+  const int width = NodeAreaWidth(dataCol);
+  const bool expanded = FMemTable->NodeExpanded();
+  const bool children = FMemTable->NodeHasChildren();
+  PeekRowEnd();
+  const TRect r = CellBounds(cell.X, cell.Y);
+  if (width == 0 || X >= r.left + width) return false;
+  if (CheckOnly) return true;
+  if (!children || X < r.left + width - TreeBoxWidth) return true;
+  TDataSet* ds = DataSet();
+  const int topRow = FirstScrollRow();
+  ds->DisableControls();
+  try {
+    const int ancestor = FMemTable->SetNodeExpanded(dataRow + 1, !expanded);
+    // A collapsed node takes the current record along when it hid it.
+    FLockAutoShowCell = true;
+    if (ancestor >= 1 && ancestor != FMemTable->CurrentRecordNo()) FMemTable->GoToRecordNo(ancestor);
+  } catch (...) {
+    FLockAutoShowCell = false;
+    ds->EnableControls();
+    throw;
+  }
+  ds->EnableControls();
+  MemRecountRows();
+  FLockAutoShowCell = false;
+  MemSetTopRow(topRow, false);
+  Invalidate();
+  MemSyncVertScrollBar();
+  return true;
+}
+
+bool TCustomDBGridEh::TreeNodeKey(WORD Key) {
+  if (!FMemTable || !FMemTable->IsTreeView() || !FMemTable->NodeHasChildren()) return false;
+  bool expand;
+  if (Key == VK_MULTIPLY) expand = !FMemTable->NodeExpanded();
+  else if (Key == VK_ADD) expand = true;
+  else if (Key == VK_SUBTRACT) expand = false;
+  else return false;
+  FMemTable->SetNodeExpanded(FMemTable->CurrentRecordNo(), expand);
+  MemRecountRows();
+  Invalidate();
+  return true;
+}
