@@ -496,4 +496,53 @@ TEST_F(DetailLookupTest, PickingADishWritesItsCodeForTheLinesKind) {
   EXPECT_EQ(Lines->FieldByName("Kind")->AsString(), "B");
 }
 
+// A lookup field of the line (kind and code) over the detail table: the
+// combo shows the field's text and a picked dish writes its code; the kind
+// is the master's and stays.
+TEST_F(DetailLookupTest, LinkedFieldTakesThePickedDishCode) {
+  TListedQuery* all = Open("select * from Dishes");
+  TListedQuery* lines = Open("select * from Lines order by Id");
+  lines->Close();
+  auto* id = new TIntegerField(Owner.get());
+  id->SetFieldName("Id");
+  id->SetDataSet(lines);
+  for (const char* name : {"Kind", "DishCode"}) {
+    auto* f = new TWideStringField(Owner.get());
+    f->SetFieldName(name);
+    f->SetDataSet(lines);
+  }
+  auto* dish = new TWideStringField(Owner.get());
+  dish->SetFieldName("DishName");
+  dish->FieldKind = fkLookup;
+  dish->KeyFields = "Kind;DishCode";
+  dish->SetLookupDataSet(all);
+  dish->LookupKeyFields = "Kind;Code";
+  dish->LookupResultField = "Name";
+  dish->SetDataSet(lines);
+  lines->Open();
+  Source->SetDataSet(lines);
+  Combo->SetLookupField("Kind;Code");
+  Combo->SetDataField("DishName");
+  ASSERT_TRUE(Combo->IsLinkedDataField());
+  Application->ProcessMessages();
+  EXPECT_EQ(Combo->Text(), "鱼香肉丝");
+  lines->Next();
+  Application->ProcessMessages();
+  EXPECT_EQ(Combo->Text(), "红烧肉");
+  Combo->SetFocus();
+  Application->ProcessMessages();
+  SimulateKey(VK_F4, 0);
+  Application->ProcessMessages();
+  ASSERT_TRUE(Combo->ListVisible());
+  SimulateKey(VK_DOWN, 0);
+  SimulateKey(VK_RETURN, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(lines->FieldByName("DishCode")->AsString(), "2");
+  EXPECT_EQ(lines->FieldByName("Kind")->AsString(), "B");
+  lines->Post();
+  Application->ProcessMessages();
+  EXPECT_EQ(Combo->Text(), "清蒸鱼");
+  EXPECT_EQ(lines->FieldByName("DishCode")->AsString(), "2");
+}
+
 }  // namespace
