@@ -3,6 +3,7 @@
 // a row, storing the key in the record, Escape, and text not in the list.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "GridATestSupport.h"
@@ -543,6 +544,48 @@ TEST_F(DetailLookupTest, LinkedFieldTakesThePickedDishCode) {
   Application->ProcessMessages();
   EXPECT_EQ(Combo->Text(), "清蒸鱼");
   EXPECT_EQ(lines->FieldByName("DishCode")->AsString(), "2");
+}
+
+// The member type of a member of the staged database: typing finds the type
+// by its name and the member record keeps the type's key.
+TEST_F(GridADbTest, StagedMemberTypeIsFoundByTypingAndStoredByKey) {
+  std::filesystem::copy_file(std::filesystem::path(GRIDA_STAGE_DIR) / "DataBase/ZTHVKCDB.dat", Path.c_str(),
+                             std::filesystem::copy_options::overwrite_existing);
+  TListedQuery* types = Open("select * from MemInfoType where IsDelete = false order by MemTypeName");
+  TListedQuery* members = Open("select * from MemberInfo where MemberCode = '13800001'");
+  auto* source = new TDataSource(Owner.get());
+  source->SetDataSet(members);
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(100, 100, 300, 200);
+  auto* combo = new TwwDBCustomLookupCombo(form.get());
+  combo->SetParent(form.get());
+  combo->SetBounds(16, 16, 180, 24);
+  combo->SetLookupTable(types);
+  combo->SetLookupField("MemTypeID");
+  combo->Selected()->SetText("MemTypeName\t12\t会员类型\n");
+  combo->SetUseTFields(false);
+  combo->ShowMatchText = true;
+  combo->SetDataSource(source);
+  combo->SetDataField("MemTypeID");
+  auto* other = new TEdit(form.get());
+  other->SetParent(form.get());
+  other->SetBounds(16, 100, 120, 24);
+  form->Show();
+  combo->SetFocus();
+  Pump();
+  EXPECT_EQ(combo->Text(), "金卡会员");
+  combo->SelectAll();
+  SimulateText("银");
+  Pump();
+  combo->DoSearch();
+  EXPECT_EQ(combo->Text(), "银卡会员");
+  other->SetFocus();
+  Pump();
+  members->Post();
+  members->Requery();
+  EXPECT_EQ(members->FieldByName("MemTypeID")->AsString(), "101");
+  EXPECT_EQ(combo->Text(), "银卡会员");
+  form.reset();
 }
 
 }  // namespace
