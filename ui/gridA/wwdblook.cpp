@@ -140,6 +140,16 @@ TwwPopupGrid::TwwPopupGrid(TComponent* AOwner) : TwwCustomDBGrid(AOwner) {
   SetVisible(false);
   ApplyListOptions();
   SetReadOnly(true);
+  // Widths fitted to the list's window are not the columns' own widths.
+  WriteBackColWidths = false;
+}
+
+void TwwPopupGrid::FitColumnWidths() {
+  if (!HandleAllocated() || ColumnCount() == 0) return;
+  const int first = IndicatorOffset(), last = ColCount() - 1;
+  int sum = 0;
+  for (int i = first; i < last; ++i) sum += ColWidths(i) + (FListOptions.Contains(loColLines) ? 1 : 0);
+  if (last == first || sum < ClientWidth() - 15) SetColWidths(last, std::max(1, ClientWidth() - sum));
 }
 
 void TwwPopupGrid::SetOptions(TwwDBLookupListOptions Value) {
@@ -993,6 +1003,7 @@ void TwwDBCustomLookupCombo::DropDown() {
     FlagGuard internal(FInternalUpdate);
     FGrid->SetShowVertScrollBar(true);
   }
+  FGrid->FitColumnWidths();
   FGrid->SetVisible(true);
   SetWindowPos(FGrid->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   FLastSearch = FDisplayText;

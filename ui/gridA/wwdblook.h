@@ -46,6 +46,9 @@ class TwwPopupGrid : public TwwCustomDBGrid {
   void SetOptions(TwwDBLookupListOptions Value);
   // 1 with loTitles, else 0.
   int TitleRows() const { return FListOptions.Contains(loTitles) ? 1 : 0; }
+  // The last column takes the rest of the list's width (when the others
+  // leave more than a little of it).
+  void FitColumnWidths();
 
  protected:
   void CreateParams(TCreateParams& Params) override;

@@ -315,6 +315,8 @@ TEST_F(LookupTest, ListOptionsShapeTheDropDown) {
     int t = c.titles ? 1 : 0, l = c.rowLines ? 1 : 0;
     EXPECT_EQ(g->Height(), (t * Combo->DropDownGridOptions()->TitleLines + c.rows) * (g->DefaultRowHeight() + l) +
                                3 * t + 2);
+    // The last column reaches the list's right edge.
+    EXPECT_GE(g->CellRect(g->ColCount() - 1, 0).right, g->ClientWidth() - 1);
     Key(VK_ESCAPE);
   }
 
