@@ -129,7 +129,8 @@ struct FlagGuard {
 // ---------------------------------------------------------------------------
 // The drop-down list grid and the button
 
-QUILLA_PUBLISHED(TwwPopupGrid)
+QUILLA_PUBLISHED(TwwPopupGrid,
+  Property("Options", &Self::Options, &Self::SetOptions).Default(TwwDBLookupListOptions{}))
 QUILLA_PUBLISHED(TwwDropDownGridOptions,
   Property("TitleLines", &Self::TitleLines).Default(1),
   Property("Color", &Self::Color).Default(clWindow),

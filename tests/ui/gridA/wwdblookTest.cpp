@@ -301,6 +301,9 @@ TEST_F(LookupTest, ListOptionsShapeTheDropDown) {
   Combo->DropDownCount = 12;
   TwwPopupGrid* g = Combo->Grid();
   EXPECT_TRUE(g->Options().Empty());
+  // Published by name, as a form file names it.
+  SetSetProp(g, "Options", "[loTitles,loFixedDropDownHeight]");
+  EXPECT_EQ(g->Options(), (TwwDBLookupListOptions{loTitles, loFixedDropDownHeight}));
   for (const auto& c : cases) {
     g->SetOptions(c.options);
     TwwDBGridOptions grid = g->TwwCustomDBGrid::Options();
