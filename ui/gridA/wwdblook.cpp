@@ -111,6 +111,13 @@ bool OrderedLocate(TDataSet* Table, TField* Field, const String& Value, bool Par
   return true;
 }
 
+// Holds a count raised for the run of a block, lowering it on every exit.
+struct CountGuard {
+  int& Count;
+  explicit CountGuard(int& C) : Count(C) { ++Count; }
+  ~CountGuard() { --Count; }
+};
+
 // Holds a flag for the run of a block, clearing it on every exit.
 struct FlagGuard {
   bool& Flag;
@@ -122,7 +129,8 @@ struct FlagGuard {
 // ---------------------------------------------------------------------------
 // The drop-down list grid and the button
 
-QUILLA_PUBLISHED(TwwPopupGrid)
+QUILLA_PUBLISHED(TwwPopupGrid,
+  Property("Options", &Self::Options, &Self::SetOptions).Default(TwwDBLookupListOptions{}))
 QUILLA_PUBLISHED(TwwDropDownGridOptions,
   Property("TitleLines", &Self::TitleLines).Default(1),
   Property("Color", &Self::Color).Default(clWindow),
@@ -131,9 +139,34 @@ QUILLA_PUBLISHED(TwwLookupComboButton)
 
 TwwPopupGrid::TwwPopupGrid(TComponent* AOwner) : TwwCustomDBGrid(AOwner) {
   SetVisible(false);
-  SetOptions(TwwDBGridOptions{wwgrid::dgColLines, wwgrid::dgRowLines, wwgrid::dgRowSelect,
-                              wwgrid::dgAlwaysShowSelection});
+  ApplyListOptions();
   SetReadOnly(true);
+  // Widths fitted to the list's window are not the columns' own widths.
+  WriteBackColWidths = false;
+}
+
+void TwwPopupGrid::FitColumnWidths() {
+  if (!HandleAllocated() || ColumnCount() == 0) return;
+  const int first = IndicatorOffset(), last = ColCount() - 1;
+  int sum = 0;
+  for (int i = first; i < last; ++i) sum += ColWidths(i) + (FListOptions.Contains(loColLines) ? 1 : 0);
+  if (last == first || sum < ClientWidth() - 15) SetColWidths(last, std::max(1, ClientWidth() - sum));
+}
+
+void TwwPopupGrid::SetOptions(TwwDBLookupListOptions Value) {
+  if (Value == FListOptions) return;
+  FListOptions = Value;
+  ApplyListOptions();
+}
+
+// The grid options that follow the list's options. The list never takes the
+// focus, so it shows the chosen row at all times.
+void TwwPopupGrid::ApplyListOptions() {
+  TwwDBGridOptions opts{wwgrid::dgRowSelect, wwgrid::dgRowLinesDisableFixed, wwgrid::dgAlwaysShowSelection};
+  if (FListOptions.Contains(loColLines)) opts.Include(wwgrid::dgColLines);
+  if (FListOptions.Contains(loRowLines)) opts.Include(wwgrid::dgRowLines);
+  if (FListOptions.Contains(loTitles)) opts.Include(wwgrid::dgTitles);
+  TwwCustomDBGrid::SetOptions(opts);
 }
 
 void TwwPopupGrid::CreateParams(TCreateParams& Params) {
@@ -250,6 +283,20 @@ QUILLA_PUBLISHED(TwwDBCustomLookupCombo,
   Property("OnNotInList", &Self::OnNotInList),
   Property("OnPerformCustomSearch", &Self::OnPerformCustomSearch))
 
+// Watches the lookup table for a change of all its records (not for its
+// moves: searching moves it all the time).
+class TwwLookupTableLink : public TDataLink {
+ public:
+  explicit TwwLookupTableLink(TwwDBCustomLookupCombo* Combo) : FCombo(Combo) {}
+
+ protected:
+  void DataSetChanged() override { FCombo->LookupTableChanged(); }
+  void DataSetScrolled(int /*Distance*/) override {}
+
+ private:
+  TwwDBCustomLookupCombo* FCombo;
+};
+
 TwwDBCustomLookupCombo::TwwDBCustomLookupCombo(TComponent* AOwner)
     : TCustomEdit(AOwner),
       FDataLink(std::make_unique<TFieldDataLink>()),
@@ -265,6 +312,8 @@ TwwDBCustomLookupCombo::TwwDBCustomLookupCombo(TComponent* AOwner)
   FDataLink->OnEditingChange = TNotifyEvent(this, &TwwDBCustomLookupCombo::EditingChange);
   FDataLink->OnUpdateData = TNotifyEvent(this, &TwwDBCustomLookupCombo::UpdateData);
   FDataLink->OnActiveChange = TNotifyEvent(this, &TwwDBCustomLookupCombo::ActiveChange);
+  FTableLink = std::make_unique<TwwLookupTableLink>(this);
+  FTableLink->SetDataSource(FLookupSource.get());
   FBtnParent = new TBtnWinControl(this);
   FBtnParent->SetBounds(0, 0, std::max(GetSystemMetrics(SM_CXVSCROLL) + 4, 17), 17);
   FBtnParent->SetVisible(true);
@@ -289,6 +338,7 @@ TwwDBCustomLookupCombo::~TwwDBCustomLookupCombo() {
   FDataLink->OnEditingChange = TNotifyEvent();
   FDataLink->OnUpdateData = TNotifyEvent();
   FDataLink->OnActiveChange = TNotifyEvent();
+  FTableLink->SetDataSource(nullptr);
   FGrid->SetDataSource(nullptr);
   FGrid->Combo = nullptr;
   FButton->Combo = nullptr;
@@ -612,6 +662,15 @@ void TwwDBCustomLookupCombo::DataChange(TObject* /*Sender*/) {
     if (!OnPerformCustomSearch) SetText("");
     return;
   }
+  // A linked field over a detail lookup table shows its own text: its key
+  // fields are partly the master's.
+  if (FDataChangeNesting == 0 && HasMasterLookupTable() && IsLinkedDataField()) {
+    FlagGuard internal(FInternalUpdate);
+    SetText(f->AsString());
+    return;
+  }
+  if (FDataChangeNesting == 0 && !DetailFollowsRecord()) return;
+  CountGuard nesting(FDataChangeNesting);
   FInternalUpdate = true;
   try {
     if (IsLinkedDataField()) {
@@ -642,6 +701,27 @@ void TwwDBCustomLookupCombo::DataChange(TObject* /*Sender*/) {
   if (Focused() && IsTextEditable()) SelectAll();
 }
 
+bool TwwDBCustomLookupCombo::DetailFollowsRecord() {
+  TDataSet* t = LookupTable();
+  if (!t || !t->Active() || !HasMasterLookupTable() || t->MasterSource() != DataSource()) return true;
+  std::vector<String> masters = SplitFields(t->MasterFields());
+  TField* master = masters.empty() ? nullptr : Field()->DataSet()->FindField(masters[0]);
+  TField* first = t->IndexFieldCount() > 0 ? t->IndexFields(0) : nullptr;
+  if (!master || !first || master->IsNull()) return true;
+  return master->AsString() == first->AsString();
+}
+
+void TwwDBCustomLookupCombo::LookupTableChanged() {
+  TDataSet* t = LookupTable();
+  if (!t || !HasMasterLookupTable() || t->MasterFields().empty() || t->State() != dsBrowse || !Field() ||
+      ComponentState().Contains(csLoading) || FInCustomSearch || FInternalUpdate || FDataChangeNesting > 0 ||
+      ListVisible())
+    return;
+  CountGuard nesting(FDataChangeNesting);
+  FValues[0].clear();
+  DataChange(this);
+}
+
 void TwwDBCustomLookupCombo::EditingChange(TObject* /*Sender*/) { TCustomEdit::SetReadOnly(!CanEditValue()); }
 
 bool TwwDBCustomLookupCombo::WriteLookupFields() {
@@ -659,7 +739,10 @@ bool TwwDBCustomLookupCombo::WriteLookupFields() {
   FlagGuard internal(FInternalUpdate);
   if (ds->CanModify() && !ReadOnly()) {
     if (ds->State() != dsEdit && ds->State() != dsInsert) ds->Edit();
-    for (size_t i = 0; i < keys.size() && i < 3; ++i)
+    // Over a detail lookup table only the last key is the combo's: the
+    // others are the master's link and stay as they are.
+    size_t n = std::min<size_t>(keys.size(), 3);
+    for (size_t i = HasMasterLookupTable() && n > 0 ? n - 1 : 0; i < n; ++i)
       if (TField* k = ds->FindField(keys[i]))
         if (k->Text() != FValues[i]) k->SetText(FValues[i]);
   }
@@ -723,9 +806,9 @@ void TwwDBCustomLookupCombo::TakeListRecord() {
 
 // --- search as you type -------------------------------------------------------------
 
-void TwwDBCustomLookupCombo::StartSearch(const String& NewText) {
+void TwwDBCustomLookupCombo::StartSearch(const String& NewText, bool AnyText) {
   if (!(ListVisible() || (ShowMatchText && CanEditValue()) || AutoDropDown)) return;
-  if (NewText == FLastSearch && Utf8Count(FLastSearch) != 1) return;
+  if (!AnyText && NewText == FLastSearch && Utf8Count(FLastSearch) != 1) return;
   FTimer->SetEnabled(false);
   if (SearchDelay > 0) FTimer->SetInterval(static_cast<unsigned>(SearchDelay));
   FTimer->SetEnabled(true);
@@ -821,7 +904,7 @@ int TwwDBCustomLookupCombo::ColumnsWidth(bool SkipLast) {
   std::vector<int> widths;
   auto add = [&](int chars, const String& title) {
     int cw = zero * chars + FGrid->GridLineWidth();
-    if (FGridOptions->Titles) cw = std::max(cw, FGrid->Canvas()->TextWidth(title) + 4);
+    if (FGrid->Options().Contains(loTitles)) cw = std::max(cw, FGrid->Canvas()->TextWidth(title) + 4);
     widths.push_back(cw);
   };
   if (FUseTFields) {
@@ -880,10 +963,6 @@ void TwwDBCustomLookupCombo::DropDown() {
   FGrid->SetColor(FGridOptions->Color);
   FGrid->SetTitleLines(FGridOptions->TitleLines);
   FGrid->SetTitleAlignment(FGridOptions->TitleAlignment);
-  TwwDBGridOptions opts = FGrid->Options();
-  if (FGridOptions->Titles) opts.Include(wwgrid::dgTitles); else opts.Exclude(wwgrid::dgTitles);
-  if (FGridOptions->RowLines) opts.Include(wwgrid::dgRowLines); else opts.Exclude(wwgrid::dgRowLines);
-  FGrid->SetOptions(opts);
   if (!ListVisible() && Width() > 20) {
     AddDisplayEntry();
     if (!FTyped) {
@@ -896,7 +975,7 @@ void TwwDBCustomLookupCombo::DropDown() {
   FGrid->SetDataSource(FLookupSource.get());
   if (OnDropDown) OnDropDown(this);
   int rows = DropDownCount > 0 ? DropDownCount : 1;
-  int t = FGridOptions->Titles ? 1 : 0, l = FGridOptions->RowLines ? 1 : 0;
+  int t = FGrid->TitleRows(), l = FGrid->Options().Contains(loRowLines) ? 1 : 0;
   FGrid->HandleNeeded();
   int rowH = FGrid->DefaultRowHeight();
   auto heightFor = [&](int r) { return (t * FGridOptions->TitleLines + r) * (rowH + l) + 3 * t + 2 + DropDownExtraHeight; };
@@ -907,12 +986,12 @@ void TwwDBCustomLookupCombo::DropDown() {
   PlaceDropDown();
   FGrid->UpdateRowCount();
   // A table with fewer records than rows gets a list of just those rows and
-  // no vertical scroll bar (a narrowing table keeps its height: its records
-  // come and go while typing).
+  // no vertical scroll bar, unless the list keeps a fixed height (a narrowing
+  // table keeps its height too: its records come and go while typing).
   TDataSet* table = LookupTable();
   int records = table->Active() ? table->RecordCount() : 0;
   bool narrowing = IsGridTable(table) && GetPropInfo(table, "NarrowSearch") && GetOrdProp(table, "NarrowSearch");
-  if (records < rows && !narrowing) {
+  if (records < rows && !narrowing && !FGrid->Options().Contains(loFixedDropDownHeight)) {
     rows = std::max(1, records);
     FGrid->SetRowsShown(rows);
     FGrid->SetHeight(heightFor(rows));
@@ -925,6 +1004,7 @@ void TwwDBCustomLookupCombo::DropDown() {
     FlagGuard internal(FInternalUpdate);
     FGrid->SetShowVertScrollBar(true);
   }
+  FGrid->FitColumnWidths();
   FGrid->SetVisible(true);
   SetWindowPos(FGrid->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   FLastSearch = FDisplayText;
@@ -1183,12 +1263,14 @@ void TwwDBCustomLookupCombo::KeyDown(WORD& Key, TShiftState Shift) {
   if ((Key == VK_DELETE || Key == VK_BACK) && !CanEditValue()) Key = 0;
 }
 
-void TwwDBCustomLookupCombo::TypedCharacter(const String& NewText) {
+void TwwDBCustomLookupCombo::TypedCharacter(const String& NewText, bool Backspace) {
   if (DataSource() && !FDataLink->Editing()) DataLinkEdit();
   // The record takes the typed text (or the member it finds) when the combo is left.
   if (FDataLink->Editing()) FDataLink->Modify();
   if (AutoDropDown && !ListVisible()) FTyped = true;
-  StartSearch(NewText);
+  // Backspace searches only when the list asks for it, and then whatever the text.
+  if (!Backspace) StartSearch(NewText);
+  else if (FGrid->Options().Contains(loSearchOnBackspace)) StartSearch(NewText, true);
 }
 
 void TwwDBCustomLookupCombo::KeyPress(char& Key) {
@@ -1218,7 +1300,7 @@ void TwwDBCustomLookupCombo::KeyPress(char& Key) {
                                   : (s > 0 ? t.substr(0, s - Utf8CharSize(t, s - 1)) + t.substr(s) : t))
                          : t.substr(0, s) + String(1, Key) + t.substr(s + l);
   if (Key == 8 && ShowMatchText) FLastSearch = "~~~~";
-  if (k >= 32 || Key == 8) TypedCharacter(next);
+  if (k >= 32 || Key == 8) TypedCharacter(next, Key == 8);
 }
 
 void TwwDBCustomLookupCombo::KeyUp(WORD& Key, TShiftState Shift) {

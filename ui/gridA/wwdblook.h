@@ -20,6 +20,10 @@ class TwwDBCustomLookupCombo;
 using TwwDBLookupComboStyle = TComboBoxStyle;
 QUILLA_ENUM(TwwSeqSearchOption, ssoEnabled, ssoCaseSensitive)
 using TwwSeqSearchOptions = Set<TwwSeqSearchOption>;
+// The list's own options: lines and titles of its grid, a drop-down that
+// keeps its height, and Backspace searching in the combo.
+QUILLA_ENUM(TwwDBLookupListOption, loColLines, loRowLines, loTitles, loFixedDropDownHeight, loSearchOnBackspace)
+using TwwDBLookupListOptions = Set<TwwDBLookupListOption>;
 
 using TwwNotInListEvent = TClosure<void(TObject* Sender, TDataSet* LookupTable, String NewValue, bool& Accept)>;
 using TNotifyCloseUpEvent = TClosure<void(TObject* Sender, TDataSet* LookupTable, TDataSet* FillTable, bool Modified)>;
@@ -36,12 +40,23 @@ class TwwPopupGrid : public TwwCustomDBGrid {
   void WndProc(TMessage& Message) override;
   int RowsShown() const { return FRowsShown; }
   void SetRowsShown(int Value) { FRowsShown = Value; }
+  // The list's options (they hide the grid's own: the grid options follow
+  // these, reached as TwwCustomDBGrid::Options()).
+  TwwDBLookupListOptions Options() const { return FListOptions; }
+  void SetOptions(TwwDBLookupListOptions Value);
+  // 1 with loTitles, else 0.
+  int TitleRows() const { return FListOptions.Contains(loTitles) ? 1 : 0; }
+  // The last column takes the rest of the list's width (when the others
+  // leave more than a little of it).
+  void FitColumnWidths();
 
  protected:
   void CreateParams(TCreateParams& Params) override;
 
  private:
+  void ApplyListOptions();
   int FRowsShown = 0;
+  TwwDBLookupListOptions FListOptions;
 };
 
 // The title lines, colour and title alignment of the drop-down.
@@ -51,8 +66,6 @@ class TwwDropDownGridOptions : public TPersistent {
   int TitleLines = 1;
   TColor Color = clWindow;
   TAlignment TitleAlignment = taLeftJustify;
-  bool Titles = false;
-  bool RowLines = true;
 };
 
 class TwwLookupComboButton : public TwwComboButton {
@@ -178,8 +191,8 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   virtual void ButtonPressed();
   void LayoutButton();
   void DataLinkEdit();
-  void StartSearch(const String& NewText);
-  void TypedCharacter(const String& NewText);
+  void StartSearch(const String& NewText, bool AnyText = false);
+  void TypedCharacter(const String& NewText, bool Backspace = false);
   void RestoreEntry();
   void PlaceDropDown();
   int ColumnsWidth(bool SkipLast = false);
@@ -204,6 +217,13 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   void EditingChange(TObject* Sender);
   void UpdateData(TObject* Sender);
   void ActiveChange(TObject* Sender);
+  friend class TwwLookupTableLink;
+  // The records of the lookup table were replaced (a detail table followed
+  // its master): the combo shows the record's value again.
+  void LookupTableChanged();
+  // False while a detail lookup table still holds the records of another
+  // master record than the data record's.
+  bool DetailFollowsRecord();
   void ReadListRecord();
   void KeyFieldNames(std::vector<String>& Names);
   bool IncrementalFind(const String& Text, int Position);
@@ -214,6 +234,10 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   bool FToggleClicked = false;
   std::unique_ptr<TFieldDataLink> FDataLink;
   std::unique_ptr<TDataSource> FLookupSource;
+  std::unique_ptr<TDataLink> FTableLink;
+  // Raised while DataChange runs (and while the lookup table's change re-runs
+  // it), so that the detail table checks run only for the outermost change.
+  int FDataChangeNesting = 0;
   std::unique_ptr<TStringList> FSelected;
   std::unique_ptr<TwwDropDownGridOptions> FGridOptions;
   std::unique_ptr<TwwDBPicture> FPicture;

@@ -3,6 +3,7 @@
 // a row, storing the key in the record, Escape, and text not in the list.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "GridATestSupport.h"
@@ -284,6 +285,81 @@ TEST_F(LookupTest, ListShrinksToFewRecords) {
   Key(VK_ESCAPE);
 }
 
+// The list's own options decide the grid's lines and titles and whether the
+// drop-down keeps its height; a click below the title row takes that row.
+TEST_F(LookupTest, ListOptionsShapeTheDropDown) {
+  struct Case {
+    TwwDBLookupListOptions options;
+    bool colLines, rowLines, titles;
+    int rows;
+  } cases[] = {
+      {{}, false, false, false, 10},
+      {{loColLines, loRowLines}, true, true, false, 10},
+      {{loTitles}, false, false, true, 10},
+      {{loFixedDropDownHeight}, false, false, false, 12},
+  };
+  Combo->DropDownCount = 12;
+  TwwPopupGrid* g = Combo->Grid();
+  EXPECT_TRUE(g->Options().Empty());
+  // Published by name, as a form file names it.
+  SetSetProp(g, "Options", "[loTitles,loFixedDropDownHeight]");
+  EXPECT_EQ(g->Options(), (TwwDBLookupListOptions{loTitles, loFixedDropDownHeight}));
+  for (const auto& c : cases) {
+    g->SetOptions(c.options);
+    TwwDBGridOptions grid = g->TwwCustomDBGrid::Options();
+    EXPECT_EQ(grid.Contains(wwgrid::dgColLines), c.colLines);
+    EXPECT_EQ(grid.Contains(wwgrid::dgRowLines), c.rowLines);
+    EXPECT_EQ(grid.Contains(wwgrid::dgTitles), c.titles);
+    EXPECT_TRUE(grid.Contains(wwgrid::dgRowSelect));
+    Key(VK_F4);
+    ASSERT_TRUE(Combo->ListVisible());
+    EXPECT_EQ(g->RowsShown(), c.rows);
+    EXPECT_EQ(g->ShowVertScrollBar(), c.rows > 10);
+    int t = c.titles ? 1 : 0, l = c.rowLines ? 1 : 0;
+    EXPECT_EQ(g->Height(), (t * Combo->DropDownGridOptions()->TitleLines + c.rows) * (g->DefaultRowHeight() + l) +
+                               3 * t + 2);
+    // The last column reaches the list's right edge.
+    EXPECT_GE(g->CellRect(g->ColCount() - 1, 0).right, g->ClientWidth() - 1);
+    Key(VK_ESCAPE);
+  }
+
+  g->SetOptions(TwwDBLookupListOptions{loTitles, loColLines, loRowLines});
+  Key(VK_DOWN, SIM_ALT);
+  ASSERT_TRUE(Combo->ListVisible());
+  ASSERT_TRUE(SaveScreenPng(String(QUILLA_TEST_TMP) + "/lookup_titles.png"));
+  Members->First();
+  String first = Members->FieldByName("Name")->AsString();
+  TRect cell = g->CellRect(0, 1);
+  POINT r{cell.left + 10, (cell.top + cell.bottom) / 2};
+  ClientToScreen(g->Handle(), &r);
+  SimulateClick(r.x, r.y);
+  Pump();
+  EXPECT_FALSE(Combo->ListVisible());
+  EXPECT_EQ(Combo->Text(), first);
+}
+
+// Backspace searches again only when the list asks for it.
+TEST_F(LookupTest, BackspaceSearchesWithTheListOption) {
+  for (bool option : {false, true}) {
+    Combo->Grid()->SetOptions(option ? TwwDBLookupListOptions{loSearchOnBackspace} : TwwDBLookupListOptions{});
+    Combo->SelectAll();
+    SimulateText("王小");
+    Settle();
+    ASSERT_EQ(Combo->Text(), "王小明");
+    ASSERT_EQ(Combo->LookupValue(), "6");
+    Key(VK_BACK);
+    Key(VK_BACK);
+    EXPECT_EQ(Combo->Text(), "王");
+    EXPECT_EQ(Combo->Timer()->Enabled(), option);
+    Settle();
+    // The search finds the first member for the shorter text, and a
+    // deletion is not completed again.
+    EXPECT_EQ(Combo->Text(), "王") << option;
+    EXPECT_EQ(Combo->LookupValue(), option ? "2" : "6") << option;
+    EXPECT_EQ(Combo->DisplayText(), option ? "王五" : "王小明") << option;
+  }
+}
+
 // A press opens the list; moving on with the button held carries into the
 // list, and the release there takes the row: from the button, and from the
 // text of a drop-down-list combo.
@@ -344,6 +420,177 @@ TEST_F(LookupTest, FramedComboPaintsItsFaceWhenUnfocused) {
   dc = GetDC(Combo->Handle());
   EXPECT_NE(GetPixel(dc, 3, Combo->ClientHeight() - 3), ColorToRGB(clYellow));
   ReleaseDC(Combo->Handle(), dc);
+}
+
+// A lookup table that is the detail of the record's own dataset: the dishes
+// of the line's kind. Moving through the lines shows each line's dish, never
+// the dish of the same code in the kind the table still held.
+class DetailLookupTest : public GridADbTest {
+ protected:
+  void SetUp() override {
+    GridADbTest::SetUp();
+    Run("create table Dishes (Kind varchar(4), Code varchar(4), Name varchar(20), primary key (Kind, Code))");
+    Run("create table Lines (Id integer primary key, Kind varchar(4), DishCode varchar(4))");
+    Run("insert into Dishes values ('A', '1', '宫保鸡丁'), ('A', '2', '鱼香肉丝'), ('B', '1', '红烧肉'), "
+        "('B', '2', '清蒸鱼')");
+    Run("insert into Lines values (1, 'A', '2'), (2, 'B', '1'), (3, 'B', '2'), (4, 'A', '1')");
+    Lines = Open("select * from Lines order by Id");
+    Source = new TDataSource(Owner.get());
+    Source->SetDataSet(Lines);
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(100, 100, 300, 200);
+    Combo = new TwwDBCustomLookupCombo(Form.get());
+    Combo->SetParent(Form.get());
+    Combo->SetBounds(16, 16, 180, 24);
+    // The combo hears of a move of the lines before the dishes follow.
+    Combo->SetDataSource(Source);
+    Dishes = new TwwTable(Owner.get());
+    Dishes->SetConnection(Conn);
+    Dishes->SetTableName("Dishes");
+    Dishes->SetIndexFieldNames("Kind;Code");
+    Dishes->SetMasterSource(Source);
+    Dishes->SetMasterFields("Kind");
+    Dishes->Open();
+    Combo->SetLookupTable(Dishes);
+    Combo->SetLookupField("Code");
+    Combo->Selected()->SetText("Name\t10\t菜品\n");
+    Combo->SetUseTFields(false);
+    Combo->SetDataField("DishCode");
+    Form->Show();
+    Application->ProcessMessages();
+  }
+  void TearDown() override {
+    Form.reset();
+    GridADbTest::TearDown();
+  }
+  TListedQuery* Lines = nullptr;
+  TwwTable* Dishes = nullptr;
+  TDataSource* Source = nullptr;
+  std::unique_ptr<TForm> Form;
+  TwwDBCustomLookupCombo* Combo = nullptr;
+};
+
+TEST_F(DetailLookupTest, ShowsTheDishOfEachLinesKind) {
+  ASSERT_TRUE(Combo->HasMasterLookupTable());
+  const char* expected[] = {"鱼香肉丝", "红烧肉", "清蒸鱼", "宫保鸡丁"};
+  Lines->First();
+  for (const char* name : expected) {
+    Application->ProcessMessages();
+    EXPECT_EQ(Combo->Text(), name) << Lines->FieldByName("Id")->AsInteger();
+    EXPECT_EQ(Combo->LookupValue(), Lines->FieldByName("DishCode")->AsString());
+    Lines->Next();
+  }
+  Lines->First();
+  Application->ProcessMessages();
+  EXPECT_EQ(Combo->Text(), "鱼香肉丝");
+}
+
+TEST_F(DetailLookupTest, PickingADishWritesItsCodeForTheLinesKind) {
+  Lines->Next();  // kind B, dish 1
+  Combo->SetFocus();
+  Application->ProcessMessages();
+  SimulateKey(VK_F4, 0);
+  Application->ProcessMessages();
+  ASSERT_TRUE(Combo->ListVisible());
+  EXPECT_EQ(Dishes->RecordCount(), 2);
+  SimulateKey(VK_DOWN, 0);
+  SimulateKey(VK_RETURN, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(Combo->Text(), "清蒸鱼");
+  Lines->Post();
+  EXPECT_EQ(Lines->FieldByName("DishCode")->AsString(), "2");
+  EXPECT_EQ(Lines->FieldByName("Kind")->AsString(), "B");
+}
+
+// A lookup field of the line (kind and code) over the detail table: the
+// combo shows the field's text and a picked dish writes its code; the kind
+// is the master's and stays.
+TEST_F(DetailLookupTest, LinkedFieldTakesThePickedDishCode) {
+  TListedQuery* all = Open("select * from Dishes");
+  TListedQuery* lines = Open("select * from Lines order by Id");
+  lines->Close();
+  auto* id = new TIntegerField(Owner.get());
+  id->SetFieldName("Id");
+  id->SetDataSet(lines);
+  for (const char* name : {"Kind", "DishCode"}) {
+    auto* f = new TWideStringField(Owner.get());
+    f->SetFieldName(name);
+    f->SetDataSet(lines);
+  }
+  auto* dish = new TWideStringField(Owner.get());
+  dish->SetFieldName("DishName");
+  dish->FieldKind = fkLookup;
+  dish->KeyFields = "Kind;DishCode";
+  dish->SetLookupDataSet(all);
+  dish->LookupKeyFields = "Kind;Code";
+  dish->LookupResultField = "Name";
+  dish->SetDataSet(lines);
+  lines->Open();
+  Source->SetDataSet(lines);
+  Combo->SetLookupField("Kind;Code");
+  Combo->SetDataField("DishName");
+  ASSERT_TRUE(Combo->IsLinkedDataField());
+  Application->ProcessMessages();
+  EXPECT_EQ(Combo->Text(), "鱼香肉丝");
+  lines->Next();
+  Application->ProcessMessages();
+  EXPECT_EQ(Combo->Text(), "红烧肉");
+  Combo->SetFocus();
+  Application->ProcessMessages();
+  SimulateKey(VK_F4, 0);
+  Application->ProcessMessages();
+  ASSERT_TRUE(Combo->ListVisible());
+  SimulateKey(VK_DOWN, 0);
+  SimulateKey(VK_RETURN, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(lines->FieldByName("DishCode")->AsString(), "2");
+  EXPECT_EQ(lines->FieldByName("Kind")->AsString(), "B");
+  lines->Post();
+  Application->ProcessMessages();
+  EXPECT_EQ(Combo->Text(), "清蒸鱼");
+  EXPECT_EQ(lines->FieldByName("DishCode")->AsString(), "2");
+}
+
+// The member type of a member of the staged database: typing finds the type
+// by its name and the member record keeps the type's key.
+TEST_F(GridADbTest, StagedMemberTypeIsFoundByTypingAndStoredByKey) {
+  std::filesystem::copy_file(std::filesystem::path(GRIDA_STAGE_DIR) / "DataBase/ZTHVKCDB.dat", Path.c_str(),
+                             std::filesystem::copy_options::overwrite_existing);
+  TListedQuery* types = Open("select * from MemInfoType where IsDelete = false order by MemTypeName");
+  TListedQuery* members = Open("select * from MemberInfo where MemberCode = '13800001'");
+  auto* source = new TDataSource(Owner.get());
+  source->SetDataSet(members);
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(100, 100, 300, 200);
+  auto* combo = new TwwDBCustomLookupCombo(form.get());
+  combo->SetParent(form.get());
+  combo->SetBounds(16, 16, 180, 24);
+  combo->SetLookupTable(types);
+  combo->SetLookupField("MemTypeID");
+  combo->Selected()->SetText("MemTypeName\t12\t会员类型\n");
+  combo->SetUseTFields(false);
+  combo->ShowMatchText = true;
+  combo->SetDataSource(source);
+  combo->SetDataField("MemTypeID");
+  auto* other = new TEdit(form.get());
+  other->SetParent(form.get());
+  other->SetBounds(16, 100, 120, 24);
+  form->Show();
+  combo->SetFocus();
+  Pump();
+  EXPECT_EQ(combo->Text(), "金卡会员");
+  combo->SelectAll();
+  SimulateText("银");
+  Pump();
+  combo->DoSearch();
+  EXPECT_EQ(combo->Text(), "银卡会员");
+  other->SetFocus();
+  Pump();
+  members->Post();
+  members->Requery();
+  EXPECT_EQ(members->FieldByName("MemTypeID")->AsString(), "101");
+  EXPECT_EQ(combo->Text(), "银卡会员");
+  form.reset();
 }
 
 }  // namespace
