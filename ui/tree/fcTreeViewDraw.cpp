@@ -152,18 +152,19 @@ void TfcCustomTreeView::DrawLines(TfcTreeNode* Node, const TRect& Slot, const TR
   TPoint c = Centre(Slot);
   int x = LineColumn(Slot);
   // The node's own line.
-  bool firstTop = !Node->Parent() && !Node->GetPrevSibling();
+  TfcTreeNode* parent = Node->Parent();
+  bool firstTop = !parent && !Node->GetPrevSibling();
   bool hasNext = Node->GetNextSibling() != nullptr;
   int y1 = firstTop ? c.y : Row.top;
   int y2 = hasNext ? Row.bottom : Row.bottom - (h / 2 - 1);
   std::vector<std::pair<TPoint, TPoint>> lines{{TPoint{x, y1}, TPoint{x, y2}}};
   // The lines of the ancestors that go on below this row.
   int ax = x;
-  for (TfcTreeNode* a = Node->Parent(); a; a = a->Parent()) {
+  for (TfcTreeNode* a = parent; a; a = a->Parent()) {
     ax -= FPaintIndent;
     if (a->GetNextSibling()) lines.push_back({TPoint{ax, Row.top}, TPoint{ax, Row.bottom}});
   }
-  if (FOptions.Contains(tvoShowRoot) || Node->Parent()) {
+  if (FOptions.Contains(tvoShowRoot) || parent) {
     int end = Slot.right;
     if (ShowsCheck(Node)) end -= 2;
     // The window keeps a state slot on every row: without a check mark or
