@@ -1,6 +1,10 @@
 // Three-dimensional edges and frame controls in the classic look.
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
 #include <functional>
+#include <mutex>
 
 #include "gdi/GdiInternal.h"
 
@@ -98,12 +102,8 @@ void DrawPushButton(HDC hdc, RECT& rc, UINT state) {
   if (state & DFCS_ADJUSTRECT) InflateRect(&rc, -2, -2);
 }
 
-void DrawCheckBox(HDC hdc, const RECT& rc, UINT state) {
-  int size = std::min<int>(rc.right - rc.left, rc.bottom - rc.top);
-  RECT box{rc.left, rc.top + (rc.bottom - rc.top - size) / 2, 0, 0};
-  box.left = rc.left + (rc.right - rc.left - size) / 2;
-  box.right = box.left + size;
-  box.bottom = box.top + size;
+// Paints a check box filling the square `box`: every pixel of it is set.
+void PaintCheckBox(HDC hdc, const RECT& box, UINT state) {
   bool grey = state & (DFCS_INACTIVE | DFCS_PUSHED);
   COLORREF face = grey ? SysColor(COLOR_BTNFACE) : SysColor(COLOR_WINDOW);
   RECT r = box;
@@ -124,9 +124,144 @@ void DrawCheckBox(HDC hdc, const RECT& rc, UINT state) {
   }
 }
 
-void DrawRadio(HDC hdc, const RECT& rc, UINT state) {
+void PaintRadio(HDC hdc, const RECT& box, UINT state);
+
+// A check box's or radio button's picture depends only on its state, its
+// size and the system colours: lists and trees draw the same few on every
+// row, so the pictures are kept and copied in whole. A radio button leaves
+// its corners alone: its picture keeps which pixels it sets.
+struct ButtonPicture {
+  bool radio = false;
+  UINT state = 0;
+  int size = 0;
+  std::array<COLORREF, 8> colours{};
+  std::vector<std::uint32_t> px;
+  std::vector<std::uint8_t> set;  // radio buttons: 1 where a pixel is painted
+};
+
+constexpr UINT kButtonPictureBits = DFCS_FLAT | DFCS_MONO | DFCS_INACTIVE | DFCS_PUSHED | DFCS_CHECKED | DFCS_BUTTON3STATE;
+// A check box's mark needs a box of at least this side to stay inside it.
+constexpr int kCheckPictureMinSide = 11;
+constexpr int kButtonPictureMaxSide = 64;
+constexpr size_t kButtonPictureMax = 32;
+
+std::array<COLORREF, 8> ButtonColours() {
+  return {SysColor(COLOR_BTNFACE),    SysColor(COLOR_WINDOW),    SysColor(COLOR_BTNSHADOW),
+          SysColor(COLOR_BTNHIGHLIGHT), SysColor(COLOR_WINDOWTEXT), SysColor(COLOR_3DDKSHADOW),
+          SysColor(COLOR_3DLIGHT),    SysColor(COLOR_WINDOWFRAME)};
+}
+
+// The button painted on a square of `fill`, its pixels row by row.
+std::vector<std::uint32_t> RenderButton(bool radio, UINT state, int size, COLORREF fill) {
+  std::vector<std::uint32_t> out;
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = GdiCreateSurfaceBitmap(size, size, fill);
+  if (mem && bmp) {
+    HGDIOBJ old = SelectObject(mem, bmp);
+    RECT box{0, 0, size, size};
+    if (radio) PaintRadio(mem, box, state);
+    else PaintCheckBox(mem, box, state);
+    SelectObject(mem, old);
+    GdiPixels pixels;
+    if (GdiGetBitmapPixels(bmp, &pixels)) {
+      out.resize(static_cast<size_t>(size) * size);
+      for (int y = 0; y < size; ++y)
+        std::memcpy(&out[static_cast<size_t>(y) * size],
+                    reinterpret_cast<const std::uint8_t*>(pixels.data) + static_cast<size_t>(y) * pixels.stride,
+                    static_cast<size_t>(size) * 4);
+    }
+  }
+  if (mem) DeleteDC(mem);
+  if (bmp) DeleteObject(bmp);
+  return out;
+}
+
+const ButtonPicture* ButtonPictureOf(bool radio, UINT state, int size) {
+  static std::mutex lock;
+  static std::deque<ButtonPicture> pictures;
+  state &= kButtonPictureBits;
+  std::array<COLORREF, 8> colours = ButtonColours();
+  std::lock_guard guard(lock);
+  for (const ButtonPicture& p : pictures)
+    if (p.radio == radio && p.state == state && p.size == size && p.colours == colours) return &p;
+  ButtonPicture p;
+  p.radio = radio;
+  p.state = state;
+  p.size = size;
+  p.colours = colours;
+  p.px = RenderButton(radio, state, size, RGB(0, 0, 0));
+  if (p.px.empty()) return nullptr;
+  if (radio) {
+    // Painted pixels come out the same on black and on white.
+    std::vector<std::uint32_t> onWhite = RenderButton(radio, state, size, RGB(255, 255, 255));
+    if (onWhite.size() != p.px.size()) return nullptr;
+    p.set.resize(p.px.size());
+    for (size_t i = 0; i < p.px.size(); ++i) p.set[i] = p.px[i] == onWhite[i];
+  }
+  // Pictures are looked up by address while drawing: the oldest goes only
+  // when the store is full, and a deque keeps the others where they are.
+  if (pictures.size() >= kButtonPictureMax) pictures.pop_front();
+  pictures.push_back(std::move(p));
+  return &pictures.back();
+}
+
+// Copies a kept picture onto a 32-bit pixel target without scaling; false
+// when the DC needs the figures drawn one by one (metafiles, printing
+// pages, monochrome bitmaps, scaled mappings, raster operations other than
+// copying for the radio button's figures).
+bool CopyButtonPicture(HDC hdc, const RECT& box, UINT state, bool radio) {
+  int size = box.right - box.left;
+  if (size < (radio ? 1 : kCheckPictureMinSide) || size > kButtonPictureMaxSide || Recording(hdc)) return false;
+  // The dither of a sunken three-state box follows the pixel grid, not the box.
+  if (!radio && (state & DFCS_BUTTON3STATE) && (state & DFCS_CHECKED) && !(state & (DFCS_FLAT | DFCS_MONO)))
+    return false;
+  if (radio && hdc->st.rop2 != R2_COPYPEN) return false;
+  Affine a = Transform(hdc);
+  if (a.ax != 1 || a.ay != 1) return false;
+  Target t;
+  if (!BeginDraw(hdc, &t)) return false;
+  if (t.vector || t.mono) {
+    EndDraw(hdc, t, {});
+    return false;
+  }
+  const ButtonPicture* picture = ButtonPictureOf(radio, state, size);
+  if (!picture) {
+    EndDraw(hdc, t, {});
+    return false;
+  }
+  POINT o = ToDevice(hdc, box.left, box.top);
+  RECT dest{o.x, o.y, o.x + size, o.y + size};
+  for (const RECT& c : EffectiveClip(hdc)) {
+    RECT part;
+    if (!IntersectRect(&part, &c, &dest)) continue;
+    for (int y = part.top; y < part.bottom; ++y) {
+      size_t from = static_cast<size_t>(y - dest.top) * size + (part.left - dest.left);
+      std::uint32_t* row = &t.px[static_cast<size_t>(y) * t.stride];
+      if (picture->set.empty()) {
+        std::memcpy(row + part.left, &picture->px[from], static_cast<size_t>(part.right - part.left) * 4);
+        continue;
+      }
+      for (int x = part.left; x < part.right; ++x, ++from)
+        if (picture->set[from]) row[x] = picture->px[from];
+    }
+  }
+  EndDraw(hdc, t, dest);
+  return true;
+}
+
+void DrawCheckBox(HDC hdc, const RECT& rc, UINT state) {
   int size = std::min<int>(rc.right - rc.left, rc.bottom - rc.top);
-  int l = rc.left + (rc.right - rc.left - size) / 2, t = rc.top + (rc.bottom - rc.top - size) / 2;
+  RECT box{rc.left, rc.top + (rc.bottom - rc.top - size) / 2, 0, 0};
+  box.left = rc.left + (rc.right - rc.left - size) / 2;
+  box.right = box.left + size;
+  box.bottom = box.top + size;
+  if (!CopyButtonPicture(hdc, box, state, false)) PaintCheckBox(hdc, box, state);
+}
+
+// Paints a radio button in the square `box`; its corners stay as they were.
+void PaintRadio(HDC hdc, const RECT& box, UINT state) {
+  int size = box.right - box.left;
+  int l = box.left, t = box.top;
   bool grey = state & (DFCS_INACTIVE | DFCS_PUSHED);
   auto ellipse = [&](int inset, COLORREF pen, COLORREF fill) {
     HPEN p = CreatePen(PS_SOLID, 1, pen);
@@ -150,6 +285,13 @@ void DrawRadio(HDC hdc, const RECT& rc, UINT state) {
     int inset = (size - d) / 2;
     ellipse(inset, dot, dot);
   }
+}
+
+void DrawRadio(HDC hdc, const RECT& rc, UINT state) {
+  int size = std::min<int>(rc.right - rc.left, rc.bottom - rc.top);
+  int l = rc.left + (rc.right - rc.left - size) / 2, t = rc.top + (rc.bottom - rc.top - size) / 2;
+  RECT box{l, t, l + size, t + size};
+  if (!CopyButtonPicture(hdc, box, state, true)) PaintRadio(hdc, box, state);
 }
 
 void DrawScroll(HDC hdc, const RECT& rc, UINT state) {

@@ -209,6 +209,16 @@ bool BeginDraw(HDC dc, Target* t) {
   return true;
 }
 
+// The pixels of `hit` (within the surface and the clip) were written.
+static void MarkDrawn(HDC dc, const Target& t, const RECT& hit) {
+  // Only that area goes back to the DIB bits.
+  if (t.bitmap) t.bitmap->Drawn(hit);
+  RECT& d = dc->damage;
+  if (d.left >= d.right || d.top >= d.bottom) d = hit;
+  else d = {std::min(d.left, hit.left), std::min(d.top, hit.top), std::max(d.right, hit.right), std::max(d.bottom, hit.bottom)};
+  if (t.bitmap && t.bitmap->damageHandler) t.bitmap->damageHandler(hit);
+}
+
 void EndDraw(HDC dc, const Target& t, const RECT& touched) {
   if (t.vector) {
     RECT box = RegionBox(EffectiveClip(dc)), hit, u;
@@ -236,12 +246,16 @@ void EndDraw(HDC dc, const Target& t, const RECT& touched) {
   const RECT hit{std::max(touched.left, box.left), std::max(touched.top, box.top), std::min(touched.right, box.right),
                  std::min(touched.bottom, box.bottom)};
   if (hit.left >= hit.right || hit.top >= hit.bottom) return;
-  // Only that area goes back to the DIB bits.
-  if (t.bitmap) t.bitmap->Drawn(hit);
-  RECT& d = dc->damage;
-  if (d.left >= d.right || d.top >= d.bottom) d = hit;
-  else d = {std::min(d.left, hit.left), std::min(d.top, hit.top), std::max(d.right, hit.right), std::max(d.bottom, hit.bottom)};
-  if (t.bitmap && t.bitmap->damageHandler) t.bitmap->damageHandler(hit);
+  MarkDrawn(dc, t, hit);
+}
+
+void EndDrawWithin(HDC dc, const Target& t, const RECT& touched) {
+  if (t.vector) {
+    EndDraw(dc, t, touched);
+    return;
+  }
+  cairo_surface_mark_dirty(t.surface);
+  MarkDrawn(dc, t, touched);
 }
 
 }  // namespace gdi

@@ -276,6 +276,10 @@ void VectorImage(const Target& t, const std::vector<RECT>& clip, int w, int h, c
 // date); End marks the surface dirty and records damage.
 bool BeginDraw(HDC hdc, Target* t);
 void EndDraw(HDC hdc, const Target& t, const RECT& touched);
+// EndDraw for an operation that wrote only `touched`, which lies inside the
+// DC's clip and holds colours the target keeps as they are (already black or
+// white on a monochrome bitmap).
+void EndDrawWithin(HDC hdc, const Target& t, const RECT& touched);
 const std::vector<RECT>& EffectiveClip(HDC hdc);
 
 Affine Transform(HDC hdc);

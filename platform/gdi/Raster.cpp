@@ -1285,23 +1285,28 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   Target t;
   if (!BeginDraw(hdc, &t)) return CLR_INVALID;
   POINT p = ToDevice(hdc, x, y);
-  std::uint32_t v = ToPixel(ResolveColor(color));
-  if (t.mono) v = ((v >> 16 & 0xFF) + (v >> 8 & 0xFF) + (v & 0xFF)) >= 384 ? 0xFFFFFFFFu : 0xFF000000u;
-  bool hit = false;
+  // Dotted lines are drawn a pixel at a time: a pixel outside the clip
+  // costs only the test, and one inside is written straight to the surface.
+  bool inside = false;
   for (const RECT& c : EffectiveClip(hdc))
-    if (PtInRect(&c, p)) {
-      if (t.vector) {
-        Paint paint;
-        paint.color = v;
-        VectorRects(t, EffectiveClip(hdc), {{p.x, p.y, p.x + 1, p.y + 1}}, paint, R2_COPYPEN);
-      } else {
-        t.px[p.y * t.stride + p.x] = v;
-      }
-      hit = true;
+    if (p.x >= c.left && p.x < c.right && p.y >= c.top && p.y < c.bottom) {
+      inside = true;
       break;
     }
-  EndDraw(hdc, t, {p.x, p.y, p.x + 1, p.y + 1});
-  return hit ? ToColor(v) : CLR_INVALID;
+  if (!inside) return CLR_INVALID;
+  std::uint32_t v = ToPixel(ResolveColor(color));
+  if (t.mono) v = ((v >> 16 & 0xFF) + (v >> 8 & 0xFF) + (v & 0xFF)) >= 384 ? 0xFFFFFFFFu : 0xFF000000u;
+  const RECT touched{p.x, p.y, p.x + 1, p.y + 1};
+  if (t.vector) {
+    Paint paint;
+    paint.color = v;
+    VectorRects(t, EffectiveClip(hdc), {touched}, paint, R2_COPYPEN);
+    EndDraw(hdc, t, touched);
+  } else {
+    t.px[p.y * t.stride + p.x] = v;
+    EndDrawWithin(hdc, t, touched);
+  }
+  return ToColor(v);
 }
 
 BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color) { return SetPixel(hdc, x, y, color) != CLR_INVALID; }

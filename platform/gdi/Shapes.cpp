@@ -116,6 +116,25 @@ void CosmeticLine(HDC dc, const Target& t, const std::vector<RECT>& clip, POINT 
   for (int d : pen.dashes) total += d;
   std::uint32_t bk = ToPixel(ResolveColor(dc->st.bkColor));
   bool opaqueGaps = dc->st.bkMode == OPAQUE;
+  if (total > 0 && (a.x == b.x || a.y == b.y)) {
+    // Level and upright lines walk the pattern a dash at a time.
+    const int stepX = (b.x > a.x) - (b.x < a.x), stepY = (b.y > a.y) - (b.y < a.y);
+    const int length = std::abs(b.x - a.x) + std::abs(b.y - a.y);
+    int p = static_cast<int>(dash.pos % total);
+    size_t i = 0;
+    while (p >= pen.dashes[i]) p -= pen.dashes[i++];
+    int left = pen.dashes[i] - p;
+    for (int k = 0, x = a.x, y = a.y; k < length; ++k, x += stepX, y += stepY) {
+      if (i % 2 == 0) Plot(t, clip, x, y, pen.color, rop2);
+      else if (opaqueGaps) Plot(t, clip, x, y, bk, rop2);
+      if (--left == 0) {
+        i = (i + 1) % pen.dashes.size();
+        left = pen.dashes[i];
+      }
+    }
+    dash.pos += length;
+    return;
+  }
   int dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
   int dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;
   int err = dx + dy, x = a.x, y = a.y;

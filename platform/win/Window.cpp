@@ -1,6 +1,7 @@
 // Window objects: classes, handles, creation and destruction, the window
 // tree, window data, geometry, z-order and show states.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "win/MenuInternal.h"
@@ -27,6 +28,14 @@ HandleTable& Table() {
   static HandleTable t;
   return t;
 }
+
+// Windows send themselves message after message: each thread keeps the
+// handle it looked up last, good until any window goes (a handle once given
+// names its window until then).
+std::atomic<std::uint64_t> unregistrations{0};
+thread_local HWND lastHandle = nullptr;
+thread_local Wnd* lastWnd = nullptr;
+thread_local std::uint64_t lastUnregistrations = 0;
 
 constexpr std::uintptr_t kSlotBits = 20;
 
@@ -56,6 +65,7 @@ void Unregister(HWND h) {
   if (slot < t.slots.size() && t.slots[slot].wnd) {
     t.slots[slot].wnd = nullptr;
     t.free.push_back(slot);
+    unregistrations.fetch_add(1, std::memory_order_acq_rel);
   }
 }
 
@@ -173,12 +183,17 @@ bool Wnd::IsTopLevel() const { return parent == Desktop(); }
 Wnd* FromHandle(HWND hwnd) {
   auto v = reinterpret_cast<std::uintptr_t>(hwnd);
   if (v == 0) return nullptr;
+  const std::uint64_t gone = unregistrations.load(std::memory_order_acquire);
+  if (hwnd == lastHandle && gone == lastUnregistrations) return lastWnd;
   auto& t = Table();
   std::shared_lock l(t.lock);
   auto slot = static_cast<std::uint32_t>(v & ((1u << kSlotBits) - 1));
   if (slot == 0 || slot >= t.slots.size()) return nullptr;
   const Slot& s = t.slots[slot];
   if (!s.wnd || (v >> kSlotBits) != s.gen) return nullptr;
+  lastHandle = hwnd;
+  lastWnd = s.wnd;
+  lastUnregistrations = gone;
   return s.wnd;
 }
 

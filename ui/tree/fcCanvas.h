@@ -3,6 +3,9 @@
 // connecting lines and text with an embossed look.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "vcl/Controls.h"
 
 // The DrawText flag bit that asks DrawTextEffect for embossed text.
@@ -18,6 +21,8 @@ class TfcCanvas : public TControlCanvas {
 void SelectDrawingObjects(TCanvas* canvas);
 // A dotted line: one pixel every second step from `from` to `to`.
 void DottedLine(TCanvas* canvas, TPoint from, TPoint to);
+// Several dotted lines in the canvas's pen colour, each as DottedLine draws it.
+void DottedLines(TCanvas* canvas, const std::vector<std::pair<TPoint, TPoint>>& lines);
 // Draws text into R in the canvas's colours; fcDT_EMBOSSED asks for a
 // highlight copy one pixel down and right first.
 void DrawTextEffect(TCanvas* canvas, const String& text, TRect R, TRect& result, UINT format);

@@ -3,6 +3,8 @@
 // with OnDrawText before the text. The window is painted off screen and
 // copied in one block.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "fcCommon.h"
 #include "fcTreeView.h"
@@ -150,25 +152,27 @@ void TfcCustomTreeView::DrawLines(TfcTreeNode* Node, const TRect& Slot, const TR
   TPoint c = Centre(Slot);
   int x = LineColumn(Slot);
   // The node's own line.
-  bool firstTop = !Node->Parent() && !Node->GetPrevSibling();
+  TfcTreeNode* parent = Node->Parent();
+  bool firstTop = !parent && !Node->GetPrevSibling();
   bool hasNext = Node->GetNextSibling() != nullptr;
   int y1 = firstTop ? c.y : Row.top;
   int y2 = hasNext ? Row.bottom : Row.bottom - (h / 2 - 1);
-  DottedLine(FCanvas.get(), TPoint{x, y1}, TPoint{x, y2});
+  std::vector<std::pair<TPoint, TPoint>> lines{{TPoint{x, y1}, TPoint{x, y2}}};
   // The lines of the ancestors that go on below this row.
   int ax = x;
-  for (TfcTreeNode* a = Node->Parent(); a; a = a->Parent()) {
+  for (TfcTreeNode* a = parent; a; a = a->Parent()) {
     ax -= FPaintIndent;
-    if (a->GetNextSibling()) DottedLine(FCanvas.get(), TPoint{ax, Row.top}, TPoint{ax, Row.bottom});
+    if (a->GetNextSibling()) lines.push_back({TPoint{ax, Row.top}, TPoint{ax, Row.bottom}});
   }
-  if (FOptions.Contains(tvoShowRoot) || Node->Parent()) {
+  if (FOptions.Contains(tvoShowRoot) || parent) {
     int end = Slot.right;
     if (ShowsCheck(Node)) end -= 2;
     // The window keeps a state slot on every row: without a check mark or
     // state image there, the line goes on through it to the image or text.
     if (!ShowsStateSlot(Node)) end += FStateImages ? FStateImages->Width() : 16;
-    DottedLine(FCanvas.get(), TPoint{x, c.y}, TPoint{end, c.y});
+    lines.push_back({TPoint{x, c.y}, TPoint{end, c.y}});
   }
+  DottedLines(FCanvas.get(), lines);
 }
 
 void TfcCustomTreeView::DrawButton(TfcTreeNode* Node, const TRect& Slot) {

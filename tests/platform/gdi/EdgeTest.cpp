@@ -134,6 +134,53 @@ TEST(FrameControl, CheckBoxStates) {
   EXPECT_EQ(f.At(1, 1), white);
 }
 
+// Check boxes and radio buttons drawn again at other places, sizes, clips
+// and colours show what a fresh drawing there shows; a radio button's
+// corners keep the background.
+TEST(FrameControl, CheckBoxRepeatedElsewhere) {
+  const UINT states[] = {DFCS_BUTTONCHECK | DFCS_CHECKED, DFCS_BUTTONCHECK | DFCS_FLAT | DFCS_CHECKED,
+                         DFCS_BUTTONCHECK | DFCS_INACTIVE, DFCS_BUTTONRADIO | DFCS_CHECKED,
+                         DFCS_BUTTONRADIO | DFCS_FLAT};
+  for (UINT state : states) {
+    MemCanvas first(13, 13, kBg);
+    RECT r{0, 0, 13, 13};
+    DrawFrameControl(first.dc, &r, DFC_BUTTON, state);
+    // At an odd offset with a clip that cuts off the left columns.
+    MemCanvas moved(24, 20, kBg);
+    IntersectClipRect(moved.dc, 10, 0, 24, 20);
+    RECT at{7, 5, 20, 18};
+    DrawFrameControl(moved.dc, &at, DFC_BUTTON, state);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 24; ++x) {
+        bool inBox = x >= 7 && x < 20 && y >= 5 && y < 18;
+        COLORREF want = inBox && x >= 10 ? first.At(x - 7, y - 5) : kBg;
+        ASSERT_EQ(moved.At(x, y), want) << state << " at " << x << "," << y;
+      }
+    if (state & DFCS_BUTTONRADIO) {
+      EXPECT_EQ(first.At(0, 0), kBg) << state;
+    }
+  }
+  // Another size centres the mark anew.
+  MemCanvas small(13, 13, kBg), large(15, 15, kBg);
+  RECT rs{0, 0, 13, 13}, rl{0, 0, 15, 15};
+  DrawFrameControl(small.dc, &rs, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED);
+  DrawFrameControl(large.dc, &rl, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED);
+  EXPECT_EQ(large.At(14, 14), GetSysColor(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(CountIn(large, RGB(0, 0, 0), {2, 2, 13, 13}), 21);
+  EXPECT_NE(small.At(3, 5), large.At(3, 5));
+  // A changed window colour reaches the next box drawn.
+  int element = COLOR_WINDOW;
+  COLORREF old = GetSysColor(COLOR_WINDOW), pink = RGB(255, 200, 200);
+  SetSysColors(1, &element, &pink);
+  MemCanvas recoloured(13, 13, kBg);
+  DrawFrameControl(recoloured.dc, &rs, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED);
+  SetSysColors(1, &element, &old);
+  EXPECT_EQ(recoloured.At(2, 2), pink);
+  MemCanvas restored(13, 13, kBg);
+  DrawFrameControl(restored.dc, &rs, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED);
+  EXPECT_EQ(restored.All(), small.All());
+}
+
 TEST(FrameControl, PushButtonAndAdjustRect) {
   MemCanvas m(20, 10, kBg);
   RECT r{0, 0, 20, 10};

@@ -136,6 +136,47 @@ TEST(Raster, XorDottedLineTwiceRestores) {
   DeleteObject(p);
 }
 
+// One-pixel styled pens: the pattern runs on along a figure, round its
+// corners and in every direction; gaps take the background colour when
+// it is opaque.
+TEST(Raster, StyledLinesFollowTheirPattern) {
+  const COLORREF kRed = RGB(255, 0, 0), kBg = RGB(12, 34, 56);
+  struct Case {
+    int style;
+    std::vector<int> dashes;  // on, off, on, off ...
+  } cases[] = {{PS_DOT, {3, 3}}, {PS_DASHDOT, {9, 6, 3, 6}}, {PS_ALTERNATE, {1, 1}}};
+  for (const Case& c : cases) {
+    int total = 0;
+    for (int d : c.dashes) total += d;
+    auto on = [&](int k) {
+      int p = k % total;
+      for (size_t i = 0; i < c.dashes.size(); ++i) {
+        if (p < c.dashes[i]) return i % 2 == 0;
+        p -= c.dashes[i];
+      }
+      return true;
+    };
+    MemCanvas m(40, 40, kBg);
+    HPEN pen = CreatePen(c.style, 1, kBlack);
+    HGDIOBJ old = SelectObject(m.dc, pen);
+    SetBkMode(m.dc, OPAQUE);
+    SetBkColor(m.dc, kRed);
+    // Right, down, left, up: 30 + 30 + 25 + 20 pixels, the end left out.
+    POINT path[] = {{2, 3}, {32, 3}, {32, 33}, {7, 33}, {7, 13}};
+    Polyline(m.dc, path, 5);
+    SelectObject(m.dc, old);
+    DeleteObject(pen);
+    int k = 0;
+    for (int i = 0; i + 1 < 5; ++i) {
+      POINT a = path[i], b = path[i + 1];
+      int sx = (b.x > a.x) - (b.x < a.x), sy = (b.y > a.y) - (b.y < a.y);
+      for (POINT p = a; p.x != b.x || p.y != b.y; p.x += sx, p.y += sy, ++k)
+        ASSERT_EQ(m.At(p.x, p.y), on(k) ? kBlack : kRed) << c.style << " pixel " << k;
+    }
+    EXPECT_EQ(m.At(7, 13), kBg) << c.style;
+  }
+}
+
 TEST(Raster, WideXorRubberBandTwiceRestores) {
   MemCanvas m(40, 40, RGB(12, 34, 56));
   auto before = m.All();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "tree/fcCanvas.h"
 #include "tree/fcCollection.h"
@@ -225,6 +227,57 @@ TEST(FcCommon, DottedLine) {
   for (int x = 2; x <= 12; ++x) EXPECT_EQ(dark(x, 15), (x - 2) % 2 == 0 && x <= 10) << x;
   EXPECT_TRUE(dark(15, 3));
   EXPECT_FALSE(dark(16, 3));
+}
+
+// Many lines at once, in every direction and length, mark the same pixels
+// as each drawn alone, leave the gaps as they were and ignore the DC's
+// background mode and raster operation.
+TEST(FcCommon, DottedLinesInOneCall) {
+  InitApplication();
+  const COLORREF grey = RGB(200, 200, 200);
+  TBitmap bmp;
+  bmp.SetWidth(60);
+  bmp.SetHeight(60);
+  TCanvas* c = bmp.Canvas();
+  c->Brush()->SetColor(static_cast<TColor>(grey));
+  c->FillRect(TRect{0, 0, 60, 60});
+  c->Pen()->SetColor(clRed);
+  HDC dc = c->Handle();
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, RGB(0, 0, 255));
+  SetROP2(dc, R2_XORPEN);
+  // Dots along a line of length n: offsets 0, 2, 4, ... up to n; a line of
+  // three pixels has its two dots at its ends.
+  auto offsets = [](int n) {
+    std::vector<int> v;
+    if (n == 3) return std::vector<int>{0, 3};
+    for (int i = 0; i <= n; i += 2) v.push_back(i);
+    return v;
+  };
+  struct Dir {
+    int sx, sy;
+    TPoint origin;
+  } dirs[] = {{0, 1, {2, 2}}, {0, -1, {2, 57}}, {1, 0, {20, 2}}, {-1, 0, {57, 20}}};
+  std::vector<std::pair<TPoint, TPoint>> lines;
+  std::vector<TPoint> dots;
+  for (const Dir& d : dirs)
+    for (int n = 0; n <= 7; ++n) {
+      // Lines side by side, two pixels apart across their direction.
+      TPoint from{d.origin.x + 2 * n * (d.sy != 0), d.origin.y + 2 * n * (d.sx != 0)};
+      lines.push_back({from, TPoint{from.x + n * d.sx, from.y + n * d.sy}});
+      for (int o : offsets(n)) dots.push_back(TPoint{from.x + o * d.sx, from.y + o * d.sy});
+    }
+  // A slanting line takes its dots one by one.
+  lines.push_back({TPoint{30, 40}, TPoint{36, 46}});
+  for (int o : offsets(6)) dots.push_back(TPoint{30 + o, 40 + o});
+  DottedLines(c, lines);
+  std::vector<bool> want(60 * 60, false);
+  for (const TPoint& p : dots) want[p.y * 60 + p.x] = true;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 60; ++x)
+      ASSERT_EQ(ColorToRGB(c->Pixels(x, y)), want[y * 60 + x] ? RGB(255, 0, 0) : grey) << x << "," << y;
+  EXPECT_EQ(GetROP2(dc), R2_XORPEN);
+  EXPECT_EQ(GetBkMode(dc), OPAQUE);
 }
 
 }  // namespace
