@@ -457,6 +457,15 @@ int TCustomDBGridEh::TitleLevelCount() const {
 }
 
 void TCustomDBGridEh::BuildAutoColumns() {
+  // A column added by hand after the grid's own columns turns the grid into
+  // one with custom columns: the columns made from the fields go, the added
+  // ones stay.
+  for (int i = 1; i < FColumns->Count(); ++i) {
+    if (!FColumns->Items(i)->IsCustom || FColumns->Items(i - 1)->IsCustom) continue;
+    for (int j = FColumns->Count() - 1; j >= 0; --j)
+      if (!FColumns->Items(j)->IsCustom) FColumns->Delete(j);
+    break;
+  }
   // Columns the grid made from the dataset's fields follow the fields.
   if (FColumns->IsCustomized()) return;
   TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;

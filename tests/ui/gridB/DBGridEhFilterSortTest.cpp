@@ -292,11 +292,18 @@ TEST_F(DBGridEhFilterSortTest, ColumnFiltersStoreAndWriteExpressions) {
       {"in (大厅01, 大厅02)", "In ('大厅01','大厅02')"},
       {"=null", "=Null"},
       {"<>NULL", "<>Null"},
+      {"'O''Brien' or 'it''s'", "~ 'O''Brien' OR ~ 'it''s'"},
   };
   for (const auto& [text, shown] : texts) {
     table->SetFilterText(text);
     EXPECT_EQ(table->ExpressionText(), shown) << text;
     EXPECT_EQ(table->FilterText(), text);
+    // The written expression reads back as the same condition.
+    const TSTFilterExpressionEh before = table->Expression();
+    table->SetFilterText(table->ExpressionText());
+    EXPECT_EQ(table->Expression().FirstOperator, before.FirstOperator) << text;
+    EXPECT_TRUE(table->Expression().FirstOperand == before.FirstOperand) << text;
+    EXPECT_TRUE(table->Expression().SecondOperand == before.SecondOperand) << text;
   }
   money->SetFilterText(">5 and <10.5");
   EXPECT_EQ(money->ExpressionText(), "> 5 AND < 10.5");

@@ -157,6 +157,15 @@ TEST_F(DBGridEhTest, ColumnsFollowFieldsAndDefaults) {
   const int w16 = g->Columns()->Items(0)->Width();
   id->SetDisplayWidth(8);
   EXPECT_LT(g->Columns()->Items(0)->Width(), w16);
+  // A column added by hand to the grid's own columns stays, alone: the grid
+  // now shows custom columns.
+  TColumnEh* added = g->Columns()->Add();
+  added->SetFieldName("TableName6");
+  PumpVcl();
+  ASSERT_EQ(g->Columns()->Count(), 1);
+  EXPECT_EQ(g->Columns()->Items(0), added);
+  EXPECT_TRUE(g->Columns()->IsCustomized());
+  EXPECT_EQ(added->Field(), query->FieldByName("TableName6"));
 
   // Own columns, as a form file makes them before the data source is set:
   // the name takes the field's spelling once the field is found.
