@@ -56,6 +56,12 @@ class TDBGridInplaceEdit : public TInplaceEditEh {
   // still holds that entry's Text: entries of the same text keep their own
   // keys.
   bool ChosenKey(const String& Text, Variant& Key) const;
+  // Re-reads the chosen lookup key from the editor's text: the key of the
+  // list entry whose text it is, none when no entry has that text.
+  void MatchTextToList();
+  // Position of the first of Strings equal to Text regardless of case (with
+  // Partial, the first that starts with Text); -1 when none.
+  static int FindListItem(TStrings* Strings, const String& Text, bool Partial);
 
  protected:
   void WndProc(TMessage& Message) override;
@@ -68,6 +74,17 @@ class TDBGridInplaceEdit : public TInplaceEditEh {
   // The texts the list offers, and for a lookup column the key of each.
   void FillList(TColumnEh* Column);
   bool LookupKeyDown(WORD Key, TShiftState Shift);
+  // Backspace in a lookup or key-pick-list cell; answers whether it was
+  // taken (false: Key may have been turned into a caret move).
+  bool ListBackspace(WORD& Key);
+  // Completes the text from the column's list for the typed Chars; Chars
+  // comes back empty when the character must not be typed as it is.
+  void TypeChars(String& Chars);
+  // Searches the lookup list's result texts for Text (whole or prefix,
+  // regardless of case); the entry's text and key when found.
+  bool FindLookupEntry(TColumnEh* Column, const String& Text, bool Partial, String& Found, Variant& Key) const;
+  // The open list marks the entry of the chosen key or of the text.
+  void ListFollows();
   std::vector<Variant> FListKeys;
   bool FHasChosenKey = false;
   Variant FChosenKey;

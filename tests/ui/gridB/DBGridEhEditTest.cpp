@@ -320,12 +320,25 @@ TEST_F(DBGridEhEditTest, PickListsDropDownUnderTheCell) {
   EXPECT_EQ(e->Text(), "未结账");
   Press(VK_RETURN);
   EXPECT_EQ(query->FieldByName("OrderState")->AsString(), "未结");
-  // A text outside the list stores nothing, unless the column's handler
-  // adds it to the list.
+  // Without a handler for new texts the text stays an entry: Backspace and
+  // a letter no entry starts with change nothing, typing completes from the
+  // list; Delete over the whole text clears the value.
   Press(VK_F2);
   Press(VK_BACK);
+  Type("x");
+  EXPECT_EQ(e->Text(), "未结账");
+  Press(VK_HOME);
+  Type("已");
+  EXPECT_EQ(e->Text(), "已结账");
+  EXPECT_EQ(e->SelText(), "结账");
+  Press(VK_END);
+  Press(VK_HOME, SIM_SHIFT);
+  Press(VK_DELETE);
+  EXPECT_EQ(e->Text(), "");
   Press(VK_RETURN);
   EXPECT_TRUE(query->FieldByName("OrderState")->IsNull());
+  // A text outside the list stores nothing, unless the column's handler
+  // adds it to the list.
   state->OnNotInList = TNotInListEventEh(&validator, &Validator::AddState);
   Type("挂单");
   Press(VK_RETURN);
@@ -352,6 +365,29 @@ TEST_F(DBGridEhEditTest, PickListsDropDownUnderTheCell) {
   EXPECT_EQ(validator.buttonClicks, 1);
   Press(VK_RETURN);
   EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "包间");
+
+  // Typing in a plain pick-list cell completes from the list regardless of
+  // case and selects the completed part; a letter no entry starts with is
+  // typed as it is, and the open list follows the text.
+  table->PickList()->SetText("Apple\nbanana\n包间");
+  Press(VK_F2);
+  Press(VK_END);
+  Press(VK_HOME, SIM_SHIFT);
+  Type("B");
+  EXPECT_EQ(e->Text(), "banana");
+  EXPECT_EQ(e->SelText(), "anana");
+  Press(VK_END);
+  Type("s");
+  EXPECT_EQ(e->Text(), "bananas");
+  Press(VK_DOWN, SIM_ALT);
+  ASSERT_TRUE(e->ListVisible());
+  Press(VK_END);
+  Press(VK_HOME, SIM_SHIFT);
+  Type("包");
+  EXPECT_EQ(e->Text(), "包间");
+  EXPECT_EQ(e->PickListBox()->ItemIndex(), 2);
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
 }
 
 TEST_F(DBGridEhEditTest, TextAndCsvExportsOfTheSelection) {

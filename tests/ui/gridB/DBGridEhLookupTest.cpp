@@ -478,3 +478,59 @@ TEST_F(DBGridEhLookupTest, IncrementalSearchAsksTheDatasetsFeatures) {
   EXPECT_EQ(query->FieldByName("OrderID")->AsString(), "KC01");
   EXPECT_EQ(g->SearchText(), "KC01");
 }
+
+namespace {
+struct NewTexts : TObject {
+  std::vector<String> texts;
+  void NotInList(TObject*, String Text, bool& Recheck) {
+    texts.push_back(Text);
+    Recheck = false;
+  }
+};
+}  // namespace
+
+TEST_F(DBGridEhLookupTest, TypingInALookupCellCompletesFromTheList) {
+  auto* g = LookupGrid();
+  TColumnEh* c = g->Columns()->Items(1);
+  query->First();
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  // A typed letter completes to the first entry it starts, the rest
+  // selected; the entry's key is the one stored.
+  Press(VK_END);
+  Press(VK_HOME, SIM_SHIFT);
+  Type("雅");
+  EXPECT_EQ(e->Text(), "雅座");
+  EXPECT_EQ(e->SelText(), "座");
+  // Without a handler for new texts, letters no entry starts with and
+  // Backspace leave the text alone: Backspace only moves the caret.
+  Type("x");
+  EXPECT_EQ(e->Text(), "雅座");
+  Press(VK_END);
+  Press(VK_BACK);
+  EXPECT_EQ(e->Text(), "雅座");
+  EXPECT_EQ(e->SelStart(), static_cast<int>(String("雅").size()));
+  Press(VK_RETURN);
+  EXPECT_EQ(query->FieldByName("AreaID")->AsInteger(), 3);
+
+  // With the handler, unknown texts are typed and Backspace shortens them;
+  // a text that names an entry again takes that entry's key.
+  NewTexts handler;
+  c->OnNotInList = TNotInListEventEh(&handler, &NewTexts::NotInList);
+  Press(VK_F2);
+  Press(VK_END);
+  Type("x");
+  EXPECT_EQ(e->Text(), "雅座x");
+  Press(VK_BACK);
+  EXPECT_EQ(e->Text(), "雅座");
+  Variant key;
+  ASSERT_TRUE(e->ChosenKey("雅座", key));
+  EXPECT_EQ(key.AsInteger(), 3);
+  Press(VK_BACK);
+  EXPECT_EQ(e->Text(), "雅");
+  EXPECT_FALSE(e->ChosenKey("雅", key));
+  Press(VK_RETURN);
+  EXPECT_EQ(handler.texts, std::vector<String>{"雅"});
+  EXPECT_TRUE(query->FieldByName("AreaID")->IsNull());
+}
