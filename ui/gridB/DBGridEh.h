@@ -35,6 +35,9 @@ class TListBox;
 QUILLA_ENUM(TColumnKindEh, ckSimple, ckPickList, ckLookup, ckKeyPickList, ckImages, ckCheckbox)
 QUILLA_ENUM(TFooterValueType, fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText)
 QUILLA_ENUM(TTextLayoutEh, tlTopEh, tlCenterEh, tlBottomEh)
+// The main button of a column's cell editor: cbsAuto follows the column's
+// kind (a drop-down for lists and lookups, none otherwise).
+QUILLA_ENUM(TColumnButtonStyleEh, cbsAuto, cbsEllipsis, cbsNone, cbsUpDown, cbsDropDown)
 QUILLA_ENUM(TSortMarkerEh, smNoneEh, smDownEh, smUpEh)
 QUILLA_ENUM(TDBGridEhOption, dghFixed3D, dghFrozen3D, dghFooter3D, dghData3D, dghResizeWholeRightPart,
             dghHighlightFocus, dghClearSelection, dghFitRowHeightToText, dghAutoSortMarking, dghMultiSortMarking,
@@ -417,6 +420,14 @@ class TColumnEh : public TCollectionItem {
   void SetSTFilter(TSTColumnFilterEh* Value) { FSTFilter->Assign(Value); }
   TEditButtonsEh* EditButtons() const { return FEditButtons.get(); }
   void SetEditButtons(TEditButtonsEh* Value) { FEditButtons->Assign(Value); }
+  TColumnButtonStyleEh ButtonStyle() const { return FButtonStyle; }
+  void SetButtonStyle(TColumnButtonStyleEh Value);
+  // Rows the dropped list shows at most, and its width (0: the cell's;
+  // -1 for a lookup: as wide as its entries need).
+  unsigned DropDownRows() const { return FDropDownRows; }
+  void SetDropDownRows(unsigned Value) { FDropDownRows = Value; }
+  int DropDownWidth() const { return FDropDownWidth; }
+  void SetDropDownWidth(int Value) { FDropDownWidth = Value; }
   TColumnDropDownBoxEh* DropDownBox() const { return FDropDownBox.get(); }
   void SetDropDownBox(TColumnDropDownBoxEh* Value);
   // The extra row of a lookup column: a value of its own with its text.
@@ -484,6 +495,9 @@ class TColumnEh : public TCollectionItem {
   bool FWidthSet = false;
   int FMinWidth = 0;
   int FMaxWidth = 0;
+  TColumnButtonStyleEh FButtonStyle = cbsAuto;
+  unsigned FDropDownRows = 7;
+  int FDropDownWidth = 0;
   TColor FColor = clWindow;
   bool FColorSet = false;
   TAlignment FAlignment = taLeftJustify;

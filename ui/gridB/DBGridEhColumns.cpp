@@ -384,10 +384,13 @@ static bool ColumnIncrementStored(TColumnEh* C) { return C->Increment() != 1.0; 
 
 QUILLA_PUBLISHED(TColumnEh,
   Property("Alignment", &Self::Alignment, &Self::SetAlignment),
+  Property("ButtonStyle", &Self::ButtonStyle, &Self::SetButtonStyle).Default(cbsAuto),
   Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()),
   Property("DisplayFormat", &Self::DisplayFormat, &Self::SetDisplayFormat),
   Property("DropDownBox", &Self::DropDownBox, &Self::SetDropDownBox),
+  Property("DropDownRows", &Self::DropDownRows, &Self::SetDropDownRows).Default(7u),
   Property("DropDownSpecRow", &Self::DropDownSpecRow, &Self::SetDropDownSpecRow),
+  Property("DropDownWidth", &Self::DropDownWidth, &Self::SetDropDownWidth).Default(0),
   Property("EditButtons", &Self::EditButtons, &Self::SetEditButtons),
   Property("EndEllipsis", &Self::EndEllipsis, &Self::SetEndEllipsis).Default(false),
   Property("FieldName", &Self::FieldName, &Self::SetFieldName),
@@ -542,6 +545,12 @@ void TColumnEh::SetWidth(int Value) {
     FWidth = ClampWidth(Value);
     FWidthSet = true;
   }
+  NotifyChanged(false);
+}
+
+void TColumnEh::SetButtonStyle(TColumnButtonStyleEh Value) {
+  if (FButtonStyle == Value) return;
+  FButtonStyle = Value;
   NotifyChanged(false);
 }
 
@@ -731,6 +740,9 @@ void TColumnEh::Assign(TPersistent* Source) {
     if (s->FAlignmentSet) SetAlignment(s->FAlignment);
     SetReadOnly(s->FReadOnly);
     FTitle->Assign(s->FTitle.get());
+    SetDropDownRows(s->FDropDownRows);
+    SetDropDownWidth(s->FDropDownWidth);
+    SetButtonStyle(s->FButtonStyle);
     SetEndEllipsis(s->EndEllipsis());
     SetWordWrap(s->FWordWrap);
     FFooter->Assign(s->FFooter.get());

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "comctl/StdCtlCommon.h"
+#include "gridB/DBGridEhUtils.h"
 #include "gridB/SpecRowEh.h"
 #include "gridB/ToolCtrlsEh.h"
 #include "vcl/ActnList.h"
@@ -412,7 +413,7 @@ TColumnEh* TDBGridInplaceEdit::Column() const { return DBGrid() ? DBGrid()->Sele
 
 bool TDBGridInplaceEdit::HasDropDownButton() const {
   TColumnEh* c = Column();
-  if (!c) return false;
+  if (!c || c->ButtonStyle() != cbsAuto) return false;
   switch (c->ColumnKind()) {
     case ckPickList:
     case ckKeyPickList: return true;
@@ -421,12 +422,24 @@ bool TDBGridInplaceEdit::HasDropDownButton() const {
   }
 }
 
+bool TDBGridInplaceEdit::MainButtonKind(TDrawButtonKindEh& Kind) const {
+  TColumnEh* c = Column();
+  if (!c) return false;
+  switch (c->ButtonStyle()) {
+    case cbsEllipsis: Kind = bkEllipsisEh; return true;
+    case cbsUpDown: Kind = bkUpDownEh; return true;
+    case cbsDropDown: Kind = bkDropDownEh; return true;
+    case cbsNone: return false;
+    default: Kind = bkDropDownEh; return HasDropDownButton();
+  }
+}
+
 TRect TDBGridInplaceEdit::ButtonRect(int Index) const {
   TColumnEh* c = Column();
   const bool flat = DBGrid()->Flat();
   const int h = Height();
   int right = Width();
-  if (HasDropDownButton()) {
+  if (TDrawButtonKindEh kind; MainButtonKind(kind)) {
     const int w = DefaultButtonWidth(flat);
     if (Index == -1) return TRect{right - w, 0, right, h};
     right -= w;
@@ -447,7 +460,7 @@ int TDBGridInplaceEdit::ButtonAt(int X, int Y) const {
   TColumnEh* c = Column();
   const int count = c ? c->EditButtons()->Count() : 0;
   for (int i = -1; i < count; ++i) {
-    if (i == -1 && !HasDropDownButton()) continue;
+    if (TDrawButtonKindEh kind; i == -1 && !MainButtonKind(kind)) continue;
     if (i >= 0 && !c->EditButtons()->Items(i)->Visible()) continue;
     const TRect r = ButtonRect(i);
     if (X >= r.left && X < r.right && Y >= r.top && Y < r.bottom) return i;
@@ -461,7 +474,7 @@ void TDBGridInplaceEdit::LoadFromGrid() {
   TInplaceEditEh::LoadFromGrid();
   FButtonsWidth = 0;
   TColumnEh* c = Column();
-  if (HasDropDownButton()) FButtonsWidth += DefaultButtonWidth(DBGrid()->Flat());
+  if (TDrawButtonKindEh kind; MainButtonKind(kind)) FButtonsWidth += DefaultButtonWidth(DBGrid()->Flat());
   if (c)
     for (int i = 0; i < c->EditButtons()->Count(); ++i) {
       TEditButtonEh* b = c->EditButtons()->Items(i);
@@ -483,9 +496,10 @@ void TDBGridInplaceEdit::PaintButtons() {
   HDC dc = GetDC(Handle());
   const bool flat = DBGrid()->Flat();
   const bool enabled = DBGrid()->DataLink()->Active();
-  if (HasDropDownButton())
-    PaintEditButtonFace(dc, ButtonRect(-1), DBGrid()->Color(), bkDropDownEh, FPressedButton == -1 || FListVisible,
-                        flat, true, enabled, 0);
+  if (TDrawButtonKindEh kind; MainButtonKind(kind)) {
+    const int down = FPressedButton == -1 ? (FPressedLower && kind == bkUpDownEh ? 2 : 1) : FListVisible ? 1 : 0;
+    PaintEditButtonFace(dc, ButtonRect(-1), DBGrid()->Color(), kind, down, flat, true, enabled, 0);
+  }
   if (c)
     for (int i = 0; i < c->EditButtons()->Count(); ++i) {
       TEditButtonEh* b = c->EditButtons()->Items(i);
@@ -506,17 +520,32 @@ void TDBGridInplaceEdit::PaintButtons() {
 
 // A press runs the button's down handler, then its click handler; a
 // handler that reports Handled stops the editor's own reaction.
-void TDBGridInplaceEdit::ButtonPressed(int Index) {
+void TDBGridInplaceEdit::StepByButton(bool Lower) {
+  TColumnEh* c = Column();
+  if (!c || !c->CanEditValue(true)) return;
+  // Text typed so far is written first, so that the step starts from it.
+  if (DBGrid()->FDataLink->Modified()) DBGrid()->FDataLink->UpdateRecord();
+  // A list steps to the previous entry on the upper half.
+  const double sign = c->ColumnKind() == ckSimple ? 1.0 : -1.0;
+  c->StepValue(Lower ? -c->Increment() * sign : sign * c->Increment());
+}
+
+void TDBGridInplaceEdit::ButtonPressed(int Index, bool Lower) {
   TColumnEh* c = Column();
   if (!c) return;
   bool handled = false, autoRepeat = false;
   if (Index == -1) {
-    if (c->OnEditButtonDown) c->OnEditButtonDown(this, true, autoRepeat, handled);
-    if (!handled && !FListVisible) {
+    if (c->OnEditButtonDown) c->OnEditButtonDown(this, !Lower, autoRepeat, handled);
+    if (!handled && c->ButtonStyle() == cbsUpDown) {
+      StepByButton(Lower);
+    } else if (!handled && !FListVisible && HasDropDownButton()) {
       DropDown();
       FSuppressClickCloseUp = true;
     }
     handled = false;
+    // An ellipsis or drop-down button of the column's own reaches the
+    // grid's handler.
+    if (c->ButtonStyle() == cbsEllipsis || c->ButtonStyle() == cbsDropDown) DBGrid()->DoEditButtonClick();
     if (c->OnEditButtonClick) c->OnEditButtonClick(this, handled);
     if (!handled && FListVisible && !FSuppressClickCloseUp) CloseUp(false);
     FSuppressClickCloseUp = false;
@@ -542,10 +571,13 @@ void TDBGridInplaceEdit::WndProc(TMessage& Message) {
       const int b = ButtonAt(x, y);
       if (b != -2) {
         if (!Focused() && CanFocus()) SetFocus();
+        const TRect r = ButtonRect(b);
         FPressedButton = b;
+        FPressedLower = y >= (r.top + r.bottom) / 2;
         PaintButtons();
-        ButtonPressed(b);
+        ButtonPressed(b, FPressedLower);
         FPressedButton = -2;
+        FPressedLower = false;
         PaintButtons();
         Message.Result = 0;
         return;
@@ -613,9 +645,22 @@ void TDBGridInplaceEdit::DropDown() {
   for (int i = 0; i < FList->Items()->Count() && index < 0; ++i)
     if (AnsiSameText(FList->Items()->Strings(i), Text())) index = i;
   FList->SetItemIndex(index);
-  // Seven rows at most, as wide as the cell.
-  const int rows = std::clamp(FList->Items()->Count(), 1, 7);
-  FList->SetBounds(0, 0, std::max(Width(), 60), rows * FList->ItemHeight() + 2);
+  // The column's DropDownRows rows at most. A pick list is as wide as its
+  // widest entry, a lookup list as the column's DropDownWidth says (-1: as
+  // its entries need); never narrower than the cell.
+  const int count = FList->Items()->Count();
+  const int rows = std::clamp(count, 1, std::max(1, static_cast<int>(c->DropDownRows())));
+  const int frame = 2 + (rows < count ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+  auto widestEntry = [&] {
+    FList->Canvas()->Font()->Assign(Font());
+    int w = 0;
+    for (int i = 0; i < count; ++i) w = std::max(w, MeasureTextWidth(FList->Canvas(), FList->Items()->Strings(i)));
+    return w + 4 + frame;
+  };
+  int width = Width();
+  if (c->DropDownWidth() > 0) width = std::max(width, c->DropDownWidth());
+  else if (c->ColumnKind() != ckLookup || c->DropDownWidth() == -1) width = std::max(width, widestEntry());
+  FList->SetBounds(0, 0, std::max(width, 60), rows * FList->ItemHeight() + 2);
   const TPoint p = PlaceDropDownWindow(this, FList, paLeft);
   SetWindowPos(FList->Handle(), HWND_TOPMOST, p.x, p.y, FList->Width(), FList->Height(),
                SWP_SHOWWINDOW | SWP_NOACTIVATE);
@@ -876,6 +921,16 @@ void TDBGridInplaceEdit::CloseUp(bool Accept) {
 
 void TDBGridInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
   const bool alt = Shift.Contains(ssAlt);
+  // Ctrl+Enter clicks an ellipsis or drop-down button of the column's own;
+  // its character is not typed.
+  if (TColumnEh* c = Column(); c && Key == VK_RETURN && Shift == TShiftState{ssCtrl} &&
+                               (c->ButtonStyle() == cbsEllipsis || c->ButtonStyle() == cbsDropDown)) {
+    MSG pending{};
+    if (HandleAllocated()) PeekMessage(&pending, Handle(), WM_CHAR, WM_CHAR, PM_REMOVE);
+    Key = 0;
+    DBGrid()->DoEditButtonClick();
+    return;
+  }
   if ((Key == VK_DOWN && alt) || (Key == VK_F4 && Shift.Empty())) {
     if (FListVisible) CloseUp(true);
     else DropDown();
@@ -917,7 +972,7 @@ void TDBGridInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
     const TShortCut sc = ShortCut(Key, Shift);
     for (int i = 0; i < c->EditButtons()->Count(); ++i)
       if (c->EditButtons()->Items(i)->ShortCut() == sc) {
-        ButtonPressed(i);
+        ButtonPressed(i, false);
         Key = 0;
         return;
       }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gridB/DBGridEh.h"
+#include "gridB/ToolCtrlsEh.h"
 #include "vcl/StdCtrls.h"
 
 class TDBGridInplaceEdit;
@@ -36,9 +37,12 @@ class TDBGridInplaceEdit : public TInplaceEditEh {
 
   // The width kept at the right for the buttons.
   int ButtonsWidth() const { return FButtonsWidth; }
-  // The main (drop-down) button: a pick list, or the list of a lookup
-  // column that has one, to choose from.
+  // The main button drops down a list: a pick list, or the list of a
+  // lookup column that has one, to choose from.
   bool HasDropDownButton() const;
+  // The main button's kind (an ellipsis, a drop-down arrow or an up-down
+  // pair), from the column's ButtonStyle; false when there is none.
+  bool MainButtonKind(TDrawButtonKindEh& Kind) const;
   // Button Index (-1 the main one) in client coordinates.
   TRect ButtonRect(int Index) const;
   // -1 the main button, 0.. a visible edit button, -2 none.
@@ -70,7 +74,10 @@ class TDBGridInplaceEdit : public TInplaceEditEh {
 
  private:
   void PaintButtons();
-  void ButtonPressed(int Index);
+  // Lower: the press was on the lower half (of an up-down button).
+  void ButtonPressed(int Index, bool Lower);
+  // The up-down button steps the cell's value.
+  void StepByButton(bool Lower);
   // The texts the list offers, and for a lookup column the key of each.
   void FillList(TColumnEh* Column);
   bool LookupKeyDown(WORD Key, TShiftState Shift);
@@ -96,6 +103,7 @@ class TDBGridInplaceEdit : public TInplaceEditEh {
   bool FListVisible = false;
   int FButtonsWidth = 0;
   int FPressedButton = -2;
+  bool FPressedLower = false;
   // The character of a key that closed the list is not typed.
   bool FSwallowChar = false;
 };

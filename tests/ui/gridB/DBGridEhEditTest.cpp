@@ -390,6 +390,76 @@ TEST_F(DBGridEhEditTest, PickListsDropDownUnderTheCell) {
   Press(VK_ESCAPE);
 }
 
+TEST_F(DBGridEhEditTest, ButtonStylesAndDropDownRows) {
+  auto* g = EditGrid();
+  g->OnEditButtonClick = TNotifyEvent(&validator, &Validator::ButtonClick);
+  TColumnEh* table = g->Columns()->Items(1);
+  TColumnEh* humans = g->Columns()->Items(2);
+
+  // The list shows the column's DropDownRows rows at most.
+  struct RowsCase {
+    int items;
+    unsigned most;
+    int shown;
+  } rowsCases[] = {{3, 7, 3}, {10, 7, 7}, {10, 2, 2}};
+  g->SetSelectedIndex(1);
+  for (const RowsCase& k : rowsCases) {
+    SCOPED_TRACE(k.items);
+    String items;
+    for (int i = 0; i < k.items; ++i) items += "台" + IntToStr(i) + "\n";
+    table->PickList()->SetText(items);
+    table->SetDropDownRows(k.most);
+    Press(VK_F2);
+    auto* e = Editor(g);
+    Press(VK_DOWN, SIM_ALT);
+    ASSERT_TRUE(e->ListVisible());
+    EXPECT_EQ(e->PickListBox()->Height(), k.shown * e->PickListBox()->ItemHeight() + 2);
+    Press(VK_ESCAPE);
+    Press(VK_ESCAPE);
+  }
+  // A style of its own replaces the pick list's button: cbsNone shows no
+  // button, an ellipsis clicks the grid's handler, also by Ctrl+Enter,
+  // without typing anything.
+  table->SetButtonStyle(cbsNone);
+  Press(VK_F2);
+  EXPECT_EQ(Editor(g)->ButtonsWidth(), 0);
+  Press(VK_DOWN, SIM_ALT);
+  EXPECT_FALSE(Editor(g)->ListVisible());
+  Press(VK_ESCAPE);
+  table->SetButtonStyle(cbsEllipsis);
+  Press(VK_F2);
+  auto* e = Editor(g);
+  const String before = e->Text();
+  EXPECT_GT(e->ButtonsWidth(), 0);
+  const TRect dots = e->ButtonRect(-1);
+  ClickAt(e, (dots.left + dots.right) / 2, e->Height() / 2);
+  EXPECT_EQ(validator.buttonClicks, 1);
+  EXPECT_FALSE(e->ListVisible());
+  Press(VK_RETURN, SIM_CONTROL);
+  EXPECT_EQ(validator.buttonClicks, 2);
+  EXPECT_EQ(e->Text(), before);
+  Press(VK_ESCAPE);
+
+  // An up-down button steps a number by Increment: up on its upper half,
+  // down on its lower half, starting from the text typed so far.
+  humans->SetButtonStyle(cbsUpDown);
+  humans->SetIncrement(5);
+  g->SetSelectedIndex(2);
+  Press(VK_F2);
+  e = Editor(g);
+  Press(VK_END);
+  Press(VK_HOME, SIM_SHIFT);
+  Type("10");
+  const TRect updown = e->ButtonRect(-1);
+  ClickAt(e, (updown.left + updown.right) / 2, updown.top + 2);
+  EXPECT_EQ(query->FieldByName("CustomHumans")->AsInteger(), 15);
+  ClickAt(e, (updown.left + updown.right) / 2, updown.bottom - 2);
+  ClickAt(e, (updown.left + updown.right) / 2, updown.bottom - 2);
+  EXPECT_EQ(query->FieldByName("CustomHumans")->AsInteger(), 5);
+  Press(VK_RETURN);
+  EXPECT_EQ(query->FieldByName("CustomHumans")->AsInteger(), 5);
+}
+
 TEST_F(DBGridEhEditTest, TextAndCsvExportsOfTheSelection) {
   auto* g = EditGrid();
   g->Columns()->Items(0)->SetVisible(false);
