@@ -108,6 +108,7 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("OnSumListAfterRecalcAll", &Self::OnSumListAfterRecalcAll),
   Property("OnSortMarkingChanged", &Self::OnSortMarkingChanged),
   Property("OnTitleBtnClick", &Self::OnTitleBtnClick),
+  Property("OnGetBtnParams", &Self::OnGetBtnParams),
   Property("OnCheckButton", &Self::OnCheckButton),
   Property("OnApplyFilter", &Self::OnApplyFilter),
   Property("OnMoveRecords", &Self::OnMoveRecords))
@@ -946,12 +947,25 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
   const bool selected =
       FSelection.SelectionType() == gstAll ||
       (FSelection.SelectionType() == gstColumns && FSelection.Columns()->IndexOf(c) >= 0);
+  const bool pressed = FTitlePressed && FPressedTitleCol == DataColToGridCol(DataCol);
+  // The handler may change a bound column's background and sort marker,
+  // then, once the title font is set, that font.
+  TColor bg = t->Color();
+  TSortMarkerEh marker = t->SortMarker();
+  const bool ask = OnGetBtnParams && c->Field();
+  if (ask) OnGetBtnParams(this, c, Canvas()->Font(), bg, marker, pressed);
   Canvas()->SetFont(t->Font());
-  TColor bg = selected ? clHighlight : t->Color();
-  if (selected) Canvas()->Font()->SetColor(clHighlightText);
+  if (ask) {
+    TColor ignoredBg = bg;
+    TSortMarkerEh ignoredMarker = marker;
+    OnGetBtnParams(this, c, Canvas()->Font(), ignoredBg, ignoredMarker, pressed);
+  }
+  if (selected) {
+    bg = clHighlight;
+    Canvas()->Font()->SetColor(clHighlightText);
+  }
   Canvas()->Brush()->SetColor(bg);
   const bool frame3D = FOptionsEh.Contains(dghFixed3D) && !Flat();
-  const bool pressed = FTitlePressed && FPressedTitleCol == DataColToGridCol(DataCol);
   const bool image = FTitleImages && t->ImageIndex() >= 0;
   // The caption, or the title image in its place, beside the sort marker.
   auto writeLeaf = [&](const TRect& r, const String& caption, TAlignment al, TTextLayoutEh layout, bool wrap) {
@@ -964,7 +978,7 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     if (pressed) OffsetRect(&tr, 1, 1);
     WriteCellText(tr, image ? String() : caption, al, layout, wrap, t->EndEllipsis());
     if (image) DrawTitleImage(c, tr);
-    DrawSortMarker(c, TRect{tr.right - (pressed ? 1 : 0), r.top, r.right, r.bottom}, selected);
+    DrawSortMarker(c, TRect{tr.right - (pressed ? 1 : 0), r.top, r.right, r.bottom}, selected, marker);
   };
   const UINT edge = pressed ? BDR_SUNKENINNER : BDR_RAISEDINNER;
   if (!FUseMultiTitle) {

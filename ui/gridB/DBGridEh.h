@@ -725,6 +725,10 @@ String FooterSumText(TField* f, const String& FooterFormat, const Currency& v, c
 // ---------------------------------------------------------------------------
 // The grid.
 
+// A title's colours and sort marker before it is painted; IsDown: the title
+// button is pressed.
+using TGetBtnEhParamsEvent = TClosure<void(TObject* Sender, TColumnEh* Column, TFont* AFont, TColor& Background,
+                                           TSortMarkerEh& SortMarker, bool IsDown)>;
 using TGetFooterParamsEventEh = TClosure<void(TObject* Sender, int DataCol, int Row, TColumnEh* Column, TFont* AFont,
                                               TColor& Background, TAlignment& Alignment, TGridDrawState State,
                                               String& Text)>;
@@ -872,6 +876,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   TDrawFooterCellEvent OnDrawFooterCell;
   TNotifyEvent OnSortMarkingChanged;
   TTitleEhClickEvent OnTitleBtnClick;
+  TGetBtnEhParamsEvent OnGetBtnParams;
   TCheckTitleEhBtnEvent OnCheckButton;
   TNotifyEvent OnApplyFilter;
   TGridMoveRecordsEventEh OnMoveRecords;
@@ -1211,7 +1216,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   void Paint() override;
   void FinishSortMarking();
   void WMCancelModeEh(TMessage& Message);
-  void DrawSortMarker(TColumnEh* Column, const TRect& Rect, bool Highlighted);
+  void DrawSortMarker(TColumnEh* Column, const TRect& Rect, bool Highlighted, TSortMarkerEh Marker);
   void DrawTitleImage(TColumnEh* Column, const TRect& Rect);
   // Title buttons: press, tracking and release over the title.
   bool TitleButtonMouseDown(int DataCol, TMouseButton Button);

@@ -238,6 +238,60 @@ TEST_F(DBGridEhFilterSortTest, SortMarkersKeepTheirOrder) {
   g->Update();
 }
 
+namespace {
+// Paints the table column's title yellow with a down marker, and its text
+// red; the first call's font is the one the title font then replaces.
+struct TitleParams : TObject {
+  std::vector<bool> downs;
+  void Get(TObject*, TColumnEh* Column, TFont* AFont, TColor& Background, TSortMarkerEh& SortMarker, bool IsDown) {
+    if (Column->FieldName() != "TableName6") return;
+    downs.push_back(IsDown);
+    Background = clYellow;
+    SortMarker = smDownEh;
+    AFont->SetColor(clRed);
+  }
+};
+}  // namespace
+
+TEST_F(DBGridEhFilterSortTest, TitleParamsHandlerColoursTitlesAndTurnsMarkers) {
+  auto* g = OrdersGrid();
+  TitleParams params;
+  g->OnGetBtnParams = TGetBtnEhParamsEvent(&params, &TitleParams::Get);
+  TColumnTitleEh* table = g->Columns()->Items(1)->Title();
+  table->SetSortMarker(smUpEh);
+  g->Invalidate();
+  g->Update();
+  ComposeScreen();
+  // Asked twice per painting, not pressed; the background and the marker
+  // are the handler's.
+  ASSERT_GE(params.downs.size(), 2u);
+  EXPECT_FALSE(params.downs[0]);
+  const TRect title = Cell(g, 1, 0);
+  POINT p = ScreenPoint(g, title.left + 3, title.bottom - 3);
+  EXPECT_EQ(GetScreenPixel(p.x, p.y), static_cast<COLORREF>(ColorToRGB(clYellow)));
+  // A down marker is a triangle wider at the top than at the bottom.
+  auto inkAt = [&](int y) {
+    int n = 0;
+    for (int x = title.right - 18; x < title.right; ++x) {
+      POINT q = ScreenPoint(g, x, y);
+      if (GetScreenPixel(q.x, q.y) == static_cast<COLORREF>(ColorToRGB(clBtnShadow))) ++n;
+    }
+    return n;
+  };
+  const int cy = (title.top + title.bottom) / 2;
+  EXPECT_GT(inkAt(cy - 3), inkAt(cy + 2));
+  // The caption is written in the handler's red.
+  bool red = false;
+  for (int x = title.left + 2; x < title.left + 40 && !red; ++x)
+    for (int y = title.top + 2; y < title.bottom - 2 && !red; ++y) {
+      POINT q = ScreenPoint(g, x, y);
+      const COLORREF c = GetScreenPixel(q.x, q.y);
+      red = GetRValue(c) > 180 && GetGValue(c) < 90 && GetBValue(c) < 90;
+    }
+  EXPECT_TRUE(red);
+  Save(g, "dbgrid_title_params");
+}
+
 TEST_F(DBGridEhFilterSortTest, TitleButtonsAdvanceMarkersAndSortOnce) {
   auto* g = OrdersGrid();
   g->ColumnDefValues()->Title()->TitleButton = true;
