@@ -35,6 +35,7 @@ class TListBox;
 QUILLA_ENUM(TColumnKindEh, ckSimple, ckPickList, ckLookup, ckKeyPickList, ckImages, ckCheckbox)
 QUILLA_ENUM(TFooterValueType, fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText)
 QUILLA_ENUM(TTextLayoutEh, tlTopEh, tlCenterEh, tlBottomEh)
+QUILLA_ENUM(TTextOrientationEh, tohHorizontal, tohVertical)
 // The main button of a column's cell editor: cbsAuto follows the column's
 // kind (a drop-down for lists and lookups, none otherwise).
 QUILLA_ENUM(TColumnButtonStyleEh, cbsAuto, cbsEllipsis, cbsNone, cbsUpDown, cbsDropDown)
@@ -79,6 +80,11 @@ class TColumnTitleEh : public TPersistent {
   void SetImageIndex(int Value);
   bool ToolTips() const { return FToolTips; }
   void SetToolTips(bool Value) { FToolTips = Value; }
+  // Its own orientation, else the grid's default for titles. A vertical
+  // title reads upwards (under several title levels).
+  TTextOrientationEh Orientation() const;
+  void SetOrientation(TTextOrientationEh Value);
+  bool OrientationStored() const { return FOrientationSet; }
   void RefreshDefaultFont();
   void ResetToDefaults();
 
@@ -120,6 +126,8 @@ class TColumnTitleEh : public TPersistent {
   bool FEndEllipsis = false;
   int FImageIndex = -1;
   bool FToolTips = false;
+  TTextOrientationEh FOrientation = tohHorizontal;
+  bool FOrientationSet = false;
 };
 
 class TColumnFooterEh : public TCollectionItem {
@@ -588,8 +596,11 @@ class TColumnTitleDefValuesEh : public TPersistent {
   bool EndEllipsis = false;
   bool ToolTips = false;
   bool TitleButton = false;
+  TTextOrientationEh Orientation() const { return FOrientation; }
+  void SetOrientation(TTextOrientationEh Value);
 
  private:
+  TTextOrientationEh FOrientation = tohHorizontal;
   TCustomDBGridEh* FGrid;
   TAlignment FAlignment = taLeftJustify;
   bool FAlignmentSet = false;
@@ -909,6 +920,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   // How many title levels the captions' "|" parts make (1 without
   // multi-level titles).
   int TitleLevelCount() const;
+  // Under several title levels: the length the longest vertical leaf
+  // caption needs (with its margins), 0 when no title is vertical.
+  int VerticalTitleExtent() const;
   // The caption parts of a column's title split at "|".
   std::vector<String> TitleParts(int Index) const;
 
@@ -1135,6 +1149,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   int DataRowHeight() const;
   int FooterRowHeight() const;
   int TitleRowHeight() const;
+  // The title row's height before vertical captions lengthen it.
+  int PlainTitleRowHeight() const;
 
   std::unique_ptr<TGridDataLinkEh> FDataLink;
   std::unique_ptr<TDBGridEhColumnDefValuesEh> FColumnDefValues;

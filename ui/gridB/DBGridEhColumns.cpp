@@ -20,6 +20,7 @@ QUILLA_PUBLISHED(TColumnTitleEh,
   Property("EndEllipsis", &Self::EndEllipsis, &Self::SetEndEllipsis).Default(false),
   Property("Hint", &Self::Hint, &Self::SetHint),
   Property("ImageIndex", &Self::ImageIndex, &Self::SetImageIndex).Default(-1),
+  Property("Orientation", &Self::Orientation, &Self::SetOrientation).Stored(&Self::OrientationStored),
   Property("SortIndex", &Self::SortIndex, &Self::SetSortIndex).Default(0),
   Property("SortMarker", &Self::SortMarker, &Self::SetSortMarker).Default(smNoneEh),
   Property("TitleButton", &Self::TitleButton, &Self::SetTitleButton).Stored(&Self::TitleButtonStored),
@@ -49,6 +50,7 @@ void TColumnTitleEh::Assign(TPersistent* Source) {
   SetEndEllipsis(t->FEndEllipsis);
   SetHint(t->FHint);
   SetImageIndex(t->FImageIndex);
+  SetOrientation(t->Orientation());
   SetSortIndex(t->FSortIndex);
   SetSortMarker(t->FSortMarker);
   SetTitleButton(t->TitleButton());
@@ -136,8 +138,22 @@ void TColumnTitleEh::RefreshDefaultFont() {
   FFont->OnChange = saved;
 }
 
+TTextOrientationEh TColumnTitleEh::Orientation() const {
+  if (FOrientationSet) return FOrientation;
+  TCustomDBGridEh* g = FColumn ? FColumn->Grid() : nullptr;
+  return g ? g->ColumnDefValues()->Title()->Orientation() : tohHorizontal;
+}
+
+void TColumnTitleEh::SetOrientation(TTextOrientationEh Value) {
+  if (FOrientationSet && FOrientation == Value) return;
+  FOrientation = Value;
+  FOrientationSet = true;
+  // The title row's height follows the vertical captions.
+  if (FColumn) FColumn->NotifyChanged(false);
+}
+
 void TColumnTitleEh::ResetToDefaults() {
-  FCaptionSet = FAlignmentSet = FColorSet = FFontSet = FTitleButtonSet = false;
+  FCaptionSet = FAlignmentSet = FColorSet = FFontSet = FTitleButtonSet = FOrientationSet = false;
   RefreshDefaultFont();
 }
 
@@ -1039,6 +1055,7 @@ QUILLA_PUBLISHED(TColumnTitleDefValuesEh,
   Property("Alignment", &Self::Alignment, &Self::SetAlignment),
   Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()),
   Property("EndEllipsis", &Self::EndEllipsis).Default(false),
+  Property("Orientation", &Self::Orientation, &Self::SetOrientation).Default(tohHorizontal),
   Property("TitleButton", &Self::TitleButton).Default(false),
   Property("ToolTips", &Self::ToolTips).Default(false))
 
@@ -1056,6 +1073,12 @@ void TColumnTitleDefValuesEh::SetAlignment(TAlignment Value) {
 TColor TColumnTitleDefValuesEh::Color() const {
   if (FColorSet) return FColor;
   return FGrid ? FGrid->FixedColor() : clBtnFace;
+}
+
+void TColumnTitleDefValuesEh::SetOrientation(TTextOrientationEh Value) {
+  if (FOrientation == Value) return;
+  FOrientation = Value;
+  if (FGrid) FGrid->RequestLayout();
 }
 
 void TColumnTitleDefValuesEh::SetColor(TColor Value) {
