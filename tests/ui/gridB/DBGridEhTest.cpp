@@ -914,6 +914,15 @@ TEST_F(DBGridEhTest, ScrollBarSettings) {
   v->Tracking = true;
   g->Perform(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 8), 0);
   EXPECT_EQ(query->RecNo(), 8);
+  // And the columns likewise with the horizontal bar's tracking.
+  for (int i = 0; i < g->Columns()->Count(); ++i) g->Columns()->Items(i)->SetWidth(200);
+  PumpVcl();
+  const int left = g->FirstScrollCol();
+  g->Perform(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 127), 0);
+  EXPECT_EQ(g->FirstScrollCol(), left);
+  g->HorzScrollBar()->Tracking = true;
+  g->Perform(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 127), 0);
+  EXPECT_GT(g->FirstScrollCol(), left);
 }
 
 TEST_F(DBGridEhTest, IncrementalSearchInTheCurrentColumn) {
