@@ -776,6 +776,8 @@ class IMemTableEh {
   virtual bool LevelHasMoreSiblings(int Level) = 0;
   virtual void GoToRecordNo(int RecNo) = 0;
   virtual int SetNodeExpanded(int RecNo, bool Expanded) = 0;
+  // Adds each distinct value of the field (as text) to List once.
+  virtual void FieldValueList(const String& FieldName, TStrings* List) = 0;
   virtual bool MoveRecords(TStrings* Bookmarks, int ToRecNo, int TreeLevel, bool CheckOnly) = 0;
   virtual void PeekRowBegin(int Row) = 0;
   virtual void PeekRowEnd() = 0;

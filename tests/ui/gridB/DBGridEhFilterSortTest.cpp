@@ -81,6 +81,12 @@ class TMemOrders : public TADOQuery, public IMemTableEh {
     toggles.emplace_back(RecNo, Expanded);
     return this->RecNo();
   }
+  std::vector<String> valueLists;
+  void FieldValueList(const String& FieldName, TStrings* List) override {
+    valueLists.push_back(FieldName);
+    List->Add("甲");
+    List->Add("乙");
+  }
   bool MoveRecords(TStrings*, int, int, bool) override { return false; }
   void PeekRowBegin(int Row) override {
     peeked = Row;
@@ -753,4 +759,24 @@ TEST_F(DBGridEhFilterSortTest, FilterListOffersSpecialItemsAndValues) {
   g->CloseFilterList(true);
   EXPECT_EQ(f->FilterText(), "");
   EXPECT_EQ(log.filters, 2);
+}
+
+TEST_F(DBGridEhFilterSortTest, MemoryTableGivesTheFilterListItsValues) {
+  TMemOrders* mem = MemOrders(false);
+  auto* g = OrdersGrid(640, 320);
+  g->STFilter()->SetVisible(true);
+  PumpVcl();
+  // Without a list source the filter cell's list asks the memory table for
+  // the column's distinct values, after the special items.
+  const TRect cell = Cell(g, 1, 1);
+  ClickAt(g, cell.right - 4, (cell.top + cell.bottom) / 2);
+  ASSERT_NE(g->FilterList(), nullptr);
+  ASSERT_TRUE(g->FilterList()->Visible());
+  EXPECT_EQ(mem->valueLists, std::vector<String>{"TableName6"});
+  TStrings* items = g->FilterList()->Items();
+  ASSERT_EQ(items->Count(), 6);
+  EXPECT_EQ(items->Strings(0), "(Clear filter)");
+  EXPECT_EQ(items->Strings(4), "甲");
+  EXPECT_EQ(items->Strings(5), "乙");
+  Press(VK_ESCAPE);
 }
