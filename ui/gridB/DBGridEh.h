@@ -1083,6 +1083,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   void MemRecountRows();
   void MemScrolled(int Distance);
   void FetchVisibleRecords();
+  // Before a page down in memory-table view: records for a full page below
+  // the view are fetched.
+  void FetchPageAhead();
   void MemSyncVertScrollBar();
   // The top row (clamped to what fills the view); with ProbeOnly only
   // answered.

@@ -523,6 +523,7 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
       MoveRecord(-page, Shift);
       break;
     case VK_NEXT:
+      FetchPageAhead();
       MoveRecord(page, Shift);
       break;
     case VK_HOME:

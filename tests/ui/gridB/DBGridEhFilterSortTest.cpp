@@ -63,7 +63,11 @@ class TMemOrders : public TADOQuery, public IMemTableEh {
   int peeked = -1;
   std::vector<std::pair<int, bool>> toggles;  // (record number, expanded)
   int Row() { return peeked >= 0 ? peeked : ActiveRecordIndex(); }
-  int FetchRecords(int) override { return ++fetches, 0; }
+  std::vector<int> fetchedAt;  // the record number at each fetch
+  int FetchRecords(int) override {
+    fetchedAt.push_back(RecNo());
+    return ++fetches, 0;
+  }
   int CurrentRowIndex() override { return ActiveRecordIndex(); }
   bool NodeExpanded() override { return true; }
   bool NodeHasChildren() override { return Row() % 3 == 0; }
@@ -643,6 +647,16 @@ TEST_F(DBGridEhFilterSortTest, MemoryViewScrollsOverAllRows) {
   EXPECT_GT(last, top + 2);
   // At the end of the rows the table is asked for more.
   EXPECT_GT(mem->fetches, 0);
+  // Page down asks for a page ahead before the record moves.
+  g->Perform(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+  mem->fetchedAt.clear();
+  Press(VK_NEXT);
+  ASSERT_FALSE(mem->fetchedAt.empty());
+  EXPECT_EQ(mem->fetchedAt.front(), 1);
+  EXPECT_GT(mem->RecNo(), 1);
+  mem->First();
+  PumpVcl();
+  g->Perform(WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
   g->Perform(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
   EXPECT_EQ(g->FirstScrollRow(), last);
   EXPECT_EQ(mem->RecNo(), 1);
