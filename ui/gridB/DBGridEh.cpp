@@ -108,6 +108,7 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("OnSumListAfterRecalcAll", &Self::OnSumListAfterRecalcAll),
   Property("OnSortMarkingChanged", &Self::OnSortMarkingChanged),
   Property("OnTitleBtnClick", &Self::OnTitleBtnClick),
+  Property("OnGetBtnParams", &Self::OnGetBtnParams),
   Property("OnCheckButton", &Self::OnCheckButton),
   Property("OnApplyFilter", &Self::OnApplyFilter),
   Property("OnMoveRecords", &Self::OnMoveRecords))
@@ -423,12 +424,40 @@ static int FontLineHeight(TFont* F) {
 
 int TCustomDBGridEh::FooterRowHeight() const { return FontLineHeight(FFooterFont.get()) + FInterline; }
 
-int TCustomDBGridEh::TitleRowHeight() const {
+int TCustomDBGridEh::PlainTitleRowHeight() const {
   const int line = FontLineHeight(FTitleFont.get()) + FInterline;
   int h = line;
   if (FUseMultiTitle) h = line * TitleLevelCount();
   else if (FTitleLines > 0) h = (line - FInterline) * FTitleLines + FInterline;
   return std::max(h, FTitleHeight);
+}
+
+int TCustomDBGridEh::TitleRowHeight() const {
+  const int h = PlainTitleRowHeight();
+  const int vertical = VerticalTitleExtent();
+  if (vertical == 0) return h;
+  // The levels above a vertical leaf keep their heights; the leaf grows.
+  const int levels = TitleLevelCount();
+  return std::max(h, h / levels * (levels - 1) + vertical);
+}
+
+int TCustomDBGridEh::VerticalTitleExtent() const {
+  if (!FUseMultiTitle) return 0;
+  int widest = 0;
+  HDC dc = GetDC(nullptr);
+  for (int i = 0; i < FColumns->Count(); ++i) {
+    TColumnEh* c = FColumns->Items(i);
+    if (!c->Visible() || c->Title()->Orientation() != tohVertical) continue;
+    const std::vector<String> parts = TitleParts(i);
+    const String leaf = parts.empty() || parts.back().empty() ? String(" ") : parts.back();
+    HGDIOBJ old = SelectObject(dc, c->Title()->Font()->Handle());
+    SIZE size{};
+    GetTextExtentPoint32(dc, leaf.c_str(), static_cast<int>(leaf.size()), &size);
+    SelectObject(dc, old);
+    widest = std::max(widest, static_cast<int>(size.cx) + 6);
+  }
+  ReleaseDC(nullptr, dc);
+  return widest;
 }
 
 std::vector<String> TCustomDBGridEh::TitleParts(int Index) const {
@@ -457,6 +486,15 @@ int TCustomDBGridEh::TitleLevelCount() const {
 }
 
 void TCustomDBGridEh::BuildAutoColumns() {
+  // A column added by hand after the grid's own columns turns the grid into
+  // one with custom columns: the columns made from the fields go, the added
+  // ones stay.
+  for (int i = 1; i < FColumns->Count(); ++i) {
+    if (!FColumns->Items(i)->IsCustom || FColumns->Items(i - 1)->IsCustom) continue;
+    for (int j = FColumns->Count() - 1; j >= 0; --j)
+      if (!FColumns->Items(j)->IsCustom) FColumns->Delete(j);
+    break;
+  }
   // Columns the grid made from the dataset's fields follow the fields.
   if (FColumns->IsCustomized()) return;
   TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
@@ -937,12 +975,25 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
   const bool selected =
       FSelection.SelectionType() == gstAll ||
       (FSelection.SelectionType() == gstColumns && FSelection.Columns()->IndexOf(c) >= 0);
+  const bool pressed = FTitlePressed && FPressedTitleCol == DataColToGridCol(DataCol);
+  // The handler may change a bound column's background and sort marker,
+  // then, once the title font is set, that font.
+  TColor bg = t->Color();
+  TSortMarkerEh marker = t->SortMarker();
+  const bool ask = OnGetBtnParams && c->Field();
+  if (ask) OnGetBtnParams(this, c, Canvas()->Font(), bg, marker, pressed);
   Canvas()->SetFont(t->Font());
-  TColor bg = selected ? clHighlight : t->Color();
-  if (selected) Canvas()->Font()->SetColor(clHighlightText);
+  if (ask) {
+    TColor ignoredBg = bg;
+    TSortMarkerEh ignoredMarker = marker;
+    OnGetBtnParams(this, c, Canvas()->Font(), ignoredBg, ignoredMarker, pressed);
+  }
+  if (selected) {
+    bg = clHighlight;
+    Canvas()->Font()->SetColor(clHighlightText);
+  }
   Canvas()->Brush()->SetColor(bg);
   const bool frame3D = FOptionsEh.Contains(dghFixed3D) && !Flat();
-  const bool pressed = FTitlePressed && FPressedTitleCol == DataColToGridCol(DataCol);
   const bool image = FTitleImages && t->ImageIndex() >= 0;
   // The caption, or the title image in its place, beside the sort marker.
   auto writeLeaf = [&](const TRect& r, const String& caption, TAlignment al, TTextLayoutEh layout, bool wrap) {
@@ -955,7 +1006,25 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     if (pressed) OffsetRect(&tr, 1, 1);
     WriteCellText(tr, image ? String() : caption, al, layout, wrap, t->EndEllipsis());
     if (image) DrawTitleImage(c, tr);
-    DrawSortMarker(c, TRect{tr.right - (pressed ? 1 : 0), r.top, r.right, r.bottom}, selected);
+    DrawSortMarker(c, TRect{tr.right - (pressed ? 1 : 0), r.top, r.right, r.bottom}, selected, marker);
+  };
+  // A vertical caption reads upwards, centred both ways.
+  auto writeVertical = [&](const TRect& r, const String& caption) {
+    TRect tr = r;
+    tr.right -= t->SortMarkerWidth();
+    if (tr.right < r.right) Canvas()->FillRect(TRect{tr.right, r.top, r.right, r.bottom});
+    if (pressed) OffsetRect(&tr, 1, 1);
+    const int along = MeasureTextWidth(Canvas(), caption);
+    const int across = Canvas()->TextHeight("Wg");
+    Canvas()->Font()->SetOrientation(900);
+    Canvas()->Brush()->SetStyle(bsClear);
+    const int x = (tr.left + tr.right - across) / 2;
+    const int y = (tr.top + tr.bottom + along) / 2;
+    // The caller clips to the column's cell.
+    Canvas()->TextOut(x, y, caption);
+    Canvas()->Brush()->SetStyle(bsSolid);
+    Canvas()->Font()->SetOrientation(0);
+    DrawSortMarker(c, TRect{tr.right - (pressed ? 1 : 0), r.top, r.right, r.bottom}, selected, marker);
   };
   const UINT edge = pressed ? BDR_SUNKENINNER : BDR_RAISEDINNER;
   if (!FUseMultiTitle) {
@@ -974,7 +1043,9 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
   // columns with the same leading parts share one cell across their bands.
   const std::vector<String> parts = TitleParts(DataCol);
   const int levels = TitleLevelCount();
-  const int bandH = (Rect.bottom - Rect.top + 1) / levels;
+  // Bands share the height the title row would have without vertical
+  // captions; a vertical leaf takes what they add.
+  const int bandH = (Rect.bottom - Rect.top + 1 - (TitleRowHeight() - PlainTitleRowHeight())) / levels;
   const int line = FDBOptions.Contains(dgColLines) ? GridLineWidth() : 0;
   auto samePrefix = [&](int other, size_t depth) {
     if (other < 0 || other >= FColumns->Count() || !FColumns->Items(other)->Visible()) return false;
@@ -1025,7 +1096,8 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     Canvas()->FillRect(fill);
     TRect tr = cell;
     if (frame3D) InflateRect(&tr, -1, -1);
-    if (leaf) writeLeaf(tr, parts[k], t->Alignment(), tlCenterEh, false);
+    if (leaf && t->Orientation() == tohVertical) writeVertical(tr, parts[k]);
+    else if (leaf) writeLeaf(tr, parts[k], t->Alignment(), tlCenterEh, false);
     else WriteCellText(tr, parts[k], taCenter, tlCenterEh, false, t->EndEllipsis());
     if (frame3D) DrawEdge(Canvas()->Handle(), &cell, leaf ? edge : BDR_RAISEDINNER, BF_RECT);
     else if (!leaf) {

@@ -35,6 +35,10 @@ class TListBox;
 QUILLA_ENUM(TColumnKindEh, ckSimple, ckPickList, ckLookup, ckKeyPickList, ckImages, ckCheckbox)
 QUILLA_ENUM(TFooterValueType, fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText)
 QUILLA_ENUM(TTextLayoutEh, tlTopEh, tlCenterEh, tlBottomEh)
+QUILLA_ENUM(TTextOrientationEh, tohHorizontal, tohVertical)
+// The main button of a column's cell editor: cbsAuto follows the column's
+// kind (a drop-down for lists and lookups, none otherwise).
+QUILLA_ENUM(TColumnButtonStyleEh, cbsAuto, cbsEllipsis, cbsNone, cbsUpDown, cbsDropDown)
 QUILLA_ENUM(TSortMarkerEh, smNoneEh, smDownEh, smUpEh)
 QUILLA_ENUM(TDBGridEhOption, dghFixed3D, dghFrozen3D, dghFooter3D, dghData3D, dghResizeWholeRightPart,
             dghHighlightFocus, dghClearSelection, dghFitRowHeightToText, dghAutoSortMarking, dghMultiSortMarking,
@@ -76,6 +80,11 @@ class TColumnTitleEh : public TPersistent {
   void SetImageIndex(int Value);
   bool ToolTips() const { return FToolTips; }
   void SetToolTips(bool Value) { FToolTips = Value; }
+  // Its own orientation, else the grid's default for titles. A vertical
+  // title reads upwards (under several title levels).
+  TTextOrientationEh Orientation() const;
+  void SetOrientation(TTextOrientationEh Value);
+  bool OrientationStored() const { return FOrientationSet; }
   void RefreshDefaultFont();
   void ResetToDefaults();
 
@@ -117,6 +126,8 @@ class TColumnTitleEh : public TPersistent {
   bool FEndEllipsis = false;
   int FImageIndex = -1;
   bool FToolTips = false;
+  TTextOrientationEh FOrientation = tohHorizontal;
+  bool FOrientationSet = false;
 };
 
 class TColumnFooterEh : public TCollectionItem {
@@ -417,6 +428,14 @@ class TColumnEh : public TCollectionItem {
   void SetSTFilter(TSTColumnFilterEh* Value) { FSTFilter->Assign(Value); }
   TEditButtonsEh* EditButtons() const { return FEditButtons.get(); }
   void SetEditButtons(TEditButtonsEh* Value) { FEditButtons->Assign(Value); }
+  TColumnButtonStyleEh ButtonStyle() const { return FButtonStyle; }
+  void SetButtonStyle(TColumnButtonStyleEh Value);
+  // Rows the dropped list shows at most, and its width (0: the cell's;
+  // -1 for a lookup: as wide as its entries need).
+  unsigned DropDownRows() const { return FDropDownRows; }
+  void SetDropDownRows(unsigned Value) { FDropDownRows = Value; }
+  int DropDownWidth() const { return FDropDownWidth; }
+  void SetDropDownWidth(int Value) { FDropDownWidth = Value; }
   TColumnDropDownBoxEh* DropDownBox() const { return FDropDownBox.get(); }
   void SetDropDownBox(TColumnDropDownBoxEh* Value);
   // The extra row of a lookup column: a value of its own with its text.
@@ -484,6 +503,9 @@ class TColumnEh : public TCollectionItem {
   bool FWidthSet = false;
   int FMinWidth = 0;
   int FMaxWidth = 0;
+  TColumnButtonStyleEh FButtonStyle = cbsAuto;
+  unsigned FDropDownRows = 7;
+  int FDropDownWidth = 0;
   TColor FColor = clWindow;
   bool FColorSet = false;
   TAlignment FAlignment = taLeftJustify;
@@ -574,8 +596,11 @@ class TColumnTitleDefValuesEh : public TPersistent {
   bool EndEllipsis = false;
   bool ToolTips = false;
   bool TitleButton = false;
+  TTextOrientationEh Orientation() const { return FOrientation; }
+  void SetOrientation(TTextOrientationEh Value);
 
  private:
+  TTextOrientationEh FOrientation = tohHorizontal;
   TCustomDBGridEh* FGrid;
   TAlignment FAlignment = taLeftJustify;
   bool FAlignmentSet = false;
@@ -711,6 +736,10 @@ String FooterSumText(TField* f, const String& FooterFormat, const Currency& v, c
 // ---------------------------------------------------------------------------
 // The grid.
 
+// A title's colours and sort marker before it is painted; IsDown: the title
+// button is pressed.
+using TGetBtnEhParamsEvent = TClosure<void(TObject* Sender, TColumnEh* Column, TFont* AFont, TColor& Background,
+                                           TSortMarkerEh& SortMarker, bool IsDown)>;
 using TGetFooterParamsEventEh = TClosure<void(TObject* Sender, int DataCol, int Row, TColumnEh* Column, TFont* AFont,
                                               TColor& Background, TAlignment& Alignment, TGridDrawState State,
                                               String& Text)>;
@@ -747,6 +776,8 @@ class IMemTableEh {
   virtual bool LevelHasMoreSiblings(int Level) = 0;
   virtual void GoToRecordNo(int RecNo) = 0;
   virtual int SetNodeExpanded(int RecNo, bool Expanded) = 0;
+  // Adds each distinct value of the field (as text) to List once.
+  virtual void FieldValueList(const String& FieldName, TStrings* List) = 0;
   virtual bool MoveRecords(TStrings* Bookmarks, int ToRecNo, int TreeLevel, bool CheckOnly) = 0;
   virtual void PeekRowBegin(int Row) = 0;
   virtual void PeekRowEnd() = 0;
@@ -858,6 +889,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   TDrawFooterCellEvent OnDrawFooterCell;
   TNotifyEvent OnSortMarkingChanged;
   TTitleEhClickEvent OnTitleBtnClick;
+  TGetBtnEhParamsEvent OnGetBtnParams;
   TCheckTitleEhBtnEvent OnCheckButton;
   TNotifyEvent OnApplyFilter;
   TGridMoveRecordsEventEh OnMoveRecords;
@@ -890,6 +922,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   // How many title levels the captions' "|" parts make (1 without
   // multi-level titles).
   int TitleLevelCount() const;
+  // Under several title levels: the length the longest vertical leaf
+  // caption needs (with its margins), 0 when no title is vertical.
+  int VerticalTitleExtent() const;
   // The caption parts of a column's title split at "|".
   std::vector<String> TitleParts(int Index) const;
 
@@ -1048,6 +1083,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   void MemRecountRows();
   void MemScrolled(int Distance);
   void FetchVisibleRecords();
+  // Before a page down in memory-table view: records for a full page below
+  // the view are fetched.
+  void FetchPageAhead();
   void MemSyncVertScrollBar();
   // The top row (clamped to what fills the view); with ProbeOnly only
   // answered.
@@ -1116,6 +1154,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   int DataRowHeight() const;
   int FooterRowHeight() const;
   int TitleRowHeight() const;
+  // The title row's height before vertical captions lengthen it.
+  int PlainTitleRowHeight() const;
 
   std::unique_ptr<TGridDataLinkEh> FDataLink;
   std::unique_ptr<TDBGridEhColumnDefValuesEh> FColumnDefValues;
@@ -1197,7 +1237,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   void Paint() override;
   void FinishSortMarking();
   void WMCancelModeEh(TMessage& Message);
-  void DrawSortMarker(TColumnEh* Column, const TRect& Rect, bool Highlighted);
+  void DrawSortMarker(TColumnEh* Column, const TRect& Rect, bool Highlighted, TSortMarkerEh Marker);
   void DrawTitleImage(TColumnEh* Column, const TRect& Rect);
   // Title buttons: press, tracking and release over the title.
   bool TitleButtonMouseDown(int DataCol, TMouseButton Button);

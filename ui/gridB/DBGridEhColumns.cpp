@@ -20,6 +20,7 @@ QUILLA_PUBLISHED(TColumnTitleEh,
   Property("EndEllipsis", &Self::EndEllipsis, &Self::SetEndEllipsis).Default(false),
   Property("Hint", &Self::Hint, &Self::SetHint),
   Property("ImageIndex", &Self::ImageIndex, &Self::SetImageIndex).Default(-1),
+  Property("Orientation", &Self::Orientation, &Self::SetOrientation).Stored(&Self::OrientationStored),
   Property("SortIndex", &Self::SortIndex, &Self::SetSortIndex).Default(0),
   Property("SortMarker", &Self::SortMarker, &Self::SetSortMarker).Default(smNoneEh),
   Property("TitleButton", &Self::TitleButton, &Self::SetTitleButton).Stored(&Self::TitleButtonStored),
@@ -49,6 +50,7 @@ void TColumnTitleEh::Assign(TPersistent* Source) {
   SetEndEllipsis(t->FEndEllipsis);
   SetHint(t->FHint);
   SetImageIndex(t->FImageIndex);
+  SetOrientation(t->Orientation());
   SetSortIndex(t->FSortIndex);
   SetSortMarker(t->FSortMarker);
   SetTitleButton(t->TitleButton());
@@ -136,8 +138,22 @@ void TColumnTitleEh::RefreshDefaultFont() {
   FFont->OnChange = saved;
 }
 
+TTextOrientationEh TColumnTitleEh::Orientation() const {
+  if (FOrientationSet) return FOrientation;
+  TCustomDBGridEh* g = FColumn ? FColumn->Grid() : nullptr;
+  return g ? g->ColumnDefValues()->Title()->Orientation() : tohHorizontal;
+}
+
+void TColumnTitleEh::SetOrientation(TTextOrientationEh Value) {
+  if (FOrientationSet && FOrientation == Value) return;
+  FOrientation = Value;
+  FOrientationSet = true;
+  // The title row's height follows the vertical captions.
+  if (FColumn) FColumn->NotifyChanged(false);
+}
+
 void TColumnTitleEh::ResetToDefaults() {
-  FCaptionSet = FAlignmentSet = FColorSet = FFontSet = FTitleButtonSet = false;
+  FCaptionSet = FAlignmentSet = FColorSet = FFontSet = FTitleButtonSet = FOrientationSet = false;
   RefreshDefaultFont();
 }
 
@@ -384,10 +400,13 @@ static bool ColumnIncrementStored(TColumnEh* C) { return C->Increment() != 1.0; 
 
 QUILLA_PUBLISHED(TColumnEh,
   Property("Alignment", &Self::Alignment, &Self::SetAlignment),
+  Property("ButtonStyle", &Self::ButtonStyle, &Self::SetButtonStyle).Default(cbsAuto),
   Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()),
   Property("DisplayFormat", &Self::DisplayFormat, &Self::SetDisplayFormat),
   Property("DropDownBox", &Self::DropDownBox, &Self::SetDropDownBox),
+  Property("DropDownRows", &Self::DropDownRows, &Self::SetDropDownRows).Default(7u),
   Property("DropDownSpecRow", &Self::DropDownSpecRow, &Self::SetDropDownSpecRow),
+  Property("DropDownWidth", &Self::DropDownWidth, &Self::SetDropDownWidth).Default(0),
   Property("EditButtons", &Self::EditButtons, &Self::SetEditButtons),
   Property("EndEllipsis", &Self::EndEllipsis, &Self::SetEndEllipsis).Default(false),
   Property("FieldName", &Self::FieldName, &Self::SetFieldName),
@@ -542,6 +561,12 @@ void TColumnEh::SetWidth(int Value) {
     FWidth = ClampWidth(Value);
     FWidthSet = true;
   }
+  NotifyChanged(false);
+}
+
+void TColumnEh::SetButtonStyle(TColumnButtonStyleEh Value) {
+  if (FButtonStyle == Value) return;
+  FButtonStyle = Value;
   NotifyChanged(false);
 }
 
@@ -731,6 +756,9 @@ void TColumnEh::Assign(TPersistent* Source) {
     if (s->FAlignmentSet) SetAlignment(s->FAlignment);
     SetReadOnly(s->FReadOnly);
     FTitle->Assign(s->FTitle.get());
+    SetDropDownRows(s->FDropDownRows);
+    SetDropDownWidth(s->FDropDownWidth);
+    SetButtonStyle(s->FButtonStyle);
     SetEndEllipsis(s->EndEllipsis());
     SetWordWrap(s->FWordWrap);
     FFooter->Assign(s->FFooter.get());
@@ -1027,6 +1055,7 @@ QUILLA_PUBLISHED(TColumnTitleDefValuesEh,
   Property("Alignment", &Self::Alignment, &Self::SetAlignment),
   Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()),
   Property("EndEllipsis", &Self::EndEllipsis).Default(false),
+  Property("Orientation", &Self::Orientation, &Self::SetOrientation).Default(tohHorizontal),
   Property("TitleButton", &Self::TitleButton).Default(false),
   Property("ToolTips", &Self::ToolTips).Default(false))
 
@@ -1044,6 +1073,12 @@ void TColumnTitleDefValuesEh::SetAlignment(TAlignment Value) {
 TColor TColumnTitleDefValuesEh::Color() const {
   if (FColorSet) return FColor;
   return FGrid ? FGrid->FixedColor() : clBtnFace;
+}
+
+void TColumnTitleDefValuesEh::SetOrientation(TTextOrientationEh Value) {
+  if (FOrientation == Value) return;
+  FOrientation = Value;
+  if (FGrid) FGrid->RequestLayout();
 }
 
 void TColumnTitleDefValuesEh::SetColor(TColor Value) {

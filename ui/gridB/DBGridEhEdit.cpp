@@ -5,7 +5,10 @@
 #include "gridB/DBGridEhEdit.h"
 
 #include <algorithm>
+#include <functional>
 
+#include "comctl/StdCtlCommon.h"
+#include "gridB/DBGridEhUtils.h"
 #include "gridB/SpecRowEh.h"
 #include "gridB/ToolCtrlsEh.h"
 #include "vcl/ActnList.h"
@@ -410,7 +413,7 @@ TColumnEh* TDBGridInplaceEdit::Column() const { return DBGrid() ? DBGrid()->Sele
 
 bool TDBGridInplaceEdit::HasDropDownButton() const {
   TColumnEh* c = Column();
-  if (!c) return false;
+  if (!c || c->ButtonStyle() != cbsAuto) return false;
   switch (c->ColumnKind()) {
     case ckPickList:
     case ckKeyPickList: return true;
@@ -419,12 +422,24 @@ bool TDBGridInplaceEdit::HasDropDownButton() const {
   }
 }
 
+bool TDBGridInplaceEdit::MainButtonKind(TDrawButtonKindEh& Kind) const {
+  TColumnEh* c = Column();
+  if (!c) return false;
+  switch (c->ButtonStyle()) {
+    case cbsEllipsis: Kind = bkEllipsisEh; return true;
+    case cbsUpDown: Kind = bkUpDownEh; return true;
+    case cbsDropDown: Kind = bkDropDownEh; return true;
+    case cbsNone: return false;
+    default: Kind = bkDropDownEh; return HasDropDownButton();
+  }
+}
+
 TRect TDBGridInplaceEdit::ButtonRect(int Index) const {
   TColumnEh* c = Column();
   const bool flat = DBGrid()->Flat();
   const int h = Height();
   int right = Width();
-  if (HasDropDownButton()) {
+  if (TDrawButtonKindEh kind; MainButtonKind(kind)) {
     const int w = DefaultButtonWidth(flat);
     if (Index == -1) return TRect{right - w, 0, right, h};
     right -= w;
@@ -445,7 +460,7 @@ int TDBGridInplaceEdit::ButtonAt(int X, int Y) const {
   TColumnEh* c = Column();
   const int count = c ? c->EditButtons()->Count() : 0;
   for (int i = -1; i < count; ++i) {
-    if (i == -1 && !HasDropDownButton()) continue;
+    if (TDrawButtonKindEh kind; i == -1 && !MainButtonKind(kind)) continue;
     if (i >= 0 && !c->EditButtons()->Items(i)->Visible()) continue;
     const TRect r = ButtonRect(i);
     if (X >= r.left && X < r.right && Y >= r.top && Y < r.bottom) return i;
@@ -459,7 +474,7 @@ void TDBGridInplaceEdit::LoadFromGrid() {
   TInplaceEditEh::LoadFromGrid();
   FButtonsWidth = 0;
   TColumnEh* c = Column();
-  if (HasDropDownButton()) FButtonsWidth += DefaultButtonWidth(DBGrid()->Flat());
+  if (TDrawButtonKindEh kind; MainButtonKind(kind)) FButtonsWidth += DefaultButtonWidth(DBGrid()->Flat());
   if (c)
     for (int i = 0; i < c->EditButtons()->Count(); ++i) {
       TEditButtonEh* b = c->EditButtons()->Items(i);
@@ -481,9 +496,10 @@ void TDBGridInplaceEdit::PaintButtons() {
   HDC dc = GetDC(Handle());
   const bool flat = DBGrid()->Flat();
   const bool enabled = DBGrid()->DataLink()->Active();
-  if (HasDropDownButton())
-    PaintEditButtonFace(dc, ButtonRect(-1), DBGrid()->Color(), bkDropDownEh, FPressedButton == -1 || FListVisible,
-                        flat, true, enabled, 0);
+  if (TDrawButtonKindEh kind; MainButtonKind(kind)) {
+    const int down = FPressedButton == -1 ? (FPressedLower && kind == bkUpDownEh ? 2 : 1) : FListVisible ? 1 : 0;
+    PaintEditButtonFace(dc, ButtonRect(-1), DBGrid()->Color(), kind, down, flat, true, enabled, 0);
+  }
   if (c)
     for (int i = 0; i < c->EditButtons()->Count(); ++i) {
       TEditButtonEh* b = c->EditButtons()->Items(i);
@@ -504,17 +520,32 @@ void TDBGridInplaceEdit::PaintButtons() {
 
 // A press runs the button's down handler, then its click handler; a
 // handler that reports Handled stops the editor's own reaction.
-void TDBGridInplaceEdit::ButtonPressed(int Index) {
+void TDBGridInplaceEdit::StepByButton(bool Lower) {
+  TColumnEh* c = Column();
+  if (!c || !c->CanEditValue(true)) return;
+  // Text typed so far is written first, so that the step starts from it.
+  if (DBGrid()->FDataLink->Modified()) DBGrid()->FDataLink->UpdateRecord();
+  // A list steps to the previous entry on the upper half.
+  const double sign = c->ColumnKind() == ckSimple ? 1.0 : -1.0;
+  c->StepValue(Lower ? -c->Increment() * sign : sign * c->Increment());
+}
+
+void TDBGridInplaceEdit::ButtonPressed(int Index, bool Lower) {
   TColumnEh* c = Column();
   if (!c) return;
   bool handled = false, autoRepeat = false;
   if (Index == -1) {
-    if (c->OnEditButtonDown) c->OnEditButtonDown(this, true, autoRepeat, handled);
-    if (!handled && !FListVisible) {
+    if (c->OnEditButtonDown) c->OnEditButtonDown(this, !Lower, autoRepeat, handled);
+    if (!handled && c->ButtonStyle() == cbsUpDown) {
+      StepByButton(Lower);
+    } else if (!handled && !FListVisible && HasDropDownButton()) {
       DropDown();
       FSuppressClickCloseUp = true;
     }
     handled = false;
+    // An ellipsis or drop-down button of the column's own reaches the
+    // grid's handler.
+    if (c->ButtonStyle() == cbsEllipsis || c->ButtonStyle() == cbsDropDown) DBGrid()->DoEditButtonClick();
     if (c->OnEditButtonClick) c->OnEditButtonClick(this, handled);
     if (!handled && FListVisible && !FSuppressClickCloseUp) CloseUp(false);
     FSuppressClickCloseUp = false;
@@ -540,10 +571,13 @@ void TDBGridInplaceEdit::WndProc(TMessage& Message) {
       const int b = ButtonAt(x, y);
       if (b != -2) {
         if (!Focused() && CanFocus()) SetFocus();
+        const TRect r = ButtonRect(b);
         FPressedButton = b;
+        FPressedLower = y >= (r.top + r.bottom) / 2;
         PaintButtons();
-        ButtonPressed(b);
+        ButtonPressed(b, FPressedLower);
         FPressedButton = -2;
+        FPressedLower = false;
         PaintButtons();
         Message.Result = 0;
         return;
@@ -562,11 +596,19 @@ void TDBGridInplaceEdit::WndProc(TMessage& Message) {
       break;
     }
     case WM_CHAR:
-      // Text typed through an input method skips the key-press checks.
-      if (Message.WParam >= 0x80 &&
-          (!DBGrid()->EditorAcceptsKey(static_cast<char>(0x80)) || !DBGrid()->EditorCanModify())) {
-        Message.Result = 0;
-        return;
+      // Text typed through an input method skips the key-press checks; it
+      // completes from the column's list as typed letters do.
+      if (Message.WParam >= 0x80) {
+        if (!DBGrid()->EditorAcceptsKey(static_cast<char>(0x80)) || !DBGrid()->EditorCanModify()) {
+          Message.Result = 0;
+          return;
+        }
+        String chars = stdctl::Utf8Encode(static_cast<UINT>(Message.WParam));
+        TypeChars(chars);
+        if (chars.empty()) {
+          Message.Result = 0;
+          return;
+        }
       }
       break;
     case WM_KILLFOCUS: CloseUp(false); break;
@@ -603,9 +645,22 @@ void TDBGridInplaceEdit::DropDown() {
   for (int i = 0; i < FList->Items()->Count() && index < 0; ++i)
     if (AnsiSameText(FList->Items()->Strings(i), Text())) index = i;
   FList->SetItemIndex(index);
-  // Seven rows at most, as wide as the cell.
-  const int rows = std::clamp(FList->Items()->Count(), 1, 7);
-  FList->SetBounds(0, 0, std::max(Width(), 60), rows * FList->ItemHeight() + 2);
+  // The column's DropDownRows rows at most. A pick list is as wide as its
+  // widest entry, a lookup list as the column's DropDownWidth says (-1: as
+  // its entries need); never narrower than the cell.
+  const int count = FList->Items()->Count();
+  const int rows = std::clamp(count, 1, std::max(1, static_cast<int>(c->DropDownRows())));
+  const int frame = 2 + (rows < count ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+  auto widestEntry = [&] {
+    FList->Canvas()->Font()->Assign(Font());
+    int w = 0;
+    for (int i = 0; i < count; ++i) w = std::max(w, MeasureTextWidth(FList->Canvas(), FList->Items()->Strings(i)));
+    return w + 4 + frame;
+  };
+  int width = Width();
+  if (c->DropDownWidth() > 0) width = std::max(width, c->DropDownWidth());
+  else if (c->ColumnKind() != ckLookup || c->DropDownWidth() == -1) width = std::max(width, widestEntry());
+  FList->SetBounds(0, 0, std::max(width, 60), rows * FList->ItemHeight() + 2);
   const TPoint p = PlaceDropDownWindow(this, FList, paLeft);
   SetWindowPos(FList->Handle(), HWND_TOPMOST, p.x, p.y, FList->Width(), FList->Height(),
                SWP_SHOWWINDOW | SWP_NOACTIVATE);
@@ -614,26 +669,197 @@ void TDBGridInplaceEdit::DropDown() {
   PaintButtons();
 }
 
-// In a lookup cell the special row's short cut takes the special row, and
-// Delete over the whole text clears the key; Delete over part of it does
-// nothing, as the text must name an entry, unless OnNotInList takes texts
-// the list lacks. Answers whether the key was taken.
+// Walks the records of a lookup list until Visit answers true (answering
+// whether it did), with its controls held and its place kept.
+static bool VisitListRecords(TDataSet* List, const std::function<bool()>& Visit) {
+  List->DisableControls();
+  const TBookmark at = List->GetBookmark();
+  struct Restore {
+    TDataSet* d;
+    const TBookmark& at;
+    ~Restore() {
+      if (d->BookmarkValid(at)) d->GotoBookmark(at);
+      d->EnableControls();
+    }
+  } restore{List, at};
+  for (List->First(); !List->Eof(); List->Next())
+    if (Visit()) return true;
+  return false;
+}
+
+// The editor's text with its selected part taken out; Caret gets where the
+// selection began.
+static String SelectionRemovedText(TDBGridInplaceEdit* Editor, int& Caret) {
+  const String text = Editor->Text();
+  Caret = std::clamp(Editor->SelStart(), 0, static_cast<int>(text.size()));
+  const int len = std::clamp(Editor->SelLength(), 0, static_cast<int>(text.size()) - Caret);
+  return text.substr(0, static_cast<size_t>(Caret)) + text.substr(static_cast<size_t>(Caret + len));
+}
+
+// In a lookup cell the special row's short cut takes the special row. In a
+// lookup or key-pick-list cell Delete over the whole text clears the value;
+// Delete over part of it does nothing, as the text must name an entry,
+// unless OnNotInList takes texts the list lacks: then the selected part
+// goes and the text is matched against the list again. Answers whether the
+// key was taken.
 bool TDBGridInplaceEdit::LookupKeyDown(WORD Key, TShiftState Shift) {
   TColumnEh* c = Column();
-  if (!c || c->ColumnKind() != ckLookup || !c->CanEditValue(false)) return false;
+  if (!c || !c->CanEditValue(false)) return false;
+  const bool lookup = c->ColumnKind() == ckLookup;
+  if (!lookup && c->ColumnKind() != ckKeyPickList) return false;
   TSpecRowEh* spec = c->DropDownSpecRow();
-  const bool special = spec->Visible() && ShortCut(Key, Shift) == spec->ShortCut();
+  const bool special = lookup && spec->Visible() && ShortCut(Key, Shift) == spec->ShortCut();
   const bool del = Key == VK_DELETE && Shift.Empty();
   const bool clear = del && !Text().empty() && SelLength() == static_cast<int>(Text().length());
-  if (del && !clear) return !c->OnNotInList;
+  if (del && !clear) {
+    if (!c->OnNotInList) return true;
+    if (!DBGrid()->EditorCanModify()) return true;
+    int caret = 0;
+    SetText(SelectionRemovedText(this, caret));
+    SetSelStart(caret);
+    SetSelLength(0);
+    MatchTextToList();
+    ListFollows();
+    return true;
+  }
   if (!special && !clear) return false;
   if (!DBGrid()->EditorCanModify()) return true;
   SetText(special ? spec->CellTextAt(0) : String());
-  FHasChosenKey = true;
+  FHasChosenKey = lookup;
   FChosenKey = special ? spec->Value() : Null();
   FChosenText = Text();
   SelectAll();
+  ListFollows();
   return true;
+}
+
+bool TDBGridInplaceEdit::ListBackspace(WORD& Key) {
+  TColumnEh* c = Column();
+  if (!c || (c->ColumnKind() != ckLookup && c->ColumnKind() != ckKeyPickList)) return false;
+  if (!c->OnNotInList) {
+    // The text must name an entry: Backspace only moves the caret.
+    Key = VK_LEFT;
+    return false;
+  }
+  if (!c->CanEditValue(false) || !DBGrid()->EditorCanModify()) return true;
+  int caret = 0;
+  String text = SelectionRemovedText(this, caret);
+  if (caret > 0) {
+    size_t start = static_cast<size_t>(caret) - 1;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    text.erase(start, static_cast<size_t>(caret) - start);
+    caret = static_cast<int>(start);
+  }
+  SetText(text);
+  SetSelStart(caret);
+  SetSelLength(0);
+  MatchTextToList();
+  ListFollows();
+  return true;
+}
+
+int TDBGridInplaceEdit::FindListItem(TStrings* Strings, const String& Text, bool Partial) {
+  for (int i = 0; i < Strings->Count(); ++i)
+    if (Partial ? AnsiStartsText(Text, Strings->Strings(i)) : AnsiSameText(Text, Strings->Strings(i))) return i;
+  return -1;
+}
+
+bool TDBGridInplaceEdit::FindLookupEntry(TColumnEh* Column, const String& Text, bool Partial, String& Found,
+                                         Variant& Key) const {
+  TField* f = Column->Field();
+  TDataSet* list = Column->GetLookupListDataSet();
+  if (!f || !list || !list->Active()) return false;
+  TField* result = list->FindField(f->LookupResultField);
+  if (!result) return false;
+  return VisitListRecords(list, [&] {
+    const String t = result->DisplayText();
+    if (!(Partial ? AnsiStartsText(Text, t) : AnsiSameText(Text, t))) return false;
+    Found = t;
+    Key = list->FieldValues(f->LookupKeyFields);
+    return true;
+  });
+}
+
+void TDBGridInplaceEdit::MatchTextToList() {
+  TColumnEh* c = Column();
+  if (!c || !c->CanEditValue(true)) return;
+  FHasChosenKey = false;
+  if (c->ColumnKind() != ckLookup) return;
+  String found;
+  Variant key;
+  if (FindLookupEntry(c, Text(), false, found, key)) {
+    FHasChosenKey = true;
+    FChosenKey = key;
+    FChosenText = Text();
+  }
+}
+
+void TDBGridInplaceEdit::ListFollows() {
+  if (!FListVisible || !FList) return;
+  int index = -1;
+  if (FHasChosenKey && Text() == FChosenText)
+    for (size_t i = 0; i < FListKeys.size() && index < 0; ++i)
+      if (VariantsEqual(FListKeys[i], FChosenKey)) index = static_cast<int>(i);
+  if (index < 0 && FListKeys.empty()) index = FindListItem(FList->Items(), Text(), false);
+  FList->SetItemIndex(index);
+}
+
+void TDBGridInplaceEdit::TypeChars(String& Chars) {
+  if (Chars.size() == 1 && static_cast<unsigned char>(Chars[0]) < 32 && Chars[0] != '\b') return;
+  TColumnEh* c = Column();
+  if (!c) return;
+  const bool back = Chars == "\b";
+  const String before = Text().substr(0, static_cast<size_t>(std::clamp(SelStart(), 0, static_cast<int>(Text().size()))));
+  const String search = before + Chars;
+  if (c->ColumnKind() == ckLookup && c->GetLookupListDataSet()) {
+    // The character never reaches the text as it is: the text is an entry
+    // of the list, or what was typed when OnNotInList takes new texts.
+    const bool found = [&] {
+      if (back || !DBGrid()->AllowedOperations.Contains(alopUpdateEh)) return false;
+      String text;
+      Variant key;
+      if (!FindLookupEntry(c, search, true, text, key)) return false;
+      if (DBGrid()->EditorCanModify()) {
+        SetText(text);
+        SetSelStart(static_cast<int>(search.size()));
+        SetSelLength(static_cast<int>(text.size() - search.size()));
+        FHasChosenKey = true;
+        FChosenKey = key;
+        FChosenText = text;
+      }
+      return true;
+    }();
+    if (!found && !back && DBGrid()->AllowedOperations.Contains(alopUpdateEh) && c->OnNotInList &&
+        DBGrid()->EditorCanModify()) {
+      SetText(search);
+      CaretToEnd();
+      FHasChosenKey = false;
+    }
+    ListFollows();
+    Chars.clear();
+    return;
+  }
+  const bool keyPick = c->ColumnKind() == ckKeyPickList;
+  if (!keyPick && c->ColumnKind() != ckPickList) return;
+  if (!back) {
+    const int i = FindListItem(c->PickList(), search, true);
+    if (i >= 0) {
+      Chars.clear();
+      if (DBGrid()->EditorCanModify()) {
+        const String item = c->PickList()->Strings(i);
+        SetText(item);
+        SetSelStart(static_cast<int>(search.size()));
+        SetSelLength(static_cast<int>(item.size()) - static_cast<int>(search.size()));
+        if (FListVisible && FList) FList->SetItemIndex(i < FList->Items()->Count() ? i : -1);
+      }
+    } else if (keyPick && c->OnNotInList && DBGrid()->EditorCanModify()) {
+      SetText(search);
+      CaretToEnd();
+      if (FListVisible && FList) FList->SetItemIndex(-1);
+    }
+  }
+  // A key-pick-list cell holds entries of its list only: nothing is typed.
+  if (keyPick) Chars.clear();
 }
 
 bool TDBGridInplaceEdit::ChosenKey(const String& Text, Variant& Key) const {
@@ -665,20 +891,11 @@ void TDBGridInplaceEdit::FillList(TColumnEh* Column) {
   }
   if (list->Active()) {
     TField* result = list->FindField(f->LookupResultField);
-    list->DisableControls();
-    const TBookmark at = list->GetBookmark();
-    struct Restore {
-      TDataSet* d;
-      const TBookmark& at;
-      ~Restore() {
-        if (d->BookmarkValid(at)) d->GotoBookmark(at);
-        d->EnableControls();
-      }
-    } restore{list, at};
-    for (list->First(); !list->Eof(); list->Next()) {
+    VisitListRecords(list, [&] {
       items->Add(result ? result->DisplayText() : String());
       FListKeys.push_back(list->FieldValues(f->LookupKeyFields));
-    }
+      return false;
+    });
   }
 }
 
@@ -704,6 +921,16 @@ void TDBGridInplaceEdit::CloseUp(bool Accept) {
 
 void TDBGridInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
   const bool alt = Shift.Contains(ssAlt);
+  // Ctrl+Enter clicks an ellipsis or drop-down button of the column's own;
+  // its character is not typed.
+  if (TColumnEh* c = Column(); c && Key == VK_RETURN && Shift == TShiftState{ssCtrl} &&
+                               (c->ButtonStyle() == cbsEllipsis || c->ButtonStyle() == cbsDropDown)) {
+    MSG pending{};
+    if (HandleAllocated()) PeekMessage(&pending, Handle(), WM_CHAR, WM_CHAR, PM_REMOVE);
+    Key = 0;
+    DBGrid()->DoEditButtonClick();
+    return;
+  }
   if ((Key == VK_DOWN && alt) || (Key == VK_F4 && Shift.Empty())) {
     if (FListVisible) CloseUp(true);
     else DropDown();
@@ -711,6 +938,10 @@ void TDBGridInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
     return;
   }
   if (!FListVisible && LookupKeyDown(Key, Shift)) {
+    Key = 0;
+    return;
+  }
+  if (Key == VK_BACK && Shift.Empty() && ListBackspace(Key)) {
     Key = 0;
     return;
   }
@@ -741,7 +972,7 @@ void TDBGridInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
     const TShortCut sc = ShortCut(Key, Shift);
     for (int i = 0; i < c->EditButtons()->Count(); ++i)
       if (c->EditButtons()->Items(i)->ShortCut() == sc) {
-        ButtonPressed(i);
+        ButtonPressed(i, false);
         Key = 0;
         return;
       }
@@ -756,5 +987,20 @@ void TDBGridInplaceEdit::KeyPress(char& Key) {
     return;
   }
   FSwallowChar = false;
+  TColumnEh* c = Column();
+  // Ctrl+Enter is never typed into a one-line cell.
+  if (Key == '\n' && !(c && c->WordWrap()) && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 &&
+      GetKeyState(VK_MENU) >= 0) {
+    Key = 0;
+    return;
+  }
+  if (Key != 0) {
+    String chars(1, Key);
+    TypeChars(chars);
+    if (chars.empty()) {
+      Key = 0;
+      return;
+    }
+  }
   TInplaceEditEh::KeyPress(Key);
 }

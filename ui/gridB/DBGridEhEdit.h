@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gridB/DBGridEh.h"
+#include "gridB/ToolCtrlsEh.h"
 #include "vcl/StdCtrls.h"
 
 class TDBGridInplaceEdit;
@@ -36,9 +37,12 @@ class TDBGridInplaceEdit : public TInplaceEditEh {
 
   // The width kept at the right for the buttons.
   int ButtonsWidth() const { return FButtonsWidth; }
-  // The main (drop-down) button: a pick list, or the list of a lookup
-  // column that has one, to choose from.
+  // The main button drops down a list: a pick list, or the list of a
+  // lookup column that has one, to choose from.
   bool HasDropDownButton() const;
+  // The main button's kind (an ellipsis, a drop-down arrow or an up-down
+  // pair), from the column's ButtonStyle; false when there is none.
+  bool MainButtonKind(TDrawButtonKindEh& Kind) const;
   // Button Index (-1 the main one) in client coordinates.
   TRect ButtonRect(int Index) const;
   // -1 the main button, 0.. a visible edit button, -2 none.
@@ -56,6 +60,12 @@ class TDBGridInplaceEdit : public TInplaceEditEh {
   // still holds that entry's Text: entries of the same text keep their own
   // keys.
   bool ChosenKey(const String& Text, Variant& Key) const;
+  // Re-reads the chosen lookup key from the editor's text: the key of the
+  // list entry whose text it is, none when no entry has that text.
+  void MatchTextToList();
+  // Position of the first of Strings equal to Text regardless of case (with
+  // Partial, the first that starts with Text); -1 when none.
+  static int FindListItem(TStrings* Strings, const String& Text, bool Partial);
 
  protected:
   void WndProc(TMessage& Message) override;
@@ -64,10 +74,24 @@ class TDBGridInplaceEdit : public TInplaceEditEh {
 
  private:
   void PaintButtons();
-  void ButtonPressed(int Index);
+  // Lower: the press was on the lower half (of an up-down button).
+  void ButtonPressed(int Index, bool Lower);
+  // The up-down button steps the cell's value.
+  void StepByButton(bool Lower);
   // The texts the list offers, and for a lookup column the key of each.
   void FillList(TColumnEh* Column);
   bool LookupKeyDown(WORD Key, TShiftState Shift);
+  // Backspace in a lookup or key-pick-list cell; answers whether it was
+  // taken (false: Key may have been turned into a caret move).
+  bool ListBackspace(WORD& Key);
+  // Completes the text from the column's list for the typed Chars; Chars
+  // comes back empty when the character must not be typed as it is.
+  void TypeChars(String& Chars);
+  // Searches the lookup list's result texts for Text (whole or prefix,
+  // regardless of case); the entry's text and key when found.
+  bool FindLookupEntry(TColumnEh* Column, const String& Text, bool Partial, String& Found, Variant& Key) const;
+  // The open list marks the entry of the chosen key or of the text.
+  void ListFollows();
   std::vector<Variant> FListKeys;
   bool FHasChosenKey = false;
   Variant FChosenKey;
@@ -79,6 +103,7 @@ class TDBGridInplaceEdit : public TInplaceEditEh {
   bool FListVisible = false;
   int FButtonsWidth = 0;
   int FPressedButton = -2;
+  bool FPressedLower = false;
   // The character of a key that closed the list is not typed.
   bool FSwallowChar = false;
 };

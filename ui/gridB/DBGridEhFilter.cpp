@@ -147,11 +147,12 @@ void TSTColumnFilterEh::RecodePickValues(TSTFilterExpressionEh& Expression) cons
 }
 
 // A value as the expression shows it: numbers plain, dates in the short
-// date format, texts in single quotation marks.
+// date format, texts in single quotation marks with a quotation mark inside
+// doubled, so that the parser reads the same value back.
 static String FilterValueText(const Variant& V) {
   if (V.VType() == varDouble) return FloatToStr(V.AsDouble());
   if (V.VType() == varDate) return FormatDateTime(FormatSettings.ShortDateFormat, V.AsDateTime());
-  return "'" + V.AsString() + "'";
+  return QuotedStr(V.AsString());
 }
 
 static String FilterPartText(std::uint8_t Operator, const Variant& Operand) {
@@ -173,7 +174,7 @@ String TSTColumnFilterEh::ExpressionText() const {
     const Variant& v = FExpression.FirstOperand;
     if (!v.IsArray()) return VarToStr(v);
     String list;
-    for (int i = 0; i < v.ArrayCount(); ++i) list += (i ? "," : "") + ("'" + v[i].AsString() + "'");
+    for (int i = 0; i < v.ArrayCount(); ++i) list += (i ? "," : "") + QuotedStr(v[i].AsString());
     return list;
   }
   String text = FilterPartText(FExpression.FirstOperator, FExpression.FirstOperand);

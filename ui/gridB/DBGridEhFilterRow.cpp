@@ -244,6 +244,9 @@ void TCustomDBGridEh::FillFilterList(TStrings* Items) {
       }
       ds->EnableControls();
     }
+  } else if (FDataLink->Active() && !ds && FMemTable) {
+    // A memory table knows its field's distinct values itself.
+    FMemTable->FieldValueList(c->FieldName(), Items);
   }
   // Keys of a pick list show as their texts.
   if (c->KeyList()->Count() > 0 && c->PickList()->Count() > 0)

@@ -523,6 +523,7 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
       MoveRecord(-page, Shift);
       break;
     case VK_NEXT:
+      FetchPageAhead();
       MoveRecord(page, Shift);
       break;
     case VK_HOME:
@@ -925,7 +926,10 @@ void TCustomDBGridEh::WMVScrollEh(TWMScroll& Message) {
 }
 
 void TCustomDBGridEh::WMHScrollEh(TWMScroll& Message) {
-  HandleScrollCode(SB_HORZ, Message.ScrollCode, Message.Pos);
+  // Following the thumb while it is dragged: each track step is taken as
+  // the thumb's final position.
+  const bool track = FHorzScrollBar->Tracking && Message.ScrollCode == SB_THUMBTRACK;
+  HandleScrollCode(SB_HORZ, track ? SB_THUMBPOSITION : Message.ScrollCode, Message.Pos);
   SyncHorzExtScrollBar();
   Message.Result = 0;
 }

@@ -72,6 +72,15 @@ void TCustomDBGridEh::FetchVisibleRecords() {
     FMemTable->FetchRecords(1);
 }
 
+void TCustomDBGridEh::FetchPageAhead() {
+  if (!FMemTable || !HandleAllocated()) return;
+  GridLayout layout;
+  CalcLayout(layout);
+  const int page = std::max(1, layout.Vert.LastFullCell - layout.Vert.FirstScrollCell + 1);
+  const int below = RowCount() - 1 - layout.Vert.LastFullCell;
+  if (below < page) FMemTable->FetchRecords(page - below);
+}
+
 void TCustomDBGridEh::MemSyncVertScrollBar() {
   if (!HandleAllocated() || FVertScrollBar->VisibleMode() == sbNeverShowEh) return;
   GridLayout layout;
@@ -114,6 +123,7 @@ void TCustomDBGridEh::MemClampTopRow() {
 }
 
 void TCustomDBGridEh::MemVertScroll(int Code) {
+  if (Code == SB_PAGEDOWN) FetchPageAhead();
   GridLayout layout;
   CalcLayout(layout);
   const int top = FirstScrollRow();

@@ -252,9 +252,9 @@ void TCustomDBGridEh::KeyUp(WORD& Key, TShiftState Shift) {
   }
 }
 
-void TCustomDBGridEh::DrawSortMarker(TColumnEh* Column, const TRect& Rect, bool Highlighted) {
+void TCustomDBGridEh::DrawSortMarker(TColumnEh* Column, const TRect& Rect, bool Highlighted, TSortMarkerEh Marker) {
   TColumnTitleEh* t = Column->Title();
-  if (t->SortMarker() == smNoneEh || t->SortIndex() == 0) return;
+  if (Marker == smNoneEh || t->SortIndex() == 0) return;
   const int reserved = t->SortMarkerWidth();
   const int numberWidth = FSortMarkedColumns.Count() >= 2 ? SortIndexTextWidth(t->SortIndex()) : 0;
   const int full = SortMarkerReserve + numberWidth;
@@ -269,7 +269,7 @@ void TCustomDBGridEh::DrawSortMarker(TColumnEh* Column, const TRect& Rect, bool 
     const int cx = x + SortMarkerImageWidth / 2;
     const int top = y + 2, bottom = y + SortMarkerImageHeight - 3;
     TPoint pts[3];
-    if (t->SortMarker() == smDownEh) {
+    if (Marker == smDownEh) {
       pts[0] = TPoint{cx - 4, top};
       pts[1] = TPoint{cx + 4, top};
       pts[2] = TPoint{cx, bottom};

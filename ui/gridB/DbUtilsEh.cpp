@@ -107,11 +107,21 @@ class TFilterReader {
   Variant ReadOperandText() {
     if (AtEnd()) return Null();
     if (T[P] == '\'') {
-      const size_t close = T.find('\'', P + 1);
-      if (close == String::npos) Fail("Quote is absent: ");
-      String v = T.substr(P + 1, close - P - 1);
-      P = close + 1;
-      return v;
+      // A doubled quotation mark inside the quotes stands for one.
+      String v;
+      size_t at = P + 1;
+      for (;;) {
+        const size_t close = T.find('\'', at);
+        if (close == String::npos) Fail("Quote is absent: ");
+        v += T.substr(at, close - at);
+        if (close + 1 < T.size() && T[close + 1] == '\'') {
+          v += '\'';
+          at = close + 2;
+          continue;
+        }
+        P = close + 1;
+        return v;
+      }
     }
     const size_t start = P;
     while (P < T.size()) {

@@ -3,7 +3,10 @@
 // stream them; the columns of the data grid own such a collection.
 #pragma once
 
+#include <memory>
+
 #include "classes/Classes.h"
+#include "vcl/ActnList.h"
 #include "vcl/Controls.h"
 
 QUILLA_ENUM(TEditButtonStyleEh, ebsDropDownEh, ebsEllipsisEh, ebsGlyphEh, ebsUpDownEh, ebsPlusEh, ebsMinusEh)
@@ -14,11 +17,48 @@ using TButtonClickEventEh = TClosure<void(TObject* Sender, bool& Handled)>;
 // Handled stops what the owner would do next.
 using TButtonDownEventEh = TClosure<void(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled)>;
 
+class TEditButtonEh;
+
+// Keeps a button's Enabled, Hint, ShortCut and Visible in step with its
+// action while the button's values match the action's.
+class TEditButtonActionLinkEh : public TActionLink {
+  QUILLA_CLASS(TEditButtonActionLinkEh, TActionLink)
+ public:
+  explicit TEditButtonActionLinkEh(TObject* AClient);
+  bool IsEnabledLinked() override;
+  bool IsHintLinked() override;
+  bool IsShortCutLinked() override;
+  bool IsVisibleLinked() override;
+  void SetEnabled(bool Value) override;
+  void SetHint(const String& Value) override;
+  void SetShortCut(TShortCut Value) override;
+  void SetVisible(bool Value) override;
+
+ protected:
+  void AssignClient(TObject* AClient) override;
+
+ private:
+  TEditButtonEh* FClient = nullptr;
+};
+
 class TEditButtonEh : public TCollectionItem {
   QUILLA_CLASS(TEditButtonEh, TCollectionItem)
  public:
   explicit TEditButtonEh(TCollection* Collection) : TCollectionItem(Collection) {}
+  ~TEditButtonEh() override;
   void Assign(TPersistent* Source) override;
+
+  // An action clicks for the button (when it has no OnClick) and lends it
+  // its Enabled, Hint, ShortCut and Visible.
+  TBasicAction* Action() const { return FActionLink ? FActionLink->Action() : nullptr; }
+  void SetAction(TBasicAction* Value);
+  void RefreshActionLink() {
+    if (FActionLink) FActionLink->Update();
+  }
+  bool EnabledStored() const { return !(FActionLink && FActionLink->IsEnabledLinked()); }
+  bool HintStored() const { return !(FActionLink && FActionLink->IsHintLinked()); }
+  bool ShortCutStored() const { return !(FActionLink && FActionLink->IsShortCutLinked()); }
+  bool VisibleStored() const { return !(FActionLink && FActionLink->IsVisibleLinked()); }
 
   bool Enabled() const { return FEnabled; }
   void SetEnabled(bool Value) { Set(FEnabled, Value); }
@@ -36,7 +76,8 @@ class TEditButtonEh : public TCollectionItem {
   void SetWidth(int Value) { Set(FWidth, Value); }
   TButtonClickEventEh OnClick;
   TButtonDownEventEh OnDown;
-  // Runs OnClick when assigned (it decides Handled); else leaves Handled.
+  // Runs OnClick when assigned (it decides Handled); else the action, when
+  // there is one (Handled); else leaves Handled.
   virtual void ExecuteClick(TObject* Sender, bool& Handled);
 
  protected:
@@ -46,6 +87,12 @@ class TEditButtonEh : public TCollectionItem {
     Field = Value;
     Changed(false);
   }
+  friend class TEditButtonActionLinkEh;
+  void ActionChanged(TObject* Sender);
+  // CheckDefaults (while loading): only values still at their defaults
+  // take the action's.
+  void ApplyActionProperties(TBasicAction* Sender, bool CheckDefaults);
+  std::unique_ptr<TEditButtonActionLinkEh> FActionLink;
   bool FEnabled = true;
   String FHint;
   int FNumGlyphs = 1;

@@ -320,12 +320,25 @@ TEST_F(DBGridEhEditTest, PickListsDropDownUnderTheCell) {
   EXPECT_EQ(e->Text(), "未结账");
   Press(VK_RETURN);
   EXPECT_EQ(query->FieldByName("OrderState")->AsString(), "未结");
-  // A text outside the list stores nothing, unless the column's handler
-  // adds it to the list.
+  // Without a handler for new texts the text stays an entry: Backspace and
+  // a letter no entry starts with change nothing, typing completes from the
+  // list; Delete over the whole text clears the value.
   Press(VK_F2);
   Press(VK_BACK);
+  Type("x");
+  EXPECT_EQ(e->Text(), "未结账");
+  Press(VK_HOME);
+  Type("已");
+  EXPECT_EQ(e->Text(), "已结账");
+  EXPECT_EQ(e->SelText(), "结账");
+  Press(VK_END);
+  Press(VK_HOME, SIM_SHIFT);
+  Press(VK_DELETE);
+  EXPECT_EQ(e->Text(), "");
   Press(VK_RETURN);
   EXPECT_TRUE(query->FieldByName("OrderState")->IsNull());
+  // A text outside the list stores nothing, unless the column's handler
+  // adds it to the list.
   state->OnNotInList = TNotInListEventEh(&validator, &Validator::AddState);
   Type("挂单");
   Press(VK_RETURN);
@@ -352,6 +365,99 @@ TEST_F(DBGridEhEditTest, PickListsDropDownUnderTheCell) {
   EXPECT_EQ(validator.buttonClicks, 1);
   Press(VK_RETURN);
   EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "包间");
+
+  // Typing in a plain pick-list cell completes from the list regardless of
+  // case and selects the completed part; a letter no entry starts with is
+  // typed as it is, and the open list follows the text.
+  table->PickList()->SetText("Apple\nbanana\n包间");
+  Press(VK_F2);
+  Press(VK_END);
+  Press(VK_HOME, SIM_SHIFT);
+  Type("B");
+  EXPECT_EQ(e->Text(), "banana");
+  EXPECT_EQ(e->SelText(), "anana");
+  Press(VK_END);
+  Type("s");
+  EXPECT_EQ(e->Text(), "bananas");
+  Press(VK_DOWN, SIM_ALT);
+  ASSERT_TRUE(e->ListVisible());
+  Press(VK_END);
+  Press(VK_HOME, SIM_SHIFT);
+  Type("包");
+  EXPECT_EQ(e->Text(), "包间");
+  EXPECT_EQ(e->PickListBox()->ItemIndex(), 2);
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
+}
+
+TEST_F(DBGridEhEditTest, ButtonStylesAndDropDownRows) {
+  auto* g = EditGrid();
+  g->OnEditButtonClick = TNotifyEvent(&validator, &Validator::ButtonClick);
+  TColumnEh* table = g->Columns()->Items(1);
+  TColumnEh* humans = g->Columns()->Items(2);
+
+  // The list shows the column's DropDownRows rows at most.
+  struct RowsCase {
+    int items;
+    unsigned most;
+    int shown;
+  } rowsCases[] = {{3, 7, 3}, {10, 7, 7}, {10, 2, 2}};
+  g->SetSelectedIndex(1);
+  for (const RowsCase& k : rowsCases) {
+    SCOPED_TRACE(k.items);
+    String items;
+    for (int i = 0; i < k.items; ++i) items += "台" + IntToStr(i) + "\n";
+    table->PickList()->SetText(items);
+    table->SetDropDownRows(k.most);
+    Press(VK_F2);
+    auto* e = Editor(g);
+    Press(VK_DOWN, SIM_ALT);
+    ASSERT_TRUE(e->ListVisible());
+    EXPECT_EQ(e->PickListBox()->Height(), k.shown * e->PickListBox()->ItemHeight() + 2);
+    Press(VK_ESCAPE);
+    Press(VK_ESCAPE);
+  }
+  // A style of its own replaces the pick list's button: cbsNone shows no
+  // button, an ellipsis clicks the grid's handler, also by Ctrl+Enter,
+  // without typing anything.
+  table->SetButtonStyle(cbsNone);
+  Press(VK_F2);
+  EXPECT_EQ(Editor(g)->ButtonsWidth(), 0);
+  Press(VK_DOWN, SIM_ALT);
+  EXPECT_FALSE(Editor(g)->ListVisible());
+  Press(VK_ESCAPE);
+  table->SetButtonStyle(cbsEllipsis);
+  Press(VK_F2);
+  auto* e = Editor(g);
+  const String before = e->Text();
+  EXPECT_GT(e->ButtonsWidth(), 0);
+  const TRect dots = e->ButtonRect(-1);
+  ClickAt(e, (dots.left + dots.right) / 2, e->Height() / 2);
+  EXPECT_EQ(validator.buttonClicks, 1);
+  EXPECT_FALSE(e->ListVisible());
+  Press(VK_RETURN, SIM_CONTROL);
+  EXPECT_EQ(validator.buttonClicks, 2);
+  EXPECT_EQ(e->Text(), before);
+  Press(VK_ESCAPE);
+
+  // An up-down button steps a number by Increment: up on its upper half,
+  // down on its lower half, starting from the text typed so far.
+  humans->SetButtonStyle(cbsUpDown);
+  humans->SetIncrement(5);
+  g->SetSelectedIndex(2);
+  Press(VK_F2);
+  e = Editor(g);
+  Press(VK_END);
+  Press(VK_HOME, SIM_SHIFT);
+  Type("10");
+  const TRect updown = e->ButtonRect(-1);
+  ClickAt(e, (updown.left + updown.right) / 2, updown.top + 2);
+  EXPECT_EQ(query->FieldByName("CustomHumans")->AsInteger(), 15);
+  ClickAt(e, (updown.left + updown.right) / 2, updown.bottom - 2);
+  ClickAt(e, (updown.left + updown.right) / 2, updown.bottom - 2);
+  EXPECT_EQ(query->FieldByName("CustomHumans")->AsInteger(), 5);
+  Press(VK_RETURN);
+  EXPECT_EQ(query->FieldByName("CustomHumans")->AsInteger(), 5);
 }
 
 TEST_F(DBGridEhEditTest, TextAndCsvExportsOfTheSelection) {

@@ -63,7 +63,11 @@ class TMemOrders : public TADOQuery, public IMemTableEh {
   int peeked = -1;
   std::vector<std::pair<int, bool>> toggles;  // (record number, expanded)
   int Row() { return peeked >= 0 ? peeked : ActiveRecordIndex(); }
-  int FetchRecords(int) override { return ++fetches, 0; }
+  std::vector<int> fetchedAt;  // the record number at each fetch
+  int FetchRecords(int) override {
+    fetchedAt.push_back(RecNo());
+    return ++fetches, 0;
+  }
   int CurrentRowIndex() override { return ActiveRecordIndex(); }
   bool NodeExpanded() override { return true; }
   bool NodeHasChildren() override { return Row() % 3 == 0; }
@@ -80,6 +84,12 @@ class TMemOrders : public TADOQuery, public IMemTableEh {
     // ancestor.
     toggles.emplace_back(RecNo, Expanded);
     return this->RecNo();
+  }
+  std::vector<String> valueLists;
+  void FieldValueList(const String& FieldName, TStrings* List) override {
+    valueLists.push_back(FieldName);
+    List->Add("甲");
+    List->Add("乙");
   }
   bool MoveRecords(TStrings*, int, int, bool) override { return false; }
   void PeekRowBegin(int Row) override {
@@ -238,6 +248,60 @@ TEST_F(DBGridEhFilterSortTest, SortMarkersKeepTheirOrder) {
   g->Update();
 }
 
+namespace {
+// Paints the table column's title yellow with a down marker, and its text
+// red; the first call's font is the one the title font then replaces.
+struct TitleParams : TObject {
+  std::vector<bool> downs;
+  void Get(TObject*, TColumnEh* Column, TFont* AFont, TColor& Background, TSortMarkerEh& SortMarker, bool IsDown) {
+    if (Column->FieldName() != "TableName6") return;
+    downs.push_back(IsDown);
+    Background = clYellow;
+    SortMarker = smDownEh;
+    AFont->SetColor(clRed);
+  }
+};
+}  // namespace
+
+TEST_F(DBGridEhFilterSortTest, TitleParamsHandlerColoursTitlesAndTurnsMarkers) {
+  auto* g = OrdersGrid();
+  TitleParams params;
+  g->OnGetBtnParams = TGetBtnEhParamsEvent(&params, &TitleParams::Get);
+  TColumnTitleEh* table = g->Columns()->Items(1)->Title();
+  table->SetSortMarker(smUpEh);
+  g->Invalidate();
+  g->Update();
+  ComposeScreen();
+  // Asked twice per painting, not pressed; the background and the marker
+  // are the handler's.
+  ASSERT_GE(params.downs.size(), 2u);
+  EXPECT_FALSE(params.downs[0]);
+  const TRect title = Cell(g, 1, 0);
+  POINT p = ScreenPoint(g, title.left + 3, title.bottom - 3);
+  EXPECT_EQ(GetScreenPixel(p.x, p.y), static_cast<COLORREF>(ColorToRGB(clYellow)));
+  // A down marker is a triangle wider at the top than at the bottom.
+  auto inkAt = [&](int y) {
+    int n = 0;
+    for (int x = title.right - 18; x < title.right; ++x) {
+      POINT q = ScreenPoint(g, x, y);
+      if (GetScreenPixel(q.x, q.y) == static_cast<COLORREF>(ColorToRGB(clBtnShadow))) ++n;
+    }
+    return n;
+  };
+  const int cy = (title.top + title.bottom) / 2;
+  EXPECT_GT(inkAt(cy - 3), inkAt(cy + 2));
+  // The caption is written in the handler's red.
+  bool red = false;
+  for (int x = title.left + 2; x < title.left + 40 && !red; ++x)
+    for (int y = title.top + 2; y < title.bottom - 2 && !red; ++y) {
+      POINT q = ScreenPoint(g, x, y);
+      const COLORREF c = GetScreenPixel(q.x, q.y);
+      red = GetRValue(c) > 180 && GetGValue(c) < 90 && GetBValue(c) < 90;
+    }
+  EXPECT_TRUE(red);
+  Save(g, "dbgrid_title_params");
+}
+
 TEST_F(DBGridEhFilterSortTest, TitleButtonsAdvanceMarkersAndSortOnce) {
   auto* g = OrdersGrid();
   g->ColumnDefValues()->Title()->TitleButton = true;
@@ -292,11 +356,18 @@ TEST_F(DBGridEhFilterSortTest, ColumnFiltersStoreAndWriteExpressions) {
       {"in (大厅01, 大厅02)", "In ('大厅01','大厅02')"},
       {"=null", "=Null"},
       {"<>NULL", "<>Null"},
+      {"'O''Brien' or 'it''s'", "~ 'O''Brien' OR ~ 'it''s'"},
   };
   for (const auto& [text, shown] : texts) {
     table->SetFilterText(text);
     EXPECT_EQ(table->ExpressionText(), shown) << text;
     EXPECT_EQ(table->FilterText(), text);
+    // The written expression reads back as the same condition.
+    const TSTFilterExpressionEh before = table->Expression();
+    table->SetFilterText(table->ExpressionText());
+    EXPECT_EQ(table->Expression().FirstOperator, before.FirstOperator) << text;
+    EXPECT_TRUE(table->Expression().FirstOperand == before.FirstOperand) << text;
+    EXPECT_TRUE(table->Expression().SecondOperand == before.SecondOperand) << text;
   }
   money->SetFilterText(">5 and <10.5");
   EXPECT_EQ(money->ExpressionText(), "> 5 AND < 10.5");
@@ -576,6 +647,16 @@ TEST_F(DBGridEhFilterSortTest, MemoryViewScrollsOverAllRows) {
   EXPECT_GT(last, top + 2);
   // At the end of the rows the table is asked for more.
   EXPECT_GT(mem->fetches, 0);
+  // Page down asks for a page ahead before the record moves.
+  g->Perform(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+  mem->fetchedAt.clear();
+  Press(VK_NEXT);
+  ASSERT_FALSE(mem->fetchedAt.empty());
+  EXPECT_EQ(mem->fetchedAt.front(), 1);
+  EXPECT_GT(mem->RecNo(), 1);
+  mem->First();
+  PumpVcl();
+  g->Perform(WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
   g->Perform(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
   EXPECT_EQ(g->FirstScrollRow(), last);
   EXPECT_EQ(mem->RecNo(), 1);
@@ -692,4 +773,24 @@ TEST_F(DBGridEhFilterSortTest, FilterListOffersSpecialItemsAndValues) {
   g->CloseFilterList(true);
   EXPECT_EQ(f->FilterText(), "");
   EXPECT_EQ(log.filters, 2);
+}
+
+TEST_F(DBGridEhFilterSortTest, MemoryTableGivesTheFilterListItsValues) {
+  TMemOrders* mem = MemOrders(false);
+  auto* g = OrdersGrid(640, 320);
+  g->STFilter()->SetVisible(true);
+  PumpVcl();
+  // Without a list source the filter cell's list asks the memory table for
+  // the column's distinct values, after the special items.
+  const TRect cell = Cell(g, 1, 1);
+  ClickAt(g, cell.right - 4, (cell.top + cell.bottom) / 2);
+  ASSERT_NE(g->FilterList(), nullptr);
+  ASSERT_TRUE(g->FilterList()->Visible());
+  EXPECT_EQ(mem->valueLists, std::vector<String>{"TableName6"});
+  TStrings* items = g->FilterList()->Items();
+  ASSERT_EQ(items->Count(), 6);
+  EXPECT_EQ(items->Strings(0), "(Clear filter)");
+  EXPECT_EQ(items->Strings(4), "甲");
+  EXPECT_EQ(items->Strings(5), "乙");
+  Press(VK_ESCAPE);
 }

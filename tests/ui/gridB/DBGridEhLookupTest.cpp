@@ -165,6 +165,14 @@ class DBGridEhLookupTest : public GridFormTest {
     return g;
   }
   static TDBGridInplaceEdit* Editor(TDBGridEh* g) { return static_cast<TDBGridInplaceEdit*>(g->InplaceEditor()); }
+  // An ellipsis edit button on the area column; the grid's click handler
+  // records into b.
+  static TEditButtonEh* AddEllipsis(TDBGridEh* g, Buttons& b) {
+    auto* dots = static_cast<TEditButtonEh*>(g->Columns()->Items(1)->EditButtons()->Add());
+    dots->SetStyle(ebsEllipsisEh);
+    g->OnEditButtonClick = TNotifyEvent(&b, &Buttons::GridClick);
+    return dots;
+  }
   String StoredArea(const String& order) {
     std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
     q->SetConnection(conn);
@@ -343,10 +351,8 @@ TEST_F(DBGridEhLookupTest, ALookupWithoutAListNeverDropsDown) {
 TEST_F(DBGridEhLookupTest, ButtonHandlersRunBeforeTheEditorsOwnReaction) {
   auto* g = LookupGrid();
   TColumnEh* c = g->Columns()->Items(1);
-  auto* dots = static_cast<TEditButtonEh*>(c->EditButtons()->Add());
-  dots->SetStyle(ebsEllipsisEh);
   Buttons b;
-  g->OnEditButtonClick = TNotifyEvent(&b, &Buttons::GridClick);
+  TEditButtonEh* dots = AddEllipsis(g, b);
   c->OnEditButtonDown = TButtonDownEventEh(&b, &Buttons::Down);
   c->OnEditButtonClick = TButtonClickEventEh(&b, &Buttons::Click);
   Press(VK_F2);
@@ -398,6 +404,56 @@ TEST_F(DBGridEhLookupTest, ButtonHandlersRunBeforeTheEditorsOwnReaction) {
   EXPECT_EQ(b.calls, (std::vector<String>{"down", "click"}));
   Press(VK_DOWN, SIM_ALT);
   EXPECT_TRUE(e->ListVisible());
+}
+
+namespace {
+struct ActionRuns : TObject {
+  int runs = 0;
+  void Execute(TObject*) { ++runs; }
+};
+}  // namespace
+
+TEST_F(DBGridEhLookupTest, AnEditButtonsActionClicksForItAndLendsItsState) {
+  auto* g = LookupGrid();
+  Buttons b;
+  TEditButtonEh* dots = AddEllipsis(g, b);
+  ActionRuns runs;
+  auto* action = new TAction(form);
+  action->SetHint("选择区域");
+  action->SetShortCut(ShortCut(VK_F4, TShiftState{ssCtrl}));
+  action->OnExecute = TNotifyEvent(&runs, &ActionRuns::Execute);
+  dots->SetAction(action);
+  EXPECT_EQ(dots->Action(), action);
+  EXPECT_EQ(dots->Hint(), "选择区域");
+  EXPECT_EQ(dots->ShortCut(), ShortCut(VK_F4, TShiftState{ssCtrl}));
+  // Linked values are not stored with the button.
+  EXPECT_FALSE(dots->HintStored());
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  // The action runs for the button and the click counts as handled: the
+  // grid's handler stays out; the short cut does the same.
+  const TRect r = e->ButtonRect(0);
+  ClickAt(e, (r.left + r.right) / 2, e->Height() / 2);
+  EXPECT_EQ(runs.runs, 1);
+  EXPECT_TRUE(b.calls.empty());
+  Press(VK_F4, SIM_CONTROL);
+  EXPECT_EQ(runs.runs, 2);
+  // The action's changes reach the button; OnClick goes before the action.
+  action->SetEnabled(false);
+  EXPECT_FALSE(dots->Enabled());
+  action->SetVisible(false);
+  EXPECT_FALSE(dots->Visible());
+  action->SetVisible(true);
+  action->SetEnabled(true);
+  dots->OnClick = TButtonClickEventEh(&b, &Buttons::Click);
+  Press(VK_F4, SIM_CONTROL);
+  EXPECT_EQ(runs.runs, 2);
+  EXPECT_EQ(b.calls, (std::vector<String>{"click", "grid"}));
+  // A freed action leaves the button alone.
+  delete action;
+  EXPECT_EQ(dots->Action(), nullptr);
+  dots->SetAction(nullptr);
 }
 
 TEST_F(DBGridEhLookupTest, RichTextCopyKeepsTheTitleBands) {
@@ -477,4 +533,60 @@ TEST_F(DBGridEhLookupTest, IncrementalSearchAsksTheDatasetsFeatures) {
   Type("kc01");
   EXPECT_EQ(query->FieldByName("OrderID")->AsString(), "KC01");
   EXPECT_EQ(g->SearchText(), "KC01");
+}
+
+namespace {
+struct NewTexts : TObject {
+  std::vector<String> texts;
+  void NotInList(TObject*, String Text, bool& Recheck) {
+    texts.push_back(Text);
+    Recheck = false;
+  }
+};
+}  // namespace
+
+TEST_F(DBGridEhLookupTest, TypingInALookupCellCompletesFromTheList) {
+  auto* g = LookupGrid();
+  TColumnEh* c = g->Columns()->Items(1);
+  query->First();
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  // A typed letter completes to the first entry it starts, the rest
+  // selected; the entry's key is the one stored.
+  Press(VK_END);
+  Press(VK_HOME, SIM_SHIFT);
+  Type("雅");
+  EXPECT_EQ(e->Text(), "雅座");
+  EXPECT_EQ(e->SelText(), "座");
+  // Without a handler for new texts, letters no entry starts with and
+  // Backspace leave the text alone: Backspace only moves the caret.
+  Type("x");
+  EXPECT_EQ(e->Text(), "雅座");
+  Press(VK_END);
+  Press(VK_BACK);
+  EXPECT_EQ(e->Text(), "雅座");
+  EXPECT_EQ(e->SelStart(), static_cast<int>(String("雅").size()));
+  Press(VK_RETURN);
+  EXPECT_EQ(query->FieldByName("AreaID")->AsInteger(), 3);
+
+  // With the handler, unknown texts are typed and Backspace shortens them;
+  // a text that names an entry again takes that entry's key.
+  NewTexts handler;
+  c->OnNotInList = TNotInListEventEh(&handler, &NewTexts::NotInList);
+  Press(VK_F2);
+  Press(VK_END);
+  Type("x");
+  EXPECT_EQ(e->Text(), "雅座x");
+  Press(VK_BACK);
+  EXPECT_EQ(e->Text(), "雅座");
+  Variant key;
+  ASSERT_TRUE(e->ChosenKey("雅座", key));
+  EXPECT_EQ(key.AsInteger(), 3);
+  Press(VK_BACK);
+  EXPECT_EQ(e->Text(), "雅");
+  EXPECT_FALSE(e->ChosenKey("雅", key));
+  Press(VK_RETURN);
+  EXPECT_EQ(handler.texts, std::vector<String>{"雅"});
+  EXPECT_TRUE(query->FieldByName("AreaID")->IsNull());
 }

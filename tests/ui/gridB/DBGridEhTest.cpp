@@ -157,6 +157,15 @@ TEST_F(DBGridEhTest, ColumnsFollowFieldsAndDefaults) {
   const int w16 = g->Columns()->Items(0)->Width();
   id->SetDisplayWidth(8);
   EXPECT_LT(g->Columns()->Items(0)->Width(), w16);
+  // A column added by hand to the grid's own columns stays, alone: the grid
+  // now shows custom columns.
+  TColumnEh* added = g->Columns()->Add();
+  added->SetFieldName("TableName6");
+  PumpVcl();
+  ASSERT_EQ(g->Columns()->Count(), 1);
+  EXPECT_EQ(g->Columns()->Items(0), added);
+  EXPECT_TRUE(g->Columns()->IsCustomized());
+  EXPECT_EQ(added->Field(), query->FieldByName("TableName6"));
 
   // Own columns, as a form file makes them before the data source is set:
   // the name takes the field's spelling once the field is found.
@@ -236,6 +245,38 @@ TEST_F(DBGridEhTest, MultiLevelTitlesShareGroupCells) {
   ComposeScreen();
   POINT pg = ScreenPoint(g, border, groupY), pl = ScreenPoint(g, border, leafY);
   EXPECT_NE(GetScreenPixel(pg.x, pg.y), GetScreenPixel(pl.x, pl.y));
+
+  // A vertical leaf lengthens the title row to its caption, the bands above
+  // keep their heights, and its text stands upright in the leaf: ink high
+  // up in the cell's middle, none at its sides.
+  const int threeLevels = g->RowHeights(0);
+  TColumnEh* humans = g->Columns()->Items(3);
+  humans->Title()->SetCaption("合计|顾客人数统计");
+  humans->Title()->SetOrientation(tohVertical);
+  PumpVcl();
+  EXPECT_EQ(humans->Title()->Orientation(), tohVertical);
+  EXPECT_GT(g->RowHeights(0), threeLevels);
+  EXPECT_GE(g->RowHeights(0), g->VerticalTitleExtent());
+  Save(g, "dbgrid_vertical_title");
+  ComposeScreen();
+  const TRect v = g->CellBounds(4, 0);
+  auto inkInRow = [&](int y, int from, int to) {
+    for (int x = from; x < to; ++x) {
+      POINT q = ScreenPoint(g, x, y);
+      const COLORREF c = GetScreenPixel(q.x, q.y);
+      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 250) return true;
+    }
+    return false;
+  };
+  const int mid = (v.left + v.right) / 2, middle = (v.top + v.bottom) / 2;
+  EXPECT_TRUE(inkInRow(middle, mid - 8, mid + 8));
+  EXPECT_FALSE(inkInRow(middle, v.left + 2, mid - 14));
+  // The grid's default turns every title without its own orientation.
+  g->ColumnDefValues()->Title()->SetOrientation(tohVertical);
+  EXPECT_EQ(g->Columns()->Items(0)->Title()->Orientation(), tohVertical);
+  humans->Title()->ResetToDefaults();
+  g->ColumnDefValues()->Title()->SetOrientation(tohHorizontal);
+  EXPECT_EQ(humans->Title()->Orientation(), tohHorizontal);
 }
 
 TEST_F(DBGridEhTest, FootersFollowInsertsEditsAndDeletes) {
@@ -873,6 +914,15 @@ TEST_F(DBGridEhTest, ScrollBarSettings) {
   v->Tracking = true;
   g->Perform(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 8), 0);
   EXPECT_EQ(query->RecNo(), 8);
+  // And the columns likewise with the horizontal bar's tracking.
+  for (int i = 0; i < g->Columns()->Count(); ++i) g->Columns()->Items(i)->SetWidth(200);
+  PumpVcl();
+  const int left = g->FirstScrollCol();
+  g->Perform(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 127), 0);
+  EXPECT_EQ(g->FirstScrollCol(), left);
+  g->HorzScrollBar()->Tracking = true;
+  g->Perform(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 127), 0);
+  EXPECT_GT(g->FirstScrollCol(), left);
 }
 
 TEST_F(DBGridEhTest, IncrementalSearchInTheCurrentColumn) {

@@ -40,6 +40,8 @@ TEST(FilterExpressionTest, TextsBecomeConditions) {
       {">5 and <10", fvkNumber, foGreaterThan, 5.0, foAND, foLessThan, 10.0},
       {">=5 | <=1", fvkNumber, foGreaterOrEqual, 5.0, foOR, foLessOrEqual, 1.0},
       {"'a b' or 'c'", fvkText, foLike, "a b", foOR, foLike, "c"},
+      {"'O''Brien' or ''''", fvkText, foLike, "O'Brien", foOR, foLike, "'"},
+      {"in ('a''b', c)", fvkText, foIn, VarArrayOf({"a'b", "c"}), foNon, foNon, Null()},
       {"!= 快餐 & ~收银", fvkText, foNotEqual, "快餐", foAND, foLike, "收银"},
       {"=abc and", fvkText, foEqual, "abc", foAND, foNon, Null()},
       {"  ", fvkText, foNon, Null(), foNon, foNon, Null()},
