@@ -229,6 +229,9 @@ class TwwCustomRichEdit : public TCustomRichEdit {
 
   // Everything is selected when the control gets the focus.
   bool AutoSelect = false;
+  // In a grid's cell, Up, Down, Page Up and Page Down stay in the control
+  // instead of moving the grid.
+  bool WantNavigationKeys = false;
   // The message time of the click with which a grid put the control into a
   // cell (0: none).
   DWORD ActivationClickTime = 0;

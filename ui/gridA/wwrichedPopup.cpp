@@ -179,6 +179,15 @@ void TwwCustomRichEdit::LinkNotify(TMessage& Message) {
 }
 
 void TwwCustomRichEdit::WndProc(TMessage& Message) {
+  // While suspended (the editor window laying itself out) nothing is drawn;
+  // the update region is still validated so that painting does not repeat.
+  if (Message.Msg == WM_PAINT && PaintSuspended && !ControlState().Contains(csPaintCopy)) {
+    PAINTSTRUCT ps;
+    BeginPaint(Handle(), &ps);
+    EndPaint(Handle(), &ps);
+    Message.Result = 0;
+    return;
+  }
   if (Message.Msg == CN_NOTIFY) {
     auto* hdr = reinterpret_cast<NMHDR*>(Message.LParam);
     if (hdr && hdr->code == EN_LINK) {
