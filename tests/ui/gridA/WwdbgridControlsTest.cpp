@@ -954,6 +954,26 @@ TEST_F(WwDBGridControlsTest, ARichTextCellMovesItsCaretAndHandsNavigationKeysToT
     else
       EXPECT_EQ(moved, k.toGrid);
   }
+
+  // Enter breaks the line when the control wants returns, else (and always
+  // with Ctrl) it goes to the grid.
+  NotesEdit->WantNavigationKeys = false;
+  const struct {
+    bool wantReturns;
+    UINT mods;
+    bool toGrid;
+  } enters[] = {{true, 0, false}, {true, SIM_CONTROL, true}, {false, 0, true}};
+  for (const auto& k : enters) {
+    SCOPED_TRACE(testing::Message() << "wantReturns " << k.wantReturns << " mods " << k.mods);
+    NotesEdit->SetWantReturns(k.wantReturns);
+    enterCell(5);
+    Key(VK_RETURN, k.mods);
+    EXPECT_EQ(grid->Focused(), k.toGrid);
+    EXPECT_EQ(NotesEdit->GetText().find("Hello\r"), k.toGrid ? String::npos : 0u) << NotesEdit->GetText();
+    grid->SetFocus();
+    Pump();
+    Staff->Cancel();
+  }
 }
 
 TEST_F(WwDBGridControlsTest, ADoubleClickOnARichTextCellOpensTheEditorWindow) {
