@@ -839,11 +839,20 @@ void TwwCustomRichEdit::FindDialog() {
   if (!FFindDialog) {
     FFindDialog.reset(new TFindDialog(nullptr));
     FFindDialog->OnFind = TNotifyEvent(this, &TwwCustomRichEdit::FindDialogFind);
+    FFindDialog->OnClose = TNotifyEvent(this, &TwwCustomRichEdit::SearchDialogClose);
   }
-  FFindDialog->SetFindText(InitialFindText());
-  StartSearch();
-  FFindDialog->Execute();
+  OpenSearchDialog(FFindDialog.get());
 }
+
+void TwwCustomRichEdit::OpenSearchDialog(TFindDialog* Dialog) {
+  Dialog->SetFindText(InitialFindText());
+  StartSearch();
+  FSavedHideSelection = HideSelection();
+  SetHideSelection(false);
+  Dialog->Execute();
+}
+
+void TwwCustomRichEdit::SearchDialogClose(TObject*) { SetHideSelection(FSavedHideSelection); }
 
 String TwwCustomRichEdit::InitialFindText() {
   const String selected = SelText();
@@ -863,10 +872,9 @@ void TwwCustomRichEdit::ReplaceDialog() {
     FReplaceDialog.reset(new TReplaceDialog(nullptr));
     FReplaceDialog->OnFind = TNotifyEvent(this, &TwwCustomRichEdit::FindDialogFind);
     FReplaceDialog->OnReplace = TNotifyEvent(this, &TwwCustomRichEdit::ReplaceDialogReplace);
+    FReplaceDialog->OnClose = TNotifyEvent(this, &TwwCustomRichEdit::SearchDialogClose);
   }
-  FReplaceDialog->SetFindText(InitialFindText());
-  StartSearch();
-  FReplaceDialog->Execute();
+  OpenSearchDialog(FReplaceDialog.get());
 }
 
 void TwwCustomRichEdit::ReplaceDialogReplace(TObject* Sender) {

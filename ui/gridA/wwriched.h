@@ -178,6 +178,7 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   void FontDialog();
   void FindDialog();
   void ReplaceDialog();
+  TFindDialog* FindDialogWindow() const { return FFindDialog.get(); }
   bool CanPaste();
   bool CanRedo();
   // Sets the selection's background; -1 gives back the edit's own colour.
@@ -256,6 +257,11 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   TForm* FEditorForm = nullptr;
   void FindDialogFind(TObject* Sender);
   void ReplaceDialogReplace(TObject* Sender);
+  // The selection shows while a search dialog is open; HideSelection is
+  // put back when it closes.
+  void OpenSearchDialog(TFindDialog* Dialog);
+  void SearchDialogClose(TObject* Sender);
+  bool FSavedHideSelection = true;
   std::unique_ptr<TFindDialog> FFindDialog;
   std::unique_ptr<TReplaceDialog> FReplaceDialog;
   std::unique_ptr<TwwPrintMargins> FPrintMargins;

@@ -57,6 +57,22 @@ struct EditHost {
   TwwDBRichEdit* Edit = nullptr;
 };
 
+// The found text stays visible while the find dialog is open, also when the
+// dialog has the focus; closing it hides the selection again.
+TEST(RichEditTest, TheSelectionShowsWhileTheFindDialogIsOpen) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  e->SetText("one two");
+  ASSERT_TRUE(e->HideSelection());
+  e->FindDialog();
+  Application->ProcessMessages();
+  EXPECT_FALSE(e->HideSelection());
+  ASSERT_NE(e->FindDialogWindow(), nullptr);
+  e->FindDialogWindow()->CloseDialog();
+  Application->ProcessMessages();
+  EXPECT_TRUE(e->HideSelection());
+}
+
 TEST(RichEditTest, FindWrapsAroundAndReplaceAllSkipsNothing) {
   EditHost h;
   TwwDBRichEdit* e = h.Edit;
