@@ -114,7 +114,7 @@ class WwDBGridControlsTest : public GridADbTest {
     grid->SetBounds(8, 8, 600, 260);
     grid->SetUseTFields(false);
     grid->KeyOptions = {};
-    grid->Selected()->SetText("Id\t4\t编号\tT\nName\t10\t姓名\nJoined\t18\t入职\tT\nNotes\t14\t备注\nPhoto\t8\t照片");
+    grid->Selected()->SetText("Id\t4\t编号\tT\nName\t10\t姓名\nJoined\t21\t入职\tT\nNotes\t14\t备注\nPhoto\t8\t照片");
     grid->ControlInfoInDataset = false;
     grid->ControlType()->SetText(ControlTypes);
     grid->SetDataSource(Source);
