@@ -67,6 +67,8 @@ QUILLA_PUBLISHED(TwwCustomRichEdit,
   Property("AutoURLDetect", &Self::AutoURLDetect, &Self::SetAutoURLDetect).Default(false),
   Property("AutoSelect", &Self::AutoSelect).Default(false),
   Property("WantNavigationKeys", &Self::WantNavigationKeys).Default(false),
+  Property("MSVersion", &Self::MSVersion).Default(3),
+  Property("Title", &Self::Title),
   Property("OnURLOpen", &Self::OnURLOpen))
 
 TwwCustomRichEdit::TwwCustomRichEdit(TComponent* AOwner)

@@ -233,6 +233,10 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   // In a grid's cell, Up, Down, Page Up and Page Down stay in the control
   // instead of moving the grid.
   bool WantNavigationKeys = false;
+  // The rich edit library version asked for (one library serves all here)
+  // and the title shown as the location of embedded objects.
+  int MSVersion = 3;
+  String Title;
   // The message time of the click with which a grid put the control into a
   // cell (0: none).
   DWORD ActivationClickTime = 0;

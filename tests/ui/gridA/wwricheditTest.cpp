@@ -595,6 +595,9 @@ TEST(RichEditTest, FormStorageKeepsTheContentAndTheVersion) {
   TwwDBRichEdit* e = h.Edit;
   e->SetName("Note");
   e->LoadRichText("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Plain {\\b bold}\\par}");
+  e->Title = "备注";
+  e->MSVersion = 4;
+  e->WantNavigationKeys = true;
   const String text = WriteComponentText(e);
   EXPECT_NE(text.find("RichEditVersion = 2"), String::npos) << text;
   EXPECT_NE(text.find("Data = {"), String::npos) << text;
@@ -604,6 +607,9 @@ TEST(RichEditTest, FormStorageKeepsTheContentAndTheVersion) {
   copy->SetParent(h.Form.get());
   ReadComponentText(text, copy);
   EXPECT_EQ(copy->GetText(), "Plain bold");
+  EXPECT_EQ(copy->Title, "备注");
+  EXPECT_EQ(copy->MSVersion, 4);
+  EXPECT_TRUE(copy->WantNavigationKeys);
   copy->SetSelStart(6);
   copy->SetSelLength(4);
   EXPECT_TRUE(copy->SelAttributes()->Style().Contains(fsBold));
