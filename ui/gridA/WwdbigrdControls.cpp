@@ -6,6 +6,8 @@
 
 #include "Wwintl.h"
 #include "wwDateTimePicker.h"
+#include "comctl/RichEditApi.h"
+#include "vcl/ComCtrlsRich.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/Mask.h"
@@ -33,18 +35,14 @@ bool HasDroppedDownChild(TWinControl* Control) {
   return false;
 }
 
-// Whether an edit control lets a navigation key go to the grid: only when the
-// caret sits at the edge the key leaves by.
-bool EditLetsKeyGo(TCustomEdit* Edit, WORD Key) {
-  const int length = static_cast<int>(Edit->Text().size());
-  const int start = Edit->SelStart(), selected = Edit->SelLength();
+// Whether a text control with this caret lets a navigation key go to the
+// grid: only when the caret sits at the edge the key leaves by.
+bool CaretLetsKeyGo(int length, int start, int selected, bool masked, WORD Key) {
   const bool all = selected == length;
   switch (Key) {
     case VK_HOME:
     case VK_LEFT:
-      return (start == 0 && selected == 0) || all ||
-             (start == 1 && selected == 0 && dynamic_cast<TCustomMaskEdit*>(Edit) &&
-              static_cast<TCustomMaskEdit*>(Edit)->IsMasked());
+      return (start == 0 && selected == 0) || all || (start == 1 && selected == 0 && masked);
     case VK_UP:
     case VK_DOWN:
       return all || selected == 0;
@@ -53,6 +51,31 @@ bool EditLetsKeyGo(TCustomEdit* Edit, WORD Key) {
     default:
       return true;
   }
+}
+
+bool EditLetsKeyGo(TCustomEdit* Edit, WORD Key) {
+  auto* mask = dynamic_cast<TCustomMaskEdit*>(Edit);
+  return CaretLetsKeyGo(static_cast<int>(Edit->Text().size()), Edit->SelStart(), Edit->SelLength(),
+                        mask && mask->IsMasked(), Key);
+}
+
+// A rich edit is a multi-line text control: Left, Right and Home leave it
+// only at the edges of its text, like an edit's; Up, Down and the page keys
+// are its own to route (it hands them to the grid unless it wants them).
+bool RichEditLetsKeyGo(TCustomRichEdit* Edit, WORD Key) {
+  switch (Key) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+      return false;
+    default:
+      break;
+  }
+  const int length = Edit->HandleAllocated()
+                         ? static_cast<int>(SendMessage(Edit->Handle(), EM_GETTEXTLENGTHEX, 0, 0))
+                         : 0;
+  return CaretLetsKeyGo(length, Edit->SelStart(), Edit->SelLength(), false, Key);
 }
 
 LRESULT GridKeyboardHook(int Code, WPARAM wParam, LPARAM lParam) {
@@ -88,6 +111,7 @@ LRESULT GridKeyboardHook(int Code, WPARAM wParam, LPARAM lParam) {
     // A control nested deeper (inside a panel of the cell) keeps its arrows.
     if (arrow && !dynamic_cast<TwwCustomDBGrid*>(focused->Parent())) return next;
     if (auto* edit = dynamic_cast<TCustomEdit*>(focused); edit && !EditLetsKeyGo(edit, key)) return next;
+    if (auto* rich = dynamic_cast<TCustomRichEdit*>(focused); rich && !RichEditLetsKeyGo(rich, key)) return next;
     return forward();
   }
   if (ctrl && !alt && ((key >= VK_PRIOR && key <= VK_DOWN) || key == VK_DELETE)) return forward();

@@ -385,6 +385,7 @@ class TwwDBCustomDateTimePicker : public TCustomEdit {
   void CommitToField();
   void BeginEdit();
   bool Unresolved() const;
+  bool RequiredFieldLinked() const { return Field() && Field()->Required; }
   bool FieldIsNull() const;
   TDateTime FieldValue() const;
   void SetTextIfDifferent(const String& Value);

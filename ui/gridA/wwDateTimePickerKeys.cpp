@@ -230,6 +230,11 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
   bool allSelected = !Text().empty() && SelStart() == 0 && SelLength() == static_cast<int>(Text().size());
   if (Key == VK_BACK && !allSelected) Key = VK_LEFT;
   if (Unresolved()) return;
+  // A required field is never cleared from the keyboard.
+  if (RequiredFieldLinked() && (Key == VK_BACK || Key == VK_DELETE)) {
+    Key = 0;
+    return;
+  }
   if (FCurrentField == 1 && Shift.Contains(ssShift) && Key == VK_RIGHT) {
     SelectAll();
     Key = 0;
@@ -487,6 +492,14 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
 }
 
 void TwwDBCustomDateTimePicker::KeyPress(char& Key) {
+  // The grid the picker edits in sees a typed character first, through its
+  // key-press event. The grid's own typing is not run: it would hand the
+  // character back to the picker, its cell control, or open the grid's text
+  // editor over the picker.
+  if (auto* grid = dynamic_cast<TCustomGrid*>(Parent()); grid && ClassNameInherits(grid, "TCustomGrid")) {
+    if (grid->OnKeyPress) grid->OnKeyPress(grid, Key);
+    if (!Key) return;
+  }
   unsigned char k = static_cast<unsigned char>(Key);
   if ((k >= 32 || Key == '\b') && !CanModify()) {
     Key = 0;
@@ -615,8 +628,14 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
     case WM_PASTE: DoPaste(); Message.Result = 0; return;
     case WM_CUT: DoCut(); Message.Result = 0; return;
     case CN_KEYDOWN: {
-      // Tab and Enter in a grid belong to the grid.
       WORD k = static_cast<WORD>(Message.WParam);
+      // Delete on a required field is the picker's own (which refuses it):
+      // no form preview, menu or action short-cut sees it.
+      if (k == VK_DELETE && RequiredFieldLinked()) {
+        Message.Result = 0;
+        return;
+      }
+      // Tab and Enter in a grid belong to the grid.
       if (k == VK_TAB && IsDroppedDown()) CloseUp(true);
       auto* grid = dynamic_cast<TCustomGrid*>(Parent());
       if (grid && (k == VK_RETURN || k == VK_TAB) && !IsDroppedDown()) {

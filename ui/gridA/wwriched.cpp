@@ -66,6 +66,9 @@ QUILLA_PUBLISHED(TwwCustomRichEdit,
                                        rpoPopupInsertObject, rpoPopupMSWordSpellCheck}),
   Property("AutoURLDetect", &Self::AutoURLDetect, &Self::SetAutoURLDetect).Default(false),
   Property("AutoSelect", &Self::AutoSelect).Default(false),
+  Property("WantNavigationKeys", &Self::WantNavigationKeys).Default(false),
+  Property("MSVersion", &Self::MSVersion).Default(3),
+  Property("Title", &Self::Title),
   Property("OnURLOpen", &Self::OnURLOpen))
 
 TwwCustomRichEdit::TwwCustomRichEdit(TComponent* AOwner)
@@ -603,7 +606,8 @@ void TwwDBRichEdit::DataChange(TObject*) {
   } else if (FAutoDisplay || (FDataLink->Editing() && FContentLoaded)) {
     if (FEditStartText.empty() || FEditStartText != f->AsString()) {
       FContentLoaded = false;
-      LoadFieldContent();
+      // A hidden control loads when it is next painted.
+      if (Visible()) LoadFieldContent();
     }
   } else {
     FContentLoaded = false;
@@ -646,6 +650,29 @@ void TwwDBRichEdit::Change() {
 }
 
 void TwwDBRichEdit::KeyDown(WORD& Key, TShiftState Shift) {
+  // In a grid's cell, Escape without changes, the page keys and (unless the
+  // control wants them) Up and Down, and Ctrl+Home or Ctrl+End move the grid.
+  if (ParentIsGrid(this)) {
+    TWinControl* grid = Parent();
+    const bool ctrl = Shift.Contains(ssCtrl), alt = Shift.Contains(ssAlt);
+    bool toGrid = false;
+    switch (Key) {
+      case VK_ESCAPE: toGrid = !Modified(); break;
+      case VK_PRIOR:
+      case VK_NEXT:
+      case VK_UP:
+      case VK_DOWN: toGrid = !WantNavigationKeys && !alt; break;
+      case VK_HOME:
+      case VK_END: toGrid = ctrl; break;
+      default: break;
+    }
+    if (toGrid) {
+      if (grid->CanFocus()) grid->SetFocus();
+      if (grid->Focused()) grid->Perform(WM_KEYDOWN, Key, 0);
+      Key = 0;
+      return;
+    }
+  }
   if (Key == VK_F2 && PopupOptions.Contains(rpoPopupEdit)) {
     Key = 0;
     Execute();
@@ -749,6 +776,21 @@ void TwwDBRichEdit::WndProc(TMessage& Message) {
     PaintCopy(reinterpret_cast<HDC>(Message.WParam));
     return;
   }
+  // A blob whose loading was put off while the control was hidden is loaded
+  // when it is first shown. Without AutoDisplay the field's label stays until
+  // Enter or a double click asks for the content.
+  if (Message.Msg == WM_PAINT && Field() && Field()->IsBlob() && !FContentLoaded &&
+      (FAutoDisplay || FDataLink->Editing())) {
+    const TCursor saved = Screen->Cursor();
+    Screen->SetCursor(crHourGlass);
+    try {
+      LoadFieldContent();
+    } catch (...) {
+      Screen->SetCursor(saved);
+      throw;
+    }
+    Screen->SetCursor(saved);
+  }
   if ((Message.Msg == WM_CUT || Message.Msg == WM_PASTE) && Field()) BeginFieldEdit();
   if (Message.Msg == WM_LBUTTONDBLCLK && Field() && !FContentLoaded) {
     LoadFieldContent();
@@ -799,11 +841,20 @@ void TwwCustomRichEdit::FindDialog() {
   if (!FFindDialog) {
     FFindDialog.reset(new TFindDialog(nullptr));
     FFindDialog->OnFind = TNotifyEvent(this, &TwwCustomRichEdit::FindDialogFind);
+    FFindDialog->OnClose = TNotifyEvent(this, &TwwCustomRichEdit::SearchDialogClose);
   }
-  FFindDialog->SetFindText(InitialFindText());
-  StartSearch();
-  FFindDialog->Execute();
+  OpenSearchDialog(FFindDialog.get());
 }
+
+void TwwCustomRichEdit::OpenSearchDialog(TFindDialog* Dialog) {
+  Dialog->SetFindText(InitialFindText());
+  StartSearch();
+  FSavedHideSelection = HideSelection();
+  SetHideSelection(false);
+  Dialog->Execute();
+}
+
+void TwwCustomRichEdit::SearchDialogClose(TObject*) { SetHideSelection(FSavedHideSelection); }
 
 String TwwCustomRichEdit::InitialFindText() {
   const String selected = SelText();
@@ -823,10 +874,9 @@ void TwwCustomRichEdit::ReplaceDialog() {
     FReplaceDialog.reset(new TReplaceDialog(nullptr));
     FReplaceDialog->OnFind = TNotifyEvent(this, &TwwCustomRichEdit::FindDialogFind);
     FReplaceDialog->OnReplace = TNotifyEvent(this, &TwwCustomRichEdit::ReplaceDialogReplace);
+    FReplaceDialog->OnClose = TNotifyEvent(this, &TwwCustomRichEdit::SearchDialogClose);
   }
-  FReplaceDialog->SetFindText(InitialFindText());
-  StartSearch();
-  FReplaceDialog->Execute();
+  OpenSearchDialog(FReplaceDialog.get());
 }
 
 void TwwCustomRichEdit::ReplaceDialogReplace(TObject* Sender) {

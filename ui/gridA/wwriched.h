@@ -178,6 +178,7 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   void FontDialog();
   void FindDialog();
   void ReplaceDialog();
+  TFindDialog* FindDialogWindow() const { return FFindDialog.get(); }
   bool CanPaste();
   bool CanRedo();
   // Sets the selection's background; -1 gives back the edit's own colour.
@@ -229,6 +230,13 @@ class TwwCustomRichEdit : public TCustomRichEdit {
 
   // Everything is selected when the control gets the focus.
   bool AutoSelect = false;
+  // In a grid's cell, Up, Down, Page Up and Page Down stay in the control
+  // instead of moving the grid.
+  bool WantNavigationKeys = false;
+  // The rich edit library version asked for (one library serves all here)
+  // and the title shown as the location of embedded objects.
+  int MSVersion = 3;
+  String Title;
   // The message time of the click with which a grid put the control into a
   // cell (0: none).
   DWORD ActivationClickTime = 0;
@@ -253,6 +261,11 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   TForm* FEditorForm = nullptr;
   void FindDialogFind(TObject* Sender);
   void ReplaceDialogReplace(TObject* Sender);
+  // The selection shows while a search dialog is open; HideSelection is
+  // put back when it closes.
+  void OpenSearchDialog(TFindDialog* Dialog);
+  void SearchDialogClose(TObject* Sender);
+  bool FSavedHideSelection = true;
   std::unique_ptr<TFindDialog> FFindDialog;
   std::unique_ptr<TReplaceDialog> FReplaceDialog;
   std::unique_ptr<TwwPrintMargins> FPrintMargins;

@@ -3,9 +3,12 @@
 // control's state when the menu opens; clicks on marked addresses.
 #include <cstring>
 
+#include "Wwcommon.h"
+#include "Wwdbigrd.h"
 #include "comctl/RichEditApi.h"
 #include "shell/ShellApi.h"
 #include "vcl/Forms.h"
+#include "vcl/Grids.h"
 #include "win/WinUser.h"
 #include "wwriched.h"
 
@@ -179,6 +182,36 @@ void TwwCustomRichEdit::LinkNotify(TMessage& Message) {
 }
 
 void TwwCustomRichEdit::WndProc(TMessage& Message) {
+  // While suspended (the editor window laying itself out) nothing is drawn;
+  // the update region is still validated so that painting does not repeat.
+  if (Message.Msg == WM_PAINT && PaintSuspended && !ControlState().Contains(csPaintCopy)) {
+    PAINTSTRUCT ps;
+    BeginPaint(Handle(), &ps);
+    EndPaint(Handle(), &ps);
+    Message.Result = 0;
+    return;
+  }
+  // Tab and Enter in a grid's cell move the grid, except Enter (without
+  // Ctrl) when the control wants returns; Tab only when the grid tabs
+  // between its cells.
+  if (Message.Msg == CN_KEYDOWN && ParentIsGrid(this) && !ComponentState().Contains(csDesigning)) {
+    const WORD key = static_cast<WORD>(Message.WParam);
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    TWinControl* grid = Parent();
+    bool tabs = false;
+    if (auto* ww = dynamic_cast<TwwCustomDBGrid*>(grid))
+      tabs = ww->Options().Contains(wwgrid::dgTabs);
+    else if (auto* plain = dynamic_cast<TCustomGrid*>(grid))
+      tabs = plain->Options().Contains(goTabs);
+    if ((key == VK_RETURN && !(WantReturns() && !ctrl)) || (key == VK_TAB && tabs)) {
+      if (grid->CanFocus()) grid->SetFocus();
+      if (grid->Focused()) grid->Perform(WM_KEYDOWN, key, Message.LParam);
+      Message.Result = 1;
+      return;
+    }
+  }
+  // A Tab character never goes into the text of a grid's cell.
+  if (Message.Msg == WM_CHAR && Message.WParam == '\t' && ParentIsGrid(this)) return;
   if (Message.Msg == CN_NOTIFY) {
     auto* hdr = reinterpret_cast<NMHDR*>(Message.LParam);
     if (hdr && hdr->code == EN_LINK) {

@@ -114,7 +114,7 @@ class WwDBGridControlsTest : public GridADbTest {
     grid->SetBounds(8, 8, 600, 260);
     grid->SetUseTFields(false);
     grid->KeyOptions = {};
-    grid->Selected()->SetText("Id\t4\t编号\tT\nName\t10\t姓名\nJoined\t18\t入职\tT\nNotes\t14\t备注\nPhoto\t8\t照片");
+    grid->Selected()->SetText("Id\t4\t编号\tT\nName\t10\t姓名\nJoined\t21\t入职\tT\nNotes\t14\t备注\nPhoto\t8\t照片");
     grid->ControlInfoInDataset = false;
     grid->ControlType()->SetText(ControlTypes);
     grid->SetDataSource(Source);
@@ -900,6 +900,80 @@ TEST_F(WwDBGridControlsTest, WithDynamicColorsTheColourEventsStyleTheExportedCel
   ASSERT_NE(li, String::npos);
   EXPECT_EQ(slk.substr(slk.rfind("SLTRBM", li), 8), "SLTRBM" + IntToStr(number) + ";") << slk;
   EXPECT_GT(number, 0);
+}
+
+// A rich edit in a cell keeps Left and Right for its caret, leaves at its
+// text's edges, and hands Up, Down and an unchanged Escape to the grid
+// unless it wants the navigation keys.
+TEST_F(WwDBGridControlsTest, ARichTextCellMovesItsCaretAndHandsNavigationKeysToTheGrid) {
+  TwwDBGrid* grid = MakeGrid("Notes;RichEdit;NotesEdit");
+  auto enterCell = [&](int caret) {
+    Staff->First();
+    grid->SetSelectedIndex(3);
+    Pump();
+    ASSERT_EQ(grid->CurrentCellControl(), NotesEdit);
+    NotesEdit->SetFocus();
+    Pump();
+    ASSERT_TRUE(NotesEdit->Focused());
+    NotesEdit->SetSelStart(caret);
+    NotesEdit->SetSelLength(0);
+  };
+  enterCell(5);
+  Key(VK_LEFT);
+  Key(VK_LEFT);
+  Key(VK_RIGHT);
+  EXPECT_TRUE(NotesEdit->Focused());
+  EXPECT_EQ(NotesEdit->SelStart(), 4) << "the caret moved inside the text";
+  EXPECT_EQ(grid->SelectedIndex(), 3);
+  Key(VK_HOME);
+  EXPECT_TRUE(NotesEdit->Focused()) << "Home took the caret to the start of the line";
+  EXPECT_EQ(NotesEdit->SelStart(), 0);
+  Key(VK_LEFT);
+  EXPECT_EQ(grid->SelectedIndex(), 2) << "Left at the start of the text leaves the cell";
+
+  const struct {
+    WORD key;
+    UINT mods;
+    bool wantNavigation;
+    int caret;
+    bool toGrid;
+  } keys[] = {
+      {VK_DOWN, 0, false, 3, true},       {VK_DOWN, 0, true, 3, false},        {VK_NEXT, 0, false, 3, true},
+      {VK_NEXT, 0, true, 3, false},       {VK_ESCAPE, 0, false, 3, true},      {VK_END, SIM_CONTROL, true, 3, true},
+      {VK_END, 0, false, 3, false},       {VK_RIGHT, 0, false, 11, true},
+  };
+  for (const auto& k : keys) {
+    SCOPED_TRACE(testing::Message() << "key " << k.key << " mods " << k.mods << " want " << k.wantNavigation);
+    NotesEdit->WantNavigationKeys = k.wantNavigation;
+    enterCell(k.caret);
+    Key(static_cast<BYTE>(k.key), k.mods);
+    EXPECT_EQ(NotesEdit->Focused(), !k.toGrid);
+    const bool moved = Staff->FieldByName("Id")->AsInteger() != 1 || grid->SelectedIndex() != 3;
+    if (k.key == VK_ESCAPE || k.key == VK_END)
+      EXPECT_EQ(grid->Focused(), k.toGrid);
+    else
+      EXPECT_EQ(moved, k.toGrid);
+  }
+
+  // Enter breaks the line when the control wants returns, else (and always
+  // with Ctrl) it goes to the grid.
+  NotesEdit->WantNavigationKeys = false;
+  const struct {
+    bool wantReturns;
+    UINT mods;
+    bool toGrid;
+  } enters[] = {{true, 0, false}, {true, SIM_CONTROL, true}, {false, 0, true}};
+  for (const auto& k : enters) {
+    SCOPED_TRACE(testing::Message() << "wantReturns " << k.wantReturns << " mods " << k.mods);
+    NotesEdit->SetWantReturns(k.wantReturns);
+    enterCell(5);
+    Key(VK_RETURN, k.mods);
+    EXPECT_EQ(grid->Focused(), k.toGrid);
+    EXPECT_EQ(NotesEdit->GetText().find("Hello\r"), k.toGrid ? String::npos : 0u) << NotesEdit->GetText();
+    grid->SetFocus();
+    Pump();
+    Staff->Cancel();
+  }
 }
 
 TEST_F(WwDBGridControlsTest, ADoubleClickOnARichTextCellOpensTheEditorWindow) {

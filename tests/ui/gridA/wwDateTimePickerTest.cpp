@@ -919,6 +919,34 @@ class PickerDbTest : public GridADbTest {
     SimulateKey(vk, mods);
     for (int i = 0; i < 4; ++i) Application->ProcessMessages();
   }
+  // A focused picker on the form bound to the start time.
+  TwwDBDateTimePicker* BoundPicker() {
+    auto* picker = new TwwDBDateTimePicker(Form.get());
+    picker->SetParent(Form.get());
+    picker->SetBounds(10, 10, 180, 24);
+    picker->SetDataSource(Source);
+    picker->SetDataField("Started");
+    Form->Show();
+    picker->SetFocus();
+    Application->ProcessMessages();
+    return picker;
+  }
+  // A focused grid of the shifts on its date column, which the grid's picker
+  // edits.
+  TwwDBGrid* ShiftGrid() {
+    auto* grid = new TwwDBGrid(Form.get());
+    grid->SetParent(Form.get());
+    grid->SetBounds(8, 8, 440, 200);
+    grid->SetUseTFields(false);
+    grid->Selected()->SetText("Id\t4\t编号\tT\nStarted\t20\t开始");
+    grid->SetDataSource(Source);
+    Form->Show();
+    Application->ProcessMessages();
+    grid->SetFocus();
+    grid->SetSelectedIndex(1);
+    Application->ProcessMessages();
+    return grid;
+  }
   TListedQuery* Shifts = nullptr;
   std::unique_ptr<TForm> Form;
   TDataSource* Source = nullptr;
@@ -928,14 +956,7 @@ class PickerDbTest : public GridADbTest {
 // holds, leaves the record alone; taking a date for an empty field puts the
 // record into edit with that date.
 TEST_F(PickerDbTest, OpeningTheCalendarOnAnEmptyFieldDoesNotEditTheRecord) {
-  auto* picker = new TwwDBDateTimePicker(Form.get());
-  picker->SetParent(Form.get());
-  picker->SetBounds(10, 10, 180, 24);
-  picker->SetDataSource(Source);
-  picker->SetDataField("Started");
-  Form->Show();
-  picker->SetFocus();
-  Application->ProcessMessages();
+  TwwDBDateTimePicker* picker = BoundPicker();
   // Taking the date a filled field already holds edits nothing either.
   Key(VK_F4);
   ASSERT_TRUE(picker->IsDroppedDown());
@@ -961,18 +982,70 @@ TEST_F(PickerDbTest, OpeningTheCalendarOnAnEmptyFieldDoesNotEditTheRecord) {
   EXPECT_EQ(static_cast<double>(DateOf(Shifts->FieldByName("Started")->AsDateTime())), static_cast<double>(Date()));
 }
 
+// Records the keys and characters a form or grid was shown.
+class TKeyLog : public TObject {
+ public:
+  std::vector<WORD> Keys;
+  String Chars;
+  TObject* CharSender = nullptr;
+  void KeyDown(TObject*, WORD& Key, TShiftState) { Keys.push_back(Key); }
+  void KeyPress(TObject* Sender, char& Key) {
+    Chars += Key;
+    CharSender = Sender;
+  }
+};
+
+// Delete on a required field neither clears the date nor reaches the form's
+// key preview; on an optional field it clears the picker.
+TEST_F(PickerDbTest, DeleteOnARequiredFieldKeepsTheDate) {
+  TKeyLog log;
+  Form->KeyPreview = true;
+  Form->OnKeyDown = TKeyEvent(&log, &TKeyLog::KeyDown);
+  TwwDBDateTimePicker* picker = BoundPicker();
+  for (bool required : {true, false}) {
+    SCOPED_TRACE(required ? "required" : "optional");
+    Shifts->Cancel();
+    Shifts->First();
+    Shifts->FieldByName("Started")->Required = required;
+    log.Keys.clear();
+    Application->ProcessMessages();
+    picker->SelectAll();
+    Key(VK_DELETE);
+    EXPECT_EQ(picker->Text().empty(), !required) << picker->Text();
+    EXPECT_EQ(log.Keys == std::vector<WORD>{VK_DELETE}, !required);
+    EXPECT_EQ(picker->ReadOnly(), false);
+  }
+  // Backspace with the whole text selected is refused the same way.
+  Shifts->Cancel();
+  Shifts->FieldByName("Started")->Required = true;
+  Application->ProcessMessages();
+  picker->SelectAll();
+  Key(VK_BACK);
+  EXPECT_TRUE(picker->Text().starts_with("2024-03-01"));
+  EXPECT_EQ(Source->State(), dsBrowse);
+}
+
+// A character typed into the grid's picker reaches the grid's key-press
+// event first; the picker still takes the digit into the field.
+TEST_F(PickerDbTest, TheGridSeesATypedCharacterFirst) {
+  TKeyLog log;
+  TwwDBGrid* grid = ShiftGrid();
+  grid->OnKeyPress = TKeyPressEvent(&log, &TKeyLog::KeyPress);
+  auto* picker = dynamic_cast<TwwDBDateTimePicker*>(grid->DateTimePicker());
+  ASSERT_NE(picker, nullptr);
+  Key(VK_F2);
+  Key(VK_F2);
+  ASSERT_TRUE(picker->Focused());
+  log.Chars.clear();
+  for (BYTE k : {BYTE('2'), BYTE('0'), BYTE('2'), BYTE('3')}) Key(k);
+  EXPECT_EQ(log.Chars, "2023");
+  EXPECT_EQ(log.CharSender, grid);
+  EXPECT_TRUE(picker->Focused());
+  EXPECT_TRUE(picker->Text().starts_with("2023-03-01")) << picker->Text();
+}
+
 TEST_F(PickerDbTest, GridKeysAndF2) {
-  auto* grid = new TwwDBGrid(Form.get());
-  grid->SetParent(Form.get());
-  grid->SetBounds(8, 8, 440, 200);
-  grid->SetUseTFields(false);
-  grid->Selected()->SetText("Id\t4\t编号\tT\nStarted\t20\t开始");
-  grid->SetDataSource(Source);
-  Form->Show();
-  Application->ProcessMessages();
-  grid->SetFocus();
-  grid->SetSelectedIndex(1);
-  Application->ProcessMessages();
+  TwwDBGrid* grid = ShiftGrid();
   auto* picker = dynamic_cast<TwwDBDateTimePicker*>(grid->DateTimePicker());
   ASSERT_NE(picker, nullptr);
   Key(VK_F2);  // the grid hands the cell to the picker

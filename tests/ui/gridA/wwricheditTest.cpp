@@ -57,6 +57,22 @@ struct EditHost {
   TwwDBRichEdit* Edit = nullptr;
 };
 
+// The found text stays visible while the find dialog is open, also when the
+// dialog has the focus; closing it hides the selection again.
+TEST(RichEditTest, TheSelectionShowsWhileTheFindDialogIsOpen) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  e->SetText("one two");
+  ASSERT_TRUE(e->HideSelection());
+  e->FindDialog();
+  Application->ProcessMessages();
+  EXPECT_FALSE(e->HideSelection());
+  ASSERT_NE(e->FindDialogWindow(), nullptr);
+  e->FindDialogWindow()->CloseDialog();
+  Application->ProcessMessages();
+  EXPECT_TRUE(e->HideSelection());
+}
+
 TEST(RichEditTest, FindWrapsAroundAndReplaceAllSkipsNothing) {
   EditHost h;
   TwwDBRichEdit* e = h.Edit;
@@ -240,7 +256,21 @@ TEST(RichEditTest, MalformedRichTextIsShownAsFarAsItGoes) {
   EXPECT_EQ(e->GetText(), "plain text, not rich");
 }
 
-class RichEditDbTest : public GridADbTest {};
+class RichEditDbTest : public GridADbTest {
+ protected:
+  // A note table whose first body is rich text, and a second plain one when
+  // given; the source reads them in order.
+  TDataSource* NoteSource(const String& SecondBody = "") {
+    Run("CREATE TABLE Note (Id LONG, Body MEMO)");
+    Run("INSERT INTO Note VALUES (1, '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Hello {\\b world}\\par}')");
+    if (!SecondBody.empty()) Run("INSERT INTO Note VALUES (2, '" + SecondBody + "')");
+    Notes = Open("SELECT * FROM Note ORDER BY Id");
+    auto* ds = new TDataSource(Owner.get());
+    ds->SetDataSet(Notes);
+    return ds;
+  }
+  TListedQuery* Notes = nullptr;
+};
 
 TEST_F(RichEditDbTest, LoadsAndStoresABlobFieldAndADateField) {
   Run("CREATE TABLE Note (Id LONG, Day DATETIME, Body MEMO)");
@@ -318,6 +348,47 @@ TEST_F(RichEditDbTest, LoadsAndStoresABlobFieldAndADateField) {
   Application->ProcessMessages();
   EXPECT_EQ(e->GetText(), "New Hello world");
   EXPECT_EQ(e->SelStart(), 0);
+}
+
+// A hidden control puts off loading its blob until it is painted; while
+// painting is suspended the window keeps what it showed.
+TEST_F(RichEditDbTest, LoadingWaitsForTheFirstPaintAndSuspendedPaintingDrawsNothing) {
+  TDataSource* ds = NoteSource();
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  e->SetVisible(false);
+  e->SetDataSource(ds);
+  e->SetDataField("Body");
+  Application->ProcessMessages();
+  EXPECT_FALSE(e->ContentLoaded()) << "nothing is loaded for a hidden control";
+  e->SetVisible(true);
+  Application->ProcessMessages();
+  EXPECT_TRUE(e->ContentLoaded());
+  EXPECT_EQ(e->GetText(), "Hello world");
+
+  // Dark pixels of the text's first line.
+  auto inked = [&] {
+    int n = 0;
+    for (int y = 2; y < 24; ++y)
+      for (int x = 2; x < 120; ++x) {
+        const TPoint p = e->ClientToScreen(TPoint{x, y});
+        const COLORREF c = GetScreenPixel(p.x, p.y);
+        if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 300) ++n;
+      }
+    return n;
+  };
+  ASSERT_GT(inked(), 20);
+  e->PaintSuspended = true;
+  e->SetSelStart(0);
+  e->SetSelLength(11);
+  e->SetSelText("");
+  e->Invalidate();
+  Application->ProcessMessages();
+  EXPECT_GT(inked(), 20) << "the suspended control drew nothing";
+  e->PaintSuspended = false;
+  e->Invalidate();
+  Application->ProcessMessages();
+  EXPECT_EQ(inked(), 0);
 }
 
 class RichEditPrintTest : public printtest::PrintFolderTest {};
@@ -524,6 +595,9 @@ TEST(RichEditTest, FormStorageKeepsTheContentAndTheVersion) {
   TwwDBRichEdit* e = h.Edit;
   e->SetName("Note");
   e->LoadRichText("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Plain {\\b bold}\\par}");
+  e->Title = "备注";
+  e->MSVersion = 4;
+  e->WantNavigationKeys = true;
   const String text = WriteComponentText(e);
   EXPECT_NE(text.find("RichEditVersion = 2"), String::npos) << text;
   EXPECT_NE(text.find("Data = {"), String::npos) << text;
@@ -533,6 +607,9 @@ TEST(RichEditTest, FormStorageKeepsTheContentAndTheVersion) {
   copy->SetParent(h.Form.get());
   ReadComponentText(text, copy);
   EXPECT_EQ(copy->GetText(), "Plain bold");
+  EXPECT_EQ(copy->Title, "备注");
+  EXPECT_EQ(copy->MSVersion, 4);
+  EXPECT_TRUE(copy->WantNavigationKeys);
   copy->SetSelStart(6);
   copy->SetSelLength(4);
   EXPECT_TRUE(copy->SelAttributes()->Style().Contains(fsBold));
@@ -548,12 +625,8 @@ TEST(RichEditTest, FormStorageKeepsTheContentAndTheVersion) {
 }
 
 TEST_F(RichEditDbTest, PaintingAsACopyDrawsEachRecordsOwnField) {
-  Run("CREATE TABLE Note (Id LONG, Body MEMO)");
-  Run("INSERT INTO Note VALUES (1, '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Hello {\\b world}\\par}')");
-  Run("INSERT INTO Note VALUES (2, 'second note')");
-  TListedQuery* q = Open("SELECT * FROM Note ORDER BY Id");
-  auto* ds = new TDataSource(Owner.get());
-  ds->SetDataSet(q);
+  TDataSource* ds = NoteSource("second note");
+  TListedQuery* q = Notes;
   EditHost h;
   TwwDBRichEdit* e = h.Edit;
   e->SetAutoDisplay(false);
