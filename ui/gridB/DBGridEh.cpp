@@ -104,6 +104,7 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("OnTitleClick", &Self::OnTitleClick),
   Property("OnColEnter", &Self::OnColEnter),
   Property("OnColExit", &Self::OnColExit),
+  Property("OnColumnMoved", &Self::OnColumnMoved),
   Property("OnSumListRecalcAll", &Self::OnSumListRecalcAll),
   Property("OnSumListAfterRecalcAll", &Self::OnSumListAfterRecalcAll),
   Property("OnSortMarkingChanged", &Self::OnSortMarkingChanged),
@@ -124,7 +125,8 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner)
   FControlStyle.Include(csClickEvents);
   FScrollBars = ssHorizontal;
   // The base grid's options that the default data grid options give.
-  FOptions = TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goColSizing, goTabs, goEditing};
+  FOptions = TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goColSizing, goColMoving, goTabs,
+                         goEditing};
   DesignTimeOptions = TGridOptions{goColSizing};
   FColumnDefValues = std::make_unique<TDBGridEhColumnDefValuesEh>(this);
   FColumns = std::make_unique<TDBGridColumnsEh>(this, classid(TDBGridColumnEh));
@@ -233,6 +235,7 @@ void TCustomDBGridEh::SetOptions(TDBGridOptions Value) {
   put(goHorzLine, Value.Contains(dgRowLines));
   put(goFixedHorzLine, Value.Contains(dgRowLines));
   put(goColSizing, Value.Contains(dgColumnResize));
+  put(goColMoving, Value.Contains(dgColumnResize));
   put(goTabs, Value.Contains(dgTabs));
   put(goRowSelect, Value.Contains(dgRowSelect));
   put(goEditing, Value.Contains(dgEditing));

@@ -898,6 +898,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   TDBGridEhClickEvent OnTitleClick;
   TNotifyEvent OnColEnter;
   TNotifyEvent OnColExit;
+  TMovedEvent OnColumnMoved;
   TNotifyEvent OnSumListRecalcAll;
   TNotifyEvent OnSumListAfterRecalcAll;
 
@@ -1116,6 +1117,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   void DblClick() override;
   void AfterColWidthsChange() override;
   bool CanSelectCell(int Col, int Row) override;
+  void AfterColumnMove(int From, int To) override;
+  bool StartColumnDrag(int& Origin, int& Target, TPoint Point) override;
 
   virtual void DoGetFooterParams(int DataCol, int Row, TColumnEh* Column, TFont* AFont, TColor& Background,
                                  TAlignment& Alignment, TGridDrawState State, String& Text);
@@ -1271,6 +1274,15 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool FSortMarking = false;
   int FPressedTitleCol = -1;
   bool FTitlePressed = false;
+  // A left press on a title that becomes a column drag once the mouse moves
+  // more than TitleDragThreshold pixels sideways; until then it is a click.
+  static constexpr int TitleDragThreshold = 3;
+  bool FTitleDragPending = false;
+  TPoint FTitlePressPos{};
+  // Set while a pending title press is handed to the base grid to start
+  // moving its column; the base grid starts no column move otherwise.
+  bool FStartingColumnDrag = false;
+  void StartTitleDrag();
   int FFilterCol = -1;
   bool FFilterEditing = false;
   TEdit* FFilterEdit = nullptr;

@@ -1,6 +1,7 @@
 // The data grid's keyboard, mouse, wheel and scroll-bar input, its
 // selection objects and bookmark lists, and tool tips for cut texts.
 #include <algorithm>
+#include <cstdlib>
 
 #include "gridB/DBGridEh.h"
 #include "gridB/DBGridEhService.h"
@@ -749,6 +750,13 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
       return;
     }
     TCustomGridEh::MouseDown(Button, Shift, X, Y);
+    // A left press on a data column's title may still become a column drag.
+    if (MouseState() == gsNormalEh && dataCol >= 0 && Button == mbLeft && FOptions.Contains(goColMoving) &&
+        !Designing()) {
+      FTitleDragPending = true;
+      FTitlePressPos = Point(X, Y);
+      SetCaptureControl(this);
+    }
     if (MouseState() == gsNormalEh && TitleButtonMouseDown(dataCol, Button)) return;
     if (MouseState() == gsNormalEh && dataCol >= 0 && Button == mbLeft) {
       TColumnEh* c = FColumns->Items(dataCol);
@@ -817,7 +825,47 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   TControl::MouseDown(Button, Shift, X, Y);
 }
 
+// The base grid starts moving a column only when a title press is handed to
+// it after the mouse moved; a press that stays put remains a title click.
+bool TCustomDBGridEh::StartColumnDrag(int& /*Origin*/, int& /*Target*/, TPoint /*Point*/) {
+  return FStartingColumnDrag;
+}
+
+void TCustomDBGridEh::StartTitleDrag() {
+  FTitleDragPending = false;
+  if (FPressedTitleCol >= 0) {
+    // The title button is released without a click.
+    FPressedTitleCol = -1;
+    FTitlePressed = false;
+    Invalidate();
+  }
+  struct Starting {
+    bool& flag;
+    ~Starting() { flag = false; }
+  } starting{FStartingColumnDrag};
+  FStartingColumnDrag = true;
+  TCustomGridEh::MouseDown(mbLeft, TShiftState(), FTitlePressPos.x, FTitlePressPos.y);
+}
+
+void TCustomDBGridEh::AfterColumnMove(int From, int To) {
+  const int from = GridColToDataCol(From), to = GridColToDataCol(To);
+  // The filter editor stays where it is until the columns are in order.
+  FSTFilter->BeginUpdate();
+  try {
+    FColumns->Items(from)->SetIndex(to);
+    if (OnColumnMoved) OnColumnMoved(this, from, to);
+  } catch (...) {
+    FSTFilter->EndUpdate();
+    throw;
+  }
+  FSTFilter->EndUpdate();
+  // The filter cell being edited stays with its column.
+  if (FFilterCol >= 0) FFilterCol = IndexAfterMove(FFilterCol, from, to);
+  PlaceFilterEditor(false);
+}
+
 void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
+  if (FTitleDragPending && std::abs(X - FTitlePressPos.x) > TitleDragThreshold) StartTitleDrag();
   if (FRowMoving) {
     const int row = MouseCoord(X, Y).Y;
     if (row >= FixedRows() && row <= TopDataOffset() + DataRowsShown()) TrackRowMove(Y, row, Point(X, Y));
@@ -843,6 +891,10 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (FTitleDragPending || MouseState() == gsColMovingEh) {
+    FTitleDragPending = false;
+    if (FPressedTitleCol < 0) SetCaptureControl(nullptr);
+  }
   if (FRowMoving || TitleButtonMouseUp(Shift, X, Y)) {
     if (FRowMoving) FinishRowMove(X, Y, true);
     TControl::MouseUp(Button, Shift, X, Y);

@@ -292,6 +292,7 @@ void TCustomDBGridEh::WMCancelModeEh(TMessage& Message) {
   TCustomGridEh::Dispatch(Message);
   // A cancelled drag moves nothing.
   if (FRowMoving) FinishRowMove(-1, -1, false);
+  FTitleDragPending = false;
   if (FPressedTitleCol >= 0) {
     FPressedTitleCol = -1;
     FTitlePressed = false;

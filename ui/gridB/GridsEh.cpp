@@ -712,6 +712,13 @@ void TCustomGridEh::RepaintGrid() {
 // ---------------------------------------------------------------------------
 // Relocation.
 
+int TCustomGridEh::IndexAfterMove(int Index, int From, int To) {
+  if (Index == From) return To;
+  if (From < To && Index > From && Index <= To) return Index - 1;
+  if (From > To && Index < From && Index >= To) return Index + 1;
+  return Index;
+}
+
 void TCustomGridEh::RelocateColumn(int From, int To) {
   if (From == To) return;
   auto move = [&](TIntegerArray& a) {
@@ -723,11 +730,7 @@ void TCustomGridEh::RelocateColumn(int From, int To) {
   bool explicitWidths = !FColWidths.empty();
   move(FColWidths);
   move(FTabStops);
-  auto follow = [&](int& v) {
-    if (v == From) v = To;
-    else if (From < To && v > From && v <= To) --v;
-    else if (From > To && v < From && v >= To) ++v;
-  };
+  auto follow = [&](int& v) { v = IndexAfterMove(v, From, To); };
   follow(FCurrent.X);
   follow(FAnchor.X);
   if (FEditorCol >= 0) follow(FEditorCol);
@@ -745,11 +748,7 @@ void TCustomGridEh::RelocateRow(int From, int To) {
     FRowHeights.erase(FRowHeights.begin() + From + 1);
     FRowHeights.insert(FRowHeights.begin() + To + 1, v);
   }
-  auto follow = [&](int& v) {
-    if (v == From) v = To;
-    else if (From < To && v > From && v <= To) --v;
-    else if (From > To && v < From && v >= To) ++v;
-  };
+  auto follow = [&](int& v) { v = IndexAfterMove(v, From, To); };
   follow(FCurrent.Y);
   follow(FAnchor.Y);
   if (FEditorRow >= 0) follow(FEditorRow);

@@ -170,6 +170,8 @@ class TCustomGridEh : public TCustomControl {
   void SetCurrentCell(int Col, int Row, bool MoveAnchor, bool Show);
   void SetAnchorCell(const TGridCoord& Cell);
   void RelocateColumn(int From, int To);
+  // Where an index ends up after the row or column at From moved to To.
+  static int IndexAfterMove(int Index, int From, int To);
   void RelocateRow(int From, int To);
   virtual void RemoveColumn(int Col);
   virtual void RemoveRow(int Row);

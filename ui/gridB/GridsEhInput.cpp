@@ -209,15 +209,16 @@ void TCustomGridEh::MouseMove(TShiftState Shift, int X, int Y) {
       TGridCoord cell = CellAtPoint(X, Y);
       const int maxCol = std::min(l.Horz.LastFullCell + 1, FColCount - 1);
       const int maxRow = std::min(l.Vert.LastFullCell + 1, FRowCount - 1);
-      if (cell.X >= FFixedCols - FFrozenColCount && cell.X <= maxCol && cell.Y >= FFixedRows - FFrozenRowCount &&
-          cell.Y <= maxRow) {
-        if (FMouseState == gsSelectingEh) {
-          if (!(cell == FAnchor)) SetAnchorCell(cell);
-        } else if (FMouseState == gsRowMovingEh) {
-          TrackMove(Y, cell.Y, TPoint{X, Y}, true);
-        } else {
-          TrackMove(X, cell.X, TPoint{X, Y}, false);
-        }
+      const bool colInRange = cell.X >= FFixedCols - FFrozenColCount && cell.X <= maxCol;
+      const bool rowInRange = cell.Y >= FFixedRows - FFrozenRowCount && cell.Y <= maxRow;
+      // A moved column is dragged along the fixed title rows and a moved row
+      // along the fixed columns: only the axis of the move has to be in range.
+      if (FMouseState == gsSelectingEh) {
+        if (colInRange && rowInRange && !(cell == FAnchor)) SetAnchorCell(cell);
+      } else if (FMouseState == gsRowMovingEh) {
+        if (rowInRange) TrackMove(Y, cell.Y, TPoint{X, Y}, true);
+      } else if (colInRange) {
+        TrackMove(X, cell.X, TPoint{X, Y}, false);
       }
       break;
     }

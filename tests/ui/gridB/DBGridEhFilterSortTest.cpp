@@ -41,6 +41,8 @@ struct GridLog : TObject {
     Accept = DataSet->FieldByName("SumTotal")->AsFloat() > e.FirstOperand.AsDouble();
   }
   void Error(TObject*, Exception* E) { errors.push_back(E->Message); }
+  std::vector<std::pair<int, int>> columnMoves;
+  void ColumnMoved(TObject*, int From, int To) { columnMoves.emplace_back(From, To); }
   bool MoveRecords(TObject*, TStrings* Bookmarks, int ToRecNo, int, bool CheckOnly) {
     if (CheckOnly) {
       ++checks;
@@ -172,6 +174,29 @@ class DBGridEhFilterSortTest : public GridDbTest {
   void ClickCell(TDBGridEh* g, int DataCol, int Row) {
     const TRect r = Cell(g, DataCol, Row);
     ClickAt(g, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  // Presses a data column's title, moves the mouse sideways by Dx in small
+  // steps and releases it there.
+  void DragTitle(TDBGridEh* g, int DataCol, int Dx) {
+    const TRect r = Cell(g, DataCol, 0);
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    POINT p = ScreenPoint(g, x, y);
+    SimulateMouseDown(p.x, p.y);
+    PumpVcl();
+    const int step = Dx < 0 ? -2 : 2;
+    for (int d = 0; d != Dx;) {
+      d = std::abs(Dx - d) < 2 ? Dx : d + step;
+      p = ScreenPoint(g, x + d, y);
+      SimulateMouseMove(p.x, p.y);
+      PumpVcl();
+    }
+    SimulateMouseUp(p.x, p.y);
+    PumpVcl();
+  }
+  static std::vector<String> Captions(TDBGridEh* g) {
+    std::vector<String> v;
+    for (int i = 0; i < g->Columns()->Count(); ++i) v.push_back(g->Columns()->Items(i)->Title()->Caption());
+    return v;
   }
   TADOQuery* query = nullptr;
   TDataSource* source = nullptr;
@@ -345,6 +370,82 @@ TEST_F(DBGridEhFilterSortTest, TitleButtonsAdvanceMarkersAndSortOnce) {
   EXPECT_EQ(money->SortMarker(), smNoneEh);
   EXPECT_EQ(table->SortMarker(), smUpEh);
   EXPECT_EQ(g->SortMarkedColumns().Count(), 1);
+}
+
+TEST_F(DBGridEhFilterSortTest, DraggedTitleMovesItsColumnWithFilterCellAndFooter) {
+  auto* g = OrdersGrid(640, 320);
+  g->ColumnDefValues()->Title()->TitleButton = true;
+  g->SetOptionsEh(g->OptionsEh() << dghAutoSortMarking);
+  g->OnSortMarkingChanged = TNotifyEvent(&log, &GridLog::SortMarkingChanged);
+  g->OnColumnMoved = TMovedEvent(&log, &GridLog::ColumnMoved);
+  g->SetFooterRowCount(1);
+  TColumnEh* money = g->Columns()->Items(4);
+  money->Footer()->SetValueType(fvtSum);
+  g->SumList()->SetActive(true);
+  g->STFilter()->SetVisible(true);
+  PumpVcl();
+  const String sum = g->FooterText(0, money);
+  ASSERT_FALSE(sum.empty());
+
+  // The amount column's filter cell is being edited while its title is
+  // dragged onto the table column's.
+  ClickCell(g, 4, 1);
+  ASSERT_TRUE(g->FilterEditing());
+  SimulateText(">50");
+  PumpVcl();
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  const TRect from = Cell(g, 4, 0), onto = Cell(g, 1, 0);
+  DragTitle(g, 4, (onto.left + onto.right) / 2 - (from.left + from.right) / 2);
+
+  EXPECT_EQ(Captions(g), (std::vector<String>{"单号", "金额", "台号", "开单时间", "人数"}));
+  EXPECT_EQ(log.columnMoves, (std::vector<std::pair<int, int>>{{4, 1}}));
+  // A drag is no click: the title button did not sort.
+  EXPECT_EQ(money->Title()->SortMarker(), smNoneEh);
+  EXPECT_EQ(log.sorts, 0);
+  // The filter cell and the footer went along with the column.
+  ASSERT_TRUE(g->FilterEditing());
+  EXPECT_EQ(g->FilterCol(), 1);
+  EXPECT_EQ(g->FilterEditor()->Text(), ">50");
+  EXPECT_EQ(g->FilterEditor()->Left(), Cell(g, 1, 1).left + 1);
+  EXPECT_EQ(g->FooterText(0, g->Columns()->Items(1)), sum);
+  ClickCell(g, 0, 3);
+  PumpVcl();
+  Save(g, "dbgrid_column_moved");
+}
+
+TEST_F(DBGridEhFilterSortTest, TitlePressBecomesAColumnDragOnlyPastThreeSidewaysPixels) {
+  struct Case {
+    const char* what;
+    bool button;
+    bool resize;  // dgColumnResize
+    int dx;
+    bool moved;
+    int sorts;
+  };
+  const Case cases[] = {
+      {"three pixels keep a button a click", true, true, 3, false, 1},
+      {"four pixels start a drag, so no click", true, true, 4, false, 0},
+      {"a button title drags onto the next column", true, true, 60, true, 0},
+      {"a plain title drags too", false, true, 60, true, 0},
+      {"no moving without column resizing", true, false, 60, false, 0},
+  };
+  for (const Case& c : cases) {
+    log = GridLog();
+    auto* g = OrdersGrid();
+    g->ColumnDefValues()->Title()->TitleButton = c.button;
+    g->SetOptionsEh(g->OptionsEh() << dghAutoSortMarking);
+    if (!c.resize) g->SetOptions(g->Options() >> dgColumnResize);
+    g->OnSortMarkingChanged = TNotifyEvent(&log, &GridLog::SortMarkingChanged);
+    g->OnColumnMoved = TMovedEvent(&log, &GridLog::ColumnMoved);
+    PumpVcl();
+    std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+    // From the table column rightwards, over the start time column.
+    DragTitle(g, 1, c.dx);
+    EXPECT_EQ(g->Columns()->Items(1)->Title()->Caption() != "台号", c.moved) << c.what;
+    EXPECT_EQ(log.columnMoves.size(), c.moved ? 1u : 0u) << c.what;
+    EXPECT_EQ(log.sorts, c.sorts) << c.what;
+    delete g;
+  }
 }
 
 TEST_F(DBGridEhFilterSortTest, ColumnFiltersStoreAndWriteExpressions) {
