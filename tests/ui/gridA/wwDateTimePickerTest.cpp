@@ -424,6 +424,42 @@ TEST_F(PickerTest, DropDownCalendarTakesADateBack) {
   EXPECT_EQ(Picker->Text(), "2024-05-22");
 }
 
+// The picker's calendar colours reach the drop-down's window at each drop-down;
+// a calendar's own colours reach its window at once; copying takes the five
+// published colours only and refuses any other kind of object.
+TEST_F(PickerTest, CalendarColoursReachTheDropDown) {
+  TwwDateTimeColors* colors = Picker->CalendarAttributes()->Colors();
+  EXPECT_EQ(colors->TitleTextColor(), clWhite);
+  EXPECT_EQ(colors->TrailingTextColor(), clInactiveCaptionText);
+  colors->SetTitleBackColor(clRed);
+  colors->SetMonthBackColor(clYellow);
+  SimulateKey(VK_F4);
+  Pump();
+  ASSERT_TRUE(Picker->IsDroppedDown());
+  HWND cal = Picker->Calendar()->Handle();
+  EXPECT_EQ(SendMessage(cal, MCM_GETCOLOR, MCSC_TITLEBK, 0), static_cast<LRESULT>(ColorToRGB(clRed)));
+  EXPECT_EQ(SendMessage(cal, MCM_GETCOLOR, MCSC_MONTHBK, 0), static_cast<LRESULT>(ColorToRGB(clYellow)));
+  EXPECT_EQ(SendMessage(cal, MCM_GETCOLOR, MCSC_TITLETEXT, 0), static_cast<LRESULT>(ColorToRGB(clWhite)));
+  Picker->Calendar()->CalColors()->SetTextColor(clBlue);
+  EXPECT_EQ(SendMessage(cal, MCM_GETCOLOR, MCSC_TEXT, 0), static_cast<LRESULT>(ColorToRGB(clBlue)));
+  SimulateKey(VK_ESCAPE);
+  Pump();
+
+  TwwDateTimeColors copy(nullptr);
+  copy.ApplyColor(0, clGreen);
+  copy.Assign(colors);
+  EXPECT_EQ(copy.Color(0), clGreen);
+  EXPECT_EQ(copy.TitleBackColor(), clRed);
+  TwwPopupYearOptions other;
+  try {
+    copy.Assign(&other);
+    ADD_FAILURE() << "no error";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message, "Cannot assign a TwwPopupYearOptions to a TwwDateTimeColors");
+  }
+  EXPECT_THROW(copy.Assign(nullptr), EConvertError);
+}
+
 TEST(MonthCalendarTest, LimitsAndKeys) {
   auto form = std::make_unique<TForm>(nullptr);
   form->SetBounds(50, 50, 300, 260);
