@@ -889,6 +889,40 @@ TEST_F(PickerTest, EnterAndEscapeOfABorderlessPickerReachTheFormsButtons) {
   EXPECT_EQ(Picker->Text(), "2024-05-10");
 }
 
+// An unfocused transparent picker skips erasing its background, so a new text
+// first clears the old one from the frame's band: no ink is left where a
+// shorter text no longer reaches.
+TEST_F(PickerTest, ATransparentPickerLeavesNoOldTextBehind) {
+  auto* other = new TButton(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(16, 100, 75, 25);
+  Form->SetColor(clWhite);
+  Picker->Frame()->SetEnabled(true);
+  Picker->Frame()->SetTransparent(true);
+  Picker->SetUnboundDataType(wwDTEdtDate);
+  Picker->SetDisplayFormat("yyyy-MM-dd");
+  Picker->SetDateTime(EncodeDate(2024, 5, 10));
+  other->SetFocus();
+  Pump();
+  // Ink beyond the first three characters of the text.
+  auto inkPastStart = [&] {
+    HDC dc = GetDC(Picker->Handle());
+    int ink = 0;
+    for (int x = 24; x < Picker->ClientWidth() - 24; ++x)
+      for (int y = 3; y < Picker->ClientHeight() - 3; ++y) {
+        COLORREF c = GetPixel(dc, x, y);
+        ink += GetRValue(c) + GetGValue(c) + GetBValue(c) < 300;
+      }
+    ReleaseDC(Picker->Handle(), dc);
+    return ink;
+  };
+  ASSERT_GT(inkPastStart(), 0);
+  Picker->SetDisplayFormat("yy");
+  Pump();
+  ASSERT_EQ(Picker->Text(), "24");
+  EXPECT_EQ(inkPastStart(), 0);
+}
+
 // Unfocused, the picker paints its own text: the frame's unfocused colour,
 // a right-aligned text ending left of the button, grey when disabled.
 TEST_F(PickerTest, UnfocusedPaintingWithAFrameAndAController) {
