@@ -69,13 +69,15 @@ QUILLA_PUBLISHED(TwwCustomRichEdit,
   Property("WantNavigationKeys", &Self::WantNavigationKeys).Default(false),
   Property("MSVersion", &Self::MSVersion).Default(3),
   Property("Title", &Self::Title),
+  Property("Frame", &Self::Frame, &Self::SetFrame),
   Property("OnURLOpen", &Self::OnURLOpen))
 
 TwwCustomRichEdit::TwwCustomRichEdit(TComponent* AOwner)
     : TCustomRichEdit(AOwner),
       FPrintMargins(std::make_unique<TwwPrintMargins>()),
       FPrintHeader(std::make_unique<TwwRTFHeaderFooter>()),
-      FPrintFooter(std::make_unique<TwwRTFHeaderFooter>()) {
+      FPrintFooter(std::make_unique<TwwRTFHeaderFooter>()),
+      FFrame(std::make_unique<TwwEditFrame>(this)) {
   PrintJobName = Application ? Application->Title() : String();
   if (HDC dc = GetDC(nullptr)) {
     ScreenPixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
@@ -128,10 +130,6 @@ void TwwCustomRichEdit::DefineProperties(TFiler* Filer) {
       !GetLinkedField());
 }
 
-void TwwCustomRichEdit::DoEnter() {
-  TCustomRichEdit::DoEnter();
-  if (AutoSelect) SelectAll();
-}
 
 // A form file without the version entry holds a control of the first
 // version.
@@ -525,7 +523,8 @@ void TwwCustomRichEdit::PrintRichText(const String& Caption) {
 QUILLA_PUBLISHED(TwwDBRichEdit,
   Property("DataField", &Self::DataField, &Self::SetDataField),
   Property("DataSource", &Self::DataSource, &Self::SetDataSource),
-  Property("AutoDisplay", &Self::AutoDisplay, &Self::SetAutoDisplay).Default(true))
+  Property("AutoDisplay", &Self::AutoDisplay, &Self::SetAutoDisplay).Default(true),
+  Property("Controller", &Self::Controller, &Self::SetController))
 
 TwwDBRichEdit::TwwDBRichEdit(TComponent* AOwner)
     : TwwCustomRichEdit(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
@@ -550,6 +549,16 @@ void TwwDBRichEdit::SetDataSource(TDataSource* Value) {
 void TwwDBRichEdit::Notification(TComponent* AComponent, TOperation Operation) {
   TwwCustomRichEdit::Notification(AComponent, Operation);
   if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource()) SetDataSource(nullptr);
+  if (Operation == opRemove && AComponent == FController) FController = nullptr;
+}
+
+void TwwDBRichEdit::SetController(TwwController* Value) {
+  if (Value == FController) return;
+  SetControllerLink(FController, Value, this);
+  if (FController && FController->Frame()) {
+    Frame()->Assign(FController->Frame());
+    if (HandleAllocated()) RecreateWnd();
+  }
 }
 
 void TwwDBRichEdit::SetAutoDisplay(bool Value) {

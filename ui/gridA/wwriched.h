@@ -228,6 +228,16 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   TwwRichURLOpenEvent OnURLOpen;
   virtual void DoURLOpen(const String& URLLink, bool& UseDefault);
 
+  // The edit frame drawn in place of the border, with its focus and
+  // non-focus looks, colours and transparency.
+  TwwEditFrame* Frame() const { return FFrame.get(); }
+  void SetFrame(TwwEditFrame* Value) { FFrame->Assign(Value); }
+  // The frame is transparent and active, outside design time.
+  bool IsTransparent();
+  // Sets the text's formatting rectangle inside the border, frame and gutter.
+  void UpdateFormatRect();
+  bool HasFocus() const { return FHasFocus; }
+
   // Everything is selected when the control gets the focus.
   bool AutoSelect = false;
   // In a grid's cell, Up, Down, Page Up and Page Down stay in the control
@@ -246,8 +256,10 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   void WndProc(TMessage& Message) override;
 
  protected:
+  void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void DoEnter() override;
+  void DoExit() override;
   void DefineProperties(TFiler* Filer) override;
   virtual void CreatePopupItems();
   void DoPrintHeader(const TRect& R, int Page, String& L, String& C, String& Rt, bool& DoDefault);
@@ -285,6 +297,12 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   bool FLinkClickPending = false;
   // Form storage.
   bool FStoredDataRead = false;
+  // Frame and focus.
+  void PaintFrameAfter();
+  std::unique_ptr<TwwEditFrame> FFrame;
+  bool FHasFocus = false;
+  bool FPainting = false;
+  TColor FSavedColor = clNone;
 };
 
 class TwwDBRichEdit : public TwwCustomRichEdit {
@@ -301,6 +319,9 @@ class TwwDBRichEdit : public TwwCustomRichEdit {
   bool AutoDisplay() const { return FAutoDisplay; }
   void SetAutoDisplay(bool Value);
   bool ContentLoaded() const { return FContentLoaded; }
+  // A controller hands its frame settings to the control.
+  TwwController* Controller() const { return FController; }
+  void SetController(TwwController* Value);
 
   void BeginFieldEdit() override;
   void WriteFieldData();
@@ -325,6 +346,7 @@ class TwwDBRichEdit : public TwwCustomRichEdit {
   void EditingChange(TObject* Sender);
   void UpdateData(TObject* Sender);
   std::unique_ptr<TFieldDataLink> FDataLink;
+  TwwController* FController = nullptr;
   bool FAutoDisplay = true;
   bool FContentLoaded = false;
   bool FInternalChange = false;

@@ -666,3 +666,47 @@ TEST_F(RichEditDbTest, PaintingAsACopyDrawsEachRecordsOwnField) {
   ReleaseDC(h.Form->Handle(), dc);
   SaveWindowPng(h.Form->Handle(), String(QUILLA_TEST_TMP) + "/rich_paint_copy.png");
 }
+
+// A controller's frame reaches the rich edit: without the focus it shows the
+// frame's non-focus colour, a click gives it its own colour back, and its text
+// starts inside the frame's margins past the gutter. Removing the controller
+// leaves no dangling reference.
+TEST(RichEditTest, AControllersFrameGivesTheFocusAndNonFocusLooks) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  e->SetText("加辣");
+  auto* other = new TEdit(h.Form.get());
+  other->SetParent(h.Form.get());
+  other->SetBounds(8, 260, 100, 20);
+  auto* controller = new TwwController(h.Form.get());
+  controller->Frame()->SetEnabled(true);
+  controller->Frame()->NonFocusColor = clYellow;
+  e->SetController(controller);
+  EXPECT_TRUE(e->Frame()->Enabled());
+  other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(e->Color(), clYellow);
+  ASSERT_TRUE(SaveWindowPng(h.Form->Handle(), String(QUILLA_TEST_TMP) + "/rich_frame_unfocused.png"));
+  HDC dc = GetDC(e->Handle());
+  EXPECT_EQ(GetPixel(dc, e->ClientWidth() / 2, e->ClientHeight() / 2), ColorToRGB(clYellow));
+  ReleaseDC(e->Handle(), dc);
+
+  const TPoint at = e->ClientToScreen(TPoint{e->ClientWidth() / 2, e->ClientHeight() / 2});
+  SimulateClick(at.x, at.y);
+  Application->ProcessMessages();
+  ASSERT_TRUE(e->HasFocus());
+  EXPECT_EQ(e->Color(), clWindow);
+  ASSERT_TRUE(SaveWindowPng(h.Form->Handle(), String(QUILLA_TEST_TMP) + "/rich_frame_focused.png"));
+  RECT r{};
+  SendMessage(e->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+  TRect margins{0, 0, 0, 0};
+  e->Frame()->GetTextMargins(margins);
+  EXPECT_EQ(r.left, margins.left + e->GutterWidth - 2);
+  EXPECT_EQ(r.top, margins.top);
+
+  other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(e->Color(), clYellow);
+  delete controller;
+  EXPECT_EQ(e->Controller(), nullptr);
+}
