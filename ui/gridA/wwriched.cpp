@@ -2,6 +2,7 @@
 // printing, and the field link of the data-aware control.
 #include "wwriched.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -219,6 +220,7 @@ void TwwCustomRichEdit::ToggleSelStyle(int Kind, bool On) {
 }
 
 void TwwCustomRichEdit::SetSelBackColor(TColor Color) {
+  if (Color == static_cast<TColor>(-1)) RemoveHighlight();
   CHARFORMAT2 cf;
   cf.dwMask = CFM_BACKCOLOR;
   cf.crBackColor = ColorToRGB(Color == static_cast<TColor>(-1) ? this->Color() : Color);
@@ -896,7 +898,68 @@ void TwwCustomRichEdit::ReplaceDialogReplace(TObject* Sender) {
   ReplaceNextMatch();
 }
 
-bool TwwCustomRichEdit::CanPaste() { return HandleAllocated() && SendMessage(Handle(), EM_CANPASTE, 0, 0) != 0; }
+bool TwwCustomRichEdit::CanPaste() {
+  if (!HandleAllocated()) return false;
+  // A read-only window refuses every format: ask it as if it were editable.
+  const bool readOnly = (GetWindowLong(Handle(), GWL_STYLE) & ES_READONLY) != 0;
+  if (readOnly) SendMessage(Handle(), EM_SETREADONLY, FALSE, 0);
+  bool answer = SendMessage(Handle(), EM_CANPASTE, 0, 0) != 0;
+  if (readOnly) SendMessage(Handle(), EM_SETREADONLY, TRUE, 0);
+  if (OpenClipboard(Handle())) {
+    for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format)) {
+      if (format == CF_METAFILEPICT || format == CF_ENHMETAFILE) {
+        answer = true;
+        break;
+      }
+      if (format == CF_BITMAP) answer = false;
+    }
+    CloseClipboard();
+  }
+  return answer;
+}
+
+namespace {
+// Deletes every "\highlight" control word (with its number and the one space
+// that ends it) from rich text; an escaped backslash followed by the letters
+// is text and stays, as do longer control words that begin with them.
+std::string WithoutHighlight(const std::string& Rtf) {
+  static const std::string word = "\\highlight";
+  std::string out;
+  out.reserve(Rtf.size());
+  std::size_t i = 0;
+  while (i < Rtf.size()) {
+    if (Rtf[i] != '\\') {
+      out += Rtf[i++];
+      continue;
+    }
+    if (Rtf.compare(i, word.size(), word) == 0) {
+      std::size_t j = i + word.size();
+      if (j >= Rtf.size() || !std::isalpha(static_cast<unsigned char>(Rtf[j]))) {
+        if (j < Rtf.size() && Rtf[j] == '-') ++j;
+        while (j < Rtf.size() && std::isdigit(static_cast<unsigned char>(Rtf[j]))) ++j;
+        if (j < Rtf.size() && Rtf[j] == ' ') ++j;
+        i = j;
+        continue;
+      }
+    }
+    // A backslash and the character it escapes (or that starts a word) pass.
+    out += Rtf[i++];
+    if (i < Rtf.size()) out += Rtf[i++];
+  }
+  return out;
+}
+}  // namespace
+
+void TwwCustomRichEdit::RemoveHighlight() {
+  if (!HandleAllocated()) return;
+  const std::string cleaned = WithoutHighlight(StreamOut(true, false));
+  const int start = SelStart();
+  StreamIn(cleaned, true, false);
+  // The text put back stays selected, for the colour that follows.
+  const int end = SelStart();
+  SetSelStart(start);
+  SetSelLength(std::max(end - start, 0));
+}
 bool TwwCustomRichEdit::CanRedo() { return HandleAllocated() && SendMessage(Handle(), EM_CANREDO, 0, 0) != 0; }
 
 void CopyRichText(TwwCustomRichEdit* Source, TwwCustomRichEdit* Dest) {

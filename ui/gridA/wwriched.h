@@ -179,10 +179,15 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   void FindDialog();
   void ReplaceDialog();
   TFindDialog* FindDialogWindow() const { return FFindDialog.get(); }
+  // True for text or rich text, also while read-only (the caller decides
+  // about that), and for a metafile; a bitmap on the clipboard answers false.
   bool CanPaste();
   bool CanRedo();
-  // Sets the selection's background; -1 gives back the edit's own colour.
+  // Sets the selection's background; -1 removes the highlight marks and
+  // gives back the edit's own colour.
   void SetSelBackColor(int Color);
+  // Takes the highlight control words out of the selected rich text.
+  virtual void RemoveHighlight();
 
   // The editor window: Execute edits the content in it and, on OK, takes the
   // edited text back (into the field when one is linked).

@@ -4,6 +4,7 @@
 // footer to the PDF printer.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -709,4 +710,92 @@ TEST(RichEditTest, AControllersFrameGivesTheFocusAndNonFocusLooks) {
   EXPECT_EQ(e->Color(), clYellow);
   delete controller;
   EXPECT_EQ(e->Controller(), nullptr);
+}
+
+// Removing the highlight clears the background of highlighted characters in
+// the selection only, keeps the text (a typed "\highlight" is text, not a
+// mark) and keeps the selection; the highlight button's "off" does the same.
+TEST(RichEditTest, RemoveHighlightClearsMarksButNotText) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  const String text = "甲乙\\highlight2 丙丁";
+  e->SetText(text);
+  auto backAt = [&](int pos, bool& automatic) {
+    e->SetSelStart(pos);
+    e->SetSelLength(1);
+    CHARFORMAT2 cf;
+    cf.dwMask = CFM_BACKCOLOR;
+    SendMessage(e->Handle(), EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    automatic = (cf.dwEffects & CFE_AUTOBACKCOLOR) != 0;
+    return static_cast<COLORREF>(cf.crBackColor);
+  };
+  const int last = 14;  // the final character
+  for (int pos : {1, last}) {
+    e->SetSelStart(pos);
+    e->SetSelLength(1);
+    e->SetSelBackColor(clYellow);
+  }
+  bool automatic = true;
+  EXPECT_EQ(backAt(1, automatic), ColorToRGB(clYellow));
+  EXPECT_FALSE(automatic);
+
+  e->SetSelStart(0);
+  e->SetSelLength(5);
+  e->RemoveHighlight();
+  EXPECT_EQ(e->SelStart(), 0);
+  EXPECT_EQ(e->SelLength(), 5);
+  EXPECT_EQ(e->GetText(), text);
+  backAt(1, automatic);
+  EXPECT_TRUE(automatic);
+  // Outside the selection the mark stays.
+  EXPECT_EQ(backAt(last, automatic), ColorToRGB(clYellow));
+  EXPECT_FALSE(automatic);
+
+  e->SetSelStart(last);
+  e->SetSelLength(1);
+  e->SetSelBackColor(-1);
+  EXPECT_EQ(backAt(last, automatic), ColorToRGB(e->Color()));
+  EXPECT_EQ(e->GetText(), text);
+}
+
+// What the clipboard offers decides Paste: text can be pasted, also into a
+// read-only control (the callers check that themselves); a metafile can,
+// whatever follows it; a bitmap cannot, even beside text.
+TEST(RichEditTest, CanPasteWalksTheClipboardFormats) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  struct Case {
+    std::vector<UINT> formats;
+    bool readOnly;
+    bool expected;
+  };
+  const Case cases[] = {
+      {{}, false, false},
+      {{CF_TEXT}, false, true},
+      {{CF_TEXT}, true, true},
+      {{CF_TEXT, CF_BITMAP}, false, false},
+      {{CF_ENHMETAFILE, CF_BITMAP}, false, true},
+      {{CF_BITMAP, CF_METAFILEPICT}, false, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(OpenClipboard(h.Form->Handle()));
+    EmptyClipboard();
+    for (UINT format : c.formats) {
+      HANDLE data = nullptr;
+      if (format == CF_TEXT) {
+        data = GlobalAlloc(GMEM_MOVEABLE, 8);
+        std::memcpy(GlobalLock(data), "pasted", 7);
+        GlobalUnlock(data);
+      }
+      SetClipboardData(format, data);  // other formats only promised
+    }
+    CloseClipboard();
+    e->SetReadOnly(c.readOnly);
+    EXPECT_EQ(e->CanPaste(), c.expected) << c.formats.size() << " formats, read-only " << c.readOnly;
+    EXPECT_EQ(e->ReadOnly(), c.readOnly);
+  }
+  e->SetReadOnly(false);
+  OpenClipboard(h.Form->Handle());
+  EmptyClipboard();
+  CloseClipboard();
 }
