@@ -190,12 +190,37 @@ String TwwCustomRichEdit::FormatMeasureRounded(int Steps, double Value) const {
   return FormatMeasure(thousandths / 1000.0);
 }
 
+int TwwCustomRichEdit::CharsetOfFont(const String& FaceName) {
+  const int own = Font()->Charset();
+  if (Switch(4)) return own;
+  struct Found {
+    bool Any = false;
+    int Charset = 0;
+  } found;
+  LOGFONT filter{};
+  std::strncpy(filter.lfFaceName, FaceName.c_str(), LF_FACESIZE - 1);
+  filter.lfCharSet = DEFAULT_CHARSET;
+  HDC dc = GetDC(nullptr);
+  if (!dc) return own;
+  EnumFontFamiliesEx(
+      dc, &filter,
+      [](const LOGFONT* lf, const TEXTMETRIC*, DWORD, LPARAM data) {
+        auto* f = reinterpret_cast<Found*>(data);
+        f->Any = true;
+        f->Charset = lf->lfCharSet;
+        return 0;
+      },
+      reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, dc);
+  return found.Any ? found.Charset : own;
+}
+
 void TwwCustomRichEdit::ApplySelectionFont(const String& FaceName, int Size, TColor Color, TFontStyles Style) {
   CHARFORMAT2 cf;
   cf.dwMask = CFM_FACE | CFM_CHARSET | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_SIZE;
   if (Color != clNone) cf.dwMask |= CFM_COLOR;
   std::strncpy(cf.szFaceName, FaceName.c_str(), LF_FACESIZE - 1);
-  cf.bCharSet = static_cast<BYTE>(Font()->Charset());
+  cf.bCharSet = static_cast<BYTE>(CharsetOfFont(FaceName));
   cf.crTextColor = Color != clNone ? ColorToRGB(Color) : 0;
   if (Style.Contains(fsBold)) cf.dwEffects |= CFE_BOLD;
   if (Style.Contains(fsItalic)) cf.dwEffects |= CFE_ITALIC;
@@ -294,7 +319,19 @@ int TwwCustomRichEdit::FindTextPlain(const String& SearchStr, int StartPos, int 
   TSearchTypes types;
   if (Options.Contains(wfoMatchCase)) types << stMatchCase;
   if (Options.Contains(wfoWholeWord)) types << stWholeWord;
-  return FindText(SearchStr, StartPos, Length, types);
+  // The search chooses its own direction.
+  if (Switches.empty()) return FindText(SearchStr, StartPos, Length, types);
+  const Variant saved = Switches[0];
+  Switches[0] = true;
+  int at = 0;
+  try {
+    at = FindText(SearchStr, StartPos, Length, types);
+  } catch (...) {
+    Switches[0] = saved;
+    throw;
+  }
+  Switches[0] = saved;
+  return at;
 }
 
 void TwwCustomRichEdit::StartSearch() {
@@ -530,6 +567,7 @@ QUILLA_PUBLISHED(TwwDBRichEdit,
 
 TwwDBRichEdit::TwwDBRichEdit(TComponent* AOwner)
     : TwwCustomRichEdit(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
+  Switches = {false, false, false, false, false, 0, false};
   FDataLink->OnDataChange = TNotifyEvent(this, &TwwDBRichEdit::DataChange);
   FDataLink->OnEditingChange = TNotifyEvent(this, &TwwDBRichEdit::EditingChange);
   FDataLink->OnUpdateData = TNotifyEvent(this, &TwwDBRichEdit::UpdateData);

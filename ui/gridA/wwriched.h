@@ -94,6 +94,19 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   String FormatMeasure(double Value) const;
   String FormatMeasureRounded(int Steps, double Value) const;
 
+  // Switches of the data-aware control (false, false, false, false, false,
+  // 0, false): [0] set while the control's own search runs (otherwise every
+  // search sent to the window goes forward); [2] no realignment when shown
+  // in an aligned parent of no size; [4] fonts applied to the selection take
+  // the control font's character set. The others have no use here.
+  std::vector<Variant> Switches;
+  bool Switch(int Index) const {
+    return Index < static_cast<int>(Switches.size()) && Switches[static_cast<std::size_t>(Index)].AsBoolean();
+  }
+  // The character set of the face as the screen lists it (or, with
+  // Switches[4] or an unknown face, of the control's font).
+  int CharsetOfFont(const String& FaceName);
+
   // Character formats of the selection.
   void ApplySelectionFont(const String& FaceName, int Size, TColor Color, TFontStyles Style);
   void ToggleSelStyle(int Kind, bool On);

@@ -216,6 +216,17 @@ void TwwCustomRichEdit::WndProc(TMessage& Message) {
     PaintFrameAfter();
     return;
   }
+  if (Message.Msg == EM_FINDTEXT && !Switch(0)) Message.WParam |= FR_DOWN;
+  if (Message.Msg == CM_SHOWINGCHANGED) {
+    TCustomRichEdit::WndProc(Message);
+    // An aligned parent that had no size when the control appeared lays its
+    // controls out again.
+    TWinControl* parent = Parent();
+    if (Showing() && parent && parent->Align() != alNone && (parent->Height() == 0 || parent->Width() == 0) &&
+        !Switch(2))
+      RequestAlign();
+    return;
+  }
   if (Message.Msg == WM_SIZE) {
     TCustomRichEdit::WndProc(Message);
     if (!UsesPrinterWidth()) UpdateFormatRect();

@@ -799,3 +799,50 @@ TEST(RichEditTest, CanPasteWalksTheClipboardFormats) {
   EmptyClipboard();
   CloseClipboard();
 }
+
+// Searches sent to the window go forward unless the control's own search has
+// set the first switch; a face applied to the selection brings its own
+// character set unless the fifth switch asks for the control font's.
+TEST(RichEditTest, SwitchesForSearchDirectionAndCharacterSet) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  ASSERT_EQ(e->Switches.size(), 7u);
+  e->SetText("甲乙甲乙");
+  for (bool own : {false, true}) {
+    e->Switches[0] = own;
+    FINDTEXT ft;
+    ft.chrg = {1, -1};
+    ft.lpstrText = "甲";
+    EXPECT_EQ(SendMessage(e->Handle(), EM_FINDTEXT, 0, reinterpret_cast<LPARAM>(&ft)), own ? 0 : 2) << own;
+  }
+  e->Switches[0] = false;
+
+  // A face whose listed character set differs from the control font's.
+  struct Pick {
+    int Own;
+    String Face;
+    int Charset = 0;
+  } pick{e->Font()->Charset(), {}};
+  HDC dc = GetDC(nullptr);
+  EnumFontFamiliesEx(
+      dc, nullptr,
+      [](const LOGFONT* lf, const TEXTMETRIC*, DWORD, LPARAM data) {
+        auto* p = reinterpret_cast<Pick*>(data);
+        if (lf->lfCharSet == p->Own) return 1;
+        p->Face = lf->lfFaceName;
+        p->Charset = lf->lfCharSet;
+        return 0;
+      },
+      reinterpret_cast<LPARAM>(&pick), 0);
+  ReleaseDC(nullptr, dc);
+  if (pick.Face.empty()) GTEST_SKIP() << "every face has the control font's character set";
+  for (bool useOwn : {false, true}) {
+    e->Switches[4] = useOwn;
+    e->SelectAll();
+    e->ApplySelectionFont(pick.Face, 12, clNone, {});
+    CHARFORMAT2 cf;
+    cf.dwMask = CFM_CHARSET;
+    SendMessage(e->Handle(), EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    EXPECT_EQ(cf.bCharSet, useOwn ? pick.Own : pick.Charset) << pick.Face << " " << useOwn;
+  }
+}
