@@ -923,6 +923,34 @@ TEST_F(PickerTest, ATransparentPickerLeavesNoOldTextBehind) {
   EXPECT_EQ(inkPastStart(), 0);
 }
 
+// A flat, transparent, unfocused picker has the form repaint what lies behind
+// its button holder when the mouse leaves the button; an opaque one only
+// repaints the holder.
+TEST_F(PickerTest, LeavingTheButtonOfATransparentPickerRepaintsTheFormBehindIt) {
+  auto* other = new TButton(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(16, 100, 75, 25);
+  Picker->ButtonEffects()->SetFlat(true);
+  Picker->Frame()->SetEnabled(true);
+  for (bool transparent : {false, true}) {
+    Picker->Frame()->SetTransparent(transparent);
+    other->SetFocus();
+    Pump();
+    Form->Update();
+    Picker->ButtonHolder()->Perform(CM_MOUSELEAVE, 0, 0);
+    RECT dirty{};
+    const bool any = GetUpdateRect(Form->Handle(), &dirty, FALSE);
+    EXPECT_EQ(any, transparent) << transparent;
+    if (transparent) {
+      const TRect holder = Picker->ButtonHolder()->BoundsRect();
+      const TPoint at = Form->ScreenToClient(Picker->ClientToScreen(TPoint{holder.left, holder.top}));
+      EXPECT_LE(dirty.left, at.x + 2);
+      EXPECT_GE(dirty.right, at.x + 2 + (holder.right - holder.left));
+    }
+    Pump();
+  }
+}
+
 // Unfocused, the picker paints its own text: the frame's unfocused colour,
 // a right-aligned text ending left of the button, grey when disabled.
 TEST_F(PickerTest, UnfocusedPaintingWithAFrameAndAController) {
