@@ -33,7 +33,61 @@ TBtnWinControl::TBtnWinControl(TComponent* AOwner) : TWinControl(AOwner) {
   FControlStyle.Include(csReplicatable);
 }
 
+namespace {
+// The holder's rectangle in the coordinates of the picker's parent.
+RECT HolderInParent(TWinControl* Holder, TWinControl* Picker, int Offset) {
+  const TRect r = Holder->BoundsRect();
+  TPoint tl = Picker->Parent()->ScreenToClient(Picker->ClientToScreen(TPoint{r.left, r.top}));
+  return RECT{tl.x + Offset, tl.y + Offset, tl.x + Offset + r.right - r.left, tl.y + Offset + r.bottom - r.top};
+}
+}  // namespace
+
+bool TBtnWinControl::PickerEraseBkgnd(TwwDBCustomDateTimePicker* Picker) {
+  if (FEraseGuard) return true;
+  const bool inGrid = PaintingInGrid(Picker);
+  if (!inGrid && !IsTransparentFrameActive(Picker)) return false;
+  TwwButtonEffects* fx = Picker->ButtonEffects();
+  TwwDateComboButton* button = Picker->Button();
+  const bool held = button && (button->State() == cbstDown || button->State() == cbstExclusive);
+  TWinControl* parent = Picker->Parent();
+  if (!inGrid && (fx->Flat() || fx->Transparent()) && held && parent && parent->HandleAllocated()) {
+    RECT r = HolderInParent(this, Picker, 0);
+    FEraseGuard = true;
+    try {
+      InvalidateRect(parent->Handle(), &r, TRUE);
+      UpdateWindow(parent->Handle());
+    } catch (...) {
+      FEraseGuard = false;
+      throw;
+    }
+    FEraseGuard = false;
+  }
+  return true;
+}
+
+void TBtnWinControl::PickerMouseLeave(TwwDBCustomDateTimePicker* Picker) {
+  if (!Picker->ButtonEffects()->Flat() || Picker->Focused()) return;
+  TWinControl* parent = Picker->Parent();
+  if (IsTransparentFrameActive(Picker) && parent && parent->HandleAllocated()) {
+    if (ParentIsTransparent(Picker)) {
+      RepaintTransparentBackground(this);
+    } else {
+      RECT r = HolderInParent(this, Picker, Picker->BorderStyle() == bsSingle ? 2 : 0);
+      InvalidateRect(parent->Handle(), &r, TRUE);
+    }
+  }
+  Invalidate();
+}
+
 void TBtnWinControl::WMEraseBkgnd(TMessage& Message) {
+  if (auto* picker = dynamic_cast<TwwDBCustomDateTimePicker*>(Parent())) {
+    if (PickerEraseBkgnd(picker)) {
+      Message.Result = 1;
+      return;
+    }
+    TWinControl::Dispatch(Message);
+    return;
+  }
   auto* combo = dynamic_cast<TwwDBCustomCombo*>(Parent());
   if (combo && (IsTransparentFrameActive(combo) ||
                 (combo->ButtonEffects()->Flat() && combo->Frame()->Transparent()))) {
@@ -46,6 +100,10 @@ void TBtnWinControl::WMEraseBkgnd(TMessage& Message) {
 
 void TBtnWinControl::CMMouseLeave(TMessage& Message) {
   TWinControl::Dispatch(Message);
+  if (auto* picker = dynamic_cast<TwwDBCustomDateTimePicker*>(Parent())) {
+    PickerMouseLeave(picker);
+    return;
+  }
   auto* combo = dynamic_cast<TwwDBCustomCombo*>(Parent());
   if (combo && combo->ButtonEffects()->Flat() && !combo->Focused()) {
     if (combo->Parent()) {

@@ -15,6 +15,8 @@ class TwwDBCustomCombo;
 void MakeDropDownGlyph(TBitmap* B);
 
 // The window that hosts the button at the combo's right edge.
+class TwwDBCustomDateTimePicker;
+
 class TBtnWinControl : public TWinControl {
   QUILLA_CLASS(TBtnWinControl, TWinControl)
  public:
@@ -23,6 +25,11 @@ class TBtnWinControl : public TWinControl {
  private:
   void WMEraseBkgnd(TMessage& Message);
   void CMMouseLeave(TMessage& Message);
+  // The date picker's holder: see-through backgrounds behind its button.
+  bool PickerEraseBkgnd(TwwDBCustomDateTimePicker* Picker);
+  void PickerMouseLeave(TwwDBCustomDateTimePicker* Picker);
+  // Set while the parent repaints the area behind the holder.
+  bool FEraseGuard = false;
 
  public:
   BEGIN_MESSAGE_MAP

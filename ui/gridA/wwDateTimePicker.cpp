@@ -105,7 +105,7 @@ QUILLA_PUBLISHED(TwwCalendarOptions,
   Property("FirstDayOfWeek", &Self::FirstDayOfWeek, &Self::SetFirstDayOfWeek).Default(wwdowLocaleDefault))
 
 TwwCalendarOptions::TwwCalendarOptions()
-    : FColors(std::make_unique<TMonthCalColors>(nullptr)),
+    : FColors(std::make_unique<TwwDateTimeColors>(nullptr)),
       FFont(std::make_unique<TFont>()),
       FPopupYearOptions(std::make_unique<TwwPopupYearOptions>()) {}
 

@@ -69,6 +69,38 @@ class TwwPopupYearOptions : public TPersistent {
   bool FShowEditYear = false;
 };
 
+// The six colours of a month calendar (background, text, title background,
+// title text, month background, trailing days). A colour set on the colours of
+// a TwwMonthCalendar reaches its window at once; the picker's copy only keeps
+// them until the next drop-down.
+class TwwDateTimeColors : public TPersistent {
+  QUILLA_CLASS(TwwDateTimeColors, TPersistent)
+ public:
+  explicit TwwDateTimeColors(TControl* AOwner) : FOwner(AOwner) {}
+  // Copies the colours 1 to 5 (the background stays); any other source
+  // raises EConvertError.
+  void Assign(TPersistent* Source) override;
+  TColor TextColor() const { return FColors[1]; }
+  void SetTextColor(TColor Value) { ApplyColor(1, Value); }
+  TColor TitleBackColor() const { return FColors[2]; }
+  void SetTitleBackColor(TColor Value) { ApplyColor(2, Value); }
+  TColor TitleTextColor() const { return FColors[3]; }
+  void SetTitleTextColor(TColor Value) { ApplyColor(3, Value); }
+  TColor MonthBackColor() const { return FColors[4]; }
+  void SetMonthBackColor(TColor Value) { ApplyColor(4, Value); }
+  TColor TrailingTextColor() const { return FColors[5]; }
+  void SetTrailingTextColor(TColor Value) { ApplyColor(5, Value); }
+  TColor Color(int Index) const { return FColors[Index]; }
+  // Sends the colour to the owner's window (when the owner is a month
+  // calendar with a window), then keeps it.
+  void ApplyColor(int Index, TColor Value);
+  void ApplyAllColors();
+
+ private:
+  TControl* FOwner;
+  TColor FColors[6] = {clWindow, clWindowText, clActiveCaption, clWhite, clWhite, clInactiveCaptionText};
+};
+
 // A month calendar whose value keeps its time of day across date changes and
 // whose limits hold on every path (keys, mouse, title buttons, menus, code).
 class TwwMonthCalendar : public TMonthCalendar {
@@ -98,6 +130,8 @@ class TwwMonthCalendar : public TMonthCalendar {
   void SetMaxSelectCount(int Value);
   TwwPopupYearOptions* PopupYearOptions() const { return FPopupYearOptions.get(); }
   void SetPopupYearOptions(TwwPopupYearOptions* Value);
+  TwwDateTimeColors* CalColors() const { return FCalColors.get(); }
+  void SetCalColors(TwwDateTimeColors* Value);
 
   // The multi-day selection (with mdoMultiSelect).
   TDateTime RangeStart() const { return FRangeStart; }
@@ -146,6 +180,7 @@ class TwwMonthCalendar : public TMonthCalendar {
   TPopupMenu* FMonthMenu = nullptr;
   TPopupMenu* FYearMenu = nullptr;
   std::unique_ptr<TwwPopupYearOptions> FPopupYearOptions = std::make_unique<TwwPopupYearOptions>();
+  std::unique_ptr<TwwDateTimeColors> FCalColors = std::make_unique<TwwDateTimeColors>(this);
   TwwMonthOptions FOptions{mdoDayState};
   int FTitleYear = 0, FTitleMonth = 0;
   bool FAfterMonthMenu = false, FAfterYearMenu = false;
@@ -200,8 +235,8 @@ class TwwCalendarOptions : public TPersistent {
   void Assign(TPersistent* Source) override;
   TwwDTCalAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TwwDTCalAlignment Value) { FAlignment = Value; }
-  TMonthCalColors* Colors() const { return FColors.get(); }
-  void SetColors(TMonthCalColors* Value) { FColors->Assign(Value); }
+  TwwDateTimeColors* Colors() const { return FColors.get(); }
+  void SetColors(TwwDateTimeColors* Value) { FColors->Assign(Value); }
   TFont* Font() const { return FFont.get(); }
   void SetFont(TFont* Value) { FFont->Assign(Value); }
   TwwMonthOptions Options() const { return FOptions; }
@@ -216,7 +251,7 @@ class TwwCalendarOptions : public TPersistent {
 
  private:
   TwwDTCalAlignment FAlignment = wwdtaLeft;
-  std::unique_ptr<TMonthCalColors> FColors;
+  std::unique_ptr<TwwDateTimeColors> FColors;
   std::unique_ptr<TFont> FFont;
   TwwMonthOptions FOptions{mdoDayState};
   std::unique_ptr<TwwPopupYearOptions> FPopupYearOptions;

@@ -39,6 +39,36 @@ void TwwPopupYearOptions::Assign(TPersistent* Source) {
 }
 
 // ---------------------------------------------------------------------------
+// TwwDateTimeColors
+
+QUILLA_PUBLISHED(TwwDateTimeColors,
+  Property("TextColor", &Self::TextColor, &Self::SetTextColor).Default(clWindowText),
+  Property("TitleBackColor", &Self::TitleBackColor, &Self::SetTitleBackColor).Default(clActiveCaption),
+  Property("TitleTextColor", &Self::TitleTextColor, &Self::SetTitleTextColor).Default(clWhite),
+  Property("MonthBackColor", &Self::MonthBackColor, &Self::SetMonthBackColor).Default(clWhite),
+  Property("TrailingTextColor", &Self::TrailingTextColor, &Self::SetTrailingTextColor)
+      .Default(clInactiveCaptionText))
+
+void TwwDateTimeColors::Assign(TPersistent* Source) {
+  if (auto* s = dynamic_cast<TwwDateTimeColors*>(Source)) {
+    for (int i = 1; i < 6; ++i) ApplyColor(i, s->FColors[i]);
+    return;
+  }
+  AssignError(Source);
+}
+
+void TwwDateTimeColors::ApplyColor(int Index, TColor Value) {
+  auto* cal = dynamic_cast<TwwMonthCalendar*>(FOwner);
+  if (cal && cal->HandleAllocated())
+    SendMessage(cal->Handle(), MCM_SETCOLOR, static_cast<WPARAM>(Index), static_cast<LPARAM>(ColorToRGB(Value)));
+  FColors[Index] = Value;
+}
+
+void TwwDateTimeColors::ApplyAllColors() {
+  for (int i = 0; i < 6; ++i) ApplyColor(i, FColors[i]);
+}
+
+// ---------------------------------------------------------------------------
 // TwwMonthCalendar
 
 QUILLA_PUBLISHED(TwwMonthCalendar,
@@ -47,6 +77,7 @@ QUILLA_PUBLISHED(TwwMonthCalendar,
   Property("MaxSelectCount", &Self::MaxSelectCount, &Self::SetMaxSelectCount).Default(31),
   Property("Options", &Self::Options, &Self::SetOptions).Default(TwwMonthOptions{mdoDayState}),
   Property("PopupYearOptions", &Self::PopupYearOptions, &Self::SetPopupYearOptions),
+  Property("CalColors", &Self::CalColors, &Self::SetCalColors),
   Property("OnCalcBoldDay", &Self::OnCalcBoldDay),
   Property("OnMouseDown", &Self::OnMouseDown),
   Property("OnMouseUp", &Self::OnMouseUp),
@@ -97,6 +128,10 @@ void TwwMonthCalendar::SetMaxSelectCount(int Value) {
 
 void TwwMonthCalendar::SetPopupYearOptions(TwwPopupYearOptions* Value) {
   if (Value && Value != FPopupYearOptions.get()) FPopupYearOptions->Assign(Value);
+}
+
+void TwwMonthCalendar::SetCalColors(TwwDateTimeColors* Value) {
+  if (Value && Value != FCalColors.get()) FCalColors->Assign(Value);
 }
 
 void TwwMonthCalendar::CreateParams(TCreateParams& Params) {
@@ -472,6 +507,7 @@ void TwwMonthCalendar::EditYearClick(TObject*) {
 
 void TwwMonthCalendar::CreateWnd() {
   TMonthCalendar::CreateWnd();
+  FCalColors->ApplyAllColors();
   if (FOptions.Contains(mdoMultiSelect)) {
     SendMessage(Handle(), MCM_SETMAXSELCOUNT, static_cast<WPARAM>(MaxSelectRange()), 0);
     if (FRangeStart != 0 && FRangeEnd != 0)

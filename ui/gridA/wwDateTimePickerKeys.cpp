@@ -740,6 +740,11 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
         return;
       }
       break;
+    case CM_TEXTCHANGED:
+      // A transparent picker does not erase its background: the old text
+      // would stay behind the new one.
+      if (IsTransparentFrameActive(this) && !FFocusedState) FFrame->EraseFrameArea(false, false);
+      break;
     case CM_ENABLEDCHANGED:
       TCustomEdit::WndProc(Message);
       FButton->SetEnabled(Enabled());

@@ -2,6 +2,7 @@
 // printing, and the field link of the data-aware control.
 #include "wwriched.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -69,13 +70,15 @@ QUILLA_PUBLISHED(TwwCustomRichEdit,
   Property("WantNavigationKeys", &Self::WantNavigationKeys).Default(false),
   Property("MSVersion", &Self::MSVersion).Default(3),
   Property("Title", &Self::Title),
+  Property("Frame", &Self::Frame, &Self::SetFrame),
   Property("OnURLOpen", &Self::OnURLOpen))
 
 TwwCustomRichEdit::TwwCustomRichEdit(TComponent* AOwner)
     : TCustomRichEdit(AOwner),
       FPrintMargins(std::make_unique<TwwPrintMargins>()),
       FPrintHeader(std::make_unique<TwwRTFHeaderFooter>()),
-      FPrintFooter(std::make_unique<TwwRTFHeaderFooter>()) {
+      FPrintFooter(std::make_unique<TwwRTFHeaderFooter>()),
+      FFrame(std::make_unique<TwwEditFrame>(this)) {
   PrintJobName = Application ? Application->Title() : String();
   if (HDC dc = GetDC(nullptr)) {
     ScreenPixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
@@ -128,10 +131,6 @@ void TwwCustomRichEdit::DefineProperties(TFiler* Filer) {
       !GetLinkedField());
 }
 
-void TwwCustomRichEdit::DoEnter() {
-  TCustomRichEdit::DoEnter();
-  if (AutoSelect) SelectAll();
-}
 
 // A form file without the version entry holds a control of the first
 // version.
@@ -191,12 +190,37 @@ String TwwCustomRichEdit::FormatMeasureRounded(int Steps, double Value) const {
   return FormatMeasure(thousandths / 1000.0);
 }
 
+int TwwCustomRichEdit::CharsetOfFont(const String& FaceName) {
+  const int own = Font()->Charset();
+  if (Switch(4)) return own;
+  struct Found {
+    bool Any = false;
+    int Charset = 0;
+  } found;
+  LOGFONT filter{};
+  std::strncpy(filter.lfFaceName, FaceName.c_str(), LF_FACESIZE - 1);
+  filter.lfCharSet = DEFAULT_CHARSET;
+  HDC dc = GetDC(nullptr);
+  if (!dc) return own;
+  EnumFontFamiliesEx(
+      dc, &filter,
+      [](const LOGFONT* lf, const TEXTMETRIC*, DWORD, LPARAM data) {
+        auto* f = reinterpret_cast<Found*>(data);
+        f->Any = true;
+        f->Charset = lf->lfCharSet;
+        return 0;
+      },
+      reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, dc);
+  return found.Any ? found.Charset : own;
+}
+
 void TwwCustomRichEdit::ApplySelectionFont(const String& FaceName, int Size, TColor Color, TFontStyles Style) {
   CHARFORMAT2 cf;
   cf.dwMask = CFM_FACE | CFM_CHARSET | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_SIZE;
   if (Color != clNone) cf.dwMask |= CFM_COLOR;
   std::strncpy(cf.szFaceName, FaceName.c_str(), LF_FACESIZE - 1);
-  cf.bCharSet = static_cast<BYTE>(Font()->Charset());
+  cf.bCharSet = static_cast<BYTE>(CharsetOfFont(FaceName));
   cf.crTextColor = Color != clNone ? ColorToRGB(Color) : 0;
   if (Style.Contains(fsBold)) cf.dwEffects |= CFE_BOLD;
   if (Style.Contains(fsItalic)) cf.dwEffects |= CFE_ITALIC;
@@ -221,6 +245,7 @@ void TwwCustomRichEdit::ToggleSelStyle(int Kind, bool On) {
 }
 
 void TwwCustomRichEdit::SetSelBackColor(TColor Color) {
+  if (Color == static_cast<TColor>(-1)) RemoveHighlight();
   CHARFORMAT2 cf;
   cf.dwMask = CFM_BACKCOLOR;
   cf.crBackColor = ColorToRGB(Color == static_cast<TColor>(-1) ? this->Color() : Color);
@@ -294,7 +319,19 @@ int TwwCustomRichEdit::FindTextPlain(const String& SearchStr, int StartPos, int 
   TSearchTypes types;
   if (Options.Contains(wfoMatchCase)) types << stMatchCase;
   if (Options.Contains(wfoWholeWord)) types << stWholeWord;
-  return FindText(SearchStr, StartPos, Length, types);
+  // The search chooses its own direction.
+  if (Switches.empty()) return FindText(SearchStr, StartPos, Length, types);
+  const Variant saved = Switches[0];
+  Switches[0] = true;
+  int at = 0;
+  try {
+    at = FindText(SearchStr, StartPos, Length, types);
+  } catch (...) {
+    Switches[0] = saved;
+    throw;
+  }
+  Switches[0] = saved;
+  return at;
 }
 
 void TwwCustomRichEdit::StartSearch() {
@@ -525,10 +562,12 @@ void TwwCustomRichEdit::PrintRichText(const String& Caption) {
 QUILLA_PUBLISHED(TwwDBRichEdit,
   Property("DataField", &Self::DataField, &Self::SetDataField),
   Property("DataSource", &Self::DataSource, &Self::SetDataSource),
-  Property("AutoDisplay", &Self::AutoDisplay, &Self::SetAutoDisplay).Default(true))
+  Property("AutoDisplay", &Self::AutoDisplay, &Self::SetAutoDisplay).Default(true),
+  Property("Controller", &Self::Controller, &Self::SetController))
 
 TwwDBRichEdit::TwwDBRichEdit(TComponent* AOwner)
     : TwwCustomRichEdit(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
+  Switches = {false, false, false, false, false, 0, false};
   FDataLink->OnDataChange = TNotifyEvent(this, &TwwDBRichEdit::DataChange);
   FDataLink->OnEditingChange = TNotifyEvent(this, &TwwDBRichEdit::EditingChange);
   FDataLink->OnUpdateData = TNotifyEvent(this, &TwwDBRichEdit::UpdateData);
@@ -550,6 +589,16 @@ void TwwDBRichEdit::SetDataSource(TDataSource* Value) {
 void TwwDBRichEdit::Notification(TComponent* AComponent, TOperation Operation) {
   TwwCustomRichEdit::Notification(AComponent, Operation);
   if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource()) SetDataSource(nullptr);
+  if (Operation == opRemove && AComponent == FController) FController = nullptr;
+}
+
+void TwwDBRichEdit::SetController(TwwController* Value) {
+  if (Value == FController) return;
+  SetControllerLink(FController, Value, this);
+  if (FController && FController->Frame()) {
+    Frame()->Assign(FController->Frame());
+    if (HandleAllocated()) RecreateWnd();
+  }
 }
 
 void TwwDBRichEdit::SetAutoDisplay(bool Value) {
@@ -887,7 +936,68 @@ void TwwCustomRichEdit::ReplaceDialogReplace(TObject* Sender) {
   ReplaceNextMatch();
 }
 
-bool TwwCustomRichEdit::CanPaste() { return HandleAllocated() && SendMessage(Handle(), EM_CANPASTE, 0, 0) != 0; }
+bool TwwCustomRichEdit::CanPaste() {
+  if (!HandleAllocated()) return false;
+  // A read-only window refuses every format: ask it as if it were editable.
+  const bool readOnly = (GetWindowLong(Handle(), GWL_STYLE) & ES_READONLY) != 0;
+  if (readOnly) SendMessage(Handle(), EM_SETREADONLY, FALSE, 0);
+  bool answer = SendMessage(Handle(), EM_CANPASTE, 0, 0) != 0;
+  if (readOnly) SendMessage(Handle(), EM_SETREADONLY, TRUE, 0);
+  if (OpenClipboard(Handle())) {
+    for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format)) {
+      if (format == CF_METAFILEPICT || format == CF_ENHMETAFILE) {
+        answer = true;
+        break;
+      }
+      if (format == CF_BITMAP) answer = false;
+    }
+    CloseClipboard();
+  }
+  return answer;
+}
+
+namespace {
+// Deletes every "\highlight" control word (with its number and the one space
+// that ends it) from rich text; an escaped backslash followed by the letters
+// is text and stays, as do longer control words that begin with them.
+std::string WithoutHighlight(const std::string& Rtf) {
+  static const std::string word = "\\highlight";
+  std::string out;
+  out.reserve(Rtf.size());
+  std::size_t i = 0;
+  while (i < Rtf.size()) {
+    if (Rtf[i] != '\\') {
+      out += Rtf[i++];
+      continue;
+    }
+    if (Rtf.compare(i, word.size(), word) == 0) {
+      std::size_t j = i + word.size();
+      if (j >= Rtf.size() || !std::isalpha(static_cast<unsigned char>(Rtf[j]))) {
+        if (j < Rtf.size() && Rtf[j] == '-') ++j;
+        while (j < Rtf.size() && std::isdigit(static_cast<unsigned char>(Rtf[j]))) ++j;
+        if (j < Rtf.size() && Rtf[j] == ' ') ++j;
+        i = j;
+        continue;
+      }
+    }
+    // A backslash and the character it escapes (or that starts a word) pass.
+    out += Rtf[i++];
+    if (i < Rtf.size()) out += Rtf[i++];
+  }
+  return out;
+}
+}  // namespace
+
+void TwwCustomRichEdit::RemoveHighlight() {
+  if (!HandleAllocated()) return;
+  const std::string cleaned = WithoutHighlight(StreamOut(true, false));
+  const int start = SelStart();
+  StreamIn(cleaned, true, false);
+  // The text put back stays selected, for the colour that follows.
+  const int end = SelStart();
+  SetSelStart(start);
+  SetSelLength(std::max(end - start, 0));
+}
 bool TwwCustomRichEdit::CanRedo() { return HandleAllocated() && SendMessage(Handle(), EM_CANREDO, 0, 0) != 0; }
 
 void CopyRichText(TwwCustomRichEdit* Source, TwwCustomRichEdit* Dest) {

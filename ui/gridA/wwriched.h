@@ -94,6 +94,19 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   String FormatMeasure(double Value) const;
   String FormatMeasureRounded(int Steps, double Value) const;
 
+  // Switches of the data-aware control (false, false, false, false, false,
+  // 0, false): [0] set while the control's own search runs (otherwise every
+  // search sent to the window goes forward); [2] no realignment when shown
+  // in an aligned parent of no size; [4] fonts applied to the selection take
+  // the control font's character set. The others have no use here.
+  std::vector<Variant> Switches;
+  bool Switch(int Index) const {
+    return Index < static_cast<int>(Switches.size()) && Switches[static_cast<std::size_t>(Index)].AsBoolean();
+  }
+  // The character set of the face as the screen lists it (or, with
+  // Switches[4] or an unknown face, of the control's font).
+  int CharsetOfFont(const String& FaceName);
+
   // Character formats of the selection.
   void ApplySelectionFont(const String& FaceName, int Size, TColor Color, TFontStyles Style);
   void ToggleSelStyle(int Kind, bool On);
@@ -179,10 +192,15 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   void FindDialog();
   void ReplaceDialog();
   TFindDialog* FindDialogWindow() const { return FFindDialog.get(); }
+  // True for text or rich text, also while read-only (the caller decides
+  // about that), and for a metafile; a bitmap on the clipboard answers false.
   bool CanPaste();
   bool CanRedo();
-  // Sets the selection's background; -1 gives back the edit's own colour.
+  // Sets the selection's background; -1 removes the highlight marks and
+  // gives back the edit's own colour.
   void SetSelBackColor(int Color);
+  // Takes the highlight control words out of the selected rich text.
+  virtual void RemoveHighlight();
 
   // The editor window: Execute edits the content in it and, on OK, takes the
   // edited text back (into the field when one is linked).
@@ -228,6 +246,16 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   TwwRichURLOpenEvent OnURLOpen;
   virtual void DoURLOpen(const String& URLLink, bool& UseDefault);
 
+  // The edit frame drawn in place of the border, with its focus and
+  // non-focus looks, colours and transparency.
+  TwwEditFrame* Frame() const { return FFrame.get(); }
+  void SetFrame(TwwEditFrame* Value) { FFrame->Assign(Value); }
+  // The frame is transparent and active, outside design time.
+  bool IsTransparent();
+  // Sets the text's formatting rectangle inside the border, frame and gutter.
+  void UpdateFormatRect();
+  bool HasFocus() const { return FHasFocus; }
+
   // Everything is selected when the control gets the focus.
   bool AutoSelect = false;
   // In a grid's cell, Up, Down, Page Up and Page Down stay in the control
@@ -246,8 +274,10 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   void WndProc(TMessage& Message) override;
 
  protected:
+  void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void DoEnter() override;
+  void DoExit() override;
   void DefineProperties(TFiler* Filer) override;
   virtual void CreatePopupItems();
   void DoPrintHeader(const TRect& R, int Page, String& L, String& C, String& Rt, bool& DoDefault);
@@ -285,6 +315,12 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   bool FLinkClickPending = false;
   // Form storage.
   bool FStoredDataRead = false;
+  // Frame and focus.
+  void PaintFrameAfter();
+  std::unique_ptr<TwwEditFrame> FFrame;
+  bool FHasFocus = false;
+  bool FPainting = false;
+  TColor FSavedColor = clNone;
 };
 
 class TwwDBRichEdit : public TwwCustomRichEdit {
@@ -301,6 +337,9 @@ class TwwDBRichEdit : public TwwCustomRichEdit {
   bool AutoDisplay() const { return FAutoDisplay; }
   void SetAutoDisplay(bool Value);
   bool ContentLoaded() const { return FContentLoaded; }
+  // A controller hands its frame settings to the control.
+  TwwController* Controller() const { return FController; }
+  void SetController(TwwController* Value);
 
   void BeginFieldEdit() override;
   void WriteFieldData();
@@ -325,6 +364,7 @@ class TwwDBRichEdit : public TwwCustomRichEdit {
   void EditingChange(TObject* Sender);
   void UpdateData(TObject* Sender);
   std::unique_ptr<TFieldDataLink> FDataLink;
+  TwwController* FController = nullptr;
   bool FAutoDisplay = true;
   bool FContentLoaded = false;
   bool FInternalChange = false;

@@ -146,6 +146,14 @@ void TwwCustomRichEdit::CreateWnd() {
     const LRESULT mask = SendMessage(Handle(), EM_GETEVENTMASK, 0, 0);
     SendMessage(Handle(), EM_SETEVENTMASK, 0, mask | ENM_LINK);
   }
+  const bool transparent = IsTransparent();
+  if (transparent) ClearClipChildren(this);
+  if (!UsesPrinterWidth()) UpdateFormatRect();
+  if (!transparent && !PaintingInGrid(this) && FFrame->Enabled() && !FHasFocus && FFrame->NonFocusColor != clNone &&
+      !ComponentState().Contains(csDesigning)) {
+    if (FSavedColor == clNone) FSavedColor = Color();
+    SetColor(FFrame->NonFocusColor);
+  }
 }
 
 void TwwCustomRichEdit::DoURLOpen(const String& URLLink, bool& UseDefault) {
@@ -189,6 +197,39 @@ void TwwCustomRichEdit::WndProc(TMessage& Message) {
     BeginPaint(Handle(), &ps);
     EndPaint(Handle(), &ps);
     Message.Result = 0;
+    return;
+  }
+  if (Message.Msg == WM_ERASEBKGND &&
+      ((ControlState().Contains(csPaintCopy) && IsTransparent()) || PaintingInGrid(this) || FPainting)) {
+    Message.Result = 1;
+    return;
+  }
+  if (Message.Msg == WM_PAINT && !ControlState().Contains(csPaintCopy)) {
+    FPainting = true;
+    try {
+      TCustomRichEdit::WndProc(Message);
+    } catch (...) {
+      FPainting = false;
+      throw;
+    }
+    FPainting = false;
+    PaintFrameAfter();
+    return;
+  }
+  if (Message.Msg == EM_FINDTEXT && !Switch(0)) Message.WParam |= FR_DOWN;
+  if (Message.Msg == CM_SHOWINGCHANGED) {
+    TCustomRichEdit::WndProc(Message);
+    // An aligned parent that had no size when the control appeared lays its
+    // controls out again.
+    TWinControl* parent = Parent();
+    if (Showing() && parent && parent->Align() != alNone && (parent->Height() == 0 || parent->Width() == 0) &&
+        !Switch(2))
+      RequestAlign();
+    return;
+  }
+  if (Message.Msg == WM_SIZE) {
+    TCustomRichEdit::WndProc(Message);
+    if (!UsesPrinterWidth()) UpdateFormatRect();
     return;
   }
   // Tab and Enter in a grid's cell move the grid, except Enter (without

@@ -424,6 +424,42 @@ TEST_F(PickerTest, DropDownCalendarTakesADateBack) {
   EXPECT_EQ(Picker->Text(), "2024-05-22");
 }
 
+// The picker's calendar colours reach the drop-down's window at each drop-down;
+// a calendar's own colours reach its window at once; copying takes the five
+// published colours only and refuses any other kind of object.
+TEST_F(PickerTest, CalendarColoursReachTheDropDown) {
+  TwwDateTimeColors* colors = Picker->CalendarAttributes()->Colors();
+  EXPECT_EQ(colors->TitleTextColor(), clWhite);
+  EXPECT_EQ(colors->TrailingTextColor(), clInactiveCaptionText);
+  colors->SetTitleBackColor(clRed);
+  colors->SetMonthBackColor(clYellow);
+  SimulateKey(VK_F4);
+  Pump();
+  ASSERT_TRUE(Picker->IsDroppedDown());
+  HWND cal = Picker->Calendar()->Handle();
+  EXPECT_EQ(SendMessage(cal, MCM_GETCOLOR, MCSC_TITLEBK, 0), static_cast<LRESULT>(ColorToRGB(clRed)));
+  EXPECT_EQ(SendMessage(cal, MCM_GETCOLOR, MCSC_MONTHBK, 0), static_cast<LRESULT>(ColorToRGB(clYellow)));
+  EXPECT_EQ(SendMessage(cal, MCM_GETCOLOR, MCSC_TITLETEXT, 0), static_cast<LRESULT>(ColorToRGB(clWhite)));
+  Picker->Calendar()->CalColors()->SetTextColor(clBlue);
+  EXPECT_EQ(SendMessage(cal, MCM_GETCOLOR, MCSC_TEXT, 0), static_cast<LRESULT>(ColorToRGB(clBlue)));
+  SimulateKey(VK_ESCAPE);
+  Pump();
+
+  TwwDateTimeColors copy(nullptr);
+  copy.ApplyColor(0, clGreen);
+  copy.Assign(colors);
+  EXPECT_EQ(copy.Color(0), clGreen);
+  EXPECT_EQ(copy.TitleBackColor(), clRed);
+  TwwPopupYearOptions other;
+  try {
+    copy.Assign(&other);
+    ADD_FAILURE() << "no error";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message, "Cannot assign a TwwPopupYearOptions to a TwwDateTimeColors");
+  }
+  EXPECT_THROW(copy.Assign(nullptr), EConvertError);
+}
+
 TEST(MonthCalendarTest, LimitsAndKeys) {
   auto form = std::make_unique<TForm>(nullptr);
   form->SetBounds(50, 50, 300, 260);
@@ -851,6 +887,68 @@ TEST_F(PickerTest, EnterAndEscapeOfABorderlessPickerReachTheFormsButtons) {
   Pump();
   EXPECT_EQ(cancel.Count, 1);
   EXPECT_EQ(Picker->Text(), "2024-05-10");
+}
+
+// An unfocused transparent picker skips erasing its background, so a new text
+// first clears the old one from the frame's band: no ink is left where a
+// shorter text no longer reaches.
+TEST_F(PickerTest, ATransparentPickerLeavesNoOldTextBehind) {
+  auto* other = new TButton(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(16, 100, 75, 25);
+  Form->SetColor(clWhite);
+  Picker->Frame()->SetEnabled(true);
+  Picker->Frame()->SetTransparent(true);
+  Picker->SetUnboundDataType(wwDTEdtDate);
+  Picker->SetDisplayFormat("yyyy-MM-dd");
+  Picker->SetDateTime(EncodeDate(2024, 5, 10));
+  other->SetFocus();
+  Pump();
+  // Ink beyond the first three characters of the text.
+  auto inkPastStart = [&] {
+    HDC dc = GetDC(Picker->Handle());
+    int ink = 0;
+    for (int x = 24; x < Picker->ClientWidth() - 24; ++x)
+      for (int y = 3; y < Picker->ClientHeight() - 3; ++y) {
+        COLORREF c = GetPixel(dc, x, y);
+        ink += GetRValue(c) + GetGValue(c) + GetBValue(c) < 300;
+      }
+    ReleaseDC(Picker->Handle(), dc);
+    return ink;
+  };
+  ASSERT_GT(inkPastStart(), 0);
+  Picker->SetDisplayFormat("yy");
+  Pump();
+  ASSERT_EQ(Picker->Text(), "24");
+  EXPECT_EQ(inkPastStart(), 0);
+}
+
+// A flat, transparent, unfocused picker has the form repaint what lies behind
+// its button holder when the mouse leaves the button; an opaque one only
+// repaints the holder.
+TEST_F(PickerTest, LeavingTheButtonOfATransparentPickerRepaintsTheFormBehindIt) {
+  auto* other = new TButton(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(16, 100, 75, 25);
+  Picker->ButtonEffects()->SetFlat(true);
+  Picker->Frame()->SetEnabled(true);
+  for (bool transparent : {false, true}) {
+    Picker->Frame()->SetTransparent(transparent);
+    other->SetFocus();
+    Pump();
+    Form->Update();
+    Picker->ButtonHolder()->Perform(CM_MOUSELEAVE, 0, 0);
+    RECT dirty{};
+    const bool any = GetUpdateRect(Form->Handle(), &dirty, FALSE);
+    EXPECT_EQ(any, transparent) << transparent;
+    if (transparent) {
+      const TRect holder = Picker->ButtonHolder()->BoundsRect();
+      const TPoint at = Form->ScreenToClient(Picker->ClientToScreen(TPoint{holder.left, holder.top}));
+      EXPECT_LE(dirty.left, at.x + 2);
+      EXPECT_GE(dirty.right, at.x + 2 + (holder.right - holder.left));
+    }
+    Pump();
+  }
 }
 
 // Unfocused, the picker paints its own text: the frame's unfocused colour,

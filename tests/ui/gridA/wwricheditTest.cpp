@@ -4,6 +4,7 @@
 // footer to the PDF printer.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -665,4 +666,183 @@ TEST_F(RichEditDbTest, PaintingAsACopyDrawsEachRecordsOwnField) {
   e->PaintTo(dc, 8, 256);
   ReleaseDC(h.Form->Handle(), dc);
   SaveWindowPng(h.Form->Handle(), String(QUILLA_TEST_TMP) + "/rich_paint_copy.png");
+}
+
+// A controller's frame reaches the rich edit: without the focus it shows the
+// frame's non-focus colour, a click gives it its own colour back, and its text
+// starts inside the frame's margins past the gutter. Removing the controller
+// leaves no dangling reference.
+TEST(RichEditTest, AControllersFrameGivesTheFocusAndNonFocusLooks) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  e->SetText("加辣");
+  auto* other = new TEdit(h.Form.get());
+  other->SetParent(h.Form.get());
+  other->SetBounds(8, 260, 100, 20);
+  auto* controller = new TwwController(h.Form.get());
+  controller->Frame()->SetEnabled(true);
+  controller->Frame()->NonFocusColor = clYellow;
+  e->SetController(controller);
+  EXPECT_TRUE(e->Frame()->Enabled());
+  other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(e->Color(), clYellow);
+  ASSERT_TRUE(SaveWindowPng(h.Form->Handle(), String(QUILLA_TEST_TMP) + "/rich_frame_unfocused.png"));
+  HDC dc = GetDC(e->Handle());
+  EXPECT_EQ(GetPixel(dc, e->ClientWidth() / 2, e->ClientHeight() / 2), ColorToRGB(clYellow));
+  ReleaseDC(e->Handle(), dc);
+
+  const TPoint at = e->ClientToScreen(TPoint{e->ClientWidth() / 2, e->ClientHeight() / 2});
+  SimulateClick(at.x, at.y);
+  Application->ProcessMessages();
+  ASSERT_TRUE(e->HasFocus());
+  EXPECT_EQ(e->Color(), clWindow);
+  ASSERT_TRUE(SaveWindowPng(h.Form->Handle(), String(QUILLA_TEST_TMP) + "/rich_frame_focused.png"));
+  RECT r{};
+  SendMessage(e->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+  TRect margins{0, 0, 0, 0};
+  e->Frame()->GetTextMargins(margins);
+  EXPECT_EQ(r.left, margins.left + e->GutterWidth - 2);
+  EXPECT_EQ(r.top, margins.top);
+
+  other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(e->Color(), clYellow);
+  delete controller;
+  EXPECT_EQ(e->Controller(), nullptr);
+}
+
+// Removing the highlight clears the background of highlighted characters in
+// the selection only, keeps the text (a typed "\highlight" is text, not a
+// mark) and keeps the selection; the highlight button's "off" does the same.
+TEST(RichEditTest, RemoveHighlightClearsMarksButNotText) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  const String text = "甲乙\\highlight2 丙丁";
+  e->SetText(text);
+  auto backAt = [&](int pos, bool& automatic) {
+    e->SetSelStart(pos);
+    e->SetSelLength(1);
+    CHARFORMAT2 cf;
+    cf.dwMask = CFM_BACKCOLOR;
+    SendMessage(e->Handle(), EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    automatic = (cf.dwEffects & CFE_AUTOBACKCOLOR) != 0;
+    return static_cast<COLORREF>(cf.crBackColor);
+  };
+  const int last = 14;  // the final character
+  for (int pos : {1, last}) {
+    e->SetSelStart(pos);
+    e->SetSelLength(1);
+    e->SetSelBackColor(clYellow);
+  }
+  bool automatic = true;
+  EXPECT_EQ(backAt(1, automatic), ColorToRGB(clYellow));
+  EXPECT_FALSE(automatic);
+
+  e->SetSelStart(0);
+  e->SetSelLength(5);
+  e->RemoveHighlight();
+  EXPECT_EQ(e->SelStart(), 0);
+  EXPECT_EQ(e->SelLength(), 5);
+  EXPECT_EQ(e->GetText(), text);
+  backAt(1, automatic);
+  EXPECT_TRUE(automatic);
+  // Outside the selection the mark stays.
+  EXPECT_EQ(backAt(last, automatic), ColorToRGB(clYellow));
+  EXPECT_FALSE(automatic);
+
+  e->SetSelStart(last);
+  e->SetSelLength(1);
+  e->SetSelBackColor(-1);
+  EXPECT_EQ(backAt(last, automatic), ColorToRGB(e->Color()));
+  EXPECT_EQ(e->GetText(), text);
+}
+
+// What the clipboard offers decides Paste: text can be pasted, also into a
+// read-only control (the callers check that themselves); a metafile can,
+// whatever follows it; a bitmap cannot, even beside text.
+TEST(RichEditTest, CanPasteWalksTheClipboardFormats) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  struct Case {
+    std::vector<UINT> formats;
+    bool readOnly;
+    bool expected;
+  };
+  const Case cases[] = {
+      {{}, false, false},
+      {{CF_TEXT}, false, true},
+      {{CF_TEXT}, true, true},
+      {{CF_TEXT, CF_BITMAP}, false, false},
+      {{CF_ENHMETAFILE, CF_BITMAP}, false, true},
+      {{CF_BITMAP, CF_METAFILEPICT}, false, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(OpenClipboard(h.Form->Handle()));
+    EmptyClipboard();
+    for (UINT format : c.formats) {
+      HANDLE data = nullptr;
+      if (format == CF_TEXT) {
+        data = GlobalAlloc(GMEM_MOVEABLE, 8);
+        std::memcpy(GlobalLock(data), "pasted", 7);
+        GlobalUnlock(data);
+      }
+      SetClipboardData(format, data);  // other formats only promised
+    }
+    CloseClipboard();
+    e->SetReadOnly(c.readOnly);
+    EXPECT_EQ(e->CanPaste(), c.expected) << c.formats.size() << " formats, read-only " << c.readOnly;
+    EXPECT_EQ(e->ReadOnly(), c.readOnly);
+  }
+  e->SetReadOnly(false);
+  OpenClipboard(h.Form->Handle());
+  EmptyClipboard();
+  CloseClipboard();
+}
+
+// Searches sent to the window go forward unless the control's own search has
+// set the first switch; a face applied to the selection brings its own
+// character set unless the fifth switch asks for the control font's.
+TEST(RichEditTest, SwitchesForSearchDirectionAndCharacterSet) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  ASSERT_EQ(e->Switches.size(), 7u);
+  e->SetText("甲乙甲乙");
+  for (bool own : {false, true}) {
+    e->Switches[0] = own;
+    FINDTEXT ft;
+    ft.chrg = {1, -1};
+    ft.lpstrText = "甲";
+    EXPECT_EQ(SendMessage(e->Handle(), EM_FINDTEXT, 0, reinterpret_cast<LPARAM>(&ft)), own ? 0 : 2) << own;
+  }
+  e->Switches[0] = false;
+
+  // A face whose listed character set differs from the control font's.
+  struct Pick {
+    int Own;
+    String Face;
+    int Charset = 0;
+  } pick{e->Font()->Charset(), {}};
+  HDC dc = GetDC(nullptr);
+  EnumFontFamiliesEx(
+      dc, nullptr,
+      [](const LOGFONT* lf, const TEXTMETRIC*, DWORD, LPARAM data) {
+        auto* p = reinterpret_cast<Pick*>(data);
+        if (lf->lfCharSet == p->Own) return 1;
+        p->Face = lf->lfFaceName;
+        p->Charset = lf->lfCharSet;
+        return 0;
+      },
+      reinterpret_cast<LPARAM>(&pick), 0);
+  ReleaseDC(nullptr, dc);
+  if (pick.Face.empty()) GTEST_SKIP() << "every face has the control font's character set";
+  for (bool useOwn : {false, true}) {
+    e->Switches[4] = useOwn;
+    e->SelectAll();
+    e->ApplySelectionFont(pick.Face, 12, clNone, {});
+    CHARFORMAT2 cf;
+    cf.dwMask = CFM_CHARSET;
+    SendMessage(e->Handle(), EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    EXPECT_EQ(cf.bCharSet, useOwn ? pick.Own : pick.Charset) << pick.Face << " " << useOwn;
+  }
 }
