@@ -459,7 +459,7 @@ String TwwExportOptions::BuildText() {
     format[i] = static_cast<int>(it - pictures.begin());
     if (it == pictures.end()) pictures.push_back(pic);
   }
-  auto fontSpec = [](TFont* f) {
+  auto fontRecord = [](TFont* f) {
     // The style letters: ";SB", then I, U, S after any letter before them.
     String s = "P;F" + f->Name() + ";M" + IntToStr(f->Size() * 20);
     bool any = false;
@@ -478,10 +478,10 @@ String TwwExportOptions::BuildText() {
   // the fonts the colour events give single cells.
   std::vector<String> fonts;
   auto fontNumber = [&](TFont* f) {
-    const String spec = fontSpec(f);
-    auto it = std::find(fonts.begin(), fonts.end(), spec);
+    const String record = fontRecord(f);
+    auto it = std::find(fonts.begin(), fonts.end(), record);
     if (it != fonts.end()) return static_cast<int>(it - fonts.begin());
-    fonts.push_back(spec);
+    fonts.push_back(record);
     return static_cast<int>(fonts.size()) - 1;
   };
   fontNumber(FGrid->TitleFont());

@@ -225,8 +225,8 @@ void TCustomDBGridEh::WriteEditorToField() {
         Variant chosen;
         auto* editor = dynamic_cast<TDBGridInplaceEdit*>(FEditor);
         const bool picked = editor && editor->ChosenKey(text, chosen);
-        TSpecRowEh* spec = c->DropDownSpecRow();
-        const bool special = !picked && spec->Visible() && AnsiSameText(text, spec->CellTextAt(0));
+        TSpecRowEh* specRow = c->DropDownSpecRow();
+        const bool special = !picked && specRow->Visible() && AnsiSameText(text, specRow->CellTextAt(0));
         bool found = !picked && !special && locate();
         if (!picked && !special && !found && !text.empty() && c->OnNotInList) {
           bool recheck = false;
@@ -234,7 +234,7 @@ void TCustomDBGridEh::WriteEditorToField() {
           if (recheck) found = locate();
         }
         if (picked) key = chosen;
-        else if (special) key = spec->Value();
+        else if (special) key = specRow->Value();
         else if (found) key = list->FieldValues(f->LookupKeyFields);
         if (FieldWritable(f)) {
           f->DataSet()->Edit();
@@ -707,8 +707,8 @@ bool TDBGridInplaceEdit::LookupKeyDown(WORD Key, TShiftState Shift) {
   if (!c || !c->CanEditValue(false)) return false;
   const bool lookup = c->ColumnKind() == ckLookup;
   if (!lookup && c->ColumnKind() != ckKeyPickList) return false;
-  TSpecRowEh* spec = c->DropDownSpecRow();
-  const bool special = lookup && spec->Visible() && ShortCut(Key, Shift) == spec->ShortCut();
+  TSpecRowEh* specRow = c->DropDownSpecRow();
+  const bool special = lookup && specRow->Visible() && ShortCut(Key, Shift) == specRow->ShortCut();
   const bool del = Key == VK_DELETE && Shift.Empty();
   const bool clear = del && !Text().empty() && SelLength() == static_cast<int>(Text().length());
   if (del && !clear) {
@@ -724,9 +724,9 @@ bool TDBGridInplaceEdit::LookupKeyDown(WORD Key, TShiftState Shift) {
   }
   if (!special && !clear) return false;
   if (!DBGrid()->EditorCanModify()) return true;
-  SetText(special ? spec->CellTextAt(0) : String());
+  SetText(special ? specRow->CellTextAt(0) : String());
   FHasChosenKey = lookup;
-  FChosenKey = special ? spec->Value() : Null();
+  FChosenKey = special ? specRow->Value() : Null();
   FChosenText = Text();
   SelectAll();
   ListFollows();
@@ -885,9 +885,9 @@ void TDBGridInplaceEdit::FillList(TColumnEh* Column) {
     ~EndUpdate() { s->EndUpdate(); }
   } endUpdate{items};
   items->Clear();
-  if (TSpecRowEh* spec = Column->DropDownSpecRow(); spec->Visible()) {
-    items->Add(spec->CellTextAt(0));
-    FListKeys.push_back(spec->Value());
+  if (TSpecRowEh* specRow = Column->DropDownSpecRow(); specRow->Visible()) {
+    items->Add(specRow->CellTextAt(0));
+    FListKeys.push_back(specRow->Value());
   }
   if (list->Active()) {
     TField* result = list->FindField(f->LookupResultField);
