@@ -181,6 +181,13 @@ void TCustomDBGridEh::SetDataSource(TDataSource* Value) {
 void TCustomDBGridEh::SetColumns(TDBGridColumnsEh* Value) { FColumns->Assign(Value); }
 
 void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation) {
+  // An image list being freed has already left its own class: only the
+  // reference is dropped, before the generic clearing of published
+  // references would call back into it through SetTitleImages.
+  if (Operation == opRemove && AComponent != nullptr && AComponent == FTitleImages) {
+    FTitleImages = nullptr;
+    Invalidate();
+  }
   TCustomGridEh::Notification(AComponent, Operation);
   if (Operation != opRemove || !FDataLink) return;
   if (AComponent == DataSource()) SetDataSource(nullptr);

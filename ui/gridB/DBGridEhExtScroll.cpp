@@ -76,11 +76,6 @@ void TCustomDBGridEh::SyncVertExtScrollBar(const SCROLLINFO& Info) {
 }
 
 void TCustomDBGridEh::NotificationEh(TComponent* AComponent) {
-  if (AComponent == FTitleImages) {
-    if (FTitleImageLink) FTitleImages->UnRegisterChanges(FTitleImageLink.get());
-    FTitleImages = nullptr;
-    Invalidate();
-  }
   // The component is part-way destroyed: only its address is compared. A
   // removed bar is no longer hooked, whichever setting holds it.
   for (TDBGridEhScrollBar* s : {static_cast<TDBGridEhScrollBar*>(FVertScrollBar.get()), FHorzScrollBar.get()})
