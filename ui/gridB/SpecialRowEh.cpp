@@ -1,5 +1,5 @@
 // The description of the special row of lookup lists and grid columns.
-#include "gridB/SpecRowEh.h"
+#include "gridB/SpecialRowEh.h"
 
 #include "classes/TypInfo.h"
 #include "vcl/Controls.h"
