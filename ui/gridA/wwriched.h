@@ -278,6 +278,7 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   void CreateWnd() override;
   void DoEnter() override;
   void DoExit() override;
+  void SelectionChange() override;
   void DefineProperties(TFiler* Filer) override;
   virtual void CreatePopupItems();
   void DoPrintHeader(const TRect& R, int Page, String& L, String& C, String& Rt, bool& DoDefault);
@@ -320,6 +321,10 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   std::unique_ptr<TwwEditFrame> FFrame;
   bool FHasFocus = false;
   bool FPainting = false;
+  // The first visible character and the line count when the selection last
+  // changed: the text scrolled when either moved.
+  int FFirstVisibleChar = 0;
+  int FLastLineCount = 0;
   TColor FSavedColor = clNone;
 };
 

@@ -71,6 +71,25 @@ void TwwCustomRichEdit::DoExit() {
   if (FFrame->Enabled()) Invalidate();
 }
 
+// When the selection scrolls the text (a new first visible character or a
+// new line count), the strip between the frame and the text is drawn again,
+// so that the frame's inner band never keeps pieces of scrolled text.
+void TwwCustomRichEdit::SelectionChange() {
+  TCustomRichEdit::SelectionChange();
+  if (!FFrame->Enabled() || !FHasFocus || !HandleAllocated()) return;
+  RECT format{};
+  SendMessage(Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+  POINT corner{format.left + 1, format.top + 1};
+  const int first = static_cast<int>(SendMessage(Handle(), EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&corner)));
+  const int lines = static_cast<int>(SendMessage(Handle(), EM_GETLINECOUNT, 0, 0));
+  if ((first != FFirstVisibleChar || lines != FLastLineCount) && format.left > 2) {
+    RECT strip{2, 0, format.left, ClientHeight()};
+    InvalidateRect(Handle(), &strip, FALSE);
+  }
+  FFirstVisibleChar = first;
+  FLastLineCount = lines;
+}
+
 // After the platform painted: the frame in its focus or non-focus look, or,
 // inside a data grid that has the focus, a highlight frame and a focus
 // rectangle around the client area.

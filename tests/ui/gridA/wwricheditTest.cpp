@@ -846,3 +846,58 @@ TEST(RichEditTest, SwitchesForSearchDirectionAndCharacterSet) {
     EXPECT_EQ(cf.bCharSet, useOwn ? pick.Own : pick.Charset) << pick.Face << " " << useOwn;
   }
 }
+
+// A framed control whose text scrolls because the selection moved (Ctrl+End,
+// then Ctrl+Home) keeps its frame and the clear strip between the frame and
+// the text: no piece of the scrolled text is left in the strip.
+TEST(RichEditTest, TheFrameAndItsStripStayDrawnWhenTheSelectionScrollsTheText) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  e->Frame()->SetEnabled(true);
+  e->GutterWidth = 14;  // a strip wide enough to see
+  e->SetBounds(8, 8, 300, 70);
+  String text;
+  for (int i = 1; i <= 40; ++i) text += "第" + IntToStr(i) + "行菜品备注文字\r\n";
+  e->SetText(text);
+  e->UpdateFormatRect();
+  const TPoint at = e->ClientToScreen(TPoint{e->ClientWidth() / 2, 20});
+  SimulateClick(at.x, at.y);
+  Application->ProcessMessages();
+  ASSERT_TRUE(e->HasFocus());
+  RECT format{};
+  SendMessage(e->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+  ASSERT_GT(format.left, 4);
+  auto firstVisible = [&] {
+    POINT corner{format.left + 1, format.top + 1};
+    return static_cast<int>(SendMessage(e->Handle(), EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&corner)));
+  };
+  // The frame's left edge and the strip, read from the screen.
+  auto look = [&](COLORREF& edge, int& inkInStrip) {
+    HDC dc = GetDC(e->Handle());
+    const COLORREF back = ColorToRGB(e->Color());
+    edge = GetPixel(dc, 0, e->ClientHeight() / 2);
+    inkInStrip = 0;
+    for (int y = 3; y < e->ClientHeight() - 3; ++y)
+      for (int x = 2; x < format.left; ++x)
+        if (GetPixel(dc, x, y) != back) ++inkInStrip;
+    ReleaseDC(e->Handle(), dc);
+  };
+  COLORREF edgeBefore = 0;
+  int ink = -1;
+  look(edgeBefore, ink);
+  EXPECT_NE(edgeBefore, ColorToRGB(e->Color())) << "the frame is drawn";
+  EXPECT_EQ(ink, 0);
+
+  for (UINT step : {0u, 1u}) {
+    const int before = firstVisible();
+    SimulateKey(step == 0 ? VK_END : VK_HOME, SIM_CONTROL);
+    Application->ProcessMessages();
+    EXPECT_NE(firstVisible(), before) << "the text scrolled, step " << step;
+    COLORREF edge = 0;
+    look(edge, ink);
+    EXPECT_EQ(edge, edgeBefore) << "step " << step;
+    EXPECT_EQ(ink, 0) << "step " << step;
+  }
+  SaveWindowPng(h.Form->Handle(), String(QUILLA_TEST_TMP) + "/rich_frame_scrolled.png");
+}
+
