@@ -14,10 +14,12 @@
 #include "classes/Streaming.h"
 #include "print/Printers.h"
 #include "vcl/Forms.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
+#include "Wwdbgrid.h"
 #include "wwDateTimePicker.h"
 #include "wwriched.h"
 
@@ -901,3 +903,99 @@ TEST(RichEditTest, TheFrameAndItsStripStayDrawnWhenTheSelectionScrollsTheText) {
   SaveWindowPng(h.Form->Handle(), String(QUILLA_TEST_TMP) + "/rich_frame_scrolled.png");
 }
 
+// A rich edit placed in a data grid's cell draws a highlight frame with a
+// dotted focus rectangle over it round its client area while the grid itself
+// has the focus; once the grid loses the focus the edge is plain again.
+TEST(RichEditTest, InsideAFocusedDataGridTheEditShowsTheGridsFocusFrame) {
+  EditHost h;
+  h.Edit->SetVisible(false);
+  auto* grid = new TwwDBGrid(h.Form.get());
+  grid->SetParent(h.Form.get());
+  grid->SetBounds(8, 8, 390, 200);
+  auto* other = new TEdit(h.Form.get());
+  other->SetParent(h.Form.get());
+  other->SetBounds(8, 220, 100, 20);
+  auto* cell = new TwwDBRichEdit(h.Form.get());
+  cell->SetParent(grid);
+  cell->SetBorderStyle(bsNone);
+  cell->SetBounds(40, 40, 200, 40);
+  cell->SetText("加辣 少盐");
+  Application->ProcessMessages();
+  const COLORREF highlight = ColorToRGB(clHighlight), dotted = highlight ^ 0xFFFFFF;
+  // The pixels of the left and top edges in the highlight colour and in its
+  // inverse (the focus rectangle's dots).
+  auto edges = [&](int& plain, int& dots) {
+    cell->Repaint();
+    HDC dc = GetDC(cell->Handle());
+    plain = dots = 0;
+    auto count = [&](int x, int y) {
+      const COLORREF c = GetPixel(dc, x, y);
+      plain += c == highlight;
+      dots += c == dotted;
+    };
+    for (int y = 0; y < cell->ClientHeight(); ++y) count(0, y);
+    for (int x = 1; x < cell->ClientWidth(); ++x) count(x, 0);
+    ReleaseDC(cell->Handle(), dc);
+  };
+  grid->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_TRUE(grid->Focused());
+  int plain = 0, dots = 0;
+  edges(plain, dots);
+  const int edgeLength = cell->ClientHeight() + cell->ClientWidth() - 1;
+  EXPECT_GT(plain, edgeLength / 3);
+  EXPECT_GT(dots, edgeLength / 3);
+  EXPECT_EQ(plain + dots, edgeLength) << "the whole edge is the grid's frame";
+  SaveWindowPng(h.Form->Handle(), String(QUILLA_TEST_TMP) + "/rich_in_focused_grid.png");
+
+  other->SetFocus();
+  Application->ProcessMessages();
+  edges(plain, dots);
+  EXPECT_EQ(plain + dots, 0);
+}
+
+namespace {
+// A panel that counts the layout requests made for one control.
+class CountingPanel : public TPanel {
+ public:
+  using TPanel::TPanel;
+  TControl* Watched = nullptr;
+  int Requests = 0;
+  void AlignControls(TControl* AControl, TRect& Rect) override {
+    if (AControl && AControl == Watched) ++Requests;
+    TPanel::AlignControls(AControl, Rect);
+  }
+};
+}  // namespace
+
+// Shown inside an aligned parent that has no height yet, the control asks
+// its parent for one more layout, unless the third switch says not to; in a
+// parent with a size nothing more is asked.
+TEST(RichEditTest, ShowingInAnAlignedParentOfNoSizeRealignsUnlessSwitchedOff) {
+  EditHost h;
+  struct Case {
+    int PanelHeight;
+    bool Switch2;
+    int ExtraRequests;
+  };
+  const Case cases[] = {{0, false, 1}, {0, true, 0}, {50, false, 0}};
+  for (const Case& c : cases) {
+    auto* panel = new CountingPanel(h.Form.get());
+    panel->SetParent(h.Form.get());
+    panel->SetAlign(alTop);
+    panel->SetHeight(c.PanelHeight);
+    auto* e = new TwwDBRichEdit(h.Form.get());
+    e->SetVisible(false);
+    e->SetParent(panel);
+    e->SetAlign(alClient);
+    e->Switches[2] = c.Switch2;
+    Application->ProcessMessages();
+    panel->Watched = e;
+    e->SetVisible(true);
+    Application->ProcessMessages();
+    ASSERT_TRUE(e->Showing());
+    // Showing a control always lays it out once; the rule asks once more.
+    EXPECT_EQ(panel->Requests, 1 + c.ExtraRequests) << c.PanelHeight << " " << c.Switch2;
+    delete panel;
+  }
+}
