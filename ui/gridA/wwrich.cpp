@@ -833,6 +833,10 @@ bool TwwCustomRichEdit::Execute() {
     editor->SetTabOrder(3);
     editor->SetWantTabs(true);
     editor->OnSelectionChange = TNotifyEvent(form.get(), &TwwRichEditForm::RichEdit1SelectionChange);
+    // The window's own editor offers only editing and formats in its popup:
+    // no second editor window and no search (the window's menus have it).
+    editor->PopupOptions = TwwRichEditPopupOptions{rpoPopupCut,  rpoPopupCopy,   rpoPopupPaste,
+                                                   rpoPopupFont, rpoPopupBullet, rpoPopupParagraph};
     editor->EditorCaption = "Edit Rich Text";
     editor->SetMeasurementUnits(muInches);
     editor->SetName("RichEdit1");
@@ -863,6 +867,8 @@ bool TwwCustomRichEdit::Execute() {
     editor->SetReadOnly(ReadOnly());
     editor->SetMaxLength(MaxLength());
     editor->SetSelStart(SelStart());
+    editor->SetAutoURLDetect(AutoURLDetect());
+    editor->OnURLOpen = OnURLOpen;
 
     // Size and place within the work area.
     RECT work{};

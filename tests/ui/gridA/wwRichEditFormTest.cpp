@@ -226,3 +226,32 @@ TEST(RichEditFormTest, F2OpensTheEditorWindowWhenThePopupOffersEditing) {
     EXPECT_EQ(opened, offered);
   }
 }
+
+// The window's own editor offers editing and formats in its popup menu, but
+// neither a second editor window nor search; it marks addresses as the
+// calling control does and reports their clicks to the same handler.
+TEST(RichEditFormTest, TheWindowEditorsPopupAndLinksFollowTheCallingControl) {
+  Host h;
+  h.Edit->SetAutoURLDetect(true);
+  struct Sink : TObject {
+    void Open(TwwCustomRichEdit*, const String&, bool&) {}
+  } sink;
+  h.Edit->OnURLOpen = TwwRichURLOpenEvent(&sink, &Sink::Open);
+  h.Run([&](TwwRichEditForm* w) {
+    TwwCustomRichEdit* r = w->RichEdit1;
+    EXPECT_TRUE(r->AutoURLDetect());
+    EXPECT_TRUE(r->OnURLOpen == h.Edit->OnURLOpen);
+    TPopupMenu* popup = r->BuiltInPopup();
+    ASSERT_NE(popup, nullptr);
+    popup->OnPopup(popup);
+    struct Shown {
+      int Item;
+      bool Visible;
+    };
+    // Edit, Cut, Copy, Paste, Font, Bullet, Paragraph, Tabs, Find, Replace.
+    for (Shown s : {Shown{0, false}, {2, true}, {3, true}, {4, true}, {10, true}, {11, true}, {12, true},
+                    {13, false}, {15, false}, {16, false}})
+      EXPECT_EQ(r->PopupItem(s.Item)->Visible(), s.Visible) << s.Item;
+    w->Exit1Click(nullptr);
+  });
+}
