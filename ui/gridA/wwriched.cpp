@@ -650,7 +650,7 @@ void TwwDBRichEdit::DataChange(TObject*) {
     FContentLoaded = false;
   } else if (!f->IsBlob()) {
     FContentLoaded = false;
-    SetText(Focused() && FDataLink->CanModify() ? f->Text() : f->DisplayText());
+    SetText(HasFocus() && FDataLink->CanModify() ? f->Text() : f->DisplayText());
     FContentLoaded = true;
   } else if (FAutoDisplay || (FDataLink->Editing() && FContentLoaded)) {
     if (FEditStartText.empty() || FEditStartText != f->AsString()) {
@@ -776,6 +776,12 @@ void TwwDBRichEdit::DoExit() {
     }
   }
   TwwCustomRichEdit::DoExit();
+}
+
+// A field that is not a blob is edited as its edit text and shown, without
+// the focus, as its display text: the link shows the field again.
+void TwwDBRichEdit::HasFocusChanged() {
+  if (Field() && !Field()->IsBlob()) FDataLink->Reset();
 }
 
 // A grid drawing its rows paints the control as a copy for each record: a

@@ -279,6 +279,9 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   void DoEnter() override;
   void DoExit() override;
   void SelectionChange() override;
+  // Called as soon as the control takes or loses the focus, before the
+  // platform's handling of it.
+  virtual void HasFocusChanged() {}
   void DefineProperties(TFiler* Filer) override;
   virtual void CreatePopupItems();
   void DoPrintHeader(const TRect& R, int Page, String& L, String& C, String& Rt, bool& DoDefault);
@@ -359,6 +362,7 @@ class TwwDBRichEdit : public TwwCustomRichEdit {
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
   void DoExit() override;
+  void HasFocusChanged() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  public:

@@ -37,6 +37,7 @@ void TwwCustomRichEdit::UpdateFormatRect() {
 
 void TwwCustomRichEdit::DoEnter() {
   FHasFocus = true;
+  HasFocusChanged();
   TCustomRichEdit::DoEnter();
   const bool transparent = IsTransparent();
   if (transparent && HandleAllocated()) {
@@ -58,6 +59,7 @@ void TwwCustomRichEdit::DoEnter() {
 
 void TwwCustomRichEdit::DoExit() {
   FHasFocus = false;
+  HasFocusChanged();
   TCustomRichEdit::DoExit();
   const bool transparent = IsTransparent();
   if (!transparent && !PaintingInGrid(this) && FFrame->Enabled() && FFrame->NonFocusColor != clNone) {

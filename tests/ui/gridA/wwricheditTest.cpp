@@ -999,3 +999,43 @@ TEST(RichEditTest, ShowingInAnAlignedParentOfNoSizeRealignsUnlessSwitchedOff) {
     delete panel;
   }
 }
+
+// A field that is not a blob shows its display text while the control has
+// no focus and its edit text while it has; what is typed reaches the field
+// when the focus leaves, which shows the display text again.
+TEST_F(RichEditDbTest, AFieldThatIsNotABlobShowsItsEditTextOnlyWithTheFocus) {
+  Run("CREATE TABLE Dish (Id LONG, Price CURRENCY)");
+  Run("INSERT INTO Dish VALUES (1, 12.5)");
+  TListedQuery* q = Open("SELECT * FROM Dish");
+  auto* price = static_cast<TNumericField*>(q->FieldByName("Price"));
+  price->SetDisplayFormat("0.00元");
+  price->EditFormat = "0.0#";
+  auto* ds = new TDataSource(Owner.get());
+  ds->SetDataSet(q);
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  auto* other = new TEdit(h.Form.get());
+  other->SetParent(h.Form.get());
+  other->SetBounds(8, 256, 100, 20);
+  other->SetFocus();
+  e->SetDataSource(ds);
+  e->SetDataField("Price");
+  Application->ProcessMessages();
+  EXPECT_EQ(e->GetText(), "12.50元");
+
+  const TPoint at = e->ClientToScreen(TPoint{40, 20});
+  SimulateClick(at.x, at.y);
+  Application->ProcessMessages();
+  ASSERT_TRUE(e->HasFocus());
+  EXPECT_EQ(e->GetText(), "12.5");
+
+  SimulateKey(VK_END, SIM_CONTROL);
+  SimulateKey(VK_BACK);
+  SimulateText("8");
+  Application->ProcessMessages();
+  other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_FALSE(e->HasFocus());
+  EXPECT_EQ(q->FieldByName("Price")->AsString(), "12.8");
+  EXPECT_EQ(e->GetText(), "12.80元");
+}
