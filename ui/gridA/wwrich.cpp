@@ -118,7 +118,7 @@ QUILLA_PUBLISHED(TwwRichEditForm,
   WW_FIELD(FormatBar1), WW_FIELD(StatusBar1), WW_FIELD(Ruler1), WW_FIELD(OptionsSep), WW_FIELD(Options1),
   WW_FIELD(Insert1), WW_FIELD(DateandTime1), WW_FIELD(InsertObject1), WW_FIELD(Format1), WW_FIELD(Font1),
   WW_FIELD(BulletStyle1), WW_FIELD(Paragraph1), WW_FIELD(Tabs1), WW_FIELD(Help1), WW_FIELD(Tools1),
-  WW_FIELD(Spelling1), WW_FIELD(PopupMenu1),
+  WW_FIELD(Spelling1), WW_FIELD(PopupMenu1), WW_FIELD(ImageList1),
   WW_METHOD(FormCreate), WW_METHOD(FormDestroy), WW_METHOD(FormShow), WW_METHOD(FormClose),
   WW_METHOD(FormCloseQuery), WW_METHOD(FormKeyPress), WW_METHOD(FormKeyUp), WW_METHOD(FormResize),
   WW_METHOD(BoldButtonMouseDown), WW_METHOD(BoldButtonClick), WW_METHOD(ItalicButtonClick),
@@ -161,7 +161,26 @@ TwwRichEditForm::~TwwRichEditForm() {
   Ruler = nullptr;
 }
 
-void TwwRichEditForm::FormCreate(TObject*) {}
+// The menu icons show the same short texts as the bar buttons, in the order
+// of the menu items' image indexes. The transparent colour is the menu's own,
+// so that the smoothed edges of the strokes blend into it.
+void TwwRichEditForm::FormCreate(TObject*) {
+  static const char* const faces[] = {"拼", "开", "存", "印", "↶", "↷", "贴", "剪", "复", "找", "•", "字", "¶"};
+  const int w = ImageList1->Width(), h = ImageList1->Height();
+  for (const char* face : faces) {
+    std::unique_ptr<TBitmap> icon(new TBitmap());
+    icon->SetSize(w, h);
+    TCanvas* c = icon->Canvas();
+    c->Brush()->SetColor(clBtnFace);
+    c->FillRect(Rect(0, 0, w, h));
+    c->Font()->Assign(Font());
+    c->Font()->SetSize(9);
+    c->Font()->SetColor(clWindowText);
+    c->Brush()->SetStyle(bsClear);
+    c->TextOut((w - c->TextWidth(face)) / 2, (h - c->TextHeight(face)) / 2, face);
+    ImageList1->AddMasked(icon.get(), clBtnFace);
+  }
+}
 void TwwRichEditForm::FormDestroy(TObject*) {}
 
 bool TwwRichEditForm::Editable() { return RichEdit1 && !RichEdit1->ReadOnly(); }
@@ -308,7 +327,7 @@ void TwwRichEditForm::FormShow(TObject*) {
   ApplyIntlTexts();
   RichEdit1->DoInitDialog(this);
   FormResize(this);
-  if (o.Contains(reoShowMainMenuIcons)) MainMenu1->SetImages(nullptr);
+  if (o.Contains(reoShowMainMenuIcons)) MainMenu1->SetImages(ImageList1);
 }
 
 void TwwRichEditForm::RepackBars() {

@@ -369,10 +369,12 @@ object wwRichEditForm: TwwRichEditForm
       Caption = '&File'
       object Load1: TMenuItem
         Caption = '&Load'
+        ImageIndex = 1
         OnClick = Load1Click
       end
       object SaveAs1: TMenuItem
         Caption = 'Save &As'
+        ImageIndex = 2
         OnClick = SaveAs1Click
       end
       object SaveExit1: TMenuItem
@@ -385,6 +387,7 @@ object wwRichEditForm: TwwRichEditForm
       end
       object Print1: TMenuItem
         Caption = '&Print'
+        ImageIndex = 3
         ShortCut = 16464
         OnClick = Print1Click
       end
@@ -405,11 +408,13 @@ object wwRichEditForm: TwwRichEditForm
       OnClick = Edit1Click
       object Undo1: TMenuItem
         Caption = '&Undo'
+        ImageIndex = 4
         ShortCut = 16474
         OnClick = Undo1Click
       end
       object Redo1: TMenuItem
         Caption = '&Redo'
+        ImageIndex = 5
         ShortCut = 16473
         OnClick = Redo1Click
       end
@@ -418,16 +423,19 @@ object wwRichEditForm: TwwRichEditForm
       end
       object Cut1: TMenuItem
         Caption = 'Cu&t'
+        ImageIndex = 7
         ShortCut = 16472
         OnClick = Cut1Click
       end
       object Copy1: TMenuItem
         Caption = '&Copy'
+        ImageIndex = 8
         ShortCut = 16451
         OnClick = Copy1Click
       end
       object Paste1: TMenuItem
         Caption = '&Paste'
+        ImageIndex = 6
         ShortCut = 16470
         OnClick = Paste1Click
       end
@@ -445,6 +453,7 @@ object wwRichEditForm: TwwRichEditForm
       end
       object Find1: TMenuItem
         Caption = '&Find'
+        ImageIndex = 9
         ShortCut = 16454
         OnClick = Find1Click
       end
@@ -505,14 +514,17 @@ object wwRichEditForm: TwwRichEditForm
       Caption = 'F&ormat'
       object Font1: TMenuItem
         Caption = '&Font'
+        ImageIndex = 11
         OnClick = Font1Click
       end
       object BulletStyle1: TMenuItem
         Caption = '&Bullet Style'
+        ImageIndex = 10
         OnClick = BulletStyle1Click
       end
       object Paragraph1: TMenuItem
         Caption = '&Paragraph'
+        ImageIndex = 12
         OnClick = Paragraph1Click
       end
       object Tabs1: TMenuItem
@@ -528,9 +540,12 @@ object wwRichEditForm: TwwRichEditForm
       Caption = '&Tools'
       object Spelling1: TMenuItem
         Caption = '&Spelling'
+        ImageIndex = 0
         OnClick = Spelling1Click
       end
     end
+  end
+  object ImageList1: TImageList
   end
   object PopupMenu1: TPopupMenu
     object ColorBlack: TMenuItem

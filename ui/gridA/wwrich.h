@@ -38,6 +38,7 @@ HANDLE GetPrinterDevNames();
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
@@ -81,6 +82,8 @@ class TwwRichEditForm : public TForm {
   TMenuItem *InsertObject1 = nullptr, *Format1 = nullptr, *Font1 = nullptr, *BulletStyle1 = nullptr;
   TMenuItem *Paragraph1 = nullptr, *Tabs1 = nullptr, *Help1 = nullptr, *Tools1 = nullptr, *Spelling1 = nullptr;
   TPopupMenu* PopupMenu1 = nullptr;
+  // The menu icons (drawn when the window is created).
+  TImageList* ImageList1 = nullptr;
 
   // Set by the opener before the window shows.
   TwwCustomRichEdit* CallingControl = nullptr;

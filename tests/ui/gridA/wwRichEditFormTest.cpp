@@ -255,3 +255,52 @@ TEST(RichEditFormTest, TheWindowEditorsPopupAndLinksFollowTheCallingControl) {
     w->Exit1Click(nullptr);
   });
 }
+
+namespace {
+WNDPROC gWindowProc = nullptr;
+String gMenuPicture;
+// Takes a picture of the screen while a menu of the window is open, then
+// closes the menu.
+LRESULT PictureWhileMenuOpen(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ENTERIDLE && wParam == MSGF_MENU && !gMenuPicture.empty()) {
+    ComposeScreen();
+    EXPECT_TRUE(SaveScreenPng(gMenuPicture));
+    gMenuPicture.clear();
+    SimulateKey(VK_ESCAPE);
+    SimulateKey(VK_ESCAPE);
+  }
+  return CallWindowProc(gWindowProc, hwnd, msg, wParam, lParam);
+}
+}  // namespace
+
+// The menus show their icons when the options ask for them, one picture per
+// command that has a bar button; without the option they show none.
+TEST(RichEditFormTest, TheMenusShowTheirIconsWhenAskedFor) {
+  for (bool icons : {true, false}) {
+    Host h;
+    if (!icons) h.Edit->EditorOptions >> reoShowMainMenuIcons;
+    h.Run([&](TwwRichEditForm* w) {
+      EXPECT_EQ(w->ImageList1->Count(), 13);
+      EXPECT_EQ(w->MainMenu1->Images(), icons ? w->ImageList1 : nullptr);
+      struct Icon {
+        TMenuItem* Item;
+        int Index;
+      };
+      for (Icon i : {Icon{w->Spelling1, 0}, {w->Load1, 1}, {w->Print1, 3}, {w->Undo1, 4}, {w->Paste1, 6},
+                     {w->Cut1, 7}, {w->Find1, 9}, {w->BulletStyle1, 10}, {w->Font1, 11}, {w->Paragraph1, 12}})
+        EXPECT_EQ(i.Item->ImageIndex(), i.Index) << i.Item->Name();
+      if (icons) {
+        gWindowProc = reinterpret_cast<WNDPROC>(GetWindowLongPtr(w->Handle(), GWLP_WNDPROC));
+        SetWindowLongPtr(w->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PictureWhileMenuOpen));
+        gMenuPicture = String(QUILLA_TEST_TMP) + "/rich_editor_menu.png";
+        // The Edit menu: its title lies right of File's on the menu bar.
+        const TPoint client = w->ClientToScreen(TPoint{0, 0});
+        SimulateClick(client.x + 50, client.y - 8);
+        Application->ProcessMessages();
+        SetWindowLongPtr(w->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gWindowProc));
+        EXPECT_TRUE(gMenuPicture.empty()) << "the menu opened";
+      }
+      w->Exit1Click(nullptr);
+    });
+  }
+}
