@@ -626,6 +626,8 @@ void TwwRichEditForm::PageSetup1Click(TObject*) {
     Ruler->SizeToPage();
     Ruler->SyncFromParagraph();
     Ruler->ApplyMarker(Ruler->RightMarker());
+  } else {
+    RichEdit1->UpdateFormatRect();
   }
 }
 
@@ -747,6 +749,12 @@ void TwwRichEditForm::FormResize(TObject*) {
   } catch (...) {
     RichEdit1->PaintSuspended = false;
     MessageDlg("Error in resize", mtError, TMsgDlgButtons{mbOK});
+  }
+  RichEdit1->UpdateFormatRect();
+  // Text laid out to the page is laid out again: one pixel wider and back.
+  if (RichEdit1->UsesPrinterWidth()) {
+    RichEdit1->SetWidth(RichEdit1->Width() + 1);
+    RichEdit1->SetWidth(RichEdit1->Width() - 1);
   }
   RichEdit1->PaintSuspended = false;
   RichEdit1->Invalidate();

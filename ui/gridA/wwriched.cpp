@@ -446,7 +446,10 @@ bool TwwCustomRichEdit::UsesPrinterWidth() const {
 
 void TwwCustomRichEdit::SetPrintPageSize(int Value) {
   FPrintPageSize = Value;
-  if (GetParentForm(this) && UsesPrinterWidth()) ApplyPrintPageSize();
+  if (GetParentForm(this) && UsesPrinterWidth()) {
+    ApplyPrintPageSize();
+    UpdateFormatRect();
+  }
 }
 
 void TwwCustomRichEdit::ApplyPrintPageSize() {
@@ -486,6 +489,7 @@ int TwwCustomRichEdit::CountPages() {
 }
 
 void TwwCustomRichEdit::PrintRichText(const String& Caption) {
+  if (UsesPrinterWidth()) ApplyPrintPageSize();
   TPrinter* printer = Printer();
   printer->SetTitle(Caption);
   printer->BeginDoc();
@@ -872,7 +876,11 @@ void TwwCustomRichEdit::FontDialog() {
   if (cf.dwEffects & CFE_UNDERLINE) style << fsUnderline;
   if (cf.dwEffects & CFE_STRIKEOUT) style << fsStrikeOut;
   f->SetStyle(style);
-  dialog->SetOptions(dialog->Options() << fdEffects);
+  // Text laid out to the printer's page offers the fonts both can show.
+  if (UsesPrinterWidth())
+    dialog->SetOptions(dialog->Options() << fdEffects << fdWysiwyg);
+  else
+    dialog->SetOptions((dialog->Options() << fdEffects) >> fdWysiwyg);
   if (!dialog->Execute()) return;
   BeginFieldEdit();
   // An unchanged colour is not applied: a selection of several colours

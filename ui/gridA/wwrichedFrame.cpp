@@ -1,7 +1,12 @@
 // The rich edit's edit frame: the formatting rectangle inside the frame and
 // gutter, the non-focus colour, transparency, and the frame (or, in a focused
 // data grid, the focus rectangle) drawn over the platform's painting.
+#include <algorithm>
+#include <cmath>
+
 #include "Wwcommon.h"
+#include "print/Printers.h"
+#include "vcl/Forms.h"
 #include "win/WinUser.h"
 #include "wwriched.h"
 
@@ -15,7 +20,25 @@ void TwwCustomRichEdit::CreateParams(TCreateParams& Params) {
 void TwwCustomRichEdit::UpdateFormatRect() {
   if (!HandleAllocated()) return;
   TRect r{0, 0, ClientWidth() - 2, Height()};
-  if (BorderStyle() == bsNone && ParentIsInspector(this)) {
+  if (UsesPrinterWidth()) {
+    // The text is laid out as wide as the printable page between the
+    // margins, at the screen's resolution; the page's height likewise.
+    TPrinter* printer = Printer();
+    HDC dc = printer->Handle();
+    const int dpiX = std::max(GetDeviceCaps(dc, LOGPIXELSX), 1), dpiY = std::max(GetDeviceCaps(dc, LOGPIXELSY), 1);
+    const int screen = Screen->PixelsPerInch();
+    const double margins =
+        MeasureToTwips(FloatToStr(FPrintMargins->Left + FPrintMargins->Right)) / 1440.0;
+    r.left = GutterWidth + 10;
+    r.top = 0;
+    r.right = static_cast<int>(std::trunc((static_cast<double>(printer->PageWidth()) / dpiX - margins) * screen)) +
+              GutterWidth + 4;
+    int minPos = 0, maxPos = 0;
+    if ((ScrollBars() == ssVertical || ScrollBars() == ssBoth) && GetScrollRange(Handle(), SB_VERT, &minPos, &maxPos) &&
+        maxPos != 0)
+      r.right -= GetSystemMetrics(SM_CXHTHUMB) + 5;
+    r.bottom = static_cast<int>(static_cast<long long>(printer->PageHeight()) * screen / dpiY);
+  } else if (BorderStyle() == bsNone && ParentIsInspector(this)) {
     r.top = 0;
     r.left = GutterWidth - 2;
   } else if (BorderStyle() == bsNone && ParentIsGrid(this)) {

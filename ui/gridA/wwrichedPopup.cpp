@@ -148,7 +148,7 @@ void TwwCustomRichEdit::CreateWnd() {
   }
   const bool transparent = IsTransparent();
   if (transparent) ClearClipChildren(this);
-  if (!UsesPrinterWidth()) UpdateFormatRect();
+  UpdateFormatRect();
   if (!transparent && !PaintingInGrid(this) && FFrame->Enabled() && !FHasFocus && FFrame->NonFocusColor != clNone &&
       !ComponentState().Contains(csDesigning)) {
     if (FSavedColor == clNone) FSavedColor = Color();

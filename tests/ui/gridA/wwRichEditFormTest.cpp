@@ -304,3 +304,26 @@ TEST(RichEditFormTest, TheMenusShowTheirIconsWhenAskedFor) {
     });
   }
 }
+
+// Laid out to the printer's page, the window's editor wraps its text at the
+// page's width between the margins and the ruler is as long as that width.
+TEST(RichEditFormTest, ThePageWideLayoutWrapsAtThePagesWidth) {
+  Host h;
+  h.Edit->EditWidth = rewPrinterSize;
+  String text;
+  for (int i = 0; i < 12; ++i) text += "今天的特价菜是红烧肉和清蒸鱼，";
+  h.Edit->SetText(text);
+  h.Run([](TwwRichEditForm* w) {
+    TwwCustomRichEdit* r = w->RichEdit1;
+    ASSERT_TRUE(r->UsesPrinterWidth());
+    RECT format{};
+    SendMessage(r->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    EXPECT_EQ(format.left, r->GutterWidth + 10);
+    // The ruler's scale runs over the same width as the text.
+    EXPECT_NEAR(w->Ruler->Band().right - w->Ruler->Band().left, format.right - format.left, r->GutterWidth + 16);
+    Application->ProcessMessages();
+    SaveWindowPng(w->Handle(), String(QUILLA_TEST_TMP) + "/rich_editor_page_width.png");
+    r->SetModified(false);
+    w->Exit1Click(nullptr);
+  });
+}

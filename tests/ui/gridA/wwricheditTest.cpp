@@ -1039,3 +1039,41 @@ TEST_F(RichEditDbTest, AFieldThatIsNotABlobShowsItsEditTextOnlyWithTheFocus) {
   EXPECT_EQ(q->FieldByName("Price")->AsString(), "12.8");
   EXPECT_EQ(e->GetText(), "12.80元");
 }
+
+// Laid out to the printer's page, the text is as wide as the page between
+// the print margins, whatever the control's width: a wider control keeps the
+// same formatting rectangle, an inch more of margins takes an inch off it. Laid
+// out to the window, the rectangle follows the control.
+TEST(RichEditTest, TextLaidOutToThePrintersPageIgnoresTheControlsWidth) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  ASSERT_GT(Printer()->Printers()->Count(), 0);
+  auto formatRect = [&] {
+    RECT r{};
+    SendMessage(e->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+    return r;
+  };
+  e->SetWidth(300);
+  const RECT window = formatRect();
+  EXPECT_LT(window.right, 300);
+
+  e->EditWidth = rewPrinterSize;
+  ASSERT_TRUE(e->UsesPrinterWidth());
+  e->UpdateFormatRect();
+  const RECT page = formatRect();
+  EXPECT_EQ(page.left, e->GutterWidth + 10);
+  EXPECT_EQ(page.top, 0);
+  // A4 or letter, less two inches of margins, at 96 pixels an inch.
+  EXPECT_GT(page.right - page.left, 6 * 96 - 20);
+  EXPECT_LT(page.right - page.left, 7 * 96);
+  e->SetWidth(500);
+  Application->ProcessMessages();
+  EXPECT_EQ(formatRect().right, page.right) << "resizing keeps the page's width";
+  e->PrintMargins()->Left = 1.5;
+  e->PrintMargins()->Right = 1.5;
+  e->UpdateFormatRect();
+  EXPECT_NEAR(formatRect().right, page.right - e->ScreenPixelsPerInch, 1);
+  e->SetMeasurementUnits(muCentimeters);  // the margins count in their unit
+  e->UpdateFormatRect();
+  EXPECT_NEAR(formatRect().right, page.right + 2 * e->ScreenPixelsPerInch - 3 * e->ScreenPixelsPerInch / 2.537, 1);
+}
