@@ -541,7 +541,7 @@ void TwwRichEditForm::ApplyFontName() {
     CHARFORMAT2 set;
     set.dwMask = CFM_FACE | CFM_CHARSET;
     std::snprintf(set.szFaceName, sizeof set.szFaceName, "%s", name.substr(0, 31).c_str());
-    set.bCharSet = DEFAULT_CHARSET;
+    set.bCharSet = static_cast<BYTE>(RichEdit1->CharsetOfFont(name));
     SendMessage(RichEdit1->Handle(), EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&set));
   }
   if (RichEdit1->CanFocus()) RichEdit1->SetFocus();

@@ -16,6 +16,7 @@
 #include "wwRulerPanel.h"
 #include "wwrich.h"
 #include "RichEditHost.h"
+#include "comctl/RichEditApi.h"
 #include "wwriched.h"
 
 namespace {
@@ -323,6 +324,44 @@ TEST(RichEditFormTest, ThePageWideLayoutWrapsAtThePagesWidth) {
     EXPECT_NEAR(w->Ruler->Band().right - w->Ruler->Band().left, format.right - format.left, r->GutterWidth + 16);
     Application->ProcessMessages();
     SaveWindowPng(w->Handle(), String(QUILLA_TEST_TMP) + "/rich_editor_page_width.png");
+    r->SetModified(false);
+    w->Exit1Click(nullptr);
+  });
+}
+
+// A face chosen in the font list goes to the selection with its own
+// character set; choosing the face the selection already has changes
+// nothing; a face the list does not hold shows its name in red.
+TEST(RichEditFormTest, TheFontListAppliesAFaceWithItsCharacterSet) {
+  Host h;
+  h.Run([](TwwRichEditForm* w) {
+    TwwCustomRichEdit* r = w->RichEdit1;
+    r->SelectAll();
+    w->UpdateControls();
+    TStrings* faces = w->FontNameCombo->Items();
+    ASSERT_GT(faces->Count(), 1);
+    CHARFORMAT2 cf;
+    SendMessage(r->Handle(), EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    const String current = cf.szFaceName;
+    // The same face again: nothing changes.
+    r->SetModified(false);
+    w->FontNameCombo->SetItemIndex(faces->IndexOf(current));
+    w->FontNameComboCloseUp(nullptr, true);
+    EXPECT_FALSE(r->Modified());
+    // Another face: the selection takes it and the character set its font has.
+    const String other = faces->Strings(faces->Strings(0) == current ? 1 : 0);
+    w->FontNameCombo->SetItemIndex(faces->IndexOf(other));
+    w->FontNameComboCloseUp(nullptr, true);
+    r->SelectAll();
+    SendMessage(r->Handle(), EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    EXPECT_EQ(String(cf.szFaceName), other);
+    EXPECT_EQ(cf.bCharSet, r->CharsetOfFont(other));
+    EXPECT_EQ(w->FontNameCombo->Font()->Color(), clWindowText);
+    // A face the list lacks.
+    r->SelAttributes()->SetName("没有这种字体");
+    w->UpdateControls();
+    EXPECT_EQ(w->FontNameCombo->Text(), "没有这种字体");
+    EXPECT_EQ(w->FontNameCombo->Font()->Color(), static_cast<TColor>(255));
     r->SetModified(false);
     w->Exit1Click(nullptr);
   });
