@@ -287,7 +287,7 @@ void TwwRichEditForm::FormShow(TObject*) {
   Ruler1->SetChecked(Ruler->Visible());
 
   // The caller's own buttons go onto the toolbar, right of the undo button.
-  TSpeedButton* user[2] = {CallingControl->UserSpeedButton1, CallingControl->UserSpeedButton2};
+  TSpeedButton* user[2] = {CallingControl->UserSpeedButton1(), CallingControl->UserSpeedButton2()};
   TWinControl** saved[2] = {&FUserParent1, &FUserParent2};
   int nextLeft = UndoButton->Left() + UndoButton->Width() + 32;
   for (int i = 0; i < 2; ++i) {
@@ -815,7 +815,7 @@ void TwwRichEditForm::FormCloseQuery(TObject*, bool& CanClose) {
 void TwwRichEditForm::FormClose(TObject*, TCloseAction&) {
   if (FHintSaved) Application->OnHint = FSavedHint;
   FHintSaved = false;
-  TSpeedButton* user[2] = {CallingControl->UserSpeedButton1, CallingControl->UserSpeedButton2};
+  TSpeedButton* user[2] = {CallingControl->UserSpeedButton1(), CallingControl->UserSpeedButton2()};
   TWinControl* parents[2] = {FUserParent1, FUserParent2};
   for (int i = 0; i < 2; ++i)
     if (user[i]) {

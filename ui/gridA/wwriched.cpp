@@ -12,6 +12,7 @@
 #include "Wwcommon.h"
 #include "print/Printers.h"
 #include "rtl/Utf8.h"
+#include "vcl/Buttons.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "win/WinUser.h"
@@ -71,6 +72,8 @@ QUILLA_PUBLISHED(TwwCustomRichEdit,
   Property("MSVersion", &Self::MSVersion).Default(3),
   Property("Title", &Self::Title),
   Property("Frame", &Self::Frame, &Self::SetFrame),
+  Property("UserSpeedButton1", &Self::UserSpeedButton1, &Self::SetUserSpeedButton1),
+  Property("UserSpeedButton2", &Self::UserSpeedButton2, &Self::SetUserSpeedButton2),
   Property("OnURLOpen", &Self::OnURLOpen))
 
 TwwCustomRichEdit::TwwCustomRichEdit(TComponent* AOwner)
@@ -85,6 +88,21 @@ TwwCustomRichEdit::TwwCustomRichEdit(TComponent* AOwner)
     ReleaseDC(nullptr, dc);
   }
   if (!ComponentState().Contains(csDesigning)) CreatePopupItems();
+}
+
+void TwwCustomRichEdit::SetUserButton(TSpeedButton*& Field, TSpeedButton* Value) {
+  if (Field == Value) return;
+  Field = Value;
+  if (!Value) return;
+  Value->FreeNotification(this);
+  Value->SetVisible(false);
+}
+
+void TwwCustomRichEdit::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomRichEdit::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == FUserSpeedButton1) FUserSpeedButton1 = nullptr;
+  if (AComponent == FUserSpeedButton2) FUserSpeedButton2 = nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -213,8 +213,12 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   TwwRTFNotifyEvent OnMenuPrintClick;
   TwwRTFNotifyEvent OnMenuSaveAsClick;
   TwwRTFNotifyEvent OnMenuSaveAndExitClick;
-  TSpeedButton* UserSpeedButton1 = nullptr;
-  TSpeedButton* UserSpeedButton2 = nullptr;
+  // The caller's own buttons that the editor window puts on its toolbar;
+  // a button set here stays hidden while the window is not open.
+  TSpeedButton* UserSpeedButton1() const { return FUserSpeedButton1; }
+  void SetUserSpeedButton1(TSpeedButton* Value) { SetUserButton(FUserSpeedButton1, Value); }
+  TSpeedButton* UserSpeedButton2() const { return FUserSpeedButton2; }
+  void SetUserSpeedButton2(TSpeedButton* Value) { SetUserButton(FUserSpeedButton2, Value); }
   virtual bool Execute();
   void DoCreateDialog(TForm* Form) { OnCreateDialog(Form); }
   void DoInitDialog(TForm* Form) { OnInitDialog(Form); }
@@ -279,6 +283,7 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   void DoEnter() override;
   void DoExit() override;
   void SelectionChange() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   // Called as soon as the control takes or loses the focus, before the
   // platform's handling of it.
   virtual void HasFocusChanged() {}
@@ -290,6 +295,9 @@ class TwwCustomRichEdit : public TCustomRichEdit {
  private:
   void NoMoreMatches();
   void NextMatch(bool Replacing);
+  void SetUserButton(TSpeedButton*& Field, TSpeedButton* Value);
+  TSpeedButton* FUserSpeedButton1 = nullptr;
+  TSpeedButton* FUserSpeedButton2 = nullptr;
   TwwMeasurementUnits FMeasurementUnits = muInches;
   int FPrintPageSize = 1;
   TForm* FEditorForm = nullptr;

@@ -366,3 +366,39 @@ TEST(RichEditFormTest, TheFontListAppliesAFaceWithItsCharacterSet) {
     w->Exit1Click(nullptr);
   });
 }
+
+// The caller's own buttons stay hidden on their form, show on the window's
+// toolbar right of the undo button while the window is open, go back hidden
+// when it closes, and are forgotten when they are freed.
+TEST(RichEditFormTest, TheCallersOwnButtonsVisitTheToolbar) {
+  Host h;
+  TSpeedButton* buttons[2];
+  for (TSpeedButton*& b : buttons) {
+    b = new TSpeedButton(h.Form.get());
+    b->SetParent(h.Form.get());
+    b->SetBounds(8, 256, 23, 22);
+    b->SetCaption(&b == &buttons[0] ? "一" : "二");
+  }
+  h.Edit->SetUserSpeedButton1(buttons[0]);
+  h.Edit->SetUserSpeedButton2(buttons[1]);
+  EXPECT_FALSE(buttons[0]->Visible());
+  EXPECT_FALSE(buttons[1]->Visible());
+  h.Run([&](TwwRichEditForm* w) {
+    EXPECT_TRUE(w->UserButtonBevel->Visible());
+    for (TSpeedButton* b : buttons) {
+      EXPECT_EQ(b->Parent(), w->Toolbar);
+      EXPECT_TRUE(b->Visible());
+      EXPECT_EQ(b->Top(), w->UndoButton->Top());
+    }
+    EXPECT_EQ(buttons[0]->Left(), w->UndoButton->Left() + w->UndoButton->Width() + 32);
+    EXPECT_EQ(buttons[1]->Left(), buttons[0]->Left() + buttons[0]->Width());
+    w->Exit1Click(nullptr);
+  });
+  for (TSpeedButton* b : buttons) {
+    EXPECT_EQ(b->Parent(), h.Form.get());
+    EXPECT_FALSE(b->Visible());
+  }
+  delete buttons[0];
+  EXPECT_EQ(h.Edit->UserSpeedButton1(), nullptr);
+  EXPECT_EQ(h.Edit->UserSpeedButton2(), buttons[1]);
+}
