@@ -652,6 +652,16 @@ void TwwDBRichEdit::LoadFieldContent() {
   FContentLoaded = true;
   try {
     LoadFromBlobField(Field());
+    // An empty field starts a plain paragraph: no bullet or alignment and no
+    // colour is kept from the text shown before.
+    if (!ControlState().Contains(csPaintCopy) && Field()->AsString().empty()) {
+      PARAFORMAT2 pf;
+      pf.dwMask = PFM_NUMBERING | PFM_ALIGNMENT;
+      pf.wNumbering = 0;
+      pf.wAlignment = PFA_LEFT;
+      SendMessage(Handle(), EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf));
+      DefAttributes()->SetColor(Font()->Color());
+    }
   } catch (const EOutOfResources& e) {
     SetText(Format("(%s)", {e.Message}));
   } catch (...) {

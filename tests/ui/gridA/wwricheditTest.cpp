@@ -1077,3 +1077,46 @@ TEST(RichEditTest, TextLaidOutToThePrintersPageIgnoresTheControlsWidth) {
   e->UpdateFormatRect();
   EXPECT_NEAR(formatRect().right, page.right + 2 * e->ScreenPixelsPerInch - 3 * e->ScreenPixelsPerInch / 2.537, 1);
 }
+
+// Moving from a bulleted, centred, red note to an empty one leaves none of
+// those formats behind: the empty note starts a plain paragraph in the
+// control's own colour.
+TEST_F(RichEditDbTest, AnEmptyFieldStartsAPlainParagraph) {
+  std::string formatted;
+  {
+    EditHost scratch;
+    TwwDBRichEdit* s = scratch.Edit;
+    s->SetText("红烧肉");
+    s->SelectAll();
+    s->SetBullets(true);
+    s->Paragraph()->SetAlignment(taCenter);
+    s->SelAttributes()->SetColor(clRed);
+    formatted = s->RichText();
+  }
+  String quoted;
+  for (char c : formatted) quoted += c == '\'' ? String("''") : String(1, c);
+  Run("CREATE TABLE Note (Id LONG, Body MEMO)");
+  Run("INSERT INTO Note VALUES (1, '" + quoted + "')");
+  Run("INSERT INTO Note VALUES (2, '')");
+  TListedQuery* q = Open("SELECT * FROM Note ORDER BY Id");
+  auto* ds = new TDataSource(Owner.get());
+  ds->SetDataSet(q);
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  e->SetDataSource(ds);
+  e->SetDataField("Body");
+  Application->ProcessMessages();
+  PARAFORMAT2 pf;
+  e->GetParaFormat(pf);
+  ASSERT_EQ(pf.wNumbering, PFN_BULLET);
+  ASSERT_EQ(pf.wAlignment, PFA_CENTER);
+
+  q->Next();
+  Application->ProcessMessages();
+  EXPECT_EQ(e->GetText(), "");
+  e->GetParaFormat(pf);
+  EXPECT_EQ(pf.wNumbering, 0);
+  EXPECT_EQ(pf.wAlignment, PFA_LEFT);
+  EXPECT_EQ(e->DefAttributes()->Color(), e->Font()->Color());
+  EXPECT_NE(ColorToRGB(e->SelAttributes()->Color()), ColorToRGB(clRed));
+}
