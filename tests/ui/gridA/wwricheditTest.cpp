@@ -272,6 +272,15 @@ class RichEditDbTest : public GridADbTest {
     ds->SetDataSet(Notes);
     return ds;
   }
+  // Binds the edit to a field of the query through a new data source.
+  TDataSource* Bind(TwwDBRichEdit* Edit, TDataSet* Query, const String& FieldName) {
+    auto* ds = new TDataSource(Owner.get());
+    ds->SetDataSet(Query);
+    Edit->SetDataSource(ds);
+    Edit->SetDataField(FieldName);
+    Application->ProcessMessages();
+    return ds;
+  }
   TListedQuery* Notes = nullptr;
 };
 
@@ -283,13 +292,9 @@ TEST_F(RichEditDbTest, LoadsAndStoresABlobFieldAndADateField) {
   q->Edit();
   q->FieldByName("Day")->SetAsDateTime(EncodeDate(2024, 3, 5));
   q->Post();
-  auto* ds = new TDataSource(Owner.get());
-  ds->SetDataSet(q);
   EditHost h;
   TwwDBRichEdit* e = h.Edit;
-  e->SetDataSource(ds);
-  e->SetDataField("Body");
-  Application->ProcessMessages();
+  TDataSource* ds = Bind(e, q, "Body");
   EXPECT_TRUE(e->ContentLoaded());
   EXPECT_EQ(e->GetText(), "Hello world");
   e->SetSelStart(6);
@@ -1010,17 +1015,13 @@ TEST_F(RichEditDbTest, AFieldThatIsNotABlobShowsItsEditTextOnlyWithTheFocus) {
   auto* price = static_cast<TNumericField*>(q->FieldByName("Price"));
   price->SetDisplayFormat("0.00元");
   price->EditFormat = "0.0#";
-  auto* ds = new TDataSource(Owner.get());
-  ds->SetDataSet(q);
   EditHost h;
   TwwDBRichEdit* e = h.Edit;
   auto* other = new TEdit(h.Form.get());
   other->SetParent(h.Form.get());
   other->SetBounds(8, 256, 100, 20);
   other->SetFocus();
-  e->SetDataSource(ds);
-  e->SetDataField("Price");
-  Application->ProcessMessages();
+  Bind(e, q, "Price");
   EXPECT_EQ(e->GetText(), "12.50元");
 
   const TPoint at = e->ClientToScreen(TPoint{40, 20});
@@ -1099,13 +1100,9 @@ TEST_F(RichEditDbTest, AnEmptyFieldStartsAPlainParagraph) {
   Run("INSERT INTO Note VALUES (1, '" + quoted + "')");
   Run("INSERT INTO Note VALUES (2, '')");
   TListedQuery* q = Open("SELECT * FROM Note ORDER BY Id");
-  auto* ds = new TDataSource(Owner.get());
-  ds->SetDataSet(q);
   EditHost h;
   TwwDBRichEdit* e = h.Edit;
-  e->SetDataSource(ds);
-  e->SetDataField("Body");
-  Application->ProcessMessages();
+  Bind(e, q, "Body");
   PARAFORMAT2 pf;
   e->GetParaFormat(pf);
   ASSERT_EQ(pf.wNumbering, PFN_BULLET);
