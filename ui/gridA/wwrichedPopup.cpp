@@ -251,6 +251,9 @@ void TwwCustomRichEdit::WndProc(TMessage& Message) {
       return;
     }
   }
+  // Scrolling a transparent control gives it the focus first, so that it
+  // shows its text on its own background while it scrolls.
+  if (Message.Msg == WM_VSCROLL && IsTransparent() && !Focused() && CanFocus()) SetFocus();
   // A Tab character never goes into the text of a grid's cell.
   if (Message.Msg == WM_CHAR && Message.WParam == '\t' && ParentIsGrid(this)) return;
   if (Message.Msg == CN_NOTIFY) {

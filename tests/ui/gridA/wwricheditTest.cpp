@@ -1117,3 +1117,30 @@ TEST_F(RichEditDbTest, AnEmptyFieldStartsAPlainParagraph) {
   EXPECT_EQ(e->DefAttributes()->Color(), e->Font()->Color());
   EXPECT_NE(ColorToRGB(e->SelAttributes()->Color()), ColorToRGB(clRed));
 }
+
+// A transparent control takes the focus when it is scrolled (and then drops
+// its see-through style); an opaque one is scrolled without taking it.
+TEST(RichEditTest, ScrollingATransparentControlGivesItTheFocus) {
+  for (bool transparent : {true, false}) {
+    EditHost h;
+    TwwDBRichEdit* e = h.Edit;
+    auto* other = new TEdit(h.Form.get());
+    other->SetParent(h.Form.get());
+    other->SetBounds(8, 256, 100, 20);
+    e->Frame()->SetEnabled(true);
+    e->Frame()->SetTransparent(transparent);
+    e->SetScrollBars(ssVertical);
+    e->SetHeight(60);
+    String text;
+    for (int i = 0; i < 30; ++i) text += "第" + IntToStr(i) + "行\r\n";
+    e->SetText(text);
+    other->SetFocus();
+    Application->ProcessMessages();
+    ASSERT_EQ(e->IsTransparent(), transparent);
+    EXPECT_EQ((GetWindowLong(e->Handle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0, transparent);
+    SendMessage(e->Handle(), WM_VSCROLL, SB_LINEDOWN, 0);
+    Application->ProcessMessages();
+    EXPECT_EQ(e->Focused(), transparent);
+    EXPECT_EQ(GetWindowLong(e->Handle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0) << transparent;
+  }
+}
