@@ -157,19 +157,23 @@ void TwwRichParagraphDialog::WithinParagraphEditKeyPress(TObject*, char& Key) {
   if (Key >= ' ' && LineSpacingComboBox->ItemIndex() <= kDouble) LineSpacingComboBox->SetItemIndex(kMultiple);
 }
 
+// The edits are checked in the order Left, First line, Right, Before,
+// After and (when filled) the line-spacing value.
 TEdit* TwwRichParagraphDialog::FirstInvalidEdit() {
-  for (TEdit* edit : {LeftEdit, RightEdit, BeforeParagraphEdit, AfterParagraphEdit})
-    if (!IsValidIndent(RichEdit, edit->Text())) return edit;
+  if (!IsValidIndent(RichEdit, LeftEdit->Text())) return LeftEdit;
   // The first line may hang out to the left (a bulleted paragraph does),
   // as long as it does not start left of the page.
-  const String first = FirstLineEdit->Text();
-  const bool negative = Trim(first).rfind('-', 0) == 0;
-  if (!negative && !IsValidIndent(RichEdit, first)) return FirstLineEdit;
-  if (negative) {
-    const String magnitude = Trim(first).substr(1);
-    if (magnitude.empty() || !IsValidIndent(RichEdit, magnitude)) return FirstLineEdit;
-    if (RichEdit->MeasureToTwips(LeftEdit->Text()) + RichEdit->MeasureToTwips(first) < 0) return FirstLineEdit;
+  const String first = Trim(FirstLineEdit->Text());
+  if (first.rfind('-', 0) == 0) {
+    const String magnitude = first.substr(1);
+    if (magnitude.empty() || !IsValidIndent(RichEdit, magnitude) ||
+        RichEdit->MeasureToTwips(LeftEdit->Text()) + RichEdit->MeasureToTwips(first) < 0)
+      return FirstLineEdit;
+  } else if (!IsValidIndent(RichEdit, first)) {
+    return FirstLineEdit;
   }
+  for (TEdit* edit : {RightEdit, BeforeParagraphEdit, AfterParagraphEdit})
+    if (!IsValidIndent(RichEdit, edit->Text())) return edit;
   if (!WithinParagraphEdit->Text().empty() && !IsValidIndent(RichEdit, WithinParagraphEdit->Text()))
     return WithinParagraphEdit;
   return nullptr;

@@ -144,7 +144,12 @@ TEST(RichParagraphDialogTest, ShowsIndentsAndWritesThemBackUnchanged) {
   d->OKClick(nullptr);
   EXPECT_EQ(d->ModalResult(), mrNone);
   EXPECT_EQ(d->FirstInvalidEdit(), d->FirstLineEdit);
+  // The first line is checked before the right indent.
+  d->RightEdit->SetText("23");
+  EXPECT_EQ(d->FirstInvalidEdit(), d->FirstLineEdit);
   d->FirstLineEdit->SetText("0");
+  EXPECT_EQ(d->FirstInvalidEdit(), d->RightEdit);
+  d->RightEdit->SetText("0");
   d->WithinParagraphEdit->SetText("x");
   EXPECT_EQ(d->FirstInvalidEdit(), d->WithinParagraphEdit);
 }
