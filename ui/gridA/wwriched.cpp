@@ -483,10 +483,18 @@ void TwwCustomRichEdit::ApplyPrintPageSize() {
   printer->SetPrinter(device, driver, port, &mode);
 }
 
+TRect TwwCustomRichEdit::PrintBodyRect() {
+  if (PageRect.right <= PageRect.left || PageRect.bottom <= PageRect.top) return MarginRect();
+  HDC dc = Printer()->Handle();
+  const long long dpiX = std::max(GetDeviceCaps(dc, LOGPIXELSX), 1), dpiY = std::max(GetDeviceCaps(dc, LOGPIXELSY), 1);
+  return TRect{static_cast<int>(PageRect.left * 1440 / dpiX), static_cast<int>(PageRect.top * 1440 / dpiY),
+               static_cast<int>(PageRect.right * 1440 / dpiX), static_cast<int>(PageRect.bottom * 1440 / dpiY)};
+}
+
 int TwwCustomRichEdit::CountPages() {
   TPrinter* printer = Printer();
   HDC dc = printer->Handle();
-  TRect body = MarginRect();
+  TRect body = PrintBodyRect();
   FORMATRANGE fr;
   fr.hdc = fr.hdcTarget = dc;
   fr.rcPage = body;
@@ -518,7 +526,7 @@ void TwwCustomRichEdit::PrintRichText(const String& Caption) {
     auto pyv = [dpiY](int t) { return static_cast<int>(static_cast<long long>(t) * dpiY / 1440); };
     int physH = GetDeviceCaps(dc, PHYSICALHEIGHT), offY = GetDeviceCaps(dc, PHYSICALOFFSETY);
     if (physH <= 0) physH = printer->PageHeight() + 2 * offY;
-    TRect body = MarginRect();
+    TRect body = PrintBodyRect();
     const LONG len = TextLength(this);
     PageCount = 0;
     FORMATRANGE fr;
@@ -788,6 +796,12 @@ void TwwDBRichEdit::KeyPress(char& Key) {
       Key = 0;
       return;
     }
+    // A character the field cannot hold (a letter in a number) is refused.
+    if (k >= 32 && !Field()->IsValidChar(k)) {
+      MessageBeep(0);
+      Key = 0;
+      return;
+    }
     if (k >= 32 || Key == '\b' || Key == '\t' || Key == '\n' || Key == '\r' || Key == 22 || Key == 24)
       BeginFieldEdit();
     else if (Key == 27)
@@ -931,6 +945,8 @@ TwwFindOptions FindOptionsOf(TFindOptions Options) {
 void TwwCustomRichEdit::FindDialog() {
   if (!FFindDialog) {
     FFindDialog.reset(new TFindDialog(nullptr));
+    // Searches always run forward and wrap around: no direction to choose.
+    FFindDialog->SetOptions(FFindDialog->Options() << frHideUpDown);
     FFindDialog->OnFind = TNotifyEvent(this, &TwwCustomRichEdit::FindDialogFind);
     FFindDialog->OnClose = TNotifyEvent(this, &TwwCustomRichEdit::SearchDialogClose);
   }

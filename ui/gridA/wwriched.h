@@ -157,6 +157,9 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   int PageCount = 0;
   // The body rectangle of a page in twips (printable area coordinates).
   TRect MarginRect();
+  // What a page's body is printed into: the control's page rectangle (in
+  // printer pixels) when it has one, else MarginRect.
+  TRect PrintBodyRect();
   virtual void PrintRichText(const String& Caption);
   // Counts the pages the text needs under the current margins.
   int CountPages();

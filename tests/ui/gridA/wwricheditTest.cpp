@@ -61,7 +61,8 @@ struct EditHost {
 };
 
 // The found text stays visible while the find dialog is open, also when the
-// dialog has the focus; closing it hides the selection again.
+// dialog has the focus; closing it hides the selection again. The dialog
+// offers no search direction (searches go forward and wrap).
 TEST(RichEditTest, TheSelectionShowsWhileTheFindDialogIsOpen) {
   EditHost h;
   TwwDBRichEdit* e = h.Edit;
@@ -71,6 +72,7 @@ TEST(RichEditTest, TheSelectionShowsWhileTheFindDialogIsOpen) {
   Application->ProcessMessages();
   EXPECT_FALSE(e->HideSelection());
   ASSERT_NE(e->FindDialogWindow(), nullptr);
+  EXPECT_TRUE(e->FindDialogWindow()->Options().Contains(frHideUpDown));
   e->FindDialogWindow()->CloseDialog();
   Application->ProcessMessages();
   EXPECT_TRUE(e->HideSelection());
@@ -456,6 +458,28 @@ TEST_F(RichEditPrintTest, AShortChineseNotePrintsOnePage) {
   e->PrintRichText("note");
   EXPECT_EQ(e->PageCount, 1);
   EXPECT_EQ(printtest::ReadPdfPages(dir / "note.pdf").count, 1) << "no page with only a header";
+}
+
+// A page rectangle set on the control replaces the margins: a body two
+// inches wide and three inches high needs more pages than the margins' body.
+TEST_F(RichEditPrintTest, APageRectangleReplacesTheMargins) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  String text;
+  for (int i = 1; i <= 60; ++i) text += "第" + IntToStr(i) + "行：今天的特价菜是红烧肉和清蒸鱼。\n";
+  e->SetText(text);
+  const int byMargins = e->CountPages();
+  HDC dc = Printer()->Handle();
+  const int dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+  e->PageRect = TRect{0, 0, 2 * dpiX, 3 * dpiY};
+  const TRect body = e->PrintBodyRect();
+  EXPECT_EQ(body.right - body.left, 2 * 1440);
+  EXPECT_EQ(body.bottom - body.top, 3 * 1440);
+  const int byPage = e->CountPages();
+  EXPECT_GT(byPage, 2 * byMargins);
+  e->PrintRichText("narrow");
+  EXPECT_EQ(e->PageCount, byPage);
+  EXPECT_EQ(printtest::ReadPdfPages(dir / "narrow.pdf").count, byPage);
 }
 
 }  // namespace
@@ -1006,8 +1030,9 @@ TEST(RichEditTest, ShowingInAnAlignedParentOfNoSizeRealignsUnlessSwitchedOff) {
 }
 
 // A field that is not a blob shows its display text while the control has
-// no focus and its edit text while it has; what is typed reaches the field
-// when the focus leaves, which shows the display text again.
+// no focus and its edit text while it has; a character the field cannot hold
+// is refused; what is typed reaches the field when the focus leaves, which
+// shows the display text again.
 TEST_F(RichEditDbTest, AFieldThatIsNotABlobShowsItsEditTextOnlyWithTheFocus) {
   Run("CREATE TABLE Dish (Id LONG, Price CURRENCY)");
   Run("INSERT INTO Dish VALUES (1, 12.5)");
@@ -1032,6 +1057,7 @@ TEST_F(RichEditDbTest, AFieldThatIsNotABlobShowsItsEditTextOnlyWithTheFocus) {
 
   SimulateKey(VK_END, SIM_CONTROL);
   SimulateKey(VK_BACK);
+  SimulateKey('X');  // no letter in a price
   SimulateText("8");
   Application->ProcessMessages();
   other->SetFocus();
