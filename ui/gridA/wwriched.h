@@ -146,6 +146,13 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   // file or field can crash or hang the control.
   std::string RichText() { return StreamOut(false, false); }
   void LoadRichText(const std::string& Bytes);
+  // Reads rich text (plain text in plain-text mode) from the stream's
+  // position into the window, in place of the selection or of the whole
+  // text; line breaks arrive as CR LF. A positive BlockLimit reads only the
+  // start: 2 one block, 3 a second block cut before the first group after
+  // the paragraph start. Rich text for the whole text that cannot be read is
+  // read again as plain text; failing that, EOutOfResources.
+  virtual void StreamInText(TStream* Stream, bool Selection, int BlockLimit);
 
   // Printing.
   TwwPrintMargins* PrintMargins() const { return FPrintMargins.get(); }
@@ -364,6 +371,9 @@ class TwwDBRichEdit : public TwwCustomRichEdit {
   void WriteFieldData();
   void LoadFieldContent();
   void LoadFromBlobField(TField* AField);
+  // Loads the start of a blob (see StreamInText's block limit) as rich text,
+  // leaving the content marked as not loaded.
+  void LoadFromFieldStream(TField* AField, int BlockLimit);
   TField* GetLinkedField() const override { return Field(); }
   // The editor that draws a record's field when a grid paints its rows.
   TwwDBRichEdit* PaintEditor() const { return FPaintEditor; }

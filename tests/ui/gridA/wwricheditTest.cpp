@@ -1170,3 +1170,59 @@ TEST(RichEditTest, ScrollingATransparentControlGivesItTheFocus) {
     EXPECT_EQ(GetWindowLong(e->Handle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0) << transparent;
   }
 }
+
+// Reading from a stream in blocks: a limit of 2 reads one block of half the
+// room the window asks for and stops; a limit of 3 reads a second block cut
+// before its first group after the paragraph start; bare LF and CR line ends
+// become line breaks, also at the end of a block, and a CR LF split between
+// two blocks is one break.
+TEST(RichEditTest, StreamingInBlocks) {
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  auto streamIn = [&](const std::string& bytes, bool plain, int limit) {
+    TStringStream stream(bytes);
+    e->SetPlainText(plain);
+    e->StreamInText(&stream, false, limit);
+    e->SetPlainText(false);
+    return e->GetText();
+  };
+  const std::string long10k(10000, 'x');
+  EXPECT_EQ(streamIn(long10k, true, 2).size(), 2047u);
+  EXPECT_EQ(streamIn(long10k, true, 0).size(), 10000u);
+
+  std::string rtf = "{\\rtf1\\ansi ";
+  rtf += std::string(2047 - rtf.size(), 'a');
+  rtf += " \\par\\pard second {\\b bold} more}";
+  const String two = streamIn(rtf, false, 3);
+  EXPECT_NE(two.find("second"), String::npos);
+  EXPECT_EQ(two.find("bold"), String::npos);
+  EXPECT_EQ(two.find("more"), String::npos);
+  EXPECT_NE(streamIn(rtf, false, 0).find("bold more"), String::npos);
+
+  EXPECT_EQ(streamIn("甲\n乙\r丙", true, 0), "甲\r\n乙\r\n丙");
+  // A CR ending the first block, with or without its LF in the next.
+  const std::string first(2046, 'y');
+  EXPECT_EQ(streamIn(first + "\r\nz", true, 0), first + "\r\nz");
+  EXPECT_EQ(streamIn(first + "\rz", true, 0), first + "\r\nz");
+}
+
+// The grid's way of showing a long note: the start of the blob only, read as
+// text and then as rich text, and the content not counted as loaded.
+TEST_F(RichEditDbTest, AFieldStreamShowsTheStartOfALongNote) {
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ";
+  for (int i = 1; i <= 400; ++i) rtf += "Line " + std::to_string(i) + "\\par ";
+  rtf += "}";
+  Run("CREATE TABLE Note (Id LONG, Body MEMO)");
+  Run("INSERT INTO Note VALUES (1, '" + rtf + "')");
+  TListedQuery* q = Open("SELECT * FROM Note");
+  EditHost h;
+  TwwDBRichEdit* e = h.Edit;
+  e->LoadFromFieldStream(q->FieldByName("Body"), 2);
+  EXPECT_FALSE(e->ContentLoaded());
+  const String start = e->GetText();
+  EXPECT_EQ(start.rfind("Line 1\r\nLine 2\r\n", 0), 0u) << start.substr(0, 40);
+  EXPECT_EQ(start.find("Line 400"), String::npos);
+  EXPECT_EQ(start.find("\\par"), String::npos) << "read as rich text";
+  e->LoadFromFieldStream(q->FieldByName("Body"), 0);
+  EXPECT_NE(e->GetText().find("Line 400"), String::npos);
+}
