@@ -598,6 +598,7 @@ QUILLA_PUBLISHED(TwwDBRichEdit,
 TwwDBRichEdit::TwwDBRichEdit(TComponent* AOwner)
     : TwwCustomRichEdit(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
   Switches = {false, false, false, false, false, 0, false};
+  SetControlStyle(ControlStyle() << csReplicatable);
   FDataLink->OnDataChange = TNotifyEvent(this, &TwwDBRichEdit::DataChange);
   FDataLink->OnEditingChange = TNotifyEvent(this, &TwwDBRichEdit::EditingChange);
   FDataLink->OnUpdateData = TNotifyEvent(this, &TwwDBRichEdit::UpdateData);
@@ -891,6 +892,12 @@ void TwwDBRichEdit::WndProc(TMessage& Message) {
       throw;
     }
     Screen->SetCursor(saved);
+  }
+  // A container that shows the control for other records reaches the field
+  // through the link.
+  if (Message.Msg == CM_GETDATALINK && Field()) {
+    Message.Result = reinterpret_cast<LRESULT>(FDataLink.get());
+    return;
   }
   if ((Message.Msg == WM_CUT || Message.Msg == WM_PASTE) && Field()) BeginFieldEdit();
   if (Message.Msg == WM_LBUTTONDBLCLK && Field() && !FContentLoaded) {

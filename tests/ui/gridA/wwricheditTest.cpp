@@ -14,6 +14,7 @@
 #include "classes/Streaming.h"
 #include "print/Printers.h"
 #include "vcl/Forms.h"
+#include "vcl/DBCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 #include "win/Display.h"
@@ -1207,7 +1208,8 @@ TEST(RichEditTest, StreamingInBlocks) {
 }
 
 // The grid's way of showing a long note: the start of the blob only, read as
-// text and then as rich text, and the content not counted as loaded.
+// text and then as rich text, and the content not counted as loaded. A bound
+// control offers its link to containers that show it for other records.
 TEST_F(RichEditDbTest, AFieldStreamShowsTheStartOfALongNote) {
   std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ";
   for (int i = 1; i <= 400; ++i) rtf += "Line " + std::to_string(i) + "\\par ";
@@ -1217,6 +1219,11 @@ TEST_F(RichEditDbTest, AFieldStreamShowsTheStartOfALongNote) {
   TListedQuery* q = Open("SELECT * FROM Note");
   EditHost h;
   TwwDBRichEdit* e = h.Edit;
+  EXPECT_EQ(GetControlDataLink(e), nullptr) << "no field, no link to offer";
+  Bind(e, q, "Body");
+  ASSERT_NE(GetControlDataLink(e), nullptr);
+  EXPECT_EQ(GetControlDataLink(e)->Field(), q->FieldByName("Body"));
+  EXPECT_TRUE(e->ControlStyle().Contains(csReplicatable));
   e->LoadFromFieldStream(q->FieldByName("Body"), 2);
   EXPECT_FALSE(e->ContentLoaded());
   const String start = e->GetText();
