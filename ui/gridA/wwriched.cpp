@@ -593,6 +593,7 @@ QUILLA_PUBLISHED(TwwDBRichEdit,
   Property("DataField", &Self::DataField, &Self::SetDataField),
   Property("DataSource", &Self::DataSource, &Self::SetDataSource),
   Property("AutoDisplay", &Self::AutoDisplay, &Self::SetAutoDisplay).Default(true),
+  Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
   Property("Controller", &Self::Controller, &Self::SetController))
 
 TwwDBRichEdit::TwwDBRichEdit(TComponent* AOwner)
@@ -610,7 +611,30 @@ TwwDBRichEdit::~TwwDBRichEdit() {
   FDataLink->OnUpdateData = TNotifyEvent();
 }
 
-void TwwDBRichEdit::SetDataField(const String& Value) { FDataLink->SetFieldName(Value); }
+void TwwDBRichEdit::SetDataField(const String& Value) {
+  // A control being bound takes no typing until its field is there; one
+  // being unbound is as read-only as it was set.
+  if (!Value.empty() && !SameText(Value, DataField()))
+    TCustomRichEdit::SetReadOnly(true);
+  else if (Value.empty())
+    TCustomRichEdit::SetReadOnly(FDataLink->ReadOnly());
+  FDataLink->SetFieldName(Value);
+  EditingChange(nullptr);
+}
+
+bool TwwDBRichEdit::ReadOnly() const {
+  if (!Field() && DataField().empty()) return TwwCustomRichEdit::ReadOnly();
+  if (FDataLink->ReadOnly()) return true;
+  TDataSet* data = Field() ? Field()->DataSet() : nullptr;
+  if (ComponentState().Contains(csDesigning) || !data) return false;
+  return data->CanModify() ? Field()->ReadOnly : true;
+}
+
+void TwwDBRichEdit::SetReadOnly(bool Value) {
+  if (!Field()) TwwCustomRichEdit::SetReadOnly(Value);
+  FDataLink->SetReadOnly(Value);
+  EditingChange(nullptr);
+}
 
 void TwwDBRichEdit::SetDataSource(TDataSource* Value) {
   FDataLink->SetDataSource(Value);
@@ -707,6 +731,9 @@ void TwwDBRichEdit::DataChange(TObject*) {
   SetModified(false);
 }
 
+// The window takes typing while the field can be changed (typing then puts
+// the dataset into edit state) or while it is being edited with its content
+// shown.
 void TwwDBRichEdit::EditingChange(TObject*) {
   if (!Field()) return;
   TCustomRichEdit::SetReadOnly(!(FDataLink->Editing() && FContentLoaded) && !FDataLink->CanModify());
@@ -726,9 +753,13 @@ void TwwDBRichEdit::BeginFieldEdit() {
   if (!Field()) return;
   if (!FDataLink->Editing()) {
     if (Field()->IsBlob()) FEditStartText = Field()->AsString();
-    if (DataSource() && DataSource()->State() == dsBrowse && DataSource()->AutoEdit) FDataLink->Edit();
+    // A field that cannot be changed is never put into editing by typing.
+    if (DataSource() && DataSource()->State() == dsBrowse && DataSource()->AutoEdit && FDataLink->CanModify())
+      FDataLink->Edit();
     FEditStartText.clear();
   }
+  // In a grid's cell the record counts as changed as soon as editing starts.
+  if (ParentIsGrid(this) && !ReadOnly() && FDataLink->Editing()) FDataLink->Modify();
 }
 
 void TwwDBRichEdit::Change() {

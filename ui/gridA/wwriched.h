@@ -237,6 +237,11 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   // Set while the editor window lays itself out: painting is skipped.
   bool PaintSuspended = false;
 
+  // Whether the text may be edited; a control bound to a field answers for
+  // the field and its dataset as well.
+  virtual bool ReadOnly() const { return TCustomRichEdit::ReadOnly(); }
+  virtual void SetReadOnly(bool Value) { TCustomRichEdit::SetReadOnly(Value); }
+
   virtual void BeginFieldEdit() {}
   // The field the control writes its content to, when it has one.
   virtual TField* GetLinkedField() const { return nullptr; }
@@ -366,6 +371,11 @@ class TwwDBRichEdit : public TwwCustomRichEdit {
   // A controller hands its frame settings to the control.
   TwwController* Controller() const { return FController; }
   void SetController(TwwController* Value);
+
+  // Read-only when so set, or when the linked field or its dataset cannot
+  // be changed (never at design time).
+  bool ReadOnly() const override;
+  void SetReadOnly(bool Value) override;
 
   void BeginFieldEdit() override;
   void WriteFieldData();

@@ -1233,3 +1233,40 @@ TEST_F(RichEditDbTest, AFieldStreamShowsTheStartOfALongNote) {
   e->LoadFromFieldStream(q->FieldByName("Body"), 0);
   EXPECT_NE(e->GetText().find("Line 400"), String::npos);
 }
+
+// A bound control set read-only stays so when it shows other records; a
+// field that cannot be changed makes the control read-only too, and in both
+// cases typing neither changes the text nor starts editing the record.
+TEST_F(RichEditDbTest, ReadOnlyHoldsForTheControlAndForTheField) {
+  TDataSource* ds = NoteSource("second note");
+  for (bool fieldReadOnly : {false, true}) {
+    EditHost h;
+    TwwDBRichEdit* e = h.Edit;
+    e->SetDataSource(ds);
+    e->SetDataField("Body");
+    Notes->First();
+    Notes->FieldByName("Body")->ReadOnly = fieldReadOnly;
+    if (!fieldReadOnly) e->SetReadOnly(true);
+    Notes->Next();
+    Application->ProcessMessages();
+    ASSERT_EQ(e->GetText(), "second note");
+    EXPECT_TRUE(e->ReadOnly()) << fieldReadOnly;
+    e->SetFocus();
+    e->SetSelStart(0);
+    SimulateText("新");
+    SimulateKey(VK_DELETE);
+    Application->ProcessMessages();
+    EXPECT_EQ(e->GetText(), "second note") << fieldReadOnly;
+    EXPECT_EQ(Notes->State(), dsBrowse) << fieldReadOnly;
+    Notes->FieldByName("Body")->ReadOnly = false;
+  }
+  // Unbound again, the control keeps the read-only state it was given.
+  EditHost h;
+  h.Edit->SetDataSource(ds);
+  h.Edit->SetDataField("Body");
+  h.Edit->SetReadOnly(true);
+  h.Edit->SetDataField("");
+  EXPECT_TRUE(h.Edit->ReadOnly());
+  h.Edit->SetReadOnly(false);
+  EXPECT_FALSE(h.Edit->ReadOnly());
+}
