@@ -201,7 +201,9 @@ void TwwRichEditForm::PrepareColorMenu() {
 void TwwRichEditForm::ColorMeasure(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height) {
   const String caption = static_cast<TMenuItem*>(Sender)->Caption();
   Height = ACanvas->TextHeight(caption) + 2;
-  Width = ACanvas->TextWidth(caption) + 45;
+  // The swatch, the gap after it and a margin after the name (menus here
+  // add no room of their own to an owner-drawn item).
+  Width = ACanvas->TextWidth(caption) + 45 + 6;
 }
 
 void TwwRichEditForm::ColorDraw(TObject* Sender, TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State) {

@@ -260,7 +260,7 @@ TEST(RichEditFormTest, TheWindowEditorsPopupAndLinksFollowTheCallingControl) {
 namespace {
 WNDPROC gWindowProc = nullptr;
 String gMenuPicture;
-// Takes a picture of the screen while a menu of the window is open, then
+// Takes a picture of the screen once an open menu waits for input, then
 // closes the menu.
 LRESULT PictureWhileMenuOpen(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_ENTERIDLE && wParam == MSGF_MENU && !gMenuPicture.empty()) {
@@ -271,6 +271,20 @@ LRESULT PictureWhileMenuOpen(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     SimulateKey(VK_ESCAPE);
   }
   return CallWindowProc(gWindowProc, hwnd, msg, wParam, lParam);
+}
+
+// Opens a menu whose loop reports to Owner and saves a picture of it at
+// Path; true when the menu opened.
+bool PictureOfMenu(HWND Owner, const String& Path, const std::function<void()>& Open) {
+  gWindowProc = reinterpret_cast<WNDPROC>(GetWindowLongPtr(Owner, GWLP_WNDPROC));
+  SetWindowLongPtr(Owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PictureWhileMenuOpen));
+  gMenuPicture = Path;
+  Open();
+  Application->ProcessMessages();
+  SetWindowLongPtr(Owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gWindowProc));
+  const bool opened = gMenuPicture.empty();
+  gMenuPicture.clear();
+  return opened;
 }
 }  // namespace
 
@@ -291,15 +305,10 @@ TEST(RichEditFormTest, TheMenusShowTheirIconsWhenAskedFor) {
                      {w->Cut1, 7}, {w->Find1, 9}, {w->BulletStyle1, 10}, {w->Font1, 11}, {w->Paragraph1, 12}})
         EXPECT_EQ(i.Item->ImageIndex(), i.Index) << i.Item->Name();
       if (icons) {
-        gWindowProc = reinterpret_cast<WNDPROC>(GetWindowLongPtr(w->Handle(), GWLP_WNDPROC));
-        SetWindowLongPtr(w->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PictureWhileMenuOpen));
-        gMenuPicture = String(QUILLA_TEST_TMP) + "/rich_editor_menu.png";
         // The Edit menu: its title lies right of File's on the menu bar.
         const TPoint client = w->ClientToScreen(TPoint{0, 0});
-        SimulateClick(client.x + 50, client.y - 8);
-        Application->ProcessMessages();
-        SetWindowLongPtr(w->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gWindowProc));
-        EXPECT_TRUE(gMenuPicture.empty()) << "the menu opened";
+        EXPECT_TRUE(PictureOfMenu(w->Handle(), String(QUILLA_TEST_TMP) + "/rich_editor_menu.png",
+                                  [&] { SimulateClick(client.x + 50, client.y - 8); }));
       }
       w->Exit1Click(nullptr);
     });
@@ -401,4 +410,34 @@ TEST(RichEditFormTest, TheCallersOwnButtonsVisitTheToolbar) {
   delete buttons[0];
   EXPECT_EQ(h.Edit->UserSpeedButton1(), nullptr);
   EXPECT_EQ(h.Edit->UserSpeedButton2(), buttons[1]);
+}
+
+// The colour button's menu shows a swatch beside each colour's name; a colour
+// chosen colours the selection, and "Automatic" stands for the editor's font
+// colour.
+TEST(RichEditFormTest, TheColourMenuColoursTheSelection) {
+  Host h;
+  h.Run([](TwwRichEditForm* w) {
+    TwwCustomRichEdit* r = w->RichEdit1;
+    r->SelectAll();
+    EXPECT_TRUE(PictureOfMenu(TPopupMenu::PopupListWindow(), String(QUILLA_TEST_TMP) + "/rich_colour_menu.png",
+                              [&] { w->ColorButtonClick(nullptr); }));
+    TMenuItem* items = w->PopupMenu1->Items();
+    ASSERT_EQ(items->Count(), 17);
+    TMenuItem* red = nullptr;
+    for (int i = 0; i < items->Count(); ++i) {
+      if (items->Items(i)->Caption() == "Red") red = items->Items(i);
+      if (items->Items(i)->Caption() == "Automatic") {
+        EXPECT_EQ(items->Items(i)->Tag, r->Font()->Color());
+      }
+    }
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(red->Tag, 255);
+    red->Click();
+    r->SetSelStart(1);
+    r->SetSelLength(1);
+    EXPECT_EQ(ColorToRGB(r->SelAttributes()->Color()), ColorToRGB(clRed));
+    r->SetModified(false);
+    w->Exit1Click(nullptr);
+  });
 }
