@@ -1,6 +1,7 @@
 // The data-aware rich edit given damaged rich text, as a field or a file
-// would bring it: the control loads what it can, lays it out for printing,
-// and keeps it in a form and reads it back, without crashing or hanging.
+// would bring it: the control loads what it can (also the start of it, block
+// by block), lays it out for printing, and keeps it in a form and reads it
+// back, without crashing or hanging.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "FuzzSupport.h"
 #include "classes/Streaming.h"
+#include "rtl/Streams.h"
 #include "vcl/Forms.h"
 #include "wwriched.h"
 
@@ -33,6 +35,11 @@ TEST(FuzzRichEdit, LoadPaginateAndStore) {
   fuzz::Run(
       "richedit", fuzz::ReadFixture("comctl/note-gbk.rtf"),
       [&](const std::string& bytes) {
+        // The start of the text only, as a grid's cell reads it, then all.
+        for (int limit : {2, 3, 0}) {
+          TStringStream stream(bytes);
+          edit->StreamInText(&stream, false, limit);
+        }
         edit->LoadRichText(bytes);
         EXPECT_GE(edit->CountPages(), 1);
         // The stored content with a length that may claim more than is there.
