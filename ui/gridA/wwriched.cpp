@@ -151,10 +151,29 @@ void TwwCustomRichEdit::DefineProperties(TFiler* Filer) {
 
 
 // A form file without the version entry holds a control of the first
-// version.
+// version. Lines a form gives (older forms kept the content so) are read as
+// text and then taken as rich text, unless the form also holds Data.
 void TwwCustomRichEdit::ReadState(TReader* Reader) {
   RichEditVersion = 1;
-  TCustomRichEdit::ReadState(Reader);
+  if (GetLinkedField()) {
+    TCustomRichEdit::ReadState(Reader);
+    return;
+  }
+  const TCursor cursor = Screen->Cursor();
+  Screen->SetCursor(crHourGlass);
+  FStoredDataRead = false;
+  SetPlainText(true);
+  try {
+    TCustomRichEdit::ReadState(Reader);
+    const std::string lines = FStoredDataRead ? std::string() : StreamOut(false, true);
+    SetPlainText(false);
+    if (!lines.empty()) LoadRichText(lines);
+  } catch (...) {
+    SetPlainText(false);
+    Screen->SetCursor(cursor);
+    throw;
+  }
+  Screen->SetCursor(cursor);
 }
 
 TwwCustomRichEdit::~TwwCustomRichEdit() = default;
@@ -590,6 +609,23 @@ void TwwCustomRichEdit::PrintRichText(const String& Caption) {
 // TwwDBRichEdit
 
 QUILLA_PUBLISHED(TwwDBRichEdit,
+  // The platform rich edit's own properties and events.
+  Property("Alignment", &Self::Alignment, &Self::SetAlignment).Default(taLeftJustify),
+  Property("BorderStyle", &Self::BorderStyle, &Self::SetBorderStyle).Default(bsSingle),
+  Property("HideScrollBars", &Self::HideScrollBars, &Self::SetHideScrollBars).Default(true),
+  Property("HideSelection", &Self::HideSelection, &Self::SetHideSelection).Default(true),
+  // The content is kept as Data; lines in a form are read as rich text.
+  Property("Lines", &Self::Lines, &Self::SetLines).Stored(false),
+  Property("MaxLength", &Self::MaxLength, &Self::SetMaxLength).Default(0),
+  Property("ScrollBars", &Self::ScrollBars, &Self::SetScrollBars).Default(ssNone),
+  Property("WantReturns", &Self::WantReturns, &Self::SetWantReturns).Default(true),
+  Property("WantTabs", &Self::WantTabs, &Self::SetWantTabs).Default(false),
+  Property("WordWrap", &Self::WordWrap, &Self::SetWordWrap).Default(true),
+  Property("OnChange", &Self::OnChange),
+  Property("OnProtectChange", &Self::OnProtectChange),
+  Property("OnResizeRequest", &Self::OnResizeRequest),
+  Property("OnSaveClipboard", &Self::OnSaveClipboard),
+  Property("OnSelectionChange", &Self::OnSelectionChange),
   Property("DataField", &Self::DataField, &Self::SetDataField),
   Property("DataSource", &Self::DataSource, &Self::SetDataSource),
   Property("AutoDisplay", &Self::AutoDisplay, &Self::SetAutoDisplay).Default(true),

@@ -12,6 +12,7 @@
 #include "../../pos/IdleScript.h"
 #include "GridATestSupport.h"
 #include "classes/Streaming.h"
+#include "classes/TypInfo.h"
 #include "print/Printers.h"
 #include "vcl/Forms.h"
 #include "vcl/DBCtrls.h"
@@ -655,6 +656,41 @@ TEST(RichEditTest, FormStorageKeepsTheContentAndTheVersion) {
   ReadComponentText("object Old: TwwDBRichEdit\n  Data = {\n    FFFFFF7F7B5C727466312068697D\n  }\nend\n", old);
   EXPECT_EQ(old->RichEditVersion, 1);
   EXPECT_EQ(old->GetText(), "hi");
+}
+
+// A form may set the platform rich edit's own properties and events on the
+// control, and may give its content as lines of rich text; the lines are not
+// written back (the content is kept as Data).
+TEST(RichEditTest, AFormSetsThePlatformPropertiesAndReadsLinesAsRichText) {
+  EditHost h;
+  auto* e = new TwwDBRichEdit(h.Form.get());
+  e->SetParent(h.Form.get());
+  ReadComponentText(
+      "object Note: TwwDBRichEdit\n"
+      "  ScrollBars = ssVertical\n"
+      "  WordWrap = False\n"
+      "  HideSelection = False\n"
+      "  MaxLength = 100\n"
+      "  WantTabs = True\n"
+      "  Lines.Strings = (\n"
+      "    '{\\rtf1\\ansi Plain {\\b bold}'\n"
+      "    '\\par}')\n"
+      "end\n",
+      e);
+  EXPECT_EQ(e->ScrollBars(), ssVertical);
+  EXPECT_FALSE(e->WordWrap());
+  EXPECT_FALSE(e->HideSelection());
+  EXPECT_EQ(e->MaxLength(), 100);
+  EXPECT_TRUE(e->WantTabs());
+  EXPECT_EQ(e->GetText(), "Plain bold");
+  e->SetSelStart(6);
+  e->SetSelLength(4);
+  EXPECT_TRUE(e->SelAttributes()->Style().Contains(fsBold));
+  for (const char* event : {"OnChange", "OnSelectionChange", "OnProtectChange", "OnSaveClipboard"})
+    EXPECT_TRUE(IsPublishedProp(e, event)) << event;
+  const String written = WriteComponentText(e);
+  EXPECT_EQ(written.find("Lines.Strings"), String::npos) << written;
+  EXPECT_NE(written.find("ScrollBars = ssVertical"), String::npos) << written;
 }
 
 TEST_F(RichEditDbTest, PaintingAsACopyDrawsEachRecordsOwnField) {
