@@ -441,3 +441,25 @@ TEST(RichEditFormTest, TheColourMenuColoursTheSelection) {
     w->Exit1Click(nullptr);
   });
 }
+
+// Without flat buttons the toolbar and the format bar grow, their buttons
+// move down and lose the flat look, and the separators go.
+TEST(RichEditFormTest, WithoutFlatButtonsTheBarsGrowAndLoseTheirSeparators) {
+  Host h;
+  h.Edit->EditorOptions >> reoFlatButtons;
+  h.Edit->EditorOptions << reoShowJustifyButton;
+  h.Run([](TwwRichEditForm* w) {
+    EXPECT_EQ(w->Toolbar->Height(), 28);
+    EXPECT_EQ(w->FormatBar->Height(), 28);
+    EXPECT_FALSE(w->CutButton->Flat());
+    EXPECT_FALSE(w->Bevel1->Visible());
+    EXPECT_FALSE(w->Bevel3->Visible());
+    EXPECT_TRUE(w->JustifyButton->Visible());
+    // The editor starts below the ruler, the status bar below the editor.
+    EXPECT_GE(w->RichEdit1->Top(), w->Ruler->Top() + w->Ruler->Height());
+    EXPECT_EQ(w->StatusBar->Top(), w->RichEdit1->Top() + w->RichEdit1->Height());
+    Application->ProcessMessages();
+    SaveWindowPng(w->Handle(), String(QUILLA_TEST_TMP) + "/rich_editor_raised_buttons.png");
+    w->Exit1Click(nullptr);
+  });
+}
