@@ -675,6 +675,7 @@ void TwwDBRichEdit::SetReadOnly(bool Value) {
 void TwwDBRichEdit::SetDataSource(TDataSource* Value) {
   FDataLink->SetDataSource(Value);
   if (Value) Value->FreeNotification(this);
+  EditingChange(nullptr);
 }
 
 void TwwDBRichEdit::Notification(TComponent* AComponent, TOperation Operation) {

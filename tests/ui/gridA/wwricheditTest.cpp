@@ -1296,6 +1296,22 @@ TEST_F(RichEditDbTest, ReadOnlyHoldsForTheControlAndForTheField) {
     EXPECT_EQ(Notes->State(), dsBrowse) << fieldReadOnly;
     Notes->FieldByName("Body")->ReadOnly = false;
   }
+  // Bound in the order a form gives (field name first), a field that can
+  // change takes typing.
+  {
+    EditHost h;
+    h.Edit->SetDataField("Body");
+    h.Edit->SetDataSource(ds);
+    Application->ProcessMessages();
+    EXPECT_FALSE(h.Edit->ReadOnly());
+    h.Edit->SetFocus();
+    h.Edit->SetSelStart(0);
+    SimulateText("新");
+    Application->ProcessMessages();
+    EXPECT_EQ(h.Edit->GetText().rfind("新", 0), 0u) << h.Edit->GetText();
+    EXPECT_EQ(Notes->State(), dsEdit);
+    Notes->Cancel();
+  }
   // Unbound again, the control keeps the read-only state it was given.
   EditHost h;
   h.Edit->SetDataSource(ds);
