@@ -902,12 +902,12 @@ bool TwwCustomRichEdit::Execute() {
     // Size and place within the work area.
     RECT work{};
     SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
-    if (EditorPosition.Width > 0) form->SetWidth(EditorPosition.Width);
-    if (EditorPosition.Height > 0) form->SetHeight(EditorPosition.Height);
+    if (EditorPosition()->Width > 0) form->SetWidth(EditorPosition()->Width);
+    if (EditorPosition()->Height > 0) form->SetHeight(EditorPosition()->Height);
     const int ppi = form->PixelsPerInch;
-    form->SetLeft(EditorPosition.Left > 0 ? EditorPosition.Left
+    form->SetLeft(EditorPosition()->Left > 0 ? EditorPosition()->Left
                                           : work.left + (work.right - work.left - form->Width() * ppi / 96) / 2);
-    form->SetTop(EditorPosition.Top > 0 ? EditorPosition.Top
+    form->SetTop(EditorPosition()->Top > 0 ? EditorPosition()->Top
                                         : work.top + (work.bottom - work.top - form->Height() * ppi / 96) / 2);
     DoCreateDialog(form.get());
     const bool ok = form->ShowModal() == mrOk;

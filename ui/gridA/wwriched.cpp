@@ -49,6 +49,16 @@ void TwwRTFHeaderFooter::Assign(TPersistent* Source) {
   FFont->Assign(h->FFont.get());
 }
 
+QUILLA_PUBLISHED(TwwFormPosition,
+  Property("Left", &Self::Left).Default(0),
+  Property("Top", &Self::Top).Default(0),
+  Property("Width", &Self::Width).Default(0),
+  Property("Height", &Self::Height).Default(0))
+
+void TwwFormPosition::Assign(TPersistent* Source) {
+  if (auto* p = dynamic_cast<TwwFormPosition*>(Source)) Left = p->Left, Top = p->Top, Width = p->Width, Height = p->Height;
+}
+
 // ---------------------------------------------------------------------------
 // TwwCustomRichEdit
 
@@ -58,6 +68,21 @@ QUILLA_PUBLISHED(TwwCustomRichEdit,
   Property("PrintHeader", &Self::PrintHeader),
   Property("PrintFooter", &Self::PrintFooter),
   Property("PrintJobName", &Self::PrintJobName),
+  Property("PrintPageSize", &Self::PrintPageSize, &Self::SetPrintPageSize).Default(1),
+  Property("EditWidth", &Self::EditWidth).Default(rewWindowSize),
+  Property("OnPrintHeader", &Self::OnPrintHeader),
+  Property("OnPrintFooter", &Self::OnPrintFooter),
+  Property("EditorCaption", &Self::EditorCaption),
+  Property("EditorPosition", &Self::EditorPosition, &Self::SetEditorPosition),
+  Property("HighlightColor", &Self::HighlightColor).Idents(TColorTypeInfo()).Default(static_cast<TColor>(0xFFFF)),
+  Property("GutterWidth", &Self::GutterWidth).Default(3),
+  Property("OnCreateDialog", &Self::OnCreateDialog),
+  Property("OnInitDialog", &Self::OnInitDialog),
+  Property("OnCloseDialog", &Self::OnCloseDialog),
+  Property("OnMenuLoadClick", &Self::OnMenuLoadClick),
+  Property("OnMenuPrintClick", &Self::OnMenuPrintClick),
+  Property("OnMenuSaveAsClick", &Self::OnMenuSaveAsClick),
+  Property("OnMenuSaveAndExitClick", &Self::OnMenuSaveAndExitClick),
   Property("EditorOptions", &Self::EditorOptions)
       .Default(TwwRichEditOptions{reoShowSaveExit, reoShowPrint, reoShowPageSetup, reoShowFormatBar, reoShowToolBar,
                                   reoShowStatusBar, reoShowHints, reoShowRuler, reoShowInsertObject, reoCloseOnEscape,

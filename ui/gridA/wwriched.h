@@ -66,8 +66,11 @@ class TSpeedButton;
 class TForm;
 // Where the editor window opens; a value of 0 or less keeps the design size
 // or centres the window.
-struct TwwFormPosition {
+class TwwFormPosition : public TPersistent {
+  QUILLA_CLASS(TwwFormPosition, TPersistent)
+ public:
   int Left = 0, Top = 0, Width = 0, Height = 0;
+  void Assign(TPersistent* Source) override;
 };
 using TwwOnRichEditDlgEvent = TClosure<void(TForm* Form)>;
 using TwwRTFNotifyEvent = TClosure<void(TForm* Form, TwwCustomRichEdit* RichEdit, bool& DoDefault)>;
@@ -215,7 +218,8 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   // The editor window: Execute edits the content in it and, on OK, takes the
   // edited text back (into the field when one is linked).
   String EditorCaption = "Edit Rich Text";
-  TwwFormPosition EditorPosition;
+  TwwFormPosition* EditorPosition() const { return FEditorPosition.get(); }
+  void SetEditorPosition(TwwFormPosition* Value) { FEditorPosition->Assign(Value); }
   TwwOnRichEditDlgEvent OnCreateDialog;
   TwwOnRichEditDlgEvent OnInitDialog;
   TwwOnRichEditDlgEvent OnCloseDialog;
@@ -311,6 +315,7 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   void NoMoreMatches();
   void NextMatch(bool Replacing);
   void SetUserButton(TSpeedButton*& Field, TSpeedButton* Value);
+  std::unique_ptr<TwwFormPosition> FEditorPosition = std::make_unique<TwwFormPosition>();
   TSpeedButton* FUserSpeedButton1 = nullptr;
   TSpeedButton* FUserSpeedButton2 = nullptr;
   TwwMeasurementUnits FMeasurementUnits = muInches;

@@ -463,3 +463,27 @@ TEST(RichEditFormTest, WithoutFlatButtonsTheBarsGrowAndLoseTheirSeparators) {
     w->Exit1Click(nullptr);
   });
 }
+
+// The editor window opens where EditorPosition says; values of 0 keep the
+// design size and centre the window in the work area.
+TEST(RichEditFormTest, TheWindowOpensWhereEditorPositionSays) {
+  Host h;
+  RECT work{};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  h.Run([&](TwwRichEditForm* w) {
+    EXPECT_EQ(w->Width(), 610);
+    EXPECT_EQ(w->Left(), work.left + (work.right - work.left - w->Width()) / 2);
+    EXPECT_EQ(w->Top(), work.top + (work.bottom - work.top - w->Height()) / 2);
+    w->Exit1Click(nullptr);
+  });
+  h.Edit->EditorPosition()->Left = 30;
+  h.Edit->EditorPosition()->Top = 20;
+  h.Edit->EditorPosition()->Width = 700;
+  h.Run([&](TwwRichEditForm* w) {
+    EXPECT_EQ(w->Left(), 30);
+    EXPECT_EQ(w->Top(), 20);
+    EXPECT_EQ(w->Width(), 700);
+    EXPECT_EQ(w->Height(), 455);
+    w->Exit1Click(nullptr);
+  });
+}

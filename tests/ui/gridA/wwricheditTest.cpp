@@ -632,6 +632,13 @@ TEST(RichEditTest, FormStorageKeepsTheContentAndTheVersion) {
   e->Title = "备注";
   e->MSVersion = 4;
   e->WantNavigationKeys = true;
+  e->EditorCaption = "编辑备注";
+  e->EditorPosition()->Left = 30;
+  e->EditorPosition()->Width = 700;
+  e->HighlightColor = clAqua;
+  e->GutterWidth = 8;
+  e->EditWidth = rewPrinterSize;
+  e->SetPrintPageSize(9);
   const String text = WriteComponentText(e);
   EXPECT_NE(text.find("RichEditVersion = 2"), String::npos) << text;
   EXPECT_NE(text.find("Data = {"), String::npos) << text;
@@ -644,6 +651,14 @@ TEST(RichEditTest, FormStorageKeepsTheContentAndTheVersion) {
   EXPECT_EQ(copy->Title, "备注");
   EXPECT_EQ(copy->MSVersion, 4);
   EXPECT_TRUE(copy->WantNavigationKeys);
+  EXPECT_EQ(copy->EditorCaption, "编辑备注");
+  EXPECT_EQ(copy->EditorPosition()->Left, 30);
+  EXPECT_EQ(copy->EditorPosition()->Width, 700);
+  EXPECT_EQ(copy->EditorPosition()->Top, 0);
+  EXPECT_EQ(copy->HighlightColor, clAqua);
+  EXPECT_EQ(copy->GutterWidth, 8);
+  EXPECT_EQ(copy->EditWidth, rewPrinterSize);
+  EXPECT_EQ(copy->PrintPageSize(), 9);
   copy->SetSelStart(6);
   copy->SetSelLength(4);
   EXPECT_TRUE(copy->SelAttributes()->Style().Contains(fsBold));
