@@ -487,3 +487,23 @@ TEST(RichEditFormTest, TheWindowOpensWhereEditorPositionSays) {
     w->Exit1Click(nullptr);
   });
 }
+
+// OK without changes to the text keeps the control unmodified, but the
+// margins and paper size chosen in the window stay with the control; Cancel
+// drops them.
+TEST(RichEditFormTest, OkKeepsTheMarginsAndPaperChosenInTheWindow) {
+  for (bool ok : {false, true}) {
+    Host h;
+    h.Edit->SetModified(false);
+    EXPECT_EQ(h.Run([ok](TwwRichEditForm* w) {
+      w->RichEdit1->PrintMargins()->Left = 2;
+      w->RichEdit1->SetPrintPageSize(9);
+      w->SetModalResult(ok ? mrOk : mrCancel);
+    }),
+              ok);
+    EXPECT_FALSE(h.Edit->Modified()) << ok;
+    EXPECT_EQ(h.Edit->PrintMargins()->Left, ok ? 2.0 : 1.0);
+    EXPECT_EQ(h.Edit->PrintPageSize(), ok ? 9 : 1);
+    EXPECT_EQ(h.Edit->Text(), "原来的备注");
+  }
+}
