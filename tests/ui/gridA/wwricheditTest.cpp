@@ -1337,3 +1337,33 @@ TEST_F(RichEditDbTest, ReadOnlyHoldsForTheControlAndForTheField) {
   h.Edit->SetReadOnly(false);
   EXPECT_FALSE(h.Edit->ReadOnly());
 }
+
+// In a data grid's cell a format change that starts editing the record marks
+// it changed at once, so that posting the record writes the new format; the
+// same control outside a grid leaves that to the text's own change report.
+TEST_F(RichEditDbTest, InAGridsCellStartingToEditMarksTheRecordChanged) {
+  NoteSource();
+  EditHost h;
+  Bind(h.Edit, Notes, "Body");
+  h.Edit->BeginFieldEdit();
+  EXPECT_EQ(Notes->State(), dsEdit);
+  EXPECT_FALSE(GetControlDataLink(h.Edit)->Modified());
+  Notes->Cancel();
+  auto* grid = new TwwDBGrid(h.Form.get());
+  grid->SetParent(h.Form.get());
+  grid->SetBounds(8, 8, 390, 200);
+  h.Edit->SetVisible(false);
+  auto* cell = new TwwDBRichEdit(h.Form.get());
+  cell->SetParent(grid);
+  cell->SetBounds(40, 40, 200, 40);
+  Bind(cell, Notes, "Body");
+  ASSERT_EQ(cell->GetText(), "Hello world");
+  cell->BeginFieldEdit();
+  EXPECT_EQ(Notes->State(), dsEdit);
+  EXPECT_TRUE(GetControlDataLink(cell)->Modified());
+  cell->SetSelStart(0);
+  cell->SetSelLength(5);
+  cell->SetSelectionItalic(true);
+  Notes->Post();
+  EXPECT_NE(Notes->FieldByName("Body")->AsString().find("\\i"), std::string::npos);
+}
