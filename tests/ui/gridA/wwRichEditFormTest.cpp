@@ -507,3 +507,29 @@ TEST(RichEditFormTest, OkKeepsTheMarginsAndPaperChosenInTheWindow) {
     EXPECT_EQ(h.Edit->Text(), "原来的备注");
   }
 }
+
+// While the window is open the program's hints show in the first status
+// panel (or, without hints, nowhere); the program's own hint handler is back
+// when the window closes.
+TEST(RichEditFormTest, HintsShowInTheStatusBarWhileTheWindowIsOpen) {
+  struct Program : TObject {
+    int Hints = 0;
+    void Hint(TObject*) { ++Hints; }
+  } program;
+  Application->OnHint = TNotifyEvent(&program, &Program::Hint);
+  for (bool hints : {true, false}) {
+    Host h;
+    if (!hints) h.Edit->EditorOptions >> reoShowHints;
+    program.Hints = 0;
+    h.Run([&](TwwRichEditForm* w) {
+      Application->SetHint(hints ? "剪切所选文字" : "复制");
+      EXPECT_EQ(w->StatusBar->Panels()->Items(0)->Text(), hints ? "剪切所选文字" : "") << hints;
+      EXPECT_EQ(w->CutButton->Hint().empty(), !hints);
+      w->Exit1Click(nullptr);
+    });
+    EXPECT_EQ(program.Hints, 0) << "the window took the program's hints";
+    Application->SetHint("");
+    EXPECT_EQ(program.Hints, 1) << "the program's handler is back";
+  }
+  Application->OnHint = TNotifyEvent();
+}
