@@ -533,3 +533,21 @@ TEST(RichEditFormTest, HintsShowInTheStatusBarWhileTheWindowIsOpen) {
   }
   Application->OnHint = TNotifyEvent();
 }
+
+// The status bar shows the Caps Lock state after each key.
+TEST(RichEditFormTest, TheStatusBarShowsCapsLock) {
+  Host h;
+  h.Run([](TwwRichEditForm* w) {
+    const String caps = GlobalIntl->RichEdit()->CAPLockCaption;
+    w->RichEdit1->SetFocus();
+    const bool before = (GetKeyState(VK_CAPITAL) & 1) != 0;
+    SimulateKey(VK_CAPITAL);
+    Application->ProcessMessages();
+    EXPECT_EQ(w->StatusBar->Panels()->Items(1)->Text(), before ? String() : caps);
+    SimulateKey(VK_CAPITAL);
+    Application->ProcessMessages();
+    EXPECT_EQ(w->StatusBar->Panels()->Items(1)->Text(), before ? caps : String());
+    w->RichEdit1->SetModified(false);
+    w->Exit1Click(nullptr);
+  });
+}
