@@ -743,44 +743,68 @@ std::size_t TSqliteStatement::PackedRowLeast() const {
 
 namespace {
 
+// The values of the current row, in column order. The engine keeps a row's
+// values side by side, one value object after another: the row is walked
+// from the first one's place by the distance between two, once the last
+// column is found where that walk puts it. Otherwise (or for rows too narrow
+// to check) each value is asked for by its column.
+class TRowValues {
+ public:
+  TRowValues(sqlite3_stmt* st, std::size_t n) : FStmt(st) {
+    if (n < 3) return;
+    auto* first = reinterpret_cast<const unsigned char*>(sqlite3_column_value(st, 0));
+    auto* second = reinterpret_cast<const unsigned char*>(sqlite3_column_value(st, 1));
+    auto* last = reinterpret_cast<const unsigned char*>(sqlite3_column_value(st, static_cast<int>(n - 1)));
+    const std::ptrdiff_t stride = second - first;
+    if (stride > 0 && last - first == stride * static_cast<std::ptrdiff_t>(n - 1)) {
+      FFirst = first;
+      FStride = stride;
+    }
+  }
+  sqlite3_value* operator[](std::size_t i) const {
+    if (FFirst) return reinterpret_cast<sqlite3_value*>(const_cast<unsigned char*>(FFirst + FStride * static_cast<std::ptrdiff_t>(i)));
+    return sqlite3_column_value(FStmt, static_cast<int>(i));
+  }
+
+ private:
+  sqlite3_stmt* FStmt;
+  const unsigned char* FFirst = nullptr;
+  std::ptrdiff_t FStride = 0;
+};
+
 // The row packed with offsets of type Offset; 0 when an offset does not fit
 // it. Written while everything fits `room`, then only measured.
 template <class Offset>
-std::size_t PackWith(sqlite3_stmt* st, std::size_t n, bool utf8, unsigned char* out, std::size_t room) {
+std::size_t PackWith(const TRowValues& row, std::size_t n, bool utf8, unsigned char* out, std::size_t room) {
   constexpr std::size_t kWidth = sizeof(Offset);
   constexpr std::size_t kNumber = 9;  // a storage byte and 8 bytes: the most a column takes but texts
   std::size_t pos = 1 + n * kWidth;
   bool fits = room >= pos + n * kNumber;
   if (fits) out[0] = static_cast<unsigned char>(kWidth);
-  for (std::size_t i = 0; i < n; ++i) {
+  unsigned char* offsets = out + 1;
+  for (std::size_t i = 0; i < n; ++i, offsets += kWidth) {
     if (pos > std::numeric_limits<Offset>::max()) return 0;
-    sqlite3_value* v = sqlite3_column_value(st, static_cast<int>(i));
+    sqlite3_value* v = row[i];
     const int type = sqlite3_value_type(v);
-    if (type == SQLITE_NULL) {
-      // Offset 0 (inside the header, never a value's) stands for Null.
-      if (fits) std::memset(out + 1 + i * kWidth, 0, kWidth);
-      continue;
-    }
-    if (fits) {
-      const Offset offset = static_cast<Offset>(pos);
-      std::memcpy(out + 1 + i * kWidth, &offset, kWidth);
-      out[pos] = static_cast<unsigned char>(type);
-    }
-    ++pos;
+    // Offset 0 (inside the header, never a value's) stands for Null.
+    const Offset offset = type == SQLITE_NULL ? 0 : static_cast<Offset>(pos);
+    if (fits) std::memcpy(offsets, &offset, kWidth);
     switch (type) {
       case SQLITE_INTEGER:
         if (fits) {
           const std::int64_t x = sqlite3_value_int64(v);
-          std::memcpy(out + pos, &x, 8);
+          out[pos] = SQLITE_INTEGER;
+          std::memcpy(out + pos + 1, &x, 8);
         }
-        pos += 8;
+        pos += kNumber;
         break;
       case SQLITE_FLOAT:
         if (fits) {
           const double x = sqlite3_value_double(v);
-          std::memcpy(out + pos, &x, 8);
+          out[pos] = SQLITE_FLOAT;
+          std::memcpy(out + pos + 1, &x, 8);
         }
-        pos += 8;
+        pos += kNumber;
         break;
       case SQLITE_TEXT:
       case SQLITE_BLOB: {
@@ -788,12 +812,13 @@ std::size_t PackWith(sqlite3_stmt* st, std::size_t n, bool utf8, unsigned char* 
         // text would first copy it to end it with a zero.
         const void* bytes = type == SQLITE_BLOB || utf8 ? sqlite3_value_blob(v) : sqlite3_value_text(v);
         const std::uint32_t len = static_cast<std::uint32_t>(sqlite3_value_bytes(v));
-        if (fits && pos + 4 + len + (n - i - 1) * kNumber > room) fits = false;
+        if (fits && pos + 5 + len + (n - i - 1) * kNumber > room) fits = false;
         if (fits) {
-          std::memcpy(out + pos, &len, 4);
-          if (len) std::memcpy(out + pos + 4, bytes, len);
+          out[pos] = static_cast<unsigned char>(type);
+          std::memcpy(out + pos + 1, &len, 4);
+          if (len) std::memcpy(out + pos + 5, bytes, len);
         }
-        pos += 4 + len;
+        pos += 5 + len;
         break;
       }
       default:
@@ -808,8 +833,9 @@ std::size_t PackWith(sqlite3_stmt* st, std::size_t n, bool utf8, unsigned char* 
 std::size_t TSqliteStatement::PackRow(unsigned char* out, std::size_t room) const {
   const std::size_t n = static_cast<std::size_t>(sqlite3_column_count(Stmt));
   const bool utf8 = Db && Db->Utf8();
-  if (std::size_t size = PackWith<std::uint16_t>(Stmt, n, utf8, out, room)) return size;
-  return PackWith<std::uint32_t>(Stmt, n, utf8, out, room);
+  const TRowValues row(Stmt, n);
+  if (std::size_t size = PackWith<std::uint16_t>(row, n, utf8, out, room)) return size;
+  return PackWith<std::uint32_t>(row, n, utf8, out, room);
 }
 
 Variant UnpackValue(const unsigned char* row, int column, TJetKind kind) {
