@@ -838,7 +838,18 @@ std::size_t TSqliteStatement::PackRow(unsigned char* out, std::size_t room) cons
   return PackWith<std::uint32_t>(row, n, utf8, out, room);
 }
 
-Variant UnpackValue(const unsigned char* row, int column, TJetKind kind) {
+namespace {
+
+// A column of a packed row as it was stored: its storage class (Null for a
+// Null column) and its value.
+struct TPackedCell {
+  int Type = SQLITE_NULL;
+  std::int64_t I = 0;
+  double D = 0;
+  std::string_view Text;
+};
+
+TPackedCell PackedCell(const unsigned char* row, int column) {
   std::uint32_t offset;
   if (row[0] == 2) {
     std::uint16_t narrow;
@@ -847,29 +858,71 @@ Variant UnpackValue(const unsigned char* row, int column, TJetKind kind) {
   } else {
     std::memcpy(&offset, row + 1 + static_cast<std::size_t>(column) * 4, 4);
   }
-  if (offset == 0) return Null();
+  TPackedCell cell;
+  if (offset == 0) return cell;
   const unsigned char* p = row + offset;
-  int type = *p++;
-  switch (type) {
-    case SQLITE_INTEGER: {
-      std::int64_t v;
-      std::memcpy(&v, p, 8);
-      return JetValue(kind, type, v, 0, {});
-    }
-    case SQLITE_FLOAT: {
-      double v;
-      std::memcpy(&v, p, 8);
-      return JetValue(kind, type, 0, v, {});
-    }
+  switch (*p) {
+    case SQLITE_INTEGER:
+      cell.Type = SQLITE_INTEGER;
+      std::memcpy(&cell.I, p + 1, 8);
+      break;
+    case SQLITE_FLOAT:
+      cell.Type = SQLITE_FLOAT;
+      std::memcpy(&cell.D, p + 1, 8);
+      break;
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
+      // Blobs are read as texts of their bytes.
       std::uint32_t len;
-      std::memcpy(&len, p, 4);
-      return JetValue(kind, SQLITE_TEXT, 0, 0, std::string_view(reinterpret_cast<const char*>(p + 4), len));
+      std::memcpy(&len, p + 1, 4);
+      cell.Type = SQLITE_TEXT;
+      cell.Text = std::string_view(reinterpret_cast<const char*>(p + 5), len);
+      break;
     }
     default:
-      return Null();
+      break;
   }
+  return cell;
+}
+
+}  // namespace
+
+Variant UnpackValue(const unsigned char* row, int column, TJetKind kind) {
+  const TPackedCell cell = PackedCell(row, column);
+  return JetValue(kind, cell.Type, cell.I, cell.D, cell.Text);
+}
+
+TPlainValue PlainValue(const unsigned char* row, int column, TJetKind kind) {
+  const TPackedCell cell = PackedCell(row, column);
+  TPlainValue plain;
+  if (cell.Type == SQLITE_NULL) {
+    plain.Kind = TPlainValue::Null;
+    return plain;
+  }
+  // The cases where JetValue's Variant holds the stored value unchanged (or
+  // a currency amount rounded from it); the rest are left to JetValue.
+  switch (kind) {
+    case TJetKind::Text:
+    case TJetKind::Memo:
+      if (cell.Type == SQLITE_TEXT) plain.Kind = TPlainValue::Text, plain.Chars = cell.Text;
+      break;
+    case TJetKind::Byte:
+    case TJetKind::Short:
+    case TJetKind::Long:
+    case TJetKind::AutoNumber:
+      if (cell.Type == SQLITE_INTEGER) plain.Kind = TPlainValue::Whole, plain.Int = static_cast<int>(cell.I);
+      break;
+    case TJetKind::Largeint:
+      if (cell.Type == SQLITE_INTEGER) plain.Kind = TPlainValue::Whole, plain.Int = cell.I;
+      break;
+    case TJetKind::Currency:
+      if (cell.Type == SQLITE_INTEGER) plain.Kind = TPlainValue::Money, plain.Int = Currency(static_cast<long long>(cell.I)).Val;
+      else if (cell.Type == SQLITE_FLOAT) plain.Kind = TPlainValue::Money, plain.Int = Currency::FromDouble(cell.D).Val;
+      break;
+    default:
+      break;
+  }
+  return plain;
 }
 
 int TSqliteStatement::ParameterCount() const { return sqlite3_bind_parameter_count(Stmt); }
