@@ -780,15 +780,21 @@ std::size_t PackWith(const TRowValues& row, std::size_t n, bool utf8, unsigned c
   constexpr std::size_t kNumber = 9;  // a storage byte and 8 bytes: the most a column takes but texts
   std::size_t pos = 1 + n * kWidth;
   bool fits = room >= pos + n * kNumber;
-  if (fits) out[0] = static_cast<unsigned char>(kWidth);
-  unsigned char* offsets = out + 1;
-  for (std::size_t i = 0; i < n; ++i, offsets += kWidth) {
-    if (pos > std::numeric_limits<Offset>::max()) return 0;
+  // Offset 0 (inside the header, never a value's) stands for Null: the
+  // table starts as all Nulls and each value writes its own.
+  if (fits) {
+    out[0] = static_cast<unsigned char>(kWidth);
+    std::memset(out + 1, 0, n * kWidth);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
     sqlite3_value* v = row[i];
     const int type = sqlite3_value_type(v);
-    // Offset 0 (inside the header, never a value's) stands for Null.
-    const Offset offset = type == SQLITE_NULL ? 0 : static_cast<Offset>(pos);
-    if (fits) std::memcpy(offsets, &offset, kWidth);
+    if (type == SQLITE_NULL) continue;
+    if (pos > std::numeric_limits<Offset>::max()) return 0;
+    if (fits) {
+      const Offset offset = static_cast<Offset>(pos);
+      std::memcpy(out + 1 + i * kWidth, &offset, kWidth);
+    }
     switch (type) {
       case SQLITE_INTEGER:
         if (fits) {

@@ -664,3 +664,25 @@ TEST_F(AdoTest, TypedReadsOfPackedRowsEqualTheVariantReads) {
   EXPECT_EQ(q->FieldByName("Name")->AsString(), "0012");
   EXPECT_EQ(q->FieldByName("Small")->AsInteger(), -7);
 }
+
+// Rows past 64 KB take wide offsets, and a row larger than the room left in
+// the records' storage is packed again where it fits: values after a long
+// text, Nulls and the rows around it read back unchanged.
+TEST_F(AdoTest, LongRowsReadBackWhole) {
+  Conn->Execute("CREATE TABLE Long (ID LONG PRIMARY KEY, Note LONGTEXT, Empty TEXT(10), Amount CURRENCY, Tail TEXT(10))");
+  const std::size_t lengths[] = {3, 70000, 1500000, 5};
+  for (std::size_t i = 0; i < std::size(lengths); ++i)
+    Conn->Execute("INSERT INTO Long VALUES (" + std::to_string(i + 1) + ", '" + String(lengths[i], char('a' + i)) +
+                  "', NULL, " + std::to_string(i) + ".25, 't" + std::to_string(i) + "')");
+  std::unique_ptr<TADOQuery> q(Query("select * from Long order by ID"));
+  std::size_t i = 0;
+  for (q->First(); !q->Eof(); q->Next(), ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(q->FieldByName("ID")->AsInteger(), static_cast<int>(i + 1));
+    EXPECT_EQ(q->FieldByName("Note")->AsString(), String(lengths[i], char('a' + i)));
+    EXPECT_TRUE(q->FieldByName("Empty")->IsNull());
+    EXPECT_EQ(q->FieldByName("Amount")->AsCurrency().Val, static_cast<std::int64_t>(i) * 10000 + 2500);
+    EXPECT_EQ(q->FieldByName("Tail")->AsVariant(), Variant("t" + std::to_string(i)));
+  }
+  EXPECT_EQ(i, std::size(lengths));
+}
