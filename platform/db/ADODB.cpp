@@ -412,6 +412,10 @@ Variant TCustomADODataSet::UnpackSlot(const TRecord& Record, int Slot) const {
   return UnpackValue(Record.Packed, Slot, static_cast<TJetKind>(FReadKinds[static_cast<std::size_t>(Slot)]));
 }
 
+TPlainValue TCustomADODataSet::PlainSlot(const TRecord& Record, int Slot) const {
+  return PlainValue(Record.Packed, Slot, static_cast<TJetKind>(FReadKinds[static_cast<std::size_t>(Slot)]));
+}
+
 namespace {
 
 // A kept statement is left reset, whether its rows were all read or not.

@@ -189,6 +189,7 @@ class TCustomADODataSet : public TDataSet {
   // Keeps the current row of stmt, packed, in the record arena.
   const unsigned char* PackRow(TSqliteStatement& stmt);
   Variant UnpackSlot(const TRecord& Record, int Slot) const override;
+  TPlainValue PlainSlot(const TRecord& Record, int Slot) const override;
   String KeyWhere(const TRecord& Record, std::vector<Variant>& args) const;
   TSqliteStatement& Cached(const String& sql);
 

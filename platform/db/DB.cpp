@@ -373,7 +373,13 @@ void TField::SetData(const Variant& v) {
   FDataSet->SetFieldData(this, v);
 }
 
+TPlainValue TField::PlainData() const {
+  return FDataSet ? FDataSet->PlainFieldData(this) : TPlainValue();
+}
+
 bool TField::IsNull() {
+  const TPlainValue plain = PlainData();
+  if (plain.Kind != TPlainValue::Other) return plain.Kind == TPlainValue::Null;
   const Variant& v = GetData();
   return v.IsNull() || v.IsEmpty();
 }
@@ -387,6 +393,9 @@ void TField::AccessError(const char* TypeName) const {
 String TField::GetText(bool) { return GetAsString(); }
 
 String TField::GetAsString() {
+  const TPlainValue plain = PlainData();
+  if (plain.Kind == TPlainValue::Null) return String();
+  if (plain.Kind == TPlainValue::Text) return String(plain.Chars);
   const Variant& v = GetData();
   return v.IsNull() || v.IsEmpty() ? String() : v.AsString();
 }
@@ -498,6 +507,9 @@ TStringField::TStringField(TComponent* AOwner) : TField(AOwner) {
 TWideStringField::TWideStringField(TComponent* AOwner) : TStringField(AOwner) { FDataType = ftWideString; }
 
 String TStringField::GetAsString() {
+  const TPlainValue plain = PlainData();
+  if (plain.Kind == TPlainValue::Null) return String();
+  if (plain.Kind == TPlainValue::Text) return String(plain.Chars);
   const Variant& v = GetData();
   if (v.IsNull() || v.IsEmpty()) return String();
   return v.IsString() ? v.RawString() : v.AsString();
@@ -628,6 +640,9 @@ void TIntegerField::CheckRange(std::int64_t v) {
 }
 
 std::int64_t TIntegerField::GetAsLargeInt() {
+  const TPlainValue plain = PlainData();
+  if (plain.Kind == TPlainValue::Null) return 0;
+  if (plain.Kind == TPlainValue::Whole) return plain.Int;
   const Variant& v = GetData();
   if (v.IsNull() || v.IsEmpty()) return 0;
   return v.AsInt64();
@@ -754,6 +769,9 @@ TBCDField::TBCDField(TComponent* AOwner) : TCurrencyField(AOwner) {
 TFMTBCDField::TFMTBCDField(TComponent* AOwner) : TBCDField(AOwner) { FDataType = ftFMTBcd; }
 
 ::Currency TCurrencyField::GetAsCurrency() {
+  const TPlainValue plain = PlainData();
+  if (plain.Kind == TPlainValue::Null) return ::Currency();
+  if (plain.Kind == TPlainValue::Money) return ::Currency::FromRaw(plain.Int);
   const Variant& v = GetData();
   if (v.IsNull() || v.IsEmpty()) return ::Currency();
   return v.AsCurrency();

@@ -339,6 +339,9 @@ class TField : public TComponent {
   // The stored value of the active record, and writing one through the
   // dataset's edit rules.
   const Variant& GetData() const;
+  // The same value read plainly, where the dataset can (see
+  // TDataSet::PlainFieldData).
+  TPlainValue PlainData() const;
   void SetData(const Variant& v);
   [[noreturn]] void AccessError(const char* TypeName) const;
   String TextOf(bool display);
@@ -915,6 +918,10 @@ class TDataSet : public TComponent {
   // The stored value of a field in the record being read (the current one,
   // or the one a data link, a filter or a calculation has made active).
   const Variant& FieldData(const TField* Field) const;
+  // The same value read plainly, without making a Variant, where the record
+  // holds it packed and it is plainly a text, a whole number or a currency
+  // amount; Other otherwise (read FieldData then).
+  TPlainValue PlainFieldData(const TField* Field) const;
   // Writes a field's value into the edit buffer (or key buffer) and notifies.
   void SetFieldData(TField* Field, const Variant& Value);
   // The value a field had before the current edit.
@@ -991,6 +998,8 @@ class TDataSet : public TComponent {
   virtual void OpenCursor(bool InfoQuery);
   // The value of a data slot of a packed record.
   virtual Variant UnpackSlot(const TRecord& /*Record*/, int /*Slot*/) const { return Null(); }
+  // The same value read plainly (see PlainFieldData).
+  virtual TPlainValue PlainSlot(const TRecord& /*Record*/, int /*Slot*/) const { return {}; }
   // Turns every value of a packed record into Values.
   void Materialize(TRecord& Record) const;
   // Fills IndexDefs from what the data source knows of its indexes.
@@ -1036,6 +1045,8 @@ class TDataSet : public TComponent {
   };
 
   TRecord* CurrentRecord() const;
+  // The record fields read from in the current state (nullptr when none).
+  const TRecord* ReadingRecord() const;
   TRecord* RecordAt(int viewIndex) const;
   void RebuildView(bool keepPosition = true);
   bool RecordAccepted(TRecord& r);

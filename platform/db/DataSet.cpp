@@ -350,15 +350,27 @@ void TDataSet::Materialize(TRecord& Record) const {
   Record.Packed = nullptr;
 }
 
+const TDataSet::TRecord* TDataSet::ReadingRecord() const {
+  if (FState == dsInactive) return nullptr;
+  if (FState == dsSetKey) return FKeyBuffers[FKeyIndex].get();
+  if (FTempRecord) return FTempRecord;
+  return FState == dsEdit || FState == dsInsert ? &FEditBuffer : CurrentRecord();
+}
+
 const Variant& TDataSet::FieldData(const TField* Field) const {
-  if (FState == dsInactive || Field->FSlot < 0) return FNullValue;
-  if (FState == dsSetKey) {
-    const auto& kb = FKeyBuffers[FKeyIndex];
-    return kb ? SlotValue(*kb, Field->FSlot) : FNullValue;
-  }
-  const TRecord* r = FTempRecord;
-  if (!r) r = (FState == dsEdit || FState == dsInsert) ? &FEditBuffer : CurrentRecord();
+  if (Field->FSlot < 0) return FNullValue;
+  const TRecord* r = ReadingRecord();
   return r ? SlotValue(*r, Field->FSlot) : FNullValue;
+}
+
+TPlainValue TDataSet::PlainFieldData(const TField* Field) const {
+  // Read from the packed row only where SlotValue would unpack it: its
+  // unpacked Variant is made from the same bytes.
+  const int slot = Field->FSlot;
+  if (slot < 0 || slot >= FDataSlots) return {};
+  const TRecord* r = ReadingRecord();
+  if (!r || !r->Packed) return {};
+  return PlainSlot(*r, slot);
 }
 
 Variant TDataSet::FieldOldData(const TField* Field) const {

@@ -743,44 +743,74 @@ std::size_t TSqliteStatement::PackedRowLeast() const {
 
 namespace {
 
+// The values of the current row, in column order. The engine keeps a row's
+// values side by side, one value object after another: the row is walked
+// from the first one's place by the distance between two, once the last
+// column is found where that walk puts it. Otherwise (or for rows too narrow
+// to check) each value is asked for by its column.
+class TRowValues {
+ public:
+  TRowValues(sqlite3_stmt* st, std::size_t n) : FStmt(st) {
+    if (n < 3) return;
+    auto* first = reinterpret_cast<const unsigned char*>(sqlite3_column_value(st, 0));
+    auto* second = reinterpret_cast<const unsigned char*>(sqlite3_column_value(st, 1));
+    auto* last = reinterpret_cast<const unsigned char*>(sqlite3_column_value(st, static_cast<int>(n - 1)));
+    const std::ptrdiff_t stride = second - first;
+    if (stride > 0 && last - first == stride * static_cast<std::ptrdiff_t>(n - 1)) {
+      FFirst = first;
+      FStride = stride;
+    }
+  }
+  sqlite3_value* operator[](std::size_t i) const {
+    if (FFirst) return reinterpret_cast<sqlite3_value*>(const_cast<unsigned char*>(FFirst + FStride * static_cast<std::ptrdiff_t>(i)));
+    return sqlite3_column_value(FStmt, static_cast<int>(i));
+  }
+
+ private:
+  sqlite3_stmt* FStmt;
+  const unsigned char* FFirst = nullptr;
+  std::ptrdiff_t FStride = 0;
+};
+
 // The row packed with offsets of type Offset; 0 when an offset does not fit
 // it. Written while everything fits `room`, then only measured.
 template <class Offset>
-std::size_t PackWith(sqlite3_stmt* st, std::size_t n, bool utf8, unsigned char* out, std::size_t room) {
+std::size_t PackWith(const TRowValues& row, std::size_t n, bool utf8, unsigned char* out, std::size_t room) {
   constexpr std::size_t kWidth = sizeof(Offset);
   constexpr std::size_t kNumber = 9;  // a storage byte and 8 bytes: the most a column takes but texts
   std::size_t pos = 1 + n * kWidth;
   bool fits = room >= pos + n * kNumber;
-  if (fits) out[0] = static_cast<unsigned char>(kWidth);
+  // Offset 0 (inside the header, never a value's) stands for Null: the
+  // table starts as all Nulls and each value writes its own.
+  if (fits) {
+    out[0] = static_cast<unsigned char>(kWidth);
+    std::memset(out + 1, 0, n * kWidth);
+  }
   for (std::size_t i = 0; i < n; ++i) {
-    if (pos > std::numeric_limits<Offset>::max()) return 0;
-    sqlite3_value* v = sqlite3_column_value(st, static_cast<int>(i));
+    sqlite3_value* v = row[i];
     const int type = sqlite3_value_type(v);
-    if (type == SQLITE_NULL) {
-      // Offset 0 (inside the header, never a value's) stands for Null.
-      if (fits) std::memset(out + 1 + i * kWidth, 0, kWidth);
-      continue;
-    }
+    if (type == SQLITE_NULL) continue;
+    if (pos > std::numeric_limits<Offset>::max()) return 0;
     if (fits) {
       const Offset offset = static_cast<Offset>(pos);
       std::memcpy(out + 1 + i * kWidth, &offset, kWidth);
-      out[pos] = static_cast<unsigned char>(type);
     }
-    ++pos;
     switch (type) {
       case SQLITE_INTEGER:
         if (fits) {
           const std::int64_t x = sqlite3_value_int64(v);
-          std::memcpy(out + pos, &x, 8);
+          out[pos] = SQLITE_INTEGER;
+          std::memcpy(out + pos + 1, &x, 8);
         }
-        pos += 8;
+        pos += kNumber;
         break;
       case SQLITE_FLOAT:
         if (fits) {
           const double x = sqlite3_value_double(v);
-          std::memcpy(out + pos, &x, 8);
+          out[pos] = SQLITE_FLOAT;
+          std::memcpy(out + pos + 1, &x, 8);
         }
-        pos += 8;
+        pos += kNumber;
         break;
       case SQLITE_TEXT:
       case SQLITE_BLOB: {
@@ -788,12 +818,13 @@ std::size_t PackWith(sqlite3_stmt* st, std::size_t n, bool utf8, unsigned char* 
         // text would first copy it to end it with a zero.
         const void* bytes = type == SQLITE_BLOB || utf8 ? sqlite3_value_blob(v) : sqlite3_value_text(v);
         const std::uint32_t len = static_cast<std::uint32_t>(sqlite3_value_bytes(v));
-        if (fits && pos + 4 + len + (n - i - 1) * kNumber > room) fits = false;
+        if (fits && pos + 5 + len + (n - i - 1) * kNumber > room) fits = false;
         if (fits) {
-          std::memcpy(out + pos, &len, 4);
-          if (len) std::memcpy(out + pos + 4, bytes, len);
+          out[pos] = static_cast<unsigned char>(type);
+          std::memcpy(out + pos + 1, &len, 4);
+          if (len) std::memcpy(out + pos + 5, bytes, len);
         }
-        pos += 4 + len;
+        pos += 5 + len;
         break;
       }
       default:
@@ -808,11 +839,23 @@ std::size_t PackWith(sqlite3_stmt* st, std::size_t n, bool utf8, unsigned char* 
 std::size_t TSqliteStatement::PackRow(unsigned char* out, std::size_t room) const {
   const std::size_t n = static_cast<std::size_t>(sqlite3_column_count(Stmt));
   const bool utf8 = Db && Db->Utf8();
-  if (std::size_t size = PackWith<std::uint16_t>(Stmt, n, utf8, out, room)) return size;
-  return PackWith<std::uint32_t>(Stmt, n, utf8, out, room);
+  const TRowValues row(Stmt, n);
+  if (std::size_t size = PackWith<std::uint16_t>(row, n, utf8, out, room)) return size;
+  return PackWith<std::uint32_t>(row, n, utf8, out, room);
 }
 
-Variant UnpackValue(const unsigned char* row, int column, TJetKind kind) {
+namespace {
+
+// A column of a packed row as it was stored: its storage class (Null for a
+// Null column) and its value.
+struct TPackedCell {
+  int Type = SQLITE_NULL;
+  std::int64_t I = 0;
+  double D = 0;
+  std::string_view Text;
+};
+
+TPackedCell PackedCell(const unsigned char* row, int column) {
   std::uint32_t offset;
   if (row[0] == 2) {
     std::uint16_t narrow;
@@ -821,29 +864,71 @@ Variant UnpackValue(const unsigned char* row, int column, TJetKind kind) {
   } else {
     std::memcpy(&offset, row + 1 + static_cast<std::size_t>(column) * 4, 4);
   }
-  if (offset == 0) return Null();
+  TPackedCell cell;
+  if (offset == 0) return cell;
   const unsigned char* p = row + offset;
-  int type = *p++;
-  switch (type) {
-    case SQLITE_INTEGER: {
-      std::int64_t v;
-      std::memcpy(&v, p, 8);
-      return JetValue(kind, type, v, 0, {});
-    }
-    case SQLITE_FLOAT: {
-      double v;
-      std::memcpy(&v, p, 8);
-      return JetValue(kind, type, 0, v, {});
-    }
+  switch (*p) {
+    case SQLITE_INTEGER:
+      cell.Type = SQLITE_INTEGER;
+      std::memcpy(&cell.I, p + 1, 8);
+      break;
+    case SQLITE_FLOAT:
+      cell.Type = SQLITE_FLOAT;
+      std::memcpy(&cell.D, p + 1, 8);
+      break;
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
+      // Blobs are read as texts of their bytes.
       std::uint32_t len;
-      std::memcpy(&len, p, 4);
-      return JetValue(kind, SQLITE_TEXT, 0, 0, std::string_view(reinterpret_cast<const char*>(p + 4), len));
+      std::memcpy(&len, p + 1, 4);
+      cell.Type = SQLITE_TEXT;
+      cell.Text = std::string_view(reinterpret_cast<const char*>(p + 5), len);
+      break;
     }
     default:
-      return Null();
+      break;
   }
+  return cell;
+}
+
+}  // namespace
+
+Variant UnpackValue(const unsigned char* row, int column, TJetKind kind) {
+  const TPackedCell cell = PackedCell(row, column);
+  return JetValue(kind, cell.Type, cell.I, cell.D, cell.Text);
+}
+
+TPlainValue PlainValue(const unsigned char* row, int column, TJetKind kind) {
+  const TPackedCell cell = PackedCell(row, column);
+  TPlainValue plain;
+  if (cell.Type == SQLITE_NULL) {
+    plain.Kind = TPlainValue::Null;
+    return plain;
+  }
+  // The cases where JetValue's Variant holds the stored value unchanged (or
+  // a currency amount rounded from it); the rest are left to JetValue.
+  switch (kind) {
+    case TJetKind::Text:
+    case TJetKind::Memo:
+      if (cell.Type == SQLITE_TEXT) plain.Kind = TPlainValue::Text, plain.Chars = cell.Text;
+      break;
+    case TJetKind::Byte:
+    case TJetKind::Short:
+    case TJetKind::Long:
+    case TJetKind::AutoNumber:
+      if (cell.Type == SQLITE_INTEGER) plain.Kind = TPlainValue::Whole, plain.Int = static_cast<int>(cell.I);
+      break;
+    case TJetKind::Largeint:
+      if (cell.Type == SQLITE_INTEGER) plain.Kind = TPlainValue::Whole, plain.Int = cell.I;
+      break;
+    case TJetKind::Currency:
+      if (cell.Type == SQLITE_INTEGER) plain.Kind = TPlainValue::Money, plain.Int = Currency(static_cast<long long>(cell.I)).Val;
+      else if (cell.Type == SQLITE_FLOAT) plain.Kind = TPlainValue::Money, plain.Int = Currency::FromDouble(cell.D).Val;
+      break;
+    default:
+      break;
+  }
+  return plain;
 }
 
 int TSqliteStatement::ParameterCount() const { return sqlite3_bind_parameter_count(Stmt); }

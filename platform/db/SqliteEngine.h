@@ -121,6 +121,9 @@ TJetKind JetKindOfDeclType(const String& declType, int* width = nullptr);
 // A column of a row packed by TSqliteStatement::PackRow, read as the field
 // of its Jet kind reads it.
 Variant UnpackValue(const unsigned char* row, int column, TJetKind kind);
+// The same column read plainly where its Variant would be a text, a whole
+// number or a currency amount (Other otherwise).
+TPlainValue PlainValue(const unsigned char* row, int column, TJetKind kind);
 
 class TSqliteStatement {
  public:

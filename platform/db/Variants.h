@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 #include <vector>
 
 #include "rtl/Currency.h"
@@ -131,6 +132,17 @@ class Variant {
     std::vector<Variant>* Arr;
   } U{0};
   String S;
+};
+
+// A value a Variant would hold, held plainly where making the Variant is
+// not needed: a text (viewed, not owned), a whole number, a currency amount
+// (Int, in ten-thousandths) or Null. Other stands for every other value,
+// which is then read as a Variant.
+struct TPlainValue {
+  enum TKind : unsigned char { Other, Null, Text, Whole, Money };
+  TKind Kind = Other;
+  std::int64_t Int = 0;
+  std::string_view Chars;
 };
 
 using TVariant = Variant;

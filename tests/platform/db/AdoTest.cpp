@@ -605,3 +605,84 @@ TEST_F(AdoTest, BinaryAndLongTextColumnsAreBlobsAndMemos) {
   EXPECT_EQ(r->FieldByName("Pic")->AsString(), bytes);
   EXPECT_EQ(r->FieldByName("Note")->AsString(), "12345678901234567890");
 }
+
+// Texts, whole numbers and amounts are read straight from a packed row; a
+// value stored as another class than its column declares (a number in a
+// text column, a fraction or a text in a whole-number or currency column),
+// a Null and a computed column must read exactly as the record's Variant
+// does, which the edit buffer holds.
+TEST_F(AdoTest, TypedReadsOfPackedRowsEqualTheVariantReads) {
+  Conn->Execute("CREATE TABLE Mixed (ID LONG PRIMARY KEY, Name TEXT(40), Big BIGINT, Small SHORT, Amount CURRENCY, "
+                "Memo LONGTEXT)");
+  const char* rows[] = {
+      "(1, 'Plain', 5000000000, 7, 12.5, 'note')",
+      "(2, '0012', -1, -7, 12, '')",
+      "(3, NULL, NULL, NULL, NULL, NULL)",
+      "(4, 12, 3, 7.6, 2.67485, 45)",
+      "(5, '宫保鸡丁 12345678901234567890', 9, 0, '1.5', x'00ff')",
+      "(6, '', 0, 2, -0.00005, 'x')",
+  };
+  for (const char* row : rows) Conn->Execute(String("INSERT INTO Mixed VALUES ") + row);
+
+  std::unique_ptr<TADOQuery> q(Query("select Mixed.*, Small * 2 as Twice, Name || '!' as Shout from Mixed order by ID"));
+  struct TRead {
+    bool Null;
+    String Text;
+    std::int64_t Whole;
+    std::int64_t Money;
+  };
+  auto readAll = [&] {
+    std::vector<TRead> values;
+    for (TField* f : *q->Fields()) {
+      TRead r{f->IsNull(), f->AsString(), 0, 0};
+      if (dynamic_cast<TIntegerField*>(f)) r.Whole = f->AsLargeInt();
+      if (dynamic_cast<TCurrencyField*>(f)) r.Money = f->AsCurrency().Val;
+      values.push_back(r);
+    }
+    return values;
+  };
+  int count = 0;
+  for (q->First(); !q->Eof(); q->Next(), ++count) {
+    const std::vector<TRead> packed = readAll();
+    q->Edit();
+    const std::vector<TRead> edited = readAll();
+    q->Cancel();
+    ASSERT_EQ(packed.size(), edited.size());
+    for (std::size_t i = 0; i < packed.size(); ++i) {
+      SCOPED_TRACE(q->Fields()->Fields(static_cast<int>(i))->FieldName + " of row " + std::to_string(count + 1));
+      EXPECT_EQ(packed[i].Null, edited[i].Null);
+      EXPECT_EQ(packed[i].Text, edited[i].Text);
+      EXPECT_EQ(packed[i].Whole, edited[i].Whole);
+      EXPECT_EQ(packed[i].Money, edited[i].Money);
+    }
+  }
+  EXPECT_EQ(count, 6);
+  q->First();
+  EXPECT_EQ(q->FieldByName("Big")->AsLargeInt(), 5000000000LL);
+  EXPECT_EQ(q->FieldByName("Amount")->AsCurrency().Val, 125000);
+  q->Next();
+  EXPECT_EQ(q->FieldByName("Name")->AsString(), "0012");
+  EXPECT_EQ(q->FieldByName("Small")->AsInteger(), -7);
+}
+
+// Rows past 64 KB take wide offsets, and a row larger than the room left in
+// the records' storage is packed again where it fits: values after a long
+// text, Nulls and the rows around it read back unchanged.
+TEST_F(AdoTest, LongRowsReadBackWhole) {
+  Conn->Execute("CREATE TABLE Long (ID LONG PRIMARY KEY, Note LONGTEXT, Empty TEXT(10), Amount CURRENCY, Tail TEXT(10))");
+  const std::size_t lengths[] = {3, 70000, 1500000, 5};
+  for (std::size_t i = 0; i < std::size(lengths); ++i)
+    Conn->Execute("INSERT INTO Long VALUES (" + std::to_string(i + 1) + ", '" + String(lengths[i], char('a' + i)) +
+                  "', NULL, " + std::to_string(i) + ".25, 't" + std::to_string(i) + "')");
+  std::unique_ptr<TADOQuery> q(Query("select * from Long order by ID"));
+  std::size_t i = 0;
+  for (q->First(); !q->Eof(); q->Next(), ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(q->FieldByName("ID")->AsInteger(), static_cast<int>(i + 1));
+    EXPECT_EQ(q->FieldByName("Note")->AsString(), String(lengths[i], char('a' + i)));
+    EXPECT_TRUE(q->FieldByName("Empty")->IsNull());
+    EXPECT_EQ(q->FieldByName("Amount")->AsCurrency().Val, static_cast<std::int64_t>(i) * 10000 + 2500);
+    EXPECT_EQ(q->FieldByName("Tail")->AsVariant(), Variant("t" + std::to_string(i)));
+  }
+  EXPECT_EQ(i, std::size(lengths));
+}
