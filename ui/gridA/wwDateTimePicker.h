@@ -101,6 +101,19 @@ class TwwDateTimeColors : public TPersistent {
   TColor FColors[6] = {clWindow, clWindowText, clActiveCaption, clWhite, clWhite, clInactiveCaptionText};
 };
 
+// A pop-up menu of the calendar's title that knows whether it is up: from
+// just before it pops up until its menu loop has returned.
+class TCalendarPopupMenu : public TPopupMenu {
+  QUILLA_CLASS(TCalendarPopupMenu, TPopupMenu)
+ public:
+  explicit TCalendarPopupMenu(TComponent* AOwner);
+  void Popup(int X, int Y) override;
+  bool IsShowing() const { return FIsShowing; }
+
+ private:
+  bool FIsShowing = false;
+};
+
 // A month calendar whose value keeps its time of day across date changes and
 // whose limits hold on every path (keys, mouse, title buttons, menus, code).
 class TwwMonthCalendar : public TMonthCalendar {
@@ -141,7 +154,7 @@ class TwwMonthCalendar : public TMonthCalendar {
   bool SelectRange(TDateTime A, TDateTime B);
 
   // True while the year or the month menu is up.
-  bool MenuShowing() const { return FMonthMenuShowing || FYearMenuShowing; }
+  bool MenuShowing() const { return (FYearMenu && FYearMenu->IsShowing()) || FMonthMenu->IsShowing(); }
 
   TNotifyEvent OnDateChange;
   TCalcBoldDayEvent OnCalcBoldDay;
@@ -150,9 +163,11 @@ class TwwMonthCalendar : public TMonthCalendar {
   TmcMouseMoveEvent OnMouseMove;
 
   // The month menu (twelve months) and the year menu (years in columns from
-  // StartYear) that open on the title's month and year.
-  TPopupMenu* MonthMenu() const { return FMonthMenu; }
-  TPopupMenu* YearMenu() const { return FYearMenu; }
+  // StartYear) that open under the title's month and year texts.
+  TCalendarPopupMenu* MonthMenu() const { return FMonthMenu; }
+  TCalendarPopupMenu* YearMenu() const { return FYearMenu; }
+  // The month (its first day) of the title that opened the last menu.
+  TDateTime MenuTitleDate() const { return FMenuTitleDate; }
   void WndProc(TMessage& Message) override;
 
  protected:
@@ -171,20 +186,23 @@ class TwwMonthCalendar : public TMonthCalendar {
   bool CalendarMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
   void TitleButton(bool Next);
   void OpenTitleMenu(bool Month, int X, int Y, int TitleYear, int TitleMonth);
+  TPoint TitleMenuPoint(bool Month, int X, int Y);
+  int TitleYear() const;
+  int TitleMonth() const;
   void MonthItemClick(TObject* Sender);
   void YearItemClick(TObject* Sender);
   void EditYearClick(TObject* Sender);
   void ChangeYear(int Year);
   bool Allowed(int Year, int Month, int Day) const;
   void VisibleMonths(SYSTEMTIME& First, SYSTEMTIME& Last);
-  TPopupMenu* FMonthMenu = nullptr;
-  TPopupMenu* FYearMenu = nullptr;
+  TCalendarPopupMenu* FMonthMenu = nullptr;
+  TCalendarPopupMenu* FYearMenu = nullptr;
   std::unique_ptr<TwwPopupYearOptions> FPopupYearOptions = std::make_unique<TwwPopupYearOptions>();
   std::unique_ptr<TwwDateTimeColors> FCalColors = std::make_unique<TwwDateTimeColors>(this);
   TwwMonthOptions FOptions{mdoDayState};
-  int FTitleYear = 0, FTitleMonth = 0;
+  TDateTime FMenuTitleDate = 0;
   bool FAfterMonthMenu = false, FAfterYearMenu = false;
-  bool FMonthMenuShowing = false, FYearMenuShowing = false;
+  bool FMonthMenuWasShowing = false, FYearMenuWasShowing = false;
   int FLastMenuMonth = 0;
   TDateTime FValue;
   TDateTime FMinLimit = 0;

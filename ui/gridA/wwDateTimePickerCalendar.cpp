@@ -69,6 +69,24 @@ void TwwDateTimeColors::ApplyAllColors() {
 }
 
 // ---------------------------------------------------------------------------
+// TCalendarPopupMenu
+
+QUILLA_PUBLISHED(TCalendarPopupMenu)
+
+TCalendarPopupMenu::TCalendarPopupMenu(TComponent* AOwner) : TPopupMenu(AOwner) { SetAutoHotkeys(maManual); }
+
+void TCalendarPopupMenu::Popup(int X, int Y) {
+  FIsShowing = true;
+  try {
+    TPopupMenu::Popup(X, Y);
+  } catch (...) {
+    FIsShowing = false;
+    throw;
+  }
+  FIsShowing = false;
+}
+
+// ---------------------------------------------------------------------------
 // TwwMonthCalendar
 
 QUILLA_PUBLISHED(TwwMonthCalendar,
@@ -100,7 +118,7 @@ TwwMonthCalendar::TwwMonthCalendar(TComponent* AOwner) : TMonthCalendar(AOwner),
   SetTabStop(true);
   SetWidth(155);
   SetMaxSelectRange(31);
-  FMonthMenu = new TPopupMenu(this);
+  FMonthMenu = new TCalendarPopupMenu(this);
   FMonthMenu->Alignment = paRight;
   for (int m = 1; m <= 12; ++m) {
     auto* item = new TMenuItem(FMonthMenu);
@@ -222,6 +240,8 @@ void TwwMonthCalendar::WndProc(TMessage& Message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       int x = static_cast<short>(LOWORD(Message.LParam)), y = static_cast<short>(HIWORD(Message.LParam));
+      FYearMenuWasShowing = FYearMenu && FYearMenu->IsShowing();
+      FMonthMenuWasShowing = FMonthMenu->IsShowing();
       if (CalendarMouseDown(mbLeft, KeysToShiftState(static_cast<WORD>(Message.WParam)), x, y)) {
         Message.Result = 0;
         return;
@@ -250,7 +270,6 @@ void TwwMonthCalendar::WndProc(TMessage& Message) {
 // The calendar's own handling of a left press. True when the press was
 // taken here (the title, or a day beyond a limit): the control never sees it.
 bool TwwMonthCalendar::CalendarMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  bool yearWasShowing = FYearMenuShowing, monthWasShowing = FMonthMenuShowing;
   if (!dynamic_cast<TwwPopupCalendar*>(this)) FocusIfVisible();
   int yr, mo, dy;
   UINT hit = HitAt(X, Y, yr, mo, dy);
@@ -283,13 +302,13 @@ bool TwwMonthCalendar::CalendarMouseDown(TMouseButton Button, TShiftState Shift,
     int titleYear = yr >= 1 && mo >= 1 ? yr : first.wYear, titleMonth = mo >= 1 ? mo : first.wMonth;
     if (month) {
       FAfterYearMenu = false;
-      if ((monthWasShowing || FAfterMonthMenu) && titleMonth == FLastMenuMonth) {
+      if ((FMonthMenuWasShowing || FAfterMonthMenu) && titleMonth == FLastMenuMonth) {
         FAfterMonthMenu = FAfterYearMenu = false;
         return true;
       }
     } else {
       FAfterMonthMenu = false;
-      if ((yearWasShowing || FAfterYearMenu) && titleMonth == FLastMenuMonth) {
+      if ((FYearMenuWasShowing || FAfterYearMenu) && titleMonth == FLastMenuMonth) {
         FAfterYearMenu = false;
         return true;
       }
@@ -337,21 +356,33 @@ void TwwMonthCalendar::TitleButton(bool Next) {
   NotifyChange();
 }
 
+int TwwMonthCalendar::TitleYear() const { return YearOf(FMenuTitleDate); }
+
+int TwwMonthCalendar::TitleMonth() const { return MonthOf(FMenuTitleDate); }
+
+// Where a title menu pops up, in the calendar's coordinates: one pixel below
+// the first row under the title's text area; the year menu starts at the
+// area's first column, the month menu (aligned by its right edge) ends at its
+// last column, so each menu hangs under the text it was opened on.
+TPoint TwwMonthCalendar::TitleMenuPoint(bool Month, int X, int Y) {
+  const UINT area = Month ? MCHT_TITLEMONTH : MCHT_TITLEYEAR;
+  const int width = ClientWidth(), height = ClientHeight();
+  int yr, mo, dy;
+  int y = Y;
+  while (y < height && HitAt(X, y, yr, mo, dy) == area) ++y;
+  const int lastRow = y - 1;
+  int x = X;
+  if (Month) {
+    while (x < width && HitAt(x, lastRow, yr, mo, dy) == area) ++x;
+    return TPoint{x - 1, y + 1};
+  }
+  while (x >= 0 && HitAt(x, lastRow, yr, mo, dy) == area) --x;
+  return TPoint{x + 1, y + 1};
+}
+
 void TwwMonthCalendar::OpenTitleMenu(bool Month, int X, int Y, int TitleYear, int TitleMonth) {
   FLastMenuMonth = TitleMonth;
-  FTitleYear = TitleYear;
-  FTitleMonth = TitleMonth;
-  UINT area = Month ? MCHT_TITLEMONTH : MCHT_TITLEYEAR;
-  int yr, mo, dy;
-  // The menu opens under the title area, lined up with its inner edge.
-  int y = Y;
-  while (y < Y + 200 && HitAt(X, y + 1, yr, mo, dy) == area) ++y;
-  int x = X;
-  if (Month)
-    while (x < X + 400 && HitAt(x + 1, y, yr, mo, dy) == area) ++x;
-  else
-    while (x > 0 && HitAt(x - 1, y, yr, mo, dy) == area) --x;
-  POINT pt = {x, y + 2};
+  TPoint pt = TitleMenuPoint(Month, X, Y);
   unsigned short vy, vm, vd;
   DecodeDate(FValue, vy, vm, vd);
   if (Month) {
@@ -359,31 +390,33 @@ void TwwMonthCalendar::OpenTitleMenu(bool Month, int X, int Y, int TitleYear, in
       TMenuItem* item = FMonthMenu->Items()->Items(i);
       item->SetChecked(item->Tag == TitleMonth);
       item->SetEnabled(true);
-      item->SetEnabled(Allowed(TitleYear, item->Tag, vd));
+      item->SetEnabled(Allowed(TitleYear, static_cast<int>(item->Tag), vd));
     }
-    ::ClientToScreen(Handle(), &pt);
+    pt = ClientToScreen(pt);
+    FMenuTitleDate = EncodeDate(TitleYear, TitleMonth, 1);
     FAfterMonthMenu = false;
-    FMonthMenuShowing = true;
     FMonthMenu->Popup(pt.x, pt.y);
-    FMonthMenuShowing = false;
     FAfterMonthMenu = true;
     return;
   }
-  if (!FYearMenu) FYearMenu = new TPopupMenu(Owner() ? Owner() : this);
+  if (!FYearMenu) FYearMenu = new TCalendarPopupMenu(Owner() ? Owner() : this);
   FYearMenu->Items()->Clear();
   const TwwPopupYearOptions& o = *FPopupYearOptions;
-  int perColumn = std::max(1, o.YearsPerColumn());
-  bool editYear = o.ShowEditYear();
+  const int perColumn = o.YearsPerColumn();
+  const bool editYear = o.ShowEditYear();
+  const String label = GlobalIntl ? GlobalIntl->MonthCalendar()->PopupYearLabel : String("Edit Year");
   if (editYear) {
     auto* ask = new TMenuItem(FYearMenu);
-    ask->SetCaption(GlobalIntl ? GlobalIntl->MonthCalendar()->PopupYearLabel : String("Edit Year"));
+    ask->SetCaption(label);
     ask->OnClick = TNotifyEvent(this, &TwwMonthCalendar::EditYearClick);
     FYearMenu->Items()->Add(ask);
     auto* line = new TMenuItem(FYearMenu);
     line->SetCaption("-");
     FYearMenu->Items()->Add(line);
   }
-  int count = perColumn * std::max(1, o.NumberColumns());
+  // YearsPerColumn x NumberColumns years; a column count or length of 0 (or
+  // less) lists none rather than dividing by zero.
+  const int count = perColumn > 0 && o.NumberColumns() > 0 ? perColumn * o.NumberColumns() : 0;
   for (int i = 0; i < count; ++i) {
     int year = o.StartYear() + i;
     auto* item = new TMenuItem(FYearMenu);
@@ -396,38 +429,43 @@ void TwwMonthCalendar::OpenTitleMenu(bool Month, int X, int Y, int TitleYear, in
     FYearMenu->Items()->Add(item);
   }
   if (editYear && perColumn != 1) {
-    // The year columns start under the title: the label's column lies left.
-    HDC dc = GetDC(Handle());
-    HGDIOBJ old = SelectObject(dc, Font()->Handle());
-    const String label = GlobalIntl ? GlobalIntl->MonthCalendar()->PopupYearLabel : String("Edit Year");
-    SIZE sz = {};
-    GetTextExtentPoint32(dc, label.c_str(), static_cast<int>(label.size()), &sz);
-    SelectObject(dc, old);
-    ReleaseDC(Handle(), dc);
-    pt.x -= sz.cx + MulDiv(45, Screen->PixelsPerInch(), 96);
+    // The year-entry item has a column of its own left of the years: the
+    // menu moves left by that column so that the years start under the title.
+    int labelWidth = 0;
+    if (TCustomForm* form = GetParentForm(this); form && form->Canvas()) {
+      labelWidth = form->Canvas()->TextWidth(label);
+    } else {
+      HDC dc = GetDC(Handle());
+      HGDIOBJ old = SelectObject(dc, Font()->Handle());
+      SIZE sz = {};
+      GetTextExtentPoint32(dc, label.c_str(), static_cast<int>(label.size()), &sz);
+      SelectObject(dc, old);
+      ReleaseDC(Handle(), dc);
+      labelWidth = sz.cx;
+    }
+    pt.x -= labelWidth + MulDiv(45, Screen->PixelsPerInch(), 96);
   }
-  ::ClientToScreen(Handle(), &pt);
+  pt = ClientToScreen(pt);
+  FMenuTitleDate = EncodeDate(TitleYear, TitleMonth, 1);
   FAfterYearMenu = false;
-  FYearMenuShowing = true;
   FYearMenu->Popup(pt.x, pt.y);
-  FYearMenuShowing = false;
   FAfterYearMenu = true;
 }
 
 void TwwMonthCalendar::MonthItemClick(TObject* Sender) {
   FAfterMonthMenu = FAfterYearMenu = false;
   auto* item = dynamic_cast<TMenuItem*>(Sender);
-  if (!item || item->Tag == FTitleMonth) return;
+  if (!item || item->Tag == TitleMonth()) return;
   unsigned short y, m, d;
   DecodeDate(FValue, y, m, d);
-  TDateTime target = DayOfParts(FTitleYear, static_cast<int>(item->Tag), d);
+  TDateTime target = DayOfParts(TitleYear(), static_cast<int>(item->Tag), d);
   if (target == 0) return;
   ApplyDateTime(Join(DayPart(target), TimePart(FValue)));
   NotifyChange();
 }
 
 void TwwMonthCalendar::ChangeYear(int Year) {
-  if (Year == FTitleYear || Year < 1 || Year > 9999) return;
+  if (Year == TitleYear() || Year < 1 || Year > 9999) return;
   unsigned short y, m, d;
   DecodeDate(FValue, y, m, d);
   TDateTime target = DayOfParts(Year, m, d);
@@ -476,7 +514,7 @@ void TwwMonthCalendar::EditYearClick(TObject*) {
     return year;
   };
   const String prompt = GlobalIntl ? GlobalIntl->MonthCalendar()->EnterYearPrompt : String("Enter Valid Year");
-  int suggested = suggest(FTitleYear);
+  int suggested = suggest(TitleYear());
   for (int asked = 0;; ++asked) {
     String caption = prompt, question = "Enter New Year:";
     if (hasMin && hasMax) {

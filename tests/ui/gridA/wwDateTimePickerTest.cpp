@@ -4,6 +4,8 @@
 // paste, and limits that no path can pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -694,6 +696,129 @@ TEST_F(CalendarTest, TheTitleThatClosedItsMenuDoesNotReopenIt) {
   Press(MCHT_TITLEBTNNEXT);
   OpenMenu(MCHT_TITLEMONTH);
   EXPECT_EQ(pops.Count, 3);
+}
+
+// The bounding rectangle of the calendar's points whose hit test answers `what`.
+RECT HitArea(HWND cal, UINT what) {
+  RECT r{10000, 10000, -1, -1};
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 260; ++x) {
+      MCHITTESTINFO hit = {};
+      hit.pt = {x, y};
+      SendMessage(cal, MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+      if (hit.uHit != what) continue;
+      r.left = std::min<LONG>(r.left, x), r.top = std::min<LONG>(r.top, y);
+      r.right = std::max<LONG>(r.right, x + 1), r.bottom = std::max<LONG>(r.bottom, y + 1);
+    }
+  return r;
+}
+
+// Reads the screen rectangles of a menu's items while it is up: the popup
+// list window is watched for the menu loop's first idle moment, which then
+// closes the menu with Escape.
+class MenuWatch {
+ public:
+  explicit MenuWatch(std::function<HMENU()> Menu) {
+    Shown = std::move(Menu);
+    Items.clear();
+    Base = reinterpret_cast<WNDPROC>(GetWindowLongPtr(TPopupMenu::PopupListWindow(), GWLP_WNDPROC));
+    SetWindowLongPtr(TPopupMenu::PopupListWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc));
+  }
+  ~MenuWatch() { SetWindowLongPtr(TPopupMenu::PopupListWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Base)); }
+  static inline std::vector<RECT> Items;
+
+ private:
+  static LRESULT Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_ENTERIDLE && w == MSGF_MENU && Items.empty()) {
+      HMENU menu = Shown();
+      for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        RECT r{};
+        GetMenuItemRect(h, menu, static_cast<UINT>(i), &r);
+        Items.push_back(r);
+      }
+      SimulateKey(VK_ESCAPE);
+    }
+    return CallWindowProc(Base, h, msg, w, l);
+  }
+  static inline WNDPROC Base = nullptr;
+  static inline std::function<HMENU()> Shown;
+};
+
+// The month menu hangs under the title's month text, its right edge at the
+// text's last column; the year menu hangs under the year text from its first
+// column, its years in columns of YearsPerColumn. With the year-entry item the
+// year menu moves left by that item's column, so the years still start under
+// the title.
+TEST_F(CalendarTest, TitleMenusHangUnderTheirTexts) {
+  Cal->ApplyDateTime(EncodeDate(2005, 6, 10));
+  Pump();
+  const RECT month = HitArea(Cal->Handle(), MCHT_TITLEMONTH), year = HitArea(Cal->Handle(), MCHT_TITLEYEAR);
+  ASSERT_LT(month.left, month.right);
+  ASSERT_LT(year.left, year.right);
+  const int border = 3;  // the menu window's frame around its items
+  {
+    MenuWatch watch([this] { return Cal->MonthMenu()->Handle(); });
+    SimulateClick(Cal->Handle(), (month.left + month.right) / 2, month.top + 1);
+    Pump();
+    const TPoint at = Cal->ClientToScreen(TPoint{month.right - 1, month.bottom + 1});
+    EXPECT_EQ(Cal->MonthMenu()->PopupPoint(), at);
+    ASSERT_EQ(MenuWatch::Items.size(), 12u);
+    EXPECT_EQ(MenuWatch::Items[0].right, at.x - border);  // aligned by its right edge
+    EXPECT_EQ(MenuWatch::Items[0].top, at.y + border);
+    EXPECT_EQ(MenuWatch::Items[11].right, at.x - border);
+    EXPECT_EQ(static_cast<double>(Cal->MenuTitleDate()), static_cast<double>(EncodeDate(2005, 6, 1)));
+  }
+  struct Case {
+    bool editYear;
+    int perColumn, columns;
+    std::vector<int> columnStarts;  // indexes of the items that start a column
+  } cases[] = {
+      {false, 10, 2, {0, 10}},
+      {false, 4, 3, {0, 4, 8}},
+      {true, 10, 2, {0, 2, 12}},
+      {true, 1, 3, {0, 3, 4}},  // one year a column: the years follow the entry item
+  };
+  for (const Case& c : cases) {
+    Cal->PopupYearOptions()->SetShowEditYear(c.editYear);
+    Cal->PopupYearOptions()->SetYearsPerColumn(c.perColumn);
+    Cal->PopupYearOptions()->SetNumberColumns(c.columns);
+    Press(MCHT_TITLEBTNNEXT);  // a click elsewhere: the title opens its menu again
+    MenuWatch watch([this] { return Cal->YearMenu()->Handle(); });
+    SimulateClick(Cal->Handle(), (year.left + year.right) / 2, year.top + 1);
+    Pump();
+    TPoint at = Cal->ClientToScreen(TPoint{year.left, year.bottom + 1});
+    if (c.editYear && c.perColumn != 1)
+      at.x -= Form->Canvas()->TextWidth(GlobalIntl->MonthCalendar()->PopupYearLabel) + 45;
+    SCOPED_TRACE(c.perColumn * 10 + c.editYear);
+    EXPECT_EQ(Cal->YearMenu()->PopupPoint(), at);
+    const std::vector<RECT> items = MenuWatch::Items;
+    ASSERT_EQ(items.size(), static_cast<std::size_t>(c.perColumn * c.columns + (c.editYear ? 2 : 0)));
+    EXPECT_EQ(items[0].left, at.x + border);
+    EXPECT_EQ(items[0].top, at.y + border);
+    // Each column starts at the top, right of the one before; within a
+    // column the items stand one under the other.
+    for (std::size_t i = 1; i < items.size(); ++i) {
+      const bool starts = std::count(c.columnStarts.begin(), c.columnStarts.end(), static_cast<int>(i)) > 0;
+      if (starts) {
+        EXPECT_EQ(items[i].top, items[0].top) << i;
+        EXPECT_GT(items[i].left, items[i - 1].right) << i;
+      } else {
+        EXPECT_EQ(items[i].left, items[i - 1].left) << i;
+        EXPECT_EQ(items[i].top, items[i - 1].bottom) << i;
+      }
+    }
+    const int first = c.editYear ? 2 : 0;
+    EXPECT_EQ(Cal->YearMenu()->Items()->Items(first)->Caption(), "1990");
+    EXPECT_EQ(Cal->YearMenu()->Items()->Items(static_cast<int>(items.size()) - 1)->Caption(),
+              IntToStr(1990 + c.perColumn * c.columns - 1));
+  }
+  // No years at all when a column holds none: the menu is not shown.
+  Cal->PopupYearOptions()->SetShowEditYear(false);
+  Cal->PopupYearOptions()->SetYearsPerColumn(0);
+  Press(MCHT_TITLEBTNNEXT);
+  OpenMenu(MCHT_TITLEYEAR);
+  EXPECT_EQ(Cal->YearMenu()->Items()->Count(), 0);
+  EXPECT_FALSE(Cal->MenuShowing());
 }
 
 class TBoldDays : public TObject {
