@@ -459,6 +459,7 @@ class TwwDBCustomDateTimePicker : public TCustomEdit {
   // Keys that belong to the grid the picker edits in; true when passed on.
   bool RouteGridKey(WORD& Key, TShiftState Shift);
   void CustomPaint(HDC DC);
+  void RecreateTransparent();
   bool FocusedGridCell();
 
   TDateTime FValue = 0;

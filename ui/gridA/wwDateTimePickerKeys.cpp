@@ -696,7 +696,12 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
       if (dynamic_cast<TCustomGrid*>(Parent())) FCurrentField = 1;
       UpdateEditRect();
       if (FButtonEffects->Flat()) FButton->Invalidate();
-      if (IsTransparentFrameActive(this)) FFrame->TransparentOnCreate = false;
+      // A focused transparent picker is the native edit: opaque until it
+      // is left again.
+      if (IsTransparentFrameActive(this)) {
+        FFrame->TransparentOnCreate = false;
+        SetWindowLong(Handle(), GWL_EXSTYLE, GetWindowLong(Handle(), GWL_EXSTYLE) & ~WS_EX_TRANSPARENT);
+      }
       Invalidate();
       break;
     case WM_SIZE:
@@ -771,7 +776,10 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
       } catch (const Exception&) {
         return;
       }
-      if (EditFrameActive(FFrame.get()) && !FFocusedState && FFrame->MouseEnterSameAsFocus) Invalidate();
+      if (EditFrameActive(FFrame.get()) && !FFocusedState && FFrame->MouseEnterSameAsFocus) {
+        Invalidate();
+        RecreateTransparent();
+      }
       return;
     }
     default:
@@ -795,10 +803,27 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
     if (HandleAllocated()) PostMessage(Handle(), gDestroyCalendarMessage, 0, 0);
     FFocusedState = false;
     if (FButtonEffects->Flat()) FButton->Invalidate();
-    if (IsTransparentFrameActive(this)) FFrame->TransparentOnCreate = true;
+    RecreateTransparent();
     Invalidate();
+    if (FFrame->Enabled()) RepaintTransparentBackground(this);
     FPending = 0;
   }
+}
+
+// An unfocused transparent picker gets a see-through window again: the
+// window is made anew with WS_EX_TRANSPARENT. The edit keeps its text,
+// selection and modified flag across it; value, current field and focus
+// state are the picker's own. Not while the drop-down's month or year menu
+// is up: a new window would free the calendar under its own menu.
+void TwwDBCustomDateTimePicker::RecreateTransparent() {
+  if (!IsTransparentFrameActive(this) || !HandleAllocated()) return;
+  FFrame->TransparentOnCreate = true;
+  // A window losing the focus because it is being destroyed (or made anew)
+  // is not made anew from inside that.
+  if (ControlState().Contains(csDestroyingHandle) || ComponentState().Contains(csDestroying)) return;
+  if (FCalendar && FCalendar->MenuShowing()) return;
+  RecreateWnd();
+  UpdateEditRect();
 }
 
 bool TwwDBCustomDateTimePicker::FocusedGridCell() {

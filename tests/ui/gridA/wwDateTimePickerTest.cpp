@@ -1076,6 +1076,77 @@ TEST_F(PickerTest, LeavingTheButtonOfATransparentPickerRepaintsTheFormBehindIt) 
   }
 }
 
+// A transparent picker is an opaque native edit while focused and a
+// see-through window again once left, by focus or (with the frame's focus
+// look on mouse entry) by the mouse: the window is made anew each time and the
+// picker keeps its value, text, modified flag, current field and focus state.
+TEST_F(PickerTest, ATransparentPickerGetsANewSeeThroughWindowWhenLeft) {
+  auto* other = new TButton(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(16, 100, 75, 25);
+  Form->SetColor(clWhite);
+  TChangeCount left;
+  Picker->OnMouseLeave = TNotifyEvent(&left, &TChangeCount::Changed);
+  Picker->Frame()->SetEnabled(true);
+  Picker->Frame()->SetTransparent(true);
+  Picker->Frame()->MouseEnterSameAsFocus = true;
+  Picker->SetUnboundDataType(wwDTEdtDate);
+  Picker->SetDisplayFormat("yyyy-MM-dd");
+  Picker->SetDateTime(EncodeDate(2024, 5, 10));
+  auto transparent = [&] { return (GetWindowLong(Picker->Handle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0; };
+  Picker->SetFocus();
+  Pump();
+  Type(">^");  // the month field, one month on
+  ASSERT_EQ(Picker->Text(), "2024-06-10");
+  ASSERT_EQ(Picker->CurrentField(), 2);
+  EXPECT_FALSE(transparent());
+  HWND before = Picker->Handle();
+  other->SetFocus();
+  Pump();
+  EXPECT_NE(Picker->Handle(), before);
+  EXPECT_TRUE(transparent());
+  EXPECT_FALSE(Picker->Focused());
+  EXPECT_EQ(Picker->Text(), "2024-06-10");
+  EXPECT_EQ(static_cast<double>(Picker->DateTime()), static_cast<double>(EncodeDate(2024, 6, 10)));
+  EXPECT_TRUE(Picker->Modified());
+  EXPECT_EQ(Picker->CurrentField(), 2);
+  EXPECT_EQ(Picker->ButtonHolder()->Parent(), Picker);
+  EXPECT_TRUE(IsWindowVisible(Picker->ButtonHolder()->Handle()));
+  EXPECT_EQ(GetParent(Picker->ButtonHolder()->Handle()), Picker->Handle());
+  // The mouse passing over and leaving the unfocused picker makes it anew.
+  before = Picker->Handle();
+  const TPoint inside = Picker->ClientToScreen(TPoint{20, 8});
+  SimulateMouseMove(inside.x, inside.y);
+  Pump();
+  const TPoint away = Form->ClientToScreen(TPoint{280, 200});
+  SimulateMouseMove(away.x, away.y);
+  Pump();
+  EXPECT_EQ(left.Count, 1);
+  EXPECT_NE(Picker->Handle(), before);
+  EXPECT_TRUE(transparent());
+  EXPECT_EQ(Picker->Text(), "2024-06-10");
+  // Back in, the picker is opaque and goes on from the field it was on.
+  Picker->SetFocus();
+  Pump();
+  EXPECT_FALSE(transparent());
+  EXPECT_EQ(Picker->SelStart(), 5);
+  EXPECT_EQ(Picker->SelLength(), 2);
+  Type("^");
+  EXPECT_EQ(Picker->Text(), "2024-07-10");
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/picker_transparent_focused.png"));
+  other->SetFocus();
+  Pump();
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/picker_transparent_unfocused.png"));
+  // An opaque frame keeps its window.
+  Picker->Frame()->SetTransparent(false);
+  before = Picker->Handle();
+  Picker->SetFocus();
+  Pump();
+  other->SetFocus();
+  Pump();
+  EXPECT_EQ(Picker->Handle(), before);
+}
+
 // Unfocused, the picker paints its own text: the frame's unfocused colour,
 // a right-aligned text ending left of the button, grey when disabled.
 TEST_F(PickerTest, UnfocusedPaintingWithAFrameAndAController) {
