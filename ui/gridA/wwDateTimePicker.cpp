@@ -251,7 +251,7 @@ void TwwDBCustomDateTimePicker::CreateWnd() {
   TCustomEdit::CreateWnd();
   if (BorderStyle() == bsNone && AutoSize() && !dynamic_cast<TCustomGrid*>(Parent())) FFrame->AdjustHeight();
   LayoutButton();
-  if (IsTransparentFrameActive(this)) ClearClipChildren(this);
+  if (IsTransparentFrameActive(this) && Parent()) ClearClipChildren(Parent());
 }
 
 void TwwDBCustomDateTimePicker::Loaded() {

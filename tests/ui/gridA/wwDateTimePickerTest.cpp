@@ -1137,6 +1137,16 @@ TEST_F(PickerTest, ATransparentPickerGetsANewSeeThroughWindowWhenLeft) {
   other->SetFocus();
   Pump();
   ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/picker_transparent_unfocused.png"));
+  // The form paints under its see-through child: nothing of the focused
+  // edit's selected field is left behind.
+  EXPECT_FALSE(GetWindowLong(Form->Handle(), GWL_STYLE) & WS_CLIPCHILDREN);
+  int highlight = 0;
+  for (int y = 2; y < Picker->ClientHeight() - 2; ++y)
+    for (int x = 2; x < 100; ++x) {
+      const TPoint at = Picker->ClientToScreen(TPoint{x, y});
+      highlight += GetScreenPixel(at.x, at.y) == ColorToRGB(clHighlight);
+    }
+  EXPECT_EQ(highlight, 0);
   // An opaque frame keeps its window.
   Picker->Frame()->SetTransparent(false);
   before = Picker->Handle();
