@@ -886,6 +886,17 @@ int TwwDBCustomDateTimePicker::VisibleFieldCount() {
   return std::min(n, std::max(1, CountEditFields()));
 }
 
+bool TwwDBCustomDateTimePicker::TextIsComplete() {
+  if (!IsGeneralFormat()) return true;
+  return Text().size() >= LayoutField(CountEditFields(), FValue).TextSoFar.size();
+}
+
+bool TwwDBCustomDateTimePicker::OnGeneralTimeField() const {
+  if (!IsGeneralFormat()) return false;
+  const char kind = LayoutField(FCurrentField, FValue).Kind;
+  return kind != 0 && kind != 'd' && kind != 'y' && kind != 'm';
+}
+
 void TwwDBCustomDateTimePicker::SelectCurrentField() {
   if (!HandleAllocated()) return;
   if (!CanModify()) {

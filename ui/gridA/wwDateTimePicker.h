@@ -391,6 +391,10 @@ class TwwDBCustomDateTimePicker : public TCustomEdit {
   TwwDTField LayoutField(int N, TDateTime Value) const;
   int VisibleFieldCount();
   bool IsGeneralFormat() const;
+  // A general-format text shows its time (it is left out at midnight).
+  bool TextIsComplete();
+  // The current field of a general-format text is a time field.
+  bool OnGeneralTimeField() const;
   int CurrentField() const { return FCurrentField; }
   void SelectCurrentField();
   int TwoDigitYear(int YY) const;

@@ -230,8 +230,10 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
   bool allSelected = !Text().empty() && SelStart() == 0 && SelLength() == static_cast<int>(Text().size());
   if (Key == VK_BACK && !allSelected) Key = VK_LEFT;
   if (Unresolved()) return;
-  // A required field is never cleared from the keyboard.
-  if (RequiredFieldLinked() && (Key == VK_BACK || Key == VK_DELETE)) {
+  // A required field is never cleared from the keyboard; only the time of a
+  // general-format text may be dropped from one of its time fields.
+  if (RequiredFieldLinked() && (Key == VK_BACK || Key == VK_DELETE) &&
+      !(!allSelected && OnGeneralTimeField() && TextIsComplete())) {
     Key = 0;
     return;
   }
@@ -306,19 +308,33 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
     const int firstDay = fdw == wwdowLocaleDefault ? 0 : static_cast<int>(fdw);
     switch (Key) {
       case VK_BACK:
-      case VK_DELETE:
-        if (IsDateOnly()) {
+      case VK_DELETE: {
+        // A date-time field shown as a time keeps its date; a date keeps
+        // nothing; a general-format text loses only its time when the key
+        // comes on one of its time fields; anything else is cleared.
+        auto* dtField = Field() && Field()->DataType() == ftDateTime ? Field() : nullptr;
+        if (IsTimeKind() && dtField) {
+          FValue = DayPart(FValue);
+          SetTextIfDifferent("");
+          FCurrentField = 1;
+          FBlankWhenZero = true;
+        } else if (IsDateOnly()) {
           FValue = 0;
           SetTextIfDifferent("");
+          FCurrentField = 1;
+        } else if (OnGeneralTimeField() && TextIsComplete()) {
+          SetDateTime(DayPart(FValue));
+          FCurrentField = VisibleFieldCount();
         } else {
           FValue = 0;
           SetTextIfDifferent("");
+          FCurrentField = 1;
           FBlankWhenZero = true;
         }
-        FCurrentField = 1;
-        ShowCaret(Handle());
+        if (Text().empty()) ShowCaret(Handle());
         apply = true;
         break;
+      }
       case VK_SPACE:
       case VK_RIGHT:
         if (FCurrentField < CountEditFields()) {

@@ -1329,6 +1329,66 @@ TEST_F(PickerDbTest, DeleteOnARequiredFieldKeepsTheDate) {
   EXPECT_EQ(Source->State(), dsBrowse);
 }
 
+// Delete on a time field of a general-format text drops only the time, also
+// on a required field, which otherwise refuses Delete; on a date field, or
+// once the time is gone, a required field keeps its date. A date-time field
+// shown as a time keeps its date when cleared.
+TEST_F(PickerDbTest, DeleteOnATimeFieldDropsOnlyTheTime) {
+  TwwDBDateTimePicker* picker = BoundPicker();
+  TField* started = Shifts->FieldByName("Started");
+  struct Case {
+    bool required;
+    int field;         // the field the caret is put on (4: the hour)
+    const char* text;  // what the picker shows after Delete
+    int current;       // the field selected afterwards
+  } cases[] = {
+      {true, 4, "2024-03-01", 3},
+      {false, 5, "2024-03-01", 3},
+      {true, 2, "2024-03-01 08:30:00", 2},
+      {false, 2, "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Format("%d %d", {c.required ? 1 : 0, c.field}));
+    Shifts->Cancel();
+    Shifts->First();
+    started->Required = c.required;
+    picker->SetFocus();
+    Application->ProcessMessages();
+    Key(VK_HOME, SIM_SHIFT);  // all selected: Right then starts from field 1
+    for (int i = 1; i < c.field; ++i) Key(VK_RIGHT);
+    ASSERT_EQ(picker->CurrentField(), c.field);
+    Key(VK_DELETE);
+    EXPECT_EQ(picker->Text(), c.text);
+    EXPECT_EQ(picker->CurrentField(), c.current);
+    if (c.current == 3) {
+      EXPECT_EQ(picker->SelStart(), 8);
+      EXPECT_EQ(picker->SelLength(), 2);
+      EXPECT_EQ(Shifts->State(), dsEdit);
+      // The time is gone from the text: a second Delete on the required
+      // field has no time field left and is refused.
+      if (c.required) {
+        Key(VK_DELETE);
+        EXPECT_EQ(picker->Text(), "2024-03-01");
+      }
+      Shifts->Post();
+      EXPECT_EQ(static_cast<double>(started->AsDateTime()), static_cast<double>(EncodeDate(2024, 3, 1)));
+      Shifts->Edit();
+      started->SetAsDateTime(EncodeDateTime(2024, 3, 1, 8, 30, 0, 0));
+      Shifts->Post();
+    }
+  }
+  // Shown as a time, the date-time field keeps its date when cleared.
+  Shifts->Cancel();
+  started->Required = false;
+  picker->SetDisplayFormat("hh:nn");
+  picker->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_EQ(picker->Text(), "08:30");
+  Key(VK_DELETE);
+  EXPECT_EQ(picker->Text(), "");
+  EXPECT_EQ(static_cast<double>(picker->DateTime()), static_cast<double>(EncodeDate(2024, 3, 1)));
+}
+
 // A character typed into the grid's picker reaches the grid's key-press
 // event first; the picker still takes the digit into the field.
 TEST_F(PickerDbTest, TheGridSeesATypedCharacterFirst) {
