@@ -1157,6 +1157,55 @@ TEST_F(PickerTest, ATransparentPickerGetsANewSeeThroughWindowWhenLeft) {
   EXPECT_EQ(Picker->Handle(), before);
 }
 
+// The button holder of a transparent picker never paints a background of its
+// own. While its flat or see-through button is held down, erasing it has the
+// form repaint what lies behind the holder at once; otherwise it leaves its
+// pixels alone. An opaque picker's holder erases as any window does.
+TEST_F(PickerTest, TheHolderOfATransparentPickerShowsTheFormBehindItsHeldButton) {
+  auto* other = new TButton(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(16, 100, 75, 25);
+  Form->SetColor(clYellow);
+  Picker->SetUnboundDataType(wwDTEdtDate);
+  Picker->SetDateTime(EncodeDate(2024, 5, 10));
+  Picker->Frame()->SetEnabled(true);
+  enum Result { Junk, Form, Own };
+  struct Case {
+    bool transparent, flat, seeThrough, held;
+    Result expected;
+  } cases[] = {
+      {true, true, false, true, Form},   {true, false, true, true, Form},  {true, true, false, false, Junk},
+      {true, false, false, true, Junk},  {false, true, false, true, Own},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Format("%d%d%d%d", {c.transparent ? 1 : 0, c.flat ? 1 : 0, c.seeThrough ? 1 : 0, c.held ? 1 : 0}));
+    Picker->Frame()->SetTransparent(c.transparent);
+    Picker->ButtonEffects()->SetFlat(c.flat);
+    Picker->ButtonEffects()->SetTransparent(c.seeThrough);
+    other->SetFocus();
+    Pump();
+    TWinControl* holder = Picker->ButtonHolder();
+    const TPoint button = holder->ClientToScreen(TPoint{holder->Width() / 2, holder->Height() / 2});
+    if (c.held) SimulateMouseDown(button.x, button.y);
+    Pump();
+    ASSERT_EQ(Picker->Button()->State() == cbstDown, c.held);
+    HDC dc = GetDC(holder->Handle());
+    RECT all{0, 0, holder->Width(), holder->Height()};
+    HBRUSH junk = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &all, junk);
+    DeleteObject(junk);
+    const LRESULT erased = SendMessage(holder->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    const COLORREF seen = GetPixel(dc, 1, 1);
+    ReleaseDC(holder->Handle(), dc);
+    EXPECT_NE(erased, 0);
+    const Result got = seen == RGB(255, 0, 0) ? Junk : seen == ColorToRGB(clYellow) ? Form : Own;
+    EXPECT_EQ(got, c.expected) << std::hex << seen;
+    if (c.held) SimulateMouseUp(button.x + 200, button.y + 150);  // released away: no click
+    Pump();
+    EXPECT_FALSE(Picker->IsDroppedDown());
+  }
+}
+
 // Unfocused, the picker paints its own text: the frame's unfocused colour,
 // a right-aligned text ending left of the button, grey when disabled.
 TEST_F(PickerTest, UnfocusedPaintingWithAFrameAndAController) {
