@@ -249,6 +249,7 @@ void TwwDBCustomDateTimePicker::CreateParams(TCreateParams& Params) {
 
 void TwwDBCustomDateTimePicker::CreateWnd() {
   TCustomEdit::CreateWnd();
+  ClearFramedMargins();
   if (BorderStyle() == bsNone && AutoSize() && !dynamic_cast<TCustomGrid*>(Parent())) FFrame->AdjustHeight();
   LayoutButton();
   if (IsTransparentFrameActive(this) && Parent()) ClearClipChildren(Parent());

@@ -139,6 +139,9 @@ class TwwMonthCalendar : public TMonthCalendar {
 
   TwwMonthOptions Options() const { return FOptions; }
   virtual void SetOptions(TwwMonthOptions Value);
+  // bsSingle puts a border around the window (made anew on a change).
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
   int MaxSelectCount() const { return MaxSelectRange(); }
   void SetMaxSelectCount(int Value);
   TwwPopupYearOptions* PopupYearOptions() const { return FPopupYearOptions.get(); }
@@ -200,6 +203,7 @@ class TwwMonthCalendar : public TMonthCalendar {
   std::unique_ptr<TwwPopupYearOptions> FPopupYearOptions = std::make_unique<TwwPopupYearOptions>();
   std::unique_ptr<TwwDateTimeColors> FCalColors = std::make_unique<TwwDateTimeColors>(this);
   TwwMonthOptions FOptions{mdoDayState};
+  TBorderStyle FBorderStyle = bsNone;
   TDateTime FMenuTitleDate = 0;
   bool FAfterMonthMenu = false, FAfterYearMenu = false;
   bool FMonthMenuWasShowing = false, FYearMenuWasShowing = false;
@@ -420,6 +424,16 @@ class TwwDBCustomDateTimePicker : public TCustomEdit {
   TNotifyEvent OnMouseEnter;
   TNotifyEvent OnMouseLeave;
 
+  // The picker repaints with its button.
+  void Invalidate() override;
+  // Actions reach the linked dataset when the edit does not take them.
+  bool ExecuteAction(TBasicAction* Action) override;
+  bool UpdateAction(TBasicAction* Action) override;
+  // Fire OnMouseEnter / OnMouseLeave and show the frame's focus look while
+  // the mouse is over an unfocused picker (when the frame asks for it).
+  virtual void DoMouseEnter();
+  virtual void DoMouseLeave();
+
  protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
@@ -464,6 +478,7 @@ class TwwDBCustomDateTimePicker : public TCustomEdit {
   bool RouteGridKey(WORD& Key, TShiftState Shift);
   void CustomPaint(HDC DC);
   void RecreateTransparent();
+  void ClearFramedMargins();
   bool FocusedGridCell();
 
   TDateTime FValue = 0;

@@ -93,6 +93,7 @@ QUILLA_PUBLISHED(TwwMonthCalendar,
   Property("MinLimit", &Self::MinLimit, &Self::SetMinLimit),
   Property("MaxLimit", &Self::MaxLimit, &Self::SetMaxLimit),
   Property("MaxSelectCount", &Self::MaxSelectCount, &Self::SetMaxSelectCount).Default(31),
+  Property("BorderStyle", &Self::BorderStyle, &Self::SetBorderStyle).Default(bsNone),
   Property("Options", &Self::Options, &Self::SetOptions).Default(TwwMonthOptions{mdoDayState}),
   Property("PopupYearOptions", &Self::PopupYearOptions, &Self::SetPopupYearOptions),
   Property("CalColors", &Self::CalColors, &Self::SetCalColors),
@@ -140,6 +141,12 @@ void TwwMonthCalendar::SetOptions(TwwMonthOptions Value) {
   if (HandleAllocated()) RecreateWnd();
 }
 
+void TwwMonthCalendar::SetBorderStyle(TBorderStyle Value) {
+  if (Value == FBorderStyle) return;
+  FBorderStyle = Value;
+  if (HandleAllocated()) RecreateWnd();
+}
+
 void TwwMonthCalendar::SetMaxSelectCount(int Value) {
   if (Value != MaxSelectRange()) SetMaxSelectRange(Value);
 }
@@ -155,6 +162,7 @@ void TwwMonthCalendar::SetCalColors(TwwDateTimeColors* Value) {
 void TwwMonthCalendar::CreateParams(TCreateParams& Params) {
   TMonthCalendar::CreateParams(Params);
   if (FOptions.Contains(mdoDayState)) Params.Style |= MCS_DAYSTATE;
+  if (FBorderStyle == bsSingle) Params.Style |= WS_BORDER;
   Params.WindowClass.style |= CS_DBLCLKS;
 }
 

@@ -773,12 +773,7 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
       return;
     case CM_MOUSEENTER:
       TCustomEdit::WndProc(Message);
-      try {
-        if (OnMouseEnter) OnMouseEnter(this);
-      } catch (const Exception&) {
-        return;
-      }
-      if (EditFrameActive(FFrame.get()) && !FFocusedState && FFrame->MouseEnterSameAsFocus) Invalidate();
+      DoMouseEnter();
       return;
     case CM_MOUSELEAVE: {
       POINT p;
@@ -787,17 +782,22 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
       TRect r = ClientRect();
       if (HandleAllocated() && PtInRect(&r, POINT{c.x, c.y})) return;
       TCustomEdit::WndProc(Message);
-      try {
-        if (OnMouseLeave) OnMouseLeave(this);
-      } catch (const Exception&) {
-        return;
-      }
-      if (EditFrameActive(FFrame.get()) && !FFocusedState && FFrame->MouseEnterSameAsFocus) {
-        Invalidate();
-        RecreateTransparent();
-      }
+      DoMouseLeave();
       return;
     }
+    case CM_GETDATALINK:
+      Message.Result = reinterpret_cast<LRESULT>(FDataLink.get());
+      return;
+    case WM_SETFONT:
+      TCustomEdit::WndProc(Message);
+      ClearFramedMargins();
+      return;
+    case CM_FONTCHANGED:
+      // The class library hands the new font to the edit window directly.
+      TCustomEdit::WndProc(Message);
+      ClearFramedMargins();
+      if (!Owner() || !Owner()->ComponentState().Contains(csLoading)) UpdateEditRect();
+      return;
     default:
       if (Message.Msg == gDestroyCalendarMessage && gDestroyCalendarMessage != 0) {
         if (!Focused() && FCalendar && !IsDroppedDown() && !FCalendar->MenuShowing()) FCalendar.reset();
@@ -840,6 +840,37 @@ void TwwDBCustomDateTimePicker::RecreateTransparent() {
   if (FCalendar && FCalendar->MenuShowing()) return;
   RecreateWnd();
   UpdateEditRect();
+}
+
+// A framed edit places its text by the frame's margins alone. New margins
+// drop the edit's formatting rectangle, so it is set again.
+void TwwDBCustomDateTimePicker::ClearFramedMargins() {
+  if (!FFrame->Enabled() || !HandleAllocated()) return;
+  SendMessage(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+  UpdateEditRect();
+}
+
+void TwwDBCustomDateTimePicker::DoMouseEnter() {
+  if (FireFrameMouseEvent(OnMouseEnter, this, FFrame.get(), FFocusedState)) Invalidate();
+}
+
+void TwwDBCustomDateTimePicker::DoMouseLeave() {
+  if (!FireFrameMouseEvent(OnMouseLeave, this, FFrame.get(), FFocusedState)) return;
+  Invalidate();
+  RecreateTransparent();
+}
+
+void TwwDBCustomDateTimePicker::Invalidate() {
+  TCustomEdit::Invalidate();
+  if (FButton) FButton->Invalidate();
+}
+
+bool TwwDBCustomDateTimePicker::ExecuteAction(TBasicAction* Action) {
+  return TCustomEdit::ExecuteAction(Action) || FDataLink->ExecuteAction(Action);
+}
+
+bool TwwDBCustomDateTimePicker::UpdateAction(TBasicAction* Action) {
+  return TCustomEdit::UpdateAction(Action) || FDataLink->UpdateAction(Action);
 }
 
 bool TwwDBCustomDateTimePicker::FocusedGridCell() {

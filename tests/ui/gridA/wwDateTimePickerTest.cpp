@@ -16,6 +16,8 @@
 #include "win/Display.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
+#include "vcl/DBActns.h"
+#include "vcl/DBCtrls.h"
 #include "vcl/Menus.h"
 #include "GridATestSupport.h"
 #include "Wwcommon.h"
@@ -831,6 +833,21 @@ class TBoldDays : public TObject {
   }
 };
 
+// A single border is a window border; the new window keeps the value.
+TEST_F(CalendarTest, ABorderMakesTheWindowAnew) {
+  Cal->ApplyDateTime(EncodeDateTime(2024, 6, 10, 9, 30, 0, 0));
+  EXPECT_EQ(Cal->BorderStyle(), bsNone);
+  EXPECT_FALSE(GetWindowLong(Cal->Handle(), GWL_STYLE) & WS_BORDER);
+  HWND before = Cal->Handle();
+  Cal->SetBorderStyle(bsSingle);
+  Pump();
+  EXPECT_NE(Cal->Handle(), before);
+  EXPECT_TRUE(GetWindowLong(Cal->Handle(), GWL_STYLE) & WS_BORDER);
+  EXPECT_EQ(static_cast<double>(Cal->DateTime()), static_cast<double>(EncodeDateTime(2024, 6, 10, 9, 30, 0, 0)));
+  POINT at{};
+  ASSERT_TRUE(FindDay(Cal->Handle(), 2024, 6, 10, at));
+}
+
 TEST_F(CalendarTest, BoldDaysAreAskedForTheMonthsShown) {
   TBoldDays bold;
   Cal->ApplyDateTime(EncodeDate(2024, 6, 10));
@@ -1436,6 +1453,31 @@ TEST_F(PickerDbTest, DeleteOnATimeFieldDropsOnlyTheTime) {
   Key(VK_DELETE);
   EXPECT_EQ(picker->Text(), "");
   EXPECT_EQ(static_cast<double>(picker->DateTime()), static_cast<double>(EncodeDate(2024, 3, 1)));
+}
+
+// The picker answers the data-link query with its link, hands dataset
+// actions to its data source, and a framed picker places its text by the
+// frame's margins alone, also after a font change.
+TEST_F(PickerDbTest, LinkQueriesActionsAndFramedFonts) {
+  TwwDBDateTimePicker* picker = BoundPicker();
+  TFieldDataLink* link = GetControlDataLink(picker);
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->Field(), Shifts->FieldByName("Started"));
+  auto* next = new TDataSetNext(Form.get());
+  EXPECT_TRUE(picker->UpdateAction(next));
+  EXPECT_TRUE(next->Enabled());
+  EXPECT_TRUE(picker->ExecuteAction(next));
+  EXPECT_EQ(Shifts->FieldByName("Id")->AsInteger(), 2);
+  picker->Frame()->SetEnabled(true);
+  picker->Font()->SetSize(14);
+  Application->ProcessMessages();
+  EXPECT_EQ(SendMessage(picker->Handle(), EM_GETMARGINS, 0, 0), 0);
+  TRect margins{};
+  picker->Frame()->GetTextMargins(margins);
+  RECT r{};
+  SendMessage(picker->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(r.left, margins.left);
+  EXPECT_EQ(r.right, picker->ButtonHolder()->Left() - 1);
 }
 
 // A character typed into the grid's picker reaches the grid's key-press
