@@ -807,7 +807,13 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
       break;
   }
   TCustomEdit::WndProc(Message);
-  if (Message.Msg == WM_SETFOCUS && !Text().empty()) SelectCurrentField();
+  if (Message.Msg == WM_SETFOCUS && !Text().empty()) {
+    SelectCurrentField();
+    // Entered with a value, the whole text is selected (the first key then
+    // starts at the first field); not when the button's click brought the
+    // focus, which drops the calendar down next.
+    if (FValue != 0 && !FButtonClicking && HandleAllocated()) SelectAll();
+  }
   if (Message.Msg == WM_KILLFOCUS) {
     FinishTyping();
     if (Modified() && Field()) {
@@ -944,7 +950,14 @@ void TwwDBCustomDateTimePicker::ButtonClick(TObject*) {
     CloseUp(true);
     return;
   }
-  if (CanFocus() && !Focused()) SetFocus();
+  FButtonClicking = true;
+  try {
+    if (CanFocus() && !Focused()) SetFocus();
+  } catch (...) {
+    FButtonClicking = false;
+    throw;
+  }
+  FButtonClicking = false;
   if (Focused()) DropDown();
 }
 

@@ -264,6 +264,7 @@ TEST_F(PickerTest, EscapeRestoresTheValueAtFocusEntry) {
   Pump();
   Picker->SetFocus();
   Pump();
+  EXPECT_EQ(Picker->SelLength(), 10);  // entered: the whole text is selected
   Type("^^");  // the year field steps to 2026
   EXPECT_EQ(Picker->Text(), "2026-08-01");
   SimulateKey(VK_ESCAPE);
@@ -1127,6 +1128,8 @@ TEST_F(PickerTest, ATransparentPickerGetsANewSeeThroughWindowWhenLeft) {
   EXPECT_EQ(static_cast<double>(Picker->DateTime()), static_cast<double>(EncodeDate(2024, 6, 10)));
   EXPECT_TRUE(Picker->Modified());
   EXPECT_EQ(Picker->CurrentField(), 2);
+  EXPECT_EQ(Picker->SelStart(), 5);
+  EXPECT_EQ(Picker->SelLength(), 2);
   EXPECT_EQ(Picker->ButtonHolder()->Parent(), Picker);
   EXPECT_TRUE(IsWindowVisible(Picker->ButtonHolder()->Handle()));
   EXPECT_EQ(GetParent(Picker->ButtonHolder()->Handle()), Picker->Handle());
@@ -1142,13 +1145,13 @@ TEST_F(PickerTest, ATransparentPickerGetsANewSeeThroughWindowWhenLeft) {
   EXPECT_NE(Picker->Handle(), before);
   EXPECT_TRUE(transparent());
   EXPECT_EQ(Picker->Text(), "2024-06-10");
-  // Back in, the picker is opaque and goes on from the field it was on.
+  // Back in, the picker is opaque with its whole text selected: a key starts
+  // at the first field.
   Picker->SetFocus();
   Pump();
   EXPECT_FALSE(transparent());
-  EXPECT_EQ(Picker->SelStart(), 5);
-  EXPECT_EQ(Picker->SelLength(), 2);
-  Type("^");
+  EXPECT_EQ(Picker->SelLength(), 10);
+  Type(">^");
   EXPECT_EQ(Picker->Text(), "2024-07-10");
   ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/picker_transparent_focused.png"));
   other->SetFocus();
