@@ -519,6 +519,8 @@ class TwwDBCustomDateTimePicker : public TCustomEdit {
   int FButtonWidth = 0;
   bool FDisableThemes = false;
   bool FFocusedState = false;
+  // ShowHint while the calendar is down (hints are off then).
+  bool FSavedShowHint = false;
   // Set while the button's click gives the picker the focus.
   bool FButtonClicking = false;
 };

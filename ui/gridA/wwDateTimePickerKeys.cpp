@@ -977,6 +977,7 @@ void TwwDBCustomDateTimePicker::DropDown() {
   HideCaret(Handle());
   if (!FCalendar) FCalendar = std::make_unique<TwwPopupCalendar>(nullptr, this);
   const TwwCalendarOptions& attrs = *FCalendarAttributes;
+  FCalendar->SetBorderStyle(bsSingle);
   FCalendar->OnCalcBoldDay = OnCalcBoldDay;
   FCalendar->SetOptions(attrs.Options());
   FCalendar->CalColors()->Assign(attrs.Colors());
@@ -1001,6 +1002,9 @@ void TwwDBCustomDateTimePicker::DropDown() {
   FCalendar->ApplyDateTime(FValue);
   SendMessage(Handle(), EM_SETSEL, 0, 0);
   if (OnDropDown) OnDropDown(this);
+  // No hint covers the calendar while it is down.
+  FSavedShowHint = ShowHint();
+  SetShowHint(false);
   RECT need = {};
   SendMessage(FCalendar->Handle(), MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&need));
   int minW = std::max<int>(need.right - need.left + 2, 155), minH = std::max<int>(need.bottom - need.top + 2, 100);
@@ -1055,8 +1059,11 @@ void TwwDBCustomDateTimePicker::CloseUp(bool Accept) {
     RefreshText();
   }
   FClosing = false;
-  SelectCurrentField();
   if (OnCloseUp) OnCloseUp(this);
+  SetShowHint(FSavedShowHint);
+  Invalidate();
+  SelectCurrentField();
+  SelectAll();
 }
 
 // A date chosen in the calendar: the keys move it while the picker keeps the

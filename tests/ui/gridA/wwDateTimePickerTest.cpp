@@ -322,12 +322,16 @@ TEST_F(PickerTest, DropDownCalendarTakesADateBack) {
   Pump();
   String dir = QUILLA_TEST_TMP;
   ASSERT_TRUE(SaveWindowPng(Form->Handle(), dir + "/picker_closed.png"));
+  Picker->SetShowHint(true);
   SimulateKey(VK_DOWN, SIM_ALT);
   Pump();
   ASSERT_TRUE(Picker->IsDroppedDown());
   EXPECT_TRUE(Picker->Focused());  // the calendar never takes the focus
+  EXPECT_FALSE(Picker->ShowHint());  // no hint over the calendar
+  EXPECT_TRUE(GetWindowLong(Picker->Calendar()->Handle(), GWL_STYLE) & WS_BORDER);
   ASSERT_TRUE(SaveScreenPng(dir + "/picker_dropped.png"));
-  // Arrow keys move the calendar's date; Enter takes it.
+  // Arrow keys move the calendar's date; Enter takes it, with the whole text
+  // selected and the hints back.
   SimulateKey(VK_RIGHT);
   SimulateKey(VK_DOWN);
   Pump();
@@ -335,6 +339,8 @@ TEST_F(PickerTest, DropDownCalendarTakesADateBack) {
   Pump();
   EXPECT_FALSE(Picker->IsDroppedDown());
   EXPECT_EQ(Picker->Text(), "2024-05-18");
+  EXPECT_EQ(Picker->SelLength(), 10);
+  EXPECT_TRUE(Picker->ShowHint());
   // Escape closes and restores; the following Escape does not reset.
   SimulateKey(VK_F4);
   Pump();
