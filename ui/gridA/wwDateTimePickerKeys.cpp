@@ -730,7 +730,10 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
       TCustomEdit::WndProc(Message);
       SelectAll();
       return;
-    case WM_PAINT:
+    case WM_PAINT: {
+      // The button follows ShowButton; a time has no calendar to drop down.
+      const bool button = FShowButton && !IsTimeKind();
+      if (FBtnParent->Visible() != button) FBtnParent->SetVisible(button);
       // A focused picker shows the native edit with its field selected; an
       // unfocused one, or one painted as a grid cell, paints its text itself.
       if (FFocusedState && ShowsEditWhenFocused() && !FocusedGridCell() && !InPaintCopy(ControlState())) {
@@ -755,6 +758,7 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
         Message.Result = 0;
         return;
       }
+    }
     case WM_ERASEBKGND:
       if (PaintingInInspector(this) || (IsTransparentFrameActive(this) && !FFocusedState)) {
         Message.Result = 1;

@@ -928,6 +928,20 @@ TEST_F(CalendarTest, MultiSelectRangesAndDateMouseEvents) {
   EXPECT_FALSE(TwwMonthCalendar(nullptr).SelectRange(EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 2)));
 }
 
+// A picker that comes to edit a time loses its button at the next paint; a
+// date brings it back.
+TEST_F(PickerTest, ATimeHasNoButton) {
+  Picker->SetUnboundDataType(wwDTEdtTime);
+  Picker->Invalidate();
+  Pump();
+  EXPECT_FALSE(Picker->ButtonHolder()->Visible());
+  Picker->SetUnboundDataType(wwDTEdtDate);
+  Picker->Invalidate();
+  Pump();
+  EXPECT_TRUE(Picker->ButtonHolder()->Visible());
+  EXPECT_TRUE(IsWindowVisible(Picker->ButtonHolder()->Handle()));
+}
+
 TEST_F(PickerTest, ButtonStylesAndWidth) {
   Picker->SetUnboundDataType(wwDTEdtDate);
   Picker->SetDisplayFormat("yyyy-MM-dd");
