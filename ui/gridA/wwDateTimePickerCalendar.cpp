@@ -271,6 +271,12 @@ void TwwMonthCalendar::WndProc(TMessage& Message) {
     case CM_VISIBLECHANGED:
       FAfterMonthMenu = FAfterYearMenu = false;
       break;
+    case CM_COLORCHANGED:
+    case CM_FONTCHANGED:
+      // A new colour or font repaints the whole calendar, background too.
+      TMonthCalendar::WndProc(Message);
+      InvalidateRect(Handle(), nullptr, TRUE);
+      return;
   }
   TMonthCalendar::WndProc(Message);
 }

@@ -853,6 +853,20 @@ TEST_F(CalendarTest, ABorderMakesTheWindowAnew) {
   EXPECT_EQ(static_cast<double>(Cal->DateTime()), static_cast<double>(EncodeDateTime(2024, 6, 10, 9, 30, 0, 0)));
   POINT at{};
   ASSERT_TRUE(FindDay(Cal->Handle(), 2024, 6, 10, at));
+  // A new font or colour repaints it all, background included, and keeps the
+  // value.
+  for (int i = 0; i < 2; ++i) {
+    Pump();
+    if (i == 0)
+      Cal->Font()->SetSize(12);
+    else
+      Cal->SetColor(clYellow);
+    RECT dirty{};
+    ASSERT_TRUE(GetUpdateRect(Cal->Handle(), &dirty, FALSE));
+    EXPECT_EQ(dirty.right - dirty.left, Cal->ClientWidth());
+    EXPECT_EQ(dirty.bottom - dirty.top, Cal->ClientHeight());
+  }
+  EXPECT_EQ(static_cast<double>(Cal->DateTime()), static_cast<double>(EncodeDateTime(2024, 6, 10, 9, 30, 0, 0)));
 }
 
 TEST_F(CalendarTest, BoldDaysAreAskedForTheMonthsShown) {
