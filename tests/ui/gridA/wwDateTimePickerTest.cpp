@@ -1201,6 +1201,22 @@ TEST_F(PickerTest, ATransparentPickerGetsANewSeeThroughWindowWhenLeft) {
       highlight += GetScreenPixel(at.x, at.y) == ColorToRGB(clHighlight);
     }
   EXPECT_EQ(highlight, 0);
+  // The button of the unfocused see-through picker drops the calendar down
+  // (the picker takes the focus first); a click outside takes the date.
+  SimulateClick(Picker->ButtonHolder()->Handle(), 3, 3);
+  Pump();
+  ASSERT_TRUE(Picker->IsDroppedDown());
+  EXPECT_TRUE(Picker->Focused());
+  EXPECT_FALSE(transparent());
+  SimulateKey(VK_RIGHT);
+  Pump();
+  SimulateClick(Form->Handle(), 280, 200);
+  Pump();
+  EXPECT_FALSE(Picker->IsDroppedDown());
+  EXPECT_EQ(Picker->Text(), "2024-07-11");
+  other->SetFocus();
+  Pump();
+  EXPECT_TRUE(transparent());
   // An opaque frame keeps its window.
   Picker->Frame()->SetTransparent(false);
   before = Picker->Handle();
