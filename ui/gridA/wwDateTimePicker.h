@@ -136,6 +136,9 @@ class TwwMonthCalendar : public TMonthCalendar {
   virtual void NotifyChange();
   // Takes the focus when visible (the picker's drop-down does not).
   virtual void FocusIfVisible();
+  // Never smaller than the month the control shows needs.
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  void FitToMinimumSize();
 
   TwwMonthOptions Options() const { return FOptions; }
   virtual void SetOptions(TwwMonthOptions Value);

@@ -141,6 +141,24 @@ void TwwMonthCalendar::SetOptions(TwwMonthOptions Value) {
   if (HandleAllocated()) RecreateWnd();
 }
 
+void TwwMonthCalendar::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  RECT need{};
+  if (HandleAllocated() && (AWidth != Width() || AHeight != Height()) &&
+      SendMessage(Handle(), MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&need))) {
+    AWidth = std::max<int>(AWidth, need.right - need.left);
+    AHeight = std::max<int>(AHeight, need.bottom - need.top);
+  }
+  TMonthCalendar::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+void TwwMonthCalendar::FitToMinimumSize() {
+  RECT need{};
+  if (!HandleAllocated() || !SendMessage(Handle(), MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&need))) return;
+  if (Height() < need.bottom - need.top || Width() < need.right - need.left)
+    TMonthCalendar::SetBounds(Left(), Top(), std::max<int>(Width(), need.right - need.left),
+                              std::max<int>(Height(), need.bottom - need.top));
+}
+
 void TwwMonthCalendar::SetBorderStyle(TBorderStyle Value) {
   if (Value == FBorderStyle) return;
   FBorderStyle = Value;
@@ -273,8 +291,10 @@ void TwwMonthCalendar::WndProc(TMessage& Message) {
       break;
     case CM_COLORCHANGED:
     case CM_FONTCHANGED:
-      // A new colour or font repaints the whole calendar, background too.
+      // A new colour or font repaints the whole calendar, background too; a
+      // larger font needs a larger window.
       TMonthCalendar::WndProc(Message);
+      if (Message.Msg == CM_FONTCHANGED) FitToMinimumSize();
       InvalidateRect(Handle(), nullptr, TRUE);
       return;
   }
@@ -559,6 +579,7 @@ void TwwMonthCalendar::EditYearClick(TObject*) {
 
 void TwwMonthCalendar::CreateWnd() {
   TMonthCalendar::CreateWnd();
+  FitToMinimumSize();
   FCalColors->ApplyAllColors();
   if (FOptions.Contains(mdoMultiSelect)) {
     SendMessage(Handle(), MCM_SETMAXSELCOUNT, static_cast<WPARAM>(MaxSelectRange()), 0);

@@ -867,6 +867,19 @@ TEST_F(CalendarTest, ABorderMakesTheWindowAnew) {
     EXPECT_EQ(dirty.bottom - dirty.top, Cal->ClientHeight());
   }
   EXPECT_EQ(static_cast<double>(Cal->DateTime()), static_cast<double>(EncodeDateTime(2024, 6, 10, 9, 30, 0, 0)));
+  // Never smaller than its month needs, also after a larger font.
+  RECT need{};
+  auto minimum = [&] { SendMessage(Cal->Handle(), MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&need)); };
+  Cal->SetBounds(10, 10, 40, 30);
+  minimum();
+  EXPECT_EQ(Cal->Width(), need.right - need.left);
+  EXPECT_EQ(Cal->Height(), need.bottom - need.top);
+  Cal->Font()->SetSize(20);
+  minimum();
+  EXPECT_EQ(Cal->Width(), need.right - need.left);
+  EXPECT_EQ(Cal->Height(), need.bottom - need.top);
+  Cal->SetBounds(10, 10, 600, 500);  // larger is taken as it is
+  EXPECT_EQ(Cal->Width(), 600);
 }
 
 TEST_F(CalendarTest, BoldDaysAreAskedForTheMonthsShown) {
