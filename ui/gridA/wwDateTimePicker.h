@@ -472,6 +472,7 @@ class TwwDBCustomDateTimePicker : public TCustomEdit {
   void StepDatePart(const String& Token, int Delta, bool Wrap, int& Y, int& M, int& D);
   bool MonthByLetter(char Letter, bool Strict, const String& Token, int& Y, int& M, int& D);
   void StartValue(WORD Key);
+  int AmPmByKey(char Letter, const String& Token, int Hour) const;
   void DoCut();
   void DoPaste();
   void LayoutButton();

@@ -26,6 +26,25 @@ int WeekIndex(TDateTime v, int First) { return (DayOfWeek(v) - 2 - First + 14) %
 
 // The first value of an empty picker when a value key arrives: today within
 // the limits (a time kind starts at midnight for a digit, now otherwise).
+// The half of the day by a letter typed on the AM/PM field: P (or the first
+// letter of the regional PM text) moves a morning hour to the afternoon, A
+// (or that of the AM text) back. When the regional texts begin alike any
+// letter switches.
+int TwwDBCustomDateTimePicker::AmPmByKey(char Letter, const String& Token, int Hour) const {
+  auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+  char am = 'A', pm = 'P';
+  if (LowerCase(Token) == "ampm") {
+    const String& a = FormatSettings.TimeAMString;
+    const String& p = FormatSettings.TimePMString;
+    if (a.empty() || p.empty()) return Hour;
+    if (upper(a[0]) == upper(p[0])) return Hour < 12 ? Hour + 12 : Hour - 12;
+    am = upper(a[0]), pm = upper(p[0]);
+  }
+  if (upper(Letter) == pm && Hour < 12) return Hour + 12;
+  if (upper(Letter) == am && Hour >= 12) return Hour - 12;
+  return Hour;
+}
+
 void TwwDBCustomDateTimePicker::StartValue(WORD Key) {
   BeginEdit();
   TDateTime v;
@@ -465,9 +484,7 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
             }
             apply = true;
           } else if (kind == 'a') {
-            char up = static_cast<char>(Key);
-            if (up == 'P' && H < 12) H += 12;
-            if (up == 'A' && H >= 12) H -= 12;
+            H = AmPmByKey(static_cast<char>(Key), f.Token, H);
             apply = true;
           } else {
             FTyping = FTypingBefore;

@@ -217,6 +217,42 @@ TEST_F(PickerTest, LettersJumpToMonths) {
   }
 }
 
+// Letters on the AM/PM field: P and A for "a/p" and "am/pm"; the first
+// letters of the regional texts for "ampm", where texts that begin alike let
+// any letter switch the half of the day.
+TEST_F(PickerTest, LettersOnTheHalfOfTheDay) {
+  const String am = FormatSettings.TimeAMString, pm = FormatSettings.TimePMString;
+  struct Case {
+    const char* format;
+    const char *amText, *pmText;
+    const char* keys;
+    std::vector<int> hours;  // after each key
+  } cases[] = {
+      {"hh:nn a/p", "AM", "PM", "pxap", {21, 21, 9, 21}},
+      {"hh:nn am/pm", "AM", "PM", "apa", {9, 21, 9}},
+      {"hh:nn ampm", "Vorm", "Nachm", "npvx", {21, 21, 9, 9}},
+      {"hh:nn ampm", "\xe4\xb8\x8a\xe5\x8d\x88", "\xe4\xb8\x8b\xe5\x8d\x88", "xq", {21, 9}},  // 上午 / 下午
+  };
+  Picker->SetUnboundDataType(wwDTEdtTime);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format + String(" ") + c.amText);
+    FormatSettings.TimeAMString = c.amText;
+    FormatSettings.TimePMString = c.pmText;
+    Picker->SetDisplayFormat(c.format);
+    Picker->SetTime(EncodeTime(9, 30, 0, 0));
+    Picker->SetFocus();
+    Pump();
+    Type(">>");  // the third field is the half of the day
+    ASSERT_EQ(Picker->CurrentField(), 3);
+    for (std::size_t i = 0; i < c.hours.size(); ++i) {
+      Type(String(1, c.keys[i]));
+      EXPECT_EQ(HourOf(Picker->DateTime()), c.hours[i]) << i;
+    }
+  }
+  FormatSettings.TimeAMString = am;
+  FormatSettings.TimePMString = pm;
+}
+
 TEST_F(PickerTest, LimitsAreNeverExceeded) {
   Picker->SetUnboundDataType(wwDTEdtDateTime);
   Picker->SetDisplayFormat("yyyy-MM-dd HH:mm:ss");
