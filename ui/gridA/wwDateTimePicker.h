@@ -191,8 +191,8 @@ class TwwMonthCalendar : public TMonthCalendar {
   UINT HitAt(int X, int Y, int& Year, int& Month, int& Day);
   bool CalendarMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
   void TitleButton(bool Next);
-  void OpenTitleMenu(bool Month, int X, int Y, int TitleYear, int TitleMonth);
-  TPoint TitleMenuPoint(bool Month, int X, int Y);
+  void OpenTitleMenu(bool MonthTitle, int X, int Y, int Year, int Month);
+  TPoint TitleMenuPoint(bool MonthTitle, int X, int Y);
   int TitleYear() const;
   int TitleMonth() const;
   void MonthItemClick(TObject* Sender);

@@ -398,15 +398,15 @@ int TwwMonthCalendar::TitleMonth() const { return MonthOf(FMenuTitleDate); }
 // the first row under the title's text area; the year menu starts at the
 // area's first column, the month menu (aligned by its right edge) ends at its
 // last column, so each menu hangs under the text it was opened on.
-TPoint TwwMonthCalendar::TitleMenuPoint(bool Month, int X, int Y) {
-  const UINT area = Month ? MCHT_TITLEMONTH : MCHT_TITLEYEAR;
+TPoint TwwMonthCalendar::TitleMenuPoint(bool MonthTitle, int X, int Y) {
+  const UINT area = MonthTitle ? MCHT_TITLEMONTH : MCHT_TITLEYEAR;
   const int width = ClientWidth(), height = ClientHeight();
   int yr, mo, dy;
   int y = Y;
   while (y < height && HitAt(X, y, yr, mo, dy) == area) ++y;
   const int lastRow = y - 1;
   int x = X;
-  if (Month) {
+  if (MonthTitle) {
     while (x < width && HitAt(x, lastRow, yr, mo, dy) == area) ++x;
     return TPoint{x - 1, y + 1};
   }
@@ -414,20 +414,20 @@ TPoint TwwMonthCalendar::TitleMenuPoint(bool Month, int X, int Y) {
   return TPoint{x + 1, y + 1};
 }
 
-void TwwMonthCalendar::OpenTitleMenu(bool Month, int X, int Y, int TitleYear, int TitleMonth) {
-  FLastMenuMonth = TitleMonth;
-  TPoint pt = TitleMenuPoint(Month, X, Y);
+void TwwMonthCalendar::OpenTitleMenu(bool MonthTitle, int X, int Y, int Year, int Month) {
+  FLastMenuMonth = Month;
+  TPoint pt = TitleMenuPoint(MonthTitle, X, Y);
   unsigned short vy, vm, vd;
   DecodeDate(FValue, vy, vm, vd);
-  if (Month) {
+  if (MonthTitle) {
     for (int i = 0; i < FMonthMenu->Items()->Count(); ++i) {
       TMenuItem* item = FMonthMenu->Items()->Items(i);
-      item->SetChecked(item->Tag == TitleMonth);
+      item->SetChecked(item->Tag == Month);
       item->SetEnabled(true);
-      item->SetEnabled(Allowed(TitleYear, static_cast<int>(item->Tag), vd));
+      item->SetEnabled(Allowed(Year, static_cast<int>(item->Tag), vd));
     }
     pt = ClientToScreen(pt);
-    FMenuTitleDate = EncodeDate(TitleYear, TitleMonth, 1);
+    FMenuTitleDate = EncodeDate(Year, Month, 1);
     FAfterMonthMenu = false;
     FMonthMenu->Popup(pt.x, pt.y);
     FAfterMonthMenu = true;
@@ -456,7 +456,7 @@ void TwwMonthCalendar::OpenTitleMenu(bool Month, int X, int Y, int TitleYear, in
     auto* item = new TMenuItem(FYearMenu);
     item->SetCaption(IntToStr(year));
     item->Tag = year;
-    item->SetChecked(year == TitleYear);
+    item->SetChecked(year == Year);
     item->SetEnabled(Allowed(year, vm, vd));
     if ((i > 0 && i % perColumn == 0) || (i == 0 && editYear && perColumn != 1)) item->SetBreak(mbBarBreak);
     item->OnClick = TNotifyEvent(this, &TwwMonthCalendar::YearItemClick);
@@ -480,7 +480,7 @@ void TwwMonthCalendar::OpenTitleMenu(bool Month, int X, int Y, int TitleYear, in
     pt.x -= labelWidth + MulDiv(45, Screen->PixelsPerInch(), 96);
   }
   pt = ClientToScreen(pt);
-  FMenuTitleDate = EncodeDate(TitleYear, TitleMonth, 1);
+  FMenuTitleDate = EncodeDate(Year, Month, 1);
   FAfterYearMenu = false;
   FYearMenu->Popup(pt.x, pt.y);
   FAfterYearMenu = true;
