@@ -763,8 +763,10 @@ RECT HitArea(HWND cal, UINT what) {
 // closes the menu with Escape.
 class MenuWatch {
  public:
-  explicit MenuWatch(std::function<HMENU()> Menu) {
+  // Picture: a PNG of the screen taken while the menu is up (none when empty).
+  explicit MenuWatch(std::function<HMENU()> Menu, String Picture = "") {
     Shown = std::move(Menu);
+    Png = std::move(Picture);
     Items.clear();
     Base = reinterpret_cast<WNDPROC>(GetWindowLongPtr(TPopupMenu::PopupListWindow(), GWLP_WNDPROC));
     SetWindowLongPtr(TPopupMenu::PopupListWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc));
@@ -781,12 +783,17 @@ class MenuWatch {
         GetMenuItemRect(h, menu, static_cast<UINT>(i), &r);
         Items.push_back(r);
       }
+      if (!Png.empty()) {
+        ComposeScreen();
+        EXPECT_TRUE(SaveScreenPng(Png));
+      }
       SimulateKey(VK_ESCAPE);
     }
     return CallWindowProc(Base, h, msg, w, l);
   }
   static inline WNDPROC Base = nullptr;
   static inline std::function<HMENU()> Shown;
+  static inline String Png;
 };
 
 // The month menu hangs under the title's month text, its right edge at the
@@ -802,7 +809,8 @@ TEST_F(CalendarTest, TitleMenusHangUnderTheirTexts) {
   ASSERT_LT(year.left, year.right);
   const int border = 3;  // the menu window's frame around its items
   {
-    MenuWatch watch([this] { return Cal->MonthMenu()->Handle(); });
+    MenuWatch watch([this] { return Cal->MonthMenu()->Handle(); },
+                    String(QUILLA_TEST_TMP) + "/calendar_month_menu.png");
     SimulateClick(Cal->Handle(), (month.left + month.right) / 2, month.top + 1);
     Pump();
     const TPoint at = Cal->ClientToScreen(TPoint{month.right - 1, month.bottom + 1});
@@ -828,7 +836,10 @@ TEST_F(CalendarTest, TitleMenusHangUnderTheirTexts) {
     Cal->PopupYearOptions()->SetYearsPerColumn(c.perColumn);
     Cal->PopupYearOptions()->SetNumberColumns(c.columns);
     Press(MCHT_TITLEBTNNEXT);  // a click elsewhere: the title opens its menu again
-    MenuWatch watch([this] { return Cal->YearMenu()->Handle(); });
+    const String picture = c.editYear && c.perColumn == 10
+                               ? String(QUILLA_TEST_TMP) + "/calendar_year_menu.png"
+                               : String();
+    MenuWatch watch([this] { return Cal->YearMenu()->Handle(); }, picture);
     SimulateClick(Cal->Handle(), (year.left + year.right) / 2, year.top + 1);
     Pump();
     TPoint at = Cal->ClientToScreen(TPoint{year.left, year.bottom + 1});
