@@ -249,9 +249,10 @@ void TwwDBCustomDateTimePicker::CreateParams(TCreateParams& Params) {
 
 void TwwDBCustomDateTimePicker::CreateWnd() {
   TCustomEdit::CreateWnd();
+  ClearFramedMargins();
   if (BorderStyle() == bsNone && AutoSize() && !dynamic_cast<TCustomGrid*>(Parent())) FFrame->AdjustHeight();
   LayoutButton();
-  if (IsTransparentFrameActive(this)) ClearClipChildren(this);
+  if (IsTransparentFrameActive(this) && Parent()) ClearClipChildren(Parent());
 }
 
 void TwwDBCustomDateTimePicker::Loaded() {
@@ -884,6 +885,17 @@ int TwwDBCustomDateTimePicker::VisibleFieldCount() {
     if (!f.Valid || f.TextSoFar.size() >= text.size()) break;
   }
   return std::min(n, std::max(1, CountEditFields()));
+}
+
+bool TwwDBCustomDateTimePicker::TextIsComplete() {
+  if (!IsGeneralFormat()) return true;
+  return Text().size() >= LayoutField(CountEditFields(), FValue).TextSoFar.size();
+}
+
+bool TwwDBCustomDateTimePicker::OnGeneralTimeField() const {
+  if (!IsGeneralFormat()) return false;
+  const char kind = LayoutField(FCurrentField, FValue).Kind;
+  return kind != 0 && kind != 'd' && kind != 'y' && kind != 'm';
 }
 
 void TwwDBCustomDateTimePicker::SelectCurrentField() {

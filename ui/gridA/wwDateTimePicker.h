@@ -101,6 +101,19 @@ class TwwDateTimeColors : public TPersistent {
   TColor FColors[6] = {clWindow, clWindowText, clActiveCaption, clWhite, clWhite, clInactiveCaptionText};
 };
 
+// A pop-up menu of the calendar's title that knows whether it is up: from
+// just before it pops up until its menu loop has returned.
+class TCalendarPopupMenu : public TPopupMenu {
+  QUILLA_CLASS(TCalendarPopupMenu, TPopupMenu)
+ public:
+  explicit TCalendarPopupMenu(TComponent* AOwner);
+  void Popup(int X, int Y) override;
+  bool IsShowing() const { return FIsShowing; }
+
+ private:
+  bool FIsShowing = false;
+};
+
 // A month calendar whose value keeps its time of day across date changes and
 // whose limits hold on every path (keys, mouse, title buttons, menus, code).
 class TwwMonthCalendar : public TMonthCalendar {
@@ -123,9 +136,15 @@ class TwwMonthCalendar : public TMonthCalendar {
   virtual void NotifyChange();
   // Takes the focus when visible (the picker's drop-down does not).
   virtual void FocusIfVisible();
+  // Never smaller than the month the control shows needs.
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  void FitToMinimumSize();
 
   TwwMonthOptions Options() const { return FOptions; }
   virtual void SetOptions(TwwMonthOptions Value);
+  // bsSingle puts a border around the window (made anew on a change).
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
   int MaxSelectCount() const { return MaxSelectRange(); }
   void SetMaxSelectCount(int Value);
   TwwPopupYearOptions* PopupYearOptions() const { return FPopupYearOptions.get(); }
@@ -141,7 +160,7 @@ class TwwMonthCalendar : public TMonthCalendar {
   bool SelectRange(TDateTime A, TDateTime B);
 
   // True while the year or the month menu is up.
-  bool MenuShowing() const { return FMonthMenuShowing || FYearMenuShowing; }
+  bool MenuShowing() const { return (FYearMenu && FYearMenu->IsShowing()) || FMonthMenu->IsShowing(); }
 
   TNotifyEvent OnDateChange;
   TCalcBoldDayEvent OnCalcBoldDay;
@@ -150,9 +169,11 @@ class TwwMonthCalendar : public TMonthCalendar {
   TmcMouseMoveEvent OnMouseMove;
 
   // The month menu (twelve months) and the year menu (years in columns from
-  // StartYear) that open on the title's month and year.
-  TPopupMenu* MonthMenu() const { return FMonthMenu; }
-  TPopupMenu* YearMenu() const { return FYearMenu; }
+  // StartYear) that open under the title's month and year texts.
+  TCalendarPopupMenu* MonthMenu() const { return FMonthMenu; }
+  TCalendarPopupMenu* YearMenu() const { return FYearMenu; }
+  // The month (its first day) of the title that opened the last menu.
+  TDateTime MenuTitleDate() const { return FMenuTitleDate; }
   void WndProc(TMessage& Message) override;
 
  protected:
@@ -170,21 +191,25 @@ class TwwMonthCalendar : public TMonthCalendar {
   UINT HitAt(int X, int Y, int& Year, int& Month, int& Day);
   bool CalendarMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
   void TitleButton(bool Next);
-  void OpenTitleMenu(bool Month, int X, int Y, int TitleYear, int TitleMonth);
+  void OpenTitleMenu(bool MonthTitle, int X, int Y, int Year, int Month);
+  TPoint TitleMenuPoint(bool MonthTitle, int X, int Y);
+  int TitleYear() const;
+  int TitleMonth() const;
   void MonthItemClick(TObject* Sender);
   void YearItemClick(TObject* Sender);
   void EditYearClick(TObject* Sender);
   void ChangeYear(int Year);
   bool Allowed(int Year, int Month, int Day) const;
   void VisibleMonths(SYSTEMTIME& First, SYSTEMTIME& Last);
-  TPopupMenu* FMonthMenu = nullptr;
-  TPopupMenu* FYearMenu = nullptr;
+  TCalendarPopupMenu* FMonthMenu = nullptr;
+  TCalendarPopupMenu* FYearMenu = nullptr;
   std::unique_ptr<TwwPopupYearOptions> FPopupYearOptions = std::make_unique<TwwPopupYearOptions>();
   std::unique_ptr<TwwDateTimeColors> FCalColors = std::make_unique<TwwDateTimeColors>(this);
   TwwMonthOptions FOptions{mdoDayState};
-  int FTitleYear = 0, FTitleMonth = 0;
+  TBorderStyle FBorderStyle = bsNone;
+  TDateTime FMenuTitleDate = 0;
   bool FAfterMonthMenu = false, FAfterYearMenu = false;
-  bool FMonthMenuShowing = false, FYearMenuShowing = false;
+  bool FMonthMenuWasShowing = false, FYearMenuWasShowing = false;
   int FLastMenuMonth = 0;
   TDateTime FValue;
   TDateTime FMinLimit = 0;
@@ -373,6 +398,10 @@ class TwwDBCustomDateTimePicker : public TCustomEdit {
   TwwDTField LayoutField(int N, TDateTime Value) const;
   int VisibleFieldCount();
   bool IsGeneralFormat() const;
+  // A general-format text shows its time (it is left out at midnight).
+  bool TextIsComplete();
+  // The current field of a general-format text is a time field.
+  bool OnGeneralTimeField() const;
   int CurrentField() const { return FCurrentField; }
   void SelectCurrentField();
   int TwoDigitYear(int YY) const;
@@ -397,6 +426,16 @@ class TwwDBCustomDateTimePicker : public TCustomEdit {
   TCalcBoldDayEvent OnCalcBoldDay;
   TNotifyEvent OnMouseEnter;
   TNotifyEvent OnMouseLeave;
+
+  // The picker repaints with its button.
+  void Invalidate() override;
+  // Actions reach the linked dataset when the edit does not take them.
+  bool ExecuteAction(TBasicAction* Action) override;
+  bool UpdateAction(TBasicAction* Action) override;
+  // Fire OnMouseEnter / OnMouseLeave and show the frame's focus look while
+  // the mouse is over an unfocused picker (when the frame asks for it).
+  virtual void DoMouseEnter();
+  virtual void DoMouseLeave();
 
  protected:
   void CreateParams(TCreateParams& Params) override;
@@ -433,6 +472,7 @@ class TwwDBCustomDateTimePicker : public TCustomEdit {
   void StepDatePart(const String& Token, int Delta, bool Wrap, int& Y, int& M, int& D);
   bool MonthByLetter(char Letter, bool Strict, const String& Token, int& Y, int& M, int& D);
   void StartValue(WORD Key);
+  int AmPmByKey(char Letter, const String& Token, int Hour) const;
   void DoCut();
   void DoPaste();
   void LayoutButton();
@@ -441,6 +481,8 @@ class TwwDBCustomDateTimePicker : public TCustomEdit {
   // Keys that belong to the grid the picker edits in; true when passed on.
   bool RouteGridKey(WORD& Key, TShiftState Shift);
   void CustomPaint(HDC DC);
+  void RecreateTransparent();
+  void ClearFramedMargins();
   bool FocusedGridCell();
 
   TDateTime FValue = 0;
@@ -481,6 +523,10 @@ class TwwDBCustomDateTimePicker : public TCustomEdit {
   int FButtonWidth = 0;
   bool FDisableThemes = false;
   bool FFocusedState = false;
+  // ShowHint while the calendar is down (hints are off then).
+  bool FSavedShowHint = false;
+  // Set while the button's click gives the picker the focus.
+  bool FButtonClicking = false;
 };
 
 class TwwDBDateTimePicker : public TwwDBCustomDateTimePicker {

@@ -69,12 +69,31 @@ void TwwDateTimeColors::ApplyAllColors() {
 }
 
 // ---------------------------------------------------------------------------
+// TCalendarPopupMenu
+
+QUILLA_PUBLISHED(TCalendarPopupMenu)
+
+TCalendarPopupMenu::TCalendarPopupMenu(TComponent* AOwner) : TPopupMenu(AOwner) { SetAutoHotkeys(maManual); }
+
+void TCalendarPopupMenu::Popup(int X, int Y) {
+  FIsShowing = true;
+  try {
+    TPopupMenu::Popup(X, Y);
+  } catch (...) {
+    FIsShowing = false;
+    throw;
+  }
+  FIsShowing = false;
+}
+
+// ---------------------------------------------------------------------------
 // TwwMonthCalendar
 
 QUILLA_PUBLISHED(TwwMonthCalendar,
   Property("MinLimit", &Self::MinLimit, &Self::SetMinLimit),
   Property("MaxLimit", &Self::MaxLimit, &Self::SetMaxLimit),
   Property("MaxSelectCount", &Self::MaxSelectCount, &Self::SetMaxSelectCount).Default(31),
+  Property("BorderStyle", &Self::BorderStyle, &Self::SetBorderStyle).Default(bsNone),
   Property("Options", &Self::Options, &Self::SetOptions).Default(TwwMonthOptions{mdoDayState}),
   Property("PopupYearOptions", &Self::PopupYearOptions, &Self::SetPopupYearOptions),
   Property("CalColors", &Self::CalColors, &Self::SetCalColors),
@@ -100,7 +119,7 @@ TwwMonthCalendar::TwwMonthCalendar(TComponent* AOwner) : TMonthCalendar(AOwner),
   SetTabStop(true);
   SetWidth(155);
   SetMaxSelectRange(31);
-  FMonthMenu = new TPopupMenu(this);
+  FMonthMenu = new TCalendarPopupMenu(this);
   FMonthMenu->Alignment = paRight;
   for (int m = 1; m <= 12; ++m) {
     auto* item = new TMenuItem(FMonthMenu);
@@ -122,6 +141,30 @@ void TwwMonthCalendar::SetOptions(TwwMonthOptions Value) {
   if (HandleAllocated()) RecreateWnd();
 }
 
+void TwwMonthCalendar::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  RECT need{};
+  if (HandleAllocated() && (AWidth != Width() || AHeight != Height()) &&
+      SendMessage(Handle(), MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&need))) {
+    AWidth = std::max<int>(AWidth, need.right - need.left);
+    AHeight = std::max<int>(AHeight, need.bottom - need.top);
+  }
+  TMonthCalendar::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+void TwwMonthCalendar::FitToMinimumSize() {
+  RECT need{};
+  if (!HandleAllocated() || !SendMessage(Handle(), MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&need))) return;
+  if (Height() < need.bottom - need.top || Width() < need.right - need.left)
+    TMonthCalendar::SetBounds(Left(), Top(), std::max<int>(Width(), need.right - need.left),
+                              std::max<int>(Height(), need.bottom - need.top));
+}
+
+void TwwMonthCalendar::SetBorderStyle(TBorderStyle Value) {
+  if (Value == FBorderStyle) return;
+  FBorderStyle = Value;
+  if (HandleAllocated()) RecreateWnd();
+}
+
 void TwwMonthCalendar::SetMaxSelectCount(int Value) {
   if (Value != MaxSelectRange()) SetMaxSelectRange(Value);
 }
@@ -137,6 +180,7 @@ void TwwMonthCalendar::SetCalColors(TwwDateTimeColors* Value) {
 void TwwMonthCalendar::CreateParams(TCreateParams& Params) {
   TMonthCalendar::CreateParams(Params);
   if (FOptions.Contains(mdoDayState)) Params.Style |= MCS_DAYSTATE;
+  if (FBorderStyle == bsSingle) Params.Style |= WS_BORDER;
   Params.WindowClass.style |= CS_DBLCLKS;
 }
 
@@ -222,6 +266,8 @@ void TwwMonthCalendar::WndProc(TMessage& Message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       int x = static_cast<short>(LOWORD(Message.LParam)), y = static_cast<short>(HIWORD(Message.LParam));
+      FYearMenuWasShowing = FYearMenu && FYearMenu->IsShowing();
+      FMonthMenuWasShowing = FMonthMenu->IsShowing();
       if (CalendarMouseDown(mbLeft, KeysToShiftState(static_cast<WORD>(Message.WParam)), x, y)) {
         Message.Result = 0;
         return;
@@ -243,6 +289,14 @@ void TwwMonthCalendar::WndProc(TMessage& Message) {
     case CM_VISIBLECHANGED:
       FAfterMonthMenu = FAfterYearMenu = false;
       break;
+    case CM_COLORCHANGED:
+    case CM_FONTCHANGED:
+      // A new colour or font repaints the whole calendar, background too; a
+      // larger font needs a larger window.
+      TMonthCalendar::WndProc(Message);
+      if (Message.Msg == CM_FONTCHANGED) FitToMinimumSize();
+      InvalidateRect(Handle(), nullptr, TRUE);
+      return;
   }
   TMonthCalendar::WndProc(Message);
 }
@@ -250,7 +304,6 @@ void TwwMonthCalendar::WndProc(TMessage& Message) {
 // The calendar's own handling of a left press. True when the press was
 // taken here (the title, or a day beyond a limit): the control never sees it.
 bool TwwMonthCalendar::CalendarMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  bool yearWasShowing = FYearMenuShowing, monthWasShowing = FMonthMenuShowing;
   if (!dynamic_cast<TwwPopupCalendar*>(this)) FocusIfVisible();
   int yr, mo, dy;
   UINT hit = HitAt(X, Y, yr, mo, dy);
@@ -283,13 +336,13 @@ bool TwwMonthCalendar::CalendarMouseDown(TMouseButton Button, TShiftState Shift,
     int titleYear = yr >= 1 && mo >= 1 ? yr : first.wYear, titleMonth = mo >= 1 ? mo : first.wMonth;
     if (month) {
       FAfterYearMenu = false;
-      if ((monthWasShowing || FAfterMonthMenu) && titleMonth == FLastMenuMonth) {
+      if ((FMonthMenuWasShowing || FAfterMonthMenu) && titleMonth == FLastMenuMonth) {
         FAfterMonthMenu = FAfterYearMenu = false;
         return true;
       }
     } else {
       FAfterMonthMenu = false;
-      if ((yearWasShowing || FAfterYearMenu) && titleMonth == FLastMenuMonth) {
+      if ((FYearMenuWasShowing || FAfterYearMenu) && titleMonth == FLastMenuMonth) {
         FAfterYearMenu = false;
         return true;
       }
@@ -337,97 +390,116 @@ void TwwMonthCalendar::TitleButton(bool Next) {
   NotifyChange();
 }
 
-void TwwMonthCalendar::OpenTitleMenu(bool Month, int X, int Y, int TitleYear, int TitleMonth) {
-  FLastMenuMonth = TitleMonth;
-  FTitleYear = TitleYear;
-  FTitleMonth = TitleMonth;
-  UINT area = Month ? MCHT_TITLEMONTH : MCHT_TITLEYEAR;
+int TwwMonthCalendar::TitleYear() const { return YearOf(FMenuTitleDate); }
+
+int TwwMonthCalendar::TitleMonth() const { return MonthOf(FMenuTitleDate); }
+
+// Where a title menu pops up, in the calendar's coordinates: one pixel below
+// the first row under the title's text area; the year menu starts at the
+// area's first column, the month menu (aligned by its right edge) ends at its
+// last column, so each menu hangs under the text it was opened on.
+TPoint TwwMonthCalendar::TitleMenuPoint(bool MonthTitle, int X, int Y) {
+  const UINT area = MonthTitle ? MCHT_TITLEMONTH : MCHT_TITLEYEAR;
+  const int width = ClientWidth(), height = ClientHeight();
   int yr, mo, dy;
-  // The menu opens under the title area, lined up with its inner edge.
   int y = Y;
-  while (y < Y + 200 && HitAt(X, y + 1, yr, mo, dy) == area) ++y;
+  while (y < height && HitAt(X, y, yr, mo, dy) == area) ++y;
+  const int lastRow = y - 1;
   int x = X;
-  if (Month)
-    while (x < X + 400 && HitAt(x + 1, y, yr, mo, dy) == area) ++x;
-  else
-    while (x > 0 && HitAt(x - 1, y, yr, mo, dy) == area) --x;
-  POINT pt = {x, y + 2};
+  if (MonthTitle) {
+    while (x < width && HitAt(x, lastRow, yr, mo, dy) == area) ++x;
+    return TPoint{x - 1, y + 1};
+  }
+  while (x >= 0 && HitAt(x, lastRow, yr, mo, dy) == area) --x;
+  return TPoint{x + 1, y + 1};
+}
+
+void TwwMonthCalendar::OpenTitleMenu(bool MonthTitle, int X, int Y, int Year, int Month) {
+  FLastMenuMonth = Month;
+  TPoint pt = TitleMenuPoint(MonthTitle, X, Y);
   unsigned short vy, vm, vd;
   DecodeDate(FValue, vy, vm, vd);
-  if (Month) {
+  if (MonthTitle) {
     for (int i = 0; i < FMonthMenu->Items()->Count(); ++i) {
       TMenuItem* item = FMonthMenu->Items()->Items(i);
-      item->SetChecked(item->Tag == TitleMonth);
+      item->SetChecked(item->Tag == Month);
       item->SetEnabled(true);
-      item->SetEnabled(Allowed(TitleYear, item->Tag, vd));
+      item->SetEnabled(Allowed(Year, static_cast<int>(item->Tag), vd));
     }
-    ::ClientToScreen(Handle(), &pt);
+    pt = ClientToScreen(pt);
+    FMenuTitleDate = EncodeDate(Year, Month, 1);
     FAfterMonthMenu = false;
-    FMonthMenuShowing = true;
     FMonthMenu->Popup(pt.x, pt.y);
-    FMonthMenuShowing = false;
     FAfterMonthMenu = true;
     return;
   }
-  if (!FYearMenu) FYearMenu = new TPopupMenu(Owner() ? Owner() : this);
+  if (!FYearMenu) FYearMenu = new TCalendarPopupMenu(Owner() ? Owner() : this);
   FYearMenu->Items()->Clear();
   const TwwPopupYearOptions& o = *FPopupYearOptions;
-  int perColumn = std::max(1, o.YearsPerColumn());
-  bool editYear = o.ShowEditYear();
+  const int perColumn = o.YearsPerColumn();
+  const bool editYear = o.ShowEditYear();
+  const String label = GlobalIntl ? GlobalIntl->MonthCalendar()->PopupYearLabel : String("Edit Year");
   if (editYear) {
     auto* ask = new TMenuItem(FYearMenu);
-    ask->SetCaption(GlobalIntl ? GlobalIntl->MonthCalendar()->PopupYearLabel : String("Edit Year"));
+    ask->SetCaption(label);
     ask->OnClick = TNotifyEvent(this, &TwwMonthCalendar::EditYearClick);
     FYearMenu->Items()->Add(ask);
     auto* line = new TMenuItem(FYearMenu);
     line->SetCaption("-");
     FYearMenu->Items()->Add(line);
   }
-  int count = perColumn * std::max(1, o.NumberColumns());
+  // YearsPerColumn x NumberColumns years; a column count or length of 0 (or
+  // less) lists none rather than dividing by zero.
+  const int count = perColumn > 0 && o.NumberColumns() > 0 ? perColumn * o.NumberColumns() : 0;
   for (int i = 0; i < count; ++i) {
     int year = o.StartYear() + i;
     auto* item = new TMenuItem(FYearMenu);
     item->SetCaption(IntToStr(year));
     item->Tag = year;
-    item->SetChecked(year == TitleYear);
+    item->SetChecked(year == Year);
     item->SetEnabled(Allowed(year, vm, vd));
     if ((i > 0 && i % perColumn == 0) || (i == 0 && editYear && perColumn != 1)) item->SetBreak(mbBarBreak);
     item->OnClick = TNotifyEvent(this, &TwwMonthCalendar::YearItemClick);
     FYearMenu->Items()->Add(item);
   }
   if (editYear && perColumn != 1) {
-    // The year columns start under the title: the label's column lies left.
-    HDC dc = GetDC(Handle());
-    HGDIOBJ old = SelectObject(dc, Font()->Handle());
-    const String label = GlobalIntl ? GlobalIntl->MonthCalendar()->PopupYearLabel : String("Edit Year");
-    SIZE sz = {};
-    GetTextExtentPoint32(dc, label.c_str(), static_cast<int>(label.size()), &sz);
-    SelectObject(dc, old);
-    ReleaseDC(Handle(), dc);
-    pt.x -= sz.cx + MulDiv(45, Screen->PixelsPerInch(), 96);
+    // The year-entry item has a column of its own left of the years: the
+    // menu moves left by that column so that the years start under the title.
+    int labelWidth = 0;
+    if (TCustomForm* form = GetParentForm(this); form && form->Canvas()) {
+      labelWidth = form->Canvas()->TextWidth(label);
+    } else {
+      HDC dc = GetDC(Handle());
+      HGDIOBJ old = SelectObject(dc, Font()->Handle());
+      SIZE sz = {};
+      GetTextExtentPoint32(dc, label.c_str(), static_cast<int>(label.size()), &sz);
+      SelectObject(dc, old);
+      ReleaseDC(Handle(), dc);
+      labelWidth = sz.cx;
+    }
+    pt.x -= labelWidth + MulDiv(45, Screen->PixelsPerInch(), 96);
   }
-  ::ClientToScreen(Handle(), &pt);
+  pt = ClientToScreen(pt);
+  FMenuTitleDate = EncodeDate(Year, Month, 1);
   FAfterYearMenu = false;
-  FYearMenuShowing = true;
   FYearMenu->Popup(pt.x, pt.y);
-  FYearMenuShowing = false;
   FAfterYearMenu = true;
 }
 
 void TwwMonthCalendar::MonthItemClick(TObject* Sender) {
   FAfterMonthMenu = FAfterYearMenu = false;
   auto* item = dynamic_cast<TMenuItem*>(Sender);
-  if (!item || item->Tag == FTitleMonth) return;
+  if (!item || item->Tag == TitleMonth()) return;
   unsigned short y, m, d;
   DecodeDate(FValue, y, m, d);
-  TDateTime target = DayOfParts(FTitleYear, static_cast<int>(item->Tag), d);
+  TDateTime target = DayOfParts(TitleYear(), static_cast<int>(item->Tag), d);
   if (target == 0) return;
   ApplyDateTime(Join(DayPart(target), TimePart(FValue)));
   NotifyChange();
 }
 
 void TwwMonthCalendar::ChangeYear(int Year) {
-  if (Year == FTitleYear || Year < 1 || Year > 9999) return;
+  if (Year == TitleYear() || Year < 1 || Year > 9999) return;
   unsigned short y, m, d;
   DecodeDate(FValue, y, m, d);
   TDateTime target = DayOfParts(Year, m, d);
@@ -476,7 +548,7 @@ void TwwMonthCalendar::EditYearClick(TObject*) {
     return year;
   };
   const String prompt = GlobalIntl ? GlobalIntl->MonthCalendar()->EnterYearPrompt : String("Enter Valid Year");
-  int suggested = suggest(FTitleYear);
+  int suggested = suggest(TitleYear());
   for (int asked = 0;; ++asked) {
     String caption = prompt, question = "Enter New Year:";
     if (hasMin && hasMax) {
@@ -507,6 +579,7 @@ void TwwMonthCalendar::EditYearClick(TObject*) {
 
 void TwwMonthCalendar::CreateWnd() {
   TMonthCalendar::CreateWnd();
+  FitToMinimumSize();
   FCalColors->ApplyAllColors();
   if (FOptions.Contains(mdoMultiSelect)) {
     SendMessage(Handle(), MCM_SETMAXSELCOUNT, static_cast<WPARAM>(MaxSelectRange()), 0);

@@ -26,6 +26,25 @@ int WeekIndex(TDateTime v, int First) { return (DayOfWeek(v) - 2 - First + 14) %
 
 // The first value of an empty picker when a value key arrives: today within
 // the limits (a time kind starts at midnight for a digit, now otherwise).
+// The half of the day by a letter typed on the AM/PM field: P (or the first
+// letter of the regional PM text) moves a morning hour to the afternoon, A
+// (or that of the AM text) back. When the regional texts begin alike any
+// letter switches.
+int TwwDBCustomDateTimePicker::AmPmByKey(char Letter, const String& Token, int Hour) const {
+  auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+  char am = 'A', pm = 'P';
+  if (LowerCase(Token) == "ampm") {
+    const String& a = FormatSettings.TimeAMString;
+    const String& p = FormatSettings.TimePMString;
+    if (a.empty() || p.empty()) return Hour;
+    if (upper(a[0]) == upper(p[0])) return Hour < 12 ? Hour + 12 : Hour - 12;
+    am = upper(a[0]), pm = upper(p[0]);
+  }
+  if (upper(Letter) == pm && Hour < 12) return Hour + 12;
+  if (upper(Letter) == am && Hour >= 12) return Hour - 12;
+  return Hour;
+}
+
 void TwwDBCustomDateTimePicker::StartValue(WORD Key) {
   BeginEdit();
   TDateTime v;
@@ -230,8 +249,10 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
   bool allSelected = !Text().empty() && SelStart() == 0 && SelLength() == static_cast<int>(Text().size());
   if (Key == VK_BACK && !allSelected) Key = VK_LEFT;
   if (Unresolved()) return;
-  // A required field is never cleared from the keyboard.
-  if (RequiredFieldLinked() && (Key == VK_BACK || Key == VK_DELETE)) {
+  // A required field is never cleared from the keyboard; only the time of a
+  // general-format text may be dropped from one of its time fields.
+  if (RequiredFieldLinked() && (Key == VK_BACK || Key == VK_DELETE) &&
+      !(!allSelected && OnGeneralTimeField() && TextIsComplete())) {
     Key = 0;
     return;
   }
@@ -306,19 +327,33 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
     const int firstDay = fdw == wwdowLocaleDefault ? 0 : static_cast<int>(fdw);
     switch (Key) {
       case VK_BACK:
-      case VK_DELETE:
-        if (IsDateOnly()) {
+      case VK_DELETE: {
+        // A date-time field shown as a time keeps its date; a date keeps
+        // nothing; a general-format text loses only its time when the key
+        // comes on one of its time fields; anything else is cleared.
+        auto* dtField = Field() && Field()->DataType() == ftDateTime ? Field() : nullptr;
+        if (IsTimeKind() && dtField) {
+          FValue = DayPart(FValue);
+          SetTextIfDifferent("");
+          FCurrentField = 1;
+          FBlankWhenZero = true;
+        } else if (IsDateOnly()) {
           FValue = 0;
           SetTextIfDifferent("");
+          FCurrentField = 1;
+        } else if (OnGeneralTimeField() && TextIsComplete()) {
+          SetDateTime(DayPart(FValue));
+          FCurrentField = VisibleFieldCount();
         } else {
           FValue = 0;
           SetTextIfDifferent("");
+          FCurrentField = 1;
           FBlankWhenZero = true;
         }
-        FCurrentField = 1;
-        ShowCaret(Handle());
+        if (Text().empty()) ShowCaret(Handle());
         apply = true;
         break;
+      }
       case VK_SPACE:
       case VK_RIGHT:
         if (FCurrentField < CountEditFields()) {
@@ -449,9 +484,7 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
             }
             apply = true;
           } else if (kind == 'a') {
-            char up = static_cast<char>(Key);
-            if (up == 'P' && H < 12) H += 12;
-            if (up == 'A' && H >= 12) H -= 12;
+            H = AmPmByKey(static_cast<char>(Key), f.Token, H);
             apply = true;
           } else {
             FTyping = FTypingBefore;
@@ -696,7 +729,12 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
       if (dynamic_cast<TCustomGrid*>(Parent())) FCurrentField = 1;
       UpdateEditRect();
       if (FButtonEffects->Flat()) FButton->Invalidate();
-      if (IsTransparentFrameActive(this)) FFrame->TransparentOnCreate = false;
+      // A focused transparent picker is the native edit: opaque until it
+      // is left again.
+      if (IsTransparentFrameActive(this)) {
+        FFrame->TransparentOnCreate = false;
+        SetWindowLong(Handle(), GWL_EXSTYLE, GetWindowLong(Handle(), GWL_EXSTYLE) & ~WS_EX_TRANSPARENT);
+      }
       Invalidate();
       break;
     case WM_SIZE:
@@ -709,7 +747,10 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
       TCustomEdit::WndProc(Message);
       SelectAll();
       return;
-    case WM_PAINT:
+    case WM_PAINT: {
+      // The button follows ShowButton; a time has no calendar to drop down.
+      const bool button = FShowButton && !IsTimeKind();
+      if (FBtnParent->Visible() != button) FBtnParent->SetVisible(button);
       // A focused picker shows the native edit with its field selected; an
       // unfocused one, or one painted as a grid cell, paints its text itself.
       if (FFocusedState && ShowsEditWhenFocused() && !FocusedGridCell() && !InPaintCopy(ControlState())) {
@@ -734,6 +775,7 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
         Message.Result = 0;
         return;
       }
+    }
     case WM_ERASEBKGND:
       if (PaintingInInspector(this) || (IsTransparentFrameActive(this) && !FFocusedState)) {
         Message.Result = 1;
@@ -752,12 +794,7 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
       return;
     case CM_MOUSEENTER:
       TCustomEdit::WndProc(Message);
-      try {
-        if (OnMouseEnter) OnMouseEnter(this);
-      } catch (const Exception&) {
-        return;
-      }
-      if (EditFrameActive(FFrame.get()) && !FFocusedState && FFrame->MouseEnterSameAsFocus) Invalidate();
+      DoMouseEnter();
       return;
     case CM_MOUSELEAVE: {
       POINT p;
@@ -766,14 +803,22 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
       TRect r = ClientRect();
       if (HandleAllocated() && PtInRect(&r, POINT{c.x, c.y})) return;
       TCustomEdit::WndProc(Message);
-      try {
-        if (OnMouseLeave) OnMouseLeave(this);
-      } catch (const Exception&) {
-        return;
-      }
-      if (EditFrameActive(FFrame.get()) && !FFocusedState && FFrame->MouseEnterSameAsFocus) Invalidate();
+      DoMouseLeave();
       return;
     }
+    case CM_GETDATALINK:
+      Message.Result = reinterpret_cast<LRESULT>(FDataLink.get());
+      return;
+    case WM_SETFONT:
+      TCustomEdit::WndProc(Message);
+      ClearFramedMargins();
+      return;
+    case CM_FONTCHANGED:
+      // The class library hands the new font to the edit window directly.
+      TCustomEdit::WndProc(Message);
+      ClearFramedMargins();
+      if (!Owner() || !Owner()->ComponentState().Contains(csLoading)) UpdateEditRect();
+      return;
     default:
       if (Message.Msg == gDestroyCalendarMessage && gDestroyCalendarMessage != 0) {
         if (!Focused() && FCalendar && !IsDroppedDown() && !FCalendar->MenuShowing()) FCalendar.reset();
@@ -783,7 +828,13 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
       break;
   }
   TCustomEdit::WndProc(Message);
-  if (Message.Msg == WM_SETFOCUS && !Text().empty()) SelectCurrentField();
+  if (Message.Msg == WM_SETFOCUS && !Text().empty()) {
+    SelectCurrentField();
+    // Entered with a value, the whole text is selected (the first key then
+    // starts at the first field); not when the button's click brought the
+    // focus, which drops the calendar down next.
+    if (FValue != 0 && !FButtonClicking && HandleAllocated()) SelectAll();
+  }
   if (Message.Msg == WM_KILLFOCUS) {
     FinishTyping();
     if (Modified() && Field()) {
@@ -795,10 +846,58 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
     if (HandleAllocated()) PostMessage(Handle(), gDestroyCalendarMessage, 0, 0);
     FFocusedState = false;
     if (FButtonEffects->Flat()) FButton->Invalidate();
-    if (IsTransparentFrameActive(this)) FFrame->TransparentOnCreate = true;
+    RecreateTransparent();
     Invalidate();
+    if (FFrame->Enabled()) RepaintTransparentBackground(this);
     FPending = 0;
   }
+}
+
+// An unfocused transparent picker gets a see-through window again: the
+// window is made anew with WS_EX_TRANSPARENT. The edit keeps its text,
+// selection and modified flag across it; value, current field and focus
+// state are the picker's own. Not while the drop-down's month or year menu
+// is up: a new window would free the calendar under its own menu.
+void TwwDBCustomDateTimePicker::RecreateTransparent() {
+  if (!IsTransparentFrameActive(this) || !HandleAllocated()) return;
+  FFrame->TransparentOnCreate = true;
+  // A window losing the focus because it is being destroyed (or made anew)
+  // is not made anew from inside that.
+  if (ControlState().Contains(csDestroyingHandle) || ComponentState().Contains(csDestroying)) return;
+  if (FCalendar && FCalendar->MenuShowing()) return;
+  RecreateWnd();
+  UpdateEditRect();
+}
+
+// A framed edit places its text by the frame's margins alone. New margins
+// drop the edit's formatting rectangle, so it is set again.
+void TwwDBCustomDateTimePicker::ClearFramedMargins() {
+  if (!FFrame->Enabled() || !HandleAllocated()) return;
+  SendMessage(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+  UpdateEditRect();
+}
+
+void TwwDBCustomDateTimePicker::DoMouseEnter() {
+  if (FireFrameMouseEvent(OnMouseEnter, this, FFrame.get(), FFocusedState)) Invalidate();
+}
+
+void TwwDBCustomDateTimePicker::DoMouseLeave() {
+  if (!FireFrameMouseEvent(OnMouseLeave, this, FFrame.get(), FFocusedState)) return;
+  Invalidate();
+  RecreateTransparent();
+}
+
+void TwwDBCustomDateTimePicker::Invalidate() {
+  TCustomEdit::Invalidate();
+  if (FButton) FButton->Invalidate();
+}
+
+bool TwwDBCustomDateTimePicker::ExecuteAction(TBasicAction* Action) {
+  return TCustomEdit::ExecuteAction(Action) || FDataLink->ExecuteAction(Action);
+}
+
+bool TwwDBCustomDateTimePicker::UpdateAction(TBasicAction* Action) {
+  return TCustomEdit::UpdateAction(Action) || FDataLink->UpdateAction(Action);
 }
 
 bool TwwDBCustomDateTimePicker::FocusedGridCell() {
@@ -872,7 +971,14 @@ void TwwDBCustomDateTimePicker::ButtonClick(TObject*) {
     CloseUp(true);
     return;
   }
-  if (CanFocus() && !Focused()) SetFocus();
+  FButtonClicking = true;
+  try {
+    if (CanFocus() && !Focused()) SetFocus();
+  } catch (...) {
+    FButtonClicking = false;
+    throw;
+  }
+  FButtonClicking = false;
   if (Focused()) DropDown();
 }
 
@@ -892,6 +998,7 @@ void TwwDBCustomDateTimePicker::DropDown() {
   HideCaret(Handle());
   if (!FCalendar) FCalendar = std::make_unique<TwwPopupCalendar>(nullptr, this);
   const TwwCalendarOptions& attrs = *FCalendarAttributes;
+  FCalendar->SetBorderStyle(bsSingle);
   FCalendar->OnCalcBoldDay = OnCalcBoldDay;
   FCalendar->SetOptions(attrs.Options());
   FCalendar->CalColors()->Assign(attrs.Colors());
@@ -916,6 +1023,9 @@ void TwwDBCustomDateTimePicker::DropDown() {
   FCalendar->ApplyDateTime(FValue);
   SendMessage(Handle(), EM_SETSEL, 0, 0);
   if (OnDropDown) OnDropDown(this);
+  // No hint covers the calendar while it is down.
+  FSavedShowHint = ShowHint();
+  SetShowHint(false);
   RECT need = {};
   SendMessage(FCalendar->Handle(), MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&need));
   int minW = std::max<int>(need.right - need.left + 2, 155), minH = std::max<int>(need.bottom - need.top + 2, 100);
@@ -970,8 +1080,11 @@ void TwwDBCustomDateTimePicker::CloseUp(bool Accept) {
     RefreshText();
   }
   FClosing = false;
-  SelectCurrentField();
   if (OnCloseUp) OnCloseUp(this);
+  SetShowHint(FSavedShowHint);
+  Invalidate();
+  SelectCurrentField();
+  SelectAll();
 }
 
 // A date chosen in the calendar: the keys move it while the picker keeps the

@@ -1061,19 +1061,9 @@ void TwwDBCustomEdit::WndProc(TMessage& Message) {
 }
 
 void TwwDBCustomEdit::DoMouseEnter() {
-  try {
-    if (OnMouseEnter) OnMouseEnter(this);
-  } catch (const Exception&) {
-    return;
-  }
-  if (EditFrameActive(FFrame.get()) && !FFocusedState && FFrame->MouseEnterSameAsFocus) Invalidate();
+  if (FireFrameMouseEvent(OnMouseEnter, this, FFrame.get(), FFocusedState)) Invalidate();
 }
 
 void TwwDBCustomEdit::DoMouseLeave() {
-  try {
-    if (OnMouseLeave) OnMouseLeave(this);
-  } catch (const Exception&) {
-    return;
-  }
-  if (EditFrameActive(FFrame.get()) && !FFocusedState && FFrame->MouseEnterSameAsFocus) Invalidate();
+  if (FireFrameMouseEvent(OnMouseLeave, this, FFrame.get(), FFocusedState)) Invalidate();
 }

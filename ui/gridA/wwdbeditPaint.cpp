@@ -17,7 +17,7 @@ void TwwDBCustomEdit::CreateParams(TCreateParams& Params) {
 
 void TwwDBCustomEdit::CreateWnd() {
   TwwCustomMaskEdit::CreateWnd();
-  if (IsTransparentFrameActive(this)) ClearClipChildren(this);
+  if (IsTransparentFrameActive(this) && Parent()) ClearClipChildren(Parent());
 }
 
 void TwwDBCustomEdit::DrawOwnerText(TCanvas* Canvas, const TRect& Rect, const String& Text, int X, int Y) {

@@ -281,6 +281,15 @@ bool IsTransparentFrameActive(TWinControl* Control) {
   return frame && frame->Transparent() && EditFrameActive(frame) && !IsDesigning(Control);
 }
 
+bool FireFrameMouseEvent(const TNotifyEvent& Event, TObject* Sender, TwwEditFrame* Frame, bool Focused) {
+  try {
+    if (Event) Event(Sender);
+  } catch (const Exception&) {
+    return false;
+  }
+  return EditFrameActive(Frame) && !Focused && Frame->MouseEnterSameAsFocus;
+}
+
 bool ParentIsTransparent(TWinControl* Control) {
   TWinControl* parent = Control ? Control->Parent() : nullptr;
   return parent && parent->HandleAllocated() && (GetWindowLong(parent->Handle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);

@@ -85,6 +85,10 @@ bool EditFrameActive(TwwEditFrame* Frame);
 // The control's frame is transparent and active, and neither the control's
 // form (or, without one, the control) is being designed.
 bool IsTransparentFrameActive(TWinControl* Control);
+// Fires a mouse enter or leave event (an exception of the handler ends it
+// quietly); true when an unfocused control's active frame then takes its
+// other look (MouseEnterSameAsFocus).
+bool FireFrameMouseEvent(const TNotifyEvent& Event, TObject* Sender, TwwEditFrame* Frame, bool Focused);
 bool ParentIsTransparent(TWinControl* Control);
 void InvalidateTransparentParents(TWinControl* Control, bool Erase);
 void RepaintTransparentBackground(TWinControl* Control);

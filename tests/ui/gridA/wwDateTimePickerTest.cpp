@@ -4,6 +4,8 @@
 // paste, and limits that no path can pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "win/Display.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
+#include "vcl/DBActns.h"
+#include "vcl/DBCtrls.h"
 #include "vcl/Menus.h"
 #include "GridATestSupport.h"
 #include "Wwcommon.h"
@@ -213,6 +217,42 @@ TEST_F(PickerTest, LettersJumpToMonths) {
   }
 }
 
+// Letters on the AM/PM field: P and A for "a/p" and "am/pm"; the first
+// letters of the regional texts for "ampm", where texts that begin alike let
+// any letter switch the half of the day.
+TEST_F(PickerTest, LettersOnTheHalfOfTheDay) {
+  const String am = FormatSettings.TimeAMString, pm = FormatSettings.TimePMString;
+  struct Case {
+    const char* format;
+    const char *amText, *pmText;
+    const char* keys;
+    std::vector<int> hours;  // after each key
+  } cases[] = {
+      {"hh:nn a/p", "AM", "PM", "pxap", {21, 21, 9, 21}},
+      {"hh:nn am/pm", "AM", "PM", "apa", {9, 21, 9}},
+      {"hh:nn ampm", "Vorm", "Nachm", "npvx", {21, 21, 9, 9}},
+      {"hh:nn ampm", "\xe4\xb8\x8a\xe5\x8d\x88", "\xe4\xb8\x8b\xe5\x8d\x88", "xq", {21, 9}},  // 上午 / 下午
+  };
+  Picker->SetUnboundDataType(wwDTEdtTime);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format + String(" ") + c.amText);
+    FormatSettings.TimeAMString = c.amText;
+    FormatSettings.TimePMString = c.pmText;
+    Picker->SetDisplayFormat(c.format);
+    Picker->SetTime(EncodeTime(9, 30, 0, 0));
+    Picker->SetFocus();
+    Pump();
+    Type(">>");  // the third field is the half of the day
+    ASSERT_EQ(Picker->CurrentField(), 3);
+    for (std::size_t i = 0; i < c.hours.size(); ++i) {
+      Type(String(1, c.keys[i]));
+      EXPECT_EQ(HourOf(Picker->DateTime()), c.hours[i]) << i;
+    }
+  }
+  FormatSettings.TimeAMString = am;
+  FormatSettings.TimePMString = pm;
+}
+
 TEST_F(PickerTest, LimitsAreNeverExceeded) {
   Picker->SetUnboundDataType(wwDTEdtDateTime);
   Picker->SetDisplayFormat("yyyy-MM-dd HH:mm:ss");
@@ -260,6 +300,7 @@ TEST_F(PickerTest, EscapeRestoresTheValueAtFocusEntry) {
   Pump();
   Picker->SetFocus();
   Pump();
+  EXPECT_EQ(Picker->SelLength(), 10);  // entered: the whole text is selected
   Type("^^");  // the year field steps to 2026
   EXPECT_EQ(Picker->Text(), "2026-08-01");
   SimulateKey(VK_ESCAPE);
@@ -317,12 +358,16 @@ TEST_F(PickerTest, DropDownCalendarTakesADateBack) {
   Pump();
   String dir = QUILLA_TEST_TMP;
   ASSERT_TRUE(SaveWindowPng(Form->Handle(), dir + "/picker_closed.png"));
+  Picker->SetShowHint(true);
   SimulateKey(VK_DOWN, SIM_ALT);
   Pump();
   ASSERT_TRUE(Picker->IsDroppedDown());
   EXPECT_TRUE(Picker->Focused());  // the calendar never takes the focus
+  EXPECT_FALSE(Picker->ShowHint());  // no hint over the calendar
+  EXPECT_TRUE(GetWindowLong(Picker->Calendar()->Handle(), GWL_STYLE) & WS_BORDER);
   ASSERT_TRUE(SaveScreenPng(dir + "/picker_dropped.png"));
-  // Arrow keys move the calendar's date; Enter takes it.
+  // Arrow keys move the calendar's date; Enter takes it, with the whole text
+  // selected and the hints back.
   SimulateKey(VK_RIGHT);
   SimulateKey(VK_DOWN);
   Pump();
@@ -330,6 +375,8 @@ TEST_F(PickerTest, DropDownCalendarTakesADateBack) {
   Pump();
   EXPECT_FALSE(Picker->IsDroppedDown());
   EXPECT_EQ(Picker->Text(), "2024-05-18");
+  EXPECT_EQ(Picker->SelLength(), 10);
+  EXPECT_TRUE(Picker->ShowHint());
   // Escape closes and restores; the following Escape does not reset.
   SimulateKey(VK_F4);
   Pump();
@@ -696,6 +743,140 @@ TEST_F(CalendarTest, TheTitleThatClosedItsMenuDoesNotReopenIt) {
   EXPECT_EQ(pops.Count, 3);
 }
 
+// The bounding rectangle of the calendar's points whose hit test answers `what`.
+RECT HitArea(HWND cal, UINT what) {
+  RECT r{10000, 10000, -1, -1};
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 260; ++x) {
+      MCHITTESTINFO hit = {};
+      hit.pt = {x, y};
+      SendMessage(cal, MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+      if (hit.uHit != what) continue;
+      r.left = std::min<LONG>(r.left, x), r.top = std::min<LONG>(r.top, y);
+      r.right = std::max<LONG>(r.right, x + 1), r.bottom = std::max<LONG>(r.bottom, y + 1);
+    }
+  return r;
+}
+
+// Reads the screen rectangles of a menu's items while it is up: the popup
+// list window is watched for the menu loop's first idle moment, which then
+// closes the menu with Escape.
+class MenuWatch {
+ public:
+  // Picture: a PNG of the screen taken while the menu is up (none when empty).
+  explicit MenuWatch(std::function<HMENU()> Menu, String Picture = "") {
+    Shown = std::move(Menu);
+    Png = std::move(Picture);
+    Items.clear();
+    Base = reinterpret_cast<WNDPROC>(GetWindowLongPtr(TPopupMenu::PopupListWindow(), GWLP_WNDPROC));
+    SetWindowLongPtr(TPopupMenu::PopupListWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc));
+  }
+  ~MenuWatch() { SetWindowLongPtr(TPopupMenu::PopupListWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Base)); }
+  static inline std::vector<RECT> Items;
+
+ private:
+  static LRESULT Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_ENTERIDLE && w == MSGF_MENU && Items.empty()) {
+      HMENU menu = Shown();
+      for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        RECT r{};
+        GetMenuItemRect(h, menu, static_cast<UINT>(i), &r);
+        Items.push_back(r);
+      }
+      if (!Png.empty()) {
+        ComposeScreen();
+        EXPECT_TRUE(SaveScreenPng(Png));
+      }
+      SimulateKey(VK_ESCAPE);
+    }
+    return CallWindowProc(Base, h, msg, w, l);
+  }
+  static inline WNDPROC Base = nullptr;
+  static inline std::function<HMENU()> Shown;
+  static inline String Png;
+};
+
+// The month menu hangs under the title's month text, its right edge at the
+// text's last column; the year menu hangs under the year text from its first
+// column, its years in columns of YearsPerColumn. With the year-entry item the
+// year menu moves left by that item's column, so the years still start under
+// the title.
+TEST_F(CalendarTest, TitleMenusHangUnderTheirTexts) {
+  Cal->ApplyDateTime(EncodeDate(2005, 6, 10));
+  Pump();
+  const RECT month = HitArea(Cal->Handle(), MCHT_TITLEMONTH), year = HitArea(Cal->Handle(), MCHT_TITLEYEAR);
+  ASSERT_LT(month.left, month.right);
+  ASSERT_LT(year.left, year.right);
+  const int border = 3;  // the menu window's frame around its items
+  {
+    MenuWatch watch([this] { return Cal->MonthMenu()->Handle(); },
+                    String(QUILLA_TEST_TMP) + "/calendar_month_menu.png");
+    SimulateClick(Cal->Handle(), (month.left + month.right) / 2, month.top + 1);
+    Pump();
+    const TPoint at = Cal->ClientToScreen(TPoint{month.right - 1, month.bottom + 1});
+    EXPECT_EQ(Cal->MonthMenu()->PopupPoint(), at);
+    ASSERT_EQ(MenuWatch::Items.size(), 12u);
+    EXPECT_EQ(MenuWatch::Items[0].right, at.x - border);  // aligned by its right edge
+    EXPECT_EQ(MenuWatch::Items[0].top, at.y + border);
+    EXPECT_EQ(MenuWatch::Items[11].right, at.x - border);
+    EXPECT_EQ(static_cast<double>(Cal->MenuTitleDate()), static_cast<double>(EncodeDate(2005, 6, 1)));
+  }
+  struct Case {
+    bool editYear;
+    int perColumn, columns;
+    std::vector<int> columnStarts;  // indexes of the items that start a column
+  } cases[] = {
+      {false, 10, 2, {0, 10}},
+      {false, 4, 3, {0, 4, 8}},
+      {true, 10, 2, {0, 2, 12}},
+      {true, 1, 3, {0, 3, 4}},  // one year a column: the years follow the entry item
+  };
+  for (const Case& c : cases) {
+    Cal->PopupYearOptions()->SetShowEditYear(c.editYear);
+    Cal->PopupYearOptions()->SetYearsPerColumn(c.perColumn);
+    Cal->PopupYearOptions()->SetNumberColumns(c.columns);
+    Press(MCHT_TITLEBTNNEXT);  // a click elsewhere: the title opens its menu again
+    const String picture = c.editYear && c.perColumn == 10
+                               ? String(QUILLA_TEST_TMP) + "/calendar_year_menu.png"
+                               : String();
+    MenuWatch watch([this] { return Cal->YearMenu()->Handle(); }, picture);
+    SimulateClick(Cal->Handle(), (year.left + year.right) / 2, year.top + 1);
+    Pump();
+    TPoint at = Cal->ClientToScreen(TPoint{year.left, year.bottom + 1});
+    if (c.editYear && c.perColumn != 1)
+      at.x -= Form->Canvas()->TextWidth(GlobalIntl->MonthCalendar()->PopupYearLabel) + 45;
+    SCOPED_TRACE(c.perColumn * 10 + c.editYear);
+    EXPECT_EQ(Cal->YearMenu()->PopupPoint(), at);
+    const std::vector<RECT> items = MenuWatch::Items;
+    ASSERT_EQ(items.size(), static_cast<std::size_t>(c.perColumn * c.columns + (c.editYear ? 2 : 0)));
+    EXPECT_EQ(items[0].left, at.x + border);
+    EXPECT_EQ(items[0].top, at.y + border);
+    // Each column starts at the top, right of the one before; within a
+    // column the items stand one under the other.
+    for (std::size_t i = 1; i < items.size(); ++i) {
+      const bool starts = std::count(c.columnStarts.begin(), c.columnStarts.end(), static_cast<int>(i)) > 0;
+      if (starts) {
+        EXPECT_EQ(items[i].top, items[0].top) << i;
+        EXPECT_GT(items[i].left, items[i - 1].right) << i;
+      } else {
+        EXPECT_EQ(items[i].left, items[i - 1].left) << i;
+        EXPECT_EQ(items[i].top, items[i - 1].bottom) << i;
+      }
+    }
+    const int first = c.editYear ? 2 : 0;
+    EXPECT_EQ(Cal->YearMenu()->Items()->Items(first)->Caption(), "1990");
+    EXPECT_EQ(Cal->YearMenu()->Items()->Items(static_cast<int>(items.size()) - 1)->Caption(),
+              IntToStr(1990 + c.perColumn * c.columns - 1));
+  }
+  // No years at all when a column holds none: the menu is not shown.
+  Cal->PopupYearOptions()->SetShowEditYear(false);
+  Cal->PopupYearOptions()->SetYearsPerColumn(0);
+  Press(MCHT_TITLEBTNNEXT);
+  OpenMenu(MCHT_TITLEYEAR);
+  EXPECT_EQ(Cal->YearMenu()->Items()->Count(), 0);
+  EXPECT_FALSE(Cal->MenuShowing());
+}
+
 class TBoldDays : public TObject {
  public:
   std::set<int> Months;
@@ -705,6 +886,48 @@ class TBoldDays : public TObject {
     Accept = Day == 1 || Day == 15;
   }
 };
+
+// A single border is a window border; the new window keeps the value.
+TEST_F(CalendarTest, ABorderMakesTheWindowAnew) {
+  Cal->ApplyDateTime(EncodeDateTime(2024, 6, 10, 9, 30, 0, 0));
+  EXPECT_EQ(Cal->BorderStyle(), bsNone);
+  EXPECT_FALSE(GetWindowLong(Cal->Handle(), GWL_STYLE) & WS_BORDER);
+  HWND before = Cal->Handle();
+  Cal->SetBorderStyle(bsSingle);
+  Pump();
+  EXPECT_NE(Cal->Handle(), before);
+  EXPECT_TRUE(GetWindowLong(Cal->Handle(), GWL_STYLE) & WS_BORDER);
+  EXPECT_EQ(static_cast<double>(Cal->DateTime()), static_cast<double>(EncodeDateTime(2024, 6, 10, 9, 30, 0, 0)));
+  POINT at{};
+  ASSERT_TRUE(FindDay(Cal->Handle(), 2024, 6, 10, at));
+  // A new font or colour repaints it all, background included, and keeps the
+  // value.
+  for (int i = 0; i < 2; ++i) {
+    Pump();
+    if (i == 0)
+      Cal->Font()->SetSize(12);
+    else
+      Cal->SetColor(clYellow);
+    RECT dirty{};
+    ASSERT_TRUE(GetUpdateRect(Cal->Handle(), &dirty, FALSE));
+    EXPECT_EQ(dirty.right - dirty.left, Cal->ClientWidth());
+    EXPECT_EQ(dirty.bottom - dirty.top, Cal->ClientHeight());
+  }
+  EXPECT_EQ(static_cast<double>(Cal->DateTime()), static_cast<double>(EncodeDateTime(2024, 6, 10, 9, 30, 0, 0)));
+  // Never smaller than its month needs, also after a larger font.
+  RECT need{};
+  auto minimum = [&] { SendMessage(Cal->Handle(), MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&need)); };
+  Cal->SetBounds(10, 10, 40, 30);
+  minimum();
+  EXPECT_EQ(Cal->Width(), need.right - need.left);
+  EXPECT_EQ(Cal->Height(), need.bottom - need.top);
+  Cal->Font()->SetSize(20);
+  minimum();
+  EXPECT_EQ(Cal->Width(), need.right - need.left);
+  EXPECT_EQ(Cal->Height(), need.bottom - need.top);
+  Cal->SetBounds(10, 10, 600, 500);  // larger is taken as it is
+  EXPECT_EQ(Cal->Width(), 600);
+}
 
 TEST_F(CalendarTest, BoldDaysAreAskedForTheMonthsShown) {
   TBoldDays bold;
@@ -777,6 +1000,20 @@ TEST_F(CalendarTest, MultiSelectRangesAndDateMouseEvents) {
   EXPECT_THROW(Cal->SetRangeEnd(EncodeDate(2024, 6, 20)), EDateTimeError);
   EXPECT_EQ(static_cast<double>(Cal->RangeEnd()), static_cast<double>(EncodeDate(2024, 6, 14)));
   EXPECT_FALSE(TwwMonthCalendar(nullptr).SelectRange(EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 2)));
+}
+
+// A picker that comes to edit a time loses its button at the next paint; a
+// date brings it back.
+TEST_F(PickerTest, ATimeHasNoButton) {
+  Picker->SetUnboundDataType(wwDTEdtTime);
+  Picker->Invalidate();
+  Pump();
+  EXPECT_FALSE(Picker->ButtonHolder()->Visible());
+  Picker->SetUnboundDataType(wwDTEdtDate);
+  Picker->Invalidate();
+  Pump();
+  EXPECT_TRUE(Picker->ButtonHolder()->Visible());
+  EXPECT_TRUE(IsWindowVisible(Picker->ButtonHolder()->Handle()));
 }
 
 TEST_F(PickerTest, ButtonStylesAndWidth) {
@@ -951,6 +1188,154 @@ TEST_F(PickerTest, LeavingTheButtonOfATransparentPickerRepaintsTheFormBehindIt) 
   }
 }
 
+// A transparent picker is an opaque native edit while focused and a
+// see-through window again once left, by focus or (with the frame's focus
+// look on mouse entry) by the mouse: the window is made anew each time and the
+// picker keeps its value, text, modified flag, current field and focus state.
+TEST_F(PickerTest, ATransparentPickerGetsANewSeeThroughWindowWhenLeft) {
+  auto* other = new TButton(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(16, 100, 75, 25);
+  Form->SetColor(clWhite);
+  TChangeCount left;
+  Picker->OnMouseLeave = TNotifyEvent(&left, &TChangeCount::Changed);
+  Picker->Frame()->SetEnabled(true);
+  Picker->Frame()->SetTransparent(true);
+  Picker->Frame()->MouseEnterSameAsFocus = true;
+  Picker->SetUnboundDataType(wwDTEdtDate);
+  Picker->SetDisplayFormat("yyyy-MM-dd");
+  Picker->SetDateTime(EncodeDate(2024, 5, 10));
+  auto transparent = [&] { return (GetWindowLong(Picker->Handle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0; };
+  Picker->SetFocus();
+  Pump();
+  Type(">^");  // the month field, one month on
+  ASSERT_EQ(Picker->Text(), "2024-06-10");
+  ASSERT_EQ(Picker->CurrentField(), 2);
+  EXPECT_FALSE(transparent());
+  HWND before = Picker->Handle();
+  other->SetFocus();
+  Pump();
+  EXPECT_NE(Picker->Handle(), before);
+  EXPECT_TRUE(transparent());
+  EXPECT_FALSE(Picker->Focused());
+  EXPECT_EQ(Picker->Text(), "2024-06-10");
+  EXPECT_EQ(static_cast<double>(Picker->DateTime()), static_cast<double>(EncodeDate(2024, 6, 10)));
+  EXPECT_TRUE(Picker->Modified());
+  EXPECT_EQ(Picker->CurrentField(), 2);
+  EXPECT_EQ(Picker->SelStart(), 5);
+  EXPECT_EQ(Picker->SelLength(), 2);
+  EXPECT_EQ(Picker->ButtonHolder()->Parent(), Picker);
+  EXPECT_TRUE(IsWindowVisible(Picker->ButtonHolder()->Handle()));
+  EXPECT_EQ(GetParent(Picker->ButtonHolder()->Handle()), Picker->Handle());
+  // The mouse passing over and leaving the unfocused picker makes it anew.
+  before = Picker->Handle();
+  const TPoint inside = Picker->ClientToScreen(TPoint{20, 8});
+  SimulateMouseMove(inside.x, inside.y);
+  Pump();
+  const TPoint away = Form->ClientToScreen(TPoint{280, 200});
+  SimulateMouseMove(away.x, away.y);
+  Pump();
+  EXPECT_EQ(left.Count, 1);
+  EXPECT_NE(Picker->Handle(), before);
+  EXPECT_TRUE(transparent());
+  EXPECT_EQ(Picker->Text(), "2024-06-10");
+  // Back in, the picker is opaque with its whole text selected: a key starts
+  // at the first field.
+  Picker->SetFocus();
+  Pump();
+  EXPECT_FALSE(transparent());
+  EXPECT_EQ(Picker->SelLength(), 10);
+  Type(">^");
+  EXPECT_EQ(Picker->Text(), "2024-07-10");
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/picker_transparent_focused.png"));
+  other->SetFocus();
+  Pump();
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/picker_transparent_unfocused.png"));
+  // The form paints under its see-through child: nothing of the focused
+  // edit's selected field is left behind.
+  EXPECT_FALSE(GetWindowLong(Form->Handle(), GWL_STYLE) & WS_CLIPCHILDREN);
+  int highlight = 0;
+  for (int y = 2; y < Picker->ClientHeight() - 2; ++y)
+    for (int x = 2; x < 100; ++x) {
+      const TPoint at = Picker->ClientToScreen(TPoint{x, y});
+      highlight += GetScreenPixel(at.x, at.y) == ColorToRGB(clHighlight);
+    }
+  EXPECT_EQ(highlight, 0);
+  // The button of the unfocused see-through picker drops the calendar down
+  // (the picker takes the focus first); a click outside takes the date.
+  SimulateClick(Picker->ButtonHolder()->Handle(), 3, 3);
+  Pump();
+  ASSERT_TRUE(Picker->IsDroppedDown());
+  EXPECT_TRUE(Picker->Focused());
+  EXPECT_FALSE(transparent());
+  SimulateKey(VK_RIGHT);
+  Pump();
+  SimulateClick(Form->Handle(), 280, 200);
+  Pump();
+  EXPECT_FALSE(Picker->IsDroppedDown());
+  EXPECT_EQ(Picker->Text(), "2024-07-11");
+  other->SetFocus();
+  Pump();
+  EXPECT_TRUE(transparent());
+  // An opaque frame keeps its window.
+  Picker->Frame()->SetTransparent(false);
+  before = Picker->Handle();
+  Picker->SetFocus();
+  Pump();
+  other->SetFocus();
+  Pump();
+  EXPECT_EQ(Picker->Handle(), before);
+}
+
+// The button holder of a transparent picker never paints a background of its
+// own. While its flat or see-through button is held down, erasing it has the
+// form repaint what lies behind the holder at once; otherwise it leaves its
+// pixels alone. An opaque picker's holder erases as any window does.
+TEST_F(PickerTest, TheHolderOfATransparentPickerShowsTheFormBehindItsHeldButton) {
+  auto* other = new TButton(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(16, 100, 75, 25);
+  Form->SetColor(clYellow);
+  Picker->SetUnboundDataType(wwDTEdtDate);
+  Picker->SetDateTime(EncodeDate(2024, 5, 10));
+  Picker->Frame()->SetEnabled(true);
+  enum Result { Junk, Form, Own };
+  struct Case {
+    bool transparent, flat, seeThrough, held;
+    Result expected;
+  } cases[] = {
+      {true, true, false, true, Form},   {true, false, true, true, Form},  {true, true, false, false, Junk},
+      {true, false, false, true, Junk},  {false, true, false, true, Own},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Format("%d%d%d%d", {c.transparent ? 1 : 0, c.flat ? 1 : 0, c.seeThrough ? 1 : 0, c.held ? 1 : 0}));
+    Picker->Frame()->SetTransparent(c.transparent);
+    Picker->ButtonEffects()->SetFlat(c.flat);
+    Picker->ButtonEffects()->SetTransparent(c.seeThrough);
+    other->SetFocus();
+    Pump();
+    TWinControl* holder = Picker->ButtonHolder();
+    const TPoint button = holder->ClientToScreen(TPoint{holder->Width() / 2, holder->Height() / 2});
+    if (c.held) SimulateMouseDown(button.x, button.y);
+    Pump();
+    ASSERT_EQ(Picker->Button()->State() == cbstDown, c.held);
+    HDC dc = GetDC(holder->Handle());
+    RECT all{0, 0, holder->Width(), holder->Height()};
+    HBRUSH junk = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &all, junk);
+    DeleteObject(junk);
+    const LRESULT erased = SendMessage(holder->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    const COLORREF seen = GetPixel(dc, 1, 1);
+    ReleaseDC(holder->Handle(), dc);
+    EXPECT_NE(erased, 0);
+    const Result got = seen == RGB(255, 0, 0) ? Junk : seen == ColorToRGB(clYellow) ? Form : Own;
+    EXPECT_EQ(got, c.expected) << std::hex << seen;
+    if (c.held) SimulateMouseUp(button.x + 200, button.y + 150);  // released away: no click
+    Pump();
+    EXPECT_FALSE(Picker->IsDroppedDown());
+  }
+}
+
 // Unfocused, the picker paints its own text: the frame's unfocused colour,
 // a right-aligned text ending left of the button, grey when disabled.
 TEST_F(PickerTest, UnfocusedPaintingWithAFrameAndAController) {
@@ -1121,6 +1506,91 @@ TEST_F(PickerDbTest, DeleteOnARequiredFieldKeepsTheDate) {
   Key(VK_BACK);
   EXPECT_TRUE(picker->Text().starts_with("2024-03-01"));
   EXPECT_EQ(Source->State(), dsBrowse);
+}
+
+// Delete on a time field of a general-format text drops only the time, also
+// on a required field, which otherwise refuses Delete; on a date field, or
+// once the time is gone, a required field keeps its date. A date-time field
+// shown as a time keeps its date when cleared.
+TEST_F(PickerDbTest, DeleteOnATimeFieldDropsOnlyTheTime) {
+  TwwDBDateTimePicker* picker = BoundPicker();
+  TField* started = Shifts->FieldByName("Started");
+  struct Case {
+    bool required;
+    int field;         // the field the caret is put on (4: the hour)
+    const char* text;  // what the picker shows after Delete
+    int current;       // the field selected afterwards
+  } cases[] = {
+      {true, 4, "2024-03-01", 3},
+      {false, 5, "2024-03-01", 3},
+      {true, 2, "2024-03-01 08:30:00", 2},
+      {false, 2, "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Format("%d %d", {c.required ? 1 : 0, c.field}));
+    Shifts->Cancel();
+    Shifts->First();
+    started->Required = c.required;
+    picker->SetFocus();
+    Application->ProcessMessages();
+    Key(VK_HOME, SIM_SHIFT);  // all selected: Right then starts from field 1
+    for (int i = 1; i < c.field; ++i) Key(VK_RIGHT);
+    ASSERT_EQ(picker->CurrentField(), c.field);
+    Key(VK_DELETE);
+    EXPECT_EQ(picker->Text(), c.text);
+    EXPECT_EQ(picker->CurrentField(), c.current);
+    if (c.current == 3) {
+      EXPECT_EQ(picker->SelStart(), 8);
+      EXPECT_EQ(picker->SelLength(), 2);
+      EXPECT_EQ(Shifts->State(), dsEdit);
+      // The time is gone from the text: a second Delete on the required
+      // field has no time field left and is refused.
+      if (c.required) {
+        Key(VK_DELETE);
+        EXPECT_EQ(picker->Text(), "2024-03-01");
+      }
+      Shifts->Post();
+      EXPECT_EQ(static_cast<double>(started->AsDateTime()), static_cast<double>(EncodeDate(2024, 3, 1)));
+      Shifts->Edit();
+      started->SetAsDateTime(EncodeDateTime(2024, 3, 1, 8, 30, 0, 0));
+      Shifts->Post();
+    }
+  }
+  // Shown as a time, the date-time field keeps its date when cleared.
+  Shifts->Cancel();
+  started->Required = false;
+  picker->SetDisplayFormat("hh:nn");
+  picker->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_EQ(picker->Text(), "08:30");
+  Key(VK_DELETE);
+  EXPECT_EQ(picker->Text(), "");
+  EXPECT_EQ(static_cast<double>(picker->DateTime()), static_cast<double>(EncodeDate(2024, 3, 1)));
+}
+
+// The picker answers the data-link query with its link, hands dataset
+// actions to its data source, and a framed picker places its text by the
+// frame's margins alone, also after a font change.
+TEST_F(PickerDbTest, LinkQueriesActionsAndFramedFonts) {
+  TwwDBDateTimePicker* picker = BoundPicker();
+  TFieldDataLink* link = GetControlDataLink(picker);
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->Field(), Shifts->FieldByName("Started"));
+  auto* next = new TDataSetNext(Form.get());
+  EXPECT_TRUE(picker->UpdateAction(next));
+  EXPECT_TRUE(next->Enabled());
+  EXPECT_TRUE(picker->ExecuteAction(next));
+  EXPECT_EQ(Shifts->FieldByName("Id")->AsInteger(), 2);
+  picker->Frame()->SetEnabled(true);
+  picker->Font()->SetSize(14);
+  Application->ProcessMessages();
+  EXPECT_EQ(SendMessage(picker->Handle(), EM_GETMARGINS, 0, 0), 0);
+  TRect margins{};
+  picker->Frame()->GetTextMargins(margins);
+  RECT r{};
+  SendMessage(picker->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(r.left, margins.left);
+  EXPECT_EQ(r.right, picker->ButtonHolder()->Left() - 1);
 }
 
 // A character typed into the grid's picker reaches the grid's key-press

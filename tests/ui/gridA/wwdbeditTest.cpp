@@ -253,4 +253,28 @@ TEST_F(EditTest, UnfocusedRightAlignedTextIsPainted) {
   ASSERT_TRUE(SaveWindowPng(Form->Handle(), dir + "/edit_disabled.png"));
 }
 
+// A transparent edit takes the clip-children style from its parent, so the
+// parent paints beneath it: once left, nothing of the focused edit's
+// selection stays behind its text.
+TEST_F(EditTest, ATransparentEditShowsItsParentBeneath) {
+  Form->SetColor(clWhite);
+  Edit->Frame()->SetEnabled(true);
+  Edit->Frame()->SetTransparent(true);
+  Edit->SetText("桌号 12");
+  Show();
+  EXPECT_FALSE(GetWindowLong(Form->Handle(), GWL_STYLE) & WS_CLIPCHILDREN);
+  Edit->SelectAll();
+  Pump();
+  Other->SetFocus();
+  Form->Invalidate();
+  Pump();
+  int highlight = 0;
+  for (int y = 2; y < Edit->ClientHeight() - 2; ++y)
+    for (int x = 2; x < Edit->ClientWidth() - 2; ++x) {
+      const TPoint at = Edit->ClientToScreen(TPoint{x, y});
+      highlight += GetScreenPixel(at.x, at.y) == ColorToRGB(clHighlight);
+    }
+  EXPECT_EQ(highlight, 0);
+}
+
 }  // namespace
