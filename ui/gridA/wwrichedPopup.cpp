@@ -147,7 +147,7 @@ void TwwCustomRichEdit::CreateWnd() {
     SendMessage(Handle(), EM_SETEVENTMASK, 0, mask | ENM_LINK);
   }
   const bool transparent = IsTransparent();
-  if (transparent) ClearClipChildren(this);
+  if (transparent && Parent()) ClearClipChildren(Parent());
   UpdateFormatRect();
   if (!transparent && !PaintingInGrid(this) && FFrame->Enabled() && !FHasFocus && FFrame->NonFocusColor != clNone &&
       !ComponentState().Contains(csDesigning)) {
