@@ -1223,6 +1223,47 @@ TEST(RichEditTest, ScrollingATransparentControlGivesItTheFocus) {
   }
 }
 
+// A transparent control takes the clip-children style from its parent, not
+// from itself, so the parent paints beneath it: once left, nothing of the
+// focused control's selection stays behind its text. An opaque one leaves
+// its parent's style alone.
+TEST(RichEditTest, ATransparentControlShowsItsParentBeneath) {
+  for (bool transparent : {true, false}) {
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(60, 60, 420, 300);
+    form->SetColor(clWhite);
+    auto* e = new TwwDBRichEdit(form.get());
+    e->SetParent(form.get());
+    e->SetBounds(8, 8, 390, 200);
+    e->Frame()->SetEnabled(true);
+    e->Frame()->SetTransparent(transparent);
+    auto* other = new TEdit(form.get());
+    other->SetParent(form.get());
+    other->SetBounds(8, 240, 100, 20);
+    form->HandleNeeded();
+    ASSERT_TRUE(GetWindowLong(form->Handle(), GWL_STYLE) & WS_CLIPCHILDREN);
+    form->Show();
+    Application->ProcessMessages();
+    ASSERT_EQ(e->IsTransparent(), transparent);
+    EXPECT_EQ((GetWindowLong(form->Handle(), GWL_STYLE) & WS_CLIPCHILDREN) == 0, transparent);
+    e->SetText("第一段文字 第二段文字");
+    e->SetFocus();
+    e->SelectAll();
+    Application->ProcessMessages();
+    other->SetFocus();
+    form->Invalidate();
+    Application->ProcessMessages();
+    if (!transparent) continue;
+    int highlight = 0;
+    for (int y = 2; y < e->ClientHeight() - 2; ++y)
+      for (int x = 2; x < e->ClientWidth() - 2; ++x) {
+        const TPoint at = e->ClientToScreen(TPoint{x, y});
+        highlight += GetScreenPixel(at.x, at.y) == ColorToRGB(clHighlight);
+      }
+    EXPECT_EQ(highlight, 0);
+  }
+}
+
 // Reading from a stream in blocks: a limit of 2 reads one block of half the
 // room the window asks for and stops; a limit of 3 reads a second block cut
 // before its first group after the paragraph start; bare LF and CR line ends
