@@ -654,6 +654,14 @@ bool TwwDBCustomDateTimePicker::CanModify() const {
   return true;
 }
 
+bool TwwDBCustomDateTimePicker::EditingOrCalculated() const {
+  if (!DataSource() && DataField().empty()) return true;
+  if (DataSource() && (DataSource()->State() == dsEdit || DataSource()->State() == dsInsert)) return true;
+  TField* f = Field();
+  if (FReadOnlyFlag || !f || !(f->Calculated() || f->Lookup()) || f->ReadOnly) return false;
+  return FDataLink->DataSet() && FDataLink->DataSet()->CanModify();
+}
+
 void TwwDBCustomDateTimePicker::BeginEdit() {
   if (Field()) FDataLink->Edit();
 }

@@ -408,6 +408,9 @@ class TwwDBCustomDateTimePicker : public TCustomEdit {
 
   void ApplyParts(int Year, int Month, int Day, int Hour, int Minute, int Second, int MSec);
   bool CanModify() const;
+  // The record may take a value now: unbound, the dataset in edit or insert
+  // state, or a writable calculated or lookup field of a modifiable dataset.
+  virtual bool EditingOrCalculated() const;
   void SetModifiedFlag(bool Flag);
   void Reset();
   void FinishTyping();

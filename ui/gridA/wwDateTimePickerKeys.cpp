@@ -1062,11 +1062,15 @@ void TwwDBCustomDateTimePicker::CloseUp(bool Accept) {
     if (Accept) {
       TDateTime day = DayPart(FCalendar->DateTime());
       TDateTime chosen = Join(day, FValue != 0 ? TimePart(FValue) : 0);
-      // Taking the date the picker already showed edits nothing.
+      // Taking the date the picker already showed edits nothing. The chosen
+      // text is compared as formatted: a null field's display text is empty
+      // once the calendar is up, which would hide every date taken for it.
       bool changed = Field() ? FieldIsNull() || FormatValue(chosen) != DisplayText(FieldValue())
                              : FDropText.empty() || chosen != FDropValue;
-      if (CanModify() && changed) {
-        BeginEdit();
+      // Opening the calendar on an empty picker left the record alone: it
+      // goes into edit now that a date is taken for it.
+      if (changed && Field() && (FDropText.empty() || FDropValue == 0) && CanModify()) BeginEdit();
+      if (changed && EditingOrCalculated()) {
         if (FValue == 0) FBlankWhenZero = false;
         SetDateTime(chosen);
         SetModifiedFlag(true);

@@ -1465,6 +1465,34 @@ TEST_F(PickerDbTest, OpeningTheCalendarOnAnEmptyFieldDoesNotEditTheRecord) {
   EXPECT_EQ(static_cast<double>(DateOf(Shifts->FieldByName("Started")->AsDateTime())), static_cast<double>(Date()));
 }
 
+// The calendar's date reaches the record only while the record can take it:
+// unbound always, bound in edit or insert state. A record whose edit was
+// cancelled while the calendar was down stays as it was when the date is
+// taken.
+TEST_F(PickerDbTest, TheCalendarsDateReachesOnlyARecordBeingEdited) {
+  auto* unbound = new TwwDBDateTimePicker(Form.get());
+  EXPECT_TRUE(unbound->EditingOrCalculated());
+  TwwDBDateTimePicker* picker = BoundPicker();
+  EXPECT_FALSE(picker->EditingOrCalculated());
+  Shifts->Edit();
+  EXPECT_TRUE(picker->EditingOrCalculated());
+  Shifts->Cancel();
+  Application->ProcessMessages();
+  Key(VK_F4);
+  ASSERT_TRUE(picker->IsDroppedDown());
+  Key(VK_RIGHT);  // the calendar moves on a day and the record goes into edit
+  EXPECT_EQ(Source->State(), dsEdit);
+  EXPECT_TRUE(picker->Text().starts_with("2024-03-02"));
+  Shifts->Cancel();
+  Application->ProcessMessages();
+  ASSERT_TRUE(picker->IsDroppedDown());
+  Key(VK_RETURN);
+  EXPECT_FALSE(picker->IsDroppedDown());
+  EXPECT_EQ(Source->State(), dsBrowse);
+  EXPECT_TRUE(picker->Text().starts_with("2024-03-01")) << picker->Text();
+  EXPECT_FALSE(picker->Modified());
+}
+
 // Records the keys and characters a form or grid was shown.
 class TKeyLog : public TObject {
  public:
