@@ -540,6 +540,26 @@ void TwwDBCustomDateTimePicker::KeyPress(char& Key) {
   }
   TCustomEdit::KeyPress(Key);
   if (!Key) return;
+  // Space on an empty picker (one that no key-down filled, as text from an
+  // input method) starts at now, kept within the limits.
+  if (Key == ' ' && Text().empty() && !Unresolved()) {
+    Key = 0;
+    BeginEdit();
+    TDateTime now = Now();
+    const double lo = DayPart(EffectiveMinDate()), hi = DayPart(EffectiveMaxDate());
+    if (DayPart(now) < lo) now = Join(lo, TimePart(now));
+    if (DayPart(now) > hi) now = Join(hi, TimePart(now));
+    SetDateTime(now);
+    SetModifiedFlag(true);
+    SelectCurrentField();
+    return;
+  }
+  // A character the linked field refuses is answered with a beep.
+  if (k >= 32 && Field() && !Field()->IsValidChar(k)) {
+    MessageBeep(0);
+    Key = 0;
+    return;
+  }
   if (Key == '\r') {
     if (FTyping) FinishTyping();
     Key = 0;

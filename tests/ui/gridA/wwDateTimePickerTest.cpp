@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "comctl/MonthCalApi.h"
+#include "display/Presenter.h"
 #include "rtl/DateUtils.h"
 #include "vcl/Forms.h"
 #include "win/Display.h"
@@ -25,6 +26,40 @@
 #include "wwDateTimePicker.h"
 
 namespace {
+
+// The run's presenter with a tally of the beeps it was asked to sound.
+class TBeepTally : public TPresenter {
+ public:
+  explicit TBeepTally(std::unique_ptr<TPresenter> Inner) : FInner(std::move(Inner)) {}
+  const char* Name() const override { return FInner->Name(); }
+  bool Interactive() const override { return FInner->Interactive(); }
+  SIZE ScreenSize() const override { return FInner->ScreenSize(); }
+  void Present(const TScreenImage& screen, const std::vector<RECT>& changed) override {
+    FInner->Present(screen, changed);
+  }
+  void Pump(TInputSink& sink) override { FInner->Pump(sink); }
+  bool Wait(int timeoutMs) override { return FInner->Wait(timeoutMs); }
+  void Wake() override { FInner->Wake(); }
+  void SetCursorShape(int cursorId) override { FInner->SetCursorShape(cursorId); }
+  void SetCursorImage(const TCursorImage& image) override { FInner->SetCursorImage(image); }
+  bool HasDesktopClipboard() const override { return FInner->HasDesktopClipboard(); }
+  void SetDesktopClipboardText(const String& text) override { FInner->SetDesktopClipboardText(text); }
+  String GetDesktopClipboardText() override { return FInner->GetDesktopClipboardText(); }
+  void Beep() override {
+    ++Count;
+    FInner->Beep();
+  }
+  static inline int Count = 0;
+
+ private:
+  std::unique_ptr<TPresenter> FInner;
+};
+
+class BeepTallyEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { StartDisplay(std::make_unique<TBeepTally>(CreatePresenter())); }
+};
+[[maybe_unused]] const auto* const gBeepTally = ::testing::AddGlobalTestEnvironment(new BeepTallyEnvironment);
 
 // Finds a point of the calendar whose hit test answers `what`.
 bool FindHit(HWND cal, UINT what, POINT& at) {
@@ -1491,6 +1526,60 @@ TEST_F(PickerDbTest, TheCalendarsDateReachesOnlyARecordBeingEdited) {
   EXPECT_EQ(Source->State(), dsBrowse);
   EXPECT_TRUE(picker->Text().starts_with("2024-03-01")) << picker->Text();
   EXPECT_FALSE(picker->Modified());
+}
+
+// Space coming as text alone (an input method's, with no key press before
+// it) on an empty picker starts at now, within the limits, and puts the
+// record into edit; on a filled picker it changes nothing. A character the
+// field refuses beeps and is dropped; digits and, without a set of valid
+// characters, letters pass quietly.
+TEST_F(PickerDbTest, SpaceStartsAtNowAndRefusedCharactersBeep) {
+  TwwDBDateTimePicker* picker = BoundPicker();
+  TField* started = Shifts->FieldByName("Started");
+  Shifts->Locate("Id", 2, {});
+  Application->ProcessMessages();
+  ASSERT_EQ(picker->Text(), "");
+  SimulateText(" ");
+  Application->ProcessMessages();
+  EXPECT_EQ(Source->State(), dsEdit);
+  EXPECT_TRUE(picker->Modified());
+  EXPECT_EQ(static_cast<double>(DateOf(picker->DateTime())), static_cast<double>(Date()));
+  EXPECT_EQ(picker->CurrentField(), 1);
+  EXPECT_EQ(picker->SelStart(), 0);
+  EXPECT_EQ(picker->SelLength(), 4);
+  const String shown = picker->Text();
+  SimulateText(" ");
+  Application->ProcessMessages();
+  EXPECT_EQ(picker->Text(), shown);
+  Shifts->Cancel();
+  // An empty picker whose latest date lies in the past starts on that date.
+  picker->SetMaxDate(EncodeDate(2020, 6, 30));
+  Application->ProcessMessages();
+  ASSERT_EQ(picker->Text(), "");
+  SimulateText(" ");
+  Application->ProcessMessages();
+  EXPECT_TRUE(picker->Text().starts_with("2020-06-30")) << picker->Text();
+  Shifts->Cancel();
+  picker->SetMaxDate(0);
+  Shifts->First();
+  Application->ProcessMessages();
+  TFieldChars dateChars;
+  for (char c : String("0123456789-: ")) dateChars[static_cast<unsigned char>(c)] = true;
+  struct Case {
+    bool restricted;
+    const char* text;
+    int beeps;
+  } cases[] = {{true, "x", 1}, {true, "5", 0}, {true, "a/", 2}, {false, "x", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.text) + (c.restricted ? " restricted" : ""));
+    if (c.restricted) started->SetValidChars(dateChars);
+    else started->SetValidChars(TFieldChars().set());
+    const int before = TBeepTally::Count;
+    SimulateText(c.text);
+    Application->ProcessMessages();
+    EXPECT_EQ(TBeepTally::Count - before, c.beeps);
+    EXPECT_TRUE(picker->Text().starts_with("2024-03-01")) << picker->Text();
+  }
 }
 
 // Records the keys and characters a form or grid was shown.
