@@ -486,6 +486,9 @@ void TwwMonthCalendar::OpenTitleMenu(bool MonthTitle, int X, int Y, int Year, in
   FAfterYearMenu = true;
 }
 
+// The item's month is its tag, set when the menu was built: the captions are
+// the regional month names of that moment, which need not match the names in
+// force when the item is chosen.
 void TwwMonthCalendar::MonthItemClick(TObject* Sender) {
   FAfterMonthMenu = FAfterYearMenu = false;
   auto* item = dynamic_cast<TMenuItem*>(Sender);

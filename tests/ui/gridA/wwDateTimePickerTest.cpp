@@ -618,6 +618,17 @@ TEST(MonthCalendarTest, MonthAndYearMenus) {
   EXPECT_FALSE(years->Items(12)->Enabled());  // 2002 is beyond it
   years->Items(5)->Click();
   EXPECT_EQ(static_cast<double>(cal->DateTime()), static_cast<double>(EncodeDateTime(1995, 2, 28, 9, 15, 0, 0)));
+  // Each item stands for its month also after the regional month names
+  // changed under the menu built with the old ones.
+  const TFormatSettings saved = FormatSettings;
+  const char* chinese[] = {"一月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月", "十月", "十一月", "十二月"};
+  for (int m = 0; m < 12; ++m) FormatSettings.LongMonthNames[m] = chinese[m];
+  SimulateClick(cal->Handle(), month.x, month.y);
+  SimulateKey(VK_ESCAPE);
+  Application->ProcessMessages();
+  cal->MonthMenu()->Items()->Items(3)->Click();
+  FormatSettings = saved;
+  EXPECT_EQ(static_cast<double>(cal->DateTime()), static_cast<double>(EncodeDateTime(1995, 4, 28, 9, 15, 0, 0)));
 }
 
 // The point of a day shown by the calendar.
