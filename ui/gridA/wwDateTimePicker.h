@@ -179,6 +179,8 @@ class TwwMonthCalendar : public TMonthCalendar {
  protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
+  // The window is made anew once loading from a form has set everything.
+  void Loaded() override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   // Asks for a year (the year item of the year menu); false when cancelled.
   virtual bool AskYear(const String& Caption, const String& Prompt, String& Value);

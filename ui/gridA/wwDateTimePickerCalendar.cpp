@@ -138,7 +138,7 @@ void TwwMonthCalendar::SetOptions(TwwMonthOptions Value) {
   SetWeekNumbers(Value.Contains(mdoWeekNumbers));
   SetShowToday(!Value.Contains(mdoNoToday));
   SetShowTodayCircle(!Value.Contains(mdoNoTodayCircle));
-  if (HandleAllocated()) RecreateWnd();
+  if (HandleAllocated() && !ComponentState().Contains(csLoading)) RecreateWnd();
 }
 
 void TwwMonthCalendar::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -162,7 +162,12 @@ void TwwMonthCalendar::FitToMinimumSize() {
 void TwwMonthCalendar::SetBorderStyle(TBorderStyle Value) {
   if (Value == FBorderStyle) return;
   FBorderStyle = Value;
-  if (HandleAllocated()) RecreateWnd();
+  if (HandleAllocated() && !ComponentState().Contains(csLoading)) RecreateWnd();
+}
+
+void TwwMonthCalendar::Loaded() {
+  TMonthCalendar::Loaded();
+  RecreateWnd();
 }
 
 void TwwMonthCalendar::SetMaxSelectCount(int Value) {

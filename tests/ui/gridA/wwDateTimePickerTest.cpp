@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "classes/Streaming.h"
 #include "comctl/MonthCalApi.h"
 #include "display/Presenter.h"
 #include "rtl/DateUtils.h"
@@ -645,6 +646,33 @@ bool FindDay(HWND cal, int Year, int Month, int Day, POINT& at) {
       }
     }
   return false;
+}
+
+// A calendar loaded from a form gets a new window with what the form set,
+// and keeps its value.
+TEST(MonthCalendarTest, LoadingFromAFormMakesTheWindowAnew) {
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(50, 50, 300, 260);
+  auto* cal = new TwwMonthCalendar(form.get());
+  cal->SetName("Cal");
+  cal->SetParent(form.get());
+  form->Show();
+  Application->ProcessMessages();
+  cal->ApplyDateTime(EncodeDateTime(2024, 6, 10, 9, 30, 0, 0));
+  const HWND before = cal->Handle();
+  ASSERT_FALSE(GetWindowLong(before, GWL_STYLE) & WS_BORDER);
+  ReadComponentText("object Cal: TwwMonthCalendar\n"
+                    "  BorderStyle = bsSingle\n"
+                    "  FirstDayOfWeek = dowMonday\n"
+                    "end\n",
+                    cal, form.get());
+  Application->ProcessMessages();
+  EXPECT_NE(cal->Handle(), before);
+  EXPECT_EQ(GetWindowLong(cal->Handle(), GWL_STYLE) & (WS_BORDER | MCS_DAYSTATE), WS_BORDER | MCS_DAYSTATE);
+  EXPECT_EQ(SendMessage(cal->Handle(), MCM_GETFIRSTDAYOFWEEK, 0, 0) & 0xFFFF, 0);
+  EXPECT_EQ(static_cast<double>(cal->DateTime()), static_cast<double>(EncodeDateTime(2024, 6, 10, 9, 30, 0, 0)));
+  POINT at{};
+  EXPECT_TRUE(FindDay(cal->Handle(), 2024, 6, 10, at));
 }
 
 // A calendar that answers its year question from a script and remembers the
