@@ -680,6 +680,16 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_PASTE: DoPaste(); Message.Result = 0; return;
     case WM_CUT: DoCut(); Message.Result = 0; return;
+    case WM_CHAR:
+      // Characters beyond ASCII (an input method's) never reach KeyPress;
+      // like every printable character they do not go into the text, and
+      // one the linked field refuses beeps.
+      if (Message.WParam >= 0x80) {
+        if (CanModify() && Field() && !Field()->IsValidChar(static_cast<char32_t>(Message.WParam))) MessageBeep(0);
+        Message.Result = 0;
+        return;
+      }
+      break;
     case CN_KEYDOWN: {
       WORD k = static_cast<WORD>(Message.WParam);
       // Delete on a required field is the picker's own (which refuses it):

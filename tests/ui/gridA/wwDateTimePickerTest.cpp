@@ -1571,7 +1571,8 @@ TEST_F(PickerDbTest, TheCalendarsDateReachesOnlyARecordBeingEdited) {
 // it) on an empty picker starts at now, within the limits, and puts the
 // record into edit; on a filled picker it changes nothing. A character the
 // field refuses beeps and is dropped; digits and, without a set of valid
-// characters, letters pass quietly.
+// characters, letters pass quietly. No character, an input method's Chinese
+// one included, goes into the text.
 TEST_F(PickerDbTest, SpaceStartsAtNowAndRefusedCharactersBeep) {
   TwwDBDateTimePicker* picker = BoundPicker();
   TField* started = Shifts->FieldByName("Started");
@@ -1608,7 +1609,7 @@ TEST_F(PickerDbTest, SpaceStartsAtNowAndRefusedCharactersBeep) {
     bool restricted;
     const char* text;
     int beeps;
-  } cases[] = {{true, "x", 1}, {true, "5", 0}, {true, "a/", 2}, {false, "x", 0}};
+  } cases[] = {{true, "x", 1}, {true, "5", 0}, {true, "a/", 2}, {false, "x", 0}, {false, "中", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(String(c.text) + (c.restricted ? " restricted" : ""));
     if (c.restricted) started->SetValidChars(dateChars);
