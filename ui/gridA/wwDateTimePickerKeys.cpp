@@ -1094,7 +1094,7 @@ void TwwDBCustomDateTimePicker::CloseUp(bool Accept) {
       TDateTime chosen = Join(day, FValue != 0 ? TimePart(FValue) : 0);
       // Taking the date the picker already showed edits nothing. The chosen
       // text is compared as formatted: a null field's display text is empty
-      // once the calendar is up, which would hide every date taken for it.
+      // once the calendar is closed, which would hide every date taken for it.
       bool changed = Field() ? FieldIsNull() || FormatValue(chosen) != DisplayText(FieldValue())
                              : FDropText.empty() || chosen != FDropValue;
       // Opening the calendar on an empty picker left the record alone: it
