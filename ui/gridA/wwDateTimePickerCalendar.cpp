@@ -500,8 +500,21 @@ void TwwMonthCalendar::MonthItemClick(TObject* Sender) {
   if (!item || item->Tag == TitleMonth()) return;
   unsigned short y, m, d;
   DecodeDate(FValue, y, m, d);
-  TDateTime target = DayOfParts(TitleYear(), static_cast<int>(item->Tag), d);
+  const int chosen = static_cast<int>(item->Tag), title = TitleMonth();
+  TDateTime target = DayOfParts(TitleYear(), chosen, d);
   if (target == 0) return;
+  // The view first moves by as many months as the choice lies from the
+  // title's month, counted from the last visible month for a later month and
+  // from the first for an earlier one, so that the chosen month takes the
+  // place of the title the menu hung under.
+  SYSTEMTIME first, last;
+  VisibleMonths(first, last);
+  const SYSTEMTIME& from = chosen > title ? last : first;
+  const int shifted = from.wYear * 12 + (from.wMonth - 1) + (chosen - title);
+  if (from.wYear > 0 && shifted >= 12) {
+    const TDateTime view = DayOfParts(shifted / 12, shifted % 12 + 1, 1);
+    if (view != 0) ApplyDateTime(Join(view, TimePart(FValue)));
+  }
   ApplyDateTime(Join(DayPart(target), TimePart(FValue)));
   NotifyChange();
 }
