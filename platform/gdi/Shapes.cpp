@@ -130,6 +130,17 @@ void CosmeticLine(HDC dc, const Target& t, const std::vector<RECT>& clip, POINT 
       return box.left >= std::max<LONG>(c.left, 0) && box.top >= std::max<LONG>(c.top, 0) &&
              box.right <= std::min<LONG>(c.right, t.width) && box.bottom <= std::min<LONG>(c.bottom, t.height);
     });
+    if (inside && pen.dashes.size() == 2 && pen.dashes[0] == 1 && pen.dashes[1] == 1 && !opaqueGaps) {
+      // Alternate pixels with clear gaps: a dot on every second pixel.
+      const long step = static_cast<long>(stepY) * t.stride + stepX;
+      const long start = static_cast<long>(a.y) * t.stride + a.x;
+      for (int k = i % 2 == 0 ? 0 : 1; k < length; k += 2) {
+        const long at = start + k * step;
+        t.px[at] = ApplyRop2(rop2, pen.color, t.px[at]);
+      }
+      dash.pos += length;
+      return;
+    }
     for (int k = 0, x = a.x, y = a.y; k < length; ++k, x += stepX, y += stepY) {
       if (inside) {
         if (i % 2 == 0 || opaqueGaps) {
