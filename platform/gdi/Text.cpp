@@ -776,7 +776,19 @@ FromPicture DrawFromPicture(HDC dc, const Target& t, const TextFont& tf, ShapedL
       std::uint32_t* row = t.px + y * t.stride;
       const std::uint8_t* index = pic->index.data() + static_cast<size_t>(y - r.top) * w - r.left;
       const int from = std::max<int>(p.left, r.left + lo), to = std::min<int>(p.right, r.left + hi);
-      for (int x = from; x < to; ++x) row[x] = palette[index[x]];  // [0] is what is there
+      // Four at a time, passing over four of the background at once ([0] is
+      // what is there already).
+      int x = from;
+      for (; x + 4 <= to; x += 4) {
+        std::uint32_t four;
+        std::memcpy(&four, index + x, sizeof four);
+        if (!four) continue;
+        row[x] = palette[index[x]];
+        row[x + 1] = palette[index[x + 1]];
+        row[x + 2] = palette[index[x + 2]];
+        row[x + 3] = palette[index[x + 3]];
+      }
+      for (; x < to; ++x) row[x] = palette[index[x]];
     }
   return FromPicture::kDrawn;
 }
