@@ -69,6 +69,7 @@ struct Tree {
   bool redraw = true;
   HBRUSH dots = nullptr;  // the dotted-line pattern, for dotsFg on dotsBk
   COLORREF dotsFg = 0, dotsBk = 0;
+  HDC measureDC = nullptr;  // while painting: the DC labels are measured on
   bool rowsDirty = true;
   bool barsDirty = true;  // the scroll bars wait for the next paint or scroll
   std::vector<Item*> rows;
@@ -622,6 +623,7 @@ int LabelWidth(Tree* t, Item* i, HDC dc) {
   if (i->width >= 0) return i->width;
   String s = TextOf(t, i);
   SIZE sz{};
+  if (!dc) dc = t->measureDC;
   HDC own = dc ? nullptr : GetDC(t->hwnd);
   HDC d = dc ? dc : own;
   HGDIOBJ old = SelectObject(d, Font(t));
@@ -897,8 +899,26 @@ void PaintItem(Tree* t, HDC dc, Item* i, const RECT& row, COLORREF fg, COLORREF 
   if (i == t->caret && t->focused) DrawFocusRect(dc, &label);
 }
 
+// While a tree paints, the labels whose rectangles its custom drawing asks
+// for are measured on one DC of the screen's kind, as on the window's own.
+struct MeasuringDC {
+  Tree* t;
+  HDC old;
+  explicit MeasuringDC(Tree* tree) : t(tree), old(tree->measureDC) {
+    if (!old) t->measureDC = CreateCompatibleDC(nullptr);
+  }
+  ~MeasuringDC() {
+    if (old) return;
+    DeleteDC(t->measureDC);
+    t->measureDC = nullptr;
+  }
+  MeasuringDC(const MeasuringDC&) = delete;
+  MeasuringDC& operator=(const MeasuringDC&) = delete;
+};
+
 void Paint(Tree* t, HDC dc, const RECT& update) {
   BuildRows(t);
+  MeasuringDC measuring(t);
   RECT c = Client(t);
   bool enabled = IsWindowEnabled(t->hwnd);
   COLORREF bk = t->bk == CLR_NONE ? GetSysColor(COLOR_WINDOW) : t->bk;

@@ -3,8 +3,10 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <unordered_set>
 
 #include "gdi/GdiInternal.h"
@@ -21,8 +23,25 @@ namespace {
   return true;
 }();
 
-std::mutex& RegistryLock() {
-  static std::mutex m;
+// Every drawing call asks whether the handles it is given are live, dozens
+// of times for each item a list or tree paints, nearly always from the one
+// UI thread: the registry's lock is a spin lock, which costs one atomic
+// exchange when nobody else holds it, and yields while another thread does
+// (it is held only for a look-up, an insertion or an erasure).
+class RegistrySpinLock {
+ public:
+  void lock() {
+    while (held_.exchange(true, std::memory_order_acquire))
+      while (held_.load(std::memory_order_relaxed)) std::this_thread::yield();
+  }
+  void unlock() { held_.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> held_{false};
+};
+
+RegistrySpinLock& RegistryLock() {
+  static RegistrySpinLock m;
   return m;
 }
 std::unordered_set<const void*>& Live() {

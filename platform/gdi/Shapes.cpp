@@ -124,9 +124,34 @@ void CosmeticLine(HDC dc, const Target& t, const std::vector<RECT>& clip, POINT 
     size_t i = 0;
     while (p >= pen.dashes[i]) p -= pen.dashes[i++];
     int left = pen.dashes[i] - p;
+    // A line inside one rectangle of the clip and of the bitmap (the dotted
+    // lines of trees and grids) needs no test per pixel.
+    const bool inside = std::any_of(clip.begin(), clip.end(), [&](const RECT& c) {
+      return box.left >= std::max<LONG>(c.left, 0) && box.top >= std::max<LONG>(c.top, 0) &&
+             box.right <= std::min<LONG>(c.right, t.width) && box.bottom <= std::min<LONG>(c.bottom, t.height);
+    });
+    if (inside && pen.dashes.size() == 2 && pen.dashes[0] == 1 && pen.dashes[1] == 1 && !opaqueGaps) {
+      // Alternate pixels with clear gaps: a dot on every second pixel.
+      const long step = static_cast<long>(stepY) * t.stride + stepX;
+      const long start = static_cast<long>(a.y) * t.stride + a.x;
+      for (int k = i % 2 == 0 ? 0 : 1; k < length; k += 2) {
+        const long at = start + k * step;
+        t.px[at] = ApplyRop2(rop2, pen.color, t.px[at]);
+      }
+      dash.pos += length;
+      return;
+    }
     for (int k = 0, x = a.x, y = a.y; k < length; ++k, x += stepX, y += stepY) {
-      if (i % 2 == 0) Plot(t, clip, x, y, pen.color, rop2);
-      else if (opaqueGaps) Plot(t, clip, x, y, bk, rop2);
+      if (inside) {
+        if (i % 2 == 0 || opaqueGaps) {
+          std::uint32_t& d = t.px[y * t.stride + x];
+          d = ApplyRop2(rop2, i % 2 == 0 ? pen.color : bk, d);
+        }
+      } else if (i % 2 == 0) {
+        Plot(t, clip, x, y, pen.color, rop2);
+      } else if (opaqueGaps) {
+        Plot(t, clip, x, y, bk, rop2);
+      }
       if (--left == 0) {
         i = (i + 1) % pen.dashes.size();
         left = pen.dashes[i];

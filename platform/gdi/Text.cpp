@@ -9,6 +9,9 @@
 #include <mutex>
 #include <unordered_map>
 #include <mutex>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "gdi/GdiInternal.h"
 
@@ -218,10 +221,20 @@ struct GlyphRun {
   int yOffset;  // Pango units, upwards, as a layout line places the run
 };
 struct ShapedLine {
+  static std::uint64_t NextSerial() {
+    static std::uint64_t last = 0;  // lines are made under the text lock
+    return ++last;
+  }
   TextLine line;
   std::vector<GlyphRun> runs;
   PangoLayout* layout = nullptr;
   int width = -1;  // device pixels, once worked out
+  // The pixels the glyph runs can reach, relative to the top-left of the
+  // line's cell, once worked out (inkKnown).
+  RECT ink{};
+  bool inkKnown = false;
+  // Unique over the program's life: pictures of the line name it by this.
+  const std::uint64_t serial = NextSerial();
   ShapedLine() = default;
   ShapedLine(const ShapedLine&) = delete;
   ShapedLine& operator=(const ShapedLine&) = delete;
@@ -508,6 +521,292 @@ struct Placed {
   double x, y;  // top-left of the cell, surface pixels
 };
 
+// Draws a line's glyphs on a context whose origin is the top-left of the
+// line's cell.
+void ShowLine(cairo_t* cr, HDC dc, const TextFont& tf, ShapedLine& l, bool vector) {
+  if (!l.runs.empty() && !vector) {
+    // Runs side by side from the baseline's start, as a layout line draws
+    // them (their widths are whole pixels).
+    double x = 0;
+    for (const GlyphRun& r : l.runs) {
+      cairo_move_to(cr, x, tf.face->ascent - r.yOffset / static_cast<double>(PANGO_SCALE));
+      pango_cairo_show_glyph_string(cr, r.font, r.glyphs);
+      x += pango_glyph_string_get_width(r.glyphs) / static_cast<double>(PANGO_SCALE);
+    }
+  } else if (PangoLayoutLine* line = pango_layout_get_line_readonly(LayoutOf(dc, tf, l), 0)) {
+    cairo_move_to(cr, 0, tf.face->ascent);
+    pango_cairo_show_layout_line(cr, line);
+  }
+}
+
+// The ink of a line of glyph runs relative to its cell, with a pixel to
+// spare on every side; empty when nothing is inked.
+const RECT& InkOf(const TextFont& tf, ShapedLine& l) {
+  if (l.inkKnown) return l.ink;
+  double left = 0, top = 0, right = 0, bottom = 0, x = 0;
+  bool any = false;
+  for (const GlyphRun& r : l.runs) {
+    PangoRectangle ink;
+    pango_glyph_string_extents(r.glyphs, r.font, &ink, nullptr);
+    if (ink.width > 0 && ink.height > 0) {
+      double l0 = x + ink.x / static_cast<double>(PANGO_SCALE), r0 = l0 + ink.width / static_cast<double>(PANGO_SCALE);
+      double base = tf.face->ascent - r.yOffset / static_cast<double>(PANGO_SCALE);
+      double t0 = base + ink.y / static_cast<double>(PANGO_SCALE), b0 = t0 + ink.height / static_cast<double>(PANGO_SCALE);
+      if (!any) left = l0, top = t0, right = r0, bottom = b0;
+      left = std::min(left, l0), top = std::min(top, t0), right = std::max(right, r0), bottom = std::max(bottom, b0);
+      any = true;
+    }
+    x += pango_glyph_string_get_width(r.glyphs) / static_cast<double>(PANGO_SCALE);
+  }
+  if (any)
+    l.ink = {static_cast<LONG>(std::floor(left)) - 1, static_cast<LONG>(std::floor(top)) - 1,
+             static_cast<LONG>(std::ceil(right)) + 1, static_cast<LONG>(std::ceil(bottom)) + 1};
+  l.inkKnown = true;
+  return l.ink;
+}
+
+// Pictures of drawn lines. Lists, grids and trees draw the same labels in
+// the same colours on the same plain background on every repaint; drawing a
+// line's glyphs there gives the same pixels each time, so the pixels its ink
+// box ends up with are kept and copied the next time the line is drawn on
+// that background. A picture is taken on a scratch surface of the
+// background colour and compared with what the glyphs really drew the first
+// time it is used; one that differs is never used. A picture belongs to the
+// one laid-out line it was taken of. Only lines of glyph runs
+// at whole pixels on 24-bit surfaces are kept; anything else, and any
+// background that is not one colour under the whole ink box, is drawn. The
+// picture is taken the second time a line is drawn on a background, so that
+// texts drawn once cost no more than they did.
+struct PictureKey {
+  std::uint64_t line;  // the serial of the line
+  COLORREF color;
+  std::uint32_t background;
+  bool operator==(const PictureKey&) const = default;
+};
+struct PictureKeyHash {
+  size_t operator()(const PictureKey& k) const {
+    return (k.line * 0x9E3779B97F4A7C15ull) ^ (static_cast<size_t>(k.color) << 21) ^ (static_cast<size_t>(k.background) << 3);
+  }
+};
+struct Picture {
+  enum State { kSeen, kUnchecked, kChecked, kUnusable } state = kUnchecked;
+  RECT box{};                           // the ink box, relative to the cell
+  std::vector<std::uint32_t> palette;   // [0] is the background
+  std::vector<std::uint8_t> index;      // box-sized, into the palette
+  std::vector<std::pair<int, int>> ink;  // each row's columns from the first to past the last not [0]
+  size_t Bytes() const { return sizeof(Picture) + palette.size() * 4 + index.size() + ink.size() * 8; }
+};
+
+class PictureCache {
+ public:
+  Picture* Find(const PictureKey& k) {
+    auto it = map_.find(k);
+    if (it == map_.end()) return nullptr;
+    order_.splice(order_.begin(), order_, it->second);
+    return &it->second->second;
+  }
+  Picture* Add(const PictureKey& k, Picture p) {
+    bytes_ += p.Bytes() + sizeof(PictureKey) * 3;
+    order_.emplace_front(k, std::move(p));
+    map_[k] = order_.begin();
+    while (bytes_ > kBudget && order_.size() > 1) {
+      auto& last = order_.back();
+      bytes_ -= last.second.Bytes() + sizeof(PictureKey) * 3;
+      map_.erase(last.first);
+      order_.pop_back();
+    }
+    return &order_.front().second;
+  }
+
+ private:
+  static constexpr size_t kBudget = 32u << 20;  // a tree of tens of thousands of labels
+  size_t bytes_ = 0;
+  std::list<std::pair<PictureKey, Picture>> order_;
+  std::unordered_map<PictureKey, std::list<std::pair<PictureKey, Picture>>::iterator, PictureKeyHash> map_;
+};
+
+PictureCache& Pictures() {
+  static PictureCache c;
+  return c;
+}
+
+// Takes the picture of a line drawn in `color` on `background`. The glyphs
+// are drawn with a band of spare pixels round the ink box; a line that
+// changes any of them has no usable picture.
+Picture TakePicture(HDC dc, const TextFont& tf, ShapedLine& l, COLORREF color, std::uint32_t background) {
+  constexpr int kSpare = 4;
+  Picture pic;
+  pic.box = InkOf(tf, l);
+  RECT area = pic.box;
+  InflateRect(&area, kSpare, kSpare);
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    pic.state = Picture::kUnusable;
+    return pic;
+  }
+  cairo_surface_flush(s);
+  auto* px = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s));
+  const int stride = cairo_image_surface_get_stride(s) / 4;
+  for (int y = 0; y < h; ++y) std::fill(px + y * stride, px + y * stride + w, background);
+  cairo_surface_mark_dirty(s);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
+  cairo_translate(cr, -area.left, -area.top);
+  ShowLine(cr, dc, tf, l, false);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  for (int y = 0; y < h && pic.state != Picture::kUnusable; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool band = y < kSpare || y >= h - kSpare || x < kSpare || x >= w - kSpare;
+      if (band && px[y * stride + x] != background) {
+        pic.state = Picture::kUnusable;
+        break;
+      }
+    }
+  const int iw = w - 2 * kSpare, ih = h - 2 * kSpare;
+  pic.palette.push_back(background);
+  pic.index.resize(static_cast<size_t>(iw) * static_cast<size_t>(ih));
+  // Colours to palette places: an open table twice the palette's size.
+  constexpr unsigned kSlots = 512;
+  std::uint32_t slotColor[kSlots];
+  int slotPlace[kSlots];
+  std::fill(slotPlace, slotPlace + kSlots, -1);
+  auto place = [&](std::uint32_t v) -> int {
+    unsigned i = (v * 2654435761u) >> 23;
+    while (slotPlace[i] >= 0 && slotColor[i] != v) i = (i + 1) % kSlots;
+    if (slotPlace[i] < 0) {
+      if (pic.palette.size() == 256) return -1;
+      slotColor[i] = v;
+      slotPlace[i] = static_cast<int>(pic.palette.size());
+      pic.palette.push_back(v);
+    }
+    return slotPlace[i];
+  };
+  place(background);
+  for (int y = 0; y < ih && pic.state != Picture::kUnusable; ++y)
+    for (int x = 0; x < iw; ++x) {
+      const int at = place(px[(y + kSpare) * stride + x + kSpare]);
+      if (at < 0) {
+        pic.state = Picture::kUnusable;
+        break;
+      }
+      pic.index[static_cast<size_t>(y) * iw + x] = static_cast<std::uint8_t>(at);
+    }
+  cairo_surface_destroy(s);
+  if (pic.state == Picture::kUnusable) {
+    pic.palette.clear();
+    pic.index.clear();
+    return pic;
+  }
+  for (int y = 0; y < ih; ++y) {
+    const std::uint8_t* row = pic.index.data() + static_cast<size_t>(y) * iw;
+    int lo = 0, hi = iw;
+    while (lo < hi && !row[lo]) ++lo;
+    while (hi > lo && !row[hi - 1]) --hi;
+    pic.ink.emplace_back(lo, hi);
+  }
+  return pic;
+}
+
+// The parts of a rectangle (surface pixels) that show through the clip.
+void VisibleParts(const Target& t, const std::vector<RECT>& shown, const RECT& r, std::vector<RECT>& parts) {
+  parts.clear();
+  RECT inSurface{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, t.width),
+                 std::min<LONG>(r.bottom, t.height)};
+  for (const RECT& c : shown) {
+    RECT part;
+    if (IntersectRect(&part, &inSurface, &c)) parts.push_back(part);
+  }
+}
+
+// Whether `n` pixels from `px` on are all `v`.
+bool AllPixelsAre(const std::uint32_t* px, int n, std::uint32_t v) {
+  int x = 0;
+#ifdef __SSE2__
+  const __m128i want = _mm_set1_epi32(static_cast<int>(v));
+  for (; x + 4 <= n; x += 4) {
+    const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(got, want)) != 0xFFFF) return false;
+  }
+#endif
+  for (; x < n; ++x)
+    if (px[x] != v) return false;
+  return true;
+}
+
+// What drawing a line from its picture came to.
+enum class FromPicture { kDrawn, kDraw, kDrawAndCheck };
+
+FromPicture DrawFromPicture(HDC dc, const Target& t, const TextFont& tf, ShapedLine& l, int x0, int y0, COLORREF color,
+                            const std::vector<RECT>& shown, std::vector<RECT>& parts, Picture** checkLater) {
+  const RECT& ink = InkOf(tf, l);
+  if (IsRectEmpty(&ink)) return FromPicture::kDraw;
+  RECT r = ink;
+  OffsetRect(&r, x0, y0);
+  // Glyph positions are rounded to pixels; on the picture's scratch surface
+  // they are positive, and they round the same here only where they are too.
+  if (x0 < 0 || y0 < 0 || r.left < 0 || r.top < 0) return FromPicture::kDraw;
+  VisibleParts(t, shown, r, parts);
+  if (parts.empty()) return FromPicture::kDrawn;  // nothing of it shows
+  const std::uint32_t background = t.px[parts[0].top * t.stride + parts[0].left];
+  for (const RECT& p : parts)
+    for (int y = p.top; y < p.bottom; ++y)
+      if (!AllPixelsAre(t.px + y * t.stride + p.left, p.right - p.left, background)) return FromPicture::kDraw;
+  PictureKey key{l.serial, color, background};
+  Picture* pic = Pictures().Find(key);
+  if (!pic) {
+    Picture seen;
+    seen.state = Picture::kSeen;
+    Pictures().Add(key, std::move(seen));
+    return FromPicture::kDraw;
+  }
+  if (pic->state == Picture::kSeen) *pic = TakePicture(dc, tf, l, color, background);
+  if (pic->state == Picture::kUnusable) return FromPicture::kDraw;
+  if (pic->state == Picture::kUnchecked) {
+    *checkLater = pic;
+    return FromPicture::kDrawAndCheck;
+  }
+  const int w = pic->box.right - pic->box.left;
+  const std::uint32_t* palette = pic->palette.data();
+  for (const RECT& p : parts)
+    for (int y = p.top; y < p.bottom; ++y) {
+      const auto [lo, hi] = pic->ink[static_cast<size_t>(y - r.top)];
+      std::uint32_t* row = t.px + y * t.stride;
+      const std::uint8_t* index = pic->index.data() + static_cast<size_t>(y - r.top) * w - r.left;
+      const int from = std::max<int>(p.left, r.left + lo), to = std::min<int>(p.right, r.left + hi);
+      // Four at a time, passing over four of the background at once ([0] is
+      // what is there already).
+      int x = from;
+      for (; x + 4 <= to; x += 4) {
+        std::uint32_t four;
+        std::memcpy(&four, index + x, sizeof four);
+        if (!four) continue;
+        row[x] = palette[index[x]];
+        row[x + 1] = palette[index[x + 1]];
+        row[x + 2] = palette[index[x + 2]];
+        row[x + 3] = palette[index[x + 3]];
+      }
+      for (; x < to; ++x) row[x] = palette[index[x]];
+    }
+  return FromPicture::kDrawn;
+}
+
+// After a line was drawn for the first time over its picture's background:
+// whether the glyphs drew what the picture holds.
+bool SameAsPicture(const Target& t, const Picture& pic, int x0, int y0, const std::vector<RECT>& parts) {
+  const int w = pic.box.right - pic.box.left;
+  for (const RECT& p : parts)
+    for (int y = p.top; y < p.bottom; ++y) {
+      const std::uint32_t* row = t.px + y * t.stride;
+      const std::uint8_t* index = pic.index.data() + static_cast<size_t>(y - y0 - pic.box.top) * w - (x0 + pic.box.left);
+      for (int x = p.left; x < p.right; ++x)
+        if (row[x] != pic.palette[index[x]]) return false;
+    }
+  return true;
+}
+
 void Render(HDC dc, const TextFont& tf, const std::vector<Placed>& lines, const RECT* clipRect, const RECT* opaque,
             COLORREF opaqueColor) {
   Target t;
@@ -524,36 +823,60 @@ void Render(HDC dc, const TextFont& tf, const std::vector<Placed>& lines, const 
     if (clipRect && !IntersectRect(&r, &c, clipRect)) continue;
     shown.push_back(r);
   }
-  // A printing page takes the glyphs themselves, so the text stays text.
-  cairo_t* cr = t.vector ? VectorContext(t, shown) : cairo_create(t.surface);
-  if (!t.vector) {
-    for (const RECT& r : shown) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    cairo_clip(cr);
-  }
   COLORREF col = ResolveColor(dc->st.textColor);
-  cairo_set_source_rgb(cr, GetRValue(col) / 255.0, GetGValue(col) / 255.0, GetBValue(col) / 255.0);
   double angle = tf.font->lf.lfEscapement / 10.0 * 3.14159265358979323846 / 180.0;
+  const bool pictures = !t.vector && !t.mono && angle == 0 && t.px &&
+                        cairo_image_surface_get_format(t.surface) == CAIRO_FORMAT_RGB24;
+  // The context is made when a line is drawn with glyphs (a printing page
+  // takes the glyphs themselves, so the text stays text).
+  cairo_t* cr = nullptr;
+  bool pixelsAhead = false;  // the context drew since the pixels were last read
+  std::vector<RECT> parts;
   for (const Placed& p : lines) {
     const int w = LineWidth(*p.line);
-    cairo_save(cr);
-    cairo_translate(cr, p.x, p.y);
-    if (angle != 0) cairo_rotate(cr, -angle);
-    if (!p.line->runs.empty() && !t.vector) {
-      // Runs side by side from the baseline's start, as a layout line
-      // draws them (their widths are whole pixels).
-      double x = 0;
-      for (const GlyphRun& r : p.line->runs) {
-        cairo_move_to(cr, x, tf.face->ascent - r.yOffset / static_cast<double>(PANGO_SCALE));
-        pango_cairo_show_glyph_string(cr, r.font, r.glyphs);
-        x += pango_glyph_string_get_width(r.glyphs) / static_cast<double>(PANGO_SCALE);
+    FromPicture how = FromPicture::kDraw;
+    Picture* check = nullptr;
+    const bool whole = p.x == std::floor(p.x) && p.y == std::floor(p.y) && std::abs(p.x) < 1e6 && std::abs(p.y) < 1e6;
+    if (pictures && whole && !p.line->runs.empty()) {
+      if (pixelsAhead) {
+        cairo_surface_flush(t.surface);
+        pixelsAhead = false;
       }
-    } else if (PangoLayoutLine* line = pango_layout_get_line_readonly(LayoutOf(dc, tf, *p.line), 0)) {
-      cairo_move_to(cr, 0, tf.face->ascent);
-      pango_cairo_show_layout_line(cr, line);
+      how = DrawFromPicture(dc, t, tf, *p.line, static_cast<int>(p.x), static_cast<int>(p.y), col, shown, parts, &check);
+      if (how == FromPicture::kDrawn) cairo_surface_mark_dirty(t.surface);
     }
-    cairo_restore(cr);
+    if (how != FromPicture::kDrawn) {
+      if (!cr) {
+        cr = t.vector ? VectorContext(t, shown) : cairo_create(t.surface);
+        if (!t.vector) {
+          for (const RECT& r : shown) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+          cairo_clip(cr);
+        }
+        cairo_set_source_rgb(cr, GetRValue(col) / 255.0, GetGValue(col) / 255.0, GetBValue(col) / 255.0);
+      }
+      cairo_save(cr);
+      cairo_translate(cr, p.x, p.y);
+      if (angle != 0) cairo_rotate(cr, -angle);
+      ShowLine(cr, dc, tf, *p.line, t.vector);
+      cairo_restore(cr);
+      pixelsAhead = true;
+      if (how == FromPicture::kDrawAndCheck) {
+        cairo_surface_flush(t.surface);
+        pixelsAhead = false;
+        check->state = SameAsPicture(t, *check, static_cast<int>(p.x), static_cast<int>(p.y), parts)
+                           ? Picture::kChecked
+                           : Picture::kUnusable;
+      }
+    }
     RECT box{static_cast<LONG>(p.x) - 1, static_cast<LONG>(p.y) - 1, static_cast<LONG>(p.x) + w + 2,
              static_cast<LONG>(p.y) + tf.face->height + 2};
+    if (how == FromPicture::kDrawn && !IsRectEmpty(&InkOf(tf, *p.line))) {
+      // The picture's ink box may reach past the cell.
+      RECT ink = InkOf(tf, *p.line), u;
+      OffsetRect(&ink, static_cast<int>(p.x), static_cast<int>(p.y));
+      UnionRect(&u, &box, &ink);
+      box = u;
+    }
     if (angle != 0) {
       int r = std::max(w, tf.face->height) + 2;
       box = {static_cast<LONG>(p.x) - r, static_cast<LONG>(p.y) - r, static_cast<LONG>(p.x) + r, static_cast<LONG>(p.y) + r};
@@ -562,7 +885,7 @@ void Render(HDC dc, const TextFont& tf, const std::vector<Placed>& lines, const 
     UnionRect(&u, &touched, &box);
     touched = u;
   }
-  cairo_destroy(cr);
+  if (cr) cairo_destroy(cr);
   if (!t.vector) cairo_surface_flush(t.surface);
   if (clipRect) {
     RECT c;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <utility>
 
 // ---------------------------------------------------------------------------
 // Colours
@@ -183,6 +184,7 @@ HFONT TFont::Handle() {
     LOGFONT lf = FontToLogFont(this);
     FHandle = CreateFontIndirect(&lf);
     FOwnsHandle = true;
+    FHandleMade = true;
   }
   return FHandle;
 }
@@ -193,6 +195,7 @@ void TFont::SetHandle(HFONT Value) {
   ReleaseHandle();
   FHandle = Value;
   FOwnsHandle = true;
+  FHandleMade = false;
   FName = lf.lfFaceName;
   FHeight = lf.lfHeight;
   FStyle = {};
@@ -209,9 +212,14 @@ void TFont::SetHandle(HFONT Value) {
 void TFont::Assign(TPersistent* Source) {
   if (auto* f = dynamic_cast<TFont*>(Source)) {
     if (f == this) return;
-    ReleaseHandle();
+    int height = f->PixelsPerInch == PixelsPerInch || f->FHeight >= 0 ? f->FHeight : -MulDiv(f->Size(), PixelsPerInch, 72);
+    // Canvases take their control's font before every item they draw: the
+    // handle stays while what it is made of stays (the colour is not in it).
+    if (!FHandleMade || FName != f->FName || FHeight != height || FStyle != f->FStyle || FCharset != f->FCharset ||
+        FPitch != f->FPitch || FOrientation != f->FOrientation)
+      ReleaseHandle();
     FName = f->FName;
-    FHeight = f->PixelsPerInch == PixelsPerInch || f->FHeight >= 0 ? f->FHeight : -MulDiv(f->Size(), PixelsPerInch, 72);
+    FHeight = height;
     FColor = f->FColor;
     FStyle = f->FStyle;
     FCharset = f->FCharset;
@@ -253,15 +261,37 @@ QUILLA_PUBLISHED(TPen,
   Property("Style", &Self::Style, &Self::SetStyle).Default(psSolid),
   Property("Width", &Self::Width, &Self::SetWidth).Default(1))
 
-TPen::~TPen() { ReleaseHandle(); }
+TPen::~TPen() {
+  ReleaseHandle();
+  if (FSpare) DeleteObject(FSpare);
+}
 
 HPEN TPen::Handle() {
   if (!FHandle) {
     static const int styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
-    FHandle = CreatePen(styles[FStyle], FWidth, ColorToRGB(FColor));
+    COLORREF rgb = ColorToRGB(FColor);
+    if (FSpare && FSpareRGB == rgb && FSpareStyle == FStyle && FSpareWidth == FWidth) FHandle = std::exchange(FSpare, nullptr);
+    else FHandle = CreatePen(styles[FStyle], FWidth, rgb);
     FOwnsHandle = true;
+    FHandleMade = true;
+    FHandleRGB = rgb;
   }
   return FHandle;
+}
+
+// Items are drawn with a pen in two colours by turns (their lines, then the
+// frame of their text): the handle of the colour left is kept aside for when
+// it comes back, instead of being made again for every item.
+void TPen::SetAside() {
+  if (!FHandle || !FHandleMade || !FOwnsHandle) {
+    ReleaseHandle();
+    return;
+  }
+  if (FSpare) DeleteObject(FSpare);
+  FSpare = std::exchange(FHandle, nullptr);
+  FSpareRGB = FHandleRGB;
+  FSpareStyle = FStyle;
+  FSpareWidth = FWidth;
 }
 
 void TPen::SetHandle(HPEN Value) {
@@ -269,6 +299,7 @@ void TPen::SetHandle(HPEN Value) {
   if (!Value || GetObject(Value, sizeof lp, &lp) != static_cast<int>(sizeof lp)) return;
   ReleaseHandle();
   FHandle = Value;
+  FHandleMade = false;
   FColor = static_cast<TColor>(lp.lopnColor);
   FWidth = lp.lopnWidth.x;
   int s = static_cast<int>(lp.lopnStyle & PS_STYLE_MASK);
@@ -292,7 +323,7 @@ void TPen::Assign(TPersistent* Source) {
 
 void TPen::SetColor(TColor Value) {
   if (FColor == Value) return;
-  ReleaseHandle();
+  SetAside();
   FColor = Value;
   Changed();
 }

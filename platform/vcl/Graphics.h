@@ -160,6 +160,7 @@ class TFont : public TGraphicsObject {
   TFontCharset FCharset = DEFAULT_CHARSET;
   TFontPitch FPitch = fpDefault;
   int FOrientation = 0;
+  bool FHandleMade = false;  // the handle was made from the fields above
 };
 
 class TPen : public TGraphicsObject {
@@ -181,10 +182,20 @@ class TPen : public TGraphicsObject {
   void SetWidth(int Value);
 
  private:
+  void SetAside();
+
   TColor FColor = clBlack;
   TPenMode FMode = pmCopy;
   TPenStyle FStyle = psSolid;
   int FWidth = 1;
+  bool FHandleMade = false;  // the handle was made from the fields above
+  COLORREF FHandleRGB = 0;
+  // The handle of the colour before the last change of colour, kept for
+  // when the colour comes back.
+  HGDIOBJ FSpare = nullptr;
+  COLORREF FSpareRGB = 0;
+  TPenStyle FSpareStyle = psSolid;
+  int FSpareWidth = 1;
 };
 
 class TBrush : public TGraphicsObject {

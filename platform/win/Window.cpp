@@ -197,9 +197,15 @@ Wnd* FromHandle(HWND hwnd) {
   return s.wnd;
 }
 
-// Safe from any thread: the window is looked at only under the table's lock.
+// Safe from any thread: the window is looked at only under the table's lock,
+// or, when it is the window this thread looked up last and belongs to this
+// thread (only its own thread destroys a window), without it.
 DWORD ThreadOf(HWND hwnd) {
   auto v = reinterpret_cast<std::uintptr_t>(hwnd);
+  if (v != 0 && hwnd == lastHandle && unregistrations.load(std::memory_order_acquire) == lastUnregistrations) {
+    const DWORD self = GetCurrentThreadId();
+    if (lastWnd->threadId == self) return lastWnd->destroyed ? 0 : self;
+  }
   auto& t = Table();
   std::shared_lock l(t.lock);
   auto slot = static_cast<std::uint32_t>(v & ((1u << kSlotBits) - 1));

@@ -8,6 +8,19 @@
 
 QUILLA_IMPLEMENT_CLASS(TfcCanvas)
 
+// The dot pen is selected only while DottedLines draws.
+TfcCanvas::~TfcCanvas() {
+  if (FDotPen) DeleteObject(FDotPen);
+}
+
+HPEN TfcCanvas::DotPen(COLORREF Color) {
+  if (FDotPen && FDotColor == Color) return FDotPen;
+  if (FDotPen) DeleteObject(FDotPen);
+  FDotPen = ::CreatePen(PS_ALTERNATE, 1, Color);
+  FDotColor = Color;
+  return FDotPen;
+}
+
 void SelectDrawingObjects(TCanvas* canvas) {
   HDC dc = canvas->Handle();
   SelectObject(dc, canvas->Pen()->Handle());
@@ -59,7 +72,8 @@ void DottedLines(TCanvas* canvas, const std::vector<std::pair<TPoint, TPoint>>& 
     counts.push_back(2);
   }
   if (counts.empty()) return;
-  HPEN pen = CreatePen(PS_ALTERNATE, 1, c);
+  auto* own = dynamic_cast<TfcCanvas*>(canvas);
+  HPEN pen = own ? own->DotPen(c) : CreatePen(PS_ALTERNATE, 1, c);
   HGDIOBJ oldPen = SelectObject(dc, pen);
   int oldMode = SetBkMode(dc, TRANSPARENT);
   int oldRop = SetROP2(dc, R2_COPYPEN);
@@ -67,7 +81,7 @@ void DottedLines(TCanvas* canvas, const std::vector<std::pair<TPoint, TPoint>>& 
   SetROP2(dc, oldRop);
   SetBkMode(dc, oldMode);
   SelectObject(dc, oldPen);
-  DeleteObject(pen);
+  if (!own) DeleteObject(pen);
 }
 
 void DrawTextEffect(TCanvas* canvas, const String& text, TRect R, TRect& result, UINT format) {

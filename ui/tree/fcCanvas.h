@@ -15,6 +15,16 @@ class TfcCanvas : public TControlCanvas {
   QUILLA_CLASS(TfcCanvas, TControlCanvas)
  public:
   TfcCanvas() = default;
+  ~TfcCanvas() override;
+  TfcCanvas(const TfcCanvas&) = delete;
+  TfcCanvas& operator=(const TfcCanvas&) = delete;
+  // The alternate-pixel pen of the dotted lines in a colour, kept while the
+  // colour stays (a tree draws the lines of every row in one colour).
+  HPEN DotPen(COLORREF Color);
+
+ private:
+  HPEN FDotPen = nullptr;
+  COLORREF FDotColor = 0;
 };
 
 // Selects the canvas's pen, font and brush into its device context.

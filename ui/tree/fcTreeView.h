@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "comctl/TreeViewApi.h"
@@ -412,6 +413,13 @@ class TfcCustomTreeView : public TWinControl {
   void DrawImage(TfcTreeNode* Node, const TRect& Slot, bool StateSlot, TfcItemStates State);
   TRect ButtonSlot(TfcTreeNode* Node, const TRect& TextRect, bool& StateSlot);
   bool ShowsStateSlot(TfcTreeNode* Node);
+  // What a paint pass asks the window about the tree, asked once a pass.
+  TfcTreeNode* PaintParentOf(TfcTreeNode* Node);
+  bool PaintHasNextSibling(TfcTreeNode* Node);
+  bool PaintHasPrevSibling(TfcTreeNode* Node);
+  TfcTreeNode* PaintNodeOf(HTREEITEM Item);
+  void KnowPaintTree();
+  void ForgetPaintFacts();
   // The empty 16 x 16 state list every tree without StateImages shares.
   static TCustomImageList* SharedStateList();
 
@@ -454,6 +462,29 @@ class TfcCustomTreeView : public TWinControl {
   HBITMAP FPaintBitmap = nullptr;
   HGDIOBJ FPaintOld = nullptr;
   TSize FPaintSize{};
+  // The answers of the window during one paint pass: the parent and siblings
+  // of the nodes whose lines are drawn, the node of an item, the selection,
+  // the drop target and whether a label is being edited. The paint asks for
+  // them row after row (every child asks for the same parent); the window
+  // answers each once. They are forgotten when the pass ends, and as soon as
+  // the window is told anything but a question, since a handler called while
+  // painting may change the tree.
+  struct TPaintLinks {
+    TfcTreeNode* parent = nullptr;
+    bool hasNext = false;
+    int hasPrev = -1;  // -1 until asked
+  };
+  struct TPaintFacts {
+    bool active = false;
+    bool treeKnown = false;
+    HTREEITEM selected = nullptr;
+    TfcTreeNode* drop = nullptr;
+    bool editing = false;
+    std::unordered_map<TfcTreeNode*, TPaintLinks> links;
+    std::unordered_map<HTREEITEM, TfcTreeNode*> nodes;
+  };
+  TPaintFacts FPaintFacts;
+  TPaintLinks* PaintLinksOf(TfcTreeNode* Node);  // nullptr outside a paint pass
   int FBorderWidth = 1;
 
   std::vector<TfcTreeNode*> FMultiSelectList;

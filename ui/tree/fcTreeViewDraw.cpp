@@ -58,6 +58,8 @@ void TfcCustomTreeView::WMPaint(TWMPaint& Message) {
     TMessage paint(WM_PAINT, reinterpret_cast<WPARAM>(FPaintDC), 0);
     DefaultHandler(paint);
   } catch (...) {
+    ForgetPaintFacts();
+    FPaintFacts.active = false;
     EndPaint(FHandle, &ps);
     FSkipErase = oldSkip;
     throw;
@@ -90,6 +92,8 @@ void TfcCustomTreeView::WMEraseBkgnd(TMessage& Message) {
 LRESULT TfcCustomTreeView::CustomDraw(NMTVCUSTOMDRAW* cd) {
   switch (cd->nmcd.dwDrawStage) {
     case CDDS_PREPAINT: {
+      ForgetPaintFacts();
+      FPaintFacts.active = true;
       FPaintIndent = Indent();
       FCanvas->SetHandle(cd->nmcd.hdc);
       FCanvas->Font()->Assign(Font());
@@ -116,9 +120,71 @@ LRESULT TfcCustomTreeView::CustomDraw(NMTVCUSTOMDRAW* cd) {
     case CDDS_POSTPAINT:
       EndPainting();
       FCanvas->SetHandle(nullptr);
+      ForgetPaintFacts();
+      FPaintFacts.active = false;
       return CDRF_DODEFAULT;
     default: return CDRF_DODEFAULT;
   }
+}
+
+// ---------------------------------------------------------------------------
+// What a paint pass asks the window, once
+
+void TfcCustomTreeView::ForgetPaintFacts() {
+  FPaintFacts.treeKnown = false;
+  FPaintFacts.links.clear();
+  FPaintFacts.nodes.clear();
+}
+
+TfcTreeNode* TfcCustomTreeView::PaintNodeOf(HTREEITEM Item) {
+  if (!Item) return nullptr;
+  if (auto it = FPaintFacts.nodes.find(Item); it != FPaintFacts.nodes.end()) return it->second;
+  TfcTreeNode* node = FTreeNodes->GetNode(Item);
+  if (FPaintFacts.active) FPaintFacts.nodes.emplace(Item, node);
+  return node;
+}
+
+TfcCustomTreeView::TPaintLinks* TfcCustomTreeView::PaintLinksOf(TfcTreeNode* Node) {
+  if (!FPaintFacts.active || !Node->FItemId) return nullptr;
+  if (auto it = FPaintFacts.links.find(Node); it != FPaintFacts.links.end()) return &it->second;
+  TPaintLinks links;
+  links.parent = PaintNodeOf(TreeView_GetParent(FHandle, Node->FItemId));
+  links.hasNext = PaintNodeOf(TreeView_GetNextSibling(FHandle, Node->FItemId)) != nullptr;
+  if (!FPaintFacts.active) return nullptr;
+  return &FPaintFacts.links.insert_or_assign(Node, links).first->second;
+}
+
+TfcTreeNode* TfcCustomTreeView::PaintParentOf(TfcTreeNode* Node) {
+  TPaintLinks* links = PaintLinksOf(Node);
+  return links ? links->parent : Node->Parent();
+}
+
+bool TfcCustomTreeView::PaintHasNextSibling(TfcTreeNode* Node) {
+  TPaintLinks* links = PaintLinksOf(Node);
+  return links ? links->hasNext : Node->GetNextSibling() != nullptr;
+}
+
+bool TfcCustomTreeView::PaintHasPrevSibling(TfcTreeNode* Node) {
+  TPaintLinks* links = PaintLinksOf(Node);
+  if (!links) return Node->GetPrevSibling() != nullptr;
+  if (links->hasPrev < 0) {
+    bool hasPrev = PaintNodeOf(TreeView_GetNextItem(FHandle, Node->FItemId, TVGN_PREVIOUS)) != nullptr;
+    links = PaintLinksOf(Node);
+    if (!links) return hasPrev;
+    links->hasPrev = hasPrev ? 1 : 0;
+  }
+  return links->hasPrev != 0;
+}
+
+void TfcCustomTreeView::KnowPaintTree() {
+  if (FPaintFacts.active && FPaintFacts.treeKnown) return;
+  HTREEITEM selected = TreeView_GetSelection(FHandle);
+  TfcTreeNode* drop = DropTarget();
+  bool editing = IsEditing();
+  FPaintFacts.selected = selected;
+  FPaintFacts.drop = drop;
+  FPaintFacts.editing = editing;
+  FPaintFacts.treeKnown = FPaintFacts.active;
 }
 
 // ---------------------------------------------------------------------------
@@ -152,17 +218,17 @@ void TfcCustomTreeView::DrawLines(TfcTreeNode* Node, const TRect& Slot, const TR
   TPoint c = Centre(Slot);
   int x = LineColumn(Slot);
   // The node's own line.
-  TfcTreeNode* parent = Node->Parent();
-  bool firstTop = !parent && !Node->GetPrevSibling();
-  bool hasNext = Node->GetNextSibling() != nullptr;
+  TfcTreeNode* parent = PaintParentOf(Node);
+  bool firstTop = !parent && !PaintHasPrevSibling(Node);
+  bool hasNext = PaintHasNextSibling(Node);
   int y1 = firstTop ? c.y : Row.top;
   int y2 = hasNext ? Row.bottom : Row.bottom - (h / 2 - 1);
   std::vector<std::pair<TPoint, TPoint>> lines{{TPoint{x, y1}, TPoint{x, y2}}};
   // The lines of the ancestors that go on below this row.
   int ax = x;
-  for (TfcTreeNode* a = parent; a; a = a->Parent()) {
+  for (TfcTreeNode* a = parent; a; a = PaintParentOf(a)) {
     ax -= FPaintIndent;
-    if (a->GetNextSibling()) lines.push_back({TPoint{ax, Row.top}, TPoint{ax, Row.bottom}});
+    if (PaintHasNextSibling(a)) lines.push_back({TPoint{ax, Row.top}, TPoint{ax, Row.bottom}});
   }
   if (FOptions.Contains(tvoShowRoot) || parent) {
     int end = Slot.right;
@@ -256,14 +322,20 @@ void TfcCustomTreeView::DrawCheckOrState(TfcTreeNode* Node, const TRect& Slot, b
 }
 
 void TfcCustomTreeView::PaintItem(TfcTreeNode* Node, TRect T, TfcItemStates State) {
-  HWND h = FHandle;
-  int shown = static_cast<int>(TreeView_GetItemState(h, Node->FItemId, TVIS_STATEIMAGEMASK) >> 12);
+  // The item's state bits and whether it has children, in one question.
+  TVITEM item{};
+  item.mask = TVIF_STATE | TVIF_CHILDREN | TVIF_HANDLE;
+  item.hItem = Node->FItemId;
+  item.stateMask = TVIS_STATEIMAGEMASK | TVIS_DROPHILITED;
+  if (!Node->FItemId || !TreeView_GetItem(FHandle, &item)) item.state = item.cChildren = 0;
+  int shown = static_cast<int>((item.state & TVIS_STATEIMAGEMASK) >> 12);
   if (shown != (Node->StateIndex() < 0 ? 0 : (Node->StateIndex() & 0xF))) Node->SetStateIndex(Node->StateIndex());
+  KnowPaintTree();
   bool stateSlot = false;
   TRect slot = ButtonSlot(Node, T, stateSlot);
   TRect row{0, T.top, Width(), T.bottom};
   if (FOptions.Contains(tvoShowLines)) DrawLines(Node, slot, row);
-  if (Node->HasChildren()) DrawButton(Node, slot);
+  if (item.cChildren > 0) DrawButton(Node, slot);
   if (MultiSelectCheckboxApplies(Node)) Node->SetStateIndex(1);
 
   // Colours.
@@ -272,9 +344,11 @@ void TfcCustomTreeView::PaintItem(TfcTreeNode* Node, TRect T, TfcItemStates Stat
   FCanvas->Font()->Assign(Font());
   FCanvas->Brush()->SetStyle(bsSolid);
   FCanvas->Brush()->SetColor(Color());
-  TfcTreeNode* drop = DropTarget();
-  bool selected = Node->Selected();
-  if (((selected && (!drop || drop == Node)) || Node->DropTarget()) && !multi) {
+  KnowPaintTree();
+  TfcTreeNode* drop = FPaintFacts.drop;
+  bool selected = Node->FItemId && FPaintFacts.selected == Node->FItemId;
+  bool dropTarget = (item.state & TVIS_DROPHILITED) != 0;
+  if (((selected && (!drop || drop == Node)) || dropTarget) && !multi) {
     if (focused) {
       FCanvas->Brush()->SetColor(clHighlight);
       FCanvas->Font()->SetColor(clHighlightText);
@@ -310,7 +384,8 @@ void TfcCustomTreeView::PaintItem(TfcTreeNode* Node, TRect T, TfcItemStates Stat
     F.left -= stateWidth + 4;
     if (!multi) F.bottom += 1;
   }
-  bool editingThis = IsEditing() && selected;
+  KnowPaintTree();
+  bool editingThis = FPaintFacts.editing && selected;
   if (!editingThis && FCanvas->Brush()->Color() != clNone && (!multi || Node->MultiSelected())) {
     if (State.Contains(fcisFocused)) {
       FCanvas->Rectangle(F);

@@ -12,7 +12,37 @@
 // Mouse buttons: the window has the press first (it selects and waits for
 // the release), then the tree's mouse-down handling runs; the window ate
 // the release, so the tree sends itself one for the mouse-up handling.
+namespace {
+
+// Messages that only ask the tree window something (and the notifications
+// it sends while painting): they leave what a paint pass learnt valid.
+bool OnlyAsks(UINT msg) {
+  switch (msg) {
+    case TVM_GETITEMRECT:
+    case TVM_GETCOUNT:
+    case TVM_GETINDENT:
+    case TVM_GETIMAGELIST:
+    case TVM_GETNEXTITEM:
+    case TVM_GETITEM:
+    case TVM_GETEDITCONTROL:
+    case TVM_GETVISIBLECOUNT:
+    case TVM_HITTEST:
+    case TVM_GETTOOLTIPS:
+    case TVM_GETITEMHEIGHT:
+    case TVM_GETBKCOLOR:
+    case TVM_GETTEXTCOLOR:
+    case TVM_GETITEMSTATE:
+    case TVM_GETLINECOLOR:
+    case WM_GETFONT:
+    case CN_NOTIFY: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 void TfcCustomTreeView::WndProc(TMessage& Message) {
+  if (FPaintFacts.active && !OnlyAsks(Message.Msg)) ForgetPaintFacts();
   if (!HandleAllocated() || ComponentState().Contains(csDesigning)) {
     TWinControl::WndProc(Message);
     return;

@@ -299,6 +299,60 @@ TEST(Text, DrawingIsDeterministic) {
   EXPECT_GT(grey, 0);
 }
 
+// Labels drawn again on the same plain background are copied from what their
+// first drawing gave; every later drawing must give exactly those pixels,
+// also through a clip, in another colour, over a background of two colours
+// and partly outside the bitmap.
+TEST(Text, DrawingAgainGivesThePixelsOfTheFirstDrawing) {
+  struct Case {
+    const char* text;
+    COLORREF color;
+    bool stripes;  // a background that is not one colour
+    int x;
+    RECT clip;  // of the later drawings; empty for none
+  };
+  const Case cases[] = {
+      {"权限组 17", RGB(0, 0, 0), false, 10, {}},
+      {"权限 17.42", RGB(0, 0, 255), false, 10, {}},
+      {"收银员 Cashier 7", RGB(0, 0, 0), false, 10, {30, 0, 70, 30}},
+      {"结账 ￥12.50", RGB(255, 255, 255), true, 10, {}},
+      {"挂单 A-17", RGB(0, 0, 0), false, -9, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto draw = [&](MemCanvas& m, bool clipped) {
+      if (c.stripes) {
+        HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+        for (int x = 0; x < m.w; x += 6) {
+          RECT s{x, 0, x + 3, m.h};
+          FillRect(m.dc, &s, grey);
+        }
+        DeleteObject(grey);
+      }
+      FontScope f(m.dc, "宋体", -12);
+      SetBkMode(m.dc, TRANSPARENT);
+      SetTextColor(m.dc, c.color);
+      if (clipped) IntersectClipRect(m.dc, c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+      RECT r{c.x, 5, 200, 25};
+      DrawText(m.dc, c.text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    };
+    MemCanvas first(200, 30);
+    draw(first, false);
+    EXPECT_NE(first.Ink(kWhite).right, 0);
+    for (int again = 0; again < 3; ++again) {
+      MemCanvas later(200, 30);
+      const bool clipped = !IsRectEmpty(&c.clip);
+      draw(later, clipped);
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 200; ++x) {
+          POINT p{x, y};
+          const bool shows = !clipped || PtInRect(&c.clip, p);
+          ASSERT_EQ(later.At(x, y), shows ? first.At(x, y) : kWhite) << x << "," << y;
+        }
+    }
+  }
+}
+
 TEST(Text, EscapementRotatesTheText) {
   MemCanvas m(80, 80);
   HFONT f = CreateFont(-14, 0, 900, 900, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");

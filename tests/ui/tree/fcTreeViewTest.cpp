@@ -12,6 +12,7 @@
 #include "tree/fcTreeView.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
+#include "win/Display.h"
 #include "win/Simulate.h"
 
 namespace {
@@ -676,6 +677,42 @@ TEST_F(TreeTest, DrawTextStates) {
   tree->Invalidate();
   Pump();
   EXPECT_EQ(stateOf("结账A"), (1u << fcisSelected) | (1u << fcisFocused));
+}
+
+// While the tree paints, a handler deletes a right of the first group and
+// adds one to the second: the rows after the change are drawn from the tree
+// as it is then, and the tree ends up showing what a fresh paint shows.
+struct Reshaper : TObject {
+  bool done = false;
+  void Calc(TfcCustomTreeView* Tree, TfcTreeNode* Node, TfcItemStates) {
+    if (done || Node->Text() != "点菜") return;
+    done = true;
+    Node->Parent()->GetLastChild()->Delete();
+    Tree->Items()->AddChild(Tree->Items()->GetFirstNode()->GetNextSibling(), "外卖");
+  }
+};
+
+TEST_F(TreeTest, AHandlerChangingTheTreeWhileItPaintsLeavesAFreshPicture) {
+  BuildRights();
+  Reshaper r;
+  tree->OnCalcNodeAttributes = TfcCalcNodeAttributesEvent(&r, &Reshaper::Calc);
+  tree->Invalidate();
+  Pump();
+  ASSERT_TRUE(r.done);
+  EXPECT_EQ(tree->Items()->Count(), 8);
+  auto pixels = [&](const char* name) {
+    String path = String(QUILLA_TEST_TMP) + "/" + name;
+    std::vector<std::uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(SaveWindowPng(tree->Handle(), path));
+    EXPECT_TRUE(LoadPngPixels(path, &px, &w, &h));
+    return px;
+  };
+  std::vector<std::uint32_t> changed = pixels("tree_changed_while_painting.png");
+  tree->OnCalcNodeAttributes = TfcCalcNodeAttributesEvent();
+  tree->Invalidate();
+  Pump();
+  EXPECT_EQ(changed, pixels("tree_painted_afresh.png"));
 }
 
 }  // namespace
