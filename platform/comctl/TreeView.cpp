@@ -961,7 +961,9 @@ void Paint(Tree* t, HDC dc, const RECT& update) {
       cd.clrTextBk = textBk;
       cd.iLevel = i->level;
       itemResult = SendNotify(t->hwnd, NM_CUSTOMDRAW, &cd.nmcd.hdr);
-      if (!t->items.count(i)) break;  // the handler changed the tree
+      // A handler that changed the rows ends this pass: the rows kept here may
+      // name freed items, and the change has asked for a paint of its own.
+      if (t->rowsDirty || !t->items.count(i)) break;
       fg = cd.clrText;
       textBk = cd.clrTextBk;
       if (!(itemResult & CDRF_NEWFONT)) SelectObject(dc, Font(t));
@@ -972,6 +974,7 @@ void Paint(Tree* t, HDC dc, const RECT& update) {
       cd.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
       cd.nmcd.rc = row;
       SendNotify(t->hwnd, NM_CUSTOMDRAW, &cd.nmcd.hdr);
+      if (t->rowsDirty) break;
     }
   }
   if (pre & CDRF_NOTIFYPOSTPAINT) {
