@@ -9,6 +9,7 @@
 #include "gridB/ToolCtrlsEh.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/SysUtils.h"
+#include "vcl/Menus.h"
 
 TFindDialogProcEh FindDialogProc = nullptr;
 
@@ -188,6 +189,11 @@ void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation)
     FTitleImages = nullptr;
     Invalidate();
   }
+  // A popup menu being freed leaves every column that uses it.
+  if (Operation == opRemove && AComponent != nullptr && FColumns)
+    for (int i = 0; i < FColumns->Count(); ++i)
+      if (static_cast<TComponent*>(FColumns->Items(i)->PopupMenu()) == AComponent)
+        FColumns->Items(i)->SetPopupMenu(nullptr);
   TCustomGridEh::Notification(AComponent, Operation);
   if (Operation != opRemove || !FDataLink) return;
   if (AComponent == DataSource()) SetDataSource(nullptr);
@@ -979,6 +985,10 @@ void TCustomDBGridEh::DrawIndicatorCell(int Row, const TRect& Rect) {
   }
 }
 
+int TCustomDBGridEh::TitleBandHeight(const TRect& Rect) const {
+  return (Rect.bottom - Rect.top + 1 - (TitleRowHeight() - PlainTitleRowHeight())) / TitleLevelCount();
+}
+
 void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
   TColumnEh* c = FColumns->Items(DataCol);
   TColumnTitleEh* t = c->Title();
@@ -1052,10 +1062,9 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
   // Several levels: each part of the caption is a band; neighbouring
   // columns with the same leading parts share one cell across their bands.
   const std::vector<String> parts = TitleParts(DataCol);
-  const int levels = TitleLevelCount();
   // Bands share the height the title row would have without vertical
   // captions; a vertical leaf takes what they add.
-  const int bandH = (Rect.bottom - Rect.top + 1 - (TitleRowHeight() - PlainTitleRowHeight())) / levels;
+  const int bandH = TitleBandHeight(Rect);
   const int line = FDBOptions.Contains(dgColLines) ? GridLineWidth() : 0;
   auto samePrefix = [&](int other, size_t depth) {
     if (other < 0 || other >= FColumns->Count() || !FColumns->Items(other)->Visible()) return false;

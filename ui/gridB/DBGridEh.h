@@ -414,6 +414,9 @@ class TColumnEh : public TCollectionItem {
   void SetEndEllipsis(bool Value);
   bool ToolTips() const;
   void SetToolTips(bool Value);
+  // The menu a right click on the column's cells or title pops up.
+  TPopupMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(TPopupMenu* Value);
   bool WordWrap() const { return FWordWrap; }
   void SetWordWrap(bool Value);
   // Printing leaves a value out when it repeats the one above it.
@@ -519,6 +522,7 @@ class TColumnEh : public TCollectionItem {
   bool FEndEllipsisSet = false;
   bool FToolTips = false;
   bool FToolTipsSet = false;
+  TPopupMenu* FPopupMenu = nullptr;
   bool FWordWrap = false;
   TTextLayoutEh FLayout = tlTopEh;
   bool FLayoutSet = false;
@@ -1243,8 +1247,24 @@ class TCustomDBGridEh : public TCustomGridEh {
   void DrawSortMarker(TColumnEh* Column, const TRect& Rect, bool Highlighted, TSortMarkerEh Marker);
   void DrawTitleImage(TColumnEh* Column, const TRect& Rect);
   // Title buttons: press, tracking and release over the title.
-  bool TitleButtonMouseDown(int DataCol, TMouseButton Button);
+  bool TitleButtonMouseDown(int DataCol, TMouseButton Button, int X, int Y);
   bool TitleButtonMouseUp(TShiftState Shift, int X, int Y);
+  // The pressed title is drawn down while the mouse is over it.
+  void TrackTitleButton(int X, int Y);
+  // Ends a tracked press: the title button comes up, the capture goes.
+  void EndTracking();
+  // Whether a point of the client area lies on the title cell of grid
+  // column Col; with multi-level titles on its own (lowest) band.
+  bool OverOwnTitle(int Col, int X, int Y);
+  void InvalidateTitleRow();
+  // The height of one band of multi-level titles in a title cell.
+  int TitleBandHeight(const TRect& Rect) const;
+  // WM_RBUTTONUP: a column's own popup menu after the release.
+  void WMRButtonUpEh(TMessage& Message);
+  void WMContextMenuEh(TMessage& Message);
+  // The popup menu of the data column under a point, when it pops up by
+  // itself.
+  TPopupMenu* ColumnPopupAt(int X, int Y);
   void DoTitleBtnClick(int ACol, TColumnEh* Column);
   bool DoCheckTitleButton(int ACol, TColumnEh* Column);
   void TitleImagesChanged(TObject* Sender);
@@ -1274,6 +1294,15 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool FSortMarking = false;
   int FPressedTitleCol = -1;
   bool FTitlePressed = false;
+  // The mouse is captured for a tracked press.
+  bool FTracking = false;
+  // A right press on a title handled as a left one, so that the column can
+  // be dragged with the right button; and whether such a drag moved it.
+  bool FSwapButtons = false;
+  bool FRightDragged = false;
+  bool FInRButtonUp = false;
+  // Whether the base grid would start sizing a row or column at a point.
+  bool OnSizingBorder(int X, int Y);
   // A left press on a title that becomes a column drag once the mouse moves
   // more than TitleDragThreshold pixels sideways; until then it is a click.
   static constexpr int TitleDragThreshold = 3;
@@ -1316,6 +1345,8 @@ class TCustomDBGridEh : public TCustomGridEh {
     VCL_MESSAGE_HANDLER(WM_TIMER, TMessage, WMTimerEh)
     VCL_MESSAGE_HANDLER(WM_CHAR, TWMKey, WMCharEh)
     VCL_MESSAGE_HANDLER(WM_CANCELMODE, TMessage, WMCancelModeEh)
+    VCL_MESSAGE_HANDLER(WM_RBUTTONUP, TMessage, WMRButtonUpEh)
+    VCL_MESSAGE_HANDLER(WM_CONTEXTMENU, TMessage, WMContextMenuEh)
   END_MESSAGE_MAP(TCustomGridEh)
 };
 

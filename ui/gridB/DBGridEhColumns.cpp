@@ -8,6 +8,7 @@
 #include "gridB/DBGridEhUtils.h"
 #include "gridB/ToolCtrlsEh.h"
 #include "rtl/SysUtils.h"
+#include "vcl/Menus.h"
 
 // ===========================================================================
 // Title
@@ -424,6 +425,7 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("OnNotInList", &Self::OnNotInList),
   Property("OnUpdateData", &Self::OnUpdateData),
   Property("PickList", &Self::PickList, &Self::SetPickList),
+  Property("PopupMenu", &Self::PopupMenu, &Self::SetPopupMenu),
   Property("MaxWidth", &Self::MaxWidth, &Self::SetMaxWidth).Default(0),
   Property("MinWidth", &Self::MinWidth, &Self::SetMinWidth).Default(0),
   Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
@@ -697,6 +699,12 @@ bool TColumnEh::ToolTips() const {
   return g ? g->ColumnDefValues()->ToolTips : false;
 }
 
+void TColumnEh::SetPopupMenu(TPopupMenu* Value) {
+  FPopupMenu = Value;
+  // The grid hears when the menu goes and drops it from its columns.
+  if (Value && Grid()) Value->FreeNotification(Grid());
+}
+
 void TColumnEh::SetToolTips(bool Value) {
   if (FToolTipsSet && FToolTips == Value) return;
   FToolTips = Value;
@@ -767,6 +775,7 @@ void TColumnEh::Assign(TPersistent* Source) {
     FEditButtons->Assign(s->FEditButtons.get());
     FDropDownBox->Assign(s->FDropDownBox.get());
     SetPickList(s->FPickList.get());
+    SetPopupMenu(s->FPopupMenu);
     SetKeyList(s->FKeyList.get());
     if (s->FCheckboxes) SetCheckboxes(true);
     SetIncrement(s->FIncrement);

@@ -8,6 +8,7 @@
 #include "gridB/DBGridEhUtils.h"
 #include "gridB/SupportEh.h"
 #include "vcl/Forms.h"
+#include "vcl/Menus.h"
 
 namespace {
 // The window timer that ends an incremental search after its pause.
@@ -723,8 +724,19 @@ bool TCustomDBGridEh::CanSelectCell(int Col, int Row) {
   return Col >= IndicatorOffset();
 }
 
+bool TCustomDBGridEh::OnSizingBorder(int X, int Y) {
+  GridLayout layout;
+  CalcLayout(layout);
+  BYTE state = gsNormalEh;
+  int index = -1, pos = 0, offset = 0;
+  DetectSizingState(X, Y, layout, state, index, pos, offset);
+  return state != gsNormalEh;
+}
+
 void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (!Focused() && CanFocus() && !Designing()) SetFocus();
+  // A right press captures the mouse until its release.
+  if (Button == mbRight) SetCaptureControl(this);
   if (Shift.Contains(ssDouble)) {
     TControl::MouseDown(Button, Shift, X, Y);
     return;
@@ -742,6 +754,14 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   }
   if (inTitle) {
     const int dataCol = GridColToDataCol(cell.X);
+    // With column resizing a right press on a data column's title is taken
+    // as a left one, so that dragging a title with the right button moves
+    // its column. A press on a sizing border stays a right press.
+    if (Button == mbRight && dataCol >= 0 && FDBOptions.Contains(dgColumnResize) && !Designing() &&
+        !OnSizingBorder(X, Y)) {
+      FSwapButtons = true;
+      Button = mbLeft;
+    }
     if (dataCol < 0 && Button == mbLeft && FDBOptions.Contains(dgMultiSelect) && FDataLink->Active() &&
         FAllowedSelections.Contains(gstAll)) {
       // The top-left cell selects everything, or drops the selection.
@@ -757,15 +777,13 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
       FTitlePressPos = Point(X, Y);
       SetCaptureControl(this);
     }
-    if (MouseState() == gsNormalEh && TitleButtonMouseDown(dataCol, Button)) return;
-    if (MouseState() == gsNormalEh && dataCol >= 0 && Button == mbLeft) {
+    if (MouseState() == gsNormalEh && TitleButtonMouseDown(dataCol, Button, X, Y)) return;
+    if (MouseState() == gsNormalEh && dataCol >= 0 && Button == mbLeft && FDBOptions.Contains(dgMultiSelect) &&
+        FAllowedSelections.Contains(gstColumns) && Shift.Contains(ssAlt)) {
       TColumnEh* c = FColumns->Items(dataCol);
-      if (FDBOptions.Contains(dgMultiSelect) && FAllowedSelections.Contains(gstColumns) && Shift.Contains(ssAlt)) {
-        if (Shift.Contains(ssShift)) FSelection.Columns()->ExtendToColumn(c);
-        else if (Shift.Contains(ssCtrl)) FSelection.Columns()->ToggleColumn(c);
-        else FSelection.Columns()->Select(c, false);
-      }
-      DoTitleClick(c);
+      if (Shift.Contains(ssShift)) FSelection.Columns()->ExtendToColumn(c);
+      else if (Shift.Contains(ssCtrl)) FSelection.Columns()->ToggleColumn(c);
+      else FSelection.Columns()->Select(c, false);
     }
     return;
   }
@@ -833,17 +851,16 @@ bool TCustomDBGridEh::StartColumnDrag(int& /*Origin*/, int& /*Target*/, TPoint /
 
 void TCustomDBGridEh::StartTitleDrag() {
   FTitleDragPending = false;
-  if (FPressedTitleCol >= 0) {
-    // The title button is released without a click.
-    FPressedTitleCol = -1;
-    FTitlePressed = false;
-    Invalidate();
-  }
+  // A tracked title button comes up without a click.
+  EndTracking();
+  SetCaptureControl(this);
   struct Starting {
     bool& flag;
     ~Starting() { flag = false; }
   } starting{FStartingColumnDrag};
   FStartingColumnDrag = true;
+  // The marker of the column's new place is drawn in silver.
+  MovingMarkColor = clSilver;
   TCustomGridEh::MouseDown(mbLeft, TShiftState(), FTitlePressPos.x, FTitlePressPos.y);
 }
 
@@ -865,6 +882,7 @@ void TCustomDBGridEh::AfterColumnMove(int From, int To) {
 }
 
 void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
+  TrackTitleButton(X, Y);
   if (FTitleDragPending && std::abs(X - FTitlePressPos.x) > TitleDragThreshold) StartTitleDrag();
   if (FRowMoving) {
     const int row = MouseCoord(X, Y).Y;
@@ -891,14 +909,23 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (FTitleDragPending || MouseState() == gsColMovingEh) {
+  const bool columnMoved = MouseState() == gsColMovingEh;
+  if (FSwapButtons) FRightDragged = columnMoved;
+  if (FTitleDragPending || columnMoved) {
     FTitleDragPending = false;
     if (FPressedTitleCol < 0) SetCaptureControl(nullptr);
   }
-  if (FRowMoving || TitleButtonMouseUp(Shift, X, Y)) {
-    if (FRowMoving) FinishRowMove(X, Y, true);
+  if (FRowMoving) {
+    FinishRowMove(X, Y, true);
     TControl::MouseUp(Button, Shift, X, Y);
     return;
+  }
+  TitleButtonMouseUp(Shift, X, Y);
+  // A right press taken as a left one is a right one again.
+  if (FSwapButtons) {
+    FSwapButtons = false;
+    Button = mbRight;
+    if (GetCaptureControl() == this) SetCaptureControl(nullptr);
   }
   if (FSelecting) {
     FSelecting = false;
@@ -906,7 +933,58 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     TControl::MouseUp(Button, Shift, X, Y);
     return;
   }
+  const BYTE state = MouseState();
   TCustomGridEh::MouseUp(Button, Shift, X, Y);
+  if (Button == mbRight && GetCaptureControl() == this && !FTracking) SetCaptureControl(nullptr);
+  if (state == gsColSizingEh || state == gsRowSizingEh || columnMoved) return;
+  // A left release on a data column's title is a title click.
+  const TGridCoord cell = MouseCoord(X, Y);
+  if (Button == mbLeft && cell.Y >= 0 && cell.Y < TitleRowCount() && cell.X >= IndicatorOffset() &&
+      GridColToDataCol(cell.X) < FColumns->Count())
+    DoTitleClick(FColumns->Items(GridColToDataCol(cell.X)));
+}
+
+TPopupMenu* TCustomDBGridEh::ColumnPopupAt(int X, int Y) {
+  const TGridCoord cell = MouseCoord(X, Y);
+  if (cell.X < IndicatorOffset() || cell.Y < 0) return nullptr;
+  const int dataCol = GridColToDataCol(cell.X);
+  if (dataCol >= FColumns->Count()) return nullptr;
+  TPopupMenu* menu = FColumns->Items(dataCol)->PopupMenu();
+  return menu && menu->AutoPopup ? menu : nullptr;
+}
+
+void TCustomDBGridEh::WMRButtonUpEh(TMessage& Message) {
+  FRightDragged = false;
+  FInRButtonUp = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{FInRButtonUp};
+  TCustomGridEh::Dispatch(Message);
+  // A right-button drag that moved a column pops nothing up.
+  if (FRightDragged) return;
+  const TPoint p{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+  TPopupMenu* menu = ColumnPopupAt(p.x, p.y);
+  if (!menu) return;
+  Perform(WM_CANCELMODE, 0, 0);
+  menu->PopupComponent = this;
+  const TPoint screen = ClientToScreen(p);
+  menu->Popup(screen.x, screen.y);
+  Message.Result = 1;
+}
+
+void TCustomDBGridEh::WMContextMenuEh(TMessage& Message) {
+  // The context menu of a right release over the grid: none while a column
+  // is dragged with the right button, and the column's own menu, popped up
+  // once the release is handled, in place of the grid's.
+  if (FInRButtonUp) {
+    const TPoint p = ScreenToClient(TPoint{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
+    if ((FSwapButtons && MouseState() == gsColMovingEh) || ColumnPopupAt(p.x, p.y)) {
+      Message.Result = 1;
+      return;
+    }
+  }
+  TCustomGridEh::Dispatch(Message);
 }
 
 void TCustomDBGridEh::DblClick() { TControl::DblClick(); }

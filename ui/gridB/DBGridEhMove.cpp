@@ -293,9 +293,6 @@ void TCustomDBGridEh::WMCancelModeEh(TMessage& Message) {
   // A cancelled drag moves nothing.
   if (FRowMoving) FinishRowMove(-1, -1, false);
   FTitleDragPending = false;
-  if (FPressedTitleCol >= 0) {
-    FPressedTitleCol = -1;
-    FTitlePressed = false;
-    Invalidate();
-  }
+  FSwapButtons = false;
+  EndTracking();
 }

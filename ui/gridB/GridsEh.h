@@ -135,6 +135,9 @@ class TCustomGridEh : public TCustomControl {
   bool StoreCellSizes = true;
   bool FullRepaintOnResize = false;
   TGridOptions DesignTimeOptions{goRowSizing, goColSizing};
+  // The colour of the dotted XOR line that marks where a moved row or column
+  // will go.
+  TColor MovingMarkColor = clWhite;
   TGridLineColorsEh* LineColors() const { return FLineColors.get(); }
 
   // --- current cell, anchor, top-left cell

@@ -466,12 +466,12 @@ void TCustomGridEh::DrawMovingMark() {
   if (FMouseState == gsRowMovingEh) {
     TRect r = CellBounds(0, FMovePos);
     int y = FMoveIndex < FMovePos ? r.bottom : r.top;
-    XorLine(Canvas(), 0, y, cr.right, y, 5, clWhite);
+    XorLine(Canvas(), 0, y, cr.right, y, 5, MovingMarkColor);
   } else if (FMouseState == gsColMovingEh) {
     TRect r = CellBounds(FMovePos, 0);
     int x = FMoveIndex < FMovePos ? r.right : r.left;
     if (RightToLeft()) x = FMoveIndex < FMovePos ? r.left : r.right;
-    XorLine(Canvas(), x, 0, x, cr.bottom, 5, clWhite);
+    XorLine(Canvas(), x, 0, x, cr.bottom, 5, MovingMarkColor);
   }
 }
 
