@@ -1110,6 +1110,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   void DrawGridCell(int Col, int Row, const TRect& Rect, TGridDrawState State) override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
+  void WndProc(TMessage& Message) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -1298,6 +1299,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool FTracking = false;
   // A right press on a title handled as a left one, so that the column can
   // be dragged with the right button; and whether such a drag moved it.
+  // A left press being handled with the drag mode switched to manual, and
+  // whether it fell on a selected cell.
+  bool FAutoDrag = false;
+  bool FSelectedCellPressed = false;
   bool FSwapButtons = false;
   bool FRightDragged = false;
   bool FInRButtonUp = false;

@@ -810,7 +810,12 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   } else {
     FDataLink->MoveBy(dataRow - CurrentDataRow());
     if (!indicator) MoveToColumn(GridColToDataCol(cell.X));
-    if (Button == mbLeft) {
+    if (FAutoDrag && Button == mbLeft && !Shift.Contains(ssShift) && !indicator &&
+        CellIsSelected(SelectedIndex(), DataSet()->Bookmark())) {
+      // A press on a selected cell keeps the selection: the next move drags
+      // the selected cells.
+      FSelectedCellPressed = true;
+    } else if (Button == mbLeft) {
       if (rowMode) {
         if (Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection)) {
           if (FSelection.SelectionType() != gstRecordBookmarks && FSelection.SelectionType() != gstNon)
@@ -881,7 +886,34 @@ void TCustomDBGridEh::AfterColumnMove(int From, int To) {
   PlaceFilterEditor(false);
 }
 
+void TCustomDBGridEh::WndProc(TMessage& Message) {
+  // A grid dragged automatically that selects several records handles a
+  // press itself: a press on a selected cell starts the drag on the next
+  // move, any other press selects.
+  if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) && DragMode() == dmAutomatic &&
+      FDBOptions.Contains(dgMultiSelect) && !Designing()) {
+    struct Restore {
+      TCustomDBGridEh* g;
+      ~Restore() {
+        g->SetDragMode(dmAutomatic);
+        g->FAutoDrag = false;
+      }
+    } restore{this};
+    SetDragMode(dmManual);
+    FAutoDrag = true;
+    TCustomGridEh::WndProc(Message);
+    return;
+  }
+  TCustomGridEh::WndProc(Message);
+}
+
 void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
+  if (FSelectedCellPressed) {
+    // The drag starts at once, with the grid's DragCursor.
+    FSelectedCellPressed = false;
+    BeginDrag(true);
+    return;
+  }
   TrackTitleButton(X, Y);
   if (FTitleDragPending && std::abs(X - FTitlePressPos.x) > TitleDragThreshold) StartTitleDrag();
   if (FRowMoving) {
@@ -919,6 +951,14 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     FinishRowMove(X, Y, true);
     TControl::MouseUp(Button, Shift, X, Y);
     return;
+  }
+  if (FSelectedCellPressed) {
+    // A press on a selected cell that did not become a drag.
+    FSelectedCellPressed = false;
+    if (Shift.Contains(ssCtrl) && FDBOptions.Contains(dgRowSelect))
+      FBookmarks.SetCurrentRowSelected(!FBookmarks.CurrentRowSelected());
+    else if (FOptionsEh.Contains(dghClearSelection))
+      FSelection.Clear();
   }
   TitleButtonMouseUp(Shift, X, Y);
   // A right press taken as a left one is a right one again.

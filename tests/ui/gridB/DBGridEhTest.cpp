@@ -17,6 +17,7 @@
 #include "gridB/PropFilerEh.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/SysUtils.h"
+#include "vcl/StdCtrls.h"
 
 namespace {
 
@@ -585,6 +586,80 @@ TEST_F(DBGridEhTest, SelectionsOfRecordsRectanglesColumnsAndAll) {
   g->SelectedRows()->DeleteRecords();
   EXPECT_EQ(query->RecordCount(), records - 2);
   EXPECT_EQ(s->SelectionType(), gstNon);
+}
+
+namespace {
+// A list that takes records dragged from the grid.
+struct DropLog : TObject {
+  TObject* source = nullptr;
+  int drops = 0;
+  void Over(TObject*, TObject* Source, int, int, TDragState, bool& Accept) { Accept = Source == source; }
+  void Drop(TObject*, TObject*, int, int) { ++drops; }
+};
+}  // namespace
+
+TEST_F(DBGridEhTest, SelectedRecordsDragWithTheGridsDragCursor) {
+  auto* g = ReportGrid(500, 260);
+  g->SetOptions(g->Options() + TDBGridOptions{dgMultiSelect});
+  EXPECT_EQ(g->DragCursor, crDrag);
+  g->DragCursor = crHandPoint;
+  g->SetDragMode(dmAutomatic);
+  auto* list = Make<TListBox>(530, 10, 120, 200);
+  DropLog drops;
+  drops.source = g;
+  list->OnDragOver = TDragOverEvent(&drops, &DropLog::Over);
+  list->OnDragDrop = TDragDropEvent(&drops, &DropLog::Drop);
+  query->First();
+  PumpVcl();
+  auto rowAt = [&](int dataRow) {
+    const TRect r = g->CellBounds(2, g->TitleRowCount() + dataRow);
+    return ScreenPoint(g, r.left + 5, r.top + 4);
+  };
+  auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50)); };
+  // Presses on records still select them in a grid dragged automatically.
+  for (int row : {1, 2}) {
+    SimulateKeyDown(VK_CONTROL);
+    const POINT p = rowAt(row);
+    SimulateClick(p.x, p.y);
+    SimulateKeyUp(VK_CONTROL);
+    PumpVcl();
+    pause();
+  }
+  ASSERT_EQ(g->SelectedRows()->Count(), 2);
+  EXPECT_EQ(DragControl(), nullptr);
+  // A press on a selected record and a move drag the selection, showing the
+  // grid's drag cursor over a list that takes it.
+  POINT p = rowAt(1);
+  const POINT over = ScreenPoint(list, 30, 40);
+  SimulateMouseDown(p.x, p.y);
+  PumpVcl();
+  SimulateMouseMove(p.x + 1, p.y);
+  PumpVcl();
+  EXPECT_EQ(DragControl(), g);
+  SimulateMouseMove(over.x, over.y);
+  PumpVcl();
+  EXPECT_EQ(GetCursor(), Screen->Cursors(crHandPoint));
+  SimulateMouseUp(over.x, over.y);
+  PumpVcl();
+  EXPECT_EQ(drops.drops, 1);
+  EXPECT_EQ(DragControl(), nullptr);
+  EXPECT_EQ(g->SelectedRows()->Count(), 2);
+  // A press on a selected record released without a move: Ctrl drops that
+  // record, a plain one the whole selection.
+  pause();
+  p = rowAt(2);
+  SimulateKeyDown(VK_CONTROL);
+  SimulateClick(p.x, p.y);
+  SimulateKeyUp(VK_CONTROL);
+  PumpVcl();
+  EXPECT_EQ(g->SelectedRows()->Count(), 1);
+  pause();
+  p = rowAt(1);
+  SimulateClick(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(g->SelectedRows()->Count(), 0);
+  EXPECT_EQ(drops.drops, 1);
+  EXPECT_EQ(g->DragMode(), dmAutomatic);
 }
 
 TEST_F(DBGridEhTest, ToolTipsShowCutTexts) {
