@@ -1278,6 +1278,11 @@ class TCustomDBGridEh : public TCustomGridEh {
   void HideMoveMarker();
   void RowMoveTimerStep();
   void PaintNodeArea(const TRect& Rect, TColor Background);
+  // The level boxes of the row being read, in the canvas brush; with edges
+  // the row line under them is cleared where the tree goes on.
+  void PaintNodeLines(TCanvas* ACanvas, const TRect& Rect, bool WithEdges);
+  // One box filled and its glyph drawn, BottomLine pixels taller.
+  void PaintNodeGlyph(TCanvas* ACanvas, TRect Box, int Kind, int BottomLine);
   // The window timer that scrolls while a dragged record is outside the rows.
   static constexpr UINT_PTR RowMoveTimer = 3;
   void NotificationEh(TComponent* AComponent);

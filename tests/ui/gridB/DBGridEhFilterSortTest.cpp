@@ -76,7 +76,8 @@ class TMemOrders : public TADOQuery, public IMemTableEh {
   bool NodeHasChildren() override { return Row() % 3 == 0; }
   int NodeLevel() override { return Row() % 3 == 0 ? 1 : 2; }
   int PriorNodeLevel() override { return 1; }
-  int NextNodeLevel() override { return 1; }
+  // The level of the row after the one being read; 0 after the last row.
+  int NextNodeLevel() override { return Row() + 1 >= ViewCount() ? 0 : ((Row() + 1) % 3 == 0 ? 1 : 2); }
   int CurrentRecordNo() override { return RecNo(); }
   int ViewRecordCount() override { return ViewCount(); }
   bool IsTreeView() override { return tree; }
@@ -952,6 +953,21 @@ TEST_F(DBGridEhFilterSortTest, MemoryTreeShowsAndTogglesNodes) {
   const int cy = (first.top + first.bottom) / 2;
   POINT edge = ScreenPoint(g, first.left + 9 - 4, cy);
   EXPECT_EQ(GetScreenPixel(edge.x, edge.y), static_cast<COLORREF>(ColorToRGB(clBtnShadow)));
+  // Row lines: cleared under a node's box and under a level box the next
+  // row goes on at, kept under a level box the tree leaves; the tree area
+  // ends in a silver line.
+  auto pixel = [&](int x, int y) {
+    POINT q = ScreenPoint(g, x, y);
+    return GetScreenPixel(q.x, q.y);
+  };
+  const TRect third = g->CellBounds(g->DataColToGridCol(0), top + 2);
+  const COLORREF rowLine = pixel(first.left + 60, first.bottom);
+  EXPECT_NE(rowLine, pixel(first.left + 60, first.bottom - 1));
+  EXPECT_NE(pixel(first.left + 2, first.bottom), rowLine);
+  EXPECT_EQ(pixel(third.left + 2, third.bottom), rowLine);
+  EXPECT_NE(pixel(third.left + 20, third.bottom), rowLine);
+  EXPECT_EQ(pixel(first.left + 17, first.top + 3), static_cast<COLORREF>(ColorToRGB(clSilver)));
+  EXPECT_EQ(pixel(third.left + 35, third.top + 3), static_cast<COLORREF>(ColorToRGB(clSilver)));
   Save(g, "dbgrid_tree");
   // A click on a node's box toggles it and keeps the current record; a click
   // on a leaf's level boxes does nothing more.
