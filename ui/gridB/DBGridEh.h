@@ -971,6 +971,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   void MoveToColumn(int DataCol);
 
   // --- incremental search in the current column
+  // The interval of the timer that scrolls while a selection is dragged
+  // outside the data cells; -1 while it is stopped.
+  int AutoScrollInterval() const { return FAutoScrollInterval; }
   bool Searching() const { return FSearching; }
   const String& SearchText() const { return FSearchText; }
   // Adds Text to the search text and goes to the first record (Direction 2),
@@ -1111,6 +1114,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
   void WndProc(TMessage& Message) override;
+  // One step of scrolling while a selection is dragged outside the data
+  // cells (also run by the auto-scroll timer).
+  virtual void AutoScrollStep();
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -1203,7 +1209,19 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool FInLayout = false;
   // Row extension with Shift: the record where it started.
   TBookmark FSelectionAnchor;
-  bool FSelecting = false;
+  // What a drag with the mouse pressed does: select rows from the indicator
+  // or in a row-selecting grid, columns along their titles' lower edges, or
+  // a rectangle of cells.
+  enum TGridInteractionEh { NoInteraction, RowSelecting, ColSelecting, RectSelecting };
+  TGridInteractionEh FInteraction = NoInteraction;
+  TPoint FMouseMovePos{};
+  // The auto-scroll timer's interval; -1 while it is stopped.
+  int FAutoScrollInterval = -1;
+  void RestartAutoScroll(int Interval);
+  void StopAutoScroll();
+  // Whether a press at a point selects a column: the lowest pixels of a
+  // data column's title in a grid that selects columns.
+  bool InColumnSelectZone(int X, int Y);
   // Incremental search: the text, whether it runs, its pause, and the bytes
   // of a character still being typed.
   String FSearchText;

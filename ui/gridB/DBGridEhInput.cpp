@@ -13,6 +13,11 @@
 namespace {
 // The window timer that ends an incremental search after its pause.
 constexpr UINT_PTR SearchTimer = 2;
+// The window timer that scrolls while a selection is dragged outside the
+// data cells.
+constexpr UINT_PTR AutoScrollTimer = 1;
+// The lowest pixels of a title where a press selects the column.
+constexpr int ColumnSelectZone = 7;
 }  // namespace
 
 // ===========================================================================
@@ -682,6 +687,10 @@ void TCustomDBGridEh::WMTimerEh(TMessage& Message) {
     RowMoveTimerStep();
     return;
   }
+  if (Message.WParam == AutoScrollTimer && FInteraction != NoInteraction) {
+    AutoScrollStep();
+    return;
+  }
   WMTimer(Message);
 }
 
@@ -769,6 +778,21 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
       else FSelection.SelectAll();
       return;
     }
+    if (Button == mbLeft && InColumnSelectZone(X, Y)) {
+      // Columns are selected by the lower edge of their titles; dragging
+      // along the titles extends the selection.
+      TColumnEh* c = FColumns->Items(dataCol);
+      FInteraction = ColSelecting;
+      FMouseMovePos = Point(X, Y);
+      SetCaptureControl(this);
+      RestartAutoScroll(60);
+      if (Shift.Contains(ssShift)) FSelection.Columns()->ExtendToColumn(c);
+      else if (Shift.Contains(ssCtrl)) FSelection.Columns()->ToggleColumn(c);
+      else FSelection.Columns()->Select(c, false);
+      Invalidate();
+      TControl::MouseDown(Button, Shift, X, Y);
+      return;
+    }
     TCustomGridEh::MouseDown(Button, Shift, X, Y);
     // A left press on a data column's title may still become a column drag.
     if (MouseState() == gsNormalEh && dataCol >= 0 && Button == mbLeft && FOptions.Contains(goColMoving) &&
@@ -826,6 +850,10 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
           FBookmarks.SetCurrentRowSelected(true);
         }
         FSelectionAnchor = DataSet()->Bookmark();
+        // Dragging on goes on selecting the rows passed over.
+        FInteraction = RowSelecting;
+        FMouseMovePos = Point(X, Y);
+        SetCaptureControl(this);
       } else if (multi && FAllowedSelections.Contains(gstRectangle) && !indicator) {
         if (Shift.Contains(ssShift)) {
           if (FSelection.SelectionType() != gstRectangle) FSelection.Rect()->Select(oldDataCol, oldBookmark, false);
@@ -833,7 +861,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         } else {
           ClearSelectionOnMove();
           FSelection.Rect()->Select(SelectedIndex(), DataSet()->Bookmark(), false);
-          FSelecting = true;
+          FInteraction = RectSelecting;
+          FMouseMovePos = Point(X, Y);
           SetCaptureControl(this);
         }
       } else {
@@ -922,22 +951,109 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
     TControl::MouseMove(Shift, X, Y);
     return;
   }
-  if (!FSelecting) {
+  if (FInteraction == NoInteraction) {
     TCustomGridEh::MouseMove(Shift, X, Y);
     return;
   }
-  // Dragging a rectangle: the cell under the mouse becomes its other corner.
-  const TGridCoord cell = MouseCoord(X, Y);
+  FMouseMovePos = Point(X, Y);
+  GridLayout l;
+  CalcLayout(l);
+  if (FInteraction == ColSelecting) {
+    // Past the data columns the grid scrolls; over a column the selection
+    // reaches it.
+    const TGridCoord cell = MouseCoord(X, Y);
+    if (X < l.Horz.FixedEnd || X >= l.Horz.ScrollEnd || cell.X < IndicatorOffset()) {
+      AutoScrollStep();
+    } else {
+      StopAutoScroll();
+      FSelection.Columns()->ExtendToColumn(FColumns->Items(GridColToDataCol(cell.X)));
+    }
+    TControl::MouseMove(Shift, X, Y);
+    return;
+  }
+  // The row (and for rectangles the cell) nearest to the mouse inside the
+  // data cells becomes the selection's other end.
+  const int cx = std::clamp(X, l.Horz.FixedEnd, std::max(l.Horz.FixedEnd, l.Horz.ScrollEnd - 1));
+  const int cy = std::clamp(Y, l.Vert.FixedEnd, std::max(l.Vert.FixedEnd, l.Vert.ScrollEnd - 1));
+  const TGridCoord cell = MouseCoord(cx, cy);
   const int dataRow = cell.Y - TopDataOffset();
   if (cell.X >= IndicatorOffset() && dataRow >= 0 && dataRow < DataRowsShown()) {
     const int dataCol = GridColToDataCol(cell.X);
-    if (dataRow != CurrentDataRow() || dataCol != SelectedIndex()) {
+    if (FInteraction == RowSelecting) {
+      if (dataRow != CurrentDataRow()) ExtendRowSelection(true, dataRow - CurrentDataRow());
+    } else if (dataRow != CurrentDataRow() || dataCol != SelectedIndex()) {
       FDataLink->MoveBy(dataRow - CurrentDataRow());
       MoveToColumn(dataCol);
       FSelection.Rect()->Select(dataCol, DataSet()->Bookmark(), true);
     }
   }
+  AutoScrollStep();
   TControl::MouseMove(Shift, X, Y);
+}
+
+void TCustomDBGridEh::RestartAutoScroll(int Interval) {
+  if (!HandleAllocated() || Interval == FAutoScrollInterval) return;
+  if (FAutoScrollInterval >= 0) KillTimer(Handle(), AutoScrollTimer);
+  FAutoScrollInterval = Interval;
+  SetTimer(Handle(), AutoScrollTimer, static_cast<UINT>(std::max(Interval, 10)), nullptr);
+}
+
+void TCustomDBGridEh::StopAutoScroll() {
+  if (FAutoScrollInterval >= 0 && HandleAllocated()) KillTimer(Handle(), AutoScrollTimer);
+  FAutoScrollInterval = -1;
+}
+
+void TCustomDBGridEh::AutoScrollStep() {
+  GridLayout l;
+  CalcLayout(l);
+  const int x = FMouseMovePos.x, y = FMouseMovePos.y;
+  const int left = l.Horz.FixedEnd, right = l.Horz.ScrollEnd;
+  if (FInteraction == ColSelecting) {
+    // One column a step, faster the further the mouse is.
+    if (x >= right) {
+      if (l.Horz.LastFullCell < ColCount() - 1) HandleScrollCode(SB_HORZ, SB_LINEDOWN, 0, false);
+      CalcLayout(l);
+      const int last = std::min(l.Horz.LastFullCell, ColCount() - 1);
+      if (last >= IndicatorOffset()) FSelection.Columns()->ExtendToColumn(FColumns->Items(GridColToDataCol(last)));
+      RestartAutoScroll(std::max(0, 200 - (x - right + 1) * 10));
+    } else if (x < left) {
+      if (FirstScrollCol() > FixedCols()) HandleScrollCode(SB_HORZ, SB_LINEUP, 0, false);
+      if (FirstScrollCol() >= IndicatorOffset())
+        FSelection.Columns()->ExtendToColumn(FColumns->Items(GridColToDataCol(FirstScrollCol())));
+      RestartAutoScroll(std::max(0, 200 - (left - x) * 10));
+    } else {
+      StopAutoScroll();
+    }
+    return;
+  }
+  const int top = l.Vert.FixedEnd, bottom = l.Vert.ScrollEnd;
+  const int dv = y < top ? top - y : (y >= bottom ? y - bottom + 1 : 0);
+  const int dh = x < left ? left - x : (x >= right ? x - right + 1 : 0);
+  const int d = std::max(dv, dh);
+  if (d == 0 || !FDataLink->Active()) {
+    StopAutoScroll();
+    return;
+  }
+  // Up to 8 records a step, one for every 6 pixels outside.
+  const int records = dv > 0 ? std::min(d / 6, 8) * (y < top ? -1 : 1) : 0;
+  if (FInteraction == RowSelecting) {
+    if (records != 0) ExtendRowSelection(true, records);
+  } else {
+    if (records != 0) FDataLink->MoveBy(records);
+    if (dh > 0) MoveToColumn(SelectedIndex() + (x < left ? -1 : 1));
+    FSelection.Rect()->Select(SelectedIndex(), DataSet()->Bookmark(), true);
+  }
+  Update();
+  RestartAutoScroll(std::max(0, 200 - d * 15));
+}
+
+bool TCustomDBGridEh::InColumnSelectZone(int X, int Y) {
+  if (!FDataLink->Active() || Designing() || !FDBOptions.Contains(dgMultiSelect) || !FDBOptions.Contains(dgTitles) ||
+      FDBOptions.Contains(dgRowSelect) || !FAllowedSelections.Contains(gstColumns) || OnSizingBorder(X, Y))
+    return false;
+  const TGridCoord cell = MouseCoord(X, Y);
+  if (cell.X < IndicatorOffset() || cell.Y < 0 || cell.Y >= TitleRowCount()) return false;
+  return Y >= CellBounds(cell.X, cell.Y).bottom - ColumnSelectZone;
 }
 
 void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -967,8 +1083,9 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     Button = mbRight;
     if (GetCaptureControl() == this) SetCaptureControl(nullptr);
   }
-  if (FSelecting) {
-    FSelecting = false;
+  if (FInteraction != NoInteraction) {
+    FInteraction = NoInteraction;
+    StopAutoScroll();
     SetCaptureControl(nullptr);
     TControl::MouseUp(Button, Shift, X, Y);
     return;

@@ -264,7 +264,8 @@ void TCustomDBGridEh::EndTracking() {
   if (GetCaptureControl() == this) SetCaptureControl(nullptr);
   FPressedTitleCol = -1;
   FTitlePressed = false;
-  FSelecting = false;
+  FInteraction = NoInteraction;
+  StopAutoScroll();
 }
 
 bool TCustomDBGridEh::TitleButtonMouseUp(TShiftState Shift, int X, int Y) {

@@ -610,6 +610,64 @@ TEST_F(DBGridEhFilterSortTest, RightButtonDragsTitlesAndClicksPopColumnMenus) {
   EXPECT_EQ(g->Columns()->Items(2)->PopupMenu(), nullptr);
 }
 
+TEST_F(DBGridEhFilterSortTest, TitleEdgesSelectColumnsAndScrollPastTheData) {
+  auto* g = OrdersGrid(330, 200);
+  g->SetOptions(g->Options() << dgMultiSelect);
+  PumpVcl();
+  TDBGridEhSelection* sel = g->Selection();
+  const TRect first = Cell(g, 0, 0);
+  const int y = first.bottom - 3;
+  // Above the lowest seven pixels a press is a plain title press.
+  POINT p = ScreenPoint(g, first.left + 20, first.bottom - 9);
+  SimulateClick(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(sel->SelectionType(), gstNon);
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  p = ScreenPoint(g, first.left + 20, y);
+  SimulateMouseDown(p.x, p.y);
+  PumpVcl();
+  ASSERT_EQ(sel->SelectionType(), gstColumns);
+  EXPECT_EQ(sel->Columns()->Count(), 1);
+  const TRect second = Cell(g, 1, 0);
+  p = ScreenPoint(g, second.left + 20, y);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(sel->Columns()->Count(), 2);
+  EXPECT_EQ(g->AutoScrollInterval(), -1);
+  // Right of the data cells the grid scrolls, the further the faster.
+  const int right = g->ClientWidth();
+  p = ScreenPoint(g, right + 4, y);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  const int near = g->AutoScrollInterval();
+  p = ScreenPoint(g, right + 14, y);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  const int far = g->AutoScrollInterval();
+  EXPECT_GT(near, far);
+  EXPECT_GE(far, 0);
+  for (int i = 0; i < 20 && sel->Columns()->Count() < 5; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(far + 20));
+    PumpVcl();
+  }
+  EXPECT_EQ(sel->Columns()->Count(), 5);
+  EXPECT_GT(g->FirstScrollCol(), g->IndicatorOffset());
+  SimulateMouseUp(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(g->AutoScrollInterval(), -1);
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+  // Ctrl toggles a column out of the selection, Shift extends it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  const TRect last = Cell(g, 4, 0);
+  p = ScreenPoint(g, last.left + 10, y);
+  SimulateKeyDown(VK_CONTROL);
+  SimulateClick(p.x, p.y);
+  SimulateKeyUp(VK_CONTROL);
+  PumpVcl();
+  EXPECT_EQ(sel->Columns()->Count(), 4);
+  Save(g, "dbgrid_columns_selected");
+}
+
 TEST_F(DBGridEhFilterSortTest, ColumnFiltersStoreAndWriteExpressions) {
   auto* g = OrdersGrid();
   TSTColumnFilterEh* table = g->Columns()->Items(1)->STFilter();

@@ -588,6 +588,61 @@ TEST_F(DBGridEhTest, SelectionsOfRecordsRectanglesColumnsAndAll) {
   EXPECT_EQ(s->SelectionType(), gstNon);
 }
 
+TEST_F(DBGridEhTest, DraggingRowsPastTheDataScrollsUpToEightRecordsAStep) {
+  for (int i = 10; i < 60; ++i)
+    conn->Execute("INSERT INTO OrderInfo (AreaID, OrderID, TableName6, SequenceID, BeginDatetime, CustomHumans, "
+                  "OrderState, SumTotal, Discount, Tables, SysID) VALUES (0, 'KC1311261" + IntToStr(i) +
+                  "00', '快餐收银', " + IntToStr(i) + ", '2013-11-26 11:" + IntToStr(i) + ":00', 2, '结账', 10, 1, 1, 7)");
+  query->Close();
+  query->Open();
+  auto* g = ReportGrid(640, 220);
+  g->SetOptions(g->Options() + TDBGridOptions{dgMultiSelect});
+  query->First();
+  PumpVcl();
+  const int top = g->TitleRowCount();
+  const TRect firstRow = g->CellBounds(2, top);
+  POINT p = ScreenPoint(g, firstRow.left + 5, firstRow.top + 4);
+  SimulateMouseDown(p.x, p.y);
+  PumpVcl();
+  // Over the rows: the rows passed over are selected.
+  const TRect fourth = g->CellBounds(2, top + 3);
+  p = ScreenPoint(g, fourth.left + 5, fourth.top + 4);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(g->SelectedRows()->Count(), 4);
+  EXPECT_EQ(query->RecNo(), 4);
+  // Seven pixels below the rows: to the last shown row and one record on,
+  // the timer slow.
+  GridLayout l;
+  g->CalcLayout(l);
+  const int bottom = l.Vert.ScrollEnd;
+  const int shown = g->DataRowsShown();
+  p = ScreenPoint(g, fourth.left + 5, bottom + 6);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(query->RecNo(), shown + 1);
+  EXPECT_EQ(g->AutoScrollInterval(), 200 - 7 * 15);
+  // Far below: eight records a step at most.
+  const int before = query->RecNo();
+  p = ScreenPoint(g, fourth.left + 5, bottom + 80);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  const int step = query->RecNo() - before;
+  EXPECT_GE(step, 8);
+  EXPECT_EQ(step % 8, 0);
+  EXPECT_EQ(g->AutoScrollInterval(), 0);
+  for (int i = 0; i < 40 && !query->Eof(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    PumpVcl();
+  }
+  EXPECT_EQ(query->RecNo(), query->RecordCount());
+  EXPECT_EQ(g->SelectedRows()->Count(), query->RecordCount());
+  SimulateMouseUp(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(g->AutoScrollInterval(), -1);
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+}
+
 namespace {
 // A list that takes records dragged from the grid.
 struct DropLog : TObject {
