@@ -1222,6 +1222,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   // Whether a press at a point selects a column: the lowest pixels of a
   // data column's title in a grid that selects columns.
   bool InColumnSelectZone(int X, int Y);
+  // Over the indicator of a data row and the lowest pixels of a title, the
+  // cursor shows that a press selects rows or columns.
+  void WMSetCursorEh(TWMSetCursor& Message);
   // Incremental search: the text, whether it runs, its pause, and the bytes
   // of a character still being typed.
   String FSearchText;
@@ -1375,6 +1378,7 @@ class TCustomDBGridEh : public TCustomGridEh {
     VCL_MESSAGE_HANDLER(WM_CANCELMODE, TMessage, WMCancelModeEh)
     VCL_MESSAGE_HANDLER(WM_RBUTTONUP, TMessage, WMRButtonUpEh)
     VCL_MESSAGE_HANDLER(WM_CONTEXTMENU, TMessage, WMContextMenuEh)
+    VCL_MESSAGE_HANDLER(WM_SETCURSOR, TWMSetCursor, WMSetCursorEh)
   END_MESSAGE_MAP(TCustomGridEh)
 };
 
@@ -1409,6 +1413,11 @@ class TColumnsEhPropertyInterceptor : public TStoragePropertyInterceptor {
   void SetColumnsIndex(const String& Value);
   void AfterRead() override {}
 };
+
+// The cursors of a press that selects a column, and rows (pointing left in
+// right-to-left grids).
+TCursor ColumnSelectCursor();
+TCursor RowSelectCursor(bool RightToLeft);
 
 // The find-dialog procedure; empty until a find dialog installs itself.
 using TFindDialogProcEh = void (*)(TCustomDBGridEh* Grid, const String& Text, TColumnEh* Column, bool Modal);

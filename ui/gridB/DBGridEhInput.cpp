@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "classes/Resources.h"
 #include "gridB/DBGridEh.h"
 #include "gridB/DBGridEhService.h"
 #include "gridB/DBGridEhUtils.h"
+#include "gridB/PrViewEh.h"
 #include "gridB/SupportEh.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
@@ -18,6 +20,36 @@ constexpr UINT_PTR SearchTimer = 2;
 constexpr UINT_PTR AutoScrollTimer = 1;
 // The lowest pixels of a title where a press selects the column.
 constexpr int ColumnSelectZone = 7;
+
+// The cursors that announce a selecting press: down onto a column's title,
+// and along a row from the indicator (right, or left in right-to-left
+// grids).
+constexpr const char* kDownCursor[32] = {
+    "   ###   ", "   #.#   ", "   #.#   ", "   #.#   ", "   #.#   ", "   #.#   ", "####.####", "#.......#",
+    " #.....# ", "  #...#  ", "   #.#   ", "    #    ", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    "", "", "", "", ""};
+constexpr const char* kRightCursor[32] = {
+    "      ##    ", "      #.#   ", "      #..#  ", "#######...# ", "#..........#", "#######...# ", "      #..#  ",
+    "      #.#   ", "      ##    ", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    "", "", "", ""};
+constexpr const char* kLeftCursor[32] = {
+    "    ##      ", "   #.#      ", "  #..#      ", " #...#######", "#..........#", " #...#######", "  #..#      ",
+    "   #.#      ", "    ##      ", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    "", "", "", ""};
+
+struct SelectCursorResources {
+  SelectCursorResources()
+      : down(CursorResourceData(kDownCursor, 4, 11)),
+        right(CursorResourceData(kRightCursor, 11, 4)),
+        left(CursorResourceData(kLeftCursor, 0, 4)) {
+    RegisterResource("DOWNCUREH", CursorResourceType, down.data(), down.size());
+    RegisterResource("RIGHTCUREH", CursorResourceType, right.data(), right.size());
+    RegisterResource("LEFTCUREH", CursorResourceType, left.data(), left.size());
+  }
+  std::vector<unsigned char> down, right, left;
+};
+const SelectCursorResources kSelectCursorResources;
+
 }  // namespace
 
 // ===========================================================================
@@ -1045,6 +1077,42 @@ void TCustomDBGridEh::AutoScrollStep() {
   }
   Update();
   RestartAutoScroll(std::max(0, 200 - d * 15));
+}
+
+TCursor ColumnSelectCursor() {
+  static const TCursor down = RegisterCursorResource("DOWNCUREH");
+  return down;
+}
+
+TCursor RowSelectCursor(bool RightToLeft) {
+  static const TCursor right = RegisterCursorResource("RIGHTCUREH");
+  static const TCursor left = RegisterCursorResource("LEFTCUREH");
+  return RightToLeft ? left : right;
+}
+
+void TCustomDBGridEh::WMSetCursorEh(TWMSetCursor& Message) {
+  if (Message.HitTest == HTCLIENT && Screen && FDataLink->Active() && !Designing() &&
+      FDBOptions.Contains(dgMultiSelect)) {
+    POINT sp;
+    GetCursorPos(&sp);
+    const TPoint p = ScreenToClient(TPoint{sp.x, sp.y});
+    if (!OnSizingBorder(p.x, p.y) && !TryStartRowMove(p.x, p.y, true)) {
+      const TGridCoord cell = MouseCoord(p.x, p.y);
+      const int dataRow = cell.Y - TopDataOffset();
+      TCursor cursor = crDefault;
+      if (cell.X >= 0 && cell.X < IndicatorOffset() && dataRow >= 0 && dataRow < DataRowsShown() &&
+          !DataSet()->IsEmpty() && FAllowedSelections.Contains(gstRecordBookmarks))
+        cursor = RowSelectCursor(RightToLeft());
+      else if (InColumnSelectZone(p.x, p.y))
+        cursor = ColumnSelectCursor();
+      if (cursor != crDefault) {
+        ::SetCursor(Screen->Cursors(cursor));
+        Message.Result = 1;
+        return;
+      }
+    }
+  }
+  WMSetCursor(Message);
 }
 
 bool TCustomDBGridEh::InColumnSelectZone(int X, int Y) {

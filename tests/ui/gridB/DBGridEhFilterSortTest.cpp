@@ -617,8 +617,16 @@ TEST_F(DBGridEhFilterSortTest, TitleEdgesSelectColumnsAndScrollPastTheData) {
   TDBGridEhSelection* sel = g->Selection();
   const TRect first = Cell(g, 0, 0);
   const int y = first.bottom - 3;
-  // Above the lowest seven pixels a press is a plain title press.
-  POINT p = ScreenPoint(g, first.left + 20, first.bottom - 9);
+  // The lowest seven pixels show the column-select cursor; above them a
+  // press is a plain title press.
+  POINT p = ScreenPoint(g, first.left + 20, y);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(GetCursor(), Screen->Cursors(ColumnSelectCursor()));
+  p = ScreenPoint(g, first.left + 20, first.bottom - 9);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  EXPECT_NE(GetCursor(), Screen->Cursors(ColumnSelectCursor()));
   SimulateClick(p.x, p.y);
   PumpVcl();
   EXPECT_EQ(sel->SelectionType(), gstNon);

@@ -600,8 +600,17 @@ TEST_F(DBGridEhTest, DraggingRowsPastTheDataScrollsUpToEightRecordsAStep) {
   query->First();
   PumpVcl();
   const int top = g->TitleRowCount();
+  // The indicator of a row shows the row-select cursor.
+  const TRect indicator = g->CellBounds(0, top + 1);
+  POINT p = ScreenPoint(g, indicator.left + 3, indicator.top + 3);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(GetCursor(), Screen->Cursors(RowSelectCursor(false)));
   const TRect firstRow = g->CellBounds(2, top);
-  POINT p = ScreenPoint(g, firstRow.left + 5, firstRow.top + 4);
+  p = ScreenPoint(g, firstRow.left + 5, firstRow.top + 4);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  EXPECT_NE(GetCursor(), Screen->Cursors(RowSelectCursor(false)));
   SimulateMouseDown(p.x, p.y);
   PumpVcl();
   // Over the rows: the rows passed over are selected.
