@@ -1329,6 +1329,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   // whether it fell on a selected cell.
   bool FAutoDrag = false;
   bool FSelectedCellPressed = false;
+  // The check-box or image cell a left press fell on.
+  TGridCoord FPressedCheckCell{-1, -1};
   bool FSwapButtons = false;
   bool FRightDragged = false;
   bool FInRButtonUp = false;

@@ -778,6 +778,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   if (!Focused() && CanFocus() && !Designing()) SetFocus();
   // A right press captures the mouse until its release.
   if (Button == mbRight) SetCaptureControl(this);
+  FPressedCheckCell = TGridCoord{-1, -1};
   if (Shift.Contains(ssDouble)) {
     TControl::MouseDown(Button, Shift, X, Y);
     return;
@@ -902,7 +903,12 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
       }
     }
   }
-  if (!indicator) DoCellClick(FColumns->Items(GridColToDataCol(cell.X)));
+  // A left press on a check box or an image is remembered: its release
+  // steps the value.
+  if (!indicator && Button == mbLeft) {
+    const TColumnKindEh kind = FColumns->Items(GridColToDataCol(cell.X))->ColumnKind();
+    if (kind == ckCheckbox || kind == ckImages) FPressedCheckCell = cell;
+  }
   if (currentCell && Button == mbLeft && !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) &&
       FDBOptions.Contains(dgEditing))
     ShowCellEditor();
@@ -1155,18 +1161,26 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     FInteraction = NoInteraction;
     StopAutoScroll();
     SetCaptureControl(nullptr);
-    TControl::MouseUp(Button, Shift, X, Y);
-    return;
   }
   const BYTE state = MouseState();
   TCustomGridEh::MouseUp(Button, Shift, X, Y);
   if (Button == mbRight && GetCaptureControl() == this && !FTracking) SetCaptureControl(nullptr);
   if (state == gsColSizingEh || state == gsRowSizingEh || columnMoved) return;
-  // A left release on a data column's title is a title click.
+  // A left release on a data column's title is a title click, on a data
+  // cell a cell click.
   const TGridCoord cell = MouseCoord(X, Y);
-  if (Button == mbLeft && cell.Y >= 0 && cell.Y < TitleRowCount() && cell.X >= IndicatorOffset() &&
-      GridColToDataCol(cell.X) < FColumns->Count())
-    DoTitleClick(FColumns->Items(GridColToDataCol(cell.X)));
+  const int dataCol = GridColToDataCol(cell.X);
+  if (cell.X < IndicatorOffset() || dataCol >= FColumns->Count()) return;
+  TColumnEh* column = FColumns->Items(dataCol);
+  const int dataRow = cell.Y - TopDataOffset();
+  if (Button == mbLeft && cell.Y >= 0 && cell.Y < TitleRowCount()) DoTitleClick(column);
+  if (Button != mbLeft || !FDataLink->Active() || dataRow < 0 || dataRow >= DataRowsShown()) return;
+  DoCellClick(column);
+  // A click on a check box or an image steps its value (back with Shift).
+  const TGridCoord pressed = FPressedCheckCell;
+  FPressedCheckCell = TGridCoord{-1, -1};
+  if (cell == pressed && !Shift.Contains(ssDouble) && column->CanEditValue(false))
+    column->StepValue(Shift.Contains(ssShift) ? -1 : 1);
 }
 
 TPopupMenu* TCustomDBGridEh::ColumnPopupAt(int X, int Y) {

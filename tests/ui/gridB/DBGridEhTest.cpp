@@ -906,6 +906,27 @@ TEST_F(DBGridEhTest, CellValuesOfListAndCheckBoxColumns) {
   PumpVcl();
   EXPECT_EQ(query->FieldByName("OrderState")->AsString(), "挂单");
   query->Cancel();
+  // A click on a row's check box moves there and steps it; a press on it
+  // released over another cell steps nothing.
+  query->MoveBy(1);
+  const TCheckBoxState second = state->CheckboxState();
+  query->First();
+  PumpVcl();
+  const TRect box = g->CellBounds(g->DataColToGridCol(0), g->TopDataOffset() + 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  ClickAt(g, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  EXPECT_EQ(query->RecNo(), 2);
+  EXPECT_NE(state->CheckboxState(), second);
+  query->Cancel();
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  POINT from = ScreenPoint(g, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  POINT to = ScreenPoint(g, box.right + 30, (box.top + box.bottom) / 2);
+  SimulateMouseDown(from.x, from.y);
+  SimulateMouseMove(to.x, to.y);
+  SimulateMouseUp(to.x, to.y);
+  PumpVcl();
+  EXPECT_EQ(state->CheckboxState(), second);
+  EXPECT_EQ(query->State(), dsBrowse);
 
   // A pick list wraps at its ends without the column's write handler.
   struct Writes : TObject {
