@@ -1235,10 +1235,23 @@ bool TCustomDBGridEh::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint Mou
     if (handled) return true;
   }
   if (!FDataLink->Active()) return false;
-  // One record per notch; in the memory view the view moves instead.
+  // One record per notch; in the memory view the view moves instead, a row
+  // a notch (Ctrl: a page), and with Shift the record (Ctrl+Shift: a page).
   const int notches = WheelDelta / WHEEL_DELTA;
   if (FMemTable) {
-    for (int i = 0; i < std::abs(notches); ++i) MemVertScroll(notches > 0 ? SB_LINEUP : SB_LINEDOWN);
+    const bool down = notches < 0;
+    const bool page = Shift.Contains(ssCtrl);
+    for (int i = 0; i < std::abs(notches); ++i) {
+      if (Shift.Contains(ssShift)) {
+        if (page && down) FetchPageAhead();
+        FDataLink->MoveBy((down ? 1 : -1) * (page ? std::max(1, FDataRowCount) : 1));
+      } else if (page) {
+        if (down) FetchPageAhead();
+        MemVertScroll(down ? SB_PAGEDOWN : SB_PAGEUP);
+      } else {
+        MemVertScroll(down ? SB_LINEDOWN : SB_LINEUP);
+      }
+    }
     return true;
   }
   if (notches != 0) FDataLink->MoveBy(-notches);

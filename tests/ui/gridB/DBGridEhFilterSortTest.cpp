@@ -971,6 +971,24 @@ TEST_F(DBGridEhFilterSortTest, MemoryViewScrollsOverAllRows) {
   PumpVcl();
   EXPECT_EQ(g->FirstScrollRow(), top + 2);
   EXPECT_EQ(mem->RecNo(), 1);
+  // With Ctrl a notch scrolls a page; with Shift it moves the record, with
+  // Ctrl+Shift by a page.
+  auto wheel = [&](std::initializer_list<BYTE> keys) {
+    for (BYTE k : keys) SimulateKeyDown(k);
+    SimulateWheel(at.x, at.y, -WHEEL_DELTA);
+    for (BYTE k : keys) SimulateKeyUp(k);
+    PumpVcl();
+  };
+  wheel({VK_CONTROL});
+  const int paged = g->FirstScrollRow() - (top + 2);
+  EXPECT_GT(paged, 2);
+  EXPECT_EQ(mem->RecNo(), 1);
+  wheel({VK_SHIFT});
+  EXPECT_EQ(mem->RecNo(), 2);
+  wheel({VK_CONTROL, VK_SHIFT});
+  EXPECT_GT(mem->RecNo(), 4);
+  mem->First();
+  PumpVcl();
   g->Perform(WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
   const int last = g->FirstScrollRow();
   EXPECT_GT(last, top + 2);
