@@ -985,6 +985,87 @@ void TCustomDBGridEh::DrawIndicatorCell(int Row, const TRect& Rect) {
   }
 }
 
+void TCustomDBGridEh::FitColumnWidths(const std::vector<TColumnEh*>& List) {
+  if (List.empty()) return;
+  std::vector<int> widths;
+  // The titles: caption (or image) beside the room of the sort marker.
+  for (TColumnEh* c : List) {
+    TColumnTitleEh* t = c->Title();
+    const int marking = t->SortMarkerWidth() >= 3 ? t->SortMarkerWidth() + 2 : 4;
+    if (FTitleImages && t->ImageIndex() >= 0) {
+      widths.push_back(marking + FTitleImages->Width());
+      continue;
+    }
+    Canvas()->SetFont(t->Font());
+    const std::vector<String> parts = TitleParts(c->Index());
+    const String caption = FUseMultiTitle && !parts.empty() ? parts.back() : t->Caption();
+    const int text = t->Orientation() == tohVertical ? Canvas()->TextHeight("Wg") : MeasureTextWidth(Canvas(), caption);
+    widths.push_back(text + marking);
+  }
+  if (!FDataLink->Active()) return;
+  // Every record's text, in the font and colours its handler gives it.
+  TDataSet* ds = DataSet();
+  ds->DisableControls();
+  try {
+    SaveViewPosition();
+    ds->First();
+    while (!ds->Eof()) {
+      for (size_t i = 0; i < List.size(); ++i) {
+        TColumnEh* c = List[i];
+        const int extra = 4;
+        int w;
+        if (c->ColumnKind() == ckCheckbox) {
+          w = extra + SystemCheckBoxWidth;
+        } else {
+          Canvas()->SetFont(c->Font());
+          TColor bg = c->Color();
+          DoGetCellParams(c, Canvas()->Font(), bg, TGridDrawState());
+          w = extra + MeasureTextWidth(Canvas(), c->DisplayText());
+        }
+        widths[i] = std::max(widths[i], w);
+      }
+      if (ds->IsSequenced() && ds->RecNo() >= ds->RecordCount()) break;
+      ds->Next();
+    }
+    RestoreViewPosition();
+  } catch (...) {
+    ds->EnableControls();
+    throw;
+  }
+  ds->EnableControls();
+  if (FAutoFitColWidths) return;
+  HoldLayout();
+  struct Release {
+    TCustomDBGridEh* g;
+    ~Release() { g->ReleaseLayout(); }
+  } release{this};
+  for (size_t i = 0; i < List.size(); ++i) {
+    TColumnEh* c = List[i];
+    // The footers' texts too.
+    for (int row = 0; row < FFooterRowCount; ++row) {
+      TColumnFooterEh* f = c->FooterForRow(row);
+      Canvas()->SetFont(f->Font());
+      TColor bg = f->Color();
+      TAlignment al = f->Alignment();
+      String text = FooterText(row, c);
+      DoGetFooterParams(c->Index(), row, c, Canvas()->Font(), bg, al, TGridDrawState(), text);
+      widths[i] = std::max(widths[i], MeasureTextWidth(Canvas(), text) + 5);
+    }
+    c->SetWidth(widths[i]);
+  }
+}
+
+void TCustomDBGridEh::FitColumnsToContent(TColumnEh* Column) {
+  std::vector<TColumnEh*> list;
+  if (FSelection.SelectionType() == gstColumns) {
+    for (int i = 0; i < FSelection.Columns()->Count(); ++i) list.push_back(FSelection.Columns()->Items(i));
+  } else if (FSelection.SelectionType() == gstAll) {
+    for (int i = 0; i < FColumns->Count(); ++i) list.push_back(FColumns->Items(i));
+  }
+  if (Column && std::find(list.begin(), list.end(), Column) == list.end()) list.push_back(Column);
+  FitColumnWidths(list);
+}
+
 int TCustomDBGridEh::TitleBandHeight(const TRect& Rect) const {
   return (Rect.bottom - Rect.top + 1 - (TitleRowHeight() - PlainTitleRowHeight())) / TitleLevelCount();
 }

@@ -1100,6 +1100,11 @@ class TCustomDBGridEh : public TCustomGridEh {
   int MemSetTopRow(int Row, bool ProbeOnly);
   void MemVertScroll(int Code);
   void MemClampTopRow();
+  // Sets each listed column's width to what its title, its cells in every
+  // record and its footers need; FitColumnsToContent fits the selected
+  // columns and Column.
+  void FitColumnWidths(const std::vector<TColumnEh*>& List);
+  void FitColumnsToContent(TColumnEh* Column);
   // Tree view: the width of the level boxes before the first column's text
   // in the row being read (0 outside a tree view or another column).
   int NodeAreaWidth(int DataCol);

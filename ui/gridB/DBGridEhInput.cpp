@@ -1226,7 +1226,26 @@ void TCustomDBGridEh::WMContextMenuEh(TMessage& Message) {
   TCustomGridEh::Dispatch(Message);
 }
 
-void TCustomDBGridEh::DblClick() { TControl::DblClick(); }
+void TCustomDBGridEh::DblClick() {
+  // A double click on a column's right border fits the column to its
+  // contents instead.
+  if (FOptionsEh.Contains(dghDblClickOptimizeColWidth) && HandleAllocated()) {
+    POINT sp;
+    GetCursorPos(&sp);
+    const TPoint p = ScreenToClient(TPoint{sp.x, sp.y});
+    GridLayout layout;
+    CalcLayout(layout);
+    BYTE state = gsNormalEh;
+    int index = -1, pos = 0, offset = 0;
+    DetectSizingState(p.x, p.y, layout, state, index, pos, offset);
+    const int dataCol = GridColToDataCol(index);
+    if (state == gsColSizingEh && index >= IndicatorOffset() && dataCol < FColumns->Count()) {
+      FitColumnsToContent(FColumns->Items(dataCol));
+      return;
+    }
+  }
+  TControl::DblClick();
+}
 
 bool TCustomDBGridEh::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
   if (OnMouseWheel) {

@@ -14,6 +14,7 @@
 #include "classes/Streaming.h"
 #include "classes/TypInfo.h"
 #include "gridB/DBGridEh.h"
+#include "gridB/DBGridEhUtils.h"
 #include "gridB/PropFilerEh.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/SysUtils.h"
@@ -650,6 +651,47 @@ TEST_F(DBGridEhTest, DraggingRowsPastTheDataScrollsUpToEightRecordsAStep) {
   PumpVcl();
   EXPECT_EQ(g->AutoScrollInterval(), -1);
   EXPECT_EQ(GetCaptureControl(), nullptr);
+}
+
+TEST_F(DBGridEhTest, DoubleClickOnATitleBorderFitsTheColumn) {
+  auto* g = ReportGrid(640, 260);
+  g->SetOptionsEh(g->OptionsEh() << dghDblClickOptimizeColWidth);
+  g->OnDblClick = TNotifyEvent(&footers, &FooterLog::DblClick);
+  TColumnEh* id = g->Columns()->Items(0);
+  id->SetWidth(30);
+  PumpVcl();
+  // The widest order number, in the column's font.
+  int widest = 0;
+  g->Canvas()->SetFont(id->Font());
+  for (query->First(); !query->Eof(); query->Next())
+    widest = std::max(widest, MeasureTextWidth(g->Canvas(), query->FieldByName("OrderID")->AsString()));
+  query->First();
+  query->MoveBy(2);
+  PumpVcl();
+  const TRect title = g->CellBounds(g->DataColToGridCol(0), 0);
+  POINT p = ScreenPoint(g, title.right, (title.top + title.bottom) / 2);
+  SimulateDblClick(p.x, p.y);
+  PumpVcl();
+  EXPECT_GE(id->Width(), widest + 4);
+  EXPECT_LE(id->Width(), widest + 40);
+  EXPECT_EQ(footers.dblClicks, 0);
+  // The walk over the records left the current one where it was.
+  EXPECT_EQ(query->RecNo(), 3);
+  // Fitted again, it stays; a double click inside the title is a double
+  // click.
+  const int fitted = id->Width();
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  const TRect again = g->CellBounds(g->DataColToGridCol(0), 0);
+  p = ScreenPoint(g, again.right, (again.top + again.bottom) / 2);
+  SimulateDblClick(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(id->Width(), fitted);
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  p = ScreenPoint(g, again.left + 10, (again.top + again.bottom) / 2);
+  SimulateDblClick(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(footers.dblClicks, 1);
+  EXPECT_EQ(id->Width(), fitted);
 }
 
 namespace {
