@@ -1334,13 +1334,22 @@ class TCustomDBGridEh : public TCustomGridEh {
   // whether it fell on a selected cell.
   bool FAutoDrag = false;
   bool FSelectedCellPressed = false;
+  // A column sized live: its grid column and the press's distance from its
+  // border.
+  bool FTraceSizing = false;
+  int FSizingIndex = -1;
+  int FSizingOffset = 0;
+  bool StartTraceSizing(int X, int Y);
+  void TraceSizingTo(int X);
   // The check-box or image cell a left press fell on.
   TGridCoord FPressedCheckCell{-1, -1};
   bool FSwapButtons = false;
   bool FRightDragged = false;
   bool FInRButtonUp = false;
-  // Whether the base grid would start sizing a row or column at a point.
+  // Whether the base grid would start sizing a row or column at a point,
+  // and which (its grid index and the point's distance from the border).
   bool OnSizingBorder(int X, int Y);
+  BYTE SizingStateAt(int X, int Y, int& Index, int& Offset);
   // A left press on a title that becomes a column drag once the mouse moves
   // more than TitleDragThreshold pixels sideways; until then it is a click.
   static constexpr int TitleDragThreshold = 3;

@@ -765,13 +765,20 @@ bool TCustomDBGridEh::CanSelectCell(int Col, int Row) {
   return Col >= IndicatorOffset();
 }
 
-bool TCustomDBGridEh::OnSizingBorder(int X, int Y) {
+BYTE TCustomDBGridEh::SizingStateAt(int X, int Y, int& Index, int& Offset) {
   GridLayout layout;
   CalcLayout(layout);
   BYTE state = gsNormalEh;
-  int index = -1, pos = 0, offset = 0;
-  DetectSizingState(X, Y, layout, state, index, pos, offset);
-  return state != gsNormalEh;
+  int pos = 0;
+  Index = -1;
+  Offset = 0;
+  DetectSizingState(X, Y, layout, state, Index, pos, Offset);
+  return state;
+}
+
+bool TCustomDBGridEh::OnSizingBorder(int X, int Y) {
+  int index, offset;
+  return SizingStateAt(X, Y, index, offset) != gsNormalEh;
 }
 
 void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -786,6 +793,10 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   const TGridCoord cell = MouseCoord(X, Y);
   const int top = TopDataOffset();
   if (FFilterEditing && cell.Y >= top) EndFilterEdit();
+  if (Button == mbLeft && FOptionsEh.Contains(dghTraceColSizing) && StartTraceSizing(X, Y)) {
+    TControl::MouseDown(Button, Shift, X, Y);
+    return;
+  }
   if (FilterMouseDown(Button, X, Y)) return;
   const bool inTitle = cell.Y >= 0 && cell.Y < top;
   const bool inFooter = cell.Y >= RowCount();
@@ -974,7 +985,34 @@ void TCustomDBGridEh::WndProc(TMessage& Message) {
   TCustomGridEh::WndProc(Message);
 }
 
+bool TCustomDBGridEh::StartTraceSizing(int X, int Y) {
+  int index, offset;
+  if (SizingStateAt(X, Y, index, offset) != gsColSizingEh) return false;
+  // The edit in progress goes into its field before the columns change.
+  FDataLink->UpdateRecord();
+  FTraceSizing = true;
+  FSizingIndex = index;
+  FSizingOffset = offset;
+  SetCaptureControl(this);
+  return true;
+}
+
+void TCustomDBGridEh::TraceSizingTo(int X) {
+  const int dataCol = GridColToDataCol(FSizingIndex);
+  if (dataCol < 0 || dataCol >= FColumns->Count()) return;
+  const TRect r = CellBounds(FSizingIndex, 0);
+  // The column's right border follows the mouse.
+  const int pos = RightToLeft() ? ClientWidth() - (X + FSizingOffset) : X + FSizingOffset;
+  const int left = RightToLeft() ? ClientWidth() - r.right : r.left;
+  FColumns->Items(dataCol)->SetWidth(std::max(1, pos - left));
+}
+
 void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
+  if (FTraceSizing) {
+    TraceSizingTo(X);
+    TControl::MouseMove(Shift, X, Y);
+    return;
+  }
   if (FSelectedCellPressed) {
     // The drag starts at once, with the grid's DragCursor.
     FSelectedCellPressed = false;
@@ -1142,6 +1180,12 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     TControl::MouseUp(Button, Shift, X, Y);
     return;
   }
+  if (FTraceSizing) {
+    FTraceSizing = false;
+    SetCaptureControl(nullptr);
+    TControl::MouseUp(Button, Shift, X, Y);
+    return;
+  }
   if (FSelectedCellPressed) {
     // A press on a selected cell that did not become a drag.
     FSelectedCellPressed = false;
@@ -1233,11 +1277,8 @@ void TCustomDBGridEh::DblClick() {
     POINT sp;
     GetCursorPos(&sp);
     const TPoint p = ScreenToClient(TPoint{sp.x, sp.y});
-    GridLayout layout;
-    CalcLayout(layout);
-    BYTE state = gsNormalEh;
-    int index = -1, pos = 0, offset = 0;
-    DetectSizingState(p.x, p.y, layout, state, index, pos, offset);
+    int index, offset;
+    const BYTE state = SizingStateAt(p.x, p.y, index, offset);
     const int dataCol = GridColToDataCol(index);
     if (state == gsColSizingEh && index >= IndicatorOffset() && dataCol < FColumns->Count()) {
       FitColumnsToContent(FColumns->Items(dataCol));

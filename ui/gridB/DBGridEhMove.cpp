@@ -294,5 +294,6 @@ void TCustomDBGridEh::WMCancelModeEh(TMessage& Message) {
   if (FRowMoving) FinishRowMove(-1, -1, false);
   FTitleDragPending = false;
   FSwapButtons = false;
+  FTraceSizing = false;
   EndTracking();
 }

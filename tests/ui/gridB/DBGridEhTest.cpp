@@ -694,6 +694,37 @@ TEST_F(DBGridEhTest, DoubleClickOnATitleBorderFitsTheColumn) {
   EXPECT_EQ(id->Width(), fitted);
 }
 
+TEST_F(DBGridEhTest, TracedColumnSizingFollowsTheMouse) {
+  auto* g = ReportGrid(640, 260);
+  g->SetOptionsEh(g->OptionsEh() << dghTraceColSizing);
+  TColumnEh* table = g->Columns()->Items(1);
+  const int before = table->Width();
+  const TRect title = g->CellBounds(g->DataColToGridCol(1), 0);
+  const int y = (title.top + title.bottom) / 2;
+  POINT p = ScreenPoint(g, title.right, y);
+  SimulateMouseDown(p.x, p.y);
+  PumpVcl();
+  // The width changes with every move, not only on the release.
+  for (int dx : {10, 25, 40}) {
+    p = ScreenPoint(g, title.right + dx, y);
+    SimulateMouseMove(p.x, p.y);
+    PumpVcl();
+    EXPECT_EQ(table->Width(), before + dx) << dx;
+  }
+  // Narrower than the column itself: one pixel.
+  p = ScreenPoint(g, title.left - 30, y);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(table->Width(), 1);
+  p = ScreenPoint(g, title.right + 20, y);
+  SimulateMouseMove(p.x, p.y);
+  SimulateMouseUp(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(table->Width(), before + 20);
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+  EXPECT_EQ(g->MouseState(), gsNormalEh);
+}
+
 namespace {
 // A list that takes records dragged from the grid.
 struct DropLog : TObject {
