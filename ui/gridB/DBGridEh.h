@@ -1217,7 +1217,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   // What a drag with the mouse pressed does: select rows from the indicator
   // or in a row-selecting grid, columns along their titles' lower edges, or
   // a rectangle of cells.
-  enum TGridInteractionEh { NoInteraction, RowSelecting, ColSelecting, RectSelecting };
+  enum TGridInteractionEh { NoInteraction, RowSelecting, ColSelecting, RectSelecting, FrozenColSizing };
   TGridInteractionEh FInteraction = NoInteraction;
   TPoint FMouseMovePos{};
   // The auto-scroll timer's interval; -1 while it is stopped.
@@ -1339,7 +1339,14 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool FTraceSizing = false;
   int FSizingIndex = -1;
   int FSizingOffset = 0;
+  int FSizingPos = 0;
   bool StartTraceSizing(int X, int Y);
+  // The right border of a frozen column under a point of the title rows:
+  // the column, the border's position and the point's distance from it.
+  bool HitFrozenDivider(int X, int Y, int& Offset, int& Position, int& Index);
+  // The dotted line where a frozen column's border will go.
+  void PaintSizingLine();
+  void EndFrozenSizing(bool Apply);
   void TraceSizingTo(int X);
   // The check-box or image cell a left press fell on.
   TGridCoord FPressedCheckCell{-1, -1};

@@ -793,6 +793,24 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   const TGridCoord cell = MouseCoord(X, Y);
   const int top = TopDataOffset();
   if (FFilterEditing && cell.Y >= top) EndFilterEdit();
+  int frozenOffset = 0, frozenPos = 0, frozenIndex = -1;
+  if (Button == mbLeft && HitFrozenDivider(X, Y, frozenOffset, frozenPos, frozenIndex)) {
+    // The right border of a frozen column: sized by this grid, live or with
+    // a dotted line.
+    FDataLink->UpdateRecord();
+    FSizingIndex = frozenIndex;
+    FSizingOffset = frozenOffset;
+    FSizingPos = frozenPos;
+    if (FOptionsEh.Contains(dghTraceColSizing)) {
+      FTraceSizing = true;
+    } else {
+      FInteraction = FrozenColSizing;
+      PaintSizingLine();
+    }
+    SetCaptureControl(this);
+    TControl::MouseDown(Button, Shift, X, Y);
+    return;
+  }
   if (Button == mbLeft && FOptionsEh.Contains(dghTraceColSizing) && StartTraceSizing(X, Y)) {
     TControl::MouseDown(Button, Shift, X, Y);
     return;
@@ -985,6 +1003,55 @@ void TCustomDBGridEh::WndProc(TMessage& Message) {
   TCustomGridEh::WndProc(Message);
 }
 
+bool TCustomDBGridEh::HitFrozenDivider(int X, int Y, int& Offset, int& Position, int& Index) {
+  TGridOptions options = FOptions;
+  if (Designing()) options = options + DesignTimeOptions;
+  if (!options.Contains(goColSizing) || FixedCols() <= IndicatorOffset() || TitleRowCount() == 0) return false;
+  if (Y < 0 || Y >= CellBounds(IndicatorOffset(), 0).bottom) return false;
+  GridLayout layout;
+  CalcLayout(layout);
+  const int line = layout.Horz.LineWidth;
+  const int back = line > 6 ? 0 : (7 - line) / 2;
+  const int range = std::max(line, 7);
+  const int client = ClientWidth();
+  int pos = CellBounds(IndicatorOffset(), 0).left;
+  for (int c = IndicatorOffset(); c < FixedCols(); ++c) {
+    const int end = pos + ColWidths(c);
+    if (end > client) {
+      // A frozen column past the right edge is sized from that edge.
+      if (layout.Horz.ScrollEnd >= client - line && X >= client - range && X <= client) {
+        Index = c;
+        Position = client;
+        Offset = client - X;
+        return true;
+      }
+      return false;
+    }
+    if (X >= end - back && X < end - back + range) {
+      Index = c;
+      Position = end;
+      Offset = end - X;
+      return true;
+    }
+    pos = end + line;
+  }
+  return false;
+}
+
+void TCustomDBGridEh::PaintSizingLine() {
+  if (HandleAllocated()) XorLine(Canvas(), FSizingPos, 0, FSizingPos, ClientHeight(), 1, clWhite);
+}
+
+void TCustomDBGridEh::EndFrozenSizing(bool Apply) {
+  PaintSizingLine();
+  FInteraction = NoInteraction;
+  if (GetCaptureControl() == this) SetCaptureControl(nullptr);
+  const int dataCol = GridColToDataCol(FSizingIndex);
+  if (!Apply || dataCol < 0 || dataCol >= FColumns->Count()) return;
+  const int width = FSizingPos - CellBounds(FSizingIndex, 0).left;
+  if (width > 1) FColumns->Items(dataCol)->SetWidth(width);
+}
+
 bool TCustomDBGridEh::StartTraceSizing(int X, int Y) {
   int index, offset;
   if (SizingStateAt(X, Y, index, offset) != gsColSizingEh) return false;
@@ -1010,6 +1077,13 @@ void TCustomDBGridEh::TraceSizingTo(int X) {
 void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
   if (FTraceSizing) {
     TraceSizingTo(X);
+    TControl::MouseMove(Shift, X, Y);
+    return;
+  }
+  if (FInteraction == FrozenColSizing) {
+    PaintSizingLine();
+    FSizingPos = X + FSizingOffset;
+    PaintSizingLine();
     TControl::MouseMove(Shift, X, Y);
     return;
   }
@@ -1135,6 +1209,18 @@ TCursor RowSelectCursor(bool RightToLeft) {
 }
 
 void TCustomDBGridEh::WMSetCursorEh(TWMSetCursor& Message) {
+  if (Message.HitTest == HTCLIENT && Screen) {
+    // A frozen column's border, and while one is sized.
+    POINT sp;
+    GetCursorPos(&sp);
+    const TPoint p = ScreenToClient(TPoint{sp.x, sp.y});
+    int offset, pos, index;
+    if (FInteraction == FrozenColSizing || FTraceSizing || HitFrozenDivider(p.x, p.y, offset, pos, index)) {
+      ::SetCursor(Screen->Cursors(crHSplit));
+      Message.Result = 1;
+      return;
+    }
+  }
   if (Message.HitTest == HTCLIENT && Screen && FDataLink->Active() && !Designing() &&
       FDBOptions.Contains(dgMultiSelect)) {
     POINT sp;
@@ -1180,7 +1266,8 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     TControl::MouseUp(Button, Shift, X, Y);
     return;
   }
-  if (FTraceSizing) {
+  if (FTraceSizing || FInteraction == FrozenColSizing) {
+    if (FInteraction == FrozenColSizing) EndFrozenSizing(true);
     FTraceSizing = false;
     SetCaptureControl(nullptr);
     TControl::MouseUp(Button, Shift, X, Y);

@@ -295,5 +295,6 @@ void TCustomDBGridEh::WMCancelModeEh(TMessage& Message) {
   FTitleDragPending = false;
   FSwapButtons = false;
   FTraceSizing = false;
+  if (FInteraction == FrozenColSizing) EndFrozenSizing(false);
   EndTracking();
 }

@@ -296,6 +296,8 @@ class TCustomGridEh : public TCustomControl {
   void DrawMovingMark();
   int CalcSizeFromLine(bool Rows);
   void CancelMouseState();
+  // Draws a dotted XOR line; drawing the same line twice erases it.
+  static void XorLine(TCanvas* Canvas, int X1, int Y1, int X2, int Y2, int Width, TColor Color);
 
   // Message handlers.
   void WMChar(TWMKey& Message);

@@ -725,6 +725,56 @@ TEST_F(DBGridEhTest, TracedColumnSizingFollowsTheMouse) {
   EXPECT_EQ(g->MouseState(), gsNormalEh);
 }
 
+TEST_F(DBGridEhTest, FrozenColumnWiderThanTheGridCanBeNarrowed) {
+  // A frozen column's border sizes it and shows the split cursor.
+  {
+    auto* g = ReportGrid(640, 200);
+    g->SetFrozenCols(1);
+    TColumnEh* id = g->Columns()->Items(0);
+    PumpVcl();
+    const int before = id->Width();
+    const TRect title = g->CellBounds(g->DataColToGridCol(0), 0);
+    const int y = (title.top + title.bottom) / 2;
+    POINT p = ScreenPoint(g, title.right, y);
+    SimulateMouseMove(p.x, p.y);
+    PumpVcl();
+    EXPECT_EQ(GetCursor(), Screen->Cursors(crHSplit));
+    SimulateMouseDown(p.x, p.y);
+    PumpVcl();
+    p = ScreenPoint(g, title.right + 30, y);
+    SimulateMouseMove(p.x, p.y);
+    PumpVcl();
+    // Until the release only the dotted line moves.
+    EXPECT_EQ(id->Width(), before);
+    SimulateMouseUp(p.x, p.y);
+    PumpVcl();
+    EXPECT_EQ(id->Width(), before + 30);
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+    delete g;
+  }
+  for (bool trace : {false, true}) {
+    auto* g = ReportGrid(300, 200);
+    if (trace) g->SetOptionsEh(g->OptionsEh() << dghTraceColSizing);
+    g->SetFrozenCols(1);
+    TColumnEh* id = g->Columns()->Items(0);
+    id->SetWidth(400);
+    PumpVcl();
+    const TRect title = g->CellBounds(g->DataColToGridCol(0), 0);
+    const int y = (title.top + title.bottom) / 2;
+    // The border is past the right edge: the edge itself takes the press.
+    POINT p = ScreenPoint(g, g->ClientWidth() - 1, y);
+    SimulateMouseDown(p.x, p.y);
+    PumpVcl();
+    p = ScreenPoint(g, 150, y);
+    SimulateMouseMove(p.x, p.y);
+    PumpVcl();
+    SimulateMouseUp(p.x, p.y);
+    PumpVcl();
+    EXPECT_NEAR(id->Width(), 150 - title.left, 2) << trace;
+    delete g;
+  }
+}
+
 namespace {
 // A list that takes records dragged from the grid.
 struct DropLog : TObject {
