@@ -414,6 +414,10 @@ class TColumnEh : public TCollectionItem {
   void SetEndEllipsis(bool Value);
   bool ToolTips() const;
   void SetToolTips(bool Value);
+  // A double click on a check box or image cell steps its value (and a
+  // single click then does not).
+  bool DblClickNextVal() const;
+  void SetDblClickNextVal(bool Value);
   // The menu a right click on the column's cells or title pops up.
   TPopupMenu* PopupMenu() const { return FPopupMenu; }
   void SetPopupMenu(TPopupMenu* Value);
@@ -523,6 +527,8 @@ class TColumnEh : public TCollectionItem {
   bool FToolTips = false;
   bool FToolTipsSet = false;
   TPopupMenu* FPopupMenu = nullptr;
+  bool FDblClickNextVal = false;
+  bool FDblClickNextValSet = false;
   bool FWordWrap = false;
   TTextLayoutEh FLayout = tlTopEh;
   bool FLayoutSet = false;
@@ -624,6 +630,7 @@ class TDBGridEhColumnDefValuesEh : public TPersistent {
   explicit TDBGridEhColumnDefValuesEh(TCustomDBGridEh* Grid);
   TColumnTitleDefValuesEh* Title() const { return FTitle.get(); }
   TColumnFooterDefValuesEh* Footer() const { return FFooter.get(); }
+  bool DblClickNextVal = false;
   bool EndEllipsis = false;
   bool ToolTips = false;
   TTextLayoutEh Layout = tlTopEh;
@@ -1337,6 +1344,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   // A column sized live: its grid column and the press's distance from its
   // border.
   bool FTraceSizing = false;
+  // The double click being handled fitted a column.
+  bool FColumnFitted = false;
   int FSizingIndex = -1;
   int FSizingOffset = 0;
   int FSizingPos = 0;

@@ -403,6 +403,7 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("Alignment", &Self::Alignment, &Self::SetAlignment),
   Property("ButtonStyle", &Self::ButtonStyle, &Self::SetButtonStyle).Default(cbsAuto),
   Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()),
+  Property("DblClickNextVal", &Self::DblClickNextVal, &Self::SetDblClickNextVal).Default(false),
   Property("DisplayFormat", &Self::DisplayFormat, &Self::SetDisplayFormat),
   Property("DropDownBox", &Self::DropDownBox, &Self::SetDropDownBox),
   Property("DropDownRows", &Self::DropDownRows, &Self::SetDropDownRows).Default(7u),
@@ -699,6 +700,18 @@ bool TColumnEh::ToolTips() const {
   return g ? g->ColumnDefValues()->ToolTips : false;
 }
 
+bool TColumnEh::DblClickNextVal() const {
+  if (FDblClickNextValSet) return FDblClickNextVal;
+  TCustomDBGridEh* g = Grid();
+  return g ? g->ColumnDefValues()->DblClickNextVal : false;
+}
+
+void TColumnEh::SetDblClickNextVal(bool Value) {
+  if (FDblClickNextValSet && FDblClickNextVal == Value) return;
+  FDblClickNextVal = Value;
+  FDblClickNextValSet = true;
+}
+
 void TColumnEh::SetPopupMenu(TPopupMenu* Value) {
   FPopupMenu = Value;
   // The grid hears when the menu goes and drops it from its columns.
@@ -744,6 +757,7 @@ void TColumnEh::ResetToDefaults() {
   const bool hadFont = FFontSet;
   FTitle->ResetToDefaults();
   FWidthSet = FColorSet = FAlignmentSet = FFontSet = FEndEllipsisSet = FToolTipsSet = FLayoutSet = false;
+  FDblClickNextValSet = false;
   SyncDefaultFont();
   NotifyChanged(hadFont);
 }
@@ -771,6 +785,7 @@ void TColumnEh::Assign(TPersistent* Source) {
     SetWordWrap(s->FWordWrap);
     FFooter->Assign(s->FFooter.get());
     SetToolTips(s->ToolTips());
+    SetDblClickNextVal(s->DblClickNextVal());
     FFooters->Assign(s->FFooters.get());
     FEditButtons->Assign(s->FEditButtons.get());
     FDropDownBox->Assign(s->FDropDownBox.get());
@@ -1099,6 +1114,7 @@ void TColumnTitleDefValuesEh::SetColor(TColor Value) {
 QUILLA_PUBLISHED(TColumnFooterDefValuesEh, Property("ToolTips", &Self::ToolTips).Default(false))
 
 QUILLA_PUBLISHED(TDBGridEhColumnDefValuesEh,
+  Property("DblClickNextVal", &Self::DblClickNextVal).Default(false),
   Property("EndEllipsis", &Self::EndEllipsis).Default(false),
   Property("ToolTips", &Self::ToolTips).Default(false),
   Property("Layout", &Self::Layout).Default(tlTopEh),

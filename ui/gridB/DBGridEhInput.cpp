@@ -787,6 +787,17 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   if (Button == mbRight) SetCaptureControl(this);
   FPressedCheckCell = TGridCoord{-1, -1};
   if (Shift.Contains(ssDouble)) {
+    // A double click on a check box or image of a column that asks for it
+    // steps the value (back with Shift).
+    const TGridCoord at = MouseCoord(X, Y);
+    const int dataCol = GridColToDataCol(at.X), dataRow = at.Y - TopDataOffset();
+    if (Button == mbLeft && FDataLink->Active() && at.X >= IndicatorOffset() && dataCol < FColumns->Count() &&
+        dataRow >= 0 && dataRow < DataRowsShown() && !FColumnFitted) {
+      TColumnEh* c = FColumns->Items(dataCol);
+      const TColumnKindEh kind = c->ColumnKind();
+      if ((kind == ckCheckbox || kind == ckImages) && c->DblClickNextVal()) c->StepValue(Shift.Contains(ssShift) ? -1 : 1);
+    }
+    FColumnFitted = false;
     TControl::MouseDown(Button, Shift, X, Y);
     return;
   }
@@ -1310,7 +1321,7 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
   // A click on a check box or an image steps its value (back with Shift).
   const TGridCoord pressed = FPressedCheckCell;
   FPressedCheckCell = TGridCoord{-1, -1};
-  if (cell == pressed && !Shift.Contains(ssDouble) && column->CanEditValue(false))
+  if (cell == pressed && !Shift.Contains(ssDouble) && !column->DblClickNextVal() && column->CanEditValue(false))
     column->StepValue(Shift.Contains(ssShift) ? -1 : 1);
 }
 
@@ -1369,6 +1380,7 @@ void TCustomDBGridEh::DblClick() {
     const int dataCol = GridColToDataCol(index);
     if (state == gsColSizingEh && index >= IndicatorOffset() && dataCol < FColumns->Count()) {
       FitColumnsToContent(FColumns->Items(dataCol));
+      FColumnFitted = true;
       return;
     }
   }

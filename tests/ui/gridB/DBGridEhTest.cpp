@@ -1050,6 +1050,18 @@ TEST_F(DBGridEhTest, CellValuesOfListAndCheckBoxColumns) {
   PumpVcl();
   EXPECT_EQ(state->CheckboxState(), second);
   EXPECT_EQ(query->State(), dsBrowse);
+  // A column that steps on double clicks takes one step for a double click
+  // and none for a click.
+  state->SetDblClickNextVal(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  ClickAt(g, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  EXPECT_EQ(state->CheckboxState(), second);
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  SimulateDblClick(from.x, from.y);
+  PumpVcl();
+  EXPECT_NE(state->CheckboxState(), second);
+  query->Cancel();
+  state->SetDblClickNextVal(false);
 
   // A pick list wraps at its ends without the column's write handler.
   struct Writes : TObject {
