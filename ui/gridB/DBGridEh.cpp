@@ -332,14 +332,36 @@ void TCustomDBGridEh::SetAutoFitColWidths(bool Value) {
   RequestLayout();
 }
 
+void TCustomDBGridEh::CMParentFontChangedEh(TMessage& Message) {
+  TCustomGridEh::Dispatch(Message);
+  if (!ParentFont()) return;
+  // The title and footer fonts follow the parent's too, and stay parent
+  // fonts.
+  struct Changing {
+    bool& flag;
+    ~Changing() { flag = false; }
+  } changing{FSelfChangingFonts};
+  FSelfChangingFonts = true;
+  FTitleFont->Assign(Font());
+  FFooterFont->Assign(Font());
+  RequestLayout();
+}
+
+void TCustomDBGridEh::CMParentColorChangedEh(TMessage& Message) {
+  TCustomGridEh::Dispatch(Message);
+  if (!ParentColor()) return;
+  FFooterColor = Color();
+  Invalidate();
+}
+
 void TCustomDBGridEh::TitleFontChanged(TObject*) {
-  if (!ComponentState().Contains(csLoading)) SetParentFont(false);
+  if (!ComponentState().Contains(csLoading) && !FSelfChangingFonts) SetParentFont(false);
   for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->Title()->RefreshDefaultFont();
   if (FDBOptions.Contains(dgTitles)) RequestLayout();
 }
 
 void TCustomDBGridEh::FooterFontChanged(TObject*) {
-  if (!ComponentState().Contains(csLoading)) SetParentFont(false);
+  if (!ComponentState().Contains(csLoading) && !FSelfChangingFonts) SetParentFont(false);
   for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->Footer()->ReloadInheritedFont();
   if (FFooterRowCount > 0) RequestLayout();
 }

@@ -1170,6 +1170,11 @@ class TCustomDBGridEh : public TCustomGridEh {
   void SumListAfterRecalcAll(TObject*);
   void TitleFontChanged(TObject*);
   void FooterFontChanged(TObject*);
+  // The parent's font and colour reach the title and footer fonts and the
+  // footer colour.
+  void CMParentFontChangedEh(TMessage& Message);
+  void CMParentColorChangedEh(TMessage& Message);
+  bool FSelfChangingFonts = false;
   void WMVScrollEh(TWMScroll& Message);
   void WMHScrollEh(TWMScroll& Message);
   void CMHintShow(TMessage& Message);
@@ -1411,6 +1416,8 @@ class TCustomDBGridEh : public TCustomGridEh {
     VCL_MESSAGE_HANDLER(WM_RBUTTONUP, TMessage, WMRButtonUpEh)
     VCL_MESSAGE_HANDLER(WM_CONTEXTMENU, TMessage, WMContextMenuEh)
     VCL_MESSAGE_HANDLER(WM_SETCURSOR, TWMSetCursor, WMSetCursorEh)
+    VCL_MESSAGE_HANDLER(CM_PARENTFONTCHANGED, TMessage, CMParentFontChangedEh)
+    VCL_MESSAGE_HANDLER(CM_PARENTCOLORCHANGED, TMessage, CMParentColorChangedEh)
   END_MESSAGE_MAP(TCustomGridEh)
 };
 

@@ -775,6 +775,30 @@ TEST_F(DBGridEhTest, FrozenColumnWiderThanTheGridCanBeNarrowed) {
   }
 }
 
+TEST_F(DBGridEhTest, ParentFontAndColourReachTitlesAndFooters) {
+  auto* g = Make<TDBGridEh>(10, 10, 400, 200);
+  g->SetDataSource(source);
+  g->SetFooterRowCount(1);
+  PumpVcl();
+  ASSERT_TRUE(g->ParentFont());
+  form->Font()->SetSize(15);
+  PumpVcl();
+  EXPECT_EQ(g->Font()->Size(), 15);
+  EXPECT_EQ(g->TitleFont()->Size(), 15);
+  EXPECT_EQ(g->FooterFont()->Size(), 15);
+  EXPECT_TRUE(g->ParentFont());
+  // A title font of its own ends the parent font.
+  g->TitleFont()->SetSize(20);
+  EXPECT_FALSE(g->ParentFont());
+  form->Font()->SetSize(9);
+  EXPECT_EQ(g->TitleFont()->Size(), 20);
+  // With the parent's colour the footers take it too.
+  g->SetParentColor(true);
+  form->SetColor(clYellow);
+  PumpVcl();
+  EXPECT_EQ(g->FooterColor(), clYellow);
+}
+
 namespace {
 // A list that takes records dragged from the grid.
 struct DropLog : TObject {
