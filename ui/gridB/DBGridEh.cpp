@@ -84,6 +84,7 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
   Property("RowHeight", &Self::RowHeight, &Self::SetRowHeight).Default(0),
   Property("RowLines", &Self::RowLines, &Self::SetRowLines).Default(0),
+  Property("RowSizingAllowed", &Self::RowSizingAllowed, &Self::SetRowSizingAllowed).Default(false),
   Property("HorzScrollBar", &Self::HorzScrollBar, &Self::SetHorzScrollBar),
   Property("STFilter", &Self::STFilter, &Self::SetSTFilter),
   Property("SumList", &Self::SumList),
@@ -260,6 +261,31 @@ void TCustomDBGridEh::SetOptions(TDBGridOptions Value) {
 }
 
 void TCustomDBGridEh::SetOptionsBase(TGridOptions Value) { TCustomGridEh::SetOptions(Value); }
+
+void TCustomDBGridEh::SetRowSizingAllowed(bool Value) {
+  if (Value == FRowSizingAllowed) return;
+  FRowSizingAllowed = Value;
+  TGridOptions o = FOptions;
+  if (Value) o.Include(goRowSizing);
+  else o.Exclude(goRowSizing);
+  SetOptionsBase(o);
+}
+
+void TCustomDBGridEh::AfterRowHeightsChange() {
+  if (FRowHeightDragged) {
+    // A data row sized with the mouse gives every data row its height.
+    FRowHeightDragged = false;
+    for (int row = TitleRowCount(); row < RowCount(); ++row)
+      if (RowHeights(row) != DefaultRowHeight()) {
+        const int height = RowHeights(row);
+        SetRowLines(0);
+        SetRowHeight(height);
+        SyncVertScrollBar();
+        break;
+      }
+  }
+  TCustomGridEh::AfterRowHeightsChange();
+}
 
 void TCustomDBGridEh::SetOptionsEh(TDBGridEhOptions Value) {
   if (Value == FOptionsEh) return;

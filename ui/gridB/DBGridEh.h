@@ -879,6 +879,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   void SetUseMultiTitle(bool Value);
   int RowHeight() const { return FRowHeight; }
   void SetRowHeight(int Value);
+  // Data rows may be sized by the indicator's row borders.
+  bool RowSizingAllowed() const { return FRowSizingAllowed; }
+  void SetRowSizingAllowed(bool Value);
   int RowLines() const { return FRowLines; }
   void SetRowLines(int Value);
   int TitleHeight() const { return FTitleHeight; }
@@ -1175,6 +1178,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   void CMParentFontChangedEh(TMessage& Message);
   void CMParentColorChangedEh(TMessage& Message);
   bool FSelfChangingFonts = false;
+  bool FRowSizingAllowed = false;
+  // A data row's height was dragged with the mouse.
+  bool FRowHeightDragged = false;
+  void AfterRowHeightsChange() override;
   void WMVScrollEh(TWMScroll& Message);
   void WMHScrollEh(TWMScroll& Message);
   void CMHintShow(TMessage& Message);

@@ -826,6 +826,12 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     TControl::MouseDown(Button, Shift, X, Y);
     return;
   }
+  if (Button == mbLeft && OnSizingBorder(X, Y)) {
+    // Sizing a column or a row is the base grid's.
+    FDataLink->UpdateRecord();
+    TCustomGridEh::MouseDown(Button, Shift, X, Y);
+    return;
+  }
   if (FilterMouseDown(Button, X, Y)) return;
   const bool inTitle = cell.Y >= 0 && cell.Y < top;
   const bool inFooter = cell.Y >= RowCount();
@@ -1305,7 +1311,9 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     SetCaptureControl(nullptr);
   }
   const BYTE state = MouseState();
+  if (state == gsRowSizingEh) FRowHeightDragged = true;
   TCustomGridEh::MouseUp(Button, Shift, X, Y);
+  FRowHeightDragged = false;
   if (Button == mbRight && GetCaptureControl() == this && !FTracking) SetCaptureControl(nullptr);
   if (state == gsColSizingEh || state == gsRowSizingEh || columnMoved) return;
   // A left release on a data column's title is a title click, on a data

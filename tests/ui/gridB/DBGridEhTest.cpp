@@ -799,6 +799,33 @@ TEST_F(DBGridEhTest, ParentFontAndColourReachTitlesAndFooters) {
   EXPECT_EQ(g->FooterColor(), clYellow);
 }
 
+TEST_F(DBGridEhTest, DraggedRowHeightBecomesEveryDataRowsHeight) {
+  auto* g = ReportGrid(640, 260);
+  const int top = g->TitleRowCount();
+  const int before = g->RowHeights(top);
+  const TRect indicator = g->CellBounds(0, top);
+  POINT a = ScreenPoint(g, indicator.left + 4, indicator.bottom), b = ScreenPoint(g, indicator.left + 4, indicator.bottom + 8);
+  // Not without RowSizingAllowed.
+  SimulateDrag(a.x, a.y, b.x, b.y, 4);
+  PumpVcl();
+  EXPECT_EQ(g->RowHeights(top), before);
+  g->SetRowSizingAllowed(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  SimulateDrag(a.x, a.y, b.x, b.y, 4);
+  PumpVcl();
+  EXPECT_EQ(g->RowHeights(top), before + 8);
+  EXPECT_EQ(g->RowHeights(top + 3), before + 8);
+  EXPECT_GT(g->RowHeight(), 0);
+  // Over a data cell's border nothing is sized.
+  const TRect cell = g->CellBounds(2, top + 1);
+  a = ScreenPoint(g, cell.left + 20, cell.bottom);
+  b = ScreenPoint(g, cell.left + 20, cell.bottom + 10);
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  SimulateDrag(a.x, a.y, b.x, b.y, 4);
+  PumpVcl();
+  EXPECT_EQ(g->RowHeights(top + 1), before + 8);
+}
+
 namespace {
 // A list that takes records dragged from the grid.
 struct DropLog : TObject {
