@@ -928,6 +928,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   TColumnEh* SelectedColumn() const;
   TField* SelectedField() const;
   TField* CurrentField() const { return SelectedField(); }
+  // Makes current the columns bound to Field (the last of them stays).
+  void FocusFieldColumn(TField* Field);
+  // Adds every field of the dataset to List.
+  virtual void ListDataSetFields(std::vector<TField*>& List);
   int VisibleDataRowCount() const { return FDataRowCount; }
   // Rows of records the grid shows now (the data link's filled window).
   int DataRowsShown() const;
@@ -1145,6 +1149,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool CanSelectCell(int Col, int Row) override;
   void AfterColumnMove(int From, int To) override;
   bool StartColumnDrag(int& Origin, int& Target, TPoint Point) override;
+  void DetectSizingState(int X, int Y, const GridLayout& Layout, BYTE& State, int& Index, int& Pos,
+                         int& Offset) override;
 
   virtual void DoGetFooterParams(int DataCol, int Row, TColumnEh* Column, TFont* AFont, TColor& Background,
                                  TAlignment& Alignment, TGridDrawState State, String& Text);

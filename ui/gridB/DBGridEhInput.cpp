@@ -385,6 +385,17 @@ void TCustomDBGridEh::MoveToColumn(int DataCol) {
   if (OnColEnter) OnColEnter(this);
 }
 
+void TCustomDBGridEh::FocusFieldColumn(TField* Field) {
+  for (int i = 0; i < FColumns->Count(); ++i)
+    if (FColumns->Items(i)->Field() == Field) MoveToColumn(i);
+}
+
+void TCustomDBGridEh::ListDataSetFields(std::vector<TField*>& List) {
+  TDataSet* ds = DataSet();
+  if (!ds) return;
+  for (int i = 0; i < ds->Fields()->Count(); ++i) List.push_back(ds->Fields()->Fields(i));
+}
+
 void TCustomDBGridEh::ExtendRowSelection(bool Shift, int Distance) {
   TDataSet* ds = DataSet();
   if (!Shift || !FDBOptions.Contains(dgMultiSelect) || !FAllowedSelections.Contains(gstRecordBookmarks)) {
@@ -763,6 +774,20 @@ void TCustomDBGridEh::KeyPress(char& Key) {
 bool TCustomDBGridEh::CanSelectCell(int Col, int Row) {
   (void)Row;
   return Col >= IndicatorOffset();
+}
+
+void TCustomDBGridEh::DetectSizingState(int X, int Y, const GridLayout& Layout, BYTE& State, int& Index, int& Pos,
+                                        int& Offset) {
+  TCustomGridEh::DetectSizingState(X, Y, Layout, State, Index, Pos, Offset);
+  // Rows are sized in the indicator only, not in frozen data columns.
+  if (State == gsRowSizingEh) {
+    const int indicatorEnd = IndicatorOffset() > 0 ? CellBounds(0, Index).right : 0;
+    const int x = RightToLeft() ? ClientWidth() - X : X;
+    if (x >= indicatorEnd) {
+      State = gsNormalEh;
+      Index = -1;
+    }
+  }
 }
 
 BYTE TCustomDBGridEh::SizingStateAt(int X, int Y, int& Index, int& Offset) {

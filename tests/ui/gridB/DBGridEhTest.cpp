@@ -803,27 +803,49 @@ TEST_F(DBGridEhTest, DraggedRowHeightBecomesEveryDataRowsHeight) {
   auto* g = ReportGrid(640, 260);
   const int top = g->TitleRowCount();
   const int before = g->RowHeights(top);
-  const TRect indicator = g->CellBounds(0, top);
-  POINT a = ScreenPoint(g, indicator.left + 4, indicator.bottom), b = ScreenPoint(g, indicator.left + 4, indicator.bottom + 8);
+  // Drags the lower border of a grid cell down by Dy, clicks apart.
+  auto dragBorder = [&](int Col, int Row, int Dx, int Dy) {
+    const TRect r = g->CellBounds(Col, Row);
+    const POINT a = ScreenPoint(g, r.left + Dx, r.bottom), b = ScreenPoint(g, r.left + Dx, r.bottom + Dy);
+    std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+    SimulateDrag(a.x, a.y, b.x, b.y, 4);
+    PumpVcl();
+  };
   // Not without RowSizingAllowed.
-  SimulateDrag(a.x, a.y, b.x, b.y, 4);
-  PumpVcl();
+  dragBorder(0, top, 4, 8);
   EXPECT_EQ(g->RowHeights(top), before);
   g->SetRowSizingAllowed(true);
-  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
-  SimulateDrag(a.x, a.y, b.x, b.y, 4);
-  PumpVcl();
+  dragBorder(0, top, 4, 8);
   EXPECT_EQ(g->RowHeights(top), before + 8);
   EXPECT_EQ(g->RowHeights(top + 3), before + 8);
   EXPECT_GT(g->RowHeight(), 0);
-  // Over a data cell's border nothing is sized.
-  const TRect cell = g->CellBounds(2, top + 1);
-  a = ScreenPoint(g, cell.left + 20, cell.bottom);
-  b = ScreenPoint(g, cell.left + 20, cell.bottom + 10);
-  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
-  SimulateDrag(a.x, a.y, b.x, b.y, 4);
-  PumpVcl();
+  // Over a data cell's border nothing is sized, nor over a frozen data
+  // column's.
+  dragBorder(2, top + 1, 20, 10);
   EXPECT_EQ(g->RowHeights(top + 1), before + 8);
+  g->SetFrozenCols(1);
+  PumpVcl();
+  dragBorder(1, top + 1, 20, 10);
+  EXPECT_EQ(g->RowHeights(top + 1), before + 8);
+}
+
+TEST_F(DBGridEhTest, FieldsListAndFocusByField) {
+  auto* g = ReportGrid(640, 260);
+  std::vector<TField*> fields;
+  g->ListDataSetFields(fields);
+  ASSERT_EQ(fields.size(), static_cast<size_t>(query->Fields()->Count()));
+  EXPECT_EQ(fields[4], query->FieldByName("SumTotal"));
+  // The columns of a field become current; a field no column shows moves
+  // nothing.
+  g->FocusFieldColumn(query->FieldByName("CustomHumans"));
+  EXPECT_EQ(g->SelectedIndex(), 3);
+  g->FocusFieldColumn(query->FieldByName("OrderState"));
+  EXPECT_EQ(g->SelectedIndex(), 3);
+  auto* bare = Make<TDBGridEh>(10, 280, 200, 100);
+  fields.clear();
+  bare->ListDataSetFields(fields);
+  EXPECT_TRUE(fields.empty());
+  EXPECT_EQ(bare->CurrentField(), nullptr);
 }
 
 namespace {
