@@ -1244,6 +1244,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   // a rectangle of cells.
   enum TGridInteractionEh { NoInteraction, RowSelecting, ColSelecting, RectSelecting, FrozenColSizing };
   TGridInteractionEh FInteraction = NoInteraction;
+  // The mouse, pressed on a data cell, drags the current cell along.
+  bool FDataTracking = false;
   TPoint FMouseMovePos{};
   // The auto-scroll timer's interval; -1 while it is stopped.
   int FAutoScrollInterval = -1;

@@ -730,7 +730,7 @@ void TCustomDBGridEh::WMTimerEh(TMessage& Message) {
     RowMoveTimerStep();
     return;
   }
-  if (Message.WParam == AutoScrollTimer && FInteraction != NoInteraction) {
+  if (Message.WParam == AutoScrollTimer && (FInteraction != NoInteraction || FDataTracking)) {
     AutoScrollStep();
     return;
   }
@@ -981,8 +981,15 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     if (kind == ckCheckbox || kind == ckImages) FPressedCheckCell = cell;
   }
   if (currentCell && Button == mbLeft && !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) &&
-      FDBOptions.Contains(dgEditing))
+      FDBOptions.Contains(dgEditing)) {
     ShowCellEditor();
+  } else if (Button == mbLeft && !indicator && FInteraction == NoInteraction && !FSelectedCellPressed &&
+             !(multi && FDBOptions.Contains(dgRowSelect))) {
+    // Dragging on moves the current cell with the mouse.
+    FDataTracking = true;
+    FMouseMovePos = Point(X, Y);
+    SetCaptureControl(this);
+  }
   TControl::MouseDown(Button, Shift, X, Y);
 }
 
@@ -1143,7 +1150,7 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
     TControl::MouseMove(Shift, X, Y);
     return;
   }
-  if (FInteraction == NoInteraction) {
+  if (FInteraction == NoInteraction && !FDataTracking) {
     TCustomGridEh::MouseMove(Shift, X, Y);
     return;
   }
@@ -1176,7 +1183,7 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
     } else if (dataRow != CurrentDataRow() || dataCol != SelectedIndex()) {
       FDataLink->MoveBy(dataRow - CurrentDataRow());
       MoveToColumn(dataCol);
-      FSelection.Rect()->Select(dataCol, DataSet()->Bookmark(), true);
+      if (FInteraction == RectSelecting) FSelection.Rect()->Select(dataCol, DataSet()->Bookmark(), true);
     }
   }
   AutoScrollStep();
@@ -1233,7 +1240,7 @@ void TCustomDBGridEh::AutoScrollStep() {
   } else {
     if (records != 0) FDataLink->MoveBy(records);
     if (dh > 0) MoveToColumn(SelectedIndex() + (x < left ? -1 : 1));
-    FSelection.Rect()->Select(SelectedIndex(), DataSet()->Bookmark(), true);
+    if (FInteraction == RectSelecting) FSelection.Rect()->Select(SelectedIndex(), DataSet()->Bookmark(), true);
   }
   Update();
   RestartAutoScroll(std::max(0, 200 - d * 15));
@@ -1330,8 +1337,9 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     Button = mbRight;
     if (GetCaptureControl() == this) SetCaptureControl(nullptr);
   }
-  if (FInteraction != NoInteraction) {
+  if (FInteraction != NoInteraction || FDataTracking) {
     FInteraction = NoInteraction;
+    FDataTracking = false;
     StopAutoScroll();
     SetCaptureControl(nullptr);
   }

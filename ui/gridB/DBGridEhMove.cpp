@@ -297,4 +297,10 @@ void TCustomDBGridEh::WMCancelModeEh(TMessage& Message) {
   FTraceSizing = false;
   if (FInteraction == FrozenColSizing) EndFrozenSizing(false);
   EndTracking();
+  // A selection being dragged stops where it is.
+  if (FInteraction != NoInteraction || FDataTracking) {
+    FInteraction = NoInteraction;
+    FDataTracking = false;
+    StopAutoScroll();
+  }
 }

@@ -265,6 +265,7 @@ void TCustomDBGridEh::EndTracking() {
   FPressedTitleCol = -1;
   FTitlePressed = false;
   FInteraction = NoInteraction;
+  FDataTracking = false;
   StopAutoScroll();
 }
 

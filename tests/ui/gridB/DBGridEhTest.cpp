@@ -848,6 +848,42 @@ TEST_F(DBGridEhTest, FieldsListAndFocusByField) {
   EXPECT_EQ(bare->CurrentField(), nullptr);
 }
 
+TEST_F(DBGridEhTest, DraggingInASingleSelectGridMovesTheRecord) {
+  auto* g = ReportGrid(640, 180);
+  query->First();
+  PumpVcl();
+  const int top = g->TitleRowCount();
+  const TRect first = g->CellBounds(2, top), fourth = g->CellBounds(2, top + 3);
+  POINT p = ScreenPoint(g, first.left + 5, first.top + 4);
+  SimulateMouseDown(p.x, p.y);
+  PumpVcl();
+  p = ScreenPoint(g, fourth.left + 5, fourth.top + 4);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(query->RecNo(), 4);
+  EXPECT_EQ(g->SelectedRows()->Count(), 0);
+  // Below the rows the records scroll by until the last.
+  GridLayout l;
+  g->CalcLayout(l);
+  p = ScreenPoint(g, fourth.left + 5, l.Vert.ScrollEnd + 20);
+  SimulateMouseMove(p.x, p.y);
+  for (int i = 0; i < 40 && !query->Eof(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    PumpVcl();
+  }
+  EXPECT_EQ(query->RecNo(), query->RecordCount());
+  SimulateMouseUp(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(g->AutoScrollInterval(), -1);
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+  // A plain move afterwards moves nothing.
+  const int at = query->RecNo();
+  p = ScreenPoint(g, first.left + 5, first.top + 4);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(query->RecNo(), at);
+}
+
 namespace {
 // A list that takes records dragged from the grid.
 struct DropLog : TObject {
