@@ -984,10 +984,11 @@ class TCustomDBGridEh : public TCustomGridEh {
   void SelectAllRecords() { FSelection.SelectAll(); }
   void MoveToColumn(int DataCol);
 
-  // --- incremental search in the current column
   // The interval of the timer that scrolls while a selection is dragged
   // outside the data cells; -1 while it is stopped.
   int AutoScrollInterval() const { return FAutoScrollInterval; }
+
+  // --- incremental search in the current column
   bool Searching() const { return FSearching; }
   const String& SearchText() const { return FSearchText; }
   // Adds Text to the search text and goes to the first record (Direction 2),
@@ -1240,8 +1241,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   // Row extension with Shift: the record where it started.
   TBookmark FSelectionAnchor;
   // What a drag with the mouse pressed does: select rows from the indicator
-  // or in a row-selecting grid, columns along their titles' lower edges, or
-  // a rectangle of cells.
+  // or in a row-selecting grid, columns along their titles' lower edges, a
+  // rectangle of cells, or size a frozen column.
   enum TGridInteractionEh { NoInteraction, RowSelecting, ColSelecting, RectSelecting, FrozenColSizing };
   TGridInteractionEh FInteraction = NoInteraction;
   // The mouse, pressed on a data cell, drags the current cell along.
@@ -1355,17 +1356,16 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool FTitlePressed = false;
   // The mouse is captured for a tracked press.
   bool FTracking = false;
-  // A right press on a title handled as a left one, so that the column can
-  // be dragged with the right button; and whether such a drag moved it.
   // A left press being handled with the drag mode switched to manual, and
   // whether it fell on a selected cell.
   bool FAutoDrag = false;
   bool FSelectedCellPressed = false;
-  // A column sized live: its grid column and the press's distance from its
-  // border.
-  bool FTraceSizing = false;
   // The double click being handled fitted a column.
   bool FColumnFitted = false;
+  // A column sized by this grid (live, or a frozen column's dotted line):
+  // its grid column, the press's distance from its border and where the
+  // border is.
+  bool FTraceSizing = false;
   int FSizingIndex = -1;
   int FSizingOffset = 0;
   int FSizingPos = 0;
@@ -1379,6 +1379,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   void TraceSizingTo(int X);
   // The check-box or image cell a left press fell on.
   TGridCoord FPressedCheckCell{-1, -1};
+  // A right press on a title handled as a left one, so that the column can
+  // be dragged with the right button; whether such a drag moved it; and a
+  // right release being handled.
   bool FSwapButtons = false;
   bool FRightDragged = false;
   bool FInRButtonUp = false;
