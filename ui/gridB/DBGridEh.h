@@ -1385,6 +1385,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool FSwapButtons = false;
   bool FRightDragged = false;
   bool FInRButtonUp = false;
+  // The wheel is being handed to a dropped list or the filter editor.
+  bool FWheelForwarding = false;
   // Whether the base grid would start sizing a row or column at a point,
   // and which (its grid index and the point's distance from the border).
   bool OnSizingBorder(int X, int Y);

@@ -5,6 +5,7 @@
 
 #include "classes/Resources.h"
 #include "gridB/DBGridEh.h"
+#include "gridB/DBGridEhEdit.h"
 #include "gridB/DBGridEhService.h"
 #include "gridB/DBGridEhUtils.h"
 #include "gridB/PrViewEh.h"
@@ -1429,6 +1430,26 @@ void TCustomDBGridEh::DblClick() {
 }
 
 bool TCustomDBGridEh::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+  // A dropped list of the editor, or the filter editor while a filter cell
+  // is edited, takes the wheel: the record stays.
+  TWinControl* taker = nullptr;
+  if (auto* e = dynamic_cast<TDBGridInplaceEdit*>(InplaceEditor()); e && e->ListVisible() && e->PickListBox())
+    taker = e->PickListBox();
+  else if (FFilterEditing && FFilterEdit)
+    taker = FFilterEdit;
+  if (taker) {
+    // A wheel the taker hands back to its parent ends here.
+    if (taker->HandleAllocated() && !FWheelForwarding) {
+      struct Forwarding {
+        bool& flag;
+        ~Forwarding() { flag = false; }
+      } forwarding{FWheelForwarding};
+      FWheelForwarding = true;
+      taker->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(WheelDelta))),
+                     MAKELPARAM(static_cast<WORD>(MousePos.x), static_cast<WORD>(MousePos.y)));
+    }
+    return true;
+  }
   if (OnMouseWheel) {
     bool handled = false;
     OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);

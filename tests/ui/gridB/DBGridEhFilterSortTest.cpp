@@ -752,6 +752,12 @@ TEST_F(DBGridEhFilterSortTest, FilterRowEditsAndAppliesThroughKeysAndMouse) {
   ASSERT_NE(g->FilterEditor(), nullptr);
   EXPECT_TRUE(g->FilterEditor()->Visible());
   EXPECT_EQ(g->FilterCol(), 4);
+  // While the filter cell is edited the wheel leaves the records alone.
+  const POINT over = ScreenPoint(g, 200, 120);
+  SimulateWheel(over.x, over.y, -WHEEL_DELTA);
+  PumpVcl();
+  EXPECT_EQ(query->RecNo(), 1);
+  ASSERT_TRUE(g->FilterEditing());
   SimulateText(">50");
   Press(VK_RETURN);
   EXPECT_EQ(log.filters, 1);
