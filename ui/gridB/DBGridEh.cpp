@@ -358,6 +358,15 @@ void TCustomDBGridEh::SetAutoFitColWidths(bool Value) {
   RequestLayout();
 }
 
+void TCustomDBGridEh::CMFontChangedEh(TMessage& Message) {
+  TCustomGridEh::Dispatch(Message);
+  if (!FColumns || ComponentState().Contains(csDestroying)) return;
+  // Columns without a font of their own take the new one; rows follow.
+  HoldLayout();
+  for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->SyncDefaultFont();
+  ReleaseLayout();
+}
+
 void TCustomDBGridEh::CMParentFontChangedEh(TMessage& Message) {
   TCustomGridEh::Dispatch(Message);
   if (!ParentFont()) return;
@@ -1083,10 +1092,16 @@ void TCustomDBGridEh::FitColumnWidths(const std::vector<TColumnEh*>& List) {
   ds->EnableControls();
   if (FAutoFitColWidths) return;
   HoldLayout();
-  struct Release {
-    TCustomDBGridEh* g;
-    ~Release() { g->ReleaseLayout(); }
-  } release{this};
+  try {
+    FitColumnWidthsTo(List, widths);
+  } catch (...) {
+    DropLayoutHold();
+    throw;
+  }
+  ReleaseLayout();
+}
+
+void TCustomDBGridEh::FitColumnWidthsTo(const std::vector<TColumnEh*>& List, std::vector<int>& Widths) {
   for (size_t i = 0; i < List.size(); ++i) {
     TColumnEh* c = List[i];
     // The footers' texts too.
@@ -1097,9 +1112,9 @@ void TCustomDBGridEh::FitColumnWidths(const std::vector<TColumnEh*>& List) {
       TAlignment al = f->Alignment();
       String text = FooterText(row, c);
       DoGetFooterParams(c->Index(), row, c, Canvas()->Font(), bg, al, TGridDrawState(), text);
-      widths[i] = std::max(widths[i], MeasureTextWidth(Canvas(), text) + 5);
+      Widths[i] = std::max(Widths[i], MeasureTextWidth(Canvas(), text) + 5);
     }
-    c->SetWidth(widths[i]);
+    c->SetWidth(Widths[i]);
   }
 }
 

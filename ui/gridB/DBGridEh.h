@@ -1120,6 +1120,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   // columns and Column.
   void FitColumnWidths(const std::vector<TColumnEh*>& List);
   void FitColumnsToContent(TColumnEh* Column);
+  // The last part of the fitting: the footers' widths, then the columns
+  // are set.
+  void FitColumnWidthsTo(const std::vector<TColumnEh*>& List, std::vector<int>& Widths);
   // Tree view: the width of the level boxes before the first column's text
   // in the row being read (0 outside a tree view or another column).
   int NodeAreaWidth(int DataCol);
@@ -1182,6 +1185,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   void FooterFontChanged(TObject*);
   // The parent's font and colour reach the title and footer fonts and the
   // footer colour.
+  void CMFontChangedEh(TMessage& Message);
   void CMParentFontChangedEh(TMessage& Message);
   void CMParentColorChangedEh(TMessage& Message);
   bool FSelfChangingFonts = false;
@@ -1436,6 +1440,7 @@ class TCustomDBGridEh : public TCustomGridEh {
     VCL_MESSAGE_HANDLER(WM_RBUTTONUP, TMessage, WMRButtonUpEh)
     VCL_MESSAGE_HANDLER(WM_CONTEXTMENU, TMessage, WMContextMenuEh)
     VCL_MESSAGE_HANDLER(WM_SETCURSOR, TWMSetCursor, WMSetCursorEh)
+    VCL_MESSAGE_HANDLER(CM_FONTCHANGED, TMessage, CMFontChangedEh)
     VCL_MESSAGE_HANDLER(CM_PARENTFONTCHANGED, TMessage, CMParentFontChangedEh)
     VCL_MESSAGE_HANDLER(CM_PARENTCOLORCHANGED, TMessage, CMParentColorChangedEh)
   END_MESSAGE_MAP(TCustomGridEh)

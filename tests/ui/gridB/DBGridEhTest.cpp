@@ -787,6 +787,16 @@ TEST_F(DBGridEhTest, ParentFontAndColourReachTitlesAndFooters) {
   EXPECT_EQ(g->TitleFont()->Size(), 15);
   EXPECT_EQ(g->FooterFont()->Size(), 15);
   EXPECT_TRUE(g->ParentFont());
+  // The grid's font reaches its columns and the height of its rows.
+  const int rowHeight = g->RowHeights(g->TitleRowCount());
+  form->Font()->SetSize(24);
+  PumpVcl();
+  EXPECT_EQ(g->Columns()->Count() > 0 ? g->Columns()->Items(0)->Font()->Size() : 24, 24);
+  EXPECT_GT(g->RowHeights(g->TitleRowCount()), rowHeight);
+  // Its own font too.
+  g->Font()->SetSize(9);
+  PumpVcl();
+  EXPECT_LT(g->RowHeights(g->TitleRowCount()), rowHeight + 1);
   // A title font of its own ends the parent font.
   g->TitleFont()->SetSize(20);
   EXPECT_FALSE(g->ParentFont());
