@@ -9,6 +9,7 @@
 #include "gridB/ToolCtrlsEh.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/SysUtils.h"
+#include "vcl/Menus.h"
 
 TFindDialogProcEh FindDialogProc = nullptr;
 
@@ -83,6 +84,7 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
   Property("RowHeight", &Self::RowHeight, &Self::SetRowHeight).Default(0),
   Property("RowLines", &Self::RowLines, &Self::SetRowLines).Default(0),
+  Property("RowSizingAllowed", &Self::RowSizingAllowed, &Self::SetRowSizingAllowed).Default(false),
   Property("HorzScrollBar", &Self::HorzScrollBar, &Self::SetHorzScrollBar),
   Property("STFilter", &Self::STFilter, &Self::SetSTFilter),
   Property("SumList", &Self::SumList),
@@ -188,6 +190,11 @@ void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation)
     FTitleImages = nullptr;
     Invalidate();
   }
+  // A popup menu being freed leaves every column that uses it.
+  if (Operation == opRemove && AComponent != nullptr && FColumns)
+    for (int i = 0; i < FColumns->Count(); ++i)
+      if (static_cast<TComponent*>(FColumns->Items(i)->PopupMenu()) == AComponent)
+        FColumns->Items(i)->SetPopupMenu(nullptr);
   TCustomGridEh::Notification(AComponent, Operation);
   if (Operation != opRemove || !FDataLink) return;
   if (AComponent == DataSource()) SetDataSource(nullptr);
@@ -254,6 +261,31 @@ void TCustomDBGridEh::SetOptions(TDBGridOptions Value) {
 }
 
 void TCustomDBGridEh::SetOptionsBase(TGridOptions Value) { TCustomGridEh::SetOptions(Value); }
+
+void TCustomDBGridEh::SetRowSizingAllowed(bool Value) {
+  if (Value == FRowSizingAllowed) return;
+  FRowSizingAllowed = Value;
+  TGridOptions o = FOptions;
+  if (Value) o.Include(goRowSizing);
+  else o.Exclude(goRowSizing);
+  SetOptionsBase(o);
+}
+
+void TCustomDBGridEh::AfterRowHeightsChange() {
+  if (FRowHeightDragged) {
+    // A data row sized with the mouse gives every data row its height.
+    FRowHeightDragged = false;
+    for (int row = TitleRowCount(); row < RowCount(); ++row)
+      if (RowHeights(row) != DefaultRowHeight()) {
+        const int height = RowHeights(row);
+        SetRowLines(0);
+        SetRowHeight(height);
+        SyncVertScrollBar();
+        break;
+      }
+  }
+  TCustomGridEh::AfterRowHeightsChange();
+}
 
 void TCustomDBGridEh::SetOptionsEh(TDBGridEhOptions Value) {
   if (Value == FOptionsEh) return;
@@ -326,14 +358,45 @@ void TCustomDBGridEh::SetAutoFitColWidths(bool Value) {
   RequestLayout();
 }
 
+void TCustomDBGridEh::CMFontChangedEh(TMessage& Message) {
+  TCustomGridEh::Dispatch(Message);
+  if (!FColumns || ComponentState().Contains(csDestroying)) return;
+  // Columns without a font of their own take the new one; rows follow.
+  HoldLayout();
+  for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->SyncDefaultFont();
+  ReleaseLayout();
+}
+
+void TCustomDBGridEh::CMParentFontChangedEh(TMessage& Message) {
+  TCustomGridEh::Dispatch(Message);
+  if (!ParentFont()) return;
+  // The title and footer fonts follow the parent's too, and stay parent
+  // fonts.
+  struct Changing {
+    bool& flag;
+    ~Changing() { flag = false; }
+  } changing{FSelfChangingFonts};
+  FSelfChangingFonts = true;
+  FTitleFont->Assign(Font());
+  FFooterFont->Assign(Font());
+  RequestLayout();
+}
+
+void TCustomDBGridEh::CMParentColorChangedEh(TMessage& Message) {
+  TCustomGridEh::Dispatch(Message);
+  if (!ParentColor()) return;
+  FFooterColor = Color();
+  Invalidate();
+}
+
 void TCustomDBGridEh::TitleFontChanged(TObject*) {
-  if (!ComponentState().Contains(csLoading)) SetParentFont(false);
+  if (!ComponentState().Contains(csLoading) && !FSelfChangingFonts) SetParentFont(false);
   for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->Title()->RefreshDefaultFont();
   if (FDBOptions.Contains(dgTitles)) RequestLayout();
 }
 
 void TCustomDBGridEh::FooterFontChanged(TObject*) {
-  if (!ComponentState().Contains(csLoading)) SetParentFont(false);
+  if (!ComponentState().Contains(csLoading) && !FSelfChangingFonts) SetParentFont(false);
   for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->Footer()->ReloadInheritedFont();
   if (FFooterRowCount > 0) RequestLayout();
 }
@@ -979,6 +1042,97 @@ void TCustomDBGridEh::DrawIndicatorCell(int Row, const TRect& Rect) {
   }
 }
 
+void TCustomDBGridEh::FitColumnWidths(const std::vector<TColumnEh*>& List) {
+  if (List.empty()) return;
+  std::vector<int> widths;
+  // The titles: caption (or image) beside the room of the sort marker.
+  for (TColumnEh* c : List) {
+    TColumnTitleEh* t = c->Title();
+    const int marking = t->SortMarkerWidth() >= 3 ? t->SortMarkerWidth() + 2 : 4;
+    if (FTitleImages && t->ImageIndex() >= 0) {
+      widths.push_back(marking + FTitleImages->Width());
+      continue;
+    }
+    Canvas()->SetFont(t->Font());
+    const std::vector<String> parts = TitleParts(c->Index());
+    const String caption = FUseMultiTitle && !parts.empty() ? parts.back() : t->Caption();
+    const int text = t->Orientation() == tohVertical ? Canvas()->TextHeight("Wg") : MeasureTextWidth(Canvas(), caption);
+    widths.push_back(text + marking);
+  }
+  if (!FDataLink->Active()) return;
+  // Every record's text, in the font and colours its handler gives it.
+  TDataSet* ds = DataSet();
+  ds->DisableControls();
+  try {
+    SaveViewPosition();
+    ds->First();
+    while (!ds->Eof()) {
+      for (size_t i = 0; i < List.size(); ++i) {
+        TColumnEh* c = List[i];
+        const int extra = 4;
+        int w;
+        if (c->ColumnKind() == ckCheckbox) {
+          w = extra + SystemCheckBoxWidth;
+        } else {
+          Canvas()->SetFont(c->Font());
+          TColor bg = c->Color();
+          DoGetCellParams(c, Canvas()->Font(), bg, TGridDrawState());
+          w = extra + MeasureTextWidth(Canvas(), c->DisplayText());
+        }
+        widths[i] = std::max(widths[i], w);
+      }
+      if (ds->IsSequenced() && ds->RecNo() >= ds->RecordCount()) break;
+      ds->Next();
+    }
+    RestoreViewPosition();
+  } catch (...) {
+    ds->EnableControls();
+    throw;
+  }
+  ds->EnableControls();
+  if (FAutoFitColWidths) return;
+  HoldLayout();
+  try {
+    FitColumnWidthsTo(List, widths);
+  } catch (...) {
+    DropLayoutHold();
+    throw;
+  }
+  ReleaseLayout();
+}
+
+void TCustomDBGridEh::FitColumnWidthsTo(const std::vector<TColumnEh*>& List, std::vector<int>& Widths) {
+  for (size_t i = 0; i < List.size(); ++i) {
+    TColumnEh* c = List[i];
+    // The footers' texts too.
+    for (int row = 0; row < FFooterRowCount; ++row) {
+      TColumnFooterEh* f = c->FooterForRow(row);
+      Canvas()->SetFont(f->Font());
+      TColor bg = f->Color();
+      TAlignment al = f->Alignment();
+      String text = FooterText(row, c);
+      DoGetFooterParams(c->Index(), row, c, Canvas()->Font(), bg, al, TGridDrawState(), text);
+      Widths[i] = std::max(Widths[i], MeasureTextWidth(Canvas(), text) + 5);
+    }
+    c->SetWidth(Widths[i]);
+  }
+}
+
+void TCustomDBGridEh::FitColumnsToContent(TColumnEh* Column) {
+  std::vector<TColumnEh*> list;
+  if (FSelection.SelectionType() == gstColumns) {
+    for (int i = 0; i < FSelection.Columns()->Count(); ++i) list.push_back(FSelection.Columns()->Items(i));
+  } else if (FSelection.SelectionType() == gstAll) {
+    for (int i = 0; i < FColumns->Count(); ++i) list.push_back(FColumns->Items(i));
+  }
+  if (Column && std::find(list.begin(), list.end(), Column) == list.end()) list.push_back(Column);
+  FitColumnWidths(list);
+}
+
+int TCustomDBGridEh::TitleBandHeight(const TRect& Rect) const {
+  return (Rect.bottom - Rect.top + 1 - (TitleRowHeight() - PlainTitleRowHeight())) / TitleLevelCount();
+}
+
 void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
   TColumnEh* c = FColumns->Items(DataCol);
   TColumnTitleEh* t = c->Title();
@@ -1052,10 +1206,9 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
   // Several levels: each part of the caption is a band; neighbouring
   // columns with the same leading parts share one cell across their bands.
   const std::vector<String> parts = TitleParts(DataCol);
-  const int levels = TitleLevelCount();
   // Bands share the height the title row would have without vertical
   // captions; a vertical leaf takes what they add.
-  const int bandH = (Rect.bottom - Rect.top + 1 - (TitleRowHeight() - PlainTitleRowHeight())) / levels;
+  const int bandH = TitleBandHeight(Rect);
   const int line = FDBOptions.Contains(dgColLines) ? GridLineWidth() : 0;
   auto samePrefix = [&](int other, size_t depth) {
     if (other < 0 || other >= FColumns->Count() || !FColumns->Items(other)->Visible()) return false;

@@ -414,6 +414,13 @@ class TColumnEh : public TCollectionItem {
   void SetEndEllipsis(bool Value);
   bool ToolTips() const;
   void SetToolTips(bool Value);
+  // A double click on a check box or image cell steps its value (and a
+  // single click then does not).
+  bool DblClickNextVal() const;
+  void SetDblClickNextVal(bool Value);
+  // The menu a right click on the column's cells or title pops up.
+  TPopupMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(TPopupMenu* Value);
   bool WordWrap() const { return FWordWrap; }
   void SetWordWrap(bool Value);
   // Printing leaves a value out when it repeats the one above it.
@@ -519,6 +526,9 @@ class TColumnEh : public TCollectionItem {
   bool FEndEllipsisSet = false;
   bool FToolTips = false;
   bool FToolTipsSet = false;
+  TPopupMenu* FPopupMenu = nullptr;
+  bool FDblClickNextVal = false;
+  bool FDblClickNextValSet = false;
   bool FWordWrap = false;
   TTextLayoutEh FLayout = tlTopEh;
   bool FLayoutSet = false;
@@ -620,6 +630,7 @@ class TDBGridEhColumnDefValuesEh : public TPersistent {
   explicit TDBGridEhColumnDefValuesEh(TCustomDBGridEh* Grid);
   TColumnTitleDefValuesEh* Title() const { return FTitle.get(); }
   TColumnFooterDefValuesEh* Footer() const { return FFooter.get(); }
+  bool DblClickNextVal = false;
   bool EndEllipsis = false;
   bool ToolTips = false;
   TTextLayoutEh Layout = tlTopEh;
@@ -868,6 +879,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   void SetUseMultiTitle(bool Value);
   int RowHeight() const { return FRowHeight; }
   void SetRowHeight(int Value);
+  // Data rows may be sized by the indicator's row borders.
+  bool RowSizingAllowed() const { return FRowSizingAllowed; }
+  void SetRowSizingAllowed(bool Value);
   int RowLines() const { return FRowLines; }
   void SetRowLines(int Value);
   int TitleHeight() const { return FTitleHeight; }
@@ -914,6 +928,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   TColumnEh* SelectedColumn() const;
   TField* SelectedField() const;
   TField* CurrentField() const { return SelectedField(); }
+  // Makes current the columns bound to Field (the last of them stays).
+  void FocusFieldColumn(TField* Field);
+  // Adds every field of the dataset to List.
+  virtual void ListDataSetFields(std::vector<TField*>& List);
   int VisibleDataRowCount() const { return FDataRowCount; }
   // Rows of records the grid shows now (the data link's filled window).
   int DataRowsShown() const;
@@ -965,6 +983,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool CellIsSelected(int DataCol, const TBookmark& Bookmark);
   void SelectAllRecords() { FSelection.SelectAll(); }
   void MoveToColumn(int DataCol);
+
+  // The interval of the timer that scrolls while a selection is dragged
+  // outside the data cells; -1 while it is stopped.
+  int AutoScrollInterval() const { return FAutoScrollInterval; }
 
   // --- incremental search in the current column
   bool Searching() const { return FSearching; }
@@ -1093,6 +1115,14 @@ class TCustomDBGridEh : public TCustomGridEh {
   int MemSetTopRow(int Row, bool ProbeOnly);
   void MemVertScroll(int Code);
   void MemClampTopRow();
+  // Sets each listed column's width to what its title, its cells in every
+  // record and its footers need; FitColumnsToContent fits the selected
+  // columns and Column.
+  void FitColumnWidths(const std::vector<TColumnEh*>& List);
+  void FitColumnsToContent(TColumnEh* Column);
+  // The last part of the fitting: the footers' widths, then the columns
+  // are set.
+  void FitColumnWidthsTo(const std::vector<TColumnEh*>& List, std::vector<int>& Widths);
   // Tree view: the width of the level boxes before the first column's text
   // in the row being read (0 outside a tree view or another column).
   int NodeAreaWidth(int DataCol);
@@ -1106,6 +1136,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   void DrawGridCell(int Col, int Row, const TRect& Rect, TGridDrawState State) override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
+  void WndProc(TMessage& Message) override;
+  // One step of scrolling while a selection is dragged outside the data
+  // cells (also run by the auto-scroll timer).
+  virtual void AutoScrollStep();
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -1119,6 +1153,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool CanSelectCell(int Col, int Row) override;
   void AfterColumnMove(int From, int To) override;
   bool StartColumnDrag(int& Origin, int& Target, TPoint Point) override;
+  void DetectSizingState(int X, int Y, const GridLayout& Layout, BYTE& State, int& Index, int& Pos,
+                         int& Offset) override;
 
   virtual void DoGetFooterParams(int DataCol, int Row, TColumnEh* Column, TFont* AFont, TColor& Background,
                                  TAlignment& Alignment, TGridDrawState State, String& Text);
@@ -1147,6 +1183,16 @@ class TCustomDBGridEh : public TCustomGridEh {
   void SumListAfterRecalcAll(TObject*);
   void TitleFontChanged(TObject*);
   void FooterFontChanged(TObject*);
+  // The parent's font and colour reach the title and footer fonts and the
+  // footer colour.
+  void CMFontChangedEh(TMessage& Message);
+  void CMParentFontChangedEh(TMessage& Message);
+  void CMParentColorChangedEh(TMessage& Message);
+  bool FSelfChangingFonts = false;
+  bool FRowSizingAllowed = false;
+  // A data row's height was dragged with the mouse.
+  bool FRowHeightDragged = false;
+  void AfterRowHeightsChange() override;
   void WMVScrollEh(TWMScroll& Message);
   void WMHScrollEh(TWMScroll& Message);
   void CMHintShow(TMessage& Message);
@@ -1198,7 +1244,24 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool FInLayout = false;
   // Row extension with Shift: the record where it started.
   TBookmark FSelectionAnchor;
-  bool FSelecting = false;
+  // What a drag with the mouse pressed does: select rows from the indicator
+  // or in a row-selecting grid, columns along their titles' lower edges, a
+  // rectangle of cells, or size a frozen column.
+  enum TGridInteractionEh { NoInteraction, RowSelecting, ColSelecting, RectSelecting, FrozenColSizing };
+  TGridInteractionEh FInteraction = NoInteraction;
+  // The mouse, pressed on a data cell, drags the current cell along.
+  bool FDataTracking = false;
+  TPoint FMouseMovePos{};
+  // The auto-scroll timer's interval; -1 while it is stopped.
+  int FAutoScrollInterval = -1;
+  void RestartAutoScroll(int Interval);
+  void StopAutoScroll();
+  // Whether a press at a point selects a column: the lowest pixels of a
+  // data column's title in a grid that selects columns.
+  bool InColumnSelectZone(int X, int Y);
+  // Over the indicator of a data row and the lowest pixels of a title, the
+  // cursor shows that a press selects rows or columns.
+  void WMSetCursorEh(TWMSetCursor& Message);
   // Incremental search: the text, whether it runs, its pause, and the bytes
   // of a character still being typed.
   String FSearchText;
@@ -1243,8 +1306,24 @@ class TCustomDBGridEh : public TCustomGridEh {
   void DrawSortMarker(TColumnEh* Column, const TRect& Rect, bool Highlighted, TSortMarkerEh Marker);
   void DrawTitleImage(TColumnEh* Column, const TRect& Rect);
   // Title buttons: press, tracking and release over the title.
-  bool TitleButtonMouseDown(int DataCol, TMouseButton Button);
+  bool TitleButtonMouseDown(int DataCol, TMouseButton Button, int X, int Y);
   bool TitleButtonMouseUp(TShiftState Shift, int X, int Y);
+  // The pressed title is drawn down while the mouse is over it.
+  void TrackTitleButton(int X, int Y);
+  // Ends a tracked press: the title button comes up, the capture goes.
+  void EndTracking();
+  // Whether a point of the client area lies on the title cell of grid
+  // column Col; with multi-level titles on its own (lowest) band.
+  bool OverOwnTitle(int Col, int X, int Y);
+  void InvalidateTitleRow();
+  // The height of one band of multi-level titles in a title cell.
+  int TitleBandHeight(const TRect& Rect) const;
+  // WM_RBUTTONUP: a column's own popup menu after the release.
+  void WMRButtonUpEh(TMessage& Message);
+  void WMContextMenuEh(TMessage& Message);
+  // The popup menu of the data column under a point, when it pops up by
+  // itself.
+  TPopupMenu* ColumnPopupAt(int X, int Y);
   void DoTitleBtnClick(int ACol, TColumnEh* Column);
   bool DoCheckTitleButton(int ACol, TColumnEh* Column);
   void TitleImagesChanged(TObject* Sender);
@@ -1257,6 +1336,11 @@ class TCustomDBGridEh : public TCustomGridEh {
   void HideMoveMarker();
   void RowMoveTimerStep();
   void PaintNodeArea(const TRect& Rect, TColor Background);
+  // The level boxes of the row being read, in the canvas brush; with edges
+  // the row line under them is cleared where the tree goes on.
+  void PaintNodeLines(TCanvas* ACanvas, const TRect& Rect, bool WithEdges);
+  // One box filled and its glyph drawn, BottomLine pixels taller.
+  void PaintNodeGlyph(TCanvas* ACanvas, TRect Box, int Kind, int BottomLine);
   // The window timer that scrolls while a dragged record is outside the rows.
   static constexpr UINT_PTR RowMoveTimer = 3;
   void NotificationEh(TComponent* AComponent);
@@ -1274,6 +1358,43 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool FSortMarking = false;
   int FPressedTitleCol = -1;
   bool FTitlePressed = false;
+  // The mouse is captured for a tracked press.
+  bool FTracking = false;
+  // A left press being handled with the drag mode switched to manual, and
+  // whether it fell on a selected cell.
+  bool FAutoDrag = false;
+  bool FSelectedCellPressed = false;
+  // The double click being handled fitted a column.
+  bool FColumnFitted = false;
+  // A column sized by this grid (live, or a frozen column's dotted line):
+  // its grid column, the press's distance from its border and where the
+  // border is.
+  bool FTraceSizing = false;
+  int FSizingIndex = -1;
+  int FSizingOffset = 0;
+  int FSizingPos = 0;
+  bool StartTraceSizing(int X, int Y);
+  // The right border of a frozen column under a point of the title rows:
+  // the column, the border's position and the point's distance from it.
+  bool HitFrozenDivider(int X, int Y, int& Offset, int& Position, int& Index);
+  // The dotted line where a frozen column's border will go.
+  void PaintSizingLine();
+  void EndFrozenSizing(bool Apply);
+  void TraceSizingTo(int X);
+  // The check-box or image cell a left press fell on.
+  TGridCoord FPressedCheckCell{-1, -1};
+  // A right press on a title handled as a left one, so that the column can
+  // be dragged with the right button; whether such a drag moved it; and a
+  // right release being handled.
+  bool FSwapButtons = false;
+  bool FRightDragged = false;
+  bool FInRButtonUp = false;
+  // The wheel is being handed to a dropped list or the filter editor.
+  bool FWheelForwarding = false;
+  // Whether the base grid would start sizing a row or column at a point,
+  // and which (its grid index and the point's distance from the border).
+  bool OnSizingBorder(int X, int Y);
+  BYTE SizingStateAt(int X, int Y, int& Index, int& Offset);
   // A left press on a title that becomes a column drag once the mouse moves
   // more than TitleDragThreshold pixels sideways; until then it is a click.
   static constexpr int TitleDragThreshold = 3;
@@ -1316,6 +1437,12 @@ class TCustomDBGridEh : public TCustomGridEh {
     VCL_MESSAGE_HANDLER(WM_TIMER, TMessage, WMTimerEh)
     VCL_MESSAGE_HANDLER(WM_CHAR, TWMKey, WMCharEh)
     VCL_MESSAGE_HANDLER(WM_CANCELMODE, TMessage, WMCancelModeEh)
+    VCL_MESSAGE_HANDLER(WM_RBUTTONUP, TMessage, WMRButtonUpEh)
+    VCL_MESSAGE_HANDLER(WM_CONTEXTMENU, TMessage, WMContextMenuEh)
+    VCL_MESSAGE_HANDLER(WM_SETCURSOR, TWMSetCursor, WMSetCursorEh)
+    VCL_MESSAGE_HANDLER(CM_FONTCHANGED, TMessage, CMFontChangedEh)
+    VCL_MESSAGE_HANDLER(CM_PARENTFONTCHANGED, TMessage, CMParentFontChangedEh)
+    VCL_MESSAGE_HANDLER(CM_PARENTCOLORCHANGED, TMessage, CMParentColorChangedEh)
   END_MESSAGE_MAP(TCustomGridEh)
 };
 
@@ -1350,6 +1477,11 @@ class TColumnsEhPropertyInterceptor : public TStoragePropertyInterceptor {
   void SetColumnsIndex(const String& Value);
   void AfterRead() override {}
 };
+
+// The cursors of a press that selects a column, and rows (pointing left in
+// right-to-left grids).
+TCursor ColumnSelectCursor();
+TCursor RowSelectCursor(bool RightToLeft);
 
 // The find-dialog procedure; empty until a find dialog installs itself.
 using TFindDialogProcEh = void (*)(TCustomDBGridEh* Grid, const String& Text, TColumnEh* Column, bool Modal);

@@ -8,6 +8,7 @@
 #include "gridB/DBGridEhUtils.h"
 #include "gridB/ToolCtrlsEh.h"
 #include "rtl/SysUtils.h"
+#include "vcl/Menus.h"
 
 // ===========================================================================
 // Title
@@ -402,6 +403,7 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("Alignment", &Self::Alignment, &Self::SetAlignment),
   Property("ButtonStyle", &Self::ButtonStyle, &Self::SetButtonStyle).Default(cbsAuto),
   Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()),
+  Property("DblClickNextVal", &Self::DblClickNextVal, &Self::SetDblClickNextVal).Default(false),
   Property("DisplayFormat", &Self::DisplayFormat, &Self::SetDisplayFormat),
   Property("DropDownBox", &Self::DropDownBox, &Self::SetDropDownBox),
   Property("DropDownRows", &Self::DropDownRows, &Self::SetDropDownRows).Default(7u),
@@ -424,6 +426,7 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("OnNotInList", &Self::OnNotInList),
   Property("OnUpdateData", &Self::OnUpdateData),
   Property("PickList", &Self::PickList, &Self::SetPickList),
+  Property("PopupMenu", &Self::PopupMenu, &Self::SetPopupMenu),
   Property("MaxWidth", &Self::MaxWidth, &Self::SetMaxWidth).Default(0),
   Property("MinWidth", &Self::MinWidth, &Self::SetMinWidth).Default(0),
   Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
@@ -697,6 +700,24 @@ bool TColumnEh::ToolTips() const {
   return g ? g->ColumnDefValues()->ToolTips : false;
 }
 
+bool TColumnEh::DblClickNextVal() const {
+  if (FDblClickNextValSet) return FDblClickNextVal;
+  TCustomDBGridEh* g = Grid();
+  return g ? g->ColumnDefValues()->DblClickNextVal : false;
+}
+
+void TColumnEh::SetDblClickNextVal(bool Value) {
+  if (FDblClickNextValSet && FDblClickNextVal == Value) return;
+  FDblClickNextVal = Value;
+  FDblClickNextValSet = true;
+}
+
+void TColumnEh::SetPopupMenu(TPopupMenu* Value) {
+  FPopupMenu = Value;
+  // The grid hears when the menu goes and drops it from its columns.
+  if (Value && Grid()) Value->FreeNotification(Grid());
+}
+
 void TColumnEh::SetToolTips(bool Value) {
   if (FToolTipsSet && FToolTips == Value) return;
   FToolTips = Value;
@@ -736,6 +757,7 @@ void TColumnEh::ResetToDefaults() {
   const bool hadFont = FFontSet;
   FTitle->ResetToDefaults();
   FWidthSet = FColorSet = FAlignmentSet = FFontSet = FEndEllipsisSet = FToolTipsSet = FLayoutSet = false;
+  FDblClickNextValSet = false;
   SyncDefaultFont();
   NotifyChanged(hadFont);
 }
@@ -763,10 +785,12 @@ void TColumnEh::Assign(TPersistent* Source) {
     SetWordWrap(s->FWordWrap);
     FFooter->Assign(s->FFooter.get());
     SetToolTips(s->ToolTips());
+    SetDblClickNextVal(s->DblClickNextVal());
     FFooters->Assign(s->FFooters.get());
     FEditButtons->Assign(s->FEditButtons.get());
     FDropDownBox->Assign(s->FDropDownBox.get());
     SetPickList(s->FPickList.get());
+    SetPopupMenu(s->FPopupMenu);
     SetKeyList(s->FKeyList.get());
     if (s->FCheckboxes) SetCheckboxes(true);
     SetIncrement(s->FIncrement);
@@ -1090,6 +1114,7 @@ void TColumnTitleDefValuesEh::SetColor(TColor Value) {
 QUILLA_PUBLISHED(TColumnFooterDefValuesEh, Property("ToolTips", &Self::ToolTips).Default(false))
 
 QUILLA_PUBLISHED(TDBGridEhColumnDefValuesEh,
+  Property("DblClickNextVal", &Self::DblClickNextVal).Default(false),
   Property("EndEllipsis", &Self::EndEllipsis).Default(false),
   Property("ToolTips", &Self::ToolTips).Default(false),
   Property("Layout", &Self::Layout).Default(tlTopEh),

@@ -3,15 +3,54 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "classes/Resources.h"
 #include "gridB/DBGridEh.h"
+#include "gridB/DBGridEhEdit.h"
 #include "gridB/DBGridEhService.h"
 #include "gridB/DBGridEhUtils.h"
+#include "gridB/PrViewEh.h"
 #include "gridB/SupportEh.h"
 #include "vcl/Forms.h"
+#include "vcl/Menus.h"
 
 namespace {
 // The window timer that ends an incremental search after its pause.
 constexpr UINT_PTR SearchTimer = 2;
+// The window timer that scrolls while a selection is dragged outside the
+// data cells.
+constexpr UINT_PTR AutoScrollTimer = 1;
+// The lowest pixels of a title where a press selects the column.
+constexpr int ColumnSelectZone = 7;
+
+// The cursors that announce a selecting press: down onto a column's title,
+// and along a row from the indicator (right, or left in right-to-left
+// grids).
+constexpr const char* kDownCursor[32] = {
+    "   ###   ", "   #.#   ", "   #.#   ", "   #.#   ", "   #.#   ", "   #.#   ", "####.####", "#.......#",
+    " #.....# ", "  #...#  ", "   #.#   ", "    #    ", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    "", "", "", "", ""};
+constexpr const char* kRightCursor[32] = {
+    "      ##    ", "      #.#   ", "      #..#  ", "#######...# ", "#..........#", "#######...# ", "      #..#  ",
+    "      #.#   ", "      ##    ", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    "", "", "", ""};
+constexpr const char* kLeftCursor[32] = {
+    "    ##      ", "   #.#      ", "  #..#      ", " #...#######", "#..........#", " #...#######", "  #..#      ",
+    "   #.#      ", "    ##      ", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    "", "", "", ""};
+
+struct SelectCursorResources {
+  SelectCursorResources()
+      : down(CursorResourceData(kDownCursor, 4, 11)),
+        right(CursorResourceData(kRightCursor, 11, 4)),
+        left(CursorResourceData(kLeftCursor, 0, 4)) {
+    RegisterResource("DOWNCUREH", CursorResourceType, down.data(), down.size());
+    RegisterResource("RIGHTCUREH", CursorResourceType, right.data(), right.size());
+    RegisterResource("LEFTCUREH", CursorResourceType, left.data(), left.size());
+  }
+  std::vector<unsigned char> down, right, left;
+};
+const SelectCursorResources kSelectCursorResources;
+
 }  // namespace
 
 // ===========================================================================
@@ -345,6 +384,17 @@ void TCustomDBGridEh::MoveToColumn(int DataCol) {
   Invalidate();
   EditorCellMoved();
   if (OnColEnter) OnColEnter(this);
+}
+
+void TCustomDBGridEh::FocusFieldColumn(TField* Field) {
+  for (int i = 0; i < FColumns->Count(); ++i)
+    if (FColumns->Items(i)->Field() == Field) MoveToColumn(i);
+}
+
+void TCustomDBGridEh::ListDataSetFields(std::vector<TField*>& List) {
+  TDataSet* ds = DataSet();
+  if (!ds) return;
+  for (int i = 0; i < ds->Fields()->Count(); ++i) List.push_back(ds->Fields()->Fields(i));
 }
 
 void TCustomDBGridEh::ExtendRowSelection(bool Shift, int Distance) {
@@ -681,6 +731,10 @@ void TCustomDBGridEh::WMTimerEh(TMessage& Message) {
     RowMoveTimerStep();
     return;
   }
+  if (Message.WParam == AutoScrollTimer && (FInteraction != NoInteraction || FDataTracking)) {
+    AutoScrollStep();
+    return;
+  }
   WMTimer(Message);
 }
 
@@ -723,15 +777,87 @@ bool TCustomDBGridEh::CanSelectCell(int Col, int Row) {
   return Col >= IndicatorOffset();
 }
 
+void TCustomDBGridEh::DetectSizingState(int X, int Y, const GridLayout& Layout, BYTE& State, int& Index, int& Pos,
+                                        int& Offset) {
+  TCustomGridEh::DetectSizingState(X, Y, Layout, State, Index, Pos, Offset);
+  // Rows are sized in the indicator only, not in frozen data columns.
+  if (State == gsRowSizingEh) {
+    const int indicatorEnd = IndicatorOffset() > 0 ? CellBounds(0, Index).right : 0;
+    const int x = RightToLeft() ? ClientWidth() - X : X;
+    if (x >= indicatorEnd) {
+      State = gsNormalEh;
+      Index = -1;
+    }
+  }
+}
+
+BYTE TCustomDBGridEh::SizingStateAt(int X, int Y, int& Index, int& Offset) {
+  GridLayout layout;
+  CalcLayout(layout);
+  BYTE state = gsNormalEh;
+  int pos = 0;
+  Index = -1;
+  Offset = 0;
+  DetectSizingState(X, Y, layout, state, Index, pos, Offset);
+  return state;
+}
+
+bool TCustomDBGridEh::OnSizingBorder(int X, int Y) {
+  int index, offset;
+  return SizingStateAt(X, Y, index, offset) != gsNormalEh;
+}
+
 void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (!Focused() && CanFocus() && !Designing()) SetFocus();
+  // A right press captures the mouse until its release.
+  if (Button == mbRight) SetCaptureControl(this);
+  FPressedCheckCell = TGridCoord{-1, -1};
   if (Shift.Contains(ssDouble)) {
+    // A double click on a check box or image of a column that asks for it
+    // steps the value (back with Shift).
+    const TGridCoord at = MouseCoord(X, Y);
+    const int dataCol = GridColToDataCol(at.X), dataRow = at.Y - TopDataOffset();
+    if (Button == mbLeft && FDataLink->Active() && at.X >= IndicatorOffset() && dataCol < FColumns->Count() &&
+        dataRow >= 0 && dataRow < DataRowsShown() && !FColumnFitted) {
+      TColumnEh* c = FColumns->Items(dataCol);
+      const TColumnKindEh kind = c->ColumnKind();
+      if ((kind == ckCheckbox || kind == ckImages) && c->DblClickNextVal()) c->StepValue(Shift.Contains(ssShift) ? -1 : 1);
+    }
+    FColumnFitted = false;
     TControl::MouseDown(Button, Shift, X, Y);
     return;
   }
   const TGridCoord cell = MouseCoord(X, Y);
   const int top = TopDataOffset();
   if (FFilterEditing && cell.Y >= top) EndFilterEdit();
+  int frozenOffset = 0, frozenPos = 0, frozenIndex = -1;
+  if (Button == mbLeft && HitFrozenDivider(X, Y, frozenOffset, frozenPos, frozenIndex)) {
+    // The right border of a frozen column: sized by this grid, live or with
+    // a dotted line.
+    FDataLink->UpdateRecord();
+    FSizingIndex = frozenIndex;
+    FSizingOffset = frozenOffset;
+    FSizingPos = frozenPos;
+    if (FOptionsEh.Contains(dghTraceColSizing)) {
+      FTraceSizing = true;
+    } else {
+      FInteraction = FrozenColSizing;
+      PaintSizingLine();
+    }
+    SetCaptureControl(this);
+    TControl::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+  if (Button == mbLeft && FOptionsEh.Contains(dghTraceColSizing) && StartTraceSizing(X, Y)) {
+    TControl::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+  if (Button == mbLeft && OnSizingBorder(X, Y)) {
+    // Sizing a column or a row is the base grid's.
+    FDataLink->UpdateRecord();
+    TCustomGridEh::MouseDown(Button, Shift, X, Y);
+    return;
+  }
   if (FilterMouseDown(Button, X, Y)) return;
   const bool inTitle = cell.Y >= 0 && cell.Y < top;
   const bool inFooter = cell.Y >= RowCount();
@@ -742,11 +868,34 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   }
   if (inTitle) {
     const int dataCol = GridColToDataCol(cell.X);
+    // With column resizing a right press on a data column's title is taken
+    // as a left one, so that dragging a title with the right button moves
+    // its column. A press on a sizing border stays a right press.
+    if (Button == mbRight && dataCol >= 0 && FDBOptions.Contains(dgColumnResize) && !Designing() &&
+        !OnSizingBorder(X, Y)) {
+      FSwapButtons = true;
+      Button = mbLeft;
+    }
     if (dataCol < 0 && Button == mbLeft && FDBOptions.Contains(dgMultiSelect) && FDataLink->Active() &&
         FAllowedSelections.Contains(gstAll)) {
       // The top-left cell selects everything, or drops the selection.
       if (FSelection.SelectionType() != gstNon) FSelection.Clear();
       else FSelection.SelectAll();
+      return;
+    }
+    if (Button == mbLeft && InColumnSelectZone(X, Y)) {
+      // Columns are selected by the lower edge of their titles; dragging
+      // along the titles extends the selection.
+      TColumnEh* c = FColumns->Items(dataCol);
+      FInteraction = ColSelecting;
+      FMouseMovePos = Point(X, Y);
+      SetCaptureControl(this);
+      RestartAutoScroll(60);
+      if (Shift.Contains(ssShift)) FSelection.Columns()->ExtendToColumn(c);
+      else if (Shift.Contains(ssCtrl)) FSelection.Columns()->ToggleColumn(c);
+      else FSelection.Columns()->Select(c, false);
+      Invalidate();
+      TControl::MouseDown(Button, Shift, X, Y);
       return;
     }
     TCustomGridEh::MouseDown(Button, Shift, X, Y);
@@ -757,15 +906,13 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
       FTitlePressPos = Point(X, Y);
       SetCaptureControl(this);
     }
-    if (MouseState() == gsNormalEh && TitleButtonMouseDown(dataCol, Button)) return;
-    if (MouseState() == gsNormalEh && dataCol >= 0 && Button == mbLeft) {
+    if (MouseState() == gsNormalEh && TitleButtonMouseDown(dataCol, Button, X, Y)) return;
+    if (MouseState() == gsNormalEh && dataCol >= 0 && Button == mbLeft && FDBOptions.Contains(dgMultiSelect) &&
+        FAllowedSelections.Contains(gstColumns) && Shift.Contains(ssAlt)) {
       TColumnEh* c = FColumns->Items(dataCol);
-      if (FDBOptions.Contains(dgMultiSelect) && FAllowedSelections.Contains(gstColumns) && Shift.Contains(ssAlt)) {
-        if (Shift.Contains(ssShift)) FSelection.Columns()->ExtendToColumn(c);
-        else if (Shift.Contains(ssCtrl)) FSelection.Columns()->ToggleColumn(c);
-        else FSelection.Columns()->Select(c, false);
-      }
-      DoTitleClick(c);
+      if (Shift.Contains(ssShift)) FSelection.Columns()->ExtendToColumn(c);
+      else if (Shift.Contains(ssCtrl)) FSelection.Columns()->ToggleColumn(c);
+      else FSelection.Columns()->Select(c, false);
     }
     return;
   }
@@ -792,7 +939,12 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   } else {
     FDataLink->MoveBy(dataRow - CurrentDataRow());
     if (!indicator) MoveToColumn(GridColToDataCol(cell.X));
-    if (Button == mbLeft) {
+    if (FAutoDrag && Button == mbLeft && !Shift.Contains(ssShift) && !indicator &&
+        CellIsSelected(SelectedIndex(), DataSet()->Bookmark())) {
+      // A press on a selected cell keeps the selection: the next move drags
+      // the selected cells.
+      FSelectedCellPressed = true;
+    } else if (Button == mbLeft) {
       if (rowMode) {
         if (Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection)) {
           if (FSelection.SelectionType() != gstRecordBookmarks && FSelection.SelectionType() != gstNon)
@@ -803,6 +955,10 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
           FBookmarks.SetCurrentRowSelected(true);
         }
         FSelectionAnchor = DataSet()->Bookmark();
+        // Dragging on goes on selecting the rows passed over.
+        FInteraction = RowSelecting;
+        FMouseMovePos = Point(X, Y);
+        SetCaptureControl(this);
       } else if (multi && FAllowedSelections.Contains(gstRectangle) && !indicator) {
         if (Shift.Contains(ssShift)) {
           if (FSelection.SelectionType() != gstRectangle) FSelection.Rect()->Select(oldDataCol, oldBookmark, false);
@@ -810,7 +966,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         } else {
           ClearSelectionOnMove();
           FSelection.Rect()->Select(SelectedIndex(), DataSet()->Bookmark(), false);
-          FSelecting = true;
+          FInteraction = RectSelecting;
+          FMouseMovePos = Point(X, Y);
           SetCaptureControl(this);
         }
       } else {
@@ -818,10 +975,22 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
       }
     }
   }
-  if (!indicator) DoCellClick(FColumns->Items(GridColToDataCol(cell.X)));
+  // A left press on a check box or an image is remembered: its release
+  // steps the value.
+  if (!indicator && Button == mbLeft) {
+    const TColumnKindEh kind = FColumns->Items(GridColToDataCol(cell.X))->ColumnKind();
+    if (kind == ckCheckbox || kind == ckImages) FPressedCheckCell = cell;
+  }
   if (currentCell && Button == mbLeft && !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) &&
-      FDBOptions.Contains(dgEditing))
+      FDBOptions.Contains(dgEditing)) {
     ShowCellEditor();
+  } else if (Button == mbLeft && !indicator && FInteraction == NoInteraction && !FSelectedCellPressed &&
+             !(multi && FDBOptions.Contains(dgRowSelect))) {
+    // Dragging on moves the current cell with the mouse.
+    FDataTracking = true;
+    FMouseMovePos = Point(X, Y);
+    SetCaptureControl(this);
+  }
   TControl::MouseDown(Button, Shift, X, Y);
 }
 
@@ -833,17 +1002,16 @@ bool TCustomDBGridEh::StartColumnDrag(int& /*Origin*/, int& /*Target*/, TPoint /
 
 void TCustomDBGridEh::StartTitleDrag() {
   FTitleDragPending = false;
-  if (FPressedTitleCol >= 0) {
-    // The title button is released without a click.
-    FPressedTitleCol = -1;
-    FTitlePressed = false;
-    Invalidate();
-  }
+  // A tracked title button comes up without a click.
+  EndTracking();
+  SetCaptureControl(this);
   struct Starting {
     bool& flag;
     ~Starting() { flag = false; }
   } starting{FStartingColumnDrag};
   FStartingColumnDrag = true;
+  // The marker of the column's new place is drawn in silver.
+  MovingMarkColor = clSilver;
   TCustomGridEh::MouseDown(mbLeft, TShiftState(), FTitlePressPos.x, FTitlePressPos.y);
 }
 
@@ -864,7 +1032,118 @@ void TCustomDBGridEh::AfterColumnMove(int From, int To) {
   PlaceFilterEditor(false);
 }
 
+void TCustomDBGridEh::WndProc(TMessage& Message) {
+  // A grid dragged automatically that selects several records handles a
+  // press itself: a press on a selected cell starts the drag on the next
+  // move, any other press selects.
+  if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) && DragMode() == dmAutomatic &&
+      FDBOptions.Contains(dgMultiSelect) && !Designing()) {
+    struct Restore {
+      TCustomDBGridEh* g;
+      ~Restore() {
+        g->SetDragMode(dmAutomatic);
+        g->FAutoDrag = false;
+      }
+    } restore{this};
+    SetDragMode(dmManual);
+    FAutoDrag = true;
+    TCustomGridEh::WndProc(Message);
+    return;
+  }
+  TCustomGridEh::WndProc(Message);
+}
+
+bool TCustomDBGridEh::HitFrozenDivider(int X, int Y, int& Offset, int& Position, int& Index) {
+  TGridOptions options = FOptions;
+  if (Designing()) options = options + DesignTimeOptions;
+  if (!options.Contains(goColSizing) || FixedCols() <= IndicatorOffset() || TitleRowCount() == 0) return false;
+  if (Y < 0 || Y >= CellBounds(IndicatorOffset(), 0).bottom) return false;
+  GridLayout layout;
+  CalcLayout(layout);
+  const int line = layout.Horz.LineWidth;
+  const int back = line > 6 ? 0 : (7 - line) / 2;
+  const int range = std::max(line, 7);
+  const int client = ClientWidth();
+  int pos = CellBounds(IndicatorOffset(), 0).left;
+  for (int c = IndicatorOffset(); c < FixedCols(); ++c) {
+    const int end = pos + ColWidths(c);
+    if (end > client) {
+      // A frozen column past the right edge is sized from that edge.
+      if (layout.Horz.ScrollEnd >= client - line && X >= client - range && X <= client) {
+        Index = c;
+        Position = client;
+        Offset = client - X;
+        return true;
+      }
+      return false;
+    }
+    if (X >= end - back && X < end - back + range) {
+      Index = c;
+      Position = end;
+      Offset = end - X;
+      return true;
+    }
+    pos = end + line;
+  }
+  return false;
+}
+
+void TCustomDBGridEh::PaintSizingLine() {
+  if (HandleAllocated()) XorLine(Canvas(), FSizingPos, 0, FSizingPos, ClientHeight(), 1, clWhite);
+}
+
+void TCustomDBGridEh::EndFrozenSizing(bool Apply) {
+  PaintSizingLine();
+  FInteraction = NoInteraction;
+  if (GetCaptureControl() == this) SetCaptureControl(nullptr);
+  const int dataCol = GridColToDataCol(FSizingIndex);
+  if (!Apply || dataCol < 0 || dataCol >= FColumns->Count()) return;
+  const int width = FSizingPos - CellBounds(FSizingIndex, 0).left;
+  if (width > 1) FColumns->Items(dataCol)->SetWidth(width);
+}
+
+bool TCustomDBGridEh::StartTraceSizing(int X, int Y) {
+  int index, offset;
+  if (SizingStateAt(X, Y, index, offset) != gsColSizingEh) return false;
+  // The edit in progress goes into its field before the columns change.
+  FDataLink->UpdateRecord();
+  FTraceSizing = true;
+  FSizingIndex = index;
+  FSizingOffset = offset;
+  SetCaptureControl(this);
+  return true;
+}
+
+void TCustomDBGridEh::TraceSizingTo(int X) {
+  const int dataCol = GridColToDataCol(FSizingIndex);
+  if (dataCol < 0 || dataCol >= FColumns->Count()) return;
+  const TRect r = CellBounds(FSizingIndex, 0);
+  // The column's right border follows the mouse.
+  const int pos = RightToLeft() ? ClientWidth() - (X + FSizingOffset) : X + FSizingOffset;
+  const int left = RightToLeft() ? ClientWidth() - r.right : r.left;
+  FColumns->Items(dataCol)->SetWidth(std::max(1, pos - left));
+}
+
 void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
+  if (FTraceSizing) {
+    TraceSizingTo(X);
+    TControl::MouseMove(Shift, X, Y);
+    return;
+  }
+  if (FInteraction == FrozenColSizing) {
+    PaintSizingLine();
+    FSizingPos = X + FSizingOffset;
+    PaintSizingLine();
+    TControl::MouseMove(Shift, X, Y);
+    return;
+  }
+  if (FSelectedCellPressed) {
+    // The drag starts at once, with the grid's DragCursor.
+    FSelectedCellPressed = false;
+    BeginDrag(true);
+    return;
+  }
+  TrackTitleButton(X, Y);
   if (FTitleDragPending && std::abs(X - FTitlePressPos.x) > TitleDragThreshold) StartTitleDrag();
   if (FRowMoving) {
     const int row = MouseCoord(X, Y).Y;
@@ -872,56 +1151,328 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
     TControl::MouseMove(Shift, X, Y);
     return;
   }
-  if (!FSelecting) {
+  if (FInteraction == NoInteraction && !FDataTracking) {
     TCustomGridEh::MouseMove(Shift, X, Y);
     return;
   }
-  // Dragging a rectangle: the cell under the mouse becomes its other corner.
-  const TGridCoord cell = MouseCoord(X, Y);
+  FMouseMovePos = Point(X, Y);
+  GridLayout l;
+  CalcLayout(l);
+  if (FInteraction == ColSelecting) {
+    // Past the data columns the grid scrolls; over a column the selection
+    // reaches it.
+    const TGridCoord cell = MouseCoord(X, Y);
+    if (X < l.Horz.FixedEnd || X >= l.Horz.ScrollEnd || cell.X < IndicatorOffset()) {
+      AutoScrollStep();
+    } else {
+      StopAutoScroll();
+      FSelection.Columns()->ExtendToColumn(FColumns->Items(GridColToDataCol(cell.X)));
+    }
+    TControl::MouseMove(Shift, X, Y);
+    return;
+  }
+  // The row (and for rectangles the cell) nearest to the mouse inside the
+  // data cells becomes the selection's other end.
+  const int cx = std::clamp(X, l.Horz.FixedEnd, std::max(l.Horz.FixedEnd, l.Horz.ScrollEnd - 1));
+  const int cy = std::clamp(Y, l.Vert.FixedEnd, std::max(l.Vert.FixedEnd, l.Vert.ScrollEnd - 1));
+  const TGridCoord cell = MouseCoord(cx, cy);
   const int dataRow = cell.Y - TopDataOffset();
   if (cell.X >= IndicatorOffset() && dataRow >= 0 && dataRow < DataRowsShown()) {
     const int dataCol = GridColToDataCol(cell.X);
-    if (dataRow != CurrentDataRow() || dataCol != SelectedIndex()) {
+    if (FInteraction == RowSelecting) {
+      if (dataRow != CurrentDataRow()) ExtendRowSelection(true, dataRow - CurrentDataRow());
+    } else if (dataRow != CurrentDataRow() || dataCol != SelectedIndex()) {
       FDataLink->MoveBy(dataRow - CurrentDataRow());
       MoveToColumn(dataCol);
-      FSelection.Rect()->Select(dataCol, DataSet()->Bookmark(), true);
+      if (FInteraction == RectSelecting) FSelection.Rect()->Select(dataCol, DataSet()->Bookmark(), true);
     }
   }
+  AutoScrollStep();
   TControl::MouseMove(Shift, X, Y);
 }
 
+void TCustomDBGridEh::RestartAutoScroll(int Interval) {
+  if (!HandleAllocated() || Interval == FAutoScrollInterval) return;
+  if (FAutoScrollInterval >= 0) KillTimer(Handle(), AutoScrollTimer);
+  FAutoScrollInterval = Interval;
+  SetTimer(Handle(), AutoScrollTimer, static_cast<UINT>(std::max(Interval, 10)), nullptr);
+}
+
+void TCustomDBGridEh::StopAutoScroll() {
+  if (FAutoScrollInterval >= 0 && HandleAllocated()) KillTimer(Handle(), AutoScrollTimer);
+  FAutoScrollInterval = -1;
+}
+
+void TCustomDBGridEh::AutoScrollStep() {
+  GridLayout l;
+  CalcLayout(l);
+  const int x = FMouseMovePos.x, y = FMouseMovePos.y;
+  const int left = l.Horz.FixedEnd, right = l.Horz.ScrollEnd;
+  if (FInteraction == ColSelecting) {
+    // One column a step, faster the further the mouse is.
+    if (x >= right) {
+      if (l.Horz.LastFullCell < ColCount() - 1) HandleScrollCode(SB_HORZ, SB_LINEDOWN, 0, false);
+      CalcLayout(l);
+      const int last = std::min(l.Horz.LastFullCell, ColCount() - 1);
+      if (last >= IndicatorOffset()) FSelection.Columns()->ExtendToColumn(FColumns->Items(GridColToDataCol(last)));
+      RestartAutoScroll(std::max(0, 200 - (x - right + 1) * 10));
+    } else if (x < left) {
+      if (FirstScrollCol() > FixedCols()) HandleScrollCode(SB_HORZ, SB_LINEUP, 0, false);
+      if (FirstScrollCol() >= IndicatorOffset())
+        FSelection.Columns()->ExtendToColumn(FColumns->Items(GridColToDataCol(FirstScrollCol())));
+      RestartAutoScroll(std::max(0, 200 - (left - x) * 10));
+    } else {
+      StopAutoScroll();
+    }
+    return;
+  }
+  const int top = l.Vert.FixedEnd, bottom = l.Vert.ScrollEnd;
+  const int dv = y < top ? top - y : (y >= bottom ? y - bottom + 1 : 0);
+  const int dh = x < left ? left - x : (x >= right ? x - right + 1 : 0);
+  const int d = std::max(dv, dh);
+  if (d == 0 || !FDataLink->Active()) {
+    StopAutoScroll();
+    return;
+  }
+  // Up to 8 records a step, one for every 6 pixels outside.
+  const int records = dv > 0 ? std::min(d / 6, 8) * (y < top ? -1 : 1) : 0;
+  if (FInteraction == RowSelecting) {
+    if (records != 0) ExtendRowSelection(true, records);
+  } else {
+    if (records != 0) FDataLink->MoveBy(records);
+    if (dh > 0) MoveToColumn(SelectedIndex() + (x < left ? -1 : 1));
+    if (FInteraction == RectSelecting) FSelection.Rect()->Select(SelectedIndex(), DataSet()->Bookmark(), true);
+  }
+  Update();
+  RestartAutoScroll(std::max(0, 200 - d * 15));
+}
+
+TCursor ColumnSelectCursor() {
+  static const TCursor down = RegisterCursorResource("DOWNCUREH");
+  return down;
+}
+
+TCursor RowSelectCursor(bool RightToLeft) {
+  static const TCursor right = RegisterCursorResource("RIGHTCUREH");
+  static const TCursor left = RegisterCursorResource("LEFTCUREH");
+  return RightToLeft ? left : right;
+}
+
+void TCustomDBGridEh::WMSetCursorEh(TWMSetCursor& Message) {
+  if (Message.HitTest == HTCLIENT && Screen) {
+    // A frozen column's border, and while one is sized.
+    POINT sp;
+    GetCursorPos(&sp);
+    const TPoint p = ScreenToClient(TPoint{sp.x, sp.y});
+    int offset, pos, index;
+    if (FInteraction == FrozenColSizing || FTraceSizing || HitFrozenDivider(p.x, p.y, offset, pos, index)) {
+      ::SetCursor(Screen->Cursors(crHSplit));
+      Message.Result = 1;
+      return;
+    }
+  }
+  if (Message.HitTest == HTCLIENT && Screen && FDataLink->Active() && !Designing() &&
+      FDBOptions.Contains(dgMultiSelect)) {
+    POINT sp;
+    GetCursorPos(&sp);
+    const TPoint p = ScreenToClient(TPoint{sp.x, sp.y});
+    if (!OnSizingBorder(p.x, p.y) && !TryStartRowMove(p.x, p.y, true)) {
+      const TGridCoord cell = MouseCoord(p.x, p.y);
+      const int dataRow = cell.Y - TopDataOffset();
+      TCursor cursor = crDefault;
+      if (cell.X >= 0 && cell.X < IndicatorOffset() && dataRow >= 0 && dataRow < DataRowsShown() &&
+          !DataSet()->IsEmpty() && FAllowedSelections.Contains(gstRecordBookmarks))
+        cursor = RowSelectCursor(RightToLeft());
+      else if (InColumnSelectZone(p.x, p.y))
+        cursor = ColumnSelectCursor();
+      if (cursor != crDefault) {
+        ::SetCursor(Screen->Cursors(cursor));
+        Message.Result = 1;
+        return;
+      }
+    }
+  }
+  WMSetCursor(Message);
+}
+
+bool TCustomDBGridEh::InColumnSelectZone(int X, int Y) {
+  if (!FDataLink->Active() || Designing() || !FDBOptions.Contains(dgMultiSelect) || !FDBOptions.Contains(dgTitles) ||
+      FDBOptions.Contains(dgRowSelect) || !FAllowedSelections.Contains(gstColumns) || OnSizingBorder(X, Y))
+    return false;
+  const TGridCoord cell = MouseCoord(X, Y);
+  if (cell.X < IndicatorOffset() || cell.Y < 0 || cell.Y >= TitleRowCount()) return false;
+  return Y >= CellBounds(cell.X, cell.Y).bottom - ColumnSelectZone;
+}
+
 void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (FTitleDragPending || MouseState() == gsColMovingEh) {
+  const bool columnMoved = MouseState() == gsColMovingEh;
+  if (FSwapButtons) FRightDragged = columnMoved;
+  if (FTitleDragPending || columnMoved) {
     FTitleDragPending = false;
     if (FPressedTitleCol < 0) SetCaptureControl(nullptr);
   }
-  if (FRowMoving || TitleButtonMouseUp(Shift, X, Y)) {
-    if (FRowMoving) FinishRowMove(X, Y, true);
+  if (FRowMoving) {
+    FinishRowMove(X, Y, true);
     TControl::MouseUp(Button, Shift, X, Y);
     return;
   }
-  if (FSelecting) {
-    FSelecting = false;
+  if (FTraceSizing || FInteraction == FrozenColSizing) {
+    if (FInteraction == FrozenColSizing) EndFrozenSizing(true);
+    FTraceSizing = false;
     SetCaptureControl(nullptr);
     TControl::MouseUp(Button, Shift, X, Y);
     return;
   }
+  if (FSelectedCellPressed) {
+    // A press on a selected cell that did not become a drag.
+    FSelectedCellPressed = false;
+    if (Shift.Contains(ssCtrl) && FDBOptions.Contains(dgRowSelect))
+      FBookmarks.SetCurrentRowSelected(!FBookmarks.CurrentRowSelected());
+    else if (FOptionsEh.Contains(dghClearSelection))
+      FSelection.Clear();
+  }
+  TitleButtonMouseUp(Shift, X, Y);
+  // A right press taken as a left one is a right one again.
+  if (FSwapButtons) {
+    FSwapButtons = false;
+    Button = mbRight;
+    if (GetCaptureControl() == this) SetCaptureControl(nullptr);
+  }
+  if (FInteraction != NoInteraction || FDataTracking) {
+    FInteraction = NoInteraction;
+    FDataTracking = false;
+    StopAutoScroll();
+    SetCaptureControl(nullptr);
+  }
+  const BYTE state = MouseState();
+  if (state == gsRowSizingEh) FRowHeightDragged = true;
   TCustomGridEh::MouseUp(Button, Shift, X, Y);
+  FRowHeightDragged = false;
+  if (Button == mbRight && GetCaptureControl() == this && !FTracking) SetCaptureControl(nullptr);
+  if (state == gsColSizingEh || state == gsRowSizingEh || columnMoved) return;
+  // A left release on a data column's title is a title click, on a data
+  // cell a cell click.
+  const TGridCoord cell = MouseCoord(X, Y);
+  const int dataCol = GridColToDataCol(cell.X);
+  if (cell.X < IndicatorOffset() || dataCol >= FColumns->Count()) return;
+  TColumnEh* column = FColumns->Items(dataCol);
+  const int dataRow = cell.Y - TopDataOffset();
+  if (Button == mbLeft && cell.Y >= 0 && cell.Y < TitleRowCount()) DoTitleClick(column);
+  if (Button != mbLeft || !FDataLink->Active() || dataRow < 0 || dataRow >= DataRowsShown()) return;
+  DoCellClick(column);
+  // A click on a check box or an image steps its value (back with Shift).
+  const TGridCoord pressed = FPressedCheckCell;
+  FPressedCheckCell = TGridCoord{-1, -1};
+  if (cell == pressed && !Shift.Contains(ssDouble) && !column->DblClickNextVal() && column->CanEditValue(false))
+    column->StepValue(Shift.Contains(ssShift) ? -1 : 1);
 }
 
-void TCustomDBGridEh::DblClick() { TControl::DblClick(); }
+TPopupMenu* TCustomDBGridEh::ColumnPopupAt(int X, int Y) {
+  const TGridCoord cell = MouseCoord(X, Y);
+  if (cell.X < IndicatorOffset() || cell.Y < 0) return nullptr;
+  const int dataCol = GridColToDataCol(cell.X);
+  if (dataCol >= FColumns->Count()) return nullptr;
+  TPopupMenu* menu = FColumns->Items(dataCol)->PopupMenu();
+  return menu && menu->AutoPopup ? menu : nullptr;
+}
+
+void TCustomDBGridEh::WMRButtonUpEh(TMessage& Message) {
+  FRightDragged = false;
+  FInRButtonUp = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{FInRButtonUp};
+  TCustomGridEh::Dispatch(Message);
+  // A right-button drag that moved a column pops nothing up.
+  if (FRightDragged) return;
+  const TPoint p{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+  TPopupMenu* menu = ColumnPopupAt(p.x, p.y);
+  if (!menu) return;
+  Perform(WM_CANCELMODE, 0, 0);
+  menu->PopupComponent = this;
+  const TPoint screen = ClientToScreen(p);
+  menu->Popup(screen.x, screen.y);
+  Message.Result = 1;
+}
+
+void TCustomDBGridEh::WMContextMenuEh(TMessage& Message) {
+  // The context menu of a right release over the grid: none while a column
+  // is dragged with the right button, and the column's own menu, popped up
+  // once the release is handled, in place of the grid's.
+  if (FInRButtonUp) {
+    const TPoint p = ScreenToClient(TPoint{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
+    if ((FSwapButtons && MouseState() == gsColMovingEh) || ColumnPopupAt(p.x, p.y)) {
+      Message.Result = 1;
+      return;
+    }
+  }
+  TCustomGridEh::Dispatch(Message);
+}
+
+void TCustomDBGridEh::DblClick() {
+  // A double click on a column's right border fits the column to its
+  // contents instead.
+  if (FOptionsEh.Contains(dghDblClickOptimizeColWidth) && HandleAllocated()) {
+    POINT sp;
+    GetCursorPos(&sp);
+    const TPoint p = ScreenToClient(TPoint{sp.x, sp.y});
+    int index, offset;
+    const BYTE state = SizingStateAt(p.x, p.y, index, offset);
+    const int dataCol = GridColToDataCol(index);
+    if (state == gsColSizingEh && index >= IndicatorOffset() && dataCol < FColumns->Count()) {
+      FitColumnsToContent(FColumns->Items(dataCol));
+      FColumnFitted = true;
+      return;
+    }
+  }
+  TControl::DblClick();
+}
 
 bool TCustomDBGridEh::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+  // A dropped list of the editor, or the filter editor while a filter cell
+  // is edited, takes the wheel: the record stays.
+  TWinControl* taker = nullptr;
+  if (auto* e = dynamic_cast<TDBGridInplaceEdit*>(InplaceEditor()); e && e->ListVisible() && e->PickListBox())
+    taker = e->PickListBox();
+  else if (FFilterEditing && FFilterEdit)
+    taker = FFilterEdit;
+  if (taker) {
+    // A wheel the taker hands back to its parent ends here.
+    if (taker->HandleAllocated() && !FWheelForwarding) {
+      struct Forwarding {
+        bool& flag;
+        ~Forwarding() { flag = false; }
+      } forwarding{FWheelForwarding};
+      FWheelForwarding = true;
+      taker->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(WheelDelta))),
+                     MAKELPARAM(static_cast<WORD>(MousePos.x), static_cast<WORD>(MousePos.y)));
+    }
+    return true;
+  }
   if (OnMouseWheel) {
     bool handled = false;
     OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
     if (handled) return true;
   }
   if (!FDataLink->Active()) return false;
-  // One record per notch; in the memory view the view moves instead.
+  // One record per notch; in the memory view the view moves instead, a row
+  // a notch (Ctrl: a page), and with Shift the record (Ctrl+Shift: a page).
   const int notches = WheelDelta / WHEEL_DELTA;
   if (FMemTable) {
-    for (int i = 0; i < std::abs(notches); ++i) MemVertScroll(notches > 0 ? SB_LINEUP : SB_LINEDOWN);
+    const bool down = notches < 0;
+    const bool page = Shift.Contains(ssCtrl);
+    for (int i = 0; i < std::abs(notches); ++i) {
+      if (Shift.Contains(ssShift)) {
+        if (page && down) FetchPageAhead();
+        FDataLink->MoveBy((down ? 1 : -1) * (page ? std::max(1, FDataRowCount) : 1));
+      } else if (page) {
+        if (down) FetchPageAhead();
+        MemVertScroll(down ? SB_PAGEDOWN : SB_PAGEUP);
+      } else {
+        MemVertScroll(down ? SB_LINEDOWN : SB_LINEUP);
+      }
+    }
     return true;
   }
   if (notches != 0) FDataLink->MoveBy(-notches);

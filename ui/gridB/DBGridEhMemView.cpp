@@ -173,27 +173,63 @@ int TCustomDBGridEh::NodeAreaWidth(int DataCol) {
 }
 
 void TCustomDBGridEh::PaintNodeArea(const TRect& Rect, TColor Background) {
-  const int level = FMemTable->NodeLevel();
+  const TColor saved = Canvas()->Brush()->Color();
   Canvas()->Brush()->SetColor(Background);
-  Canvas()->FillRect(Rect);
-  // The dotted lines keep their phase from row to row.
-  const bool oddPhase = (DataRowHeight() % 2 == 1) && (FirstScrollRow() % 2 == 1);
-  HDC dc = Canvas()->Handle();
-  HRGN saved = CreateRectRgn(0, 0, 0, 0);
-  const bool hadClip = GetClipRgn(dc, saved) == 1;
-  IntersectClipRect(dc, Rect.left, Rect.top, Rect.right, Rect.bottom);
+  PaintNodeLines(Canvas(), Rect, true);
+  Canvas()->Brush()->SetColor(saved);
+}
+
+void TCustomDBGridEh::PaintNodeLines(TCanvas* ACanvas, const TRect& Rect, bool WithEdges) {
+  const int level = FMemTable->NodeLevel();
+  const int next = FMemTable->NextNodeLevel();
+  // With row lines the line under a box is cleared, so that the tree's
+  // lines run on into the next row; under a level box only when the next
+  // row goes on at that level.
+  const int line = WithEdges && FDBOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
+  HDC dc = ACanvas->Handle();
+  HRGN savedClip = CreateRectRgn(0, 0, 0, 0);
+  const bool hadClip = GetClipRgn(dc, savedClip) == 1;
+  IntersectClipRect(dc, Rect.left, Rect.top, Rect.right, Rect.bottom + line);
+  const TColor brush = ACanvas->Brush()->Color();
   for (int i = 1; i <= level; ++i) {
-    const TRect box{Rect.left + (i - 1) * TreeBoxWidth, Rect.top, Rect.left + i * TreeBoxWidth, Rect.bottom};
+    TRect box{Rect.left + (i - 1) * TreeBoxWidth, Rect.top, Rect.left + i * TreeBoxWidth, Rect.bottom};
+    const bool bottomLine = line > 0 && (i == level || next <= 0 || next > i);
+    if (bottomLine) {
+      ACanvas->Brush()->SetColor(Color());
+      ACanvas->FillRect(TRect{box.left, box.bottom, box.right, box.bottom + line});
+      ACanvas->Brush()->SetColor(brush);
+    }
     const bool more = FMemTable->LevelHasMoreSiblings(i);
-    int kind = -1;
+    int kind;
     if (i < level) kind = more ? 9 : -1;
     else if (FMemTable->NodeHasChildren()) kind = FMemTable->NodeExpanded() ? (more ? 0 : 1) : (more ? 3 : 4);
     else kind = more ? 6 : 7;
-    if (kind >= 0) DrawTreeGlyph(Canvas(), box, kind, false, 1.0, 1.0, oddPhase);
-    Canvas()->Brush()->SetColor(Background);
+    if (kind < 0) ACanvas->FillRect(box);
+    else PaintNodeGlyph(ACanvas, box, kind, bottomLine ? line : 0);
   }
-  SelectClipRgn(dc, hadClip ? saved : nullptr);
-  DeleteObject(saved);
+  ACanvas->Brush()->SetColor(brush);
+  // The tree area ends in a silver line, as the cells end in row lines.
+  if (line > 0 && level > 0) {
+    const int x = Rect.left + level * TreeBoxWidth - 1;
+    ACanvas->Pen()->SetStyle(psSolid);
+    ACanvas->Pen()->SetWidth(1);
+    ACanvas->Pen()->SetColor(clSilver);
+    ACanvas->MoveTo(x, Rect.top);
+    ACanvas->LineTo(x, Rect.bottom + line);
+  }
+  SelectClipRgn(dc, hadClip ? savedClip : nullptr);
+  DeleteObject(savedClip);
+}
+
+void TCustomDBGridEh::PaintNodeGlyph(TCanvas* ACanvas, TRect Box, int Kind, int BottomLine) {
+  // Over a cleared bottom line the box reaches one line further down.
+  Box.bottom += BottomLine;
+  ACanvas->FillRect(Box);
+  // The dotted lines keep their phase from row to row.
+  const bool oddPhase = (DataRowHeight() % 2 == 1) && (FirstScrollRow() % 2 == 1);
+  const TColor brush = ACanvas->Brush()->Color();
+  DrawTreeGlyph(ACanvas, Box, Kind, false, 1.0, 1.0, oddPhase);
+  ACanvas->Brush()->SetColor(brush);
 }
 
 bool TCustomDBGridEh::TreeNodeClick(int X, int Y, bool CheckOnly) {

@@ -293,9 +293,14 @@ void TCustomDBGridEh::WMCancelModeEh(TMessage& Message) {
   // A cancelled drag moves nothing.
   if (FRowMoving) FinishRowMove(-1, -1, false);
   FTitleDragPending = false;
-  if (FPressedTitleCol >= 0) {
-    FPressedTitleCol = -1;
-    FTitlePressed = false;
-    Invalidate();
+  FSwapButtons = false;
+  FTraceSizing = false;
+  if (FInteraction == FrozenColSizing) EndFrozenSizing(false);
+  EndTracking();
+  // A selection being dragged stops where it is.
+  if (FInteraction != NoInteraction || FDataTracking) {
+    FInteraction = NoInteraction;
+    FDataTracking = false;
+    StopAutoScroll();
   }
 }

@@ -211,27 +211,71 @@ bool TCustomDBGridEh::DoCheckTitleButton(int ACol, TColumnEh* Column) {
   return enabled;
 }
 
-bool TCustomDBGridEh::TitleButtonMouseDown(int DataCol, TMouseButton Button) {
+bool TCustomDBGridEh::TitleButtonMouseDown(int DataCol, TMouseButton Button, int X, int Y) {
   if (Button != mbLeft || DataCol < 0 || DataCol >= FColumns->Count() || Designing()) return false;
+  // A press on a group band of multi-level titles is no press of this
+  // column's button.
+  if (!OverOwnTitle(DataColToGridCol(DataCol), X, Y)) return false;
   TColumnEh* c = FColumns->Items(DataCol);
   if (!DoCheckTitleButton(DataCol, c)) return false;
   FPressedTitleCol = DataColToGridCol(DataCol);
-  FTitlePressed = true;
+  FTitlePressed = false;
+  FTracking = true;
   SetCaptureControl(this);
-  Invalidate();
+  TrackTitleButton(X, Y);
   return true;
+}
+
+bool TCustomDBGridEh::OverOwnTitle(int Col, int X, int Y) {
+  const TRect cr = ClientRect();
+  if (X < cr.left || X >= cr.right || Y < cr.top || Y >= cr.bottom) return false;
+  const TGridCoord cell = MouseCoord(X, Y);
+  if (cell.X != Col || Col < IndicatorOffset() || cell.Y < 0 || cell.Y >= TitleRowCount()) return false;
+  if (!FUseMultiTitle) return true;
+  const int dataCol = GridColToDataCol(Col);
+  const TRect r = CellBounds(Col, cell.Y);
+  const int bands = static_cast<int>(TitleParts(dataCol).size());
+  return Y >= r.top + (bands - 1) * TitleBandHeight(r);
+}
+
+void TCustomDBGridEh::TrackTitleButton(int X, int Y) {
+  if (FPressedTitleCol < 0) return;
+  const bool pressed = OverOwnTitle(FPressedTitleCol, X, Y);
+  if (pressed == FTitlePressed) return;
+  FTitlePressed = pressed;
+  InvalidateTitleRow();
+}
+
+void TCustomDBGridEh::InvalidateTitleRow() {
+  if (!HandleAllocated() || TitleRowCount() == 0) return;
+  TRect r = CellBounds(0, 0);
+  r.left = 0;
+  r.right = ClientWidth();
+  InvalidateClientRect(r);
+}
+
+void TCustomDBGridEh::EndTracking() {
+  if (!FTracking) return;
+  // A record drag still running ends without moving anything.
+  if (FRowMoving) FinishRowMove(-1, -1, false);
+  // The title button comes up.
+  if (FTitlePressed) InvalidateTitleRow();
+  FTracking = false;
+  if (GetCaptureControl() == this) SetCaptureControl(nullptr);
+  FPressedTitleCol = -1;
+  FTitlePressed = false;
+  FInteraction = NoInteraction;
+  FDataTracking = false;
+  StopAutoScroll();
 }
 
 bool TCustomDBGridEh::TitleButtonMouseUp(TShiftState Shift, int X, int Y) {
   if (FPressedTitleCol < 0) return false;
   const int col = FPressedTitleCol;
-  FPressedTitleCol = -1;
-  FTitlePressed = false;
-  SetCaptureControl(nullptr);
-  Invalidate();
-  const TGridCoord cell = MouseCoord(X, Y);
   // Released outside its own title: no click.
-  if (cell.X != col || cell.Y != 0) return true;
+  const bool click = OverOwnTitle(col, X, Y);
+  EndTracking();
+  if (!click) return true;
   const int dataCol = GridColToDataCol(col);
   TColumnEh* c = FColumns->Items(dataCol);
   DoTitleBtnClick(dataCol, c);
@@ -240,7 +284,6 @@ bool TCustomDBGridEh::TitleButtonMouseUp(TShiftState Shift, int X, int Y) {
     c->Title()->AdvanceSortMarker(FSortMarking && FOptionsEh.Contains(dghMultiSortMarking));
   // With Ctrl held the sorting waits until Ctrl is released.
   if (!FSortMarking) DoSortMarkingChanged();
-  DoTitleClick(c);
   return true;
 }
 

@@ -135,6 +135,9 @@ class TCustomGridEh : public TCustomControl {
   bool StoreCellSizes = true;
   bool FullRepaintOnResize = false;
   TGridOptions DesignTimeOptions{goRowSizing, goColSizing};
+  // The colour of the dotted XOR line that marks where a moved row or column
+  // will go.
+  TColor MovingMarkColor = clWhite;
   TGridLineColorsEh* LineColors() const { return FLineColors.get(); }
 
   // --- current cell, anchor, top-left cell
@@ -293,6 +296,8 @@ class TCustomGridEh : public TCustomControl {
   void DrawMovingMark();
   int CalcSizeFromLine(bool Rows);
   void CancelMouseState();
+  // Draws a dotted XOR line; drawing the same line twice erases it.
+  static void XorLine(TCanvas* Canvas, int X1, int Y1, int X2, int Y2, int Width, TColor Color);
 
   // Message handlers.
   void WMChar(TWMKey& Message);

@@ -428,10 +428,7 @@ void TCustomGridEh::TrackMove(int Pos, int Cell, TPoint Point, bool Rows) {
   DrawMovingMark();
 }
 
-namespace {
-
-// Draws a dotted XOR line; drawing the same line twice erases it.
-void XorLine(TCanvas* Canvas, int X1, int Y1, int X2, int Y2, int Width, TColor Color) {
+void TCustomGridEh::XorLine(TCanvas* Canvas, int X1, int Y1, int X2, int Y2, int Width, TColor Color) {
   TPen saved;
   saved.Assign(Canvas->Pen());
   Canvas->Pen()->SetStyle(psDot);
@@ -442,8 +439,6 @@ void XorLine(TCanvas* Canvas, int X1, int Y1, int X2, int Y2, int Width, TColor 
   Canvas->LineTo(X2, Y2);
   Canvas->Pen()->Assign(&saved);
 }
-
-}  // namespace
 
 void TCustomGridEh::DrawSizingMark() {
   if (!HandleAllocated()) return;
@@ -466,12 +461,12 @@ void TCustomGridEh::DrawMovingMark() {
   if (FMouseState == gsRowMovingEh) {
     TRect r = CellBounds(0, FMovePos);
     int y = FMoveIndex < FMovePos ? r.bottom : r.top;
-    XorLine(Canvas(), 0, y, cr.right, y, 5, clWhite);
+    XorLine(Canvas(), 0, y, cr.right, y, 5, MovingMarkColor);
   } else if (FMouseState == gsColMovingEh) {
     TRect r = CellBounds(FMovePos, 0);
     int x = FMoveIndex < FMovePos ? r.right : r.left;
     if (RightToLeft()) x = FMoveIndex < FMovePos ? r.left : r.right;
-    XorLine(Canvas(), x, 0, x, cr.bottom, 5, clWhite);
+    XorLine(Canvas(), x, 0, x, cr.bottom, 5, MovingMarkColor);
   }
 }
 

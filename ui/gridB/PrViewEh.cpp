@@ -38,7 +38,29 @@ constexpr const char* kHand[32] = {
     "   #.........#                  ", "    #.......#                   ", "     #......#                   ",
     "     #......#                   ", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
 
-std::vector<unsigned char> CursorData(const char* const (&rows)[32], int hotX, int hotY) {
+
+
+struct CursorResources {
+  CursorResources() : magnifier(CursorResourceData(kMagnifier, 6, 6)), hand(CursorResourceData(kHand, 8, 8)) {
+    RegisterResource("MAGNIFIEREH", CursorResourceType, magnifier.data(), magnifier.size());
+    RegisterResource("HANDEH", CursorResourceType, hand.data(), hand.size());
+  }
+  std::vector<unsigned char> magnifier, hand;
+};
+const CursorResources kCursorResources;
+
+struct RegisteredCursors {
+  TCursor Magnifier = RegisterCursorResource("MAGNIFIEREH");
+  TCursor Hand = RegisterCursorResource("HANDEH");
+};
+const RegisteredCursors& Cursors() {
+  static const RegisteredCursors c;
+  return c;
+}
+
+}  // namespace
+
+std::vector<unsigned char> CursorResourceData(const char* const (&rows)[32], int hotX, int hotY) {
   std::vector<unsigned char> data(2 + 2 * 128, 0);
   data[0] = static_cast<unsigned char>(hotX);
   data[1] = static_cast<unsigned char>(hotY);
@@ -59,30 +81,8 @@ std::vector<unsigned char> CursorData(const char* const (&rows)[32], int hotX, i
   return data;
 }
 
-const char* const kCursorType = "CURSOR";
-
-struct CursorResources {
-  CursorResources() : magnifier(CursorData(kMagnifier, 6, 6)), hand(CursorData(kHand, 8, 8)) {
-    RegisterResource("MAGNIFIEREH", kCursorType, magnifier.data(), magnifier.size());
-    RegisterResource("HANDEH", kCursorType, hand.data(), hand.size());
-  }
-  std::vector<unsigned char> magnifier, hand;
-};
-const CursorResources kCursorResources;
-
-struct RegisteredCursors {
-  TCursor Magnifier = RegisterCursorResource("MAGNIFIEREH");
-  TCursor Hand = RegisterCursorResource("HANDEH");
-};
-const RegisteredCursors& Cursors() {
-  static const RegisteredCursors c;
-  return c;
-}
-
-}  // namespace
-
 TCursor RegisterCursorResource(const String& ResName) {
-  HRSRC res = FindResource(HInstance, ResName.c_str(), kCursorType);
+  HRSRC res = FindResource(HInstance, ResName.c_str(), CursorResourceType);
   const auto* data = res ? static_cast<const unsigned char*>(LockResource(LoadResource(HInstance, res))) : nullptr;
   HCURSOR cursor = data && SizeofResource(HInstance, res) >= 2 + 256
                        ? CreateCursor(HInstance, data[0], data[1], 32, 32, data + 2, data + 2 + 128)

@@ -184,3 +184,9 @@ TCursor HandCursor();
 // Registers the cursor resource ResName of the program under the first free
 // cursor id from 1 and returns that id.
 TCursor RegisterCursorResource(const String& ResName);
+// The resource type of the program's cursors, and a cursor picture as such
+// a resource: 32 rows of '#' black, '.' white, anything else transparent,
+// stored as the hot spot (x, y) in two bytes, then the AND plane and the
+// XOR plane, one bit a pixel.
+inline constexpr const char* CursorResourceType = "CURSOR";
+std::vector<unsigned char> CursorResourceData(const char* const (&rows)[32], int hotX, int hotY);

@@ -311,6 +311,13 @@ TEST_F(DBGridEhEditTest, PickListsDropDownUnderTheCell) {
   Press(VK_DOWN, SIM_ALT);
   ASSERT_TRUE(e->ListVisible());
   EXPECT_EQ(e->PickListBox()->ItemIndex(), 0);
+  // The wheel goes to the dropped list, not to the records.
+  const int recNo = query->RecNo();
+  const POINT over = ScreenPoint(g, 100, 60);
+  SimulateWheel(over.x, over.y, -WHEEL_DELTA);
+  PumpVcl();
+  EXPECT_EQ(query->RecNo(), recNo);
+  ASSERT_TRUE(e->ListVisible());
   Press(VK_DOWN);
   // The list is a window of its own: the picture is the screen's.
   ComposeScreen();

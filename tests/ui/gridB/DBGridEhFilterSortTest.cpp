@@ -11,6 +11,7 @@
 #include "gridB/DBGridEhStyle.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ImgList.h"
+#include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
 namespace {
@@ -75,7 +76,8 @@ class TMemOrders : public TADOQuery, public IMemTableEh {
   bool NodeHasChildren() override { return Row() % 3 == 0; }
   int NodeLevel() override { return Row() % 3 == 0 ? 1 : 2; }
   int PriorNodeLevel() override { return 1; }
-  int NextNodeLevel() override { return 1; }
+  // The level of the row after the one being read; 0 after the last row.
+  int NextNodeLevel() override { return Row() + 1 >= ViewCount() ? 0 : ((Row() + 1) % 3 == 0 ? 1 : 2); }
   int CurrentRecordNo() override { return RecNo(); }
   int ViewRecordCount() override { return ViewCount(); }
   bool IsTreeView() override { return tree; }
@@ -177,11 +179,11 @@ class DBGridEhFilterSortTest : public GridDbTest {
   }
   // Presses a data column's title, moves the mouse sideways by Dx in small
   // steps and releases it there.
-  void DragTitle(TDBGridEh* g, int DataCol, int Dx) {
+  void DragTitle(TDBGridEh* g, int DataCol, int Dx, int Button = 0) {
     const TRect r = Cell(g, DataCol, 0);
     const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
     POINT p = ScreenPoint(g, x, y);
-    SimulateMouseDown(p.x, p.y);
+    SimulateMouseDown(p.x, p.y, Button);
     PumpVcl();
     const int step = Dx < 0 ? -2 : 2;
     for (int d = 0; d != Dx;) {
@@ -190,7 +192,7 @@ class DBGridEhFilterSortTest : public GridDbTest {
       SimulateMouseMove(p.x, p.y);
       PumpVcl();
     }
-    SimulateMouseUp(p.x, p.y);
+    SimulateMouseUp(p.x, p.y, Button);
     PumpVcl();
   }
   static std::vector<String> Captions(TDBGridEh* g) {
@@ -448,6 +450,232 @@ TEST_F(DBGridEhFilterSortTest, TitlePressBecomesAColumnDragOnlyPastThreeSideways
   }
 }
 
+namespace {
+// Whether the amount column's title was last painted pressed, and the
+// popups of a column menu.
+struct TitleDown : TObject {
+  bool down = false;
+  int paints = 0;
+  void Get(TObject*, TColumnEh* Column, TFont*, TColor&, TSortMarkerEh&, bool IsDown) {
+    if (Column->FieldName() != "SumTotal") return;
+    down = IsDown;
+    ++paints;
+  }
+  int popups = 0;
+  void Popup(TObject*) { ++popups; }
+};
+}  // namespace
+
+TEST_F(DBGridEhFilterSortTest, PressedTitleFollowsTheMouseAndClicksOnlyOverItself) {
+  struct Case {
+    const char* what;
+    bool multi;      // UseMultiTitle with the caption "合计|金额"
+    int pressDy;     // press offset from the title's bottom
+    bool tracked;    // the press is a title-button press
+  };
+  const Case cases[] = {
+      {"a plain title", false, -5, true},
+      {"the own band of a multi-level title", true, -5, true},
+      {"the group band above it", true, -1000, false},
+  };
+  for (const Case& c : cases) {
+    log = GridLog();
+    auto* g = OrdersGrid();
+    g->ColumnDefValues()->Title()->TitleButton = true;
+    g->SetOptionsEh(g->OptionsEh() << dghAutoSortMarking);
+    g->OnSortMarkingChanged = TNotifyEvent(&log, &GridLog::SortMarkingChanged);
+    TitleDown seen;
+    g->OnGetBtnParams = TGetBtnEhParamsEvent(&seen, &TitleDown::Get);
+    if (c.multi) {
+      g->Columns()->Items(4)->Title()->SetCaption("合计|金额");
+      g->SetUseMultiTitle(true);
+    }
+    PumpVcl();
+    std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+    const TRect r = Cell(g, 4, 0);
+    const int x = (r.left + r.right) / 2;
+    const int y = std::max(r.top + 2, r.bottom + c.pressDy);
+    auto at = [&](int cx, int cy) { return ScreenPoint(g, cx, cy); };
+    auto paintedDown = [&] {
+      g->Update();
+      return seen.down;
+    };
+    POINT p = at(x, y);
+    SimulateMouseDown(p.x, p.y);
+    PumpVcl();
+    EXPECT_EQ(paintedDown(), c.tracked) << c.what;
+    // Down into the data rows (no sideways move, so no column drag): the
+    // title comes up; back over it, it goes down again.
+    p = at(x, r.bottom + 40);
+    SimulateMouseMove(p.x, p.y);
+    PumpVcl();
+    EXPECT_FALSE(paintedDown()) << c.what;
+    p = at(x + 1, y);
+    SimulateMouseMove(p.x, p.y);
+    PumpVcl();
+    EXPECT_EQ(paintedDown(), c.tracked) << c.what;
+    // Outside the client area, above the grid, the title is up as well.
+    p = at(x, -5);
+    SimulateMouseMove(p.x, p.y);
+    PumpVcl();
+    EXPECT_FALSE(paintedDown()) << c.what;
+    // Released there: no click.
+    SimulateMouseUp(p.x, p.y);
+    PumpVcl();
+    EXPECT_EQ(log.sorts, 0) << c.what;
+    EXPECT_EQ(g->Columns()->Items(4)->Title()->SortMarker(), smNoneEh) << c.what;
+    EXPECT_EQ(GetCaptureControl(), nullptr) << c.what;
+    // Pressed and released over it: a click.
+    std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+    p = at(x, y);
+    SimulateClick(p.x, p.y);
+    PumpVcl();
+    EXPECT_EQ(log.sorts, c.tracked ? 1 : 0) << c.what;
+    EXPECT_FALSE(paintedDown()) << c.what;
+    delete g;
+  }
+}
+
+TEST_F(DBGridEhFilterSortTest, RightButtonDragsTitlesAndClicksPopColumnMenus) {
+  auto* g = OrdersGrid();
+  g->OnColumnMoved = TMovedEvent(&log, &GridLog::ColumnMoved);
+  TitleDown seen;
+  auto* menu = new TPopupMenu(form);
+  menu->OnPopup = TNotifyEvent(&seen, &TitleDown::Popup);
+  g->Columns()->Items(1)->SetPopupMenu(menu);
+  PumpVcl();
+  // Dragged with the right button, the table column's title moves its
+  // column past the start time; no menu pops up after such a drag.
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  const TRect from = Cell(g, 1, 0), onto = Cell(g, 2, 0);
+  const int dx = (onto.left + onto.right) / 2 - (from.left + from.right) / 2;
+  const int x = (from.left + from.right) / 2, y = (from.top + from.bottom) / 2;
+  // The white pixels of a data row around the start time column.
+  const TRect row = Cell(g, 2, 6);
+  std::vector<POINT> white;
+  ComposeScreen();
+  for (int cx = onto.left - 4; cx <= onto.right + 4; ++cx)
+    for (int cy = row.top; cy < row.bottom; ++cy) {
+      POINT q = ScreenPoint(g, cx, cy);
+      if (GetScreenPixel(q.x, q.y) == RGB(255, 255, 255)) white.push_back(q);
+    }
+  POINT p = ScreenPoint(g, x, y);
+  SimulateMouseDown(p.x, p.y, 1);
+  PumpVcl();
+  for (int d = 2; d <= dx; d += 2) {
+    p = ScreenPoint(g, x + d, y);
+    SimulateMouseMove(p.x, p.y);
+    PumpVcl();
+  }
+  // The marker of the new place is a dotted silver XOR line: silver over
+  // the white data rows.
+  ComposeScreen();
+  int silver = 0, stray = 0;
+  for (POINT q : white) {
+    const COLORREF now = GetScreenPixel(q.x, q.y);
+    if (now == RGB(0x3F, 0x3F, 0x3F)) ++silver;
+    else if (now != RGB(255, 255, 255)) ++stray;
+  }
+  EXPECT_GT(silver, 0);
+  EXPECT_EQ(stray, 0);
+  SimulateMouseUp(p.x, p.y, 1);
+  PumpVcl();
+  EXPECT_EQ(Captions(g), (std::vector<String>{"单号", "开单时间", "台号", "人数", "金额"}));
+  EXPECT_EQ(log.columnMoves, (std::vector<std::pair<int, int>>{{1, 2}}));
+  EXPECT_EQ(seen.popups, 0);
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+  // A right click on the moved column's title or cells pops its menu up for
+  // the grid; on another column nothing pops up.
+  for (int r : {0, 3}) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+    const TRect c = Cell(g, 2, r);
+    p = ScreenPoint(g, c.left + 10, (c.top + c.bottom) / 2);
+    SimulateClick(p.x, p.y, 1);
+    PumpVcl();
+    EXPECT_EQ(menu->PopupComponent, g) << r;
+    EXPECT_EQ(menu->PopupPoint().x, p.x) << r;
+  }
+  EXPECT_EQ(seen.popups, 2);
+  EXPECT_EQ(log.columnMoves.size(), 1u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  ClickCell(g, 3, 0);
+  const TRect other = Cell(g, 3, 0);
+  p = ScreenPoint(g, other.left + 10, other.top + 5);
+  SimulateClick(p.x, p.y, 1);
+  PumpVcl();
+  EXPECT_EQ(seen.popups, 2);
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+  // A freed menu leaves its column.
+  delete menu;
+  EXPECT_EQ(g->Columns()->Items(2)->PopupMenu(), nullptr);
+}
+
+TEST_F(DBGridEhFilterSortTest, TitleEdgesSelectColumnsAndScrollPastTheData) {
+  auto* g = OrdersGrid(330, 200);
+  g->SetOptions(g->Options() << dgMultiSelect);
+  PumpVcl();
+  TDBGridEhSelection* sel = g->Selection();
+  const TRect first = Cell(g, 0, 0);
+  const int y = first.bottom - 3;
+  // The lowest seven pixels show the column-select cursor; above them a
+  // press is a plain title press.
+  POINT p = ScreenPoint(g, first.left + 20, y);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(GetCursor(), Screen->Cursors(ColumnSelectCursor()));
+  p = ScreenPoint(g, first.left + 20, first.bottom - 9);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  EXPECT_NE(GetCursor(), Screen->Cursors(ColumnSelectCursor()));
+  SimulateClick(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(sel->SelectionType(), gstNon);
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  p = ScreenPoint(g, first.left + 20, y);
+  SimulateMouseDown(p.x, p.y);
+  PumpVcl();
+  ASSERT_EQ(sel->SelectionType(), gstColumns);
+  EXPECT_EQ(sel->Columns()->Count(), 1);
+  const TRect second = Cell(g, 1, 0);
+  p = ScreenPoint(g, second.left + 20, y);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(sel->Columns()->Count(), 2);
+  EXPECT_EQ(g->AutoScrollInterval(), -1);
+  // Right of the data cells the grid scrolls, the further the faster.
+  const int right = g->ClientWidth();
+  p = ScreenPoint(g, right + 4, y);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  const int near = g->AutoScrollInterval();
+  p = ScreenPoint(g, right + 14, y);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  const int far = g->AutoScrollInterval();
+  EXPECT_GT(near, far);
+  EXPECT_GE(far, 0);
+  for (int i = 0; i < 20 && sel->Columns()->Count() < 5; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(far + 20));
+    PumpVcl();
+  }
+  EXPECT_EQ(sel->Columns()->Count(), 5);
+  EXPECT_GT(g->FirstScrollCol(), g->IndicatorOffset());
+  SimulateMouseUp(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(g->AutoScrollInterval(), -1);
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+  // Ctrl toggles a column out of the selection, Shift extends it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  const TRect last = Cell(g, 4, 0);
+  p = ScreenPoint(g, last.left + 10, y);
+  SimulateKeyDown(VK_CONTROL);
+  SimulateClick(p.x, p.y);
+  SimulateKeyUp(VK_CONTROL);
+  PumpVcl();
+  EXPECT_EQ(sel->Columns()->Count(), 4);
+  Save(g, "dbgrid_columns_selected");
+}
+
 TEST_F(DBGridEhFilterSortTest, ColumnFiltersStoreAndWriteExpressions) {
   auto* g = OrdersGrid();
   TSTColumnFilterEh* table = g->Columns()->Items(1)->STFilter();
@@ -524,6 +752,12 @@ TEST_F(DBGridEhFilterSortTest, FilterRowEditsAndAppliesThroughKeysAndMouse) {
   ASSERT_NE(g->FilterEditor(), nullptr);
   EXPECT_TRUE(g->FilterEditor()->Visible());
   EXPECT_EQ(g->FilterCol(), 4);
+  // While the filter cell is edited the wheel leaves the records alone.
+  const POINT over = ScreenPoint(g, 200, 120);
+  SimulateWheel(over.x, over.y, -WHEEL_DELTA);
+  PumpVcl();
+  EXPECT_EQ(query->RecNo(), 1);
+  ASSERT_TRUE(g->FilterEditing());
   SimulateText(">50");
   Press(VK_RETURN);
   EXPECT_EQ(log.filters, 1);
@@ -743,6 +977,24 @@ TEST_F(DBGridEhFilterSortTest, MemoryViewScrollsOverAllRows) {
   PumpVcl();
   EXPECT_EQ(g->FirstScrollRow(), top + 2);
   EXPECT_EQ(mem->RecNo(), 1);
+  // With Ctrl a notch scrolls a page; with Shift it moves the record, with
+  // Ctrl+Shift by a page.
+  auto wheel = [&](std::initializer_list<BYTE> keys) {
+    for (BYTE k : keys) SimulateKeyDown(k);
+    SimulateWheel(at.x, at.y, -WHEEL_DELTA);
+    for (BYTE k : keys) SimulateKeyUp(k);
+    PumpVcl();
+  };
+  wheel({VK_CONTROL});
+  const int paged = g->FirstScrollRow() - (top + 2);
+  EXPECT_GT(paged, 2);
+  EXPECT_EQ(mem->RecNo(), 1);
+  wheel({VK_SHIFT});
+  EXPECT_EQ(mem->RecNo(), 2);
+  wheel({VK_CONTROL, VK_SHIFT});
+  EXPECT_GT(mem->RecNo(), 4);
+  mem->First();
+  PumpVcl();
   g->Perform(WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
   const int last = g->FirstScrollRow();
   EXPECT_GT(last, top + 2);
@@ -791,6 +1043,21 @@ TEST_F(DBGridEhFilterSortTest, MemoryTreeShowsAndTogglesNodes) {
   const int cy = (first.top + first.bottom) / 2;
   POINT edge = ScreenPoint(g, first.left + 9 - 4, cy);
   EXPECT_EQ(GetScreenPixel(edge.x, edge.y), static_cast<COLORREF>(ColorToRGB(clBtnShadow)));
+  // Row lines: cleared under a node's box and under a level box the next
+  // row goes on at, kept under a level box the tree leaves; the tree area
+  // ends in a silver line.
+  auto pixel = [&](int x, int y) {
+    POINT q = ScreenPoint(g, x, y);
+    return GetScreenPixel(q.x, q.y);
+  };
+  const TRect third = g->CellBounds(g->DataColToGridCol(0), top + 2);
+  const COLORREF rowLine = pixel(first.left + 60, first.bottom);
+  EXPECT_NE(rowLine, pixel(first.left + 60, first.bottom - 1));
+  EXPECT_NE(pixel(first.left + 2, first.bottom), rowLine);
+  EXPECT_EQ(pixel(third.left + 2, third.bottom), rowLine);
+  EXPECT_NE(pixel(third.left + 20, third.bottom), rowLine);
+  EXPECT_EQ(pixel(first.left + 17, first.top + 3), static_cast<COLORREF>(ColorToRGB(clSilver)));
+  EXPECT_EQ(pixel(third.left + 35, third.top + 3), static_cast<COLORREF>(ColorToRGB(clSilver)));
   Save(g, "dbgrid_tree");
   // A click on a node's box toggles it and keeps the current record; a click
   // on a leaf's level boxes does nothing more.

@@ -14,9 +14,11 @@
 #include "classes/Streaming.h"
 #include "classes/TypInfo.h"
 #include "gridB/DBGridEh.h"
+#include "gridB/DBGridEhUtils.h"
 #include "gridB/PropFilerEh.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/SysUtils.h"
+#include "vcl/StdCtrls.h"
 
 namespace {
 
@@ -587,6 +589,385 @@ TEST_F(DBGridEhTest, SelectionsOfRecordsRectanglesColumnsAndAll) {
   EXPECT_EQ(s->SelectionType(), gstNon);
 }
 
+TEST_F(DBGridEhTest, DraggingRowsPastTheDataScrollsUpToEightRecordsAStep) {
+  for (int i = 10; i < 60; ++i)
+    conn->Execute("INSERT INTO OrderInfo (AreaID, OrderID, TableName6, SequenceID, BeginDatetime, CustomHumans, "
+                  "OrderState, SumTotal, Discount, Tables, SysID) VALUES (0, 'KC1311261" + IntToStr(i) +
+                  "00', '快餐收银', " + IntToStr(i) + ", '2013-11-26 11:" + IntToStr(i) + ":00', 2, '结账', 10, 1, 1, 7)");
+  query->Close();
+  query->Open();
+  auto* g = ReportGrid(640, 220);
+  g->SetOptions(g->Options() + TDBGridOptions{dgMultiSelect});
+  query->First();
+  PumpVcl();
+  const int top = g->TitleRowCount();
+  // The indicator of a row shows the row-select cursor.
+  const TRect indicator = g->CellBounds(0, top + 1);
+  POINT p = ScreenPoint(g, indicator.left + 3, indicator.top + 3);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(GetCursor(), Screen->Cursors(RowSelectCursor(false)));
+  const TRect firstRow = g->CellBounds(2, top);
+  p = ScreenPoint(g, firstRow.left + 5, firstRow.top + 4);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  EXPECT_NE(GetCursor(), Screen->Cursors(RowSelectCursor(false)));
+  SimulateMouseDown(p.x, p.y);
+  PumpVcl();
+  // Over the rows: the rows passed over are selected.
+  const TRect fourth = g->CellBounds(2, top + 3);
+  p = ScreenPoint(g, fourth.left + 5, fourth.top + 4);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(g->SelectedRows()->Count(), 4);
+  EXPECT_EQ(query->RecNo(), 4);
+  // Seven pixels below the rows: to the last shown row and one record on,
+  // the timer slow.
+  GridLayout l;
+  g->CalcLayout(l);
+  const int bottom = l.Vert.ScrollEnd;
+  const int shown = g->DataRowsShown();
+  p = ScreenPoint(g, fourth.left + 5, bottom + 6);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(query->RecNo(), shown + 1);
+  EXPECT_EQ(g->AutoScrollInterval(), 200 - 7 * 15);
+  // Far below: eight records a step at most.
+  const int before = query->RecNo();
+  p = ScreenPoint(g, fourth.left + 5, bottom + 80);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  const int step = query->RecNo() - before;
+  EXPECT_GE(step, 8);
+  EXPECT_EQ(step % 8, 0);
+  EXPECT_EQ(g->AutoScrollInterval(), 0);
+  for (int i = 0; i < 40 && !query->Eof(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    PumpVcl();
+  }
+  EXPECT_EQ(query->RecNo(), query->RecordCount());
+  EXPECT_EQ(g->SelectedRows()->Count(), query->RecordCount());
+  SimulateMouseUp(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(g->AutoScrollInterval(), -1);
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+}
+
+TEST_F(DBGridEhTest, DoubleClickOnATitleBorderFitsTheColumn) {
+  auto* g = ReportGrid(640, 260);
+  g->SetOptionsEh(g->OptionsEh() << dghDblClickOptimizeColWidth);
+  g->OnDblClick = TNotifyEvent(&footers, &FooterLog::DblClick);
+  TColumnEh* id = g->Columns()->Items(0);
+  id->SetWidth(30);
+  PumpVcl();
+  // The widest order number, in the column's font.
+  int widest = 0;
+  g->Canvas()->SetFont(id->Font());
+  for (query->First(); !query->Eof(); query->Next())
+    widest = std::max(widest, MeasureTextWidth(g->Canvas(), query->FieldByName("OrderID")->AsString()));
+  query->First();
+  query->MoveBy(2);
+  PumpVcl();
+  const TRect title = g->CellBounds(g->DataColToGridCol(0), 0);
+  POINT p = ScreenPoint(g, title.right, (title.top + title.bottom) / 2);
+  SimulateDblClick(p.x, p.y);
+  PumpVcl();
+  EXPECT_GE(id->Width(), widest + 4);
+  EXPECT_LE(id->Width(), widest + 40);
+  EXPECT_EQ(footers.dblClicks, 0);
+  // The walk over the records left the current one where it was.
+  EXPECT_EQ(query->RecNo(), 3);
+  // Fitted again, it stays; a double click inside the title is a double
+  // click.
+  const int fitted = id->Width();
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  const TRect again = g->CellBounds(g->DataColToGridCol(0), 0);
+  p = ScreenPoint(g, again.right, (again.top + again.bottom) / 2);
+  SimulateDblClick(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(id->Width(), fitted);
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  p = ScreenPoint(g, again.left + 10, (again.top + again.bottom) / 2);
+  SimulateDblClick(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(footers.dblClicks, 1);
+  EXPECT_EQ(id->Width(), fitted);
+}
+
+TEST_F(DBGridEhTest, TracedColumnSizingFollowsTheMouse) {
+  auto* g = ReportGrid(640, 260);
+  g->SetOptionsEh(g->OptionsEh() << dghTraceColSizing);
+  TColumnEh* table = g->Columns()->Items(1);
+  const int before = table->Width();
+  const TRect title = g->CellBounds(g->DataColToGridCol(1), 0);
+  const int y = (title.top + title.bottom) / 2;
+  POINT p = ScreenPoint(g, title.right, y);
+  SimulateMouseDown(p.x, p.y);
+  PumpVcl();
+  // The width changes with every move, not only on the release.
+  for (int dx : {10, 25, 40}) {
+    p = ScreenPoint(g, title.right + dx, y);
+    SimulateMouseMove(p.x, p.y);
+    PumpVcl();
+    EXPECT_EQ(table->Width(), before + dx) << dx;
+  }
+  // Narrower than the column itself: one pixel.
+  p = ScreenPoint(g, title.left - 30, y);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(table->Width(), 1);
+  p = ScreenPoint(g, title.right + 20, y);
+  SimulateMouseMove(p.x, p.y);
+  SimulateMouseUp(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(table->Width(), before + 20);
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+  EXPECT_EQ(g->MouseState(), gsNormalEh);
+}
+
+TEST_F(DBGridEhTest, FrozenColumnWiderThanTheGridCanBeNarrowed) {
+  // A frozen column's border sizes it and shows the split cursor.
+  {
+    auto* g = ReportGrid(640, 200);
+    g->SetFrozenCols(1);
+    TColumnEh* id = g->Columns()->Items(0);
+    PumpVcl();
+    const int before = id->Width();
+    const TRect title = g->CellBounds(g->DataColToGridCol(0), 0);
+    const int y = (title.top + title.bottom) / 2;
+    POINT p = ScreenPoint(g, title.right, y);
+    SimulateMouseMove(p.x, p.y);
+    PumpVcl();
+    EXPECT_EQ(GetCursor(), Screen->Cursors(crHSplit));
+    SimulateMouseDown(p.x, p.y);
+    PumpVcl();
+    p = ScreenPoint(g, title.right + 30, y);
+    SimulateMouseMove(p.x, p.y);
+    PumpVcl();
+    // Until the release only the dotted line moves.
+    EXPECT_EQ(id->Width(), before);
+    SimulateMouseUp(p.x, p.y);
+    PumpVcl();
+    EXPECT_EQ(id->Width(), before + 30);
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+    delete g;
+  }
+  for (bool trace : {false, true}) {
+    auto* g = ReportGrid(300, 200);
+    if (trace) g->SetOptionsEh(g->OptionsEh() << dghTraceColSizing);
+    g->SetFrozenCols(1);
+    TColumnEh* id = g->Columns()->Items(0);
+    id->SetWidth(400);
+    PumpVcl();
+    const TRect title = g->CellBounds(g->DataColToGridCol(0), 0);
+    const int y = (title.top + title.bottom) / 2;
+    // The border is past the right edge: the edge itself takes the press.
+    POINT p = ScreenPoint(g, g->ClientWidth() - 1, y);
+    SimulateMouseDown(p.x, p.y);
+    PumpVcl();
+    p = ScreenPoint(g, 150, y);
+    SimulateMouseMove(p.x, p.y);
+    PumpVcl();
+    SimulateMouseUp(p.x, p.y);
+    PumpVcl();
+    EXPECT_NEAR(id->Width(), 150 - title.left, 2) << trace;
+    delete g;
+  }
+}
+
+TEST_F(DBGridEhTest, ParentFontAndColourReachTitlesAndFooters) {
+  auto* g = Make<TDBGridEh>(10, 10, 400, 200);
+  g->SetDataSource(source);
+  g->SetFooterRowCount(1);
+  PumpVcl();
+  ASSERT_TRUE(g->ParentFont());
+  form->Font()->SetSize(15);
+  PumpVcl();
+  EXPECT_EQ(g->Font()->Size(), 15);
+  EXPECT_EQ(g->TitleFont()->Size(), 15);
+  EXPECT_EQ(g->FooterFont()->Size(), 15);
+  EXPECT_TRUE(g->ParentFont());
+  // The grid's font reaches its columns and the height of its rows.
+  const int rowHeight = g->RowHeights(g->TitleRowCount());
+  form->Font()->SetSize(24);
+  PumpVcl();
+  EXPECT_EQ(g->Columns()->Count() > 0 ? g->Columns()->Items(0)->Font()->Size() : 24, 24);
+  EXPECT_GT(g->RowHeights(g->TitleRowCount()), rowHeight);
+  // Its own font too.
+  g->Font()->SetSize(9);
+  PumpVcl();
+  EXPECT_LT(g->RowHeights(g->TitleRowCount()), rowHeight + 1);
+  // A title font of its own ends the parent font.
+  g->TitleFont()->SetSize(20);
+  EXPECT_FALSE(g->ParentFont());
+  form->Font()->SetSize(9);
+  EXPECT_EQ(g->TitleFont()->Size(), 20);
+  // With the parent's colour the footers take it too.
+  g->SetParentColor(true);
+  form->SetColor(clYellow);
+  PumpVcl();
+  EXPECT_EQ(g->FooterColor(), clYellow);
+}
+
+TEST_F(DBGridEhTest, DraggedRowHeightBecomesEveryDataRowsHeight) {
+  auto* g = ReportGrid(640, 260);
+  const int top = g->TitleRowCount();
+  const int before = g->RowHeights(top);
+  // Drags the lower border of a grid cell down by Dy, clicks apart.
+  auto dragBorder = [&](int Col, int Row, int Dx, int Dy) {
+    const TRect r = g->CellBounds(Col, Row);
+    const POINT a = ScreenPoint(g, r.left + Dx, r.bottom), b = ScreenPoint(g, r.left + Dx, r.bottom + Dy);
+    std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+    SimulateDrag(a.x, a.y, b.x, b.y, 4);
+    PumpVcl();
+  };
+  // Not without RowSizingAllowed.
+  dragBorder(0, top, 4, 8);
+  EXPECT_EQ(g->RowHeights(top), before);
+  g->SetRowSizingAllowed(true);
+  dragBorder(0, top, 4, 8);
+  EXPECT_EQ(g->RowHeights(top), before + 8);
+  EXPECT_EQ(g->RowHeights(top + 3), before + 8);
+  EXPECT_GT(g->RowHeight(), 0);
+  // Over a data cell's border nothing is sized, nor over a frozen data
+  // column's.
+  dragBorder(2, top + 1, 20, 10);
+  EXPECT_EQ(g->RowHeights(top + 1), before + 8);
+  g->SetFrozenCols(1);
+  PumpVcl();
+  dragBorder(1, top + 1, 20, 10);
+  EXPECT_EQ(g->RowHeights(top + 1), before + 8);
+}
+
+TEST_F(DBGridEhTest, FieldsListAndFocusByField) {
+  auto* g = ReportGrid(640, 260);
+  std::vector<TField*> fields;
+  g->ListDataSetFields(fields);
+  ASSERT_EQ(fields.size(), static_cast<size_t>(query->Fields()->Count()));
+  EXPECT_EQ(fields[4], query->FieldByName("SumTotal"));
+  // The columns of a field become current; a field no column shows moves
+  // nothing.
+  g->FocusFieldColumn(query->FieldByName("CustomHumans"));
+  EXPECT_EQ(g->SelectedIndex(), 3);
+  g->FocusFieldColumn(query->FieldByName("OrderState"));
+  EXPECT_EQ(g->SelectedIndex(), 3);
+  auto* bare = Make<TDBGridEh>(10, 280, 200, 100);
+  fields.clear();
+  bare->ListDataSetFields(fields);
+  EXPECT_TRUE(fields.empty());
+  EXPECT_EQ(bare->CurrentField(), nullptr);
+}
+
+TEST_F(DBGridEhTest, DraggingInASingleSelectGridMovesTheRecord) {
+  auto* g = ReportGrid(640, 180);
+  query->First();
+  PumpVcl();
+  const int top = g->TitleRowCount();
+  const TRect first = g->CellBounds(2, top), fourth = g->CellBounds(2, top + 3);
+  POINT p = ScreenPoint(g, first.left + 5, first.top + 4);
+  SimulateMouseDown(p.x, p.y);
+  PumpVcl();
+  p = ScreenPoint(g, fourth.left + 5, fourth.top + 4);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(query->RecNo(), 4);
+  EXPECT_EQ(g->SelectedRows()->Count(), 0);
+  // Below the rows the records scroll by until the last.
+  GridLayout l;
+  g->CalcLayout(l);
+  p = ScreenPoint(g, fourth.left + 5, l.Vert.ScrollEnd + 20);
+  SimulateMouseMove(p.x, p.y);
+  for (int i = 0; i < 40 && !query->Eof(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    PumpVcl();
+  }
+  EXPECT_EQ(query->RecNo(), query->RecordCount());
+  SimulateMouseUp(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(g->AutoScrollInterval(), -1);
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+  // A plain move afterwards moves nothing.
+  const int at = query->RecNo();
+  p = ScreenPoint(g, first.left + 5, first.top + 4);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(query->RecNo(), at);
+}
+
+namespace {
+// A list that takes records dragged from the grid.
+struct DropLog : TObject {
+  TObject* source = nullptr;
+  int drops = 0;
+  void Over(TObject*, TObject* Source, int, int, TDragState, bool& Accept) { Accept = Source == source; }
+  void Drop(TObject*, TObject*, int, int) { ++drops; }
+};
+}  // namespace
+
+TEST_F(DBGridEhTest, SelectedRecordsDragWithTheGridsDragCursor) {
+  auto* g = ReportGrid(500, 260);
+  g->SetOptions(g->Options() + TDBGridOptions{dgMultiSelect});
+  EXPECT_EQ(g->DragCursor, crDrag);
+  g->DragCursor = crHandPoint;
+  g->SetDragMode(dmAutomatic);
+  auto* list = Make<TListBox>(530, 10, 120, 200);
+  DropLog drops;
+  drops.source = g;
+  list->OnDragOver = TDragOverEvent(&drops, &DropLog::Over);
+  list->OnDragDrop = TDragDropEvent(&drops, &DropLog::Drop);
+  query->First();
+  PumpVcl();
+  auto rowAt = [&](int dataRow) {
+    const TRect r = g->CellBounds(2, g->TitleRowCount() + dataRow);
+    return ScreenPoint(g, r.left + 5, r.top + 4);
+  };
+  auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50)); };
+  // Presses on records still select them in a grid dragged automatically.
+  for (int row : {1, 2}) {
+    SimulateKeyDown(VK_CONTROL);
+    const POINT p = rowAt(row);
+    SimulateClick(p.x, p.y);
+    SimulateKeyUp(VK_CONTROL);
+    PumpVcl();
+    pause();
+  }
+  ASSERT_EQ(g->SelectedRows()->Count(), 2);
+  EXPECT_EQ(DragControl(), nullptr);
+  // A press on a selected record and a move drag the selection, showing the
+  // grid's drag cursor over a list that takes it.
+  POINT p = rowAt(1);
+  const POINT over = ScreenPoint(list, 30, 40);
+  SimulateMouseDown(p.x, p.y);
+  PumpVcl();
+  SimulateMouseMove(p.x + 1, p.y);
+  PumpVcl();
+  EXPECT_EQ(DragControl(), g);
+  SimulateMouseMove(over.x, over.y);
+  PumpVcl();
+  EXPECT_EQ(GetCursor(), Screen->Cursors(crHandPoint));
+  SimulateMouseUp(over.x, over.y);
+  PumpVcl();
+  EXPECT_EQ(drops.drops, 1);
+  EXPECT_EQ(DragControl(), nullptr);
+  EXPECT_EQ(g->SelectedRows()->Count(), 2);
+  // A press on a selected record released without a move: Ctrl drops that
+  // record, a plain one the whole selection.
+  pause();
+  p = rowAt(2);
+  SimulateKeyDown(VK_CONTROL);
+  SimulateClick(p.x, p.y);
+  SimulateKeyUp(VK_CONTROL);
+  PumpVcl();
+  EXPECT_EQ(g->SelectedRows()->Count(), 1);
+  pause();
+  p = rowAt(1);
+  SimulateClick(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(g->SelectedRows()->Count(), 0);
+  EXPECT_EQ(drops.drops, 1);
+  EXPECT_EQ(g->DragMode(), dmAutomatic);
+}
+
 TEST_F(DBGridEhTest, ToolTipsShowCutTexts) {
   auto* g = ReportGrid();
   TColumnEh* time = g->Columns()->Items(2);
@@ -767,6 +1148,39 @@ TEST_F(DBGridEhTest, CellValuesOfListAndCheckBoxColumns) {
   PumpVcl();
   EXPECT_EQ(query->FieldByName("OrderState")->AsString(), "挂单");
   query->Cancel();
+  // A click on a row's check box moves there and steps it; a press on it
+  // released over another cell steps nothing.
+  query->MoveBy(1);
+  const TCheckBoxState second = state->CheckboxState();
+  query->First();
+  PumpVcl();
+  const TRect box = g->CellBounds(g->DataColToGridCol(0), g->TopDataOffset() + 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  ClickAt(g, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  EXPECT_EQ(query->RecNo(), 2);
+  EXPECT_NE(state->CheckboxState(), second);
+  query->Cancel();
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  POINT from = ScreenPoint(g, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  POINT to = ScreenPoint(g, box.right + 30, (box.top + box.bottom) / 2);
+  SimulateMouseDown(from.x, from.y);
+  SimulateMouseMove(to.x, to.y);
+  SimulateMouseUp(to.x, to.y);
+  PumpVcl();
+  EXPECT_EQ(state->CheckboxState(), second);
+  EXPECT_EQ(query->State(), dsBrowse);
+  // A column that steps on double clicks takes one step for a double click
+  // and none for a click.
+  state->SetDblClickNextVal(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  ClickAt(g, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  EXPECT_EQ(state->CheckboxState(), second);
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  SimulateDblClick(from.x, from.y);
+  PumpVcl();
+  EXPECT_NE(state->CheckboxState(), second);
+  query->Cancel();
+  state->SetDblClickNextVal(false);
 
   // A pick list wraps at its ends without the column's write handler.
   struct Writes : TObject {
