@@ -961,10 +961,31 @@ void TwwCustomDBGrid::SyncCurrentRow() {
   if (target >= RowCount()) target = RowCount() - 1;
   if (target == FCurrent.Y) return;
   if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
-  InvalidateRow(FCurrent.Y);
+  // (A cursor that goes to the first row and back to the last before the
+  // grid is painted repaints neither row by rows.)
+  const bool byRows = RepaintsByRows();
+  if (!byRows) InvalidateRow(FCurrent.Y);
   FCurrent.Y = target;
   FAnchor.Y = target;
-  InvalidateRow(target);
+  if (byRows) RowsMayHaveChanged();
+  else InvalidateRow(target);
+}
+
+void TwwCustomDBGrid::RowsMayHaveChanged() {
+  // Compared once, when painted: a burst of changes repaints once. The
+  // paint is asked for where no row lies, below the last whole row, or
+  // else on the current row.
+  FRowsPending = true;
+  if (!HandleAllocated()) return;
+  const int lw = GridLineWidth();
+  const int top = (TitleOffset() ? RowHeights(0) + lw : 0) + VisibleDataRowCount() * (DefaultRowHeight() + lw);
+  const int bottom = ClientHeight() - FooterBandHeight();
+  if (top < bottom) {
+    const RECT strip{0, top, ClientWidth(), bottom};
+    ::InvalidateRect(Handle(), &strip, FALSE);
+  } else {
+    InvalidateCurrentRow();
+  }
 }
 
 void TwwCustomDBGrid::UpdateScrollBar() {
@@ -1043,10 +1064,7 @@ void TwwCustomDBGrid::DataChanged() {
   }
   if (FInplaceEdit && FInplaceEdit->Visible() && !FDataLink->InUpdateData) InvalidateEditor();
   if (byRows) {
-    // Compared once, when painted: a burst of changes repaints once. The
-    // current row asks for the paint.
-    FRowsPending = true;
-    InvalidateCurrentRow();
+    RowsMayHaveChanged();
   } else {
     Invalidate();
   }
@@ -1102,14 +1120,27 @@ void TwwCustomDBGrid::InvalidateChangedRows() {
   const String look = ShownLook();
   const int records = FDataLink->RecordCount();
   const int saved = FDataLink->ActiveRecord();
+  const int lw = GridLineWidth();
+  const int top = TitleOffset() ? RowHeights(0) + lw : 0;
+  // Each record is made active in turn to be read: the current one is
+  // remembered as painting does.
+  FPaintActive = saved;
   for (int row = 0; row < visible; ++row) {
     String shown = look;
     if (row < records) {
       FDataLink->SetActiveRecord(row);
       shown += ShownRecord(row);
     }
-    if (shown != FShownRows[static_cast<std::size_t>(row)]) InvalidateRow(row + TitleOffset());
+    if (shown != FShownRows[static_cast<std::size_t>(row)]) {
+      // By place, not by grid row: a place left without a record has no row.
+      // The lines above and below it go too (the lines along the data end
+      // with the last row), and with them the rows next to it.
+      const RECT place{0, std::max(top, top + row * (DefaultRowHeight() + lw) - lw), ClientWidth(),
+                       top + (row + 1) * (DefaultRowHeight() + lw) + lw};
+      ::InvalidateRect(Handle(), &place, FALSE);
+    }
   }
+  FPaintActive = -1;
   if (records > 0) FDataLink->SetActiveRecord(saved);
 }
 

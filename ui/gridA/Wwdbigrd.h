@@ -527,6 +527,7 @@ class TwwCustomDBGrid : public TCustomGrid {
   String ShownLook();
   String ShownRecord(int DataRow);
   void InvalidateChangedRows();
+  void RowsMayHaveChanged();
   void WMPaint(TMessage& Message);
   virtual void DataScrolled(int Distance);
   virtual void RecordChanged(TField* Field);

@@ -424,7 +424,10 @@ void TwwCustomDBGrid::Paint() {
       if (dataRow >= 0 && y + h > H) break;
       if (dataRow >= 0 && !active) break;
       if (dataRow >= 0 && dataRow >= std::max(1, records)) break;
-      if (y + h + lw > FUpdateRect.top && y < FUpdateRect.bottom) {
+      // (Rows are tested against the region being painted, not only its
+      // bounds: rows repainted by themselves may lie far apart.)
+      const RECT rowRect{0, y, W, y + h + lw};
+      if (y + h + lw > FUpdateRect.top && y < FUpdateRect.bottom && RectVisible(c->Handle(), &rowRect)) {
         if (dataRow >= 0 && dataRow < records) FDataLink->SetActiveRecord(dataRow);
         FPaintDataRow = dataRow;
         PaintRowCells(row, 0, fixedCols, 0, y, W, false);
@@ -449,9 +452,8 @@ void TwwCustomDBGrid::Paint() {
   if (byRows) {
     const int top = TitleOffset() ? RowHeights(0) + lw : 0;
     for (int place = std::max(records, 1); place < places; ++place) {
-      const int py = top + place * (DefaultRowHeight() + lw);
-      if (py + DefaultRowHeight() + lw > FUpdateRect.top && py < FUpdateRect.bottom)
-        FShownRows[static_cast<std::size_t>(place)] = look;
+      const RECT placeRect{0, top + place * (DefaultRowHeight() + lw), W, top + (place + 1) * (DefaultRowHeight() + lw)};
+      if (RectVisible(c->Handle(), &placeRect)) FShownRows[static_cast<std::size_t>(place)] = look;
     }
   }
   const int titleBottom = TitleOffset() ? RowHeights(0) : -1;

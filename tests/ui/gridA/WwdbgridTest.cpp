@@ -840,6 +840,11 @@ TEST_F(WwDBGridTest, RowsRepaintedAfterAChangeLookLikeAWholeRepaint) {
        }},
       {"a record deleted", [&] { Dishes->Delete(); }},
       {"the last record current", [&] { Dishes->Last(); }},
+      {"fewer records than places", [&] {
+         Dishes->SetFilter("MenuID = '01002'");
+         Dishes->SetFiltered(true);
+       }},
+      {"every record again", [&] { Dishes->SetFiltered(false); }},
       {"a narrower reading",
        [&] {
          Dishes->Close();
@@ -854,6 +859,6 @@ TEST_F(WwDBGridTest, RowsRepaintedAfterAChangeLookLikeAWholeRepaint) {
     grid->Invalidate();
     Pump();
     ASSERT_TRUE(SaveWindowPng(grid->Handle(), whole));
-    EXPECT_TRUE(bytes(shown) == bytes(whole)) << c.What;
+    ASSERT_TRUE(bytes(shown) == bytes(whole)) << c.What;
   }
 }
