@@ -158,6 +158,9 @@ void TKCGLMDMainForm::FormCreate(TObject* Sender) {
   asOLSKC = query("select * from OrderListSet");
   asTMVKC = query("select * from VMenuFindList");
   asTMVKC->AfterScroll = TDataSetNotifyEvent(this, &TKCGLMDMainForm::asTMVKCAfterScroll);
+  // Every add empties the search box and lists every dish again: those rows
+  // come back from the reading before while the dishes did not change.
+  asTMVKC->KeepReadings = true;
   FOrderListSQL = LinesBaseSql;
   dsOLFKC = new TDataSource(this);
   dsOLFKC->SetDataSet(asOLFKC);

@@ -85,6 +85,9 @@ struct Cashier {
 // One keystroke: "g" typed after "c" or taken back again, alternately.
 void BM_DishSearchKeystroke(benchmark::State& state) {
   Cashier c("quilla_cashier_search_bench", static_cast<int>(state.range(0)));
+  // Measured as typing on: every text asked for anew. (Two texts taken in
+  // turn would otherwise be given back from the search's reading before.)
+  c.main->asTMVKC->KeepReadings = false;
   c.main->etMenuID->SetFocus();
   SimulateText("c");
   Cashier::Settle();

@@ -1,6 +1,7 @@
 #include "ADODB.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -604,6 +605,32 @@ void TCustomADODataSet::InternalClose() {
 }
 
 void TCustomADODataSet::InternalRefresh() { ReloadRecords(); }
+
+String TCustomADODataSet::ReadingKey() {
+  if (!KeepReadings || MaxRecords > 0) return String();
+  TADOConnection* conn = ActiveConnection();
+  conn->CheckConnected();
+  TSqliteDatabase* db = conn->Engine();
+  TSqliteStatement* stmt = SelectStatement(db);
+  const std::int64_t stamp = db->ReadingStamp(*stmt);
+  if (stamp < 0) return String();
+  String key = FSelectSql + '\x1f' + std::to_string(stamp);
+  for (int i = 0; i < FParameters->Count(); ++i) {
+    const Variant& v = FParameters->Items(i)->Value;
+    if (v.IsArray()) return String();
+    key += '\x1f' + std::to_string(v.VType()) + ':';
+    if (v.IsString()) {
+      key += v.RawString();
+    } else if (v.IsFloat() || v.VType() == varDate) {
+      char digits[40];
+      std::snprintf(digits, sizeof digits, "%.17g", v.AsDouble());
+      key += digits;
+    } else if (!v.IsNull() && !v.IsEmpty()) {
+      key += v.AsString();
+    }
+  }
+  return key;
+}
 
 void TCustomADODataSet::UpdateIndexDefs() {
   IndexDefs()->Clear();

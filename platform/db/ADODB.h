@@ -148,6 +148,10 @@ class TCustomADODataSet : public TDataSet {
   TCursorType CursorType = ctKeyset;
   TADOLockType LockType = ltOptimistic;
   int MaxRecords = 0;
+  // A refresh that asks again for the rows of the reading before (the same
+  // text and values) while no table they come from has changed gets those
+  // rows back without reading them anew; the two readings are held.
+  bool KeepReadings = false;
   TParameters* Parameters() const { return FParameters.get(); }
   void SetParameters(TParameters* Value) { FParameters->Assign(Value); }
   // Client-side sort: "Field [ASC|DESC], ...".
@@ -174,6 +178,7 @@ class TCustomADODataSet : public TDataSet {
   void InternalPost(TRecord& NewRecord, const TRecord* OldRecord, bool Inserted) override;
   void InternalDelete(const TRecord& Record) override;
   void InternalRefresh() override;
+  String ReadingKey() override;
 
   // Runs a statement with the parameters bound; answers the rows changed.
   int ExecuteText(const String& Text);

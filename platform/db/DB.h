@@ -733,6 +733,9 @@ class TRecordArena {
   void Reset();
   // Gives the blocks back to the system.
   void Release();
+  // Trades blocks with another arena: what was allocated in either stays
+  // where it is and now belongs to the other.
+  void Swap(TRecordArena& Other) noexcept;
 
  private:
   std::vector<std::unique_ptr<unsigned char[]>> FBlocks;
@@ -1014,7 +1017,13 @@ class TDataSet : public TComponent {
   TRecordArena* RecordArena() { return &FArena; }
   void ClearRecords();
   // Reads the records again (InternalOpen) and keeps the cursor's position.
+  // The reading before the present one is kept when ReadingKey names it:
+  // a reading under the same key gives its records back instead.
   void ReloadRecords();
+  // A key that names the rows a reading would give now (the statement, its
+  // values and the state of what it reads), or "" when the rows are not to
+  // be kept and used again.
+  virtual String ReadingKey() { return String(); }
   void SetReadOnlyView(bool Value) { FReadOnlyView = Value; }
   void SetState(TDataSetState Value);
   void CreateFields();
@@ -1043,6 +1052,14 @@ class TDataSet : public TComponent {
     bool Descending;
     bool CaseInsensitive;
   };
+
+  // A reading kept for use again: its records, their order and the arena
+  // they live in.
+  struct TKeptReading;
+  void SwapReading(TKeptReading& Kept);
+  // The records held now were changed, or the way they are shown: no
+  // reading is kept or used again.
+  void ForgetReadings();
 
   TRecord* CurrentRecord() const;
   // The record fields read from in the current state (nullptr when none).
@@ -1078,6 +1095,9 @@ class TDataSet : public TComponent {
   };
   std::vector<std::unique_ptr<TRecord, TRecordEnd>> FRecords;  // by Id
   std::vector<int> FView;                          // ids in the order shown
+  std::unique_ptr<TKeptReading> FKeptReading;
+  String FReadingKey;      // the key of the records held now, "" when not to be kept
+  bool FReloading = false;
   int FCur = -1;                                   // view index of the current record
   bool FBof = true;
   bool FEof = true;

@@ -133,6 +133,7 @@ void TDataSet::OpenCursor(bool InfoQuery) {
 }
 
 void TDataSet::CloseCursor() {
+  ForgetReadings();
   InternalClose();
   // The arena keeps its blocks for the next opening (the same query is
   // usually opened again); they go with the dataset.
@@ -231,6 +232,13 @@ void TRecordArena::Release() {
   FBlocks.clear();
   FSizes.clear();
   FCurrent = FUsed = 0;
+}
+
+void TRecordArena::Swap(TRecordArena& Other) noexcept {
+  FBlocks.swap(Other.FBlocks);
+  FSizes.swap(Other.FSizes);
+  std::swap(FCurrent, Other.FCurrent);
+  std::swap(FUsed, Other.FUsed);
 }
 
 TDataSet::TRecord& TDataSet::TRecord::operator=(const TRecord& o) {
@@ -560,6 +568,7 @@ bool TDataSet::RecordAccepted(TRecord& r) {
 }
 
 void TDataSet::RebuildView(bool keepPosition) {
+  if (!FReloading) ForgetReadings();
   int curId = keepPosition && FCur >= 0 && FCur < static_cast<int>(FView.size()) ? FView[static_cast<std::size_t>(FCur)] : -1;
   int oldCur = FCur;
   FView.clear();
@@ -707,16 +716,68 @@ void TDataSet::Refresh() {
 
 void TDataSet::InternalRefresh() { RebuildView(true); }
 
+struct TDataSet::TKeptReading {
+  String Key;
+  TRecordArena Arena;
+  std::vector<std::unique_ptr<TRecord, TRecordEnd>> Records;
+  std::vector<int> View;
+  int NextId = 0;
+};
+
+void TDataSet::SwapReading(TKeptReading& Kept) {
+  // The records' values keep allocating from FArena, the object: whichever
+  // blocks it holds are theirs while they are the dataset's records.
+  FTempRecord = nullptr;
+  FRecords.swap(Kept.Records);
+  FView.swap(Kept.View);
+  std::swap(FNextId, Kept.NextId);
+  FArena.Swap(Kept.Arena);
+  FReadingKey.swap(Kept.Key);
+}
+
+void TDataSet::ForgetReadings() {
+  FReadingKey.clear();
+  if (!FKeptReading) return;
+  // The records go before the blocks they live in.
+  FKeptReading->Records.clear();
+  FKeptReading.reset();
+}
+
 void TDataSet::ReloadRecords() {
   int cur = FCur;
-  ClearRecords();
-  FTempRecord = nullptr;
-  InternalOpen();
-  if (FCalcSlots > 0)
-    for (auto& r : FRecords)
-      if (r) CalculateFields(*r);
-  FCur = cur;
-  RebuildView(true);
+  // Filters, calculations, ranges and masters may depend on more than the
+  // rows read: such readings are not kept.
+  const String key = FFiltered || FCalcSlots > 0 || FMasterSource || FRangeActive ? String() : ReadingKey();
+  if (!key.empty() && FKeptReading && FKeptReading->Key == key) {
+    // The rows of the reading before last, unchanged since: they come back
+    // in the order they were shown, and the present ones are kept instead.
+    SwapReading(*FKeptReading);
+    if (FKeptReading->Key.empty()) {
+      FKeptReading->Records.clear();
+      FKeptReading.reset();
+    }
+    FCur = FView.empty() ? -1 : std::clamp(cur, 0, static_cast<int>(FView.size()) - 1);
+  } else {
+    if (!key.empty() && !FReadingKey.empty()) {
+      if (!FKeptReading) FKeptReading = std::make_unique<TKeptReading>();
+      SwapReading(*FKeptReading);
+    }
+    // (What is held now, the present reading or the one kept before, goes.)
+    ClearRecords();
+    FReadingKey.clear();
+    FTempRecord = nullptr;
+    InternalOpen();
+    if (FCalcSlots > 0)
+      for (auto& r : FRecords)
+        if (r) CalculateFields(*r);
+    FCur = cur;
+    struct TReloading {
+      bool& Flag;
+      ~TReloading() { Flag = false; }
+    } reloading{FReloading = true};
+    RebuildView(true);
+    FReadingKey = key;
+  }
   FBof = FCur <= 0;
   FEof = FView.empty();
 }
@@ -730,6 +791,8 @@ void TDataSet::Resync(TResyncModes) {
 
 void TDataSet::SetState(TDataSetState Value) {
   if (FState == Value) return;
+  // Records edited or added are no longer those of a reading.
+  if (Value == dsEdit || Value == dsInsert) FReadingKey.clear();
   FState = Value;
   FModified = false;
   DataEvent(deUpdateState, 0);
@@ -912,6 +975,7 @@ void TDataSet::Delete() {
   if (FView.empty()) Error("Cannot perform this operation on an empty dataset");
   DataEvent(deCheckBrowseMode, 0);
   BeforeDelete(this);
+  FReadingKey.clear();
   DoBeforeScroll();
   TRecord* r = CurrentRecord();
   Materialize(*r);

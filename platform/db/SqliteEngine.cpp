@@ -342,6 +342,10 @@ void TSqliteDatabase::Open(const String& path, bool exclusive) {
     throw EDatabaseError("Cannot open database '" + path + "': " + msg);
   }
   Db = db;
+  // Rows kept from the file open before are not this file's.
+  Unsettled();
+  sqlite3_set_authorizer(Db, &TSqliteDatabase::Authorize, this);
+  sqlite3_rollback_hook(Db, &TSqliteDatabase::RolledBack, this);
   try {
     sqlite3_busy_timeout(Db, 100);
     sqlite3_extended_result_codes(Db, 0);
@@ -377,6 +381,10 @@ void TSqliteDatabase::Close() {
   FKept.clear();
   FSchemaVersion.reset();
   FKeptSchema = -1;
+  FDataVersion.reset();
+  FSeenDataVersion = -1;
+  FWritten.clear();
+  Unsettled();
   sqlite3_close_v2(Db);
   Db = nullptr;
   FLevel = 0;
@@ -399,14 +407,104 @@ int TSqliteDatabase::Execute(const String& sql) {
   return sqlite3_changes(Db);
 }
 
+sqlite3_stmt* TSqliteDatabase::PrepareUse(const char* sql, int bytes, const char** tail, TStatementUse& Use) {
+  sqlite3_stmt* stmt = nullptr;
+  FPreparing = &Use;
+  const int rc = sqlite3_prepare_v2(Db, sql, bytes, &stmt, tail);
+  FPreparing = nullptr;
+  if (rc != SQLITE_OK) RaiseError();
+  return stmt;
+}
+
 std::unique_ptr<TSqliteStatement> TSqliteDatabase::Prepare(const String& sql) {
   if (!Db) throw EDatabaseError("The database is not open");
-  sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
-  int rc = sqlite3_prepare_v2(Db, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail);
-  if (rc != SQLITE_OK) RaiseError();
+  TStatementUse use;
+  sqlite3_stmt* stmt = PrepareUse(sql.c_str(), static_cast<int>(sql.size()), &tail, use);
   if (!stmt) throw EDatabaseError("Command text does not contain a statement");
-  return std::make_unique<TSqliteStatement>(this, stmt);
+  auto st = std::make_unique<TSqliteStatement>(this, stmt);
+  st->Reads = std::move(use.Reads);
+  st->Writes = std::move(use.Writes);
+  st->Opaque = use.Opaque || st->Reads.empty();
+  return st;
+}
+
+// --- what statements read and write ------------------------------------------
+
+int TSqliteDatabase::Authorize(void* Self, int Action, const char* A, const char* B, const char*, const char*) {
+  auto* self = static_cast<TSqliteDatabase*>(Self);
+  TStatementUse* use = self->FPreparing;
+  auto add = [](std::vector<String>& list, const char* name) {
+    const String n = Lower(name ? name : "");
+    if (std::find(list.begin(), list.end(), n) == list.end()) list.push_back(n);
+  };
+  switch (Action) {
+    case SQLITE_READ:
+      if (use) add(use->Reads, A);
+      break;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+      // Marked now as well: a text run at once (sqlite3_exec, a statement
+      // compiled anew inside a step) has no statement to remember it by.
+      self->TableWritten(Lower(A ? A : ""));
+      if (use) add(use->Writes, A);
+      break;
+    case SQLITE_FUNCTION: {
+      const String name = Lower(B ? B : "");
+      static const char* const steady[] = {
+          "like", "glob", "lower", "upper", "length", "substr", "substring", "trim", "ltrim", "rtrim", "replace",
+          "instr", "abs", "round", "coalesce", "ifnull", "nullif", "iif", "typeof", "min", "max", "sum", "count",
+          "avg", "total", "group_concat", "hex", "quote", "char", "unicode", "likely", "unlikely", "printf"};
+      const bool known = std::find(std::begin(steady), std::end(steady), name) != std::end(steady) ||
+                         std::find(self->FDeterministic.begin(), self->FDeterministic.end(), name) !=
+                             self->FDeterministic.end();
+      if (use && !known) use->Opaque = true;
+      break;
+    }
+    case SQLITE_SELECT:
+    case SQLITE_PRAGMA:
+    case SQLITE_RECURSIVE:
+      break;
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+      // A rollback puts rows back without a write to mark them by.
+      if (A && Lower(A) == "rollback") self->Unsettled();
+      break;
+    default:
+      // Schema changes, attachments and the like: anything may differ now.
+      self->Unsettled();
+      if (use) use->Opaque = true;
+      break;
+  }
+  return SQLITE_OK;
+}
+
+void TSqliteDatabase::RolledBack(void* Self) { static_cast<TSqliteDatabase*>(Self)->Unsettled(); }
+
+void TSqliteDatabase::TableWritten(const String& LowerName) { FWritten[LowerName] = ++FSerial; }
+
+void TSqliteDatabase::NoteWrites(const std::vector<String>& Tables) {
+  for (const String& t : Tables) TableWritten(t);
+}
+
+std::int64_t TSqliteDatabase::ReadingStamp(const TSqliteStatement& Stmt) {
+  if (!Db || Stmt.Opaque) return -1;
+  // Commits of other connections show in the file's data version.
+  if (!FDataVersion) FDataVersion = Prepare("PRAGMA data_version");
+  FDataVersion->Reset();
+  const std::int64_t version = FDataVersion->Step() ? FDataVersion->ColumnInt(0) : -1;
+  FDataVersion->Reset();
+  if (version != FSeenDataVersion) {
+    FSeenDataVersion = version;
+    Unsettled();
+  }
+  std::int64_t stamp = FEverything;
+  for (const String& t : Stmt.Reads) {
+    auto it = FWritten.find(t);
+    if (it != FWritten.end()) stamp = std::max(stamp, it->second);
+  }
+  return stamp;
 }
 
 TSqliteStatement& TSqliteDatabase::PrepareKept(const String& sql) {
@@ -439,9 +537,9 @@ int TSqliteDatabase::Run(const String& sql, const std::function<void(TSqliteStat
   bool any = false;
   bool schemaChanged = false;
   while (p < end) {
-    sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(Db, p, static_cast<int>(end - p), &stmt, &tail) != SQLITE_OK) RaiseError();
+    TStatementUse use;
+    sqlite3_stmt* stmt = PrepareUse(p, static_cast<int>(end - p), &tail, use);
     p = tail ? tail : end;
     if (!stmt) continue;  // blanks or a lone ';'
     any = true;
@@ -540,8 +638,11 @@ void TSqliteDatabase::RegisterFunctions() {
       {"Val", 1, FnVal, true},       {"Format", 1, FnFormat, true}, {"Format", 2, FnFormat, true},
       {"Date", 0, FnDate, false},    {"Now", 0, FnNow, false},      {"Time", 0, FnTime, false},
   };
+  FDeterministic.clear();
   for (const Fn& f : fns) {
     int flags = SQLITE_UTF8 | (f.Deterministic ? SQLITE_DETERMINISTIC : 0);
+    // A text's format follows the regional settings, which may change.
+    if (f.Deterministic && String(f.Name) != "Format") FDeterministic.push_back(Lower(f.Name));
     if (sqlite3_create_function_v2(Db, f.Name, f.Args, flags, nullptr, f.Call, nullptr, nullptr, nullptr) != SQLITE_OK)
       RaiseError("Registering " + String(f.Name));
   }
@@ -614,6 +715,7 @@ void TSqliteDatabase::InstallRules() {
 TSqliteStatement::~TSqliteStatement() { sqlite3_finalize(Stmt); }
 
 bool TSqliteStatement::Step() {
+  if (!Writes.empty()) Db->NoteWrites(Writes);
   int rc = sqlite3_step(Stmt);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;

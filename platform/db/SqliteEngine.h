@@ -80,6 +80,15 @@ class TSqliteDatabase {
   // The columns of a table, read from the schema; nullptr when no such table.
   const TSqliteTableInfo* Table(const String& name);
 
+  // A number that stays the same while nothing the statement reads can have
+  // changed, and grows when it may have: a write of this connection to a
+  // table it reads, a commit of another connection, a change of the schema,
+  // a rollback. -1 when the statement's rows cannot be told unchanged this
+  // way (it calls a function whose value changes by itself, or reads no
+  // table). A reader that keeps rows may use them again while the number
+  // stays.
+  std::int64_t ReadingStamp(const TSqliteStatement& Stmt);
+
   [[noreturn]] void RaiseError(const String& context = {}) const;
   sqlite3* Handle() const { return Db; }
 
@@ -87,6 +96,30 @@ class TSqliteDatabase {
   void InstallRules();
   void RefreshRules();
   void RegisterFunctions();
+
+  friend class TSqliteStatement;
+  // What a statement being prepared reads and writes, told by the engine's
+  // authorizer while it compiles the statement.
+  struct TStatementUse {
+    std::vector<String> Reads, Writes;
+    bool Opaque = false;
+  };
+  static int Authorize(void* Self, int Action, const char* A, const char* B, const char* DbName, const char* Inner);
+  static void RolledBack(void* Self);
+  sqlite3_stmt* PrepareUse(const char* sql, int bytes, const char** tail, TStatementUse& Use);
+  void TableWritten(const String& LowerName);
+  void Unsettled() { FEverything = ++FSerial; }
+  void NoteWrites(const std::vector<String>& Tables);
+
+  TStatementUse* FPreparing = nullptr;
+  // Per table, the serial of its last possible change; FEverything is the
+  // serial of the last change that may have touched every table.
+  std::map<String, std::int64_t> FWritten;
+  std::int64_t FSerial = 0;
+  std::int64_t FEverything = 0;
+  std::unique_ptr<TSqliteStatement> FDataVersion;
+  std::int64_t FSeenDataVersion = -1;
+  std::vector<String> FDeterministic;  // lower-case names of registered functions
 
   sqlite3* Db = nullptr;
   bool FUtf8 = false;
@@ -163,6 +196,11 @@ class TSqliteStatement {
   void BindNull(int i);
   void ClearBindings();
   sqlite3_stmt* Handle() const { return Stmt; }
+
+  // The tables the statement reads and writes (lower case), and whether what
+  // it reads can be known at all (see TSqliteDatabase::ReadingStamp).
+  std::vector<String> Reads, Writes;
+  bool Opaque = true;
 
  private:
   TSqliteDatabase* Db;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "EscPosDump.h"
 #include "IdleScript.h"
@@ -17,6 +18,7 @@
 #include "UTempOrderAppendForm.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
+#include "win/Display.h"
 
 namespace fs = std::filesystem;
 
@@ -145,6 +147,21 @@ TEST_F(CashierTest, FirstDishCreatesTheHeadAndLinesAddUp) {
   EXPECT_EQ(Main->lbSumTotal->Caption(), "￥82.50");
   EXPECT_EQ(Main->lbMenuNum->Caption(), "5.50");
   PosTest::SaveWindowPng(Main, "cashier_window_order");
+  // The lines and the dishes were repainted row by row as the dishes went
+  // in: they show what a repaint of the whole grid shows.
+  for (TwwDBGrid* grid : {Main->dbgOrderList, Main->dbgProjectList}) {
+    const String changed = String(QUILLA_TEST_TMP) + "/grid_rows_changed.png";
+    const String whole = String(QUILLA_TEST_TMP) + "/grid_whole.png";
+    auto bytes = [](const String& path) {
+      std::ifstream in(path, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_TRUE(::SaveWindowPng(grid->Handle(), changed));
+    grid->Invalidate();
+    Pump();
+    ASSERT_TRUE(::SaveWindowPng(grid->Handle(), whole));
+    EXPECT_TRUE(bytes(changed) == bytes(whole)) << grid->Name();
+  }
 
   // Each grid shows its columns with their titles, in order.
   struct GridCase {

@@ -961,10 +961,31 @@ void TwwCustomDBGrid::SyncCurrentRow() {
   if (target >= RowCount()) target = RowCount() - 1;
   if (target == FCurrent.Y) return;
   if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
-  InvalidateRow(FCurrent.Y);
+  // (A cursor that goes to the first row and back to the last before the
+  // grid is painted repaints neither row by rows.)
+  const bool byRows = RepaintsByRows();
+  if (!byRows) InvalidateRow(FCurrent.Y);
   FCurrent.Y = target;
   FAnchor.Y = target;
-  InvalidateRow(target);
+  if (byRows) RowsMayHaveChanged();
+  else InvalidateRow(target);
+}
+
+void TwwCustomDBGrid::RowsMayHaveChanged() {
+  // Compared once, when painted: a burst of changes repaints once. The
+  // paint is asked for where no row lies, below the last whole row, or
+  // else on the current row.
+  FRowsPending = true;
+  if (!HandleAllocated()) return;
+  const int lw = GridLineWidth();
+  const int top = (TitleOffset() ? RowHeights(0) + lw : 0) + VisibleDataRowCount() * (DefaultRowHeight() + lw);
+  const int bottom = ClientHeight() - FooterBandHeight();
+  if (top < bottom) {
+    const RECT strip{0, top, ClientWidth(), bottom};
+    ::InvalidateRect(Handle(), &strip, FALSE);
+  } else {
+    InvalidateCurrentRow();
+  }
 }
 
 void TwwCustomDBGrid::UpdateScrollBar() {
@@ -1029,12 +1050,107 @@ void TwwCustomDBGrid::DataChanged() {
   if (!HandleAllocated()) return;
   TDataSet* ds = FDataLink->DataSet();
   if (ds && (ds->State() == dsBrowse || (ds->State() == dsInsert && !ds->IsEmpty()))) HideCellControl();
-  UpdateRowCount();
-  UpdateScrollBar();
-  SyncCurrentRow();
+  const bool byRows = RepaintsByRows();
+  {
+    // The row count and the current row follow the data; what that changes
+    // on screen is found row by row below.
+    struct TRowsOnly {
+      bool& Flag;
+      ~TRowsOnly() { Flag = false; }
+    } rowsOnly{FRowsOnly = byRows};
+    UpdateRowCount();
+    UpdateScrollBar();
+    SyncCurrentRow();
+  }
   if (FInplaceEdit && FInplaceEdit->Visible() && !FDataLink->InUpdateData) InvalidateEditor();
-  Invalidate();
+  if (byRows) {
+    RowsMayHaveChanged();
+  } else {
+    Invalidate();
+  }
   CheckRecordChanged();
+}
+
+void TwwCustomDBGrid::Invalidate() {
+  if (FRowsOnly) return;
+  // Whatever is painted next is painted whole.
+  FShownRows.clear();
+  FRowsPending = false;
+  TCustomGrid::Invalidate();
+}
+
+bool TwwCustomDBGrid::RepaintsByRows() {
+  if (OnCalcCellColors || OnDrawDataCell || OnBeforeDrawCell || OnAfterDrawCell || OnBeforePaint ||
+      OnDrawFooterCell || !FGroupFieldName.empty() || FOptions.Contains(dgMultiSelect) ||
+      FOptions.Contains(dgShowFooter) || FOptions.Contains(dgWordWrap) || FPaintOptions->FillsDataCells() || FControlType->Count() > 0 ||
+      FGridState != gsNormal || !FDataLink->Active())
+    return false;
+  for (int i = 0; i < ControlCount(); ++i)
+    if (Controls(i)->Visible()) return false;
+  return true;
+}
+
+String TwwCustomDBGrid::ShownLook() {
+  TDataSet* ds = FDataLink->DataSet();
+  String look = std::to_string(ClientWidth()) + ',' + std::to_string(ClientHeight()) + ',' +
+                std::to_string(FTopLeft.X) + ',' + std::to_string(FCurrent.X) + ',' + std::to_string(ColCount()) +
+                ',' + std::to_string(DefaultRowHeight()) + ',' + std::to_string(FFocused) + ',' +
+                std::to_string(FRowParity) + ',' + std::to_string(ds ? static_cast<int>(ds->State()) : -1) + ',' +
+                std::to_string(FURLHover.X) + ',' + std::to_string(FURLHover.Y) + ',' +
+                std::to_string(static_cast<long long>(Color())) + ',' + std::to_string(FOptions.ToBits()) + '|';
+  for (int i = 0; i < ColCount(); ++i) look += std::to_string(ColWidths(i)) + ',';
+  return look + '|';
+}
+
+String TwwCustomDBGrid::ShownRecord(int DataRow) {
+  String shown = DataRow == CurrentDataRow() ? "*" : "-";
+  for (int i = 0; i < FieldCount(); ++i) {
+    shown += GetCellText(i);
+    shown += '\x1f';
+  }
+  return shown;
+}
+
+void TwwCustomDBGrid::InvalidateChangedRows() {
+  const int visible = VisibleDataRowCount();
+  if (static_cast<int>(FShownRows.size()) != visible) {
+    Invalidate();
+    return;
+  }
+  const String look = ShownLook();
+  const int records = FDataLink->RecordCount();
+  const int saved = FDataLink->ActiveRecord();
+  const int lw = GridLineWidth();
+  const int top = TitleOffset() ? RowHeights(0) + lw : 0;
+  // Each record is made active in turn to be read: the current one is
+  // remembered as painting does.
+  FPaintActive = saved;
+  for (int row = 0; row < visible; ++row) {
+    String shown = look;
+    if (row < records) {
+      FDataLink->SetActiveRecord(row);
+      shown += ShownRecord(row);
+    }
+    if (shown != FShownRows[static_cast<std::size_t>(row)]) {
+      // By place, not by grid row: a place left without a record has no row.
+      // The lines above and below it go too (the lines along the data end
+      // with the last row), and with them the rows next to it.
+      const RECT place{0, std::max(top, top + row * (DefaultRowHeight() + lw) - lw), ClientWidth(),
+                       top + (row + 1) * (DefaultRowHeight() + lw) + lw};
+      ::InvalidateRect(Handle(), &place, FALSE);
+    }
+  }
+  FPaintActive = -1;
+  if (records > 0) FDataLink->SetActiveRecord(saved);
+}
+
+void TwwCustomDBGrid::WMPaint(TMessage& Message) {
+  if (FRowsPending) {
+    FRowsPending = false;
+    if (RepaintsByRows()) InvalidateChangedRows();
+    else Invalidate();
+  }
+  TCustomGrid::Dispatch(Message);
 }
 
 void TwwCustomDBGrid::DataScrolled(int Distance) {

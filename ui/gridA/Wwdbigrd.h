@@ -406,6 +406,7 @@ class TwwCustomDBGrid : public TCustomGrid {
   bool HasIndicator() const { return FOptions.Contains(wwgrid::dgIndicator); }
   bool HasRowLines() const { return FOptions.Contains(wwgrid::dgRowLines) && !HideAllLines; }
   void InvalidateCurrentRow();
+  void Invalidate() override;
   void InvalidateTitles();
   void UpdateRowCount();
   void UpdateScrollBar();
@@ -514,6 +515,20 @@ class TwwCustomDBGrid : public TCustomGrid {
   // --- data link reactions
   virtual void LinkActive(bool Value);
   virtual void DataChanged();
+  // Row by row repainting after a change of the data: each data row's place
+  // remembers what it showed when last painted, and a change repaints the
+  // places that now show something else (a new line, the current row
+  // moving) instead of the whole grid. Only for grids whose cells show
+  // their record and nothing else: no drawing events, groups, several
+  // selected rows, pictures behind the cells, or controls over them.
+  bool RepaintsByRows();
+  // The look every row shares, and what the place of a data row shows (its
+  // record made active first).
+  String ShownLook();
+  String ShownRecord(int DataRow);
+  void InvalidateChangedRows();
+  void RowsMayHaveChanged();
+  void WMPaint(TMessage& Message);
   virtual void DataScrolled(int Distance);
   virtual void RecordChanged(TField* Field);
   virtual void RefreshRecord(TField* Field);
@@ -668,6 +683,13 @@ class TwwCustomDBGrid : public TCustomGrid {
   bool FBrushChanged = false;
   bool FWhiteBackground = false;
   int FPaintDataRow = -1;
+  std::vector<String> FShownRows;
+  // A change of the data is sorting out which rows to repaint: the grid's
+  // own requests to repaint everything wait.
+  bool FRowsOnly = false;
+  // The data changed since the last paint: the rows showing something else
+  // are found when the grid is painted next.
+  bool FRowsPending = false;
   // The font last put on the canvas while cells are painted, and whether a cell changed it since.
   TFont* FCanvasFont = nullptr;
   bool FCanvasFontTouched = false;
@@ -781,5 +803,6 @@ class TwwCustomDBGrid : public TCustomGrid {
     VCL_MESSAGE_HANDLER(WM_ERASEBKGND, TMessage, WMEraseBkgnd)
     VCL_MESSAGE_HANDLER(WM_TIMER, TMessage, WMTimer)
     VCL_MESSAGE_HANDLER(WM_CANCELMODE, TMessage, WMCancelMode)
+    VCL_MESSAGE_HANDLER(WM_PAINT, TMessage, WMPaint)
   END_MESSAGE_MAP(TCustomGrid)
 };

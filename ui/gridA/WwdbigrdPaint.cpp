@@ -408,6 +408,12 @@ void TwwCustomDBGrid::Paint() {
   const int savedActive = active ? FDataLink->ActiveRecord() : 0;
   FPaintActive = savedActive;
   const int records = active ? FDataLink->RecordCount() : 0;
+  // The places of data rows painted now remember what they show.
+  const bool byRows = RepaintsByRows();
+  const int places = byRows ? VisibleDataRowCount() : 0;
+  const String look = byRows ? ShownLook() : String();
+  if (!byRows) FShownRows.clear();
+  else if (static_cast<int>(FShownRows.size()) != places) FShownRows.assign(static_cast<std::size_t>(places), "\x1e");
   try {
     for (int row = 0; row < RowCount() && y < H; ++row) {
       if (row >= FixedRows() && row < FTopLeft.Y) continue;
@@ -418,12 +424,17 @@ void TwwCustomDBGrid::Paint() {
       if (dataRow >= 0 && y + h > H) break;
       if (dataRow >= 0 && !active) break;
       if (dataRow >= 0 && dataRow >= std::max(1, records)) break;
-      if (y + h + lw > FUpdateRect.top && y < FUpdateRect.bottom) {
+      // (Rows are tested against the region being painted, not only its
+      // bounds: rows repainted by themselves may lie far apart.)
+      const RECT rowRect{0, y, W, y + h + lw};
+      if (y + h + lw > FUpdateRect.top && y < FUpdateRect.bottom && RectVisible(c->Handle(), &rowRect)) {
         if (dataRow >= 0 && dataRow < records) FDataLink->SetActiveRecord(dataRow);
         FPaintDataRow = dataRow;
         PaintRowCells(row, 0, fixedCols, 0, y, W, false);
         PaintRowCells(row, FTopLeft.X, ColCount(), di.Horz.FixedBoundary, y, W, dataRow < 0);
         FPaintDataRow = -1;
+        if (dataRow >= 0 && dataRow < places)
+          FShownRows[static_cast<std::size_t>(dataRow)] = dataRow < records ? look + ShownRecord(dataRow) : look;
       }
       y += h + lw;
       if (dataRow >= 0) dataBottom = y - 1;
@@ -437,6 +448,14 @@ void TwwCustomDBGrid::Paint() {
   }
   if (active) FDataLink->SetActiveRecord(savedActive);
   FPaintActive = -1;
+  // Empty places painted now show nothing.
+  if (byRows) {
+    const int top = TitleOffset() ? RowHeights(0) + lw : 0;
+    for (int place = std::max(records, 1); place < places; ++place) {
+      const RECT placeRect{0, top + place * (DefaultRowHeight() + lw), W, top + (place + 1) * (DefaultRowHeight() + lw)};
+      if (RectVisible(c->Handle(), &placeRect)) FShownRows[static_cast<std::size_t>(place)] = look;
+    }
+  }
   const int titleBottom = TitleOffset() ? RowHeights(0) : -1;
   if (!active) dataBottom = titleBottom;
 

@@ -1,4 +1,5 @@
 #include <sys/wait.h>
+#include <functional>
 #include <unistd.h>
 
 #include "DbTestBase.h"
@@ -427,6 +428,119 @@ TEST_F(AdoTest, RefreshReadsTheRowsAgain) {
   EXPECT_EQ(q->FieldByName("AreaName")->AsString(), "renamed");
   q->Requery();
   EXPECT_EQ(q->RecNo(), 1);
+}
+
+// The reading stamp of a statement stays while nothing it reads changes and
+// grows with every change that may touch it, whichever way it is made.
+TEST_F(AdoTest, ReadingStampFollowsTheTablesAStatementReads) {
+  TSqliteDatabase* db = Conn->Engine();
+  auto areas = db->Prepare("select a.AreaName from AreaInfoCL a where a.AreaID > 0");
+  auto countedRows = db->Prepare("select count(*) from AreaInfoCL, MenuType");
+  auto insert = db->Prepare("insert into AreaInfoCL (AreaID, AreaName) values (?, 'N')");
+  struct Case {
+    const char* What;
+    std::function<void()> Change;
+    bool Moves;
+  };
+  int next = 50;
+  const Case cases[] = {
+      {"a write to another table", [&] { Conn->Execute("update OrderList set MenuMemo = 'x'"); }, false},
+      {"a read of the table", [&] { Scalar("select count(*) from AreaInfoCL"); }, false},
+      {"a command", [&] { Conn->Execute("update AreaInfoCL set AreaName = 'B' where AreaID = 2"); }, true},
+      {"a kept statement run once more",
+       [&] {
+         insert->Reset();
+         insert->BindInt(1, next++);
+         insert->Step();
+       },
+       true},
+      {"a rollback",
+       [&] {
+         Conn->BeginTrans();
+         Conn->RollbackTrans();
+       },
+       true},
+  };
+  insert->BindInt(1, next++);
+  insert->Step();
+  for (const Case& c : cases) {
+    const std::int64_t before = db->ReadingStamp(*areas);
+    ASSERT_GE(before, 0);
+    c.Change();
+    EXPECT_EQ(db->ReadingStamp(*areas) != before, c.Moves) << c.What;
+  }
+  // A table read without its columns counts as read; a delete of all its
+  // rows (which the engine does without visiting them) is seen.
+  const std::int64_t counted = db->ReadingStamp(*countedRows);
+  Conn->Execute("delete * from MenuType");
+  EXPECT_NE(db->ReadingStamp(*countedRows), counted);
+  // Rows that change by themselves are never told unchanged.
+  EXPECT_EQ(db->ReadingStamp(*db->Prepare("select AreaName, Now() as T from AreaInfoCL")), -1);
+  EXPECT_EQ(db->ReadingStamp(*db->Prepare("select random()")), -1);
+}
+
+// A query that keeps its readings gives the rows of the reading before back
+// only while they are what the file holds: after any change of its table it
+// reads them anew.
+TEST_F(AdoTest, KeptReadingsComeBackOnlyWhileTheirTableIsUnchanged) {
+  std::unique_ptr<TADOQuery> q(
+      Query("select * from AreaInfoCL where :all <> 0 or AreaName like :p order by AreaID", false));
+  q->KeepReadings = true;
+  auto show = [&](bool all) {
+    q->Parameters()->SetParamValues("all", Variant(all ? 1 : 0));
+    q->Parameters()->SetParamValues("p", Variant("A1%"));
+    if (q->Active()) q->Refresh();
+    else q->Open();
+  };
+  auto names = [&] {
+    String r;
+    for (q->First(); !q->Eof(); q->Next()) r += q->FieldByName("AreaName")->AsString() + ",";
+    return r;
+  };
+  std::unique_ptr<TADOQuery> other(Query("select * from AreaInfoCL where AreaID = 2"));
+  struct Case {
+    const char* What;
+    std::function<void()> Change;
+    const char* All;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, "A0,A1,A2,"},
+      {"another table written", [&] { Conn->Execute("update OrderList set MenuMemo = 'x'"); }, "A0,A1,A2,"},
+      {"a command", [&] { Conn->Execute("update AreaInfoCL set AreaName = 'C0' where AreaID = 0"); }, "C0,A1,A2,"},
+      {"another dataset posting",
+       [&] {
+         other->Edit();
+         other->FieldByName("AreaName")->SetAsString("D2");
+         other->Post();
+       },
+       "C0,A1,D2,"},
+      {"the query itself posting",
+       [&] {
+         q->Edit();
+         q->FieldByName("AreaName")->SetAsString("A1x");
+         q->Post();
+       },
+       "C0,A1x,D2,"},
+      {"an insert rolled back",
+       [&] {
+         Conn->BeginTrans();
+         Conn->Execute("insert into AreaInfoCL values (7, 'A7')");
+         show(true);
+         EXPECT_EQ(names(), "C0,A1x,D2,A7,");
+         show(false);
+         Conn->RollbackTrans();
+       },
+       "C0,A1x,D2,"},
+  };
+  show(true);
+  for (const Case& c : cases) {
+    show(false);
+    EXPECT_EQ(q->RecordCount(), 1) << c.What;
+    c.Change();
+    show(true);
+    EXPECT_EQ(q->RecNo(), 1) << c.What;
+    EXPECT_EQ(names(), c.All) << c.What;
+  }
 }
 
 // A text read again reuses its statement; the statement follows the schema,

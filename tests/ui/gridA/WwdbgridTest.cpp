@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 
 #include "Wwdbgrid.h"
@@ -796,4 +798,67 @@ TEST_F(WwDBGridTest, LinkCellsShowTheirTextAndHandTheirAddressOver) {
   ASSERT_EQ(open.opened.size(), 1u);
   EXPECT_EQ(open.opened[0], "kefu@quilla.cn");
   EXPECT_EQ(grid->GetCellText(4), "客服") << "a link cell's text is its display part";
+}
+
+// A change of the data repaints the rows that show something else; what the
+// grid shows then is exactly what a repaint of the whole grid shows.
+TEST_F(WwDBGridTest, RowsRepaintedAfterAChangeLookLikeAWholeRepaint) {
+  TwwDBGrid* grid = MakeEditableGrid();
+  using namespace wwgrid;
+  grid->SetOptions(TwwDBGridOptions{dgTitles, dgIndicator, dgColLines, dgRowLines, dgTabs, dgAlwaysShowSelection});
+  Form->Show();
+  Pump();
+  const String shown = String(QUILLA_TEST_TMP) + "/WwDBGridRowsChanged.png";
+  const String whole = String(QUILLA_TEST_TMP) + "/WwDBGridRowsWhole.png";
+  auto bytes = [](const String& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  struct Case {
+    const char* What;
+    std::function<void()> Change;
+  };
+  const Case cases[] = {
+      {"the next record current", [&] { Dishes->Next(); }},
+      {"a value of a shown row",
+       [&] {
+         Dishes->Edit();
+         Dishes->FieldByName("MenuName30")->SetAsString("改过的名字");
+         Dishes->Post();
+       }},
+      {"a record added at the end",
+       [&] {
+         Dishes->Append();
+         Dishes->FieldByName("MenuID")->SetAsString("99999");
+         Dishes->FieldByName("MenuName30")->SetAsString("新菜");
+         Dishes->FieldByName("TypeID")->SetAsInteger(1);
+         Dishes->Post();
+       }},
+      {"the records read again, the first current", [&] {
+         Dishes->Refresh();
+         Dishes->First();
+       }},
+      {"a record deleted", [&] { Dishes->Delete(); }},
+      {"the last record current", [&] { Dishes->Last(); }},
+      {"fewer records than places", [&] {
+         Dishes->SetFilter("MenuID = '01002'");
+         Dishes->SetFiltered(true);
+       }},
+      {"every record again", [&] { Dishes->SetFiltered(false); }},
+      {"a narrower reading",
+       [&] {
+         Dishes->Close();
+         Dishes->SQL()->SetText("select * from Menu where MenuID like '0100%' order by MenuID");
+         Dishes->Open();
+       }},
+  };
+  for (const Case& c : cases) {
+    c.Change();
+    Pump();
+    ASSERT_TRUE(SaveWindowPng(grid->Handle(), shown));
+    grid->Invalidate();
+    Pump();
+    ASSERT_TRUE(SaveWindowPng(grid->Handle(), whole));
+    ASSERT_TRUE(bytes(shown) == bytes(whole)) << c.What;
+  }
 }
