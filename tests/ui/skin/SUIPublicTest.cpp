@@ -233,7 +233,9 @@ TEST(SuiPublic, ControlBorderFramesTheWholeWindow) {
   EXPECT_EQ(GetScreenPixel(r.left + 1, r.top + 1), RGB(0, 0, 255));
   EXPECT_NE(GetScreenPixel(r.left + 2, r.top + 2), RGB(0, 0, 255));
   // Without a main form a form counts as active by its own flag.
-  if (!Application->MainForm()) EXPECT_EQ(IsFormActive(form), form->Active());
+  if (!Application->MainForm()) {
+    EXPECT_EQ(IsFormActive(form), form->Active());
+  }
   delete form;
 }
 
