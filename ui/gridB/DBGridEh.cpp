@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "classes/TypInfo.h"
+#include "gridB/DBGridEhStyle.h"
 #include "gridB/DBGridEhUtils.h"
 #include "gridB/SupportEh.h"
 #include "gridB/ToolCtrlsEh.h"
@@ -121,6 +122,7 @@ QUILLA_PUBLISHED(TDBGridEh,
 
 TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner)
     : TCustomGridEh(AOwner), FBookmarks(this), FSelection(this) {
+  UseDefaultStyle();
   DefaultCellDrawing = false;
   FullRepaintOnResize = true;
   // Clicks and double clicks reach OnClick and OnDblClick.
@@ -154,6 +156,7 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner)
 }
 
 TCustomDBGridEh::~TCustomDBGridEh() {
+  AttachStyleTo(nullptr);
   FSelection.Clear();
   FTitleFont->OnChange = TNotifyEvent();
   FFooterFont->OnChange = TNotifyEvent();
@@ -413,7 +416,7 @@ void TCustomDBGridEh::SumListAfterRecalcAll(TObject*) {
 // Layout holds
 
 void TCustomDBGridEh::HoldLayout() {
-  ++FUpdateHold;
+  HoldUpdates();
   if (FLayoutHold++ == 0 && FColumns) FColumns->BeginUpdate();
 }
 
@@ -424,7 +427,7 @@ void TCustomDBGridEh::ReleaseLayout() {
       TCustomDBGridEh* g;
       ~Release() {
         if (--g->FLayoutHold == 0 && g->FColumns) g->FColumns->EndUpdate();
-        if (g->FUpdateHold > 0) --g->FUpdateHold;
+        g->ReleaseUpdates();
       }
     } release{this};
     if (FLayoutHold == 1) RebuildLayout();
@@ -436,7 +439,7 @@ void TCustomDBGridEh::ReleaseLayout() {
 void TCustomDBGridEh::DropLayoutHold() {
   if (FLayoutHold == 0) return;
   if (--FLayoutHold == 0 && FColumns) FColumns->EndUpdate();
-  if (FUpdateHold > 0) --FUpdateHold;
+  ReleaseUpdates();
 }
 
 bool TCustomDBGridEh::TryHoldLayout() {
@@ -458,6 +461,41 @@ void TCustomDBGridEh::DeferLayoutRebuild() {
   }
   DropLayoutHold();
 }
+
+// ===========================================================================
+// Drawing style
+
+void TCustomDBGridEh::AttachStyleTo(TDBGridEhStyle* Style) {
+  if (FStyle) {
+    FStyle->DetachGrid(this);
+    if (FStyle->OnDropStyle.Data == this) FStyle->OnDropStyle = nullptr;
+  }
+  FStyle = Style;
+  if (!FStyle) return;
+  FStyle->AttachGrid(this);
+  FStyle->OnDropStyle = TClosure<void(TObject*)>(this, &TCustomDBGridEh::StyleDropped);
+}
+
+void TCustomDBGridEh::AttachStyle(TDBGridEhStyle* Style) {
+  if (!Style) {
+    UseDefaultStyle();
+    return;
+  }
+  AttachStyleTo(Style);
+  StyleChanged();
+}
+
+void TCustomDBGridEh::UseDefaultStyle() {
+  AttachStyleTo(DefaultStyle());
+  StyleChanged();
+}
+
+void TCustomDBGridEh::StyleChanged() {
+  // Still being constructed: the constructor lays the grid out itself.
+  if (FColumns) RequestLayout();
+}
+
+void TCustomDBGridEh::StyleDropped(TObject* Grid) { static_cast<TCustomDBGridEh*>(Grid)->FStyle = nullptr; }
 
 void TCustomDBGridEh::WMLayout(TMessage&) {
   FLayoutQueued = false;

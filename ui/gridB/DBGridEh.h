@@ -31,6 +31,7 @@ class TChangeLink;
 class TScrollBar;
 class TEdit;
 class TListBox;
+class TDBGridEhStyle;
 
 QUILLA_ENUM(TColumnKindEh, ckSimple, ckPickList, ckLookup, ckKeyPickList, ckImages, ckCheckbox)
 QUILLA_ENUM(TFooterValueType, fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText)
@@ -952,7 +953,14 @@ class TCustomDBGridEh : public TCustomGridEh {
   void InvalidateFooterRows();
   void RepaintFooter() { InvalidateFooterRows(); }
 
-  // --- layout holds
+  // --- update and layout holds
+  // While updates are held the grid skips window updates; releasing never
+  // goes below zero.
+  void HoldUpdates() { ++FUpdateHold; }
+  void ReleaseUpdates() {
+    if (FUpdateHold > 0) --FUpdateHold;
+  }
+  bool UpdatesHeld() const { return FUpdateHold > 0; }
   void HoldLayout();
   void ReleaseLayout();
   void DropLayoutHold();
@@ -963,6 +971,20 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool LayoutQueued() const { return FLayoutQueued; }
   void RebuildLayout();
   bool LayoutHeld() const { return FLayoutHold > 0; }
+
+  // --- drawing style: the grid registers with the style it draws by; no
+  // style means the library's default one.
+  TDBGridEhStyle* Style() const { return FStyle; }
+  void AttachStyle(TDBGridEhStyle* Style);
+  void UseDefaultStyle();
+  // The attached style changed: the layout is rebuilt.
+  void StyleChanged();
+
+  // A press focuses the grid first (when the grid may take the focus); a
+  // press the focus does not follow does nothing more. False when the focus
+  // went elsewhere, e.g. an OnExit handler of the focused control kept it.
+  virtual bool TakeFocus();
+  bool TakeFocusOnClick = true;
 
   // --- data link notifications
   void DataLinkActivated(bool Active);
@@ -1238,6 +1260,11 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool FAutoFitColWidths = false;
   int FLayoutHold = 0;
   int FUpdateHold = 0;
+  TDBGridEhStyle* FStyle = nullptr;
+  // Told by a style being destroyed: the grid forgets it.
+  void StyleDropped(TObject* Grid);
+  // Leaves the current style and registers with Style (none: nil).
+  void AttachStyleTo(TDBGridEhStyle* Style);
   bool FLayoutQueued = false;
   int FDataRowCount = 1;
   int FInterline = 4;

@@ -807,11 +807,31 @@ bool TCustomDBGridEh::OnSizingBorder(int X, int Y) {
   return SizingStateAt(X, Y, index, offset) != gsNormalEh;
 }
 
+bool TCustomDBGridEh::TakeFocus() {
+  bool result = true;
+  if (TakeFocusOnClick && CanFocus() && !Designing()) {
+    SetFocus();
+    auto focusedHere = [this] { return Focused() || (FEditor && FEditor->Focused()); };
+    result = focusedHere();
+    // An MDI frame may keep the focus on its client: the grid's window is
+    // focused directly.
+    if (!result && Screen->ActiveForm() && Screen->ActiveForm()->FormStyle() == fsMDIForm) {
+      ::SetFocus(Handle());
+      result = focusedHere();
+    }
+  }
+  // A press while the filter row is edited keeps the focus in its editor.
+  if (!result && FFilterEdit && FFilterEdit->Focused()) result = true;
+  return result;
+}
+
 void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (!Focused() && CanFocus() && !Designing()) SetFocus();
   // A right press captures the mouse until its release.
   if (Button == mbRight) SetCaptureControl(this);
   FPressedCheckCell = TGridCoord{-1, -1};
+  // The focus went elsewhere (the focused control kept it): the press does
+  // nothing more.
+  if (!TakeFocus()) return;
   if (Shift.Contains(ssDouble)) {
     // A double click on a check box or image of a column that asks for it
     // steps the value (back with Shift).

@@ -14,6 +14,7 @@
 #include "classes/Streaming.h"
 #include "classes/TypInfo.h"
 #include "gridB/DBGridEh.h"
+#include "gridB/DBGridEhStyle.h"
 #include "gridB/DBGridEhUtils.h"
 #include "gridB/PropFilerEh.h"
 #include "rtl/FormatSettings.h"
@@ -465,6 +466,50 @@ TEST_F(DBGridEhTest, KeysWheelAndMouseMoveTheRecord) {
   const int before = query->RecNo();
   g->Perform(WM_VSCROLL, SB_PAGEDOWN, 0);
   EXPECT_GT(query->RecNo(), before);
+}
+
+// An edit that keeps the focus while its text is empty, as a form does that
+// insists on an entry before anything else.
+struct InsistingEdit : TObject {
+  TEdit* edit = nullptr;
+  int exits = 0;
+  void Exit(TObject*) {
+    ++exits;
+    if (edit->Text().empty()) edit->SetFocus();
+  }
+};
+
+TEST_F(DBGridEhTest, APressTheFocusDoesNotFollowDoesNothing) {
+  auto* g = ReportGrid(640, 200);
+  auto* e = Make<TEdit>(10, 330, 120, 24);
+  InsistingEdit keeper;
+  keeper.edit = e;
+  e->OnExit = TNotifyEvent(&keeper, &InsistingEdit::Exit);
+  e->SetFocus();
+  PumpVcl();
+  query->First();
+  int mouseDowns = 0;
+  struct Counter : TObject {
+    int* n;
+    void Down(TObject*, TMouseButton, TShiftState, int, int) { ++*n; }
+  } counter;
+  counter.n = &mouseDowns;
+  g->OnMouseDown = TMouseEvent(&counter, &Counter::Down);
+  const TRect r = g->CellBounds(2, g->TitleRowCount() + 3);
+  // The edit keeps the focus: the record stays, no OnMouseDown.
+  ClickAt(g, r.left + 5, r.top + 5);
+  EXPECT_GE(keeper.exits, 1);
+  EXPECT_TRUE(e->Focused());
+  EXPECT_EQ(query->RecNo(), 1);
+  EXPECT_EQ(mouseDowns, 0);
+  // Once the edit lets go a press focuses the grid and moves (on the next
+  // row, so that it is no double click).
+  e->SetText("8");
+  const TRect next = g->CellBounds(2, g->TitleRowCount() + 4);
+  ClickAt(g, next.left + 5, next.top + 5);
+  EXPECT_TRUE(g->Focused());
+  EXPECT_EQ(query->RecNo(), g->DataLink()->FirstRecordIndex() + 5);
+  EXPECT_EQ(mouseDowns, 1);
 }
 
 TEST_F(DBGridEhTest, SelectionsOfRecordsRectanglesColumnsAndAll) {
@@ -1252,6 +1297,32 @@ TEST_F(DBGridEhTest, LayoutHoldsPairAndDeferredRebuildsQueueOnce) {
   EXPECT_FALSE(g->LayoutQueued());
   EXPECT_TRUE(g->TryHoldLayout());
   g->DropLayoutHold();
+  // An update hold keeps layouts from starting; releasing more than was
+  // taken stays at zero.
+  g->HoldUpdates();
+  EXPECT_FALSE(g->TryHoldLayout());
+  g->ReleaseUpdates();
+  g->ReleaseUpdates();
+  EXPECT_FALSE(g->UpdatesHeld());
+  EXPECT_TRUE(g->TryHoldLayout());
+  g->DropLayoutHold();
+  // The grid draws by the default style until given another; no style
+  // means the default again, and a style that goes is forgotten.
+  EXPECT_EQ(g->Style(), DefaultStyle());
+  EXPECT_TRUE(DefaultStyle()->HasGrid(g));
+  {
+    TDBGridEhStyle own;
+    g->AttachStyle(&own);
+    EXPECT_TRUE(own.HasGrid(g));
+    EXPECT_FALSE(DefaultStyle()->HasGrid(g));
+    g->AttachStyle(nullptr);
+    EXPECT_EQ(g->Style(), DefaultStyle());
+    EXPECT_FALSE(own.HasGrid(g));
+    g->AttachStyle(&own);
+  }
+  EXPECT_EQ(g->Style(), nullptr);
+  g->UseDefaultStyle();
+  EXPECT_EQ(g->Style(), DefaultStyle());
 }
 
 TEST_F(DBGridEhTest, FilterListsAndStoredColumnSettings) {
