@@ -1324,13 +1324,10 @@ void TCustomDBGridEh::DrawFooterCell(int DataCol, int FooterRow, const TRect& Re
   DoGetFooterParams(DataCol, FooterRow, c, Canvas()->Font(), bg, al, State, text);
   Canvas()->Brush()->SetColor(bg);
   TRect r = Rect;
-  const bool frame3D = FOptionsEh.Contains(dghFooter3D);
+  const bool frame3D = CellHas3DFrame(DataColToGridCol(DataCol), RowCount() + FooterRow, State, Rect);
   if (frame3D) InflateRect(&r, -1, -1);
   WriteCellText(r, text, al, c->Layout(), F->WordWrap(), F->EndEllipsis());
-  if (frame3D) {
-    TRect e = Rect;
-    DrawEdge(Canvas()->Handle(), &e, BDR_RAISEDINNER, BF_RECT);
-  }
+  if (frame3D) PaintCellEdge(Canvas(), Rect, true, true, false, false);
   // The application may paint over the footer cell.
   if (OnDrawFooterCell) OnDrawFooterCell(this, DataCol, FooterRow, c, Rect, State);
 }
@@ -1402,9 +1399,15 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
   }
   const int dataRow = Row - top;
   Canvas()->SetFont(column->Font());
+  // A raised (sunken when highlighted) frame inside the cell; the contents
+  // keep off its pixels.
+  const bool has3D = CellHas3DFrame(Col, Row, State, Rect);
+  TRect inner = Rect;
+  if (has3D) InflateRect(&inner, -1, -1);
   if (!FDataLink->Active() || dataRow >= DataRowsShown()) {
     Canvas()->Brush()->SetColor(Color());
     Canvas()->FillRect(Rect);
+    if (has3D) PaintCellEdge(Canvas(), Rect, true, true, false, false);
     return;
   }
   const bool current = IsCurrentDataRow(dataRow);
@@ -1441,13 +1444,15 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
   }
   DoGetCellParams(column, Canvas()->Font(), bg, st);
   Canvas()->Brush()->SetColor(bg);
-  TRect cellRect = Rect;
+  TRect cellRect = inner;
   if (const int tree = NodeAreaWidth(dataCol)) {
-    cellRect.left = std::min(Rect.right, Rect.left + tree);
-    PaintNodeArea(TRect{Rect.left, Rect.top, cellRect.left, Rect.bottom}, bg);
+    // Within a frame the tree's boxes reach the frame and the text starts a
+    // pixel earlier.
+    cellRect.left = std::min(inner.right, inner.left + tree - (has3D ? 1 : 0));
+    PaintNodeArea(TRect{inner.left, inner.top, inner.left + tree, inner.bottom}, bg, has3D);
   }
   if (DefaultDrawing) DefaultDrawColumnDataCell(cellRect, dataCol, column, st);
-  if (OnDrawColumnCell) OnDrawColumnCell(this, Rect, dataCol, column, st);
+  if (OnDrawColumnCell) OnDrawColumnCell(this, inner, dataCol, column, st);
   // The search text in yellow over the beginning of the searched cell.
   if (FSearching && current && Col == FCurrent.X && !FSearchText.empty()) {
     TRect r = Rect;
@@ -1461,8 +1466,52 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
   // The focus frame of the current cell in a cell-selecting grid.
   if (current && Col == FCurrent.X && focused && !FDBOptions.Contains(dgRowSelect) && DefaultDrawing &&
       FSelection.SelectionType() == gstNon) {
-    TRect fr = Rect;
+    TRect fr = inner;
     DrawFocusRect(Canvas()->Handle(), &fr);
+  }
+  if (has3D) {
+    Canvas()->Brush()->SetColor(bg);
+    PaintCellEdge(Canvas(), Rect, true, true, st.Contains(gdSelected), false);
+  }
+}
+
+bool TCustomDBGridEh::CellHas3DFrame(int Col, int Row, TGridDrawState State, const TRect&) {
+  const int dataCol = Col - IndicatorOffset(), dataRow = Row - TopDataOffset();
+  // A filter cell of a filterable column is an edit box, never framed.
+  if (IsFilterRowCell(Col, Row) && dataCol >= 0 && ColumnFilterable(dataCol)) return false;
+  const bool fixed = State.Contains(gdFixed);
+  const bool footer = FFooterRowCount > 0 && Row >= RowCount();
+  return (fixed && FOptionsEh.Contains(dghFixed3D) && (dataCol < 0 || dataRow < 0)) ||
+         (FOptionsEh.Contains(dghFooter3D) && footer) || (FOptionsEh.Contains(dghData3D) && !fixed && !footer) ||
+         (FOptionsEh.Contains(dghFrozen3D) && fixed && dataCol >= 0 && dataRow >= 0);
+}
+
+void TCustomDBGridEh::PaintCellEdge(TCanvas* ACanvas, const TRect& Rect, bool RightSide, bool LeftSide,
+                                    bool Highlighted, bool Pressed) {
+  HDC dc = ACanvas->Handle();
+  const UINT edge = Highlighted || Pressed ? BDR_SUNKENINNER : BDR_RAISEDINNER;
+  TRect r = Rect;
+  if (Flat()) {
+    // A flat cell's bottom and right lines take its background; only its
+    // top and left show the edge.
+    TPen* pen = ACanvas->Pen();
+    const TColor savedPen = pen->Color();
+    pen->SetColor(ACanvas->Brush()->Color());
+    if (RightSide) {
+      ACanvas->MoveTo(Rect.left, Rect.bottom - 1);
+      ACanvas->LineTo(Rect.right - 1, Rect.bottom - 1);
+      ACanvas->LineTo(Rect.right - 1, Rect.top - 1);
+    } else {
+      ACanvas->SetPixels(Rect.right - 1, Rect.bottom - 1, ACanvas->Brush()->Color());
+    }
+    pen->SetColor(savedPen);
+    DrawEdge(dc, &r, edge, LeftSide ? (BF_LEFT | BF_TOP) : BF_TOP);
+  } else if (RightSide && LeftSide) {
+    DrawEdge(dc, &r, edge, BF_RECT);
+  } else {
+    DrawEdge(dc, &r, edge, LeftSide ? (BF_LEFT | BF_TOP) : BF_TOP);
+    r = Rect;
+    DrawEdge(dc, &r, edge, RightSide ? (BF_RIGHT | BF_BOTTOM) : BF_BOTTOM);
   }
 }
 

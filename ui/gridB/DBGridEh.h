@@ -997,6 +997,14 @@ class TCustomDBGridEh : public TCustomGridEh {
 
   // --- painting
   void DefaultDrawColumnDataCell(const TRect& Rect, int DataCol, TColumnEh* Column, TGridDrawState State);
+  // Whether a cell gets a raised frame: titles and indicator (dghFixed3D),
+  // footers (dghFooter3D), data cells (dghData3D) and frozen data cells
+  // (dghFrozen3D).
+  virtual bool CellHas3DFrame(int Col, int Row, TGridDrawState State, const TRect& Rect);
+  // A cell's frame, sunken when it is highlighted or pressed; flat grids
+  // show only its top and left edge.
+  void PaintCellEdge(TCanvas* ACanvas, const TRect& Rect, bool RightSide, bool LeftSide, bool Highlighted,
+                     bool Pressed);
   // The colour of a data row by its position in the dataset (0 = first).
   TColor RowColor(int RecNo) const;
 
@@ -1362,7 +1370,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   void PaintMoveMarker(int Left, int Right);
   void HideMoveMarker();
   void RowMoveTimerStep();
-  void PaintNodeArea(const TRect& Rect, TColor Background);
+  // The tree area of a data cell; in a framed cell it grows over the
+  // frame's top, left and bottom pixels.
+  void PaintNodeArea(const TRect& Rect, TColor Background, bool Has3D);
   // The level boxes of the row being read, in the canvas brush; with edges
   // the row line under them is cleared where the tree goes on.
   void PaintNodeLines(TCanvas* ACanvas, const TRect& Rect, bool WithEdges);

@@ -417,6 +417,47 @@ TEST_F(DBGridEhTest, ReportGridPicture) {
   EXPECT_EQ(pixelAt(g->RowCount()), Rgb(clYellow));
 }
 
+TEST_F(DBGridEhTest, FramedDataCellsFooterAndFrozenColumn) {
+  auto* g = ReportGrid(660, 330);
+  g->SetFrozenCols(1);
+  g->SetOptionsEh(g->OptionsEh() << dghData3D << dghFooter3D << dghFrozen3D);
+  g->SetFocus();
+  query->First();
+  query->MoveBy(2);
+  Paint(g);
+  Save(g, "dbgrid_framed_cells");
+  ComposeScreen();
+  auto pixel = [&](int x, int y) {
+    POINT p = ScreenPoint(g, x, y);
+    return GetScreenPixel(p.x, p.y);
+  };
+  const int top = g->TitleRowCount();
+  // Raised frames: light top-left, dark bottom-right; the current row of a
+  // row-selecting grid is highlighted and sunken. The text keeps off them.
+  struct Case {
+    int col, row;
+    bool sunken;
+  } cases[] = {{2, top, false}, {2, top + 1, false}, {2, top + 2, true}, {1, top, false}, {2, g->RowCount(), false}};
+  for (const Case& k : cases) {
+    const TRect r = g->CellBounds(k.col, k.row);
+    // An inner edge: raised is highlight over shadow, sunken dark shadow
+    // over light.
+    const COLORREF topLeft = Rgb(k.sunken ? cl3DDkShadow : clBtnHighlight);
+    const COLORREF bottomRight = Rgb(k.sunken ? cl3DLight : clBtnShadow);
+    EXPECT_EQ(pixel(r.left, r.top + 3), topLeft) << k.col << "," << k.row;
+    EXPECT_EQ(pixel(r.left + 3, r.top), topLeft) << k.col << "," << k.row;
+    EXPECT_EQ(pixel(r.right - 1, r.bottom - 3), bottomRight) << k.col << "," << k.row;
+    EXPECT_EQ(pixel(r.left + 3, r.bottom - 1), bottomRight) << k.col << "," << k.row;
+  }
+  // Without the options the data cells have no frame.
+  g->SetOptionsEh(g->OptionsEh() >> dghData3D >> dghFrozen3D);
+  Paint(g);
+  ComposeScreen();
+  const TRect r = g->CellBounds(2, top);
+  EXPECT_EQ(pixel(r.left, r.top + 3), Rgb(clWindow));
+  EXPECT_EQ(pixel(r.right - 1, r.bottom - 3), Rgb(clWindow));
+}
+
 TEST_F(DBGridEhTest, KeysWheelAndMouseMoveTheRecord) {
   auto* g = ReportGrid(640, 200);
   g->OnDblClick = TNotifyEvent(&footers, &FooterLog::DblClick);
