@@ -1141,7 +1141,18 @@ void TCustomDBGridEh::TraceSizingTo(int X) {
   // The column's right border follows the mouse.
   const int pos = RightToLeft() ? ClientWidth() - (X + FSizingOffset) : X + FSizingOffset;
   const int left = RightToLeft() ? ClientWidth() - r.right : r.left;
-  FColumns->Items(dataCol)->SetWidth(std::max(1, pos - left));
+  TColumnEh* column = FColumns->Items(dataCol);
+  const int width = std::max(1, pos - left);
+  if (FAutoFitColWidths && !Designing() && width > column->Width()) {
+    // Fitted columns share the client width: a growth that would leave a
+    // column to the right less than a pixel is refused.
+    const int line = FDBOptions.Contains(dgColLines) ? GridLineWidth() : 0;
+    int after = 0;
+    for (int i = dataCol + 1; i < FColumns->Count(); ++i)
+      if (FColumns->Items(i)->Visible()) ++after;
+    if (left + width + line + after * (1 + line) > ClientWidth()) return;
+  }
+  column->SetWidth(width);
 }
 
 void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {

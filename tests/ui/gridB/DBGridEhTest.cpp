@@ -811,6 +811,33 @@ TEST_F(DBGridEhTest, TracedColumnSizingFollowsTheMouse) {
   EXPECT_EQ(g->MouseState(), gsNormalEh);
 }
 
+TEST_F(DBGridEhTest, TracedSizingOfFittedColumnsLeavesTheOthersAPixel) {
+  auto* g = ReportGrid(640, 260);
+  g->SetOptionsEh(g->OptionsEh() << dghTraceColSizing);
+  g->SetAutoFitColWidths(true);
+  PumpVcl();
+  TColumnEh* table = g->Columns()->Items(1);
+  const TRect title = g->CellBounds(g->DataColToGridCol(1), 0);
+  const int y = (title.top + title.bottom) / 2;
+  POINT p = ScreenPoint(g, title.right, y);
+  SimulateMouseDown(p.x, p.y);
+  PumpVcl();
+  p = ScreenPoint(g, title.right + 20, y);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  const int grown = table->Width();
+  EXPECT_GT(grown, title.right - title.left);
+  // To the grid's right edge: the three columns to the right would vanish.
+  p = ScreenPoint(g, g->ClientWidth() - 2, y);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(table->Width(), grown);
+  for (int i = 2; i < g->Columns()->Count(); ++i) EXPECT_GE(g->Columns()->Items(i)->Width(), 1) << i;
+  SimulateMouseUp(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(table->Width(), grown);
+}
+
 TEST_F(DBGridEhTest, FrozenColumnWiderThanTheGridCanBeNarrowed) {
   // A frozen column's border sizes it and shows the split cursor.
   {
