@@ -385,6 +385,44 @@ void TCustomDBGridEh::CMParentFontChangedEh(TMessage& Message) {
   RequestLayout();
 }
 
+void TCustomDBGridEh::ChangeScale(int M, int D) {
+  if (M != D && D != 0) {
+    auto scale = [&](TFont* f) { f->SetSize(MulDiv(f->Size(), M, D)); };
+    HoldLayout();
+    struct Release {
+      TCustomDBGridEh* g;
+      ~Release() { g->ReleaseLayout(); }
+    } release{this};
+    if (!ParentFont()) {
+      // Each font from its own size: a title font larger than the grid's
+      // stays larger.
+      struct Changing {
+        bool& flag;
+        ~Changing() { flag = false; }
+      } changing{FSelfChangingFonts};
+      FSelfChangingFonts = true;
+      scale(Font());
+      scale(FTitleFont.get());
+      scale(FFooterFont.get());
+    }
+    int sum = 0, scaledBefore = 0;
+    for (int i = 0; i < FColumns->Count(); ++i) {
+      TColumnEh* c = FColumns->Items(i);
+      if (c->FontHeld()) scale(c->Font());
+      if (c->Title()->FontHeld()) scale(c->Title()->Font());
+      if (c->Footer()->FontHeld()) scale(c->Footer()->Font());
+      for (int k = 0; k < c->Footers()->Count(); ++k)
+        if (c->Footers()->Items(k)->FontHeld()) scale(c->Footers()->Items(k)->Font());
+      sum += c->Width();
+      const int scaled = MulDiv(sum, M, D);
+      c->SetWidth(scaled - scaledBefore);
+      scaledBefore = scaled;
+    }
+    if (FRowHeight > 0) FRowHeight = MulDiv(FRowHeight, M, D);
+  }
+  TCustomGridEh::ChangeScale(M, D);
+}
+
 void TCustomDBGridEh::CMParentColorChangedEh(TMessage& Message) {
   TCustomGridEh::Dispatch(Message);
   if (!ParentColor()) return;

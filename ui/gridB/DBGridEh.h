@@ -75,6 +75,8 @@ class TColumnTitleEh : public TPersistent {
   void SetColor(TColor Value);
   TFont* Font() const;
   void SetFont(TFont* Value);
+  // The title has a font of its own (else it follows the grid's).
+  bool FontHeld() const { return FFontSet; }
   bool EndEllipsis() const { return FEndEllipsis; }
   void SetEndEllipsis(bool Value);
   int ImageIndex() const { return FImageIndex; }
@@ -405,6 +407,8 @@ class TColumnEh : public TCollectionItem {
   void SetAlignment(TAlignment Value);
   TFont* Font() const;
   void SetFont(TFont* Value);
+  // The column has a font of its own (else it follows the grid's).
+  bool FontHeld() const { return FFontSet; }
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
   bool ReadOnly() const { return FReadOnly; }
@@ -1178,6 +1182,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   void Loaded() override;
   void CreateWnd() override;
   void Resize() override;
+  // The fonts the grid and its columns hold and the columns' widths scale
+  // by M/D (widths summed, so that the total scales without drift).
+  void ChangeScale(int M, int D) override;
   void DblClick() override;
   void AfterColWidthsChange() override;
   bool CanSelectCell(int Col, int Row) override;

@@ -85,8 +85,9 @@ class DBGridEhTest : public GridDbTest {
     source->SetDataSet(query);
   }
   // A report grid as the report windows set it up.
-  TDBGridEh* ReportGrid(int w = 640, int h = 300) {
-    auto* g = Make<TDBGridEh>(10, 10, w, h);
+  template <class Grid = TDBGridEh>
+  Grid* ReportGrid(int w = 640, int h = 300) {
+    auto* g = Make<Grid>(10, 10, w, h);
     g->SetOptions(TDBGridOptions{dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect,
                                  dgConfirmDelete, dgCancelOnExit});
     g->SetEvenRowColor(static_cast<TColor>(15851156));
@@ -836,6 +837,45 @@ TEST_F(DBGridEhTest, TracedSizingOfFittedColumnsLeavesTheOthersAPixel) {
   SimulateMouseUp(p.x, p.y);
   PumpVcl();
   EXPECT_EQ(table->Width(), grown);
+}
+
+// Scaling is the form's to start: it is protected in every control.
+struct ScalableGrid : TDBGridEh {
+  using TDBGridEh::TDBGridEh;
+  using TDBGridEh::ChangeScale;
+};
+
+TEST_F(DBGridEhTest, ScalingScalesFontsWidthsAndRows) {
+  auto* g = ReportGrid<ScalableGrid>(640, 260);
+  g->Font()->SetSize(9);
+  g->TitleFont()->SetSize(12);
+  g->FooterFont()->SetSize(9);
+  g->Columns()->Items(1)->Font()->SetSize(10);
+  g->SetRowHeight(20);
+  PumpVcl();
+  std::vector<int> widths;
+  for (int i = 0; i < g->Columns()->Count(); ++i) widths.push_back(g->Columns()->Items(i)->Width());
+  const int rowBefore = g->RowHeights(g->TitleRowCount());
+  g->ChangeScale(3, 2);
+  EXPECT_EQ(g->Font()->Size(), 14);
+  EXPECT_EQ(g->TitleFont()->Size(), 18);
+  EXPECT_EQ(g->FooterFont()->Size(), 14);
+  EXPECT_EQ(g->Columns()->Items(1)->Font()->Size(), 15);
+  // A column without a font of its own follows the grid's.
+  EXPECT_EQ(g->Columns()->Items(0)->Font()->Size(), 14);
+  EXPECT_EQ(g->RowHeight(), 30);
+  EXPECT_GT(g->RowHeights(g->TitleRowCount()), rowBefore);
+  // Each width is the step of the scaled running total: no drift.
+  int sum = 0, scaledSum = 0;
+  for (int i = 0; i < g->Columns()->Count(); ++i) {
+    sum += widths[static_cast<size_t>(i)];
+    scaledSum += g->Columns()->Items(i)->Width();
+    EXPECT_EQ(scaledSum, MulDiv(sum, 3, 2)) << i;
+  }
+  // Equal factors change nothing.
+  g->ChangeScale(4, 4);
+  EXPECT_EQ(g->Font()->Size(), 14);
+  EXPECT_EQ(g->Columns()->Items(0)->Width(), MulDiv(widths[0], 3, 2));
 }
 
 TEST_F(DBGridEhTest, FrozenColumnWiderThanTheGridCanBeNarrowed) {
