@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "classes/TypInfo.h"
+#include "gridB/DBGridEhEdit.h"
 #include "gridB/DBGridEhStyle.h"
 #include "gridB/DBGridEhUtils.h"
 #include "gridB/SupportEh.h"
@@ -1489,7 +1490,16 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
     cellRect.left = std::min(inner.right, inner.left + tree - (has3D ? 1 : 0));
     PaintNodeArea(TRect{inner.left, inner.top, inner.left + tree, inner.bottom}, bg, has3D);
   }
+  // A column that always shows its edit buttons keeps them at the right.
+  TRect buttons{};
+  if (column->AlwaysShowEditButton())
+    if (const int w = column->GetEditButtonsWidth(); w > 0) {
+      buttons = TRect{std::max(cellRect.left, cellRect.right - w), cellRect.top, cellRect.right, cellRect.bottom};
+      cellRect.right = buttons.left;
+    }
   if (DefaultDrawing) DefaultDrawColumnDataCell(cellRect, dataCol, column, st);
+  if (DefaultDrawing && buttons.right > buttons.left)
+    PaintColumnEditButtons(Canvas()->Handle(), column, buttons, bg, FDataLink->Active(), -2, 0);
   if (OnDrawColumnCell) OnDrawColumnCell(this, inner, dataCol, column, st);
   // The search text in yellow over the beginning of the searched cell.
   if (FSearching && current && Col == FCurrent.X && !FSearchText.empty()) {

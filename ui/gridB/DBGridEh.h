@@ -19,6 +19,7 @@
 #include "gridB/EditButtonsEh.h"
 #include "gridB/GridsEh.h"
 #include "gridB/PropFilerEh.h"
+#include "gridB/ToolCtrlsEh.h"
 #include "vcl/Forms.h"  // TScrollBarKind
 
 class TCustomDBGridEh;
@@ -459,6 +460,23 @@ class TColumnEh : public TCollectionItem {
   // A lookup cell shows the special row's text: its key is the row's value,
   // or the key is not in the list and the row stands for such keys too.
   bool ShowsSpecRow() const;
+  // The column's cells show its edit buttons also when not being edited
+  // (its own setting, else the grid's default).
+  bool AlwaysShowEditButton() const;
+  void SetAlwaysShowEditButton(bool Value);
+  bool AlwaysShowEditButtonStored() const { return FAlwaysShowEditButtonSet; }
+  // The main button drops down a list: a pick list, or the list of a
+  // lookup column that has one.
+  bool HasDropDownButton() const;
+  // The main button's kind (an ellipsis, a drop-down arrow or an up-down
+  // pair), from ButtonStyle; false when there is none.
+  bool MainButtonKind(TDrawButtonKindEh& Kind) const;
+  // The width the main and the visible edit buttons take at a cell's right.
+  int GetEditButtonsWidth() const;
+  // Button Index (-1 the main one) within Area, and the button at a point
+  // of it (-2 none).
+  TRect EditButtonRect(int Index, const TRect& Area) const;
+  int EditButtonAt(const TRect& Area, int X, int Y) const;
   // The main button of the in-place editor: its press (before any list
   // drops down) and its click.
   TButtonDownEventEh OnEditButtonDown;
@@ -534,6 +552,8 @@ class TColumnEh : public TCollectionItem {
   TPopupMenu* FPopupMenu = nullptr;
   bool FDblClickNextVal = false;
   bool FDblClickNextValSet = false;
+  bool FAlwaysShowEditButton = false;
+  bool FAlwaysShowEditButtonSet = false;
   bool FWordWrap = false;
   TTextLayoutEh FLayout = tlTopEh;
   bool FLayoutSet = false;
@@ -635,6 +655,10 @@ class TDBGridEhColumnDefValuesEh : public TPersistent {
   explicit TDBGridEhColumnDefValuesEh(TCustomDBGridEh* Grid);
   TColumnTitleDefValuesEh* Title() const { return FTitle.get(); }
   TColumnFooterDefValuesEh* Footer() const { return FFooter.get(); }
+  // Columns without a setting of their own show their edit buttons in every
+  // cell; a change repaints the grid.
+  bool AlwaysShowEditButton() const { return FAlwaysShowEditButton; }
+  void SetAlwaysShowEditButton(bool Value);
   bool DblClickNextVal = false;
   bool EndEllipsis = false;
   bool ToolTips = false;
@@ -643,6 +667,8 @@ class TDBGridEhColumnDefValuesEh : public TPersistent {
  private:
   std::unique_ptr<TColumnTitleDefValuesEh> FTitle;
   std::unique_ptr<TColumnFooterDefValuesEh> FFooter;
+  TCustomDBGridEh* FGrid;
+  bool FAlwaysShowEditButton = false;
 };
 
 // ---------------------------------------------------------------------------

@@ -952,6 +952,13 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   // A second press on the current cell opens the editor.
   const bool currentCell =
       !indicator && dataRow == FDataLink->ActiveRecord() && GridColToDataCol(cell.X) == oldDataCol;
+  // A press on the edit buttons that a cell always shows opens the editor
+  // and presses the editor's button there.
+  bool onButtons = false;
+  if (!indicator && Button == mbLeft) {
+    TColumnEh* c = FColumns->Items(GridColToDataCol(cell.X));
+    onButtons = c->AlwaysShowEditButton() && c->EditButtonAt(CellBounds(cell.X, cell.Y), X, Y) != -2;
+  }
   const bool rowMode = multi && FAllowedSelections.Contains(gstRecordBookmarks) &&
                        (FDBOptions.Contains(dgRowSelect) || indicator || !FAllowedSelections.Contains(gstRectangle));
   if (rowMode && Shift.Contains(ssShift) && dataRow != CurrentDataRow()) {
@@ -1001,9 +1008,21 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     const TColumnKindEh kind = FColumns->Items(GridColToDataCol(cell.X))->ColumnKind();
     if (kind == ckCheckbox || kind == ckImages) FPressedCheckCell = cell;
   }
-  if (currentCell && Button == mbLeft && !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) &&
+  if ((currentCell || onButtons) && Button == mbLeft && !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) &&
       FDBOptions.Contains(dgEditing)) {
     ShowCellEditor();
+    if (onButtons && FEditor && EditorShown()) {
+      // The editor now lies over the cell: the press goes on to the control
+      // under the mouse, the editor's button.
+      EndTracking();
+      if (GetCaptureControl() == this) SetCaptureControl(nullptr);
+      const TPoint sp = ClientToScreen(TPoint{X, Y});
+      if (HWND target = WindowFromPoint(POINT{sp.x, sp.y}); target && target != Handle()) {
+        POINT cp{sp.x, sp.y};
+        ::ScreenToClient(target, &cp);
+        SendMessage(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cp.x, cp.y));
+      }
+    }
   } else if (Button == mbLeft && !indicator && FInteraction == NoInteraction && !FSelectedCellPressed &&
              !(multi && FDBOptions.Contains(dgRowSelect))) {
     // Dragging on moves the current cell with the mouse.
