@@ -1146,7 +1146,8 @@ void TCustomDBGridEh::FitColumnWidths(const std::vector<TColumnEh*>& List) {
     while (!ds->Eof()) {
       for (size_t i = 0; i < List.size(); ++i) {
         TColumnEh* c = List[i];
-        const int extra = 4;
+        // Room for the edit buttons a column always shows.
+        const int extra = 4 + (c->AlwaysShowEditButton() ? c->GetEditButtonsWidth() : 0);
         int w;
         if (c->ColumnKind() == ckCheckbox) {
           w = extra + SystemCheckBoxWidth;

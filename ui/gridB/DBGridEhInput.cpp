@@ -1534,7 +1534,8 @@ bool TCustomDBGridEh::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint Mou
 
 void TCustomDBGridEh::WMVScrollEh(TWMScroll& Message) {
   Message.Result = 0;
-  if (!FDataLink->Active()) return;
+  // As a press, scrolling focuses the grid first; a refused focus ends it.
+  if (!TakeFocus() || !FDataLink->Active()) return;
   if (FMemTable) {
     MemVertScroll(Message.ScrollCode);
     return;
@@ -1626,6 +1627,12 @@ bool TCustomDBGridEh::CellHintInfo(int X, int Y, String& Text, TRect& Rect) {
     FDataLink->SetActiveRecord(saved);
     font = c->Font();
     wrap = c->WordWrap();
+    // Edit buttons the cell always shows: the text ends before them, and
+    // over them there is no tip.
+    if (c->AlwaysShowEditButton()) {
+      Rect.right = std::max(Rect.left, Rect.right - c->GetEditButtonsWidth());
+      if (X >= Rect.right) return false;
+    }
   }
   if (Text.empty()) return false;
   Canvas()->SetFont(font);

@@ -12,6 +12,7 @@
 #include "gridB/DBGridEhEdit.h"
 #include "gridB/DBGridEhImpExp.h"
 #include "gridB/DBGridEhService.h"
+#include "gridB/DBGridEhUtils.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/StdActns.h"
@@ -513,6 +514,21 @@ TEST_F(DBGridEhEditTest, CellsThatAlwaysShowTheirButtonsPassAPressToTheEditor) {
   EXPECT_EQ(query->RecNo(), 4);
   EXPECT_FALSE(EditorOpen(g));
   EXPECT_EQ(validator.buttonClicks, 1);
+  // Tool tips: the text ends before the buttons, and over them there is no
+  // tip.
+  table->SetToolTips(true);
+  table->SetWidth(width + 10);
+  PumpVcl();
+  const TRect cut = g->CellBounds(g->DataColToGridCol(1), 2);
+  String text;
+  TRect tipRect{};
+  EXPECT_TRUE(g->CellHintInfo(cut.left + 3, cut.top + 3, text, tipRect));
+  EXPECT_EQ(text, "A2");
+  EXPECT_EQ(tipRect.right, cut.right - width);
+  EXPECT_FALSE(g->CellHintInfo(cut.right - 3, cut.top + 3, text, tipRect));
+  // Fitting the column leaves room for the text and the buttons.
+  g->FitColumnWidths({table});
+  EXPECT_GE(table->Width(), width + 4 + MeasureTextWidth(g->Canvas(), "A5"));
 }
 
 TEST_F(DBGridEhEditTest, TextAndCsvExportsOfTheSelection) {

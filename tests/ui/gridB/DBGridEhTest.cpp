@@ -544,6 +544,10 @@ TEST_F(DBGridEhTest, APressTheFocusDoesNotFollowDoesNothing) {
   EXPECT_TRUE(e->Focused());
   EXPECT_EQ(query->RecNo(), 1);
   EXPECT_EQ(mouseDowns, 0);
+  // Its scroll bar neither.
+  g->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_TRUE(e->Focused());
+  EXPECT_EQ(query->RecNo(), 1);
   // Once the edit lets go a press focuses the grid and moves (on the next
   // row, so that it is no double click).
   e->SetText("8");
