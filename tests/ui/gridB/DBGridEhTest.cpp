@@ -450,6 +450,18 @@ TEST_F(DBGridEhTest, FramedDataCellsFooterAndFrozenColumn) {
     EXPECT_EQ(pixel(r.right - 1, r.bottom - 3), bottomRight) << k.col << "," << k.row;
     EXPECT_EQ(pixel(r.left + 3, r.bottom - 1), bottomRight) << k.col << "," << k.row;
   }
+  // A flat grid shows only the top and left edge; the bottom and right
+  // lines take the cell's background.
+  g->SetFlat(true);
+  Paint(g);
+  ComposeScreen();
+  {
+    const TRect r = g->CellBounds(2, top);
+    EXPECT_EQ(pixel(r.left, r.top + 3), Rgb(clBtnHighlight));
+    EXPECT_EQ(pixel(r.right - 1, r.bottom - 3), Rgb(clWindow));
+    EXPECT_EQ(pixel(r.left + 3, r.bottom - 1), Rgb(clWindow));
+  }
+  g->SetFlat(false);
   // Without the options the data cells have no frame.
   g->SetOptionsEh(g->OptionsEh() >> dghData3D >> dghFrozen3D);
   Paint(g);
