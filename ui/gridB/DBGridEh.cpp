@@ -507,7 +507,13 @@ void TCustomDBGridEh::DeferLayoutRebuild() {
 void TCustomDBGridEh::AttachStyleTo(TDBGridEhStyle* Style) {
   if (FStyle) {
     FStyle->DetachGrid(this);
-    if (FStyle->OnDropStyle.Data == this) FStyle->OnDropStyle = nullptr;
+    // The style's notice runs through one of its grids: another one that
+    // stays takes it over.
+    if (FStyle->OnDropStyle.Data == this)
+      FStyle->OnDropStyle = FStyle->GridCount() > 0
+                                ? TClosure<void(TObject*)>(static_cast<TCustomDBGridEh*>(FStyle->Grids(0)),
+                                                           &TCustomDBGridEh::StyleDropped)
+                                : nullptr;
   }
   FStyle = Style;
   if (!FStyle) return;

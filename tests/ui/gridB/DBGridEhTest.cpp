@@ -1434,6 +1434,7 @@ TEST_F(DBGridEhTest, LayoutHoldsPairAndDeferredRebuildsQueueOnce) {
   // means the default again, and a style that goes is forgotten.
   EXPECT_EQ(g->Style(), DefaultStyle());
   EXPECT_TRUE(DefaultStyle()->HasGrid(g));
+  auto* other = ReportGrid();
   {
     TDBGridEhStyle own;
     g->AttachStyle(&own);
@@ -1442,7 +1443,10 @@ TEST_F(DBGridEhTest, LayoutHoldsPairAndDeferredRebuildsQueueOnce) {
     g->AttachStyle(nullptr);
     EXPECT_EQ(g->Style(), DefaultStyle());
     EXPECT_FALSE(own.HasGrid(g));
+    // Two grids on the style; the one that registered last goes first.
     g->AttachStyle(&own);
+    other->AttachStyle(&own);
+    delete other;
   }
   EXPECT_EQ(g->Style(), nullptr);
   g->UseDefaultStyle();
