@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "classes/TypInfo.h"
+#include "gridB/DBGridEhEdit.h"
+#include "gridB/DBGridEhStyle.h"
 #include "gridB/DBGridEhUtils.h"
 #include "gridB/SupportEh.h"
 #include "gridB/ToolCtrlsEh.h"
@@ -121,6 +123,7 @@ QUILLA_PUBLISHED(TDBGridEh,
 
 TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner)
     : TCustomGridEh(AOwner), FBookmarks(this), FSelection(this) {
+  UseDefaultStyle();
   DefaultCellDrawing = false;
   FullRepaintOnResize = true;
   // Clicks and double clicks reach OnClick and OnDblClick.
@@ -154,6 +157,7 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner)
 }
 
 TCustomDBGridEh::~TCustomDBGridEh() {
+  AttachStyleTo(nullptr);
   FSelection.Clear();
   FTitleFont->OnChange = TNotifyEvent();
   FFooterFont->OnChange = TNotifyEvent();
@@ -382,6 +386,44 @@ void TCustomDBGridEh::CMParentFontChangedEh(TMessage& Message) {
   RequestLayout();
 }
 
+void TCustomDBGridEh::ChangeScale(int M, int D) {
+  if (M != D && D != 0) {
+    auto scale = [&](TFont* f) { f->SetSize(MulDiv(f->Size(), M, D)); };
+    HoldLayout();
+    struct Release {
+      TCustomDBGridEh* g;
+      ~Release() { g->ReleaseLayout(); }
+    } release{this};
+    if (!ParentFont()) {
+      // Each font from its own size: a title font larger than the grid's
+      // stays larger.
+      struct Changing {
+        bool& flag;
+        ~Changing() { flag = false; }
+      } changing{FSelfChangingFonts};
+      FSelfChangingFonts = true;
+      scale(Font());
+      scale(FTitleFont.get());
+      scale(FFooterFont.get());
+    }
+    int sum = 0, scaledBefore = 0;
+    for (int i = 0; i < FColumns->Count(); ++i) {
+      TColumnEh* c = FColumns->Items(i);
+      if (c->FontHeld()) scale(c->Font());
+      if (c->Title()->FontHeld()) scale(c->Title()->Font());
+      if (c->Footer()->FontHeld()) scale(c->Footer()->Font());
+      for (int k = 0; k < c->Footers()->Count(); ++k)
+        if (c->Footers()->Items(k)->FontHeld()) scale(c->Footers()->Items(k)->Font());
+      sum += c->Width();
+      const int scaled = MulDiv(sum, M, D);
+      c->SetWidth(scaled - scaledBefore);
+      scaledBefore = scaled;
+    }
+    if (FRowHeight > 0) FRowHeight = MulDiv(FRowHeight, M, D);
+  }
+  TCustomGridEh::ChangeScale(M, D);
+}
+
 void TCustomDBGridEh::CMParentColorChangedEh(TMessage& Message) {
   TCustomGridEh::Dispatch(Message);
   if (!ParentColor()) return;
@@ -413,7 +455,7 @@ void TCustomDBGridEh::SumListAfterRecalcAll(TObject*) {
 // Layout holds
 
 void TCustomDBGridEh::HoldLayout() {
-  ++FUpdateHold;
+  HoldUpdates();
   if (FLayoutHold++ == 0 && FColumns) FColumns->BeginUpdate();
 }
 
@@ -424,7 +466,7 @@ void TCustomDBGridEh::ReleaseLayout() {
       TCustomDBGridEh* g;
       ~Release() {
         if (--g->FLayoutHold == 0 && g->FColumns) g->FColumns->EndUpdate();
-        if (g->FUpdateHold > 0) --g->FUpdateHold;
+        g->ReleaseUpdates();
       }
     } release{this};
     if (FLayoutHold == 1) RebuildLayout();
@@ -436,7 +478,7 @@ void TCustomDBGridEh::ReleaseLayout() {
 void TCustomDBGridEh::DropLayoutHold() {
   if (FLayoutHold == 0) return;
   if (--FLayoutHold == 0 && FColumns) FColumns->EndUpdate();
-  if (FUpdateHold > 0) --FUpdateHold;
+  ReleaseUpdates();
 }
 
 bool TCustomDBGridEh::TryHoldLayout() {
@@ -458,6 +500,47 @@ void TCustomDBGridEh::DeferLayoutRebuild() {
   }
   DropLayoutHold();
 }
+
+// ===========================================================================
+// Drawing style
+
+void TCustomDBGridEh::AttachStyleTo(TDBGridEhStyle* Style) {
+  if (FStyle) {
+    FStyle->DetachGrid(this);
+    // The style's notice runs through one of its grids: another one that
+    // stays takes it over.
+    if (FStyle->OnDropStyle.Data == this)
+      FStyle->OnDropStyle = FStyle->GridCount() > 0
+                                ? TClosure<void(TObject*)>(static_cast<TCustomDBGridEh*>(FStyle->Grids(0)),
+                                                           &TCustomDBGridEh::StyleDropped)
+                                : nullptr;
+  }
+  FStyle = Style;
+  if (!FStyle) return;
+  FStyle->AttachGrid(this);
+  FStyle->OnDropStyle = TClosure<void(TObject*)>(this, &TCustomDBGridEh::StyleDropped);
+}
+
+void TCustomDBGridEh::AttachStyle(TDBGridEhStyle* Style) {
+  if (!Style) {
+    UseDefaultStyle();
+    return;
+  }
+  AttachStyleTo(Style);
+  StyleChanged();
+}
+
+void TCustomDBGridEh::UseDefaultStyle() {
+  AttachStyleTo(DefaultStyle());
+  StyleChanged();
+}
+
+void TCustomDBGridEh::StyleChanged() {
+  // Still being constructed: the constructor lays the grid out itself.
+  if (FColumns) RequestLayout();
+}
+
+void TCustomDBGridEh::StyleDropped(TObject* Grid) { static_cast<TCustomDBGridEh*>(Grid)->FStyle = nullptr; }
 
 void TCustomDBGridEh::WMLayout(TMessage&) {
   FLayoutQueued = false;
@@ -1069,7 +1152,8 @@ void TCustomDBGridEh::FitColumnWidths(const std::vector<TColumnEh*>& List) {
     while (!ds->Eof()) {
       for (size_t i = 0; i < List.size(); ++i) {
         TColumnEh* c = List[i];
-        const int extra = 4;
+        // Room for the edit buttons a column always shows.
+        const int extra = 4 + (c->AlwaysShowEditButton() ? c->GetEditButtonsWidth() : 0);
         int w;
         if (c->ColumnKind() == ckCheckbox) {
           w = extra + SystemCheckBoxWidth;
@@ -1286,13 +1370,10 @@ void TCustomDBGridEh::DrawFooterCell(int DataCol, int FooterRow, const TRect& Re
   DoGetFooterParams(DataCol, FooterRow, c, Canvas()->Font(), bg, al, State, text);
   Canvas()->Brush()->SetColor(bg);
   TRect r = Rect;
-  const bool frame3D = FOptionsEh.Contains(dghFooter3D);
+  const bool frame3D = CellHas3DFrame(DataColToGridCol(DataCol), RowCount() + FooterRow, State, Rect);
   if (frame3D) InflateRect(&r, -1, -1);
   WriteCellText(r, text, al, c->Layout(), F->WordWrap(), F->EndEllipsis());
-  if (frame3D) {
-    TRect e = Rect;
-    DrawEdge(Canvas()->Handle(), &e, BDR_RAISEDINNER, BF_RECT);
-  }
+  if (frame3D) PaintCellEdge(Canvas(), Rect, true, true, false, false);
   // The application may paint over the footer cell.
   if (OnDrawFooterCell) OnDrawFooterCell(this, DataCol, FooterRow, c, Rect, State);
 }
@@ -1364,9 +1445,15 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
   }
   const int dataRow = Row - top;
   Canvas()->SetFont(column->Font());
+  // A raised (sunken when highlighted) frame inside the cell; the contents
+  // keep off its pixels.
+  const bool has3D = CellHas3DFrame(Col, Row, State, Rect);
+  TRect inner = Rect;
+  if (has3D) InflateRect(&inner, -1, -1);
   if (!FDataLink->Active() || dataRow >= DataRowsShown()) {
     Canvas()->Brush()->SetColor(Color());
     Canvas()->FillRect(Rect);
+    if (has3D) PaintCellEdge(Canvas(), Rect, true, true, false, false);
     return;
   }
   const bool current = IsCurrentDataRow(dataRow);
@@ -1403,13 +1490,24 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
   }
   DoGetCellParams(column, Canvas()->Font(), bg, st);
   Canvas()->Brush()->SetColor(bg);
-  TRect cellRect = Rect;
+  TRect cellRect = inner;
   if (const int tree = NodeAreaWidth(dataCol)) {
-    cellRect.left = std::min(Rect.right, Rect.left + tree);
-    PaintNodeArea(TRect{Rect.left, Rect.top, cellRect.left, Rect.bottom}, bg);
+    // Within a frame the tree's boxes reach the frame and the text starts a
+    // pixel earlier.
+    cellRect.left = std::min(inner.right, inner.left + tree - (has3D ? 1 : 0));
+    PaintNodeArea(TRect{inner.left, inner.top, inner.left + tree, inner.bottom}, bg, has3D);
   }
+  // A column that always shows its edit buttons keeps them at the right.
+  TRect buttons{};
+  if (column->AlwaysShowEditButton())
+    if (const int w = column->GetEditButtonsWidth(); w > 0) {
+      buttons = TRect{std::max(cellRect.left, cellRect.right - w), cellRect.top, cellRect.right, cellRect.bottom};
+      cellRect.right = buttons.left;
+    }
   if (DefaultDrawing) DefaultDrawColumnDataCell(cellRect, dataCol, column, st);
-  if (OnDrawColumnCell) OnDrawColumnCell(this, Rect, dataCol, column, st);
+  if (DefaultDrawing && buttons.right > buttons.left)
+    PaintColumnEditButtons(Canvas()->Handle(), column, buttons, bg, FDataLink->Active(), -2, 0);
+  if (OnDrawColumnCell) OnDrawColumnCell(this, inner, dataCol, column, st);
   // The search text in yellow over the beginning of the searched cell.
   if (FSearching && current && Col == FCurrent.X && !FSearchText.empty()) {
     TRect r = Rect;
@@ -1423,8 +1521,52 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
   // The focus frame of the current cell in a cell-selecting grid.
   if (current && Col == FCurrent.X && focused && !FDBOptions.Contains(dgRowSelect) && DefaultDrawing &&
       FSelection.SelectionType() == gstNon) {
-    TRect fr = Rect;
+    TRect fr = inner;
     DrawFocusRect(Canvas()->Handle(), &fr);
+  }
+  if (has3D) {
+    Canvas()->Brush()->SetColor(bg);
+    PaintCellEdge(Canvas(), Rect, true, true, st.Contains(gdSelected), false);
+  }
+}
+
+bool TCustomDBGridEh::CellHas3DFrame(int Col, int Row, TGridDrawState State, const TRect&) {
+  const int dataCol = Col - IndicatorOffset(), dataRow = Row - TopDataOffset();
+  // A filter cell of a filterable column is an edit box, never framed.
+  if (IsFilterRowCell(Col, Row) && dataCol >= 0 && ColumnFilterable(dataCol)) return false;
+  const bool fixed = State.Contains(gdFixed);
+  const bool footer = FFooterRowCount > 0 && Row >= RowCount();
+  return (fixed && FOptionsEh.Contains(dghFixed3D) && (dataCol < 0 || dataRow < 0)) ||
+         (FOptionsEh.Contains(dghFooter3D) && footer) || (FOptionsEh.Contains(dghData3D) && !fixed && !footer) ||
+         (FOptionsEh.Contains(dghFrozen3D) && fixed && dataCol >= 0 && dataRow >= 0);
+}
+
+void TCustomDBGridEh::PaintCellEdge(TCanvas* ACanvas, const TRect& Rect, bool RightSide, bool LeftSide,
+                                    bool Highlighted, bool Pressed) {
+  HDC dc = ACanvas->Handle();
+  const UINT edge = Highlighted || Pressed ? BDR_SUNKENINNER : BDR_RAISEDINNER;
+  TRect r = Rect;
+  if (Flat()) {
+    // A flat cell's bottom and right lines take its background; only its
+    // top and left show the edge.
+    TPen* pen = ACanvas->Pen();
+    const TColor savedPen = pen->Color();
+    pen->SetColor(ACanvas->Brush()->Color());
+    if (RightSide) {
+      ACanvas->MoveTo(Rect.left, Rect.bottom - 1);
+      ACanvas->LineTo(Rect.right - 1, Rect.bottom - 1);
+      ACanvas->LineTo(Rect.right - 1, Rect.top - 1);
+    } else {
+      ACanvas->SetPixels(Rect.right - 1, Rect.bottom - 1, ACanvas->Brush()->Color());
+    }
+    pen->SetColor(savedPen);
+    DrawEdge(dc, &r, edge, LeftSide ? (BF_LEFT | BF_TOP) : BF_TOP);
+  } else if (RightSide && LeftSide) {
+    DrawEdge(dc, &r, edge, BF_RECT);
+  } else {
+    DrawEdge(dc, &r, edge, LeftSide ? (BF_LEFT | BF_TOP) : BF_TOP);
+    r = Rect;
+    DrawEdge(dc, &r, edge, RightSide ? (BF_RIGHT | BF_BOTTOM) : BF_BOTTOM);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "gridB/EditButtonsEh.h"
 #include "gridB/GridsEh.h"
 #include "gridB/PropFilerEh.h"
+#include "gridB/ToolCtrlsEh.h"
 #include "vcl/Forms.h"  // TScrollBarKind
 
 class TCustomDBGridEh;
@@ -31,6 +32,7 @@ class TChangeLink;
 class TScrollBar;
 class TEdit;
 class TListBox;
+class TDBGridEhStyle;
 
 QUILLA_ENUM(TColumnKindEh, ckSimple, ckPickList, ckLookup, ckKeyPickList, ckImages, ckCheckbox)
 QUILLA_ENUM(TFooterValueType, fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText)
@@ -74,6 +76,8 @@ class TColumnTitleEh : public TPersistent {
   void SetColor(TColor Value);
   TFont* Font() const;
   void SetFont(TFont* Value);
+  // The title has a font of its own (else it follows the grid's).
+  bool FontHeld() const { return FFontSet; }
   bool EndEllipsis() const { return FEndEllipsis; }
   void SetEndEllipsis(bool Value);
   int ImageIndex() const { return FImageIndex; }
@@ -404,6 +408,8 @@ class TColumnEh : public TCollectionItem {
   void SetAlignment(TAlignment Value);
   TFont* Font() const;
   void SetFont(TFont* Value);
+  // The column has a font of its own (else it follows the grid's).
+  bool FontHeld() const { return FFontSet; }
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
   bool ReadOnly() const { return FReadOnly; }
@@ -454,6 +460,23 @@ class TColumnEh : public TCollectionItem {
   // A lookup cell shows the special row's text: its key is the row's value,
   // or the key is not in the list and the row stands for such keys too.
   bool ShowsSpecRow() const;
+  // The column's cells show its edit buttons also when not being edited
+  // (its own setting, else the grid's default).
+  bool AlwaysShowEditButton() const;
+  void SetAlwaysShowEditButton(bool Value);
+  bool AlwaysShowEditButtonStored() const { return FAlwaysShowEditButtonSet; }
+  // The main button drops down a list: a pick list, or the list of a
+  // lookup column that has one.
+  bool HasDropDownButton() const;
+  // The main button's kind (an ellipsis, a drop-down arrow or an up-down
+  // pair), from ButtonStyle; false when there is none.
+  bool MainButtonKind(TDrawButtonKindEh& Kind) const;
+  // The width the main and the visible edit buttons take at a cell's right.
+  int GetEditButtonsWidth() const;
+  // Button Index (-1 the main one) within Area, and the button at a point
+  // of it (-2 none).
+  TRect EditButtonRect(int Index, const TRect& Area) const;
+  int EditButtonAt(const TRect& Area, int X, int Y) const;
   // The main button of the in-place editor: its press (before any list
   // drops down) and its click.
   TButtonDownEventEh OnEditButtonDown;
@@ -529,6 +552,8 @@ class TColumnEh : public TCollectionItem {
   TPopupMenu* FPopupMenu = nullptr;
   bool FDblClickNextVal = false;
   bool FDblClickNextValSet = false;
+  bool FAlwaysShowEditButton = false;
+  bool FAlwaysShowEditButtonSet = false;
   bool FWordWrap = false;
   TTextLayoutEh FLayout = tlTopEh;
   bool FLayoutSet = false;
@@ -630,6 +655,10 @@ class TDBGridEhColumnDefValuesEh : public TPersistent {
   explicit TDBGridEhColumnDefValuesEh(TCustomDBGridEh* Grid);
   TColumnTitleDefValuesEh* Title() const { return FTitle.get(); }
   TColumnFooterDefValuesEh* Footer() const { return FFooter.get(); }
+  // Columns without a setting of their own show their edit buttons in every
+  // cell; a change repaints the grid.
+  bool AlwaysShowEditButton() const { return FAlwaysShowEditButton; }
+  void SetAlwaysShowEditButton(bool Value);
   bool DblClickNextVal = false;
   bool EndEllipsis = false;
   bool ToolTips = false;
@@ -638,6 +667,8 @@ class TDBGridEhColumnDefValuesEh : public TPersistent {
  private:
   std::unique_ptr<TColumnTitleDefValuesEh> FTitle;
   std::unique_ptr<TColumnFooterDefValuesEh> FFooter;
+  TCustomDBGridEh* FGrid;
+  bool FAlwaysShowEditButton = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -952,7 +983,14 @@ class TCustomDBGridEh : public TCustomGridEh {
   void InvalidateFooterRows();
   void RepaintFooter() { InvalidateFooterRows(); }
 
-  // --- layout holds
+  // --- update and layout holds
+  // While updates are held the grid skips window updates; releasing never
+  // goes below zero.
+  void HoldUpdates() { ++FUpdateHold; }
+  void ReleaseUpdates() {
+    if (FUpdateHold > 0) --FUpdateHold;
+  }
+  bool UpdatesHeld() const { return FUpdateHold > 0; }
   void HoldLayout();
   void ReleaseLayout();
   void DropLayoutHold();
@@ -963,6 +1001,20 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool LayoutQueued() const { return FLayoutQueued; }
   void RebuildLayout();
   bool LayoutHeld() const { return FLayoutHold > 0; }
+
+  // --- drawing style: the grid registers with the style it draws by; no
+  // style means the library's default one.
+  TDBGridEhStyle* Style() const { return FStyle; }
+  void AttachStyle(TDBGridEhStyle* Style);
+  void UseDefaultStyle();
+  // The attached style changed: the layout is rebuilt.
+  void StyleChanged();
+
+  // A press focuses the grid first (when the grid may take the focus); a
+  // press the focus does not follow does nothing more. False when the focus
+  // went elsewhere, e.g. an OnExit handler of the focused control kept it.
+  virtual bool TakeFocus();
+  bool TakeFocusOnClick = true;
 
   // --- data link notifications
   void DataLinkActivated(bool Active);
@@ -975,6 +1027,14 @@ class TCustomDBGridEh : public TCustomGridEh {
 
   // --- painting
   void DefaultDrawColumnDataCell(const TRect& Rect, int DataCol, TColumnEh* Column, TGridDrawState State);
+  // Whether a cell gets a raised frame: titles and indicator (dghFixed3D),
+  // footers (dghFooter3D), data cells (dghData3D) and frozen data cells
+  // (dghFrozen3D).
+  virtual bool CellHas3DFrame(int Col, int Row, TGridDrawState State, const TRect& Rect);
+  // A cell's frame, sunken when it is highlighted or pressed; flat grids
+  // show only its top and left edge.
+  void PaintCellEdge(TCanvas* ACanvas, const TRect& Rect, bool RightSide, bool LeftSide, bool Highlighted,
+                     bool Pressed);
   // The colour of a data row by its position in the dataset (0 = first).
   TColor RowColor(int RecNo) const;
 
@@ -1148,6 +1208,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   void Loaded() override;
   void CreateWnd() override;
   void Resize() override;
+  // The fonts the grid and its columns hold and the columns' widths scale
+  // by M/D (widths summed, so that the total scales without drift).
+  void ChangeScale(int M, int D) override;
   void DblClick() override;
   void AfterColWidthsChange() override;
   bool CanSelectCell(int Col, int Row) override;
@@ -1238,6 +1301,11 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool FAutoFitColWidths = false;
   int FLayoutHold = 0;
   int FUpdateHold = 0;
+  TDBGridEhStyle* FStyle = nullptr;
+  // Told by a style being destroyed: the grid forgets it.
+  void StyleDropped(TObject* Grid);
+  // Leaves the current style and registers with Style (none: nil).
+  void AttachStyleTo(TDBGridEhStyle* Style);
   bool FLayoutQueued = false;
   int FDataRowCount = 1;
   int FInterline = 4;
@@ -1335,7 +1403,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   void PaintMoveMarker(int Left, int Right);
   void HideMoveMarker();
   void RowMoveTimerStep();
-  void PaintNodeArea(const TRect& Rect, TColor Background);
+  // The tree area of a data cell; in a framed cell it grows over the
+  // frame's top, left and bottom pixels.
+  void PaintNodeArea(const TRect& Rect, TColor Background, bool Has3D);
   // The level boxes of the row being read, in the canvas brush; with edges
   // the row line under them is cleared where the tree goes on.
   void PaintNodeLines(TCanvas* ACanvas, const TRect& Rect, bool WithEdges);

@@ -401,6 +401,8 @@ static bool ColumnIncrementStored(TColumnEh* C) { return C->Increment() != 1.0; 
 
 QUILLA_PUBLISHED(TColumnEh,
   Property("Alignment", &Self::Alignment, &Self::SetAlignment),
+  Property("AlwaysShowEditButton", &Self::AlwaysShowEditButton, &Self::SetAlwaysShowEditButton)
+      .Stored(&Self::AlwaysShowEditButtonStored),
   Property("ButtonStyle", &Self::ButtonStyle, &Self::SetButtonStyle).Default(cbsAuto),
   Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()),
   Property("DblClickNextVal", &Self::DblClickNextVal, &Self::SetDblClickNextVal).Default(false),
@@ -712,6 +714,19 @@ void TColumnEh::SetDblClickNextVal(bool Value) {
   FDblClickNextValSet = true;
 }
 
+bool TColumnEh::AlwaysShowEditButton() const {
+  if (FAlwaysShowEditButtonSet) return FAlwaysShowEditButton;
+  TCustomDBGridEh* g = Grid();
+  return g ? g->ColumnDefValues()->AlwaysShowEditButton() : false;
+}
+
+void TColumnEh::SetAlwaysShowEditButton(bool Value) {
+  if (FAlwaysShowEditButtonSet && FAlwaysShowEditButton == Value) return;
+  FAlwaysShowEditButton = Value;
+  FAlwaysShowEditButtonSet = true;
+  NotifyChanged(false);
+}
+
 void TColumnEh::SetPopupMenu(TPopupMenu* Value) {
   FPopupMenu = Value;
   // The grid hears when the menu goes and drops it from its columns.
@@ -757,7 +772,7 @@ void TColumnEh::ResetToDefaults() {
   const bool hadFont = FFontSet;
   FTitle->ResetToDefaults();
   FWidthSet = FColorSet = FAlignmentSet = FFontSet = FEndEllipsisSet = FToolTipsSet = FLayoutSet = false;
-  FDblClickNextValSet = false;
+  FDblClickNextValSet = FAlwaysShowEditButtonSet = false;
   SyncDefaultFont();
   NotifyChanged(hadFont);
 }
@@ -786,6 +801,7 @@ void TColumnEh::Assign(TPersistent* Source) {
     FFooter->Assign(s->FFooter.get());
     SetToolTips(s->ToolTips());
     SetDblClickNextVal(s->DblClickNextVal());
+    if (s->FAlwaysShowEditButtonSet) SetAlwaysShowEditButton(s->FAlwaysShowEditButton);
     FFooters->Assign(s->FFooters.get());
     FEditButtons->Assign(s->FEditButtons.get());
     FDropDownBox->Assign(s->FDropDownBox.get());
@@ -1114,6 +1130,7 @@ void TColumnTitleDefValuesEh::SetColor(TColor Value) {
 QUILLA_PUBLISHED(TColumnFooterDefValuesEh, Property("ToolTips", &Self::ToolTips).Default(false))
 
 QUILLA_PUBLISHED(TDBGridEhColumnDefValuesEh,
+  Property("AlwaysShowEditButton", &Self::AlwaysShowEditButton, &Self::SetAlwaysShowEditButton).Default(false),
   Property("DblClickNextVal", &Self::DblClickNextVal).Default(false),
   Property("EndEllipsis", &Self::EndEllipsis).Default(false),
   Property("ToolTips", &Self::ToolTips).Default(false),
@@ -1122,4 +1139,12 @@ QUILLA_PUBLISHED(TDBGridEhColumnDefValuesEh,
   Property("Footer", &Self::Footer))
 
 TDBGridEhColumnDefValuesEh::TDBGridEhColumnDefValuesEh(TCustomDBGridEh* Grid)
-    : FTitle(std::make_unique<TColumnTitleDefValuesEh>(Grid)), FFooter(std::make_unique<TColumnFooterDefValuesEh>()) {}
+    : FTitle(std::make_unique<TColumnTitleDefValuesEh>(Grid)),
+      FFooter(std::make_unique<TColumnFooterDefValuesEh>()),
+      FGrid(Grid) {}
+
+void TDBGridEhColumnDefValuesEh::SetAlwaysShowEditButton(bool Value) {
+  if (FAlwaysShowEditButton == Value) return;
+  FAlwaysShowEditButton = Value;
+  if (FGrid) FGrid->Invalidate();
+}

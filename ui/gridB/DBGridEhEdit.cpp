@@ -413,19 +413,41 @@ TColumnEh* TDBGridInplaceEdit::Column() const { return DBGrid() ? DBGrid()->Sele
 
 bool TDBGridInplaceEdit::HasDropDownButton() const {
   TColumnEh* c = Column();
-  if (!c || c->ButtonStyle() != cbsAuto) return false;
-  switch (c->ColumnKind()) {
-    case ckPickList:
-    case ckKeyPickList: return true;
-    case ckLookup: return c->GetLookupListDataSet() != nullptr;
-    default: return false;
-  }
+  return c && c->HasDropDownButton();
 }
 
 bool TDBGridInplaceEdit::MainButtonKind(TDrawButtonKindEh& Kind) const {
   TColumnEh* c = Column();
-  if (!c) return false;
-  switch (c->ButtonStyle()) {
+  return c && c->MainButtonKind(Kind);
+}
+
+TRect TDBGridInplaceEdit::ButtonRect(int Index) const {
+  TColumnEh* c = Column();
+  return c ? c->EditButtonRect(Index, TRect{0, 0, Width(), Height()}) : TRect{};
+}
+
+int TDBGridInplaceEdit::ButtonAt(int X, int Y) const {
+  TColumnEh* c = Column();
+  return c ? c->EditButtonAt(TRect{0, 0, Width(), Height()}, X, Y) : -2;
+}
+
+// ---------------------------------------------------------------------------
+// A column's edit buttons, shared by the editor and by cells that always
+// show them: the main button at the right, the visible edit buttons left of
+// it (the last one nearest).
+
+bool TColumnEh::HasDropDownButton() const {
+  if (ButtonStyle() != cbsAuto) return false;
+  switch (ColumnKind()) {
+    case ckPickList:
+    case ckKeyPickList: return true;
+    case ckLookup: return GetLookupListDataSet() != nullptr;
+    default: return false;
+  }
+}
+
+bool TColumnEh::MainButtonKind(TDrawButtonKindEh& Kind) const {
+  switch (ButtonStyle()) {
     case cbsEllipsis: Kind = bkEllipsisEh; return true;
     case cbsUpDown: Kind = bkUpDownEh; return true;
     case cbsDropDown: Kind = bkDropDownEh; return true;
@@ -434,53 +456,77 @@ bool TDBGridInplaceEdit::MainButtonKind(TDrawButtonKindEh& Kind) const {
   }
 }
 
-TRect TDBGridInplaceEdit::ButtonRect(int Index) const {
-  TColumnEh* c = Column();
-  const bool flat = DBGrid()->Flat();
-  const int h = Height();
-  int right = Width();
+namespace {
+int EditButtonWidth(TEditButtonEh* Button, bool Flat) {
+  return Button->Width() > 0 ? Button->Width() + (Flat ? 1 : 0) : DefaultButtonWidth(Flat);
+}
+bool GridIsFlat(const TColumnEh* Column) { return Column->Grid() && Column->Grid()->Flat(); }
+}  // namespace
+
+int TColumnEh::GetEditButtonsWidth() const {
+  const bool flat = GridIsFlat(this);
+  int width = 0;
+  if (TDrawButtonKindEh kind; MainButtonKind(kind)) width += DefaultButtonWidth(flat);
+  for (int i = 0; i < EditButtons()->Count(); ++i)
+    if (EditButtons()->Items(i)->Visible()) width += EditButtonWidth(EditButtons()->Items(i), flat);
+  return width;
+}
+
+TRect TColumnEh::EditButtonRect(int Index, const TRect& Area) const {
+  const bool flat = GridIsFlat(this);
+  int right = Area.right;
   if (TDrawButtonKindEh kind; MainButtonKind(kind)) {
     const int w = DefaultButtonWidth(flat);
-    if (Index == -1) return TRect{right - w, 0, right, h};
+    if (Index == -1) return TRect{right - w, Area.top, right, Area.bottom};
     right -= w;
   }
-  if (!c) return TRect{};
-  // The edit buttons stand left of the main one, the last one nearest.
-  for (int i = c->EditButtons()->Count() - 1; i >= 0; --i) {
-    TEditButtonEh* b = c->EditButtons()->Items(i);
+  for (int i = EditButtons()->Count() - 1; i >= 0; --i) {
+    TEditButtonEh* b = EditButtons()->Items(i);
     if (!b->Visible()) continue;
-    const int w = b->Width() > 0 ? b->Width() + (flat ? 1 : 0) : DefaultButtonWidth(flat);
-    if (i == Index) return TRect{right - w, 0, right, h};
+    const int w = EditButtonWidth(b, flat);
+    if (i == Index) return TRect{right - w, Area.top, right, Area.bottom};
     right -= w;
   }
   return TRect{};
 }
 
-int TDBGridInplaceEdit::ButtonAt(int X, int Y) const {
-  TColumnEh* c = Column();
-  const int count = c ? c->EditButtons()->Count() : 0;
-  for (int i = -1; i < count; ++i) {
+int TColumnEh::EditButtonAt(const TRect& Area, int X, int Y) const {
+  for (int i = -1; i < EditButtons()->Count(); ++i) {
     if (TDrawButtonKindEh kind; i == -1 && !MainButtonKind(kind)) continue;
-    if (i >= 0 && !c->EditButtons()->Items(i)->Visible()) continue;
-    const TRect r = ButtonRect(i);
+    if (i >= 0 && !EditButtons()->Items(i)->Visible()) continue;
+    const TRect r = EditButtonRect(i, Area);
     if (X >= r.left && X < r.right && Y >= r.top && Y < r.bottom) return i;
   }
   return -2;
+}
+
+void PaintColumnEditButtons(HDC DC, TColumnEh* Column, const TRect& Area, TColor Color, bool Enabled,
+                            int PressedButton, int MainDown) {
+  const bool flat = GridIsFlat(Column);
+  if (TDrawButtonKindEh kind; Column->MainButtonKind(kind))
+    PaintEditButtonFace(DC, Column->EditButtonRect(-1, Area), Color, kind, MainDown, flat, true, Enabled, 0);
+  for (int i = 0; i < Column->EditButtons()->Count(); ++i) {
+    TEditButtonEh* b = Column->EditButtons()->Items(i);
+    if (!b->Visible()) continue;
+    TDrawButtonKindEh kind = bkDropDownEh;
+    switch (b->Style()) {
+      case ebsEllipsisEh: kind = bkEllipsisEh; break;
+      case ebsUpDownEh: kind = bkUpDownEh; break;
+      case ebsPlusEh: kind = bkPlusEh; break;
+      case ebsMinusEh: kind = bkMinusEh; break;
+      default: break;
+    }
+    PaintEditButtonFace(DC, Column->EditButtonRect(i, Area), Color, kind, PressedButton == i, flat, true,
+                        Enabled && b->Enabled(), 0);
+  }
 }
 
 void TDBGridInplaceEdit::LoadFromGrid() {
   CloseUp(false);
   FHasChosenKey = false;
   TInplaceEditEh::LoadFromGrid();
-  FButtonsWidth = 0;
   TColumnEh* c = Column();
-  if (TDrawButtonKindEh kind; MainButtonKind(kind)) FButtonsWidth += DefaultButtonWidth(DBGrid()->Flat());
-  if (c)
-    for (int i = 0; i < c->EditButtons()->Count(); ++i) {
-      TEditButtonEh* b = c->EditButtons()->Items(i);
-      if (!b->Visible()) continue;
-      FButtonsWidth += b->Width() > 0 ? b->Width() + (DBGrid()->Flat() ? 1 : 0) : DefaultButtonWidth(DBGrid()->Flat());
-    }
+  FButtonsWidth = c ? c->GetEditButtonsWidth() : 0;
 }
 
 void TDBGridInplaceEdit::AdjustEditRect() {
@@ -491,30 +537,14 @@ void TDBGridInplaceEdit::AdjustEditRect() {
 }
 
 void TDBGridInplaceEdit::PaintButtons() {
-  if (FButtonsWidth <= 0 || !HandleAllocated()) return;
   TColumnEh* c = Column();
+  if (FButtonsWidth <= 0 || !HandleAllocated() || !c) return;
   HDC dc = GetDC(Handle());
-  const bool flat = DBGrid()->Flat();
-  const bool enabled = DBGrid()->DataLink()->Active();
-  if (TDrawButtonKindEh kind; MainButtonKind(kind)) {
-    const int down = FPressedButton == -1 ? (FPressedLower && kind == bkUpDownEh ? 2 : 1) : FListVisible ? 1 : 0;
-    PaintEditButtonFace(dc, ButtonRect(-1), DBGrid()->Color(), kind, down, flat, true, enabled, 0);
-  }
-  if (c)
-    for (int i = 0; i < c->EditButtons()->Count(); ++i) {
-      TEditButtonEh* b = c->EditButtons()->Items(i);
-      if (!b->Visible()) continue;
-      TDrawButtonKindEh kind = bkDropDownEh;
-      switch (b->Style()) {
-        case ebsEllipsisEh: kind = bkEllipsisEh; break;
-        case ebsUpDownEh: kind = bkUpDownEh; break;
-        case ebsPlusEh: kind = bkPlusEh; break;
-        case ebsMinusEh: kind = bkMinusEh; break;
-        default: break;
-      }
-      PaintEditButtonFace(dc, ButtonRect(i), DBGrid()->Color(), kind, FPressedButton == i, flat, true,
-                          enabled && b->Enabled(), 0);
-    }
+  int mainDown = 0;
+  if (TDrawButtonKindEh kind; c->MainButtonKind(kind))
+    mainDown = FPressedButton == -1 ? (FPressedLower && kind == bkUpDownEh ? 2 : 1) : FListVisible ? 1 : 0;
+  PaintColumnEditButtons(dc, c, TRect{0, 0, Width(), Height()}, DBGrid()->Color(), DBGrid()->DataLink()->Active(),
+                         FPressedButton, mainDown);
   ReleaseDC(Handle(), dc);
 }
 

@@ -27,6 +27,11 @@ class TPopupListboxEh : public TCustomListBox {
   TDBGridInplaceEdit* FEditor;
 };
 
+// Paints a column's edit buttons into Area (PressedButton: -1 the main one,
+// 0.. an edit button, -2 none; MainDown the main button's pressed part).
+void PaintColumnEditButtons(HDC DC, TColumnEh* Column, const TRect& Area, TColor Color, bool Enabled,
+                            int PressedButton, int MainDown);
+
 class TDBGridInplaceEdit : public TInplaceEditEh {
   QUILLA_CLASS(TDBGridInplaceEdit, TInplaceEditEh)
  public:

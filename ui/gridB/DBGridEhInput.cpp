@@ -807,11 +807,31 @@ bool TCustomDBGridEh::OnSizingBorder(int X, int Y) {
   return SizingStateAt(X, Y, index, offset) != gsNormalEh;
 }
 
+bool TCustomDBGridEh::TakeFocus() {
+  bool result = true;
+  if (TakeFocusOnClick && CanFocus() && !Designing()) {
+    SetFocus();
+    auto focusedHere = [this] { return Focused() || (FEditor && FEditor->Focused()); };
+    result = focusedHere();
+    // An MDI frame may keep the focus on its client: the grid's window is
+    // focused directly.
+    if (!result && Screen->ActiveForm() && Screen->ActiveForm()->FormStyle() == fsMDIForm) {
+      ::SetFocus(Handle());
+      result = focusedHere();
+    }
+  }
+  // A press while the filter row is edited keeps the focus in its editor.
+  if (!result && FFilterEdit && FFilterEdit->Focused()) result = true;
+  return result;
+}
+
 void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (!Focused() && CanFocus() && !Designing()) SetFocus();
   // A right press captures the mouse until its release.
   if (Button == mbRight) SetCaptureControl(this);
   FPressedCheckCell = TGridCoord{-1, -1};
+  // The focus went elsewhere (the focused control kept it): the press does
+  // nothing more.
+  if (!TakeFocus()) return;
   if (Shift.Contains(ssDouble)) {
     // A double click on a check box or image of a column that asks for it
     // steps the value (back with Shift).
@@ -932,6 +952,13 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   // A second press on the current cell opens the editor.
   const bool currentCell =
       !indicator && dataRow == FDataLink->ActiveRecord() && GridColToDataCol(cell.X) == oldDataCol;
+  // A press on the edit buttons that a cell always shows opens the editor
+  // and presses the editor's button there.
+  bool onButtons = false;
+  if (!indicator && Button == mbLeft) {
+    TColumnEh* c = FColumns->Items(GridColToDataCol(cell.X));
+    onButtons = c->AlwaysShowEditButton() && c->EditButtonAt(CellBounds(cell.X, cell.Y), X, Y) != -2;
+  }
   const bool rowMode = multi && FAllowedSelections.Contains(gstRecordBookmarks) &&
                        (FDBOptions.Contains(dgRowSelect) || indicator || !FAllowedSelections.Contains(gstRectangle));
   if (rowMode && Shift.Contains(ssShift) && dataRow != CurrentDataRow()) {
@@ -981,9 +1008,21 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     const TColumnKindEh kind = FColumns->Items(GridColToDataCol(cell.X))->ColumnKind();
     if (kind == ckCheckbox || kind == ckImages) FPressedCheckCell = cell;
   }
-  if (currentCell && Button == mbLeft && !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) &&
+  if ((currentCell || onButtons) && Button == mbLeft && !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) &&
       FDBOptions.Contains(dgEditing)) {
     ShowCellEditor();
+    if (onButtons && FEditor && EditorShown()) {
+      // The editor now lies over the cell: the press goes on to the control
+      // under the mouse, the editor's button.
+      EndTracking();
+      if (GetCaptureControl() == this) SetCaptureControl(nullptr);
+      const TPoint sp = ClientToScreen(TPoint{X, Y});
+      if (HWND target = WindowFromPoint(POINT{sp.x, sp.y}); target && target != Handle()) {
+        POINT cp{sp.x, sp.y};
+        ::ScreenToClient(target, &cp);
+        SendMessage(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cp.x, cp.y));
+      }
+    }
   } else if (Button == mbLeft && !indicator && FInteraction == NoInteraction && !FSelectedCellPressed &&
              !(multi && FDBOptions.Contains(dgRowSelect))) {
     // Dragging on moves the current cell with the mouse.
@@ -1121,7 +1160,18 @@ void TCustomDBGridEh::TraceSizingTo(int X) {
   // The column's right border follows the mouse.
   const int pos = RightToLeft() ? ClientWidth() - (X + FSizingOffset) : X + FSizingOffset;
   const int left = RightToLeft() ? ClientWidth() - r.right : r.left;
-  FColumns->Items(dataCol)->SetWidth(std::max(1, pos - left));
+  TColumnEh* column = FColumns->Items(dataCol);
+  const int width = std::max(1, pos - left);
+  if (FAutoFitColWidths && !Designing() && width > column->Width()) {
+    // Fitted columns share the client width: a growth that would leave a
+    // column to the right less than a pixel is refused.
+    const int line = FDBOptions.Contains(dgColLines) ? GridLineWidth() : 0;
+    int after = 0;
+    for (int i = dataCol + 1; i < FColumns->Count(); ++i)
+      if (FColumns->Items(i)->Visible()) ++after;
+    if (left + width + line + after * (1 + line) > ClientWidth()) return;
+  }
+  column->SetWidth(width);
 }
 
 void TCustomDBGridEh::MouseMove(TShiftState Shift, int X, int Y) {
@@ -1484,7 +1534,8 @@ bool TCustomDBGridEh::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint Mou
 
 void TCustomDBGridEh::WMVScrollEh(TWMScroll& Message) {
   Message.Result = 0;
-  if (!FDataLink->Active()) return;
+  // As a press, scrolling focuses the grid first; a refused focus ends it.
+  if (!TakeFocus() || !FDataLink->Active()) return;
   if (FMemTable) {
     MemVertScroll(Message.ScrollCode);
     return;
@@ -1576,6 +1627,12 @@ bool TCustomDBGridEh::CellHintInfo(int X, int Y, String& Text, TRect& Rect) {
     FDataLink->SetActiveRecord(saved);
     font = c->Font();
     wrap = c->WordWrap();
+    // Edit buttons the cell always shows: the text ends before them, and
+    // over them there is no tip.
+    if (c->AlwaysShowEditButton()) {
+      Rect.right = std::max(Rect.left, Rect.right - c->GetEditButtonsWidth());
+      if (X >= Rect.right) return false;
+    }
   }
   if (Text.empty()) return false;
   Canvas()->SetFont(font);

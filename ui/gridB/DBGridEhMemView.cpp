@@ -172,10 +172,18 @@ int TCustomDBGridEh::NodeAreaWidth(int DataCol) {
   return std::max(0, FMemTable->NodeLevel() * TreeBoxWidth);
 }
 
-void TCustomDBGridEh::PaintNodeArea(const TRect& Rect, TColor Background) {
+void TCustomDBGridEh::PaintNodeArea(const TRect& Rect, TColor Background, bool Has3D) {
   const TColor saved = Canvas()->Brush()->Color();
   Canvas()->Brush()->SetColor(Background);
-  PaintNodeLines(Canvas(), Rect, true);
+  // In a framed cell the boxes reach over the frame's top, left and bottom
+  // pixels.
+  TRect r = Rect;
+  if (Has3D) {
+    --r.left;
+    --r.top;
+    ++r.bottom;
+  }
+  PaintNodeLines(Canvas(), r, true);
   Canvas()->Brush()->SetColor(saved);
 }
 

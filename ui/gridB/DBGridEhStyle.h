@@ -22,6 +22,7 @@ class TDBGridEhStyle : public TPersistent {
   bool HasGrid(TObject* Grid) const;
   void DetachGrid(TObject* Grid);
   int GridCount() const { return static_cast<int>(FGrids.size()); }
+  TObject* Grids(int Index) const { return FGrids[static_cast<size_t>(Index)]; }
   // Told to every attached grid when the style goes (last first).
   TClosure<void(TObject* Grid)> OnDropStyle;
 

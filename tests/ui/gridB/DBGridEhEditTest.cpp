@@ -12,6 +12,7 @@
 #include "gridB/DBGridEhEdit.h"
 #include "gridB/DBGridEhImpExp.h"
 #include "gridB/DBGridEhService.h"
+#include "gridB/DBGridEhUtils.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/StdActns.h"
@@ -465,6 +466,69 @@ TEST_F(DBGridEhEditTest, ButtonStylesAndDropDownRows) {
   EXPECT_EQ(query->FieldByName("CustomHumans")->AsInteger(), 5);
   Press(VK_RETURN);
   EXPECT_EQ(query->FieldByName("CustomHumans")->AsInteger(), 5);
+}
+
+TEST_F(DBGridEhEditTest, CellsThatAlwaysShowTheirButtonsPassAPressToTheEditor) {
+  auto* g = EditGrid();
+  g->OnEditButtonClick = TNotifyEvent(&validator, &Validator::ButtonClick);
+  TColumnEh* table = g->Columns()->Items(1);
+  table->SetButtonStyle(cbsEllipsis);
+  // The grid's default reaches the columns without a setting of their own.
+  EXPECT_FALSE(table->AlwaysShowEditButton());
+  g->ColumnDefValues()->SetAlwaysShowEditButton(true);
+  EXPECT_TRUE(table->AlwaysShowEditButton());
+  g->ColumnDefValues()->SetAlwaysShowEditButton(false);
+  table->SetAlwaysShowEditButton(true);
+  g->Invalidate();
+  g->Update();
+  PumpVcl();
+  Save(g, "dbgrid_cell_buttons");
+  ComposeScreen();
+  auto pixel = [&](int x, int y) {
+    POINT p = ScreenPoint(g, x, y);
+    return GetScreenPixel(p.x, p.y);
+  };
+  const int width = table->GetEditButtonsWidth();
+  ASSERT_GT(width, 0);
+  // Every row's cell shows the button face at its right, the other
+  // columns none.
+  for (int row = 1; row <= 4; ++row) {
+    const TRect r = g->CellBounds(g->DataColToGridCol(1), row);
+    EXPECT_EQ(pixel(r.right - width / 2, r.top + 2), static_cast<COLORREF>(ColorToRGB(clBtnFace))) << row;
+    const TRect o = g->CellBounds(g->DataColToGridCol(2), row);
+    EXPECT_EQ(pixel(o.right - width / 2, o.top + 2), static_cast<COLORREF>(ColorToRGB(clWindow))) << row;
+  }
+  // A press on the third record's button moves there, opens the editor and
+  // clicks its button at once.
+  ASSERT_EQ(query->RecNo(), 1);
+  const TRect third = g->CellBounds(g->DataColToGridCol(1), 3);
+  ClickAt(g, third.right - width / 2, (third.top + third.bottom) / 2);
+  EXPECT_EQ(query->RecNo(), 3);
+  EXPECT_TRUE(EditorOpen(g));
+  EXPECT_EQ(validator.buttonClicks, 1);
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+  Press(VK_ESCAPE);
+  // A press left of the buttons only moves.
+  const TRect fourth = g->CellBounds(g->DataColToGridCol(1), 4);
+  ClickAt(g, fourth.left + 5, (fourth.top + fourth.bottom) / 2);
+  EXPECT_EQ(query->RecNo(), 4);
+  EXPECT_FALSE(EditorOpen(g));
+  EXPECT_EQ(validator.buttonClicks, 1);
+  // Tool tips: the text ends before the buttons, and over them there is no
+  // tip.
+  table->SetToolTips(true);
+  table->SetWidth(width + 10);
+  PumpVcl();
+  const TRect cut = g->CellBounds(g->DataColToGridCol(1), 2);
+  String text;
+  TRect tipRect{};
+  EXPECT_TRUE(g->CellHintInfo(cut.left + 3, cut.top + 3, text, tipRect));
+  EXPECT_EQ(text, "A2");
+  EXPECT_EQ(tipRect.right, cut.right - width);
+  EXPECT_FALSE(g->CellHintInfo(cut.right - 3, cut.top + 3, text, tipRect));
+  // Fitting the column leaves room for the text and the buttons.
+  g->FitColumnWidths({table});
+  EXPECT_GE(table->Width(), width + 4 + MeasureTextWidth(g->Canvas(), "A5"));
 }
 
 TEST_F(DBGridEhEditTest, TextAndCsvExportsOfTheSelection) {

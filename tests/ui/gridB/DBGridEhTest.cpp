@@ -14,6 +14,7 @@
 #include "classes/Streaming.h"
 #include "classes/TypInfo.h"
 #include "gridB/DBGridEh.h"
+#include "gridB/DBGridEhStyle.h"
 #include "gridB/DBGridEhUtils.h"
 #include "gridB/PropFilerEh.h"
 #include "rtl/FormatSettings.h"
@@ -84,8 +85,9 @@ class DBGridEhTest : public GridDbTest {
     source->SetDataSet(query);
   }
   // A report grid as the report windows set it up.
-  TDBGridEh* ReportGrid(int w = 640, int h = 300) {
-    auto* g = Make<TDBGridEh>(10, 10, w, h);
+  template <class Grid = TDBGridEh>
+  Grid* ReportGrid(int w = 640, int h = 300) {
+    auto* g = Make<Grid>(10, 10, w, h);
     g->SetOptions(TDBGridOptions{dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect,
                                  dgConfirmDelete, dgCancelOnExit});
     g->SetEvenRowColor(static_cast<TColor>(15851156));
@@ -416,6 +418,59 @@ TEST_F(DBGridEhTest, ReportGridPicture) {
   EXPECT_EQ(pixelAt(g->RowCount()), Rgb(clYellow));
 }
 
+TEST_F(DBGridEhTest, FramedDataCellsFooterAndFrozenColumn) {
+  auto* g = ReportGrid(660, 330);
+  g->SetFrozenCols(1);
+  g->SetOptionsEh(g->OptionsEh() << dghData3D << dghFooter3D << dghFrozen3D);
+  g->SetFocus();
+  query->First();
+  query->MoveBy(2);
+  Paint(g);
+  Save(g, "dbgrid_framed_cells");
+  ComposeScreen();
+  auto pixel = [&](int x, int y) {
+    POINT p = ScreenPoint(g, x, y);
+    return GetScreenPixel(p.x, p.y);
+  };
+  const int top = g->TitleRowCount();
+  // Raised frames: light top-left, dark bottom-right; the current row of a
+  // row-selecting grid is highlighted and sunken. The text keeps off them.
+  struct Case {
+    int col, row;
+    bool sunken;
+  } cases[] = {{2, top, false}, {2, top + 1, false}, {2, top + 2, true}, {1, top, false}, {2, g->RowCount(), false}};
+  for (const Case& k : cases) {
+    const TRect r = g->CellBounds(k.col, k.row);
+    // An inner edge: raised is highlight over shadow, sunken dark shadow
+    // over light.
+    const COLORREF topLeft = Rgb(k.sunken ? cl3DDkShadow : clBtnHighlight);
+    const COLORREF bottomRight = Rgb(k.sunken ? cl3DLight : clBtnShadow);
+    EXPECT_EQ(pixel(r.left, r.top + 3), topLeft) << k.col << "," << k.row;
+    EXPECT_EQ(pixel(r.left + 3, r.top), topLeft) << k.col << "," << k.row;
+    EXPECT_EQ(pixel(r.right - 1, r.bottom - 3), bottomRight) << k.col << "," << k.row;
+    EXPECT_EQ(pixel(r.left + 3, r.bottom - 1), bottomRight) << k.col << "," << k.row;
+  }
+  // A flat grid shows only the top and left edge; the bottom and right
+  // lines take the cell's background.
+  g->SetFlat(true);
+  Paint(g);
+  ComposeScreen();
+  {
+    const TRect r = g->CellBounds(2, top);
+    EXPECT_EQ(pixel(r.left, r.top + 3), Rgb(clBtnHighlight));
+    EXPECT_EQ(pixel(r.right - 1, r.bottom - 3), Rgb(clWindow));
+    EXPECT_EQ(pixel(r.left + 3, r.bottom - 1), Rgb(clWindow));
+  }
+  g->SetFlat(false);
+  // Without the options the data cells have no frame.
+  g->SetOptionsEh(g->OptionsEh() >> dghData3D >> dghFrozen3D);
+  Paint(g);
+  ComposeScreen();
+  const TRect r = g->CellBounds(2, top);
+  EXPECT_EQ(pixel(r.left, r.top + 3), Rgb(clWindow));
+  EXPECT_EQ(pixel(r.right - 1, r.bottom - 3), Rgb(clWindow));
+}
+
 TEST_F(DBGridEhTest, KeysWheelAndMouseMoveTheRecord) {
   auto* g = ReportGrid(640, 200);
   g->OnDblClick = TNotifyEvent(&footers, &FooterLog::DblClick);
@@ -465,6 +520,54 @@ TEST_F(DBGridEhTest, KeysWheelAndMouseMoveTheRecord) {
   const int before = query->RecNo();
   g->Perform(WM_VSCROLL, SB_PAGEDOWN, 0);
   EXPECT_GT(query->RecNo(), before);
+}
+
+// An edit that keeps the focus while its text is empty, as a form does that
+// insists on an entry before anything else.
+struct InsistingEdit : TObject {
+  TEdit* edit = nullptr;
+  int exits = 0;
+  void Exit(TObject*) {
+    ++exits;
+    if (edit->Text().empty()) edit->SetFocus();
+  }
+};
+
+TEST_F(DBGridEhTest, APressTheFocusDoesNotFollowDoesNothing) {
+  auto* g = ReportGrid(640, 200);
+  auto* e = Make<TEdit>(10, 330, 120, 24);
+  InsistingEdit keeper;
+  keeper.edit = e;
+  e->OnExit = TNotifyEvent(&keeper, &InsistingEdit::Exit);
+  e->SetFocus();
+  PumpVcl();
+  query->First();
+  int mouseDowns = 0;
+  struct Counter : TObject {
+    int* n;
+    void Down(TObject*, TMouseButton, TShiftState, int, int) { ++*n; }
+  } counter;
+  counter.n = &mouseDowns;
+  g->OnMouseDown = TMouseEvent(&counter, &Counter::Down);
+  const TRect r = g->CellBounds(2, g->TitleRowCount() + 3);
+  // The edit keeps the focus: the record stays, no OnMouseDown.
+  ClickAt(g, r.left + 5, r.top + 5);
+  EXPECT_GE(keeper.exits, 1);
+  EXPECT_TRUE(e->Focused());
+  EXPECT_EQ(query->RecNo(), 1);
+  EXPECT_EQ(mouseDowns, 0);
+  // Its scroll bar neither.
+  g->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_TRUE(e->Focused());
+  EXPECT_EQ(query->RecNo(), 1);
+  // Once the edit lets go a press focuses the grid and moves (on the next
+  // row, so that it is no double click).
+  e->SetText("8");
+  const TRect next = g->CellBounds(2, g->TitleRowCount() + 4);
+  ClickAt(g, next.left + 5, next.top + 5);
+  EXPECT_TRUE(g->Focused());
+  EXPECT_EQ(query->RecNo(), g->DataLink()->FirstRecordIndex() + 5);
+  EXPECT_EQ(mouseDowns, 1);
 }
 
 TEST_F(DBGridEhTest, SelectionsOfRecordsRectanglesColumnsAndAll) {
@@ -723,6 +826,72 @@ TEST_F(DBGridEhTest, TracedColumnSizingFollowsTheMouse) {
   EXPECT_EQ(table->Width(), before + 20);
   EXPECT_EQ(GetCaptureControl(), nullptr);
   EXPECT_EQ(g->MouseState(), gsNormalEh);
+}
+
+TEST_F(DBGridEhTest, TracedSizingOfFittedColumnsLeavesTheOthersAPixel) {
+  auto* g = ReportGrid(640, 260);
+  g->SetOptionsEh(g->OptionsEh() << dghTraceColSizing);
+  g->SetAutoFitColWidths(true);
+  PumpVcl();
+  TColumnEh* table = g->Columns()->Items(1);
+  const TRect title = g->CellBounds(g->DataColToGridCol(1), 0);
+  const int y = (title.top + title.bottom) / 2;
+  POINT p = ScreenPoint(g, title.right, y);
+  SimulateMouseDown(p.x, p.y);
+  PumpVcl();
+  p = ScreenPoint(g, title.right + 20, y);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  const int grown = table->Width();
+  EXPECT_GT(grown, title.right - title.left);
+  // To the grid's right edge: the three columns to the right would vanish.
+  p = ScreenPoint(g, g->ClientWidth() - 2, y);
+  SimulateMouseMove(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(table->Width(), grown);
+  for (int i = 2; i < g->Columns()->Count(); ++i) EXPECT_GE(g->Columns()->Items(i)->Width(), 1) << i;
+  SimulateMouseUp(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(table->Width(), grown);
+}
+
+// Scaling is the form's to start: it is protected in every control.
+struct ScalableGrid : TDBGridEh {
+  using TDBGridEh::TDBGridEh;
+  using TDBGridEh::ChangeScale;
+};
+
+TEST_F(DBGridEhTest, ScalingScalesFontsWidthsAndRows) {
+  auto* g = ReportGrid<ScalableGrid>(640, 260);
+  g->Font()->SetSize(9);
+  g->TitleFont()->SetSize(12);
+  g->FooterFont()->SetSize(9);
+  g->Columns()->Items(1)->Font()->SetSize(10);
+  g->SetRowHeight(20);
+  PumpVcl();
+  std::vector<int> widths;
+  for (int i = 0; i < g->Columns()->Count(); ++i) widths.push_back(g->Columns()->Items(i)->Width());
+  const int rowBefore = g->RowHeights(g->TitleRowCount());
+  g->ChangeScale(3, 2);
+  EXPECT_EQ(g->Font()->Size(), 14);
+  EXPECT_EQ(g->TitleFont()->Size(), 18);
+  EXPECT_EQ(g->FooterFont()->Size(), 14);
+  EXPECT_EQ(g->Columns()->Items(1)->Font()->Size(), 15);
+  // A column without a font of its own follows the grid's.
+  EXPECT_EQ(g->Columns()->Items(0)->Font()->Size(), 14);
+  EXPECT_EQ(g->RowHeight(), 30);
+  EXPECT_GT(g->RowHeights(g->TitleRowCount()), rowBefore);
+  // Each width is the step of the scaled running total: no drift.
+  int sum = 0, scaledSum = 0;
+  for (int i = 0; i < g->Columns()->Count(); ++i) {
+    sum += widths[static_cast<size_t>(i)];
+    scaledSum += g->Columns()->Items(i)->Width();
+    EXPECT_EQ(scaledSum, MulDiv(sum, 3, 2)) << i;
+  }
+  // Equal factors change nothing.
+  g->ChangeScale(4, 4);
+  EXPECT_EQ(g->Font()->Size(), 14);
+  EXPECT_EQ(g->Columns()->Items(0)->Width(), MulDiv(widths[0], 3, 2));
 }
 
 TEST_F(DBGridEhTest, FrozenColumnWiderThanTheGridCanBeNarrowed) {
@@ -1252,6 +1421,36 @@ TEST_F(DBGridEhTest, LayoutHoldsPairAndDeferredRebuildsQueueOnce) {
   EXPECT_FALSE(g->LayoutQueued());
   EXPECT_TRUE(g->TryHoldLayout());
   g->DropLayoutHold();
+  // An update hold keeps layouts from starting; releasing more than was
+  // taken stays at zero.
+  g->HoldUpdates();
+  EXPECT_FALSE(g->TryHoldLayout());
+  g->ReleaseUpdates();
+  g->ReleaseUpdates();
+  EXPECT_FALSE(g->UpdatesHeld());
+  EXPECT_TRUE(g->TryHoldLayout());
+  g->DropLayoutHold();
+  // The grid draws by the default style until given another; no style
+  // means the default again, and a style that goes is forgotten.
+  EXPECT_EQ(g->Style(), DefaultStyle());
+  EXPECT_TRUE(DefaultStyle()->HasGrid(g));
+  auto* other = ReportGrid();
+  {
+    TDBGridEhStyle own;
+    g->AttachStyle(&own);
+    EXPECT_TRUE(own.HasGrid(g));
+    EXPECT_FALSE(DefaultStyle()->HasGrid(g));
+    g->AttachStyle(nullptr);
+    EXPECT_EQ(g->Style(), DefaultStyle());
+    EXPECT_FALSE(own.HasGrid(g));
+    // Two grids on the style; the one that registered last goes first.
+    g->AttachStyle(&own);
+    other->AttachStyle(&own);
+    delete other;
+  }
+  EXPECT_EQ(g->Style(), nullptr);
+  g->UseDefaultStyle();
+  EXPECT_EQ(g->Style(), DefaultStyle());
 }
 
 TEST_F(DBGridEhTest, FilterListsAndStoredColumnSettings) {
