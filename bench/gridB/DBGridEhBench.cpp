@@ -6,6 +6,7 @@
 #include <pango/pangocairo.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,16 +81,18 @@ struct World {
     form->Show();
     Application->ProcessMessages();
   }
-  ~World() {
-    delete form;
-    owner.reset();
-    std::remove(path.c_str());
-  }
 };
 
+// The window system's per-thread state is gone before static objects are
+// destroyed, so the world is never freed; at exit only its database file is
+// removed.
 World& TheWorld() {
-  static World w;
-  return w;
+  static World* w = [] {
+    auto* made = new World;
+    std::atexit([] { std::remove(TheWorld().path.c_str()); });
+    return made;
+  }();
+  return *w;
 }
 
 void BM_DBGridPaint(benchmark::State& state) {
