@@ -269,6 +269,9 @@ struct LayoutKeyHash {
 class LayoutCache {
  public:
   ShapedPtr Find(const LayoutKey& k) {
+    // A text is often measured and then drawn: the line used last is
+    // compared first, without hashing the text. It heads the order already.
+    if (!order_.empty() && order_.front().first == k) return order_.front().second;
     auto it = map_.find(k);
     if (it == map_.end()) return nullptr;
     order_.splice(order_.begin(), order_, it->second);
