@@ -841,7 +841,11 @@ void Render(HDC dc, const TextFont& tf, const std::vector<Placed>& lines, const 
     FillRectPx(t, clip, *opaque, ColorPaint(opaqueColor), R2_COPYPEN);
     touched = *opaque;
   }
-  std::vector<RECT> shown;
+  // Kept from one call to the next (labels are drawn one by one, many a
+  // paint); text drawing never draws text again inside.
+  thread_local std::vector<RECT> shown;
+  thread_local std::vector<RECT> parts;
+  shown.clear();
   for (const RECT& c : clip) {
     RECT r = c;
     if (clipRect && !IntersectRect(&r, &c, clipRect)) continue;
@@ -855,7 +859,6 @@ void Render(HDC dc, const TextFont& tf, const std::vector<Placed>& lines, const 
   // takes the glyphs themselves, so the text stays text).
   cairo_t* cr = nullptr;
   bool pixelsAhead = false;  // the context drew since the pixels were last read
-  std::vector<RECT> parts;
   for (const Placed& p : lines) {
     const int w = LineWidth(*p.line);
     FromPicture how = FromPicture::kDraw;
