@@ -46,6 +46,10 @@ struct Tree {
   HWND hwnd = nullptr;
   Item root;
   std::unordered_set<Item*> items;
+  // The item last found among the items: painting and the messages a row's
+  // custom drawing sends name one item many times in a row. Cleared when
+  // that item is freed, so it is always one of the items.
+  const Item* lastKnown = nullptr;
   Item* caret = nullptr;
   Item* drop = nullptr;
   int top = 0;  // index of the first row shown
@@ -81,9 +85,16 @@ Tree* Get(HWND hwnd) { return reinterpret_cast<Tree*>(GetWindowLongPtr(hwnd, 0))
 
 DWORD Style(Tree* t) { return static_cast<DWORD>(GetWindowLong(t->hwnd, GWL_STYLE)); }
 
+bool Known(Tree* t, const Item* i) {
+  if (i && i == t->lastKnown) return true;
+  if (!t->items.count(const_cast<Item*>(i))) return false;
+  t->lastKnown = i;
+  return true;
+}
+
 Item* Valid(Tree* t, HTREEITEM h) {
   auto* i = reinterpret_cast<Item*>(h);
-  return t->items.count(i) ? i : nullptr;
+  return Known(t, i) ? i : nullptr;
 }
 
 bool HasKids(const Item* i) {
@@ -522,6 +533,7 @@ void Free(Tree* t, Item* i, bool notify) {
   if (t->drop == i) t->drop = nullptr;
   if (t->editItem == i) t->editItem = nullptr;
   if (t->hot == i) t->hot = nullptr;
+  if (t->lastKnown == i) t->lastKnown = nullptr;
   t->items.erase(i);
   delete i;
 }
@@ -963,7 +975,7 @@ void Paint(Tree* t, HDC dc, const RECT& update) {
       itemResult = SendNotify(t->hwnd, NM_CUSTOMDRAW, &cd.nmcd.hdr);
       // A handler that changed the rows ends this pass: the rows kept here may
       // name freed items, and the change has asked for a paint of its own.
-      if (t->rowsDirty || !t->items.count(i)) break;
+      if (t->rowsDirty || !Known(t, i)) break;
       fg = cd.clrText;
       textBk = cd.clrTextBk;
       if (!(itemResult & CDRF_NEWFONT)) SelectObject(dc, Font(t));

@@ -49,10 +49,32 @@ std::unordered_set<const void*>& Live() {
   return s;
 }
 
+// Counts the handles deleted: the handles a thread last found live are
+// remembered until any handle is deleted (a drawing call asks about the same
+// DC, pen, brush and font again and again).
+std::atomic<std::uint64_t>& Deaths() {
+  static std::atomic<std::uint64_t> d{0};
+  return d;
+}
+
 bool IsLive(const void* h) {
   if (!h) return false;
+  constexpr int kRemembered = 8;
+  thread_local const void* remembered[kRemembered] = {};
+  thread_local int next = 0;
+  thread_local std::uint64_t rememberedAt = ~std::uint64_t{0};
+  const std::uint64_t deaths = Deaths().load(std::memory_order_acquire);
+  if (deaths != rememberedAt) {
+    std::fill(remembered, remembered + kRemembered, nullptr);
+    rememberedAt = deaths;
+  }
+  for (const void* r : remembered)
+    if (r == h) return true;
   std::lock_guard lock(RegistryLock());
-  return Live().count(h) != 0;
+  if (!Live().count(h)) return false;
+  remembered[next] = h;
+  next = (next + 1) % kRemembered;
+  return true;
 }
 
 template <class T>
@@ -221,6 +243,7 @@ BOOL DeleteObject(HGDIOBJ obj) {
   {
     std::lock_guard lock(RegistryLock());
     Live().erase(obj);
+    Deaths().fetch_add(1, std::memory_order_release);
   }
   delete obj;
   return TRUE;

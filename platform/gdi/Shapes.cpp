@@ -476,6 +476,7 @@ BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD polyline
   Drawing d(hdc);
   if (!d.ok) return FALSE;
   std::vector<std::vector<POINT>> figs;
+  figs.reserve(polylines);
   for (DWORD i = 0; i < polylines; ++i) {
     figs.push_back(DevicePoints(hdc, p, static_cast<int>(counts[i])));
     p += counts[i];

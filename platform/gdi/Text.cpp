@@ -220,6 +220,7 @@ struct GlyphRun {
   PangoGlyphString* glyphs;
   int yOffset;  // Pango units, upwards, as a layout line places the run
 };
+struct Picture;
 struct ShapedLine {
   static std::uint64_t NextSerial() {
     static std::uint64_t last = 0;  // lines are made under the text lock
@@ -235,6 +236,13 @@ struct ShapedLine {
   bool inkKnown = false;
   // Unique over the program's life: pictures of the line name it by this.
   const std::uint64_t serial = NextSerial();
+  // The picture of the line last found in the picture cache, with the colour
+  // and background it was taken for; good while the cache has dropped no
+  // picture since (`pictureDrops`).
+  Picture* picture = nullptr;
+  COLORREF pictureColor = 0;
+  std::uint32_t pictureBackground = 0;
+  std::uint64_t pictureDrops = 0;
   ShapedLine() = default;
   ShapedLine(const ShapedLine&) = delete;
   ShapedLine& operator=(const ShapedLine&) = delete;
@@ -269,6 +277,9 @@ struct LayoutKeyHash {
 class LayoutCache {
  public:
   ShapedPtr Find(const LayoutKey& k) {
+    // A text is often measured and then drawn: the line used last is
+    // compared first, without hashing the text. It heads the order already.
+    if (!order_.empty() && order_.front().first == k) return order_.front().second;
     auto it = map_.find(k);
     if (it == map_.end()) return nullptr;
     order_.splice(order_.begin(), order_, it->second);
@@ -614,13 +625,18 @@ class PictureCache {
       bytes_ -= last.second.Bytes() + sizeof(PictureKey) * 3;
       map_.erase(last.first);
       order_.pop_back();
+      ++drops_;
     }
     return &order_.front().second;
   }
+  // How many pictures were dropped so far: a picture found before is still
+  // kept while this stays the same.
+  std::uint64_t Drops() const { return drops_; }
 
  private:
   static constexpr size_t kBudget = 32u << 20;  // a tree of tens of thousands of labels
   size_t bytes_ = 0;
+  std::uint64_t drops_ = 0;
   std::list<std::pair<PictureKey, Picture>> order_;
   std::unordered_map<PictureKey, std::list<std::pair<PictureKey, Picture>>::iterator, PictureKeyHash> map_;
 };
@@ -755,7 +771,15 @@ FromPicture DrawFromPicture(HDC dc, const Target& t, const TextFont& tf, ShapedL
     for (int y = p.top; y < p.bottom; ++y)
       if (!AllPixelsAre(t.px + y * t.stride + p.left, p.right - p.left, background)) return FromPicture::kDraw;
   PictureKey key{l.serial, color, background};
-  Picture* pic = Pictures().Find(key);
+  Picture* pic = nullptr;
+  if (l.picture && l.pictureColor == color && l.pictureBackground == background && l.pictureDrops == Pictures().Drops()) {
+    pic = l.picture;
+  } else if ((pic = Pictures().Find(key))) {
+    l.picture = pic;
+    l.pictureColor = color;
+    l.pictureBackground = background;
+    l.pictureDrops = Pictures().Drops();
+  }
   if (!pic) {
     Picture seen;
     seen.state = Picture::kSeen;
@@ -817,7 +841,11 @@ void Render(HDC dc, const TextFont& tf, const std::vector<Placed>& lines, const 
     FillRectPx(t, clip, *opaque, ColorPaint(opaqueColor), R2_COPYPEN);
     touched = *opaque;
   }
-  std::vector<RECT> shown;
+  // Kept from one call to the next (labels are drawn one by one, many a
+  // paint); text drawing never draws text again inside.
+  thread_local std::vector<RECT> shown;
+  thread_local std::vector<RECT> parts;
+  shown.clear();
   for (const RECT& c : clip) {
     RECT r = c;
     if (clipRect && !IntersectRect(&r, &c, clipRect)) continue;
@@ -831,7 +859,6 @@ void Render(HDC dc, const TextFont& tf, const std::vector<Placed>& lines, const 
   // takes the glyphs themselves, so the text stays text).
   cairo_t* cr = nullptr;
   bool pixelsAhead = false;  // the context drew since the pixels were last read
-  std::vector<RECT> parts;
   for (const Placed& p : lines) {
     const int w = LineWidth(*p.line);
     FromPicture how = FromPicture::kDraw;

@@ -323,6 +323,17 @@ void TPen::Assign(TPersistent* Source) {
 
 void TPen::SetColor(TColor Value) {
   if (FColor == Value) return;
+  // Going back to the colour set aside: the two handles change places, so
+  // that a pen drawn in two colours by turns makes no handle at all.
+  COLORREF rgb = ColorToRGB(Value);
+  if (FHandle && FHandleMade && FOwnsHandle && FSpare && FSpareRGB == rgb && FSpareStyle == FStyle &&
+      FSpareWidth == FWidth) {
+    std::swap(FHandle, FSpare);
+    FSpareRGB = std::exchange(FHandleRGB, rgb);
+    FColor = Value;
+    Changed();
+    return;
+  }
   SetAside();
   FColor = Value;
   Changed();

@@ -58,8 +58,12 @@ void DottedLines(TCanvas* canvas, const std::vector<std::pair<TPoint, TPoint>>& 
   // draws up to one pixel past the end, so all such lines go in one call.
   // Other lines, and pages that are not pixels, take the dots one by one.
   bool raster = GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY;
-  std::vector<POINT> points;
-  std::vector<DWORD> counts;
+  // Trees draw a few lines for every row they paint: the point lists are
+  // kept from one call to the next instead of being allocated each time.
+  thread_local std::vector<POINT> points;
+  thread_local std::vector<DWORD> counts;
+  points.clear();
+  counts.clear();
   for (const auto& [from, to] : lines) {
     int dx = to.x - from.x, dy = to.y - from.y;
     int n = LargerInt(std::abs(dy), std::abs(dx));

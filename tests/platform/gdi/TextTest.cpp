@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "GdiTestUtil.h"
 #include "gdi/GdiInternal.h"
@@ -351,6 +353,40 @@ TEST(Text, DrawingAgainGivesThePixelsOfTheFirstDrawing) {
         }
     }
   }
+}
+
+// A label drawn by turns in two colours and on two backgrounds (a selected
+// row, then not) takes each time the pixels of its first drawing in that
+// colour on that background, never those of the other.
+TEST(Text, DrawingByTurnsInTwoColoursKeepsEachColoursPixels) {
+  struct Look {
+    COLORREF color, background;
+  };
+  const Look looks[] = {{RGB(0, 0, 0), kWhite}, {RGB(255, 255, 255), RGB(10, 36, 106)}, {RGB(0, 0, 255), kWhite}};
+  auto draw = [](MemCanvas& m, const Look& l) {
+    HBRUSH b = CreateSolidBrush(l.background);
+    RECT all{0, 0, m.w, m.h};
+    FillRect(m.dc, &all, b);
+    DeleteObject(b);
+    FontScope f(m.dc, "宋体", -12);
+    SetBkMode(m.dc, TRANSPARENT);
+    SetTextColor(m.dc, l.color);
+    RECT r{4, 2, 120, 22};
+    DrawText(m.dc, "权限 3.14", -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  };
+  std::vector<std::unique_ptr<MemCanvas>> first;
+  for (const Look& l : looks) {
+    first.push_back(std::make_unique<MemCanvas>(120, 24));
+    draw(*first.back(), l);
+  }
+  for (int round = 0; round < 4; ++round)
+    for (size_t i = 0; i < std::size(looks); ++i) {
+      MemCanvas later(120, 24);
+      draw(later, looks[i]);
+      for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 120; ++x)
+          ASSERT_EQ(later.At(x, y), first[i]->At(x, y)) << "round " << round << " look " << i << " at " << x << "," << y;
+    }
 }
 
 TEST(Text, EscapementRotatesTheText) {

@@ -120,6 +120,35 @@ TEST(Canvas, DrawsWithItsPenBrushAndFont) {
   EXPECT_EQ(c->ClipRect(), Rect(0, 0, 60, 30));
 }
 
+// A pen drawn in two colours by turns keeps the colour set aside for when it
+// comes back; each line must still take the colour of its moment, also
+// after a width change, whose lines are wider.
+TEST(Canvas, PenInTwoColoursByTurnsDrawsEachLineInItsColour) {
+  auto bmp = MakeBitmap(40, 40, clWhite);
+  TCanvas* c = bmp->Canvas();
+  const TColor colours[] = {clRed, clBlue, clRed, clBlue, clRed, clGreen, clRed};
+  for (int i = 0; i < 7; ++i) {
+    c->Pen()->SetColor(colours[i]);
+    c->MoveTo(0, i * 2);
+    c->LineTo(30, i * 2);
+  }
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(c->Pixels(10, i * 2), colours[i]) << "line " << i;
+  c->Pen()->SetWidth(3);
+  c->Pen()->SetColor(clBlue);
+  c->MoveTo(0, 30);
+  c->LineTo(30, 30);
+  c->Pen()->SetColor(clRed);
+  c->MoveTo(0, 36);
+  c->LineTo(30, 36);
+  c->Pen()->SetColor(clBlue);
+  c->MoveTo(0, 24);
+  c->LineTo(30, 24);
+  EXPECT_EQ(c->Pixels(10, 30), clBlue);
+  EXPECT_EQ(c->Pixels(10, 36), clRed);
+  EXPECT_EQ(c->Pixels(10, 24), clBlue);
+  EXPECT_EQ(c->Pixels(10, 27), clWhite);
+}
+
 TEST(Canvas, ClearBrushTextIsTransparentSolidBrushIsOpaque) {
   auto a = MakeBitmap(50, 20, clWhite), b = MakeBitmap(50, 20, clWhite);
   a->Canvas()->Brush()->SetColor(clYellow);
