@@ -1241,7 +1241,9 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     Canvas()->Font()->SetColor(clHighlightText);
   }
   Canvas()->Brush()->SetColor(bg);
-  const bool frame3D = FOptionsEh.Contains(dghFixed3D) && !Flat();
+  // Titles are framed in flat grids too; a flat frame shows its top and
+  // left edge only.
+  const bool frame3D = FOptionsEh.Contains(dghFixed3D);
   const bool image = FTitleImages && t->ImageIndex() >= 0;
   // The caption, or the title image in its place, beside the sort marker.
   auto writeLeaf = [&](const TRect& r, const String& caption, TAlignment al, TTextLayoutEh layout, bool wrap) {
@@ -1274,7 +1276,6 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     Canvas()->Font()->SetOrientation(0);
     DrawSortMarker(c, TRect{tr.right - (pressed ? 1 : 0), r.top, r.right, r.bottom}, selected, marker);
   };
-  const UINT edge = pressed ? BDR_SUNKENINNER : BDR_RAISEDINNER;
   if (!FUseMultiTitle) {
     // The text fills its rectangle; a 3D frame covers the border pixels.
     TRect r = Rect;
@@ -1282,8 +1283,8 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     const bool wrap = FTitleLines > 0 || FTitleHeight > 0;
     writeLeaf(r, t->Caption(), t->Alignment(), wrap ? tlCenterEh : tlTopEh, wrap);
     if (frame3D) {
-      TRect e = Rect;
-      DrawEdge(Canvas()->Handle(), &e, edge, BF_RECT);
+      Canvas()->Brush()->SetColor(bg);
+      PaintCellEdge(Canvas(), Rect, true, true, selected, pressed);
     }
     return;
   }
@@ -1346,8 +1347,10 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     if (leaf && t->Orientation() == tohVertical) writeVertical(tr, parts[k]);
     else if (leaf) writeLeaf(tr, parts[k], t->Alignment(), tlCenterEh, false);
     else WriteCellText(tr, parts[k], taCenter, tlCenterEh, false, t->EndEllipsis());
-    if (frame3D) DrawEdge(Canvas()->Handle(), &cell, leaf ? edge : BDR_RAISEDINNER, BF_RECT);
-    else if (!leaf) {
+    if (frame3D) {
+      Canvas()->Brush()->SetColor(bg);
+      PaintCellEdge(Canvas(), cell, true, true, leaf && selected, leaf && pressed);
+    } else if (!leaf) {
       // The line under a group cell.
       Canvas()->Pen()->SetColor(FlatLineColor());
       Canvas()->MoveTo(cell.left, yb);
@@ -1412,16 +1415,12 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
     if (Row < top || footerRow >= 0) {
       Canvas()->Brush()->SetColor(footerRow >= 0 ? FFooterColor : FixedColor());
       Canvas()->FillRect(Rect);
-      if (FOptionsEh.Contains(dghFixed3D) && !Flat()) {
-        TRect e = Rect;
-        DrawEdge(Canvas()->Handle(), &e, BDR_RAISEDINNER, BF_RECT);
-      }
     } else {
       DrawIndicatorCell(Row, Rect);
-      if (FOptionsEh.Contains(dghFixed3D) && !Flat()) {
-        TRect e = Rect;
-        DrawEdge(Canvas()->Handle(), &e, BDR_RAISEDINNER, BF_RECT);
-      }
+    }
+    if (CellHas3DFrame(Col, Row, State, Rect)) {
+      Canvas()->Brush()->SetColor(footerRow >= 0 ? FFooterColor : FixedColor());
+      PaintCellEdge(Canvas(), Rect, true, true, false, false);
     }
     return;
   }

@@ -461,6 +461,18 @@ TEST_F(DBGridEhTest, FramedDataCellsFooterAndFrozenColumn) {
     EXPECT_EQ(pixel(r.right - 1, r.bottom - 3), Rgb(clWindow));
     EXPECT_EQ(pixel(r.left + 3, r.bottom - 1), Rgb(clWindow));
   }
+  // Titles and indicator cells keep their frames in a flat grid, drawn the
+  // flat way too.
+  struct Fixed {
+    int col, row;
+    TColor back;
+  } fixedCells[] = {{2, 0, g->Columns()->Items(1)->Title()->Color()}, {0, top + 1, g->FixedColor()}};
+  for (const Fixed& k : fixedCells) {
+    const TRect r = g->CellBounds(k.col, k.row);
+    EXPECT_EQ(pixel(r.left, r.top + 3), Rgb(clBtnHighlight)) << k.col << "," << k.row;
+    EXPECT_EQ(pixel(r.left + 3, r.top), Rgb(clBtnHighlight)) << k.col << "," << k.row;
+    EXPECT_EQ(pixel(r.right - 1, r.bottom - 3), Rgb(k.back)) << k.col << "," << k.row;
+  }
   g->SetFlat(false);
   // Without the options the data cells have no frame.
   g->SetOptionsEh(g->OptionsEh() >> dghData3D >> dghFrozen3D);
