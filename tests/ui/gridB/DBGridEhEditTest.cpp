@@ -531,6 +531,40 @@ TEST_F(DBGridEhEditTest, CellsThatAlwaysShowTheirButtonsPassAPressToTheEditor) {
   EXPECT_GE(table->Width(), width + 4 + MeasureTextWidth(g->Canvas(), "A5"));
 }
 
+TEST_F(DBGridEhEditTest, AssigningColumnDefaultsCopiesAllButLayoutAndFooter) {
+  auto* from = new TDBGridEh(form);
+  auto* to = new TDBGridEh(form);
+  TDBGridEhColumnDefValuesEh* s = from->ColumnDefValues();
+  s->SetAlwaysShowEditButton(true);
+  s->EndEllipsis = s->AutoDropDown = s->DblClickNextVal = s->ToolTips = true;
+  s->DropDownSizing = s->DropDownShowTitles = true;
+  s->Layout = tlCenterEh;
+  s->Footer()->ToolTips = true;
+  s->Title()->SetAlignment(taRightJustify);
+  s->Title()->SetColor(clYellow);
+  s->Title()->EndEllipsis = s->Title()->TitleButton = s->Title()->ToolTips = true;
+  s->Title()->SetOrientation(tohVertical);
+  // The target holds its own title colour but no own alignment.
+  TDBGridEhColumnDefValuesEh* d = to->ColumnDefValues();
+  d->Title()->SetColor(clAqua);
+  to->SetColumnDefValues(s);
+  EXPECT_TRUE(d->AlwaysShowEditButton());
+  EXPECT_TRUE(d->EndEllipsis && d->AutoDropDown && d->DblClickNextVal && d->ToolTips);
+  EXPECT_TRUE(d->DropDownSizing && d->DropDownShowTitles);
+  EXPECT_EQ(d->Layout, tlTopEh);
+  EXPECT_FALSE(d->Footer()->ToolTips);
+  EXPECT_EQ(d->Title()->Color(), clYellow);
+  EXPECT_EQ(d->Title()->Alignment(), taLeftJustify);
+  EXPECT_TRUE(d->Title()->EndEllipsis && d->Title()->TitleButton && d->Title()->ToolTips);
+  EXPECT_EQ(d->Title()->Orientation(), tohVertical);
+  // Copying the defaults lets a column without its own setting follow them.
+  TColumnEh* c = to->Columns()->Add();
+  EXPECT_TRUE(c->AlwaysShowEditButton());
+  // The footer defaults copy on their own.
+  d->Footer()->Assign(s->Footer());
+  EXPECT_TRUE(d->Footer()->ToolTips);
+}
+
 TEST_F(DBGridEhEditTest, TextAndCsvExportsOfTheSelection) {
   auto* g = EditGrid();
   g->Columns()->Items(0)->SetVisible(false);
