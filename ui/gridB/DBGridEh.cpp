@@ -1105,18 +1105,19 @@ void TCustomDBGridEh::DrawIndicatorCell(int Row, const TRect& Rect) {
     PeekRowEnd();
   }
   if (multi) {
-    Canvas()->Brush()->SetColor(clHighlight);
-    TRect r = Rect;
-    InflateRect(&r, -1, -1);
-    Canvas()->FillRect(r);
+    TColor bg = FixedColor();
+    Canvas()->Font()->SetColor(clBlack);
+    HighlightFixedCell(0, Row, Canvas()->Font(), bg, true, TGridDrawState() << gdFixed, 0x200, dataRow, -1);
+    Canvas()->Brush()->SetColor(bg);
+    Canvas()->FillRect(Rect);
   }
   if (!IsCurrentDataRow(dataRow)) return;
   // The current record: a small triangle pointing at the row (a bar while
   // the record is edited or inserted).
   const int cx = (Rect.left + Rect.right) / 2, cy = (Rect.top + Rect.bottom) / 2;
   TDataSet* ds = DataSet();
-  Canvas()->Brush()->SetColor(multi ? clHighlightText : clBlack);
-  Canvas()->Pen()->SetColor(multi ? clHighlightText : clBlack);
+  Canvas()->Brush()->SetColor(multi ? Canvas()->Font()->Color() : clBlack);
+  Canvas()->Pen()->SetColor(multi ? Canvas()->Font()->Color() : clBlack);
   if (ds && (ds->State() == dsEdit || ds->State() == dsInsert)) {
     Canvas()->FillRect(TRect{cx - 2, cy - 4, cx + 1, cy + 5});
   } else {
@@ -1236,10 +1237,8 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     TSortMarkerEh ignoredMarker = marker;
     OnGetBtnParams(this, c, Canvas()->Font(), ignoredBg, ignoredMarker, pressed);
   }
-  if (selected) {
-    bg = clHighlight;
-    Canvas()->Font()->SetColor(clHighlightText);
-  }
+  HighlightFixedCell(DataColToGridCol(DataCol), 0, Canvas()->Font(), bg, selected, TGridDrawState() << gdFixed, 0x001,
+                     -1, DataCol);
   Canvas()->Brush()->SetColor(bg);
   // Titles are framed in flat grids too; a flat frame shows its top and
   // left edge only.
@@ -1464,30 +1463,10 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
     TCustomDBGridEh* g;
     ~Restore() { g->PeekRowEnd(); }
   } restore{this};
-  // Selection: the current row of a row-selecting grid, and the cells of the
-  // selection object.
-  bool highlight = false;
   const bool focused = Focused() || HasFormFocus();
-  if (FSelection.SelectionType() != gstNon) {
-    if (FSelection.SelectionType() == gstAll || FSelection.SelectionType() == gstColumns)
-      highlight = FSelection.CellIsSelected(dataCol, TBookmark());
-    else
-      highlight = FSelection.CellIsSelected(dataCol, ds->Bookmark());
-  } else if (current) {
-    if (FDBOptions.Contains(dgRowSelect))
-      highlight = focused || FDBOptions.Contains(dgAlwaysShowSelection);
-    else if (Col == FCurrent.X)
-      highlight = FOptionsEh.Contains(dghHighlightFocus) && focused;
-  }
   TGridDrawState st = State;
-  if (highlight) {
-    bg = clHighlight;
-    Canvas()->Font()->SetColor(clHighlightText);
-    st << gdSelected;
-  } else if (current && FOptionsEh.Contains(dghRowHighlight) && !FDBOptions.Contains(dgRowSelect)) {
-    bg = BlendRowHighlight(bg);
-  }
   DoGetCellParams(column, Canvas()->Font(), bg, st);
+  if (HighlightDataCell(dataCol, dataRow, Canvas()->Font(), bg, st)) st << gdSelected;
   Canvas()->Brush()->SetColor(bg);
   TRect cellRect = inner;
   if (const int tree = NodeAreaWidth(dataCol)) {
@@ -1527,6 +1506,20 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
     Canvas()->Brush()->SetColor(bg);
     PaintCellEdge(Canvas(), Rect, true, true, st.Contains(gdSelected), false);
   }
+}
+
+bool TCustomDBGridEh::HighlightFixedCell(int Col, int Row, TFont* Font, TColor& Background, bool MultiSelected,
+                                         TGridDrawState State, int CellType, int DataRow, int DataCol) {
+  TColumnEh* c = DataCol >= 0 && DataCol < FColumns->Count() ? FColumns->Items(DataCol) : nullptr;
+  (void)Col;
+  return FStyle && FStyle->HighlightFixedCell(this, c, Font, Background, MultiSelected, State, CellType, DataRow,
+                                              DataCol, Row);
+}
+
+bool TCustomDBGridEh::HighlightDataCell(int DataCol, int DataRow, TFont* Font, TColor& Background,
+                                        TGridDrawState State) {
+  return FStyle && FStyle->HighlightDataCell(this, FColumns->Items(DataCol), Font, Background, false, State, DataRow,
+                                             DataCol, DataRow + TopDataOffset());
 }
 
 bool TCustomDBGridEh::CellHas3DFrame(int Col, int Row, TGridDrawState State, const TRect&) {
@@ -1569,9 +1562,3 @@ void TCustomDBGridEh::PaintCellEdge(TCanvas* ACanvas, const TRect& Rect, bool Ri
   }
 }
 
-TColor TCustomDBGridEh::BlendRowHighlight(TColor Base) {
-  const COLORREF a = static_cast<COLORREF>(ColorToRGB(Base)), b = static_cast<COLORREF>(ColorToRGB(clHighlight));
-  auto mix = [](int x, int y) { return (x * 3 + y) / 4; };
-  return static_cast<TColor>(RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)),
-                                 mix(GetBValue(a), GetBValue(b))));
-}

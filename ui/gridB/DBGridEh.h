@@ -1042,6 +1042,11 @@ class TCustomDBGridEh : public TCustomGridEh {
   // footers (dghFooter3D), data cells (dghData3D) and frozen data cells
   // (dghFrozen3D).
   virtual bool CellHas3DFrame(int Col, int Row, TGridDrawState State, const TRect& Rect);
+  // Whether a cell is drawn highlighted; the attached style decides and may
+  // change the background and the font.
+  virtual bool HighlightFixedCell(int Col, int Row, TFont* Font, TColor& Background, bool MultiSelected,
+                                  TGridDrawState State, int CellType, int DataRow, int DataCol);
+  virtual bool HighlightDataCell(int DataCol, int DataRow, TFont* Font, TColor& Background, TGridDrawState State);
   // A cell's frame, sunken when it is highlighted or pressed; flat grids
   // show only its top and left edge.
   void PaintCellEdge(TCanvas* ACanvas, const TRect& Rect, bool RightSide, bool LeftSide, bool Highlighted,
@@ -1246,7 +1251,6 @@ class TCustomDBGridEh : public TCustomGridEh {
   void ColumnsChanged(TColumnEh* Column);
   void CreateParams(TCreateParams& Params) override;
   void SetOptionsBase(TGridOptions Value);
-  TColor BlendRowHighlight(TColor Base);
   // Moves the current record by Distance rows; Shift extends the record
   // selection of a multi-selecting grid.
   void MoveRecord(int Distance, TShiftState Shift);
