@@ -1218,12 +1218,15 @@ int TCustomDBGridEh::TitleBandHeight(const TRect& Rect) const {
   return (Rect.bottom - Rect.top + 1 - (TitleRowHeight() - PlainTitleRowHeight())) / TitleLevelCount();
 }
 
+bool TCustomDBGridEh::ColumnInSelection(TColumnEh* Column) {
+  return FSelection.SelectionType() == gstAll ||
+         (FSelection.SelectionType() == gstColumns && FSelection.Columns()->IndexOf(Column) >= 0);
+}
+
 void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
   TColumnEh* c = FColumns->Items(DataCol);
   TColumnTitleEh* t = c->Title();
-  const bool selected =
-      FSelection.SelectionType() == gstAll ||
-      (FSelection.SelectionType() == gstColumns && FSelection.Columns()->IndexOf(c) >= 0);
+  const bool selected = ColumnInSelection(c);
   const bool pressed = FTitlePressed && FPressedTitleCol == DataColToGridCol(DataCol);
   // The handler may change a bound column's background and sort marker,
   // then, once the title font is set, that font.
@@ -1370,6 +1373,8 @@ void TCustomDBGridEh::DrawFooterCell(int DataCol, int FooterRow, const TRect& Re
   TAlignment al = F->Alignment();
   String text = FooterText(FooterRow, c);
   DoGetFooterParams(DataCol, FooterRow, c, Canvas()->Font(), bg, al, State, text);
+  HighlightFixedCell(DataColToGridCol(DataCol), RowCount() + FooterRow, Canvas()->Font(), bg, ColumnInSelection(c),
+                     State, 0x401, -1, DataCol);
   Canvas()->Brush()->SetColor(bg);
   TRect r = Rect;
   const bool frame3D = CellHas3DFrame(DataColToGridCol(DataCol), RowCount() + FooterRow, State, Rect);

@@ -1047,6 +1047,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   virtual bool HighlightFixedCell(int Col, int Row, TFont* Font, TColor& Background, bool MultiSelected,
                                   TGridDrawState State, int CellType, int DataRow, int DataCol);
   virtual bool HighlightDataCell(int DataCol, int DataRow, TFont* Font, TColor& Background, TGridDrawState State);
+  // Whether a column's title and footer cells are in the selection (all,
+  // or the column among the selected columns).
+  bool ColumnInSelection(TColumnEh* Column);
   // A cell's frame, sunken when it is highlighted or pressed; flat grids
   // show only its top and left edge.
   void PaintCellEdge(TCanvas* ACanvas, const TRect& Rect, bool RightSide, bool LeftSide, bool Highlighted,

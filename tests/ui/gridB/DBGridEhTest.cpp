@@ -530,6 +530,10 @@ TEST_F(DBGridEhTest, TheStyleColoursSelectedAndFixedCells) {
   EXPECT_EQ(pixel(2, top), rgb(TDBGridEhStyle::BlendLighter(clWindow, clHighlight, true)));
   EXPECT_EQ(pixel(1, top), rgb(clHighlight));
   EXPECT_EQ(pixel(2, top + 1), rgb(even));
+  // Everything selected: titles dark grey, footers lightened.
+  g->Selection()->SelectAll();
+  EXPECT_EQ(pixel(2, 0), RGB(64, 64, 64));
+  EXPECT_EQ(pixel(2, g->RowCount()), rgb(TDBGridEhStyle::BlendLighter(clYellow, clHighlight, true)));
 }
 
 TEST_F(DBGridEhTest, KeysWheelAndMouseMoveTheRecord) {
