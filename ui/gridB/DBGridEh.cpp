@@ -1105,18 +1105,19 @@ void TCustomDBGridEh::DrawIndicatorCell(int Row, const TRect& Rect) {
     PeekRowEnd();
   }
   if (multi) {
-    Canvas()->Brush()->SetColor(clHighlight);
-    TRect r = Rect;
-    InflateRect(&r, -1, -1);
-    Canvas()->FillRect(r);
+    TColor bg = FixedColor();
+    Canvas()->Font()->SetColor(clBlack);
+    HighlightFixedCell(0, Row, Canvas()->Font(), bg, true, TGridDrawState() << gdFixed, 0x200, dataRow, -1);
+    Canvas()->Brush()->SetColor(bg);
+    Canvas()->FillRect(Rect);
   }
   if (!IsCurrentDataRow(dataRow)) return;
   // The current record: a small triangle pointing at the row (a bar while
   // the record is edited or inserted).
   const int cx = (Rect.left + Rect.right) / 2, cy = (Rect.top + Rect.bottom) / 2;
   TDataSet* ds = DataSet();
-  Canvas()->Brush()->SetColor(multi ? clHighlightText : clBlack);
-  Canvas()->Pen()->SetColor(multi ? clHighlightText : clBlack);
+  Canvas()->Brush()->SetColor(multi ? Canvas()->Font()->Color() : clBlack);
+  Canvas()->Pen()->SetColor(multi ? Canvas()->Font()->Color() : clBlack);
   if (ds && (ds->State() == dsEdit || ds->State() == dsInsert)) {
     Canvas()->FillRect(TRect{cx - 2, cy - 4, cx + 1, cy + 5});
   } else {
@@ -1217,12 +1218,15 @@ int TCustomDBGridEh::TitleBandHeight(const TRect& Rect) const {
   return (Rect.bottom - Rect.top + 1 - (TitleRowHeight() - PlainTitleRowHeight())) / TitleLevelCount();
 }
 
+bool TCustomDBGridEh::ColumnInSelection(TColumnEh* Column) {
+  return FSelection.SelectionType() == gstAll ||
+         (FSelection.SelectionType() == gstColumns && FSelection.Columns()->IndexOf(Column) >= 0);
+}
+
 void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
   TColumnEh* c = FColumns->Items(DataCol);
   TColumnTitleEh* t = c->Title();
-  const bool selected =
-      FSelection.SelectionType() == gstAll ||
-      (FSelection.SelectionType() == gstColumns && FSelection.Columns()->IndexOf(c) >= 0);
+  const bool selected = ColumnInSelection(c);
   const bool pressed = FTitlePressed && FPressedTitleCol == DataColToGridCol(DataCol);
   // The handler may change a bound column's background and sort marker,
   // then, once the title font is set, that font.
@@ -1236,12 +1240,12 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     TSortMarkerEh ignoredMarker = marker;
     OnGetBtnParams(this, c, Canvas()->Font(), ignoredBg, ignoredMarker, pressed);
   }
-  if (selected) {
-    bg = clHighlight;
-    Canvas()->Font()->SetColor(clHighlightText);
-  }
+  HighlightFixedCell(DataColToGridCol(DataCol), 0, Canvas()->Font(), bg, selected, TGridDrawState() << gdFixed, 0x001,
+                     -1, DataCol);
   Canvas()->Brush()->SetColor(bg);
-  const bool frame3D = FOptionsEh.Contains(dghFixed3D) && !Flat();
+  // Titles are framed in flat grids too; a flat frame shows its top and
+  // left edge only.
+  const bool frame3D = FOptionsEh.Contains(dghFixed3D);
   const bool image = FTitleImages && t->ImageIndex() >= 0;
   // The caption, or the title image in its place, beside the sort marker.
   auto writeLeaf = [&](const TRect& r, const String& caption, TAlignment al, TTextLayoutEh layout, bool wrap) {
@@ -1274,7 +1278,6 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     Canvas()->Font()->SetOrientation(0);
     DrawSortMarker(c, TRect{tr.right - (pressed ? 1 : 0), r.top, r.right, r.bottom}, selected, marker);
   };
-  const UINT edge = pressed ? BDR_SUNKENINNER : BDR_RAISEDINNER;
   if (!FUseMultiTitle) {
     // The text fills its rectangle; a 3D frame covers the border pixels.
     TRect r = Rect;
@@ -1282,8 +1285,8 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     const bool wrap = FTitleLines > 0 || FTitleHeight > 0;
     writeLeaf(r, t->Caption(), t->Alignment(), wrap ? tlCenterEh : tlTopEh, wrap);
     if (frame3D) {
-      TRect e = Rect;
-      DrawEdge(Canvas()->Handle(), &e, edge, BF_RECT);
+      Canvas()->Brush()->SetColor(bg);
+      PaintCellEdge(Canvas(), Rect, true, true, selected, pressed);
     }
     return;
   }
@@ -1346,8 +1349,10 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     if (leaf && t->Orientation() == tohVertical) writeVertical(tr, parts[k]);
     else if (leaf) writeLeaf(tr, parts[k], t->Alignment(), tlCenterEh, false);
     else WriteCellText(tr, parts[k], taCenter, tlCenterEh, false, t->EndEllipsis());
-    if (frame3D) DrawEdge(Canvas()->Handle(), &cell, leaf ? edge : BDR_RAISEDINNER, BF_RECT);
-    else if (!leaf) {
+    if (frame3D) {
+      Canvas()->Brush()->SetColor(bg);
+      PaintCellEdge(Canvas(), cell, true, true, leaf && selected, leaf && pressed);
+    } else if (!leaf) {
       // The line under a group cell.
       Canvas()->Pen()->SetColor(FlatLineColor());
       Canvas()->MoveTo(cell.left, yb);
@@ -1368,6 +1373,8 @@ void TCustomDBGridEh::DrawFooterCell(int DataCol, int FooterRow, const TRect& Re
   TAlignment al = F->Alignment();
   String text = FooterText(FooterRow, c);
   DoGetFooterParams(DataCol, FooterRow, c, Canvas()->Font(), bg, al, State, text);
+  HighlightFixedCell(DataColToGridCol(DataCol), RowCount() + FooterRow, Canvas()->Font(), bg, ColumnInSelection(c),
+                     State, 0x401, -1, DataCol);
   Canvas()->Brush()->SetColor(bg);
   TRect r = Rect;
   const bool frame3D = CellHas3DFrame(DataColToGridCol(DataCol), RowCount() + FooterRow, State, Rect);
@@ -1412,16 +1419,12 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
     if (Row < top || footerRow >= 0) {
       Canvas()->Brush()->SetColor(footerRow >= 0 ? FFooterColor : FixedColor());
       Canvas()->FillRect(Rect);
-      if (FOptionsEh.Contains(dghFixed3D) && !Flat()) {
-        TRect e = Rect;
-        DrawEdge(Canvas()->Handle(), &e, BDR_RAISEDINNER, BF_RECT);
-      }
     } else {
       DrawIndicatorCell(Row, Rect);
-      if (FOptionsEh.Contains(dghFixed3D) && !Flat()) {
-        TRect e = Rect;
-        DrawEdge(Canvas()->Handle(), &e, BDR_RAISEDINNER, BF_RECT);
-      }
+    }
+    if (CellHas3DFrame(Col, Row, State, Rect)) {
+      Canvas()->Brush()->SetColor(footerRow >= 0 ? FFooterColor : FixedColor());
+      PaintCellEdge(Canvas(), Rect, true, true, false, false);
     }
     return;
   }
@@ -1465,30 +1468,10 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
     TCustomDBGridEh* g;
     ~Restore() { g->PeekRowEnd(); }
   } restore{this};
-  // Selection: the current row of a row-selecting grid, and the cells of the
-  // selection object.
-  bool highlight = false;
   const bool focused = Focused() || HasFormFocus();
-  if (FSelection.SelectionType() != gstNon) {
-    if (FSelection.SelectionType() == gstAll || FSelection.SelectionType() == gstColumns)
-      highlight = FSelection.CellIsSelected(dataCol, TBookmark());
-    else
-      highlight = FSelection.CellIsSelected(dataCol, ds->Bookmark());
-  } else if (current) {
-    if (FDBOptions.Contains(dgRowSelect))
-      highlight = focused || FDBOptions.Contains(dgAlwaysShowSelection);
-    else if (Col == FCurrent.X)
-      highlight = FOptionsEh.Contains(dghHighlightFocus) && focused;
-  }
   TGridDrawState st = State;
-  if (highlight) {
-    bg = clHighlight;
-    Canvas()->Font()->SetColor(clHighlightText);
-    st << gdSelected;
-  } else if (current && FOptionsEh.Contains(dghRowHighlight) && !FDBOptions.Contains(dgRowSelect)) {
-    bg = BlendRowHighlight(bg);
-  }
   DoGetCellParams(column, Canvas()->Font(), bg, st);
+  if (HighlightDataCell(dataCol, dataRow, Canvas()->Font(), bg, st)) st << gdSelected;
   Canvas()->Brush()->SetColor(bg);
   TRect cellRect = inner;
   if (const int tree = NodeAreaWidth(dataCol)) {
@@ -1528,6 +1511,20 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
     Canvas()->Brush()->SetColor(bg);
     PaintCellEdge(Canvas(), Rect, true, true, st.Contains(gdSelected), false);
   }
+}
+
+bool TCustomDBGridEh::HighlightFixedCell(int Col, int Row, TFont* Font, TColor& Background, bool MultiSelected,
+                                         TGridDrawState State, int CellType, int DataRow, int DataCol) {
+  TColumnEh* c = DataCol >= 0 && DataCol < FColumns->Count() ? FColumns->Items(DataCol) : nullptr;
+  (void)Col;
+  return FStyle && FStyle->HighlightFixedCell(this, c, Font, Background, MultiSelected, State, CellType, DataRow,
+                                              DataCol, Row);
+}
+
+bool TCustomDBGridEh::HighlightDataCell(int DataCol, int DataRow, TFont* Font, TColor& Background,
+                                        TGridDrawState State) {
+  return FStyle && FStyle->HighlightDataCell(this, FColumns->Items(DataCol), Font, Background, false, State, DataRow,
+                                             DataCol, DataRow + TopDataOffset());
 }
 
 bool TCustomDBGridEh::CellHas3DFrame(int Col, int Row, TGridDrawState State, const TRect&) {
@@ -1570,9 +1567,3 @@ void TCustomDBGridEh::PaintCellEdge(TCanvas* ACanvas, const TRect& Rect, bool Ri
   }
 }
 
-TColor TCustomDBGridEh::BlendRowHighlight(TColor Base) {
-  const COLORREF a = static_cast<COLORREF>(ColorToRGB(Base)), b = static_cast<COLORREF>(ColorToRGB(clHighlight));
-  auto mix = [](int x, int y) { return (x * 3 + y) / 4; };
-  return static_cast<TColor>(RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)),
-                                 mix(GetBValue(a), GetBValue(b))));
-}

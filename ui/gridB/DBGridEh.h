@@ -624,6 +624,9 @@ class TColumnTitleDefValuesEh : public TPersistent {
   QUILLA_CLASS(TColumnTitleDefValuesEh, TPersistent)
  public:
   explicit TColumnTitleDefValuesEh(TCustomDBGridEh* Grid) : FGrid(Grid) {}
+  // Takes the source's effective alignment and colour only where this
+  // object already holds its own.
+  void Assign(TPersistent* Source) override;
   TAlignment Alignment() const;
   void SetAlignment(TAlignment Value);
   TColor Color() const;
@@ -646,6 +649,7 @@ class TColumnTitleDefValuesEh : public TPersistent {
 class TColumnFooterDefValuesEh : public TPersistent {
   QUILLA_CLASS(TColumnFooterDefValuesEh, TPersistent)
  public:
+  void Assign(TPersistent* Source) override;
   bool ToolTips = false;
 };
 
@@ -653,13 +657,19 @@ class TDBGridEhColumnDefValuesEh : public TPersistent {
   QUILLA_CLASS(TDBGridEhColumnDefValuesEh, TPersistent)
  public:
   explicit TDBGridEhColumnDefValuesEh(TCustomDBGridEh* Grid);
+  // Copies the title defaults and the column defaults, but neither Layout,
+  // HighlightRequired nor the footer defaults.
+  void Assign(TPersistent* Source) override;
   TColumnTitleDefValuesEh* Title() const { return FTitle.get(); }
   TColumnFooterDefValuesEh* Footer() const { return FFooter.get(); }
   // Columns without a setting of their own show their edit buttons in every
   // cell; a change repaints the grid.
   bool AlwaysShowEditButton() const { return FAlwaysShowEditButton; }
   void SetAlwaysShowEditButton(bool Value);
+  bool AutoDropDown = false;
   bool DblClickNextVal = false;
+  bool DropDownShowTitles = false;
+  bool DropDownSizing = false;
   bool EndEllipsis = false;
   bool ToolTips = false;
   TTextLayoutEh Layout = tlTopEh;
@@ -870,6 +880,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   void SetColumns(TDBGridColumnsEh* Value);
   TColumnsEhList& VisibleColumns() { return FVisibleColumns; }
   TDBGridEhColumnDefValuesEh* ColumnDefValues() const { return FColumnDefValues.get(); }
+  void SetColumnDefValues(TDBGridEhColumnDefValuesEh* Value) { FColumnDefValues->Assign(Value); }
   TDBGridEhSumList* SumList() const { return FSumList.get(); }
   TDBGridEhScrollBar* HorzScrollBar() const { return FHorzScrollBar.get(); }
   void SetHorzScrollBar(TDBGridEhScrollBar* Value) { FHorzScrollBar->Assign(Value); }
@@ -1031,6 +1042,14 @@ class TCustomDBGridEh : public TCustomGridEh {
   // footers (dghFooter3D), data cells (dghData3D) and frozen data cells
   // (dghFrozen3D).
   virtual bool CellHas3DFrame(int Col, int Row, TGridDrawState State, const TRect& Rect);
+  // Whether a cell is drawn highlighted; the attached style decides and may
+  // change the background and the font.
+  virtual bool HighlightFixedCell(int Col, int Row, TFont* Font, TColor& Background, bool MultiSelected,
+                                  TGridDrawState State, int CellType, int DataRow, int DataCol);
+  virtual bool HighlightDataCell(int DataCol, int DataRow, TFont* Font, TColor& Background, TGridDrawState State);
+  // Whether a column's title and footer cells are in the selection (all,
+  // or the column among the selected columns).
+  bool ColumnInSelection(TColumnEh* Column);
   // A cell's frame, sunken when it is highlighted or pressed; flat grids
   // show only its top and left edge.
   void PaintCellEdge(TCanvas* ACanvas, const TRect& Rect, bool RightSide, bool LeftSide, bool Highlighted,
@@ -1235,7 +1254,6 @@ class TCustomDBGridEh : public TCustomGridEh {
   void ColumnsChanged(TColumnEh* Column);
   void CreateParams(TCreateParams& Params) override;
   void SetOptionsBase(TGridOptions Value);
-  TColor BlendRowHighlight(TColor Base);
   // Moves the current record by Distance rows; Shift extends the record
   // selection of a multi-selecting grid.
   void MoveRecord(int Distance, TShiftState Shift);

@@ -1127,11 +1127,36 @@ void TColumnTitleDefValuesEh::SetColor(TColor Value) {
   if (FGrid) FGrid->Invalidate();
 }
 
+void TColumnTitleDefValuesEh::Assign(TPersistent* Source) {
+  auto* s = dynamic_cast<TColumnTitleDefValuesEh*>(Source);
+  if (!s) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  if (FAlignmentSet) SetAlignment(s->Alignment());
+  if (FColorSet) SetColor(s->Color());
+  if (EndEllipsis != s->EndEllipsis) {
+    EndEllipsis = s->EndEllipsis;
+    if (FGrid) FGrid->Invalidate();
+  }
+  TitleButton = s->TitleButton;
+  ToolTips = s->ToolTips;
+  SetOrientation(s->Orientation());
+}
+
 QUILLA_PUBLISHED(TColumnFooterDefValuesEh, Property("ToolTips", &Self::ToolTips).Default(false))
+
+void TColumnFooterDefValuesEh::Assign(TPersistent* Source) {
+  if (auto* s = dynamic_cast<TColumnFooterDefValuesEh*>(Source)) ToolTips = s->ToolTips;
+  else TPersistent::Assign(Source);
+}
 
 QUILLA_PUBLISHED(TDBGridEhColumnDefValuesEh,
   Property("AlwaysShowEditButton", &Self::AlwaysShowEditButton, &Self::SetAlwaysShowEditButton).Default(false),
+  Property("AutoDropDown", &Self::AutoDropDown).Default(false),
   Property("DblClickNextVal", &Self::DblClickNextVal).Default(false),
+  Property("DropDownShowTitles", &Self::DropDownShowTitles).Default(false),
+  Property("DropDownSizing", &Self::DropDownSizing).Default(false),
   Property("EndEllipsis", &Self::EndEllipsis).Default(false),
   Property("ToolTips", &Self::ToolTips).Default(false),
   Property("Layout", &Self::Layout).Default(tlTopEh),
@@ -1147,4 +1172,23 @@ void TDBGridEhColumnDefValuesEh::SetAlwaysShowEditButton(bool Value) {
   if (FAlwaysShowEditButton == Value) return;
   FAlwaysShowEditButton = Value;
   if (FGrid) FGrid->Invalidate();
+}
+
+void TDBGridEhColumnDefValuesEh::Assign(TPersistent* Source) {
+  auto* s = dynamic_cast<TDBGridEhColumnDefValuesEh*>(Source);
+  if (!s) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  FTitle->Assign(s->FTitle.get());
+  SetAlwaysShowEditButton(s->AlwaysShowEditButton());
+  if (EndEllipsis != s->EndEllipsis) {
+    EndEllipsis = s->EndEllipsis;
+    if (FGrid) FGrid->Invalidate();
+  }
+  AutoDropDown = s->AutoDropDown;
+  DblClickNextVal = s->DblClickNextVal;
+  ToolTips = s->ToolTips;
+  DropDownSizing = s->DropDownSizing;
+  DropDownShowTitles = s->DropDownShowTitles;
 }

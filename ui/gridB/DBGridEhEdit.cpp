@@ -500,6 +500,38 @@ int TColumnEh::EditButtonAt(const TRect& Area, int X, int Y) const {
   return -2;
 }
 
+namespace {
+// A glyph button: a flat one is framed in the cell's colour around a button
+// face, another is a raised button; its picture (the first of the strip)
+// sits centred on the face, cut to it.
+void PaintGlyphButton(HDC DC, TRect Rect, TEditButtonEh* Button, TColor Color, bool Flat) {
+  if (Flat) {
+    HBRUSH frame = CreateSolidBrush(static_cast<COLORREF>(ColorToRGB(Color)));
+    FrameRect(DC, &Rect, frame);
+    DeleteObject(frame);
+    InflateRect(&Rect, -1, -1);
+    HBRUSH face = CreateSolidBrush(static_cast<COLORREF>(ColorToRGB(clBtnFace)));
+    FillRect(DC, &Rect, face);
+    DeleteObject(face);
+  } else {
+    DrawEdge(DC, &Rect, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+    InflateRect(&Rect, -2, -2);
+  }
+  TBitmap* glyph = Button->Glyph();
+  if (glyph->Empty() || Rect.right <= Rect.left || Rect.bottom <= Rect.top) return;
+  const int w = glyph->Width() / std::max(1, Button->NumGlyphs()), h = glyph->Height();
+  const int x = (Rect.left + Rect.right - w) / 2, y = (Rect.top + Rect.bottom - h) / 2;
+  const int saved = SaveDC(DC);
+  IntersectClipRect(DC, std::max(x, Rect.left), std::max(y, Rect.top), std::min(x + w, Rect.right),
+                    std::min(y + h, Rect.bottom));
+  TCanvas canvas;
+  canvas.SetHandle(DC);
+  canvas.Draw(x, y, glyph);
+  canvas.SetHandle(nullptr);
+  RestoreDC(DC, saved);
+}
+}  // namespace
+
 void PaintColumnEditButtons(HDC DC, TColumnEh* Column, const TRect& Area, TColor Color, bool Enabled,
                             int PressedButton, int MainDown) {
   const bool flat = GridIsFlat(Column);
@@ -508,6 +540,10 @@ void PaintColumnEditButtons(HDC DC, TColumnEh* Column, const TRect& Area, TColor
   for (int i = 0; i < Column->EditButtons()->Count(); ++i) {
     TEditButtonEh* b = Column->EditButtons()->Items(i);
     if (!b->Visible()) continue;
+    if (b->Style() == ebsGlyphEh) {
+      PaintGlyphButton(DC, Column->EditButtonRect(i, Area), b, Color, flat);
+      continue;
+    }
     TDrawButtonKindEh kind = bkDropDownEh;
     switch (b->Style()) {
       case ebsEllipsisEh: kind = bkEllipsisEh; break;

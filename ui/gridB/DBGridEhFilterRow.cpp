@@ -65,10 +65,7 @@ void TCustomDBGridEh::PaintFilterCell(int Col, const TRect& Rect) {
   if (!ColumnFilterable(dataCol)) {
     Canvas()->Brush()->SetColor(dataCol >= 0 ? FColumns->Items(dataCol)->Title()->Color() : FixedColor());
     Canvas()->FillRect(Rect);
-    if (FOptionsEh.Contains(dghFixed3D) && !Flat()) {
-      TRect e = Rect;
-      DrawEdge(Canvas()->Handle(), &e, BDR_RAISEDINNER, BF_RECT);
-    }
+    if (FOptionsEh.Contains(dghFixed3D)) PaintCellEdge(Canvas(), Rect, true, true, false, false);
     return;
   }
   TColumnEh* c = FColumns->Items(dataCol);

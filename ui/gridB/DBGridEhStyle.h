@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "vcl/Controls.h"
+#include "vcl/DBGrids.h"
+
+class TCustomDBGridEh;
+class TColumnEh;
 
 class TDBGridEhStyle : public TPersistent {
   QUILLA_CLASS(TDBGridEhStyle, TPersistent)
@@ -30,6 +34,17 @@ class TDBGridEhStyle : public TPersistent {
   // Ungray pushed further away from grey.
   static TColor BlendLighter(TColor Color, TColor TowardsColor, bool Ungray);
   virtual void RefreshScreenColors();
+
+  // Whether a data cell is drawn as selected, and in which background and
+  // font colour. Selected is not used: the grid's selection is asked.
+  virtual bool HighlightDataCell(TCustomDBGridEh* Grid, TColumnEh* Col, TFont* Font, TColor& Background,
+                                 bool Selected, TGridDrawState State, int DataRow, int DataCol, int Row);
+  // The same for indicator, title, filter and footer cells and the empty
+  // rows below the data. CellType: low byte 1 for a data column, 0 for the
+  // indicator; high byte 0 title, 1 filter, 2 data, 4 footer rows.
+  virtual bool HighlightFixedCell(TCustomDBGridEh* Grid, TColumnEh* Col, TFont* Font, TColor& Background,
+                                  bool MultiSelected, TGridDrawState State, int CellType, int DataRow, int DataCol,
+                                  int Row);
   HWND UtilityWindow() const { return FUtilityWnd; }
 
  protected:

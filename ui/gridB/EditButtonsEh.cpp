@@ -6,6 +6,7 @@
 QUILLA_PUBLISHED(TEditButtonEh,
   Property("Action", &Self::Action, &Self::SetAction),
   Property("Enabled", &Self::Enabled, &Self::SetEnabled).Default(true).Stored(&Self::EnabledStored),
+  Property("Glyph", &Self::Glyph, &Self::SetGlyph),
   Property("Hint", &Self::Hint, &Self::SetHint).Stored(&Self::HintStored),
   Property("NumGlyphs", &Self::NumGlyphs, &Self::SetNumGlyphs).Default(1),
   Property("ShortCut", &Self::ShortCut, &Self::SetShortCut).Default(0).Stored(&Self::ShortCutStored),
@@ -29,6 +30,7 @@ void TEditButtonEh::Assign(TPersistent* Source) {
   }
   SetAction(s->Action());
   SetEnabled(s->FEnabled);
+  SetGlyph(s->FGlyph.get());
   SetHint(s->FHint);
   SetNumGlyphs(s->FNumGlyphs);
   SetShortCut(s->FShortCut);
@@ -37,6 +39,11 @@ void TEditButtonEh::Assign(TPersistent* Source) {
   SetWidth(s->FWidth);
   OnClick = s->OnClick;
   OnDown = s->OnDown;
+}
+
+TEditButtonEh::TEditButtonEh(TCollection* Collection)
+    : TCollectionItem(Collection), FGlyph(std::make_unique<TBitmap>()) {
+  FGlyph->SetTransparent(true);
 }
 
 TEditButtonEh::~TEditButtonEh() = default;

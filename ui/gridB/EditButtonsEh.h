@@ -8,6 +8,7 @@
 #include "classes/Classes.h"
 #include "vcl/ActnList.h"
 #include "vcl/Controls.h"
+#include "vcl/Graphics.h"
 
 QUILLA_ENUM(TEditButtonStyleEh, ebsDropDownEh, ebsEllipsisEh, ebsGlyphEh, ebsUpDownEh, ebsPlusEh, ebsMinusEh)
 
@@ -44,7 +45,7 @@ class TEditButtonActionLinkEh : public TActionLink {
 class TEditButtonEh : public TCollectionItem {
   QUILLA_CLASS(TEditButtonEh, TCollectionItem)
  public:
-  explicit TEditButtonEh(TCollection* Collection) : TCollectionItem(Collection) {}
+  explicit TEditButtonEh(TCollection* Collection);
   ~TEditButtonEh() override;
   void Assign(TPersistent* Source) override;
 
@@ -62,6 +63,13 @@ class TEditButtonEh : public TCollectionItem {
 
   bool Enabled() const { return FEnabled; }
   void SetEnabled(bool Value) { Set(FEnabled, Value); }
+  // The picture of an ebsGlyphEh button: a strip of NumGlyphs images, the
+  // first of which is drawn.
+  TBitmap* Glyph() const { return FGlyph.get(); }
+  void SetGlyph(TBitmap* Value) {
+    FGlyph->Assign(Value);
+    Changed(false);
+  }
   const String& Hint() const { return FHint; }
   void SetHint(const String& Value) { Set(FHint, Value); }
   int NumGlyphs() const { return FNumGlyphs; }
@@ -94,6 +102,7 @@ class TEditButtonEh : public TCollectionItem {
   void ApplyActionProperties(TBasicAction* Sender, bool CheckDefaults);
   std::unique_ptr<TEditButtonActionLinkEh> FActionLink;
   bool FEnabled = true;
+  std::unique_ptr<TBitmap> FGlyph;
   String FHint;
   int FNumGlyphs = 1;
   int FShortCut = 0;

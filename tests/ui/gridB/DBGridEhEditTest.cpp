@@ -531,6 +531,93 @@ TEST_F(DBGridEhEditTest, CellsThatAlwaysShowTheirButtonsPassAPressToTheEditor) {
   EXPECT_GE(table->Width(), width + 4 + MeasureTextWidth(g->Canvas(), "A5"));
 }
 
+TEST_F(DBGridEhEditTest, GlyphButtonsShowTheirPicture) {
+  auto* g = EditGrid();
+  TColumnEh* table = g->Columns()->Items(1);
+  auto* b = static_cast<TEditButtonEh*>(table->EditButtons()->Add());
+  b->SetStyle(ebsGlyphEh);
+  b->SetWidth(20);
+  // A red square of 8x8 whose bottom-left pixel (lime) marks the see-through
+  // colour; a strip of two pictures, of which the first is drawn.
+  TBitmap pic;
+  pic.SetWidth(16);
+  pic.SetHeight(8);
+  pic.Canvas()->Brush()->SetColor(clRed);
+  pic.Canvas()->FillRect(TRect{0, 0, 8, 8});
+  pic.Canvas()->Brush()->SetColor(clBlue);
+  pic.Canvas()->FillRect(TRect{8, 0, 16, 8});
+  pic.Canvas()->SetPixels(0, 7, clLime);
+  pic.SetTransparent(true);
+  b->SetNumGlyphs(2);
+  b->SetGlyph(&pic);
+  table->SetAlwaysShowEditButton(true);
+  auto rgb = [](TColor c) { return static_cast<COLORREF>(ColorToRGB(c)); };
+  for (bool flat : {false, true}) {
+    g->SetFlat(flat);
+    g->Invalidate();
+    g->Update();
+    PumpVcl();
+    if (!flat) Save(g, "dbgrid_glyph_buttons");
+    ComposeScreen();
+    auto pixel = [&](int x, int y) {
+      POINT p = ScreenPoint(g, x, y);
+      return GetScreenPixel(p.x, p.y);
+    };
+    const TRect cell = g->CellBounds(g->DataColToGridCol(1), 2);
+    const TRect r = table->EditButtonRect(0, cell);
+    ASSERT_EQ(r.right - r.left, flat ? 21 : 20);
+    const int x = (r.left + r.right - 8) / 2, y = (r.top + r.bottom - 8) / 2;
+    EXPECT_EQ(pixel(x + 3, y + 3), rgb(clRed)) << flat;
+    EXPECT_EQ(pixel(x + 7, y + 3), rgb(clRed)) << flat;
+    // Only the first picture: the face right of it; the see-through pixel
+    // shows the face too.
+    EXPECT_EQ(pixel(x + 8, y + 3), rgb(clBtnFace)) << flat;
+    EXPECT_EQ(pixel(x, y + 7), rgb(clBtnFace)) << flat;
+    // A flat button is framed in the cell's colour, another raised.
+    if (flat) EXPECT_EQ(pixel(r.left, r.top + 5), rgb(clWindow));
+    else EXPECT_EQ(pixel(r.left + 1, r.top + 5), rgb(clBtnHighlight));
+  }
+  // Copying a button copies its picture.
+  auto* copy = static_cast<TEditButtonEh*>(table->EditButtons()->Add());
+  copy->Assign(b);
+  EXPECT_EQ(copy->Glyph()->Width(), 16);
+  EXPECT_EQ(copy->Glyph()->Canvas()->Pixels(3, 3), clRed);
+}
+
+TEST_F(DBGridEhEditTest, AssigningColumnDefaultsCopiesAllButLayoutAndFooter) {
+  auto* from = new TDBGridEh(form);
+  auto* to = new TDBGridEh(form);
+  TDBGridEhColumnDefValuesEh* s = from->ColumnDefValues();
+  s->SetAlwaysShowEditButton(true);
+  s->EndEllipsis = s->AutoDropDown = s->DblClickNextVal = s->ToolTips = true;
+  s->DropDownSizing = s->DropDownShowTitles = true;
+  s->Layout = tlCenterEh;
+  s->Footer()->ToolTips = true;
+  s->Title()->SetAlignment(taRightJustify);
+  s->Title()->SetColor(clYellow);
+  s->Title()->EndEllipsis = s->Title()->TitleButton = s->Title()->ToolTips = true;
+  s->Title()->SetOrientation(tohVertical);
+  // The target holds its own title colour but no own alignment.
+  TDBGridEhColumnDefValuesEh* d = to->ColumnDefValues();
+  d->Title()->SetColor(clAqua);
+  to->SetColumnDefValues(s);
+  EXPECT_TRUE(d->AlwaysShowEditButton());
+  EXPECT_TRUE(d->EndEllipsis && d->AutoDropDown && d->DblClickNextVal && d->ToolTips);
+  EXPECT_TRUE(d->DropDownSizing && d->DropDownShowTitles);
+  EXPECT_EQ(d->Layout, tlTopEh);
+  EXPECT_FALSE(d->Footer()->ToolTips);
+  EXPECT_EQ(d->Title()->Color(), clYellow);
+  EXPECT_EQ(d->Title()->Alignment(), taLeftJustify);
+  EXPECT_TRUE(d->Title()->EndEllipsis && d->Title()->TitleButton && d->Title()->ToolTips);
+  EXPECT_EQ(d->Title()->Orientation(), tohVertical);
+  // Copying the defaults lets a column without its own setting follow them.
+  TColumnEh* c = to->Columns()->Add();
+  EXPECT_TRUE(c->AlwaysShowEditButton());
+  // The footer defaults copy on their own.
+  d->Footer()->Assign(s->Footer());
+  EXPECT_TRUE(d->Footer()->ToolTips);
+}
+
 TEST_F(DBGridEhEditTest, TextAndCsvExportsOfTheSelection) {
   auto* g = EditGrid();
   g->Columns()->Items(0)->SetVisible(false);

@@ -461,6 +461,18 @@ TEST_F(DBGridEhTest, FramedDataCellsFooterAndFrozenColumn) {
     EXPECT_EQ(pixel(r.right - 1, r.bottom - 3), Rgb(clWindow));
     EXPECT_EQ(pixel(r.left + 3, r.bottom - 1), Rgb(clWindow));
   }
+  // Titles and indicator cells keep their frames in a flat grid, drawn the
+  // flat way too.
+  struct Fixed {
+    int col, row;
+    TColor back;
+  } fixedCells[] = {{2, 0, g->Columns()->Items(1)->Title()->Color()}, {0, top + 1, g->FixedColor()}};
+  for (const Fixed& k : fixedCells) {
+    const TRect r = g->CellBounds(k.col, k.row);
+    EXPECT_EQ(pixel(r.left, r.top + 3), Rgb(clBtnHighlight)) << k.col << "," << k.row;
+    EXPECT_EQ(pixel(r.left + 3, r.top), Rgb(clBtnHighlight)) << k.col << "," << k.row;
+    EXPECT_EQ(pixel(r.right - 1, r.bottom - 3), Rgb(k.back)) << k.col << "," << k.row;
+  }
   g->SetFlat(false);
   // Without the options the data cells have no frame.
   g->SetOptionsEh(g->OptionsEh() >> dghData3D >> dghFrozen3D);
@@ -469,6 +481,59 @@ TEST_F(DBGridEhTest, FramedDataCellsFooterAndFrozenColumn) {
   const TRect r = g->CellBounds(2, top);
   EXPECT_EQ(pixel(r.left, r.top + 3), Rgb(clWindow));
   EXPECT_EQ(pixel(r.right - 1, r.bottom - 3), Rgb(clWindow));
+}
+
+TEST_F(DBGridEhTest, TheStyleColoursSelectedAndFixedCells) {
+  auto* g = ReportGrid(660, 330);
+  // Something else to take the focus, outside the grid.
+  auto* other = Make<TDBGridEh>(0, 0, 5, 5);
+  g->SetFocus();
+  query->First();
+  query->MoveBy(1);
+  g->SelectedRows()->SetCurrentRowSelected(true);
+  query->First();
+  auto pixel = [&](int col, int row) {
+    Paint(g);
+    ComposeScreen();
+    const TRect r = g->CellBounds(col, row);
+    POINT p = ScreenPoint(g, r.right - 3, r.top + 2);
+    return GetScreenPixel(p.x, p.y);
+  };
+  auto rgb = [](TColor c) { return static_cast<COLORREF>(ColorToRGB(c)); };
+  const int top = g->TitleRowCount();
+  const TColor even = static_cast<TColor>(15851156);
+  TDBGridEhStyle* style = DefaultStyle();
+  ASSERT_EQ(style->ScreenColorCount, -1);
+  // The active grid: the current row in the selection colour, a selected
+  // record lightened towards it, its indicator dark grey.
+  EXPECT_EQ(pixel(2, top), rgb(clHighlight));
+  EXPECT_EQ(pixel(2, top + 1), rgb(TDBGridEhStyle::BlendLighter(even, clHighlight, true)));
+  EXPECT_EQ(pixel(0, top + 1), RGB(64, 64, 64));
+  EXPECT_EQ(pixel(2, top + 2), rgb(clWindow));
+  // Without the focus: the selected record lightened towards the shadow
+  // colour, the current row plain; on a 256-colour screen the button face.
+  other->SetFocus();
+  PumpVcl();
+  EXPECT_EQ(pixel(2, top + 1), rgb(TDBGridEhStyle::BlendLighter(even, clBtnShadow, false)));
+  EXPECT_EQ(pixel(2, top), rgb(clWindow));
+  style->ScreenColorCount = 256;
+  EXPECT_EQ(pixel(2, top + 1), rgb(clBtnFace));
+  style->ScreenColorCount = -1;
+  // With dghRowHighlight in a cell-selecting grid the other cells of the
+  // current row show as selected; the current cell only when focused.
+  g->SelectedRows()->Clear();
+  g->SetOptions(g->Options() >> dgRowSelect);
+  g->SetOptionsEh(g->OptionsEh() << dghRowHighlight);
+  g->SetFocus();
+  PumpVcl();
+  ASSERT_EQ(g->CurrentCol(), 1);
+  EXPECT_EQ(pixel(2, top), rgb(TDBGridEhStyle::BlendLighter(clWindow, clHighlight, true)));
+  EXPECT_EQ(pixel(1, top), rgb(clHighlight));
+  EXPECT_EQ(pixel(2, top + 1), rgb(even));
+  // Everything selected: titles dark grey, footers lightened.
+  g->Selection()->SelectAll();
+  EXPECT_EQ(pixel(2, 0), RGB(64, 64, 64));
+  EXPECT_EQ(pixel(2, g->RowCount()), rgb(TDBGridEhStyle::BlendLighter(clYellow, clHighlight, true)));
 }
 
 TEST_F(DBGridEhTest, KeysWheelAndMouseMoveTheRecord) {
