@@ -9,7 +9,7 @@
 
 #include "comctl/StdCtlCommon.h"
 #include "gridB/DBGridEhUtils.h"
-#include "gridB/SpecialRowEh.h"
+#include "gridB/ExtraValueRowEh.h"
 #include "gridB/ToolCtrlsEh.h"
 #include "vcl/ActnList.h"
 #include "vcl/Forms.h"

@@ -2,7 +2,7 @@
 // the special row that stands for a value of its own.
 #include "gridB/DBGridEh.h"
 #include "gridB/DBGridEhService.h"
-#include "gridB/SpecialRowEh.h"
+#include "gridB/ExtraValueRowEh.h"
 #include "gridB/ToolCtrlsEh.h"
 
 void TColumnEh::SetDropDownSpecRow(TSpecRowEh* Value) { FDropDownSpecRow->Assign(Value); }

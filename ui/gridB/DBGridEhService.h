@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gridB/DBGridEh.h"
-#include "gridB/SpecialRowEh.h"
+#include "gridB/ExtraValueRowEh.h"
 
 QUILLA_ENUM(TDropDownAlign, daLeft, daRight, daCenter)
 QUILLA_ENUM(TDBLookupGridEhOption, dlgColumnResizeEh, dlgColLinesEh, dlgRowLinesEh, dlgAutoSortMarkingEh,

@@ -12,7 +12,7 @@
 #include "gridB/DBGridEhEdit.h"
 #include "gridB/DBGridEhImpExp.h"
 #include "gridB/DBGridEhService.h"
-#include "gridB/SpecialRowEh.h"
+#include "gridB/ExtraValueRowEh.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ActnList.h"
 #include "vcl/ExtCtrls.h"

@@ -1,5 +1,5 @@
 // The description of the special row of lookup lists and grid columns.
-#include "gridB/SpecialRowEh.h"
+#include "gridB/ExtraValueRowEh.h"
 
 #include "classes/TypInfo.h"
 #include "vcl/Controls.h"
