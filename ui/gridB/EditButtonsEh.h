@@ -3,6 +3,7 @@
 // stream them; the columns of the data grid own such a collection.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 
 #include "classes/Classes.h"
@@ -72,8 +73,9 @@ class TEditButtonEh : public TCollectionItem {
   }
   const String& Hint() const { return FHint; }
   void SetHint(const String& Value) { Set(FHint, Value); }
+  // Between 1 and 4 pictures: smaller counts are taken as 1, larger as 4.
   int NumGlyphs() const { return FNumGlyphs; }
-  void SetNumGlyphs(int Value) { Set(FNumGlyphs, Value); }
+  void SetNumGlyphs(int Value) { Set(FNumGlyphs, std::clamp(Value, 1, 4)); }
   int ShortCut() const { return FShortCut; }
   void SetShortCut(int Value) { Set(FShortCut, Value); }
   TEditButtonStyleEh Style() const { return FStyle; }
