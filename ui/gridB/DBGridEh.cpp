@@ -1454,9 +1454,7 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
   TRect inner = Rect;
   if (has3D) InflateRect(&inner, -1, -1);
   if (!FDataLink->Active() || dataRow >= DataRowsShown()) {
-    Canvas()->Brush()->SetColor(Color());
-    Canvas()->FillRect(Rect);
-    if (has3D) PaintCellEdge(Canvas(), Rect, true, true, false, false);
+    DrawEmptyDataCell(Col, Row, column, Rect, State);
     return;
   }
   const bool current = IsCurrentDataRow(dataRow);
@@ -1489,7 +1487,8 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
     }
   if (DefaultDrawing) DefaultDrawColumnDataCell(cellRect, dataCol, column, st);
   if (DefaultDrawing && buttons.right > buttons.left)
-    PaintColumnEditButtons(Canvas()->Handle(), column, buttons, bg, FDataLink->Active(), -2, 0);
+    PaintColumnEditButtons(Canvas()->Handle(), column, buttons, bg, FDataLink->Active(), -2, 0, false);
+  if (current) MarkRequiredCell(column, column->DisplayText(), cellRect);
   if (OnDrawColumnCell) OnDrawColumnCell(this, inner, dataCol, column, st);
   // The search text in yellow over the beginning of the searched cell.
   if (FSearching && current && Col == FCurrent.X && !FSearchText.empty()) {
@@ -1511,6 +1510,32 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
     Canvas()->Brush()->SetColor(bg);
     PaintCellEdge(Canvas(), Rect, true, true, st.Contains(gdSelected), false);
   }
+}
+
+void TCustomDBGridEh::DrawEmptyDataCell(int Col, int Row, TColumnEh* Column, const TRect& Rect,
+                                        TGridDrawState State) {
+  TColor bg = Column->Color();
+  bool highlighted = false;
+  // Without data there is nothing to select.
+  if (FDataLink->Active())
+    highlighted = HighlightFixedCell(Col, Row, Canvas()->Font(), bg, ColumnInSelection(Column), State, 0x201,
+                                     Row - TopDataOffset(), GridColToDataCol(Col));
+  Canvas()->Brush()->SetColor(bg);
+  Canvas()->FillRect(Rect);
+  if (CellHas3DFrame(Col, Row, State, Rect)) PaintCellEdge(Canvas(), Rect, true, true, highlighted, false);
+}
+
+void TCustomDBGridEh::MarkRequiredCell(TColumnEh* Column, const String& Text, const TRect& Rect) {
+  if (!Column->RequiredMarkWanted(this, Text)) return;
+  TPen* pen = Canvas()->Pen();
+  const TColor savedColor = pen->Color();
+  const TPenStyle savedStyle = pen->Style();
+  pen->SetColor(static_cast<TColor>(255));
+  pen->SetStyle(psDot);
+  Canvas()->MoveTo(Rect.left + 2, Rect.bottom - 1);
+  Canvas()->LineTo(Rect.right - 3, Rect.bottom - 1);
+  pen->SetStyle(savedStyle);
+  pen->SetColor(savedColor);
 }
 
 bool TCustomDBGridEh::HighlightFixedCell(int Col, int Row, TFont* Font, TColor& Background, bool MultiSelected,

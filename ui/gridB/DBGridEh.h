@@ -378,6 +378,13 @@ using TColumnEhUpdateDataEvent =
 // it to the list and ask for the lookup again (RecheckInList).
 using TNotInListEventEh = TClosure<void(TObject* Sender, String NewText, bool& RecheckInList)>;
 
+// Asked before an empty required cell is marked; DrawState comes in as the
+// grid's decision and may be changed.
+using TOnColumnCheckDrawRequiredStateEventEh =
+    TClosure<void(TObject* Sender, const String& Text, bool& DrawState)>;
+
+class TDBGridEhColumnDefValuesEh;
+
 class TColumnEh : public TCollectionItem {
   QUILLA_CLASS(TColumnEh, TCollectionItem)
  public:
@@ -431,6 +438,16 @@ class TColumnEh : public TCollectionItem {
   void SetWordWrap(bool Value);
   // Printing leaves a value out when it repeats the one above it.
   bool HideDuplicates = false;
+  // An empty required field of the record being edited or inserted is
+  // marked with a red dotted line under its cell (own setting, else the
+  // grid's default).
+  bool HighlightRequired() const;
+  void SetHighlightRequired(bool Value);
+  bool HighlightRequiredStored() const;
+  TOnColumnCheckDrawRequiredStateEventEh OnCheckDrawRequiredState;
+  // Whether the cell of the current record, showing Text, is marked as a
+  // required field left empty (the column's handler has the last word).
+  bool RequiredMarkWanted(TObject* Sender, const String& Text) const;
   TTextLayoutEh Layout() const;
   void SetLayout(TTextLayoutEh Value);
   TColumnTitleEh* Title() const { return FTitle.get(); }
@@ -524,6 +541,8 @@ class TColumnEh : public TCollectionItem {
 
  private:
   friend class TColumnTitleEh;
+  // The grid's column defaults; none without a grid.
+  const TDBGridEhColumnDefValuesEh* Defaults() const;
   void FontChanged(TObject*);
   void EditButtonsChanged(TObject*);
   TFont* DefaultFont() const;
@@ -557,6 +576,8 @@ class TColumnEh : public TCollectionItem {
   bool FWordWrap = false;
   TTextLayoutEh FLayout = tlTopEh;
   bool FLayoutSet = false;
+  bool FHighlightRequired = false;
+  bool FHighlightRequiredSet = false;
   std::unique_ptr<TColumnTitleEh> FTitle;
   std::unique_ptr<TColumnFooterEh> FFooter;
   std::unique_ptr<TColumnFootersEh> FFooters;
@@ -670,15 +691,28 @@ class TDBGridEhColumnDefValuesEh : public TPersistent {
   bool DblClickNextVal = false;
   bool DropDownShowTitles = false;
   bool DropDownSizing = false;
-  bool EndEllipsis = false;
+  // Cut long cell texts with an ellipsis, place them vertically, and mark
+  // empty required cells of the record being edited; a change repaints the
+  // grid.
+  bool EndEllipsis() const { return FEndEllipsis; }
+  void SetEndEllipsis(bool Value);
+  TTextLayoutEh Layout() const { return FLayout; }
+  void SetLayout(TTextLayoutEh Value);
+  bool HighlightRequired() const { return FHighlightRequired; }
+  void SetHighlightRequired(bool Value);
   bool ToolTips = false;
-  TTextLayoutEh Layout = tlTopEh;
 
  private:
+  // Stores Value in Field and repaints the grid when it differs.
+  template <class T>
+  void SetAndRepaint(T& Field, T Value);
   std::unique_ptr<TColumnTitleDefValuesEh> FTitle;
   std::unique_ptr<TColumnFooterDefValuesEh> FFooter;
   TCustomDBGridEh* FGrid;
   bool FAlwaysShowEditButton = false;
+  bool FEndEllipsis = false;
+  TTextLayoutEh FLayout = tlTopEh;
+  bool FHighlightRequired = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -1056,6 +1090,12 @@ class TCustomDBGridEh : public TCustomGridEh {
                      bool Pressed);
   // The colour of a data row by its position in the dataset (0 = first).
   TColor RowColor(int RecNo) const;
+  // A red dotted line under a cell of the current record whose required
+  // field is still empty while the record is edited or inserted.
+  void MarkRequiredCell(TColumnEh* Column, const String& Text, const TRect& Rect);
+  // Paints the empty band between the last record and the footers in the
+  // column's colour, highlighted with the column's selection.
+  void DrawEmptyDataCell(int Col, int Row, TColumnEh* Column, const TRect& Rect, TGridDrawState State);
 
   // --- selection and edit actions
   void SelectionChanged();

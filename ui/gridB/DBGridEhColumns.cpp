@@ -418,11 +418,14 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("Footer", &Self::Footer, &Self::SetFooter),
   Property("Footers", &Self::Footers, &Self::SetFooters),
   Property("HideDuplicates", &Self::HideDuplicates).Default(false),
+  Property("HighlightRequired", &Self::HighlightRequired, &Self::SetHighlightRequired)
+      .Stored(&Self::HighlightRequiredStored),
   Property("Checkboxes", &Self::Checkboxes, &Self::SetCheckboxes).Default(false),
   Property("Increment", &Self::Increment, &Self::SetIncrement).Stored(&ColumnIncrementStored),
   Property("KeyList", &Self::KeyList, &Self::SetKeyList),
   Property("Layout", &Self::Layout, &Self::SetLayout).Default(tlTopEh),
   Property("NotInKeyListIndex", &Self::NotInKeyListIndex, &Self::SetNotInKeyListIndex).Default(-1),
+  Property("OnCheckDrawRequiredState", &Self::OnCheckDrawRequiredState),
   Property("OnEditButtonClick", &Self::OnEditButtonClick),
   Property("OnEditButtonDown", &Self::OnEditButtonDown),
   Property("OnNotInList", &Self::OnNotInList),
@@ -683,48 +686,51 @@ void TColumnEh::SetDisplayFormat(const String& Value) {
   NotifyChanged(false);
 }
 
+namespace {
+// Stores an explicit value and marks it held; false when it was already
+// held with that value.
+template <class T>
+bool StoreExplicit(T& Field, bool& Held, T Value) {
+  if (Held && Field == Value) return false;
+  Field = Value;
+  Held = true;
+  return true;
+}
+}  // namespace
+
+const TDBGridEhColumnDefValuesEh* TColumnEh::Defaults() const {
+  TCustomDBGridEh* g = Grid();
+  return g ? g->ColumnDefValues() : nullptr;
+}
+
 bool TColumnEh::EndEllipsis() const {
   if (FEndEllipsisSet) return FEndEllipsis;
-  TCustomDBGridEh* g = Grid();
-  return g ? g->ColumnDefValues()->EndEllipsis : false;
+  return Defaults() && Defaults()->EndEllipsis();
 }
 
 void TColumnEh::SetEndEllipsis(bool Value) {
-  if (FEndEllipsisSet && FEndEllipsis == Value) return;
-  FEndEllipsis = Value;
-  FEndEllipsisSet = true;
-  NotifyChanged(false);
+  if (StoreExplicit(FEndEllipsis, FEndEllipsisSet, Value)) NotifyChanged(false);
 }
 
 bool TColumnEh::ToolTips() const {
   if (FToolTipsSet) return FToolTips;
-  TCustomDBGridEh* g = Grid();
-  return g ? g->ColumnDefValues()->ToolTips : false;
+  return Defaults() && Defaults()->ToolTips;
 }
 
 bool TColumnEh::DblClickNextVal() const {
   if (FDblClickNextValSet) return FDblClickNextVal;
-  TCustomDBGridEh* g = Grid();
-  return g ? g->ColumnDefValues()->DblClickNextVal : false;
+  return Defaults() && Defaults()->DblClickNextVal;
 }
 
-void TColumnEh::SetDblClickNextVal(bool Value) {
-  if (FDblClickNextValSet && FDblClickNextVal == Value) return;
-  FDblClickNextVal = Value;
-  FDblClickNextValSet = true;
-}
+void TColumnEh::SetDblClickNextVal(bool Value) { StoreExplicit(FDblClickNextVal, FDblClickNextValSet, Value); }
 
 bool TColumnEh::AlwaysShowEditButton() const {
   if (FAlwaysShowEditButtonSet) return FAlwaysShowEditButton;
-  TCustomDBGridEh* g = Grid();
-  return g ? g->ColumnDefValues()->AlwaysShowEditButton() : false;
+  return Defaults() && Defaults()->AlwaysShowEditButton();
 }
 
 void TColumnEh::SetAlwaysShowEditButton(bool Value) {
-  if (FAlwaysShowEditButtonSet && FAlwaysShowEditButton == Value) return;
-  FAlwaysShowEditButton = Value;
-  FAlwaysShowEditButtonSet = true;
-  NotifyChanged(false);
+  if (StoreExplicit(FAlwaysShowEditButton, FAlwaysShowEditButtonSet, Value)) NotifyChanged(false);
 }
 
 void TColumnEh::SetPopupMenu(TPopupMenu* Value) {
@@ -733,11 +739,7 @@ void TColumnEh::SetPopupMenu(TPopupMenu* Value) {
   if (Value && Grid()) Value->FreeNotification(Grid());
 }
 
-void TColumnEh::SetToolTips(bool Value) {
-  if (FToolTipsSet && FToolTips == Value) return;
-  FToolTips = Value;
-  FToolTipsSet = true;
-}
+void TColumnEh::SetToolTips(bool Value) { StoreExplicit(FToolTips, FToolTipsSet, Value); }
 
 void TColumnEh::SetWordWrap(bool Value) {
   if (FWordWrap == Value) return;
@@ -747,15 +749,34 @@ void TColumnEh::SetWordWrap(bool Value) {
 
 TTextLayoutEh TColumnEh::Layout() const {
   if (FLayoutSet) return FLayout;
-  TCustomDBGridEh* g = Grid();
-  return g ? g->ColumnDefValues()->Layout : tlTopEh;
+  return Defaults() ? Defaults()->Layout() : tlTopEh;
 }
 
 void TColumnEh::SetLayout(TTextLayoutEh Value) {
-  if (FLayoutSet && FLayout == Value) return;
-  FLayout = Value;
-  FLayoutSet = true;
-  NotifyChanged(false);
+  if (StoreExplicit(FLayout, FLayoutSet, Value)) NotifyChanged(false);
+}
+
+bool TColumnEh::HighlightRequired() const {
+  if (FHighlightRequiredSet) return FHighlightRequired;
+  return Defaults() && Defaults()->HighlightRequired();
+}
+
+void TColumnEh::SetHighlightRequired(bool Value) {
+  if (StoreExplicit(FHighlightRequired, FHighlightRequiredSet, Value)) NotifyChanged(false);
+}
+
+bool TColumnEh::HighlightRequiredStored() const {
+  return FHighlightRequiredSet && FHighlightRequired != (Defaults() && Defaults()->HighlightRequired());
+}
+
+bool TColumnEh::RequiredMarkWanted(TObject* Sender, const String& Text) const {
+  TCustomDBGridEh* g = Grid();
+  TDataSet* ds = g && g->DataLink()->Active() ? g->DataSet() : nullptr;
+  TField* f = GetBoundField();
+  bool draw = HighlightRequired() && ds && (ds->State() == dsEdit || ds->State() == dsInsert) && f &&
+              f->Required && f->IsNull();
+  if (OnCheckDrawRequiredState) OnCheckDrawRequiredState(Sender, Text, draw);
+  return draw;
 }
 
 TColumnFooterEh* TColumnEh::FooterForRow(int Row) const {
@@ -772,7 +793,7 @@ void TColumnEh::ResetToDefaults() {
   const bool hadFont = FFontSet;
   FTitle->ResetToDefaults();
   FWidthSet = FColorSet = FAlignmentSet = FFontSet = FEndEllipsisSet = FToolTipsSet = FLayoutSet = false;
-  FDblClickNextValSet = FAlwaysShowEditButtonSet = false;
+  FDblClickNextValSet = FAlwaysShowEditButtonSet = FHighlightRequiredSet = false;
   SyncDefaultFont();
   NotifyChanged(hadFont);
 }
@@ -1157,9 +1178,10 @@ QUILLA_PUBLISHED(TDBGridEhColumnDefValuesEh,
   Property("DblClickNextVal", &Self::DblClickNextVal).Default(false),
   Property("DropDownShowTitles", &Self::DropDownShowTitles).Default(false),
   Property("DropDownSizing", &Self::DropDownSizing).Default(false),
-  Property("EndEllipsis", &Self::EndEllipsis).Default(false),
+  Property("EndEllipsis", &Self::EndEllipsis, &Self::SetEndEllipsis).Default(false),
+  Property("HighlightRequired", &Self::HighlightRequired, &Self::SetHighlightRequired).Default(false),
   Property("ToolTips", &Self::ToolTips).Default(false),
-  Property("Layout", &Self::Layout).Default(tlTopEh),
+  Property("Layout", &Self::Layout, &Self::SetLayout).Default(tlTopEh),
   Property("Title", &Self::Title),
   Property("Footer", &Self::Footer))
 
@@ -1168,11 +1190,17 @@ TDBGridEhColumnDefValuesEh::TDBGridEhColumnDefValuesEh(TCustomDBGridEh* Grid)
       FFooter(std::make_unique<TColumnFooterDefValuesEh>()),
       FGrid(Grid) {}
 
-void TDBGridEhColumnDefValuesEh::SetAlwaysShowEditButton(bool Value) {
-  if (FAlwaysShowEditButton == Value) return;
-  FAlwaysShowEditButton = Value;
+template <class T>
+void TDBGridEhColumnDefValuesEh::SetAndRepaint(T& Field, T Value) {
+  if (Field == Value) return;
+  Field = Value;
   if (FGrid) FGrid->Invalidate();
 }
+
+void TDBGridEhColumnDefValuesEh::SetAlwaysShowEditButton(bool Value) { SetAndRepaint(FAlwaysShowEditButton, Value); }
+void TDBGridEhColumnDefValuesEh::SetEndEllipsis(bool Value) { SetAndRepaint(FEndEllipsis, Value); }
+void TDBGridEhColumnDefValuesEh::SetLayout(TTextLayoutEh Value) { SetAndRepaint(FLayout, Value); }
+void TDBGridEhColumnDefValuesEh::SetHighlightRequired(bool Value) { SetAndRepaint(FHighlightRequired, Value); }
 
 void TDBGridEhColumnDefValuesEh::Assign(TPersistent* Source) {
   auto* s = dynamic_cast<TDBGridEhColumnDefValuesEh*>(Source);
@@ -1182,10 +1210,7 @@ void TDBGridEhColumnDefValuesEh::Assign(TPersistent* Source) {
   }
   FTitle->Assign(s->FTitle.get());
   SetAlwaysShowEditButton(s->AlwaysShowEditButton());
-  if (EndEllipsis != s->EndEllipsis) {
-    EndEllipsis = s->EndEllipsis;
-    if (FGrid) FGrid->Invalidate();
-  }
+  SetEndEllipsis(s->EndEllipsis());
   AutoDropDown = s->AutoDropDown;
   DblClickNextVal = s->DblClickNextVal;
   ToolTips = s->ToolTips;

@@ -533,15 +533,29 @@ void PaintGlyphButton(HDC DC, TRect Rect, TEditButtonEh* Button, TColor Color, b
 }  // namespace
 
 void PaintColumnEditButtons(HDC DC, TColumnEh* Column, const TRect& Area, TColor Color, bool Enabled,
-                            int PressedButton, int MainDown) {
+                            int PressedButton, int MainDown, bool InEditor) {
   const bool flat = GridIsFlat(Column);
+  // A flat button keeps the first pixel of its room for a line that parts it
+  // from the text or the button before it: button face in the editor and
+  // under a pressed button, else the cell's colour.
+  auto face = [&](int Index, bool Pressed) {
+    TRect r = Column->EditButtonRect(Index, Area);
+    if (flat && r.right > r.left) {
+      HBRUSH line = CreateSolidBrush(static_cast<COLORREF>(ColorToRGB(InEditor || Pressed ? clBtnFace : Color)));
+      TRect l{r.left, r.top, r.left + 1, r.bottom};
+      FillRect(DC, &l, line);
+      DeleteObject(line);
+      ++r.left;
+    }
+    return r;
+  };
   if (TDrawButtonKindEh kind; Column->MainButtonKind(kind))
-    PaintEditButtonFace(DC, Column->EditButtonRect(-1, Area), Color, kind, MainDown, flat, true, Enabled, 0);
+    PaintEditButtonFace(DC, face(-1, MainDown != 0), Color, kind, MainDown, flat, true, Enabled, 0);
   for (int i = 0; i < Column->EditButtons()->Count(); ++i) {
     TEditButtonEh* b = Column->EditButtons()->Items(i);
     if (!b->Visible()) continue;
     if (b->Style() == ebsGlyphEh) {
-      PaintGlyphButton(DC, Column->EditButtonRect(i, Area), b, Color, flat);
+      PaintGlyphButton(DC, face(i, PressedButton == i), b, Color, flat);
       continue;
     }
     TDrawButtonKindEh kind = bkDropDownEh;
@@ -552,7 +566,7 @@ void PaintColumnEditButtons(HDC DC, TColumnEh* Column, const TRect& Area, TColor
       case ebsMinusEh: kind = bkMinusEh; break;
       default: break;
     }
-    PaintEditButtonFace(DC, Column->EditButtonRect(i, Area), Color, kind, PressedButton == i, flat, true,
+    PaintEditButtonFace(DC, face(i, PressedButton == i), Color, kind, PressedButton == i, flat, true,
                         Enabled && b->Enabled(), 0);
   }
 }
@@ -565,11 +579,27 @@ void TDBGridInplaceEdit::LoadFromGrid() {
   FButtonsWidth = c ? c->GetEditButtonsWidth() : 0;
 }
 
+TRect TDBGridInplaceEdit::TextRect() const { return TRect{2, 2, std::max(2, Width() - 2 - FButtonsWidth), Height()}; }
+
 void TDBGridInplaceEdit::AdjustEditRect() {
   if (!HandleAllocated()) return;
-  RECT r{2, 2, std::max(2, Width() - 2 - FButtonsWidth), Height()};
+  RECT r = TextRect();
   SendMessage(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
   SendMessage(Handle(), EM_SCROLLCARET, 0, 0);
+}
+
+void TDBGridInplaceEdit::PaintRequiredMark() {
+  TColumnEh* c = Column();
+  if (!c || !HandleAllocated() || !c->RequiredMarkWanted(this, Text())) return;
+  const TRect r = TextRect();
+  HDC dc = GetDC(Handle());
+  HPEN pen = CreatePen(PS_DOT, 1, RGB(255, 0, 0));
+  HGDIOBJ old = SelectObject(dc, pen);
+  MoveToEx(dc, r.left + 2, ClientHeight() - 1, nullptr);
+  LineTo(dc, r.right - 3, ClientHeight() - 1);
+  SelectObject(dc, old);
+  DeleteObject(pen);
+  ReleaseDC(Handle(), dc);
 }
 
 void TDBGridInplaceEdit::PaintButtons() {
@@ -580,7 +610,7 @@ void TDBGridInplaceEdit::PaintButtons() {
   if (TDrawButtonKindEh kind; c->MainButtonKind(kind))
     mainDown = FPressedButton == -1 ? (FPressedLower && kind == bkUpDownEh ? 2 : 1) : FListVisible ? 1 : 0;
   PaintColumnEditButtons(dc, c, TRect{0, 0, Width(), Height()}, DBGrid()->Color(), DBGrid()->DataLink()->Active(),
-                         FPressedButton, mainDown);
+                         FPressedButton, mainDown, true);
   ReleaseDC(Handle(), dc);
 }
 
@@ -629,6 +659,7 @@ void TDBGridInplaceEdit::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_PAINT:
       TInplaceEditEh::WndProc(Message);
+      PaintRequiredMark();
       PaintButtons();
       return;
     case WM_LBUTTONDOWN:

@@ -28,9 +28,10 @@ class TPopupListboxEh : public TCustomListBox {
 };
 
 // Paints a column's edit buttons into Area (PressedButton: -1 the main one,
-// 0.. an edit button, -2 none; MainDown the main button's pressed part).
+// 0.. an edit button, -2 none; MainDown the main button's pressed part;
+// InEditor: for the in-place editor rather than a cell).
 void PaintColumnEditButtons(HDC DC, TColumnEh* Column, const TRect& Area, TColor Color, bool Enabled,
-                            int PressedButton, int MainDown);
+                            int PressedButton, int MainDown, bool InEditor);
 
 class TDBGridInplaceEdit : public TInplaceEditEh {
   QUILLA_CLASS(TDBGridInplaceEdit, TInplaceEditEh)
@@ -79,6 +80,10 @@ class TDBGridInplaceEdit : public TInplaceEditEh {
 
  private:
   void PaintButtons();
+  // The rectangle the text keeps to: inside the border, left of the buttons.
+  TRect TextRect() const;
+  // The red dotted line under an empty required field being edited.
+  void PaintRequiredMark();
   // Lower: the press was on the lower half (of an up-down button).
   void ButtonPressed(int Index, bool Lower);
   // The up-down button steps the cell's value.

@@ -62,19 +62,28 @@ String TCustomDBGridEh::ColumnFilterText(int DataCol) const {
 
 void TCustomDBGridEh::PaintFilterCell(int Col, const TRect& Rect) {
   const int dataCol = GridColToDataCol(Col);
+  const int row = TopDataOffset() - 1;
+  TColumnEh* c = dataCol >= 0 && dataCol < FColumns->Count() ? FColumns->Items(dataCol) : nullptr;
+  // The cell takes the selection of its column, as the title above it does.
+  const bool selected = c && ColumnInSelection(c);
+  const TGridDrawState fixed = TGridDrawState() << gdFixed;
+  const int cellType = dataCol >= 0 ? 0x101 : 0x100;
   if (!ColumnFilterable(dataCol)) {
-    Canvas()->Brush()->SetColor(dataCol >= 0 ? FColumns->Items(dataCol)->Title()->Color() : FixedColor());
+    TColor bg = c ? c->Title()->Color() : FixedColor();
+    const bool highlighted = HighlightFixedCell(Col, row, Canvas()->Font(), bg, selected, fixed, cellType, -1, dataCol);
+    Canvas()->Brush()->SetColor(bg);
     Canvas()->FillRect(Rect);
-    if (FOptionsEh.Contains(dghFixed3D)) PaintCellEdge(Canvas(), Rect, true, true, false, false);
+    if (FOptionsEh.Contains(dghFixed3D)) PaintCellEdge(Canvas(), Rect, true, true, highlighted, false);
     return;
   }
-  TColumnEh* c = FColumns->Items(dataCol);
   TRect r = Rect;
   const bool button = c->STFilter()->HasDropDownButton();
   if (button) r.right = std::max(r.left, r.right - FilterButtonWidth(Flat()));
   Canvas()->SetFont(Font());
   Canvas()->Font()->SetColor(clBlue);
-  Canvas()->Brush()->SetColor(BrightenColor(FixedColor(), 8));
+  TColor bg = BrightenColor(FixedColor(), 8);
+  HighlightFixedCell(Col, row, Canvas()->Font(), bg, selected, fixed, cellType, -1, dataCol);
+  Canvas()->Brush()->SetColor(bg);
   Canvas()->FillRect(r);
   TRect tr = r;
   InflateRect(&tr, 1, 0);
@@ -82,7 +91,6 @@ void TCustomDBGridEh::PaintFilterCell(int Col, const TRect& Rect) {
   if (!button) return;
   TRect b{r.right, Rect.top, Rect.right, Rect.bottom};
   if (Flat()) {
-    Canvas()->Brush()->SetColor(BrightenColor(FixedColor(), 8));
     TRect line{b.left, b.top, b.left + 1, b.bottom};
     Canvas()->FillRect(line);
     ++b.left;

@@ -49,9 +49,9 @@ TDBGridEhColumnDefValuesEh* TColumnDropDownBoxEh::ColumnDefValues() const {
 void TColumnDropDownBoxEh::SetColumnDefValues(TDBGridEhColumnDefValuesEh* Value) {
   TDBGridEhColumnDefValuesEh* own = ColumnDefValues();
   if (!own || !Value || own == Value) return;
-  own->EndEllipsis = Value->EndEllipsis;
+  own->SetEndEllipsis(Value->EndEllipsis());
   own->ToolTips = Value->ToolTips;
-  own->Layout = Value->Layout;
+  own->SetLayout(Value->Layout());
   own->Title()->SetAlignment(Value->Title()->Alignment());
   own->Title()->SetColor(Value->Title()->Color());
   own->Title()->EndEllipsis = Value->Title()->EndEllipsis;

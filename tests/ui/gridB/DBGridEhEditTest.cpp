@@ -12,6 +12,7 @@
 #include "gridB/DBGridEhEdit.h"
 #include "gridB/DBGridEhImpExp.h"
 #include "gridB/DBGridEhService.h"
+#include "gridB/DBGridEhStyle.h"
 #include "gridB/DBGridEhUtils.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Clipbrd.h"
@@ -566,7 +567,9 @@ TEST_F(DBGridEhEditTest, GlyphButtonsShowTheirPicture) {
     const TRect cell = g->CellBounds(g->DataColToGridCol(1), 2);
     const TRect r = table->EditButtonRect(0, cell);
     ASSERT_EQ(r.right - r.left, flat ? 21 : 20);
-    const int x = (r.left + r.right - 8) / 2, y = (r.top + r.bottom - 8) / 2;
+    // A flat button's face starts after the line that parts it from the text.
+    const int faceLeft = r.left + (flat ? 1 : 0);
+    const int x = (faceLeft + r.right - 8) / 2, y = (r.top + r.bottom - 8) / 2;
     EXPECT_EQ(pixel(x + 3, y + 3), rgb(clRed)) << flat;
     EXPECT_EQ(pixel(x + 7, y + 3), rgb(clRed)) << flat;
     // Only the first picture: the face right of it; the see-through pixel
@@ -582,6 +585,176 @@ TEST_F(DBGridEhEditTest, GlyphButtonsShowTheirPicture) {
   copy->Assign(b);
   EXPECT_EQ(copy->Glyph()->Width(), 16);
   EXPECT_EQ(copy->Glyph()->Canvas()->Pixels(3, 3), clRed);
+  // A strip holds one to four pictures: other counts are brought within.
+  const std::pair<int, int> counts[] = {{0, 1}, {-5, 1}, {1, 1}, {4, 4}, {9, 4}};
+  for (const auto& [given, held] : counts) {
+    b->SetNumGlyphs(given);
+    EXPECT_EQ(b->NumGlyphs(), held) << given;
+  }
+}
+
+namespace {
+struct RequiredChecks : TObject {
+  std::vector<String> texts;
+  bool hide = false;
+  void Check(TObject*, const String& Text, bool& DrawState) {
+    texts.push_back(Text);
+    if (hide) DrawState = false;
+  }
+};
+}  // namespace
+
+TEST_F(DBGridEhEditTest, EmptyRequiredCellsOfTheEditedRecordAreMarkedInRed) {
+  auto* g = EditGrid();
+  g->SetName("dbgOrders");
+  TColumnEh* humans = g->Columns()->Items(2);
+  TColumnEh* state = g->Columns()->Items(3);
+  query->FieldByName("CustomHumans")->Required = true;
+  query->FieldByName("OrderState")->Required = true;
+  // Columns follow the grid's default unless they have their own setting,
+  // which is stored only where it differs from the default.
+  state->SetHighlightRequired(false);
+  EXPECT_FALSE(humans->HighlightRequired());
+  EXPECT_EQ(WriteComponentText(g).find("HighlightRequired"), String::npos);
+  g->ColumnDefValues()->SetHighlightRequired(true);
+  EXPECT_TRUE(humans->HighlightRequired());
+  EXPECT_FALSE(state->HighlightRequired());
+  const String written = WriteComponentText(g);
+  EXPECT_NE(written.find("HighlightRequired = True"), String::npos);
+  EXPECT_NE(written.find("HighlightRequired = False"), String::npos);
+  // Copying a column leaves its own setting behind.
+  TColumnEh* copy = g->Columns()->Add();
+  copy->Assign(state);
+  EXPECT_TRUE(copy->HighlightRequired());
+  delete copy;
+  PumpVcl();
+
+  auto redOnBottomLine = [&](int dataCol, int row) {
+    const TRect r = g->CellBounds(g->DataColToGridCol(dataCol), row);
+    int red = 0;
+    for (int x = r.left; x < r.right; ++x)
+      if (Pixel(g, x, r.bottom - 1) == RGB(255, 0, 0)) {
+        ++red;
+        // Two pixels in from the left, three from the right.
+        EXPECT_GE(x, r.left + 2);
+        EXPECT_LT(x, r.right - 3);
+      }
+    return red;
+  };
+  auto repaint = [&] {
+    g->Invalidate();
+    g->Update();
+    PumpVcl();
+  };
+  // Browsing marks nothing.
+  repaint();
+  EXPECT_EQ(redOnBottomLine(2, g->CurrentRow()), 0);
+  // A new record: its empty required cell is marked where the column asks
+  // for it; the record's other cells and the other records are not.
+  query->Insert();
+  repaint();
+  Save(g, "dbgrid_required_marks");
+  const int row = g->CurrentRow();
+  EXPECT_GT(redOnBottomLine(2, row), 5);
+  EXPECT_EQ(redOnBottomLine(1, row), 0);  // not required
+  EXPECT_EQ(redOnBottomLine(3, row), 0);  // required, but not asked for
+  EXPECT_EQ(redOnBottomLine(2, row + 1), 0);
+  // The column's handler has the last word.
+  RequiredChecks checks;
+  humans->OnCheckDrawRequiredState = TOnColumnCheckDrawRequiredStateEventEh(&checks, &RequiredChecks::Check);
+  checks.hide = true;
+  repaint();
+  EXPECT_EQ(redOnBottomLine(2, row), 0);
+  ASSERT_FALSE(checks.texts.empty());
+  EXPECT_EQ(checks.texts.back(), "");
+  checks.hide = false;
+  // The editor over the cell marks its text in the same way.
+  g->SetSelectedIndex(2);
+  Press(VK_F2);
+  ASSERT_TRUE(EditorOpen(g));
+  TDBGridInplaceEdit* ed = Editor(g);
+  int editorRed = 0;
+  for (int x = 0; x < ed->Width(); ++x)
+    if (Pixel(ed, x, ed->ClientHeight() - 1) == RGB(255, 0, 0)) ++editorRed;
+  EXPECT_GT(editorRed, 5);
+  // A value takes the mark away.
+  Type("3");
+  Press(VK_RETURN);
+  ASSERT_EQ(query->State(), dsInsert);
+  EXPECT_EQ(query->FieldByName("CustomHumans")->AsInteger(), 3);
+  repaint();
+  EXPECT_EQ(redOnBottomLine(2, row), 0);
+  query->Cancel();
+}
+
+TEST_F(DBGridEhEditTest, SelectedColumnsShowInTheFilterRowAndTheEmptyRows) {
+  auto* g = EditGrid();
+  g->STFilter()->SetVisible(true);
+  // The last column has no filter: its filter cell is a plain fixed cell.
+  g->Columns()->Items(3)->STFilter()->SetVisible(false);
+  g->Columns()->Items(1)->SetColor(clYellow);
+  PumpVcl();
+  auto pixel = [&](int dataCol, int row) {
+    g->Invalidate();
+    g->Update();
+    PumpVcl();
+    const TRect r = g->CellBounds(g->DataColToGridCol(dataCol), row);
+    return Pixel(g, r.left + 4, r.top + 3);
+  };
+  auto rgb = [](TColor c) { return static_cast<COLORREF>(ColorToRGB(c)); };
+  const int filter = g->TopDataOffset() - 1;
+  const int empty = g->TopDataOffset() + query->RecordCount() + 1;
+  ASSERT_LT(empty, g->RowCount());
+  const COLORREF filterColour = pixel(0, filter);
+  EXPECT_NE(filterColour, RGB(64, 64, 64));
+  EXPECT_EQ(pixel(3, filter), rgb(g->FixedColor()));
+  // Below the data each column keeps its own colour.
+  EXPECT_EQ(pixel(0, empty), rgb(clWindow));
+  EXPECT_EQ(pixel(1, empty), rgb(clYellow));
+  // A selected column: its filter cells dark grey like its title, its empty
+  // rows lightened towards the selection colour; the other columns plain.
+  g->Selection()->Columns()->Select(g->Columns()->Items(1), false);
+  EXPECT_EQ(pixel(1, filter), RGB(64, 64, 64));
+  EXPECT_EQ(pixel(1, empty), rgb(TDBGridEhStyle::BlendLighter(clYellow, clHighlight, true)));
+  EXPECT_EQ(pixel(0, filter), filterColour);
+  EXPECT_EQ(pixel(0, empty), rgb(clWindow));
+  // Everything selected reaches every column, the unfilterable one too.
+  g->Selection()->SelectAll();
+  EXPECT_EQ(pixel(0, filter), RGB(64, 64, 64));
+  Save(g, "dbgrid_selected_filter_and_empty_rows");
+  EXPECT_EQ(pixel(3, filter), RGB(64, 64, 64));
+  EXPECT_EQ(pixel(0, empty), rgb(TDBGridEhStyle::BlendLighter(clWindow, clHighlight, true)));
+  g->Selection()->Clear();
+  EXPECT_EQ(pixel(0, filter), filterColour);
+  EXPECT_EQ(pixel(1, empty), rgb(clYellow));
+}
+
+TEST_F(DBGridEhEditTest, FlatCellButtonsStandAfterALineInTheCellColour) {
+  auto* g = EditGrid();
+  g->SetFlat(true);
+  TColumnEh* table = g->Columns()->Items(1);
+  table->SetColor(clYellow);
+  table->SetButtonStyle(cbsEllipsis);
+  auto* extra = static_cast<TEditButtonEh*>(table->EditButtons()->Add());
+  extra->SetStyle(ebsPlusEh);
+  table->SetAlwaysShowEditButton(true);
+  g->Invalidate();
+  g->Update();
+  PumpVcl();
+  Save(g, "dbgrid_flat_cell_buttons");
+  auto rgb = [](TColor c) { return static_cast<COLORREF>(ColorToRGB(c)); };
+  const TRect cell = g->CellBounds(g->DataColToGridCol(1), g->TopDataOffset() + 2);
+  const int mid = (cell.top + cell.bottom) / 2;
+  for (int i : {-1, 0}) {
+    SCOPED_TRACE(i);
+    const TRect r = table->EditButtonRect(i, cell);
+    ASSERT_GT(r.right - r.left, 2);
+    // Each button's first pixel column is a line in the cell's colour; the
+    // button's face starts after it.
+    EXPECT_EQ(Pixel(g, r.left, mid), rgb(clYellow));
+    EXPECT_EQ(Pixel(g, r.left, cell.top + 2), rgb(clYellow));
+    EXPECT_NE(Pixel(g, r.left + 1, cell.top + 2), rgb(clYellow));
+  }
 }
 
 TEST_F(DBGridEhEditTest, AssigningColumnDefaultsCopiesAllButLayoutAndFooter) {
@@ -589,9 +762,11 @@ TEST_F(DBGridEhEditTest, AssigningColumnDefaultsCopiesAllButLayoutAndFooter) {
   auto* to = new TDBGridEh(form);
   TDBGridEhColumnDefValuesEh* s = from->ColumnDefValues();
   s->SetAlwaysShowEditButton(true);
-  s->EndEllipsis = s->AutoDropDown = s->DblClickNextVal = s->ToolTips = true;
+  s->SetEndEllipsis(true);
+  s->AutoDropDown = s->DblClickNextVal = s->ToolTips = true;
   s->DropDownSizing = s->DropDownShowTitles = true;
-  s->Layout = tlCenterEh;
+  s->SetLayout(tlCenterEh);
+  s->SetHighlightRequired(true);
   s->Footer()->ToolTips = true;
   s->Title()->SetAlignment(taRightJustify);
   s->Title()->SetColor(clYellow);
@@ -602,9 +777,10 @@ TEST_F(DBGridEhEditTest, AssigningColumnDefaultsCopiesAllButLayoutAndFooter) {
   d->Title()->SetColor(clAqua);
   to->SetColumnDefValues(s);
   EXPECT_TRUE(d->AlwaysShowEditButton());
-  EXPECT_TRUE(d->EndEllipsis && d->AutoDropDown && d->DblClickNextVal && d->ToolTips);
+  EXPECT_TRUE(d->EndEllipsis() && d->AutoDropDown && d->DblClickNextVal && d->ToolTips);
   EXPECT_TRUE(d->DropDownSizing && d->DropDownShowTitles);
-  EXPECT_EQ(d->Layout, tlTopEh);
+  EXPECT_EQ(d->Layout(), tlTopEh);
+  EXPECT_FALSE(d->HighlightRequired());
   EXPECT_FALSE(d->Footer()->ToolTips);
   EXPECT_EQ(d->Title()->Color(), clYellow);
   EXPECT_EQ(d->Title()->Alignment(), taLeftJustify);
