@@ -1092,26 +1092,29 @@ void TCustomDBGridEh::WriteCellText(const TRect& Rect, const String& Text, TAlig
   Canvas()->Brush()->SetStyle(bsSolid);
 }
 
-void TCustomDBGridEh::DrawIndicatorCell(int Row, const TRect& Rect) {
+bool TCustomDBGridEh::DrawIndicatorCell(int Row, const TRect& Rect) {
   Canvas()->Brush()->SetColor(FixedColor());
   Canvas()->FillRect(Rect);
-  if (!FDataLink->Active()) return;
+  if (!FDataLink->Active()) return false;
   const int dataRow = Row - TopDataOffset();
-  if (dataRow < 0 || dataRow >= DataRowsShown()) return;
+  const bool record = dataRow >= 0 && dataRow < DataRowsShown();
+  // Everything selected reaches the whole column, titles and empty rows too.
   bool multi = FSelection.SelectionType() == gstAll;
-  if (!multi && FSelection.SelectionType() == gstRecordBookmarks) {
+  if (!multi && record && FSelection.SelectionType() == gstRecordBookmarks) {
     PeekRowBegin(dataRow);
     multi = FBookmarks.CurrentRowSelected();
     PeekRowEnd();
   }
+  bool highlighted = false;
+  TColor bg = FixedColor();
   if (multi) {
-    TColor bg = FixedColor();
     Canvas()->Font()->SetColor(clBlack);
-    HighlightFixedCell(0, Row, Canvas()->Font(), bg, true, TGridDrawState() << gdFixed, 0x200, dataRow, -1);
+    highlighted = HighlightFixedCell(0, Row, Canvas()->Font(), bg, true, TGridDrawState() << gdFixed,
+                                     dataRow < 0 ? 0x000 : 0x200, dataRow, -1);
     Canvas()->Brush()->SetColor(bg);
     Canvas()->FillRect(Rect);
   }
-  if (!IsCurrentDataRow(dataRow)) return;
+  if (!record || !IsCurrentDataRow(dataRow)) return highlighted;
   // The current record: a small triangle pointing at the row (a bar while
   // the record is edited or inserted).
   const int cx = (Rect.left + Rect.right) / 2, cy = (Rect.top + Rect.bottom) / 2;
@@ -1124,6 +1127,9 @@ void TCustomDBGridEh::DrawIndicatorCell(int Row, const TRect& Rect) {
     TPoint pts[3] = {TPoint{cx - 3, cy - 5}, TPoint{cx + 2, cy}, TPoint{cx - 3, cy + 5}};
     Canvas()->Polygon(pts, 3);
   }
+  // The frame drawn next takes the cell's background.
+  Canvas()->Brush()->SetColor(bg);
+  return highlighted;
 }
 
 void TCustomDBGridEh::FitColumnWidths(const std::vector<TColumnEh*>& List) {
@@ -1416,15 +1422,15 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
   const int footerRow = Row - RowCount();
   // The indicator column.
   if (dataCol < 0) {
-    if (Row < top || footerRow >= 0) {
-      Canvas()->Brush()->SetColor(footerRow >= 0 ? FFooterColor : FixedColor());
+    bool highlighted = false;
+    if (footerRow >= 0) {
+      Canvas()->Brush()->SetColor(FFooterColor);
       Canvas()->FillRect(Rect);
     } else {
-      DrawIndicatorCell(Row, Rect);
+      highlighted = DrawIndicatorCell(Row, Rect);
     }
     if (CellHas3DFrame(Col, Row, State, Rect)) {
-      Canvas()->Brush()->SetColor(footerRow >= 0 ? FFooterColor : FixedColor());
-      PaintCellEdge(Canvas(), Rect, true, true, false, false);
+      PaintCellEdge(Canvas(), Rect, true, true, highlighted, false);
     }
     return;
   }

@@ -1284,7 +1284,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   virtual void DoTitleClick(TColumnEh* Column);
   virtual void DoCellClick(TColumnEh* Column);
 
-  void DrawIndicatorCell(int Row, const TRect& Rect);
+  // Answers whether the cell is highlighted (its record, or everything, is
+  // selected).
+  bool DrawIndicatorCell(int Row, const TRect& Rect);
   void DrawTitleCell(int DataCol, const TRect& Rect);
   void DrawFooterCell(int DataCol, int FooterRow, const TRect& Rect, TGridDrawState State);
   void WriteCellText(const TRect& Rect, const String& Text, TAlignment Alignment, TTextLayoutEh Layout,

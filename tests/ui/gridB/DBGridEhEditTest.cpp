@@ -718,8 +718,11 @@ TEST_F(DBGridEhEditTest, SelectedColumnsShowInTheFilterRowAndTheEmptyRows) {
   EXPECT_EQ(pixel(1, empty), rgb(TDBGridEhStyle::BlendLighter(clYellow, clHighlight, true)));
   EXPECT_EQ(pixel(0, filter), filterColour);
   EXPECT_EQ(pixel(0, empty), rgb(clWindow));
-  // Everything selected reaches every column, the unfilterable one too.
+  EXPECT_EQ(pixel(-1, empty), rgb(g->FixedColor()));
+  // Everything selected reaches every column, the unfilterable one and the
+  // indicator's title, filter and empty cells too.
   g->Selection()->SelectAll();
+  for (int row : {0, filter, empty}) EXPECT_EQ(pixel(-1, row), RGB(64, 64, 64)) << row;
   EXPECT_EQ(pixel(0, filter), RGB(64, 64, 64));
   Save(g, "dbgrid_selected_filter_and_empty_rows");
   EXPECT_EQ(pixel(3, filter), RGB(64, 64, 64));
