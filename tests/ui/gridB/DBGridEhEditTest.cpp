@@ -659,6 +659,13 @@ TEST_F(DBGridEhEditTest, EmptyRequiredCellsOfTheEditedRecordAreMarkedInRed) {
   EXPECT_EQ(redOnBottomLine(1, row), 0);  // not required
   EXPECT_EQ(redOnBottomLine(3, row), 0);  // required, but not asked for
   EXPECT_EQ(redOnBottomLine(2, row + 1), 0);
+  // A change of the default repaints the grid by itself.
+  for (bool on : {false, true}) {
+    g->ColumnDefValues()->SetHighlightRequired(on);
+    g->Update();
+    PumpVcl();
+    EXPECT_EQ(redOnBottomLine(2, row) > 0, on);
+  }
   // The column's handler has the last word.
   RequiredChecks checks;
   humans->OnCheckDrawRequiredState = TOnColumnCheckDrawRequiredStateEventEh(&checks, &RequiredChecks::Check);
