@@ -223,16 +223,24 @@ void TKCGLMDMainForm::BlockShortCuts() {
 // ---------------------------------------------------------------------------
 // The window's datasets and writers.
 
+String TKCGLMDMainForm::OrderLinesSql(const String& TableName, const String& OrderID) const {
+  return FOrderListSQL + " where TableName6 = " + SqlQuoted(TableName) + " and OrderID =" + SqlQuoted(OrderID) +
+         " Order by SortID ";
+}
+
+bool TKCGLMDMainForm::LinesReadInPlace(const String& Sql) const {
+  return asOLFKC->Active() && Sql == FLinesSql && asOLFKC->SQL()->Text() == FLinesText &&
+         dynamic_cast<TFloatField*>(asOLFKC->FindField("ARTotal"));
+}
+
 void TKCGLMDMainForm::OpenOrderLines(const String& TableName, const String& OrderID) {
-  const String sql = FOrderListSQL + " where TableName6 = " + SqlQuoted(TableName) + " and OrderID =" +
-                     SqlQuoted(OrderID) + " Order by SortID ";
+  const String sql = OrderLinesSql(TableName, OrderID);
   // The same order's lines are read again in place, the fields and the
   // grid's columns kept, the first line current as after an opening. The
   // amount is computed by the statement and its field takes the kind of the
   // values read at the opening: it must already be a decimal one (an order
   // opened without lines, or with whole amounts only, is opened again).
-  if (asOLFKC->Active() && sql == FLinesSql && asOLFKC->SQL()->Text() == FLinesText &&
-      dynamic_cast<TFloatField*>(asOLFKC->FindField("ARTotal"))) {
+  if (LinesReadInPlace(sql)) {
     asOLFKC->DisableControls();
     asOLFKC->Refresh();
     asOLFKC->First();
@@ -326,6 +334,20 @@ bool TKCGLMDMainForm::AppendOrderLine(const String& TableName, const String& Ord
     lines->SQL()->SetText(FOrderListSQL + " where OrderID = " + SqlQuoted(OrderID));
     lines->Open();
   }
+  // The lines grid hears of the new line once, when it is stored and read
+  // back, not of every value set on the way; only a reopening of the lines
+  // (new fields) is shown to it as it happens.
+  const bool inPlace = LinesReadInPlace(OrderLinesSql(TableName, OrderID));
+  lines->DisableControls();
+  struct TEnableAfter {
+    TDataSet* DataSet;
+    bool Enabled = false;
+    void Enable() {
+      if (!Enabled) DataSet->EnableControls();
+      Enabled = true;
+    }
+    ~TEnableAfter() { Enable(); }
+  } enable{lines};
   auto f = [lines](const char* name) { return lines->FieldByName(name); };
   lines->Insert();
   f("AreaID")->SetAsInteger(0);
@@ -360,6 +382,7 @@ bool TKCGLMDMainForm::AppendOrderLine(const String& TableName, const String& Ord
   lines->Post();
   if (Menu.TypeID == 0 && !Ordered)
     ExpandSetMenu(TableName, OrderID, Menu.MenuName, Menu.MenuID, sortId, SubTableName, SequenceID);
+  if (!inPlace) enable.Enable();
   OpenOrderLines(TableName, OrderID);
   lines->Last();
   return true;
@@ -908,9 +931,10 @@ void TKCGLMDMainForm::AddDish() {
         FocusAndSelect(etOrderMeno);
         return;
       }
-      CreateOrderHead();
+      StoreDish(true);
+    } else {
+      StoreDish(false);
     }
-    AppendOrderLine(FTableName, FOrderID, false, FMenu, FSubTableName, 0);
     RefreshTotals();
     etMenuID->SetText("");
     FocusAndSelect(etMenuID);
@@ -918,6 +942,25 @@ void TKCGLMDMainForm::AddDish() {
   }
   Application->MessageBox("没有项目信息，请输入！", "提示", MB_OK | MB_ICONWARNING);
   FocusAndSelect(etMenuID);
+}
+
+void TKCGLMDMainForm::StoreDish(bool WithHead) {
+  // The head, its table link and the line are committed together: one
+  // write to the disk for the add. A failure on the way keeps what was
+  // written before it, as separate writes would.
+  TADOConnection* connection = asOLFKC->Connection();
+  connection->BeginTrans();
+  try {
+    if (WithHead) CreateOrderHead();
+    AppendOrderLine(FTableName, FOrderID, false, FMenu, FSubTableName, 0);
+  } catch (...) {
+    try {
+      connection->CommitTrans();
+    } catch (...) {
+    }
+    throw;
+  }
+  connection->CommitTrans();
 }
 
 void TKCGLMDMainForm::RefreshTotals() {

@@ -158,6 +158,13 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
                      const String& SetMenuID, int SortID, const String& SubTableName, int SequenceID);
   bool WriteOrderState(const TOrderCheckOutXHV& Checkout);
   void OpenOrderLines(const String& TableName, const String& OrderID);
+  // Writes the pending dish as a new line, and first the order's head when
+  // WithHead, in one transaction.
+  void StoreDish(bool WithHead);
+  // The statement of an order's lines, and whether the lines open now can be
+  // read again with it in place (same statement, same fields).
+  String OrderLinesSql(const String& TableName, const String& OrderID) const;
+  bool LinesReadInPlace(const String& Sql) const;
   bool OpenOrderHead(const String& TableName, const String& OrderID);
   void ReopenDishSearch();
   void OpenHeldList(const String& Filter);
