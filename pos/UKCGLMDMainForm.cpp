@@ -103,6 +103,9 @@ void Warn(const String& Text) { Application->MessageBox(Text, "警告", MB_OK | 
 
 void FocusAndSelect(TCustomEdit* Edit) {
   if (Edit->CanFocus()) Edit->SetFocus();
+  // An empty field with the caret at its start has all of its text selected
+  // already: the edit is not asked to place its caret again.
+  if (Edit->Text().empty() && Edit->SelStart() == 0 && Edit->SelLength() == 0) return;
   Edit->SelectAll();
 }
 
