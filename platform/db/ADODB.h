@@ -211,7 +211,6 @@ class TCustomADODataSet : public TDataSet {
   TRecordArena FInfoArena;  // rows read for the definitions alone
   bool FHaveFetched = false;
   std::vector<int> FReadKinds;
-  std::map<String, std::unique_ptr<TSqliteStatement>> FStatements;
   // The last select text and its translation for the engine.
   String FSelectText;
   String FSelectSql;
