@@ -246,13 +246,16 @@ void TKCGLMDMainForm::OpenOrderLines(const String& TableName, const String& Orde
   if (LinesReadInPlace(sql)) {
     asOLFKC->DisableControls();
     asOLFKC->Refresh();
+    FLinesStamp = asOLFKC->ReadingStamp();
     asOLFKC->First();
     asOLFKC->EnableControls();
     return;
   }
+  FLinesStamp = -1;
   asOLFKC->Close();
   asOLFKC->SQL()->SetText(sql);
   asOLFKC->Open();
+  FLinesStamp = asOLFKC->ReadingStamp();
   ShowFields(asOLFKC);
   FLinesSql = sql;
   FLinesText = asOLFKC->SQL()->Text();
@@ -321,10 +324,25 @@ bool TKCGLMDMainForm::InsertOrderTable(const String& TableName, int SequenceID, 
   return true;
 }
 
+bool TKCGLMDMainForm::LinesCurrent(const String& TableName, const String& OrderID) {
+  // The lines held are all of this order's lines as a reading now would give
+  // them: read with this order's statement, shown whole and in their order,
+  // and nothing the statement reads written since.
+  return FLinesStamp >= 0 && LinesReadInPlace(OrderLinesSql(TableName, OrderID)) && asOLFKC->State() == dsBrowse &&
+         !asOLFKC->Filtered() && asOLFKC->Sort().empty() && asOLFKC->MaxRecords == 0 && !asOLFKC->IsEmpty() &&
+         asOLFKC->ReadingStamp() == FLinesStamp;
+}
+
 bool TKCGLMDMainForm::AppendOrderLine(const String& TableName, const String& OrderID, bool Ordered,
                                       const TOrderMenuXHV& Menu, const String& SubTableName, int SequenceID) {
+  TADOQuery* lines = asOLFKC;
+  // When the lines held are current, the next sort number is the last
+  // line's plus one (they are in sort order: the greatest is last), and the
+  // stored line joins them as a reading would bring it, its amount computed
+  // as the statement computes it; they are not read again.
+  const bool current = LinesCurrent(TableName, OrderID);
   int sortId = 1;
-  {
+  if (!current) {
     auto q = std::make_unique<TADOQuery>(nullptr);
     q->SetConnection(asOLFKC->Connection());
     q->SQL()->SetText("select Max(SortID) as IDcount from OrderList  where OrderID = " + SqlQuoted(OrderID) +
@@ -332,7 +350,6 @@ bool TKCGLMDMainForm::AppendOrderLine(const String& TableName, const String& Ord
     q->Open();
     sortId = q->FieldByName("IDcount")->AsInteger() + 1;
   }
-  TADOQuery* lines = asOLFKC;
   if (!lines->Active()) {
     lines->SQL()->SetText(FOrderListSQL + " where OrderID = " + SqlQuoted(OrderID));
     lines->Open();
@@ -340,7 +357,7 @@ bool TKCGLMDMainForm::AppendOrderLine(const String& TableName, const String& Ord
   // The lines grid hears of the new line once, when it is stored and read
   // back, not of every value set on the way; only a reopening of the lines
   // (new fields) is shown to it as it happens.
-  const bool inPlace = LinesReadInPlace(OrderLinesSql(TableName, OrderID));
+  const bool inPlace = current || LinesReadInPlace(OrderLinesSql(TableName, OrderID));
   lines->DisableControls();
   struct TEnableAfter {
     TDataSet* DataSet;
@@ -352,7 +369,13 @@ bool TKCGLMDMainForm::AppendOrderLine(const String& TableName, const String& Ord
     ~TEnableAfter() { Enable(); }
   } enable{lines};
   auto f = [lines](const char* name) { return lines->FieldByName(name); };
-  lines->Insert();
+  if (current) {
+    lines->Last();
+    sortId = f("SortID")->AsInteger() + 1;
+    lines->Append();
+  } else {
+    lines->Insert();
+  }
   f("AreaID")->SetAsInteger(0);
   f("OrderID")->SetAsString(OrderID);
   f("TableName6")->SetAsString(TableName);
@@ -382,9 +405,23 @@ bool TKCGLMDMainForm::AppendOrderLine(const String& TableName, const String& Ord
   f("EMPID")->SetAsString(Menu.EMPID);
   f("EMPName")->SetAsString(Menu.EMPName);
   f("SysID")->SetAsInteger(7);
+  if (current) {
+    // ((MenuNum+ExitNum)*Price)*Discount on the values stored: the engine
+    // works in doubles (and in whole numbers only where the values are whole,
+    // with the same results), a currency going in as its ten-thousandths
+    // divided out.
+    f("ARTotal")->SetAsFloat(((f("MenuNum")->AsFloat() + f("ExitNum")->AsFloat()) *
+                              f("Price")->AsCurrency().ToDouble()) *
+                             f("Discount")->AsFloat());
+  }
   lines->Post();
   if (Menu.TypeID == 0 && !Ordered)
     ExpandSetMenu(TableName, OrderID, Menu.MenuName, Menu.MenuID, sortId, SubTableName, SequenceID);
+  if (current) {
+    // The line just stored is the only change to what the lines read.
+    FLinesStamp = lines->ReadingStamp();
+    return true;
+  }
   if (!inPlace) enable.Enable();
   OpenOrderLines(TableName, OrderID);
   lines->Last();

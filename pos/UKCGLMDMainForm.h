@@ -165,6 +165,7 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   // read again with it in place (same statement, same fields).
   String OrderLinesSql(const String& TableName, const String& OrderID) const;
   bool LinesReadInPlace(const String& Sql) const;
+  bool LinesCurrent(const String& TableName, const String& OrderID);
   bool OpenOrderHead(const String& TableName, const String& OrderID);
   void ReopenDishSearch();
   void OpenHeldList(const String& Filter);
@@ -177,6 +178,9 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   // The statement the lines were last opened with, and the query's text then.
   String FLinesSql;
   String FLinesText;
+  // The reading stamp of the lines when they were last read (or a line was
+  // added to them as stored); -1 when unknown.
+  std::int64_t FLinesStamp = -1;
   String FOrderID;
   TDateTime FOrderMoment = 0;
   String FTableName = "快餐收银";

@@ -616,11 +616,8 @@ void TCustomADODataSet::InternalRefresh() { ReloadRecords(); }
 
 String TCustomADODataSet::ReadingKey() {
   if (!KeepReadings || MaxRecords > 0) return String();
-  TADOConnection* conn = ActiveConnection();
-  conn->CheckConnected();
-  TSqliteDatabase* db = conn->Engine();
-  TSqliteStatement* stmt = SelectStatement(db);
-  const std::int64_t stamp = db->ReadingStamp(*stmt);
+  ActiveConnection()->CheckConnected();
+  const std::int64_t stamp = ReadingStamp();
   if (stamp < 0) return String();
   String key = FSelectSql + '\x1f' + std::to_string(stamp);
   for (int i = 0; i < FParameters->Count(); ++i) {
@@ -638,6 +635,13 @@ String TCustomADODataSet::ReadingKey() {
     }
   }
   return key;
+}
+
+std::int64_t TCustomADODataSet::ReadingStamp() {
+  TADOConnection* conn = ActiveConnection();
+  if (!conn->Connected()) return -1;
+  TSqliteDatabase* db = conn->Engine();
+  return db->ReadingStamp(*SelectStatement(db));
 }
 
 void TCustomADODataSet::UpdateIndexDefs() {
