@@ -328,9 +328,11 @@ bool TKCGLMDMainForm::LinesCurrent(const String& TableName, const String& OrderI
   // The lines held are all of this order's lines as a reading now would give
   // them: read with this order's statement, shown whole and in their order,
   // and nothing the statement reads written since.
-  return FLinesStamp >= 0 && LinesReadInPlace(OrderLinesSql(TableName, OrderID)) && asOLFKC->State() == dsBrowse &&
-         !asOLFKC->Filtered() && asOLFKC->Sort().empty() && asOLFKC->MaxRecords == 0 && !asOLFKC->IsEmpty() &&
-         asOLFKC->ReadingStamp() == FLinesStamp;
+  TADOQuery* lines = asOLFKC;
+  return FLinesStamp >= 0 && LinesReadInPlace(OrderLinesSql(TableName, OrderID)) && lines->State() == dsBrowse &&
+         !lines->Filtered() && lines->Sort().empty() && lines->IndexFieldNames().empty() &&
+         lines->IndexName().empty() && !lines->MasterSource() && lines->MaxRecords == 0 && !lines->IsEmpty() &&
+         lines->ReadingStamp() == FLinesStamp;
 }
 
 bool TKCGLMDMainForm::AppendOrderLine(const String& TableName, const String& OrderID, bool Ordered,
