@@ -365,10 +365,19 @@ bool TKCGLMDMainForm::AppendOrderLine(const String& TableName, const String& Ord
     TDataSet* DataSet;
     bool Enabled = false;
     void Enable() {
-      if (!Enabled) DataSet->EnableControls();
-      Enabled = true;
+      if (!Enabled) {
+        Enabled = true;
+        DataSet->EnableControls();
+      }
     }
-    ~TEnableAfter() { Enable(); }
+    // Reached with controls still off only when a write failed: they come
+    // back on, and the failure is the one reported.
+    ~TEnableAfter() {
+      try {
+        Enable();
+      } catch (...) {
+      }
+    }
   } enable{lines};
   auto f = [lines](const char* name) { return lines->FieldByName(name); };
   if (current) {
@@ -422,11 +431,13 @@ bool TKCGLMDMainForm::AppendOrderLine(const String& TableName, const String& Ord
   if (current) {
     // The line just stored is the only change to what the lines read.
     FLinesStamp = lines->ReadingStamp();
+    enable.Enable();
     return true;
   }
   if (!inPlace) enable.Enable();
   OpenOrderLines(TableName, OrderID);
   lines->Last();
+  enable.Enable();
   return true;
 }
 
