@@ -127,10 +127,13 @@ int ColumnWidth(TDataSet* DataSet, const char* FieldName) {
 
 // Money with two decimals, quantities as typed, yes/no flags in words.
 void ShowFields(TDataSet* DataSet) {
+  // The grid lays its columns out once for all the formats set.
+  DataSet->DisableControls();
   for (const char* name : {"Price", "ARTotal", "Price1"})
     if (auto* f = dynamic_cast<TNumericField*>(DataSet->FindField(name))) f->SetDisplayFormat("0.00");
   for (const char* name : {"AllowPriceChangeFlag", "InputModel"})
     if (auto* f = dynamic_cast<TBooleanField*>(DataSet->FindField(name))) f->SetDisplayValues("是;否");
+  DataSet->EnableControls();
 }
 
 }  // namespace
