@@ -103,6 +103,9 @@ void Warn(const String& Text) { Application->MessageBox(Text, "警告", MB_OK | 
 
 void FocusAndSelect(TCustomEdit* Edit) {
   if (Edit->CanFocus()) Edit->SetFocus();
+  // An empty field with the caret at its start has all of its text selected
+  // already: the edit is not asked to place its caret again.
+  if (Edit->Text().empty() && Edit->SelStart() == 0 && Edit->SelLength() == 0) return;
   Edit->SelectAll();
 }
 
@@ -124,10 +127,13 @@ int ColumnWidth(TDataSet* DataSet, const char* FieldName) {
 
 // Money with two decimals, quantities as typed, yes/no flags in words.
 void ShowFields(TDataSet* DataSet) {
+  // The grid lays its columns out once for all the formats set.
+  DataSet->DisableControls();
   for (const char* name : {"Price", "ARTotal", "Price1"})
     if (auto* f = dynamic_cast<TNumericField*>(DataSet->FindField(name))) f->SetDisplayFormat("0.00");
   for (const char* name : {"AllowPriceChangeFlag", "InputModel"})
     if (auto* f = dynamic_cast<TBooleanField*>(DataSet->FindField(name))) f->SetDisplayValues("是;否");
+  DataSet->EnableControls();
 }
 
 }  // namespace
@@ -223,25 +229,36 @@ void TKCGLMDMainForm::BlockShortCuts() {
 // ---------------------------------------------------------------------------
 // The window's datasets and writers.
 
+String TKCGLMDMainForm::OrderLinesSql(const String& TableName, const String& OrderID) const {
+  return FOrderListSQL + " where TableName6 = " + SqlQuoted(TableName) + " and OrderID =" + SqlQuoted(OrderID) +
+         " Order by SortID ";
+}
+
+bool TKCGLMDMainForm::LinesReadInPlace(const String& Sql) const {
+  return asOLFKC->Active() && Sql == FLinesSql && asOLFKC->SQL()->Text() == FLinesText &&
+         dynamic_cast<TFloatField*>(asOLFKC->FindField("ARTotal"));
+}
+
 void TKCGLMDMainForm::OpenOrderLines(const String& TableName, const String& OrderID) {
-  const String sql = FOrderListSQL + " where TableName6 = " + SqlQuoted(TableName) + " and OrderID =" +
-                     SqlQuoted(OrderID) + " Order by SortID ";
+  const String sql = OrderLinesSql(TableName, OrderID);
   // The same order's lines are read again in place, the fields and the
   // grid's columns kept, the first line current as after an opening. The
   // amount is computed by the statement and its field takes the kind of the
   // values read at the opening: it must already be a decimal one (an order
   // opened without lines, or with whole amounts only, is opened again).
-  if (asOLFKC->Active() && sql == FLinesSql && asOLFKC->SQL()->Text() == FLinesText &&
-      dynamic_cast<TFloatField*>(asOLFKC->FindField("ARTotal"))) {
+  if (LinesReadInPlace(sql)) {
     asOLFKC->DisableControls();
     asOLFKC->Refresh();
+    FLinesStamp = asOLFKC->ReadingStamp();
     asOLFKC->First();
     asOLFKC->EnableControls();
     return;
   }
+  FLinesStamp = -1;
   asOLFKC->Close();
   asOLFKC->SQL()->SetText(sql);
   asOLFKC->Open();
+  FLinesStamp = asOLFKC->ReadingStamp();
   ShowFields(asOLFKC);
   FLinesSql = sql;
   FLinesText = asOLFKC->SQL()->Text();
@@ -310,10 +327,27 @@ bool TKCGLMDMainForm::InsertOrderTable(const String& TableName, int SequenceID, 
   return true;
 }
 
+bool TKCGLMDMainForm::LinesCurrent(const String& TableName, const String& OrderID) {
+  // The lines held are all of this order's lines as a reading now would give
+  // them: read with this order's statement, shown whole and in their order,
+  // and nothing the statement reads written since.
+  TADOQuery* lines = asOLFKC;
+  return FLinesStamp >= 0 && LinesReadInPlace(OrderLinesSql(TableName, OrderID)) && lines->State() == dsBrowse &&
+         !lines->Filtered() && lines->Sort().empty() && lines->IndexFieldNames().empty() &&
+         lines->IndexName().empty() && !lines->MasterSource() && lines->MaxRecords == 0 && !lines->IsEmpty() &&
+         lines->ReadingStamp() == FLinesStamp;
+}
+
 bool TKCGLMDMainForm::AppendOrderLine(const String& TableName, const String& OrderID, bool Ordered,
                                       const TOrderMenuXHV& Menu, const String& SubTableName, int SequenceID) {
+  TADOQuery* lines = asOLFKC;
+  // When the lines held are current, the next sort number is the last
+  // line's plus one (they are in sort order: the greatest is last), and the
+  // stored line joins them as a reading would bring it, its amount computed
+  // as the statement computes it; they are not read again.
+  const bool current = LinesCurrent(TableName, OrderID);
   int sortId = 1;
-  {
+  if (!current) {
     auto q = std::make_unique<TADOQuery>(nullptr);
     q->SetConnection(asOLFKC->Connection());
     q->SQL()->SetText("select Max(SortID) as IDcount from OrderList  where OrderID = " + SqlQuoted(OrderID) +
@@ -321,13 +355,41 @@ bool TKCGLMDMainForm::AppendOrderLine(const String& TableName, const String& Ord
     q->Open();
     sortId = q->FieldByName("IDcount")->AsInteger() + 1;
   }
-  TADOQuery* lines = asOLFKC;
   if (!lines->Active()) {
     lines->SQL()->SetText(FOrderListSQL + " where OrderID = " + SqlQuoted(OrderID));
     lines->Open();
   }
+  // The lines grid hears of the new line once, when it is stored and read
+  // back, not of every value set on the way; only a reopening of the lines
+  // (new fields) is shown to it as it happens.
+  const bool inPlace = current || LinesReadInPlace(OrderLinesSql(TableName, OrderID));
+  lines->DisableControls();
+  struct TEnableAfter {
+    TDataSet* DataSet;
+    bool Enabled = false;
+    void Enable() {
+      if (!Enabled) {
+        Enabled = true;
+        DataSet->EnableControls();
+      }
+    }
+    // Reached with controls still off only when a write failed: they come
+    // back on, and the failure is the one reported.
+    ~TEnableAfter() {
+      try {
+        Enable();
+      } catch (...) {
+      }
+    }
+  } enable{lines};
   auto f = [lines](const char* name) { return lines->FieldByName(name); };
-  lines->Insert();
+  if (current) {
+    lines->Last();
+    sortId = f("SortID")->AsInteger() + 1;
+    lines->Append();
+  } else {
+    lines->Insert();
+  }
   f("AreaID")->SetAsInteger(0);
   f("OrderID")->SetAsString(OrderID);
   f("TableName6")->SetAsString(TableName);
@@ -357,11 +419,28 @@ bool TKCGLMDMainForm::AppendOrderLine(const String& TableName, const String& Ord
   f("EMPID")->SetAsString(Menu.EMPID);
   f("EMPName")->SetAsString(Menu.EMPName);
   f("SysID")->SetAsInteger(7);
+  if (current) {
+    // ((MenuNum+ExitNum)*Price)*Discount on the values stored: the engine
+    // works in doubles (and in whole numbers only where the values are whole,
+    // with the same results), a currency going in as its ten-thousandths
+    // divided out.
+    f("ARTotal")->SetAsFloat(((f("MenuNum")->AsFloat() + f("ExitNum")->AsFloat()) *
+                              f("Price")->AsCurrency().ToDouble()) *
+                             f("Discount")->AsFloat());
+  }
   lines->Post();
   if (Menu.TypeID == 0 && !Ordered)
     ExpandSetMenu(TableName, OrderID, Menu.MenuName, Menu.MenuID, sortId, SubTableName, SequenceID);
+  if (current) {
+    // The line just stored is the only change to what the lines read.
+    FLinesStamp = lines->ReadingStamp();
+    enable.Enable();
+    return true;
+  }
+  if (!inPlace) enable.Enable();
   OpenOrderLines(TableName, OrderID);
   lines->Last();
+  enable.Enable();
   return true;
 }
 
@@ -908,9 +987,10 @@ void TKCGLMDMainForm::AddDish() {
         FocusAndSelect(etOrderMeno);
         return;
       }
-      CreateOrderHead();
+      StoreDish(true);
+    } else {
+      StoreDish(false);
     }
-    AppendOrderLine(FTableName, FOrderID, false, FMenu, FSubTableName, 0);
     RefreshTotals();
     etMenuID->SetText("");
     FocusAndSelect(etMenuID);
@@ -918,6 +998,25 @@ void TKCGLMDMainForm::AddDish() {
   }
   Application->MessageBox("没有项目信息，请输入！", "提示", MB_OK | MB_ICONWARNING);
   FocusAndSelect(etMenuID);
+}
+
+void TKCGLMDMainForm::StoreDish(bool WithHead) {
+  // The head, its table link and the line are committed together: one
+  // write to the disk for the add. A failure on the way keeps what was
+  // written before it, as separate writes would.
+  TADOConnection* connection = asOLFKC->Connection();
+  connection->BeginTrans();
+  try {
+    if (WithHead) CreateOrderHead();
+    AppendOrderLine(FTableName, FOrderID, false, FMenu, FSubTableName, 0);
+  } catch (...) {
+    try {
+      connection->CommitTrans();
+    } catch (...) {
+    }
+    throw;
+  }
+  connection->CommitTrans();
 }
 
 void TKCGLMDMainForm::RefreshTotals() {

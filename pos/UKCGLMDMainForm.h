@@ -158,6 +158,14 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
                      const String& SetMenuID, int SortID, const String& SubTableName, int SequenceID);
   bool WriteOrderState(const TOrderCheckOutXHV& Checkout);
   void OpenOrderLines(const String& TableName, const String& OrderID);
+  // Writes the pending dish as a new line, and first the order's head when
+  // WithHead, in one transaction.
+  void StoreDish(bool WithHead);
+  // The statement of an order's lines, and whether the lines open now can be
+  // read again with it in place (same statement, same fields).
+  String OrderLinesSql(const String& TableName, const String& OrderID) const;
+  bool LinesReadInPlace(const String& Sql) const;
+  bool LinesCurrent(const String& TableName, const String& OrderID);
   bool OpenOrderHead(const String& TableName, const String& OrderID);
   void ReopenDishSearch();
   void OpenHeldList(const String& Filter);
@@ -170,6 +178,9 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   // The statement the lines were last opened with, and the query's text then.
   String FLinesSql;
   String FLinesText;
+  // The reading stamp of the lines when they were last read (or a line was
+  // added to them as stored); -1 when unknown.
+  std::int64_t FLinesStamp = -1;
   String FOrderID;
   TDateTime FOrderMoment = 0;
   String FTableName = "快餐收银";

@@ -4,12 +4,26 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 
 #include "DbText.h"
 #include "JetSql.h"
 #include "SqliteEngine.h"
 
 namespace {
+
+// A select text in the engine's dialect. Queries made for one reading (a
+// sum, a next number) bring the same few texts again and again: their
+// translations are kept, and forgotten all at once when there are many
+// (texts holding values come and go).
+const String& TranslatedSelect(const String& text) {
+  constexpr std::size_t Limit = 128;
+  thread_local std::unordered_map<String, String> translated;
+  auto it = translated.find(text);
+  if (it != translated.end()) return it->second;
+  if (translated.size() >= Limit) translated.clear();
+  return translated.emplace(text, JetToSqlite(text)).first->second;
+}
 
 String QuoteIdent(const String& name) {
   String r = "\"";
@@ -327,22 +341,17 @@ TCustomADODataSet::~TCustomADODataSet() {
     Close();
   } catch (...) {
   }
-  FStatements.clear();
   if (FConnection) FConnection->RegisterClient(this, false);
 }
 
 void TCustomADODataSet::Notification(TComponent* AComponent, TOperation Operation) {
   TDataSet::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FConnection) {
-    FStatements.clear();
-    FConnection = nullptr;
-  }
+  if (Operation == opRemove && AComponent == FConnection) FConnection = nullptr;
 }
 
 void TCustomADODataSet::SetConnection(TADOConnection* Value) {
   if (Value == FConnection) return;
   if (Active()) Close();
-  FStatements.clear();
   if (FConnection) {
     FConnection->RegisterClient(this, false);
     FConnection->RemoveFreeNotification(this);
@@ -433,7 +442,7 @@ TSqliteStatement* TCustomADODataSet::SelectStatement(TSqliteDatabase* db) {
   // are kept.
   const String text = SelectText();
   if (text != FSelectText || FSelectSql.empty()) {
-    FSelectSql = JetToSqlite(text);
+    FSelectSql = TranslatedSelect(text);
     FSelectText = text;
   }
   if (dbtext::Trim(FSelectSql).empty()) DatabaseError("CommandText does not return a result set", this);
@@ -601,18 +610,14 @@ void TCustomADODataSet::InternalOpen() {
 void TCustomADODataSet::InternalClose() {
   FFetched.clear();
   FHaveFetched = false;
-  FStatements.clear();
 }
 
 void TCustomADODataSet::InternalRefresh() { ReloadRecords(); }
 
 String TCustomADODataSet::ReadingKey() {
   if (!KeepReadings || MaxRecords > 0) return String();
-  TADOConnection* conn = ActiveConnection();
-  conn->CheckConnected();
-  TSqliteDatabase* db = conn->Engine();
-  TSqliteStatement* stmt = SelectStatement(db);
-  const std::int64_t stamp = db->ReadingStamp(*stmt);
+  ActiveConnection()->CheckConnected();
+  const std::int64_t stamp = ReadingStamp();
   if (stamp < 0) return String();
   String key = FSelectSql + '\x1f' + std::to_string(stamp);
   for (int i = 0; i < FParameters->Count(); ++i) {
@@ -630,6 +635,13 @@ String TCustomADODataSet::ReadingKey() {
     }
   }
   return key;
+}
+
+std::int64_t TCustomADODataSet::ReadingStamp() {
+  TADOConnection* conn = ActiveConnection();
+  if (!conn->Connected()) return -1;
+  TSqliteDatabase* db = conn->Engine();
+  return db->ReadingStamp(*SelectStatement(db));
 }
 
 void TCustomADODataSet::UpdateIndexDefs() {
@@ -660,11 +672,10 @@ void TCustomADODataSet::Requery() {
 }
 
 TSqliteStatement& TCustomADODataSet::Cached(const String& sql) {
-  auto it = FStatements.find(sql);
-  if (it == FStatements.end()) it = FStatements.emplace(sql, ActiveConnection()->Engine()->Prepare(sql)).first;
-  it->second->Reset();
-  it->second->ClearBindings();
-  return *it->second;
+  // The writes of a table are the same few texts whichever dataset makes
+  // them, and the same after the dataset is closed and opened again: the
+  // engine keeps their statements.
+  return ActiveConnection()->Engine()->PrepareKept(sql);
 }
 
 String TCustomADODataSet::KeyWhere(const TRecord& Record, std::vector<Variant>& args) const {

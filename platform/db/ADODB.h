@@ -158,6 +158,11 @@ class TCustomADODataSet : public TDataSet {
   String Sort() const { return FSort; }
   void SetSort(const String& Value);
   bool CanModify() const override;
+  // A number that stays the same while the rows a new reading of the
+  // dataset's text (with the same parameter values) would give cannot have
+  // changed, and grows when they may have: a reader that kept what it read
+  // compares it with the number taken then. -1 when that cannot be told.
+  std::int64_t ReadingStamp();
   // The table the dataset writes to ("" when it cannot write).
   const String& UpdateTable() const { return FBaseTable; }
   void Requery();
@@ -211,7 +216,6 @@ class TCustomADODataSet : public TDataSet {
   TRecordArena FInfoArena;  // rows read for the definitions alone
   bool FHaveFetched = false;
   std::vector<int> FReadKinds;
-  std::map<String, std::unique_ptr<TSqliteStatement>> FStatements;
   // The last select text and its translation for the engine.
   String FSelectText;
   String FSelectSql;

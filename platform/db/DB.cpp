@@ -190,7 +190,11 @@ TField* TFields::Fields(int Index) const {
 
 void TFields::Add(TField* Field) {
   FList.push_back(Field);
-  FHashValid = false;
+  // The names known take the new field in (a name held already keeps its
+  // first field, as a rehash would give it): a dataset making its fields one
+  // by one, each checked against those before, does not hash them all again
+  // for each.
+  if (FHashValid) FByName.emplace(Field->FieldName, Field);
 }
 
 void TFields::Remove(TField* Field) {
@@ -291,7 +295,8 @@ void TField::SetDataSet(TDataSet* Value) {
     Value->Fields()->Add(this);
   }
   FDataSet = Value;
-  if (FDataSet) FDataSet->FieldListChanged();
+  // (Adding and removing kept the names known up to date themselves.)
+  if (FDataSet) FDataSet->FieldListChanged(false);
 }
 
 void TField::SetFieldName(const String& Value) {

@@ -936,7 +936,8 @@ class TDataSet : public TComponent {
   void SetTempRecord(int ViewIndex);
   int ViewCount() const { return static_cast<int>(FView.size()); }
   void RegisterDataSource(TDataSource* Source, bool Add);
-  void FieldListChanged();
+  // NamesChanged: a field was renamed or moved, not just added or removed.
+  void FieldListChanged(bool NamesChanged = true);
   bool IsFieldsRebinding() const { return FBinding; }
 
   // Streaming: persistent fields are children of their dataset.

@@ -192,8 +192,8 @@ void TDataSet::BindFields(bool Binding) {
   FCalcSlots = Binding ? calc : 0;
 }
 
-void TDataSet::FieldListChanged() {
-  FFields->FHashValid = false;
+void TDataSet::FieldListChanged(bool NamesChanged) {
+  if (NamesChanged) FFields->FHashValid = false;
   if (Active()) DataEvent(deFieldListChange, 0);
   if (Active()) DataEvent(deLayoutChange, 0);
 }

@@ -188,6 +188,58 @@ TEST_F(CashierTest, FirstDishCreatesTheHeadAndLinesAddUp) {
   EXPECT_FALSE(ErrorLogged());
 }
 
+// After each add the lines on screen are those a new reading of their
+// statement gives, value for value and in order, also when another writer
+// stored a line of the order between two adds; sort numbers go on from the
+// greatest stored.
+TEST_F(CashierTest, LinesAfterAnAddAreThoseAReadingGives) {
+  Start();
+  const String id = Main->OrderID();
+  auto expectAsRead = [&](const char* step) {
+    TADOQuery* shown = Main->asOLFKC;
+    auto fresh = Query(shown->SQL()->Text());
+    ASSERT_EQ(shown->RecordCount(), fresh->RecordCount()) << step;
+    EXPECT_EQ(shown->FieldByName("SortID")->AsInteger(), Scalar("select Max(SortID) from OrderList where OrderID = " +
+                                                                SqlQuoted(id)).AsInteger())
+        << step << ": the new line is current";
+    const TBookmark here = shown->GetBookmark();
+    shown->DisableControls();
+    for (shown->First(), fresh->First(); !fresh->Eof(); shown->Next(), fresh->Next())
+      for (int i = 0; i < fresh->Fields()->Count(); ++i) {
+        TField* want = fresh->Fields()->Fields(i);
+        EXPECT_TRUE(shown->FieldByName(want->FieldName)->Value() == want->Value())
+            << step << ", line " << fresh->RecNo() << ", " << want->FieldName << ": "
+            << shown->FieldByName(want->FieldName)->AsString() << " against " << want->AsString();
+      }
+    shown->GotoBookmark(here);
+    shown->EnableControls();
+  };
+  Add("01001");
+  expectAsRead("first dish");
+  AddWithQuantity("02006", "2.5");
+  expectAsRead("2.5 of 12.00");
+  AddWithQuantity("01001", "0.3");
+  expectAsRead("0.3 of 17.50 (no double holds it exactly)");
+  Add("TC001");
+  expectAsRead("set menu");
+  // Another writer's line, with a sort number out of the run.
+  Exec("insert into OrderList (AreaID, OrderID, TableName6, SubTableName6, SortID, SequenceID, TypeID, TypeName, "
+       "MenuName, IsSetMenu, MenuID, MenuNum, ExitNum, MenuUnit, Price, OtherPrice, OtherNum, OrderTime, MenuState, "
+       "MenuState2, IsOrder, Discount, HurryTick, IsUp, PrintTick, MenuMemo, EMPID, EMPName, SysID) values (0, " +
+       SqlQuoted(id) +
+       ", '快餐收银', '快餐收银', 9, 0, 1, '盖浇饭', '另一台', 0, '01001', 3, 0, '份', 1.15, 0, 1, "
+       "'2026-01-01 08:00:00', '即起', 0, 0, 0.85, 0, 0, 0, '', 'Admin', '超级用户', 7)");
+  Add("06008");
+  expectAsRead("after another writer");
+  EXPECT_EQ(Scalar("select SortID from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '06008'")
+                .AsInteger(),
+            10);
+  Add("01001");
+  expectAsRead("and one more");
+  EXPECT_EQ(Lines(id), 7);
+  EXPECT_FALSE(ErrorLogged());
+}
+
 TEST_F(CashierTest, HoldRoundsAsTheSettingsSayAndNumbersTheRemarks) {
   struct Case {
     bool round, trunc;

@@ -281,6 +281,41 @@ TEST_F(DataSetTest, CalculatedAndLookupFieldsFollowTheRecord) {
   EXPECT_EQ(total->AsCurrency(), Currency(40));
 }
 
+// Fields found by name (in any case) while they are added one by one,
+// renamed, moved and taken away; a second field of a name is refused.
+TEST_F(DataSetTest, FieldNamesAreFoundAsFieldsComeAndGo) {
+  TADOQuery* q = Query("select OrderID, SortID, MenuID from OrderList", false);
+  std::vector<TField*> made;
+  auto lower = [](String s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  for (const char* name : {"OrderID", "SortID", "MenuID", "Extra1", "Extra2"}) {
+    auto* f = new TWideStringField(Owner.get());
+    f->SetFieldName(name);
+    f->SetDataSet(q);
+    made.push_back(f);
+    for (TField* g : made) {
+      EXPECT_EQ(q->FindField(g->FieldName), g) << name;
+      EXPECT_EQ(q->FindField(lower(g->FieldName)), g) << name;
+    }
+  }
+  auto* twin = new TWideStringField(Owner.get());
+  twin->SetFieldName("menuid");
+  EXPECT_THROW(twin->SetDataSet(q), EDatabaseError);
+  EXPECT_EQ(q->FindField("MenuID"), made[2]);
+
+  made[3]->SetFieldName("Renamed");
+  EXPECT_EQ(q->FindField("Extra1"), nullptr);
+  EXPECT_EQ(q->FindField("RENAMED"), made[3]);
+  made[4]->SetDataSet(nullptr);
+  EXPECT_EQ(q->FindField("Extra2"), nullptr);
+  twin->SetFieldName("Extra2");
+  twin->SetDataSet(q);
+  EXPECT_EQ(q->FindField("extra2"), twin);
+  delete made[4];
+}
+
 TEST_F(DataSetTest, MasterDetailFollowsTheMaster) {
   TADOQuery* master = Query("select * from OrderInfo order by OrderID");
   auto* src = new TDataSource(Owner.get());
