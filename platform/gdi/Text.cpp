@@ -1288,9 +1288,59 @@ BOOL TextOut(HDC hdc, int x, int y, const char* text, int count) {
   return ExtTextOut(hdc, x, y, 0, nullptr, text, n, nullptr);
 }
 
+namespace gdi {
+namespace {
+
+// One line of text that needs no breaking into lines, no mnemonics taken out
+// and no cutting: labels of trees, lists and grid cells, drawn one by one
+// on every repaint. Drawn as the general path draws it, without its lists
+// of paragraphs and lines. False (nothing drawn) when the text is not such
+// a line; then the general path draws it.
+bool DrawSingleLine(HDC hdc, const char* text, int count, RECT* rect, UINT format, int* result) {
+  constexpr UINT kGeneral = DT_CALCRECT | DT_EXPANDTABS | DT_PATH_ELLIPSIS | DT_MODIFYSTRING | DT_PREFIXONLY;
+  if (!(format & DT_SINGLELINE) || (format & kGeneral) || !text || count == 0 || Recording(hdc)) return false;
+  const size_t n = count < 0 ? std::strlen(text) : static_cast<size_t>(count);
+  if (n == 0 || n > 256) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (text[i] == '\r' || text[i] == '\n' || (text[i] == '&' && !(format & DT_NOPREFIX))) return false;
+  TextFont tf = CurrentFont(hdc);
+  RECT dev = ToDeviceRect(hdc, *rect);
+  const int maxW = dev.right - dev.left;
+  ShapedPtr line = MakeLine(hdc, tf, TextLine{String(text, n)});
+  const int w = LineWidth(*line);
+  if ((format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) && w > maxW) return false;  // cut by the general path
+  const int lineH = tf.face->height;
+  int y = dev.top;
+  if (format & DT_VCENTER) y = dev.top + (dev.bottom - dev.top - lineH) / 2;
+  else if (format & DT_BOTTOM) y = dev.bottom - lineH;
+  int x = dev.left;
+  if (format & DT_CENTER) x = dev.left + (maxW - w) / 2;
+  else if (format & DT_RIGHT) x = dev.right - w;
+  std::optional<RECT> opaque;
+  if (hdc->st.bkMode == OPAQUE) {
+    RECT box{}, b{x, y, x + w, y + lineH};
+    UnionRect(&box, &box, &b);
+    if (!(format & DT_NOCLIP)) IntersectRect(&box, &box, &dev);
+    if (!IsRectEmpty(&box)) opaque = box;
+  }
+  // Kept from one call to the next; text drawing never draws text inside.
+  thread_local std::vector<Placed> placed;
+  placed.clear();
+  placed.push_back({std::move(line), static_cast<double>(x), static_cast<double>(y)});
+  Render(hdc, tf, placed, (format & DT_NOCLIP) ? nullptr : &dev, opaque ? &*opaque : nullptr,
+         ResolveColor(hdc->st.bkColor));
+  placed.clear();
+  *result = static_cast<int>(std::lround(lineH / tf.sy));
+  return true;
+}
+
+}  // namespace
+}  // namespace gdi
+
 int DrawTextEx(HDC hdc, char* text, int count, LPRECT rect, UINT format, DRAWTEXTPARAMS* params) {
   std::lock_guard textLock(TextLock());
   if (!ValidDC(hdc) || !rect) return 0;
+  if (int drawn = 0; !params && DrawSingleLine(hdc, text, count, rect, format, &drawn)) return drawn;
   String s = TakeText(text, count);
   if (Recording(hdc) && !(format & DT_CALCRECT)) {
     RECT r = *rect;
