@@ -243,6 +243,9 @@ struct ShapedLine {
   COLORREF pictureColor = 0;
   std::uint32_t pictureBackground = 0;
   std::uint64_t pictureDrops = 0;
+  // The pixels of that picture as last drawn from: fetched ahead of use.
+  const void* pictureBlock = nullptr;
+  size_t pictureBytes = 0;
   ShapedLine() = default;
   ShapedLine(const ShapedLine&) = delete;
   ShapedLine& operator=(const ShapedLine&) = delete;
@@ -601,11 +604,21 @@ struct PictureKeyHash {
 };
 struct Picture {
   enum State { kSeen, kUnchecked, kChecked, kUnusable } state = kUnchecked;
-  RECT box{};                           // the ink box, relative to the cell
-  std::vector<std::uint32_t> palette;   // [0] is the background
-  std::vector<std::uint8_t> index;      // box-sized, into the palette
-  std::vector<std::pair<int, int>> ink;  // each row's columns from the first to past the last not [0]
-  size_t Bytes() const { return sizeof(Picture) + palette.size() * 4 + index.size() + ink.size() * 8; }
+  RECT box{};  // the ink box, relative to the cell
+  // One block, read front to back as the picture is copied (a tree's worth
+  // of pictures does not stay in the processor's caches, and each block
+  // fetched costs a wait): the palette ([0] is the background); each row's
+  // columns from the first to past the last not [0]; the box-sized indices
+  // into the palette, row by row.
+  std::unique_ptr<std::uint32_t[]> block;
+  int colours = 0, rows = 0, columns = 0;
+  const std::uint32_t* Palette() const { return block.get(); }
+  const std::int32_t* Ink() const { return reinterpret_cast<const std::int32_t*>(block.get() + colours); }
+  const std::uint8_t* Index() const { return reinterpret_cast<const std::uint8_t*>(block.get() + colours + 2 * rows); }
+  size_t Bytes() const {
+    return sizeof(Picture) + (static_cast<size_t>(colours) + 2 * static_cast<size_t>(rows)) * 4 +
+           static_cast<size_t>(rows) * static_cast<size_t>(columns);
+  }
 };
 
 class PictureCache {
@@ -646,6 +659,17 @@ PictureCache& Pictures() {
   return c;
 }
 
+// Asks the processor for the picture a line was last drawn from while the
+// drawing works out where it goes: a tree's pictures do not stay in the
+// caches, and a label waiting for its picture row by row waits longest.
+// Only an address is touched; a stale one costs nothing but the fetch.
+void PrefetchPicture(const ShapedLine& l) {
+  if (!l.pictureBlock || l.pictureDrops != Pictures().Drops()) return;
+  __builtin_prefetch(l.picture);
+  const char* p = static_cast<const char*>(l.pictureBlock);
+  for (size_t at = 0; at < l.pictureBytes; at += 64) __builtin_prefetch(p + at);
+}
+
 // Takes the picture of a line drawn in `color` on `background`. The glyphs
 // are drawn with a band of spare pixels round the ink box; a line that
 // changes any of them has no usable picture.
@@ -682,8 +706,8 @@ Picture TakePicture(HDC dc, const TextFont& tf, ShapedLine& l, COLORREF color, s
       }
     }
   const int iw = w - 2 * kSpare, ih = h - 2 * kSpare;
-  pic.palette.push_back(background);
-  pic.index.resize(static_cast<size_t>(iw) * static_cast<size_t>(ih));
+  std::vector<std::uint32_t> palette{background};
+  std::vector<std::uint8_t> index(static_cast<size_t>(iw) * static_cast<size_t>(ih));
   // Colours to palette places: an open table twice the palette's size.
   constexpr unsigned kSlots = 512;
   std::uint32_t slotColor[kSlots];
@@ -693,10 +717,10 @@ Picture TakePicture(HDC dc, const TextFont& tf, ShapedLine& l, COLORREF color, s
     unsigned i = (v * 2654435761u) >> 23;
     while (slotPlace[i] >= 0 && slotColor[i] != v) i = (i + 1) % kSlots;
     if (slotPlace[i] < 0) {
-      if (pic.palette.size() == 256) return -1;
+      if (palette.size() == 256) return -1;
       slotColor[i] = v;
-      slotPlace[i] = static_cast<int>(pic.palette.size());
-      pic.palette.push_back(v);
+      slotPlace[i] = static_cast<int>(palette.size());
+      palette.push_back(v);
     }
     return slotPlace[i];
   };
@@ -708,21 +732,26 @@ Picture TakePicture(HDC dc, const TextFont& tf, ShapedLine& l, COLORREF color, s
         pic.state = Picture::kUnusable;
         break;
       }
-      pic.index[static_cast<size_t>(y) * iw + x] = static_cast<std::uint8_t>(at);
+      index[static_cast<size_t>(y) * iw + x] = static_cast<std::uint8_t>(at);
     }
   cairo_surface_destroy(s);
-  if (pic.state == Picture::kUnusable) {
-    pic.palette.clear();
-    pic.index.clear();
-    return pic;
-  }
+  if (pic.state == Picture::kUnusable) return pic;
+  pic.colours = static_cast<int>(palette.size());
+  pic.rows = ih;
+  pic.columns = iw;
+  const size_t words = palette.size() + 2 * static_cast<size_t>(ih) + (index.size() + 3) / 4;
+  pic.block = std::make_unique<std::uint32_t[]>(words);
+  std::copy(palette.begin(), palette.end(), pic.block.get());
+  auto* ink = reinterpret_cast<std::int32_t*>(pic.block.get() + palette.size());
   for (int y = 0; y < ih; ++y) {
-    const std::uint8_t* row = pic.index.data() + static_cast<size_t>(y) * iw;
+    const std::uint8_t* row = index.data() + static_cast<size_t>(y) * iw;
     int lo = 0, hi = iw;
     while (lo < hi && !row[lo]) ++lo;
     while (hi > lo && !row[hi - 1]) --hi;
-    pic.ink.emplace_back(lo, hi);
+    ink[2 * y] = lo;
+    ink[2 * y + 1] = hi;
   }
+  std::memcpy(pic.block.get() + palette.size() + 2 * static_cast<size_t>(ih), index.data(), index.size());
   return pic;
 }
 
@@ -793,12 +822,16 @@ FromPicture DrawFromPicture(HDC dc, const Target& t, const TextFont& tf, ShapedL
     return FromPicture::kDrawAndCheck;
   }
   const int w = pic->box.right - pic->box.left;
-  const std::uint32_t* palette = pic->palette.data();
+  l.pictureBlock = pic->block.get();
+  l.pictureBytes = pic->Bytes() - sizeof(Picture);
+  const std::uint32_t* palette = pic->Palette();
+  const std::int32_t* inks = pic->Ink();
+  const std::uint8_t* indices = pic->Index();
   for (const RECT& p : parts)
     for (int y = p.top; y < p.bottom; ++y) {
-      const auto [lo, hi] = pic->ink[static_cast<size_t>(y - r.top)];
+      const int lo = inks[2 * (y - r.top)], hi = inks[2 * (y - r.top) + 1];
       std::uint32_t* row = t.px + y * t.stride;
-      const std::uint8_t* index = pic->index.data() + static_cast<size_t>(y - r.top) * w - r.left;
+      const std::uint8_t* index = indices + static_cast<size_t>(y - r.top) * w - r.left;
       const int from = std::max<int>(p.left, r.left + lo), to = std::min<int>(p.right, r.left + hi);
       // Four at a time, passing over four of the background at once ([0] is
       // what is there already).
@@ -824,9 +857,9 @@ bool SameAsPicture(const Target& t, const Picture& pic, int x0, int y0, const st
   for (const RECT& p : parts)
     for (int y = p.top; y < p.bottom; ++y) {
       const std::uint32_t* row = t.px + y * t.stride;
-      const std::uint8_t* index = pic.index.data() + static_cast<size_t>(y - y0 - pic.box.top) * w - (x0 + pic.box.left);
+      const std::uint8_t* index = pic.Index() + static_cast<size_t>(y - y0 - pic.box.top) * w - (x0 + pic.box.left);
       for (int x = p.left; x < p.right; ++x)
-        if (row[x] != pic.palette[index[x]]) return false;
+        if (row[x] != pic.Palette()[index[x]]) return false;
     }
   return true;
 }
@@ -1307,6 +1340,7 @@ bool DrawSingleLine(HDC hdc, const char* text, int count, RECT* rect, UINT forma
   RECT dev = ToDeviceRect(hdc, *rect);
   const int maxW = dev.right - dev.left;
   ShapedPtr line = MakeLine(hdc, tf, TextLine{String(text, n)});
+  PrefetchPicture(*line);
   const int w = LineWidth(*line);
   if ((format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) && w > maxW) return false;  // cut by the general path
   const int lineH = tf.face->height;
