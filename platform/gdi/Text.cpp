@@ -281,34 +281,56 @@ class LayoutCache {
  public:
   ShapedPtr Find(const LayoutKey& k) {
     // A text is often measured and then drawn: the line used last is
-    // compared first, without hashing the text. It heads the order already.
-    if (!order_.empty() && order_.front().first == k) return order_.front().second;
+    // compared first, without hashing the text.
+    if (last_ && last_->first == k) return last_->second.line;
     auto it = map_.find(k);
     if (it == map_.end()) return nullptr;
-    order_.splice(order_.begin(), order_, it->second);
-    return it->second->second;
+    it->second.used = ++clock_;
+    last_ = &*it;
+    return it->second.line;
   }
   void Add(const LayoutKey& k, ShapedPtr l) {
-    order_.emplace_front(k, std::move(l));
-    map_[k] = order_.begin();
-    if (order_.size() > kCapacity) {
-      auto& last = order_.back();
-      // A layout held by nobody else is kept to be made into the next new
-      // layout: making and freeing a layout costs about as much as laying
-      // out a short text.
-      PangoLayout*& l = last.second->layout;
-      if (!spare_ && l && last.second.use_count() == 1 && G_OBJECT(l)->ref_count == 1) spare_ = std::exchange(l, nullptr);
-      map_.erase(last.first);
-      order_.pop_back();
-    }
+    auto it = map_.insert_or_assign(k, Entry{std::move(l), ++clock_}).first;
+    last_ = &*it;
+    if (map_.size() > kCapacity) Evict();
   }
   PangoLayout* TakeSpare() { return std::exchange(spare_, nullptr); }
 
  private:
+  // A line and when it was last asked for. Lines are found by the table
+  // alone (a tree draws thousands of labels once a pass each, and every
+  // block read on the way is a wait); no list of them in order is kept.
+  struct Entry {
+    ShapedPtr line;
+    std::uint64_t used;
+  };
+  // Past the capacity the least recently used eighth goes at once.
+  void Evict() {
+    std::vector<std::uint64_t> stamps;
+    stamps.reserve(map_.size());
+    for (const auto& [key, e] : map_) stamps.push_back(e.used);
+    auto cut = stamps.begin() + static_cast<std::ptrdiff_t>(stamps.size() / 8);
+    std::nth_element(stamps.begin(), cut, stamps.end());
+    const std::uint64_t oldest = *cut;
+    for (auto it = map_.begin(); it != map_.end();) {
+      if (it->second.used >= oldest) {
+        ++it;
+        continue;
+      }
+      // A layout held by nobody else is kept to be made into the next new
+      // layout: making and freeing a layout costs about as much as laying
+      // out a short text.
+      PangoLayout*& l = it->second.line->layout;
+      if (!spare_ && l && it->second.line.use_count() == 1 && G_OBJECT(l)->ref_count == 1) spare_ = std::exchange(l, nullptr);
+      if (last_ == &*it) last_ = nullptr;
+      it = map_.erase(it);
+    }
+  }
   static constexpr size_t kCapacity = 16384;
   PangoLayout* spare_ = nullptr;
-  std::list<std::pair<LayoutKey, ShapedPtr>> order_;
-  std::unordered_map<LayoutKey, std::list<std::pair<LayoutKey, ShapedPtr>>::iterator, LayoutKeyHash> map_;
+  std::uint64_t clock_ = 0;
+  std::unordered_map<LayoutKey, Entry, LayoutKeyHash> map_;
+  const std::pair<const LayoutKey, Entry>* last_ = nullptr;
 };
 
 LayoutCache& Layouts() {
