@@ -3,6 +3,8 @@
 // kept in a list that is rebuilt when the shape of the tree changes, so that
 // scrolling and hit testing are index arithmetic.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -46,10 +48,13 @@ struct Tree {
   HWND hwnd = nullptr;
   Item root;
   std::unordered_set<Item*> items;
-  // The item last found among the items: painting and the messages a row's
-  // custom drawing sends name one item many times in a row. Cleared when
-  // that item is freed, so it is always one of the items.
-  const Item* lastKnown = nullptr;
+  // Items lately found among the items, each in a slot chosen by its
+  // address: painting and the messages a row's custom drawing sends name
+  // the rows of a page, their parents and their siblings many times over,
+  // and the set of all items is slow to search. A slot is cleared when its
+  // item is freed, so each names one of the items.
+  static constexpr size_t kKnownSlots = 256;
+  std::array<const Item*, kKnownSlots> known{};
   Item* caret = nullptr;
   Item* drop = nullptr;
   int top = 0;  // index of the first row shown
@@ -85,10 +90,17 @@ Tree* Get(HWND hwnd) { return reinterpret_cast<Tree*>(GetWindowLongPtr(hwnd, 0))
 
 DWORD Style(Tree* t) { return static_cast<DWORD>(GetWindowLong(t->hwnd, GWL_STYLE)); }
 
+const Item*& KnownSlot(Tree* t, const Item* i) {
+  auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(i));
+  return t->known[(a * 0x9E3779B97F4A7C15ull) >> 56];
+}
+
 bool Known(Tree* t, const Item* i) {
-  if (i && i == t->lastKnown) return true;
+  if (!i) return false;
+  const Item*& slot = KnownSlot(t, i);
+  if (slot == i) return true;
   if (!t->items.count(const_cast<Item*>(i))) return false;
-  t->lastKnown = i;
+  slot = i;
   return true;
 }
 
@@ -533,7 +545,7 @@ void Free(Tree* t, Item* i, bool notify) {
   if (t->drop == i) t->drop = nullptr;
   if (t->editItem == i) t->editItem = nullptr;
   if (t->hot == i) t->hot = nullptr;
-  if (t->lastKnown == i) t->lastKnown = nullptr;
+  if (const Item*& slot = KnownSlot(t, i); slot == i) slot = nullptr;
   t->items.erase(i);
   delete i;
 }
