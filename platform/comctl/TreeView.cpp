@@ -984,7 +984,20 @@ void Paint(Tree* t, HDC dc, const RECT& update) {
       cd.clrText = fg;
       cd.clrTextBk = textBk;
       cd.iLevel = i->level;
+      TVITEMPAINTFACTS facts;
+      Item* parent = i->parent == &t->root ? nullptr : i->parent;
+      facts.hParent = H(parent);
+      facts.hNext = H(i->next);
+      facts.hPrev = H(i->prev);
+      facts.parentParam = parent ? parent->param : 0;
+      facts.nextParam = i->next ? i->next->param : 0;
+      facts.prevParam = i->prev ? i->prev->param : 0;
+      facts.state = i->state;
+      facts.cChildren = i->children == kChildrenUnset ? (i->first ? 1 : 0) : i->children;
+      ItemRect(t, i, true, &facts.rcText);
+      cd.facts = &facts;
       itemResult = SendNotify(t->hwnd, NM_CUSTOMDRAW, &cd.nmcd.hdr);
+      cd.facts = nullptr;
       // A handler that changed the rows ends this pass: the rows kept here may
       // name freed items, and the change has asked for a paint of its own.
       if (t->rowsDirty || !Known(t, i)) break;
