@@ -74,6 +74,15 @@ void AppendBand(std::vector<RECT>& out, size_t& lastBandStart, int y0, int y1, c
 }  // namespace
 
 std::vector<RECT> RegionCombine(const std::vector<RECT>& a, const std::vector<RECT>& b, int mode) {
+  // Rectangles with rectangles: the clips of most drawing and the visible
+  // parts of windows. What the bands below give, without building them.
+  if (mode == RGN_AND && a.size() <= 1 && b.size() <= 1) {
+    RECT r;
+    if (a.size() == 1 && b.size() == 1 && IntersectRect(&r, &a[0], &b[0])) return {r};
+    return {};
+  }
+  if (mode != RGN_AND && a.size() == 1 && b.empty() && !IsRectEmpty(&a[0])) return a;
+  if ((mode == RGN_OR || mode == RGN_XOR) && a.empty() && b.size() == 1 && !IsRectEmpty(&b[0])) return b;
   std::vector<int> ys;
   for (const RECT& r : a) ys.insert(ys.end(), {r.top, r.bottom});
   for (const RECT& r : b) ys.insert(ys.end(), {r.top, r.bottom});
