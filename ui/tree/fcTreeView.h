@@ -490,6 +490,7 @@ class TfcCustomTreeView : public TWinControl {
     TfcTreeNode* itemNode = nullptr;
   };
   TPaintFacts FPaintFacts;
+  std::vector<std::pair<TPoint, TPoint>> FRowLines;  // the dotted lines of the row being drawn
   TPaintLinks* PaintLinksOf(TfcTreeNode* Node);  // nullptr outside a paint pass
   int FBorderWidth = 1;
 

@@ -256,8 +256,10 @@ void TfcCustomTreeView::DrawLines(TfcTreeNode* Node, const TRect& Slot, const TR
   bool hasNext = PaintHasNextSibling(Node);
   int y1 = firstTop ? c.y : Row.top;
   int y2 = hasNext ? Row.bottom : Row.bottom - (h / 2 - 1);
-  std::vector<std::pair<TPoint, TPoint>> lines;
-  lines.reserve(4);
+  // Kept from row to row: a list for each row would be made and freed
+  // thousands of times a paging.
+  std::vector<std::pair<TPoint, TPoint>>& lines = FRowLines;
+  lines.clear();
   lines.push_back({TPoint{x, y1}, TPoint{x, y2}});
   // The lines of the ancestors that go on below this row.
   int ax = x;
