@@ -55,6 +55,7 @@ struct Tree {
   // item is freed, so each names one of the items.
   static constexpr size_t kKnownSlots = 256;
   std::array<const Item*, kKnownSlots> known{};
+  std::uint64_t freed = 0;  // how many items were freed so far
   Item* caret = nullptr;
   Item* drop = nullptr;
   int top = 0;  // index of the first row shown
@@ -546,6 +547,7 @@ void Free(Tree* t, Item* i, bool notify) {
   if (t->editItem == i) t->editItem = nullptr;
   if (t->hot == i) t->hot = nullptr;
   if (const Item*& slot = KnownSlot(t, i); slot == i) slot = nullptr;
+  ++t->freed;
   t->items.erase(i);
   delete i;
 }
@@ -996,11 +998,12 @@ void Paint(Tree* t, HDC dc, const RECT& update) {
       facts.cChildren = i->children == kChildrenUnset ? (i->first ? 1 : 0) : i->children;
       ItemRect(t, i, true, &facts.rcText);
       cd.facts = &facts;
+      const std::uint64_t freedBefore = t->freed;
       itemResult = SendNotify(t->hwnd, NM_CUSTOMDRAW, &cd.nmcd.hdr);
       cd.facts = nullptr;
       // A handler that changed the rows ends this pass: the rows kept here may
       // name freed items, and the change has asked for a paint of its own.
-      if (t->rowsDirty || !Known(t, i)) break;
+      if (t->rowsDirty || (t->freed != freedBefore && !Known(t, i))) break;
       fg = cd.clrText;
       textBk = cd.clrTextBk;
       if (!(itemResult & CDRF_NEWFONT)) SelectObject(dc, Font(t));
