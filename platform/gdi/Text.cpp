@@ -220,6 +220,21 @@ struct GlyphRun {
   PangoGlyphString* glyphs;
   int yOffset;  // Pango units, upwards, as a layout line places the run
 };
+// What a laid-out line is cached by.
+struct LayoutKey {
+  std::uint64_t face;
+  String text;
+  int underline, underlineLen, charExtra, breakExtra, breakCount;
+  bool fontUnderline, fontStrike;
+  bool operator==(const LayoutKey&) const = default;
+};
+struct LayoutKeyHash {
+  size_t operator()(const LayoutKey& k) const {
+    size_t h = std::hash<String>()(k.text) ^ (k.face * 0x9E3779B97F4A7C15ull);
+    return h ^ (static_cast<size_t>(k.underline) << 7) ^ (static_cast<size_t>(k.charExtra) << 17) ^
+           (static_cast<size_t>(k.breakExtra) << 27);
+  }
+};
 struct Picture;
 struct ShapedLine {
   static std::uint64_t NextSerial() {
@@ -236,6 +251,12 @@ struct ShapedLine {
   bool inkKnown = false;
   // Unique over the program's life: pictures of the line name it by this.
   const std::uint64_t serial = NextSerial();
+  // While the line is in the cache of laid-out lines: its key there, the
+  // key's hash, when it was last asked for and its place among the lines.
+  LayoutKey cacheKey{};
+  size_t cacheHash = 0;
+  std::uint64_t cacheUsed = 0;
+  size_t cacheOwner = 0;
   // The picture of the line last found in the picture cache, with the colour
   // and background it was taken for; good while the cache has dropped no
   // picture since (`pictureDrops`).
@@ -259,78 +280,109 @@ struct ShapedLine {
 };
 using ShapedPtr = std::shared_ptr<ShapedLine>;
 
-// Lines of recently drawn or measured texts, most recent first. Grids and
-// trees repaint the same cell texts and labels over and over; a line of
-// glyph runs takes a few hundred bytes, so the cache holds a large tree's
-// labels.
-struct LayoutKey {
-  std::uint64_t face;
-  String text;
-  int underline, underlineLen, charExtra, breakExtra, breakCount;
-  bool fontUnderline, fontStrike;
-  bool operator==(const LayoutKey&) const = default;
-};
-struct LayoutKeyHash {
-  size_t operator()(const LayoutKey& k) const {
-    size_t h = std::hash<String>()(k.text) ^ (k.face * 0x9E3779B97F4A7C15ull);
-    return h ^ (static_cast<size_t>(k.underline) << 7) ^ (static_cast<size_t>(k.charExtra) << 17) ^
-           (static_cast<size_t>(k.breakExtra) << 27);
-  }
-};
+// Lines of recently drawn or measured texts. Grids and trees repaint the
+// same cell texts and labels over and over; a line of glyph runs takes a
+// few hundred bytes, so the cache holds a large tree's labels. A tree draws
+// thousands of labels once a pass each, and every block read on the way to
+// a line is a wait: a line is found through one slot of an open table
+// holding the key's hash and the line, which holds its key.
 class LayoutCache {
  public:
+  LayoutCache() : slots_(kSlots) {}
   ShapedPtr Find(const LayoutKey& k) {
     // A text is often measured and then drawn: the line used last is
     // compared first, without hashing the text.
-    if (last_ && last_->first == k) return last_->second.line;
-    auto it = map_.find(k);
-    if (it == map_.end()) return nullptr;
-    it->second.used = ++clock_;
-    last_ = &*it;
-    return it->second.line;
+    if (last_ && last_->cacheKey == k) return lines_[last_->cacheOwner];
+    const size_t h = LayoutKeyHash()(k);
+    for (size_t i = h & kMask;; i = (i + 1) & kMask) {
+      ShapedLine* l = slots_[i].line;
+      if (!l) return nullptr;
+      if (slots_[i].hash == h && l->cacheKey == k) {
+        l->cacheUsed = ++clock_;
+        last_ = l;
+        return lines_[l->cacheOwner];
+      }
+    }
   }
   void Add(const LayoutKey& k, ShapedPtr l) {
-    auto it = map_.insert_or_assign(k, Entry{std::move(l), ++clock_}).first;
-    last_ = &*it;
-    if (map_.size() > kCapacity) Evict();
+    const size_t h = LayoutKeyHash()(k);
+    size_t i = h & kMask;
+    for (; slots_[i].line; i = (i + 1) & kMask)
+      if (slots_[i].hash == h && slots_[i].line->cacheKey == k) {
+        Remove(i);  // replaced by the new line
+        i = h & kMask;
+      }
+    l->cacheKey = k;
+    l->cacheHash = h;
+    l->cacheUsed = ++clock_;
+    l->cacheOwner = lines_.size();
+    slots_[i] = {h, l.get()};
+    last_ = l.get();
+    lines_.push_back(std::move(l));
+    if (lines_.size() > kCapacity) Evict();
   }
   PangoLayout* TakeSpare() { return std::exchange(spare_, nullptr); }
 
  private:
-  // A line and when it was last asked for. Lines are found by the table
-  // alone (a tree draws thousands of labels once a pass each, and every
-  // block read on the way is a wait); no list of them in order is kept.
-  struct Entry {
-    ShapedPtr line;
-    std::uint64_t used;
+  struct Slot {
+    size_t hash = 0;
+    ShapedLine* line = nullptr;  // none: the slot is free
   };
+  static constexpr size_t kCapacity = 16384;
+  static constexpr size_t kSlots = 2 * kCapacity;  // a power of two
+  static constexpr size_t kMask = kSlots - 1;
+
+  // Frees slot `i`, moving back the lines after it that would no longer be
+  // reached from their own slot.
+  void Remove(size_t i) {
+    ShapedLine* gone = slots_[i].line;
+    slots_[i] = {};
+    for (size_t j = (i + 1) & kMask; slots_[j].line; j = (j + 1) & kMask) {
+      const size_t home = slots_[j].hash & kMask;
+      const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+      if (stays) continue;
+      slots_[i] = slots_[j];
+      slots_[j] = {};
+      i = j;
+    }
+    if (last_ == gone) last_ = nullptr;
+    const size_t at = gone->cacheOwner;
+    ShapedPtr held = std::move(lines_[at]);
+    if (at + 1 != lines_.size()) {
+      lines_[at] = std::move(lines_.back());
+      lines_[at]->cacheOwner = at;
+    }
+    lines_.pop_back();
+    // A layout held by nobody else is kept to be made into the next new
+    // layout: making and freeing a layout costs about as much as laying
+    // out a short text.
+    PangoLayout*& layout = held->layout;
+    if (!spare_ && layout && held.use_count() == 1 && G_OBJECT(layout)->ref_count == 1)
+      spare_ = std::exchange(layout, nullptr);
+  }
   // Past the capacity the least recently used eighth goes at once.
   void Evict() {
     std::vector<std::uint64_t> stamps;
-    stamps.reserve(map_.size());
-    for (const auto& [key, e] : map_) stamps.push_back(e.used);
+    stamps.reserve(lines_.size());
+    for (const ShapedPtr& l : lines_) stamps.push_back(l->cacheUsed);
     auto cut = stamps.begin() + static_cast<std::ptrdiff_t>(stamps.size() / 8);
     std::nth_element(stamps.begin(), cut, stamps.end());
     const std::uint64_t oldest = *cut;
-    for (auto it = map_.begin(); it != map_.end();) {
-      if (it->second.used >= oldest) {
-        ++it;
-        continue;
-      }
-      // A layout held by nobody else is kept to be made into the next new
-      // layout: making and freeing a layout costs about as much as laying
-      // out a short text.
-      PangoLayout*& l = it->second.line->layout;
-      if (!spare_ && l && it->second.line.use_count() == 1 && G_OBJECT(l)->ref_count == 1) spare_ = std::exchange(l, nullptr);
-      if (last_ == &*it) last_ = nullptr;
-      it = map_.erase(it);
+    std::vector<ShapedLine*> old;
+    for (const ShapedPtr& l : lines_)
+      if (l->cacheUsed < oldest) old.push_back(l.get());
+    for (ShapedLine* l : old) {
+      size_t i = l->cacheHash & kMask;
+      while (slots_[i].line != l) i = (i + 1) & kMask;
+      Remove(i);
     }
   }
-  static constexpr size_t kCapacity = 16384;
+
   PangoLayout* spare_ = nullptr;
   std::uint64_t clock_ = 0;
-  std::unordered_map<LayoutKey, Entry, LayoutKeyHash> map_;
-  const std::pair<const LayoutKey, Entry>* last_ = nullptr;
+  std::vector<Slot> slots_;
+  std::vector<ShapedPtr> lines_;  // the lines held, in no order
+  ShapedLine* last_ = nullptr;
 };
 
 LayoutCache& Layouts() {
