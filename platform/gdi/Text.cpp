@@ -307,11 +307,14 @@ class LayoutCache {
   void Add(const LayoutKey& k, ShapedPtr l) {
     const size_t h = LayoutKeyHash()(k);
     size_t i = h & kMask;
-    for (; slots_[i].line; i = (i + 1) & kMask)
+    while (slots_[i].line) {
       if (slots_[i].hash == h && slots_[i].line->cacheKey == k) {
-        Remove(i);  // replaced by the new line
+        Remove(i);  // replaced by the new line; the probe starts again
         i = h & kMask;
+        continue;
       }
+      i = (i + 1) & kMask;
+    }
     l->cacheKey = k;
     l->cacheHash = h;
     l->cacheUsed = ++clock_;
