@@ -3,6 +3,8 @@
 // kept in a list that is rebuilt when the shape of the tree changes, so that
 // scrolling and hit testing are index arithmetic.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -46,10 +48,14 @@ struct Tree {
   HWND hwnd = nullptr;
   Item root;
   std::unordered_set<Item*> items;
-  // The item last found among the items: painting and the messages a row's
-  // custom drawing sends name one item many times in a row. Cleared when
-  // that item is freed, so it is always one of the items.
-  const Item* lastKnown = nullptr;
+  // Items lately found among the items, each in a slot chosen by its
+  // address: painting and the messages a row's custom drawing sends name
+  // the rows of a page, their parents and their siblings many times over,
+  // and the set of all items is slow to search. A slot is cleared when its
+  // item is freed, so each names one of the items.
+  static constexpr size_t kKnownSlots = 256;
+  std::array<const Item*, kKnownSlots> known{};
+  std::uint64_t freed = 0;  // how many items were freed so far
   Item* caret = nullptr;
   Item* drop = nullptr;
   int top = 0;  // index of the first row shown
@@ -85,10 +91,17 @@ Tree* Get(HWND hwnd) { return reinterpret_cast<Tree*>(GetWindowLongPtr(hwnd, 0))
 
 DWORD Style(Tree* t) { return static_cast<DWORD>(GetWindowLong(t->hwnd, GWL_STYLE)); }
 
+const Item*& KnownSlot(Tree* t, const Item* i) {
+  auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(i));
+  return t->known[(a * 0x9E3779B97F4A7C15ull) >> 56];
+}
+
 bool Known(Tree* t, const Item* i) {
-  if (i && i == t->lastKnown) return true;
+  if (!i) return false;
+  const Item*& slot = KnownSlot(t, i);
+  if (slot == i) return true;
   if (!t->items.count(const_cast<Item*>(i))) return false;
-  t->lastKnown = i;
+  slot = i;
   return true;
 }
 
@@ -533,7 +546,8 @@ void Free(Tree* t, Item* i, bool notify) {
   if (t->drop == i) t->drop = nullptr;
   if (t->editItem == i) t->editItem = nullptr;
   if (t->hot == i) t->hot = nullptr;
-  if (t->lastKnown == i) t->lastKnown = nullptr;
+  if (const Item*& slot = KnownSlot(t, i); slot == i) slot = nullptr;
+  ++t->freed;
   t->items.erase(i);
   delete i;
 }
@@ -972,10 +986,24 @@ void Paint(Tree* t, HDC dc, const RECT& update) {
       cd.clrText = fg;
       cd.clrTextBk = textBk;
       cd.iLevel = i->level;
+      TVITEMPAINTFACTS facts;
+      Item* parent = i->parent == &t->root ? nullptr : i->parent;
+      facts.hParent = H(parent);
+      facts.hNext = H(i->next);
+      facts.hPrev = H(i->prev);
+      facts.parentParam = parent ? parent->param : 0;
+      facts.nextParam = i->next ? i->next->param : 0;
+      facts.prevParam = i->prev ? i->prev->param : 0;
+      facts.state = i->state;
+      facts.cChildren = i->children == kChildrenUnset ? (i->first ? 1 : 0) : i->children;
+      ItemRect(t, i, true, &facts.rcText);
+      cd.facts = &facts;
+      const std::uint64_t freedBefore = t->freed;
       itemResult = SendNotify(t->hwnd, NM_CUSTOMDRAW, &cd.nmcd.hdr);
+      cd.facts = nullptr;
       // A handler that changed the rows ends this pass: the rows kept here may
       // name freed items, and the change has asked for a paint of its own.
-      if (t->rowsDirty || !Known(t, i)) break;
+      if (t->rowsDirty || (t->freed != freedBefore && !Known(t, i))) break;
       fg = cd.clrText;
       textBk = cd.clrTextBk;
       if (!(itemResult & CDRF_NEWFONT)) SelectObject(dc, Font(t));

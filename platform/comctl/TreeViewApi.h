@@ -201,11 +201,28 @@ struct NMTVKEYDOWN {
   UINT flags = 0;
 };
 
+// What the tree window knows of the item an item-drawing notice names,
+// exactly as the window answers the questions about it while the notice is
+// handled: a row's custom drawing needs them for every row, and asking
+// each through the window's messages costs more than drawing the row.
+struct TVITEMPAINTFACTS {
+  HTREEITEM hParent = nullptr;  // TVGN_PARENT
+  HTREEITEM hNext = nullptr;    // TVGN_NEXT
+  HTREEITEM hPrev = nullptr;    // TVGN_PREVIOUS
+  LPARAM parentParam = 0, nextParam = 0, prevParam = 0;  // their TVIF_PARAM
+  UINT state = 0;               // TVIF_STATE, all bits
+  int cChildren = 0;            // TVIF_CHILDREN
+  RECT rcText{};                // TVM_GETITEMRECT of the label
+};
+
 struct NMTVCUSTOMDRAW {
   NMCUSTOMDRAW nmcd;
   COLORREF clrText = 0;
   COLORREF clrTextBk = 0;
   int iLevel = 0;
+  // The tree window's own addition, with CDDS_ITEMPREPAINT: null in a
+  // notice made elsewhere.
+  const TVITEMPAINTFACTS* facts = nullptr;
 };
 
 using PFNTVCOMPARE = int (*)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);

@@ -66,6 +66,9 @@ void GdiSetDamageHandler(HBITMAP target, std::function<void(const RECT&)> handle
 // left to right (y-x banded), and back.
 std::vector<RECT> GdiRegionRects(HRGN rgn);
 HRGN GdiCreateRegionFromRects(const RECT* rects, int count);
+// What CombineRgn makes of regions holding `a` and `b` (lists as regions
+// hold them), without making the regions.
+std::vector<RECT> GdiCombineRects(const std::vector<RECT>& a, const std::vector<RECT>& b, int mode);
 
 // The screen the system composes on: its size, its work area (the screen
 // less docked bars) and its pixels per inch. Defaults 1024 x 768, 96 dpi.

@@ -73,7 +73,115 @@ void AppendBand(std::vector<RECT>& out, size_t& lastBandStart, int y0, int y1, c
 
 }  // namespace
 
+namespace {
+
+// Whether a list is already in the form the bands below give: bands from
+// top to bottom, each of rectangles left to right that neither overlap nor
+// touch, and no band the same as the one right above it.
+bool Banded(const std::vector<RECT>& rs) {
+  size_t bandStart = 0, prevStart = 0, prevCount = 0;
+  for (size_t i = 0; i < rs.size(); ++i) {
+    const RECT& r = rs[i];
+    if (r.left >= r.right || r.top >= r.bottom) return false;
+    if (i > bandStart && r.top == rs[bandStart].top && r.bottom == rs[bandStart].bottom) {
+      if (r.left <= rs[i - 1].right) return false;
+      continue;
+    }
+    if (i > 0) {
+      // rs[bandStart, i) is a band; it starts below the one before it.
+      const size_t count = i - bandStart;
+      if (prevCount > 0) {
+        if (rs[bandStart].top < rs[prevStart].bottom) return false;
+        if (rs[bandStart].top == rs[prevStart].bottom && count == prevCount &&
+            std::equal(rs.begin() + static_cast<std::ptrdiff_t>(bandStart), rs.begin() + static_cast<std::ptrdiff_t>(i),
+                       rs.begin() + static_cast<std::ptrdiff_t>(prevStart),
+                       [](const RECT& x, const RECT& y) { return x.left == y.left && x.right == y.right; }))
+          return false;
+      }
+      prevStart = bandStart;
+      prevCount = count;
+    }
+    bandStart = i;
+  }
+  if (!rs.empty() && prevCount > 0) {
+    const size_t count = rs.size() - bandStart;
+    if (rs[bandStart].top < rs[prevStart].bottom) return false;
+    if (rs[bandStart].top == rs[prevStart].bottom && count == prevCount &&
+        std::equal(rs.begin() + static_cast<std::ptrdiff_t>(bandStart), rs.end(),
+                   rs.begin() + static_cast<std::ptrdiff_t>(prevStart),
+                   [](const RECT& x, const RECT& y) { return x.left == y.left && x.right == y.right; }))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::vector<RECT> RegionCombine(const std::vector<RECT>& a, const std::vector<RECT>& b, int mode) {
+  // Rectangles with rectangles: the clips of most drawing and the visible
+  // parts of windows. What the bands below give, without building them.
+  if (mode == RGN_AND && a.size() <= 1 && b.size() <= 1) {
+    RECT r;
+    if (a.size() == 1 && b.size() == 1 && IntersectRect(&r, &a[0], &b[0])) return {r};
+    return {};
+  }
+  if (mode != RGN_AND && a.size() == 1 && b.empty() && !IsRectEmpty(&a[0])) return a;
+  if ((mode == RGN_OR || mode == RGN_XOR) && a.empty() && b.size() == 1 && !IsRectEmpty(&b[0])) return b;
+  if (mode == RGN_DIFF && a.size() == 1 && b.size() == 1) {
+    // A rectangle less a rectangle: the rows above, the pieces left and
+    // right beside, the rows below.
+    const RECT& A = a[0];
+    RECT in;
+    if (IsRectEmpty(&A)) return {};
+    if (!IntersectRect(&in, &A, &b[0])) return a;
+    std::vector<RECT> out;
+    if (A.top < in.top) out.push_back({A.left, A.top, A.right, in.top});
+    if (A.left < in.left) out.push_back({A.left, in.top, in.left, in.bottom});
+    if (in.right < A.right) out.push_back({in.right, in.top, A.right, in.bottom});
+    if (in.bottom < A.bottom) out.push_back({A.left, in.bottom, A.right, A.bottom});
+    return out;
+  }
+  if ((mode == RGN_DIFF || mode == RGN_AND) && b.size() == 1 && Banded(a)) {
+    // A region a rectangle misses (less it) or covers (cut to it) stays as
+    // it is; else each band is cut where the rectangle's rows begin and
+    // end, and its spans inside those rows lose (or keep only) the
+    // rectangle's columns.
+    const RECT box = RegionBox(a), &B = b[0];
+    RECT in;
+    if (mode == RGN_DIFF && !IntersectRect(&in, &box, &B)) return a;
+    if (mode == RGN_AND && IsRectEmpty(&B)) return {};
+    if (mode == RGN_AND && B.left <= box.left && B.top <= box.top && B.right >= box.right && B.bottom >= box.bottom)
+      return a;
+    std::vector<RECT> out;
+    size_t band = 0;
+    Spans spans;
+    for (size_t i = 0; i < a.size();) {
+      size_t j = i;
+      while (j < a.size() && a[j].top == a[i].top && a[j].bottom == a[i].bottom) ++j;
+      auto rows = [&](int y0, int y1, bool acrossB) {
+        if (y0 >= y1) return;
+        spans.clear();
+        for (size_t k = i; k < j; ++k) {
+          const int l = a[k].left, r = a[k].right;
+          if (!acrossB) {
+            if (mode == RGN_DIFF) spans.emplace_back(l, r);
+          } else if (mode == RGN_DIFF) {
+            if (l < std::min<int>(r, B.left)) spans.emplace_back(l, std::min<int>(r, B.left));
+            if (std::max<int>(l, B.right) < r) spans.emplace_back(std::max<int>(l, B.right), r);
+          } else if (std::max<int>(l, B.left) < std::min<int>(r, B.right)) {
+            spans.emplace_back(std::max<int>(l, B.left), std::min<int>(r, B.right));
+          }
+        }
+        AppendBand(out, band, y0, y1, spans);
+      };
+      const int top = a[i].top, bottom = a[i].bottom;
+      rows(top, std::min<int>(bottom, B.top), false);
+      rows(std::max<int>(top, B.top), std::min<int>(bottom, B.bottom), true);
+      rows(std::max<int>(top, B.bottom), bottom, false);
+      i = j;
+    }
+    return out;
+  }
   std::vector<int> ys;
   for (const RECT& r : a) ys.insert(ys.end(), {r.top, r.bottom});
   for (const RECT& r : b) ys.insert(ys.end(), {r.top, r.bottom});
@@ -92,7 +200,9 @@ std::vector<RECT> RegionNormalize(const std::vector<RECT>& rects) {
   std::vector<RECT> valid;
   for (const RECT& r : rects)
     if (r.right > r.left && r.bottom > r.top) valid.push_back(r);
-  // Overlapping input rectangles are unioned band by band.
+  // Rectangles already banded stay as they are; overlapping ones are
+  // unioned band by band.
+  if (Banded(valid)) return valid;
   return RegionCombine(valid, {}, RGN_OR);
 }
 
@@ -314,6 +424,12 @@ BOOL RectInRegion(HRGN rgn, LPCRECT rect) {
 std::vector<RECT> GdiRegionRects(HRGN rgn) {
   Region* r = AsRegion(rgn);
   return r ? r->rects : std::vector<RECT>{};
+}
+
+std::vector<RECT> GdiCombineRects(const std::vector<RECT>& a, const std::vector<RECT>& b, int mode) {
+  if (mode == RGN_COPY) return a;
+  if (mode < RGN_AND || mode > RGN_DIFF) return {};
+  return RegionCombine(a, b, mode);
 }
 
 HRGN GdiCreateRegionFromRects(const RECT* rects, int count) {

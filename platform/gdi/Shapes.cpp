@@ -134,9 +134,13 @@ void CosmeticLine(HDC dc, const Target& t, const std::vector<RECT>& clip, POINT 
       // Alternate pixels with clear gaps: a dot on every second pixel.
       const long step = static_cast<long>(stepY) * t.stride + stepX;
       const long start = static_cast<long>(a.y) * t.stride + a.x;
-      for (int k = i % 2 == 0 ? 0 : 1; k < length; k += 2) {
-        const long at = start + k * step;
-        t.px[at] = ApplyRop2(rop2, pen.color, t.px[at]);
+      if (rop2 == R2_COPYPEN) {
+        for (int k = i % 2 == 0 ? 0 : 1; k < length; k += 2) t.px[start + k * step] = pen.color;
+      } else {
+        for (int k = i % 2 == 0 ? 0 : 1; k < length; k += 2) {
+          const long at = start + k * step;
+          t.px[at] = ApplyRop2(rop2, pen.color, t.px[at]);
+        }
       }
       dash.pos += length;
       return;
@@ -475,6 +479,26 @@ BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD polyline
   }
   Drawing d(hdc);
   if (!d.ok) return FALSE;
+  if (!d.t.vector) {
+    // One-pixel pens on pixels take the points as they come, without lists
+    // of them (trees draw their dotted lines so, row after row).
+    PenInfo pen = PenOf(hdc);
+    if (pen.none) return TRUE;
+    if (pen.cosmetic) {
+      const auto& clip = EffectiveClip(hdc);
+      for (DWORD i = 0; i < polylines; ++i) {
+        DashState dash;
+        POINT from{};
+        for (DWORD k = 0; k < counts[i]; ++k) {
+          POINT to = ToDevice(hdc, p[k].x, p[k].y);
+          if (k > 0) CosmeticLine(hdc, d.t, clip, from, to, pen, dash, d.touched);
+          from = to;
+        }
+        p += counts[i];
+      }
+      return TRUE;
+    }
+  }
   std::vector<std::vector<POINT>> figs;
   figs.reserve(polylines);
   for (DWORD i = 0; i < polylines; ++i) {

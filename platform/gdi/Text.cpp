@@ -220,6 +220,21 @@ struct GlyphRun {
   PangoGlyphString* glyphs;
   int yOffset;  // Pango units, upwards, as a layout line places the run
 };
+// What a laid-out line is cached by.
+struct LayoutKey {
+  std::uint64_t face;
+  String text;
+  int underline, underlineLen, charExtra, breakExtra, breakCount;
+  bool fontUnderline, fontStrike;
+  bool operator==(const LayoutKey&) const = default;
+};
+struct LayoutKeyHash {
+  size_t operator()(const LayoutKey& k) const {
+    size_t h = std::hash<String>()(k.text) ^ (k.face * 0x9E3779B97F4A7C15ull);
+    return h ^ (static_cast<size_t>(k.underline) << 7) ^ (static_cast<size_t>(k.charExtra) << 17) ^
+           (static_cast<size_t>(k.breakExtra) << 27);
+  }
+};
 struct Picture;
 struct ShapedLine {
   static std::uint64_t NextSerial() {
@@ -236,6 +251,12 @@ struct ShapedLine {
   bool inkKnown = false;
   // Unique over the program's life: pictures of the line name it by this.
   const std::uint64_t serial = NextSerial();
+  // While the line is in the cache of laid-out lines: its key there, the
+  // key's hash, when it was last asked for and its place among the lines.
+  LayoutKey cacheKey{};
+  size_t cacheHash = 0;
+  std::uint64_t cacheUsed = 0;
+  size_t cacheOwner = 0;
   // The picture of the line last found in the picture cache, with the colour
   // and background it was taken for; good while the cache has dropped no
   // picture since (`pictureDrops`).
@@ -243,6 +264,9 @@ struct ShapedLine {
   COLORREF pictureColor = 0;
   std::uint32_t pictureBackground = 0;
   std::uint64_t pictureDrops = 0;
+  // The pixels of that picture as last drawn from: fetched ahead of use.
+  const void* pictureBlock = nullptr;
+  size_t pictureBytes = 0;
   ShapedLine() = default;
   ShapedLine(const ShapedLine&) = delete;
   ShapedLine& operator=(const ShapedLine&) = delete;
@@ -256,56 +280,112 @@ struct ShapedLine {
 };
 using ShapedPtr = std::shared_ptr<ShapedLine>;
 
-// Lines of recently drawn or measured texts, most recent first. Grids and
-// trees repaint the same cell texts and labels over and over; a line of
-// glyph runs takes a few hundred bytes, so the cache holds a large tree's
-// labels.
-struct LayoutKey {
-  std::uint64_t face;
-  String text;
-  int underline, underlineLen, charExtra, breakExtra, breakCount;
-  bool fontUnderline, fontStrike;
-  bool operator==(const LayoutKey&) const = default;
-};
-struct LayoutKeyHash {
-  size_t operator()(const LayoutKey& k) const {
-    size_t h = std::hash<String>()(k.text) ^ (k.face * 0x9E3779B97F4A7C15ull);
-    return h ^ (static_cast<size_t>(k.underline) << 7) ^ (static_cast<size_t>(k.charExtra) << 17) ^
-           (static_cast<size_t>(k.breakExtra) << 27);
-  }
-};
+// Lines of recently drawn or measured texts. Grids and trees repaint the
+// same cell texts and labels over and over; a line of glyph runs takes a
+// few hundred bytes, so the cache holds a large tree's labels. A tree draws
+// thousands of labels once a pass each, and every block read on the way to
+// a line is a wait: a line is found through one slot of an open table
+// holding the key's hash and the line, which holds its key.
 class LayoutCache {
  public:
+  LayoutCache() : slots_(kSlots) {}
   ShapedPtr Find(const LayoutKey& k) {
     // A text is often measured and then drawn: the line used last is
-    // compared first, without hashing the text. It heads the order already.
-    if (!order_.empty() && order_.front().first == k) return order_.front().second;
-    auto it = map_.find(k);
-    if (it == map_.end()) return nullptr;
-    order_.splice(order_.begin(), order_, it->second);
-    return it->second->second;
+    // compared first, without hashing the text.
+    if (last_ && last_->cacheKey == k) return lines_[last_->cacheOwner];
+    const size_t h = LayoutKeyHash()(k);
+    for (size_t i = h & kMask;; i = (i + 1) & kMask) {
+      ShapedLine* l = slots_[i].line;
+      if (!l) return nullptr;
+      if (slots_[i].hash == h && l->cacheKey == k) {
+        l->cacheUsed = ++clock_;
+        last_ = l;
+        return lines_[l->cacheOwner];
+      }
+    }
   }
   void Add(const LayoutKey& k, ShapedPtr l) {
-    order_.emplace_front(k, std::move(l));
-    map_[k] = order_.begin();
-    if (order_.size() > kCapacity) {
-      auto& last = order_.back();
-      // A layout held by nobody else is kept to be made into the next new
-      // layout: making and freeing a layout costs about as much as laying
-      // out a short text.
-      PangoLayout*& l = last.second->layout;
-      if (!spare_ && l && last.second.use_count() == 1 && G_OBJECT(l)->ref_count == 1) spare_ = std::exchange(l, nullptr);
-      map_.erase(last.first);
-      order_.pop_back();
+    const size_t h = LayoutKeyHash()(k);
+    size_t i = h & kMask;
+    while (slots_[i].line) {
+      if (slots_[i].hash == h && slots_[i].line->cacheKey == k) {
+        Remove(i);  // replaced by the new line; the probe starts again
+        i = h & kMask;
+        continue;
+      }
+      i = (i + 1) & kMask;
     }
+    l->cacheKey = k;
+    l->cacheHash = h;
+    l->cacheUsed = ++clock_;
+    l->cacheOwner = lines_.size();
+    slots_[i] = {h, l.get()};
+    last_ = l.get();
+    lines_.push_back(std::move(l));
+    if (lines_.size() > kCapacity) Evict();
   }
   PangoLayout* TakeSpare() { return std::exchange(spare_, nullptr); }
 
  private:
+  struct Slot {
+    size_t hash = 0;
+    ShapedLine* line = nullptr;  // none: the slot is free
+  };
   static constexpr size_t kCapacity = 16384;
+  static constexpr size_t kSlots = 2 * kCapacity;  // a power of two
+  static constexpr size_t kMask = kSlots - 1;
+
+  // Frees slot `i`, moving back the lines after it that would no longer be
+  // reached from their own slot.
+  void Remove(size_t i) {
+    ShapedLine* gone = slots_[i].line;
+    slots_[i] = {};
+    for (size_t j = (i + 1) & kMask; slots_[j].line; j = (j + 1) & kMask) {
+      const size_t home = slots_[j].hash & kMask;
+      const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+      if (stays) continue;
+      slots_[i] = slots_[j];
+      slots_[j] = {};
+      i = j;
+    }
+    if (last_ == gone) last_ = nullptr;
+    const size_t at = gone->cacheOwner;
+    ShapedPtr held = std::move(lines_[at]);
+    if (at + 1 != lines_.size()) {
+      lines_[at] = std::move(lines_.back());
+      lines_[at]->cacheOwner = at;
+    }
+    lines_.pop_back();
+    // A layout held by nobody else is kept to be made into the next new
+    // layout: making and freeing a layout costs about as much as laying
+    // out a short text.
+    PangoLayout*& layout = held->layout;
+    if (!spare_ && layout && held.use_count() == 1 && G_OBJECT(layout)->ref_count == 1)
+      spare_ = std::exchange(layout, nullptr);
+  }
+  // Past the capacity the least recently used eighth goes at once.
+  void Evict() {
+    std::vector<std::uint64_t> stamps;
+    stamps.reserve(lines_.size());
+    for (const ShapedPtr& l : lines_) stamps.push_back(l->cacheUsed);
+    auto cut = stamps.begin() + static_cast<std::ptrdiff_t>(stamps.size() / 8);
+    std::nth_element(stamps.begin(), cut, stamps.end());
+    const std::uint64_t oldest = *cut;
+    std::vector<ShapedLine*> old;
+    for (const ShapedPtr& l : lines_)
+      if (l->cacheUsed < oldest) old.push_back(l.get());
+    for (ShapedLine* l : old) {
+      size_t i = l->cacheHash & kMask;
+      while (slots_[i].line != l) i = (i + 1) & kMask;
+      Remove(i);
+    }
+  }
+
   PangoLayout* spare_ = nullptr;
-  std::list<std::pair<LayoutKey, ShapedPtr>> order_;
-  std::unordered_map<LayoutKey, std::list<std::pair<LayoutKey, ShapedPtr>>::iterator, LayoutKeyHash> map_;
+  std::uint64_t clock_ = 0;
+  std::vector<Slot> slots_;
+  std::vector<ShapedPtr> lines_;  // the lines held, in no order
+  ShapedLine* last_ = nullptr;
 };
 
 LayoutCache& Layouts() {
@@ -601,11 +681,21 @@ struct PictureKeyHash {
 };
 struct Picture {
   enum State { kSeen, kUnchecked, kChecked, kUnusable } state = kUnchecked;
-  RECT box{};                           // the ink box, relative to the cell
-  std::vector<std::uint32_t> palette;   // [0] is the background
-  std::vector<std::uint8_t> index;      // box-sized, into the palette
-  std::vector<std::pair<int, int>> ink;  // each row's columns from the first to past the last not [0]
-  size_t Bytes() const { return sizeof(Picture) + palette.size() * 4 + index.size() + ink.size() * 8; }
+  RECT box{};  // the ink box, relative to the cell
+  // One block, read front to back as the picture is copied (a tree's worth
+  // of pictures does not stay in the processor's caches, and each block
+  // fetched costs a wait): the palette ([0] is the background); each row's
+  // columns from the first to past the last not [0]; the box-sized indices
+  // into the palette, row by row.
+  std::unique_ptr<std::uint32_t[]> block;
+  int colours = 0, rows = 0, columns = 0;
+  const std::uint32_t* Palette() const { return block.get(); }
+  const std::int32_t* Ink() const { return reinterpret_cast<const std::int32_t*>(block.get() + colours); }
+  const std::uint8_t* Index() const { return reinterpret_cast<const std::uint8_t*>(block.get() + colours + 2 * rows); }
+  size_t Bytes() const {
+    return sizeof(Picture) + (static_cast<size_t>(colours) + 2 * static_cast<size_t>(rows)) * 4 +
+           static_cast<size_t>(rows) * static_cast<size_t>(columns);
+  }
 };
 
 class PictureCache {
@@ -646,6 +736,17 @@ PictureCache& Pictures() {
   return c;
 }
 
+// Asks the processor for the picture a line was last drawn from while the
+// drawing works out where it goes: a tree's pictures do not stay in the
+// caches, and a label waiting for its picture row by row waits longest.
+// Only an address is touched; a stale one costs nothing but the fetch.
+void PrefetchPicture(const ShapedLine& l) {
+  if (!l.pictureBlock || l.pictureDrops != Pictures().Drops()) return;
+  __builtin_prefetch(l.picture);
+  const char* p = static_cast<const char*>(l.pictureBlock);
+  for (size_t at = 0; at < l.pictureBytes; at += 64) __builtin_prefetch(p + at);
+}
+
 // Takes the picture of a line drawn in `color` on `background`. The glyphs
 // are drawn with a band of spare pixels round the ink box; a line that
 // changes any of them has no usable picture.
@@ -682,8 +783,8 @@ Picture TakePicture(HDC dc, const TextFont& tf, ShapedLine& l, COLORREF color, s
       }
     }
   const int iw = w - 2 * kSpare, ih = h - 2 * kSpare;
-  pic.palette.push_back(background);
-  pic.index.resize(static_cast<size_t>(iw) * static_cast<size_t>(ih));
+  std::vector<std::uint32_t> palette{background};
+  std::vector<std::uint8_t> index(static_cast<size_t>(iw) * static_cast<size_t>(ih));
   // Colours to palette places: an open table twice the palette's size.
   constexpr unsigned kSlots = 512;
   std::uint32_t slotColor[kSlots];
@@ -693,10 +794,10 @@ Picture TakePicture(HDC dc, const TextFont& tf, ShapedLine& l, COLORREF color, s
     unsigned i = (v * 2654435761u) >> 23;
     while (slotPlace[i] >= 0 && slotColor[i] != v) i = (i + 1) % kSlots;
     if (slotPlace[i] < 0) {
-      if (pic.palette.size() == 256) return -1;
+      if (palette.size() == 256) return -1;
       slotColor[i] = v;
-      slotPlace[i] = static_cast<int>(pic.palette.size());
-      pic.palette.push_back(v);
+      slotPlace[i] = static_cast<int>(palette.size());
+      palette.push_back(v);
     }
     return slotPlace[i];
   };
@@ -708,21 +809,26 @@ Picture TakePicture(HDC dc, const TextFont& tf, ShapedLine& l, COLORREF color, s
         pic.state = Picture::kUnusable;
         break;
       }
-      pic.index[static_cast<size_t>(y) * iw + x] = static_cast<std::uint8_t>(at);
+      index[static_cast<size_t>(y) * iw + x] = static_cast<std::uint8_t>(at);
     }
   cairo_surface_destroy(s);
-  if (pic.state == Picture::kUnusable) {
-    pic.palette.clear();
-    pic.index.clear();
-    return pic;
-  }
+  if (pic.state == Picture::kUnusable) return pic;
+  pic.colours = static_cast<int>(palette.size());
+  pic.rows = ih;
+  pic.columns = iw;
+  const size_t words = palette.size() + 2 * static_cast<size_t>(ih) + (index.size() + 3) / 4;
+  pic.block = std::make_unique<std::uint32_t[]>(words);
+  std::copy(palette.begin(), palette.end(), pic.block.get());
+  auto* ink = reinterpret_cast<std::int32_t*>(pic.block.get() + palette.size());
   for (int y = 0; y < ih; ++y) {
-    const std::uint8_t* row = pic.index.data() + static_cast<size_t>(y) * iw;
+    const std::uint8_t* row = index.data() + static_cast<size_t>(y) * iw;
     int lo = 0, hi = iw;
     while (lo < hi && !row[lo]) ++lo;
     while (hi > lo && !row[hi - 1]) --hi;
-    pic.ink.emplace_back(lo, hi);
+    ink[2 * y] = lo;
+    ink[2 * y + 1] = hi;
   }
+  std::memcpy(pic.block.get() + palette.size() + 2 * static_cast<size_t>(ih), index.data(), index.size());
   return pic;
 }
 
@@ -793,12 +899,16 @@ FromPicture DrawFromPicture(HDC dc, const Target& t, const TextFont& tf, ShapedL
     return FromPicture::kDrawAndCheck;
   }
   const int w = pic->box.right - pic->box.left;
-  const std::uint32_t* palette = pic->palette.data();
+  l.pictureBlock = pic->block.get();
+  l.pictureBytes = pic->Bytes() - sizeof(Picture);
+  const std::uint32_t* palette = pic->Palette();
+  const std::int32_t* inks = pic->Ink();
+  const std::uint8_t* indices = pic->Index();
   for (const RECT& p : parts)
     for (int y = p.top; y < p.bottom; ++y) {
-      const auto [lo, hi] = pic->ink[static_cast<size_t>(y - r.top)];
+      const int lo = inks[2 * (y - r.top)], hi = inks[2 * (y - r.top) + 1];
       std::uint32_t* row = t.px + y * t.stride;
-      const std::uint8_t* index = pic->index.data() + static_cast<size_t>(y - r.top) * w - r.left;
+      const std::uint8_t* index = indices + static_cast<size_t>(y - r.top) * w - r.left;
       const int from = std::max<int>(p.left, r.left + lo), to = std::min<int>(p.right, r.left + hi);
       // Four at a time, passing over four of the background at once ([0] is
       // what is there already).
@@ -824,9 +934,9 @@ bool SameAsPicture(const Target& t, const Picture& pic, int x0, int y0, const st
   for (const RECT& p : parts)
     for (int y = p.top; y < p.bottom; ++y) {
       const std::uint32_t* row = t.px + y * t.stride;
-      const std::uint8_t* index = pic.index.data() + static_cast<size_t>(y - y0 - pic.box.top) * w - (x0 + pic.box.left);
+      const std::uint8_t* index = pic.Index() + static_cast<size_t>(y - y0 - pic.box.top) * w - (x0 + pic.box.left);
       for (int x = p.left; x < p.right; ++x)
-        if (row[x] != pic.palette[index[x]]) return false;
+        if (row[x] != pic.Palette()[index[x]]) return false;
     }
   return true;
 }
@@ -1288,9 +1398,60 @@ BOOL TextOut(HDC hdc, int x, int y, const char* text, int count) {
   return ExtTextOut(hdc, x, y, 0, nullptr, text, n, nullptr);
 }
 
+namespace gdi {
+namespace {
+
+// One line of text that needs no breaking into lines, no mnemonics taken out
+// and no cutting: labels of trees, lists and grid cells, drawn one by one
+// on every repaint. Drawn as the general path draws it, without its lists
+// of paragraphs and lines. False (nothing drawn) when the text is not such
+// a line; then the general path draws it.
+bool DrawSingleLine(HDC hdc, const char* text, int count, RECT* rect, UINT format, int* result) {
+  constexpr UINT kGeneral = DT_CALCRECT | DT_EXPANDTABS | DT_PATH_ELLIPSIS | DT_MODIFYSTRING | DT_PREFIXONLY;
+  if (!(format & DT_SINGLELINE) || (format & kGeneral) || !text || count == 0 || Recording(hdc)) return false;
+  const size_t n = count < 0 ? std::strlen(text) : static_cast<size_t>(count);
+  if (n == 0 || n > 256) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (text[i] == '\r' || text[i] == '\n' || (text[i] == '&' && !(format & DT_NOPREFIX))) return false;
+  TextFont tf = CurrentFont(hdc);
+  RECT dev = ToDeviceRect(hdc, *rect);
+  const int maxW = dev.right - dev.left;
+  ShapedPtr line = MakeLine(hdc, tf, TextLine{String(text, n)});
+  PrefetchPicture(*line);
+  const int w = LineWidth(*line);
+  if ((format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) && w > maxW) return false;  // cut by the general path
+  const int lineH = tf.face->height;
+  int y = dev.top;
+  if (format & DT_VCENTER) y = dev.top + (dev.bottom - dev.top - lineH) / 2;
+  else if (format & DT_BOTTOM) y = dev.bottom - lineH;
+  int x = dev.left;
+  if (format & DT_CENTER) x = dev.left + (maxW - w) / 2;
+  else if (format & DT_RIGHT) x = dev.right - w;
+  std::optional<RECT> opaque;
+  if (hdc->st.bkMode == OPAQUE) {
+    RECT box{}, b{x, y, x + w, y + lineH};
+    UnionRect(&box, &box, &b);
+    if (!(format & DT_NOCLIP)) IntersectRect(&box, &box, &dev);
+    if (!IsRectEmpty(&box)) opaque = box;
+  }
+  // Kept from one call to the next; text drawing never draws text inside.
+  thread_local std::vector<Placed> placed;
+  placed.clear();
+  placed.push_back({std::move(line), static_cast<double>(x), static_cast<double>(y)});
+  Render(hdc, tf, placed, (format & DT_NOCLIP) ? nullptr : &dev, opaque ? &*opaque : nullptr,
+         ResolveColor(hdc->st.bkColor));
+  placed.clear();
+  *result = static_cast<int>(std::lround(lineH / tf.sy));
+  return true;
+}
+
+}  // namespace
+}  // namespace gdi
+
 int DrawTextEx(HDC hdc, char* text, int count, LPRECT rect, UINT format, DRAWTEXTPARAMS* params) {
   std::lock_guard textLock(TextLock());
   if (!ValidDC(hdc) || !rect) return 0;
+  if (int drawn = 0; !params && DrawSingleLine(hdc, text, count, rect, format, &drawn)) return drawn;
   String s = TakeText(text, count);
   if (Recording(hdc) && !(format & DT_CALCRECT)) {
     RECT r = *rect;

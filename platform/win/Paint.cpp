@@ -181,60 +181,71 @@ void ParentInvalidate(Wnd* w, const RECT& rectInParent) {
   InvalidateWindow(p, &inWindow, true, false, true);
 }
 
+namespace {
+
+// A rectangle as CreateRectRgn takes it: corners in either order, nothing
+// when it is empty.
+std::vector<RECT> RectRegion(RECT r) {
+  if (r.left > r.right) std::swap(r.left, r.right);
+  if (r.top > r.bottom) std::swap(r.top, r.bottom);
+  if (r.right > r.left && r.bottom > r.top) return {r};
+  return {};
+}
+
+// A window's region moved to the surface.
+std::vector<RECT> RegionAt(HRGN rgn, POINT o) {
+  std::vector<RECT> rs = GdiRegionRects(rgn);
+  for (RECT& r : rs) OffsetRect(&r, o.x, o.y);
+  return rs;
+}
+
+}  // namespace
+
+// Worked out on lists of rectangles, and made into a region once: a device
+// context is made for every paint and many a drawing, and the part of the
+// window it may draw on is cut by every window above it.
 HRGN VisibleRegion(Wnd* w, bool clientOnly, bool clipChildren) {
   POINT so = SurfaceOrigin(w);
   RECT base = clientOnly ? Offset(ClientInWindow(w), so.x, so.y) : Offset(WholeWindow(w), so.x, so.y);
-  HRGN r = CreateRectRgnIndirect(&base);
+  std::vector<RECT> r = RectRegion(base);
   auto clipByRegion = [&](Wnd* x) {
     if (!x->windowRgn) return;
-    POINT xo = SurfaceOrigin(x);
-    HRGN t = Copy(x->windowRgn);
-    OffsetRgn(t, xo.x, xo.y);
-    CombineRgn(r, r, t, RGN_AND);
-    DeleteObject(t);
+    r = GdiCombineRects(r, RegionAt(x->windowRgn, SurfaceOrigin(x)), RGN_AND);
   };
+  // A window and its region, at its surface origin `o`, as a list.
+  auto whole = [](Wnd* x, POINT o) {
+    std::vector<RECT> rs = RectRegion(Offset(WholeWindow(x), o.x, o.y));
+    if (x->windowRgn) rs = GdiCombineRects(rs, RegionAt(x->windowRgn, o), RGN_AND);
+    return rs;
+  };
+  // Windows that are neither top-level nor message-only lie on the surface
+  // of their parent's top-level window where their rectangle says.
+  auto inParent = [](Wnd* x) { return !x->IsTopLevel() && !x->messageOnly; };
   clipByRegion(w);
+  POINT co = so;  // the surface origin of c
   for (Wnd* c = w; c->parent && !c->IsTopLevel() && !c->messageOnly; c = c->parent) {
     Wnd* p = c->parent;
     POINT po = SurfaceOrigin(p);
-    RECT pc = Offset(ClientInWindow(p), po.x, po.y);
-    HRGN t = CreateRectRgnIndirect(&pc);
-    CombineRgn(r, r, t, RGN_AND);
-    DeleteObject(t);
+    r = GdiCombineRects(r, RectRegion(Offset(ClientInWindow(p), po.x, po.y)), RGN_AND);
     clipByRegion(p);
     for (Wnd* s : p->children) {
       if (s == c) break;
       if (!s->Visible()) continue;
-      POINT o = SurfaceOrigin(s);
-      RECT sr = Offset(WholeWindow(s), o.x, o.y);
-      HRGN st = CreateRectRgnIndirect(&sr);
-      if (s->windowRgn) {
-        HRGN sr2 = Copy(s->windowRgn);
-        OffsetRgn(sr2, o.x, o.y);
-        CombineRgn(st, st, sr2, RGN_AND);
-        DeleteObject(sr2);
-      }
-      CombineRgn(r, r, st, RGN_DIFF);
-      DeleteObject(st);
+      POINT o = inParent(s) ? POINT{co.x - c->rect.left + s->rect.left, co.y - c->rect.top + s->rect.top}
+                            : SurfaceOrigin(s);
+      r = GdiCombineRects(r, whole(s, o), RGN_DIFF);
     }
+    co = po;
   }
   if (clipChildren) {
+    const POINT client{so.x - w->rect.left + w->client.left, so.y - w->rect.top + w->client.top};
     for (Wnd* c : w->children) {
       if (!c->Visible()) continue;
-      POINT o = SurfaceOrigin(c);
-      RECT cr = Offset(WholeWindow(c), o.x, o.y);
-      HRGN t = CreateRectRgnIndirect(&cr);
-      if (c->windowRgn) {
-        HRGN cr2 = Copy(c->windowRgn);
-        OffsetRgn(cr2, o.x, o.y);
-        CombineRgn(t, t, cr2, RGN_AND);
-        DeleteObject(cr2);
-      }
-      CombineRgn(r, r, t, RGN_DIFF);
-      DeleteObject(t);
+      POINT o = inParent(c) ? POINT{client.x + c->rect.left, client.y + c->rect.top} : SurfaceOrigin(c);
+      r = GdiCombineRects(r, whole(c, o), RGN_DIFF);
     }
   }
-  return r;
+  return GdiCreateRegionFromRects(r.data(), static_cast<int>(r.size()));
 }
 
 void ForgetDCs(Wnd* w) {

@@ -418,6 +418,8 @@ class TfcCustomTreeView : public TWinControl {
   bool PaintHasNextSibling(TfcTreeNode* Node);
   bool PaintHasPrevSibling(TfcTreeNode* Node);
   TfcTreeNode* PaintNodeOf(HTREEITEM Item);
+  TfcTreeNode* PaintNodeOf(HTREEITEM Item, LPARAM Param);  // the item's TVIF_PARAM known
+  const TVITEMPAINTFACTS* PaintFactsOf(TfcTreeNode* Node) const;
   void KnowPaintTree();
   void ForgetPaintFacts();
   // The empty 16 x 16 state list every tree without StateImages shares.
@@ -482,8 +484,13 @@ class TfcCustomTreeView : public TWinControl {
     bool editing = false;
     std::unordered_map<TfcTreeNode*, TPaintLinks> links;
     std::unordered_map<HTREEITEM, TfcTreeNode*> nodes;
+    // The window's answers about the row being drawn, handed over with its
+    // drawing notice: good until the window is told anything.
+    const TVITEMPAINTFACTS* item = nullptr;
+    TfcTreeNode* itemNode = nullptr;
   };
   TPaintFacts FPaintFacts;
+  std::vector<std::pair<TPoint, TPoint>> FRowLines;  // the dotted lines of the row being drawn
   TPaintLinks* PaintLinksOf(TfcTreeNode* Node);  // nullptr outside a paint pass
   int FBorderWidth = 1;
 

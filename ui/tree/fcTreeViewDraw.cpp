@@ -109,12 +109,24 @@ LRESULT TfcCustomTreeView::CustomDraw(NMTVCUSTOMDRAW* cd) {
     case CDDS_ITEMPREPAINT: {
       auto* node = reinterpret_cast<TfcTreeNode*>(cd->nmcd.lItemlParam);
       if (!node) return CDRF_DODEFAULT;
-      TRect text = node->DisplayRect(true);
+      if (cd->facts && node->FItemId && reinterpret_cast<HTREEITEM>(cd->nmcd.dwItemSpec) == node->FItemId) {
+        FPaintFacts.item = cd->facts;
+        FPaintFacts.itemNode = node;
+      }
+      TRect text = FPaintFacts.item ? TRect(FPaintFacts.item->rcText) : node->DisplayRect(true);
       cd->nmcd.rc = text;
       TfcItemStates state = TfcItemStates::FromBits(cd->nmcd.uItemState & 0x1FF);
-      BeginItemPainting(node, text, state);
-      PaintItem(node, text, state);
-      EndItemPainting(node, text, state);
+      try {
+        BeginItemPainting(node, text, state);
+        PaintItem(node, text, state);
+        EndItemPainting(node, text, state);
+      } catch (...) {
+        FPaintFacts.item = nullptr;
+        FPaintFacts.itemNode = nullptr;
+        throw;
+      }
+      FPaintFacts.item = nullptr;
+      FPaintFacts.itemNode = nullptr;
       return CDRF_SKIPDEFAULT;
     }
     case CDDS_POSTPAINT:
@@ -131,6 +143,8 @@ LRESULT TfcCustomTreeView::CustomDraw(NMTVCUSTOMDRAW* cd) {
 // What a paint pass asks the window, once
 
 void TfcCustomTreeView::ForgetPaintFacts() {
+  FPaintFacts.item = nullptr;
+  FPaintFacts.itemNode = nullptr;
   FPaintFacts.treeKnown = false;
   FPaintFacts.links.clear();
   FPaintFacts.nodes.clear();
@@ -144,12 +158,29 @@ TfcTreeNode* TfcCustomTreeView::PaintNodeOf(HTREEITEM Item) {
   return node;
 }
 
+TfcTreeNode* TfcCustomTreeView::PaintNodeOf(HTREEITEM Item, LPARAM Param) {
+  if (!Item) return nullptr;
+  if (auto it = FPaintFacts.nodes.find(Item); it != FPaintFacts.nodes.end()) return it->second;
+  auto* node = reinterpret_cast<TfcTreeNode*>(Param);  // what TfcTreeNodes::GetNode finds
+  if (FPaintFacts.active) FPaintFacts.nodes.emplace(Item, node);
+  return node;
+}
+
+const TVITEMPAINTFACTS* TfcCustomTreeView::PaintFactsOf(TfcTreeNode* Node) const {
+  return FPaintFacts.item && FPaintFacts.itemNode == Node ? FPaintFacts.item : nullptr;
+}
+
 TfcCustomTreeView::TPaintLinks* TfcCustomTreeView::PaintLinksOf(TfcTreeNode* Node) {
   if (!FPaintFacts.active || !Node->FItemId) return nullptr;
   if (auto it = FPaintFacts.links.find(Node); it != FPaintFacts.links.end()) return &it->second;
   TPaintLinks links;
-  links.parent = PaintNodeOf(TreeView_GetParent(FHandle, Node->FItemId));
-  links.hasNext = PaintNodeOf(TreeView_GetNextSibling(FHandle, Node->FItemId)) != nullptr;
+  if (const TVITEMPAINTFACTS* facts = PaintFactsOf(Node)) {
+    links.parent = PaintNodeOf(facts->hParent, facts->parentParam);
+    links.hasNext = PaintNodeOf(facts->hNext, facts->nextParam) != nullptr;
+  } else {
+    links.parent = PaintNodeOf(TreeView_GetParent(FHandle, Node->FItemId));
+    links.hasNext = PaintNodeOf(TreeView_GetNextSibling(FHandle, Node->FItemId)) != nullptr;
+  }
   if (!FPaintFacts.active) return nullptr;
   return &FPaintFacts.links.insert_or_assign(Node, links).first->second;
 }
@@ -168,7 +199,9 @@ bool TfcCustomTreeView::PaintHasPrevSibling(TfcTreeNode* Node) {
   TPaintLinks* links = PaintLinksOf(Node);
   if (!links) return Node->GetPrevSibling() != nullptr;
   if (links->hasPrev < 0) {
-    bool hasPrev = PaintNodeOf(TreeView_GetNextItem(FHandle, Node->FItemId, TVGN_PREVIOUS)) != nullptr;
+    const TVITEMPAINTFACTS* facts = PaintFactsOf(Node);
+    bool hasPrev = facts ? PaintNodeOf(facts->hPrev, facts->prevParam) != nullptr
+                         : PaintNodeOf(TreeView_GetNextItem(FHandle, Node->FItemId, TVGN_PREVIOUS)) != nullptr;
     links = PaintLinksOf(Node);
     if (!links) return hasPrev;
     links->hasPrev = hasPrev ? 1 : 0;
@@ -223,8 +256,10 @@ void TfcCustomTreeView::DrawLines(TfcTreeNode* Node, const TRect& Slot, const TR
   bool hasNext = PaintHasNextSibling(Node);
   int y1 = firstTop ? c.y : Row.top;
   int y2 = hasNext ? Row.bottom : Row.bottom - (h / 2 - 1);
-  std::vector<std::pair<TPoint, TPoint>> lines;
-  lines.reserve(4);
+  // Kept from row to row: a list for each row would be made and freed
+  // thousands of times a paging.
+  std::vector<std::pair<TPoint, TPoint>>& lines = FRowLines;
+  lines.clear();
   lines.push_back({TPoint{x, y1}, TPoint{x, y2}});
   // The lines of the ancestors that go on below this row.
   int ax = x;
@@ -329,7 +364,12 @@ void TfcCustomTreeView::PaintItem(TfcTreeNode* Node, TRect T, TfcItemStates Stat
   item.mask = TVIF_STATE | TVIF_CHILDREN | TVIF_HANDLE;
   item.hItem = Node->FItemId;
   item.stateMask = TVIS_STATEIMAGEMASK | TVIS_DROPHILITED;
-  if (!Node->FItemId || !TreeView_GetItem(FHandle, &item)) item.state = item.cChildren = 0;
+  if (const TVITEMPAINTFACTS* facts = PaintFactsOf(Node)) {
+    item.state = facts->state & item.stateMask;
+    item.cChildren = facts->cChildren;
+  } else if (!Node->FItemId || !TreeView_GetItem(FHandle, &item)) {
+    item.state = item.cChildren = 0;
+  }
   int shown = static_cast<int>((item.state & TVIS_STATEIMAGEMASK) >> 12);
   if (shown != (Node->StateIndex() < 0 ? 0 : (Node->StateIndex() & 0xF))) Node->SetStateIndex(Node->StateIndex());
   KnowPaintTree();

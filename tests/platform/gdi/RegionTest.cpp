@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "gdi/Gdi.h"
 #include "gdi/GdiSurface.h"
@@ -51,6 +53,84 @@ TEST(Region, RectanglesAreBandedAndCoalesced) {
   EXPECT_EQ(rs[0], (RECT{0, 0, 20, 10}));
   RgnHolder e(CreateRectRgn(0, 0, 20, 10));
   EXPECT_TRUE(EqualRgn(d, e));
+}
+
+// The banded form is unique for a set of pixels: bands from top to bottom
+// that each change the spans, spans left to right that neither overlap nor
+// touch. Every result must be in it, however it was worked out.
+bool InBandedForm(const std::vector<RECT>& rs) {
+  size_t prev = 0, start = 0;
+  bool havePrev = false;
+  auto spans = [&](size_t from, size_t to) {
+    std::vector<std::pair<LONG, LONG>> out;
+    for (size_t i = from; i < to; ++i) out.emplace_back(rs[i].left, rs[i].right);
+    return out;
+  };
+  for (size_t i = 0; i <= rs.size(); ++i) {
+    if (i < rs.size()) {
+      if (rs[i].left >= rs[i].right || rs[i].top >= rs[i].bottom) return false;
+      if (i > start && rs[i].top == rs[start].top && rs[i].bottom == rs[start].bottom) {
+        if (rs[i].left <= rs[i - 1].right) return false;
+        continue;
+      }
+    }
+    if (i > start) {
+      if (havePrev) {
+        if (rs[start].top < rs[prev].bottom) return false;
+        if (rs[start].top == rs[prev].bottom && spans(start, i) == spans(prev, start)) return false;
+      }
+      havePrev = true;
+      prev = start;
+    }
+    start = i;
+  }
+  return true;
+}
+
+TEST(Region, CombiningRegionsOfRectanglesGivesTheBandedFormOfThePixels) {
+  // Regions of one to three rectangles on a small grid, in every mode: the
+  // pixels each mode decides, in the one banded form.
+  unsigned seed = 12345;
+  auto next = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+  };
+  auto randomRect = [&] {
+    int l = next(12), t = next(12);
+    return RECT{l, t, l + next(8), t + next(8)};
+  };
+  auto randomRegion = [&](std::vector<RECT>& rects) {
+    rects.clear();
+    const int n = 1 + next(3);
+    HRGN r = CreateRectRgn(0, 0, 0, 0);
+    for (int k = 0; k < n; ++k) {
+      rects.push_back(randomRect());
+      RgnHolder one(CreateRectRgnIndirect(&rects.back()));
+      CombineRgn(r, r, one, RGN_OR);
+    }
+    return r;
+  };
+  auto inside = [](const std::vector<RECT>& rects, int x, int y) {
+    for (const RECT& r : rects)
+      if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+    return false;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::vector<RECT> ra, rb;
+    RgnHolder a(randomRegion(ra)), b(randomRegion(rb));
+    for (int mode : {RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF}) {
+      RgnHolder d(CreateRectRgn(0, 0, 0, 0));
+      CombineRgn(d, a, b, mode);
+      const auto out = GdiRegionRects(d);
+      ASSERT_TRUE(InBandedForm(out)) << "round " << round << " mode " << mode;
+      for (int y = -1; y < 21; ++y)
+        for (int x = -1; x < 21; ++x) {
+          const bool ia = inside(ra, x, y), ib = inside(rb, x, y);
+          const bool want = mode == RGN_AND ? ia && ib : mode == RGN_OR ? ia || ib : mode == RGN_XOR ? ia != ib : ia && !ib;
+          ASSERT_EQ(inside(out, x, y), want) << "round " << round << " mode " << mode << " at " << x << "," << y;
+        }
+    }
+  }
 }
 
 TEST(Region, EmptyResultsAndBoxes) {

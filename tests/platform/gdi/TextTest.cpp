@@ -496,12 +496,12 @@ TEST(Text, TextsLaidOutAgainAfterManyOthersLookAndMeasureTheSame) {
     firstExtent.push_back({});
     draw(*first.back(), s, &firstExtent.back());
   }
-  // Thousands of other texts, in both fonts and with spacing, measured and
-  // drawn.
+  // More other texts than the cache of laid-out lines holds, in both fonts
+  // and with spacing, measured and drawn.
   MemCanvas other(260, 30);
   HFONT underline = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, TRUE, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
   HFONT plain = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
-  for (int i = 0; i < 6000; ++i) {
+  for (int i = 0; i < 20000; ++i) {
     HGDIOBJ old = SelectObject(other.dc, i % 3 == 0 ? underline : plain);
     SetTextCharacterExtra(other.dc, i % 5 == 0 ? 2 : 0);
     std::string text = "其他 " + std::to_string(i) + (i % 2 ? " wide WWW" : "");
