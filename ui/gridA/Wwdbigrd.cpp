@@ -347,7 +347,7 @@ void TwwGridDataLink::RecordChanged(TField* Field) {
 }
 
 void TwwGridDataLink::EditingChanged() {
-  if (FGrid->HasIndicator()) FGrid->InvalidateCell(0, FGrid->Row());
+  if (FGrid->HasIndicator()) FGrid->InvalidateOwnCell(0, FGrid->Row());
 }
 
 void TwwGridDataLink::UpdateData() {
@@ -982,9 +982,12 @@ void TwwCustomDBGrid::RowsMayHaveChanged() {
   const int bottom = ClientHeight() - FooterBandHeight();
   if (top < bottom) {
     const RECT strip{0, top, ClientWidth(), bottom};
+    RECT both;
+    UnionRect(&both, &FOwnInvalid, &strip);
+    FOwnInvalid = both;
     ::InvalidateRect(Handle(), &strip, FALSE);
   } else {
-    InvalidateCurrentRow();
+    InvalidateOwnCell(-1, Row());
   }
 }
 
@@ -1062,6 +1065,7 @@ void TwwCustomDBGrid::DataChanged() {
     UpdateScrollBar();
     SyncCurrentRow();
   }
+
   if (FInplaceEdit && FInplaceEdit->Visible() && !FDataLink->InUpdateData) InvalidateEditor();
   if (byRows) {
     RowsMayHaveChanged();
@@ -1076,6 +1080,7 @@ void TwwCustomDBGrid::Invalidate() {
   // Whatever is painted next is painted whole.
   FShownRows.clear();
   FRowsPending = false;
+  FRowPictures.Clear();
   TCustomGrid::Invalidate();
 }
 
@@ -1125,8 +1130,11 @@ void TwwCustomDBGrid::InvalidateChangedRows() {
   // Each record is made active in turn to be read: the current one is
   // remembered as painting does.
   FPaintActive = saved;
+  FReadRows.assign(static_cast<std::size_t>(visible), String());
+  FReadLook = look;
   for (int row = 0; row < visible; ++row) {
-    String shown = look;
+    String& shown = FReadRows[static_cast<std::size_t>(row)];
+    shown = look;
     if (row < records) {
       FDataLink->SetActiveRecord(row);
       shown += ShownRecord(row);
@@ -1145,12 +1153,62 @@ void TwwCustomDBGrid::InvalidateChangedRows() {
 }
 
 void TwwCustomDBGrid::WMPaint(TMessage& Message) {
+  // Only a paint of the window itself (not one into a given context) puts
+  // row pictures back or takes them.
+  const bool own = Message.WParam == 0 && HandleAllocated();
+  // Nothing but the grid's own requests waits to be painted.
+  bool onlyOwn = own && OnlyOwnUpdate();
+  FOwnInvalid = TRect{};
   if (FRowsPending) {
     FRowsPending = false;
-    if (RepaintsByRows()) InvalidateChangedRows();
-    else Invalidate();
+    if (RepaintsByRows()) {
+      InvalidateChangedRows();
+    } else {
+      onlyOwn = false;
+      Invalidate();
+    }
+  } else {
+    onlyOwn = false;
   }
+  if (own && !onlyOwn) FRowPictures.Clear();
+  FPutRowPictures = own && onlyOwn;
+  FTakeRowPictures = own;
+  struct TAfter {
+    TwwCustomDBGrid* Grid;
+    ~TAfter() {
+      Grid->FPutRowPictures = Grid->FTakeRowPictures = false;
+      Grid->FReadRows.clear();
+      Grid->FReadLook.clear();
+    }
+  } after{this};
   TCustomGrid::Dispatch(Message);
+}
+
+bool TwwCustomDBGrid::OnlyOwnUpdate() {
+  RECT waiting{}, both;
+  GetUpdateRect(Handle(), &waiting, FALSE);
+  UnionRect(&both, &waiting, &FOwnInvalid);
+  return EqualRect(&both, &FOwnInvalid) != 0;
+}
+
+void TwwCustomDBGrid::InvalidateOwnCell(int ACol, int ARow) {
+  if (!HandleAllocated()) return;
+  // The area InvalidateCell and InvalidateRow ask for: the cells and the
+  // line after them.
+  TRect r = ACol < 0 ? BoxRect(0, ARow, ColCount() - 1, ARow) : BoxRect(ACol, ARow, ACol, ARow);
+  if (r.right > r.left || r.bottom > r.top) {
+    r.right += GridLineWidth();
+    r.bottom += GridLineWidth();
+    RECT both;
+    UnionRect(&both, &FOwnInvalid, &r);
+    FOwnInvalid = both;
+  }
+  if (ACol < 0) InvalidateRow(ARow);
+  else InvalidateCell(ACol, ARow);
+}
+
+String TwwCustomDBGrid::RowPictureKey(int Place, bool Last, const String& Shown) {
+  return std::to_string(Place) + (Last ? "L" : "-") + Shown;
 }
 
 void TwwCustomDBGrid::DataScrolled(int Distance) {
@@ -1183,10 +1241,10 @@ void TwwCustomDBGrid::RecordChanged(TField* Field) { RefreshRecord(Field); }
 void TwwCustomDBGrid::RefreshRecord(TField* Field) {
   if (!HandleAllocated()) return;
   if (!Field) {
-    InvalidateRow(Row());
+    InvalidateOwnCell(-1, Row());
   } else {
     for (int i = 0; i < FieldCount(); ++i)
-      if (FDataLink->Fields(i) == Field) InvalidateCell(i + IndicatorOffset(), Row());
+      if (FDataLink->Fields(i) == Field) InvalidateOwnCell(i + IndicatorOffset(), Row());
     if (Field != SelectedField()) return;
   }
   TField* f = SelectedField();

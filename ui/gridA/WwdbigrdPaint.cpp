@@ -23,6 +23,17 @@ void VLine(TCanvas* C, int X, int Y0, int Y1, TColor Colour) { FillSolid(C, Rect
 
 bool IsWhite(TColor C) { return (ColorToRGB(C) & 0xFFFFFF) == 0xFFFFFF; }
 
+// Whether every pixel of `R` is painted now (none hidden by another window
+// or left out of the region being painted).
+bool WholeInClip(HDC DC, const RECT& R) {
+  const int saved = SaveDC(DC);
+  IntersectClipRect(DC, R.left, R.top, R.right, R.bottom);
+  RECT box{};
+  const int kind = GetClipBox(DC, &box);
+  RestoreDC(DC, saved);
+  return kind == SIMPLEREGION && EqualRect(&box, &R);
+}
+
 }  // namespace
 
 bool TwwCustomDBGrid::IsHighlighted(int /*DataCol*/, int DataRow, TGridDrawState State) {
@@ -414,6 +425,14 @@ void TwwCustomDBGrid::Paint() {
   const String look = byRows ? ShownLook() : String();
   if (!byRows) FShownRows.clear();
   else if (static_cast<int>(FShownRows.size()) != places) FShownRows.assign(static_cast<std::size_t>(places), "\x1e");
+  // Whole data rows other than the current one (its focus frame is drawn
+  // over it by inversion) are put back from their pictures, or kept as
+  // pictures once painted; rows read just before in this paint are not
+  // read again.
+  const bool pictures = byRows && (FPutRowPictures || FTakeRowPictures);
+  const bool readBefore = byRows && FReadLook == look && static_cast<int>(FReadRows.size()) == places;
+  if (pictures) FRowPictures.Prepare(c->Handle(), W, DefaultRowHeight() + lw, 2 * places + 2);
+  std::vector<std::pair<String, int>> toTake;
   try {
     for (int row = 0; row < RowCount() && y < H; ++row) {
       if (row >= FixedRows() && row < FTopLeft.Y) continue;
@@ -429,12 +448,24 @@ void TwwCustomDBGrid::Paint() {
       const RECT rowRect{0, y, W, y + h + lw};
       if (y + h + lw > FUpdateRect.top && y < FUpdateRect.bottom && RectVisible(c->Handle(), &rowRect)) {
         if (dataRow >= 0 && dataRow < records) FDataLink->SetActiveRecord(dataRow);
-        FPaintDataRow = dataRow;
-        PaintRowCells(row, 0, fixedCols, 0, y, W, false);
-        PaintRowCells(row, FTopLeft.X, ColCount(), di.Horz.FixedBoundary, y, W, dataRow < 0);
-        FPaintDataRow = -1;
-        if (dataRow >= 0 && dataRow < places)
-          FShownRows[static_cast<std::size_t>(dataRow)] = dataRow < records ? look + ShownRecord(dataRow) : look;
+        String shown;
+        if (dataRow >= 0 && dataRow < places) {
+          if (dataRow >= records) shown = look;
+          else if (readBefore) shown = FReadRows[static_cast<std::size_t>(dataRow)];
+          else shown = look + ShownRecord(dataRow);
+        }
+        String key;
+        if (pictures && dataRow >= 0 && dataRow < records && dataRow < places && dataRow != savedActive &&
+            h == DefaultRowHeight())
+          key = RowPictureKey(dataRow, dataRow == std::min(records, places) - 1, shown);
+        if (!(FPutRowPictures && !key.empty() && FRowPictures.Put(key, c->Handle(), y))) {
+          FPaintDataRow = dataRow;
+          PaintRowCells(row, 0, fixedCols, 0, y, W, false);
+          PaintRowCells(row, FTopLeft.X, ColCount(), di.Horz.FixedBoundary, y, W, dataRow < 0);
+          FPaintDataRow = -1;
+          if (FTakeRowPictures && !key.empty() && WholeInClip(c->Handle(), rowRect)) toTake.emplace_back(key, y);
+        }
+        if (dataRow >= 0 && dataRow < places) FShownRows[static_cast<std::size_t>(dataRow)] = shown;
       }
       y += h + lw;
       if (dataRow >= 0) dataBottom = y - 1;
@@ -564,6 +595,8 @@ void TwwCustomDBGrid::Paint() {
   // A dragged title floats over everything else.
   PaintDragFeedback();
   FCanvasFont = nullptr;
+  // The rows painted whole are kept as they show now, lines and all.
+  for (const auto& [key, top] : toTake) FRowPictures.Take(key, c->Handle(), top);
 }
 
 TRect TwwCustomDBGrid::GetFooterRect() {
