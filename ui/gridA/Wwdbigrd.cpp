@@ -641,8 +641,10 @@ bool TwwCustomDBGrid::IsMemoCell(int DataCol) {
   TField* f = FieldAt(DataCol);
   if (!f) return false;
   const TFieldType t = f->DataType();
+  // (Only blob fields hold rich text: the others are passed over quickly,
+  // every shown cell asks.)
   return t == ftMemo || t == ftFmtMemo || t == ftWideMemo || t == ftOraBlob || t == ftOraClob ||
-         IsRichTextField(f, false);
+         (f->IsBlob() && IsRichTextField(f, false));
 }
 
 // ===========================================================================
@@ -1132,6 +1134,17 @@ void TwwCustomDBGrid::InvalidateChangedRows() {
   FPaintActive = saved;
   FReadRows.assign(static_cast<std::size_t>(visible), String());
   FReadLook = look;
+  // Neighbouring places that changed are asked for in one piece.
+  int first = -1;
+  auto ask = [&](int last) {
+    // By place, not by grid row: a place left without a record has no row.
+    // The lines above and below it go too (the lines along the data end
+    // with the last row), and with them the rows next to it.
+    const RECT places{0, std::max(top, top + first * (DefaultRowHeight() + lw) - lw), ClientWidth(),
+                      top + (last + 1) * (DefaultRowHeight() + lw) + lw};
+    ::InvalidateRect(Handle(), &places, FALSE);
+    first = -1;
+  };
   for (int row = 0; row < visible; ++row) {
     String& shown = FReadRows[static_cast<std::size_t>(row)];
     shown = look;
@@ -1140,14 +1153,12 @@ void TwwCustomDBGrid::InvalidateChangedRows() {
       shown += ShownRecord(row);
     }
     if (shown != FShownRows[static_cast<std::size_t>(row)]) {
-      // By place, not by grid row: a place left without a record has no row.
-      // The lines above and below it go too (the lines along the data end
-      // with the last row), and with them the rows next to it.
-      const RECT place{0, std::max(top, top + row * (DefaultRowHeight() + lw) - lw), ClientWidth(),
-                       top + (row + 1) * (DefaultRowHeight() + lw) + lw};
-      ::InvalidateRect(Handle(), &place, FALSE);
+      if (first < 0) first = row;
+    } else if (first >= 0) {
+      ask(row - 1);
     }
   }
+  if (first >= 0) ask(visible - 1);
   FPaintActive = -1;
   if (records > 0) FDataLink->SetActiveRecord(saved);
 }

@@ -528,8 +528,11 @@ void TwwCustomDBGrid::Paint() {
         const int h = RowHeights(row);
         if (DataRowOf(row) >= records || yy + h > H) break;
         yy += h;
-        HLine(c, 0, fixedRight - lw, yy, FLineColors->FixedColor);
-        HLine(c, 0, fixedRight - lw, yy + 1, FLineColors->HighlightColor);
+        // (Only where something is painted: the rest would be clipped away.)
+        if (yy + 1 >= FUpdateRect.top && yy < FUpdateRect.bottom) {
+          HLine(c, 0, fixedRight - lw, yy, FLineColors->FixedColor);
+          HLine(c, 0, fixedRight - lw, yy + 1, FLineColors->HighlightColor);
+        }
         yy += lw;
       }
       int x = 0;
@@ -543,8 +546,8 @@ void TwwCustomDBGrid::Paint() {
         x += lw;
       }
     }
-    // Raised title cells.
-    if (TitleOffset()) {
+    // Raised title cells (their edges lie within the title row).
+    if (TitleOffset() && FUpdateRect.top <= titleBottom) {
       auto titleEdges = [&](int col, const TRect& r) {
         const int dc = DataColOf(col);
         const bool grouped = dc >= 0 && dc < ColumnCount() && !ColumnByIndex(dc)->GroupName().empty();
