@@ -425,10 +425,14 @@ void TwwCustomDBGrid::Paint() {
   const String look = byRows ? ShownLook() : String();
   if (!byRows) FShownRows.clear();
   else if (static_cast<int>(FShownRows.size()) != places) FShownRows.assign(static_cast<std::size_t>(places), "\x1e");
-  // Whole data rows other than the current one (its focus frame is drawn
-  // over it by inversion) are put back from their pictures, or kept as
-  // pictures once painted; rows read just before in this paint are not
-  // read again.
+  // The focus frame round the current cell, drawn last.
+  const bool focusFrame = active && FFocused && !FOptions.Contains(dgAlwaysShowEditor) &&
+                          !FOptions.Contains(dgRowSelect) && !(FInplaceEdit && FInplaceEdit->Visible()) &&
+                          (FCurrent.X >= FTopLeft.X || FCurrent.X < fixedCols);
+  // Whole data rows are put back from their pictures, or kept as pictures
+  // once painted (not the current row under a focus frame: the frame is
+  // drawn over it by inversion); rows read just before in this paint are
+  // not read again.
   const bool pictures = byRows && (FPutRowPictures || FTakeRowPictures);
   const bool readBefore = byRows && FReadLook == look && static_cast<int>(FReadRows.size()) == places;
   if (pictures) FRowPictures.Prepare(c->Handle(), W, DefaultRowHeight() + lw, 2 * places + 2);
@@ -455,7 +459,7 @@ void TwwCustomDBGrid::Paint() {
           else shown = look + ShownRecord(dataRow);
         }
         String key;
-        if (pictures && dataRow >= 0 && dataRow < records && dataRow < places && dataRow != savedActive &&
+        if (pictures && dataRow >= 0 && dataRow < records && dataRow < places && !(focusFrame && dataRow == savedActive) &&
             h == DefaultRowHeight())
           key = RowPictureKey(dataRow, dataRow == std::min(records, places) - 1, shown);
         if (!(FPutRowPictures && !key.empty() && FRowPictures.Put(key, c->Handle(), y))) {
@@ -588,8 +592,7 @@ void TwwCustomDBGrid::Paint() {
   if (FGridState == gsColSizing) FillSolid(c, Rect(FSizingPos, 0, FSizingPos + 1, H), clBtnShadow);
 
   // The focus frame round the current cell.
-  if (active && FFocused && !FOptions.Contains(dgAlwaysShowEditor) && !FOptions.Contains(dgRowSelect) &&
-      !(FInplaceEdit && FInplaceEdit->Visible()) && (FCurrent.X >= FTopLeft.X || FCurrent.X < fixedCols)) {
+  if (focusFrame) {
     TRect r = CellRect(FCurrent.X, FCurrent.Y);
     if (r.right > r.left) PaintFocusFrame(c, r);
   }
