@@ -416,6 +416,9 @@ void TwwCustomDBGrid::Paint() {
   int y = 0;
   int dataBottom = 0;
   int lastRowBottom = 0;
+  // The band of data rows drawn cell by cell: the lines along the columns
+  // are drawn over it only (rows put back from pictures have theirs).
+  int drawnTop = H, drawnBottom = 0;
   const int savedActive = active ? FDataLink->ActiveRecord() : 0;
   FPaintActive = savedActive;
   const int records = active ? FDataLink->RecordCount() : 0;
@@ -464,6 +467,12 @@ void TwwCustomDBGrid::Paint() {
           key = RowPictureKey(dataRow, dataRow == std::min(records, places) - 1, shown);
         if (!(FPutRowPictures && !key.empty() && FRowPictures.Put(key, c->Handle(), y))) {
           FPaintDataRow = dataRow;
+          if (dataRow >= 0) {
+            // (A cell's background may reach a pixel into the rows next
+            // to it: the lines there are drawn again too.)
+            drawnTop = std::min(drawnTop, y - 2);
+            drawnBottom = std::max(drawnBottom, y + h + lw + 2);
+          }
           PaintRowCells(row, 0, fixedCols, 0, y, W, false);
           PaintRowCells(row, FTopLeft.X, ColCount(), di.Horz.FixedBoundary, y, W, dataRow < 0);
           FPaintDataRow = -1;
@@ -509,17 +518,19 @@ void TwwCustomDBGrid::Paint() {
 
   if (!HideAllLines) {
     // Vertical lines of the scrolling columns.
+    const int linesTop = std::max(titleBottom + 1, drawnTop);
     if (FOptions.Contains(dgColLines) && dataBottom > titleBottom) {
       int x = di.Horz.FixedBoundary;
       for (int col = FTopLeft.X; col < ColCount() && x < W; ++col) {
         const int w = ColWidths(col);
         if (w < 0) continue;
         x += w;
+        const int bottom = std::min(dataBottom + 1, drawnBottom);
         if (singleLines) {
-          VLine(c, x, titleBottom + 1, dataBottom + 1, FLineColors->DataColor);
+          VLine(c, x, linesTop, bottom, FLineColors->DataColor);
         } else {
-          VLine(c, x, titleBottom + 1, dataBottom + 1, FLineColors->ShadowColor);
-          VLine(c, x + 1, titleBottom + 1, dataBottom + 1, FLineColors->HighlightColor);
+          VLine(c, x, linesTop, bottom, FLineColors->ShadowColor);
+          VLine(c, x + 1, linesTop, bottom, FLineColors->HighlightColor);
         }
         x += lw;
       }
@@ -532,8 +543,8 @@ void TwwCustomDBGrid::Paint() {
         const int h = RowHeights(row);
         if (DataRowOf(row) >= records || yy + h > H) break;
         yy += h;
-        // (Only where something is painted: the rest would be clipped away.)
-        if (yy + 1 >= FUpdateRect.top && yy < FUpdateRect.bottom) {
+        // (Only over rows drawn now: the rest is clipped away or put back.)
+        if (yy + 1 >= std::max<int>(FUpdateRect.top, drawnTop) && yy < std::min<int>(FUpdateRect.bottom, drawnBottom)) {
           HLine(c, 0, fixedRight - lw, yy, FLineColors->FixedColor);
           HLine(c, 0, fixedRight - lw, yy + 1, FLineColors->HighlightColor);
         }
@@ -541,11 +552,12 @@ void TwwCustomDBGrid::Paint() {
       }
       int x = 0;
       for (int col = 0; col < fixedCols; ++col) {
-        if (col == 0 && HasIndicator()) VLine(c, 0, titleBottom + 1, dataBottom, FLineColors->HighlightColor);
+        if (col == 0 && HasIndicator())
+          VLine(c, 0, linesTop, std::min(dataBottom, drawnBottom), FLineColors->HighlightColor);
         x += ColWidths(col);
         if (!FOptions.Contains(dgColLinesDisableFixed)) {
-          VLine(c, x, titleBottom + 1, dataBottom + 1, FLineColors->FixedColor);
-          VLine(c, x + 1, titleBottom + 1, dataBottom + 1, FLineColors->HighlightColor);
+          VLine(c, x, linesTop, std::min(dataBottom + 1, drawnBottom), FLineColors->FixedColor);
+          VLine(c, x + 1, linesTop, std::min(dataBottom + 1, drawnBottom), FLineColors->HighlightColor);
         }
         x += lw;
       }
