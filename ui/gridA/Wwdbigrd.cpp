@@ -1067,7 +1067,6 @@ void TwwCustomDBGrid::DataChanged() {
     UpdateScrollBar();
     SyncCurrentRow();
   }
-
   if (FInplaceEdit && FInplaceEdit->Visible() && !FDataLink->InUpdateData) InvalidateEditor();
   if (byRows) {
     RowsMayHaveChanged();

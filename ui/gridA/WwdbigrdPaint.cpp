@@ -438,7 +438,15 @@ void TwwCustomDBGrid::Paint() {
   // not read again.
   const bool pictures = byRows && (FPutRowPictures || FTakeRowPictures);
   const bool readBefore = byRows && FReadLook == look && static_cast<int>(FReadRows.size()) == places;
-  if (pictures) FRowPictures.Prepare(c->Handle(), W, DefaultRowHeight() + lw, 2 * places + 2);
+  if (pictures) {
+    // Two pictures a place (a list and the same list filtered, in turns),
+    // fewer in a wide grid of many rows: not much above 4 MB, and never
+    // fewer than one a place.
+    const long long rowBytes = 4LL * W * (DefaultRowHeight() + lw);
+    const int affordable = static_cast<int>((4LL << 20) / std::max(1LL, rowBytes));
+    FRowPictures.Prepare(c->Handle(), W, DefaultRowHeight() + lw,
+                         std::max(places + 2, std::min(2 * places + 2, affordable)));
+  }
   std::vector<std::pair<String, int>> toTake;
   try {
     for (int row = 0; row < RowCount() && y < H; ++row) {
