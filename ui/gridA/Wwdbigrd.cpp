@@ -1163,26 +1163,23 @@ void TwwCustomDBGrid::InvalidateChangedRows() {
 }
 
 void TwwCustomDBGrid::WMPaint(TMessage& Message) {
-  // Only a paint of the window itself (not one into a given context) puts
-  // row pictures back or takes them.
+  // Row pictures are taken and put back only in a paint of the window
+  // itself (not one into a given context) that repaints the rows a data
+  // change altered; they are put back only when nothing but the grid's own
+  // requests waits to be painted.
   const bool own = Message.WParam == 0 && HandleAllocated();
-  // Nothing but the grid's own requests waits to be painted.
-  bool onlyOwn = own && OnlyOwnUpdate();
+  const bool onlyOwn = own && OnlyOwnUpdate();
   FOwnInvalid = TRect{};
+  bool byRows = false;
   if (FRowsPending) {
     FRowsPending = false;
-    if (RepaintsByRows()) {
-      InvalidateChangedRows();
-    } else {
-      onlyOwn = false;
-      Invalidate();
-    }
-  } else {
-    onlyOwn = false;
+    byRows = RepaintsByRows();
+    if (byRows) InvalidateChangedRows();
+    else Invalidate();
   }
-  if (own && !onlyOwn) FRowPictures.Clear();
-  FPutRowPictures = own && onlyOwn;
-  FTakeRowPictures = own;
+  if (own && !(byRows && onlyOwn)) FRowPictures.Clear();
+  FPutRowPictures = own && byRows && onlyOwn;
+  FTakeRowPictures = own && byRows;
   struct TAfter {
     TwwCustomDBGrid* Grid;
     ~TAfter() {
