@@ -1218,6 +1218,20 @@ String TwwCustomDBGrid::RowPictureKey(int Place, bool Last, const String& Shown)
   return std::to_string(Place) + (Last ? "L" : "-") + Shown;
 }
 
+String TwwCustomDBGrid::RowPictureLook() {
+  TFont* f = Font();
+  String look = f->Name() + ',' + std::to_string(f->Height()) + ',' + std::to_string(f->Style().ToBits()) + ',' +
+                std::to_string(static_cast<int>(f->Charset())) + ',' + std::to_string(static_cast<int>(LineStyle)) +
+                ',' + std::to_string(HideAllLines) + ',' + std::to_string(static_cast<int>(PadColumnStyle)) + '|';
+  for (TColor c : {f->Color(), FTitleColor, FLineColors->DataColor, FLineColors->HighlightColor,
+                   FLineColors->ShadowColor, FLineColors->FixedColor, FPaintOptions->ActiveRecordColor(),
+                   FPaintOptions->AlternatingRowColor(), FIndicatorIconColor, HighlightColor(), TColor(clHighlight),
+                   TColor(clHighlightText), TColor(clWindow), TColor(clWindowText), TColor(clBtnFace),
+                   TColor(clBtnShadow), TColor(clBtnHighlight)})
+    look += std::to_string(static_cast<long long>(c == wwclNone ? c : ColorToRGB(c))) + ',';
+  return look;
+}
+
 void TwwCustomDBGrid::DataScrolled(int Distance) {
   if (!HandleAllocated()) return;
   UpdateScrollBar();

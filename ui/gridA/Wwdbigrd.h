@@ -533,6 +533,9 @@ class TwwCustomDBGrid : public TCustomGrid {
   // The key of a data row's picture: its place, whether it is the last row
   // (the column lines end there) and what it shows.
   static String RowPictureKey(int Place, bool Last, const String& Shown);
+  // What else the pixels of a data row depend on: the font, the colours and
+  // the line settings (some of them can be set without a repaint).
+  String RowPictureLook();
   // Whether all that waits to be painted is what the grid asked for itself
   // as it followed its data.
   bool OnlyOwnUpdate();

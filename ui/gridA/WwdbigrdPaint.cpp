@@ -448,6 +448,7 @@ void TwwCustomDBGrid::Paint() {
                          std::max(places + 2, std::min(2 * places + 2, affordable)));
   }
   std::vector<std::pair<String, int>> toTake;
+  const String pictureLook = pictures ? RowPictureLook() : String();
   try {
     for (int row = 0; row < RowCount() && y < H; ++row) {
       if (row >= FixedRows() && row < FTopLeft.Y) continue;
@@ -472,7 +473,7 @@ void TwwCustomDBGrid::Paint() {
         String key;
         if (pictures && dataRow >= 0 && dataRow < records && dataRow < places && !(focusFrame && dataRow == savedActive) &&
             h == DefaultRowHeight())
-          key = RowPictureKey(dataRow, dataRow == std::min(records, places) - 1, shown);
+          key = RowPictureKey(dataRow, dataRow == std::min(records, places) - 1, pictureLook + shown);
         if (!(FPutRowPictures && !key.empty() && FRowPictures.Put(key, c->Handle(), y))) {
           FPaintDataRow = dataRow;
           if (dataRow >= 0) {

@@ -927,6 +927,12 @@ TEST_F(WwDBGridTest, RowsPutBackFromTheirPicturesLookLikeAWholeRepaint) {
          Dishes->Refresh();
          Dishes->First();
        }},
+      // A setting changed without a repaint shows in the rows repainted next.
+      {"the lines in another colour, one record left", [&] {
+         for (TwwDBGrid* g : twins) g->LineColors()->DataColor = clRed;
+         Dishes->SetFiltered(true);
+       }},
+      {"every record again, in that colour", [&] { Dishes->SetFiltered(false); }},
   };
   for (const Case& c : cases) {
     c.Change();
