@@ -992,8 +992,11 @@ void TKCGLMDMainForm::AddDish() {
       StoreDish(false);
     }
     RefreshTotals();
+    // The code was not empty: emptying the box leaves its caret at the start
+    // with nothing selected, so focusing it is enough (selecting again would
+    // only lay out and repaint the box once more).
     etMenuID->SetText("");
-    FocusAndSelect(etMenuID);
+    Focus(etMenuID);
     return;
   }
   Application->MessageBox("没有项目信息，请输入！", "提示", MB_OK | MB_ICONWARNING);

@@ -347,7 +347,7 @@ void TwwGridDataLink::RecordChanged(TField* Field) {
 }
 
 void TwwGridDataLink::EditingChanged() {
-  if (FGrid->HasIndicator()) FGrid->InvalidateCell(0, FGrid->Row());
+  if (FGrid->HasIndicator()) FGrid->InvalidateOwnCell(0, FGrid->Row());
 }
 
 void TwwGridDataLink::UpdateData() {
@@ -641,8 +641,10 @@ bool TwwCustomDBGrid::IsMemoCell(int DataCol) {
   TField* f = FieldAt(DataCol);
   if (!f) return false;
   const TFieldType t = f->DataType();
+  // (Only blob fields hold rich text: the others are passed over quickly,
+  // every shown cell asks.)
   return t == ftMemo || t == ftFmtMemo || t == ftWideMemo || t == ftOraBlob || t == ftOraClob ||
-         IsRichTextField(f, false);
+         (f->IsBlob() && IsRichTextField(f, false));
 }
 
 // ===========================================================================
@@ -982,9 +984,12 @@ void TwwCustomDBGrid::RowsMayHaveChanged() {
   const int bottom = ClientHeight() - FooterBandHeight();
   if (top < bottom) {
     const RECT strip{0, top, ClientWidth(), bottom};
+    RECT both;
+    UnionRect(&both, &FOwnInvalid, &strip);
+    FOwnInvalid = both;
     ::InvalidateRect(Handle(), &strip, FALSE);
   } else {
-    InvalidateCurrentRow();
+    InvalidateOwnCell(-1, Row());
   }
 }
 
@@ -1076,6 +1081,7 @@ void TwwCustomDBGrid::Invalidate() {
   // Whatever is painted next is painted whole.
   FShownRows.clear();
   FRowsPending = false;
+  FRowPictures.Clear();
   TCustomGrid::Invalidate();
 }
 
@@ -1125,32 +1131,105 @@ void TwwCustomDBGrid::InvalidateChangedRows() {
   // Each record is made active in turn to be read: the current one is
   // remembered as painting does.
   FPaintActive = saved;
+  FReadRows.assign(static_cast<std::size_t>(visible), String());
+  FReadLook = look;
+  // Neighbouring places that changed are asked for in one piece.
+  int first = -1;
+  auto ask = [&](int last) {
+    // By place, not by grid row: a place left without a record has no row.
+    // The lines above and below it go too (the lines along the data end
+    // with the last row), and with them the rows next to it.
+    const RECT places{0, std::max(top, top + first * (DefaultRowHeight() + lw) - lw), ClientWidth(),
+                      top + (last + 1) * (DefaultRowHeight() + lw) + lw};
+    ::InvalidateRect(Handle(), &places, FALSE);
+    first = -1;
+  };
   for (int row = 0; row < visible; ++row) {
-    String shown = look;
+    String& shown = FReadRows[static_cast<std::size_t>(row)];
+    shown = look;
     if (row < records) {
       FDataLink->SetActiveRecord(row);
       shown += ShownRecord(row);
     }
     if (shown != FShownRows[static_cast<std::size_t>(row)]) {
-      // By place, not by grid row: a place left without a record has no row.
-      // The lines above and below it go too (the lines along the data end
-      // with the last row), and with them the rows next to it.
-      const RECT place{0, std::max(top, top + row * (DefaultRowHeight() + lw) - lw), ClientWidth(),
-                       top + (row + 1) * (DefaultRowHeight() + lw) + lw};
-      ::InvalidateRect(Handle(), &place, FALSE);
+      if (first < 0) first = row;
+    } else if (first >= 0) {
+      ask(row - 1);
     }
   }
+  if (first >= 0) ask(visible - 1);
   FPaintActive = -1;
   if (records > 0) FDataLink->SetActiveRecord(saved);
 }
 
 void TwwCustomDBGrid::WMPaint(TMessage& Message) {
+  // Row pictures are taken and put back only in a paint of the window
+  // itself (not one into a given context) that repaints the rows a data
+  // change altered; they are put back only when nothing but the grid's own
+  // requests waits to be painted.
+  const bool own = Message.WParam == 0 && HandleAllocated();
+  const bool onlyOwn = own && OnlyOwnUpdate();
+  FOwnInvalid = TRect{};
+  bool byRows = false;
   if (FRowsPending) {
     FRowsPending = false;
-    if (RepaintsByRows()) InvalidateChangedRows();
+    byRows = RepaintsByRows();
+    if (byRows) InvalidateChangedRows();
     else Invalidate();
   }
+  if (own && !(byRows && onlyOwn)) FRowPictures.Clear();
+  FPutRowPictures = own && byRows && onlyOwn;
+  FTakeRowPictures = own && byRows;
+  struct TAfter {
+    TwwCustomDBGrid* Grid;
+    ~TAfter() {
+      Grid->FPutRowPictures = Grid->FTakeRowPictures = false;
+      Grid->FReadRows.clear();
+      Grid->FReadLook.clear();
+    }
+  } after{this};
   TCustomGrid::Dispatch(Message);
+}
+
+bool TwwCustomDBGrid::OnlyOwnUpdate() {
+  RECT waiting{}, both;
+  GetUpdateRect(Handle(), &waiting, FALSE);
+  UnionRect(&both, &waiting, &FOwnInvalid);
+  return EqualRect(&both, &FOwnInvalid) != 0;
+}
+
+void TwwCustomDBGrid::InvalidateOwnCell(int ACol, int ARow) {
+  if (!HandleAllocated()) return;
+  // The area InvalidateCell and InvalidateRow ask for: the cells and the
+  // line after them.
+  TRect r = ACol < 0 ? BoxRect(0, ARow, ColCount() - 1, ARow) : BoxRect(ACol, ARow, ACol, ARow);
+  if (r.right > r.left || r.bottom > r.top) {
+    r.right += GridLineWidth();
+    r.bottom += GridLineWidth();
+    RECT both;
+    UnionRect(&both, &FOwnInvalid, &r);
+    FOwnInvalid = both;
+  }
+  if (ACol < 0) InvalidateRow(ARow);
+  else InvalidateCell(ACol, ARow);
+}
+
+String TwwCustomDBGrid::RowPictureKey(int Place, bool Last, const String& Shown) {
+  return std::to_string(Place) + (Last ? "L" : "-") + Shown;
+}
+
+String TwwCustomDBGrid::RowPictureLook() {
+  TFont* f = Font();
+  String look = f->Name() + ',' + std::to_string(f->Height()) + ',' + std::to_string(f->Style().ToBits()) + ',' +
+                std::to_string(static_cast<int>(f->Charset())) + ',' + std::to_string(static_cast<int>(LineStyle)) +
+                ',' + std::to_string(HideAllLines) + ',' + std::to_string(static_cast<int>(PadColumnStyle)) + '|';
+  for (TColor c : {f->Color(), FTitleColor, FLineColors->DataColor, FLineColors->HighlightColor,
+                   FLineColors->ShadowColor, FLineColors->FixedColor, FPaintOptions->ActiveRecordColor(),
+                   FPaintOptions->AlternatingRowColor(), FIndicatorIconColor, HighlightColor(), TColor(clHighlight),
+                   TColor(clHighlightText), TColor(clWindow), TColor(clWindowText), TColor(clBtnFace),
+                   TColor(clBtnShadow), TColor(clBtnHighlight)})
+    look += std::to_string(static_cast<long long>(c == wwclNone ? c : ColorToRGB(c))) + ',';
+  return look;
 }
 
 void TwwCustomDBGrid::DataScrolled(int Distance) {
@@ -1183,10 +1262,10 @@ void TwwCustomDBGrid::RecordChanged(TField* Field) { RefreshRecord(Field); }
 void TwwCustomDBGrid::RefreshRecord(TField* Field) {
   if (!HandleAllocated()) return;
   if (!Field) {
-    InvalidateRow(Row());
+    InvalidateOwnCell(-1, Row());
   } else {
     for (int i = 0; i < FieldCount(); ++i)
-      if (FDataLink->Fields(i) == Field) InvalidateCell(i + IndicatorOffset(), Row());
+      if (FDataLink->Fields(i) == Field) InvalidateOwnCell(i + IndicatorOffset(), Row());
     if (Field != SelectedField()) return;
   }
   TField* f = SelectedField();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "WwRowPictures.h"
 #include "Wwcommon.h"
 #include "Wwtypes.h"
 #include "db/DB.h"
@@ -529,6 +530,18 @@ class TwwCustomDBGrid : public TCustomGrid {
   void InvalidateChangedRows();
   void RowsMayHaveChanged();
   void WMPaint(TMessage& Message);
+  // The key of a data row's picture: its place, whether it is the last row
+  // (the column lines end there) and what it shows.
+  static String RowPictureKey(int Place, bool Last, const String& Shown);
+  // What else the pixels of a data row depend on: the font, the colours and
+  // the line settings (some of them can be set without a repaint).
+  String RowPictureLook();
+  // Whether all that waits to be painted is what the grid asked for itself
+  // as it followed its data.
+  bool OnlyOwnUpdate();
+  // InvalidateCell (or InvalidateRow for a column below 0), as the grid's
+  // own asking.
+  void InvalidateOwnCell(int ACol, int ARow);
   virtual void DataScrolled(int Distance);
   virtual void RecordChanged(TField* Field);
   virtual void RefreshRecord(TField* Field);
@@ -684,6 +697,20 @@ class TwwCustomDBGrid : public TCustomGrid {
   bool FWhiteBackground = false;
   int FPaintDataRow = -1;
   std::vector<String> FShownRows;
+  // What InvalidateChangedRows read for each place (with the look it read
+  // them in), for the paint that follows at once to use.
+  std::vector<String> FReadRows;
+  String FReadLook;
+  // Pictures of painted rows. They are put back only in a paint the grid
+  // asked for itself after a data change (`FPutRowPictures`), and
+  // forgotten when the grid is invalidated whole or painted for any other
+  // reason (a property or the screen may have changed what a row looks
+  // like). `FOwnInvalid` is what the grid itself asked to repaint since the
+  // last paint.
+  TwwRowPictures FRowPictures;
+  bool FPutRowPictures = false;
+  bool FTakeRowPictures = false;
+  TRect FOwnInvalid{};
   // A change of the data is sorting out which rows to repaint: the grid's
   // own requests to repaint everything wait.
   bool FRowsOnly = false;

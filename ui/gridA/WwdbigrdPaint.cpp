@@ -23,6 +23,17 @@ void VLine(TCanvas* C, int X, int Y0, int Y1, TColor Colour) { FillSolid(C, Rect
 
 bool IsWhite(TColor C) { return (ColorToRGB(C) & 0xFFFFFF) == 0xFFFFFF; }
 
+// Whether every pixel of `R` is painted now (none hidden by another window
+// or left out of the region being painted).
+bool WholeInClip(HDC DC, const RECT& R) {
+  const int saved = SaveDC(DC);
+  IntersectClipRect(DC, R.left, R.top, R.right, R.bottom);
+  RECT box{};
+  const int kind = GetClipBox(DC, &box);
+  RestoreDC(DC, saved);
+  return kind == SIMPLEREGION && EqualRect(&box, &R);
+}
+
 }  // namespace
 
 bool TwwCustomDBGrid::IsHighlighted(int /*DataCol*/, int DataRow, TGridDrawState State) {
@@ -405,6 +416,9 @@ void TwwCustomDBGrid::Paint() {
   int y = 0;
   int dataBottom = 0;
   int lastRowBottom = 0;
+  // The band of data rows drawn cell by cell: the lines along the columns
+  // are drawn over it only (rows put back from pictures have theirs).
+  int drawnTop = H, drawnBottom = 0;
   const int savedActive = active ? FDataLink->ActiveRecord() : 0;
   FPaintActive = savedActive;
   const int records = active ? FDataLink->RecordCount() : 0;
@@ -414,6 +428,27 @@ void TwwCustomDBGrid::Paint() {
   const String look = byRows ? ShownLook() : String();
   if (!byRows) FShownRows.clear();
   else if (static_cast<int>(FShownRows.size()) != places) FShownRows.assign(static_cast<std::size_t>(places), "\x1e");
+  // The focus frame round the current cell, drawn last.
+  const bool focusFrame = active && FFocused && !FOptions.Contains(dgAlwaysShowEditor) &&
+                          !FOptions.Contains(dgRowSelect) && !(FInplaceEdit && FInplaceEdit->Visible()) &&
+                          (FCurrent.X >= FTopLeft.X || FCurrent.X < fixedCols);
+  // Whole data rows are put back from their pictures, or kept as pictures
+  // once painted (not the current row under a focus frame: the frame is
+  // drawn over it by inversion); rows read just before in this paint are
+  // not read again.
+  const bool pictures = byRows && (FPutRowPictures || FTakeRowPictures);
+  const bool readBefore = byRows && FReadLook == look && static_cast<int>(FReadRows.size()) == places;
+  if (pictures) {
+    // Two pictures a place (a list and the same list filtered, in turns),
+    // fewer in a wide grid of many rows: not much above 4 MB, and never
+    // fewer than one a place.
+    const long long rowBytes = 4LL * W * (DefaultRowHeight() + lw);
+    const int affordable = static_cast<int>((4LL << 20) / std::max(1LL, rowBytes));
+    FRowPictures.Prepare(c->Handle(), W, DefaultRowHeight() + lw,
+                         std::max(places + 2, std::min(2 * places + 2, affordable)));
+  }
+  std::vector<std::pair<String, int>> toTake;
+  const String pictureLook = pictures ? RowPictureLook() : String();
   try {
     for (int row = 0; row < RowCount() && y < H; ++row) {
       if (row >= FixedRows() && row < FTopLeft.Y) continue;
@@ -429,12 +464,30 @@ void TwwCustomDBGrid::Paint() {
       const RECT rowRect{0, y, W, y + h + lw};
       if (y + h + lw > FUpdateRect.top && y < FUpdateRect.bottom && RectVisible(c->Handle(), &rowRect)) {
         if (dataRow >= 0 && dataRow < records) FDataLink->SetActiveRecord(dataRow);
-        FPaintDataRow = dataRow;
-        PaintRowCells(row, 0, fixedCols, 0, y, W, false);
-        PaintRowCells(row, FTopLeft.X, ColCount(), di.Horz.FixedBoundary, y, W, dataRow < 0);
-        FPaintDataRow = -1;
-        if (dataRow >= 0 && dataRow < places)
-          FShownRows[static_cast<std::size_t>(dataRow)] = dataRow < records ? look + ShownRecord(dataRow) : look;
+        String shown;
+        if (dataRow >= 0 && dataRow < places) {
+          if (dataRow >= records) shown = look;
+          else if (readBefore) shown = FReadRows[static_cast<std::size_t>(dataRow)];
+          else shown = look + ShownRecord(dataRow);
+        }
+        String key;
+        if (pictures && dataRow >= 0 && dataRow < records && dataRow < places && !(focusFrame && dataRow == savedActive) &&
+            h == DefaultRowHeight())
+          key = RowPictureKey(dataRow, dataRow == std::min(records, places) - 1, pictureLook + shown);
+        if (!(FPutRowPictures && !key.empty() && FRowPictures.Put(key, c->Handle(), y))) {
+          FPaintDataRow = dataRow;
+          if (dataRow >= 0) {
+            // (A cell's background may reach a pixel into the rows next
+            // to it: the lines there are drawn again too.)
+            drawnTop = std::min(drawnTop, y - 2);
+            drawnBottom = std::max(drawnBottom, y + h + lw + 2);
+          }
+          PaintRowCells(row, 0, fixedCols, 0, y, W, false);
+          PaintRowCells(row, FTopLeft.X, ColCount(), di.Horz.FixedBoundary, y, W, dataRow < 0);
+          FPaintDataRow = -1;
+          if (FTakeRowPictures && !key.empty() && WholeInClip(c->Handle(), rowRect)) toTake.emplace_back(key, y);
+        }
+        if (dataRow >= 0 && dataRow < places) FShownRows[static_cast<std::size_t>(dataRow)] = shown;
       }
       y += h + lw;
       if (dataRow >= 0) dataBottom = y - 1;
@@ -474,17 +527,19 @@ void TwwCustomDBGrid::Paint() {
 
   if (!HideAllLines) {
     // Vertical lines of the scrolling columns.
+    const int linesTop = std::max(titleBottom + 1, drawnTop);
     if (FOptions.Contains(dgColLines) && dataBottom > titleBottom) {
       int x = di.Horz.FixedBoundary;
       for (int col = FTopLeft.X; col < ColCount() && x < W; ++col) {
         const int w = ColWidths(col);
         if (w < 0) continue;
         x += w;
+        const int bottom = std::min(dataBottom + 1, drawnBottom);
         if (singleLines) {
-          VLine(c, x, titleBottom + 1, dataBottom + 1, FLineColors->DataColor);
+          VLine(c, x, linesTop, bottom, FLineColors->DataColor);
         } else {
-          VLine(c, x, titleBottom + 1, dataBottom + 1, FLineColors->ShadowColor);
-          VLine(c, x + 1, titleBottom + 1, dataBottom + 1, FLineColors->HighlightColor);
+          VLine(c, x, linesTop, bottom, FLineColors->ShadowColor);
+          VLine(c, x + 1, linesTop, bottom, FLineColors->HighlightColor);
         }
         x += lw;
       }
@@ -497,23 +552,27 @@ void TwwCustomDBGrid::Paint() {
         const int h = RowHeights(row);
         if (DataRowOf(row) >= records || yy + h > H) break;
         yy += h;
-        HLine(c, 0, fixedRight - lw, yy, FLineColors->FixedColor);
-        HLine(c, 0, fixedRight - lw, yy + 1, FLineColors->HighlightColor);
+        // (Only over rows drawn now: the rest is clipped away or put back.)
+        if (yy + 1 >= std::max<int>(FUpdateRect.top, drawnTop) && yy < std::min<int>(FUpdateRect.bottom, drawnBottom)) {
+          HLine(c, 0, fixedRight - lw, yy, FLineColors->FixedColor);
+          HLine(c, 0, fixedRight - lw, yy + 1, FLineColors->HighlightColor);
+        }
         yy += lw;
       }
       int x = 0;
       for (int col = 0; col < fixedCols; ++col) {
-        if (col == 0 && HasIndicator()) VLine(c, 0, titleBottom + 1, dataBottom, FLineColors->HighlightColor);
+        if (col == 0 && HasIndicator())
+          VLine(c, 0, linesTop, std::min(dataBottom, drawnBottom), FLineColors->HighlightColor);
         x += ColWidths(col);
         if (!FOptions.Contains(dgColLinesDisableFixed)) {
-          VLine(c, x, titleBottom + 1, dataBottom + 1, FLineColors->FixedColor);
-          VLine(c, x + 1, titleBottom + 1, dataBottom + 1, FLineColors->HighlightColor);
+          VLine(c, x, linesTop, std::min(dataBottom + 1, drawnBottom), FLineColors->FixedColor);
+          VLine(c, x + 1, linesTop, std::min(dataBottom + 1, drawnBottom), FLineColors->HighlightColor);
         }
         x += lw;
       }
     }
-    // Raised title cells.
-    if (TitleOffset()) {
+    // Raised title cells (their edges lie within the title row).
+    if (TitleOffset() && FUpdateRect.top <= titleBottom) {
       auto titleEdges = [&](int col, const TRect& r) {
         const int dc = DataColOf(col);
         const bool grouped = dc >= 0 && dc < ColumnCount() && !ColumnByIndex(dc)->GroupName().empty();
@@ -554,8 +613,7 @@ void TwwCustomDBGrid::Paint() {
   if (FGridState == gsColSizing) FillSolid(c, Rect(FSizingPos, 0, FSizingPos + 1, H), clBtnShadow);
 
   // The focus frame round the current cell.
-  if (active && FFocused && !FOptions.Contains(dgAlwaysShowEditor) && !FOptions.Contains(dgRowSelect) &&
-      !(FInplaceEdit && FInplaceEdit->Visible()) && (FCurrent.X >= FTopLeft.X || FCurrent.X < fixedCols)) {
+  if (focusFrame) {
     TRect r = CellRect(FCurrent.X, FCurrent.Y);
     if (r.right > r.left) PaintFocusFrame(c, r);
   }
@@ -564,6 +622,8 @@ void TwwCustomDBGrid::Paint() {
   // A dragged title floats over everything else.
   PaintDragFeedback();
   FCanvasFont = nullptr;
+  // The rows painted whole are kept as they show now, lines and all.
+  for (const auto& [key, top] : toTake) FRowPictures.Take(key, c->Handle(), top);
 }
 
 TRect TwwCustomDBGrid::GetFooterRect() {

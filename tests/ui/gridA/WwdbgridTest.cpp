@@ -158,6 +158,23 @@ class WwDBGridTest : public ::testing::Test {
     grid->SetDataSource(source);
     return grid;
   }
+  // A dish added at the end; the current dish renamed.
+  void AppendDish() {
+    Dishes->Append();
+    Dishes->FieldByName("MenuID")->SetAsString("99999");
+    Dishes->FieldByName("MenuName30")->SetAsString("新菜");
+    Dishes->FieldByName("TypeID")->SetAsInteger(1);
+    Dishes->Post();
+  }
+  void RenameDish(const String& Name) {
+    Dishes->Edit();
+    Dishes->FieldByName("MenuName30")->SetAsString(Name);
+    Dishes->Post();
+  }
+  static std::string FileBytes(const String& Path) {
+    std::ifstream in(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   static TColor PixelAt(TControl* c, int x, int y) {
     TPoint p = c->ClientToScreen(TPoint{x, y});
     return static_cast<TColor>(GetScreenPixel(p.x, p.y));
@@ -810,30 +827,14 @@ TEST_F(WwDBGridTest, RowsRepaintedAfterAChangeLookLikeAWholeRepaint) {
   Pump();
   const String shown = String(QUILLA_TEST_TMP) + "/WwDBGridRowsChanged.png";
   const String whole = String(QUILLA_TEST_TMP) + "/WwDBGridRowsWhole.png";
-  auto bytes = [](const String& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
   struct Case {
     const char* What;
     std::function<void()> Change;
   };
   const Case cases[] = {
       {"the next record current", [&] { Dishes->Next(); }},
-      {"a value of a shown row",
-       [&] {
-         Dishes->Edit();
-         Dishes->FieldByName("MenuName30")->SetAsString("改过的名字");
-         Dishes->Post();
-       }},
-      {"a record added at the end",
-       [&] {
-         Dishes->Append();
-         Dishes->FieldByName("MenuID")->SetAsString("99999");
-         Dishes->FieldByName("MenuName30")->SetAsString("新菜");
-         Dishes->FieldByName("TypeID")->SetAsInteger(1);
-         Dishes->Post();
-       }},
+      {"a value of a shown row", [&] { RenameDish("改过的名字"); }},
+      {"a record added at the end", [&] { AppendDish(); }},
       {"the records read again, the first current", [&] {
          Dishes->Refresh();
          Dishes->First();
@@ -859,6 +860,88 @@ TEST_F(WwDBGridTest, RowsRepaintedAfterAChangeLookLikeAWholeRepaint) {
     grid->Invalidate();
     Pump();
     ASSERT_TRUE(SaveWindowPng(grid->Handle(), whole));
-    ASSERT_TRUE(bytes(shown) == bytes(whole)) << c.What;
+    ASSERT_TRUE(FileBytes(shown) == FileBytes(whole)) << c.What;
   }
+}
+
+// Rows that show again what they showed before in the same place are copied
+// back from their pictures; the grid looks exactly like a twin painted whole
+// after every change.
+TEST_F(WwDBGridTest, RowsPutBackFromTheirPicturesLookLikeAWholeRepaint) {
+  struct TPictureGrid : TwwDBGrid {
+    using TwwDBGrid::TwwDBGrid;
+    int RowsPutBack() const { return FRowPictures.Puts(); }
+  };
+  using namespace wwgrid;
+  Form = std::make_unique<TForm>(nullptr);
+  Form->SetBounds(0, 0, 1260, 400);
+  // The focus stays in an edit box: neither grid shows it.
+  auto* edit = new TEdit(Form.get());
+  edit->SetParent(Form.get());
+  edit->SetBounds(8, 320, 100, 24);
+  auto* source = new TDataSource(Form.get());
+  source->SetDataSet(Dishes);
+  TwwDBGrid* twins[2] = {new TPictureGrid(Form.get()), new TwwDBGrid(Form.get())};
+  for (int i = 0; i < 2; ++i) {
+    TwwDBGrid* g = twins[i];
+    g->SetParent(Form.get());
+    g->SetBounds(8 + 620 * i, 8, 600, 300);
+    g->SetUseTFields(false);
+    g->Selected()->SetText("MenuID\t8\t编号\tT\nMenuName30\t20\t菜品名称\nPrice1\t8\t价格\nUnit1\t4\t单位");
+    g->SetOptions(TwwDBGridOptions{dgTitles, dgIndicator, dgColLines, dgRowLines, dgTabs, dgAlwaysShowSelection});
+    g->SetDataSource(source);
+  }
+  auto* pictures = static_cast<TPictureGrid*>(twins[0]);
+  Form->Show();
+  Pump();
+  edit->SetFocus();
+  Pump();
+  const String shown = String(QUILLA_TEST_TMP) + "/WwDBGridRowsPutBack.png";
+  const String whole = String(QUILLA_TEST_TMP) + "/WwDBGridRowsPutBackWhole.png";
+  const String firstName = Dishes->FieldByName("MenuName30")->AsString();
+  struct Case {
+    const char* What;
+    std::function<void()> Change;
+  };
+  const Case cases[] = {
+      {"the next record current", [&] { Dishes->Next(); }},
+      {"the first record current again", [&] { Dishes->Prior(); }},
+      {"one record left", [&] {
+         Dishes->SetFilter("MenuID = '01002'");
+         Dishes->SetFiltered(true);
+       }},
+      {"every record again", [&] { Dishes->SetFiltered(false); }},
+      {"the current row renamed", [&] { RenameDish("改过的名字"); }},
+      {"its name back", [&] { RenameDish(firstName); }},
+      {"the third record current", [&] {
+         Dishes->First();
+         Dishes->MoveBy(2);
+       }},
+      {"one record left again", [&] { Dishes->SetFiltered(true); }},
+      {"every record, the first current", [&] {
+         Dishes->SetFiltered(false);
+         Dishes->First();
+       }},
+      {"a record added at the end", [&] { AppendDish(); }},
+      {"the records read again, the first current", [&] {
+         Dishes->Refresh();
+         Dishes->First();
+       }},
+      // A setting changed without a repaint shows in the rows repainted next.
+      {"the lines in another colour, one record left", [&] {
+         for (TwwDBGrid* g : twins) g->LineColors()->DataColor = clRed;
+         Dishes->SetFiltered(true);
+       }},
+      {"every record again, in that colour", [&] { Dishes->SetFiltered(false); }},
+  };
+  for (const Case& c : cases) {
+    c.Change();
+    Pump();
+    ASSERT_TRUE(SaveWindowPng(twins[0]->Handle(), shown));
+    twins[1]->Invalidate();
+    Pump();
+    ASSERT_TRUE(SaveWindowPng(twins[1]->Handle(), whole));
+    ASSERT_TRUE(FileBytes(shown) == FileBytes(whole)) << c.What;
+  }
+  EXPECT_GT(pictures->RowsPutBack(), 10) << "rows showing again what they showed were copied back";
 }
