@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "classes/KindCache.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 
@@ -1135,7 +1136,7 @@ void THintWindow::Paint() {
 TCustomForm* GetParentForm(TControl* Control, bool TopForm) {
   TCustomForm* found = nullptr;
   for (TControl* c = Control; c; c = c->Parent()) {
-    if (auto* f = dynamic_cast<TCustomForm*>(c)) {
+    if (auto* f = KindCast<TCustomForm>(c)) {
       found = f;
       if (!TopForm) return f;
     }

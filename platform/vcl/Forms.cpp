@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "classes/KindCache.h"
 #include "vcl/ActnList.h"
 #include "vcl/Menus.h"
 
@@ -913,9 +914,9 @@ namespace {
 // Action lists of the form and of the frames inside it.
 bool ActionListsShortCut(TComponent* Root, TWMKey& Message) {
   for (TComponent* c : Root->ComponentList()) {
-    if (auto* list = dynamic_cast<TCustomActionList*>(c)) {
+    if (auto* list = KindCast<TCustomActionList>(c)) {
       if (list->IsShortCut(Message)) return true;
-    } else if (dynamic_cast<TCustomFrame*>(c)) {
+    } else if (KindCast<TCustomFrame>(c)) {
       if (ActionListsShortCut(c, Message)) return true;
     }
   }
