@@ -675,8 +675,8 @@ void ShowBar(Wnd* w, int bar, bool show) {
 }
 
 // The bars are painted again with the frame's next painting. Given the
-// state a bar had before, only what changed of it is: the old and new thumb
-// when only the position moved, else the bar.
+// state a bar had before, only what changed of it is: nothing when it looks
+// the same, the old and new thumb while it stays enabled, else the bar.
 void RedrawBars(Wnd* w, int bar = -1, const ScrollBar* before = nullptr, bool disabledBefore = false) {
   if (!ReallyVisible(w)) return;
   RECT part{};
@@ -686,9 +686,19 @@ void RedrawBars(Wnd* w, int bar = -1, const ScrollBar* before = nullptr, bool di
     RECT r = vert ? l.vbar : l.hbar;
     const ScrollBar& b = w->bars[bar];
     part = r;
-    if (before && !Empty(r) && before->min == b.min && before->max == b.max && before->page == b.page &&
-        disabledBefore == w->barDisabled[bar]) {
-      if (!w->barDisabled[bar] && CanScroll(b)) part = Union(ThumbRect(*before, vert, r), ThumbRect(b, vert, r));
+    if (before) {
+      // With the style unchanged, a bar out of sight stays out of sight.
+      if (Empty(r)) return;
+      // The arrows and the track look the same while the bar stays enabled
+      // or stays disabled: only the thumb can move or change its length.
+      const bool wasDisabled = disabledBefore || !CanScroll(*before);
+      const bool isDisabled = w->barDisabled[bar] || !CanScroll(b);
+      if (wasDisabled && isDisabled) return;
+      if (!wasDisabled && !isDisabled) {
+        const RECT was = ThumbRect(*before, vert, r), is = ThumbRect(b, vert, r);
+        if (EqualRect(&was, &is)) return;
+        part = Union(was, is);
+      }
     }
   }
   if (Empty(part)) {
