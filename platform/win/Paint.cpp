@@ -203,37 +203,39 @@ std::vector<RECT> RegionAt(HRGN rgn, POINT o) {
 
 // Worked out on lists of rectangles, and made into a region once: a device
 // context is made for every paint and many a drawing, and the part of the
-// window it may draw on is cut by every window above it.
+// window it may draw on is cut by every window above it. The steps (which
+// rectangles and window regions, where, cut or kept) are gathered first; when
+// they are the same as for the window's last such context, so is the result,
+// and the list worked out then is used again.
 HRGN VisibleRegion(Wnd* w, bool clientOnly, bool clipChildren) {
+  VisibleSteps steps;
+  steps.regionSerial = WindowRegionSerial();
   POINT so = SurfaceOrigin(w);
   RECT base = clientOnly ? Offset(ClientInWindow(w), so.x, so.y) : Offset(WholeWindow(w), so.x, so.y);
-  std::vector<RECT> r = RectRegion(base);
   auto clipByRegion = [&](Wnd* x) {
-    if (!x->windowRgn) return;
-    r = GdiCombineRects(r, RegionAt(x->windowRgn, SurfaceOrigin(x)), RGN_AND);
+    if (x->windowRgn) steps.list.push_back({RGN_AND, false, {}, x->windowRgn, SurfaceOrigin(x)});
   };
-  // A window and its region, at its surface origin `o`, as a list.
-  auto whole = [](Wnd* x, POINT o) {
-    std::vector<RECT> rs = RectRegion(Offset(WholeWindow(x), o.x, o.y));
-    if (x->windowRgn) rs = GdiCombineRects(rs, RegionAt(x->windowRgn, o), RGN_AND);
-    return rs;
+  // A window and its region, at its surface origin `o`, cut away.
+  auto cutWhole = [&](Wnd* x, POINT o) {
+    steps.list.push_back({RGN_DIFF, true, Offset(WholeWindow(x), o.x, o.y), x->windowRgn, o});
   };
   // Windows that are neither top-level nor message-only lie on the surface
   // of their parent's top-level window where their rectangle says.
   auto inParent = [](Wnd* x) { return !x->IsTopLevel() && !x->messageOnly; };
+  steps.list.push_back({RGN_COPY, true, base, nullptr, {}});
   clipByRegion(w);
   POINT co = so;  // the surface origin of c
   for (Wnd* c = w; c->parent && !c->IsTopLevel() && !c->messageOnly; c = c->parent) {
     Wnd* p = c->parent;
     POINT po = SurfaceOrigin(p);
-    r = GdiCombineRects(r, RectRegion(Offset(ClientInWindow(p), po.x, po.y)), RGN_AND);
+    steps.list.push_back({RGN_AND, true, Offset(ClientInWindow(p), po.x, po.y), nullptr, {}});
     clipByRegion(p);
     for (Wnd* s : p->children) {
       if (s == c) break;
       if (!s->Visible()) continue;
       POINT o = inParent(s) ? POINT{co.x - c->rect.left + s->rect.left, co.y - c->rect.top + s->rect.top}
                             : SurfaceOrigin(s);
-      r = GdiCombineRects(r, whole(s, o), RGN_DIFF);
+      cutWhole(s, o);
     }
     co = po;
   }
@@ -242,10 +244,27 @@ HRGN VisibleRegion(Wnd* w, bool clientOnly, bool clipChildren) {
     for (Wnd* c : w->children) {
       if (!c->Visible()) continue;
       POINT o = inParent(c) ? POINT{client.x + c->rect.left, client.y + c->rect.top} : SurfaceOrigin(c);
-      r = GdiCombineRects(r, whole(c, o), RGN_DIFF);
+      cutWhole(c, o);
     }
   }
-  return GdiCreateRegionFromRects(r.data(), static_cast<int>(r.size()));
+  VisibleCache& cache = w->visible[clientOnly ? 1 : 0][clipChildren ? 1 : 0];
+  if (!cache.valid || !(cache.steps == steps)) {
+    std::vector<RECT> r;
+    for (const VisibleStep& st : steps.list) {
+      std::vector<RECT> operand;
+      if (st.hasRect) {
+        operand = RectRegion(st.rect);
+        if (st.rgn) operand = GdiCombineRects(operand, RegionAt(st.rgn, st.at), RGN_AND);
+      } else {
+        operand = RegionAt(st.rgn, st.at);
+      }
+      r = st.mode == RGN_COPY ? std::move(operand) : GdiCombineRects(r, operand, st.mode);
+    }
+    cache.steps = std::move(steps);
+    cache.rects = std::move(r);
+    cache.valid = true;
+  }
+  return GdiCreateRegionFromRects(cache.rects.data(), static_cast<int>(cache.rects.size()));
 }
 
 void ForgetDCs(Wnd* w) {

@@ -39,6 +39,38 @@ struct ScrollBar {
   UINT disabledArrows = 0;  // ESB_ bits
 };
 
+// One step of working out the visible part of a window (surface
+// coordinates): the rectangle, cut by the window region `rgn` placed at `at`
+// when given, or that region alone, combined with what came before by `mode`.
+struct VisibleStep {
+  int mode = 0;
+  bool hasRect = false;
+  RECT rect{};
+  HRGN rgn = nullptr;
+  POINT at{};
+  bool operator==(const VisibleStep& o) const {
+    return mode == o.mode && hasRect == o.hasRect && rect.left == o.rect.left && rect.top == o.rect.top &&
+           rect.right == o.rect.right && rect.bottom == o.rect.bottom && rgn == o.rgn && at.x == o.at.x &&
+           at.y == o.at.y;
+  }
+};
+
+struct VisibleSteps {
+  unsigned regionSerial = 0;  // window regions set so far: a region may reuse a freed one's handle
+  std::vector<VisibleStep> list;
+  bool operator==(const VisibleSteps& o) const { return regionSerial == o.regionSerial && list == o.list; }
+};
+
+// The visible part last worked out for a window and the steps that gave it.
+struct VisibleCache {
+  bool valid = false;
+  VisibleSteps steps;
+  std::vector<RECT> rects;
+};
+
+// Counts the window regions set, for VisibleSteps.
+unsigned WindowRegionSerial();
+
 struct Wnd {
   HWND hwnd = nullptr;
   WndClass* cls = nullptr;
@@ -76,6 +108,7 @@ struct Wnd {
   bool internalPaint = false;
   bool inPaintList = false;
   HRGN windowRgn = nullptr;  // window coordinates; owned
+  VisibleCache visible[2][2];  // by client only, by children clipped
   ScrollBar bars[2];
   bool barDisabled[2] = {false, false};
   // Top-level windows only: the backing surface and what was drawn since the

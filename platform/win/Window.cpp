@@ -10,6 +10,12 @@
 namespace win {
 
 namespace {
+unsigned windowRegionSerial = 0;
+}  // namespace
+
+unsigned WindowRegionSerial() { return windowRegionSerial; }
+
+namespace {
 
 struct Slot {
   Wnd* wnd = nullptr;
@@ -1042,6 +1048,7 @@ int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {
   RECT before = w->rect;
   if (w->windowRgn) DeleteObject(w->windowRgn);
   w->windowRgn = region;
+  ++windowRegionSerial;
   if (w->IsTopLevel()) {
     DamageScreen(before);
   } else if (redraw && w->Visible()) {
