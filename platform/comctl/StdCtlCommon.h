@@ -55,20 +55,24 @@ inline HBRUSH ControlColor(HWND hwnd, HDC dc, UINT msg) {
   return SysBrush(window ? COLOR_WINDOW : COLOR_BTNFACE);
 }
 
-// A device context on a window with its font selected, released on scope exit.
+// Text is measured on a memory context kept for the thread: what text
+// measures depends on the font alone, and a context on the window would have
+// its visible part worked out for nothing.
+inline HDC MeasuringDC() {
+  thread_local HDC dc = CreateCompatibleDC(nullptr);
+  return dc;
+}
+
+// The measuring context with a window's font selected, restored on scope exit.
 class FontDC {
  public:
-  FontDC(HWND hwnd, HFONT font) : hwnd_(hwnd), dc_(GetDC(hwnd)) { old_ = SelectObject(dc_, FontOr(font)); }
-  ~FontDC() {
-    SelectObject(dc_, old_);
-    ReleaseDC(hwnd_, dc_);
-  }
+  FontDC(HWND, HFONT font) : dc_(MeasuringDC()) { old_ = SelectObject(dc_, FontOr(font)); }
+  ~FontDC() { SelectObject(dc_, old_); }
   FontDC(const FontDC&) = delete;
   FontDC& operator=(const FontDC&) = delete;
   HDC dc() const { return dc_; }
 
  private:
-  HWND hwnd_;
   HDC dc_;
   HGDIOBJ old_;
 };
