@@ -848,6 +848,10 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
     RECT clip;
     if (GetClipBox(DC, &clip) != NULLREGION) {
       if (r.right <= clip.left || r.left >= clip.right || r.bottom <= clip.top || r.top >= clip.bottom) continue;
+      // Within the box, the clip region itself may leave the control out
+      // (a label between two parts being painted again).
+      const RECT bounds = r;
+      if (!RectVisible(DC, &bounds)) continue;
     }
     int saved = SaveDC(DC);
     POINT org;
