@@ -75,7 +75,23 @@ void TsuiEdit::Notification(TComponent* AComponent, TOperation Operation) {
   if (fileThemeGone) SetUIStyle(DeepBlue);
 }
 
-void TsuiEdit::DrawBorder() { DrawControlBorder(this, FBorderColor, Color(), true); }
+void TsuiEdit::DrawBorder() {
+  DrawControlBorder(this, FBorderColor, Color(), true);
+  FDrawnBorder = {};
+  RECT r{};
+  if (!HandleAllocated() || !IsWindowVisible(Handle()) || !GetWindowRect(Handle(), &r)) return;
+  FDrawnBorder = {true, ColorToRGB(FBorderColor), ColorToRGB(Color()), r.right - r.left, r.bottom - r.top};
+}
+
+// The frame is painted again (WM_NCPAINT) whenever its pixels may have been
+// lost, so the border drawn last still shows unless its colours or the
+// window's size changed since.
+bool TsuiEdit::BorderOwed() {
+  RECT r{};
+  if (!FDrawnBorder.shown || !HandleAllocated() || !GetWindowRect(Handle(), &r)) return true;
+  return FDrawnBorder.outer != ColorToRGB(FBorderColor) || FDrawnBorder.inner != ColorToRGB(Color()) ||
+         FDrawnBorder.width != r.right - r.left || FDrawnBorder.height != r.bottom - r.top;
+}
 
 void TsuiEdit::WMPaint(TMessage& Message) {
   // The platform edit paints its text itself also when it holds windowed
@@ -93,7 +109,7 @@ void TsuiEdit::WMPaint(TMessage& Message) {
   } else {
     TCustomEdit::Dispatch(Message);
   }
-  DrawBorder();
+  if (BorderOwed()) DrawBorder();
 }
 
 void TsuiEdit::WMNCPaint(TMessage& Message) {
@@ -103,7 +119,7 @@ void TsuiEdit::WMNCPaint(TMessage& Message) {
 
 void TsuiEdit::WMEraseBkgnd(TMessage& Message) {
   TCustomEdit::Dispatch(Message);
-  DrawBorder();
+  if (BorderOwed()) DrawBorder();
 }
 
 // A border of two pixels on every side, which DrawBorder fills.

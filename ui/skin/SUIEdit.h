@@ -34,6 +34,16 @@ class TsuiEdit : public TCustomEdit {
   TColor FBorderColor = clBlack;
 
  private:
+  // The border lies in the frame, which painting the text does not touch:
+  // a paint draws it again only when it is not on screen as it should be.
+  bool BorderOwed();
+  struct DrawnBorder {
+    bool shown = false;
+    COLORREF outer = 0, inner = 0;
+    int width = 0, height = 0;
+  };
+  DrawnBorder FDrawnBorder;
+
   void WMPaint(TMessage& Message);
   void WMNCPaint(TMessage& Message);
   void WMEraseBkgnd(TMessage& Message);
