@@ -211,6 +211,49 @@ TEST_F(PaintTest, StaticEdgeDrawsOneShadowLineAroundTheClient) {
   EXPECT_EQ(GetScreenPixel(121, 140), kBlue);   // the client starts one pixel in
 }
 
+// A device context on a child keeps up with the windows above it, with its
+// own region and with its siblings shown and hidden, however often one is
+// taken in between.
+TEST_F(PaintTest, AChildsDcFollowsWhatCoversIt) {
+  HWND top = Painter({100, 100, 300, 300}, kRed, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+  HWND above = Painter({150, 150, 180, 180}, kGreen, WS_CHILD | WS_VISIBLE, top);  // children are created below
+  HWND below = Painter({20, 20, 120, 120}, kBlue, WS_CHILD | WS_VISIBLE, top);
+  Pump();
+  const COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
+  auto fillBelow = [below](COLORREF c) {
+    HDC dc = GetDC(below);
+    HBRUSH b = CreateSolidBrush(c);
+    RECT r{0, 0, 100, 100};
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    ReleaseDC(below, dc);
+  };
+  struct Step {
+    const char* What;
+    std::function<void()> Do;
+    POINT Covered, Open;  // screen points: one `below` may not draw on, one it may
+  };
+  const Step steps[] = {
+      {"nothing above", [] {}, {230, 230}, {160, 160}},
+      {"a sibling moves over it", [&] { MoveWindow(above, 40, 40, 30, 30, TRUE); }, {150, 150}, {125, 125}},
+      {"the sibling moves on", [&] { MoveWindow(above, 60, 60, 30, 30, TRUE); }, {170, 170}, {145, 145}},
+      {"the sibling is hidden", [&] { ShowWindow(above, SW_HIDE); }, {230, 230}, {170, 170}},
+      {"its own region shrinks", [&] { SetWindowRgn(below, CreateRectRgn(0, 0, 30, 30), TRUE); }, {155, 155}, {125, 125}},
+      {"its region is set again", [&] { SetWindowRgn(below, CreateRectRgn(10, 10, 40, 40), TRUE); }, {125, 125}, {135, 135}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.What);
+    s.Do();
+    Pump();
+    for (COLORREF c : {kBlack, kWhite}) {
+      fillBelow(c);
+      fillBelow(c);  // a second context on the window, as the first
+      EXPECT_EQ(GetScreenPixel(s.Open.x, s.Open.y), c);
+      EXPECT_NE(GetScreenPixel(s.Covered.x, s.Covered.y), c);
+    }
+  }
+}
+
 TEST_F(PaintTest, WindowDcDrawsOverTheFrameAndClientDcStaysInside) {
   HWND w = Painter({100, 100, 300, 300}, kRed, WS_POPUP | WS_BORDER | WS_VISIBLE);
   Pump();
@@ -525,6 +568,11 @@ TEST_F(PaintTest, ScrollBarChangesRepaintAsTheWholeFrameWould) {
       {"range shrinks", [&] { set(SB_HORZ, SIF_RANGE, 0, 199, 0, 0); }},
       {"bar disabled", [&] { EnableScrollBar(w, SB_VERT, ESB_DISABLE_BOTH); }},
       {"bar enabled, thumb moves", [&] { EnableScrollBar(w, SB_VERT, ESB_ENABLE_BOTH), SetScrollPos(w, SB_VERT, 60, TRUE); }},
+      {"range grows, thumb shrinks and moves", [&] { set(SB_VERT, SIF_RANGE, 0, 299, 0, 0); }},
+      {"nothing changes", [&] { set(SB_VERT, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 299, 30, 60); }},
+      {"page covers the range", [&] { set(SB_HORZ, SIF_PAGE | SIF_DISABLENOSCROLL, 0, 0, 500, 0); }},
+      {"range changes while nothing scrolls", [&] { set(SB_HORZ, SIF_RANGE | SIF_DISABLENOSCROLL, 0, 99, 0, 0); }},
+      {"range grows past the page again", [&] { set(SB_HORZ, SIF_RANGE | SIF_DISABLENOSCROLL, 0, 999, 0, 0); }},
   };
   for (const Change& c : changes) {
     SCOPED_TRACE(c.What);
