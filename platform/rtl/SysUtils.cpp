@@ -775,13 +775,30 @@ String HundredthsText(long long hundredths, bool trimZeros) {
   return String(buf, p);
 }
 
+// Whether hundredths show whole, in plain digits, in the general form of
+// `precision` digits: their significant digits and the digits before the
+// point are no more than that.
+bool FitsGeneral(long long hundredths, int precision) {
+  unsigned long long a = hundredths < 0 ? 0ULL - static_cast<unsigned long long>(hundredths)
+                                        : static_cast<unsigned long long>(hundredths);
+  auto digits = [](unsigned long long n) {
+    int d = 0;
+    for (; n; n /= 10) ++d;
+    return d;
+  };
+  if (digits(a / 100) > precision) return false;
+  while (a && a % 10 == 0) a /= 10;
+  return digits(a) <= precision;
+}
+
 bool IsTwoDecimals(const String& format) { return format == "0.00"; }
 
 }  // namespace
 
 String FloatToStrF(long double v, TFloatFormat format, int precision, int digits) {
   long long hundredths;
-  if (format == ffGeneral && precision == 15 && ExactHundredths(v, hundredths))
+  if (format == ffGeneral && precision <= 15 && ExactHundredths(v, hundredths) &&
+      FitsGeneral(hundredths, std::max(precision, 2)))
     return HundredthsText(hundredths, true);
   return FloatText(TDecimal::FromFloat(v, 18), format, precision, digits);
 }

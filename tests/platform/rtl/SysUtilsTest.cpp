@@ -317,8 +317,14 @@ TEST(SysUtilsFormatFloat, WholeHundredthsFormatAsTheDecimalRouteDoes) {
     EXPECT_EQ(FloatToStrF(v, ffGeneral, 15, 0), general) << v;
   }
   EXPECT_EQ(FormatCurr("0.00", Currency::FromRaw(-125)), "-0.01");
-  EXPECT_EQ(FloatToStrF(17.5, ffGeneral, 4, 0), "17.5");
-  EXPECT_EQ(FloatToStrF(12345.5, ffGeneral, 4, 0), "1.235E4");
+  // Fewer digits (a single's field): whole only when every digit fits.
+  const std::tuple<double, int, const char*> fewer[] = {
+      {17.5, 4, "17.5"},        {12345.5, 4, "1.235E4"},     {12345.67, 7, "12345.67"}, {123456.78, 7, "123456.8"},
+      {12345678, 7, "1.234568E7"}, {1234567, 7, "1234567"},   {0.05, 7, "0.05"},         {1.26, 2, "1.3"},
+      {99, 2, "99"},            {100, 2, "1E2"},             {1.5, 0, "1.5"},           {-0.07, 1, "-0.07"},
+  };
+  for (const auto& [v, precision, expected] : fewer)
+    EXPECT_EQ(FloatToStrF(v, ffGeneral, precision, 0), expected) << v << " " << precision;
 }
 
 TEST(SysUtilsFormatFloat, NotANumberAndInfinity) {
