@@ -5,6 +5,7 @@
 
 #include "UPublicFunc.h"
 #include "db/JetSql.h"
+#include "db/SqliteEngine.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 #include "vcl/CommDlg.h"
@@ -500,28 +501,43 @@ String FreeOrderIDOn(TADOConnection* Connection, TDateTime& Moment, const String
 }
 
 void SumOrderOn(TADOConnection* Connection, const String& TableName, const String& OrderID, TSumOrderXHV& Sum) {
-  auto query = [Connection](const String& sql) {
-    auto q = std::make_unique<TADOQuery>(nullptr);
-    q->SetConnection(Connection);
-    q->SQL()->SetText(sql);
-    q->Open();
-    return q;
+  // Asked for after every change to an order: the two readings are kept
+  // statements of the connection's engine, the table and the order bound to
+  // them, and their values are taken as the columns a query would give them
+  // (a sum over whole numbers stays whole, no rows read gives nothing).
+  Connection->CheckConnected();
+  TSqliteDatabase* engine = Connection->Engine();
+  auto bind = [&](TSqliteStatement& st) {
+    st.BindText(1, TableName);
+    st.BindText(2, OrderID);
   };
   Currency total;
   {
-    auto q = query(
+    TSqliteStatement& st = engine->PrepareKept(
         " select Sum(((MenuNum+ExitNum)*Price)*Discount) as SumARTotal ,    Sum(MenuNum+ExitNum) as MenuNumTotal  "
-        "from OrderList where MenuNum > 0 and TableName6 = " +
-        SqlQuoted(TableName) + " and OrderID =" + SqlQuoted(OrderID));
-    total = q->FieldByName("SumARTotal")->AsCurrency();
-    Sum.Count = static_cast<float>(q->FieldByName("MenuNumTotal")->AsFloat());
+        "from OrderList where MenuNum > 0 and TableName6 = ? and OrderID = ?");
+    bind(st);
+    double count = 0;
+    if (st.Step()) {
+      const Variant sum = st.ColumnValue(0, TJetKind::Unknown);
+      const Variant number = st.ColumnValue(1, TJetKind::Unknown);
+      if (!sum.IsNull()) total = sum.AsCurrency();
+      if (!number.IsNull()) count = number.AsDouble();
+    }
+    st.Reset();
+    Sum.Count = static_cast<float>(count);
     Sum.CountText = FormatFloat("0.00", static_cast<long double>(Sum.Count));
   }
   Currency lowPrice;
   {
-    auto q = query("select LowPrice  from OrderInfo where TableName6 = " + SqlQuoted(TableName) +
-                   " and OrderID =" + SqlQuoted(OrderID));
-    lowPrice = q->FieldByName("LowPrice")->AsCurrency();
+    TSqliteStatement& st =
+        engine->PrepareKept("select LowPrice  from OrderInfo where TableName6 = ? and OrderID = ?");
+    bind(st);
+    if (st.Step()) {
+      const Variant low = st.ColumnValue(0, TJetKind::Currency);
+      if (!low.IsNull()) lowPrice = low.AsCurrency();
+    }
+    st.Reset();
   }
   Sum.SumTotal = lowPrice > total - lowPrice ? lowPrice : total - lowPrice;
 }

@@ -1111,6 +1111,9 @@ class TDataSet : public TComponent {
   TRecord* FTempRecord = nullptr;
   bool FModified = false;
   bool FDefaultFields = false;
+  // The default field DestroyDefaultFields is freeing now, while the
+  // dataset owns nothing but default fields.
+  TField* FDroppingField = nullptr;
   bool FReadOnlyView = false;
   bool FFiltered = false;
   bool FBinding = false;

@@ -47,6 +47,13 @@ void TDataSet::CheckInactive() const {
 }
 
 void TDataSet::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && AComponent && AComponent == FDroppingField) {
+    // A default field going with the others while the dataset owns nothing
+    // else: no one else owned is there to hear of it (told every field,
+    // freeing a reading's fields took time in the square of their number).
+    RemoveFreeNotification(AComponent);
+    return;
+  }
   TComponent::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FMasterSource) {
     FMasterSource = nullptr;
@@ -160,11 +167,18 @@ void TDataSet::CreateFields() {
 void TDataSet::DestroyDefaultFields() {
   if (!FDefaultFields) return;
   FDefaultFields = false;
+  bool ownsFieldsOnly = true;
+  for (TComponent* c : ComponentList()) {
+    auto* f = dynamic_cast<TField*>(c);
+    if (!f || !f->FDefaultField) ownsFieldsOnly = false;
+  }
   for (TField* f : std::vector<TField*>(FFields->begin(), FFields->end())) {
     if (f->FDefaultField) {
       FFields->Remove(f);
       f->FDataSet = nullptr;
+      FDroppingField = ownsFieldsOnly ? f : nullptr;
       delete f;
+      FDroppingField = nullptr;
     }
   }
 }

@@ -380,6 +380,8 @@ void TSqliteDatabase::Close() {
   // Statements left unfinalized would keep the file (and its lock) open.
   FKept.clear();
   FSchemaVersion.reset();
+  FBegin.reset();
+  FCommit.reset();
   FKeptSchema = -1;
   FDataVersion.reset();
   FSeenDataVersion = -1;
@@ -560,15 +562,24 @@ int TSqliteDatabase::Run(const String& sql, const std::function<void(TSqliteStat
 std::int64_t TSqliteDatabase::LastInsertRowId() const { return sqlite3_last_insert_rowid(Db); }
 int TSqliteDatabase::Changes() const { return sqlite3_changes(Db); }
 
+void TSqliteDatabase::RunKept(std::unique_ptr<TSqliteStatement>& Stmt, const char* Sql) {
+  if (!Db) throw EDatabaseError("The database is not open");
+  if (!Stmt) Stmt = Prepare(Sql);
+  Stmt->Step();
+  Stmt->Reset();
+}
+
 void TSqliteDatabase::BeginTransaction() {
-  Execute(FLevel == 0 ? "BEGIN" : "SAVEPOINT quilla_tx" + std::to_string(FLevel));
+  if (FLevel == 0) RunKept(FBegin, "BEGIN");
+  else Execute("SAVEPOINT quilla_tx" + std::to_string(FLevel));
   ++FLevel;
 }
 
 void TSqliteDatabase::Commit() {
   if (FLevel == 0) throw EDatabaseError("No transaction is active");
   --FLevel;
-  Execute(FLevel == 0 ? "COMMIT" : "RELEASE quilla_tx" + std::to_string(FLevel));
+  if (FLevel == 0) RunKept(FCommit, "COMMIT");
+  else Execute("RELEASE quilla_tx" + std::to_string(FLevel));
 }
 
 void TSqliteDatabase::Rollback() {

@@ -131,6 +131,10 @@ class TSqliteDatabase {
   // The kept statements by text, and the schema version they were prepared on.
   std::map<String, std::unique_ptr<TSqliteStatement>> FKept;
   std::unique_ptr<TSqliteStatement> FSchemaVersion;
+  // The outermost transaction's statements, run at every write the program
+  // groups: prepared once.
+  std::unique_ptr<TSqliteStatement> FBegin, FCommit;
+  void RunKept(std::unique_ptr<TSqliteStatement>& Stmt, const char* Sql);
   std::int64_t FKeptSchema = -1;
 
  public:

@@ -740,15 +740,81 @@ String FormatDecimal(const String& format, const TDecimal& value) {
 
 String FloatToStr(long double v) { return GeneralText(TDecimal::FromFloat(v, 15), 15); }
 
+namespace {
+
+// Grids and totals show mostly amounts of whole hundredths (prices,
+// quantities, sums) in the general form or as "0.00"; those are laid out
+// here directly, with the text the decimal route gives them.
+
+// The hundredths a value is the nearest double to, when it is one of
+// fewer than 15 digits (its 15-digit decimal form is then exactly those
+// hundredths).
+bool ExactHundredths(long double v, long long& hundredths) {
+  const double d = static_cast<double>(v);
+  if (static_cast<long double>(d) != v || !(std::fabs(d) < 1e12)) return false;
+  const long long r = std::llround(d * 100);
+  if (static_cast<double>(r) / 100 != d || (r == 0 && std::signbit(d))) return false;
+  hundredths = r;
+  return true;
+}
+
+// Hundredths as "-I.FF", or without the fraction's trailing zeros (and
+// without the separator when none is left) as the general form writes them.
+String HundredthsText(long long hundredths, bool trimZeros) {
+  char buf[32];
+  char* p = buf;
+  if (hundredths < 0) *p++ = '-';
+  const unsigned long long a = hundredths < 0 ? 0ULL - static_cast<unsigned long long>(hundredths)
+                                              : static_cast<unsigned long long>(hundredths);
+  p = std::to_chars(p, buf + sizeof buf, a / 100).ptr;
+  const unsigned f = static_cast<unsigned>(a % 100);
+  if (trimZeros && f == 0) return String(buf, p);
+  *p++ = FormatSettings.DecimalSeparator;
+  *p++ = static_cast<char>('0' + f / 10);
+  if (!trimZeros || f % 10 != 0) *p++ = static_cast<char>('0' + f % 10);
+  return String(buf, p);
+}
+
+// Whether hundredths show whole, in plain digits, in the general form of
+// `precision` digits: their significant digits and the digits before the
+// point are no more than that.
+bool FitsGeneral(long long hundredths, int precision) {
+  unsigned long long a = hundredths < 0 ? 0ULL - static_cast<unsigned long long>(hundredths)
+                                        : static_cast<unsigned long long>(hundredths);
+  auto digits = [](unsigned long long n) {
+    int d = 0;
+    for (; n; n /= 10) ++d;
+    return d;
+  };
+  if (digits(a / 100) > precision) return false;
+  while (a && a % 10 == 0) a /= 10;
+  return digits(a) <= precision;
+}
+
+bool IsTwoDecimals(const String& format) { return format == "0.00"; }
+
+}  // namespace
+
 String FloatToStrF(long double v, TFloatFormat format, int precision, int digits) {
+  long long hundredths;
+  if (format == ffGeneral && precision <= 15 && ExactHundredths(v, hundredths) &&
+      FitsGeneral(hundredths, std::max(precision, 2)))
+    return HundredthsText(hundredths, true);
   return FloatText(TDecimal::FromFloat(v, 18), format, precision, digits);
 }
 
-String FormatFloat(const String& format, long double v) { return FormatDecimal(format, TDecimal::FromFloat(v, 15)); }
+String FormatFloat(const String& format, long double v) {
+  long long hundredths;
+  if (IsTwoDecimals(format) && ExactHundredths(v, hundredths)) return HundredthsText(hundredths, false);
+  return FormatDecimal(format, TDecimal::FromFloat(v, 15));
+}
 
 String FormatFloat(const String& format, const Currency& v) { return FormatCurr(format, v); }
 
-String FormatCurr(const String& format, const Currency& v) { return FormatDecimal(format, TDecimal::FromCurrency(v)); }
+String FormatCurr(const String& format, const Currency& v) {
+  if (IsTwoDecimals(format) && v.Val % 100 == 0) return HundredthsText(v.Val / 100, false);
+  return FormatDecimal(format, TDecimal::FromCurrency(v));
+}
 
 String CurrToStr(const Currency& v) { return GeneralText(TDecimal::FromCurrency(v), 19); }
 

@@ -568,16 +568,21 @@ void TwwDBGrid::OpenMemoDialog() {
 
 String TwwDBGrid::GetCellText(int DataCol) {
   TField* f = FieldAt(DataCol);
-  if (f && f->IsBlob() && DataCol < static_cast<int>(FColumnControls.size()) &&
-      SameText(FColumnControls[DataCol].Kind, "RichEdit"))
-    return RichTextCellText(f);
-  if (f && IsURLColumn(DataCol)) {
+  if (!f) return String();
+  // (Every shown cell asks: a column without a control kind is told apart
+  // once.)
+  const String* kind =
+      DataCol >= 0 && DataCol < static_cast<int>(FColumnControls.size()) && !FColumnControls[DataCol].Kind.empty()
+          ? &FColumnControls[DataCol].Kind
+          : nullptr;
+  if (kind && f->IsBlob() && SameText(*kind, "RichEdit")) return RichTextCellText(f);
+  if (kind && IsURLColumn(DataCol)) {
     // A link cell shows the display part of its text.
     String display, address;
     SplitURL(f->DisplayText(), display, address);
     return display;
   }
-  if (f && IsMemoCell(DataCol)) {
+  if (IsMemoCell(DataCol)) {
     TDataSet* ds = FDataLink->DataSet();
     if (ds->IsEmpty() && ds->State() != dsInsert) return String();
     if (!FMemoAttributes.Contains(mGridShow)) return "(Memo)";
@@ -587,7 +592,7 @@ String TwwDBGrid::GetCellText(int DataCol) {
       return "(Memo)";
     }
   }
-  if (f && SameText(ColumnControlKind(DataCol), "CustomEdit")) {
+  if (kind && SameText(*kind, "CustomEdit")) {
     // An edit-family control shows the stored value its own way (a combo
     // with a map list shows the entry's display text); a value it has no
     // text for shows as the field's text.

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -287,6 +289,42 @@ TEST(SysUtilsFormatFloat, CurrencyValuesAreExact) {
   }
   // The same value held as a double prints the same way.
   EXPECT_EQ(FormatFloat("0.00", StrToCurr("2.675").ToDouble()), "2.68");
+}
+
+// Amounts of whole hundredths take a shorter way to "0.00" and the general
+// form: the texts are those of the decimal route (reached here through a
+// format with an explicit negative section, and through FloatToStr).
+TEST(SysUtilsFormatFloat, WholeHundredthsFormatAsTheDecimalRouteDoes) {
+  std::vector<long long> hundredths;
+  for (long long r = -2500; r <= 2500; ++r) hundredths.push_back(r);
+  for (long long r : {99999999999999LL, -99999999999999LL, 12345678901234LL, 100000000000LL, 1750LL * 1000000,
+                      99999999999900LL})
+    hundredths.push_back(r);
+  for (long long r : hundredths) {
+    const double v = static_cast<double>(r) / 100;
+    EXPECT_EQ(FormatFloat("0.00", v), FormatFloat("0.00;-0.00", v)) << r;
+    EXPECT_EQ(FloatToStrF(v, ffGeneral, 15, 0), FloatToStr(v)) << r;
+    const Currency c = Currency::FromRaw(r * 100);
+    EXPECT_EQ(FormatCurr("0.00", c), FormatCurr("0.00;-0.00", c)) << r;
+  }
+  // Values that are not whole hundredths, or too long, go the decimal way.
+  const std::tuple<double, const char*, const char*> others[] = {
+      {0.125, "0.13", "0.125"},        {-0.005, "-0.01", "-0.005"}, {1.0 / 3, "0.33", "0.333333333333333"},
+      {1e15, "1000000000000000.00", "1E15"}, {-0.0, "0.00", "0"},     {0.1 + 0.2, "0.30", "0.3"},
+  };
+  for (const auto& [v, fixed, general] : others) {
+    EXPECT_EQ(FormatFloat("0.00", v), fixed) << v;
+    EXPECT_EQ(FloatToStrF(v, ffGeneral, 15, 0), general) << v;
+  }
+  EXPECT_EQ(FormatCurr("0.00", Currency::FromRaw(-125)), "-0.01");
+  // Fewer digits (a single's field): whole only when every digit fits.
+  const std::tuple<double, int, const char*> fewer[] = {
+      {17.5, 4, "17.5"},        {12345.5, 4, "1.235E4"},     {12345.67, 7, "12345.67"}, {123456.78, 7, "123456.8"},
+      {12345678, 7, "1.234568E7"}, {1234567, 7, "1234567"},   {0.05, 7, "0.05"},         {1.26, 2, "1.3"},
+      {99, 2, "99"},            {100, 2, "1E2"},             {1.5, 0, "1.5"},           {-0.07, 1, "-0.07"},
+  };
+  for (const auto& [v, precision, expected] : fewer)
+    EXPECT_EQ(FloatToStrF(v, ffGeneral, precision, 0), expected) << v << " " << precision;
 }
 
 TEST(SysUtilsFormatFloat, NotANumberAndInfinity) {
