@@ -17,6 +17,10 @@ class TSellOnCreditOrderRep : public TOrderRep {
   TReportLabel* qlbCustomMob = nullptr;
   TReportLabel* qlbOtherInfo = nullptr;
 
+  // The bill's total is the sum of all its lines, raised to the minimum
+  // charge when that is larger; the labels show it and the item count.
+  void SumOrder(const String& TableName, const String& OrderID, TSumOrderXHV& Sum);
+
  protected:
   TSellOnCreditOrderRep(TComponent* AOwner, TFormLayer) : TOrderRep(AOwner, FormLayer) {}
 };

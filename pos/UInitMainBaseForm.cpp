@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "FmSearchCheckoutState.h"
+#include "FmSearchHistoryRec.h"
+#include "FmSellFindBase.h"
 #include "UBaseForm.h"
 #include "UDeveSetForm.h"
 #include "UDinDB.h"
@@ -352,6 +355,30 @@ void TInitMainBaseForm::ShowOnAccountBills() {
   form->SetUIf(FUIf);
   form->SetParentHandle(Handle());
   OpenModal(form);
+}
+
+namespace {
+
+// A window opened with the main window's context and handle.
+template <class TWindow>
+TWindow* WithContext(TWindow* Form, const TUIf& UIf, HWND Parent) {
+  Form->SetUIf(UIf);
+  Form->SetParentHandle(Parent);
+  return Form;
+}
+
+}  // namespace
+
+void TInitMainBaseForm::ShowHistorySearch() {
+  OpenModal(WithContext(new TSearchHistoryRecForm(Application), FUIf, Handle()));
+}
+
+void TInitMainBaseForm::ShowStateSearch() {
+  OpenModal(WithContext(new TSearchCheckoutStateForm(Application), FUIf, Handle()));
+}
+
+void TInitMainBaseForm::ShowSalesQuery() {
+  OpenModal(WithContext(new TSellFindBaseForm(Application), FUIf, Handle()));
 }
 
 void TInitMainBaseForm::ShowVouchers() {

@@ -181,14 +181,14 @@ class TInitMainBaseForm : public TForm {
   virtual void ShowCustomerBooking() {}
   virtual void AddDish() {}
   virtual void ShowCheckout() {}
-  virtual void ShowHistorySearch() {}
-  virtual void ShowStateSearch() {}
+  virtual void ShowHistorySearch();
+  virtual void ShowStateSearch();
   virtual void ShowOnAccountBills();
   virtual void ShowSettings() {}
   virtual void ShowShiftHandover() {}
   virtual void ShowMembers() {}
   virtual void ShowAbout();
-  virtual void ShowSalesQuery() {}
+  virtual void ShowSalesQuery();
   virtual void ShowCounterSale() {}
   virtual void ShowBarStorage() {}
   virtual void ShowTakeAwayList() {}

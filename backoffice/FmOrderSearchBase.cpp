@@ -1,0 +1,73 @@
+#include "FmOrderSearchBase.h"
+
+#include "SalesQuerySupport.h"
+#include "UDinDB.h"
+#include "rtl/DateUtils.h"
+#include "rtl/SysUtils.h"
+#include "win/WinUser.h"
+
+QUILLA_PUBLISHED(TOrderSearchBaseForm,
+  Field("etOrderID", &Self::etOrderID),
+  Field("dtBeginDate", &Self::dtBeginDate),
+  Field("dtEndDate", &Self::dtEndDate),
+  Field("dgOrderInfo", &Self::dgOrderInfo),
+  Field("dgTableOrderList", &Self::dgTableOrderList),
+  Field("atPrint", &Self::atPrint),
+  Method("FormCreate", &Self::FormCreate),
+  Method("FormShow", &Self::FormShow),
+  Method("atOKExecute", &Self::atOKExecute),
+  Method("atPrintExecute", &Self::atPrintExecute),
+  Method("dgOrderInfoCellClick", &Self::dgOrderInfoCellClick))
+
+namespace {
+
+const char* const kNoOrder = "--";
+
+}  // namespace
+
+void TOrderSearchBaseForm::FormCreate(TObject* Sender) {
+  TBaseForm::FormCreate(Sender);
+  dgOrderInfo->SetDataSource(DinDB->dsOrderInfo);
+  dgTableOrderList->SetDataSource(DinDB->dsOrderListFind);
+}
+
+void TOrderSearchBaseForm::FormShow(TObject* Sender) {
+  TBaseForm::FormShow(Sender);
+  // The orders closed in the last eight calendar days.
+  const TDateTime today = Date();
+  dtBeginDate->SetDateTime(today - 7);
+  dtEndDate->SetDateTime(today + EncodeTime(23, 59, 59, 0));
+  Search();
+}
+
+void TOrderSearchBaseForm::atOKExecute(TObject*) { Search(); }
+
+bool TOrderSearchBaseForm::ShowFound(bool Found) {
+  ShowOrderFields(DinDB->asOrderInfo);
+  if (Found) {
+    ShowOrderLines();
+  } else {
+    FOrderID = kNoOrder;
+    DinDB->OpenOrderLines(FOrderID);
+  }
+  return Found;
+}
+
+void TOrderSearchBaseForm::ShowOrderLines() {
+  TDataSet* orders = DinDB->asOrderInfo;
+  if (!orders->Active() || orders->IsEmpty()) return;
+  FTableName = orders->FieldByName("TableName6")->AsString();
+  FOrderID = orders->FieldByName("OrderID")->AsString();
+  DinDB->OpenOrderLines(FOrderID);
+}
+
+void TOrderSearchBaseForm::dgOrderInfoCellClick(TColumn*) { ShowOrderLines(); }
+
+void TOrderSearchBaseForm::atPrintExecute(TObject*) {
+  TDataSet* orders = DinDB->asOrderInfo;
+  if (!orders->Active() || orders->IsEmpty() || FOrderID == kNoOrder) {
+    Application->MessageBox("订单不存在，不能进行打印操作", "警告", MB_OK | MB_ICONWARNING);
+    return;
+  }
+  PreviewOrderBill(this, FUIf, FTableName, FOrderID, PrintState());
+}

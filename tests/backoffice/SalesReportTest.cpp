@@ -1,0 +1,347 @@
+// The day and month reports and the in-shop and left-shop details end to
+// end, on a copy of the built database holding a year of generated orders:
+// the lists chosen by opening time and state, every footer count and sum
+// against the same figures computed here from the stored rows, the printed
+// month report read back from the PDF, and the refusals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <map>
+
+#include "FmDayMonthRep.h"
+#include "FmOnOrOffRep.h"
+#include "SalesData.h"
+#include "SalesQueryTestSupport.h"
+#include "UPrintPreviewForm.h"
+#include "rtl/DateUtils.h"
+#include "rtl/SysUtils.h"
+
+namespace {
+
+// The footer texts as the grid paints them, after the window's own handler.
+struct FooterReader : TObject {
+  explicit FooterReader(TDBGridEh* Grid) : grid(Grid), inner(Grid->OnGetFooterParams) {
+    grid->OnGetFooterParams = TGetFooterParamsEventEh(this, &FooterReader::Get);
+  }
+  ~FooterReader() override { grid->OnGetFooterParams = inner; }
+  void Get(TObject* Sender, int DataCol, int Row, TColumnEh* Column, TFont* Font, TColor& Background,
+           TAlignment& Alignment, TGridDrawState State, String& Text) {
+    inner(Sender, DataCol, Row, Column, Font, Background, Alignment, State, Text);
+    texts[Column->FieldName()] = Text;
+  }
+  std::map<String, String> Read() {
+    texts.clear();
+    grid->Invalidate();
+    grid->Update();
+    Application->ProcessMessages();
+    return texts;
+  }
+  TDBGridEh* grid;
+  TGetFooterParamsEventEh inner;
+  std::map<String, String> texts;
+};
+
+// One stored order head as the reports see it.
+struct StoredOrder {
+  String Id, Begin, State;
+  int Guests;
+  Currency Due, Paid;
+};
+
+// What a list's footer should read and the ids it should list.
+struct Expected {
+  std::vector<String> Ids;
+  std::map<String, String> Footer;
+};
+
+Expected Summarise(const std::vector<const StoredOrder*>& Orders) {
+  Expected e;
+  long long guests = 0;
+  Currency due, paid;
+  for (const StoredOrder* o : Orders) {
+    e.Ids.push_back(o->Id);
+    guests += o->Guests;
+    due += o->Due;
+    paid += o->Paid;
+  }
+  std::sort(e.Ids.begin(), e.Ids.end());
+  e.Footer["OrderID"] = "订单数:" + IntToStr(static_cast<int>(Orders.size())) + "笔";
+  e.Footer["CustomHumans"] = IntToStr(static_cast<int>(guests));
+  e.Footer["AR"] = FormatFloat("#0.00", due);
+  e.Footer["CusPayment"] = FormatFloat("#0.00", paid);
+  return e;
+}
+
+String Day(int DaysAgo) { return FormatDateTime("yyyy-MM-dd", Date() - DaysAgo); }
+
+const char* const kStates[] = {"所有账单", "结账", "消费", "预订", "退单", "取消",
+                               "免费",     "挂账", "外卖", "挂单", "寄存"};
+
+}  // namespace
+
+class SalesReportTest : public SalesQueryTest {
+ protected:
+  void SetUp() override {
+    SalesQueryTest::SetUp();
+    GenerateYearOfOrders(Db->ADOMainC, 2013, 3000);
+  }
+  // Every stored head, read once.
+  const std::vector<StoredOrder>& Stored() {
+    if (stored.empty()) {
+      auto q = Query("select OrderID, BeginDatetime, OrderState, CustomHumans, AR, CusPayment from OrderInfo");
+      for (q->First(); !q->Eof(); q->Next())
+        stored.push_back({q->FieldByName("OrderID")->AsString(), q->FieldByName("BeginDatetime")->AsString(),
+                          q->FieldByName("OrderState")->AsString(), q->FieldByName("CustomHumans")->AsInteger(),
+                          q->FieldByName("AR")->AsCurrency(), q->FieldByName("CusPayment")->AsCurrency()});
+    }
+    return stored;
+  }
+  // The stored heads opened from `From` to `To` (texts compared as stored)
+  // in `State` ("所有账单" for every state; a leading '!' for every state
+  // but the one named).
+  Expected Select(const String& From, const String& To, const String& State) {
+    std::vector<const StoredOrder*> chosen;
+    for (const StoredOrder& o : Stored()) {
+      if (o.Begin < From || o.Begin > To) continue;
+      if (State == "所有账单" || (State[0] == '!' ? o.State != State.substr(1) : o.State == State))
+        chosen.push_back(&o);
+    }
+    return Summarise(chosen);
+  }
+  void Check(TDBGridEh* Grid, const Expected& e) {
+    EXPECT_EQ(Ids(Grid->DataSource()->DataSet()), e.Ids);
+    FooterReader footer(Grid);
+    const auto shown = footer.Read();
+    for (const auto& [field, text] : e.Footer) EXPECT_EQ(shown.at(field), text) << field;
+  }
+
+  std::vector<StoredOrder> stored;
+};
+
+TEST_F(SalesReportTest, OpensOnYesterdayAndTodayWithTheLocalMonthChosen) {
+  // Far east of UTC the local month starts hours before the UTC one.
+  const char* savedTz = getenv("TZ");
+  const std::string saved = savedTz ? savedTz : "";
+  setenv("TZ", "XST-14", 1);
+  tzset();
+  auto* w = Open<TDayMonthRepForm>();
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  if (savedTz) setenv("TZ", saved.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
+  EXPECT_EQ(w->Caption(), "日/月营业报表");
+  EXPECT_EQ(w->cbYear->Text(), IntToStr(local.tm_year + 1900));
+  EXPECT_EQ(w->cbMon->Text(), FormatFloat("00", static_cast<long double>(local.tm_mon + 1)));
+  EXPECT_EQ(w->cbYear->Items()->Count(), 25);
+  EXPECT_EQ(w->cbYear->Items()->Strings(0), "2006");
+  EXPECT_EQ(FormatDateTime("yyyy-MM-dd HH:mm:ss", w->dtBeginDate->DateTime()).substr(0, 10), Day(1));
+  EXPECT_EQ(FormatDateTime("yyyy-MM-dd HH:mm:ss", w->dtEndDate->DateTime()), Day(0) + " 23:59:59");
+  for (TsuiComboBox* states : {w->cbOrderState, w->cbMonOrderState}) {
+    ASSERT_EQ(states->Items()->Count(), 11);
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(states->Items()->Strings(i), kStates[i]);
+    EXPECT_EQ(states->Text(), "所有账单");
+  }
+  EXPECT_TRUE(w->asOrderInfo->Active());
+  EXPECT_FALSE(w->asMonthOrderInfo->Active()) << "the month list waits until it is asked for";
+  EXPECT_EQ(w->DayGrid->EvenRowColor(), static_cast<TColor>(15851156));
+  EXPECT_EQ(w->DayGrid->FooterColor(), clYellow);
+}
+
+// Orders are chosen by their opening time: one opened yesterday at 23:50
+// and closed today at 00:10 is yesterday's.
+TEST_F(SalesReportTest, TheDayListChoosesOrdersByTheirOpeningTime) {
+  const String late = AddOrderHead(Db->ADOMainC, Day(1) + " 23:50:00", Day(0) + " 00:10:00", "结账", "88.80", 2);
+  auto* w = Open<TDayMonthRepForm>();
+  struct Case {
+    int fromDaysAgo, toDaysAgo;
+    bool listed;
+  };
+  for (const Case& c : {Case{1, 1, true}, Case{0, 0, false}, Case{2, 0, true}, Case{0, 1, false}}) {
+    SCOPED_TRACE(IntToStr(c.fromDaysAgo) + ".." + IntToStr(c.toDaysAgo));
+    w->dtBeginDate->SetDateTime(Date() - c.fromDaysAgo);
+    w->dtEndDate->SetDateTime(Date() - c.toDaysAgo);
+    Press(VK_F5);
+    Pump();
+    const std::vector<String> ids = Ids(w->asOrderInfo);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), late), c.listed ? 1 : 0);
+  }
+}
+
+// Every footer of the day list equals the figures of the stored rows, for
+// every state choice.
+TEST_F(SalesReportTest, DayFootersEqualTheStoredRowsForEveryState) {
+  auto* w = Open<TDayMonthRepForm>();
+  w->dtBeginDate->SetDateTime(EncodeDate(2013, 3, 1));
+  w->dtEndDate->SetDateTime(EncodeDate(2013, 3, 31));
+  // The state combo answers the arrow keys.
+  w->cbOrderState->SetFocus();
+  Press(VK_DOWN);
+  Pump();
+  EXPECT_EQ(w->cbOrderState->Text(), "结账");
+  for (int i = 0; i < 11; ++i) {
+    SCOPED_TRACE(kStates[i]);
+    w->cbOrderState->SetItemIndex(i);
+    Press(VK_F5);
+    Pump();
+    const Expected e = Select("2013-03-01 00:00:00", "2013-03-31 23:59:59", kStates[i]);
+    EXPECT_FALSE(e.Ids.empty());
+    Check(w->DayGrid, e);
+  }
+  SaveWindowPng(w, "day_report");
+}
+
+// The month list holds every order opened in the month ("yyyy-MM-" of its
+// opening time), and its footers equal the stored rows for every state.
+TEST_F(SalesReportTest, MonthFootersEqualTheStoredRowsForEveryState) {
+  const String first = AddOrderHead(Db->ADOMainC, "2013-06-01 00:00:00", "2013-06-01 00:30:00", "结账", "10.01", 1);
+  const String last = AddOrderHead(Db->ADOMainC, "2013-06-30 23:59:59", "2013-07-01 00:20:00", "结账", "20.02", 2);
+  const String before = AddOrderHead(Db->ADOMainC, "2013-05-31 23:59:59", "2013-06-01 00:10:00", "结账", "30.03", 3);
+  const String after = AddOrderHead(Db->ADOMainC, "2013-07-01 00:00:00", "2013-07-01 00:40:00", "结账", "40.04", 4);
+  auto* w = Open<TDayMonthRepForm>();
+  w->suiPageControl1->SetActivePage(w->tsMonth);
+  Pump();
+  w->cbYear->SetItemIndex(w->cbYear->Items()->IndexOf("2013"));
+  w->cbMon->SetItemIndex(5);
+  for (int i = 0; i < 11; ++i) {
+    SCOPED_TRACE(kStates[i]);
+    w->cbMonOrderState->SetItemIndex(i);
+    Press(VK_F5);
+    Pump();
+    Check(w->MonthGrid, Select("2013-06-01 00:00:00", "2013-06-30 23:59:59", kStates[i]));
+    if (i == 0) {
+      const std::vector<String> ids = Ids(w->asMonthOrderInfo);
+      for (const String& in : {first, last}) EXPECT_EQ(std::count(ids.begin(), ids.end(), in), 1) << in;
+      for (const String& out : {before, after}) EXPECT_EQ(std::count(ids.begin(), ids.end(), out), 0) << out;
+      SaveWindowPng(w, "month_report");
+    }
+  }
+  // The day list kept its own count.
+  w->suiPageControl1->SetActivePage(w->tsDay);
+  Pump();
+  FooterReader day(w->DayGrid);
+  EXPECT_EQ(day.Read().at("OrderID"), "订单数:" + IntToStr(w->asOrderInfo->RecordCount()) + "笔");
+}
+
+// A year or month that is no month is refused before it reaches the
+// statement; the list stays as it was.
+TEST_F(SalesReportTest, AMalformedMonthIsRefused) {
+  auto* w = Open<TDayMonthRepForm>();
+  w->suiPageControl1->SetActivePage(w->tsMonth);
+  w->cbYear->SetText("2013");
+  w->cbMon->SetText("6");
+  Press(VK_F5);
+  Pump();
+  ASSERT_TRUE(w->asMonthOrderInfo->Active()) << "a one-digit month is that month";
+  const int june = w->asMonthOrderInfo->RecordCount();
+  EXPECT_EQ(june, static_cast<int>(Select("2013-06-01 00:00:00", "2013-06-30 23:59:59", "所有账单").Ids.size()));
+  struct Case {
+    const char *year, *month;
+  };
+  for (const Case& c : {Case{"20l3", "06"}, Case{"2013", "13"}, Case{"2013", "0"}, Case{"13", "06"},
+                        Case{"2013'", "06"}, Case{"2013", "0%"}, Case{"", "06"}}) {
+    SCOPED_TRACE(String(c.year) + "-" + c.month);
+    w->cbYear->SetText(c.year);
+    w->cbMon->SetText(c.month);
+    Boxes().clear();
+    Press(VK_F5);
+    Press(VK_RETURN);  // waits in the queue for the message box
+    Pump();
+    EXPECT_EQ(BoxesText(), "警告|年份或月份不正确，请重新选择！;");
+    EXPECT_EQ(w->asMonthOrderInfo->RecordCount(), june);
+  }
+}
+
+// The printed month report lists every row once, with the footer's count
+// and sums under it.
+TEST_F(SalesReportTest, ThePrintedMonthReportHoldsEveryRowOnceAndTheFooters) {
+  if (!HavePdfToText()) GTEST_SKIP() << "pdftotext is not installed";
+  auto* w = Open<TDayMonthRepForm>();
+  w->suiPageControl1->SetActivePage(w->tsMonth);
+  w->cbYear->SetItemIndex(w->cbYear->Items()->IndexOf("2013"));
+  w->cbMon->SetItemIndex(1);
+  w->cbMonOrderState->SetItemIndex(1);  // 结账
+  Press(VK_F5);
+  Pump();
+  const Expected e = Select("2013-02-01 00:00:00", "2013-02-28 23:59:59", "结账");
+  ASSERT_EQ(Ids(w->asMonthOrderInfo), e.Ids);
+  String header, footer;
+  script.Set({[&] {
+                auto* preview = dynamic_cast<TPrintPreviewForm*>(Screen->ActiveForm());
+                ASSERT_NE(preview, nullptr);
+                header = preview->GridPrint->PageHeader()->CenterText()->Text();
+                footer = preview->GridPrint->PageFooter()->LeftText()->Text();
+                SaveWindowPng(preview, "month_report_preview");
+                Press(VK_F5);  // the print dialog
+              },
+              [] { Press(VK_RETURN); },
+              [] { Press(VK_F4); }});
+  script.Attach();
+  w->atMonPrint->Execute();
+  Pump(20);
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(header, "\n\n月营业报表\n\n\n");
+  EXPECT_EQ(footer, "打印:超级用户 时间:" + Day(0) + "\n");
+  const std::string text = PdfText(printDir.string());
+  ASSERT_FALSE(text.empty());
+  for (const String& id : e.Ids) {
+    size_t n = 0;
+    for (size_t at = text.find(id); at != std::string::npos; at = text.find(id, at + 1)) ++n;
+    EXPECT_EQ(n, 1u) << id;
+  }
+  for (const auto& [field, value] : e.Footer) EXPECT_NE(text.find(value), std::string::npos) << field << " " << value;
+  EXPECT_NE(text.find("月营业报表"), std::string::npos);
+}
+
+TEST_F(SalesReportTest, AnEmptyListPrintsNothing) {
+  auto* w = Open<TDayMonthRepForm>();
+  w->dtBeginDate->SetDateTime(EncodeDate(2001, 1, 1));
+  w->dtEndDate->SetDateTime(EncodeDate(2001, 1, 2));
+  Press(VK_F5);
+  Pump();
+  ASSERT_TRUE(w->asOrderInfo->IsEmpty());
+  Boxes().clear();
+  Press(VK_RETURN);  // waits in the queue for the message box
+  w->atPrint1->Execute();
+  Pump();
+  EXPECT_EQ(BoxesText(), "提示|没有信息可供打印;");
+  EXPECT_FALSE(dynamic_cast<TPrintPreviewForm*>(Screen->ActiveForm()));
+}
+
+// The in-shop list holds the open orders of the period, the left-shop list
+// every other state; both footers equal the stored rows.
+TEST_F(SalesReportTest, InShopAndLeftShopSplitTheOrdersByState) {
+  const char* const states[] = {"消费", "消费", "挂单", "结账", "挂账", "免费", "退单", "外卖"};
+  int second = 0;
+  for (const char* state : states) {
+    for (int day : {0, 1}) {
+      const String at = Day(day) + " 12:00:" + FormatFloat("00", static_cast<long double>(second++));
+      AddOrderHead(Db->ADOMainC, at, String(state) == "消费" ? String() : Day(day) + " 13:00:00", state,
+                   IntToStr(10 + second) + ".35", second % 5 + 1);
+    }
+  }
+  AddOrderHead(Db->ADOMainC, Day(2) + " 12:00:00", "", "消费", "9.90", 1);  // before the period
+  auto* w = Open<TOnOrOffRepForm>();
+  EXPECT_EQ(w->Caption(), "在店/离店消费明细");
+  EXPECT_EQ(w->suiPageControl1->ActivePage(), w->tsOn);
+  const String from = Day(1) + " 00:00:00", to = Day(0) + " 23:59:59";
+  const Expected on = Select(from, to, "消费");
+  EXPECT_EQ(on.Ids.size(), 4u);
+  Check(w->OnGrid, on);
+  SaveWindowPng(w, "in_shop_details");
+  // Changing the page queries it.
+  w->suiPageControl1->SetActivePage(w->tsOff);
+  Pump();
+  const Expected off = Select(from, to, "!消费");
+  EXPECT_EQ(off.Ids.size(), 12u);
+  Check(w->OffGrid, off);
+  SaveWindowPng(w, "left_shop_details");
+  // F5 queries the active page with its own pickers.
+  w->dtBeginDateOFF->SetDateTime(Date());
+  Press(VK_F5);
+  Pump();
+  Check(w->OffGrid, Select(Day(0) + " 00:00:00", to, "!消费"));
+  EXPECT_EQ(Ids(w->asOnOrderInfo), on.Ids) << "the other page kept its list";
+}
