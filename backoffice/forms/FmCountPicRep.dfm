@@ -243,7 +243,7 @@ inherited CountPicRepForm: TCountPicRepForm
           Caption = '月'
         end
         object RMC1: TsuiRadioButton
-          Left = 314
+          Left = 322
           Top = 12
           Width = 84
           Height = 17
@@ -252,7 +252,7 @@ inherited CountPicRepForm: TCountPicRepForm
           UIStyle = WinXP
         end
         object RMC2: TsuiRadioButton
-          Left = 400
+          Left = 406
           Top = 12
           Width = 84
           Height = 17
@@ -262,7 +262,7 @@ inherited CountPicRepForm: TCountPicRepForm
           UIStyle = WinXP
         end
         object cbM3D: TsuiCheckBox
-          Left = 490
+          Left = 492
           Top = 12
           Width = 76
           Height = 17

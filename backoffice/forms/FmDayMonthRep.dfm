@@ -146,7 +146,7 @@ inherited DayMonthRepForm: TDayMonthRepForm
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '结账时间'
-            Width = 130
+            Width = 124
           end
           item
             EditButtons = <>
@@ -154,7 +154,7 @@ inherited DayMonthRepForm: TDayMonthRepForm
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '顾客信息'
-            Width = 90
+            Width = 80
           end
           item
             EditButtons = <>
@@ -355,7 +355,7 @@ inherited DayMonthRepForm: TDayMonthRepForm
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '结账时间'
-            Width = 130
+            Width = 124
           end
           item
             EditButtons = <>
@@ -363,7 +363,7 @@ inherited DayMonthRepForm: TDayMonthRepForm
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '顾客信息'
-            Width = 90
+            Width = 80
           end
           item
             EditButtons = <>

@@ -130,7 +130,7 @@ inherited OnOrOffRepForm: TOnOrOffRepForm
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '结账时间'
-            Width = 130
+            Width = 124
           end
           item
             EditButtons = <>
@@ -138,7 +138,7 @@ inherited OnOrOffRepForm: TOnOrOffRepForm
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '顾客信息'
-            Width = 90
+            Width = 80
           end
           item
             EditButtons = <>
@@ -305,7 +305,7 @@ inherited OnOrOffRepForm: TOnOrOffRepForm
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '结账时间'
-            Width = 130
+            Width = 124
           end
           item
             EditButtons = <>
@@ -313,7 +313,7 @@ inherited OnOrOffRepForm: TOnOrOffRepForm
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '顾客信息'
-            Width = 90
+            Width = 80
           end
           item
             EditButtons = <>

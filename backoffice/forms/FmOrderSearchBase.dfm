@@ -15,12 +15,12 @@ inherited OrderSearchBaseForm: TOrderSearchBaseForm
     object lbOrderID: TLabel
       Left = 12
       Top = 42
-      Width = 48
+      Width = 60
       Height = 12
       Caption = '账单号：'
     end
     object etOrderID: TsuiEdit
-      Left = 62
+      Left = 76
       Top = 38
       Width = 120
       Height = 20
@@ -28,14 +28,14 @@ inherited OrderSearchBaseForm: TOrderSearchBaseForm
       UIStyle = WinXP
     end
     object lbPeriod: TLabel
-      Left = 196
+      Left = 212
       Top = 42
-      Width = 60
+      Width = 66
       Height = 12
       Caption = '起始时间：'
     end
     object dtBeginDate: TDateTimePicker
-      Left = 258
+      Left = 280
       Top = 38
       Width = 100
       Height = 20
@@ -43,14 +43,14 @@ inherited OrderSearchBaseForm: TOrderSearchBaseForm
       TabOrder = 1
     end
     object lbTo: TLabel
-      Left = 364
+      Left = 386
       Top = 42
-      Width = 12
+      Width = 14
       Height = 12
       Caption = '至'
     end
     object dtEndDate: TDateTimePicker
-      Left = 380
+      Left = 404
       Top = 38
       Width = 100
       Height = 20

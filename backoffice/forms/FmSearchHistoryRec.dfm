@@ -5,12 +5,12 @@ inherited SearchHistoryRecForm: TSearchHistoryRecForm
     object lbTableID: TLabel
       Left = 12
       Top = 74
-      Width = 48
+      Width = 60
       Height = 12
       Caption = '餐台号：'
     end
     object etTableID: TsuiEdit
-      Left = 62
+      Left = 76
       Top = 70
       Width = 120
       Height = 20

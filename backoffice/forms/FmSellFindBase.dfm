@@ -1,10 +1,10 @@
 inherited SellFindBaseForm: TSellFindBaseForm
   Caption = '营业查询'
-  ClientHeight = 240
+  ClientHeight = 236
   ClientWidth = 448
   inherited suBaseForm: TsuiForm
     Width = 448
-    Height = 240
+    Height = 236
     Caption = '营业查询'
     TitleBarButtons = <
       item

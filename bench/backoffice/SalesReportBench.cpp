@@ -39,6 +39,7 @@ struct TYearOfOrders {
     const fs::path stage = CORE_STAGE_DIR;
     fs::copy_file(stage / "DataBase/ZTHVKCDB.dat", root / "DataBase/ZTHVKCDB.dat");
     fs::copy_file(stage / "DataBase/ZTConF.ini", root / "DataBase/ZTConF.ini");
+    fs::copy_file(stage / "Helps/CtroPanelReg.reg", root / "Helps/CtroPanelReg.reg");
     setenv("QUILLA_CONFIG_HOME", (root / "config").c_str(), 1);
     setenv("QUILLA_MACHINE_CONFIG", (root / "machine").c_str(), 1);
     SetProgramFolder(root.string());
