@@ -97,6 +97,8 @@ void BM_MonthRowsAndSumsBare(benchmark::State& state) {
   TYearOfOrders& year = Year();
   sqlite3* db = nullptr;
   sqlite3_open_v2((year.root / "bare.dat").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  // Held as the program holds its file: no lock taken and dropped per read.
+  sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
   int rows = 0;
   for (auto _ : state) {
     sqlite3_stmt* st = nullptr;
