@@ -1,12 +1,12 @@
 inherited MemberEditForm: TMemberEditForm
   Caption = '会员信息'
-  ClientHeight = 400
+  ClientHeight = 372
   ClientWidth = 510
   OnCreate = FormCreate
   OnShow = FormShow
   inherited suBaseForm: TsuiForm
     Width = 510
-    Height = 400
+    Height = 372
     Caption = '会员信息'
     TitleBarButtons = <
       item
@@ -16,12 +16,12 @@ inherited MemberEditForm: TMemberEditForm
       end>
     inherited btOK: TsuiButton
       Left = 318
-      Top = 358
+      Top = 330
       TabOrder = 20
     end
     inherited btClose: TsuiButton
       Left = 406
-      Top = 358
+      Top = 330
       TabOrder = 21
     end
     object Label1: TLabel

@@ -1,10 +1,10 @@
 inherited MemberMainForm: TMemberMainForm
   Caption = '会员管理'
-  ClientHeight = 570
+  ClientHeight = 534
   ClientWidth = 820
   inherited suBaseForm: TsuiForm
     Width = 820
-    Height = 570
+    Height = 534
     Caption = '会员管理'
     TitleBarButtons = <
       item
@@ -16,7 +16,7 @@ inherited MemberMainForm: TMemberMainForm
       Left = 8
       Top = 34
       Width = 804
-      Height = 528
+      Height = 492
       UIStyle = WinXP
       TabOrder = 0
       OnChange = suiPCSysSetChange
@@ -26,7 +26,7 @@ inherited MemberMainForm: TMemberMainForm
           Left = 8
           Top = 8
           Width = 784
-          Height = 428
+          Height = 392
           Options = [dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection]
           ReadOnly = True
           TabOrder = 0
@@ -49,7 +49,7 @@ inherited MemberMainForm: TMemberMainForm
         end
         object btAddMember: TsuiButton
           Left = 8
-          Top = 444
+          Top = 406
           Width = 84
           Height = 27
           Action = atAddMemberInfo
@@ -58,7 +58,7 @@ inherited MemberMainForm: TMemberMainForm
         end
         object btEditMember: TsuiButton
           Left = 98
-          Top = 444
+          Top = 406
           Width = 84
           Height = 27
           Action = atEditMemberInfo
@@ -67,7 +67,7 @@ inherited MemberMainForm: TMemberMainForm
         end
         object btDeleteMember: TsuiButton
           Left = 188
-          Top = 444
+          Top = 406
           Width = 84
           Height = 27
           Action = atDeleteMemberInfo
@@ -168,7 +168,7 @@ inherited MemberMainForm: TMemberMainForm
           Left = 8
           Top = 250
           Width = 784
-          Height = 222
+          Height = 186
           Options = [dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection]
           ReadOnly = True
           TabOrder = 6
@@ -312,7 +312,7 @@ inherited MemberMainForm: TMemberMainForm
           Left = 8
           Top = 42
           Width = 784
-          Height = 430
+          Height = 394
           Options = [dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection]
           ReadOnly = True
           TabOrder = 5
@@ -544,7 +544,7 @@ inherited MemberMainForm: TMemberMainForm
           Left = 400
           Top = 130
           Width = 392
-          Height = 304
+          Height = 268
           Options = [dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection]
           ReadOnly = True
           TabOrder = 13
@@ -559,7 +559,7 @@ inherited MemberMainForm: TMemberMainForm
         end
         object btAddType: TsuiButton
           Left = 400
-          Top = 444
+          Top = 406
           Width = 84
           Height = 27
           Action = atAddType
@@ -568,7 +568,7 @@ inherited MemberMainForm: TMemberMainForm
         end
         object btEditType: TsuiButton
           Left = 490
-          Top = 444
+          Top = 406
           Width = 84
           Height = 27
           Action = atEditType
@@ -577,7 +577,7 @@ inherited MemberMainForm: TMemberMainForm
         end
         object btDeleteType: TsuiButton
           Left = 580
-          Top = 444
+          Top = 406
           Width = 84
           Height = 27
           Action = atDeleteType

@@ -6,7 +6,7 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
       object qrTitle: TReportLabel
         Left = 0
         Top = 4
-        Width = 700
+        Width = 702
         Height = 28
         Alignment = taCenter
         Caption = '会员卡交易明细报表'
@@ -32,53 +32,53 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
       object qlbHeadMemberCode: TReportLabel
         Left = 0
         Top = 62
-        Width = 70
+        Width = 64
         Height = 16
         Alignment = taLeftJustify
         Caption = '会员编号'
       end
       object qlbHeadMemberName: TReportLabel
-        Left = 72
+        Left = 66
         Top = 62
-        Width = 60
+        Width = 50
         Height = 16
         Alignment = taLeftJustify
         Caption = '会员名称'
       end
       object qlbHeadExchangeDateTime: TReportLabel
-        Left = 134
+        Left = 118
         Top = 62
-        Width = 116
+        Width = 126
         Height = 16
         Alignment = taLeftJustify
         Caption = '交易时间'
       end
       object qlbHeadChalkItUpDateTime: TReportLabel
-        Left = 252
+        Left = 246
         Top = 62
-        Width = 116
+        Width = 126
         Height = 16
         Alignment = taLeftJustify
         Caption = '记帐时间'
       end
       object qlbHeadExchangeMoney: TReportLabel
-        Left = 370
+        Left = 374
         Top = 62
-        Width = 64
+        Width = 58
         Height = 16
         Alignment = taRightJustify
         Caption = '交易金额'
       end
       object qlbHeadOrderID: TReportLabel
-        Left = 440
+        Left = 436
         Top = 62
-        Width = 94
+        Width = 104
         Height = 16
         Alignment = taLeftJustify
         Caption = '交易订单'
       end
       object qlbHeadCOEMPName: TReportLabel
-        Left = 536
+        Left = 542
         Top = 62
         Width = 56
         Height = 16
@@ -86,7 +86,7 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
         Caption = '记账人员'
       end
       object qlbHeadIsChalkItUp: TReportLabel
-        Left = 594
+        Left = 600
         Top = 62
         Width = 50
         Height = 16
@@ -94,7 +94,7 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
         Caption = '记账状态'
       end
       object qlbHeadExchangeType: TReportLabel
-        Left = 646
+        Left = 652
         Top = 62
         Width = 50
         Height = 16
@@ -104,7 +104,7 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
       object shHeadLine: TReportShape
         Left = 0
         Top = 78
-        Width = 700
+        Width = 702
         Height = 4
         Shape = rsHorLine
       end
@@ -113,54 +113,54 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
       object qdtMemberCode: TReportDBText
         Left = 0
         Top = 2
-        Width = 70
+        Width = 64
         Height = 16
         Alignment = taLeftJustify
         DataField = 'MemberCode'
       end
       object qdtMemberName: TReportDBText
-        Left = 72
+        Left = 66
         Top = 2
-        Width = 60
+        Width = 50
         Height = 16
         Alignment = taLeftJustify
         DataField = 'MemberName'
       end
       object qdtExchangeDateTime: TReportDBText
-        Left = 134
+        Left = 118
         Top = 2
-        Width = 116
+        Width = 126
         Height = 16
         Alignment = taLeftJustify
         DataField = 'ExchangeDateTime'
       end
       object qdtChalkItUpDateTime: TReportDBText
-        Left = 252
+        Left = 246
         Top = 2
-        Width = 116
+        Width = 126
         Height = 16
         Alignment = taLeftJustify
         DataField = 'ChalkItUpDateTime'
       end
       object qdtExchangeMoney: TReportDBText
-        Left = 370
+        Left = 374
         Top = 2
-        Width = 64
+        Width = 58
         Height = 16
         Alignment = taRightJustify
         DataField = 'ExchangeMoney'
         Mask = '0.00'
       end
       object qdtOrderID: TReportDBText
-        Left = 440
+        Left = 436
         Top = 2
-        Width = 94
+        Width = 104
         Height = 16
         Alignment = taLeftJustify
         DataField = 'OrderID'
       end
       object qdtCOEMPName: TReportDBText
-        Left = 536
+        Left = 542
         Top = 2
         Width = 56
         Height = 16
@@ -168,7 +168,7 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
         DataField = 'COEMPName'
       end
       object qdtIsChalkItUp: TReportDBText
-        Left = 594
+        Left = 600
         Top = 2
         Width = 50
         Height = 16
@@ -176,7 +176,7 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
         DataField = 'IsChalkItUp'
       end
       object qdtExchangeType: TReportDBText
-        Left = 646
+        Left = 652
         Top = 2
         Width = 50
         Height = 16
@@ -193,7 +193,7 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
       object shSumLine: TReportShape
         Left = 0
         Top = 0
-        Width = 700
+        Width = 702
         Height = 4
         Shape = rsHorLine
       end

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "CoreTestSupport.h"
+#include "CrashTestSupport.h"
 #include "UPublicFunc.h"
 #include "db/JetSql.h"
 
@@ -22,49 +23,6 @@ namespace {
 
 const char* const Members[] = {"K001", "K002", "K003"};
 const Currency OpeningBalance(300);
-
-class TStore {
- public:
-  explicit TStore(const String& file) {
-    FConnection.SetConnectionString(TDinDB::ConnectionStringFor(file));
-    FConnection.LoginPrompt = false;
-    FConnection.Open();
-  }
-  std::unique_ptr<TADOQuery> Query(const String& sql) {
-    auto q = std::make_unique<TADOQuery>(nullptr);
-    q->SetConnection(&FConnection);
-    q->SQL()->SetText(sql);
-    q->Open();
-    return q;
-  }
-  TADOConnection FConnection{nullptr};
-};
-
-pid_t StartCounter(const String& folder, std::uint32_t seed, int& output) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    const std::string s = std::to_string(seed);
-    execl(MEMBER_CARD_CRASH_CHILD, MEMBER_CARD_CRASH_CHILD, folder.c_str(), s.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  output = fds[0];
-  return pid;
-}
-
-bool WaitFor(int output, int count) {
-  char c;
-  for (int n = 0; n < count; ++n) {
-    pollfd p{output, POLLIN, 0};
-    if (poll(&p, 1, 60000) <= 0 || read(output, &c, 1) != 1) return false;
-  }
-  return true;
-}
 
 String CheckStore(TStore& store) {
   auto check = store.Query("PRAGMA integrity_check");
@@ -100,7 +58,8 @@ TEST(MemberCardCrashTest, KilledCounterLeavesBalancesAndTransactionsInStep) {
   int booked = 0;
   for (int round = 0; round < 200; ++round) {
     int output = -1;
-    pid_t pid = StartCounter(folder.substr(0, folder.size() - 1), random(), output);
+    pid_t pid =
+        StartChild(MEMBER_CARD_CRASH_CHILD, {folder.substr(0, folder.size() - 1), std::to_string(random())}, output);
     ASSERT_GT(pid, 0);
     if (random() % 10 == 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(random() % 20));

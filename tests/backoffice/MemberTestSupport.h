@@ -1,10 +1,12 @@
 // The fixture of the member windows' tests: a program folder with the
 // staged printer library (front printer "USB" writes PrinterUSB.bin in the
 // program folder) and card reader (the card on the reader is the serial in
-// CardOnReader.txt), the member settings on, and helpers to add members,
-// put a card on the reader and read what was printed.
+// CardOnReader.txt), reports printed as PDF files into PrintDir, the member
+// settings on, and helpers to add members, put a card on the reader and
+// read what was printed.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include "PosTestSupport.h"
 #include "UDeviceLibraries.h"
 #include "db/JetSql.h"
+#include "report/Reports.h"
 #include "rtl/SysUtils.h"
 
 class MemberTest : public PosTest {
@@ -28,6 +31,9 @@ class MemberTest : public PosTest {
     fs::copy_file(ZTD100_LIBRARY, Folder + "LibaryDir/" + fs::path(ZTD100_LIBRARY).filename().string());
     fs::copy_file(CARDREADER_INI, Folder + "LibaryDir/CardReader.ini");
     TDeviceLibraries::Instance().SetLibaryDir(Folder + "LibaryDir");
+    PrintDir = fs::path(Folder) / "printed";
+    fs::create_directories(PrintDir);
+    setenv("QUILLA_PRINT_DIR", PrintDir.c_str(), 1);
     Exec("update SysConfigure set StartupFrontPrinter = 1, PrinterIF = 'USB', PrintNum = 1, "
          "AutoOpenMoneyBox = 0, AutoCutPaper = 0, IsICMember = 1, ReaderIF = 0, ReaderType = 'ZTD100'");
     Db->LoadSysConfigure();
@@ -60,6 +66,13 @@ class MemberTest : public PosTest {
     ss << in.rdbuf();
     return DecodeEscPos(ss.str());
   }
+  // The text of the report printed last, as pdftotext lays it out; empty
+  // when pdftotext is not installed.
+  std::string PrintedReport(TReport* Report) {
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) return std::string();
+    Report->Print();
+    return PdfText(PrintDir.string());
+  }
   // Message boxes as "caption|text", line breaks without '\r'.
   static std::vector<String> BoxTexts() {
     std::vector<String> out;
@@ -71,4 +84,6 @@ class MemberTest : public PosTest {
     }
     return out;
   }
+
+  std::filesystem::path PrintDir;
 };

@@ -22,12 +22,6 @@ namespace fs = std::filesystem;
 
 class MemberMainTest : public MemberTest {
  protected:
-  void SetUp() override {
-    MemberTest::SetUp();
-    printDir = fs::path(Folder) / "printed";
-    fs::create_directories(printDir);
-    setenv("QUILLA_PRINT_DIR", printDir.c_str(), 1);
-  }
   void TearDown() override {
     script.Detach();
     if (Form) Form->Close();
@@ -75,7 +69,6 @@ class MemberMainTest : public MemberTest {
     return Db->asMemberInfo->Locate("MemberCode", Variant(Code), TLocateOptions{});
   }
 
-  fs::path printDir;
   TMemberMainForm* Form = nullptr;
   TIdleScript script;
 };
@@ -380,10 +373,7 @@ TEST_F(MemberMainTest, MemberOrdersFoundAndPrinted) {
     for (int i = 0; i < Form->ComponentCount() && !rep; ++i) rep = dynamic_cast<TMemberOrderRep*>(Form->Components(i));
     ASSERT_NE(rep, nullptr);
     mob = rep->qlbCustomMob->Caption();
-    if (std::system("command -v pdftotext >/dev/null 2>&1") == 0) {
-      rep->dcQP->Print();
-      pdf = PdfText(printDir.string());
-    }
+    pdf = PrintedReport(rep->dcQP);
     SimulateKey(VK_ESCAPE);
   }});
   script.Attach();

@@ -22,12 +22,6 @@ namespace fs = std::filesystem;
 
 class CardTransactionsTest : public MemberTest {
  protected:
-  void SetUp() override {
-    MemberTest::SetUp();
-    printDir = fs::path(Folder) / "printed";
-    fs::create_directories(printDir);
-    setenv("QUILLA_PRINT_DIR", printDir.c_str(), 1);
-  }
   void TearDown() override {
     script.Detach();
     delete Form;
@@ -59,7 +53,6 @@ class CardTransactionsTest : public MemberTest {
     return out;
   }
 
-  fs::path printDir;
   TSearchMemberStoreExitRecForm* Form = nullptr;
   TIdleScript script;
   int count = 0;
@@ -145,10 +138,7 @@ TEST_F(CardTransactionsTest, PrintedTotalIsTheSumOfTheListedRows) {
     ASSERT_NE(rep, nullptr);
     total = rep->SUMTotalPrice1->Caption();
     count = rep->SumMenuNum1->Caption();
-    if (std::system("command -v pdftotext >/dev/null 2>&1") == 0) {
-      rep->dcQP->Print();
-      pdf = PdfText(printDir.string());
-    }
+    pdf = PrintedReport(rep->dcQP);
     SimulateKey(VK_ESCAPE);
   }});
   script.Attach();
