@@ -13,6 +13,8 @@
 #include "UMemberMainForm.h"
 #include "UMemberOrderRep.h"
 #include "UMemberTypeForm.h"
+#include "UOthCheckOutForm.h"
+#include "UOtherOrderKCForm.h"
 #include "report/ReportPreview.h"
 #include "rtl/DateUtils.h"
 #include "win/Simulate.h"
@@ -394,4 +396,74 @@ TEST_F(MemberMainTest, PrintWithoutAnOrderIsRefused) {
   Press(VK_RETURN);
   Pump();
   EXPECT_EQ(BoxTexts(), std::vector<String>{"警告|订单不存在，不能进行打印操作"});
+}
+
+// A member added here with a level of discount 0.88 gets that discount and
+// the points when the next take-away order is settled.
+TEST_F(MemberMainTest, NewMemberIsServedWithItsLevelAtTheTakeAwayCheckout) {
+  Exec("update SysConfigure set MemberPaySum = 1, PaySumCoef = 2, StartupDiscount = 0, Discount = 1, "
+       "AutodRound = 0, AutoTruncInt = 0");
+  Db->LoadSysConfigure();
+  Db->SysConfigure.IsICMember = false;
+  Exec("insert into Employee (EMPID, EMPName, Password, IsOP, AutoSortID) values ('S01', '送餐小王', '', 1, 2)");
+  Open();
+  InDialog(Form->atAddMemberInfo,
+           {[&] { TypeInto(Active<TMemberEditZYForm>()->etMemberCode, "M0888"); },
+            [&] { TypeInto(Active<TMemberEditZYForm>()->etMemberName, "韩梅梅"); },
+            [&] {
+              Active<TMemberEditZYForm>()->frMemTypeList->cbMemType->SetFocus();
+              Press(VK_END);
+              Press(VK_HOME);  // back on the first level: 金卡会员, 0.88 and 100 points
+            },
+            [] { Press(VK_F5); }});
+  ASSERT_EQ(Member("M0888", "MemTypeName"), "金卡会员");
+  ASSERT_EQ(StrToCurr(Member("M0888", "MemDiscount")), StrToCurr("0.88"));
+  ASSERT_EQ(Member("M0888", "CurPaySum"), "100");
+  delete Form;
+  Form = nullptr;
+
+  auto dish = Query("select MenuID, Price1 from VMenuFindList order by MenuID");
+  const Currency price = dish->FieldByName("Price1")->AsCurrency();
+  std::unique_ptr<TOtherOrderKCForm> entry(new TOtherOrderKCForm(nullptr));
+  entry->SetUIf(MakeUIf());
+  entry->SetTableName(TableTakeAway);
+  entry->SetSubTableName(TableTakeAway);
+  entry->SetOrderTableName(TableTakeAway);
+  entry->SetEditOrder(false);
+  entry->SetDefaultNum(1);
+  entry->Show();
+  Pump(10);
+  entry->etMemberCode->SetFocus();
+  entry->etMemberCode->SetText("");
+  Pump();
+  Type("M0888");
+  Press(VK_RETURN);
+  Pump(10);
+  entry->etMenuID->SetFocus();
+  entry->etMenuID->SetText("");
+  Pump();
+  Type(dish->FieldByName("MenuID")->AsString());
+  Press(VK_RETURN);
+  Pump(10);
+  Press(VK_F5);
+  Pump(10);
+  const String id = entry->OrderID();
+  ASSERT_TRUE(entry->Done());
+  entry->Hide();
+  entry.reset();
+
+  ASSERT_TRUE(Db->OpenOrderInfo(TableTakeAway, id));
+  EXPECT_EQ(Db->asOthOrderInfo->FieldByName("MemberCode")->AsString(), "M0888");
+  EXPECT_EQ(Db->asOthOrderInfo->FieldByName("MemberDiscount")->AsCurrency(), StrToCurr("0.88"));
+  std::unique_ptr<TOthCheckOutForm> checkout(OpenTakeAwayCheckout(TableTakeAway, id));
+  ASSERT_NE(checkout, nullptr);
+  Type("100");
+  Press(VK_F5);
+  Press('Y');
+  Press(VK_RETURN);
+  Pump(10);
+  ASSERT_EQ(checkout->ModalResult(), mrOk);
+  const Currency due = price * StrToCurr("0.88");
+  EXPECT_EQ(Scalar("select PaidUpM from OrderInfo where OrderID = " + SqlQuoted(id)).AsCurrency(), due);
+  EXPECT_EQ(Member("M0888", "CurPaySum"), IntToStr(100 + static_cast<int>(due.Trunc() / 2)));
 }
