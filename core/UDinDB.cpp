@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "UPublicFunc.h"
+#include "UTransaction.h"
 #include "db/JetSql.h"
 #include "db/SqliteEngine.h"
 #include "rtl/DateUtils.h"
@@ -11,33 +12,6 @@
 #include "vcl/CommDlg.h"
 
 TDinDB* DinDB = nullptr;
-
-namespace {
-
-// One unit of work on the connection: on file whole once Commit is reached,
-// rolled back when left by an exception, and absent when the program dies
-// half-way.
-class TTransaction {
- public:
-  explicit TTransaction(TADOConnection* Connection) : FConnection(Connection) { FConnection->BeginTrans(); }
-  ~TTransaction() {
-    if (FDone) return;
-    try {
-      FConnection->RollbackTrans();
-    } catch (const std::exception&) {
-    }
-  }
-  void Commit() {
-    FConnection->CommitTrans();
-    FDone = true;
-  }
-
- private:
-  TADOConnection* FConnection;
-  bool FDone = false;
-};
-
-}  // namespace
 
 QUILLA_PUBLISHED(TDinDB,
   Field("ADOMainC", &Self::ADOMainC),

@@ -12,9 +12,12 @@
 #include "UInfoPromptForm.h"
 #include "ULockSysForm.h"
 #include "ULoginListBaseForm.h"
+#include "UMemberCZZYForm.h"
+#include "UMemberMainForm.h"
 #include "UModiOPPassForm.h"
 #include "UAboutBoxKC.h"
 #include "UPublicFunc.h"
+#include "USearchMemberStoreExitRecForm.h"
 #include "USellOnCreditForm.h"
 #include "UTakenIncomForm.h"
 #include "ZTPrinterIF.h"
@@ -383,6 +386,39 @@ void TInitMainBaseForm::ShowSalesQuery() {
 
 void TInitMainBaseForm::ShowVouchers() {
   auto* form = new TTakenIncomForm(Application);
+  form->SetUIf(FUIf);
+  form->SetParentHandle(Handle());
+  OpenModal(form);
+}
+
+void TInitMainBaseForm::ShowMembers() {
+  auto* form = new TMemberMainForm(Application);
+  form->SetUIf(FUIf);
+  OpenModal(form);
+}
+
+// The card top-up and refund share one dialog; the opener hands it the
+// exchange type and the mode code.
+void TInitMainBaseForm::ShowMemberTopUp() {
+  auto* form = new TMemberCZZYForm(Application);
+  form->SetUIf(FUIf);
+  form->SetParentHandle(Handle());
+  form->SetExchangeType(ExchangeTopUp);
+  form->SetMode("CZ");
+  OpenModal(form);
+}
+
+void TInitMainBaseForm::ShowMemberRefund() {
+  auto* form = new TMemberCZZYForm(Application);
+  form->SetUIf(FUIf);
+  form->SetParentHandle(Handle());
+  form->SetExchangeType(ExchangeRefund);
+  form->SetMode("TK");
+  OpenModal(form);
+}
+
+void TInitMainBaseForm::ShowCardTransactions() {
+  auto* form = new TSearchMemberStoreExitRecForm(Application);
   form->SetUIf(FUIf);
   form->SetParentHandle(Handle());
   OpenModal(form);

@@ -186,17 +186,17 @@ class TInitMainBaseForm : public TForm {
   virtual void ShowOnAccountBills();
   virtual void ShowSettings() {}
   virtual void ShowShiftHandover() {}
-  virtual void ShowMembers() {}
+  virtual void ShowMembers();
   virtual void ShowAbout();
   virtual void ShowSalesQuery();
   virtual void ShowCounterSale() {}
   virtual void ShowBarStorage() {}
   virtual void ShowTakeAwayList() {}
   virtual void RecallHeldOrder() {}
-  virtual void ShowMemberTopUp() {}
-  virtual void ShowMemberRefund() {}
+  virtual void ShowMemberTopUp();
+  virtual void ShowMemberRefund();
   virtual void ShowVouchers();
-  virtual void ShowCardTransactions() {}
+  virtual void ShowCardTransactions();
 
   // The eight actions whose keys SetShortCuts sets and ClearShortCuts and
   // BlockShortCuts take away.

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "CoreTestSupport.h"
+#include "CrashTestSupport.h"
 #include "UPublicFunc.h"
 #include "db/JetSql.h"
 
@@ -23,52 +24,6 @@ namespace {
 
 const char* const Members[] = {"K001", "K002", "K003"};
 const Currency OpeningBalance(300.0);
-
-class TStore {
- public:
-  explicit TStore(const String& file) {
-    FConnection.SetConnectionString(TDinDB::ConnectionStringFor(file));
-    FConnection.LoginPrompt = false;
-    FConnection.Open();
-  }
-  std::unique_ptr<TADOQuery> Query(const String& sql) {
-    auto q = std::make_unique<TADOQuery>(nullptr);
-    q->SetConnection(&FConnection);
-    q->SQL()->SetText(sql);
-    q->Open();
-    return q;
-  }
-  TADOConnection FConnection{nullptr};
-};
-
-// Starts the counter; answers its process id and a pipe on its output.
-pid_t StartCounter(const String& folder, int round, std::uint32_t seed, int& output) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    const std::string r = std::to_string(round), s = std::to_string(seed);
-    execl(ORDER_CRASH_CHILD, ORDER_CRASH_CHILD, folder.c_str(), r.c_str(), s.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  output = fds[0];
-  return pid;
-}
-
-// Waits (up to a minute) until the counter has written `count` more
-// characters: its "ready" line, or the marks of finished orders.
-bool WaitFor(int output, int count) {
-  char c;
-  for (int n = 0; n < count; ++n) {
-    pollfd p{output, POLLIN, 0};
-    if (poll(&p, 1, 60000) <= 0 || read(output, &c, 1) != 1) return false;
-  }
-  return true;
-}
 
 // What the file must show after a kill; answers the first disagreement.
 String CheckStore(TStore& store) {
@@ -141,7 +96,9 @@ TEST(OrderCrashTest, KilledCounterLeavesAConsistentStore) {
   int settled = 0;
   for (int round = 0; round < 200; ++round) {
     int output = -1;
-    pid_t pid = StartCounter(folder.substr(0, folder.size() - 1), round, random(), output);
+    pid_t pid = StartChild(ORDER_CRASH_CHILD,
+                           {folder.substr(0, folder.size() - 1), std::to_string(round), std::to_string(random())},
+                           output);
     ASSERT_GT(pid, 0);
     // Mostly somewhere in the order after the first few it finished (the
     // moment follows its work, not the clock, so a slow build is hit alike);

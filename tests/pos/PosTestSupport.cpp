@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "UOthCheckOutForm.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
@@ -111,6 +112,27 @@ String PosTest::NewOneLineOrder(const String& Table, const Currency& Price, TDat
   menu.MenuState = "即起";
   Db->AddOrderLine(Table, id, menu, Table);
   return id;
+}
+
+TOthCheckOutForm* PosTest::OpenTakeAwayCheckout(const String& Table, const String& OrderID) {
+  if (!Db->OpenOrderInfo(Table, OrderID)) return nullptr;
+  TDataSet* h = Db->asOthOrderInfo;
+  auto* checkout = new TOthCheckOutForm(nullptr);
+  checkout->SetUIf(MakeUIf());
+  checkout->SetCheckTableName(Table);
+  checkout->SetCheckOrderID(OrderID);
+  checkout->SetTableName(Table);
+  checkout->SetSubTableName(Table);
+  checkout->SetDefaultNum(1);
+  checkout->SetIsMemberOrder(h->FieldByName("IsMemberOrder")->AsBoolean());
+  checkout->SetCheckMemberCode(h->FieldByName("MemberCode")->AsString());
+  checkout->SetCheckMemberName(h->FieldByName("MemberName")->AsString());
+  checkout->SetCheckMemberDiscount(h->FieldByName("MemberDiscount")->AsCurrency());
+  checkout->SetPrintMode(1);
+  checkout->SetLinesDataSet(Db->asOthOrderListFind);
+  checkout->Show();
+  Pump(10);
+  return checkout;
 }
 
 std::string PosTest::PdfText(const String& Dir) {

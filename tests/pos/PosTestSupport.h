@@ -16,6 +16,8 @@
 #include "vcl/Forms.h"
 
 // One message box as it was shown.
+class TOthCheckOutForm;
+
 struct TShownBox {
   String Caption;
   String Text;
@@ -48,6 +50,10 @@ class PosTest : public CoreTest {
   // given) with one line of 宫保鸡丁 priced at `Price`; answers its id.
   String NewOneLineOrder(const String& Table, const Currency& Price, TDateTime Opened, int Tables = 1,
                          int Guests = 1);
+  // The checkout dialog as the take-away list opens it for a stored order
+  // (its member from the order's head), shown and waiting for the amount
+  // tendered; the caller frees it.
+  TOthCheckOutForm* OpenTakeAwayCheckout(const String& Table, const String& OrderID);
   // The text of the first PDF file in `Dir` as pdftotext lays it out; empty
   // when there is none.
   static std::string PdfText(const String& Dir);

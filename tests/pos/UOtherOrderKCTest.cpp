@@ -110,24 +110,8 @@ class TakeAwayTest : public PosTest {
   // Settles the order as the take-away list does, through the checkout
   // dialog with the order's member, tendering 100.
   void Settle() {
-    const String id = Form->OrderID();
-    ASSERT_TRUE(Db->OpenOrderInfo(kTakeAway, id));
-    TDataSet* h = Db->asOthOrderInfo;
-    Checkout = new TOthCheckOutForm(nullptr);
-    Checkout->SetUIf(MakeUIf());
-    Checkout->SetCheckTableName(kTakeAway);
-    Checkout->SetCheckOrderID(id);
-    Checkout->SetTableName(kTakeAway);
-    Checkout->SetSubTableName(kTakeAway);
-    Checkout->SetDefaultNum(1);
-    Checkout->SetIsMemberOrder(h->FieldByName("IsMemberOrder")->AsBoolean());
-    Checkout->SetCheckMemberCode(h->FieldByName("MemberCode")->AsString());
-    Checkout->SetCheckMemberName(h->FieldByName("MemberName")->AsString());
-    Checkout->SetCheckMemberDiscount(h->FieldByName("MemberDiscount")->AsCurrency());
-    Checkout->SetPrintMode(1);
-    Checkout->SetLinesDataSet(Db->asOthOrderListFind);
-    Checkout->Show();
-    Pump(10);
+    Checkout = OpenTakeAwayCheckout(kTakeAway, Form->OrderID());
+    ASSERT_NE(Checkout, nullptr);
     Type("100");
     Press(VK_F5);
     Press('Y');

@@ -1,0 +1,226 @@
+#include "UMemberCZZYForm.h"
+
+#include <memory>
+#include <regex>
+
+#include "UCardReader.h"
+#include "UDinDB.h"
+#include "USysSetDM.h"
+#include "UTransaction.h"
+#include "ZTPrinterIF.h"
+#include "db/JetSql.h"
+#include "rtl/SysUtils.h"
+#include "win/WinUser.h"
+
+QUILLA_PUBLISHED(TMemberCZZYForm,
+  Field("etMemberCode", &Self::etMemberCode),
+  Field("etMemberName", &Self::etMemberName),
+  Field("lbMemberTypeName", &Self::lbMemberTypeName),
+  Field("suiCurStoreMoney", &Self::suiCurStoreMoney),
+  Field("Label15", &Self::Label15),
+  Field("suiStoreMoney", &Self::suiStoreMoney),
+  Field("lb100", &Self::lb100),
+  Field("lb200", &Self::lb200),
+  Field("lb500", &Self::lb500),
+  Field("lb1000", &Self::lb1000),
+  Field("cbPrintOrder", &Self::cbPrintOrder),
+  Field("btReadCard", &Self::btReadCard),
+  Field("atReadCard", &Self::atReadCard),
+  Method("FormShow", &Self::FormShow),
+  Method("atReadCardExecute", &Self::atReadCardExecute),
+  Method("atOKExecute", &Self::atOKExecute),
+  Method("lb100Click", &Self::lb100Click),
+  Method("lb200Click", &Self::lb200Click),
+  Method("lb500Click", &Self::lb500Click),
+  Method("lb1000Click", &Self::lb1000Click))
+
+namespace {
+
+const char* const kUnknownCard = "会员编号不存在或者停用，不能充值！";
+const char* const kTopUpNotPositive = "充值金额不能小于等于0,充值操作失败！";
+const char* const kRefundNotPositive = "退款金额不能小于等于0,退款操作失败！";
+const char* const kRefundOverBalance = "退款金额不能大于可用金额,退款操作失败！";
+const char* const kTopUpFailed = "当前会员编号充值失败！";
+const char* const kRefundFailed = "当前会员编号退款失败！";
+const char* const kTopUpDone = "当前会员编号成功充值(人民币):";
+const char* const kRefundDone = "当前会员编号成功退款(人民币):";
+const char* const kTopUpLog = "成功充值:";
+const char* const kRefundLog = "成功退款:";
+const char* const kBadAmount = "金额输入不正确，请输入数字(最多两位小数)！";
+const char* const kTooLarge = "金额超出允许范围，操作失败！";
+const char* const kRetry = "小票打印机没连接好，\r\n或者没有打印纸!\r\n准备好了按[是]再次打印,否则不打印。";
+
+void Tell(const String& Text) { Application->MessageBox(Text, "提示", MB_OK | MB_ICONINFORMATION); }
+
+String Money(const Currency& Value) { return FormatCurr("0.00", Value); }
+
+void FocusOn(TWinControl* Control) {
+  if (Control->CanFocus()) Control->SetFocus();
+}
+
+}  // namespace
+
+bool ParseCardAmount(const String& Text, Currency& Amount) {
+  static const std::regex shape(R"(^([+-]?)([0-9]+)(?:\.([0-9]{0,2}))?$|^([+-]?)\.([0-9]{1,2})$)");
+  const String text = Trim(Text);
+  std::smatch m;
+  if (!std::regex_match(text, m, shape)) return false;
+  const bool whole = m[2].matched;
+  const String sign = whole ? m[1].str() : m[4].str();
+  String units = whole ? m[2].str() : "0";
+  String fen = whole ? (m[3].matched ? m[3].str() : "") : m[5].str();
+  units.erase(0, std::min(units.find_first_not_of('0'), units.size()));
+  if (units.size() > 12) return false;  // far beyond any card
+  fen.resize(2, '0');
+  const std::int64_t raw = (units.empty() ? 0 : std::stoll(units)) * 10000 + std::stoll(fen) * 100;
+  if (raw > MaxCardMoney.Val) return false;
+  Amount = Currency::FromRaw(sign == "-" ? -raw : raw);
+  return true;
+}
+
+TCardBooking BookCardExchange(const TUIf& UIf, TCardExchange& X, TDateTime Moment) {
+  const bool refund = X.Mode == "TK";
+  if (X.Amount > MaxCardMoney) return TCardBooking::OutOfRange;
+  TTransaction work(UIf.Connection);
+  auto member = std::make_unique<TADOQuery>(nullptr);
+  member->SetConnection(UIf.Connection);
+  member->SQL()->SetText("select * from MemberInfo where  MemberCode = " + SqlQuoted(Trim(X.MemberCode)));
+  member->Open();
+  if (member->IsEmpty()) return TCardBooking::NoMember;
+  const Currency before = member->FieldByName("StoreMoney")->AsCurrency();
+  if (refund && before < X.Amount) return TCardBooking::OverBalance;
+  const Currency after = refund ? before - X.Amount : before + X.Amount;
+  if (after > MaxCardMoney) return TCardBooking::OutOfRange;
+  member->Edit();
+  member->FieldByName("StoreMoney")->SetAsCurrency(after);
+  member->Post();
+  member->Close();
+
+  X.BalanceBefore = before;
+  X.BalanceAfter = after;
+  X.OrderID = X.Mode + FormatDateTime("yyMMddhhmmss", Moment);
+  X.ExchangeTime = FormatDateTime("yyyy-MM-dd hh:mm:ss", Moment);
+  const String amountText = Money(X.Amount);
+  WriteOperationLog(UIf, X.MemberCode + (refund ? kRefundDone : kTopUpDone) + amountText);
+  WriteOperationLog(UIf, X.MemberCode + (refund ? kRefundLog : kTopUpLog) + amountText);
+
+  TMemberRec rec;
+  rec.MemberCode = X.MemberCode;
+  rec.MemberName = X.MemberName;
+  rec.ExchangeDateTime = X.ExchangeTime;
+  rec.ChalkItUpDateTime = X.ExchangeTime;
+  rec.IsChalkItUp = ChalkItUpNo;
+  rec.ExchangeType = X.ExchangeType;
+  rec.ExchangeMoney = refund ? -X.Amount : X.Amount;
+  rec.OrderID = X.OrderID;
+  rec.COEMPID = UIf.EMPID;
+  rec.COEMPName = UIf.EMPName;
+  rec.SysID = UIf.SysID;
+  SysSetDM->InsertMemberRec(rec);
+  work.Commit();
+  return TCardBooking::Booked;
+}
+
+void TMemberCZZYForm::FormShow(TObject* Sender) {
+  // The mode's captions first: the log line names the window by its caption.
+  const bool refund = IsRefund();
+  suBaseForm->SetCaption(refund ? "会员卡退款" : "会员卡充值");
+  SetCaption(suBaseForm->GetCaption());
+  Label15->SetCaption(refund ? "退款金额：" : "充值金额：");
+  atOK->SetCaption(refund ? "退款(F5)" : "充值(F5)");
+  atOK->SetEnabled(false);
+  TDBEditBaseForm::FormShow(Sender);
+}
+
+void TMemberCZZYForm::atReadCardExecute(TObject*) {
+  const TSysConfigure_CY& config = DinDB->SysConfigure;
+  if (config.ReaderIF < 0) return;
+  String serial;
+  ReadCardSerial(config.ReaderIF, config.ReaderType, serial);
+  etMemberCode->SetText(serial);
+  if (serial != WalkInMemberCode && DinDB->FindMembers(serial)) {
+    suiCurStoreMoney->SetValue(DinDB->GetStoreMoney(serial).ToDouble());
+    TMemberBaseInfo info;
+    DinDB->GetMemberBaseInfo(serial, info);
+    etMemberName->SetText(info.MemberName);
+    lbMemberTypeName->SetCaption(info.MemTypeName);
+    atOK->SetEnabled(true);
+    FocusOn(suiStoreMoney);
+    return;
+  }
+  Tell(kUnknownCard);
+  atOK->SetEnabled(false);
+  suiCurStoreMoney->SetValue(0);
+  etMemberName->SetText(WalkInMemberName);
+}
+
+void TMemberCZZYForm::atOKExecute(TObject*) {
+  // A press that waited behind the one that booked finds OK switched off.
+  if (!atOK->Enabled()) return;
+  const bool refund = IsRefund();
+  Currency amount;
+  if (!ParseCardAmount(suiStoreMoney->Text(), amount)) {
+    Tell(kBadAmount);
+    FocusOn(suiStoreMoney);
+    return;
+  }
+  if (amount <= Currency()) {
+    Tell(refund ? kRefundNotPositive : kTopUpNotPositive);
+    FocusOn(suiStoreMoney);
+    return;
+  }
+  TCardExchange exchange;
+  exchange.MemberCode = etMemberCode->Text();
+  exchange.MemberName = etMemberName->Text();
+  exchange.ExchangeType = FExchangeType;
+  exchange.Mode = FMode;
+  exchange.Amount = amount;
+  switch (BookCardExchange(FUIf, exchange, Now())) {
+    case TCardBooking::OverBalance:
+      Tell(kRefundOverBalance);
+      FocusOn(suiStoreMoney);
+      return;
+    case TCardBooking::OutOfRange:
+      Tell(kTooLarge);
+      FocusOn(suiStoreMoney);
+      return;
+    case TCardBooking::NoMember:
+      Tell(refund ? kRefundFailed : kTopUpFailed);
+      atOK->SetEnabled(false);
+      return;
+    case TCardBooking::Booked:
+      break;
+  }
+  // Booked: the next operation needs a new card read.
+  atOK->SetEnabled(false);
+  FOrderID = exchange.OrderID;
+  FExchangeTime = exchange.ExchangeTime;
+  FOldBalanceText = Money(exchange.BalanceBefore);
+  suiCurStoreMoney->SetValue(DinDB->GetStoreMoney(exchange.MemberCode).ToDouble());
+  Tell(exchange.MemberCode + (refund ? kRefundDone : kTopUpDone) + Money(amount));
+  if (cbPrintOrder->Checked()) PrintSlip(exchange);
+  suiStoreMoney->SetValue(0);
+}
+
+void TMemberCZZYForm::PrintSlip(const TCardExchange& Exchange) {
+  auto* printer = new TZTPrinterIF(this);
+  std::unique_ptr<TZTPrinterIF> owned(printer);
+  printer->OrderID = Exchange.OrderID;
+  printer->CashierID = FUIf.EMPID;
+  printer->MemberCode = Exchange.MemberCode;
+  printer->MemberName = Exchange.MemberName;
+  printer->MemberLevel = lbMemberTypeName->Caption();
+  printer->SlipKind = FMode;
+  printer->OldBalanceText = Money(Exchange.BalanceBefore);
+  printer->AmountText = Money(Exchange.Amount);
+  printer->NewBalanceText = Money(Exchange.BalanceAfter);
+  printer->SlipTimeText = Exchange.ExchangeTime;
+  printer->SetConfig(DinDB->SysConfigure);
+  while (!printer->PrintMemberSlip())
+    if (Application->MessageBox(kRetry, "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) break;
+}
+
+void TMemberCZZYForm::lb100Click(TObject*) { suiStoreMoney->SetText("100.00"); }
+void TMemberCZZYForm::lb200Click(TObject*) { suiStoreMoney->SetText("200.00"); }
+void TMemberCZZYForm::lb500Click(TObject*) { suiStoreMoney->SetText("500.00"); }
+void TMemberCZZYForm::lb1000Click(TObject*) { suiStoreMoney->SetText("1000.00"); }

@@ -1,0 +1,435 @@
+#include "UMemberMainForm.h"
+
+#include <memory>
+#include <regex>
+
+#include "UDinDB.h"
+#include "UMemberEditZYForm.h"
+#include "UMemberOrderRep.h"
+#include "UMemberTypeForm.h"
+#include "db/JetSql.h"
+#include "rtl/DateUtils.h"
+#include "rtl/SysUtils.h"
+#include "win/WinUser.h"
+
+QUILLA_PUBLISHED(TMemberMainForm,
+  Field("suiPCSysSet", &Self::suiPCSysSet),
+  Field("suiTSTableInfo", &Self::suiTSTableInfo),
+  Field("suiTabSheet2", &Self::suiTabSheet2),
+  Field("suiTabSheet5", &Self::suiTabSheet5),
+  Field("suiTabSheet1", &Self::suiTabSheet1),
+  Field("wwDBGrid1", &Self::wwDBGrid1),
+  Field("etOrderID", &Self::etOrderID),
+  Field("dtBeginDate", &Self::dtBeginDate),
+  Field("dtEndDate", &Self::dtEndDate),
+  Field("dgOrderInfo", &Self::dgOrderInfo),
+  Field("dgTableOrderList", &Self::dgTableOrderList),
+  Field("cbBeginMon", &Self::cbBeginMon),
+  Field("cbBeginDay", &Self::cbBeginDay),
+  Field("cbEndMon", &Self::cbEndMon),
+  Field("cbEndDay", &Self::cbEndDay),
+  Field("wwDBGrid2", &Self::wwDBGrid2),
+  Field("asBirthday", &Self::asBirthday),
+  Field("dsBirthday", &Self::dsBirthday),
+  Field("cbIsICMember", &Self::cbIsICMember),
+  Field("cbMemberPaySum", &Self::cbMemberPaySum),
+  Field("etPaySumCoef", &Self::etPaySumCoef),
+  Field("cbAllowInput", &Self::cbAllowInput),
+  Field("cbAllowNameFind", &Self::cbAllowNameFind),
+  Field("etMemberDiscount", &Self::etMemberDiscount),
+  Field("cbBirthdayPrompt", &Self::cbBirthdayPrompt),
+  Field("cbShowBirthPrompt", &Self::cbShowBirthPrompt),
+  Field("etPromptDay", &Self::etPromptDay),
+  Field("cbReaderIF", &Self::cbReaderIF),
+  Field("cbReaderType", &Self::cbReaderType),
+  Field("wwDBGrid4", &Self::wwDBGrid4),
+  Field("alMember", &Self::alMember),
+  Field("atAddMemberInfo", &Self::atAddMemberInfo),
+  Field("atEditMemberInfo", &Self::atEditMemberInfo),
+  Field("atDeleteMemberInfo", &Self::atDeleteMemberInfo),
+  Field("atFindMemberInfo", &Self::atFindMemberInfo),
+  Field("atSaveSysConfData", &Self::atSaveSysConfData),
+  Field("atFindMemberOrderInfo", &Self::atFindMemberOrderInfo),
+  Field("atPrint", &Self::atPrint),
+  Field("atAddType", &Self::atAddType),
+  Field("atEditType", &Self::atEditType),
+  Field("atDeleteType", &Self::atDeleteType),
+  Field("atModiCheckOutOrder", &Self::atModiCheckOutOrder),
+  Method("FormCreate", &Self::FormCreate),
+  Method("FormShow", &Self::FormShow),
+  Method("suiPCSysSetChange", &Self::suiPCSysSetChange),
+  Method("dgOrderInfoCellClick", &Self::dgOrderInfoCellClick),
+  Method("atAddMemberInfoExecute", &Self::atAddMemberInfoExecute),
+  Method("atEditMemberInfoExecute", &Self::atEditMemberInfoExecute),
+  Method("atDeleteMemberInfoExecute", &Self::atDeleteMemberInfoExecute),
+  Method("atFindMemberInfoExecute", &Self::atFindMemberInfoExecute),
+  Method("atSaveSysConfDataExecute", &Self::atSaveSysConfDataExecute),
+  Method("atFindMemberOrderInfoExecute", &Self::atFindMemberOrderInfoExecute),
+  Method("atPrintExecute", &Self::atPrintExecute),
+  Method("atAddTypeExecute", &Self::atAddTypeExecute),
+  Method("atEditTypeExecute", &Self::atEditTypeExecute),
+  Method("atDeleteTypeExecute", &Self::atDeleteTypeExecute),
+  Method("wwDBGrid1IButtonClick", &Self::wwDBGrid1IButtonClick))
+
+namespace {
+
+const char* const kNoOrder = "--";
+const char* const kDeleteQuestion = "删除之后将不能恢复，真的要删除！";
+const char* const kMemberList = "Select * from MemberInfo where MemberCode <>'--------'";
+const char* const kLevelList = "Select * from MemInfoType where MemTypeID <> '-1' order by MemTypeID";
+const char* const kReaderModels[] = {"ZTD100", "ZTD101", "ZTD102", "ZTD103", "ZTD104"};
+
+void Tell(const String& Text) { Application->MessageBox(Text, "提示", MB_OK | MB_ICONINFORMATION); }
+bool Ask(const String& Text) { return Application->MessageBox(Text, "提示", MB_YESNO | MB_ICONQUESTION) == IDYES; }
+bool HasRows(TDataSet* Set) { return Set->Active() && !Set->IsEmpty(); }
+String FieldText(TDataSet* Set, const char* Name) { return Set->FieldByName(Name)->AsString(); }
+
+void Reopen(TADOQuery* Set, const String& Sql) {
+  Set->Close();
+  Set->SQL()->SetText(Sql);
+  Set->Open();
+}
+
+// A stored date "yyyy-MM-dd" (a time of day after it, as older rows have,
+// is passed over); any other text raises a conversion error.
+TDateTime StoredDate(const String& Text) {
+  static const std::regex shape(R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?: \d{1,2}:\d{2}(?::\d{2})?)?$)");
+  std::smatch m;
+  TDateTime date;
+  if (!std::regex_match(Text, m, shape) ||
+      !TryEncodeDate(static_cast<WORD>(std::stoi(m[1].str())), static_cast<WORD>(std::stoi(m[2].str())),
+                     static_cast<WORD>(std::stoi(m[3].str())), date))
+    throw EConvertError("'" + Text + "' is not a valid date");
+  return date;
+}
+
+String Key(int Month, int Day) { return FormatFloat("00", Month) + FormatFloat("00", Day); }
+
+// The dialog's values that no control is bound to, into the member row.
+void WriteUnboundValues(TDataSet* Member, TMemberEditZYForm* Dialog) {
+  const TDateTime birthday = Dialog->dtMemBirthday->Date();
+  WORD y, m, d;
+  DecodeDate(birthday, y, m, d);
+  Member->FieldByName("MemberSex")->SetAsString(Dialog->cbMemberSex->Text());
+  Member->FieldByName("MemBirthday")->SetAsString(FormatDateTime("yyyy-MM-dd", birthday));
+  Member->FieldByName("ValidDate")->SetAsString(FormatDateTime("yyyy-MM-dd", Dialog->dtValidDate->Date()));
+  Member->FieldByName("UserState")->SetAsString(Dialog->cbUserState->Text());
+  Member->FieldByName("BookInDate")->SetAsString(FormatDateTime("yyyy-MM-dd", Dialog->dtBookInDate->Date()));
+  Member->FieldByName("MemBirthdayMon")->SetAsInteger(m);
+  Member->FieldByName("MemBirthdayDay")->SetAsInteger(d);
+  Member->FieldByName("MemBirthdayMD")->SetAsString(Key(m, d));
+  Member->FieldByName("MemTypeName")->SetAsString(Dialog->frMemTypeList->cbMemType->Text());
+  Member->FieldByName("MemTypeID")->SetAsString(Dialog->frMemTypeList->MemTypeID());
+}
+
+}  // namespace
+
+void TMemberMainForm::FormCreate(TObject* Sender) {
+  TBaseForm::FormCreate(Sender);
+  wwDBGrid1->SetDataSource(DinDB->dsMemberInfo);
+  wwDBGrid4->SetDataSource(DinDB->dsMemInfoType);
+  dgOrderInfo->SetDataSource(DinDB->dsOrderInfo);
+  dgTableOrderList->SetDataSource(DinDB->dsOrderListFind);
+  asBirthday->SetConnection(DinDB->ADOMainC);
+  for (TDBCheckBox* box : {cbIsICMember, cbMemberPaySum, cbAllowInput, cbAllowNameFind, cbBirthdayPrompt,
+                           cbShowBirthPrompt})
+    box->SetDataSource(DinDB->dsSysConfigure);
+  for (TDBEdit* edit : {etPaySumCoef, etMemberDiscount, etPromptDay}) edit->SetDataSource(DinDB->dsSysConfigure);
+  suiPCSysSet->SetActivePageIndex(0);
+
+  wwIntl = new TwwIntl(this);
+  TwwLocateDialogIntl* texts = wwIntl->LocateDialog();
+  texts->BtnFirst = "第一条";
+  texts->BtnNext = "下一个";
+  texts->BtnCancel = "取消";
+  texts->BtnClose = "关闭";
+  wwIntl->SearchDialog()->StatusRecLabel = "记录号";
+  wwIntl->SetConnected(true);
+  InfoSearch = new TwwLocateDialog(this);
+  InfoSearch->Caption = "查询系统日志";
+  InfoSearch->MatchType = mtExactMatch;
+  InfoSearch->CaseSensitive = true;
+  InfoSearch->ShowMessages = false;
+  InfoSearch->Options = TwwLocateDlgOptions{ldoCloseOnMatch, ldoPreserveSearchText};
+  InfoSearch->OnInitDialog = TwwOnInitLocateDlgEvent(this, &TMemberMainForm::InfoSearchInitDialog);
+  wwDBGrid1IButton = new TwwIButton(this);
+  wwDBGrid1IButton->SetParent(wwDBGrid1);
+  wwDBGrid1IButton->SetCaption("?");
+  wwDBGrid1IButton->SetBounds(0, 0, 20, 20);
+  wwDBGrid1IButton->OnClick = TNotifyEvent(this, &TMemberMainForm::wwDBGrid1IButtonClick);
+}
+
+void TMemberMainForm::FormShow(TObject* Sender) {
+  TBaseForm::FormShow(Sender);
+  Reopen(DinDB->asMemberInfo, kMemberList);
+  Reopen(DinDB->asMemInfoType, kLevelList);
+
+  const TDateTime today = Date();
+  const TDateTime until = today + DinDB->SysConfigure.PromptDay;
+  WORD y, m, d;
+  DecodeDate(today, y, m, d);
+  cbBeginMon->SetItemIndex(m - 1);
+  cbBeginDay->SetValue(d);
+  DecodeDate(until, y, m, d);
+  cbEndMon->SetItemIndex(m - 1);
+  cbEndDay->SetValue(d);
+  atFindMemberInfoExecute(this);
+
+  dtBeginDate->SetDateTime(today - 1);
+  dtEndDate->SetDateTime(until);
+  SearchMemberOrders();
+}
+
+// ---------------------------------------------------------------------------
+// Birthdays
+
+String TMemberMainForm::BirthdayKeyWhere(const String& StartKey, const String& EndKey) {
+  if (StartKey > EndKey)
+    return " (MemBirthdayMD >= " + SqlQuoted(StartKey) + " or MemBirthdayMD <= " + SqlQuoted(EndKey) + ")";
+  return " MemBirthdayMD >= " + SqlQuoted(StartKey) + " and   MemBirthdayMD <= " + SqlQuoted(EndKey);
+}
+
+void TMemberMainForm::atFindMemberInfoExecute(TObject*) {
+  const String start = Key(cbBeginMon->ItemIndex() + 1, cbBeginDay->Value());
+  const String end = Key(cbEndMon->ItemIndex() + 1, cbEndDay->Value());
+  Reopen(asBirthday, " select * from MemberInfo where MemberCode <>'--------' and  " + BirthdayKeyWhere(start, end));
+}
+
+// ---------------------------------------------------------------------------
+// Member orders
+
+bool TMemberMainForm::SearchMemberOrders() {
+  const TDateTime from = DateOf(dtBeginDate->Date());
+  const TDateTime to = DateOf(dtEndDate->Date()) + EncodeTime(23, 59, 59, 0);
+  const String id = Trim(etOrderID->Text());
+  bool found = !id.empty() && DinDB->FindMemberOrderByID(id);
+  if (!found) found = DinDB->FindMemberOrdersByEndTime(from, to);
+  if (found) {
+    ShowOrderLines();
+  } else {
+    FOrderID = kNoOrder;
+    DinDB->OpenOrderLines(FOrderID);
+  }
+  return found;
+}
+
+void TMemberMainForm::ShowOrderLines() {
+  TDataSet* orders = DinDB->asOrderInfo;
+  if (!HasRows(orders)) return;
+  FOrderID = FieldText(orders, "OrderID");
+  FOrderTableName = FieldText(orders, "TableName6");
+  DinDB->OpenOrderLines(FOrderID);
+}
+
+void TMemberMainForm::atFindMemberOrderInfoExecute(TObject*) { SearchMemberOrders(); }
+
+void TMemberMainForm::dgOrderInfoCellClick(TObject*) { ShowOrderLines(); }
+
+void TMemberMainForm::atPrintExecute(TObject*) {
+  TDataSet* orders = DinDB->asOrderInfo;
+  if (!HasRows(orders) || FOrderID == kNoOrder) {
+    Application->MessageBox("订单不存在，不能进行打印操作", "警告", MB_OK | MB_ICONWARNING);
+    return;
+  }
+  auto* rep = new TMemberOrderRep(this);
+  std::unique_ptr<TMemberOrderRep> owned(rep);
+  rep->SetUIf(FUIf);
+  rep->SetOrderID(FOrderID);
+  rep->SetTableName(FOrderTableName);
+  rep->qrTitle->SetCaption("[" + FieldText(orders, "OrderState") + "]会员消费明细表");
+  rep->OpenLines(FOrderTableName, FOrderID);
+  rep->SumOrder(FOrderTableName, FOrderID);
+  rep->qlbOrderID->SetCaption(FOrderID);
+  rep->qlbCheckOutTableID->SetCaption(FOrderTableName);
+  rep->qlbCOEMPName->SetCaption(FieldText(orders, "COEMPName"));
+  rep->qlbEMPName->SetCaption(FieldText(orders, "EMPName"));
+  rep->qlbCustomInfo->SetCaption(FieldText(orders, "MemberCode") + "/" + FieldText(orders, "MemberName"));
+  // The mobile number is labelled as the mobile.
+  rep->qlbCustomMob->SetCaption(FieldText(orders, "CustomTel") + "/手机:" + FieldText(orders, "CustomMob"));
+  rep->qlbOtherInfo->SetCaption("就餐人数:" + FieldText(orders, "CustomHumans") + " 餐桌数量:" +
+                                FieldText(orders, "Tables"));
+  rep->Preview();
+}
+
+// ---------------------------------------------------------------------------
+// Members
+
+void TMemberMainForm::atAddMemberInfoExecute(TObject*) {
+  TADOQuery* members = DinDB->asMemberInfo;
+  std::unique_ptr<TMemberEditZYForm> dialog(new TMemberEditZYForm(this));
+  dialog->SetUIf(FUIf);
+  dialog->SetEditMode(0);
+  dialog->suBaseForm->SetCaption(dialog->suBaseForm->GetCaption() + "[" + "增加" + "]");
+  if (!members->Active()) members->Open();
+  members->Append();
+  members->FieldByName("CurPaySum")->SetAsInteger(0);
+  members->FieldByName("MemDiscount")->SetAsCurrency(Currency(1));
+  members->FieldByName("StoreMoney")->SetAsCurrency(Currency());
+  dialog->dtBookInDate->SetDate(Date());
+  if (dialog->ShowModal() != mrOk) {
+    members->Cancel();
+    return;
+  }
+  WriteUnboundValues(members, dialog.get());
+  members->Post();
+}
+
+void TMemberMainForm::atEditMemberInfoExecute(TObject*) {
+  TADOQuery* members = DinDB->asMemberInfo;
+  if (!HasRows(members)) return;
+  std::unique_ptr<TMemberEditZYForm> dialog(new TMemberEditZYForm(this));
+  dialog->SetUIf(FUIf);
+  dialog->SetEditMode(1);
+  dialog->suBaseForm->SetCaption(dialog->suBaseForm->GetCaption() + "[" + "编辑" + "]");
+  dialog->dtBookInDate->SetEnabled(false);
+  dialog->etMemberCode->SetEnabled(false);
+  dialog->atReadCard->SetEnabled(false);
+  dialog->dtMemBirthday->SetDate(StoredDate(FieldText(members, "MemBirthday")));
+  dialog->dtValidDate->SetDate(StoredDate(FieldText(members, "ValidDate")));
+  dialog->dtBookInDate->SetDate(StoredDate(FieldText(members, "BookInDate")));
+  dialog->cbUserState->SetItemIndex(FieldText(members, "UserState") == "使用" ? 0 : 1);
+  dialog->cbMemberSex->SetItemIndex(FieldText(members, "MemberSex") == "男" ? 0 : 1);
+  dialog->SetMemTypeID(FieldText(members, "MemTypeID"));
+  members->Edit();
+  if (dialog->ShowModal() != mrOk) {
+    members->Cancel();
+    return;
+  }
+  WriteUnboundValues(members, dialog.get());
+  members->Post();
+}
+
+void TMemberMainForm::atDeleteMemberInfoExecute(TObject*) {
+  TADOQuery* members = DinDB->asMemberInfo;
+  if (!HasRows(members)) {
+    Tell("没有记录可以操作！");
+    return;
+  }
+  if (members->FieldByName("StoreMoney")->AsCurrency() > Currency()) {
+    Tell("当前会员可用金额大于0元，\r\n必须进行退款操作后,\r\n才能删除当前会员信息！");
+    return;
+  }
+  if (Ask(kDeleteQuestion)) members->Delete();
+}
+
+// ---------------------------------------------------------------------------
+// Levels
+
+void TMemberMainForm::atAddTypeExecute(TObject*) {
+  TADOQuery* levels = DinDB->asMemInfoType;
+  if (!levels->Active()) levels->Open();
+  levels->Append();
+  levels->FieldByName("InitCurPaySum")->SetAsInteger(0);
+  levels->FieldByName("MemDiscount")->SetAsCurrency(Currency());
+  std::unique_ptr<TMemberTypeForm> dialog(new TMemberTypeForm(this));
+  dialog->SetUIf(FUIf);
+  dialog->SetEditMode(0);
+  dialog->suBaseForm->SetCaption(dialog->suBaseForm->GetCaption() + "[" + "增加" + "]");
+  if (dialog->ShowModal() != mrOk) {
+    levels->Cancel();
+    return;
+  }
+  levels->FieldByName("MemTypeID")->SetAsString(Trim(dialog->etMemTypeID->Text()));
+  levels->FieldByName("MemTypeName")->SetAsString(Trim(dialog->etMemTypeName->Text()));
+  levels->FieldByName("InitCurPaySum")->SetAsInteger(dialog->spInitCurPaySum->Value());
+  levels->FieldByName("MemDiscount")->SetAsCurrency(Currency(dialog->neMemDiscount->Value()));
+  levels->Post();
+}
+
+void TMemberMainForm::atEditTypeExecute(TObject*) {
+  TADOQuery* levels = DinDB->asMemInfoType;
+  if (!HasRows(levels)) return;
+  std::unique_ptr<TMemberTypeForm> dialog(new TMemberTypeForm(this));
+  dialog->SetUIf(FUIf);
+  dialog->SetEditMode(1);
+  dialog->suBaseForm->SetCaption(dialog->suBaseForm->GetCaption() + "[" + "编辑" + "]");
+  dialog->etMemTypeID->SetText(FieldText(levels, "MemTypeID"));
+  dialog->etMemTypeName->SetText(FieldText(levels, "MemTypeName"));
+  dialog->spInitCurPaySum->SetValue(levels->FieldByName("InitCurPaySum")->AsInteger());
+  dialog->neMemDiscount->SetValue(levels->FieldByName("MemDiscount")->AsCurrency().ToDouble());
+  dialog->etMemTypeID->SetEnabled(false);
+  levels->Edit();
+  if (dialog->ShowModal() != mrOk) {
+    levels->Cancel();
+    return;
+  }
+  levels->FieldByName("MemTypeName")->SetAsString(Trim(dialog->etMemTypeName->Text()));
+  levels->FieldByName("InitCurPaySum")->SetAsInteger(dialog->spInitCurPaySum->Value());
+  levels->FieldByName("MemDiscount")->SetAsCurrency(Currency(dialog->neMemDiscount->Value()));
+  levels->Post();
+}
+
+void TMemberMainForm::atDeleteTypeExecute(TObject*) {
+  TADOQuery* levels = DinDB->asMemInfoType;
+  if (!HasRows(levels) || FieldText(levels, "MemTypeID") == "-1") return;
+  if (Ask(kDeleteQuestion)) levels->Delete();
+}
+
+// ---------------------------------------------------------------------------
+// Member settings
+
+void TMemberMainForm::OpenSettingsRow() {
+  TADOQuery* row = DinDB->asSysConfigure;
+  row->Close();
+  row->Open();
+  row->Edit();
+  cbReaderIF->SetItemIndex(row->FieldByName("ReaderIF")->AsInteger());
+  cbReaderType->SetItemIndex(cbReaderType->Items()->IndexOf(FieldText(row, "ReaderType")));
+}
+
+void TMemberMainForm::suiPCSysSetChange(TObject*) {
+  if (suiPCSysSet->GetActivePageIndex() == 3)
+    OpenSettingsRow();
+  else
+    DinDB->asSysConfigure->Close();
+}
+
+void TMemberMainForm::atSaveSysConfDataExecute(TObject*) {
+  TADOQuery* row = DinDB->asSysConfigure;
+  if (!row->Active()) return;
+  if (row->State() == dsEdit) row->UpdateRecord();
+  // The points of a checkout are the yuan paid divided by this number.
+  if (row->FieldByName("PaySumCoef")->AsInteger() < 1) {
+    Tell("每消费多少元积一分不能小于1！");
+    if (etPaySumCoef->CanFocus()) etPaySumCoef->SetFocus();
+    return;
+  }
+  row->FieldByName("ReaderIF")->SetAsInteger(cbReaderIF->ItemIndex());
+  row->FieldByName("ReaderType")->SetAsString(cbReaderType->Text());
+  row->Post();
+  DinDB->LoadSysConfigure();
+  OpenSettingsRow();
+  Tell("设置保存完成！");
+}
+
+// ---------------------------------------------------------------------------
+// Locate dialog
+
+void TMemberMainForm::wwDBGrid1IButtonClick(TObject*) {
+  try {
+    if (!HasRows(DinDB->asMemberInfo)) return;
+    InfoSearch->SetDataSource(DinDB->dsMemberInfo);
+    InfoSearch->Execute();
+  } catch (...) {
+  }
+}
+
+void TMemberMainForm::InfoSearchInitDialog(TwwLocateDlg* Dialog) {
+  auto set = [](TControl* Control, const String& Caption, const String& Hint) {
+    if (!Control) return;
+    if (!Caption.empty()) Control->SetCaption(Caption);
+    Control->SetHint(Hint);
+  };
+  set(Dialog->FirstButton, "第一个", "查询第一个记录");
+  set(Dialog->NextButton, "下一处", "查询下一个记录");
+  set(Dialog->CancelBtn, "取消", "取消查询");
+  set(Dialog->FieldValueGroup, "请输入查询条件", "请输入要查询的条件");
+  set(Dialog->SearchTypeGroup, "查询依据", "");
+  set(Dialog->CaseSensitiveCheckBox, "根据数据表字段", "根据数据表字段");
+  set(Dialog->FieldsGroup, "选择查询字段", "");
+  set(Dialog->FieldNameComboBox, "", "请选择进行查询的字段");
+  set(Dialog->ExactMatchBtn, "精确查询", "按所输入的内容进行精确定位");
+  set(Dialog->PartialMatchStartBtn, "当前记录开始模糊查询", "从当前您所定位的记录开始模糊查询");
+  set(Dialog->PartialMatchAnyBtn, "模糊查询", "按所输入的内容进行模糊查询");
+  set(Dialog->SearchValue, "", "");
+}

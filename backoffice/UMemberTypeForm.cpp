@@ -1,0 +1,60 @@
+#include "UMemberTypeForm.h"
+
+#include <memory>
+
+#include "db/ADODB.h"
+#include "db/JetSql.h"
+#include "rtl/SysUtils.h"
+#include "win/WinUser.h"
+
+QUILLA_PUBLISHED(TMemberTypeForm,
+  Field("etMemTypeID", &Self::etMemTypeID),
+  Field("etMemTypeName", &Self::etMemTypeName),
+  Field("spInitCurPaySum", &Self::spInitCurPaySum),
+  Field("neMemDiscount", &Self::neMemDiscount),
+  Field("lb88", &Self::lb88),
+  Field("lb99", &Self::lb99),
+  Field("lb90", &Self::lb90),
+  Field("atReadCard", &Self::atReadCard),
+  Method("lb88Click", &Self::lb88Click),
+  Method("lb99Click", &Self::lb99Click),
+  Method("lb90Click", &Self::lb90Click),
+  Method("neMemDiscountDblClick", &Self::neMemDiscountDblClick),
+  Method("atOKExecute", &Self::atOKExecute))
+
+namespace {
+
+void Refuse(const String& Text, TWinControl* Control) {
+  Application->MessageBox(Text, "提示", MB_OK | MB_ICONINFORMATION);
+  if (Control->CanFocus()) Control->SetFocus();
+}
+
+}  // namespace
+
+void TMemberTypeForm::lb88Click(TObject*) { neMemDiscount->SetValue(0.88); }
+void TMemberTypeForm::lb99Click(TObject*) { neMemDiscount->SetValue(0.99); }
+void TMemberTypeForm::lb90Click(TObject*) { neMemDiscount->SetValue(0.9); }
+void TMemberTypeForm::neMemDiscountDblClick(TObject*) { neMemDiscount->SelectAll(); }
+
+void TMemberTypeForm::atOKExecute(TObject*) {
+  const String id = Trim(etMemTypeID->Text());
+  if (FEditMode == 0 && id.empty()) {
+    Refuse("请输入等级编号！", etMemTypeID);
+    return;
+  }
+  if (Trim(etMemTypeName->Text()).empty()) {
+    Refuse("请输入会员等级！", etMemTypeName);
+    return;
+  }
+  if (FEditMode == 0) {
+    auto q = std::make_unique<TADOQuery>(nullptr);
+    q->SetConnection(FUIf.Connection);
+    q->SQL()->SetText("select Count(*) as uCount from MemInfoType where MemTypeID=" + SqlQuoted(id));
+    q->Open();
+    if (q->FieldByName("uCount")->AsInteger() > 0) {
+      Refuse("等级编号！", etMemTypeID);
+      return;
+    }
+  }
+  SetModalResult(mrOk);
+}

@@ -1,0 +1,31 @@
+// The member-level dialog: id, name, initial points and discount of a new
+// or a changed member level.
+#pragma once
+
+#include "UDBEditBaseForm.h"
+#include "skin/SUIEdit.h"
+#include "vcl/StdCtrls.h"
+
+class TMemberTypeForm : public TDBEditBaseForm {
+  QUILLA_CLASS(TMemberTypeForm, TDBEditBaseForm)
+ public:
+  explicit TMemberTypeForm(TComponent* AOwner) : TDBEditBaseForm(AOwner, FormLayer) { InitForm(); }
+
+  TsuiEdit* etMemTypeID = nullptr;
+  TsuiEdit* etMemTypeName = nullptr;
+  TsuiSpinEdit* spInitCurPaySum = nullptr;
+  TsuiNumberEdit* neMemDiscount = nullptr;
+  TLabel* lb88 = nullptr;
+  TLabel* lb99 = nullptr;
+  TLabel* lb90 = nullptr;
+  TAction* atReadCard = nullptr;
+
+  void lb88Click(TObject* Sender);
+  void lb99Click(TObject* Sender);
+  void lb90Click(TObject* Sender);
+  void neMemDiscountDblClick(TObject* Sender);
+  void atOKExecute(TObject* Sender);
+
+ protected:
+  TMemberTypeForm(TComponent* AOwner, TFormLayer) : TDBEditBaseForm(AOwner, FormLayer) {}
+};

@@ -1,0 +1,279 @@
+// Member-card top-up and refund end to end: the dialog driven by keys with
+// the member's card on the staged reader, then the balance, the transaction
+// rows, the operation log and the slip on the front printer's paper.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "MemberTestSupport.h"
+#include "UMemberCZZYForm.h"
+#include "rtl/DateUtils.h"
+#include "win/Simulate.h"
+#include "win/WinUser.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kCard[] = "A1B2C3D4";
+
+Currency M(const char* Text) { return StrToCurr(Text); }
+
+bool HasLine(const std::vector<std::string>& Lines, const std::string& Part) {
+  return std::any_of(Lines.begin(), Lines.end(), [&](const std::string& l) { return l.find(Part) != std::string::npos; });
+}
+
+}  // namespace
+
+class MemberCardTest : public MemberTest {
+ protected:
+  void SetUp() override {
+    MemberTest::SetUp();
+    AddMember(kCard, "王五", "35.5");
+    PutCard(kCard);
+  }
+  void TearDown() override {
+    Form.reset();
+    Pump();
+    MemberTest::TearDown();
+  }
+  void Open(bool Refund) {
+    Form = std::make_unique<TMemberCZZYForm>(nullptr);
+    Form->SetUIf(MakeUIf());
+    Form->SetExchangeType(Refund ? "退款" : "充值");
+    Form->SetMode(Refund ? "TK" : "CZ");
+    Form->Show();
+    Pump();
+    Boxes().clear();
+  }
+  // F3 reads the card; the amount is typed into the amount field that the
+  // read put the focus on; F5 books, and Enter closes the box it shows.
+  void ReadCard() {
+    Press(VK_F3);
+    Pump();
+  }
+  void Book(const String& Amount) {
+    Form->suiStoreMoney->SetFocus();
+    ClearFocusedEdit();
+    Type(Amount);
+    Press(VK_F5);
+    Press(VK_RETURN);
+    Pump();
+  }
+  int Recs() { return Count("MemberRec", "MemberCode = " + SqlQuoted(kCard)); }
+  int Logs(const String& Text) { return Count("PubSystemLog", "Remarks = " + SqlQuoted(Text)); }
+
+  std::unique_ptr<TMemberCZZYForm> Form;
+};
+
+TEST_F(MemberCardTest, TopUpBooksOnceWithItsRowLogAndSlip) {
+  Open(false);
+  EXPECT_EQ(Form->suBaseForm->GetCaption(), "会员卡充值");
+  EXPECT_EQ(Form->Label15->Caption(), "充值金额：");
+  EXPECT_EQ(Form->btOK->Caption(), "充值(F5)");
+  EXPECT_FALSE(Form->atOK->Enabled()) << "nothing to book before a card is read";
+  EXPECT_EQ(Form->etMemberCode->Text(), "--------");
+  ReadCard();
+  EXPECT_TRUE(Form->atOK->Enabled());
+  EXPECT_EQ(Form->etMemberCode->Text(), kCard);
+  EXPECT_EQ(Form->etMemberName->Text(), "王五");
+  EXPECT_EQ(Form->lbMemberTypeName->Caption(), "金卡会员");
+  EXPECT_EQ(Form->suiCurStoreMoney->Text(), "35.50");
+  SaveWindowPng(Form.get(), "member_card_topup");
+
+  Book("100");
+  EXPECT_EQ(StoreMoney(kCard), M("135.5"));
+  EXPECT_EQ(Form->suiCurStoreMoney->Text(), "135.50");
+  EXPECT_EQ(Form->suiStoreMoney->Text(), "0.00");
+  EXPECT_FALSE(Form->atOK->Enabled()) << "the next operation needs a new card read";
+  EXPECT_EQ(BoxTexts(), std::vector<String>{String("提示|") + kCard + "当前会员编号成功充值(人民币):100.00"});
+  ASSERT_EQ(Recs(), 1);
+  auto rec = Query("select * from MemberRec where MemberCode = " + SqlQuoted(kCard));
+  EXPECT_EQ(rec->FieldByName("ExchangeType")->AsString(), "充值");
+  EXPECT_EQ(rec->FieldByName("ExchangeMoney")->AsCurrency(), M("100"));
+  EXPECT_EQ(rec->FieldByName("IsChalkItUp")->AsString(), "未记");
+  EXPECT_EQ(rec->FieldByName("MemberName")->AsString(), "王五");
+  EXPECT_EQ(rec->FieldByName("COEMPName")->AsString(), "超级用户");
+  EXPECT_EQ(rec->FieldByName("SysID")->AsInteger(), 7);
+  const String id = rec->FieldByName("OrderID")->AsString();
+  EXPECT_EQ(id.size(), 14u);
+  EXPECT_EQ(id.substr(0, 2), "CZ");
+  EXPECT_EQ(id, Form->OrderID());
+  EXPECT_EQ(rec->FieldByName("ExchangeDateTime")->AsString(), rec->FieldByName("ChalkItUpDateTime")->AsString());
+  EXPECT_EQ(Logs(String(kCard) + "当前会员编号成功充值(人民币):100.00"), 1);
+  EXPECT_EQ(Logs(String(kCard) + "成功充值:100.00"), 1);
+  const auto paper = Paper();
+  for (const char* line : {"会员卡充值小票", "原卡金额: 35.50", "充值金额: 100.00", "现卡金额: 135.50", "会员名称: 王五",
+                           "会员类型: 金卡会员"})
+    EXPECT_TRUE(HasLine(paper, line)) << line;
+  EXPECT_TRUE(HasLine(paper, "单据编号: " + id));
+
+  // A second F5 (and a second amount) books nothing without a new read.
+  Boxes().clear();
+  Book("50");
+  EXPECT_EQ(StoreMoney(kCard), M("135.5"));
+  EXPECT_EQ(Recs(), 1);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// Each amount is typed after a fresh card read on a card holding 35.50.
+TEST_F(MemberCardTest, AmountsRefusedOrBooked) {
+  struct Case {
+    bool refund;
+    const char* typed;
+    const char* box;      // "" when the booking goes through
+    const char* balance;  // after
+  };
+  const Case cases[] = {
+      {false, "0", "充值金额不能小于等于0,充值操作失败！", "35.5"},
+      {true, "0.00", "退款金额不能小于等于0,退款操作失败！", "35.5"},
+      {true, "35.51", "退款金额不能大于可用金额,退款操作失败！", "35.5"},
+      {false, "12.345", "金额输入不正确，请输入数字(最多两位小数)！", "35.5"},
+      {false, "99999999999999", "金额输入不正确，请输入数字(最多两位小数)！", "35.5"},
+      {false, "0.01", "", "35.51"},
+      {true, "0.01", "", "35.5"},
+      {true, "35.50", "", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.refund ? "refund " : "top-up ") + c.typed);
+    const int recsBefore = Recs();
+    Open(c.refund);
+    ReadCard();
+    Form->suiStoreMoney->SetFocus();
+    ClearFocusedEdit();
+    Type(c.typed);
+    Press(VK_F5);
+    Press(VK_RETURN);
+    Pump();
+    EXPECT_EQ(StoreMoney(kCard), M(c.balance));
+    ASSERT_EQ(Boxes().size(), 1u);
+    if (*c.box) {
+      EXPECT_EQ(BoxTexts()[0], String("提示|") + c.box);
+      EXPECT_TRUE(Form->atOK->Enabled()) << "a refused amount keeps OK";
+      EXPECT_EQ(Recs(), recsBefore);
+    } else {
+      EXPECT_EQ(Recs(), recsBefore + 1);
+      EXPECT_FALSE(Form->atOK->Enabled());
+    }
+    Form.reset();
+  }
+  // Refunds are booked negative; the balance is the opening one plus the rows.
+  auto sum = Scalar("select sum(ExchangeMoney) from MemberRec where MemberCode = " + SqlQuoted(kCard));
+  EXPECT_EQ(M("35.5") + sum.AsCurrency(), StoreMoney(kCard));
+  EXPECT_EQ(Count("MemberRec", "ExchangeType = '退款' and ExchangeMoney < 0"), 2);
+}
+
+// Letters and a second decimal point never reach the amount field.
+TEST_F(MemberCardTest, AmountFieldTakesOnlyANumber) {
+  Open(false);
+  ReadCard();
+  Form->suiStoreMoney->SetFocus();
+  ClearFocusedEdit();
+  Type("1a2.b3.4-");
+  Pump();
+  EXPECT_EQ(Form->suiStoreMoney->Text(), "12.34");
+  Form->lb500->Click();
+  EXPECT_EQ(Form->suiStoreMoney->Text(), "500.00");
+}
+
+TEST(CardAmountText, ReadsFenExactly) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* amount;
+  };
+  const Case cases[] = {
+      {"100", true, "100"},     {" 100.5 ", true, "100.5"}, {"0.01", true, "0.01"}, {".5", true, "0.5"},
+      {"7.", true, "7"},        {"-5", true, "-5"},         {"", false, "0"},       {"abc", false, "0"},
+      {"1.2.3", false, "0"},    {"10.005", false, "0"},     {"1e3", false, "0"},    {"12a", false, "0"},
+      {".", false, "0"},        {"0900719925474.0992", false, "0"},
+      {"900719925474.09", true, "900719925474.09"},
+  };
+  for (const Case& c : cases) {
+    Currency amount;
+    EXPECT_EQ(ParseCardAmount(c.text, amount), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(amount, StrToCurr(c.amount)) << c.text;
+    }
+  }
+}
+
+// Unknown, stopped or absent cards, and no configured reader: nothing can
+// be booked.
+TEST_F(MemberCardTest, CardsThatBookNothing) {
+  AddMember("DEADBEEF", "停用会员", "10", "普通会员", "停用");
+  struct Case {
+    const char* card;
+    int readerIF;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"0BADCAFE", 0, "提示|会员编号不存在或者停用，不能充值！"},
+      {"DEADBEEF", 0, "提示|会员编号不存在或者停用，不能充值！"},
+      {"", 0, "提示|会员编号不存在或者停用，不能充值！"},
+      {kCard, -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.card);
+    PutCard(c.card);
+    Db->SysConfigure.ReaderIF = c.readerIF;
+    Open(false);
+    Press(VK_F3);
+    Press(VK_RETURN);  // waits in the queue for the refusal
+    Pump();
+    EXPECT_FALSE(Form->atOK->Enabled());
+    if (*c.box) {
+      EXPECT_EQ(BoxTexts(), std::vector<String>{c.box});
+      EXPECT_EQ(Form->etMemberName->Text(), "普通宾客");
+      EXPECT_EQ(Form->suiCurStoreMoney->Text(), "0.00");
+    } else {
+      EXPECT_TRUE(Boxes().empty());
+      EXPECT_EQ(Form->etMemberCode->Text(), "--------");
+    }
+    Form.reset();
+  }
+  EXPECT_EQ(Count("MemberRec"), 0);
+}
+
+// A printer that fails and a declined reprint keep the booking.
+TEST_F(MemberCardTest, DeclinedReprintKeepsTheTransaction) {
+  std::ofstream(Folder + "LibaryDir/ZTPrintIF.ini") << "[Ports]\nUSB=dev:../no-such-device\n";
+  Open(true);
+  ReadCard();
+  Form->suiStoreMoney->SetFocus();
+  ClearFocusedEdit();
+  Type("10");
+  Press(VK_F5);
+  Press(VK_RETURN);  // the success box
+  Press('N');        // no reprint
+  Pump(10);
+  EXPECT_EQ(StoreMoney(kCard), M("25.5"));
+  EXPECT_EQ(Recs(), 1);
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(BoxTexts()[1], "提示|小票打印机没连接好，\n或者没有打印纸!\n准备好了按[是]再次打印,否则不打印。");
+}
+
+// The booking is one unit: a failure after the balance was written leaves
+// the balance as it was.
+TEST_F(MemberCardTest, FailedBookingLeavesAllAsItWas) {
+  // An operator name longer than its column makes the transaction row fail.
+  TUIf uif = MakeUIf();
+  uif.EMPName = String(30, 'x');
+  TCardExchange x;
+  x.MemberCode = kCard;
+  x.MemberName = "王五";
+  x.ExchangeType = "充值";
+  x.Mode = "CZ";
+  x.Amount = M("10");
+  const int logs = Count("PubSystemLog");
+  EXPECT_ANY_THROW(BookCardExchange(uif, x, Now()));
+  EXPECT_EQ(StoreMoney(kCard), M("35.5"));
+  EXPECT_EQ(Recs(), 0);
+  EXPECT_EQ(Count("PubSystemLog"), logs);
+  // A code that no member has books nothing either.
+  x.MemberCode = "NOSUCH";
+  EXPECT_EQ(BookCardExchange(MakeUIf(), x, Now()), TCardBooking::NoMember);
+  EXPECT_EQ(Count("MemberRec"), 0);
+}

@@ -1,0 +1,469 @@
+// The members window end to end: members added, edited and deleted through
+// the member dialog, levels through the level dialog, birthdays looked up,
+// member orders found and printed, the member settings saved.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "IdleScript.h"
+#include "MemberTestSupport.h"
+#include "UMemberEditZYForm.h"
+#include "UMemberMainForm.h"
+#include "UMemberOrderRep.h"
+#include "UMemberTypeForm.h"
+#include "UOthCheckOutForm.h"
+#include "UOtherOrderKCForm.h"
+#include "report/ReportPreview.h"
+#include "rtl/DateUtils.h"
+#include "win/Simulate.h"
+#include "win/WinUser.h"
+
+namespace fs = std::filesystem;
+
+class MemberMainTest : public MemberTest {
+ protected:
+  void TearDown() override {
+    script.Detach();
+    if (Form) Form->Close();
+    delete Form;
+    Form = nullptr;
+    Pump();
+    MemberTest::TearDown();
+  }
+  void Open() {
+    Form = new TMemberMainForm(nullptr);
+    Form->SetUIf(MakeUIf());
+    Form->Show();
+    Pump();
+    Boxes().clear();
+  }
+  // Runs `Steps` inside the dialog that `Action` opens.
+  void InDialog(TAction* Action, std::vector<std::function<void()>> Steps) {
+    script.Set(std::move(Steps));
+    script.Attach();
+    Action->Execute();
+    Pump();
+    script.Detach();
+  }
+  template <class T>
+  static T* Active() {
+    return dynamic_cast<T*>(Screen->ActiveForm());
+  }
+  // Focuses the control and types the text; the keys wait in the queue
+  // (inside a dialog, one field per step of the script).
+  static void TypeInto(TWinControl* Control, const String& Text) {
+    Control->SetFocus();
+    ClearFocusedEdit();
+    Type(Text);
+  }
+  String Member(const String& Code, const char* Field) {
+    return Scalar(String("select ") + Field + " from MemberInfo where MemberCode = " + SqlQuoted(Code)).AsString();
+  }
+  std::vector<String> Codes(TDataSet* Set) {
+    std::vector<String> out;
+    for (Set->First(); !Set->Eof(); Set->Next()) out.push_back(Set->FieldByName("MemberCode")->AsString());
+    Set->First();
+    return out;
+  }
+  bool Locate(const String& Code) {
+    return Db->asMemberInfo->Locate("MemberCode", Variant(Code), TLocateOptions{});
+  }
+
+  TMemberMainForm* Form = nullptr;
+  TIdleScript script;
+};
+
+TEST_F(MemberMainTest, OpensOnTheMembersWithTheBirthdayAndOrderPeriods) {
+  Exec("update SysConfigure set PromptDay = 10");
+  Db->LoadSysConfigure();
+  Open();
+  EXPECT_EQ(Form->suBaseForm->GetCaption(), "会员管理");
+  EXPECT_EQ(Form->suiPCSysSet->GetActivePageIndex(), 0);
+  const auto listed = Codes(Db->asMemberInfo);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), "--------"), 0) << "the walk-in guest is never listed";
+  EXPECT_EQ(listed.size(), 5u);
+  WORD y, m, d;
+  DecodeDate(Date(), y, m, d);
+  EXPECT_EQ(Form->cbBeginMon->Text(), IntToStr(m));
+  EXPECT_EQ(Form->cbBeginDay->Value(), d);
+  DecodeDate(Date() + 10, y, m, d);
+  EXPECT_EQ(Form->cbEndMon->Text(), IntToStr(m));
+  EXPECT_EQ(Form->cbEndDay->Value(), d);
+  EXPECT_EQ(Form->dtBeginDate->Date(), Date() - 1);
+  EXPECT_EQ(DateOf(Form->dtEndDate->Date()), Date() + 10);
+  EXPECT_EQ(Form->OrderID(), "--");
+  const char* names[] = {"members_window_members", "members_window_orders", "members_window_birthdays",
+                         "members_window_settings"};
+  for (int page = 0; page < 4; ++page) {
+    Form->suiPCSysSet->SetActivePageIndex(page);
+    Form->suiPCSysSetChange(Form->suiPCSysSet);
+    Pump();
+    SaveWindowPng(Form, names[page]);
+  }
+}
+
+// The birthday period across the year end finds members born in either part.
+TEST_F(MemberMainTest, BirthdaySearchAcrossTheYearEnd) {
+  struct Born {
+    const char* code;
+    const char* md;
+  };
+  for (const Born& b : {Born{"B1230", "1230"}, Born{"B0103", "0103"}, Born{"B1224", "1224"}, Born{"B0105", "0105"}}) {
+    AddMember(b.code, b.code, "0");
+    Exec(String("update MemberInfo set MemBirthdayMD = '") + b.md + "' where MemberCode = '" + b.code + "'");
+  }
+  Open();
+  Form->suiPCSysSet->SetActivePageIndex(2);
+  struct Case {
+    int fromMonth, fromDay, toMonth, toDay;
+    std::vector<String> found;
+  };
+  const Case cases[] = {
+      {12, 25, 1, 4, {"B1230", "B0103"}},  // 25 December with ten days ahead
+      {12, 20, 12, 30, {"B1224", "B1230"}},
+      {1, 1, 1, 5, {"B0103", "B0105"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fromMonth) + "-" + std::to_string(c.fromDay));
+    Form->cbBeginMon->SetItemIndex(c.fromMonth - 1);
+    Form->cbBeginDay->SetValue(c.fromDay);
+    Form->cbEndMon->SetItemIndex(c.toMonth - 1);
+    Form->cbEndDay->SetValue(c.toDay);
+    Form->atFindMemberInfo->Execute();
+    auto found = Codes(Form->asBirthday);
+    std::sort(found.begin(), found.end());
+    auto expected = c.found;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+  }
+}
+
+// A new member through the dialog: the defaults, the level's discount and
+// points, the checks; then an edit keeps the code and registration date.
+TEST_F(MemberMainTest, AddAndEditAMember) {
+  Db->SysConfigure.IsICMember = false;  // the code is typed
+  Open();
+  String caption;
+  TDateTime valid = 0, birthday = 0;
+  std::vector<String> refusals;
+  InDialog(Form->atAddMemberInfo,
+           {[&] {
+              auto* dialog = Active<TMemberEditZYForm>();
+              ASSERT_NE(dialog, nullptr);
+              caption = dialog->suBaseForm->GetCaption();
+              valid = dialog->dtValidDate->Date();
+              birthday = dialog->dtMemBirthday->Date();
+              EXPECT_FALSE(dialog->etMemberCode->ReadOnly());
+              SaveWindowPng(dialog, "member_dialog");
+              Press(VK_F5);  // no code yet
+              Press(VK_RETURN);
+            },
+            [&] { TypeInto(Active<TMemberEditZYForm>()->etMemberCode, "13800001"); },  // taken
+            [&] { TypeInto(Active<TMemberEditZYForm>()->etMemberName, "李雷"); },
+            [&] {
+              Press(VK_F5);
+              Press(VK_RETURN);
+            },
+            [&] { TypeInto(Active<TMemberEditZYForm>()->etMemberCode, "M0001"); },
+            [&] { TypeInto(Active<TMemberEditZYForm>()->etMobilePhone, "13511112222"); },
+            [&] {
+              Active<TMemberEditZYForm>()->frMemTypeList->cbMemType->SetFocus();
+              Press(VK_END);  // the last level: 老主顾, 0.99 and 2000 points
+            },
+            [] { Press(VK_F5); }});
+  for (const auto& b : BoxTexts()) refusals.push_back(b);
+  EXPECT_EQ(caption, "会员信息[增加]");
+  EXPECT_EQ(valid, Date() + 365);
+  EXPECT_EQ(birthday, Date() - 10);
+  EXPECT_EQ(refusals, (std::vector<String>{"提示|请输入会员编号！", "提示|会员编号重复！"}));
+  ASSERT_EQ(Member("M0001", "MemberName"), "李雷");
+  EXPECT_EQ(Member("M0001", "MemTypeName"), "老主顾");
+  EXPECT_EQ(Member("M0001", "MemTypeID"), "106");
+  EXPECT_EQ(StrToCurr(Member("M0001", "MemDiscount")), StrToCurr("0.99"));
+  EXPECT_EQ(Member("M0001", "CurPaySum"), "2000");
+  EXPECT_EQ(StoreMoney("M0001"), Currency());
+  EXPECT_EQ(Member("M0001", "BookInDate"), FormatDateTime("yyyy-MM-dd", Date()));
+  EXPECT_EQ(Member("M0001", "ValidDate"), FormatDateTime("yyyy-MM-dd", Date() + 365));
+  EXPECT_EQ(Member("M0001", "MemBirthdayMD"), FormatDateTime("MMdd", Date() - 10));
+  EXPECT_EQ(Member("M0001", "UserState"), "使用");
+  EXPECT_EQ(Member("M0001", "MemberSex"), "男");
+
+  // Edit a demo member (its registration stored with a time of day): the
+  // code and registration stay, the level is kept when not touched.
+  ASSERT_TRUE(Locate("13800002"));
+  const String booked = Member("13800002", "BookInDate");
+  bool codeEnabled = true;
+  InDialog(Form->atEditMemberInfo, {[&] {
+                                      auto* dialog = Active<TMemberEditZYForm>();
+                                      ASSERT_NE(dialog, nullptr);
+                                      caption = dialog->suBaseForm->GetCaption();
+                                      codeEnabled = dialog->etMemberCode->Enabled();
+                                      EXPECT_EQ(dialog->frMemTypeList->cbMemType->Text(), "银卡会员");
+                                      EXPECT_EQ(dialog->cbMemberSex->Text(), "女");
+                                      dialog->cbUserState->SetItemIndex(1);
+                                      TypeInto(dialog->etMemberName, "王芳芳");
+                                    },
+                                    [] { Press(VK_F5); }});
+  EXPECT_EQ(caption, "会员信息[编辑]");
+  EXPECT_FALSE(codeEnabled);
+  EXPECT_EQ(Member("13800002", "MemberName"), "王芳芳");
+  EXPECT_EQ(Member("13800002", "UserState"), "停用");
+  EXPECT_EQ(Member("13800002", "MemTypeID"), "101");
+  EXPECT_EQ(Member("13800002", "MemTypeName"), "银卡会员");
+  EXPECT_EQ(Member("13800002", "BookInDate").substr(0, 10), booked.substr(0, 10));
+}
+
+// With member cards the code comes from the card.
+TEST_F(MemberMainTest, NewMemberCodeFromTheCard) {
+  PutCard("0C0FFEE0");
+  Open();
+  bool readOnly = false;
+  InDialog(Form->atAddMemberInfo, {[&] {
+             auto* dialog = Active<TMemberEditZYForm>();
+             ASSERT_NE(dialog, nullptr);
+             readOnly = dialog->etMemberCode->ReadOnly();
+             Press(VK_F3);
+           },
+           [] { Press(VK_F5); }});
+  EXPECT_TRUE(readOnly);
+  EXPECT_EQ(Member("0C0FFEE0", "MemberName"), "0C0FFEE0");
+}
+
+TEST_F(MemberMainTest, DeleteOnlyWithoutStoredMoney) {
+  AddMember("D1", "一分钱", "0.01");
+  AddMember("D0", "零钱", "0");
+  Open();
+  ASSERT_TRUE(Locate("D1"));
+  Press(VK_RETURN);
+  Form->atDeleteMemberInfo->Execute();
+  ASSERT_TRUE(Locate("D0"));
+  Press('Y');
+  Form->atDeleteMemberInfo->Execute();
+  Pump();
+  EXPECT_EQ(BoxTexts(), (std::vector<String>{"提示|当前会员可用金额大于0元，\n必须进行退款操作后,\n才能删除当前会员信息！",
+                                             "提示|删除之后将不能恢复，真的要删除！"}));
+  EXPECT_EQ(Count("MemberInfo", "MemberCode = 'D1'"), 1);
+  EXPECT_EQ(Count("MemberInfo", "MemberCode = 'D0'"), 0);
+}
+
+TEST_F(MemberMainTest, LevelsAddedEditedAndDeleted) {
+  Open();
+  Form->suiPCSysSet->SetActivePageIndex(3);
+  String caption;
+  InDialog(Form->atAddType, {[&] {
+                               auto* dialog = Active<TMemberTypeForm>();
+                               ASSERT_NE(dialog, nullptr);
+                               caption = dialog->suBaseForm->GetCaption();
+                               TypeInto(dialog->etMemTypeID, "100");  // taken
+                             },
+                             [&] { TypeInto(Active<TMemberTypeForm>()->etMemTypeName, " 钻石卡 "); },
+                             [&] { TypeInto(Active<TMemberTypeForm>()->spInitCurPaySum, "50"); },
+                             [&] {
+                               auto* dialog = Active<TMemberTypeForm>();
+                               dialog->lb88->Click();
+                               SaveWindowPng(dialog, "member_level_dialog");
+                               Press(VK_F5);
+                               Press(VK_RETURN);
+                             },
+                             [&] { TypeInto(Active<TMemberTypeForm>()->etMemTypeID, "107"); },
+                             [] { Press(VK_F5); }});
+  EXPECT_EQ(caption, "会员等级[增加]");
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|等级编号！"});
+  auto level = Query("select * from MemInfoType where MemTypeID = '107'");
+  ASSERT_FALSE(level->IsEmpty());
+  EXPECT_EQ(level->FieldByName("MemTypeName")->AsString(), "钻石卡");
+  EXPECT_EQ(level->FieldByName("InitCurPaySum")->AsInteger(), 50);
+  EXPECT_EQ(level->FieldByName("MemDiscount")->AsCurrency(), StrToCurr("0.88"));
+
+  ASSERT_TRUE(Db->asMemInfoType->Locate("MemTypeID", Variant(String("107")), TLocateOptions{}));
+  bool idEnabled = true;
+  InDialog(Form->atEditType, {[&] {
+             auto* dialog = Active<TMemberTypeForm>();
+             ASSERT_NE(dialog, nullptr);
+             idEnabled = dialog->etMemTypeID->Enabled();
+             dialog->lb90->Click();
+             Press(VK_F5);
+           }});
+  EXPECT_FALSE(idEnabled);
+  EXPECT_EQ(Scalar("select MemDiscount from MemInfoType where MemTypeID = '107'").AsCurrency(), StrToCurr("0.9"));
+  ASSERT_TRUE(Db->asMemInfoType->Locate("MemTypeID", Variant(String("107")), TLocateOptions{}));
+  Press('Y');
+  Form->atDeleteType->Execute();
+  Pump();
+  EXPECT_EQ(Count("MemInfoType", "MemTypeID = '107'"), 0);
+  EXPECT_EQ(Count("MemInfoType", "MemTypeID = '-1'"), 1);
+}
+
+TEST_F(MemberMainTest, MemberSettingsSaved) {
+  Open();
+  Form->suiPCSysSet->SetActivePageIndex(3);
+  Form->suiPCSysSetChange(Form->suiPCSysSet);
+  EXPECT_EQ(Db->asSysConfigure->State(), dsEdit);
+  EXPECT_EQ(Form->cbReaderType->Text(), "ZTD100");
+  Form->cbReaderIF->SetItemIndex(3);
+  Form->cbReaderType->SetItemIndex(2);
+  TypeInto(Form->etPromptDay, "7");
+  Pump();
+  TypeInto(Form->etPaySumCoef, "0");
+  Pump();
+  Press(VK_RETURN);
+  Form->atSaveSysConfData->Execute();
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|每消费多少元积一分不能小于1！"});
+  TypeInto(Form->etPaySumCoef, "5");
+  Pump();
+  Press(VK_RETURN);
+  Form->atSaveSysConfData->Execute();
+  Pump();
+  EXPECT_EQ(BoxTexts().back(), "提示|设置保存完成！");
+  EXPECT_EQ(Scalar("select ReaderIF from SysConfigure").AsInteger(), 3);
+  EXPECT_EQ(Scalar("select ReaderType from SysConfigure").AsString(), "ZTD102");
+  EXPECT_EQ(Db->SysConfigure.PromptDay, 7);
+  EXPECT_EQ(Db->SysConfigure.PaySumCoef, 5);
+  EXPECT_EQ(Db->asSysConfigure->State(), dsEdit) << "reopened for the next change";
+  // Leaving the page drops what was not saved.
+  TypeInto(Form->etPromptDay, "9");
+  Pump();
+  Form->suiPCSysSet->SetActivePageIndex(0);
+  Form->suiPCSysSetChange(Form->suiPCSysSet);
+  EXPECT_EQ(Scalar("select PromptDay from SysConfigure").AsInteger(), 7);
+}
+
+// Member orders: by id (the stored member flag), else the period; the
+// printout's lines, total and phones.
+TEST_F(MemberMainTest, MemberOrdersFoundAndPrinted) {
+  const String member = NewOneLineOrder(TableCashier, StrToCurr("36"), Date() - 30 + EncodeTime(9, 0, 0, 0), 2, 3);
+  const String recent = NewOneLineOrder(TableCashier, StrToCurr("18"), Date() + EncodeTime(8, 0, 0, 0));
+  const String walkIn = NewOneLineOrder(TableCashier, StrToCurr("20"), Date() + EncodeTime(8, 30, 0, 0));
+  auto settle = [&](const String& id, bool isMember, const String& when) {
+    Exec("update OrderInfo set OrderState = '结账', EndDatetime = " + SqlQuoted(when) + ", IsMemberOrder = " +
+         (isMember ? "1" : "0") + ", MemberCode = '13800001', MemberName = '张伟', COEMPName = '超级用户', "
+         "EMPName = '李四', CustomTel = '021-5550101', CustomMob = '13900001111', LowPrice = 0 where OrderID = " +
+         SqlQuoted(id));
+  };
+  settle(member, true, FormatDateTime("yyyy-MM-dd", Date() - 30) + " 10:00:00");
+  settle(recent, true, FormatDateTime("yyyy-MM-dd", Date()) + " 09:00:00");
+  settle(walkIn, false, FormatDateTime("yyyy-MM-dd", Date()) + " 09:30:00");
+  Open();
+  EXPECT_EQ(Form->OrderID(), recent) << "the period: member orders only";
+  EXPECT_EQ(Db->asOrderInfo->RecordCount(), 1);
+  Form->suiPCSysSet->SetActivePageIndex(1);
+  struct Case {
+    const char* typed;
+    String found;
+  };
+  const Case cases[] = {{member.c_str(), member}, {"KC000000000000", recent}, {walkIn.c_str(), recent}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Form->etOrderID->SetText(c.typed);
+    Form->atFindMemberOrderInfo->Execute();
+    EXPECT_EQ(Form->OrderID(), c.found);
+    EXPECT_EQ(Db->asOrderListFind->FieldByName("OrderID")->AsString(), c.found);
+  }
+  // A minimum charge above the lines is the printed total.
+  Form->etOrderID->SetText(member);
+  Form->atFindMemberOrderInfo->Execute();
+  Exec("update OrderInfo set LowPrice = 50 where OrderID = " + SqlQuoted(member));
+  std::string pdf;
+  String mob;
+  script.Set({[&] {
+    auto* preview = dynamic_cast<TReportPreviewForm*>(Screen->ActiveForm());
+    ASSERT_NE(preview, nullptr);
+    SaveWindowPng(preview, "member_order_preview");
+    TMemberOrderRep* rep = nullptr;
+    for (int i = 0; i < Form->ComponentCount() && !rep; ++i) rep = dynamic_cast<TMemberOrderRep*>(Form->Components(i));
+    ASSERT_NE(rep, nullptr);
+    mob = rep->qlbCustomMob->Caption();
+    pdf = PrintedReport(rep->dcQP);
+    SimulateKey(VK_ESCAPE);
+  }});
+  script.Attach();
+  Press(VK_F3);
+  Pump(20);
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(mob, "021-5550101/手机:13900001111");
+  if (pdf.empty()) GTEST_SKIP() << "pdftotext is not installed";
+  for (const char* expected : {"[结账]会员消费明细表", "宫保鸡丁", "36.00", "50.00", "13800001/张伟", "李四",
+                               "手机:13900001111", "就餐人数:3 餐桌数量:2"})
+    EXPECT_NE(pdf.find(expected), std::string::npos) << expected << "\n" << pdf;
+}
+
+TEST_F(MemberMainTest, PrintWithoutAnOrderIsRefused) {
+  Open();
+  ASSERT_EQ(Form->OrderID(), "--");
+  Press(VK_F3);
+  Press(VK_RETURN);
+  Pump();
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"警告|订单不存在，不能进行打印操作"});
+}
+
+// A member added here with a level of discount 0.88 gets that discount and
+// the points when the next take-away order is settled.
+TEST_F(MemberMainTest, NewMemberIsServedWithItsLevelAtTheTakeAwayCheckout) {
+  Exec("update SysConfigure set MemberPaySum = 1, PaySumCoef = 2, StartupDiscount = 0, Discount = 1, "
+       "AutodRound = 0, AutoTruncInt = 0");
+  Db->LoadSysConfigure();
+  Db->SysConfigure.IsICMember = false;
+  Exec("insert into Employee (EMPID, EMPName, Password, IsOP, AutoSortID) values ('S01', '送餐小王', '', 1, 2)");
+  Open();
+  InDialog(Form->atAddMemberInfo,
+           {[&] { TypeInto(Active<TMemberEditZYForm>()->etMemberCode, "M0888"); },
+            [&] { TypeInto(Active<TMemberEditZYForm>()->etMemberName, "韩梅梅"); },
+            [&] {
+              Active<TMemberEditZYForm>()->frMemTypeList->cbMemType->SetFocus();
+              Press(VK_END);
+              Press(VK_HOME);  // back on the first level: 金卡会员, 0.88 and 100 points
+            },
+            [] { Press(VK_F5); }});
+  ASSERT_EQ(Member("M0888", "MemTypeName"), "金卡会员");
+  ASSERT_EQ(StrToCurr(Member("M0888", "MemDiscount")), StrToCurr("0.88"));
+  ASSERT_EQ(Member("M0888", "CurPaySum"), "100");
+  delete Form;
+  Form = nullptr;
+
+  auto dish = Query("select MenuID, Price1 from VMenuFindList order by MenuID");
+  const Currency price = dish->FieldByName("Price1")->AsCurrency();
+  std::unique_ptr<TOtherOrderKCForm> entry(new TOtherOrderKCForm(nullptr));
+  entry->SetUIf(MakeUIf());
+  entry->SetTableName(TableTakeAway);
+  entry->SetSubTableName(TableTakeAway);
+  entry->SetOrderTableName(TableTakeAway);
+  entry->SetEditOrder(false);
+  entry->SetDefaultNum(1);
+  entry->Show();
+  Pump(10);
+  entry->etMemberCode->SetFocus();
+  entry->etMemberCode->SetText("");
+  Pump();
+  Type("M0888");
+  Press(VK_RETURN);
+  Pump(10);
+  entry->etMenuID->SetFocus();
+  entry->etMenuID->SetText("");
+  Pump();
+  Type(dish->FieldByName("MenuID")->AsString());
+  Press(VK_RETURN);
+  Pump(10);
+  Press(VK_F5);
+  Pump(10);
+  const String id = entry->OrderID();
+  ASSERT_TRUE(entry->Done());
+  entry->Hide();
+  entry.reset();
+
+  ASSERT_TRUE(Db->OpenOrderInfo(TableTakeAway, id));
+  EXPECT_EQ(Db->asOthOrderInfo->FieldByName("MemberCode")->AsString(), "M0888");
+  EXPECT_EQ(Db->asOthOrderInfo->FieldByName("MemberDiscount")->AsCurrency(), StrToCurr("0.88"));
+  std::unique_ptr<TOthCheckOutForm> checkout(OpenTakeAwayCheckout(TableTakeAway, id));
+  ASSERT_NE(checkout, nullptr);
+  Type("100");
+  Press(VK_F5);
+  Press('Y');
+  Press(VK_RETURN);
+  Pump(10);
+  ASSERT_EQ(checkout->ModalResult(), mrOk);
+  const Currency due = price * StrToCurr("0.88");
+  EXPECT_EQ(Scalar("select PaidUpM from OrderInfo where OrderID = " + SqlQuoted(id)).AsCurrency(), due);
+  EXPECT_EQ(Member("M0888", "CurPaySum"), IntToStr(100 + static_cast<int>(due.Trunc() / 2)));
+}

@@ -1,0 +1,195 @@
+// The card transactions window end to end: transactions on file listed by
+// period, card and type, and printed with a total equal to the listed
+// rows; and the main window's member actions opening their windows.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "IdleScript.h"
+#include "MemberTestSupport.h"
+#include "UKCGLMDMainForm.h"
+#include "UMemberCZZYForm.h"
+#include "UMemberMainForm.h"
+#include "UMemberStoreExitRecRep.h"
+#include "USearchMemberStoreExitRecForm.h"
+#include "report/ReportPreview.h"
+#include "rtl/DateUtils.h"
+#include "win/Simulate.h"
+#include "win/WinUser.h"
+
+namespace fs = std::filesystem;
+
+class CardTransactionsTest : public MemberTest {
+ protected:
+  void TearDown() override {
+    script.Detach();
+    delete Form;
+    Form = nullptr;
+    Pump();
+    MemberTest::TearDown();
+  }
+  void Rec(const char* code, const char* name, const char* type, const char* money, int daysAgo, int sysID = 7) {
+    const String when = FormatDateTime("yyyy-MM-dd", Date() - daysAgo) + " 10:00:" + FormatFloat("00", ++count);
+    Exec("insert into MemberRec (MemberCode, MemberName, ExchangeDateTime, ChalkItUpDateTime, IsChalkItUp, "
+         "ExchangeType, ExchangeMoney, OrderID, COEMPID, COEMPName, SysID) values (" +
+         SqlQuoted(code) + ", " + SqlQuoted(name) + ", " + SqlQuoted(when) + ", " + SqlQuoted(when) + ", '未记', " +
+         SqlQuoted(type) + ", " + money + ", 'CZ" + FormatFloat("000000000000", count) + "', 'Admin', '超级用户', " +
+         IntToStr(sysID) + ")");
+  }
+  void Open() {
+    Form = new TSearchMemberStoreExitRecForm(nullptr);
+    Form->SetUIf(MakeUIf());
+    Form->Show();
+    Pump();
+    Boxes().clear();
+  }
+  std::vector<String> Listed() {
+    std::vector<String> out;
+    TDataSet* list = Db->asMemberRec;
+    for (list->First(); !list->Eof(); list->Next())
+      out.push_back(list->FieldByName("MemberCode")->AsString() + " " + list->FieldByName("ExchangeMoney")->DisplayText());
+    list->First();
+    return out;
+  }
+
+  TSearchMemberStoreExitRecForm* Form = nullptr;
+  TIdleScript script;
+  int count = 0;
+};
+
+TEST_F(CardTransactionsTest, ListsByPeriodCardAndType) {
+  Rec("A1000001", "王五", "充值", "100", 0);
+  Rec("A1000001", "王五", "退款", "-30.5", 3);
+  Rec("B2000002", "赵六", "充值", "50", 7);
+  Rec("B2000002", "赵六", "充值", "20", 8);           // before the period
+  Rec("--------", "普通宾客", "充值", "5", 0);        // the walk-in guest
+  Rec("A1000001", "王五", "充值", "7", 0, 3);         // another edition
+  Open();
+  EXPECT_EQ(Form->suBaseForm->GetCaption(), "会员卡交易明细查询");
+  EXPECT_EQ(Form->dtBeginDate->Date(), Date() - 7);
+  EXPECT_EQ(DateOf(Form->dtEndDate->Date()), Date());
+  EXPECT_EQ(Form->TypeFilter(), "*");
+  EXPECT_EQ(Listed(), (std::vector<String>{"A1000001 100.00", "A1000001 -30.50", "B2000002 50.00"}));
+  SaveWindowPng(Form, "card_transactions_window");
+
+  // A radio button changes the title and filter; the list follows on F5.
+  Form->rbRefund->Click();
+  EXPECT_EQ(Form->Title(), "会员卡退款");
+  EXPECT_EQ(Listed().size(), 3u);
+  Press(VK_F5);
+  Pump();
+  EXPECT_EQ(Listed(), std::vector<String>{"A1000001 -30.50"});
+  struct Case {
+    TsuiRadioButton* button;
+    const char* text;
+    std::vector<String> listed;
+  };
+  const Case cases[] = {
+      {Form->rbConsume, "", {}},
+      {Form->rbTopUp, "", {"A1000001 100.00", "B2000002 50.00"}},
+      {Form->rbAll, "赵六", {"B2000002 50.00"}},
+      {Form->rbAll, "A1", {"A1000001 100.00", "A1000001 -30.50"}},
+      {Form->rbAll, "'%", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    c.button->Click();
+    Form->etMemberCode->SetText(c.text);
+    Press(VK_F5);
+    Pump();
+    EXPECT_EQ(Listed(), c.listed);
+  }
+  // The card on the reader.
+  PutCard("B2000002");
+  Form->atReadCard->Execute();
+  EXPECT_EQ(Form->etMemberCode->Text(), "B2000002");
+  EXPECT_EQ(Listed(), std::vector<String>{"B2000002 50.00"});
+  // Nothing listed: nothing to print.
+  Form->etMemberCode->SetText("NOSUCHCARD");
+  Press(VK_F5);
+  Press(VK_F3);
+  Press(VK_RETURN);
+  Pump();
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"警告|明细数据不存在，不能进行打印操作"});
+}
+
+// The printed total is the sum of the listed rows, with a partial card text.
+TEST_F(CardTransactionsTest, PrintedTotalIsTheSumOfTheListedRows) {
+  Rec("A1000001", "王五", "充值", "100", 0);
+  Rec("A1000001", "王五", "退款", "-30.5", 1);
+  Rec("A1000009", "王九", "充值", "12.25", 2);
+  Rec("--------", "普通宾客", "充值", "5", 0);
+  Rec("A1000001", "王五", "充值", "7", 0, 3);
+  Open();
+  Form->etMemberCode->SetText("A100");
+  Press(VK_F5);
+  Pump();
+  ASSERT_EQ(Listed().size(), 3u);
+  std::string pdf;
+  String total, count;
+  script.Set({[&] {
+    auto* preview = dynamic_cast<TReportPreviewForm*>(Screen->ActiveForm());
+    ASSERT_NE(preview, nullptr);
+    SaveWindowPng(preview, "card_transactions_preview");
+    TMemberStoreExitRecRep* rep = nullptr;
+    for (int i = 0; i < Form->ComponentCount() && !rep; ++i)
+      rep = dynamic_cast<TMemberStoreExitRecRep*>(Form->Components(i));
+    ASSERT_NE(rep, nullptr);
+    total = rep->SUMTotalPrice1->Caption();
+    count = rep->SumMenuNum1->Caption();
+    pdf = PrintedReport(rep->dcQP);
+    SimulateKey(VK_ESCAPE);
+  }});
+  script.Attach();
+  Press(VK_F3);
+  Pump(20);
+  EXPECT_TRUE(script.Done());
+  EXPECT_NE(total.find("81.75"), String::npos) << total;  // 100 - 30.50 + 12.25
+  EXPECT_EQ(count, "3");
+  if (pdf.empty()) GTEST_SKIP() << "pdftotext is not installed";
+  for (const char* expected : {"[会员卡交易]交易明细报表", "A1000001", "A1000009", "-30.50", "12.25", "81.75", "合计金额："})
+    EXPECT_NE(pdf.find(expected), std::string::npos) << expected << "\n" << pdf;
+  EXPECT_EQ(pdf.find("--------"), std::string::npos);
+}
+
+// The main window's member actions open their windows with the keys off.
+TEST_F(CardTransactionsTest, MainWindowOpensTheMemberWindows) {
+  auto* main = new TKCGLMDMainForm(nullptr);
+  script.Set({[] { Press(VK_TAB); }, [] { Type("583160"); }, [] { Press(VK_F5); }});
+  script.Attach();
+  main->Show();
+  Pump();
+  ASSERT_EQ(main->UIf().EMPID, "Admin");
+  struct Case {
+    TAction* action;
+    String caption;
+  };
+  const Case cases[] = {{main->atMemberInfoBase, "会员管理"},
+                        {main->atMemberStoreMoneyBase, "会员卡充值"},
+                        {main->atMemberExitMoneyBase, "会员卡退款"},
+                        {main->atSearchMemberStoreExitRecBase, "会员卡交易明细查询"}};
+  for (const Case& c : cases) {
+    String caption;
+    TShortCut keyInside = 1;
+    script.Set({[&] {
+      auto* w = dynamic_cast<TBaseForm*>(Screen->ActiveForm());
+      ASSERT_NE(w, nullptr);
+      caption = w->suBaseForm->GetCaption();
+      keyInside = main->atStartOrderBase->ShortCut();
+      w->Close();
+      // The modal loop looks at the result once a message arrives.
+      PostMessage(w->Handle(), WM_NULL, 0, 0);
+    }});
+    script.Attach();
+    c.action->Execute();
+    Pump();
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_EQ(keyInside, 0);
+    EXPECT_EQ(main->atStartOrderBase->ShortCut(), VK_F2);
+  }
+  script.Detach();
+  main->SetQuietClose(true);
+  delete main;
+  Pump();
+}
