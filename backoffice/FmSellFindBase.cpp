@@ -7,6 +7,7 @@
 #include "FmOnOrOffRep.h"
 #include "FmSearchCheckoutState.h"
 #include "FmSearchHistoryRec.h"
+#include "UMemberMainForm.h"
 #include "USellOnCreditForm.h"
 
 QUILLA_PUBLISHED(TSellFindBaseForm,
@@ -62,9 +63,10 @@ void TSellFindBaseForm::ShowCheckoutStateSearch(const String& Caption) {
 
 void TSellFindBaseForm::ShowOnCreditList() { ShowQueryWindow(new TSellOnCreditForm(Application), true); }
 
-// The members window, the shift window and the system log viewer are not
-// part of this program yet: their buttons stay in place and do nothing.
-void TSellFindBaseForm::ShowMemberManager() {}
+void TSellFindBaseForm::ShowMemberManager() { ShowQueryWindow(new TMemberMainForm(Application), true); }
+
+// The shift window and the system log viewer are not part of this program
+// yet: their buttons stay in place and do nothing.
 void TSellFindBaseForm::ShowShiftManager() {}
 void TSellFindBaseForm::ShowSystemLog() {}
 
