@@ -5,6 +5,7 @@
 
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
+#include "win/KeyText.h"
 
 namespace {
 
@@ -1056,7 +1057,9 @@ void TWinControl::CNChar(TWMKey& Message) {
 }
 
 void TWinControl::WMKeyDown(TWMKey& Message) {
-  if (!DoKeyDown(Message)) {
+  if (DoKeyDown(Message)) {
+    DropKeyText();  // a consumed key types nothing
+  } else {
     TMessage m(Message.Msg, Message.CharCode, Message.KeyData);
     DefaultHandler(m);
     Message.Result = m.Result;
