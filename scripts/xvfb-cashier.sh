@@ -6,7 +6,8 @@
 # the gift button's caption changes with it (read from screen dumps: between
 # gift off before and after, only a button-sized patch differs). The program
 # holds its database exclusively: the order is held (F2) and the database is
-# read after the program closed.
+# read after the program closed. Last, resizing the window resizes the
+# program's screen instead of stretching it.
 # Usage: scripts/xvfb-cashier.sh <staged installation folder>
 set -euo pipefail
 stage=${1:?usage: xvfb-cashier.sh <stage folder>}
@@ -70,6 +71,14 @@ sleep 1.5
 dump gift_off
 python3 "$here/xwd-check.py" caption "$work/before.xwd" "$work/gift_on.xwd" "$work/gift_off.xwd" ||
   fail "the gift button's caption did not follow the gift"
+
+# Resizing the program's window resizes its screen: the maximized cashier
+# window follows, its status bar drawn as before at the new bottom.
+xdotool windowsize "$win" 1000 700
+sleep 2
+dump resized
+python3 "$here/xwd-check.py" bottom "$work/gift_off.xwd" "$work/resized.xwd" 1000 700 ||
+  fail "the resized window shows a stretched screen"
 
 # Hold the order (F2, Yes), close (Alt+F4, Yes), then read what was stored.
 send key F2

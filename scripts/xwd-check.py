@@ -8,6 +8,10 @@
                                      again): A and C differ only in one
                                      button-sized patch, and B differs from
                                      both there
+  xwd-check.py bottom A B W H        the bottom-left 300x20 pixels of the
+                                     screen in A and of the W x H screen in B
+                                     are the same (B shows the program at its
+                                     new size, not A stretched)
   xwd-check.py png DUMP OUT.png      writes the dump as a PNG, to look at
 """
 import struct
@@ -80,6 +84,17 @@ def caption(before, on, off):
     return True
 
 
+def bottom(before, after, width, height):
+    a, b = load(before), load(after)
+    width, height = int(width), int(height)
+    for dy in range(1, 21):
+        for x in range(0, 300):
+            if pixel(a, x, a['h'] - dy) != pixel(b, x, height - dy):
+                print('the status bar differs at', x, height - dy)
+                return False
+    return True
+
+
 def png(path, out):
     img = load(path)
     rows = b''
@@ -97,5 +112,5 @@ def png(path, out):
 
 if __name__ == '__main__':
     what, args = sys.argv[1], sys.argv[2:]
-    ok = {'fills': fills, 'caption': caption, 'png': png}[what](*args)
+    ok = {'fills': fills, 'caption': caption, 'bottom': bottom, 'png': png}[what](*args)
     sys.exit(0 if ok else 1)
