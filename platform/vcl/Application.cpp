@@ -163,8 +163,8 @@ bool TApplication::ProcessMessage(MSG& Msg) {
   }
   if (handled) return true;
   if (IsHintMsg(Msg)) return true;
-  // The text of a key press waits while its key-down is handled, and is
-  // dropped when a shortcut, a previewing form or a key handler consumed it.
+  // The text of a key press waits while its key-down is handled (and is
+  // dropped when a short-cut or the program's key handler consumed the key).
   const bool keyDown = Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN;
   if (keyDown) HoldKeyText();
   struct Release {
@@ -173,10 +173,7 @@ bool TApplication::ProcessMessage(MSG& Msg) {
       if (on) ReleaseKeyText();
     }
   } release{keyDown};
-  if (IsKeyMsg(Msg)) {
-    if (keyDown) DropKeyText();
-    return true;
-  }
+  if (IsKeyMsg(Msg)) return true;
   TranslateMessage(&Msg);
   DispatchMessage(&Msg);
   return true;
