@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "UPublicFunc.h"
+#include "db/DB.h"
 #include "shell/ShellApi.h"
 #include "win/WinUser.h"
 
@@ -18,6 +19,10 @@ void (*THVSysDM::ShowInformationProc)(const String& Text, const String& Caption)
 
 THVSysDM::THVSysDM(TComponent* AOwner) : TDataModule(AOwner) {
   HVSysDM = this;
+  // Every grid of the program shows yes/no flags in words and money with two
+  // decimals unless its window gives a field texts of its own.
+  FieldDisplayDefaults().BooleanValues = "是;否";
+  FieldDisplayDefaults().MoneyFormat = "0.00";
   try {
     InitFromResource();
   } catch (...) {

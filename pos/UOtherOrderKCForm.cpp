@@ -172,7 +172,7 @@ void TOtherOrderKCForm::ShowSum() {
   TSumOrderXHV sum;
   DinDB->SumOrder(FOrderTableName, FOrderID, sum);
   lbSumTotal->SetCaption(FormatCurr("0.00", sum.SumTotal));
-  lbMenuNum->SetCaption(FormatFloat("0", sum.Count));
+  lbMenuNum->SetCaption(sum.CountText);
 }
 
 void TOtherOrderKCForm::InitOrder() {

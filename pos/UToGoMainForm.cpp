@@ -99,7 +99,7 @@ void TToGoMainForm::dbgOrderListRowChanged(TObject*) {
   TSumOrderXHV sum;
   DinDB->SumOrder(FListTableName, FOrderID, sum);
   lbSumTotal->SetCaption(FormatCurr("￥0.00", sum.SumTotal));
-  lbMenuNum->SetCaption(FormatFloat("0", sum.Count));
+  lbMenuNum->SetCaption(sum.CountText);
 }
 
 void TToGoMainForm::dbgOrderListDblClick(TObject* Sender) { atEditOrderExecute(Sender); }

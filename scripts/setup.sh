@@ -19,8 +19,9 @@ PACKAGES=(
   poppler-utils
   # the database shell, to look into the staged databases
   sqlite3
-  # a plain X server and typed keys, to use the program as a cashier would
-  xvfb xdotool
+  # a plain X server and typed keys, to use the program as a cashier would;
+  # screen dumps of it read back with python3
+  xvfb xdotool x11-apps python3
 )
 
 missing=()

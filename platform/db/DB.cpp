@@ -828,9 +828,16 @@ String TCurrencyField::GetText(bool DisplayText) {
       return DisplayText ? FloatToStrF(GetAsFloat(), ffCurrency, Precision, FormatSettings.CurrencyDecimals)
                          : FormatCurr("0.00", GetAsCurrency());
     }
+    const String& money = FieldDisplayDefaults().MoneyFormat;
+    if (DisplayText && !money.empty()) return FormatMoneyField(money, GetAsCurrency());
     return CurrToStr(GetAsCurrency());
   }
   return FormatMoneyField(f, GetAsCurrency());
+}
+
+TFieldDisplayDefaults& FieldDisplayDefaults() {
+  static TFieldDisplayDefaults defaults;
+  return defaults;
 }
 
 // --- booleans --------------------------------------------------------------
@@ -853,13 +860,15 @@ String TBooleanField::GetAsString() {
   return GetText(false);
 }
 
-String TBooleanField::GetText(bool) {
+String TBooleanField::GetText(bool DisplayText) {
   if (IsNull()) return String();
   bool b = GetAsBoolean();
-  if (DisplayValues.empty()) return b ? "True" : "False";
-  auto semi = DisplayValues.find(';');
-  if (semi == String::npos) return b ? DisplayValues : String();
-  return b ? DisplayValues.substr(0, semi) : DisplayValues.substr(semi + 1);
+  const String& values =
+      DisplayValues.empty() && DisplayText ? FieldDisplayDefaults().BooleanValues : DisplayValues;
+  if (values.empty()) return b ? "True" : "False";
+  auto semi = values.find(';');
+  if (semi == String::npos) return b ? values : String();
+  return b ? values.substr(0, semi) : values.substr(semi + 1);
 }
 
 Variant TBooleanField::GetAsVariant() {

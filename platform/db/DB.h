@@ -544,6 +544,17 @@ class TFMTBCDField : public TBCDField {
   explicit TFMTBCDField(TComponent* AOwner);
 };
 
+// What a program shows, in its own words, for fields given no display text
+// of their own: the two words of boolean fields ("True;False" when empty) and
+// the format of money fields that are not marked Currency (the plain number
+// when empty). Only display texts follow them; AsString and the text being
+// edited keep the values' own forms.
+struct TFieldDisplayDefaults {
+  String BooleanValues;
+  String MoneyFormat;
+};
+TFieldDisplayDefaults& FieldDisplayDefaults();
+
 class TBooleanField : public TField {
   QUILLA_CLASS(TBooleanField, TField)
  public:

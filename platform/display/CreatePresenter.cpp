@@ -19,10 +19,17 @@ void ScreenSizeFromEnvironment(int* width, int* height) {
 }  // namespace
 
 std::unique_ptr<TPresenter> CreatePresenter() {
-  int width = 1024, height = 768;
+  // Without QUILLA_SCREEN the interactive screen is the display's work area
+  // (0 by 0 asks the SDL2 presenter for it); headless it is 1024x768.
+  int width = 0, height = 0;
   ScreenSizeFromEnvironment(&width, &height);
   const char* mode = std::getenv("QUILLA_DISPLAY");
-  if (mode && std::strcmp(mode, "headless") == 0) return CreateHeadlessPresenter(width, height);
-  if (auto p = CreateSdlPresenter(width, height)) return p;
+  const bool headless = mode && std::strcmp(mode, "headless") == 0;
+  if (!headless)
+    if (auto p = CreateSdlPresenter(width, height)) return p;
+  if (width <= 0) {
+    width = 1024;
+    height = 768;
+  }
   return CreateHeadlessPresenter(width, height);
 }

@@ -78,9 +78,11 @@ class TPresenter {
 };
 
 // The presenter for this run: headless when QUILLA_DISPLAY is "headless" or
-// when no display can be opened, SDL2 otherwise. QUILLA_SCREEN="WxH" sets the
-// headless screen size (default 1024x768).
+// when no display can be opened, SDL2 otherwise. The SDL2 screen is the work
+// area of the monitor the program starts on, the headless one 1024x768;
+// QUILLA_SCREEN="WxH" sets the size of either.
 std::unique_ptr<TPresenter> CreatePresenter();
 std::unique_ptr<TPresenter> CreateHeadlessPresenter(int width = 1024, int height = 768);
-// nullptr when SDL2 cannot open a display.
-std::unique_ptr<TPresenter> CreateSdlPresenter(int width = 1024, int height = 768);
+// nullptr when SDL2 cannot open a display. A size of 0 by 0 takes the work
+// area of the monitor under the pointer, in a maximized window.
+std::unique_ptr<TPresenter> CreateSdlPresenter(int width = 0, int height = 0);

@@ -88,14 +88,28 @@ class TSdlPresenter : public TPresenter {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
 
+  // A size of 0 by 0 asks for the work area of the monitor the program
+  // starts on (the one under the pointer): the window opens maximized on it.
   bool Open(int width, int height) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
-    window_ = SDL_CreateWindow("Quilla", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_RESIZABLE);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (width <= 0 || height <= 0) {
+      SDL_Rect work{0, 0, 1024, 768};
+      SDL_GetDisplayUsableBounds(StartingDisplay(), &work);
+      x = work.x;
+      y = work.y;
+      width = work.w;
+      height = work.h;
+      flags |= SDL_WINDOW_MAXIMIZED;
+    }
+    window_ = SDL_CreateWindow("Quilla", x, y, width, height, flags);
     if (!window_) return false;
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) return false;
     wakeEvent_ = SDL_RegisterEvents(1);
+    // A window manager may have given the window another size already.
+    SDL_GetWindowSize(window_, &width, &height);
     size_ = {width, height};
     if (!MakeTexture()) return false;
     SDL_StartTextInput();
@@ -181,6 +195,17 @@ class TSdlPresenter : public TPresenter {
   }
 
  private:
+  static int StartingDisplay() {
+    int px = 0, py = 0;
+    SDL_GetGlobalMouseState(&px, &py);
+    SDL_Point p{px, py};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect r;
+      if (SDL_GetDisplayBounds(i, &r) == 0 && SDL_PointInRect(&p, &r)) return i;
+    }
+    return 0;
+  }
+
   bool MakeTexture() {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, size_.cx, size_.cy);

@@ -9,6 +9,7 @@
 #include "vcl/AppEvnts.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
+#include "win/KeyText.h"
 
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
@@ -162,6 +163,16 @@ bool TApplication::ProcessMessage(MSG& Msg) {
   }
   if (handled) return true;
   if (IsHintMsg(Msg)) return true;
+  // The text of a key press waits while its key-down is handled (and is
+  // dropped when a short-cut or the program's key handler consumed the key).
+  const bool keyDown = Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN;
+  if (keyDown) HoldKeyText();
+  struct Release {
+    bool on;
+    ~Release() {
+      if (on) ReleaseKeyText();
+    }
+  } release{keyDown};
   if (IsKeyMsg(Msg)) return true;
   TranslateMessage(&Msg);
   DispatchMessage(&Msg);

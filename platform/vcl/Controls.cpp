@@ -224,8 +224,9 @@ bool TControlActionLink::IsOnExecuteLinked() {
   return FAction && FClient && FClient->OnClick == FAction->OnExecute;
 }
 void TControlActionLink::SetCaption(const String& Value) {
-  if (IsCaptionLinked()) return;
-  if (FClient) FClient->SetCaption(Value);
+  // Called before the action takes the new caption: a control still showing
+  // the action's caption follows it; one given a caption of its own keeps it.
+  if (IsCaptionLinked()) FClient->SetCaption(Value);
 }
 void TControlActionLink::SetEnabled(bool Value) {
   if (FClient) FClient->SetEnabled(Value);

@@ -5,6 +5,7 @@
 
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
+#include "win/KeyText.h"
 
 namespace {
 
@@ -966,7 +967,14 @@ void TWinControl::PaintTo(TCanvas* Canvas, int X, int Y) {
 
 // --- keys
 
-void TWinControl::KeyDown(WORD& Key, TShiftState Shift) { OnKeyDown(this, Key, Shift); }
+void TWinControl::KeyDown(WORD& Key, TShiftState Shift) {
+  const WORD typed = Key;
+  OnKeyDown(this, Key, Shift);
+  // A key the program's handler consumed types nothing, even where the
+  // handler moved the focus or opened a window. (A control's own KeyDown
+  // that zeroes a key it handles still gets its character.)
+  if (typed && !Key) DropKeyText();
+}
 void TWinControl::KeyUp(WORD& Key, TShiftState Shift) { OnKeyUp(this, Key, Shift); }
 void TWinControl::KeyPress(char& Key) { OnKeyPress(this, Key); }
 
@@ -1017,7 +1025,10 @@ void TWinControl::CNKeyDown(TWMKey& Message) {
     if (key == 0) return;
     Message.CharCode = key;
   }
-  if (IsMenuKey(Message)) return;
+  if (IsMenuKey(Message)) {
+    DropKeyText();  // a short-cut ran: its key types nothing
+    return;
+  }
   if (Perform(CM_CHILDKEY, Message.CharCode, reinterpret_cast<LPARAM>(this)) != 0) return;
   LRESULT mask = 0;
   switch (Message.CharCode) {

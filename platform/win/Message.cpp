@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "win/KeyText.h"
 #include "win/WinInternal.h"
 
 namespace win {
@@ -253,6 +254,13 @@ UINT CharForKey(BYTE vk, const BYTE* keys, bool controlOnly) {
   }
 }
 
+// Text brought by a key press whose handling is still under way waits until
+// that handling decides whether the key was consumed.
+bool TextOfHeldKey(const ThreadQueue* q, const QueueItem& item) {
+  if (item.input.kind != RawInput::Text || !item.input.keySerial) return false;
+  return std::find(q->heldKeys.begin(), q->heldKeys.end(), item.input.keySerial) != q->heldKeys.end();
+}
+
 // One step of retrieval. Returns 1 with a message, 0 with nothing, -1 for
 // WM_QUIT.
 int Fetch(ThreadQueue* q, MSG* out, HWND hwnd, UINT min, UINT max, UINT remove) {
@@ -261,6 +269,7 @@ int Fetch(ThreadQueue* q, MSG* out, HWND hwnd, UINT min, UINT max, UINT remove) 
   std::unique_lock l(q->lock);
   q->woken = false;
   for (std::size_t i = 0; i < q->items.size(); ++i) {
+    if (TextOfHeldKey(q, q->items[i])) continue;
     if (q->items[i].raw) {
       RawInput in = q->items[i].input;
       if (!RawMayMatch(in, min, max)) continue;
@@ -323,7 +332,10 @@ int Fetch(ThreadQueue* q, MSG* out, HWND hwnd, UINT min, UINT max, UINT remove) 
                               return !x.raw && x.msg.message == m.message && x.msg.time == m.time &&
                                      x.msg.hwnd == m.hwnd && x.msg.wParam == m.wParam && x.msg.lParam == m.lParam;
                             });
-      if (it != q->items.end()) q->items.erase(it);
+      if (it != q->items.end()) {
+        q->currentKey = it->input.kind == RawInput::Key && it->input.down ? it->input.keySerial : 0;
+        q->items.erase(it);
+      }
     }
     *out = m;
     return 1;
@@ -436,6 +448,16 @@ void PostRaw(ThreadQueue* q, const RawInput& in) {
     QueueItem item;
     item.raw = true;
     item.input = in;
+    // Text belongs to the key press just before it, if no other key event
+    // came in between.
+    if (in.kind == RawInput::Key) {
+      if (in.down) item.input.keySerial = ++q->keySerial;
+      q->textOwnerKey = in.down ? item.input.keySerial : 0;
+    } else if (in.kind == RawInput::Text) {
+      item.input.keySerial = q->textOwnerKey;
+      q->textOwnerKey = 0;
+      if (item.input.keySerial && item.input.keySerial == q->droppedKey) return;
+    }
     q->items.push_back(item);
     q->woken = true;
   }
@@ -589,7 +611,9 @@ BOOL WaitMessage() {
   ProcessSent(q);
   {
     std::lock_guard l(q->lock);
-    if (!q->items.empty() || q->quit) return TRUE;
+    if (q->quit) return TRUE;
+    for (const QueueItem& i : q->items)
+      if (!TextOfHeldKey(q, i)) return TRUE;
   }
   for (Wnd* w : q->paintList)
     if (ReallyVisible(w)) return TRUE;
@@ -612,6 +636,34 @@ BOOL TranslateMessage(const MSG* msg) {
   if (charMsg == WM_SYSCHAR && ch >= 'A' && ch <= 'Z' && !(G().keys[VK_SHIFT] & 0x80)) ch = ch - 'A' + 'a';
   PostFront(CurrentQueue(), MSG{msg->hwnd, charMsg, ch, msg->lParam & ~(LPARAM(1) << 25), msg->time, msg->pt});
   return TRUE;
+}
+
+void HoldKeyText() {
+  ThreadQueue* q = CurrentQueue();
+  std::lock_guard l(q->lock);
+  q->heldKeys.push_back(q->currentKey);
+}
+
+void ReleaseKeyText() {
+  ThreadQueue* q = CurrentQueue();
+  {
+    std::lock_guard l(q->lock);
+    if (q->heldKeys.empty()) return;
+    q->heldKeys.pop_back();
+    q->woken = true;
+  }
+  q->wake.notify_all();
+}
+
+void DropKeyText() {
+  ThreadQueue* q = CurrentQueue();
+  std::lock_guard l(q->lock);
+  std::uint64_t key = q->heldKeys.empty() ? q->currentKey : q->heldKeys.back();
+  if (!key) return;
+  q->droppedKey = key;
+  std::erase_if(q->items, [key](const QueueItem& x) {
+    return x.input.kind == RawInput::Text && x.input.keySerial == key;
+  });
 }
 
 LRESULT DispatchMessage(const MSG* msg) {

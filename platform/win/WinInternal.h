@@ -149,6 +149,9 @@ struct RawInput {
   POINT pt{};
   int delta = 0;
   DWORD time = 0;
+  // A key press's number; on text, the number of the key press that brought
+  // it (0 for text an input method committed on its own).
+  std::uint64_t keySerial = 0;
 };
 
 struct QueueItem {
@@ -185,6 +188,15 @@ struct ThreadQueue {
   std::vector<Wnd*> paintList;         // windows with something to paint
   int inSend = 0;
   MSG current;                         // last retrieved, for GetMessageTime/Pos
+  // The text of a key press arrives apart from it: which key press posted
+  // text would belong to, the key press last retrieved, the key presses whose
+  // handling is under way (their text waits) and the last one whose text was
+  // dropped because a handler consumed the key.
+  std::uint64_t keySerial = 0;
+  std::uint64_t textOwnerKey = 0;
+  std::uint64_t currentKey = 0;
+  std::vector<std::uint64_t> heldKeys;
+  std::uint64_t droppedKey = 0;
   bool isDisplayThread = false;
 };
 

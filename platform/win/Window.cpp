@@ -1220,19 +1220,22 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
       }
       activate = false;
       break;
-    case SW_SHOWMAXIMIZED:
+    case SW_SHOWMAXIMIZED: {
       if (!(state & WS_MAXIMIZE)) {
         if (!state) w->normalRect = w->rect;
         w->style = (w->style & ~WS_MINIMIZE) | WS_MAXIMIZE;
-        if (top) {
-          target = WorkArea();
-        } else {
-          target = {0, 0, w->parent->client.right - w->parent->client.left,
-                    w->parent->client.bottom - w->parent->client.top};
-        }
-        place = true;
       }
+      // A window created maximized (hidden, at its designed size) takes the
+      // work area when it is shown.
+      if (top) {
+        target = WorkArea();
+      } else {
+        target = {0, 0, w->parent->client.right - w->parent->client.left,
+                  w->parent->client.bottom - w->parent->client.top};
+      }
+      place = !(state & WS_MAXIMIZE) || !EqualRect(&target, &w->rect);
       break;
+    }
     case SW_RESTORE:
     case SW_SHOWNORMAL:
     case SW_SHOWDEFAULT:

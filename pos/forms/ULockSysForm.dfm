@@ -7,8 +7,8 @@ inherited LockSysForm: TLockSysForm
     Width = 330
     Height = 150
     Caption = '锁定系统'
-    Color = 10092543
     UIStyle = Protein
+    Color = 10092543
     object lbLockPass: TLabel
       Left = 36
       Top = 62

@@ -44,10 +44,11 @@ inherited OtherOrderKCForm: TOtherOrderKCForm
       end
       object lbHelp: TLabel
         Left = 214
-        Top = 22
+        Top = 13
         Width = 318
-        Height = 12
+        Height = 31
         AutoSize = False
+        WordWrap = True
         Caption = '帮助：F3-增加商品；F5-完成订餐；Del-删除商品；F4-取消退出，F7-开钱箱。-定位数量'
         Font.Charset = GB2312_CHARSET
         Font.Color = clGray

@@ -101,7 +101,7 @@ object PrintPreviewForm: TPrintPreviewForm
     OnPrinterPreviewChanged = PBoxPrinterPreviewChanged
   end
   object GridPrint: TPrintDBGridEh
-    Options = [pghRowAutoStretch]
+    Options = [pghFitGridToPageWidth, pghRowAutoStretch, pghFitingByColWidths]
     Page.BottomMargin = 1
     Page.LeftMargin = 1
     Page.RightMargin = 1

@@ -295,11 +295,15 @@ TEST_F(CashierTest, GiftOnAndOffAndQuantityKeepsTheLine) {
   EXPECT_EQ(line()->FieldByName("MenuState2")->AsInteger(), 2);
   EXPECT_EQ(Main->asOLFKC->FieldByName("ARTotal")->AsCurrency(), Currency());
   EXPECT_EQ(Main->atPresentBase->Caption(), "不赠[-]");
+  EXPECT_EQ(Main->btPresent->Caption(), "不赠[-]");  // the button on the action
   Press(VK_SUBTRACT);
   Pump();
   EXPECT_EQ(line()->FieldByName("MenuName")->AsString(), "青椒肉丝盖饭");
   EXPECT_EQ(Main->asOLFKC->FieldByName("ARTotal")->AsCurrency(), Currency::FromDouble(15.5));
   EXPECT_EQ(Main->atPresentBase->Caption(), "赠送[-]");
+  EXPECT_EQ(Main->btPresent->Caption(), "赠送[-]");
+  // The numeric-pad minus typed nothing into the grid's line.
+  EXPECT_EQ(line()->FieldByName("MenuMemo")->AsString(), "");
 
   // The quantity dialog refuses 0.00 and keeps the third line current.
   String png;
@@ -373,6 +377,30 @@ TEST_F(CashierTest, RemarksMarketPriceAndPortionsThroughTheirDialogs) {
   Main->atMemoInfoBase->Execute();
   EXPECT_EQ(Count("OrderList", "OrderID = " + SqlQuoted(id) + " and MenuMemo = '叫起;即起'"), 2);
   EXPECT_FALSE(ErrorLogged());
+}
+
+TEST_F(CashierTest, NumericPadStarOpensAnEmptyRemarkAndStoresWhatWasTyped) {
+  Start();
+  const String id = Main->OrderID();
+  Add("01001");
+  Main->dbgOrderList->SetFocus();
+  String shown = "?", focused;
+  script.Set({[&] {
+                auto* d = dynamic_cast<TOrderMemoForm*>(Screen->ActiveForm());
+                ASSERT_NE(d, nullptr);
+                shown = d->MenoFr->etMemoInfo->Text();
+                if (auto* c = FindControl(GetFocus())) focused = c->Name();
+              },
+              [] { Type("不要葱"); },
+              [] { Press(VK_F5); }});
+  script.Attach();
+  Press(VK_MULTIPLY);
+  Pump(20);
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(shown, "");
+  EXPECT_EQ(focused, "etMemoInfo");
+  EXPECT_EQ(Field("select MenuMemo from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '01001'"),
+            "不要葱");
 }
 
 TEST_F(CashierTest, HeldOrdersAreRecalledDeletedAndKeptAtClose) {

@@ -20,6 +20,7 @@
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "shell/Mutex.h"
+#include "skin/SUITitleBar.h"
 #include "win/Display.h"
 
 namespace fs = std::filesystem;
@@ -218,6 +219,19 @@ TEST_F(MainFormTest, LockOpensOnlyWithTheChangedPassword) {
                 ASSERT_NE(lock, nullptr);
                 lock->etLockPass->SetText("");
                 lockPng = PosTest::SaveWindowPng(lock, "lock_window");
+                // The yellow frame of its form file, and a dialog's title
+                // bar: no minimize or maximize button.
+                ComposeScreen();
+                RECT r;
+                GetWindowRect(lock->Handle(), &r);
+                int yellow = 0;
+                for (int y = r.bottom - 4; y < r.bottom; ++y)
+                  yellow += GetScreenPixel((r.left + r.right) / 2, y) == static_cast<COLORREF>(10092543);
+                EXPECT_GT(yellow, 0) << "the frame's bottom band";
+                TsuiTitleBarButtons* buttons = lock->suBaseForm->TitleBar()->Buttons();
+                for (int i = 0; i < buttons->Count(); ++i)
+                  EXPECT_EQ(buttons->Items(i)->Shown(), buttons->Items(i)->ButtonType() == suiClose ||
+                                                            buttons->Items(i)->ButtonType() == suiControlBox);
               },
               [] { Type("NEW-7"); },
               [] {

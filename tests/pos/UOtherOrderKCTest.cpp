@@ -574,6 +574,20 @@ TEST_F(ToGoListTest, ListFiltersDeliversRefusesPaidOrdersAndSettles) {
   List->cbEmpList->SetText("");
   List->atFindInfoExecute(List);
   EXPECT_EQ(Db->asOthOrderInfo->RecordCount(), 2);
+  // The list's grid shows the flag in words and money with two decimals,
+  // the count below it as the order sums give it.
+  struct Shown {
+    String Id;
+    const char* Sent;
+  };
+  for (const Shown& s : {Shown{walkIn, "是"}, Shown{member, "否"}}) {
+    ASSERT_TRUE(Locate(s.Id));
+    EXPECT_EQ(Db->asOthOrderInfo->FieldByName("IsSend")->DisplayText(), s.Sent);
+    EXPECT_EQ(Db->asOthOrderInfo->FieldByName("SumTotal")->DisplayText(),
+              FormatCurr("0.00", Db->asOthOrderInfo->FieldByName("SumTotal")->AsCurrency()));
+    EXPECT_EQ(List->lbMenuNum->Caption(), "1.00");
+  }
+  ASSERT_TRUE(Locate(walkIn));
   SaveWindowPng(List, "takeaway_list");
 
   // Checkout of the member order: 0.88 reaches the dialog (100 × … due).

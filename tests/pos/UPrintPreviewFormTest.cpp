@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "IdleScript.h"
 #include "PosTestSupport.h"
 #include "UGridPrintSeam.h"
 #include "UPrintPreviewForm.h"
+#include "UTakenIncomForm.h"
 #include "gridB/DBGridEh.h"
 #include "gridB/PrnDgDlg.h"
+#include "rtl/DateUtils.h"
+#include "rtl/Utf8.h"
 #include "vcl/StdCtrls.h"
 #include "win/Display.h"
 
@@ -225,4 +229,80 @@ TEST_F(PrintPreviewFormTest, GridsPrintThroughTheSharedPreview) {
   EXPECT_EQ(header, "\n\n代金劵列表\n\n\n");
   EXPECT_EQ(footer, "打印:超级用户 时间:2013-11-26\n");
   EXPECT_EQ(pages, "第 1 页  共 1 页");
+}
+
+namespace {
+
+// The words of the first PDF in a folder with their widths and heights in
+// points, as pdftotext -bbox lays them out.
+std::vector<std::pair<std::string, std::pair<double, double>>> PdfWordBoxes(const fs::path& Dir) {
+  std::vector<std::pair<std::string, std::pair<double, double>>> words;
+  for (const auto& e : fs::directory_iterator(Dir)) {
+    if (e.path().extension() != ".pdf") continue;
+    const std::string cmd = "pdftotext -bbox '" + e.path().string() + "' -";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      char buf[4096];
+      size_t n;
+      while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+      pclose(p);
+    }
+    for (size_t at = out.find("<word "); at != std::string::npos; at = out.find("<word ", at + 1)) {
+      auto number = [&](const char* name) {
+        const size_t k = out.find(name, at);
+        return std::stod(out.substr(k + std::strlen(name)));
+      };
+      const size_t open = out.find('>', at) + 1;
+      words.emplace_back(out.substr(open, out.find("</word>", open) - open),
+                         std::make_pair(number("xMax=\"") - number("xMin=\""), number("yMax=\"") - number("yMin=\"")));
+    }
+    break;
+  }
+  return words;
+}
+
+}  // namespace
+
+TEST_F(PrintPreviewFormTest, AOneRowVoucherListPrintsOnOneLegiblePage) {
+  if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+  Exec("delete from TakenIncomTable");
+  Exec("insert into TakenIncomTable (TokenIncomeID, TokenIncome, RelDateTime, TokenIncomeState, Remarks, SysID) "
+       "values ('1', 50, '" + FormatDateTime("yyyy-MM-dd", Date()) + "', '有效', '春节活动赠送', 7)");
+  std::unique_ptr<TTakenIncomForm> vouchers(new TTakenIncomForm(nullptr));
+  vouchers->SetUIf(MakeUIf());
+  vouchers->Show();
+  Pump();
+  int pages = 0;
+  TIdleScript script({[&] {
+                        auto* preview = dynamic_cast<TPrintPreviewForm*>(Screen->ActiveForm());
+                        ASSERT_NE(preview, nullptr);
+                        pages = preview->PBox->PageCount;
+                        SaveWindowPng(preview, "voucher_list_preview");
+                        Press(VK_F5);  // the print dialog
+                      },
+                      [] { Press(VK_RETURN); }, [] { Press(VK_F4); }});
+  script.Attach();
+  Press(VK_F3);
+  Pump(20);
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(pages, 1);
+  const std::string text = PdfText(printDir.string());
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << text;
+  EXPECT_NE(text.find("说明"), std::string::npos) << text;
+  EXPECT_NE(text.find("--1--"), std::string::npos) << text;
+  // The grid's titles and cells print at the grid's font size: a Chinese
+  // character is one em wide; the word's box (the font's ascent and descent)
+  // is at least that high.
+  TFont* font = vouchers->TakenIncomTableGrid->Font();
+  const double points = -font->Height() * 72.0 / font->PixelsPerInch;
+  int found = 0;
+  for (const auto& [word, box] : PdfWordBoxes(printDir)) {
+    if (word != "春节活动赠送" && word != "代金劵编号") continue;
+    ++found;
+    const double em = box.first / Utf8Count(word);
+    EXPECT_NEAR(em, points, points * 0.1) << word;
+    EXPECT_GE(box.second, points * 0.9) << word;
+  }
+  EXPECT_EQ(found, 2);
+  vouchers->Hide();
 }

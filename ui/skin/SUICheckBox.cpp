@@ -157,6 +157,8 @@ void TsuiCheckBox::Paint() {
   }
 
   bc->Font()->Assign(Font());
+  // A disabled option reads greyed, as every other disabled control.
+  if (!Enabled()) bc->Font()->SetColor(clGrayText);
   bc->Brush()->SetStyle(bsClear);
   const int ch = ClientHeight();
   const int ty = (ch - textHeight) / 2;

@@ -96,6 +96,14 @@ TsuiTitleBar* TsuiTitleBarButton::TitleBar() const {
 
 void TsuiTitleBarButton::Repaint() { Changed(false); }
 
+bool TsuiTitleBarButton::Shown() const {
+  if (!FVisible) return false;
+  if (FButtonType != suiMax && FButtonType != suiMin) return true;
+  TsuiTitleBar* bar = TitleBar();
+  TCustomForm* form = bar ? bar->ParentForm() : nullptr;
+  return !form || form->BorderStyle() != bsDialog;
+}
+
 void TsuiTitleBarButton::Assign(TPersistent* Source) {
   if (auto* b = dynamic_cast<TsuiTitleBarButton*>(Source)) {
     FVisible = b->FVisible;
@@ -388,7 +396,7 @@ void TsuiTitleBarPopupMenu::Popup(int X, int Y) {
   if (FTitleBar) {
     for (int i = 0; i < FTitleBar->Buttons()->Count(); ++i) {
       TsuiTitleBarButton* b = FTitleBar->Buttons()->Items(i);
-      if (!b->Visible()) continue;
+      if (!b->Shown()) continue;
       hasMin = hasMin || b->ButtonType() == suiMin;
       hasMax = hasMax || b->ButtonType() == suiMax;
       hasClose = hasClose || b->ButtonType() == suiClose;
@@ -404,7 +412,7 @@ void TsuiTitleBarPopupMenu::MinimizeClick(TObject*) {
   if (!FTitleBar) return;
   for (int i = 0; i < FTitleBar->Buttons()->Count(); ++i) {
     TsuiTitleBarButton* b = FTitleBar->Buttons()->Items(i);
-    if (b->Visible() && b->ButtonType() == suiMin) {
+    if (b->Shown() && b->ButtonType() == suiMin) {
       b->Click();
       return;
     }
@@ -415,7 +423,7 @@ void TsuiTitleBarPopupMenu::MaximizeClick(TObject*) {
   if (!FTitleBar) return;
   for (int i = 0; i < FTitleBar->Buttons()->Count(); ++i) {
     TsuiTitleBarButton* b = FTitleBar->Buttons()->Items(i);
-    if (b->Visible() && b->ButtonType() == suiMax) {
+    if (b->Shown() && b->ButtonType() == suiMax) {
       b->Click();
       return;
     }
@@ -687,7 +695,7 @@ void TsuiTitleBar::DrawSections(TCanvas* ACanvas) {
       int buttons = 0;
       for (int k = 0; k < FButtons->Count(); ++k) {
         TsuiTitleBarButton* b = FButtons->Items(k);
-        if (b->Visible() && HasGraphic(b->PicNormal())) buttons += b->PicNormal()->Width() + FButtonInterval;
+        if (b->Shown() && HasGraphic(b->PicNormal())) buttons += b->PicNormal()->Width() + FButtonInterval;
       }
       int next = i + 1 < FSections->Count() ? FSections->Items(i + 1)->Width() : 0;
       ACanvas->Font()->Assign(Font());
@@ -756,7 +764,7 @@ void TsuiTitleBar::DrawButtons(TCanvas* ACanvas) {
   };
   for (int i = 0; i < FButtons->Count(); ++i) {
     TsuiTitleBarButton* b = FButtons->Items(i);
-    if (!b->Visible() || !HasGraphic(b->PicNormal()) || !HasGraphic(b->PicMouseOn()) ||
+    if (!b->Shown() || !HasGraphic(b->PicNormal()) || !HasGraphic(b->PicMouseOn()) ||
         !HasGraphic(b->PicMouseDown()))
       continue;
     if (b->ButtonType() == suiControlBox) {
@@ -871,7 +879,7 @@ void TsuiTitleBar::DblClick() {
   if (FHoveredButton < 0) {
     for (int i = 0; i < FButtons->Count(); ++i) {
       TsuiTitleBarButton* b = FButtons->Items(i);
-      if (b->Visible() && b->ButtonType() == suiMax) {
+      if (b->Shown() && b->ButtonType() == suiMax) {
         b->Click();
         return;
       }

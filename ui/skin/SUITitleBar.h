@@ -43,6 +43,9 @@ class TsuiTitleBarButton : public TCollectionItem {
   void SetControlBoxMenu(TPopupMenu* Value);
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
+  // Visible, and offered by the parent form's border: a dialog-style border
+  // has no minimize or maximize box, whatever the form file stored.
+  bool Shown() const;
   TPicture* PicNormal() const { return FPicNormal.get(); }
   void SetPicNormal(TPicture* Value);
   TPicture* PicMouseOn() const { return FPicMouseOn.get(); }

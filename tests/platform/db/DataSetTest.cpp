@@ -403,6 +403,39 @@ TEST_F(DataSetTest, EditingEventsAndErrors) {
   EXPECT_EQ(lines->FieldByName("SortID")->AsInteger(), 1);
 }
 
+TEST_F(DataSetTest, ProgramWideDisplayDefaultsChangeOnlyDisplayTexts) {
+  std::unique_ptr<TADOQuery> q(Lines());
+  TField* price = q->FieldByName("Price");  // 12.5
+  TField* flag = q->FieldByName("IsSetMenu");
+  q->Edit();
+  flag->SetAsBoolean(true);
+  struct Case {
+    const char* Booleans;
+    const char* Money;
+    const char* FlagShown;
+    const char* PriceShown;
+  };
+  const Case cases[] = {{"", "", "True", "12.5"}, {"是;否", "0.00", "是", "12.50"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Booleans);
+    FieldDisplayDefaults() = {c.Booleans, c.Money};
+    EXPECT_EQ(flag->DisplayText(), c.FlagShown);
+    EXPECT_EQ(price->DisplayText(), c.PriceShown);
+    // What code reads and what an edit starts from stay the values' own.
+    EXPECT_EQ(flag->AsString(), "True");
+    EXPECT_EQ(price->AsString(), "12.5");
+    EXPECT_EQ(price->Text(), "12.5");
+  }
+  // A field's own texts and format win over the defaults.
+  auto* b = dynamic_cast<TBooleanField*>(flag);
+  b->SetDisplayValues("有效;无效");
+  dynamic_cast<TBCDField*>(price)->SetDisplayFormat("#0.0");
+  EXPECT_EQ(flag->DisplayText(), "有效");
+  EXPECT_EQ(price->DisplayText(), "12.5");
+  q->Cancel();
+  FieldDisplayDefaults() = {};
+}
+
 TEST_F(DataSetTest, FieldTextsAndFormats) {
   std::unique_ptr<TADOQuery> q(Lines());
   auto* disc = dynamic_cast<TFloatField*>(q->FieldByName("Discount"));

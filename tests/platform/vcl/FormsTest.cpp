@@ -4,6 +4,7 @@
 
 #include "ControlsTestUtil.h"
 #include "vcl/StdCtrls.h"
+#include "win/Display.h"
 
 namespace {
 
@@ -536,4 +537,107 @@ TEST_F(FormsTest, ScrollBarMarginsAndThumbTracking) {
   form->VertScrollBar()->SetTracking(true);
   SendMessage(form->Handle(), WM_VSCROLL, MAKELONG(SB_THUMBTRACK, 80), 0);
   EXPECT_EQ(form->VertScrollBar()->Position(), 80);
+}
+
+TEST_F(FormsTest, AConsumedKeyTypesNothingWhereTheFocusWent) {
+  // A key-down handler (of the edit, or of the form previewing keys) that
+  // sets Key to 0 opens a dialog or moves the focus; the character of that
+  // key reaches neither window. A key left alone types as usual.
+  enum Mode { OpensDialog, MovesFocus, PreviewMovesFocus, LeavesIt };
+  struct THandler : TObject {
+    Mode How = LeavesIt;
+    TCodeForm* Dialog = nullptr;
+    TTestEdit* DialogEdit = nullptr;
+    TTestEdit* Other = nullptr;
+    String DialogText;
+    void KeyDown(TObject*, WORD& Key, TShiftState) {
+      if (How == LeavesIt || Key == VK_RETURN) return;
+      Key = 0;
+      if (How != OpensDialog) {
+        Other->SetFocus();
+        return;
+      }
+      DialogEdit->PutText("");
+      if (Dialog->ShowModal() == mrOk) DialogText = DialogEdit->GetText();
+    }
+  };
+  struct Case {
+    BYTE Key;
+    Mode How;
+    const char* First;  // what the edit that had the focus holds
+    const char* Other;  // the edit the focus went to
+    const char* InDialog;
+  };
+  const Case cases[] = {
+      {VK_MULTIPLY, OpensDialog, "", "", "x"},      {VK_DIVIDE, OpensDialog, "", "", "x"},
+      {VK_ADD, OpensDialog, "", "", "x"},           {VK_SUBTRACT, OpensDialog, "", "", "x"},
+      {VK_ADD, MovesFocus, "", "x", ""},            {VK_SUBTRACT, MovesFocus, "", "x", ""},
+      {VK_MULTIPLY, PreviewMovesFocus, "", "x", ""}, {VK_DIVIDE, PreviewMovesFocus, "", "x", ""},
+      {VK_MULTIPLY, LeavesIt, "*x", "", ""},        {VK_ADD, LeavesIt, "+x", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << int(c.Key) << " mode " << int(c.How));
+    TCodeForm form(nullptr);
+    form.SetBounds(50, 50, 300, 200);
+    TTestEdit* first = form.AddEdit(&form, 8, 8, "first");
+    TTestEdit* other = form.AddEdit(&form, 8, 40, "other");
+    TCodeForm dialog(nullptr);
+    dialog.SetBounds(80, 80, 220, 120);
+    TTestEdit* remark = dialog.AddEdit(&dialog, 8, 8, "remark");
+    TTestButton* ok = dialog.AddButton(&dialog, 8, 40, "ok");
+    ok->Default = true;
+    ok->ModalResult = mrOk;
+    THandler h;
+    h.How = c.How;
+    h.Dialog = &dialog;
+    h.DialogEdit = remark;
+    h.Other = other;
+    if (c.How == PreviewMovesFocus) {
+      form.KeyPreview = true;
+      form.OnKeyDown = TKeyEvent(&h, &THandler::KeyDown);
+    } else {
+      first->OnKeyDown = TKeyEvent(&h, &THandler::KeyDown);
+    }
+    form.Show();
+    Pump();
+    first->PutText("");
+    other->PutText("");
+    ASSERT_EQ(FocusedName(), "first");
+    SimulateKey(c.Key);
+    SimulateText("x");
+    if (c.How == OpensDialog) SimulateKey(VK_RETURN);
+    Pump();
+    EXPECT_EQ(first->GetText(), c.First);
+    EXPECT_EQ(other->GetText(), c.Other);
+    EXPECT_EQ(h.DialogText, c.InDialog);
+    form.Hide();
+  }
+}
+
+TEST_F(FormsTest, AMaximizedFormFillsTheScreenAndFollowsItsSize) {
+  // The program's main window is designed at 1024x768 and maximized: on a
+  // larger screen it fills it, and it follows the screen when that changes.
+  TCodeForm form(nullptr);
+  form.SetBounds(0, 0, 1024, 768);
+  form.SetWindowState(wsMaximized);
+  const SIZE sizes[] = {{1280, 1024}, {1920, 1080}, {900, 600}};
+  bool shown = false;
+  for (const SIZE& s : sizes) {
+    SCOPED_TRACE(testing::Message() << s.cx << "x" << s.cy);
+    SetScreenSize(s.cx, s.cy);
+    if (!shown) {
+      form.Show();
+      shown = true;
+    }
+    Pump();
+    RECT r;
+    GetWindowRect(form.Handle(), &r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, s.cx);
+    EXPECT_EQ(r.bottom, s.cy);
+  }
+  form.Hide();
+  SetScreenSize(1024, 768);
+  Pump();
 }

@@ -8,6 +8,8 @@
 
 #include "classes/Streaming.h"
 #include "skin/SUIButton.h"
+#include "skin/SUICheckBox.h"
+#include "vcl/ActnList.h"
 #include "skin/SUIPublic.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
@@ -476,3 +478,46 @@ TEST_F(SuiButtonTest, PictureOfEveryStyle) {
 }
 
 }  // namespace
+
+TEST_F(SuiButtonTest, ControlsBoundToAnActionFollowItsCaptionEnabledAndVisible) {
+  // Like the cashier's gift button: the program changes the action's caption
+  // and the skinned button on it reads the new one, as the menu item does.
+  auto* list = new TActionList(form);
+  auto* action = new TAction(form);
+  action->SetActionList(list);
+  action->SetCaption("赠菜[-]");
+  action->OnExecute = TNotifyEvent(&count, &Counter::Click);
+  std::vector<TControl*> controls = {new TsuiButton(form), new TsuiCheckBox(form), new TButton(form)};
+  int x = 10;
+  for (TControl* c : controls) {
+    c->SetParent(form);
+    c->SetBounds(x, 20, 100, 27);
+    c->SetAction(action);
+    x += 110;
+  }
+  Pump();
+  struct Step {
+    const char* Caption;
+    bool Enabled;
+    bool Visible;
+  };
+  const Step steps[] = {{"不赠[-]", true, true}, {"赠送[-]", false, true}, {"赠菜[-]", true, false}};
+  for (const Step& s : steps) {
+    action->SetCaption(s.Caption);
+    action->SetEnabled(s.Enabled);
+    action->SetVisible(s.Visible);
+    Pump();
+    for (TControl* c : controls) {
+      SCOPED_TRACE(String(c->ClassName()) + " " + s.Caption);
+      EXPECT_EQ(c->GetText(), s.Caption);
+      EXPECT_EQ(c->Enabled(), s.Enabled);
+      EXPECT_EQ(c->Visible(), s.Visible);
+    }
+    EXPECT_EQ(static_cast<TsuiButton*>(controls[0])->Caption(), s.Caption);
+  }
+  // A control given a caption of its own keeps it.
+  static_cast<TsuiButton*>(controls[0])->SetCaption("自定");
+  action->SetCaption("又改");
+  EXPECT_EQ(static_cast<TsuiButton*>(controls[0])->Caption(), "自定");
+  EXPECT_EQ(controls[2]->GetText(), "又改");
+}

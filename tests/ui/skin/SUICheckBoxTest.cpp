@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "classes/Streaming.h"
 #include "skin/SUICheckBox.h"
@@ -246,6 +247,44 @@ TEST_F(SuiCheckBoxTest, PictureShowsTheState) {
     for (int y = 0; y < 13; ++y)
       for (int x = 0; x < 13; ++x) same += GetScreenPixel(o.x + x, o.y + y) == Rgb(part.Canvas()->Pixels(x, y));
     EXPECT_EQ(same, 169);
+  }
+}
+
+TEST_F(SuiCheckBoxTest, ADisabledOptionReadsGreyed) {
+  // The label's darkest pixels: black while enabled, the grey of disabled
+  // text once disabled, in every style.
+  for (TsuiUIStyle style : {WinXP, DeepBlue, Protein}) {
+    SCOPED_TRACE(int(style));
+    auto* c = Make(form, 10, 10 + 30 * int(style), "订单挂账", style);
+    c->SetTransparent(false);
+    auto darkest = [&] {
+      Pump();
+      ComposeScreen();
+      int best = 255 * 3;
+      COLORREF colour = 0;
+      for (int y = 0; y < c->Height(); ++y)
+        for (int x = 20; x < c->Width(); ++x) {
+          TPoint p = c->ClientToScreen(TPoint{x, y});
+          COLORREF px = GetScreenPixel(p.x, p.y);
+          int sum = GetRValue(px) + GetGValue(px) + GetBValue(px);
+          if (sum < best) {
+            best = sum;
+            colour = px;
+          }
+        }
+      return colour;
+    };
+    // Text edges are blended: close to the colour is what a person sees.
+    auto near = [](COLORREF a, COLORREF b) {
+      return std::abs(int(GetRValue(a)) - int(GetRValue(b))) <= 24 &&
+             std::abs(int(GetGValue(a)) - int(GetGValue(b))) <= 24 &&
+             std::abs(int(GetBValue(a)) - int(GetBValue(b))) <= 24;
+    };
+    COLORREF enabled = darkest();
+    EXPECT_TRUE(near(enabled, Rgb(clBlack))) << std::hex << enabled;
+    c->SetEnabled(false);
+    COLORREF disabled = darkest();
+    EXPECT_TRUE(near(disabled, Rgb(clGrayText))) << std::hex << disabled;
   }
 }
 

@@ -249,3 +249,44 @@ TEST_F(SkinTitleBarTest, TheControlBoxPopsUpItsMenuBelowTheBar) {
 }
 
 }  // namespace
+
+TEST_F(SkinTitleBarTest, ADialogBorderOffersOnlyTheCloseButton) {
+  // The buttons a person finds by moving the mouse along the bar, and the
+  // system menu's entries; the form file's four buttons are all visible.
+  struct Case {
+    TFormBorderStyle Border;
+    std::vector<int> Buttons;
+    bool MinMaxInMenu;
+  };
+  const Case cases[] = {{bsSizeable, {1, 2, 3}, true}, {bsDialog, {1}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.Border));
+    form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(120, 80, 360, 240);
+    form->SetBorderStyle(c.Border);
+    TsuiTitleBar* bar = Bar();
+    form->Show();
+    Pump();
+    std::vector<int> found;
+    for (int y = 2; y < bar->Height() - 2; y += 4)
+      for (int x = bar->Width() / 2; x < bar->Width(); x += 3) {
+        POINT p{x, y};
+        ClientToScreen(bar->Handle(), &p);
+        SimulateMouseMove(p.x, p.y);
+        Pump();
+        bar->PaintNow();
+        int h = bar->HoveredButton();
+        if (h >= 0 && std::find(found.begin(), found.end(), h) == found.end()) found.push_back(h);
+      }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, c.Buttons);
+    // Double-clicking the caption maximizes only a form that offers it.
+    POINT mid{bar->Width() / 3, bar->Height() / 2};
+    ClientToScreen(bar->Handle(), &mid);
+    SimulateDblClick(mid.x, mid.y);
+    Pump();
+    EXPECT_EQ(form->WindowState() == wsMaximized, c.MinMaxInMenu);
+    form.reset();
+    Pump();
+  }
+}

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Uses the staged program as a cashier would on a 1280x1024 plain X server,
+# through keys typed into it: the program's window fills the screen; after a
+# dish is added, numeric-pad * opens the line remark dialog empty and the
+# remark stored is what was typed; numeric-pad - turns the gift on and off and
+# the gift button's caption changes with it (read from screen dumps: between
+# gift off before and after, only a button-sized patch differs). The program
+# holds its database exclusively: the order is held (F2) and the database is
+# read after the program closed. Last, resizing the window resizes the
+# program's screen instead of stretching it.
+# Usage: scripts/xvfb-cashier.sh <staged installation folder>
+set -euo pipefail
+stage=${1:?usage: xvfb-cashier.sh <stage folder>}
+for tool in Xvfb xdotool xwd sqlite3 python3; do
+  command -v "$tool" >/dev/null || { echo "xvfb-cashier: $tool is not installed"; exit 77; }
+done
+
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=xvfb-lib.sh
+. "$here/xvfb-lib.sh"
+start_xvfb "$stage" 1280x1024 500
+fail() {
+  echo "xvfb-cashier: $*"
+  cat "$work/quilla.log" 2>/dev/null || true
+  exit 1
+}
+# The screen size comes from the display, not from an override.
+unset QUILLA_DISPLAY QUILLA_SCREEN
+"$work/q/Quilla" >"$work/quilla.log" 2>&1 &
+app=$!
+dump() { xwd -root -silent -display "$display" >"$work/$1.xwd"; }
+db() { sqlite3 "$work/q/DataBase/ZTHVKCDB.dat" "$1"; }
+wait_win || fail "no program window"
+sleep 2
+
+# The window fills the 1280x1024 server.
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 1024 ] && [ "$X" = 0 ] && [ "$Y" = 0 ] ||
+  fail "the window is ${WIDTH}x${HEIGHT} at $X,$Y, not the whole 1280x1024 screen"
+
+# Log in as Admin; the cashier window opens a new order with the focus on
+# the dish code.
+send key Tab
+send type --delay 40 583160
+send key F5
+sleep 3
+dump cashier
+python3 "$here/xwd-check.py" fills "$work/cashier.xwd" || fail "the cashier window does not fill the screen"
+
+# A dish, then to the lines grid (Shift+Tab from the code field) and the
+# remark dialog.
+send type --delay 40 01001
+send key Return
+sleep 1
+send key shift+Tab
+sleep 0.5
+send key KP_Multiply
+sleep 1.5
+dump remark
+send type --delay 40 noonion
+send key F5
+sleep 1.5
+
+# Gift on, gift off: the button's caption changes each time.
+dump before
+send key KP_Subtract
+sleep 1.5
+dump gift_on
+send key KP_Subtract
+sleep 1.5
+dump gift_off
+python3 "$here/xwd-check.py" caption "$work/before.xwd" "$work/gift_on.xwd" "$work/gift_off.xwd" ||
+  fail "the gift button's caption did not follow the gift"
+
+# Resizing the program's window resizes its screen: the maximized cashier
+# window follows, its status bar drawn as before at the new bottom.
+xdotool windowsize "$win" 1000 700
+sleep 2
+dump resized
+python3 "$here/xwd-check.py" bottom "$work/gift_off.xwd" "$work/resized.xwd" 1000 700 ||
+  fail "the resized window shows a stretched screen"
+
+# Hold the order (F2, Yes), close (Alt+F4, Yes), then read what was stored.
+send key F2
+sleep 1
+send key Return
+sleep 1.5
+send key alt+F4
+sleep 1
+send key Return
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program did not close"
+app=""
+memo=$(db "select MenuMemo from OrderList where MenuID = '01001' and MenuMemo <> '' order by OrderTime desc" | head -1)
+[ "$memo" = noonion ] || fail "the stored remark is '$memo', not 'noonion'"
+echo "xvfb-cashier: passed"
