@@ -89,6 +89,9 @@ class TSdlPresenter : public TPresenter {
   }
 
   bool Open(int width, int height) {
+    // SIGTERM and SIGHUP end the session through the window system, not as
+    // a click on the window's close box.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     window_ = SDL_CreateWindow("Quilla", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_RESIZABLE);

@@ -18,6 +18,9 @@ namespace {
 constexpr UINT_PTR kHintShowTimer = 1;
 constexpr UINT_PTR kHintHideTimer = 2;
 
+// The desktop session ended (WM_ENDSESSION): the program ends with it.
+bool gSessionEnded = false;
+
 // A field that must have a value focuses the control bound to it.
 bool FocusDataControl(TComponent* Control) {
   auto* w = dynamic_cast<TWinControl*>(Control);
@@ -116,6 +119,15 @@ void TApplication::WndProc(TMessage& Message) {
       }
       break;
     case WM_ACTIVATEAPP: SetActive(Message.WParam != 0); break;
+    case WM_ENDSESSION:
+      // Every modal loop ends at once (as cancelled) and Run closes the
+      // main window afterwards.
+      if (Message.WParam) {
+        gSessionEnded = true;
+        Terminate();
+      }
+      Message.Result = 0;
+      return;
     default: break;
   }
   Message.Result = DefWindowProc(FHandle, Message.Msg, Message.WParam, Message.LParam);
@@ -139,6 +151,15 @@ void TApplication::Run() {
   while (!FTerminated) {
     try {
       HandleMessage();
+    } catch (...) {
+      HandleException(this);
+    }
+  }
+  // At the end of the session the main window still gets its close (its own
+  // handlers keep what must be kept); every dialog has ended by now.
+  if (gSessionEnded && FMainForm && FMainForm->Visible()) {
+    try {
+      FMainForm->Close();
     } catch (...) {
       HandleException(this);
     }
