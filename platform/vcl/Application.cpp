@@ -20,6 +20,8 @@ constexpr UINT_PTR kHintHideTimer = 2;
 
 // The desktop session ended (WM_ENDSESSION): the program ends with it.
 bool gSessionEnded = false;
+// The program asked to end on its own (its main window closed).
+bool gTerminateAsked = false;
 
 // A field that must have a value focuses the control bound to it.
 bool FocusDataControl(TComponent* Control) {
@@ -124,7 +126,7 @@ void TApplication::WndProc(TMessage& Message) {
       // main window afterwards.
       if (Message.WParam) {
         gSessionEnded = true;
-        Terminate();
+        PostQuitMessage(0);
       }
       Message.Result = 0;
       return;
@@ -156,8 +158,9 @@ void TApplication::Run() {
     }
   }
   // At the end of the session the main window still gets its close (its own
-  // handlers keep what must be kept); every dialog has ended by now.
-  if (gSessionEnded && FMainForm && FMainForm->Visible()) {
+  // handlers keep what must be kept), unless it closed already; every dialog
+  // has ended by now.
+  if (gSessionEnded && !gTerminateAsked && FMainForm && FMainForm->Visible()) {
     try {
       FMainForm->Close();
     } catch (...) {
@@ -167,7 +170,10 @@ void TApplication::Run() {
   FRunning = false;
 }
 
-void TApplication::Terminate() { PostQuitMessage(0); }
+void TApplication::Terminate() {
+  gTerminateAsked = true;
+  PostQuitMessage(0);
+}
 
 bool TApplication::ProcessMessage(MSG& Msg) {
   if (!PeekMessage(&Msg, nullptr, 0, 0, PM_REMOVE)) return false;

@@ -14,7 +14,7 @@
 #include "Wwdbgrid.h"
 #include "db/ADODB.h"
 #include "db/SqliteEngine.h"
-#include "fcTreeView.h"
+#include "tree/fcTreeView.h"
 #include "rtl/Streams.h"
 #include "vcl/Forms.h"
 

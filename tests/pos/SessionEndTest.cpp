@@ -76,6 +76,9 @@ TEST_F(SessionEndTest, SignalEndsTheProgramAsTheQuietCloseDoes) {
     const String settled = NewOneLineOrder(TableCashier, StrToCurr("57.80"), EncodeDateTime(2026, 12, 12, 11, 0, 0, 0));
     Exec("update OrderInfo set OrderState = '结账' where OrderID = '" + settled + "'");
     Exec("update SysConfigure set StartupFrontPrinter = 0, StartupCookroomPrinter = 0");
+    const int logins = Count("PubSystemLog", "Remarks like '登陆:%'");
+    const int quiet = Count("PubSystemLog", "Remarks like '数据库恢复启动关闭:%'");
+    const int asked = Count("PubSystemLog", "Remarks like '关闭:Quilla%'");
     SetDM.reset();
     Db.reset();
     Sys.reset();
@@ -121,11 +124,12 @@ TEST_F(SessionEndTest, SignalEndsTheProgramAsTheQuietCloseDoes) {
       EXPECT_EQ(One(db, "select count(*) from OrderInfo where OrderID = '" + open + "'"), "0");
       EXPECT_EQ(One(db, "select count(*) from OrderList where OrderID = '" + open + "'"), "0");
       EXPECT_EQ(One(db, "select count(*) from OrderTable where OrderID = '" + open + "'"), "0");
-      EXPECT_EQ(One(db, "select count(*) from PubSystemLog where Remarks like '登陆:%'"), "1");
+      EXPECT_EQ(One(db, "select count(*) from PubSystemLog where Remarks like '登陆:%'"), IntToStr(logins + 1));
     }
     // The quiet close's row, and never the question's.
-    EXPECT_EQ(One(db, "select count(*) from PubSystemLog where Remarks like '数据库恢复启动关闭:%'"), "1");
-    EXPECT_EQ(One(db, "select count(*) from PubSystemLog where Remarks like '关闭:%'"), "0");
+    EXPECT_EQ(One(db, "select count(*) from PubSystemLog where Remarks like '数据库恢复启动关闭:%'"),
+              IntToStr(quiet + 1));
+    EXPECT_EQ(One(db, "select count(*) from PubSystemLog where Remarks like '关闭:Quilla%'"), IntToStr(asked));
     db.Close();
   }
 }

@@ -408,12 +408,10 @@ TEST_F(CheckoutTest, MemberPointsAreBookedOnceWithTheHead) {
   EXPECT_TRUE(fs::exists(Folder + "EventLog/Error.txt"));
   EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = '13800001'").AsInteger(), 10);
   // Both the dialog and the store gave their transaction back: what the
-  // connection writes next is on file, also after the connection closes.
+  // connection writes next goes to the file (checked at the end, after the
+  // connection is closed and opened again).
   EXPECT_FALSE(Db->ADOMainC->InTransaction());
   const String next = NewOrder("12.00");
-  Db->ADOMainC->Close();
-  Db->ADOMainC->Open();
-  EXPECT_EQ(Count("OrderInfo", "OrderID = '" + next + "'"), 1);
   Db->OpenOrderInfo(TableCashier, id);
 
   // Once the member can be written, OK settles the order once.
@@ -438,6 +436,14 @@ TEST_F(CheckoutTest, MemberPointsAreBookedOnceWithTheHead) {
   EXPECT_TRUE(HasLine(paper, "金卡会员"));
   EXPECT_TRUE(HasLine(paper, "本次积分:28"));
   EXPECT_TRUE(HasLine(paper, "累计积分:38"));
+
+  delete Form;
+  Form = nullptr;
+  EXPECT_FALSE(Db->ADOMainC->InTransaction());
+  Db->ADOMainC->Close();
+  Db->ADOMainC->Open();
+  EXPECT_EQ(Count("OrderInfo", "OrderID = '" + next + "'"), 1);
+  EXPECT_EQ(Count("OrderInfo", "OrderID = '" + id + "' and OrderState = '结账'"), 1);
 }
 
 // A coefficient of exactly 1 books a point for each whole yuan paid.

@@ -4,6 +4,7 @@
 // to the grid print preview.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "IdleScript.h"
