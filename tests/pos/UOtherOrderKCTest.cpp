@@ -341,7 +341,8 @@ TEST_F(TakeAwayTest, ClicksWhileTheWarningComesBackKeepTheOrder) {
     const TPoint p = target->ClientToScreen(TPoint{10, 8});
     SimulateMouseDown(p.x, p.y);
     SimulateMouseUp(p.x, p.y);
-    Press(VK_RETURN);  // a warning shown during the press is answered
+    // Each warning shown meanwhile is answered; a key left over moves on.
+    for (int i = 0; i < 3; ++i) Press(VK_ESCAPE);
     Pump(10);
     ASSERT_TRUE(Form->Visible());
   }
