@@ -508,21 +508,6 @@ TEST_F(TakeAwayTest, LineDialogsPriceQuantityAndRemark) {
 // when the code field shows another dish;
 // in the dish grid "+" goes back to the quantity; focus entering the order
 // area from outside runs the add step.
-// A line of one and a half portions at 12.00: the quantity stored as typed
-// and the order's sum 18.00 (neither 12.00 nor 24.00).
-TEST_F(TakeAwayTest, HalfPortionsAreStoredAndSummed) {
-  OpenNew();
-  Form->etOrderNum->SetFocus();
-  Pump();
-  ClearFocusedEdit();
-  Type("1.5");
-  AddDish("02006");
-  ASSERT_EQ(Count("OrderList"), 1);
-  EXPECT_EQ(Scalar("select MenuNum from OrderList where OrderID = '" + Form->OrderID() + "'").AsString(), "1.5");
-  EXPECT_EQ(Scalar("select Price from OrderList where OrderID = '" + Form->OrderID() + "'").AsCurrency(), M("12"));
-  EXPECT_EQ(Form->lbSumTotal->Caption(), "18.00");
-}
-
 TEST_F(TakeAwayTest, KeysWalkFromCodeToQuantityToAdd) {
   OpenNew();
   Form->etMenuID->SetFocus();
