@@ -250,6 +250,13 @@ void TInitMainBaseForm::FormCloseQuery(TObject*, bool& CanClose) {
 
 void TInitMainBaseForm::WriteSysLog(const String& Text) { WriteOperationLog(FUIf, Text); }
 
+void TInitMainBaseForm::WMEndSession(TMessage& Message) {
+  // The application ends every dialog and then closes this window, which
+  // must not wait for an answer nobody will give.
+  if (Message.WParam) FQuietClose = true;
+  TForm::Dispatch(Message);
+}
+
 void TInitMainBaseForm::LogException(TObject*, Exception* E) {
   try {
     WriteErrorLog(Caption(), E ? E->Message : String());

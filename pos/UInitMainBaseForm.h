@@ -217,6 +217,14 @@ class TInitMainBaseForm : public TForm {
   String FMiniCNTitle;
   TForm* FBirthdayForm = nullptr;
   TLockSysForm* FLockForm = nullptr;
+
+  // The desktop session ends: the window closes as quietly as after a
+  // restart request (no question; the order on screen goes).
+  void WMEndSession(TMessage& Message);
+
+  BEGIN_MESSAGE_MAP
+    VCL_MESSAGE_HANDLER(WM_ENDSESSION, TMessage, WMEndSession)
+  END_MESSAGE_MAP(TForm)
 };
 
 // The picture at the foot of the side panel, drawn once.

@@ -5,6 +5,8 @@
 // without datasets would.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -171,31 +173,62 @@ BENCHMARK(BM_Read_BareAllColumns)->Unit(benchmark::kMillisecond);
 // Inside one transaction on both sides, so that the figure is the layer's own
 // cost and not the disk's (every commit waits for the disk).
 
+// 1,000 order lines appended through a dataset, in one transaction.
+void PostAdo(Session& s, TADOQuery& q) {
+  q.Open();
+  s.Conn->BeginTrans();
+  for (int i = 0; i < 1000; ++i) {
+    q.Append();
+    q.FieldByName("AreaID")->SetAsInteger(0);
+    q.FieldByName("OrderID")->SetAsString("2013060100001");
+    q.FieldByName("TableName6")->SetAsString("T1");
+    q.FieldByName("SubTableName6")->SetAsString("T1");
+    q.FieldByName("SortID")->SetAsInteger(i);
+    q.FieldByName("MenuID")->SetAsString("001");
+    q.FieldByName("MenuName")->SetAsString("宫保鸡丁");
+    q.FieldByName("MenuNum")->SetAsFloat(1);
+    q.FieldByName("ExitNum")->SetAsFloat(0);
+    q.FieldByName("Price")->SetAsCurrency(Currency::FromRaw(125000));
+    q.FieldByName("Discount")->SetAsFloat(1);
+    q.FieldByName("OrderTime")->SetAsString("2013-06-01 12:00:00");
+    q.Post();
+  }
+  s.Conn->CommitTrans();
+}
+
+// The same 1,000 rows as bare inserts, in one transaction.
+void PostBare(TSqliteDatabase* db) {
+  db->BeginTransaction();
+  auto st = db->Prepare(
+      "INSERT INTO OrderList (AreaID, OrderID, TableName6, SubTableName6, SortID, MenuID, MenuName, MenuNum, "
+      "ExitNum, Price, Discount, OrderTime) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  for (int i = 0; i < 1000; ++i) {
+    st->Reset();
+    st->BindInt(1, 0);
+    st->BindText(2, "2013060100001");
+    st->BindText(3, "T1");
+    st->BindText(4, "T1");
+    st->BindInt(5, i);
+    st->BindText(6, "001");
+    st->BindText(7, "宫保鸡丁");
+    st->BindDouble(8, 1);
+    st->BindDouble(9, 0);
+    st->BindDouble(10, 12.5);
+    st->BindDouble(11, 1);
+    st->BindText(12, "2013-06-01 12:00:00");
+    st->Step();
+  }
+  st.reset();
+  db->Commit();
+}
+
 void BM_Post_Ado(benchmark::State& state) {
   Session s;
   TADOQuery q(nullptr);
   q.SetConnection(s.Conn.get());
   q.SQL()->SetText("select * from OrderList where OrderID = ''");
   for (auto _ : state) {
-    q.Open();
-    s.Conn->BeginTrans();
-    for (int i = 0; i < 1000; ++i) {
-      q.Append();
-      q.FieldByName("AreaID")->SetAsInteger(0);
-      q.FieldByName("OrderID")->SetAsString("2013060100001");
-      q.FieldByName("TableName6")->SetAsString("T1");
-      q.FieldByName("SubTableName6")->SetAsString("T1");
-      q.FieldByName("SortID")->SetAsInteger(i);
-      q.FieldByName("MenuID")->SetAsString("001");
-      q.FieldByName("MenuName")->SetAsString("宫保鸡丁");
-      q.FieldByName("MenuNum")->SetAsFloat(1);
-      q.FieldByName("ExitNum")->SetAsFloat(0);
-      q.FieldByName("Price")->SetAsCurrency(Currency::FromRaw(125000));
-      q.FieldByName("Discount")->SetAsFloat(1);
-      q.FieldByName("OrderTime")->SetAsString("2013-06-01 12:00:00");
-      q.Post();
-    }
-    s.Conn->CommitTrans();
+    PostAdo(s, q);
     state.PauseTiming();
     q.Close();
     s.Conn->Execute("delete from OrderList");
@@ -208,28 +241,7 @@ void BM_Post_Bare(benchmark::State& state) {
   Session s;
   TSqliteDatabase* db = s.Conn->Engine();
   for (auto _ : state) {
-    db->BeginTransaction();
-    auto st = db->Prepare(
-        "INSERT INTO OrderList (AreaID, OrderID, TableName6, SubTableName6, SortID, MenuID, MenuName, MenuNum, "
-        "ExitNum, Price, Discount, OrderTime) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    for (int i = 0; i < 1000; ++i) {
-      st->Reset();
-      st->BindInt(1, 0);
-      st->BindText(2, "2013060100001");
-      st->BindText(3, "T1");
-      st->BindText(4, "T1");
-      st->BindInt(5, i);
-      st->BindText(6, "001");
-      st->BindText(7, "宫保鸡丁");
-      st->BindDouble(8, 1);
-      st->BindDouble(9, 0);
-      st->BindDouble(10, 12.5);
-      st->BindDouble(11, 1);
-      st->BindText(12, "2013-06-01 12:00:00");
-      st->Step();
-    }
-    st.reset();
-    db->Commit();
+    PostBare(db);
     state.PauseTiming();
     db->Execute("delete from OrderList");
     state.ResumeTiming();
@@ -269,5 +281,101 @@ void BM_Locate_BareScan(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Locate_BareScan)->Unit(benchmark::kMicrosecond);
+
+// --- the floors ----------------------------------------------------------------
+// Each side timed in turns within one run, best of the rounds: the layer must
+// stay within its floor of the engine (posting 1.5x, locating 2x). A run
+// above the floor reports an error.
+
+// Each side answers the seconds its measured part took; the best of each
+// side, in milliseconds.
+struct TBest {
+  double Layer = 1e300, Engine = 1e300;
+};
+template <class A, class B>
+TBest BestOf(int rounds, A layer, B engine) {
+  TBest best;
+  for (int r = 0; r < rounds; ++r) {
+    best.Layer = std::min(best.Layer, layer() * 1e3);
+    best.Engine = std::min(best.Engine, engine() * 1e3);
+  }
+  return best;
+}
+
+template <class F>
+double Seconds(F work) {
+  auto t0 = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void ReportFloor(benchmark::State& state, const TBest& best, double floor, const char* what) {
+  const double ratio = best.Layer / best.Engine;
+  state.counters["layer_ms"] = best.Layer;
+  state.counters["engine_ms"] = best.Engine;
+  state.counters["ratio"] = ratio;
+  state.counters["floor"] = floor;
+  if (ratio > floor) {
+    char text[200];
+    std::snprintf(text, sizeof text, "%s: %.2fx the engine (%.2f ms against %.2f ms), above the floor of %.1fx", what,
+                  ratio, best.Layer, best.Engine, floor);
+    state.SkipWithError(text);
+  }
+}
+
+void BM_Post_Floor(benchmark::State& state) {
+  Session s;
+  TADOQuery q(nullptr);
+  q.SetConnection(s.Conn.get());
+  q.SQL()->SetText("select * from OrderList where OrderID = ''");
+  TSqliteDatabase* db = s.Conn->Engine();
+  TBest best;
+  for (auto _ : state) {
+    best = BestOf(
+        30,
+        [&] {
+          double t = Seconds([&] { PostAdo(s, q); });
+          q.Close();
+          s.Conn->Execute("delete from OrderList");
+          return t;
+        },
+        [&] {
+          double t = Seconds([&] { PostBare(db); });
+          db->Execute("delete from OrderList");
+          return t;
+        });
+  }
+  ReportFloor(state, best, 1.5, "posting 1,000 rows");
+}
+BENCHMARK(BM_Post_Floor)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Locate_Floor(benchmark::State& state) {
+  Session s;
+  TADOQuery q(nullptr);
+  q.SetConnection(s.Conn.get());
+  q.SQL()->SetText("select * from OrderInfo");
+  q.Open();
+  auto st = s.Conn->Engine()->Prepare("select rowid from OrderInfo where +OrderID = ?");
+  TBest best;
+  for (auto _ : state) {
+    best = BestOf(
+        50,
+        [&] {
+          return Seconds([&] {
+            q.First();
+            benchmark::DoNotOptimize(q.Locate("OrderID", kLastOrder, {loCaseInsensitive}));
+          });
+        },
+        [&] {
+          return Seconds([&] {
+            st->Reset();
+            st->BindText(1, kLastOrder);
+            benchmark::DoNotOptimize(st->Step());
+          });
+        });
+  }
+  ReportFloor(state, best, 2.0, "locating near the end of 10,000 rows");
+}
+BENCHMARK(BM_Locate_Floor)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,10 +4,13 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <string>
 
 using devsupport::ParseInt;
 using devsupport::Trim;
@@ -149,16 +152,68 @@ static int ConnectTcp(const std::string& host, int port, int timeoutMs) {
 
 int OpenPrinterTarget(const PrinterTarget& target, int timeoutMs) {
   switch (target.kind) {
-    case PrinterTarget::Device:
-      return ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    case PrinterTarget::Device: {
+      // A bidirectional device answers status requests; one that only takes
+      // bytes opens for writing alone.
+      int fd = ::open(target.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+      return fd >= 0 ? fd : ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    }
     case PrinterTarget::File:
       return ::open(target.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     case PrinterTarget::Serial:
-      return devsupport::OpenSerial(target.path, target.baud, false);
+      return devsupport::OpenSerial(target.path, target.baud, true);
     case PrinterTarget::Tcp:
       return ConnectTcp(target.path, target.port, timeoutMs);
     case PrinterTarget::None:
       break;
   }
   return -1;
+}
+
+bool PrinterTargetAnswers(const PrinterTarget& target, int fd) {
+  if (fd < 0) return false;
+  switch (target.kind) {
+    case PrinterTarget::Tcp:
+    case PrinterTarget::Serial: return true;
+    case PrinterTarget::Device: {
+      // A file standing in for the device keeps bytes only.
+      struct stat st {};
+      return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+    }
+    default: return false;
+  }
+}
+
+PrinterStatus AskPrinterStatus(int fd, int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+  // Bytes left from before would be taken for answers.
+  char stale[64];
+  while (::read(fd, stale, sizeof stale) > 0) {
+  }
+  // DLE EOT 1: printer status; 2: why it is offline; 4: the paper sensor.
+  const std::string request = {0x10, 0x04, 0x01, 0x10, 0x04, 0x02, 0x10, 0x04, 0x04};
+  if (!devsupport::WriteAll(fd, request, std::max(1, timeoutMs))) return PrinterStatus::NoAnswer;
+  unsigned char answers[3];
+  std::size_t got = 0;
+  while (got < 3) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    int r = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    ssize_t n = ::read(fd, answers + got, 3 - got);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;  // the other side is gone or has nothing to say
+    got += static_cast<std::size_t>(n);
+  }
+  if (got < 3) return PrinterStatus::NoAnswer;
+  // Every status byte has bit 1 and bit 4 set, bit 0 and bit 7 clear.
+  for (unsigned char b : answers)
+    if ((b & 0x93) != 0x12) return PrinterStatus::NoAnswer;
+  const unsigned char printer = answers[0], cause = answers[1], paper = answers[2];
+  if ((cause & 0x04) != 0) return PrinterStatus::CoverOpen;
+  if ((cause & 0x20) != 0 || (paper & 0x60) != 0) return PrinterStatus::PaperEnd;
+  if ((printer & 0x08) != 0) return PrinterStatus::Offline;
+  return PrinterStatus::Ready;
 }

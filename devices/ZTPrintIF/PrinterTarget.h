@@ -27,3 +27,15 @@ PrinterTarget ParsePrinterTarget(const std::string& value, const std::string& fo
 // Opens the target for writing; -1 on failure. A network printer that does
 // not answer within `timeoutMs` fails.
 int OpenPrinterTarget(const PrinterTarget& target, int timeoutMs);
+
+// Whether the port can bring an answer back (a network or serial printer, a
+// device opened for reading and writing).
+bool PrinterTargetAnswers(const PrinterTarget& target, int fd);
+
+// The printer's real-time status as it answers the ESC/POS status requests
+// (DLE EOT 1, 2 and 4).
+enum class PrinterStatus { Ready, Offline, PaperEnd, CoverOpen, NoAnswer };
+
+// Asks the status and waits up to `timeoutMs` for the three answers; bytes
+// that are no status answer count as none.
+PrinterStatus AskPrinterStatus(int fd, int timeoutMs);

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -31,6 +33,36 @@ struct Job {
 
 std::mutex gLock;
 Job gJob;
+
+// How long a printer that has never answered a status request gets to
+// answer one: a printer that does not answer at all prints as it always did.
+constexpr int kFirstStatusMs = 500;
+
+// The ports whose printer has answered a status request in this process: a
+// printer that answered before and is silent now is taken for gone.
+std::map<std::string, bool>& AnsweredBefore() {
+  static std::map<std::string, bool> answered;
+  return answered;
+}
+
+std::string TargetKey(const PrinterTarget& t) {
+  return std::to_string(static_cast<int>(t.kind)) + "|" + t.path + "|" + std::to_string(t.port);
+}
+
+// Asks a port that can answer for the printer's status; false when the
+// printer reports it cannot print (offline, out of paper, cover open) or
+// falls silent after it answered before.
+bool PrinterReady(const PrinterTarget& target, int fd, std::chrono::steady_clock::time_point deadline) {
+  if (!PrinterTargetAnswers(target, fd)) return true;
+  bool& answered = AnsweredBefore()[TargetKey(target)];
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  int wait = static_cast<int>(std::max<long long>(0, left.count()));
+  if (!answered) wait = std::min(wait, kFirstStatusMs);
+  PrinterStatus status = AskPrinterStatus(fd, wait);
+  if (status == PrinterStatus::NoAnswer) return !answered;
+  answered = true;
+  return status == PrinterStatus::Ready;
+}
 
 // Sends the job and closes the port; false when the bytes did not all go.
 bool FinishJob() {
@@ -63,8 +95,14 @@ ZT_EXPORT int ZTOpenPrinter(ZTOpenRecord rec) {
 
   std::lock_guard<std::mutex> hold(gLock);
   FinishJob();  // a job left open is sent before the next one starts
+  // Connecting and the status answer share one time limit.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
   int fd = OpenPrinterTarget(target, kTimeoutMs);
   if (fd < 0) return 0;
+  if (!PrinterReady(target, fd, deadline)) {
+    ::close(fd);
+    return 0;
+  }
   gJob.fd = fd;
   gJob.bytes = {ESC, '@', FS, '&'};  // initialise, Chinese character mode
   return 1;

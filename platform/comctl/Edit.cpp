@@ -517,6 +517,8 @@ void Edit::Char(UINT ch) {
       break;
   }
   if (ch < 0x20 || ch == 0x7F || readOnly) return;
+  // Half of a UTF-16 pair, or no character at all: nothing to store.
+  if ((ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) return;
   if ((st & ES_NUMBER) && !(ch >= '0' && ch <= '9')) {
     MessageBeep(0);
     return;

@@ -566,6 +566,8 @@ void TCustomADODataSet::InternalInitFieldDefs() {
   FKeySlots.clear();
   FUpdatable = table != nullptr;
   FReadBack = false;
+  FInsertColumns.clear();
+  FInsertSql.clear();
   if (table)
     for (const auto& c : table->Columns)
       if (c.AutoNumber || c.HasDefault) FReadBack = true;
@@ -695,20 +697,28 @@ void TCustomADODataSet::InternalPost(TRecord& NewRecord, const TRecord* OldRecor
   int n = FieldDefs()->Count();
   String table = QuoteIdent(FBaseTable);
   if (Inserted) {
-    String cols, marks;
-    std::vector<Variant> args;
+    std::vector<const Variant*> args;
+    std::vector<bool> columns(static_cast<std::size_t>(n), false);
     for (int i = 0; i < n; ++i) {
       TFieldDef* d = FieldDefs()->Items(i);
       const Variant& v = NewRecord.Values[static_cast<std::size_t>(i)];
       if (d->BaseColumn.empty() || v.IsNull() || v.IsEmpty()) continue;
-      cols += (cols.empty() ? "" : ", ") + QuoteIdent(d->BaseColumn);
-      marks += marks.empty() ? "?" : ", ?";
-      args.push_back(v);
+      columns[static_cast<std::size_t>(i)] = true;
+      args.push_back(&v);
     }
-    String sql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
-                              : "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")";
-    TSqliteStatement& st = Cached(sql);
-    for (std::size_t k = 0; k < args.size(); ++k) st.Bind(static_cast<int>(k) + 1, args[k]);
+    if (FInsertSql.empty() || columns != FInsertColumns) {
+      String cols, marks;
+      for (int i = 0; i < n; ++i) {
+        if (!columns[static_cast<std::size_t>(i)]) continue;
+        cols += (cols.empty() ? "" : ", ") + QuoteIdent(FieldDefs()->Items(i)->BaseColumn);
+        marks += marks.empty() ? "?" : ", ?";
+      }
+      FInsertSql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                : "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")";
+      FInsertColumns = std::move(columns);
+    }
+    TSqliteStatement& st = Cached(FInsertSql);
+    for (std::size_t k = 0; k < args.size(); ++k) st.Bind(static_cast<int>(k) + 1, *args[k]);
     st.Step();
     st.Reset();
     // Read the row back: autonumbers and defaults the engine assigned.

@@ -210,6 +210,10 @@ class TCustomADODataSet : public TDataSet {
   bool FUpdatable = false;
   bool FKeyIsUnique = false;
   bool FReadBack = false;  // the table assigns values on insert
+  // The insert text of the last set of columns posted (a record posts the
+  // columns that hold a value): made again only when that set changes.
+  std::vector<bool> FInsertColumns;
+  String FInsertSql;
   std::vector<int> FKeySlots;
   // Rows read ahead of InternalOpen, their values already in the arena.
   std::vector<const unsigned char*> FFetched;

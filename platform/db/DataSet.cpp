@@ -1091,8 +1091,21 @@ bool TDataSet::MatchKeys(TRecord& r, const std::vector<TField*>& fields, const V
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const Variant& key = fields.size() == 1 && !values.IsArray() ? values : values[static_cast<int>(i)];
     TField* f = fields[i];
-    const Variant& v = SlotValue(r, f->FSlot);
     bool keyNull = key.IsNull() || key.IsEmpty();
+    if (r.Packed && &r != &FEditBuffer && key.IsString() && f->FSlot >= 0 && f->FSlot < FDataSlots) {
+      // A text key against stored text is compared on the row's own bytes,
+      // as SlotValue would give them, without making a value of each row.
+      const TPlainValue plain = PlainSlot(r, f->FSlot);
+      if (plain.Kind == TPlainValue::Text) {
+        const String& k = key.RawString();
+        if (partial ? !(ci ? dbtext::StartsWithNoCase(plain.Chars, k) : plain.Chars.substr(0, k.size()) == k)
+                    : !(ci ? dbtext::EqualNoCase(plain.Chars, k) : plain.Chars == k))
+          return false;
+        continue;
+      }
+      if (plain.Kind == TPlainValue::Null) return false;
+    }
+    const Variant& v = SlotValue(r, f->FSlot);
     bool valueNull = v.IsNull() || v.IsEmpty();
     if (keyNull || valueNull) {
       if (keyNull != valueNull) return false;

@@ -91,6 +91,9 @@ class TSdlPresenter : public TPresenter {
   // A size of 0 by 0 asks for the work area of the monitor the program
   // starts on (the one under the pointer): the window opens maximized on it.
   bool Open(int width, int height) {
+    // SIGTERM and SIGHUP end the session through the window system, not as
+    // a click on the window's close box.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     Uint32 flags = SDL_WINDOW_RESIZABLE;

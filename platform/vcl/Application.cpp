@@ -19,6 +19,11 @@ namespace {
 constexpr UINT_PTR kHintShowTimer = 1;
 constexpr UINT_PTR kHintHideTimer = 2;
 
+// The desktop session ended (WM_ENDSESSION): the program ends with it.
+bool gSessionEnded = false;
+// The program asked to end on its own (its main window closed).
+bool gTerminateAsked = false;
+
 // A field that must have a value focuses the control bound to it.
 bool FocusDataControl(TComponent* Control) {
   auto* w = dynamic_cast<TWinControl*>(Control);
@@ -117,6 +122,15 @@ void TApplication::WndProc(TMessage& Message) {
       }
       break;
     case WM_ACTIVATEAPP: SetActive(Message.WParam != 0); break;
+    case WM_ENDSESSION:
+      // Every modal loop ends at once (as cancelled) and Run closes the
+      // main window afterwards.
+      if (Message.WParam) {
+        gSessionEnded = true;
+        PostQuitMessage(0);
+      }
+      Message.Result = 0;
+      return;
     default: break;
   }
   Message.Result = DefWindowProc(FHandle, Message.Msg, Message.WParam, Message.LParam);
@@ -144,10 +158,23 @@ void TApplication::Run() {
       HandleException(this);
     }
   }
+  // At the end of the session the main window still gets its close (its own
+  // handlers keep what must be kept), unless it closed already; every dialog
+  // has ended by now.
+  if (gSessionEnded && !gTerminateAsked && FMainForm && FMainForm->Visible()) {
+    try {
+      FMainForm->Close();
+    } catch (...) {
+      HandleException(this);
+    }
+  }
   FRunning = false;
 }
 
-void TApplication::Terminate() { PostQuitMessage(0); }
+void TApplication::Terminate() {
+  gTerminateAsked = true;
+  PostQuitMessage(0);
+}
 
 bool TApplication::ProcessMessage(MSG& Msg) {
   if (!PeekMessage(&Msg, nullptr, 0, 0, PM_REMOVE)) return false;

@@ -689,6 +689,10 @@ class TWinControl : public TControl {
   virtual void KeyDown(WORD& Key, TShiftState Shift);
   virtual void KeyUp(WORD& Key, TShiftState Shift);
   virtual void KeyPress(char& Key);
+  // The key filter of a character beyond ASCII (KeyPress sees one byte):
+  // setting Key to 0 drops the character, another value replaces it. The
+  // default takes every character.
+  virtual void WideKeyPress(UINT& Key);
   // Control's own key events (form preview runs in CN_KEYDOWN).
   bool DoKeyDown(TWMKey& Message);
   bool DoKeyUp(TWMKey& Message);
@@ -703,6 +707,12 @@ class TWinControl : public TControl {
   void UpdateBounds(const WINDOWPOS* Pos);
   void RemoveFocus(bool Removing);
   bool DoControlMsg(HWND ControlHandle, TMessage& Message);
+  // For a control made from a native window class: the library handles the
+  // mouse message, and the class gets it afterwards unless DefaultHandler
+  // already passed it on. The window procedure is never swapped for this, so
+  // a message box whose loop delivers more mouse messages to the same control
+  // during the handling is safe.
+  void DispatchNativeMouse(TMessage& Message);
 
   HWND FHandle = nullptr;
   HWND FParentWindow = nullptr;

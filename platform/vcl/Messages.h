@@ -171,16 +171,15 @@ using TCMCancelMode = TWMNoParams;
 // 0 in a handler swallows the key.
 struct TWMKey {
   UINT Msg = 0;
-  WORD CharCode = 0;
+  UINT CharCode = 0;  // a whole character, also beyond 0xFFFF
   LPARAM KeyData = 0;
   LRESULT Result = 0;
   TWMKey() = default;
-  TWMKey(UINT AMsg, WORD ACharCode, LPARAM AKeyData = 0) : Msg(AMsg), CharCode(ACharCode), KeyData(AKeyData) {}
+  TWMKey(UINT AMsg, UINT ACharCode, LPARAM AKeyData = 0) : Msg(AMsg), CharCode(ACharCode), KeyData(AKeyData) {}
   explicit TWMKey(const TMessage& M)
-      : Msg(M.Msg), CharCode(static_cast<WORD>(M.WParam)), KeyData(M.LParam), Result(M.Result) {}
-  // A character beyond 0xFFFF survives unless the handler changed it.
+      : Msg(M.Msg), CharCode(static_cast<UINT>(M.WParam)), KeyData(M.LParam), Result(M.Result) {}
   void Store(TMessage& M) const {
-    if (CharCode != static_cast<WORD>(M.WParam)) M.WParam = CharCode;
+    if (CharCode != static_cast<UINT>(M.WParam)) M.WParam = CharCode;
     M.LParam = KeyData;
     M.Result = Result;
   }

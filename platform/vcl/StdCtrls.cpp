@@ -35,94 +35,17 @@ String ItemText(HWND h, UINT lenMsg, UINT textMsg, int Index) {
 }
 
 
-// The class library's mouse handling may or may not pass the mouse messages
-// on to a native control's own window procedure; the native control needs
-// them (a button presses, an edit selects). The procedure is watched while
-// the library handles the message, and gets the message afterwards if it
-// did not see it.
-class NativeMouseWatch {
- public:
-  NativeMouseWatch(WNDPROC& proc, HWND hwnd, UINT msg) : FProc(proc), FHwnd(hwnd) {
-    FSaved = {gReal, gHwnd, gMsg, gSaw};
-    gReal = proc;
-    gHwnd = hwnd;
-    gMsg = msg;
-    gSaw = false;
-    proc = &Watch;
-  }
-  // False when the control's window went away meanwhile.
-  bool Restore() {
-    bool alive = FindControl(FHwnd) != nullptr;
-    if (alive) FProc = gReal;
-    FSaw = gSaw;
-    gReal = FSaved.real;
-    gHwnd = FSaved.hwnd;
-    gMsg = FSaved.msg;
-    gSaw = FSaved.saw;
-    return alive;
-  }
-  bool Saw() const { return FSaw; }
-
- private:
-  static LRESULT Watch(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (h == gHwnd && m == gMsg) gSaw = true;
-    return CallWindowProc(gReal, h, m, w, l);
-  }
-  struct Saved {
-    WNDPROC real;
-    HWND hwnd;
-    UINT msg;
-    bool saw;
-  };
-  static thread_local WNDPROC gReal;
-  static thread_local HWND gHwnd;
-  static thread_local UINT gMsg;
-  static thread_local bool gSaw;
-  WNDPROC& FProc;
-  HWND FHwnd;
-  Saved FSaved{};
-  bool FSaw = false;
-};
-thread_local WNDPROC NativeMouseWatch::gReal = nullptr;
-thread_local HWND NativeMouseWatch::gHwnd = nullptr;
-thread_local UINT NativeMouseWatch::gMsg = 0;
-thread_local bool NativeMouseWatch::gSaw = false;
-
 }  // namespace
 
-#define STDCTL_NATIVE_MOUSE(Cls, Base)                                  \
-  void Cls::WMNativeMouse(TMessage& Message) {                          \
-    if (!FHandle || !FDefWndProc || FDefWndProc == DefWindowProc) {     \
-      Base::Dispatch(Message);                                          \
-      return;                                                           \
-    }                                                                   \
-    HWND h = FHandle;                                                   \
-    bool alive;                                                         \
-    bool saw;                                                           \
-    if (Message.Msg == WM_MOUSEWHEEL) {                                 \
-      /* The wheel scrolls the control itself. */                       \
-      Message.Result = CallWindowProc(FDefWndProc, h, Message.Msg, Message.WParam, Message.LParam); \
-      return;                                                           \
-    }                                                                   \
-    {                                                                   \
-      NativeMouseWatch watch(FDefWndProc, h, Message.Msg);              \
-      Base::Dispatch(Message);                                          \
-      alive = watch.Restore();                                          \
-      saw = watch.Saw();                                                \
-    }                                                                   \
-    if (alive && !saw && FHandle == h)                                  \
-      Message.Result = CallWindowProc(FDefWndProc, h, Message.Msg, Message.WParam, Message.LParam); \
-  }
+#define STDCTL_NATIVE_MOUSE(Cls) \
+  void Cls::WMNativeMouse(TMessage& Message) { DispatchNativeMouse(Message); }
 
-STDCTL_NATIVE_MOUSE(TCustomEdit, TWinControl)
-STDCTL_NATIVE_MOUSE(TButtonControl, TWinControl)
-STDCTL_NATIVE_MOUSE(TCustomListBox, TWinControl)
-STDCTL_NATIVE_MOUSE(TCustomComboBox, TWinControl)
-STDCTL_NATIVE_MOUSE(TStaticText, TWinControl)
-STDCTL_NATIVE_MOUSE(TScrollBar, TWinControl)
-
-namespace {
-}  // namespace
+STDCTL_NATIVE_MOUSE(TCustomEdit)
+STDCTL_NATIVE_MOUSE(TButtonControl)
+STDCTL_NATIVE_MOUSE(TCustomListBox)
+STDCTL_NATIVE_MOUSE(TCustomComboBox)
+STDCTL_NATIVE_MOUSE(TStaticText)
+STDCTL_NATIVE_MOUSE(TScrollBar)
 
 TOwnerDrawState OwnerDrawStateOf(UINT s) {
   TOwnerDrawState r;

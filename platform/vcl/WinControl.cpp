@@ -977,6 +977,7 @@ void TWinControl::KeyDown(WORD& Key, TShiftState Shift) {
 }
 void TWinControl::KeyUp(WORD& Key, TShiftState Shift) { OnKeyUp(this, Key, Shift); }
 void TWinControl::KeyPress(char& Key) { OnKeyPress(this, Key); }
+void TWinControl::WideKeyPress(UINT& /*Key*/) {}
 
 bool TWinControl::DoKeyDown(TWMKey& Message) {
   if (FControlStyle.Contains(csNoStdEvents)) return false;
@@ -995,9 +996,15 @@ bool TWinControl::DoKeyUp(TWMKey& Message) {
 }
 
 bool TWinControl::DoKeyPress(TWMKey& Message) {
+  if (FControlStyle.Contains(csNoStdEvents)) return false;
   // Characters beyond ASCII (text typed through an input method) have no
-  // one-byte form; they go to the window unseen by OnKeyPress.
-  if (FControlStyle.Contains(csNoStdEvents) || Message.CharCode >= 0x80) return false;
+  // one-byte form: the control's filter of whole characters sees them.
+  if (Message.CharCode >= 0x80) {
+    UINT key = Message.CharCode;
+    WideKeyPress(key);
+    Message.CharCode = key;
+    return key == 0;
+  }
   char ch = static_cast<char>(Message.CharCode);
   KeyPress(ch);
   Message.CharCode = static_cast<unsigned char>(ch);
@@ -1355,6 +1362,50 @@ void TWinControl::WndProc(TMessage& Message) {
   TControl::WndProc(Message);
 }
 
+namespace {
+// The mouse messages being handled by DispatchNativeMouse, innermost first:
+// a modal loop run during the handling may start another for any control.
+struct NativeMouseWatch {
+  HWND Wnd;
+  UINT Msg;
+  bool Seen;
+  NativeMouseWatch* Outer;
+};
+thread_local NativeMouseWatch* gNativeMouseWatch = nullptr;
+
+// The innermost watch of this message notes that the window class got it.
+void NoteNativeMouse(HWND Wnd, UINT Msg) {
+  for (NativeMouseWatch* w = gNativeMouseWatch; w; w = w->Outer)
+    if (w->Wnd == Wnd && w->Msg == Msg) {
+      w->Seen = true;
+      return;
+    }
+}
+}  // namespace
+
+void TWinControl::DispatchNativeMouse(TMessage& Message) {
+  if (!FHandle || !FDefWndProc || FDefWndProc == DefWindowProc) {
+    TWinControl::Dispatch(Message);
+    return;
+  }
+  HWND h = FHandle;
+  if (Message.Msg == WM_MOUSEWHEEL) {
+    // The wheel scrolls the control itself.
+    Message.Result = CallWindowProc(FDefWndProc, h, Message.Msg, Message.WParam, Message.LParam);
+    return;
+  }
+  NativeMouseWatch watch{h, Message.Msg, false, gNativeMouseWatch};
+  struct Pop {
+    NativeMouseWatch* outer;
+    ~Pop() { gNativeMouseWatch = outer; }
+  } pop{watch.Outer};
+  gNativeMouseWatch = &watch;
+  TWinControl::Dispatch(Message);
+  // The control may have gone, with its window, while the message was handled.
+  if (!watch.Seen && FindControl(h) == this && FHandle == h)
+    Message.Result = CallWindowProc(FDefWndProc, h, Message.Msg, Message.WParam, Message.LParam);
+}
+
 void TWinControl::DefaultHandler(TMessage& Message) {
   if (!FHandle) {
     TControl::DefaultHandler(Message);
@@ -1369,6 +1420,7 @@ void TWinControl::DefaultHandler(TMessage& Message) {
   }
   // The library's own messages mean nothing to the window class.
   if (Message.Msg >= CM_BASE && Message.Msg < CM_BASE + 0x1000) return;
+  if (gNativeMouseWatch) NoteNativeMouse(FHandle, Message.Msg);
   Message.Result = CallWindowProc(FDefWndProc ? FDefWndProc : DefWindowProc, FHandle, Message.Msg, Message.WParam,
                                   Message.LParam);
 }

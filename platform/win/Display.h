@@ -38,3 +38,5 @@ int DisplayCursorId();
 bool DisplayCursorImage(int* width, int* height, int* hotX, int* hotY, std::vector<std::uint32_t>* argb);
 // The colour of one screen pixel after composition.
 COLORREF GetScreenPixel(int x, int y);
+// How many times MessageBeep sounded, so that a test hears a refused key.
+int BeepCount();

@@ -420,6 +420,7 @@ int Retrieve(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove, bool wait) {
     if (q->isDisplayThread) {
       DisplayPump();
       if (G().hoverWnd) HoverTick();
+      CheckSessionEnd();
     }
     ProcessSent(q);
     int r = Fetch(q, msg, hwnd, min, max, remove);

@@ -322,10 +322,21 @@ SIZE LayoutBox(Box* box, const char* caption) {
   return SIZE{width, contentBottom + kButtonHeight + kMargin};
 }
 
+// The answer of a box closed without one (the program ending): its cancel
+// button, else No, else its last button.
+int Unanswered(const MSGBOXCUSTOMPARAMS* p) {
+  if (p->cancelId) return p->cancelId;
+  for (int i = 0; i < p->buttonCount; ++i)
+    if (p->buttons[i].id == IDNO) return IDNO;
+  return p->buttons[p->buttonCount - 1].id;
+}
+
 }  // namespace
 
 int MessageBoxCustom(const MSGBOXCUSTOMPARAMS* p) {
   if (!p || p->buttonCount <= 0 || !p->buttons) return 0;
+  // Nobody is left to answer once the session ends.
+  if (win::SessionEnding()) return Unanswered(p);
   RegisterBoxClass();
   Box box;
   box.text = p->text ? p->text : "";
@@ -401,7 +412,7 @@ int MessageBoxCustom(const MSGBOXCUSTOMPARAMS* p) {
     DestroyWindow(hwnd);
   }
   if (owner && IsWindow(owner) && IsWindowVisible(owner)) SetActiveWindow(owner);
-  return box.done ? box.result : box.cancelId;
+  return box.done ? box.result : Unanswered(p);
 }
 
 namespace {

@@ -258,6 +258,7 @@ void StartDisplay(std::unique_ptr<TPresenter> presenter) {
   s.uiQueue = CurrentQueue();
   s.uiQueue->isDisplayThread = true;
   MakeScreenBitmap();
+  InstallSessionEndSignals();
 }
 
 const char* DisplayName() {
@@ -402,7 +403,14 @@ COLORREF GetScreenPixel(int x, int y) {
   return RGB(static_cast<BYTE>(v >> 16), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v));
 }
 
+namespace {
+int gBeeps = 0;
+}  // namespace
+
+int BeepCount() { return gBeeps; }
+
 BOOL MessageBeep(UINT) {
+  ++gBeeps;
   auto& s = S();
   if (s.presenter) s.presenter->Beep();
   return TRUE;

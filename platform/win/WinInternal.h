@@ -207,6 +207,14 @@ ThreadQueue* CurrentQueue();
 std::shared_ptr<ThreadQueue> QueueOf(DWORD threadId);
 void Wake(ThreadQueue* q);
 
+// The end of the session (Session.cpp): SIGTERM and SIGHUP are caught once
+// the display starts; the display thread's message retrieval sends
+// WM_ENDSESSION to its top-level windows when one arrived. From then on no
+// message box waits for an answer.
+void InstallSessionEndSignals();
+void CheckSessionEnd();
+bool SessionEnding();
+
 // ---------------------------------------------------------------------------
 // Shared state
 

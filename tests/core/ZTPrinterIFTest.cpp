@@ -619,7 +619,12 @@ TEST_F(PrinterTest, ReceiptToANetworkPrinterArrivesWhole) {
     config_.PrinterIF = "SAME";
     Use();
     ASSERT_TRUE(printer_.PrintReceipt());
+    // The printer is asked for its status (DLE EOT 1, 2, 4) before the job;
+    // this one never answers and prints.
     std::string received = server.Received();
+    const std::string statusRequest = "\x10\x04\x01\x10\x04\x02\x10\x04\x04";
+    ASSERT_EQ(received.substr(0, statusRequest.size()), statusRequest);
+    received.erase(0, statusRequest.size());
     if (received != Bytes("same.bin") && attempt < 2) continue;
     EXPECT_EQ(received, Bytes("same.bin"));
     EXPECT_EQ(Normalise(DecodeEscPos(received)), kWalkInReceipt);

@@ -234,6 +234,9 @@ TEST(ZTPrintIF, CallsOutsideAJobDoNothing) {
   EXPECT_EQ(p.Close(), 0);
 }
 
+// What the library asks a network printer before a job: DLE EOT 1, 2 and 4.
+const std::string kStatusRequest = "\x10\x04\x01\x10\x04\x02\x10\x04\x04";
+
 // A one-connection printer on 127.0.0.1 that keeps what it receives.
 TEST(ZTPrintIF, NetworkPrinterReceivesTheJobByteForByte) {
   auto dir = devtest::FreshFolder("tcp");
@@ -247,8 +250,52 @@ TEST(ZTPrintIF, NetworkPrinterReceivesTheJobByteForByte) {
   ASSERT_NE(p.Open(Record("FILE")), 0);
   p.SampleJob();
   p.Close();
-  EXPECT_EQ(received, ReadFile(dir / "same.bin"));
-  EXPECT_EQ(DecodeEscPos(received), kSampleLines);
+  // The printer was asked for its status first; it never answers and prints.
+  EXPECT_EQ(received, kStatusRequest + ReadFile(dir / "same.bin"));
+  EXPECT_EQ(DecodeEscPos(received.substr(kStatusRequest.size())), kSampleLines);
+}
+
+// The status a printer reports at open decides whether the job goes to it;
+// the open never takes longer than three seconds.
+TEST(ZTPrintIF, StatusAtOpenRefusesAPrinterThatCannotPrint) {
+  const std::string ready = "\x12\x12\x12";
+  struct Case {
+    const char* name;
+    std::vector<std::string> answers;  // per open: the status bytes, or silence
+    std::vector<int> opened;
+  } cases[] = {
+      {"ready", {ready}, {1}},
+      {"paper end", {"\x12\x32\x72"}, {0}},
+      {"paper end by the sensor only", {"\x12\x12\x72"}, {0}},
+      {"cover open", {"\x1A\x16\x12"}, {0}},
+      {"offline", {"\x1A\x12\x12"}, {0}},
+      {"stops answering after it answered", {ready, ""}, {1, 0}},
+      {"never answers", {"", ""}, {1, 1}},
+      {"answers what is no status", {"abc"}, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto dir = devtest::FreshFolder("status");
+    StatusPrinterServer server(c.answers);
+    PrinterLib p(dir, "[Ports]\nTCP=tcp:127.0.0.1:" + std::to_string(server.Port()) + "\n");
+    std::vector<int> opened;
+    for (std::size_t i = 0; i < c.answers.size(); ++i) {
+      auto start = std::chrono::steady_clock::now();
+      int ok = p.Open(Record("TCP"));
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3200));
+      opened.push_back(ok ? 1 : 0);
+      if (ok) {
+        p.Print("receipt");
+        EXPECT_NE(p.Close(), 0);
+      }
+    }
+    EXPECT_EQ(opened, c.opened);
+    std::vector<std::string> jobs = server.Jobs();
+    ASSERT_EQ(jobs.size(), c.opened.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+      EXPECT_EQ(DecodeEscPos(jobs[i]), c.opened[i] ? std::vector<std::string>{"L|receipt"} : std::vector<std::string>{})
+          << "open " << i;
+  }
 }
 
 TEST(ZTPrintIF, NetworkPrinterByHostName) {
@@ -259,7 +306,9 @@ TEST(ZTPrintIF, NetworkPrinterByHostName) {
   ASSERT_NE(p.Open(Record("TCP")), 0);
   p.Print("by name");
   p.Close();
-  EXPECT_EQ(DecodeEscPos(server.Received()), std::vector<std::string>{"L|by name"});
+  const std::string received = server.Received();
+  ASSERT_EQ(received.substr(0, kStatusRequest.size()), kStatusRequest) << "the status is asked first";
+  EXPECT_EQ(DecodeEscPos(received.substr(kStatusRequest.size())), std::vector<std::string>{"L|by name"});
 
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(p.Open(Record("GONE")), 0);

@@ -1,6 +1,12 @@
 #include "PosTestSupport.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <filesystem>
 
 #include "UOthCheckOutForm.h"
@@ -56,7 +62,51 @@ std::vector<TShownBox>& PosTest::Boxes() {
   return boxes;
 }
 
+namespace {
+
+// Each end-to-end test has two minutes: one stuck on a message box nobody
+// answers ends the program at once, naming itself, instead of running to the
+// suite's limit.
+class TTestTimeLimit {
+ public:
+  explicit TTestTimeLimit(std::chrono::seconds limit) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    FName = info ? String(info->test_suite_name()) + "." + info->name() : String("?");
+    FThread = std::thread([this, limit] {
+      std::unique_lock<std::mutex> l(FLock);
+      if (FWake.wait_for(l, limit, [this] { return FDone; })) return;
+      std::fprintf(stderr, "%s ran past its time limit of %lld s (a message box left unanswered?)\n", FName.c_str(),
+                   static_cast<long long>(limit.count()));
+      std::fflush(stderr);
+      std::_Exit(3);
+    });
+  }
+  ~TTestTimeLimit() {
+    {
+      std::lock_guard<std::mutex> l(FLock);
+      FDone = true;
+    }
+    FWake.notify_all();
+    FThread.join();
+  }
+
+ private:
+  String FName;
+  std::mutex FLock;
+  std::condition_variable FWake;
+  bool FDone = false;
+  std::thread FThread;
+};
+
+std::unique_ptr<TTestTimeLimit>& TimeLimit() {
+  static std::unique_ptr<TTestTimeLimit> limit;
+  return limit;
+}
+
+}  // namespace
+
 void PosTest::SetUp() {
+  TimeLimit() = std::make_unique<TTestTimeLimit>(std::chrono::seconds(120));
   InitApplication();
   CoreTest::SetUp();
   Boxes().clear();
@@ -68,6 +118,7 @@ void PosTest::TearDown() {
   if (FHook) UnhookWindowsHookEx(FHook);
   FHook = nullptr;
   CoreTest::TearDown();
+  TimeLimit().reset();
 }
 
 TUIf PosTest::MakeUIf() const {

@@ -192,6 +192,34 @@ TEST_F(CashierTest, FirstDishCreatesTheHeadAndLinesAddUp) {
 // statement gives, value for value and in order, also when another writer
 // stored a line of the order between two adds; sort numbers go on from the
 // greatest stored.
+// The quantity typed as a cashier with a Chinese input method types it:
+// full-width digits and point are read, other characters change nothing.
+TEST_F(CashierTest, TypedCharactersReachTheQuantitysFilter) {
+  Start();
+  const String id = Main->OrderID();
+  struct Case {
+    const char* typed;
+    const char* menuNum;  // as stored
+    const char* amount;   // the line at 12.00
+  } cases[] = {
+      {"2.5", "2.5", "30.00"},
+      {"２．５", "2.5", "30.00"},
+      {"3份", "3", "36.00"},
+      {"份3", "3", "36.00"},
+      {"4\U0001F600", "4", "48.00"},
+      {"1a5", "15", "180.00"},
+      {"25\b", "2", "24.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    AddWithQuantity("02006", c.typed);
+    EXPECT_EQ(Main->asOLFKC->FieldByName("MenuNum")->AsString(), c.menuNum);
+    EXPECT_EQ(CellText(Main->dbgOrderList, "ARTotal"), c.amount);
+  }
+  EXPECT_EQ(Lines(id), 7);
+  EXPECT_FALSE(ErrorLogged());
+}
+
 TEST_F(CashierTest, LinesAfterAnAddAreThoseAReadingGives) {
   Start();
   const String id = Main->OrderID();

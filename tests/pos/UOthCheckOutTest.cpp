@@ -407,6 +407,12 @@ TEST_F(CheckoutTest, MemberPointsAreBookedOnceWithTheHead) {
   EXPECT_EQ(Db->asOthOrderInfo->FieldByName("OrderState")->AsString(), "消费");
   EXPECT_TRUE(fs::exists(Folder + "EventLog/Error.txt"));
   EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = '13800001'").AsInteger(), 10);
+  // Both the dialog and the store gave their transaction back: what the
+  // connection writes next goes to the file (checked at the end, after the
+  // connection is closed and opened again).
+  EXPECT_FALSE(Db->ADOMainC->InTransaction());
+  const String next = NewOrder("12.00");
+  Db->OpenOrderInfo(TableCashier, id);
 
   // Once the member can be written, OK settles the order once.
   Exec("drop trigger RefuseMember");
@@ -430,6 +436,86 @@ TEST_F(CheckoutTest, MemberPointsAreBookedOnceWithTheHead) {
   EXPECT_TRUE(HasLine(paper, "金卡会员"));
   EXPECT_TRUE(HasLine(paper, "本次积分:28"));
   EXPECT_TRUE(HasLine(paper, "累计积分:38"));
+
+  delete Form;
+  Form = nullptr;
+  EXPECT_FALSE(Db->ADOMainC->InTransaction());
+  Db->ADOMainC->Close();
+  Db->ADOMainC->Open();
+  EXPECT_EQ(Count("OrderInfo", "OrderID = '" + next + "'"), 1);
+  EXPECT_EQ(Count("OrderInfo", "OrderID = '" + id + "' and OrderState = '结账'"), 1);
+}
+
+// A coefficient of exactly 1 books a point for each whole yuan paid.
+TEST_F(CheckoutTest, CoefficientOneBooksAPointPerWholeYuan) {
+  Exec("update SysConfigure set PaySumCoef = 1");
+  Db->LoadSysConfigure();
+  Exec("update MemberInfo set CurPaySum = 10, ConsumeSum = 100 where MemberCode = '13800001'");
+  const String id = NewOrder("57.80");
+  Open(id, &kZhang);
+  SettleByKeys();
+  ASSERT_EQ(Form->ModalResult(), mrOk);
+  // 57 points, not 28 (halved) nor 58 (rounded up).
+  EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = '13800001'").AsInteger(), 67);
+  EXPECT_TRUE(HasLine(Receipt(), "本次积分:57"));
+}
+
+// A member's bill put on account is settled at the member's discount,
+// rounded to the whole yuan, and the receipt shows the points after it.
+TEST_F(CheckoutTest, OnAccountMemberBillSettlesDiscountedAndRounded) {
+  Configure({false, "1", true, false});
+  Exec("update MemberInfo set CurPaySum = 10, ConsumeSum = 100 where MemberCode = '13800001'");
+  const String id = NewOrder("57.80");
+  Exec("update OrderInfo set OrderState = '挂账', IsMemberOrder = 1, MemberCode = '13800001', MemberDiscount = 0.88"
+       " where OrderID = '" + id + "'");
+  Member member = kZhang;
+  member.Discount = "0.88";
+  Open(id, &member);
+  Form->SetNoOnAccount(true);
+  // 57.80 x 0.88 = 50.864: 51.00, neither 50.86 nor the undiscounted 58.00.
+  EXPECT_EQ(Form->lbDiscountPaidUpM->Caption(), "51.00");
+  SettleByKeys();
+  ASSERT_EQ(Form->ModalResult(), mrOk);
+  auto h = Head(id);
+  EXPECT_EQ(h->FieldByName("OrderState")->AsString(), "结账");
+  EXPECT_EQ(h->FieldByName("PaidUpM")->AsCurrency(), M("51"));
+  EXPECT_EQ(h->FieldByName("MemberDiscount")->AsCurrency(), M("0.88"));
+  // whole(51) / 2 = 25 points on top of the 10 the member had.
+  EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = '13800001'").AsInteger(), 35);
+  const auto paper = Receipt();
+  EXPECT_TRUE(HasLine(paper, "本次积分:25"));
+  EXPECT_TRUE(HasLine(paper, "累计积分:35"));
+}
+
+// Characters typed into the amount as a cashier with a Chinese input method
+// types them: each one meets the field's filter, full-width digits count,
+// nothing else changes the amount or reaches the error log.
+TEST_F(CheckoutTest, TypedCharactersReachTheAmountsFilter) {
+  struct Case {
+    const char* typed;
+    const char* shown;
+    const char* change;
+  } cases[] = {
+      {"20", "20", "2.00"},
+      {"２０", "20", "2.00"},
+      {"２０．５", "20.5", "2.50"},
+      {"20元", "20", "2.00"},
+      {"18中5", "185", "167.00"},  // not 518: the digit goes after the caret
+      {"2\U0001F6000", "20", "2.00"},
+      {"ab20", "20", "2.00"},
+      {"205\b", "20", "2.00"},
+  };
+  const String id = NewOrder("18.00");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Open(id);
+    ClearFocusedEdit();
+    Type(c.typed);
+    Pump();
+    EXPECT_EQ(Form->etCusPayment->Text(), c.shown);
+    EXPECT_EQ(Form->lbOldChange->Caption(), c.change);
+  }
+  EXPECT_FALSE(fs::exists(Folder + "EventLog/Error.txt"));
 }
 
 TEST_F(CheckoutTest, TakeAwayReceiptCarriesTheDeliveryAndTheNewBalance) {

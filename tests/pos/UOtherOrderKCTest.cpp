@@ -307,6 +307,36 @@ TEST_F(TakeAwayTest, CustomerTextsAreStoredAsTypedOrRefused) {
   }
 }
 
+// The contact text one character too long, a dish, the warning; then clicks
+// into the address and into the dish search while the warning comes back
+// during the press: the window keeps working and the order is still there
+// to finish.
+TEST_F(TakeAwayTest, ClicksWhileTheWarningComesBackKeepTheOrder) {
+  OpenNew();
+  Form->etCustomMob->SetText(String(21, '1'));
+  Form->etMenuID->SetFocus();
+  Pump();
+  Type(DishID);
+  Press(VK_RETURN);
+  Press(VK_RETURN);  // answers the warning
+  Pump(10);
+  EXPECT_EQ(Count("OrderList"), 0);
+  for (TWinControl* target : std::vector<TWinControl*>{Form->etMemoInfo, Form->etMenuID}) {
+    const TPoint p = target->ClientToScreen(TPoint{10, 8});
+    SimulateMouseDown(p.x, p.y);
+    SimulateMouseUp(p.x, p.y);
+    // Each warning shown meanwhile is answered; a key left over moves on.
+    for (int i = 0; i < 3; ++i) Press(VK_ESCAPE);
+    Pump(10);
+    ASSERT_TRUE(Form->Visible());
+  }
+  for (const TShownBox& b : Boxes()) EXPECT_EQ(b.Text, "联系方式不能超过20个字！");
+  Form->etCustomMob->SetText(String(20, '1'));
+  AddDish();
+  EXPECT_EQ(Head()->FieldByName("CustomMob")->AsString(), String(20, '1'));
+  EXPECT_EQ(Count("OrderList"), 1);
+}
+
 // Closing a new order before completing it deletes its head, lines and link;
 // the picture of the window with a member and one dish.
 TEST_F(TakeAwayTest, ClosingAnUnfinishedOrderDeletesIt) {

@@ -4,6 +4,7 @@
 // to the grid print preview.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "IdleScript.h"
@@ -209,6 +210,25 @@ TEST_F(TakenIncomTest, AddStoresTheDialogsValues) {
   EXPECT_EQ(BoxesText(), "提示|请代金劵编号！;提示|代金劵编号重复！;");
   EXPECT_EQ(Count("TakenIncomTable"), 1);
   EXPECT_EQ(Vouchers(), std::vector<String>{"1"});
+}
+
+// A face value with cents is stored as typed, whichever digits the input
+// method gives.
+TEST_F(TakenIncomTest, FaceValueKeepsItsCents) {
+  Open();
+  for (const char* typed : {"20.50", "２０．５０", "20元.50"}) {
+    SCOPED_TRACE(typed);
+    Exec("delete from TakenIncomTable");
+    WithDialog(Form->atAdd, {[&](TTakenIncomAddEditForm*) {
+                               ClearFocusedEdit();
+                               Type(typed);
+                               Press(VK_F5);
+                             }});
+    auto row = Query("select TokenIncome from TakenIncomTable");
+    ASSERT_EQ(row->RecordCount(), 1);
+    EXPECT_EQ(row->FieldByName("TokenIncome")->AsCurrency(), StrToCurr("20.50"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(Folder + "EventLog/Error.txt"));
 }
 
 TEST_F(TakenIncomTest, EditRefusesAZeroFaceValueAndKeepsTheNumber) {

@@ -17,6 +17,14 @@ int TwwCustomDBGrid::SharedCount = 0;
 
 namespace {
 
+// A column's pixels from its width in characters. Stored layouts are not
+// trusted: a width beyond what any screen shows, or below nothing, is held
+// to the range that can be drawn.
+constexpr long long kMaxColumnChars = 4096;
+int ColumnPixels(long long Chars, int Zero) {
+  return static_cast<int>(std::clamp(Chars, 0LL, kMaxColumnChars) * std::max(Zero, 0) + 4);
+}
+
 // The width of a text in a font, measured as the cells are drawn.
 int TextWidthIn(TCanvas* Canvas, TFont* Font, const String& Text) {
   Canvas->Font()->Assign(Font);
@@ -796,8 +804,8 @@ void TwwCustomDBGrid::ApplyColumnWidths() {
         f = ds->FindField(parts[0]);
       }
       int w;
-      if (FUseTFields) w = f ? f->DisplayWidth() * zero + 4 : 64;
-      else w = StrToInt(parts.size() > 1 ? parts[1] : String()) * zero + 4;
+      if (FUseTFields) w = f ? ColumnPixels(f->DisplayWidth(), zero) : 64;
+      else w = ColumnPixels(StrToInt(parts.size() > 1 ? parts[1] : String()), zero);
       if (limitToTitle) {
         String title = FUseTFields ? (f ? f->DisplayLabel() : String())
                                    : (parts.size() > 2 ? parts[2] : (f ? f->DisplayLabel() : String()));

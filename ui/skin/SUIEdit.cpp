@@ -1,6 +1,7 @@
 #include "SUIEdit.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "SUI2Define.h"
 #include "SUIMgr.h"
@@ -16,6 +17,23 @@ String WithoutThousands(const String& Text) {
   for (char c : Text)
     if (c != FormatSettings.ThousandSeparator) s += c;
   return s;
+}
+
+// A number field's filter of a character beyond ASCII: the full-width digits
+// and point that an input method types in full-width mode are the digits and
+// the decimal separator and go through the field's own filter; everything
+// else is refused with a beep.
+void NumberWideKeyPress(UINT& Key, char Point, const std::function<void(char&)>& Filter) {
+  char ch = 0;
+  if (Key >= 0xFF10 && Key <= 0xFF19) ch = static_cast<char>('0' + (Key - 0xFF10));
+  else if (Key == 0xFF0E) ch = Point;
+  if (ch == 0) {
+    MessageBeep(0);
+    Key = 0;
+    return;
+  }
+  Filter(ch);
+  Key = static_cast<unsigned char>(ch);
 }
 
 }  // namespace
@@ -182,6 +200,10 @@ void TsuiNumberEdit::KeyPress(char& Key) {
   if (Key == '-' && FMask.find('-') != String::npos && SelStart() == 0 && text.find('-') == String::npos) return;
   MessageBeep(0);
   Key = 0;
+}
+
+void TsuiNumberEdit::WideKeyPress(UINT& Key) {
+  NumberWideKeyPress(Key, FormatSettings.DecimalSeparator, [this](char& c) { KeyPress(c); });
 }
 
 void TsuiNumberEdit::Change() {
@@ -396,6 +418,10 @@ void TsuiSpinEdit::KeyPress(char& Key) {
     MessageBeep(0);
   }
   if (Key != 0) TsuiEdit::KeyPress(Key);
+}
+
+void TsuiSpinEdit::WideKeyPress(UINT& Key) {
+  NumberWideKeyPress(Key, FormatSettings.DecimalSeparator, [this](char& c) { KeyPress(c); });
 }
 
 void TsuiSpinEdit::DoEnter() {

@@ -73,6 +73,7 @@ class TsuiNumberEdit : public TsuiEdit {
  protected:
   void CreateParams(TCreateParams& Params) override;
   void KeyPress(char& Key) override;
+  void WideKeyPress(UINT& Key) override;
   void Change() override;
   void DoEnter() override;
   void DoExit() override;
@@ -150,6 +151,7 @@ class TsuiSpinEdit : public TsuiEdit {
   void Resize() override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
+  void WideKeyPress(UINT& Key) override;
   void DoEnter() override;
   void DoExit() override;
   virtual bool IsValidChar(char Key) const;

@@ -148,9 +148,14 @@ void TfcTreeNode::SetSelectedIndex(int Value) {
   UpdateItem(TVITEM{.mask = TVIF_SELECTEDIMAGE, .iSelectedImage = I_IMAGECALLBACK});
 }
 
+UINT fcOverlayBits(int OverlayIndex) {
+  // Four bits hold overlay images 0..14; any other index shows none.
+  return OverlayIndex >= 0 && OverlayIndex < 15 ? static_cast<UINT>(OverlayIndex + 1) << 8 : 0;
+}
+
 void TfcTreeNode::SetOverlayIndex(int Value) {
   FOverlayIndex = Value;
-  UpdateItem(TVITEM{.mask = TVIF_STATE, .state = (static_cast<UINT>(Value + 1) & 0xF) << 8, .stateMask = TVIS_OVERLAYMASK});
+  UpdateItem(TVITEM{.mask = TVIF_STATE, .state = fcOverlayBits(Value), .stateMask = TVIS_OVERLAYMASK});
 }
 
 void TfcTreeNode::SetStateIndex(int Value) {
@@ -519,6 +524,14 @@ void TfcTreeNode::WriteData(TStream* Stream, BYTE* Record) {
 // read past its data.
 void TfcTreeNode::ReadData(TStream* Stream, BYTE* Record, int StreamVersion) {
   (void)StreamVersion;
+  // Nodes nest by recursion here and in everything that walks the tree
+  // later: a stream nesting deeper than any real tree is refused.
+  static thread_local int depth = 0;
+  if (depth >= fcMaxStreamDepth) StreamFault();
+  struct Nest {
+    Nest() { ++depth; }
+    ~Nest() { --depth; }
+  } nest;
   std::int32_t size = 0;
   Stream->ReadBuffer(&size, 4);
   if (size < fcNodeRecordFixed || size > GetSizeOfNodeInfo()) StreamFault();

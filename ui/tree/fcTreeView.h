@@ -37,6 +37,10 @@ QUILLA_ENUM(TfcNodeAttachMode, fcnaAdd, fcnaAddFirst, fcnaAddChild, fcnaAddChild
 // The size of the record of one node in the node stream.
 constexpr int fcNodeRecordSize = 294;
 constexpr int fcNodeRecordFixed = 39;
+// How deep the node stream may nest nodes.
+constexpr int fcMaxStreamDepth = 512;
+// The item state bits of a node's overlay image.
+UINT fcOverlayBits(int OverlayIndex);
 
 class TfcTreeNode : public TPersistent {
   QUILLA_CLASS(TfcTreeNode, TPersistent)

@@ -334,7 +334,7 @@ void TfcCustomTreeView::DrawImage(TfcTreeNode* Node, const TRect& Slot, bool /*S
     style |= ILD_SELECTED;
     fg = RGB(255, 255, 255);
   }
-  if (Node->OverlayIndex() >= 0) style |= (static_cast<UINT>(Node->OverlayIndex() + 1) & 0xF) << 8;
+  style |= fcOverlayBits(Node->OverlayIndex());
   ImageList_DrawEx(FImages->Handle(), index, FCanvas->Handle(), x, y, 0, 0, CLR_NONE, fg, style);
 }
 

@@ -1,4 +1,8 @@
 #include "StdCtrlsTestUtil.h"
+
+#include <functional>
+
+#include "vcl/Dialogs.h"
 #include "vcl/StdCtrls.h"
 
 namespace {
@@ -326,3 +330,70 @@ TEST_F(StdCtrlsTest, EditSelectsWithTheMouseAndShiftArrows) {
 }
 
 }  // namespace
+
+// A message box opened while the mouse button is down on a control: the box's
+// own loop hands the release (and anything else queued) to the same control
+// while its press is still being handled. Each control keeps working.
+struct WarnOnce : TObject {
+  int shown = 0;
+  int answer = 0;
+  void Warn(TObject*) {
+    if (shown++ == 0) answer = MessageDlg("联系方式不能超过20个字符！", mtWarning, TMsgDlgButtons{mbOK}, 0);
+  }
+};
+
+TEST_F(StdCtrlsTest, MessageBoxDuringAPressLeavesTheControlWorking) {
+  struct Case {
+    const char* name;
+    std::function<TWinControl*(WarnOnce&)> make;
+    POINT at;  // the pressed point, in the control
+  };
+  const std::vector<Case> cases = {
+      {"edit entered", [this](WarnOnce& w) -> TWinControl* {
+         auto* e = Make<TEdit>(10, 10, 200, -1);
+         e->SetText("abc");
+         e->OnEnter = TNotifyEvent(&w, &WarnOnce::Warn);
+         return e;
+       }, {20, 8}},
+      {"button entered", [this](WarnOnce& w) -> TWinControl* {
+         auto* b = Make<TButton>(10, 10, 90, 30);
+         b->SetCaption("确定");
+         b->OnEnter = TNotifyEvent(&w, &WarnOnce::Warn);
+         return b;
+       }, {40, 15}},
+      {"scroll bar moved", [this](WarnOnce& w) -> TWinControl* {
+         auto* s = Make<TScrollBar>(10, 10, 200, 17);
+         s->SetParams(0, 0, 10);
+         s->OnChange = TNotifyEvent(&w, &WarnOnce::Warn);
+         return s;
+       }, {195, 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* other = Make<TEdit>(10, 200);
+    other->SetFocus();
+    WarnOnce warn;
+    TWinControl* control = c.make(warn);
+    PumpVcl();
+    POINT p = ScreenPoint(control, c.at.x, c.at.y);
+    // Everything is queued before the press is handled, as a quick person
+    // clicks and answers: press, release, a second click, Enter for the box.
+    SimulateMouseDown(p.x, p.y);
+    SimulateMouseUp(p.x, p.y);
+    SimulateKey(VK_RETURN);
+    SimulateClick(p.x, p.y);
+    PumpVcl();
+    const bool scrollBar = dynamic_cast<TScrollBar*>(control) != nullptr;
+    EXPECT_EQ(warn.answer, mrOk);
+    if (scrollBar) {
+      EXPECT_EQ(static_cast<TScrollBar*>(control)->Position(), warn.shown);  // each click one step
+    } else {
+      EXPECT_EQ(warn.shown, 1);
+      EXPECT_TRUE(control->Focused());
+    }
+    EXPECT_EQ(GetCapture(), nullptr);
+    delete control;
+    delete other;
+    PumpVcl();
+  }
+}

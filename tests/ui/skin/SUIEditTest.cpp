@@ -179,6 +179,65 @@ TEST_F(SuiEditTest, NumberEditKeyFilter) {
   EXPECT_TRUE(count.Errors.empty()) << count.Errors.front();
 }
 
+// Characters as an input method commits them: every one meets the key
+// filter. Full-width digits and point are digits; anything else that is no
+// part of a number changes nothing, and nothing reaches the error handling.
+TEST_F(SuiEditTest, NumberEditFiltersCommittedCharacters) {
+  struct Case {
+    const char* name;
+    const char* before;  // digits typed with keys first
+    const char* text;    // committed through the text input
+    const char* shown;
+    double value;
+    int beeps;
+  } cases[] = {
+      {"ASCII digits", "", "18", "18", 18, 0},
+      {"full-width digits", "", "１８", "18", 18, 0},
+      {"full-width point", "18", "．５", "18.5", 18.5, 0},
+      {"full-width point first brings its zero", "", "．５", "0.5", 0.5, 0},
+      {"Chinese after digits", "18", "元", "18", 18, 1},
+      {"Chinese then a digit goes at the end", "18", "元5", "185", 185, 1},
+      {"letters", "1", "ab", "1", 1, 2},
+      {"emoji", "2", "\U0001F600", "2", 2, 1},
+      {"ideographic space", "3", "\u3000", "3", 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* n = Make<TsuiNumberEdit>(20, 20);
+    Focus(n);
+    n->SetText("");
+    Type(c.before);
+    const int beepsBefore = BeepCount();
+    SimulateText(c.text);
+    Pump();
+    EXPECT_EQ(n->Text(), c.shown);
+    EXPECT_DOUBLE_EQ(n->Value(), c.value);
+    EXPECT_EQ(n->SelStart(), static_cast<int>(n->Text().size())) << "the caret stays after the text";
+    EXPECT_EQ(BeepCount() - beepsBefore, c.beeps);
+    Focus(other);
+    delete n;
+  }
+  EXPECT_TRUE(count.Errors.empty()) << count.Errors.front();
+}
+
+// Text of any plane is kept exactly as committed.
+TEST_F(SuiEditTest, EditsKeepCharactersBeyondTheBasicPlane) {
+  auto* e = Make<TsuiEdit>(20, 20);
+  auto* plain = new TEdit(form);
+  plain->SetParent(form);
+  plain->SetBounds(20, 60, 200, 24);
+  for (TCustomEdit* edit : std::vector<TCustomEdit*>{e, plain}) {
+    Focus(edit);
+    edit->SetText("");
+    SimulateText("炒饭\U0001F600加蛋\U00020BB7");
+    Pump();
+    EXPECT_EQ(edit->Text(), "炒饭\U0001F600加蛋\U00020BB7");
+    SimulateKey(VK_BACK);
+    Pump();
+    EXPECT_EQ(edit->Text(), "炒饭\U0001F600加蛋") << "one key takes the whole character";
+  }
+}
+
 TEST_F(SuiEditTest, NumberEditReformatsOnLeaving) {
   struct Case {
     const char* mask;

@@ -1,0 +1,135 @@
+// The end of the desktop session: SIGTERM (shutdown, logout) and SIGHUP sent
+// to the running program at the login, with an open order on the cashier
+// window and with that order's checkout dialog up. The program ends within
+// five seconds without a question, as its quiet close does: the open order
+// goes, a settled one stays, the log rows are on file and the database is
+// whole.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "PosTestSupport.h"
+#include "db/SqliteEngine.h"
+#include "rtl/DateUtils.h"
+
+namespace {
+
+// The child's first line ("ready <order id>"), waited for up to a minute.
+bool ReadLine(int fd, std::string& line) {
+  line.clear();
+  char c;
+  while (true) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 60000) <= 0 || read(fd, &c, 1) != 1) return false;
+    if (c == '\n') return true;
+    line += c;
+  }
+}
+
+// Waits up to `limit` for the child; answers its wait status, or -1.
+int WaitFor(pid_t pid, std::chrono::milliseconds limit, std::chrono::milliseconds& took) {
+  auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < limit) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      return status;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
+}
+
+String One(TSqliteDatabase& db, const String& sql) {
+  auto st = db.Prepare(sql);
+  return st->Step() ? st->ColumnText(0) : String();
+}
+
+}  // namespace
+
+class SessionEndTest : public PosTest {};
+
+TEST_F(SessionEndTest, SignalEndsTheProgramAsTheQuietCloseDoes) {
+  struct Case {
+    const char* stage;
+    int signal;
+  } cases[] = {{"login", SIGTERM}, {"order", SIGTERM}, {"checkout", SIGTERM}, {"order", SIGHUP}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.stage) + (c.signal == SIGHUP ? " SIGHUP" : " SIGTERM"));
+    // A fresh installation per case, with a settled order and no printing.
+    SetDM.reset();
+    Db.reset();
+    Sys.reset();
+    Folder = MakeProgramFolder("SessionEnd_" + IntToStr(n++));
+    Sys = std::make_unique<THVSysDM>(nullptr);
+    Db = std::make_unique<TDinDB>(nullptr);
+    SetDM = std::make_unique<TSysSetDM>(nullptr);
+    const String settled = NewOneLineOrder(TableCashier, StrToCurr("57.80"), EncodeDateTime(2026, 12, 12, 11, 0, 0, 0));
+    Exec("update OrderInfo set OrderState = '结账' where OrderID = '" + settled + "'");
+    Exec("update SysConfigure set StartupFrontPrinter = 0, StartupCookroomPrinter = 0");
+    const int logins = Count("PubSystemLog", "Remarks like '登陆:%'");
+    const int quiet = Count("PubSystemLog", "Remarks like '数据库恢复启动关闭:%'");
+    const int asked = Count("PubSystemLog", "Remarks like '关闭:Quilla%'");
+    SetDM.reset();
+    Db.reset();
+    Sys.reset();
+
+    // The single-instance lock of this run only.
+    std::filesystem::create_directories(Folder + "run");
+    setenv("QUILLA_RUNTIME_DIR", (Folder + "run").c_str(), 1);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(fds[1], STDOUT_FILENO);
+      close(fds[0]);
+      close(fds[1]);
+      execl(SESSION_END_CHILD, SESSION_END_CHILD, Folder.c_str(), c.stage, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string line;
+    const bool ready = ReadLine(fds[0], line);
+    close(fds[0]);
+    if (!ready) kill(pid, SIGKILL);
+    ASSERT_TRUE(ready) << "the program did not reach the " << c.stage << " point";
+    ASSERT_EQ(line.rfind("ready ", 0), 0u) << line;
+    const String open = line.substr(6);
+
+    ASSERT_EQ(kill(pid, c.signal), 0);
+    std::chrono::milliseconds took{0};
+    const int status = WaitFor(pid, std::chrono::seconds(5), took);
+    if (status == -1) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    ASSERT_NE(status, -1) << "still running five seconds after the signal";
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    TSqliteDatabase db;
+    db.Open(Folder + "DataBase/ZTHVKCDB.dat", false);
+    EXPECT_EQ(One(db, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(One(db, "select count(*) from OrderInfo where OrderID = '" + settled + "' and OrderState = '结账'"), "1");
+    if (!open.empty()) {
+      EXPECT_EQ(One(db, "select count(*) from OrderInfo where OrderID = '" + open + "'"), "0");
+      EXPECT_EQ(One(db, "select count(*) from OrderList where OrderID = '" + open + "'"), "0");
+      EXPECT_EQ(One(db, "select count(*) from OrderTable where OrderID = '" + open + "'"), "0");
+      EXPECT_EQ(One(db, "select count(*) from PubSystemLog where Remarks like '登陆:%'"), IntToStr(logins + 1));
+    }
+    // The quiet close's row, and never the question's.
+    EXPECT_EQ(One(db, "select count(*) from PubSystemLog where Remarks like '数据库恢复启动关闭:%'"),
+              IntToStr(quiet + 1));
+    EXPECT_EQ(One(db, "select count(*) from PubSystemLog where Remarks like '关闭:Quilla%'"), IntToStr(asked));
+    db.Close();
+  }
+}
