@@ -166,6 +166,8 @@ void InstallThread::CopyPayload() {
       Send(WM_INSTALL_REPORT, "注册资源文件：" + target);
     }
   }
+  // A run with failed files has not completed: it does not say so.
+  if (FFailures > 0) return;
   Send(WM_INSTALL_REPORT, "****************安装完成系统********************");
   Send(WM_TOTAL_STEP);
 }

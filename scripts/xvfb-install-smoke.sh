@@ -50,7 +50,7 @@ for _ in $(seq 100); do [ -n "$(find_win)" ] && break; sleep 0.1; done
 [ -n "$(find_win)" ] || { echo "xvfb-install-smoke: no installer window"; cat "$work/install.log"; exit 1; }
 sleep 4            # the environment scan
 key alt+n          # the licence
-click 275 447      # "我同意以上协议"
+click 370 531      # "我同意以上协议"
 key alt+n          # the notice
 key alt+n          # the install type
 key alt+n          # the folder: the home folder
@@ -58,7 +58,7 @@ key alt+n          # the copy
 product="$HOME/Zelto软件/Quilla管理软件/"
 for _ in $(seq 300); do [ -f "$XDG_DESKTOP_DIR/Quilla.desktop" ] && break; sleep 0.2; done
 sleep 2
-click 275 223      # "马上运行" off
+click 370 307      # "马上运行" off
 key alt+s          # finish
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app" 2>/dev/null; then echo "xvfb-install-smoke: the installer did not close"; cat "$work/install.log"; exit 1; fi

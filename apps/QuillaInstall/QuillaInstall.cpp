@@ -3,6 +3,7 @@
 #include "UMain.h"
 
 int main() {
+  InitApplication();
   Application->Initialize();
   Application->SetTitle("ZeltoVelmi安装软件");
   TFormMain* form = nullptr;

@@ -64,7 +64,7 @@ object FormMain: TFormMain
     Left = 0
     Top = 64
     Width = 160
-    Height = 345
+    Height = 397
     BevelOuter = bvNone
     Color = 11439958
     TabOrder = 1
@@ -272,6 +272,67 @@ object FormMain: TFormMain
         Font.Style = []
         ParentFont = False
         Transparent = True
+      end
+      object PanelAlarm: TPanel
+        Left = 60
+        Top = 192
+        Width = 380
+        Height = 112
+        BevelInner = bvLowered
+        Color = clWhite
+        TabOrder = 0
+        object PanelAlarmTitle: TPanel
+          Left = 2
+          Top = 2
+          Width = 376
+          Height = 24
+          Align = alTop
+          Alignment = taLeftJustify
+          BevelOuter = bvNone
+          Caption = '  安全警告'
+          Color = 3158208
+          Font.Charset = GB2312_CHARSET
+          Font.Color = clWhite
+          Font.Height = -13
+          Font.Name = '宋体'
+          Font.Style = [fsBold]
+          ParentFont = False
+          TabOrder = 0
+        end
+        object lbAlarmIcon: TLabel
+          Left = 18
+          Top = 42
+          Width = 40
+          Height = 40
+          Alignment = taCenter
+          AutoSize = False
+          Caption = '!'
+          Color = clRed
+          Font.Charset = ANSI_CHARSET
+          Font.Color = clWhite
+          Font.Height = -32
+          Font.Name = 'Arial'
+          Font.Style = [fsBold]
+          Layout = tlCenter
+          ParentColor = False
+          ParentFont = False
+        end
+        object lbAlarmText1: TLabel
+          Left = 72
+          Top = 42
+          Width = 290
+          Height = 13
+          Caption = '发现可疑程序：Quilla'
+          Transparent = True
+        end
+        object lbAlarmText2: TLabel
+          Left = 72
+          Top = 66
+          Width = 290
+          Height = 13
+          Caption = '建议操作：删除    （此为误报，请选择“允许”）'
+          Transparent = True
+        end
       end
     end
     object TPage

@@ -260,6 +260,8 @@ TEST_F(InstallerTest, AFullDiskEndsOnTheErrorPageWithoutARecord) {
             })));
   EXPECT_NE(Wizard->mErrorInstallReport->Lines()->Text().find("复制失败：" + ProductFolder + "Quilla（"),
             String::npos);
+  EXPECT_EQ(Wizard->mErrorInstallReport->Lines()->Text().find("安装完成系统"), String::npos);
+  EXPECT_EQ(Wizard->gTotalProgress->Progress(), 0);
   SavePng("page7-error");
   TZTRegInfo record;
   ReadInstallRecord(record);
