@@ -85,10 +85,8 @@ void BM_Install(benchmark::State& state) {
     auto* thread = new InstallThread(sink, 270, root, GetWindowsFolder());
     thread->OnTerminate = TNotifyEvent(&watch, &TEndWatch::Finished);
     thread->Resume();
-    while (!watch.Ended) {
-      Application->ProcessMessages();
-      CheckSynchronize(1);
-    }
+    // As the wizard's message loop does: wait until something arrives.
+    while (!watch.Ended) Application->HandleMessage();
   }
   DestroyWindow(sink);
 }
