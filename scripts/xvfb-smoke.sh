@@ -66,7 +66,8 @@ send() {
   exit 1
 }
 win=""
-for _ in $(seq 100); do
+# A loaded machine may take a while to show the first window.
+for _ in $(seq 400); do
   win=$(find_win)
   [ -n "$win" ] && break
   sleep 0.1

@@ -318,27 +318,45 @@ TEST_F(InstallerTest, CancellingTheCopyKeepsTheEarlierInstallWhole) {
 }
 
 TEST_F(InstallerTest, PathPageAsksTheDiskForItsFreeSpace) {
-  const String disk = Scratch + "small/";
-  fs::create_directories(disk);
-  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=150m") != 0) GTEST_SKIP() << "no file system can be mounted here";
-  setenv("HOME", disk.c_str(), 1);
-  StartWizard();
-  Next();
-  Agree();
-  Next();
-  Next();
-  Next();
-  ASSERT_EQ(Wizard->PageIndex(), 4);
-  EXPECT_EQ(Wizard->lblDiskFreeSpace->Caption(), "150MB");
-  EXPECT_EQ(Wizard->lblWarn->Caption(), "您所选择的磁盘空间不足500MB，请另外选择");
-  SavePng("page4-small-disk");
-  SimulateKey('N', SIM_ALT);
-  SimulateKey(VK_RETURN);
-  Pump(10);
-  EXPECT_EQ(Wizard->PageIndex(), 4);
-  ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_NE(Boxes()[0].find("您选择的磁盘只有[150]M自由空间"), String::npos) << Boxes()[0];
-  EXPECT_FALSE(fs::exists(disk + "Zelto软件"));
-  EndWizard();
-  umount2(disk.c_str(), MNT_DETACH);
+  struct TCase {
+    const char* Size;
+    String Shown;
+    bool Passes;
+  };
+  // Under 500 MB the page warns; under 200 MB it refuses, naming the space.
+  const TCase cases[] = {{"150m", "150MB", false}, {"300m", "300MB", true}};
+  for (const TCase& c : cases) {
+    const String disk = Scratch + c.Size + "/";
+    fs::create_directories(disk);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, (String("size=") + c.Size).c_str()) != 0)
+      GTEST_SKIP() << "no file system can be mounted here";
+    setenv("HOME", disk.c_str(), 1);
+    Boxes().clear();
+    StartWizard();
+    Next();
+    Agree();
+    Next();
+    Next();
+    Next();
+    ASSERT_EQ(Wizard->PageIndex(), 4);
+    EXPECT_EQ(Wizard->lblDiskFreeSpace->Caption(), c.Shown);
+    EXPECT_EQ(Wizard->lblWarn->Caption(), "您所选择的磁盘空间不足500MB，请另外选择");
+    if (!c.Passes) {
+      SavePng("page4-small-disk");
+      SimulateKey('N', SIM_ALT);
+      SimulateKey(VK_RETURN);
+      Pump(10);
+      EXPECT_EQ(Wizard->PageIndex(), 4);
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_NE(Boxes()[0].find("您选择的磁盘只有[150]M自由空间"), String::npos) << Boxes()[0];
+      EXPECT_FALSE(fs::exists(disk + "Zelto软件"));
+    } else {
+      Next();
+      EXPECT_TRUE(Boxes().empty());
+      ASSERT_TRUE(PumpUntil([&] { return Wizard->Done(); }, 120));
+      EXPECT_EQ(Wizard->PageIndex(), 6);
+    }
+    EndWizard();
+    umount2(disk.c_str(), MNT_DETACH);
+  }
 }
