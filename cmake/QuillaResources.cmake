@@ -1,6 +1,7 @@
-# quilla_resources(<target> <name> <file> [<name> <file>]...)
-# Embeds files of any size into <target> as raw-data resources, found at run
-# time by name (FindResource/TResourceStream with RT_RCDATA). The bytes are
+# quilla_resources(<target> [TYPE <type>] <name> <file> [<name> <file>]...)
+# Embeds files of any size into <target> as resources, found at run time by
+# name and type (FindResource/TResourceStream): raw data (RT_RCDATA) unless
+# TYPE names a type of the program's own, such as "AppFile". The bytes are
 # pulled in by the assembler (.incbin), so a payload of many megabytes costs
 # no compile time; a file may itself be the output of a build step.
 
@@ -25,7 +26,12 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED OUT)
     string(APPEND code "        \".globl ${sym}_end\\n.hidden ${sym}_end\\n${sym}_end:\\n.byte 0\\n.popsection\\n\");\n")
     string(APPEND code "extern \"C\" __attribute__((visibility(\"hidden\"))) const char ${sym}[];\n")
     string(APPEND code "extern \"C\" __attribute__((visibility(\"hidden\"))) const char ${sym}_end[];\n\n")
-    string(APPEND regs "  RegisterResource(\"${name}\", RT_RCDATA, ${sym}, static_cast<std::size_t>(${sym}_end - ${sym}));\n")
+    if(DEFINED TYPE AND NOT TYPE STREQUAL "")
+      set(type_arg "\"${TYPE}\"")
+    else()
+      set(type_arg "RT_RCDATA")
+    endif()
+    string(APPEND regs "  RegisterResource(\"${name}\", ${type_arg}, ${sym}, static_cast<std::size_t>(${sym}_end - ${sym}));\n")
     math(EXPR i "${i} + 1")
   endforeach()
   string(APPEND code "bool RegisterResources() {\n${regs}  return true;\n}\n\n[[maybe_unused]] const bool registered = RegisterResources();\n\n}  // namespace\n")
@@ -40,6 +46,11 @@ function(quilla_resources target)
   set(names)
   set(files)
   set(args ${ARGN})
+  set(type "")
+  list(GET args 0 first)
+  if(first STREQUAL "TYPE")
+    list(POP_FRONT args first type)
+  endif()
   list(LENGTH args n)
   math(EXPR odd "${n} % 2")
   if(n EQUAL 0 OR odd)
@@ -57,7 +68,8 @@ function(quilla_resources target)
   string(MAKE_C_IDENTIFIER ${target} id)
   add_custom_command(
     OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -DOUT=${out} "-DFILES=${files_arg}" "-DNAMES=${names_arg}" -DID=${id} -P ${script}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out} "-DFILES=${files_arg}" "-DNAMES=${names_arg}" -DID=${id} "-DTYPE=${type}"
+            -P ${script}
     DEPENDS ${files} ${script}
     COMMENT "Embedding resource files of ${target}"
     VERBATIM)

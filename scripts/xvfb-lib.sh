@@ -1,14 +1,15 @@
 # Shared by the Xvfb checks (sourced).
 
-# A copy of the staged installation in a scratch folder, a plain X server of
-# the given size (WxH) on a display of the given range, both removed when the
-# script ends (with the program, when $app holds it).
+# A copy of the staged installation in a scratch folder (none when the folder
+# is given empty), a plain X server of the given size (WxH) on a display of
+# the given range, both removed when the script ends (with the program, when
+# $app holds it).
 start_xvfb() {
   local stage=$1 size=$2 first=$3
   work=$(mktemp -d)
   display=":$((first + RANDOM % 400))"
   trap cleanup EXIT
-  cp -r "$stage" "$work/q"
+  [ -z "$stage" ] || cp -r "$stage" "$work/q"
   # The regional settings import writes the user's configuration: keep it here.
   export QUILLA_CONFIG_HOME="$work/config" QUILLA_MACHINE_CONFIG="$work/machine"
   # Its single-instance lock too: another copy of the program on this machine
@@ -41,10 +42,11 @@ send() {
   cat "$work/quilla.log"
   exit 1
 }
-# Waits up to 10 s for the program's window.
+# Waits up to 40 s for the program's window (a loaded machine may take a
+# while to show the first one).
 wait_win() {
   win=""
-  for _ in $(seq 100); do
+  for _ in $(seq 400); do
     win=$(find_win)
     [ -n "$win" ] && return 0
     sleep 0.1

@@ -224,6 +224,16 @@ std::vector<String> SplitCommandLine(const String& line) {
   return args;
 }
 
+int SpawnProgram(const std::vector<String>& Args, const String& Directory) {
+  std::vector<String> args = Args;
+  if (!args.empty() && args[0].find('/') == String::npos) {
+    String found = FindProgram(args[0]);
+    if (found.empty()) return ENOENT;
+    args[0] = found;
+  }
+  return SpawnDetached(args, Directory);
+}
+
 String FindProgram(const String& Name) {
   if (Name.empty()) return {};
   if (Name.find('/') != String::npos) return (IsFile(Name) && access(Name.c_str(), X_OK) == 0) ? Name : String();

@@ -67,6 +67,11 @@ UINT WinExec(const char* lpCmdLine, UINT uCmdShow);
 // A command line split as the platform's programs split theirs (blanks
 // separate, double quotes group, backslashes escape quotes).
 std::vector<String> SplitCommandLine(const String& CommandLine);
+// Starts a program from its argument vector (Args[0] is the program, looked
+// for on PATH when it has no folder) in Directory (none: this process's),
+// detached and without waiting; no text is ever split or read by a shell.
+// Returns 0, or the errno of the failed start (ENOENT: no such program).
+int SpawnProgram(const std::vector<String>& Args, const String& Directory = String());
 // The full path of a program on PATH, or "".
 String FindProgram(const String& Name);
 

@@ -37,69 +37,25 @@ String Join(const String& Folder, const String& Name) {
 class TFolderForm : public TDialogForm {
  public:
   TFolderForm(const String& Caption, const String& Root)
-      : TDialogForm(Caption.empty() ? Tr("浏览文件夹", "Browse for Folder") : Caption, 340, 380), FRoot(Root) {
+      : TDialogForm(Caption.empty() ? Tr("浏览文件夹", "Browse for Folder") : Caption, 340, 380) {
     AddLabel(Tr("请选择文件夹：", "Choose a folder:"), 12, 10);
-    Tree = new TTreeView(this);
+    Tree = new TFolderTreeView(this);
     Tree->SetParent(this);
     Tree->SetBounds(12, 30, 316, 270);
     Tree->SetHideSelection(false);
-    Tree->SetReadOnly(true);
-    Tree->OnExpanding = TTVExpandingEvent(this, &TFolderForm::TreeExpanding);
+    Tree->SetRoot(Root);
     Tree->OnChange = TTVChangedEvent(this, &TFolderForm::TreeChange);
     PathLabel = AddLabel(Root, 12, 310, 316);
     AddOkCancel(168, 342);
-    TTreeNode* top = Tree->Items()->AddChild(nullptr, Root);
-    top->SetHasChildren(true);
   }
 
-  // The folder a node stands for.
-  String PathOf(TTreeNode* Node) const {
-    if (!Node) return String();
-    if (!Node->Parent()) return FRoot;
-    return Join(PathOf(Node->Parent()), Node->Text());
-  }
-
-  // Opens the branches down to Directory and selects it (or the deepest
-  // folder of it that exists).
-  void Open(const String& Directory) {
-    TTreeNode* node = Tree->Items()->Item(0);
-    String rest = Directory;
-    if (rest.rfind(FRoot, 0) != 0) {
-      Tree->SetSelected(node);
-      return;
-    }
-    rest = rest.substr(FRoot.size());
-    for (size_t at = 0; at < rest.size();) {
-      size_t slash = rest.find('/', at);
-      if (slash == String::npos) slash = rest.size();
-      String part = rest.substr(at, slash - at);
-      at = slash + 1;
-      if (part.empty()) continue;
-      node->Expand(false);
-      TTreeNode* next = nullptr;
-      for (int i = 0; i < node->Count(); ++i)
-        if (node->Item(i)->Text() == part) next = node->Item(i);
-      if (!next) break;
-      node = next;
-    }
-    Tree->SetSelected(node);
-  }
-
-  TTreeView* Tree = nullptr;
+  TFolderTreeView* Tree = nullptr;
   TLabel* PathLabel = nullptr;
 
  private:
-  void TreeExpanding(TObject*, TTreeNode* Node, bool& AllowExpansion) {
-    if (Node->Count() > 0) return;
-    for (const String& name : SubFolders(PathOf(Node))) Tree->Items()->AddChild(Node, name)->SetHasChildren(true);
-    if (Node->Count() == 0) {
-      Node->SetHasChildren(false);
-      AllowExpansion = false;
-    }
-  }
   // The chosen folder under the tree; a long path keeps its end ("..." in front).
   void TreeChange(TObject*, TTreeNode* Node) {
-    String path = PathOf(Node);
+    String path = Tree->PathOf(Node);
     TBitmap measure;  // the form's own canvas belongs to its painting
     measure.SetSize(1, 1);
     TCanvas* c = measure.Canvas();
@@ -115,19 +71,73 @@ class TFolderForm : public TDialogForm {
     }
     PathLabel->SetCaption(path);
   }
-
-  String FRoot;
 };
 
 }  // namespace
+
+QUILLA_PUBLISHED(TFolderTreeView)
+
+TFolderTreeView::TFolderTreeView(TComponent* AOwner) : TTreeView(AOwner) {
+  SetReadOnly(true);
+  OnExpanding = TTVExpandingEvent(this, &TFolderTreeView::FolderExpanding);
+  SetRoot("/");
+}
+
+void TFolderTreeView::SetRoot(const String& Value) {
+  FRoot = Value.empty() ? String("/") : Value;
+  if (FRoot.size() > 1 && FRoot.back() == '/') FRoot.pop_back();
+  Items()->Clear();
+  Items()->AddChild(nullptr, FRoot)->SetHasChildren(true);
+}
+
+String TFolderTreeView::PathOf(TTreeNode* Node) const {
+  if (!Node) return String();
+  if (!Node->Parent()) return FRoot;
+  return Join(PathOf(Node->Parent()), Node->Text());
+}
+
+String TFolderTreeView::Path() { return PathOf(Selected()); }
+
+void TFolderTreeView::SetPath(const String& Directory) {
+  TTreeNode* node = Items()->Item(0);
+  String rest = Directory;
+  if (FRoot != "/" && rest.rfind(FRoot + "/", 0) != 0 && rest != FRoot) {
+    SetSelected(node);
+    return;
+  }
+  rest = rest.substr(FRoot == "/" ? 0 : FRoot.size());
+  for (size_t at = 0; at < rest.size();) {
+    size_t slash = rest.find('/', at);
+    if (slash == String::npos) slash = rest.size();
+    String part = rest.substr(at, slash - at);
+    at = slash + 1;
+    if (part.empty()) continue;
+    node->Expand(false);
+    TTreeNode* next = nullptr;
+    for (int i = 0; i < node->Count(); ++i)
+      if (node->Item(i)->Text() == part) next = node->Item(i);
+    if (!next) break;
+    node = next;
+  }
+  SetSelected(node);
+}
+
+void TFolderTreeView::FolderExpanding(TObject*, TTreeNode* Node, bool& AllowExpansion) {
+  if (Node->Count() > 0) return;
+  for (const String& name : SubFolders(PathOf(Node))) Items()->AddChild(Node, name)->SetHasChildren(true);
+  if (Node->Count() == 0) {
+    Node->SetHasChildren(false);
+    AllowExpansion = false;
+  }
+}
 
 bool SelectDirectory(const String& Caption, const String& Root, String& Directory) {
   String root = Root.empty() ? String("/") : Root;
   if (root.size() > 1 && root.back() == '/') root.pop_back();
   TFolderForm form(Caption, root);
   form.Tree->HandleNeeded();  // the tree keeps its selection in its window
-  form.Open(Directory);
+  form.Tree->SetPath(Directory);
   if (form.ShowModal() != mrOk || !form.Tree->Selected()) return false;
-  Directory = form.PathOf(form.Tree->Selected());
+  Directory = form.Tree->Path();
   return true;
 }

@@ -1,0 +1,77 @@
+// The installer's fixed tables: the payload the program carries and where
+// each file goes, the product folder tree, the shortcut lists, the wizard's
+// pages and the installer's message texts.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "rtl/SysUtils.h"
+
+// One payload file: written to base + Dir + FileName, its bytes being the
+// resource ResName of type ResType. BaseFlag "1" puts it below the Windows
+// folder, anything else below the chosen install root. RegisterFlag "1" runs
+// the register helper after writing. KeepExisting: a file the installed
+// system keeps changing (its database, options, notes, error log) is never
+// replaced when it is already there, so a reinstall keeps the shop's data.
+struct TInstallFile {
+  String Dir;
+  String FileName;
+  String ResName;
+  String ResType;
+  String BaseFlag;
+  String RegisterFlag;
+  bool KeepExisting = false;
+};
+
+// The resource type of every payload file.
+inline const char* const PayloadResType = "AppFile";
+// The product folder below the install root.
+inline const String ProductFolder = "Zelto软件/Quilla管理软件/";
+// The program the payload carries and the shortcuts start.
+inline const String ProgramFileName = "Quilla";
+
+// The payload rows in copy order.
+const std::vector<TInstallFile>& PayloadFiles();
+// The product folder tree, relative to the install root, parents first.
+const std::vector<String>& ProductFolders();
+
+// The shortcut targets (in the product folder) and their link names.
+struct TShortcut {
+  String Target;
+  String LinkName;
+};
+const std::vector<TShortcut>& Shortcuts();
+
+// The wizard's buttons as set members.
+enum TPageButton { pbPrev = 2, pbNext = 4, pbExit = 8 };
+
+struct TPageInfo {
+  String Tip;
+  String Caption;
+  int VisibleSet = 0;
+  int EnabledSet = 0;
+  std::array<String, 4> Captions;
+};
+constexpr int PageCount = 8;
+const TPageInfo& PageInfo(int Page);
+
+// The product line, shown in the header and reported first.
+inline const String SoftVersionText = "V8    [单机版]   [普通屏]";
+
+// Message texts.
+inline const char* const BoxCaption = "提示";
+inline const char* const MsgNoContent = "您没有选择要安装的内容，请选择！";
+inline const char* const MsgNoFolder = "请选择要安装的位置！！";
+inline const char* const MsgNoSpace =
+    "安装本系统最少要200M自由空间，\r\n您选择的磁盘只有[%s]M自由空间！\r\n请重新选择！！！！！！";
+inline const char* const MsgBadFolder = "请选择的安装目录不是合法目录，请重新选择！";
+inline const char* const MsgConfirmExit = "安装还没有完成! 您确认要退出吗？";
+inline const char* const MsgConfirmExitCaption = "确认退出";
+inline const char* const MsgDBParamsSet = "已正确设置创建数据库的参数！";
+inline const char* const MsgDBParamsNotSet = "您没有设置创建数据库的参数！";
+inline const char* const MsgNoServer = "请输入服务器的名称！";
+inline const char* const MsgNoDBName = "请输入数据库名称！";
+inline const char* const MsgNoUser = "请输入用户ID！";
+inline const char* const MsgNoPassword = "请输入用户密码！";
+inline const char* const MsgNoConnection = "不能连接数据库，请检查您的数据库服务器！";

@@ -1,0 +1,54 @@
+// What the installer does outside its window: the install record in the
+// registry store, the desktop and menu entries, the regional settings, the
+// product folder tree, the Windows folder and the register helper.
+#pragma once
+
+#include "rtl/SysUtils.h"
+#include "rtl/WinTypes.h"
+
+struct TZTRegInfo {
+  String RelDateTime;
+  String RelVersion;
+  String UpdateAddr;
+  String InstallTime;
+  String SetupPath;
+  String DBVersion;
+  String DBType;
+  String SysID;
+  String Netproperty;
+  String TouchScreen;
+  bool Valid = false;
+};
+
+// The key of the install record below HKEY_LOCAL_MACHINE.
+inline const char* const InstallRecordKey = "\\SOFTWARE\\Zelto软件\\Quilla管理软件";
+
+// Fills Info from the record (creating the empty key when missing); Valid
+// when SetupPath is not empty. Never fails outward.
+void ReadInstallRecord(TZTRegInfo& Info);
+// Replaces the record with Info's ten values in one change of the store:
+// either the whole new record is there afterwards or the earlier one is
+// left as it was. False when the store could not be written.
+bool WriteInstallRecord(const TZTRegInfo& Info);
+// Removes the record; failures are ignored.
+void DeleteInstallRecord();
+// The record a finished install writes for the install root Root.
+TZTRegInfo NewInstallRecord(const String& Root);
+
+// Makes the desktop entry (Flags bit 1) and the applications menu group
+// (bit 2) of the installed program, reporting each to Wnd (status label and
+// report line). False when a link could not be made; the ones made stay.
+bool CreateShortcuts(HWND Wnd, WORD Content, const String& Root, BYTE Flags);
+// Imports "CtroPanelReg.reg" lying beside the installer into the user's
+// regional settings; a missing file changes nothing.
+void ImportRegionalSettings();
+// Creates Root (one level) and the product folder tree below it. False when
+// any of them does not exist afterwards.
+bool CreateTargetDirs(const String& Root);
+// The platform's Windows folder, without a trailing separator.
+String GetWindowsFolder();
+// Starts "register.exe <path> /SYSTEM" without waiting; true.
+bool RunRegisterHelper(const String& Path);
+
+// Sends one report to the wizard: the status label, then the newest line.
+void ReportToWizard(HWND Wnd, const String& Text);

@@ -1,0 +1,173 @@
+#include "InstallThread.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "InstallData.h"
+#include "InstallSystem.h"
+#include "classes/Resources.h"
+#include "win/WinUser.h"
+
+void TInstallControl::Pause() {
+  std::lock_guard<std::mutex> lock(FLock);
+  FPaused = true;
+}
+
+void TInstallControl::Resume() {
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    FPaused = false;
+  }
+  FChanged.notify_all();
+}
+
+void TInstallControl::Cancel() {
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    FCancelled = true;
+  }
+  FChanged.notify_all();
+}
+
+bool TInstallControl::Cancelled() {
+  std::lock_guard<std::mutex> lock(FLock);
+  return FCancelled;
+}
+
+bool TInstallControl::Proceed() {
+  std::unique_lock<std::mutex> lock(FLock);
+  FChanged.wait(lock, [this] { return !FPaused || FCancelled; });
+  return !FCancelled;
+}
+
+int WriteFileAtomically(const String& Path, const void* Data, std::size_t Size, unsigned Mode,
+                        TInstallControl* Control) {
+  const size_t slash = Path.rfind('/');
+  const String folder = slash == String::npos ? String(".") : Path.substr(0, slash + 1);
+  const String temp = folder + "." + Path.substr(slash + 1) + ".part";
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, Mode);
+  if (fd < 0) return errno;
+  int err = 0;
+  // Pieces of a few megabytes: a cancel is seen soon, and each write is large.
+  constexpr std::size_t Piece = 4u << 20;
+  const char* p = static_cast<const char*>(Data);
+  for (std::size_t done = 0; done < Size && !err;) {
+    if (Control && !Control->Proceed()) {
+      err = ECANCELED;
+      break;
+    }
+    const std::size_t n = std::min(Piece, Size - done);
+    ssize_t w = write(fd, p + done, n);
+    if (w < 0) {
+      if (errno != EINTR) err = errno;
+    } else {
+      done += static_cast<std::size_t>(w);
+    }
+  }
+  if (!err && fchmod(fd, Mode) != 0) err = errno;
+  if (!err && fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && !err) err = errno;
+  if (!err && rename(temp.c_str(), Path.c_str()) != 0) err = errno;
+  if (err) {
+    unlink(temp.c_str());
+    return err;
+  }
+  // The rename itself must reach the disk too.
+  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return 0;
+}
+
+QUILLA_IMPLEMENT_CLASS(InstallThread)
+
+InstallThread::InstallThread(HWND Wnd, WORD Content, const String& Root, const String& WindowsFolder)
+    : TThread(true) {
+  SetContent(Content, Root, WindowsFolder);
+  SetFormHandle(Wnd);
+  FreeOnTerminate = true;
+}
+
+void InstallThread::SetContent(WORD Content, const String& Root, const String& WindowsFolder) {
+  FContent = Content;
+  FRoot = Root;
+  FWindowsFolder = WindowsFolder;
+}
+
+void InstallThread::Send(UINT Msg, const String& Text) {
+  SendMessage(FWnd, Msg, 0, Text.empty() ? 0 : reinterpret_cast<LPARAM>(Text.c_str()));
+}
+
+void InstallThread::Execute() { DoInstall(); }
+
+void InstallThread::DoInstall() {
+  if (FContent & 8) CopyPayload();
+}
+
+namespace {
+
+// Programs and libraries must stay executable once written.
+unsigned FileMode(const String& Name) {
+  return Name == ProgramFileName || AnsiEndsText(".so", Name) ? 0755 : 0644;
+}
+
+bool Exists(const String& Path) {
+  struct stat st{};
+  return stat(Path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+void InstallThread::CopyPayload() {
+  const auto& files = PayloadFiles();
+  Send(WM_COPY_RESET);
+  Send(WM_COPY_MAX, IntToStr(static_cast<int>(files.size())));
+  Send(WM_INSTALL_REPORT, "准备安装Quilla管理软件" + SoftVersionText);
+  for (const TInstallFile& f : files) {
+    if (!Control->Proceed()) {
+      FCancelled = true;
+      return;
+    }
+    HRSRC res = FindResource(HInstance, f.ResName.c_str(), f.ResType.c_str());
+    if (!res) {
+      // A build without this file: nothing after it can be trusted.
+      ++FFailures;
+      Send(WM_INSTALL_REPORT, "缺少安装文件：" + f.ResName);
+      return;
+    }
+    const String target = (f.BaseFlag == "1" ? FWindowsFolder : FRoot) + f.Dir + f.FileName;
+    Send(WM_INSTALL_INFO, "正在复制：" + target);
+    Send(WM_COPY_STEP);
+    if (f.KeepExisting && Exists(target)) {
+      Send(WM_INSTALL_REPORT, "保留原有文件：" + target);
+      continue;
+    }
+    const void* data = LockResource(LoadResource(HInstance, res));
+    const int err = WriteFileAtomically(target, data, SizeofResource(HInstance, res), FileMode(f.FileName),
+                                        Control.get());
+    if (err == ECANCELED) {
+      FCancelled = true;
+      return;
+    }
+    if (err) {
+      ++FFailures;
+      Send(WM_INSTALL_REPORT, "有程序正在使用当前程序复制失败：" + f.Dir + f.FileName + "（" + std::strerror(err) + "）");
+      continue;
+    }
+    Send(WM_INSTALL_REPORT, "成功复制：" + target);
+    if (f.BaseFlag != "1" && f.RegisterFlag == "1") {
+      RunRegisterHelper(target);
+      Send(WM_INSTALL_REPORT, "注册资源文件：" + target);
+    }
+  }
+  // A run with failed files has not completed: it does not say so.
+  if (FFailures > 0) return;
+  Send(WM_INSTALL_REPORT, "****************安装完成系统********************");
+  Send(WM_TOTAL_STEP);
+}

@@ -1,0 +1,398 @@
+#include "UMain.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "InstallData.h"
+#include "classes/Resources.h"
+#include "rtl/Gbk.h"
+#include "shell/ShellApi.h"
+#include "shell/SysInfo.h"
+#include "win/WinUser.h"
+
+QUILLA_PUBLISHED(TFormMain,
+  Field("PanelTop", &Self::PanelTop),
+  Field("lbSoftName", &Self::lbSoftName),
+  Field("PanelTip", &Self::PanelTip),
+  Field("PanelLeft", &Self::PanelLeft),
+  Field("Notebook", &Self::Notebook),
+  Field("BitBtnPrev", &Self::BitBtnPrev),
+  Field("BitBtnNext", &Self::BitBtnNext),
+  Field("BitBtnExit", &Self::BitBtnExit),
+  Field("Timer1", &Self::Timer1),
+  Field("lbScan", &Self::lbScan),
+  Field("GsCanSystem", &Self::GsCanSystem),
+  Field("mLicense", &Self::mLicense),
+  Field("R21", &Self::R21),
+  Field("R22", &Self::R22),
+  Field("C30", &Self::C30),
+  Field("C31", &Self::C31),
+  Field("C32", &Self::C32),
+  Field("InatallPath", &Self::InatallPath),
+  Field("EditRootPath", &Self::EditRootPath),
+  Field("lblDiskFreeSpace", &Self::lblDiskFreeSpace),
+  Field("lblWarn", &Self::lblWarn),
+  Field("InstallInfoList", &Self::InstallInfoList),
+  Field("gCopyProgress", &Self::gCopyProgress),
+  Field("gTotalProgress", &Self::gTotalProgress),
+  Field("mInstallReport", &Self::mInstallReport),
+  Field("cbRunProgram", &Self::cbRunProgram),
+  Field("mInstallFinishReport", &Self::mInstallFinishReport),
+  Field("mErrorInstallReport", &Self::mErrorInstallReport),
+  Method("FormCreate", &Self::FormCreate),
+  Method("FormShow", &Self::FormShow),
+  Method("FormCloseQuery", &Self::FormCloseQuery),
+  Method("FormKeyPress", &Self::FormKeyPress),
+  Method("Timer1Timer", &Self::Timer1Timer),
+  Method("BitBtnNextClick", &Self::BitBtnNextClick),
+  Method("BitBtnPrevClick", &Self::BitBtnPrevClick),
+  Method("BitBtnExitClick", &Self::BitBtnExitClick),
+  Method("R22Click", &Self::R22Click),
+  Method("C30Click", &Self::C30Click),
+  Method("EditRootPathChange", &Self::EditRootPathChange),
+  Method("InatallPathChange", &Self::InatallPathChange),
+  Method("InatallPathClick", &Self::InatallPathClick),
+  Method("btCreateDBParameClick", &Self::btCreateDBParameClick))
+
+namespace {
+
+const char* const FinishCaption = "完成(&S)";
+constexpr std::uint64_t MiB = 1048576;
+
+String WithSlash(const String& Folder) { return !Folder.empty() && Folder.back() == '/' ? Folder : Folder + "/"; }
+
+// The licence text the payload carries (GBK), for the agreement page.
+String LicenseText() {
+  HRSRC res = FindResource(HInstance, "A102", PayloadResType);
+  if (!res) return String();
+  const char* data = static_cast<const char*>(LockResource(LoadResource(HInstance, res)));
+  return GbkToUtf8(std::string(data, SizeofResource(HInstance, res)));
+}
+
+}  // namespace
+
+void TFormMain::FormCreate(TObject*) {
+  ImportRegionalSettings();
+  lbSoftName->SetCaption("Quilla管理软件" + SoftVersionText);
+  mLicense->Lines()->SetText(LicenseText());
+  InatallPath->HandleNeeded();  // the tree keeps its selection in its window
+  ReadInstallRecord(FOldRecord);
+  if (FOldRecord.Valid) {
+    try {
+      EditRootPath->SetText(FOldRecord.SetupPath);
+      InatallPath->SetPath(FOldRecord.SetupPath);
+      FRoot = WithSlash(InatallPath->Path());
+      const bool checked = CheckTargetFolder();
+      const bool created = checked && CreateTargetDirs(FRoot);
+      FWindowsFolder = GetWindowsFolder();
+      FReuse = checked && created;
+    } catch (const Exception&) {
+      FReuse = false;
+    }
+  } else {
+    // A first install goes below the user's home folder unless another
+    // folder is chosen: it needs no further rights there.
+    const char* home = std::getenv("HOME");
+    InatallPath->SetPath(home && *home ? home : "/");
+  }
+  FContent = 270;
+  cbRunProgram->SetCaption("马上运行");
+}
+
+void TFormMain::FormShow(TObject*) {
+  if (FShown) return;
+  FShown = true;
+  ShowPage(0);
+  FShortcutFlags = 7;
+  lbScan->SetCaption("扫描中...");
+  SetEnabled(false);
+  Timer1->SetEnabled(true);
+}
+
+void TFormMain::Timer1Timer(TObject*) {
+  Timer1->SetEnabled(false);
+  GsCanSystem->AddProgress(1);
+  if (GsCanSystem->Progress() >= 100) {
+    lbScan->SetCaption("扫描完成");
+    SetEnabled(true);
+    PanelTip->SetCaption("安装环境扫描完成");
+    if (BitBtnNext->CanFocus()) BitBtnNext->SetFocus();
+    return;
+  }
+  Timer1->SetEnabled(true);
+  lbScan->SetCaption(lbScan->Caption() == "扫描中..." ? "扫描中......" : "扫描中...");
+}
+
+void TFormMain::ShowPage(int Page) {
+  FPage = Page;
+  Notebook->SetPageIndex(Page);
+  const TPageInfo& info = PageInfo(Page);
+  PanelTip->SetCaption(info.Tip);
+  SetCaption(info.Caption);
+  struct TButtonOf {
+    TBitBtn* Button;
+    int Bit;
+    int Caption;
+  };
+  for (const TButtonOf& b : {TButtonOf{BitBtnPrev, pbPrev, 1}, TButtonOf{BitBtnNext, pbNext, 2},
+                             TButtonOf{BitBtnExit, pbExit, 3}}) {
+    b.Button->SetVisible((info.VisibleSet & b.Bit) != 0);
+    b.Button->SetEnabled((info.EnabledSet & b.Bit) != 0);
+    b.Button->SetCaption(info.Captions[static_cast<size_t>(b.Caption)]);
+  }
+  if (Page == 1) R22Click(R22);
+  // The focus goes where the user goes on: Next, else Exit.
+  TBitBtn* focus = BitBtnNext->Enabled() ? BitBtnNext : BitBtnExit;
+  if (Enabled() && focus->CanFocus()) focus->SetFocus();
+}
+
+void TFormMain::BitBtnNextClick(TObject*) {
+  if (!ValidatePage(FPage)) return;
+  ShowPage(FPage + (FReuse && FPage == 3 ? 2 : 1));
+  // The earlier install record stays until this install has completed.
+  if (FPage == 5) StartInstall();
+}
+
+void TFormMain::BitBtnPrevClick(TObject*) {
+  if (FPage <= 0) return;
+  ShowPage(FPage - (FReuse && FPage == 5 ? 2 : 1));
+}
+
+bool TFormMain::ValidatePage(int Page) {
+  if (Page == 3) return CheckContentSelected();
+  if (Page == 4) return CheckPathPage();
+  return true;
+}
+
+bool TFormMain::CheckContentSelected() {
+  if ((FContent & 0xFF) != 0 && (FContent >> 8) != 0) return true;
+  Application->MessageBox(MsgNoContent, BoxCaption, MB_OK);
+  return false;
+}
+
+bool TFormMain::CheckPathPage() {
+  if (!InatallPath->Selected()) {
+    Application->MessageBox(MsgNoFolder, BoxCaption, MB_OK);
+    return false;
+  }
+  FRoot = WithSlash(Trim(InatallPath->Path()));
+  FWindowsFolder = GetWindowsFolder();
+  if (!CheckTargetFolder()) return false;
+  if (!CreateTargetDirs(FRoot)) {
+    Application->MessageBox(MsgBadFolder, BoxCaption, MB_OK);
+    return false;
+  }
+  return true;
+}
+
+bool TFormMain::FreeBytes(const String& Folder, std::uint64_t& Bytes) {
+  // The folder may not exist yet: its volume is that of its nearest parent.
+  String at = Folder;
+  struct stat st{};
+  while (at.size() > 1 && stat(at.c_str(), &st) != 0) {
+    if (at.back() == '/') at.pop_back();
+    const size_t slash = at.rfind('/');
+    at = slash == String::npos || slash == 0 ? String("/") : at.substr(0, slash);
+  }
+  ULARGE_INTEGER free{};
+  if (!GetDiskFreeSpaceEx(at.c_str(), &free, nullptr, nullptr)) return false;
+  Bytes = free.QuadPart;
+  return true;
+}
+
+void TFormMain::ShowFreeSpace(std::uint64_t Bytes) {
+  lblDiskFreeSpace->SetCaption(IntToStr(static_cast<std::int64_t>(Bytes / MiB)) + "MB");
+  lblWarn->SetCaption(Bytes < 500 * MiB ? "您所选择的磁盘空间不足500MB，请另外选择" : "");
+}
+
+bool TFormMain::CheckTargetFolder() {
+  if (Trim(EditRootPath->Text()).empty()) {
+    Application->MessageBox(MsgNoFolder, BoxCaption, MB_OK);
+    return false;
+  }
+  // The disk is asked now: what the label showed may be old or never known.
+  std::uint64_t bytes = 0;
+  if (!FreeBytes(FRoot, bytes)) {
+    Application->MessageBox(MsgBadFolder, BoxCaption, MB_OK);
+    return false;
+  }
+  ShowFreeSpace(bytes);
+  if (bytes / MiB < 200) {
+    Application->MessageBox(Format(MsgNoSpace, {IntToStr(static_cast<std::int64_t>(bytes / MiB))}), BoxCaption,
+                            MB_OK);
+    return false;
+  }
+  return true;
+}
+
+void TFormMain::R22Click(TObject*) {
+  if (FPage == 1) BitBtnNext->SetEnabled(!R22->Checked());
+}
+
+void TFormMain::C30Click(TObject*) {
+  FShortcutFlags = (C30->Checked() ? 1 : 0) | (C31->Checked() ? 2 : 0) | (C32->Checked() ? 4 : 0);
+}
+
+void TFormMain::InatallPathChange(TObject* Sender, TTreeNode*) { InatallPathClick(Sender); }
+
+void TFormMain::InatallPathClick(TObject*) {
+  try {
+    const String path = InatallPath->Path();
+    if (!path.empty() && path[0] == '/') {
+      EditRootPath->SetText(WithSlash(path) + ProductFolder);
+      return;
+    }
+  } catch (const Exception&) {
+  }
+  InatallPath->SetPath("/");
+  EditRootPath->SetText("/" + ProductFolder);
+}
+
+void TFormMain::EditRootPathChange(TObject*) {
+  const String text = EditRootPath->Text();
+  if (text.empty()) return;
+  if (text.back() != '/') {
+    EditRootPath->SetText(text + "/");
+    return;
+  }
+  std::uint64_t bytes = 0;
+  const String folder = InatallPath->Selected() ? InatallPath->Path() : text;
+  if (FreeBytes(folder, bytes)) ShowFreeSpace(bytes);
+}
+
+void TFormMain::StartInstall() {
+  gTotalProgress->SetMinValue(0);
+  gTotalProgress->SetMaxValue((FContent & 8) ? 1 : 0);
+  try {
+    LaunchInstallThread();
+  } catch (const Exception&) {
+    ShowError();
+  }
+}
+
+void TFormMain::LaunchInstallThread() {
+  auto* thread = new InstallThread(Handle(), FContent, FRoot, FWindowsFolder);
+  FControl = thread->Control;
+  thread->OnTerminate = TNotifyEvent(this, &TFormMain::InstallFinished);
+  FInstalling = true;
+  try {
+    thread->Resume();
+  } catch (...) {
+    FInstalling = false;
+    delete thread;
+    throw;
+  }
+}
+
+void TFormMain::InstallFinished(TObject* Sender) {
+  auto* thread = static_cast<InstallThread*>(Sender);
+  FInstalling = false;
+  if (thread->Cancelled()) {
+    // Stopped on the user's word: the earlier record and files stay as
+    // they were, and no page claims anything.
+    FDone = true;
+    if (FCloseWhenStopped) Close();
+    return;
+  }
+  FFailures = thread->Failures();
+  if (FFailures == 0 && !CreateShortcuts(Handle(), FContent, FRoot, FShortcutFlags)) {
+    ++FFailures;
+    ReportToWizard(Handle(), "创建快捷方式失败");
+  }
+  if (FFailures == 0 && !WriteInstallRecord(NewInstallRecord(FRoot))) {
+    ++FFailures;
+    ReportToWizard(Handle(), "写入安装记录失败");
+  }
+  if (FFailures > 0) {
+    ShowError();
+    return;
+  }
+  ShowPage(6);
+  CopyReport(mInstallFinishReport);
+  FDone = true;
+}
+
+void TFormMain::ShowError() {
+  if (FFailures > 0) mInstallReport->Lines()->Insert(0, "共有" + IntToStr(FFailures) + "项安装失败");
+  ShowPage(7);
+  CopyReport(mErrorInstallReport);
+  FDone = true;
+}
+
+void TFormMain::CopyReport(TMemo* To) {
+  To->Lines()->Assign(mInstallReport->Lines());
+}
+
+void TFormMain::BitBtnExitClick(TObject*) {
+  if (BitBtnExit->Caption() == FinishCaption && cbRunProgram->Checked())
+    ShellExecute(Handle(), "open", (FRoot + ProductFolder + ProgramFileName).c_str(), nullptr, nullptr,
+                 SW_SHOWNORMAL);
+  Close();
+}
+
+void TFormMain::FormCloseQuery(TObject*, bool& CanClose) {
+  if (FDone) {
+    CanClose = true;
+    return;
+  }
+  // The copy holds while the question is open, so that a No loses nothing
+  // and a Yes stops it before the next piece of a file.
+  if (FInstalling && FControl) FControl->Pause();
+  const bool quit = Application->MessageBox(MsgConfirmExit, MsgConfirmExitCaption,
+                                            MB_YESNO | MB_ICONQUESTION) == IDYES;
+  if (!FInstalling) {
+    CanClose = quit;
+    return;
+  }
+  CanClose = false;
+  if (quit) {
+    FCloseWhenStopped = true;
+    FControl->Cancel();
+  } else {
+    FControl->Resume();
+  }
+}
+
+void TFormMain::FormKeyPress(TObject*, char& Key) {
+  if (Key == '\r') SelectNext(ActiveControl(), true, true);
+}
+
+void TFormMain::btCreateDBParameClick(TObject*) {
+  auto form = std::make_unique<TDQDataBaseRegForm>(this);
+  form->ShowModal();
+  if (form->ConnDBData.Valid) {
+    ConnDBData = form->ConnDBData;
+    TargetConnectionString = form->TargetConnectionString;
+    MasterConnectionString = form->MasterConnectionString;
+    Application->MessageBox(MsgDBParamsSet, BoxCaption, MB_OK);
+  } else {
+    Application->MessageBox(MsgDBParamsNotSet, BoxCaption, MB_OK);
+  }
+}
+
+void TFormMain::WndProc(TMessage& Message) {
+  const char* text = reinterpret_cast<const char*>(Message.LParam);
+  switch (Message.Msg) {
+    case WM_COPY_STEP:
+      gCopyProgress->AddProgress(1);
+      return;
+    case WM_COPY_RESET:
+      gCopyProgress->SetProgress(0);
+      return;
+    case WM_TOTAL_STEP:
+      gTotalProgress->AddProgress(1);
+      return;
+    case WM_INSTALL_REPORT:
+      if (text) mInstallReport->Lines()->Insert(0, text);
+      return;
+    case WM_INSTALL_INFO:
+      if (text) InstallInfoList->SetCaption(text);
+      return;
+    case WM_COPY_MAX:
+      if (text) gCopyProgress->SetMaxValue(StrToIntDef(text, gCopyProgress->MaxValue()));
+      return;
+    default:
+      TForm::WndProc(Message);
+  }
+}

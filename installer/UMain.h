@@ -1,0 +1,122 @@
+// The installer's wizard: from the environment scan through the licence,
+// the notice, the install type and the folder to the copy, then the finish
+// or the error page; it can start the installed program at the end.
+#pragma once
+
+#include <memory>
+
+#include "InstallSystem.h"
+#include "InstallThread.h"
+#include "UDataBaseReg.h"
+#include "vcl/Buttons.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/FileCtrl.h"
+#include "vcl/Forms.h"
+#include "vcl/Gauges.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/Timer.h"
+
+class TFormMain : public TForm {
+  QUILLA_CLASS(TFormMain, TForm)
+ public:
+  explicit TFormMain(TComponent* AOwner) : TForm(AOwner) { InitForm(); }
+
+  TPanel* PanelTop = nullptr;
+  TLabel* lbSoftName = nullptr;
+  TLabel* PanelTip = nullptr;
+  TPanel* PanelLeft = nullptr;
+  TNotebook* Notebook = nullptr;
+  TBitBtn* BitBtnPrev = nullptr;
+  TBitBtn* BitBtnNext = nullptr;
+  TBitBtn* BitBtnExit = nullptr;
+  TTimer* Timer1 = nullptr;
+  // Page 0.
+  TLabel* lbScan = nullptr;
+  TGauge* GsCanSystem = nullptr;
+  // Page 1.
+  TMemo* mLicense = nullptr;
+  TRadioButton* R21 = nullptr;
+  TRadioButton* R22 = nullptr;
+  // Page 3.
+  TCheckBox* C30 = nullptr;
+  TCheckBox* C31 = nullptr;
+  TCheckBox* C32 = nullptr;
+  // Page 4.
+  TFolderTreeView* InatallPath = nullptr;
+  TEdit* EditRootPath = nullptr;
+  TLabel* lblDiskFreeSpace = nullptr;
+  TLabel* lblWarn = nullptr;
+  // Page 5.
+  TLabel* InstallInfoList = nullptr;
+  TGauge* gCopyProgress = nullptr;
+  TGauge* gTotalProgress = nullptr;
+  TMemo* mInstallReport = nullptr;
+  // Page 6.
+  TCheckBox* cbRunProgram = nullptr;
+  TMemo* mInstallFinishReport = nullptr;
+  // Page 7.
+  TMemo* mErrorInstallReport = nullptr;
+
+  void FormCreate(TObject* Sender);
+  void FormShow(TObject* Sender);
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
+  void FormKeyPress(TObject* Sender, char& Key);
+  void Timer1Timer(TObject* Sender);
+  void BitBtnNextClick(TObject* Sender);
+  void BitBtnPrevClick(TObject* Sender);
+  void BitBtnExitClick(TObject* Sender);
+  void R22Click(TObject* Sender);
+  void C30Click(TObject* Sender);
+  void EditRootPathChange(TObject* Sender);
+  void InatallPathChange(TObject* Sender, TTreeNode* Node);
+  void InatallPathClick(TObject* Sender);
+  void btCreateDBParameClick(TObject* Sender);
+
+  void ShowPage(int Page);
+  bool ValidatePage(int Page);
+  bool CheckContentSelected();
+  bool CheckTargetFolder();
+  void StartInstall();
+  void LaunchInstallThread();
+  void InstallFinished(TObject* Sender);
+  void SetContent(WORD Content) { FContent = Content; }
+
+  int PageIndex() const { return FPage; }
+  String InstallRoot() const { return FRoot; }
+  WORD Content() const { return FContent; }
+  BYTE ShortcutFlags() const { return FShortcutFlags; }
+  bool Reuse() const { return FReuse; }
+  bool Done() const { return FDone; }
+  // Failed rows and steps of the last install.
+  int Failures() const { return FFailures; }
+  // What the database connection dialog handed back.
+  TConnDBData ConnDBData;
+  String TargetConnectionString;
+  String MasterConnectionString;
+
+ protected:
+  void WndProc(TMessage& Message) override;
+
+ private:
+  bool CheckPathPage();
+  // The free bytes of the volume that would hold Folder (its nearest
+  // existing parent); false when the disk cannot tell.
+  static bool FreeBytes(const String& Folder, std::uint64_t& Bytes);
+  void ShowFreeSpace(std::uint64_t Bytes);
+  void CopyReport(TMemo* To);
+  void ShowError();
+
+  int FPage = 0;
+  String FRoot;
+  String FWindowsFolder;
+  WORD FContent = 270;
+  BYTE FShortcutFlags = 7;
+  bool FReuse = false;
+  TZTRegInfo FOldRecord;
+  bool FDone = false;
+  bool FShown = false;
+  bool FInstalling = false;
+  bool FCloseWhenStopped = false;
+  int FFailures = 0;
+  std::shared_ptr<TInstallControl> FControl;
+};

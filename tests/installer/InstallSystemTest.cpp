@@ -1,0 +1,187 @@
+// The installer's routines outside its window: the install record, the
+// product folder tree, the desktop and menu entries, and the database
+// connection dialog with its checks and its connection strings.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "InstallData.h"
+#include "InstallSystem.h"
+#include "InstallerTestSupport.h"
+#include "UDataBaseReg.h"
+#include "shell/Registry.h"
+#include "shell/ShellApi.h"
+#include "win/Simulate.h"
+
+namespace fs = std::filesystem;
+
+TEST_F(InstallerTest, InstallRecordIsWrittenWholeReadBackAndDeleted) {
+  TZTRegInfo none;
+  none.SetupPath = "stale";
+  ReadInstallRecord(none);
+  EXPECT_FALSE(none.Valid);
+  EXPECT_TRUE(none.SetupPath.empty());
+  {
+    // Reading leaves the empty key where the installer may write it.
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    EXPECT_TRUE(reg.KeyExists(InstallRecordKey));
+  }
+
+  TZTRegInfo r = NewInstallRecord("/opt/shop/");
+  ASSERT_TRUE(WriteInstallRecord(r));
+  TZTRegInfo back;
+  ReadInstallRecord(back);
+  EXPECT_TRUE(back.Valid);
+  for (auto field : {&TZTRegInfo::RelDateTime, &TZTRegInfo::RelVersion, &TZTRegInfo::UpdateAddr,
+                     &TZTRegInfo::InstallTime, &TZTRegInfo::SetupPath, &TZTRegInfo::DBVersion, &TZTRegInfo::DBType,
+                     &TZTRegInfo::SysID, &TZTRegInfo::Netproperty, &TZTRegInfo::TouchScreen})
+    EXPECT_EQ(back.*field, r.*field);
+  EXPECT_EQ(back.DBType, "ACCESSDB");
+  EXPECT_EQ(back.InstallTime.size(), 19u);
+
+  // A newer record replaces the older one whole: no value of it stays.
+  {
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey(InstallRecordKey, false));
+    reg.WriteString("Leftover", "x");
+  }
+  ASSERT_TRUE(WriteInstallRecord(NewInstallRecord("/srv/pos/")));
+  {
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey(InstallRecordKey, false));
+    EXPECT_FALSE(reg.ValueExists("Leftover"));
+    EXPECT_EQ(reg.ReadString("SetupPath"), "/srv/pos/");
+  }
+
+  DeleteInstallRecord();
+  DeleteInstallRecord();  // a missing record is no failure
+  ReadInstallRecord(back);
+  EXPECT_FALSE(back.Valid);
+}
+
+TEST_F(InstallerTest, TargetFoldersAreMadeUnderAnExistingParentOnly) {
+  struct TCase {
+    String Root;
+    bool Made;
+  };
+  const TCase cases[] = {
+      {Scratch + "new/", true},                // the root itself is made (one level)
+      {Scratch + "new/", true},                // an existing tree is fine
+      {Scratch + "no/such/parent/", false},    // its parent is missing
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(CreateTargetDirs(c.Root), c.Made) << c.Root;
+    for (const String& folder : ProductFolders()) EXPECT_EQ(fs::is_directory(c.Root + folder), c.Made) << folder;
+  }
+}
+
+TEST_F(InstallerTest, ShortcutsFollowTheFlagsAndReportEachLink) {
+  StartWizard();
+  const String root = Scratch + "root/";
+  ASSERT_TRUE(CreateTargetDirs(root));
+  std::ofstream(root + ProductFolder + ProgramFileName) << "#!/bin/sh\n";
+  chmod((root + ProductFolder + ProgramFileName).c_str(), 0755);
+  const String desktop = Home + "Desktop/Quilla.desktop";
+  const String menu = Home + ".local/share/applications/" + ProductFolder + "Quilla.desktop";
+  struct TCase {
+    WORD Content;
+    BYTE Flags;
+    bool Result;
+    bool Desktop;
+    bool Menu;
+    std::vector<String> Report;  // newest first
+  };
+  const TCase cases[] = {
+      {270, 7, true, true, true, {"成功创建开始菜单快捷方式", "成功创建Quilla桌面快捷方式"}},
+      {270, 6, true, false, true, {"成功创建开始菜单快捷方式"}},
+      {270, 1, true, true, false, {"成功创建Quilla桌面快捷方式"}},
+      {0x0106, 7, true, false, false, {}},  // program files not chosen
+      {0x000E, 7, false, false, false, {}},  // no choice made at all
+  };
+  for (const TCase& c : cases) {
+    fs::remove(desktop);
+    fs::remove(menu);
+    Wizard->mInstallReport->Lines()->Clear();
+    EXPECT_EQ(CreateShortcuts(Wizard->Handle(), c.Content, root, c.Flags), c.Result) << int(c.Flags);
+    EXPECT_EQ(fs::exists(desktop), c.Desktop) << int(c.Flags);
+    EXPECT_EQ(fs::exists(menu), c.Menu) << int(c.Flags);
+    EXPECT_EQ(Lines(Wizard->mInstallReport), c.Report) << int(c.Flags);
+    if (!c.Report.empty()) {
+      EXPECT_EQ(Wizard->InstallInfoList->Caption(), c.Report.front());
+    }
+  }
+}
+
+TEST(ConnectionStringValue, KeepsEveryValueOneValue) {
+  const String values[] = {"sa", "", "p;Provider=evil", "a=b", "say \"hi\"", "it's", " padded ", "密码"};
+  for (const String& v : values) {
+    const TDBInitData d = BuildDBInitData("srv", "ZTHV", "sa", v);
+    TADOConnection c(nullptr);
+    c.SetConnectionString(d.Joined());
+    EXPECT_EQ(c.ConnectionParam("Password"), v) << d.Joined();
+    EXPECT_EQ(c.ConnectionParam("Provider"), "SQLOLEDB.1") << d.Joined();
+    EXPECT_EQ(c.ConnectionParam("Data Source"), "srv") << d.Joined();
+  }
+  EXPECT_EQ(BuildDBInitData("srv", "ZTHV", "sa", "pw").Joined(),
+            "Provider=SQLOLEDB.1;Password=pw;Persist Security Info=true;User ID=sa;Initial Catalog=ZTHV;Data Source=srv");
+}
+
+TEST_F(InstallerTest, ConnectionDialogChecksEachFieldAndFocusesIt) {
+  InitApplication();
+  auto form = std::make_unique<TDQDataBaseRegForm>(nullptr);
+  form->Show();
+  Pump();
+  struct TCase {
+    String Server, DBName, User, Password;
+    String Message;
+    TEdit* TDQDataBaseRegForm::*Focus;
+  };
+  const TCase cases[] = {
+      {"", "ZTHV", "sa", "pw", "请输入服务器的名称！", &TDQDataBaseRegForm::ServerNameET},
+      {"srv", "", "sa", "pw", "请输入数据库名称！", &TDQDataBaseRegForm::DBNameET},
+      {"srv", "ZTHV", "", "pw", "请输入用户ID！", &TDQDataBaseRegForm::UserNameET},
+      {"srv", "ZTHV", "sa", "", "请输入用户密码！", &TDQDataBaseRegForm::UserPasswordET},
+  };
+  for (const TCase& c : cases) {
+    Boxes().clear();
+    form->ServerNameET->SetText(c.Server);
+    form->DBNameET->SetText(c.DBName);
+    form->UserNameET->SetText(c.User);
+    form->UserPasswordET->SetText(c.Password);
+    SimulateKey(VK_RETURN);  // answers the box
+    form->BtOKClick(form->BtOK);
+    Pump();
+    ASSERT_EQ(Boxes().size(), 1u) << c.Message;
+    EXPECT_NE(Boxes()[0].find(c.Message), String::npos) << Boxes()[0];
+    EXPECT_EQ(form->ActiveControl(), form.get()->*c.Focus) << c.Message;
+    EXPECT_EQ(form->Label2->Caption(), "");
+  }
+
+  // Every field filled: the server cannot be reached from here, which is
+  // said; the parameters are kept as typed and not taken as valid.
+  Boxes().clear();
+  form->ServerNameET->SetText("db.example");
+  form->DBNameET->SetText("  ZTHV  ");
+  form->UserNameET->SetText("sa");
+  form->UserPasswordET->SetText("x;y");
+  SimulateKey(VK_RETURN);
+  form->BtOKClick(form->BtOK);
+  Pump();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("不能连接数据库，请检查您的数据库服务器！"), String::npos);
+  EXPECT_EQ(form->Label2->Caption(), "");
+  EXPECT_FALSE(form->ConnDBData.Valid);
+  EXPECT_EQ(form->ConnDBData.DBName, "  ZTHV  ");
+  EXPECT_NE(form->TargetConnectionString.find("Initial Catalog=ZTHV;"), String::npos);
+  EXPECT_NE(form->MasterConnectionString.find("Initial Catalog=master;"), String::npos);
+  EXPECT_NE(form->MasterConnectionString.find("Password=\"x;y\";"), String::npos);
+  EXPECT_FALSE(form->ADOConnection1->Connected());
+  EXPECT_FALSE(fs::exists("db.example"));  // never taken for a database file
+  form->UserPasswordET->OnExit = TNotifyEvent();  // closing is not leaving the edit to check
+  form->Close();
+  Pump();
+}

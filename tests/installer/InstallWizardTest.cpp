@@ -1,0 +1,362 @@
+// The wizard driven as a technician drives it: into a folder below a
+// temporary home, again over that install, onto a full disk, and cancelled
+// in the middle of the copy.
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <iostream>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "InstallData.h"
+#include "InstallSystem.h"
+#include "InstallerTestSupport.h"
+#include "classes/Resources.h"
+#include "db/ADODB.h"
+#include "shell/ShellApi.h"
+#include "win/Simulate.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const String& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Resource(const String& Name) {
+  HRSRC res = FindResource(HInstance, Name.c_str(), PayloadResType);
+  if (!res) return std::string();
+  return std::string(static_cast<const char*>(LockResource(LoadResource(HInstance, res))), SizeofResource(HInstance, res));
+}
+
+// A connection to an installed working database.
+std::unique_ptr<TADOConnection> OpenDatabase(const String& Product) {
+  auto c = std::make_unique<TADOConnection>(nullptr);
+  c->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + Product + "DataBase/ZTHVKCDB.dat");
+  c->Open();
+  return c;
+}
+
+int OrderCount(const String& Product, const String& OrderID) {
+  auto c = OpenDatabase(Product);
+  TADOQuery q(nullptr);
+  q.SetConnection(c.get());
+  q.SQL()->SetText("select count(*) from OrderInfo where OrderID = '" + OrderID + "'");
+  q.Open();
+  return q.Fields()->Fields(0)->Value().AsInteger();
+}
+
+// Runs an action when the wizard's notebook turns to a page: the moment
+// between the folder check and the start of the copy, for instance.
+class TPageWatch : public TObject {
+ public:
+  TPageWatch(TFormMain* Wizard, int Page, std::function<void()> Action)
+      : FWizard(Wizard), FPage(Page), FAction(std::move(Action)) {
+    Wizard->Notebook->OnPageChanged = TNotifyEvent(this, &TPageWatch::Changed);
+  }
+  ~TPageWatch() override { FWizard->Notebook->OnPageChanged = TNotifyEvent(); }
+
+ private:
+  void Changed(TObject*) {
+    if (FWizard->Notebook->PageIndex() == FPage && FAction) std::exchange(FAction, nullptr)();
+  }
+  TFormMain* FWizard;
+  int FPage;
+  std::function<void()> FAction;
+};
+
+}  // namespace
+
+TEST_F(InstallerTest, WizardInstallsIntoTheChosenFolderAndRecordsIt) {
+  StartWizard();
+  EXPECT_EQ(Wizard->Caption(), "欢迎使用ZeltoVelmi安装系统");
+  EXPECT_EQ(Wizard->lbScan->Caption(), "扫描完成");
+  EXPECT_EQ(Wizard->PanelTip->Caption(), "安装环境扫描完成");
+  EXPECT_EQ(Wizard->lbSoftName->Caption(), "Quilla管理软件V8    [单机版]   [普通屏]");
+  SavePng("page0-scan");
+
+  // The agreement: Next only once it is accepted, and again refused when
+  // the refusal is chosen again.
+  Next();
+  ASSERT_EQ(Wizard->PageIndex(), 1);
+  EXPECT_EQ(Wizard->Caption(), "软件许可协议");
+  EXPECT_FALSE(Wizard->BitBtnNext->Enabled());
+  EXPECT_NE(Wizard->mLicense->Lines()->Text().find("最终用户许可协议"), String::npos);
+  SavePng("page1-license");
+  Agree();
+  Click(Wizard->R22);
+  EXPECT_FALSE(Wizard->BitBtnNext->Enabled());
+  Agree();
+
+  Next();
+  ASSERT_EQ(Wizard->PageIndex(), 2);
+  SavePng("page2-notice");
+  Next();
+  ASSERT_EQ(Wizard->PageIndex(), 3);
+  SavePng("page3-type");
+  // The desktop link can be left out and taken back.
+  Click(Wizard->C30);
+  EXPECT_EQ(Wizard->ShortcutFlags(), 6);
+  Click(Wizard->C30);
+  EXPECT_EQ(Wizard->ShortcutFlags(), 7);
+
+  Next();
+  ASSERT_EQ(Wizard->PageIndex(), 4);
+  EXPECT_EQ(Wizard->EditRootPath->Text(), Home + ProductFolder);
+  EXPECT_TRUE(AnsiEndsStr("MB", Wizard->lblDiskFreeSpace->Caption()));
+  SavePng("page4-path");
+
+  Next();
+  ASSERT_TRUE(PumpUntil([&] { return Wizard->Done(); }, 120));
+  Pump();
+  ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  EXPECT_EQ(Wizard->Caption(), "Quilla管理软件安装完成");
+  EXPECT_EQ(Wizard->BitBtnExit->Caption(), "完成(&S)");
+  EXPECT_FALSE(Wizard->BitBtnPrev->Enabled());
+  EXPECT_EQ(Wizard->gCopyProgress->Progress(), Wizard->gCopyProgress->MaxValue());
+  EXPECT_EQ(Wizard->gTotalProgress->Progress(), 1);
+  SavePng("page6-finish");
+
+  // The report, newest first: the links, the end text, every file in
+  // reverse order, and the header at the bottom.
+  const auto report = Lines(Wizard->mInstallReport);
+  const auto& files = PayloadFiles();
+  ASSERT_EQ(report.size(), files.size() + 4);  // two links, the end, the header
+  EXPECT_EQ(report[0], "成功创建开始菜单快捷方式");
+  EXPECT_EQ(report[1], "成功创建Quilla桌面快捷方式");
+  EXPECT_EQ(report[2], "****************安装完成系统********************");
+  for (size_t i = 0; i < files.size(); ++i)
+    EXPECT_EQ(report[3 + i], "成功复制：" + Home + files[files.size() - 1 - i].Dir + files[files.size() - 1 - i].FileName);
+  EXPECT_EQ(report.back(), "准备安装Quilla管理软件V8    [单机版]   [普通屏]");
+  EXPECT_EQ(Lines(Wizard->mInstallFinishReport), report);
+
+  // Every file as carried, the program and libraries executable, the
+  // folder tree whole and no temporary file left.
+  for (const auto& f : files) {
+    const String path = Home + f.Dir + f.FileName;
+    EXPECT_EQ(ReadFile(path), Resource(f.ResName)) << path;
+  }
+  for (const String& folder : ProductFolders()) EXPECT_TRUE(fs::is_directory(Home + folder)) << folder;
+  EXPECT_EQ(access((Product(Home) + "Quilla").c_str(), X_OK), 0);
+  EXPECT_EQ(access((Product(Home) + "LibaryDir/libZTPrintIF.so").c_str(), X_OK), 0);
+  EXPECT_TRUE(FilesEndingIn(Home, ".part").empty());
+  EXPECT_EQ(OrderCount(Product(Home), "none"), 0);  // the database opens
+
+  TZTRegInfo record;
+  ReadInstallRecord(record);
+  EXPECT_TRUE(record.Valid);
+  EXPECT_EQ(record.SetupPath, Home);
+  EXPECT_EQ(record.SysID, "7");
+  EXPECT_EQ(record.Netproperty, "单机版");
+
+  // The desktop entry and the menu entry start the installed program from
+  // its folder.
+  for (const String& entry : {Home + "Desktop/Quilla.desktop",
+                              Home + ".local/share/applications/" + ProductFolder + "Quilla.desktop"}) {
+    TShellLink link;
+    ASSERT_EQ(link.Load(entry), S_OK) << entry;
+    EXPECT_EQ(link.GetPath(), Product(Home) + "Quilla");
+    EXPECT_EQ(link.GetWorkingDirectory(), Product(Home));
+    EXPECT_NE(ReadFile(entry).find("Type=Application"), std::string::npos);
+  }
+  Finish();
+}
+
+TEST_F(InstallerTest, ReinstallKeepsTheShopsDataAndSkipsThePathPage) {
+  StartWizard();
+  RunWizardToEnd();
+  ASSERT_EQ(Wizard->PageIndex(), 6);
+  Finish();
+  TZTRegInfo first;
+  ReadInstallRecord(first);
+  ASSERT_TRUE(first.Valid);
+
+  // The shop works: an order, changed options and a note.
+  const String product = Product(Home);
+  {
+    auto c = OpenDatabase(product);
+    c->Execute("insert into OrderInfo (AreaID, OrderID, TableName6) values (1, 'T20261213001', 'A1')");
+  }
+  std::ofstream(product + "DataBase/ZTConF.ini", std::ios::app) << "[Shop]\r\nName=Test\r\n";
+  const std::string options = ReadFile(product + "DataBase/ZTConF.ini");
+  std::ofstream(product + "LibaryDir/libZTD100.so", std::ios::trunc) << "damaged";
+
+  StartWizard();
+  EXPECT_TRUE(Wizard->Reuse());
+  Next();
+  Agree();
+  Next();
+  Next();
+  ASSERT_EQ(Wizard->PageIndex(), 3);
+  Next();
+  ASSERT_EQ(Wizard->PageIndex(), 5);  // the earlier folder, without asking again
+  ASSERT_TRUE(PumpUntil([&] { return Wizard->Done(); }, 120));
+  Pump();
+  ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  const String report = Wizard->mInstallReport->Lines()->Text();
+  EXPECT_NE(report.find("保留原有文件：" + product + "DataBase/ZTHVKCDB.dat"), String::npos);
+  Finish();
+
+  EXPECT_EQ(OrderCount(product, "T20261213001"), 1);
+  EXPECT_EQ(ReadFile(product + "DataBase/ZTConF.ini"), options);
+  EXPECT_EQ(ReadFile(product + "LibaryDir/libZTD100.so"), Resource("A116"));  // the program's files are renewed
+  TZTRegInfo second;
+  ReadInstallRecord(second);
+  EXPECT_TRUE(second.Valid);
+  EXPECT_EQ(second.SetupPath, Home);
+}
+
+// A disk that fills up during the copy: a small file system of its own
+// when one can be mounted here, else a file size limit that makes the
+// system refuse the larger files in the same way.
+TEST_F(InstallerTest, AFullDiskEndsOnTheErrorPageWithoutARecord) {
+  const String disk = Scratch + "disk/";
+  fs::create_directories(disk);
+  const bool mounted = mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=210m") == 0;
+  rlimit oldLimit{};
+  getrlimit(RLIMIT_FSIZE, &oldLimit);
+  auto oldSignal = signal(SIGXFSZ, SIG_IGN);
+  setenv("HOME", disk.c_str(), 1);
+  StartWizard();
+  {
+    // The disk fills up once the folder has been checked.
+    TPageWatch watch(Wizard, 5, [&] {
+      if (mounted) {
+        struct statvfs st{};
+        statvfs(disk.c_str(), &st);
+        const off_t room = static_cast<off_t>(st.f_bavail) * static_cast<off_t>(st.f_frsize);
+        int fd = open((disk + "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(posix_fallocate(fd, 0, room - 64 * 1024), 0);
+        close(fd);
+      } else {
+        rlimit limit = oldLimit;
+        limit.rlim_cur = 256 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+    });
+    RunWizardToEnd();
+  }
+  setrlimit(RLIMIT_FSIZE, &oldLimit);
+  signal(SIGXFSZ, oldSignal);
+  EXPECT_EQ(Wizard->PageIndex(), 7);
+  EXPECT_EQ(Wizard->Caption(), "Quilla管理软件安装错误");
+  const auto report = Lines(Wizard->mErrorInstallReport);
+  ASSERT_FALSE(report.empty());
+  EXPECT_TRUE(AnsiStartsStr("共有", report[0]) && AnsiEndsStr("项安装失败", report[0])) << report[0];
+  EXPECT_EQ(Wizard->Failures(), static_cast<int>(std::count_if(report.begin(), report.end(), [](const String& l) {
+              return AnsiStartsStr("有程序正在使用当前程序复制失败：", l);
+            })));
+  EXPECT_NE(Wizard->mErrorInstallReport->Lines()->Text().find("复制失败：" + ProductFolder + "Quilla（"),
+            String::npos);
+  EXPECT_EQ(Wizard->mErrorInstallReport->Lines()->Text().find("安装完成系统"), String::npos);
+  EXPECT_EQ(Wizard->gTotalProgress->Progress(), 0);
+  SavePng("page7-error");
+  TZTRegInfo record;
+  ReadInstallRecord(record);
+  EXPECT_FALSE(record.Valid);
+  EXPECT_FALSE(fs::exists(Home + "Desktop/Quilla.desktop"));
+  EXPECT_TRUE(FilesEndingIn(disk, ".part").empty());
+  // What is there is whole: never a cut-off program.
+  EXPECT_FALSE(fs::exists(Product(disk) + "Quilla"));
+  SimulateKey(VK_ESCAPE);  // Exit closes without a question now
+  Pump();
+  EXPECT_FALSE(Wizard->Visible());
+  EndWizard();
+  if (mounted) umount2(disk.c_str(), MNT_DETACH);
+  if (!mounted) std::cout << "[ note ] no file system could be mounted: a file size limit filled the disk\n";
+}
+
+TEST_F(InstallerTest, CancellingTheCopyKeepsTheEarlierInstallWhole) {
+  StartWizard();
+  RunWizardToEnd();
+  ASSERT_EQ(Wizard->PageIndex(), 6);
+  Finish();
+  TZTRegInfo first;
+  ReadInstallRecord(first);
+  ASSERT_TRUE(first.Valid);
+  // An earlier install whose program a newer one would replace.
+  const String program = Product(Home) + "Quilla";
+  std::ofstream(program, std::ios::trunc) << "the earlier program";
+
+  StartWizard();
+  Next();
+  Agree();
+  Next();
+  Next();
+  {
+    // Esc as the copy starts, and Yes to the question.
+    TPageWatch watch(Wizard, 5, [] {
+      SimulateKey(VK_ESCAPE);
+      SimulateKey(VK_RETURN);
+    });
+    Next();
+    ASSERT_TRUE(PumpUntil([&] { return !Wizard->Visible(); }, 120)) << "the wizard did not close";
+  }
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("安装还没有完成! 您确认要退出吗？"), String::npos);
+  const String report = Wizard->mInstallReport->Lines()->Text();
+  EXPECT_EQ(report.find("安装完成系统"), String::npos) << report;
+  EXPECT_TRUE(FilesEndingIn(Home, ".part").empty());
+  const std::string now = ReadFile(program);
+  EXPECT_TRUE(now == "the earlier program" || now == Resource("A101")) << "a cut-off program";
+  TZTRegInfo after;
+  ReadInstallRecord(after);
+  EXPECT_TRUE(after.Valid);
+  EXPECT_EQ(after.InstallTime, first.InstallTime);
+}
+
+TEST_F(InstallerTest, PathPageAsksTheDiskForItsFreeSpace) {
+  struct TCase {
+    const char* Size;
+    String Shown;
+    bool Passes;
+  };
+  // Under 500 MB the page warns; under 200 MB it refuses, naming the space.
+  const TCase cases[] = {{"150m", "150MB", false}, {"300m", "300MB", true}};
+  for (const TCase& c : cases) {
+    const String disk = Scratch + c.Size + "/";
+    fs::create_directories(disk);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, (String("size=") + c.Size).c_str()) != 0)
+      GTEST_SKIP() << "no file system can be mounted here";
+    setenv("HOME", disk.c_str(), 1);
+    Boxes().clear();
+    StartWizard();
+    Next();
+    Agree();
+    Next();
+    Next();
+    Next();
+    ASSERT_EQ(Wizard->PageIndex(), 4);
+    EXPECT_EQ(Wizard->lblDiskFreeSpace->Caption(), c.Shown);
+    EXPECT_EQ(Wizard->lblWarn->Caption(), "您所选择的磁盘空间不足500MB，请另外选择");
+    if (!c.Passes) {
+      SavePng("page4-small-disk");
+      SimulateKey('N', SIM_ALT);
+      SimulateKey(VK_RETURN);
+      Pump(10);
+      EXPECT_EQ(Wizard->PageIndex(), 4);
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_NE(Boxes()[0].find("您选择的磁盘只有[150]M自由空间"), String::npos) << Boxes()[0];
+      EXPECT_FALSE(fs::exists(disk + "Zelto软件"));
+    } else {
+      Next();
+      EXPECT_TRUE(Boxes().empty());
+      ASSERT_TRUE(PumpUntil([&] { return Wizard->Done(); }, 120));
+      EXPECT_EQ(Wizard->PageIndex(), 6);
+    }
+    EndWizard();
+    umount2(disk.c_str(), MNT_DETACH);
+  }
+}

@@ -1,0 +1,181 @@
+#include "InstallerTestSupport.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "InstallData.h"
+#include "win/Display.h"
+#include "win/Simulate.h"
+#include "win/WinUser.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+String TextOf(HWND Wnd) {
+  char text[1024] = {};
+  GetWindowText(Wnd, text, sizeof text);
+  return text;
+}
+
+BOOL CollectStatic(HWND Wnd, LPARAM Param) {
+  char cls[32] = {};
+  GetClassName(Wnd, cls, sizeof cls);
+  const String text = TextOf(Wnd);
+  if (SameText(cls, "Static") && !text.empty()) *reinterpret_cast<String*>(Param) += "\n" + text;
+  return TRUE;
+}
+
+// Notes each message box once it takes the focus (its parts exist then).
+HWND LastBox = nullptr;
+LRESULT BoxWatcher(int Code, WPARAM W, LPARAM L) {
+  if (Code == HCBT_ACTIVATE || Code == HCBT_SETFOCUS) {
+    HWND top = reinterpret_cast<HWND>(W);
+    while (top && (GetWindowLong(top, GWL_STYLE) & WS_CHILD) && GetParent(top)) top = GetParent(top);
+    char cls[32] = {};
+    if (top) GetClassName(top, cls, sizeof cls);
+    if (top && String(cls) == "#32770") {
+      String text = TextOf(top);
+      EnumChildWindows(top, CollectStatic, reinterpret_cast<LPARAM>(&text));
+      auto& boxes = InstallerTest::Boxes();
+      if (top != LastBox || boxes.empty()) {
+        boxes.push_back(text);
+        LastBox = top;
+      } else {
+        boxes.back() = text;
+      }
+    }
+  }
+  return CallNextHookEx(nullptr, Code, W, L);
+}
+
+}  // namespace
+
+std::vector<String>& InstallerTest::Boxes() {
+  static std::vector<String> boxes;
+  return boxes;
+}
+
+void InstallerTest::SetUp() {
+  InitApplication();
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  Scratch = String(QUILLA_TEST_TMP) + "/" + info->name() + "/";
+  std::error_code ec;
+  fs::remove_all(Scratch, ec);
+  Home = Scratch + "home/";
+  fs::create_directories(Home + "Desktop");
+  setenv("HOME", Home.c_str(), 1);
+  setenv("XDG_DESKTOP_DIR", (Home + "Desktop").c_str(), 1);
+  setenv("XDG_DATA_HOME", (Home + ".local/share").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (Home + ".config").c_str(), 1);
+  setenv("QUILLA_CONFIG_HOME", (Scratch + "config").c_str(), 1);
+  setenv("QUILLA_MACHINE_CONFIG", (Scratch + "machine").c_str(), 1);
+  Boxes().clear();
+  LastBox = nullptr;
+  FHook = SetWindowsHookEx(WH_CBT, BoxWatcher, nullptr, GetCurrentThreadId());
+}
+
+void InstallerTest::TearDown() {
+  EndWizard();
+  if (FHook) UnhookWindowsHookEx(FHook);
+  FHook = nullptr;
+}
+
+TFormMain* InstallerTest::StartWizard() {
+  EndWizard();
+  Wizard = new TFormMain(nullptr);
+  Wizard->Show();
+  EXPECT_TRUE(PumpUntil([&] { return Wizard->Enabled(); }, 30)) << "the scan did not end";
+  Pump();
+  return Wizard;
+}
+
+void InstallerTest::EndWizard() {
+  if (!Wizard) return;
+  // An install still running is waited for: its worker reports to this window.
+  PumpUntil([&] { return Wizard->Done() || Wizard->PageIndex() != 5; }, 120);
+  delete Wizard;
+  Wizard = nullptr;
+  Pump();
+}
+
+bool InstallerTest::PumpUntil(const std::function<bool()>& Done, double Seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    Application->ProcessMessages();
+    CheckSynchronize(5);
+  }
+  return true;
+}
+
+void InstallerTest::Pump(int Rounds) {
+  for (int i = 0; i < Rounds; ++i) {
+    Application->ProcessMessages();
+    CheckSynchronize(1);
+  }
+}
+
+void InstallerTest::Next() {
+  SimulateKey('N', SIM_ALT);
+  Pump();
+}
+
+void InstallerTest::Click(TControl* Control) {
+  const TPoint at = Control->ClientToScreen(TPoint(Control->Width() / 2, Control->Height() / 2));
+  SimulateClick(at.x, at.y);
+  Pump();
+}
+
+void InstallerTest::Agree() {
+  Click(Wizard->R21);
+  ASSERT_TRUE(Wizard->R21->Checked());
+  ASSERT_TRUE(Wizard->BitBtnNext->Enabled());
+}
+
+void InstallerTest::RunWizardToEnd() {
+  Next();
+  ASSERT_EQ(Wizard->PageIndex(), 1);
+  Agree();
+  for (int i = 0; i < 4 && Wizard->PageIndex() < 5; ++i) Next();
+  ASSERT_TRUE(PumpUntil([&] { return Wizard->Done(); }, 120)) << "the install did not end";
+  Pump();
+}
+
+void InstallerTest::Finish() {
+  if (Wizard->cbRunProgram->Checked()) Click(Wizard->cbRunProgram);
+  ASSERT_FALSE(Wizard->cbRunProgram->Checked());
+  SimulateKey('S', SIM_ALT);
+  Pump();
+  EXPECT_FALSE(Wizard->Visible());
+}
+
+String InstallerTest::SavePng(const String& Name) {
+  Pump();
+  const String path = Scratch + Name + ".png";
+  SaveScreenPng(path);
+  return path;
+}
+
+String InstallerTest::Product(const String& Root) { return Root + ProductFolder; }
+
+std::vector<String> InstallerTest::FilesEndingIn(const String& Folder, const String& Suffix) {
+  std::vector<String> out;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(Folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const String name = it->path().string();
+    if (it->is_regular_file() && name.size() >= Suffix.size() &&
+        name.compare(name.size() - Suffix.size(), Suffix.size(), Suffix) == 0)
+      out.push_back(name);
+  }
+  return out;
+}
+
+std::vector<String> InstallerTest::Lines(TMemo* Memo) {
+  std::vector<String> out;
+  for (int i = 0; i < Memo->Lines()->Count(); ++i) out.push_back(Memo->Lines()->Strings(i));
+  return out;
+}

@@ -1,0 +1,59 @@
+// The installer end to end: each test gets a scratch folder that stands for
+// the user's home (with the desktop and menu folders below it) and for the
+// registry store, starts the wizard as the technician does and drives it
+// with keys and clicks, reading what it shows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "UMain.h"
+
+class InstallerTest : public ::testing::Test {
+ public:
+  // Message box texts (caption, then text) since the test started.
+  static std::vector<String>& Boxes();
+
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Makes the wizard and shows it; the scan runs until the window is enabled.
+  TFormMain* StartWizard();
+  // Closes and frees the wizard when it is still there.
+  void EndWizard();
+  // Runs the queued messages until Done answers true or Seconds pass.
+  static bool PumpUntil(const std::function<bool()>& Done, double Seconds = 60);
+  static void Pump(int Rounds = 5);
+  // Presses the Next button with its accelerator key, as a user does.
+  void Next();
+  // Clicks a control in its middle.
+  static void Click(TControl* Control);
+  // Page 1: the agreement accepted.
+  void Agree();
+  // The whole wizard from the scan to the finish (or error) page into the
+  // folder the path page shows; leaves the wizard on that page.
+  void RunWizardToEnd();
+  // Closes the wizard on the finish page with its Exit button, without
+  // starting the program.
+  void Finish();
+  // Saves the screen as <scratch>/<Name>.png.
+  String SavePng(const String& Name);
+
+  // The product folder of an install into Root.
+  static String Product(const String& Root);
+  // Every regular file below Folder whose name ends in Suffix.
+  static std::vector<String> FilesEndingIn(const String& Folder, const String& Suffix);
+  // The lines of a memo, first to last.
+  static std::vector<String> Lines(TMemo* Memo);
+
+  String Scratch;  // ends in '/'
+  String Home;     // ends in '/'
+  TFormMain* Wizard = nullptr;
+
+ private:
+  HHOOK FHook = nullptr;
+};
