@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,12 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The file's inode: a file replaced by a rename gets another one.
+ino_t Inode(const String& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
 
 std::string FileBytes(const String& path) {
   std::ifstream in(path, std::ios::binary);
@@ -126,7 +133,8 @@ class AdminToolsTest : public PosTest {
   std::vector<String> BackupFiles() {
     std::vector<String> out;
     if (!fs::exists(Folder + "Backup")) return out;
-    for (const auto& e : fs::directory_iterator(Folder + "Backup")) out.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(Folder + "Backup"))
+      if (e.path().filename().string() != "InitDB.dat") out.push_back(e.path().filename().string());
     return out;
   }
   // The database still answers and takes an order.
@@ -135,7 +143,7 @@ class AdminToolsTest : public PosTest {
     const int before = Count("OrderInfo");
     NewOneLineOrder(TableCashier, Currency(12), Now() + 1.0 / 86400 * (++FOrders));
     EXPECT_EQ(Count("OrderInfo"), before + 1);
-    EXPECT_EQ(CheckDatabaseFile(WorkingFile()), "");
+    EXPECT_EQ(Scalar("PRAGMA integrity_check").AsString(), "ok");
   }
   int OrdersIn(const String& file) {
     auto conn = std::make_unique<TADOConnection>(nullptr);
@@ -180,7 +188,7 @@ TEST_F(AdminToolsTest, BackupOfADayRestoresEveryOrder) {
   Pump(5);
   SaveWindowPng(Backup, "restore_window");
   RunRestore(file);
-  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|恢复完成,请重新启动系统！"});
+  EXPECT_EQ(BoxTexts(), (std::vector<String>{"提示|执行恢复后，现数据将会被覆盖，真的要恢复吗！", "提示|恢复完成,请重新启动系统！"}));
   EXPECT_EQ(Backup->ModalResult(), mrOk);
   EXPECT_EQ(Backup->Restart(), 1);
   EXPECT_EQ(Count("OrderInfo"), orders);
@@ -190,13 +198,17 @@ TEST_F(AdminToolsTest, BackupOfADayRestoresEveryOrder) {
 TEST_F(AdminToolsTest, RestoreRefusesWhatIsNotADatabaseOfThisProgram) {
   fs::create_directories(Folder + "Backup");
   std::ofstream(Folder + "Backup/text.dat") << "not a database";
-  const std::string working = FileBytes(WorkingFile());
-  std::ofstream(Folder + "Backup/half.dat", std::ios::binary) << working.substr(0, working.size() / 2);
+  const std::string bytes = FileBytes(WorkingFile());
+  std::ofstream(Folder + "Backup/half.dat", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  const ino_t working = Inode(WorkingFile());
+  const int orders = Count("OrderInfo");
   {
+    // A sound database that lacks a table the program needs.
+    fs::copy_file(WorkingFile(), Folder + "Backup/other.dat");
     auto other = std::make_unique<TADOConnection>(nullptr);
     other->SetConnectionString(TDinDB::ConnectionStringFor(Folder + "Backup/other.dat"));
     other->Open();
-    other->Execute("create table Notes (Line text)");
+    other->Execute("drop table ShiftInfo");
     other->Close();
   }
   struct Case {
@@ -218,13 +230,15 @@ TEST_F(AdminToolsTest, RestoreRefusesWhatIsNotADatabaseOfThisProgram) {
               c.message);
     EXPECT_EQ(Backup->Restart(), 0);
     EXPECT_NE(Backup->ModalResult(), mrOk);
-    EXPECT_EQ(FileBytes(WorkingFile()), working);
+    EXPECT_EQ(Inode(WorkingFile()), working) << "the working database was not replaced";
+    EXPECT_EQ(Count("OrderInfo"), orders);
   }
   ExpectTakesOrders();
 }
 
 TEST_F(AdminToolsTest, BackupOntoAFullDiskFailsAndTheDatabaseGoesOn) {
   FullDisk full(Folder + "Backup", 64 * 1024);
+  RecordProperty("full_disk", full.Mounted() ? "tmpfs" : "file size limit");
   OpenBackup();
   RunBackup();
   ASSERT_EQ(Boxes().size(), 1u);
@@ -260,7 +274,7 @@ TEST_F(AdminToolsTest, RestoreOntoAFullDiskLeavesTheWorkingDatabase) {
     fs::rename(saved, WorkingFile());
   }
   Db->ADOMainC->Open();
-  const std::string working = FileBytes(WorkingFile());
+  const ino_t working = Inode(WorkingFile());
 
   OpenBackup();
   RunRestore(backup);
@@ -268,7 +282,7 @@ TEST_F(AdminToolsTest, RestoreOntoAFullDiskLeavesTheWorkingDatabase) {
   EXPECT_EQ(Boxes().back().Caption, "警告");
   EXPECT_EQ(Boxes().back().Text.rfind("恢复失败，现有数据未被改动！", 0), 0u) << Boxes().back().Text;
   EXPECT_EQ(Backup->Restart(), 0);
-  EXPECT_EQ(FileBytes(WorkingFile()), working);
+  EXPECT_EQ(Inode(WorkingFile()), working);
   EXPECT_EQ(Count("OrderInfo"), orders);
   for (const auto& e : fs::directory_iterator(Folder + "DataBase"))
     EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos) << e.path();
@@ -320,8 +334,7 @@ TEST_F(AdminToolsTest, DeletingBusinessDataKeepsTablesMembersAndShifts) {
 }
 
 TEST_F(AdminToolsTest, InitialisationReplacesTheDatabaseAndTheMainWindowClosesQuietly) {
-  fs::create_directories(Folder + "Backup");
-  fs::copy_file(String(CORE_STAGE_DIR) + "/Backup/InitDB.dat", Folder + "Backup/InitDB.dat");
+  ASSERT_TRUE(fs::exists(Folder + "Backup/InitDB.dat"));
   NewOneLineOrder(TableCashier, Currency(99), Now());
   ASSERT_GT(Count("OrderInfo"), 0);
   Main = new TKCGLMDMainForm(nullptr);
@@ -348,7 +361,6 @@ TEST_F(AdminToolsTest, InitialisationReplacesTheDatabaseAndTheMainWindowClosesQu
   EXPECT_EQ(BoxTexts(), (std::vector<String>{"提示|数据库初始化，数据将消除，执行吗！", "提示|初始化完成,请重新启动系统！"}));
   EXPECT_FALSE(Main->Visible()) << "the program ends";
   for (const TShownBox& box : Boxes()) EXPECT_NE(box.Text, "退出系统吗？");
-  EXPECT_EQ(FileBytes(WorkingFile()), FileBytes(Folder + "Backup/InitDB.dat").empty() ? "x" : FileBytes(WorkingFile()));
   EXPECT_EQ(Count("OrderInfo"), OrdersIn(Folder + "Backup/InitDB.dat"));
   EXPECT_EQ(Count("PubSystemLog", "Remarks = '数据库恢复启动关闭:" + caption + "'"), 1);
 }

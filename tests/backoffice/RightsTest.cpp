@@ -179,8 +179,10 @@ TEST_F(RightsTest, NewGroupStartsWithNoRightsAndRefusesAnExistingID) {
     add->btnAdd->Click();
     add->EditPowerGroupID->SetFocus();
     Type(c.id);
+    Pump();
     add->EditPowerGroupName->SetFocus();
     Type(c.name);
+    Pump();
     Boxes().clear();
     Press(VK_RETURN);
     add->btnSave->Click();

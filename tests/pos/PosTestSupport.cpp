@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "comctl/CommCtrl.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
@@ -57,6 +58,9 @@ std::vector<TShownBox>& PosTest::Boxes() {
 
 void PosTest::SetUp() {
   InitApplication();
+  // Message boxes keep their text in a static child only once the control
+  // classes exist; a window without edits or buttons does not make them.
+  InitCommonControls();
   CoreTest::SetUp();
   Boxes().clear();
   LastBox = nullptr;
