@@ -241,9 +241,19 @@ void TShiftInfoForm::FillShiftRecord() {
 }
 
 bool TShiftInfoForm::CountShiftSum() {
+  // The message takes the focus from the amount, whose leaving counts
+  // again: that second count waits for this one.
+  if (FCounting) return false;
   const Currency up(etBusinessSumUp->Value());
   if (FCur.BusinessSum < up) {
-    Tell("上交营业款不能大于营业款总额!");
+    FCounting = true;
+    try {
+      Tell("上交营业款不能大于营业款总额!");
+    } catch (...) {
+      FCounting = false;
+      throw;
+    }
+    FCounting = false;
     etBusinessSumUp->SetValue(0);
     if (etBusinessSumUp->CanFocus()) etBusinessSumUp->SetFocus();
     etBusinessSumUp->SelectAll();

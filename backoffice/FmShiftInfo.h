@@ -38,10 +38,10 @@ class TShiftInfoForm : public TBaseForm {
   TsuiPageControl* pgShift = nullptr;
   TsuiTabSheet* tsCurrent = nullptr;
   TsuiTabSheet* tsHistory = nullptr;
-  TEdit* etUpShiftTime = nullptr;
+  TsuiEdit* etUpShiftTime = nullptr;
   TsuiDBEdit* etShiftTime = nullptr;
   TsuiDBEdit* etEMPName_Cur = nullptr;
-  TEdit* etUpBusinessSumDown = nullptr;
+  TsuiEdit* etUpBusinessSumDown = nullptr;
   TsuiDBEdit* etCashIncome = nullptr;
   TsuiDBEdit* DBEdit1 = nullptr;
   TsuiDBEdit* etTokenIncome = nullptr;
@@ -110,4 +110,5 @@ class TShiftInfoForm : public TBaseForm {
   String FShiftTime;
   TShiftFigures FLast;
   TShiftFigures FCur;
+  bool FCounting = false;
 };

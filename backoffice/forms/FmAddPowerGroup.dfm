@@ -1,15 +1,15 @@
 inherited AddPowerGroupForm: TAddPowerGroupForm
   Caption = '增加权限组'
-  ClientHeight = 200
+  ClientHeight = 184
   ClientWidth = 360
   OnShow = FormShow
   inherited suBaseForm: TsuiForm
     Width = 360
-    Height = 200
+    Height = 184
     Caption = '增加权限组'
     object lbID: TLabel
       Left = 30
-      Top = 58
+      Top = 56
       Width = 84
       Height = 12
       Caption = '权限组编号：'
@@ -17,7 +17,7 @@ inherited AddPowerGroupForm: TAddPowerGroupForm
     end
     object lbName: TLabel
       Left = 30
-      Top = 94
+      Top = 92
       Width = 84
       Height = 12
       Caption = '权限组名称：'

@@ -1,18 +1,18 @@
 inherited DBTBackupRestoreForm: TDBTBackupRestoreForm
   Caption = '数据库备份/数据库恢复'
-  ClientHeight = 300
+  ClientHeight = 266
   ClientWidth = 460
   OnCreate = FormCreate
   OnShow = FormShow
   inherited suBaseForm: TsuiForm
     Width = 460
-    Height = 300
+    Height = 266
     Caption = '数据库备份/数据库恢复'
     object PageControl1: TsuiPageControl
       Left = 8
       Top = 32
       Width = 444
-      Height = 258
+      Height = 224
       ActivePage = tsBackup
       UIStyle = WinXP
       TabOrder = 0
@@ -36,7 +36,7 @@ inherited DBTBackupRestoreForm: TDBTBackupRestoreForm
         end
         object btBackup: TsuiButton
           Left = 236
-          Top = 170
+          Top = 150
           Width = 88
           Height = 27
           Action = atBackupDBFile
@@ -45,7 +45,7 @@ inherited DBTBackupRestoreForm: TDBTBackupRestoreForm
         end
         object btClose1: TsuiButton
           Left = 332
-          Top = 170
+          Top = 150
           Width = 88
           Height = 27
           Action = atClose
@@ -119,7 +119,7 @@ inherited DBTBackupRestoreForm: TDBTBackupRestoreForm
         end
         object btRestore: TsuiButton
           Left = 236
-          Top = 170
+          Top = 150
           Width = 88
           Height = 27
           Action = atRetoreDBFiles
@@ -128,7 +128,7 @@ inherited DBTBackupRestoreForm: TDBTBackupRestoreForm
         end
         object btClose2: TsuiButton
           Left = 332
-          Top = 170
+          Top = 150
           Width = 88
           Height = 27
           Action = atClose

@@ -29,7 +29,7 @@ inherited ShiftInfoForm: TShiftInfoForm
           Caption = '交班时间：'
           Transparent = True
         end
-        object etUpShiftTime: TEdit
+        object etUpShiftTime: TsuiEdit
           Left = 112
           Top = 14
           Width = 128
@@ -43,6 +43,7 @@ inherited ShiftInfoForm: TShiftInfoForm
           ReadOnly = True
           TabOrder = 0
           TabStop = False
+          UIStyle = WinXP
         end
         object lbTo: TLabel
           Left = 246
@@ -106,7 +107,7 @@ inherited ShiftInfoForm: TShiftInfoForm
           Caption = '前班结余：'
           Transparent = True
         end
-        object etUpBusinessSumDown: TEdit
+        object etUpBusinessSumDown: TsuiEdit
           Left = 112
           Top = 76
           Width = 150
@@ -120,6 +121,7 @@ inherited ShiftInfoForm: TShiftInfoForm
           ReadOnly = True
           TabOrder = 3
           TabStop = False
+          UIStyle = WinXP
         end
         object lbCur3: TLabel
           Left = 8

@@ -37,7 +37,7 @@ inherited SysLogForm: TSysLogForm
         Transparent = True
       end
       object dtBeginDateTime: TDateTimePicker
-        Left = 96
+        Left = 102
         Top = 10
         Width = 110
         Height = 20
@@ -45,7 +45,7 @@ inherited SysLogForm: TSysLogForm
         TabOrder = 0
       end
       object lbTo: TLabel
-        Left = 214
+        Left = 220
         Top = 14
         Width = 12
         Height = 12
@@ -53,7 +53,7 @@ inherited SysLogForm: TSysLogForm
         Transparent = True
       end
       object dtEndDateTime: TDateTimePicker
-        Left = 232
+        Left = 238
         Top = 10
         Width = 110
         Height = 20

@@ -98,4 +98,3 @@ BENCHMARK(BM_CpAndSync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();

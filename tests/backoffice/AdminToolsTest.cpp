@@ -429,3 +429,37 @@ TEST_F(AdminToolsTest, LogViewerListsThePeriodAndDeletesARow) {
   Pump(5);
   EXPECT_EQ(Count("PubSystemLog"), before - 1);
 }
+
+TEST_F(AdminToolsTest, AfterAHandoverTheNextOperatorTakesTheMainWindow) {
+  Exec("insert into Employee (EMPID, EMPName, Password, IsOP) values ('E09', '孙丽', '9', 0)");
+  Main = new TKCGLMDMainForm(nullptr);
+  script.Set({[] { Press(VK_TAB); }, [] { Type("583160"); }, [] { Press(VK_F5); }});
+  script.Attach();
+  Main->Show();
+  Pump();
+  script.Detach();
+  ASSERT_EQ(Main->UIf().EMPID, "Admin");
+  script.Set({[] {
+                auto* shift = dynamic_cast<TShiftInfoForm*>(Screen->ActiveForm());
+                ASSERT_NE(shift, nullptr);
+                shift->frEmpInfoList->cbEMPData->SetItemIndex(1);
+                shift->frEmpInfoList->cbEMPDataChange(nullptr);
+                shift->etPassword->SetFocus();
+                Type("9");
+              },
+              [] {
+                Press(VK_F5);
+                Press(VK_RETURN);
+              },
+              [] {}});
+  script.Attach();
+  Main->atShiftInfoBase->Execute();
+  Pump(10);
+  script.Detach();
+  EXPECT_EQ(Main->UIf().EMPID, "E09");
+  EXPECT_EQ(Main->UIf().EMPName, "孙丽");
+  EXPECT_EQ(Main->UIf().EMPPassword, "9");
+  EXPECT_EQ(Main->fcStatusBarBase->Panels()->GetItem(2)->Text(), "操作员:孙丽");
+  EXPECT_TRUE(Main->Visible()) << "a handover does not end the program";
+  EXPECT_EQ(Count("ShiftInfo", "EMPID_Next = 'E09'"), 1);
+}

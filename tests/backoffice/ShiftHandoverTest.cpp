@@ -286,9 +286,10 @@ TEST_F(ShiftHandoverTest, HandedUpIsCheckedAndTheRestIsCarriedOver) {
 
   // Typed over the sum and confirmed with F5: refused, nothing stored.
   const int rows = Count("ShiftInfo");
-  TypeAmount(Form->etBusinessSumUp, "400.01");
   Form->etPassword->SetFocus();
   Type(NextPassword());
+  Pump();
+  TypeAmount(Form->etBusinessSumUp, "400.01");
   Boxes().clear();
   Press(VK_F5);
   Press(VK_RETURN);
