@@ -159,6 +159,16 @@ class AdminToolsTest : public PosTest {
     return n;
   }
 
+  // The cashier window, shown and logged in as Admin.
+  void StartMain() {
+    Main = new TKCGLMDMainForm(nullptr);
+    script.Set({[] { Press(VK_TAB); }, [] { Type("583160"); }, [] { Press(VK_F5); }});
+    script.Attach();
+    Main->Show();
+    Pump();
+    script.Detach();
+  }
+
   TDBTBackupRestoreForm* Backup = nullptr;
   TDateToolForm* Tool = nullptr;
   TKCGLMDMainForm* Main = nullptr;
@@ -337,12 +347,7 @@ TEST_F(AdminToolsTest, InitialisationReplacesTheDatabaseAndTheMainWindowClosesQu
   ASSERT_TRUE(fs::exists(Folder + "Backup/InitDB.dat"));
   NewOneLineOrder(TableCashier, Currency(99), Now());
   ASSERT_GT(Count("OrderInfo"), 0);
-  Main = new TKCGLMDMainForm(nullptr);
-  script.Set({[] { Press(VK_TAB); }, [] { Type("583160"); }, [] { Press(VK_F5); }});
-  script.Attach();
-  Main->Show();
-  Pump();
-  script.Detach();
+  StartMain();
   const String caption = Main->Caption();
   Boxes().clear();
   script.Set({[] {
@@ -432,12 +437,7 @@ TEST_F(AdminToolsTest, LogViewerListsThePeriodAndDeletesARow) {
 
 TEST_F(AdminToolsTest, AfterAHandoverTheNextOperatorTakesTheMainWindow) {
   Exec("insert into Employee (EMPID, EMPName, Password, IsOP) values ('E09', '孙丽', '9', 0)");
-  Main = new TKCGLMDMainForm(nullptr);
-  script.Set({[] { Press(VK_TAB); }, [] { Type("583160"); }, [] { Press(VK_F5); }});
-  script.Attach();
-  Main->Show();
-  Pump();
-  script.Detach();
+  StartMain();
   ASSERT_EQ(Main->UIf().EMPID, "Admin");
   script.Set({[] {
                 auto* shift = dynamic_cast<TShiftInfoForm*>(Screen->ActiveForm());
