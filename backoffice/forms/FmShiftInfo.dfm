@@ -678,6 +678,14 @@ inherited ShiftInfoForm: TShiftInfoForm
           ReadOnly = True
           TabOrder = 4
           OnDblClick = atBrowseRecExecute
+          object wwDBGrid1IButton: TwwIButton
+            Left = 0
+            Top = 0
+            Width = 13
+            Height = 22
+            AllowAllUp = True
+            OnClick = wwDBGrid1IButtonClick
+          end
         end
       end
     end

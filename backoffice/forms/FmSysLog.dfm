@@ -108,6 +108,14 @@ inherited SysLogForm: TSysLogForm
       Options = [dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection]
       ReadOnly = True
       TabOrder = 1
+      object wwDBGrid1IButton: TwwIButton
+        Left = 0
+        Top = 0
+        Width = 13
+        Height = 22
+        AllowAllUp = True
+        OnClick = wwDBGrid1IButtonClick
+      end
     end
   end
   object alLog: TActionList

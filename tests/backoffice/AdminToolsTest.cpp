@@ -420,6 +420,20 @@ TEST_F(AdminToolsTest, LogViewerListsThePeriodAndDeletesARow) {
   // The viewer's own opening is in the log as well, stamped now.
   std::erase_if(listed, [](const String& s) { return s.rfind("打开:", 0) == 0; });
   EXPECT_EQ(listed, expected);
+  // The indicator button opens the locate dialog with its Chinese texts.
+  String located;
+  script.Set({[&located] {
+    if (auto* dialog = dynamic_cast<TwwLocateDlg*>(Screen->ActiveForm()))
+      located = dialog->Caption() + "|" + dialog->FirstButton->Caption() + "|" + dialog->ExactMatchBtn->Caption();
+    SimulateKey(VK_ESCAPE);
+  }});
+  script.Attach();
+  ASSERT_NE(log->wwDBGrid1->IndicatorButton(), nullptr);
+  log->wwDBGrid1->IndicatorButton()->Click();
+  Pump(5);
+  script.Detach();
+  EXPECT_EQ(located, "查询系统日志|第一个|精确查询");
+
   const int before = Count("PubSystemLog");
   log->PubSystemLog->First();
   log->wwDBGrid1->SetFocus();
