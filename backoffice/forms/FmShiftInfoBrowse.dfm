@@ -9,9 +9,9 @@ inherited ShiftInfoBrowseForm: TShiftInfoBrowseForm
     Caption = '交班信息浏览'
     object lbShiftTime: TLabel
       Left = 16
-      Top = 48
+      Top = 46
       Width = 84
-      Height = 12
+      Height = 16
       Alignment = taRightJustify
       AutoSize = False
       Caption = '交班时间：'
@@ -29,9 +29,9 @@ inherited ShiftInfoBrowseForm: TShiftInfoBrowseForm
     end
     object lbEMPName_Cur: TLabel
       Left = 16
-      Top = 80
+      Top = 78
       Width = 84
-      Height = 12
+      Height = 16
       Alignment = taRightJustify
       AutoSize = False
       Caption = '交班员工：'
@@ -49,9 +49,9 @@ inherited ShiftInfoBrowseForm: TShiftInfoBrowseForm
     end
     object lbCashIncome: TLabel
       Left = 16
-      Top = 112
+      Top = 110
       Width = 84
-      Height = 12
+      Height = 16
       Alignment = taRightJustify
       AutoSize = False
       Caption = '现金收入：'
@@ -69,9 +69,9 @@ inherited ShiftInfoBrowseForm: TShiftInfoBrowseForm
     end
     object lbTokenIncome: TLabel
       Left = 16
-      Top = 144
+      Top = 142
       Width = 84
-      Height = 12
+      Height = 16
       Alignment = taRightJustify
       AutoSize = False
       Caption = '代金券收入：'
@@ -89,9 +89,9 @@ inherited ShiftInfoBrowseForm: TShiftInfoBrowseForm
     end
     object lbCreditCardIncome: TLabel
       Left = 16
-      Top = 176
+      Top = 174
       Width = 84
-      Height = 12
+      Height = 16
       Alignment = taRightJustify
       AutoSize = False
       Caption = '信用卡收入：'
@@ -109,9 +109,9 @@ inherited ShiftInfoBrowseForm: TShiftInfoBrowseForm
     end
     object lbStoreMoney: TLabel
       Left = 16
-      Top = 208
+      Top = 206
       Width = 84
-      Height = 12
+      Height = 16
       Alignment = taRightJustify
       AutoSize = False
       Caption = '会员卡充值：'
@@ -129,9 +129,9 @@ inherited ShiftInfoBrowseForm: TShiftInfoBrowseForm
     end
     object lbRefundment: TLabel
       Left = 16
-      Top = 240
+      Top = 238
       Width = 84
-      Height = 12
+      Height = 16
       Alignment = taRightJustify
       AutoSize = False
       Caption = '会员卡退款：'
@@ -149,9 +149,9 @@ inherited ShiftInfoBrowseForm: TShiftInfoBrowseForm
     end
     object lbMemberCardInCome: TLabel
       Left = 16
-      Top = 272
+      Top = 270
       Width = 84
-      Height = 12
+      Height = 16
       Alignment = taRightJustify
       AutoSize = False
       Caption = '会员卡消费：'
@@ -169,9 +169,9 @@ inherited ShiftInfoBrowseForm: TShiftInfoBrowseForm
     end
     object lbBookMoney: TLabel
       Left = 16
-      Top = 304
+      Top = 302
       Width = 84
-      Height = 12
+      Height = 16
       Alignment = taRightJustify
       AutoSize = False
       Caption = '押金收入：'
@@ -189,9 +189,9 @@ inherited ShiftInfoBrowseForm: TShiftInfoBrowseForm
     end
     object lbBusinessSum: TLabel
       Left = 286
-      Top = 48
+      Top = 46
       Width = 84
-      Height = 12
+      Height = 16
       Alignment = taRightJustify
       AutoSize = False
       Caption = '营业款总额：'
@@ -209,9 +209,9 @@ inherited ShiftInfoBrowseForm: TShiftInfoBrowseForm
     end
     object lbCheckAccount: TLabel
       Left = 286
-      Top = 80
+      Top = 78
       Width = 84
-      Height = 12
+      Height = 16
       Alignment = taRightJustify
       AutoSize = False
       Caption = '签单金额：'
@@ -229,9 +229,9 @@ inherited ShiftInfoBrowseForm: TShiftInfoBrowseForm
     end
     object lbOnCredit: TLabel
       Left = 286
-      Top = 112
+      Top = 110
       Width = 84
-      Height = 12
+      Height = 16
       Alignment = taRightJustify
       AutoSize = False
       Caption = '挂帐金额：'
@@ -249,9 +249,9 @@ inherited ShiftInfoBrowseForm: TShiftInfoBrowseForm
     end
     object lbEMPName_Next: TLabel
       Left = 286
-      Top = 144
+      Top = 142
       Width = 84
-      Height = 12
+      Height = 16
       Alignment = taRightJustify
       AutoSize = False
       Caption = '接班员工：'
@@ -269,9 +269,9 @@ inherited ShiftInfoBrowseForm: TShiftInfoBrowseForm
     end
     object lbBusinessSumUp: TLabel
       Left = 286
-      Top = 176
+      Top = 174
       Width = 84
-      Height = 12
+      Height = 16
       Alignment = taRightJustify
       AutoSize = False
       Caption = '上交营业款：'
@@ -289,9 +289,9 @@ inherited ShiftInfoBrowseForm: TShiftInfoBrowseForm
     end
     object lbBusinessSumDown: TLabel
       Left = 286
-      Top = 208
+      Top = 206
       Width = 84
-      Height = 12
+      Height = 16
       Alignment = taRightJustify
       AutoSize = False
       Caption = '下放营业款：'
@@ -309,9 +309,9 @@ inherited ShiftInfoBrowseForm: TShiftInfoBrowseForm
     end
     object lbShiftSum: TLabel
       Left = 286
-      Top = 240
+      Top = 238
       Width = 84
-      Height = 12
+      Height = 16
       Alignment = taRightJustify
       AutoSize = False
       Caption = '交班金额：'
@@ -329,9 +329,9 @@ inherited ShiftInfoBrowseForm: TShiftInfoBrowseForm
     end
     object lbMomeInfo: TLabel
       Left = 16
-      Top = 336
+      Top = 334
       Width = 84
-      Height = 12
+      Height = 16
       Alignment = taRightJustify
       AutoSize = False
       Caption = '交班备注：'

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "FmRepShiftRecList.h"
 #include "FmShiftInfo.h"
+#include "FmShiftInfoBrowse.h"
+#include "IdleScript.h"
 #include "PosTestSupport.h"
 #include "UOthCheckOutForm.h"
 #include "rtl/DateUtils.h"
@@ -431,4 +434,40 @@ TEST_F(ShiftHandoverTest, HistoryIsSearchedByOperatorAndPrinted) {
   const std::string text = PdfText(printDir.string());
   for (const char* expected : {"交班明细表", "1234.56", "234.56", "李娜", "16:00:00", "制表ZeltoHarvo系统"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+TEST_F(ShiftHandoverTest, BrowsingShowsTheRowAndAnEmptyListWarns) {
+  Open();
+  ASSERT_TRUE(Db->asShiftInfoFind->IsEmpty());
+  Form->pgShift->SetActivePageIndex(1);
+  Press(VK_RETURN);
+  Form->atBrowseRec->Execute();
+  Pump(5);
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"警告|没有交班记录！"});
+  // F3 prints only from the history page.
+  Form->pgShift->SetActivePageIndex(0);
+  Form->atPrintShiftInfo->Execute();
+  Pump(3);
+  EXPECT_EQ(Screen->ActiveForm(), Form);
+
+  PreviousShift(FormatDateTime("yyyy-mm-dd", Date()) + " 09:30:00", "321.5");
+  Form->pgShift->SetActivePageIndex(1);
+  Press(VK_F1);
+  Pump(5);
+  ASSERT_EQ(Db->asShiftInfoFind->RecordCount(), 1);
+  std::map<String, String> shown;
+  TIdleScript browse({[&shown] {
+    auto* b = dynamic_cast<TShiftInfoBrowseForm*>(Screen->ActiveForm());
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(b->btOK->Visible());
+    for (const char* f : {"ShiftTime", "ShiftSum", "EMPName_Cur"}) shown[f] = b->EditOf(f)->Text();
+    SaveWindowPng(b, "shift_browse");
+    Press(VK_F4);
+  }});
+  browse.Attach();
+  Form->atBrowseRec->Execute();
+  Pump(5);
+  browse.Detach();
+  EXPECT_EQ(shown["ShiftTime"], FormatDateTime("yyyy-mm-dd", Date()) + " 09:30:00");
+  EXPECT_EQ(shown["ShiftSum"], "321.50");
 }
