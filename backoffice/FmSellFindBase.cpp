@@ -7,6 +7,8 @@
 #include "FmOnOrOffRep.h"
 #include "FmSearchCheckoutState.h"
 #include "FmSearchHistoryRec.h"
+#include "FmShiftInfo.h"
+#include "FmSysLog.h"
 #include "UMemberMainForm.h"
 #include "USellOnCreditForm.h"
 
@@ -65,10 +67,17 @@ void TSellFindBaseForm::ShowOnCreditList() { ShowQueryWindow(new TSellOnCreditFo
 
 void TSellFindBaseForm::ShowMemberManager() { ShowQueryWindow(new TMemberMainForm(Application), true); }
 
-// The shift window and the system log viewer are not part of this program
-// yet: their buttons stay in place and do nothing.
-void TSellFindBaseForm::ShowShiftManager() {}
-void TSellFindBaseForm::ShowSystemLog() {}
+// The shift window in history mode: its list page only, nothing to hand over.
+void TSellFindBaseForm::ShowShiftManager() {
+  auto* shift = new TShiftInfoForm(Application);
+  shift->pgShift->SetActivePage(shift->tsHistory);
+  shift->tsCurrent->SetTabVisible(false);
+  shift->tsCurrent->SetVisible(false);
+  shift->atOK->SetEnabled(false);
+  ShowQueryWindow(shift, true);
+}
+
+void TSellFindBaseForm::ShowSystemLog() { ShowQueryWindow(new TSysLogForm(Application), false); }
 
 void TSellFindBaseForm::atSearchHistoryRecBaseExecute(TObject*) { ShowHistorySearch(); }
 void TSellFindBaseForm::atSearchCheckoutStateBaseExecute(TObject*) { ShowCheckoutStateSearch(); }

@@ -6,7 +6,14 @@
 #include "FmSearchHistoryRec.h"
 #include "FmSellFindBase.h"
 #include "UBaseForm.h"
+#include "UDatabaseFile.h"
 #include "UDeveSetForm.h"
+#include "FmDBTBackupRestore.h"
+#include "FmDataTool.h"
+#include "FmShiftInfo.h"
+#include "FmSysLog.h"
+#include "FmSysPowerManage.h"
+#include "FmUserPowerAssign.h"
 #include "UDinDB.h"
 #include "UHVSysDM.h"
 #include "UInfoPromptForm.h"
@@ -437,11 +444,87 @@ void TInitMainBaseForm::ShowAbout() {
   OpenModal(form);
 }
 
-// Windows of the back office that this program does not carry yet: their
-// actions stay in place and do nothing.
-void TInitMainBaseForm::atSysLogBaseExecute(TObject*) {}
-void TInitMainBaseForm::atDataToolBaseExecute(TObject*) {}
-void TInitMainBaseForm::atDBBackupRetoreBaseExecute(TObject*) {}
+void TInitMainBaseForm::atSysLogBaseExecute(TObject*) {
+  auto* form = new TSysLogForm(Application);
+  form->SetUIf(FUIf);
+  OpenModal(form);
+}
+
+namespace {
+
+// Shows Form modally with the main window's keys off, hands the modal
+// result to ReadBack while the form still exists, then frees it; the keys
+// come back also when showing or reading fails.
+template <class TWindow, class F>
+void ShowAndReadBack(TInitMainBaseForm* Main, TWindow* Form, F ReadBack) {
+  std::unique_ptr<TWindow> owned(Form);
+  Main->ClearShortCuts();
+  try {
+    ReadBack(Form->ShowModal(), Form);
+  } catch (...) {
+    owned.reset();
+    Main->SetShortCuts();
+    throw;
+  }
+  owned.reset();
+  Main->SetShortCuts();
+}
+
+}  // namespace
+
+// The data tools and the restore replace or empty the database: when they
+// ask for a restart the program ends without the usual question.
+template <class TWindow>
+void TInitMainBaseForm::OpenRestartingTool() {
+  auto* form = new TWindow(Application);
+  form->SetUIf(FUIf);
+  form->SetParentHandle(Handle());
+  bool restart = false;
+  ShowAndReadBack(this, form, [&](int result, TWindow* f) { restart = result == mrOk && f->Restart() == 1; });
+  if (!restart) return;
+  FQuietClose = true;
+  Close();
+}
+
+void TInitMainBaseForm::atDataToolBaseExecute(TObject*) { OpenRestartingTool<TDateToolForm>(); }
+
+void TInitMainBaseForm::atDBBackupRetoreBaseExecute(TObject*) { OpenRestartingTool<TDBTBackupRestoreForm>(); }
+
+void TInitMainBaseForm::ShowShiftHandover() {
+  auto* form = new TShiftInfoForm(Application);
+  form->SetUIf(FUIf);
+  form->SetParentHandle(Handle());
+  ShowAndReadBack(this, form, [this](int result, TShiftInfoForm* f) {
+    if (result != mrOk) return;
+    // The next operator chosen in the handover takes over the window.
+    FUIf.EMPID = f->frEmpInfoList->EmpID();
+    FUIf.EMPName = f->frEmpInfoList->cbEMPData->Text();
+    FUIf.EMPPassword = f->frEmpInfoList->Password();
+    if (fcStatusBarBase) fcStatusBarBase->Panels()->GetItem(2)->SetText("操作员:" + FUIf.EMPName);
+  });
+}
+
+void TInitMainBaseForm::ShowSysPowerManage() {
+  auto* form = new TSysPowerManageForm(this);
+  form->SetUIf(FUIf);
+  form->SetParentHandle(Handle());
+  OpenModal(form);
+}
+
+// The internal data tool: its result is not looked at, the window stays.
+void TInitMainBaseForm::ShowSysDataTool() {
+  auto* form = new TSysDataToolForm(Application);
+  form->SetUIf(FUIf);
+  form->SetParentHandle(Handle());
+  OpenModal(form);
+}
+
+void TInitMainBaseForm::ShowUserPowerAssign() {
+  auto* form = new TUserPowerAssignForm(this);
+  form->SetUIf(FUIf);
+  form->SetParentHandle(Handle());
+  OpenModal(form);
+}
 
 void TInitMainBaseForm::atClientDevSysSetBaseExecute(TObject*) {
   auto* form = new TDeveSetForm(Application);
@@ -508,13 +591,11 @@ void TInitMainBaseForm::CheckAutoBackup(const String& DBName) {
   if (Now() - last <= config.AutoBackupTime) return;
   TADOConnection* conn = DinDB->ADOMainC;
   try {
-    conn->Close();
     String source = ProgramFolder() + "DataBase/" + DBName + ".dat";
     String target = ProgramFolder() + "Backup/" + DBName + FormatDateTime("yyyyMMddhhnn", Now()) + ".dat";
     if (!DirectoryExists(ProgramFolder() + "Backup")) ForceDirectories(ProgramFolder() + "Backup");
-    bool copied = CopyFileByStream(source, target);
-    conn->Open();
-    if (!copied) return;
+    // A copy that failed is no backup: the time of the last one stays.
+    if (!CopyWithConnectionClosed(conn, source, target).empty()) return;
     TADOQuery* set = DinDB->asSysConfigure;
     set->Close();
     set->Open();

@@ -172,9 +172,9 @@ class TInitMainBaseForm : public TForm {
   virtual void BlockShortCuts();
   virtual void ShowHelp();
   virtual void ApplyUserRights();
-  virtual void ShowSysPowerManage() {}
-  virtual void ShowUserPowerAssign() {}
-  virtual void ShowSysDataTool() {}
+  virtual void ShowSysPowerManage();
+  virtual void ShowUserPowerAssign();
+  virtual void ShowSysDataTool();
 
   // The window's own work, filled in by the cashier window.
   virtual void StartOrder() {}
@@ -185,7 +185,7 @@ class TInitMainBaseForm : public TForm {
   virtual void ShowStateSearch();
   virtual void ShowOnAccountBills();
   virtual void ShowSettings() {}
-  virtual void ShowShiftHandover() {}
+  virtual void ShowShiftHandover();
   virtual void ShowMembers();
   virtual void ShowAbout();
   virtual void ShowSalesQuery();
@@ -210,6 +210,10 @@ class TInitMainBaseForm : public TForm {
   // The news page's address on the maker's server.
   virtual String NewsAddress() const;
   String LocalNewsPage() const;
+
+  // Opens a data tool or the backup window; closes quietly on its restart request.
+  template <class TWindow>
+  void OpenRestartingTool();
 
   TUIf FUIf;
   TUserSysPower FUserSysPower;

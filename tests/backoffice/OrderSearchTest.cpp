@@ -13,6 +13,7 @@
 #include "FmSearchHistoryRec.h"
 #include "FmSellFindBase.h"
 #include "FmSellOnCreditOrderRep.h"
+#include "FmShiftInfo.h"
 #include "SalesQueryTestSupport.h"
 #include "UKCGLMDMainForm.h"
 #include "UOrderRep.h"
@@ -246,12 +247,14 @@ TEST_F(OrderSearchTest, TheHubOpensEveryQueryWindow) {
   struct Case {
     TAction* action;
     String caption;
+    bool withHandle = true;
   };
   const Case cases[] = {
       {hub->atSearchHistoryRecBase, "历史明细查询"},  {hub->atSearchCheckoutStateBase, "订单状态查询"},
       {hub->atCheckoutListFind, "收银明细查询"},      {hub->atGZCheckoutBase, "查询挂账订单"},
       {hub->atDayMonthRep, "日/月营业报表"},         {hub->atOrderListFind, "在店/离店消费明细"},
-      {hub->atDayMonthPic, "营业统计报表"},
+      {hub->atDayMonthPic, "营业统计报表"},          {hub->atMemberOrderFind, "会员管理"},
+      {hub->atShiftList, "交班管理"},                {hub->atSysLogBase, "系统日志管理", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
@@ -265,7 +268,13 @@ TEST_F(OrderSearchTest, TheHubOpensEveryQueryWindow) {
       if (auto* b = dynamic_cast<TBaseForm*>(shown)) {
         caption = b->suBaseForm->GetCaption();
         operatorName = b->UIf().EMPName;
-        EXPECT_EQ(b->ParentHandle(), hub->Handle());
+        if (c.withHandle) EXPECT_EQ(b->ParentHandle(), hub->Handle());
+        // The shift window opens on its history list, with nothing to hand over.
+        if (auto* shift = dynamic_cast<TShiftInfoForm*>(shown)) {
+          EXPECT_EQ(shift->pgShift->ActivePage(), shift->tsHistory);
+          EXPECT_FALSE(shift->tsCurrent->TabVisible());
+          EXPECT_FALSE(shift->atOK->Enabled());
+        }
       } else if (auto* i = dynamic_cast<TIBaseForm*>(shown)) {
         caption = i->Caption();
         operatorName = i->UIf().EMPName;

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "UOthCheckOutForm.h"
+#include "comctl/CommCtrl.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
@@ -108,6 +109,9 @@ std::unique_ptr<TTestTimeLimit>& TimeLimit() {
 void PosTest::SetUp() {
   TimeLimit() = std::make_unique<TTestTimeLimit>(std::chrono::seconds(120));
   InitApplication();
+  // Message boxes keep their text in a static child only once the control
+  // classes exist; a window without edits or buttons does not make them.
+  InitCommonControls();
   CoreTest::SetUp();
   Boxes().clear();
   LastBox = nullptr;

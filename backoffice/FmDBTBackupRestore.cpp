@@ -1,0 +1,117 @@
+#include "FmDBTBackupRestore.h"
+
+#include "UDatabaseFile.h"
+#include "UDinDB.h"
+#include "UPublicFunc.h"
+#include "rtl/SysUtils.h"
+#include "win/WinUser.h"
+
+QUILLA_PUBLISHED(TDBTBackupRestoreForm,
+  Field("PageControl1", &Self::PageControl1),
+  Field("tsBackup", &Self::tsBackup),
+  Field("tsRestore", &Self::tsRestore),
+  Field("ggBackupTime", &Self::ggBackupTime),
+  Field("ggRestoreTime", &Self::ggRestoreTime),
+  Field("etRestoreFile", &Self::etRestoreFile),
+  Field("btBrown", &Self::btBrown),
+  Field("btBackup", &Self::btBackup),
+  Field("btRestore", &Self::btRestore),
+  Field("odRestoreFiles", &Self::odRestoreFiles),
+  Field("alBackup", &Self::alBackup),
+  Field("atBackupDBFile", &Self::atBackupDBFile),
+  Field("atRetoreDBFiles", &Self::atRetoreDBFiles),
+  Method("FormCreate", &Self::FormCreate),
+  Method("FormShow", &Self::FormShow),
+  Method("btBrownClick", &Self::btBrownClick),
+  Method("atBackupDBFileExecute", &Self::atBackupDBFileExecute),
+  Method("atRetoreDBFilesExecute", &Self::atRetoreDBFilesExecute))
+
+namespace {
+
+void Tell(const String& Text) { Application->MessageBox(Text, "提示", MB_OK | MB_ICONINFORMATION); }
+void Warn(const String& Text) { Application->MessageBox(Text, "警告", MB_OK | MB_ICONWARNING); }
+
+}  // namespace
+
+String TDBTBackupRestoreForm::WorkingFile() { return ProgramFolder() + "DataBase/" + DinDB->DBFileName + ".dat"; }
+
+String TDBTBackupRestoreForm::BackupFileAt(TDateTime Moment) {
+  return ProgramFolder() + "Backup/" + DinDB->DBFileName + FormatDateTime("yyyymmddhhnn", Moment) + ".dat";
+}
+
+void TDBTBackupRestoreForm::FormCreate(TObject* Sender) {
+  TBaseForm::FormCreate(Sender);
+  PageControl1->SetActivePageIndex(0);
+  FRestart = 0;
+}
+
+void TDBTBackupRestoreForm::FormShow(TObject* Sender) {
+  TBaseForm::FormShow(Sender);
+  odRestoreFiles->SetInitialDir(ProgramFolder() + "Backup/");
+}
+
+void TDBTBackupRestoreForm::btBrownClick(TObject*) {
+  if (odRestoreFiles->Execute()) etRestoreFile->SetText(odRestoreFiles->FileName());
+}
+
+void TDBTBackupRestoreForm::atBackupDBFileExecute(TObject*) {
+  ggBackupTime->SetProgress(0);
+  ggBackupTime->SetProgress(30);
+  const String target = BackupFileAt(Now());
+  if (!DirectoryExists(ProgramFolder() + "Backup")) ForceDirectories(ProgramFolder() + "Backup");
+  ggBackupTime->SetProgress(60);
+  // Done only once the copy is complete on the disk and reads back as a
+  // sound database.
+  String failure = CopyWithConnectionClosed(DinDB->ADOMainC, WorkingFile(), target);
+  if (failure.empty()) {
+    failure = CheckDatabaseFile(target);
+    if (!failure.empty()) DeleteFile(target);
+  }
+  if (!failure.empty()) {
+    ggBackupTime->SetProgress(0);
+    Warn("备份失败！\n" + failure);
+    return;
+  }
+  ggBackupTime->SetProgress(100);
+  Tell("备份完成！");
+  SetModalResult(mrOk);
+}
+
+void TDBTBackupRestoreForm::atRetoreDBFilesExecute(TObject*) {
+  if (FUIf.EMPID != "Admin") {
+    Tell("你不是“Admin”用户，没有权限！");
+    return;
+  }
+  ggRestoreTime->SetProgress(0);
+  ggRestoreTime->SetProgress(30);
+  const String file = Trim(etRestoreFile->Text());
+  if (!FileExists(file)) {
+    Tell("恢复文件不存在！");
+    if (etRestoreFile->CanFocus()) etRestoreFile->SetFocus();
+    ggRestoreTime->SetProgress(0);
+    return;
+  }
+  // Only a sound database of this program may replace the working one.
+  const String unsound = CheckDatabaseFile(file);
+  if (!unsound.empty()) {
+    ggRestoreTime->SetProgress(0);
+    Warn("恢复文件不是本系统的有效数据库，不能恢复！\n" + unsound);
+    return;
+  }
+  if (Application->MessageBox("执行恢复后，现数据将会被覆盖，真的要恢复吗！", "提示", MB_YESNO | MB_ICONQUESTION) !=
+      IDYES) {
+    ggRestoreTime->SetProgress(0);
+    return;
+  }
+  ggRestoreTime->SetProgress(60);
+  const String failure = CopyWithConnectionClosed(DinDB->ADOMainC, file, WorkingFile());
+  if (!failure.empty()) {
+    ggRestoreTime->SetProgress(0);
+    Warn("恢复失败，现有数据未被改动！\n" + failure);
+    return;
+  }
+  ggRestoreTime->SetProgress(100);
+  Tell("恢复完成,请重新启动系统！");
+  FRestart = 1;
+  SetModalResult(mrOk);
+}

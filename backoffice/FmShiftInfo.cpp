@@ -1,0 +1,360 @@
+#include "FmShiftInfo.h"
+
+#include <memory>
+
+#include "FmRepShiftRecList.h"
+#include "FmShiftInfoBrowse.h"
+#include "UDinDB.h"
+#include "USysSetDM.h"
+#include "db/JetSql.h"
+#include "rtl/DateUtils.h"
+#include "rtl/SysUtils.h"
+#include "win/WinUser.h"
+
+QUILLA_PUBLISHED(TShiftInfoForm,
+  Field("pgShift", &Self::pgShift),
+  Field("tsCurrent", &Self::tsCurrent),
+  Field("tsHistory", &Self::tsHistory),
+  Field("etUpShiftTime", &Self::etUpShiftTime),
+  Field("etShiftTime", &Self::etShiftTime),
+  Field("etEMPName_Cur", &Self::etEMPName_Cur),
+  Field("etUpBusinessSumDown", &Self::etUpBusinessSumDown),
+  Field("etCashIncome", &Self::etCashIncome),
+  Field("DBEdit1", &Self::DBEdit1),
+  Field("etTokenIncome", &Self::etTokenIncome),
+  Field("etCreditCardIncome", &Self::etCreditCardIncome),
+  Field("etStoreMoney", &Self::etStoreMoney),
+  Field("etRefundment", &Self::etRefundment),
+  Field("etMemberCardInCome", &Self::etMemberCardInCome),
+  Field("etBusinessSum", &Self::etBusinessSum),
+  Field("etCheckAccount", &Self::etCheckAccount),
+  Field("etOnCredit", &Self::etOnCredit),
+  Field("gbInput", &Self::gbInput),
+  Field("frEmpInfoList", &Self::frEmpInfoList),
+  Field("etPassword", &Self::etPassword),
+  Field("etBusinessSumUp", &Self::etBusinessSumUp),
+  Field("etBusinessSumDown", &Self::etBusinessSumDown),
+  Field("etShiftSum", &Self::etShiftSum),
+  Field("etMomeInfo", &Self::etMomeInfo),
+  Field("mmRules", &Self::mmRules),
+  Field("frEmpInfoListF", &Self::frEmpInfoListF),
+  Field("dtBeginDate", &Self::dtBeginDate),
+  Field("dtEndDate", &Self::dtEndDate),
+  Field("wwDBGrid1", &Self::wwDBGrid1),
+  Field("InfoSearch", &Self::InfoSearch),
+  Field("alShift", &Self::alShift),
+  Field("atPrintShiftInfo", &Self::atPrintShiftInfo),
+  Field("atFindShiftInfo", &Self::atFindShiftInfo),
+  Field("atCount", &Self::atCount),
+  Field("atBrowseRec", &Self::atBrowseRec),
+  Method("FormShow", &Self::FormShow),
+  Method("FormClose", &Self::FormClose),
+  Method("atOKExecute", &Self::atOKExecute),
+  Method("atCountExecute", &Self::atCountExecute),
+  Method("etBusinessSumUpKeyDown", &Self::etBusinessSumUpKeyDown),
+  Method("etBusinessSumDownKeyDown", &Self::etBusinessSumDownKeyDown),
+  Method("etBusinessSumUpExit", &Self::etBusinessSumUpExit),
+  Method("etBusinessSumDownEnter", &Self::etBusinessSumDownEnter),
+  Method("atFindShiftInfoExecute", &Self::atFindShiftInfoExecute),
+  Method("atBrowseRecExecute", &Self::atBrowseRecExecute),
+  Method("wwDBGrid1IButtonClick", &Self::wwDBGrid1IButtonClick),
+  Method("InfoSearchInitDialog", &Self::InfoSearchInitDialog),
+  Method("atPrintShiftInfoExecute", &Self::atPrintShiftInfoExecute),
+  Method("pgShiftChange", &Self::pgShiftChange))
+
+namespace {
+
+const char* const kMoneyColumns[] = {"BusinessSum",      "ShiftSum",          "BusinessSumUp", "BusinessSumDown",
+                                     "CheckAccount",     "OnCredit",          "CashIncome",    "TokenIncome",
+                                     "CreditCardIncome", "MemberCardInCome",  "StoreMoney",    "Refundment",
+                                     "BookMoney"};
+
+void Tell(const String& Text) { Application->MessageBox(Text, "提示", MB_OK); }
+
+std::unique_ptr<TADOQuery> OpenQuery(TADOConnection* Connection, const String& Sql) {
+  auto q = std::make_unique<TADOQuery>(nullptr);
+  q->SetConnection(Connection);
+  q->SQL()->SetText(Sql);
+  q->Open();
+  return q;
+}
+
+// A sum field; a sum over no rows is null and counts as 0.
+Currency MoneyOf(TDataSet* Set, const char* Field) {
+  TField* f = Set->FieldByName(Field);
+  return f->IsNull() ? Currency() : f->AsCurrency();
+}
+
+// Money columns show two decimals.
+void ShowMoneyAsTwoDecimals(TDataSet* Set) {
+  for (const char* name : kMoneyColumns)
+    if (auto* f = dynamic_cast<TNumericField*>(Set->FindField(name))) f->SetDisplayFormat("0.00");
+}
+
+}  // namespace
+
+void InitLocateDialogTexts(TwwLocateDlg* Dialog) {
+  struct Text {
+    TControl* Control;
+    const char* Caption;
+    const char* Hint;
+  };
+  const Text texts[] = {
+      {Dialog->FirstButton, "第一个", "查询第一个记录"},
+      {Dialog->NextButton, "下一处", "查询下一个记录"},
+      {Dialog->CancelBtn, "取消", "取消查询"},
+      {Dialog->FieldValueGroup, "请输入查询条件", "请输入要查询的条件"},
+      {Dialog->SearchTypeGroup, "查询依据", nullptr},
+      {Dialog->CaseSensitiveCheckBox, "根据数据表字段", "根据数据表字段"},
+      {Dialog->FieldsGroup, "选择查询字段", ""},
+      {Dialog->FieldNameComboBox, nullptr, "请选择进行查询的字段"},
+      {Dialog->ExactMatchBtn, "精确查询", "按所输入的内容进行精确定位"},
+      {Dialog->PartialMatchStartBtn, "当前记录开始模糊查询", "从当前您所定位的记录开始模糊查询"},
+      {Dialog->PartialMatchAnyBtn, "模糊查询", "按所输入的内容进行模糊查询"},
+      {Dialog->SearchValue, nullptr, ""},
+  };
+  for (const Text& t : texts) {
+    if (!t.Control) continue;
+    if (t.Caption) t.Control->SetCaption(t.Caption);
+    if (t.Hint) t.Control->SetHint(t.Hint);
+  }
+}
+
+void TShiftInfoForm::FormShow(TObject* Sender) {
+  TBaseForm::FormShow(Sender);
+  for (TsuiDBEdit* e : {etShiftTime, etEMPName_Cur, etCashIncome, DBEdit1, etTokenIncome, etCreditCardIncome,
+                        etStoreMoney, etRefundment, etMemberCardInCome, etBusinessSum, etCheckAccount, etOnCredit,
+                        etMomeInfo})
+    e->SetDataSource(DinDB->dsShiftInfo);
+  wwDBGrid1->SetDataSource(DinDB->dsShiftInfoFind);
+  if (InfoSearch) InfoSearch->SetDataSource(DinDB->dsShiftInfoFind);
+
+  dtBeginDate->SetDateTime(StrToDateTime(FormatDateTime("yyyy-mm-dd", Date() - 1) + " 00:00:00"));
+  dtEndDate->SetDateTime(StrToDateTime(FormatDateTime("yyyy-mm-dd", Date()) + " 23:59:59"));
+  InitOperatorLists();
+  SearchShifts();
+  FShiftTime = FormatDateTime("yyyy-mm-dd hh:nn:ss", Now());
+  LoadLastShift();
+  TADOQuery* row = DinDB->asShiftInfo;
+  row->Close();
+  row->Open();
+  ShowMoneyAsTwoDecimals(row);
+  row->Insert();
+  SumSinceLastShift();
+  FillShiftRecord();
+}
+
+void TShiftInfoForm::InitOperatorLists() {
+  frEmpInfoList->SetConnection(FUIf.Connection);
+  frEmpInfoListF->SetConnection(FUIf.Connection);
+  frEmpInfoListF->SetShowAll(true);
+  frEmpInfoList->LoadEmployees(0);
+  frEmpInfoListF->LoadEmployees(0);
+}
+
+void TShiftInfoForm::SearchShifts() {
+  const String begin = FormatDateTime("yyyy-mm-dd", dtBeginDate->DateTime()) + " 00:00:00";
+  const String end = FormatDateTime("yyyy-mm-dd", dtEndDate->DateTime()) + " 23:59:59";
+  const String id = frEmpInfoListF->EmpID();
+  String sql;
+  if (id == "*")
+    sql = " select * from ShiftInfo where  ShiftTime  >=" + SqlQuoted(begin) + " and shiftTime  <=" + SqlQuoted(end) +
+          " order by AutoID ";
+  else
+    sql = " select * from ShiftInfo where  EMPID_Cur = " + SqlQuoted(id) + " and ShiftTime  >=" + SqlQuoted(begin) +
+          " and shiftTime  <=" + SqlQuoted(end) + " order by AutoID ";
+  TADOQuery* list = DinDB->asShiftInfoFind;
+  list->Close();
+  list->SQL()->SetText(sql);
+  list->Open();
+  ShowMoneyAsTwoDecimals(list);
+}
+
+void TShiftInfoForm::LoadLastShift() {
+  auto last = OpenQuery(FUIf.Connection, "Select Max(AutoID) as AutoID from ShiftInfo ");
+  TField* idField = last->FieldByName("AutoID");
+  const int id = idField->IsNull() ? 0 : idField->AsInteger();
+  last = OpenQuery(FUIf.Connection, "Select * from ShiftInfo where AutoID=" + std::to_string(id));
+  FLast = TShiftFigures();
+  FLastShiftTime.clear();
+  if (last->IsEmpty()) return;
+  FLastShiftTime = last->FieldByName("ShiftTime")->AsString();
+  Currency* targets[] = {&FLast.BusinessSum,      &FLast.ShiftSum,         &FLast.BusinessSumUp, &FLast.BusinessSumDown,
+                         &FLast.CheckAccount,     &FLast.OnCredit,         &FLast.CashIncome,    &FLast.TokenIncome,
+                         &FLast.CreditCardIncome, &FLast.MemberCardInCome, &FLast.StoreMoney,    &FLast.Refundment,
+                         &FLast.BookMoney};
+  for (size_t i = 0; i < std::size(kMoneyColumns); ++i) *targets[i] = MoneyOf(last.get(), kMoneyColumns[i]);
+  FLast.MemberCardInCome = -FLast.MemberCardInCome;
+}
+
+void TShiftInfoForm::SumSinceLastShift() {
+  TADOConnection* c = FUIf.Connection;
+  // Orders closed strictly after the previous handover; all of them before
+  // the first one.
+  const String since = FLastShiftTime.empty() ? String() : " and EndDatetime > " + SqlQuoted(FLastShiftTime);
+  FCur = TShiftFigures();
+  auto paid = OpenQuery(c,
+                        "select sum(TotalPreferential) as CheckAccount,         sum(CashIncome)  as CashIncome,   "
+                        "               sum(TokenIncome) as TokenIncome,                 sum(CreditCardIncome) as "
+                        "CreditCardIncome,       Sum(MemberCardInCome) as MemberCardInCome  from  OrderInfo  where "
+                        "OrderState=" + SqlQuoted("结账") + since);
+  FCur.CheckAccount = MoneyOf(paid.get(), "CheckAccount");
+  FCur.CashIncome = MoneyOf(paid.get(), "CashIncome");
+  FCur.TokenIncome = MoneyOf(paid.get(), "TokenIncome");
+  FCur.CreditCardIncome = MoneyOf(paid.get(), "CreditCardIncome");
+  FCur.MemberCardInCome = -MoneyOf(paid.get(), "MemberCardInCome");
+  auto onCredit = OpenQuery(c, " select sum(SumTotal) as vSumTotal from  OrderInfo  where OrderState=" +
+                                   SqlQuoted("挂账") + since);
+  FCur.OnCredit = MoneyOf(onCredit.get(), "vSumTotal");
+  // Member-card transactions not yet booked by a handover.
+  auto unbooked = [&](const char* Alias, const char* Type) {
+    auto q = OpenQuery(c, String("select sum(ExchangeMoney) as ") + Alias +
+                              "   from  MemberRec  where ExchangeType=" + SqlQuoted(Type) + " and IsChalkItUp =" +
+                              SqlQuoted("未记"));
+    return MoneyOf(q.get(), Alias);
+  };
+  FCur.StoreMoney = unbooked("StoreMoney", "充值");
+  FCur.Refundment = unbooked("Refundment", "退款");
+  FCur.BookMoney = unbooked("BookMoney", "押金") + unbooked("BookMoney", "退押金");
+  FCur.BusinessSum = FLast.ShiftSum + FCur.CashIncome + FCur.BookMoney + FCur.TokenIncome + FCur.CreditCardIncome +
+                     FCur.StoreMoney + FCur.MemberCardInCome + FCur.Refundment;
+  FCur.ShiftSum = FCur.BusinessSum;
+}
+
+void TShiftInfoForm::FillShiftRecord() {
+  etUpShiftTime->SetText(FLastShiftTime);
+  etUpBusinessSumDown->SetText(CurrToStr(FLast.ShiftSum));
+  TDataSet* row = DinDB->asShiftInfo;
+  row->FieldByName("ShiftTime")->SetAsString(FShiftTime);
+  row->FieldByName("EMPName_Cur")->SetAsString(FUIf.EMPName);
+  row->FieldByName("CashIncome")->SetAsCurrency(FCur.CashIncome);
+  row->FieldByName("BookMoney")->SetAsCurrency(FCur.BookMoney);
+  row->FieldByName("TokenIncome")->SetAsCurrency(FCur.TokenIncome);
+  row->FieldByName("CreditCardIncome")->SetAsCurrency(FCur.CreditCardIncome);
+  row->FieldByName("MemberCardInCome")->SetAsCurrency(FCur.MemberCardInCome);
+  row->FieldByName("BusinessSum")->SetAsCurrency(FCur.BusinessSum);
+  row->FieldByName("CheckAccount")->SetAsCurrency(FCur.CheckAccount);
+  row->FieldByName("OnCredit")->SetAsCurrency(FCur.OnCredit);
+  row->FieldByName("StoreMoney")->SetAsCurrency(FCur.StoreMoney);
+  row->FieldByName("Refundment")->SetAsCurrency(FCur.Refundment);
+  etShiftSum->SetValue(FCur.ShiftSum.ToDouble());
+}
+
+bool TShiftInfoForm::CountShiftSum() {
+  // The message takes the focus from the amount, whose leaving counts
+  // again: that second count waits for this one.
+  if (FCounting) return false;
+  const Currency up(etBusinessSumUp->Value());
+  if (FCur.BusinessSum < up) {
+    FCounting = true;
+    try {
+      Tell("上交营业款不能大于营业款总额!");
+    } catch (...) {
+      FCounting = false;
+      throw;
+    }
+    FCounting = false;
+    etBusinessSumUp->SetValue(0);
+    if (etBusinessSumUp->CanFocus()) etBusinessSumUp->SetFocus();
+    etBusinessSumUp->SelectAll();
+    return false;
+  }
+  FCur.BusinessSumUp = up;
+  FCur.BusinessSumDown = Currency(etBusinessSumDown->Value());
+  FCur.ShiftSum = FCur.BusinessSum - FCur.BusinessSumUp + FCur.BusinessSumDown;
+  etShiftSum->SetValue(FCur.ShiftSum.ToDouble());
+  return true;
+}
+
+void TShiftInfoForm::atCountExecute(TObject*) { CountShiftSum(); }
+void TShiftInfoForm::etBusinessSumUpExit(TObject*) { CountShiftSum(); }
+void TShiftInfoForm::etBusinessSumDownEnter(TObject*) { CountShiftSum(); }
+
+void TShiftInfoForm::etBusinessSumUpKeyDown(TObject*, WORD& Key, TShiftState) {
+  if (Key == VK_RETURN) CountShiftSum();
+}
+void TShiftInfoForm::etBusinessSumDownKeyDown(TObject*, WORD& Key, TShiftState) {
+  if (Key == VK_RETURN) CountShiftSum();
+}
+
+void TShiftInfoForm::atOKExecute(TObject*) {
+  if (pgShift->GetActivePageIndex() != 0) pgShift->SetActivePageIndex(0);
+  // The amounts as they stand now: typed amounts confirmed with F5 are
+  // kept, and checked against the business sum.
+  if (!CountShiftSum()) return;
+  if (etPassword->Text() != frEmpInfoList->Password()) {
+    Tell("接班员工密码错误!");
+    if (etPassword->CanFocus()) etPassword->SetFocus();
+    return;
+  }
+  CompleteHandover();
+  Tell("交班成功,系统将重新关闭!");
+  SetModalResult(mrOk);
+}
+
+void TShiftInfoForm::CompleteHandover() {
+  SaveShiftInfo();
+  TMemberRecRecEdit booking;
+  booking.ChalkItUpDateTime = FLastShiftTime;
+  booking.IsChalkItUp = "已记";
+  booking.SysID = FUIf.SysID;
+  SysSetDM->MarkMemberRecRecorded(booking);
+}
+
+void TShiftInfoForm::SaveShiftInfo() {
+  TDataSet* row = DinDB->asShiftInfo;
+  row->FieldByName("EMPID_Cur")->SetAsString(FUIf.EMPID);
+  row->FieldByName("EMPID_Next")->SetAsString(frEmpInfoList->EmpID());
+  row->FieldByName("EMPName_Next")->SetAsString(frEmpInfoList->cbEMPData->Text());
+  row->FieldByName("ShiftSum")->SetAsCurrency(FCur.ShiftSum);
+  row->FieldByName("BusinessSumUp")->SetAsCurrency(FCur.BusinessSumUp);
+  row->FieldByName("BusinessSumDown")->SetAsCurrency(FCur.BusinessSumDown);
+  row->Post();
+  row->Close();
+}
+
+void TShiftInfoForm::FormClose(TObject* Sender, TCloseAction& Action) {
+  TBaseForm::FormClose(Sender, Action);
+  TADOQuery* row = DinDB->asShiftInfo;
+  if (ModalResult() != mrOk && row->Active() && row->State() == dsInsert) row->Cancel();
+  row->Close();
+  DinDB->asShiftInfoFind->Close();
+}
+
+void TShiftInfoForm::atFindShiftInfoExecute(TObject*) { SearchShifts(); }
+
+void TShiftInfoForm::atBrowseRecExecute(TObject*) {
+  TADOQuery* list = DinDB->asShiftInfoFind;
+  if (!list->Active() || list->IsEmpty()) {
+    Application->MessageBox("没有交班记录！", "警告", MB_OK | MB_ICONWARNING);
+    return;
+  }
+  std::unique_ptr<TShiftInfoBrowseForm> browse(new TShiftInfoBrowseForm(Application));
+  browse->SetUIf(FUIf);
+  browse->ShowModal();
+}
+
+void TShiftInfoForm::wwDBGrid1IButtonClick(TObject*) {
+  TADOQuery* list = DinDB->asShiftInfoFind;
+  if (!InfoSearch || !list->Active() || list->IsEmpty()) return;
+  try {
+    InfoSearch->ShowMessages = false;
+    InfoSearch->Execute();
+  } catch (...) {
+  }
+}
+
+void TShiftInfoForm::InfoSearchInitDialog(TwwLocateDlg* Dialog) { InitLocateDialogTexts(Dialog); }
+
+void TShiftInfoForm::atPrintShiftInfoExecute(TObject*) {
+  if (pgShift->GetActivePageIndex() != 1) return;
+  std::unique_ptr<TRepShiftRecListForm> rep(new TRepShiftRecListForm(this));
+  rep->SetUIf(FUIf);
+  rep->SetDataSet(DinDB->asShiftInfoFind);
+  rep->qlbShiftEMPName->SetCaption(frEmpInfoListF->cbEMPData->Text());
+  rep->qlbBeginEndTime->SetCaption(FormatDateTime("yyyy-mm-dd", dtBeginDate->DateTime()) + " 至 " +
+                                   FormatDateTime("yyyy-mm-dd", dtEndDate->DateTime()));
+  rep->qlbRightHeader->SetCaption("");
+  rep->qlbUserName->SetCaption(FUIf.EMPName);
+  rep->Preview();
+}

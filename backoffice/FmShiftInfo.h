@@ -1,0 +1,114 @@
+// The shift handover: sums the money taken since the previous handover,
+// takes the amount handed up and the amount left in the drawer, checks the
+// next operator's password, stores one ShiftInfo row and books the member
+// card transactions of the shift. Its second page lists, prints and browses
+// earlier handovers.
+#pragma once
+
+#include "UBaseForm.h"
+#include "UEmpInfoListFrame.h"
+#include "gridA/Wwdbgrid.h"
+#include "gridA/Wwlocate.h"
+#include "skin/SUIButton.h"
+#include "skin/SUIDBCtrls.h"
+#include "skin/SUIEdit.h"
+#include "skin/SUIGroupBox.h"
+#include "skin/SUIPageControl.h"
+#include "vcl/ActnList.h"
+#include "vcl/ComCtrlsDate.h"
+#include "vcl/StdCtrls.h"
+
+// The money of one handover row. For this shift MemberCardInCome is kept
+// as it is stored: the negative of the member-card payments; for the
+// previous row it is read back negated again.
+struct TShiftFigures {
+  Currency CheckAccount, OnCredit, CashIncome, BookMoney, TokenIncome, CreditCardIncome, MemberCardInCome,
+      StoreMoney, Refundment, BusinessSum, ShiftSum, BusinessSumUp, BusinessSumDown;
+};
+
+// Puts the Chinese captions and hints into a locate dialog of the back
+// office's lists.
+void InitLocateDialogTexts(TwwLocateDlg* Dialog);
+
+class TShiftInfoForm : public TBaseForm {
+  QUILLA_CLASS(TShiftInfoForm, TBaseForm)
+ public:
+  explicit TShiftInfoForm(TComponent* AOwner) : TBaseForm(AOwner, FormLayer) { InitForm(); }
+
+  TsuiPageControl* pgShift = nullptr;
+  TsuiTabSheet* tsCurrent = nullptr;
+  TsuiTabSheet* tsHistory = nullptr;
+  TsuiEdit* etUpShiftTime = nullptr;
+  TsuiDBEdit* etShiftTime = nullptr;
+  TsuiDBEdit* etEMPName_Cur = nullptr;
+  TsuiEdit* etUpBusinessSumDown = nullptr;
+  TsuiDBEdit* etCashIncome = nullptr;
+  TsuiDBEdit* DBEdit1 = nullptr;
+  TsuiDBEdit* etTokenIncome = nullptr;
+  TsuiDBEdit* etCreditCardIncome = nullptr;
+  TsuiDBEdit* etStoreMoney = nullptr;
+  TsuiDBEdit* etRefundment = nullptr;
+  TsuiDBEdit* etMemberCardInCome = nullptr;
+  TsuiDBEdit* etBusinessSum = nullptr;
+  TsuiDBEdit* etCheckAccount = nullptr;
+  TsuiDBEdit* etOnCredit = nullptr;
+  TsuiGroupBox* gbInput = nullptr;
+  TEmpInfoListFrame* frEmpInfoList = nullptr;
+  TsuiEdit* etPassword = nullptr;
+  TsuiNumberEdit* etBusinessSumUp = nullptr;
+  TsuiNumberEdit* etBusinessSumDown = nullptr;
+  TsuiNumberEdit* etShiftSum = nullptr;
+  TsuiDBEdit* etMomeInfo = nullptr;
+  TMemo* mmRules = nullptr;
+  TEmpInfoListFrame* frEmpInfoListF = nullptr;
+  TDateTimePicker* dtBeginDate = nullptr;
+  TDateTimePicker* dtEndDate = nullptr;
+  TwwDBGrid* wwDBGrid1 = nullptr;
+  TwwLocateDialog* InfoSearch = nullptr;
+  TActionList* alShift = nullptr;
+  TAction* atPrintShiftInfo = nullptr;
+  TAction* atFindShiftInfo = nullptr;
+  TAction* atCount = nullptr;
+  TAction* atBrowseRec = nullptr;
+
+  void FormShow(TObject* Sender);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  void atOKExecute(TObject* Sender);
+  void atCountExecute(TObject* Sender);
+  void etBusinessSumUpKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void etBusinessSumDownKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void etBusinessSumUpExit(TObject* Sender);
+  void etBusinessSumDownEnter(TObject* Sender);
+  void atFindShiftInfoExecute(TObject* Sender);
+  void atBrowseRecExecute(TObject* Sender);
+  void wwDBGrid1IButtonClick(TObject* Sender);
+  void InfoSearchInitDialog(TwwLocateDlg* Dialog);
+  void atPrintShiftInfoExecute(TObject* Sender);
+  void pgShiftChange(TObject*) {}
+
+  void LoadLastShift();
+  void SumSinceLastShift();
+  void FillShiftRecord();
+  void InitOperatorLists();
+  void SearchShifts();
+  void SaveShiftInfo();
+  void CompleteHandover();
+  // The handover amount: false (after the message) when the amount handed
+  // up is above the business sum.
+  bool CountShiftSum();
+
+  // What the window has worked out: the previous row and this shift.
+  const String& LastShiftTime() const { return FLastShiftTime; }
+  const TShiftFigures& LastShift() const { return FLast; }
+  const TShiftFigures& Figures() const { return FCur; }
+
+ protected:
+  TShiftInfoForm(TComponent* AOwner, TFormLayer) : TBaseForm(AOwner, FormLayer) {}
+
+ private:
+  String FLastShiftTime;
+  String FShiftTime;
+  TShiftFigures FLast;
+  TShiftFigures FCur;
+  bool FCounting = false;
+};

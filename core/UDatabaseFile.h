@@ -1,0 +1,27 @@
+// Copying the working database file for backups, restores and the
+// initialisation, and checking that a file is a database of this program.
+// A copy never leaves its target half-written: the data goes to a temporary
+// file in the target's folder, is synced to the disk, and only then takes
+// the target's name.
+#pragma once
+
+#include "db/ADODB.h"
+#include "rtl/System.h"
+
+// Copies Source over Target through <Target's folder>/<name>.tmp-<pid>,
+// synced and then renamed (the folder is synced too). Any failure (a
+// missing source, a full disk, a folder that cannot be written) removes the
+// temporary file, leaves Target as it was and raises EInOutError with the
+// reason.
+void SafeCopyFile(const String& Source, const String& Target);
+
+// Empty when File is a database of this program: it opens, passes
+// "PRAGMA integrity_check", and holds every table the program needs.
+// Otherwise the reason, in words for the user.
+String CheckDatabaseFile(const String& File);
+
+// Closes Connection (and with it every dataset on it), copies Source over
+// Target with SafeCopyFile, and opens Connection again whatever happened.
+// Empty when the copy was made, otherwise the reason. A connection that
+// cannot be opened again is reported as well.
+String CopyWithConnectionClosed(TADOConnection* Connection, const String& Source, const String& Target);

@@ -1,0 +1,479 @@
+// Backup and restore, the data tools and the operation log viewer end to
+// end on a copy of the built database: the windows driven by injected keys,
+// then the files on the disk, the rows left in the database, the messages
+// shown, and the main window's quiet close when a tool asks for a restart.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "FmDBTBackupRestore.h"
+#include "FmDataTool.h"
+#include "FmShiftInfo.h"
+#include "FmSysLog.h"
+#include "IdleScript.h"
+#include "PosTestSupport.h"
+#include "UDatabaseFile.h"
+#include "UKCGLMDMainForm.h"
+#include "UPublicFunc.h"
+#include "rtl/DateUtils.h"
+#include "rtl/SysUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The file's inode: a file replaced by a rename gets another one.
+ino_t Inode(const String& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+std::string FileBytes(const String& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A folder whose disk is nearly full. A small tmpfs mounted in a mount
+// namespace of the test's own; where mounting is not allowed, the size
+// limit of files written by the process (RLIMIT_FSIZE, with SIGXFSZ
+// ignored) makes every write past the limit fail instead.
+class FullDisk {
+ public:
+  FullDisk(const String& Dir, std::uintmax_t Bytes) : FDir(Dir) {
+    static const bool privateMounts =
+        unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    fs::create_directories(Dir);
+    const std::string options = "size=" + std::to_string(Bytes);
+    if (privateMounts && mount("tmpfs", Dir.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+      FMounted = true;
+      return;
+    }
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &FSaved);
+    rlimit limit = FSaved;
+    limit.rlim_cur = Bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FullDisk() { Release(); }
+  // Gives the space back (the files written into a tmpfs go with it).
+  void Release() {
+    if (FMounted) umount2(FDir.c_str(), MNT_DETACH);
+    else if (!FReleased) setrlimit(RLIMIT_FSIZE, &FSaved);
+    FMounted = false;
+    FReleased = true;
+  }
+  bool Mounted() const { return FMounted; }
+
+ private:
+  String FDir;
+  bool FMounted = false;
+  bool FReleased = false;
+  rlimit FSaved{};
+};
+
+}  // namespace
+
+class AdminToolsTest : public PosTest {
+ protected:
+  void TearDown() override {
+    script.Detach();
+    delete Backup;
+    Backup = nullptr;
+    delete Tool;
+    Tool = nullptr;
+    delete Main;
+    Main = nullptr;
+    Pump();
+    PosTest::TearDown();
+  }
+  TUIf As(const String& id) {
+    TUIf u = MakeUIf();
+    u.EMPID = id;
+    return u;
+  }
+  void OpenBackup(const String& operatorID = "Admin") {
+    delete Backup;
+    Boxes().clear();
+    Backup = new TDBTBackupRestoreForm(nullptr);
+    Backup->SetUIf(As(operatorID));
+    Backup->Show();
+    Pump(5);
+  }
+  // Runs the backup; Enter answers the message that follows.
+  void RunBackup() {
+    Press(VK_RETURN);
+    Backup->atBackupDBFile->Execute();
+    Pump(5);
+  }
+  // Runs the restore of `file`; the keys answer the question and the
+  // message, in this order.
+  void RunRestore(const String& file, std::vector<BYTE> answers = {'Y', VK_RETURN}) {
+    Backup->PageControl1->SetActivePageIndex(1);
+    Backup->etRestoreFile->SetText(file);
+    for (BYTE key : answers) Press(key);
+    Backup->atRetoreDBFiles->Execute();
+    Pump(5);
+  }
+  std::vector<String> BoxTexts() const {
+    std::vector<String> out;
+    for (const TShownBox& b : Boxes()) out.push_back(b.Caption + "|" + b.Text);
+    return out;
+  }
+  String WorkingFile() { return Folder + "DataBase/ZTHVKCDB.dat"; }
+  std::vector<String> BackupFiles() {
+    std::vector<String> out;
+    if (!fs::exists(Folder + "Backup")) return out;
+    for (const auto& e : fs::directory_iterator(Folder + "Backup"))
+      if (e.path().filename().string() != "InitDB.dat") out.push_back(e.path().filename().string());
+    return out;
+  }
+  // The database still answers and takes an order.
+  void ExpectTakesOrders() {
+    ASSERT_TRUE(Db->ADOMainC->Connected());
+    const int before = Count("OrderInfo");
+    NewOneLineOrder(TableCashier, Currency(12), Now() + 1.0 / 86400 * (++FOrders));
+    EXPECT_EQ(Count("OrderInfo"), before + 1);
+    EXPECT_EQ(Scalar("PRAGMA integrity_check").AsString(), "ok");
+  }
+  int OrdersIn(const String& file) {
+    auto conn = std::make_unique<TADOConnection>(nullptr);
+    conn->SetConnectionString(TDinDB::ConnectionStringFor(file));
+    conn->Open();
+    auto q = std::make_unique<TADOQuery>(nullptr);
+    q->SetConnection(conn.get());
+    q->SQL()->SetText("select count(*) as n from OrderInfo");
+    q->Open();
+    const int n = q->FieldByName("n")->AsInteger();
+    q->Close();
+    conn->Close();
+    return n;
+  }
+
+  // The cashier window, shown and logged in as Admin.
+  void StartMain() {
+    Main = new TKCGLMDMainForm(nullptr);
+    script.Set({[] { Press(VK_TAB); }, [] { Type("583160"); }, [] { Press(VK_F5); }});
+    script.Attach();
+    Main->Show();
+    Pump();
+    script.Detach();
+  }
+
+  TDBTBackupRestoreForm* Backup = nullptr;
+  TDateToolForm* Tool = nullptr;
+  TKCGLMDMainForm* Main = nullptr;
+  TIdleScript script;
+  int FOrders = 0;
+};
+
+TEST_F(AdminToolsTest, BackupOfADayRestoresEveryOrder) {
+  for (int i = 0; i < 5; ++i) NewOneLineOrder(TableCashier, Currency(10 + i), Now() - 0.2 + i / 1440.0);
+  const int orders = Count("OrderInfo");
+  OpenBackup();
+  SaveWindowPng(Backup, "backup_window");
+  RunBackup();
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|备份完成！"});
+  EXPECT_EQ(Backup->ModalResult(), mrOk);
+  EXPECT_EQ(Backup->Restart(), 0);
+  ASSERT_EQ(BackupFiles().size(), 1u);
+  const String file = Folder + "Backup/" + BackupFiles()[0];
+  EXPECT_EQ(BackupFiles()[0].size(), String("ZTHVKCDB202612121530.dat").size());
+  EXPECT_EQ(CheckDatabaseFile(file), "");
+  EXPECT_EQ(OrdersIn(file), orders);
+  ExpectTakesOrders();
+
+  // A later order is gone once the backup is restored.
+  OpenBackup();
+  Backup->PageControl1->SetActivePageIndex(1);
+  Pump(5);
+  SaveWindowPng(Backup, "restore_window");
+  RunRestore(file);
+  EXPECT_EQ(BoxTexts(), (std::vector<String>{"提示|执行恢复后，现数据将会被覆盖，真的要恢复吗！", "提示|恢复完成,请重新启动系统！"}));
+  EXPECT_EQ(Backup->ModalResult(), mrOk);
+  EXPECT_EQ(Backup->Restart(), 1);
+  EXPECT_EQ(Count("OrderInfo"), orders);
+  ExpectTakesOrders();
+}
+
+TEST_F(AdminToolsTest, RestoreRefusesWhatIsNotADatabaseOfThisProgram) {
+  fs::create_directories(Folder + "Backup");
+  std::ofstream(Folder + "Backup/text.dat") << "not a database";
+  const std::string bytes = FileBytes(WorkingFile());
+  std::ofstream(Folder + "Backup/half.dat", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  const ino_t working = Inode(WorkingFile());
+  const int orders = Count("OrderInfo");
+  {
+    // A sound database that lacks a table the program needs.
+    fs::copy_file(WorkingFile(), Folder + "Backup/other.dat");
+    auto other = std::make_unique<TADOConnection>(nullptr);
+    other->SetConnectionString(TDinDB::ConnectionStringFor(Folder + "Backup/other.dat"));
+    other->Open();
+    other->Execute("drop table ShiftInfo");
+    other->Close();
+  }
+  struct Case {
+    String operatorID, file, message;
+  };
+  const Case cases[] = {
+      {"Boss", Folder + "Backup/text.dat", "提示|你不是“Admin”用户，没有权限！"},
+      {"Admin", Folder + "Backup/missing.dat", "提示|恢复文件不存在！"},
+      {"Admin", Folder + "Backup/text.dat", "警告|恢复文件不是本系统的有效数据库，不能恢复！"},
+      {"Admin", Folder + "Backup/half.dat", "警告|恢复文件不是本系统的有效数据库，不能恢复！"},
+      {"Admin", Folder + "Backup/other.dat", "警告|恢复文件不是本系统的有效数据库，不能恢复！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    OpenBackup(c.operatorID);
+    RunRestore(c.file, {VK_RETURN, 'N'});
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].Caption + "|" + Boxes()[0].Text.substr(0, c.message.size() - Boxes()[0].Caption.size() - 1),
+              c.message);
+    EXPECT_EQ(Backup->Restart(), 0);
+    EXPECT_NE(Backup->ModalResult(), mrOk);
+    EXPECT_EQ(Inode(WorkingFile()), working) << "the working database was not replaced";
+    EXPECT_EQ(Count("OrderInfo"), orders);
+  }
+  ExpectTakesOrders();
+}
+
+TEST_F(AdminToolsTest, BackupOntoAFullDiskFailsAndTheDatabaseGoesOn) {
+  FullDisk full(Folder + "Backup", 64 * 1024);
+  RecordProperty("full_disk", full.Mounted() ? "tmpfs" : "file size limit");
+  OpenBackup();
+  RunBackup();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Caption, "警告");
+  EXPECT_EQ(Boxes()[0].Text.rfind("备份失败！", 0), 0u) << Boxes()[0].Text;
+  EXPECT_NE(Backup->ModalResult(), mrOk);
+  EXPECT_TRUE(BackupFiles().empty()) << "no half-written backup or temporary file is left";
+  full.Release();
+  ExpectTakesOrders();
+}
+
+TEST_F(AdminToolsTest, RestoreOntoAFullDiskLeavesTheWorkingDatabase) {
+  NewOneLineOrder(TableCashier, Currency(30), Now() - 0.1);
+  OpenBackup();
+  RunBackup();
+  ASSERT_EQ(BackupFiles().size(), 1u);
+  const String backup = Folder + "Backup/" + BackupFiles()[0];
+  NewOneLineOrder(TableCashier, Currency(31), Now() - 0.05);
+  const int orders = Count("OrderInfo");
+  // The working database's folder on a disk with room for the database
+  // and its journal, not for a second copy.
+  const std::uintmax_t size = fs::file_size(WorkingFile());
+  Db->ADOMainC->Close();
+  const String saved = Folder + "saved.dat";
+  fs::rename(WorkingFile(), saved);
+  fs::rename(Folder + "DataBase", Folder + "DataBaseSaved");
+  FullDisk full(Folder + "DataBase", size + size / 2);
+  if (full.Mounted()) {
+    for (const auto& e : fs::directory_iterator(Folder + "DataBaseSaved")) fs::copy(e.path(), Folder + "DataBase/");
+    fs::copy_file(saved, WorkingFile());
+  } else {
+    fs::rename(Folder + "DataBaseSaved", Folder + "DataBase");
+    fs::rename(saved, WorkingFile());
+  }
+  Db->ADOMainC->Open();
+  const ino_t working = Inode(WorkingFile());
+
+  OpenBackup();
+  RunRestore(backup);
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back().Caption, "警告");
+  EXPECT_EQ(Boxes().back().Text.rfind("恢复失败，现有数据未被改动！", 0), 0u) << Boxes().back().Text;
+  EXPECT_EQ(Backup->Restart(), 0);
+  EXPECT_EQ(Inode(WorkingFile()), working);
+  EXPECT_EQ(Count("OrderInfo"), orders);
+  for (const auto& e : fs::directory_iterator(Folder + "DataBase"))
+    EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos) << e.path();
+  ExpectTakesOrders();
+  Db->ADOMainC->Close();
+  full.Release();
+}
+
+TEST_F(AdminToolsTest, DataToolsAreOnlyForAdmin) {
+  const int logRows = Count("PubSystemLog");
+  for (const char* who : {"Boss", "admin"}) {
+    SCOPED_TRACE(who);
+    delete Tool;
+    Boxes().clear();
+    Tool = new TDateToolForm(nullptr);
+    Tool->SetUIf(As(who));
+    Tool->Show();
+    Pump();
+    Tool->rdDeleteSysLog->SetChecked(true);
+    Press(VK_F5);
+    Press(VK_RETURN);
+    Pump(5);
+    EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|你不是“Admin”用户，没有权限！"});
+    EXPECT_GE(Count("PubSystemLog"), logRows);
+  }
+}
+
+TEST_F(AdminToolsTest, DeletingBusinessDataKeepsTablesMembersAndShifts) {
+  Exec("update TableInfo set TableState = 2");
+  const int tables = Count("TableInfo");
+  const int memberRecs = Count("MemberRec");
+  Tool = new TDateToolForm(nullptr);
+  Tool->SetUIf(MakeUIf());
+  Tool->Show();
+  Pump();
+  SaveWindowPng(Tool, "data_tool");
+  Tool->rdDeleteOrderDate->SetChecked(true);
+  Press(VK_F5);
+  Press('Y');
+  Press(VK_RETURN);
+  Pump(5);
+  EXPECT_EQ(BoxTexts(), (std::vector<String>{"提示|删除所有营业数据，执行吗！", "提示|所有营业数据被删除，系统将重新启动！"}));
+  EXPECT_EQ(Count("OrderInfo") + Count("OrderList") + Count("OrderTable"), 0);
+  EXPECT_EQ(Count("TableInfo"), tables);
+  EXPECT_EQ(Count("TableInfo", "TableState > 0"), 0);
+  EXPECT_EQ(Count("MemberRec"), memberRecs);
+  EXPECT_EQ(Tool->ModalResult(), mrOk);
+  EXPECT_EQ(Tool->Restart(), 1);
+}
+
+TEST_F(AdminToolsTest, InitialisationReplacesTheDatabaseAndTheMainWindowClosesQuietly) {
+  ASSERT_TRUE(fs::exists(Folder + "Backup/InitDB.dat"));
+  NewOneLineOrder(TableCashier, Currency(99), Now());
+  ASSERT_GT(Count("OrderInfo"), 0);
+  StartMain();
+  const String caption = Main->Caption();
+  Boxes().clear();
+  script.Set({[] {
+                auto* tool = dynamic_cast<TDateToolForm*>(Screen->ActiveForm());
+                ASSERT_NE(tool, nullptr);
+                tool->rbInitDB->SetChecked(true);
+                Press(VK_F5);
+                Press('Y');
+                Press(VK_RETURN);
+              },
+              [] {}});
+  script.Attach();
+  Main->atDataToolBase->Execute();
+  Pump(10);
+  script.Detach();
+  EXPECT_EQ(BoxTexts(), (std::vector<String>{"提示|数据库初始化，数据将消除，执行吗！", "提示|初始化完成,请重新启动系统！"}));
+  EXPECT_FALSE(Main->Visible()) << "the program ends";
+  for (const TShownBox& box : Boxes()) EXPECT_NE(box.Text, "退出系统吗？");
+  EXPECT_EQ(Count("OrderInfo"), OrdersIn(Folder + "Backup/InitDB.dat"));
+  EXPECT_EQ(Count("PubSystemLog", "Remarks = '数据库恢复启动关闭:" + caption + "'"), 1);
+}
+
+TEST_F(AdminToolsTest, InternalToolDeletesAllButTheBasics) {
+  Tool = new TSysDataToolForm(nullptr);
+  Tool->SetUIf(MakeUIf());
+  Tool->Show();
+  Pump();
+  SaveWindowPng(Tool, "internal_data_tool");
+  static_cast<TSysDataToolForm*>(Tool)->rdDeleteAllData->SetChecked(true);
+  Press(VK_F5);
+  for (int i = 0; i < 4; ++i) {
+    Press('Y');
+    Press(VK_RETURN);
+  }
+  Pump(10);
+  EXPECT_EQ(Boxes().size(), 8u);
+  EXPECT_EQ(Count("MenuType", "TypeID > 0"), 0);
+  EXPECT_EQ(Count("MenuType", "TypeID = 0"), 1);
+  EXPECT_EQ(Count("MemberInfo"), Count("MemberInfo", "AutoID = 1"));
+  EXPECT_EQ(Count("Menu") + Count("ShiftInfo") + Count("MemberRec") + Count("OrderInfo"), 0);
+  EXPECT_GT(Count("Employee"), 0);
+  EXPECT_EQ(Count("SysConfigure"), 1);
+  EXPECT_NE(Tool->ModalResult(), mrOk) << "the internal tool stays open";
+}
+
+TEST_F(AdminToolsTest, LogViewerListsThePeriodAndDeletesARow) {
+  Exec("delete from PubSystemLog");
+  const String today = FormatDateTime("yyyy-mm-dd", Date());
+  auto at = [](int days, const char* time) { return FormatDateTime("yyyy-mm-dd", Date() - days) + " " + time; };
+  struct Row {
+    String time;
+    bool listed;
+  };
+  const Row rows[] = {{at(3, "23:59:59"), false}, {at(2, "00:00:00"), true}, {at(1, "12:00:00"), true},
+                      {at(0, "23:59:59"), true},  {at(-1, "00:00:00"), false}};
+  for (const Row& r : rows)
+    Exec("insert into PubSystemLog (EvenTime, EMPID, EMPName, ComputerName, Remarks, Tag, SysID) values ('" + r.time +
+         "', 'Admin', '超级用户', 'POS1', '" + r.time + "', 0, 7)");
+  std::unique_ptr<TSysLogForm> log(new TSysLogForm(nullptr));
+  log->SetUIf(MakeUIf());
+  log->Show();
+  Pump(5);
+  SaveWindowPng(log.get(), "system_log");
+  std::vector<String> listed;
+  for (log->PubSystemLog->First(); !log->PubSystemLog->Eof(); log->PubSystemLog->Next())
+    listed.push_back(log->PubSystemLog->FieldByName("Remarks")->AsString());
+  std::vector<String> expected;
+  for (const Row& r : rows)
+    if (r.listed) expected.push_back(r.time);
+  // The viewer's own opening is in the log as well, stamped now.
+  std::erase_if(listed, [](const String& s) { return s.rfind("打开:", 0) == 0; });
+  EXPECT_EQ(listed, expected);
+  // The indicator button opens the locate dialog with its Chinese texts.
+  String located;
+  script.Set({[&located] {
+    if (auto* dialog = dynamic_cast<TwwLocateDlg*>(Screen->ActiveForm()))
+      located = dialog->Caption() + "|" + dialog->FirstButton->Caption() + "|" + dialog->ExactMatchBtn->Caption();
+    SimulateKey(VK_ESCAPE);
+  }});
+  script.Attach();
+  ASSERT_NE(log->wwDBGrid1->IndicatorButton(), nullptr);
+  log->wwDBGrid1->IndicatorButton()->Click();
+  Pump(5);
+  script.Detach();
+  EXPECT_EQ(located, "查询系统日志|第一个|精确查询");
+
+  const int before = Count("PubSystemLog");
+  log->PubSystemLog->First();
+  log->wwDBGrid1->SetFocus();
+  Press(VK_DELETE);
+  Pump(5);
+  EXPECT_EQ(Count("PubSystemLog"), before - 1);
+  // Nothing listed: Del does nothing.
+  log->dtBeginDateTime->SetDateTime(Date() + 10);
+  log->dtEndDateTime->SetDateTime(Date() + 11);
+  log->BitBtn1Click(nullptr);
+  Press(VK_DELETE);
+  Pump(5);
+  EXPECT_EQ(Count("PubSystemLog"), before - 1);
+}
+
+TEST_F(AdminToolsTest, AfterAHandoverTheNextOperatorTakesTheMainWindow) {
+  Exec("insert into Employee (EMPID, EMPName, Password, IsOP) values ('E09', '孙丽', '9', 0)");
+  StartMain();
+  ASSERT_EQ(Main->UIf().EMPID, "Admin");
+  script.Set({[] {
+                auto* shift = dynamic_cast<TShiftInfoForm*>(Screen->ActiveForm());
+                ASSERT_NE(shift, nullptr);
+                shift->frEmpInfoList->cbEMPData->SetItemIndex(1);
+                shift->frEmpInfoList->cbEMPDataChange(nullptr);
+                shift->etPassword->SetFocus();
+                Type("9");
+              },
+              [] {
+                Press(VK_F5);
+                Press(VK_RETURN);
+              },
+              [] {}});
+  script.Attach();
+  Main->atShiftInfoBase->Execute();
+  Pump(10);
+  script.Detach();
+  EXPECT_EQ(Main->UIf().EMPID, "E09");
+  EXPECT_EQ(Main->UIf().EMPName, "孙丽");
+  EXPECT_EQ(Main->UIf().EMPPassword, "9");
+  EXPECT_EQ(Main->fcStatusBarBase->Panels()->GetItem(2)->Text(), "操作员:孙丽");
+  EXPECT_TRUE(Main->Visible()) << "a handover does not end the program";
+  EXPECT_EQ(Count("ShiftInfo", "EMPID_Next = 'E09'"), 1);
+}

@@ -1,0 +1,473 @@
+// The shift handover end to end on a copy of the built database: orders and
+// member-card transactions stored, the window driven by injected keys, then
+// every figure it shows and stores compared with sums worked out here from
+// the stored rows, the booking of the member transactions, the history list
+// and its printout.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "FmRepShiftRecList.h"
+#include "FmShiftInfo.h"
+#include "FmShiftInfoBrowse.h"
+#include "IdleScript.h"
+#include "PosTestSupport.h"
+#include "UOthCheckOutForm.h"
+#include "rtl/DateUtils.h"
+#include "rtl/SysUtils.h"
+#include "win/Simulate.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Currency M(const char* text) { return StrToCurr(text); }
+
+// The sums of the stored rows, added up row by row.
+struct Expected {
+  Currency Cash, Token, Credit, MemberCard, CheckAccount, OnCredit, Store, Refund, Book;
+};
+
+}  // namespace
+
+class ShiftHandoverTest : public PosTest {
+ protected:
+  void SetUp() override {
+    PosTest::SetUp();
+    Exec("delete from ShiftInfo");
+  }
+  void TearDown() override {
+    Close();
+    PosTest::TearDown();
+  }
+
+  void Open() {
+    Close();
+    Boxes().clear();
+    Form = new TShiftInfoForm(nullptr);
+    Form->SetUIf(MakeUIf());
+    Form->Show();
+    Pump(10);
+  }
+  void Close() {
+    if (!Form) return;
+    Form->Close();
+    Pump();
+    delete Form;
+    Form = nullptr;
+  }
+  // A previous handover at `time` leaving `shiftSum` in the drawer.
+  void PreviousShift(const String& time, const char* shiftSum) {
+    auto q = Query("select * from ShiftInfo");
+    q->Insert();
+    q->FieldByName("ShiftTime")->SetAsString(time);
+    q->FieldByName("EMPID_Cur")->SetAsString("Admin");
+    q->FieldByName("ShiftSum")->SetAsCurrency(M(shiftSum));
+    q->FieldByName("MemberCardInCome")->SetAsCurrency(M("-5"));
+    q->Post();
+  }
+  // A stored order head.
+  void Head(const String& id, const String& state, const String& end, const char* cash, const char* member = "0",
+            const char* total = "0") {
+    auto q = Query("select * from OrderInfo where 1 = 0");
+    q->Insert();
+    q->FieldByName("OrderID")->SetAsString(id);
+    q->FieldByName("TableName6")->SetAsString(TableCashier);
+    q->FieldByName("OrderState")->SetAsString(state);
+    q->FieldByName("EndDatetime")->SetAsString(end);
+    q->FieldByName("CashIncome")->SetAsCurrency(M(cash));
+    q->FieldByName("MemberCardInCome")->SetAsCurrency(M(member));
+    q->FieldByName("SumTotal")->SetAsCurrency(M(total));
+    q->Post();
+  }
+  void MemberRec(const String& type, const char* money, const String& booked = "未记") {
+    auto q = Query("select * from MemberRec where 1 = 0");
+    q->Insert();
+    q->FieldByName("MemberCode")->SetAsString("13800001");
+    q->FieldByName("ExchangeType")->SetAsString(type);
+    q->FieldByName("ExchangeMoney")->SetAsCurrency(M(money));
+    q->FieldByName("IsChalkItUp")->SetAsString(booked);
+    q->FieldByName("SysID")->SetAsInteger(7);
+    q->Post();
+  }
+  // What the handover must show, added up here from the stored rows.
+  Expected FromRows(const String& since) {
+    Expected e;
+    auto money = [](TDataSet* q, const char* f) { return q->FieldByName(f)->IsNull() ? Currency() : q->FieldByName(f)->AsCurrency(); };
+    auto heads = Query("select * from OrderInfo");
+    for (heads->First(); !heads->Eof(); heads->Next()) {
+      if (!since.empty() && !(heads->FieldByName("EndDatetime")->AsString() > since)) continue;
+      const String state = heads->FieldByName("OrderState")->AsString();
+      if (state == "结账") {
+        e.Cash += money(heads.get(), "CashIncome");
+        e.Token += money(heads.get(), "TokenIncome");
+        e.Credit += money(heads.get(), "CreditCardIncome");
+        e.MemberCard += money(heads.get(), "MemberCardInCome");
+        e.CheckAccount += money(heads.get(), "TotalPreferential");
+      } else if (state == "挂账") {
+        e.OnCredit += money(heads.get(), "SumTotal");
+      }
+    }
+    auto recs = Query("select * from MemberRec where IsChalkItUp = '未记'");
+    for (recs->First(); !recs->Eof(); recs->Next()) {
+      const String type = recs->FieldByName("ExchangeType")->AsString();
+      const Currency m = money(recs.get(), "ExchangeMoney");
+      if (type == "充值") e.Store += m;
+      if (type == "退款") e.Refund += m;
+      if (type == "押金" || type == "退押金") e.Book += m;
+    }
+    return e;
+  }
+  void ExpectFigures(const Expected& e, const Currency& carried) {
+    const TShiftFigures& f = Form->Figures();
+    EXPECT_EQ(f.CashIncome, e.Cash);
+    EXPECT_EQ(f.TokenIncome, e.Token);
+    EXPECT_EQ(f.CreditCardIncome, e.Credit);
+    EXPECT_EQ(f.MemberCardInCome, -e.MemberCard);
+    EXPECT_EQ(f.CheckAccount, e.CheckAccount);
+    EXPECT_EQ(f.OnCredit, e.OnCredit);
+    EXPECT_EQ(f.StoreMoney, e.Store);
+    EXPECT_EQ(f.Refundment, e.Refund);
+    EXPECT_EQ(f.BookMoney, e.Book);
+    EXPECT_EQ(f.BusinessSum, carried + e.Cash + e.Book + e.Token + e.Credit + e.Store - e.MemberCard + e.Refund);
+    // What the operator reads.
+    EXPECT_EQ(Form->etCashIncome->Text(), FormatCurr("0.00", e.Cash));
+    EXPECT_EQ(Form->etBusinessSum->Text(), FormatCurr("0.00", f.BusinessSum));
+    EXPECT_EQ(Form->etMemberCardInCome->Text(), FormatCurr("0.00", -e.MemberCard));
+    EXPECT_EQ(Form->etRefundment->Text(), FormatCurr("0.00", e.Refund));
+  }
+  String NextPassword() {
+    return Scalar("select Password from Employee where EMPID = '" + Form->frEmpInfoList->EmpID() + "'").AsString();
+  }
+  // Types an amount into a number edit as a cashier does.
+  void TypeAmount(TWinControl* Edit, const String& Amount) {
+    Edit->SetFocus();
+    Pump();
+    ClearFocusedEdit();
+    Type(Amount);
+    Pump();
+  }
+  // F5 with the next operator's password typed, Enter on the message.
+  void HandOver(const String& Password) {
+    Form->etPassword->SetFocus();
+    Pump();
+    Type(Password);
+    Press(VK_F5);
+    Press(VK_RETURN);
+    Pump(10);
+  }
+  std::vector<String> BoxTexts() const {
+    std::vector<String> out;
+    for (const TShownBox& b : Boxes()) out.push_back(b.Caption + "|" + b.Text);
+    return out;
+  }
+
+  TShiftInfoForm* Form = nullptr;
+};
+
+TEST_F(ShiftHandoverTest, FirstHandoverCountsEveryOrderAndBooksTheMemberRecords) {
+  MemberRec("充值", "200");
+  MemberRec("退款", "-50");
+  MemberRec("押金", "30");
+  MemberRec("退押金", "-10");
+  Open();
+  EXPECT_EQ(Form->LastShiftTime(), "");
+  EXPECT_EQ(Form->etUpShiftTime->Text(), "");
+  EXPECT_EQ(Form->etUpBusinessSumDown->Text(), "0");
+  ExpectFigures(FromRows(""), Currency());
+  SaveWindowPng(Form, "shift_handover_current");
+  const TShiftFigures f = Form->Figures();
+
+  HandOver(NextPassword());
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|交班成功,系统将重新关闭!"});
+  EXPECT_EQ(Form->ModalResult(), mrOk);
+  auto row = Query("select * from ShiftInfo");
+  ASSERT_EQ(row->RecordCount(), 1);
+  EXPECT_EQ(row->FieldByName("CashIncome")->AsCurrency(), f.CashIncome);
+  EXPECT_EQ(row->FieldByName("MemberCardInCome")->AsCurrency(), f.MemberCardInCome);
+  EXPECT_EQ(row->FieldByName("BusinessSum")->AsCurrency(), f.BusinessSum);
+  EXPECT_EQ(row->FieldByName("ShiftSum")->AsCurrency(), f.BusinessSum);
+  EXPECT_EQ(row->FieldByName("StoreMoney")->AsCurrency(), M("200"));
+  EXPECT_EQ(row->FieldByName("Refundment")->AsCurrency(), M("-50"));
+  EXPECT_EQ(row->FieldByName("BookMoney")->AsCurrency(), M("20"));
+  EXPECT_EQ(row->FieldByName("EMPID_Cur")->AsString(), "Admin");
+  EXPECT_EQ(row->FieldByName("EMPID_Next")->AsString(), Form->frEmpInfoList->EmpID());
+  // The member transactions are booked, with the empty time of no handover.
+  EXPECT_EQ(Count("MemberRec", "IsChalkItUp = '未记'"), 0);
+  EXPECT_EQ(Count("MemberRec", "IsChalkItUp = '已记' and ChalkItUpDateTime = ''") +
+                Count("MemberRec", "IsChalkItUp = '已记' and ChalkItUpDateTime is null"),
+            Count("MemberRec"));
+}
+
+TEST_F(ShiftHandoverTest, OrdersAreCountedStrictlyAfterThePreviousHandover) {
+  Exec("delete from OrderInfo");
+  Exec("delete from MemberRec");
+  PreviousShift("2026-12-12 12:00:00", "0");
+  struct Case {
+    const char* end;
+    const char* cash;
+    bool counted;
+  };
+  const Case cases[] = {{"2026-12-12 11:59:59", "1", false},
+                        {"2026-12-12 12:00:00", "10", false},  // same second as the handover
+                        {"2026-12-12 12:00:01", "100", true},
+                        {"2026-12-13 08:00:00", "1000", true}};
+  int n = 0;
+  for (const Case& c : cases) Head("KC26121200000" + std::to_string(n++), "结账", c.end, c.cash);
+  Head("KC261212000100", "挂账", "2026-12-12 12:30:00", "0", "0", "66.5");
+  Head("KC261212000101", "挂账", "2026-12-12 11:30:00", "0", "0", "99");
+  Open();
+  EXPECT_EQ(Form->LastShiftTime(), "2026-12-12 12:00:00");
+  EXPECT_EQ(Form->Figures().CashIncome, M("1100"));
+  EXPECT_EQ(Form->Figures().OnCredit, M("66.5"));
+  ExpectFigures(FromRows("2026-12-12 12:00:00"), Currency());
+  // The previous row's member-card figure is read back positive.
+  EXPECT_EQ(Form->LastShift().MemberCardInCome, M("5"));
+}
+
+TEST_F(ShiftHandoverTest, RefundsAndMemberCardPaymentsLowerTheBusinessSum) {
+  Exec("delete from OrderInfo");
+  Exec("delete from MemberRec");
+  PreviousShift("2026-12-12 12:00:00", "500");
+  Open();
+  const Currency before = Form->Figures().BusinessSum;
+  EXPECT_EQ(before, M("500"));
+  Close();
+  MemberRec("退款", "-50");
+  Head("KC261212130000", "结账", "2026-12-12 13:00:00", "0", "30");
+  Open();
+  EXPECT_EQ(Form->Figures().BusinessSum, before - M("80"));
+  EXPECT_EQ(Form->etRefundment->Text(), "-50.00");
+  EXPECT_EQ(Form->etMemberCardInCome->Text(), "-30.00");
+}
+
+TEST_F(ShiftHandoverTest, HandedUpIsCheckedAndTheRestIsCarriedOver) {
+  Exec("delete from OrderInfo");
+  Exec("delete from MemberRec");
+  PreviousShift("2026-12-12 12:00:00", "1000");
+  Open();
+  ASSERT_EQ(Form->Figures().BusinessSum, M("1000"));
+  struct Case {
+    const char* up;
+    bool accepted;
+  };
+  const Case cases[] = {{"1000", true}, {"1000.0001", false}, {"999.99", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.up);
+    Boxes().clear();
+    TypeAmount(Form->etBusinessSumUp, c.up);
+    Press(VK_RETURN);
+    Press(VK_RETURN);  // waits for the message box, if one comes
+    Pump(10);
+    if (c.accepted) {
+      EXPECT_EQ(Form->Figures().BusinessSumUp, M(c.up));
+    } else {
+      EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|上交营业款不能大于营业款总额!"});
+      EXPECT_EQ(Form->etBusinessSumUp->Text(), "0.00");
+    }
+  }
+  // Amounts typed and confirmed with F5 at once are kept: 1000 - 800 + 200.
+  Boxes().clear();
+  TypeAmount(Form->etBusinessSumUp, "800");
+  Form->etBusinessSumDown->SetFocus();
+  Pump();
+  ClearFocusedEdit();
+  Type("200");
+  Pump();
+  HandOver(NextPassword());
+  ASSERT_EQ(Form->ModalResult(), mrOk);
+  auto row = Query("select * from ShiftInfo order by AutoID desc");
+  EXPECT_EQ(row->FieldByName("BusinessSumUp")->AsCurrency(), M("800"));
+  EXPECT_EQ(row->FieldByName("BusinessSumDown")->AsCurrency(), M("200"));
+  EXPECT_EQ(row->FieldByName("ShiftSum")->AsCurrency(), M("400"));
+  // The next shift starts with 400 in the drawer.
+  Open();
+  EXPECT_EQ(Form->etUpBusinessSumDown->Text(), "400");
+  EXPECT_EQ(Form->Figures().BusinessSum, M("400"));
+
+  // Typed over the sum and confirmed with F5: refused, nothing stored.
+  const int rows = Count("ShiftInfo");
+  Form->etPassword->SetFocus();
+  Type(NextPassword());
+  Pump();
+  TypeAmount(Form->etBusinessSumUp, "400.01");
+  Boxes().clear();
+  Press(VK_F5);
+  Press(VK_RETURN);
+  Pump(10);
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|上交营业款不能大于营业款总额!"});
+  EXPECT_EQ(Count("ShiftInfo"), rows);
+}
+
+TEST_F(ShiftHandoverTest, WrongPasswordOrCancelWritesNothing) {
+  MemberRec("充值", "200");
+  Open();
+  HandOver(NextPassword() + "x");
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|接班员工密码错误!"});
+  EXPECT_NE(Form->ModalResult(), mrOk);
+  Close();
+  EXPECT_EQ(Count("ShiftInfo"), 0);
+  EXPECT_EQ(Count("MemberRec", "IsChalkItUp = '未记'"), 1);
+  Open();
+  Press(VK_F4);
+  Pump(10);
+  Close();
+  EXPECT_EQ(Count("ShiftInfo"), 0);
+}
+
+TEST_F(ShiftHandoverTest, ADayOfOrdersSettledAtTheCheckoutHandsOverToTheFen) {
+  Exec("delete from OrderInfo");
+  Exec("delete from MemberRec");
+  Exec("update SysConfigure set StartupDiscount = 0, Discount = 1, AutodRound = 0, AutoTruncInt = 0");
+  Db->LoadSysConfigure();
+  PreviousShift(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now() - 1), "123.45");
+  struct Sale {
+    const char* total;
+    const char* keys;  // F5 F9 SP TAB STAB Y RET, anything else typed
+    bool member;
+  };
+  const Sale day[] = {
+      {"57.80", "100 F5 Y RET", false},                                             // cash with change
+      {"100.00", "F9 SP 60 TAB STAB STAB STAB SP 40 F5 Y RET", false},              // cash and voucher
+      {"100.00", "F9 SP 30 TAB STAB STAB SP 70 TAB 6222020200112233 F5 Y RET", false},  // cash and card
+      {"88.88", "TAB TAB TAB TAB SP F5 Y RET", true},                               // on account
+      {"12.34", "TAB TAB TAB TAB TAB SP F5 Y RET", true},                           // free
+  };
+  int n = 0;
+  for (const Sale& s : day) {
+    SCOPED_TRACE(s.keys);
+    const String id = NewOneLineOrder(TableCashier, M(s.total), Now() - 0.5 + (++n) / 1440.0);
+    Db->OpenOrderInfo(TableCashier, id);
+    std::unique_ptr<TOthCheckOutForm> checkout(new TOthCheckOutForm(nullptr));
+    checkout->SetUIf(MakeUIf());
+    checkout->SetCheckTableName(TableCashier);
+    checkout->SetCheckOrderID(id);
+    checkout->SetLinesDataSet(Db->asOthOrderListFind);
+    checkout->SetIsMemberOrder(s.member);
+    checkout->SetCheckMemberDiscount(Currency(1));
+    if (s.member) {
+      checkout->SetCheckMemberCode("13800001");
+      checkout->SetCheckMemberName("张伟");
+    }
+    checkout->Show();
+    Pump(10);
+    checkout->cbPrintOrder->SetChecked(false);
+    std::istringstream in(s.keys);
+    String token;
+    while (in >> token) {
+      if (token == "F5") Press(VK_F5);
+      else if (token == "F9") Press(VK_F9);
+      else if (token == "SP") Press(VK_SPACE);
+      else if (token == "TAB") Press(VK_TAB);
+      else if (token == "STAB") Press(VK_TAB, SIM_SHIFT);
+      else if (token == "Y") Press('Y');
+      else if (token == "RET") Press(VK_RETURN);
+      else Type(token);
+    }
+    Pump(20);
+    ASSERT_EQ(checkout->ModalResult(), mrOk);
+  }
+  // A member-card payment and member transactions of the day.
+  Head("KC261212190000", "结账", FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()), "0", "30");
+  MemberRec("充值", "200");
+  MemberRec("退款", "-50");
+  ASSERT_EQ(Count("OrderInfo", "OrderState = '结账'"), 4);
+
+  Open();
+  const Expected e = FromRows(Form->LastShiftTime());
+  ExpectFigures(e, M("123.45"));
+  // Cash is what stayed in the drawer: 57.80 + 60 + 30.
+  EXPECT_EQ(e.Cash, M("147.80"));
+  EXPECT_EQ(e.Token, M("40"));
+  EXPECT_EQ(e.Credit, M("70"));
+  EXPECT_EQ(e.OnCredit, M("88.88"));
+  EXPECT_EQ(Form->Figures().BusinessSum, M("123.45") + M("147.80") + M("40") + M("70") + M("200") - M("30") - M("50"));
+  HandOver(NextPassword());
+  ASSERT_EQ(Form->ModalResult(), mrOk);
+  auto row = Query("select * from ShiftInfo order by AutoID desc");
+  EXPECT_EQ(row->FieldByName("BusinessSum")->AsCurrency(), Form->Figures().BusinessSum);
+  EXPECT_EQ(row->FieldByName("CashIncome")->AsCurrency(), e.Cash);
+  EXPECT_EQ(row->FieldByName("OnCredit")->AsCurrency(), e.OnCredit);
+}
+
+TEST_F(ShiftHandoverTest, HistoryIsSearchedByOperatorAndPrinted) {
+  const String today = FormatDateTime("yyyy-mm-dd", Date());
+  PreviousShift(today + " 08:00:00", "400");
+  auto q = Query("select * from ShiftInfo");
+  q->Insert();
+  q->FieldByName("ShiftTime")->SetAsString(today + " 16:00:00");
+  q->FieldByName("EMPID_Cur")->SetAsString("nobody");
+  q->FieldByName("EMPName_Next")->SetAsString("李娜");
+  q->FieldByName("BusinessSum")->SetAsCurrency(M("1234.56"));
+  q->FieldByName("ShiftSum")->SetAsCurrency(M("234.56"));
+  q->Post();
+  Open();
+  TADOQuery* list = Db->asShiftInfoFind;
+  EXPECT_EQ(list->RecordCount(), 2);
+  Form->pgShift->SetActivePageIndex(1);
+  Pump(5);
+  SaveWindowPng(Form, "shift_handover_history");
+  // One operator: only the handovers that operator made.
+  Form->frEmpInfoListF->cbEMPData->SetItemIndex(1);
+  Form->frEmpInfoListF->cbEMPDataChange(nullptr);
+  const String chosen = Form->frEmpInfoListF->EmpID();
+  Press(VK_F1);
+  Pump(5);
+  EXPECT_EQ(list->RecordCount(), Count("ShiftInfo", "EMPID_Cur = '" + chosen + "'"));
+  // All operators again, then the printout.
+  Form->frEmpInfoListF->cbEMPData->SetItemIndex(0);
+  Form->frEmpInfoListF->cbEMPDataChange(nullptr);
+  Press(VK_F1);
+  Pump(5);
+  ASSERT_EQ(list->RecordCount(), 2);
+  if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+  const fs::path printDir = fs::path(Folder) / "printed";
+  fs::create_directories(printDir);
+  setenv("QUILLA_PRINT_DIR", printDir.c_str(), 1);
+  std::unique_ptr<TRepShiftRecListForm> rep(new TRepShiftRecListForm(nullptr));
+  rep->SetUIf(MakeUIf());
+  rep->SetDataSet(list);
+  rep->qlbShiftEMPName->SetCaption("全部员工");
+  rep->dcQP->Print();
+  const std::string text = PdfText(printDir.string());
+  for (const char* expected : {"交班明细表", "1234.56", "234.56", "李娜", "16:00:00", "制表ZeltoHarvo系统"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+TEST_F(ShiftHandoverTest, BrowsingShowsTheRowAndAnEmptyListWarns) {
+  Open();
+  ASSERT_TRUE(Db->asShiftInfoFind->IsEmpty());
+  Form->pgShift->SetActivePageIndex(1);
+  Press(VK_RETURN);
+  Form->atBrowseRec->Execute();
+  Pump(5);
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"警告|没有交班记录！"});
+  // F3 prints only from the history page.
+  Form->pgShift->SetActivePageIndex(0);
+  Form->atPrintShiftInfo->Execute();
+  Pump(3);
+  EXPECT_EQ(Screen->ActiveForm(), Form);
+
+  PreviousShift(FormatDateTime("yyyy-mm-dd", Date()) + " 09:30:00", "321.5");
+  Form->pgShift->SetActivePageIndex(1);
+  Press(VK_F1);
+  Pump(5);
+  ASSERT_EQ(Db->asShiftInfoFind->RecordCount(), 1);
+  std::map<String, String> shown;
+  TIdleScript browse({[&shown] {
+    auto* b = dynamic_cast<TShiftInfoBrowseForm*>(Screen->ActiveForm());
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(b->btOK->Visible());
+    for (const char* f : {"ShiftTime", "ShiftSum", "EMPName_Cur"}) shown[f] = b->EditOf(f)->Text();
+    SaveWindowPng(b, "shift_browse");
+    Press(VK_F4);
+  }});
+  browse.Attach();
+  Form->atBrowseRec->Execute();
+  Pump(5);
+  browse.Detach();
+  EXPECT_EQ(shown["ShiftTime"], FormatDateTime("yyyy-mm-dd", Date()) + " 09:30:00");
+  EXPECT_EQ(shown["ShiftSum"], "321.50");
+}
