@@ -13,6 +13,7 @@
 #include "UAboutBoxKC.h"
 #include "UPublicFunc.h"
 #include "USellOnCreditForm.h"
+#include "USysSetEasyKCForm.h"
 #include "UTakenIncomForm.h"
 #include "ZTPrinterIF.h"
 #include "db/ADODB.h"
@@ -356,6 +357,13 @@ void TInitMainBaseForm::ShowOnAccountBills() {
 
 void TInitMainBaseForm::ShowVouchers() {
   auto* form = new TTakenIncomForm(Application);
+  form->SetUIf(FUIf);
+  form->SetParentHandle(Handle());
+  OpenModal(form);
+}
+
+void TInitMainBaseForm::ShowSettings() {
+  auto* form = new TSysSetEasyKCForm(Application);
   form->SetUIf(FUIf);
   form->SetParentHandle(Handle());
   OpenModal(form);
