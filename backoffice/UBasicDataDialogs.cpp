@@ -144,9 +144,8 @@ void TMenuInfoEasyForm::FormShow(TObject* Sender) {
   etMenuID->SetValue(FProposedMenuID);
   TDataSet* dishes = DinDB->asMenuSysSet;
   if (dishes->Active() && !dishes->IsEmpty()) {
-    const String id = Trim(dishes->FieldByName("MenuID")->AsString());
-    int number = 0;
-    if (!TryStrToInt(id, number)) etMenuID->SetText(id);
+    // Shown as stored: "01001" keeps its leading 0, a set menu's id its letters.
+    etMenuID->SetText(Trim(dishes->FieldByName("MenuID")->AsString()));
     frMenuTypeList->SelectPosition(dishes->FieldByName("TypeID")->AsInteger() - 1);
   }
   BasicDataFocus(etMenuName30);

@@ -771,7 +771,8 @@ class SysSetCashierTest : public SysSetTest {
     script.Detach();
     ASSERT_TRUE(Main->Visible());
   }
-  // Opens 系统设置 with a click on its button; `Steps` run on the window.
+  // Opens 系统设置, the first time with a click on its button, then by its
+  // action; OnWindow runs on the window, Nested on the dialogs it opens.
   void WithSettings(std::function<void(TSysSetEasyKCForm*)> OnWindow, std::vector<std::function<void()>> Nested = {}) {
     auto* button = dynamic_cast<TWinControl*>(Main->FindComponent("btSysSetBase"));
     ASSERT_NE(button, nullptr);
@@ -784,10 +785,14 @@ class SysSetCashierTest : public SysSetTest {
     for (auto& n : Nested) steps.push_back(n);
     script.Set(std::move(steps));
     script.Attach();
-    Click(button);
+    if (FOpened++ == 0)
+      Click(button);
+    else
+      Main->atSysSetBase->Execute();
     Pump();
     script.Detach();
   }
+  int FOpened = 0;
   // Adds the dish of that code to the cashier's order, as typed.
   void Sell(const String& Code) {
     Main->etOrderNum->SetValue(1);
