@@ -64,10 +64,10 @@ send type --delay 40 583160
 send key F5
 sleep 2
 # 系统设置 on the tool bar, then the inner page 商品项目信息 and its 增加.
-click SETTINGS_X SETTINGS_Y
+click 263 63
 sleep 1
-click DISHTAB_X DISHTAB_Y
-click ADD_X ADD_Y
+click 272 148
+click 649 546
 # The dish dialog: the name has the focus; the quick code follows it and is
 # typed over; the unit letter f becomes 份; then the price.
 send type --delay 40 'Smoke Dish'
@@ -84,7 +84,7 @@ sleep 1
 send key F4
 sleep 1
 # The cashier window: the dish search finds the quick code; Enter adds it.
-click SEARCH_X SEARCH_Y
+click 381 454
 send type --delay 40 zzsmk
 send key Return
 sleep 1
