@@ -8,42 +8,8 @@
 # Usage: scripts/xvfb-settings.sh <staged installation folder>
 set -euo pipefail
 stage=${1:?usage: xvfb-settings.sh <stage folder>}
-for tool in Xvfb xdotool sqlite3; do
-  command -v "$tool" >/dev/null || { echo "xvfb-settings: $tool is not installed"; exit 77; }
-done
-
-work=$(mktemp -d)
-display=":$((500 + RANDOM % 400))"
-cleanup() {
-  [ -n "${app:-}" ] && { kill "$app" 2>/dev/null; sleep 0.5; kill -9 "$app" 2>/dev/null; } || true
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cp -r "$stage" "$work/q"
-export QUILLA_CONFIG_HOME="$work/config" QUILLA_MACHINE_CONFIG="$work/machine"
-export QUILLA_RUNTIME_DIR="$work/run"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-
-unset QUILLA_DISPLAY
-"$work/q/Quilla" >"$work/quilla.log" 2>&1 &
-app=$!
-find_win() { xdotool search --onlyvisible --name '^Quilla' 2>/dev/null | head -1 || true; }
-send() {
-  local what=$1
-  shift
-  for _ in $(seq 50); do
-    win=$(find_win)
-    if [ -n "$win" ] && xdotool "$what" --window "$win" "$@" 2>/dev/null; then return 0; fi
-    sleep 0.2
-  done
-  echo "xvfb-settings: could not send $what $*"
-  cat "$work/quilla.log"
-  exit 1
-}
+name=xvfb-settings
+source "$(dirname "$0")/xvfb-common.sh"
 # A left click at a point of the program's screen.
 click() {
   send mousemove "$1" "$2"
@@ -51,14 +17,6 @@ click() {
   xdotool click 1
   sleep 1
 }
-win=""
-for _ in $(seq 100); do
-  win=$(find_win)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "xvfb-settings: no program window"; cat "$work/quilla.log"; exit 1; }
-sleep 2
 send key Tab
 send type --delay 40 583160
 send key F5
