@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "db/DB.h"
 #include "rtl/IniFiles.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
@@ -63,4 +64,13 @@ void ReadHVOption(const String& Folder, THVOption& Option) {
   Option.DBName = ini.ReadString("ZTOption", "DBName", "ZTHVDB");
   Option.DBUserName = ini.ReadString("ZTOption", "DBUserName", "sa");
   Option.DBUserPWD = ini.ReadString("ZTOption", "DBUserPWD", "");
+}
+
+void PostOrCancel(TDataSet* Set) {
+  try {
+    Set->Post();
+  } catch (...) {
+    Set->Cancel();
+    throw;
+  }
 }

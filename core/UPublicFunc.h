@@ -29,3 +29,9 @@ String GetWindowsDir();
 // Reads `<Folder>DataBase/ZTConF.ini` into `Option` with the keys' defaults;
 // a missing file leaves `Option` as it was.
 void ReadHVOption(const String& Folder, THVOption& Option);
+
+class TDataSet;
+// Posts the dataset's pending row, or drops the change when posting fails
+// (the error goes on), so that a failed write never leaves a half-edited
+// row pending for the next writer.
+void PostOrCancel(TDataSet* Set);

@@ -26,6 +26,7 @@
 #include "UPublicFunc.h"
 #include "USearchMemberStoreExitRecForm.h"
 #include "USellOnCreditForm.h"
+#include "USysSetEasyKCForm.h"
 #include "UTakenIncomForm.h"
 #include "ZTPrinterIF.h"
 #include "db/ADODB.h"
@@ -428,6 +429,13 @@ void TInitMainBaseForm::ShowMemberRefund() {
   form->SetParentHandle(Handle());
   form->SetExchangeType(ExchangeRefund);
   form->SetMode("TK");
+  OpenModal(form);
+}
+
+void TInitMainBaseForm::ShowSettings() {
+  auto* form = new TSysSetEasyKCForm(Application);
+  form->SetUIf(FUIf);
+  form->SetParentHandle(Handle());
   OpenModal(form);
 }
 

@@ -184,7 +184,7 @@ class TInitMainBaseForm : public TForm {
   virtual void ShowHistorySearch();
   virtual void ShowStateSearch();
   virtual void ShowOnAccountBills();
-  virtual void ShowSettings() {}
+  virtual void ShowSettings();
   virtual void ShowShiftHandover();
   virtual void ShowMembers();
   virtual void ShowAbout();

@@ -4,6 +4,7 @@
 #include <climits>
 #include <memory>
 
+#include "UPublicFunc.h"
 #include "USysSetDM.h"
 #include "UGridPrintSeam.h"
 #include "UTakenIncomAddEditForm.h"
@@ -61,16 +62,6 @@ void WriteVoucher(TDataSet* Set, TTakenIncomAddEditForm* Dialog) {
   Set->FieldByName("RelDateTime")->SetAsString(DateToStr(Dialog->dtRelDateTime->Date()));
   Set->FieldByName("TokenIncomeState")->SetAsString(Dialog->cbTokenIncomeState->Text());
   Set->FieldByName("Remarks")->SetAsString(Dialog->etRemarks->Text());
-}
-
-// Posts the row, or drops the change when posting fails.
-void PostOrCancel(TDataSet* Set) {
-  try {
-    Set->Post();
-  } catch (...) {
-    Set->Cancel();
-    throw;
-  }
 }
 
 // Back on the row whose key was taken before a modal step: the list may

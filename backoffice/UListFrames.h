@@ -1,0 +1,65 @@
+// The two combo frames of the settings pages and the dish dialog: dish
+// categories and ordering-terminal types. Both list the names of a table
+// whose ids run 1, 2, ... without gaps in the order listed, so the chosen
+// id is the selected position + 1.
+#pragma once
+
+#include "db/ADODB.h"
+#include "skin/SUIComboBox.h"
+#include "vcl/Forms.h"
+
+// What the two frames share: the stored connection, the fill and the
+// chosen id that follows the combo's position.
+class TNumberedListFrame : public TFrame {
+  QUILLA_CLASS(TNumberedListFrame, TFrame)
+ public:
+  void SetConnection(TADOConnection* Value) { FConnection = Value; }
+  TADOConnection* Connection() const { return FConnection; }
+  // The id of the selected entry; it keeps its previous value while the
+  // list is empty.
+  int ChosenID() const { return FChosenID; }
+  // Selects position Index (the chosen id becomes Index + 1); ignored
+  // outside the list.
+  void SelectPosition(int Index);
+  // The number of entries listed.
+  int Count();
+
+ protected:
+  explicit TNumberedListFrame(TComponent* AOwner) : TFrame(AOwner) {}
+  virtual TsuiComboBox* Combo() const = 0;
+  // Fills the combo from the one column of Sql and selects the first entry.
+  void Fill(const String& Sql);
+  void ComboChanged();
+
+ private:
+  TADOConnection* FConnection = nullptr;
+  int FChosenID = 0;
+};
+
+class TMenuTypeListFrame : public TNumberedListFrame {
+  QUILLA_CLASS(TMenuTypeListFrame, TNumberedListFrame)
+ public:
+  explicit TMenuTypeListFrame(TComponent* AOwner) : TNumberedListFrame(AOwner) { InitFrame(); }
+
+  TsuiComboBox* cbMenuTypeList = nullptr;
+
+  void LoadMenuTypes();
+  void cbMenuTypeListChange(TObject* Sender);
+
+ protected:
+  TsuiComboBox* Combo() const override { return cbMenuTypeList; }
+};
+
+class TClientInfoListFrame : public TNumberedListFrame {
+  QUILLA_CLASS(TClientInfoListFrame, TNumberedListFrame)
+ public:
+  explicit TClientInfoListFrame(TComponent* AOwner) : TNumberedListFrame(AOwner) { InitFrame(); }
+
+  TsuiComboBox* cbClientInfoList = nullptr;
+
+  void LoadClientTypes();
+  void cbClientInfoListChange(TObject* Sender);
+
+ protected:
+  TsuiComboBox* Combo() const override { return cbClientInfoList; }
+};

@@ -1,0 +1,18 @@
+object ClientInfoListFrame: TClientInfoListFrame
+  Left = 0
+  Top = 0
+  Width = 160
+  Height = 24
+  TabOrder = 0
+  object cbClientInfoList: TsuiComboBox
+    Left = 0
+    Top = 0
+    Width = 160
+    Height = 20
+    Style = csDropDownList
+    ItemHeight = 12
+    TabOrder = 0
+    UIStyle = WinXP
+    OnChange = cbClientInfoListChange
+  end
+end

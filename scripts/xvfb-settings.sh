@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Starts the staged program under a plain X server and keeps a dish as a
+# manager and a cashier would: log in as Admin, open 系统设置 with the mouse,
+# turn to the dish list and press 增加 with the mouse, type the new dish with
+# keys and close the window; then find the dish in the cashier window by its
+# quick code, hold the order and close the program. Passes when the dish is
+# stored and the held order carries it at its price.
+# Usage: scripts/xvfb-settings.sh <staged installation folder>
+set -euo pipefail
+stage=${1:?usage: xvfb-settings.sh <stage folder>}
+for tool in Xvfb xdotool sqlite3; do
+  command -v "$tool" >/dev/null || { echo "xvfb-settings: $tool is not installed"; exit 77; }
+done
+# shellcheck source=xvfb-lib.sh
+. "$(dirname "$0")/xvfb-lib.sh"
+start_xvfb "$stage" 1024x768 90
+unset QUILLA_DISPLAY
+"$work/q/Quilla" >"$work/quilla.log" 2>&1 &
+app=$!
+wait_win || { echo "xvfb-settings: no program window"; cat "$work/quilla.log"; exit 1; }
+sleep 2
+# A left click at a point of the program's screen.
+click() {
+  send mousemove "$1" "$2"
+  sleep 0.3
+  xdotool click 1
+  sleep 1
+}
+send key Tab
+send type --delay 40 583160
+send key F5
+sleep 2
+# 系统设置 on the tool bar, then the inner page 商品项目信息 and its 增加.
+click 263 63
+sleep 1
+click 272 148
+click 649 546
+# The dish dialog: the name has the focus; the quick code follows it and is
+# typed over; the unit letter f becomes 份; then the price.
+send type --delay 40 'Smoke Dish'
+send key Tab
+send key Home shift+End
+send type --delay 40 zzsmk
+send key Tab
+send type --delay 40 f
+send key Tab
+send key Home shift+End
+send type --delay 40 9.5
+send key F5
+sleep 1
+send key F4
+sleep 1
+# The cashier window: the dish search finds the quick code; Enter adds it.
+click 381 454
+send type --delay 40 zzsmk
+send key Return
+sleep 1
+# Hold the order so that it outlives the program, then close.
+send key F2
+sleep 1
+send key y
+sleep 1
+send key alt+F4
+sleep 1
+send key Return
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app" 2>/dev/null; then echo "xvfb-settings: the program did not close"; exit 1; fi
+app=""
+db="$work/q/DataBase/ZTHVKCDB.dat"
+dish=$(sqlite3 "$db" "select MenuID || '|' || Unit1 || '|' || Price1 from Menu where MenuName30 = 'Smoke Dish'")
+echo "dish: $dish"
+[ -n "$dish" ] || { echo "xvfb-settings: the dish was not stored"; cat "$work/quilla.log"; exit 1; }
+id=${dish%%|*}
+line=$(sqlite3 "$db" "select Price from OrderList where MenuID = '$id'")
+echo "held line: $line"
+[ "$line" = "9.5" ] || { echo "xvfb-settings: the cashier window did not sell the dish"; exit 1; }
+echo "xvfb-settings: passed"

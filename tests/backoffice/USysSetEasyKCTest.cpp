@@ -1,0 +1,906 @@
+// The settings window end to end on a copy of the staged installation: its
+// pages and the settings row, the add, edit and delete actions of the basic
+// data with their dialogs driven by injected keys and clicks, the rows
+// stored, the messages shown, and what the cashier window sees afterwards.
+#include <gtest/gtest.h>
+
+#include "IdleScript.h"
+#include "PosTestSupport.h"
+#include "UKCGLMDMainForm.h"
+#include "UOthCheckOutForm.h"
+#include "USysSetEasyKCForm.h"
+#include "db/JetSql.h"
+#include "rtl/DateUtils.h"
+#include "rtl/SysUtils.h"
+#include "win/Simulate.h"
+
+namespace {
+
+const char kDeleteQuestion[] = "删除之后将不能恢复，真的要删除！";
+
+template <class T>
+T* Active() {
+  return dynamic_cast<T*>(Screen->ActiveForm());
+}
+
+// Runs the queued input: what was typed lands before the focus moves on.
+void Settle() {
+  for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+}
+
+// A click in the middle of a control, as the mouse gives it; a control
+// without a window of its own is clicked on its parent.
+void Click(TControl* Control) {
+  if (auto* w = dynamic_cast<TWinControl*>(Control))
+    SimulateClick(w->Handle(), w->Width() / 2, w->Height() / 2);
+  else
+    SimulateClick(Control->Parent()->Handle(), Control->Left() + Control->Width() / 2,
+                  Control->Top() + Control->Height() / 2);
+  Settle();
+}
+
+// Empties the edit and types Text into it.
+void Retype(TWinControl* Edit, const String& Text) {
+  Settle();
+  Edit->SetFocus();
+  SimulateKey(VK_HOME);
+  SimulateKey(VK_END, SIM_SHIFT);
+  SimulateKey(VK_DELETE);
+  SimulateText(Text);
+  Settle();
+}
+
+std::vector<String> Words(const String& Text) {
+  std::vector<String> out;
+  size_t start = 0;
+  while (start < Text.size()) {
+    size_t end = Text.find(' ', start);
+    if (end == String::npos) end = Text.size();
+    if (end > start) out.push_back(Text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+class SysSetTest : public PosTest {
+ protected:
+  void TearDown() override {
+    script.Detach();
+    delete Form;
+    Form = nullptr;
+    delete Main;
+    Main = nullptr;
+    Pump();
+    PosTest::TearDown();
+  }
+  void Open() {
+    Form = new TSysSetEasyKCForm(nullptr);
+    Form->SetUIf(MakeUIf());
+    Form->Show();
+    Pump();
+  }
+  // Turns to a page as a click on its tab does.
+  void Turn(TsuiPageControl* Pages, TsuiTabSheet* Page) {
+    Pages->SetActivePage(Page);
+    if (Pages->OnChange) Pages->OnChange(Pages);
+    Pump();
+  }
+  // Runs an action; each step runs on one idle pass of the modal windows it
+  // opens, in order.
+  void Run(TAction* Action, std::vector<std::function<void()>> Steps) {
+    script.Set(std::move(Steps));
+    script.Attach();
+    Action->Execute();
+    Pump();
+    script.Detach();
+  }
+  String BoxesText() {
+    String out;
+    for (const TShownBox& b : Boxes()) out += b.Text + ";";
+    Boxes().clear();
+    return out;
+  }
+  std::vector<String> Column(const String& Sql) {
+    std::vector<String> out;
+    auto q = Query(Sql);
+    for (q->First(); !q->Eof(); q->Next()) out.push_back(Trim(q->Fields()->Fields(0)->AsString()));
+    return out;
+  }
+  String Value(const String& Sql) { return Trim(Scalar(Sql).AsString()); }
+  // The settings row's value of one column.
+  String Setting(const String& Column) { return Value("select " + Column + " from SysConfigure"); }
+  // Puts categories 1 .. Count named 类1 .. with one dish each in 1 .. Used.
+  void Categories(int Count, int Used) {
+    Exec("delete from SetMenuList");
+    Exec("delete from Menu");
+    Exec("delete from MenuType where TypeID > 0");
+    for (int t = 1; t <= Count; ++t) {
+      Exec("insert into MenuType (TypeID, TypeName) values (" + IntToStr(t) + ", '类" + IntToStr(t) + "')");
+      if (t <= Used)
+        Exec("insert into Menu (MenuID, MenuName30, MenuName10, Price1, SortID, TypeID, IsWithout) values ('" +
+             IntToStr(100 + t) + "', '菜" + IntToStr(t) + "', 'c" + IntToStr(t) + "', 10, " + IntToStr(t) + ", " +
+             IntToStr(t) + ", 0)");
+    }
+  }
+
+  TSysSetEasyKCForm* Form = nullptr;
+  TKCGLMDMainForm* Main = nullptr;
+  TIdleScript script;
+};
+
+// ---------------------------------------------------------------------------
+// The settings pages.
+
+TEST_F(SysSetTest, SettingsPagesShowTheStoredRow) {
+  struct Case {
+    int CusShowDev;
+    int RepSize;
+    const char* Device;
+    const char* Width;
+  } cases[] = {{-1, 58, "TCPIP客显设备", "58"}, {0, 80, "USB接口客显设备", "80"}, {6, 76, "COM6接客显设备", "80"}};
+  Open();
+  EXPECT_EQ(Form->suBaseForm->GetCaption(), "快餐系统设置");
+  EXPECT_EQ(Form->suiPCSysSet->ActivePage(), Form->suiTabSheet2);
+  EXPECT_FALSE(Form->atOK->Enabled()) << "确定 is inert here";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Device);
+    Exec("update SysConfigure set CusShowDev = " + IntToStr(c.CusShowDev) + ", RepSize = " + IntToStr(c.RepSize) +
+         ", RepSizeCookroom = " + IntToStr(c.RepSize));
+    Turn(Form->suiPCSysSet, Form->tbCharge);
+    EXPECT_EQ(Form->cbCusDevIF->Text(), c.Device);
+    Turn(Form->suiPCSysSet, Form->tbPrinterSet);
+    EXPECT_EQ(Form->cbRepSize->Text(), c.Width);
+    EXPECT_EQ(Form->cbRepSizeCookroom->Text(), c.Width);
+  }
+  // A stored 76 is saved as the 80 shown; the save does not pretend a backup.
+  Boxes().clear();
+  auto* save = dynamic_cast<TWinControl*>(Form->FindComponent("btSavePrinter"));
+  ASSERT_NE(save, nullptr);
+  SimulateClick(save->Handle(), save->Width() / 2, save->Height() / 2);
+  Press(VK_RETURN);  // answers the message the save shows
+  Pump();
+  EXPECT_EQ(BoxesText(), "设置保存完成！;");
+  EXPECT_EQ(Setting("RepSize"), "80");
+  EXPECT_EQ(Setting("RepSizeCookroom"), "80");
+  EXPECT_EQ(Setting("CusShowDev"), "6");
+  EXPECT_EQ(Setting("UpBackupTime"), "2013-11-26");
+  EXPECT_EQ(Db->SysConfigure.RepSize, 80) << "the program's copy is reloaded";
+}
+
+TEST_F(SysSetTest, UnsavedChangesAreDroppedWhenThePageChanges) {
+  Open();
+  const bool stored = Db->SysConfigure.AutodRound;
+  // Charging page: change, leave to the dishes and come back.
+  Turn(Form->suiPCSysSet, Form->tbCharge);
+  EXPECT_EQ(Form->cbAutodRound->Checked(), stored);
+  Click(Form->cbAutodRound);
+  Pump();
+  EXPECT_NE(Form->cbAutodRound->Checked(), stored);
+  Turn(Form->suiPCSysSet, Form->suiTabSheet2);
+  Turn(Form->suiPCSysSet, Form->tbCharge);
+  EXPECT_EQ(Form->cbAutodRound->Checked(), stored) << "read again";
+  // Charging then printing: the row is read again as well.
+  Click(Form->cbAutodRound);
+  Turn(Form->suiPCSysSet, Form->tbPrinterSet);
+  Turn(Form->suiPCSysSet, Form->tbCharge);
+  EXPECT_EQ(Form->cbAutodRound->Checked(), stored);
+  EXPECT_EQ(Scalar("select AutodRound from SysConfigure").AsBoolean(), stored);
+  // Closing the window with a change pending drops it too.
+  Click(Form->cbAutodRound);
+  Form->Close();
+  Pump();
+  Db->asSysConfigure->Close();
+  Db->asSysConfigure->Open();
+  EXPECT_EQ(Db->asSysConfigure->FieldByName("AutodRound")->AsBoolean(), stored);
+}
+
+TEST_F(SysSetTest, PrinterSwitchesEnableTheirControlsOnly) {
+  Exec("update SysConfigure set StartupFrontPrinter = 1, StartupCookroomPrinter = 1");
+  Open();
+  Turn(Form->suiPCSysSet, Form->tbPrinterSet);
+  EXPECT_TRUE(Form->cbPrinterIF->Enabled());
+  Click(Form->cbStartupFrontPrinter);
+  Click(Form->cbStartupCookroomPrinter);
+  Pump();
+  for (TControl* c : std::initializer_list<TControl*>{Form->cbPrinterIF, Form->cbCheckoutPrint, Form->etPrintNum,
+                                                      Form->cbRepSize, Form->cbAutoCutPaper, Form->etRepTitle1,
+                                                      Form->etRepTail2, Form->cbPrinterIFCookroom,
+                                                      Form->cbRepSizeCookroom, Form->etPrintNumCookroom,
+                                                      Form->etRepTitleCookroom, Form->cbAutoCutPaperCookroom})
+    EXPECT_FALSE(c->Enabled()) << c->Name();
+  for (TControl* c : std::initializer_list<TControl*>{Form->cbAutoOpenMoneyBox, Form->cbSoundPromptCheckout,
+                                                      Form->cbStartupCookroomSys})
+    EXPECT_TRUE(c->Enabled()) << c->Name();
+  SaveWindowPng(Form, "settings_printer");
+}
+
+TEST_F(SysSetTest, NumberFieldsRefuseWhatIsNotANumber) {
+  Open();
+  Turn(Form->suiPCSysSet, Form->tbCharge);
+  SaveWindowPng(Form, "settings_charge");
+  struct Case {
+    TWinControl* Edit;
+    const char* Typed;
+    const char* Column;
+  } cases[] = {{Form->etDiscount, "0.9-", "Discount"}, {Form->etDiscount, "", "Discount"},
+               {Form->etAutoBackupTime, "-", "AutoBackupTime"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    const String before = Setting(c.Column);
+    Retype(c.Edit, c.Typed);
+    Boxes().clear();
+    Press(VK_RETURN);
+    Form->atSaveClientSet->Execute();
+    Pump();
+    EXPECT_EQ(BoxesText(), "请输入正确的数字！;");
+    EXPECT_EQ(Setting(c.Column), before);
+    EXPECT_TRUE(c.Edit->Focused());
+    Turn(Form->suiPCSysSet, Form->suiTabSheet2);
+    Turn(Form->suiPCSysSet, Form->tbCharge);
+  }
+  // A whole value is stored, and the rounding switch reaches the program.
+  Retype(Form->etDiscount, "0.85");
+  Retype(Form->etAutoBackupTime, "7");
+  const bool round = Db->SysConfigure.AutodRound;
+  Click(Form->cbAutodRound);
+  Press(VK_RETURN);
+  Form->atSaveClientSet->Execute();
+  Pump();
+  EXPECT_EQ(Setting("Discount"), "0.85");
+  EXPECT_EQ(Setting("AutoBackupTime"), "7");
+  EXPECT_EQ(Db->SysConfigure.AutodRound, !round);
+  EXPECT_EQ(Db->SysConfigure.Discount, StrToCurr("0.85"));
+}
+
+// ---------------------------------------------------------------------------
+// Categories.
+
+TEST_F(SysSetTest, CategoriesAreAddedRenamedAndRenumberedOnDelete) {
+  Categories(5, 5);
+  Exec("insert into Menu (MenuID, MenuName30, MenuName10, Price1, SortID, TypeID, IsWithout) "
+       "values ('999', '五号二', 'whe', 8, 9, 5, 0)");
+  Open();
+  // Add: the next number; a name that differs only in letter case is refused.
+  String caption;
+  Run(Form->atAddMenuTypeInfo, {[&] {
+                                  auto* d = Active<TMenuTypeInfoForm>();
+                                  caption = d->suBaseForm->GetCaption();
+                                  Type("Drinks");
+                                  Press(VK_F5);
+                                }});
+  EXPECT_EQ(caption, "类别[增加]");
+  EXPECT_EQ(Value("select TypeName from MenuType where TypeID = 6"), "Drinks");
+  Run(Form->atAddMenuTypeInfo, {[] {
+                                  Type("dRINKS");
+                                  Press(VK_F5);
+                                  Press(VK_RETURN);
+                                },
+                                [] { Press(VK_F4); }});
+  EXPECT_EQ(BoxesText(), "类别名称重复！;");
+  EXPECT_EQ(Count("MenuType", "TypeID > 0"), 6);
+
+  // Edit: keeping its own name passes, another category's name is refused.
+  ASSERT_TRUE(Db->asMenuType->Locate("TypeID", Variant(6), TLocateOptions{}));
+  Run(Form->atEditMenuTypeInfo, {[&] {
+                                   caption = Active<TMenuTypeInfoForm>()->suBaseForm->GetCaption();
+                                   EXPECT_EQ(Active<TMenuTypeInfoForm>()->etMenuTypeName->Text(), "Drinks");
+                                   Press(VK_F5);
+                                 }});
+  EXPECT_EQ(caption, "类别[修改]");
+  Run(Form->atEditMenuTypeInfo, {[] {
+                                   ClearFocusedEdit();
+                                   Type("类2");
+                                   Press(VK_F5);
+                                   Press(VK_RETURN);
+                                 },
+                                 [] {
+                                   ClearFocusedEdit();
+                                   Type("饮品");
+                                   Press(VK_F5);
+                                 }});
+  EXPECT_EQ(BoxesText(), "类别名称重复！;");
+  EXPECT_EQ(Value("select TypeName from MenuType where TypeID = 6"), "饮品");
+
+  // Delete: refused while a dish uses it.
+  ASSERT_TRUE(Db->asMenuType->Locate("TypeID", Variant(3), TLocateOptions{}));
+  Press(VK_RETURN);
+  Form->atDeleteMenuTypeInfo->Execute();
+  Pump();
+  EXPECT_EQ(BoxesText(), "此类别已使用中，不能删除！;");
+  // Category 3 unused: the last category (6) takes its number, with the
+  // dish that was moved into it.
+  Exec("update Menu set TypeID = 6 where TypeID = 3");
+  Press('Y');
+  Form->atDeleteMenuTypeInfo->Execute();
+  Pump();
+  EXPECT_EQ(BoxesText(), String(kDeleteQuestion) + ";");
+  EXPECT_EQ(Column("select TypeName from MenuType where TypeID > 0 order by TypeID"),
+            (std::vector<String>{"类1", "类2", "饮品", "类4", "类5"}));
+  EXPECT_EQ(Column("select TypeID from Menu order by SortID"), (std::vector<String>{"1", "2", "3", "4", "5", "5"}));
+  EXPECT_EQ(Db->asMenuType->RecordCount(), 5) << "the list is read again";
+}
+
+TEST_F(SysSetTest, CategoryMovesIntoTheFreedNumberWithItsDishes) {
+  Categories(5, 0);
+  Exec("insert into Menu (MenuID, MenuName30, MenuName10, Price1, SortID, TypeID, IsWithout) values "
+       "('501', '五一', 'wy', 8, 1, 5, 0)");
+  Exec("insert into Menu (MenuID, MenuName30, MenuName10, Price1, SortID, TypeID, IsWithout) values "
+       "('502', '五二', 'we', 8, 2, 5, 0)");
+  Open();
+  // Answer No first: nothing changes.
+  ASSERT_TRUE(Db->asMenuType->Locate("TypeID", Variant(3), TLocateOptions{}));
+  Press('N');
+  Form->atDeleteMenuTypeInfo->Execute();
+  Pump();
+  EXPECT_EQ(Count("MenuType", "TypeID > 0"), 5);
+  Press('Y');
+  Form->atDeleteMenuTypeInfo->Execute();
+  Pump();
+  EXPECT_EQ(Column("select TypeName from MenuType where TypeID > 0 order by TypeID"),
+            (std::vector<String>{"类1", "类2", "类5", "类4"}));
+  EXPECT_EQ(Column("select TypeID from Menu order by MenuID"), (std::vector<String>{"3", "3"}));
+  // The last category alone.
+  ASSERT_TRUE(Db->asMenuType->Locate("TypeID", Variant(4), TLocateOptions{}));
+  Press('Y');
+  Form->atDeleteMenuTypeInfo->Execute();
+  Pump();
+  EXPECT_EQ(Column("select TypeID from MenuType where TypeID > 0 order by TypeID"),
+            (std::vector<String>{"1", "2", "3"}));
+  EXPECT_EQ(Value("select TypeName from MenuType where TypeID = 0"), "套餐") << "set menus are never touched";
+}
+
+// ---------------------------------------------------------------------------
+// Dishes.
+
+TEST_F(SysSetTest, DishIdIsProposedFromTheHighestSortNumber) {
+  struct Case {
+    const char* Rows;  // MenuID:SortID pairs
+    int Proposed;
+    int MaxSortID;
+  } cases[] = {
+      {"", 1, 0},
+      {"100302:5 200000:4", 100303, 5},  // higher ids elsewhere do not count
+      {"7:1 TC003:2", 8, 2},             // a set menu added last is passed over
+  };
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Rows);
+    Exec("delete from SetMenuList");
+    Exec("delete from Menu");
+    for (const String& pair : Words(c.Rows)) {
+      const auto colon = pair.find(':');
+      Exec("insert into Menu (MenuID, MenuName30, MenuName10, SortID, TypeID) values (" +
+           SqlQuoted(pair.substr(0, colon)) + ", " + SqlQuoted("菜" + pair.substr(0, colon)) + ", " +
+           SqlQuoted("c" + pair.substr(0, colon)) + ", " + pair.substr(colon + 1) + ", 1)");
+    }
+    int m = -1;
+    EXPECT_EQ(Form->ProposedMenuID(m), c.Proposed);
+    EXPECT_EQ(m, c.MaxSortID);
+  }
+}
+
+TEST_F(SysSetTest, DishIsAddedWithKeysAndChecked) {
+  Exec("delete from SetMenuList");
+  Exec("delete from Menu");
+  Open();
+  Turn(Form->suiPCMenu, Form->tsMenuList);
+  // The first dish of an empty table: id 1, SortID 1. Keys only: name,
+  // Tab to the quick code, the unit letter, the price.
+  String caption, code, unit, id;
+  Run(Form->atAddMenuInfo, {[&] {
+                              auto* d = Active<TMenuInfoEasyForm>();
+                              caption = d->suBaseForm->GetCaption();
+                              id = d->etMenuID->Text();
+                              EXPECT_TRUE(d->etMenuID->ReadOnly());
+                              EXPECT_EQ(d->etPrice1->Text(), "1.00");
+                              EXPECT_EQ(d->frMenuTypeList->ChosenID(), 1);
+                              Type("宫保鸡丁");
+                              Settle();
+                              code = d->etMenuName10->Text();
+                              d->etUnit1->SetFocus();
+                              Type("j");
+                              Settle();
+                              unit = d->etUnit1->Text();
+                              Retype(d->etPrice1, "12.5");
+                              Settle();
+                              d->frMenuTypeList->cbMenuTypeList->SetFocus();
+                              Press(VK_DOWN);
+                              Press(VK_F5);
+                            }});
+  EXPECT_EQ(caption, "菜品信息[增加]");
+  EXPECT_EQ(id, "1");
+  EXPECT_EQ(code, "GBJD");
+  EXPECT_EQ(unit, "斤");
+  auto row = Query("select * from Menu");
+  ASSERT_EQ(row->RecordCount(), 1);
+  EXPECT_EQ(row->FieldByName("MenuID")->AsString(), "1");
+  EXPECT_EQ(row->FieldByName("MenuName30")->AsString(), "宫保鸡丁");
+  EXPECT_EQ(row->FieldByName("MenuName10")->AsString(), "GBJD");
+  EXPECT_EQ(row->FieldByName("Unit1")->AsString(), "斤");
+  EXPECT_EQ(row->FieldByName("Price1")->AsCurrency(), StrToCurr("12.5"));
+  EXPECT_EQ(row->FieldByName("SortID")->AsInteger(), 1);
+  EXPECT_EQ(row->FieldByName("TypeID")->AsInteger(), 2);
+  EXPECT_FALSE(row->FieldByName("IsWithout")->AsBoolean());
+  EXPECT_FALSE(row->FieldByName("IsWithout")->IsNull());
+  EXPECT_EQ(Db->asMenuSysSet->RecordCount(), 1) << "listed at once";
+
+  // Refusals in their order; each leaves the dialog open.
+  struct Case {
+    const char* Name;
+    const char* Code;
+    const char* Price;
+    const char* Box;
+  } cases[] = {
+      {"", "x", "5", "请输入菜品名称！"},
+      {"宫保鸡丁", "x", "5", "菜品名称重复！"},
+      {"Cola", "", "5", "请输入拼音缩写！"},
+      {"Cola", "GBJD", "5", "拼音缩写重复！"},
+      {"Cola", "kl", "0", "价格不能为0.00！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Box);
+    bool open = false;
+    Run(Form->atAddMenuInfo, {[&] {
+                                auto* d = Active<TMenuInfoEasyForm>();
+                                Retype(d->etMenuName30, c.Name);
+                                Retype(d->etMenuName10, c.Code);
+                                Retype(d->etPrice1, c.Price);
+                                Press(VK_F5);
+                                Press(VK_RETURN);
+                              },
+                              [&] {
+                                open = Active<TMenuInfoEasyForm>() != nullptr;
+                                Press(VK_F4);
+                              }});
+    EXPECT_TRUE(open);
+    EXPECT_EQ(BoxesText(), String(c.Box) + ";");
+  }
+  // A typed id that is taken.
+  Run(Form->atAddMenuInfo, {[&] {
+                              auto* d = Active<TMenuInfoEasyForm>();
+                              Click(d->cbAutoMenuID);
+                              Settle();
+                              Retype(d->etMenuID, "1");
+                              Retype(d->etMenuName30, "Cola");
+                              Press(VK_F5);
+                              Press(VK_RETURN);
+                            },
+                            [] { Press(VK_F4); }});
+  EXPECT_EQ(BoxesText(), "菜品编码重复！;");
+  EXPECT_EQ(Count("Menu"), 1);
+
+  // Names with a quote, % and _ are stored and found as typed.
+  Run(Form->atAddMenuInfo, {[&] {
+                              auto* d = Active<TMenuInfoEasyForm>();
+                              Type("O'Neil 50%_x");
+                              Retype(d->etMenuName10, "o'n%_");
+                              Press(VK_F5);
+                            }});
+  EXPECT_EQ(BoxesText(), "");
+  EXPECT_EQ(Value("select MenuName30 from Menu where MenuID = '2'"), "O'Neil 50%_x");
+  Run(Form->atAddMenuInfo, {[&] {
+                              Type("o'neil 50%_X");
+                              Press(VK_F5);
+                              Press(VK_RETURN);
+                            },
+                            [] { Press(VK_F4); }});
+  EXPECT_EQ(BoxesText(), "菜品名称重复！;");
+  SaveWindowPng(Form, "settings_dishes");
+}
+
+TEST_F(SysSetTest, DishEditKeepsItsIdCategoryAndStoredCode) {
+  Categories(3, 3);
+  Exec("update Menu set MenuName10 = 'mine', Unit1 = '份', AllowPriceChangeFlag = 1 where MenuID = '102'");
+  Open();
+  ASSERT_TRUE(Db->asMenuSysSet->Locate("MenuID", Variant(String("102")), TLocateOptions{}));
+  String caption, id, code, price;
+  bool idEnabled = true, allow = false;
+  int category = 0;
+  Run(Form->atEditMenuInfo, {[&] {
+                               auto* d = Active<TMenuInfoEasyForm>();
+                               caption = d->suBaseForm->GetCaption();
+                               id = d->etMenuID->Text();
+                               idEnabled = d->etMenuID->Enabled();
+                               code = d->etMenuName10->Text();
+                               price = d->etPrice1->Text();
+                               allow = d->cbAllowPriceChangeFlag->Checked();
+                               category = d->frMenuTypeList->ChosenID();
+                               // Another dish's name in other letter case is refused.
+                               Retype(d->etMenuName30, "菜3");
+                               Press(VK_F5);
+                               Press(VK_RETURN);
+                             },
+                             [&] {
+                               auto* d = Active<TMenuInfoEasyForm>();
+                               Retype(d->etMenuName30, "鱼香肉丝");
+                               Retype(d->etPrice1, "0");
+                               Press(VK_F5);
+                             }});
+  EXPECT_EQ(caption, "菜品信息[修改]");
+  EXPECT_EQ(id, "102");
+  EXPECT_FALSE(idEnabled);
+  EXPECT_EQ(code, "mine") << "the stored code, not the generated one";
+  EXPECT_EQ(price, "10.00");
+  EXPECT_TRUE(allow);
+  EXPECT_EQ(category, 2);
+  EXPECT_EQ(BoxesText(), "菜品名称重复！;");
+  auto row = Query("select * from Menu where MenuID = '102'");
+  EXPECT_EQ(row->FieldByName("MenuName30")->AsString(), "鱼香肉丝");
+  EXPECT_EQ(row->FieldByName("MenuName10")->AsString(), "YXRS") << "the name replaced the code";
+  EXPECT_EQ(row->FieldByName("TypeID")->AsInteger(), 2);
+  EXPECT_EQ(row->FieldByName("SortID")->AsInteger(), 2);
+  EXPECT_EQ(row->FieldByName("Price1")->AsCurrency(), Currency()) << "the price is not checked on editing";
+  EXPECT_EQ(Db->asMenuSysSet->FieldByName("MenuID")->AsString(), "102") << "back on the edited row";
+
+  // Cancelling changes nothing; a dish in a set menu cannot be deleted.
+  Run(Form->atEditMenuInfo, {[] {
+                               Type("x");
+                               Press(VK_F4);
+                             }});
+  EXPECT_EQ(Value("select MenuName30 from Menu where MenuID = '102'"), "鱼香肉丝");
+  Exec("insert into SetMenuList (SetMenuID, MenuID, Number) values ('TC001', '102', 1)");
+  Press(VK_RETURN);
+  Form->atDeleteMenuInfo->Execute();
+  Pump();
+  EXPECT_EQ(BoxesText(), "菜品使用中，不能删除！;");
+  Exec("delete from SetMenuList");
+  Press('Y');
+  Form->atDeleteMenuInfo->Execute();
+  Pump();
+  EXPECT_EQ(Column("select MenuID from Menu order by SortID"), (std::vector<String>{"101", "103"}));
+}
+
+// ---------------------------------------------------------------------------
+// Remarks, discounts, return reasons.
+
+TEST_F(SysSetTest, RemarksAreNumberedWithTheirCodes) {
+  Exec("delete from Additional");
+  Open();
+  Turn(Form->suiPCSysSet, Form->suiTabSheet5);
+  // Twelve remarks through the dialog: numbers 1 .. 12, codes "01" .. "12".
+  for (int k = 1; k <= 12; ++k) {
+    Run(Form->atAddMemoInfo, {[k] {
+                                Type("备注" + IntToStr(k));
+                                Press(VK_F5);
+                              }});
+  }
+  EXPECT_EQ(BoxesText(), "");
+  EXPECT_EQ(Value("select AdditionalNameID from Additional where SortID = 1"), "01");
+  EXPECT_EQ(Value("select AdditionalNameID from Additional where SortID = 10"), "10");
+  EXPECT_EQ(Value("select AdditionalName10 from Additional where SortID = 10"), "BZ10");
+  EXPECT_EQ(Value("select Operators from Additional where SortID = 3"), "+");
+  // A stored name is refused on adding only.
+  Run(Form->atAddMemoInfo, {[] {
+                              Type("备注3");
+                              Press(VK_F5);
+                              Press(VK_RETURN);
+                            },
+                            [] { Press(VK_F4); }});
+  EXPECT_EQ(BoxesText(), "备注名称重复！;");
+  EXPECT_EQ(Count("Additional"), 12) << "the cancelled row is dropped";
+  ASSERT_TRUE(Db->asAdditionalSysSet->Locate("SortID", Variant(5), TLocateOptions{}));
+  String caption;
+  Run(Form->atEditMemoInfo, {[&] {
+                               auto* d = Active<TMemoInfoForm>();
+                               caption = d->suBaseForm->GetCaption();
+                               Retype(d->etAdditionalName20, "备注3");
+                               Press(VK_F5);
+                             }});
+  EXPECT_EQ(caption, "菜品备注[修改]");
+  EXPECT_EQ(BoxesText(), "");
+  EXPECT_EQ(Value("select AdditionalName20 from Additional where SortID = 5"), "备注3");
+  // Deleting remark 4 of 12: the twelfth takes number 4 and code "04".
+  ASSERT_TRUE(Db->asAdditionalSysSet->Locate("SortID", Variant(4), TLocateOptions{}));
+  Press('Y');
+  Form->atDeleteMemoInfo->Execute();
+  Pump();
+  EXPECT_EQ(BoxesText(), String(kDeleteQuestion) + ";");
+  auto row = Query("select * from Additional where SortID = 4");
+  ASSERT_EQ(row->RecordCount(), 1);
+  EXPECT_EQ(row->FieldByName("AdditionalName20")->AsString(), "备注12");
+  EXPECT_EQ(row->FieldByName("AdditionalName10")->AsString(), "BZ12");
+  EXPECT_EQ(Trim(row->FieldByName("AdditionalNameID")->AsString()), "04");
+  EXPECT_EQ(Value("select max(SortID) from Additional"), "11");
+  EXPECT_EQ(Db->asAdditionalSysSet->FieldByName("SortID")->AsInteger(), 4) << "back on the same row number";
+  SaveWindowPng(Form, "settings_remarks");
+}
+
+TEST_F(SysSetTest, DiscountsAndReturnReasonsKeepTheirNumbers) {
+  Open();
+  Turn(Form->suiPCSysSet, Form->suiTabSheet5);
+  Turn(Form->suiPCAdditional, Form->tsDiscount);
+  // A discount: any factor passes, 0 too; a factor that is no number does not.
+  Run(Form->atAddDiscountInfo, {[] {
+                                  auto* d = Active<TDiscountInfoForm>();
+                                  EXPECT_EQ(d->suBaseForm->GetCaption(), "打折设置[增加]");
+                                  Press(VK_F5);
+                                  Press(VK_RETURN);
+                                  Retype(d->etDiscountName16, "员工价");
+                                  Retype(d->etDiscount, "0.7.");
+                                  Press(VK_F5);
+                                  Press(VK_RETURN);
+                                  Retype(d->etDiscount, "0");
+                                  Press(VK_F5);
+                                }});
+  EXPECT_EQ(BoxesText(), "请输入打折名称！;请输入正确的数字！;");
+  auto row = Query("select * from Discount where SortID = 3");
+  ASSERT_EQ(row->RecordCount(), 1);
+  EXPECT_EQ(row->FieldByName("DiscountName16")->AsString(), "员工价");
+  EXPECT_EQ(row->FieldByName("Discount")->AsCurrency(), Currency());
+  // Deleting the first of three: the third becomes number 1.
+  ASSERT_TRUE(Db->asDiscountSysSet->Locate("SortID", Variant(1), TLocateOptions{}));
+  Press('Y');
+  Form->atDeleteDiscountInfo->Execute();
+  Pump();
+  EXPECT_EQ(Column("select DiscountName16 from Discount order by SortID"), (std::vector<String>{"员工价", "55折"}));
+
+  // A return reason: its quick code follows the typed name.
+  EXPECT_EQ(BoxesText(), String(kDeleteQuestion) + ";");
+  Turn(Form->suiPCAdditional, Form->tsExitOrder);
+  const int before = Count("ExitOrder");
+  Run(Form->atAddExitReason, {[] {
+                                Press(VK_F5);
+                                Press(VK_RETURN);
+                                Type("上错菜");
+                                Press(VK_F5);
+                              }});
+  EXPECT_EQ(BoxesText(), "请输入退单名称！;");
+  auto reason = Query("select * from ExitOrder where SortID = " + IntToStr(before + 1));
+  ASSERT_EQ(reason->RecordCount(), 1);
+  EXPECT_EQ(reason->FieldByName("ExitOrderName16")->AsString(), "上错菜");
+  EXPECT_EQ(reason->FieldByName("ExitOrderName10")->AsString(), "SCC");
+  // Deleting the last one only deletes it.
+  Press('Y');
+  Form->atDeleteExitReason->Execute();
+  Pump();
+  EXPECT_EQ(Count("ExitOrder"), before);
+  EXPECT_EQ(Value("select max(SortID) from ExitOrder"), IntToStr(before));
+}
+
+TEST_F(SysSetTest, EmptyListsAnswerAndOpenNoDialog) {
+  for (const char* table : {"MenuType where TypeID > 0", "SetMenuList", "Menu", "Additional", "Discount", "ExitOrder",
+                            "Employee where EMPID <> 'Admin'"})
+    Exec(String("delete from ") + table);
+  Open();
+  for (TAction* a : {Form->atEditMenuTypeInfo, Form->atDeleteMenuTypeInfo, Form->atEditMenuInfo,
+                     Form->atDeleteMenuInfo, Form->atEditMemoInfo, Form->atDeleteMemoInfo, Form->atEditDiscountInfo,
+                     Form->atDeleteDiscountInfo, Form->atEditExitReason, Form->atDeleteExitReason,
+                     Form->atEditEmpInfo, Form->atDeleteEmpInfo, Form->atEditEmpInfoOP, Form->atDeleteEmpInfoOP}) {
+    SCOPED_TRACE(a->Name());
+    Press(VK_RETURN);
+    a->Execute();
+    Pump();
+    EXPECT_EQ(Screen->ActiveForm(), Form) << "no dialog";
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].Caption, "提示");
+    EXPECT_EQ(BoxesText(), "没有记录可以操作！;");
+  }
+  // A dish needs a category first.
+  Run(Form->atAddMenuInfo, {[] {
+                              Type("可乐");
+                              Press(VK_F5);
+                              Press(VK_RETURN);
+                            },
+                            [] { Press(VK_F4); }});
+  EXPECT_EQ(BoxesText(), "请增加菜品类别！;");
+  EXPECT_EQ(Count("Menu"), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Staff.
+
+TEST_F(SysSetTest, WaitersAndOperatorsAreKeptApart) {
+  Open();
+  Turn(Form->suiPCSysSet, Form->tbServiceEMP);
+  SaveWindowPng(Form, "settings_waiters");
+  String caption;
+  // An id that any staff member has, the built-in Admin included, is refused.
+  Run(Form->atAddEmpInfo, {[&] {
+                             auto* d = Active<TEmpInfoForm>();
+                             caption = d->suBaseForm->GetCaption();
+                             Type("admin");
+                             Press(VK_F5);
+                             Press(VK_RETURN);
+                             Retype(d->etEMPID, "W01");
+                             Press(VK_F5);
+                             Press(VK_RETURN);
+                             Retype(d->etEMPName, "李娜");
+                             Click(d->lbFemale);
+                             Retype(d->etPassword, "123");
+                             Press(VK_F5);
+                           }});
+  EXPECT_EQ(caption, "服务员信息[增加]");
+  EXPECT_EQ(BoxesText(), "员工工号重复！;请输入员工姓名！;");
+  auto row = Query("select * from Employee where EMPID = 'W01'");
+  ASSERT_EQ(row->RecordCount(), 1);
+  EXPECT_EQ(row->FieldByName("EMPName")->AsString(), "李娜");
+  EXPECT_EQ(row->FieldByName("Sex")->AsString(), "女");
+  EXPECT_EQ(row->FieldByName("IsOP")->AsInteger(), 1);
+  EXPECT_TRUE(Db->asEmployeeSysSet->Locate("EMPID", Variant(String("W01")), TLocateOptions{}));
+
+  Turn(Form->suiPCSysSet, Form->tbOPEMP);
+  Run(Form->atAddEmpInfoOP, {[&] {
+                               auto* d = Active<TEmpInfoForm>();
+                               caption = d->suBaseForm->GetCaption();
+                               Type("W01");
+                               Retype(d->etEMPName, "重复");
+                               Press(VK_F5);
+                               Press(VK_RETURN);
+                               Retype(d->etEMPID, "0002");
+                               Press(VK_F5);
+                             }});
+  EXPECT_EQ(caption, "操作员信息[增加]");
+  EXPECT_EQ(BoxesText(), "员工工号重复！;");
+  EXPECT_EQ(Value("select IsOP from Employee where EMPID = '0002'"), "0");
+  EXPECT_FALSE(Db->asOPEMPSysSet->Locate("EMPID", Variant(String("Admin")), TLocateOptions{})) << "Admin is not listed";
+  // Edit: the id cannot be changed; a name is needed.
+  ASSERT_TRUE(Db->asOPEMPSysSet->Locate("EMPID", Variant(String("0002")), TLocateOptions{}));
+  bool idEnabled = true;
+  Run(Form->atEditEmpInfoOP, {[&] {
+                                auto* d = Active<TEmpInfoForm>();
+                                idEnabled = d->etEMPID->Enabled();
+                                Retype(d->etEMPName, "");
+                                Press(VK_F5);
+                                Press(VK_RETURN);
+                                Retype(d->etEMPName, "王芳");
+                                Press(VK_F5);
+                              }});
+  EXPECT_FALSE(idEnabled);
+  EXPECT_EQ(BoxesText(), "请输入员工姓名！;");
+  EXPECT_EQ(Value("select EMPName from Employee where EMPID = '0002'"), "王芳");
+  Press('Y');
+  Form->atDeleteEmpInfoOP->Execute();
+  Pump();
+  EXPECT_EQ(Count("Employee", "EMPID = '0002'"), 0);
+  EXPECT_EQ(Count("Employee", "EMPID = 'W01'"), 1);
+}
+
+// ---------------------------------------------------------------------------
+// The main window opens the window; the cashier window sees its changes.
+
+class SysSetCashierTest : public SysSetTest {
+ protected:
+  void Start() {
+    Main = new TKCGLMDMainForm(nullptr);
+    script.Set({[] { Press(VK_TAB); }, [] { Type("583160"); }, [] { Press(VK_F5); }});
+    script.Attach();
+    Main->Show();
+    Pump();
+    script.Detach();
+    ASSERT_TRUE(Main->Visible());
+  }
+  // Opens 系统设置, the first time with a click on its button, then by its
+  // action; OnWindow runs on the window, Nested on the dialogs it opens.
+  void WithSettings(std::function<void(TSysSetEasyKCForm*)> OnWindow, std::vector<std::function<void()>> Nested = {}) {
+    auto* button = dynamic_cast<TWinControl*>(Main->FindComponent("btSysSetBase"));
+    ASSERT_NE(button, nullptr);
+    std::vector<std::function<void()>> steps{[this, OnWindow] {
+      auto* f = Active<TSysSetEasyKCForm>();
+      ASSERT_NE(f, nullptr);
+      OnWindow(f);
+      f->Close();
+    }};
+    for (auto& n : Nested) steps.push_back(n);
+    script.Set(std::move(steps));
+    script.Attach();
+    if (FOpened++ == 0)
+      Click(button);
+    else
+      Main->atSysSetBase->Execute();
+    Pump();
+    script.Detach();
+  }
+  int FOpened = 0;
+  // Adds the dish of that code to the cashier's order, as typed.
+  void Sell(const String& Code) {
+    Main->etOrderNum->SetValue(1);
+    Main->etMenuID->SetText("");
+    Main->etMenuID->SetFocus();
+    Type(Code);
+    Press(VK_RETURN);
+    Pump();
+  }
+  String LastLinePrice(const String& OrderID) {
+    return Value("select Price from OrderList where OrderID = " + SqlQuoted(OrderID) + " order by SortID desc");
+  }
+  // The amount due the checkout dialog shows for the order on screen.
+  String AmountDue() {
+    String due;
+    script.Set({[&] {
+                  if (auto* c = Active<TOthCheckOutForm>()) due = c->lbDiscountPaidUpM->Caption();
+                },
+                [] { Press(VK_F4); }});
+    script.Attach();
+    Main->atCheckoutBase->Execute();
+    Pump();
+    script.Detach();
+    return due;
+  }
+};
+
+TEST_F(SysSetCashierTest, DishesPricesAndRoundingReachTheCashierAtOnce) {
+  Exec("update SysConfigure set AutodRound = 0, AutoTruncInt = 0");
+  Db->LoadSysConfigure();
+  Start();
+  const int before = Main->atStartOrderBase->ShortCut();
+  String caption, id;
+  WithSettings(
+      [&](TSysSetEasyKCForm* f) {
+        caption = f->Caption();
+        Turn(f->suiPCMenu, f->tsMenuList);
+        f->atAddMenuInfo->Execute();
+        id = Db->asMenuSysSet->Locate("MenuName30", Variant(String("七号测试菜")), TLocateOptions{})
+                 ? Db->asMenuSysSet->FieldByName("MenuID")->AsString()
+                 : String();
+      },
+      {[] {
+        auto* d = Active<TMenuInfoEasyForm>();
+        ASSERT_NE(d, nullptr);
+        Type("七号测试菜");
+        Retype(d->etPrice1, "12.5");
+        Press(VK_F5);
+      }});
+  EXPECT_EQ(caption, "快餐系统设置");
+  EXPECT_EQ(Main->atStartOrderBase->ShortCut(), before) << "the keys are on again";
+  ASSERT_FALSE(id.empty());
+  // Found by its quick code and sold at its price.
+  const String order = Main->OrderID();
+  const String code = Value("select MenuName10 from Menu where MenuID = " + SqlQuoted(id));
+  EXPECT_EQ(code, "QHCSC");
+  Sell(code);
+  EXPECT_EQ(Count("OrderList", "OrderID = " + SqlQuoted(order) + " and MenuID = " + SqlQuoted(id)), 1);
+  EXPECT_EQ(LastLinePrice(order), "12.5");
+
+  // A new price, and rounding switched on.
+  WithSettings(
+      [&](TSysSetEasyKCForm* f) {
+        Turn(f->suiPCMenu, f->tsMenuList);
+        ASSERT_TRUE(Db->asMenuSysSet->Locate("MenuID", Variant(id), TLocateOptions{}));
+        f->atEditMenuInfo->Execute();
+        Turn(f->suiPCSysSet, f->tbCharge);
+        Click(f->cbAutodRound);
+        Press(VK_RETURN);  // answers "设置保存完成！"
+        f->atSaveClientSet->Execute();
+      },
+      {[] {
+        auto* d = Active<TMenuInfoEasyForm>();
+        ASSERT_NE(d, nullptr);
+        Retype(d->etPrice1, "15");
+        Press(VK_F5);
+      }});
+  Sell(id);
+  EXPECT_EQ(LastLinePrice(order), "15");
+  EXPECT_EQ(AmountDue(), "28.00") << "27.50 rounded";
+  WithSettings([&](TSysSetEasyKCForm* f) {
+    Turn(f->suiPCSysSet, f->tbCharge);
+    Click(f->cbAutodRound);
+    Press(VK_RETURN);
+    f->atSaveClientSet->Execute();
+  });
+  EXPECT_EQ(AmountDue(), "27.50");
+}
+
+TEST_F(SysSetCashierTest, PagesAndDishDialogLookFinished) {
+  Start();
+  WithSettings(
+      [&](TSysSetEasyKCForm* f) {
+        const std::pair<TsuiTabSheet*, const char*> pages[] = {
+            {f->suiTabSheet2, "settings_page_dishes"}, {f->suiTabSheet5, "settings_page_extras"},
+            {f->tbServiceEMP, "settings_page_waiters"}, {f->tbOPEMP, "settings_page_operators"},
+            {f->tbCharge, "settings_page_charge"},     {f->tbPrinterSet, "settings_page_printer"}};
+        for (const auto& [page, name] : pages) {
+          Turn(f->suiPCSysSet, page);
+          SaveWindowPng(f, name);
+        }
+        Turn(f->suiPCSysSet, f->suiTabSheet2);
+        Turn(f->suiPCMenu, f->tsMenuList);
+        SaveWindowPng(f, "settings_page_dish_list");
+        f->atEditMenuInfo->Execute();
+      },
+      {[] {
+        SaveWindowPng(Screen->ActiveForm(), "settings_dish_dialog");
+        Press(VK_F4);
+      }});
+}
