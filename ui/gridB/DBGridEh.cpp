@@ -5,6 +5,7 @@
 
 #include "classes/TypInfo.h"
 #include "gridB/DBGridEhEdit.h"
+#include "gridB/DBGridEhFindDlgs.h"
 #include "gridB/DBGridEhStyle.h"
 #include "gridB/DBGridEhUtils.h"
 #include "gridB/SupportEh.h"
@@ -13,7 +14,8 @@
 #include "rtl/SysUtils.h"
 #include "vcl/Menus.h"
 
-TFindDialogProcEh FindDialogProc = nullptr;
+// Ctrl+F opens the library's own find dialog unless a program installs another.
+TFindDialogProcEh FindDialogProc = &ShowGridFindDialogProc;
 
 // The whole number nearest to V, halves away from zero.
 static long long RoundCurrency(const Currency& V) {

@@ -360,6 +360,11 @@ TPopupListboxEh::TPopupListboxEh(TComponent* AOwner, TDBGridInplaceEdit* Editor)
   SetBorderStyle(bsNone);  // the window's own one-pixel border
 }
 
+TPopupListboxEh::TPopupListboxEh(TComponent* AOwner, std::function<void(bool Accept)> CloseUp)
+    : TPopupListboxEh(AOwner, nullptr) {
+  FCloseUp = std::move(CloseUp);
+}
+
 void TPopupListboxEh::CreateParams(TCreateParams& Params) {
   TCustomListBox::CreateParams(Params);
   Params.Style = (Params.Style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP | WS_BORDER;
@@ -397,7 +402,8 @@ void TPopupListboxEh::WndProc(TMessage& Message) {
       if (PtInRect(&r, POINT{p.x, p.y})) {
         const int i = ItemAtPos(p, true);
         if (i >= 0) SetItemIndex(i);
-        FEditor->CloseUp(true);
+        if (FEditor) FEditor->CloseUp(true);
+        else if (FCloseUp) FCloseUp(true);
       }
       Message.Result = 0;
       return;

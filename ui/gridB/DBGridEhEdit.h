@@ -4,6 +4,7 @@
 // down under the cell.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "gridB/DBGridEh.h"
@@ -18,13 +19,16 @@ class TPopupListboxEh : public TCustomListBox {
   QUILLA_CLASS(TPopupListboxEh, TCustomListBox)
  public:
   TPopupListboxEh(TComponent* AOwner, TDBGridInplaceEdit* Editor);
+  // For other owners of a dropped list: CloseUp runs on a release inside.
+  TPopupListboxEh(TComponent* AOwner, std::function<void(bool Accept)> CloseUp);
   void WndProc(TMessage& Message) override;
 
  protected:
   void CreateParams(TCreateParams& Params) override;
 
  private:
-  TDBGridInplaceEdit* FEditor;
+  TDBGridInplaceEdit* FEditor = nullptr;
+  std::function<void(bool Accept)> FCloseUp;
 };
 
 // Paints a column's edit buttons into Area (PressedButton: -1 the main one,
