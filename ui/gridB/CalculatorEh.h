@@ -6,29 +6,11 @@
 #include <cstdint>
 
 #include "db/Variants.h"
+#include "gridB/ToolCtrlsEh.h"
 #include "vcl/Buttons.h"
 #include "vcl/Controls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
-
-// How a dropped value editor closes: the owner takes the value (Accept) or
-// not.
-class IDropDownOwnerEh {
- public:
-  virtual ~IDropDownOwnerEh() = default;
-  virtual void CloseUp(bool Accept) = 0;
-};
-
-// What a dropped value editor offers its owner.
-class IPopupValueEditorEh {
- public:
-  virtual ~IPopupValueEditorEh() = default;
-  virtual bool EnterAccepts() = 0;
-  virtual bool GetFlat() = 0;
-  virtual Variant GetValue() = 0;
-  virtual void SetFlat(bool Value) = 0;
-  virtual void SetValue(const Variant& Value) = 0;
-};
 
 enum TCalcEntryStateEh : std::uint8_t { EntryStart = 0, EntryTyping = 1, EntryError = 2 };
 

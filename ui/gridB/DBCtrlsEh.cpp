@@ -282,6 +282,8 @@ void TCustomDBComboBoxEh::OpenList() {
   SetWindowPos(l->Handle(), HWND_TOPMOST, p.x, p.y, l->Width(), l->Height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
   l->SetVisible(true);
   if (FItemIndex >= 0) l->SetTopIndex(std::max(0, FItemIndex - rows + 1));
+  l->SizeGrip()->ShowGrip(FDropDownBox->Sizable);
+  l->GripResized = false;
   FListVisible = true;
   PaintButton();
 }
@@ -293,6 +295,11 @@ void TCustomDBComboBoxEh::CloseList(bool Accept) {
                SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   FList->SetVisible(false);
   FListVisible = false;
+  // A size the person gave the list with its grip is kept for next time.
+  if (FList->GripResized) {
+    FDropDownBox->Rows = std::max(1, FList->ClientHeight() / std::max(1, FList->ItemHeight()));
+    FDropDownBox->Width = FList->Width();
+  }
   if (Accept && !ReadOnly() && FList->ItemIndex() >= 0) {
     PutItemIndex(FList->ItemIndex());
     if (Focused()) SelectAll();

@@ -303,6 +303,40 @@ TEST_F(DBComboBoxEhTest, ListDropsDownAndClosesWithAndWithoutAChoice) {
   Save(c, "gridB_combo_closed");
 }
 
+// A sizable list shows its grip; a size given with it is kept for the next
+// opening.
+TEST_F(DBComboBoxEhTest, SizeGripResizesTheListForNextTime) {
+  auto* c = Make<TDBComboBoxEh>(10, 10, 120, 21);
+  for (int i = 0; i < 12; ++i) c->Items()->Add("第" + IntToStr(i) + "项");
+  c->DropDownBox()->Sizable = true;
+  PumpVcl();
+  c->SetFocus();
+  PumpVcl();
+  Press(VK_DOWN, SIM_ALT);
+  TPopupListboxEh* l = c->ListControl();
+  TSizeGripEh* grip = l->SizeGrip();
+  ASSERT_TRUE(grip->Visible());
+  EXPECT_EQ(grip->Left() + grip->Width(), l->ClientWidth());
+  EXPECT_EQ(grip->Top() + grip->Height(), l->ClientHeight());
+  ComposeScreen();
+  EXPECT_TRUE(SaveScreenPng(String(QUILLA_TEST_TMP) + "/gridB_combo_grip.png"));
+  const int rows = c->DropDownBox()->Rows;
+  const int width = l->Width();
+  const POINT from = ScreenPoint(grip, grip->Width() - 3, grip->Height() - 3);
+  SimulateDrag(from.x, from.y, from.x + 40, from.y + 3 * l->ItemHeight(), 6);
+  PumpVcl();
+  EXPECT_GT(l->Width(), width);
+  EXPECT_TRUE(l->GripResized);
+  Press(VK_ESCAPE);
+  EXPECT_GT(c->DropDownBox()->Rows, rows);
+  EXPECT_GT(c->DropDownBox()->Width, width);
+  // Not sizable: no grip.
+  c->DropDownBox()->Sizable = false;
+  Press(VK_DOWN, SIM_ALT);
+  EXPECT_FALSE(grip->Visible());
+  Press(VK_ESCAPE);
+}
+
 TEST_F(DBComboBoxEhTest, CheckBoxTogglesAndMapsFieldTexts) {
   auto* box = Make<TDBCheckBoxEh>(10, 10, 144, 17);
   box->SetCaption("Match &Case");
@@ -361,4 +395,101 @@ TEST_F(DBComboBoxEhTest, CheckBoxTogglesAndMapsFieldTexts) {
   // The record takes the box's state as it is posted.
   q->Post();
   EXPECT_EQ(q->FieldByName("OrderState")->AsString(), "False");
+}
+
+// What cells show: repeated texts once with HideDuplicates, boolean fields
+// as check boxes unless a column says otherwise.
+class DBGridEhCellsTest : public DBGridEhFindTest {
+ protected:
+  // Pixels of the cell that differ from its background colour at (2, 2).
+  static int InkIn(TDBGridEh* g, int Col, int Row) {
+    ComposeScreen();
+    const TRect r = g->CellBounds(Col, Row);
+    HDC dc = GetDC(g->Handle());
+    const COLORREF bg = GetPixel(dc, r.left + 2, r.top + 2);
+    int ink = 0;
+    for (int y = r.top + 1; y < r.bottom - 1; ++y)
+      for (int x = r.left + 1; x < r.right - 1; ++x)
+        if (GetPixel(dc, x, y) != bg) ++ink;
+    ReleaseDC(g->Handle(), dc);
+    return ink;
+  }
+};
+
+TEST_F(DBGridEhCellsTest, RepeatedTextsShowOnceAndBooleansAsCheckBoxes) {
+  conn->Execute("update OrderInfo set OrderState = '结账' where OrderID <= 'KC03'");
+  query->Close();
+  query->Open();
+  auto* g = Grid();
+  TColumnEh* state = g->Columns()->Items(3);
+  state->HideDuplicates = true;
+  g->Invalidate();
+  PumpVcl();
+  Save(g, "gridB_hide_duplicates");
+  // Grid column 4 (after the indicator); data rows start at row 1.
+  const int shown[] = {InkIn(g, 4, 1), InkIn(g, 4, 2), InkIn(g, 4, 3), InkIn(g, 4, 4)};
+  EXPECT_GT(shown[0], 10);
+  EXPECT_EQ(shown[1], 0);
+  EXPECT_EQ(shown[2], 0);
+  EXPECT_GT(shown[3], 10) << "a different text shows again";
+  state->HideDuplicates = false;
+  g->Invalidate();
+  PumpVcl();
+  EXPECT_GT(InkIn(g, 4, 2), 10);
+
+  // A boolean field: check boxes by default, text when the column says so.
+  conn->Execute("delete from AreaInfoCL");
+  conn->Execute("INSERT INTO AreaInfoCL (AreaID, AreaName, IsUse, SysID) VALUES (1, '大厅', 1, 7)");
+  conn->Execute("INSERT INTO AreaInfoCL (AreaID, AreaName, IsUse, SysID) VALUES (2, '包间', 0, 7)");
+  auto* areas = new TADOQuery(owner.get());
+  areas->SetConnection(conn);
+  areas->SQL()->SetText("select AreaName, IsUse from AreaInfoCL order by AreaID");
+  areas->Open();
+  auto* areaSource = new TDataSource(owner.get());
+  areaSource->SetDataSet(areas);
+  auto* b = Make<TDBGridEh>(10, 240, 300, 100);
+  for (const char* f : {"AreaName", "IsUse"}) {
+    TColumnEh* c = b->Columns()->Add();
+    c->SetFieldName(f);
+    c->SetWidth(100);
+  }
+  b->SetDataSource(areaSource);
+  PumpVcl();
+  TColumnEh* use = b->Columns()->Items(1);
+  EXPECT_TRUE(use->Checkboxes());
+  EXPECT_EQ(use->ColumnKind(), ckCheckbox);
+  EXPECT_EQ(use->CheckboxState(), cbChecked);
+  EXPECT_FALSE(b->Columns()->Items(0)->Checkboxes());
+  Save(b, "gridB_boolean_checkboxes");
+  use->SetCheckboxes(false);
+  EXPECT_EQ(use->ColumnKind(), ckSimple);
+  EXPECT_TRUE(use->CheckboxesStored());
+}
+
+// The data link maps grid data columns to fields: the columns' own when
+// customized (a missing name maps to nothing), else the dataset's visible
+// fields.
+TEST_F(DBGridEhCellsTest, FieldMapFollowsTheColumns) {
+  auto* g = Grid();
+  auto* link = dynamic_cast<TGridDataLinkEh*>(g->DataLink());
+  ASSERT_NE(link, nullptr);
+  ASSERT_EQ(link->FieldCount(), 4);
+  EXPECT_EQ(link->FieldAt(3), query->FieldByName("OrderState"));
+  EXPECT_EQ(link->FieldAt(4), nullptr);
+  EXPECT_EQ(link->FieldAt(-1), nullptr);
+  g->Columns()->BeginUpdate();
+  g->Columns()->Items(1)->SetFieldName("Missing");
+  g->Columns()->EndUpdate();
+  PumpVcl();
+  EXPECT_TRUE(link->SparseMap);
+  EXPECT_EQ(link->FieldAt(1), nullptr);
+  EXPECT_FALSE(link->UsesDefaultFields());
+  // Without columns of its own the grid maps every visible field.
+  auto* plain = Make<TDBGridEh>(10, 240, 300, 100);
+  plain->SetDataSource(source);
+  PumpVcl();
+  auto* plainLink = dynamic_cast<TGridDataLinkEh*>(plain->DataLink());
+  EXPECT_FALSE(plainLink->SparseMap);
+  EXPECT_EQ(plainLink->FieldCount(), query->FieldCount());
+  EXPECT_EQ(plainLink->FieldAt(0), query->Fields()->Fields(0));
 }
