@@ -5,6 +5,7 @@
 
 #include "classes/TypInfo.h"
 #include "gridB/DBGridEhEdit.h"
+#include "gridB/DBGridEhFindDlgs.h"
 #include "gridB/DBGridEhStyle.h"
 #include "gridB/DBGridEhUtils.h"
 #include "gridB/SupportEh.h"
@@ -13,7 +14,8 @@
 #include "rtl/SysUtils.h"
 #include "vcl/Menus.h"
 
-TFindDialogProcEh FindDialogProc = nullptr;
+// Ctrl+F opens the library's own find dialog unless a program installs another.
+TFindDialogProcEh FindDialogProc = &ShowGridFindDialogProc;
 
 // The whole number nearest to V, halves away from zero.
 static long long RoundCurrency(const Currency& V) {
@@ -665,6 +667,42 @@ void TCustomDBGridEh::BuildAutoColumns() {
   for (TField* f : fields) FColumns->AddAutoColumn()->BindField(f);
 }
 
+bool TGridDataLinkEh::MapField(const String& FieldName) {
+  constexpr size_t Most = 0x0FFFFFFF;
+  if (FFieldMap.size() >= Most) throw EInvalidGridOperationEh("Grid requested to display more than 256 columns");
+  TDataSet* ds = DataSet();
+  TField* f = nullptr;
+  if (ds) f = SparseMap ? ds->FindField(FieldName) : ds->FieldByName(FieldName);
+  FFieldMap.push_back(f ? f->Index() : -1);
+  return true;
+}
+
+TField* TGridDataLinkEh::FieldAt(int Index) const {
+  if (Index < 0 || Index >= FieldCount() || FFieldMap[static_cast<size_t>(Index)] < 0 || !DataSet()) return nullptr;
+  const int i = FFieldMap[static_cast<size_t>(Index)];
+  return i < DataSet()->FieldCount() ? DataSet()->Fields()->Fields(i) : nullptr;
+}
+
+bool TGridDataLinkEh::UsesDefaultFields() const {
+  if (!DataSet()) return true;
+  if (SparseMap && std::find(FFieldMap.begin(), FFieldMap.end(), -1) != FFieldMap.end()) return false;
+  return DataSet()->DefaultFields();
+}
+
+void TCustomDBGridEh::BuildFieldMap() {
+  FDataLink->ClearFieldMap();
+  TDataSet* ds = FDataLink->DataSet();
+  if (FColumns->IsCustomized()) {
+    FDataLink->SparseMap = true;
+    for (int i = 0; i < FColumns->Count(); ++i) FDataLink->MapField(FColumns->Items(i)->FieldName());
+  } else {
+    FDataLink->SparseMap = false;
+    if (!ds) return;
+    for (int i = 0; i < ds->FieldCount(); ++i)
+      if (TField* f = ds->Fields()->Fields(i); f->Visible) FDataLink->MapField(f->FieldName);
+  }
+}
+
 void TCustomDBGridEh::RebuildLayout() {
   if (FInLayout || ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) return;
   FInLayout = true;
@@ -674,6 +712,7 @@ void TCustomDBGridEh::RebuildLayout() {
   } done{FInLayout};
   FInterline = Flat() ? 2 : 4;
   BuildAutoColumns();
+  BuildFieldMap();
   FVisibleColumns.Clear();
   for (int i = 0; i < FColumns->Count(); ++i)
     if (FColumns->Items(i)->Visible()) FVisibleColumns.Add(FColumns->Items(i));
@@ -1400,10 +1439,27 @@ void TCustomDBGridEh::DefaultDrawColumnDataCell(const TRect& Rect, int DataCol, 
     PaintCheckBox(Canvas()->Handle(), box, static_cast<int>(Column->CheckboxState()), true, false, Flat(), true);
     return;
   }
-  WriteCellText(Rect, Column->DisplayText(), Column->Alignment(), Column->Layout(), Column->WordWrap(),
-                Column->EndEllipsis());
+  WriteCellText(Rect, FPaintingDuplicate ? String() : Column->DisplayText(), Column->Alignment(), Column->Layout(),
+                Column->WordWrap(), Column->EndEllipsis());
   (void)DataCol;
   (void)State;
+}
+
+bool TCustomDBGridEh::SameAsPriorRecord(TColumnEh* Column, int DataRow, const String& Text) {
+  // Rows of the memory-table view are read one at a time; only the data
+  // link's buffer is compared here.
+  if (FMemTable || DataRow <= 0 || DataRow >= FDataLink->RecordCount()) return false;
+  const int active = FDataLink->ActiveRecord();
+  FDataLink->SetActiveRecord(DataRow - 1);
+  String prior;
+  try {
+    prior = Column->DisplayText();
+  } catch (...) {
+    FDataLink->SetActiveRecord(active);
+    throw;
+  }
+  FDataLink->SetActiveRecord(active);
+  return prior == Text;
 }
 
 bool TCustomDBGridEh::CellIsSelected(int DataCol, const TBookmark& Bookmark) {
@@ -1477,6 +1533,12 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
   DoGetCellParams(column, Canvas()->Font(), bg, st);
   if (HighlightDataCell(dataCol, dataRow, Canvas()->Font(), bg, st)) st << gdSelected;
   Canvas()->Brush()->SetColor(bg);
+  const bool duplicate = column->HideDuplicates && SameAsPriorRecord(column, dataRow, column->DisplayText());
+  FPaintingDuplicate = duplicate;
+  struct EndDuplicate {
+    bool& f;
+    ~EndDuplicate() { f = false; }
+  } endDuplicate{FPaintingDuplicate};
   TRect cellRect = inner;
   if (const int tree = NodeAreaWidth(dataCol)) {
     // Within a frame the tree's boxes reach the frame and the text starts a
@@ -1495,6 +1557,13 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
   if (DefaultDrawing && buttons.right > buttons.left)
     PaintColumnEditButtons(Canvas()->Handle(), column, buttons, bg, FDataLink->Active(), -2, 0, false);
   if (current) MarkRequiredCell(column, column->DisplayText(), cellRect);
+  // A repeated cell joins the one above: the line between them takes the
+  // cell's colour.
+  if (duplicate && FDBOptions.Contains(dgRowLines) && Rect.top > 0) {
+    const TRect line{Rect.left, Rect.top - 1, Rect.right, Rect.top};
+    Canvas()->Brush()->SetColor(bg);
+    Canvas()->FillRect(line);
+  }
   if (OnDrawColumnCell) OnDrawColumnCell(this, inner, dataCol, column, st);
   // The search text in yellow over the beginning of the searched cell.
   if (FSearching && current && Col == FCurrent.X && !FSearchText.empty()) {

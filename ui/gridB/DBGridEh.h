@@ -509,7 +509,9 @@ class TColumnEh : public TCollectionItem {
   void SetPickList(TStrings* Value);
   TStrings* KeyList() const { return FKeyList.get(); }
   void SetKeyList(TStrings* Value);
-  bool Checkboxes() const { return FCheckboxes; }
+  // Set explicitly, or else true for a boolean field.
+  bool Checkboxes() const;
+  bool CheckboxesStored() const { return FCheckboxesSet; }
   void SetCheckboxes(bool Value);
   int NotInKeyListIndex() const { return FNotInKeyListIndex; }
   void SetNotInKeyListIndex(int Value);
@@ -589,6 +591,7 @@ class TColumnEh : public TCollectionItem {
   std::unique_ptr<TSpecRowEh> FDropDownSpecRow;
   void DropDownSpecRowChanged(TObject*);
   bool FCheckboxes = false;
+  bool FCheckboxesSet = false;
   int FNotInKeyListIndex = -1;
   double FIncrement = 1.0;
 };
@@ -881,6 +884,18 @@ class TGridDataLinkEh : public TDataLink {
   // the dataset's edit.
   void ResetEdit();
 
+  // The field map: a grid data column position to a field of the dataset.
+  // With SparseMap a name without a field maps to none; without it the
+  // dataset's field-not-found error is raised.
+  bool SparseMap = false;
+  bool MapField(const String& FieldName);
+  void ClearFieldMap() { FFieldMap.clear(); }
+  int FieldCount() const { return static_cast<int>(FFieldMap.size()); }
+  // The field at Index, or none outside the map or where nothing is mapped.
+  TField* FieldAt(int Index) const;
+  // Whether the grid shows the dataset's own default fields.
+  bool UsesDefaultFields() const;
+
  protected:
   void ActiveChanged() override;
   void DataSetChanged() override;
@@ -894,6 +909,7 @@ class TGridDataLinkEh : public TDataLink {
   TCustomDBGridEh* FGrid;
   bool FModified = false;
   bool FInUpdateData = false;
+  std::vector<int> FFieldMap;
 };
 
 class TCustomDBGridEh : public TCustomGridEh {
@@ -1045,6 +1061,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   void DeferLayoutRebuild();
   bool LayoutQueued() const { return FLayoutQueued; }
   void RebuildLayout();
+  // Fills the data link's field map from the columns (customized) or the
+  // dataset's visible fields.
+  void BuildFieldMap();
   bool LayoutHeld() const { return FLayoutHold > 0; }
 
   // --- drawing style: the grid registers with the style it draws by; no
@@ -1072,6 +1091,9 @@ class TCustomDBGridEh : public TCustomGridEh {
 
   // --- painting
   void DefaultDrawColumnDataCell(const TRect& Rect, int DataCol, TColumnEh* Column, TGridDrawState State);
+  // Whether the record above DataRow in the buffer shows Text in Column (a
+  // duplicate that HideDuplicates leaves empty); never for the first one.
+  bool SameAsPriorRecord(TColumnEh* Column, int DataRow, const String& Text);
   // Whether a cell gets a raised frame: titles and indicator (dghFixed3D),
   // footers (dghFooter3D), data cells (dghData3D) and frozen data cells
   // (dghFrozen3D).
@@ -1333,6 +1355,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   std::unique_ptr<TDBGridEhColumnDefValuesEh> FColumnDefValues;
   std::unique_ptr<TDBGridColumnsEh> FColumns;
   TColumnsEhList FVisibleColumns;
+  // The cell being painted repeats the one above and shows no text.
+  bool FPaintingDuplicate = false;
   std::unique_ptr<TDBGridEhSumList> FSumList;
   std::unique_ptr<TSTDBGridEhFilter> FSTFilter;
   std::unique_ptr<TDBGridEhScrollBar> FHorzScrollBar;

@@ -420,7 +420,7 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("HideDuplicates", &Self::HideDuplicates).Default(false),
   Property("HighlightRequired", &Self::HighlightRequired, &Self::SetHighlightRequired)
       .Stored(&Self::HighlightRequiredStored),
-  Property("Checkboxes", &Self::Checkboxes, &Self::SetCheckboxes).Default(false),
+  Property("Checkboxes", &Self::Checkboxes, &Self::SetCheckboxes).Stored(&Self::CheckboxesStored),
   Property("Increment", &Self::Increment, &Self::SetIncrement).Stored(&ColumnIncrementStored),
   Property("KeyList", &Self::KeyList, &Self::SetKeyList),
   Property("Layout", &Self::Layout, &Self::SetLayout).Default(tlTopEh),
@@ -793,7 +793,7 @@ void TColumnEh::ResetToDefaults() {
   const bool hadFont = FFontSet;
   FTitle->ResetToDefaults();
   FWidthSet = FColorSet = FAlignmentSet = FFontSet = FEndEllipsisSet = FToolTipsSet = FLayoutSet = false;
-  FDblClickNextValSet = FAlwaysShowEditButtonSet = FHighlightRequiredSet = false;
+  FDblClickNextValSet = FAlwaysShowEditButtonSet = FHighlightRequiredSet = FCheckboxesSet = false;
   SyncDefaultFont();
   NotifyChanged(hadFont);
 }
@@ -829,7 +829,7 @@ void TColumnEh::Assign(TPersistent* Source) {
     SetPickList(s->FPickList.get());
     SetPopupMenu(s->FPopupMenu);
     SetKeyList(s->FKeyList.get());
-    if (s->FCheckboxes) SetCheckboxes(true);
+    if (s->FCheckboxesSet) SetCheckboxes(s->FCheckboxes);
     SetIncrement(s->FIncrement);
     SetNotInKeyListIndex(s->FNotInKeyListIndex);
     OnNotInList = s->OnNotInList;
@@ -890,9 +890,16 @@ void TColumnEh::SetKeyList(TStrings* Value) {
   if (TCustomDBGridEh* g = Grid()) g->Invalidate();
 }
 
+bool TColumnEh::Checkboxes() const {
+  if (FCheckboxesSet) return FCheckboxes;
+  TField* f = GetBoundField();
+  return f && f->DataType() == ftBoolean;
+}
+
 void TColumnEh::SetCheckboxes(bool Value) {
-  if (FCheckboxes == Value) return;
+  if (FCheckboxesSet && FCheckboxes == Value) return;
   FCheckboxes = Value;
+  FCheckboxesSet = true;
   NotifyChanged(false);
 }
 
@@ -903,7 +910,7 @@ void TColumnEh::SetNotInKeyListIndex(int Value) {
 }
 
 TColumnKindEh TColumnEh::ColumnKind() const {
-  if (FCheckboxes) return ckCheckbox;
+  if (Checkboxes()) return ckCheckbox;
   TField* f = GetBoundField();
   if (f && f->FieldKind == fkLookup) return ckLookup;
   if (FPickList->Count() > 0 && FKeyList->Count() == 0) return ckPickList;

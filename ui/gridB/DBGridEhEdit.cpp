@@ -344,6 +344,7 @@ void TCustomDBGridEh::WMCharEh(TWMKey& Message) {
 // ===========================================================================
 // The editor.
 
+QUILLA_IMPLEMENT_CLASS(TSizeGripEh)
 QUILLA_IMPLEMENT_CLASS(TPopupListboxEh)
 QUILLA_IMPLEMENT_CLASS(TDBGridInplaceEdit)
 
@@ -354,10 +355,176 @@ int DefaultButtonWidth(bool Flat) {
 }
 }  // namespace
 
+TSizeGripEh::TSizeGripEh(TComponent* AOwner) : TCustomControl(AOwner) {
+  FControlStyle.Include(csReplicatable);
+  FControlStyle.Include(csCaptureMouse);
+  SetBounds(0, 0, GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYVSCROLL));
+  SetColor(clBtnFace);
+  SetCursor(crSizeNWSE);
+}
+
+void TSizeGripEh::SetCorner(TSizeGripCorner Value) {
+  FCorner = Value;
+  if (HandleAllocated()) RecreateWnd();
+  HandleNeeded();
+}
+
+void TSizeGripEh::SetTriangularShape(bool Value) {
+  FTriangularShape = Value;
+  UpdateRegion();
+}
+
+void TSizeGripEh::ShowGrip(bool Visible) {
+  SetVisible(Visible);
+  if (Visible) {
+    HandleNeeded();
+    SnapToCorner();
+    ShowWindow(Handle(), SW_SHOW);
+  }
+}
+
+void TSizeGripEh::MoveToSide(int SideCode) {
+  TSizeGripCorner c = FCorner;
+  switch (SideCode) {
+    case 0: c = c == GripTopRight ? GripTopLeft : c == GripBottomRight ? GripBottomLeft : c; break;
+    case 1: c = c == GripTopLeft ? GripTopRight : c == GripBottomLeft ? GripBottomRight : c; break;
+    case 2: c = c == GripBottomRight ? GripTopRight : c == GripBottomLeft ? GripTopLeft : c; break;
+    case 3: c = c == GripTopRight ? GripBottomRight : c == GripTopLeft ? GripBottomLeft : c; break;
+    default: break;
+  }
+  if (c != FCorner) SetCorner(c);
+}
+
+void TSizeGripEh::SnapToCorner() {
+  TWinControl* p = Parent();
+  if (!p) return;
+  const int right = p->ClientWidth() - Width(), bottom = p->ClientHeight() - Height();
+  const TPoint at = FCorner == GripTopLeft    ? TPoint{0, 0}
+                    : FCorner == GripTopRight ? TPoint{right, 0}
+                    : FCorner == GripBottomRight ? TPoint{right, bottom}
+                                                 : TPoint{0, bottom};
+  FInternalMove = true;
+  SetBounds(at.x, at.y, Width(), Height());
+  FInternalMove = false;
+}
+
+void TSizeGripEh::UpdateRegion() {
+  if (!HandleAllocated()) return;
+  const int w = Width(), h = Height();
+  if (FTriangularShape) {
+    POINT pts[3];
+    switch (FCorner) {
+      case GripBottomRight: pts[0] = {0, h}, pts[1] = {w, h}, pts[2] = {w, 0}; break;
+      case GripBottomLeft: pts[0] = {w, h}, pts[1] = {0, h}, pts[2] = {0, 0}; break;
+      case GripTopLeft: pts[0] = {w - 1, 0}, pts[1] = {0, 0}, pts[2] = {0, h - 1}; break;
+      default: pts[0] = {w, h - 1}, pts[1] = {w, 0}, pts[2] = {1, 0}; break;
+    }
+    SetWindowRgn(Handle(), CreatePolygonRgn(pts, 3, WINDING), TRUE);
+  } else {
+    SetWindowRgn(Handle(), nullptr, TRUE);
+  }
+  SnapToCorner();
+  SetCursor(FCorner == GripTopLeft || FCorner == GripBottomRight ? crSizeNWSE : crSizeNESW);
+}
+
+void TSizeGripEh::CreateWnd() {
+  TCustomControl::CreateWnd();
+  UpdateRegion();
+}
+
+void TSizeGripEh::Paint() {
+  TCanvas* c = Canvas();
+  const int w = Width();
+  c->Brush()->SetColor(clBtnFace);
+  c->FillRect(TRect{0, 0, w, Height()});
+  // Lines parallel to the corner's diagonal, four pixels a group: light,
+  // two dark, face.
+  const TColor colors[4] = {clBtnHighlight, clBtnShadow, clBtnShadow, clBtnFace};
+  auto line = [&](int d, TColor color) {
+    c->Pen()->SetColor(color);
+    // Bottom-right: from (d, w) to (w, d); the other corners mirror it.
+    TPoint a{d, w}, b{w, d};
+    const bool left = FCorner == GripBottomLeft || FCorner == GripTopLeft;
+    const bool top = FCorner == GripTopLeft || FCorner == GripTopRight;
+    if (left) a.x = w - a.x, b.x = w - b.x;
+    if (top) a.y = w - a.y, b.y = w - b.y;
+    c->MoveTo(a.x, a.y);
+    c->LineTo(b.x, b.y);
+  };
+  for (int g = 1; g < w; g += 4)
+    for (int k = 0; k < 4 && g + k < w; ++k) line(g + k, colors[k]);
+}
+
+void TSizeGripEh::WndProc(TMessage& Message) {
+  TCustomControl::WndProc(Message);
+  // Moved by anything but itself: back into its corner.
+  if (Message.Msg == WM_MOVE && !FInternalMove) SnapToCorner();
+}
+
+void TSizeGripEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  FStart = FLast = ClientToScreen(TPoint{X, Y});
+  if (TWinControl* p = Parent()) {
+    FStartClientWidth = p->ClientWidth();
+    FStartClientHeight = p->ClientHeight();
+    FStartWidth = p->Width();
+    FStartHeight = p->Height();
+  }
+}
+
+void TSizeGripEh::MouseMove(TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseMove(Shift, X, Y);
+  TWinControl* p = Parent();
+  if (!p || !Shift.Contains(ssLeft) || GetCapture() != Handle() || FInternalMove) return;
+  const TPoint at = ClientToScreen(TPoint{X, Y});
+  if (at.x == FLast.x && at.y == FLast.y) return;
+  const int workRight = GetSystemMetrics(SM_CXSCREEN), workBottom = GetSystemMetrics(SM_CYSCREEN);
+  const int oldW = p->ClientWidth(), oldH = p->ClientHeight();
+  const int dx = at.x - FStart.x, dy = at.y - FStart.y;
+  const bool right = FCorner == GripTopRight || FCorner == GripBottomRight;
+  const bool bottom = FCorner == GripBottomRight || FCorner == GripBottomLeft;
+  int left = p->Left(), top = p->Top(), width = p->Width(), height = p->Height();
+  const int frameW = FStartWidth - FStartClientWidth, frameH = FStartHeight - FStartClientHeight;
+  if (right) {
+    width = std::max(Width(), FStartClientWidth + dx) + frameW;
+    width -= std::max(0, left + width - workRight);
+  } else {
+    width = std::max(Width() + frameW, FStartWidth - dx);
+    const int rightEdge = left + p->Width();
+    width = std::min(width, rightEdge);
+    left = rightEdge - width;
+  }
+  if (bottom) {
+    height = std::max(Height(), FStartClientHeight + dy) + frameH;
+    height -= std::max(0, top + height - workBottom);
+  } else {
+    height = std::max(Height() + frameH, FStartHeight - dy);
+    const int bottomEdge = top + p->Height();
+    height = std::min(height, bottomEdge);
+    top = bottomEdge - height;
+  }
+  p->SetBounds(left, top, width, height);
+  FLast = at;
+  if (p->ClientWidth() != oldW || p->ClientHeight() != oldH) {
+    if (OnHostResized) OnHostResized(this);
+  }
+  SnapToCorner();
+}
+
 TPopupListboxEh::TPopupListboxEh(TComponent* AOwner, TDBGridInplaceEdit* Editor)
     : TCustomListBox(AOwner), FEditor(Editor) {
   SetVisible(false);
   SetBorderStyle(bsNone);  // the window's own one-pixel border
+  FSizeGrip = new TSizeGripEh(this);
+  FSizeGrip->SetVisible(false);
+  FSizeGrip->SetParent(this);
+  // A window of its own on the desktop, so that showing it shows its grip.
+  SetParentWindow(GetDesktopWindow());
+}
+
+TPopupListboxEh::TPopupListboxEh(TComponent* AOwner, std::function<void(bool Accept)> CloseUp)
+    : TPopupListboxEh(AOwner, nullptr) {
+  FCloseUp = std::move(CloseUp);
 }
 
 void TPopupListboxEh::CreateParams(TCreateParams& Params) {
@@ -382,14 +549,29 @@ void TPopupListboxEh::WndProc(TMessage& Message) {
       Message.Result = 0;
       return;
     }
-    case WM_MOUSEMOVE:
-      if (GetCapture() == Handle()) {
-        const int i = ItemAtPos(pointOf(), true);
+    case WM_MOUSEMOVE: {
+      const TPoint p = pointOf();
+      // Pressed or hovering, the entry under the mouse is the chosen one.
+      const bool moved = p.x != FLastMouse.x || p.y != FLastMouse.y;
+      FLastMouse = p;
+      if (GetCapture() == Handle() || (moved && (Message.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0)) {
+        const int i = ItemAtPos(p, true);
         if (i >= 0 && i != ItemIndex()) SetItemIndex(i);
-        Message.Result = 0;
-        return;
+        if (GetCapture() == Handle()) {
+          Message.Result = 0;
+          return;
+        }
       }
       break;
+    }
+    case WM_SIZE:
+      TCustomListBox::WndProc(Message);
+      FSizeGrip->SnapToCorner();
+      GripResized = true;
+      return;
+    case SizeGripPositionMessage:
+      FSizeGrip->MoveToSide(static_cast<int>(Message.WParam));
+      return;
     case WM_LBUTTONUP: {
       if (GetCapture() == Handle()) ReleaseCapture();
       const TPoint p = pointOf();
@@ -397,7 +579,8 @@ void TPopupListboxEh::WndProc(TMessage& Message) {
       if (PtInRect(&r, POINT{p.x, p.y})) {
         const int i = ItemAtPos(p, true);
         if (i >= 0) SetItemIndex(i);
-        FEditor->CloseUp(true);
+        if (FEditor) FEditor->CloseUp(true);
+        else if (FCloseUp) FCloseUp(true);
       }
       Message.Result = 0;
       return;
@@ -762,6 +945,7 @@ void TDBGridInplaceEdit::DropDown() {
   SetWindowPos(FList->Handle(), HWND_TOPMOST, p.x, p.y, FList->Width(), FList->Height(),
                SWP_SHOWWINDOW | SWP_NOACTIVATE);
   FList->SetVisible(true);
+  FList->SizeGrip()->ShowGrip(DBGrid()->ColumnDefValues()->DropDownSizing);
   FListVisible = true;
   PaintButtons();
 }

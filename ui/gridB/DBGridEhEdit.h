@@ -4,6 +4,8 @@
 // down under the cell.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "gridB/DBGridEh.h"
@@ -12,19 +14,64 @@
 
 class TDBGridInplaceEdit;
 
+enum TSizeGripCorner : std::uint8_t { GripTopLeft = 0, GripTopRight = 1, GripBottomRight = 2, GripBottomLeft = 3 };
+
+// The triangular grip in a corner of a dropped list with which the person
+// resizes the list.
+class TSizeGripEh : public TCustomControl {
+  QUILLA_CLASS(TSizeGripEh, TCustomControl)
+ public:
+  explicit TSizeGripEh(TComponent* AOwner);
+  TSizeGripCorner Corner() const { return FCorner; }
+  void SetCorner(TSizeGripCorner Value);
+  bool TriangularShape() const { return FTriangularShape; }
+  void SetTriangularShape(bool Value);
+  // Shows or hides the window only.
+  void ShowGrip(bool Visible);
+  // Side codes: 0 to the left, 1 to the right, 2 to the top, 3 to the bottom.
+  void MoveToSide(int SideCode);
+  void SnapToCorner();
+  TNotifyEvent OnHostResized;
+
+ protected:
+  void CreateWnd() override;
+  void Paint() override;
+  void WndProc(TMessage& Message) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+
+ private:
+  void UpdateRegion();
+  TPoint FStart{};
+  TPoint FLast{};
+  bool FInternalMove = false;
+  int FStartClientWidth = 0, FStartClientHeight = 0, FStartWidth = 0, FStartHeight = 0;
+  TSizeGripCorner FCorner = GripBottomRight;
+  bool FTriangularShape = true;
+};
+
 // The dropped list: a top-most tool window that never takes the focus.
 // A press selects and captures the mouse; a release inside takes the entry.
 class TPopupListboxEh : public TCustomListBox {
   QUILLA_CLASS(TPopupListboxEh, TCustomListBox)
  public:
   TPopupListboxEh(TComponent* AOwner, TDBGridInplaceEdit* Editor);
+  // For other owners of a dropped list: CloseUp runs on a release inside.
+  TPopupListboxEh(TComponent* AOwner, std::function<void(bool Accept)> CloseUp);
   void WndProc(TMessage& Message) override;
+  TSizeGripEh* SizeGrip() const { return FSizeGrip; }
+  // Set on every resize: the owner learns that the person resized the list.
+  bool GripResized = false;
 
  protected:
   void CreateParams(TCreateParams& Params) override;
 
  private:
-  TDBGridInplaceEdit* FEditor;
+  TDBGridInplaceEdit* FEditor = nullptr;
+  std::function<void(bool Accept)> FCloseUp;
+  TSizeGripEh* FSizeGrip = nullptr;
+  // The mouse position last seen, for hot tracking.
+  TPoint FLastMouse{-1, -1};
 };
 
 // Paints a column's edit buttons into Area (PressedButton: -1 the main one,

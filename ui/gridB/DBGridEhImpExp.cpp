@@ -9,7 +9,9 @@
 #include <cstring>
 
 #include "gridB/SupportEh.h"
+#include "rtl/Gbk.h"
 #include "rtl/SysUtils.h"
+#include "rtl/Utf8.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/Dialogs.h"
 
@@ -128,6 +130,7 @@ void TDBGridEhExport::ExportStream(TStream* Stream, bool IsExportAll) {
   {
     ViewHold hold(ds, true);
     FFooterValues.assign(static_cast<size_t>(DBGrid->FooterRowCount() * columns.Count()), 0);
+    FFooterCounts.assign(FFooterValues.size(), 0);
     EmitPrefix();
     if (DBGrid->Options().Contains(dgTitles)) EmitTitleRow(columns);
     auto row = [&] {
@@ -161,7 +164,8 @@ String TDBGridEhExport::FooterCell(TColumnsEhList& Columns, int FooterNo, int In
                                    TColor& Background, TAlignment& Alignment) {
   TColumnEh* c = Columns.Items(Index);
   TColumnFooterEh* footer = c->FooterForRow(FooterNo);
-  String text = footer->ValueType() == fvtSum || footer->ValueType() == fvtCount
+  // Sums, counts and averages are those of the exported rows.
+  String text = footer->ValueType() == fvtSum || footer->ValueType() == fvtCount || footer->ValueType() == fvtAvg
                     ? FooterValueText(Columns, FooterNo, Index)
                     : DBGrid->FooterText(FooterNo, c);
   Font.Assign(footer->Font());
@@ -196,11 +200,15 @@ void TDBGridEhExport::CountFooters(TColumnsEhList& Columns) {
       TColumnFooterEh* footer = Columns.Items(i)->FooterForRow(r);
       TField* f = FooterField(ds, Columns.Items(i), footer);
       if (!f) continue;
-      long long& v = FFooterValues[static_cast<size_t>(i + r * n)];
-      if (footer->ValueType() == fvtSum && !f->IsNull())
+      const size_t at = static_cast<size_t>(i + r * n);
+      long long& v = FFooterValues[at];
+      const TFooterValueType type = footer->ValueType();
+      if ((type == fvtSum || type == fvtAvg) && !f->IsNull()) {
         v += f->AsCurrency().Val;
-      else if (footer->ValueType() == fvtCount)
+        ++FFooterCounts[at];
+      } else if (type == fvtCount) {
         v += 10000;
+      }
     }
 }
 
@@ -210,7 +218,13 @@ String TDBGridEhExport::FooterValueText(TColumnsEhList& Columns, int FooterNo, i
   if (footer->ValueType() == fvtCount) return IntToStr(static_cast<int>(v / 10000));
   TField* f = FooterField(DBGrid->DataSet(), Columns.Items(Index), footer);
   if (!f) return String();
-  return FooterSumText(f, String(), Currency::FromRaw(v), String());
+  Currency value = Currency::FromRaw(v);
+  if (footer->ValueType() == fvtAvg) {
+    // The average of the non-null values among the exported rows.
+    const long long count = FFooterCounts[static_cast<size_t>(Index + FooterNo * Columns.Count())];
+    value = count > 0 ? value / static_cast<long double>(count) : Currency();
+  }
+  return FooterSumText(f, String(), value, String());
 }
 
 void TDBGridEhExportAsText::ExportStream(TStream* Stream, bool IsExportAll) {
@@ -301,16 +315,49 @@ void TDBGridEhExportAsRTF::ExportStream(TStream* Stream, bool IsExportAll) {
   body.HalfGrowStep = 32768;
   TDBGridEhExport::ExportStream(&body, IsExportAll);
   FStream = Stream;
-  Write("{\\rtf0\\ansi\r\n{\\colortbl");
+  // Text is Chinese: readers are told the code page, fonts their charset,
+  // and every character beyond ASCII goes as a Unicode escape.
+  Write("{\\rtf1\\ansi\\ansicpg936\r\n{\\colortbl");
   for (int i = 0; i < FColors->Count(); ++i) {
     const COLORREF rgb = static_cast<COLORREF>(reinterpret_cast<std::intptr_t>(FColors->Objects(i)));
     Write("\\red" + IntToStr(GetRValue(rgb)) + "\\green" + IntToStr(GetGValue(rgb)) + "\\blue" +
           IntToStr(GetBValue(rgb)) + ";");
   }
   Write("}\r\n{\\fonttbl");
-  for (int i = 0; i < FFonts->Count(); ++i) Write("\\f" + IntToStr(i) + "\\fnil " + FFonts->Strings(i) + ";");
+  for (int i = 0; i < FFonts->Count(); ++i) Write("\\f" + IntToStr(i) + "\\fnil\\fcharset134 " + RtfText(FFonts->Strings(i)) + ";");
   Write("}\r\n");
   if (body.Size() > 0) Stream->WriteBuffer(body.Memory(), static_cast<int>(body.Size()));
+}
+
+String RtfText(const String& Text) {
+  String out;
+  for (size_t at = 0; at < Text.size();) {
+    long cp = 0;
+    const size_t n = Utf8Decode(Text, at, cp);
+    if (cp >= 0 && cp < 0x80) {
+      const char ch = static_cast<char>(cp);
+      if (ch == '\\' || ch == '{' || ch == '}') out += '\\';
+      out += ch;
+    } else {
+      // \uN takes a signed 16-bit number (a pair of them beyond the basic
+      // plane); the GBK bytes follow for readers without Unicode.
+      const String ch = cp < 0 ? String("?") : Text.substr(at, n);
+      const std::string fallback = Utf8ToGbk(ch);
+      std::vector<long> units;
+      if (cp < 0) units.push_back('?');
+      else if (cp < 0x10000) units.push_back(cp);
+      else units = {0xD800 + ((cp - 0x10000) >> 10), 0xDC00 + ((cp - 0x10000) & 0x3FF)};
+      for (size_t u = 0; u < units.size(); ++u) {
+        // The fallback stands once, after the last unit.
+        const size_t skip = u + 1 < units.size() ? 0 : fallback.size();
+        out += "\\uc" + IntToStr(static_cast<int>(skip)) + "\\u" +
+               IntToStr(static_cast<int>(static_cast<std::int16_t>(units[u])));
+      }
+      for (unsigned char b : fallback) out += Format("\\'%.2x", static_cast<int>(b));
+    }
+    at += n;
+  }
+  return out;
 }
 
 int TDBGridEhExportAsRTF::ColorNumber(TColor Color) {
@@ -356,10 +403,7 @@ void TDBGridEhExportAsRTF::WriteRow(TColumnsEhList& Columns, std::vector<Cell>& 
     if (st.Contains(fsUnderline)) styled += "\\ul";
     styled += "\\f" + IntToStr(FontNumber(c.Font->Name())) + "\\cf" + IntToStr(ColorNumber(c.Font->Color())) +
               "\\cb" + IntToStr(ColorNumber(c.Background)) + " ";
-    for (char ch : c.Text) {
-      if (ch == '\\' || ch == '{' || ch == '}') styled += '\\';
-      styled += ch;
-    }
+    styled += RtfText(c.Text);
     const int sp = c.Spacing == -1 ? spacing : c.Spacing;
     const String spaced = sp < 0 ? String() : "\\sb" + IntToStr(sp) + "\\sa" + IntToStr(sp);
     Write(String("\\pard\\intbl{") + align + spaced + styled + "\\cell}\r\n");
@@ -558,6 +602,10 @@ void TDBGridEhExportAsVCLDBIF::EmitDataCell(TColumnEh* Column, const String& /*T
   }
 }
 
+long long TDBGridEhImportAsVCLDBIF::Remaining() {
+  return std::max<long long>(0, FStream->Size() - FStream->Position());
+}
+
 void TDBGridEhImportAsVCLDBIF::ReadExactly(void* Buffer, int Count) {
   if (Count > 0 && FStream->Read(Buffer, Count) != Count) VcldbifError();
 }
@@ -567,7 +615,12 @@ void TDBGridEhImportAsVCLDBIF::ReadPrefix() {
   if (FStream->Read(header, 12) != 12 || std::memcmp(header, "VCLDBIF", 7) != 0) VcldbifError();
   std::int32_t n = 0;
   std::memcpy(&n, header + 8, 4);
-  FColumnCount = std::max(0, static_cast<int>(n));
+  // The data comes from outside (the clipboard, a file): a count that no
+  // row can have, or more descriptors than bytes left, is refused before
+  // anything is looped over. Without columns a row would read nothing and
+  // the rows would never end.
+  if (n <= 0 || n > Remaining() / 2) VcldbifError();
+  FColumnCount = static_cast<int>(n);
   // The descriptors: a visibility byte and a name; columns are matched by
   // position, so both are only read over.
   for (int i = 0; i < FColumnCount; ++i) {
@@ -603,7 +656,8 @@ void TDBGridEhImportAsVCLDBIF::ReadNextValue() {
     case 6: {
       std::int32_t length = 0;
       ReadExactly(&length, 4);
-      if (length < 0) VcldbifError();
+      // Checked against the bytes left before anything is allocated.
+      if (length < 0 || length > Remaining()) VcldbifError();
       String v(static_cast<size_t>(length), '\0');
       ReadExactly(v.data(), length);
       FValue = Variant(v);
@@ -741,12 +795,22 @@ void TDBGridEhImport::ImportStream(TStream* Stream, bool IsImportAll) {
 void TDBGridEhImportAsText::ImportStream(TStream* Stream, bool IsImportAll) {
   FLastState = 0;
   FCellText.clear();
+  // The data ends with the stream; a zero byte at its end (the terminator
+  // of clipboard text) is not part of it. A file written by the text export
+  // has no terminator and keeps its last character.
+  FDataEnd = Stream->Size();
+  if (FDataEnd > Stream->Position()) {
+    const long long at = Stream->Position();
+    char last = 1;
+    Stream->SetPosition(FDataEnd - 1);
+    if (Stream->Read(&last, 1) == 1 && last == 0) --FDataEnd;
+    Stream->SetPosition(at);
+  }
   TDBGridEhImport::ImportStream(Stream, IsImportAll);
 }
 
 bool TDBGridEhImportAsText::ReadChar() {
-  // The last byte ends the data and is never part of it.
-  if (FStream->Position() + 1 >= FStream->Size()) return false;
+  if (FStream->Position() >= FDataEnd) return false;
   return FStream->Read(&FLastChar, 1) == 1;
 }
 
@@ -805,8 +869,11 @@ void TDBGridEhImportAsText::LoadCell(TColumnEh* Column) {
   WriteCell(Column, [&](TField* f) {
     if (shown && shown->FieldKind == fkLookup) {
       TDataSet* list = shown->LookupDataSet;
-      if (list && list->Locate(shown->LookupResultField, Variant(text),
-                               TLocateOptions{loCaseInsensitive, loPartialKey}))
+      // The record whose text is the cell's wins over one that only begins
+      // with it ("Ann" before "Anna").
+      if (list && (list->Locate(shown->LookupResultField, Variant(text), TLocateOptions{loCaseInsensitive}) ||
+                   list->Locate(shown->LookupResultField, Variant(text),
+                                TLocateOptions{loCaseInsensitive, loPartialKey})))
         f->SetValue(list->FieldByName(shown->LookupKeyFields)->Value());
       return;
     }
@@ -942,6 +1009,11 @@ void GridDeleteSelection(TCustomDBGridEh* Grid, bool ForWholeGrid) {
     question = Grid->SelectedRows()->Count() < 2 ? "Delete record?" : "Delete all selected records?";
   else if (kind == gstRectangle)
     question = "Clear selected cells?";
+  else if (kind == gstColumns)
+    question = "Clear selected columns?";
+  else
+    // Every record of the dataset goes: never without asking.
+    question = "Delete all records?";
   if (!question.empty() && Grid->Options().Contains(dgConfirmDelete) &&
       MessageDlg(question, mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}) == mrCancel)
     return;

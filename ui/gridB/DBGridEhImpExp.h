@@ -50,6 +50,8 @@ class TDBGridEhExport : public TObject {
   String FooterValueText(TColumnsEhList& Columns, int FooterNo, int Index);
   // Per footer row and column, in ten-thousandths.
   std::vector<long long> FFooterValues;
+  // Per footer row and column, the non-null values added (for averages).
+  std::vector<long long> FFooterCounts;
 };
 
 class TDBGridEhExportAsText : public TDBGridEhExport {
@@ -120,6 +122,10 @@ class TDBGridEhExportAsRTF : public TDBGridEhExport {
   std::unique_ptr<TStringList> FFonts;
 };
 
+// Text as Rich Text writes it: braces and backslashes escaped, characters
+// beyond ASCII as Unicode escapes with their GBK bytes as the fallback.
+String RtfText(const String& Text);
+
 // Field values in binary, so that they come back as they were: a header,
 // a descriptor per column, a typed value per cell and an end marker.
 class TDBGridEhExportAsVCLDBIF : public TDBGridEhExport {
@@ -154,8 +160,8 @@ class TDBGridEhImport : public TObject {
   bool FIgnoreAll = false;
 };
 
-// Tab-separated cells, CR LF between rows; the stream's last byte ends the
-// data and is not read.
+// Tab-separated cells, CR LF between rows; the data ends with the stream,
+// less a zero byte at its end.
 class TDBGridEhImportAsText : public TDBGridEhImport {
   QUILLA_CLASS(TDBGridEhImportAsText, TDBGridEhImport)
  public:
@@ -171,6 +177,7 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   void CheckState();
   void ReadCellText();
   char FLastChar = 0;
+  long long FDataEnd = 0;
   // 0 a character, 1 a tab, 2 a line end, 3 the end of the data.
   int FLastState = 0;
   String FCellText;
@@ -187,6 +194,8 @@ class TDBGridEhImportAsVCLDBIF : public TDBGridEhImport {
  private:
   void ReadNextValue();
   void ReadExactly(void* Buffer, int Count);
+  // The bytes of the stream not read yet.
+  long long Remaining();
   int FColumnCount = 0;
   Variant FValue;
 };

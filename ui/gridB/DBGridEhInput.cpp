@@ -1648,6 +1648,18 @@ void TCustomDBGridEh::CMHintShow(TMessage& Message) {
   auto* info = reinterpret_cast<THintInfo*>(Message.LParam);
   String text;
   TRect r{};
+  // A title with a hint of its own shows that hint, not a tool tip.
+  if (info) {
+    const TGridCoord cell = MouseCoord(info->CursorPos.x, info->CursorPos.y);
+    const int dataCol = GridColToDataCol(cell.X);
+    if (cell.X >= 0 && cell.Y >= 0 && cell.Y < TopDataOffset() && dataCol >= 0 && dataCol < FColumns->Count() &&
+        !IsFilterRowCell(cell.X, cell.Y) && !FColumns->Items(dataCol)->Title()->Hint().empty()) {
+      info->HintStr = GetShortHint(FColumns->Items(dataCol)->Title()->Hint());
+      info->CursorRect = CellBounds(cell.X, cell.Y);
+      Message.Result = 0;
+      return;
+    }
+  }
   if (!info || GetKeyState(VK_CONTROL) < 0 || !CellHintInfo(info->CursorPos.x, info->CursorPos.y, text, r)) {
     if (info && !Hint().empty()) return;
     if (info) info->HintStr.clear();

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "classes/TypInfo.h"
+#include "gridB/DbUtilsEh.h"
 
 // ===========================================================================
 // The drop-down box.
@@ -151,7 +152,15 @@ TDatasetFeaturesEh* FeaturesForDataSet(TDataSet* DataSet) {
 // ===========================================================================
 // The data service.
 
-TStandardFindTextProcEh StandardFindTextProc = nullptr;
+namespace {
+bool LocateTextDefault(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
+                       const TLocateTextSettingsEh& Settings) {
+  return LocateTextInDataSet(Grid, FieldName, Text, Settings.Options, Settings.Direction, Settings.Matching,
+                             Settings.TreeRange);
+}
+}  // namespace
+
+TStandardFindTextProcEh StandardFindTextProc = &LocateTextDefault;
 
 TDatasetFeaturesEh* TDBGridEhDataService::Features(TCustomDBGridEh* Grid) {
   if (!Grid || !Grid->DataSource() || !Grid->DataSource()->DataSet()) return nullptr;

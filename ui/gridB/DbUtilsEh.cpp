@@ -3,7 +3,9 @@
 
 #include <cstring>
 
+#include "gridB/DBGridEh.h"
 #include "rtl/FormatSettings.h"
+#include "rtl/SysUtils.h"
 
 const char* const FilterOperatorTexts[16] = {"",   "=",  "<>",   ">",    "<",   ">=",  "<=", "~",
                                              "!~", "In", "!In", "Null", "Null", "AND", "OR", ""};
@@ -259,4 +261,80 @@ void ParseFilterExpression(const String& Text, TSTFilterExpressionEh& Expression
   }
   ConvertOperand(Expression.FirstOperator, Expression.FirstOperand, Expression.ValueKind);
   ConvertOperand(Expression.SecondOperator, Expression.SecondOperand, Expression.ValueKind);
+}
+
+// ===========================================================================
+// The default text search.
+
+bool LocateTextInDataSet(TCustomDBGridEh* Grid, const String& /*FieldName*/, const String& Text, int Options,
+                         int Direction, int Matching, int /*TreeFindRange*/) {
+  if (!Grid || !Grid->DataSource() || !Grid->DataSource()->DataSet()) return false;
+  TDataSet* ds = Grid->DataSource()->DataSet();
+  if (!ds->Active()) return false;
+  // Cells are read through the list of visible columns, by position, so that
+  // every visible column is searched (also those scrolled out of view) and
+  // no hidden one is.
+  TColumnsEhList& columns = Grid->VisibleColumns();
+  const int count = columns.Count();
+  if (count == 0) return false;
+  const bool ignoreCase = (Options & 1) != 0;
+  const bool allColumns = (Options & 2) != 0;
+  const bool displayed = (Options & 4) != 0;
+  const bool backward = Direction == 0;
+  int c = 0;
+  if (TColumnEh* selected = Grid->SelectedColumn())
+    for (int i = 0; i < count; ++i)
+      if (columns.Items(i) == selected) c = i;
+  const String wanted = ignoreCase ? AnsiUpperCase(Text) : Text;
+  auto matches = [&](TColumnEh* Column) {
+    String cell;
+    if (displayed) cell = Column->GetDisplayedText();
+    else if (TField* f = Column->Field()) cell = f->AsString();
+    if (ignoreCase) cell = AnsiUpperCase(cell);
+    switch (Matching) {
+      case 1: return cell == wanted;
+      case 2: return cell.compare(0, wanted.size(), wanted) == 0;
+      default: return cell.find(wanted) != String::npos;
+    }
+  };
+  auto step = [&] {
+    if (!allColumns) {
+      if (backward) ds->Prior();
+      else ds->Next();
+    } else if (backward) {
+      if (c > 0) {
+        --c;
+      } else {
+        ds->Prior();
+        c = count - 1;
+      }
+    } else if (c < count - 1) {
+      ++c;
+    } else {
+      ds->Next();
+      c = 0;
+    }
+  };
+  const TBookmark saved = ds->IsEmpty() ? TBookmark() : ds->Bookmark();
+  bool found = false;
+  ds->DisableControls();
+  struct Enable {
+    TDataSet* ds;
+    ~Enable() { ds->EnableControls(); }
+  } enable{ds};
+  if (Direction == 2) ds->First();
+  else step();
+  while (backward ? !ds->Bof() : !ds->Eof()) {
+    if (matches(columns.Items(c))) {
+      found = true;
+      break;
+    }
+    step();
+  }
+  if (!found) {
+    if (!saved.empty() && ds->BookmarkValid(saved)) ds->GotoBookmark(saved);
+    return false;
+  }
+  if (allColumns) Grid->SetSelectedIndex(columns.Items(c)->Index());
+  return true;
 }

@@ -55,3 +55,18 @@ void ClearFilterExpression(TSTFilterExpressionEh& Expression);
 // platform's conversion error on a value that is not a number or date of
 // the value kind; Expression then holds what was read up to the error.
 void ParseFilterExpression(const String& Text, TSTFilterExpressionEh& Expression);
+
+// --- the default text search of a grid's dataset
+
+class TCustomDBGridEh;
+
+// Walks the grid's dataset from the current record for Text. Options: bit 0
+// ignore case, bit 1 every visible column (from the current one to the
+// right, then the next record from its first column), bit 2 the texts the
+// cells show rather than the fields' own. Direction: 0 up, 1 down, 2 from
+// the first record down. Matching: 0 any part, 1 the whole text, 2 its
+// beginning. The field name and the tree range serve datasets with searches
+// of their own and are not used here. Stops on the first match (true; with
+// bit 1 on its column too); without one the grid's row and column stay.
+bool LocateTextInDataSet(TCustomDBGridEh* Grid, const String& FieldName, const String& Text, int Options,
+                         int Direction, int Matching, int TreeFindRange);

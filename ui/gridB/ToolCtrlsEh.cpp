@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "classes/TypInfo.h"
+#include "comctl/MonthCalApi.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Utf8.h"
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
 
@@ -536,4 +540,197 @@ void SetFieldsValue(TDataSet* DataSet, const String& FieldNames, const Variant& 
   } else {
     DataSet->SetFieldValues(FieldNames, Value);
   }
+}
+
+// ===========================================================================
+// The remembered texts.
+
+QUILLA_PUBLISHED(TMRUListEh,
+  Property("AutoAdd", &Self::AutoAdd).Default(true),
+  Property("Active", &Self::Active, &Self::SetActive).Default(false),
+  Property("CaseSensitive", &Self::CaseSensitive).Default(false),
+  Property("Items", &Self::Items, &Self::SetItems),
+  Property("Limit", &Self::Limit, &Self::SetLimit).Default(100),
+  Property("Rows", &Self::Rows).Default(7))
+
+TMRUListEh::TMRUListEh(TPersistent* Owner) : FOwner(Owner), FItems(std::make_unique<TStringList>()) {}
+
+TMRUListEh::~TMRUListEh() = default;
+
+void TMRUListEh::SetActive(bool Value) {
+  if (Value == FActive) return;
+  FActive = Value;
+  if (OnActiveToggled) OnActiveToggled(this);
+}
+
+void TMRUListEh::SetItems(TStringList* Value) { FItems->Assign(Value); }
+
+void TMRUListEh::SetLimit(int Value) {
+  if (Value == FLimit) return;
+  FLimit = Value;
+  ApplyLimit();
+}
+
+void TMRUListEh::ApplyLimit() {
+  while (FItems->Count() > std::max(0, FLimit)) FItems->Delete(0);
+}
+
+void TMRUListEh::Assign(TPersistent* Source) {
+  auto* src = dynamic_cast<TMRUListEh*>(Source);
+  if (!src) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  SetActive(src->Active());
+  SetItems(src->Items());
+  SetLimit(src->Limit());
+  Rows = src->Rows;
+  CaseSensitive = src->CaseSensitive;
+}
+
+void TMRUListEh::NotifyCloseUp(bool Accept) {
+  if (OnCloseUpNotify) OnCloseUpNotify(this, Accept);
+}
+
+void TMRUListEh::NotifyDropDown() {
+  if (OnDropDownNotify) OnDropDownNotify(this);
+}
+
+void TMRUListEh::Remember(const String& Text) {
+  if (Trim(Text).empty()) return;
+  for (int i = 0; i < FItems->Count(); ++i) {
+    const String& item = FItems->Strings(i);
+    if (CaseSensitive ? item == Text : AnsiCompareText(item, Text) == 0) {
+      // The remembered spelling stays; the entry becomes the most recent.
+      const String kept = item;
+      FItems->Delete(i);
+      FItems->Add(kept);
+      return;
+    }
+  }
+  FItems->Add(Text);
+  ApplyLimit();
+}
+
+bool TMRUListEh::FilterByPrefix(TStrings* Target, const String& MaskText) {
+  Target->BeginUpdate();
+  struct End {
+    TStrings* t;
+    ~End() { t->EndUpdate(); }
+  } end{Target};
+  Target->Clear();
+  const size_t chars = Utf8Count(MaskText);
+  for (int i = 0; i < FItems->Count(); ++i) {
+    const String& item = FItems->Strings(i);
+    const String head = item.substr(0, Utf8Offset(item, chars));
+    bool accept = CaseSensitive ? AnsiCompareStr(head, MaskText) == 0 : AnsiCompareText(head, MaskText) == 0;
+    if (OnAcceptItem) OnAcceptItem(this, accept);
+    if (accept) Target->Add(item);
+    // A key waiting to be handled matters more than a long list.
+    MSG pending{};
+    if (i % 100 == 0 && StopOnPendingKey && PeekMessage(&pending, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE))
+      return false;
+  }
+  return true;
+}
+
+// ===========================================================================
+// The popup month calendar.
+
+QUILLA_PUBLISHED(TPopupMonthCalendarEh)
+
+TPopupMonthCalendarEh::TPopupMonthCalendarEh(TComponent* AOwner) : TMonthCalendar(AOwner) {
+  FControlStyle.Include(csReplicatable);
+  SetVisible(false);
+  // A window of its own on the desktop, shown where its owner places it.
+  SetParentWindow(GetDesktopWindow());
+}
+
+IDropDownOwnerEh* TPopupMonthCalendarEh::DropDownOwner() const { return dynamic_cast<IDropDownOwnerEh*>(Owner()); }
+
+void TPopupMonthCalendarEh::CloseUp(bool Accept) {
+  if (IDropDownOwnerEh* owner = DropDownOwner()) owner->CloseUp(Accept);
+}
+
+void TPopupMonthCalendarEh::QueueCloseUp(bool Accept) {
+  if (HandleAllocated()) PostMessage(Handle(), CloseUpMessage, Accept, 0);
+}
+
+void TPopupMonthCalendarEh::CreateParams(TCreateParams& Params) {
+  TMonthCalendar::CreateParams(Params);
+  Params.Style = (Params.Style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP | WS_BORDER;
+  Params.ExStyle = WS_EX_TOOLWINDOW;
+  Params.WindowClass.style |= CS_SAVEBITS;
+  Params.WndParent = nullptr;
+}
+
+void TPopupMonthCalendarEh::CreateWnd() {
+  TMonthCalendar::CreateWnd();
+  // As large as the calendar needs, with the border around it.
+  RECT r{};
+  SendMessage(Handle(), MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&r));
+  if (r.right > r.left && r.bottom > r.top)
+    SetBounds(Left(), Top(), r.right - r.left + 2 * FBorderWidth, r.bottom - r.top + 2 * FBorderWidth);
+}
+
+void TPopupMonthCalendarEh::KeyDown(WORD& Key, TShiftState Shift) {
+  TMonthCalendar::KeyDown(Key, Shift);
+  if (Key == VK_RETURN || Key == VK_ESCAPE) {
+    CloseUp(Key == VK_RETURN);
+    Key = 0;
+  }
+}
+
+bool TPopupMonthCalendarEh::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+  if (TMonthCalendar::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  SetDate(Date() + (WheelDelta < 0 ? 1 : -1));
+  return true;
+}
+
+void TPopupMonthCalendarEh::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case CloseUpMessage: CloseUp(Message.WParam != 0); return;
+    case WM_GETDLGCODE:
+      TMonthCalendar::WndProc(Message);
+      Message.Result |= DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
+      return;
+    case CM_WANTSPECIALKEY:
+      // Enter and Escape are the calendar's own: its key handling closes it
+      // (once).
+      if (DropDownOwner() && (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE)) {
+        Message.Result = 1;
+        return;
+      }
+      break;
+    case WM_KILLFOCUS: {
+      const HWND to = reinterpret_cast<HWND>(Message.WParam);
+      if (!to || GetParent(to) != Handle()) QueueCloseUp(false);
+      break;
+    }
+    case WM_LBUTTONDOWN: {
+      const TPoint p{static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam))};
+      if (p.x < 0 || p.y < 0 || p.x >= ClientWidth() || p.y >= ClientHeight()) {
+        CloseUp(false);
+        return;
+      }
+      break;
+    }
+    case WM_LBUTTONUP: {
+      const TPoint p{static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam))};
+      TMonthCalendar::WndProc(Message);
+      if (!DropDownOwner() || p.x < 0 || p.y < 0 || p.x >= ClientWidth() || p.y >= ClientHeight()) return;
+      MCHITTESTINFO hit{};
+      hit.pt = POINT{p.x, p.y};
+      SendMessage(Handle(), MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+      // A day (also of the neighbouring months), the background, a week
+      // number, the month name or the today line accept; the weekday row
+      // and the month arrows do not.
+      if ((hit.uHit & MCHT_CALENDARDATE) != 0 && hit.uHit != MCHT_CALENDARDAY && hit.uHit != MCHT_TITLEBTNNEXT &&
+          hit.uHit != MCHT_TITLEBTNPREV)
+        CloseUp(true);
+      return;
+    }
+    default: break;
+  }
+  TMonthCalendar::WndProc(Message);
 }

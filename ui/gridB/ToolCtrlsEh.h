@@ -10,6 +10,7 @@
 
 #include "db/DB.h"
 #include "vcl/Controls.h"
+#include "vcl/ComCtrlsDate.h"
 #include "vcl/StdCtrls.h"  // TTextLayout
 
 // Draw kinds; the ordinals are part of the picture key.
@@ -96,3 +97,97 @@ bool VariantsEqual(const Variant& V1, const Variant& V2);
 void CollectFields(std::vector<TField*>* List, TDataSet* DataSet, TComponent* Control, const String& FieldNames);
 void FieldsArray(TDataSet* DataSet, TComponent* Control, const String& FieldNames, TFieldsArrEh& Fields);
 void SetFieldsValue(TDataSet* DataSet, const String& FieldNames, const Variant& Value);
+
+// --- drop-downs: how they close, the remembered texts, the month calendar
+
+// How a dropped value editor closes: the owner takes the value (Accept) or
+// not.
+class IDropDownOwnerEh {
+ public:
+  virtual ~IDropDownOwnerEh() = default;
+  virtual void CloseUp(bool Accept) = 0;
+};
+
+// What a dropped value editor offers its owner.
+class IPopupValueEditorEh {
+ public:
+  virtual ~IPopupValueEditorEh() = default;
+  virtual bool EnterAccepts() = 0;
+  virtual bool GetFlat() = 0;
+  virtual Variant GetValue() = 0;
+  virtual void SetFlat(bool Value) = 0;
+  virtual void SetValue(const Variant& Value) = 0;
+};
+
+using TAcceptItemEventEh = TClosure<void(TObject* Sender, bool& Accept)>;
+using TMRUCloseUpEventEh = TClosure<void(TObject* Sender, bool Accept)>;
+
+// The texts a person entered, most recent last, offered again filtered by
+// what is being typed.
+class TMRUListEh : public TPersistent {
+  QUILLA_CLASS(TMRUListEh, TPersistent)
+ public:
+  explicit TMRUListEh(TPersistent* Owner = nullptr);
+  ~TMRUListEh() override;
+  void Assign(TPersistent* Source) override;
+  TPersistent* GetOwner() const override { return FOwner; }
+
+  bool Active() const { return FActive; }
+  void SetActive(bool Value);
+  bool AutoAdd = true;
+  bool CaseSensitive = false;
+  TStringList* Items() const { return FItems.get(); }
+  void SetItems(TStringList* Value);
+  int Limit() const { return FLimit; }
+  void SetLimit(int Value);
+  int Rows = 7;
+  int Width = 0;
+  bool StopOnPendingKey = true;
+  bool IsDroppedDown = false;
+
+  TNotifyEvent OnActiveToggled;
+  TAcceptItemEventEh OnAcceptItem;
+  TMRUCloseUpEventEh OnCloseUpNotify;
+  TNotifyEvent OnDropDownNotify;
+
+  virtual void NotifyCloseUp(bool Accept);
+  virtual void NotifyDropDown();
+  // Moves Text to the end (most recent), adding it when new; blank texts
+  // are not remembered.
+  void Remember(const String& Text);
+  // Target gets the items that begin with MaskText, oldest first; false
+  // when a waiting key press stopped the filtering early.
+  bool FilterByPrefix(TStrings* Target, const String& MaskText);
+
+ private:
+  void ApplyLimit();
+  TPersistent* FOwner;
+  bool FActive = false;
+  std::unique_ptr<TStringList> FItems;
+  int FLimit = 100;
+};
+
+// Sent to itself to close the calendar after the focus left it.
+constexpr UINT CloseUpMessage = WM_USER + 101;
+
+// The platform's month calendar as a popup that closes itself through its
+// owner's IDropDownOwnerEh: Enter or a click on a day accepts; Escape, a
+// click outside or the loss of the focus cancels.
+class TPopupMonthCalendarEh : public TMonthCalendar {
+  QUILLA_CLASS(TPopupMonthCalendarEh, TMonthCalendar)
+ public:
+  explicit TPopupMonthCalendarEh(TComponent* AOwner);
+  void QueueCloseUp(bool Accept);
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  void WndProc(TMessage& Message) override;
+  void KeyDown(WORD& Key, TShiftState Shift) override;
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+
+ private:
+  IDropDownOwnerEh* DropDownOwner() const;
+  void CloseUp(bool Accept);
+  int FBorderWidth = 2;
+};

@@ -4,7 +4,9 @@
 // driven through injected keys and mouse clicks.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "StagedDbUtil.h"
 #include "GridTestUtil.h"
@@ -16,6 +18,7 @@
 #include "gridB/DBGridEhUtils.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Clipbrd.h"
+#include "vcl/ComCtrlsRich.h"
 #include "vcl/StdActns.h"
 
 namespace {
@@ -123,6 +126,11 @@ class DBGridEhEditTest : public GridFormTest {
     q->SQL()->SetText("select " + field + " from OrderInfo where OrderID = '" + order + "'");
     q->Open();
     return q->Fields()->Fields(0)->AsString();
+  }
+  // The stream holds Bytes, read from the start.
+  static void Load(TMemoryStream& in, const String& Bytes) {
+    in.WriteBuffer(Bytes.data(), static_cast<int>(Bytes.size()));
+    in.SetPosition(0);
   }
   static TDBGridInplaceEdit* Editor(TDBGridEh* g) { return static_cast<TDBGridInplaceEdit*>(g->InplaceEditor()); }
   static bool EditorOpen(TDBGridEh* g) { return g->InplaceEditor() && g->InplaceEditor()->EditorVisible(); }
@@ -855,7 +863,7 @@ TEST_F(DBGridEhEditTest, TextAndCsvExportsOfTheSelection) {
   Press('C', SIM_CONTROL);
   EXPECT_EQ(ClipText(CF_TEXT), "人数\t状态\r\n1\t结账\r\n2\t未结");
   EXPECT_EQ(ClipText(ClipFormatCsv), "\"人数\";\"状态\"\r\n\"1\";\"结账\"\r\n\"2\";\"未结\"");
-  EXPECT_EQ(ClipText(ClipFormatRtf).find("{\\rtf0\\ansi"), 0u);
+  EXPECT_EQ(ClipText(ClipFormatRtf).find("{\\rtf1\\ansi\\ansicpg936"), 0u);
   EXPECT_EQ(ClipText(ClipFormatVcldbif).substr(0, 7), "VCLDBIF");
 
   // The standard copy action follows the selection; without geaCopyEh the
@@ -928,8 +936,7 @@ TEST_F(DBGridEhEditTest, BinaryCopiesCarryTheFieldValues) {
   for (const Bad& c : cases) {
     SCOPED_TRACE(c.name);
     TMemoryStream in;
-    in.WriteBuffer(c.bytes.data(), static_cast<int>(c.bytes.size()));
-    in.SetPosition(0);
+    Load(in, c.bytes);
     query->First();
     g->SetSelectedIndex(1);
     if (c.fails) {
@@ -963,7 +970,7 @@ TEST_F(DBGridEhEditTest, RichTextExportOfARectangle) {
   const String text(static_cast<char*>(rtf.Memory()), static_cast<size_t>(rtf.Size()));
   // Black and white are always the first colours; cells end where the
   // column widths add up (in twips at 96 pixels an inch).
-  EXPECT_EQ(text.find("{\\rtf0\\ansi\r\n{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;"), 0u);
+  EXPECT_EQ(text.find("{\\rtf1\\ansi\\ansicpg936\r\n{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;"), 0u);
   EXPECT_NE(text.find("\\cellx1200\r\n"), String::npos);
   EXPECT_NE(text.find("\\cellx3000\r\n"), String::npos);
   EXPECT_NE(text.find("\\fs16\\b\\f"), String::npos);
@@ -1075,12 +1082,39 @@ TEST_F(DBGridEhEditTest, DeletingTheSelectionAsksAsTheKindSays) {
   EXPECT_EQ(BoxTexts.back(), "Delete record?");
   EXPECT_EQ(count(), 2);
   EXPECT_EQ(ClipText(CF_TEXT), "单号\t台号\t人数\t状态\r\nKC03\tA3\t3\t结账");
-  // Everything selected goes without a question.
-  const size_t boxes = BoxTexts.size();
+  // Everything selected, or whole columns, are never emptied without a
+  // question; Cancel keeps them.
+  struct Whole {
+    const char* name;
+    std::function<void()> select;
+    const char* question;
+  };
+  const Whole wholes[] = {
+      {"columns", [&] { g->Selection()->Columns()->Select(g->Columns()->Items(1), false); }, "Clear selected columns?"},
+      {"all", [&] { g->Selection()->SelectAll(); }, "Delete all records?"},
+  };
+  for (const Whole& w : wholes) {
+    SCOPED_TRACE(w.name);
+    g->Selection()->Clear();
+    w.select();
+    const size_t boxes = BoxTexts.size();
+    BoxKey = VK_ESCAPE;
+    Press(VK_DELETE, SIM_CONTROL);
+    ASSERT_EQ(BoxTexts.size(), boxes + 1);
+    EXPECT_EQ(BoxTexts.back(), w.question);
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(Stored("TableName6", "KC04"), "A4");
+  }
+  BoxKey = VK_RETURN;
+  g->Selection()->Clear();
+  g->Selection()->Columns()->Select(g->Columns()->Items(1), false);
+  Press(VK_DELETE, SIM_CONTROL);
+  EXPECT_EQ(Stored("TableName6", "KC04"), "");
+  EXPECT_EQ(Stored("OrderState", "KC04"), "未结");
   g->Selection()->SelectAll();
   Press(VK_DELETE, SIM_CONTROL);
+  EXPECT_EQ(BoxTexts.back(), "Delete all records?");
   EXPECT_EQ(count(), 0);
-  EXPECT_EQ(BoxTexts.size(), boxes);
 }
 
 TEST_F(DBGridEhEditTest, RowColoursAreStoredOnlyWhenSet) {
@@ -1201,4 +1235,161 @@ TEST_F(DBGridEhEditTest, DropDownBoxAndDataService) {
   service->FilterHandler = TDBGridEhServiceEvent();
   UnregisterDatasetFeaturesEh(classid(TDataSet));
   EXPECT_EQ(FeaturesForDataSet(query), nullptr);
+}
+
+// A selection written in each format and read back gives the same cells,
+// Chinese text included; the rich text reads back in the platform's rich
+// edit with the same characters.
+TEST_F(DBGridEhEditTest, ExportedSelectionsImportBackEqual) {
+  auto* g = EditGrid();
+  g->SetOptions(g->Options() - TDBGridOptions{dgTitles} + TDBGridOptions{dgMultiSelect});
+  conn->Execute("update OrderInfo set TableName6 = '大厅' & OrderID where OrderID <= 'KC02'");
+  query->Close();
+  query->Open();
+  auto selectFirstTwo = [&] {
+    g->Selection()->Clear();
+    query->First();
+    g->Selection()->Rect()->Select(1, query->Bookmark(), false);
+    query->Next();
+    g->Selection()->Rect()->Select(3, query->Bookmark(), true);
+  };
+  auto cells = [&](const char* from) {
+    std::vector<String> out;
+    for (const char* order : {from, from == String("KC01") ? "KC02" : "KC05"})
+      for (const char* f : {"TableName6", "CustomHumans", "OrderState"}) out.push_back(Stored(f, order));
+    return out;
+  };
+  const std::vector<String> original = cells("KC01");
+  struct Format {
+    const char* name;
+    std::function<void(TStream*)> write, read;
+  };
+  const Format formats[] = {
+      {"text", [&](TStream* s) { ExportGridToStream<TDBGridEhExportAsText>(g, s, false); },
+       [&](TStream* s) { ImportGridFromStream<TDBGridEhImportAsText>(g, s, false); }},
+      {"record format", [&](TStream* s) { ExportGridToStream<TDBGridEhExportAsVCLDBIF>(g, s, false); },
+       [&](TStream* s) { ImportGridFromStream<TDBGridEhImportAsVCLDBIF>(g, s, false); }},
+  };
+  for (const Format& f : formats) {
+    SCOPED_TRACE(f.name);
+    conn->Execute("update OrderInfo set TableName6 = 'x', CustomHumans = 0, OrderState = 'y' where OrderID >= 'KC04'");
+    query->Close();
+    query->Open();
+    selectFirstTwo();
+    TMemoryStream data;
+    f.write(&data);
+    data.SetPosition(0);
+    g->Selection()->Clear();
+    query->First();
+    query->MoveBy(3);
+    g->SetSelectedIndex(1);
+    f.read(&data);
+    if (query->State() != dsBrowse) query->Post();
+    EXPECT_EQ(cells("KC04"), original);
+  }
+  // Rich text: a code page, Unicode escapes, and the same characters read
+  // back by the rich edit.
+  selectFirstTwo();
+  TMemoryStream rtf;
+  ExportGridToStream<TDBGridEhExportAsRTF>(g, &rtf, false);
+  const String bytes(static_cast<char*>(rtf.Memory()), static_cast<size_t>(rtf.Size()));
+  EXPECT_EQ(bytes.find("{\\rtf1\\ansi\\ansicpg936"), 0u);
+  EXPECT_NE(bytes.find("\\fcharset134"), String::npos);
+  EXPECT_EQ(bytes.find("大"), String::npos) << "no raw UTF-8 in the rich text";
+  auto* rich = Make<TRichEdit>(10, 320, 300, 30);
+  rtf.SetPosition(0);
+  rich->Lines()->LoadFromStream(&rtf);
+  const String shown = rich->Text();
+  for (const char* cell : {"大厅KC01", "大厅KC02", "结账", "未结"}) EXPECT_NE(shown.find(cell), String::npos) << cell;
+  // A character beyond the basic plane goes as a pair, with one fallback.
+  EXPECT_EQ(RtfText("a{\\}\xF0\x9F\x8D\x9C"), "a\\{\\\\\\}\\uc0\\u-10180\\uc1\\u-8356\\'3F");
+  EXPECT_EQ(RtfText("结"), "\\uc2\\u32467\\'BD\\'E1");
+}
+
+// A text file has no terminator: its last character stays; a zero byte at
+// the end (the clipboard's) is not data.
+TEST_F(DBGridEhEditTest, TextImportReadsToTheEndOfTheStream) {
+  auto* g = EditGrid();
+  struct Case {
+    const char* name;
+    String bytes;
+    const char* table;
+    const char* humans;
+  };
+  const Case cases[] = {
+      {"no terminator", "Z1\t7", "Z1", "7"},
+      {"line end", "Z2\t8\r\n", "Z2", "8"},
+      {"zero byte", String("Z3\t9\0", 5), "Z3", "9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMemoryStream in;
+    Load(in, c.bytes);
+    query->First();
+    g->SetSelectedIndex(1);
+    EXPECT_NO_THROW(ImportGridFromStream<TDBGridEhImportAsText>(g, &in, false));
+    if (query->State() != dsBrowse) query->Post();
+    EXPECT_EQ(Stored("TableName6", "KC01"), c.table);
+    EXPECT_EQ(Stored("CustomHumans", "KC01"), c.humans);
+  }
+}
+
+// Counts and lengths of the record format are checked against the data
+// before anything is allocated or looped over.
+TEST_F(DBGridEhEditTest, RecordFormatRefusesCountsAndLengthsTheDataCannotHold) {
+  auto* g = EditGrid();
+  g->AllowedOperations = g->AllowedOperations + TDBGridEhAllowedOperations{alopAppendEh};
+  auto header = [](std::int32_t n) { return String("VCLDBIF\x01", 8) + String(reinterpret_cast<char*>(&n), 4); };
+  auto text = [](std::int32_t n) { return String("\x05", 1) + String(reinterpret_cast<char*>(&n), 4); };
+  const String one = String("\x01\0", 2);
+  struct Case {
+    const char* name;
+    String bytes;
+  };
+  const Case cases[] = {
+      {"no columns", header(0) + String(46, '\x01')},
+      {"negative columns", header(-3) + one},
+      {"more columns than bytes", header(0x7FFFFFFF) + one},
+      {"string longer than the data", header(1) + one + text(0x7FFFFFF0) + "abc"},
+      {"negative string length", header(1) + one + text(-5) + "abc"},
+  };
+  const int before = query->RecordCount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMemoryStream in;
+    Load(in, c.bytes);
+    query->Last();
+    g->SetSelectedIndex(1);
+    try {
+      ImportGridFromStream<TDBGridEhImportAsVCLDBIF>(g, &in, false);
+      ADD_FAILURE() << "accepted";
+    } catch (Exception& e) {
+      EXPECT_NE(e.Message.find("Invalid VCLDBIF format"), String::npos);
+    }
+    if (query->State() != dsBrowse) query->Cancel();
+    query->Close();
+    query->Open();
+    EXPECT_EQ(query->RecordCount(), before);
+  }
+}
+
+// The average footer of an export is that of the exported rows.
+TEST_F(DBGridEhEditTest, ExportedAverageFooterIsThatOfTheExportedRows) {
+  auto* g = EditGrid();
+  g->SetOptions(g->Options() - TDBGridOptions{dgTitles} + TDBGridOptions{dgMultiSelect});
+  g->SetFooterRowCount(1);
+  g->Columns()->Items(2)->Footer()->SetValueType(fvtAvg);
+  g->Columns()->Items(1)->Footer()->SetValueType(fvtCount);
+  g->SumList()->SetActive(true);
+  PumpVcl();
+  query->First();
+  query->MoveBy(2);
+  g->SelectedRows()->SetCurrentRowSelected(true);
+  query->MoveBy(2);
+  g->SelectedRows()->SetCurrentRowSelected(true);
+  for (int i : {0, 3}) g->Columns()->Items(i)->SetVisible(false);
+  TMemoryStream text;
+  ExportGridToStream<TDBGridEhExportAsText>(g, &text, false);
+  // Humans 3 and 5 of the whole 1..5: the export's average is 4, not 3.
+  EXPECT_EQ(String(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size())), "A3\t3\r\nA5\t5\r\n2\t4");
 }

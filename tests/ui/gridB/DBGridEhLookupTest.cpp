@@ -5,6 +5,7 @@
 // mouse clicks.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "GridTestUtil.h"
@@ -484,10 +485,10 @@ TEST_F(DBGridEhLookupTest, RichTextCopyKeepsTheTitleBands) {
   EXPECT_EQ(count(rows[0], "\\clbrdr"), 9u);
   EXPECT_EQ(count(rows[1], "\\clbrdr"), 11u);
   EXPECT_EQ(count(rows[2], "\\clbrdr"), 12u);
-  EXPECT_NE(rows[0].find("订单\\cell}"), String::npos);
-  EXPECT_NE(rows[0].find("备注\\cell}"), String::npos);
-  EXPECT_NE(rows[1].find("单号\\cell}"), String::npos);
-  EXPECT_NE(rows[1].find("区域\\cell}"), String::npos);
+  EXPECT_NE(rows[0].find(RtfText("订单") + "\\cell}"), String::npos);
+  EXPECT_NE(rows[0].find(RtfText("备注") + "\\cell}"), String::npos);
+  EXPECT_NE(rows[1].find(RtfText("单号") + "\\cell}"), String::npos);
+  EXPECT_NE(rows[1].find(RtfText("区域") + "\\cell}"), String::npos);
   // Written cells are centred with the title margin's spacing; covered
   // ones are empty and unspaced.
   EXPECT_EQ(count(rows[0], "\\pard\\intbl{\\qc\\sb55\\sa55\\fs"), 2u);
@@ -589,4 +590,31 @@ TEST_F(DBGridEhLookupTest, TypingInALookupCellCompletesFromTheList) {
   Press(VK_RETURN);
   EXPECT_EQ(handler.texts, std::vector<String>{"雅"});
   EXPECT_TRUE(query->FieldByName("AreaID")->IsNull());
+}
+
+// Pasted area names bind the area of exactly that name, even when another
+// area whose name begins with it comes first in the list; a name only
+// begun binds the first area it begins.
+TEST_F(DBGridEhLookupTest, PastedLookupTextBindsTheExactEntryFirst) {
+  conn->Execute("INSERT INTO AreaInfoCL (AreaID, AreaName, IsUse, SysID) VALUES (0, '包间贵宾', 1, 7)");
+  areasQuery->Close();
+  areasQuery->Open();
+  auto* g = LookupGrid();
+  struct Case {
+    const char* pasted;
+    int area;
+  };
+  const Case cases[] = {{"包间", 2}, {"包", 0}, {"雅座", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pasted);
+    query->First();
+    g->SetSelectedIndex(1);
+    TMemoryStream in;
+    in.WriteBuffer(c.pasted, static_cast<int>(std::strlen(c.pasted)));
+    in.SetPosition(0);
+    ImportGridFromStream<TDBGridEhImportAsText>(g, &in, false);
+    if (query->State() != dsBrowse) query->Post();
+    query->First();
+    EXPECT_EQ(query->FieldByName("AreaID")->AsInteger(), c.area);
+  }
 }

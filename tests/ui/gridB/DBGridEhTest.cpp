@@ -13,6 +13,8 @@
 #include "GridDbTest.h"
 #include "classes/Streaming.h"
 #include "classes/TypInfo.h"
+#include "../../platform/vcl/LaterTestUtil.h"
+#include "gridB/DBGridEhFindDlgs.h"
 #include "gridB/DBGridEh.h"
 #include "gridB/DBGridEhStyle.h"
 #include "gridB/DBGridEhUtils.h"
@@ -557,12 +559,16 @@ TEST_F(DBGridEhTest, KeysWheelAndMouseMoveTheRecord) {
     Press(k.key, k.mods);
     EXPECT_EQ(query->RecNo(), k.recNo) << "key " << int(k.key);
   }
-  // Ctrl+F without a find dialog does nothing; with one it opens it.
+  // Ctrl+F without a find dialog does nothing; with one it opens it (the
+  // library's own dialog is put back afterwards).
+  const TFindDialogProcEh installed = FindDialogProc;
+  EXPECT_NE(installed, nullptr);
+  FindDialogProc = nullptr;
   Press('F', SIM_CONTROL);
   static int finds = 0;
   FindDialogProc = [](TCustomDBGridEh*, const String&, TColumnEh*, bool) { ++finds; };
   Press('F', SIM_CONTROL);
-  FindDialogProc = nullptr;
+  FindDialogProc = installed;
   EXPECT_EQ(finds, 1);
   // The wheel: one record per notch.
   POINT mid = ScreenPoint(g, 200, 60);
@@ -1240,6 +1246,13 @@ TEST_F(DBGridEhTest, ToolTipsShowCutTexts) {
   info.CursorPos = TPoint{r.left + 3, r.top + 3};
   g->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
   EXPECT_EQ(info.HintStr, query->FieldByName("BeginDatetime")->DisplayText());
+  // A title's own hint (its short part) comes instead of the tool tip.
+  time->Title()->SetHint("开单的时间|开单时间的详细说明");
+  THintInfo title;
+  title.CursorPos = TPoint{t.left + 3, t.top + 3};
+  g->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&title));
+  EXPECT_EQ(title.HintStr, "开单的时间");
+  EXPECT_EQ(title.CursorRect, t);
 }
 
 // A report grid as the report windows' form files hold it.
@@ -1644,11 +1657,17 @@ TEST_F(DBGridEhTest, IncrementalSearchInTheCurrentColumn) {
   Press(VK_ESCAPE);
   EXPECT_FALSE(g->Searching());
   EXPECT_EQ(g->SearchText(), "");
-  // Ctrl+F starts an open-ended search; a second Ctrl+F goes to the find
-  // dialog, here none.
+  // Ctrl+F starts an open-ended search; a second Ctrl+F ends it and goes to
+  // the find dialog (closed here with Escape).
   Press('F', SIM_CONTROL);
   EXPECT_TRUE(g->Searching());
+  bool dialogShown = false;
+  Later close([&] {
+    dialogShown = DBGridEhFindDlg() && DBGridEhFindDlg()->Visible();
+    Press(VK_ESCAPE);
+  });
   Press('F', SIM_CONTROL);
+  EXPECT_TRUE(dialogShown);
   EXPECT_FALSE(g->Searching());
   // Moving to another record ends the search.
   SimulateText("KC13112609");

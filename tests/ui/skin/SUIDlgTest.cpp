@@ -7,24 +7,9 @@
 #include "SkinFormTestBase.h"
 #include "skin/SUIDlg.h"
 #include "skin/frmInput.h"
-#include "vcl/Timer.h"
+#include "../../platform/vcl/LaterTestUtil.h"
 
 namespace {
-
-// Runs Action once, a moment after the modal loop has started.
-struct Later : TObject {
-  std::function<void()> Action;
-  std::unique_ptr<TTimer> Timer;
-  explicit Later(std::function<void()> action) : Action(std::move(action)), Timer(std::make_unique<TTimer>(nullptr)) {
-    Timer->SetInterval(150);
-    Timer->SetOnTimer(TNotifyEvent(this, &Later::Fire));
-    Timer->SetEnabled(true);
-  }
-  void Fire(TObject*) {
-    Timer->SetEnabled(false);
-    Action();
-  }
-};
 
 TfrmInput* ShownInputForm() {
   for (int i = 0; i < Screen->FormCount(); ++i)

@@ -1,0 +1,758 @@
+// The combo box and the check box of grid family B.
+#include "gridB/DBCtrlsEh.h"
+
+#include <algorithm>
+
+#include "classes/TypInfo.h"
+#include "gridB/DBGridEhUtils.h"
+#include "gridB/ToolCtrlsEh.h"
+#include "rtl/Utf8.h"
+#include "vcl/Menus.h"
+#include "rtl/SysUtils.h"
+
+QUILLA_PUBLISHED(TDropDownBoxEh,
+  Property("Align", &Self::Align).Default(daLeft),
+  Property("AutoDrop", &Self::AutoDrop).Default(false),
+  Property("Rows", &Self::Rows).Default(7),
+  Property("Sizable", &Self::Sizable).Default(false),
+  Property("Width", &Self::Width).Default(0))
+
+QUILLA_PUBLISHED(TCustomDBComboBoxEh)
+
+QUILLA_PUBLISHED(TDBComboBoxEh,
+  Property("AutoSelect", &Self::AutoSelect, &Self::SetAutoSelect).Default(true),
+  Property("DropDownBox", &Self::DropDownBox, &Self::SetDropDownBox),
+  Property("Items", &Self::Items, &Self::SetItems),
+  Property("KeyItems", &Self::KeyItems, &Self::SetKeyItems),
+  Property("MaxLength", &Self::MaxLength, &Self::SetMaxLength).Default(0),
+  Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
+  Property("TabStop", &Self::TabStop, &Self::SetTabStop).Default(true),
+  Property("Text", &Self::ComboText, &Self::AssignTextOnly),
+  Property("OnChange", &Self::OnChange),
+  Property("OnCloseUp", &Self::OnCloseUp),
+  Property("OnDropDown", &Self::OnDropDown),
+  Property("OnNotInList", &Self::OnNotInList))
+
+QUILLA_PUBLISHED(TCustomDBCheckBoxEh)
+
+QUILLA_PUBLISHED(TDBCheckBoxEh,
+  Property("Alignment", &Self::Alignment, &Self::SetAlignment).Default(taRightJustify),
+  Property("AllowGrayed", &Self::AllowGrayed).Default(false),
+  Property("AlwaysShowBorder", &Self::AlwaysShowBorder, &Self::SetAlwaysShowBorder).Default(false),
+  Property("Caption", &Self::Caption, &Self::SetCaption),
+  Property("Checked", &Self::Checked, &Self::SetChecked).Default(false),
+  Property("DataField", &Self::DataField, &Self::SetDataField),
+  Property("DataSource", &Self::DataSource, &Self::SetDataSource),
+  Property("Flat", &Self::Flat, &Self::SetFlat).Default(false),
+  Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
+  Property("State", &Self::State, &Self::SetState).Default(cbUnchecked),
+  Property("TabStop", &Self::TabStop, &Self::SetTabStop).Default(true),
+  Property("ValueChecked", &Self::ValueChecked, &Self::SetValueChecked),
+  Property("ValueUnchecked", &Self::ValueUnchecked, &Self::SetValueUnchecked),
+  Property("OnClick", &Self::OnClick))
+
+// ===========================================================================
+// The drop-down box settings.
+
+void TDropDownBoxEh::Assign(TPersistent* Source) {
+  auto* src = dynamic_cast<TDropDownBoxEh*>(Source);
+  if (!src) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  Align = src->Align;
+  Rows = src->Rows;
+  Width = src->Width;
+  Sizable = src->Sizable;
+}
+
+// ===========================================================================
+// The combo box.
+
+namespace {
+// Client coordinates of a mouse message.
+TPoint MousePoint(const TMessage& Message) {
+  return TPoint{static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam))};
+}
+}  // namespace
+
+TCustomDBComboBoxEh::TCustomDBComboBoxEh(TComponent* AOwner)
+    : TCustomEdit(AOwner),
+      FDropDownBox(std::make_unique<TDropDownBoxEh>()),
+      FItems(std::make_unique<TStringList>()),
+      FKeyItems(std::make_unique<TStringList>()) {
+  FKeyItems->SetCaseSensitive(true);
+  FItems->OnChange = TNotifyEvent(this, &TCustomDBComboBoxEh::ItemsChanged);
+  FKeyItems->OnChange = TNotifyEvent(this, &TCustomDBComboBoxEh::KeyItemsChanged);
+}
+
+TCustomDBComboBoxEh::~TCustomDBComboBoxEh() {
+  FItems->OnChange = TNotifyEvent();
+  FKeyItems->OnChange = TNotifyEvent();
+}
+
+void TCustomDBComboBoxEh::RefreshItems() {
+  FItemsCount = FItems->Count();
+  FKeyMode = false;
+  if (FKeyItems->Count() > 0) {
+    FKeyMode = true;
+    FItemsCount = std::min(FItems->Count(), FKeyItems->Count());
+    SetText(String());
+  }
+  // In key mode the text is never typed directly.
+  if (HandleAllocated()) SendMessage(Handle(), EM_SETREADONLY, FKeyMode || ReadOnly(), 0);
+}
+
+void TCustomDBComboBoxEh::SyncItemIndex() {
+  FItemIndex = FItems->IndexOf(Text());
+  if (FItemIndex >= FItemsCount) FItemIndex = -1;
+  ListFollows();
+}
+
+void TCustomDBComboBoxEh::ItemsChanged(TObject*) {
+  RefreshItems();
+  SyncItemIndex();
+}
+
+void TCustomDBComboBoxEh::KeyItemsChanged(TObject*) {
+  RefreshItems();
+  SyncItemIndex();
+  if (FKeyMode) SetValue(FKeyValue);
+}
+
+void TCustomDBComboBoxEh::ListFollows() {
+  if (FListVisible && FList) FList->SetItemIndex(FItemIndex);
+}
+
+void TCustomDBComboBoxEh::PutItemIndex(int I) {
+  if (I == FItemIndex) return;
+  if (I < 0 || I >= FItemsCount) {
+    FItemIndex = -1;
+    FKeyValue = Null();
+  } else {
+    FItemIndex = I;
+    if (FKeyMode) FKeyValue = Variant(FKeyItems->Strings(I));
+  }
+  ListFollows();
+  SetText(FItemIndex < 0 ? String() : FItems->Strings(FItemIndex));
+}
+
+void TCustomDBComboBoxEh::AssignTextOnly(const String& S) {
+  if (FKeyMode) {
+    const int i = FItems->IndexOf(S);
+    if (i < 0 || i >= FItemsCount) return;
+    FItemIndex = i;
+    ListFollows();
+    FKeyValue = Variant(FKeyItems->Strings(i));
+    SetText(S);
+    return;
+  }
+  SetText(S);
+  SyncItemIndex();
+}
+
+Variant TCustomDBComboBoxEh::Value() const {
+  if (FKeyMode) return FKeyValue;
+  return Variant(const_cast<TCustomDBComboBoxEh*>(this)->Text());
+}
+
+void TCustomDBComboBoxEh::SetValue(const Variant& V) {
+  if (!FKeyMode) {
+    SetText(V.IsNull() || V.IsEmpty() ? String() : VarToStr(V));
+    SyncItemIndex();
+    return;
+  }
+  FKeyValue = V;
+  if (V.IsNull() || V.IsEmpty()) {
+    FItemIndex = -1;
+    SetText(String());
+  } else {
+    FItemIndex = FKeyItems->IndexOf(VarToStr(V));
+    if (FItemIndex >= FItemsCount) FItemIndex = -1;
+    SetText(FItemIndex < 0 ? String() : FItems->Strings(FItemIndex));
+  }
+  ListFollows();
+}
+
+void TCustomDBComboBoxEh::Clear() {
+  if (FKeyMode) SetValue(Null());
+  else SetText(String());
+}
+
+int TCustomDBComboBoxEh::LocateItemByText(const String& S, bool Partial) const {
+  const size_t chars = Utf8Count(S);
+  for (int i = 0; i < FItemsCount; ++i) {
+    String item = FItems->Strings(i);
+    if (Partial) item = item.substr(0, Utf8Offset(item, chars));
+    if (AnsiCompareText(item, S) == 0) return i;
+  }
+  return -1;
+}
+
+bool TCustomDBComboBoxEh::FindItemByText(const String& S, bool PartialKey) {
+  if (ReadOnly()) return false;
+  const int old = FItemIndex;
+  try {
+    const int i = LocateItemByText(S, PartialKey);
+    if (i < 0) {
+      if (!FKeyMode) {
+        FItemIndex = -1;
+        ListFollows();
+      }
+    } else {
+      PutItemIndex(i);
+      // The completed tail after the typed part is selected.
+      const int typed = static_cast<int>(std::min(S.size(), Text().size()));
+      SetSelStart(typed);
+      SetSelLength(static_cast<int>(Text().size()) - typed);
+    }
+    return FItemIndex != old;
+  } catch (Exception&) {
+    FItemIndex = old;
+    return false;
+  }
+}
+
+void TCustomDBComboBoxEh::SearchTyped(const String& S) {
+  if (ReadOnly()) return;
+  if (S == "\b") {
+    // Backspace in key mode widens the selected tail by one character.
+    const String text = Text();
+    const int start = SelStart();
+    int from = start > 0 ? static_cast<int>(Utf8Offset(text, Utf8Count(text.substr(0, start)) - 1)) : 0;
+    if (SelLength() == static_cast<int>(text.size())) from = text.empty() ? 0 : static_cast<int>(
+        Utf8Offset(text, Utf8Count(text) - 1));
+    SetSelStart(from);
+    SetSelLength(static_cast<int>(text.size()) - from);
+    return;
+  }
+  FindItemByText(Text().substr(0, static_cast<size_t>(std::max(0, SelStart()))) + S, true);
+}
+
+void TCustomDBComboBoxEh::StepItem(bool Previous) {
+  if (ReadOnly() || FItemsCount == 0) return;
+  int i = FItemIndex;
+  if (Previous) {
+    if (i > 0) --i;
+    else if (i < 0) i = FItemsCount - 1;
+  } else if (i < FItemsCount - 1) {
+    ++i;
+  }
+  if (i == FItemIndex) return;
+  PutItemIndex(i);
+  SelectAll();
+}
+
+TPopupListboxEh* TCustomDBComboBoxEh::ListControl() {
+  if (!FList) FList = new TPopupListboxEh(this, [this](bool Accept) { CloseList(Accept); });
+  return FList;
+}
+
+int TCustomDBComboBoxEh::WidestItemWidth() {
+  TPopupListboxEh* l = ListControl();
+  l->Canvas()->Font()->Assign(Font());
+  int w = 0;
+  for (int i = 0; i < FItemsCount; ++i) w = std::max(w, MeasureTextWidth(l->Canvas(), FItems->Strings(i)));
+  // The list draws its text a few pixels in from each side.
+  return w + 8;
+}
+
+void TCustomDBComboBoxEh::OpenList() {
+  if (FListVisible || !HandleAllocated()) return;
+  if (OnDropDown) OnDropDown(this);
+  TPopupListboxEh* l = ListControl();
+  l->HandleNeeded();
+  l->SetFont(Font());
+  l->SetColor(Color());
+  l->Items()->Assign(FItems.get());
+  while (l->Items()->Count() > FItemsCount) l->Items()->Delete(l->Items()->Count() - 1);
+  l->SetItemIndex(FItemIndex);
+  const int count = l->Items()->Count();
+  const int rows = std::clamp(count, 1, std::max(1, FDropDownBox->Rows));
+  const int frame = 2 + (rows < count ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+  int width = FDropDownBox->Width == -1 ? WidestItemWidth() + frame
+              : FDropDownBox->Width < 1 ? Width()
+                                        : FDropDownBox->Width;
+  width = std::max(width, Width());
+  l->SetBounds(0, 0, width, rows * l->ItemHeight() + 2);
+  const TPopupAlignment align = FDropDownBox->Align == daRight ? paRight
+                                : FDropDownBox->Align == daCenter ? paCenter
+                                                                  : paLeft;
+  const TPoint p = PlaceDropDownWindow(this, l, align);
+  SetWindowPos(l->Handle(), HWND_TOPMOST, p.x, p.y, l->Width(), l->Height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  l->SetVisible(true);
+  if (FItemIndex >= 0) l->SetTopIndex(std::max(0, FItemIndex - rows + 1));
+  l->SizeGrip()->ShowGrip(FDropDownBox->Sizable);
+  l->GripResized = false;
+  FListVisible = true;
+  PaintButton();
+}
+
+void TCustomDBComboBoxEh::CloseList(bool Accept) {
+  if (!FListVisible) return;
+  if (GetCapture() == FList->Handle()) ReleaseCapture();
+  SetWindowPos(FList->Handle(), nullptr, 0, 0, 0, 0,
+               SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  FList->SetVisible(false);
+  FListVisible = false;
+  // A size the person gave the list with its grip is kept for next time.
+  if (FList->GripResized) {
+    FDropDownBox->Rows = std::max(1, FList->ClientHeight() / std::max(1, FList->ItemHeight()));
+    FDropDownBox->Width = FList->Width();
+  }
+  if (Accept && !ReadOnly() && FList->ItemIndex() >= 0) {
+    PutItemIndex(FList->ItemIndex());
+    if (Focused()) SelectAll();
+  }
+  if (OnCloseUp) OnCloseUp(this, Accept);
+  if (HandleAllocated()) InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+TRect TCustomDBComboBoxEh::ButtonRect() const {
+  const int w = GetSystemMetrics(SM_CXVSCROLL);
+  const int frame = BorderStyle() == bsSingle ? 2 : 0;
+  const int right = Width() - 2 * frame;
+  return TRect{right - w, 0, right, Height() - 2 * frame};
+}
+
+void TCustomDBComboBoxEh::AdjustTextRect() {
+  if (!HandleAllocated()) return;
+  RECT r = TRect{1, 1, std::max(1, ButtonRect().left - 1), ClientHeight()};
+  SendMessage(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
+}
+
+void TCustomDBComboBoxEh::CreateWnd() {
+  TCustomEdit::CreateWnd();
+  SendMessage(Handle(), EM_SETREADONLY, FKeyMode || ReadOnly(), 0);
+  AdjustTextRect();
+}
+
+void TCustomDBComboBoxEh::Resize() {
+  TCustomEdit::Resize();
+  AdjustTextRect();
+}
+
+void TCustomDBComboBoxEh::PaintButton() {
+  if (!HandleAllocated()) return;
+  HDC dc = GetDC(Handle());
+  PaintEditButtonFace(dc, ButtonRect(), Color(), bkDropDownEh, FButtonDown || FListVisible ? 1 : 0, false, Focused(),
+                      Enabled(), 0);
+  ReleaseDC(Handle(), dc);
+}
+
+void TCustomDBComboBoxEh::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_PAINT:
+      TCustomEdit::WndProc(Message);
+      PaintButton();
+      return;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      // The open list takes the keys that move in it.
+      if (FListVisible) {
+        const WORD key = static_cast<WORD>(Message.WParam);
+        const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+        if (key == VK_PRIOR || key == VK_NEXT || key == VK_UP || key == VK_DOWN ||
+            ((key == VK_HOME || key == VK_END) && ctrl)) {
+          if (!(key == VK_UP || key == VK_DOWN) || GetKeyState(VK_MENU) >= 0) {
+            SendMessage(FList->Handle(), Message.Msg, Message.WParam, Message.LParam);
+            Message.Result = 0;
+            return;
+          }
+        }
+      }
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      const TPoint p = MousePoint(Message);
+      const TRect b = ButtonRect();
+      const bool onButton = PtInRect(&b, POINT{p.x, p.y});
+      // In key mode the whole box opens the list, as the button does.
+      if (onButton || (FKeyMode && Message.Msg == WM_LBUTTONDOWN)) {
+        if (!Focused() && CanFocus()) SetFocus();
+        if (FListVisible) {
+          CloseList(false);
+        } else {
+          FButtonDown = onButton;
+          OpenList();
+          FButtonDown = false;
+        }
+        PaintButton();
+        Message.Result = 0;
+        return;
+      }
+      if (FKeyMode) {
+        Message.Result = 0;
+        return;
+      }
+      break;
+    }
+    case WM_MOUSEWHEEL:
+      if (!FListVisible && Focused()) {
+        StepItem(static_cast<short>(HIWORD(Message.WParam)) > 0);
+        Message.Result = 0;
+        return;
+      }
+      break;
+    case WM_KILLFOCUS:
+      if (FList && reinterpret_cast<HWND>(Message.WParam) != FList->Handle()) CloseList(false);
+      break;
+    case CM_WANTSPECIALKEY:
+      if (FListVisible && (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE)) {
+        Message.Result = 1;
+        return;
+      }
+      break;
+    case WM_CHAR: {
+      const auto ch = static_cast<unsigned>(Message.WParam);
+      const String before = Text();
+      const int selStart = SelStart(), selLength = SelLength();
+      TCustomEdit::WndProc(Message);
+      // Typing completes the text from the items: at the end the first item
+      // that begins with it, with the completed tail selected.
+      if (FKeyMode || ch == 0 || ch == '.' || GetKeyState(VK_CONTROL) < 0) return;
+      if (Text() == before && ch != 8) return;
+      const bool atEnd = selStart + selLength >= static_cast<int>(before.size());
+      if (!atEnd || ch == 8) {
+        const int at = SelStart();
+        if (FindItemByText(Text(), false)) {
+          SetSelStart(at);
+          SetSelLength(static_cast<int>(Text().size()) - at);
+        }
+      } else {
+        FindItemByText(Text(), true);
+      }
+      return;
+    }
+    default: break;
+  }
+  TCustomEdit::WndProc(Message);
+}
+
+void TCustomDBComboBoxEh::KeyDown(WORD& Key, TShiftState Shift) {
+  TCustomEdit::KeyDown(Key, Shift);
+  if (Key == 0) return;
+  if ((Key == VK_DOWN && Shift.Contains(ssAlt)) || (Key == VK_F4 && Shift.Empty())) {
+    if (FListVisible) CloseList(true);
+    else OpenList();
+    Key = 0;
+    return;
+  }
+  if ((Key == VK_UP || Key == VK_DOWN) && !ReadOnly() && !FListVisible) {
+    StepItem(Key == VK_UP);
+    Key = 0;
+    return;
+  }
+  if (Key == VK_DELETE && FKeyMode && !ReadOnly()) {
+    SetValue(Null());
+    Key = 0;
+  }
+}
+
+void TCustomDBComboBoxEh::KeyPress(char& Key) {
+  if (FListVisible && (Key == '\r' || Key == '\x1b')) {
+    CloseList(Key == '\r');
+    Key = 0;
+    return;
+  }
+  TCustomEdit::KeyPress(Key);
+  if (Key == 0) return;
+  if (Key == '\b' && FKeyMode && !ReadOnly()) {
+    SearchTyped("\b");
+    Key = 0;
+  } else if (static_cast<unsigned char>(Key) > 31) {
+    if (FDropDownBox->AutoDrop && !FListVisible) OpenList();
+    if (FKeyMode && !ReadOnly()) {
+      SearchTyped(String(1, Key));
+      Key = 0;
+    }
+  }
+}
+
+// ===========================================================================
+// The check box.
+
+TCustomDBCheckBoxEh::TCustomDBCheckBoxEh(TComponent* AOwner)
+    : TButtonControl(AOwner), FDataLink(std::make_unique<TFieldDataLink>()),
+      FCanvas(std::make_unique<TControlCanvas>()) {
+  FCanvas->SetControl(this);
+  SetBounds(0, 0, 97, 17);
+  SetTabStop(true);
+  FControlStyle.Exclude(csDoubleClicks);
+  FControlStyle.Include(csReplicatable);
+  FDataLink->Control = this;
+  FDataLink->VisualControl = true;
+  FDataLink->OnDataChange = TNotifyEvent(this, &TCustomDBCheckBoxEh::DataChange);
+  FDataLink->OnUpdateData = TNotifyEvent(this, &TCustomDBCheckBoxEh::UpdateData);
+}
+
+TCustomDBCheckBoxEh::~TCustomDBCheckBoxEh() { FDataLink.reset(); }
+
+void TCustomDBCheckBoxEh::SetDataSource(TDataSource* Value) {
+  if (Value == FDataLink->DataSource()) return;
+  if (FDataLink->DataSource()) FDataLink->DataSource()->RemoveFreeNotification(this);
+  FDataLink->SetDataSource(Value);
+  if (Value) Value->FreeNotification(this);
+  DataChange(this);
+}
+
+void TCustomDBCheckBoxEh::Notification(TComponent* AComponent, TOperation Operation) {
+  TButtonControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource()) FDataLink->SetDataSource(nullptr);
+}
+
+void TCustomDBCheckBoxEh::SetAlignment(TAlignment Value) {
+  if (Value == FAlignment) return;
+  FAlignment = Value;
+  Invalidate();
+}
+
+void TCustomDBCheckBoxEh::SetAlwaysShowBorder(bool Value) {
+  if (Value == FAlwaysShowBorder) return;
+  FAlwaysShowBorder = Value;
+  Invalidate();
+}
+
+void TCustomDBCheckBoxEh::SetFlat(bool Value) {
+  if (Value == FFlat) return;
+  FFlat = Value;
+  Invalidate();
+}
+
+void TCustomDBCheckBoxEh::SetValueChecked(const String& Value) {
+  FValueChecked = Value;
+  DataChange(this);
+}
+
+void TCustomDBCheckBoxEh::SetValueUnchecked(const String& Value) {
+  FValueUnchecked = Value;
+  DataChange(this);
+}
+
+bool TCustomDBCheckBoxEh::ValueMatches(const String& List, const String& Text) {
+  for (const String& v : SplitFieldNames(List))
+    if (AnsiCompareText(v, Text) == 0) return true;
+  return false;
+}
+
+String TCustomDBCheckBoxEh::FirstValue(const String& List) {
+  const std::vector<String> values = SplitFieldNames(List);
+  return values.empty() ? String() : values.front();
+}
+
+TCheckBoxState TCustomDBCheckBoxEh::FieldState() {
+  if (IsUnbound()) {
+    if (FUnboundValue.IsNull() || FUnboundValue.IsEmpty()) return cbGrayed;
+    return FUnboundValue.AsBoolean() ? cbChecked : cbUnchecked;
+  }
+  TField* f = FDataLink->Field();
+  if (!f) return cbUnchecked;
+  if (f->IsNull()) return cbGrayed;
+  if (f->DataType() == ftBoolean) return f->AsBoolean() ? cbChecked : cbUnchecked;
+  const String text = f->Text();
+  if (ValueMatches(FValueChecked, text)) return cbChecked;
+  if (ValueMatches(FValueUnchecked, text)) return cbUnchecked;
+  return cbGrayed;
+}
+
+void TCustomDBCheckBoxEh::DataChange(TObject*) {
+  const bool saved = ClicksDisabled;
+  ClicksDisabled = true;
+  PutState(FieldState());
+  ClicksDisabled = saved;
+  FModified = false;
+}
+
+void TCustomDBCheckBoxEh::PutState(TCheckBoxState S) {
+  if (S == FState) return;
+  FState = S;
+  if (!ClicksDisabled && OnClick) OnClick(this);
+  Invalidate();
+  FModified = true;
+}
+
+void TCustomDBCheckBoxEh::SetState(TCheckBoxState Value) {
+  if (!IsUnbound()) {
+    if (!FDataLink->CanModify() || !FDataLink->Edit()) return;
+  }
+  PutState(Value);
+  try {
+    WriteToLink();
+  } catch (...) {
+    if (!IsUnbound()) FDataLink->Reset();
+    throw;
+  }
+}
+
+void TCustomDBCheckBoxEh::WriteToLink() {
+  if (IsUnbound()) {
+    FUnboundValue = FState == cbGrayed ? Null() : Variant(FState == cbChecked);
+    return;
+  }
+  TField* f = FDataLink->Field();
+  if (!f) return;
+  if (FState == cbGrayed) {
+    f->Clear();
+  } else if (f->DataType() == ftBoolean) {
+    f->SetAsBoolean(FState == cbChecked);
+  } else {
+    const String v = FirstValue(FState == cbChecked ? FValueChecked : FValueUnchecked);
+    if (v.empty()) f->Clear();
+    else f->SetText(v);
+  }
+}
+
+void TCustomDBCheckBoxEh::UpdateData(TObject*) { WriteToLink(); }
+
+void TCustomDBCheckBoxEh::ToggleState() {
+  if (!IsUnbound() && (!FDataLink->CanModify() || !FDataLink->Edit())) return;
+  switch (FState) {
+    case cbUnchecked: PutState(AllowGrayed ? cbGrayed : cbChecked); break;
+    case cbChecked: PutState(cbUnchecked); break;
+    default: PutState(cbChecked); break;
+  }
+  if (IsUnbound()) WriteToLink();
+  else FDataLink->Modify();
+  Invalidate();
+}
+
+void TCustomDBCheckBoxEh::Click() {
+  // The state change itself reports the click (PutState).
+}
+
+void TCustomDBCheckBoxEh::KeyDown(WORD& Key, TShiftState Shift) {
+  TButtonControl::KeyDown(Key, Shift);
+  if (Key == VK_SPACE && !ReadOnly()) {
+    FSpacePressed = true;
+    Invalidate();
+  }
+}
+
+void TCustomDBCheckBoxEh::KeyUp(WORD& Key, TShiftState Shift) {
+  TButtonControl::KeyUp(Key, Shift);
+  if (Key == VK_SPACE && FSpacePressed) {
+    FSpacePressed = false;
+    ToggleState();
+  }
+}
+
+void TCustomDBCheckBoxEh::KeyPress(char& Key) {
+  TButtonControl::KeyPress(Key);
+  if (Key == '\x1b' && FModified && !IsUnbound()) {
+    FDataLink->Reset();
+    Key = 0;
+  }
+}
+
+void TCustomDBCheckBoxEh::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (!Focused() && CanFocus()) SetFocus();
+      SetCapture(Handle());
+      FMousePressed = true;
+      Invalidate();
+      Message.Result = 0;
+      return;
+    case WM_LBUTTONUP: {
+      const bool was = FMousePressed;
+      FMousePressed = false;
+      if (GetCapture() == Handle()) ReleaseCapture();
+      const TPoint p = MousePoint(Message);
+      if (was && p.x >= 0 && p.y >= 0 && p.x < Width() && p.y < Height() && !ReadOnly()) ToggleState();
+      Invalidate();
+      Message.Result = 0;
+      return;
+    }
+    case WM_CANCELMODE:
+      FMousePressed = false;
+      if (GetCapture() == Handle()) ReleaseCapture();
+      break;
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE:
+      FMouseAbove = Message.Msg == CM_MOUSEENTER;
+      Invalidate();
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case CM_ENABLEDCHANGED:
+    case CM_TEXTCHANGED: Invalidate(); break;
+    case CM_DIALOGCHAR:
+      // The caption's accelerator focuses the box and toggles it.
+      if (IsAccel(static_cast<WORD>(Message.WParam), Caption()) && CanFocus()) {
+        SetFocus();
+        if (Focused()) ToggleState();
+        Message.Result = 1;
+        return;
+      }
+      break;
+    case CM_WANTSPECIALKEY:
+      if (Message.WParam == VK_ESCAPE && FModified && !IsUnbound()) {
+        Message.Result = 1;
+        return;
+      }
+      break;
+    case CM_EXIT:
+      if (!IsUnbound()) {
+        try {
+          FDataLink->UpdateRecord();
+        } catch (...) {
+          if (CanFocus()) SetFocus();
+          throw;
+        }
+      }
+      break;
+    case CM_GETDATALINK: Message.Result = reinterpret_cast<LRESULT>(FDataLink.get()); return;
+    default: break;
+  }
+  TButtonControl::WndProc(Message);
+}
+
+void TCustomDBCheckBoxEh::PaintWindow(HDC DC) {
+  FCanvas->Lock();
+  FCanvas->SetHandle(DC);
+  struct Release {
+    TControlCanvas* c;
+    ~Release() {
+      c->SetHandle(nullptr);
+      c->Unlock();
+    }
+  } release{FCanvas.get()};
+  TCanvas* c = FCanvas.get();
+  const bool focused = Focused();
+  const bool pressed = (FMouseAbove && FMousePressed) || FSpacePressed || FMousePressed;
+  c->Brush()->SetColor(Color());
+  c->FillRect(TRect{0, 0, Width(), Height()});
+  // The box at the side Alignment leaves free of the caption.
+  const bool boxRight = FAlignment == taLeftJustify;
+  const TRect box = CheckBoxPlacement(TRect{0, 0, Width(), Height()}, boxRight ? taRightJustify : taLeftJustify,
+                                      tlCenter);
+  const TRect caption = boxRight ? TRect{0, 0, box.left - 5, Height()} : TRect{box.right + 5, 0, Width(), Height()};
+  c->Font()->Assign(Font());
+  c->Brush()->SetStyle(bsClear);
+  TRect measure = caption;
+  DrawText(c->Handle(), Caption().c_str(), -1, &measure, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
+  const int h = measure.bottom - measure.top;
+  TRect text{caption.left, Height() / 2 - h / 2, std::min(caption.right, caption.left + measure.right - measure.left),
+             Height() / 2 - h / 2 + h};
+  const UINT flags = DT_SINGLELINE | DT_LEFT | DT_NOCLIP;
+  if (Enabled()) {
+    DrawText(c->Handle(), Caption().c_str(), -1, &text, flags);
+  } else {
+    // Embossed: the highlight one pixel down and right, gray text on top.
+    TRect shadow = text;
+    OffsetRect(&shadow, 1, 1);
+    c->Font()->SetColor(clHighlightText);
+    DrawText(c->Handle(), Caption().c_str(), -1, &shadow, flags);
+    c->Font()->SetColor(clGrayText);
+    DrawText(c->Handle(), Caption().c_str(), -1, &text, flags);
+  }
+  c->Brush()->SetStyle(bsSolid);
+  if (focused && !Caption().empty()) {
+    TRect f{text.left - 1, text.top - 1, text.right + 1, text.bottom + 2};
+    IntersectRect(&f, &f, &caption);
+    c->DrawFocusRect(f);
+  }
+  PaintEditButtonFace(DC, box, Color(), bkCheckBoxEh, pressed ? 1 : 0, FFlat,
+                      FMouseAbove || focused || FAlwaysShowBorder, Enabled(), static_cast<int>(FState));
+}
