@@ -16,6 +16,7 @@
 #include "UPrintPreviewForm.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
+#include "rtl/Utf8.h"
 
 namespace {
 
@@ -293,6 +294,17 @@ TEST_F(SalesReportTest, ThePrintedMonthReportHoldsEveryRowOnceAndTheFooters) {
   }
   for (const auto& [field, value] : e.Footer) EXPECT_NE(text.find(value), std::string::npos) << field << " " << value;
   EXPECT_NE(text.find("月营业报表"), std::string::npos);
+  // The titles print at the grid's title font size (a Chinese character is
+  // one em wide), the last column included: the grid fits the page width.
+  TFont* font = w->MonthGrid->TitleFont();
+  const double points = -font->Height() * 72.0 / font->PixelsPerInch;
+  int found = 0;
+  for (const auto& [word, box] : PdfWordBoxes(printDir.string())) {
+    if (word != "订单编号" && word != "结账人员") continue;
+    ++found;
+    EXPECT_NEAR(box.first / Utf8Count(word), points, points * 0.1) << word;
+  }
+  EXPECT_GE(found, 2);
 }
 
 TEST_F(SalesReportTest, AnEmptyListPrintsNothing) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -190,11 +191,15 @@ TOthCheckOutForm* PosTest::OpenTakeAwayCheckout(const String& Table, const Strin
   return checkout;
 }
 
-std::string PosTest::PdfText(const String& Dir) {
+namespace {
+
+// What pdftotext prints for the first PDF file in Dir with the given option;
+// empty when there is none.
+std::string PdfToText(const String& Dir, const char* Option) {
   for (const auto& e : std::filesystem::directory_iterator(Dir))
     if (e.path().extension() == ".pdf") {
       std::string out;
-      const std::string cmd = "pdftotext -layout '" + e.path().string() + "' -";
+      const std::string cmd = std::string("pdftotext ") + Option + " '" + e.path().string() + "' -";
       if (FILE* p = popen(cmd.c_str(), "r")) {
         char buf[4096];
         size_t n;
@@ -204,6 +209,25 @@ std::string PosTest::PdfText(const String& Dir) {
       return out;
     }
   return std::string();
+}
+
+}  // namespace
+
+std::string PosTest::PdfText(const String& Dir) { return PdfToText(Dir, "-layout"); }
+
+std::vector<std::pair<std::string, std::pair<double, double>>> PosTest::PdfWordBoxes(const String& Dir) {
+  std::vector<std::pair<std::string, std::pair<double, double>>> words;
+  const std::string out = PdfToText(Dir, "-bbox");
+  for (size_t at = out.find("<word "); at != std::string::npos; at = out.find("<word ", at + 1)) {
+    auto number = [&](const char* name) {
+      const size_t k = out.find(name, at);
+      return std::stod(out.substr(k + std::strlen(name)));
+    };
+    const size_t open = out.find('>', at) + 1;
+    words.emplace_back(out.substr(open, out.find("</word>", open) - open),
+                       std::make_pair(number("xMax=\"") - number("xMin=\""), number("yMax=\"") - number("yMin=\"")));
+  }
+  return words;
 }
 
 String PosTest::WindowText(HWND Wnd) {

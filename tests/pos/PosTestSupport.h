@@ -57,6 +57,9 @@ class PosTest : public CoreTest {
   // The text of the first PDF file in `Dir` as pdftotext lays it out; empty
   // when there is none.
   static std::string PdfText(const String& Dir);
+  // The words of the first PDF file in `Dir` with their widths and heights in
+  // points, as pdftotext -bbox lays them out.
+  static std::vector<std::pair<std::string, std::pair<double, double>>> PdfWordBoxes(const String& Dir);
 
   // Saves the screen's picture (the window shown on it) to <scratch>/<Name>.png and
   // answers the path.

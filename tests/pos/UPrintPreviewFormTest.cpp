@@ -231,38 +231,6 @@ TEST_F(PrintPreviewFormTest, GridsPrintThroughTheSharedPreview) {
   EXPECT_EQ(pages, "第 1 页  共 1 页");
 }
 
-namespace {
-
-// The words of the first PDF in a folder with their widths and heights in
-// points, as pdftotext -bbox lays them out.
-std::vector<std::pair<std::string, std::pair<double, double>>> PdfWordBoxes(const fs::path& Dir) {
-  std::vector<std::pair<std::string, std::pair<double, double>>> words;
-  for (const auto& e : fs::directory_iterator(Dir)) {
-    if (e.path().extension() != ".pdf") continue;
-    const std::string cmd = "pdftotext -bbox '" + e.path().string() + "' -";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-      char buf[4096];
-      size_t n;
-      while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      pclose(p);
-    }
-    for (size_t at = out.find("<word "); at != std::string::npos; at = out.find("<word ", at + 1)) {
-      auto number = [&](const char* name) {
-        const size_t k = out.find(name, at);
-        return std::stod(out.substr(k + std::strlen(name)));
-      };
-      const size_t open = out.find('>', at) + 1;
-      words.emplace_back(out.substr(open, out.find("</word>", open) - open),
-                         std::make_pair(number("xMax=\"") - number("xMin=\""), number("yMax=\"") - number("yMin=\"")));
-    }
-    break;
-  }
-  return words;
-}
-
-}  // namespace
-
 TEST_F(PrintPreviewFormTest, AOneRowVoucherListPrintsOnOneLegiblePage) {
   if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
   Exec("delete from TakenIncomTable");
@@ -296,7 +264,7 @@ TEST_F(PrintPreviewFormTest, AOneRowVoucherListPrintsOnOneLegiblePage) {
   TFont* font = vouchers->TakenIncomTableGrid->Font();
   const double points = -font->Height() * 72.0 / font->PixelsPerInch;
   int found = 0;
-  for (const auto& [word, box] : PdfWordBoxes(printDir)) {
+  for (const auto& [word, box] : PdfWordBoxes(printDir.string())) {
     if (word != "春节活动赠送" && word != "代金劵编号") continue;
     ++found;
     const double em = box.first / Utf8Count(word);
