@@ -57,7 +57,7 @@ TEST_F(FuzzFilter, DatasetFilter) {
   const std::vector<std::string> pieces = {"(", ")", " ", "and ", "or ", "not ", "Qty", "[Name]", "'x'", "\"y\"",
                                            "'", "=", "<>", "<", "like ", "escape ", "is ", "null", "1.5", "-3",
                                            "Upper(", "true", "\x01", "\xe4\xb8\xad"};
-  for (const std::string& t : RandomTexts(pieces, 3000)) {
+  for (const std::string& t : RandomTexts(pieces, 20000)) {
     try {
       read(t);
     } catch (const Exception& e) {
@@ -74,7 +74,7 @@ TEST_F(FuzzFilter, FilterLanguage) {
   const std::vector<std::string> pieces = {"(", ")", " ", "\t", "AND ", "or ", "Qty", "Name", "Price", "Paid",
                                            "Sold", "\"x\"", "\"", "=", "<>", ">=", "<", "+", "-", "*", "/",
                                            "12", "3.5", "true", "\xe4\xb8\xad", "\x01"};
-  for (const std::string& t : RandomTexts(pieces, 3000)) {
+  for (const std::string& t : RandomTexts(pieces, 20000)) {
     try {
       read(t);
     } catch (const Exception& e) {
