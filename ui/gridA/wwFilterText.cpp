@@ -264,7 +264,9 @@ std::unique_ptr<TNode> ParseFilter(const String& Text, TDataSet* Table) {
 
 String CompileFilter(const String& Text, TDataSet* Table) {
   auto root = ParseFilter(Text, Table);
-  if (!root) return String();
+  // A filter is a condition: a lone operand or sum (e.g. "Qty == 1", whose
+  // "==" ends the condition after "Qty") would filter by the truth of a value.
+  if (!root || root->Kind == TNode::nkOperand || root->Kind == TNode::nkArithmetic) return String();
   try {
     return Write(root.get());
   } catch (const EFilterSyntax&) {

@@ -63,6 +63,8 @@ TEST_F(FilterTextTest, TextsAndTheirRows) {
       {")", "FAIL"},
       {"\"unclosed", "FAIL"},
       {"Qty + 1 = 2", "FAIL"},  // the dataset's filter has no arithmetic
+      {"Qty == 1", "FAIL"},     // not a condition: "==" ends it after "Qty"
+      {"Qty", "FAIL"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
