@@ -76,44 +76,56 @@ class TFilterExpr {
     return n;
   }
 
+  // A chain of ORs (or of ANDs) is one node with a child per operand, so a
+  // long list of alternatives costs no stack when it is evaluated or freed.
   std::unique_ptr<Node> ParseOr() {
     auto left = ParseAnd();
-    while (Keyword("or")) {
-      auto n = Make(Node::Or);
-      n->Kids.push_back(std::move(left));
-      n->Kids.push_back(ParseAnd());
-      left = std::move(n);
-    }
-    return left;
+    if (!Keyword("or")) return left;
+    auto n = Make(Node::Or);
+    n->Kids.push_back(std::move(left));
+    do n->Kids.push_back(ParseAnd());
+    while (Keyword("or"));
+    return n;
   }
   std::unique_ptr<Node> ParseAnd() {
     auto left = ParseFactor();
-    while (Keyword("and")) {
-      auto n = Make(Node::And);
-      n->Kids.push_back(std::move(left));
-      n->Kids.push_back(ParseFactor());
-      left = std::move(n);
-    }
-    return left;
+    if (!Keyword("and")) return left;
+    auto n = Make(Node::And);
+    n->Kids.push_back(std::move(left));
+    do n->Kids.push_back(ParseFactor());
+    while (Keyword("and"));
+    return n;
   }
+  // Every nesting (NOT, brackets, function calls) goes one level deeper;
+  // text nested deeper than MaxDepth is refused as malformed instead of
+  // exhausting the stack.
+  struct Nest {
+    explicit Nest(TFilterExpr& e) : E(e) {
+      if (++E.Depth > MaxDepth) E.Fail();
+    }
+    ~Nest() { --E.Depth; }
+    TFilterExpr& E;
+  };
   std::unique_ptr<Node> ParseFactor() {
+    Nest nest(*this);
     if (Keyword("not")) {
       auto n = Make(Node::Not);
       n->Kids.push_back(ParseFactor());
       return n;
     }
     SkipBlanks();
-    std::size_t save = Pos;
+    std::unique_ptr<Node> left;
     if (Punct("(")) {
-      auto inner = ParseOr();
-      if (Punct(")")) {
-        SkipBlanks();
-        // "(a) = b" is a parenthesised value; otherwise a group.
-        if (!(Pos < Text.size() && std::strchr("=<>", Text[Pos])) && !LikeAhead()) return inner;
-      }
-      Pos = save;
+      // "(a) = b" is a parenthesised value; otherwise a group. The bracket is
+      // parsed once either way: reading it again as a value would double the
+      // work at every level of nesting.
+      left = ParseOr();
+      if (!Punct(")")) Fail();
+      SkipBlanks();
+      if (!(Pos < Text.size() && std::strchr("=<>", Text[Pos])) && !LikeAhead()) return left;
+    } else {
+      left = ParseValue();
     }
-    auto left = ParseValue();
     if (Keyword("is")) {
       bool neg = Keyword("not");
       if (!Keyword("null")) Fail();
@@ -152,6 +164,7 @@ class TFilterExpr {
     return r;
   }
   std::unique_ptr<Node> ParseValue() {
+    Nest nest(*this);
     SkipBlanks();
     if (Pos >= Text.size()) Fail();
     char c = Text[Pos];
@@ -270,8 +283,14 @@ class TFilterExpr {
 
   Variant Evaluate(Node* n) {
     switch (n->K) {
-      case Node::Or: return Truth(Evaluate(n->Kids[0].get())) || Truth(Evaluate(n->Kids[1].get()));
-      case Node::And: return Truth(Evaluate(n->Kids[0].get())) && Truth(Evaluate(n->Kids[1].get()));
+      case Node::Or:
+        for (auto& k : n->Kids)
+          if (Truth(Evaluate(k.get()))) return true;
+        return false;
+      case Node::And:
+        for (auto& k : n->Kids)
+          if (!Truth(Evaluate(k.get()))) return false;
+        return true;
       case Node::Not: return !Truth(Evaluate(n->Kids[0].get()));
       case Node::IsNull: {
         Variant v = Evaluate(n->Kids[0].get());
@@ -328,7 +347,9 @@ class TFilterExpr {
 
   String Text;
   TDataSet* DS;
+  static constexpr int MaxDepth = 256;
   std::size_t Pos = 0;
+  int Depth = 0;
   std::unique_ptr<Node> Root;
   TFilterOptions Opts;
 };

@@ -473,6 +473,12 @@ void TwwCustomRichEdit::LoadRichText(const std::string& Bytes) {
 // ---------------------------------------------------------------------------
 // Printing
 
+bool TwwCustomRichEdit::PrintWithWord(const String&) {
+  const String text = GlobalIntl ? GlobalIntl->UserMessages()->RichEditMSWordNotFound : String();
+  MessageDlg(text, mtInformation, TMsgDlgButtons{mbOK}, 0);
+  return false;
+}
+
 TRect TwwCustomRichEdit::MarginRect() {
   TPrinter* printer = Printer();
   HDC dc = printer->Handle();

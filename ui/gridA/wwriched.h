@@ -182,6 +182,9 @@ class TwwCustomRichEdit : public TCustomRichEdit {
   bool UsesPrinterWidth() const;
   // Writes PrintPageSize into the current printer's settings.
   void ApplyPrintPageSize();
+  // Printing through the word processor's automation object. No such object
+  // exists on this system: the user is told so and the result is false.
+  bool PrintWithWord(const String& FileName);
 
   TColor HighlightColor = static_cast<TColor>(0xFFFF);
 

@@ -231,6 +231,49 @@ TEST_F(DataSetTest, FilterLikeWithAnEscapeMatchesWildcardsLiterally) {
   }
 }
 
+TEST_F(DataSetTest, FilterNestingIsBoundedAndLongChainsStillWork) {
+  std::unique_ptr<TADOQuery> q(Lines());
+  auto nested = [](int n, const String& open, const String& close) {
+    String s;
+    for (int i = 0; i < n; ++i) s += open;
+    s += "SortID = 1";
+    for (int i = 0; i < n; ++i) s += close;
+    return s;
+  };
+  // Nesting within the limit is read; beyond it the text is refused as
+  // malformed, however deep.
+  for (int n : {1, 200}) {
+    SCOPED_TRACE(n);
+    q->SetFilter(nested(n, "(", ")"));
+    q->SetFiltered(true);
+    EXPECT_EQ(q->RecordCount(), 2);
+    q->SetFiltered(false);
+  }
+  const String deep[] = {nested(300, "(", ")"), nested(2439, "(", ")"), nested(100000, "(", ")"),
+                         nested(100000, "not ", ""), nested(100000, "(", "")};
+  for (const String& text : deep) {
+    EXPECT_THROW({
+      q->SetFilter(text);
+      q->SetFiltered(true);
+    }, EDatabaseError);
+    q->SetFiltered(false);
+  }
+  // "(a) = b" nested: each bracket is read once, not twice per level.
+  String values = "SortID";
+  for (int i = 0; i < 60; ++i) values = "(" + values + ") = SortID";
+  q->SetFilter(values);
+  EXPECT_NO_THROW(q->SetFiltered(true));
+  q->SetFiltered(false);
+  // A long list of alternatives is flat, not deep.
+  String chain = "SortID = 9";
+  for (int i = 0; i < 50000; ++i) chain += " or SortID = 9";
+  chain += " or SortID = 2";
+  q->SetFilter(chain);
+  q->SetFiltered(true);
+  EXPECT_EQ(q->RecordCount(), 1);
+  q->SetFiltered(false);
+}
+
 TEST_F(DataSetTest, CalculatedAndLookupFieldsFollowTheRecord) {
   TADOQuery* menu = Query("select * from Menu");
   TADOQuery* q = Query("select OrderID, SortID, MenuID, MenuNum, Price from OrderList order by OrderID, SortID", false);

@@ -573,6 +573,18 @@ TEST(RichEditTest, AutoSelectSelectsEverythingOnEntry) {
   }
 }
 
+// No word processor to hand the text to: the user is told (the box is
+// answered with Enter) and nothing is printed.
+TEST(RichEditTest, PrintingWithTheWordProcessorSaysItIsNotFound) {
+  EditHost h;
+  h.Edit->SetText("菜单");
+  SimulateKey(VK_RETURN);
+  EXPECT_FALSE(h.Edit->PrintWithWord(""));
+  SimulateKey(VK_RETURN);
+  EXPECT_FALSE(h.Edit->PrintWithWord(String(QUILLA_TEST_TMP) + "/menu.doc"));
+  EXPECT_EQ(h.Edit->PageCount, 0);
+}
+
 TEST(RichEditTest, AFontConfirmedWithItsColourUnchangedKeepsTheSelectionsColours) {
   EditHost h;
   TwwDBRichEdit* e = h.Edit;
