@@ -59,7 +59,9 @@ product="$HOME/Zelto软件/Quilla管理软件/"
 for _ in $(seq 300); do [ -f "$XDG_DESKTOP_DIR/Quilla.desktop" ] && break; sleep 0.2; done
 sleep 2
 click 370 307      # "马上运行" off
-key alt+s          # finish
+# Finish: the installer closes at once, so the window can vanish while the key
+# is being sent; whether it closed is checked below.
+xdotool key --window "$(find_win)" alt+s 2>/dev/null || true
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app" 2>/dev/null; then echo "xvfb-install-smoke: the installer did not close"; cat "$work/install.log"; exit 1; fi
 app=""
