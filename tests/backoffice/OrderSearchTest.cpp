@@ -268,7 +268,9 @@ TEST_F(OrderSearchTest, TheHubOpensEveryQueryWindow) {
       if (auto* b = dynamic_cast<TBaseForm*>(shown)) {
         caption = b->suBaseForm->GetCaption();
         operatorName = b->UIf().EMPName;
-        if (c.withHandle) EXPECT_EQ(b->ParentHandle(), hub->Handle());
+        if (c.withHandle) {
+          EXPECT_EQ(b->ParentHandle(), hub->Handle());
+        }
         // The shift window opens on its history list, with nothing to hand over.
         if (auto* shift = dynamic_cast<TShiftInfoForm*>(shown)) {
           EXPECT_EQ(shift->pgShift->ActivePage(), shift->tsHistory);
