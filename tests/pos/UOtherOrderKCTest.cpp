@@ -492,6 +492,53 @@ TEST_F(TakeAwayTest, LineDialogsPriceQuantityAndRemark) {
 // when the code field shows another dish;
 // in the dish grid "+" goes back to the quantity; focus entering the order
 // area from outside runs the add step.
+// Part portions as a cashier types them: the dish code, Down to the
+// quantity (entered from the code field, not from outside the order area,
+// whose entry would run the add step and go back to the code), the quantity
+// over the selected 1.00, Up back to the code and Enter. The line stores the quantity as typed and the order sums price ×
+// quantity (1.5 × 12.00 is 18.00, neither 12.00 nor 24.00).
+TEST_F(TakeAwayTest, PartPortionsAreStoredAndSummed) {
+  struct Case {
+    const char* Typed;
+    double Stored;
+    const char* Sum;
+  };
+  for (const Case& c : {Case{"1.5", 1.5, "18.00"}, Case{"0.5", 0.5, "6.00"}, Case{"2.25", 2.25, "27.00"}}) {
+    SCOPED_TRACE(c.Typed);
+    OpenNew();
+    ASSERT_EQ(Scalar("select Price1 from Menu where MenuID = '02006'").AsCurrency(), M("12"));
+    // Entering the order area selects the code field's text: typing replaces
+    // it (Delete would be the window's delete-line key).
+    Form->etMenuID->SetFocus();
+    Pump();
+    Type("02006");
+    Press(VK_DOWN);
+    Pump();
+    ASSERT_TRUE(Form->etOrderNum->Focused());
+    Type(c.Typed);
+    Press(VK_UP);
+    Pump();
+    ASSERT_TRUE(Form->etMenuID->Focused());
+    Press(VK_RETURN);
+    Pump(10);
+    auto line = Query("select * from OrderList where OrderID = '" + Form->OrderID() + "'");
+    ASSERT_EQ(line->RecordCount(), 1);
+    EXPECT_EQ(line->FieldByName("MenuID")->AsString(), "02006");
+    EXPECT_EQ(line->FieldByName("MenuNum")->AsFloat(), c.Stored);
+    EXPECT_EQ(line->FieldByName("Price")->AsCurrency(), M("12"));
+    EXPECT_EQ(Form->lbSumTotal->Caption(), c.Sum);
+    EXPECT_TRUE(Boxes().empty());
+    Form->cbFinishPrinter->SetChecked(false);
+    Press(VK_F5);
+    Pump(10);
+    ASSERT_TRUE(Form->Done());
+    EXPECT_EQ(Head()->FieldByName("SumTotal")->AsCurrency(), M(c.Sum));
+    Form->Hide();
+    delete Form;
+    Form = nullptr;
+  }
+}
+
 TEST_F(TakeAwayTest, KeysWalkFromCodeToQuantityToAdd) {
   OpenNew();
   Form->etMenuID->SetFocus();

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Uses the staged program's take-away entry on a 1024x768 plain X server,
+# through keys and clicks sent to it: a telephone of 21 characters (one more
+# than the field holds), a dish added, the warning about the telephone
+# answered, then a click in the address field and another in the dish code
+# field, whose entry into the order area warns again while the mouse button
+# is down. The program stays alive and the order being entered is kept: with
+# the telephone shortened it is completed, and after the program was ended
+# its head holds the customer, the address and the telephone typed, and its
+# one line the dish.
+# Usage: scripts/xvfb-takeaway.sh <staged installation folder>
+set -euo pipefail
+stage=${1:?usage: xvfb-takeaway.sh <stage folder>}
+for tool in Xvfb xdotool xwd sqlite3; do
+  command -v "$tool" >/dev/null || { echo "xvfb-takeaway: $tool is not installed"; exit 77; }
+done
+
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=xvfb-lib.sh
+. "$here/xvfb-lib.sh"
+start_xvfb "$stage" 1024x768 100
+fail() {
+  echo "xvfb-takeaway: $*"
+  cat "$work/quilla.log" 2>/dev/null || true
+  exit 1
+}
+unset QUILLA_DISPLAY QUILLA_SCREEN
+"$work/q/Quilla" >"$work/quilla.log" 2>&1 &
+app=$!
+dump() { xwd -root -silent -display "$display" >"$work/$1.xwd"; }
+alive() { kill -0 "$app" 2>/dev/null || fail "the program died ($1)"; }
+db() { sqlite3 "$work/q/DataBase/ZTHVKCDB.dat" "$1"; }
+wait_win || fail "no program window"
+sleep 2
+
+# Log in as Admin; the cashier window opens.
+send key Tab
+send type --delay 40 583160
+send key F5
+sleep 3
+# 来宾管理 (Alt+B), its item after 挂单 is 外卖管理: the take-away list; F3 a new order
+# with the focus in the customer field.
+send key alt+b
+sleep 0.5
+send key Down Return
+sleep 2
+send key F3
+sleep 2
+dump entry
+alive "opening the entry"
+
+# The entry window shows centred on the screen with its frame at 110,100;
+# the fields' places are taken from its form, inside that frame.
+ox=110
+oy=100
+click() {
+  xdotool mousemove --sync $((ox + $1)) $((oy + $2)) click 1
+  sleep 1
+}
+
+# Customer, Enter; 21 digits in 联系方式; Enter past the employee and the
+# time to 送餐地址; the address, Enter to the dish code; a dish, Enter.
+send type --delay 40 Zhang
+send key Return
+send type --delay 40 123456789012345678901
+send key Return Return Return
+send type --delay 40 Road9
+send key Return
+sleep 0.5
+send type --delay 40 02006
+send key Return
+sleep 1.5
+dump warning
+alive "adding the dish"
+send key Return
+sleep 1
+
+# 送餐地址, then 项目查询: the second click enters the order area, whose add
+# step warns about the telephone again while the button is down.
+click 700 396
+alive "the click in the address"
+click 150 88
+dump second_warning
+alive "the click in the dish code"
+send key Return
+sleep 1
+alive "answering the warning"
+
+# The order typed is still there: shorten the telephone (typed over its
+# selected text: Delete is the window's delete-line key), add the dish (F3)
+# and complete the order without the kitchen slip.
+# The field is clicked twice: the first click after the warning closed was
+# seen to leave the focus in the dish code.
+click 700 300
+click 700 300
+send key Home shift+End
+send type --delay 40 13812345678
+send key F3
+sleep 1
+click 318 470
+send key F5
+sleep 2
+dump completed
+alive "completing the order"
+
+# End the session; the order is on file.
+kill -TERM "$app"
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program did not end"
+app=""
+head=$(db "select CustomInfo || '|' || MemoInfo || '|' || CustomMob || '|' || OrderID from OrderInfo where OrderState = '外卖' and CustomMob = '13812345678'")
+[ -n "$head" ] || fail "no take-away order on file"
+case "$head" in
+  Zhang\|Road9\|13812345678\|*) ;;
+  *) fail "the order's head is '$head'" ;;
+esac
+lines=$(db "select MenuID || ' ' || MenuNum from OrderList where OrderID = '${head##*|}'")
+[ "$lines" = "02006 1" ] || [ "$lines" = "02006 1.0" ] || fail "the order's lines are '$lines'"
+echo "xvfb-takeaway: passed"
