@@ -19,17 +19,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=xvfb-lib.sh
 . "$here/xvfb-lib.sh"
 start_xvfb "$stage" 1280x1024 500
-fail() {
-  echo "xvfb-cashier: $*"
-  cat "$work/quilla.log" 2>/dev/null || true
-  exit 1
-}
 # The screen size comes from the display, not from an override.
-unset QUILLA_DISPLAY QUILLA_SCREEN
-"$work/q/Quilla" >"$work/quilla.log" 2>&1 &
-app=$!
-dump() { xwd -root -silent -display "$display" >"$work/$1.xwd"; }
-db() { sqlite3 "$work/q/DataBase/ZTHVKCDB.dat" "$1"; }
+start_quilla xvfb-cashier
 wait_win || fail "no program window"
 sleep 2
 

@@ -53,3 +53,20 @@ wait_win() {
   done
   return 1
 }
+
+# Starts the copied program on the X server, its screen sized by the display,
+# with its output in $work/quilla.log; $1 names the check in its messages.
+start_quilla() {
+  check=$1
+  unset QUILLA_DISPLAY QUILLA_SCREEN
+  "$work/q/Quilla" >"$work/quilla.log" 2>&1 &
+  app=$!
+}
+fail() {
+  echo "$check: $*"
+  cat "$work/quilla.log" 2>/dev/null || true
+  exit 1
+}
+# A dump of the whole X screen, and a question to the copied database.
+dump() { xwd -root -silent -display "$display" >"$work/$1.xwd"; }
+db() { sqlite3 "$work/q/DataBase/ZTHVKCDB.dat" "$1"; }

@@ -19,17 +19,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=xvfb-lib.sh
 . "$here/xvfb-lib.sh"
 start_xvfb "$stage" 1024x768 100
-fail() {
-  echo "xvfb-takeaway: $*"
-  cat "$work/quilla.log" 2>/dev/null || true
-  exit 1
-}
-unset QUILLA_DISPLAY QUILLA_SCREEN
-"$work/q/Quilla" >"$work/quilla.log" 2>&1 &
-app=$!
-dump() { xwd -root -silent -display "$display" >"$work/$1.xwd"; }
+start_quilla xvfb-takeaway
 alive() { kill -0 "$app" 2>/dev/null || fail "the program died ($1)"; }
-db() { sqlite3 "$work/q/DataBase/ZTHVKCDB.dat" "$1"; }
 wait_win || fail "no program window"
 sleep 2
 
