@@ -46,14 +46,7 @@ String CheckStore(TStore& store) {
 TEST(MemberCardCrashTest, KilledCounterLeavesBalancesAndTransactionsInStep) {
   const String folder = MakeProgramFolder("card_crash");
   const String file = folder + "DataBase/ZTHVKCDB.dat";
-  {
-    TStore store(file);
-    for (const char* code : Members)
-      store.FConnection.Execute(
-          "insert into MemberInfo (MemberCode, MemberName, UserState, ValidDate, ConsumeSum, CurPaySum, StoreMoney) "
-          "values (" + SqlQuoted(code) + ", " + SqlQuoted(code) + ", '使用', '2099-12-31', 0, 0, " +
-          CurrToStr(OpeningBalance) + ")");
-  }
+  TStore(file).AddMembers(Members, OpeningBalance);
   std::mt19937 random(20261213);
   int booked = 0;
   for (int round = 0; round < 200; ++round) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "UDinDB.h"
+#include "db/JetSql.h"
 
 class TStore {
  public:
@@ -25,6 +26,16 @@ class TStore {
     q->SQL()->SetText(sql);
     q->Open();
     return q;
+  }
+  // Adds the members with codes `Codes`, each holding `Opening` of stored
+  // money, as the crash tests start from.
+  template <class TCodes>
+  void AddMembers(const TCodes& Codes, const Currency& Opening) {
+    for (const char* code : Codes)
+      FConnection.Execute(
+          "insert into MemberInfo (MemberCode, MemberName, UserState, ValidDate, ConsumeSum, CurPaySum, StoreMoney) "
+          "values (" + SqlQuoted(code) + ", " + SqlQuoted(code) + ", '使用', '2099-12-31', 0, 0, " +
+          CurrToStr(Opening) + ")");
   }
   TADOConnection FConnection{nullptr};
 };

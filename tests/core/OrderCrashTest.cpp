@@ -84,14 +84,7 @@ String CheckStore(TStore& store) {
 TEST(OrderCrashTest, KilledCounterLeavesAConsistentStore) {
   const String folder = MakeProgramFolder("crash");
   const String file = folder + "DataBase/ZTHVKCDB.dat";
-  {
-    TStore store(file);
-    for (const char* code : Members)
-      store.FConnection.Execute(
-          "insert into MemberInfo (MemberCode, MemberName, UserState, ValidDate, ConsumeSum, CurPaySum, StoreMoney) "
-          "values (" + SqlQuoted(code) + ", " + SqlQuoted(code) + ", '使用', '2099-12-31', 0, 0, " +
-          CurrToStr(OpeningBalance) + ")");
-  }
+  TStore(file).AddMembers(Members, OpeningBalance);
   std::mt19937 random(20261212);
   int settled = 0;
   for (int round = 0; round < 200; ++round) {
