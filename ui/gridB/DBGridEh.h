@@ -1011,7 +1011,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   // --- mapping and geometry
   int IndicatorOffset() const { return FDBOptions.Contains(dgIndicator) ? 1 : 0; }
   int TopDataOffset() const { return TitleRowCount() + FilterRowCount(); }
-  int FilterRowCount() const { return FSTFilter && FSTFilter->Visible() ? 1 : 0; }
+  virtual int FilterRowCount() const { return FSTFilter && FSTFilter->Visible() ? 1 : 0; }
   int TitleRowCount() const { return FDBOptions.Contains(dgTitles) ? 1 : 0; }
   int GridColToDataCol(int Col) const { return Col - IndicatorOffset(); }
   int DataColToGridCol(int DataCol) const { return DataCol + IndicatorOffset(); }
@@ -1063,7 +1063,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   void RebuildLayout();
   // Fills the data link's field map from the columns (customized) or the
   // dataset's visible fields.
-  void BuildFieldMap();
+  virtual void BuildFieldMap();
   bool LayoutHeld() const { return FLayoutHold > 0; }
 
   // --- drawing style: the grid registers with the style it draws by; no
@@ -1081,13 +1081,13 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool TakeFocusOnClick = true;
 
   // --- data link notifications
-  void DataLinkActivated(bool Active);
-  void DataSetContentChanged();
-  void DataSetScrolled(int Distance);
+  virtual void DataLinkActivated(bool Active);
+  virtual void DataSetContentChanged();
+  virtual void DataSetScrolled(int Distance);
   void RecordFieldChanged(TField* Field);
-  void SyncCurrentRow();
+  virtual void SyncCurrentRow();
   void ForgetGoneRecords();
-  void SyncVertScrollBar();
+  virtual void SyncVertScrollBar();
 
   // --- painting
   void DefaultDrawColumnDataCell(const TRect& Rect, int DataCol, TColumnEh* Column, TGridDrawState State);
@@ -1313,8 +1313,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   void DrawFooterCell(int DataCol, int FooterRow, const TRect& Rect, TGridDrawState State);
   void WriteCellText(const TRect& Rect, const String& Text, TAlignment Alignment, TTextLayoutEh Layout,
                      bool WordWrap, bool EndEllipsis);
-  void RecountRows();
-  void BuildAutoColumns();
+  virtual void RecountRows();
+  virtual void BuildAutoColumns();
   void ColumnsChanged(TColumnEh* Column);
   void CreateParams(TCreateParams& Params) override;
   void SetOptionsBase(TGridOptions Value);
@@ -1479,7 +1479,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   void DoTitleBtnClick(int ACol, TColumnEh* Column);
   bool DoCheckTitleButton(int ACol, TColumnEh* Column);
   void TitleImagesChanged(TObject* Sender);
-  void PaintFilterCell(int Col, const TRect& Rect);
+  virtual void PaintFilterCell(int Col, const TRect& Rect);
   bool FilterMouseDown(TMouseButton Button, int X, int Y);
   void FilterEditKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void FilterEditKeyPress(TObject* Sender, char& Key);

@@ -1,0 +1,338 @@
+// The lookup grid and the popup data grid on a copy of the staged database:
+// the chosen key and its record, the special row, keys, clicks, the wheel and
+// type-ahead through injected input, sizing to whole rows, the special-row
+// cells of the columns, and the popup's hover, release and close-up.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "GridTestUtil.h"
+#include "StagedDbUtil.h"
+#include "gridB/DBLookupGridsEh.h"
+#include "rtl/SysUtils.h"
+
+namespace {
+
+struct CloseUps : TObject {
+  std::vector<bool> accepts;
+  void CloseUp(TObject*, bool Accept) { accepts.push_back(Accept); }
+};
+
+}  // namespace
+
+class DBLookupGridsEhTest : public GridFormTest {
+ protected:
+  void SetUp() override {
+    GridFormTest::SetUp();
+    form->SetBounds(20, 20, 520, 320);
+    owner = std::make_unique<TComponent>(nullptr);
+    conn = OpenStagedCopy(owner.get(), path);
+    conn->Execute("delete from AreaInfoCL");
+    const char* areas[] = {"Hall", "Hotel", "Bar", "包间", "雅座"};
+    for (int i = 1; i <= 5; ++i)
+      conn->Execute("INSERT INTO AreaInfoCL (AreaID, AreaName, IsUse, SysID) VALUES (" + IntToStr(i) + ", '" +
+                    areas[i - 1] + "', 1, 7)");
+    areas_ = new TADOQuery(owner.get());
+    areas_->SetConnection(conn);
+    areas_->SQL()->SetText("select AreaID, AreaName from AreaInfoCL order by AreaID");
+    areas_->Open();
+    source = new TDataSource(owner.get());
+    source->SetDataSet(areas_);
+  }
+  void TearDown() override {
+    GridFormTest::TearDown();
+    form = nullptr;
+    owner.reset();
+    std::filesystem::remove(path);
+  }
+  // A lookup grid of the areas showing their names, focused.
+  TDBLookupGridEh* Grid(int rows = 4) {
+    auto* g = Make<TDBLookupGridEh>(10, 10, 200, 100);
+    g->SetListSource(source);
+    g->SetKeyField("AreaID");
+    g->SetListField("AreaName");
+    // Columns fitted to the width: no horizontal bar, so Left and Right
+    // move the choice.
+    g->SetAutoFitColWidths(true);
+    g->FitToRows(rows);
+    g->SetTabStop(true);
+    g->SetFocus();
+    PumpVcl();
+    return g;
+  }
+  // The client y of the middle of data row i (0 = first record shown).
+  static int RowY(TDBLookupGridEh* g, int i) {
+    const TRect r = g->CellBounds(g->IndicatorOffset(), g->TopDataOffset() + i);
+    return (r.top + r.bottom) / 2;
+  }
+
+  String path;
+  std::unique_ptr<TComponent> owner;
+  TADOConnection* conn = nullptr;
+  TADOQuery* areas_ = nullptr;
+  TDataSource* source = nullptr;
+};
+
+TEST_F(DBLookupGridsEhTest, TheKeyValueSelectsItsRecordAndKeysMoveTheChoice) {
+  auto* g = Grid();
+  ASSERT_TRUE(g->ListActive());
+  EXPECT_TRUE(g->KeyValue().IsNull());
+  EXPECT_EQ(g->Columns()->Count(), 1) << "only the list field is shown";
+  g->SetKeyValue(Variant(2));
+  EXPECT_EQ(g->SelectedText(), "Hotel");
+  EXPECT_TRUE(g->KeyRowVisible());
+  EXPECT_EQ(g->CurrentRow(), g->TopDataOffset() + 1);
+  // Keys move the choice through the list, as a person would press them.
+  struct Step {
+    BYTE key;
+    int key_after;
+  } steps[] = {{VK_DOWN, 3}, {VK_DOWN, 4}, {VK_UP, 3}, {VK_HOME, 1}, {VK_END, 5}, {VK_PRIOR, 2}, {VK_NEXT, 5},
+               {VK_LEFT, 4}, {VK_RIGHT, 5}, {VK_DOWN, 5}};
+  for (const Step& s : steps) {
+    Press(s.key);
+    EXPECT_EQ(g->KeyValue(), Variant(s.key_after)) << "key " << int(s.key);
+  }
+  EXPECT_EQ(g->SelectedText(), "雅座");
+  // A key the list lacks selects nothing and shows the list from its start.
+  g->SetKeyValue(Variant(9));
+  EXPECT_FALSE(g->KeyRowVisible());
+  EXPECT_TRUE(areas_->Bof());
+  EXPECT_EQ(g->SelectedText(), "Hall") << "the list field of the record shown first";
+  // A read-only grid does not change the key.
+  g->SetListReadOnly(true);
+  Press(VK_DOWN);
+  EXPECT_EQ(g->KeyValue(), Variant(9));
+  ComposeScreen();
+  EXPECT_TRUE(SaveWindowPng(g->Handle(), String(QUILLA_TEST_TMP) + "/lookupgrid_nokey.png"));
+}
+
+TEST_F(DBLookupGridsEhTest, TheSpecialRowStandsForItsValueAndForKeysNotInTheList) {
+  auto* g = Grid();
+  g->SpecialRow()->SetCellsText("无区域");
+  g->SpecialRow()->SetVisible(true);
+  EXPECT_EQ(g->TopDataOffset(), 1) << "the special row sits above the records";
+  // Null is the special row's value: it is selected.
+  g->SetKeyValue(Variant(1));
+  g->SetKeyValue(Null());
+  EXPECT_TRUE(g->SpecialRow()->Selected);
+  EXPECT_EQ(g->SelectedText(), "无区域");
+  // Down from the special row takes the first record; Up on it goes back.
+  Press(VK_DOWN);
+  EXPECT_EQ(g->KeyValue(), Variant(1));
+  EXPECT_FALSE(g->SpecialRow()->Selected);
+  Press(VK_UP);
+  EXPECT_TRUE(g->KeyValue().IsNull());
+  EXPECT_TRUE(g->SpecialRow()->Selected);
+  // A key not in the list: the special row, unless it stands for its value
+  // only.
+  g->SetKeyValue(Variant(9));
+  EXPECT_TRUE(g->SpecialRow()->Selected);
+  g->SpecialRow()->SetShowIfNotInKeyList(false);
+  g->SetKeyValue(Variant(2));
+  g->SetKeyValue(Variant(8));
+  EXPECT_FALSE(g->SpecialRow()->Selected);
+  EXPECT_FALSE(g->KeyRowVisible());
+  g->SetKeyValue(Null());
+  PumpVcl();
+  ComposeScreen();
+  EXPECT_TRUE(SaveWindowPng(g->Handle(), String(QUILLA_TEST_TMP) + "/lookupgrid_special_row.png"));
+}
+
+TEST_F(DBLookupGridsEhTest, AClickChoosesTheRowUnderTheMouseAndTheWheelOnlyScrolls) {
+  auto* g = Grid(3);
+  g->SpecialRow()->SetCellsText("全部");
+  g->SpecialRow()->SetValue(Variant(0));
+  g->SpecialRow()->SetVisible(true);
+  PumpVcl();
+  g->SetKeyValue(Variant(1));
+  ClickAt(g, 20, RowY(g, 2));
+  EXPECT_EQ(g->KeyValue(), Variant(3));
+  // The special row's cells take the click too.
+  const TRect spec = g->CellBounds(0, g->TopDataOffset() - 1);
+  ClickAt(g, 20, (spec.top + spec.bottom) / 2);
+  EXPECT_EQ(g->KeyValue(), Variant(0));
+  EXPECT_TRUE(g->SpecialRow()->Selected);
+  // The wheel moves the list, never the key.
+  g->SetKeyValue(Variant(1));
+  const POINT p = At(g, 20, RowY(g, 0));
+  SimulateWheel(p.x, p.y, -120);
+  PumpVcl();
+  EXPECT_EQ(g->KeyValue(), Variant(1));
+  EXPECT_GT(areas_->RecNo(), 3);
+}
+
+TEST_F(DBLookupGridsEhTest, TypingFindsTheFirstRecordBeginningWithTheText) {
+  auto* g = Grid();
+  g->SetKeyValue(Variant(5));
+  TDBLookupGridEh::LastSearchTick = GetTickCount();
+  Type("h");
+  EXPECT_EQ(g->KeyValue(), Variant(1));
+  Type("O");
+  EXPECT_EQ(g->KeyValue(), Variant(2)) << "case aside, ho finds Hotel";
+  EXPECT_EQ(g->SearchText(), "hO");
+  // After a pause of more than two seconds a new search begins.
+  TDBLookupGridEh::LastSearchTick -= 3000;
+  Type("b");
+  EXPECT_EQ(g->KeyValue(), Variant(3));
+  EXPECT_EQ(g->SearchText(), "b");
+  // Backspace clears the search; a text no record begins with moves nothing.
+  Press(VK_BACK);
+  EXPECT_EQ(g->SearchText(), "");
+  Type("zz");
+  EXPECT_EQ(g->KeyValue(), Variant(3));
+  // Chinese text is searched as whole characters; the 33rd is ignored.
+  TDBLookupGridEh::LastSearchTick -= 3000;
+  Type("雅");
+  EXPECT_EQ(g->KeyValue(), Variant(5));
+  conn->Execute("INSERT INTO AreaInfoCL (AreaID, AreaName, IsUse, SysID) VALUES (6, '" + String(40, 'x') +
+                "', 1, 7)");
+  areas_->Close();
+  areas_->Open();
+  TDBLookupGridEh::LastSearchTick -= 3000;
+  for (int i = 0; i < 34; ++i) Type("x");
+  EXPECT_EQ(g->SearchText(), String(32, 'x'));
+  EXPECT_EQ(g->KeyValue(), Variant(6));
+}
+
+TEST_F(DBLookupGridsEhTest, TheHeightSnapsToWholeRows) {
+  auto* g = Grid();
+  const int row = g->ListRowHeight();
+  const int frame = g->FrameHeight();
+  ASSERT_GT(row, 0);
+  struct Case {
+    int ask, rows;
+  } cases[] = {{0, 1}, {1, 1}, {5, 5}, {500, 100}};
+  for (const Case& c : cases) {
+    g->FitToRows(c.ask);
+    EXPECT_EQ(g->RowCount(), c.rows) << c.ask;
+    EXPECT_EQ(g->Height(), frame + c.rows * row) << c.ask;
+  }
+  // A height between rows shrinks to whole rows, and to one row at least.
+  g->SetBounds(10, 10, 200, frame + 3 * row + row / 2);
+  EXPECT_EQ(g->Height(), frame + 3 * row);
+  g->SetBounds(10, 10, 200, 2);
+  EXPECT_EQ(g->Height(), frame + row);
+  // Titles and the special row add their heights.
+  g->FitToRows(3);
+  g->SetTitlesVisible(true);
+  EXPECT_GT(g->Height(), frame + 3 * row);
+  EXPECT_EQ(g->RowCount(), 3);
+}
+
+TEST_F(DBLookupGridsEhTest, ColumnsShowTheSpecialRowsCellsAndMoveThemAlong) {
+  auto* g = Grid();
+  g->SetListField("AreaID;AreaName");
+  g->SpecialRow()->SetCellsText("0;无区域");
+  g->SpecialRow()->SetVisible(true);
+  ASSERT_EQ(g->Columns()->Count(), 2);
+  auto* id = static_cast<TDBLookupGridColumnEh*>(g->Columns()->Items(0));
+  auto* name = static_cast<TDBLookupGridColumnEh*>(g->Columns()->Items(1));
+  EXPECT_EQ(id->SpecCell()->Text(), "0");
+  EXPECT_EQ(name->SpecCell()->Text(), "无区域");
+  EXPECT_FALSE(name->SpecCell()->TextAssigned());
+  // The cell's font follows the row's without becoming its own.
+  g->SpecialRow()->Font()->SetSize(15);
+  EXPECT_EQ(name->SpecCell()->Font()->Size(), 15);
+  EXPECT_FALSE(name->SpecCell()->FontAssigned());
+  // Moving the name column first reorders the list fields and the texts.
+  g->SetListFieldIndex(1);
+  name->SetIndex(0);
+  EXPECT_EQ(g->ListField(), "AreaName;AreaID");
+  EXPECT_EQ(g->SpecialRow()->CellsText(), "无区域;0");
+  EXPECT_EQ(g->ListFieldIndex(), 0) << "it still names AreaName";
+  EXPECT_EQ(g->ListFieldObject()->FieldName, "AreaName");
+  // A text of its own makes the cell independent.
+  auto* first = static_cast<TDBLookupGridColumnEh*>(g->Columns()->Items(0));
+  first->SpecCell()->SetText("（无）");
+  g->SpecialRow()->SetCellsText("x;y");
+  EXPECT_EQ(first->SpecCell()->Text(), "（无）");
+  EXPECT_TRUE(first->SpecCell()->TextAssigned());
+}
+
+TEST_F(DBLookupGridsEhTest, BadFieldNamesAreRefusedAndTheListStaysInactive) {
+  auto* g = Grid();
+  EXPECT_THROW(g->SetListField("Nope"), EDatabaseError);
+  EXPECT_FALSE(g->ListActive());
+  // An empty list field shows the key fields; a list field index beyond
+  // the fields falls back to the first.
+  g->SetListField("");
+  EXPECT_TRUE(g->ListActive());
+  EXPECT_EQ(g->ListFieldObject()->FieldName, "AreaID");
+  g->SetListFieldIndex(7);
+  g->SetListField("AreaName");
+  EXPECT_EQ(g->ListFieldObject()->FieldName, "AreaName");
+}
+
+class PopupDataGridTest : public DBLookupGridsEhTest {
+ protected:
+  // A popup of the areas under a point of the form, shown without the focus.
+  TPopupDataGridEh* Popup(CloseUps& log) {
+    edit = Make<TEdit>(10, 10, 160, 24);
+    edit->SetFocus();
+    auto* p = new TPopupDataGridEh(owner.get());
+    p->SetListSource(source);
+    p->SetKeyField("AreaID");
+    p->SetListField("AreaName");
+    p->SpecialRow()->SetCellsText("无区域");
+    p->SpecialRow()->SetVisible(true);
+    p->SetAutoFitColWidths(true);
+    p->HandleNeeded();
+    p->SetBounds(0, 0, 160, 100);
+    p->FitToRows(4);
+    p->OnListCloseUp = TListCloseUpEventEh(&log, &CloseUps::CloseUp);
+    const TPoint at = PlaceDropDownWindow(edit, p, paLeft);
+    SetWindowPos(p->Handle(), HWND_TOPMOST, at.x, at.y, p->Width(), p->Height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    p->SetVisible(true);
+    p->SizeGrip()->ShowGrip(true);
+    PumpVcl();
+    return p;
+  }
+  TEdit* edit = nullptr;
+};
+
+TEST_F(PopupDataGridTest, HoverFollowsThePointerReleaseChoosesAndOutsideCancels) {
+  CloseUps log;
+  auto* p = Popup(log);
+  p->SetKeyValue(Variant(1));
+  PumpVcl();
+  ComposeScreen();
+  EXPECT_TRUE(SaveScreenPng(String(QUILLA_TEST_TMP) + "/popupdatagrid_dropped.png"));
+  // The pointer over a row chooses it without a button held.
+  POINT over = At(p, 30, RowY(p, 2));
+  SimulateMouseMove(over.x, over.y);
+  PumpVcl();
+  EXPECT_EQ(p->KeyValue(), Variant(3));
+  EXPECT_TRUE(log.accepts.empty());
+  // A release on a row accepts; the focus stays with the edit.
+  ClickAt(p, 30, RowY(p, 1));
+  EXPECT_EQ(p->KeyValue(), Variant(2));
+  ASSERT_EQ(log.accepts, std::vector<bool>{true});
+  EXPECT_TRUE(edit->Focused());
+  // The special row is a choice as well.
+  const TRect spec = p->CellBounds(0, p->TopDataOffset() - 1);
+  ClickAt(p, 30, (spec.top + spec.bottom) / 2);
+  EXPECT_TRUE(p->KeyValue().IsNull());
+  EXPECT_EQ(log.accepts.size(), 2u);
+  // Pressed inside and released outside the window: cancelled.
+  const POINT a = At(p, 30, RowY(p, 0)), b = At(p, 30, p->Height() + 40);
+  SimulateDrag(a.x, a.y, b.x, b.y, 3);
+  PumpVcl();
+  ASSERT_EQ(log.accepts.size(), 3u);
+  EXPECT_FALSE(log.accepts.back());
+  // Keys the owner hands over move the choice.
+  p->SetKeyValue(Variant(2));
+  WORD key = VK_DOWN;
+  p->ForwardKeyDown(key, TShiftState{});
+  EXPECT_EQ(p->KeyValue(), Variant(3));
+}
+
+TEST_F(PopupDataGridTest, AReadOnlyPopupDoesNotFollowThePointer) {
+  CloseUps log;
+  auto* p = Popup(log);
+  p->SetListReadOnly(true);
+  p->SetKeyValue(Variant(1));
+  POINT over = At(p, 30, RowY(p, 3));
+  SimulateMouseMove(over.x, over.y);
+  PumpVcl();
+  EXPECT_EQ(p->KeyValue(), Variant(1));
+}
