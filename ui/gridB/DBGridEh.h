@@ -385,7 +385,24 @@ using TOnColumnCheckDrawRequiredStateEventEh =
 
 class TDBGridEhColumnDefValuesEh;
 
-class TColumnEh : public TCollectionItem {
+QUILLA_ENUM(TDBLookupGridEhOption, dlgColumnResizeEh, dlgColLinesEh, dlgRowLinesEh, dlgAutoSortMarkingEh,
+            dlgMultiSortMarkingEh)
+using TDBLookupGridEhOptions = Set<TDBLookupGridEhOption>;
+
+// What the owner of a drop-down box offers it: the drop-down grid and its
+// options.
+class IDropDownBoxOwnerEh {
+ public:
+  virtual ~IDropDownBoxOwnerEh() = default;
+  // Asks to be told when Component is freed (nothing for none).
+  virtual void WatchComponent(TComponent* Component) = 0;
+  // The drop-down grid, made on first use.
+  virtual TCustomDBGridEh* GetDataList() = 0;
+  virtual TDBLookupGridEhOptions GetListOptions() = 0;
+  virtual void SetListOptions(TDBLookupGridEhOptions Value) = 0;
+};
+
+class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   QUILLA_CLASS(TColumnEh, TCollectionItem)
  public:
   explicit TColumnEh(TCollection* Collection);
@@ -541,6 +558,18 @@ class TColumnEh : public TCollectionItem {
   String DisplayText() const;
   void NotifyChanged(bool AllItems) { Changed(AllItems); }
 
+  // --- the drop-down data grid of a lookup column (made on first use, a
+  // TPopupDataGridEh named "DataList") and the list fields it shows
+  void WatchComponent(TComponent* Component) override;
+  TCustomDBGridEh* GetDataList() override;
+  TDBLookupGridEhOptions GetListOptions() override;
+  void SetListOptions(TDBLookupGridEhOptions Value) override;
+  TCustomDBGridEh* DataListGrid() const { return FDataListGrid.get(); }
+  // Own setting, else the lookup field's result field.
+  String LookupDisplayFields() const;
+  void SetLookupDisplayFields(const String& Value);
+  bool LookupDisplayFieldsStored() const { return FLookupDisplayFieldsSet; }
+
  private:
   friend class TColumnTitleEh;
   // The grid's column defaults; none without a grid.
@@ -594,6 +623,9 @@ class TColumnEh : public TCollectionItem {
   bool FCheckboxesSet = false;
   int FNotInKeyListIndex = -1;
   double FIncrement = 1.0;
+  std::unique_ptr<TCustomDBGridEh> FDataListGrid;
+  String FLookupDisplayFields;
+  bool FLookupDisplayFieldsSet = false;
 };
 
 // Whether Value equals one of the ";"-separated items of List (trimmed,

@@ -424,6 +424,8 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("Increment", &Self::Increment, &Self::SetIncrement).Stored(&ColumnIncrementStored),
   Property("KeyList", &Self::KeyList, &Self::SetKeyList),
   Property("Layout", &Self::Layout, &Self::SetLayout).Default(tlTopEh),
+  Property("LookupDisplayFields", &Self::LookupDisplayFields, &Self::SetLookupDisplayFields)
+      .Stored(&Self::LookupDisplayFieldsStored),
   Property("NotInKeyListIndex", &Self::NotInKeyListIndex, &Self::SetNotInKeyListIndex).Default(-1),
   Property("OnCheckDrawRequiredState", &Self::OnCheckDrawRequiredState),
   Property("OnEditButtonClick", &Self::OnEditButtonClick),
@@ -816,6 +818,7 @@ void TColumnEh::Assign(TPersistent* Source) {
     FTitle->Assign(s->FTitle.get());
     SetDropDownRows(s->FDropDownRows);
     SetDropDownWidth(s->FDropDownWidth);
+    if (s->FLookupDisplayFieldsSet) SetLookupDisplayFields(s->FLookupDisplayFields);
     SetButtonStyle(s->FButtonStyle);
     SetEndEllipsis(s->EndEllipsis());
     SetWordWrap(s->FWordWrap);

@@ -9,6 +9,7 @@
 
 #include "comctl/StdCtlCommon.h"
 #include "gridB/DBGridEhUtils.h"
+#include "gridB/DBLookupGridsEh.h"
 #include "gridB/ExtraValueRowEh.h"
 #include "gridB/ToolCtrlsEh.h"
 #include "vcl/ActnList.h"
@@ -904,6 +905,7 @@ void TDBGridInplaceEdit::WndProc(TMessage& Message) {
 void TDBGridInplaceEdit::DropDown() {
   TColumnEh* c = Column();
   if (FListVisible || !c || !HasDropDownButton() || !HandleAllocated()) return;
+  if (DropDownDataList()) return;
   if (!FList) {
     FList = new TPopupListboxEh(this, this);
   }
@@ -1076,6 +1078,11 @@ void TDBGridInplaceEdit::MatchTextToList() {
 }
 
 void TDBGridInplaceEdit::ListFollows() {
+  if (FListVisible && FDataList) {
+    // The dropped lookup grid marks the entry of the chosen key.
+    FDataList->SetKeyValue(FHasChosenKey && Text() == FChosenText ? FChosenKey : Null());
+    return;
+  }
   if (!FListVisible || !FList) return;
   int index = -1;
   if (FHasChosenKey && Text() == FChosenText)
@@ -1182,6 +1189,10 @@ void TDBGridInplaceEdit::FillList(TColumnEh* Column) {
 
 void TDBGridInplaceEdit::CloseUp(bool Accept) {
   if (!FListVisible) return;
+  if (FDataList) {
+    CloseDataList(Accept);
+    return;
+  }
   FListVisible = false;
   if (GetCapture() == FList->Handle()) ReleaseCapture();
   SetWindowPos(FList->Handle(), nullptr, 0, 0, 0, 0,
@@ -1226,6 +1237,7 @@ void TDBGridInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
+  if (FListVisible && FDataList && DataListKey(Key, Shift)) return;
   if (FListVisible) {
     const int count = FList->Items()->Count();
     switch (Key) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "gridB/DBGridEh.h"
@@ -13,6 +14,7 @@
 #include "vcl/StdCtrls.h"
 
 class TDBGridInplaceEdit;
+class TPopupDataGridEh;
 
 enum TSizeGripCorner : std::uint8_t { GripTopLeft = 0, GripTopRight = 1, GripBottomRight = 2, GripBottomLeft = 3 };
 
@@ -102,6 +104,8 @@ class TDBGridInplaceEdit : public TInplaceEditEh {
   int ButtonAt(int X, int Y) const;
 
   bool ListVisible() const { return FListVisible; }
+  // The lookup grid a lookup column drops down, while it is shown.
+  TPopupDataGridEh* DataListBox() const { return FDataList; }
   TPopupListboxEh* PickListBox() const { return FList; }
   void DropDown();
   // Hides the list; with Accept its chosen entry becomes the editor's text.
@@ -163,4 +167,14 @@ class TDBGridInplaceEdit : public TInplaceEditEh {
   bool FPressedLower = false;
   // The character of a key that closed the list is not typed.
   bool FSwallowChar = false;
+  // A lookup column drops down its lookup grid (answers whether the column
+  // is one; a lookup without a list drops nothing); the grid shows the
+  // list through FLookupSource.
+  bool DropDownDataList();
+  void CloseDataList(bool Accept);
+  void DataListCloseUp(TObject* Sender, bool Accept);
+  // Keys for the dropped lookup grid; answers whether Key was taken.
+  bool DataListKey(WORD& Key, TShiftState Shift);
+  TPopupDataGridEh* FDataList = nullptr;
+  std::unique_ptr<TDataSource> FLookupSource;
 };

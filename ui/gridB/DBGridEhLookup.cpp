@@ -2,12 +2,16 @@
 // the special row that stands for a value of its own.
 #include "gridB/DBGridEh.h"
 #include "gridB/DBGridEhService.h"
+#include "gridB/DBLookupGridsEh.h"
 #include "gridB/ExtraValueRowEh.h"
 #include "gridB/ToolCtrlsEh.h"
 
 void TColumnEh::SetDropDownSpecRow(TSpecRowEh* Value) { FDropDownSpecRow->Assign(Value); }
 
-void TColumnEh::DropDownSpecRowChanged(TObject*) { NotifyChanged(false); }
+void TColumnEh::DropDownSpecRowChanged(TObject*) {
+  NotifyChanged(false);
+  if (auto* list = static_cast<TDBLookupGridEh*>(FDataListGrid.get())) list->SpecialRow()->Assign(FDropDownSpecRow.get());
+}
 
 TDataSet* TColumnEh::GetLookupListDataSet() const {
   if (TDataSource* s = FDropDownBox->ListSource(); s && s->DataSet()) return s->DataSet();
@@ -25,4 +29,43 @@ bool TColumnEh::ShowsSpecRow() const {
   TDataSet* list = f->LookupDataSet;
   const bool keyExists = list && list->Active() && !f->Value().IsNull();
   return !keyExists;
+}
+
+// --- the drop-down data grid
+
+void TColumnEh::WatchComponent(TComponent* Component) {
+  if (Component && Grid()) Component->FreeNotification(Grid());
+}
+
+TCustomDBGridEh* TColumnEh::GetDataList() {
+  if (!FDataListGrid) {
+    auto list = std::make_unique<TPopupDataGridEh>(nullptr);
+    list->SetName("DataList");
+    list->SpecialRow()->Assign(FDropDownSpecRow.get());
+    FDataListGrid = std::move(list);
+  }
+  return FDataListGrid.get();
+}
+
+TDBLookupGridEhOptions TColumnEh::GetListOptions() {
+  return static_cast<TDBLookupGridEh*>(GetDataList())->LookupOptions();
+}
+
+void TColumnEh::SetListOptions(TDBLookupGridEhOptions Value) {
+  static_cast<TDBLookupGridEh*>(GetDataList())->SetLookupOptions(Value);
+}
+
+String TColumnEh::LookupDisplayFields() const {
+  if (FLookupDisplayFieldsSet) return FLookupDisplayFields;
+  TField* f = GetBoundField();
+  return f ? f->LookupResultField : String();
+}
+
+void TColumnEh::SetLookupDisplayFields(const String& Value) {
+  if (FLookupDisplayFieldsSet || Value != LookupDisplayFields()) {
+    FLookupDisplayFields = Value;
+    FLookupDisplayFieldsSet = true;
+  }
+  if (auto* list = static_cast<TDBLookupGridEh*>(FDataListGrid.get())) list->SetListField(Value);
+  NotifyChanged(false);
 }

@@ -12,23 +12,6 @@
 #include "gridB/ExtraValueRowEh.h"
 
 QUILLA_ENUM(TDropDownAlign, daLeft, daRight, daCenter)
-QUILLA_ENUM(TDBLookupGridEhOption, dlgColumnResizeEh, dlgColLinesEh, dlgRowLinesEh, dlgAutoSortMarkingEh,
-            dlgMultiSortMarkingEh)
-using TDBLookupGridEhOptions = Set<TDBLookupGridEhOption>;
-
-// What the owner of a drop-down box offers it: the drop-down grid and its
-// options.
-class IDropDownBoxOwnerEh {
- public:
-  virtual ~IDropDownBoxOwnerEh() = default;
-  // Asks to be told when Component is freed (nothing for none).
-  virtual void WatchComponent(TComponent* Component) = 0;
-  // The drop-down grid, made on first use.
-  virtual TCustomDBGridEh* GetDataList() = 0;
-  virtual TDBLookupGridEhOptions GetListOptions() = 0;
-  virtual void SetListOptions(TDBLookupGridEhOptions Value) = 0;
-};
-
 class TColumnDropDownBoxEh : public TPersistent {
   QUILLA_CLASS(TColumnDropDownBoxEh, TPersistent)
  public:

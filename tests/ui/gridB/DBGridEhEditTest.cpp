@@ -1178,15 +1178,22 @@ struct ServiceLog : TObject {
 
 TEST_F(DBGridEhEditTest, DropDownBoxAndDataService) {
   auto* g = EditGrid();
-  // A box without an owner that offers the drop-down grid reads no columns
-  // and no options and keeps only its list source.
-  TColumnDropDownBoxEh* plain = g->Columns()->Items(1)->DropDownBox();
+  // A column owns its drop-down box: the box reaches the column's drop-down
+  // grid (made on first use, named "DataList") for columns and options,
+  // and hands it the list source.
+  TColumnEh* column = g->Columns()->Items(1);
+  TColumnDropDownBoxEh* plain = column->DropDownBox();
+  EXPECT_EQ(column->DataListGrid(), nullptr);
   plain->SetOptions(TDBLookupGridEhOptions{dlgRowLinesEh});
   plain->SetListSource(source);
-  EXPECT_EQ(plain->Columns(), nullptr);
-  EXPECT_EQ(plain->ColumnDefValues(), nullptr);
-  EXPECT_TRUE(plain->Options().Empty());
+  ASSERT_NE(column->DataListGrid(), nullptr);
+  EXPECT_EQ(column->DataListGrid()->Name(), "DataList");
+  EXPECT_EQ(plain->Columns(), column->DataListGrid()->Columns());
+  EXPECT_EQ(plain->ColumnDefValues(), column->DataListGrid()->ColumnDefValues());
+  EXPECT_EQ(plain->Options(), TDBLookupGridEhOptions{dlgRowLinesEh});
+  EXPECT_TRUE(column->DataListGrid()->Options().Contains(dgRowLines));
   EXPECT_EQ(plain->ListSource(), source);
+  EXPECT_EQ(column->DataListGrid()->DataSource(), source);
   EXPECT_TRUE(plain->AutoFitColWidths);
 
   // Through an owner: the drop-down grid gets the list source and keeps the

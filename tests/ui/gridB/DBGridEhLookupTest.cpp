@@ -14,6 +14,7 @@
 #include "gridB/DBGridEhImpExp.h"
 #include "gridB/DBGridEhService.h"
 #include "gridB/ExtraValueRowEh.h"
+#include "gridB/DBLookupGridsEh.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ActnList.h"
 #include "vcl/ExtCtrls.h"
@@ -181,10 +182,31 @@ class DBGridEhLookupTest : public GridFormTest {
     q->Open();
     return q->Fields()->Fields(0)->IsNull() ? String("null") : q->Fields()->Fields(0)->AsString();
   }
-  std::vector<String> Items(TDBGridInplaceEdit* e) {
+  // The entries the dropped lookup grid offers: its special row, then the
+  // list field of each record; and the position of the chosen one.
+  static std::vector<String> Items(TDBGridInplaceEdit* e) {
     std::vector<String> v;
-    for (int i = 0; i < e->PickListBox()->Items()->Count(); ++i) v.push_back(e->PickListBox()->Items()->Strings(i));
+    TPopupDataGridEh* p = e->DataListBox();
+    if (!p) return v;
+    if (p->SpecialRow()->Visible()) v.push_back(p->SpecialRow()->CellTextAt(0));
+    TDataSet* list = p->ListSource()->DataSet();
+    const TBookmark at = list->GetBookmark();
+    for (list->First(); !list->Eof(); list->Next()) v.push_back(p->ListFieldObject()->DisplayText());
+    list->GotoBookmark(at);
     return v;
+  }
+  static int ChosenItem(TDBGridInplaceEdit* e) {
+    TPopupDataGridEh* p = e->DataListBox();
+    if (!p) return -1;
+    const int special = p->SpecialRow()->Visible() ? 1 : 0;
+    if (special && p->SpecialRow()->Selected) return 0;
+    TDataSet* list = p->ListSource()->DataSet();
+    const TBookmark at = list->GetBookmark();
+    int i = 0, found = -1;
+    for (list->First(); !list->Eof() && found < 0; list->Next(), ++i)
+      if (VariantsEqual(list->FieldValues(p->KeyField()), p->KeyValue())) found = i + special;
+    list->GotoBookmark(at);
+    return found;
   }
 
   String path;
@@ -239,7 +261,7 @@ TEST_F(DBGridEhLookupTest, ALookupColumnDropsDownItsListAndStoresTheChosenKey) {
   Press(VK_DOWN, SIM_ALT);
   ASSERT_TRUE(e->ListVisible());
   EXPECT_EQ(Items(e), (std::vector<String>{"无区域", "大厅", "包间", "雅座"}));
-  EXPECT_EQ(e->PickListBox()->ItemIndex(), 1);
+  EXPECT_EQ(ChosenItem(e), 1);
   // Listing the areas leaves the list dataset where it was.
   EXPECT_EQ(areasQuery->FieldByName("AreaID")->AsInteger(), 1);
   Press(VK_DOWN);
@@ -262,7 +284,9 @@ TEST_F(DBGridEhLookupTest, ALookupColumnDropsDownItsListAndStoresTheChosenKey) {
   const TRect drop = e->ButtonRect(-1);
   ClickAt(e, (drop.left + drop.right) / 2, e->Height() / 2);
   ASSERT_TRUE(e->ListVisible());
-  ClickAt(e->PickListBox(), 10, e->PickListBox()->ItemHeight() / 2);
+  TPopupDataGridEh* dropped = e->DataListBox();
+  const TRect special = dropped->CellBounds(0, dropped->TopDataOffset() - 1);
+  ClickAt(dropped, 10, (special.top + special.bottom) / 2);
   EXPECT_FALSE(e->ListVisible());
   EXPECT_EQ(e->Text(), "无区域");
   Press(VK_RETURN);
