@@ -642,3 +642,66 @@ TEST_F(DBGridEhLookupTest, PastedLookupTextBindsTheExactEntryFirst) {
     EXPECT_EQ(query->FieldByName("AreaID")->AsInteger(), c.area);
   }
 }
+
+TEST_F(DBGridEhLookupTest, TheDroppedLookupGridStoresTheKeyOfTheRowChosenAndNothingWhenClosedWithoutAChoice) {
+  auto* g = LookupGrid();
+  TColumnEh* c = g->Columns()->Items(1);
+  // Two list fields with titles: the key and the name.
+  c->SetLookupDisplayFields("AreaID;AreaName");
+  EXPECT_TRUE(c->LookupDisplayFieldsStored());
+  g->ColumnDefValues()->DropDownShowTitles = true;
+  g->ColumnDefValues()->DropDownSizing = true;
+  c->SetDropDownWidth(-1);
+  query->First();
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  Press(VK_DOWN, SIM_ALT);
+  TPopupDataGridEh* p = e->DataListBox();
+  ASSERT_TRUE(p && e->ListVisible());
+  EXPECT_EQ(p->Columns()->Count(), 2);
+  EXPECT_EQ(p->KeyValue(), Variant(1)) << "the record's own area is chosen";
+  EXPECT_FALSE(p->Focused());
+  ComposeScreen();
+  EXPECT_TRUE(SaveScreenPng(String(QUILLA_TEST_TMP) + "/dbgrid_lookup_datagrid_titles.png"));
+  // Escape after moving in the list: nothing is taken, nothing stored.
+  Press(VK_DOWN);
+  EXPECT_EQ(p->KeyValue(), Variant(2));
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(e->ListVisible());
+  EXPECT_EQ(e->Text(), "大厅");
+  Press(VK_RETURN);
+  Press(VK_DOWN);
+  Press(VK_UP);
+  EXPECT_EQ(StoredArea("KC01"), "1");
+  // A click on the third area's row takes it; the editor keeps the focus.
+  Press(VK_F2);
+  e = Editor(g);
+  Press(VK_DOWN, SIM_ALT);
+  p = e->DataListBox();
+  ASSERT_TRUE(p);
+  const TRect row = p->CellBounds(1, p->TopDataOffset() + 2);
+  ClickAt(p, (row.left + row.right) / 2, (row.top + row.bottom) / 2);
+  EXPECT_FALSE(e->ListVisible());
+  EXPECT_TRUE(e->Focused());
+  EXPECT_EQ(e->Text(), "3") << "the first list field's text";
+  Press(VK_RETURN);
+  Press(VK_DOWN);
+  Press(VK_UP);
+  EXPECT_EQ(StoredArea("KC01"), "3");
+  // Resizing the list with its grip is kept for the next opening.
+  Press(VK_F2);
+  e = Editor(g);
+  Press(VK_DOWN, SIM_ALT);
+  p = e->DataListBox();
+  ASSERT_TRUE(p && p->SizeGrip()->HandleAllocated());
+  const int rowsBefore = p->RowCount();
+  TSizeGripEh* grip = p->SizeGrip();
+  const POINT from = At(grip, grip->Width() / 2, grip->Height() / 2);
+  SimulateDrag(from.x, from.y, from.x + 30, from.y + 3 * p->ListRowHeight(), 4);
+  PumpVcl();
+  EXPECT_GT(p->RowCount(), rowsBefore);
+  Press(VK_ESCAPE);
+  EXPECT_EQ(static_cast<int>(c->DropDownRows()), p->RowCount());
+  EXPECT_EQ(c->DropDownWidth(), p->Width());
+}
