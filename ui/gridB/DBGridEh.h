@@ -619,6 +619,9 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   std::unique_ptr<TColumnDropDownBoxEh> FDropDownBox;
   std::unique_ptr<TSpecRowEh> FDropDownSpecRow;
   void DropDownSpecRowChanged(TObject*);
+  // A lookup cell takes the key of the next (or previous) record of its
+  // list, wrapping round at the ends.
+  void StepLookupValue(const String& Text, bool Forward);
   bool FCheckboxes = false;
   bool FCheckboxesSet = false;
   int FNotInKeyListIndex = -1;

@@ -1025,6 +1025,12 @@ void TColumnEh::StepValue(double Step) {
       WriteCellValue(text, Variant(FKeyList->Strings(next)), false);
       return;
     }
+    case ckLookup:
+      if (GetLookupListDataSet()) {
+        StepLookupValue(text, forward);
+        return;
+      }
+      break;
     case ckPickList: {
       const int last = FPickList->Count() - 1;
       const int i = FPickList->IndexOf(f->Text());

@@ -69,3 +69,23 @@ void TColumnEh::SetLookupDisplayFields(const String& Value) {
   if (auto* list = static_cast<TDBLookupGridEh*>(FDataListGrid.get())) list->SetListField(Value);
   NotifyChanged(false);
 }
+
+void TColumnEh::StepLookupValue(const String& Text, bool Forward) {
+  TField* f = GetBoundField();
+  TDataSet* list = GetLookupListDataSet();
+  if (!f || !list || !list->Active() || !f->DataSet()) return;
+  std::vector<TField*> keys;
+  f->DataSet()->GetFieldList(keys, f->KeyFields);
+  if (keys.empty()) return;
+  if (keys.front()->IsNull() ||
+      !list->Locate(f->LookupKeyFields, f->DataSet()->FieldValues(f->KeyFields), TLocateOptions{})) {
+    list->First();
+  } else if (Forward) {
+    list->Next();
+    if (list->Eof()) list->First();
+  } else {
+    list->Prior();
+    if (list->Bof()) list->Last();
+  }
+  WriteCellValue(Text, list->FieldValues(f->LookupKeyFields), false);
+}

@@ -705,3 +705,36 @@ TEST_F(DBGridEhLookupTest, TheDroppedLookupGridStoresTheKeyOfTheRowChosenAndNoth
   EXPECT_EQ(static_cast<int>(c->DropDownRows()), p->RowCount());
   EXPECT_EQ(c->DropDownWidth(), p->Width());
 }
+
+TEST_F(DBGridEhLookupTest, TheUpDownButtonStepsALookupCellThroughItsListAndWrapsRound) {
+  auto* g = LookupGrid();
+  TColumnEh* c = g->Columns()->Items(1);
+  c->SetButtonStyle(cbsUpDown);
+  query->First();
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  const TRect b = e->ButtonRect(-1);
+  ASSERT_GT(b.right, b.left);
+  auto click = [&](bool lower) {
+    ClickAt(e, (b.left + b.right) / 2, lower ? b.bottom - 2 : b.top + 2);
+    return query->FieldByName("AreaID")->AsInteger();
+  };
+  // The lower half takes the next area, the upper half the previous one;
+  // both wrap round at the ends of the list.
+  const struct {
+    bool lower;
+    int area;
+  } steps[] = {{true, 2}, {true, 3}, {true, 1}, {false, 3}, {false, 2}};
+  for (const auto& s : steps) EXPECT_EQ(click(s.lower), s.area) << (s.lower ? "lower" : "upper");
+  EXPECT_EQ(areaName->AsString(), "包间");
+  Press(VK_RETURN);
+  Press(VK_DOWN);
+  Press(VK_UP);
+  EXPECT_EQ(StoredArea("KC01"), "2");
+  // A record without an area starts from the first one.
+  Press(VK_DOWN);
+  Press(VK_F2);
+  e = Editor(g);
+  EXPECT_EQ(click(false), 1);
+}
