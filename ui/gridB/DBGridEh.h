@@ -384,6 +384,7 @@ using TOnColumnCheckDrawRequiredStateEventEh =
     TClosure<void(TObject* Sender, const String& Text, bool& DrawState)>;
 
 class TDBGridEhColumnDefValuesEh;
+class IMemTableDataFieldValueListEh;
 
 QUILLA_ENUM(TDBLookupGridEhOption, dlgColumnResizeEh, dlgColLinesEh, dlgRowLinesEh, dlgAutoSortMarkingEh,
             dlgMultiSortMarkingEh)
@@ -569,6 +570,9 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   String LookupDisplayFields() const;
   void SetLookupDisplayFields(const String& Value);
   bool LookupDisplayFieldsStored() const { return FLookupDisplayFieldsSet; }
+  // The distinct values of the field the column's filter lists, kept
+  // until the grid forgets its fields.
+  std::shared_ptr<IMemTableDataFieldValueListEh> FieldValueList;
 
  private:
   friend class TColumnTitleEh;

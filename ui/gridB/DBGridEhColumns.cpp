@@ -1107,7 +1107,10 @@ TColumnEh* TDBGridColumnsEh::AddAutoColumn() {
 }
 
 void TDBGridColumnsEh::ForgetFields() {
-  for (int i = 0; i < Count(); ++i) Items(i)->ForgetField();
+  for (int i = 0; i < Count(); ++i) {
+    Items(i)->ForgetField();
+    Items(i)->FieldValueList.reset();
+  }
 }
 
 void TDBGridColumnsEh::Update(TCollectionItem* Item) {

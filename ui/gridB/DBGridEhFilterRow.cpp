@@ -9,6 +9,7 @@
 #include "gridB/DBGridEhService.h"
 #include "gridB/DBGridEhStyle.h"
 #include "gridB/ToolCtrlsEh.h"
+#include "gridB/ToolCtrlsEhValueList.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
@@ -232,23 +233,19 @@ void TCustomDBGridEh::FillFilterList(TStrings* Items) {
   Items->Clear();
   TColumnEh* c = FColumns->Items(FFilterCol);
   TSTColumnFilterEh* f = c->STFilter();
-  // The distinct values of the list dataset's field, in its order.
+  // The distinct values of the list dataset's field, sorted and regardless
+  // of case, kept by the column until the dataset changes.
   TDataSet* ds = f->ListSource() ? f->ListSource()->DataSet() : nullptr;
   if (FDataLink->Active() && ds && ds->Active()) {
-    TField* field = ds->FindField(f->ListField().empty() ? c->FieldName() : f->ListField());
-    if (field) {
-      const TBookmark at = ds->Bookmark();
-      ds->DisableControls();
-      try {
-        for (ds->First(); !ds->Eof(); ds->Next())
-          if (Items->IndexOf(field->Text()) < 0) Items->Add(field->Text());
-        if (!at.empty()) ds->SetBookmark(at);
-      } catch (...) {
-        ds->EnableControls();
-        throw;
-      }
-      ds->EnableControls();
+    auto* values = dynamic_cast<TDatasetFieldValueListEh*>(c->FieldValueList.get());
+    if (!values) {
+      auto made = std::make_shared<TDatasetFieldValueListEh>();
+      values = made.get();
+      c->FieldValueList = std::move(made);
     }
+    values->SetDataSet(ds);
+    values->SetFieldName(f->ListField().empty() ? c->FieldName() : f->ListField());
+    Items->Assign(values->ValueStrings());
   } else if (FDataLink->Active() && !ds && FMemTable) {
     // A memory table knows its field's distinct values itself.
     FMemTable->FieldValueList(c->FieldName(), Items);

@@ -9,6 +9,7 @@
 #include "GridTestUtil.h"
 #include "StagedDbUtil.h"
 #include "gridB/DBLookupGridsEh.h"
+#include "gridB/ToolCtrlsEhValueList.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -335,4 +336,43 @@ TEST_F(PopupDataGridTest, AReadOnlyPopupDoesNotFollowThePointer) {
   SimulateMouseMove(over.x, over.y);
   PumpVcl();
   EXPECT_EQ(p->KeyValue(), Variant(1));
+}
+
+TEST_F(DBLookupGridsEhTest, AFieldValueListIsSortedCaseAsideAndKeptUntilTheDataChanges) {
+  conn->Execute("INSERT INTO AreaInfoCL (AreaID, AreaName, IsUse, SysID) VALUES (6, 'hall', 1, 7)");
+  conn->Execute("INSERT INTO AreaInfoCL (AreaID, AreaName, IsUse, SysID) VALUES (7, 'Bar', 1, 7)");
+  areas_->Close();
+  areas_->Open();
+  areas_->Locate("AreaID", Variant(3), TLocateOptions{});
+  auto list = std::make_shared<TDatasetFieldValueListEh>();
+  list->SetDataSet(areas_);
+  list->SetFieldName("AreaName");
+  auto texts = [&] {
+    std::vector<String> v;
+    TStrings* s = list->ValueStrings();
+    for (int i = 0; i < s->Count(); ++i) v.push_back(s->Strings(i));
+    return v;
+  };
+  // Sorted, each text once regardless of case (the first met stays).
+  const std::vector<String> first = texts();
+  ASSERT_EQ(first.size(), 5u);
+  EXPECT_EQ(first[0], "Bar");
+  EXPECT_EQ(first[1], "Hall");
+  EXPECT_EQ(first[2], "Hotel");
+  EXPECT_EQ(areas_->FieldByName("AreaID")->AsInteger(), 3) << "the dataset stays on its record";
+  EXPECT_FALSE(list->Stale());
+  // Scrolling keeps the list; the same field name again too.
+  areas_->Next();
+  list->SetFieldName("AreaName");
+  EXPECT_FALSE(list->Stale());
+  // A posted change makes the next call gather again.
+  areas_->Edit();
+  areas_->FieldByName("AreaName")->SetAsString("Attic");
+  areas_->Post();
+  EXPECT_TRUE(list->Stale());
+  EXPECT_EQ(texts().front(), "Attic");
+  // A field the dataset lacks gives an empty list on every call.
+  list->SetFieldName("Nope");
+  EXPECT_TRUE(texts().empty());
+  EXPECT_TRUE(list->Stale());
 }
