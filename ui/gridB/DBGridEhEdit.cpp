@@ -534,6 +534,10 @@ void TPopupListboxEh::CreateParams(TCreateParams& Params) {
   Params.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
   Params.WindowClass.style |= CS_SAVEBITS;
   Params.WndParent = nullptr;
+  // Entries with images are drawn by the list itself: the window it
+  // belongs to hands the drawing back to it.
+  if (auto* owner = dynamic_cast<TWinControl*>(Owner()); FImages && owner && owner->HandleAllocated())
+    Params.WndParent = owner->Handle();
 }
 
 void TPopupListboxEh::WndProc(TMessage& Message) {
@@ -542,6 +546,12 @@ void TPopupListboxEh::WndProc(TMessage& Message) {
   };
   switch (Message.Msg) {
     case WM_MOUSEACTIVATE: Message.Result = MA_NOACTIVATE; return;
+    case WM_CHAR:
+      if (TypeAhead(static_cast<UINT>(Message.WParam))) {
+        Message.Result = 0;
+        return;
+      }
+      break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       const int i = ItemAtPos(pointOf(), true);

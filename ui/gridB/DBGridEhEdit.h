@@ -64,11 +64,26 @@ class TPopupListboxEh : public TCustomListBox {
   TSizeGripEh* SizeGrip() const { return FSizeGrip; }
   // Set on every resize: the owner learns that the person resized the list.
   bool GripResized = false;
+  // Images before the entries (none: text only); an entry's image is its
+  // own index unless OnGetItemImageIndex (Sender: the list's owner) says
+  // otherwise.
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* Value);
+  TClosure<void(TObject* Sender, int ItemIndex, int& ImageIndex)> OnGetItemImageIndex;
+  // Type-ahead: characters typed within 2000 ms of each other (32 at most)
+  // select the first entry that begins with them.
+  const String& SearchText() const { return FSearchText; }
+  DWORD SearchTick = 0;
 
  protected:
   void CreateParams(TCreateParams& Params) override;
+  void DrawItem(int Index, TRect Rect, TOwnerDrawState State) override;
 
  private:
+  // Answers whether the character was taken by the type-ahead.
+  bool TypeAhead(UINT Code);
+  TCustomImageList* FImages = nullptr;
+  String FSearchText;
   TDBGridInplaceEdit* FEditor = nullptr;
   std::function<void(bool Accept)> FCloseUp;
   TSizeGripEh* FSizeGrip = nullptr;

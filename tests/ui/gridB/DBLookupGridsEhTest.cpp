@@ -11,6 +11,8 @@
 #include "gridB/DBLookupGridsEh.h"
 #include "gridB/ToolCtrlsEhValueList.h"
 #include "rtl/SysUtils.h"
+#include "vcl/ImgList.h"
+#include "vcl/StdCtrls.h"
 
 namespace {
 
@@ -375,4 +377,86 @@ TEST_F(DBLookupGridsEhTest, AFieldValueListIsSortedCaseAsideAndKeptUntilTheDataC
   list->SetFieldName("Nope");
   EXPECT_TRUE(texts().empty());
   EXPECT_TRUE(list->Stale());
+}
+
+namespace {
+struct ImageChoice : TObject {
+  std::vector<TObject*> senders;
+  void GetImage(TObject* Sender, int ItemIndex, int& ImageIndex) {
+    senders.push_back(Sender);
+    ImageIndex = ItemIndex % 2;  // two pictures, alternating
+  }
+};
+}  // namespace
+
+TEST_F(DBLookupGridsEhTest, ThePopupListSearchesAsCharactersComeAndShowsImages) {
+  auto* edit = Make<TEdit>(10, 10, 160, 24);
+  edit->SetFocus();
+  auto* list = new TPopupListboxEh(edit, [](bool) {});
+  const char* entries[] = {"Apple", "apricot", "Banana", "Cherry", "雅座", "包间"};
+  for (const char* e : entries) list->Items()->Add(e);
+  auto* images = new TImageList(form);
+  for (TColor colour : {clRed, clBlue}) {
+    TBitmap picture;
+    picture.SetWidth(16);
+    picture.SetHeight(16);
+    picture.Canvas()->Brush()->SetColor(colour);
+    picture.Canvas()->FillRect(TRect{0, 0, 16, 16});
+    images->AddMasked(&picture, clFuchsia);
+  }
+  ImageChoice choice;
+  list->SetImages(images);
+  list->OnGetItemImageIndex = TClosure<void(TObject*, int, int&)>(&choice, &ImageChoice::GetImage);
+  list->HandleNeeded();
+  list->SetFont(edit->Font());
+  list->SetBounds(0, 0, 160, 6 * list->ItemHeight() + 2);
+  const TPoint at = PlaceDropDownWindow(edit, list, paLeft);
+  SetWindowPos(list->Handle(), HWND_TOPMOST, at.x, at.y, list->Width(), list->Height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  list->SetVisible(true);
+  PumpVcl();
+  // The owner hands typed characters to the list as its WM_CHAR.
+  auto typed = [&](const String& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+      size_t n = 1;
+      const auto b = static_cast<unsigned char>(text[i]);
+      UINT code = b;
+      if (b >= 0xE0) {
+        n = 3;
+        code = ((b & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) | (text[i + 2] & 0x3F);
+      }
+      SendMessage(list->Handle(), WM_CHAR, code, 0);
+      i += n;
+    }
+    PumpVcl();
+    return list->ItemIndex();
+  };
+  list->SearchTick = GetTickCount();
+  EXPECT_EQ(typed("a"), 0);
+  EXPECT_EQ(typed("PR"), 1) << "case aside, apr finds apricot";
+  EXPECT_EQ(list->SearchText(), "aPR");
+  list->SearchTick -= 3000;  // a pause of three seconds starts anew
+  EXPECT_EQ(typed("b"), 2);
+  EXPECT_EQ(list->SearchText(), "b");
+  SendMessage(list->Handle(), WM_CHAR, VK_BACK, 0);
+  EXPECT_EQ(list->SearchText(), "");
+  EXPECT_EQ(typed("雅"), 4);
+  list->SearchTick -= 3000;
+  typed(String(40, 'c'));
+  EXPECT_EQ(list->SearchText(), String(32, 'c')) << "the 33rd character no longer extends the search";
+  EXPECT_TRUE(edit->Focused());
+  // Entries show their images left of the text; the owner picks them.
+  list->SetItemIndex(2);
+  list->Invalidate();
+  PumpVcl();
+  ComposeScreen();
+  EXPECT_TRUE(SaveScreenPng(String(QUILLA_TEST_TMP) + "/popuplist_images.png"));
+  ASSERT_FALSE(choice.senders.empty());
+  EXPECT_EQ(choice.senders.front(), edit);
+  const auto pixelOfRow = [&](int row) {
+    const POINT p = At(list, 1 + 2 + 8, row * list->ItemHeight() + list->ItemHeight() / 2);
+    return GetScreenPixel(p.x, p.y);
+  };
+  EXPECT_EQ(pixelOfRow(0), static_cast<COLORREF>(ColorToRGB(clRed)));
+  EXPECT_EQ(pixelOfRow(1), static_cast<COLORREF>(ColorToRGB(clBlue)));
 }
