@@ -265,8 +265,16 @@ void TDBLookupGridEh::RejectInLookupMode() {
 
 void TDBLookupGridEh::RejectCircularLink() {
   TDataSet* list = DataLink()->Active() ? DataLink()->DataSet() : nullptr;
-  if (list && FKeyLink->DataSource() && list->IsLinkedTo(FKeyLink->DataSource()))
-    DatabaseError("Circular datalinks are not allowed", this);
+  if (!list || !FKeyLink->DataSource()) return;
+  // The dataset receiving the key is the list, or follows it as a detail:
+  // choosing would move the very record that takes the key.
+  bool circular = list->IsLinkedTo(FKeyLink->DataSource());
+  int depth = 0;
+  for (TDataSet* ds = FKeyLink->DataSource()->DataSet(); ds && !circular && depth < 64; ++depth) {
+    circular = ds == list;
+    ds = ds->MasterSource() ? ds->MasterSource()->DataSet() : nullptr;
+  }
+  if (circular) DatabaseError("Circular datalinks are not allowed", this);
 }
 
 void TDBLookupGridEh::SetListSource(TDataSource* Value) {
@@ -393,7 +401,7 @@ void TDBLookupGridEh::ResolveListFields() {
     if (SetActive) FListActive = true;
   };
   try {
-    if (DataLink()->Active() && !KeyField().empty()) {
+    if (DataLink()->Active() && !FKeyFieldName.empty()) {
       RejectCircularLink();
       FieldsArray(DataLink()->DataSet(), this, FKeyFieldName, FKeyFields);
       try {

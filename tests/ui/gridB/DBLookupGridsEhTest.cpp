@@ -460,3 +460,150 @@ TEST_F(DBLookupGridsEhTest, ThePopupListSearchesAsCharactersComeAndShowsImages) 
   EXPECT_EQ(pixelOfRow(0), static_cast<COLORREF>(ColorToRGB(clRed)));
   EXPECT_EQ(pixelOfRow(1), static_cast<COLORREF>(ColorToRGB(clBlue)));
 }
+
+TEST_F(DBLookupGridsEhTest, DraggingBelowTheListScrollsFasterTheFartherTheMouseIs) {
+  auto* g = Grid(3);
+  g->SetKeyValue(Variant(1));
+  const POINT press = At(g, 20, RowY(g, 0));
+  SimulateMouseDown(press.x, press.y);
+  PumpVcl();
+  // Within the rows the dragged row is the choice and nothing scrolls.
+  const POINT inside = At(g, 20, RowY(g, 2));
+  SimulateMouseMove(inside.x, inside.y);
+  PumpVcl();
+  EXPECT_EQ(g->KeyValue(), Variant(3));
+  EXPECT_EQ(g->AutoScrollInterval(), -1);
+  // Below the list: a step down each time, the interval shrinking with the
+  // distance, never below nothing.
+  for (int distance : {4, 10, 30}) {
+    const POINT below = At(g, 20, g->ClientHeight() - 1 + distance);
+    SimulateMouseMove(below.x, below.y);
+    PumpVcl();
+    EXPECT_EQ(g->AutoScrollInterval(), std::max(200 - 15 * distance, 0)) << distance;
+  }
+  EXPECT_GT(g->KeyValue().AsInteger(), 3);
+  const POINT back = At(g, 20, RowY(g, 1));
+  SimulateMouseUp(back.x, back.y);
+  PumpVcl();
+  EXPECT_EQ(g->AutoScrollInterval(), -1);
+}
+
+TEST_F(DBLookupGridsEhTest, TheScrollBarMovesTheListAndNotTheKey) {
+  auto* g = Grid(2);
+  g->SetKeyValue(Variant(1));
+  struct Case {
+    int code;
+    int first_recno;  // the first record shown afterwards
+  } cases[] = {{SB_LINEDOWN, 2}, {SB_PAGEDOWN, 3}, {SB_LINEUP, 2}, {SB_TOP, 1}, {SB_BOTTOM, 4}, {SB_PAGEUP, 3}};
+  for (const Case& c : cases) {
+    SendMessage(g->Handle(), WM_VSCROLL, static_cast<WPARAM>(c.code), 0);
+    PumpVcl();
+    EXPECT_EQ(areas_->RecNo() - g->DataLink()->ActiveRecord(), c.first_recno) << c.code;
+    EXPECT_EQ(g->KeyValue(), Variant(1)) << c.code;
+  }
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_ALL;
+  GetScrollInfo(g->Handle(), SB_VERT, &si);
+  EXPECT_EQ(si.nMax, 4) << "a sequenced list: one position per record";
+  EXPECT_EQ(static_cast<int>(si.nPage), 2);
+}
+
+TEST_F(DBLookupGridsEhTest, AWidthSetOnAnAutomaticColumnSurvivesTheNextLayout) {
+  auto* g = Grid();
+  ASSERT_EQ(g->Columns()->Count(), 1);
+  TColumnEh* c = g->Columns()->Items(0);
+  ASSERT_TRUE(c->IsAutoColumn());
+  g->SetAutoFitColWidths(false);
+  c->SetWidth(77);
+  g->RequestLayout();
+  g->SetListField("AreaName");  // the same list again
+  EXPECT_EQ(g->Columns()->Items(0)->Width(), 77);
+  EXPECT_EQ(g->ColWidths(g->IndicatorOffset()), 77);
+}
+
+class LookupModeTest : public DBLookupGridsEhTest {
+ protected:
+  void SetUp() override {
+    DBLookupGridsEhTest::SetUp();
+    conn->Execute("delete from OrderInfo");
+    conn->Execute("INSERT INTO OrderInfo (AreaID, OrderID, TableName6, SysID) VALUES (2, 'KC01', 'A1', 7)");
+    orders = new TADOQuery(owner.get());
+    orders->SetConnection(conn);
+    orders->SQL()->SetText("select OrderID, AreaID from OrderInfo order by OrderID");
+    auto* id = new TWideStringField(owner.get());
+    id->SetFieldName("OrderID");
+    id->SetDataSet(orders);
+    auto* area = new TIntegerField(owner.get());
+    area->SetFieldName("AreaID");
+    area->SetDataSet(orders);
+    auto* name = new TWideStringField(owner.get());
+    name->SetFieldName("AreaName");
+    name->FieldKind = fkLookup;
+    name->KeyFields = "AreaID";
+    name->SetLookupDataSet(areas_);
+    name->LookupKeyFields = "AreaID";
+    name->LookupResultField = "AreaName";
+    name->SetSize(50);
+    name->SetDataSet(orders);
+    orders->Open();
+    ordersSource = new TDataSource(owner.get());
+    ordersSource->SetDataSet(orders);
+  }
+  TADOQuery* orders = nullptr;
+  TDataSource* ordersSource = nullptr;
+};
+
+TEST_F(LookupModeTest, ALookupFieldLendsItsListAndReceivesTheChosenKey) {
+  auto* g = Make<TDBLookupGridEh>(10, 10, 200, 100);
+  g->SetDataSourceOfKey(ordersSource);
+  g->SetDataField("AreaName");
+  PumpVcl();
+  ASSERT_TRUE(g->LookupMode());
+  EXPECT_TRUE(g->ListActive());
+  EXPECT_EQ(g->KeyField(), "") << "the key belongs to the field";
+  EXPECT_EQ(g->KeyValue(), Variant(2)) << "the record's key";
+  EXPECT_EQ(g->SelectedText(), "Hotel");
+  EXPECT_THROW(g->SetKeyField("AreaID"), EDatabaseError);
+  EXPECT_THROW(g->SetListSource(source), EDatabaseError);
+  // A click writes the row's key into the record's key field.
+  g->SetTabStop(true);
+  g->FitToRows(5);
+  PumpVcl();
+  ClickAt(g, 20, RowY(g, 2));
+  EXPECT_EQ(orders->State(), dsEdit);
+  EXPECT_EQ(orders->FieldByName("AreaID")->AsInteger(), 3);
+  EXPECT_EQ(g->KeyValue(), Variant(3));
+  orders->Post();
+  // Without a data field the grid leaves lookup mode.
+  g->SetDataField("");
+  EXPECT_FALSE(g->LookupMode());
+  EXPECT_FALSE(g->ListActive());
+}
+
+TEST_F(LookupModeTest, AListLinkedBackToTheKeysSourceIsRefused) {
+  // The orders as their own list: choosing would move the record that
+  // receives the key.
+  auto* g = Make<TDBLookupGridEh>(10, 10, 200, 100);
+  g->SetListSource(ordersSource);
+  g->SetDataSourceOfKey(ordersSource);
+  EXPECT_THROW(g->SetKeyField("OrderID"), EDatabaseError);
+  EXPECT_FALSE(g->ListActive());
+}
+
+TEST_F(PopupDataGridTest, AListOpenedAboveItsEditKeepsItsGripAwayFromIt) {
+  CloseUps log;
+  // The form low on the screen: there is no room below the edit.
+  form->SetBounds(20, GetSystemMetrics(SM_CYSCREEN) - 80, 520, 70);
+  PumpVcl();
+  auto* p = Popup(log);
+  EXPECT_LT(p->Top(), edit->ClientToScreen(TPoint{0, 0}).y) << "placed above the edit";
+  EXPECT_EQ(p->SizeGrip()->Corner(), GripTopRight);
+  ComposeScreen();
+  EXPECT_TRUE(SaveScreenPng(String(QUILLA_TEST_TMP) + "/popupdatagrid_above.png"));
+  // Never smaller than a scroll bar's width and arrow.
+  SetWindowPos(p->Handle(), nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PumpVcl();
+  EXPECT_GE(p->Width(), GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_GE(p->Height(), GetSystemMetrics(SM_CYVSCROLL));
+}
