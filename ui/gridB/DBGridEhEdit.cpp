@@ -1248,7 +1248,7 @@ void TDBGridInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
     return;
   }
   if (FListVisible && FDataList && DataListKey(Key, Shift)) return;
-  if (FListVisible) {
+  if (FListVisible && !FDataList) {
     const int count = FList->Items()->Count();
     switch (Key) {
       case VK_UP:

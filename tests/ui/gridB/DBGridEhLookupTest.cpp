@@ -738,3 +738,28 @@ TEST_F(DBGridEhLookupTest, TheUpDownButtonStepsALookupCellThroughItsListAndWraps
   e = Editor(g);
   EXPECT_EQ(click(false), 1);
 }
+
+TEST_F(DBGridEhLookupTest, TypingWhileTheLookupGridIsDroppedMovesItsChoice) {
+  auto* g = LookupGrid();
+  query->First();
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  Press(VK_DOWN, SIM_ALT);
+  TPopupDataGridEh* p = e->DataListBox();
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->KeyValue(), Variant(1));
+  // The typed text completes to an area and the dropped list marks it.
+  Press(VK_HOME);
+  Press(VK_END, SIM_SHIFT);
+  Type("雅");
+  EXPECT_EQ(e->Text(), "雅座");
+  EXPECT_EQ(p->KeyValue(), Variant(3));
+  ComposeScreen();
+  EXPECT_TRUE(SaveScreenPng(String(QUILLA_TEST_TMP) + "/dbgrid_lookup_typeahead.png"));
+  EXPECT_TRUE(SaveWindowPng(p->Handle(), String(QUILLA_TEST_TMP) + "/dbgrid_lookup_typeahead_list.png"));
+  Press(VK_RETURN);
+  EXPECT_FALSE(e->ListVisible());
+  Press(VK_RETURN);
+  EXPECT_EQ(query->FieldByName("AreaID")->AsInteger(), 3);
+}
