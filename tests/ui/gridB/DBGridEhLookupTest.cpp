@@ -167,6 +167,16 @@ class DBGridEhLookupTest : public GridFormTest {
     return g;
   }
   static TDBGridInplaceEdit* Editor(TDBGridEh* g) { return static_cast<TDBGridInplaceEdit*>(g->InplaceEditor()); }
+  // The first order's area cell edited and its list dropped with Alt+Down;
+  // none when the editor does not show.
+  TDBGridInplaceEdit* DropFirstAreaList(TDBGridEh* g) {
+    query->First();
+    Press(VK_F2);
+    TDBGridInplaceEdit* e = Editor(g);
+    if (!e || !e->EditorVisible()) return nullptr;
+    Press(VK_DOWN, SIM_ALT);
+    return e;
+  }
   // An ellipsis edit button on the area column; the grid's click handler
   // records into b.
   static TEditButtonEh* AddEllipsis(TDBGridEh* g, Buttons& b) {
@@ -652,11 +662,8 @@ TEST_F(DBGridEhLookupTest, TheDroppedLookupGridStoresTheKeyOfTheRowChosenAndNoth
   g->ColumnDefValues()->DropDownShowTitles = true;
   g->ColumnDefValues()->DropDownSizing = true;
   c->SetDropDownWidth(-1);
-  query->First();
-  Press(VK_F2);
-  TDBGridInplaceEdit* e = Editor(g);
-  ASSERT_TRUE(e && e->EditorVisible());
-  Press(VK_DOWN, SIM_ALT);
+  TDBGridInplaceEdit* e = DropFirstAreaList(g);
+  ASSERT_TRUE(e);
   TPopupDataGridEh* p = e->DataListBox();
   ASSERT_TRUE(p && e->ListVisible());
   EXPECT_EQ(p->Columns()->Count(), 2);
@@ -741,11 +748,8 @@ TEST_F(DBGridEhLookupTest, TheUpDownButtonStepsALookupCellThroughItsListAndWraps
 
 TEST_F(DBGridEhLookupTest, TypingWhileTheLookupGridIsDroppedMovesItsChoice) {
   auto* g = LookupGrid();
-  query->First();
-  Press(VK_F2);
-  TDBGridInplaceEdit* e = Editor(g);
-  ASSERT_TRUE(e && e->EditorVisible());
-  Press(VK_DOWN, SIM_ALT);
+  TDBGridInplaceEdit* e = DropFirstAreaList(g);
+  ASSERT_TRUE(e);
   TPopupDataGridEh* p = e->DataListBox();
   ASSERT_TRUE(p);
   EXPECT_EQ(p->KeyValue(), Variant(1));
