@@ -386,6 +386,14 @@ using TOnColumnCheckDrawRequiredStateEventEh =
 class TDBGridEhColumnDefValuesEh;
 class IMemTableDataFieldValueListEh;
 
+// Events of a data grid that a column also offers for its drop-down grid.
+using TGetCellEhParamsEvent =
+    TClosure<void(TObject* Sender, TColumnEh* Column, TFont* AFont, TColor& Background, TGridDrawState State)>;
+using TDrawColumnEhCellEvent =
+    TClosure<void(TObject* Sender, const TRect& Rect, int DataCol, TColumnEh* Column, TGridDrawState State)>;
+using TTitleEhClickEvent = TClosure<void(TObject* Sender, int ACol, TColumnEh* Column)>;
+using TCheckTitleEhBtnEvent = TClosure<void(TObject* Sender, int ACol, TColumnEh* Column, bool& Enabled)>;
+
 QUILLA_ENUM(TDBLookupGridEhOption, dlgColumnResizeEh, dlgColLinesEh, dlgRowLinesEh, dlgAutoSortMarkingEh,
             dlgMultiSortMarkingEh)
 using TDBLookupGridEhOptions = Set<TDBLookupGridEhOption>;
@@ -570,6 +578,18 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   String LookupDisplayFields() const;
   void SetLookupDisplayFields(const String& Value);
   bool LookupDisplayFieldsStored() const { return FLookupDisplayFieldsSet; }
+  // The drop-down data grid's events, reached through the column: setting
+  // one makes the grid; reading answers none while there is no grid.
+  TCheckTitleEhBtnEvent OnDropDownBoxCheckButton() const;
+  void SetOnDropDownBoxCheckButton(TCheckTitleEhBtnEvent Value);
+  TDrawColumnEhCellEvent OnDropDownBoxDrawColumnCell() const;
+  void SetOnDropDownBoxDrawColumnCell(TDrawColumnEhCellEvent Value);
+  TGetCellEhParamsEvent OnDropDownBoxGetCellParams() const;
+  void SetOnDropDownBoxGetCellParams(TGetCellEhParamsEvent Value);
+  TNotifyEvent OnDropDownBoxSortMarkingChanged() const;
+  void SetOnDropDownBoxSortMarkingChanged(TNotifyEvent Value);
+  TTitleEhClickEvent OnDropDownBoxTitleBtnClick() const;
+  void SetOnDropDownBoxTitleBtnClick(TTitleEhClickEvent Value);
   // The distinct values of the field the column's filter lists, kept
   // until the grid forgets its fields.
   std::shared_ptr<IMemTableDataFieldValueListEh> FieldValueList;
@@ -871,16 +891,10 @@ using TGetBtnEhParamsEvent = TClosure<void(TObject* Sender, TColumnEh* Column, T
 using TGetFooterParamsEventEh = TClosure<void(TObject* Sender, int DataCol, int Row, TColumnEh* Column, TFont* AFont,
                                               TColor& Background, TAlignment& Alignment, TGridDrawState State,
                                               String& Text)>;
-using TGetCellEhParamsEvent =
-    TClosure<void(TObject* Sender, TColumnEh* Column, TFont* AFont, TColor& Background, TGridDrawState State)>;
 using TDBGridEhClickEvent = TClosure<void(TColumnEh* Column)>;
-using TDrawColumnEhCellEvent =
-    TClosure<void(TObject* Sender, const TRect& Rect, int DataCol, TColumnEh* Column, TGridDrawState State)>;
 using TDrawFooterCellEvent = TClosure<void(TObject* Sender, int DataCol, int Row, TColumnEh* Column, const TRect& Rect,
                                            TGridDrawState State)>;
 
-using TTitleEhClickEvent = TClosure<void(TObject* Sender, int ACol, TColumnEh* Column)>;
-using TCheckTitleEhBtnEvent = TClosure<void(TObject* Sender, int ACol, TColumnEh* Column, bool& Enabled)>;
 // Moves (or with CheckOnly tells whether it could move) the listed records
 // to record number ToRecNo; the list belongs to the grid.
 using TGridMoveRecordsEventEh =

@@ -89,3 +89,16 @@ void TColumnEh::StepLookupValue(const String& Text, bool Forward) {
   }
   WriteCellValue(Text, list->FieldValues(f->LookupKeyFields), false);
 }
+
+// The drop-down grid's events: Member names the event of the grid.
+#define DROP_DOWN_BOX_EVENT(Name, Type, Member)                                   \
+  Type TColumnEh::Name() const { return FDataListGrid ? FDataListGrid->Member : Type(); } \
+  void TColumnEh::Set##Name(Type Value) { GetDataList()->Member = Value; }
+
+DROP_DOWN_BOX_EVENT(OnDropDownBoxCheckButton, TCheckTitleEhBtnEvent, OnCheckButton)
+DROP_DOWN_BOX_EVENT(OnDropDownBoxDrawColumnCell, TDrawColumnEhCellEvent, OnDrawColumnCell)
+DROP_DOWN_BOX_EVENT(OnDropDownBoxGetCellParams, TGetCellEhParamsEvent, OnGetCellParams)
+DROP_DOWN_BOX_EVENT(OnDropDownBoxSortMarkingChanged, TNotifyEvent, OnSortMarkingChanged)
+DROP_DOWN_BOX_EVENT(OnDropDownBoxTitleBtnClick, TTitleEhClickEvent, OnTitleBtnClick)
+
+#undef DROP_DOWN_BOX_EVENT

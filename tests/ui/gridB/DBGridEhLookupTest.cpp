@@ -767,3 +767,33 @@ TEST_F(DBGridEhLookupTest, TypingWhileTheLookupGridIsDroppedMovesItsChoice) {
   Press(VK_RETURN);
   EXPECT_EQ(query->FieldByName("AreaID")->AsInteger(), 3);
 }
+
+namespace {
+struct DropDownCells : TObject {
+  std::vector<String> fields;
+  void GetCellParams(TObject*, TColumnEh* Column, TFont*, TColor& Background, TGridDrawState) {
+    fields.push_back(Column->FieldName());
+    Background = clYellow;
+  }
+};
+}  // namespace
+
+TEST_F(DBGridEhLookupTest, AColumnOffersTheEventsOfItsDropDownGrid) {
+  auto* g = LookupGrid();
+  TColumnEh* c = g->Columns()->Items(1);
+  EXPECT_FALSE(c->OnDropDownBoxGetCellParams()) << "no grid yet, no event";
+  EXPECT_EQ(c->DataListGrid(), nullptr);
+  DropDownCells cells;
+  c->SetOnDropDownBoxGetCellParams(TGetCellEhParamsEvent(&cells, &DropDownCells::GetCellParams));
+  ASSERT_NE(c->DataListGrid(), nullptr);
+  EXPECT_TRUE(c->OnDropDownBoxGetCellParams());
+  EXPECT_TRUE(c->DataListGrid()->OnGetCellParams);
+  // The dropped grid asks the handler for its cells' colours.
+  TDBGridInplaceEdit* e = DropFirstAreaList(g);
+  ASSERT_TRUE(e && e->DataListBox());
+  e->DataListBox()->Repaint();
+  PumpVcl();
+  ASSERT_FALSE(cells.fields.empty());
+  EXPECT_EQ(cells.fields.front(), "AreaName");
+  Press(VK_ESCAPE);
+}
