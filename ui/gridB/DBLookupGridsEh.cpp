@@ -642,12 +642,25 @@ void TDBLookupGridEh::SetAutoFitColWidths(bool Value) {
   FitToColumns();
 }
 
+void TDBLookupGridEh::FitColumnsNow() {
+  FlagGuard guard(FInternalWidthSetting);
+  // The data grid's fitting shares the client width out; the columns keep
+  // those widths as their own, so that sizing one later is not refused.
+  TCustomDBGridEh::SetAutoFitColWidths(true);
+  HoldLayout();
+  struct Release {
+    TDBLookupGridEh* g;
+    ~Release() { g->DropLayoutHold(); }
+  } release{this};
+  for (int i = 0; i < FColumns->Count(); ++i)
+    if (TColumnEh* c = FColumns->Items(i); c->Visible() && ColWidths(DataColToGridCol(i)) > 0)
+      c->SetWidth(ColWidths(DataColToGridCol(i)));
+  TCustomDBGridEh::SetAutoFitColWidths(false);
+}
+
 void TDBLookupGridEh::FitToColumns() {
   if (FInternalWidthSetting) return;
-  {
-    FlagGuard guard(FInternalWidthSetting);
-    TCustomDBGridEh::SetAutoFitColWidths(FLookupAutoFit);
-  }
+  if (FLookupAutoFit) FitColumnsNow();
   FitToRows(FRowCountShown);
 }
 
@@ -675,7 +688,8 @@ void TDBLookupGridEh::CreateWnd() {
 
 void TDBLookupGridEh::AfterColWidthsChange() {
   TCustomDBGridEh::AfterColWidthsChange();
-  if (FInternalWidthSetting || !HandleAllocated() || MouseState() != gsColSizingEh || !FLookupAutoFit) return;
+  const bool sizing = FTraceSizing || MouseState() == gsColSizingEh;
+  if (FInternalWidthSetting || !HandleAllocated() || !sizing || !FLookupAutoFit) return;
   // Sizing a column sizes the whole list.
   int w = 0;
   const int line = Options().Contains(dgColLines) ? GridLineWidth() : 0;
@@ -1057,10 +1071,10 @@ void TDBLookupGridEh::WndProc(TMessage& Message) {
     case WM_SIZE:
       if (FInternalWidthSetting) break;
       {
-        FlagGuard guard(FInternalWidthSetting);
         FlagGuard height(FInternalHeightSetting);
         TCustomDBGridEh::WndProc(Message);
       }
+      if (FLookupAutoFit && HandleAllocated()) FitColumnsNow();
       ListDataChanged();
       return;
     case WM_SETCURSOR: {

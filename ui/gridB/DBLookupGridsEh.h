@@ -212,6 +212,8 @@ class TDBLookupGridEh : public TCustomDBGridEh {
   // The buffer row whose key fields hold KeyValue (-1: none); the active
   // record returns to RestoreTo at the end, or after every probe.
   int FindKeyInBuffer(int RestoreTo, bool RestoreEachProbe);
+  // The columns share the client width out now and keep those widths.
+  void FitColumnsNow();
   void SwitchLookupMode(bool On);
   void RejectCircularLink();
   void RejectInLookupMode();

@@ -661,7 +661,9 @@ TEST_F(DBGridEhLookupTest, TheDroppedLookupGridStoresTheKeyOfTheRowChosenAndNoth
   EXPECT_TRUE(c->LookupDisplayFieldsStored());
   g->ColumnDefValues()->DropDownShowTitles = true;
   g->ColumnDefValues()->DropDownSizing = true;
+  // As wide as the list's columns: an id and a name of twelve characters.
   c->SetDropDownWidth(-1);
+  areasQuery->FieldByName("AreaName")->SetDisplayWidth(12);
   TDBGridInplaceEdit* e = DropFirstAreaList(g);
   ASSERT_TRUE(e);
   TPopupDataGridEh* p = e->DataListBox();

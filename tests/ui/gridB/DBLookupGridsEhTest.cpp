@@ -607,3 +607,25 @@ TEST_F(PopupDataGridTest, AListOpenedAboveItsEditKeepsItsGripAwayFromIt) {
   EXPECT_GE(p->Width(), GetSystemMetrics(SM_CXVSCROLL));
   EXPECT_GE(p->Height(), GetSystemMetrics(SM_CYVSCROLL));
 }
+
+TEST_F(DBLookupGridsEhTest, SizingAColumnOfAFittedListSizesTheWholeList) {
+  auto* g = Grid();
+  g->SetListField("AreaID;AreaName");
+  g->SetTitlesVisible(true);
+  g->SetLookupOptions(TDBLookupGridEhOptions{dlgColLinesEh, dlgColumnResizeEh});
+  g->Columns()->Items(0)->SetWidth(40);
+  g->Columns()->Items(1)->SetWidth(100);
+  g->SetAutoFitColWidths(true);
+  g->SetClientWidth(g->ColumnsWidthToFit());
+  PumpVcl();
+  const int before = g->Width();
+  // The border right of the first title, dragged 30 pixels to the right.
+  const TRect title = g->CellBounds(g->IndicatorOffset(), 0);
+  const POINT a = At(g, title.right - 1, (title.top + title.bottom) / 2);
+  SimulateDrag(a.x, a.y, a.x + 30, a.y, 6);
+  PumpVcl();
+  ComposeScreen();
+  EXPECT_TRUE(SaveWindowPng(g->Handle(), String(QUILLA_TEST_TMP) + "/lookupgrid_titles.png"));
+  EXPECT_GT(g->Columns()->Items(0)->Width(), 40);
+  EXPECT_GT(g->Width(), before) << "the list grows with its column";
+}
