@@ -151,8 +151,8 @@ TEST_F(DBLookupGridsEhTest, AClickChoosesTheRowUnderTheMouseAndTheWheelOnlyScrol
   ClickAt(g, 20, RowY(g, 2));
   EXPECT_EQ(g->KeyValue(), Variant(3));
   // The special row's cells take the click too.
-  const TRect spec = g->CellBounds(0, g->TopDataOffset() - 1);
-  ClickAt(g, 20, (spec.top + spec.bottom) / 2);
+  const TRect specialCells = g->CellBounds(0, g->TopDataOffset() - 1);
+  ClickAt(g, 20, (specialCells.top + specialCells.bottom) / 2);
   EXPECT_EQ(g->KeyValue(), Variant(0));
   EXPECT_TRUE(g->SpecialRow()->Selected);
   // The wheel moves the list, never the key.
@@ -312,8 +312,8 @@ TEST_F(PopupDataGridTest, HoverFollowsThePointerReleaseChoosesAndOutsideCancels)
   ASSERT_EQ(log.accepts, std::vector<bool>{true});
   EXPECT_TRUE(edit->Focused());
   // The special row is a choice as well.
-  const TRect spec = p->CellBounds(0, p->TopDataOffset() - 1);
-  ClickAt(p, 30, (spec.top + spec.bottom) / 2);
+  const TRect specialCells = p->CellBounds(0, p->TopDataOffset() - 1);
+  ClickAt(p, 30, (specialCells.top + specialCells.bottom) / 2);
   EXPECT_TRUE(p->KeyValue().IsNull());
   EXPECT_EQ(log.accepts.size(), 2u);
   // Pressed inside and released outside the window: cancelled.
