@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "GridATestSupport.h"
+#include "wwtable.h"
 #include "Wwcommon.h"
 #include "classes/TypInfo.h"
 #include "vcl/Graphics.h"
@@ -16,14 +17,6 @@
 #include "win/WinUser.h"
 #include "wwdblook.h"
 
-// A table class of the grid family: searched through its index.
-class TwwTable : public TADOTable {
-  QUILLA_CLASS(TwwTable, TADOTable)
- public:
-  explicit TwwTable(TComponent* AOwner) : TADOTable(AOwner) {}
-};
-
-QUILLA_PUBLISHED(TwwTable)
 
 namespace {
 

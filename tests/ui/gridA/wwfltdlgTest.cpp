@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "GridATestSupport.h"
+#include "wwtable.h"
 #include "db/DBTables.h"
 #include "Wwfltdum.h"
 #include "rtl/SysUtils.h"
@@ -18,14 +19,6 @@
 #include "wwfltfrm.h"
 #include "Wwfltvw.h"
 
-// A table class of the grid family, narrowed by its index before matching.
-class TwwTable : public TADOTable {
-  QUILLA_CLASS(TwwTable, TADOTable)
- public:
-  explicit TwwTable(TComponent* AOwner) : TADOTable(AOwner) {}
-};
-
-QUILLA_PUBLISHED(TwwTable)
 
 namespace {
 
