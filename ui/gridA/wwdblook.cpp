@@ -2,6 +2,9 @@
 // drop-down list grid, keys and mouse.
 #include "wwdblook.h"
 
+#include "wwquery.h"
+#include "wwtable.h"
+
 #include <algorithm>
 
 #include "Wwcommon.h"
@@ -483,6 +486,8 @@ bool TwwDBCustomLookupCombo::FindValue(const String& Value, const String& FieldN
   if (!GlobalIntl->UseLocateMethodForSearch || f->Calculated() || f->Lookup()) {
     found = LocateFieldText(t, value, field, CaseSensitive && !f->Calculated() && !f->Lookup(),
                             Partial ? mtPartialMatchStart : mtExactMatch);
+  } else if (auto* query = dynamic_cast<TwwQuery*>(t)) {
+    found = QueryLocate(query, field, value, CaseSensitive, Partial);
   } else {
     TLocateOptions options;
     if (!CaseSensitive) options += TLocateOptions{loCaseInsensitive};
@@ -497,6 +502,43 @@ bool TwwDBCustomLookupCombo::FindValue(const String& Value, const String& FieldN
   }
   // A find counts only when the found text holds the typed text.
   if (found) found = AnsiUpperCase(f->Text()).find(AnsiUpperCase(value)) != String::npos;
+  return found;
+}
+
+// A query is searched with the options its index allows: a live query by
+// the case rule of the index over the field, another without case when
+// partial.
+bool TwwDBCustomLookupCombo::QueryLocate(TwwQuery* Query, const String& Field, const String& Value,
+                                         bool CaseSensitive, bool Partial) {
+  const TLocateOptions partial = Partial ? TLocateOptions{loPartialKey} : TLocateOptions{};
+  const auto byText = [&] {
+    return LocateFieldText(Query, Value, Field, CaseSensitive, Partial ? mtPartialMatchStart : mtExactMatch);
+  };
+  TCursor saved = Screen ? Screen->Cursor() : crDefault;
+  if (Screen) Screen->SetCursor(crHourGlass);
+  bool found = false;
+  try {
+    if (!(Query->RequestLive() && Query->CanModify())) {
+      found = Query->Locate(Field, Variant(Value), Partial ? TLocateOptions{loCaseInsensitive, loPartialKey}
+                                                           : TLocateOptions{});
+    } else if (GetDataSourceProp(Query)) {
+      found = byText();
+    } else {
+      try {
+        if (FieldsMapToIndex(Query, Field, false))
+          found = Query->Locate(Field, Variant(Value), partial + TLocateOptions{loCaseInsensitive});
+        else if (FieldsMapToIndex(Query, Field, true))
+          found = Query->Locate(Field, Variant(Value), partial);
+        else
+          found = byText();
+      } catch (const Exception&) {
+        found = byText();
+      }
+    }
+  } catch (const EConvertError&) {
+    found = false;
+  }
+  if (Screen) Screen->SetCursor(saved);
   return found;
 }
 
@@ -560,11 +602,11 @@ void TwwDBCustomLookupCombo::SelectSearchIndex(bool ForDisplay) {
     if (master && !FLookupField.empty()) {
       std::vector<String> names = SplitFields(FLookupField);
       FSearchField = names.empty() ? String() : names.back();
-      if (IsGridTable(t)) SetIndexForFields(t, FLookupField);
+      if (auto* table = dynamic_cast<TwwTable*>(t)) table->SetIndexForField(FLookupField);
       TField* f = t->FindField(FSearchField);
       FindIndexedValue(f ? f->Text() : String(), FSearchField, false);
-    } else if (IsGridTable(t)) {
-      SetIndexForFields(t, FLookupField);
+    } else if (auto* table = dynamic_cast<TwwTable*>(t)) {
+      table->SetIndexForField(FLookupField);
     } else if (!FLookupField.empty()) {
       t->SetIndexFieldNames(FLookupField);
     }
@@ -578,7 +620,8 @@ void TwwDBCustomLookupCombo::SelectSearchIndex(bool ForDisplay) {
   String field = Trim(entry.substr(0, entry.find('\t')));
   TField* f = t->FindField(field);
   String before = f && !added ? f->Text() : String();
-  SetIndexForFields(t, field);
+  if (auto* table = dynamic_cast<TwwTable*>(t)) table->SetIndexForSelected(FSelected.get());
+  else SetIndexForFields(t, field);
   if (master && f) {
     FSearchField = field;
     FindIndexedValue(before, field, false);

@@ -227,6 +227,8 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   void ReadListRecord();
   void KeyFieldNames(std::vector<String>& Names);
   bool IncrementalFind(const String& Text, int Position);
+  bool QueryLocate(class TwwQuery* Query, const String& Field, const String& Value, bool CaseSensitive,
+                   bool Partial);
   std::unique_ptr<TControlCanvas> FCanvas;
   String FSearchField;
   bool FFocusedState = false;

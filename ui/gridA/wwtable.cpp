@@ -210,6 +210,7 @@ void TwwTable::ApplyTableFilters(bool Opening) {
 // --- indexes ------------------------------------------------------------------
 
 void TwwTable::UpdateIndexDefsIfNeeded() {
+  ResolveDatabase();  // a closed table reads them from its database too
   if (IndexDefs()->Count() == 0 || IndexDefs()->Items(0)->Name == Name() + "Index0") {
     IndexDefs()->Updated = false;
     IndexDefs()->Update();

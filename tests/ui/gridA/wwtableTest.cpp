@@ -346,13 +346,23 @@ TEST_F(TableTest, LookupFieldsAndMasksOfTheQuery) {
   title->FieldKind = fkCalculated;
   title->SetSize(20);
   title->SetDataSet(q);
+  auto* title2 = new TStringField(Owner.get());
+  title2->SetFieldName("KindTitle2");
+  title2->FieldKind = fkCalculated;
+  title2->SetSize(20);
+  title2->SetDataSet(q);
   q->LookupFields()->Add("KindTitle;" + Path + ";Kinds;Title;KindIdx");
   q->LookupLinks()->Add("KindNo;KindNo");
+  // Seven items: the table's name without its extension, the index by field.
+  q->LookupFields()->Add("KindTitle2;" + Path + ";Kinds.db;Title;;KindNo;N");
+  q->LookupLinks()->Add("kindno;KindNo");
   q->Open();
   String titles;
-  for (q->First(); !q->Eof(); q->Next()) titles += q->FieldByName("KindTitle")->AsString() + ",";
-  EXPECT_EQ(titles, "饮料,小食,饮料,主食,主食,");
-  ASSERT_EQ(q->LookupTables()->Count(), 1);  // one table serves every record
+  for (q->First(); !q->Eof(); q->Next())
+    titles += q->FieldByName("KindTitle")->AsString() + q->FieldByName("KindTitle2")->AsString() + ",";
+  EXPECT_EQ(titles, "饮料饮料,小食小食,饮料饮料,主食主食,主食主食,");
+  ASSERT_EQ(q->LookupTables()->Count(), 1);  // one table serves every record and both fields
+  EXPECT_EQ(static_cast<TwwTable*>(static_cast<TObject*>(q->LookupTables()->Items(0)))->IndexName(), "KindIdx");
   EXPECT_TRUE(dynamic_cast<TwwTable*>(static_cast<TObject*>(q->LookupTables()->Items(0))));
 
   // A value against its picture mask before posting.
