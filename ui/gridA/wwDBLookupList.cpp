@@ -121,13 +121,7 @@ void TwwDBLookupList::SetOptions(TwwDBLookupListOptions Value) {
   ApplyListOptions();
 }
 
-void TwwDBLookupList::ApplyListOptions() {
-  TwwDBGridOptions opts{wwgrid::dgRowSelect, wwgrid::dgRowLinesDisableFixed, wwgrid::dgAlwaysShowSelection};
-  if (FListOptions.Contains(loColLines)) opts.Include(wwgrid::dgColLines);
-  if (FListOptions.Contains(loRowLines)) opts.Include(wwgrid::dgRowLines);
-  if (FListOptions.Contains(loTitles)) opts.Include(wwgrid::dgTitles);
-  TwwCustomDBGrid::SetOptions(opts);
-}
+void TwwDBLookupList::ApplyListOptions() { TwwCustomDBGrid::SetOptions(LookupListGridOptions(FListOptions)); }
 
 // --- the data value and the lookup record ----------------------------------------------
 

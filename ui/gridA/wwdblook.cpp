@@ -164,12 +164,14 @@ void TwwPopupGrid::SetOptions(TwwDBLookupListOptions Value) {
 
 // The grid options that follow the list's options. The list never takes the
 // focus, so it shows the chosen row at all times.
-void TwwPopupGrid::ApplyListOptions() {
+void TwwPopupGrid::ApplyListOptions() { TwwCustomDBGrid::SetOptions(LookupListGridOptions(FListOptions)); }
+
+TwwDBGridOptions LookupListGridOptions(TwwDBLookupListOptions Options) {
   TwwDBGridOptions opts{wwgrid::dgRowSelect, wwgrid::dgRowLinesDisableFixed, wwgrid::dgAlwaysShowSelection};
-  if (FListOptions.Contains(loColLines)) opts.Include(wwgrid::dgColLines);
-  if (FListOptions.Contains(loRowLines)) opts.Include(wwgrid::dgRowLines);
-  if (FListOptions.Contains(loTitles)) opts.Include(wwgrid::dgTitles);
-  TwwCustomDBGrid::SetOptions(opts);
+  if (Options.Contains(loColLines)) opts.Include(wwgrid::dgColLines);
+  if (Options.Contains(loRowLines)) opts.Include(wwgrid::dgRowLines);
+  if (Options.Contains(loTitles)) opts.Include(wwgrid::dgTitles);
+  return opts;
 }
 
 void TwwPopupGrid::CreateParams(TCreateParams& Params) {
