@@ -388,4 +388,30 @@ TEST_F(TableTest, LookupFieldsAndMasksOfTheQuery) {
   EXPECT_EQ(invalid, 1);
 }
 
+// The rows of a query or QBE are written to its answer table: one of the
+// dataset's database, or of the database an alias names.
+TEST_F(TableTest, AnswerTablesTakeTheRows) {
+  auto* b = new TwwQBE(Owner.get());
+  b->SetConnection(Conn);
+  b->AnswerTable = "Answer.db";
+  b->QBE()->SetText("Query\nDish | Name | Note |\n | CheckPlus | O'Brien |\nEndQuery");
+  b->Open();
+  EXPECT_EQ(Names(Open("select * from Answer")), "Tea");
+
+  Session()->AddStandardAlias("WORK", Path, "");
+  auto* q = new TwwQuery(Owner.get());
+  q->SetConnection(Conn);
+  q->SQL()->SetText("select Name, Price from Dish where Price > 7 order by Price");
+  q->AnswerTable = ":WORK:Dear";
+  q->Open();
+  EXPECT_EQ(Names(Open("select * from Dear")), "Fries,鸡腿,Burger");
+  EXPECT_EQ(q->FieldByName("Name")->AsString(), "Fries");  // the dataset stays where it was
+  q->Close();
+  q->AnswerTable = ":NOWHERE:Dear";
+  Answered(std::function<void()>([&] { q->Open(); }));
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0], "Invalid Alias in QBE");
+  Session()->DeleteAlias("WORK");
+}
+
 }  // namespace
