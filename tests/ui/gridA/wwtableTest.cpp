@@ -7,6 +7,8 @@
 #include "GridATestSupport.h"
 #include "classes/TypInfo.h"
 #include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+#include "wwdblook.h"
 #include "wwqbe.h"
 #include "wwquery.h"
 #include "wwtable.h"
@@ -412,6 +414,37 @@ TEST_F(TableTest, AnswerTablesTakeTheRows) {
   ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_EQ(Boxes[0], "Invalid Alias in QBE");
   Session()->DeleteAlias("WORK");
+}
+
+// The lookup combo searches a family query with the options the query
+// allows: a query that is not live is searched without regard to case when
+// partial, whatever the combo's case rule.
+TEST_F(TableTest, LookupComboSearchesAQueryByItsOwnRules) {
+  InitApplication();
+  auto* q = new TwwQuery(Owner.get());
+  q->SetConnection(Conn);
+  q->SQL()->SetText("select * from Dish order by ID");
+  q->Open();
+  TForm form(nullptr);
+  auto* combo = new TwwDBCustomLookupCombo(&form);
+  combo->SetParent(&form);
+  combo->SetLookupTable(q);
+  combo->SetLookupField("Name");
+  struct TCase {
+    const char* Value;
+    bool Partial;
+    bool Found;
+    const char* At;
+  } cases[] = {
+      {"tE", true, true, "Tea"},      // partial: without case
+      {"bur", true, true, "Burger"},
+      {"tea", false, false, "Burger"},  // whole value: as typed
+      {"Tea", false, true, "Tea"},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(combo->FindValue(c.Value, "Name", false, true, c.Partial), c.Found) << c.Value;
+    EXPECT_EQ(q->FieldByName("Name")->AsString(), c.At) << c.Value;
+  }
 }
 
 }  // namespace
