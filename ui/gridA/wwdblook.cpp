@@ -1314,8 +1314,17 @@ void TwwDBCustomLookupCombo::TypedCharacter(const String& NewText, bool Backspac
   if (FDataLink->Editing()) FDataLink->Modify();
   if (AutoDropDown && !ListVisible()) FTyped = true;
   // Backspace searches only when the list asks for it, and then whatever the text.
-  if (!Backspace) StartSearch(NewText);
-  else if (FGrid->Options().Contains(loSearchOnBackspace)) StartSearch(NewText, true);
+  if (!Backspace) {
+    StartSearch(NewText);
+  } else if (FGrid->Options().Contains(loSearchOnBackspace)) {
+    // A table narrowed by the typed text shows all of its records again
+    // once the text is gone.
+    auto* table = dynamic_cast<TwwTable*>(LookupTable());
+    if (ShowMatchText && table && table->Query()->Count() == 0 && table->NarrowSearch && NewText.empty())
+      table->ClearRange();
+    else
+      StartSearch(NewText, true);
+  }
 }
 
 void TwwDBCustomLookupCombo::KeyPress(char& Key) {

@@ -233,6 +233,28 @@ TEST_F(LookupTest, GridTableIsSearchedThroughItsIndex) {
   EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), 6);
 }
 
+// A table narrowed by the typed text shows all its records again when
+// Backspace empties the text.
+TEST_F(LookupTest, NarrowedTableIsWidenedWhenTheTextIsGone) {
+  Run("create index MembersName on Members (Name)");
+  auto* table = new TwwTable(Owner.get());
+  table->SetConnection(Conn);
+  table->SetTableName("Members");
+  table->NarrowSearch = true;
+  table->Open();
+  Combo->SetLookupTable(table);
+  Combo->Grid()->SetOptions(TwwDBLookupListOptions{loSearchOnBackspace});
+  Combo->SelectAll();
+  SimulateText("王");
+  Settle();
+  EXPECT_EQ(table->RecordCount(), 2);
+  Combo->SelectAll();
+  Key(VK_BACK);
+  Settle();
+  EXPECT_EQ(Combo->Text(), "");
+  EXPECT_EQ(table->RecordCount(), 10);
+}
+
 // A table in the order of the searched field is searched by halving; the
 // record found is always the one Locate finds.
 TEST_F(LookupTest, OrderedTableFindsWhatLocateFinds) {
