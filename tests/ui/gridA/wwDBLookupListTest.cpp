@@ -171,7 +171,29 @@ TEST_F(LookupListTest, ScrollingPagesPastTheBufferedRows) {
   EXPECT_EQ(List->SelectedRow(), -1);
 }
 
-TEST_F(LookupListTest, RefusesTheSameSourceTwice) {
+TEST_F(LookupListTest, ResolvesItsFieldsAndRefusesTheSameSourceTwice) {
+  // The display field: the first Selected entry's field, else lookup field 1.
+  struct TCase {
+    const char* LookupField;
+    const char* Selected;
+    const char* Display;
+    const char* Value2;  // a row is chosen only when both texts match
+  } cases[] = {
+      {"KindNo;Title", "", "KindNo", "小食"},
+      {"KindNo;Title", "Title\t12\t类别\n", "Title", "小食"},
+      {"KindNo", "Title 12\n", "KindNo", ""},  // an entry without a tab names no field
+  };
+  for (const TCase& c : cases) {
+    List->Selected()->SetText(c.Selected);
+    List->SetLookupField("");
+    List->SetLookupField(c.LookupField);
+    ASSERT_TRUE(List->DisplayField()) << c.LookupField;
+    EXPECT_EQ(List->DisplayField()->FieldName, c.Display) << c.LookupField << c.Selected;
+    EXPECT_EQ(List->LookupValue(), "2");
+    EXPECT_EQ(List->LookupValue2(), c.Value2);
+    EXPECT_EQ(ChosenRows().size(), 1u);
+  }
+
   auto* other = new TDataSource(Owner.get());
   other->SetDataSet(Kinds);
   EXPECT_THROW(List->SetDataSource(other), EInvalidOperation);
