@@ -447,4 +447,40 @@ TEST_F(TableTest, LookupComboSearchesAQueryByItsOwnRules) {
   }
 }
 
+// QBE texts come from people and from parameter values: mutated texts are
+// refused with a code, never a crash, and every translation quotes values.
+TEST(QbeTextTest, MutatedTextsAreReadOrRefused) {
+  const String seed =
+      "Query\nDish.db | Name | Note | Price |\n | Check \"a|b\" | not blank, like O'B.. | >=1, <9 |\n"
+      "delete | @x | ~p | |\nEndQuery\n";
+  const char alphabet[] = "|,\"\\'~<>=.@ \nQueryCheckdelte[]";
+  unsigned state = 12345;
+  auto next = [&] { return state = state * 1103515245u + 12345u, (state >> 16) & 0x7FFF; };
+  int read = 0;
+  for (int round = 0; round < 5000; ++round) {
+    String text = seed;
+    for (int k = 0, n = 1 + static_cast<int>(next() % 6); k < n; ++k) {
+      const std::size_t at = next() % (text.size() + 1);
+      switch (next() % 3) {
+        case 0: text.insert(at, 1, alphabet[next() % (sizeof alphabet - 1)]); break;
+        case 1: if (at < text.size()) text.erase(at, 1); break;
+        default: if (at < text.size()) text[at] = alphabet[next() % (sizeof alphabet - 1)]; break;
+      }
+    }
+    TStringList lines;
+    lines.SetText(SubstituteQBEParams(text, nullptr, nullptr));
+    TQbeStatement statement;
+    String error;
+    const int code = TranslateQBE(&lines, statement, error);
+    if (code == 0) {
+      ++read;
+      EXPECT_FALSE(statement.Sql.empty());
+    } else {
+      EXPECT_EQ(code, kQbeSyntaxError);
+      EXPECT_FALSE(error.empty());
+    }
+  }
+  EXPECT_GT(read, 0);
+}
+
 }  // namespace
