@@ -100,6 +100,29 @@ TEST_F(TableTest, IndexesAreFoundByTheirFields) {
   EXPECT_EQ(IndexFieldsOf(t, "Nothing"), "");
 }
 
+// On a detail table the index is chosen for the master's fields followed by
+// the field asked for.
+TEST_F(TableTest, DetailTableIndexFollowsItsMasterFields) {
+  Run("CREATE INDEX KindPrice ON Dish (KindNo, Price)");
+  auto* kinds = Open("select * from Kinds order by KindNo");
+  auto* source = new TDataSource(Owner.get());
+  source->SetDataSet(kinds);
+  TwwTable* t = Table();
+  t->SetIndexName("KindNoIdx");
+  t->SetMasterSource(source);
+  t->SetMasterFields("KindNo");
+  t->Open();
+  EXPECT_EQ(Names(t), "Cola,Tea");
+  EXPECT_TRUE(t->SetIndexForField("Price"));
+  EXPECT_EQ(t->IndexName(), "KindPrice");
+  EXPECT_EQ(Names(t), "Tea,Cola");  // still the master's records, by price
+  EXPECT_FALSE(t->SetIndexForField("Note"));
+  EXPECT_TRUE(t->SetIndexForField("Name"));
+  EXPECT_EQ(t->IndexName(), "KindNoIdx");
+  kinds->Next();
+  EXPECT_EQ(Names(t), "Fries");
+}
+
 TEST_F(TableTest, RangesAndKeyLookups) {
   TwwTable* t = Table();
   t->SetIndexName("KindNoIdx");
