@@ -657,13 +657,21 @@ void TCustomADODataSet::UpdateIndexDefs() {
   std::vector<std::pair<String, std::pair<bool, bool>>> found;  // name, unique, primary
   while (list->Step()) found.push_back({list->ColumnText(1), {list->ColumnInt(2) != 0, list->ColumnText(3) == "pk"}});
   for (auto& [name, flags] : found) {
-    auto info = db->Prepare("PRAGMA index_info(" + QuoteIdent(name) + ")");
-    String fields;
-    while (info->Step()) fields += (fields.empty() ? "" : ";") + info->ColumnText(2);
+    // The key columns, and which of them compare text without regard to
+    // case (the collation the index or its column gives them).
+    auto info = db->Prepare("PRAGMA index_xinfo(" + QuoteIdent(name) + ")");
+    String fields, caseIns;
+    while (info->Step()) {
+      if (info->ColumnInt(5) == 0) continue;
+      fields += (fields.empty() ? "" : ";") + info->ColumnText(2);
+      if (dbtext::EqualNoCase(info->ColumnText(4), "NOCASE")) caseIns += (caseIns.empty() ? "" : ";") + info->ColumnText(2);
+    }
     TIndexOptions options;
     if (flags.first) options << ixUnique;
     if (flags.second) options << ixPrimary;
+    if (!caseIns.empty()) options << ixCaseInsensitive;
     IndexDefs()->Add(flags.second ? String("PrimaryKey") : name, fields, options);
+    IndexDefs()->Items(IndexDefs()->Count() - 1)->CaseInsFields = caseIns;
   }
 }
 

@@ -1022,6 +1022,10 @@ class TDataSet : public TComponent {
   virtual void CloseCursor();
   virtual void DoOnNewRecord();
   virtual bool PSIsReadOnlyLayout() const { return false; }
+  // The application's BeforePost and OnCalcFields, called through these so
+  // that a descendant can do its own checks or calculations first.
+  virtual void DoBeforePost() { BeforePost(this); }
+  virtual void DoOnCalcFields() { OnCalcFields(this); }
 
   // A new record; Sized false leaves Values empty for the caller to fill.
   TRecord& AddRecord(bool Sized = true);

@@ -468,7 +468,7 @@ void TDataSet::CalculateFields(TRecord& r) {
       Variant key = vals.size() == 1 ? vals[0] : VarArrayOf(vals);
       r.Values[static_cast<std::size_t>(f->FSlot)] = f->LookupDataSet->Lookup(f->LookupKeyFields, key, f->LookupResultField);
     }
-    OnCalcFields(this);
+    DoOnCalcFields();
   } catch (...) {
     FState = savedState;
     FTempRecord = savedTemp;
@@ -933,7 +933,7 @@ void TDataSet::Post() {
     return;
   }
   if (FState != dsEdit && FState != dsInsert) Error("Dataset not in edit or insert mode");
-  BeforePost(this);
+  DoBeforePost();
   for (TField* f : *FFields) {
     if (f->Required && !f->ReadOnly && f->FieldKind == fkData && f->IsNull()) {
       f->FocusControl();

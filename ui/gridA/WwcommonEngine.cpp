@@ -10,6 +10,8 @@
 #include "Wwstr.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
+#include "db/ADODB.h"
+#include "db/DBTables.h"
 #include "vcl/Dialogs.h"
 #include "win/WinUser.h"
 
@@ -120,17 +122,104 @@ char* StringsToPChar(TStrings* Lines, bool Blanks) {
 
 void StrDisposeText(char* Text) { delete[] Text; }
 
-String AliasPath(const String& /*Alias*/) {
-  // No engine configuration exists here: every alias is unknown.
-  return {};
+String AliasPath(const String& Alias) {
+  // The session's aliases name database files.
+  return Session()->IsAlias(Alias) ? Session()->DatabaseFile(Alias) : String();
 }
 
-bool SetQBEAnswerTable(TDataSet* /*DataSet*/, const String& /*Statement*/, const String& AnswerName) {
-  if (AnswerName.empty()) return false;
+namespace {
+
+// The column type a field's values keep in a table of the database.
+String AnswerColumnType(TField* Field) {
+  switch (Field->DataType()) {
+    case ftString:
+    case ftWideString:
+    case ftFixedChar:
+    case ftFixedWideChar:
+      return Field->Size() > 0 && Field->Size() <= 255 ? "TEXT(" + IntToStr(Field->Size()) + ")" : String("MEMO");
+    case ftSmallint: return "SHORT";
+    case ftWord:
+    case ftInteger:
+    case ftAutoInc: return "LONG";
+    case ftLargeint: return "BIGINT";
+    case ftFloat: return "DOUBLE";
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd: return "CURRENCY";
+    case ftBoolean: return "BOOLEAN";
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp: return "DATETIME";
+    default: return "MEMO";
+  }
+}
+
+}  // namespace
+
+// The answer of a query is the dataset's own rows: they are written into
+// the named table (":alias:name" in the alias's database, else in the
+// dataset's), replacing a table of that name. Values go in as parameters.
+bool SetQBEAnswerTable(TDataSet* DataSet, const String& /*Statement*/, const String& AnswerName) {
+  if (AnswerName.empty() || !DataSet) return false;
+  String file, table = AnswerName;
   if (AnswerName[0] == ':') {
-    MessageDlg("Invalid Alias in QBE", mtError, TMsgDlgButtons{mbOK}, 0);
+    const auto colon = AnswerName.find(':', 1);
+    const String alias = AnswerName.substr(1, colon == String::npos ? String::npos : colon - 1);
+    file = AliasPath(alias);
+    if (file.empty() || colon == String::npos) {
+      MessageDlg("Invalid Alias in QBE", mtError, TMsgDlgButtons{mbOK}, 0, mlEnglish);
+      return false;
+    }
+    table = AnswerName.substr(colon + 1);
+  }
+  const String ext = LowerCase(ExtractFileExt(table));
+  if (ext == ".db" || ext == ".dbf") table.erase(table.size() - ext.size());
+  try {
+    if (table.empty() || table.find_first_of("[]") != String::npos) DatabaseError("Invalid answer table name");
+    std::unique_ptr<TADOConnection> own;
+    TADOConnection* conn = dynamic_cast<TADOConnection*>(GetConnectionProp(DataSet));
+    if (!file.empty() || !conn) {
+      if (file.empty()) file = GetDatabaseNameProp(DataSet);
+      own = std::make_unique<TADOConnection>(nullptr);
+      own->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + Session()->DatabaseFile(file));
+      own->LoginPrompt = false;
+      own->Open();
+      conn = own.get();
+    }
+    String columns, marks;
+    std::vector<TField*> fields;
+    for (int i = 0; i < DataSet->FieldCount(); ++i) {
+      TField* f = DataSet->Fields()->Fields(i);
+      if (f->FieldKind != fkData && f->FieldKind != fkCalculated) continue;
+      if (f->FieldName.find_first_of("[]") != String::npos) continue;
+      fields.push_back(f);
+      columns += (columns.empty() ? "" : ", ") + ("[" + f->FieldName + "] " + AnswerColumnType(f));
+      marks += marks.empty() ? "?" : ", ?";
+    }
+    conn->Execute("DROP TABLE IF EXISTS [" + table + "]");
+    conn->Execute("CREATE TABLE [" + table + "] (" + columns + ")");
+    TADOCommand insert(nullptr);
+    insert.SetConnection(conn);
+    insert.SetCommandText("INSERT INTO [" + table + "] VALUES (" + marks + ")");
+    for (std::size_t i = 0; i < fields.size(); ++i) insert.Parameters()->AddParameter();
+    const TBookmark mark = DataSet->GetBookmark();
+    DataSet->DisableControls();
+    try {
+      for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
+        for (std::size_t i = 0; i < fields.size(); ++i)
+          insert.Parameters()->Items(static_cast<int>(i))->Value = fields[i]->AsVariant();
+        insert.Execute();
+      }
+    } catch (...) {
+      DataSet->EnableControls();
+      throw;
+    }
+    if (DataSet->BookmarkValid(mark)) DataSet->GotoBookmark(mark);
+    DataSet->EnableControls();
+    return true;
+  } catch (const Exception&) {
+    MessageDlg("Unable to create answer table " + AnswerName, mtWarning, TMsgDlgButtons{mbOK}, 0, mlEnglish);
     return false;
   }
-  MessageDlg("Unable to create answer table " + AnswerName, mtWarning, TMsgDlgButtons{mbOK}, 0);
-  return false;
 }

@@ -1,6 +1,7 @@
 // The field layout strings (Selected, ControlType, PictureMasks) and the
 // picture checks built on them.
 #include "Wwcommon.h"
+#include "wwtable.h"
 #include "Wwintl.h"
 #include "Wwstr.h"
 #include "gdi/Gdi.h"
@@ -191,13 +192,15 @@ bool FindCustomEditControl(TComponent* Dialog, TComponent* Owner, TField* Field,
   return false;
 }
 
-void GetFieldPictureMask(TObject* Component, const String& FieldName, bool /*UseTableMask*/, bool& AutoFill,
+void GetFieldPictureMask(TObject* Component, const String& FieldName, bool UseTableMask, bool& AutoFill,
                          bool& SecondFlag, String& Mask) {
-  // No dataset of this platform carries a picture of its own (the desktop
-  // engine's table pictures), so the list alone decides.
   Mask.clear();
   AutoFill = true;
   SecondFlag = true;
+  // A family table's own picture for the field comes first (the database
+  // keeps none with its tables today, so the list decides).
+  if (auto* table = dynamic_cast<TwwTable*>(Component); table && UseTableMask)
+    if (table->GetParadoxPictureMask(FieldName, Mask) && !Mask.empty()) return;
   TStrings* masks = GetPictureMasksProp(Component);
   const int line = PictureMaskLineOf(masks, FieldName);
   if (line < 0) return;

@@ -10,6 +10,7 @@
 #include "Wwstr.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Dialogs.h"
+#include "wwtable.h"
 
 namespace {
 
@@ -194,13 +195,17 @@ bool TableIncrementalFind(TDataSet* Table, const String& Text, int Position) {
   if (TableSwitch(Table, "NarrowSearch")) {
     TBusyCursor busy;
     TControlsHeld held(Table);
+    auto* wwTable = dynamic_cast<TwwTable*>(Table);
     if (Text.empty()) {
-      Table->CancelRange();
+      if (wwTable) wwTable->ClearRange();
+      else Table->CancelRange();
     } else if (kind == TTextClass::Text) {
       // The range runs to the text followed by the highest character, so
       // that every value starting with the text (Chinese included) is in.
       const String upper = Text + "\xF4\x8F\xBF\xBF";
       Table->SetRange({Variant(Text)}, {Variant(upper)});
+    } else if (wwTable) {
+      wwTable->ApplyRangeFrom({Variant(Text)});
     } else {
       Table->SetRange({Variant(Text)}, {Variant(Text)});
     }

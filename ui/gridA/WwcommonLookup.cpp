@@ -6,8 +6,7 @@
 #include "Wwcommon.h"
 #include "Wwstr.h"
 #include "rtl/SysUtils.h"
-
-bool FindKeyValues(TDataSet* Table, const std::vector<Variant>& Values);
+#include "wwtable.h"
 
 namespace {
 
@@ -41,6 +40,14 @@ struct TPassState {
   bool Visited = false;
   bool Found = false;
 };
+
+// The index fields of a LookupFields line of six or more items: item 6, and
+// with eight or more items also items 7 to the second-last.
+String LookupIndexFields(TStrings* items) {
+  String fields = Item(items, 5);
+  for (int k = 6; k < items->Count() - 1 && items->Count() >= 8; ++k) fields += ";" + items->Strings(k);
+  return fields;
+}
 
 }  // namespace
 
@@ -125,7 +132,7 @@ bool PositionLookupTable(TDataSet* Table, TDataSet* Master, TStrings* LinkItems)
     values.push_back(Variant(master->AsString()));
   }
   try {
-    return FindKeyValues(Table, values);
+    return TableFindKey(Table, values);
   } catch (const EConvertError&) {
     return false;
   }
@@ -143,7 +150,7 @@ bool PositionLookupTableByCallback(TDataSet* DataSet, TDataSet* LookupDataSet, T
         TParam* param = CallFieldParamCallback(Callback, LinkItems->Strings(k));
         values.push_back(Variant(param ? param->AsString() : String()));
       }
-      return FindKeyValues(LookupDataSet, values);
+      return TableFindKey(LookupDataSet, values);
     }
     if (Callback) {
       TParam* param = Callback(LinkItems->Strings(0));
@@ -223,7 +230,7 @@ bool LookupResultOfField(TField* Field, String& Text, TField*& ResultField) {
     TField* key = dataSet->FindField(Item(&linkItems, 0));
     Text = key ? key->AsString() : String();
     try {
-      return FindKeyValues(lookup, {Variant(Text)});
+      return TableFindKey(lookup, {Variant(Text)});
     } catch (const EConvertError&) {
       return false;
     }
@@ -253,7 +260,12 @@ void OpenLookupTables(TDataSet* DataSet, TStrings* LookupFields, TStrings* Looku
         if (GetPropInfo(table, "TableName"))
           SetStrProp(table, "TableName",
                      LookupEntryStripsExtension(&items) ? TableNameBeforeDot(Item(&items, 2)) : Item(&items, 2));
-        if (items.Count() < 6) table->SetIndexName(Item(&items, 4));
+        if (items.Count() < 6) {
+          table->SetIndexName(Item(&items, 4));
+        } else if (auto* wwTable = dynamic_cast<TwwTable*>(table)) {
+          String index;
+          if (wwTable->FindIndexForField(LookupIndexFields(&items), index)) table->SetIndexName(index);
+        }
         if (GetPropInfo(table, "ReadOnly")) SetOrdProp(table, "ReadOnly", 1);
         if (GetPropInfo(table, kLinkLineProp)) SetStrProp(table, kLinkLineProp, linkLine);
         else LinkLines()[table] = linkLine;
@@ -310,7 +322,15 @@ bool SyncLookupTableForField(TDataSet* DataSet, TDataSet* LookupTable, const Str
     if (!SameText(Item(&items, 0), FieldName) ||
         UpperCase(TableNameBeforeDot(Item(&items, 2))) != UpperCase(TableNameBeforeDot(GetTableNameProp(LookupTable))))
       continue;
-    if (items.Count() < 6 && LookupTable->IndexName() != Item(&items, 4)) LookupTable->SetIndexName(Item(&items, 4));
+    if (items.Count() < 6) {
+      if (LookupTable->IndexName() != Item(&items, 4)) LookupTable->SetIndexName(Item(&items, 4));
+    } else if (auto* wwTable = dynamic_cast<TwwTable*>(LookupTable)) {
+      // The index is chosen by the line's fields alone, whatever the
+      // table's master link holds.
+      wwTable->IgnoreMasterLink = true;
+      wwTable->SetIndexForField(LookupIndexFields(&items));
+      wwTable->IgnoreMasterLink = false;
+    }
     TStringList linkItems = Split(Item(links, i));
     for (int k = 0; k < linkItems.Count(); k += 2)
       if (!DataSetHasField(DataSet, linkItems[k])) {

@@ -1,9 +1,17 @@
 // The filter dialog's record matcher.
 #include "Wwfltdum.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Wwcommon.h"
+#include "Wwstr.h"
+#include "db/DBTables.h"
+#include "rtl/Streams.h"
+#include "vcl/ComCtrlsRich.h"
+#include "vcl/Forms.h"
+#include "wwDataSetExtras.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Utf8.h"
@@ -57,22 +65,79 @@ void TwwDummyForm::FilterRecord(TDataSet* DataSet, bool& Accept) {
   }
 }
 
-namespace {
-String ValueTextOf(TField* F) {
-  if (F->IsNull()) return "";
+
+TParam* TwwDummyForm::FieldValueParam(const String& FieldName) {
+  if (TwwDataSetExtras* extras = DataSetExtrasOf(FDataSet)) return extras->Filter.FilterFieldParam(FieldName);
+  TField* field = FDataSet ? FDataSet->FindField(FieldName) : nullptr;
+  if (!field) DatabaseError("Field '" + FieldName + "' not found");
+  if (field->FieldKind == fkLookup) field = LookupLinkResultField(FDataSet, field, nullptr);
+  FParam.Clear();
+  FParam.DataType = ftUnknown;
+  if (!field) return &FParam;
+  if (FValueBuffer.empty()) FValueBuffer.resize(kNativeParamBufferSize + 1);
+  FieldToNativeParam(field, &FParam, FValueBuffer.data());
+  if (FParam.DataType != field->DataType()) {  // a type without native form
+    FParam.DataType = field->DataType();
+    FParam.Value = field->AsVariant();
+  }
+  if (FParam.DataType == ftTimeStamp && !ClassNameInherits(FDataSet, "TCustomADODataSet")) FParam.DataType = ftDateTime;
+  return &FParam;
+}
+
+void TwwDummyForm::RichTextToPlain(char* Buffer, int& Length) {
+  if (!FStream) FStream = std::make_unique<TMemoryStream>();
+  FStream->Clear();
+  FStream->Write(Buffer, Length);
+  if (!FRichEdit) {
+    // The rich edit needs a window to live in: a form that is never shown.
+    auto* host = new TForm(this);
+    FRichEdit = new TRichEdit(this);
+    FRichEdit->SetVisible(false);
+    FRichEdit->SetParent(host);
+  }
+  FRichEdit->SetPlainText(false);
+  FStream->SetPosition(0);
+  FRichEdit->Lines()->LoadFromStream(FStream.get());
+  String plain = FRichEdit->Lines()->Text();
+  while (!plain.empty() && (plain.back() == '\n' || plain.back() == '\r')) plain.pop_back();
+  // The plain text is never longer than the rich text it came from.
+  const std::size_t n = std::min<std::size_t>(plain.size(), static_cast<std::size_t>(Length));
+  std::memcpy(Buffer, plain.data(), n);
+  Buffer[n] = 0;
+  Length = static_cast<int>(n);
+}
+
+String TwwDummyForm::MemoText(TField* F) {
+  const String text = dynamic_cast<TDBDataSet*>(FDataSet) || DataSetExtrasOf(FDataSet)
+                          ? FieldValueParam(F->FieldName)->AsString()
+                          : F->AsString();
+  const int size = std::max(GetFilterMemoSize(), 2);
+  if (static_cast<int>(FMemoBuffer.size()) != size) FMemoBuffer.assign(static_cast<std::size_t>(size), 0);
+  // The copy stays within the buffer, cut on a character boundary.
+  std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1));
+  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(FMemoBuffer.data(), text.data(), n);
+  FMemoBuffer[n] = 0;
+  int length = static_cast<int>(n);
+  if (IsRichTextField(F, false)) RichTextToPlain(FMemoBuffer.data(), length);
+  return String(FMemoBuffer.data(), static_cast<std::size_t>(length));
+}
+
+String TwwDummyForm::ValueText(TField* F) {
+  TParam* p = FieldValueParam(F->FieldName);
   switch (F->DataType()) {
-    case ftDate: return DateToStr(F->AsDateTime());
-    case ftTime: return TimeToStr(F->AsDateTime());
+    case ftDate: return p->IsNull() ? String() : DateToStr(p->Value.AsDouble());
+    case ftTime: return p->IsNull() ? String() : TimeToStr(p->Value.AsDouble());
     case ftDateTime:
-    case ftTimeStamp: return DateTimeToStr(F->AsDateTime());
-    default: return F->AsString();
+    case ftTimeStamp: return p->IsNull() ? String() : DateTimeToStr(p->Value.AsDouble());
+    case ftWideString: return F->AsString();
+    default: return p->AsString();
   }
 }
-}  // namespace
 
 bool TwwDummyForm::TokenMatches(const TwwFieldInfo& C, TField* F, const String& RawToken) {
   const String& nullChar = FDialog->FieldOperators()->NullChar();
-  String value = F->IsBlob() ? F->AsString() : ValueTextOf(F);
+  String value = F->IsBlob() ? MemoText(F) : ValueText(F);
   String token = RawToken;
   if (!C.CaseSensitive) {
     value = AnsiUpperCase(value);

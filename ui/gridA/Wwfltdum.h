@@ -2,8 +2,14 @@
 // filtered dataset is tested against the dialog's criteria in order.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "db/DB.h"
 #include "wwfltdlg.h"
+
+class TRichEdit;
+class TMemoryStream;
 
 class TwwDummyForm : public TComponent {
   QUILLA_CLASS(TwwDummyForm, TComponent)
@@ -13,8 +19,26 @@ class TwwDummyForm : public TComponent {
   void FilterRecord(TDataSet* DataSet, bool& Accept);
   bool CriterionMatches(int Index);
   TDataSet* DataSet() const { return FDataSet; }
+  // The named field's value for the record under test: the family's
+  // datasets read it from the record being filtered; any other dataset from
+  // its field (a lookup field from the record its lookup link finds).
+  // Raises "Field '%s' not found".
+  TParam* FieldValueParam(const String& FieldName);
+  // Turns the rich text in Buffer (Length bytes) into its plain text in the
+  // same buffer, zero-terminated, and sets Length to the plain text's.
+  void RichTextToPlain(char* Buffer, int& Length);
 
  private:
+  // A memo's text for the match, within the dialog's memo buffer, as plain
+  // text when the field is declared rich text.
+  String MemoText(TField* F);
+  // A non-memo field's value as the match compares it.
+  String ValueText(TField* F);
+  TParam FParam{"FieldValue"};
+  std::vector<unsigned char> FValueBuffer;
+  std::vector<char> FMemoBuffer;
+  std::unique_ptr<TMemoryStream> FStream;
+  TRichEdit* FRichEdit = nullptr;
   bool TokenMatches(const TwwFieldInfo& C, TField* F, const String& Token);
   bool RangeMatches(const TwwFieldInfo& C, TField* F);
   TwwFilterDialog* FDialog;

@@ -2,6 +2,9 @@
 // drop-down list grid, keys and mouse.
 #include "wwdblook.h"
 
+#include "wwquery.h"
+#include "wwtable.h"
+
 #include <algorithm>
 
 #include "Wwcommon.h"
@@ -161,12 +164,14 @@ void TwwPopupGrid::SetOptions(TwwDBLookupListOptions Value) {
 
 // The grid options that follow the list's options. The list never takes the
 // focus, so it shows the chosen row at all times.
-void TwwPopupGrid::ApplyListOptions() {
+void TwwPopupGrid::ApplyListOptions() { TwwCustomDBGrid::SetOptions(LookupListGridOptions(FListOptions)); }
+
+TwwDBGridOptions LookupListGridOptions(TwwDBLookupListOptions Options) {
   TwwDBGridOptions opts{wwgrid::dgRowSelect, wwgrid::dgRowLinesDisableFixed, wwgrid::dgAlwaysShowSelection};
-  if (FListOptions.Contains(loColLines)) opts.Include(wwgrid::dgColLines);
-  if (FListOptions.Contains(loRowLines)) opts.Include(wwgrid::dgRowLines);
-  if (FListOptions.Contains(loTitles)) opts.Include(wwgrid::dgTitles);
-  TwwCustomDBGrid::SetOptions(opts);
+  if (Options.Contains(loColLines)) opts.Include(wwgrid::dgColLines);
+  if (Options.Contains(loRowLines)) opts.Include(wwgrid::dgRowLines);
+  if (Options.Contains(loTitles)) opts.Include(wwgrid::dgTitles);
+  return opts;
 }
 
 void TwwPopupGrid::CreateParams(TCreateParams& Params) {
@@ -483,6 +488,8 @@ bool TwwDBCustomLookupCombo::FindValue(const String& Value, const String& FieldN
   if (!GlobalIntl->UseLocateMethodForSearch || f->Calculated() || f->Lookup()) {
     found = LocateFieldText(t, value, field, CaseSensitive && !f->Calculated() && !f->Lookup(),
                             Partial ? mtPartialMatchStart : mtExactMatch);
+  } else if (auto* query = dynamic_cast<TwwQuery*>(t)) {
+    found = QueryLocate(query, field, value, CaseSensitive, Partial);
   } else {
     TLocateOptions options;
     if (!CaseSensitive) options += TLocateOptions{loCaseInsensitive};
@@ -497,6 +504,43 @@ bool TwwDBCustomLookupCombo::FindValue(const String& Value, const String& FieldN
   }
   // A find counts only when the found text holds the typed text.
   if (found) found = AnsiUpperCase(f->Text()).find(AnsiUpperCase(value)) != String::npos;
+  return found;
+}
+
+// A query is searched with the options its index allows: a live query by
+// the case rule of the index over the field, another without case when
+// partial.
+bool TwwDBCustomLookupCombo::QueryLocate(TwwQuery* Query, const String& Field, const String& Value,
+                                         bool CaseSensitive, bool Partial) {
+  const TLocateOptions partial = Partial ? TLocateOptions{loPartialKey} : TLocateOptions{};
+  const auto byText = [&] {
+    return LocateFieldText(Query, Value, Field, CaseSensitive, Partial ? mtPartialMatchStart : mtExactMatch);
+  };
+  TCursor saved = Screen ? Screen->Cursor() : crDefault;
+  if (Screen) Screen->SetCursor(crHourGlass);
+  bool found = false;
+  try {
+    if (!(Query->RequestLive() && Query->CanModify())) {
+      found = Query->Locate(Field, Variant(Value), Partial ? TLocateOptions{loCaseInsensitive, loPartialKey}
+                                                           : TLocateOptions{});
+    } else if (GetDataSourceProp(Query)) {
+      found = byText();
+    } else {
+      try {
+        if (FieldsMapToIndex(Query, Field, false))
+          found = Query->Locate(Field, Variant(Value), partial + TLocateOptions{loCaseInsensitive});
+        else if (FieldsMapToIndex(Query, Field, true))
+          found = Query->Locate(Field, Variant(Value), partial);
+        else
+          found = byText();
+      } catch (const Exception&) {
+        found = byText();
+      }
+    }
+  } catch (const EConvertError&) {
+    found = false;
+  }
+  if (Screen) Screen->SetCursor(saved);
   return found;
 }
 
@@ -560,11 +604,11 @@ void TwwDBCustomLookupCombo::SelectSearchIndex(bool ForDisplay) {
     if (master && !FLookupField.empty()) {
       std::vector<String> names = SplitFields(FLookupField);
       FSearchField = names.empty() ? String() : names.back();
-      if (IsGridTable(t)) SetIndexForFields(t, FLookupField);
+      if (auto* table = dynamic_cast<TwwTable*>(t)) table->SetIndexForField(FLookupField);
       TField* f = t->FindField(FSearchField);
       FindIndexedValue(f ? f->Text() : String(), FSearchField, false);
-    } else if (IsGridTable(t)) {
-      SetIndexForFields(t, FLookupField);
+    } else if (auto* table = dynamic_cast<TwwTable*>(t)) {
+      table->SetIndexForField(FLookupField);
     } else if (!FLookupField.empty()) {
       t->SetIndexFieldNames(FLookupField);
     }
@@ -578,7 +622,8 @@ void TwwDBCustomLookupCombo::SelectSearchIndex(bool ForDisplay) {
   String field = Trim(entry.substr(0, entry.find('\t')));
   TField* f = t->FindField(field);
   String before = f && !added ? f->Text() : String();
-  SetIndexForFields(t, field);
+  if (auto* table = dynamic_cast<TwwTable*>(t)) table->SetIndexForSelected(FSelected.get());
+  else SetIndexForFields(t, field);
   if (master && f) {
     FSearchField = field;
     FindIndexedValue(before, field, false);
@@ -1269,8 +1314,17 @@ void TwwDBCustomLookupCombo::TypedCharacter(const String& NewText, bool Backspac
   if (FDataLink->Editing()) FDataLink->Modify();
   if (AutoDropDown && !ListVisible()) FTyped = true;
   // Backspace searches only when the list asks for it, and then whatever the text.
-  if (!Backspace) StartSearch(NewText);
-  else if (FGrid->Options().Contains(loSearchOnBackspace)) StartSearch(NewText, true);
+  if (!Backspace) {
+    StartSearch(NewText);
+  } else if (FGrid->Options().Contains(loSearchOnBackspace)) {
+    // A table narrowed by the typed text shows all of its records again
+    // once the text is gone.
+    auto* table = dynamic_cast<TwwTable*>(LookupTable());
+    if (ShowMatchText && table && table->Query()->Count() == 0 && table->NarrowSearch && NewText.empty())
+      table->ClearRange();
+    else
+      StartSearch(NewText, true);
+  }
 }
 
 void TwwDBCustomLookupCombo::KeyPress(char& Key) {

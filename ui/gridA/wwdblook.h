@@ -59,6 +59,10 @@ class TwwPopupGrid : public TwwCustomDBGrid {
   TwwDBLookupListOptions FListOptions;
 };
 
+// The grid options of a lookup list: whole rows, always showing the chosen
+// one, and the lines and titles its options ask for.
+TwwDBGridOptions LookupListGridOptions(TwwDBLookupListOptions Options);
+
 // The title lines, colour and title alignment of the drop-down.
 class TwwDropDownGridOptions : public TPersistent {
   QUILLA_CLASS(TwwDropDownGridOptions, TPersistent)
@@ -227,6 +231,8 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   void ReadListRecord();
   void KeyFieldNames(std::vector<String>& Names);
   bool IncrementalFind(const String& Text, int Position);
+  bool QueryLocate(class TwwQuery* Query, const String& Field, const String& Value, bool CaseSensitive,
+                   bool Partial);
   std::unique_ptr<TControlCanvas> FCanvas;
   String FSearchField;
   bool FFocusedState = false;

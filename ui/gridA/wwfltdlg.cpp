@@ -7,6 +7,7 @@
 #include "Wwcommon.h"
 #include "Wwstr.h"
 #include "Wwfltdum.h"
+#include "wwtable.h"
 #include "classes/TypInfo.h"
 #include "db/ADODB.h"
 #include "db/JetSql.h"
@@ -881,7 +882,11 @@ void TwwFilterDialog::ApplySQLFilter() {
 }
 
 void TwwFilterDialog::ClearFilterHandlers() {
-  if (TDataSet* ds = DataSet()) ds->OnFilterRecord = TFilterRecordEvent();
+  TDataSet* ds = DataSet();
+  if (!ds) return;
+  // The family's datasets filter through their own OnFilter event.
+  if (GetPropInfo(ds, "OnFilter")) SetMethodProp(ds, "OnFilter", TMethod());
+  else ds->OnFilterRecord = TFilterRecordEvent();
 }
 
 bool TwwFilterDialog::ApplyFilterProperty() {
@@ -934,11 +939,16 @@ void TwwFilterDialog::ApplyLocalFilter() {
     ds->SetFiltered(false);
     return;
   }
-  ds->OnFilterRecord = TFilterRecordEvent(FMatcher.get(), &TwwDummyForm::FilterRecord);
-  FReopening = true;
-  ds->SetFiltered(false);
-  ds->SetFiltered(true);
-  FReopening = false;
+  const TFilterRecordEvent matcher(FMatcher.get(), &TwwDummyForm::FilterRecord);
+  const bool ownEvent = GetPropInfo(ds, "OnFilter") != nullptr;
+  if (ownEvent) SetMethodProp(ds, "OnFilter", matcher.AsMethod());
+  else ds->OnFilterRecord = matcher;
+  if (!ownEvent || ClassNameInherits(ds, "TClientDataSet")) {
+    FReopening = true;
+    ds->SetFiltered(false);
+    ds->SetFiltered(true);
+    FReopening = false;
+  }
 }
 
 void TwwFilterDialog::ApplyCriteria() {
@@ -980,6 +990,13 @@ bool SetFirstFieldRange(TDataSet* Table, const String& Start, const String& End)
 // The index whose fields are exactly the field, with the case rule asked
 // for first; empty when there is none.
 String IndexForField(TDataSet* Table, const String& FieldName, bool CaseSensitive) {
+  if (auto* table = dynamic_cast<TwwTable*>(Table)) {
+    String name;
+    if (table->FindIndexForFields(FieldName, CaseSensitive, name) ||
+        table->FindIndexForFields(FieldName, !CaseSensitive, name))
+      return name;
+    return "";
+  }
   Table->IndexDefs()->Update();
   for (bool wantCaseInsensitive : {!CaseSensitive, CaseSensitive})
     for (int i = 0; i < Table->IndexDefs()->Count(); ++i) {
@@ -995,7 +1012,8 @@ void TwwFilterDialog::OptimizeTableRange() {
   TDataSet* ds = DataSet();
   if (!ds || !ClassNameInherits(ds, "TwwTable") || ds->MasterSource()) return;
   if (FRangeSet) {
-    ds->CancelRange();
+    if (auto* table = dynamic_cast<TwwTable*>(ds)) table->ClearRange();
+    else ds->CancelRange();
     FRangeSet = false;
   }
   if (FilterOptimization == fdNone) return;

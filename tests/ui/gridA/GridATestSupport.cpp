@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "db/SqliteEngine.h"
+#include "comctl/CommCtrl.h"
 #include "vcl/Forms.h"
+#include "win/WinUser.h"
 
 QUILLA_PUBLISHED(TListedQuery,
   Property("ControlType", &Self::ControlType, &Self::SetControlType),
@@ -51,4 +53,59 @@ void GridADbTest::TearDown() {
   Owner.reset();
   Conn = nullptr;
   std::remove(Path.c_str());
+}
+
+namespace {
+
+std::vector<String>* gBoxTexts = nullptr;
+HWND gLastBox = nullptr;
+
+BOOL CollectStatic(HWND Wnd, LPARAM Param) {
+  char cls[32] = {};
+  GetClassName(Wnd, cls, sizeof cls);
+  char text[512] = {};
+  GetWindowText(Wnd, text, sizeof text);
+  if (SameText(cls, "Static") && text[0]) *reinterpret_cast<String*>(Param) += text;
+  return TRUE;
+}
+
+LRESULT AnswerBox(int Code, WPARAM W, LPARAM L) {
+  if ((Code == HCBT_ACTIVATE || Code == HCBT_SETFOCUS) && gBoxTexts) {
+    HWND top = reinterpret_cast<HWND>(W);
+    while (top && (GetWindowLong(top, GWL_STYLE) & WS_CHILD) && GetParent(top)) top = GetParent(top);
+    char cls[32] = {};
+    if (top) GetClassName(top, cls, sizeof cls);
+    if (top && String(cls) == "#32770") {
+      String text;
+      EnumChildWindows(top, CollectStatic, reinterpret_cast<LPARAM>(&text));
+      if (top != gLastBox) {
+        gBoxTexts->push_back(text);
+        gLastBox = top;
+        PostMessage(top, WM_KEYDOWN, VK_RETURN, 0);
+      } else if (!text.empty()) {
+        gBoxTexts->back() = text;
+      }
+    }
+  }
+  return CallNextHookEx(nullptr, Code, W, L);
+}
+
+}  // namespace
+
+std::vector<String> AnsweringBoxes(const std::function<void()>& f) {
+  InitCommonControls();  // message boxes keep their text in a static child
+  std::vector<String> texts;
+  gBoxTexts = &texts;
+  gLastBox = nullptr;
+  HHOOK hook = SetWindowsHookEx(WH_CBT, AnswerBox, nullptr, GetCurrentThreadId());
+  try {
+    f();
+  } catch (...) {
+    UnhookWindowsHookEx(hook);
+    gBoxTexts = nullptr;
+    throw;
+  }
+  UnhookWindowsHookEx(hook);
+  gBoxTexts = nullptr;
+  return texts;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,3 +39,7 @@ class GridADbTest : public ::testing::Test {
   std::unique_ptr<TComponent> Owner;
   TADOConnection* Conn = nullptr;
 };
+
+// Runs f while every message box is answered with Enter as it comes up;
+// returns the texts of the boxes shown.
+std::vector<String> AnsweringBoxes(const std::function<void()>& f);

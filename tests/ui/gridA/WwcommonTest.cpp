@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "GridATestSupport.h"
+#include "wwtable.h"
 #include "Wwcommon.h"
 #include "Wwintl.h"
 #include "Wwlocate.h"
@@ -18,14 +19,6 @@
 #include "classes/Streaming.h"
 #include "win/WinUser.h"
 
-// A table class of the grid family whose tables cannot be opened here.
-class TwwTable : public TADOTable {
-  QUILLA_CLASS(TwwTable, TADOTable)
- public:
-  explicit TwwTable(TComponent* AOwner) : TADOTable(AOwner) {}
-};
-
-QUILLA_PUBLISHED(TwwTable)
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "GridATestSupport.h"
+#include "wwtable.h"
 #include "Wwcommon.h"
 #include "classes/TypInfo.h"
 #include "vcl/Graphics.h"
@@ -16,14 +17,6 @@
 #include "win/WinUser.h"
 #include "wwdblook.h"
 
-// A table class of the grid family: searched through its index.
-class TwwTable : public TADOTable {
-  QUILLA_CLASS(TwwTable, TADOTable)
- public:
-  explicit TwwTable(TComponent* AOwner) : TADOTable(AOwner) {}
-};
-
-QUILLA_PUBLISHED(TwwTable)
 
 namespace {
 
@@ -238,6 +231,28 @@ TEST_F(LookupTest, GridTableIsSearchedThroughItsIndex) {
   Leave();
   Orders->Post();
   EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), 6);
+}
+
+// A table narrowed by the typed text shows all its records again when
+// Backspace empties the text.
+TEST_F(LookupTest, NarrowedTableIsWidenedWhenTheTextIsGone) {
+  Run("create index MembersName on Members (Name)");
+  auto* table = new TwwTable(Owner.get());
+  table->SetConnection(Conn);
+  table->SetTableName("Members");
+  table->NarrowSearch = true;
+  table->Open();
+  Combo->SetLookupTable(table);
+  Combo->Grid()->SetOptions(TwwDBLookupListOptions{loSearchOnBackspace});
+  Combo->SelectAll();
+  SimulateText("王");
+  Settle();
+  EXPECT_EQ(table->RecordCount(), 2);
+  Combo->SelectAll();
+  Key(VK_BACK);
+  Settle();
+  EXPECT_EQ(Combo->Text(), "");
+  EXPECT_EQ(table->RecordCount(), 10);
 }
 
 // A table in the order of the searched field is searched by halving; the

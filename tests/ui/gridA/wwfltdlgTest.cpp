@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "GridATestSupport.h"
+#include "wwtable.h"
 #include "db/DBTables.h"
 #include "Wwfltdum.h"
 #include "rtl/SysUtils.h"
@@ -18,14 +19,6 @@
 #include "wwfltfrm.h"
 #include "Wwfltvw.h"
 
-// A table class of the grid family, narrowed by its index before matching.
-class TwwTable : public TADOTable {
-  QUILLA_CLASS(TwwTable, TADOTable)
- public:
-  explicit TwwTable(TComponent* AOwner) : TADOTable(AOwner) {}
-};
-
-QUILLA_PUBLISHED(TwwTable)
 
 namespace {
 
@@ -631,6 +624,45 @@ TEST_F(FilterTest, GridTableIsNarrowedByItsIndexBeforeMatching) {
   Dialog->ClearCriteria();
   EXPECT_FALSE(Dialog->TableRangeSet());
   EXPECT_EQ(table->RecordCount(), 6);
+}
+
+// A memo declared rich text is matched against its plain text (from the
+// first record on); any memo only as far as the dialog's memo buffer holds.
+TEST_F(FilterTest, RichTextMemosMatchTheirPlainText) {
+  Run("create table Notes (Id integer primary key, Body memo)");
+  Run("insert into Notes values (1, '{\\rtf1\\ansi hello \\b world\\b0\\par}'), (2, 'hello world'),"
+      " (3, 'abcdefghij')");
+  auto* table = new TwwTable(Owner.get());
+  table->SetConnection(Conn);
+  table->SetTableName("Notes");
+  table->ControlType()->Add("Body;RichEdit");
+  table->Open();
+  Source->SetDataSet(table);
+  auto ids = [&] {
+    String out;
+    for (table->First(); !table->Eof(); table->Next()) out += table->FieldByName("Id")->AsString() + ",";
+    return out;
+  };
+  struct Case {
+    unsigned char match;
+    const char* value;
+    int memoSize;
+    const char* ids;
+  } cases[] = {
+      {mtAnywhere, "hello world", 65536, "1,2,"},
+      {mtExact, "HELLO WORLD", 65536, "1,2,"},
+      {mtAnywhere, "\\b", 65536, ""},       // no trace of the markup
+      {mtExact, "abcde", 6, "3,"},           // the buffer holds five bytes and the zero
+      {mtExact, "abcdefghij", 6, ""},
+  };
+  for (const auto& c : cases) {
+    GlobalIntl->FilterMemoSize = c.memoSize;
+    Dialog->FieldInfo().clear();
+    Add("Body", c.match, c.value);
+    Dialog->ApplyLocalFilter();
+    EXPECT_EQ(ids(), c.ids) << c.value;
+  }
+  GlobalIntl->FilterMemoSize = 65536;
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+// The lookup list of grid family A on its own: a data grid over a lookup
+// table that holds a field of the data record. The row of the lookup record
+// whose lookup values are the field's value is marked as chosen; picking
+// another row with the keys or the mouse writes that record's lookup value
+// into the field.
+#pragma once
+
+#include <memory>
+
+#include "Wwdbigrd.h"
+#include "wwdblook.h"
+
+class TwwDBLookupList : public TwwCustomDBGrid {
+  QUILLA_CLASS(TwwDBLookupList, TwwCustomDBGrid)
+ public:
+  explicit TwwDBLookupList(TComponent* AOwner);
+  ~TwwDBLookupList() override;
+
+  // The lookup table (the dataset of the list's own lookup source).
+  TDataSet* LookupTable() const { return FLookupSource ? FLookupSource->DataSet() : nullptr; }
+  void SetLookupTable(TDataSet* Value);
+  // The data record's side: the field that holds the lookup value.
+  TDataSource* DataSource() const { return FFieldLink->DataSource(); }
+  void SetDataSource(TDataSource* Value);
+  String DataField() const { return FFieldLink->FieldName(); }
+  void SetDataField(const String& Value) { FFieldLink->SetFieldName(Value); }
+  TField* Field() const { return FFieldLink->Field(); }
+  bool ReadOnly() const { return FFieldLink->ReadOnly(); }
+  void SetReadOnly(bool Value) { FFieldLink->SetReadOnly(Value); }
+  // Up to three ";"-separated field names of the lookup table.
+  String LookupField() const { return FLookupField; }
+  void SetLookupField(const String& Value);
+  TwwDBLookupListOptions Options() const { return FListOptions; }
+  void SetOptions(TwwDBLookupListOptions Value);
+  TNotifyEvent OnClick;
+
+  // The chosen record: its lookup values and display text, and the buffer
+  // row (0-based, -1 when out of sight) that holds it.
+  String LookupValue() const { return FValues[0]; }
+  String LookupValue2() const { return FValues[1]; }
+  String LookupValue3() const { return FValues[2]; }
+  String DisplayValue() const { return FDisplayText; }
+  int SelectedRow() const { return FSelectedRow; }
+  bool Found() const { return FFound; }
+  TField* DisplayField() const { return FDisplayField; }
+  TField* LookupFieldAt(int Index) const { return Index >= 0 && Index < 3 ? FLookupFields[Index] : nullptr; }
+
+  // True when buffer row Row holds the chosen record (it is then the
+  // SelectedRow).
+  bool HighlightRecord(int Row);
+  // False for a key the list does not take now (see the .cpp).
+  bool AcceptsKey(WORD Key);
+  // True when the value may be changed: no data source, or its record is
+  // being edited.
+  virtual bool CanModifyValue();
+  // Takes the current lookup record as the chosen one and tells OnClick.
+  virtual void ValueChanged();
+  // Moves the lookup table to the record of the data value.
+  bool PositionOnDataValue(bool Reindex);
+  void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void WndProc(TMessage& Message) override;
+
+ protected:
+  void CreateWnd() override;
+  void Paint() override;
+  void Resize() override;
+  void KeyDown(WORD& Key, TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void DoEnter() override;
+  void DoExit() override;
+  void DataScrolled(int Distance) override;
+  void LayoutChanged() override;
+  bool IsHighlighted(int DataCol, int DataRow, TGridDrawState State) override;
+
+ private:
+  void ListDataChange(TObject* Sender);
+  void ListUpdateData(TObject* Sender);
+  void ListActiveChange(TObject* Sender);
+  void ResolveLookupFields(bool RaiseIfMissing);
+  void SetListValue(const String& Value);
+  bool PositionOnLookupValue();
+  void ResetList();
+  void ApplyListOptions();
+  void FitColumnWidths();
+  void CheckDuplicates(TDataSource* Data, TDataSet* Lookup);
+  bool IsNavigationKey(WORD Key) const;
+  void RepaintRow(int Row);
+
+  std::unique_ptr<TFieldDataLink> FFieldLink;
+  TDataSource* FLookupSource = nullptr;
+  String FLookupField;
+  TField* FDisplayField = nullptr;
+  TField* FLookupFields[3] = {nullptr, nullptr, nullptr};
+  String FValues[3];
+  String FDisplayText;
+  int FSelectedRow = -1;
+  TwwDBLookupListOptions FListOptions;
+  bool FFound = false;
+  bool FInKeyDown = false;
+  bool FSelecting = false;
+  int FKeyCount = 0;
+};
