@@ -5,6 +5,7 @@
 
 QUILLA_PUBLISHED(TEditButtonEh,
   Property("Action", &Self::Action, &Self::SetAction),
+  Property("DropdownMenu", &Self::DropdownMenu, &Self::SetDropdownMenu),
   Property("Enabled", &Self::Enabled, &Self::SetEnabled).Default(true).Stored(&Self::EnabledStored),
   Property("Glyph", &Self::Glyph, &Self::SetGlyph),
   Property("Hint", &Self::Hint, &Self::SetHint).Stored(&Self::HintStored),
@@ -29,6 +30,7 @@ void TEditButtonEh::Assign(TPersistent* Source) {
     return;
   }
   SetAction(s->Action());
+  SetDropdownMenu(s->FDropdownMenu);
   SetEnabled(s->FEnabled);
   SetGlyph(s->FGlyph.get());
   SetHint(s->FHint);
