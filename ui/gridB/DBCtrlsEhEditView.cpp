@@ -575,21 +575,9 @@ void TCustomDBEditEh::WndProc(TMessage& Message) {
       return;
     }
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN: {
-      // Clicks on the buttons' or the image's area do not reach the text.
-      const TPoint p{static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam))};
-      const TRect b = ButtonArea(), i = ImageArea();
-      if (GetCapture() != Handle() && ((FButtonWidth > 0 && PtInRect(&b, POINT{p.x, p.y})) ||
-                                       (FImageWidth > 0 && PtInRect(&i, POINT{p.x, p.y})))) {
-        Message.Result = 0;
-        return;
-      }
       TCustomMaskEdit::WndProc(Message);
-      if (Message.Msg == WM_LBUTTONDOWN && GetCapture() == Handle() && !Focused()) ReleaseCapture();
+      if (GetCapture() == Handle() && !Focused()) ReleaseCapture();
       return;
-    }
     case WM_SETCURSOR: {
       POINT sp{};
       GetCursorPos(&sp);
@@ -673,6 +661,19 @@ void TCustomDBEditEh::WndProc(TMessage& Message) {
     default: break;
   }
   TCustomMaskEdit::WndProc(Message);
+}
+
+void TCustomDBEditEh::DefaultHandler(TMessage& Message) {
+  // Clicks on the buttons' or the image's area do not reach the text.
+  if (Message.Msg >= WM_LBUTTONDOWN && Message.Msg <= WM_MBUTTONDBLCLK && GetCapture() != Handle()) {
+    const TPoint p{static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam))};
+    const TRect b = ButtonArea(), i = ImageArea();
+    if ((FButtonWidth > 0 && PtInRect(&b, POINT{p.x, p.y})) || (FImageWidth > 0 && PtInRect(&i, POINT{p.x, p.y}))) {
+      Message.Result = 0;
+      return;
+    }
+  }
+  TCustomMaskEdit::DefaultHandler(Message);
 }
 
 // ===========================================================================

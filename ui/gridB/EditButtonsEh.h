@@ -50,7 +50,7 @@ class TEditButtonActionLinkEh : public TActionLink {
 class TEditButtonEh : public TCollectionItem {
   QUILLA_CLASS(TEditButtonEh, TCollectionItem)
  public:
-  explicit TEditButtonEh(TCollection* Collection);
+  explicit TEditButtonEh(TCollection* Collection) : TEditButtonEh(Collection, false, 0) {}
   ~TEditButtonEh() override;
   void Assign(TPersistent* Source) override;
 
@@ -105,6 +105,8 @@ class TEditButtonEh : public TCollectionItem {
   virtual void ExecuteClick(TObject* Sender, bool& Handled);
 
  protected:
+  // The collection hears of the new item once, when it is complete.
+  TEditButtonEh(TCollection* Collection, bool Visible, int ShortCut);
   template <class T>
   void Set(T& Field, const T& Value) {
     if (Field == Value) return;
