@@ -313,8 +313,8 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   void MRUDropDown(TObject* Sender);
   void MRUCloseUp(TObject* Sender, bool Accept);
   void MRUListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  // Places the MRU list under the edit's text (above it without room).
-  void PlaceMRUList();
+  // The edit's text rectangle on the screen, which the MRU list drops from.
+  TRect MRUAnchor();
   bool FDroppedDown = false;
   bool FNoClickCloseUp = false;
 
@@ -573,4 +573,12 @@ class TMRUListboxEh : public TPopupListboxEh {
   void FitRows(int Rows);
   // The text height of the list's font.
   int TextHeight();
+  // Places the list under Anchor (screen coordinates; above it without
+  // room) and shows it without activating it.
+  void ShowUnder(const TRect& Anchor);
+  // The first opening: Owner's colour and font, no selection, Width wide
+  // and Rows rows, its grip shown; OnResized hears of the person resizing.
+  void Prepare(TWinControl* Owner, int Width, int Rows, const TNotifyEvent& OnResized);
+  // Hides the list; a focus it had goes back to Owner.
+  void HideList(TWinControl* Owner);
 };

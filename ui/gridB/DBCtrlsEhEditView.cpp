@@ -688,6 +688,33 @@ int TMRUListboxEh::TextHeight() {
   return Canvas()->TextHeight("Wg");
 }
 
+void TMRUListboxEh::ShowUnder(const TRect& Anchor) {
+  const TPoint p = PlaceDropDownRect(Anchor, this, paLeft);
+  SetWindowPos(Handle(), HWND_TOPMOST, p.x, p.y, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE);
+}
+
+void TMRUListboxEh::Prepare(TWinControl* Owner, int Width, int Rows, const TNotifyEvent& OnResized) {
+  SetColor(Owner->Color());
+  SetFont(Owner->Font());
+  SetItemHeight(TextHeight());
+  SetItemIndex(-1);
+  SetWidth(Width);
+  FitRows(Rows);
+  SetVisible(true);
+  SizeGrip()->ShowGrip(true);
+  GripResized = false;
+  SizeGrip()->OnHostResized = OnResized;
+}
+
+void TMRUListboxEh::HideList(TWinControl* Owner) {
+  if (HWND capture = GetCapture()) SendMessage(capture, WM_CANCELMODE, 0, 0);
+  const bool hadFocus = HandleAllocated() && GetFocus() == Handle();
+  SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
+               SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetVisible(false);
+  if (hadFocus && Owner->CanFocus()) Owner->SetFocus();
+}
+
 TMRUListboxEh* TCustomDBEditEh::NewMRUListControl() {
   auto* l = new TMRUListboxEh(this, [this](bool Accept) { FMRUList->NotifyCloseUp(Accept); });
   l->SetVisible(false);
@@ -719,14 +746,12 @@ void TCustomDBEditEh::MRUBoxResized(TObject*) {
   FMRUList->Width = FMRUListControl->Width();
 }
 
-void TCustomDBEditEh::PlaceMRUList() {
-  TMRUListboxEh* l = MRUListControl();
+TRect TCustomDBEditEh::MRUAnchor() {
   RECT fr{};
   SendMessage(Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&fr));
   const TPoint tl = ClientToScreen(TPoint{fr.left, fr.top});
   const TPoint br = ClientToScreen(TPoint{fr.right, fr.bottom});
-  const TPoint p = PlaceDropDownRect(TRect{tl.x, tl.y, br.x, br.y}, l, paLeft);
-  SetWindowPos(l->Handle(), HWND_TOPMOST, p.x, p.y, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE);
+  return TRect{tl.x, tl.y, br.x, br.y};
 }
 
 void TCustomDBEditEh::MRUDropDown(TObject*) {
@@ -741,37 +766,23 @@ void TCustomDBEditEh::MRUDropDown(TObject*) {
       FMRUList->NotifyCloseUp(false);
       return;
     }
-    PlaceMRUList();
+    l->ShowUnder(MRUAnchor());
     l->GripResized = gripResized;
     return;
   }
   if (count == 0) return;
-  // The first opening.
-  l->SetColor(Color());
-  l->SetFont(Font());
-  l->SetItemHeight(l->TextHeight());
-  l->SetItemIndex(-1);
-  RECT fr{};
-  SendMessage(Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&fr));
-  l->SetWidth(fr.right - fr.left);
-  l->FitRows(std::min(count, FMRUList->Rows));
-  PlaceMRUList();
-  l->SetVisible(true);
-  l->SizeGrip()->ShowGrip(true);
+  // The first opening: as wide as the text.
+  const TRect anchor = MRUAnchor();
+  l->Prepare(this, anchor.right - anchor.left, std::min(count, FMRUList->Rows),
+             TNotifyEvent(this, &TCustomDBEditEh::MRUBoxResized));
+  l->ShowUnder(anchor);
   FMRUList->IsDroppedDown = true;
-  l->GripResized = false;
-  l->SizeGrip()->OnHostResized = TNotifyEvent(this, &TCustomDBEditEh::MRUBoxResized);
 }
 
 void TCustomDBEditEh::MRUCloseUp(TObject*, bool Accept) {
   if (!FMRUList->IsDroppedDown || !FMRUListControl) return;
-  if (HWND capture = GetCapture()) SendMessage(capture, WM_CANCELMODE, 0, 0);
   TMRUListboxEh* l = FMRUListControl;
-  const bool hadFocus = l->HandleAllocated() && GetFocus() == l->Handle();
-  SetWindowPos(l->Handle(), nullptr, 0, 0, 0, 0,
-               SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  l->SetVisible(false);
-  if (hadFocus && CanFocus()) SetFocus();
+  l->HideList(this);
   FMRUList->IsDroppedDown = false;
   if (Accept && !FReadOnly && FDataLink->StartEdit()) {
     if (l->ItemIndex() >= 0) AssignTextOnly(l->Items()->Strings(l->ItemIndex()));

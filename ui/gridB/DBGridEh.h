@@ -541,6 +541,13 @@ class TColumnEh : public TCollectionItem {
   String DisplayText() const;
   void NotifyChanged(bool AllItems) { Changed(AllItems); }
 
+  // The texts typed into this column's cells, offered again while typing.
+  TMRUListEh* MRUList() const { return FMRUList.get(); }
+  void SetMRUList(TMRUListEh* Value) { FMRUList->Assign(Value); }
+  // The cell editor's mask (empty: the field's own).
+  String EditMask() const { return FEditMask; }
+  void SetEditMask(const String& Value);
+
  private:
   friend class TColumnTitleEh;
   // The grid's column defaults; none without a grid.
@@ -594,6 +601,8 @@ class TColumnEh : public TCollectionItem {
   bool FCheckboxesSet = false;
   int FNotInKeyListIndex = -1;
   double FIncrement = 1.0;
+  std::unique_ptr<TMRUListEh> FMRUList = std::make_unique<TMRUListEh>(this);
+  String FEditMask;
 };
 
 // Whether Value equals one of the ";"-separated items of List (trimmed,

@@ -424,6 +424,8 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("Increment", &Self::Increment, &Self::SetIncrement).Stored(&ColumnIncrementStored),
   Property("KeyList", &Self::KeyList, &Self::SetKeyList),
   Property("Layout", &Self::Layout, &Self::SetLayout).Default(tlTopEh),
+  Property("EditMask", &Self::EditMask, &Self::SetEditMask),
+  Property("MRUList", &Self::MRUList, &Self::SetMRUList),
   Property("NotInKeyListIndex", &Self::NotInKeyListIndex, &Self::SetNotInKeyListIndex).Default(-1),
   Property("OnCheckDrawRequiredState", &Self::OnCheckDrawRequiredState),
   Property("OnEditButtonClick", &Self::OnEditButtonClick),
@@ -840,6 +842,8 @@ void TColumnEh::Assign(TPersistent* Source) {
     SetMinWidth(s->FMinWidth);
     SetMaxWidth(s->FMaxWidth);
     SetDisplayFormat(s->FDisplayFormat);
+    FMRUList->Assign(s->FMRUList.get());
+    SetEditMask(s->FEditMask);
     if (s->FLayoutSet) SetLayout(s->FLayout);
   } catch (...) {
     if (Collection()) Collection()->EndUpdate();
@@ -1062,6 +1066,12 @@ void TColumnEh::StepValue(double Step) {
   }
 }
 
+void TColumnEh::SetEditMask(const String& Value) {
+  if (Value == FEditMask) return;
+  FEditMask = Value;
+  NotifyChanged(false);
+}
+
 void TColumnEh::WriteCellValue(String Text, Variant Value, bool UseText) {
   TCustomDBGridEh* g = Grid();
   if (!g) return;
@@ -1073,13 +1083,14 @@ void TColumnEh::WriteCellValue(String Text, Variant Value, bool UseText) {
   if (UseText) {
     if (g->DrawMemoText && f->DataType() == ftMemo) f->SetAsString(Text);
     else f->SetText(Text);
-    return;
-  }
-  if (f->FieldKind == fkLookup && !f->KeyFields.empty() && f->DataSet()) {
+  } else if (f->FieldKind == fkLookup && !f->KeyFields.empty() && f->DataSet()) {
     SetFieldsValue(f->DataSet(), f->KeyFields, Value);
-    return;
+  } else {
+    f->SetValue(Value);
   }
-  f->SetValue(Value);
+  // A text written from the cell editor is remembered for later typing.
+  TInplaceEditEh* e = g->InplaceEditor();
+  if (FMRUList->AutoAdd && FMRUList->Active() && e && e->EditorVisible()) FMRUList->Remember(Text);
 }
 
 // ===========================================================================

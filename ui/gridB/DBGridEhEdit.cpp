@@ -170,6 +170,7 @@ String TCustomDBGridEh::GetCellEditMask(int Col, int /*Row*/) {
   const int dataCol = GridColToDataCol(Col);
   if (dataCol < 0 || dataCol >= FColumns->Count()) return String();
   TColumnEh* c = FColumns->Items(dataCol);
+  if (!c->EditMask().empty()) return c->EditMask();
   if (c->Field() && c->KeyList()->Count() == 0) return c->Field()->EditMask;
   return String();
 }
@@ -625,7 +626,7 @@ bool TColumnEh::HasDropDownButton() const {
     case ckPickList:
     case ckKeyPickList: return true;
     case ckLookup: return GetLookupListDataSet() != nullptr;
-    default: return false;
+    default: return TDBGridInplaceEdit::ColumnEditStyle(const_cast<TColumnEh*>(this)) == iesDateCalendar;
   }
 }
 
@@ -758,6 +759,7 @@ void TDBGridInplaceEdit::LoadFromGrid() {
   CloseUp(false);
   FHasChosenKey = false;
   TInplaceEditEh::LoadFromGrid();
+  LoadStyleContents();
   TColumnEh* c = Column();
   FButtonsWidth = c ? c->GetEditButtonsWidth() : 0;
 }
@@ -791,7 +793,7 @@ void TDBGridInplaceEdit::PaintButtons() {
   HDC dc = GetDC(Handle());
   int mainDown = 0;
   if (TDrawButtonKindEh kind; c->MainButtonKind(kind))
-    mainDown = FPressedButton == -1 ? (FPressedLower && kind == bkUpDownEh ? 2 : 1) : FListVisible ? 1 : 0;
+    mainDown = FPressedButton == -1 ? (FPressedLower && kind == bkUpDownEh ? 2 : 1) : FListVisible || FValuePopup ? 1 : 0;
   PaintColumnEditButtons(dc, c, TRect{0, 0, Width(), Height()}, DBGrid()->Color(), DBGrid()->DataLink()->Active(),
                          FPressedButton, mainDown, true);
   ReleaseDC(Handle(), dc);
@@ -817,7 +819,7 @@ void TDBGridInplaceEdit::ButtonPressed(int Index, bool Lower) {
     if (c->OnEditButtonDown) c->OnEditButtonDown(this, !Lower, autoRepeat, handled);
     if (!handled && c->ButtonStyle() == cbsUpDown) {
       StepByButton(Lower);
-    } else if (!handled && !FListVisible && HasDropDownButton()) {
+    } else if (!handled && !FListVisible && !FValuePopup && (HasDropDownButton() || HasCalculator())) {
       DropDown();
       FSuppressClickCloseUp = true;
     }
@@ -826,7 +828,7 @@ void TDBGridInplaceEdit::ButtonPressed(int Index, bool Lower) {
     // grid's handler.
     if (c->ButtonStyle() == cbsEllipsis || c->ButtonStyle() == cbsDropDown) DBGrid()->DoEditButtonClick();
     if (c->OnEditButtonClick) c->OnEditButtonClick(this, handled);
-    if (!handled && FListVisible && !FSuppressClickCloseUp) CloseUp(false);
+    if (!handled && (FListVisible || FValuePopup) && !FSuppressClickCloseUp) CloseUp(false);
     FSuppressClickCloseUp = false;
     return;
   }
@@ -839,6 +841,7 @@ void TDBGridInplaceEdit::ButtonPressed(int Index, bool Lower) {
 }
 
 void TDBGridInplaceEdit::WndProc(TMessage& Message) {
+  if (ValuePopupWndProc(Message)) return;
   switch (Message.Msg) {
     case WM_PAINT:
       TInplaceEditEh::WndProc(Message);
@@ -902,6 +905,7 @@ void TDBGridInplaceEdit::WndProc(TMessage& Message) {
 }
 
 void TDBGridInplaceEdit::DropDown() {
+  if (OpenValuePopup()) return;
   TColumnEh* c = Column();
   if (FListVisible || !c || !HasDropDownButton() || !HandleAllocated()) return;
   if (!FList) {
@@ -1181,7 +1185,7 @@ void TDBGridInplaceEdit::FillList(TColumnEh* Column) {
 }
 
 void TDBGridInplaceEdit::CloseUp(bool Accept) {
-  if (!FListVisible) return;
+  if (CloseValuePopup(Accept) || !FListVisible) return;
   FListVisible = false;
   if (GetCapture() == FList->Handle()) ReleaseCapture();
   SetWindowPos(FList->Handle(), nullptr, 0, 0, 0, 0,
@@ -1212,8 +1216,9 @@ void TDBGridInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
     DBGrid()->DoEditButtonClick();
     return;
   }
+  if (StyleKeyDown(Key, Shift)) return;
   if ((Key == VK_DOWN && alt) || (Key == VK_F4 && Shift.Empty())) {
-    if (FListVisible) CloseUp(true);
+    if (FListVisible || FValuePopup) CloseUp(true);
     else DropDown();
     Key = 0;
     return;
@@ -1270,7 +1275,7 @@ void TDBGridInplaceEdit::KeyPress(char& Key) {
   FSwallowChar = false;
   TColumnEh* c = Column();
   // Ctrl+Enter is never typed into a one-line cell.
-  if (Key == '\n' && !(c && c->WordWrap()) && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 &&
+  if (Key == '\n' && !FWordWrap && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 &&
       GetKeyState(VK_MENU) >= 0) {
     Key = 0;
     return;
