@@ -833,8 +833,10 @@ void TDBGridInplaceEdit::ButtonPressed(int Index, bool Lower) {
     return;
   }
   if (Index >= c->EditButtons()->Count()) return;
+  if (SwallowMenuPress(Index)) return;
   TEditButtonEh* b = c->EditButtons()->Items(Index);
-  if (b->OnDown) b->OnDown(this, true, autoRepeat, handled);
+  if (b->OnDown) b->OnDown(this, !Lower, autoRepeat, handled);
+  if (!handled && ShowButtonMenu(Index)) return;
   handled = false;
   b->ExecuteClick(this, handled);
   if (!handled) DBGrid()->DoEditButtonClick();
@@ -859,6 +861,11 @@ void TDBGridInplaceEdit::WndProc(TMessage& Message) {
         FPressedLower = y >= (r.top + r.bottom) / 2;
         PaintButtons();
         ButtonPressed(b, FPressedLower);
+        // An up-down button stays pressed and repeats until released.
+        if (StartButtonRepeat(b)) {
+          Message.Result = 0;
+          return;
+        }
         FPressedButton = -2;
         FPressedLower = false;
         PaintButtons();

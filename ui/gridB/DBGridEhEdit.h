@@ -166,6 +166,14 @@ class TDBGridInplaceEdit : public TInplaceEditEh, public IDropDownOwnerEh {
   // was taken.
   bool StyleKeyDown(WORD& Key, TShiftState Shift);
   bool PasteIntoList();
+  // The press that closed edit button Index's menu is swallowed (true).
+  bool SwallowMenuPress(int Index);
+  // Shows edit button Index's drop-down menu under it (true when it has one).
+  bool ShowButtonMenu(int Index);
+  // Up-down buttons repeat while held: first after 400 ms, then every 100.
+  bool StartButtonRepeat(int Index);
+  void StopButtonRepeat();
+  void ButtonRepeatTick();
   void WndProc(TMessage& Message) override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
@@ -215,4 +223,7 @@ class TDBGridInplaceEdit : public TInplaceEditEh, public IDropDownOwnerEh {
   TMRUListboxEh* FMRUListBox = nullptr;
   bool FReadOnlyFromParams = false;
   bool FWordWrap = false;
+  int FRepeatButton = -2;
+  unsigned FRepeatInterval = 0;
+  bool FRepeatStepping = false;
 };

@@ -10,6 +10,7 @@
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Clipbrd.h"
+#include "vcl/Menus.h"
 #include "vcl/Mask.h"
 
 namespace {
@@ -297,6 +298,97 @@ bool TDBGridInplaceEdit::PasteIntoList() {
   return true;
 }
 
+// ---------------------------------------------------------------------------
+// Edit buttons: drop-down menus and repeating up-down buttons.
+
+namespace {
+constexpr UINT_PTR ButtonRepeatTimer = 0x4E41;
+}  // namespace
+
+bool TDBGridInplaceEdit::SwallowMenuPress(int Index) {
+  MSG pending{};
+  if (!HandleAllocated() ||
+      !PeekMessage(&pending, Handle(), PendingButtonMessageEh, PendingButtonMessageEh, PM_NOREMOVE) ||
+      pending.wParam != static_cast<WPARAM>(Index + 1))
+    return false;
+  PeekMessage(&pending, Handle(), PendingButtonMessageEh, PendingButtonMessageEh, PM_REMOVE);
+  return true;
+}
+
+bool TDBGridInplaceEdit::ShowButtonMenu(int Index) {
+  TColumnEh* c = Column();
+  if (!c || Index < 0 || Index >= c->EditButtons()->Count()) return false;
+  TPopupMenu* menu = c->EditButtons()->Items(Index)->DropdownMenu();
+  if (!menu) return false;
+  const TRect r = ButtonRect(Index);
+  TPoint p = ClientToScreen(TPoint{r.left, r.bottom});
+  if (menu->Alignment == paRight) p.x += r.right - r.left;
+  menu->Popup(p.x, p.y);
+  // A press on this button that closed the menu is still to come.
+  if (HandleAllocated()) PostMessage(Handle(), PendingButtonMessageEh, static_cast<WPARAM>(Index + 1), 0);
+  return true;
+}
+
+bool TDBGridInplaceEdit::StartButtonRepeat(int Index) {
+  TColumnEh* c = Column();
+  if (!c || !HandleAllocated()) return false;
+  const bool upDown = Index == -1 ? c->ButtonStyle() == cbsUpDown
+                                  : Index >= 0 && Index < c->EditButtons()->Count() &&
+                                        c->EditButtons()->Items(Index)->Style() == ebsUpDownEh;
+  if (!upDown) return false;
+  FRepeatButton = Index;
+  FRepeatInterval = 400;
+  SetCapture(Handle());
+  SetTimer(Handle(), ButtonRepeatTimer, FRepeatInterval, nullptr);
+  return true;
+}
+
+void TDBGridInplaceEdit::StopButtonRepeat() {
+  // A step reloads the editor from the record: that is no release.
+  if (FRepeatButton == -2 || FRepeatStepping) return;
+  FRepeatButton = -2;
+  if (HandleAllocated()) KillTimer(Handle(), ButtonRepeatTimer);
+  if (GetCapture() == Handle()) ReleaseCapture();
+  FPressedButton = -2;
+  FPressedLower = false;
+  PaintButtons();
+}
+
+void TDBGridInplaceEdit::ButtonRepeatTick() {
+  TColumnEh* c = Column();
+  if (!c || FRepeatButton == -2) {
+    StopButtonRepeat();
+    return;
+  }
+  if (FRepeatInterval == 400) {
+    FRepeatInterval = 100;
+    SetTimer(Handle(), ButtonRepeatTimer, FRepeatInterval, nullptr);
+  }
+  // Only while the mouse is on the half that was pressed.
+  POINT sp{};
+  GetCursorPos(&sp);
+  const TPoint p = ScreenToClient(TPoint{sp.x, sp.y});
+  const TRect r = ButtonRect(FRepeatButton);
+  if (ButtonAt(p.x, p.y) != FRepeatButton || (p.y >= (r.top + r.bottom) / 2) != FPressedLower) return;
+  bool autoRepeat = true, handled = false;
+  FRepeatStepping = true;
+  try {
+    if (FRepeatButton == -1) {
+      if (c->OnEditButtonDown) c->OnEditButtonDown(this, !FPressedLower, autoRepeat, handled);
+      if (!handled) StepByButton(FPressedLower);
+    } else if (TEditButtonEh* b = c->EditButtons()->Items(FRepeatButton); b->OnDown) {
+      b->OnDown(this, !FPressedLower, autoRepeat, handled);
+    }
+  } catch (...) {
+    FRepeatStepping = false;
+    StopButtonRepeat();
+    throw;
+  }
+  FRepeatStepping = false;
+  if (!autoRepeat) StopButtonRepeat();
+  else if (HandleAllocated() && GetCapture() != Handle()) SetCapture(Handle());
+}
+
 namespace {
 bool RoutedToCalendar(WORD Key, bool Ctrl, bool Shift) {
   switch (Key) {
@@ -369,12 +461,24 @@ bool TDBGridInplaceEdit::ValuePopupWndProc(TMessage& Message) {
     }
   }
   switch (msg) {
+    case WM_TIMER:
+      if (Message.WParam != ButtonRepeatTimer) break;
+      ButtonRepeatTick();
+      return true;
+    case WM_LBUTTONUP:
+    case WM_CANCELMODE:
+    case WM_CAPTURECHANGED:
+      if (FRepeatButton == -2) break;
+      StopButtonRepeat();
+      if (msg == WM_LBUTTONUP) return true;
+      break;
     case WM_KILLFOCUS: {
       const HWND to = reinterpret_cast<HWND>(Message.WParam);
       if (FValuePopup && to && (to == FValuePopup->Handle() || IsChild(FValuePopup->Handle(), to))) {
         TInplaceEditEh::WndProc(Message);
         return true;
       }
+      StopButtonRepeat();
       if (FMRUListBox && (!to || to != FMRUListBox->Handle())) CloseMRUList(false);
       return false;
     }

@@ -5,6 +5,9 @@
 // on a copy of the staged database's orders.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "GridDbTest.h"
 #include "gridB/CalculatorEh.h"
 #include "gridB/DBCtrlsEh.h"
@@ -13,6 +16,8 @@
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Clipbrd.h"
+#include "vcl/Menus.h"
+#include "../../platform/vcl/LaterTestUtil.h"
 
 class DBGridEhEditStylesTest : public GridDbTest {
  protected:
@@ -285,4 +290,75 @@ TEST_F(DBGridEhEditStylesTest, WrappedColumnEditsOnSeveralLines) {
   EXPECT_EQ(query->RecNo(), rec);
   EXPECT_TRUE(e->EditorVisible());
   SaveScreen("gridB_editor_wrapped");
+}
+
+namespace {
+void WaitPumping(int Ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+  while (std::chrono::steady_clock::now() < end) {
+    PumpVcl();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+struct MenuLog : TObject {
+  int chosen = 0;
+  void Choose(TObject*) { ++chosen; }
+};
+}  // namespace
+
+// Holding the upper half of an up-down column's button steps the value at
+// once, after 400 ms and then every 100 ms; the lower half steps down.
+TEST_F(DBGridEhEditStylesTest, UpDownButtonRepeatsWhileHeld) {
+  auto* g = EditGrid();
+  g->Columns()->Items(3)->SetButtonStyle(cbsUpDown);
+  g->SetSelectedIndex(3);
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  const TRect b = e->ButtonRect(-1);
+  const POINT top = ScreenPoint(e, (b.left + b.right) / 2, b.top + 2);
+  SimulateMouseDown(top.x, top.y);
+  PumpVcl();
+  EXPECT_EQ(query->FieldByName("SumTotal")->AsInteger(), 11);
+  WaitPumping(300);
+  EXPECT_EQ(query->FieldByName("SumTotal")->AsInteger(), 11);
+  WaitPumping(370);
+  const int held = query->FieldByName("SumTotal")->AsInteger();
+  EXPECT_GE(held, 13);
+  EXPECT_LE(held, 15);
+  SimulateMouseUp(top.x, top.y);
+  PumpVcl();
+  WaitPumping(250);
+  EXPECT_EQ(query->FieldByName("SumTotal")->AsInteger(), held);
+  ClickAt(e, (b.left + b.right) / 2, b.bottom - 2);
+  EXPECT_EQ(query->FieldByName("SumTotal")->AsInteger(), held - 1);
+}
+
+// A column's edit button with a drop-down menu shows the menu under it;
+// the menu's item runs, the button's own click does not.
+TEST_F(DBGridEhEditStylesTest, EditButtonDropDownMenu) {
+  auto* g = EditGrid();
+  MenuLog log;
+  auto* menu = new TPopupMenu(form);
+  auto* item = new TMenuItem(menu);
+  item->SetCaption("清空台号");
+  item->OnClick = TNotifyEvent(&log, &MenuLog::Choose);
+  menu->Items()->Add(item);
+  TColumnEh* table = g->Columns()->Items(1);
+  auto* button = static_cast<TEditButtonEh*>(table->EditButtons()->Add());
+  button->SetDropdownMenu(menu);
+  g->SetSelectedIndex(1);
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  const TRect r = e->ButtonRect(0);
+  Later later([&] {
+    SaveScreen("gridB_editor_button_menu");
+    SimulateKey(VK_DOWN);
+    SimulateKey(VK_RETURN);
+  });
+  ClickAt(e, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  WaitPumping(50);
+  EXPECT_EQ(log.chosen, 1);
+  EXPECT_TRUE(e->EditorVisible());
 }
