@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "GridDbTest.h"
+#include "WaitTestUtil.h"
 #include "gridB/DBCtrlsEh.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Menus.h"
@@ -31,14 +32,6 @@ struct ButtonLog : TObject {
   }
   void MenuItem(TObject*) { ++clicks; }
 };
-
-void WaitPumping(int Ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-  while (std::chrono::steady_clock::now() < end) {
-    PumpVcl();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "GridDbTest.h"
+#include "WaitTestUtil.h"
 #include "gridB/CalculatorEh.h"
 #include "gridB/DBCtrlsEh.h"
 #include "gridB/DBGridEh.h"
@@ -293,13 +294,6 @@ TEST_F(DBGridEhEditStylesTest, WrappedColumnEditsOnSeveralLines) {
 }
 
 namespace {
-void WaitPumping(int Ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-  while (std::chrono::steady_clock::now() < end) {
-    PumpVcl();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
 struct MenuLog : TObject {
   int chosen = 0;
   void Choose(TObject*) { ++chosen; }
