@@ -528,7 +528,7 @@ void TCustomDBComboBoxEh::KeyPress(char& Key) {
 // The check box.
 
 TCustomDBCheckBoxEh::TCustomDBCheckBoxEh(TComponent* AOwner)
-    : TButtonControl(AOwner), FDataLink(std::make_unique<TFieldDataLink>()),
+    : TButtonControl(AOwner), FDataLink(std::make_unique<TFieldDataLinkEh>()),
       FCanvas(std::make_unique<TControlCanvas>()) {
   FCanvas->SetControl(this);
   SetBounds(0, 0, 97, 17);
@@ -536,9 +536,10 @@ TCustomDBCheckBoxEh::TCustomDBCheckBoxEh(TComponent* AOwner)
   FControlStyle.Exclude(csDoubleClicks);
   FControlStyle.Include(csReplicatable);
   FDataLink->Control = this;
-  FDataLink->VisualControl = true;
+  // Unbound, the box keeps True, False or Null (grayed).
+  FDataLink->UnboundValue = Variant(false);
   FDataLink->OnDataChange = TNotifyEvent(this, &TCustomDBCheckBoxEh::DataChange);
-  FDataLink->OnUpdateData = TNotifyEvent(this, &TCustomDBCheckBoxEh::UpdateData);
+  FDataLink->OnWriteRequest = TNotifyEvent(this, &TCustomDBCheckBoxEh::UpdateData);
 }
 
 TCustomDBCheckBoxEh::~TCustomDBCheckBoxEh() { FDataLink.reset(); }
@@ -546,14 +547,15 @@ TCustomDBCheckBoxEh::~TCustomDBCheckBoxEh() { FDataLink.reset(); }
 void TCustomDBCheckBoxEh::SetDataSource(TDataSource* Value) {
   if (Value == FDataLink->DataSource()) return;
   if (FDataLink->DataSource()) FDataLink->DataSource()->RemoveFreeNotification(this);
-  FDataLink->SetDataSource(Value);
+  FDataLink->SetLinkDataSource(Value);
   if (Value) Value->FreeNotification(this);
   DataChange(this);
 }
 
 void TCustomDBCheckBoxEh::Notification(TComponent* AComponent, TOperation Operation) {
   TButtonControl::Notification(AComponent, Operation);
-  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource()) FDataLink->SetDataSource(nullptr);
+  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource())
+    FDataLink->SetLinkDataSource(nullptr);
 }
 
 void TCustomDBCheckBoxEh::SetAlignment(TAlignment Value) {
@@ -597,8 +599,9 @@ String TCustomDBCheckBoxEh::FirstValue(const String& List) {
 
 TCheckBoxState TCustomDBCheckBoxEh::FieldState() {
   if (IsUnbound()) {
-    if (FUnboundValue.IsNull() || FUnboundValue.IsEmpty()) return cbGrayed;
-    return FUnboundValue.AsBoolean() ? cbChecked : cbUnchecked;
+    const Variant& v = FDataLink->UnboundValue;
+    if (v.IsNull() || v.IsEmpty()) return cbGrayed;
+    return v.AsBoolean() ? cbChecked : cbUnchecked;
   }
   TField* f = FDataLink->Field();
   if (!f) return cbUnchecked;
@@ -627,21 +630,19 @@ void TCustomDBCheckBoxEh::PutState(TCheckBoxState S) {
 }
 
 void TCustomDBCheckBoxEh::SetState(TCheckBoxState Value) {
-  if (!IsUnbound()) {
-    if (!FDataLink->CanModify() || !FDataLink->Edit()) return;
-  }
+  if (!IsUnbound() && !FDataLink->StartEdit()) return;
   PutState(Value);
   try {
     WriteToLink();
   } catch (...) {
-    if (!IsUnbound()) FDataLink->Reset();
+    if (!IsUnbound()) FDataLink->RestoreRecord();
     throw;
   }
 }
 
 void TCustomDBCheckBoxEh::WriteToLink() {
   if (IsUnbound()) {
-    FUnboundValue = FState == cbGrayed ? Null() : Variant(FState == cbChecked);
+    FDataLink->WriteValue(FState == cbGrayed ? Null() : Variant(FState == cbChecked));
     return;
   }
   TField* f = FDataLink->Field();
@@ -660,14 +661,15 @@ void TCustomDBCheckBoxEh::WriteToLink() {
 void TCustomDBCheckBoxEh::UpdateData(TObject*) { WriteToLink(); }
 
 void TCustomDBCheckBoxEh::ToggleState() {
-  if (!IsUnbound() && (!FDataLink->CanModify() || !FDataLink->Edit())) return;
+  if (!IsUnbound() && !FDataLink->StartEdit()) return;
+  if (IsUnbound() && FDataLink->ReadOnly()) return;
   switch (FState) {
     case cbUnchecked: PutState(AllowGrayed ? cbGrayed : cbChecked); break;
     case cbChecked: PutState(cbUnchecked); break;
     default: PutState(cbChecked); break;
   }
   if (IsUnbound()) WriteToLink();
-  else FDataLink->Modify();
+  else FDataLink->MarkModified();
   Invalidate();
 }
 
@@ -694,7 +696,7 @@ void TCustomDBCheckBoxEh::KeyUp(WORD& Key, TShiftState Shift) {
 void TCustomDBCheckBoxEh::KeyPress(char& Key) {
   TButtonControl::KeyPress(Key);
   if (Key == '\x1b' && FModified && !IsUnbound()) {
-    FDataLink->Reset();
+    FDataLink->RestoreRecord();
     Key = 0;
   }
 }

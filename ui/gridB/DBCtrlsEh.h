@@ -508,6 +508,7 @@ class TCustomDBCheckBoxEh : public TButtonControl {
   void SetReadOnly(bool Value) { FDataLink->SetReadOnly(Value); }
   String DataField() const { return FDataLink->FieldName(); }
   void SetDataField(const String& Value) { FDataLink->SetFieldName(Value); }
+  TFieldDataLinkEh* DataLink() const { return FDataLink.get(); }
   TDataSource* DataSource() const { return FDataLink->DataSource(); }
   void SetDataSource(TDataSource* Value);
   TField* Field() const { return FDataLink->Field(); }
@@ -534,7 +535,7 @@ class TCustomDBCheckBoxEh : public TButtonControl {
  private:
   void DataChange(TObject* Sender);
   void UpdateData(TObject* Sender);
-  bool IsUnbound() const { return !FDataLink->DataSource(); }
+  bool IsUnbound() const { return FDataLink->Unbound(); }
   static bool ValueMatches(const String& List, const String& Text);
   static String FirstValue(const String& List);
 
@@ -548,9 +549,7 @@ class TCustomDBCheckBoxEh : public TButtonControl {
   TCheckBoxState FState = cbUnchecked;
   String FValueChecked = "True";
   String FValueUnchecked = "False";
-  // The state of an unbound box: True, False or Null (grayed).
-  Variant FUnboundValue = Variant(false);
-  std::unique_ptr<TFieldDataLink> FDataLink;
+  std::unique_ptr<TFieldDataLinkEh> FDataLink;
   std::unique_ptr<TControlCanvas> FCanvas;
 };
 
