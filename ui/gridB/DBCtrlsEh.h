@@ -362,6 +362,15 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   bool FInplaceMode = false;
 };
 
+// The hint window of an edit's tool tip: in the edit's own font, which
+// comes as the hint's data.
+class TToolTipsWindow : public THintWindow {
+  QUILLA_CLASS(TToolTipsWindow, THintWindow)
+ public:
+  explicit TToolTipsWindow(TComponent* AOwner) : THintWindow(AOwner) {}
+  TRect CalcHintRect(int MaxWidth, const String& AHint, void* AData) override;
+};
+
 class TDBEditEh : public TCustomDBEditEh {
   QUILLA_CLASS(TDBEditEh, TCustomDBEditEh)
  public:

@@ -15,6 +15,12 @@
 #include "vcl/Menus.h"
 
 QUILLA_IMPLEMENT_CLASS(TMRUListboxEh)
+QUILLA_IMPLEMENT_CLASS(TToolTipsWindow)
+
+TRect TToolTipsWindow::CalcHintRect(int MaxWidth, const String& AHint, void* AData) {
+  if (AData) Font()->Assign(static_cast<TFont*>(AData));
+  return THintWindow::CalcHintRect(MaxWidth, AHint, AData);
+}
 
 // ===========================================================================
 // Buttons.
@@ -647,6 +653,8 @@ void TCustomDBEditEh::WndProc(TMessage& Message) {
         auto* info = reinterpret_cast<THintInfo*>(Message.LParam);
         info->HintStr = Text();
         info->HintPos = ClientToScreen(TPoint{0, Height()});
+        info->HintWindowClass = classid(TToolTipsWindow);
+        info->HintData = Font();
         Message.Result = 0;
         return;
       }

@@ -428,6 +428,36 @@ TEST_F(DBEditEhTest, ReadOnlyEditIgnoresMRUChoice) {
   EXPECT_EQ(e->Text(), "a");
 }
 
+// Tool tips show a text too long for the box, just below it in the edit's
+// font; a short text shows no hint unless ShowHint asks for one.
+TEST_F(DBEditEhTest, ToolTipsShowTextThatDoesNotFit) {
+  auto* e = Edit(10, 10, 80);
+  e->SetTooltips(true);
+  e->SetText("短");
+  PumpVcl();
+  auto ask = [&](THintInfo& info) { return e->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)); };
+  THintInfo info;
+  EXPECT_FALSE(e->TextDoesNotFit());
+  EXPECT_NE(ask(info), 0);  // suppressed
+  e->SetShowHint(true);
+  info = THintInfo{};
+  EXPECT_EQ(ask(info), 0);
+  e->SetText("一段放不下的很长很长的文字");
+  EXPECT_TRUE(e->TextDoesNotFit());
+  info = THintInfo{};
+  EXPECT_EQ(ask(info), 0);
+  EXPECT_EQ(info.HintStr, e->Text());
+  EXPECT_EQ(info.HintPos.x, e->ClientToScreen(TPoint{0, 0}).x);
+  EXPECT_EQ(info.HintPos.y, e->ClientToScreen(TPoint{0, e->Height()}).y);
+  EXPECT_EQ(info.HintData, static_cast<void*>(e->Font()));
+  TToolTipsWindow tip(nullptr);
+  e->Font()->SetSize(20);
+  const TRect big = tip.CalcHintRect(800, info.HintStr, e->Font());
+  e->Font()->SetSize(8);
+  const TRect small = tip.CalcHintRect(800, info.HintStr, e->Font());
+  EXPECT_GT(big.right - big.left, small.right - small.left);
+}
+
 // A holder that is not an in-place holder is refused.
 TEST_F(DBEditEhTest, InplaceHolderMustBeOne) {
   auto* e = Edit();
