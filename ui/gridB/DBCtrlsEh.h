@@ -293,7 +293,6 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   void CreateWnd() override;
   void PaintWindow(HDC DC) override;
   void WndProc(TMessage& Message) override;
-  void DefaultHandler(TMessage& Message) override;
   void Change() override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void KeyUp(WORD& Key, TShiftState Shift) override;

@@ -392,7 +392,6 @@ void TCustomDBEditEh::DrawRequiredMark(TCanvas* Canvas) {
 }
 
 void TCustomDBEditEh::PaintWindow(HDC DC) {
-  PaintImage(DC);
   TAlignment al = Alignment();
   if (UseRightToLeftAlignment()) {
     if (al == taLeftJustify) al = taRightJustify;
@@ -405,6 +404,7 @@ void TCustomDBEditEh::PaintWindow(HDC DC) {
                       !(ComponentState().Contains(csDesigning) && !FDataLink->IsReady());
   if (normal) {
     TCustomMaskEdit::PaintWindow(DC);
+    PaintImage(DC);
     DrawRequiredMark(c);
     return;
   }
@@ -429,6 +429,7 @@ void TCustomDBEditEh::PaintWindow(HDC DC) {
   if (al == taRightJustify) x = r.right - w - xMargin;
   else if (al == taCenter) x = (r.right - w) / 2;
   c->TextRect(r, x, margin + 1, s);
+  PaintImage(DC);
   DrawRequiredMark(c);
 }
 
@@ -581,9 +582,29 @@ void TCustomDBEditEh::WndProc(TMessage& Message) {
       return;
     }
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: {
+      // Clicks on the buttons' or the image's area do not reach the text;
+      // a button control there takes its own.
+      const TPoint p{static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam))};
+      const TRect b = ButtonArea(), i = ImageArea();
+      const bool aside = (FButtonWidth > 0 && PtInRect(&b, POINT{p.x, p.y})) ||
+                         (FImageWidth > 0 && PtInRect(&i, POINT{p.x, p.y}));
+      if (aside && GetCapture() != Handle()) {
+        TControl* c = ControlAtPos(p, false);
+        if (!c || c->IsWindowed()) {
+          if (Message.Msg == WM_LBUTTONDOWN && CanFocus() && !Focused()) SetFocus();
+          Message.Result = 0;
+          return;
+        }
+      }
       TCustomMaskEdit::WndProc(Message);
-      if (GetCapture() == Handle() && !Focused()) ReleaseCapture();
+      if (Message.Msg == WM_LBUTTONDOWN && GetCapture() == Handle() && !Focused()) ReleaseCapture();
       return;
+    }
     case WM_SETCURSOR: {
       POINT sp{};
       GetCursorPos(&sp);
@@ -669,19 +690,6 @@ void TCustomDBEditEh::WndProc(TMessage& Message) {
     default: break;
   }
   TCustomMaskEdit::WndProc(Message);
-}
-
-void TCustomDBEditEh::DefaultHandler(TMessage& Message) {
-  // Clicks on the buttons' or the image's area do not reach the text.
-  if (Message.Msg >= WM_LBUTTONDOWN && Message.Msg <= WM_MBUTTONDBLCLK && GetCapture() != Handle()) {
-    const TPoint p{static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam))};
-    const TRect b = ButtonArea(), i = ImageArea();
-    if ((FButtonWidth > 0 && PtInRect(&b, POINT{p.x, p.y})) || (FImageWidth > 0 && PtInRect(&i, POINT{p.x, p.y}))) {
-      Message.Result = 0;
-      return;
-    }
-  }
-  TCustomMaskEdit::DefaultHandler(Message);
 }
 
 // ===========================================================================

@@ -11,6 +11,7 @@
 #include "WaitTestUtil.h"
 #include "gridB/DBCtrlsEh.h"
 #include "rtl/SysUtils.h"
+#include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 #include "../../platform/vcl/LaterTestUtil.h"
 
@@ -456,6 +457,49 @@ TEST_F(DBEditEhTest, ToolTipsShowTextThatDoesNotFit) {
   e->Font()->SetSize(8);
   const TRect small = tip.CalcHintRect(800, info.HintStr, e->Font());
   EXPECT_GT(big.right - big.left, small.right - small.left);
+}
+
+// The image at the left edge: the text starts after it, a handler picks the
+// image, clicks on it do not reach the text, and a freed list is let go.
+TEST_F(DBEditEhTest, ImageShowsLeftOfTheText) {
+  auto* images = new TImageList(form);
+  for (TColor c : {clRed, clBlue}) {
+    TBitmap picture;
+    picture.SetWidth(16);
+    picture.SetHeight(16);
+    picture.Canvas()->Brush()->SetColor(c);
+    picture.Canvas()->FillRect(TRect{0, 0, 16, 16});
+    images->AddMasked(&picture, clFuchsia);
+  }
+  auto* e = Edit(10, 10, 160);
+  struct Pick : TObject {
+    int index = 1;
+    void Get(TObject*, int& ImageIndex) { ImageIndex = index; }
+  } pick;
+  e->EditImage()->SetImages(images);
+  e->EditImage()->SetVisible(true);
+  e->OnGetImageIndex = TGetImageIndexEventEh(&pick, &Pick::Get);
+  e->SetText("图片");
+  PumpVcl();
+  EXPECT_EQ(e->ImageWidth(), 16 + 4);
+  EXPECT_EQ(e->EditImage()->ImageIndex(), 1);
+  TRect r;
+  e->ComputeEditRect(r);
+  EXPECT_EQ(r.left, e->ImageWidth());
+  ComposeScreen();
+  Save(e, "gridB_edit_image");
+  const POINT in = ScreenPoint(e, 10, e->ClientHeight() / 2);
+  EXPECT_EQ(GetScreenPixel(in.x, in.y), static_cast<COLORREF>(ColorToRGB(clBlue)));
+  // The edit grows to the image when the image is taller than the text.
+  EXPECT_GE(e->Height(), 16);
+  Focus(e);
+  e->SetSelStart(static_cast<int>(e->Text().size()));
+  ClickAt(e, 8, e->ClientHeight() / 2);
+  EXPECT_EQ(e->SelStart(), static_cast<int>(e->Text().size()));
+  delete images;
+  EXPECT_EQ(e->EditImage()->Images(), nullptr);
+  PumpVcl();
+  EXPECT_EQ(e->ImageWidth(), 0);
 }
 
 // A holder that is not an in-place holder is refused.
