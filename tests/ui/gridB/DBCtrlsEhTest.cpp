@@ -10,6 +10,7 @@
 #include "GridDbTest.h"
 #include "WaitTestUtil.h"
 #include "gridB/DBCtrlsEh.h"
+#include "classes/Streaming.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
@@ -500,6 +501,39 @@ TEST_F(DBEditEhTest, ImageShowsLeftOfTheText) {
   EXPECT_EQ(e->EditImage()->Images(), nullptr);
   PumpVcl();
   EXPECT_EQ(e->ImageWidth(), 0);
+}
+
+// A form file keeps what was set and only that: the mask and alignment
+// only once assigned, the buttons, the remembered-text settings.
+TEST_F(DBEditEhTest, StreamsItsPublishedProperties) {
+  std::unique_ptr<TDBEditEh> e(new TDBEditEh(nullptr));
+  e->SetName("edtTable");
+  const String plain = WriteComponentText(e.get());
+  EXPECT_EQ(plain.find("EditMask"), String::npos);
+  EXPECT_EQ(plain.find("Alignment"), String::npos);
+  e->SetEditMask(">L99;1;_");
+  e->SetAlignment(taRightJustify);
+  e->SetFlat(true);
+  e->SetTooltips(true);
+  e->EditButton()->SetVisible(true);
+  e->EditButton()->SetStyle(ebsEllipsisEh);
+  static_cast<TEditButtonEh*>(e->EditButtons()->Add())->SetStyle(ebsPlusEh);
+  e->MRUList()->SetActive(true);
+  e->MRUList()->SetLimit(5);
+  const String text = WriteComponentText(e.get());
+  std::unique_ptr<TDBEditEh> back(new TDBEditEh(nullptr));
+  ReadComponentText(text, back.get());
+  EXPECT_EQ(back->EditMask(), ">L99;1;_");
+  EXPECT_EQ(back->Alignment(), taRightJustify);
+  EXPECT_TRUE(back->Flat());
+  EXPECT_TRUE(back->Tooltips());
+  EXPECT_TRUE(back->EditButton()->Visible());
+  EXPECT_EQ(back->EditButton()->Style(), ebsEllipsisEh);
+  ASSERT_EQ(back->EditButtons()->Count(), 1);
+  EXPECT_EQ(back->EditButtons()->Items(0)->Style(), ebsPlusEh);
+  EXPECT_TRUE(back->EditButtons()->Items(0)->Visible());
+  EXPECT_TRUE(back->MRUList()->Active());
+  EXPECT_EQ(back->MRUList()->Limit(), 5);
 }
 
 // A holder that is not an in-place holder is refused.
