@@ -7,6 +7,7 @@
 #include "gridB/CalculatorEh.h"
 #include "gridB/DBCtrlsEh.h"
 #include "gridB/DBGridEhEdit.h"
+#include "gridB/DBGridEhService.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Clipbrd.h"
@@ -245,6 +246,23 @@ bool TDBGridInplaceEdit::StyleKeyDown(WORD& Key, TShiftState Shift) {
     Key = 0;
     FSwallowChar = true;
     return true;
+  }
+  // Ctrl+F: the grid's search as you type, a second one (or without it)
+  // the find dialog, with the editor's selected text.
+  if (Key == 'F' && Shift.Contains(ssCtrl) && !Shift.Contains(ssShift) && !Shift.Contains(ssAlt)) {
+    const TDBGridEhOptions o = g->OptionsEh();
+    const bool dialog = o.Contains(dghDialogFind) && (!o.Contains(dghIncSearch) || g->FSearching);
+    if (dialog) {
+      g->StopIncSearch();
+      Key = 0;
+      DBGridEhDataService()->ShowFindDialog(g, SelText(), true, String());
+      return true;
+    }
+    if (o.Contains(dghIncSearch)) {
+      g->StartIncSearch(String(), -1, 2);
+      Key = 0;
+      return true;
+    }
   }
   // In a wrapped editor Up and Down move between its lines; only with the
   // editor always shown do they leave it from the first or last line.

@@ -14,6 +14,7 @@
 #include "gridB/DBCtrlsEh.h"
 #include "gridB/DBGridEh.h"
 #include "gridB/DBGridEhEdit.h"
+#include "gridB/DBGridEhFindDlgs.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Clipbrd.h"
@@ -355,4 +356,26 @@ TEST_F(DBGridEhEditStylesTest, EditButtonDropDownMenu) {
   WaitPumping(50);
   EXPECT_EQ(log.chosen, 1);
   EXPECT_TRUE(e->EditorVisible());
+}
+
+// Ctrl+F in the cell editor opens the find dialog with the selected text.
+TEST_F(DBGridEhEditStylesTest, CtrlFInTheEditorOpensTheFindDialog) {
+  auto* g = EditGrid();
+  TDBGridEhOptions options = g->OptionsEh();
+  options.Include(dghDialogFind);
+  options.Exclude(dghIncSearch);
+  g->SetOptionsEh(options);
+  g->SetSelectedIndex(1);
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  e->SelectAll();
+  String shown;
+  Later act([&] {
+    if (TDBGridEhFindDlg* d = DBGridEhFindDlg()) shown = d->cbText->Text();
+    Press(VK_ESCAPE);
+  });
+  Press('F', SIM_CONTROL);
+  EXPECT_EQ(shown, "A1");
+  EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A1");
 }
