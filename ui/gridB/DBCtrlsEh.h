@@ -572,8 +572,8 @@ class TDBCheckBoxEh : public TCustomDBCheckBoxEh {
 class TMRUListboxEh : public TPopupListboxEh {
   QUILLA_CLASS(TMRUListboxEh, TPopupListboxEh)
  public:
-  TMRUListboxEh(TComponent* AOwner, std::function<void(bool Accept)> CloseUp)
-      : TPopupListboxEh(AOwner, std::move(CloseUp)) {}
+  TMRUListboxEh(TComponent* AOwner, std::function<void(bool Accept)> CloseUp);
+  void WndProc(TMessage& Message) override;
   // The whole rows the list shows.
   int RowCount();
   // Height for Rows rows (at least one) and the frame.
@@ -588,4 +588,15 @@ class TMRUListboxEh : public TPopupListboxEh {
   void Prepare(TWinControl* Owner, int Width, int Rows, const TNotifyEvent& OnResized);
   // Hides the list; a focus it had goes back to Owner.
   void HideList(TWinControl* Owner);
+  // The list's own scroll bar, beside the grip: shown only when there are
+  // more entries than rows.
+  TScrollBar* ScrollBar() const { return FScrollBar; }
+  void LayoutScrollBar();
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+
+ private:
+  void ScrollBarScroll(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
+  TScrollBar* FScrollBar = nullptr;
 };

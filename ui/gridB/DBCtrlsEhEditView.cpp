@@ -695,6 +695,64 @@ void TCustomDBEditEh::WndProc(TMessage& Message) {
 // ===========================================================================
 // The drop-down of remembered texts.
 
+TMRUListboxEh::TMRUListboxEh(TComponent* AOwner, std::function<void(bool Accept)> CloseUp)
+    : TPopupListboxEh(AOwner, std::move(CloseUp)) {
+  FScrollBar = new TScrollBar(this);
+  FScrollBar->SetKind(sbVertical);
+  FScrollBar->SetTabStop(false);
+  FScrollBar->SetVisible(false);
+  FScrollBar->SetParent(this);
+  FScrollBar->OnScroll = TScrollEvent(this, &TMRUListboxEh::ScrollBarScroll);
+}
+
+void TMRUListboxEh::CreateParams(TCreateParams& Params) {
+  TPopupListboxEh::CreateParams(Params);
+  // Only the own scroll bar scrolls, so that it can leave room for the grip.
+  Params.Style &= ~static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL);
+}
+
+void TMRUListboxEh::ScrollBarScroll(TObject*, TScrollCode, int& ScrollPos) { SetTopIndex(ScrollPos); }
+
+void TMRUListboxEh::LayoutScrollBar() {
+  if (!HandleAllocated()) return;
+  const int w = GetSystemMetrics(SM_CXVSCROLL);
+  const int ch = ClientHeight(), cw = ClientWidth();
+  TSizeGripEh* grip = SizeGrip();
+  const bool gripShown = grip->HandleAllocated() && IsWindowVisible(grip->Handle());
+  const TSizeGripCorner corner = grip->Corner();
+  int top = 0, bottom = ch;
+  if (gripShown && corner == GripBottomRight) bottom = grip->Top();
+  else if (gripShown && corner == GripTopRight) top = grip->Top() + grip->Height();
+  const int rows = std::max(1, ch / std::max(1, ItemHeight()));
+  const int count = Items()->Count();
+  const bool rightSide = corner == GripBottomRight || corner == GripTopRight;
+  if (count > rows) {
+    FScrollBar->SetBounds(cw - w, top, w, std::max(0, bottom - top));
+    FScrollBar->SetPageSize(0);
+    FScrollBar->SetParams(TopIndex(), 0, count - 1);
+    FScrollBar->SetPageSize(rows);
+    FScrollBar->SetVisible(true);
+    grip->SetTriangularShape(!rightSide);
+  } else {
+    FScrollBar->SetVisible(false);
+    grip->SetTriangularShape(true);
+  }
+}
+
+void TMRUListboxEh::WndProc(TMessage& Message) {
+  TPopupListboxEh::WndProc(Message);
+  switch (Message.Msg) {
+    case WM_SIZE:
+    case WM_KEYDOWN:
+    case WM_MOUSEWHEEL:
+    case WM_VSCROLL:
+    case LB_SETCURSEL:
+    case LB_SETTOPINDEX:
+    case SizeGripPositionMessage: LayoutScrollBar(); break;
+    default: break;
+  }
+}
+
 int TMRUListboxEh::RowCount() { return std::max(1, ClientHeight() / std::max(1, ItemHeight())); }
 
 void TMRUListboxEh::FitRows(int Rows) { SetHeight(std::max(Rows, 1) * ItemHeight() + (Height() - ClientHeight())); }
@@ -707,6 +765,7 @@ int TMRUListboxEh::TextHeight() {
 void TMRUListboxEh::ShowUnder(const TRect& Anchor) {
   const TPoint p = PlaceDropDownRect(Anchor, this, paLeft);
   SetWindowPos(Handle(), HWND_TOPMOST, p.x, p.y, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE);
+  LayoutScrollBar();
 }
 
 void TMRUListboxEh::Prepare(TWinControl* Owner, int Width, int Rows, const TNotifyEvent& OnResized) {
@@ -720,6 +779,7 @@ void TMRUListboxEh::Prepare(TWinControl* Owner, int Width, int Rows, const TNoti
   SizeGrip()->ShowGrip(true);
   GripResized = false;
   SizeGrip()->OnHostResized = OnResized;
+  LayoutScrollBar();
 }
 
 void TMRUListboxEh::HideList(TWinControl* Owner) {

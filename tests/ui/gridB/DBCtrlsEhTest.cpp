@@ -414,6 +414,37 @@ TEST_F(DBEditEhTest, MRUListRemembersAndOffersEntries) {
   EXPECT_FALSE(e->MRUList()->IsDroppedDown);
 }
 
+// Rows and the scroll bar: 7 rows of 5 entries show no scroll bar; of 12
+// entries they show it with a page of 7, beside the grip; the list
+// scrolls with the keys.
+TEST_F(DBEditEhTest, MRUListScrollsWithItsOwnScrollBar) {
+  auto* e = Edit(10, 10, 180);
+  e->MRUList()->SetActive(true);
+  for (int i = 0; i < 5; ++i) e->SetText("第" + IntToStr(i) + "桌");
+  e->SetText("");
+  Focus(e);
+  Press(VK_BACK);
+  ASSERT_TRUE(e->MRUList()->IsDroppedDown);
+  TMRUListboxEh* l = e->MRUListControl();
+  EXPECT_EQ(l->RowCount(), 5);
+  EXPECT_FALSE(l->ScrollBar()->Visible());
+  Press(VK_ESCAPE);
+  for (int i = 5; i < 12; ++i) e->SetText("第" + IntToStr(i) + "桌");
+  e->SetText("");
+  Press(VK_BACK);
+  ASSERT_TRUE(e->MRUList()->IsDroppedDown);
+  EXPECT_EQ(l->RowCount(), 7);
+  ASSERT_TRUE(l->ScrollBar()->Visible());
+  EXPECT_EQ(l->ScrollBar()->PageSize(), 7);
+  EXPECT_LE(l->ScrollBar()->Top() + l->ScrollBar()->Height(), l->SizeGrip()->Top());
+  for (int i = 0; i < 9; ++i) Press(VK_DOWN);
+  EXPECT_GT(l->TopIndex(), 0);
+  EXPECT_EQ(l->ScrollBar()->Position(), l->TopIndex());
+  ComposeScreen();
+  EXPECT_TRUE(SaveScreenPng(String(QUILLA_TEST_TMP) + "/gridB_edit_mru_scroll.png"));
+  Press(VK_ESCAPE);
+}
+
 // A read-only edit opens the list but a choice does not change its text.
 TEST_F(DBEditEhTest, ReadOnlyEditIgnoresMRUChoice) {
   auto* e = Edit(10, 10, 180);
