@@ -160,6 +160,9 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   // --- value and binding
   // Sets the text and posts it (unbound: into the own value).
   void SetText(const String& Value);
+  String EditTextValue() const { return Text(); }
+  // A form keeps the text of an unbound edit only.
+  bool TextStored() const { return IsUnbound() && !Text().empty(); }
   Variant Value() { return ReadValue(); }
   void SetValue(const Variant& V) { AssignValue(V); }
   TField* Field() const { return FDataLink->Field(); }

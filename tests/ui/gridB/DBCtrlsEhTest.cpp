@@ -551,6 +551,7 @@ TEST_F(DBEditEhTest, StreamsItsPublishedProperties) {
   static_cast<TEditButtonEh*>(e->EditButtons()->Add())->SetStyle(ebsPlusEh);
   e->MRUList()->SetActive(true);
   e->MRUList()->SetLimit(5);
+  e->SetText("B12");
   const String text = WriteComponentText(e.get());
   std::unique_ptr<TDBEditEh> back(new TDBEditEh(nullptr));
   ReadComponentText(text, back.get());
@@ -565,6 +566,58 @@ TEST_F(DBEditEhTest, StreamsItsPublishedProperties) {
   EXPECT_TRUE(back->EditButtons()->Items(0)->Visible());
   EXPECT_TRUE(back->MRUList()->Active());
   EXPECT_EQ(back->MRUList()->Limit(), 5);
+  EXPECT_EQ(back->Text(), "B12");
+  EXPECT_EQ(VarToStr(back->DataLink()->UnboundValue), "B12");
+}
+
+namespace {
+// A panel that hosts an edit in place: it sees the keys first, swallows
+// F5 and decides whether the edit may change.
+class THolderPanel : public TCustomControl, public IInplaceEditHolderEh {
+ public:
+  explicit THolderPanel(TComponent* AOwner) : TCustomControl(AOwner) {}
+  bool canModify = true;
+  std::vector<WORD> keys;
+  bool HolderCanModify(TWinControl*) override { return canModify; }
+  bool HolderMouseDownInfo(TPoint&, long&) override { return false; }
+  void HolderWndProc(TWinControl*, TMessage&) override {}
+  void HolderKeyDown(TWinControl*, WORD& Key, TShiftState) override {
+    keys.push_back(Key);
+    if (Key == VK_F5) Key = 0;
+  }
+  void HolderKeyPress(TWinControl*, char& Key) override {
+    if (Key == '#') Key = 0;
+  }
+  void HolderKeyUp(TWinControl*, WORD&, TShiftState) override {}
+};
+}  // namespace
+
+// In place: the holder sees the keys first and may refuse changes; the
+// edit is moved in and hidden by rectangles.
+TEST_F(DBEditEhTest, InplaceHolderSeesKeysFirst) {
+  auto* holder = Make<THolderPanel>(10, 60, 300, 60);
+  auto* e = new TDBEditEh(form);
+  e->SetParent(holder);
+  e->SetInplaceEditHolder(holder);
+  EXPECT_TRUE(e->InplaceMode());
+  e->MoveTo(TRect{5, 5, 205, 26});
+  PumpVcl();
+  EXPECT_TRUE(IsWindowVisible(e->Handle()));
+  EXPECT_EQ(e->Width(), 200);
+  Focus(e);
+  SimulateText("a#b");
+  PumpVcl();
+  Press(VK_F5);
+  EXPECT_EQ(e->Text(), "ab");
+  EXPECT_NE(std::find(holder->keys.begin(), holder->keys.end(), WORD{VK_F5}), holder->keys.end());
+  holder->canModify = false;
+  e->SyncReadOnly();
+  SimulateText("c");
+  PumpVcl();
+  EXPECT_EQ(e->Text(), "ab");
+  e->MoveTo(TRect{});
+  PumpVcl();
+  EXPECT_FALSE(IsWindowVisible(e->Handle()));
 }
 
 // A holder that is not an in-place holder is refused.
