@@ -1280,7 +1280,6 @@ void TDBGridInplaceEdit::KeyPress(char& Key) {
     return;
   }
   FSwallowChar = false;
-  TColumnEh* c = Column();
   // Ctrl+Enter is never typed into a one-line cell.
   if (Key == '\n' && !FWordWrap && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 &&
       GetKeyState(VK_MENU) >= 0) {
