@@ -158,6 +158,38 @@ TEST_F(DBEditEhTest, BoundEditReadsAndWritesItsField) {
   EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A1x");
 }
 
+// A numeric field refuses letters: nothing is typed; digits go in.
+TEST_F(DBEditEhTest, FieldRefusesCharactersItCannotHold) {
+  OpenOrders();
+  auto* e = Edit();
+  e->SetDataSource(source);
+  e->SetDataField("CustomHumans");
+  PumpVcl();
+  Focus(e);
+  Press(VK_END);
+  SimulateText("x人5");
+  PumpVcl();
+  EXPECT_EQ(e->Text(), "15");
+}
+
+// A combo with an up-down button steps through its items: the upper half
+// to the previous one, the lower half to the next.
+TEST_F(DBEditEhTest, ComboUpDownButtonStepsItems) {
+  auto* c = Make<TDBComboBoxEh>(10, 10, 160, 21);
+  for (const char* s : {"大厅", "包间", "外卖"}) c->Items()->Add(s);
+  c->EditButton()->SetStyle(ebsUpDownEh);
+  c->AssignTextOnly("包间");
+  PumpVcl();
+  TEditButtonControlEh* b = c->ButtonControl(0);
+  ClickAt(b, b->Width() / 2, 2);
+  EXPECT_EQ(c->Text(), "大厅");
+  ClickAt(b, b->Width() / 2, b->Height() - 2);
+  ClickAt(b, b->Width() / 2, b->Height() - 2);
+  EXPECT_EQ(c->Text(), "外卖");
+  EXPECT_FALSE(c->ListVisible());
+  Save(c, "gridB_combo_updown");
+}
+
 // The buttons: the main one leftmost, the items after it in order, each
 // after its separator (shown only when flat); an invisible button takes no
 // room; a click runs the button's own handler.
