@@ -331,6 +331,20 @@ void TCustomDBComboBoxEh::ButtonPressed(bool IsDown) {
   TCustomDBEditEh::ButtonPressed(IsDown);
 }
 
+// Pressing the button and dragging into the open list goes on as a drag
+// in the list: the release there takes the entry under it.
+void TCustomDBComboBoxEh::ButtonMouseMoveHandler(TObject* Sender, TShiftState Shift, int X, int Y) {
+  auto* control = dynamic_cast<TControl*>(Sender);
+  if (!control || !FListVisible || !FList || !Shift.Contains(ssLeft) || GetCapture() != Handle()) return;
+  const TPoint screen = control->ClientToScreen(TPoint{X, Y});
+  const TPoint p = FList->ScreenToClient(screen);
+  const TRect r = FList->ClientRect();
+  if (!PtInRect(&r, POINT{p.x, p.y})) return;
+  control->Perform(WM_CANCELMODE, 0, 0);
+  ReleaseCapture();
+  SendMessage(FList->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+}
+
 TPopupListboxEh* TCustomDBComboBoxEh::ListControl() {
   if (!FList) FList = new TPopupListboxEh(this, [this](bool Accept) { CloseList(Accept); });
   return FList;

@@ -451,6 +451,7 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   Variant ReadValue() override;
   bool AcceptsChar(char32_t Ch) override;
   void ButtonPressed(bool IsDown) override;
+  void ButtonMouseMoveHandler(TObject* Sender, TShiftState Shift, int X, int Y) override;
   void LinkDataChanged() override;
   void PutValue(const Variant& V) override;
   void WriteToLink() override;

@@ -190,6 +190,27 @@ TEST_F(DBEditEhTest, ComboUpDownButtonStepsItems) {
   Save(c, "gridB_combo_updown");
 }
 
+// Pressing the combo's button and dragging into the list takes the entry
+// where the mouse is released.
+TEST_F(DBEditEhTest, ComboButtonDragIntoTheList) {
+  auto* c = Make<TDBComboBoxEh>(10, 10, 160, 21);
+  for (const char* s : {"大厅", "包间", "外卖"}) c->Items()->Add(s);
+  PumpVcl();
+  TEditButtonControlEh* b = c->ButtonControl(0);
+  const POINT from = ScreenPoint(b, b->Width() / 2, b->Height() / 2);
+  SimulateMouseDown(from.x, from.y);
+  PumpVcl();
+  ASSERT_TRUE(c->ListVisible());
+  TPopupListboxEh* l = c->ListControl();
+  const POINT to = ScreenPoint(l, 10, 2 * l->ItemHeight() + l->ItemHeight() / 2);
+  SimulateMouseMove(to.x, to.y);
+  PumpVcl();
+  SimulateMouseUp(to.x, to.y);
+  PumpVcl();
+  EXPECT_FALSE(c->ListVisible());
+  EXPECT_EQ(c->Text(), "外卖");
+}
+
 // The buttons: the main one leftmost, the items after it in order, each
 // after its separator (shown only when flat); an invisible button takes no
 // room; a click runs the button's own handler.
