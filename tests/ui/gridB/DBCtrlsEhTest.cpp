@@ -211,6 +211,34 @@ TEST_F(DBEditEhTest, ComboButtonDragIntoTheList) {
   EXPECT_EQ(c->Text(), "外卖");
 }
 
+// A flat edit draws its frame in the face colour until it is focused or
+// hovered (or AlwaysShowBorder); then the frame is sunken.
+TEST_F(DBEditEhTest, FlatBorderLightsUpOnFocus) {
+  auto* e = Edit(10, 10, 160);
+  auto* other = Edit(10, 40);
+  e->SetFlat(true);
+  e->EditButton()->SetVisible(true);
+  e->SetText("平面");
+  PumpVcl();
+  Focus(other);
+  EXPECT_FALSE(e->BorderActive());
+  EXPECT_FALSE(e->ButtonControl(0)->Active());
+  ComposeScreen();
+  const POINT corner = ScreenPoint(e, -2, -2);
+  const COLORREF idle = GetScreenPixel(corner.x, corner.y);
+  EXPECT_EQ(idle, static_cast<COLORREF>(ColorToRGB(clBtnFace)));
+  Save(e, "gridB_edit_flat");
+  Focus(e);
+  EXPECT_TRUE(e->BorderActive());
+  EXPECT_TRUE(e->ButtonControl(0)->Active());
+  ComposeScreen();
+  EXPECT_NE(GetScreenPixel(corner.x, corner.y), idle);
+  Save(e, "gridB_edit_flat_focused");
+  Focus(other);
+  e->SetAlwaysShowBorder(true);
+  EXPECT_TRUE(e->BorderActive());
+}
+
 // The buttons: the main one leftmost, the items after it in order, each
 // after its separator (shown only when flat); an invisible button takes no
 // room; a click runs the button's own handler.
