@@ -523,6 +523,19 @@ TEST_F(DBEditEhTest, MRUListScrollsWithItsOwnScrollBar) {
   EXPECT_EQ(l->ScrollBar()->Position(), l->TopIndex());
   ComposeScreen();
   EXPECT_TRUE(SaveScreenPng(String(QUILLA_TEST_TMP) + "/gridB_edit_mru_scroll.png"));
+  // Resized with its grip: more rows next time, still the text's width.
+  const int width = l->Width();
+  TSizeGripEh* grip = l->SizeGrip();
+  const POINT from = ScreenPoint(grip, grip->Width() - 3, grip->Height() - 3);
+  SimulateDrag(from.x, from.y, from.x + 30, from.y + 2 * l->ItemHeight(), 6);
+  PumpVcl();
+  EXPECT_EQ(e->MRUList()->Rows, 9);
+  Press(VK_ESCAPE);
+  e->SetText("");
+  Press(VK_BACK);
+  ASSERT_TRUE(e->MRUList()->IsDroppedDown);
+  EXPECT_EQ(l->RowCount(), 9);
+  EXPECT_EQ(l->Width(), width);
   Press(VK_ESCAPE);
 }
 
