@@ -247,6 +247,12 @@ bool TDBGridInplaceEdit::StyleKeyDown(WORD& Key, TShiftState Shift) {
     FSwallowChar = true;
     return true;
   }
+  // Ctrl+' takes the value of the record above.
+  if (Key == 222 && Shift.Contains(ssCtrl) && !Shift.Contains(ssShift) && !Shift.Contains(ssAlt)) {
+    g->KeyDown(Key, Shift);
+    Key = 0;
+    return true;
+  }
   // Ctrl+F: the grid's search as you type, a second one (or without it)
   // the find dialog, with the editor's selected text.
   if (Key == 'F' && Shift.Contains(ssCtrl) && !Shift.Contains(ssShift) && !Shift.Contains(ssAlt)) {

@@ -379,3 +379,17 @@ TEST_F(DBGridEhEditStylesTest, CtrlFInTheEditorOpensTheFindDialog) {
   EXPECT_EQ(shown, "A1");
   EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A1");
 }
+
+// Ctrl+' in the cell editor takes the value of the record above.
+TEST_F(DBGridEhEditStylesTest, PreviousValueShortCutInTheEditor) {
+  auto* g = EditGrid();
+  g->SetSelectedIndex(1);
+  Press(VK_DOWN);
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  EXPECT_EQ(e->Text(), "A2");
+  Press(222, SIM_CONTROL);
+  EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A1");
+  EXPECT_EQ(Editor(g)->Text(), "A1");
+}
