@@ -515,6 +515,12 @@ class TColumnEh : public TCollectionItem {
   void SetCheckboxes(bool Value);
   int NotInKeyListIndex() const { return FNotInKeyListIndex; }
   void SetNotInKeyListIndex(int Value);
+  // The texts typed into this column's cells, offered again while typing.
+  TMRUListEh* MRUList() const { return FMRUList.get(); }
+  void SetMRUList(TMRUListEh* Value) { FMRUList->Assign(Value); }
+  // The cell editor's mask (empty: the field's own).
+  String EditMask() const { return FEditMask; }
+  void SetEditMask(const String& Value);
   double Increment() const { return FIncrement; }
   void SetIncrement(double Value) { FIncrement = Value; }
   TColumnEhUpdateDataEvent OnUpdateData;
@@ -540,13 +546,6 @@ class TColumnEh : public TCollectionItem {
   // value formatted with DisplayFormat.
   String DisplayText() const;
   void NotifyChanged(bool AllItems) { Changed(AllItems); }
-
-  // The texts typed into this column's cells, offered again while typing.
-  TMRUListEh* MRUList() const { return FMRUList.get(); }
-  void SetMRUList(TMRUListEh* Value) { FMRUList->Assign(Value); }
-  // The cell editor's mask (empty: the field's own).
-  String EditMask() const { return FEditMask; }
-  void SetEditMask(const String& Value);
 
  private:
   friend class TColumnTitleEh;
@@ -597,12 +596,12 @@ class TColumnEh : public TCollectionItem {
   std::unique_ptr<TColumnDropDownBoxEh> FDropDownBox;
   std::unique_ptr<TSpecRowEh> FDropDownSpecRow;
   void DropDownSpecRowChanged(TObject*);
+  std::unique_ptr<TMRUListEh> FMRUList = std::make_unique<TMRUListEh>(this);
+  String FEditMask;
   bool FCheckboxes = false;
   bool FCheckboxesSet = false;
   int FNotInKeyListIndex = -1;
   double FIncrement = 1.0;
-  std::unique_ptr<TMRUListEh> FMRUList = std::make_unique<TMRUListEh>(this);
-  String FEditMask;
 };
 
 // Whether Value equals one of the ";"-separated items of List (trimmed,

@@ -1192,7 +1192,8 @@ void TDBGridInplaceEdit::FillList(TColumnEh* Column) {
 }
 
 void TDBGridInplaceEdit::CloseUp(bool Accept) {
-  if (CloseValuePopup(Accept) || !FListVisible) return;
+  if (CloseValuePopup(Accept)) return;
+  if (!FListVisible) return;
   FListVisible = false;
   if (GetCapture() == FList->Handle()) ReleaseCapture();
   SetWindowPos(FList->Handle(), nullptr, 0, 0, 0, 0,

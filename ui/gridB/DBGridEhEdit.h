@@ -202,6 +202,16 @@ class TDBGridInplaceEdit : public TInplaceEditEh, public IDropDownOwnerEh {
   bool FindLookupEntry(TColumnEh* Column, const String& Text, bool Partial, String& Found, Variant& Key) const;
   // The open list marks the entry of the chosen key or of the text.
   void ListFollows();
+  TWinControl* FValuePopup = nullptr;
+  TPopupMonthCalendarEh* FCalendarPopup = nullptr;
+  TPopupCalculatorEh* FCalculatorPopup = nullptr;
+  TMRUListEh* FMRUList = nullptr;
+  TMRUListboxEh* FMRUListBox = nullptr;
+  bool FReadOnlyFromParams = false;
+  bool FWordWrap = false;
+  int FRepeatButton = -2;
+  unsigned FRepeatInterval = 0;
+  bool FRepeatStepping = false;
   std::vector<Variant> FListKeys;
   bool FHasChosenKey = false;
   Variant FChosenKey;
@@ -216,14 +226,4 @@ class TDBGridInplaceEdit : public TInplaceEditEh, public IDropDownOwnerEh {
   bool FPressedLower = false;
   // The character of a key that closed the list is not typed.
   bool FSwallowChar = false;
-  TWinControl* FValuePopup = nullptr;
-  TPopupMonthCalendarEh* FCalendarPopup = nullptr;
-  TPopupCalculatorEh* FCalculatorPopup = nullptr;
-  TMRUListEh* FMRUList = nullptr;
-  TMRUListboxEh* FMRUListBox = nullptr;
-  bool FReadOnlyFromParams = false;
-  bool FWordWrap = false;
-  int FRepeatButton = -2;
-  unsigned FRepeatInterval = 0;
-  bool FRepeatStepping = false;
 };
