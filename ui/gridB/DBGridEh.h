@@ -590,14 +590,14 @@ class TColumnEh : public TCollectionItem {
   std::unique_ptr<TColumnFooterEh> FFooter;
   std::unique_ptr<TColumnFootersEh> FFooters;
   std::unique_ptr<TEditButtonsEh> FEditButtons;
+  std::unique_ptr<TMRUListEh> FMRUList = std::make_unique<TMRUListEh>(this);
+  String FEditMask;
   std::unique_ptr<TStringList> FPickList;
   std::unique_ptr<TStringList> FKeyList;
   std::unique_ptr<TSTColumnFilterEh> FSTFilter;
   std::unique_ptr<TColumnDropDownBoxEh> FDropDownBox;
   std::unique_ptr<TSpecRowEh> FDropDownSpecRow;
   void DropDownSpecRowChanged(TObject*);
-  std::unique_ptr<TMRUListEh> FMRUList = std::make_unique<TMRUListEh>(this);
-  String FEditMask;
   bool FCheckboxes = false;
   bool FCheckboxesSet = false;
   int FNotInKeyListIndex = -1;
