@@ -134,6 +134,14 @@ TEST_F(DBEditEhTest, BoundEditReadsAndWritesItsField) {
   EXPECT_EQ(e->Text(), "A1x");
   EXPECT_EQ(query->State(), dsBrowse);
   e->SetReadOnly(false);
+  // Delete and Shift+Insert put the dataset into edit state.
+  for (UINT mods : {0u, static_cast<UINT>(SIM_SHIFT)}) {
+    Focus(e);
+    Press(mods ? VK_INSERT : VK_DELETE, mods);
+    EXPECT_EQ(query->State(), dsEdit);
+    query->Cancel();
+    PumpVcl();
+  }
   // A handler that takes the posting over keeps the field unchanged;
   // Text assigned inside it does not post again.
   int calls = 0;
