@@ -125,6 +125,19 @@ class IInplaceEditHolderEh {
   virtual void HolderKeyUp(TWinControl* Edit, WORD& Key, TShiftState Shift) = 0;
 };
 
+// What a hosting control sets on the edit it hosts.
+class IHostedEditorEh {
+ public:
+  virtual ~IHostedEditorEh() = default;
+  virtual TFont* GetFont() = 0;
+  virtual void SetInplaceEditHolder(TWinControl* Value) = 0;
+  virtual void SetBorderStyle(TBorderStyle Value) = 0;
+  virtual void SetFont(TFont* Value) = 0;
+  virtual void SetColor(TColor Value) = 0;
+  virtual void SetOnKeyPress(const TKeyPressEvent& Value) = 0;
+  virtual void SetOnExit(const TNotifyEvent& Value) = 0;
+};
+
 using TOnCheckDrawRequiredStateEventEh = TClosure<void(TObject* Sender, bool& DrawState)>;
 using TGetImageIndexEventEh = TClosure<void(TObject* Sender, int& ImageIndex)>;
 using TUpdateDataEventEh = TClosure<void(TObject* Sender, bool& Handled)>;
@@ -151,7 +164,7 @@ String SafeVarToStr(const Variant& V);
 // the field's edit text while focused, its display text otherwise; buttons
 // at the right edge, an image at the left, and a drop-down of the texts it
 // posted before.
-class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
+class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh, public IHostedEditorEh {
   QUILLA_CLASS(TCustomDBEditEh, TCustomMaskEdit)
  public:
   explicit TCustomDBEditEh(TComponent* AOwner);
@@ -208,7 +221,7 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   void SetMRUList(TMRUListEh* Value) { FMRUList->Assign(Value); }
   // The hosting control; it must be an IInplaceEditHolderEh.
   TWinControl* InplaceEditHolder() const { return FInplaceEditHolder; }
-  void SetInplaceEditHolder(TWinControl* Value);
+  void SetInplaceEditHolder(TWinControl* Value) override;
   bool InplaceMode() const { return FInplaceMode; }
   void MoveTo(const TRect& R);
   void MoveInplace(const TRect& R, bool Redraw);
@@ -233,6 +246,13 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
 
   // IDropDownOwnerEh
   void CloseUp(bool Accept) override { CloseList(Accept); }
+  // IHostedEditorEh: the usual setters, reached through the interface.
+  TFont* GetFont() override { return Font(); }
+  void SetBorderStyle(TBorderStyle Value) override { TCustomMaskEdit::SetBorderStyle(Value); }
+  void SetFont(TFont* Value) override { TCustomMaskEdit::SetFont(Value); }
+  void SetColor(TColor Value) override { TCustomMaskEdit::SetColor(Value); }
+  void SetOnKeyPress(const TKeyPressEvent& Value) override { OnKeyPress = Value; }
+  void SetOnExit(const TNotifyEvent& Value) override { OnExit = Value; }
 
   TButtonClickEventEh OnButtonClick;
   TButtonDownEventEh OnButtonDown;

@@ -712,6 +712,16 @@ TEST_F(DBEditEhTest, InplaceHolderSeesKeysFirst) {
   Press(VK_F5);
   EXPECT_EQ(e->Text(), "ab");
   EXPECT_NE(std::find(holder->keys.begin(), holder->keys.end(), WORD{VK_F5}), holder->keys.end());
+  // The holder sets the hosted edit's look and events through its interface.
+  IHostedEditorEh* hosted = e;
+  hosted->SetColor(clYellow);
+  TFont font;
+  font.SetSize(14);
+  hosted->SetFont(&font);
+  EXPECT_EQ(e->Color(), clYellow);
+  EXPECT_EQ(hosted->GetFont()->Size(), 14);
+  hosted->SetBorderStyle(bsNone);
+  EXPECT_EQ(e->BorderStyle(), bsNone);
   holder->canModify = false;
   e->SyncReadOnly();
   SimulateText("c");
