@@ -67,10 +67,11 @@ TPopupCalculatorEh* TDBGridInplaceEdit::CalculatorPopup() {
 
 bool TDBGridInplaceEdit::OpenValuePopup() {
   if (FValuePopup) return true;
+  // Any drop-down opening closes the remembered texts.
+  if (FMRUList && FMRUList->IsDroppedDown) CloseMRUList(false);
   const bool calendar = HasCalendar(), calculator = HasCalculator();
   if (!calendar && !calculator) return false;
   if (!HandleAllocated()) return true;
-  if (FMRUList && FMRUList->IsDroppedDown) CloseMRUList(false);
   TWinControl* popup = nullptr;
   if (calendar) {
     TPopupMonthCalendarEh* m = CalendarPopup();

@@ -199,6 +199,17 @@ TEST_F(DBGridEhEditStylesTest, ColumnMRUListRemembersEntries) {
   // Typing something no entry starts with shows nothing.
   Type("x");
   EXPECT_FALSE(table->MRUList()->IsDroppedDown);
+  // Opening the column's pick list closes the remembered texts.
+  table->PickList()->SetText("大厅1\n包间");
+  Press(VK_F2);
+  e = Editor(g);
+  e->SelectAll();
+  Type("大");
+  ASSERT_TRUE(table->MRUList()->IsDroppedDown);
+  Press(VK_F4);
+  EXPECT_FALSE(table->MRUList()->IsDroppedDown);
+  EXPECT_TRUE(e->ListVisible());
+  Press(VK_ESCAPE);
 }
 
 // With dghEnterAsTab, Enter writes the cell and moves to the next column,
