@@ -20,8 +20,18 @@ QUILLA_PUBLISHED(TDropDownBoxEh,
 QUILLA_PUBLISHED(TCustomDBComboBoxEh)
 
 QUILLA_PUBLISHED(TDBComboBoxEh,
+  Property("Alignment", &Self::Alignment, &Self::SetAlignment).Stored(&Self::AlignmentStored),
+  Property("AlwaysShowBorder", &Self::AlwaysShowBorder, &Self::SetAlwaysShowBorder).Default(false),
   Property("AutoSelect", &Self::AutoSelect, &Self::SetAutoSelect).Default(true),
+  Property("DataField", &Self::DataField, &Self::SetDataField),
+  Property("DataSource", &Self::DataSource, &Self::SetDataSource),
   Property("DropDownBox", &Self::DropDownBox, &Self::SetDropDownBox),
+  Property("EditButton", &Self::EditButton, &Self::SetEditButton),
+  Property("EditButtons", &Self::EditButtons, &Self::SetEditButtons),
+  Property("EditMask", &Self::EditMask, &Self::SetEditMask).Stored(&Self::EditMaskStored),
+  Property("Flat", &Self::Flat, &Self::SetFlat).Default(false),
+  Property("HighlightRequired", &Self::HighlightRequired, &Self::SetHighlightRequired).Default(false),
+  Property("MRUList", &Self::MRUList, &Self::SetMRUList),
   Property("Items", &Self::Items, &Self::SetItems),
   Property("KeyItems", &Self::KeyItems, &Self::SetKeyItems),
   Property("MaxLength", &Self::MaxLength, &Self::SetMaxLength).Default(0),
@@ -29,9 +39,12 @@ QUILLA_PUBLISHED(TDBComboBoxEh,
   Property("TabStop", &Self::TabStop, &Self::SetTabStop).Default(true),
   Property("Text", &Self::ComboText, &Self::AssignTextOnly),
   Property("OnChange", &Self::OnChange),
+  Property("OnButtonClick", &Self::OnButtonClick),
+  Property("OnButtonDown", &Self::OnButtonDown),
   Property("OnCloseUp", &Self::OnCloseUp),
   Property("OnDropDown", &Self::OnDropDown),
-  Property("OnNotInList", &Self::OnNotInList))
+  Property("OnNotInList", &Self::OnNotInList),
+  Property("OnUpdateData", &Self::OnUpdateData))
 
 QUILLA_PUBLISHED(TCustomDBCheckBoxEh)
 
@@ -77,10 +90,11 @@ TPoint MousePoint(const TMessage& Message) {
 }  // namespace
 
 TCustomDBComboBoxEh::TCustomDBComboBoxEh(TComponent* AOwner)
-    : TCustomEdit(AOwner),
+    : TCustomDBEditEh(AOwner),
       FDropDownBox(std::make_unique<TDropDownBoxEh>()),
       FItems(std::make_unique<TStringList>()),
       FKeyItems(std::make_unique<TStringList>()) {
+  InitButtons();
   FKeyItems->SetCaseSensitive(true);
   FItems->OnChange = TNotifyEvent(this, &TCustomDBComboBoxEh::ItemsChanged);
   FKeyItems->OnChange = TNotifyEvent(this, &TCustomDBComboBoxEh::KeyItemsChanged);
@@ -91,37 +105,68 @@ TCustomDBComboBoxEh::~TCustomDBComboBoxEh() {
   FKeyItems->OnChange = TNotifyEvent();
 }
 
+TEditButtonEh* TCustomDBComboBoxEh::NewEditButton() {
+  auto* b = new TVisibleEditButtonEh(nullptr);
+  b->EditControl = this;
+  return b;
+}
+
+TAlignment TCustomDBComboBoxEh::FieldAlignment() const {
+  return FKeyMode ? taLeftJustify : TCustomDBEditEh::FieldAlignment();
+}
+
+bool TCustomDBComboBoxEh::AcceptsChar(char32_t Ch) { return FKeyMode || TCustomDBEditEh::AcceptsChar(Ch); }
+
+void TCustomDBComboBoxEh::SyncReadOnly() {
+  TCustomDBEditEh::SyncReadOnly();
+  // In key mode the text is never typed directly.
+  if (FKeyMode) TCustomMaskEdit::SetReadOnly(true);
+}
+
+void TCustomDBComboBoxEh::ClearFieldMaxLength() {
+  if (MaxLength() <= 0) return;
+  if (FKeyMode) SetMaxLength(0);
+  else TCustomDBEditEh::ClearFieldMaxLength();
+}
+
 void TCustomDBComboBoxEh::RefreshItems() {
   FItemsCount = FItems->Count();
   FKeyMode = false;
   if (FKeyItems->Count() > 0) {
     FKeyMode = true;
     FItemsCount = std::min(FItems->Count(), FKeyItems->Count());
-    SetText(String());
+    SetEditText(String());
   }
-  // In key mode the text is never typed directly.
-  if (HandleAllocated()) SendMessage(Handle(), EM_SETREADONLY, FKeyMode || ReadOnly(), 0);
+  SyncReadOnly();
 }
 
 void TCustomDBComboBoxEh::SyncItemIndex() {
-  FItemIndex = FItems->IndexOf(Text());
+  FItemIndex = FItems->IndexOf(EditText());
   if (FItemIndex >= FItemsCount) FItemIndex = -1;
   ListFollows();
+  RefreshImageIndex();
 }
 
 void TCustomDBComboBoxEh::ItemsChanged(TObject*) {
   RefreshItems();
   SyncItemIndex();
+  ClearFieldMaxLength();
 }
 
 void TCustomDBComboBoxEh::KeyItemsChanged(TObject*) {
   RefreshItems();
   SyncItemIndex();
-  if (FKeyMode) SetValue(FKeyValue);
+  ClearFieldMaxLength();
+  LinkDataChanged();
+  SyncButtonControls();
 }
 
 void TCustomDBComboBoxEh::ListFollows() {
   if (FListVisible && FList) FList->SetItemIndex(FItemIndex);
+}
+
+void TCustomDBComboBoxEh::SetItemIndex(int Value) {
+  AssignAndPost([&] { PutItemIndex(Value); });
 }
 
 void TCustomDBComboBoxEh::PutItemIndex(int I) {
@@ -133,8 +178,10 @@ void TCustomDBComboBoxEh::PutItemIndex(int I) {
     FItemIndex = I;
     if (FKeyMode) FKeyValue = Variant(FKeyItems->Strings(I));
   }
+  RefreshImageIndex();
   ListFollows();
-  SetText(FItemIndex < 0 ? String() : FItems->Strings(FItemIndex));
+  if (FItemIndex < 0) TCustomDBEditEh::AssignTextOnly(String());
+  else SetEditText(FItems->Strings(FItemIndex));
 }
 
 void TCustomDBComboBoxEh::AssignTextOnly(const String& S) {
@@ -142,41 +189,72 @@ void TCustomDBComboBoxEh::AssignTextOnly(const String& S) {
     const int i = FItems->IndexOf(S);
     if (i < 0 || i >= FItemsCount) return;
     FItemIndex = i;
+    RefreshImageIndex();
     ListFollows();
     FKeyValue = Variant(FKeyItems->Strings(i));
-    SetText(S);
+    TCustomDBEditEh::AssignTextOnly(S);
     return;
   }
-  SetText(S);
+  TCustomDBEditEh::AssignTextOnly(S);
   SyncItemIndex();
 }
 
-Variant TCustomDBComboBoxEh::Value() const {
+Variant TCustomDBComboBoxEh::ReadValue() {
   if (FKeyMode) return FKeyValue;
-  return Variant(const_cast<TCustomDBComboBoxEh*>(this)->Text());
+  return TCustomDBEditEh::ReadValue();
 }
 
-void TCustomDBComboBoxEh::SetValue(const Variant& V) {
+void TCustomDBComboBoxEh::PutValue(const Variant& V) {
   if (!FKeyMode) {
-    SetText(V.IsNull() || V.IsEmpty() ? String() : VarToStr(V));
+    TCustomDBEditEh::PutValue(V);
     SyncItemIndex();
     return;
   }
   FKeyValue = V;
   if (V.IsNull() || V.IsEmpty()) {
     FItemIndex = -1;
-    SetText(String());
+    SetEditText(String());
   } else {
-    FItemIndex = FKeyItems->IndexOf(VarToStr(V));
+    FItemIndex = FKeyItems->IndexOf(SafeVarToStr(V));
     if (FItemIndex >= FItemsCount) FItemIndex = -1;
-    SetText(FItemIndex < 0 ? String() : FItems->Strings(FItemIndex));
+    SetEditText(FItemIndex < 0 ? String() : FItems->Strings(FItemIndex));
   }
+  RefreshImageIndex();
   ListFollows();
+}
+
+void TCustomDBComboBoxEh::LinkDataChanged() {
+  if (!FKeyMode) {
+    TCustomDBEditEh::LinkDataChanged();
+    SyncItemIndex();
+    return;
+  }
+  // In key mode the stored value is the key: the text follows it.
+  if (TField* f = Field()) PutValue(Variant(f->Text()));
+  else if (IsUnbound()) PutValue(DataLink()->UnboundValue);
+  else PutValue(Null());
+  SyncReadOnly();
+  SetModified(false);
+}
+
+void TCustomDBComboBoxEh::WriteToLink() {
+  // An unbound key-mode combo keeps "no item" as Null, not as ''.
+  if (IsUnbound() && FKeyMode) DataLink()->WriteValue(Value());
+  else if (!IsUnbound() || FKeyMode) DataLink()->WriteText(SafeVarToStr(Value()));
+  else DataLink()->WriteText(EditText());
+}
+
+void TCustomDBComboBoxEh::PostToLink() {
+  if (OnNotInList && FItemIndex == -1) {
+    bool recheck = false;
+    OnNotInList(this, EditText(), recheck);
+  }
+  TCustomDBEditEh::PostToLink();
 }
 
 void TCustomDBComboBoxEh::Clear() {
   if (FKeyMode) SetValue(Null());
-  else SetText(String());
+  else TCustomDBEditEh::Clear();
 }
 
 int TCustomDBComboBoxEh::LocateItemByText(const String& S, bool Partial) const {
@@ -239,8 +317,32 @@ void TCustomDBComboBoxEh::StepItem(bool Previous) {
     ++i;
   }
   if (i == FItemIndex) return;
+  DataLink()->StartEdit();
   PutItemIndex(i);
+  DataLink()->MarkModified();
   SelectAll();
+}
+
+void TCustomDBComboBoxEh::ButtonPressed(bool IsDown) {
+  if (EditButton()->Style() == ebsUpDownEh) {
+    if (!ReadOnly()) StepItem(!IsDown);
+    return;
+  }
+  TCustomDBEditEh::ButtonPressed(IsDown);
+}
+
+// Pressing the button and dragging into the open list goes on as a drag
+// in the list: the release there takes the entry under it.
+void TCustomDBComboBoxEh::ButtonMouseMoveHandler(TObject* Sender, TShiftState Shift, int X, int Y) {
+  auto* control = dynamic_cast<TControl*>(Sender);
+  if (!control || !FListVisible || !FList || !Shift.Contains(ssLeft) || GetCapture() != Handle()) return;
+  const TPoint screen = control->ClientToScreen(TPoint{X, Y});
+  const TPoint p = FList->ScreenToClient(screen);
+  const TRect r = FList->ClientRect();
+  if (!PtInRect(&r, POINT{p.x, p.y})) return;
+  control->Perform(WM_CANCELMODE, 0, 0);
+  ReleaseCapture();
+  SendMessage(FList->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
 }
 
 TPopupListboxEh* TCustomDBComboBoxEh::ListControl() {
@@ -259,6 +361,7 @@ int TCustomDBComboBoxEh::WidestItemWidth() {
 
 void TCustomDBComboBoxEh::OpenList() {
   if (FListVisible || !HandleAllocated()) return;
+  TCustomDBEditEh::OpenList();
   if (OnDropDown) OnDropDown(this);
   TPopupListboxEh* l = ListControl();
   l->HandleNeeded();
@@ -285,7 +388,6 @@ void TCustomDBComboBoxEh::OpenList() {
   l->SizeGrip()->ShowGrip(FDropDownBox->Sizable);
   l->GripResized = false;
   FListVisible = true;
-  PaintButton();
 }
 
 void TCustomDBComboBoxEh::CloseList(bool Accept) {
@@ -294,14 +396,16 @@ void TCustomDBComboBoxEh::CloseList(bool Accept) {
   SetWindowPos(FList->Handle(), nullptr, 0, 0, 0, 0,
                SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   FList->SetVisible(false);
-  FListVisible = false;
   // A size the person gave the list with its grip is kept for next time.
   if (FList->GripResized) {
     FDropDownBox->Rows = std::max(1, FList->ClientHeight() / std::max(1, FList->ItemHeight()));
     FDropDownBox->Width = FList->Width();
   }
-  if (Accept && !ReadOnly() && FList->ItemIndex() >= 0) {
+  FListVisible = false;
+  TCustomDBEditEh::CloseList(Accept);
+  if (Accept && !ReadOnly() && FList->ItemIndex() >= 0 && DataLink()->StartEdit()) {
     PutItemIndex(FList->ItemIndex());
+    DataLink()->MarkModified();
     if (Focused()) SelectAll();
   }
   if (OnCloseUp) OnCloseUp(this, Accept);
@@ -309,43 +413,12 @@ void TCustomDBComboBoxEh::CloseList(bool Accept) {
 }
 
 TRect TCustomDBComboBoxEh::ButtonRect() const {
-  const int w = GetSystemMetrics(SM_CXVSCROLL);
-  const int frame = BorderStyle() == bsSingle ? 2 : 0;
-  const int right = Width() - 2 * frame;
-  return TRect{right - w, 0, right, Height() - 2 * frame};
-}
-
-void TCustomDBComboBoxEh::AdjustTextRect() {
-  if (!HandleAllocated()) return;
-  RECT r = TRect{1, 1, std::max(1, ButtonRect().left - 1), ClientHeight()};
-  SendMessage(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
-}
-
-void TCustomDBComboBoxEh::CreateWnd() {
-  TCustomEdit::CreateWnd();
-  SendMessage(Handle(), EM_SETREADONLY, FKeyMode || ReadOnly(), 0);
-  AdjustTextRect();
-}
-
-void TCustomDBComboBoxEh::Resize() {
-  TCustomEdit::Resize();
-  AdjustTextRect();
-}
-
-void TCustomDBComboBoxEh::PaintButton() {
-  if (!HandleAllocated()) return;
-  HDC dc = GetDC(Handle());
-  PaintEditButtonFace(dc, ButtonRect(), Color(), bkDropDownEh, FButtonDown || FListVisible ? 1 : 0, false, Focused(),
-                      Enabled(), 0);
-  ReleaseDC(Handle(), dc);
+  if (ButtonControlCount() == 0) return TRect{};
+  return ButtonControl(0)->BoundsRect();
 }
 
 void TCustomDBComboBoxEh::WndProc(TMessage& Message) {
   switch (Message.Msg) {
-    case WM_PAINT:
-      TCustomEdit::WndProc(Message);
-      PaintButton();
-      return;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       // The open list takes the keys that move in it.
@@ -363,30 +436,18 @@ void TCustomDBComboBoxEh::WndProc(TMessage& Message) {
       }
       break;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      const TPoint p = MousePoint(Message);
-      const TRect b = ButtonRect();
-      const bool onButton = PtInRect(&b, POINT{p.x, p.y});
+    case WM_LBUTTONDBLCLK:
       // In key mode the whole box opens the list, as the button does.
-      if (onButton || (FKeyMode && Message.Msg == WM_LBUTTONDOWN)) {
-        if (!Focused() && CanFocus()) SetFocus();
-        if (FListVisible) {
-          CloseList(false);
-        } else {
-          FButtonDown = onButton;
-          OpenList();
-          FButtonDown = false;
-        }
-        PaintButton();
-        Message.Result = 0;
-        return;
-      }
       if (FKeyMode) {
+        if (!Focused() && CanFocus()) SetFocus();
+        if (Message.Msg == WM_LBUTTONDOWN) {
+          if (FListVisible) CloseList(false);
+          else OpenList();
+        }
         Message.Result = 0;
         return;
       }
       break;
-    }
     case WM_MOUSEWHEEL:
       if (!FListVisible && Focused()) {
         StepItem(static_cast<short>(HIWORD(Message.WParam)) > 0);
@@ -407,7 +468,7 @@ void TCustomDBComboBoxEh::WndProc(TMessage& Message) {
       const auto ch = static_cast<unsigned>(Message.WParam);
       const String before = Text();
       const int selStart = SelStart(), selLength = SelLength();
-      TCustomEdit::WndProc(Message);
+      TCustomDBEditEh::WndProc(Message);
       // Typing completes the text from the items: at the end the first item
       // that begins with it, with the completed tail selected.
       if (FKeyMode || ch == 0 || ch == '.' || GetKeyState(VK_CONTROL) < 0) return;
@@ -426,13 +487,19 @@ void TCustomDBComboBoxEh::WndProc(TMessage& Message) {
     }
     default: break;
   }
-  TCustomEdit::WndProc(Message);
+  TCustomDBEditEh::WndProc(Message);
 }
 
 void TCustomDBComboBoxEh::KeyDown(WORD& Key, TShiftState Shift) {
-  TCustomEdit::KeyDown(Key, Shift);
+  // Alt+Down is the button's short cut; F4 opens and closes as well.
+  if (Key == VK_DOWN && Shift.Contains(ssAlt) && FListVisible) {
+    CloseList(true);
+    Key = 0;
+    return;
+  }
+  TCustomDBEditEh::KeyDown(Key, Shift);
   if (Key == 0) return;
-  if ((Key == VK_DOWN && Shift.Contains(ssAlt)) || (Key == VK_F4 && Shift.Empty())) {
+  if (Key == VK_F4 && Shift.Empty()) {
     if (FListVisible) CloseList(true);
     else OpenList();
     Key = 0;
@@ -444,7 +511,9 @@ void TCustomDBComboBoxEh::KeyDown(WORD& Key, TShiftState Shift) {
     return;
   }
   if (Key == VK_DELETE && FKeyMode && !ReadOnly()) {
-    SetValue(Null());
+    DataLink()->StartEdit();
+    PutValue(Null());
+    DataLink()->MarkModified();
     Key = 0;
   }
 }
@@ -455,7 +524,7 @@ void TCustomDBComboBoxEh::KeyPress(char& Key) {
     Key = 0;
     return;
   }
-  TCustomEdit::KeyPress(Key);
+  TCustomDBEditEh::KeyPress(Key);
   if (Key == 0) return;
   if (Key == '\b' && FKeyMode && !ReadOnly()) {
     SearchTyped("\b");
@@ -473,7 +542,7 @@ void TCustomDBComboBoxEh::KeyPress(char& Key) {
 // The check box.
 
 TCustomDBCheckBoxEh::TCustomDBCheckBoxEh(TComponent* AOwner)
-    : TButtonControl(AOwner), FDataLink(std::make_unique<TFieldDataLink>()),
+    : TButtonControl(AOwner), FDataLink(std::make_unique<TFieldDataLinkEh>()),
       FCanvas(std::make_unique<TControlCanvas>()) {
   FCanvas->SetControl(this);
   SetBounds(0, 0, 97, 17);
@@ -481,9 +550,10 @@ TCustomDBCheckBoxEh::TCustomDBCheckBoxEh(TComponent* AOwner)
   FControlStyle.Exclude(csDoubleClicks);
   FControlStyle.Include(csReplicatable);
   FDataLink->Control = this;
-  FDataLink->VisualControl = true;
+  // Unbound, the box keeps True, False or Null (grayed).
+  FDataLink->UnboundValue = Variant(false);
   FDataLink->OnDataChange = TNotifyEvent(this, &TCustomDBCheckBoxEh::DataChange);
-  FDataLink->OnUpdateData = TNotifyEvent(this, &TCustomDBCheckBoxEh::UpdateData);
+  FDataLink->OnWriteRequest = TNotifyEvent(this, &TCustomDBCheckBoxEh::UpdateData);
 }
 
 TCustomDBCheckBoxEh::~TCustomDBCheckBoxEh() { FDataLink.reset(); }
@@ -491,14 +561,15 @@ TCustomDBCheckBoxEh::~TCustomDBCheckBoxEh() { FDataLink.reset(); }
 void TCustomDBCheckBoxEh::SetDataSource(TDataSource* Value) {
   if (Value == FDataLink->DataSource()) return;
   if (FDataLink->DataSource()) FDataLink->DataSource()->RemoveFreeNotification(this);
-  FDataLink->SetDataSource(Value);
+  FDataLink->SetLinkDataSource(Value);
   if (Value) Value->FreeNotification(this);
   DataChange(this);
 }
 
 void TCustomDBCheckBoxEh::Notification(TComponent* AComponent, TOperation Operation) {
   TButtonControl::Notification(AComponent, Operation);
-  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource()) FDataLink->SetDataSource(nullptr);
+  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource())
+    FDataLink->SetLinkDataSource(nullptr);
 }
 
 void TCustomDBCheckBoxEh::SetAlignment(TAlignment Value) {
@@ -542,8 +613,9 @@ String TCustomDBCheckBoxEh::FirstValue(const String& List) {
 
 TCheckBoxState TCustomDBCheckBoxEh::FieldState() {
   if (IsUnbound()) {
-    if (FUnboundValue.IsNull() || FUnboundValue.IsEmpty()) return cbGrayed;
-    return FUnboundValue.AsBoolean() ? cbChecked : cbUnchecked;
+    const Variant& v = FDataLink->UnboundValue;
+    if (v.IsNull() || v.IsEmpty()) return cbGrayed;
+    return v.AsBoolean() ? cbChecked : cbUnchecked;
   }
   TField* f = FDataLink->Field();
   if (!f) return cbUnchecked;
@@ -572,21 +644,19 @@ void TCustomDBCheckBoxEh::PutState(TCheckBoxState S) {
 }
 
 void TCustomDBCheckBoxEh::SetState(TCheckBoxState Value) {
-  if (!IsUnbound()) {
-    if (!FDataLink->CanModify() || !FDataLink->Edit()) return;
-  }
+  if (!IsUnbound() && !FDataLink->StartEdit()) return;
   PutState(Value);
   try {
     WriteToLink();
   } catch (...) {
-    if (!IsUnbound()) FDataLink->Reset();
+    if (!IsUnbound()) FDataLink->RestoreRecord();
     throw;
   }
 }
 
 void TCustomDBCheckBoxEh::WriteToLink() {
   if (IsUnbound()) {
-    FUnboundValue = FState == cbGrayed ? Null() : Variant(FState == cbChecked);
+    FDataLink->WriteValue(FState == cbGrayed ? Null() : Variant(FState == cbChecked));
     return;
   }
   TField* f = FDataLink->Field();
@@ -605,14 +675,15 @@ void TCustomDBCheckBoxEh::WriteToLink() {
 void TCustomDBCheckBoxEh::UpdateData(TObject*) { WriteToLink(); }
 
 void TCustomDBCheckBoxEh::ToggleState() {
-  if (!IsUnbound() && (!FDataLink->CanModify() || !FDataLink->Edit())) return;
+  if (!IsUnbound() && !FDataLink->StartEdit()) return;
+  if (IsUnbound() && FDataLink->ReadOnly()) return;
   switch (FState) {
     case cbUnchecked: PutState(AllowGrayed ? cbGrayed : cbChecked); break;
     case cbChecked: PutState(cbUnchecked); break;
     default: PutState(cbChecked); break;
   }
   if (IsUnbound()) WriteToLink();
-  else FDataLink->Modify();
+  else FDataLink->MarkModified();
   Invalidate();
 }
 
@@ -639,7 +710,7 @@ void TCustomDBCheckBoxEh::KeyUp(WORD& Key, TShiftState Shift) {
 void TCustomDBCheckBoxEh::KeyPress(char& Key) {
   TButtonControl::KeyPress(Key);
   if (Key == '\x1b' && FModified && !IsUnbound()) {
-    FDataLink->Reset();
+    FDataLink->RestoreRecord();
     Key = 0;
   }
 }
@@ -709,15 +780,7 @@ void TCustomDBCheckBoxEh::WndProc(TMessage& Message) {
 }
 
 void TCustomDBCheckBoxEh::PaintWindow(HDC DC) {
-  FCanvas->Lock();
-  FCanvas->SetHandle(DC);
-  struct Release {
-    TControlCanvas* c;
-    ~Release() {
-      c->SetHandle(nullptr);
-      c->Unlock();
-    }
-  } release{FCanvas.get()};
+  const TCanvasOnDCEh bound(FCanvas.get(), DC);
   TCanvas* c = FCanvas.get();
   const bool focused = Focused();
   const bool pressed = (FMouseAbove && FMousePressed) || FSpacePressed || FMousePressed;

@@ -541,6 +541,12 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   void SetCheckboxes(bool Value);
   int NotInKeyListIndex() const { return FNotInKeyListIndex; }
   void SetNotInKeyListIndex(int Value);
+  // The texts typed into this column's cells, offered again while typing.
+  TMRUListEh* MRUList() const { return FMRUList.get(); }
+  void SetMRUList(TMRUListEh* Value) { FMRUList->Assign(Value); }
+  // The cell editor's mask (empty: the field's own).
+  String EditMask() const { return FEditMask; }
+  void SetEditMask(const String& Value);
   double Increment() const { return FIncrement; }
   void SetIncrement(double Value) { FIncrement = Value; }
   TColumnEhUpdateDataEvent OnUpdateData;
@@ -637,6 +643,8 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   std::unique_ptr<TColumnFooterEh> FFooter;
   std::unique_ptr<TColumnFootersEh> FFooters;
   std::unique_ptr<TEditButtonsEh> FEditButtons;
+  std::unique_ptr<TMRUListEh> FMRUList = std::make_unique<TMRUListEh>(this);
+  String FEditMask;
   std::unique_ptr<TStringList> FPickList;
   std::unique_ptr<TStringList> FKeyList;
   std::unique_ptr<TSTColumnFilterEh> FSTFilter;

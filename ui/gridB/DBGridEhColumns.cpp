@@ -421,6 +421,8 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("HighlightRequired", &Self::HighlightRequired, &Self::SetHighlightRequired)
       .Stored(&Self::HighlightRequiredStored),
   Property("Checkboxes", &Self::Checkboxes, &Self::SetCheckboxes).Stored(&Self::CheckboxesStored),
+  Property("EditMask", &Self::EditMask, &Self::SetEditMask),
+  Property("MRUList", &Self::MRUList, &Self::SetMRUList),
   Property("Increment", &Self::Increment, &Self::SetIncrement).Stored(&ColumnIncrementStored),
   Property("KeyList", &Self::KeyList, &Self::SetKeyList),
   Property("Layout", &Self::Layout, &Self::SetLayout).Default(tlTopEh),
@@ -849,6 +851,8 @@ void TColumnEh::Assign(TPersistent* Source) {
     SetMinWidth(s->FMinWidth);
     SetMaxWidth(s->FMaxWidth);
     SetDisplayFormat(s->FDisplayFormat);
+    FMRUList->Assign(s->FMRUList.get());
+    SetEditMask(s->FEditMask);
     if (s->FLayoutSet) SetLayout(s->FLayout);
   } catch (...) {
     if (Collection()) Collection()->EndUpdate();
@@ -1077,6 +1081,12 @@ void TColumnEh::StepValue(double Step) {
   }
 }
 
+void TColumnEh::SetEditMask(const String& Value) {
+  if (Value == FEditMask) return;
+  FEditMask = Value;
+  NotifyChanged(false);
+}
+
 void TColumnEh::WriteCellValue(String Text, Variant Value, bool UseText) {
   TCustomDBGridEh* g = Grid();
   if (!g) return;
@@ -1088,13 +1098,14 @@ void TColumnEh::WriteCellValue(String Text, Variant Value, bool UseText) {
   if (UseText) {
     if (g->DrawMemoText && f->DataType() == ftMemo) f->SetAsString(Text);
     else f->SetText(Text);
-    return;
-  }
-  if (f->FieldKind == fkLookup && !f->KeyFields.empty() && f->DataSet()) {
+  } else if (f->FieldKind == fkLookup && !f->KeyFields.empty() && f->DataSet()) {
     SetFieldsValue(f->DataSet(), f->KeyFields, Value);
-    return;
+  } else {
+    f->SetValue(Value);
   }
-  f->SetValue(Value);
+  // A text written from the cell editor is remembered for later typing.
+  TInplaceEditEh* e = g->InplaceEditor();
+  if (FMRUList->AutoAdd && FMRUList->Active() && e && e->EditorVisible()) FMRUList->Remember(Text);
 }
 
 // ===========================================================================

@@ -171,6 +171,7 @@ String TCustomDBGridEh::GetCellEditMask(int Col, int /*Row*/) {
   const int dataCol = GridColToDataCol(Col);
   if (dataCol < 0 || dataCol >= FColumns->Count()) return String();
   TColumnEh* c = FColumns->Items(dataCol);
+  if (!c->EditMask().empty()) return c->EditMask();
   if (c->Field() && c->KeyList()->Count() == 0) return c->Field()->EditMask;
   return String();
 }
@@ -636,7 +637,7 @@ bool TColumnEh::HasDropDownButton() const {
     case ckPickList:
     case ckKeyPickList: return true;
     case ckLookup: return GetLookupListDataSet() != nullptr;
-    default: return false;
+    default: return TDBGridInplaceEdit::ColumnEditStyle(const_cast<TColumnEh*>(this)) == iesDateCalendar;
   }
 }
 
@@ -769,6 +770,7 @@ void TDBGridInplaceEdit::LoadFromGrid() {
   CloseUp(false);
   FHasChosenKey = false;
   TInplaceEditEh::LoadFromGrid();
+  LoadStyleContents();
   TColumnEh* c = Column();
   FButtonsWidth = c ? c->GetEditButtonsWidth() : 0;
 }
@@ -802,7 +804,7 @@ void TDBGridInplaceEdit::PaintButtons() {
   HDC dc = GetDC(Handle());
   int mainDown = 0;
   if (TDrawButtonKindEh kind; c->MainButtonKind(kind))
-    mainDown = FPressedButton == -1 ? (FPressedLower && kind == bkUpDownEh ? 2 : 1) : FListVisible ? 1 : 0;
+    mainDown = FPressedButton == -1 ? (FPressedLower && kind == bkUpDownEh ? 2 : 1) : FListVisible || FValuePopup ? 1 : 0;
   PaintColumnEditButtons(dc, c, TRect{0, 0, Width(), Height()}, DBGrid()->Color(), DBGrid()->DataLink()->Active(),
                          FPressedButton, mainDown, true);
   ReleaseDC(Handle(), dc);
@@ -828,7 +830,7 @@ void TDBGridInplaceEdit::ButtonPressed(int Index, bool Lower) {
     if (c->OnEditButtonDown) c->OnEditButtonDown(this, !Lower, autoRepeat, handled);
     if (!handled && c->ButtonStyle() == cbsUpDown) {
       StepByButton(Lower);
-    } else if (!handled && !FListVisible && HasDropDownButton()) {
+    } else if (!handled && !FListVisible && !FValuePopup && (HasDropDownButton() || HasCalculator())) {
       DropDown();
       FSuppressClickCloseUp = true;
     }
@@ -837,19 +839,22 @@ void TDBGridInplaceEdit::ButtonPressed(int Index, bool Lower) {
     // grid's handler.
     if (c->ButtonStyle() == cbsEllipsis || c->ButtonStyle() == cbsDropDown) DBGrid()->DoEditButtonClick();
     if (c->OnEditButtonClick) c->OnEditButtonClick(this, handled);
-    if (!handled && FListVisible && !FSuppressClickCloseUp) CloseUp(false);
+    if (!handled && (FListVisible || FValuePopup) && !FSuppressClickCloseUp) CloseUp(false);
     FSuppressClickCloseUp = false;
     return;
   }
   if (Index >= c->EditButtons()->Count()) return;
+  if (SwallowMenuPress(Index)) return;
   TEditButtonEh* b = c->EditButtons()->Items(Index);
-  if (b->OnDown) b->OnDown(this, true, autoRepeat, handled);
+  if (b->OnDown) b->OnDown(this, !Lower, autoRepeat, handled);
+  if (!handled && ShowButtonMenu(Index)) return;
   handled = false;
   b->ExecuteClick(this, handled);
   if (!handled) DBGrid()->DoEditButtonClick();
 }
 
 void TDBGridInplaceEdit::WndProc(TMessage& Message) {
+  if (ValuePopupWndProc(Message)) return;
   switch (Message.Msg) {
     case WM_PAINT:
       TInplaceEditEh::WndProc(Message);
@@ -867,6 +872,11 @@ void TDBGridInplaceEdit::WndProc(TMessage& Message) {
         FPressedLower = y >= (r.top + r.bottom) / 2;
         PaintButtons();
         ButtonPressed(b, FPressedLower);
+        // An up-down button stays pressed and repeats until released.
+        if (StartButtonRepeat(b)) {
+          Message.Result = 0;
+          return;
+        }
         FPressedButton = -2;
         FPressedLower = false;
         PaintButtons();
@@ -913,6 +923,7 @@ void TDBGridInplaceEdit::WndProc(TMessage& Message) {
 }
 
 void TDBGridInplaceEdit::DropDown() {
+  if (OpenValuePopup()) return;
   TColumnEh* c = Column();
   if (FListVisible || !c || !HasDropDownButton() || !HandleAllocated()) return;
   if (DropDownDataList()) return;
@@ -1198,6 +1209,7 @@ void TDBGridInplaceEdit::FillList(TColumnEh* Column) {
 }
 
 void TDBGridInplaceEdit::CloseUp(bool Accept) {
+  if (CloseValuePopup(Accept)) return;
   if (!FListVisible) return;
   if (FDataList) {
     CloseDataList(Accept);
@@ -1233,8 +1245,9 @@ void TDBGridInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
     DBGrid()->DoEditButtonClick();
     return;
   }
+  if (StyleKeyDown(Key, Shift)) return;
   if ((Key == VK_DOWN && alt) || (Key == VK_F4 && Shift.Empty())) {
-    if (FListVisible) CloseUp(true);
+    if (FListVisible || FValuePopup) CloseUp(true);
     else DropDown();
     Key = 0;
     return;
@@ -1290,9 +1303,8 @@ void TDBGridInplaceEdit::KeyPress(char& Key) {
     return;
   }
   FSwallowChar = false;
-  TColumnEh* c = Column();
   // Ctrl+Enter is never typed into a one-line cell.
-  if (Key == '\n' && !(c && c->WordWrap()) && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 &&
+  if (Key == '\n' && !FWordWrap && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 &&
       GetKeyState(VK_MENU) >= 0) {
     Key = 0;
     return;

@@ -97,7 +97,14 @@ class TPopupListboxEh : public TCustomListBox {
 void PaintColumnEditButtons(HDC DC, TColumnEh* Column, const TRect& Area, TColor Color, bool Enabled,
                             int PressedButton, int MainDown, bool InEditor);
 
-class TDBGridInplaceEdit : public TInplaceEditEh {
+class TPopupCalculatorEh;
+class TMRUListboxEh;
+
+// What the cell editor shows at its right edge and drops down.
+QUILLA_ENUM(TInplaceEditStyleEh, iesSimple, iesEllipsis, iesPickList, iesDataList, iesDateCalendar, iesUpDown,
+            iesDropDown)
+
+class TDBGridInplaceEdit : public TInplaceEditEh, public IDropDownOwnerEh {
   QUILLA_CLASS(TDBGridInplaceEdit, TInplaceEditEh)
  public:
   explicit TDBGridInplaceEdit(TComponent* AOwner);
@@ -124,7 +131,7 @@ class TDBGridInplaceEdit : public TInplaceEditEh {
   TPopupListboxEh* PickListBox() const { return FList; }
   void DropDown();
   // Hides the list; with Accept its chosen entry becomes the editor's text.
-  void CloseUp(bool Accept);
+  void CloseUp(bool Accept) override;
 
   void AdjustEditRect() override;
   void LoadFromGrid() override;
@@ -139,7 +146,53 @@ class TDBGridInplaceEdit : public TInplaceEditEh {
   // Partial, the first that starts with Text); -1 when none.
   static int FindListItem(TStrings* Strings, const String& Text, bool Partial);
 
+  // --- edit styles, the calendar and calculator, remembered texts
+  // The style a column asks for.
+  static TInplaceEditStyleEh ColumnEditStyle(TColumnEh* Column);
+  // A drop-down button on a numeric field drops a calculator.
+  bool HasCalculator() const;
+  // An editable date column drops a month calendar.
+  bool HasCalendar() const;
+  TPopupMonthCalendarEh* CalendarPopup();
+  TPopupCalculatorEh* CalculatorPopup();
+  // The calendar or calculator while it is shown, else nil.
+  TWinControl* ValuePopup() const { return FValuePopup; }
+  // True when a cell-parameters handler set the editor's read-only state.
+  bool ReadOnlyFromParams() const { return FReadOnlyFromParams; }
+  // The editor's lines wrap (the column wraps and the rows have room).
+  bool EditorWordWrap() const { return FWordWrap; }
+  TMRUListEh* MRUList() const { return FMRUList; }
+  TMRUListboxEh* MRUListBox();
+  void OpenMRUList();
+  void CloseMRUList(bool Accept);
+  void MRUListResized(TObject* Sender);
+
  protected:
+  void CreateParams(TCreateParams& Params) override;
+  // Opens the calendar or calculator when the style has one (true).
+  bool OpenValuePopup();
+  // Closes a shown calendar or calculator (true when one was shown).
+  bool CloseValuePopup(bool Accept);
+  // Keys and focus while a calendar, calculator or remembered-text list is
+  // shown, and paste into list columns; true when Message was handled.
+  bool ValuePopupWndProc(TMessage& Message);
+  // After a change the person made: offers the remembered texts.
+  void UserTextChanged();
+  // The cell parameters may make the editor read-only; word wrap, the
+  // column's remembered texts.
+  void LoadStyleContents();
+  // Enter as Tab, and Up and Down inside a wrapped editor; true when Key
+  // was taken.
+  bool StyleKeyDown(WORD& Key, TShiftState Shift);
+  bool PasteIntoList();
+  // The press that closed edit button Index's menu is swallowed (true).
+  bool SwallowMenuPress(int Index);
+  // Shows edit button Index's drop-down menu under it (true when it has one).
+  bool ShowButtonMenu(int Index);
+  // Up-down buttons repeat while held: first after 400 ms, then every 100.
+  bool StartButtonRepeat(int Index);
+  void StopButtonRepeat();
+  void ButtonRepeatTick();
   void WndProc(TMessage& Message) override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
@@ -168,6 +221,16 @@ class TDBGridInplaceEdit : public TInplaceEditEh {
   bool FindLookupEntry(TColumnEh* Column, const String& Text, bool Partial, String& Found, Variant& Key) const;
   // The open list marks the entry of the chosen key or of the text.
   void ListFollows();
+  TWinControl* FValuePopup = nullptr;
+  TPopupMonthCalendarEh* FCalendarPopup = nullptr;
+  TPopupCalculatorEh* FCalculatorPopup = nullptr;
+  TMRUListEh* FMRUList = nullptr;
+  TMRUListboxEh* FMRUListBox = nullptr;
+  bool FReadOnlyFromParams = false;
+  bool FWordWrap = false;
+  int FRepeatButton = -2;
+  unsigned FRepeatInterval = 0;
+  bool FRepeatStepping = false;
   std::vector<Variant> FListKeys;
   bool FHasChosenKey = false;
   Variant FChosenKey;

@@ -452,6 +452,9 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
   FTreeKeyChar = false;
   if (OnKeyDown) OnKeyDown(this, Key, Shift);
   if (Key == 0 || !FDataLink->Active()) return;
+  // Enter steps to the next cell as Tab does (backwards with Shift).
+  if (Key == VK_RETURN && FOptionsEh.Contains(dghEnterAsTab) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt))
+    Key = VK_TAB;
   TDataSet* ds = DataSet();
   const bool ctrl = Shift.Contains(ssCtrl);
   const bool shift = Shift.Contains(ssShift);
@@ -740,6 +743,8 @@ void TCustomDBGridEh::WMTimerEh(TMessage& Message) {
 
 void TCustomDBGridEh::KeyPress(char& Key) {
   if (OnKeyPress) OnKeyPress(this, Key);
+  // Enter has moved on as Tab: its character does nothing more.
+  if (Key == '\r' && FOptionsEh.Contains(dghEnterAsTab)) Key = '\t';
   // Enter writes the cell's edit into its field; an error keeps the editor.
   if (Key == '\r' && !FDBOptions.Contains(dgAlwaysShowEditor)) FDataLink->UpdateRecord();
   // Enter opens or closes the editor of an editing grid (OnKeyPress has

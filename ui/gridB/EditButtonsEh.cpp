@@ -5,6 +5,7 @@
 
 QUILLA_PUBLISHED(TEditButtonEh,
   Property("Action", &Self::Action, &Self::SetAction),
+  Property("DropdownMenu", &Self::DropdownMenu, &Self::SetDropdownMenu),
   Property("Enabled", &Self::Enabled, &Self::SetEnabled).Default(true).Stored(&Self::EnabledStored),
   Property("Glyph", &Self::Glyph, &Self::SetGlyph),
   Property("Hint", &Self::Hint, &Self::SetHint).Stored(&Self::HintStored),
@@ -29,6 +30,7 @@ void TEditButtonEh::Assign(TPersistent* Source) {
     return;
   }
   SetAction(s->Action());
+  SetDropdownMenu(s->FDropdownMenu);
   SetEnabled(s->FEnabled);
   SetGlyph(s->FGlyph.get());
   SetHint(s->FHint);
@@ -41,9 +43,19 @@ void TEditButtonEh::Assign(TPersistent* Source) {
   OnDown = s->OnDown;
 }
 
-TEditButtonEh::TEditButtonEh(TCollection* Collection)
-    : TCollectionItem(Collection), FGlyph(std::make_unique<TBitmap>()) {
+namespace {
+TCollection* HoldUpdates(TCollection* Collection) {
+  if (Collection) Collection->BeginUpdate();
+  return Collection;
+}
+}  // namespace
+
+TEditButtonEh::TEditButtonEh(TCollection* Collection, bool Visible, int ShortCut)
+    : TCollectionItem(HoldUpdates(Collection)), FGlyph(std::make_unique<TBitmap>()) {
   FGlyph->SetTransparent(true);
+  FVisible = Visible;
+  FShortCut = ShortCut;
+  if (Collection) Collection->EndUpdate();
 }
 
 TEditButtonEh::~TEditButtonEh() = default;
@@ -122,10 +134,8 @@ void TEditButtonActionLinkEh::SetVisible(bool Value) {
   if (IsVisibleLinked()) FClient->SetVisible(Value);
 }
 
-TVisibleEditButtonEh::TVisibleEditButtonEh(TCollection* Collection) : TEditButtonEh(Collection) {
-  FVisible = true;
-  FShortCut = 32808;  // Alt+Down
-}
+TVisibleEditButtonEh::TVisibleEditButtonEh(TCollection* Collection)
+    : TEditButtonEh(Collection, true, 32808 /* Alt+Down */) {}
 
 void TEditButtonsEh::Update(TCollectionItem* Item) {
   TCollection::Update(Item);

@@ -8,8 +8,12 @@
 
 #include "classes/Classes.h"
 #include "vcl/ActnList.h"
+#include "vcl/Buttons.h"
 #include "vcl/Controls.h"
 #include "vcl/Graphics.h"
+
+class TPopupMenu;
+class TTimer;
 
 QUILLA_ENUM(TEditButtonStyleEh, ebsDropDownEh, ebsEllipsisEh, ebsGlyphEh, ebsUpDownEh, ebsPlusEh, ebsMinusEh)
 
@@ -46,7 +50,7 @@ class TEditButtonActionLinkEh : public TActionLink {
 class TEditButtonEh : public TCollectionItem {
   QUILLA_CLASS(TEditButtonEh, TCollectionItem)
  public:
-  explicit TEditButtonEh(TCollection* Collection);
+  explicit TEditButtonEh(TCollection* Collection) : TEditButtonEh(Collection, false, 0) {}
   ~TEditButtonEh() override;
   void Assign(TPersistent* Source) override;
 
@@ -69,7 +73,7 @@ class TEditButtonEh : public TCollectionItem {
   TBitmap* Glyph() const { return FGlyph.get(); }
   void SetGlyph(TBitmap* Value) {
     FGlyph->Assign(Value);
-    Changed(false);
+    NotifyChange();
   }
   const String& Hint() const { return FHint; }
   void SetHint(const String& Value) { Set(FHint, Value); }
@@ -86,16 +90,32 @@ class TEditButtonEh : public TCollectionItem {
   void SetWidth(int Value) { Set(FWidth, Value); }
   TButtonClickEventEh OnClick;
   TButtonDownEventEh OnDown;
+  // The menu the owner shows under the button when it is pressed.
+  TPopupMenu* DropdownMenu() const { return FDropdownMenu; }
+  void SetDropdownMenu(TPopupMenu* Value) { FDropdownMenu = Value; }
+  // The control that owns a standalone button (nil for collection items).
+  TWinControl* EditControl = nullptr;
+  // Set by the owning control: receives every change instead of the
+  // collection's notification.
+  TNotifyEvent OnChangeNotify;
+  // A button control owned by the edit control and shown on it.
+  virtual class TEditButtonControlEh* CreateButtonControl();
   // Runs OnClick when assigned (it decides Handled); else the action, when
   // there is one (Handled); else leaves Handled.
   virtual void ExecuteClick(TObject* Sender, bool& Handled);
 
  protected:
+  // The collection hears of the new item once, when it is complete.
+  TEditButtonEh(TCollection* Collection, bool Visible, int ShortCut);
   template <class T>
   void Set(T& Field, const T& Value) {
     if (Field == Value) return;
     Field = Value;
-    Changed(false);
+    NotifyChange();
+  }
+  void NotifyChange() {
+    if (OnChangeNotify) OnChangeNotify(this);
+    else Changed(false);
   }
   friend class TEditButtonActionLinkEh;
   void ActionChanged(TObject* Sender);
@@ -111,6 +131,7 @@ class TEditButtonEh : public TCollectionItem {
   TEditButtonStyleEh FStyle = ebsDropDownEh;
   bool FVisible = false;
   int FWidth = 0;
+  TPopupMenu* FDropdownMenu = nullptr;
 };
 
 // The item class of the columns' collections: visible, with Alt+Down.
@@ -133,4 +154,59 @@ class TEditButtonsEh : public TCollection {
 
  private:
   TPersistent* FOwner;
+};
+
+// The control that shows one edit button on its owner: paints the button's
+// kind, tells which part (the whole, or the upper or lower half of an
+// up-down pair) is pressed, and repeats the press of an up-down button
+// while it is held (first after 400 ms, then every 100 ms).
+class TEditButtonControlEh : public TSpeedButton {
+  QUILLA_CLASS(TEditButtonControlEh, TSpeedButton)
+ public:
+  explicit TEditButtonControlEh(TComponent* AOwner);
+  ~TEditButtonControlEh() override;
+
+  // The owner is focused or hot: flat buttons draw their frame.
+  bool Active() const { return FActive; }
+  void SetActive(bool Value);
+  TEditButtonStyleEh Style() const { return FStyle; }
+  void SetStyle(TEditButtonStyleEh Value);
+  // 0 none, 1 the whole button or the upper half, 2 the lower half.
+  int PressedPart() const { return FPressedPart; }
+  // Keeps the button pressed while the owner's drop-down is open.
+  void SetHeldDown(bool Value);
+  bool HeldDown() const { return FHeldDown; }
+  void FireButtonDown(bool TopButton, bool& AutoRepeat);
+  // The repeat timer (made on first use), for the owner's tests of it.
+  TTimer* RepeatTimer() const { return FRepeatTimer; }
+  bool SuppressClick = false;
+  TButtonDownEventEh OnDown;
+
+  void Click() override;
+
+ protected:
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void UpdatePressedPart(int X, int Y);
+  void RestartRepeatTimer(unsigned Interval);
+  void StopRepeatTimer();
+  void RepeatTimerTick(TObject* Sender);
+
+ private:
+  bool FActive = false;
+  bool FHeldDown = false;
+  int FPressedPart = 0;
+  // The half pressed at the press, for the repeat to come back to.
+  int FPressedAtDown = 0;
+  TEditButtonStyleEh FStyle = ebsDropDownEh;
+  TTimer* FRepeatTimer = nullptr;
+};
+
+// The published variant the calculator uses.
+class TSpeedButtonEh : public TEditButtonControlEh {
+  QUILLA_CLASS(TSpeedButtonEh, TEditButtonControlEh)
+ public:
+  explicit TSpeedButtonEh(TComponent* AOwner) : TEditButtonControlEh(AOwner) {}
 };

@@ -1,0 +1,741 @@
+// The data-aware edit of grid family B, driven through injected keys and
+// clicks: unbound and bound to a copy of the staged database's orders, its
+// edit buttons (layout, auto-repeat, drop-down menus), its own painting and
+// the drop-down of the texts it posted before.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "GridDbTest.h"
+#include "WaitTestUtil.h"
+#include "gridB/DBCtrlsEh.h"
+#include "classes/Streaming.h"
+#include "rtl/SysUtils.h"
+#include "vcl/ImgList.h"
+#include "vcl/Menus.h"
+#include "../../platform/vcl/LaterTestUtil.h"
+
+namespace {
+
+struct ButtonLog : TObject {
+  std::vector<bool> downs;  // TopButton of each press and repeat
+  std::vector<std::chrono::steady_clock::time_point> at;
+  int clicks = 0;
+  bool stopAfterTwo = false;
+  void Down(TObject*, bool TopButton, bool& AutoRepeat, bool&) {
+    downs.push_back(TopButton);
+    at.push_back(std::chrono::steady_clock::now());
+    if (stopAfterTwo && downs.size() >= 2) AutoRepeat = false;
+  }
+  void Click(TObject*, bool& Handled) {
+    ++clicks;
+    Handled = true;
+  }
+  void MenuItem(TObject*) { ++clicks; }
+};
+
+}  // namespace
+
+class DBEditEhTest : public GridDbTest {
+ protected:
+  void OpenOrders() {
+    conn->Execute("delete from OrderInfo");
+    for (int i = 1; i <= 3; ++i)
+      conn->Execute("INSERT INTO OrderInfo (AreaID, OrderID, TableName6, SequenceID, BeginDatetime, CustomHumans, "
+                    "OrderState, SumTotal, Discount, Tables, SysID) VALUES (0, 'KC0" + IntToStr(i) + "', 'A" +
+                    IntToStr(i) + "', " + IntToStr(i) + ", '2013-11-26 09:10:00', " + IntToStr(i) +
+                    ", '未结', " + IntToStr(10 * i) + ", 1, 1, 7)");
+    query = new TADOQuery(owner.get());
+    query->SetConnection(conn);
+    query->SQL()->SetText("select OrderID, TableName6, CustomHumans, OrderState from OrderInfo order by OrderID");
+    query->Open();
+    source = new TDataSource(owner.get());
+    source->SetDataSet(query);
+  }
+  TDBEditEh* Edit(int x = 10, int y = 10, int w = 160) {
+    auto* e = Make<TDBEditEh>(x, y, w, 21);
+    PumpVcl();
+    return e;
+  }
+  void Focus(TWinControl* c) {
+    c->SetFocus();
+    PumpVcl();
+  }
+  TADOQuery* query = nullptr;
+  TDataSource* source = nullptr;
+};
+
+// Unbound: the edit keeps what is typed; Text and Value agree; posting
+// stores it, and Escape brings the stored value back.
+TEST_F(DBEditEhTest, UnboundEditKeepsItsOwnValue) {
+  auto* e = Edit();
+  auto* other = Edit(10, 40);
+  EXPECT_TRUE(e->DataLink()->Unbound());
+  Focus(e);
+  SimulateText("甲乙 abc");
+  PumpVcl();
+  EXPECT_EQ(e->Text(), "甲乙 abc");
+  EXPECT_EQ(VarToStr(e->Value()), "甲乙 abc");
+  // Leaving posts the text into the own value.
+  Focus(other);
+  EXPECT_EQ(VarToStr(e->DataLink()->UnboundValue), "甲乙 abc");
+  Focus(e);
+  SimulateText("xyz");
+  PumpVcl();
+  EXPECT_EQ(e->Text(), "xyz");
+  Press(VK_ESCAPE);
+  EXPECT_EQ(e->Text(), "甲乙 abc");
+  // Text assigned in code is posted at once.
+  e->SetText("set");
+  EXPECT_EQ(VarToStr(e->DataLink()->UnboundValue), "set");
+  // Ctrl+A selects everything.
+  e->SetSelStart(1);
+  e->SetSelLength(0);
+  Press('A', SIM_CONTROL);
+  EXPECT_EQ(e->SelText(), "set");
+}
+
+// Bound: the field's size limits the typing; the edit is read-only until
+// the dataset can be edited; leaving writes the field; ReadOnly, and an
+// OnUpdateData that takes the posting over, keep the field as it was.
+TEST_F(DBEditEhTest, BoundEditReadsAndWritesItsField) {
+  OpenOrders();
+  auto* e = Edit();
+  auto* other = Edit(10, 40);
+  e->SetDataSource(source);
+  e->SetDataField("TableName6");
+  PumpVcl();
+  EXPECT_EQ(e->Text(), "A1");
+  EXPECT_EQ(e->MaxLength(), query->FieldByName("TableName6")->Size());
+  Focus(e);
+  Press(VK_END);
+  SimulateText("x");
+  PumpVcl();
+  EXPECT_EQ(query->State(), dsEdit);
+  Focus(other);
+  EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A1x");
+  query->Post();
+  // Unbinding drops the length taken from the field; one set by hand stays.
+  e->SetDataField("");
+  EXPECT_EQ(e->MaxLength(), 0);
+  e->SetMaxLength(3);
+  e->SetDataField("OrderID");
+  e->SetDataField("");
+  EXPECT_EQ(e->MaxLength(), 3);
+  e->SetMaxLength(0);
+  e->SetDataField("TableName6");
+  PumpVcl();
+  // Read-only: typing changes nothing.
+  e->SetReadOnly(true);
+  Focus(e);
+  SimulateText("q");
+  PumpVcl();
+  EXPECT_EQ(e->Text(), "A1x");
+  EXPECT_EQ(query->State(), dsBrowse);
+  e->SetReadOnly(false);
+  // Delete and Shift+Insert put the dataset into edit state.
+  for (UINT mods : {0u, static_cast<UINT>(SIM_SHIFT)}) {
+    Focus(e);
+    Press(mods ? VK_INSERT : VK_DELETE, mods);
+    EXPECT_EQ(query->State(), dsEdit);
+    query->Cancel();
+    PumpVcl();
+  }
+  // A handler that takes the posting over keeps the field unchanged;
+  // Text assigned inside it does not post again.
+  int calls = 0;
+  struct Handler : TObject {
+    int* calls;
+    TDBEditEh* e;
+    void Update(TObject*, bool& Handled) {
+      ++*calls;
+      e->SetText("inside");
+      Handled = true;
+    }
+  } h;
+  h.calls = &calls;
+  h.e = e;
+  e->OnUpdateData = TUpdateDataEventEh(&h, &Handler::Update);
+  Focus(e);
+  Press(VK_END);
+  SimulateText("z");
+  PumpVcl();
+  Focus(other);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A1x");
+}
+
+// A numeric field refuses letters: nothing is typed; digits go in.
+TEST_F(DBEditEhTest, FieldRefusesCharactersItCannotHold) {
+  OpenOrders();
+  auto* e = Edit();
+  e->SetDataSource(source);
+  e->SetDataField("CustomHumans");
+  PumpVcl();
+  Focus(e);
+  Press(VK_END);
+  SimulateText("x人5");
+  PumpVcl();
+  EXPECT_EQ(e->Text(), "15");
+}
+
+// A combo with an up-down button steps through its items: the upper half
+// to the previous one, the lower half to the next.
+TEST_F(DBEditEhTest, ComboUpDownButtonStepsItems) {
+  auto* c = Make<TDBComboBoxEh>(10, 10, 160, 21);
+  for (const char* s : {"大厅", "包间", "外卖"}) c->Items()->Add(s);
+  c->EditButton()->SetStyle(ebsUpDownEh);
+  c->AssignTextOnly("包间");
+  PumpVcl();
+  TEditButtonControlEh* b = c->ButtonControl(0);
+  ClickAt(b, b->Width() / 2, 2);
+  EXPECT_EQ(c->Text(), "大厅");
+  ClickAt(b, b->Width() / 2, b->Height() - 2);
+  ClickAt(b, b->Width() / 2, b->Height() - 2);
+  EXPECT_EQ(c->Text(), "外卖");
+  EXPECT_FALSE(c->ListVisible());
+  Save(c, "gridB_combo_updown");
+}
+
+// Pressing the combo's button and dragging into the list takes the entry
+// where the mouse is released.
+TEST_F(DBEditEhTest, ComboButtonDragIntoTheList) {
+  auto* c = Make<TDBComboBoxEh>(10, 10, 160, 21);
+  for (const char* s : {"大厅", "包间", "外卖"}) c->Items()->Add(s);
+  PumpVcl();
+  TEditButtonControlEh* b = c->ButtonControl(0);
+  const POINT from = ScreenPoint(b, b->Width() / 2, b->Height() / 2);
+  SimulateMouseDown(from.x, from.y);
+  PumpVcl();
+  ASSERT_TRUE(c->ListVisible());
+  TPopupListboxEh* l = c->ListControl();
+  const POINT to = ScreenPoint(l, 10, 2 * l->ItemHeight() + l->ItemHeight() / 2);
+  SimulateMouseMove(to.x, to.y);
+  PumpVcl();
+  SimulateMouseUp(to.x, to.y);
+  PumpVcl();
+  EXPECT_FALSE(c->ListVisible());
+  EXPECT_EQ(c->Text(), "外卖");
+}
+
+// A flat edit draws its frame in the face colour until it is focused or
+// hovered (or AlwaysShowBorder); then the frame is sunken.
+TEST_F(DBEditEhTest, FlatBorderLightsUpOnFocus) {
+  auto* e = Edit(10, 10, 160);
+  auto* other = Edit(10, 40);
+  e->SetFlat(true);
+  e->EditButton()->SetVisible(true);
+  e->SetText("平面");
+  PumpVcl();
+  Focus(other);
+  EXPECT_FALSE(e->BorderActive());
+  EXPECT_FALSE(e->ButtonControl(0)->Active());
+  ComposeScreen();
+  const POINT corner = ScreenPoint(e, -2, -2);
+  const COLORREF idle = GetScreenPixel(corner.x, corner.y);
+  EXPECT_EQ(idle, static_cast<COLORREF>(ColorToRGB(clBtnFace)));
+  Save(e, "gridB_edit_flat");
+  Focus(e);
+  EXPECT_TRUE(e->BorderActive());
+  EXPECT_TRUE(e->ButtonControl(0)->Active());
+  ComposeScreen();
+  EXPECT_NE(GetScreenPixel(corner.x, corner.y), idle);
+  Save(e, "gridB_edit_flat_focused");
+  Focus(other);
+  e->SetAlwaysShowBorder(true);
+  EXPECT_TRUE(e->BorderActive());
+}
+
+// The buttons: the main one leftmost, the items after it in order, each
+// after its separator (shown only when flat); an invisible button takes no
+// room; a click runs the button's own handler.
+TEST_F(DBEditEhTest, ButtonsAreLaidOutAndClicked) {
+  auto* e = Edit(10, 10, 220);
+  e->SetFlat(true);
+  ButtonLog log;
+  e->EditButton()->SetVisible(true);
+  e->EditButton()->SetStyle(ebsEllipsisEh);
+  e->OnButtonClick = TButtonClickEventEh(&log, &ButtonLog::Click);
+  for (auto style : {ebsPlusEh, ebsMinusEh, ebsUpDownEh}) {
+    auto* b = static_cast<TEditButtonEh*>(e->EditButtons()->Add());
+    b->SetStyle(style);
+  }
+  PumpVcl();
+  ASSERT_EQ(e->ButtonControlCount(), 4);
+  MeasureToolCtrls();
+  int x = e->ClientWidth();
+  for (int i = 3; i >= 0; --i) {
+    SCOPED_TRACE(i);
+    TEditButtonControlEh* c = e->ButtonControl(i);
+    EXPECT_EQ(c->Width(), FlatEditButtonWidth);
+    EXPECT_EQ(c->Left() + c->Width(), x);
+    EXPECT_TRUE(e->ButtonSeparator(i)->Visible());
+    EXPECT_EQ(e->ButtonSeparator(i)->Left() + 1, c->Left());
+    x = c->Left() - 1;
+  }
+  EXPECT_EQ(e->ButtonWidth(), e->ClientWidth() - x);
+  ComposeScreen();
+  Save(e, "gridB_edit_buttons_flat");
+  // Not flat: no separators, scroll-bar wide buttons; hidden ones take none.
+  e->SetFlat(false);
+  e->EditButtons()->Items(1)->SetVisible(false);
+  PumpVcl();
+  EXPECT_FALSE(e->ButtonSeparator(0)->Visible());
+  EXPECT_EQ(e->ButtonControl(2)->Width(), 0);
+  EXPECT_EQ(e->ButtonWidth(), 3 * GetSystemMetrics(SM_CXVSCROLL));
+  // The text stops short of the buttons.
+  Focus(e);
+  SimulateText("0123456789 0123456789 0123456789");
+  PumpVcl();
+  ComposeScreen();
+  Save(e, "gridB_edit_buttons");
+  TEditButtonControlEh* main = e->ButtonControl(0);
+  ClickAt(main, main->Width() / 2, main->Height() / 2);
+  EXPECT_EQ(log.clicks, 1);
+}
+
+// Holding the upper half of an up-down button fires at once, after 400 ms
+// and then every 100 ms; the lower half fires TopButton false; a handler
+// that clears AutoRepeat stops the repeating.
+TEST_F(DBEditEhTest, UpDownButtonRepeatsWhileHeld) {
+  auto* e = Edit(10, 10, 160);
+  ButtonLog log;
+  auto* b = static_cast<TEditButtonEh*>(e->EditButtons()->Add());
+  b->SetStyle(ebsUpDownEh);
+  b->OnDown = TButtonDownEventEh(&log, &ButtonLog::Down);
+  PumpVcl();
+  TEditButtonControlEh* c = e->ButtonControl(1);
+  ASSERT_GT(c->Height(), 8);
+  POINT top = ScreenPoint(c, c->Width() / 2, 2);
+  const auto pressed = std::chrono::steady_clock::now();
+  SimulateMouseDown(top.x, top.y);
+  WaitPumping(720);
+  SimulateMouseUp(top.x, top.y);
+  PumpVcl();
+  ASSERT_GE(log.downs.size(), 4u);
+  for (bool t : log.downs) EXPECT_TRUE(t);
+  using ms = std::chrono::milliseconds;
+  EXPECT_LT(std::chrono::duration_cast<ms>(log.at[0] - pressed).count(), 100);
+  EXPECT_GE(std::chrono::duration_cast<ms>(log.at[1] - log.at[0]).count(), 380);
+  for (size_t i = 2; i < log.at.size(); ++i)
+    EXPECT_GE(std::chrono::duration_cast<ms>(log.at[i] - log.at[i - 1]).count(), 90);
+  // Released: no more ticks.
+  const size_t count = log.downs.size();
+  WaitPumping(250);
+  EXPECT_EQ(log.downs.size(), count);
+  // The lower half, with a handler that stops after the second press.
+  log.downs.clear();
+  log.stopAfterTwo = true;
+  POINT low = ScreenPoint(c, c->Width() / 2, c->Height() - 2);
+  SimulateMouseDown(low.x, low.y);
+  WaitPumping(650);
+  SimulateMouseUp(low.x, low.y);
+  PumpVcl();
+  EXPECT_EQ(log.downs, (std::vector<bool>{false, false}));
+}
+
+// A button with a drop-down menu shows the menu under it; the menu's item
+// runs; the button's short cut presses it from the keyboard.
+TEST_F(DBEditEhTest, ButtonDropDownMenuAndShortCut) {
+  auto* e = Edit(10, 10, 160);
+  ButtonLog log;
+  auto* menu = new TPopupMenu(form);
+  auto* item = new TMenuItem(menu);
+  item->SetCaption("清除");
+  item->OnClick = TNotifyEvent(&log, &ButtonLog::MenuItem);
+  menu->Items()->Add(item);
+  e->EditButton()->SetVisible(true);
+  e->EditButton()->SetDropdownMenu(menu);
+  PumpVcl();
+  Focus(e);
+  TEditButtonControlEh* c = e->ButtonControl(0);
+  // Inside the menu's loop: the screen is saved, Enter takes the item.
+  Later later([&] {
+    ComposeScreen();
+    EXPECT_TRUE(SaveScreenPng(String(QUILLA_TEST_TMP) + "/gridB_edit_menu.png"));
+    SimulateKey(VK_DOWN);
+    SimulateKey(VK_RETURN);
+  });
+  ClickAt(c, c->Width() / 2, c->Height() / 2);
+  WaitPumping(50);
+  EXPECT_EQ(log.clicks, 1);
+  EXPECT_FALSE(c->HeldDown());
+  // A short cut on an extra button presses and clicks it.
+  auto* b = static_cast<TEditButtonEh*>(e->EditButtons()->Add());
+  b->OnClick = TButtonClickEventEh(&log, &ButtonLog::Click);
+  b->OnDown = TButtonDownEventEh(&log, &ButtonLog::Down);
+  PumpVcl();
+  Press(VK_DOWN, SIM_ALT);  // Alt+Down, the default of the collection's buttons
+  EXPECT_EQ(log.clicks, 2);
+  EXPECT_EQ(log.downs, (std::vector<bool>{false}));
+}
+
+// Right alignment shows right-aligned text while the edit is not focused,
+// and the window's left-aligned text while it is; a required empty value
+// shows a red dotted line that a handler can hide.
+TEST_F(DBEditEhTest, OwnPaintingAndRequiredMark) {
+  auto* e = Edit(10, 10, 200);
+  auto* other = Edit(10, 40);
+  e->SetText("右对齐");
+  e->SetAlignment(taRightJustify);
+  PumpVcl();
+  ComposeScreen();
+  Save(e, "gridB_edit_right");
+  auto darkest = [&](bool right) {
+    int found = -1;
+    for (int x = 0; x < e->ClientWidth(); ++x)
+      for (int y = 2; y < e->ClientHeight() - 2; ++y) {
+        COLORREF c = GetPixel(GetDC(e->Handle()), x, y);
+        if (GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100) {
+          if (right || found < 0) found = x;
+          break;
+        }
+      }
+    return found;
+  };
+  const int lastInkUnfocused = darkest(true);
+  EXPECT_GT(lastInkUnfocused, e->ClientWidth() - 10);
+  Focus(e);
+  e->SetSelLength(0);
+  PumpVcl();
+  ComposeScreen();
+  EXPECT_LT(darkest(false), 10);
+  Focus(other);
+  // Required mark: an unbound empty edit with HighlightRequired.
+  e->SetAlignment(taLeftJustify);
+  e->SetText("");
+  e->SetHighlightRequired(true);
+  PumpVcl();
+  ComposeScreen();
+  auto redAtBottom = [&] {
+    HDC dc = GetDC(e->Handle());
+    int red = 0;
+    for (int x = 0; x < e->ClientWidth(); ++x) {
+      COLORREF c = GetPixel(dc, x, e->ClientHeight() - 1);
+      if (GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60) ++red;
+    }
+    ReleaseDC(e->Handle(), dc);
+    return red;
+  };
+  EXPECT_GT(redAtBottom(), 10);
+  Save(e, "gridB_edit_required");
+  struct Hide : TObject {
+    void Check(TObject*, bool& Draw) { Draw = false; }
+  } hide;
+  e->OnCheckDrawRequiredState = TOnCheckDrawRequiredStateEventEh(&hide, &Hide::Check);
+  e->Invalidate();
+  PumpVcl();
+  EXPECT_EQ(redAtBottom(), 0);
+}
+
+// The drop-down of remembered texts: filled by posting, opened by typing,
+// filtered by each key, closed by a mismatch, Escape or a choice.
+TEST_F(DBEditEhTest, MRUListRemembersAndOffersEntries) {
+  auto* e = Edit(10, 10, 180);
+  auto* other = Edit(10, 200);
+  e->MRUList()->SetActive(true);
+  for (const char* s : {"apple", "apricot", "banana"}) e->SetText(s);
+  EXPECT_EQ(e->MRUList()->Items()->Count(), 3);
+  e->SetText("");
+  Focus(e);
+  SimulateText("ap");
+  PumpVcl();
+  ASSERT_TRUE(e->MRUList()->IsDroppedDown);
+  TMRUListboxEh* l = e->MRUListControl();
+  EXPECT_EQ(l->Items()->Count(), 2);
+  EXPECT_EQ(l->Items()->Strings(0), "apple");
+  ComposeScreen();
+  EXPECT_TRUE(SaveScreenPng(String(QUILLA_TEST_TMP) + "/gridB_edit_mru.png"));
+  SimulateText("x");
+  PumpVcl();
+  EXPECT_FALSE(e->MRUList()->IsDroppedDown);
+  // Backspace back to "ap" reopens; Down then Enter takes the entry.
+  Press(VK_BACK);
+  ASSERT_TRUE(e->MRUList()->IsDroppedDown);
+  Press(VK_DOWN);
+  Press(VK_DOWN);
+  Press(VK_RETURN);
+  EXPECT_FALSE(e->MRUList()->IsDroppedDown);
+  EXPECT_EQ(e->Text(), "apricot");
+  EXPECT_EQ(e->SelText(), "apricot");
+  // Escape closes without taking an entry.
+  Press(VK_BACK);
+  SimulateText("b");
+  PumpVcl();
+  ASSERT_TRUE(e->MRUList()->IsDroppedDown);
+  Press(VK_DOWN);
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(e->MRUList()->IsDroppedDown);
+  // Clearing the text closes; Backspace in the empty edit offers all.
+  e->SelectAll();
+  Press(VK_BACK);
+  Press(VK_BACK);
+  ASSERT_TRUE(e->MRUList()->IsDroppedDown);
+  EXPECT_EQ(l->Items()->Count(), 3);
+  // A click on an entry takes it.
+  ClickAt(l, 10, l->ItemHeight() * 2 + l->ItemHeight() / 2);
+  EXPECT_FALSE(e->MRUList()->IsDroppedDown);
+  EXPECT_EQ(e->Text(), "banana");
+  // Case: "AP" matches apple only while the list ignores case.
+  e->SelectAll();
+  SimulateText("AP");
+  PumpVcl();
+  EXPECT_TRUE(e->MRUList()->IsDroppedDown);
+  Press(VK_ESCAPE);
+  e->MRUList()->CaseSensitive = true;
+  e->SelectAll();
+  SimulateText("AP");
+  PumpVcl();
+  EXPECT_FALSE(e->MRUList()->IsDroppedDown);
+  // Leaving posts and remembers the text; focus loss closes an open list.
+  e->SelectAll();
+  SimulateText("cherry");
+  PumpVcl();
+  Focus(other);
+  EXPECT_GE(e->MRUList()->Items()->IndexOf("cherry"), 0);
+  Focus(e);
+  e->SelectAll();
+  SimulateText("ch");
+  PumpVcl();
+  ASSERT_TRUE(e->MRUList()->IsDroppedDown);
+  Focus(other);
+  EXPECT_FALSE(e->MRUList()->IsDroppedDown);
+}
+
+// Rows and the scroll bar: 7 rows of 5 entries show no scroll bar; of 12
+// entries they show it with a page of 7, beside the grip; the list
+// scrolls with the keys.
+TEST_F(DBEditEhTest, MRUListScrollsWithItsOwnScrollBar) {
+  auto* e = Edit(10, 10, 180);
+  e->MRUList()->SetActive(true);
+  for (int i = 0; i < 5; ++i) e->SetText("第" + IntToStr(i) + "桌");
+  e->SetText("");
+  Focus(e);
+  Press(VK_BACK);
+  ASSERT_TRUE(e->MRUList()->IsDroppedDown);
+  TMRUListboxEh* l = e->MRUListControl();
+  EXPECT_EQ(l->RowCount(), 5);
+  EXPECT_FALSE(l->ScrollBar()->Visible());
+  Press(VK_ESCAPE);
+  for (int i = 5; i < 12; ++i) e->SetText("第" + IntToStr(i) + "桌");
+  e->SetText("");
+  Press(VK_BACK);
+  ASSERT_TRUE(e->MRUList()->IsDroppedDown);
+  EXPECT_EQ(l->RowCount(), 7);
+  ASSERT_TRUE(l->ScrollBar()->Visible());
+  EXPECT_EQ(l->ScrollBar()->PageSize(), 7);
+  EXPECT_LE(l->ScrollBar()->Top() + l->ScrollBar()->Height(), l->SizeGrip()->Top());
+  for (int i = 0; i < 9; ++i) Press(VK_DOWN);
+  EXPECT_GT(l->TopIndex(), 0);
+  EXPECT_EQ(l->ScrollBar()->Position(), l->TopIndex());
+  ComposeScreen();
+  EXPECT_TRUE(SaveScreenPng(String(QUILLA_TEST_TMP) + "/gridB_edit_mru_scroll.png"));
+  // Resized with its grip: more rows next time, still the text's width.
+  const int width = l->Width();
+  TSizeGripEh* grip = l->SizeGrip();
+  const POINT from = ScreenPoint(grip, grip->Width() - 3, grip->Height() - 3);
+  SimulateDrag(from.x, from.y, from.x + 30, from.y + 2 * l->ItemHeight(), 6);
+  PumpVcl();
+  EXPECT_EQ(e->MRUList()->Rows, 9);
+  Press(VK_ESCAPE);
+  e->SetText("");
+  Press(VK_BACK);
+  ASSERT_TRUE(e->MRUList()->IsDroppedDown);
+  EXPECT_EQ(l->RowCount(), 9);
+  EXPECT_EQ(l->Width(), width);
+  Press(VK_ESCAPE);
+}
+
+// A read-only edit opens the list but a choice does not change its text.
+TEST_F(DBEditEhTest, ReadOnlyEditIgnoresMRUChoice) {
+  auto* e = Edit(10, 10, 180);
+  e->MRUList()->SetActive(true);
+  e->SetText("apple");
+  e->SetText("");
+  Focus(e);
+  SimulateText("a");
+  PumpVcl();
+  ASSERT_TRUE(e->MRUList()->IsDroppedDown);
+  e->SetReadOnly(true);
+  Press(VK_DOWN);
+  Press(VK_RETURN);
+  EXPECT_EQ(e->Text(), "a");
+}
+
+// Tool tips show a text too long for the box, just below it in the edit's
+// font; a short text shows no hint unless ShowHint asks for one.
+TEST_F(DBEditEhTest, ToolTipsShowTextThatDoesNotFit) {
+  auto* e = Edit(10, 10, 80);
+  e->SetTooltips(true);
+  e->SetText("短");
+  PumpVcl();
+  auto ask = [&](THintInfo& info) { return e->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)); };
+  THintInfo info;
+  EXPECT_FALSE(e->TextDoesNotFit());
+  EXPECT_NE(ask(info), 0);  // suppressed
+  e->SetShowHint(true);
+  info = THintInfo{};
+  EXPECT_EQ(ask(info), 0);
+  e->SetText("一段放不下的很长很长的文字");
+  EXPECT_TRUE(e->TextDoesNotFit());
+  info = THintInfo{};
+  EXPECT_EQ(ask(info), 0);
+  EXPECT_EQ(info.HintStr, e->Text());
+  EXPECT_EQ(info.HintPos.x, e->ClientToScreen(TPoint{0, 0}).x);
+  EXPECT_EQ(info.HintPos.y, e->ClientToScreen(TPoint{0, e->Height()}).y);
+  EXPECT_EQ(info.HintData, static_cast<void*>(e->Font()));
+  TToolTipsWindow tip(nullptr);
+  e->Font()->SetSize(20);
+  const TRect big = tip.CalcHintRect(800, info.HintStr, e->Font());
+  e->Font()->SetSize(8);
+  const TRect small = tip.CalcHintRect(800, info.HintStr, e->Font());
+  EXPECT_GT(big.right - big.left, small.right - small.left);
+}
+
+// The image at the left edge: the text starts after it, a handler picks the
+// image, clicks on it do not reach the text, and a freed list is let go.
+TEST_F(DBEditEhTest, ImageShowsLeftOfTheText) {
+  auto* images = new TImageList(form);
+  for (TColor c : {clRed, clBlue}) {
+    TBitmap picture;
+    picture.SetWidth(16);
+    picture.SetHeight(16);
+    picture.Canvas()->Brush()->SetColor(c);
+    picture.Canvas()->FillRect(TRect{0, 0, 16, 16});
+    images->AddMasked(&picture, clFuchsia);
+  }
+  auto* e = Edit(10, 10, 160);
+  struct Pick : TObject {
+    int index = 1;
+    void Get(TObject*, int& ImageIndex) { ImageIndex = index; }
+  } pick;
+  e->EditImage()->SetImages(images);
+  e->EditImage()->SetVisible(true);
+  e->OnGetImageIndex = TGetImageIndexEventEh(&pick, &Pick::Get);
+  e->SetText("图片");
+  PumpVcl();
+  EXPECT_EQ(e->ImageWidth(), 16 + 4);
+  EXPECT_EQ(e->EditImage()->ImageIndex(), 1);
+  TRect r;
+  e->ComputeEditRect(r);
+  EXPECT_EQ(r.left, e->ImageWidth());
+  ComposeScreen();
+  Save(e, "gridB_edit_image");
+  const POINT in = ScreenPoint(e, 10, e->ClientHeight() / 2);
+  EXPECT_EQ(GetScreenPixel(in.x, in.y), static_cast<COLORREF>(ColorToRGB(clBlue)));
+  // The edit grows to the image when the image is taller than the text.
+  EXPECT_GE(e->Height(), 16);
+  Focus(e);
+  e->SetSelStart(static_cast<int>(e->Text().size()));
+  ClickAt(e, 8, e->ClientHeight() / 2);
+  EXPECT_EQ(e->SelStart(), static_cast<int>(e->Text().size()));
+  delete images;
+  EXPECT_EQ(e->EditImage()->Images(), nullptr);
+  PumpVcl();
+  EXPECT_EQ(e->ImageWidth(), 0);
+}
+
+// A form file keeps what was set and only that: the mask and alignment
+// only once assigned, the buttons, the remembered-text settings.
+TEST_F(DBEditEhTest, StreamsItsPublishedProperties) {
+  std::unique_ptr<TDBEditEh> e(new TDBEditEh(nullptr));
+  e->SetName("edtTable");
+  const String plain = WriteComponentText(e.get());
+  EXPECT_EQ(plain.find("EditMask"), String::npos);
+  EXPECT_EQ(plain.find("Alignment"), String::npos);
+  e->SetEditMask(">L99;1;_");
+  e->SetAlignment(taRightJustify);
+  e->SetFlat(true);
+  e->SetTooltips(true);
+  e->EditButton()->SetVisible(true);
+  e->EditButton()->SetStyle(ebsEllipsisEh);
+  static_cast<TEditButtonEh*>(e->EditButtons()->Add())->SetStyle(ebsPlusEh);
+  e->MRUList()->SetActive(true);
+  e->MRUList()->SetLimit(5);
+  e->SetText("B12");
+  const String text = WriteComponentText(e.get());
+  std::unique_ptr<TDBEditEh> back(new TDBEditEh(nullptr));
+  ReadComponentText(text, back.get());
+  EXPECT_EQ(back->EditMask(), ">L99;1;_");
+  EXPECT_EQ(back->Alignment(), taRightJustify);
+  EXPECT_TRUE(back->Flat());
+  EXPECT_TRUE(back->Tooltips());
+  EXPECT_TRUE(back->EditButton()->Visible());
+  EXPECT_EQ(back->EditButton()->Style(), ebsEllipsisEh);
+  ASSERT_EQ(back->EditButtons()->Count(), 1);
+  EXPECT_EQ(back->EditButtons()->Items(0)->Style(), ebsPlusEh);
+  EXPECT_TRUE(back->EditButtons()->Items(0)->Visible());
+  EXPECT_TRUE(back->MRUList()->Active());
+  EXPECT_EQ(back->MRUList()->Limit(), 5);
+  EXPECT_EQ(back->Text(), "B12");
+  EXPECT_EQ(VarToStr(back->DataLink()->UnboundValue), "B12");
+}
+
+namespace {
+// A panel that hosts an edit in place: it sees the keys first, swallows
+// F5 and decides whether the edit may change.
+class THolderPanel : public TCustomControl, public IInplaceEditHolderEh {
+ public:
+  explicit THolderPanel(TComponent* AOwner) : TCustomControl(AOwner) {}
+  bool canModify = true;
+  std::vector<WORD> keys;
+  bool HolderCanModify(TWinControl*) override { return canModify; }
+  bool HolderMouseDownInfo(TPoint&, long&) override { return false; }
+  void HolderWndProc(TWinControl*, TMessage&) override {}
+  void HolderKeyDown(TWinControl*, WORD& Key, TShiftState) override {
+    keys.push_back(Key);
+    if (Key == VK_F5) Key = 0;
+  }
+  void HolderKeyPress(TWinControl*, char& Key) override {
+    if (Key == '#') Key = 0;
+  }
+  void HolderKeyUp(TWinControl*, WORD&, TShiftState) override {}
+};
+}  // namespace
+
+// In place: the holder sees the keys first and may refuse changes; the
+// edit is moved in and hidden by rectangles.
+TEST_F(DBEditEhTest, InplaceHolderSeesKeysFirst) {
+  auto* holder = Make<THolderPanel>(10, 60, 300, 60);
+  auto* e = new TDBEditEh(form);
+  e->SetParent(holder);
+  e->SetInplaceEditHolder(holder);
+  EXPECT_TRUE(e->InplaceMode());
+  e->MoveTo(TRect{5, 5, 205, 26});
+  PumpVcl();
+  EXPECT_TRUE(IsWindowVisible(e->Handle()));
+  EXPECT_EQ(e->Width(), 200);
+  Focus(e);
+  SimulateText("a#b");
+  PumpVcl();
+  Press(VK_F5);
+  EXPECT_EQ(e->Text(), "ab");
+  EXPECT_NE(std::find(holder->keys.begin(), holder->keys.end(), WORD{VK_F5}), holder->keys.end());
+  // The holder sets the hosted edit's look and events through its interface.
+  IHostedEditorEh* hosted = e;
+  hosted->SetColor(clYellow);
+  TFont font;
+  font.SetSize(14);
+  hosted->SetFont(&font);
+  EXPECT_EQ(e->Color(), clYellow);
+  EXPECT_EQ(hosted->GetFont()->Size(), 14);
+  hosted->SetBorderStyle(bsNone);
+  EXPECT_EQ(e->BorderStyle(), bsNone);
+  holder->canModify = false;
+  e->SyncReadOnly();
+  SimulateText("c");
+  PumpVcl();
+  EXPECT_EQ(e->Text(), "ab");
+  e->MoveTo(TRect{});
+  PumpVcl();
+  EXPECT_FALSE(IsWindowVisible(e->Handle()));
+}
+
+// A holder that is not an in-place holder is refused.
+TEST_F(DBEditEhTest, InplaceHolderMustBeOne) {
+  auto* e = Edit();
+  EXPECT_THROW(e->SetInplaceEditHolder(form), Exception);
+  EXPECT_FALSE(e->InplaceMode());
+  EXPECT_EQ(e->InplaceEditHolder(), nullptr);
+}

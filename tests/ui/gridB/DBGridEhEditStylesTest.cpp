@@ -1,0 +1,406 @@
+// The data grid's cell editor beyond pick lists: the month calendar of date
+// columns, the calculator of numeric drop-down columns, the column's
+// remembered texts, Enter as Tab, the column's edit mask, pasting into a
+// key list and the wrapped editor; driven through injected keys and clicks
+// on a copy of the staged database's orders.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "GridDbTest.h"
+#include "WaitTestUtil.h"
+#include "gridB/CalculatorEh.h"
+#include "gridB/DBCtrlsEh.h"
+#include "gridB/DBGridEh.h"
+#include "gridB/DBGridEhEdit.h"
+#include "gridB/DBGridEhFindDlgs.h"
+#include "rtl/DateUtils.h"
+#include "rtl/SysUtils.h"
+#include "vcl/Clipbrd.h"
+#include "vcl/Menus.h"
+#include "../../platform/vcl/LaterTestUtil.h"
+
+class DBGridEhEditStylesTest : public GridDbTest {
+ protected:
+  void SetUp() override {
+    GridDbTest::SetUp();
+    // The orders' columns, with a real date column.
+    conn->Execute("CREATE TABLE EditCells (OrderID TEXT(16), TableName6 TEXT(20), BeginDatetime DATETIME, "
+                  "SumTotal CURRENCY, OrderState TEXT(12))");
+    for (int i = 1; i <= 3; ++i)
+      conn->Execute("INSERT INTO EditCells (OrderID, TableName6, BeginDatetime, SumTotal, OrderState) VALUES ('KC0" +
+                    IntToStr(i) + "', 'A" + IntToStr(i) + "', '2013-11-2" + IntToStr(i) + " 00:00:00', " +
+                    IntToStr(10 * i) + ", '未结')");
+    query = new TADOQuery(owner.get());
+    query->SetConnection(conn);
+    query->SQL()->SetText(
+        "select OrderID, TableName6, BeginDatetime, SumTotal, OrderState from EditCells order by OrderID");
+    query->Open();
+    source = new TDataSource(owner.get());
+    source->SetDataSet(query);
+  }
+  // An editable grid of the five columns, focused on the first record.
+  TDBGridEh* EditGrid() {
+    auto* g = Make<TDBGridEh>(10, 10, 660, 300);
+    const char* fields[] = {"OrderID", "TableName6", "BeginDatetime", "SumTotal", "OrderState"};
+    const char* captions[] = {"单号", "台号", "开台时间", "金额", "状态"};
+    for (int i = 0; i < 5; ++i) {
+      TColumnEh* c = g->Columns()->Add();
+      c->SetFieldName(fields[i]);
+      c->Title()->SetCaption(captions[i]);
+      c->SetWidth(i == 2 ? 150 : 115);
+    }
+    g->SetDataSource(source);
+    g->SetFocus();
+    PumpVcl();
+    return g;
+  }
+  static TDBGridInplaceEdit* Editor(TDBGridEh* g) { return static_cast<TDBGridInplaceEdit*>(g->InplaceEditor()); }
+  static void SaveScreen(const char* name) {
+    ComposeScreen();
+    EXPECT_TRUE(SaveScreenPng(String(QUILLA_TEST_TMP) + "/" + name + ".png"));
+  }
+  static void Type(const String& s) {
+    SimulateText(s);
+    PumpVcl();
+  }
+  TADOQuery* query = nullptr;
+  TDataSource* source = nullptr;
+};
+
+// A date column drops a month calendar; Escape closes it without a choice,
+// Enter takes the day moved to with the arrows, and the day is stored.
+TEST_F(DBGridEhEditStylesTest, CalendarDropsDownAndClosesWithAndWithoutAChoice) {
+  auto* g = EditGrid();
+  g->SetSelectedIndex(2);
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  EXPECT_TRUE(e->HasCalendar());
+  EXPECT_GT(e->ButtonsWidth(), 0);
+  const String before = e->Text();
+  Press(VK_DOWN, SIM_ALT);
+  ASSERT_EQ(e->ValuePopup(), e->CalendarPopup());
+  EXPECT_EQ(DateToStr(e->CalendarPopup()->Date()), DateToStr(EncodeDate(2013, 11, 21)));
+  SaveScreen("gridB_editor_calendar");
+  Press(VK_RIGHT);
+  Press(VK_ESCAPE);
+  EXPECT_EQ(e->ValuePopup(), nullptr);
+  EXPECT_EQ(e->Text(), before);
+  EXPECT_TRUE(e->EditorVisible());
+  // Opened by its button: a move and Enter take the next day.
+  const TRect b = e->ButtonRect(-1);
+  ClickAt(e, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+  ASSERT_EQ(e->ValuePopup(), e->CalendarPopup());
+  Press(VK_RIGHT);
+  Press(VK_RETURN);
+  EXPECT_EQ(e->ValuePopup(), nullptr);
+  EXPECT_EQ(e->Text(), DateToStr(EncodeDate(2013, 11, 22)));
+  Press(VK_RETURN);
+  Press(VK_DOWN);
+  EXPECT_EQ(query->Locate("OrderID", Variant("KC01"), TLocateOptions{}), true);
+  EXPECT_EQ(DateToStr(query->FieldByName("BeginDatetime")->AsDateTime()), DateToStr(EncodeDate(2013, 11, 22)));
+  SaveScreen("gridB_editor_calendar_closed");
+  // A read-only date column has no calendar.
+  g->Columns()->Items(2)->SetReadOnly(true);
+  EXPECT_EQ(TDBGridInplaceEdit::ColumnEditStyle(g->Columns()->Items(2)), iesSimple);
+  g->Columns()->Items(2)->SetReadOnly(false);
+  EXPECT_EQ(TDBGridInplaceEdit::ColumnEditStyle(g->Columns()->Items(2)), iesDateCalendar);
+}
+
+// A drop-down button on a money column drops the calculator; the keys
+// typed go to it, and Enter on "Ok" takes its result into the cell.
+TEST_F(DBGridEhEditStylesTest, CalculatorTakesKeySequences) {
+  auto* g = EditGrid();
+  g->Columns()->Items(3)->SetButtonStyle(cbsDropDown);
+  g->SetSelectedIndex(3);
+  struct Case {
+    const char* keys;   // typed while the calculator is open
+    const char* shown;  // the cell's text after a final Enter (or Escape)
+    bool accept;
+  };
+  const Case cases[] = {
+      {"2*3=", "6", true},
+      {"12+3=", "15", true},
+      {"0-5=", "-5", true},
+      {"7/2=", "3.5", true},
+      {"99", "10", false},  // Escape keeps the cell's value
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.keys);
+    Press(VK_F2);
+    TDBGridInplaceEdit* e = Editor(g);
+    ASSERT_TRUE(e && e->EditorVisible());
+    ASSERT_TRUE(e->HasCalculator());
+    Press(VK_DOWN, SIM_ALT);
+    ASSERT_EQ(e->ValuePopup(), e->CalculatorPopup());
+    Type(k.keys);
+    if (String(k.keys) == "2*3=") SaveScreen("gridB_editor_calculator");
+    Press(k.accept ? VK_RETURN : VK_ESCAPE);
+    EXPECT_EQ(e->ValuePopup(), nullptr);
+    EXPECT_EQ(e->Text(), k.shown);
+    // Escape takes the cell back to the record's value.
+    Press(VK_ESCAPE);
+    Press(VK_ESCAPE);
+  }
+  EXPECT_EQ(query->FieldByName("SumTotal")->AsString(), "10");
+  // Taken and written.
+  Press(VK_F2);
+  Press(VK_DOWN, SIM_ALT);
+  Type("4*5=");
+  Press(VK_RETURN);
+  Press(VK_RETURN);
+  Press(VK_DOWN);
+  query->First();
+  EXPECT_EQ(query->FieldByName("SumTotal")->AsString(), "20");
+}
+
+// The column's remembered texts: what was written from the editor is
+// offered again when typing in the column, and a choice takes it.
+TEST_F(DBGridEhEditStylesTest, ColumnMRUListRemembersEntries) {
+  auto* g = EditGrid();
+  TColumnEh* table = g->Columns()->Items(1);
+  table->MRUList()->SetActive(true);
+  g->SetSelectedIndex(1);
+  for (const char* s : {"大厅1", "大厅2", "包间"}) {
+    Press(VK_F2);
+    Editor(g)->SelectAll();
+    Type(s);
+    Press(VK_RETURN);
+    if (query->RecNo() < 3) Press(VK_DOWN);
+    g->SetSelectedIndex(1);
+  }
+  EXPECT_EQ(table->MRUList()->Items()->Count(), 3);
+  EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "包间");
+  query->First();
+  PumpVcl();
+  Press(VK_F2);
+  Editor(g)->SelectAll();
+  Type("大");
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  ASSERT_TRUE(table->MRUList()->IsDroppedDown);
+  TMRUListboxEh* l = e->MRUListBox();
+  EXPECT_EQ(l->Items()->Count(), 2);
+  SaveScreen("gridB_editor_mru");
+  Press(VK_DOWN);
+  Press(VK_DOWN);
+  Press(VK_RETURN);
+  EXPECT_FALSE(table->MRUList()->IsDroppedDown);
+  EXPECT_EQ(e->Text(), "大厅2");
+  // Escape closes without a choice and takes the cell's edit back.
+  e->SelectAll();
+  Type("包");
+  ASSERT_TRUE(table->MRUList()->IsDroppedDown);
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(table->MRUList()->IsDroppedDown);
+  EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "大厅1");
+  // Typing something no entry starts with shows nothing.
+  Type("x");
+  EXPECT_FALSE(table->MRUList()->IsDroppedDown);
+  // Opening the column's pick list closes the remembered texts.
+  table->PickList()->SetText("大厅1\n包间");
+  Press(VK_F2);
+  e = Editor(g);
+  e->SelectAll();
+  Type("大");
+  ASSERT_TRUE(table->MRUList()->IsDroppedDown);
+  Press(VK_F4);
+  EXPECT_FALSE(table->MRUList()->IsDroppedDown);
+  EXPECT_TRUE(e->ListVisible());
+  Press(VK_ESCAPE);
+}
+
+// With dghEnterAsTab, Enter writes the cell and moves to the next column,
+// Shift+Enter back; at the last column it goes on to the next record.
+TEST_F(DBGridEhEditStylesTest, EnterActsAsTab) {
+  auto* g = EditGrid();
+  TDBGridEhOptions options = g->OptionsEh();
+  options.Include(dghEnterAsTab);
+  g->SetOptionsEh(options);
+  g->SetSelectedIndex(1);
+  Press(VK_F2);
+  Press(VK_END);
+  Type("z");
+  Press(VK_RETURN);
+  EXPECT_EQ(g->SelectedIndex(), 2);
+  EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A1z");
+  Press(VK_RETURN, SIM_SHIFT);
+  EXPECT_EQ(g->SelectedIndex(), 1);
+  g->SetSelectedIndex(4);
+  Press(VK_RETURN);
+  EXPECT_EQ(g->SelectedIndex(), 0);
+  EXPECT_EQ(query->FieldByName("OrderID")->AsString(), "KC02");
+}
+
+// The column's edit mask goes to the editor; without one the field's.
+TEST_F(DBGridEhEditStylesTest, ColumnEditMaskShapesTheEditor) {
+  auto* g = EditGrid();
+  TColumnEh* table = g->Columns()->Items(1);
+  table->SetEditMask(">L99;1;_");
+  g->SetSelectedIndex(1);
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  EXPECT_EQ(e->EditMask(), ">L99;1;_");
+  e->SelectAll();
+  Type("b12");
+  EXPECT_EQ(e->Text(), "B12");
+  Press(VK_RETURN);
+  EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "B12");
+  // A copy of the column keeps its mask.
+  auto* other = g->Columns()->Add();
+  other->Assign(table);
+  EXPECT_EQ(other->EditMask(), ">L99;1;_");
+}
+
+// Pasting into a key-list column completes from the list; a text that
+// names no entry changes nothing.
+TEST_F(DBGridEhEditStylesTest, PasteIntoAKeyListCompletes) {
+  auto* g = EditGrid();
+  TColumnEh* state = g->Columns()->Items(4);
+  state->PickList()->SetText("已结账\n未结账");
+  state->KeyList()->SetText("结账\n未结");
+  g->SetSelectedIndex(4);
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  EXPECT_EQ(e->Text(), "未结账");
+  e->SelectAll();
+  Clipboard()->SetAsText("已");
+  Press('V', SIM_CONTROL);
+  EXPECT_EQ(e->Text(), "已结账");
+  EXPECT_EQ(e->SelText(), "结账");
+  e->SelectAll();
+  Clipboard()->SetAsText("外卖");
+  Press('V', SIM_CONTROL);
+  EXPECT_EQ(e->Text(), "已结账");
+}
+
+// A wrapped column on rows with room for several lines edits on several
+// lines; Up and Down then move inside the editor.
+TEST_F(DBGridEhEditStylesTest, WrappedColumnEditsOnSeveralLines) {
+  auto* g = EditGrid();
+  TColumnEh* table = g->Columns()->Items(1);
+  table->SetWordWrap(true);
+  g->SetSelectedIndex(1);
+  Press(VK_F2);
+  EXPECT_FALSE(Editor(g)->EditorWordWrap());  // one line per row
+  Press(VK_ESCAPE);
+  g->SetRowLines(3);
+  PumpVcl();
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e->EditorWordWrap());
+  Press(VK_END);
+  Press(VK_RETURN, SIM_CONTROL);
+  Type("第二行");
+  EXPECT_NE(e->Text().find("第二行"), String::npos);
+  EXPECT_EQ(SendMessage(e->Handle(), EM_GETLINECOUNT, 0, 0), 2);
+  const int rec = query->RecNo();
+  Press(VK_UP);
+  EXPECT_EQ(query->RecNo(), rec);
+  EXPECT_TRUE(e->EditorVisible());
+  SaveScreen("gridB_editor_wrapped");
+}
+
+namespace {
+struct MenuLog : TObject {
+  int chosen = 0;
+  void Choose(TObject*) { ++chosen; }
+};
+}  // namespace
+
+// Holding the upper half of an up-down column's button steps the value at
+// once, after 400 ms and then every 100 ms; the lower half steps down.
+TEST_F(DBGridEhEditStylesTest, UpDownButtonRepeatsWhileHeld) {
+  auto* g = EditGrid();
+  g->Columns()->Items(3)->SetButtonStyle(cbsUpDown);
+  g->SetSelectedIndex(3);
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  const TRect b = e->ButtonRect(-1);
+  const POINT top = ScreenPoint(e, (b.left + b.right) / 2, b.top + 2);
+  SimulateMouseDown(top.x, top.y);
+  PumpVcl();
+  EXPECT_EQ(query->FieldByName("SumTotal")->AsInteger(), 11);
+  WaitPumping(300);
+  EXPECT_EQ(query->FieldByName("SumTotal")->AsInteger(), 11);
+  WaitPumping(370);
+  const int held = query->FieldByName("SumTotal")->AsInteger();
+  EXPECT_GE(held, 13);
+  EXPECT_LE(held, 15);
+  SimulateMouseUp(top.x, top.y);
+  PumpVcl();
+  WaitPumping(250);
+  EXPECT_EQ(query->FieldByName("SumTotal")->AsInteger(), held);
+  ClickAt(e, (b.left + b.right) / 2, b.bottom - 2);
+  EXPECT_EQ(query->FieldByName("SumTotal")->AsInteger(), held - 1);
+}
+
+// A column's edit button with a drop-down menu shows the menu under it;
+// the menu's item runs, the button's own click does not.
+TEST_F(DBGridEhEditStylesTest, EditButtonDropDownMenu) {
+  auto* g = EditGrid();
+  MenuLog log;
+  auto* menu = new TPopupMenu(form);
+  auto* item = new TMenuItem(menu);
+  item->SetCaption("清空台号");
+  item->OnClick = TNotifyEvent(&log, &MenuLog::Choose);
+  menu->Items()->Add(item);
+  TColumnEh* table = g->Columns()->Items(1);
+  auto* button = static_cast<TEditButtonEh*>(table->EditButtons()->Add());
+  button->SetDropdownMenu(menu);
+  g->SetSelectedIndex(1);
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  const TRect r = e->ButtonRect(0);
+  Later later([&] {
+    SaveScreen("gridB_editor_button_menu");
+    SimulateKey(VK_DOWN);
+    SimulateKey(VK_RETURN);
+  });
+  ClickAt(e, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  WaitPumping(50);
+  EXPECT_EQ(log.chosen, 1);
+  EXPECT_TRUE(e->EditorVisible());
+}
+
+// Ctrl+F in the cell editor opens the find dialog with the selected text.
+TEST_F(DBGridEhEditStylesTest, CtrlFInTheEditorOpensTheFindDialog) {
+  auto* g = EditGrid();
+  TDBGridEhOptions options = g->OptionsEh();
+  options.Include(dghDialogFind);
+  options.Exclude(dghIncSearch);
+  g->SetOptionsEh(options);
+  g->SetSelectedIndex(1);
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  e->SelectAll();
+  String shown;
+  Later act([&] {
+    if (TDBGridEhFindDlg* d = DBGridEhFindDlg()) shown = d->cbText->Text();
+    Press(VK_ESCAPE);
+  });
+  Press('F', SIM_CONTROL);
+  EXPECT_EQ(shown, "A1");
+  EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A1");
+}
+
+// Ctrl+' in the cell editor takes the value of the record above.
+TEST_F(DBGridEhEditStylesTest, PreviousValueShortCutInTheEditor) {
+  auto* g = EditGrid();
+  g->SetSelectedIndex(1);
+  Press(VK_DOWN);
+  Press(VK_F2);
+  TDBGridInplaceEdit* e = Editor(g);
+  ASSERT_TRUE(e && e->EditorVisible());
+  EXPECT_EQ(e->Text(), "A2");
+  Press(222, SIM_CONTROL);
+  EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A1");
+  EXPECT_EQ(Editor(g)->Text(), "A1");
+}
