@@ -99,7 +99,7 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("VertScrollBar", &Self::VertScrollBar, &Self::SetVertScrollBar),
   Property("UseMultiTitle", &Self::UseMultiTitle, &Self::SetUseMultiTitle).Default(false),
   Property("VTitleMargin", &Self::VTitleMargin).Default(10),
-  Property("MinAutoFitWidth", &Self::MinAutoFitWidth).Default(0),
+  Property("MinAutoFitWidth", &Self::MinAutoFitWidth, &Self::SetMinAutoFitWidth).Default(0),
   Property("DrawMemoText", &Self::DrawMemoText).Default(false),
   Property("OnGetFooterParams", &Self::OnGetFooterParams),
   Property("OnGetCellParams", &Self::OnGetCellParams),
@@ -196,6 +196,11 @@ void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation)
     FTitleImages = nullptr;
     Invalidate();
   }
+  // An image list being freed leaves every column that shows it.
+  if (Operation == opRemove && AComponent != nullptr && FColumns)
+    for (int i = 0; i < FColumns->Count(); ++i)
+      if (static_cast<TComponent*>(FColumns->Items(i)->ImageList()) == AComponent)
+        FColumns->Items(i)->DropImageList();
   // A popup menu being freed leaves every column that uses it.
   if (Operation == opRemove && AComponent != nullptr && FColumns)
     for (int i = 0; i < FColumns->Count(); ++i)
@@ -361,6 +366,24 @@ void TCustomDBGridEh::SetFrozenCols(int Value) {
 void TCustomDBGridEh::SetAutoFitColWidths(bool Value) {
   if (Value == FAutoFitColWidths) return;
   FAutoFitColWidths = Value;
+  if (!Designing()) {
+    if (Value) {
+      // The widths as they are become the shares the columns claim.
+      if (!ComponentState().Contains(csLoading))
+        for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->BaseWidth = FColumns->Items(i)->Width();
+      FTopLeft.X = std::max(FTopLeft.X, FixedCols());
+    } else {
+      // The columns go back to the widths they had before fitting.
+      FColumns->BeginUpdate();
+      try {
+        for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->SetWidth(FColumns->Items(i)->BaseWidth);
+      } catch (...) {
+        FColumns->EndUpdate();
+        throw;
+      }
+      FColumns->EndUpdate();
+    }
+  }
   RequestLayout();
 }
 
@@ -556,7 +579,25 @@ void TCustomDBGridEh::WMLayout(TMessage&) {
 // ===========================================================================
 // Layout
 
+static int FontLineHeight(TFont* F) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, F->Handle());
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return tm.tmHeight + tm.tmExternalLeading;
+}
+
 int TCustomDBGridEh::DataRowHeight() const {
+  if (FOptionsEh.Contains(dghFitRowHeightToText)) {
+    // Whole lines of text: the height is rounded to them, and RowLines and
+    // RowHeight say so afterwards.
+    const int line = FontLineHeight(const_cast<TCustomDBGridEh*>(this)->Font());
+    const int extra = (Flat() ? 1 : 3) + (FDBOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
+    const int h = FRowHeight > 0 || FRowLines > 0 ? FRowHeight + line * FRowLines : line + extra;
+    return const_cast<TCustomDBGridEh*>(this)->FitRowHeightToText(h, line, extra);
+  }
   if (FRowHeight > 0 && FRowLines == 0) return FRowHeight;
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, const_cast<TCustomDBGridEh*>(this)->Font()->Handle());
@@ -568,16 +609,6 @@ int TCustomDBGridEh::DataRowHeight() const {
   int h = line + 3;
   if (FRowLines > 0) h = line * FRowLines + 3;
   return std::max(h, FRowHeight);
-}
-
-static int FontLineHeight(TFont* F) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, F->Handle());
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return tm.tmHeight + tm.tmExternalLeading;
 }
 
 int TCustomDBGridEh::FooterRowHeight() const { return FontLineHeight(FFooterFont.get()) + FInterline; }
@@ -730,7 +761,9 @@ void TCustomDBGridEh::RebuildLayout() {
   const int keptCol = FCurrent.X;
   const int keptLeft = FTopLeft.X;
   // An external horizontal bar stands in for the window's own.
-  const bool ownHorz = FHorzScrollBar->Visible() && !FHorzScrollBar->ExtScrollBar();
+  // Fitted columns never need one.
+  const bool ownHorz = FHorzScrollBar->Visible() && !FHorzScrollBar->ExtScrollBar() &&
+                       !(FAutoFitColWidths && !Designing());
   FScrollBars = ownHorz ? ssHorizontal : ssNone;
   if (HandleAllocated() && !ownHorz) ShowScrollBar(Handle(), SB_HORZ, FALSE);
   SetFixedCols(0);
@@ -756,27 +789,13 @@ void TCustomDBGridEh::RebuildLayout() {
   for (int i = 0; i < FFooterRowCount; ++i) SetRowHeights(top + FDataRowCount + i, footH);
   for (int r = top; r < top + FDataRowCount; ++r) SetRowHeights(r, dataH);
   if (ind) SetColWidths(0, 11);
-  // Column widths: the columns' widths, or shares of the client width when
-  // the grid fits its columns.
-  int fixedW = ind ? 11 + GridLineWidth() : 0;
-  int total = 0;
-  for (int i = 0; i < FColumns->Count(); ++i)
-    if (FColumns->Items(i)->Visible()) total += FColumns->Items(i)->Width();
-  const int room = ClientWidth() - fixedW - FVisibleColumns.Count() * GridLineWidth();
-  int used = 0, shown = 0;
+  // Column widths: the columns' widths, then shares of the client width
+  // when the grid fits its columns.
   for (int i = 0; i < FColumns->Count(); ++i) {
     TColumnEh* c = FColumns->Items(i);
-    int w = c->Width();
-    if (!c->Visible()) w = FDBOptions.Contains(dgColLines) ? -1 : 0;
-    else if (FAutoFitColWidths && total > 0 && room > 0) {
-      ++shown;
-      // The last column takes what rounding left over.
-      w = shown == FVisibleColumns.Count() ? room - used : MulDivGuarded(w, room, total);
-      w = std::max(w, MinAutoFitWidth);
-      used += w;
-    }
-    SetColWidths(ind + i, w);
+    SetColWidths(ind + i, c->Visible() ? c->Width() : (FDBOptions.Contains(dgColLines) ? -1 : 0));
   }
+  if (FAutoFitColWidths && !Designing() && HandleAllocated()) FitColumnsToClientWidth();
   SetFixedRows(top);
   SetFixedCols(ind + std::min(FFrozenCols, std::max(0, FColumns->Count() - 1)));
   FDataLink->SetBufferCount(FDataRowCount);
@@ -833,6 +852,11 @@ void TCustomDBGridEh::ColumnsChanged(TColumnEh* Column) {
   const int col = DataColToGridCol(Column->Index());
   if (col < ColCount()) {
     int w = Column->Visible() ? Column->Width() : (FDBOptions.Contains(dgColLines) ? -1 : 0);
+    // A fitted column given another width claims a share to match; the
+    // next column gives or takes the difference.
+    if (FAutoFitColWidths && !Designing() && !FInLayout && Column->AutoFitColWidth() && w > 0 && ColWidths(col) > 0 &&
+        ColWidths(col) != w)
+      ScaleBaseWidth(Column, w, ColWidths(col));
     if (FAutoFitColWidths || FUseMultiTitle || ColWidths(col) != w) RequestLayout();
     else RepaintColumn(col);
   }
@@ -841,12 +865,21 @@ void TCustomDBGridEh::ColumnsChanged(TColumnEh* Column) {
 void TCustomDBGridEh::AfterColWidthsChange() {
   TCustomGridEh::AfterColWidthsChange();
   if (FInLayout) return;
-  // The user sized a column: the column keeps the new width.
+  // The user sized a column: the column keeps the new width (within its
+  // limits); fitted columns share the change out through their base widths.
   HoldLayout();
   for (int i = 0; i < FColumns->Count(); ++i) {
     TColumnEh* c = FColumns->Items(i);
-    const int w = ColWidths(DataColToGridCol(i));
-    if (c->Visible() && w > 0 && w != c->Width()) c->SetWidth(w);
+    const int gridCol = DataColToGridCol(i);
+    int w = ColWidths(gridCol);
+    if (!c->Visible() || w <= 0) continue;
+    if (c->ClampWidth(w) != w) {
+      w = c->ClampWidth(w);
+      SetColWidths(gridCol, w);
+    }
+    if (w == c->Width()) continue;
+    if (FAutoFitColWidths && !Designing()) ColumnResizedWhileFitting(c, c->Width(), w);
+    else c->SetWidth(w);
   }
   DropLayoutHold();
   FollowColumnPlaces();
@@ -1121,13 +1154,16 @@ void TCustomDBGridEh::WriteCellText(const TRect& Rect, const String& Text, TAlig
   flags |= Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
   if (WordWrap) flags |= DT_WORDBREAK;
   else flags |= DT_SINGLELINE;
-  if (EndEllipsis) flags |= DT_END_ELLIPSIS;
+  // One line is cut to the cell with "..."; wrapped text ends with the
+  // drawing's own ellipsis.
+  const String& shown = EndEllipsis && !WordWrap ? ShortenText(Text, Canvas(), r.right - r.left) : Text;
+  if (EndEllipsis && WordWrap) flags |= DT_END_ELLIPSIS;
   if (!WordWrap) {
     if (Layout == tlCenterEh) flags |= DT_VCENTER;
     else if (Layout == tlBottomEh) flags |= DT_BOTTOM;
   }
   Canvas()->Brush()->SetStyle(bsClear);
-  DrawTextEh(Canvas()->Handle(), Text, r, flags);
+  DrawTextEh(Canvas()->Handle(), shown, r, flags);
   Canvas()->Brush()->SetStyle(bsSolid);
 }
 
@@ -1198,16 +1234,26 @@ void TCustomDBGridEh::FitColumnWidths(const std::vector<TColumnEh*>& List) {
     while (!ds->Eof()) {
       for (size_t i = 0; i < List.size(); ++i) {
         TColumnEh* c = List[i];
-        // Room for the edit buttons a column always shows.
-        const int extra = 4 + (c->AlwaysShowEditButton() ? c->GetEditButtonsWidth() : 0);
+        // Room for the edit buttons a column always shows, the tree area of
+        // the first column and an image beside the text.
+        int extra = 4 + (c->AlwaysShowEditButton() ? c->GetEditButtonsWidth() : 0);
+        if (!FVisibleColumns.Raw().empty() && FVisibleColumns.Items(0) == c) extra += NodeAreaWidth(c->Index());
+        TCustomImageList* images = c->ImageList();
+        if (images && c->ShowImageAndText()) extra += images->Width() + 4;
         int w;
-        if (c->ColumnKind() == ckCheckbox) {
+        const TColumnKindEh kind = c->ColumnKind();
+        if (kind == ckImages) {
+          w = extra + images->Width();
+        } else if (kind == ckCheckbox) {
           w = extra + SystemCheckBoxWidth;
         } else {
           Canvas()->SetFont(c->Font());
-          TColor bg = c->Color();
-          DoGetCellParams(c, Canvas()->Font(), bg, TGridDrawState());
-          w = extra + MeasureTextWidth(Canvas(), c->DisplayText());
+          TColCellParamsEh params;
+          c->FillCellParams(params);
+          params.Font = Canvas()->Font();
+          DoGetCellParams(c, Canvas()->Font(), params.Background, TGridDrawState());
+          c->FireGetCellParams(false, params);
+          w = extra + MeasureTextWidth(Canvas(), params.Text);
         }
         widths[i] = std::max(widths[i], w);
       }
@@ -1432,17 +1478,47 @@ void TCustomDBGridEh::DrawFooterCell(int DataCol, int FooterRow, const TRect& Re
 
 void TCustomDBGridEh::DefaultDrawColumnDataCell(const TRect& Rect, int DataCol, TColumnEh* Column,
                                                 TGridDrawState State) {
-  if (Column->ColumnKind() == ckCheckbox) {
-    TRect r = Rect;
+  // Outside the grid's own painting the column gives the parameters.
+  TColCellParamsEh own;
+  if (!FPaintParams) {
+    Column->FillCellParams(own);
+    own.State = State;
+    own.Font = Canvas()->Font();
+    own.Background = Canvas()->Brush()->Color();
+    if (FPaintingDuplicate) {
+      own.Text.clear();
+      own.ImageIndex = -1;
+    }
+  }
+  const TColCellParamsEh& p = FPaintParams ? *FPaintParams : own;
+  TRect r = Rect;
+  TCustomImageList* images = Column->ImageList();
+  const TColumnKindEh kind = Column->ColumnKind();
+  if (images && Column->ShowImageAndText() && kind != ckCheckbox) {
+    // The image in a box at the left, on the column's colour; the text
+    // after it.
+    const TColor bg = Canvas()->Brush()->Color();
+    const TRect box{r.left, r.top, std::min(r.right, r.left + images->Width() + 4), r.bottom};
+    Canvas()->Brush()->SetColor(Column->Color());
+    Canvas()->FillRect(box);
+    DrawImageClipped(images, nullptr, Canvas(), taCenter, 0, p.ImageIndex, box);
+    Canvas()->Brush()->SetColor(bg);
+    r.left = box.right;
+  }
+  if (kind == ckImages) {
     Canvas()->FillRect(r);
-    const TRect box = CheckBoxPlacement(Rect, taCenter, tlCenter);
-    PaintCheckBox(Canvas()->Handle(), box, static_cast<int>(Column->CheckboxState()), true, false, Flat(), true);
+    DrawImageClipped(images, nullptr, Canvas(), taCenter, 0, p.ImageIndex, r);
     return;
   }
-  WriteCellText(Rect, FPaintingDuplicate ? String() : Column->DisplayText(), Column->Alignment(), Column->Layout(),
-                Column->WordWrap(), Column->EndEllipsis());
+  if (kind == ckCheckbox) {
+    Canvas()->FillRect(r);
+    const TRect box = CheckBoxPlacement(r, taCenter, tlCenter);
+    PaintCheckBox(Canvas()->Handle(), box, static_cast<int>(p.CheckboxState), true, false, Flat(), true);
+    return;
+  }
+  if (r.right <= r.left) return;
+  WriteCellText(r, p.Text, p.Alignment, Column->Layout(), Column->WordWrap(), Column->EndEllipsis());
   (void)DataCol;
-  (void)State;
 }
 
 bool TCustomDBGridEh::SameAsPriorRecord(TColumnEh* Column, int DataRow, const String& Text) {
@@ -1530,10 +1606,30 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
   } restore{this};
   const bool focused = Focused() || HasFormFocus();
   TGridDrawState st = State;
+  // The cell's parameters from the column, then the grid's handler and the
+  // column's own may change them.
+  TColCellParamsEh params;
+  column->FillCellParams(params);
+  params.Col = Col;
+  params.Row = Row;
+  params.State = st;
+  params.Font = Canvas()->Font();
   DoGetCellParams(column, Canvas()->Font(), bg, st);
+  params.Background = bg;
+  column->FireGetCellParams(false, params);
+  bg = params.Background;
   if (HighlightDataCell(dataCol, dataRow, Canvas()->Font(), bg, st)) st << gdSelected;
   Canvas()->Brush()->SetColor(bg);
-  const bool duplicate = column->HideDuplicates && SameAsPriorRecord(column, dataRow, column->DisplayText());
+  const bool duplicate = column->HideDuplicates && SameAsPriorRecord(column, dataRow, params.Text);
+  if (duplicate) {
+    params.Text.clear();
+    params.ImageIndex = -1;
+  }
+  FPaintParams = &params;
+  struct EndParams {
+    const TColCellParamsEh*& p;
+    ~EndParams() { p = nullptr; }
+  } endParams{FPaintParams};
   FPaintingDuplicate = duplicate;
   struct EndDuplicate {
     bool& f;

@@ -385,6 +385,26 @@ using TOnColumnCheckDrawRequiredStateEventEh =
 
 class TDBGridEhColumnDefValuesEh;
 
+// The parameters of one cell as it is about to be drawn (on screen or on
+// paper): filled from the column, then open to the column's and the grid's
+// handlers, whose changes are drawn.
+struct TColCellParamsEh {
+  int Row = -1;
+  int Col = -1;
+  TGridDrawState State;
+  TFont* Font = nullptr;
+  TColor Background = clWhite;
+  TAlignment Alignment = taLeftJustify;
+  int ImageIndex = -1;
+  String Text;
+  TCheckBoxState CheckboxState = cbUnchecked;
+  bool ReadOnly = false;
+};
+
+// A column's own say over a cell's parameters; EditMode: asked for the
+// in-place editor rather than for drawing.
+using TGetColCellParamsEventEh = TClosure<void(TObject* Sender, bool EditMode, TColCellParamsEh* Params)>;
+
 class TColumnEh : public TCollectionItem {
   QUILLA_CLASS(TColumnEh, TCollectionItem)
  public:
@@ -541,8 +561,40 @@ class TColumnEh : public TCollectionItem {
   String DisplayText() const;
   void NotifyChanged(bool AllItems) { Changed(AllItems); }
 
+  // --- images (DBGridEhImages.cpp)
+  // The images the cells show: the image at GetCellImageIndex, alone
+  // (ckImages) or at the left of the text with ShowImageAndText.
+  TCustomImageList* ImageList() const { return FImageList; }
+  void SetImageList(TCustomImageList* Value);
+  // The list is being destroyed: forgotten without touching it.
+  void DropImageList() { FImageList = nullptr; }
+  bool ShowImageAndText() const { return FShowImageAndText; }
+  void SetShowImageAndText(bool Value);
+  // The cell's image: the value's place in KeyList (else PickList), or a
+  // numeric value itself; NotInKeyListIndex when there is none.
+  int GetCellImageIndex() const;
+  // The cell's parameters from the column, then the column's handler.
+  void FillCellParams(TColCellParamsEh& Params) const;
+  virtual void FireGetCellParams(bool EditMode, TColCellParamsEh& Params);
+  TGetColCellParamsEventEh OnGetCellParams() const { return FOnGetCellParams; }
+  void SetOnGetCellParams(TGetColCellParamsEventEh Value);
+  // Sets the width to what the title, every record's cell and the footers
+  // need.
+  void FitWidthToData();
+
+  // --- fitting the grid's client width (DBGridEhFit.cpp)
+  // The column takes a share of the room when the grid fits its columns.
+  bool AutoFitColWidth() const { return FAutoFitColWidth; }
+  void SetAutoFitColWidth(bool Value);
+  // The width the column returns to and the share it claims while the grid
+  // fits its columns to its client width.
+  int BaseWidth = 64;
+  // Its width could not be set to its share on the last fitting pass.
+  bool NotInWidthRange = false;
+
  private:
   friend class TColumnTitleEh;
+  friend class TCustomDBGridEh;
   // The grid's column defaults; none without a grid.
   const TDBGridEhColumnDefValuesEh* Defaults() const;
   void FontChanged(TObject*);
@@ -594,6 +646,12 @@ class TColumnEh : public TCollectionItem {
   bool FCheckboxesSet = false;
   int FNotInKeyListIndex = -1;
   double FIncrement = 1.0;
+  TCustomImageList* FImageList = nullptr;
+  std::unique_ptr<TChangeLink> FImageChangeLink;
+  void ImageListChanged(TObject*);
+  bool FShowImageAndText = false;
+  TGetColCellParamsEventEh FOnGetCellParams;
+  bool FAutoFitColWidth = true;
 };
 
 // Whether Value equals one of the ";"-separated items of List (trimmed,
@@ -984,7 +1042,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   void SetFrozenCols(int Value);
   bool AutoFitColWidths() const { return FAutoFitColWidths; }
   void SetAutoFitColWidths(bool Value);
-  int MinAutoFitWidth = 0;
+  // The width the fitted columns fill at least (also when the client is
+  // narrower).
+  int MinAutoFitWidth() const { return FMinAutoFitWidth; }
+  void SetMinAutoFitWidth(int Value);
   int VTitleMargin = 10;
   bool DrawMemoText = false;
   bool DefaultDrawing = true;
@@ -1264,6 +1325,19 @@ class TCustomDBGridEh : public TCustomGridEh {
   // The last part of the fitting: the footers' widths, then the columns
   // are set.
   void FitColumnWidthsTo(const std::vector<TColumnEh*>& List, std::vector<int>& Widths);
+  // Shares out the client width (at least MinAutoFitWidth) among the
+  // visible fitted columns by their base widths, within their minimum and
+  // maximum widths; the others keep their widths (DBGridEhFit.cpp).
+  void FitColumnsToClientWidth();
+  // The user sized grid column Col from OldWidth to NewWidth while the grid
+  // fits its columns: the base widths take the change.
+  void ColumnResizedWhileFitting(TColumnEh* Column, int OldWidth, int NewWidth);
+  // With dghFitRowHeightToText: the row height rounded to whole text lines
+  // (RowLines and RowHeight follow).
+  int FitRowHeightToText(int Height, int TextHeight, int Extra);
+  // The column's base width scaled by NewWidth / OldWidth; the next column's
+  // base width takes the difference (not below 0).
+  void ScaleBaseWidth(TColumnEh* Column, int NewWidth, int OldWidth);
   // Tree view: the width of the level boxes before the first column's text
   // in the row being read (0 outside a tree view or another column).
   int NodeAreaWidth(int DataCol);
@@ -1357,6 +1431,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   TColumnsEhList FVisibleColumns;
   // The cell being painted repeats the one above and shows no text.
   bool FPaintingDuplicate = false;
+  // The parameters of the data cell being painted (none outside painting).
+  const TColCellParamsEh* FPaintParams = nullptr;
   std::unique_ptr<TDBGridEhSumList> FSumList;
   std::unique_ptr<TSTDBGridEhFilter> FSTFilter;
   std::unique_ptr<TDBGridEhScrollBar> FHorzScrollBar;
@@ -1383,6 +1459,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   int FTitleLines = 0;
   int FFrozenCols = 0;
   bool FAutoFitColWidths = false;
+  int FMinAutoFitWidth = 0;
   int FLayoutHold = 0;
   int FUpdateHold = 0;
   TDBGridEhStyle* FStyle = nullptr;
@@ -1612,6 +1689,16 @@ String FormatFieldValue(TField* Field, const String& Format);
 
 // A * B / C, or A itself when C is not positive.
 int MulDivGuarded(int A, int B, int C);
+
+// Text cut to MaxWidth on the canvas: two characters off and "..." after
+// it, then one more character each time, until it fits (or only "..."
+// is left).
+String ShortenText(const String& Text, TCanvas* Canvas, int MaxWidth);
+// An image of the list (or the bitmap) drawn in Rect: at its left, right
+// (shifted by OffsetX) or centre, vertically centred, clipped to Rect when
+// it is larger; the canvas clip region is restored.
+void DrawImageClipped(TCustomImageList* Images, TBitmap* Bitmap, TCanvas* Canvas, TAlignment Alignment, int OffsetX,
+                      int ImageIndex, const TRect& Rect);
 
 // A column's stored width, read into the column.
 class TColumnEhPropertyInterceptor : public TStoragePropertyInterceptor {

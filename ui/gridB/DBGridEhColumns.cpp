@@ -403,6 +403,7 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("Alignment", &Self::Alignment, &Self::SetAlignment),
   Property("AlwaysShowEditButton", &Self::AlwaysShowEditButton, &Self::SetAlwaysShowEditButton)
       .Stored(&Self::AlwaysShowEditButtonStored),
+  Property("AutoFitColWidth", &Self::AutoFitColWidth, &Self::SetAutoFitColWidth).Default(true),
   Property("ButtonStyle", &Self::ButtonStyle, &Self::SetButtonStyle).Default(cbsAuto),
   Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()),
   Property("DblClickNextVal", &Self::DblClickNextVal, &Self::SetDblClickNextVal).Default(false),
@@ -420,6 +421,7 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("HideDuplicates", &Self::HideDuplicates).Default(false),
   Property("HighlightRequired", &Self::HighlightRequired, &Self::SetHighlightRequired)
       .Stored(&Self::HighlightRequiredStored),
+  Property("ImageList", &Self::ImageList, &Self::SetImageList),
   Property("Checkboxes", &Self::Checkboxes, &Self::SetCheckboxes).Stored(&Self::CheckboxesStored),
   Property("Increment", &Self::Increment, &Self::SetIncrement).Stored(&ColumnIncrementStored),
   Property("KeyList", &Self::KeyList, &Self::SetKeyList),
@@ -428,6 +430,7 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("OnCheckDrawRequiredState", &Self::OnCheckDrawRequiredState),
   Property("OnEditButtonClick", &Self::OnEditButtonClick),
   Property("OnEditButtonDown", &Self::OnEditButtonDown),
+  Property("OnGetCellParams", &Self::OnGetCellParams, &Self::SetOnGetCellParams),
   Property("OnNotInList", &Self::OnNotInList),
   Property("OnUpdateData", &Self::OnUpdateData),
   Property("PickList", &Self::PickList, &Self::SetPickList),
@@ -435,6 +438,7 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("MaxWidth", &Self::MaxWidth, &Self::SetMaxWidth).Default(0),
   Property("MinWidth", &Self::MinWidth, &Self::SetMinWidth).Default(0),
   Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
+  Property("ShowImageAndText", &Self::ShowImageAndText, &Self::SetShowImageAndText).Default(false),
   Property("STFilter", &Self::STFilter, &Self::SetSTFilter),
   Property("Title", &Self::Title, &Self::SetTitle),
   Property("ToolTips", &Self::ToolTips, &Self::SetToolTips).Default(false),
@@ -470,10 +474,12 @@ TColumnEh::TColumnEh(TCollection* Collection) : TCollectionItem(nullptr) {
   FKeyList = std::make_unique<TStringList>();
   FEditButtons->OnChangeNotify = TNotifyEvent(this, &TColumnEh::EditButtonsChanged);
   FWidth = DefaultWidth();
+  BaseWidth = FWidth;
 }
 
 TColumnEh::~TColumnEh() {
   FFont->OnChange = TNotifyEvent();
+  if (FImageList && FImageChangeLink) FImageList->UnRegisterChanges(FImageChangeLink.get());
   FSTFilter.reset();
   FDropDownSpecRow.reset();
   FDropDownBox.reset();
@@ -841,6 +847,11 @@ void TColumnEh::Assign(TPersistent* Source) {
     SetMaxWidth(s->FMaxWidth);
     SetDisplayFormat(s->FDisplayFormat);
     if (s->FLayoutSet) SetLayout(s->FLayout);
+    SetImageList(s->FImageList);
+    SetShowImageAndText(s->FShowImageAndText);
+    SetOnGetCellParams(s->FOnGetCellParams);
+    BaseWidth = s->BaseWidth;
+    SetAutoFitColWidth(s->FAutoFitColWidth);
   } catch (...) {
     if (Collection()) Collection()->EndUpdate();
     throw;
@@ -914,13 +925,14 @@ TColumnKindEh TColumnEh::ColumnKind() const {
   TField* f = GetBoundField();
   if (f && f->FieldKind == fkLookup) return ckLookup;
   if (FPickList->Count() > 0 && FKeyList->Count() == 0) return ckPickList;
+  if (FImageList && !FShowImageAndText) return ckImages;
   if (FKeyList->Count() > 0 && FPickList->Count() > 0) return ckKeyPickList;
   return ckSimple;
 }
 
 String TColumnEh::GetDisplayedText() const {
   TField* f = GetBoundField();
-  if (!f) return String();
+  if (!f || ColumnKind() == ckImages) return String();
   if (FKeyList->Count() > 0) {
     const int i = FKeyList->IndexOf(f->Text());
     if (i >= 0 && i < FPickList->Count()) return FPickList->Strings(i);
@@ -1013,6 +1025,10 @@ void TColumnEh::StepValue(double Step) {
     case ckCheckbox:
       SetCheckboxState(CheckboxState() == cbChecked ? cbUnchecked : cbChecked);
       return;
+    case ckImages:
+      // An image column without keys steps its numeric value below.
+      if (FKeyList->Count() == 0) break;
+      [[fallthrough]];
     case ckKeyPickList: {
       const int last = FKeyList->Count() - 1;
       const int i = FKeyList->IndexOf(f->Text());

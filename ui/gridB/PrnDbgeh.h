@@ -69,20 +69,6 @@ class TPageColontitle : public TPersistent {
   std::unique_ptr<TStringList> FRightText;
 };
 
-// The parameters of one printed cell.
-struct TColCellParamsEh {
-  int Row = -1;
-  int Col = -1;
-  TGridDrawState State;
-  TFont* Font = nullptr;
-  TColor Background = clWhite;
-  TAlignment Alignment = taLeftJustify;
-  int ImageIndex = -1;
-  String Text;
-  TCheckBoxState CheckState = cbUnchecked;
-  bool ReadOnly = false;
-};
-
 // A position in the printed row sequence: data records, then footer rows.
 struct TPolyBookmark {
   String Text;  // a record's bookmark, or the footer row number

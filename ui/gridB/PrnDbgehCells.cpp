@@ -106,7 +106,7 @@ int TPrintDBGridEh::FillCellParams(TColumnEh* Column) {
   p.Alignment = Column->Alignment();
   p.ImageIndex = -1;
   p.Text = Column->DisplayText();
-  p.CheckState = Column->CheckboxState();
+  p.CheckboxState = Column->CheckboxState();
   p.ReadOnly = Column->ReadOnly();
   TColor background = clWhite;
   FDBGridEh->OnGetCellParams(FDBGridEh, Column, p.Font, background, p.State);
@@ -153,8 +153,8 @@ int TPrintDBGridEh::DrawCell(TColumnEh* Column, TRect R, const TPolyBookmark& Po
       b.top = th < h ? t.top : t.top + (th - h) / 2;
       b.bottom = th < h ? t.bottom : b.top + h;
       UINT state = DFCS_BUTTONCHECK;
-      if (FCellParams.CheckState == cbChecked) state |= DFCS_CHECKED;
-      else if (FCellParams.CheckState == cbGrayed) state |= DFCS_CHECKED | DFCS_BUTTON3STATE;
+      if (FCellParams.CheckboxState == cbChecked) state |= DFCS_CHECKED;
+      else if (FCellParams.CheckboxState == cbGrayed) state |= DFCS_CHECKED | DFCS_BUTTON3STATE;
       DrawFrameControl(FCanvas->Handle(), &b, DFC_BUTTON, state);
       return 0;
     }
