@@ -300,7 +300,10 @@ void TCustomDBGridEh::AfterRowHeightsChange() {
 
 void TCustomDBGridEh::SetOptionsEh(TDBGridEhOptions Value) {
   if (Value == FOptionsEh) return;
+  // Rows fitted to whole text lines change the row height.
+  const bool rows = Value.Contains(dghFitRowHeightToText) != FOptionsEh.Contains(dghFitRowHeightToText);
   FOptionsEh = Value;
+  if (rows) RequestLayout();
   Invalidate();
 }
 
@@ -867,6 +870,7 @@ void TCustomDBGridEh::AfterColWidthsChange() {
   if (FInLayout) return;
   // The user sized a column: the column keeps the new width (within its
   // limits); fitted columns share the change out through their base widths.
+  bool refit = false;
   HoldLayout();
   for (int i = 0; i < FColumns->Count(); ++i) {
     TColumnEh* c = FColumns->Items(i);
@@ -878,10 +882,16 @@ void TCustomDBGridEh::AfterColWidthsChange() {
       SetColWidths(gridCol, w);
     }
     if (w == c->Width()) continue;
-    if (FAutoFitColWidths && !Designing()) ColumnResizedWhileFitting(c, c->Width(), w);
-    else c->SetWidth(w);
+    if (FAutoFitColWidths && !Designing()) {
+      ColumnResizedWhileFitting(c, c->Width(), w);
+      refit = true;
+    } else {
+      c->SetWidth(w);
+    }
   }
   DropLayoutHold();
+  // The fitted columns share the client width again.
+  if (refit) RequestLayout();
   FollowColumnPlaces();
 }
 

@@ -930,6 +930,13 @@ class IMemTableEh {
   virtual void PeekRowEnd() = 0;
 };
 
+// The tree element of level Level (1-based) in the row of a node at
+// NodeLevel: for an ancestor a line down when it has a following sibling
+// (-1: none); for the node itself its expanded or collapsed button, or a
+// branch to the right; the line continues down when a sibling follows.
+// The kinds are those of DrawTreeGlyph.
+int TreeElementKind(IMemTableEh* Tree, int Level, int NodeLevel);
+
 // The grid's data link: its window of records is the data rows on screen.
 class TGridDataLinkEh : public TDataLink {
  public:

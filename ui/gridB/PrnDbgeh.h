@@ -203,6 +203,16 @@ class TPrintDBGridEh : public TComponent {
   void DrawMultiTitles(int First, int Last);
   void DrawTitleBand(int First, int Last);
   int FillCellParams(TColumnEh* Column);
+  // Images and tree elements of printed cells (PrnDbgehImages.cpp): an
+  // image of the list scaled to the page, aligned in R and clipped to it;
+  // the tree lines and node buttons of the current record in R.
+  void DrawImage(TCustomImageList* Images, const TRect& R, TAlignment Alignment, int Index);
+  // The width the tree elements of the current record take on paper (0
+  // when the grid shows no tree or has footers).
+  int TreeAreaWidth(TColumnEh* Column);
+  void DrawTreeElements(const TRect& R);
+  // The title image of a column, when the grid has title images.
+  bool HasTitleImage(TColumnEh* Column) const;
   TRect Mirror(const TRect& R) const;
   bool RightToLeft() const;
 
