@@ -17,6 +17,8 @@
 #include "gridB/PrViewEh.h"
 #include "gridB/PrnDbgeh.h"
 #include "gridB/PrnDgDlg.h"
+#include "vcl/ImgList.h"
+#include "win/Display.h"
 #include "classes/Streaming.h"
 #include "rtl/DateUtils.h"
 #include "rtl/FormatSettings.h"
@@ -806,4 +808,60 @@ TEST_F(PrintDBGridEhTest, OptimalWidthsFitTheContents) {
   EXPECT_EQ(Recorder()->PageCount(), 1);
   const String t = PagesAsText("optimal");
   for (const char* text : {"Name", "Price", "菜品12", "12.5", "84"}) EXPECT_NE(t.find(text), String::npos) << text;
+}
+
+// ---------------------------------------------------------------------------
+// Images
+
+// Image columns print their images, an image beside the text keeps the
+// text, and a title image stands in for its caption; the first page is
+// saved as a picture from the PDF.
+TEST_F(PrintDBGridEhTest, CellAndTitleImagesArePrintedAtTheirPlaces) {
+  if (!HaveTool("pdftotext") || !HaveTool("pdftoppm")) GTEST_SKIP() << "poppler tools are not installed";
+  FillDishes(12);
+  OpenGrid("select ID, Name, Qty, Price from Dish order by ID");
+  auto* images = new TImageList(owner.get());
+  images->SetWidth(16);
+  images->SetHeight(16);
+  for (TColor c : {clRed, clLime, clBlue}) {
+    TBitmap b;
+    b.SetSize(16, 16);
+    b.Canvas()->Brush()->SetColor(c);
+    b.Canvas()->FillRect(TRect{0, 0, 16, 16});
+    images->Add(&b, nullptr);
+  }
+  TColumnEh* id = grid->Columns()->Items(0);
+  TColumnEh* name = grid->Columns()->Items(1);
+  TColumnEh* qty = grid->Columns()->Items(2);
+  TColumnEh* price = grid->Columns()->Items(3);
+  // The quantity picks one of three images; the name shows the ID's.
+  qty->KeyList()->SetText("0\n1\n2");
+  qty->SetNotInKeyListIndex(2);
+  qty->SetImageList(images);
+  name->SetImageList(images);
+  name->SetShowImageAndText(true);
+  name->PickList()->SetText("菜品1\n菜品2");
+  name->SetNotInKeyListIndex(0);
+  grid->SetTitleImages(images);
+  price->Title()->SetImageIndex(1);
+  price->Title()->SetCaption("价格");
+  id->Title()->SetCaption("编号");
+  printer->PrintToVirtualPrinter(Recorder());
+  const String text = PagesAsText("images");
+  EXPECT_NE(text.find("菜品12"), String::npos);  // the text beside the image
+  EXPECT_NE(text.find("编号"), String::npos);
+  EXPECT_EQ(text.find("价格"), String::npos);  // the title image instead
+  const String png = String(QUILLA_TEST_TMP) + "/print_images";
+  RunCommand("pdftoppm -png -r 72 -f 1 -l 1 -singlefile '" + (dir / "images.pdf").string() + "' '" + png + "'");
+  std::vector<std::uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(LoadPngPixels(png + ".png", &px, &w, &h));
+  auto count = [&](COLORREF c) {
+    const std::uint32_t rgb = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    return std::count_if(px.begin(), px.end(), [&](std::uint32_t p) { return (p & 0xFFFFFF) == rgb; });
+  };
+  // Twelve quantity images and twelve name images, one title image.
+  EXPECT_GT(count(ColorToRGB(clRed)), 16 * 5);
+  EXPECT_GT(count(ColorToRGB(clLime)), 16 * 5);
+  EXPECT_GT(count(ColorToRGB(clBlue)), 16 * 5);
 }
