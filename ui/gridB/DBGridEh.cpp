@@ -1200,18 +1200,19 @@ bool TCustomDBGridEh::DrawIndicatorCell(int Row, const TRect& Rect) {
     Canvas()->FillRect(Rect);
   }
   if (!record || !IsCurrentDataRow(dataRow)) return highlighted;
-  // The current record: a small triangle pointing at the row (a bar while
-  // the record is edited or inserted).
-  const int cx = (Rect.left + Rect.right) / 2, cy = (Rect.top + Rect.bottom) / 2;
+  // The current record's image by the dataset's state: an arrow (on a
+  // highlighted row, or while searching, its variants), a pencil while it
+  // is edited, an asterisk while it is inserted.
   TDataSet* ds = DataSet();
-  Canvas()->Brush()->SetColor(multi ? Canvas()->Font()->Color() : clBlack);
-  Canvas()->Pen()->SetColor(multi ? Canvas()->Font()->Color() : clBlack);
-  if (ds && (ds->State() == dsEdit || ds->State() == dsInsert)) {
-    Canvas()->FillRect(TRect{cx - 2, cy - 4, cx + 1, cy + 5});
-  } else {
-    TPoint pts[3] = {TPoint{cx - 3, cy - 5}, TPoint{cx + 2, cy}, TPoint{cx - 3, cy + 5}};
-    Canvas()->Polygon(pts, 3);
-  }
+  if (!ds) return highlighted;
+  int image = 0;
+  if (ds->State() == dsBrowse) image = multi ? 5 : FSearching ? 6 : 0;
+  else if (ds->State() == dsEdit) image = 1;
+  else if (ds->State() == dsInsert) image = 2;
+  TCustomImageList* images = IndicatorImages();
+  const int margin = CellHas3DFrame(0, Row, TGridDrawState() << gdFixed, Rect) ? 1 : 2;
+  images->Draw(Canvas(), Rect.right - images->Width() - margin,
+               (Rect.top + Rect.bottom - images->Height()) / 2, image, true);
   // The frame drawn next takes the cell's background.
   Canvas()->Brush()->SetColor(bg);
   return highlighted;
@@ -1677,8 +1678,8 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
     const int w = MeasureTextWidth(Canvas(), FSearchText);
     if (column->Alignment() == taRightJustify) r.left = std::max(Rect.left, Rect.right - 2 - MeasureTextWidth(Canvas(), column->DisplayText()));
     r.right = std::min(Rect.right, r.left + w + 2);
-    Canvas()->Brush()->SetColor(clYellow);
-    Canvas()->Font()->SetColor(clBlack);
+    Canvas()->Brush()->SetColor(IncSearchColor);
+    Canvas()->Font()->SetColor(IncSearchTextColor);
     WriteCellText(r, FSearchText, taLeftJustify, column->Layout(), false, false);
   }
   // The focus frame of the current cell in a cell-selecting grid.

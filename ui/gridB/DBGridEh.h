@@ -1734,3 +1734,33 @@ TCursor RowSelectCursor(bool RightToLeft);
 // The find-dialog procedure; empty until a find dialog installs itself.
 using TFindDialogProcEh = void (*)(TCustomDBGridEh* Grid, const String& Text, TColumnEh* Column, bool Modal);
 extern TFindDialogProcEh FindDialogProc;
+
+// ---------------------------------------------------------------------------
+// Shared by every data grid (DBGridEhStartup.cpp).
+
+using TShortCut = unsigned short;
+// Ctrl+F starts an incremental search (a second one, equal to FindDialogKey,
+// opens the find dialog); Ctrl+Enter and Ctrl+Shift+Enter find the next and
+// the previous match; Ctrl+' copies the value of the record above.
+extern TShortCut IncSearchKey;
+extern TShortCut IncSearchNextKey;
+extern TShortCut IncSearchPriorKey;
+extern TShortCut CopyPriorValueKey;
+extern TShortCut FindDialogKey;
+// The pause that ends an incremental search started by typing, and the
+// colours of the found text (and of the search indicator).
+extern int IncSearchTimeOut;
+extern TColor IncSearchColor;
+extern TColor IncSearchTextColor;
+// Grids never buffer their painting.
+extern bool NoBufferedPaint;
+// The indicator column's images: 0 the current record, 1 edited, 2
+// inserted, 3 and 4 multi-selection marks, 5 the current record on a
+// highlighted row, 6 during incremental search.
+TCustomImageList* IndicatorImages();
+// The sort markers: 0 down, 1 up.
+TCustomImageList* SortMarkerImages();
+// The cell parameters shared while cells are painted.
+TColCellParamsEh* SharedCellParams();
+// Image 6 of the indicators drawn anew on IncSearchColor (replacing it).
+void BuildSearchIndicator(TCustomImageList* Indicators);

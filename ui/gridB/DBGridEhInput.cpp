@@ -462,28 +462,33 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
-  if (Key == 222 && Shift == TShiftState{ssCtrl}) {
+  // The library's key combinations (shared by every grid).
+  const TShortCut pressed = ShortCut(Key, Shift);
+  if (pressed == CopyPriorValueKey) {
     CopyValueFromPriorRecord();
+    Key = 0;
+    return;
+  }
+  if (pressed == IncSearchKey || pressed == FindDialogKey) {
+    // The search key starts an incremental search; pressed again (when it
+    // is also the find key), or the find key alone, opens the find dialog.
+    if (pressed == IncSearchKey && FOptionsEh.Contains(dghIncSearch) && !FSearching) {
+      StartIncSearch(String(), -1, 2);
+    } else if (pressed == FindDialogKey && FOptionsEh.Contains(dghDialogFind)) {
+      StopIncSearch();
+      DBGridEhDataService()->ShowFindDialog(this, String(), true, String());
+    }
+    Key = 0;
+    return;
+  }
+  if (pressed == IncSearchNextKey || pressed == IncSearchPriorKey) {
+    if (!FSearching) return;
+    StartIncSearch(String(), FSearchTimeout, pressed == IncSearchPriorKey ? 0 : 1);
     Key = 0;
     return;
   }
   if (ctrl) {
     switch (Key) {
-      case 'F':
-        // Ctrl+F starts the incremental search, a second one opens the find
-        // dialog (once one is installed).
-        if (FOptionsEh.Contains(dghIncSearch) && !FSearching) {
-          StartIncSearch(String(), -1, 2);
-        } else if (FOptionsEh.Contains(dghDialogFind)) {
-          StopIncSearch();
-          DBGridEhDataService()->ShowFindDialog(this, String(), true, String());
-        }
-        break;
-      case VK_RETURN:
-        // Ctrl+Enter: the next match, Ctrl+Shift+Enter the previous one.
-        if (!FSearching) return;
-        StartIncSearch(String(), FSearchTimeout, shift ? 0 : 1);
-        break;
       case 'A':
         if (FAllowedSelections.Contains(gstAll)) FSelection.SelectAll();
         break;
@@ -757,7 +762,7 @@ void TCustomDBGridEh::KeyPress(char& Key) {
     if (FPendingKey.size() < Utf8Length(static_cast<unsigned char>(FPendingKey[0]))) return;
     const String text = FPendingKey;
     FPendingKey.clear();
-    StartIncSearch(text, FSearchTimeout >= 0 ? FSearchTimeout : 1500, 2);
+    StartIncSearch(text, FSearchTimeout >= 0 ? FSearchTimeout : IncSearchTimeOut, 2);
     return;
   }
   // Space steps a check-box cell (backwards with Shift).

@@ -12,8 +12,8 @@ namespace {
 
 // The marker is drawn as a small arrow in a box of this size; the sort
 // number's font is one pixel lower than the box.
-constexpr int SortMarkerImageWidth = 12;
-constexpr int SortMarkerImageHeight = 10;
+// The sort marker images are 10 by 9 pixels.
+constexpr int SortMarkerImageHeight = 9;
 constexpr int SortMarkerReserve = 16;
 constexpr int SortMarkerArrowPart = 14;
 
@@ -305,26 +305,12 @@ void TCustomDBGridEh::DrawSortMarker(TColumnEh* Column, const TRect& Rect, bool 
   const bool number = numberWidth > 0 && (reserved == full || reserved == full - SortMarkerArrowPart);
   const int offset = FTitlePressed && FPressedTitleCol == DataColToGridCol(Column->Index()) ? 1 : 0;
   if (arrow) {
-    // A filled triangle: pointing down for a descending marker, up for an
+    // The marker's image: down for a descending marker, up for an
     // ascending one.
-    const int x = Rect.right - SortMarkerImageWidth - numberWidth - 2 + offset;
-    const int y = (Rect.top + Rect.bottom - SortMarkerImageHeight) / 2 + offset;
-    const int cx = x + SortMarkerImageWidth / 2;
-    const int top = y + 2, bottom = y + SortMarkerImageHeight - 3;
-    TPoint pts[3];
-    if (Marker == smDownEh) {
-      pts[0] = TPoint{cx - 4, top};
-      pts[1] = TPoint{cx + 4, top};
-      pts[2] = TPoint{cx, bottom};
-    } else {
-      pts[0] = TPoint{cx - 4, bottom};
-      pts[1] = TPoint{cx + 4, bottom};
-      pts[2] = TPoint{cx, top};
-    }
-    const TColor ink = Highlighted ? clHighlightText : clBtnShadow;
-    Canvas()->Pen()->SetColor(ink);
-    Canvas()->Brush()->SetColor(ink);
-    Canvas()->Polygon(pts, 3);
+    TCustomImageList* images = SortMarkerImages();
+    const int x = Rect.right - images->Width() - numberWidth - 2 + offset;
+    const int y = (Rect.top + Rect.bottom - images->Height()) / 2 + offset;
+    images->Draw(Canvas(), x, y, Marker == smDownEh ? 0 : 1, true);
   }
   if (number) {
     Canvas()->SetFont(SortIndexFont());
