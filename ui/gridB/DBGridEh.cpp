@@ -83,6 +83,7 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("FooterFont", &Self::FooterFont, &Self::SetFooterFont),
   Property("FooterRowCount", &Self::FooterRowCount, &Self::SetFooterRowCount).Default(0),
   Property("FrozenCols", &Self::FrozenCols, &Self::SetFrozenCols).Default(0),
+  Property("ContraColCount", &Self::ContraColCount, &Self::SetContraColCount).Default(0),
   Property("Options", &Self::Options, &Self::SetOptions),
   Property("OptionsEh", &Self::OptionsEh, &Self::SetOptionsEh),
   Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
@@ -359,6 +360,13 @@ void TCustomDBGridEh::SetRowLines(int Value) { SetLayoutSize(FRowLines, Value); 
 void TCustomDBGridEh::SetTitleHeight(int Value) { SetLayoutSize(FTitleHeight, Value); }
 
 void TCustomDBGridEh::SetTitleLines(int Value) { SetLayoutSize(FTitleLines, Value); }
+
+void TCustomDBGridEh::SetContraColCount(int Value) {
+  if (Value < 0) throw EInvalidGridOperationEh("FContraColCount can not be negative.");
+  if (Value == FContraCols) return;
+  FContraCols = Value;
+  RequestLayout();
+}
 
 void TCustomDBGridEh::SetFrozenCols(int Value) {
   if (Value < 0 || Value == FFrozenCols) return;
@@ -772,9 +780,14 @@ void TCustomDBGridEh::RebuildLayout() {
   SetFixedCols(0);
   SetFixedRows(0);
   // An empty column stands in when there are none: the base grid wants a
-  // scrolling column.
-  SetColCount(ind + std::max(1, FColumns->Count()));
-  SetContraRowCount(FFooterRowCount);
+  // scrolling column. Pinned columns on the right are the base grid's
+  // contra columns; at least one column beside the frozen ones scrolls.
+  const int colCount = std::max(1, FColumns->Count());
+  const int contra = FDataLink->Active() || FColumns->IsCustomized()
+                         ? std::max(0, std::min(FContraCols, colCount - std::min(FFrozenCols, colCount - 1) - 1))
+                         : 0;
+  SetContraCounts(contra, FFooterRowCount);
+  SetColCount(ind + colCount - contra);
   // Rows: the title, as many data rows as fit, the footers.
   const int dataH = DataRowHeight();
   const int titleH = top > 0 ? TitleRowHeight() : 0;

@@ -1047,6 +1047,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   void SetTitleLines(int Value);
   int FrozenCols() const { return FFrozenCols; }
   void SetFrozenCols(int Value);
+  // The last columns stay pinned to the right edge (at least one column
+  // still scrolls).
+  int ContraColCount() const { return FContraCols; }
+  void SetContraColCount(int Value);
   bool AutoFitColWidths() const { return FAutoFitColWidths; }
   void SetAutoFitColWidths(bool Value);
   // The width the fitted columns fill at least (also when the client is
@@ -1467,6 +1471,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   int FFrozenCols = 0;
   bool FAutoFitColWidths = false;
   int FMinAutoFitWidth = 0;
+  int FContraCols = 0;
   int FLayoutHold = 0;
   int FUpdateHold = 0;
   TDBGridEhStyle* FStyle = nullptr;

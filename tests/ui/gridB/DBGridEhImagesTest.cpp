@@ -9,6 +9,7 @@
 #include "GridDbTest.h"
 #include "gridB/DBGridEh.h"
 #include "rtl/SysUtils.h"
+#include "vcl/ActnList.h"
 #include "vcl/ImgList.h"
 
 namespace {
@@ -352,4 +353,68 @@ TEST_F(DBGridEhImagesTest, ImagesShortenedTextsAndFittedRowsPicture) {
   }
   // The long name is cut with dots.
   EXPECT_EQ(g->RowLines(), 2);
+}
+
+TEST_F(DBGridEhImagesTest, SharedImagesAndTheSearchIndicator) {
+  TCustomImageList* indicators = IndicatorImages();
+  ASSERT_EQ(indicators->Count(), 7);
+  EXPECT_EQ(indicators->Width(), 6);
+  EXPECT_EQ(indicators->Height(), 11);
+  EXPECT_EQ(SortMarkerImages()->Count(), 2);
+  EXPECT_EQ(SortMarkerImages()->Width(), 10);
+  EXPECT_EQ(SortMarkerImages()->Height(), 9);
+  // The search indicator's arrow is filled with the search colour; teal is
+  // drawn a shade darker so that it does not vanish in the transparency.
+  auto arrowFill = [&] {
+    TBitmap b;
+    b.SetSize(6, 11);
+    b.Canvas()->Brush()->SetColor(clWhite);
+    b.Canvas()->FillRect(TRect{0, 0, 6, 11});
+    indicators->Draw(b.Canvas(), 0, 0, 6, true);
+    return static_cast<COLORREF>(ColorToRGB(b.Canvas()->Pixels(2, 5)));
+  };
+  EXPECT_EQ(arrowFill(), Rgb(clYellow));
+  const TColor saved = IncSearchColor;
+  IncSearchColor = clTeal;
+  BuildSearchIndicator(indicators);
+  EXPECT_EQ(indicators->Count(), 7);  // replaced, not added
+  EXPECT_EQ(arrowFill(), static_cast<COLORREF>(RGB(0, 127, 127)));
+  IncSearchColor = saved;
+  BuildSearchIndicator(indicators);
+  EXPECT_EQ(arrowFill(), Rgb(clYellow));
+  // The keys as the program expects them.
+  EXPECT_EQ(FindDialogKey, ShortCut('F', TShiftState{ssCtrl}));
+  EXPECT_EQ(CopyPriorValueKey, ShortCut(222, TShiftState{ssCtrl}));
+  EXPECT_EQ(IncSearchPriorKey, ShortCut(VK_RETURN, TShiftState{ssCtrl, ssShift}));
+  EXPECT_EQ(IncSearchTimeOut, 1500);
+}
+
+TEST_F(DBGridEhImagesTest, ContraColumnsStayAtTheRightEdgeWhileTheOthersScroll) {
+  auto* g = Grid(420, 180, {{"ID", 120}, {"Name", 200}, {"Kind", 120}, {"Flag", 120}, {"Price", 80}});
+  g->SetContraColCount(1);
+  PumpVcl();
+  // The price column is the base grid's contra column, pinned right.
+  EXPECT_EQ(g->ColCount(), 1 + 4);
+  TRect price = g->CellBounds(g->DataColToGridCol(4), 0);
+  EXPECT_GT(price.left, g->ClientWidth() - 100);
+  EXPECT_LE(price.right, g->ClientWidth());
+  // Scrolling to the last scrolling column leaves it where it is.
+  g->SetFirstScrollCol(3);
+  PumpVcl();
+  EXPECT_EQ(g->FirstScrollCol(), 3);
+  const TRect after = g->CellBounds(g->DataColToGridCol(4), 0);
+  EXPECT_EQ(after.left, price.left);
+  EXPECT_EQ(after.right, price.right);
+  query->Last();
+  g->Invalidate();
+  g->Update();
+  PumpVcl();
+  Save(g, "dbgrid_contra");
+  // Its cells show the record's price.
+  EXPECT_EQ(g->Columns()->Items(4)->GetDisplayedText(), "2");
+  // More pinned columns than can be: one still scrolls.
+  g->SetContraColCount(9);
+  PumpVcl();
+  EXPECT_EQ(g->ColCount(), 2);
+  EXPECT_THROW(g->SetContraColCount(-1), EInvalidGridOperationEh);
 }
