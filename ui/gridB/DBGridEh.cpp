@@ -783,8 +783,15 @@ void TCustomDBGridEh::RebuildLayout() {
   // scrolling column. Pinned columns on the right are the base grid's
   // contra columns; at least one column beside the frozen ones scrolls.
   const int colCount = std::max(1, FColumns->Count());
+  // Hidden columns among (and right after) the frozen ones do not count:
+  // FrozenCols visible columns stay frozen.
+  int hidden = 0;
+  for (int i = 0; i < FColumns->Count() && i < FFrozenCols + hidden; ++i)
+    if (!FColumns->Items(i)->Visible()) ++hidden;
+  while (FFrozenCols + hidden < FColumns->Count() && !FColumns->Items(FFrozenCols + hidden)->Visible()) ++hidden;
+  const int frozenSpan = std::min(FFrozenCols + hidden, colCount - 1);
   const int contra = FDataLink->Active() || FColumns->IsCustomized()
-                         ? std::max(0, std::min(FContraCols, colCount - std::min(FFrozenCols, colCount - 1) - 1))
+                         ? std::max(0, std::min(FContraCols, colCount - frozenSpan - 1))
                          : 0;
   SetContraCounts(contra, FFooterRowCount);
   SetColCount(ind + colCount - contra);
@@ -813,7 +820,7 @@ void TCustomDBGridEh::RebuildLayout() {
   }
   if (FAutoFitColWidths && !Designing() && HandleAllocated()) FitColumnsToClientWidth();
   SetFixedRows(top);
-  SetFixedCols(ind + std::min(FFrozenCols, std::max(0, FColumns->Count() - 1)));
+  SetFixedCols(ind + frozenSpan);
   FDataLink->SetBufferCount(FDataRowCount);
   if (keptCol >= FixedCols() && keptCol < ColCount()) FCurrent.X = FAnchor.X = keptCol;
   if (keptLeft >= FixedCols() && keptLeft < ColCount()) FTopLeft.X = keptLeft;
@@ -1009,6 +1016,14 @@ void TCustomDBGridEh::SyncVertScrollBar() {
 
 void TCustomDBGridEh::CreateParams(TCreateParams& Params) {
   TCustomGridEh::CreateParams(Params);
+  // A flat grid with 3D controls frames itself with a thin sunken line.
+  FFlatBorderWidth = 0;
+  if (Flat() && Ctl3D()) {
+    Params.Style &= ~WS_BORDER;
+    Params.ExStyle &= ~WS_EX_CLIENTEDGE;
+    FFlatBorderWidth = BorderStyle() == bsSingle ? 1 : 0;
+  }
+  Params.Style |= WS_CLIPCHILDREN;
   if (FVertScrollBar->Visible() && !FVertScrollBar->ExtScrollBar()) Params.Style |= WS_VSCROLL;
 }
 

@@ -1594,6 +1594,13 @@ class TCustomDBGridEh : public TCustomGridEh {
   // and the filter editor follow.
   void FollowColumnPlaces();
   void AfterTopLeftChange() override;
+  // A flat grid with 3D controls draws its own thin sunken border in the
+  // non-client area instead of the client edge (DBGridEhBorder.cpp).
+  void FlatStyleChanged() override;
+  void WMNCCalcSizeEh(TMessage& Message);
+  void WMNCPaintEh(TMessage& Message);
+  void PaintFlatBorder();
+  int FFlatBorderWidth = 0;
 
   TColumnsEhList FSortMarkedColumns;
   TCustomImageList* FTitleImages = nullptr;
@@ -1686,6 +1693,8 @@ class TCustomDBGridEh : public TCustomGridEh {
     VCL_MESSAGE_HANDLER(CM_FONTCHANGED, TMessage, CMFontChangedEh)
     VCL_MESSAGE_HANDLER(CM_PARENTFONTCHANGED, TMessage, CMParentFontChangedEh)
     VCL_MESSAGE_HANDLER(CM_PARENTCOLORCHANGED, TMessage, CMParentColorChangedEh)
+    VCL_MESSAGE_HANDLER(WM_NCCALCSIZE, TMessage, WMNCCalcSizeEh)
+    VCL_MESSAGE_HANDLER(WM_NCPAINT, TMessage, WMNCPaintEh)
   END_MESSAGE_MAP(TCustomGridEh)
 };
 

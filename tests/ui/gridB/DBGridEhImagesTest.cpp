@@ -418,3 +418,42 @@ TEST_F(DBGridEhImagesTest, ContraColumnsStayAtTheRightEdgeWhileTheOthersScroll) 
   EXPECT_EQ(g->ColCount(), 2);
   EXPECT_THROW(g->SetContraColCount(-1), EInvalidGridOperationEh);
 }
+
+TEST_F(DBGridEhImagesTest, FlatGridHasAThinSunkenBorder) {
+  auto* g = Grid(300, 120, {{"ID", 60}, {"Name", 120}});
+  const int edged = g->Width() - g->ClientWidth();
+  g->SetFlat(true);
+  PumpVcl();
+  EXPECT_EQ(g->Width() - g->ClientWidth(), 2 + (edged - 4));  // one pixel a side, the scroll bar as before
+  EXPECT_EQ(g->Height() - g->ClientHeight(), 2 + (g->HorzScrollBar()->BarShown() ? GetSystemMetrics(SM_CYHSCROLL) : 0));
+  g->Invalidate();
+  g->Update();
+  PumpVcl();
+  ComposeScreen();
+  POINT tl = ScreenPoint(g, 0, 0);
+  // The window's own top-left pixel: the shadow of the sunken line.
+  EXPECT_EQ(GetScreenPixel(tl.x - 1, tl.y - 1), Rgb(clBtnShadow));
+  Save(g, "dbgrid_flat");
+  g->SetBorderStyle(bsNone);
+  PumpVcl();
+  EXPECT_EQ(g->Height(), g->ClientHeight() + (g->HorzScrollBar()->BarShown() ? GetSystemMetrics(SM_CYHSCROLL) : 0));
+}
+
+TEST_F(DBGridEhImagesTest, HiddenColumnsInTheFrozenZoneDoNotReduceTheFrozenOnes) {
+  struct Case {
+    int frozen;
+    std::vector<int> hidden;
+    int fixed;  // grid columns, the indicator included
+  };
+  const Case cases[] = {
+      {1, {}, 2}, {1, {0}, 3}, {1, {1}, 3}, {2, {0, 2}, 5}, {1, {3}, 2}, {0, {0}, 2}, {0, {}, 1},
+  };
+  for (const Case& c : cases) {
+    auto* g = Grid(500, 120, {{"ID", 60}, {"Name", 120}, {"Kind", 60}, {"Flag", 60}, {"Price", 60}});
+    for (int i : c.hidden) g->Columns()->Items(i)->SetVisible(false);
+    g->SetFrozenCols(c.frozen);
+    PumpVcl();
+    EXPECT_EQ(g->FixedCols(), c.fixed) << c.frozen << " " << c.hidden.size();
+    delete g;
+  }
+}
