@@ -1215,6 +1215,9 @@ class TCustomDBGridEh : public TCustomGridEh {
 
   // --- tool tips: the text and rectangle of a cell whose text is cut.
   bool CellHintInfo(int X, int Y, String& Text, TRect& Rect);
+  // The tip of a data cell: a check box's or an image's pick-list text (by
+  // the check state, or by the key's place), else the cell's text.
+  String ColumnTipText(TColumnEh* Column);
 
   // --- in-place editing (DBGridEhEdit.cpp)
   void ShowCellEditor();

@@ -1605,6 +1605,7 @@ bool TCustomDBGridEh::CellHintInfo(int X, int Y, String& Text, TRect& Rect) {
   Rect = CellBounds(cell.X, cell.Y);
   TFont* font = nullptr;
   bool wrap = false;
+  bool always = false;
   const int top = TopDataOffset();
   if (cell.Y < top) {
     if (!c->Title()->ToolTips()) return false;
@@ -1626,12 +1627,32 @@ bool TCustomDBGridEh::CellHintInfo(int X, int Y, String& Text, TRect& Rect) {
   } else {
     const int dataRow = cell.Y - top;
     if (!FDataLink->Active() || !c->ToolTips() || dataRow >= DataRowsShown()) return false;
-    const int saved = FDataLink->ActiveRecord();
-    FDataLink->SetActiveRecord(dataRow);
-    Text = c->DisplayText();
-    FDataLink->SetActiveRecord(saved);
+    PeekRowBegin(dataRow);
+    try {
+      // The text, font and colours as the cell is painted.
+      TColCellParamsEh params;
+      c->FillCellParams(params);
+      params.Text = ColumnTipText(c);
+      Canvas()->SetFont(c->Font());
+      params.Font = Canvas()->Font();
+      DoGetCellParams(c, Canvas()->Font(), params.Background, TGridDrawState());
+      c->FireGetCellParams(false, params);
+      Text = params.Text;
+      // The tree area and an image beside the text are no part of the text.
+      int skip = NodeAreaWidth(dataCol);
+      if (c->ImageList() && c->ShowImageAndText()) skip += c->ImageList()->Width() + 5;
+      Rect.left = std::min(Rect.right, Rect.left + skip);
+    } catch (...) {
+      PeekRowEnd();
+      throw;
+    }
+    PeekRowEnd();
+    if (X < Rect.left) return false;
     font = c->Font();
     wrap = c->WordWrap();
+    // Check-box and image cells show their text only as a tip.
+    const TColumnKindEh kind = c->ColumnKind();
+    if (kind == ckCheckbox || kind == ckImages) always = true;
     // Edit buttons the cell always shows: the text ends before them, and
     // over them there is no tip.
     if (c->AlwaysShowEditButton()) {
@@ -1640,6 +1661,7 @@ bool TCustomDBGridEh::CellHintInfo(int X, int Y, String& Text, TRect& Rect) {
     }
   }
   if (Text.empty()) return false;
+  if (always) return true;
   Canvas()->SetFont(font);
   int w = 0, h = 0;
   TRect inner = Rect;
@@ -1647,6 +1669,18 @@ bool TCustomDBGridEh::CellHintInfo(int X, int Y, String& Text, TRect& Rect) {
   inner.right -= 2;
   const bool cut = TextExceedsRect(DT_NOPREFIX, Canvas(), wrap ? 2 : 0, FInterline, Text, inner, wrap, w, h);
   return cut;
+}
+
+String TCustomDBGridEh::ColumnTipText(TColumnEh* Column) {
+  TField* f = Column->Field();
+  const TColumnKindEh kind = Column->ColumnKind();
+  if (kind == ckCheckbox || kind == ckImages) {
+    // The pick-list text of the state or of the key.
+    const int i = kind == ckCheckbox ? static_cast<int>(Column->CheckboxState())
+                                     : (f ? Column->KeyList()->IndexOf(f->Text()) : -1);
+    return i >= 0 && i < Column->PickList()->Count() ? Column->PickList()->Strings(i) : String();
+  }
+  return f ? Column->GetDisplayedText() : String();
 }
 
 void TCustomDBGridEh::CMHintShow(TMessage& Message) {

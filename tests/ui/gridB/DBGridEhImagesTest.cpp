@@ -457,3 +457,53 @@ TEST_F(DBGridEhImagesTest, HiddenColumnsInTheFrozenZoneDoNotReduceTheFrozenOnes)
     delete g;
   }
 }
+
+TEST_F(DBGridEhImagesTest, ImageAndCheckBoxCellsTellTheirPickTextAsATip) {
+  auto* g = Grid(520, 160, {{"Kind", 40}, {"Flag", 50}, {"Name", 200}});
+  TColumnEh* kind = g->Columns()->Items(0);
+  TColumnEh* flag = g->Columns()->Items(1);
+  TColumnEh* name = g->Columns()->Items(2);
+  kind->SetImageList(images);
+  kind->KeyList()->SetText("0\n1\n2");
+  kind->PickList()->SetText("不辣\n微辣\n很辣");
+  flag->SetCheckboxes(true);
+  flag->KeyList()->SetText("A\nB");
+  flag->PickList()->SetText("否\n是\n不定");
+  name->SetImageList(images);
+  name->SetShowImageAndText(true);
+  for (TColumnEh* c : {kind, flag, name}) c->SetToolTips(true);
+  query->First();
+  PumpVcl();
+  const int top = g->TopDataOffset();
+  struct Case {
+    int col, row;
+    int dx;
+    bool shown;
+    String text;
+  };
+  // Record 1: kind 0, flag A (checked), 宫保鸡丁; record 2: kind 2, flag B.
+  const Case cases[] = {
+      {1, top, 10, true, "不辣"}, {1, top + 1, 10, true, "很辣"}, {2, top, 10, true, "是"},
+      {2, top + 1, 10, true, "否"},
+      {3, top, 30, false, ""},  // the name fits
+      {3, top, 8, false, ""},   // over the image
+  };
+  for (const Case& c : cases) {
+    const TRect r = g->CellBounds(c.col, c.row);
+    String text;
+    TRect tip;
+    EXPECT_EQ(g->CellHintInfo(r.left + c.dx, r.top + 3, text, tip), c.shown) << c.col << " " << c.row;
+    if (c.shown) {
+      EXPECT_EQ(text, c.text) << c.col << " " << c.row;
+    }
+  }
+  // A name cut by a narrow column shows; its tip starts after the image.
+  name->SetWidth(50);
+  PumpVcl();
+  const TRect r = g->CellBounds(3, top + 1);
+  String text;
+  TRect tip;
+  ASSERT_TRUE(g->CellHintInfo(r.left + 30, r.top + 3, text, tip));
+  EXPECT_EQ(text, "水煮牛肉配米饭和一份例汤");
+  EXPECT_EQ(tip.left, r.left + 16 + 5);
+}
