@@ -626,10 +626,27 @@ int TCustomDBGridEh::FooterRowHeight() const { return FontLineHeight(FFooterFont
 
 int TCustomDBGridEh::PlainTitleRowHeight() const {
   const int line = FontLineHeight(FTitleFont.get()) + FInterline;
-  int h = line;
-  if (FUseMultiTitle) h = line * TitleLevelCount();
-  else if (FTitleLines > 0) h = (line - FInterline) * FTitleLines + FInterline;
-  return std::max(h, FTitleHeight);
+  if (FUseMultiTitle) return std::max(line * TitleLevelCount(), FTitleHeight);
+  // One line in the tallest of the columns' title fonts; with TitleLines or
+  // TitleHeight that many lines of it and the extra height.
+  TFont* tallest = FTitleFont.get();
+  int tallestHeight = FontLineHeight(tallest);
+  for (int i = 0; i < FColumns->Count(); ++i) {
+    TFont* f = FColumns->Items(i)->Title()->Font();
+    if (const int h = FontLineHeight(f); h > tallestHeight) {
+      tallest = f;
+      tallestHeight = h;
+    }
+  }
+  if (FTitleLines == 0 && FTitleHeight == 0) return tallestHeight + FInterline;
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, tallest->Handle());
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return FTitleLines * tm.tmHeight + tm.tmExternalLeading + FTitleHeight + 2 +
+         (FDBOptions.Contains(dgRowLines) ? 1 : 0);
 }
 
 int TCustomDBGridEh::TitleRowHeight() const {
@@ -797,6 +814,15 @@ void TCustomDBGridEh::RebuildLayout() {
   SetColCount(ind + colCount - contra);
   // Rows: the title, as many data rows as fit, the footers.
   const int dataH = DataRowHeight();
+  {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, Font()->Handle());
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    FWordWrapAllowed = tm.tmHeight + tm.tmExternalLeading + tm.tmInternalLeading + FInterline < dataH;
+  }
   const int titleH = top > 0 ? TitleRowHeight() : 0;
   const int footH = FFooterRowCount > 0 ? FooterRowHeight() : 0;
   const int line = FDBOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
@@ -1556,7 +1582,8 @@ void TCustomDBGridEh::DefaultDrawColumnDataCell(const TRect& Rect, int DataCol, 
     return;
   }
   if (r.right <= r.left) return;
-  WriteCellText(r, p.Text, p.Alignment, Column->Layout(), Column->WordWrap(), Column->EndEllipsis());
+  WriteCellText(r, p.Text, p.Alignment, Column->Layout(), Column->WordWrap() && FWordWrapAllowed,
+                Column->EndEllipsis());
   (void)DataCol;
 }
 

@@ -1475,6 +1475,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool FAutoFitColWidths = false;
   int FMinAutoFitWidth = 0;
   int FContraCols = 0;
+  // The rows are high enough for a second line of text: wrapping columns
+  // wrap.
+  bool FWordWrapAllowed = false;
   int FLayoutHold = 0;
   int FUpdateHold = 0;
   TDBGridEhStyle* FStyle = nullptr;

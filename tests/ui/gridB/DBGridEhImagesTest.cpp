@@ -507,3 +507,37 @@ TEST_F(DBGridEhImagesTest, ImageAndCheckBoxCellsTellTheirPickTextAsATip) {
   EXPECT_EQ(text, "水煮牛肉配米饭和一份例汤");
   EXPECT_EQ(tip.left, r.left + 16 + 5);
 }
+
+TEST_F(DBGridEhImagesTest, TitleRowHeightFromTitleLinesAndTitleHeight) {
+  auto* g = Grid(400, 160, {{"ID", 60}, {"Name", 120}});
+  g->TitleFont()->SetHeight(-13);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, g->TitleFont()->Handle());
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  struct Case {
+    int lines, height;
+    bool rowLines;
+  };
+  for (const Case& c : {Case{2, 0, true}, Case{2, 0, false}, Case{1, 6, true}, Case{3, 2, false}}) {
+    TDBGridOptions o = g->Options();
+    if (c.rowLines) o << dgRowLines;
+    else o >> dgRowLines;
+    g->SetOptions(o);
+    g->SetTitleLines(c.lines);
+    g->SetTitleHeight(c.height);
+    PumpVcl();
+    EXPECT_EQ(g->RowHeights(0), c.lines * tm.tmHeight + tm.tmExternalLeading + c.height + 2 + (c.rowLines ? 1 : 0))
+        << c.lines << " " << c.height;
+  }
+  // A column's larger title font makes the one-line title row taller.
+  g->SetTitleLines(0);
+  g->SetTitleHeight(0);
+  PumpVcl();
+  const int plain = g->RowHeights(0);
+  g->Columns()->Items(1)->Title()->Font()->SetHeight(-24);
+  PumpVcl();
+  EXPECT_GT(g->RowHeights(0), plain + 8);
+}
