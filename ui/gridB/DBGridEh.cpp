@@ -590,13 +590,19 @@ void TCustomDBGridEh::WMLayout(TMessage&) {
 // ===========================================================================
 // Layout
 
-static int FontLineHeight(TFont* F) {
+// The font's metrics, measured on a borrowed screen context.
+static TEXTMETRIC FontMetrics(TFont* F) {
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, F->Handle());
   TEXTMETRIC tm{};
   GetTextMetrics(dc, &tm);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
+  return tm;
+}
+
+static int FontLineHeight(TFont* F) {
+  const TEXTMETRIC tm = FontMetrics(F);
   return tm.tmHeight + tm.tmExternalLeading;
 }
 
@@ -610,13 +616,7 @@ int TCustomDBGridEh::DataRowHeight() const {
     return const_cast<TCustomDBGridEh*>(this)->FitRowHeightToText(h, line, extra);
   }
   if (FRowHeight > 0 && FRowLines == 0) return FRowHeight;
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, const_cast<TCustomDBGridEh*>(this)->Font()->Handle());
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  const int line = tm.tmHeight + tm.tmExternalLeading;
+  const int line = FontLineHeight(const_cast<TCustomDBGridEh*>(this)->Font());
   int h = line + 3;
   if (FRowLines > 0) h = line * FRowLines + 3;
   return std::max(h, FRowHeight);
@@ -639,12 +639,7 @@ int TCustomDBGridEh::PlainTitleRowHeight() const {
     }
   }
   if (FTitleLines == 0 && FTitleHeight == 0) return tallestHeight + FInterline;
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, tallest->Handle());
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  const TEXTMETRIC tm = FontMetrics(tallest);
   return FTitleLines * tm.tmHeight + tm.tmExternalLeading + FTitleHeight + 2 +
          (FDBOptions.Contains(dgRowLines) ? 1 : 0);
 }
@@ -815,12 +810,7 @@ void TCustomDBGridEh::RebuildLayout() {
   // Rows: the title, as many data rows as fit, the footers.
   const int dataH = DataRowHeight();
   {
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, Font()->Handle());
-    TEXTMETRIC tm{};
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    const TEXTMETRIC tm = FontMetrics(Font());
     FWordWrapAllowed = tm.tmHeight + tm.tmExternalLeading + tm.tmInternalLeading + FInterline < dataH;
   }
   const int titleH = top > 0 ? TitleRowHeight() : 0;
