@@ -105,6 +105,7 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("OnGetFooterParams", &Self::OnGetFooterParams),
   Property("OnGetCellParams", &Self::OnGetCellParams),
   Property("OnDrawColumnCell", &Self::OnDrawColumnCell),
+  Property("OnDrawDataCell", &Self::OnDrawDataCell),
   Property("OnDrawFooterCell", &Self::OnDrawFooterCell),
   Property("OnSelectionChanged", &Self::OnSelectionChanged),
   Property("OnCellClick", &Self::OnCellClick),
@@ -1716,6 +1717,7 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
     Canvas()->Brush()->SetColor(bg);
     Canvas()->FillRect(line);
   }
+  if (OnDrawDataCell && !FColumns->IsCustomized()) OnDrawDataCell(this, inner, column->Field(), st);
   if (OnDrawColumnCell) OnDrawColumnCell(this, inner, dataCol, column, st);
   // The search text in yellow over the beginning of the searched cell.
   if (FSearching && current && Col == FCurrent.X && !FSearchText.empty()) {

@@ -1064,6 +1064,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   TGetFooterParamsEventEh OnGetFooterParams;
   TGetCellEhParamsEvent OnGetCellParams;
   TDrawColumnEhCellEvent OnDrawColumnCell;
+  // A data cell drawn, in a grid whose columns follow the dataset's fields.
+  TDrawDataCellEvent OnDrawDataCell;
   TDrawFooterCellEvent OnDrawFooterCell;
   TNotifyEvent OnSortMarkingChanged;
   TTitleEhClickEvent OnTitleBtnClick;

@@ -527,6 +527,7 @@ void TColumnEh::BindField(TField* Value) {
   if (IsAutoColumn() && !Value) {
     FFieldName.clear();
     ResetToDefaults();
+    BaseWidth = Width();
   }
   SyncFooterSums();
   NotifyChanged(false);
@@ -541,6 +542,8 @@ void TColumnEh::SetFieldName(const String& Value) {
   FField = nullptr;
   if (f) BindField(f);
   else SyncFooterSums();
+  // The share a fitted column claims starts from its width for the field.
+  BaseWidth = Width();
   NotifyChanged(false);
 }
 

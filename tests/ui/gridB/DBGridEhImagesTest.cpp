@@ -21,6 +21,10 @@ COLORREF Rgb(TColor c) { return static_cast<COLORREF>(ColorToRGB(c)); }
 struct CellLog : TObject {
   TColor seenBackground = clNone;
   void GridParams(TObject*, TColumnEh*, TFont*, TColor& Background, TGridDrawState) { Background = clSilver; }
+  int dataCells = 0;
+  void DrawDataCell(TObject*, const TRect&, TField* Field, TGridDrawState) {
+    if (Field) ++dataCells;
+  }
   void ColumnParams(TObject* Sender, bool EditMode, TColCellParamsEh* Params) {
     auto* c = static_cast<TColumnEh*>(Sender);
     if (EditMode || !c->Field() || c->Field()->DataSet()->FieldByName("Kind")->AsInteger() != 2) return;
@@ -540,4 +544,22 @@ TEST_F(DBGridEhImagesTest, TitleRowHeightFromTitleLinesAndTitleHeight) {
   g->Columns()->Items(1)->Title()->Font()->SetHeight(-24);
   PumpVcl();
   EXPECT_GT(g->RowHeights(0), plain + 8);
+}
+
+TEST_F(DBGridEhImagesTest, DataCellEventFiresForColumnsMadeFromTheFields) {
+  auto* g = Make<TDBGridEh>(10, 10, 400, 160);
+  g->OnDrawDataCell = TDrawDataCellEvent(&log, &CellLog::DrawDataCell);
+  g->SetDataSource(source);
+  g->Invalidate();
+  g->Update();
+  PumpVcl();
+  EXPECT_GT(log.dataCells, 0);
+  // Columns of its own: the column event only.
+  log.dataCells = 0;
+  g->Columns()->Clear();
+  g->Columns()->Add()->SetFieldName("Name");
+  g->Invalidate();
+  g->Update();
+  PumpVcl();
+  EXPECT_EQ(log.dataCells, 0);
 }
