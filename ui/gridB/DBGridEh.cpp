@@ -1402,7 +1402,7 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
       TRect marker{tr.right, r.top, r.right, r.bottom};
       Canvas()->FillRect(marker);
     }
-    if (pressed) OffsetRect(&tr, 1, 1);
+    if (pressed) OffsetRect(&tr, TitlePressedOffset(), TitlePressedOffset());
     WriteCellText(tr, image ? String() : caption, al, layout, wrap, t->EndEllipsis());
     if (image) DrawTitleImage(c, tr);
     DrawSortMarker(c, TRect{tr.right - (pressed ? 1 : 0), r.top, r.right, r.bottom}, selected, marker);
@@ -1412,7 +1412,7 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     TRect tr = r;
     tr.right -= t->SortMarkerWidth();
     if (tr.right < r.right) Canvas()->FillRect(TRect{tr.right, r.top, r.right, r.bottom});
-    if (pressed) OffsetRect(&tr, 1, 1);
+    if (pressed) OffsetRect(&tr, TitlePressedOffset(), TitlePressedOffset());
     const int along = MeasureTextWidth(Canvas(), caption);
     const int across = Canvas()->TextHeight("Wg");
     Canvas()->Font()->SetOrientation(900);

@@ -1554,6 +1554,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   void WMCancelModeEh(TMessage& Message);
   void DrawSortMarker(TColumnEh* Column, const TRect& Rect, bool Highlighted, TSortMarkerEh Marker);
   void DrawTitleImage(TColumnEh* Column, const TRect& Rect);
+  // How far a pressed title's text and image move right and down.
+  int TitlePressedOffset() const;
   // Title buttons: press, tracking and release over the title.
   bool TitleButtonMouseDown(int DataCol, TMouseButton Button, int X, int Y);
   bool TitleButtonMouseUp(TShiftState Shift, int X, int Y);

@@ -325,22 +325,14 @@ void TCustomDBGridEh::DrawSortMarker(TColumnEh* Column, const TRect& Rect, bool 
 
 void TCustomDBGridEh::DrawTitleImage(TColumnEh* Column, const TRect& Rect) {
   TColumnTitleEh* t = Column->Title();
-  if (!FTitleImages || t->ImageIndex() < 0 || t->ImageIndex() >= FTitleImages->Count()) return;
-  const int w = FTitleImages->Width(), h = FTitleImages->Height();
-  const int offset = FTitlePressed && FPressedTitleCol == DataColToGridCol(Column->Index()) ? 1 : 0;
-  const TAlignment al = FUseMultiTitle ? taCenter : t->Alignment();
-  int x = Rect.left + 2;
-  if (al == taRightJustify) x = Rect.right - w - 2;
-  else if (al == taCenter) x = (Rect.left + Rect.right - w) / 2;
-  const int y = (Rect.top + Rect.bottom - h) / 2;
-  HDC dc = Canvas()->Handle();
-  HRGN saved = CreateRectRgn(0, 0, 0, 0);
-  const bool hadClip = GetClipRgn(dc, saved) == 1;
-  IntersectClipRect(dc, Rect.left, Rect.top, Rect.right, Rect.bottom);
-  FTitleImages->Draw(Canvas(), x + offset, y + offset, t->ImageIndex());
-  SelectClipRgn(dc, hadClip ? saved : nullptr);
-  DeleteObject(saved);
+  if (!FTitleImages || t->ImageIndex() < 0) return;
+  // Centred under several title levels, else by the title's alignment (the
+  // caller moves the rectangle of a pressed title).
+  TRect r{Rect.left + 2, Rect.top, Rect.right - 2, Rect.bottom};
+  DrawImageClipped(FTitleImages, nullptr, Canvas(), FUseMultiTitle ? taCenter : t->Alignment(), 0, t->ImageIndex(), r);
 }
+
+int TCustomDBGridEh::TitlePressedOffset() const { return FUseMultiTitle || FTitleHeight > 0 || FTitleLines > 0 ? 2 : 1; }
 
 // Markers changed with Ctrl held sort when the grid loses the focus.
 void TCustomDBGridEh::FinishSortMarking() {
