@@ -564,7 +564,7 @@ class TColumnEh : public TCollectionItem {
   // --- images (DBGridEhImages.cpp)
   // The images the cells show: the image at GetCellImageIndex, alone
   // (ckImages) or at the left of the text with ShowImageAndText.
-  TCustomImageList* ImageList() const { return FImageList; }
+  TCustomImageList* ImageList() const;
   void SetImageList(TCustomImageList* Value);
   // The list is being destroyed: forgotten without touching it.
   void DropImageList() { FImageList = nullptr; }

@@ -479,7 +479,8 @@ TColumnEh::TColumnEh(TCollection* Collection) : TCollectionItem(nullptr) {
 
 TColumnEh::~TColumnEh() {
   FFont->OnChange = TNotifyEvent();
-  if (FImageList && FImageChangeLink) FImageList->UnRegisterChanges(FImageChangeLink.get());
+  // The link leaves a list that still lives.
+  FImageChangeLink.reset();
   FSTFilter.reset();
   FDropDownSpecRow.reset();
   FDropDownBox.reset();
@@ -850,7 +851,7 @@ void TColumnEh::Assign(TPersistent* Source) {
     SetMaxWidth(s->FMaxWidth);
     SetDisplayFormat(s->FDisplayFormat);
     if (s->FLayoutSet) SetLayout(s->FLayout);
-    SetImageList(s->FImageList);
+    SetImageList(s->ImageList());
     SetShowImageAndText(s->FShowImageAndText);
     SetOnGetCellParams(s->FOnGetCellParams);
     BaseWidth = s->BaseWidth;
@@ -928,7 +929,7 @@ TColumnKindEh TColumnEh::ColumnKind() const {
   TField* f = GetBoundField();
   if (f && f->FieldKind == fkLookup) return ckLookup;
   if (FPickList->Count() > 0 && FKeyList->Count() == 0) return ckPickList;
-  if (FImageList && !FShowImageAndText) return ckImages;
+  if (ImageList() && !FShowImageAndText) return ckImages;
   if (FKeyList->Count() > 0 && FPickList->Count() > 0) return ckKeyPickList;
   return ckSimple;
 }

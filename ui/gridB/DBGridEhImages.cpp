@@ -12,13 +12,19 @@
 // ===========================================================================
 // Column images
 
+// The list as long as it lives: a freed list clears the link's sender, also
+// for a column outside a grid.
+TCustomImageList* TColumnEh::ImageList() const {
+  return FImageChangeLink && FImageChangeLink->Sender ? FImageList : nullptr;
+}
+
 void TColumnEh::SetImageList(TCustomImageList* Value) {
-  if (FImageList == Value) return;
+  if (ImageList() == Value) return;
   if (!FImageChangeLink) {
     FImageChangeLink = std::make_unique<TChangeLink>();
     FImageChangeLink->OnChange = TNotifyEvent(this, &TColumnEh::ImageListChanged);
   }
-  if (FImageList) FImageList->UnRegisterChanges(FImageChangeLink.get());
+  if (TCustomImageList* old = FImageChangeLink->Sender) old->UnRegisterChanges(FImageChangeLink.get());
   FImageList = Value;
   TCustomDBGridEh* g = Grid();
   if (Value) {

@@ -140,12 +140,16 @@ TEST_F(DBGridEhImagesTest, CellImageFollowsKeysPicksOrTheNumberAndKindsFollowThe
   EXPECT_EQ(kind->GetDisplayedText(), "2");
   kind->SetCheckboxes(true);
   EXPECT_EQ(kind->ColumnKind(), ckCheckbox);
-  // Freeing the list leaves the column without it.
+  // Freeing the list leaves the column without it, in a grid or not.
   kind->SetCheckboxes(false);
+  TColumnEh lone(nullptr);
+  lone.SetImageList(images);
+  EXPECT_EQ(lone.ImageList(), images);
   delete images;
   images = nullptr;
   EXPECT_EQ(kind->ImageList(), nullptr);
   EXPECT_EQ(kind->ColumnKind(), ckSimple);
+  EXPECT_EQ(lone.ImageList(), nullptr);
 }
 
 TEST_F(DBGridEhImagesTest, ColumnHandlerHasTheLastSayOverTheCell) {
