@@ -213,6 +213,11 @@ class TPrintDBGridEh : public TComponent {
   void DrawTreeElements(const TRect& R);
   // The title image of a column, when the grid has title images.
   bool HasTitleImage(TColumnEh* Column) const;
+  // A title turned upwards in R: aligned across by Alignment (OffsetX from
+  // the left), starting MarginY above R's bottom, clipped to R; answers the
+  // text's length (only that when measuring).
+  int WriteVerticalText(const TRect& R, const String& Text, TAlignment Alignment, int MarginY, int OffsetX,
+                        bool Measure);
   TRect Mirror(const TRect& R) const;
   bool RightToLeft() const;
 

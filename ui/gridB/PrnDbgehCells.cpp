@@ -311,10 +311,15 @@ int TPrintDBGridEh::MeasureTitleNode(TTitleNode* Node) {
     if (n->Column) ApplyPrintFont(n->Column->Title()->Font());
     else ApplyPrintFont(FDBGridEh->TitleFont());
     String text = n->Text.empty() ? String(" ") : n->Text;
-    RECT r{0, 0, std::max(1, n->Width - RoundEven(4 * FKx)), 0};
-    DrawText(FCanvas->Handle(), text.data(), static_cast<int>(text.size()), &r,
-             DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-    const int own = (r.bottom - r.top) + RoundEven(FDBGridEh->VTitleMargin * FKy);
+    int own;
+    if (n->Column && n->Column->Title()->Orientation() == tohVertical) {
+      own = WriteVerticalText(TRect(), text, taCenter, 0, 0, true) + RoundEven(4 * FKy);
+    } else {
+      RECT r{0, 0, std::max(1, n->Width - RoundEven(4 * FKx)), 0};
+      DrawText(FCanvas->Handle(), text.data(), static_cast<int>(text.size()), &r,
+               DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+      own = (r.bottom - r.top) + RoundEven(FDBGridEh->VTitleMargin * FKy);
+    }
     const int children = n->Column ? 0 : MeasureTitleNode(n);
     below.emplace_back(n, children);
     total = std::max(total, own + children);
@@ -344,7 +349,14 @@ void TPrintDBGridEh::DrawMultiTitles(int First, int Last) {
     const TRect cell(x, rowBottom - leaf->Height, x + leaf->Width, rowBottom);
     ApplyPrintFont(leaf->Column->Title()->Font());
     const bool image = HasTitleImage(leaf->Column);
-    drawCell(cell, image ? String() : leaf->Text, 0, 0);
+    if (leaf->Column->Title()->Orientation() == tohVertical) {
+      // The frame as for the others, the caption upwards and centred.
+      drawCell(cell, String(), 0, 0);
+      if (!image)
+        WriteVerticalText(Mirror(cell), leaf->Text, taCenter, FTitleLineAllowance + FVInset, 0, FCounting);
+    } else {
+      drawCell(cell, image ? String() : leaf->Text, 0, 0);
+    }
     if (image) DrawImage(FDBGridEh->TitleImages(), Mirror(cell), taCenter, leaf->Column->Title()->ImageIndex());
     // The groups above: drawn from their first child, or cut at the start
     // of a slice that begins inside them.
@@ -404,12 +416,15 @@ void TPrintDBGridEh::DrawTitles(int Slice) {
     const TRect cell = Mirror(TRect(x, rowTop, x + FClipWidths[i], rowBottom));
     ApplyPrintFont(col->Title()->Font());
     if (colored) FCanvas->Brush()->SetColor(FDBGridEh->FixedColor());
-    // A title image stands in for the caption.
+    // A title image stands in for the caption; a vertical caption reads
+    // upwards from the cell's bottom.
     const bool image = HasTitleImage(col);
-    DrawTextInRect(cell, colored, FHInset, FVInset,
-                   image ? String() : LeafCaption(col->Title()->Caption(), FDBGridEh->UseMultiTitle()),
-                   col->Title()->Alignment(), tlTopEh, false, col->Title()->EndEllipsis(), 0, 0, FCounting, rtl,
-                   rtlReading);
+    const String caption = image ? String() : LeafCaption(col->Title()->Caption(), FDBGridEh->UseMultiTitle());
+    if (col->Title()->Orientation() == tohVertical)
+      WriteVerticalText(cell, caption, col->Title()->Alignment(), 2 * FVInset, FHInset, FCounting);
+    else
+      DrawTextInRect(cell, colored, FHInset, FVInset, caption, col->Title()->Alignment(), tlTopEh, false,
+                     col->Title()->EndEllipsis(), 0, 0, FCounting, rtl, rtlReading);
     if (image) DrawImage(FDBGridEh->TitleImages(), cell, col->Title()->Alignment(), col->Title()->ImageIndex());
     AddLineRun({TPoint(cell.left, cell.bottom), TPoint(cell.right, cell.bottom), TPoint(cell.right, cell.top)});
     x += FClipWidths[i];

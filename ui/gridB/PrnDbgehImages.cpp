@@ -1,6 +1,7 @@
-// The grid printer's images and tree elements: cell and title images scaled
-// to the page and clipped to their cells, and the tree lines and node
-// buttons of a grid that shows its dataset as a tree.
+// The grid printer's images, tree elements and turned titles: cell and
+// title images scaled to the page and clipped to their cells, the tree lines
+// and node buttons of a grid that shows its dataset as a tree, and titles
+// written upwards.
 #include <algorithm>
 
 #include "gridB/PrnDbgeh.h"
@@ -69,4 +70,28 @@ void TPrintDBGridEh::DrawTreeElements(const TRect& R) {
     if (kind >= 0) DrawTreeGlyph(FCanvas, box, kind, false, FKy, FKx, false);
   }
   FCanvas->Brush()->SetColor(brush);
+}
+
+int TPrintDBGridEh::WriteVerticalText(const TRect& R, const String& Text, TAlignment Alignment, int MarginY,
+                                      int OffsetX, bool Measure) {
+  const int along = FCanvas->TextWidth(Text);
+  if (Measure) return along;
+  const int across = FCanvas->TextHeight("Wg");
+  int x = (R.left + R.right - across) / 2;
+  if (Alignment == taLeftJustify) x = R.left + OffsetX;
+  else if (Alignment == taRightJustify) x = R.right - across;
+  const int y = R.bottom - MarginY;
+  HDC dc = FCanvas->Handle();
+  HRGN saved = CreateRectRgn(0, 0, 0, 0);
+  const bool hadClip = GetClipRgn(dc, saved) == 1;
+  IntersectClipRect(dc, R.left, R.top, R.right, R.bottom);
+  FCanvas->Font()->SetOrientation(900);
+  const TBrushStyle style = FCanvas->Brush()->Style();
+  FCanvas->Brush()->SetStyle(bsClear);
+  FCanvas->TextOut(x, y, Text);
+  FCanvas->Brush()->SetStyle(style);
+  FCanvas->Font()->SetOrientation(0);
+  SelectClipRgn(dc, hadClip ? saved : nullptr);
+  DeleteObject(saved);
+  return along;
 }

@@ -865,3 +865,42 @@ TEST_F(PrintDBGridEhTest, CellAndTitleImagesArePrintedAtTheirPlaces) {
   EXPECT_GT(count(ColorToRGB(clLime)), 16 * 5);
   EXPECT_GT(count(ColorToRGB(clBlue)), 16 * 5);
 }
+
+// A vertical leaf caption is printed upwards and makes its title band as
+// tall as the caption is long; a plain vertical title reads upwards too.
+TEST_F(PrintDBGridEhTest, VerticalTitlesArePrintedUpwards) {
+  if (!HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  FillDishes(4);
+  OpenGrid();
+  grid->SetUseMultiTitle(true);
+  const char* captions[] = {"基本信息|编号", "基本信息|名称", "销售情况|销售数量合计", "销售情况|单价"};
+  for (int i = 0; i < 4; ++i) grid->Columns()->Items(i)->Title()->SetCaption(captions[i]);
+  auto inkRows = [&](const String& Name) {
+    printer->PrintToVirtualPrinter(Recorder());
+    PagesAsText(Name);
+    const String png = String(QUILLA_TEST_TMP) + "/" + Name;
+    RunCommand("pdftoppm -png -r 72 -f 1 -l 1 -singlefile '" + (dir / (Name + ".pdf").c_str()).string() + "' '" +
+               png + "'");
+    std::vector<std::uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(LoadPngPixels(png + ".png", &px, &w, &h));
+    // The height of the grid: from the top of its left border (the first
+    // dark pixel column) to its bottom.
+    auto dark = [&](int x, int y) { return (px[static_cast<size_t>(y) * w + x] & 0x808080) == 0; };
+    for (int x = 0; x < w; ++x) {
+      int top = -1, bottom = -1;
+      for (int y = 0; y < h; ++y)
+        if (dark(x, y)) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+      if (top >= 0 && bottom - top > 20) return bottom - top;
+    }
+    return 0;
+  };
+  const int flat = inkRows("titles_flat");
+  grid->Columns()->Items(2)->Title()->SetOrientation(tohVertical);
+  const int turned = inkRows("print_vertical_title");
+  // Six characters upwards take more than two lines of text.
+  EXPECT_GT(turned, flat + 20);
+}
