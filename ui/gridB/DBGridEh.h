@@ -1354,6 +1354,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   // The column's base width scaled by NewWidth / OldWidth; the next column's
   // base width takes the difference (not below 0).
   void ScaleBaseWidth(TColumnEh* Column, int NewWidth, int OldWidth);
+  // A fitted width goes into the column without a change notification:
+  // the layout that sets it is running.
+  static void StoreFittedWidth(TColumnEh* Column, int Width);
   // Tree view: the width of the level boxes before the first column's text
   // in the row being read (0 outside a tree view or another column).
   int NodeAreaWidth(int DataCol);

@@ -7,15 +7,10 @@
 #include "gridB/DBGridEh.h"
 #include "gridB/DBGridEhUtils.h"
 
-namespace {
-// A fitted width goes into the column without a change notification: the
-// layout that sets it is running.
-void StoreFittedWidth(TColumnEh* Column, int Width, int& Field, bool& Held) {
-  (void)Column;
-  Field = Width;
-  Held = true;
+void TCustomDBGridEh::StoreFittedWidth(TColumnEh* Column, int Width) {
+  Column->FWidth = Width;
+  Column->FWidthSet = true;
 }
-}  // namespace
 
 void TCustomDBGridEh::SetMinAutoFitWidth(int Value) {
   if (Value == FMinAutoFitWidth) return;
@@ -70,7 +65,7 @@ void TCustomDBGridEh::FitColumnsToClientWidth() {
         again = true;
         w = clamped;
       }
-      StoreFittedWidth(c, w, c->FWidth, c->FWidthSet);
+      StoreFittedWidth(c, w);
     }
     if (!again) break;
   }
@@ -82,7 +77,7 @@ void TCustomDBGridEh::FitColumnsToClientWidth() {
       given += c->Width();
       last = c;
     }
-  if (last && given != room) StoreFittedWidth(last, std::max(0, last->Width() + room - given), last->FWidth, last->FWidthSet);
+  if (last && given != room) StoreFittedWidth(last, std::max(0, last->Width() + room - given));
   for (TColumnEh* c : shown) SetColWidths(DataColToGridCol(c->Index()), c->Width());
 }
 
@@ -101,7 +96,7 @@ void TCustomDBGridEh::ColumnResizedWhileFitting(TColumnEh* Column, int OldWidth,
   if (!FOptionsEh.Contains(dghResizeWholeRightPart)) {
     if (Column->AutoFitColWidth()) {
       ScaleBaseWidth(Column, NewWidth, OldWidth);
-      StoreFittedWidth(Column, NewWidth, Column->FWidth, Column->FWidthSet);
+      StoreFittedWidth(Column, NewWidth);
     } else {
       Column->SetWidth(NewWidth);
     }
@@ -111,7 +106,7 @@ void TCustomDBGridEh::ColumnResizedWhileFitting(TColumnEh* Column, int OldWidth,
   // proportion to their widths.
   if (Column->AutoFitColWidth()) {
     Column->BaseWidth = MulDivGuarded(Column->BaseWidth, NewWidth, OldWidth);
-    StoreFittedWidth(Column, NewWidth, Column->FWidth, Column->FWidthSet);
+    StoreFittedWidth(Column, NewWidth);
   } else {
     Column->SetWidth(NewWidth);
   }
