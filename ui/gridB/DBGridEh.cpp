@@ -83,6 +83,7 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("FooterFont", &Self::FooterFont, &Self::SetFooterFont),
   Property("FooterRowCount", &Self::FooterRowCount, &Self::SetFooterRowCount).Default(0),
   Property("FrozenCols", &Self::FrozenCols, &Self::SetFrozenCols).Default(0),
+  Property("ContraColCount", &Self::ContraColCount, &Self::SetContraColCount).Default(0),
   Property("Options", &Self::Options, &Self::SetOptions),
   Property("OptionsEh", &Self::OptionsEh, &Self::SetOptionsEh),
   Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
@@ -99,11 +100,12 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("VertScrollBar", &Self::VertScrollBar, &Self::SetVertScrollBar),
   Property("UseMultiTitle", &Self::UseMultiTitle, &Self::SetUseMultiTitle).Default(false),
   Property("VTitleMargin", &Self::VTitleMargin).Default(10),
-  Property("MinAutoFitWidth", &Self::MinAutoFitWidth).Default(0),
+  Property("MinAutoFitWidth", &Self::MinAutoFitWidth, &Self::SetMinAutoFitWidth).Default(0),
   Property("DrawMemoText", &Self::DrawMemoText).Default(false),
   Property("OnGetFooterParams", &Self::OnGetFooterParams),
   Property("OnGetCellParams", &Self::OnGetCellParams),
   Property("OnDrawColumnCell", &Self::OnDrawColumnCell),
+  Property("OnDrawDataCell", &Self::OnDrawDataCell),
   Property("OnDrawFooterCell", &Self::OnDrawFooterCell),
   Property("OnSelectionChanged", &Self::OnSelectionChanged),
   Property("OnCellClick", &Self::OnCellClick),
@@ -196,6 +198,11 @@ void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation)
     FTitleImages = nullptr;
     Invalidate();
   }
+  // An image list being freed leaves every column that shows it.
+  if (Operation == opRemove && AComponent != nullptr && FColumns)
+    for (int i = 0; i < FColumns->Count(); ++i)
+      if (static_cast<TComponent*>(FColumns->Items(i)->ImageList()) == AComponent)
+        FColumns->Items(i)->DropImageList();
   // A popup menu being freed leaves every column that uses it.
   if (Operation == opRemove && AComponent != nullptr && FColumns)
     for (int i = 0; i < FColumns->Count(); ++i)
@@ -295,7 +302,10 @@ void TCustomDBGridEh::AfterRowHeightsChange() {
 
 void TCustomDBGridEh::SetOptionsEh(TDBGridEhOptions Value) {
   if (Value == FOptionsEh) return;
+  // Rows fitted to whole text lines change the row height.
+  const bool rows = Value.Contains(dghFitRowHeightToText) != FOptionsEh.Contains(dghFitRowHeightToText);
   FOptionsEh = Value;
+  if (rows) RequestLayout();
   Invalidate();
 }
 
@@ -352,6 +362,13 @@ void TCustomDBGridEh::SetTitleHeight(int Value) { SetLayoutSize(FTitleHeight, Va
 
 void TCustomDBGridEh::SetTitleLines(int Value) { SetLayoutSize(FTitleLines, Value); }
 
+void TCustomDBGridEh::SetContraColCount(int Value) {
+  if (Value < 0) throw EInvalidGridOperationEh("FContraColCount can not be negative.");
+  if (Value == FContraCols) return;
+  FContraCols = Value;
+  RequestLayout();
+}
+
 void TCustomDBGridEh::SetFrozenCols(int Value) {
   if (Value < 0 || Value == FFrozenCols) return;
   FFrozenCols = Value;
@@ -361,6 +378,24 @@ void TCustomDBGridEh::SetFrozenCols(int Value) {
 void TCustomDBGridEh::SetAutoFitColWidths(bool Value) {
   if (Value == FAutoFitColWidths) return;
   FAutoFitColWidths = Value;
+  if (!Designing()) {
+    if (Value) {
+      // The widths as they are become the shares the columns claim.
+      if (!ComponentState().Contains(csLoading))
+        for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->BaseWidth = FColumns->Items(i)->Width();
+      FTopLeft.X = std::max(FTopLeft.X, FixedCols());
+    } else {
+      // The columns go back to the widths they had before fitting.
+      FColumns->BeginUpdate();
+      try {
+        for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->SetWidth(FColumns->Items(i)->BaseWidth);
+      } catch (...) {
+        FColumns->EndUpdate();
+        throw;
+      }
+      FColumns->EndUpdate();
+    }
+  }
   RequestLayout();
 }
 
@@ -556,38 +591,58 @@ void TCustomDBGridEh::WMLayout(TMessage&) {
 // ===========================================================================
 // Layout
 
-int TCustomDBGridEh::DataRowHeight() const {
-  if (FRowHeight > 0 && FRowLines == 0) return FRowHeight;
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, const_cast<TCustomDBGridEh*>(this)->Font()->Handle());
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  const int line = tm.tmHeight + tm.tmExternalLeading;
-  int h = line + 3;
-  if (FRowLines > 0) h = line * FRowLines + 3;
-  return std::max(h, FRowHeight);
-}
-
-static int FontLineHeight(TFont* F) {
+// The font's metrics, measured on a borrowed screen context.
+static TEXTMETRIC FontMetrics(TFont* F) {
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, F->Handle());
   TEXTMETRIC tm{};
   GetTextMetrics(dc, &tm);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
+  return tm;
+}
+
+static int FontLineHeight(TFont* F) {
+  const TEXTMETRIC tm = FontMetrics(F);
   return tm.tmHeight + tm.tmExternalLeading;
+}
+
+int TCustomDBGridEh::DataRowHeight() const {
+  if (FOptionsEh.Contains(dghFitRowHeightToText)) {
+    // Whole lines of text: the height is rounded to them, and RowLines and
+    // RowHeight say so afterwards.
+    const int line = FontLineHeight(const_cast<TCustomDBGridEh*>(this)->Font());
+    const int extra = (Flat() ? 1 : 3) + (FDBOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
+    const int h = FRowHeight > 0 || FRowLines > 0 ? FRowHeight + line * FRowLines : line + extra;
+    return const_cast<TCustomDBGridEh*>(this)->FitRowHeightToText(h, line, extra);
+  }
+  if (FRowHeight > 0 && FRowLines == 0) return FRowHeight;
+  const int line = FontLineHeight(const_cast<TCustomDBGridEh*>(this)->Font());
+  int h = line + 3;
+  if (FRowLines > 0) h = line * FRowLines + 3;
+  return std::max(h, FRowHeight);
 }
 
 int TCustomDBGridEh::FooterRowHeight() const { return FontLineHeight(FFooterFont.get()) + FInterline; }
 
 int TCustomDBGridEh::PlainTitleRowHeight() const {
   const int line = FontLineHeight(FTitleFont.get()) + FInterline;
-  int h = line;
-  if (FUseMultiTitle) h = line * TitleLevelCount();
-  else if (FTitleLines > 0) h = (line - FInterline) * FTitleLines + FInterline;
-  return std::max(h, FTitleHeight);
+  if (FUseMultiTitle) return std::max(line * TitleLevelCount(), FTitleHeight);
+  // One line in the tallest of the columns' title fonts; with TitleLines or
+  // TitleHeight that many lines of it and the extra height.
+  TFont* tallest = FTitleFont.get();
+  int tallestHeight = FontLineHeight(tallest);
+  for (int i = 0; i < FColumns->Count(); ++i) {
+    TFont* f = FColumns->Items(i)->Title()->Font();
+    if (const int h = FontLineHeight(f); h > tallestHeight) {
+      tallest = f;
+      tallestHeight = h;
+    }
+  }
+  if (FTitleLines == 0 && FTitleHeight == 0) return tallestHeight + FInterline;
+  const TEXTMETRIC tm = FontMetrics(tallest);
+  return FTitleLines * tm.tmHeight + tm.tmExternalLeading + FTitleHeight + 2 +
+         (FDBOptions.Contains(dgRowLines) ? 1 : 0);
 }
 
 int TCustomDBGridEh::TitleRowHeight() const {
@@ -730,17 +785,35 @@ void TCustomDBGridEh::RebuildLayout() {
   const int keptCol = FCurrent.X;
   const int keptLeft = FTopLeft.X;
   // An external horizontal bar stands in for the window's own.
-  const bool ownHorz = FHorzScrollBar->Visible() && !FHorzScrollBar->ExtScrollBar();
+  // Fitted columns never need one.
+  const bool ownHorz = FHorzScrollBar->Visible() && !FHorzScrollBar->ExtScrollBar() &&
+                       !(FAutoFitColWidths && !Designing());
   FScrollBars = ownHorz ? ssHorizontal : ssNone;
   if (HandleAllocated() && !ownHorz) ShowScrollBar(Handle(), SB_HORZ, FALSE);
   SetFixedCols(0);
   SetFixedRows(0);
   // An empty column stands in when there are none: the base grid wants a
-  // scrolling column.
-  SetColCount(ind + std::max(1, FColumns->Count()));
-  SetContraRowCount(FFooterRowCount);
+  // scrolling column. Pinned columns on the right are the base grid's
+  // contra columns; at least one column beside the frozen ones scrolls.
+  const int colCount = std::max(1, FColumns->Count());
+  // Hidden columns among (and right after) the frozen ones do not count:
+  // FrozenCols visible columns stay frozen.
+  int hidden = 0;
+  for (int i = 0; i < FColumns->Count() && i < FFrozenCols + hidden; ++i)
+    if (!FColumns->Items(i)->Visible()) ++hidden;
+  while (FFrozenCols + hidden < FColumns->Count() && !FColumns->Items(FFrozenCols + hidden)->Visible()) ++hidden;
+  const int frozenSpan = std::min(FFrozenCols + hidden, colCount - 1);
+  const int contra = FDataLink->Active() || FColumns->IsCustomized()
+                         ? std::max(0, std::min(FContraCols, colCount - frozenSpan - 1))
+                         : 0;
+  SetContraCounts(contra, FFooterRowCount);
+  SetColCount(ind + colCount - contra);
   // Rows: the title, as many data rows as fit, the footers.
   const int dataH = DataRowHeight();
+  {
+    const TEXTMETRIC tm = FontMetrics(Font());
+    FWordWrapAllowed = tm.tmHeight + tm.tmExternalLeading + tm.tmInternalLeading + FInterline < dataH;
+  }
   const int titleH = top > 0 ? TitleRowHeight() : 0;
   const int footH = FFooterRowCount > 0 ? FooterRowHeight() : 0;
   const int line = FDBOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
@@ -756,29 +829,15 @@ void TCustomDBGridEh::RebuildLayout() {
   for (int i = 0; i < FFooterRowCount; ++i) SetRowHeights(top + FDataRowCount + i, footH);
   for (int r = top; r < top + FDataRowCount; ++r) SetRowHeights(r, dataH);
   if (ind) SetColWidths(0, 11);
-  // Column widths: the columns' widths, or shares of the client width when
-  // the grid fits its columns.
-  int fixedW = ind ? 11 + GridLineWidth() : 0;
-  int total = 0;
-  for (int i = 0; i < FColumns->Count(); ++i)
-    if (FColumns->Items(i)->Visible()) total += FColumns->Items(i)->Width();
-  const int room = ClientWidth() - fixedW - FVisibleColumns.Count() * GridLineWidth();
-  int used = 0, shown = 0;
+  // Column widths: the columns' widths, then shares of the client width
+  // when the grid fits its columns.
   for (int i = 0; i < FColumns->Count(); ++i) {
     TColumnEh* c = FColumns->Items(i);
-    int w = c->Width();
-    if (!c->Visible()) w = FDBOptions.Contains(dgColLines) ? -1 : 0;
-    else if (FAutoFitColWidths && total > 0 && room > 0) {
-      ++shown;
-      // The last column takes what rounding left over.
-      w = shown == FVisibleColumns.Count() ? room - used : MulDivGuarded(w, room, total);
-      w = std::max(w, MinAutoFitWidth);
-      used += w;
-    }
-    SetColWidths(ind + i, w);
+    SetColWidths(ind + i, c->Visible() ? c->Width() : (FDBOptions.Contains(dgColLines) ? -1 : 0));
   }
+  if (FAutoFitColWidths && !Designing() && HandleAllocated()) FitColumnsToClientWidth();
   SetFixedRows(top);
-  SetFixedCols(ind + std::min(FFrozenCols, std::max(0, FColumns->Count() - 1)));
+  SetFixedCols(ind + frozenSpan);
   FDataLink->SetBufferCount(FDataRowCount);
   if (keptCol >= FixedCols() && keptCol < ColCount()) FCurrent.X = FAnchor.X = keptCol;
   if (keptLeft >= FixedCols() && keptLeft < ColCount()) FTopLeft.X = keptLeft;
@@ -833,6 +892,11 @@ void TCustomDBGridEh::ColumnsChanged(TColumnEh* Column) {
   const int col = DataColToGridCol(Column->Index());
   if (col < ColCount()) {
     int w = Column->Visible() ? Column->Width() : (FDBOptions.Contains(dgColLines) ? -1 : 0);
+    // A fitted column given another width claims a share to match; the
+    // next column gives or takes the difference.
+    if (FAutoFitColWidths && !Designing() && !FInLayout && Column->AutoFitColWidth() && w > 0 && ColWidths(col) > 0 &&
+        ColWidths(col) != w)
+      ScaleBaseWidth(Column, w, ColWidths(col));
     if (FAutoFitColWidths || FUseMultiTitle || ColWidths(col) != w) RequestLayout();
     else RepaintColumn(col);
   }
@@ -841,14 +905,30 @@ void TCustomDBGridEh::ColumnsChanged(TColumnEh* Column) {
 void TCustomDBGridEh::AfterColWidthsChange() {
   TCustomGridEh::AfterColWidthsChange();
   if (FInLayout) return;
-  // The user sized a column: the column keeps the new width.
+  // The user sized a column: the column keeps the new width (within its
+  // limits); fitted columns share the change out through their base widths.
+  bool refit = false;
   HoldLayout();
   for (int i = 0; i < FColumns->Count(); ++i) {
     TColumnEh* c = FColumns->Items(i);
-    const int w = ColWidths(DataColToGridCol(i));
-    if (c->Visible() && w > 0 && w != c->Width()) c->SetWidth(w);
+    const int gridCol = DataColToGridCol(i);
+    int w = ColWidths(gridCol);
+    if (!c->Visible() || w <= 0) continue;
+    if (c->ClampWidth(w) != w) {
+      w = c->ClampWidth(w);
+      SetColWidths(gridCol, w);
+    }
+    if (w == c->Width()) continue;
+    if (FAutoFitColWidths && !Designing()) {
+      ColumnResizedWhileFitting(c, c->Width(), w);
+      refit = true;
+    } else {
+      c->SetWidth(w);
+    }
   }
   DropLayoutHold();
+  // The fitted columns share the client width again.
+  if (refit) RequestLayout();
   FollowColumnPlaces();
 }
 
@@ -953,6 +1033,14 @@ void TCustomDBGridEh::SyncVertScrollBar() {
 
 void TCustomDBGridEh::CreateParams(TCreateParams& Params) {
   TCustomGridEh::CreateParams(Params);
+  // A flat grid with 3D controls frames itself with a thin sunken line.
+  FFlatBorderWidth = 0;
+  if (Flat() && Ctl3D()) {
+    Params.Style &= ~WS_BORDER;
+    Params.ExStyle &= ~WS_EX_CLIENTEDGE;
+    FFlatBorderWidth = BorderStyle() == bsSingle ? 1 : 0;
+  }
+  Params.Style |= WS_CLIPCHILDREN;
   if (FVertScrollBar->Visible() && !FVertScrollBar->ExtScrollBar()) Params.Style |= WS_VSCROLL;
 }
 
@@ -1121,13 +1209,16 @@ void TCustomDBGridEh::WriteCellText(const TRect& Rect, const String& Text, TAlig
   flags |= Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
   if (WordWrap) flags |= DT_WORDBREAK;
   else flags |= DT_SINGLELINE;
-  if (EndEllipsis) flags |= DT_END_ELLIPSIS;
+  // One line is cut to the cell with "..."; wrapped text ends with the
+  // drawing's own ellipsis.
+  const String& shown = EndEllipsis && !WordWrap ? ShortenText(Text, Canvas(), r.right - r.left) : Text;
+  if (EndEllipsis && WordWrap) flags |= DT_END_ELLIPSIS;
   if (!WordWrap) {
     if (Layout == tlCenterEh) flags |= DT_VCENTER;
     else if (Layout == tlBottomEh) flags |= DT_BOTTOM;
   }
   Canvas()->Brush()->SetStyle(bsClear);
-  DrawTextEh(Canvas()->Handle(), Text, r, flags);
+  DrawTextEh(Canvas()->Handle(), shown, r, flags);
   Canvas()->Brush()->SetStyle(bsSolid);
 }
 
@@ -1154,18 +1245,19 @@ bool TCustomDBGridEh::DrawIndicatorCell(int Row, const TRect& Rect) {
     Canvas()->FillRect(Rect);
   }
   if (!record || !IsCurrentDataRow(dataRow)) return highlighted;
-  // The current record: a small triangle pointing at the row (a bar while
-  // the record is edited or inserted).
-  const int cx = (Rect.left + Rect.right) / 2, cy = (Rect.top + Rect.bottom) / 2;
+  // The current record's image by the dataset's state: an arrow (on a
+  // highlighted row, or while searching, its variants), a pencil while it
+  // is edited, an asterisk while it is inserted.
   TDataSet* ds = DataSet();
-  Canvas()->Brush()->SetColor(multi ? Canvas()->Font()->Color() : clBlack);
-  Canvas()->Pen()->SetColor(multi ? Canvas()->Font()->Color() : clBlack);
-  if (ds && (ds->State() == dsEdit || ds->State() == dsInsert)) {
-    Canvas()->FillRect(TRect{cx - 2, cy - 4, cx + 1, cy + 5});
-  } else {
-    TPoint pts[3] = {TPoint{cx - 3, cy - 5}, TPoint{cx + 2, cy}, TPoint{cx - 3, cy + 5}};
-    Canvas()->Polygon(pts, 3);
-  }
+  if (!ds) return highlighted;
+  int image = 0;
+  if (ds->State() == dsBrowse) image = multi ? 5 : FSearching ? 6 : 0;
+  else if (ds->State() == dsEdit) image = 1;
+  else if (ds->State() == dsInsert) image = 2;
+  TCustomImageList* images = IndicatorImages();
+  const int margin = CellHas3DFrame(0, Row, TGridDrawState() << gdFixed, Rect) ? 1 : 2;
+  images->Draw(Canvas(), Rect.right - images->Width() - margin,
+               (Rect.top + Rect.bottom - images->Height()) / 2, image, true);
   // The frame drawn next takes the cell's background.
   Canvas()->Brush()->SetColor(bg);
   return highlighted;
@@ -1198,16 +1290,26 @@ void TCustomDBGridEh::FitColumnWidths(const std::vector<TColumnEh*>& List) {
     while (!ds->Eof()) {
       for (size_t i = 0; i < List.size(); ++i) {
         TColumnEh* c = List[i];
-        // Room for the edit buttons a column always shows.
-        const int extra = 4 + (c->AlwaysShowEditButton() ? c->GetEditButtonsWidth() : 0);
+        // Room for the edit buttons a column always shows, the tree area of
+        // the first column and an image beside the text.
+        int extra = 4 + (c->AlwaysShowEditButton() ? c->GetEditButtonsWidth() : 0);
+        if (!FVisibleColumns.Raw().empty() && FVisibleColumns.Items(0) == c) extra += NodeAreaWidth(c->Index());
+        TCustomImageList* images = c->ImageList();
+        if (images && c->ShowImageAndText()) extra += images->Width() + 4;
         int w;
-        if (c->ColumnKind() == ckCheckbox) {
+        const TColumnKindEh kind = c->ColumnKind();
+        if (kind == ckImages) {
+          w = extra + images->Width();
+        } else if (kind == ckCheckbox) {
           w = extra + SystemCheckBoxWidth;
         } else {
           Canvas()->SetFont(c->Font());
-          TColor bg = c->Color();
-          DoGetCellParams(c, Canvas()->Font(), bg, TGridDrawState());
-          w = extra + MeasureTextWidth(Canvas(), c->DisplayText());
+          TColCellParamsEh params;
+          c->FillCellParams(params);
+          params.Font = Canvas()->Font();
+          DoGetCellParams(c, Canvas()->Font(), params.Background, TGridDrawState());
+          c->FireGetCellParams(false, params);
+          w = extra + MeasureTextWidth(Canvas(), params.Text);
         }
         widths[i] = std::max(widths[i], w);
       }
@@ -1300,7 +1402,7 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
       TRect marker{tr.right, r.top, r.right, r.bottom};
       Canvas()->FillRect(marker);
     }
-    if (pressed) OffsetRect(&tr, 1, 1);
+    if (pressed) OffsetRect(&tr, TitlePressedOffset(), TitlePressedOffset());
     WriteCellText(tr, image ? String() : caption, al, layout, wrap, t->EndEllipsis());
     if (image) DrawTitleImage(c, tr);
     DrawSortMarker(c, TRect{tr.right - (pressed ? 1 : 0), r.top, r.right, r.bottom}, selected, marker);
@@ -1310,7 +1412,7 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     TRect tr = r;
     tr.right -= t->SortMarkerWidth();
     if (tr.right < r.right) Canvas()->FillRect(TRect{tr.right, r.top, r.right, r.bottom});
-    if (pressed) OffsetRect(&tr, 1, 1);
+    if (pressed) OffsetRect(&tr, TitlePressedOffset(), TitlePressedOffset());
     const int along = MeasureTextWidth(Canvas(), caption);
     const int across = Canvas()->TextHeight("Wg");
     Canvas()->Font()->SetOrientation(900);
@@ -1432,17 +1534,48 @@ void TCustomDBGridEh::DrawFooterCell(int DataCol, int FooterRow, const TRect& Re
 
 void TCustomDBGridEh::DefaultDrawColumnDataCell(const TRect& Rect, int DataCol, TColumnEh* Column,
                                                 TGridDrawState State) {
-  if (Column->ColumnKind() == ckCheckbox) {
-    TRect r = Rect;
+  // Outside the grid's own painting the column gives the parameters.
+  TColCellParamsEh own;
+  if (!FPaintParams) {
+    Column->FillCellParams(own);
+    own.State = State;
+    own.Font = Canvas()->Font();
+    own.Background = Canvas()->Brush()->Color();
+    if (FPaintingDuplicate) {
+      own.Text.clear();
+      own.ImageIndex = -1;
+    }
+  }
+  const TColCellParamsEh& p = FPaintParams ? *FPaintParams : own;
+  TRect r = Rect;
+  TCustomImageList* images = Column->ImageList();
+  const TColumnKindEh kind = Column->ColumnKind();
+  if (images && Column->ShowImageAndText() && kind != ckCheckbox) {
+    // The image in a box at the left, on the column's colour; the text
+    // after it.
+    const TColor bg = Canvas()->Brush()->Color();
+    const TRect box{r.left, r.top, std::min(r.right, r.left + images->Width() + 4), r.bottom};
+    Canvas()->Brush()->SetColor(Column->Color());
+    Canvas()->FillRect(box);
+    DrawImageClipped(images, nullptr, Canvas(), taCenter, 0, p.ImageIndex, box);
+    Canvas()->Brush()->SetColor(bg);
+    r.left = box.right;
+  }
+  if (kind == ckImages) {
     Canvas()->FillRect(r);
-    const TRect box = CheckBoxPlacement(Rect, taCenter, tlCenter);
-    PaintCheckBox(Canvas()->Handle(), box, static_cast<int>(Column->CheckboxState()), true, false, Flat(), true);
+    DrawImageClipped(images, nullptr, Canvas(), taCenter, 0, p.ImageIndex, r);
     return;
   }
-  WriteCellText(Rect, FPaintingDuplicate ? String() : Column->DisplayText(), Column->Alignment(), Column->Layout(),
-                Column->WordWrap(), Column->EndEllipsis());
+  if (kind == ckCheckbox) {
+    Canvas()->FillRect(r);
+    const TRect box = CheckBoxPlacement(r, taCenter, tlCenter);
+    PaintCheckBox(Canvas()->Handle(), box, static_cast<int>(p.CheckboxState), true, false, Flat(), true);
+    return;
+  }
+  if (r.right <= r.left) return;
+  WriteCellText(r, p.Text, p.Alignment, Column->Layout(), Column->WordWrap() && FWordWrapAllowed,
+                Column->EndEllipsis());
   (void)DataCol;
-  (void)State;
 }
 
 bool TCustomDBGridEh::SameAsPriorRecord(TColumnEh* Column, int DataRow, const String& Text) {
@@ -1530,10 +1663,30 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
   } restore{this};
   const bool focused = Focused() || HasFormFocus();
   TGridDrawState st = State;
+  // The cell's parameters from the column, then the grid's handler and the
+  // column's own may change them.
+  TColCellParamsEh params;
+  column->FillCellParams(params);
+  params.Col = Col;
+  params.Row = Row;
+  params.State = st;
+  params.Font = Canvas()->Font();
   DoGetCellParams(column, Canvas()->Font(), bg, st);
+  params.Background = bg;
+  column->FireGetCellParams(false, params);
+  bg = params.Background;
   if (HighlightDataCell(dataCol, dataRow, Canvas()->Font(), bg, st)) st << gdSelected;
   Canvas()->Brush()->SetColor(bg);
-  const bool duplicate = column->HideDuplicates && SameAsPriorRecord(column, dataRow, column->DisplayText());
+  const bool duplicate = column->HideDuplicates && SameAsPriorRecord(column, dataRow, params.Text);
+  if (duplicate) {
+    params.Text.clear();
+    params.ImageIndex = -1;
+  }
+  FPaintParams = &params;
+  struct EndParams {
+    const TColCellParamsEh*& p;
+    ~EndParams() { p = nullptr; }
+  } endParams{FPaintParams};
   FPaintingDuplicate = duplicate;
   struct EndDuplicate {
     bool& f;
@@ -1564,6 +1717,7 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
     Canvas()->Brush()->SetColor(bg);
     Canvas()->FillRect(line);
   }
+  if (OnDrawDataCell && !FColumns->IsCustomized()) OnDrawDataCell(this, inner, column->Field(), st);
   if (OnDrawColumnCell) OnDrawColumnCell(this, inner, dataCol, column, st);
   // The search text in yellow over the beginning of the searched cell.
   if (FSearching && current && Col == FCurrent.X && !FSearchText.empty()) {
@@ -1571,8 +1725,8 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
     const int w = MeasureTextWidth(Canvas(), FSearchText);
     if (column->Alignment() == taRightJustify) r.left = std::max(Rect.left, Rect.right - 2 - MeasureTextWidth(Canvas(), column->DisplayText()));
     r.right = std::min(Rect.right, r.left + w + 2);
-    Canvas()->Brush()->SetColor(clYellow);
-    Canvas()->Font()->SetColor(clBlack);
+    Canvas()->Brush()->SetColor(IncSearchColor);
+    Canvas()->Font()->SetColor(IncSearchTextColor);
     WriteCellText(r, FSearchText, taLeftJustify, column->Layout(), false, false);
   }
   // The focus frame of the current cell in a cell-selecting grid.

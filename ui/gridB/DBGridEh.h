@@ -411,6 +411,26 @@ class IDropDownBoxOwnerEh {
   virtual void SetListOptions(TDBLookupGridEhOptions Value) = 0;
 };
 
+// The parameters of one cell as it is about to be drawn (on screen or on
+// paper): filled from the column, then open to the column's and the grid's
+// handlers, whose changes are drawn.
+struct TColCellParamsEh {
+  int Row = -1;
+  int Col = -1;
+  TGridDrawState State;
+  TFont* Font = nullptr;
+  TColor Background = clWhite;
+  TAlignment Alignment = taLeftJustify;
+  int ImageIndex = -1;
+  String Text;
+  TCheckBoxState CheckboxState = cbUnchecked;
+  bool ReadOnly = false;
+};
+
+// A column's own say over a cell's parameters; EditMode: asked for the
+// in-place editor rather than for drawing.
+using TGetColCellParamsEventEh = TClosure<void(TObject* Sender, bool EditMode, TColCellParamsEh* Params)>;
+
 class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   QUILLA_CLASS(TColumnEh, TCollectionItem)
  public:
@@ -599,9 +619,40 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   // The distinct values of the field the column's filter lists, kept
   // until the grid forgets its fields.
   std::shared_ptr<IMemTableDataFieldValueListEh> FieldValueList;
+  // --- images (DBGridEhImages.cpp)
+  // The images the cells show: the image at GetCellImageIndex, alone
+  // (ckImages) or at the left of the text with ShowImageAndText.
+  TCustomImageList* ImageList() const;
+  void SetImageList(TCustomImageList* Value);
+  // The list is being destroyed: forgotten without touching it.
+  void DropImageList() { FImageList = nullptr; }
+  bool ShowImageAndText() const { return FShowImageAndText; }
+  void SetShowImageAndText(bool Value);
+  // The cell's image: the value's place in KeyList (else PickList), or a
+  // numeric value itself; NotInKeyListIndex when there is none.
+  int GetCellImageIndex() const;
+  // The cell's parameters from the column, then the column's handler.
+  void FillCellParams(TColCellParamsEh& Params) const;
+  virtual void FireGetCellParams(bool EditMode, TColCellParamsEh& Params);
+  TGetColCellParamsEventEh OnGetCellParams() const { return FOnGetCellParams; }
+  void SetOnGetCellParams(TGetColCellParamsEventEh Value);
+  // Sets the width to what the title, every record's cell and the footers
+  // need.
+  void FitWidthToData();
+
+  // --- fitting the grid's client width (DBGridEhFit.cpp)
+  // The column takes a share of the room when the grid fits its columns.
+  bool AutoFitColWidth() const { return FAutoFitColWidth; }
+  void SetAutoFitColWidth(bool Value);
+  // The width the column returns to and the share it claims while the grid
+  // fits its columns to its client width.
+  int BaseWidth = 64;
+  // Its width could not be set to its share on the last fitting pass.
+  bool NotInWidthRange = false;
 
  private:
   friend class TColumnTitleEh;
+  friend class TCustomDBGridEh;
   // The grid's column defaults; none without a grid.
   const TDBGridEhColumnDefValuesEh* Defaults() const;
   void FontChanged(TObject*);
@@ -661,6 +712,12 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   std::unique_ptr<TCustomDBGridEh> FDataListGrid;
   String FLookupDisplayFields;
   bool FLookupDisplayFieldsSet = false;
+  TCustomImageList* FImageList = nullptr;
+  std::unique_ptr<TChangeLink> FImageChangeLink;
+  void ImageListChanged(TObject*);
+  bool FShowImageAndText = false;
+  TGetColCellParamsEventEh FOnGetCellParams;
+  bool FAutoFitColWidth = true;
 };
 
 // Whether Value equals one of the ";"-separated items of List (trimmed,
@@ -933,6 +990,13 @@ class IMemTableEh {
   virtual void PeekRowEnd() = 0;
 };
 
+// The tree element of level Level (1-based) in the row of a node at
+// NodeLevel: for an ancestor a line down when it has a following sibling
+// (-1: none); for the node itself its expanded or collapsed button, or a
+// branch to the right; the line continues down when a sibling follows.
+// The kinds are those of DrawTreeGlyph.
+int TreeElementKind(IMemTableEh* Tree, int Level, int NodeLevel);
+
 // The grid's data link: its window of records is the data rows on screen.
 class TGridDataLinkEh : public TDataLink {
  public:
@@ -1043,9 +1107,16 @@ class TCustomDBGridEh : public TCustomGridEh {
   void SetTitleLines(int Value);
   int FrozenCols() const { return FFrozenCols; }
   void SetFrozenCols(int Value);
+  // The last columns stay pinned to the right edge (at least one column
+  // still scrolls).
+  int ContraColCount() const { return FContraCols; }
+  void SetContraColCount(int Value);
   bool AutoFitColWidths() const { return FAutoFitColWidths; }
   void SetAutoFitColWidths(bool Value);
-  int MinAutoFitWidth = 0;
+  // The width the fitted columns fill at least (also when the client is
+  // narrower).
+  int MinAutoFitWidth() const { return FMinAutoFitWidth; }
+  void SetMinAutoFitWidth(int Value);
   int VTitleMargin = 10;
   bool DrawMemoText = false;
   bool DefaultDrawing = true;
@@ -1053,6 +1124,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   TGetFooterParamsEventEh OnGetFooterParams;
   TGetCellEhParamsEvent OnGetCellParams;
   TDrawColumnEhCellEvent OnDrawColumnCell;
+  // A data cell drawn, in a grid whose columns follow the dataset's fields.
+  TDrawDataCellEvent OnDrawDataCell;
   TDrawFooterCellEvent OnDrawFooterCell;
   TNotifyEvent OnSortMarkingChanged;
   TTitleEhClickEvent OnTitleBtnClick;
@@ -1204,6 +1277,9 @@ class TCustomDBGridEh : public TCustomGridEh {
 
   // --- tool tips: the text and rectangle of a cell whose text is cut.
   bool CellHintInfo(int X, int Y, String& Text, TRect& Rect);
+  // The tip of a data cell: a check box's or an image's pick-list text (by
+  // the check state, or by the key's place), else the cell's text.
+  String ColumnTipText(TColumnEh* Column);
 
   // --- in-place editing (DBGridEhEdit.cpp)
   void ShowCellEditor();
@@ -1325,6 +1401,22 @@ class TCustomDBGridEh : public TCustomGridEh {
   // The last part of the fitting: the footers' widths, then the columns
   // are set.
   void FitColumnWidthsTo(const std::vector<TColumnEh*>& List, std::vector<int>& Widths);
+  // Shares out the client width (at least MinAutoFitWidth) among the
+  // visible fitted columns by their base widths, within their minimum and
+  // maximum widths; the others keep their widths (DBGridEhFit.cpp).
+  void FitColumnsToClientWidth();
+  // The user sized grid column Col from OldWidth to NewWidth while the grid
+  // fits its columns: the base widths take the change.
+  void ColumnResizedWhileFitting(TColumnEh* Column, int OldWidth, int NewWidth);
+  // With dghFitRowHeightToText: the row height rounded to whole text lines
+  // (RowLines and RowHeight follow).
+  int FitRowHeightToText(int Height, int TextHeight, int Extra);
+  // The column's base width scaled by NewWidth / OldWidth; the next column's
+  // base width takes the difference (not below 0).
+  void ScaleBaseWidth(TColumnEh* Column, int NewWidth, int OldWidth);
+  // A fitted width goes into the column without a change notification:
+  // the layout that sets it is running.
+  static void StoreFittedWidth(TColumnEh* Column, int Width);
   // Tree view: the width of the level boxes before the first column's text
   // in the row being read (0 outside a tree view or another column).
   int NodeAreaWidth(int DataCol);
@@ -1418,6 +1510,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   TColumnsEhList FVisibleColumns;
   // The cell being painted repeats the one above and shows no text.
   bool FPaintingDuplicate = false;
+  // The parameters of the data cell being painted (none outside painting).
+  const TColCellParamsEh* FPaintParams = nullptr;
   std::unique_ptr<TDBGridEhSumList> FSumList;
   std::unique_ptr<TSTDBGridEhFilter> FSTFilter;
   std::unique_ptr<TDBGridEhScrollBar> FHorzScrollBar;
@@ -1444,6 +1538,11 @@ class TCustomDBGridEh : public TCustomGridEh {
   int FTitleLines = 0;
   int FFrozenCols = 0;
   bool FAutoFitColWidths = false;
+  int FMinAutoFitWidth = 0;
+  int FContraCols = 0;
+  // The rows are high enough for a second line of text: wrapping columns
+  // wrap.
+  bool FWordWrapAllowed = false;
   int FLayoutHold = 0;
   int FUpdateHold = 0;
   TDBGridEhStyle* FStyle = nullptr;
@@ -1518,6 +1617,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   void WMCancelModeEh(TMessage& Message);
   void DrawSortMarker(TColumnEh* Column, const TRect& Rect, bool Highlighted, TSortMarkerEh Marker);
   void DrawTitleImage(TColumnEh* Column, const TRect& Rect);
+  // How far a pressed title's text and image move right and down.
+  int TitlePressedOffset() const;
   // Title buttons: press, tracking and release over the title.
   bool TitleButtonMouseDown(int DataCol, TMouseButton Button, int X, int Y);
   bool TitleButtonMouseUp(TShiftState Shift, int X, int Y);
@@ -1566,6 +1667,13 @@ class TCustomDBGridEh : public TCustomGridEh {
   // and the filter editor follow.
   void FollowColumnPlaces();
   void AfterTopLeftChange() override;
+  // A flat grid with 3D controls draws its own thin sunken border in the
+  // non-client area instead of the client edge (DBGridEhBorder.cpp).
+  void FlatStyleChanged() override;
+  void WMNCCalcSizeEh(TMessage& Message);
+  void WMNCPaintEh(TMessage& Message);
+  void PaintFlatBorder();
+  int FFlatBorderWidth = 0;
 
   TColumnsEhList FSortMarkedColumns;
   TCustomImageList* FTitleImages = nullptr;
@@ -1658,6 +1766,8 @@ class TCustomDBGridEh : public TCustomGridEh {
     VCL_MESSAGE_HANDLER(CM_FONTCHANGED, TMessage, CMFontChangedEh)
     VCL_MESSAGE_HANDLER(CM_PARENTFONTCHANGED, TMessage, CMParentFontChangedEh)
     VCL_MESSAGE_HANDLER(CM_PARENTCOLORCHANGED, TMessage, CMParentColorChangedEh)
+    VCL_MESSAGE_HANDLER(WM_NCCALCSIZE, TMessage, WMNCCalcSizeEh)
+    VCL_MESSAGE_HANDLER(WM_NCPAINT, TMessage, WMNCPaintEh)
   END_MESSAGE_MAP(TCustomGridEh)
 };
 
@@ -1673,6 +1783,16 @@ String FormatFieldValue(TField* Field, const String& Format);
 
 // A * B / C, or A itself when C is not positive.
 int MulDivGuarded(int A, int B, int C);
+
+// Text cut to MaxWidth on the canvas: two characters off and "..." after
+// it, then one more character each time, until it fits (or only "..."
+// is left).
+String ShortenText(const String& Text, TCanvas* Canvas, int MaxWidth);
+// An image of the list (or the bitmap) drawn in Rect: at its left, right
+// (shifted by OffsetX) or centre, vertically centred, clipped to Rect when
+// it is larger; the canvas clip region is restored.
+void DrawImageClipped(TCustomImageList* Images, TBitmap* Bitmap, TCanvas* Canvas, TAlignment Alignment, int OffsetX,
+                      int ImageIndex, const TRect& Rect);
 
 // A column's stored width, read into the column.
 class TColumnEhPropertyInterceptor : public TStoragePropertyInterceptor {
@@ -1701,3 +1821,33 @@ TCursor RowSelectCursor(bool RightToLeft);
 // The find-dialog procedure; empty until a find dialog installs itself.
 using TFindDialogProcEh = void (*)(TCustomDBGridEh* Grid, const String& Text, TColumnEh* Column, bool Modal);
 extern TFindDialogProcEh FindDialogProc;
+
+// ---------------------------------------------------------------------------
+// Shared by every data grid (DBGridEhStartup.cpp).
+
+using TShortCut = unsigned short;
+// Ctrl+F starts an incremental search (a second one, equal to FindDialogKey,
+// opens the find dialog); Ctrl+Enter and Ctrl+Shift+Enter find the next and
+// the previous match; Ctrl+' copies the value of the record above.
+extern TShortCut IncSearchKey;
+extern TShortCut IncSearchNextKey;
+extern TShortCut IncSearchPriorKey;
+extern TShortCut CopyPriorValueKey;
+extern TShortCut FindDialogKey;
+// The pause that ends an incremental search started by typing, and the
+// colours of the found text (and of the search indicator).
+extern int IncSearchTimeOut;
+extern TColor IncSearchColor;
+extern TColor IncSearchTextColor;
+// Grids never buffer their painting.
+extern bool NoBufferedPaint;
+// The indicator column's images: 0 the current record, 1 edited, 2
+// inserted, 3 and 4 multi-selection marks, 5 the current record on a
+// highlighted row, 6 during incremental search.
+TCustomImageList* IndicatorImages();
+// The sort markers: 0 down, 1 up.
+TCustomImageList* SortMarkerImages();
+// The cell parameters shared while cells are painted.
+TColCellParamsEh* SharedCellParams();
+// Image 6 of the indicators drawn anew on IncSearchColor (replacing it).
+void BuildSearchIndicator(TCustomImageList* Indicators);

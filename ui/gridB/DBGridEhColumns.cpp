@@ -403,6 +403,7 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("Alignment", &Self::Alignment, &Self::SetAlignment),
   Property("AlwaysShowEditButton", &Self::AlwaysShowEditButton, &Self::SetAlwaysShowEditButton)
       .Stored(&Self::AlwaysShowEditButtonStored),
+  Property("AutoFitColWidth", &Self::AutoFitColWidth, &Self::SetAutoFitColWidth).Default(true),
   Property("ButtonStyle", &Self::ButtonStyle, &Self::SetButtonStyle).Default(cbsAuto),
   Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()),
   Property("DblClickNextVal", &Self::DblClickNextVal, &Self::SetDblClickNextVal).Default(false),
@@ -420,6 +421,7 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("HideDuplicates", &Self::HideDuplicates).Default(false),
   Property("HighlightRequired", &Self::HighlightRequired, &Self::SetHighlightRequired)
       .Stored(&Self::HighlightRequiredStored),
+  Property("ImageList", &Self::ImageList, &Self::SetImageList),
   Property("Checkboxes", &Self::Checkboxes, &Self::SetCheckboxes).Stored(&Self::CheckboxesStored),
   Property("EditMask", &Self::EditMask, &Self::SetEditMask),
   Property("MRUList", &Self::MRUList, &Self::SetMRUList),
@@ -438,6 +440,7 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("OnDropDownBoxTitleBtnClick", &Self::OnDropDownBoxTitleBtnClick, &Self::SetOnDropDownBoxTitleBtnClick),
   Property("OnEditButtonClick", &Self::OnEditButtonClick),
   Property("OnEditButtonDown", &Self::OnEditButtonDown),
+  Property("OnGetCellParams", &Self::OnGetCellParams, &Self::SetOnGetCellParams),
   Property("OnNotInList", &Self::OnNotInList),
   Property("OnUpdateData", &Self::OnUpdateData),
   Property("PickList", &Self::PickList, &Self::SetPickList),
@@ -445,6 +448,7 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("MaxWidth", &Self::MaxWidth, &Self::SetMaxWidth).Default(0),
   Property("MinWidth", &Self::MinWidth, &Self::SetMinWidth).Default(0),
   Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
+  Property("ShowImageAndText", &Self::ShowImageAndText, &Self::SetShowImageAndText).Default(false),
   Property("STFilter", &Self::STFilter, &Self::SetSTFilter),
   Property("Title", &Self::Title, &Self::SetTitle),
   Property("ToolTips", &Self::ToolTips, &Self::SetToolTips).Default(false),
@@ -480,10 +484,13 @@ TColumnEh::TColumnEh(TCollection* Collection) : TCollectionItem(nullptr) {
   FKeyList = std::make_unique<TStringList>();
   FEditButtons->OnChangeNotify = TNotifyEvent(this, &TColumnEh::EditButtonsChanged);
   FWidth = DefaultWidth();
+  BaseWidth = FWidth;
 }
 
 TColumnEh::~TColumnEh() {
   FFont->OnChange = TNotifyEvent();
+  // The link leaves a list that still lives.
+  FImageChangeLink.reset();
   FSTFilter.reset();
   FDropDownSpecRow.reset();
   FDropDownBox.reset();
@@ -531,6 +538,7 @@ void TColumnEh::BindField(TField* Value) {
   if (IsAutoColumn() && !Value) {
     FFieldName.clear();
     ResetToDefaults();
+    BaseWidth = Width();
   }
   SyncFooterSums();
   NotifyChanged(false);
@@ -545,6 +553,8 @@ void TColumnEh::SetFieldName(const String& Value) {
   FField = nullptr;
   if (f) BindField(f);
   else SyncFooterSums();
+  // The share a fitted column claims starts from its width for the field.
+  BaseWidth = Width();
   NotifyChanged(false);
 }
 
@@ -854,6 +864,11 @@ void TColumnEh::Assign(TPersistent* Source) {
     FMRUList->Assign(s->FMRUList.get());
     SetEditMask(s->FEditMask);
     if (s->FLayoutSet) SetLayout(s->FLayout);
+    SetImageList(s->ImageList());
+    SetShowImageAndText(s->FShowImageAndText);
+    SetOnGetCellParams(s->FOnGetCellParams);
+    BaseWidth = s->BaseWidth;
+    SetAutoFitColWidth(s->FAutoFitColWidth);
   } catch (...) {
     if (Collection()) Collection()->EndUpdate();
     throw;
@@ -927,13 +942,14 @@ TColumnKindEh TColumnEh::ColumnKind() const {
   TField* f = GetBoundField();
   if (f && f->FieldKind == fkLookup) return ckLookup;
   if (FPickList->Count() > 0 && FKeyList->Count() == 0) return ckPickList;
+  if (ImageList() && !FShowImageAndText) return ckImages;
   if (FKeyList->Count() > 0 && FPickList->Count() > 0) return ckKeyPickList;
   return ckSimple;
 }
 
 String TColumnEh::GetDisplayedText() const {
   TField* f = GetBoundField();
-  if (!f) return String();
+  if (!f || ColumnKind() == ckImages) return String();
   if (FKeyList->Count() > 0) {
     const int i = FKeyList->IndexOf(f->Text());
     if (i >= 0 && i < FPickList->Count()) return FPickList->Strings(i);
@@ -1026,6 +1042,10 @@ void TColumnEh::StepValue(double Step) {
     case ckCheckbox:
       SetCheckboxState(CheckboxState() == cbChecked ? cbUnchecked : cbChecked);
       return;
+    case ckImages:
+      // An image column without keys steps its numeric value below.
+      if (FKeyList->Count() == 0) break;
+      [[fallthrough]];
     case ckKeyPickList: {
       const int last = FKeyList->Count() - 1;
       const int i = FKeyList->IndexOf(f->Text());

@@ -465,28 +465,33 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
-  if (Key == 222 && Shift == TShiftState{ssCtrl}) {
+  // The library's key combinations (shared by every grid).
+  const TShortCut pressed = ShortCut(Key, Shift);
+  if (pressed == CopyPriorValueKey) {
     CopyValueFromPriorRecord();
+    Key = 0;
+    return;
+  }
+  if (pressed == IncSearchKey || pressed == FindDialogKey) {
+    // The search key starts an incremental search; pressed again (when it
+    // is also the find key), or the find key alone, opens the find dialog.
+    if (pressed == IncSearchKey && FOptionsEh.Contains(dghIncSearch) && !FSearching) {
+      StartIncSearch(String(), -1, 2);
+    } else if (pressed == FindDialogKey && FOptionsEh.Contains(dghDialogFind)) {
+      StopIncSearch();
+      DBGridEhDataService()->ShowFindDialog(this, String(), true, String());
+    }
+    Key = 0;
+    return;
+  }
+  if (pressed == IncSearchNextKey || pressed == IncSearchPriorKey) {
+    if (!FSearching) return;
+    StartIncSearch(String(), FSearchTimeout, pressed == IncSearchPriorKey ? 0 : 1);
     Key = 0;
     return;
   }
   if (ctrl) {
     switch (Key) {
-      case 'F':
-        // Ctrl+F starts the incremental search, a second one opens the find
-        // dialog (once one is installed).
-        if (FOptionsEh.Contains(dghIncSearch) && !FSearching) {
-          StartIncSearch(String(), -1, 2);
-        } else if (FOptionsEh.Contains(dghDialogFind)) {
-          StopIncSearch();
-          DBGridEhDataService()->ShowFindDialog(this, String(), true, String());
-        }
-        break;
-      case VK_RETURN:
-        // Ctrl+Enter: the next match, Ctrl+Shift+Enter the previous one.
-        if (!FSearching) return;
-        StartIncSearch(String(), FSearchTimeout, shift ? 0 : 1);
-        break;
       case 'A':
         if (FAllowedSelections.Contains(gstAll)) FSelection.SelectAll();
         break;
@@ -762,7 +767,7 @@ void TCustomDBGridEh::KeyPress(char& Key) {
     if (FPendingKey.size() < Utf8Length(static_cast<unsigned char>(FPendingKey[0]))) return;
     const String text = FPendingKey;
     FPendingKey.clear();
-    StartIncSearch(text, FSearchTimeout >= 0 ? FSearchTimeout : 1500, 2);
+    StartIncSearch(text, FSearchTimeout >= 0 ? FSearchTimeout : IncSearchTimeOut, 2);
     return;
   }
   // Space steps a check-box cell (backwards with Shift).
@@ -1605,6 +1610,7 @@ bool TCustomDBGridEh::CellHintInfo(int X, int Y, String& Text, TRect& Rect) {
   Rect = CellBounds(cell.X, cell.Y);
   TFont* font = nullptr;
   bool wrap = false;
+  bool always = false;
   const int top = TopDataOffset();
   if (cell.Y < top) {
     if (!c->Title()->ToolTips()) return false;
@@ -1626,12 +1632,32 @@ bool TCustomDBGridEh::CellHintInfo(int X, int Y, String& Text, TRect& Rect) {
   } else {
     const int dataRow = cell.Y - top;
     if (!FDataLink->Active() || !c->ToolTips() || dataRow >= DataRowsShown()) return false;
-    const int saved = FDataLink->ActiveRecord();
-    FDataLink->SetActiveRecord(dataRow);
-    Text = c->DisplayText();
-    FDataLink->SetActiveRecord(saved);
+    PeekRowBegin(dataRow);
+    try {
+      // The text, font and colours as the cell is painted.
+      TColCellParamsEh params;
+      c->FillCellParams(params);
+      params.Text = ColumnTipText(c);
+      Canvas()->SetFont(c->Font());
+      params.Font = Canvas()->Font();
+      DoGetCellParams(c, Canvas()->Font(), params.Background, TGridDrawState());
+      c->FireGetCellParams(false, params);
+      Text = params.Text;
+      // The tree area and an image beside the text are no part of the text.
+      int skip = NodeAreaWidth(dataCol);
+      if (c->ImageList() && c->ShowImageAndText()) skip += c->ImageList()->Width() + 5;
+      Rect.left = std::min(Rect.right, Rect.left + skip);
+    } catch (...) {
+      PeekRowEnd();
+      throw;
+    }
+    PeekRowEnd();
+    if (X < Rect.left) return false;
     font = c->Font();
     wrap = c->WordWrap();
+    // Check-box and image cells show their text only as a tip.
+    const TColumnKindEh kind = c->ColumnKind();
+    if (kind == ckCheckbox || kind == ckImages) always = true;
     // Edit buttons the cell always shows: the text ends before them, and
     // over them there is no tip.
     if (c->AlwaysShowEditButton()) {
@@ -1640,6 +1666,7 @@ bool TCustomDBGridEh::CellHintInfo(int X, int Y, String& Text, TRect& Rect) {
     }
   }
   if (Text.empty()) return false;
+  if (always) return true;
   Canvas()->SetFont(font);
   int w = 0, h = 0;
   TRect inner = Rect;
@@ -1647,6 +1674,18 @@ bool TCustomDBGridEh::CellHintInfo(int X, int Y, String& Text, TRect& Rect) {
   inner.right -= 2;
   const bool cut = TextExceedsRect(DT_NOPREFIX, Canvas(), wrap ? 2 : 0, FInterline, Text, inner, wrap, w, h);
   return cut;
+}
+
+String TCustomDBGridEh::ColumnTipText(TColumnEh* Column) {
+  TField* f = Column->Field();
+  const TColumnKindEh kind = Column->ColumnKind();
+  if (kind == ckCheckbox || kind == ckImages) {
+    // The pick-list text of the state or of the key.
+    const int i = kind == ckCheckbox ? static_cast<int>(Column->CheckboxState())
+                                     : (f ? Column->KeyList()->IndexOf(f->Text()) : -1);
+    return i >= 0 && i < Column->PickList()->Count() ? Column->PickList()->Strings(i) : String();
+  }
+  return f ? Column->GetDisplayedText() : String();
 }
 
 void TCustomDBGridEh::CMHintShow(TMessage& Message) {

@@ -166,6 +166,13 @@ constexpr int TreeBoxWidth = 18;
 
 }  // namespace
 
+int TreeElementKind(IMemTableEh* Tree, int Level, int NodeLevel) {
+  const bool more = Tree->LevelHasMoreSiblings(Level);
+  if (Level < NodeLevel) return more ? 9 : -1;
+  if (Tree->NodeHasChildren()) return Tree->NodeExpanded() ? (more ? 0 : 1) : (more ? 3 : 4);
+  return more ? 6 : 7;
+}
+
 int TCustomDBGridEh::NodeAreaWidth(int DataCol) {
   if (!FMemTable || !FMemTable->IsTreeView() || FVisibleColumns.Count() == 0) return 0;
   if (FVisibleColumns.Items(0) != FColumns->Items(DataCol)) return 0;
@@ -207,11 +214,7 @@ void TCustomDBGridEh::PaintNodeLines(TCanvas* ACanvas, const TRect& Rect, bool W
       ACanvas->FillRect(TRect{box.left, box.bottom, box.right, box.bottom + line});
       ACanvas->Brush()->SetColor(brush);
     }
-    const bool more = FMemTable->LevelHasMoreSiblings(i);
-    int kind;
-    if (i < level) kind = more ? 9 : -1;
-    else if (FMemTable->NodeHasChildren()) kind = FMemTable->NodeExpanded() ? (more ? 0 : 1) : (more ? 3 : 4);
-    else kind = more ? 6 : 7;
+    const int kind = TreeElementKind(FMemTable, i, level);
     if (kind < 0) ACanvas->FillRect(box);
     else PaintNodeGlyph(ACanvas, box, kind, bottomLine ? line : 0);
   }

@@ -12,8 +12,8 @@ namespace {
 
 // The marker is drawn as a small arrow in a box of this size; the sort
 // number's font is one pixel lower than the box.
-constexpr int SortMarkerImageWidth = 12;
-constexpr int SortMarkerImageHeight = 10;
+// The sort marker images are 10 by 9 pixels.
+constexpr int SortMarkerImageHeight = 9;
 constexpr int SortMarkerReserve = 16;
 constexpr int SortMarkerArrowPart = 14;
 
@@ -305,26 +305,12 @@ void TCustomDBGridEh::DrawSortMarker(TColumnEh* Column, const TRect& Rect, bool 
   const bool number = numberWidth > 0 && (reserved == full || reserved == full - SortMarkerArrowPart);
   const int offset = FTitlePressed && FPressedTitleCol == DataColToGridCol(Column->Index()) ? 1 : 0;
   if (arrow) {
-    // A filled triangle: pointing down for a descending marker, up for an
+    // The marker's image: down for a descending marker, up for an
     // ascending one.
-    const int x = Rect.right - SortMarkerImageWidth - numberWidth - 2 + offset;
-    const int y = (Rect.top + Rect.bottom - SortMarkerImageHeight) / 2 + offset;
-    const int cx = x + SortMarkerImageWidth / 2;
-    const int top = y + 2, bottom = y + SortMarkerImageHeight - 3;
-    TPoint pts[3];
-    if (Marker == smDownEh) {
-      pts[0] = TPoint{cx - 4, top};
-      pts[1] = TPoint{cx + 4, top};
-      pts[2] = TPoint{cx, bottom};
-    } else {
-      pts[0] = TPoint{cx - 4, bottom};
-      pts[1] = TPoint{cx + 4, bottom};
-      pts[2] = TPoint{cx, top};
-    }
-    const TColor ink = Highlighted ? clHighlightText : clBtnShadow;
-    Canvas()->Pen()->SetColor(ink);
-    Canvas()->Brush()->SetColor(ink);
-    Canvas()->Polygon(pts, 3);
+    TCustomImageList* images = SortMarkerImages();
+    const int x = Rect.right - images->Width() - numberWidth - 2 + offset;
+    const int y = (Rect.top + Rect.bottom - images->Height()) / 2 + offset;
+    images->Draw(Canvas(), x, y, Marker == smDownEh ? 0 : 1, true);
   }
   if (number) {
     Canvas()->SetFont(SortIndexFont());
@@ -339,22 +325,14 @@ void TCustomDBGridEh::DrawSortMarker(TColumnEh* Column, const TRect& Rect, bool 
 
 void TCustomDBGridEh::DrawTitleImage(TColumnEh* Column, const TRect& Rect) {
   TColumnTitleEh* t = Column->Title();
-  if (!FTitleImages || t->ImageIndex() < 0 || t->ImageIndex() >= FTitleImages->Count()) return;
-  const int w = FTitleImages->Width(), h = FTitleImages->Height();
-  const int offset = FTitlePressed && FPressedTitleCol == DataColToGridCol(Column->Index()) ? 1 : 0;
-  const TAlignment al = FUseMultiTitle ? taCenter : t->Alignment();
-  int x = Rect.left + 2;
-  if (al == taRightJustify) x = Rect.right - w - 2;
-  else if (al == taCenter) x = (Rect.left + Rect.right - w) / 2;
-  const int y = (Rect.top + Rect.bottom - h) / 2;
-  HDC dc = Canvas()->Handle();
-  HRGN saved = CreateRectRgn(0, 0, 0, 0);
-  const bool hadClip = GetClipRgn(dc, saved) == 1;
-  IntersectClipRect(dc, Rect.left, Rect.top, Rect.right, Rect.bottom);
-  FTitleImages->Draw(Canvas(), x + offset, y + offset, t->ImageIndex());
-  SelectClipRgn(dc, hadClip ? saved : nullptr);
-  DeleteObject(saved);
+  if (!FTitleImages || t->ImageIndex() < 0) return;
+  // Centred under several title levels, else by the title's alignment (the
+  // caller moves the rectangle of a pressed title).
+  TRect r{Rect.left + 2, Rect.top, Rect.right - 2, Rect.bottom};
+  DrawImageClipped(FTitleImages, nullptr, Canvas(), FUseMultiTitle ? taCenter : t->Alignment(), 0, t->ImageIndex(), r);
 }
+
+int TCustomDBGridEh::TitlePressedOffset() const { return FUseMultiTitle || FTitleHeight > 0 || FTitleLines > 0 ? 2 : 1; }
 
 // Markers changed with Ctrl held sort when the grid loses the focus.
 void TCustomDBGridEh::FinishSortMarking() {

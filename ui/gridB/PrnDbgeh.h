@@ -69,20 +69,6 @@ class TPageColontitle : public TPersistent {
   std::unique_ptr<TStringList> FRightText;
 };
 
-// The parameters of one printed cell.
-struct TColCellParamsEh {
-  int Row = -1;
-  int Col = -1;
-  TGridDrawState State;
-  TFont* Font = nullptr;
-  TColor Background = clWhite;
-  TAlignment Alignment = taLeftJustify;
-  int ImageIndex = -1;
-  String Text;
-  TCheckBoxState CheckState = cbUnchecked;
-  bool ReadOnly = false;
-};
-
 // A position in the printed row sequence: data records, then footer rows.
 struct TPolyBookmark {
   String Text;  // a record's bookmark, or the footer row number
@@ -217,6 +203,21 @@ class TPrintDBGridEh : public TComponent {
   void DrawMultiTitles(int First, int Last);
   void DrawTitleBand(int First, int Last);
   int FillCellParams(TColumnEh* Column);
+  // Images and tree elements of printed cells (PrnDbgehImages.cpp): an
+  // image of the list scaled to the page, aligned in R and clipped to it;
+  // the tree lines and node buttons of the current record in R.
+  void DrawImage(TCustomImageList* Images, const TRect& R, TAlignment Alignment, int Index);
+  // The width the tree elements of the current record take on paper (0
+  // when the grid shows no tree or has footers).
+  int TreeAreaWidth(TColumnEh* Column);
+  void DrawTreeElements(const TRect& R);
+  // The title image of a column, when the grid has title images.
+  bool HasTitleImage(TColumnEh* Column) const;
+  // A title turned upwards in R: aligned across by Alignment (OffsetX from
+  // the left), starting MarginY above R's bottom, clipped to R; answers the
+  // text's length (only that when measuring).
+  int WriteVerticalText(const TRect& R, const String& Text, TAlignment Alignment, int MarginY, int OffsetX,
+                        bool Measure);
   TRect Mirror(const TRect& R) const;
   bool RightToLeft() const;
 

@@ -104,13 +104,14 @@ int TPrintDBGridEh::FillCellParams(TColumnEh* Column) {
   p.Font = FCanvas->Font();
   p.Background = clWhite;
   p.Alignment = Column->Alignment();
-  p.ImageIndex = -1;
+  p.ImageIndex = Column->GetCellImageIndex();
   p.Text = Column->DisplayText();
-  p.CheckState = Column->CheckboxState();
+  p.CheckboxState = Column->CheckboxState();
   p.ReadOnly = Column->ReadOnly();
   TColor background = clWhite;
   FDBGridEh->OnGetCellParams(FDBGridEh, Column, p.Font, background, p.State);
   p.Background = background;
+  Column->FireGetCellParams(false, p);
   return 0;
 }
 
@@ -143,6 +144,26 @@ int TPrintDBGridEh::DrawCell(TColumnEh* Column, TRect R, const TPolyBookmark& Po
       FDuplicateTexts[Column] = text;
     }
     fill(FCellParams.Background);
+    // The tree of the first column, then an image beside the text.
+    if (const int tree = TreeAreaWidth(Column); tree > 0) {
+      const TRect area(t.left, t.top, static_cast<int>(tree * FKx + t.left), t.bottom);
+      if (!measuring) DrawTreeElements(area);
+      t.left = static_cast<int>(area.right + FKx);
+    }
+    int minHeight = 0;
+    TCustomImageList* images = Column->ImageList();
+    if (images && Column->ShowImageAndText()) {
+      const TRect box(t.left, t.top, static_cast<int>(images->Width() * FKx + t.left + 4 * FKx), t.bottom);
+      if (colored) FCanvas->Brush()->SetColor(Column->Color());
+      if (Measure) minHeight = static_cast<int>(images->Height() * FKy + 4 * FKy);
+      else DrawImage(images, box, taCenter, FCellParams.ImageIndex);
+      if (colored) FCanvas->Brush()->SetColor(FCellParams.Background);
+      t.left = static_cast<int>(box.right + FKx);
+    }
+    if (Column->ColumnKind() == ckImages && !Measure) {
+      DrawImage(images, TRect(t.left - FHInset, R.top, R.right, R.bottom), taCenter, FCellParams.ImageIndex);
+      return 0;
+    }
     if (Column->ColumnKind() == ckCheckbox && drawing) {
       const TSize box = PrintCheckBoxSize();
       const int w = static_cast<int>(box.cx * FKx), h = static_cast<int>(box.cy * FKy);
@@ -153,14 +174,15 @@ int TPrintDBGridEh::DrawCell(TColumnEh* Column, TRect R, const TPolyBookmark& Po
       b.top = th < h ? t.top : t.top + (th - h) / 2;
       b.bottom = th < h ? t.bottom : b.top + h;
       UINT state = DFCS_BUTTONCHECK;
-      if (FCellParams.CheckState == cbChecked) state |= DFCS_CHECKED;
-      else if (FCellParams.CheckState == cbGrayed) state |= DFCS_CHECKED | DFCS_BUTTON3STATE;
+      if (FCellParams.CheckboxState == cbChecked) state |= DFCS_CHECKED;
+      else if (FCellParams.CheckboxState == cbGrayed) state |= DFCS_CHECKED | DFCS_BUTTON3STATE;
       DrawFrameControl(FCanvas->Handle(), &b, DFC_BUTTON, state);
       return 0;
     }
-    return DrawTextInRect(t, false, 0, 0, FCellParams.Text, FCellParams.Alignment, Column->Layout(), wrap,
-                          Column->EndEllipsis(), 0, 0, measuring, rtl, rtlReading) +
-           2 * FVInset;
+    return std::max(minHeight, DrawTextInRect(t, false, 0, 0, FCellParams.Text, FCellParams.Alignment,
+                                              Column->Layout(), wrap, Column->EndEllipsis(), 0, 0, measuring, rtl,
+                                              rtlReading) +
+                                   2 * FVInset);
   }
   // A footer row.
   const int r = StrToInt(Pos.Text);
@@ -289,10 +311,15 @@ int TPrintDBGridEh::MeasureTitleNode(TTitleNode* Node) {
     if (n->Column) ApplyPrintFont(n->Column->Title()->Font());
     else ApplyPrintFont(FDBGridEh->TitleFont());
     String text = n->Text.empty() ? String(" ") : n->Text;
-    RECT r{0, 0, std::max(1, n->Width - RoundEven(4 * FKx)), 0};
-    DrawText(FCanvas->Handle(), text.data(), static_cast<int>(text.size()), &r,
-             DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-    const int own = (r.bottom - r.top) + RoundEven(FDBGridEh->VTitleMargin * FKy);
+    int own;
+    if (n->Column && n->Column->Title()->Orientation() == tohVertical) {
+      own = WriteVerticalText(TRect(), text, taCenter, 0, 0, true) + RoundEven(4 * FKy);
+    } else {
+      RECT r{0, 0, std::max(1, n->Width - RoundEven(4 * FKx)), 0};
+      DrawText(FCanvas->Handle(), text.data(), static_cast<int>(text.size()), &r,
+               DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+      own = (r.bottom - r.top) + RoundEven(FDBGridEh->VTitleMargin * FKy);
+    }
     const int children = n->Column ? 0 : MeasureTitleNode(n);
     below.emplace_back(n, children);
     total = std::max(total, own + children);
@@ -321,7 +348,16 @@ void TPrintDBGridEh::DrawMultiTitles(int First, int Last) {
     if (leaf->Width <= 0) continue;
     const TRect cell(x, rowBottom - leaf->Height, x + leaf->Width, rowBottom);
     ApplyPrintFont(leaf->Column->Title()->Font());
-    drawCell(cell, leaf->Text, 0, 0);
+    const bool image = HasTitleImage(leaf->Column);
+    if (leaf->Column->Title()->Orientation() == tohVertical) {
+      // The frame as for the others, the caption upwards and centred.
+      drawCell(cell, String(), 0, 0);
+      if (!image)
+        WriteVerticalText(Mirror(cell), leaf->Text, taCenter, FTitleLineAllowance + FVInset, 0, FCounting);
+    } else {
+      drawCell(cell, image ? String() : leaf->Text, 0, 0);
+    }
+    if (image) DrawImage(FDBGridEh->TitleImages(), Mirror(cell), taCenter, leaf->Column->Title()->ImageIndex());
     // The groups above: drawn from their first child, or cut at the start
     // of a slice that begins inside them.
     TTitleNode* n = leaf;
@@ -380,9 +416,16 @@ void TPrintDBGridEh::DrawTitles(int Slice) {
     const TRect cell = Mirror(TRect(x, rowTop, x + FClipWidths[i], rowBottom));
     ApplyPrintFont(col->Title()->Font());
     if (colored) FCanvas->Brush()->SetColor(FDBGridEh->FixedColor());
-    DrawTextInRect(cell, colored, FHInset, FVInset, LeafCaption(col->Title()->Caption(), FDBGridEh->UseMultiTitle()),
-                   col->Title()->Alignment(), tlTopEh, false, col->Title()->EndEllipsis(), 0, 0, FCounting, rtl,
-                   rtlReading);
+    // A title image stands in for the caption; a vertical caption reads
+    // upwards from the cell's bottom.
+    const bool image = HasTitleImage(col);
+    const String caption = image ? String() : LeafCaption(col->Title()->Caption(), FDBGridEh->UseMultiTitle());
+    if (col->Title()->Orientation() == tohVertical)
+      WriteVerticalText(cell, caption, col->Title()->Alignment(), 2 * FVInset, FHInset, FCounting);
+    else
+      DrawTextInRect(cell, colored, FHInset, FVInset, caption, col->Title()->Alignment(), tlTopEh, false,
+                     col->Title()->EndEllipsis(), 0, 0, FCounting, rtl, rtlReading);
+    if (image) DrawImage(FDBGridEh->TitleImages(), cell, col->Title()->Alignment(), col->Title()->ImageIndex());
     AddLineRun({TPoint(cell.left, cell.bottom), TPoint(cell.right, cell.bottom), TPoint(cell.right, cell.top)});
     x += FClipWidths[i];
   }

@@ -9,6 +9,8 @@
 #include "GridDbTest.h"
 #include "gridB/DBGridEh.h"
 #include "gridB/DBGridEhStyle.h"
+#include "gridB/PrViewEh.h"
+#include "gridB/PrnDbgeh.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
@@ -1161,4 +1163,36 @@ TEST_F(DBGridEhFilterSortTest, MemoryTableGivesTheFilterListItsValues) {
   EXPECT_EQ(items->Strings(4), "甲");
   EXPECT_EQ(items->Strings(5), "乙");
   Press(VK_ESCAPE);
+}
+
+// A tree prints its elements before the first column's text; without the
+// tree, or under footers, the first column starts at once.
+TEST_F(DBGridEhFilterSortTest, PrintedTreeShowsItsLinesAndButtons) {
+  TMemOrders* mem = MemOrders(true);
+  auto* g = OrdersGrid(640, 260);
+  auto greyInTreeArea = [&] {
+    TPrinterPreview recorder;
+    TPrintDBGridEh printer(nullptr);
+    printer.SetDBGridEh(g);
+    printer.PrintToVirtualPrinter(&recorder);
+    // The page's top left corner at the printer's own resolution.
+    TBitmap page;
+    page.SetSize(800, 1200);
+    page.Canvas()->Brush()->SetColor(clWhite);
+    page.Canvas()->FillRect(TRect{0, 0, 800, 1200});
+    recorder.DrawPage(nullptr, page.Canvas(), 1);
+    int grey = 0;
+    for (int y = 0; y < 1200; ++y)
+      for (int x = 0; x < 800; ++x)
+        if (ColorToRGB(page.Canvas()->Pixels(x, y)) == ColorToRGB(clBtnShadow)) ++grey;
+    return grey;
+  };
+  const int withTree = greyInTreeArea();
+  mem->tree = false;
+  const int plain = greyInTreeArea();
+  // The node buttons' grey frames, one per node row at least.
+  EXPECT_GT(withTree, plain + 20);
+  mem->tree = true;
+  g->SetFooterRowCount(1);
+  EXPECT_LT(greyInTreeArea(), plain + 20);
 }

@@ -17,6 +17,8 @@
 #include "gridB/PrViewEh.h"
 #include "gridB/PrnDbgeh.h"
 #include "gridB/PrnDgDlg.h"
+#include "vcl/ImgList.h"
+#include "win/Display.h"
 #include "classes/Streaming.h"
 #include "rtl/DateUtils.h"
 #include "rtl/FormatSettings.h"
@@ -806,4 +808,99 @@ TEST_F(PrintDBGridEhTest, OptimalWidthsFitTheContents) {
   EXPECT_EQ(Recorder()->PageCount(), 1);
   const String t = PagesAsText("optimal");
   for (const char* text : {"Name", "Price", "菜品12", "12.5", "84"}) EXPECT_NE(t.find(text), String::npos) << text;
+}
+
+// ---------------------------------------------------------------------------
+// Images
+
+// Image columns print their images, an image beside the text keeps the
+// text, and a title image stands in for its caption; the first page is
+// saved as a picture from the PDF.
+TEST_F(PrintDBGridEhTest, CellAndTitleImagesArePrintedAtTheirPlaces) {
+  if (!HaveTool("pdftotext") || !HaveTool("pdftoppm")) GTEST_SKIP() << "poppler tools are not installed";
+  FillDishes(12);
+  OpenGrid("select ID, Name, Qty, Price from Dish order by ID");
+  auto* images = new TImageList(owner.get());
+  images->SetWidth(16);
+  images->SetHeight(16);
+  for (TColor c : {clRed, clLime, clBlue}) {
+    TBitmap b;
+    b.SetSize(16, 16);
+    b.Canvas()->Brush()->SetColor(c);
+    b.Canvas()->FillRect(TRect{0, 0, 16, 16});
+    images->Add(&b, nullptr);
+  }
+  TColumnEh* id = grid->Columns()->Items(0);
+  TColumnEh* name = grid->Columns()->Items(1);
+  TColumnEh* qty = grid->Columns()->Items(2);
+  TColumnEh* price = grid->Columns()->Items(3);
+  // The quantity picks one of three images; the name shows the ID's.
+  qty->KeyList()->SetText("0\n1\n2");
+  qty->SetNotInKeyListIndex(2);
+  qty->SetImageList(images);
+  name->SetImageList(images);
+  name->SetShowImageAndText(true);
+  name->PickList()->SetText("菜品1\n菜品2");
+  name->SetNotInKeyListIndex(0);
+  grid->SetTitleImages(images);
+  price->Title()->SetImageIndex(1);
+  price->Title()->SetCaption("价格");
+  id->Title()->SetCaption("编号");
+  printer->PrintToVirtualPrinter(Recorder());
+  const String text = PagesAsText("images");
+  EXPECT_NE(text.find("菜品12"), String::npos);  // the text beside the image
+  EXPECT_NE(text.find("编号"), String::npos);
+  EXPECT_EQ(text.find("价格"), String::npos);  // the title image instead
+  const String png = String(QUILLA_TEST_TMP) + "/print_images";
+  RunCommand("pdftoppm -png -r 72 -f 1 -l 1 -singlefile '" + (dir / "images.pdf").string() + "' '" + png + "'");
+  std::vector<std::uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(LoadPngPixels(png + ".png", &px, &w, &h));
+  auto count = [&](COLORREF c) {
+    const std::uint32_t rgb = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    return std::count_if(px.begin(), px.end(), [&](std::uint32_t p) { return (p & 0xFFFFFF) == rgb; });
+  };
+  // Twelve quantity images and twelve name images, one title image.
+  EXPECT_GT(count(ColorToRGB(clRed)), 16 * 5);
+  EXPECT_GT(count(ColorToRGB(clLime)), 16 * 5);
+  EXPECT_GT(count(ColorToRGB(clBlue)), 16 * 5);
+}
+
+// A vertical leaf caption is printed upwards and makes its title band as
+// tall as the caption is long; a plain vertical title reads upwards too.
+TEST_F(PrintDBGridEhTest, VerticalTitlesArePrintedUpwards) {
+  if (!HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  FillDishes(4);
+  OpenGrid();
+  grid->SetUseMultiTitle(true);
+  const char* captions[] = {"基本信息|编号", "基本信息|名称", "销售情况|销售数量合计", "销售情况|单价"};
+  for (int i = 0; i < 4; ++i) grid->Columns()->Items(i)->Title()->SetCaption(captions[i]);
+  auto inkRows = [&](const String& Name) {
+    printer->PrintToVirtualPrinter(Recorder());
+    PagesAsText(Name);
+    const String png = String(QUILLA_TEST_TMP) + "/" + Name;
+    RunCommand("pdftoppm -png -r 72 -f 1 -l 1 -singlefile '" + (dir / (Name + ".pdf").c_str()).string() + "' '" +
+               png + "'");
+    std::vector<std::uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(LoadPngPixels(png + ".png", &px, &w, &h));
+    // The height of the grid: from the top of its left border (the first
+    // dark pixel column) to its bottom.
+    auto dark = [&](int x, int y) { return (px[static_cast<size_t>(y) * w + x] & 0x808080) == 0; };
+    for (int x = 0; x < w; ++x) {
+      int top = -1, bottom = -1;
+      for (int y = 0; y < h; ++y)
+        if (dark(x, y)) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+      if (top >= 0 && bottom - top > 20) return bottom - top;
+    }
+    return 0;
+  };
+  const int flat = inkRows("titles_flat");
+  grid->Columns()->Items(2)->Title()->SetOrientation(tohVertical);
+  const int turned = inkRows("print_vertical_title");
+  // Six characters upwards take more than two lines of text.
+  EXPECT_GT(turned, flat + 20);
 }
