@@ -95,7 +95,11 @@ bool TCustomDBGridEh::EditorCanShow() {
 
 bool TCustomDBGridEh::EditorAcceptsKey(char Ch) {
   TColumnEh* c = SelectedColumn();
-  if (!FDataLink->Active() || !c || !c->Field()) return false;
+  // A cell made read-only or writable by the cell-parameter handlers.
+  const TDBGridInplaceEdit* e = dynamic_cast<const TDBGridInplaceEdit*>(InplaceEditor());
+  const bool fromParams = e && e->ReadOnlyFromParams();
+  if (!FDataLink->Active() || !c || !c->Field()) return fromParams && !e->ReadOnly();
+  if (fromParams && e->ReadOnly()) return false;
   if (c->KeyList()->Count() > 0) return true;
   // Bytes of a character beyond ASCII are text to any text field.
   const unsigned char b = static_cast<unsigned char>(Ch);
@@ -107,6 +111,17 @@ bool TCustomDBGridEh::EditorAcceptsKey(char Ch) {
 bool TCustomDBGridEh::EditorCanModify() {
   TColumnEh* c = SelectedColumn();
   if (!c || c->ColumnKind() == ckCheckbox || FSearching) return false;
+  // The cell-parameter handlers decided: a writable cell puts the record
+  // into edit state whatever the column says.
+  if (const TDBGridInplaceEdit* e = dynamic_cast<const TDBGridInplaceEdit*>(InplaceEditor());
+      e && e->ReadOnlyFromParams()) {
+    if (e->ReadOnly() || !FDataLink->Active()) return false;
+    ++FEditorReloadHold;
+    FDataLink->Edit();
+    --FEditorReloadHold;
+    FDataLink->MarkModified();
+    return true;
+  }
   return PrepareEditModify();
 }
 

@@ -159,6 +159,7 @@ class TDBGridInplaceEdit : public TInplaceEditEh, public IDropDownOwnerEh {
   TWinControl* ValuePopup() const { return FValuePopup; }
   // True when a cell-parameters handler set the editor's read-only state.
   bool ReadOnlyFromParams() const { return FReadOnlyFromParams; }
+  void LoadReadOnlyFromParams();
   // The editor's lines wrap (the column wraps and the rows have room).
   bool EditorWordWrap() const { return FWordWrap; }
   TMRUListEh* MRUList() const { return FMRUList; }

@@ -227,6 +227,32 @@ void TDBGridInplaceEdit::LoadStyleContents() {
     FWordWrap = wrap;
     if (HandleAllocated()) RecreateWnd();
   }
+  LoadReadOnlyFromParams();
+}
+
+// The column's and the grid's cell-parameter handlers may make the cell
+// read-only (or writable) for the editor: the editor then follows their
+// answer instead of the column's own.
+void TDBGridInplaceEdit::LoadReadOnlyFromParams() {
+  TColumnEh* c = Column();
+  const bool wasFromParams = FReadOnlyFromParams;
+  FReadOnlyFromParams = false;
+  if (c) {
+    TColCellParamsEh params;
+    c->FillCellParams(params);
+    params.Font = Font();
+    params.State = TGridDrawState{gdFocused};
+    params.Text = Text();
+    const bool own = !c->CanEditValue(false);
+    params.ReadOnly = own;
+    DBGrid()->DoGetCellParams(c, params.Font, params.Background, params.State);
+    c->FireGetCellParams(true, params);
+    if (params.ReadOnly != own) {
+      FReadOnlyFromParams = true;
+      SetReadOnly(params.ReadOnly);
+    }
+  }
+  if (wasFromParams && !FReadOnlyFromParams) SetReadOnly(false);
 }
 
 void TDBGridInplaceEdit::CreateParams(TCreateParams& Params) {

@@ -404,3 +404,58 @@ TEST_F(DBGridEhEditStylesTest, PreviousValueShortCutInTheEditor) {
   EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A1");
   EXPECT_EQ(Editor(g)->Text(), "A1");
 }
+
+// A column's cell-parameter handler decides for the editor: it makes one
+// record's cell read-only (typing changes nothing) and a read-only column's
+// cell writable (typing is stored).
+namespace {
+struct CellLock : TObject {
+  explicit CellLock(TADOQuery* q) : query(q) {}
+  TADOQuery* query;
+  void Params(TObject*, bool EditMode, TColCellParamsEh* Params) {
+    if (EditMode) Params->ReadOnly = query->FieldByName("OrderID")->AsString() == "KC02";
+  }
+};
+}  // namespace
+
+TEST_F(DBGridEhEditStylesTest, CellParameterHandlerDecidesReadOnly) {
+  auto* g = EditGrid();
+  TColumnEh* table = g->Columns()->Items(1);
+  TColumnEh* state = g->Columns()->Items(4);
+  table->SetReadOnly(true);
+  CellLock lock(query);
+  table->SetOnGetCellParams(TGetColCellParamsEventEh(&lock, &CellLock::Params));
+  state->SetOnGetCellParams(TGetColCellParamsEventEh(&lock, &CellLock::Params));
+  // KC01: the read-only column made writable.
+  g->SetSelectedIndex(1);
+  Press(VK_F2);
+  ASSERT_TRUE(Editor(g) && Editor(g)->EditorVisible());
+  EXPECT_TRUE(Editor(g)->ReadOnlyFromParams());
+  Press(VK_END);
+  Type("x");
+  Press(VK_RETURN);
+  EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A1x");
+  // KC02: the writable column made read-only; what is typed is not stored.
+  Press(VK_DOWN);
+  EXPECT_EQ(query->FieldByName("OrderID")->AsString(), "KC02");
+  g->SetSelectedIndex(4);
+  Press(VK_F2);
+  ASSERT_TRUE(Editor(g) && Editor(g)->EditorVisible());
+  EXPECT_TRUE(Editor(g)->ReadOnlyFromParams());
+  EXPECT_TRUE(Editor(g)->ReadOnly());
+  Press(VK_END);
+  Type("y");
+  Press(VK_RETURN);
+  EXPECT_EQ(query->FieldByName("OrderState")->AsString(), "未结");
+  // Without a handler the column's own say holds again.
+  table->SetOnGetCellParams(TGetColCellParamsEventEh());
+  Press(VK_UP);
+  g->SetSelectedIndex(1);
+  Press(VK_F2);
+  if (Editor(g) && Editor(g)->EditorVisible()) {
+    EXPECT_FALSE(Editor(g)->ReadOnlyFromParams());
+  }
+  Type("z");
+  Press(VK_RETURN);
+  EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A1x");
+}
