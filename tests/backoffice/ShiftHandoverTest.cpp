@@ -510,3 +510,30 @@ TEST_F(ShiftHandoverTest, HistoryColumnsAreTitledEveryTimeTheWindowOpens) {
     EXPECT_EQ(Form->wwDBGrid1->ColumnByIndex(0)->DisplayLabel(), "交班时间");
   }
 }
+
+// The printed handover list fits the paper: every column between the
+// margins, and every value (the handover time with its seconds, the
+// headings) as wide as its box allows.
+TEST_F(ShiftHandoverTest, TheHandoverListFitsThePage) {
+  const String time = FormatDateTime("yyyy-mm-dd", Date()) + " 18:38:10";
+  PreviousShift(time, "12345.67");
+  Open();
+  std::unique_ptr<TRepShiftRecListForm> rep(new TRepShiftRecListForm(nullptr));
+  rep->SetUIf(MakeUIf());
+  rep->SetDataSet(Db->asShiftInfoFind);
+  rep->dcQP->Prepare();
+  ASSERT_EQ(rep->dcQP->PageCount(), 1);
+  const double right = rep->dcQP->PageWidth() - rep->dcQP->RightMargin * 96 / 25.4;
+  bool timeShown = false;
+  TBitmap b;
+  for (const TReportOp& op : rep->dcQP->Page(0).ops) {
+    EXPECT_LE(op.right, right + 0.5) << op.text;
+    if (op.kind != TReportOp::Text || op.text.empty()) continue;
+    b.Canvas()->Font()->SetName(op.fontName);
+    b.Canvas()->Font()->SetSize(op.fontSize);
+    b.Canvas()->Font()->SetStyle(op.fontStyle);
+    EXPECT_LE(b.Canvas()->TextWidth(op.text), op.right - op.left + 0.5) << op.text;
+    timeShown = timeShown || op.text == time;
+  }
+  EXPECT_TRUE(timeShown);
+}
