@@ -436,17 +436,28 @@ TEST_F(AdminToolsTest, LogViewerListsThePeriodAndDeletesARow) {
 
   const int before = Count("PubSystemLog");
   log->PubSystemLog->First();
+  // Del in a date picker edits the date; it deletes no event.
+  log->dtBeginDateTime->SetFocus();
+  Press(VK_DELETE);
+  Pump(5);
+  EXPECT_EQ(Count("PubSystemLog"), before);
   log->wwDBGrid1->SetFocus();
   Press(VK_DELETE);
   Pump(5);
   EXPECT_EQ(Count("PubSystemLog"), before - 1);
+  // The button deletes the current event wherever the focus is.
+  log->dtEndDateTime->SetFocus();
+  log->BitBtn2->Click();
+  Pump(5);
+  EXPECT_EQ(Count("PubSystemLog"), before - 2);
   // Nothing listed: Del does nothing.
   log->dtBeginDateTime->SetDateTime(Date() + 10);
   log->dtEndDateTime->SetDateTime(Date() + 11);
   log->BitBtn1Click(nullptr);
+  log->wwDBGrid1->SetFocus();
   Press(VK_DELETE);
   Pump(5);
-  EXPECT_EQ(Count("PubSystemLog"), before - 1);
+  EXPECT_EQ(Count("PubSystemLog"), before - 2);
 }
 
 TEST_F(AdminToolsTest, AfterAHandoverTheNextOperatorTakesTheMainWindow) {
