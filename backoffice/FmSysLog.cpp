@@ -44,6 +44,11 @@ void TSysLogForm::BitBtn1Click(TObject*) {
 }
 
 void TSysLogForm::atDeleteExecute(TObject*) {
+  // Del deletes the grid's current event only while the grid has the focus:
+  // in a date picker it edits the date and must not cost a logged event.
+  // The button deletes wherever the focus is.
+  const bool byKey = atDelete->ActionComponent == nullptr;
+  if (byKey && ActiveControl() != wwDBGrid1) return;
   if (PubSystemLog->Active() && !PubSystemLog->IsEmpty()) PubSystemLog->Delete();
 }
 

@@ -7,7 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <vector>
 
+#include "db/ADODB.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -137,7 +140,16 @@ String CheckDatabaseFile(const String& File) {
 
 String CopyWithConnectionClosed(TADOConnection* Connection, const String& Source, const String& Target) {
   String error;
-  if (Connection) Connection->Close();
+  // The lists the windows show (the cashier window's dishes and held bills
+  // among them): opened again on their record once the copy is done.
+  std::vector<std::pair<TCustomADODataSet*, int>> open;
+  if (Connection) {
+    for (int i = 0; i < Connection->DataSetCount(); ++i) {
+      TCustomADODataSet* set = Connection->DataSets(i);
+      if (set->Active()) open.emplace_back(set, set->RecNo());
+    }
+    Connection->Close();
+  }
   try {
     SafeCopyFile(Source, Target);
   } catch (const Exception& e) {
@@ -150,6 +162,16 @@ String CopyWithConnectionClosed(TADOConnection* Connection, const String& Source
       Connection->Open();
     } catch (const Exception& e) {
       error += (error.empty() ? "" : "\n") + String("数据库无法重新连接：") + e.Message;
+    }
+  }
+  if (Connection && Connection->Connected()) {
+    for (const auto& [set, recNo] : open) {
+      try {
+        set->Open();
+        if (recNo > 1 && recNo <= set->RecordCount()) set->SetRecNo(recNo);
+      } catch (...) {
+        // A list that cannot be read again stays closed, as before the copy.
+      }
     }
   }
   return error;

@@ -21,7 +21,8 @@ void SafeCopyFile(const String& Source, const String& Target);
 String CheckDatabaseFile(const String& File);
 
 // Closes Connection (and with it every dataset on it), copies Source over
-// Target with SafeCopyFile, and opens Connection again whatever happened.
+// Target with SafeCopyFile, and opens Connection again whatever happened,
+// with the datasets that were open on it (each on its former record).
 // Empty when the copy was made, otherwise the reason. A connection that
 // cannot be opened again is reported as well.
 String CopyWithConnectionClosed(TADOConnection* Connection, const String& Source, const String& Target);

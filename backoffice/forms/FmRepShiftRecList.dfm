@@ -6,7 +6,7 @@ inherited RepShiftRecListForm: TRepShiftRecListForm
       object qrTitle: TReportLabel
         Left = 0
         Top = 4
-        Width = 780
+        Width = 716
         Height = 28
         Alignment = taCenter
         Caption = '交班明细表'
@@ -46,95 +46,128 @@ inherited RepShiftRecListForm: TRepShiftRecListForm
       object qlbHeadShiftTime: TReportLabel
         Left = 0
         Top = 62
-        Width = 118
+        Width = 124
         Height = 16
         Alignment = taLeftJustify
         Caption = '接班时间'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
       end
       object qlbHeadEMPName_Next: TReportLabel
-        Left = 122
+        Left = 126
         Top = 62
-        Width = 54
+        Width = 56
         Height = 16
         Alignment = taLeftJustify
         Caption = '接班员工'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
       end
       object qlbHeadBusinessSum: TReportLabel
-        Left = 180
+        Left = 184
         Top = 62
-        Width = 62
+        Width = 58
         Height = 16
         Alignment = taRightJustify
         Caption = '营业总金额'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
       end
       object qlbHeadShiftSum: TReportLabel
-        Left = 246
+        Left = 243
         Top = 62
-        Width = 62
+        Width = 58
         Height = 16
         Alignment = taRightJustify
         Caption = '交接金额'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
       end
       object qlbHeadBusinessSumUp: TReportLabel
-        Left = 312
+        Left = 302
         Top = 62
-        Width = 62
+        Width = 58
         Height = 16
         Alignment = taRightJustify
         Caption = '上交营业款'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
       end
       object qlbHeadBusinessSumDown: TReportLabel
-        Left = 378
+        Left = 361
         Top = 62
-        Width = 62
+        Width = 58
         Height = 16
         Alignment = taRightJustify
         Caption = '下放营业款'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
       end
       object qlbHeadCheckAccount: TReportLabel
-        Left = 444
+        Left = 420
         Top = 62
-        Width = 62
+        Width = 58
         Height = 16
         Alignment = taRightJustify
         Caption = '签单金额'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
       end
       object qlbHeadOnCredit: TReportLabel
-        Left = 510
+        Left = 479
         Top = 62
-        Width = 62
+        Width = 58
         Height = 16
         Alignment = taRightJustify
         Caption = '挂账金额'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
       end
       object qlbHeadStoreMoney: TReportLabel
-        Left = 576
+        Left = 538
         Top = 62
-        Width = 62
+        Width = 58
         Height = 16
         Alignment = taRightJustify
         Caption = '会员充值'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
       end
       object qlbHeadRefundment: TReportLabel
-        Left = 642
+        Left = 597
         Top = 62
-        Width = 62
+        Width = 58
         Height = 16
         Alignment = taRightJustify
         Caption = '会员退款'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
       end
       object qlbHeadMemberCardInCome: TReportLabel
-        Left = 708
+        Left = 656
         Top = 62
-        Width = 62
+        Width = 58
         Height = 16
         Alignment = taRightJustify
         Caption = '会员消费'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
       end
       object shHeadLine: TReportShape
         Left = 0
         Top = 80
-        Width = 774
+        Width = 716
         Height = 4
         Shape = rsHorLine
       end
@@ -143,99 +176,132 @@ inherited RepShiftRecListForm: TRepShiftRecListForm
       object qdtShiftTime: TReportDBText
         Left = 0
         Top = 2
-        Width = 118
+        Width = 124
         Height = 16
         Alignment = taLeftJustify
         DataField = 'ShiftTime'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
       end
       object qdtEMPName_Next: TReportDBText
-        Left = 122
+        Left = 126
         Top = 2
-        Width = 54
+        Width = 56
         Height = 16
         Alignment = taLeftJustify
         DataField = 'EMPName_Next'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
       end
       object qdtBusinessSum: TReportDBText
-        Left = 180
+        Left = 184
         Top = 2
-        Width = 62
+        Width = 58
         Height = 16
         Alignment = taRightJustify
         DataField = 'BusinessSum'
         Mask = '0.00'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
       end
       object qdtShiftSum: TReportDBText
-        Left = 246
+        Left = 243
         Top = 2
-        Width = 62
+        Width = 58
         Height = 16
         Alignment = taRightJustify
         DataField = 'ShiftSum'
         Mask = '0.00'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
       end
       object qdtBusinessSumUp: TReportDBText
-        Left = 312
+        Left = 302
         Top = 2
-        Width = 62
+        Width = 58
         Height = 16
         Alignment = taRightJustify
         DataField = 'BusinessSumUp'
         Mask = '0.00'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
       end
       object qdtBusinessSumDown: TReportDBText
-        Left = 378
+        Left = 361
         Top = 2
-        Width = 62
+        Width = 58
         Height = 16
         Alignment = taRightJustify
         DataField = 'BusinessSumDown'
         Mask = '0.00'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
       end
       object qdtCheckAccount: TReportDBText
-        Left = 444
+        Left = 420
         Top = 2
-        Width = 62
+        Width = 58
         Height = 16
         Alignment = taRightJustify
         DataField = 'CheckAccount'
         Mask = '0.00'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
       end
       object qdtOnCredit: TReportDBText
-        Left = 510
+        Left = 479
         Top = 2
-        Width = 62
+        Width = 58
         Height = 16
         Alignment = taRightJustify
         DataField = 'OnCredit'
         Mask = '0.00'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
       end
       object qdtStoreMoney: TReportDBText
-        Left = 576
+        Left = 538
         Top = 2
-        Width = 62
+        Width = 58
         Height = 16
         Alignment = taRightJustify
         DataField = 'StoreMoney'
         Mask = '0.00'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
       end
       object qdtRefundment: TReportDBText
-        Left = 642
+        Left = 597
         Top = 2
-        Width = 62
+        Width = 58
         Height = 16
         Alignment = taRightJustify
         DataField = 'Refundment'
         Mask = '0.00'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
       end
       object qdtMemberCardInCome: TReportDBText
-        Left = 708
+        Left = 656
         Top = 2
-        Width = 62
+        Width = 58
         Height = 16
         Alignment = taRightJustify
         DataField = 'MemberCardInCome'
         Mask = '0.00'
+        Font.Charset = GB2312_CHARSET
+        Font.Height = -11
+        Font.Name = '宋体'
       end
     end
   end

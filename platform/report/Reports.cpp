@@ -354,11 +354,12 @@ void TReport::Prepare() {
         FDataSet->Next();
       }
     } catch (...) {
-      FDataSet->GotoBookmark(mark);
+      if (FDataSet->BookmarkValid(mark)) FDataSet->GotoBookmark(mark);
       FDataSet->EnableControls();
       throw;
     }
-    FDataSet->GotoBookmark(mark);
+    // An empty dataset has no record to go back to.
+    if (FDataSet->BookmarkValid(mark)) FDataSet->GotoBookmark(mark);
     FDataSet->EnableControls();
   } else if (detail && !FDataSet) {
     ++context.detailNo;

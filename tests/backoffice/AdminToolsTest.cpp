@@ -436,17 +436,28 @@ TEST_F(AdminToolsTest, LogViewerListsThePeriodAndDeletesARow) {
 
   const int before = Count("PubSystemLog");
   log->PubSystemLog->First();
+  // Del in a date picker edits the date; it deletes no event.
+  log->dtBeginDateTime->SetFocus();
+  Press(VK_DELETE);
+  Pump(5);
+  EXPECT_EQ(Count("PubSystemLog"), before);
   log->wwDBGrid1->SetFocus();
   Press(VK_DELETE);
   Pump(5);
   EXPECT_EQ(Count("PubSystemLog"), before - 1);
+  // The button deletes the current event wherever the focus is.
+  log->dtEndDateTime->SetFocus();
+  log->BitBtn2->Click();
+  Pump(5);
+  EXPECT_EQ(Count("PubSystemLog"), before - 2);
   // Nothing listed: Del does nothing.
   log->dtBeginDateTime->SetDateTime(Date() + 10);
   log->dtEndDateTime->SetDateTime(Date() + 11);
   log->BitBtn1Click(nullptr);
+  log->wwDBGrid1->SetFocus();
   Press(VK_DELETE);
   Pump(5);
-  EXPECT_EQ(Count("PubSystemLog"), before - 1);
+  EXPECT_EQ(Count("PubSystemLog"), before - 2);
 }
 
 TEST_F(AdminToolsTest, AfterAHandoverTheNextOperatorTakesTheMainWindow) {
@@ -476,4 +487,38 @@ TEST_F(AdminToolsTest, AfterAHandoverTheNextOperatorTakesTheMainWindow) {
   EXPECT_EQ(Main->fcStatusBarBase->Panels()->GetItem(2)->Text(), "操作员:孙丽");
   EXPECT_TRUE(Main->Visible()) << "a handover does not end the program";
   EXPECT_EQ(Count("ShiftInfo", "EMPID_Next = 'E09'"), 1);
+}
+
+// A backup closes the connection for the copy; the cashier window's lists
+// (dishes, held bills) are open again afterwards, so selling goes on.
+TEST_F(AdminToolsTest, TheCashierWindowKeepsItsListsAfterABackup) {
+  StartMain();
+  std::vector<std::pair<TDataSet*, int>> lists;
+  for (TwwDBGrid* grid : {Main->dbgProjectList, Main->dbgTempOrderAppend}) {
+    TDataSet* set = grid->DataSource()->DataSet();
+    ASSERT_TRUE(set->Active());
+    lists.emplace_back(set, set->RecordCount());
+  }
+  ASSERT_GT(lists[0].second, 0);
+  Main->dbgProjectList->DataSource()->DataSet()->SetRecNo(3);
+  Boxes().clear();
+  script.Set({[] {
+                auto* backup = dynamic_cast<TDBTBackupRestoreForm*>(Screen->ActiveForm());
+                ASSERT_NE(backup, nullptr);
+                Press(VK_RETURN);
+                backup->atBackupDBFile->Execute();
+              },
+              [] {}});
+  script.Attach();
+  Main->atDBBackupRetoreBase->Execute();
+  Pump(10);
+  script.Detach();
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|备份完成！"});
+  ASSERT_TRUE(Main->Visible());
+  for (const auto& [set, count] : lists) {
+    EXPECT_TRUE(set->Active()) << set->Name();
+    EXPECT_EQ(set->RecordCount(), count) << set->Name();
+  }
+  EXPECT_EQ(Main->dbgProjectList->DataSource()->DataSet()->RecNo(), 3);
+  SaveWindowPng(Main, "cashier_after_backup");
 }

@@ -14,6 +14,7 @@
 #include "FmShiftInfoBrowse.h"
 #include "IdleScript.h"
 #include "PosTestSupport.h"
+#include "report/ReportPreview.h"
 #include "UOthCheckOutForm.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -470,4 +471,69 @@ TEST_F(ShiftHandoverTest, BrowsingShowsTheRowAndAnEmptyListWarns) {
   browse.Detach();
   EXPECT_EQ(shown["ShiftTime"], FormatDateTime("yyyy-mm-dd", Date()) + " 09:30:00");
   EXPECT_EQ(shown["ShiftSum"], "321.50");
+}
+
+// F3 on the history page previews the list and comes back to the window,
+// also with no handover listed; closing the preview leaves the window open.
+TEST_F(ShiftHandoverTest, PrintingFromTheHistoryPageKeepsTheWindowOpen) {
+  for (bool withRows : {false, true}) {
+    SCOPED_TRACE(withRows ? "with a handover" : "empty list");
+    if (withRows) PreviousShift(FormatDateTime("yyyy-mm-dd", Date()) + " 09:30:00", "321.5");
+    Open();
+    Form->pgShift->SetActivePageIndex(1);
+    Pump(3);
+    bool previewed = false;
+    TIdleScript close({[&previewed] {
+      previewed = dynamic_cast<TReportPreviewForm*>(Screen->ActiveForm()) != nullptr;
+      SimulateKey(VK_ESCAPE);
+    }});
+    close.Attach();
+    Press(VK_F3);
+    Pump(20);
+    close.Detach();
+    EXPECT_TRUE(previewed);
+    EXPECT_TRUE(Form->Visible());
+    EXPECT_EQ(Screen->ActiveForm(), Form);
+  }
+}
+
+// The history grid keeps its titled columns when the window is opened a
+// second time (the list belongs to the data module and outlives the window).
+TEST_F(ShiftHandoverTest, HistoryColumnsAreTitledEveryTimeTheWindowOpens) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Open();
+    Form->pgShift->SetActivePageIndex(1);
+    Pump(3);
+    ASSERT_GT(Form->wwDBGrid1->ColumnCount(), 0);
+    EXPECT_EQ(Form->wwDBGrid1->ColumnByIndex(0)->FieldName(), "ShiftTime");
+    EXPECT_EQ(Form->wwDBGrid1->ColumnByIndex(0)->DisplayLabel(), "交班时间");
+  }
+}
+
+// The printed handover list fits the paper: every column between the
+// margins, and every value (the handover time with its seconds, the
+// headings) as wide as its box allows.
+TEST_F(ShiftHandoverTest, TheHandoverListFitsThePage) {
+  const String time = FormatDateTime("yyyy-mm-dd", Date()) + " 18:38:10";
+  PreviousShift(time, "12345.67");
+  Open();
+  std::unique_ptr<TRepShiftRecListForm> rep(new TRepShiftRecListForm(nullptr));
+  rep->SetUIf(MakeUIf());
+  rep->SetDataSet(Db->asShiftInfoFind);
+  rep->dcQP->Prepare();
+  ASSERT_EQ(rep->dcQP->PageCount(), 1);
+  const double right = rep->dcQP->PageWidth() - rep->dcQP->RightMargin * 96 / 25.4;
+  bool timeShown = false;
+  TBitmap b;
+  for (const TReportOp& op : rep->dcQP->Page(0).ops) {
+    EXPECT_LE(op.right, right + 0.5) << op.text;
+    if (op.kind != TReportOp::Text || op.text.empty()) continue;
+    b.Canvas()->Font()->SetName(op.fontName);
+    b.Canvas()->Font()->SetSize(op.fontSize);
+    b.Canvas()->Font()->SetStyle(op.fontStyle);
+    EXPECT_LE(b.Canvas()->TextWidth(op.text), op.right - op.left + 0.5) << op.text;
+    timeShown = timeShown || op.text == time;
+  }
+  EXPECT_TRUE(timeShown);
 }

@@ -117,6 +117,25 @@ TEST_F(ReportTest, LaysRowsOutOnPagesWithTitleOnceAndFooterOnEach) {
   EXPECT_EQ(rows->RecNo(), 1) << "the dataset keeps its record";
 }
 
+// A report of an empty dataset is one page with the title and the footer,
+// and leaves the dataset where it was.
+TEST_F(ReportTest, AnEmptyDatasetGivesOnePageWithoutRows) {
+  Conn->Execute("delete from RepRows");
+  rows->Close();
+  rows->Open();
+  ASSERT_TRUE(rows->IsEmpty());
+  TReport* report = form->rpOrders;
+  ASSERT_NO_THROW(report->Prepare());
+  ASSERT_EQ(report->PageCount(), 1);
+  bool title = false;
+  for (const TReportOp& op : report->Page(0).ops) {
+    EXPECT_NE(op.text.rfind("KC", 0), 0u) << op.text;
+    title = title || op.text == "营业明细表";
+  }
+  EXPECT_TRUE(title);
+  EXPECT_TRUE(rows->Eof());
+}
+
 TEST_F(ReportTest, PreviewPagesThroughKeysAndButtons) {
   TIdleSteps steps;
   std::vector<int> seen;
