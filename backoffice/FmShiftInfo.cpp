@@ -223,7 +223,7 @@ void TShiftInfoForm::SumSinceLastShift() {
 
 void TShiftInfoForm::FillShiftRecord() {
   etUpShiftTime->SetText(FLastShiftTime);
-  etUpBusinessSumDown->SetText(CurrToStr(FLast.ShiftSum));
+  etUpBusinessSumDown->SetText(FormatCurr("0.00", FLast.ShiftSum));
   TDataSet* row = DinDB->asShiftInfo;
   row->FieldByName("ShiftTime")->SetAsString(FShiftTime);
   row->FieldByName("EMPName_Cur")->SetAsString(FUIf.EMPName);

@@ -23,16 +23,22 @@ void ShowInformation(const String& Text, const String& Caption) {
 }  // namespace
 
 int QuillaMain() {
-  // The handle stays open until the process ends: the kernel releases it.
+  // The handle stays open while the program runs and is closed however this
+  // returns (a second start, a failed start, the end of the session).
   HANDLE mutex = CreateMutex(nullptr, FALSE, QuillaMutexName);
   bool running = GetLastError() == ERROR_ALREADY_EXISTS;
+  struct TCloseAtEnd {
+    HANDLE Handle;
+    ~TCloseAtEnd() {
+      if (Handle) CloseHandle(Handle);
+    }
+  } closeAtEnd{mutex};
   InitApplication();
   // The standard and common window classes, as the class library registers
   // them when it starts; the warning box keeps its text in a static child.
   InitCommonControls();
   if (running) {
     Application->MessageBox(String(QuillaMutexName) + "已经运行！", "警告", MB_OK | MB_ICONWARNING);
-    if (mutex) CloseHandle(mutex);
     return 0;
   }
   Application->Initialize();

@@ -684,8 +684,9 @@ void TCustomADODataSet::Requery() {
 TSqliteStatement& TCustomADODataSet::Cached(const String& sql) {
   // The writes of a table are the same few texts whichever dataset makes
   // them, and the same after the dataset is closed and opened again: the
-  // engine keeps their statements.
-  return ActiveConnection()->Engine()->PrepareKept(sql);
+  // engine keeps their statements. Every parameter of them is bound before
+  // each step.
+  return ActiveConnection()->Engine()->PrepareKept(sql, false);
 }
 
 String TCustomADODataSet::KeyWhere(const TRecord& Record, std::vector<Variant>& args) const {
@@ -703,18 +704,22 @@ void TCustomADODataSet::InternalPost(TRecord& NewRecord, const TRecord* OldRecor
   if (!FUpdatable) DatabaseError("Cannot modify a read-only dataset", this);
   TSqliteDatabase* db = ActiveConnection()->Engine();
   int n = FieldDefs()->Count();
-  String table = QuoteIdent(FBaseTable);
   if (Inserted) {
-    std::vector<const Variant*> args;
-    std::vector<bool> columns(static_cast<std::size_t>(n), false);
+    // The columns given a value, and those values; the lists keep their
+    // room from row to row.
+    std::vector<const Variant*>& args = FPostArgs;
+    std::vector<char>& columns = FPostColumns;
+    args.clear();
+    columns.assign(static_cast<std::size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
       TFieldDef* d = FieldDefs()->Items(i);
       const Variant& v = NewRecord.Values[static_cast<std::size_t>(i)];
       if (d->BaseColumn.empty() || v.IsNull() || v.IsEmpty()) continue;
-      columns[static_cast<std::size_t>(i)] = true;
+      columns[static_cast<std::size_t>(i)] = 1;
       args.push_back(&v);
     }
     if (FInsertSql.empty() || columns != FInsertColumns) {
+      const String table = QuoteIdent(FBaseTable);
       String cols, marks;
       for (int i = 0; i < n; ++i) {
         if (!columns[static_cast<std::size_t>(i)]) continue;
@@ -723,7 +728,7 @@ void TCustomADODataSet::InternalPost(TRecord& NewRecord, const TRecord* OldRecor
       }
       FInsertSql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
                                 : "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")";
-      FInsertColumns = std::move(columns);
+      FInsertColumns = columns;
     }
     TSqliteStatement& st = Cached(FInsertSql);
     for (std::size_t k = 0; k < args.size(); ++k) st.Bind(static_cast<int>(k) + 1, *args[k]);
@@ -741,7 +746,7 @@ void TCustomADODataSet::InternalPost(TRecord& NewRecord, const TRecord* OldRecor
       slots.push_back(i);
     }
     if (select.empty()) return;
-    TSqliteStatement& back = Cached("SELECT " + select + " FROM " + table + " WHERE rowid = ?");
+    TSqliteStatement& back = Cached("SELECT " + select + " FROM " + QuoteIdent(FBaseTable) + " WHERE rowid = ?");
     back.BindInt(1, rowid);
     if (back.Step()) {
       for (std::size_t k = 0; k < slots.size(); ++k)
@@ -751,6 +756,7 @@ void TCustomADODataSet::InternalPost(TRecord& NewRecord, const TRecord* OldRecor
     back.Reset();
     return;
   }
+  const String table = QuoteIdent(FBaseTable);
   String sets;
   std::vector<Variant> args;
   for (int i = 0; i < n; ++i) {

@@ -212,7 +212,9 @@ class TCustomADODataSet : public TDataSet {
   bool FReadBack = false;  // the table assigns values on insert
   // The insert text of the last set of columns posted (a record posts the
   // columns that hold a value): made again only when that set changes.
-  std::vector<bool> FInsertColumns;
+  std::vector<char> FInsertColumns;
+  std::vector<char> FPostColumns;         // the columns of the row being inserted
+  std::vector<const Variant*> FPostArgs;  // and their values
   String FInsertSql;
   std::vector<int> FKeySlots;
   // Rows read ahead of InternalOpen, their values already in the arena.

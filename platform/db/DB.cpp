@@ -224,7 +224,8 @@ std::size_t TFields::TNameHash::operator()(const String& s) const noexcept {
 }
 
 bool TFields::TNameEqual::operator()(const String& a, const String& b) const noexcept {
-  return dbtext::EqualNoCase(a, b);
+  // Names are mostly asked for as they were written.
+  return a.size() == b.size() && (a == b || dbtext::EqualNoCase(a, b));
 }
 
 void TFields::Rehash() const {
@@ -234,13 +235,19 @@ void TFields::Rehash() const {
   FHashValid = true;
 }
 
+std::size_t TFields::RecentPlace(const String& Name) noexcept {
+  if (Name.empty()) return 0;
+  const auto first = static_cast<unsigned char>(Name.front());
+  const auto last = static_cast<unsigned char>(Name.back());
+  return (Name.size() * 7 + first * 3 + last) % RecentPlaces;
+}
+
 TField* TFields::FindField(const String& FieldName) const {
   if (!FHashValid) Rehash();
-  for (const TRecentName& r : FRecent)
-    if (r.Field && r.Name.size() == FieldName.size() && r.Name == FieldName) return r.Field;
+  TRecentName& place = FRecent[RecentPlace(FieldName)];
+  if (place.Field && place.Name == FieldName) return place.Field;
   auto it = FByName.find(FieldName);
   if (it == FByName.end()) return nullptr;
-  TRecentName& place = FRecent[FRecentNext++ % std::size(FRecent)];
   place.Name = FieldName;
   place.Field = it->second;
   return it->second;
@@ -373,9 +380,9 @@ const Variant& TField::GetData() const {
   return FDataSet->FieldData(this);
 }
 
-void TField::SetData(const Variant& v) {
+void TField::SetData(Variant v) {
   if (!FDataSet) DatabaseError("Field '" + DisplayName() + "' has no dataset", this);
-  FDataSet->SetFieldData(this, v);
+  FDataSet->SetFieldData(this, std::move(v));
 }
 
 TPlainValue TField::PlainData() const {

@@ -200,13 +200,15 @@ class TFields {
   mutable std::unordered_map<String, TField*, TNameHash, TNameEqual> FByName;
   mutable bool FHashValid = false;
   // Names found lately, spelt as they were asked for: a program asks for
-  // the same few names row after row.
+  // the same few names row after row. Each name has one place, chosen by
+  // its length and end letters, so a dozen names asked in turn stay found.
   struct TRecentName {
     String Name;
     TField* Field = nullptr;
   };
-  mutable TRecentName FRecent[8];
-  mutable unsigned FRecentNext = 0;
+  static constexpr std::size_t RecentPlaces = 32;
+  static std::size_t RecentPlace(const String& Name) noexcept;
+  mutable TRecentName FRecent[RecentPlaces];
 };
 
 using TFieldChars = std::bitset<256>;
@@ -342,7 +344,7 @@ class TField : public TComponent {
   // The same value read plainly, where the dataset can (see
   // TDataSet::PlainFieldData).
   TPlainValue PlainData() const;
-  void SetData(const Variant& v);
+  void SetData(Variant v);
   [[noreturn]] void AccessError(const char* TypeName) const;
   String TextOf(bool display);
 
@@ -937,7 +939,7 @@ class TDataSet : public TComponent {
   // amount; Other otherwise (read FieldData then).
   TPlainValue PlainFieldData(const TField* Field) const;
   // Writes a field's value into the edit buffer (or key buffer) and notifies.
-  void SetFieldData(TField* Field, const Variant& Value);
+  void SetFieldData(TField* Field, Variant Value);
   // The value a field had before the current edit.
   Variant FieldOldData(const TField* Field) const;
   void DataEvent(TDataEvent Event, std::intptr_t Info);
@@ -1017,6 +1019,10 @@ class TDataSet : public TComponent {
   virtual TPlainValue PlainSlot(const TRecord& /*Record*/, int /*Slot*/) const { return {}; }
   // Turns every value of a packed record into Values.
   void Materialize(TRecord& Record) const;
+  // Empties the edit buffer after a post.
+  void ClearEditBuffer();
+  // The edit buffer for a record just added by Insert or Append.
+  void NewEditBuffer(const TRecord& Fresh);
   // Fills IndexDefs from what the data source knows of its indexes.
   virtual void UpdateIndexDefs() {}
   virtual void CloseCursor();

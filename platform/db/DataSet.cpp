@@ -403,19 +403,19 @@ Variant TDataSet::FieldOldData(const TField* Field) const {
   return v.IsEmpty() ? Null() : v;
 }
 
-void TDataSet::SetFieldData(TField* Field, const Variant& Value) {
+void TDataSet::SetFieldData(TField* Field, Variant Value) {
   if (Field->FSlot < 0) Error("Cannot perform this operation on a closed dataset");
   std::size_t slot = static_cast<std::size_t>(Field->FSlot);
   if (FState == dsSetKey) {
     auto& kb = FKeyBuffers[FKeyIndex];
     if (!kb) kb = std::make_unique<TRecord>();
     if (kb->Values.size() <= slot) kb->Values.resize(static_cast<std::size_t>(FDataSlots + FCalcSlots));
-    kb->Values[slot] = Value;
+    kb->Values[slot] = std::move(Value);
     return;
   }
   if (FState == dsCalcFields || FState == dsInternalCalc) {
     if (FTempRecord && slot < FTempRecord->Values.size() && Field->FieldKind != fkData)
-      FTempRecord->Values[slot] = Value;
+      FTempRecord->Values[slot] = std::move(Value);
     return;
   }
   if (FState != dsEdit && FState != dsInsert) Error("Dataset not in edit or insert mode");
@@ -424,12 +424,13 @@ void TDataSet::SetFieldData(TField* Field, const Variant& Value) {
   TRecord* saved = FTempRecord;
   FTempRecord = nullptr;
   if (FEditBuffer.Values.size() <= slot) FEditBuffer.Values.resize(static_cast<std::size_t>(FDataSlots + FCalcSlots));
-  Variant old = FEditBuffer.Values[slot];
-  FEditBuffer.Values[slot] = Value;
+  // The value it had comes back if the field's check refuses the new one.
+  Variant old = std::move(FEditBuffer.Values[slot]);
+  FEditBuffer.Values[slot] = std::move(Value);
   try {
     Field->OnValidate(Field);
   } catch (...) {
-    FEditBuffer.Values[slot] = old;
+    FEditBuffer.Values[slot] = std::move(old);
     FTempRecord = saved;
     throw;
   }
@@ -867,7 +868,7 @@ void TDataSet::Insert() {
   int pos = FCur < 0 ? 0 : FCur;
   FView.insert(FView.begin() + pos, r.Id);
   FCur = pos;
-  FEditBuffer = r;
+  NewEditBuffer(r);
   FBof = FEof = false;
   SetState(dsInsert);
   try {
@@ -891,7 +892,7 @@ void TDataSet::Append() {
   r.Pending = true;
   FView.push_back(r.Id);
   FCur = static_cast<int>(FView.size()) - 1;
-  FEditBuffer = r;
+  NewEditBuffer(r);
   FBof = false;
   FEof = true;
   SetState(dsInsert);
@@ -944,17 +945,38 @@ void TDataSet::Post() {
   TRecord* target = CurrentRecord();
   if (!target) Error("Cannot perform this operation on an empty dataset");
   Materialize(*target);
-  TRecord newRec = FEditBuffer;
-  DoPostAttempt([&] { InternalPost(newRec, inserting ? nullptr : target, inserting); }, OnPostError);
-  target->Values = std::move(newRec.Values);
+  // The edit buffer is written as it stands; a retry after OnPostError
+  // writes it again with whatever the handler changed in it.
+  auto post = [&] { InternalPost(FEditBuffer, inserting ? nullptr : target, inserting); };
+  DoPostAttempt(std::ref(post), OnPostError);
+  target->Values = std::move(FEditBuffer.Values);
   target->Pending = false;
   if (target->Values.size() < static_cast<std::size_t>(FDataSlots + FCalcSlots))
     target->Values.resize(static_cast<std::size_t>(FDataSlots + FCalcSlots));
   CalculateFields(*target);
-  FEditBuffer = TRecord();
+  ClearEditBuffer();
   SetState(dsBrowse);
   DataEvent(deDataSetChange, 0);
   AfterPost(this);
+}
+
+void TDataSet::NewEditBuffer(const TRecord& Fresh) {
+  // The record was just added: its values are all unassigned, as the
+  // buffer's become without giving up their room.
+  ClearEditBuffer();
+  FEditBuffer.Values.resize(Fresh.Values.size());
+  FEditBuffer.Id = Fresh.Id;
+  FEditBuffer.Pending = Fresh.Pending;
+}
+
+void TDataSet::ClearEditBuffer() {
+  // As an empty record, keeping the room of its values for the next edit.
+  FEditBuffer.DropUnpacked();
+  FEditBuffer.Values.clear();
+  FEditBuffer.Packed = nullptr;
+  FEditBuffer.Id = 0;
+  FEditBuffer.Pending = false;
+  FEditBuffer.Deleted = false;
 }
 
 void TDataSet::Cancel() {
@@ -1204,6 +1226,7 @@ void TDataSet::DataEvent(TDataEvent Event, std::intptr_t Info) {
 }
 
 void TDataSet::NotifySources(TDataEvent Event, std::intptr_t Info) {
+  if (FDataSources.empty()) return;
   for (TDataSource* s : std::vector<TDataSource*>(FDataSources)) s->DataEvent(Event, Info);
 }
 

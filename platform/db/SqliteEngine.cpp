@@ -346,6 +346,7 @@ void TSqliteDatabase::Open(const String& path, bool exclusive) {
   Unsettled();
   sqlite3_set_authorizer(Db, &TSqliteDatabase::Authorize, this);
   sqlite3_rollback_hook(Db, &TSqliteDatabase::RolledBack, this);
+  sqlite3_commit_hook(Db, &TSqliteDatabase::Committed, this);
   try {
     sqlite3_busy_timeout(Db, 100);
     sqlite3_extended_result_codes(Db, 0);
@@ -383,6 +384,7 @@ void TSqliteDatabase::Close() {
   FBegin.reset();
   FCommit.reset();
   FKeptSchema = -1;
+  FKeptWriting = false;
   FDataVersion.reset();
   FSeenDataVersion = -1;
   FWritten.clear();
@@ -482,7 +484,16 @@ int TSqliteDatabase::Authorize(void* Self, int Action, const char* A, const char
   return SQLITE_OK;
 }
 
-void TSqliteDatabase::RolledBack(void* Self) { static_cast<TSqliteDatabase*>(Self)->Unsettled(); }
+void TSqliteDatabase::RolledBack(void* Self) {
+  auto* self = static_cast<TSqliteDatabase*>(Self);
+  ++self->FWritesEnded;
+  self->Unsettled();
+}
+
+int TSqliteDatabase::Committed(void* Self) {
+  ++static_cast<TSqliteDatabase*>(Self)->FWritesEnded;
+  return 0;
+}
 
 void TSqliteDatabase::TableWritten(const String& LowerName) { FWritten[LowerName] = ++FSerial; }
 
@@ -509,17 +520,28 @@ std::int64_t TSqliteDatabase::ReadingStamp(const TSqliteStatement& Stmt) {
   return stamp;
 }
 
-TSqliteStatement& TSqliteDatabase::PrepareKept(const String& sql) {
+TSqliteStatement& TSqliteDatabase::PrepareKept(const String& sql, bool Unbind) {
   if (!Db) throw EDatabaseError("The database is not open");
   // A statement's columns are those of the schema it was prepared on: once a
   // table or view is made, changed or dropped (here or by another
   // connection), every kept statement is prepared anew. Texts holding values
   // (an order id) come and go, so the store is emptied when it grows large.
   constexpr std::size_t KeptLimit = 64;
-  if (!FSchemaVersion) FSchemaVersion = Prepare("PRAGMA schema_version");
-  FSchemaVersion->Reset();
-  const std::int64_t schema = FSchemaVersion->Step() ? FSchemaVersion->ColumnInt(0) : 0;
-  FSchemaVersion->Reset();
+  // While one write transaction lasts no other connection can change the
+  // file, and this one's own schema changes pass the authorizer (which
+  // marks everything unsettled): the version read in it still holds.
+  const bool writing = sqlite3_txn_state(Db, "main") == SQLITE_TXN_WRITE;
+  const bool known = writing && FKeptWriting && FKeptWritesEnded == FWritesEnded && FKeptEverything == FEverything;
+  std::int64_t schema = FKeptSchema;
+  if (!known) {
+    if (!FSchemaVersion) FSchemaVersion = Prepare("PRAGMA schema_version");
+    FSchemaVersion->Reset();
+    schema = FSchemaVersion->Step() ? FSchemaVersion->ColumnInt(0) : 0;
+    FSchemaVersion->Reset();
+    FKeptWriting = writing;
+    FKeptWritesEnded = FWritesEnded;
+    FKeptEverything = FEverything;
+  }
   if (schema != FKeptSchema || FKept.size() >= KeptLimit) {
     FKept.clear();
     FKeptSchema = schema;
@@ -527,7 +549,7 @@ TSqliteStatement& TSqliteDatabase::PrepareKept(const String& sql) {
   auto it = FKept.find(sql);
   if (it == FKept.end()) return *FKept.emplace(sql, Prepare(sql)).first->second;
   it->second->Reset();
-  it->second->ClearBindings();
+  if (Unbind) it->second->ClearBindings();
   return *it->second;
 }
 

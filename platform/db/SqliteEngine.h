@@ -58,8 +58,9 @@ class TSqliteDatabase {
   // on every opening and refresh), prepared once and kept while the file is
   // open and its schema unchanged. It is handed out reset and unbound; the
   // caller steps it and resets it when done, before the text is asked for
-  // again.
-  TSqliteStatement& PrepareKept(const String& sql);
+  // again. A caller that binds every parameter itself passes Unbind false:
+  // the values of the last use are then replaced instead of cleared first.
+  TSqliteStatement& PrepareKept(const String& sql, bool Unbind = true);
   // Runs every statement of a text in turn, calling Bind on each before it
   // runs; answers the rows the statements changed.
   int Run(const String& sql, const std::function<void(TSqliteStatement&)>& Bind);
@@ -106,6 +107,7 @@ class TSqliteDatabase {
   };
   static int Authorize(void* Self, int Action, const char* A, const char* B, const char* DbName, const char* Inner);
   static void RolledBack(void* Self);
+  static int Committed(void* Self);
   sqlite3_stmt* PrepareUse(const char* sql, int bytes, const char** tail, TStatementUse& Use);
   void TableWritten(const String& LowerName);
   void Unsettled() { FEverything = ++FSerial; }
@@ -136,6 +138,12 @@ class TSqliteDatabase {
   std::unique_ptr<TSqliteStatement> FBegin, FCommit;
   void RunKept(std::unique_ptr<TSqliteStatement>& Stmt, const char* Sql);
   std::int64_t FKeptSchema = -1;
+  // When the schema version was last read: inside a write transaction, how
+  // many write transactions had ended, and the serial of everything.
+  bool FKeptWriting = false;
+  std::int64_t FKeptWritesEnded = 0;
+  std::int64_t FKeptEverything = 0;
+  std::int64_t FWritesEnded = 0;  // write transactions committed or rolled back
 
  public:
   // What a column accepts: a text of at most Width characters, or a whole

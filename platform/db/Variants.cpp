@@ -31,10 +31,18 @@ Variant::Variant(Variant&& o) noexcept : Type(o.Type), U(o.U), S(std::move(o.S))
 }
 
 Variant& Variant::operator=(const Variant& o) {
-  if (this != &o) {
+  if (this == &o) return *this;
+  if (o.IsArray()) {
     Variant copy(o);
     *this = std::move(copy);
+    return *this;
   }
+  // The text is assigned first (it reuses this one's room, and leaves this
+  // value as it was if it throws); then the rest, which cannot fail.
+  S = o.S;
+  if (IsArray()) delete U.Arr;
+  Type = o.Type;
+  U = o.U;
   return *this;
 }
 
@@ -43,7 +51,8 @@ Variant& Variant::operator=(Variant&& o) noexcept {
     if (IsArray()) delete U.Arr;
     Type = o.Type;
     U = o.U;
-    S = std::move(o.S);
+    // Most values carry no text: two empty texts need no move.
+    if (!S.empty() || !o.S.empty()) S = std::move(o.S);
     o.Type = varEmpty;
     o.U.I = 0;
   }

@@ -238,7 +238,15 @@ void TApplication::Idle(const MSG& /*Msg*/) {
     HandleException(this);
   }
   CheckSynchronize();
-  if (done && !FTerminated) WaitMessage();
+  // A modal form the idle work closed ends its loop now, not at the next
+  // message.
+  if (done && !FTerminated && !ModalResultWaiting()) WaitMessage();
+}
+
+bool TApplication::ModalResultWaiting() const {
+  // Only the innermost loop is running: an outer form's result waits for it.
+  const TCustomForm* f = FModalForms.empty() ? nullptr : FModalForms.back();
+  return f && f->Modal() && f->ModalResult() != mrNone;
 }
 
 void TApplication::DoActionIdle() {

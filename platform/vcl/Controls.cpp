@@ -315,6 +315,11 @@ LRESULT TControl::Perform(TMessage& Message) {
 }
 
 void TControl::WndProc(TMessage& Message) {
+  // A control that takes no double clicks gets the second press of one as a
+  // press of its own: two quick clicks on a button are two clicks.
+  if (!FControlStyle.Contains(csDoubleClicks) &&
+      (Message.Msg == WM_LBUTTONDBLCLK || Message.Msg == WM_RBUTTONDBLCLK || Message.Msg == WM_MBUTTONDBLCLK))
+    Message.Msg -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
   // A click anywhere ends the hint being shown.
   if (Message.Msg > WM_MOUSEMOVE && Message.Msg <= WM_MOUSELAST && Application) Application->CancelHint();
   // A control dragged automatically starts the drag instead of the click.

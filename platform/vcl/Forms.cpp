@@ -668,7 +668,7 @@ int TCustomForm::ShowModal() {
   ReleaseCapture();
   HWND previous = GetActiveWindow();
   FModal = true;
-  Application->ModalStarted();
+  Application->ModalStarted(this);
   DisabledWindows disabled{nullptr, {}};
   FModalResult = mrNone;
   try {

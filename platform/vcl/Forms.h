@@ -541,8 +541,16 @@ class TApplication : public TComponent {
 
   // Used by forms and controls.
   void FormCreated(TComponent* Instance);
-  void ModalStarted() { ++FModalLevel; }
-  void ModalFinished() { --FModalLevel; }
+  void ModalStarted(TCustomForm* Form = nullptr) {
+    ++FModalLevel;
+    FModalForms.push_back(Form);
+  }
+  void ModalFinished() {
+    --FModalLevel;
+    if (!FModalForms.empty()) FModalForms.pop_back();
+  }
+  // Whether the innermost modal form has its result: its loop is to end.
+  bool ModalResultWaiting() const;
   bool IsShortCut(TWMKey& Message);
   void DoActionIdle();
   void NotifyForms(UINT Msg);
@@ -572,6 +580,7 @@ class TApplication : public TComponent {
   bool FShowHint = true;
   String FHint;
   int FModalLevel = 0;
+  std::vector<TCustomForm*> FModalForms;  // the forms of the running modal loops, innermost last
   std::vector<TApplicationEvents*> FEvents;
   // Hint machinery.
   TControl* FHintControl = nullptr;

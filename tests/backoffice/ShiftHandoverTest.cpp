@@ -176,7 +176,7 @@ TEST_F(ShiftHandoverTest, FirstHandoverCountsEveryOrderAndBooksTheMemberRecords)
   Open();
   EXPECT_EQ(Form->LastShiftTime(), "");
   EXPECT_EQ(Form->etUpShiftTime->Text(), "");
-  EXPECT_EQ(Form->etUpBusinessSumDown->Text(), "0");
+  EXPECT_EQ(Form->etUpBusinessSumDown->Text(), "0.00");
   ExpectFigures(FromRows(""), Currency());
   SaveWindowPng(Form, "shift_handover_current");
   const TShiftFigures f = Form->Figures();
@@ -285,7 +285,7 @@ TEST_F(ShiftHandoverTest, HandedUpIsCheckedAndTheRestIsCarriedOver) {
   EXPECT_EQ(row->FieldByName("ShiftSum")->AsCurrency(), M("400"));
   // The next shift starts with 400 in the drawer.
   Open();
-  EXPECT_EQ(Form->etUpBusinessSumDown->Text(), "400");
+  EXPECT_EQ(Form->etUpBusinessSumDown->Text(), "400.00");
   EXPECT_EQ(Form->Figures().BusinessSum, M("400"));
 
   // Typed over the sum and confirmed with F5: refused, nothing stored.

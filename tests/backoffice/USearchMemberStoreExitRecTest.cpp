@@ -178,8 +178,6 @@ TEST_F(CardTransactionsTest, MainWindowOpensTheMemberWindows) {
       caption = w->suBaseForm->GetCaption();
       keyInside = main->atStartOrderBase->ShortCut();
       w->Close();
-      // The modal loop looks at the result once a message arrives.
-      PostMessage(w->Handle(), WM_NULL, 0, 0);
     }});
     script.Attach();
     c.action->Execute();

@@ -771,8 +771,9 @@ class SysSetCashierTest : public SysSetTest {
     script.Detach();
     ASSERT_TRUE(Main->Visible());
   }
-  // Opens 系统设置, the first time with a click on its button, then by its
-  // action; OnWindow runs on the window, Nested on the dialogs it opens.
+  // Opens 系统设置 with a click on its button, as quickly after the last
+  // time as a test runs; OnWindow runs on the window, Nested on the dialogs
+  // it opens.
   void WithSettings(std::function<void(TSysSetEasyKCForm*)> OnWindow, std::vector<std::function<void()>> Nested = {}) {
     auto* button = dynamic_cast<TWinControl*>(Main->FindComponent("btSysSetBase"));
     ASSERT_NE(button, nullptr);
@@ -785,14 +786,10 @@ class SysSetCashierTest : public SysSetTest {
     for (auto& n : Nested) steps.push_back(n);
     script.Set(std::move(steps));
     script.Attach();
-    if (FOpened++ == 0)
-      Click(button);
-    else
-      Main->atSysSetBase->Execute();
+    Click(button);
     Pump();
     script.Detach();
   }
-  int FOpened = 0;
   // Adds the dish of that code to the cashier's order, as typed.
   void Sell(const String& Code) {
     Main->etOrderNum->SetValue(1);

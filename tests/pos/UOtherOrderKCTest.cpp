@@ -83,6 +83,23 @@ class TakeAwayTest : public PosTest {
     Form->Show();
     Pump(10);
   }
+  // Types the dish code and Enter while a text is too long: the warning
+  // it brings is answered with Enter.
+  void AddDishOverTheWarning() {
+    Form->etMenuID->SetFocus();
+    Pump();
+    Type(DishID);
+    Press(VK_RETURN);
+    Press(VK_RETURN);  // answers the warning
+    Pump(10);
+  }
+  // A new order whose contact text is one character too long, and a dish
+  // typed: the warning about the contact text.
+  void OpenWithTheContactWarning() {
+    OpenNew();
+    Form->etCustomMob->SetText(String(21, '1'));
+    AddDishOverTheWarning();
+  }
   // Types a member text into the member code field and leaves it.
   void TypeMember(const String& text) {
     Form->etMemberCode->SetFocus();
@@ -291,12 +308,7 @@ TEST_F(TakeAwayTest, CustomerTextsAreStoredAsTypedOrRefused) {
     OpenNew();
     TsuiEdit* edits[] = {Form->etCustomInfo, Form->etCustomMob, Form->etMemoInfo};
     edits[field]->SetText(String(200, 'a'));
-    Form->etMenuID->SetFocus();
-    Pump();
-    Type(DishID);
-    Press(VK_RETURN);
-    Press(VK_RETURN);  // answers the message
-    Pump(10);
+    AddDishOverTheWarning();
     ASSERT_EQ(Boxes().size(), 1u) << field;
     EXPECT_EQ(Boxes()[0].Text, message);
     EXPECT_TRUE(Head()->IsEmpty());
@@ -312,14 +324,7 @@ TEST_F(TakeAwayTest, CustomerTextsAreStoredAsTypedOrRefused) {
 // during the press: the window keeps working and the order is still there
 // to finish.
 TEST_F(TakeAwayTest, ClicksWhileTheWarningComesBackKeepTheOrder) {
-  OpenNew();
-  Form->etCustomMob->SetText(String(21, '1'));
-  Form->etMenuID->SetFocus();
-  Pump();
-  Type(DishID);
-  Press(VK_RETURN);
-  Press(VK_RETURN);  // answers the warning
-  Pump(10);
+  OpenWithTheContactWarning();
   EXPECT_EQ(Count("OrderList"), 0);
   for (TWinControl* target : std::vector<TWinControl*>{Form->etMemoInfo, Form->etMenuID}) {
     const TPoint p = target->ClientToScreen(TPoint{10, 8});
@@ -335,6 +340,38 @@ TEST_F(TakeAwayTest, ClicksWhileTheWarningComesBackKeepTheOrder) {
   AddDish();
   EXPECT_EQ(Head()->FieldByName("CustomMob")->AsString(), String(20, '1'));
   EXPECT_EQ(Count("OrderList"), 1);
+}
+
+// After the warning about a contact text too long, shown when a dish is
+// added, a click into 联系方式 puts the focus there (the first click as well
+// as later ones, coming from other fields): what is typed next goes into
+// it, and the window system and the form agree where the focus is.
+TEST_F(TakeAwayTest, AClickAfterTheWarningPutsTheFocusWhereItClicked) {
+  const auto focusIs = [](TWinControl* c) {
+    return GetFocus() == c->Handle() && Screen->ActiveControl() == c;
+  };
+  const auto clickInto = [this](TWinControl* c) {
+    const TPoint p = c->ClientToScreen(TPoint{10, 8});
+    SimulateClick(p.x, p.y);
+    Pump(10);
+  };
+  OpenWithTheContactWarning();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, "联系方式不能超过20个字！");
+  // The entry goes back to the dish code, as after every dish.
+  EXPECT_TRUE(focusIs(Form->etMenuID));
+  for (TWinControl* away : std::vector<TWinControl*>{Form->etCustomMob, Form->etMemoInfo, Form->etCustomInfo}) {
+    clickInto(away);
+    EXPECT_TRUE(focusIs(away)) << "the click into " << away->Name();
+    clickInto(Form->etCustomMob);
+    EXPECT_TRUE(focusIs(Form->etCustomMob)) << "the click into 联系方式 after " << away->Name();
+  }
+  SimulateKey(VK_END);
+  SimulateKey(VK_BACK);
+  Pump(10);
+  EXPECT_EQ(Form->etCustomMob->Text(), String(20, '1')) << "the key went elsewhere";
+  EXPECT_EQ(Form->etMenuID->Text(), DishID);
+  EXPECT_EQ(Boxes().size(), 1u);
 }
 
 // Closing a new order before completing it deletes its head, lines and link;

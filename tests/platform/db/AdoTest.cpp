@@ -574,6 +574,46 @@ TEST_F(AdoTest, ReadingATextAgainFollowsTheSchemaAndLetsTheFileGo) {
   EXPECT_EQ(OtherProcessReads(Path, true), 0) << "the closed connection still holds the file";
 }
 
+// Inside a write transaction the schema is not read again for every kept
+// statement: a change made in it, and one another connection made between
+// two transactions, are still followed.
+TEST_F(AdoTest, ReadingATextInWriteTransactionsFollowsTheSchema) {
+  // The file shared, so that another connection may change it.
+  Conn->Close();
+  Conn->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + Path + ";Mode=Share Deny None");
+  Conn->Mode = cmShareDenyNone;
+  Conn->Open();
+  std::unique_ptr<TADOQuery> q(Query("select * from AreaInfoCL order by AreaID"));
+  const int columns = q->FieldCount();
+  auto reopen = [&] {
+    q->Close();
+    q->Open();
+    return q->FieldCount();
+  };
+  Conn->BeginTrans();
+  Conn->Execute("insert into AreaInfoCL (AreaID, AreaName) values (9, 'A9')");
+  EXPECT_EQ(reopen(), columns);
+  EXPECT_EQ(reopen(), columns);
+  Conn->Execute("ALTER TABLE AreaInfoCL ADD COLUMN Extra TEXT(10)");
+  EXPECT_EQ(reopen(), columns + 1) << "a change made in the transaction";
+  Conn->CommitTrans();
+
+  Conn->BeginTrans();
+  Conn->Execute("insert into AreaInfoCL (AreaID, AreaName) values (10, 'A10')");
+  EXPECT_EQ(reopen(), columns + 1);
+  EXPECT_EQ(reopen(), columns + 1);
+  Conn->CommitTrans();
+  {
+    TSqliteDatabase other;
+    other.Open(Path, false);
+    other.Execute("ALTER TABLE AreaInfoCL ADD COLUMN Extra2 TEXT(10)");
+  }
+  Conn->BeginTrans();
+  Conn->Execute("insert into AreaInfoCL (AreaID, AreaName) values (11, 'A11')");
+  EXPECT_EQ(reopen(), columns + 2) << "a change another connection made between the transactions";
+  Conn->CommitTrans();
+}
+
 TEST_F(AdoTest, IndexDefsOfATable) {
   Conn->Execute("create index IX_OrderList_Menu on OrderList (MenuID, OrderTime)");
   TADOTable* t = new TADOTable(Owner.get());

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "DbTestBase.h"
 #include "classes/Streaming.h"
 
@@ -37,6 +39,12 @@ class THandlers : public TObject {
     action = daAbort;
   }
   void NewLine(TDataSet* ds) { ds->FieldByName("AreaName")->SetAsString("new"); }
+  // Moves a refused new row to a free key and tries again.
+  void RetryWithFreeKey(TDataSet* ds, EDatabaseError*, TDataAction& action) {
+    Calls.push_back("retry " + ds->Name());
+    ds->FieldByName("AreaID")->SetAsInteger(7);
+    action = daRetry;
+  }
 };
 
 }  // namespace
@@ -435,6 +443,18 @@ TEST_F(DataSetTest, EditingEventsAndErrors) {
   q->Cancel();
   EXPECT_EQ(q->RecordCount(), 3);
   EXPECT_EQ(Count("AreaInfoCL"), 3);
+
+  // A handler that changes the record and retries has the changed record
+  // written.
+  q->OnPostError = TDataSetErrorEvent(&h, &THandlers::RetryWithFreeKey);
+  q->Append();
+  q->FieldByName("AreaID")->SetAsInteger(1);
+  q->Post();
+  EXPECT_EQ(std::count(h.Calls.begin(), h.Calls.end(), "retry asArea"), 1);
+  EXPECT_EQ(q->FieldByName("AreaID")->AsInteger(), 7);
+  EXPECT_EQ(Scalar("select AreaName from AreaInfoCL where AreaID = 7").AsString(), "new");
+  EXPECT_EQ(Count("AreaInfoCL"), 4);
+  q->OnPostError = TDataSetErrorEvent(&h, &THandlers::AbortPost);
 
   // Range and type errors name the field.
   std::unique_ptr<TADOQuery> lines(Lines());

@@ -2,6 +2,8 @@
 // short-cuts, the modal loop and the close protocol, form files.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "ControlsTestUtil.h"
 #include "vcl/StdCtrls.h"
 #include "win/Display.h"
@@ -210,6 +212,31 @@ TEST_F(FormsTest, CloseQueryRefusingKeepsTheFormOpen) {
   EXPECT_TRUE(form.Visible());
   form.Close();
   EXPECT_FALSE(form.Visible());
+}
+
+// A modal form closed from the idle step, with no message waiting, returns
+// at once: its loop does not wait for another message to look again.
+TEST_F(FormsTest, ModalFormClosedWhileIdleReturnsWithoutAnotherMessage) {
+  TCodeForm form(nullptr);
+  form.SetBounds(60, 60, 300, 200);
+  struct TIdleCloser : TObject {
+    TCustomForm* Form = nullptr;
+    int Closes = 0;
+    void Idle(TObject*, bool&) {
+      if (Form->Visible() && Form->ModalResult() == mrNone && Closes++ == 0) Form->Close();
+    }
+  } closer;
+  closer.Form = &form;
+  Application->OnIdle = TIdleEvent(&closer, &TIdleCloser::Idle);
+  // Only this far-off timer would wake a loop that missed the close.
+  const UINT_PTR timer = SetTimer(nullptr, 0, 3000, nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(form.ShowModal(), mrCancel);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  KillTimer(nullptr, timer);
+  Application->OnIdle = TIdleEvent();
+  EXPECT_EQ(closer.Closes, 1);
+  EXPECT_LT(waited, std::chrono::milliseconds(1500));
 }
 
 TEST_F(FormsTest, NestedModalFormsCloseInOrder) {

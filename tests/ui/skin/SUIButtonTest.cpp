@@ -241,6 +241,29 @@ TEST_F(SuiButtonTest, MouseMakesItHotAndPressed) {
   EXPECT_EQ(count.Exits, 1);
 }
 
+// Clicks that come as quickly as a double click are each a click: the
+// button and the skinned check box take no double clicks.
+TEST_F(SuiButtonTest, QuickClicksAreEachAClick) {
+  auto* b = Make(20, 20);
+  TPoint in = Screen(b, 40, 13);
+  for (int i = 0; i < 3; ++i) SimulateClick(in.x, in.y);
+  Pump();
+  EXPECT_EQ(count.Clicks, 3);
+
+  auto* box = new TsuiCheckBox(form);
+  box->SetParent(form);
+  box->SetBounds(20, 80, 120, 20);
+  Pump();
+  TPoint boxIn = Screen(box, 8, 10);
+  SimulateClick(boxIn.x, boxIn.y);
+  SimulateClick(boxIn.x, boxIn.y);
+  Pump();
+  EXPECT_FALSE(box->Checked()) << "the second quick click did not uncheck it";
+  SimulateClick(boxIn.x, boxIn.y);
+  Pump();
+  EXPECT_TRUE(box->Checked());
+}
+
 TEST_F(SuiButtonTest, FocusMarkDependsOnTheStyle) {
   auto* other = Make(200, 20);
   for (TsuiUIStyle style : {WinXP, BlueGlass}) {
