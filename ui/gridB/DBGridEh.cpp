@@ -51,7 +51,15 @@ void TGridDataLinkEh::LayoutChanged() {
 void TGridDataLinkEh::RecordChanged(TField* Field) {
   FGrid->RecordFieldChanged(Field);
   FModified = false;
-  if (!Field || Field == FGrid->SelectedField()) FGrid->EditorDataChanged();
+  TField* selected = FGrid->SelectedField();
+  // A lookup cell shows the text of its key: a changed key field changes it.
+  const bool keyOfSelected = Field && selected && selected->FieldKind == fkLookup && selected->DataSet() &&
+                             [&] {
+                               std::vector<TField*> keys;
+                               selected->DataSet()->GetFieldList(keys, selected->KeyFields);
+                               return std::find(keys.begin(), keys.end(), Field) != keys.end();
+                             }();
+  if (!Field || Field == selected || keyOfSelected) FGrid->EditorDataChanged();
 }
 void TGridDataLinkEh::EditingChanged() {
   if (FGrid->Options().Contains(dgIndicator)) FGrid->Invalidate();
@@ -1677,7 +1685,7 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
   bg = params.Background;
   if (HighlightDataCell(dataCol, dataRow, Canvas()->Font(), bg, st)) st << gdSelected;
   Canvas()->Brush()->SetColor(bg);
-  const bool duplicate = column->HideDuplicates && SameAsPriorRecord(column, dataRow, params.Text);
+  const bool duplicate = column->HideDuplicates() && SameAsPriorRecord(column, dataRow, params.Text);
   if (duplicate) {
     params.Text.clear();
     params.ImageIndex = -1;

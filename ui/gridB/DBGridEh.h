@@ -482,8 +482,10 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   void SetPopupMenu(TPopupMenu* Value);
   bool WordWrap() const { return FWordWrap; }
   void SetWordWrap(bool Value);
-  // Printing leaves a value out when it repeats the one above it.
-  bool HideDuplicates = false;
+  // The screen and printing leave a value out when it repeats the one
+  // above it; a change repaints the grid.
+  bool HideDuplicates() const { return FHideDuplicates; }
+  void SetHideDuplicates(bool Value);
   // An empty required field of the record being edited or inserted is
   // marked with a red dotted line under its cell (own setting, else the
   // grid's default).
@@ -686,6 +688,7 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   bool FAlwaysShowEditButton = false;
   bool FAlwaysShowEditButtonSet = false;
   bool FWordWrap = false;
+  bool FHideDuplicates = false;
   TTextLayoutEh FLayout = tlTopEh;
   bool FLayoutSet = false;
   bool FHighlightRequired = false;
