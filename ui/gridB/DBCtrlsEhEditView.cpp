@@ -684,6 +684,17 @@ void TCustomDBEditEh::WndProc(TMessage& Message) {
         return;
       }
       break;
+    case CM_CANCELMODE: {
+      TCustomMaskEdit::WndProc(Message);
+      // A button of the edit holding the mouse lets it go.
+      if (HWND capture = GetCapture(); capture && IsChild(Handle(), capture)) SendMessage(capture, WM_CANCELMODE, 0, 0);
+      // A press on another control of the form closes the remembered texts.
+      auto* sender = reinterpret_cast<TControl*>(Message.LParam);
+      if (sender && FMRUList->IsDroppedDown && !ContainsControl(sender) &&
+          !(FMRUListControl && FMRUListControl->ContainsControl(sender)))
+        FMRUList->NotifyCloseUp(false);
+      return;
+    }
     case CM_GETDATALINK: Message.Result = reinterpret_cast<LRESULT>(FDataLink.get()); return;
     case ImageChangedMessageEh: RecreateWnd(); return;
     case PendingButtonMessageEh: Message.Result = 0; return;

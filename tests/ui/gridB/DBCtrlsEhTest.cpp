@@ -10,6 +10,7 @@
 #include "GridDbTest.h"
 #include "WaitTestUtil.h"
 #include "gridB/DBCtrlsEh.h"
+#include "vcl/ExtCtrls.h"
 #include "classes/Streaming.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ImgList.h"
@@ -738,4 +739,37 @@ TEST_F(DBEditEhTest, InplaceHolderMustBeOne) {
   EXPECT_THROW(e->SetInplaceEditHolder(form), Exception);
   EXPECT_FALSE(e->InplaceMode());
   EXPECT_EQ(e->InplaceEditHolder(), nullptr);
+}
+
+// A press on another control of the form (one that takes no focus) closes
+// the combo's list and the edit's remembered texts, taking nothing; a press
+// inside the edit's own text leaves them open.
+TEST_F(DBEditEhTest, APressElsewhereOnTheFormClosesTheDropDownsUnchosen) {
+  auto* c = Make<TDBComboBoxEh>(10, 10, 160, 21);
+  for (const char* s : {"大厅", "包间", "外卖"}) c->Items()->Add(s);
+  c->AssignTextOnly("包间");
+  auto* e = Edit(10, 60, 180);
+  e->MRUList()->SetActive(true);
+  for (const char* s : {"apple", "apricot"}) e->SetText(s);
+  e->SetText("");
+  auto* elsewhere = Make<TPanel>(220, 10, 150, 60);
+  PumpVcl();
+  Focus(c);
+  Press(VK_DOWN, SIM_ALT);
+  ASSERT_TRUE(c->ListVisible());
+  Press(VK_DOWN);
+  ClickAt(elsewhere, 20, 20);
+  EXPECT_FALSE(c->ListVisible());
+  EXPECT_EQ(c->Text(), "包间");
+
+  Focus(e);
+  SimulateText("ap");
+  PumpVcl();
+  ASSERT_TRUE(e->MRUList()->IsDroppedDown);
+  ClickAt(e, 4, e->Height() / 2);
+  EXPECT_TRUE(e->MRUList()->IsDroppedDown);
+  Press(VK_DOWN);
+  ClickAt(elsewhere, 20, 20);
+  EXPECT_FALSE(e->MRUList()->IsDroppedDown);
+  EXPECT_EQ(e->Text(), "ap");
 }
