@@ -1235,6 +1235,15 @@ class TCustomDBGridEh : public TCustomGridEh {
   // footers (dghFooter3D), data cells (dghData3D) and frozen data cells
   // (dghFrozen3D).
   virtual bool CellHas3DFrame(int Col, int Row, TGridDrawState State, const TRect& Rect);
+  // Whether the whole current row may show as focused: a focused grid of
+  // whole-row selection that draws its cells itself. A query for
+  // descendants; the data grid does not consult it.
+  virtual bool CanFocusWholeRow();
+  // Each column's width and tab stop into the base grid: Tab stops at
+  // visible, editable columns of an active link.
+  virtual void ApplyColumnAttributes();
+  // Whether Tab stops at Column: visible, editable, of an active link.
+  bool ColumnTabStop(TColumnEh* Column) const;
   // Whether a cell is drawn highlighted; the attached style decides and may
   // change the background and the font.
   virtual bool HighlightFixedCell(int Col, int Row, TFont* Font, TColor& Background, bool MultiSelected,

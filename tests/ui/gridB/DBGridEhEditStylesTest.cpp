@@ -510,3 +510,35 @@ TEST_F(DBGridEhEditStylesTest, APressElsewhereOnTheFormClosesTheDropDownsUnchose
     Press(VK_ESCAPE);
   }
 }
+
+// Tab stops at the columns that can be edited: a read-only column, a hidden
+// one and a read-only field are passed over, and past the row's end Tab goes
+// on in the next record (Shift+Tab back).
+TEST_F(DBGridEhEditStylesTest, TabStopsOnlyAtEditableColumns) {
+  query->FieldByName("OrderState")->ReadOnly = true;
+  auto* g = EditGrid();
+  g->Columns()->Items(1)->SetReadOnly(true);
+  g->Columns()->Items(3)->SetVisible(false);
+  PumpVcl();
+  query->First();
+  g->SetSelectedIndex(0);
+  struct Step {
+    UINT mods;
+    int column;
+    const char* order;
+  };
+  const Step steps[] = {{0, 2, "KC01"}, {0, 0, "KC02"}, {SIM_SHIFT, 2, "KC01"}, {SIM_SHIFT, 0, "KC01"}};
+  for (const Step& s : steps) {
+    Press(VK_TAB, s.mods);
+    EXPECT_EQ(g->SelectedIndex(), s.column);
+    EXPECT_EQ(query->FieldByName("OrderID")->AsString(), s.order);
+  }
+  // The first column refuses edits too: only the date column is left.
+  g->Columns()->Items(0)->SetReadOnly(true);
+  PumpVcl();
+  Press(VK_TAB);
+  EXPECT_EQ(g->SelectedIndex(), 2);
+  Press(VK_TAB);
+  EXPECT_EQ(g->SelectedIndex(), 2);
+  EXPECT_EQ(query->FieldByName("OrderID")->AsString(), "KC02");
+}
