@@ -768,6 +768,8 @@ TEST_F(DBGridEhLookupTest, TheUpDownButtonAndADoubleClickStepALookupCellThroughI
   } dblSteps[] = {{false, 2}, {false, 3}, {false, 1}, {true, 3}, {true, 2}};
   for (const auto& s : dblSteps) EXPECT_EQ(dblClick(s.shift), s.area) << (s.shift ? "shift" : "plain");
   EXPECT_EQ(e->Text(), "包间");
+  ComposeScreen();
+  EXPECT_TRUE(SaveScreenPng(String(QUILLA_TEST_TMP) + "/dbgrid_lookup_dblclick_step.png"));
 }
 
 TEST_F(DBGridEhLookupTest, TypingWhileTheLookupGridIsDroppedMovesItsChoice) {
