@@ -804,6 +804,20 @@ struct DropDownCells : TObject {
 };
 }  // namespace
 
+// A press on another control of the form closes the dropped lookup grid
+// without taking the row moved to.
+TEST_F(DBGridEhLookupTest, APressElsewhereClosesTheDroppedLookupGridUnchosen) {
+  auto* g = LookupGrid();
+  auto* elsewhere = Make<TPanel>(10, 230, 200, 40);
+  TDBGridInplaceEdit* e = DropFirstAreaList(g);
+  ASSERT_TRUE(e && e->DataListBox() && e->ListVisible());
+  Press(VK_DOWN);
+  ClickAt(elsewhere, 20, 20);
+  EXPECT_FALSE(e->ListVisible());
+  EXPECT_EQ(query->FieldByName("AreaID")->AsInteger(), 1);
+  EXPECT_EQ(e->Text(), "大厅");
+}
+
 TEST_F(DBGridEhLookupTest, AColumnOffersTheEventsOfItsDropDownGrid) {
   auto* g = LookupGrid();
   TColumnEh* c = g->Columns()->Items(1);
