@@ -419,6 +419,13 @@ TRect TCustomDBComboBoxEh::ButtonRect() const {
 
 void TCustomDBComboBoxEh::WndProc(TMessage& Message) {
   switch (Message.Msg) {
+    case CM_CANCELMODE: {
+      TCustomDBEditEh::WndProc(Message);
+      // A press on another control of the form closes the list unchosen.
+      auto* sender = reinterpret_cast<TControl*>(Message.LParam);
+      if (sender && FListVisible && !ContainsControl(sender) && !FList->ContainsControl(sender)) CloseList(false);
+      return;
+    }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       // The open list takes the keys that move in it.

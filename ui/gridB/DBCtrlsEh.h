@@ -226,6 +226,14 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh, public 
   void MoveTo(const TRect& R);
   void MoveInplace(const TRect& R, bool Redraw);
   void HideInplace();
+  // In place, the edit takes the focus only while its window shows, and
+  // showing is its window's visibility (hiding it is HideInplace).
+  void SetFocus() override;
+  bool Visible() const;
+  void SetVisible(bool Value);
+  // Actions the edit does not handle itself go to its data link.
+  bool ExecuteAction(TBasicAction* Action) override;
+  bool UpdateAction(TBasicAction* Action) override;
 
   // --- what is shown
   // The button controls: 0 the main button, i the item i-1 of EditButtons.

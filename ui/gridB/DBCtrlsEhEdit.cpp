@@ -489,6 +489,8 @@ void TCustomDBEditEh::MoveInplace(const TRect& R, bool Redraw) {
   HandleNeeded();
   Redraw = Redraw || !IsWindowVisible(Handle());
   Invalidate();
+  // Whatever the edit has dropped down closes when it moves.
+  Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(FInplaceEditHolder));
   SetWindowPos(Handle(), nullptr, R.left, R.top, R.right - R.left, R.bottom - R.top, SWP_SHOWWINDOW | SWP_NOZORDER);
   SetBoundsRect(R);
   if (Redraw) Invalidate();
@@ -506,6 +508,32 @@ void TCustomDBEditEh::HideInplace() {
   SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOZORDER);
   if (hadFocus && FInplaceEditHolder && FInplaceEditHolder->HandleAllocated())
     ::SetFocus(FInplaceEditHolder->Handle());
+}
+
+void TCustomDBEditEh::SetFocus() {
+  if (!FInplaceMode) {
+    TCustomMaskEdit::SetFocus();
+    return;
+  }
+  if (HandleAllocated() && IsWindowVisible(Handle())) ::SetFocus(Handle());
+}
+
+bool TCustomDBEditEh::Visible() const {
+  if (!FInplaceMode) return TCustomMaskEdit::Visible();
+  return HandleAllocated() && IsWindowVisible(const_cast<TCustomDBEditEh*>(this)->Handle());
+}
+
+void TCustomDBEditEh::SetVisible(bool Value) {
+  if (!FInplaceMode) TCustomMaskEdit::SetVisible(Value);
+  else if (!Value) HideInplace();
+}
+
+bool TCustomDBEditEh::ExecuteAction(TBasicAction* Action) {
+  return TCustomMaskEdit::ExecuteAction(Action) || FDataLink->ExecuteAction(Action);
+}
+
+bool TCustomDBEditEh::UpdateAction(TBasicAction* Action) {
+  return TCustomMaskEdit::UpdateAction(Action) || FDataLink->UpdateAction(Action);
 }
 
 // ===========================================================================

@@ -8,7 +8,6 @@
 
 #include "gridB/DBCtrlsEh.h"
 #include "comctl/StdCtlCommon.h"
-#include "gridB/DBGridEhUtils.h"
 #include "rtl/Utf8.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
@@ -533,6 +532,32 @@ void TCustomDBEditEh::WndProc(TMessage& Message) {
   if (FInplaceMode && FHolder) {
     FHolder->HolderWndProc(this, Message);
     if (Message.Result != 0) return;
+    switch (Message.Msg) {
+      case WM_SETFOCUS: {
+        // The holder stays the form's focused control while its edit has
+        // the keyboard.
+        TCustomForm* form = GetParentForm(this);
+        if (form && !form->SetFocusedControl(FInplaceEditHolder)) return;
+        Dispatch(Message);
+        UpdateBorderActive();
+        return;
+      }
+      case WM_LBUTTONDOWN: {
+        // The holder's press showed the edit under the mouse: a second
+        // press here soon after it makes a double click.
+        TPoint at{};
+        long time = 0;
+        FHolder->HolderMouseDownInfo(at, time);
+        const TPoint p = ClientToScreen(
+            TPoint{static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam))});
+        const long interval = static_cast<long>(GetMessageTime()) - time;
+        if (interval >= 0 && IsSecondClickOfDouble(at, p, static_cast<unsigned>(interval)))
+          Message.Msg = WM_LBUTTONDBLCLK;
+        break;
+      }
+      case CM_SHOWINGCHANGED: return;
+      default: break;
+    }
   }
   if (MRURouted(Message)) return;
   switch (Message.Msg) {
@@ -620,6 +645,17 @@ void TCustomDBEditEh::WndProc(TMessage& Message) {
     }
     case WM_GETDLGCODE:
       Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL;
+      // In place, Tab stays in the edit when its holder keeps it.
+      if (FInplaceMode && FInplaceEditHolder &&
+          (FInplaceEditHolder->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB) != 0)
+        Message.Result |= DLGC_WANTTAB;
+      return;
+    case CM_PARENTSHOWHINTCHANGED:
+      // Hints follow the parent's setting into the edit's own flag.
+      if (ParentShowHint() && Parent()) {
+        FOwnShowHint = Parent()->ShowHint();
+        SyncShowHint();
+      }
       return;
     case CM_WANTSPECIALKEY:
       TCustomMaskEdit::WndProc(Message);
@@ -684,6 +720,17 @@ void TCustomDBEditEh::WndProc(TMessage& Message) {
         return;
       }
       break;
+    case CM_CANCELMODE: {
+      TCustomMaskEdit::WndProc(Message);
+      // A button of the edit holding the mouse lets it go.
+      if (HWND capture = GetCapture(); capture && IsChild(Handle(), capture)) SendMessage(capture, WM_CANCELMODE, 0, 0);
+      // A press on another control of the form closes the remembered texts.
+      auto* sender = reinterpret_cast<TControl*>(Message.LParam);
+      if (sender && FMRUList->IsDroppedDown && !ContainsControl(sender) &&
+          !(FMRUListControl && FMRUListControl->ContainsControl(sender)))
+        FMRUList->NotifyCloseUp(false);
+      return;
+    }
     case CM_GETDATALINK: Message.Result = reinterpret_cast<LRESULT>(FDataLink.get()); return;
     case ImageChangedMessageEh: RecreateWnd(); return;
     case PendingButtonMessageEh: Message.Result = 0; return;

@@ -51,7 +51,15 @@ void TGridDataLinkEh::LayoutChanged() {
 void TGridDataLinkEh::RecordChanged(TField* Field) {
   FGrid->RecordFieldChanged(Field);
   FModified = false;
-  if (!Field || Field == FGrid->SelectedField()) FGrid->EditorDataChanged();
+  TField* selected = FGrid->SelectedField();
+  // A lookup cell shows the text of its key: a changed key field changes it.
+  const bool keyOfSelected = Field && selected && selected->FieldKind == fkLookup && selected->DataSet() &&
+                             [&] {
+                               std::vector<TField*> keys;
+                               selected->DataSet()->GetFieldList(keys, selected->KeyFields);
+                               return std::find(keys.begin(), keys.end(), Field) != keys.end();
+                             }();
+  if (!Field || Field == selected || keyOfSelected) FGrid->EditorDataChanged();
 }
 void TGridDataLinkEh::EditingChanged() {
   if (FGrid->Options().Contains(dgIndicator)) FGrid->Invalidate();
@@ -831,10 +839,7 @@ void TCustomDBGridEh::RebuildLayout() {
   if (ind) SetColWidths(0, 11);
   // Column widths: the columns' widths, then shares of the client width
   // when the grid fits its columns.
-  for (int i = 0; i < FColumns->Count(); ++i) {
-    TColumnEh* c = FColumns->Items(i);
-    SetColWidths(ind + i, c->Visible() ? c->Width() : (FDBOptions.Contains(dgColLines) ? -1 : 0));
-  }
+  ApplyColumnAttributes();
   if (FAutoFitColWidths && !Designing() && HandleAllocated()) FitColumnsToClientWidth();
   SetFixedRows(top);
   SetFixedCols(ind + frozenSpan);
@@ -877,6 +882,33 @@ void TCustomDBGridEh::RebuildLayout() {
   }
 }
 
+// A field the grid may not change: read-only itself, or a lookup whose key
+// fields are all read-only (or that has no dataset to write them into).
+static bool ReadOnlyForGrid(TField* F) {
+  if (F->ReadOnly) return true;
+  if (F->FieldKind != fkLookup) return false;
+  if (!F->DataSet()) return true;
+  std::vector<TField*> keys;
+  F->DataSet()->GetFieldList(keys, F->KeyFields);
+  return !keys.empty() && std::all_of(keys.begin(), keys.end(), [](TField* k) { return k->ReadOnly; });
+}
+
+// Tab stops only at columns that can be edited.
+bool TCustomDBGridEh::ColumnTabStop(TColumnEh* Column) const {
+  TField* f = Column->Field();
+  return Column->Visible() && !Column->ReadOnly() && FDataLink->Active() && f && f->FieldKind != fkCalculated &&
+         !ReadOnlyForGrid(f);
+}
+
+void TCustomDBGridEh::ApplyColumnAttributes() {
+  const int ind = IndicatorOffset();
+  for (int i = 0; i < FColumns->Count(); ++i) {
+    TColumnEh* c = FColumns->Items(i);
+    SetColTabStops(ind + i, ColumnTabStop(c) ? 1 : 0);
+    SetColWidths(ind + i, c->Visible() ? c->Width() : (FDBOptions.Contains(dgColLines) ? -1 : 0));
+  }
+}
+
 int MulDivGuarded(int A, int B, int C) { return C <= 0 ? A : static_cast<int>(static_cast<long long>(A) * B / C); }
 
 void TCustomDBGridEh::RecountRows() {
@@ -891,6 +923,7 @@ void TCustomDBGridEh::ColumnsChanged(TColumnEh* Column) {
   }
   const int col = DataColToGridCol(Column->Index());
   if (col < ColCount()) {
+    SetColTabStops(col, ColumnTabStop(Column) ? 1 : 0);
     int w = Column->Visible() ? Column->Width() : (FDBOptions.Contains(dgColLines) ? -1 : 0);
     // A fitted column given another width claims a share to match; the
     // next column gives or takes the difference.
@@ -1677,7 +1710,7 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
   bg = params.Background;
   if (HighlightDataCell(dataCol, dataRow, Canvas()->Font(), bg, st)) st << gdSelected;
   Canvas()->Brush()->SetColor(bg);
-  const bool duplicate = column->HideDuplicates && SameAsPriorRecord(column, dataRow, params.Text);
+  const bool duplicate = column->HideDuplicates() && SameAsPriorRecord(column, dataRow, params.Text);
   if (duplicate) {
     params.Text.clear();
     params.ImageIndex = -1;
@@ -1779,6 +1812,10 @@ bool TCustomDBGridEh::HighlightDataCell(int DataCol, int DataRow, TFont* Font, T
                                         TGridDrawState State) {
   return FStyle && FStyle->HighlightDataCell(this, FColumns->Items(DataCol), Font, Background, false, State, DataRow,
                                              DataCol, DataRow + TopDataOffset());
+}
+
+bool TCustomDBGridEh::CanFocusWholeRow() {
+  return !ComponentState().Contains(csDesigning) && FDBOptions.Contains(dgRowSelect) && DefaultDrawing && Focused();
 }
 
 bool TCustomDBGridEh::CellHas3DFrame(int Col, int Row, TGridDrawState State, const TRect&) {

@@ -482,8 +482,10 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   void SetPopupMenu(TPopupMenu* Value);
   bool WordWrap() const { return FWordWrap; }
   void SetWordWrap(bool Value);
-  // Printing leaves a value out when it repeats the one above it.
-  bool HideDuplicates = false;
+  // The screen and printing leave a value out when it repeats the one
+  // above it; a change repaints the grid.
+  bool HideDuplicates() const { return FHideDuplicates; }
+  void SetHideDuplicates(bool Value);
   // An empty required field of the record being edited or inserted is
   // marked with a red dotted line under its cell (own setting, else the
   // grid's default).
@@ -686,6 +688,7 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   bool FAlwaysShowEditButton = false;
   bool FAlwaysShowEditButtonSet = false;
   bool FWordWrap = false;
+  bool FHideDuplicates = false;
   TTextLayoutEh FLayout = tlTopEh;
   bool FLayoutSet = false;
   bool FHighlightRequired = false;
@@ -1232,6 +1235,15 @@ class TCustomDBGridEh : public TCustomGridEh {
   // footers (dghFooter3D), data cells (dghData3D) and frozen data cells
   // (dghFrozen3D).
   virtual bool CellHas3DFrame(int Col, int Row, TGridDrawState State, const TRect& Rect);
+  // Whether the whole current row may show as focused: a focused grid of
+  // whole-row selection that draws its cells itself. A query for
+  // descendants; the data grid does not consult it.
+  virtual bool CanFocusWholeRow();
+  // Each column's width and tab stop into the base grid: Tab stops at
+  // visible, editable columns of an active link.
+  virtual void ApplyColumnAttributes();
+  // Whether Tab stops at Column: visible, editable, of an active link.
+  bool ColumnTabStop(TColumnEh* Column) const;
   // Whether a cell is drawn highlighted; the attached style decides and may
   // change the background and the font.
   virtual bool HighlightFixedCell(int Col, int Row, TFont* Font, TColor& Background, bool MultiSelected,

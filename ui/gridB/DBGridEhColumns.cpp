@@ -418,7 +418,7 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("Font", &Self::Font, &Self::SetFont),
   Property("Footer", &Self::Footer, &Self::SetFooter),
   Property("Footers", &Self::Footers, &Self::SetFooters),
-  Property("HideDuplicates", &Self::HideDuplicates).Default(false),
+  Property("HideDuplicates", &Self::HideDuplicates, &Self::SetHideDuplicates).Default(false),
   Property("HighlightRequired", &Self::HighlightRequired, &Self::SetHighlightRequired)
       .Stored(&Self::HighlightRequiredStored),
   Property("ImageList", &Self::ImageList, &Self::SetImageList),
@@ -764,6 +764,12 @@ void TColumnEh::SetToolTips(bool Value) { StoreExplicit(FToolTips, FToolTipsSet,
 void TColumnEh::SetWordWrap(bool Value) {
   if (FWordWrap == Value) return;
   FWordWrap = Value;
+  NotifyChanged(false);
+}
+
+void TColumnEh::SetHideDuplicates(bool Value) {
+  if (FHideDuplicates == Value) return;
+  FHideDuplicates = Value;
   NotifyChanged(false);
 }
 

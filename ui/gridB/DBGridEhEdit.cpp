@@ -837,6 +837,15 @@ void TDBGridInplaceEdit::StepByButton(bool Lower) {
   c->StepValue(Lower ? -c->Increment() * sign : sign * c->Increment());
 }
 
+void TDBGridInplaceEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TInplaceEditEh::MouseDown(Button, Shift, X, Y);
+  TColumnEh* c = Column();
+  if (Button != mbLeft || !Shift.Contains(ssDouble) || !c || !c->DblClickNextVal()) return;
+  // Text typed so far is written first, so that the step starts from it.
+  if (DBGrid()->FDataLink->Modified()) DBGrid()->FDataLink->UpdateRecord();
+  c->StepValue(Shift.Contains(ssShift) ? -1 : 1);
+}
+
 void TDBGridInplaceEdit::ButtonPressed(int Index, bool Lower) {
   TColumnEh* c = Column();
   if (!c) return;

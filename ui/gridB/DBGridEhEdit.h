@@ -197,6 +197,9 @@ class TDBGridInplaceEdit : public TInplaceEditEh, public IDropDownOwnerEh {
   void WndProc(TMessage& Message) override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
+  // A double click steps the value of a column with DblClickNextVal
+  // (backwards with Shift).
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
  private:
   void PaintButtons();

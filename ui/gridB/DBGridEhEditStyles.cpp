@@ -8,6 +8,7 @@
 #include "gridB/DBCtrlsEh.h"
 #include "gridB/DBGridEhEdit.h"
 #include "gridB/DBGridEhService.h"
+#include "gridB/DBLookupGridsEh.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Clipbrd.h"
@@ -531,6 +532,21 @@ bool TDBGridInplaceEdit::ValuePopupWndProc(TMessage& Message) {
       }
       StopButtonRepeat();
       if (FMRUListBox && (!to || to != FMRUListBox->Handle())) CloseMRUList(false);
+      return false;
+    }
+    case CM_CANCELMODE: {
+      // A press on another control of the form closes what is dropped
+      // down, not taking its choice; a press on the editor itself or inside
+      // the drop-down leaves it open.
+      auto* sender = reinterpret_cast<TControl*>(Message.LParam);
+      if (!sender || ContainsControl(sender)) return false;
+      TWinControl* dropped = FValuePopup ? FValuePopup
+                             : !FListVisible ? nullptr
+                             : FDataList ? static_cast<TWinControl*>(FDataList)
+                                         : static_cast<TWinControl*>(FList);
+      if (dropped && !dropped->ContainsControl(sender)) CloseUp(false);
+      if (FMRUList && FMRUList->IsDroppedDown && !(FMRUListBox && FMRUListBox->ContainsControl(sender)))
+        CloseMRUList(false);
       return false;
     }
     case WM_MOUSEWHEEL:

@@ -618,16 +618,32 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
     case VK_TAB: {
       if (Shift.Contains(ssAlt)) return;
       ClearSelectionOnMove();
+      // Tab goes to the next column that is a tab stop, past the row's
+      // end into the next record (backwards with Shift); without any tab
+      // stop it comes round to the same column of the next record.
       const int step = shift ? -1 : 1;
+      const int n = FColumns->Count(), ind = IndicatorOffset();
+      auto tabStop = [&](int c) { return ind + c < FullColCount() && ColTabStops(ind + c) != 0; };
+      bool any = false;
+      for (int i = 0; i < n && !any; ++i) any = tabStop(i);
+      if (!any) {
+        if (step > 0 && !ds->Eof()) FDataLink->MoveBy(1);
+        else if (step < 0 && !ds->Bof()) FDataLink->MoveBy(-1);
+        break;
+      }
       int c = SelectedIndex() + step;
-      while (c >= 0 && c < FColumns->Count() && !FColumns->Items(c)->Visible()) c += step;
-      if (c >= 0 && c < FColumns->Count()) MoveToColumn(c);
+      while (c >= 0 && c < n && !tabStop(c)) c += step;
+      if (c >= 0 && c < n) MoveToColumn(c);
       else if (step > 0 && !ds->Eof()) {
         FDataLink->MoveBy(1);
-        MoveToColumn(FVisibleColumns.Count() ? FVisibleColumns.Items(0)->Index() : 0);
+        c = 0;
+        while (!tabStop(c)) ++c;
+        MoveToColumn(c);
       } else if (step < 0 && !ds->Bof()) {
         FDataLink->MoveBy(-1);
-        MoveToColumn(FVisibleColumns.Count() ? FVisibleColumns.Items(FVisibleColumns.Count() - 1)->Index() : 0);
+        c = n - 1;
+        while (!tabStop(c)) --c;
+        MoveToColumn(c);
       }
       break;
     }

@@ -179,6 +179,8 @@ class TDBLookupGridEh : public TCustomDBGridEh {
   int FilterRowCount() const override;
   bool HighlightDataCell(int DataCol, int DataRow, TFont* Font, TColor& Background, TGridDrawState State) override;
   bool CellHas3DFrame(int Col, int Row, TGridDrawState State, const TRect& Rect) override;
+  // The whole row shows as focused while the key's record is in view.
+  bool CanFocusWholeRow() override { return FKeyRowVisible; }
   void ListDataSetFields(std::vector<TField*>& List) override;
   void DataLinkActivated(bool Active) override;
   void DataSetContentChanged() override;

@@ -134,7 +134,7 @@ int TPrintDBGridEh::DrawCell(TColumnEh* Column, TRect R, const TPolyBookmark& Po
     ApplyPrintFont(Column->Font());
     FillCellParams(Column);
     if (colored && FCellParams.Background == clWhite) FCellParams.Background = Column->Color();
-    if (!Measure && Column->HideDuplicates) {
+    if (!Measure && Column->HideDuplicates()) {
       const String text = FCellParams.Text;
       auto it = FDuplicateTexts.find(Column);
       if (RowIndex > 0 && it != FDuplicateTexts.end() && it->second == text) {

@@ -10,8 +10,10 @@
 #include "GridDbTest.h"
 #include "WaitTestUtil.h"
 #include "gridB/DBCtrlsEh.h"
+#include "vcl/ExtCtrls.h"
 #include "classes/Streaming.h"
 #include "rtl/SysUtils.h"
+#include "vcl/DBActns.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 #include "../../platform/vcl/LaterTestUtil.h"
@@ -681,8 +683,27 @@ class THolderPanel : public TCustomControl, public IInplaceEditHolderEh {
   bool canModify = true;
   std::vector<WORD> keys;
   bool HolderCanModify(TWinControl*) override { return canModify; }
-  bool HolderMouseDownInfo(TPoint&, long&) override { return false; }
+  bool wantTab = false;
+  TPoint pressedAt{-100, -100};
+  long pressedTime = 0;
+  bool HolderMouseDownInfo(TPoint& Pos, long& Time) override {
+    Pos = pressedAt;
+    Time = pressedTime;
+    return true;
+  }
   void HolderWndProc(TWinControl*, TMessage&) override {}
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == WM_GETDLGCODE) {
+      Message.Result = DLGC_WANTARROWS | (wantTab ? DLGC_WANTTAB : 0);
+      return;
+    }
+    TCustomControl::WndProc(Message);
+  }
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override {
+    pressedAt = ClientToScreen(TPoint{X, Y});
+    pressedTime = static_cast<long>(GetMessageTime());
+    TCustomControl::MouseDown(Button, Shift, X, Y);
+  }
   void HolderKeyDown(TWinControl*, WORD& Key, TShiftState) override {
     keys.push_back(Key);
     if (Key == VK_F5) Key = 0;
@@ -692,17 +713,23 @@ class THolderPanel : public TCustomControl, public IInplaceEditHolderEh {
   }
   void HolderKeyUp(TWinControl*, WORD&, TShiftState) override {}
 };
+
+// An edit hosted in place by Holder, moved to its rectangle.
+TDBEditEh* HostedEdit(TComponent* Owner, THolderPanel* Holder) {
+  auto* e = new TDBEditEh(Owner);
+  e->SetParent(Holder);
+  e->SetInplaceEditHolder(Holder);
+  e->MoveTo(TRect{5, 5, 205, 26});
+  return e;
+}
 }  // namespace
 
 // In place: the holder sees the keys first and may refuse changes; the
 // edit is moved in and hidden by rectangles.
 TEST_F(DBEditEhTest, InplaceHolderSeesKeysFirst) {
   auto* holder = Make<THolderPanel>(10, 60, 300, 60);
-  auto* e = new TDBEditEh(form);
-  e->SetParent(holder);
-  e->SetInplaceEditHolder(holder);
+  auto* e = HostedEdit(form, holder);
   EXPECT_TRUE(e->InplaceMode());
-  e->MoveTo(TRect{5, 5, 205, 26});
   PumpVcl();
   EXPECT_TRUE(IsWindowVisible(e->Handle()));
   EXPECT_EQ(e->Width(), 200);
@@ -732,10 +759,127 @@ TEST_F(DBEditEhTest, InplaceHolderSeesKeysFirst) {
   EXPECT_FALSE(IsWindowVisible(e->Handle()));
 }
 
+namespace {
+struct DblClicks : TObject {
+  int count = 0;
+  void DblClick(TObject*) { ++count; }
+};
+}  // namespace
+
+// In place, the holder stays the form's focused control; a press on the
+// edit right after the holder's own makes a double click; Tab stays when
+// the holder keeps it; a hidden edit takes no focus.
+TEST_F(DBEditEhTest, InplaceEditFocusDoubleClickAndTab) {
+  auto* holder = Make<THolderPanel>(10, 60, 300, 60);
+  auto* e = HostedEdit(form, holder);
+  e->SetBorderStyle(bsNone);
+  e->MoveTo(TRect{5, 5, 205, 26});
+  DblClicks clicks;
+  e->OnDblClick = TNotifyEvent(&clicks, &DblClicks::DblClick);
+  PumpVcl();
+  e->SetFocus();
+  PumpVcl();
+  EXPECT_EQ(GetFocus(), e->Handle());
+  EXPECT_EQ(form->ActiveControl(), holder);
+  EXPECT_TRUE(e->Visible());
+
+  // The holder's press just below the edit, then one on the edit: long
+  // after the holder's press it is a click, soon after it a double click.
+  const POINT below = ScreenPoint(holder, 100, 27);
+  const TPoint inEdit = e->ScreenToClient(TPoint{below.x, below.y - 3});
+  ASSERT_TRUE(inEdit.y >= 0 && inEdit.y < e->ClientHeight());
+  for (const bool soon : {false, true}) {
+    SimulateClick(below.x, below.y);
+    PumpVcl();
+    if (!soon) holder->pressedTime -= 10000;
+    ClickAt(e, inEdit.x, inEdit.y);
+    EXPECT_EQ(clicks.count, soon ? 1 : 0);
+  }
+
+  EXPECT_EQ(e->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB, 0);
+  holder->wantTab = true;
+  EXPECT_NE(e->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB, 0);
+
+  e->SetVisible(false);
+  PumpVcl();
+  EXPECT_FALSE(e->Visible());
+  EXPECT_FALSE(IsWindowVisible(e->Handle()));
+  holder->SetFocus();
+  PumpVcl();
+  e->SetFocus();
+  PumpVcl();
+  EXPECT_EQ(GetFocus(), holder->Handle());
+}
+
+// Taking the parent's hint setting sets the edit's own ShowHint.
+TEST_F(DBEditEhTest, ParentShowHintSetsTheOwnFlag) {
+  auto* e = Edit();
+  e->SetParentShowHint(false);
+  form->SetShowHint(true);
+  EXPECT_FALSE(e->ShowHint());
+  e->SetParentShowHint(true);
+  EXPECT_TRUE(e->ShowHint());
+  EXPECT_TRUE(e->TControl::ShowHint());
+}
+
+// Data-set actions without a data source of their own reach the focused
+// edit's records through its data link.
+TEST_F(DBEditEhTest, DataSetActionsReachTheFocusedEditsRecords) {
+  OpenOrders();
+  auto* e = Edit();
+  e->SetDataSource(source);
+  e->SetDataField("TableName6");
+  Focus(e);
+  auto* list = new TActionList(form);
+  auto* next = new TDataSetNext(form);
+  next->SetActionList(list);
+  auto* last = new TDataSetLast(form);
+  last->SetActionList(list);
+  ASSERT_TRUE(next->Execute());
+  EXPECT_EQ(query->RecNo(), 2);
+  EXPECT_EQ(e->Text(), "A2");
+  ASSERT_TRUE(last->Execute());
+  last->Update();
+  EXPECT_FALSE(last->Enabled()) << "already on the last record";
+}
+
 // A holder that is not an in-place holder is refused.
 TEST_F(DBEditEhTest, InplaceHolderMustBeOne) {
   auto* e = Edit();
   EXPECT_THROW(e->SetInplaceEditHolder(form), Exception);
   EXPECT_FALSE(e->InplaceMode());
   EXPECT_EQ(e->InplaceEditHolder(), nullptr);
+}
+
+// A press on another control of the form (one that takes no focus) closes
+// the combo's list and the edit's remembered texts, taking nothing; a press
+// inside the edit's own text leaves them open.
+TEST_F(DBEditEhTest, APressElsewhereOnTheFormClosesTheDropDownsUnchosen) {
+  auto* c = Make<TDBComboBoxEh>(10, 10, 160, 21);
+  for (const char* s : {"大厅", "包间", "外卖"}) c->Items()->Add(s);
+  c->AssignTextOnly("包间");
+  auto* e = Edit(10, 60, 180);
+  e->MRUList()->SetActive(true);
+  for (const char* s : {"apple", "apricot"}) e->SetText(s);
+  e->SetText("");
+  auto* elsewhere = Make<TPanel>(220, 10, 150, 60);
+  PumpVcl();
+  Focus(c);
+  Press(VK_DOWN, SIM_ALT);
+  ASSERT_TRUE(c->ListVisible());
+  Press(VK_DOWN);
+  ClickAt(elsewhere, 20, 20);
+  EXPECT_FALSE(c->ListVisible());
+  EXPECT_EQ(c->Text(), "包间");
+
+  Focus(e);
+  SimulateText("ap");
+  PumpVcl();
+  ASSERT_TRUE(e->MRUList()->IsDroppedDown);
+  ClickAt(e, 4, e->Height() / 2);
+  EXPECT_TRUE(e->MRUList()->IsDroppedDown);
+  Press(VK_DOWN);
+  ClickAt(elsewhere, 20, 20);
+  EXPECT_FALSE(e->MRUList()->IsDroppedDown);
+  EXPECT_EQ(e->Text(), "ap");
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "GridDbTest.h"
@@ -18,6 +19,7 @@
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Clipbrd.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Menus.h"
 #include "../../platform/vcl/LaterTestUtil.h"
 
@@ -458,4 +460,85 @@ TEST_F(DBGridEhEditStylesTest, CellParameterHandlerDecidesReadOnly) {
   Type("z");
   Press(VK_RETURN);
   EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A1x");
+}
+
+// A press on another control of the form (one that takes no focus) closes
+// whatever the editor has dropped down, without taking its choice.
+TEST_F(DBGridEhEditStylesTest, APressElsewhereOnTheFormClosesTheDropDownsUnchosen) {
+  auto* g = EditGrid();
+  auto* elsewhere = Make<TPanel>(10, 330, 200, 50);
+  g->Columns()->Items(3)->SetButtonStyle(cbsDropDown);
+  g->Columns()->Items(4)->PickList()->SetText("未结\n结账");
+  TColumnEh* table = g->Columns()->Items(1);
+  table->MRUList()->SetActive(true);
+  table->MRUList()->Items()->SetText("A1号\nA2号");
+  struct Case {
+    const char* name;
+    int column;
+    std::function<void(TDBGridInplaceEdit*)> open;
+    std::function<bool(TDBGridInplaceEdit*)> dropped;
+  };
+  const auto valuePopup = [](TDBGridInplaceEdit* e) { return e->ValuePopup() != nullptr; };
+  const Case cases[] = {
+      {"calendar", 2, [](TDBGridInplaceEdit*) { Press(VK_DOWN, SIM_ALT); }, valuePopup},
+      {"calculator", 3, [](TDBGridInplaceEdit*) { Press(VK_DOWN, SIM_ALT); }, valuePopup},
+      {"pick list", 4, [](TDBGridInplaceEdit*) { Press(VK_DOWN, SIM_ALT); },
+       [](TDBGridInplaceEdit* e) { return e->ListVisible(); }},
+      {"remembered texts", 1,
+       [](TDBGridInplaceEdit* e) {
+         e->SelectAll();
+         Type("A");
+       },
+       [table](TDBGridInplaceEdit*) { return table->MRUList()->IsDroppedDown; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    g->SetSelectedIndex(k.column);
+    Press(VK_F2);
+    TDBGridInplaceEdit* e = Editor(g);
+    ASSERT_TRUE(e && e->EditorVisible());
+    k.open(e);
+    ASSERT_TRUE(k.dropped(e));
+    const String text = e->Text();
+    // A press inside the editor's own text keeps it open.
+    ClickAt(e, 4, e->Height() / 2);
+    EXPECT_TRUE(k.dropped(e));
+    ClickAt(elsewhere, 20, 20);
+    EXPECT_FALSE(k.dropped(e));
+    EXPECT_EQ(e->Text(), text);
+    Press(VK_ESCAPE);
+    Press(VK_ESCAPE);
+  }
+}
+
+// Tab stops at the columns that can be edited: a read-only column, a hidden
+// one and a read-only field are passed over, and past the row's end Tab goes
+// on in the next record (Shift+Tab back).
+TEST_F(DBGridEhEditStylesTest, TabStopsOnlyAtEditableColumns) {
+  query->FieldByName("OrderState")->ReadOnly = true;
+  auto* g = EditGrid();
+  g->Columns()->Items(1)->SetReadOnly(true);
+  g->Columns()->Items(3)->SetVisible(false);
+  PumpVcl();
+  query->First();
+  g->SetSelectedIndex(0);
+  struct Step {
+    UINT mods;
+    int column;
+    const char* order;
+  };
+  const Step steps[] = {{0, 2, "KC01"}, {0, 0, "KC02"}, {SIM_SHIFT, 2, "KC01"}, {SIM_SHIFT, 0, "KC01"}};
+  for (const Step& s : steps) {
+    Press(VK_TAB, s.mods);
+    EXPECT_EQ(g->SelectedIndex(), s.column);
+    EXPECT_EQ(query->FieldByName("OrderID")->AsString(), s.order);
+  }
+  // The first column refuses edits too: only the date column is left.
+  g->Columns()->Items(0)->SetReadOnly(true);
+  PumpVcl();
+  Press(VK_TAB);
+  EXPECT_EQ(g->SelectedIndex(), 2);
+  Press(VK_TAB);
+  EXPECT_EQ(g->SelectedIndex(), 2);
+  EXPECT_EQ(query->FieldByName("OrderID")->AsString(), "KC02");
 }

@@ -422,8 +422,8 @@ TEST_F(DBGridEhCellsTest, RepeatedTextsShowOnceAndBooleansAsCheckBoxes) {
   query->Open();
   auto* g = Grid();
   TColumnEh* state = g->Columns()->Items(3);
-  state->HideDuplicates = true;
-  g->Invalidate();
+  // Setting the property repaints the grid by itself.
+  state->SetHideDuplicates(true);
   PumpVcl();
   Save(g, "gridB_hide_duplicates");
   // Grid column 4 (after the indicator); data rows start at row 1.
@@ -432,8 +432,7 @@ TEST_F(DBGridEhCellsTest, RepeatedTextsShowOnceAndBooleansAsCheckBoxes) {
   EXPECT_EQ(shown[1], 0);
   EXPECT_EQ(shown[2], 0);
   EXPECT_GT(shown[3], 10) << "a different text shows again";
-  state->HideDuplicates = false;
-  g->Invalidate();
+  state->SetHideDuplicates(false);
   PumpVcl();
   EXPECT_GT(InkIn(g, 4, 2), 10);
 

@@ -715,7 +715,7 @@ TEST_F(DBGridEhLookupTest, TheDroppedLookupGridStoresTheKeyOfTheRowChosenAndNoth
   EXPECT_EQ(c->DropDownWidth(), p->Width());
 }
 
-TEST_F(DBGridEhLookupTest, TheUpDownButtonStepsALookupCellThroughItsListAndWrapsRound) {
+TEST_F(DBGridEhLookupTest, TheUpDownButtonAndADoubleClickStepALookupCellThroughItsListAndWrapRound) {
   auto* g = LookupGrid();
   TColumnEh* c = g->Columns()->Items(1);
   c->SetButtonStyle(cbsUpDown);
@@ -737,6 +737,8 @@ TEST_F(DBGridEhLookupTest, TheUpDownButtonStepsALookupCellThroughItsListAndWraps
   } steps[] = {{true, 2}, {true, 3}, {true, 1}, {false, 3}, {false, 2}};
   for (const auto& s : steps) EXPECT_EQ(click(s.lower), s.area) << (s.lower ? "lower" : "upper");
   EXPECT_EQ(areaName->AsString(), "包间");
+  // The editor shows the text of the stepped key.
+  EXPECT_EQ(e->Text(), "包间");
   Press(VK_RETURN);
   Press(VK_DOWN);
   Press(VK_UP);
@@ -746,6 +748,28 @@ TEST_F(DBGridEhLookupTest, TheUpDownButtonStepsALookupCellThroughItsListAndWraps
   Press(VK_F2);
   e = Editor(g);
   EXPECT_EQ(click(false), 1);
+
+  // A double click in the text steps forwards when the column has
+  // DblClickNextVal, backwards with Shift; without it, it only selects.
+  auto dblClick = [&](bool shift) {
+    const POINT p = At(e, 6, e->Height() / 2);
+    if (shift) SimulateKeyDown(VK_SHIFT);
+    SimulateDblClick(p.x, p.y);
+    PumpVcl();
+    if (shift) SimulateKeyUp(VK_SHIFT);
+    PumpVcl();
+    return query->FieldByName("AreaID")->AsInteger();
+  };
+  EXPECT_EQ(dblClick(false), 1);
+  c->SetDblClickNextVal(true);
+  const struct {
+    bool shift;
+    int area;
+  } dblSteps[] = {{false, 2}, {false, 3}, {false, 1}, {true, 3}, {true, 2}};
+  for (const auto& s : dblSteps) EXPECT_EQ(dblClick(s.shift), s.area) << (s.shift ? "shift" : "plain");
+  EXPECT_EQ(e->Text(), "包间");
+  ComposeScreen();
+  EXPECT_TRUE(SaveScreenPng(String(QUILLA_TEST_TMP) + "/dbgrid_lookup_dblclick_step.png"));
 }
 
 TEST_F(DBGridEhLookupTest, TypingWhileTheLookupGridIsDroppedMovesItsChoice) {
@@ -779,6 +803,20 @@ struct DropDownCells : TObject {
   }
 };
 }  // namespace
+
+// A press on another control of the form closes the dropped lookup grid
+// without taking the row moved to.
+TEST_F(DBGridEhLookupTest, APressElsewhereClosesTheDroppedLookupGridUnchosen) {
+  auto* g = LookupGrid();
+  auto* elsewhere = Make<TPanel>(10, 230, 200, 40);
+  TDBGridInplaceEdit* e = DropFirstAreaList(g);
+  ASSERT_TRUE(e && e->DataListBox() && e->ListVisible());
+  Press(VK_DOWN);
+  ClickAt(elsewhere, 20, 20);
+  EXPECT_FALSE(e->ListVisible());
+  EXPECT_EQ(query->FieldByName("AreaID")->AsInteger(), 1);
+  EXPECT_EQ(e->Text(), "大厅");
+}
 
 TEST_F(DBGridEhLookupTest, AColumnOffersTheEventsOfItsDropDownGrid) {
   auto* g = LookupGrid();

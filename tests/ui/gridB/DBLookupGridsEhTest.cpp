@@ -84,6 +84,7 @@ TEST_F(DBLookupGridsEhTest, TheKeyValueSelectsItsRecordAndKeysMoveTheChoice) {
   g->SetKeyValue(Variant(2));
   EXPECT_EQ(g->SelectedText(), "Hotel");
   EXPECT_TRUE(g->KeyRowVisible());
+  EXPECT_TRUE(g->CanFocusWholeRow()) << "the key's row shows as focused";
   EXPECT_EQ(g->CurrentRow(), g->TopDataOffset() + 1);
   // Keys move the choice through the list, as a person would press them.
   struct Step {
@@ -99,6 +100,7 @@ TEST_F(DBLookupGridsEhTest, TheKeyValueSelectsItsRecordAndKeysMoveTheChoice) {
   // A key the list lacks selects nothing and shows the list from its start.
   g->SetKeyValue(Variant(9));
   EXPECT_FALSE(g->KeyRowVisible());
+  EXPECT_FALSE(g->CanFocusWholeRow());
   EXPECT_TRUE(areas_->Bof());
   EXPECT_EQ(g->SelectedText(), "Hall") << "the list field of the record shown first";
   // A read-only grid does not change the key.

@@ -434,7 +434,7 @@ TEST_F(PrintDBGridEhTest, RepeatedValuesAreHiddenButShownAtTheTopOfEachPage) {
   if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
   FillDishes(300, 100);  // 菜品0 x100, 菜品1 x100, 菜品2 x100
   OpenGrid("select Name, ID from Dish order by ID");
-  grid->Columns()->Items(0)->HideDuplicates = true;
+  grid->Columns()->Items(0)->SetHideDuplicates(true);
   printer->PrintToVirtualPrinter(Recorder());
   const std::vector<String> pages = Pages(PagesAsText("dups"));
   ASSERT_GE(pages.size(), 2u);
