@@ -12,6 +12,7 @@
 #include "win/WinUser.h"
 #include "wwfltdlg.h"
 #include "wwidlg.h"
+#include "wwrcdvw.h"
 
 void RegisterNavGlyphs();
 
@@ -30,7 +31,7 @@ String StyleStem(TwwNavButtonStyle Style) { return String(kStyleNames[Style]).su
 // glyph pictures as resources.
 [[maybe_unused]] const bool navigatorUnitStarted = [] {
   RegisterClasses({TwwNavButton::StaticClass(), TwwFilterDialog::StaticClass(), TwwLocateDialog::StaticClass(),
-                   TwwSearchDialog::StaticClass()});
+                   TwwRecordViewDialog::StaticClass(), TwwSearchDialog::StaticClass()});
   RegisterNavGlyphs();
   return true;
 }();
