@@ -95,6 +95,11 @@ void TwwSpeedButton::SetTransparent(bool Value) {
   Invalidate();
 }
 
+void TwwSpeedButton::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_LBUTTONDBLCLK && !ControlStyle().Contains(csDoubleClicks)) Message.Msg = WM_LBUTTONDOWN;
+  TGraphicControl::WndProc(Message);
+}
+
 void TwwSpeedButton::CMMouseEnter(TMessage& Message) {
   TGraphicControl::Dispatch(Message);
   FMouseInControl = true;

@@ -74,6 +74,9 @@ class TwwSpeedButton : public TGraphicControl {
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void ActionChange(TObject* Sender, bool CheckDefaults) override;
+  // A quick second press is a press like the first: the button makes no
+  // double clicks.
+  void WndProc(TMessage& Message) override;
   void CMMouseEnter(TMessage& Message);
   void CMMouseLeave(TMessage& Message);
 

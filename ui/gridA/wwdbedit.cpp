@@ -849,6 +849,24 @@ void TwwDBCustomEdit::KeyPress(char& Key) {
 
 void TwwDBCustomEdit::KeyUp(WORD& Key, TShiftState Shift) { TwwCustomMaskEdit::KeyUp(Key, Shift); }
 
+void TwwDBCustomEdit::WideKeyPress(UINT& Key) {
+  TwwCustomMaskEdit::WideKeyPress(Key);
+  if (Key == 0) return;
+  if (DataSourceBlocksEdit()) {
+    Key = 0;
+    return;
+  }
+  if (!Field()) {
+    if (!ReadOnly()) SetEditReadOnly(false);
+    return;
+  }
+  if (!FDataLink->Edit()) {
+    Key = 0;
+    return;
+  }
+  SetModifiedState(true);
+}
+
 // --- the current date or time on Space --------------------------------------------
 
 bool TwwDBCustomEdit::CompleteDateOnSpace(char& Key) {

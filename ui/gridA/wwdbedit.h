@@ -187,6 +187,9 @@ class TwwDBCustomEdit : public TwwCustomMaskEdit {
   virtual bool EditCanModify();
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
+  // A character from an input method (beyond ASCII) edits the record as a
+  // typed letter does.
+  void WideKeyPress(UINT& Key) override;
   void KeyUp(WORD& Key, TShiftState Shift) override;
   void Change() override;
   void DoEnter() override;

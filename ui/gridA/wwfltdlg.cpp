@@ -259,7 +259,7 @@ QUILLA_PUBLISHED(TwwFilterDialog,
   Property("OnInitTempDataSet", &Self::OnInitTempDataSet))
 
 TwwFilterDialog::TwwFilterDialog(TComponent* AOwner)
-    : TComponent(AOwner),
+    : TwwCustomDialog(AOwner),
       FDataLink(std::make_unique<TwwFilterDataLink>(this)),
       FOperators(std::make_unique<TwwFieldOperators>()),
       FRounding(std::make_unique<TwwFilterDialogRounding>()),

@@ -140,8 +140,8 @@ using TwwOnInitTempDataSetEvent = TClosure<void(TObject* Sender, TDataSet* OrigD
 using TwwOnSelectFilterField =
     TClosure<void(TObject* Sender, String FieldName, String& PictureMask, TStrings* ComboList)>;
 
-class TwwFilterDialog : public TComponent {
-  QUILLA_CLASS(TwwFilterDialog, TComponent)
+class TwwFilterDialog : public TwwCustomDialog {
+  QUILLA_CLASS(TwwFilterDialog, TwwCustomDialog)
  public:
   explicit TwwFilterDialog(TComponent* AOwner);
   ~TwwFilterDialog() override;
@@ -192,7 +192,8 @@ class TwwFilterDialog : public TComponent {
   TwwFormShownEvent OnViewShown;
 
   // Shows the window; true when it was closed with OK.
-  bool Execute();
+  bool Execute() override;
+  TDataSet* GetPrimaryDataSet() override { return DataSet(); }
   // The summary of the criteria: OnDialogSummary first, then the view.
   virtual void ShowSummary(std::vector<TwwFieldInfo>& Criteria);
   // Shows a window of the dialog modally, telling OnViewShown once it is up.

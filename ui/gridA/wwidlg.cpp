@@ -441,7 +441,7 @@ QUILLA_PUBLISHED(TwwCustomLookupDialog,
 QUILLA_PUBLISHED(TwwSearchDialog)
 
 TwwCustomLookupDialog::TwwCustomLookupDialog(TComponent* AOwner)
-    : TComponent(AOwner), GridOptions(InitialGridOptions()) {}
+    : TwwCustomDialog(AOwner), GridOptions(InitialGridOptions()) {}
 
 TDataSet* TwwCustomLookupDialog::GetPrimaryDataSet() {
   throw EInvalidOperation(

@@ -7,6 +7,7 @@
 
 #include "Wwdbgrid.h"
 #include "Wwkeycb.h"
+#include "Wwtypes.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
@@ -158,12 +159,12 @@ int ShowModalWithHook(Form* F, Hook H) {
 
 using TwwSyncDataSetsEvent = TClosure<void(TObject* Sender, TDataSet* MoveDataSet, TDataSet* BaseDataSet)>;
 
-class TwwCustomLookupDialog : public TComponent {
-  QUILLA_CLASS(TwwCustomLookupDialog, TComponent)
+class TwwCustomLookupDialog : public TwwCustomDialog {
+  QUILLA_CLASS(TwwCustomLookupDialog, TwwCustomDialog)
  public:
   explicit TwwCustomLookupDialog(TComponent* AOwner);
-  virtual bool Execute();
-  virtual TDataSet* GetPrimaryDataSet();
+  bool Execute() override;
+  TDataSet* GetPrimaryDataSet() override;
   virtual void SyncDataSets(TDataSet* MoveDataSet, TDataSet* BaseDataSet);
   void Notification(TComponent* AComponent, TOperation Operation) override;
 

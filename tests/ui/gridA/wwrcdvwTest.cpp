@@ -1,0 +1,372 @@
+// The record view dialog over a scratch table, driven while it is on the
+// screen as a person would: one record edited through each kind of control,
+// the question when closing with changes, a control borrowed from the form
+// and given back, the F2 memo window, the navigator button that opens it,
+// and both layouts saved as pictures.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "../../platform/vcl/LaterTestUtil.h"
+#include "../../pos/IdleScript.h"
+#include "GridATestSupport.h"
+#include "Wwdbcomb.h"
+#include "Wwmemo.h"
+#include "vcl/Forms.h"
+#include "win/Display.h"
+#include "win/Simulate.h"
+#include "wwDateTimePicker.h"
+#include "wwrcdvw.h"
+
+namespace {
+
+void Pump() { Application->ProcessMessages(); }
+
+POINT Middle(TControl* c) {
+  POINT p{c->Width() / 2, c->Height() / 2};
+  if (auto* w = dynamic_cast<TWinControl*>(c)) {
+    ClientToScreen(w->Handle(), &p);
+    return p;
+  }
+  p.x += c->Left();
+  p.y += c->Top();
+  ClientToScreen(c->Parent()->Handle(), &p);
+  return p;
+}
+
+void ClickOn(TControl* c) {
+  POINT p = Middle(c);
+  SimulateClick(p.x, p.y);
+  Pump();
+}
+
+// A click that closes a modal window: the window's own loop takes it.
+void ClickToClose(TControl* c) {
+  POINT p = Middle(c);
+  SimulateClick(p.x, p.y);
+}
+
+class RecordViewTest : public GridADbTest {
+ protected:
+  void SetUp() override {
+    GridADbTest::SetUp();
+    Run("create table Members (Id LONG primary key, Name TEXT(20), Joined DATETIME, Vip TEXT(1), Level TEXT(10), "
+        "Remark MEMO, Balance CURRENCY)");
+    Run("insert into Members values (1, '张三', 45000, 'Y', '金卡', '老顾客', 12.5)");
+    Run("insert into Members values (2, '李四', 45100, 'N', '银卡', '', 0)");
+    Query = Open("select * from Members order by Id");
+    Query->FieldByName("Name")->SetDisplayLabel("姓名");
+    Query->FieldByName("Joined")->SetDisplayLabel("入会日期");
+    Query->FieldByName("Vip")->SetDisplayLabel("贵宾");
+    Query->FieldByName("Level")->SetDisplayLabel("等级");
+    Query->FieldByName("Remark")->SetDisplayLabel("备注");
+    Query->FieldByName("Balance")->SetDisplayLabel("余额");
+    Query->FieldByName("Id")->SetDisplayLabel("编号");
+    Query->FieldByName("Id")->ReadOnly = true;
+    Source = new TDataSource(Owner.get());
+    Source->SetDataSet(Query);
+    Form = std::make_unique<TForm>(Application);
+    Form->SetBounds(20, 20, 360, 200);
+    Form->SetCaption("会员");
+    Combo = new TwwDBComboBox(Form.get());
+    Combo->SetName("cbLevel");
+    Combo->SetParent(Form.get());
+    Combo->SetBounds(30, 40, 90, 21);
+    for (const char* level : {"金卡", "银卡", "普通"}) Combo->Items()->Add(level);
+    Dialog = new TwwRecordViewDialog(Form.get());
+    Dialog->SetDataSource(Source);
+    Dialog->Caption = "会员资料";
+    Dialog->ControlType()->Add("Vip;CheckBox;Y;N");
+    Dialog->ControlType()->Add("Level;Combo;cbLevel");
+    Dialog->ControlInfoInDataset = false;
+    Form->Show();
+    Pump();
+  }
+  void TearDown() override {
+    Script.Detach();
+    Form.reset();
+    GridADbTest::TearDown();
+  }
+  // The control made for a field while the window is open.
+  TControl* ControlOf(const String& field) {
+    for (TControl* c : Dialog->ControlList())
+      if (IsPublishedProp(c, "DataField") && GetStrProp(c, "DataField") == field) return c;
+    return nullptr;
+  }
+  String Png(const String& name) { return String(QUILLA_TEST_TMP) + "/" + name; }
+
+  TListedQuery* Query = nullptr;
+  TDataSource* Source = nullptr;
+  std::unique_ptr<TForm> Form;
+  TwwDBComboBox* Combo = nullptr;
+  TwwRecordViewDialog* Dialog = nullptr;
+  TIdleScript Script;
+};
+
+TEST_F(RecordViewTest, EditsOneRecordWithEveryKindOfControl) {
+  const TRect comboPlace = Combo->BoundsRect();
+  struct Seen {
+    String Kinds;
+    bool ComboBorrowed = false;
+    String LabelOfRemark;
+    double Date = 0;
+  } seen;
+  Script.Set({
+      [] { Pump(); },
+      [&] {
+        TwwRecordViewForm* f = Dialog->Form();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->Caption(), "会员资料");
+        for (const char* field : {"Id", "Name", "Joined", "Vip", "Level", "Remark", "Balance"}) {
+          TControl* c = ControlOf(field);
+          seen.Kinds += String(field) + "=" + (c ? String(c->ClassName()) : String("-")) + " ";
+        }
+        seen.ComboBorrowed = Combo->Parent() == f->ScrollBox;
+        EXPECT_EQ(Dialog->LabelList().size(), Dialog->ControlList().size());
+        for (std::size_t i = 0; i < Dialog->ControlList().size(); ++i)
+          if (Dialog->ControlList()[i] == ControlOf("Remark")) seen.LabelOfRemark = Dialog->LabelList()[i]->Caption();
+        EXPECT_FALSE(ControlOf("Id")->Enabled()) << "a read-only field is shown disabled";
+        // The name: typed over.
+        ClickOn(ControlOf("Name"));
+        SimulateKey(VK_HOME);
+        SimulateKey(VK_END, SIM_SHIFT);
+        SimulateText("王五");
+        Pump();
+        EXPECT_EQ(static_cast<TwwDBEdit*>(ControlOf("Name"))->Text(), "王五");
+        // The check box: a click.
+        ClickOn(ControlOf("Vip"));
+        // The borrowed combo: typed.
+        ClickOn(Combo);
+        SimulateKey(VK_HOME);
+        SimulateKey(VK_END, SIM_SHIFT);
+        SimulateText("普通");
+        Pump();
+        // The memo: a second line.
+        ClickOn(ControlOf("Remark"));
+        SimulateKey(VK_END, SIM_CONTROL);
+        SimulateKey(VK_RETURN);
+        SimulateText("爱吃辣");
+        Pump();
+        // The balance.
+        ClickOn(ControlOf("Balance"));
+        SimulateKey(VK_HOME);
+        SimulateKey(VK_END, SIM_SHIFT);
+        SimulateText("30.25");
+        Pump();
+        // The date: a click on the picker, then the arrow key steps the field.
+        auto* picker = static_cast<TwwDBDateTimePicker*>(ControlOf("Joined"));
+        ClickOn(picker);
+        SimulateKey(VK_UP);
+        Pump();
+        seen.Date = picker->DateTime();
+        EXPECT_TRUE(SaveWindowPng(f->Handle(), Png("record_view_vertical.png")));
+        SimulateKey(VK_RETURN, SIM_CONTROL);  // OK from the keyboard
+      },
+  });
+  Script.Attach();
+  EXPECT_TRUE(Dialog->Execute());
+  Script.Detach();
+  EXPECT_EQ(seen.Kinds,
+            "Id=TwwDBEdit Name=TwwDBEdit Joined=TwwDBDateTimePicker Vip=TwwDBCheckBox Level=TwwDBComboBox "
+            "Remark=TwwDBMemo Balance=TwwDBEdit ");
+  EXPECT_TRUE(seen.ComboBorrowed);
+  EXPECT_EQ(seen.LabelOfRemark, "备注");
+  EXPECT_EQ(Dialog->Form(), nullptr);
+  EXPECT_EQ(Query->State(), dsBrowse) << "OK posts the record";
+  EXPECT_EQ(Query->FieldByName("Name")->AsString(), "王五");
+  EXPECT_EQ(Query->FieldByName("Vip")->AsString(), "N");
+  EXPECT_EQ(Query->FieldByName("Level")->AsString(), "普通");
+  EXPECT_EQ(Query->FieldByName("Remark")->AsString(), "老顾客\r\n爱吃辣");
+  EXPECT_EQ(Query->FieldByName("Balance")->AsString(), "30.25");
+  EXPECT_NE(seen.Date, 45000);
+  EXPECT_EQ(Query->FieldByName("Joined")->AsDateTime(), seen.Date);
+  // The borrowed combo is back where it was.
+  EXPECT_EQ(Combo->Parent(), Form.get());
+  EXPECT_EQ(Combo->BoundsRect(), comboPlace);
+  EXPECT_TRUE(Combo->Visible());
+}
+
+TEST_F(RecordViewTest, F2OpensTheMemoWindowWithTheTypedText) {
+  String memoText, memoCaption;
+  Script.Set({
+      [] { Pump(); },
+      [&] {
+              ClickOn(ControlOf("Remark"));
+              SimulateKey(VK_END, SIM_CONTROL);
+        SimulateText("，常客");
+        SimulateKey(VK_F2);
+      },
+      // In the memo window's own loop.
+      [&] {
+              if (auto* memo = dynamic_cast<TwwMemoDlg*>(Screen->ActiveForm())) {
+          memoText = memo->Memo->Text();
+          memoCaption = memo->Caption();
+        }
+        SimulateKey(VK_ESCAPE);
+      },
+      [&] { ClickToClose(Dialog->CancelButton()); },
+  });
+  Dialog->Options << rvoEnterToTab;
+  Dialog->Options >> rvoConfirmCancel;
+  Script.Attach();
+  EXPECT_FALSE(Dialog->Execute());
+  Script.Detach();
+  EXPECT_EQ(memoText, "老顾客，常客");
+  EXPECT_EQ(memoCaption, "备注");
+  EXPECT_EQ(Query->FieldByName("Remark")->AsString(), "老顾客") << "Cancel drops the record's changes";
+}
+
+TEST_F(RecordViewTest, HorizontalLayoutFlowsInRows) {
+  Dialog->Style = rvsHorizontal;
+  Dialog->Selected()->Add("Name\t10\t姓名\tF");
+  Dialog->Selected()->Add("Joined\t12\t入会日期\tF");
+  Dialog->Selected()->Add("Vip\t1\t贵宾\tF");
+  Dialog->Selected()->Add("-");  // names no field: a new row
+  Dialog->Selected()->Add("Level\t8\t等级\tF");
+  Dialog->Selected()->Add("Balance\t10\t余额\tT");
+  Dialog->Selected()->Add("Remark\t30\t备注\tF");
+  std::vector<std::pair<int, int>> places;
+  Script.Set({[] { Pump(); },
+              [&] {
+                for (TControl* c : Dialog->ControlList()) places.push_back({c->Left(), c->Top()});
+                EXPECT_TRUE(SaveWindowPng(Dialog->Form()->Handle(), Png("record_view_horizontal.png")));
+                ClickToClose(Dialog->OKButton());
+              }});
+  Script.Attach();
+  EXPECT_TRUE(Dialog->Execute());
+  Script.Detach();
+  ASSERT_EQ(places.size(), 6u);
+  EXPECT_EQ(places[0].second, places[1].second) << "name and date share the first row";
+  EXPECT_EQ(places[1].second, places[2].second);
+  EXPECT_GT(places[3].second, places[0].second) << "the entry without a field breaks the row";
+  EXPECT_EQ(places[3].first, 5);
+  EXPECT_EQ(places[3].second, places[4].second);
+  EXPECT_GT(places[5].second, places[4].second) << "the memo takes a row of its own";
+  EXPECT_EQ(places[5].first, 5);
+}
+
+TEST_F(RecordViewTest, WarnsWithoutAnActiveDataSetAndOpensFromTheNavigator) {
+  std::vector<std::unique_ptr<Later>> answers;
+  Query->Close();
+  answers.push_back(std::make_unique<Later>([] { SimulateKey(VK_RETURN); }));
+  EXPECT_FALSE(Dialog->Execute());
+  Dialog->SetDataSource(nullptr);
+  answers.push_back(std::make_unique<Later>([] { SimulateKey(VK_RETURN); }));
+  EXPECT_FALSE(Dialog->Execute());
+  Query->Open();
+
+  // The navigator's record view button makes a dialog of its own.
+  auto* nav = new TwwDBNavigator(Form.get());
+  nav->SetParent(Form.get());
+  nav->SetBounds(10, 100, 300, 25);
+  nav->SetDataSource(Source);
+  nav->SetButtonStyleSet({nbsFirst, nbsNext, nbsRecordViewDialog});
+  Pump();
+  TwwNavButton* view = nullptr;
+  for (int i = 0; i < nav->Buttons()->Count(); ++i)
+    if (nav->Buttons()->Items(i)->Style() == nbsRecordViewDialog) view = nav->Buttons()->Items(i);
+  ASSERT_NE(view, nullptr);
+  String caption;
+  Script.Set({[] { Pump(); }, [&] {
+                if (Screen->ActiveForm()) caption = Screen->ActiveForm()->Caption();
+                SimulateKey(VK_ESCAPE);
+              }});
+  Script.Attach();
+  ClickOn(view);
+  Script.Detach();
+  EXPECT_EQ(caption, "Record View");
+  ASSERT_NE(dynamic_cast<TwwRecordViewDialog*>(view->Dialog()), nullptr);
+  EXPECT_EQ(view->Dialog()->GetPrimaryDataSet(), Query);
+}
+
+TEST_F(RecordViewTest, AsksBeforeThrowingChangesAway) {
+  // Cancel with changes asks; "Cancel" in the question keeps the window,
+  // "No" closes it and the record keeps its old values.
+  std::vector<std::unique_ptr<Later>> answers;
+  bool stillOpen = false;
+  Script.Set({
+      [] { Pump(); },
+      [&] {
+        ClickOn(ControlOf("Name"));
+        SimulateKey(VK_HOME);
+        SimulateKey(VK_END, SIM_SHIFT);
+        SimulateText("改名");
+        Pump();
+        answers.push_back(std::make_unique<Later>([] { SimulateKey(VK_ESCAPE); }));  // the question's Cancel
+        ClickToClose(Dialog->CancelButton());
+      },
+      [&] {
+        stillOpen = Dialog->Form() != nullptr;
+        answers.push_back(std::make_unique<Later>([] { SimulateKey('N'); }));
+        ClickToClose(Dialog->CancelButton());
+      },
+  });
+  Script.Attach();
+  EXPECT_FALSE(Dialog->Execute());
+  Script.Detach();
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(Query->State(), dsBrowse);
+  EXPECT_EQ(Query->FieldByName("Name")->AsString(), "张三");
+  EXPECT_EQ(Combo->Parent(), Form.get());
+
+  // Escape in a changed edit first undoes the typing; the window's close box
+  // then asks (the record is in edit mode) and "Yes" keeps the changes.
+  String afterFirstEscape;
+  Script.Set({
+      [] { Pump(); },
+      [&] {
+        ClickOn(ControlOf("Balance"));
+        SimulateKey(VK_HOME);
+        SimulateKey(VK_END, SIM_SHIFT);
+        SimulateText("99");
+        Pump();
+        SimulateKey(VK_ESCAPE);
+        Pump();
+        afterFirstEscape = static_cast<TwwDBEdit*>(ControlOf("Balance"))->Text();
+        ClickOn(ControlOf("Name"));
+        SimulateKey(VK_HOME);
+        SimulateKey(VK_END, SIM_SHIFT);
+        SimulateText("赵六");
+        Pump();
+        answers.push_back(std::make_unique<Later>([] { SimulateKey('Y'); }));
+        Dialog->Form()->Close();
+      },
+  });
+  Script.Attach();
+  EXPECT_TRUE(Dialog->Execute());
+  Script.Detach();
+  EXPECT_EQ(afterFirstEscape, "12.5");
+  EXPECT_EQ(Query->FieldByName("Name")->AsString(), "赵六");
+  EXPECT_EQ(Query->FieldByName("Balance")->AsString(), "12.5");
+
+  // Without changes Escape closes at once, without a question.
+  Script.Set({[] { Pump(); }, [&] {
+                ClickOn(ControlOf("Name"));
+                SimulateKey(VK_ESCAPE);
+              }});
+  Script.Attach();
+  EXPECT_FALSE(Dialog->Execute());
+  Script.Detach();
+  // A handler may take the question over.
+  struct Warn : TObject {
+    int Calls = 0;
+    void Ask(TForm*, bool& CanClose) {
+      ++Calls;
+      CanClose = true;
+    }
+  } warn;
+  Dialog->OnCancelWarning = TwwCancelEvent(&warn, &Warn::Ask);
+  Script.Set({[] { Pump(); }, [&] {
+                ClickOn(ControlOf("Name"));
+                SimulateText("x");
+                Pump();
+                ClickToClose(Dialog->CancelButton());
+              }});
+  Script.Attach();
+  EXPECT_FALSE(Dialog->Execute());
+  Script.Detach();
+  EXPECT_EQ(warn.Calls, 1);
+  EXPECT_EQ(Query->FieldByName("Name")->AsString(), "赵六");
+}
+
+}  // namespace
