@@ -106,9 +106,41 @@ void SuiMeasureMenuItem(const TsuiMenuLook& Look, TMenuItem* Item, TCanvas* ACan
   Width = ACanvas->TextWidth(Item->Caption()) + ACanvas->TextWidth(Item->ShortCutText()) + Look.BarWidth + 40;
 }
 
+void DrawMenuFlatOutline(TColor FrameColor, TCanvas* ACanvas) {
+  HWND menuWnd = ACanvas ? WindowFromDC(ACanvas->Handle()) : nullptr;
+  if (!menuWnd) return;
+  RECT r;
+  GetWindowRect(menuWnd, &r);
+  OffsetRect(&r, -r.left, -r.top);
+  HDC dc = GetWindowDC(menuWnd);
+  if (!dc) return;
+  // Black over the window less its top, right and bottom pixel, white one
+  // pixel inside, and those three edges in the frame colour.
+  RECT outer{r.left, r.top + 1, r.right - 1, r.bottom - 1};
+  HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  FrameRect(dc, &outer, black);
+  RECT inner{outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1};
+  FrameRect(dc, &inner, white);
+  DeleteObject(black);
+  DeleteObject(white);
+  HPEN pen = CreatePen(PS_SOLID, 1, ColorToRGB(FrameColor));
+  HGDIOBJ old = SelectObject(dc, pen);
+  MoveToEx(dc, r.left, r.bottom - 1, nullptr);
+  LineTo(dc, r.right, r.bottom - 1);
+  MoveToEx(dc, r.right - 1, r.top, nullptr);
+  LineTo(dc, r.right - 1, r.bottom);
+  MoveToEx(dc, r.left, r.top, nullptr);
+  LineTo(dc, r.right, r.top);
+  SelectObject(dc, old);
+  DeleteObject(pen);
+  ReleaseDC(menuWnd, dc);
+}
+
 void SuiDrawMenuItem(const TsuiMenuLook& Look, TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, bool Selected,
                      TCustomImageList* CheckImages, TCustomImageList* Images, bool RightToLeft) {
   if (!Item) return;
+  if (Look.FlatMenu) DrawMenuFlatOutline(Look.FrameColor, ACanvas);
   bool macOS = Look.Style == MacOS;
   ACanvas->Brush()->SetStyle(bsSolid);
 

@@ -45,6 +45,11 @@ void SuiApplyMenuStyle(TsuiMenuLook& Look, TsuiFileTheme* FileTheme, TsuiUIStyle
 // the short-cut text's plus BarWidth + 40.
 void SuiMeasureMenuItem(const TsuiMenuLook& Look, TMenuItem* Item, TCanvas* ACanvas, int& Width, int& Height);
 
+// A flat menu's outline, drawn over the frame of the menu window that
+// ACanvas paints (nothing when it paints no window): a black frame, a white
+// one inside it, and the top, right and bottom edges in FrameColor.
+void DrawMenuFlatOutline(TColor FrameColor, TCanvas* ACanvas);
+
 // Draws one item in the look. CheckImages holds the check mark at index 0;
 // Images (may be null) the items' pictures. RightToLeft mirrors the layout.
 void SuiDrawMenuItem(const TsuiMenuLook& Look, TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, bool Selected,

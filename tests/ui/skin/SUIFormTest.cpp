@@ -441,6 +441,65 @@ TEST_F(SkinFrameTest, PictureOfAnOpenSkinnedSubmenu) {
   EXPECT_TRUE(gMenuPicture.empty());
 }
 
+// A flat menu's open submenu shows its outline: the top, right and bottom
+// edges in the style's frame colour, a black frame inside them and a white
+// one inside that.
+struct OutlineSeen {
+  bool seen = false;
+  COLORREF top = 0, black = 0, white = 0, right = 0;
+};
+OutlineSeen gOutline;
+LRESULT OutlineWhileOpen(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ENTERIDLE && wParam == MSGF_MENU && !gOutline.seen) {
+    if (HWND popup = FindWindow("#32768", nullptr)) {
+      ComposeScreen();
+      RECT r;
+      GetWindowRect(popup, &r);
+      const int x = (r.left + r.right) / 2;
+      gOutline = {true, GetScreenPixel(x, r.top), GetScreenPixel(x, r.top + 1), GetScreenPixel(x, r.top + 2),
+                  GetScreenPixel(r.right - 1, (r.top + r.bottom) / 2)};
+      EXPECT_TRUE(SaveScreenPng(String(QUILLA_TEST_TMP) + "/frame-flat-submenu.png"));
+    }
+    SimulateKey(VK_ESCAPE);
+  }
+  return CallWindowProc(gBarProc, hwnd, msg, wParam, lParam);
+}
+
+TEST_F(SkinFrameTest, AFlatMenuDrawsItsOutline) {
+  TsuiForm* frame = MakeFrame(WinXP);
+  TCustomForm* form = frame->HostForm();
+  auto* menu = new TsuiMainMenu(form);
+  menu->SetFlatMenu(true);
+  auto* top = new TMenuItem(form);
+  top->SetCaption("系统(&S)");
+  menu->Items()->Add(top);
+  for (const char* caption : {"数据备份(&B)", "-", "交班(&J)", "退出(&X)"}) {
+    auto* i = new TMenuItem(form);
+    i->SetCaption(caption);
+    top->Add(i);
+  }
+  frame->SetMenu(menu);
+  Pump();
+  HWND bar = frame->MenuBar()->Handle();
+  gBarProc = reinterpret_cast<WNDPROC>(GetWindowLongPtr(bar, GWLP_WNDPROC));
+  SetWindowLongPtr(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OutlineWhileOpen));
+  const TRect& r = frame->MenuBar()->Buttons(0).Rect;
+  POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ClientToScreen(bar, &p);
+  SimulateMouseDown(p.x, p.y);
+  SimulateKey(VK_DOWN);
+  Pump();
+  SimulateMouseUp(p.x, p.y);
+  Pump();
+  SetWindowLongPtr(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gBarProc));
+  ASSERT_TRUE(gOutline.seen);
+  const COLORREF frameColour = ColorToRGB(GetThemeColor(WinXP, SUI_THEME_FORM_BACKGROUND_COLOR));
+  EXPECT_EQ(gOutline.top, frameColour);
+  EXPECT_EQ(gOutline.right, frameColour);
+  EXPECT_EQ(gOutline.black, RGB(0, 0, 0));
+  EXPECT_EQ(gOutline.white, RGB(255, 255, 255));
+}
+
 TEST_F(SkinFrameTest, MinimizedHostGetsNoBands) {
   TsuiForm* frame = MakeFrame(DeepBlue);
   frame->HostForm()->SetWindowState(wsMinimized);
