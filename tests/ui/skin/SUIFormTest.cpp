@@ -395,6 +395,41 @@ TEST_F(SkinFrameTest, MenuBarOpensTheItemsSkinnedPopupAndRunsShortCuts) {
 }
 
 WNDPROC gBarProc = nullptr;
+
+// The frame's 系统 menu with four items under it.
+TsuiMainMenu* SystemMenu(TsuiForm* frame, bool flat) {
+  TCustomForm* form = frame->HostForm();
+  auto* menu = new TsuiMainMenu(form);
+  menu->SetFlatMenu(flat);
+  auto* top = new TMenuItem(form);
+  top->SetCaption("系统(&S)");
+  menu->Items()->Add(top);
+  for (const char* caption : {"数据备份(&B)", "-", "交班(&J)", "退出(&X)"}) {
+    auto* i = new TMenuItem(form);
+    i->SetCaption(caption);
+    top->Add(i);
+  }
+  return menu;
+}
+
+// Opens the first submenu of the frame's menu bar with the mouse while
+// WhileOpen watches the bar (it sees WM_ENTERIDLE while the menu is open and
+// closes it with Escape).
+void OpenFirstSubmenu(TsuiForm* frame, WNDPROC WhileOpen) {
+  HWND bar = frame->MenuBar()->Handle();
+  gBarProc = reinterpret_cast<WNDPROC>(GetWindowLongPtr(bar, GWLP_WNDPROC));
+  SetWindowLongPtr(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WhileOpen));
+  const TRect& r = frame->MenuBar()->Buttons(0).Rect;
+  POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ClientToScreen(bar, &p);
+  SimulateMouseDown(p.x, p.y);
+  SimulateKey(VK_DOWN);
+  Pump();
+  SimulateMouseUp(p.x, p.y);
+  Pump();
+  SetWindowLongPtr(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gBarProc));
+}
+
 String gMenuPicture;
 LRESULT PictureWhileOpen(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_ENTERIDLE && wParam == MSGF_MENU && !gMenuPicture.empty()) {
@@ -408,36 +443,15 @@ LRESULT PictureWhileOpen(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 TEST_F(SkinFrameTest, PictureOfAnOpenSkinnedSubmenu) {
   TsuiForm* frame = MakeFrame(WinXP);
-  TCustomForm* form = frame->HostForm();
-  auto* menu = new TsuiMainMenu(form);
-  auto* top = new TMenuItem(form);
-  top->SetCaption("系统(&S)");
-  menu->Items()->Add(top);
-  const char* captions[] = {"数据备份(&B)", "-", "交班(&J)", "退出(&X)"};
-  for (const char* caption : captions) {
-    auto* i = new TMenuItem(form);
-    i->SetCaption(caption);
-    top->Add(i);
-  }
+  TsuiMainMenu* menu = SystemMenu(frame, false);
+  TMenuItem* top = menu->Items()->Items(0);
   top->Items(0)->SetShortCut(VK_F5);
   top->Items(2)->SetChecked(true);
   top->Items(3)->SetEnabled(false);
   frame->SetMenu(menu);
   Pump();
-  HWND bar = frame->MenuBar()->Handle();
-  gBarProc = reinterpret_cast<WNDPROC>(GetWindowLongPtr(bar, GWLP_WNDPROC));
-  SetWindowLongPtr(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PictureWhileOpen));
-  String file = String(QUILLA_TEST_TMP) + "/frame-submenu.png";
-  gMenuPicture = file;
-  const TRect& r = frame->MenuBar()->Buttons(0).Rect;
-  POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  ClientToScreen(bar, &p);
-  SimulateMouseDown(p.x, p.y);
-  SimulateKey(VK_DOWN);
-  Pump();
-  SimulateMouseUp(p.x, p.y);
-  Pump();
-  SetWindowLongPtr(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gBarProc));
+  gMenuPicture = String(QUILLA_TEST_TMP) + "/frame-submenu.png";
+  OpenFirstSubmenu(frame, &PictureWhileOpen);
   EXPECT_TRUE(gMenuPicture.empty());
 }
 
@@ -467,31 +481,9 @@ LRESULT OutlineWhileOpen(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 TEST_F(SkinFrameTest, AFlatMenuDrawsItsOutline) {
   TsuiForm* frame = MakeFrame(WinXP);
-  TCustomForm* form = frame->HostForm();
-  auto* menu = new TsuiMainMenu(form);
-  menu->SetFlatMenu(true);
-  auto* top = new TMenuItem(form);
-  top->SetCaption("系统(&S)");
-  menu->Items()->Add(top);
-  for (const char* caption : {"数据备份(&B)", "-", "交班(&J)", "退出(&X)"}) {
-    auto* i = new TMenuItem(form);
-    i->SetCaption(caption);
-    top->Add(i);
-  }
-  frame->SetMenu(menu);
+  frame->SetMenu(SystemMenu(frame, true));
   Pump();
-  HWND bar = frame->MenuBar()->Handle();
-  gBarProc = reinterpret_cast<WNDPROC>(GetWindowLongPtr(bar, GWLP_WNDPROC));
-  SetWindowLongPtr(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OutlineWhileOpen));
-  const TRect& r = frame->MenuBar()->Buttons(0).Rect;
-  POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  ClientToScreen(bar, &p);
-  SimulateMouseDown(p.x, p.y);
-  SimulateKey(VK_DOWN);
-  Pump();
-  SimulateMouseUp(p.x, p.y);
-  Pump();
-  SetWindowLongPtr(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gBarProc));
+  OpenFirstSubmenu(frame, &OutlineWhileOpen);
   ASSERT_TRUE(gOutline.seen);
   const COLORREF frameColour = ColorToRGB(GetThemeColor(WinXP, SUI_THEME_FORM_BACKGROUND_COLOR));
   EXPECT_EQ(gOutline.top, frameColour);
