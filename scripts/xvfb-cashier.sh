@@ -25,7 +25,7 @@ wait_win || fail "no program window"
 sleep 2
 
 # The window fills the 1280x1024 server.
-eval "$(xdotool getwindowgeometry --shell "$win")"
+window_geometry || fail "the window did not answer its geometry"
 [ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 1024 ] && [ "$X" = 0 ] && [ "$Y" = 0 ] ||
   fail "the window is ${WIDTH}x${HEIGHT} at $X,$Y, not the whole 1280x1024 screen"
 

@@ -42,6 +42,20 @@ send() {
   cat "$work/quilla.log"
   exit 1
 }
+# The shown window's geometry as WIDTH, HEIGHT, X and Y, asked of a window
+# found afresh until one answers (the first found may be replaced meanwhile).
+window_geometry() {
+  local shell
+  for _ in $(seq 50); do
+    win=$(find_win)
+    if [ -n "$win" ] && shell=$(xdotool getwindowgeometry --shell "$win" 2>/dev/null); then
+      eval "$shell"
+      return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}
 # Waits up to 40 s for the program's window (a loaded machine may take a
 # while to show the first one).
 wait_win() {
