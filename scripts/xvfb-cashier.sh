@@ -18,11 +18,10 @@ done
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=xvfb-lib.sh
 . "$here/xvfb-lib.sh"
-start_xvfb "$stage" 1280x1024 500
+start_xvfb "$stage" 1280x1024
 # The screen size comes from the display, not from an override.
 start_quilla xvfb-cashier
 wait_win || fail "no program window"
-sleep 2
 
 # The window fills the 1280x1024 server.
 window_geometry || fail "the window did not answer its geometry"
@@ -31,10 +30,7 @@ window_geometry || fail "the window did not answer its geometry"
 
 # Log in as Admin; the cashier window opens a new order with the focus on
 # the dish code.
-send key Tab
-send type --delay 40 583160
-send key F5
-sleep 3
+login
 dump cashier
 python3 "$here/xwd-check.py" fills "$work/cashier.xwd" || fail "the cashier window does not fill the screen"
 
@@ -42,23 +38,23 @@ python3 "$here/xwd-check.py" fills "$work/cashier.xwd" || fail "the cashier wind
 # remark dialog.
 send type --delay 40 01001
 send key Return
-sleep 1
+settle
 send key shift+Tab
-sleep 0.5
+settle
 send key KP_Multiply
-sleep 1.5
+await_window "$remark_window"
 dump remark
 send type --delay 40 noonion
 send key F5
-sleep 1.5
+await_window "$main_window"
 
 # Gift on, gift off: the button's caption changes each time.
 dump before
 send key KP_Subtract
-sleep 1.5
+settle
 dump gift_on
 send key KP_Subtract
-sleep 1.5
+settle
 dump gift_off
 python3 "$here/xwd-check.py" caption "$work/before.xwd" "$work/gift_on.xwd" "$work/gift_off.xwd" ||
   fail "the gift button's caption did not follow the gift"
@@ -66,22 +62,21 @@ python3 "$here/xwd-check.py" caption "$work/before.xwd" "$work/gift_on.xwd" "$wo
 # Resizing the program's window resizes its screen: the maximized cashier
 # window follows, its status bar drawn as before at the new bottom.
 xdotool windowsize "$win" 1000 700
-sleep 2
+settle
+[ "$WIDTH" = 1000 ] && [ "$HEIGHT" = 700 ] || fail "the window is ${WIDTH}x${HEIGHT} after the resize to 1000x700"
 dump resized
 python3 "$here/xwd-check.py" bottom "$work/gift_off.xwd" "$work/resized.xwd" 1000 700 ||
   fail "the resized window shows a stretched screen"
 
 # Hold the order (F2, Yes), close (Alt+F4, Yes), then read what was stored.
 send key F2
-sleep 1
+await_window "$message_box"
 send key Return
-sleep 1.5
+await_window "$main_window"
 send key alt+F4
-sleep 1
+await_window "$message_box"
 send key Return
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the program did not close"
-app=""
+await_end
 memo=$(db "select MenuMemo from OrderList where MenuID = '01001' and MenuMemo <> '' order by OrderTime desc" | head -1)
 [ "$memo" = noonion ] || fail "the stored remark is '$memo', not 'noonion'"
 echo "xvfb-cashier: passed"

@@ -1,13 +1,47 @@
 # Shared by the Xvfb checks (sourced).
 
+# How long any one condition may take to show: minutes, as a loaded or
+# two-core machine may need them to start the program or make a window.
+wait_limit=${QUILLA_XVFB_WAIT:-240}
+
+# Waits up to $wait_limit seconds for a command to succeed.
+wait_for() {
+  local end=$((SECONDS + wait_limit))
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
+# Starts a plain X server of the given size (WxH) on a display it finds free
+# itself, and waits until it answers; it is removed when the script ends.
+# Needs $work.
+start_x() {
+  local size=$1
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  # It writes its display's number once it takes connections.
+  numbered() {
+    [ -s "$work/display" ] && return 0
+    kill -0 "$xvfb" 2>/dev/null || { echo "xvfb: the X server ended"; cat "$work/xvfb.log"; exit 1; }
+    return 1
+  }
+  wait_for numbered || { echo "xvfb: the X server did not start"; cat "$work/xvfb.log"; exit 1; }
+  display=":$(head -n 1 "$work/display")"
+  export DISPLAY=$display
+  wait_for xdotool getmouselocation >/dev/null 2>&1 || {
+    echo "xvfb: the X server on $display did not answer"
+    cat "$work/xvfb.log"
+    exit 1
+  }
+}
+
 # A copy of the staged installation in a scratch folder (none when the folder
-# is given empty), a plain X server of the given size (WxH) on a display of
-# the given range, both removed when the script ends (with the program, when
-# $app holds it).
+# is given empty) and a plain X server of the given size (WxH), both removed
+# when the script ends (with the program, when $app holds it).
 start_xvfb() {
-  local stage=$1 size=$2 first=$3
+  local stage=$1 size=$2
   work=$(mktemp -d)
-  display=":$((first + RANDOM % 400))"
   trap cleanup EXIT
   [ -z "$stage" ] || cp -r "$stage" "$work/q"
   # The regional settings import writes the user's configuration: keep it here.
@@ -15,57 +49,127 @@ start_xvfb() {
   # Its single-instance lock too: another copy of the program on this machine
   # (a cashier's, or one left by an earlier run) must not make this one refuse.
   export QUILLA_RUNTIME_DIR="$work/run"
-  Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  export DISPLAY=$display
-  for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+  # The program notes there when it has taken all input and waits (see
+  # settle and await_window below).
+  export QUILLA_READY_LOG="$work/ready.log"
+  start_x "$size"
 }
 cleanup() {
-  [ -n "${app:-}" ] && { kill "$app" 2>/dev/null; sleep 0.5; kill -9 "$app" 2>/dev/null; } || true
+  if [ -n "${app:-}" ]; then
+    kill "$app" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$app" 2>/dev/null || true
+  fi
   [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
 
-# Keys and typing sent to the program's shown window. Under load the first window found may still be replaced (or
-# not yet shown), so every key goes to a window found afresh and is sent again
-# when that window has gone. Expects $work (with quilla.log) and sets $win.
-find_win() { xdotool search --onlyvisible --name '^Quilla' 2>/dev/null | head -1 || true; }
+# Keys and typing sent to the program's shown window. Under load the first
+# window found may still be replaced (or not yet shown), so every key goes to
+# a window found afresh and is sent again when that window has gone. The
+# window's name is matched by $win_name. Expects $work and sets $win.
+win_name='^Quilla'
+find_win() { xdotool search --onlyvisible --name "$win_name" 2>/dev/null | head -1 || true; }
 send() {
   local what=$1
   shift
-  for _ in $(seq 50); do
+  sent() {
     win=$(find_win)
-    if [ -n "$win" ] && xdotool "$what" --window "$win" "$@" 2>/dev/null; then return 0; fi
-    sleep 0.2
-  done
-  echo "xvfb: could not send $what $*"
-  cat "$work/quilla.log"
-  exit 1
+    [ -n "$win" ] && xdotool "$what" --window "$win" "$@" 2>/dev/null
+  }
+  wait_for sent "$@" || fail "could not send $what $*"
 }
 # The shown window's geometry as WIDTH, HEIGHT, X and Y, asked of a window
 # found afresh until one answers (the first found may be replaced meanwhile).
 window_geometry() {
   local shell
-  for _ in $(seq 50); do
+  answered() {
     win=$(find_win)
-    if [ -n "$win" ] && shell=$(xdotool getwindowgeometry --shell "$win" 2>/dev/null); then
-      eval "$shell"
-      return 0
-    fi
-    sleep 0.2
-  done
-  return 1
+    [ -n "$win" ] && shell=$(xdotool getwindowgeometry --shell "$win" 2>/dev/null)
+  }
+  wait_for answered || return 1
+  eval "$shell"
 }
-# Waits up to 40 s for the program's window (a loaded machine may take a
-# while to show the first one).
+# Waits for the program's window (a loaded machine may take a while to
+# show the first one).
 wait_win() {
   win=""
-  for _ in $(seq 400); do
+  has_win() {
     win=$(find_win)
-    [ -n "$win" ] && return 0
-    sleep 0.1
+    [ -n "$win" ]
+  }
+  wait_for has_win
+}
+
+# The program's state as its last line in $QUILLA_READY_LOG gives it:
+# ready_pointer (X,Y), ready_caption (the active window's caption) and
+# ready_focus (the focused window's class).
+read_ready() {
+  local line rest
+  line=$(tail -n 1 "$QUILLA_READY_LOG" 2>/dev/null) || true
+  rest=${line#*$'\t'}
+  ready_pointer=${rest%%$'\t'*}
+  rest=${rest#*$'\t'}
+  ready_caption=${rest%%$'\t'*}
+  ready_focus=${rest#*$'\t'}
+}
+
+# Waits until the program has taken every key and click sent so far and
+# waits for more: the pointer is moved to a spot of the program's window
+# other than the last one (its bottom-right corner, where nothing is
+# clicked), and the program notes that spot only once the input sent before
+# it has been handled and what it changed drawn.
+park=0
+settle() {
+  local end=$((SECONDS + wait_limit)) x y
+  while :; do
+    window_geometry || fail "the window did not answer its geometry"
+    park=$((1 - park))
+    x=$((WIDTH - 2 - park))
+    y=$((HEIGHT - 2))
+    xdotool mousemove --window "$win" "$x" "$y" 2>/dev/null || true
+    # Moved again every few seconds, in case the window was replaced under
+    # the pointer.
+    for _ in $(seq 50); do
+      read_ready
+      [ "$ready_pointer" = "$x,$y" ] && return 0
+      kill -0 "$app" 2>/dev/null || fail "the program ended while it was waited for"
+      sleep 0.1
+    done
+    [ "$SECONDS" -lt "$end" ] ||
+      fail "the program did not take the input sent (last noted: $(tail -n 1 "$QUILLA_READY_LOG" 2>/dev/null))"
   done
-  return 1
+}
+
+# A left click at X,Y of the program's screen: the pointer is moved there
+# and the program has taken the move (what lights up under it included)
+# before the button goes down; then everything the click brings is handled.
+click() {
+  local x=$1 y=$2
+  window_geometry || fail "the window did not answer its geometry"
+  xdotool mousemove --window "$win" "$x" "$y" 2>/dev/null || fail "could not move the pointer to $x,$y"
+  pointed() {
+    read_ready
+    [ "$ready_pointer" = "$x,$y" ]
+  }
+  wait_for pointed || fail "the program did not take the pointer's move to $x,$y"
+  xdotool click 1
+  settle
+}
+
+# Waits until the active window's caption matches the pattern (an extended
+# regular expression), and the focused window's class the second one when
+# given, with all input sent handled: the window that takes the next keys is
+# the one expected, made and waiting.
+await_window() {
+  local pattern=$1 focus=${2:-} end=$((SECONDS + wait_limit))
+  while :; do
+    settle
+    [[ $ready_caption =~ $pattern ]] && [[ $ready_focus =~ $focus ]] && return 0
+    [ "$SECONDS" -lt "$end" ] ||
+      fail "no window '$pattern' (the active window is '$ready_caption', the focus in '$ready_focus')"
+    sleep 0.2
+  done
 }
 
 # Starts the copied program on the X server, its screen sized by the display,
@@ -76,11 +180,47 @@ start_quilla() {
   "$work/q/Quilla" >"$work/quilla.log" 2>&1 &
   app=$!
 }
+check=${check:-xvfb}
+# A failure: the program's output and its last states, and with
+# QUILLA_XVFB_KEEP naming a folder, the scratch folder with a dump of the
+# screen kept there.
 fail() {
   echo "$check: $*"
   cat "$work/quilla.log" 2>/dev/null || true
+  echo "last states noted:"
+  tail -n 8 "$QUILLA_READY_LOG" 2>/dev/null || true
+  if [ -n "${QUILLA_XVFB_KEEP:-}" ]; then
+    dump failed 2>/dev/null || true
+    mkdir -p "$QUILLA_XVFB_KEEP" && cp -r "$work" "$QUILLA_XVFB_KEEP/" && echo "kept in $QUILLA_XVFB_KEEP"
+  fi
   exit 1
 }
 # A dump of the whole X screen, and a question to the copied database.
 dump() { xwd -root -silent -display "$display" >"$work/$1.xwd"; }
 db() { sqlite3 "$work/q/DataBase/ZTHVKCDB.dat" "$1"; }
+# Waits for the program to end by itself.
+ended() { ! kill -0 "$app" 2>/dev/null; }
+await_end() {
+  wait_for ended || fail "the program did not end"
+  wait "$app" 2>/dev/null || true
+  app=""
+}
+
+# The captions of the program's windows that the checks wait for.
+login_window='^Harvo系统登陆$'
+main_window='^Quilla管理软件'
+message_box='^提示$'
+warning_box='^警告$'
+remark_window='^项目备注$'
+settings_window='^快餐系统设置$'
+dish_window='^菜品信息\[增加\]$'
+
+# Logs in as Admin (the login dialog has the operator id filled in; the
+# password follows it) and waits for the main window, made and waiting.
+login() {
+  await_window "$login_window"
+  send key Tab
+  send type --delay 40 583160
+  send key F5
+  await_window "$main_window"
+}

@@ -13,28 +13,16 @@ for tool in Xvfb xdotool sqlite3; do
 done
 # shellcheck source=xvfb-lib.sh
 . "$(dirname "$0")/xvfb-lib.sh"
-start_xvfb "$stage" 1024x768 90
-unset QUILLA_DISPLAY
-"$work/q/Quilla" >"$work/quilla.log" 2>&1 &
-app=$!
-wait_win || { echo "xvfb-settings: no program window"; cat "$work/quilla.log"; exit 1; }
-sleep 2
-# A left click at a point of the program's screen.
-click() {
-  send mousemove "$1" "$2"
-  sleep 0.3
-  xdotool click 1
-  sleep 1
-}
-send key Tab
-send type --delay 40 583160
-send key F5
-sleep 2
+start_xvfb "$stage" 1024x768
+start_quilla xvfb-settings
+wait_win || fail "no program window"
+login
 # 系统设置 on the tool bar, then the inner page 商品项目信息 and its 增加.
 click 263 63
-sleep 1
+await_window "$settings_window"
 click 272 148
 click 649 546
+await_window "$dish_window"
 # The dish dialog: the name has the focus; the quick code follows it and is
 # typed over; the unit letter f becomes 份; then the price.
 send type --delay 40 'Smoke Dish'
@@ -47,25 +35,23 @@ send key Tab
 send key Home shift+End
 send type --delay 40 9.5
 send key F5
-sleep 1
+await_window "$settings_window"
 send key F4
-sleep 1
+await_window "$main_window"
 # The cashier window: the dish search finds the quick code; Enter adds it.
 click 381 454
 send type --delay 40 zzsmk
 send key Return
-sleep 1
+settle
 # Hold the order so that it outlives the program, then close.
 send key F2
-sleep 1
+await_window "$message_box"
 send key y
-sleep 1
+await_window "$main_window"
 send key alt+F4
-sleep 1
+await_window "$message_box"
 send key Return
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$app" 2>/dev/null; then echo "xvfb-settings: the program did not close"; exit 1; fi
-app=""
+await_end
 db="$work/q/DataBase/ZTHVKCDB.dat"
 dish=$(sqlite3 "$db" "select MenuID || '|' || Unit1 || '|' || Price1 from Menu where MenuName30 = 'Smoke Dish'")
 echo "dish: $dish"

@@ -16,7 +16,7 @@ done
 # shellcheck source=xvfb-lib.sh
 . "$(dirname "$0")/xvfb-lib.sh"
 if [ -n "$entry" ]; then
-  start_xvfb "" 1024x768 90
+  start_xvfb "" 1024x768
   folder=${stage%/}
   # The command is one program path, quoted as desktop entries quote it.
   prog=$(sed -n 's/^Exec=//p' "$entry" | head -1)
@@ -26,28 +26,23 @@ if [ -n "$entry" ]; then
   workdir=$(sed -n 's/^Path=//p' "$entry" | head -1)
   [ -x "$prog" ] || { echo "xvfb-smoke: the entry's command $prog is not a program"; exit 1; }
 else
-  start_xvfb "$stage" 1024x768 90
+  start_xvfb "$stage" 1024x768
   folder=$work/q
   prog=$folder/Quilla
   workdir=$folder
 fi
 
 unset QUILLA_DISPLAY
+check=xvfb-smoke
 (cd "${workdir:-/}" && exec "$prog") >"$work/quilla.log" 2>&1 &
 app=$!
-wait_win || { echo "xvfb-smoke: no program window"; cat "$work/quilla.log"; exit 1; }
-sleep 2
-# The login dialog: the operator id is filled in; the password follows it.
-send key Tab
-send type --delay 40 583160
-send key F5
-sleep 2
+wait_win || fail "no program window"
+login
+# The close, and its question.
 send key alt+F4
-sleep 1
+await_window "$message_box"
 send key Return
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$app" 2>/dev/null; then echo "xvfb-smoke: the program did not close"; exit 1; fi
-app=""
+await_end
 rows=$(sqlite3 "$folder/DataBase/ZTHVKCDB.dat" \
   "select Remarks from PubSystemLog where EvenTime >= '$(date +%Y-%m-%d)' order by LogIndex")
 echo "$rows"

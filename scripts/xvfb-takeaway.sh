@@ -18,25 +18,21 @@ done
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=xvfb-lib.sh
 . "$here/xvfb-lib.sh"
-start_xvfb "$stage" 1024x768 100
+start_xvfb "$stage" 1024x768
 start_quilla xvfb-takeaway
 alive() { kill -0 "$app" 2>/dev/null || fail "the program died ($1)"; }
 wait_win || fail "no program window"
-sleep 2
 
 # Log in as Admin; the cashier window opens.
-send key Tab
-send type --delay 40 583160
-send key F5
-sleep 3
+login
 # 来宾管理 (Alt+B), its item after 挂单 is 外卖管理: the take-away list; F3 a new order
 # with the focus in the customer field.
 send key alt+b
-sleep 0.5
+settle
 send key Down Return
-sleep 2
+await_window '^外卖管理$'
 send key F3
-sleep 2
+await_window '^快餐外卖$'
 dump entry
 alive "opening the entry"
 
@@ -44,37 +40,36 @@ alive "opening the entry"
 # the fields' places are taken from its form, inside that frame.
 ox=110
 oy=100
-click() {
-  xdotool mousemove --sync $((ox + $1)) $((oy + $2)) click 1
-  sleep 1
-}
+entry_click() { click $((ox + $1)) $((oy + $2)); }
 
 # Customer, Enter; 21 digits in 联系方式; Enter past the employee and the
-# time to 送餐地址; the address, Enter to the dish code; a dish, Enter.
+# time to 送餐地址; the address, Enter to the dish code; a dish, Enter: the
+# warning about the telephone.
 send type --delay 40 Zhang
 send key Return
 send type --delay 40 123456789012345678901
 send key Return Return Return
 send type --delay 40 Road9
 send key Return
-sleep 0.5
+settle
 send type --delay 40 02006
 send key Return
-sleep 1.5
+await_window "$warning_box"
 dump warning
 alive "adding the dish"
 send key Return
-sleep 1
+await_window '^快餐外卖$'
 
 # 送餐地址, then 项目查询: the second click enters the order area, whose add
 # step warns about the telephone again while the button is down.
-click 700 396
+entry_click 700 396
 alive "the click in the address"
-click 150 88
+entry_click 150 88
+await_window "$warning_box"
 dump second_warning
 alive "the click in the dish code"
 send key Return
-sleep 1
+await_window '^快餐外卖$'
 alive "answering the warning"
 
 # The order typed is still there: shorten the telephone (typed over its
@@ -82,23 +77,21 @@ alive "answering the warning"
 # and complete the order without the kitchen slip.
 # The field is clicked twice: the first click after the warning closed was
 # seen to leave the focus in the dish code.
-click 700 300
-click 700 300
+entry_click 700 300
+entry_click 700 300
 send key Home shift+End
 send type --delay 40 13812345678
 send key F3
-sleep 1
-click 318 470
+settle
+entry_click 318 470
 send key F5
-sleep 2
+await_window '^外卖管理$'
 dump completed
 alive "completing the order"
 
 # End the session; the order is on file.
 kill -TERM "$app"
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the program did not end"
-app=""
+await_end
 head=$(db "select CustomInfo || '|' || MemoInfo || '|' || CustomMob || '|' || OrderID from OrderInfo where OrderState = '外卖' and CustomMob = '13812345678'")
 [ -n "$head" ] || fail "no take-away order on file"
 case "$head" in

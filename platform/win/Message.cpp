@@ -405,6 +405,7 @@ void WaitForInput(ThreadQueue* q, int timeoutMs) {
       if (q->woken || !q->sent.empty()) return;
     }
     DisplayIdle();
+    DisplayReady();
     DisplayWait(timeoutMs);
     return;
   }

@@ -4,6 +4,8 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "display/Presenter.h"
@@ -105,6 +107,37 @@ void DisplayPump() {
 
 void DisplayIdle() {
   if (S().presenter && S().presenter->Interactive()) ComposeScreen();
+}
+
+// With QUILLA_READY_LOG naming a file, the input thread appends a line to it
+// whenever it has taken all input, drawn what changed and waits, and the
+// active window, the focus or the pointer's place differ from the last line:
+// a running number, the pointer's place, the active window's caption and the
+// focused window's class. Checks that type into the program through an X
+// server wait on it: a window still being made takes no keys yet, and a
+// pointer moved after some keys shows when those keys have been handled.
+void DisplayReady() {
+  static const char* path = std::getenv("QUILLA_READY_LOG");
+  if (!path || !*path) return;
+  static unsigned lines = 0;
+  static HWND lastActive = nullptr, lastFocus = nullptr;
+  static POINT lastPt{-1, -1};
+  const Globals& g = G();
+  HWND active = g.active ? g.active->hwnd : nullptr;
+  HWND focus = g.focus ? g.focus->hwnd : nullptr;
+  if (lines && active == lastActive && focus == lastFocus && g.cursorPos.x == lastPt.x && g.cursorPos.y == lastPt.y)
+    return;
+  lastActive = active;
+  lastFocus = focus;
+  lastPt = g.cursorPos;
+  String caption = g.active ? g.active->text : String();
+  std::replace_if(caption.begin(), caption.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+  String cls = g.focus && g.focus->cls ? g.focus->cls->name : String();
+  if (FILE* f = std::fopen(path, "a")) {
+    std::fprintf(f, "%u\t%ld,%ld\t%s\t%s\n", ++lines, static_cast<long>(lastPt.x), static_cast<long>(lastPt.y),
+                 caption.c_str(), cls.c_str());
+    std::fclose(f);
+  }
 }
 
 bool DisplayWait(int timeoutMs) {

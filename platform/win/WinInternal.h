@@ -320,6 +320,7 @@ bool DisplayIsInteractive();
 // The presenter.
 void EnsureDisplay();
 void DisplayIdle();  // compose and present what changed
+void DisplayReady();  // about to wait for input: QUILLA_READY_LOG (Screen.cpp)
 bool DisplayWait(int timeoutMs);
 void DisplayWake();
 void DisplayPump();

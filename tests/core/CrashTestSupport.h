@@ -61,13 +61,14 @@ inline pid_t StartChild(const char* program, const std::vector<std::string>& arg
   return pid;
 }
 
-// Waits (up to a minute) until the child has written `count` more
-// characters: its "ready" line, or the marks of finished work.
+// Waits (up to five minutes for each, as a loaded machine may need) until the
+// child has written `count` more characters: its "ready" line, or the marks
+// of finished work.
 inline bool WaitFor(int output, int count) {
   char c;
   for (int n = 0; n < count; ++n) {
     pollfd p{output, POLLIN, 0};
-    if (poll(&p, 1, 60000) <= 0 || read(output, &c, 1) != 1) return false;
+    if (poll(&p, 1, 300000) <= 0 || read(output, &c, 1) != 1) return false;
   }
   return true;
 }

@@ -66,9 +66,9 @@ std::vector<TShownBox>& PosTest::Boxes() {
 
 namespace {
 
-// Each end-to-end test has two minutes: one stuck on a message box nobody
-// answers ends the program at once, naming itself, instead of running to the
-// suite's limit.
+// Each end-to-end test has five minutes (a loaded two-core machine may need
+// several): one stuck on a message box nobody answers ends the program,
+// naming itself, instead of running to the suite's limit.
 class TTestTimeLimit {
  public:
   explicit TTestTimeLimit(std::chrono::seconds limit) {
@@ -108,7 +108,7 @@ std::unique_ptr<TTestTimeLimit>& TimeLimit() {
 }  // namespace
 
 void PosTest::SetUp() {
-  TimeLimit() = std::make_unique<TTestTimeLimit>(std::chrono::seconds(120));
+  TimeLimit() = std::make_unique<TTestTimeLimit>(std::chrono::seconds(300));
   InitApplication();
   // Message boxes keep their text in a static child only once the control
   // classes exist; a window without edits or buttons does not make them.

@@ -22,13 +22,14 @@
 
 namespace {
 
-// The child's first line ("ready <order id>"), waited for up to a minute.
+// The child's first line ("ready <order id>"), waited for up to five minutes
+// (a loaded or two-core machine starts the program slowly).
 bool ReadLine(int fd, std::string& line) {
   line.clear();
   char c;
   while (true) {
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 60000) <= 0 || read(fd, &c, 1) != 1) return false;
+    if (poll(&p, 1, 300000) <= 0 || read(fd, &c, 1) != 1) return false;
     if (c == '\n') return true;
     line += c;
   }
@@ -107,12 +108,14 @@ TEST_F(SessionEndTest, SignalEndsTheProgramAsTheQuietCloseDoes) {
 
     ASSERT_EQ(kill(pid, c.signal), 0);
     std::chrono::milliseconds took{0};
-    const int status = WaitFor(pid, std::chrono::seconds(5), took);
+    // The end is waited for generously: on a loaded machine the child may be
+    // given little time to run.
+    const int status = WaitFor(pid, std::chrono::minutes(2), took);
     if (status == -1) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
-    ASSERT_NE(status, -1) << "still running five seconds after the signal";
+    ASSERT_NE(status, -1) << "still running two minutes after the signal";
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
 

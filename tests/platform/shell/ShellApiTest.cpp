@@ -49,10 +49,12 @@ class ShellApiTest : public ::testing::Test {
     chmod(file.c_str(), 0755);
   }
 
-  // What the stand-in wrote (waiting for it a moment, as it runs detached).
+  // What the stand-in wrote (waiting for it up to two minutes, as it runs
+  // detached and a loaded machine may start it late).
   std::vector<std::string> Log(const std::string& name) {
     std::string file = Logs + "/" + name + ".log";
-    for (int i = 0; i < 300 && !fs::exists(file); ++i) std::this_thread::sleep_for(10ms);
+    const auto until = std::chrono::steady_clock::now() + 2min;
+    while (!fs::exists(file) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
     std::ifstream in(file);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -112,7 +114,9 @@ TEST_F(ShellApiTest, ProgramsStartWithTheirArgumentsWithoutBeingWaitedFor) {
     f << "#!/bin/sh\n"
       << "echo \"$1|$2\" > '" << Logs << "/quilla.tmp'; pwd >> '" << Logs << "/quilla.tmp'\n"
       << "/bin/mv '" << Logs << "/quilla.tmp' '" << Logs << "/quilla.log'\n"
-      << "/bin/sleep 2\necho done > '" << Logs << "/quilla.end'\n";
+      // It runs on until the test lets it go (or two minutes have passed).
+      << "for i in $(seq 1200); do [ -e '" << Logs << "/quilla.go' ] && break; /bin/sleep 0.1; done\n"
+      << "echo done > '" << Logs << "/quilla.end'\n";
   }
   chmod(program.c_str(), 0755);
   // The installer names the program with ".exe".
@@ -122,6 +126,7 @@ TEST_F(ShellApiTest, ProgramsStartWithTheirArgumentsWithoutBeingWaitedFor) {
   EXPECT_EQ(log[0], "two words|x");
   EXPECT_EQ(log[1], folder);  // started in its own folder
   EXPECT_FALSE(fs::exists(Logs + "/quilla.end"));  // still running: nobody waited
+  std::ofstream(Logs + "/quilla.go").put('\n');
 }
 
 TEST_F(ShellApiTest, CreateProcessFindsProgramsOrSaysItCannot) {
