@@ -51,3 +51,45 @@ function(quilla_attach_generated target source suffix)
     add_dependencies(${target} ${target}_${suffix})
   endif()
 endfunction()
+
+# quilla_lean_debug(<dir>)
+# Test and benchmark programs (every target made in <dir> and below, however
+# declared) are built without debug information: linked statically, each
+# would otherwise carry its own copy of every library's, many times the
+# size of its code. The libraries and the program keep theirs in full.
+# QUILLA_TEST_DEBUG=ON keeps it in these programs too, to debug one; so
+# does the sanitizer build, whose reports name source lines.
+option(QUILLA_TEST_DEBUG "Full debug information in test and benchmark programs too" OFF)
+function(quilla_lean_debug dir)
+  if(QUILLA_TEST_DEBUG OR QUILLA_SANITIZE)
+    return()
+  endif()
+  # Only where the build asks for debug information (the last -g option
+  # other than -g0); a build without it stays as it is.
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+  separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
+  set(level "")
+  foreach(flag IN LISTS flags)
+    if(flag MATCHES "^-g")
+      set(level ${flag})
+    endif()
+  endforeach()
+  if(level STREQUAL "" OR level STREQUAL "-g0")
+    return()
+  endif()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "EXECUTABLE|LIBRARY" OR type STREQUAL "INTERFACE_LIBRARY")
+      continue()
+    endif()
+    target_compile_options(${target} PRIVATE -g0)
+    if(type MATCHES "EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY")
+      target_link_options(${target} PRIVATE LINKER:--strip-debug)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    quilla_lean_debug(${sub})
+  endforeach()
+endfunction()
