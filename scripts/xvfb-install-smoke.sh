@@ -13,7 +13,7 @@ done
 
 # shellcheck source=xvfb-lib.sh
 . "$here/xvfb-lib.sh"
-check=xvfb-install-smoke
+check='xvfb-install-smoke'
 start_xvfb "" 1024x768
 export HOME="$work/home" XDG_DESKTOP_DIR="$work/home/Desktop" XDG_DATA_HOME="$work/home/.local/share"
 export XDG_CONFIG_HOME="$work/home/.config"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the Xvfb checks (sourced).
 
 # How long any one condition may take to show: minutes, as a loaded or

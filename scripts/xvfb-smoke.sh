@@ -33,7 +33,7 @@ else
 fi
 
 unset QUILLA_DISPLAY
-check=xvfb-smoke
+check='xvfb-smoke'
 (cd "${workdir:-/}" && exec "$prog") >"$work/quilla.log" 2>&1 &
 app=$!
 wait_win || fail "no program window"
