@@ -17,6 +17,7 @@
 #include <fstream>
 #include <thread>
 
+#include "CrashTestSupport.h"
 #include "PosTestSupport.h"
 #include "db/SqliteEngine.h"
 #include "rtl/DateUtils.h"
@@ -56,19 +57,11 @@ pid_t StartProgram(const String& Folder, const char* Stage, std::string& Line) {
   // The single-instance lock of this run only.
   std::filesystem::create_directories(Folder + "run");
   setenv("QUILLA_RUNTIME_DIR", (Folder + "run").c_str(), 1);
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    execl(SESSION_END_CHILD, SESSION_END_CHILD, Folder.c_str(), Stage, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  const bool ready = ReadLine(fds[0], Line);
-  close(fds[0]);
+  int output = -1;
+  const pid_t pid = StartChild(SESSION_END_CHILD, {Folder, Stage}, output);
+  if (pid < 0) return -1;
+  const bool ready = ReadLine(output, Line);
+  close(output);
   if (ready) return pid;
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
