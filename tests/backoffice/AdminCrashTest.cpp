@@ -66,6 +66,18 @@ class AdminCrashTest : public ::testing::Test {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     Folder = MakeProgramFolder(String("admin_crash_") + info->name());
     File = Folder + "DataBase/ZTHVKCDB.dat";
+    // The database folder on a memory file system where there is one: a
+    // killed process leaves the same file there as on a disk (the system
+    // keeps what the process wrote; syncing matters only when the machine
+    // stops), and the rounds do not wait for the disk.
+    const fs::path memory = fs::path("/dev/shm") / ("quilla_" + std::to_string(getpid()) + "_" + info->name());
+    std::error_code error;
+    if (fs::is_directory("/dev/shm") && fs::create_directory(memory, error)) {
+      for (const auto& e : fs::directory_iterator(Folder + "DataBase")) fs::copy(e.path(), memory / e.path().filename());
+      fs::remove_all(Folder + "DataBase");
+      fs::create_directory_symlink(memory, Folder + "DataBase");
+      Memory = memory;
+    }
     Sys = std::make_unique<THVSysDM>(nullptr);
     Db = std::make_unique<TDinDB>(nullptr);
     SetDM = std::make_unique<TSysSetDM>(nullptr);
@@ -76,6 +88,8 @@ class AdminCrashTest : public ::testing::Test {
     Db.reset();
     Sys.reset();
     SetProgramFolder("");
+    std::error_code error;
+    if (!Memory.empty()) fs::remove_all(Memory, error);
   }
 
   // Runs `Work` in a child on the modules' connection: at the chosen point
@@ -139,6 +153,7 @@ class AdminCrashTest : public ::testing::Test {
   }
 
   String Folder, File;
+  fs::path Memory;  // the database folder's place in memory, if any
   std::mt19937 Random{20261213};
   int Points = 0;  // of the work, counted in the first round
   std::chrono::microseconds FTook{0};

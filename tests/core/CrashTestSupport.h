@@ -14,7 +14,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "UDinDB.h"
@@ -91,17 +90,11 @@ inline pid_t ForkChild(const std::function<void(int)>& Work, int& output) {
   if (pid == 0) {
     close(fds[0]);
     char mark = '#';
-    // The work runs on a thread of its own, whose allocations come from a
-    // heap of their own: working on this process's heap would copy most of
-    // its pages first, and the rounds would no longer be cheap.
-    std::thread worker([&] {
-      try {
-        Work(fds[1]);
-      } catch (...) {
-        mark = 'E';
-      }
-    });
-    worker.join();
+    try {
+      Work(fds[1]);
+    } catch (...) {
+      mark = 'E';
+    }
     [[maybe_unused]] ssize_t n = write(fds[1], &mark, 1);
     if (mark == 'E') _exit(1);
     for (;;) pause();
