@@ -5,6 +5,7 @@
 #include "UDatabaseFile.h"
 #include "UDinDB.h"
 #include "UPublicFunc.h"
+#include "UTransaction.h"
 #include "rtl/SysUtils.h"
 #include "win/WinUser.h"
 
@@ -95,12 +96,22 @@ bool TDateToolForm::DeleteSystemLog() {
 
 bool TDateToolForm::DeleteBusinessData() {
   if (!Ask("删除所有营业数据，执行吗！")) return false;
-  ExecAll({"delete * from OrderInfo  ", "delete * from OrderList  ", "delete * from OrderListSet  ",
-           "delete * from OrderTable  ", "delete * from OrderCustomInfo ", "delete * from OrderInfoBak  ",
-           "delete * from OrderListBak  ", "delete * from OrderListSetBak  ", "delete * from OrderTableBak  ",
-           "delete * from TableBufXHV  ", "delete * from TableBufXHVT  "});
+  ClearBusinessData(FUIf.Connection);
+  Tell("所有营业数据被删除，系统将重新启动！");
+  SetRestart(1);
+  return true;
+}
+
+void ClearBusinessData(TADOConnection* Connection) {
+  static const char* const statements[] = {
+      "delete * from OrderInfo  ",    "delete * from OrderList  ",     "delete * from OrderListSet  ",
+      "delete * from OrderTable  ",   "delete * from OrderCustomInfo ", "delete * from OrderInfoBak  ",
+      "delete * from OrderListBak  ", "delete * from OrderListSetBak  ", "delete * from OrderTableBak  ",
+      "delete * from TableBufXHV  ",  "delete * from TableBufXHVT  "};
+  TTransaction work(Connection);
+  for (const char* sql : statements) Connection->Execute(sql);
   auto tables = std::make_unique<TADOQuery>(nullptr);
-  tables->SetConnection(FUIf.Connection);
+  tables->SetConnection(Connection);
   tables->SQL()->SetText("Select * from TableInfo where TableState > 0 ");
   tables->Open();
   tables->First();
@@ -110,9 +121,8 @@ bool TDateToolForm::DeleteBusinessData() {
     tables->Post();
     tables->Next();
   }
-  Tell("所有营业数据被删除，系统将重新启动！");
-  SetRestart(1);
-  return true;
+  tables->Close();
+  work.Commit();
 }
 
 void TSysDataToolForm::RunSelected() {

@@ -5,9 +5,15 @@
 #pragma once
 
 #include "UBaseForm.h"
+#include "db/ADODB.h"
 #include "skin/SUIButton.h"
 #include "skin/SUICheckBox.h"
 #include "vcl/StdCtrls.h"
+
+// Empties the business tables and frees every occupied table, as one unit
+// of work on `Connection`: after a failure, or when the program dies
+// half-way, the business data is all there as before.
+void ClearBusinessData(TADOConnection* Connection);
 
 class TDateToolForm : public TBaseForm {
   QUILLA_CLASS(TDateToolForm, TBaseForm)

@@ -6,6 +6,7 @@
 #include "FmShiftInfoBrowse.h"
 #include "UDinDB.h"
 #include "USysSetDM.h"
+#include "UTransaction.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -69,7 +70,22 @@ const char* const kMoneyColumns[] = {"BusinessSum",      "ShiftSum",          "B
                                      "CreditCardIncome", "MemberCardInCome",  "StoreMoney",    "Refundment",
                                      "BookMoney"};
 
+const char* const kBadAmount = "金额输入不正确，请输入数字！";
+const char* const kOutOfRange = "金额超出允许范围，操作失败！";
+
 void Tell(const String& Text) { Application->MessageBox(Text, "提示", MB_OK); }
+
+// A typed amount read from its text, digit for digit (a Currency amount,
+// rounded to the ten-thousandth); an empty field is 0. False when the text
+// is no number or beyond what an amount holds.
+bool TypedAmount(TsuiNumberEdit* Edit, Currency& Amount) {
+  const String text = Trim(Edit->Text());
+  if (text.empty() || text == "-") {
+    Amount = Currency();
+    return true;
+  }
+  return TryStrToCurr(text, Amount);
+}
 
 std::unique_ptr<TADOQuery> OpenQuery(TADOConnection* Connection, const String& Sql) {
   auto q = std::make_unique<TADOQuery>(nullptr);
@@ -237,32 +253,53 @@ void TShiftInfoForm::FillShiftRecord() {
   row->FieldByName("OnCredit")->SetAsCurrency(FCur.OnCredit);
   row->FieldByName("StoreMoney")->SetAsCurrency(FCur.StoreMoney);
   row->FieldByName("Refundment")->SetAsCurrency(FCur.Refundment);
-  etShiftSum->SetValue(FCur.ShiftSum.ToDouble());
+  etShiftSum->SetText(FormatCurr("0.00", FCur.ShiftSum));
+}
+
+void TShiftInfoForm::RefuseAmount(TsuiNumberEdit* Edit, const String& Text) {
+  FCounting = true;
+  try {
+    Tell(Text);
+  } catch (...) {
+    FCounting = false;
+    throw;
+  }
+  FCounting = false;
+  Edit->SetValue(0);
+  if (Edit->CanFocus()) Edit->SetFocus();
+  Edit->SelectAll();
 }
 
 bool TShiftInfoForm::CountShiftSum() {
   // The message takes the focus from the amount, whose leaving counts
   // again: that second count waits for this one.
   if (FCounting) return false;
-  const Currency up(etBusinessSumUp->Value());
+  Currency up, down;
+  if (!TypedAmount(etBusinessSumUp, up)) {
+    RefuseAmount(etBusinessSumUp, kBadAmount);
+    return false;
+  }
   if (FCur.BusinessSum < up) {
-    FCounting = true;
+    RefuseAmount(etBusinessSumUp, "上交营业款不能大于营业款总额!");
+    return false;
+  }
+  Currency shiftSum;
+  bool counted = TypedAmount(etBusinessSumDown, down);
+  if (counted) {
     try {
-      Tell("上交营业款不能大于营业款总额!");
-    } catch (...) {
-      FCounting = false;
-      throw;
+      shiftSum = FCur.BusinessSum - up + down;
+    } catch (const EOverflow&) {
+      counted = false;
     }
-    FCounting = false;
-    etBusinessSumUp->SetValue(0);
-    if (etBusinessSumUp->CanFocus()) etBusinessSumUp->SetFocus();
-    etBusinessSumUp->SelectAll();
+  }
+  if (!counted) {
+    RefuseAmount(etBusinessSumDown, kBadAmount);
     return false;
   }
   FCur.BusinessSumUp = up;
-  FCur.BusinessSumDown = Currency(etBusinessSumDown->Value());
-  FCur.ShiftSum = FCur.BusinessSum - FCur.BusinessSumUp + FCur.BusinessSumDown;
-  etShiftSum->SetValue(FCur.ShiftSum.ToDouble());
+  FCur.BusinessSumDown = down;
+  FCur.ShiftSum = shiftSum;
+  etShiftSum->SetText(FormatCurr("0.00", FCur.ShiftSum));
   return true;
 }
 
@@ -287,6 +324,13 @@ void TShiftInfoForm::atOKExecute(TObject*) {
     if (etPassword->CanFocus()) etPassword->SetFocus();
     return;
   }
+  // A handover whose amounts the file would not keep to the fen is not stored.
+  for (const Currency& amount : {FCur.BusinessSum, FCur.ShiftSum, FCur.BusinessSumUp, FCur.BusinessSumDown})
+    if (!KeptExactly(amount)) {
+      Tell(kOutOfRange);
+      if (etBusinessSumDown->CanFocus()) etBusinessSumDown->SetFocus();
+      return;
+    }
   CompleteHandover();
   Tell("交班成功,系统将重新关闭!");
   SetModalResult(mrOk);
@@ -298,7 +342,15 @@ void TShiftInfoForm::CompleteHandover() {
   booking.ChalkItUpDateTime = FLastShiftTime;
   booking.IsChalkItUp = "已记";
   booking.SysID = FUIf.SysID;
-  SysSetDM->MarkMemberRecRecorded(booking);
+  TADOQuery* row = DinDB->asShiftInfo;
+  try {
+    StoreHandover(FUIf.Connection, row, booking);
+  } catch (...) {
+    // Nothing is on file; the window stays open for another try.
+    InsertRowAgain();
+    throw;
+  }
+  row->Close();
 }
 
 void TShiftInfoForm::SaveShiftInfo() {
@@ -309,8 +361,31 @@ void TShiftInfoForm::SaveShiftInfo() {
   row->FieldByName("ShiftSum")->SetAsCurrency(FCur.ShiftSum);
   row->FieldByName("BusinessSumUp")->SetAsCurrency(FCur.BusinessSumUp);
   row->FieldByName("BusinessSumDown")->SetAsCurrency(FCur.BusinessSumDown);
-  row->Post();
+}
+
+void TShiftInfoForm::InsertRowAgain() {
+  TADOQuery* row = DinDB->asShiftInfo;
+  if (row->Active() && row->State() == dsInsert) return;
+  const String memo = row->Active() ? row->FieldByName("MomeInfo")->AsString() : String();
   row->Close();
+  row->Open();
+  ShowMoneyAsTwoDecimals(row);
+  row->Insert();
+  FillShiftRecord();
+  row->FieldByName("MomeInfo")->SetAsString(memo);
+}
+
+void StoreHandover(TADOConnection* Connection, TDataSet* Row, const TMemberRecRecEdit& Booking) {
+  TTransaction work(Connection);
+  Row->Post();
+  SysSetDM->MarkMemberRecRecorded(Booking);
+  work.Commit();
+}
+
+bool KeptExactly(const Currency& Amount) {
+  // Whole yuan are kept as whole numbers; other amounts as binary fractions,
+  // exact while these keep every ten-thousandth.
+  return Amount.Val % 10000 == 0 || Currency::FromDouble(static_cast<double>(Amount.Val) / 10000.0) == Amount;
 }
 
 void TShiftInfoForm::FormClose(TObject* Sender, TCloseAction& Action) {

@@ -7,6 +7,7 @@
 
 #include "UBaseForm.h"
 #include "UEmpInfoListFrame.h"
+#include "USharedRecords.h"
 #include "gridA/Wwdbgrid.h"
 #include "gridA/Wwlocate.h"
 #include "skin/SUIButton.h"
@@ -29,6 +30,15 @@ struct TShiftFigures {
 // Puts the Chinese captions and hints into a locate dialog of the back
 // office's lists.
 void InitLocateDialogTexts(TwwLocateDlg* Dialog);
+
+// Stores a handover as one unit of work on `Connection`: posts `Row` (the
+// handover row, inserted and filled) and books the member-card transactions
+// with `Booking` (TSysSetDM::MarkMemberRecRecorded). After a failure, or
+// when the program dies half-way, neither is on file.
+void StoreHandover(TADOConnection* Connection, TDataSet* Row, const TMemberRecRecEdit& Booking);
+
+// Whether the money columns keep `Amount` to the ten-thousandth.
+bool KeptExactly(const Currency& Amount);
 
 class TShiftInfoForm : public TBaseForm {
   QUILLA_CLASS(TShiftInfoForm, TBaseForm)
@@ -93,8 +103,8 @@ class TShiftInfoForm : public TBaseForm {
   void SearchShifts();
   void SaveShiftInfo();
   void CompleteHandover();
-  // The handover amount: false (after the message) when the amount handed
-  // up is above the business sum.
+  // The handover amount: false (after the message) when an amount typed is
+  // no number or the amount handed up is above the business sum.
   bool CountShiftSum();
 
   // What the window has worked out: the previous row and this shift.
@@ -111,4 +121,9 @@ class TShiftInfoForm : public TBaseForm {
   TShiftFigures FLast;
   TShiftFigures FCur;
   bool FCounting = false;
+
+  // Shows the message, then empties the amount and puts the focus on it.
+  void RefuseAmount(TsuiNumberEdit* Edit, const String& Text);
+  // An unposted row again after a handover that could not be stored.
+  void InsertRowAgain();
 };

@@ -5,22 +5,79 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <signal.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "classes/Resources.h"
 #include "db/ADODB.h"
 #include "rtl/SysUtils.h"
 
 namespace {
 
-// The tables a database must hold before it may replace the working one.
-const char* const kRequiredTables[] = {
-    "OrderInfo",  "OrderList",   "OrderListSet", "OrderTable",  "Menu",        "MenuType",
-    "SetMenu",    "SetMenuList", "Employee",     "MemberInfo",  "MemberRec",   "SysConfigure",
-    "TableInfo",  "ShiftInfo",   "PubSystemLog", "BaseSysPowerDefine", "PubSysGroupPowerManage",
-    "PubUserPowerManage", "TakenIncomTable", "PrinterInfo"};
+// A table or view of the program's database and the columns the program
+// reads and writes in it (none listed for a view: it holds those of its
+// tables).
+struct TProgramTable {
+  String Name;
+  std::vector<String> Columns;
+};
+
+// The texts in the first column of the rows of `Sql`; false (with the
+// engine's message in `Error`) when it cannot run.
+bool Texts(sqlite3* Db, const String& Sql, std::vector<String>& Out, String& Error) {
+  Out.clear();
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(Db, Sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    Error = sqlite3_errmsg(Db);
+    return false;
+  }
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(st, 0);
+    Out.push_back(text ? reinterpret_cast<const char*>(text) : "");
+  }
+  if (rc != SQLITE_DONE) Error = sqlite3_errmsg(Db);
+  sqlite3_finalize(st);
+  return rc == SQLITE_DONE;
+}
+
+String ColumnsOf(const String& Table) { return "select name from pragma_table_info('" + Table + "')"; }
+
+// The tables and views of the program's database, with the tables'
+// columns, as the schema the program is built with lays them out.
+const std::vector<TProgramTable>& ProgramTables() {
+  static const std::vector<TProgramTable> tables = [] {
+    std::vector<TProgramTable> out;
+    HRSRC res = FindResource(nullptr, "QUILLA_SCHEMA", RT_RCDATA);
+    if (!res) return out;
+    const String schema(static_cast<const char*>(LockResource(LoadResource(nullptr, res))),
+                        SizeofResource(nullptr, res));
+    sqlite3* db = nullptr;
+    String error;
+    std::vector<String> names;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+      for (const char* type : {"table", "view"}) {
+        if (!Texts(db, String("select name from sqlite_master where type = '") + type + "' order by rowid", names,
+                   error))
+          continue;
+        for (const String& name : names) {
+          out.push_back({name, {}});
+          if (String(type) == "table") Texts(db, ColumnsOf(name), out.back().Columns, error);
+        }
+      }
+    }
+    sqlite3_close(db);
+    return out;
+  }();
+  return tables;
+}
 
 [[noreturn]] void Fail(const String& What, const String& File, int Code) {
   throw EInOutError(What + " " + File + ": " + std::strerror(Code), Code);
@@ -102,6 +159,31 @@ void SafeCopyFile(const String& Source, const String& Target) {
   if (dir.fd >= 0 && ::fsync(dir.fd) != 0) Fail("无法写入磁盘", folder, errno);
 }
 
+int RemoveStaleCopies(const String& Folder) {
+  DIR* dir = ::opendir(Folder.c_str());
+  if (!dir) return 0;
+  std::vector<String> stale;
+  while (const dirent* e = ::readdir(dir)) {
+    const String name = e->d_name;
+    const std::size_t mark = name.rfind(".tmp-");
+    if (mark == String::npos || mark == 0) continue;
+    const String digits = name.substr(mark + 5);
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != String::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    // Another process that still runs may be copying right now; this one
+    // copies only inside SafeCopyFile, which leaves no file behind.
+    if (pid <= 0) continue;
+    if (pid != ::getpid() && (::kill(pid, 0) == 0 || errno != ESRCH)) continue;
+    stale.push_back(name);
+  }
+  ::closedir(dir);
+  const String folder = IncludeTrailingPathDelimiter(Folder);
+  int removed = 0;
+  for (const String& name : stale)
+    if (::unlink((folder + name).c_str()) == 0) ++removed;
+  return removed;
+}
+
 String CheckDatabaseFile(const String& File) {
   if (!FileExists(File)) return "文件不存在：" + File;
   sqlite3* db = nullptr;
@@ -128,12 +210,21 @@ String CheckDatabaseFile(const String& File) {
   String result;
   if (!scalar("PRAGMA integrity_check", result)) return "不是有效的数据库文件：" + result;
   if (result != "ok") return "数据库文件已损坏：" + result;
-  for (const char* table : kRequiredTables) {
-    if (!scalar(String("select count(*) from sqlite_master where type='table' and name='") + table +
-                    "' collate nocase",
-                result))
-      return "不是有效的数据库文件：" + result;
-    if (result != "1") return String("不是本系统的数据库文件（缺少数据表 ") + table + "）";
+  // Every table and view the program uses, each table with every column.
+  const std::vector<TProgramTable>& tables = ProgramTables();
+  if (tables.empty()) return "程序的数据库结构无法读取";
+  std::vector<String> names;
+  if (!Texts(db, "select name from sqlite_master where type in ('table', 'view')", names, result))
+    return "不是有效的数据库文件：" + result;
+  std::vector<String> columns;
+  for (const TProgramTable& table : tables) {
+    if (std::none_of(names.begin(), names.end(), [&](const String& n) { return SameText(n, table.Name); }))
+      return "不是本系统的数据库文件（缺少数据表 " + table.Name + "）";
+    if (table.Columns.empty()) continue;
+    if (!Texts(db, ColumnsOf(table.Name), columns, result)) return "不是有效的数据库文件：" + result;
+    for (const String& column : table.Columns)
+      if (std::none_of(columns.begin(), columns.end(), [&](const String& c) { return SameText(c, column); }))
+        return "不是本系统的数据库文件（数据表 " + table.Name + " 缺少字段 " + column + "）";
   }
   return String();
 }

@@ -15,8 +15,15 @@
 // reason.
 void SafeCopyFile(const String& Source, const String& Target);
 
+// Removes from Folder the temporary copies (<name>.tmp-<pid>) that a copy
+// left when its process was killed half-way: those of processes no longer
+// running (and this process's own, which copies nothing meanwhile).
+// Answers how many were removed.
+int RemoveStaleCopies(const String& Folder);
+
 // Empty when File is a database of this program: it opens, passes
-// "PRAGMA integrity_check", and holds every table the program needs.
+// "PRAGMA integrity_check", and holds every table and view of the program's
+// schema, each table with all of its columns.
 // Otherwise the reason, in words for the user.
 String CheckDatabaseFile(const String& File);
 

@@ -63,15 +63,12 @@ bool TSysSetDM::InsertMemberRec(const TMemberRec& Rec) {
 }
 
 bool TSysSetDM::MarkMemberRecRecorded(const TMemberRecRecEdit& Edit) {
-  auto q = Query(" Select * from MemberRec  where SysID = " + std::to_string(Edit.SysID) +
-                 " and IsChalkItUp =" + SqlQuoted(ChalkItUpNo));
-  for (q->First(); !q->Eof(); q->Next()) {
-    q->Edit();
-    q->FieldByName("IsChalkItUp")->SetAsString(Edit.IsChalkItUp);
-    q->FieldByName("ChalkItUpDateTime")->SetAsString(Edit.ChalkItUpDateTime);
-    q->Post();
-  }
-  q->Close();
+  // One statement: the rows are marked all together or not at all, also
+  // when the program dies half-way.
+  DinDB->ADOMainC->Execute(" update MemberRec set IsChalkItUp = " + SqlQuoted(Edit.IsChalkItUp) +
+                           ", ChalkItUpDateTime = " + SqlQuoted(Edit.ChalkItUpDateTime) +
+                           " where SysID = " + std::to_string(Edit.SysID) + " and IsChalkItUp =" +
+                           SqlQuoted(ChalkItUpNo));
   return true;
 }
 

@@ -1,8 +1,10 @@
 #include "UQuillaMain.h"
 
+#include "UDatabaseFile.h"
 #include "UDinDB.h"
 #include "UHVSysDM.h"
 #include "UKCGLMDMainForm.h"
+#include "UPublicFunc.h"
 #include "USysSetDM.h"
 #include "comctl/CommCtrl.h"
 #include "shell/Mutex.h"
@@ -41,6 +43,9 @@ int QuillaMain() {
     Application->MessageBox(String(QuillaMutexName) + "已经运行！", "警告", MB_OK | MB_ICONWARNING);
     return 0;
   }
+  // Copies of the database that a killed backup, restore or initialisation
+  // left half-written.
+  for (const char* folder : {"DataBase/", "Backup/"}) RemoveStaleCopies(ProgramFolder() + folder);
   Application->Initialize();
   Application->SetTitle(QuillaMutexName);
   THVSysDM::SetApplicationTitleProc = &SetTitle;

@@ -23,6 +23,7 @@
 #include "UDatabaseFile.h"
 #include "UKCGLMDMainForm.h"
 #include "UPublicFunc.h"
+#include "db/SqliteEngine.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 
@@ -34,6 +35,28 @@ namespace {
 ino_t Inode(const String& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Overwrites 64 bytes at the start of the root page of `Table` with 0xFF,
+// as a failing disk would; the page is found in `Layout`, a copy of the file
+// (the file itself may be open).
+void TearRootPage(const String& File, const String& Table, const String& Layout) {
+  std::int64_t offset = 0;
+  {
+    TSqliteDatabase db;
+    db.Open(Layout, false);
+    auto page = db.Prepare("PRAGMA page_size");
+    ASSERT_TRUE(page->Step());
+    auto root = db.Prepare("select rootpage from sqlite_master where type = 'table' and name = '" + Table + "'");
+    ASSERT_TRUE(root->Step());
+    offset = (root->ColumnInt(0) - 1) * page->ColumnInt(0);
+    db.Close();
+  }
+  std::fstream file(File, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(offset);
+  const std::string damage(64, '\xFF');
+  file.write(damage.data(), static_cast<std::streamsize>(damage.size()));
+  ASSERT_TRUE(file.good());
 }
 
 std::string FileBytes(const String& path) {
@@ -221,6 +244,17 @@ TEST_F(AdminToolsTest, RestoreRefusesWhatIsNotADatabaseOfThisProgram) {
     other->Execute("drop table ShiftInfo");
     other->Close();
   }
+  {
+    // One whose members have no stored money.
+    fs::copy_file(WorkingFile(), Folder + "Backup/column.dat");
+    TSqliteDatabase other;
+    other.Open(Folder + "Backup/column.dat", false);
+    other.Execute("alter table MemberInfo drop column StoreMoney");
+    other.Close();
+  }
+  // A sound file of this program whose dish list a failing disk tore.
+  fs::copy_file(WorkingFile(), Folder + "Backup/torn.dat");
+  TearRootPage(Folder + "Backup/torn.dat", "Menu", Folder + "Backup/torn.dat");
   struct Case {
     String operatorID, file, message;
   };
@@ -230,20 +264,38 @@ TEST_F(AdminToolsTest, RestoreRefusesWhatIsNotADatabaseOfThisProgram) {
       {"Admin", Folder + "Backup/text.dat", "警告|恢复文件不是本系统的有效数据库，不能恢复！"},
       {"Admin", Folder + "Backup/half.dat", "警告|恢复文件不是本系统的有效数据库，不能恢复！"},
       {"Admin", Folder + "Backup/other.dat", "警告|恢复文件不是本系统的有效数据库，不能恢复！"},
+      {"Admin", Folder + "Backup/column.dat", "警告|恢复文件不是本系统的有效数据库，不能恢复！"},
+      {"Admin", Folder + "Backup/torn.dat", "警告|恢复文件不是本系统的有效数据库，不能恢复！"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     OpenBackup(c.operatorID);
-    RunRestore(c.file, {VK_RETURN, 'N'});
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].Caption + "|" + Boxes()[0].Text.substr(0, c.message.size() - Boxes()[0].Caption.size() - 1),
-              c.message);
+    // Tab and Enter close the refusal, and answer No should the restore ask
+    // whether to go on: the file is refused, or the test fails at once.
+    RunRestore(c.file, {VK_TAB, VK_RETURN});
+    ASSERT_EQ(Boxes().size(), 1u) << "a box after the refusal: " << testing::PrintToString(BoxTexts());
+    ASSERT_EQ(Boxes()[0].Caption + "|" + Boxes()[0].Text.substr(0, c.message.size() - Boxes()[0].Caption.size() - 1),
+              c.message)
+        << "the restore did not refuse the file: " << Boxes()[0].Text;
     EXPECT_EQ(Backup->Restart(), 0);
     EXPECT_NE(Backup->ModalResult(), mrOk);
     EXPECT_EQ(Inode(WorkingFile()), working) << "the working database was not replaced";
     EXPECT_EQ(Count("OrderInfo"), orders);
   }
   ExpectTakesOrders();
+}
+
+// A backup of a working database that a failing disk tore is no backup.
+TEST_F(AdminToolsTest, BackupOfATornDatabaseFails) {
+  fs::copy_file(WorkingFile(), Folder + "layout.dat");
+  TearRootPage(WorkingFile(), "Menu", Folder + "layout.dat");
+  OpenBackup();
+  RunBackup();
+  ASSERT_EQ(Boxes().size(), 1u) << testing::PrintToString(BoxTexts());
+  EXPECT_EQ(Boxes()[0].Caption, "警告");
+  EXPECT_EQ(Boxes()[0].Text.rfind("备份失败！", 0), 0u) << Boxes()[0].Text;
+  EXPECT_NE(Backup->ModalResult(), mrOk);
+  EXPECT_TRUE(BackupFiles().empty()) << testing::PrintToString(BackupFiles());
 }
 
 TEST_F(AdminToolsTest, BackupOntoAFullDiskFailsAndTheDatabaseGoesOn) {

@@ -17,6 +17,7 @@
 #include "report/ReportPreview.h"
 #include "UOthCheckOutForm.h"
 #include "rtl/DateUtils.h"
+#include "db/SqliteEngine.h"
 #include "rtl/SysUtils.h"
 #include "win/Simulate.h"
 
@@ -391,6 +392,89 @@ TEST_F(ShiftHandoverTest, ADayOfOrdersSettledAtTheCheckoutHandsOverToTheFen) {
   EXPECT_EQ(row->FieldByName("BusinessSum")->AsCurrency(), Form->Figures().BusinessSum);
   EXPECT_EQ(row->FieldByName("CashIncome")->AsCurrency(), e.Cash);
   EXPECT_EQ(row->FieldByName("OnCredit")->AsCurrency(), e.OnCredit);
+}
+
+// What the handover stores, column by column: a top-up booked by the
+// previous handover is not counted again, and voucher, card and cash income
+// each go into their own column.
+TEST_F(ShiftHandoverTest, EachIncomeIsStoredInItsOwnColumnAndBookedTopUpsAreLeftOut) {
+  Exec("delete from OrderInfo");
+  Exec("delete from MemberRec");
+  PreviousShift("2026-12-12 12:00:00", "0");
+  MemberRec("充值", "200", "已记");
+  MemberRec("充值", "50");
+  Head("KC261212130000", "结账", "2026-12-12 13:00:00", "10");
+  Exec("update OrderInfo set TokenIncome = 40, CreditCardIncome = 70 where OrderID = 'KC261212130000'");
+  Open();
+  EXPECT_EQ(Form->etStoreMoney->Text(), "50.00");
+  EXPECT_EQ(Form->etBusinessSum->Text(), "170.00");
+  HandOver(NextPassword());
+  ASSERT_EQ(Form->ModalResult(), mrOk);
+  auto row = Query("select * from ShiftInfo order by AutoID desc");
+  struct Column {
+    const char* name;
+    const char* money;
+  };
+  const Column stored[] = {{"StoreMoney", "50"},     {"TokenIncome", "40"}, {"CreditCardIncome", "70"},
+                           {"CashIncome", "10"},     {"BusinessSum", "170"}, {"ShiftSum", "170"}};
+  for (const Column& c : stored) EXPECT_EQ(row->FieldByName(c.name)->AsCurrency(), M(c.money)) << c.name;
+  EXPECT_EQ(Count("MemberRec", "IsChalkItUp = '未记'"), 0);
+}
+
+// Typed amounts count digit for digit: 99999999999999 left in the drawer
+// over a business sum of 1314.01 is 100000000001313.01. The file would not
+// keep that amount to the fen, so F5 refuses it and stores nothing; an
+// amount it keeps is stored as typed.
+TEST_F(ShiftHandoverTest, TypedAmountsCountDigitForDigit) {
+  Exec("delete from OrderInfo");
+  Exec("delete from MemberRec");
+  PreviousShift("2026-12-12 12:00:00", "1314.01");
+  Open();
+  ASSERT_EQ(Form->Figures().BusinessSum, M("1314.01"));
+  TypeAmount(Form->etBusinessSumDown, "99999999999999");
+  Press(VK_RETURN);
+  Pump();
+  EXPECT_EQ(Form->etShiftSum->Text(), "100000000001313.01") ;
+  EXPECT_EQ(Form->Figures().ShiftSum, M("100000000001313.01"));
+  HandOver(NextPassword());
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|金额超出允许范围，操作失败！"});
+  EXPECT_NE(Form->ModalResult(), mrOk);
+  EXPECT_EQ(Count("ShiftInfo"), 1);
+
+  Boxes().clear();
+  TypeAmount(Form->etBusinessSumUp, "1314.01");
+  TypeAmount(Form->etBusinessSumDown, "0.1");
+  Press(VK_RETURN);
+  Pump();
+  EXPECT_EQ(Form->etShiftSum->Text(), "0.10");
+  Form->etPassword->SetFocus();
+  Pump();
+  ClearFocusedEdit();
+  HandOver(NextPassword());
+  ASSERT_EQ(Form->ModalResult(), mrOk) << testing::PrintToString(BoxTexts());
+  auto row = Query("select * from ShiftInfo order by AutoID desc");
+  EXPECT_EQ(row->FieldByName("BusinessSumUp")->AsCurrency(), M("1314.01"));
+  EXPECT_EQ(row->FieldByName("BusinessSumDown")->AsCurrency(), M("0.1"));
+  EXPECT_EQ(row->FieldByName("ShiftSum")->AsCurrency(), M("0.1"));
+}
+
+// A handover whose booking of the top-ups fails stores nothing: no row, the
+// top-ups still 未记, and the window keeps its row for another try.
+TEST_F(ShiftHandoverTest, AHandoverThatCannotBookTheTopUpsStoresNothing) {
+  MemberRec("充值", "50");
+  Open();
+  Db->ADOMainC->Engine()->Execute(
+      "create trigger refuse_booking before update on MemberRec begin select raise(abort, 'disk I/O error'); end");
+  EXPECT_ANY_THROW(Form->CompleteHandover());
+  EXPECT_EQ(Count("ShiftInfo"), 0);
+  EXPECT_EQ(Count("MemberRec", "IsChalkItUp = '未记'"), 1);
+  EXPECT_EQ(Db->asShiftInfo->State(), dsInsert);
+  Db->ADOMainC->Engine()->Execute("drop trigger refuse_booking");
+  HandOver(NextPassword());
+  ASSERT_EQ(Form->ModalResult(), mrOk);
+  EXPECT_EQ(Count("ShiftInfo"), 1);
+  EXPECT_EQ(Count("MemberRec", "IsChalkItUp = '未记'"), 0);
+  EXPECT_EQ(Scalar("select StoreMoney from ShiftInfo").AsCurrency(), M("50"));
 }
 
 TEST_F(ShiftHandoverTest, HistoryIsSearchedByOperatorAndPrinted) {

@@ -1,17 +1,24 @@
 // What the crash tests share: a child program started with its output on a
 // pipe, waiting for the marks it writes as it works, and a store opened on
-// the database file after the child was killed.
+// the database file after the child was killed. For a short unit of work,
+// a child forked from the test itself (no program to start, the data
+// modules already made) that stops at a chosen point of the unit's writes.
 #pragma once
 
 #include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "UDinDB.h"
 #include "db/JetSql.h"
+#include "db/SqliteEngine.h"
 
 class TStore {
  public:
@@ -72,3 +79,70 @@ inline bool WaitFor(int output, int count) {
   }
   return true;
 }
+
+// Runs `Work` in a child forked from this process, with a pipe for its
+// marks (Work gets the pipe's end to write to); answers the child's process
+// id and the pipe's other end. A child whose work is done writes '#' and
+// waits to be killed; one whose work failed writes 'E' and ends.
+inline pid_t ForkChild(const std::function<void(int)>& Work, int& output) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    char mark = '#';
+    try {
+      Work(fds[1]);
+    } catch (...) {
+      mark = 'E';
+    }
+    [[maybe_unused]] ssize_t n = write(fds[1], &mark, 1);
+    if (mark == 'E') _exit(1);
+    for (;;) pause();
+  }
+  close(fds[1]);
+  output = fds[0];
+  return pid;
+}
+
+// Reads the child's marks until one of `Stops` (or the end, or a minute);
+// answers that mark (0 for none) and counts the '.' marks on the way.
+inline char ReadUntil(int output, const char* Stops, int* Dots = nullptr) {
+  char c;
+  for (;;) {
+    pollfd p{output, POLLIN, 0};
+    if (poll(&p, 1, 60000) <= 0 || read(output, &c, 1) != 1) return 0;
+    if (c == '.' && Dots) ++*Dots;
+    if (std::strchr(Stops, c)) return c;
+  }
+}
+
+// The points between the writes of a unit of work on a connection: the
+// start of each statement and each row a statement changes, counted from
+// 1. Writes '.' for each; at point `StopAt` (0: none) writes '!' and stops
+// there until the process is killed. For the child only.
+class TKillPoints {
+ public:
+  TKillPoints(TADOConnection* Connection, int Output, int StopAt) : FOutput(Output), FStopAt(StopAt) {
+    sqlite3* db = Connection->Engine()->Handle();
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &TKillPoints::Statement, this);
+    sqlite3_update_hook(db, &TKillPoints::Row, this);
+  }
+
+ private:
+  void Point() {
+    char mark = ++FCount == FStopAt ? '!' : '.';
+    [[maybe_unused]] ssize_t n = write(FOutput, &mark, 1);
+    if (mark == '!')
+      for (;;) pause();
+  }
+  static int Statement(unsigned, void* Self, void*, void*) {
+    static_cast<TKillPoints*>(Self)->Point();
+    return 0;
+  }
+  static void Row(void* Self, int, const char*, const char*, sqlite3_int64) { static_cast<TKillPoints*>(Self)->Point(); }
+
+  int FOutput;
+  int FStopAt;
+  int FCount = 0;
+};

@@ -14,8 +14,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "CrashTestSupport.h"
 #include "PosTestSupport.h"
 #include "db/SqliteEngine.h"
 #include "rtl/DateUtils.h"
@@ -46,6 +48,24 @@ int WaitFor(pid_t pid, std::chrono::milliseconds limit, std::chrono::millisecond
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  return -1;
+}
+
+// Starts the program on `Folder` and drives it to `Stage` (see the child);
+// answers its process id with the line it wrote there, or -1 (the program
+// killed) when it did not get there.
+pid_t StartProgram(const String& Folder, const char* Stage, std::string& Line) {
+  // The single-instance lock of this run only.
+  std::filesystem::create_directories(Folder + "run");
+  setenv("QUILLA_RUNTIME_DIR", (Folder + "run").c_str(), 1);
+  int output = -1;
+  const pid_t pid = StartChild(SESSION_END_CHILD, {Folder, Stage}, output);
+  if (pid < 0) return -1;
+  const bool ready = ReadLine(output, Line);
+  close(output);
+  if (ready) return pid;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
   return -1;
 }
 
@@ -84,25 +104,9 @@ TEST_F(SessionEndTest, SignalEndsTheProgramAsTheQuietCloseDoes) {
     Db.reset();
     Sys.reset();
 
-    // The single-instance lock of this run only.
-    std::filesystem::create_directories(Folder + "run");
-    setenv("QUILLA_RUNTIME_DIR", (Folder + "run").c_str(), 1);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-      dup2(fds[1], STDOUT_FILENO);
-      close(fds[0]);
-      close(fds[1]);
-      execl(SESSION_END_CHILD, SESSION_END_CHILD, Folder.c_str(), c.stage, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
     std::string line;
-    const bool ready = ReadLine(fds[0], line);
-    close(fds[0]);
-    if (!ready) kill(pid, SIGKILL);
-    ASSERT_TRUE(ready) << "the program did not reach the " << c.stage << " point";
+    const pid_t pid = StartProgram(Folder, c.stage, line);
+    ASSERT_NE(pid, -1) << "the program did not reach the " << c.stage << " point";
     ASSERT_EQ(line.rfind("ready ", 0), 0u) << line;
     const String open = line.substr(6);
 
@@ -134,5 +138,35 @@ TEST_F(SessionEndTest, SignalEndsTheProgramAsTheQuietCloseDoes) {
               IntToStr(quiet + 1));
     EXPECT_EQ(One(db, "select count(*) from PubSystemLog where Remarks like '关闭:Quilla%'"), IntToStr(asked));
     db.Close();
+  }
+}
+
+// The program's start removes the half-written copies of the database that
+// a killed backup, restore or initialisation left behind, and keeps those
+// of a process still running.
+TEST_F(SessionEndTest, StartRemovesTheCopiesAKilledCopyLeft) {
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const String stale[] = {Folder + "DataBase/ZTHVKCDB.dat.tmp-" + IntToStr(gone),
+                          Folder + "Backup/ZTHVKCDB202612131000.dat.tmp-" + IntToStr(gone)};
+  const String kept[] = {Folder + "Backup/ZTHVKCDB202612131001.dat.tmp-" + IntToStr(getpid()),  // under way
+                         Folder + "Backup/ZTHVKCDB202612131002.dat.tmp-" + IntToStr(gone) + "x",
+                         Folder + "Backup/.tmp-" + IntToStr(gone)};
+  for (const String& f : stale) std::ofstream(f) << "half a copy";
+  for (const String& f : kept) std::ofstream(f) << "not a copy left behind";
+  SetDM.reset();
+  Db.reset();
+  Sys.reset();
+  std::string line;
+  const pid_t pid = StartProgram(Folder, "login", line);
+  ASSERT_NE(pid, -1) << "the program did not start";
+  for (const String& f : stale) EXPECT_FALSE(std::filesystem::exists(f)) << f;
+  for (const String& f : kept) EXPECT_TRUE(std::filesystem::exists(f)) << f;
+  kill(pid, SIGTERM);
+  std::chrono::milliseconds took{0};
+  if (WaitFor(pid, std::chrono::seconds(5), took) == -1) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
   }
 }
