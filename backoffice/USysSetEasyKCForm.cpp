@@ -426,7 +426,7 @@ namespace {
 
 // The dialog's values that an add and an edit both write.
 void WriteDish(TDataSet* Dish, TMenuInfoEasyForm* Dialog) {
-  Dish->FieldByName("Price1")->SetAsCurrency(Currency(Dialog->etPrice1->Value()));
+  Dish->FieldByName("Price1")->SetAsCurrency(Dialog->Price());
   Dish->FieldByName("TypeID")->SetAsInteger(Dialog->frMenuTypeList->ChosenID());
   Dish->FieldByName("Unit1")->SetAsString(Dialog->etUnit1->Text());
   Dish->FieldByName("MenuName10")->SetAsString(Dialog->etMenuName10->Text());
