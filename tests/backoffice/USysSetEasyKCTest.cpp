@@ -254,6 +254,51 @@ TEST_F(SysSetTest, NumberFieldsRefuseWhatIsNotANumber) {
   EXPECT_EQ(Db->SysConfigure.Discount, StrToCurr("0.85"));
 }
 
+// A number the column cannot hold, typed and then saved with a click on
+// "保存设置" (the focus leaves the edit on the way): a message, nothing
+// saved, the typed text still there, and no "设置保存完成！" until it is right.
+TEST_F(SysSetTest, NumbersTheColumnCannotHoldAreRefusedOnSave) {
+  Open();
+  struct Case {
+    TsuiTabSheet* Page;
+    TWinControl* Edit;
+    const char* Typed;
+    const char* Column;
+    const char* Box;
+  } cases[] = {
+      {Form->tbCharge, Form->etDiscount, "1e309", "Discount", "请输入正确的数字！"},
+      {Form->tbCharge, Form->etAutoBackupTime, "99999999999", "AutoBackupTime", "输入的数字超出允许范围！"},
+      {Form->tbPrinterSet, Form->etPrintNum, "99999999999", "PrintNum", "输入的数字超出允许范围！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    Turn(Form->suiPCSysSet, c.Page);
+    auto* save = dynamic_cast<TWinControl*>(
+        Form->FindComponent(c.Page == Form->tbCharge ? "btSaveCharge" : "btSavePrinter"));
+    ASSERT_NE(save, nullptr);
+    const String before = Setting(c.Column);
+    auto clickSave = [&] {
+      Boxes().clear();
+      SimulateClick(save->Handle(), save->Width() / 2, save->Height() / 2);
+      Press(VK_RETURN);  // answers the message the save shows
+      Pump();
+    };
+    Retype(c.Edit, c.Typed);
+    clickSave();
+    EXPECT_EQ(BoxesText(), String(c.Box) + ";");
+    EXPECT_EQ(Setting(c.Column), before);
+    EXPECT_EQ(dynamic_cast<TCustomEdit*>(c.Edit)->Text(), c.Typed);
+    EXPECT_TRUE(c.Edit->Focused());
+    clickSave();
+    EXPECT_EQ(BoxesText(), String(c.Box) + ";") << "still refused";
+    // Put right, the same click saves.
+    Retype(c.Edit, "2");
+    clickSave();
+    EXPECT_EQ(BoxesText(), "设置保存完成！;");
+    EXPECT_EQ(Setting(c.Column), "2");
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Categories.
 
