@@ -535,6 +535,75 @@ TEST_F(SysSetTest, DishIsAddedWithKeysAndChecked) {
   SaveWindowPng(Form, "settings_dishes");
 }
 
+// Prices are money with two decimals: what has a third decimal or lies
+// beyond any dish's price is refused with a message when adding and when
+// editing; the dialog stays open and no row is stored or changed. The
+// price edit's keys drop "e" and "-" (a beep): typed after Tab, where the
+// decimals are selected, 1e309 makes 1.1309.
+TEST_F(SysSetTest, DishPriceKeepsTwoDecimals) {
+  Categories(1, 1);
+  Open();
+  Turn(Form->suiPCMenu, Form->tsMenuList);
+  const int dishes = Count("Menu");
+  struct Case {
+    const char* Typed;
+    bool Whole;  // the whole text replaced, else typed over the selected decimals
+    const char* Box;
+  } cases[] = {
+      {"12.345", true, "价格最多只能有两位小数！"},
+      {"0.001", true, "价格最多只能有两位小数！"},
+      {"1e309", false, "价格最多只能有两位小数！"},
+      {"99999999999", true, "价格不能大于999999.99！"},
+      {"1000000", true, "价格不能大于999999.99！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    bool open = false;
+    String shown;
+    Run(Form->atAddMenuInfo, {[&] {
+                                auto* d = Active<TMenuInfoEasyForm>();
+                                Type("价格菜");
+                                Settle();
+                                if (c.Whole) {
+                                  Retype(d->etPrice1, c.Typed);
+                                } else {
+                                  d->etPrice1->SetFocus();
+                                  Type(c.Typed);
+                                }
+                                Press(VK_F5);
+                                Press(VK_RETURN);
+                              },
+                              [&] {
+                                auto* d = Active<TMenuInfoEasyForm>();
+                                open = d != nullptr;
+                                if (d) shown = d->etPrice1->Text();
+                                Press(VK_F4);
+                              }});
+    EXPECT_TRUE(open);
+    EXPECT_EQ(BoxesText(), String(c.Box) + ";");
+    EXPECT_EQ(Count("Menu"), dishes);
+    if (!c.Whole) EXPECT_EQ(shown, "1.1309");
+  }
+  // Two decimals are stored exactly; an edit to three decimals is refused.
+  Run(Form->atAddMenuInfo, {[&] {
+                              auto* d = Active<TMenuInfoEasyForm>();
+                              Type("价格菜");
+                              Retype(d->etPrice1, "12.34");
+                              Press(VK_F5);
+                            }});
+  EXPECT_EQ(BoxesText(), "");
+  EXPECT_EQ(Scalar("select Price1 from Menu where MenuName30 = '价格菜'").AsCurrency(), StrToCurr("12.34"));
+  ASSERT_TRUE(Db->asMenuSysSet->Locate("MenuName30", Variant(String("价格菜")), TLocateOptions{}));
+  Run(Form->atEditMenuInfo, {[&] {
+                               Retype(Active<TMenuInfoEasyForm>()->etPrice1, "12.345");
+                               Press(VK_F5);
+                               Press(VK_RETURN);
+                             },
+                             [] { Press(VK_F4); }});
+  EXPECT_EQ(BoxesText(), "价格最多只能有两位小数！;");
+  EXPECT_EQ(Scalar("select Price1 from Menu where MenuName30 = '价格菜'").AsCurrency(), StrToCurr("12.34"));
+}
+
 TEST_F(SysSetTest, DishEditKeepsItsIdCategoryAndStoredCode) {
   Categories(3, 3);
   Exec("update Menu set MenuName10 = 'mine', Unit1 = '份', AllowPriceChangeFlag = 1 where MenuID = '102'");
