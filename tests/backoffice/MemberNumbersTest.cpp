@@ -96,9 +96,10 @@ TEST_F(MemberNumbersTest, MemberDiscountTheColumnCannotHoldIsRefused) {
       Press(VK_F5);
       Press(VK_RETURN);  // answers the refusal
     });
-    steps.push_back([&c, this] {
+    steps.push_back([&c, &cases, this] {
       c.Open = Active<TMemberEditZYForm>() != nullptr;
       c.Rows = Count("MemberInfo");
+      if (&c == &cases[0]) SaveWindowPng(Active<TMemberEditZYForm>(), "member_dialog_discount_refused");
     });
   }
   steps.push_back([] { Press(VK_F4); });
@@ -133,6 +134,7 @@ TEST_F(MemberNumbersTest, LevelDiscountStartsAtOneAndStaysAFactor) {
   std::vector<std::function<void()>> steps = {
       [&] {
         start = Active<TMemberTypeForm>()->neMemDiscount->Text();
+        SaveWindowPng(Active<TMemberTypeForm>(), "member_level_dialog_new");
         TypeInto(Active<TMemberTypeForm>()->etMemTypeID, "107");
       },
       [] { TypeInto(Active<TMemberTypeForm>()->etMemTypeName, "钻石卡"); },
