@@ -283,7 +283,8 @@ void TSysSetEasyKCForm::WatchNumberFields(bool On) {
     auto* edit = dynamic_cast<TDBEdit*>(Components(i));
     TField* f = edit ? edit->Field() : nullptr;
     if (!dynamic_cast<TNumericField*>(f)) continue;
-    f->OnSetText = On ? TFieldSetTextEvent(this, &TSysSetEasyKCForm::NumberFieldSetText) : TFieldSetTextEvent();
+    f->OnSetText = On ? TFieldSetTextEvent(this, &TSysSetEasyKCForm::NumberFieldSetText)
+                      : TFieldSetTextEvent();
   }
 }
 

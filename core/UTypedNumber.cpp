@@ -63,10 +63,16 @@ bool ParseDiscount(const String& Text, Currency& Factor) {
 String NumberFieldRefusal(TField* Field, const String& Text) {
   const String text = Trim(Text);
   if (auto* whole = dynamic_cast<TIntegerField*>(Field)) {
-    std::int64_t lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
-    if (dynamic_cast<TSmallintField*>(whole)) lo = -32768, hi = 32767;
-    else if (dynamic_cast<TWordField*>(whole)) lo = 0, hi = 65535;
-    else if (dynamic_cast<TLargeintField*>(whole)) lo = std::numeric_limits<std::int64_t>::min(), hi = std::numeric_limits<std::int64_t>::max();
+    using Limits32 = std::numeric_limits<std::int32_t>;
+    using Limits64 = std::numeric_limits<std::int64_t>;
+    std::int64_t lo = Limits32::min(), hi = Limits32::max();
+    if (dynamic_cast<TSmallintField*>(whole)) {
+      lo = -32768, hi = 32767;
+    } else if (dynamic_cast<TWordField*>(whole)) {
+      lo = 0, hi = 65535;
+    } else if (dynamic_cast<TLargeintField*>(whole)) {
+      lo = Limits64::min(), hi = Limits64::max();
+    }
     if (whole->MinValue != 0 || whole->MaxValue != 0) lo = whole->MinValue, hi = whole->MaxValue;
     Currency value;
     if (!ParseTypedMoney(text, 0, value)) {

@@ -116,8 +116,9 @@ bool LoadUserSysPower(const TUIf& UIf, const String& EMPID, const String& Passwo
   power.Tags.assign(n, 0);
   power.PowerNames.assign(n, String());
   if (n > 0) {
-    auto d = OpenQuery(UIf.Connection, " select SysPowerID,PowerName,Tag,IfUse From BaseSysPowerDefine  where SysID = " +
-                                           sysID + " Order by SysPowerID ASC");
+    auto d = OpenQuery(UIf.Connection,
+                       " select SysPowerID,PowerName,Tag,IfUse From BaseSysPowerDefine  where SysID = " + sysID +
+                           " Order by SysPowerID ASC");
     for (int i = 0; i < n && !d->Eof(); ++i, d->Next()) {
       // A hidden right is '0' in every string the editor saves: applied, it
       // would take its action (the drawer, voiding, returns) from everyone.
