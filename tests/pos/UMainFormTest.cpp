@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "FmShiftInfo.h"
 #include "IdleScript.h"
 #include "PosTestSupport.h"
 #include "UInfoPromptForm.h"
@@ -257,7 +258,8 @@ TEST_F(MainFormTest, LockOpensOnlyWithTheChangedPassword) {
 // The operator works with the rights of his power group: an operator with
 // only 挂单, 增加消费 and 收银结算 finds the other guarded actions off (their
 // menu items, buttons and keys with them) and cannot open 系统设置 or lock;
-// 退出系统 and the actions no right can be granted for stay. Admin keeps all.
+// 退出系统 and the actions no right can be granted for stay. Admin keeps all,
+// until Admin hands the shift over to that operator.
 TEST_F(MainFormTest, OperatorWorksWithTheRightsOfItsPowerGroup) {
   String rights(41, '0');
   auto defined = Query("select SysPowerID, Tag from BaseSysPowerDefine where SysID = 7");
@@ -314,6 +316,32 @@ TEST_F(MainFormTest, OperatorWorksWithTheRightsOfItsPowerGroup) {
   ASSERT_EQ(Main->UIf().EMPID, "Admin");
   for (int i = 0; i < Main->ComponentCount(); ++i)
     if (auto* a = dynamic_cast<TAction*>(Main->Components(i))) EXPECT_TRUE(a->Enabled()) << a->Name();
+
+  // Admin hands the shift over to 王芳: her rights from then on.
+  script.Set({[] {
+                auto* f = dynamic_cast<TShiftInfoForm*>(Screen->ActiveForm());
+                ASSERT_NE(f, nullptr);
+                f->frEmpInfoList->cbEMPData->SetFocus();
+                for (int i = 0; i < 10 && f->frEmpInfoList->EmpID() != "E01"; ++i) {
+                  Press(VK_DOWN);
+                  Application->ProcessMessages();
+                }
+                f->etPassword->SetFocus();
+              },
+              [] {
+                Type("1");
+                Press(VK_F5);
+                Press(VK_RETURN);  // "交班成功,系统将重新关闭!"
+              }});
+  script.Attach();
+  Main->atShiftInfoBase->Execute();
+  Pump();
+  script.Detach();
+  EXPECT_EQ(Main->UIf().EMPID, "E01");
+  EXPECT_FALSE(Main->atSysSetBase->Enabled());
+  EXPECT_FALSE(Main->atShiftInfoBase->Enabled());
+  EXPECT_TRUE(Main->atCheckoutBase->Enabled());
+  EXPECT_TRUE(Main->atCloseSysBase->Enabled());
 }
 
 TEST_F(MainFormTest, TakeAwayListAndCounterSaleOpenWithTheirTablesAndKeepTheKeys) {
