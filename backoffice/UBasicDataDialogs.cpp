@@ -4,6 +4,7 @@
 
 #include "Pinyin.h"
 #include "UDinDB.h"
+#include "UTypedNumber.h"
 #include "db/JetSql.h"
 #include "rtl/SysUtils.h"
 #include "win/WinUser.h"
@@ -191,13 +192,23 @@ bool TMenuInfoEasyForm::CheckAdd() {
   int number = 0;
   if (!TryStrToInt(id, number) || number < 0) return BasicDataTell("请输入菜品编号！"), BasicDataFocus(etMenuID), false;
   if (ListHolds(dishes, "MenuID", id)) return BasicDataTell("菜品编码重复！"), BasicDataFocus(etMenuID), false;
-  if (etPrice1->Value() <= 0) {
-    BasicDataTell("价格不能为0.00！");
-    BasicDataFocus(etPrice1);
-    etPrice1->SelectAll();
-    return false;
+  return CheckPrice(false);
+}
+
+bool TMenuInfoEasyForm::CheckPrice(bool AllowZero) {
+  // Prices are money with two decimals: a third one would be sold rounded
+  // and stored unrounded.
+  Currency price;
+  String refusal = PriceRefusal(etPrice1->Text(), price);
+  if (refusal.empty() && !AllowZero && price <= Currency()) refusal = "价格不能为0.00！";
+  if (refusal.empty()) {
+    FPrice = price;
+    return true;
   }
-  return true;
+  BasicDataTell(refusal);
+  BasicDataFocus(etPrice1);
+  etPrice1->SelectAll();
+  return false;
 }
 
 bool TMenuInfoEasyForm::CheckEdit() {
@@ -211,7 +222,7 @@ bool TMenuInfoEasyForm::CheckEdit() {
   if (code.empty()) return BasicDataTell("请输入拼音缩写！"), BasicDataFocus(etMenuName10), false;
   if (!SameText(code, Trim(FOldMenuName10)) && ListHolds(dishes, "MenuName10", code))
     return BasicDataTell("拼音缩写重复！"), BasicDataFocus(etMenuName10), false;
-  return true;
+  return CheckPrice(true);
 }
 
 void TMenuInfoEasyForm::atOKExecute(TObject*) {
@@ -247,20 +258,17 @@ void TMenuTypeInfoForm::atOKExecute(TObject*) {
 // The bound dialogs.
 
 bool CheckBoundEdits(TComponent* Owner) {
+  String refusal;
+  if (TDBEdit* edit = RefusedNumberEdit(Owner, refusal)) {
+    BasicDataTell(refusal);
+    BasicDataFocus(edit);
+    edit->SelectAll();
+    return false;
+  }
   for (int i = 0; i < Owner->ComponentCount(); ++i) {
     auto* edit = dynamic_cast<TDBEdit*>(Owner->Components(i));
     TField* f = edit ? edit->Field() : nullptr;
-    if (!f) continue;
-    const String text = Trim(edit->Text());
-    if (dynamic_cast<TNumericField*>(f)) {
-      double number = 0;
-      if (!TryStrToFloat(text, number) || (dynamic_cast<TIntegerField*>(f) && number != static_cast<long long>(number))) {
-        BasicDataTell("请输入正确的数字！");
-        BasicDataFocus(edit);
-        edit->SelectAll();
-        return false;
-      }
-    } else if (dynamic_cast<TStringField*>(f) && f->Size() > 0 && CharCount(edit->Text()) > f->Size()) {
+    if (dynamic_cast<TStringField*>(f) && f->Size() > 0 && CharCount(edit->Text()) > f->Size()) {
       BasicDataTell("输入的内容过长，最多" + IntToStr(f->Size()) + "个字符！");
       BasicDataFocus(edit);
       return false;

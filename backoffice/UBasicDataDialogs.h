@@ -34,6 +34,8 @@ class TMenuInfoEasyForm : public TDBEditBaseForm {
   void SetProposedMenuID(int Value) { FProposedMenuID = Value; }
   void SetOldMenuName30(const String& Value) { FOldMenuName30 = Value; }
   void SetOldMenuName10(const String& Value) { FOldMenuName10 = Value; }
+  // The price as typed, exactly, once OK has accepted it.
+  const Currency& Price() const { return FPrice; }
 
   void FormShow(TObject* Sender);
   void etMenuName30Change(TObject* Sender);
@@ -46,7 +48,10 @@ class TMenuInfoEasyForm : public TDBEditBaseForm {
  private:
   bool CheckAdd();
   bool CheckEdit();
+  // The price check of both modes; a price of 0 is refused when adding.
+  bool CheckPrice(bool AllowZero);
   int FProposedMenuID = 1;
+  Currency FPrice;
   String FOldMenuName30;
   String FOldMenuName10;
 };

@@ -1,12 +1,12 @@
 #include "UMemberCZZYForm.h"
 
 #include <memory>
-#include <regex>
 
 #include "UCardReader.h"
 #include "UDinDB.h"
 #include "USysSetDM.h"
 #include "UTransaction.h"
+#include "UTypedNumber.h"
 #include "ZTPrinterIF.h"
 #include "db/JetSql.h"
 #include "rtl/SysUtils.h"
@@ -54,29 +54,17 @@ void Tell(const String& Text) { Application->MessageBox(Text, "提示", MB_OK | 
 
 String Money(const Currency& Value) { return FormatCurr("0.00", Value); }
 
-void FocusOn(TWinControl* Control) {
-  if (Control->CanFocus()) Control->SetFocus();
+// The amount field takes the focus with its whole text selected, so that
+// what is typed next replaces it (the last two decimals alone would make a
+// typed 50 into 0.50), also when it has the focus already.
+void FocusAmount(TsuiNumberEdit* Amount) {
+  if (Amount->CanFocus()) Amount->SetFocus();
+  Amount->SelectAll();
 }
 
 }  // namespace
 
-bool ParseCardAmount(const String& Text, Currency& Amount) {
-  static const std::regex shape(R"(^([+-]?)([0-9]+)(?:\.([0-9]{0,2}))?$|^([+-]?)\.([0-9]{1,2})$)");
-  const String text = Trim(Text);
-  std::smatch m;
-  if (!std::regex_match(text, m, shape)) return false;
-  const bool whole = m[2].matched;
-  const String sign = whole ? m[1].str() : m[4].str();
-  String units = whole ? m[2].str() : "0";
-  String fen = whole ? (m[3].matched ? m[3].str() : "") : m[5].str();
-  units.erase(0, std::min(units.find_first_not_of('0'), units.size()));
-  if (units.size() > 12) return false;  // far beyond any card
-  fen.resize(2, '0');
-  const std::int64_t raw = (units.empty() ? 0 : std::stoll(units)) * 10000 + std::stoll(fen) * 100;
-  if (raw > MaxCardMoney.Val) return false;
-  Amount = Currency::FromRaw(sign == "-" ? -raw : raw);
-  return true;
-}
+bool ParseCardAmount(const String& Text, Currency& Amount) { return ParseTypedMoney(Text, 2, Amount); }
 
 TCardBooking BookCardExchange(const TUIf& UIf, TCardExchange& X, TDateTime Moment) {
   const bool refund = X.Mode == "TK";
@@ -145,7 +133,7 @@ void TMemberCZZYForm::atReadCardExecute(TObject*) {
     etMemberName->SetText(info.MemberName);
     lbMemberTypeName->SetCaption(info.MemTypeName);
     atOK->SetEnabled(true);
-    FocusOn(suiStoreMoney);
+    FocusAmount(suiStoreMoney);
     return;
   }
   Tell(kUnknownCard);
@@ -161,12 +149,12 @@ void TMemberCZZYForm::atOKExecute(TObject*) {
   Currency amount;
   if (!ParseCardAmount(suiStoreMoney->Text(), amount)) {
     Tell(kBadAmount);
-    FocusOn(suiStoreMoney);
+    FocusAmount(suiStoreMoney);
     return;
   }
   if (amount <= Currency()) {
     Tell(refund ? kRefundNotPositive : kTopUpNotPositive);
-    FocusOn(suiStoreMoney);
+    FocusAmount(suiStoreMoney);
     return;
   }
   TCardExchange exchange;
@@ -178,11 +166,11 @@ void TMemberCZZYForm::atOKExecute(TObject*) {
   switch (BookCardExchange(FUIf, exchange, Now())) {
     case TCardBooking::OverBalance:
       Tell(kRefundOverBalance);
-      FocusOn(suiStoreMoney);
+      FocusAmount(suiStoreMoney);
       return;
     case TCardBooking::OutOfRange:
       Tell(kTooLarge);
-      FocusOn(suiStoreMoney);
+      FocusAmount(suiStoreMoney);
       return;
     case TCardBooking::NoMember:
       Tell(refund ? kRefundFailed : kTopUpFailed);

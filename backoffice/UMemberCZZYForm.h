@@ -4,6 +4,7 @@
 #pragma once
 
 #include "UDBEditBaseForm.h"
+#include "UTypedNumber.h"
 #include "rtl/DateUtils.h"
 #include "skin/SUICheckBox.h"
 #include "skin/SUIEdit.h"
@@ -25,9 +26,9 @@ struct TCardExchange {
 
 enum class TCardBooking { Booked, NoMember, OverBalance, OutOfRange };
 
-// The largest balance or amount a card holds: the stored money column keeps
-// ten-thousandths exactly up to 2^53 of them.
-inline constexpr Currency MaxCardMoney = Currency::FromRaw(9007199254740992LL);
+// The largest balance or amount a card holds: what the stored money column
+// keeps exactly.
+inline constexpr Currency MaxCardMoney = MaxExactMoney;
 
 // Reads a typed amount: digits with at most one decimal point and at most
 // two decimals (fen), optionally signed; blanks around are ignored. False

@@ -4,6 +4,7 @@
 
 #include "UCardReader.h"
 #include "UDinDB.h"
+#include "UTypedNumber.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -28,14 +29,10 @@ QUILLA_PUBLISHED(TMemberEditForm,
   Method("atReadCardExecute", &Self::atReadCardExecute),
   Method("atOKExecute", &Self::atOKExecute))
 
-namespace {
-
-void Refuse(const String& Text, TWinControl* Control) {
+void TMemberEditForm::Refuse(const String& Text, TWinControl* Control) {
   Application->MessageBox(Text, "提示", MB_OK | MB_ICONINFORMATION);
   if (Control && Control->CanFocus()) Control->SetFocus();
 }
-
-}  // namespace
 
 TDataSet* TMemberEditForm::Member() const { return DinDB->asMemberInfo; }
 
@@ -70,7 +67,18 @@ void TMemberEditForm::atReadCardExecute(TObject*) {
     member->FieldByName("MemberName")->SetAsString(serial == NoCardSerial ? WalkInMemberName : serial);
 }
 
+bool TMemberEditForm::CheckNumbers() {
+  String refusal;
+  TDBEdit* edit = RefusedNumberEdit(this, refusal);
+  if (!edit) return true;
+  Refuse(refusal, edit);
+  edit->SelectAll();
+  return false;
+}
+
 void TMemberEditForm::atOKExecute(TObject*) {
+  // A number the column cannot hold would fail to post half-way.
+  if (!CheckNumbers()) return;
   TDataSet* member = Member();
   // What is typed in the focused field counts too (F5 does not leave it).
   if (member->State() == dsEdit || member->State() == dsInsert) member->UpdateRecord();

@@ -37,4 +37,10 @@ class TMemberEditForm : public TDBEditBaseForm {
   TMemberEditForm(TComponent* AOwner, TFormLayer) : TDBEditBaseForm(AOwner, FormLayer) {}
   // The member row the bound controls edit.
   TDataSet* Member() const;
+  // Whether the number fields hold what their columns and the business
+  // allow; otherwise says so, focuses the field and answers false. Runs
+  // before what was typed goes into the row.
+  virtual bool CheckNumbers();
+  // Shows a refusal and puts the focus on the control, when it can take it.
+  static void Refuse(const String& Text, TWinControl* Control);
 };

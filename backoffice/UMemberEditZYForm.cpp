@@ -1,6 +1,7 @@
 #include "UMemberEditZYForm.h"
 
 #include "UDinDB.h"
+#include "UTypedNumber.h"
 
 QUILLA_PUBLISHED(TMemberEditZYForm,
   Field("frMemTypeList", &Self::frMemTypeList),
@@ -30,4 +31,15 @@ void TMemberEditZYForm::frMemTypeListcbMemTypeChange(TObject* Sender) {
   TDataSet* member = Member();
   member->FieldByName("MemDiscount")->SetAsCurrency(frMemTypeList->MemDiscount());
   member->FieldByName("CurPaySum")->SetAsInteger(frMemTypeList->InitCurPaySum());
+}
+
+bool TMemberEditZYForm::CheckNumbers() {
+  Currency factor = Member()->FieldByName("MemDiscount")->AsCurrency();
+  const bool typed = etMemDiscount->DataLink()->Modified();
+  if (typed ? !ParseDiscount(etMemDiscount->Text(), factor) : !IsDiscountFactor(factor)) {
+    Refuse(DiscountRefusalText, etMemDiscount);
+    etMemDiscount->SelectAll();
+    return false;
+  }
+  return TMemberEditForm::CheckNumbers();
 }

@@ -23,6 +23,8 @@ class TMemberEditZYForm : public TMemberEditForm {
 
  protected:
   TMemberEditZYForm(TComponent* AOwner, TFormLayer) : TMemberEditForm(AOwner, FormLayer) {}
+  // The member's discount is a discount factor, typed or taken from a level.
+  bool CheckNumbers() override;
 
  private:
   String FMemTypeID;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "UTypedNumber.h"
 #include "db/ADODB.h"
 #include "db/JetSql.h"
 #include "rtl/SysUtils.h"
@@ -55,6 +56,12 @@ void TMemberTypeForm::atOKExecute(TObject*) {
       Refuse("等级编号！", etMemTypeID);
       return;
     }
+  }
+  Currency factor;
+  if (!ParseDiscount(neMemDiscount->Text(), factor)) {
+    Refuse(DiscountRefusalText, neMemDiscount);
+    neMemDiscount->SelectAll();
+    return;
   }
   SetModalResult(mrOk);
 }

@@ -2,6 +2,7 @@
 
 #include "UDinDB.h"
 #include "UPublicFunc.h"
+#include "UTypedNumber.h"
 #include "db/JetSql.h"
 #include "rtl/SysUtils.h"
 #include "win/WinUser.h"
@@ -226,6 +227,7 @@ void TSysSetEasyKCForm::FormClose(TObject* Sender, TCloseAction& Action) {
   // the next writer of the settings row would store them.
   TADOQuery* settings = DinDB->asSysConfigure;
   if (settings->Active() && (settings->State() == dsEdit || settings->State() == dsInsert)) settings->Cancel();
+  WatchNumberFields(false);
   CloseDataSets();
 }
 
@@ -241,10 +243,12 @@ void TSysSetEasyKCForm::suiPCSysSetChange(TObject*) {
   if (!FShown) return;
   TADOQuery* settings = DinDB->asSysConfigure;
   TsuiTabSheet* page = suiPCSysSet->ActivePage();
+  FRefusedNumbers.clear();
   settings->Close();
   if (page != tbCharge && page != tbPrinterSet) return;
   settings->Open();
   settings->Edit();
+  WatchNumberFields(true);
   frClientInfoList->SetConnection(FUIf.Connection);
   frClientInfoList->LoadClientTypes();
   cbCusDevIF->SetItemIndex(settings->FieldByName("CusShowDev")->AsInteger() + 1);
@@ -273,11 +277,50 @@ void TSysSetEasyKCForm::cbStartupFrontPrinterClick(TObject*) { ApplyFrontPrinter
 
 void TSysSetEasyKCForm::cbStartupCookroomPrinterClick(TObject*) { ApplyCookroomPrinterRule(); }
 
+void TSysSetEasyKCForm::WatchNumberFields(bool On) {
+  if (!DinDB->asSysConfigure->Active()) return;
+  for (int i = 0; i < ComponentCount(); ++i) {
+    auto* edit = dynamic_cast<TDBEdit*>(Components(i));
+    TField* f = edit ? edit->Field() : nullptr;
+    if (!dynamic_cast<TNumericField*>(f)) continue;
+    f->OnSetText = On ? TFieldSetTextEvent(this, &TSysSetEasyKCForm::NumberFieldSetText)
+                      : TFieldSetTextEvent();
+  }
+}
+
+void TSysSetEasyKCForm::NumberFieldSetText(TField* Sender, const String& Text) {
+  if (!NumberFieldRefusal(Sender, Text).empty()) {
+    FRefusedNumbers[Sender->FieldName] = Text;
+    return;
+  }
+  FRefusedNumbers.erase(Sender->FieldName);
+  Sender->SetAsString(Text);
+}
+
+bool TSysSetEasyKCForm::CheckRefusedNumbers() {
+  for (int i = 0; i < ComponentCount(); ++i) {
+    auto* edit = dynamic_cast<TDBEdit*>(Components(i));
+    TField* f = edit ? edit->Field() : nullptr;
+    auto refused = f ? FRefusedNumbers.find(f->FieldName) : FRefusedNumbers.end();
+    if (refused == FRefusedNumbers.end()) continue;
+    const String typed = refused->second;
+    BasicDataTell(NumberFieldRefusal(f, typed));
+    BasicDataFocus(edit);
+    edit->SetText(typed);
+    edit->SelectAll();
+    return false;
+  }
+  return true;
+}
+
 void TSysSetEasyKCForm::atSaveClientSetExecute(TObject*) {
   TADOQuery* settings = DinDB->asSysConfigure;
   if (!settings->Active()) return;
-  if (!CheckBoundEdits(this)) return;
   if (settings->State() != dsEdit) settings->Edit();
+  // What the focused edit holds goes through the same check as what was
+  // left in the others; nothing is saved while a number is refused.
+  settings->UpdateRecord();
+  if (!CheckRefusedNumbers() || !CheckBoundEdits(this)) return;
   if (cbCusDevIF->ItemIndex() >= 0) settings->FieldByName("CusShowDev")->SetAsInteger(cbCusDevIF->ItemIndex() - 1);
   settings->FieldByName("ClientHHTypeID")->SetAsInteger(frClientInfoList->ChosenID());
   settings->FieldByName("ClientHHTypeName")->SetAsString(frClientInfoList->cbClientInfoList->Text());
@@ -289,6 +332,7 @@ void TSysSetEasyKCForm::atSaveClientSetExecute(TObject*) {
   DinDB->LoadSysConfigure();
   if (!settings->Active()) settings->Open();
   settings->Edit();
+  WatchNumberFields(true);
   BasicDataTell("设置保存完成！");
 }
 
@@ -426,7 +470,7 @@ namespace {
 
 // The dialog's values that an add and an edit both write.
 void WriteDish(TDataSet* Dish, TMenuInfoEasyForm* Dialog) {
-  Dish->FieldByName("Price1")->SetAsCurrency(Currency(Dialog->etPrice1->Value()));
+  Dish->FieldByName("Price1")->SetAsCurrency(Dialog->Price());
   Dish->FieldByName("TypeID")->SetAsInteger(Dialog->frMenuTypeList->ChosenID());
   Dish->FieldByName("Unit1")->SetAsString(Dialog->etUnit1->Text());
   Dish->FieldByName("MenuName10")->SetAsString(Dialog->etMenuName10->Text());

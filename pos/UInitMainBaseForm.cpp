@@ -318,6 +318,9 @@ bool TInitMainBaseForm::RunLogin(TLoginListBaseForm* Login) {
   FUIf.EMPID = Login->EMPID();
   FUIf.EMPName = Login->EMPName();
   FUIf.EMPPassword = Login->Password();
+  // The operator works with the rights of his power group.
+  FUserSysPower = Login->UserSysPower();
+  ApplyUserRights();
   if (SysPromptTime) SysPromptTime->SetEnabled(true);
   return true;
 }
@@ -349,6 +352,8 @@ void TInitMainBaseForm::atLockSysBaseExecute(TObject*) {
   }
   lock.reset();
   restore();
+  // Unlocked by the operator's password: the operator's rights again.
+  ApplyUserRights();
 }
 
 void TInitMainBaseForm::atModiOPPassBaseExecute(TObject*) {
@@ -508,6 +513,9 @@ void TInitMainBaseForm::ShowShiftHandover() {
     FUIf.EMPID = f->frEmpInfoList->EmpID();
     FUIf.EMPName = f->frEmpInfoList->cbEMPData->Text();
     FUIf.EMPPassword = f->frEmpInfoList->Password();
+    // The next operator works with the rights of his own power group.
+    LoadUserSysPower(FUIf, FUIf.EMPID, FUIf.EMPPassword, FUserSysPower);
+    ApplyUserRights();
     if (fcStatusBarBase) fcStatusBarBase->Panels()->GetItem(2)->SetText("操作员:" + FUIf.EMPName);
   });
 }
@@ -567,12 +575,18 @@ void TInitMainBaseForm::atSearchMemberStoreExitRecBaseExecute(TObject*) {
 }
 
 void TInitMainBaseForm::ApplyUserRights() {
-  if (FUserSysPower.PowerInfo.empty() || !alMainBase) return;
-  for (int i = 0; i < alMainBase->ActionCount(); ++i) {
-    auto* action = dynamic_cast<TAction*>(alMainBase->Actions(i));
-    if (!action) continue;
+  // Every action of the window that a right guards (its tag; 0 is none),
+  // in both action lists; 退出系统 always stays. An operator without a
+  // power group gets none of them.
+  for (int i = 0; i < ComponentCount(); ++i) {
+    auto* action = dynamic_cast<TAction*>(Components(i));
+    if (!action || action->Tag == 0) continue;
     if (action->Tag == 101108) {
       action->SetEnabled(true);
+      continue;
+    }
+    if (!FUserSysPower.HasRights) {
+      action->SetEnabled(false);
       continue;
     }
     for (size_t k = 0; k < FUserSysPower.Tags.size(); ++k) {

@@ -95,18 +95,18 @@ bool TLoginListBaseForm::CheckPassword() {
   return false;
 }
 
-bool TLoginListBaseForm::LoadUserRights() {
-  const String sysID = std::to_string(FUIf.SysID);
+bool LoadUserSysPower(const TUIf& UIf, const String& EMPID, const String& Password, TUserSysPower& Power) {
+  const String sysID = std::to_string(UIf.SysID);
   TUserSysPower power;
-  auto q = OpenQuery(FUIf.Connection, "Select * From ViUserSysPowerInfo Where SysID=" + sysID +
-                                          " and EMPID = " + SqlQuoted(FEMPID));
+  auto q = OpenQuery(UIf.Connection, "Select * From ViUserSysPowerInfo Where SysID=" + sysID +
+                                         " and EMPID = " + SqlQuoted(EMPID));
   if (q->Eof()) {
     power.HasRights = false;
-    SetUserSysPower(power);
+    Power = power;
     return false;
   }
-  power.EMPID = FEMPID;
-  power.Password = FPassword;
+  power.EMPID = EMPID;
+  power.Password = Password;
   power.PowerInfo = q->FieldByName("PowerInfo")->AsString();
   power.PowerInfoLength = q->FieldByName("PowerInfoLength")->AsInteger();
   power.SysID = q->FieldByName("SysID")->AsInteger();
@@ -116,15 +116,25 @@ bool TLoginListBaseForm::LoadUserRights() {
   power.Tags.assign(n, 0);
   power.PowerNames.assign(n, String());
   if (n > 0) {
-    auto d = OpenQuery(FUIf.Connection, " select SysPowerID,PowerName,Tag From BaseSysPowerDefine  where SysID = " +
-                                            sysID + " Order by SysPowerID ASC");
+    auto d = OpenQuery(UIf.Connection,
+                       " select SysPowerID,PowerName,Tag,IfUse From BaseSysPowerDefine  where SysID = " + sysID +
+                           " Order by SysPowerID ASC");
     for (int i = 0; i < n && !d->Eof(); ++i, d->Next()) {
-      power.Tags[i] = d->FieldByName("Tag")->AsInteger();
+      // A hidden right is '0' in every string the editor saves: applied, it
+      // would take its action (the drawer, voiding, returns) from everyone.
+      if (d->FieldByName("IfUse")->AsInteger() != 0) power.Tags[i] = d->FieldByName("Tag")->AsInteger();
       power.PowerNames[i] = d->FieldByName("PowerName")->AsString();
     }
   }
-  SetUserSysPower(power);
+  Power = power;
   return true;
+}
+
+bool TLoginListBaseForm::LoadUserRights() {
+  TUserSysPower power;
+  const bool found = LoadUserSysPower(FUIf, FEMPID, FPassword, power);
+  SetUserSysPower(power);
+  return found;
 }
 
 void TLoginListBaseForm::atOKExecute(TObject* /*Sender*/) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "UTypedNumber.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Utf8.h"
 #include "win/WinUser.h"
@@ -103,7 +104,17 @@ void TTimeMenuForm::etTimePriceKeyDown(TObject*, WORD& Key, TShiftState) {
   if (Key == VK_RETURN) FocusAndSelect(etMenuNum);
 }
 
-void TTimeMenuForm::atOKExecute(TObject*) { SetModalResult(mrOk); }
+void TTimeMenuForm::atOKExecute(TObject*) {
+  // A market price of 0.00 is taken; a third decimal or a price beyond any
+  // dish's is not.
+  const String refusal = PriceRefusal(etTimePrice->Text(), FPrice);
+  if (refusal.empty()) {
+    SetModalResult(mrOk);
+    return;
+  }
+  Application->MessageBox(refusal, "提示", MB_OK | MB_ICONINFORMATION);
+  FocusAndSelect(etTimePrice);
+}
 
 void TMenuNumFrom::FormShow(TObject* Sender) {
   TDBEditBaseForm::FormShow(Sender);
@@ -136,7 +147,7 @@ bool AskMarketPrice(const TUIf& UIf, TOrderMenuXHV& Menu) {
   dialog->etTimePrice->SetValue(Menu.Price.ToDouble());
   if (dialog->ShowModal() != mrOk) return false;
   Menu.MenuNum = static_cast<float>(dialog->etMenuNum->Value());
-  Menu.Price = Currency::FromDouble(dialog->etTimePrice->Value());
+  Menu.Price = dialog->Price();
   Menu.OtherPrice = Menu.Price;
   Menu.MenuMemo = dialog->MenoFr->etMemoInfo->Text();
   return true;

@@ -69,6 +69,11 @@ class TTimeMenuForm : public TDBEditBaseForm {
   void FormShow(TObject* Sender);
   void etTimePriceKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void atOKExecute(TObject* Sender);
+  // The price as typed, exactly, once OK has accepted it.
+  const Currency& Price() const { return FPrice; }
+
+ private:
+  Currency FPrice;
 };
 
 // "修改数量": a new quantity, greater than 0.

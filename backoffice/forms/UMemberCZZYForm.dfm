@@ -108,6 +108,7 @@ inherited MemberCZZYForm: TMemberCZZYForm
       Width = 150
       Height = 20
       MaxLength = 16
+      AutoSelectSigns = 0
       TabOrder = 1
       UIStyle = WinXP
     end

@@ -83,6 +83,7 @@ inherited MemberTypeForm: TMemberTypeForm
       Width = 150
       Height = 20
       TabOrder = 3
+      Text = '1.00'
       UIStyle = WinXP
       OnDblClick = neMemDiscountDblClick
     end

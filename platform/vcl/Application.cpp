@@ -263,7 +263,16 @@ bool TApplication::IsKeyMsg(MSG& Msg) {
   for (HWND h = Msg.hwnd; h && !c; h = GetParent(h)) c = FindControl(h);
   if (!c) return false;
   TMessage m(CN_BASE + Msg.message, Msg.wParam, Msg.lParam);
-  if (c->Perform(m) != 0) return true;
+  // A short-cut's action runs here, outside any window procedure: what it
+  // throws is handled as an event's exception is, and the key is spent. Let
+  // through, it would end the modal loop that is running and take the
+  // dialog with it.
+  try {
+    if (c->Perform(m) != 0) return true;
+  } catch (...) {
+    HandleException(c);
+    return true;
+  }
   // A previewing form may have changed the key.
   Msg.wParam = m.WParam;
   return false;

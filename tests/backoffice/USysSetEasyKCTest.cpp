@@ -254,6 +254,51 @@ TEST_F(SysSetTest, NumberFieldsRefuseWhatIsNotANumber) {
   EXPECT_EQ(Db->SysConfigure.Discount, StrToCurr("0.85"));
 }
 
+// A number the column cannot hold, typed and then saved with a click on
+// "保存设置" (the focus leaves the edit on the way): a message, nothing
+// saved, the typed text still there, and no "设置保存完成！" until it is right.
+TEST_F(SysSetTest, NumbersTheColumnCannotHoldAreRefusedOnSave) {
+  Open();
+  struct Case {
+    TsuiTabSheet* Page;
+    TWinControl* Edit;
+    const char* Typed;
+    const char* Column;
+    const char* Box;
+  } cases[] = {
+      {Form->tbCharge, Form->etDiscount, "1e309", "Discount", "请输入正确的数字！"},
+      {Form->tbCharge, Form->etAutoBackupTime, "99999999999", "AutoBackupTime", "输入的数字超出允许范围！"},
+      {Form->tbPrinterSet, Form->etPrintNum, "99999999999", "PrintNum", "输入的数字超出允许范围！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    Turn(Form->suiPCSysSet, c.Page);
+    auto* save = dynamic_cast<TWinControl*>(
+        Form->FindComponent(c.Page == Form->tbCharge ? "btSaveCharge" : "btSavePrinter"));
+    ASSERT_NE(save, nullptr);
+    const String before = Setting(c.Column);
+    auto clickSave = [&] {
+      Boxes().clear();
+      SimulateClick(save->Handle(), save->Width() / 2, save->Height() / 2);
+      Press(VK_RETURN);  // answers the message the save shows
+      Pump();
+    };
+    Retype(c.Edit, c.Typed);
+    clickSave();
+    EXPECT_EQ(BoxesText(), String(c.Box) + ";");
+    EXPECT_EQ(Setting(c.Column), before);
+    EXPECT_EQ(dynamic_cast<TCustomEdit*>(c.Edit)->Text(), c.Typed);
+    EXPECT_TRUE(c.Edit->Focused());
+    clickSave();
+    EXPECT_EQ(BoxesText(), String(c.Box) + ";") << "still refused";
+    // Put right, the same click saves.
+    Retype(c.Edit, "2");
+    clickSave();
+    EXPECT_EQ(BoxesText(), "设置保存完成！;");
+    EXPECT_EQ(Setting(c.Column), "2");
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Categories.
 
@@ -488,6 +533,75 @@ TEST_F(SysSetTest, DishIsAddedWithKeysAndChecked) {
                             [] { Press(VK_F4); }});
   EXPECT_EQ(BoxesText(), "菜品名称重复！;");
   SaveWindowPng(Form, "settings_dishes");
+}
+
+// Prices are money with two decimals: what has a third decimal or lies
+// beyond any dish's price is refused with a message when adding and when
+// editing; the dialog stays open and no row is stored or changed. The
+// price edit's keys drop "e" and "-" (a beep): typed after Tab, where the
+// decimals are selected, 1e309 makes 1.1309.
+TEST_F(SysSetTest, DishPriceKeepsTwoDecimals) {
+  Categories(1, 1);
+  Open();
+  Turn(Form->suiPCMenu, Form->tsMenuList);
+  const int dishes = Count("Menu");
+  struct Case {
+    const char* Typed;
+    bool Whole;  // the whole text replaced, else typed over the selected decimals
+    const char* Box;
+  } cases[] = {
+      {"12.345", true, "价格最多只能有两位小数！"},
+      {"0.001", true, "价格最多只能有两位小数！"},
+      {"1e309", false, "价格最多只能有两位小数！"},
+      {"99999999999", true, "价格不能大于999999.99！"},
+      {"1000000", true, "价格不能大于999999.99！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    bool open = false;
+    String shown;
+    Run(Form->atAddMenuInfo, {[&] {
+                                auto* d = Active<TMenuInfoEasyForm>();
+                                Type("价格菜");
+                                Settle();
+                                if (c.Whole) {
+                                  Retype(d->etPrice1, c.Typed);
+                                } else {
+                                  d->etPrice1->SetFocus();
+                                  Type(c.Typed);
+                                }
+                                Press(VK_F5);
+                                Press(VK_RETURN);
+                              },
+                              [&] {
+                                auto* d = Active<TMenuInfoEasyForm>();
+                                open = d != nullptr;
+                                if (d) shown = d->etPrice1->Text();
+                                Press(VK_F4);
+                              }});
+    EXPECT_TRUE(open);
+    EXPECT_EQ(BoxesText(), String(c.Box) + ";");
+    EXPECT_EQ(Count("Menu"), dishes);
+    if (!c.Whole) EXPECT_EQ(shown, "1.1309");
+  }
+  // Two decimals are stored exactly; an edit to three decimals is refused.
+  Run(Form->atAddMenuInfo, {[&] {
+                              auto* d = Active<TMenuInfoEasyForm>();
+                              Type("价格菜");
+                              Retype(d->etPrice1, "12.34");
+                              Press(VK_F5);
+                            }});
+  EXPECT_EQ(BoxesText(), "");
+  EXPECT_EQ(Scalar("select Price1 from Menu where MenuName30 = '价格菜'").AsCurrency(), StrToCurr("12.34"));
+  ASSERT_TRUE(Db->asMenuSysSet->Locate("MenuName30", Variant(String("价格菜")), TLocateOptions{}));
+  Run(Form->atEditMenuInfo, {[&] {
+                               Retype(Active<TMenuInfoEasyForm>()->etPrice1, "12.345");
+                               Press(VK_F5);
+                               Press(VK_RETURN);
+                             },
+                             [] { Press(VK_F4); }});
+  EXPECT_EQ(BoxesText(), "价格最多只能有两位小数！;");
+  EXPECT_EQ(Scalar("select Price1 from Menu where MenuName30 = '价格菜'").AsCurrency(), StrToCurr("12.34"));
 }
 
 TEST_F(SysSetTest, DishEditKeepsItsIdCategoryAndStoredCode) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "vcl/ActnList.h"
 #include "vcl/Forms.h"
 #include "win/Simulate.h"
 
@@ -26,6 +27,14 @@ class TIdleScript : public TObject {
     FNext = 0;
   }
   bool Done() const { return FNext >= FSteps.size(); }
+  // Runs the action with the steps on the idle passes of the modal windows
+  // it opens, in order; detached again when it returns.
+  void Run(TBasicAction* Action, std::vector<std::function<void()>> Steps) {
+    Set(std::move(Steps));
+    Attach();
+    Action->Execute();
+    Detach();
+  }
 
  private:
   void Idle(TObject*, bool& Done) {

@@ -407,6 +407,32 @@ TEST_F(CashierTest, RemarksMarketPriceAndPortionsThroughTheirDialogs) {
   EXPECT_FALSE(ErrorLogged());
 }
 
+// A market price with a third decimal is refused and the dialog stays; two
+// decimals are taken as typed.
+TEST_F(CashierTest, MarketPriceKeepsTwoDecimals) {
+  Start();
+  const String id = Main->OrderID();
+  bool open = false;
+  script.Set({[] { Type("12.345"); },
+              [] {
+                Press(VK_F5);
+                Press(VK_RETURN);  // the refusal
+              },
+              [&] {
+                auto* d = dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm());
+                open = d != nullptr;
+                if (d) d->etTimePrice->SelectAll();
+              },
+              [] { Type("12.34"); },
+              [] { Press(VK_F5); }});
+  script.Attach();
+  Add("18002");
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(open);
+  EXPECT_EQ(BoxesWith("价格最多只能有两位小数！"), 1);
+  EXPECT_EQ(Field("select Price from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '18002'"), "12.34");
+}
+
 TEST_F(CashierTest, NumericPadStarOpensAnEmptyRemarkAndStoresWhatWasTyped) {
   Start();
   const String id = Main->OrderID();

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "FmShiftInfo.h"
 #include "IdleScript.h"
 #include "PosTestSupport.h"
 #include "UInfoPromptForm.h"
@@ -252,6 +253,95 @@ TEST_F(MainFormTest, LockOpensOnlyWithTheChangedPassword) {
   for (const TShownBox& box : Boxes()) wrong += box.Text == "解锁密码错误码！";
   EXPECT_EQ(wrong, 2);
   EXPECT_EQ(Main->atStartOrderBase->ShortCut(), VK_F2) << "the keys come back after the lock";
+}
+
+// The operator works with the rights of his power group: an operator with
+// only 挂单, 增加消费 and 收银结算 finds the other guarded actions off (their
+// menu items, buttons and keys with them) and cannot open 系统设置 or lock;
+// 退出系统 and the actions no right can be granted for stay. Admin keeps all,
+// until Admin hands the shift over to that operator.
+TEST_F(MainFormTest, OperatorWorksWithTheRightsOfItsPowerGroup) {
+  String rights(41, '0');
+  auto defined = Query("select SysPowerID, Tag from BaseSysPowerDefine where SysID = 7");
+  for (defined->First(); !defined->Eof(); defined->Next()) {
+    const int tag = defined->FieldByName("Tag")->AsInteger();
+    if (tag == 101101 || tag == 102101 || tag == 102102) rights[defined->FieldByName("SysPowerID")->AsInteger()] = '1';
+  }
+  Exec("insert into PubSysGroupPowerManage (PowerGroupID, SysID, PowerGroupName, PowerInfo, PowerInfoLength) "
+       "values ('CASH', 7, '收银员', '" + rights + "', 41)");
+  Exec("insert into Employee (EMPID, EMPName, Password, IsOP, AutoSortID) values ('E01', '王芳', '1', 0, 2)");
+  Exec("insert into PubUserPowerManage (EMPID, EMPName, PowerGroupID, SysID, GroupOrUser, PowerType, "
+       "InheritMarkType) values ('E01', '王芳', 'CASH', 7, '0', '0', '1')");
+  Start({[] {
+           ClearFocusedEdit();
+           Type("E01");
+         },
+         [] { Press(VK_TAB); }, [] { Type("1"); }, [] { Press(VK_F5); }});
+  ASSERT_EQ(Main->UIf().EMPID, "E01");
+  for (TAction* a : {Main->atStartOrderBase, Main->atAddOrderBase, Main->atCheckoutBase, Main->atAddMenuBase,
+                     Main->atCloseSysBase, Main->atOpenMoneyBoxBase, Main->atDeleteOrExitBase, Main->atBlankOutBase,
+                     Main->atQuickInputBase, Main->atAboutBase})
+    EXPECT_TRUE(a->Enabled()) << a->Name();
+  for (TAction* a : {Main->atSysSetBase, Main->atLockSysBase, Main->atShiftInfoBase, Main->atMemberInfoBase,
+                     Main->atMemberStoreMoneyBase, Main->atSysPowerManageBase, Main->atDataToolBase,
+                     Main->atSellFindBase, Main->atOutSellBase})
+    EXPECT_FALSE(a->Enabled()) << a->Name();
+  // Neither the key of 锁定系统 nor the toolbar button of 系统设置 opens its
+  // window (a window that opened would be closed with Escape by the script).
+  script.Set({});
+  script.Attach();
+  Press(VK_F8);
+  Pump();
+  int buttons = 0;
+  for (int i = 0; i < Main->ComponentCount(); ++i) {
+    auto* button = dynamic_cast<TControl*>(Main->Components(i));
+    auto* link = button ? button->Action() : nullptr;
+    if (link != Main->atSysSetBase || !dynamic_cast<TWinControl*>(button)) continue;
+    EXPECT_FALSE(button->Enabled());
+    ++buttons;
+    auto* w = static_cast<TWinControl*>(button);
+    SimulateClick(w->Handle(), w->Width() / 2, w->Height() / 2);
+    Pump();
+  }
+  script.Detach();
+  EXPECT_EQ(buttons, 1);
+  EXPECT_EQ(LogRows("打开:快餐系统设置"), 0);
+  EXPECT_EQ(LogRows("打开:锁定系统"), 0);
+  delete Main;
+  Main = nullptr;
+  Pump();
+
+  // Admin: every action as the window's design has it.
+  Start();
+  ASSERT_EQ(Main->UIf().EMPID, "Admin");
+  for (int i = 0; i < Main->ComponentCount(); ++i)
+    if (auto* a = dynamic_cast<TAction*>(Main->Components(i))) EXPECT_TRUE(a->Enabled()) << a->Name();
+
+  // Admin hands the shift over to 王芳: her rights from then on.
+  script.Set({[] {
+                auto* f = dynamic_cast<TShiftInfoForm*>(Screen->ActiveForm());
+                ASSERT_NE(f, nullptr);
+                f->frEmpInfoList->cbEMPData->SetFocus();
+                for (int i = 0; i < 10 && f->frEmpInfoList->EmpID() != "E01"; ++i) {
+                  Press(VK_DOWN);
+                  Application->ProcessMessages();
+                }
+                f->etPassword->SetFocus();
+              },
+              [] {
+                Type("1");
+                Press(VK_F5);
+                Press(VK_RETURN);  // "交班成功,系统将重新关闭!"
+              }});
+  script.Attach();
+  Main->atShiftInfoBase->Execute();
+  Pump();
+  script.Detach();
+  EXPECT_EQ(Main->UIf().EMPID, "E01");
+  EXPECT_FALSE(Main->atSysSetBase->Enabled());
+  EXPECT_FALSE(Main->atShiftInfoBase->Enabled());
+  EXPECT_TRUE(Main->atCheckoutBase->Enabled());
+  EXPECT_TRUE(Main->atCloseSysBase->Enabled());
 }
 
 TEST_F(MainFormTest, TakeAwayListAndCounterSaleOpenWithTheirTablesAndKeepTheKeys) {

@@ -326,6 +326,49 @@ TEST_F(FormsTest, ActionShortCutFiresFromAnEditUnlessDisabled) {
   form.Hide();
 }
 
+// A short-cut whose action throws inside a modal loop: the application's
+// exception handling gets it, as from a click, and the dialog stays open
+// until it is closed as usual.
+TEST_F(FormsTest, ShortCutThatThrowsInModalFormLeavesItOpen) {
+  TRecorder rec;
+  TCodeForm form(nullptr);
+  form.SetName("dialog");
+  form.SetBounds(60, 60, 300, 200);
+  form.AddEdit(&form, 8, 8, "edit");
+  auto* cancel = form.AddButton(&form, 8, 40, "cancel");
+  cancel->Cancel = true;
+  cancel->ModalResult = mrCancel;
+  auto* list = new TActionList(&form);
+  auto* action = new TAction(&form);
+  action->SetName("atBad");
+  action->SetActionList(list);
+  action->SetShortCut(ShortCut(VK_F5, TShiftState{}));
+  action->OnExecute = TNotifyEvent(&rec, &TRecorder::Throw);
+  Application->OnException = TExceptionEvent(&rec, &TRecorder::Caught);
+  struct TWatch : TObject {
+    TCustomForm* Form = nullptr;
+    int Step = 0;
+    bool OpenAfterThrow = false;
+    void Idle(TObject*, bool&) {
+      if (!Form->Visible()) return;
+      if (Step == 0) SimulateKey(VK_F5);
+      if (Step == 1) {
+        OpenAfterThrow = Form->Visible() && Form->ModalResult() == mrNone;
+        SimulateKey(VK_ESCAPE);
+      }
+      ++Step;
+    }
+  } watch;
+  watch.Form = &form;
+  Application->OnIdle = TIdleEvent(&watch, &TWatch::Idle);
+  int result = -1;
+  EXPECT_NO_THROW(result = form.ShowModal());
+  Application->OnIdle = TIdleEvent();
+  EXPECT_EQ(result, mrCancel);
+  EXPECT_TRUE(watch.OpenAfterThrow);
+  EXPECT_EQ(rec.Log, (std::vector<String>{"caught 'x' is not a valid integer value from edit"}));
+}
+
 TEST_F(FormsTest, InheritedFormWithFrameAndActionListLoadsAndRuns) {
   TTestBaseForm base(nullptr);
   EXPECT_EQ(base.Caption(), "Base");
