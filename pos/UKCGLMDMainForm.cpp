@@ -13,6 +13,7 @@
 #include "UTempOrderAppendForm.h"
 #include "ZTPrinterIF.h"
 #include "db/JetSql.h"
+#include "db/SqliteEngine.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Utf8.h"
@@ -94,6 +95,14 @@ const char* const LinesBaseSql =
     "OrderID, OrderTime, OtherNum, OtherPrice, PieceNO, Price, PrintTick, PrintTime, SequenceID, SortID, "
     "SubTableName6, TableName6, TypeID, TypeName,SysID  from OrderList ";
 const char* const GiftMark = "(赠)";
+// The order's head and table link, read with the order's values bound: the
+// statements stay prepared and the fields stay from one order to the next.
+const char* const HeadSql = " select * from OrderInfo  where TableName6 = :TableName6 and OrderID = :OrderID";
+const char* const HeadByIDSql = "select * from OrderInfo where OrderID=:OrderID";
+const char* const LinkSql =
+    "select * from OrderTable where OrderID=:OrderID and TableName6 = :TableName6 and SubTableName6 = :SubTableName6";
+const char* const LinesWhere = " where TableName6 = :TableName6 and OrderID = :OrderID Order by SortID ";
+const char* const NextSortSql = "select Max(SortID) as IDcount from OrderList  where OrderID = ? and TableName6 = ?";
 
 String Money(const Currency& v) { return CurrToStrF(v, ffCurrency, 2); }
 
@@ -117,6 +126,18 @@ void SetLabelText(TLabel* Label, const String& Text) {
 
 void Focus(TWinControl* Control) {
   if (Control->CanFocus()) Control->SetFocus();
+}
+
+// Reads a query again with the values now bound to its statement: in place
+// (the same prepared statement, the same fields) when it is open and not
+// being edited, else opened afresh.
+void ReadAgain(TADOQuery* Query) {
+  if (Query->Active() && Query->State() == dsBrowse) {
+    Query->Refresh();
+    return;
+  }
+  Query->Close();
+  Query->Open();
 }
 
 // The width in characters of a text column of the order tables.
@@ -159,8 +180,9 @@ void TKCGLMDMainForm::FormCreate(TObject* Sender) {
     return q;
   };
   asOLFKC = query(LinesBaseSql);
-  asOIKC = query("select * from OrderInfo");
-  asOTKC = query("select * from OrderTable");
+  asOIKC = query(HeadSql);
+  asOTKC = query(LinkSql);
+  FHeadByID = query(HeadByIDSql);
   asOLSKC = query("select * from OrderListSet");
   asTMVKC = query("select * from VMenuFindList");
   asTMVKC->AfterScroll = TDataSetNotifyEvent(this, &TKCGLMDMainForm::asTMVKCAfterScroll);
@@ -229,46 +251,49 @@ void TKCGLMDMainForm::BlockShortCuts() {
 // ---------------------------------------------------------------------------
 // The window's datasets and writers.
 
-String TKCGLMDMainForm::OrderLinesSql(const String& TableName, const String& OrderID) const {
-  return FOrderListSQL + " where TableName6 = " + SqlQuoted(TableName) + " and OrderID =" + SqlQuoted(OrderID) +
-         " Order by SortID ";
-}
-
-bool TKCGLMDMainForm::LinesReadInPlace(const String& Sql) const {
-  return asOLFKC->Active() && Sql == FLinesSql && asOLFKC->SQL()->Text() == FLinesText &&
+bool TKCGLMDMainForm::LinesReadInPlace() const {
+  return asOLFKC->Active() && asOLFKC->SQL()->Text() == FLinesText &&
          dynamic_cast<TFloatField*>(asOLFKC->FindField("ARTotal"));
 }
 
 void TKCGLMDMainForm::OpenOrderLines(const String& TableName, const String& OrderID) {
-  const String sql = OrderLinesSql(TableName, OrderID);
-  // The same order's lines are read again in place, the fields and the
-  // grid's columns kept, the first line current as after an opening. The
-  // amount is computed by the statement and its field takes the kind of the
-  // values read at the opening: it must already be a decimal one (an order
-  // opened without lines, or with whole amounts only, is opened again).
-  if (LinesReadInPlace(sql)) {
+  // An order's lines (this order's or the next one's) are read in place
+  // with the order bound to the statement, the fields and the grid's columns
+  // kept, the first line current as after an opening. The amount is
+  // computed by the statement and its field takes the kind of the values
+  // read at the opening: it must already be a decimal one (lines opened
+  // without lines, or with whole amounts only, are opened again).
+  FLinesStamp = -1;
+  auto bind = [&] {
+    asOLFKC->Parameters()->SetParamValues("TableName6", Variant(TableName));
+    asOLFKC->Parameters()->SetParamValues("OrderID", Variant(OrderID));
+  };
+  if (LinesReadInPlace()) {
     asOLFKC->DisableControls();
+    bind();
     asOLFKC->Refresh();
     FLinesStamp = asOLFKC->ReadingStamp();
+    FLinesTable = TableName;
+    FLinesOrder = OrderID;
     asOLFKC->First();
     asOLFKC->EnableControls();
     return;
   }
-  FLinesStamp = -1;
   asOLFKC->Close();
-  asOLFKC->SQL()->SetText(sql);
+  asOLFKC->SQL()->SetText(FOrderListSQL + LinesWhere);
+  bind();
   asOLFKC->Open();
   FLinesStamp = asOLFKC->ReadingStamp();
+  FLinesTable = TableName;
+  FLinesOrder = OrderID;
   ShowFields(asOLFKC);
-  FLinesSql = sql;
   FLinesText = asOLFKC->SQL()->Text();
 }
 
 bool TKCGLMDMainForm::OpenOrderHead(const String& TableName, const String& OrderID) {
-  asOIKC->Close();
-  asOIKC->SQL()->SetText(" select * from OrderInfo  where TableName6 = " + SqlQuoted(TableName) +
-                         " and OrderID =" + SqlQuoted(OrderID));
-  asOIKC->Open();
+  asOIKC->Parameters()->SetParamValues("TableName6", Variant(TableName));
+  asOIKC->Parameters()->SetParamValues("OrderID", Variant(OrderID));
+  ReadAgain(asOIKC);
   return !asOIKC->IsEmpty();
 }
 
@@ -278,10 +303,11 @@ bool TKCGLMDMainForm::InsertOrderInfo(const String& TableName, int SequenceID, c
                                       const Currency& SumTotal, int Tables, const String& OrderState,
                                       const String& Remark, int Guests, int MasterAddress, int SlaveAddress,
                                       const String& EMPID, TDateTime Moment) {
-  TADOQuery* head = asOIKC;
-  head->Close();
-  head->SQL()->SetText("select * from OrderInfo where OrderID=" + SqlQuoted(FOrderID));
-  head->Open();
+  // A head of this id on any table gives way. (The head as the window shows
+  // it is read again, with its table, before it is used.)
+  TADOQuery* head = FHeadByID;
+  head->Parameters()->SetParamValues("OrderID", Variant(FOrderID));
+  ReadAgain(head);
   if (!head->IsEmpty()) head->Delete();
   String empName;
   DinDB->GetEmpName(EMPID, empName);
@@ -311,10 +337,10 @@ bool TKCGLMDMainForm::InsertOrderInfo(const String& TableName, int SequenceID, c
 
 bool TKCGLMDMainForm::InsertOrderTable(const String& TableName, int SequenceID, const String& SubTableName) {
   TADOQuery* link = asOTKC;
-  link->Close();
-  link->SQL()->SetText("select * from OrderTable where OrderID=" + SqlQuoted(FOrderID) + " and TableName6 = " +
-                       SqlQuoted(TableName) + " and SubTableName6 =" + SqlQuoted(SubTableName));
-  link->Open();
+  link->Parameters()->SetParamValues("OrderID", Variant(FOrderID));
+  link->Parameters()->SetParamValues("TableName6", Variant(TableName));
+  link->Parameters()->SetParamValues("SubTableName6", Variant(SubTableName));
+  ReadAgain(link);
   if (!link->IsEmpty()) link->Delete();
   link->Insert();
   link->FieldByName("AreaID")->SetAsInteger(0);
@@ -332,7 +358,8 @@ bool TKCGLMDMainForm::LinesCurrent(const String& TableName, const String& OrderI
   // them: read with this order's statement, shown whole and in their order,
   // and nothing the statement reads written since.
   TADOQuery* lines = asOLFKC;
-  return FLinesStamp >= 0 && LinesReadInPlace(OrderLinesSql(TableName, OrderID)) && lines->State() == dsBrowse &&
+  return FLinesStamp >= 0 && LinesReadInPlace() && FLinesTable == TableName && FLinesOrder == OrderID &&
+         lines->State() == dsBrowse &&
          !lines->Filtered() && lines->Sort().empty() && lines->IndexFieldNames().empty() &&
          lines->IndexName().empty() && !lines->MasterSource() && lines->MaxRecords == 0 && !lines->IsEmpty() &&
          lines->ReadingStamp() == FLinesStamp;
@@ -348,12 +375,14 @@ bool TKCGLMDMainForm::AppendOrderLine(const String& TableName, const String& Ord
   const bool current = LinesCurrent(TableName, OrderID);
   int sortId = 1;
   if (!current) {
-    auto q = std::make_unique<TADOQuery>(nullptr);
-    q->SetConnection(asOLFKC->Connection());
-    q->SQL()->SetText("select Max(SortID) as IDcount from OrderList  where OrderID = " + SqlQuoted(OrderID) +
-                      " and TableName6 =" + SqlQuoted(TableName));
-    q->Open();
-    sortId = q->FieldByName("IDcount")->AsInteger() + 1;
+    // The engine keeps the statement: no order prepares it again.
+    TADOConnection* connection = asOLFKC->Connection();
+    connection->CheckConnected();
+    TSqliteStatement& next = connection->Engine()->PrepareKept(NextSortSql);
+    next.BindText(1, OrderID);
+    next.BindText(2, TableName);
+    if (next.Step()) sortId = static_cast<int>(next.ColumnInt(0)) + 1;
+    next.Reset();
   }
   if (!lines->Active()) {
     lines->SQL()->SetText(FOrderListSQL + " where OrderID = " + SqlQuoted(OrderID));
@@ -362,7 +391,7 @@ bool TKCGLMDMainForm::AppendOrderLine(const String& TableName, const String& Ord
   // The lines grid hears of the new line once, when it is stored and read
   // back, not of every value set on the way; only a reopening of the lines
   // (new fields) is shown to it as it happens.
-  const bool inPlace = current || LinesReadInPlace(OrderLinesSql(TableName, OrderID));
+  const bool inPlace = current || LinesReadInPlace();
   lines->DisableControls();
   struct TEnableAfter {
     TDataSet* DataSet;

@@ -161,10 +161,9 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   // Writes the pending dish as a new line, and first the order's head when
   // WithHead, in one transaction.
   void StoreDish(bool WithHead);
-  // The statement of an order's lines, and whether the lines open now can be
-  // read again with it in place (same statement, same fields).
-  String OrderLinesSql(const String& TableName, const String& OrderID) const;
-  bool LinesReadInPlace(const String& Sql) const;
+  // Whether the lines open now can be read again in place with an order
+  // bound to their statement (the same statement, the same fields).
+  bool LinesReadInPlace() const;
   bool LinesCurrent(const String& TableName, const String& OrderID);
   bool OpenOrderHead(const String& TableName, const String& OrderID);
   void ReopenDishSearch();
@@ -175,9 +174,13 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
 
   String FAutoMemoCounter = "1";
   String FOrderListSQL;
-  // The statement the lines were last opened with, and the query's text then.
-  String FLinesSql;
+  // The query's text when the lines were last opened, and the order they
+  // were last read for.
   String FLinesText;
+  String FLinesTable;
+  String FLinesOrder;
+  // The heads of an order id on any table (the head's writer).
+  TADOQuery* FHeadByID = nullptr;
   // The reading stamp of the lines when they were last read (or a line was
   // added to them as stored); -1 when unknown.
   std::int64_t FLinesStamp = -1;

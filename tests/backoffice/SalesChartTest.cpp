@@ -33,10 +33,13 @@ class SalesChartTest : public SalesQueryTest {
     Exec("delete from OrderInfo");
   }
   void Open() { Chart = SalesQueryTest::Open<TCountPicRepForm>(); }
-  // An order opened at `begin` in `state`, due `due` (paid `paid`).
-  void Order(const String& begin, const char* state, const char* due, const char* paid, int guests) {
+  // An order opened at `begin` in `state`, due `due` (paid up `paidUp`
+  // after discounts and rounding, the amount due when not given; paid `paid`).
+  void Order(const String& begin, const char* state, const char* due, const char* paid, int guests,
+             const char* paidUp = nullptr) {
     const String id = AddOrderHead(Db->ADOMainC, begin, begin, state, due, guests);
-    Exec("update OrderInfo set CusPayment = " + String(paid) + " where OrderID = '" + id + "'");
+    Exec("update OrderInfo set CusPayment = " + String(paid) + ", PaidUpM = " + String(paidUp ? paidUp : due) +
+         " where OrderID = '" + id + "'");
   }
   void DayRange(int y1, int m1, int d1, int y2, int m2, int d2) {
     Chart->dtBeginDate->SetDateTime(EncodeDate(y1, m1, d1));
@@ -86,6 +89,36 @@ TEST_F(SalesChartTest, DayPointsAreTheSettledAmountsDueOrTheGuestsOfEachDay) {
   EXPECT_DOUBLE_EQ(Chart->Series1->YValue(0), 9);
   EXPECT_DOUBLE_EQ(Chart->Series1->YValue(1), 0);
   EXPECT_DOUBLE_EQ(Chart->Series1->YValue(2), 2);
+}
+
+// The turnover point is what was paid up after the member discount and the
+// rounding, not the amount before them: on one order, and month by month on
+// a generated year where the two differ.
+TEST_F(SalesChartTest, TurnoverIsWhatWasPaidUp) {
+  Order("2012-06-01 11:00:00", "结账", "100.00", "100.00", 2, "88.00");
+  Open();
+  DayRange(2012, 6, 1, 2012, 6, 1);
+  ASSERT_EQ(Chart->Series1->Count(), 1);
+  EXPECT_DOUBLE_EQ(Chart->Series1->YValue(0), 88);
+
+  GenerateYearOfOrders(Db->ADOMainC, 2013, 1200);
+  std::map<String, Currency> paidUp, due;
+  auto q = Query("select BeginDatetime, AR, PaidUpM from OrderInfo where OrderState = '结账'");
+  for (q->First(); !q->Eof(); q->Next()) {
+    const String month = q->FieldByName("BeginDatetime")->AsString().substr(0, 7);
+    paidUp[month] += q->FieldByName("PaidUpM")->AsCurrency();
+    due[month] += q->FieldByName("AR")->AsCurrency();
+  }
+  Chart->suiPageControl1->SetActivePage(Chart->tsMonth);
+  Pump();
+  MonthRange("2013", "01", "2013", "12");
+  ASSERT_EQ(Chart->Series4->Count(), 12);
+  for (int m = 0; m < 12; ++m) {
+    const String month = Chart->Series4->XLabel(m);
+    SCOPED_TRACE(month);
+    EXPECT_NE(paidUp[month], due[month]) << "the generated orders tell the two apart";
+    EXPECT_DOUBLE_EQ(Chart->Series4->YValue(m), paidUp[month].ToDouble());
+  }
 }
 
 TEST_F(SalesChartTest, DayRangesGiveOnePointPerDay) {

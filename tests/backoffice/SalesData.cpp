@@ -22,12 +22,14 @@ String Yuan(long long Fen) {
   return IntToStr(static_cast<int>(Fen / 100)) + "." + (fen.size() < 2 ? "0" : "") + fen;
 }
 
+// `DueFen` is the amount due before rounding (SumTotal, AR), `PaidUpFen`
+// after it (PaidUpM), `PaidFen` what was tendered.
 String Row(const String& Id, const String& Table, const String& Begin, const String& End, const String& State,
-           long long DueFen, long long PaidFen, int Guests) {
+           long long DueFen, long long PaidUpFen, long long PaidFen, int Guests) {
   return "(0, " + SqlQuoted(Id) + ", " + SqlQuoted(Table) + ", 0, '--------', '普通宾客', 0, 1, 'Admin', '李四', " +
          "'Admin', '超级用户', " + SqlQuoted(Begin) + ", " + SqlQuoted(End) + ", '王先生', " + IntToStr(Guests) +
-         ", " + SqlQuoted(State) + ", 0, " + Yuan(DueFen) + ", 1, " + Yuan(DueFen) + ", " + Yuan(DueFen) + ", " +
-         Yuan(PaidFen) + ", " + Yuan(PaidFen - DueFen) + ", " + Yuan(PaidFen) + ", 1, 7)";
+         ", " + SqlQuoted(State) + ", 0, " + Yuan(DueFen) + ", 1, " + Yuan(DueFen) + ", " + Yuan(PaidUpFen) + ", " +
+         Yuan(PaidFen) + ", " + Yuan(PaidFen - PaidUpFen) + ", " + Yuan(PaidFen) + ", 1, 7)";
 }
 
 String Moment(TDateTime At) { return FormatDateTime("yyyy-mm-dd hh:nn:ss", At); }
@@ -63,10 +65,14 @@ void GenerateYearOfOrders(TADOConnection* Connection, int Year, int Count, unsig
     }
     const bool open = String(state) == "消费" || String(state) == "预订";
     const long long due = 500 + static_cast<long long>(random() % 49500);
+    // Every other order is paid up rounded to the whole yuan, as with the
+    // rounding setting on: the amount before rounding and the one paid up
+    // differ.
+    const long long paidUp = random() % 2 == 0 ? (due + 50) / 100 * 100 : due;
     const long long change = random() % 3 == 0 ? static_cast<long long>(random() % 5000) : 0;
     const String end = open ? String() : Moment(begin + (5 + random() % 120) / 1440.0);
     batch += (inBatch ? ", " : "") + Row(TDinDB::OrderIDAt(begin), tables[random() % 5], Moment(begin), end, state, due,
-                                         due + change, 1 + static_cast<int>(random() % 8));
+                                         paidUp, paidUp + change, 1 + static_cast<int>(random() % 8));
     if (++inBatch == 400) {
       Connection->Execute(kColumns + batch);
       batch.clear();
@@ -85,6 +91,6 @@ String AddOrderHead(TADOConnection* Connection, const String& Begin, const Strin
     if (Begin[i] >= '0' && Begin[i] <= '9') id += Begin[i];
   const Currency money = StrToCurr(Money);
   const long long fen = static_cast<long long>(money.Val / 100);
-  Connection->Execute(kColumns + Row(id, "C99", Begin, End, State, fen, fen, Guests));
+  Connection->Execute(kColumns + Row(id, "C99", Begin, End, State, fen, fen, fen, Guests));
   return id;
 }

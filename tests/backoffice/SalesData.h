@@ -1,7 +1,8 @@
 // Order heads generated across a year for the sales reports and charts: a
 // fixed pseudo-random mix of every order state, opened at distinct seconds,
-// with guests and amounts to the fen (amount paid at least the amount due,
-// the change given back stored apart).
+// with guests and amounts to the fen (every other order paid up rounded to
+// the whole yuan, amount paid at least the amount paid up, the change given
+// back stored apart).
 #pragma once
 
 #include "db/ADODB.h"

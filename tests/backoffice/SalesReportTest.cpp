@@ -152,9 +152,11 @@ TEST_F(SalesReportTest, OpensOnYesterdayAndTodayWithTheLocalMonthChosen) {
 }
 
 // Orders are chosen by their opening time: one opened yesterday at 23:50
-// and closed today at 00:10 is yesterday's.
+// and closed today at 00:10 is yesterday's, and so is one opened in the
+// day's last second.
 TEST_F(SalesReportTest, TheDayListChoosesOrdersByTheirOpeningTime) {
   const String late = AddOrderHead(Db->ADOMainC, Day(1) + " 23:50:00", Day(0) + " 00:10:00", "结账", "88.80", 2);
+  const String last = AddOrderHead(Db->ADOMainC, Day(1) + " 23:59:59", Day(0) + " 00:20:00", "结账", "66.60", 1);
   auto* w = Open<TDayMonthRepForm>();
   struct Case {
     int fromDaysAgo, toDaysAgo;
@@ -167,7 +169,7 @@ TEST_F(SalesReportTest, TheDayListChoosesOrdersByTheirOpeningTime) {
     Press(VK_F5);
     Pump();
     const std::vector<String> ids = Ids(w->asOrderInfo);
-    EXPECT_EQ(std::count(ids.begin(), ids.end(), late), c.listed ? 1 : 0);
+    for (const String& id : {late, last}) EXPECT_EQ(std::count(ids.begin(), ids.end(), id), c.listed ? 1 : 0) << id;
   }
 }
 

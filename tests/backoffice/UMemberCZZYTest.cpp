@@ -165,6 +165,20 @@ TEST_F(MemberCardTest, AmountsRefusedOrBooked) {
   EXPECT_EQ(Count("MemberRec", "ExchangeType = '退款' and ExchangeMoney < 0"), 2);
 }
 
+// A top-up that would take the balance past what the money column keeps
+// exact is refused as a whole: the balance stays, no transaction row.
+TEST_F(MemberCardTest, TopUpBeyondTheBalanceLimitBooksNothing) {
+  Exec("update MemberInfo set StoreMoney = 900719925474.00 where MemberCode = " + SqlQuoted(kCard));
+  Open(false);
+  ReadCard();
+  EXPECT_EQ(Form->suiCurStoreMoney->Text(), "900719925474.00");
+  Book("1");
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|金额超出允许范围，操作失败！"});
+  EXPECT_EQ(StoreMoney(kCard), M("900719925474"));
+  EXPECT_EQ(Recs(), 0);
+  EXPECT_TRUE(Form->atOK->Enabled()) << "a refused amount keeps OK";
+}
+
 // Letters and a second decimal point never reach the amount field.
 TEST_F(MemberCardTest, AmountFieldTakesOnlyANumber) {
   Open(false);

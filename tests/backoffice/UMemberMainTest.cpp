@@ -296,6 +296,29 @@ TEST_F(MemberMainTest, LevelsAddedEditedAndDeleted) {
   EXPECT_EQ(Count("MemInfoType", "MemTypeID = '-1'"), 1);
 }
 
+// Editing a level writes the initial points typed into its dialog; the
+// other values stay as they were.
+TEST_F(MemberMainTest, EditedLevelKeepsTheTypedInitialPoints) {
+  Open();
+  Form->suiPCSysSet->SetActivePageIndex(3);
+  ASSERT_TRUE(Db->asMemInfoType->Locate("MemTypeID", Variant(String("101")), TLocateOptions{}));
+  String shown;
+  InDialog(Form->atEditType, {[&] {
+                                auto* dialog = Active<TMemberTypeForm>();
+                                ASSERT_NE(dialog, nullptr);
+                                shown = dialog->spInitCurPaySum->Text();
+                                TypeInto(dialog->spInitCurPaySum, "80");
+                              },
+                              [] { Press(VK_F5); }});
+  EXPECT_EQ(shown, "120");
+  EXPECT_TRUE(Boxes().empty());
+  auto level = Query("select * from MemInfoType where MemTypeID = '101'");
+  ASSERT_FALSE(level->IsEmpty());
+  EXPECT_EQ(level->FieldByName("InitCurPaySum")->AsInteger(), 80);
+  EXPECT_EQ(level->FieldByName("MemTypeName")->AsString(), "银卡会员");
+  EXPECT_EQ(level->FieldByName("MemDiscount")->AsCurrency(), StrToCurr("0.89"));
+}
+
 TEST_F(MemberMainTest, MemberSettingsSaved) {
   Open();
   Form->suiPCSysSet->SetActivePageIndex(3);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <filesystem>
 
+#include "IdleScript.h"
 #include "UOthCheckOutForm.h"
 #include "comctl/CommCtrl.h"
 #include "win/Display.h"
@@ -189,6 +190,22 @@ TOthCheckOutForm* PosTest::OpenTakeAwayCheckout(const String& Table, const Strin
   checkout->Show();
   Pump(10);
   return checkout;
+}
+
+void PosTest::SettleOnAccountByKeys(const std::function<void(TOthCheckOutForm*)>& Inside) {
+  TIdleScript script({[&] {
+    auto* checkout = dynamic_cast<TOthCheckOutForm*>(Screen->ActiveForm());
+    ASSERT_NE(checkout, nullptr);
+    if (Inside) Inside(checkout);
+    Press(VK_F5);
+    Press('Y');
+    Press(VK_RETURN);
+  }});
+  script.Attach();
+  Press(VK_F6);
+  Pump(20);
+  script.Detach();
+  EXPECT_TRUE(script.Done());
 }
 
 namespace {

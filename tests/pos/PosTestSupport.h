@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,9 @@ class PosTest : public CoreTest {
   // (its member from the order's head), shown and waiting for the amount
   // tendered; the caller frees it.
   TOthCheckOutForm* OpenTakeAwayCheckout(const String& Table, const String& OrderID);
+  // Presses F6 in the on-account bills window and settles in the checkout
+  // it opens with OK, yes and Enter; `Inside` sees the checkout first.
+  static void SettleOnAccountByKeys(const std::function<void(TOthCheckOutForm*)>& Inside);
   // The text of the first PDF file in `Dir` as pdftotext lays it out; empty
   // when there is none.
   static std::string PdfText(const String& Dir);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "EscPosDump.h"
 #include "IdleScript.h"
@@ -225,7 +226,12 @@ TEST_F(CashierTest, LinesAfterAnAddAreThoseAReadingGives) {
   const String id = Main->OrderID();
   auto expectAsRead = [&](const char* step) {
     TADOQuery* shown = Main->asOLFKC;
-    auto fresh = Query(shown->SQL()->Text());
+    // A reading now of the lines' statement with the values bound to it.
+    auto fresh = std::make_unique<TADOQuery>(nullptr);
+    fresh->SetConnection(Db->ADOMainC);
+    fresh->SQL()->SetText(shown->SQL()->Text());
+    fresh->SetParameters(shown->Parameters());
+    fresh->Open();
     ASSERT_EQ(shown->RecordCount(), fresh->RecordCount()) << step;
     EXPECT_EQ(shown->FieldByName("SortID")->AsInteger(), Scalar("select Max(SortID) from OrderList where OrderID = " +
                                                                 SqlQuoted(id)).AsInteger())

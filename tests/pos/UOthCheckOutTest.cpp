@@ -16,7 +16,10 @@
 #include "PosTestSupport.h"
 #include "UDeviceLibraries.h"
 #include "UOthCheckOutForm.h"
+#include "USellOnCreditForm.h"
 #include "UUnionCheckoutForm.h"
+#include "db/JetSql.h"
+#include "rtl/DateUtils.h"
 #include "rtl/Gbk.h"
 #include "rtl/SysUtils.h"
 #include "win/Display.h"
@@ -391,6 +394,24 @@ TEST_F(CheckoutTest, NoToTheQuestionWritesNothing) {
   EXPECT_EQ(Head(id)->FieldByName("OrderState")->AsString(), "消费");
 }
 
+// A checkout whose order head is no longer open writes nothing: the dialog
+// stays open and gives its transaction back, so that what the connection
+// writes next goes to the file.
+TEST_F(CheckoutTest, NothingWrittenEndsTheTransaction) {
+  const String id = NewOrder("57.80");
+  Open(id);
+  Db->asOthOrderInfo->Close();
+  Press(VK_F5);
+  Press('Y');
+  Pump(10);
+  EXPECT_EQ(BoxTexts(), std::vector<String>{String("提示|") + kConfirm});
+  EXPECT_NE(Form->ModalResult(), mrOk);
+  EXPECT_FALSE(Form->Settled());
+  EXPECT_FALSE(Db->ADOMainC->InTransaction());
+  EXPECT_EQ(Head(id)->FieldByName("OrderState")->AsString(), "消费");
+  EXPECT_FALSE(fs::exists(Folder + "PrinterUSB.bin"));
+}
+
 TEST_F(CheckoutTest, MemberPointsAreBookedOnceWithTheHead) {
   const String id = NewOrder("57.80");
   Exec("update MemberInfo set CurPaySum = 10, ConsumeSum = 100 where MemberCode = '13800001'");
@@ -461,30 +482,59 @@ TEST_F(CheckoutTest, CoefficientOneBooksAPointPerWholeYuan) {
 }
 
 // A member's bill put on account is settled at the member's discount,
-// rounded to the whole yuan, and the receipt shows the points after it.
+// rounded to the whole yuan, and the receipt shows the points after it:
+// in the checkout opened for the bill, and in the one the on-account window
+// opens with F6 (handed the bill's discount and the member's points there).
 TEST_F(CheckoutTest, OnAccountMemberBillSettlesDiscountedAndRounded) {
   Configure({false, "1", true, false});
-  Exec("update MemberInfo set CurPaySum = 10, ConsumeSum = 100 where MemberCode = '13800001'");
-  const String id = NewOrder("57.80");
-  Exec("update OrderInfo set OrderState = '挂账', IsMemberOrder = 1, MemberCode = '13800001', MemberDiscount = 0.88"
-       " where OrderID = '" + id + "'");
-  Member member = kZhang;
-  member.Discount = "0.88";
-  Open(id, &member);
-  Form->SetNoOnAccount(true);
-  // 57.80 x 0.88 = 50.864: 51.00, neither 50.86 nor the undiscounted 58.00.
-  EXPECT_EQ(Form->lbDiscountPaidUpM->Caption(), "51.00");
-  SettleByKeys();
-  ASSERT_EQ(Form->ModalResult(), mrOk);
-  auto h = Head(id);
-  EXPECT_EQ(h->FieldByName("OrderState")->AsString(), "结账");
-  EXPECT_EQ(h->FieldByName("PaidUpM")->AsCurrency(), M("51"));
-  EXPECT_EQ(h->FieldByName("MemberDiscount")->AsCurrency(), M("0.88"));
-  // whole(51) / 2 = 25 points on top of the 10 the member had.
-  EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = '13800001'").AsInteger(), 35);
-  const auto paper = Receipt();
-  EXPECT_TRUE(HasLine(paper, "本次积分:25"));
-  EXPECT_TRUE(HasLine(paper, "累计积分:35"));
+  for (const bool fromWindow : {false, true}) {
+    SCOPED_TRACE(fromWindow ? "from the on-account window" : "checkout opened for the bill");
+    Exec("update MemberInfo set CurPaySum = 10, ConsumeSum = 100 where MemberCode = '13800001'");
+    fs::remove(Folder + "PrinterUSB.bin");
+    const String id = NewOrder("57.80");
+    Exec("update OrderInfo set OrderState = '挂账', IsMemberOrder = 1, MemberCode = '13800001', MemberName = '张伟',"
+         " MemberDiscount = 0.88, EndDatetime = " + SqlQuoted(FormatDateTime("yyyy-MM-dd hh:nn:ss", Now())) +
+         ", PrintOrder = " + SqlQuoted(FormatDateTime("yyyy-MM-dd hh:nn:ss", Now())) + " where OrderID = '" + id + "'");
+    String due;
+    if (fromWindow) {
+      auto* bills = new TSellOnCreditForm(nullptr);
+      bills->SetUIf(MakeUIf());
+      bills->Show();
+      Pump();
+      bills->etOrderID->SetFocus();
+      Type(id);
+      Press(VK_F5);
+      Pump();
+      ASSERT_EQ(bills->OrderID(), id);
+      Boxes().clear();
+      SettleOnAccountByKeys([&](TOthCheckOutForm* checkout) { due = checkout->lbDiscountPaidUpM->Caption(); });
+      EXPECT_EQ(BoxTexts(), (std::vector<String>{String("提示|") + kConfirm, String("提示|") + kPrinting}));
+      EXPECT_EQ(bills->OrderID(), "--") << "the settled bill left the list";
+      delete bills;
+      Pump();
+    } else {
+      Member member = kZhang;
+      member.Discount = "0.88";
+      Open(id, &member);
+      Form->SetNoOnAccount(true);
+      due = Form->lbDiscountPaidUpM->Caption();
+      SettleByKeys();
+      ASSERT_EQ(Form->ModalResult(), mrOk);
+      delete Form;
+      Form = nullptr;
+    }
+    // 57.80 x 0.88 = 50.864: 51.00, neither 50.86 nor the undiscounted 58.00.
+    EXPECT_EQ(due, "51.00");
+    auto h = Head(id);
+    EXPECT_EQ(h->FieldByName("OrderState")->AsString(), "结账");
+    EXPECT_EQ(h->FieldByName("PaidUpM")->AsCurrency(), M("51"));
+    EXPECT_EQ(h->FieldByName("MemberDiscount")->AsCurrency(), M("0.88"));
+    // whole(51) / 2 = 25 points on top of the 10 the member had.
+    EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = '13800001'").AsInteger(), 35);
+    const auto paper = Receipt();
+    EXPECT_TRUE(HasLine(paper, "本次积分:25"));
+    EXPECT_TRUE(HasLine(paper, "累计积分:35"));
+  }
 }
 
 // Characters typed into the amount as a cashier with a Chinese input method

@@ -70,18 +70,10 @@ class SellOnCreditTest : public PosTest {
   }
   // Presses F6 and settles in the checkout dialog with the amount due.
   void SettleByKeys(String* caption = nullptr) {
-    script.Set({[caption] {
-                  auto* checkout = dynamic_cast<TOthCheckOutForm*>(Screen->ActiveForm());
-                  ASSERT_NE(checkout, nullptr);
-                  if (caption) *caption = checkout->suBaseForm->GetCaption();
-                  EXPECT_FALSE(checkout->cbGZ->Enabled()) << "no second time on account";
-                  Press(VK_F5);
-                  Press('Y');
-                  Press(VK_RETURN);
-                }});
-    script.Attach();
-    Press(VK_F6);
-    Pump(20);
+    SettleOnAccountByKeys([caption](TOthCheckOutForm* checkout) {
+      if (caption) *caption = checkout->suBaseForm->GetCaption();
+      EXPECT_FALSE(checkout->cbGZ->Enabled()) << "no second time on account";
+    });
   }
 
   fs::path printDir;

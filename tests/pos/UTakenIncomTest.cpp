@@ -231,6 +231,25 @@ TEST_F(TakenIncomTest, FaceValueKeepsItsCents) {
   EXPECT_FALSE(std::filesystem::exists(Folder + "EventLog/Error.txt"));
 }
 
+// Editing only a voucher's state keeps its face value to the cent.
+TEST_F(TakenIncomTest, EditingTheStateKeepsTheCents) {
+  Voucher("7", "20.50", 0);
+  Open();
+  ASSERT_TRUE(SetDM->asTakenIncomTable->Locate("TokenIncomeID", Variant(String("7")), TLocateOptions{}));
+  String shown;
+  WithDialog(Form->atEdit, {[&](TTakenIncomAddEditForm* d) {
+                              shown = d->etTokenIncome->Text();
+                              d->cbTokenIncomeState->SetFocus();
+                              Press(VK_DOWN);
+                              Press(VK_F5);
+                            }});
+  EXPECT_EQ(shown, "20.50");
+  auto row = Query("select * from TakenIncomTable where TokenIncomeID = '7'");
+  ASSERT_EQ(row->RecordCount(), 1);
+  EXPECT_EQ(row->FieldByName("TokenIncomeState")->AsString(), "无效");
+  EXPECT_EQ(row->FieldByName("TokenIncome")->AsCurrency(), StrToCurr("20.50"));
+}
+
 TEST_F(TakenIncomTest, EditRefusesAZeroFaceValueAndKeepsTheNumber) {
   Voucher("4", "40", 0);
   Voucher("5", "50", 0);
