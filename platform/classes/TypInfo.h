@@ -27,13 +27,16 @@
 // declares the enumeration with them, QUILLA_ENUM_INFO names an existing one.
 // An integer type whose values have names (colours, cursors) is an enum with
 // QUILLA_INTEGER_IDENTS, or a plain integer property given `.Idents(info)`.
-// `.Stored(false)` or `.Stored(&Self::IsColorStored)` sets the stored rule;
+// `.Stored(false)`, `.Stored(&Self::IsColorStored)` (a const member) or
+// `.Stored(&ColorStored)` (a function `bool ColorStored(const T*)`) sets the
+// stored rule;
 // `.Default(v)` (ordinals and sets) the value not written. Strings, floats,
 // objects and events are not written when empty, zero or unassigned.
 #pragma once
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -406,13 +409,18 @@ class Access final : public TPropAccess {
   }
   bool IsStored(TObject* obj) const override {
     if (StoredRule == 0) return false;
-    if (StoredRule == 1 && StoredFn) return (Cast(obj)->*StoredFn)();
+    if (StoredRule == 1) {
+      if (StoredFn) return (Cast(obj)->*StoredFn)();
+      if (StoredPred) return StoredPred(Cast(obj));
+    }
     return true;
   }
 
   G Getter;
   S Setter;
   bool (T::*StoredFn)() const = nullptr;
+  // A stored rule given as a function of the object.
+  std::function<bool(T*)> StoredPred;
 };
 
 template <class V>
@@ -438,7 +446,9 @@ class TPropertyDef {
     item.Prop.Default = quilla_rtti::DefaultToOrd(static_cast<V>(v));
     return std::move(*this);
   }
-  // stored False (constant) or stored by a member function.
+  // stored False (constant), or stored by a const member function or by a
+  // function of the object (`bool F(const T*)`), asked each time a form is
+  // written.
   TPropertyDef&& Stored(bool stored) && {
     access->StoredRule = stored ? -1 : 0;
     return std::move(*this);
@@ -449,6 +459,18 @@ class TPropertyDef {
     access->StoredFn = static_cast<bool (T::*)() const>(fn);
     return std::move(*this);
   }
+  template <class P>
+    requires std::is_convertible_v<T*, P*>
+  TPropertyDef&& Stored(bool (*fn)(P*)) && {
+    access->StoredRule = 1;
+    access->StoredPred = [fn](T* obj) { return fn(obj); };
+    return std::move(*this);
+  }
+  // Anything else (a pointer, a non-const member function, a number) would
+  // convert to `true` and store the property always: refused.
+  template <class X>
+    requires(!std::is_same_v<std::remove_cvref_t<X>, bool>)
+  TPropertyDef&& Stored(X) && = delete;
   // An integer property whose values the form files may name.
   TPropertyDef&& Idents(const TTypeInfo* info) && {
     item.Prop.PropType = info;
@@ -502,6 +524,10 @@ class TRepublishDef {
     item.StoredValue = stored;
     return std::move(*this);
   }
+  // Only a constant: a pointer would convert to `true`.
+  template <class X>
+    requires(!std::is_same_v<std::remove_cvref_t<X>, bool>)
+  TRepublishDef&& Stored(X) && = delete;
   operator TPublishedItem() && { return std::move(item); }
 
  private:

@@ -19,6 +19,13 @@ namespace {
 constexpr UINT_PTR kHintShowTimer = 1;
 constexpr UINT_PTR kHintHideTimer = 2;
 
+// The part of the hint control (client coordinates) the shown hint is for:
+// the mouse leaving it asks the control for a hint again.
+TRect hintCursorRect{};
+bool hintCursorRectSet = false;
+// The window class the hint window was made for (none: THintWindow).
+TClass hintWindowMadeFor = nullptr;
+
 // The desktop session ended (WM_ENDSESSION): the program ends with it.
 bool gSessionEnded = false;
 // The program asked to end on its own (its main window closed).
@@ -431,15 +438,27 @@ void TApplication::HintMouseMessage(TControl* Control, const MSG& /*Msg*/) {
     if (Control) Control->Perform(CM_MOUSEENTER, 0, 0);
   }
   SetHint(Control ? GetLongHint(Control->Hint()) : String());
-  if (Control == FHintControl) return;
+  if (Control == FHintControl) {
+    // Within one control the hint holds for its cursor rectangle: a grid
+    // gives one per cell.
+    if (!Control || !hintCursorRectSet) return;
+    POINT p;
+    GetCursorPos(&p);
+    const TPoint at = Control->ScreenToClient(TPoint{p.x, p.y});
+    if (PtInRect(&hintCursorRect, POINT{at.x, at.y})) return;
+  }
   bool wasShowing = FHintActive;
   if (wasShowing) HideHint();
   FHintControl = Control;
-  if (!Control || !FShowHint || !Control->ShowHint() || GetShortHint(Control->Hint()).empty()) {
+  hintCursorRectSet = false;
+  if (!Control || !FShowHint || !Control->ShowHint()) {
     StopHintTimer();
     return;
   }
-  StartHintTimer(wasShowing ? HintShortPause : HintPause, kHintShowTimer);
+  // The control may shorten the pause (a cut cell text shows at once).
+  int pause = wasShowing ? HintShortPause : HintPause;
+  Control->Perform(CM_HINTSHOWPAUSE, wasShowing ? 1 : 0, reinterpret_cast<LPARAM>(&pause));
+  StartHintTimer(pause, kHintShowTimer);
 }
 
 void TApplication::StartHintTimer(int Value, int Kind) {
@@ -476,17 +495,31 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
   info.HintPos = Point(CursorPos.x, CursorPos.y + 20);
   info.HintMaxWidth = Screen ? Screen->Width() : 800;
   info.HintColor = HintColor;
-  TPoint origin = c->ClientToScreen(Point(0, 0));
-  info.CursorRect = Rect(origin.x, origin.y, origin.x + c->Width(), origin.y + c->Height());
+  // The cursor rectangle is in the control's client coordinates.
+  info.CursorRect = Rect(0, 0, c->Width(), c->Height());
   info.CursorPos = c->ScreenToClient(CursorPos);
   info.HideTimeout = HintHidePause;
   info.HintStr = GetShortHint(c->Hint());
   if (c->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) != 0) return;
+  hintCursorRect = info.CursorRect;
+  hintCursorRectSet = true;
   bool canShow = true;
   OnShowHint(info.HintStr, canShow, info);
   for (TApplicationEvents* e : std::vector<TApplicationEvents*>(FEvents)) e->OnShowHint(info.HintStr, canShow, info);
   if (!canShow || info.HintStr.empty()) return;
-  if (!FHintWindow) FHintWindow = new THintWindow(nullptr);
+  // A control may ask for a hint window of its own class (one that sizes
+  // the hint in the control's font, say).
+  if (FHintWindow && info.HintWindowClass != hintWindowMadeFor) {
+    delete FHintWindow;
+    FHintWindow = nullptr;
+  }
+  if (!FHintWindow) {
+    TClass cls = info.HintWindowClass;
+    if (cls && cls->Ext && static_cast<const TClassExt*>(cls->Ext)->Create)
+      FHintWindow = dynamic_cast<THintWindow*>(CreateObjectOf(cls, nullptr));
+    if (!FHintWindow) FHintWindow = new THintWindow(nullptr);
+    hintWindowMadeFor = info.HintWindowClass;
+  }
   FHintWindow->SetColor(info.HintColor);
   TRect r = FHintWindow->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
   OffsetRect(&r, info.HintPos.x, info.HintPos.y);

@@ -364,7 +364,7 @@ class TwwDBCustomDateTimePicker : public TCustomEdit {
   void SetButtonEffects(TwwButtonEffects* Value) { FButtonEffects->Assign(Value); }
   bool DisableThemes() const { return FDisableThemes; }
   void SetDisableThemes(bool Value) { FDisableThemes = Value; }
-  virtual bool IsButtonGlyphStored() { return FButtonStyle == cbsCustom; }
+  virtual bool IsButtonGlyphStored() const { return FButtonStyle == cbsCustom; }
   // Draws the arrow or ellipsis face; DefaultPaint stays true when the
   // button is to paint its own glyph.
   virtual void DrawButtonFace(TCanvas* Canvas, const TRect& Rect, bool& DefaultPaint, int ButtonState);

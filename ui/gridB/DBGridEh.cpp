@@ -110,6 +110,10 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("VTitleMargin", &Self::VTitleMargin).Default(10),
   Property("MinAutoFitWidth", &Self::MinAutoFitWidth, &Self::SetMinAutoFitWidth).Default(0),
   Property("DrawMemoText", &Self::DrawMemoText).Default(false),
+  Property("DefaultDrawing", &Self::DefaultDrawing).Default(true),
+  Property("SortLocal", &Self::SortLocal).Default(false),
+  Property("OnColWidthsChanged", &Self::OnColWidthsChanged),
+  Property("OnEditButtonClick", &Self::OnEditButtonClick),
   Property("OnGetFooterParams", &Self::OnGetFooterParams),
   Property("OnGetCellParams", &Self::OnGetCellParams),
   Property("OnDrawColumnCell", &Self::OnDrawColumnCell),
@@ -138,6 +142,10 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner)
   UseDefaultStyle();
   DefaultCellDrawing = false;
   FullRepaintOnResize = true;
+  // The columns carry the widths and the layout the heights: written cell
+  // sizes would be read back over the columns' widths before the grid has
+  // its columns.
+  StoreCellSizes = false;
   // Clicks and double clicks reach OnClick and OnDblClick.
   FControlStyle.Include(csClickEvents);
   FScrollBars = ssHorizontal;
@@ -962,6 +970,7 @@ void TCustomDBGridEh::AfterColWidthsChange() {
   DropLayoutHold();
   // The fitted columns share the client width again.
   if (refit) RequestLayout();
+  if (OnColWidthsChanged) OnColWidthsChanged(this);
   FollowColumnPlaces();
 }
 
@@ -1051,11 +1060,24 @@ void TCustomDBGridEh::SyncVertScrollBar() {
   }
   // Always shown: a bar with nothing to scroll is disabled, not hidden.
   if (mode == sbAlwaysShowEh) si.fMask |= SIF_DISABLENOSCROLL;
-  if (ds && ds->IsSequenced() && ds->RecordCount() > FDataRowCount) {
+  // Record numbers come from the dataset, or from the sum list's bookmarks
+  // of a dataset that has none of its own.
+  const bool numbered = ds && (ds->IsSequenced() || FSumList->DataIsSequenced());
+  const int count = !ds ? 0 : ds->IsSequenced() ? ds->RecordCount() : FSumList->CountRecords();
+  if (numbered && count > FDataRowCount) {
+    // The thumb's positions are the record numbers: from the first record
+    // at the top to the last one at the bottom.
     si.nMin = 1;
-    si.nMax = ds->RecordCount();
     si.nPage = static_cast<UINT>(FDataRowCount);
-    si.nPos = std::clamp(ds->RecNo(), 1, si.nMax);
+    si.nMax = count + FDataRowCount - 1;
+    si.nPos = std::clamp(ds->IsSequenced() ? ds->RecNo() : FSumList->GetRecordNumber(), 1, count);
+  } else if (ds && !numbered) {
+    // Without record numbers the bar only tells where the data stands:
+    // 0 at its beginning, 4 at its end, 2 in between.
+    si.nMin = 0;
+    si.nMax = 4;
+    si.nPage = 0;
+    si.nPos = ds->Bof() ? 0 : ds->Eof() ? 4 : 2;
   }
   if (FVertScrollBar->ExtScrollBar()) {
     SyncVertExtScrollBar(si);
@@ -1236,7 +1258,8 @@ void TCustomDBGridEh::WriteCellText(const TRect& Rect, const String& Text, TAlig
   Canvas()->FillRect(r);
   const int margin = 2;
   r.left += margin;
-  r.right -= margin;
+  // A line of right-aligned text ends 3 pixels before the cell's edge.
+  r.right -= Alignment == taRightJustify && !WordWrap ? 3 : margin;
   r.top += 1;
   UINT flags = DT_NOPREFIX;
   flags |= Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
@@ -1509,11 +1532,16 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     cell.bottom = yb;
     if (first != DataCol || last != DataCol) {
       // The whole group cell is painted by every member; the parts outside
-      // this column's rectangle are clipped away.
-      TRect left = CellBounds(DataColToGridCol(first), 0);
-      TRect right = CellBounds(DataColToGridCol(last), 0);
-      cell.left = left.right > left.left ? left.left : Rect.left - 10000;
-      cell.right = right.right > right.left ? right.right : Rect.right + 10000;
+      // this column's rectangle are clipped away. Its edges are reckoned
+      // from this column by the widths of the members before and after it,
+      // so that the caption keeps its place over the group also when some
+      // members are scrolled out of view.
+      cell.left = Rect.left;
+      for (int o = first; o < DataCol; ++o)
+        if (FColumns->Items(o)->Visible()) cell.left -= ColWidths(DataColToGridCol(o)) + line;
+      cell.right = Rect.right;
+      for (int o = DataCol + 1; o <= last; ++o)
+        if (FColumns->Items(o)->Visible()) cell.right += ColWidths(DataColToGridCol(o)) + line;
     }
     // Within this column's cell, and over the line to the right when the
     // group goes on (the lines are drawn before the cells).
@@ -1756,7 +1784,7 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
   if (FSearching && current && Col == FCurrent.X && !FSearchText.empty()) {
     TRect r = Rect;
     const int w = MeasureTextWidth(Canvas(), FSearchText);
-    if (column->Alignment() == taRightJustify) r.left = std::max(Rect.left, Rect.right - 2 - MeasureTextWidth(Canvas(), column->DisplayText()));
+    if (column->Alignment() == taRightJustify) r.left = std::max(Rect.left, Rect.right - 3 - MeasureTextWidth(Canvas(), column->DisplayText()));
     r.right = std::min(Rect.right, r.left + w + 2);
     Canvas()->Brush()->SetColor(IncSearchColor);
     Canvas()->Font()->SetColor(IncSearchTextColor);

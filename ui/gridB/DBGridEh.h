@@ -78,12 +78,13 @@ class TColumnTitleEh : public TPersistent {
   void SetFont(TFont* Value);
   // The title has a font of its own (else it follows the grid's).
   bool FontHeld() const { return FFontSet; }
-  bool EndEllipsis() const { return FEndEllipsis; }
+  // Their own settings, else the grid's defaults for titles.
+  bool EndEllipsis() const;
   void SetEndEllipsis(bool Value);
   int ImageIndex() const { return FImageIndex; }
   void SetImageIndex(int Value);
-  bool ToolTips() const { return FToolTips; }
-  void SetToolTips(bool Value) { FToolTips = Value; }
+  bool ToolTips() const;
+  void SetToolTips(bool Value);
   // Its own orientation, else the grid's default for titles. A vertical
   // title reads upwards (under several title levels).
   TTextOrientationEh Orientation() const;
@@ -112,6 +113,7 @@ class TColumnTitleEh : public TPersistent {
   void AdvanceSortMarker(bool KeepMulti);
 
  private:
+  friend struct TColumnStoredRulesEh;
   void FontChanged(TObject*);
   TSortMarkerEh FSortMarker = smNoneEh;
   int FSortIndex = 0;
@@ -128,8 +130,10 @@ class TColumnTitleEh : public TPersistent {
   std::unique_ptr<TFont> FFont;
   bool FFontSet = false;
   bool FEndEllipsis = false;
+  bool FEndEllipsisSet = false;
   int FImageIndex = -1;
   bool FToolTips = false;
+  bool FToolTipsSet = false;
   TTextOrientationEh FOrientation = tohHorizontal;
   bool FOrientationSet = false;
 };
@@ -175,6 +179,7 @@ class TColumnFooterEh : public TCollectionItem {
   void ReloadInheritedFont();
 
  private:
+  friend struct TColumnStoredRulesEh;
   TColumnFooterEh(TColumnEh* Column, int);
   void Init();
   TFont* InheritedFont() const;
@@ -655,6 +660,7 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
  private:
   friend class TColumnTitleEh;
   friend class TCustomDBGridEh;
+  friend struct TColumnStoredRulesEh;
   // The grid's column defaults; none without a grid.
   const TDBGridEhColumnDefValuesEh* Defaults() const;
   void FontChanged(TObject*);
@@ -789,6 +795,7 @@ class TColumnTitleDefValuesEh : public TPersistent {
   void SetOrientation(TTextOrientationEh Value);
 
  private:
+  friend struct TColumnStoredRulesEh;
   TTextOrientationEh FOrientation = tohHorizontal;
   TCustomDBGridEh* FGrid;
   TAlignment FAlignment = taLeftJustify;
@@ -912,14 +919,22 @@ class TDBGridEhSelectionCols : public TColumnsEhList {
   explicit TDBGridEhSelectionCols(TCustomDBGridEh* Grid) : FGrid(Grid) {}
   void Select(TColumnEh* Column, bool Add);
   void ToggleColumn(TColumnEh* Column);
+  // Shift-click: brings the columns from the last shift-click on to Column
+  // to the anchor's state (selected, or not when the anchor was toggled
+  // off), and gives back what an earlier shift-click changed when the
+  // range shrinks or turns over the anchor.
   void ExtendToColumn(TColumnEh* Column);
   void Refresh();
+  // Empties the list and forgets the anchor.
+  void Clear();
   TColumnEh* Anchor() const { return FAnchor; }
 
  private:
   TCustomDBGridEh* FGrid;
   TColumnEh* FAnchor = nullptr;
   TColumnEh* FShift = nullptr;
+  // The columns the shift-clicks since the anchor was set have changed.
+  TColumnsEhList FShiftChanged;
 };
 
 class TDBGridEhSelection {
@@ -1123,6 +1138,11 @@ class TCustomDBGridEh : public TCustomGridEh {
   int VTitleMargin = 10;
   bool DrawMemoText = false;
   bool DefaultDrawing = true;
+  // Sorting by the title markers is done on the records at hand rather than
+  // by the dataset (read by the dataset's features object).
+  bool SortLocal = false;
+  // The user sized columns.
+  TNotifyEvent OnColWidthsChanged;
 
   TGetFooterParamsEventEh OnGetFooterParams;
   TGetCellEhParamsEvent OnGetCellParams;
@@ -1289,6 +1309,18 @@ class TCustomDBGridEh : public TCustomGridEh {
 
   // --- tool tips: the text and rectangle of a cell whose text is cut.
   bool CellHintInfo(int X, int Y, String& Text, TRect& Rect);
+  // What a cell's tip shows, and where: its text, the cell's text
+  // rectangle, where the whole text may end (the column's full width), the
+  // alignment, font and wrapping the cell paints with.
+  struct TCellTipEh {
+    String Text;
+    TRect Rect{};
+    int Limit = 0;
+    TAlignment Alignment = taLeftJustify;
+    TFont* Font = nullptr;
+    bool WordWrap = false;
+  };
+  bool CellTipInfo(int X, int Y, TCellTipEh& Tip);
   // The tip of a data cell: a check box's or an image's pick-list text (by
   // the check state, or by the key's place), else the cell's text.
   String ColumnTipText(TColumnEh* Column);
@@ -1506,6 +1538,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   void WMVScrollEh(TWMScroll& Message);
   void WMHScrollEh(TWMScroll& Message);
   void CMHintShow(TMessage& Message);
+  void CMHintShowPause(TMessage& Message);
+  bool TipWithoutPause(int X, int Y);
+  // The font of the shown tool tip, made for the first one.
+  std::unique_ptr<TFont> FHintFont;
   void WMGetDlgCodeEh(TMessage& Message);
   void WMLayout(TMessage& Message);
   // Stores a size that the layout depends on (never below 0).
@@ -1767,6 +1803,7 @@ class TCustomDBGridEh : public TCustomGridEh {
     VCL_MESSAGE_HANDLER(WM_VSCROLL, TWMScroll, WMVScrollEh)
     VCL_MESSAGE_HANDLER(WM_HSCROLL, TWMScroll, WMHScrollEh)
     VCL_MESSAGE_HANDLER(CM_HINTSHOW, TMessage, CMHintShow)
+    VCL_MESSAGE_HANDLER(CM_HINTSHOWPAUSE, TMessage, CMHintShowPause)
     VCL_MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCodeEh)
     VCL_MESSAGE_HANDLER(WM_USER + 100, TMessage, WMLayout)
     VCL_MESSAGE_HANDLER(WM_TIMER, TMessage, WMTimerEh)
@@ -1781,6 +1818,15 @@ class TCustomDBGridEh : public TCustomGridEh {
     VCL_MESSAGE_HANDLER(WM_NCCALCSIZE, TMessage, WMNCCalcSizeEh)
     VCL_MESSAGE_HANDLER(WM_NCPAINT, TMessage, WMNCPaintEh)
   END_MESSAGE_MAP(TCustomGridEh)
+};
+
+// The window of a cell's tool tip: sized and drawn in the cell's font, which
+// comes as the hint's data.
+class TDBGridToolTipsWindowEh : public THintWindow {
+  QUILLA_CLASS(TDBGridToolTipsWindowEh, THintWindow)
+ public:
+  explicit TDBGridToolTipsWindowEh(TComponent* AOwner) : THintWindow(AOwner) {}
+  TRect CalcHintRect(int MaxWidth, const String& AHint, void* AData) override;
 };
 
 class TDBGridEh : public TCustomDBGridEh {

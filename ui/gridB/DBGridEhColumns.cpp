@@ -11,21 +11,106 @@
 #include "vcl/Menus.h"
 
 // ===========================================================================
+// What a form file keeps of columns, titles, footers and title defaults: a
+// value they inherit (from the grid, its column defaults or the field) is
+// written only when they hold it themselves and it differs from what they
+// would inherit, so that after reading they still follow the grid.
+
+struct TColumnStoredRulesEh {
+  // Held, and different from the value read with the hold switched off.
+  template <class O, class V>
+  static bool HeldAndOwn(O* Obj, bool O::*Held, V (O::*Getter)() const) {
+    if (!(Obj->*Held)) return false;
+    const V own = (Obj->*Getter)();
+    Obj->*Held = false;
+    V inherited;
+    try {
+      inherited = (Obj->*Getter)();
+    } catch (...) {
+      Obj->*Held = true;
+      throw;
+    }
+    Obj->*Held = true;
+    return own != inherited;
+  }
+
+  static bool TitleCaption(TColumnTitleEh* T) {
+    return HeldAndOwn(T, &TColumnTitleEh::FCaptionSet, &TColumnTitleEh::Caption);
+  }
+  static bool TitleAlignment(TColumnTitleEh* T) {
+    return HeldAndOwn(T, &TColumnTitleEh::FAlignmentSet, &TColumnTitleEh::Alignment);
+  }
+  static bool TitleColor(TColumnTitleEh* T) { return HeldAndOwn(T, &TColumnTitleEh::FColorSet, &TColumnTitleEh::Color); }
+  static bool TitleFont(TColumnTitleEh* T) { return T->FFontSet; }
+  static bool TitleEndEllipsis(TColumnTitleEh* T) {
+    return HeldAndOwn(T, &TColumnTitleEh::FEndEllipsisSet, &TColumnTitleEh::EndEllipsis);
+  }
+  static bool TitleOrientation(TColumnTitleEh* T) {
+    return HeldAndOwn(T, &TColumnTitleEh::FOrientationSet, &TColumnTitleEh::Orientation);
+  }
+  static bool TitleButton(TColumnTitleEh* T) {
+    return HeldAndOwn(T, &TColumnTitleEh::FTitleButtonSet, &TColumnTitleEh::TitleButton);
+  }
+  static bool TitleToolTips(TColumnTitleEh* T) {
+    return HeldAndOwn(T, &TColumnTitleEh::FToolTipsSet, &TColumnTitleEh::ToolTips);
+  }
+
+  static bool FooterAlignment(TColumnFooterEh* F) {
+    return HeldAndOwn(F, &TColumnFooterEh::FAlignmentSet, &TColumnFooterEh::Alignment);
+  }
+  static bool FooterColor(TColumnFooterEh* F) {
+    return HeldAndOwn(F, &TColumnFooterEh::FColorSet, &TColumnFooterEh::Color);
+  }
+  static bool FooterFont(TColumnFooterEh* F) { return F->FFontSet; }
+  static bool FooterToolTips(TColumnFooterEh* F) { return F->FToolTipsSet && F->FToolTips; }
+
+  static bool ColumnAlignment(TColumnEh* C) {
+    return HeldAndOwn(C, &TColumnEh::FAlignmentSet, &TColumnEh::Alignment);
+  }
+  static bool ColumnColor(TColumnEh* C) { return HeldAndOwn(C, &TColumnEh::FColorSet, &TColumnEh::Color); }
+  static bool ColumnFont(TColumnEh* C) { return C->FFontSet; }
+  static bool ColumnWidth(TColumnEh* C) { return HeldAndOwn(C, &TColumnEh::FWidthSet, &TColumnEh::Width); }
+  static bool ColumnEndEllipsis(TColumnEh* C) {
+    return HeldAndOwn(C, &TColumnEh::FEndEllipsisSet, &TColumnEh::EndEllipsis);
+  }
+  static bool ColumnToolTips(TColumnEh* C) { return HeldAndOwn(C, &TColumnEh::FToolTipsSet, &TColumnEh::ToolTips); }
+  static bool ColumnDblClickNextVal(TColumnEh* C) {
+    return HeldAndOwn(C, &TColumnEh::FDblClickNextValSet, &TColumnEh::DblClickNextVal);
+  }
+  static bool ColumnLayout(TColumnEh* C) { return HeldAndOwn(C, &TColumnEh::FLayoutSet, &TColumnEh::Layout); }
+  static bool ColumnAlwaysShowEditButton(TColumnEh* C) {
+    return HeldAndOwn(C, &TColumnEh::FAlwaysShowEditButtonSet, &TColumnEh::AlwaysShowEditButton);
+  }
+  static bool ColumnLookupDisplayFields(TColumnEh* C) {
+    return HeldAndOwn(C, &TColumnEh::FLookupDisplayFieldsSet, &TColumnEh::LookupDisplayFields);
+  }
+  static bool ColumnIncrement(TColumnEh* C) { return C->Increment() != 1.0; }
+
+  static bool TitleDefAlignment(TColumnTitleDefValuesEh* D) {
+    return HeldAndOwn(D, &TColumnTitleDefValuesEh::FAlignmentSet, &TColumnTitleDefValuesEh::Alignment);
+  }
+  static bool TitleDefColor(TColumnTitleDefValuesEh* D) {
+    return HeldAndOwn(D, &TColumnTitleDefValuesEh::FColorSet, &TColumnTitleDefValuesEh::Color);
+  }
+};
+using StoredRule = TColumnStoredRulesEh;
+
+// ===========================================================================
 // Title
 
 QUILLA_PUBLISHED(TColumnTitleEh,
-  Property("Caption", &Self::Caption, &Self::SetCaption).Stored(&Self::CaptionAssigned),
-  Property("Alignment", &Self::Alignment, &Self::SetAlignment),
-  Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()),
-  Property("Font", &Self::Font, &Self::SetFont),
-  Property("EndEllipsis", &Self::EndEllipsis, &Self::SetEndEllipsis).Default(false),
+  Property("Caption", &Self::Caption, &Self::SetCaption).Stored(&StoredRule::TitleCaption),
+  Property("Alignment", &Self::Alignment, &Self::SetAlignment).Stored(&StoredRule::TitleAlignment),
+  Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()).Stored(&StoredRule::TitleColor),
+  Property("Font", &Self::Font, &Self::SetFont).Stored(&StoredRule::TitleFont),
+  Property("EndEllipsis", &Self::EndEllipsis, &Self::SetEndEllipsis).Stored(&StoredRule::TitleEndEllipsis),
   Property("Hint", &Self::Hint, &Self::SetHint),
   Property("ImageIndex", &Self::ImageIndex, &Self::SetImageIndex).Default(-1),
-  Property("Orientation", &Self::Orientation, &Self::SetOrientation).Stored(&Self::OrientationStored),
+  Property("Orientation", &Self::Orientation, &Self::SetOrientation).Stored(&StoredRule::TitleOrientation),
   Property("SortIndex", &Self::SortIndex, &Self::SetSortIndex).Default(0),
   Property("SortMarker", &Self::SortMarker, &Self::SetSortMarker).Default(smNoneEh),
-  Property("TitleButton", &Self::TitleButton, &Self::SetTitleButton).Stored(&Self::TitleButtonStored),
-  Property("ToolTips", &Self::ToolTips, &Self::SetToolTips).Default(false))
+  Property("TitleButton", &Self::TitleButton, &Self::SetTitleButton).Stored(&StoredRule::TitleButton),
+  Property("ToolTips", &Self::ToolTips, &Self::SetToolTips).Stored(&StoredRule::TitleToolTips))
 
 TColumnTitleEh::TColumnTitleEh(TColumnEh* Column) : FColumn(Column), FFont(std::make_unique<TFont>()) {
   RefreshDefaultFont();
@@ -48,14 +133,14 @@ void TColumnTitleEh::Assign(TPersistent* Source) {
   if (t->FAlignmentSet) SetAlignment(t->FAlignment);
   if (t->FColorSet) SetColor(t->FColor);
   if (t->FFontSet) SetFont(t->FFont.get());
-  SetEndEllipsis(t->FEndEllipsis);
   SetHint(t->FHint);
   SetImageIndex(t->FImageIndex);
   SetOrientation(t->Orientation());
   SetSortIndex(t->FSortIndex);
   SetSortMarker(t->FSortMarker);
   SetTitleButton(t->TitleButton());
-  FToolTips = t->FToolTips;
+  SetEndEllipsis(t->EndEllipsis());
+  SetToolTips(t->ToolTips());
 }
 
 String TColumnTitleEh::Caption() const {
@@ -113,10 +198,28 @@ TFont* TColumnTitleEh::Font() const {
 
 void TColumnTitleEh::SetFont(TFont* Value) { FFont->Assign(Value); }
 
+bool TColumnTitleEh::EndEllipsis() const {
+  if (FEndEllipsisSet) return FEndEllipsis;
+  TCustomDBGridEh* g = FColumn ? FColumn->Grid() : nullptr;
+  return g && g->ColumnDefValues()->Title()->EndEllipsis;
+}
+
 void TColumnTitleEh::SetEndEllipsis(bool Value) {
-  if (FEndEllipsis == Value) return;
+  if (FEndEllipsisSet && FEndEllipsis == Value) return;
   FEndEllipsis = Value;
+  FEndEllipsisSet = true;
   if (FColumn) FColumn->NotifyChanged(false);
+}
+
+bool TColumnTitleEh::ToolTips() const {
+  if (FToolTipsSet) return FToolTips;
+  TCustomDBGridEh* g = FColumn ? FColumn->Grid() : nullptr;
+  return g && g->ColumnDefValues()->Title()->ToolTips;
+}
+
+void TColumnTitleEh::SetToolTips(bool Value) {
+  FToolTips = Value;
+  FToolTipsSet = true;
 }
 
 void TColumnTitleEh::SetImageIndex(int Value) {
@@ -155,6 +258,7 @@ void TColumnTitleEh::SetOrientation(TTextOrientationEh Value) {
 
 void TColumnTitleEh::ResetToDefaults() {
   FCaptionSet = FAlignmentSet = FColorSet = FFontSet = FTitleButtonSet = FOrientationSet = false;
+  FEndEllipsisSet = FToolTipsSet = false;
   RefreshDefaultFont();
 }
 
@@ -166,18 +270,14 @@ void TColumnTitleEh::FontChanged(TObject*) {
 // ===========================================================================
 // Footer
 
-static bool FooterColorStored(TColumnFooterEh* F) { return F->ColorHeld(); }
-static bool FooterAlignmentStored(TColumnFooterEh* F) { return F->AlignmentHeld(); }
-static bool FooterFontStored(TColumnFooterEh* F) { return F->FontHeld(); }
-
 QUILLA_PUBLISHED(TColumnFooterEh,
-  Property("Alignment", &Self::Alignment, &Self::SetAlignment).Stored(&FooterAlignmentStored),
-  Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()).Stored(&FooterColorStored),
+  Property("Alignment", &Self::Alignment, &Self::SetAlignment).Stored(&StoredRule::FooterAlignment),
+  Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()).Stored(&StoredRule::FooterColor),
   Property("DisplayFormat", &Self::DisplayFormat, &Self::SetDisplayFormat),
   Property("EndEllipsis", &Self::EndEllipsis, &Self::SetEndEllipsis).Default(false),
   Property("FieldName", &Self::FieldName, &Self::SetFieldName),
-  Property("Font", &Self::Font, &Self::SetFont).Stored(&FooterFontStored),
-  Property("ToolTips", &Self::ToolTips, &Self::SetToolTips).Default(false),
+  Property("Font", &Self::Font, &Self::SetFont).Stored(&StoredRule::FooterFont),
+  Property("ToolTips", &Self::ToolTips, &Self::SetToolTips).Stored(&StoredRule::FooterToolTips),
   Property("Value", &Self::Value, &Self::SetValue),
   Property("ValueType", &Self::ValueType, &Self::SetValueType).Default(fvtNon),
   Property("WordWrap", &Self::WordWrap, &Self::SetWordWrap).Default(false))
@@ -396,26 +496,24 @@ TPersistent* TColumnFootersEh::GetOwner() const { return FColumn; }
 // ===========================================================================
 // Column
 
-static bool ColumnWidthStored(TColumnEh* C) { return C->IsCustom; }
-static bool ColumnIncrementStored(TColumnEh* C) { return C->Increment() != 1.0; }
-
 QUILLA_PUBLISHED(TColumnEh,
-  Property("Alignment", &Self::Alignment, &Self::SetAlignment),
+  Property("Alignment", &Self::Alignment, &Self::SetAlignment).Stored(&StoredRule::ColumnAlignment),
   Property("AlwaysShowEditButton", &Self::AlwaysShowEditButton, &Self::SetAlwaysShowEditButton)
-      .Stored(&Self::AlwaysShowEditButtonStored),
+      .Stored(&StoredRule::ColumnAlwaysShowEditButton),
   Property("AutoFitColWidth", &Self::AutoFitColWidth, &Self::SetAutoFitColWidth).Default(true),
   Property("ButtonStyle", &Self::ButtonStyle, &Self::SetButtonStyle).Default(cbsAuto),
-  Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()),
-  Property("DblClickNextVal", &Self::DblClickNextVal, &Self::SetDblClickNextVal).Default(false),
+  Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()).Stored(&StoredRule::ColumnColor),
+  Property("DblClickNextVal", &Self::DblClickNextVal, &Self::SetDblClickNextVal)
+      .Stored(&StoredRule::ColumnDblClickNextVal),
   Property("DisplayFormat", &Self::DisplayFormat, &Self::SetDisplayFormat),
   Property("DropDownBox", &Self::DropDownBox, &Self::SetDropDownBox),
   Property("DropDownRows", &Self::DropDownRows, &Self::SetDropDownRows).Default(7u),
   Property("DropDownSpecRow", &Self::DropDownSpecRow, &Self::SetDropDownSpecRow),
   Property("DropDownWidth", &Self::DropDownWidth, &Self::SetDropDownWidth).Default(0),
   Property("EditButtons", &Self::EditButtons, &Self::SetEditButtons),
-  Property("EndEllipsis", &Self::EndEllipsis, &Self::SetEndEllipsis).Default(false),
+  Property("EndEllipsis", &Self::EndEllipsis, &Self::SetEndEllipsis).Stored(&StoredRule::ColumnEndEllipsis),
   Property("FieldName", &Self::FieldName, &Self::SetFieldName),
-  Property("Font", &Self::Font, &Self::SetFont),
+  Property("Font", &Self::Font, &Self::SetFont).Stored(&StoredRule::ColumnFont),
   Property("Footer", &Self::Footer, &Self::SetFooter),
   Property("Footers", &Self::Footers, &Self::SetFooters),
   Property("HideDuplicates", &Self::HideDuplicates, &Self::SetHideDuplicates).Default(false),
@@ -425,11 +523,11 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("Checkboxes", &Self::Checkboxes, &Self::SetCheckboxes).Stored(&Self::CheckboxesStored),
   Property("EditMask", &Self::EditMask, &Self::SetEditMask),
   Property("MRUList", &Self::MRUList, &Self::SetMRUList),
-  Property("Increment", &Self::Increment, &Self::SetIncrement).Stored(&ColumnIncrementStored),
+  Property("Increment", &Self::Increment, &Self::SetIncrement).Stored(&StoredRule::ColumnIncrement),
   Property("KeyList", &Self::KeyList, &Self::SetKeyList),
-  Property("Layout", &Self::Layout, &Self::SetLayout).Default(tlTopEh),
+  Property("Layout", &Self::Layout, &Self::SetLayout).Stored(&StoredRule::ColumnLayout),
   Property("LookupDisplayFields", &Self::LookupDisplayFields, &Self::SetLookupDisplayFields)
-      .Stored(&Self::LookupDisplayFieldsStored),
+      .Stored(&StoredRule::ColumnLookupDisplayFields),
   Property("NotInKeyListIndex", &Self::NotInKeyListIndex, &Self::SetNotInKeyListIndex).Default(-1),
   Property("OnCheckDrawRequiredState", &Self::OnCheckDrawRequiredState),
   Property("OnDropDownBoxCheckButton", &Self::OnDropDownBoxCheckButton, &Self::SetOnDropDownBoxCheckButton),
@@ -451,9 +549,9 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("ShowImageAndText", &Self::ShowImageAndText, &Self::SetShowImageAndText).Default(false),
   Property("STFilter", &Self::STFilter, &Self::SetSTFilter),
   Property("Title", &Self::Title, &Self::SetTitle),
-  Property("ToolTips", &Self::ToolTips, &Self::SetToolTips).Default(false),
+  Property("ToolTips", &Self::ToolTips, &Self::SetToolTips).Stored(&StoredRule::ColumnToolTips),
   Property("Visible", &Self::Visible, &Self::SetVisible).Default(true),
-  Property("Width", &Self::Width, &Self::SetWidth).Stored(&ColumnWidthStored),
+  Property("Width", &Self::Width, &Self::SetWidth).Stored(&StoredRule::ColumnWidth),
   Property("WordWrap", &Self::WordWrap, &Self::SetWordWrap).Default(false))
 
 QUILLA_PUBLISHED(TDBGridColumnEh)
@@ -1175,8 +1273,8 @@ void TColumnsEhList::Remove(TColumnEh* Column) {
 // Defaults
 
 QUILLA_PUBLISHED(TColumnTitleDefValuesEh,
-  Property("Alignment", &Self::Alignment, &Self::SetAlignment),
-  Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()),
+  Property("Alignment", &Self::Alignment, &Self::SetAlignment).Stored(&StoredRule::TitleDefAlignment),
+  Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()).Stored(&StoredRule::TitleDefColor),
   Property("EndEllipsis", &Self::EndEllipsis).Default(false),
   Property("Orientation", &Self::Orientation, &Self::SetOrientation).Default(tohHorizontal),
   Property("TitleButton", &Self::TitleButton).Default(false),

@@ -300,12 +300,19 @@ bool TDBGridEhSelectionRect::CellInRect(int DataCol, const TBookmark& Bookmark) 
          CompareBookmarkStrings(ds, Bookmark, RectBottomBookmark()) <= 0;
 }
 
+void TDBGridEhSelectionCols::Clear() {
+  TColumnsEhList::Clear();
+  FShiftChanged.Clear();
+  FAnchor = FShift = nullptr;
+}
+
 void TDBGridEhSelectionCols::Select(TColumnEh* Column, bool Add) {
   TDBGridEhSelection* s = FGrid->Selection();
   if (s->SelectionType() != gstColumns && s->SelectionType() != gstNon) s->Clear();
   if (!Add) Clear();
   if (IndexOf(Column) < 0) TColumnsEhList::Add(Column);
   FAnchor = FShift = Column;
+  FShiftChanged.Clear();
   s->SetType(gstColumns);
   Refresh();
   FGrid->Invalidate();
@@ -317,7 +324,8 @@ void TDBGridEhSelectionCols::ToggleColumn(TColumnEh* Column) {
   if (s->SelectionType() != gstColumns && s->SelectionType() != gstNon) s->Clear();
   if (IndexOf(Column) >= 0) Remove(Column);
   else TColumnsEhList::Add(Column);
-  FAnchor = Column;
+  FAnchor = FShift = Column;
+  FShiftChanged.Clear();
   s->SetType(Count() > 0 ? gstColumns : gstNon);
   Refresh();
   FGrid->Invalidate();
@@ -325,42 +333,99 @@ void TDBGridEhSelectionCols::ToggleColumn(TColumnEh* Column) {
 }
 
 void TDBGridEhSelectionCols::ExtendToColumn(TColumnEh* Column) {
+  TDBGridEhSelection* s = FGrid->Selection();
+  if (s->SelectionType() != gstColumns && s->SelectionType() != gstNon) s->Clear();
   if (!FAnchor) {
     Select(Column, true);
     return;
   }
-  TColumnsEhList& vis = FGrid->VisibleColumns();
-  // What the previous extension added goes; the new range joins.
-  auto range = [&](TColumnEh* a, TColumnEh* b, std::vector<TColumnEh*>& out) {
-    int ia = vis.IndexOf(a), ib = vis.IndexOf(b);
-    if (ia < 0 || ib < 0) return;
-    if (ia > ib) std::swap(ia, ib);
-    for (int i = ia; i <= ib; ++i) out.push_back(vis.Items(i));
-  };
-  std::vector<TColumnEh*> old, now;
-  if (FShift) range(FAnchor, FShift, old);
-  range(FAnchor, Column, now);
-  for (TColumnEh* c : old)
-    if (c != FAnchor) Remove(c);
-  for (TColumnEh* c : now)
-    if (IndexOf(c) < 0) TColumnsEhList::Add(c);
+  // Collection indexes of the anchor, of the last shift-click and of the
+  // column clicked now. The walk goes from the last shift-click towards the
+  // new one, adding (bringing columns to the anchor's state) when the range
+  // grows and giving back earlier changes when it shrinks; crossing the
+  // anchor turns the one into the other.
+  const int a = FAnchor->Index();
+  const int last = (FShift ? FShift : FAnchor)->Index();
+  const int c = Column->Index();
+  int from = c, to = c, step = 1, flip = -1;
+  bool add = true;
+  if (a < last) {
+    if (c > last) {
+      from = last;
+      to = c;
+    } else if (c < last) {
+      from = last;
+      step = -1;
+      add = false;
+      flip = c < a ? a : -1;
+      to = flip >= 0 ? c : c + 1;
+    }
+  } else if (a > last) {
+    if (c < last) {
+      from = last;
+      to = c;
+      step = -1;
+    } else if (c > last) {
+      from = last;
+      add = false;
+      flip = c > a ? a : -1;
+      to = flip >= 0 ? c : c - 1;
+    }
+  } else {
+    from = a;
+    step = c < a ? -1 : 1;
+  }
+  TDBGridColumnsEh* cols = FGrid->Columns();
+  bool changed = false;
+  for (int i = from; step > 0 ? i <= to : i >= to; i += step) {
+    if (i == flip) add = !add;
+    if (i < 0 || i >= cols->Count()) continue;
+    TColumnEh* col = cols->Items(i);
+    const bool anchorSelected = IndexOf(FAnchor) >= 0;
+    const bool selected = IndexOf(col) >= 0;
+    const bool recorded = FShiftChanged.IndexOf(col) >= 0;
+    if (add && anchorSelected) {
+      if (selected || !col->Visible()) continue;
+      TColumnsEhList::Add(col);
+      if (!recorded) FShiftChanged.Add(col);
+    } else if (add) {
+      if (!selected || i == a) continue;
+      Remove(col);
+      if (!recorded) FShiftChanged.Add(col);
+    } else if (anchorSelected) {
+      if (!selected || i == a || !recorded) continue;
+      Remove(col);
+      FShiftChanged.Remove(col);
+    } else {
+      if (selected || !col->Visible() || !recorded) continue;
+      TColumnsEhList::Add(col);
+      FShiftChanged.Remove(col);
+    }
+    changed = true;
+  }
   FShift = Column;
-  FGrid->Selection()->SetType(gstColumns);
+  s->SetType(Count() > 0 ? gstColumns : gstNon);
   Refresh();
-  FGrid->Invalidate();
-  FGrid->SelectionChanged();
+  if (changed) {
+    FGrid->Invalidate();
+    FGrid->SelectionChanged();
+  }
 }
 
 void TDBGridEhSelectionCols::Refresh() {
   TDBGridColumnsEh* cols = FGrid->Columns();
-  std::erase_if(Raw(), [cols](TColumnEh* c) {
+  auto gone = [cols](TColumnEh* c) {
     for (int i = 0; i < cols->Count(); ++i)
       if (cols->Items(i) == c) return false;
     return true;
-  });
+  };
+  std::erase_if(Raw(), gone);
+  std::erase_if(FShiftChanged.Raw(), gone);
   std::sort(Raw().begin(), Raw().end(), [](TColumnEh* a, TColumnEh* b) { return a->Index() < b->Index(); });
-  if (FAnchor && IndexOf(FAnchor) < 0) FAnchor = Count() ? Items(0) : nullptr;
-  if (FShift && IndexOf(FShift) < 0) FShift = FAnchor;
+  // An anchor toggled off stays the anchor; only a column that left the
+  // grid stops being one.
+  if (FAnchor && gone(FAnchor)) FAnchor = Count() ? Items(0) : nullptr;
+  if (FShift && gone(FShift)) FShift = FAnchor;
 }
 
 void TCustomDBGridEh::SelectionChanged() {
@@ -554,29 +619,35 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
   }
   // A new record nothing was typed into.
   const bool untouchedInsert = ds->State() == dsInsert && !ds->Modified() && !FDataLink->Modified();
+  // One record down (Down, and Tab past the row's end): leaving an untouched
+  // new record drops it, and going past the last record of an editable
+  // grid adds one. One record up: an untouched new record at the end goes.
+  auto stepDown = [&](TShiftState Moving) {
+    if (untouchedInsert) {
+      if (!ds->Eof()) ds->Cancel();
+      return;
+    }
+    MoveRecord(1, Moving);
+    if (ds->Eof() && ds->CanModify() && !FReadOnly && FDBOptions.Contains(dgEditing) &&
+        AllowedOperations.Contains(alopAppendEh))
+      ds->Append();
+  };
+  auto stepUp = [&](TShiftState Moving) {
+    if (untouchedInsert && ds->Eof()) ds->Cancel();
+    else MoveRecord(-1, Moving);
+  };
   switch (Key) {
     case VK_UP:
-      if (untouchedInsert && ds->Eof()) {
-        ds->Cancel();
-        break;
-      }
       // Up from the first record goes into the filter row.
-      if (FilterRowCount() > 0 && !multi && (ds->Bof() || (ds->IsSequenced() && ds->RecNo() == 1))) {
+      if (!(untouchedInsert && ds->Eof()) && FilterRowCount() > 0 && !multi &&
+          (ds->Bof() || (ds->IsSequenced() && ds->RecNo() == 1))) {
         BeginFilterEdit(SelectedIndex());
         break;
       }
-      MoveRecord(-1, Shift);
+      stepUp(Shift);
       break;
     case VK_DOWN:
-      if (untouchedInsert) {
-        if (!ds->Eof()) ds->Cancel();
-        break;
-      }
-      MoveRecord(1, Shift);
-      // Down past the last record of an editable grid adds one.
-      if (ds->Eof() && ds->CanModify() && !FReadOnly && FDBOptions.Contains(dgEditing) &&
-          AllowedOperations.Contains(alopAppendEh))
-        ds->Append();
+      stepDown(Shift);
       break;
     case VK_PRIOR:
       MoveRecord(-page, Shift);
@@ -627,20 +698,21 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
       bool any = false;
       for (int i = 0; i < n && !any; ++i) any = tabStop(i);
       if (!any) {
-        if (step > 0 && !ds->Eof()) FDataLink->MoveBy(1);
-        else if (step < 0 && !ds->Bof()) FDataLink->MoveBy(-1);
+        if (step > 0) stepDown(TShiftState());
+        else stepUp(TShiftState());
         break;
       }
       int c = SelectedIndex() + step;
       while (c >= 0 && c < n && !tabStop(c)) c += step;
       if (c >= 0 && c < n) MoveToColumn(c);
-      else if (step > 0 && !ds->Eof()) {
-        FDataLink->MoveBy(1);
+      else if (step > 0) {
+        // Past the last record this appends one, as Down does.
+        stepDown(TShiftState());
         c = 0;
         while (!tabStop(c)) ++c;
         MoveToColumn(c);
-      } else if (step < 0 && !ds->Bof()) {
-        FDataLink->MoveBy(-1);
+      } else if (!ds->Bof() || (untouchedInsert && ds->Eof())) {
+        stepUp(TShiftState());
         c = n - 1;
         while (!tabStop(c)) --c;
         MoveToColumn(c);
@@ -1567,6 +1639,7 @@ void TCustomDBGridEh::WMVScrollEh(TWMScroll& Message) {
     return;
   }
   TDataSet* ds = DataSet();
+  const bool numbered = ds->IsSequenced() || FSumList->DataIsSequenced();
   switch (Message.ScrollCode) {
     case SB_LINEUP:
       FDataLink->MoveBy(-FDataLink->ActiveRecord() - 1);
@@ -1587,17 +1660,31 @@ void TCustomDBGridEh::WMVScrollEh(TWMScroll& Message) {
       ds->Last();
       break;
     case SB_THUMBTRACK:
-      // The dataset follows the dragged thumb only with tracking on.
-      if (!FVertScrollBar->Tracking) break;
+      // The dataset follows the dragged thumb only with tracking on; without
+      // record numbers only where the thumb is let go counts.
+      if (!FVertScrollBar->Tracking || !numbered) break;
       [[fallthrough]];
     case SB_THUMBPOSITION:
-      if (ds->IsSequenced()) {
+      if (!numbered) {
+        // The five places of the bar: first record, a page up, here, a page
+        // down, last record.
+        switch (Message.Pos) {
+          case 0: ds->First(); break;
+          case 1: FDataLink->MoveBy(-std::max(1, FDataRowCount)); break;
+          case 3: FDataLink->MoveBy(std::max(1, FDataRowCount)); break;
+          case 4: ds->Last(); break;
+          default: break;
+        }
+        SyncVertScrollBar();
+      } else {
         SCROLLINFO si{};
         si.cbSize = sizeof(si);
         si.fMask = SIF_TRACKPOS | SIF_POS;
         FVertScrollBar->GetScrollInfo(si);
-        const int pos = Message.ScrollCode == SB_THUMBTRACK ? si.nTrackPos : si.nPos;
-        ds->SetRecNo(std::max(1, Message.Pos > 0 ? static_cast<int>(Message.Pos) : pos));
+        const int pos = std::max(1, Message.Pos > 0 ? static_cast<int>(Message.Pos)
+                                                     : Message.ScrollCode == SB_THUMBTRACK ? si.nTrackPos : si.nPos);
+        if (ds->IsSequenced()) ds->SetRecNo(pos);
+        else FSumList->SetRecordNumber(pos);
       }
       break;
     default:
@@ -1618,20 +1705,40 @@ void TCustomDBGridEh::WMHScrollEh(TWMScroll& Message) {
 // Tool tips
 
 bool TCustomDBGridEh::CellHintInfo(int X, int Y, String& Text, TRect& Rect) {
+  TCellTipEh tip;
+  const bool shown = CellTipInfo(X, Y, tip);
+  Text = tip.Text;
+  Rect = tip.Rect;
+  return shown;
+}
+
+bool TCustomDBGridEh::CellTipInfo(int X, int Y, TCellTipEh& Tip) {
   const TGridCoord cell = MouseCoord(X, Y);
   const int dataCol = GridColToDataCol(cell.X);
   if (cell.X < 0 || cell.Y < 0 || dataCol < 0 || dataCol >= FColumns->Count()) return false;
   if (IsFilterRowCell(cell.X, cell.Y)) return false;
   TColumnEh* c = FColumns->Items(dataCol);
+  TRect& Rect = Tip.Rect;
+  String& Text = Tip.Text;
   Rect = CellBounds(cell.X, cell.Y);
+  // Where the whole text may end: the column's full width from the cell's
+  // left, also when the view cuts the cell.
+  Tip.Limit = Rect.left + c->Width();
   TFont* font = nullptr;
-  bool wrap = false;
+  bool& wrap = Tip.WordWrap;
   bool always = false;
   const int top = TopDataOffset();
   if (cell.Y < top) {
     if (!c->Title()->ToolTips()) return false;
+    // The sort marker keeps its room.
+    const int marker = c->Title()->SortMarkerWidth() - 2;
+    if (marker > 0) {
+      Rect.right = std::max(Rect.left, Rect.right - marker);
+      Tip.Limit -= marker;
+    }
     Text = FUseMultiTitle ? TitleParts(dataCol).back() : c->Title()->Caption();
     font = c->Title()->Font();
+    Tip.Alignment = c->Title()->Alignment();
     wrap = FUseMultiTitle || FTitleHeight > 0 || FTitleLines > 0;
     if (FUseMultiTitle) {
       const int levels = TitleLevelCount();
@@ -1645,20 +1752,24 @@ bool TCustomDBGridEh::CellHintInfo(int X, int Y, String& Text, TRect& Rect) {
     Text = FooterText(cell.Y - RowCount(), c);
     font = f->Font();
     wrap = f->WordWrap();
+    Tip.Alignment = f->Alignment();
   } else {
     const int dataRow = cell.Y - top;
     if (!FDataLink->Active() || !c->ToolTips() || dataRow >= DataRowsShown()) return false;
+    const TColumnKindEh kind = c->ColumnKind();
     PeekRowBegin(dataRow);
     try {
-      // The text, font and colours as the cell is painted.
+      // The text, font, alignment and colours as the cell is painted.
       TColCellParamsEh params;
       c->FillCellParams(params);
       params.Text = ColumnTipText(c);
+      if (kind == ckCheckbox || kind == ckImages) params.Alignment = taLeftJustify;
       Canvas()->SetFont(c->Font());
       params.Font = Canvas()->Font();
       DoGetCellParams(c, Canvas()->Font(), params.Background, TGridDrawState());
       c->FireGetCellParams(false, params);
       Text = params.Text;
+      Tip.Alignment = params.Alignment;
       // The tree area and an image beside the text are no part of the text.
       int skip = NodeAreaWidth(dataCol);
       if (c->ImageList() && c->ShowImageAndText()) skip += c->ImageList()->Width() + 5;
@@ -1670,17 +1781,18 @@ bool TCustomDBGridEh::CellHintInfo(int X, int Y, String& Text, TRect& Rect) {
     PeekRowEnd();
     if (X < Rect.left) return false;
     font = c->Font();
-    wrap = c->WordWrap();
+    wrap = c->WordWrap() && FWordWrapAllowed;
     // Check-box and image cells show their text only as a tip.
-    const TColumnKindEh kind = c->ColumnKind();
     if (kind == ckCheckbox || kind == ckImages) always = true;
     // Edit buttons the cell always shows: the text ends before them, and
     // over them there is no tip.
     if (c->AlwaysShowEditButton()) {
-      Rect.right = std::max(Rect.left, Rect.right - c->GetEditButtonsWidth());
+      Tip.Limit -= c->GetEditButtonsWidth();
+      Rect.right = std::max(Rect.left, std::min(Rect.right, Tip.Limit));
       if (X >= Rect.right) return false;
     }
   }
+  Tip.Font = font;
   if (Text.empty()) return false;
   if (always) return true;
   Canvas()->SetFont(font);
@@ -1688,8 +1800,10 @@ bool TCustomDBGridEh::CellHintInfo(int X, int Y, String& Text, TRect& Rect) {
   TRect inner = Rect;
   inner.left += 2;
   inner.right -= 2;
-  const bool cut = TextExceedsRect(DT_NOPREFIX, Canvas(), wrap ? 2 : 0, FInterline, Text, inner, wrap, w, h);
-  return cut;
+  if (TextExceedsRect(DT_NOPREFIX, Canvas(), wrap ? 2 : 0, FInterline, Text, inner, wrap, w, h)) return true;
+  // A right-aligned text whose cell the view cuts shows its end out of
+  // sight: it gets a tip though it would fit the whole column.
+  return Tip.Alignment == taRightJustify && Rect.right < Tip.Limit - 2;
 }
 
 String TCustomDBGridEh::ColumnTipText(TColumnEh* Column) {
@@ -1704,32 +1818,75 @@ String TCustomDBGridEh::ColumnTipText(TColumnEh* Column) {
   return f ? Column->GetDisplayedText() : String();
 }
 
+// The cell under the mouse that shows its tool tip at once: a cut text of a
+// column, title or footer that asks for tips.
+bool TCustomDBGridEh::TipWithoutPause(int X, int Y) {
+  const TGridCoord cell = MouseCoord(X, Y);
+  const int dataCol = GridColToDataCol(cell.X);
+  if (cell.X < 0 || cell.Y < 0 || dataCol < 0 || dataCol >= FColumns->Count() || IsFilterRowCell(cell.X, cell.Y))
+    return false;
+  TColumnEh* c = FColumns->Items(dataCol);
+  if (cell.Y < TitleRowCount()) return c->Title()->ToolTips() && c->Title()->Hint().empty();
+  if (cell.Y >= RowCount()) return c->FooterForRow(cell.Y - RowCount())->ToolTips();
+  const int dataRow = cell.Y - TopDataOffset();
+  return dataRow >= 0 && dataRow < DataRowsShown() && FDataLink->Active() && c->ToolTips();
+}
+
+void TCustomDBGridEh::CMHintShowPause(TMessage& Message) {
+  auto* pause = reinterpret_cast<int*>(Message.LParam);
+  POINT p;
+  GetCursorPos(&p);
+  const TPoint at = ScreenToClient(TPoint{p.x, p.y});
+  if (pause && TipWithoutPause(at.x, at.y)) *pause = 0;
+  Message.Result = 0;
+}
+
 void TCustomDBGridEh::CMHintShow(TMessage& Message) {
   auto* info = reinterpret_cast<THintInfo*>(Message.LParam);
-  String text;
-  TRect r{};
+  if (!info) return;
+  const TGridCoord cell = MouseCoord(info->CursorPos.x, info->CursorPos.y);
+  const int dataCol = GridColToDataCol(cell.X);
+  const bool onColumn = cell.X >= 0 && cell.Y >= 0 && dataCol >= 0 && dataCol < FColumns->Count();
+  // The hint is asked again when the mouse goes to another cell.
+  if (onColumn) info->CursorRect = CellBounds(cell.X, cell.Y);
   // A title with a hint of its own shows that hint, not a tool tip.
-  if (info) {
-    const TGridCoord cell = MouseCoord(info->CursorPos.x, info->CursorPos.y);
-    const int dataCol = GridColToDataCol(cell.X);
-    if (cell.X >= 0 && cell.Y >= 0 && cell.Y < TopDataOffset() && dataCol >= 0 && dataCol < FColumns->Count() &&
-        !IsFilterRowCell(cell.X, cell.Y) && !FColumns->Items(dataCol)->Title()->Hint().empty()) {
-      info->HintStr = GetShortHint(FColumns->Items(dataCol)->Title()->Hint());
-      info->CursorRect = CellBounds(cell.X, cell.Y);
-      Message.Result = 0;
-      return;
-    }
-  }
-  if (!info || GetKeyState(VK_CONTROL) < 0 || !CellHintInfo(info->CursorPos.x, info->CursorPos.y, text, r)) {
-    if (info && !Hint().empty()) return;
-    if (info) info->HintStr.clear();
+  if (onColumn && cell.Y < TopDataOffset() && !IsFilterRowCell(cell.X, cell.Y) &&
+      !FColumns->Items(dataCol)->Title()->Hint().empty()) {
+    info->HintStr = GetShortHint(FColumns->Items(dataCol)->Title()->Hint());
+    Message.Result = 0;
     return;
   }
-  info->HintStr = text;
-  TPoint tl = ClientToScreen(Point(r.left, r.top));
-  TPoint br = ClientToScreen(Point(r.right, r.bottom));
-  info->CursorRect = TRect{r.left, r.top, r.right, r.bottom};
-  (void)br;
-  info->HintPos = Point(tl.x - 1, tl.y - (Flat() ? 2 : 1));
+  TCellTipEh tip;
+  if (GetKeyState(VK_CONTROL) < 0 || GetCaptureControl() || !CellTipInfo(info->CursorPos.x, info->CursorPos.y, tip)) {
+    if (!Hint().empty()) return;
+    info->HintStr.clear();
+    return;
+  }
+  info->HintStr = tip.Text;
+  info->CursorRect = tip.Rect;
+  // The tip lies over the cell's text: its text starts where the cell's
+  // does (left), ends where the whole text would end (right), or is
+  // centred on the column's full width; in the cell's font.
+  if (!FHintFont) FHintFont = std::make_unique<TFont>();
+  FHintFont->Assign(tip.Font ? tip.Font : Font());
+  Canvas()->SetFont(FHintFont.get());
+  const int textWidth = Canvas()->TextWidth(tip.Text);
+  const TRect& r = tip.Rect;
+  const int e = Flat() ? 2 : 1;
+  int x = r.left - 1;
+  if (tip.Alignment == taRightJustify) x = tip.Limit - textWidth - 6;
+  else if (tip.Alignment == taCenter) x = tip.Limit - textWidth / 2 - (tip.Limit - r.left - 4) / 2 - 5;
+  info->HintPos = ClientToScreen(Point(x, r.top - e));
+  info->HintWindowClass = classid(TDBGridToolTipsWindowEh);
+  info->HintData = FHintFont.get();
+  if (tip.WordWrap) info->HintMaxWidth = r.right - r.left - 4;
   Message.Result = 0;
+}
+
+QUILLA_PUBLISHED(TDBGridToolTipsWindowEh)
+
+TRect TDBGridToolTipsWindowEh::CalcHintRect(int MaxWidth, const String& AHint, void* AData) {
+  if (AData) Font()->Assign(static_cast<TFont*>(AData));
+  Font()->SetColor(clWindowText);
+  return THintWindow::CalcHintRect(MaxWidth, AHint, AData);
 }

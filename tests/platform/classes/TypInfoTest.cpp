@@ -12,7 +12,28 @@ class TWideWidget : public TWidget {
  public:
   explicit TWideWidget(TComponent* AOwner) : TWidget(AOwner) { SetWidth(100); }
   int Extra = 0;
+  int Odd = 0;
 };
+
+// Stored rules given as functions of the object, of a const object and of
+// an ancestor.
+bool ExtraStored(const TWideWidget* W) { return W->Extra > 10; }
+bool OddStored(TWideWidget* W) { return W->Odd % 2 == 1; }
+bool LeftStored(const TWidget* W) { return W->Left != 5; }
+
+// A rule that is not a bool nor a predicate must not compile: a pointer
+// would convert to `true`.
+template <class X>
+concept StoredAccepts = requires(X x) { Property("Extra", &TWideWidget::Extra).Stored(x); };
+static_assert(StoredAccepts<bool>);
+static_assert(StoredAccepts<bool (*)(const TWideWidget*)>);
+static_assert(!StoredAccepts<int>);
+static_assert(!StoredAccepts<const char*>);
+static_assert(!StoredAccepts<bool (*)(const TComponent**)>);
+template <class X>
+concept RepublishStoredAccepts = requires(X x) { Republish("Width").Stored(x); };
+static_assert(RepublishStoredAccepts<bool>);
+static_assert(!RepublishStoredAccepts<bool (*)(const TWideWidget*)>);
 
 // A class with no published table of its own.
 class TPlainWidget : public TWidget {
@@ -26,7 +47,9 @@ class TPlainWidget : public TWidget {
 QUILLA_PUBLISHED(TWideWidget,
   Republish("Width").Default(100),
   Republish("Visible").Stored(false),
-  Property("Extra", &Self::Extra))
+  Property("Extra", &Self::Extra).Stored(&ExtraStored),
+  Property("Odd", &Self::Odd).Stored(&OddStored),
+  Property("Left2", &Self::Left).Stored(&LeftStored))
 QUILLA_IMPLEMENT_CLASS(TPlainWidget)
 
 TEST(TypInfo, PropertiesComeInheritedFirstInPublishedOrder) {
@@ -40,10 +63,10 @@ TEST(TypInfo, PropertiesComeInheritedFirstInPublishedOrder) {
 
 TEST(TypInfo, RepublishedPropertyKeepsItsPlaceWithTheNewDefault) {
   TPropList list = GetPropList(classid(TWideWidget));
-  ASSERT_EQ(list.size(), 21u);
+  ASSERT_EQ(list.size(), 23u);
   EXPECT_EQ(list[3]->Name, "Width");
   EXPECT_EQ(list[3]->Default, 100);
-  EXPECT_EQ(list.back()->Name, "Extra");
+  EXPECT_EQ(list[20]->Name, "Extra");
   EXPECT_EQ(GetPropInfo(classid(TWidget), "Width")->Default, NoDefault);
 
   TWideWidget w(nullptr);
@@ -55,6 +78,22 @@ TEST(TypInfo, RepublishedPropertyKeepsItsPlaceWithTheNewDefault) {
   // A class without a table of its own answers with its ancestor's.
   TPlainWidget plain(nullptr);
   EXPECT_TRUE(IsPublishedProp(&plain, "Caption"));
+}
+
+TEST(TypInfo, StoredRulesGivenAsFunctionsAreAskedEachTime) {
+  TWideWidget w(nullptr);
+  PPropInfo extra = GetPropInfo(&w, "Extra");
+  PPropInfo odd = GetPropInfo(&w, "Odd");
+  PPropInfo left = GetPropInfo(&w, "Left2");
+  EXPECT_FALSE(extra->IsStored(&w));
+  EXPECT_FALSE(odd->IsStored(&w));
+  EXPECT_TRUE(left->IsStored(&w));
+  w.Extra = 11;
+  w.Odd = 3;
+  w.Left = 5;
+  EXPECT_TRUE(extra->IsStored(&w));
+  EXPECT_TRUE(odd->IsStored(&w));
+  EXPECT_FALSE(left->IsStored(&w));
 }
 
 TEST(TypInfo, KindsOfProperties) {

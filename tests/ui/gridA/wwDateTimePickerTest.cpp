@@ -1800,4 +1800,18 @@ TEST_F(PickerDbTest, GridKeysAndF2) {
   EXPECT_TRUE(grid->Focused());
 }
 
+// The button's glyph goes to the form file only for a custom button: the
+// flat arrow's own glyph is not written.
+TEST_F(PickerTest, OnlyACustomGlyphIsWritten) {
+  Picker->SetName("dtpDay");
+  Picker->ButtonEffects()->SetFlat(true);
+  ASSERT_FALSE(Picker->ButtonGlyph()->Empty());
+  EXPECT_EQ(WriteComponentText(Picker).find("ButtonGlyph"), String::npos);
+  TBitmap dots;
+  dots.SetSize(5, 5);
+  Picker->SetButtonStyle(cbsCustom);
+  Picker->SetButtonGlyph(&dots);
+  EXPECT_NE(WriteComponentText(Picker).find("ButtonGlyph"), String::npos);
+}
+
 }  // namespace

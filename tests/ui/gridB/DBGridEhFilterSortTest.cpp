@@ -921,7 +921,9 @@ TEST_F(DBGridEhFilterSortTest, ExternalScrollBarStandsInForTheGridsOwn) {
   g->VertScrollBar()->SetExtScrollBar(bar);
   PumpVcl();
   EXPECT_TRUE(g->VertScrollBar()->BarShown());
-  EXPECT_EQ(bar->Max(), query->RecordCount());
+  // The thumb's positions are the record numbers, the last one at the
+  // bottom.
+  EXPECT_EQ(bar->Max(), query->RecordCount() + bar->PageSize() - 1);
   EXPECT_EQ(bar->Position(), 1);
   // Its scrolling moves the grid's records.
   query->First();
@@ -929,6 +931,7 @@ TEST_F(DBGridEhFilterSortTest, ExternalScrollBarStandsInForTheGridsOwn) {
   PumpVcl();
   EXPECT_TRUE(query->Eof());
   EXPECT_EQ(bar->Position(), bar->Max() - bar->PageSize() + 1);
+  EXPECT_EQ(bar->Position(), query->RecordCount());
   EXPECT_GT(bar->PageSize(), 1);
   // Another grid cannot take it.
   auto* other = OrdersGrid(300, 100);

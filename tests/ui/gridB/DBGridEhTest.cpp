@@ -116,12 +116,6 @@ class DBGridEhTest : public GridDbTest {
     PumpVcl();
     return g;
   }
-  // Paints the grid so that the footer handler runs.
-  static void Paint(TDBGridEh* g) {
-    g->Invalidate();
-    g->Update();
-    PumpVcl();
-  }
   Currency SqlSum(const char* field) {
     std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
     q->SetConnection(conn);

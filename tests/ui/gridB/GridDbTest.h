@@ -27,6 +27,12 @@ class GridDbTest : public VclFormTest {
     ComposeScreen();
     EXPECT_TRUE(SaveWindowPng(c->Handle(), String(QUILLA_TEST_TMP) + "/" + name + ".png"));
   }
+  // Paints the control now (a grid's footer handler runs).
+  static void Paint(TWinControl* c) {
+    c->Invalidate();
+    c->Update();
+    PumpVcl();
+  }
   static void Press(BYTE vk, UINT mods = 0) {
     SimulateKey(vk, mods);
     PumpVcl();
