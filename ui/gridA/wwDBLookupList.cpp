@@ -398,8 +398,9 @@ void TwwDBLookupList::RepaintRow(int Row) {
 }
 
 void TwwDBLookupList::Paint() {
-  // The vertical scroll bar may have come or gone since the last fit.
-  FitColumnWidths();
+  // The vertical scroll bar may have come or gone since the last fit (the
+  // drop-down fits its columns as it opens).
+  if (!FCombo) FitColumnWidths();
   TwwCustomDBGrid::Paint();
   if (Focused() && FSelectedRow >= 0 && FSelectedRow < DataLink()->RecordCount()) {
     TRect r = DrawCellRect(IndicatorOffset(), FSelectedRow + TitleOffset());
