@@ -11,6 +11,8 @@ PACKAGES=(
   # database, drawing, text, display, images, compression, printing
   libsqlite3-dev libcairo2-dev libpango1.0-dev libsdl2-dev libjpeg-dev zlib1g-dev
   libcups2-dev
+  # the news pane's page fetcher (HTTP and HTTPS); openssl makes its tests' certificates
+  libcurl4-openssl-dev openssl
   # a CJK font for the Chinese user interface
   fonts-wqy-zenhei
   # Unihan readings for the pinyin quick-code table, generated at build time

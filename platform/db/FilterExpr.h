@@ -11,10 +11,15 @@
 // Filter expressions: the dataset's Filter text.
 //
 //   expr   := term { OR term }        term := factor { AND factor }
-//   factor := NOT factor | '(' expr ')' | value [op value | IS [NOT] NULL]
+//   factor := NOT factor | '(' expr ')' | sum [op sum | IS [NOT] NULL]
+//   sum    := product { (+ | -) product }
+//   product:= value { (* | /) value }
 //   value  := [field] | field | 'text' | "text" | number | TRUE | FALSE | NULL
-//             | Upper(value) | Lower(value) | Trim(value)
+//             | Upper(value) | Lower(value) | Trim(value) | '(' sum ')'
 //   op     := = <> < > <= >= LIKE   (LIKE value [ESCAPE 'c'])
+// Arithmetic works on numbers (money stays money, to the ten-thousandth);
+// a record for which an operand is null or not a number, or a divisor is
+// zero, does not match.
 // A text ending in '*' compared with '=' matches by prefix unless
 // foNoPartialCompare is set; LIKE takes '%' and '_' (and '*'); after the
 // ESCAPE character of the comparison a wildcard (or the escape character
@@ -23,7 +28,7 @@
 class TFilterExpr {
  public:
   struct Node {
-    enum Kind { Or, And, Not, Cmp, IsNull, IsNotNull, Field, Const, Func } K = Const;
+    enum Kind { Or, And, Not, Cmp, IsNull, IsNotNull, Field, Const, Func, Arith } K = Const;
     String Op;
     char Escape = 0;  // LIKE: the escape character, 0 for none
     TField* FieldRef = nullptr;
@@ -41,10 +46,18 @@ class TFilterExpr {
 
   bool Eval(TFilterOptions opts) {
     Opts = opts;
-    return Truth(Evaluate(Root.get()));
+    try {
+      return Truth(Evaluate(Root.get()));
+    } catch (const TNoMatch&) {
+      return false;
+    }
   }
 
  private:
+  // Arithmetic that has no value for the record (a null or non-numeric
+  // operand, a division by zero): the record does not match.
+  struct TNoMatch {};
+
   [[noreturn]] void Fail() const { DatabaseError("Filter expression incorrectly formed: " + Text, DS); }
 
   void SkipBlanks() {
@@ -122,9 +135,10 @@ class TFilterExpr {
       left = ParseOr();
       if (!Punct(")")) Fail();
       SkipBlanks();
-      if (!(Pos < Text.size() && std::strchr("=<>", Text[Pos])) && !LikeAhead()) return left;
+      if (ArithAhead()) left = ParseSum(ParseProduct(std::move(left)));
+      else if (!(Pos < Text.size() && std::strchr("=<>", Text[Pos])) && !LikeAhead()) return left;
     } else {
-      left = ParseValue();
+      left = ParseSum();
     }
     if (Keyword("is")) {
       bool neg = Keyword("not");
@@ -139,7 +153,7 @@ class TFilterExpr {
         auto n = Make(Node::Cmp);
         n->Op = op;
         n->Kids.push_back(std::move(left));
-        n->Kids.push_back(ParseValue());
+        n->Kids.push_back(ParseSum());
         return n;
       }
     }
@@ -156,6 +170,42 @@ class TFilterExpr {
       return n;
     }
     return left;
+  }
+  bool ArithAhead() {
+    SkipBlanks();
+    return Pos < Text.size() && std::strchr("+-*/", Text[Pos]);
+  }
+  std::unique_ptr<Node> Arith(char op, std::unique_ptr<Node> left, std::unique_ptr<Node> right) {
+    auto n = Make(Node::Arith);
+    n->Op = String(1, op);
+    n->Kids.push_back(std::move(left));
+    n->Kids.push_back(std::move(right));
+    return n;
+  }
+  // Operands joined by the operators in Ops, left to right. Each operator
+  // goes one level deeper, so a chain too long to evaluate or free without
+  // exhausting the stack is refused as nesting is.
+  template <class TOperand>
+  std::unique_ptr<Node> ParseChain(const char* Ops, std::unique_ptr<Node> left, TOperand operand) {
+    int levels = 0;
+    for (;;) {
+      SkipBlanks();
+      if (Pos >= Text.size() || !std::strchr(Ops, Text[Pos])) break;
+      const char op = Text[Pos++];
+      if (++Depth > MaxDepth) Fail();
+      ++levels;
+      left = Arith(op, std::move(left), (this->*operand)());
+    }
+    Depth -= levels;
+    return left;
+  }
+  std::unique_ptr<Node> ParseValueOnly() { return ParseValue(); }
+  std::unique_ptr<Node> ParseProductOnly() { return ParseProduct(); }
+  std::unique_ptr<Node> ParseProduct(std::unique_ptr<Node> first = nullptr) {
+    return ParseChain("*/", first ? std::move(first) : ParseValue(), &TFilterExpr::ParseValueOnly);
+  }
+  std::unique_ptr<Node> ParseSum(std::unique_ptr<Node> first = nullptr) {
+    return ParseChain("+-", first ? std::move(first) : ParseProduct(), &TFilterExpr::ParseProductOnly);
   }
   bool LikeAhead() {
     std::size_t save = Pos;
@@ -301,6 +351,7 @@ class TFilterExpr {
         return !(v.IsNull() || v.IsEmpty());
       }
       case Node::Field: return n->FieldRef->AsVariant();
+      case Node::Arith: return Calculate(n->Op[0], Evaluate(n->Kids[0].get()), Evaluate(n->Kids[1].get()));
       case Node::Const: return n->Value;
       case Node::Func: {
         Variant v = Evaluate(n->Kids[0].get());
@@ -343,6 +394,51 @@ class TFilterExpr {
       }
     }
     return false;
+  }
+
+  // A number of an operand: money, a whole number or a float; a text only
+  // when it reads as a number. Anything else has no value for arithmetic.
+  static Variant Number(const Variant& v) {
+    if (v.IsNull() || v.IsEmpty()) throw TNoMatch{};
+    if (v.IsString()) {
+      double d;
+      if (!dbtext::ParseNumber(v.RawString(), d)) throw TNoMatch{};
+      return d;
+    }
+    if (v.VType() == varBoolean || v.IsArray()) throw TNoMatch{};
+    if (v.VType() == varDate) return v.AsDouble();
+    return v;
+  }
+  static bool Whole(const Variant& v) { return v.IsOrdinal() && v.VType() != varBoolean; }
+
+  static Variant Calculate(char op, const Variant& x, const Variant& y) {
+    const Variant a = Number(x), b = Number(y);
+    const bool money = (a.VType() == varCurrency || b.VType() == varCurrency) && !a.IsFloat() && !b.IsFloat();
+    if (op == '/' && (money ? b.AsCurrency().Val == 0 : b.AsDouble() == 0)) throw TNoMatch{};
+    if (money) {
+      const Currency ca = a.AsCurrency(), cb = b.AsCurrency();
+      switch (op) {
+        case '+': return ca + cb;
+        case '-': return ca - cb;
+        case '*': return Whole(b) ? ca * b.AsInteger() : Whole(a) ? cb * a.AsInteger() : ca * cb;
+        default: return Whole(b) ? ca / b.AsInteger() : ca / cb;
+      }
+    }
+    if (Whole(a) && Whole(b) && op != '/') {
+      std::int64_t r;
+      const std::int64_t ia = a.AsInt64(), ib = b.AsInt64();
+      const bool overflow = op == '+'   ? __builtin_add_overflow(ia, ib, &r)
+                            : op == '-' ? __builtin_sub_overflow(ia, ib, &r)
+                                        : __builtin_mul_overflow(ia, ib, &r);
+      if (!overflow) return static_cast<long long>(r);
+    }
+    const double da = a.AsDouble(), db = b.AsDouble();
+    switch (op) {
+      case '+': return da + db;
+      case '-': return da - db;
+      case '*': return da * db;
+      default: return da / db;
+    }
   }
 
   String Text;

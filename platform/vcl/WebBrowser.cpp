@@ -48,7 +48,10 @@ String LowerAscii(String s) {
   return s;
 }
 
-bool IsHttp(const String& url) { return LowerAscii(url.substr(0, 7)) == "http://"; }
+bool IsHttp(const String& url) {
+  const String scheme = LowerAscii(url.substr(0, 8));
+  return scheme.rfind("http://", 0) == 0 || scheme == "https://";
+}
 
 // An address with a scheme other than file: (a drive letter is not one).
 bool HasOtherScheme(const String& url) {

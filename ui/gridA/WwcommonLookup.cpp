@@ -1,6 +1,7 @@
 // Lookup tables of a dataset: calculated fields that show a value of another
 // table, described by the LookupFields and LookupLinks lists.
 #include <map>
+#include <set>
 #include <vector>
 
 #include "Wwcommon.h"
@@ -34,6 +35,36 @@ String StoredLinkLine(TDataSet* Table) {
 }
 
 bool InLookupSearchBusy = false;
+
+// The lookups of a dataset whose table could not be opened, by their
+// LookupFields and LookupLinks lines: not tried again for every record, only
+// once a line changes. Forgotten when the dataset goes.
+class TFailedLookups : public TComponent {
+ public:
+  TFailedLookups() : TComponent(nullptr) {}
+  bool Failed(TDataSet* DataSet, const String& Key) {
+    auto it = FFailed.find(DataSet);
+    return it != FFailed.end() && it->second.count(Key) > 0;
+  }
+  void Remember(TDataSet* DataSet, const String& Key) {
+    if (FFailed.find(DataSet) == FFailed.end()) DataSet->FreeNotification(this);
+    FFailed[DataSet].insert(Key);
+  }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove) FFailed.erase(static_cast<TDataSet*>(AComponent));
+  }
+
+ private:
+  std::map<const TDataSet*, std::set<String>> FFailed;
+};
+
+TFailedLookups& FailedLookups() {
+  static TFailedLookups failed;
+  return failed;
+}
 
 // Per table and pass: searched already, and found.
 struct TPassState {
@@ -249,9 +280,10 @@ void OpenLookupTables(TDataSet* DataSet, TStrings* LookupFields, TStrings* Looku
       auto* table = static_cast<TDataSet*>(TableList->Items(t));
       if (LookupEntryMatchesTable(table, &items) && SameText(StoredLinkLine(table), linkLine)) found = t;
     }
+    const String failureKey = LookupFields->Strings(i) + "\n" + linkLine;
     if (found < 0) {
       TClass cls = GetClass("TwwTable");
-      if (!cls) continue;
+      if (!cls || FailedLookups().Failed(DataSet, failureKey)) continue;
       TDataSet* table = nullptr;
       try {
         table = dynamic_cast<TDataSet*>(CreateObjectOf(cls, DataSet));
@@ -271,10 +303,11 @@ void OpenLookupTables(TDataSet* DataSet, TStrings* LookupFields, TStrings* Looku
         else LinkLines()[table] = linkLine;
         table->Open();
       } catch (const Exception&) {
-        // A table that cannot be set up is freed at once: this runs for
-        // every record, and a kept failure would pile up.
+        // A table that cannot be set up is freed at once, and not tried
+        // again for the next record.
         LinkLines().erase(table);
         delete table;
+        FailedLookups().Remember(DataSet, failureKey);
         continue;
       }
       TableList->Add(table);

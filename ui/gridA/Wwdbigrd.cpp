@@ -670,6 +670,10 @@ void TwwCustomDBGrid::CreateParams(TCreateParams& Params) {
 
 void TwwCustomDBGrid::CreateWnd() {
   TCustomGrid::CreateWnd();
+  // A new window shows nothing yet: no row counts as painted.
+  FShownRows.clear();
+  FRowsPending = false;
+  FRowPictures.Clear();
   LayoutChanged();
   UpdateScrollBar();
   CheckRecordChanged();

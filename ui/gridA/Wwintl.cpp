@@ -379,7 +379,11 @@ void TwwIntl::CopyToGlobal() {
   g->OKCancelBitmapped = OKCancelBitmapped;
   g->BtnOKCaption = BtnOKCaption;
   g->BtnCancelCaption = BtnCancelCaption;
-  g->IniFileName = IniFileName.empty() || IniFileName == ".ini" ? String() : IniFileName + ".ini";
+  // A name given with its extension keeps it ("Settings.ini" stays as it is).
+  const bool hasExtension = IniFileName.size() >= 4 && SameText(IniFileName.substr(IniFileName.size() - 4), ".ini");
+  g->IniFileName = IniFileName.empty() || IniFileName == ".ini" ? String()
+                   : hasExtension                             ? IniFileName
+                                                              : IniFileName + ".ini";
   g->SetCheckBoxInGridStyle(FCheckBoxInGridStyle);
   g->SetGridPaintStyle(FGridPaintStyle);
   g->OnValidationErrorUsingMask = OnValidationErrorUsingMask;

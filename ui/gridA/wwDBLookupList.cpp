@@ -4,6 +4,7 @@
 #include "Wwstr.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Dialogs.h"
+#include "wwdblook.h"
 #include "wwtable.h"
 
 QUILLA_PUBLISHED(TwwDBLookupList,
@@ -27,7 +28,26 @@ std::vector<String> Items(const String& Text) {
   return items;
 }
 
+// Holds a count raised for the run of a block.
+struct CountGuard {
+  int* Count;
+  explicit CountGuard(int* C) : Count(C) {
+    if (Count) ++*Count;
+  }
+  ~CountGuard() {
+    if (Count) --*Count;
+  }
+};
+
 }  // namespace
+
+TwwDBGridOptions LookupListGridOptions(TwwDBLookupListOptions Options) {
+  TwwDBGridOptions opts{wwgrid::dgRowSelect, wwgrid::dgRowLinesDisableFixed, wwgrid::dgAlwaysShowSelection};
+  if (Options.Contains(loColLines)) opts.Include(wwgrid::dgColLines);
+  if (Options.Contains(loRowLines)) opts.Include(wwgrid::dgRowLines);
+  if (Options.Contains(loTitles)) opts.Include(wwgrid::dgTitles);
+  return opts;
+}
 
 TwwDBLookupList::TwwDBLookupList(TComponent* AOwner)
     : TwwCustomDBGrid(AOwner), FFieldLink(std::make_unique<TFieldDataLink>()) {
@@ -106,9 +126,30 @@ void TwwDBLookupList::ResolveLookupFields(bool RaiseIfMissing) {
   if (!FLookupFields[0] && RaiseIfMissing) throw EInvalidOperation("Field '" + FLookupField + "' not found");
   for (int i = 0; i < 3; ++i)
     if (FLookupFields[i]) FKeyCount = i + 1;
+  // A linked field of the combo names the fields by its lookup link: the
+  // result field is shown (unless Selected says otherwise), and the link's
+  // lookup side names the lookup fields.
+  // The drop-down's Selected list is its combo's.
+  TStrings* selected = FCombo ? FCombo->Selected() : Selected();
+  if (FCombo && FCombo->IsLinkedDataField()) {
+    TField* field = FCombo->Field();
+    std::vector<String> lookupSide;
+    String result;
+    if (field->Lookup()) {
+      result = field->LookupResultField;
+      lookupSide = Items(field->LookupKeyFields);
+    } else {
+      result = LookupResultFieldNameFor(field->DataSet(), field->FieldName);
+      const std::vector<String> pairs = Items(LookupLinksEntryFor(field->DataSet(), field->FieldName));
+      for (std::size_t i = 1; i < pairs.size(); i += 2) lookupSide.push_back(pairs[i]);
+    }
+    if (selected->Count() == 0 && !result.empty()) FDisplayField = table->FindField(result);
+    for (std::size_t i = 0; i < lookupSide.size() && i < 3; ++i)
+      if (TField* f = table->FindField(lookupSide[i])) FLookupFields[i] = f;
+  }
   if (!FLookupFields[0]) return;
-  if (Selected()->Count() > 0) {
-    const String entry = Selected()->Strings(0);
+  if (selected->Count() > 0) {
+    const String entry = selected->Strings(0);
     const auto tab = entry.find('\t');
     if (tab != String::npos) FDisplayField = table->FindField(Trim(entry.substr(0, tab)));
   }
@@ -168,22 +209,137 @@ void TwwDBLookupList::SetListValue(const String& Value) {
 // is the field's. Not found: the table goes to its first record and the
 // values are cleared.
 bool TwwDBLookupList::PositionOnDataValue(bool Reindex) {
-  FFound = PositionOnLookupValue();
   TDataSet* table = LookupTable();
-  if (FFound) {
-    for (int i = 0; i < 3; ++i)
-      if (FLookupFields[i]) FValues[i] = FLookupFields[i]->Text();
-  } else if (table && table->Active()) {
-    table->First();
-    if (!Reindex) FValues[1].clear(), FValues[2].clear();
+  if (!FCombo) {
+    FFound = PositionOnLookupValue();
+    if (FFound) {
+      for (int i = 0; i < 3; ++i)
+        if (FLookupFields[i]) FValues[i] = FLookupFields[i]->Text();
+    } else if (table && table->Active()) {
+      table->First();
+      if (!Reindex) FValues[1].clear(), FValues[2].clear();
+    }
+    return FFound;
+  }
+  FFound = false;
+  if (!table || !table->Active()) return false;
+  ResolveLookupFields(false);
+  auto* wwTable = dynamic_cast<TwwTable*>(table);
+  // The library itself moves the table: its lookup controls do not follow.
+  CountGuard moving(wwTable ? &wwTable->InFindRecordCount : nullptr);
+  TField* field = FCombo->Field();
+  if (FCombo->IsLinkedDataField()) {
+    FFound = PositionLinkedField(field);
+    if (Reindex) FCombo->SelectSearchIndex(true);
+    if (FFound) {
+      for (int i = 0; i < 3; ++i)
+        if (FLookupFields[i]) FValues[i] = FLookupFields[i]->Text();
+    } else {
+      table->First();
+      FValues[0].clear();
+      for (int i = 1; i < 3; ++i)
+        if (FLookupFields[i]) FValues[i].clear();
+      Invalidate();
+    }
+    return FFound;
+  }
+  if (!FLookupField.empty()) FCombo->SelectSearchIndex(false);
+  if (table->State() == dsSetKey) return false;
+  if (!FCombo->DataSource() && FLookupFields[0] && FLookupFields[0] == FDisplayField) {
+    FValues[0] = FCombo->Text();
+    FDisplayText = FValues[0];
+  }
+  FFound = PositionOnLookupValue();
+  if (Reindex) {
+    FCombo->FFound = FFound || FCombo->FLastSearch.empty();
+    FCombo->FTextBeforeSearch = FCombo->Text();
+    FCombo->SelectSearchIndex(true);
+    if (!FFound) table->First();
   }
   return FFound;
+}
+
+// A linked field of the combo: a lookup field of the record by its key
+// fields, a calculated one by its lookup link.
+bool TwwDBLookupList::PositionLinkedField(TField* Field) {
+  TDataSet* table = LookupTable();
+  auto* wwTable = dynamic_cast<TwwTable*>(table);
+  if (Field->Lookup()) return PositionByPairs(Items(Field->KeyFields), Items(Field->LookupKeyFields));
+  const std::vector<String> pairs = Items(LookupLinksEntryFor(Field->DataSet(), Field->FieldName));
+  if (wwTable && !wwTable->MasterSource()) {
+    TStringList items;
+    for (const String& p : pairs) items.Add(p);
+    wwTable->InLookupSearch = true;
+    bool found = false;
+    try {
+      found = PositionLookupTable(table, Field->DataSet(), &items);
+    } catch (...) {
+      wwTable->InLookupSearch = false;
+      throw;
+    }
+    wwTable->InLookupSearch = false;
+    return found;
+  }
+  std::vector<String> dataSide, lookupSide;
+  for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    dataSide.push_back(pairs[i]);
+    lookupSide.push_back(pairs[i + 1]);
+  }
+  return PositionByPairs(dataSide, lookupSide);
+}
+
+// The lookup table on the record whose lookup fields hold the data record's
+// values of the paired fields.
+bool TwwDBLookupList::PositionByPairs(const std::vector<String>& DataFields, const std::vector<String>& LookupFields) {
+  const std::size_t n = std::min(DataFields.size(), LookupFields.size());
+  if (n == 0) return false;
+  TDataSet* table = LookupTable();
+  TDataSet* record = FCombo->Field()->DataSet();
+  auto valueOf = [record](const String& Name) {
+    TField* f = record->FindField(Name);
+    return f ? f->AsString() : String();
+  };
+  auto* wwTable = dynamic_cast<TwwTable*>(table);
+  if (!wwTable) return FCombo->FindValue(valueOf(DataFields[n - 1]), LookupFields[n - 1], false, false, false);
+  if (wwTable->MasterSource()) return FCombo->FindIndexedValue(valueOf(DataFields[n - 1]), LookupFields[n - 1], false);
+  FCombo->SelectSearchIndex(false);
+  if (n == 1) return FCombo->FindIndexedValue(valueOf(DataFields[0]), LookupFields[0], false);
+  String names;
+  std::vector<Variant> values;
+  for (std::size_t i = 0; i < n; ++i) {
+    names += (i ? ";" : "") + LookupFields[i];
+    TField* f = record->FindField(DataFields[i]);
+    values.push_back(f ? f->AsVariant() : Variant::MakeNull());
+  }
+  return table->Locate(names, Variant::ArrayOf(values), TLocateOptions{});
+}
+
+void TwwDBLookupList::RefreshLookupValue(int Index) {
+  if (!FCombo || !FLookupFields[Index] || !FCombo->Field()) return;
+  if (TField* f = FCombo->Field()->DataSet()->FindField(FLookupFields[Index]->FieldName)) FValues[Index] = f->AsString();
 }
 
 bool TwwDBLookupList::PositionOnLookupValue() {
   TDataSet* table = LookupTable();
   if (!table || !table->Active() || !FLookupFields[0]) return false;
   const String value = Field() ? Field()->AsString() : FValues[0];
+  if (FCombo) {
+    const String v = FCombo->Field() ? FCombo->Field()->AsString() : FValues[0];
+    if (v.empty()) return false;
+    if (FCombo->UseValueSearch()) return FCombo->FindValue(v, FLookupField, true, ssoCaseSensitive, false);
+    if (FLookupFields[1]) {
+      // The second and third keys are the data record's own.
+      RefreshLookupValue(1);
+      std::vector<Variant> key{Variant(v), Variant(FValues[1])};
+      if (FLookupFields[2]) {
+        RefreshLookupValue(2);
+        key.push_back(Variant(FValues[2]));
+      }
+      return TableFindKey(table, key);
+    }
+    if (FCombo->HasMasterLookupTable()) return FCombo->FindIndexedValue(v, FLookupField, false);
+    return TableFindKey(table, {Variant(v)});
+  }
   if (value.empty()) return false;
   // A table of the family with an index over the lookup field is searched
   // by key; anything else by value.
@@ -242,8 +398,9 @@ void TwwDBLookupList::RepaintRow(int Row) {
 }
 
 void TwwDBLookupList::Paint() {
-  // The vertical scroll bar may have come or gone since the last fit.
-  FitColumnWidths();
+  // The vertical scroll bar may have come or gone since the last fit (the
+  // drop-down fits its columns as it opens).
+  if (!FCombo) FitColumnWidths();
   TwwCustomDBGrid::Paint();
   if (Focused() && FSelectedRow >= 0 && FSelectedRow < DataLink()->RecordCount()) {
     TRect r = DrawCellRect(IndicatorOffset(), FSelectedRow + TitleOffset());
@@ -280,6 +437,19 @@ void TwwDBLookupList::DataScrolled(int Distance) {
 void TwwDBLookupList::LayoutChanged() {
   TwwCustomDBGrid::LayoutChanged();
   FitColumnWidths();
+  DetailTableChanged();
+}
+
+void TwwDBLookupList::DetailTableChanged() {
+  auto* table = dynamic_cast<TwwTable*>(LookupTable());
+  if (!FCombo || !table || !table->MasterSource() || table->MasterFields().empty() || table->State() != dsBrowse ||
+      !FCombo->Field() || ComponentState().Contains(csLoading) || FCombo->ComponentState().Contains(csLoading) ||
+      table->InFindRecordCount > 0 || FCombo->FDataChangeNesting > 0 || FCombo->FInCustomSearch ||
+      FCombo->FInternalUpdate || FCombo->ListVisible())
+    return;
+  CountGuard nesting(&FCombo->FDataChangeNesting);
+  FValues[0].clear();
+  FCombo->DataChange(this);
 }
 
 void TwwDBLookupList::Resize() {

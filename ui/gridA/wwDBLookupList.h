@@ -1,14 +1,26 @@
-// The lookup list of grid family A on its own: a data grid over a lookup
-// table that holds a field of the data record. The row of the lookup record
-// whose lookup values are the field's value is marked as chosen; picking
-// another row with the keys or the mouse writes that record's lookup value
-// into the field.
+// The lookup list of grid family A: a data grid over a lookup table that
+// holds a field of the data record. The row of the lookup record whose
+// lookup values are the field's value is marked as chosen; picking another
+// row with the keys or the mouse writes that record's lookup value into the
+// field. The lookup combo's drop-down is one (TwwPopupGrid): the list then
+// holds the combo's lookup values and display text and asks the combo for
+// its data field, its searches and its state.
 #pragma once
 
 #include <memory>
 
 #include "Wwdbigrd.h"
-#include "wwdblook.h"
+
+class TwwDBCustomLookupCombo;
+
+// The list's own options: lines and titles of its grid, a drop-down that
+// keeps its height, and Backspace searching in the combo.
+QUILLA_ENUM(TwwDBLookupListOption, loColLines, loRowLines, loTitles, loFixedDropDownHeight, loSearchOnBackspace)
+using TwwDBLookupListOptions = Set<TwwDBLookupListOption>;
+
+// The grid options of a lookup list: whole rows, always showing the chosen
+// one, and the lines and titles its options ask for.
+TwwDBGridOptions LookupListGridOptions(TwwDBLookupListOptions Options);
 
 class TwwDBLookupList : public TwwCustomDBGrid {
   QUILLA_CLASS(TwwDBLookupList, TwwCustomDBGrid)
@@ -55,13 +67,27 @@ class TwwDBLookupList : public TwwCustomDBGrid {
   virtual bool CanModifyValue();
   // Takes the current lookup record as the chosen one and tells OnClick.
   virtual void ValueChanged();
-  // Moves the lookup table to the record of the data value.
+  // Moves the lookup table to the record of the data value (with Reindex,
+  // the combo's search index is made current again afterwards).
   bool PositionOnDataValue(bool Reindex);
+  // The drop-down's combo; nil for a list on its own.
+  TwwDBCustomLookupCombo* Combo() const { return FCombo; }
+  // 1 with loTitles, else 0.
+  int TitleRows() const { return FListOptions.Contains(loTitles) ? 1 : 0; }
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void WndProc(TMessage& Message) override;
 
  protected:
+  friend class TwwDBCustomLookupCombo;
+  // The owning combo of a drop-down (set by TwwPopupGrid).
+  TwwDBCustomLookupCombo* FCombo = nullptr;
+  // The last column takes the rest of the list's width (when the others
+  // leave more than a little of it).
+  virtual void FitColumnWidths();
+  // A detail lookup table that follows a new master record holds other
+  // records: the combo shows the data record's value again.
+  void DetailTableChanged();
   void CreateWnd() override;
   void Paint() override;
   void Resize() override;
@@ -83,9 +109,14 @@ class TwwDBLookupList : public TwwCustomDBGrid {
   void ResolveLookupFields(bool RaiseIfMissing);
   void SetListValue(const String& Value);
   bool PositionOnLookupValue();
+  // The combo's steps of PositionOnDataValue.
+  bool PositionLinkedField(TField* Field);
+  bool PositionByPairs(const std::vector<String>& DataFields, const std::vector<String>& LookupFields);
+  // Lookup value 2 or 3 (Index 1 or 2) re-read from the data record's field
+  // of that name.
+  void RefreshLookupValue(int Index);
   void ResetList();
   void ApplyListOptions();
-  void FitColumnWidths();
   void CheckDuplicates(TDataSource* Data, TDataSet* Lookup);
   bool IsNavigationKey(WORD Key) const;
   void RepaintRow(int Row);

@@ -22,6 +22,12 @@ bool IsNameChar(unsigned char c, bool first) {
   return !first && ((c >= '0' && c <= '9') || c == ' ');
 }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsArithmetic(char c) { return c == '+' || c == '-' || c == '*' || c == '/'; }
+// An arithmetic operator written apart, with a blank (or the end of the
+// text) after it: "Price * 2".
+bool IsLoneOperator(const String& Text, std::size_t At) {
+  return At < Text.size() && IsArithmetic(Text[At]) && (At + 1 == Text.size() || Text[At + 1] == ' ' || Text[At + 1] == '\t');
+}
 
 class TFilterParser {
  public:
@@ -62,8 +68,19 @@ class TFilterParser {
       if (up.rfind("OR", 0) == 0) return Rest.substr(0, 2);
     }
     std::size_t n = 0;
+    // An operator standing apart is a token of its own, and a name ends
+    // before one ("Price * 2 > Cost"); written without blanks it stays part
+    // of the name.
+    if (IsLoneOperator(Rest, 0)) return Rest.substr(0, 1);
     if (IsNameChar(static_cast<unsigned char>(c), true)) {
-      while (n < Rest.size() && IsNameChar(static_cast<unsigned char>(Rest[n]), n == 0)) ++n;
+      while (n < Rest.size() && IsNameChar(static_cast<unsigned char>(Rest[n]), n == 0)) {
+        if (n > 0 && (Rest[n] == ' ' || Rest[n] == '\t')) {
+          std::size_t m = n;
+          while (m < Rest.size() && (Rest[m] == ' ' || Rest[m] == '\t')) ++m;
+          if (IsLoneOperator(Rest, m)) break;
+        }
+        ++n;
+      }
       return TrimRight(Rest.substr(0, n));
     }
     if (IsDigit(c)) {
@@ -159,8 +176,15 @@ class TFilterParser {
         else MessageDlg(msg, mtWarning, TMsgDlgButtons{mbOK}, 0);
         throw EFilterSyntax{};
       }
-      right->OperandType = OperandTypeOfField(f);
-      if (f->DataType() == ftBCD) right->BCDSize = static_cast<unsigned>(f->Size());
+      // In a calculation a field on the right ("Price * Qty") stays a field.
+      const bool fieldOperand = kind == TNode::nkArithmetic && right->Kind == TNode::nkOperand && Table &&
+                                Table->FindField(right->Text);
+      right->OperandType = fieldOperand ? 0 : OperandTypeOfField(f);
+      if (f->DataType() == ftBCD && !fieldOperand) right->BCDSize = static_cast<unsigned>(f->Size());
+    } else if (kind != TNode::nkLogical && right->Kind == TNode::nkOperand && IsNumberText(right->Text) &&
+               !(Table && Table->FindField(right->Text))) {
+      // A number compared with a calculated value is a number, not a field.
+      right->OperandType = 2;
     }
     auto n = std::make_unique<TNode>();
     n->Kind = kind;
@@ -172,6 +196,18 @@ class TFilterParser {
     n->Left = std::move(left);
     n->Right = std::move(right);
     return n;
+  }
+
+  static bool IsNumberText(const String& t) {
+    std::size_t n = !t.empty() && t[0] == '-' ? 1 : 0;
+    const std::size_t start = n;
+    while (n < t.size() && IsDigit(t[n])) ++n;
+    if (n == start) return false;
+    if (n < t.size() && t[n] == FormatSettings.DecimalSeparator) {
+      ++n;
+      while (n < t.size() && IsDigit(t[n])) ++n;
+    }
+    return n == t.size();
   }
 
   String Rest;
@@ -224,8 +260,11 @@ String Write(const TNode* n) {
     case TNode::nkComparison: return "(" + Write(n->Left.get()) + " " + n->Text + " " + Write(n->Right.get()) + ")";
     case TNode::nkLogical:
       return "(" + Write(n->Left.get()) + (n->Text == "AND" ? " and " : " or ") + Write(n->Right.get()) + ")";
+    case TNode::nkArithmetic:
+      // Evaluated by the dataset per record: a null operand or a division by
+      // zero leaves the record out.
+      return "(" + Write(n->Left.get()) + " " + n->Text + " " + Write(n->Right.get()) + ")";
   }
-  // The dataset's filter has no arithmetic.
   throw EFilterSyntax{};
 }
 

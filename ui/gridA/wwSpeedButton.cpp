@@ -27,6 +27,22 @@ void TwwCustomTransparentPanel::SetTransparent(bool Value) {
 
 bool TwwCustomTransparentPanel::IsTransparent() const { return FTransparent && !IsDesigning(const_cast<TwwCustomTransparentPanel*>(this)); }
 
+void TwwCustomTransparentPanel::Invalidate() {
+  TWinControl* parent = Parent();
+  if (!IsTransparent() || !parent || !parent->HandleAllocated()) {
+    TCustomPanel::Invalidate();
+    return;
+  }
+  const TRect covered = BoundsRect();
+  ::InvalidateRect(parent->Handle(), &covered, TRUE);
+  for (int i = 0; i < ControlCount(); ++i) Controls(i)->Invalidate();
+}
+
+void TwwCustomTransparentPanel::AlignControls(TControl* AControl, TRect& Rect) {
+  TCustomPanel::AlignControls(AControl, Rect);
+  if (IsTransparent()) Invalidate();
+}
+
 void TwwCustomTransparentPanel::CreateParams(TCreateParams& Params) {
   TCustomPanel::CreateParams(Params);
   if (IsTransparent()) Params.ExStyle |= WS_EX_TRANSPARENT;

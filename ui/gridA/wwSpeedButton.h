@@ -18,9 +18,15 @@ class TwwCustomTransparentPanel : public TCustomPanel {
   // Transparent, and not in a form designer.
   virtual bool IsTransparent() const;
 
+  // Transparent: the area the panel covers in its parent is invalidated
+  // (erased), then every child, so that what shows through is drawn again.
+  void Invalidate() override;
+
  protected:
   void CreateParams(TCreateParams& Params) override;
   void Paint() override;
+  // Transparent: the panel invalidates itself after its children moved.
+  void AlignControls(TControl* AControl, TRect& Rect) override;
   void WMEraseBkgnd(TMessage& Message);
 
  private:

@@ -132,50 +132,46 @@ struct FlagGuard {
 // ---------------------------------------------------------------------------
 // The drop-down list grid and the button
 
-QUILLA_PUBLISHED(TwwPopupGrid,
-  Property("Options", &Self::Options, &Self::SetOptions).Default(TwwDBLookupListOptions{}))
+QUILLA_PUBLISHED(TwwPopupGrid)
 QUILLA_PUBLISHED(TwwDropDownGridOptions,
   Property("TitleLines", &Self::TitleLines).Default(1),
   Property("Color", &Self::Color).Default(clWindow),
   Property("TitleAlignment", &Self::TitleAlignment).Default(taLeftJustify))
 QUILLA_PUBLISHED(TwwLookupComboButton)
 
-TwwPopupGrid::TwwPopupGrid(TComponent* AOwner) : TwwCustomDBGrid(AOwner) {
+TwwPopupGrid::TwwPopupGrid(TComponent* AOwner) : TwwDBLookupList(AOwner) {
+  FCombo = dynamic_cast<TwwDBCustomLookupCombo*>(AOwner);
   SetVisible(false);
-  ApplyListOptions();
-  SetReadOnly(true);
-  // Widths fitted to the list's window are not the columns' own widths.
-  WriteBackColWidths = false;
+  SetTabStop(false);
+  // Nothing is edited in the list itself.
+  TwwCustomDBGrid::SetReadOnly(true);
 }
 
 void TwwPopupGrid::FitColumnWidths() {
   if (!HandleAllocated() || ColumnCount() == 0) return;
   const int first = IndicatorOffset(), last = ColCount() - 1;
   int sum = 0;
-  for (int i = first; i < last; ++i) sum += ColWidths(i) + (FListOptions.Contains(loColLines) ? 1 : 0);
-  if (last == first || sum < ClientWidth() - 15) SetColWidths(last, std::max(1, ClientWidth() - sum));
+  for (int i = first; i < last; ++i) sum += ColWidths(i) + (Options().Contains(loColLines) ? 1 : 0);
+  const int width = std::max(1, ClientWidth() - sum);
+  if ((last == first || sum < ClientWidth() - 15) && ColWidths(last) != width) SetColWidths(last, width);
 }
 
-void TwwPopupGrid::SetOptions(TwwDBLookupListOptions Value) {
-  if (Value == FListOptions) return;
-  FListOptions = Value;
-  ApplyListOptions();
+// The value may change when the combo is unbound, its record is being
+// edited, or a linked field's record can be.
+bool TwwPopupGrid::CanModifyValue() {
+  if (!FCombo || !FCombo->DataSource()) return true;
+  if (FCombo->FDataLink->Editing()) return true;
+  TDataSource* source = FCombo->DataSource();
+  return FCombo->IsLinkedDataField() &&
+         (source->State() == dsEdit || source->State() == dsInsert || source->AutoEdit);
 }
 
-// The grid options that follow the list's options. The list never takes the
-// focus, so it shows the chosen row at all times.
-void TwwPopupGrid::ApplyListOptions() { TwwCustomDBGrid::SetOptions(LookupListGridOptions(FListOptions)); }
-
-TwwDBGridOptions LookupListGridOptions(TwwDBLookupListOptions Options) {
-  TwwDBGridOptions opts{wwgrid::dgRowSelect, wwgrid::dgRowLinesDisableFixed, wwgrid::dgAlwaysShowSelection};
-  if (Options.Contains(loColLines)) opts.Include(wwgrid::dgColLines);
-  if (Options.Contains(loRowLines)) opts.Include(wwgrid::dgRowLines);
-  if (Options.Contains(loTitles)) opts.Include(wwgrid::dgTitles);
-  return opts;
+bool TwwPopupGrid::IsHighlighted(int DataCol, int DataRow, TGridDrawState State) {
+  return TwwCustomDBGrid::IsHighlighted(DataCol, DataRow, State);
 }
 
 void TwwPopupGrid::CreateParams(TCreateParams& Params) {
-  TwwCustomDBGrid::CreateParams(Params);
+  TwwDBLookupList::CreateParams(Params);
   Params.Style = (Params.Style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP | WS_BORDER;
   Params.ExStyle = (Params.ExStyle & ~WS_EX_CLIENTEDGE) | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
   Params.WndParent = nullptr;
@@ -204,17 +200,17 @@ void TwwPopupGrid::WndProc(TMessage& Message) {
     case WM_LBUTTONUP: {
       if (GetCapture() == Handle()) ReleaseCapture();
       TGridCoord c = at();
-      if (Combo && c.Y >= TitleOffset() && DataRowOf(c.Y) < DataLink()->RecordCount()) {
-        Combo->TakeListRecord();
-        Combo->SelectFromList();
-        Combo->CloseUp(true);
+      if (FCombo && c.Y >= TitleOffset() && DataRowOf(c.Y) < DataLink()->RecordCount()) {
+        FCombo->TakeListRecord();
+        FCombo->SelectFromList();
+        FCombo->CloseUp(true);
       }
       Message.Result = 0;
       return;
     }
     default: break;
   }
-  TwwCustomDBGrid::WndProc(Message);
+  TwwDBLookupList::WndProc(Message);
 }
 
 void TwwLookupComboButton::Paint() {
@@ -329,7 +325,6 @@ TwwDBCustomLookupCombo::TwwDBCustomLookupCombo(TComponent* AOwner)
   FButton->SetParent(FBtnParent);
   FButton->OnClick = TNotifyEvent(this, &TwwDBCustomLookupCombo::ButtonClickEvent);
   FGrid = new TwwPopupGrid(this);
-  FGrid->Combo = this;
   SetHeight(25);
   FTimer = new TTimer(this);
   FTimer->SetEnabled(false);
@@ -344,8 +339,7 @@ TwwDBCustomLookupCombo::~TwwDBCustomLookupCombo() {
   FDataLink->OnUpdateData = TNotifyEvent();
   FDataLink->OnActiveChange = TNotifyEvent();
   FTableLink->SetDataSource(nullptr);
-  FGrid->SetDataSource(nullptr);
-  FGrid->Combo = nullptr;
+  FGrid->FCombo = nullptr;
   FButton->Combo = nullptr;
 }
 
@@ -376,6 +370,7 @@ void TwwDBCustomLookupCombo::SetDataField(const String& Value) {
 void TwwDBCustomLookupCombo::SetLookupTable(TDataSet* Value) {
   if (Value && DataSource() && DataSource()->DataSet() == Value) throw EInvalidOperation(kDuplicateSource);
   FLookupSource->SetDataSet(Value);
+  FGrid->SetLookupTable(Value);
   if (Value) Value->FreeNotification(this);
 }
 
@@ -384,6 +379,7 @@ void TwwDBCustomLookupCombo::SetLookupField(const String& Value) {
   if (LookupTable() && LookupTable()->Active())
     for (const String& f : SplitFields(Value))
       if (!LookupTable()->FindField(f)) throw EDatabaseError("Field '" + Value + "' not found");
+  FGrid->SetLookupField(Value);
   DataChange(this);
 }
 
@@ -409,7 +405,16 @@ void TwwDBCustomLookupCombo::SetShowButton(bool Value) {
 
 bool TwwDBCustomLookupCombo::ListVisible() { return FGrid->HandleAllocated() && IsWindowVisible(FGrid->Handle()); }
 
+String TwwDBCustomLookupCombo::LookupValue() const { return FGrid->FValues[0]; }
+String TwwDBCustomLookupCombo::LookupValue2() const { return FGrid->FValues[1]; }
+String TwwDBCustomLookupCombo::LookupValue3() const { return FGrid->FValues[2]; }
+String TwwDBCustomLookupCombo::DisplayText() const { return FGrid->FDisplayText; }
+
+// The list resolves the fields (a linked field names them by its lookup
+// link); without an open table they follow LookupField and Selected.
 TField* TwwDBCustomLookupCombo::LookupFieldAt(int Index) {
+  FGrid->ResolveLookupFields(false);
+  if (FGrid->FLookupFields[0]) return Index >= 0 && Index < 3 ? FGrid->FLookupFields[Index] : nullptr;
   std::vector<String> f = SplitFields(FLookupField);
   if (Index >= static_cast<int>(f.size()) || !LookupTable()) return nullptr;
   return LookupTable()->FindField(f[Index]);
@@ -417,6 +422,8 @@ TField* TwwDBCustomLookupCombo::LookupFieldAt(int Index) {
 
 TField* TwwDBCustomLookupCombo::DisplayField() {
   if (!LookupTable()) return nullptr;
+  FGrid->ResolveLookupFields(false);
+  if (FGrid->FDisplayField) return FGrid->FDisplayField;
   if (FSelected->Count() > 0) {
     String entry = FSelected->Strings(0);
     if (TField* f = LookupTable()->FindField(Trim(entry.substr(0, entry.find('\t'))))) return f;
@@ -451,9 +458,9 @@ bool TwwDBCustomLookupCombo::CanEditValue() {
 
 void TwwDBCustomLookupCombo::ReadListRecord() {
   TField* display = DisplayField();
-  FDisplayText = display ? display->Text() : String();
+  FGrid->FDisplayText = display ? display->Text() : String();
   for (int i = 0; i < 3; ++i)
-    if (TField* f = LookupFieldAt(i)) FValues[i] = f->AsString();
+    if (TField* f = LookupFieldAt(i)) FGrid->FValues[i] = f->AsString();
 }
 
 bool TwwDBCustomLookupCombo::FindValue(const String& Value, const String& FieldName, bool PerformLookup,
@@ -637,20 +644,7 @@ void TwwDBCustomLookupCombo::DoPerformCustomSearch(const String& FieldName, cons
   OnPerformCustomSearch(this, LookupTable(), FieldName, Value, PerformLookup, Found);
 }
 
-bool TwwDBCustomLookupCombo::PositionOnDataValue() {
-  String v = Field() ? Field()->AsString() : FValues[0];
-  if (IsLinkedDataField()) {
-    std::vector<String> keys;
-    KeyFieldNames(keys);
-    if (!keys.empty())
-      if (TField* k = DataSource()->DataSet()->FindField(keys[0])) v = k->AsString();
-  }
-  TField* l1 = LookupFieldAt(0);
-  if (!l1 || !LookupTable() || !LookupTable()->Active()) return false;
-  if (v.empty()) return false;
-  if (l1->AsString() == v) return true;
-  return LocateFieldText(LookupTable(), v, l1->FieldName, ssoCaseSensitive, mtExactMatch) && l1->AsString() == v;
-}
+bool TwwDBCustomLookupCombo::PositionOnDataValue() { return FGrid->PositionOnDataValue(false); }
 
 void TwwDBCustomLookupCombo::SetLookupValue(const String& Value) {
   if (DataSource() && DataSource()->DataSet() && DataSource()->DataSet() == LookupTable())
@@ -658,26 +652,26 @@ void TwwDBCustomLookupCombo::SetLookupValue(const String& Value) {
   TField* display = DisplayField();
   TField* l1 = LookupFieldAt(0);
   bool same = display && l1 && display == l1;
-  if (!(FValues[0] != Value || (Text().empty() && !Value.empty()) || (same && Text() != Value))) return;
+  if (!(FGrid->FValues[0] != Value || (Text().empty() && !Value.empty()) || (same && Text() != Value))) return;
   if (LookupTable() && LookupTable()->Active() && l1) {
-    FValues[0] = Value;
+    FGrid->FValues[0] = Value;
     if (Value.empty()) {
-      FDisplayText.clear();
+      FGrid->FDisplayText.clear();
       FFound = true;
     } else if (same) {
-      FDisplayText = Value;
+      FGrid->FDisplayText = Value;
       FFound = PositionOnDataValue();
     } else {
       FFound = LocateFieldText(LookupTable(), Value, l1->FieldName, ssoCaseSensitive, mtExactMatch) &&
                l1->AsString() == Value;
-      FDisplayText = FFound && display ? display->Text() : String();
+      FGrid->FDisplayText = FFound && display ? display->Text() : String();
     }
     FInternalUpdate = true;
-    SetText(FDisplayText);
+    SetText(FGrid->FDisplayText);
     FInternalUpdate = false;
     return;
   }
-  FValues[0] = Value;
+  FGrid->FValues[0] = Value;
   if (FLookupField.empty() && !LookupTable()) SetText(Value);
 }
 
@@ -695,8 +689,10 @@ void TwwDBCustomLookupCombo::KeyFieldNames(std::vector<String>& Names) {
 
 void TwwDBCustomLookupCombo::ActiveChange(TObject* /*Sender*/) {
   TField* f = Field();
-  if (FDataLink->Active() && f && f->Lookup() && !f->LookupKeyFields.empty() && FLookupField.empty())
+  if (FDataLink->Active() && f && f->Lookup() && !f->LookupKeyFields.empty() && FLookupField.empty()) {
     FLookupField = f->LookupKeyFields;
+    FGrid->SetLookupField(FLookupField);
+  }
   if (FDataLink->Active()) DataChange(this);
 }
 
@@ -722,12 +718,12 @@ void TwwDBCustomLookupCombo::DataChange(TObject* /*Sender*/) {
       std::vector<String> keys;
       KeyFieldNames(keys);
       TField* k = keys.empty() ? nullptr : f->DataSet()->FindField(keys[0]);
-      FValues[0] = k ? k->AsString() : String();
-      FDisplayText = f->AsString();
-      SetText(FDisplayText);
+      FGrid->FValues[0] = k ? k->AsString() : String();
+      FGrid->FDisplayText = f->AsString();
+      SetText(FGrid->FDisplayText);
     } else {
       FInternalUpdate = false;
-      FValues[0] = "\x01";  // forces the text to follow
+      FGrid->FValues[0] = "\x01";  // forces the text to follow
       SetLookupValue(f->AsString());
       FInternalUpdate = true;
       TField* display = DisplayField();
@@ -740,7 +736,7 @@ void TwwDBCustomLookupCombo::DataChange(TObject* /*Sender*/) {
   FInternalUpdate = false;
   if (DataSource()->State() == dsBrowse) {
     FEntryText = Text();
-    FEntryValue = FValues[0];
+    FEntryValue = FGrid->FValues[0];
   }
   SetModified(false);
   if (Focused() && IsTextEditable()) SelectAll();
@@ -756,16 +752,7 @@ bool TwwDBCustomLookupCombo::DetailFollowsRecord() {
   return master->AsString() == first->AsString();
 }
 
-void TwwDBCustomLookupCombo::LookupTableChanged() {
-  TDataSet* t = LookupTable();
-  if (!t || !HasMasterLookupTable() || t->MasterFields().empty() || t->State() != dsBrowse || !Field() ||
-      ComponentState().Contains(csLoading) || FInCustomSearch || FInternalUpdate || FDataChangeNesting > 0 ||
-      ListVisible())
-    return;
-  CountGuard nesting(FDataChangeNesting);
-  FValues[0].clear();
-  DataChange(this);
-}
+void TwwDBCustomLookupCombo::LookupTableChanged() { FGrid->DetailTableChanged(); }
 
 void TwwDBCustomLookupCombo::EditingChange(TObject* /*Sender*/) { TCustomEdit::SetReadOnly(!CanEditValue()); }
 
@@ -779,7 +766,7 @@ bool TwwDBCustomLookupCombo::WriteLookupFields() {
   bool modified = keys.empty();
   for (size_t i = 0; i < keys.size() && i < 3; ++i)
     if (TField* k = ds->FindField(keys[i]))
-      if (k->Text() != FValues[i]) modified = true;
+      if (k->Text() != FGrid->FValues[i]) modified = true;
   if (!modified) return false;
   FlagGuard internal(FInternalUpdate);
   if (ds->CanModify() && !ReadOnly()) {
@@ -789,7 +776,7 @@ bool TwwDBCustomLookupCombo::WriteLookupFields() {
     size_t n = std::min<size_t>(keys.size(), 3);
     for (size_t i = HasMasterLookupTable() && n > 0 ? n - 1 : 0; i < n; ++i)
       if (TField* k = ds->FindField(keys[i]))
-        if (k->Text() != FValues[i]) k->SetText(FValues[i]);
+        if (k->Text() != FGrid->FValues[i]) k->SetText(FGrid->FValues[i]);
   }
   Invalidate();
   return true;
@@ -800,21 +787,21 @@ void TwwDBCustomLookupCombo::UpdateData(TObject* /*Sender*/) {
   if (!f) return;
   if (!FRestoring && !Text().empty() && !ListVisible()) CloseUp(true);
   if (IsLinkedDataField()) {
-    if (FFound && !FValues[0].empty()) WriteLookupFields();
+    if (FFound && !FGrid->FValues[0].empty()) WriteLookupFields();
     return;
   }
   TField* display = DisplayField();
   if (display && display == LookupFieldAt(0)) {
     // Free text: what was typed is the value.
     if (f->AsString() != Text()) f->SetText(Text());
-    if (FValues[0] != Text()) FValues[0] = Text();
-  } else if (f->AsString() != FValues[0]) {
-    f->SetAsString(FValues[0]);
+    if (FGrid->FValues[0] != Text()) FGrid->FValues[0] = Text();
+  } else if (f->AsString() != FGrid->FValues[0]) {
+    f->SetAsString(FGrid->FValues[0]);
   }
   if (AlwaysCopyExtraValues() || FFound)
     for (int i = 1; i < 3; ++i)
       if (TField* l = LookupFieldAt(i))
-        if (TField* d = f->DataSet()->FindField(l->FieldName)) d->SetAsString(FValues[i]);
+        if (TField* d = f->DataSet()->FindField(l->FieldName)) d->SetAsString(FGrid->FValues[i]);
 }
 
 void TwwDBCustomLookupCombo::DataLinkEdit() {
@@ -832,7 +819,7 @@ void TwwDBCustomLookupCombo::SelectFromList(TObject* /*Sender*/) {
   {
     FlagGuard set(FSetByList);
     FInternalUpdate = true;
-    SetText(FDisplayText);
+    SetText(FGrid->FDisplayText);
     FInternalUpdate = false;
   }
   if (IsTextEditable()) SelectAll();
@@ -876,7 +863,7 @@ void TwwDBCustomLookupCombo::DoSearch(TObject* /*Sender*/) {
     if (partial || (CanEditValue() && ShowMatchText) || AutoDropDown) {
       found = FindValue(text, display->FieldName, false, cs, true);
       if (!found && display == LookupFieldAt(0)) {
-        FValues[0].clear();
+        FGrid->FValues[0].clear();
         FFound = false;
         FLastSearch = text;
         return;
@@ -919,16 +906,16 @@ void TwwDBCustomLookupCombo::DoSearch(TObject* /*Sender*/) {
   }
   FTextBeforeSearch = text;
   if (found) ReadListRecord();
-  if (Utf8Count(text) > Utf8Count(FDisplayText)) FFound = false;
+  if (Utf8Count(text) > Utf8Count(FGrid->FDisplayText)) FFound = false;
   if (ShowMatchText && found && FLastSearch != "~~~~") {
     int caret = SelStart();
     String prefix = caret > 0 ? text.substr(0, std::min<size_t>(caret, text.size())) : text;
     FInternalUpdate = true;
-    SetText(FDisplayText);
+    SetText(FGrid->FDisplayText);
     FInternalUpdate = false;
     SetModified(true);
     SetSelStart(static_cast<int>(prefix.size()));
-    SetSelLength(static_cast<int>(FDisplayText.size()) - static_cast<int>(prefix.size()));
+    SetSelLength(static_cast<int>(FGrid->FDisplayText.size()) - static_cast<int>(prefix.size()));
   }
   FLastSearch = text;
   if (dropAfter) {
@@ -1010,14 +997,10 @@ void TwwDBCustomLookupCombo::DropDown() {
   FGrid->SetTitleAlignment(FGridOptions->TitleAlignment);
   if (!ListVisible() && Width() > 20) {
     AddDisplayEntry();
-    if (!FTyped) {
-      PositionOnDataValue();
-      SelectSearchIndex(true);
-    }
+    if (!FTyped) FGrid->PositionOnDataValue(true);
   }
   FGrid->SetUseTFields(FUseTFields);
   if (!FUseTFields) FGrid->SetSelected(FSelected.get());
-  FGrid->SetDataSource(FLookupSource.get());
   if (OnDropDown) OnDropDown(this);
   int rows = DropDownCount > 0 ? DropDownCount : 1;
   int t = FGrid->TitleRows(), l = FGrid->Options().Contains(loRowLines) ? 1 : 0;
@@ -1052,7 +1035,7 @@ void TwwDBCustomLookupCombo::DropDown() {
   FGrid->FitColumnWidths();
   FGrid->SetVisible(true);
   SetWindowPos(FGrid->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-  FLastSearch = FDisplayText;
+  FLastSearch = FGrid->FDisplayText;
   if (CanFocus() && !Focused()) SetFocus();
   TCustomEdit::SetReadOnly(!CanEditValue());
   if (!FTyped && IsTextEditable() && !(ShowMatchText && SelStart() > 0)) SelectAll();
@@ -1072,8 +1055,8 @@ void TwwDBCustomLookupCombo::RestoreEntry() {
   FInternalUpdate = true;
   SetText(FEntryText);
   FInternalUpdate = false;
-  FValues[0] = FEntryValue;
-  FDisplayText = FEntryText;
+  FGrid->FValues[0] = FEntryValue;
+  FGrid->FDisplayText = FEntryText;
 }
 
 void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
@@ -1098,9 +1081,9 @@ void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
         DoSearch();
         FTyped = false;
       }
-      bool found = FFound && !Text().empty() && AnsiSameText(FDisplayText, Text());
+      bool found = FFound && !Text().empty() && AnsiSameText(FGrid->FDisplayText, Text());
       if (Text().empty()) {
-        if (AllowClearKey || freeText) FValues[0].clear();
+        if (AllowClearKey || freeText) FGrid->FValues[0].clear();
         FEntryText = Text();
         return;
       }
@@ -1118,18 +1101,18 @@ void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
           return;
         }
         if (freeText) {
-          FValues[0] = Text();
-          FDisplayText = Text();
+          FGrid->FValues[0] = Text();
+          FGrid->FDisplayText = Text();
         }
       } else {
         FInternalUpdate = true;
-        SetText(FDisplayText);
+        SetText(FGrid->FDisplayText);
         FInternalUpdate = false;
       }
       FEntryText = Text();
       return;
     }
-    if (Accept && !FFound && !FDisplayText.empty() && Text() != FDisplayText) {
+    if (Accept && !FFound && !FGrid->FDisplayText.empty() && Text() != FGrid->FDisplayText) {
       bool accept = freeText && Style == csDropDown;
       if (OnNotInList) {
         FlagGuard restoring(FRestoring);
@@ -1148,7 +1131,7 @@ void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
       if (!DataSource() || !DataSource()->DataSet()) {
         if (FFound) {
           FInternalUpdate = true;
-          SetText(freeText ? FValues[0] : FDisplayText);
+          SetText(freeText ? FGrid->FValues[0] : FGrid->FDisplayText);
           FInternalUpdate = false;
         }
         modified = FFound;
@@ -1161,23 +1144,23 @@ void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
         FInternalUpdate = false;
         SelectAll();
       } else if (Field()) {
-        if (Field()->AsString() != FValues[0]) {
+        if (Field()->AsString() != FGrid->FValues[0]) {
           FlagGuard busy(FBusy);
           DataLinkEdit();
           if (FDataLink->Editing()) {
-            Field()->SetAsString(FValues[0]);
+            Field()->SetAsString(FGrid->FValues[0]);
             modified = true;
           }
         }
         for (int i = 1; i < 3; ++i)
           if (TField* l = LookupFieldAt(i))
             if (TField* d = Field()->DataSet()->FindField(l->FieldName))
-              if (d->AsString() != FValues[i] && FDataLink->Editing()) {
-                d->SetAsString(FValues[i]);
+              if (d->AsString() != FGrid->FValues[i] && FDataLink->Editing()) {
+                d->SetAsString(FGrid->FValues[i]);
                 modified = true;
               }
         FInternalUpdate = true;
-        SetText(FDisplayText);
+        SetText(FGrid->FDisplayText);
         FInternalUpdate = false;
       }
     } else {
@@ -1188,7 +1171,7 @@ void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
     if (!IsTextEditable() && HandleAllocated()) HideCaret(Handle());
     if (modified) {
       FEntryText = Text();
-      FEntryValue = FValues[0];
+      FEntryValue = FGrid->FValues[0];
     }
     SetModified(modified);
     if (OnCloseUp) OnCloseUp(this, LookupTable(), DataSource() ? DataSource()->DataSet() : nullptr, modified);
@@ -1294,7 +1277,7 @@ void TwwDBCustomLookupCombo::KeyDown(WORD& Key, TShiftState Shift) {
           ReadListRecord();
           FFound = true;
           FInternalUpdate = true;
-          SetText(FDisplayText);
+          SetText(FGrid->FDisplayText);
           FInternalUpdate = false;
           FLastSearch = Text();
           if (IsTextEditable()) SelectAll();
@@ -1360,8 +1343,8 @@ void TwwDBCustomLookupCombo::KeyPress(char& Key) {
 void TwwDBCustomLookupCombo::KeyUp(WORD& Key, TShiftState Shift) {
   TCustomEdit::KeyUp(Key, Shift);
   if (AllowClearKey && (Key == VK_DELETE || Key == VK_BACK) && Text().empty()) {
-    FValues[0].clear();
-    FDisplayText.clear();
+    FGrid->FValues[0].clear();
+    FGrid->FDisplayText.clear();
   }
 }
 
@@ -1541,7 +1524,7 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
     case CM_ENTER:
       TCustomEdit::WndProc(Message);
       FEntryText = Text();
-      FEntryValue = FValues[0];
+      FEntryValue = FGrid->FValues[0];
       FLastSearch = Text();
       TCustomEdit::SetReadOnly(!CanEditValue());
       return;

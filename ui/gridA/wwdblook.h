@@ -12,6 +12,7 @@
 #include "Wwdotdot.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/Timer.h"
+#include "wwDBLookupList.h"
 #include "wwdbedit.h"
 
 class TwwDBCustomLookupCombo;
@@ -20,48 +21,33 @@ class TwwDBCustomLookupCombo;
 using TwwDBLookupComboStyle = TComboBoxStyle;
 QUILLA_ENUM(TwwSeqSearchOption, ssoEnabled, ssoCaseSensitive)
 using TwwSeqSearchOptions = Set<TwwSeqSearchOption>;
-// The list's own options: lines and titles of its grid, a drop-down that
-// keeps its height, and Backspace searching in the combo.
-QUILLA_ENUM(TwwDBLookupListOption, loColLines, loRowLines, loTitles, loFixedDropDownHeight, loSearchOnBackspace)
-using TwwDBLookupListOptions = Set<TwwDBLookupListOption>;
-
 using TwwNotInListEvent = TClosure<void(TObject* Sender, TDataSet* LookupTable, String NewValue, bool& Accept)>;
 using TNotifyCloseUpEvent = TClosure<void(TObject* Sender, TDataSet* LookupTable, TDataSet* FillTable, bool Modified)>;
 using TwwLookupSearchEvent = TClosure<void(TObject* Sender, TDataSet* LookupTable, String SearchField,
                                            String SearchValue, bool PerformLookup, bool& Found)>;
 
-// The drop-down list grid: a top-most pop-up that never takes the focus; a
-// press picks the row under the mouse and the release takes it.
-class TwwPopupGrid : public TwwCustomDBGrid {
-  QUILLA_CLASS(TwwPopupGrid, TwwCustomDBGrid)
+// The drop-down list grid: the combo's lookup list as a top-most pop-up
+// that never takes the focus; a press picks the row under the mouse and the
+// release takes it.
+class TwwPopupGrid : public TwwDBLookupList {
+  QUILLA_CLASS(TwwPopupGrid, TwwDBLookupList)
  public:
+  // Owner: the combo.
   explicit TwwPopupGrid(TComponent* AOwner);
-  TwwDBCustomLookupCombo* Combo = nullptr;
   void WndProc(TMessage& Message) override;
   int RowsShown() const { return FRowsShown; }
   void SetRowsShown(int Value) { FRowsShown = Value; }
-  // The list's options (they hide the grid's own: the grid options follow
-  // these, reached as TwwCustomDBGrid::Options()).
-  TwwDBLookupListOptions Options() const { return FListOptions; }
-  void SetOptions(TwwDBLookupListOptions Value);
-  // 1 with loTitles, else 0.
-  int TitleRows() const { return FListOptions.Contains(loTitles) ? 1 : 0; }
-  // The last column takes the rest of the list's width (when the others
-  // leave more than a little of it).
-  void FitColumnWidths();
+  bool CanModifyValue() override;
+  void FitColumnWidths() override;
 
  protected:
   void CreateParams(TCreateParams& Params) override;
+  // The lookup table's current record is the chosen one.
+  bool IsHighlighted(int DataCol, int DataRow, TGridDrawState State) override;
 
  private:
-  void ApplyListOptions();
   int FRowsShown = 0;
-  TwwDBLookupListOptions FListOptions;
 };
-
-// The grid options of a lookup list: whole rows, always showing the chosen
-// one, and the lines and titles its options ask for.
-TwwDBGridOptions LookupListGridOptions(TwwDBLookupListOptions Options);
 
 // The title lines, colour and title alignment of the drop-down.
 class TwwDropDownGridOptions : public TPersistent {
@@ -128,10 +114,10 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   TwwDBPicture* Picture() const { return FPicture.get(); }
 
   // The values of the chosen lookup record.
-  String LookupValue() const { return FValues[0]; }
+  String LookupValue() const;
   void SetLookupValue(const String& Value);
-  String LookupValue2() const { return FValues[1]; }
-  String DisplayText() const { return FDisplayText; }
+  String LookupValue2() const;
+  String DisplayText() const;
   bool Found() const { return FFound; }
   // The field shown in the edit (the first Selected entry, else lookup field 1).
   TField* DisplayField();
@@ -140,6 +126,8 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   bool IsTextEditable();
   bool CanEditValue();
   TwwPopupGrid* Grid() const { return FGrid; }
+  // Lookup value 3 of the chosen record.
+  String LookupValue3() const;
   TTimer* Timer() const { return FTimer; }
   bool ListVisible();
 
@@ -217,6 +205,8 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   String FEntryValue, FEntryText;
 
  private:
+  friend class TwwDBLookupList;
+  friend class TwwPopupGrid;
   void DataChange(TObject* Sender);
   void EditingChange(TObject* Sender);
   void UpdateData(TObject* Sender);
@@ -253,8 +243,6 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   TwwLookupComboButton* FButton = nullptr;
   TTimer* FTimer = nullptr;
   String FLookupField;
-  String FValues[3];
-  String FDisplayText;
   bool FFound = true;
   bool FUseTFields = true;
   bool FSaveShowHint = false;

@@ -221,7 +221,8 @@ TEST_F(WebBrowserTest, UnreachableAndSilentServersFailInTimeWithoutBlocking) {
   } cases[] = {
       {"http://127.0.0.1:" + std::to_string(freePort) + "/MiniCN_7.html", 500},
       {silent.Url("/MiniCN_7.html"), 2500},
-      {"https://127.0.0.1:" + std::to_string(silent.Port()) + "/MiniCN_7.html", 500},
+      // A secure address over a server that never answers waits its time too.
+      {"https://127.0.0.1:" + std::to_string(silent.Port()) + "/MiniCN_7.html", 2500},
   };
   for (const Case& c : cases) {
     Rec.Events.clear();

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "TestHttpServer.h"
 #include "web/Http.h"
@@ -13,7 +19,7 @@ long long MsSince(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
 
-TEST(HttpUrl, SplitsPlainAddressesOnly) {
+TEST(HttpUrl, SplitsWebAddressesOnly) {
   struct Case {
     const char* Url;
     bool Ok;
@@ -27,7 +33,9 @@ TEST(HttpUrl, SplitsPlainAddressesOnly) {
       {"http://host?q", true, "host", 80, "/?q"},
       {"http://user@host/x", true, "host", 80, "/x"},
       {"http://[::1]:8000/x", true, "::1", 8000, "/x"},
-      {"https://secure.example/", false, "", 0, ""},
+      {"https://secure.example/", true, "secure.example", 443, "/"},
+      {"HTTPS://secure.example:8443/p?q", true, "secure.example", 8443, "/p?q"},
+      {"https:/secure.example/", false, "", 0, ""},
       {"ftp://files.example/", false, "", 0, ""},
       {"http://", false, "", 0, ""},
       {"http://host:99999/", false, "", 0, ""},
@@ -41,6 +49,8 @@ TEST(HttpUrl, SplitsPlainAddressesOnly) {
     EXPECT_EQ(u.Host, c.Host) << c.Url;
     EXPECT_EQ(u.Port, c.Port) << c.Url;
     EXPECT_EQ(u.Path, c.Path) << c.Url;
+    EXPECT_EQ(u.Secure, std::string(c.Url).rfind("http://", 0) != 0 && std::string(c.Url).rfind("HTTP://", 0) != 0)
+        << c.Url;
   }
   EXPECT_EQ(HttpCharset("text/html; charset=GB2312"), "gb2312");
   EXPECT_EQ(HttpCharset("text/html;charset=\"utf-8\"; x=y"), "utf-8");
@@ -136,9 +146,11 @@ TEST(HttpGet, FailsQuicklyWithoutAServerAndInTimeWithASilentOne) {
   EXPECT_GE(took, 350);
   EXPECT_LT(took, 1500);
 
-  // A secure address is not attempted.
+  // Other schemes are not attempted.
   t = Clock::now();
-  EXPECT_FALSE(HttpGet("https://127.0.0.1:1/", 3000).Ok);
+  r = HttpGet("ftp://127.0.0.1:" + std::to_string(silent.Port()) + "/", 3000);
+  EXPECT_FALSE(r.Ok);
+  EXPECT_EQ(r.Error, "unsupported address");
   EXPECT_LT(MsSince(t), 100);
 }
 
@@ -154,6 +166,117 @@ TEST(HttpGet, CancelEndsTheWait) {
   stopper.join();
   EXPECT_FALSE(r.Ok);
   EXPECT_LT(MsSince(t), 1500);
+}
+
+// Sets an environment variable for the run of a block.
+struct TEnvGuard {
+  std::string Name;
+  TEnvGuard(const char* name, const std::string& value) : Name(name) { ::setenv(name, value.c_str(), 1); }
+  ~TEnvGuard() { ::unsetenv(Name.c_str()); }
+};
+
+TEST(HttpGet, GoesThroughTheProxyOfTheEnvironmentButNotForLocalAddresses) {
+  TTestHttpServer proxy([](const std::string& path, const std::string&) -> std::string {
+    return TTestHttpServer::Ok("via proxy for " + path);
+  });
+  TTestHttpServer direct([](const std::string&, const std::string&) { return TTestHttpServer::Ok("direct"); });
+  TEnvGuard env("http_proxy", "http://127.0.0.1:" + std::to_string(proxy.Port()));
+  // A remote name is asked of the proxy with the whole address.
+  THttpResponse r = HttpGet("http://news.invalid/MiniCN_7.html", 3000);
+  ASSERT_TRUE(r.Ok) << r.Error;
+  EXPECT_EQ(r.Body, "via proxy for http://news.invalid/MiniCN_7.html");
+  // A page on this machine is fetched directly.
+  r = HttpGet(direct.Url("/local"), 3000);
+  ASSERT_TRUE(r.Ok) << r.Error;
+  EXPECT_EQ(r.Body, "direct");
+}
+
+// An HTTPS server on 127.0.0.1: the openssl tool's own web server, over a
+// certificate for 127.0.0.1 made for the test, serving the files of a
+// folder.
+class TTestHttpsServer {
+ public:
+  explicit TTestHttpsServer(const std::filesystem::path& Dir) : FDir(Dir) {
+    std::filesystem::create_directories(Dir);
+    const std::string key = (Dir / "key.pem").string(), cert = CertFile();
+    const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1"
+                             " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                             key + "' -out '" + cert + "' >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) return;
+    {
+      TTestHttpServer probe([](const std::string&, const std::string&) { return std::string("x"); });
+      FPort = probe.Port();
+    }
+    FPid = ::fork();
+    if (FPid == 0) {
+      if (::chdir(Dir.c_str()) != 0) ::_exit(127);
+      const std::string accept = "127.0.0.1:" + std::to_string(FPort);
+      ::freopen("/dev/null", "w", stdout);
+      ::freopen("/dev/null", "w", stderr);
+      ::execlp("openssl", "openssl", "s_server", "-quiet", "-WWW", "-accept", accept.c_str(), "-cert",
+               cert.c_str(), "-key", key.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Ready once it takes connections.
+    for (auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until && !FReady;) {
+      int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      a.sin_port = htons(static_cast<uint16_t>(FPort));
+      FReady = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+      ::close(fd);
+      if (!FReady) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ~TTestHttpsServer() {
+    if (FPid > 0) {
+      ::kill(FPid, SIGTERM);
+      ::waitpid(FPid, nullptr, 0);
+    }
+  }
+  bool Ready() const { return FReady; }
+  std::string CertFile() const { return (FDir / "cert.pem").string(); }
+  std::string Url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(FPort) + path; }
+  void Put(const std::string& name, const std::string& body) const { std::ofstream(FDir / name) << body; }
+
+ private:
+  std::filesystem::path FDir;
+  int FPort = 0;
+  pid_t FPid = -1;
+  bool FReady = false;
+};
+
+TEST(HttpGet, FetchesSecurePagesSignedByTheTrustedAuthority) {
+  TTestHttpsServer secure(std::filesystem::path(QUILLA_TEST_TMP) / "https");
+  ASSERT_TRUE(secure.Ready()) << "the openssl tool could not serve HTTPS";
+  secure.Put("MiniCN_7.html", "<p>secure news</p>");
+  struct TCaGuard {
+    ~TCaGuard() { SetHttpCaFile(""); }
+  } restore;
+
+  // Signed by nobody the fetcher trusts: refused.
+  SetHttpCaFile("");
+  THttpResponse r = HttpGet(secure.Url("/MiniCN_7.html"), 5000);
+  EXPECT_FALSE(r.Ok);
+  EXPECT_EQ(r.Error, "certificate not trusted");
+
+  // Trusted through the fetcher's authorities.
+  SetHttpCaFile(secure.CertFile());
+  r = HttpGet(secure.Url("/MiniCN_7.html"), 5000);
+  ASSERT_TRUE(r.Ok) << r.Error;
+  EXPECT_EQ(r.Status, 200);
+  EXPECT_EQ(r.Body, "<p>secure news</p>");
+  EXPECT_EQ(r.Url, secure.Url("/MiniCN_7.html"));
+
+  // A plain page that moved to the secure server is followed there.
+  TTestHttpServer plain([&](const std::string&, const std::string&) -> std::string {
+    return "HTTP/1.1 301 Moved\r\nLocation: " + secure.Url("/MiniCN_7.html") + "\r\nContent-Length: 0\r\n\r\n";
+  });
+  r = HttpGet(plain.Url("/old.html"), 5000);
+  ASSERT_TRUE(r.Ok) << r.Error;
+  EXPECT_EQ(r.Body, "<p>secure news</p>");
+  EXPECT_EQ(r.Url, secure.Url("/MiniCN_7.html"));
 }
 
 }  // namespace

@@ -404,9 +404,20 @@ TEST_F(CommonTest, LookupFieldsPositionTheirTable) {
   EXPECT_EQ(LookupTableListOf(Q), nullptr);
 }
 
-TEST_F(CommonTest, ALookupTableThatCannotOpenIsFreed) {
-  RegisterClass(TwwTable::StaticClass());
-  // The class is made by name, as the lookup code makes its tables.
+// The lookup code makes its tables by the class name "TwwTable"; this class
+// of that name counts them.
+int gLookupTablesMade = 0;
+TObject* MakeCountedTable(TObject* Owner) {
+  ++gLookupTablesMade;
+  return new TwwTable(static_cast<TComponent*>(Owner));
+}
+
+TEST_F(CommonTest, ALookupTableThatCannotOpenIsFreedAndNotTriedAgain) {
+  static const TClassExt countedExt(TwwTable::StaticClass(), {}, &MakeCountedTable);
+  static const TClassInfo counted{"TwwTable", TwwTable::StaticClass(), &countedExt};
+  const bool registered = GetClass("TwwTable") == TwwTable::StaticClass();
+  UnRegisterClass(TwwTable::StaticClass());
+  RegisterClass(&counted);
   std::unique_ptr<TObject> probe(CreateObjectOf(GetClass("TwwTable"), nullptr));
   ASSERT_NE(dynamic_cast<TwwTable*>(probe.get()), nullptr);
   TStringList fields;
@@ -415,10 +426,21 @@ TEST_F(CommonTest, ALookupTableThatCannotOpenIsFreed) {
   links.Add("Points;Points");
   TList tables;
   const int before = Q->ComponentCount();
+  gLookupTablesMade = 0;
   for (int pass = 0; pass < 3; ++pass) OpenLookupTables(Q, &fields, &links, &tables);
   EXPECT_EQ(tables.Count(), 0);
   EXPECT_EQ(Q->ComponentCount(), before);
-  UnRegisterClass(TwwTable::StaticClass());
+  EXPECT_EQ(gLookupTablesMade, 1);  // once, not once per record
+  // A changed lookup is tried again (once).
+  fields.SetStrings(0, "Name;NoDatabase;kind2.db;Title;ByPoints");
+  for (int pass = 0; pass < 3; ++pass) OpenLookupTables(Q, &fields, &links, &tables);
+  EXPECT_EQ(gLookupTablesMade, 2);
+  // Another dataset with the same lookup tries for itself.
+  TListedQuery* other = Open("select * from Member");
+  OpenLookupTables(other, &fields, &links, &tables);
+  EXPECT_EQ(gLookupTablesMade, 3);
+  UnRegisterClass(&counted);
+  if (registered) RegisterClass(TwwTable::StaticClass());
 }
 
 // Long text in a cell two lines high: word wrap uses the second line, the

@@ -80,7 +80,8 @@ TEST_F(IntlTest, ConnectedFormInstanceCopiesIntoTheGlobalObject) {
 
 TEST_F(IntlTest, IniFileNameRuleAndStyleSettersOfConnectedInstances) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Settings", "Settings.ini"}, {"Settings.ini", "Settings.ini.ini"}, {".ini", ""}, {"", ""}};
+      {"Settings", "Settings.ini"}, {"Settings.ini", "Settings.ini"}, {"Settings.INI", "Settings.INI"},
+      {"cfg/Pos", "cfg/Pos.ini"},  {".ini", ""},                   {"", ""}};
   for (const auto& [own, global] : cases) {
     TwwIntl intl(nullptr);
     intl.IniFileName = own;

@@ -2,6 +2,9 @@
 // installed as the dataset's filter; the rows they leave on a scratch table.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "GridATestSupport.h"
 #include "gridA/wwFilterText.h"
 #include "rtl/SysUtils.h"
@@ -62,7 +65,15 @@ TEST_F(FilterTextTest, TextsAndTheirRows) {
       {"Qty = (", "FAIL"},
       {")", "FAIL"},
       {"\"unclosed", "FAIL"},
-      {"Qty + 1 = 2", "FAIL"},  // the dataset's filter has no arithmetic
+      {"Qty + 1 = 2", "D3"},
+      {"Qty * 2 > 10", "D2,D4"},
+      {"Qty / 0 = 1", ""},                 // division by zero: no record matches
+      {"Qty - Qty * 2 < -5", "D2,D4"},      // products first: Qty - 2 Qty
+      {"Qty - 1 * 2 < 2", "FAIL"},          // the left of "*" must be a field
+      {"(Qty - 1) * 2 < 2", "D3"},
+      {"Qty > 5 AND Price * 2 > Qty", "D2,D4"},
+      {"Price - Qty > 0", "D1,D3"},  // a field on the right of an operator stays a field
+      {"Qty+1 = 2", "FAIL"},  // without blanks the operator is part of the name
       {"Qty == 1", "FAIL"},     // not a condition: "==" ends it after "Qty"
       {"Qty", "FAIL"},
   };
@@ -78,6 +89,58 @@ TEST_F(FilterTextTest, TextsAndTheirRows) {
       EXPECT_EQ(Codes(), c.Rows);
     }
   }
+}
+
+// Arithmetic against a hand count of the rows, in money: the products of
+// prices are exact, a null operand or a division by zero leaves the row out.
+TEST_F(FilterTextTest, ArithmeticMatchesAHandCount) {
+  Run("CREATE TABLE Item (Code TEXT(10), Price CURRENCY, Cost CURRENCY, Qty LONG)");
+  struct Row {
+    const char* Code;
+    const char* Price;  // nullptr for a null
+    const char* Cost;
+    int Qty;
+  } rows[] = {
+      {"I1", "1.15", "2.30", 2},   // 2.30 > 2.30 is false: exact money, not a float
+      {"I2", "1.16", "2.30", 0},
+      {"I3", "10", "19.9999", 5},
+      {"I4", nullptr, "1", 1},     // no price: never matches
+      {"I5", "0.5", "0.9", 3},
+      {"I6", "7", nullptr, 4},
+  };
+  for (const Row& r : rows)
+    Run(String("INSERT INTO Item VALUES ('") + r.Code + "', " + (r.Price ? r.Price : "NULL") + ", " +
+        (r.Cost ? r.Cost : "NULL") + ", " + std::to_string(r.Qty) + ")");
+  Q = Open("select * from Item order by Code");
+  auto handCount = [&](const std::function<bool(const Row&)>& keep) {
+    String r;
+    for (const Row& row : rows)
+      if (keep(row)) r += (r.empty() ? "" : ",") + String(row.Code);
+    return r;
+  };
+  auto money = [](const char* t) { return Currency::FromRaw(static_cast<std::int64_t>(std::llround(std::stod(t) * 10000))); };
+  struct Case {
+    const char* Text;
+    std::function<bool(const Row&)> Keep;
+  } cases[] = {
+      {"Price * 2 > Cost", [&](const Row& r) { return r.Price && r.Cost && money(r.Price) * 2 > money(r.Cost); }},
+      {"Price * 2 >= Cost", [&](const Row& r) { return r.Price && r.Cost && money(r.Price) * 2 >= money(r.Cost); }},
+      {"Cost - Price < 1", [&](const Row& r) { return r.Price && r.Cost && money(r.Cost) - money(r.Price) < Currency(1); }},
+      {"Price * Qty > 5", [&](const Row& r) { return r.Price && money(r.Price) * r.Qty > Currency(5); }},
+      {"Cost / Qty > 1", [&](const Row& r) { return r.Cost && r.Qty != 0 && money(r.Cost) / r.Qty > Currency(1); }},
+      {"Qty / 0 = 1", [](const Row&) { return false; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    ASSERT_TRUE(ApplyFilterText(c.Text, Q, Handle, false));
+    EXPECT_EQ(Codes(), handCount(c.Keep));
+  }
+  EXPECT_EQ(handCount(cases[0].Keep), "I2,I3,I5");
+  EXPECT_TRUE(Warnings.empty());
+
+  // Written out for the dataset with the operators and their operands.
+  EXPECT_EQ(CompileFilter("Price * 2 > Cost", Q), "(([Price] * 2) > [Cost])");
+  EXPECT_EQ(CompileFilter("Qty / 0 = 1 OR Code = \"I1\"", Q), "((([Qty] / 0) = 1) or ([Code] = 'I1'))");
 }
 
 TEST_F(FilterTextTest, TreeShapes) {

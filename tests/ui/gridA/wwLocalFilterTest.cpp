@@ -30,6 +30,15 @@ class LocalFilterTest : public GridADbTest {
     for (Q->First(); !Q->Eof(); Q->Next()) r += (r.empty() ? "" : ",") + Q->FieldByName("Name")->AsString();
     return r;
   }
+  // 250 more rows, and a window to queue keys for.
+  TForm* LongRun() {
+    Q->Close();
+    for (int i = 0; i < 250; ++i) Run("INSERT INTO Dish (Name, Qty) VALUES ('R', 1)");
+    Q->Open();
+    auto* form = new TForm(Owner.get());
+    form->HandleNeeded();
+    return form;
+  }
   TListedQuery* Q = nullptr;
   std::unique_ptr<TwwLocalFilter> Filter;
 };
@@ -93,11 +102,7 @@ TEST_F(LocalFilterTest, FieldParamsOfTheRecordUnderTest) {
 }
 
 TEST_F(LocalFilterTest, EscapeSwitchesFilteringOffAtTheHundredthCall) {
-  Q->Close();
-  for (int i = 0; i < 250; ++i) Run("INSERT INTO Dish (Name, Qty) VALUES ('R', 1)");
-  Q->Open();
-  auto* form = new TForm(Owner.get());
-  form->HandleNeeded();
+  TForm* form = LongRun();
   MSG msg;
   while (PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
   }
@@ -113,6 +118,42 @@ TEST_F(LocalFilterTest, EscapeSwitchesFilteringOffAtTheHundredthCall) {
   EXPECT_EQ(calls, 100);
   EXPECT_FALSE(Filter->OnFilterOptions().Contains(ofoEnabled));
   EXPECT_EQ(Q->RecordCount(), 253 - 100);  // the rest shown unfiltered
+}
+
+// The Escape pressed right after OK stands behind the release of the Enter
+// (or behind keys typed while the filter runs): it still stops the run, and
+// the other keys stay queued in their order.
+TEST_F(LocalFilterTest, EscapeBehindOtherKeyMessagesStopsALongFilter) {
+  TForm* form = LongRun();
+  struct Key {
+    UINT Message;
+    WPARAM Vk;
+  };
+  const std::vector<std::vector<Key>> ahead = {
+      {{WM_KEYUP, VK_RETURN}},
+      {{WM_KEYUP, VK_RETURN}, {WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_KEYUP, 'A'}},
+  };
+  for (const std::vector<Key>& keys : ahead) {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+    Filter->SetOnFilterOptions({ofoEnabled, ofoCancelOnEscape});
+    for (const Key& k : keys) PostMessage(form->Handle(), k.Message, k.Vk, 1);
+    PostMessage(form->Handle(), WM_KEYDOWN, VK_ESCAPE, 1);
+    int calls = 0;
+    Filter->SetOnFilter([&](TDataSet*, bool& accept) {
+      ++calls;
+      accept = false;
+    });
+    EXPECT_EQ(calls, 100) << keys.size();
+    EXPECT_FALSE(Filter->OnFilterOptions().Contains(ofoEnabled)) << keys.size();
+    for (const Key& k : keys) {
+      ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) << keys.size();
+      EXPECT_EQ(msg.message, k.Message);
+      EXPECT_EQ(msg.wParam, k.Vk);
+    }
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE));
+  }
 }
 
 TEST_F(LocalFilterTest, ShortFormIgnoresTheOptions) {

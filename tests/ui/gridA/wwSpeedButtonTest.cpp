@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "gridA/wwSpeedButton.h"
 #include "vcl/Forms.h"
@@ -128,6 +129,81 @@ TEST_F(SpeedButtonTest, TransparencyAndLooks) {
   Button(255, false, "");
   Application->ProcessMessages();
   EXPECT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/speed_buttons.png"));
+}
+
+// A button that counts how often it is invalidated.
+class TCountingButton : public TwwSpeedButton {
+ public:
+  using TwwSpeedButton::TwwSpeedButton;
+  void Invalidate() override {
+    ++Invalidated;
+    TwwSpeedButton::Invalidate();
+  }
+  int Invalidated = 0;
+};
+
+// Invalidating a transparent panel invalidates the area it covers in its
+// parent and then each child; an opaque panel only itself. Aligning the
+// children invalidates a transparent panel again.
+TEST_F(SpeedButtonTest, TransparentPanelInvalidatesParentAreaAndChildren) {
+  auto* panel = new TwwCustomTransparentPanel(Form.get());
+  panel->SetParent(Form.get());
+  panel->SetBounds(20, 30, 200, 60);
+  std::vector<TCountingButton*> kids;
+  for (int i = 0; i < 3; ++i) {
+    auto* b = new TCountingButton(Form.get());
+    b->SetParent(panel);
+    b->SetBounds(5 + 30 * i, 5, 25, 25);
+    kids.push_back(b);
+  }
+  Application->ProcessMessages();
+  auto counts = [&] {
+    int n = 0;
+    for (TCountingButton* b : kids) n += b->Invalidated;
+    return n;
+  };
+  auto formUpdate = [&] {
+    RECT r{};
+    GetUpdateRect(Form->Handle(), &r, FALSE);
+    return r;
+  };
+  struct Case {
+    bool Transparent;
+    int Children;      // child invalidations
+    bool ParentArea;   // the covered area of the form is invalid
+  } cases[] = {{false, 0, false}, {true, 3, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Transparent);
+    panel->SetTransparent(c.Transparent);
+    Application->ProcessMessages();
+    ValidateRect(Form->Handle(), nullptr);
+    for (TCountingButton* b : kids) b->Invalidated = 0;
+    panel->Invalidate();
+    EXPECT_EQ(counts(), c.Children);
+    RECT r = formUpdate();
+    if (c.ParentArea) {
+      EXPECT_EQ(r.left, 20);
+      EXPECT_EQ(r.top, 30);
+      EXPECT_EQ(r.right, 220);
+      EXPECT_EQ(r.bottom, 90);
+    } else {
+      EXPECT_TRUE(IsRectEmpty(&r));
+    }
+  }
+  // Re-aligning the children: the panel invalidates itself, so each child once.
+  Application->ProcessMessages();
+  for (TCountingButton* b : kids) b->Invalidated = 0;
+  kids[0]->SetAlign(alLeft);
+  EXPECT_GE(kids[1]->Invalidated, 1);
+  EXPECT_GE(kids[2]->Invalidated, 1);
+  // Without a parent window the panel invalidates as any panel does.
+  auto* loose = new TwwCustomTransparentPanel(Form.get());
+  loose->SetTransparent(true);
+  auto* child = new TCountingButton(Form.get());
+  child->SetParent(loose);
+  child->Invalidated = 0;
+  loose->Invalidate();
+  EXPECT_EQ(child->Invalidated, 0);
 }
 
 }  // namespace

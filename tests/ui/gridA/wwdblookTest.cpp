@@ -22,6 +22,30 @@ namespace {
 
 void Pump() { Application->ProcessMessages(); }
 
+// A persistent field of the dataset, owned by Owner.
+template <class TFieldClass>
+TFieldClass* AddField(TComponent* Owner, TDataSet* DataSet, const char* Name, TFieldKind Kind = fkData) {
+  auto* f = new TFieldClass(Owner);
+  f->SetFieldName(Name);
+  f->FieldKind = Kind;
+  f->SetDataSet(DataSet);
+  return f;
+}
+
+// A lookup field: the record's KeyFields find the lookup record whose
+// LookupKeys hold them, and the field shows that record's Result field.
+void AddLookupField(TComponent* Owner, TDataSet* DataSet, const char* Name, const char* KeyFields, TDataSet* Lookup,
+                    const char* LookupKeys, const char* Result) {
+  auto* f = new TWideStringField(Owner);
+  f->SetFieldName(Name);
+  f->FieldKind = fkLookup;
+  f->KeyFields = KeyFields;
+  f->SetLookupDataSet(Lookup);
+  f->LookupKeyFields = LookupKeys;
+  f->LookupResultField = Result;
+  f->SetDataSet(DataSet);
+}
+
 struct NotInList : TObject {
   int Calls = 0;
   bool Answer = false;
@@ -524,22 +548,9 @@ TEST_F(DetailLookupTest, LinkedFieldTakesThePickedDishCode) {
   TListedQuery* all = Open("select * from Dishes");
   TListedQuery* lines = Open("select * from Lines order by Id");
   lines->Close();
-  auto* id = new TIntegerField(Owner.get());
-  id->SetFieldName("Id");
-  id->SetDataSet(lines);
-  for (const char* name : {"Kind", "DishCode"}) {
-    auto* f = new TWideStringField(Owner.get());
-    f->SetFieldName(name);
-    f->SetDataSet(lines);
-  }
-  auto* dish = new TWideStringField(Owner.get());
-  dish->SetFieldName("DishName");
-  dish->FieldKind = fkLookup;
-  dish->KeyFields = "Kind;DishCode";
-  dish->SetLookupDataSet(all);
-  dish->LookupKeyFields = "Kind;Code";
-  dish->LookupResultField = "Name";
-  dish->SetDataSet(lines);
+  AddField<TIntegerField>(Owner.get(), lines, "Id");
+  for (const char* name : {"Kind", "DishCode"}) AddField<TWideStringField>(Owner.get(), lines, name);
+  AddLookupField(Owner.get(), lines, "DishName", "Kind;DishCode", all, "Kind;Code", "Name");
   lines->Open();
   Source->SetDataSet(lines);
   Combo->SetLookupField("Kind;Code");
@@ -564,6 +575,122 @@ TEST_F(DetailLookupTest, LinkedFieldTakesThePickedDishCode) {
   Application->ProcessMessages();
   EXPECT_EQ(Combo->Text(), "清蒸鱼");
   EXPECT_EQ(lines->FieldByName("DishCode")->AsString(), "2");
+}
+
+// The combo's lookup list follows the data record for each kind of data
+// field: a plain key field, a lookup field of the record (by its key
+// fields) and a calculated field (by the dataset's lookup link), over a
+// table of the grid family and over a query.
+TEST_F(GridADbTest, ListPositionsOnPlainLinkedAndCalculatedFields) {
+  Run("create table Kinds (KindNo integer primary key, Title varchar(20))");
+  const char* titles[] = {"饮料", "小食", "主食", "甜品", "汤", "套餐"};
+  for (int i = 0; i < 6; ++i) Run("insert into Kinds values (" + std::to_string(i + 1) + ", '" + titles[i] + "')");
+  Run("create table Dish (Id integer primary key, Name varchar(20), KindNo integer)");
+  Run("insert into Dish values (1, '可乐', 1), (2, '汉堡', 6), (3, '蛋挞', 4), (4, '新品', 99)");
+  TListedQuery* kindsQuery = Open("select * from Kinds order by Title");  // opens the connection
+  auto* kindsTable = new TwwTable(Owner.get());
+  kindsTable->SetConnection(Conn);
+  kindsTable->SetTableName("Kinds");
+  kindsTable->SetIndexFieldNames("KindNo");
+  kindsTable->Open();
+  // The data record: persistent fields with a lookup field and a calculated
+  // one whose lookup link the dataset keeps.
+  auto* dishes = new TwwTable(Owner.get());
+  dishes->SetConnection(Conn);
+  dishes->SetTableName("Dish");
+  dishes->SetIndexFieldNames("Id");
+  AddField<TIntegerField>(Owner.get(), dishes, "Id");
+  AddField<TWideStringField>(Owner.get(), dishes, "Name");
+  AddField<TIntegerField>(Owner.get(), dishes, "KindNo");
+  AddLookupField(Owner.get(), dishes, "KindTitle", "KindNo", kindsQuery, "KindNo", "Title");
+  AddField<TWideStringField>(Owner.get(), dishes, "KindCalc", fkCalculated);
+  dishes->LookupFields()->Add("KindCalc;;Kinds;Title");
+  dishes->LookupLinks()->Add("KindNo;KindNo");
+  dishes->Open();
+  auto* source = new TDataSource(Owner.get());
+  source->SetDataSet(dishes);
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(100, 100, 320, 240);
+  form->SetCaption("菜品类别");
+  form->Show();
+
+  struct Case {
+    const char* DataField;
+    TDataSet* Lookup;
+    bool Linked;
+  } cases[] = {
+      {"KindNo", kindsTable, false},    {"KindNo", kindsQuery, false},   {"KindTitle", kindsTable, true},
+      {"KindTitle", kindsQuery, true},  {"KindCalc", kindsTable, true},  {"KindCalc", kindsQuery, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.DataField) + (c.Lookup == kindsTable ? " over the table" : " over the query"));
+    auto* combo = new TwwDBCustomLookupCombo(form.get());
+    combo->SetParent(form.get());
+    combo->SetBounds(16, 16, 180, 24);
+    combo->SetLookupTable(c.Lookup);
+    combo->SetLookupField("KindNo");
+    // A plain field shows the first Selected field; a linked one its link's
+    // result field, with Selected empty.
+    if (!c.Linked) combo->Selected()->SetText("Title\t12\t类别\n");
+    combo->SetUseTFields(false);
+    combo->SetDataSource(source);
+    combo->SetDataField(c.DataField);
+    Pump();
+    ASSERT_EQ(combo->IsLinkedDataField(), c.Linked);
+    ASSERT_TRUE(combo->DisplayField());
+    EXPECT_EQ(combo->DisplayField()->FieldName, "Title");
+    const std::pair<int, const char*> records[] = {{2, "套餐"}, {3, "甜品"}, {1, "饮料"}, {4, ""}};
+    for (const auto& [dish, title] : records) {
+      dishes->Locate("Id", Variant(dish), {});
+      c.Lookup->First();
+      const bool found = combo->PositionOnDataValue();
+      const String key = dishes->FieldByName("KindNo")->AsString();
+      EXPECT_EQ(found, *title != 0) << dish;
+      if (*title) {
+        EXPECT_EQ(c.Lookup->FieldByName("KindNo")->AsString(), key) << dish;
+        EXPECT_EQ(c.Lookup->FieldByName("Title")->AsString(), title) << dish;
+        EXPECT_EQ(combo->LookupValue(), key) << dish;
+      } else if (c.Linked) {
+        EXPECT_EQ(combo->LookupValue(), "") << dish;  // not found: cleared
+      }
+    }
+    // Dropped down on a linked record, the list shows that record chosen.
+    combo->DropDownCount = 4;
+    dishes->Locate("Id", Variant(2), {});
+    combo->SetFocus();
+    Pump();
+    SimulateKey(VK_F4, 0);
+    Pump();
+    ASSERT_TRUE(combo->ListVisible());
+    EXPECT_EQ(c.Lookup->FieldByName("Title")->AsString(), "套餐");
+    Pump();
+    if (c.DataField == String("KindTitle") && c.Lookup == kindsQuery)
+      ASSERT_TRUE(SaveScreenPng(String(QUILLA_TEST_TMP) + "/lookup_list_dropped.png"));
+    SimulateKey(VK_ESCAPE, 0);
+    Pump();
+    EXPECT_FALSE(combo->ListVisible());
+    delete combo;
+  }
+}
+
+// A detail lookup table that is opened again (its layout changes) holds new
+// records: the combo shows the record's dish again and the table stands on it.
+TEST_F(DetailLookupTest, LayoutChangeOfTheDetailTableShowsTheRecordAgain) {
+  Lines->First();  // kind A, dish 2
+  Application->ProcessMessages();
+  ASSERT_EQ(Combo->Text(), "鱼香肉丝");
+  Dishes->Close();
+  Dishes->Open();
+  Application->ProcessMessages();
+  EXPECT_EQ(Combo->Text(), "鱼香肉丝");
+  EXPECT_EQ(Combo->LookupValue(), "2");
+  EXPECT_EQ(Dishes->FieldByName("Code")->AsString(), "2");
+  // Not while the library itself moves the table.
+  Dishes->InFindRecordCount = 1;
+  Dishes->Close();
+  Dishes->Open();
+  Dishes->InFindRecordCount = 0;
+  EXPECT_EQ(Dishes->FieldByName("Code")->AsString(), "1");
 }
 
 // The member type of a member of the staged database: typing finds the type

@@ -369,4 +369,130 @@ TEST_F(RecordViewTest, AsksBeforeThrowingChangesAway) {
   EXPECT_EQ(Query->FieldByName("Name")->AsString(), "赵六");
 }
 
+// Without rvoModalForm the window stays open beside the caller: Execute
+// returns at once, the person edits and moves on with Enter (rvoEnterToTab),
+// and OK posts the record and closes the window. With rvoStayOnTopForm the
+// window stays above the others while another window is active.
+TEST_F(RecordViewTest, ModelessWindowStaysOnTopAndEnterMovesOn) {
+  Dialog->Options >> rvoModalForm;
+  Dialog->Options << rvoEnterToTab << rvoStayOnTopForm;
+  ASSERT_TRUE(Dialog->Execute());
+  Pump();
+  TwwRecordViewForm* f = Dialog->Form();
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(IsWindowVisible(f->Handle()));
+  EXPECT_FALSE(f->Modal());
+  // Enter moves from the name to the next control that takes the focus.
+  ClickOn(ControlOf("Name"));
+  SimulateKey(VK_HOME);
+  SimulateKey(VK_END, SIM_SHIFT);
+  SimulateText("周九");
+  SimulateKey(VK_RETURN);
+  Pump();
+  EXPECT_EQ(f->ActiveControl(), ControlOf("Joined"));
+  EXPECT_TRUE(f->Visible()) << "Enter does not close the window";
+  // The memo gives Enter up to moving on as well.
+  ClickOn(ControlOf("Remark"));
+  SimulateKey(VK_RETURN);
+  Pump();
+  EXPECT_NE(f->ActiveControl(), ControlOf("Remark"));
+  EXPECT_EQ(Query->FieldByName("Remark")->AsString(), "老顾客");
+  // Another window takes the activation: the record view stays on top.
+  Form->SetFocus();
+  Pump();
+  EXPECT_NE(GetWindowLong(f->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  ClickOn(ControlOf("Name"));
+  EXPECT_EQ(GetWindowLong(f->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0) << "active again: an ordinary window";
+  EXPECT_TRUE(SaveScreenPng(Png("record_view_modeless.png")));
+  ClickOn(Dialog->OKButton());
+  Pump();
+  EXPECT_EQ(Dialog->Form(), nullptr);
+  EXPECT_EQ(Query->State(), dsBrowse);
+  EXPECT_EQ(Query->FieldByName("Name")->AsString(), "周九");
+}
+
+// rvoLabelsBeneathControl in the horizontal layout: each label sits under
+// its control instead of above it.
+TEST_F(RecordViewTest, LabelsBeneathTheirControls) {
+  Dialog->Style = rvsHorizontal;
+  Dialog->Options << rvoLabelsBeneathControl;
+  Dialog->Selected()->Add("Name\t10\t姓名\tF");
+  Dialog->Selected()->Add("Joined\t12\t入会日期\tF");
+  Dialog->Selected()->Add("Balance\t10\t余额\tF");
+  std::vector<std::pair<TRect, TRect>> pairs;  // control, label
+  Script.Set({[] { Pump(); },
+              [&] {
+                for (std::size_t i = 0; i < Dialog->ControlList().size(); ++i)
+                  pairs.push_back({Dialog->ControlList()[i]->BoundsRect(), Dialog->LabelList()[i]->BoundsRect()});
+                EXPECT_TRUE(SaveWindowPng(Dialog->Form()->Handle(), Png("record_view_labels_beneath.png")));
+                ClickToClose(Dialog->OKButton());
+              }});
+  Script.Attach();
+  EXPECT_TRUE(Dialog->Execute());
+  Script.Detach();
+  ASSERT_EQ(pairs.size(), 3u);
+  for (const auto& [control, label] : pairs) {
+    EXPECT_GE(label.top, control.bottom) << "the label is beneath";
+    EXPECT_LT(label.top - control.bottom, 10);
+    EXPECT_NEAR(label.left, control.left, 1);
+  }
+  EXPECT_EQ(pairs[0].first.top, pairs[1].first.top) << "the controls share a row";
+}
+
+// A memo field whose text is rich text gets a rich edit (a plain one keeps
+// the memo: see the test of every kind of control).
+TEST_F(RecordViewTest, RichTextMemoGetsARichEdit) {
+  Run("update Members set Remark = '{\\rtf1\\ansi {\\b VIP} customer}' where Id = 1");
+  Query->Close();
+  Query->Open();
+  Dialog->Options >> rvoConfirmCancel;
+  String kind;
+  Script.Set({[] { Pump(); },
+              [&] {
+                TControl* c = ControlOf("Remark");
+                kind = c ? String(c->ClassName()) : String("-");
+                ClickToClose(Dialog->CancelButton());
+              }});
+  Script.Attach();
+  EXPECT_FALSE(Dialog->Execute());
+  Script.Detach();
+  EXPECT_EQ(kind, "TwwDBRichEdit");
+}
+
+// F2 in a memo bound to a read-only field opens the memo window to read
+// only: its text cannot be changed and it has no Cancel button.
+TEST_F(RecordViewTest, F2OnAReadOnlyFieldOpensTheMemoWindowToReadOnly) {
+  auto* memo = new TwwDBMemo(Form.get());
+  memo->SetParent(Form.get());
+  memo->SetBounds(150, 40, 180, 60);
+  memo->SetDataSource(Source);
+  memo->SetDataField("Remark");
+  Query->FieldByName("Remark")->ReadOnly = true;
+  Pump();
+  bool readOnly = false, cancelShown = true;
+  String text;
+  Script.Set({[] { Pump(); },
+              [&] {
+                if (auto* dlg = dynamic_cast<TwwMemoDlg*>(Screen->ActiveForm())) {
+                  readOnly = dlg->Memo->ReadOnly();
+                  cancelShown = dlg->CancelBtn->Visible();
+                  text = dlg->Memo->Text();
+                  SimulateText("x");
+                  Pump();
+                  text += "|" + dlg->Memo->Text();
+                }
+                SimulateKey(VK_ESCAPE);
+              }});
+  ClickOn(memo);
+  ASSERT_TRUE(memo->Focused());
+  Script.Attach();
+  SimulateKey(VK_F2);
+  Pump();
+  Script.Detach();
+  EXPECT_TRUE(readOnly);
+  EXPECT_FALSE(cancelShown);
+  EXPECT_EQ(text, "老顾客|老顾客");
+  EXPECT_EQ(Query->State(), dsBrowse);
+}
+
 }  // namespace
