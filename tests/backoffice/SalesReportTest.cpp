@@ -130,6 +130,8 @@ TEST_F(SalesReportTest, OpensOnYesterdayAndTodayWithTheLocalMonthChosen) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
+  // The days the window shows are the zone's days, not the test machine's.
+  const String yesterday = Day(1), today = Day(0);
   if (savedTz) setenv("TZ", saved.c_str(), 1);
   else unsetenv("TZ");
   tzset();
@@ -138,8 +140,8 @@ TEST_F(SalesReportTest, OpensOnYesterdayAndTodayWithTheLocalMonthChosen) {
   EXPECT_EQ(w->cbMon->Text(), FormatFloat("00", static_cast<long double>(local.tm_mon + 1)));
   EXPECT_EQ(w->cbYear->Items()->Count(), 25);
   EXPECT_EQ(w->cbYear->Items()->Strings(0), "2006");
-  EXPECT_EQ(FormatDateTime("yyyy-MM-dd HH:mm:ss", w->dtBeginDate->DateTime()).substr(0, 10), Day(1));
-  EXPECT_EQ(FormatDateTime("yyyy-MM-dd HH:mm:ss", w->dtEndDate->DateTime()), Day(0) + " 23:59:59");
+  EXPECT_EQ(FormatDateTime("yyyy-MM-dd HH:mm:ss", w->dtBeginDate->DateTime()).substr(0, 10), yesterday);
+  EXPECT_EQ(FormatDateTime("yyyy-MM-dd HH:mm:ss", w->dtEndDate->DateTime()), today + " 23:59:59");
   for (TsuiComboBox* states : {w->cbOrderState, w->cbMonOrderState}) {
     ASSERT_EQ(states->Items()->Count(), 11);
     for (int i = 0; i < 11; ++i) EXPECT_EQ(states->Items()->Strings(i), kStates[i]);
