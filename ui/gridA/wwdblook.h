@@ -113,21 +113,21 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   TwwEditFrame* Frame() const { return FFrame.get(); }
   TwwDBPicture* Picture() const { return FPicture.get(); }
 
-  // The values of the chosen lookup record.
+  // The values of the chosen lookup record (held by the list).
   String LookupValue() const;
   void SetLookupValue(const String& Value);
   String LookupValue2() const;
+  String LookupValue3() const;
   String DisplayText() const;
   bool Found() const { return FFound; }
-  // The field shown in the edit (the first Selected entry, else lookup field 1).
+  // The field shown in the edit: the first Selected entry, else a linked
+  // field's lookup result, else lookup field 1.
   TField* DisplayField();
   TField* LookupFieldAt(int Index);
   bool IsLinkedDataField();
   bool IsTextEditable();
   bool CanEditValue();
   TwwPopupGrid* Grid() const { return FGrid; }
-  // Lookup value 3 of the chosen record.
-  String LookupValue3() const;
   TTimer* Timer() const { return FTimer; }
   bool ListVisible();
 
