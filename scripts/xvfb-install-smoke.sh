@@ -31,7 +31,8 @@ for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 
 unset QUILLA_DISPLAY
 "$installer" >"$work/install.log" 2>&1 &
 app=$!
-find_win() { xdotool search --onlyvisible --name '^Quilla$' 2>/dev/null | head -1 || true; }
+# The wizard's window by its class: its name follows the page's caption.
+find_win() { xdotool search --onlyvisible --class '^QuillaInstall$' 2>/dev/null | head -1 || true; }
 send() {
   for _ in $(seq 50); do
     win=$(find_win)
