@@ -121,4 +121,7 @@ void TDayMonthRepForm::atMonPrintExecute(TObject*) { PrintOrderList(this, MonthG
 void TDayMonthRepForm::DayGridGetFooterParams(TObject* Sender, int, int, TColumnEh* Column, TFont*, TColor&,
                                               TAlignment&, TGridDrawState, String& Text) {
   Text = OrderCountFooter(dynamic_cast<TDBGridEh*>(Sender), Column, Text);
+  // A list not asked for yet has no sums: its money columns still read 0.00.
+  const String format = Column->Footer()->DisplayFormat();
+  if (Text == "0" && !format.empty()) Text = FormatFloat(format, 0.0L);
 }

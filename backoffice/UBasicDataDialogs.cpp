@@ -284,9 +284,10 @@ void TMemoInfoForm::FormCreate(TObject* Sender) {
 }
 
 void TMemoInfoForm::etAdditionalName20Change(TObject*) {
-  // Only while the user types: the dialog's own filling of the edits from
-  // the row must leave the stored code as it is.
-  if (etAdditionalName20->Focused()) etAdditionalName10->SetText(QuickCodeFor(Trim(etAdditionalName20->Text()), etAdditionalName10));
+  // Only for what the user typed (the edit is modified), also the first keys
+  // after the dialog opens: the dialog's own filling of the edits from the
+  // row must leave the stored code as it is.
+  if (etAdditionalName20->Modified()) etAdditionalName10->SetText(QuickCodeFor(Trim(etAdditionalName20->Text()), etAdditionalName10));
 }
 
 void TMemoInfoForm::atOKExecute(TObject*) {
@@ -322,7 +323,7 @@ void TExitReasonForm::FormCreate(TObject* Sender) {
 }
 
 void TExitReasonForm::etExitOrderName16Change(TObject*) {
-  if (etExitOrderName16->Focused()) etExitOrderName10->SetText(QuickCodeFor(Trim(etExitOrderName16->Text()), etExitOrderName10));
+  if (etExitOrderName16->Modified()) etExitOrderName10->SetText(QuickCodeFor(Trim(etExitOrderName16->Text()), etExitOrderName10));
 }
 
 void TExitReasonForm::atOKExecute(TObject*) {

@@ -263,6 +263,8 @@ void TMemberMainForm::atAddMemberInfoExecute(TObject*) {
   if (!members->Active()) members->Open();
   members->Append();
   members->FieldByName("CurPaySum")->SetAsInteger(0);
+  // A new member has spent nothing yet: the list shows 0.00, not a blank.
+  members->FieldByName("ConsumeSum")->SetAsCurrency(Currency());
   members->FieldByName("MemDiscount")->SetAsCurrency(Currency(1));
   members->FieldByName("StoreMoney")->SetAsCurrency(Currency());
   dialog->dtBookInDate->SetDate(Date());

@@ -497,6 +497,8 @@ void TSysSetEasyKCForm::atAddMenuInfoExecute(TObject*) {
   PostOrCancel(dish.get());
   dish->Close();
   ReopenDishes();
+  // The list shows the new dish, where the user looks for it next.
+  DinDB->asMenuSysSet->Locate("MenuID", Variant(id), TLocateOptions{});
 }
 
 void TSysSetEasyKCForm::atEditMenuInfoExecute(TObject*) {

@@ -17,6 +17,7 @@
 #include "classes/Resources.h"
 #include "db/ADODB.h"
 #include "rtl/SysUtils.h"
+#include "shell/ShellApi.h"
 
 namespace {
 
@@ -80,7 +81,24 @@ const std::vector<TProgramTable>& ProgramTables() {
 }
 
 [[noreturn]] void Fail(const String& What, const String& File, int Code) {
-  throw EInOutError(What + " " + File + ": " + std::strerror(Code), Code);
+  throw EInOutError(What + " " + File + "：" + ErrnoText(Code), Code);
+}
+
+// The database engine's answer in the words of the person restoring: the
+// common ones in Chinese, others as the engine gives them.
+String EngineErrorText(sqlite3* Db) {
+  switch (sqlite3_errcode(Db) & 0xFF) {
+    case SQLITE_NOTADB: return "文件不是数据库";
+    case SQLITE_CORRUPT: return "数据库文件已损坏";
+    case SQLITE_CANTOPEN: return "无法打开文件";
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return "没有权限";
+    case SQLITE_READONLY: return "数据库为只读";
+    case SQLITE_FULL: return "磁盘空间不足";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "数据库正在被使用";
+    default: return sqlite3_errmsg(Db);
+  }
 }
 
 // Closes a descriptor once, on every way out.
@@ -196,14 +214,14 @@ String CheckDatabaseFile(const String& File) {
   auto scalar = [&](const String& sql, String& out) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-      out = sqlite3_errmsg(db);
+      out = EngineErrorText(db);
       return false;
     }
     const int rc = sqlite3_step(st);
     out = rc == SQLITE_ROW && sqlite3_column_text(st, 0) ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0))
                                                          : "";
     const bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
-    if (!ok) out = sqlite3_errmsg(db);
+    if (!ok) out = EngineErrorText(db);
     sqlite3_finalize(st);
     return ok;
   };

@@ -1,7 +1,9 @@
 #include "InstallSystem.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -64,6 +66,27 @@ bool WriteInstallRecord(const TZTRegInfo& Info) {
     edits.push_back({TRegEdit::ekSetValue, RecordPath(), v.Name, REG_SZ, data});
   }
   return RegApplyEdits(HKEY_LOCAL_MACHINE, edits) == ERROR_SUCCESS;
+}
+
+String InstallRecordProblem() {
+  // The machine settings file is replaced through its folder: that folder,
+  // or the nearest one above it that exists (it is made on the first
+  // write), must take new files, and the file itself be writable.
+  const String file = RegistryHiveFile(HKEY_LOCAL_MACHINE);
+  const String folder = ExtractFileDir(file);
+  String at = folder;
+  struct stat st{};
+  while (stat(at.c_str(), &st) != 0 && errno == ENOENT && at.size() > 1) {
+    at = ExtractFileDir(ExcludeTrailingPathDelimiter(at));
+    if (at.empty()) at = "/";
+  }
+  int err = 0;
+  if (stat(at.c_str(), &st) != 0) err = errno;
+  else if (!S_ISDIR(st.st_mode)) err = ENOTDIR;
+  else if (access(at.c_str(), W_OK | X_OK) != 0) err = errno;
+  else if (access(file.c_str(), F_OK) == 0 && access(file.c_str(), W_OK) != 0) err = errno;
+  if (err == 0) return String();
+  return folder + "：" + ErrnoText(err);
 }
 
 void DeleteInstallRecord() {

@@ -30,6 +30,10 @@ void ReadInstallRecord(TZTRegInfo& Info);
 // either the whole new record is there afterwards or the earlier one is
 // left as it was. False when the store could not be written.
 bool WriteInstallRecord(const TZTRegInfo& Info);
+// Why the install record could not be written into the machine settings
+// (their folder and the reason, in Chinese), asked before anything is
+// copied; empty when it can be.
+String InstallRecordProblem();
 // Removes the record; failures are ignored.
 void DeleteInstallRecord();
 // The record a finished install writes for the install root Root.

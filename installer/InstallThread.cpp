@@ -10,6 +10,7 @@
 #include "InstallData.h"
 #include "InstallSystem.h"
 #include "classes/Resources.h"
+#include "shell/ShellApi.h"
 #include "win/WinUser.h"
 
 void TInstallControl::Pause() {
@@ -157,7 +158,7 @@ void InstallThread::CopyPayload() {
     }
     if (err) {
       ++FFailures;
-      Send(WM_INSTALL_REPORT, "有程序正在使用当前程序复制失败：" + f.Dir + f.FileName + "（" + std::strerror(err) + "）");
+      Send(WM_INSTALL_REPORT, "有程序正在使用当前程序复制失败：" + f.Dir + f.FileName + "（" + ErrnoText(err) + "）");
       continue;
     }
     Send(WM_INSTALL_REPORT, "成功复制：" + target);

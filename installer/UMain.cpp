@@ -58,6 +58,9 @@ QUILLA_PUBLISHED(TFormMain,
 namespace {
 
 const char* const FinishCaption = "完成(&S)";
+const char* const MsgNoMachineSettings =
+    "不能写入本机设置（%s），安装记录将无法保存。\n"
+    "请以 root 身份运行安装程序，或将环境变量 QUILLA_MACHINE_CONFIG 设为一个可写的文件夹后重新运行。";
 constexpr std::uint64_t MiB = 1048576;
 
 String WithSlash(const String& Folder) { return !Folder.empty() && Folder.back() == '/' ? Folder : Folder + "/"; }
@@ -98,6 +101,23 @@ void TFormMain::FormCreate(TObject*) {
   }
   FContent = 270;
   cbRunProgram->SetCaption("马上运行");
+  FAppEvents = new TApplicationEvents(this);
+  FAppEvents->OnMessage = TMessageEvent(this, &TFormMain::AppMessage);
+}
+
+void TFormMain::AppMessage(MSG& Msg, bool& Handled) {
+  if (Msg.message != WM_MOUSEWHEEL || !InatallPath->HandleAllocated()) return;
+  const HWND tree = InatallPath->Handle();
+  if (!IsWindowVisible(tree) || !IsWindowEnabled(Handle())) return;
+  RECT r;
+  GetWindowRect(tree, &r);
+  if (!PtInRect(&r, Msg.pt)) return;
+  // The tree's own scrolling, whichever control has the focus (the wheel
+  // goes to the focused one, and the class library would hand it on to the
+  // tree's parents).
+  TMessage wheel(WM_MOUSEWHEEL, Msg.wParam, Msg.lParam);
+  static_cast<TControl*>(InatallPath)->DefaultHandler(wheel);
+  Handled = true;
 }
 
 void TFormMain::FormShow(TObject*) {
@@ -160,9 +180,18 @@ void TFormMain::BitBtnPrevClick(TObject*) {
 }
 
 bool TFormMain::ValidatePage(int Page) {
-  if (Page == 3) return CheckContentSelected();
-  if (Page == 4) return CheckPathPage();
+  if (Page == 3) return CheckContentSelected() && (!FReuse || CheckInstallRecord());
+  if (Page == 4) return CheckInstallRecord() && CheckPathPage();
   return true;
+}
+
+bool TFormMain::CheckInstallRecord() {
+  // An install that could not be recorded would copy everything and then
+  // fail: the machine settings are asked before anything is copied.
+  const String problem = InstallRecordProblem();
+  if (problem.empty()) return true;
+  Application->MessageBox(Format(MsgNoMachineSettings, {problem}), BoxCaption, MB_OK | MB_ICONWARNING);
+  return false;
 }
 
 bool TFormMain::CheckContentSelected() {

@@ -8,6 +8,7 @@
 #include "InstallSystem.h"
 #include "InstallThread.h"
 #include "UDataBaseReg.h"
+#include "vcl/AppEvnts.h"
 #include "vcl/Buttons.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/FileCtrl.h"
@@ -99,6 +100,9 @@ class TFormMain : public TForm {
 
  private:
   bool CheckPathPage();
+  bool CheckInstallRecord();
+  // The wheel turned over the folder tree scrolls it, wherever the focus is.
+  void AppMessage(MSG& Msg, bool& Handled);
   // The free bytes of the volume that would hold Folder (its nearest
   // existing parent); false when the disk cannot tell.
   static bool FreeBytes(const String& Folder, std::uint64_t& Bytes);
@@ -119,4 +123,5 @@ class TFormMain : public TForm {
   bool FCloseWhenStopped = false;
   int FFailures = 0;
   std::shared_ptr<TInstallControl> FControl;
+  TApplicationEvents* FAppEvents = nullptr;
 };

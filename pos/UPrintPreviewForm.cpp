@@ -15,6 +15,9 @@ QUILLA_PUBLISHED(TPrintPreviewForm,
   Field("btPrint", &Self::btPrint),
   Field("btClose", &Self::btClose),
   Field("btSave", &Self::btSave),
+  Field("btZoomIn", &Self::btZoomIn),
+  Field("btZoomOut", &Self::btZoomOut),
+  Field("btPageWidth", &Self::btPageWidth),
   Field("alPreview", &Self::alPreview),
   Field("atPrint", &Self::atPrint),
   Field("atPrevious", &Self::atPrevious),
@@ -29,11 +32,17 @@ QUILLA_PUBLISHED(TPrintPreviewForm,
   Method("atPrintExecute", &Self::atPrintExecute),
   Method("atPreviousExecute", &Self::atPreviousExecute),
   Method("atNextExecute", &Self::atNextExecute),
-  Method("atCloseExecute", &Self::atCloseExecute))
+  Method("atCloseExecute", &Self::atCloseExecute),
+  Method("btZoomInClick", &Self::btZoomInClick),
+  Method("btZoomOutClick", &Self::btZoomOutClick),
+  Method("btPageWidthClick", &Self::btPageWidthClick))
 
 bool TPrintPreviewForm::Busy() const { return PBox->PrinterPreview()->Printing(); }
 
 void TPrintPreviewForm::FormCreate(TObject*) {
+  // The page opens as wide as the window, where its text can be read; a
+  // click on it shows the whole page.
+  PBox->SetViewMode(8);
   PBox->PrinterPreview()->SetPrinterSetupHandler(TNotifyEvent(this, &TPrintPreviewForm::PrinterSetupHandler));
   PBoxPrinterPreviewChanged(this);
 }
@@ -72,3 +81,9 @@ void TPrintPreviewForm::atPreviousExecute(TObject*) { PBox->GoToPage(PBox->Curre
 void TPrintPreviewForm::atNextExecute(TObject*) { PBox->GoToPage(PBox->CurrentPage + 1); }
 
 void TPrintPreviewForm::atCloseExecute(TObject*) { Close(); }
+
+void TPrintPreviewForm::btZoomInClick(TObject*) { PBox->ZoomIn(); }
+
+void TPrintPreviewForm::btZoomOutClick(TObject*) { PBox->ZoomOut(); }
+
+void TPrintPreviewForm::btPageWidthClick(TObject*) { PBox->SetViewMode(8); }

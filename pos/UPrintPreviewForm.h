@@ -1,6 +1,7 @@
 // The print preview of a grid: the grid printer renders the grid the opener
 // hands it into the preview box; the window turns pages, stops a render,
-// prints a range of pages and opens the printer setup (the grid printer's
+// zooms (it opens at the page's width), prints a range of pages and opens
+// the printer setup (the grid printer's
 // setup dialog, after which the grid is rendered again).
 //
 // The opener sets GridPrint's grid and texts, renders into PBox's page
@@ -35,6 +36,9 @@ class TPrintPreviewForm : public TForm {
   TButton* btPrint = nullptr;
   TButton* btClose = nullptr;
   TButton* btSave = nullptr;
+  TButton* btZoomIn = nullptr;
+  TButton* btZoomOut = nullptr;
+  TButton* btPageWidth = nullptr;
   TActionList* alPreview = nullptr;
   TAction* atPrint = nullptr;
   TAction* atPrevious = nullptr;
@@ -52,6 +56,9 @@ class TPrintPreviewForm : public TForm {
   void atPreviousExecute(TObject* Sender);
   void atNextExecute(TObject* Sender);
   void atCloseExecute(TObject* Sender);
+  void btZoomInClick(TObject* Sender);
+  void btZoomOutClick(TObject* Sender);
+  void btPageWidthClick(TObject* Sender);
 
   // True while the grid printer is rendering into the preview.
   bool Busy() const;

@@ -23,7 +23,7 @@ PACKAGES=(
   sqlite3
   # a plain X server and typed keys, to use the program as a cashier would;
   # screen dumps of it read back with python3
-  xvfb xdotool x11-apps python3
+  xvfb xdotool x11-apps x11-utils python3
 )
 
 missing=()

@@ -22,7 +22,7 @@ mkdir -p "$XDG_DESKTOP_DIR"
 unset QUILLA_DISPLAY
 "$installer" >"$work/quilla.log" 2>&1 &
 app=$!
-win_name='^Quilla$'
+win_class='^QuillaInstall$'
 wait_win || fail "no installer window"
 # Each page of the wizard has a caption of its own; the first one takes keys
 # once the environment scan has ended and given the focus to Next.

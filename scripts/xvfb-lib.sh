@@ -68,9 +68,9 @@ cleanup() {
 # Keys and typing sent to the program's shown window. Under load the first
 # window found may still be replaced (or not yet shown), so every key goes to
 # a window found afresh and is sent again when that window has gone. The
-# window's name is matched by $win_name. Expects $work and sets $win.
-win_name='^Quilla'
-find_win() { xdotool search --onlyvisible --name "$win_name" 2>/dev/null | head -1 || true; }
+# window's class is matched by $win_class. Expects $work and sets $win.
+win_class='^Quilla$'
+find_win() { xdotool search --onlyvisible --class "$win_class" 2>/dev/null | head -1 || true; }
 send() {
   local what=$1
   shift

@@ -36,7 +36,7 @@ inherited MemberMainForm: TMemberMainForm
           Selected.Strings = (
             'MemberCode'#9'12'#9'会员编号'#9'F'
             'MemberName'#9'12'#9'会员名称'#9'F'
-            'MobilePhone'#9'9'#9'移动电话'#9'F'
+            'MobilePhone'#9'11'#9'移动电话'#9'F'
             'MemDiscount'#9'6'#9'打折'#9'F'
             'ConsumeSum'#9'8'#9'消费累积'#9'F'
             'CurPaySum'#9'8'#9'当前积分'#9'F'
@@ -182,7 +182,7 @@ inherited MemberMainForm: TMemberMainForm
             'Price'#9'7'#9'单价'#9'F'
             'MenuNum'#9'5'#9'数量'#9'F'
             'MenuUnit'#9'4'#9'单位'#9'F'
-            'Discount'#9'5'#9'折扣'#9'F'
+            'Discount'#9'7'#9'折扣'#9'F'
             'ARTotal'#9'8'#9'金额'#9'F'
             'OrderTime'#9'19'#9'消费时间'#9'F')
         end

@@ -187,7 +187,7 @@ inherited MemberOrderRep: TMemberOrderRep
         Top = 102
         Width = 50
         Height = 16
-        Alignment = taLeftJustify
+        Alignment = taCenter
         Caption = '单  位'
       end
       object qlbHeadDiscount: TReportLabel
@@ -267,7 +267,7 @@ inherited MemberOrderRep: TMemberOrderRep
         Top = 2
         Width = 50
         Height = 16
-        Alignment = taLeftJustify
+        Alignment = taCenter
         DataSet = asOrderListFind
         DataField = 'MenuUnit'
       end

@@ -491,6 +491,11 @@ void Edit::Char(UINT ch) {
   DWORD st = Style();
   bool readOnly = (st & ES_READONLY) != 0;
   switch (ch) {
+    case 0x01:
+      // Ctrl+A selects the whole text of a single line, as a desktop's
+      // edits do; the owner's own key handlers have seen it first.
+      if (!Multi()) SendMessage(hwnd, EM_SETSEL, 0, -1);
+      return;
     case 0x03: Copy(); return;
     case 0x16: Paste(); return;
     case 0x18: Cut(); return;

@@ -75,14 +75,24 @@ class TPresenter {
   virtual String GetDesktopClipboardText() { return {}; }
   // Sound of MessageBeep.
   virtual void Beep() {}
+  // The title of the presenter's window in the desktop's window list.
+  virtual void SetTitle(const String& title) { (void)title; }
 };
 
-// The presenter for this run: headless when QUILLA_DISPLAY is "headless" or
-// when no display can be opened, SDL2 otherwise. The SDL2 screen is the work
-// area of the monitor the program starts on, the headless one 1024x768;
-// QUILLA_SCREEN="WxH" sets the size of either.
+// The presenter for this run: headless when QUILLA_DISPLAY is "headless",
+// SDL2 otherwise. The SDL2 screen is the work area of the monitor the program
+// starts on, the headless one 1024x768; QUILLA_SCREEN="WxH" sets the size of
+// either. When no display can be opened the result is nullptr and *failure
+// says why (in the words of standard error).
+std::unique_ptr<TPresenter> CreatePresenter(String* failure);
+// As above, but a program that cannot open its display ends: a window that
+// nobody sees would hold the database and the single-start lock while a
+// second start waited on it invisibly. The reason goes to standard error and
+// the exit status is 1.
 std::unique_ptr<TPresenter> CreatePresenter();
 std::unique_ptr<TPresenter> CreateHeadlessPresenter(int width = 1024, int height = 768);
-// nullptr when SDL2 cannot open a display. A size of 0 by 0 takes the work
-// area of the monitor under the pointer, in a maximized window.
-std::unique_ptr<TPresenter> CreateSdlPresenter(int width = 0, int height = 0);
+// nullptr when SDL2 cannot open a display (*failure, when given, says why).
+// A size of 0 by 0 takes the work area of the monitor under the pointer, in a
+// maximized window. The window's class (WM_CLASS, the Wayland application id)
+// is the program's file name, as the desktop entries' StartupWMClass says.
+std::unique_ptr<TPresenter> CreateSdlPresenter(int width = 0, int height = 0, String* failure = nullptr);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "display/Presenter.h"
+#include "rtl/SysUtils.h"
 #include "display/SdlKeys.h"
 #include "win/WinUser.h"
 
@@ -94,7 +95,22 @@ class TSdlPresenter : public TPresenter {
     // SIGTERM and SIGHUP end the session through the window system, not as
     // a click on the window's close box.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window's class is the program's file name: the desktop matches it
+    // with the StartupWMClass of the program's desktop entry. A class given
+    // in the environment is honoured.
+    const String cls = ExtractFileName(ParamStr(0));
+    setenv("SDL_VIDEO_X11_WMCLASS", cls.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", cls.c_str(), 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    // Without a display server SDL falls back to drivers that draw into
+    // memory: nobody would see the program. Only a driver asked for by name
+    // may be one of those.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if ((!chosen || !*chosen) && (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0))) {
+      SDL_SetError("没有显示服务器应答，SDL 只能用视频驱动 %s", driver ? driver : "（无）");
+      return false;
+    }
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (width <= 0 || height <= 0) {
@@ -187,6 +203,8 @@ class TSdlPresenter : public TPresenter {
     custom_ = c;
   }
 
+  void SetTitle(const String& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
+
   bool HasDesktopClipboard() const override { return true; }
   void SetDesktopClipboardText(const String& text) override { SDL_SetClipboardText(text.c_str()); }
   String GetDesktopClipboardText() override {
@@ -272,14 +290,25 @@ class TSdlPresenter : public TPresenter {
 
 }  // namespace
 
-std::unique_ptr<TPresenter> CreateSdlPresenter(int width, int height) {
+std::unique_ptr<TPresenter> CreateSdlPresenter(int width, int height, String* failure) {
   // Without a display server SDL would fall back to drivers that draw
-  // nowhere; the headless presenter serves that case better.
+  // nowhere: that is no display either.
   const char* x = std::getenv("DISPLAY");
   const char* wl = std::getenv("WAYLAND_DISPLAY");
   const char* driver = std::getenv("SDL_VIDEODRIVER");  // an explicit choice is honoured
-  if ((!x || !*x) && (!wl || !*wl) && (!driver || !*driver)) return nullptr;
+  const String advice = "请在图形桌面中启动，或以 QUILLA_DISPLAY=headless 在无显示时运行。";
+  if ((!x || !*x) && (!wl || !*wl) && (!driver || !*driver)) {
+    if (failure) *failure = "没有图形显示（未设置 DISPLAY 或 WAYLAND_DISPLAY）。" + advice;
+    return nullptr;
+  }
   auto p = std::make_unique<TSdlPresenter>();
-  if (!p->Open(width, height)) return nullptr;
+  if (!p->Open(width, height)) {
+    if (failure) {
+      String where = x && *x ? String("DISPLAY=") + x : wl && *wl ? String("WAYLAND_DISPLAY=") + wl
+                                                               : String("SDL_VIDEODRIVER=") + driver;
+      *failure = "无法打开图形显示（" + where + "：" + SDL_GetError() + "）。" + advice;
+    }
+    return nullptr;
+  }
   return p;
 }

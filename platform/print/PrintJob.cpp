@@ -38,6 +38,8 @@ struct PrintDevice {
   int pages = 0;
 };
 
+std::atomic<TPdfWrittenHandler> g_pdfWritten{nullptr};
+
 // Never destroyed, so that printer objects freed late in the program's
 // shutdown still find them.
 std::mutex& Lock() {
@@ -213,33 +215,44 @@ int EndPage(HDC hdc) {
 }
 
 int EndDoc(HDC hdc) {
-  std::lock_guard lock(Lock());
-  PrintDevice* d = Find(hdc);
-  if (!d || !d->inDoc) return SP_ERROR;
-  bool ok = true;
-  if (d->inPage) ok = EndPageLocked(hdc, d) > 0;
-  int job = d->jobId;
-  int pages = d->pages;
-  cairo_surface_finish(d->pdf);
-  ok = ok && cairo_surface_status(d->pdf) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(d->pdf);
-  d->pdf = nullptr;
-  if (ok && pages > 0) {
-    std::error_code ec;
-    if (!d->output.empty()) {
-      fs::rename(d->temp, d->output, ec);
-      ok = !ec;
-    } else if (d->printer.Kind == TPrinterKind::Pdf) {
-      fs::rename(d->temp, PdfPrinterTarget(d->title), ec);
-      ok = !ec;
-    } else {
-      ok = SubmitToServer(d) > 0;
+  String written;
+  int result = SP_ERROR;
+  {
+    std::lock_guard lock(Lock());
+    PrintDevice* d = Find(hdc);
+    if (!d || !d->inDoc) return SP_ERROR;
+    bool ok = true;
+    if (d->inPage) ok = EndPageLocked(hdc, d) > 0;
+    int job = d->jobId;
+    int pages = d->pages;
+    cairo_surface_finish(d->pdf);
+    ok = ok && cairo_surface_status(d->pdf) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(d->pdf);
+    d->pdf = nullptr;
+    if (ok && pages > 0) {
+      std::error_code ec;
+      if (!d->output.empty()) {
+        fs::rename(d->temp, d->output, ec);
+        ok = !ec;
+      } else if (d->printer.Kind == TPrinterKind::Pdf) {
+        const fs::path target = PdfPrinterTarget(d->title);
+        fs::rename(d->temp, target, ec);
+        ok = !ec;
+        if (ok) written = target.string();
+      } else {
+        ok = SubmitToServer(d) > 0;
+      }
     }
+    // A document without pages prints nothing; that is not a failure.
+    DiscardDocument(hdc, d);
+    result = ok ? job : SP_ERROR;
   }
-  // A document without pages prints nothing; that is not a failure.
-  DiscardDocument(hdc, d);
-  return ok ? job : SP_ERROR;
+  // The handler may show a window: no lock of the print jobs is held.
+  if (TPdfWrittenHandler handler = g_pdfWritten.load(); handler && !written.empty()) handler(written);
+  return result;
 }
+
+void PrintSetPdfWrittenHandler(TPdfWrittenHandler handler) { g_pdfWritten = handler; }
 
 int AbortDoc(HDC hdc) {
   std::lock_guard lock(Lock());

@@ -63,6 +63,13 @@ String PrintPdfFolder();
 // bytes, "Document" when nothing is left.
 String PrintSafeFileName(const String& title);
 
+// Called on the printing thread, after the lock of the print jobs is let go,
+// with the full name of each file the PDF printer has written into its
+// folder: the program tells the person where the printout went. None by
+// default (tests print silently).
+using TPdfWrittenHandler = void (*)(const String& file);
+void PrintSetPdfWrittenHandler(TPdfWrittenHandler handler);
+
 // The page geometry of a printer device, in device pixels.
 struct TPrintGeometry {
   int Dpi = 600;

@@ -11,6 +11,7 @@
 
 #include "print/PrintSystem.h"
 #include "rtl/SysUtils.h"
+#include "shell/ShellApi.h"
 
 namespace {
 
@@ -117,20 +118,9 @@ std::vector<TPrintDeviceInfo> ServerPrinters() {
 String ReadUserDocumentsDir() {
   const char* home = std::getenv("HOME");
   if (!home || !*home) return {};
-  const char* cfg = std::getenv("XDG_CONFIG_HOME");
-  std::filesystem::path file = (cfg && *cfg) ? std::filesystem::path(cfg) : std::filesystem::path(home) / ".config";
-  file /= "user-dirs.dirs";
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::string key = "XDG_DOCUMENTS_DIR=";
-    if (line.rfind(key, 0) != 0) continue;
-    std::string v = line.substr(key.size());
-    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-    if (v.rfind("$HOME", 0) == 0) v = std::string(home) + v.substr(5);
-    // A documents folder equal to the home folder means "not configured".
-    if (!v.empty() && v.front() == '/' && std::filesystem::path(v) != std::filesystem::path(home)) return v;
-  }
+  // A documents folder equal to the home folder means "not configured".
+  const String v = XdgUserDir("DOCUMENTS");
+  if (!v.empty() && std::filesystem::path(v) != std::filesystem::path(home)) return v;
   return std::string(home) + "/Documents";
 }
 

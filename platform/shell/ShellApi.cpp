@@ -385,6 +385,35 @@ UINT WinExec(const char* lpCmdLine, UINT) {
 
 // ---------------------------------------------------------------------------
 
+String XdgUserDir(const String& name) {
+  String configHome = Env("XDG_CONFIG_HOME");
+  if (configHome.empty()) configHome = Home() + "/.config";
+  std::ifstream in(configHome + "/user-dirs.dirs", std::ios::binary);
+  const String key = "XDG_" + name + "_DIR=";
+  String line, found;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t start = line.find_first_not_of(" \t");
+    if (start == String::npos || line.compare(start, key.size(), key) != 0) continue;
+    String v = line.substr(start + key.size());
+    // A value is "$HOME/<path>" or "/<path>", in double quotes, with '\'
+    // before a quote, '$', '`' or another backslash.
+    if (v.size() < 2 || v.front() != '"') continue;
+    String path;
+    size_t i = 1;
+    for (; i < v.size() && v[i] != '"'; ++i) {
+      if (v[i] == '\\' && i + 1 < v.size()) ++i;
+      path += v[i];
+    }
+    if (i >= v.size()) continue;
+    if (path == "$HOME" || path.rfind("$HOME/", 0) == 0) path = Home() + path.substr(5);
+    else if (path.empty() || path[0] != '/') continue;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    found = path;  // the last line of a name holds
+  }
+  return found;
+}
+
 String SpecialFolder(int csidl, bool create) {
   create = create || (csidl & CSIDL_FLAG_CREATE);
   csidl &= ~CSIDL_FLAG_CREATE;
@@ -393,6 +422,7 @@ String SpecialFolder(int csidl, bool create) {
   String configHome = Env("XDG_CONFIG_HOME");
   if (configHome.empty()) configHome = Home() + "/.config";
   String desktop = Env("XDG_DESKTOP_DIR");
+  if (desktop.empty()) desktop = XdgUserDir("DESKTOP");
   if (desktop.empty()) desktop = Home() + "/Desktop";
   String folder;
   switch (csidl) {
@@ -548,6 +578,8 @@ HRESULT TShellLink::Save(const String& FileName, BOOL) {
     for (const auto& a : SplitCommandLine(FArguments)) exec += " " + ExecArg(a);
     out << "Exec=" << EntryEscape(exec) << "\n";
     out << "Terminal=false\n";
+    // The program's window has its file name as class (see the display).
+    out << "StartupWMClass=" << EntryEscape(BaseName(target)) << "\n";
   } else {
     out << "Type=Link\n";
     out << "URL=file://" << EntryEscape(target) << "\n";

@@ -94,8 +94,19 @@ constexpr int CSIDL_SYSTEM = 0x0025;
 constexpr int CSIDL_PROGRAM_FILES = 0x0026;
 constexpr int CSIDL_FLAG_CREATE = 0x8000;
 
+// The text of a system error number (errno) for a person at the counter: the
+// common failures of files and folders (no space, no permission, read-only,
+// missing folder) in Chinese, the rarer ones as the system words them.
+String ErrnoText(int code);
+
+// A folder of the user's folder settings (user-dirs.dirs in $XDG_CONFIG_HOME
+// or ~/.config): name is "DESKTOP", "DOCUMENTS", ...; empty when the settings
+// do not name it.
+String XdgUserDir(const String& name);
+
 // The folder of a CSIDL value (MAX_PATH buffer), created when fCreate (or
-// CSIDL_FLAG_CREATE) asks. The desktop is $XDG_DESKTOP_DIR or ~/Desktop; the
+// CSIDL_FLAG_CREATE) asks. The desktop is $XDG_DESKTOP_DIR, else the one the
+// user's folder settings name (a Chinese desktop's ~/桌面), else ~/Desktop; the
 // programs menu is the applications folder of $XDG_DATA_HOME (or
 // ~/.local/share); application data is $XDG_CONFIG_HOME (or ~/.config). The
 // "common" (all users) folders are the user's own, since a desktop here

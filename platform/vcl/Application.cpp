@@ -9,6 +9,7 @@
 #include "vcl/AppEvnts.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
+#include "win/Display.h"
 #include "win/KeyText.h"
 
 TApplication* Application = nullptr;
@@ -106,10 +107,25 @@ HWND TApplication::Handle() {
   return FHandle;
 }
 
+namespace {
+
+// The desktop's window list names the program by its main window's caption,
+// before there is one by the application's title.
+void UpdateDisplayTitle(TApplication* App) {
+  String title = App->MainForm() ? App->MainForm()->Caption() : String();
+  if (title.empty()) title = App->Title();
+  if (!title.empty()) SetDisplayTitle(title);
+}
+
+}  // namespace
+
 void TApplication::SetTitle(const String& Value) {
   FTitle = Value;
   if (FHandle) SetWindowText(FHandle, Value.c_str());
+  UpdateDisplayTitle(this);
 }
+
+
 
 String TApplication::ExeName() const { return ParamStr(0); }
 
@@ -236,6 +252,7 @@ void TApplication::Idle(const MSG& /*Msg*/) {
       if (c) c->Perform(CM_MOUSEENTER, 0, 0);
     }
   }
+  UpdateDisplayTitle(this);
   bool done = true;
   try {
     OnIdle(this, done);

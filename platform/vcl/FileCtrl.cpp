@@ -123,8 +123,22 @@ void TFolderTreeView::SetPath(const String& Directory) {
 }
 
 void TFolderTreeView::FolderExpanding(TObject*, TTreeNode* Node, bool& AllowExpansion) {
-  if (Node->Count() > 0) return;
-  for (const String& name : SubFolders(PathOf(Node))) Items()->AddChild(Node, name)->SetHasChildren(true);
+  // The disk is read at every expansion: a folder made since the last look
+  // shows up, one removed goes.
+  const std::vector<String> names = SubFolders(PathOf(Node));
+  for (int i = Node->Count() - 1; i >= 0; --i)
+    if (std::find(names.begin(), names.end(), Node->Item(i)->Text()) == names.end()) Node->Item(i)->Delete();
+  // The nodes left are in the order of names: the new ones go between them.
+  int at = 0;
+  for (const String& name : names) {
+    if (at < Node->Count() && Node->Item(at)->Text() == name) {
+      ++at;
+      continue;
+    }
+    TTreeNode* added = at < Node->Count() ? Items()->Insert(Node->Item(at), name) : Items()->AddChild(Node, name);
+    added->SetHasChildren(true);
+    ++at;
+  }
   if (Node->Count() == 0) {
     Node->SetHasChildren(false);
     AllowExpansion = false;

@@ -15,6 +15,10 @@ class TPresenter;
 // own. The calling thread becomes the thread that receives input.
 void StartDisplay();
 void StartDisplay(std::unique_ptr<TPresenter> presenter);  // needs display/Presenter.h
+// The title of the presenter's window in the desktop's window list (kept for
+// a presenter that has none).
+void SetDisplayTitle(const String& title);
+String DisplayTitle();
 // "headless" or "sdl2".
 const char* DisplayName();
 bool DisplayInteractive();

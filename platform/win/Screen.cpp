@@ -22,6 +22,7 @@ struct ScreenState {
   HBITMAP screen = nullptr;
   HRGN dirty = nullptr;  // screen area to compose again
   bool started = false;
+  String title;
   int cursorId = IDC_ARROW;  // 0 while the pointer is a picture
   TCursorImage cursorImage;
 };
@@ -284,6 +285,7 @@ void StartDisplay(std::unique_ptr<TPresenter> presenter) {
   if (!presenter) return;
   s.presenter = std::move(presenter);
   s.started = true;
+  if (!s.title.empty()) s.presenter->SetTitle(s.title);
   SIZE sz = s.presenter->ScreenSize();
   GdiSetScreenSize(sz.cx, sz.cy);
   GdiSetWorkArea({0, 0, sz.cx, sz.cy});
@@ -293,6 +295,15 @@ void StartDisplay(std::unique_ptr<TPresenter> presenter) {
   MakeScreenBitmap();
   InstallSessionEndSignals();
 }
+
+void SetDisplayTitle(const String& title) {
+  auto& s = S();
+  if (s.title == title) return;
+  s.title = title;
+  if (s.presenter) s.presenter->SetTitle(title);
+}
+
+String DisplayTitle() { return S().title; }
 
 const char* DisplayName() {
   EnsureDisplay();

@@ -25,7 +25,7 @@ object PrintPreviewForm: TPrintPreviewForm
     BevelOuter = bvNone
     TabOrder = 0
     object lPageinfo: TLabel
-      Left = 580
+      Left = 656
       Top = 14
       Width = 120
       Height = 12
@@ -89,6 +89,35 @@ object PrintPreviewForm: TPrintPreviewForm
       Action = atSave
       TabOrder = 6
       Visible = False
+    end
+    object btZoomIn: TButton
+      Left = 488
+      Top = 8
+      Width = 50
+      Height = 25
+      Hint = '放大（+）'
+      Caption = '放大'
+      TabOrder = 7
+      OnClick = btZoomInClick
+    end
+    object btZoomOut: TButton
+      Left = 542
+      Top = 8
+      Width = 50
+      Height = 25
+      Hint = '缩小（-）'
+      Caption = '缩小'
+      TabOrder = 8
+      OnClick = btZoomOutClick
+    end
+    object btPageWidth: TButton
+      Left = 596
+      Top = 8
+      Width = 50
+      Height = 25
+      Caption = '页宽'
+      TabOrder = 9
+      OnClick = btPageWidthClick
     end
   end
   object PBox: TPreviewBox

@@ -153,6 +153,22 @@ TEST_F(SalesReportTest, OpensOnYesterdayAndTodayWithTheLocalMonthChosen) {
   EXPECT_EQ(w->DayGrid->FooterColor(), clYellow);
 }
 
+// The month page before its first query: no rows, and the money columns'
+// footers read as money.
+TEST_F(SalesReportTest, TheMonthPageBeforeItsFirstQueryShowsMoneyAsMoney) {
+  auto* w = Open<TDayMonthRepForm>();
+  w->suiPageControl1->SetActivePage(w->tsMonth);
+  Pump();
+  ASSERT_FALSE(w->asMonthOrderInfo->Active());
+  FooterReader month(w->MonthGrid);
+  const auto footer = month.Read();
+  EXPECT_EQ(footer.at("AR"), "0.00");
+  EXPECT_EQ(footer.at("CusPayment"), "0.00");
+  EXPECT_EQ(footer.at("CustomHumans"), "0");  // a count of people stays a whole number
+  EXPECT_EQ(footer.at("OrderID"), "订单数:0笔");
+  SaveWindowPng(w, "month_report_empty");
+}
+
 // Orders are chosen by their opening time: one opened yesterday at 23:50
 // and closed today at 00:10 is yesterday's, and so is one opened in the
 // day's last second.

@@ -184,6 +184,8 @@ TEST_F(MemberMainTest, AddAndEditAMember) {
   EXPECT_EQ(StrToCurr(Member("M0001", "MemDiscount")), StrToCurr("0.99"));
   EXPECT_EQ(Member("M0001", "CurPaySum"), "2000");
   EXPECT_EQ(StoreMoney("M0001"), Currency());
+  ASSERT_FALSE(Member("M0001", "ConsumeSum").empty()) << "a new member has spent nothing, not nothing known";
+  EXPECT_EQ(StrToCurr(Member("M0001", "ConsumeSum")), Currency());
   EXPECT_EQ(Member("M0001", "BookInDate"), FormatDateTime("yyyy-MM-dd", Date()));
   EXPECT_EQ(Member("M0001", "ValidDate"), FormatDateTime("yyyy-MM-dd", Date() + 365));
   EXPECT_EQ(Member("M0001", "MemBirthdayMD"), FormatDateTime("MMdd", Date() - 10));
@@ -384,6 +386,23 @@ TEST_F(MemberMainTest, MemberOrdersFoundAndPrinted) {
     EXPECT_EQ(Form->OrderID(), c.found);
     EXPECT_EQ(Db->asOrderListFind->FieldByName("OrderID")->AsString(), c.found);
   }
+  // The widest values fit their columns: a whole discount (100.00%) on the
+  // order lines, an 11-digit mobile number in the members list.
+  auto widthOf = [](TwwDBGrid* Grid, const String& Field) {
+    for (int i = 0; i < Grid->ColumnCount(); ++i)
+      if (Grid->ColumnByIndex(i)->FieldName() == Field) return Grid->ColWidths(i + 1);  // after the indicator
+    return -1;
+  };
+  Exec("update OrderList set Discount = 1 where OrderID = " + SqlQuoted(member));
+  Form->etOrderID->SetText(member);
+  Form->atFindMemberOrderInfo->Execute();
+  Pump();
+  EXPECT_EQ(Db->asOrderListFind->FieldByName("Discount")->DisplayText(), "100.00%");
+  Form->dgTableOrderList->Canvas()->Font()->Assign(Form->dgTableOrderList->Font());
+  EXPECT_GT(widthOf(Form->dgTableOrderList, "Discount"), Form->dgTableOrderList->Canvas()->TextWidth("100.00%") + 2);
+  Form->wwDBGrid1->Canvas()->Font()->Assign(Form->wwDBGrid1->Font());
+  EXPECT_GT(widthOf(Form->wwDBGrid1, "MobilePhone"), Form->wwDBGrid1->Canvas()->TextWidth("13900001111") + 2);
+  SaveWindowPng(Form, "member_orders_page");
   // A minimum charge above the lines is the printed total.
   Form->etOrderID->SetText(member);
   Form->atFindMemberOrderInfo->Execute();

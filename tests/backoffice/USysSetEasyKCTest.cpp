@@ -721,6 +721,34 @@ TEST_F(SysSetTest, RemarksAreNumberedWithTheirCodes) {
   SaveWindowPng(Form, "settings_remarks");
 }
 
+// A manager who types the remark the moment its dialog opens (the keys
+// waiting before the dialog shows) gets its quick code as well.
+TEST_F(SysSetTest, ARemarkTypedStraightAwayGetsItsQuickCode) {
+  Exec("delete from Additional");
+  Open();
+  Turn(Form->suiPCSysSet, Form->suiTabSheet5);
+  SimulateText("少冰");
+  SimulateKey(VK_F5);
+  Form->atAddMemoInfo->Execute();
+  Pump();
+  EXPECT_EQ(BoxesText(), "");
+  EXPECT_EQ(Value("select AdditionalName10 from Additional where AdditionalName20 = '少冰'"), "SB");
+  // Editing: the dialog's own filling keeps a code the user chose; typing
+  // over the name makes a new one.
+  Exec("update Additional set AdditionalName10 = 'XB' where AdditionalName20 = '少冰'");
+  Db->asAdditionalSysSet->Close();
+  Db->asAdditionalSysSet->Open();
+  ASSERT_TRUE(Db->asAdditionalSysSet->Locate("AdditionalName20", Variant(String("少冰")), TLocateOptions{}));
+  Run(Form->atEditMemoInfo, {[] { Press(VK_F5); }});
+  EXPECT_EQ(Value("select AdditionalName10 from Additional where AdditionalName20 = '少冰'"), "XB");
+  Run(Form->atEditMemoInfo, {[&] {
+                               Retype(Active<TMemoInfoForm>()->etAdditionalName20, "多冰");
+                               Press(VK_F5);
+                             }});
+  EXPECT_EQ(BoxesText(), "");
+  EXPECT_EQ(Value("select AdditionalName10 from Additional where AdditionalName20 = '多冰'"), "DB");
+}
+
 TEST_F(SysSetTest, DiscountsAndReturnReasonsKeepTheirNumbers) {
   Open();
   Turn(Form->suiPCSysSet, Form->suiTabSheet5);

@@ -1,6 +1,7 @@
 // The installer's routines outside its window: the install record, the
 // product folder tree, the desktop and menu entries, and the database
 // connection dialog with its checks and its connection strings.
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -82,9 +83,7 @@ TEST_F(InstallerTest, TargetFoldersAreMadeUnderAnExistingParentOnly) {
 TEST_F(InstallerTest, ShortcutsFollowTheFlagsAndReportEachLink) {
   StartWizard();
   const String root = Scratch + "root/";
-  ASSERT_TRUE(CreateTargetDirs(root));
-  std::ofstream(root + ProductFolder + ProgramFileName) << "#!/bin/sh\n";
-  chmod((root + ProductFolder + ProgramFileName).c_str(), 0755);
+  MakeInstalledProgram(root);
   const String desktop = Home + "Desktop/Quilla.desktop";
   const String menu = Home + ".local/share/applications/" + ProductFolder + "Quilla.desktop";
   struct TCase {
@@ -114,6 +113,60 @@ TEST_F(InstallerTest, ShortcutsFollowTheFlagsAndReportEachLink) {
       EXPECT_EQ(Wizard->InstallInfoList->Caption(), c.Report.front());
     }
   }
+}
+
+// On a Chinese desktop the desktop folder is ~/桌面, as the user's folder
+// settings say; the link goes there and no ~/Desktop is made for it.
+TEST_F(InstallerTest, TheDesktopLinkLandsInTheFolderTheUsersSettingsName) {
+  StartWizard();
+  const String root = Scratch + "root/";
+  MakeInstalledProgram(root);
+  const String settings = Scratch + "xdg/";
+  fs::create_directories(settings);
+  std::ofstream(settings + "user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/桌面\"\nXDG_DOWNLOAD_DIR=\"$HOME/下载\"\n";
+  setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+  unsetenv("XDG_DESKTOP_DIR");
+  fs::remove_all(Home + "Desktop");
+  EXPECT_TRUE(CreateShortcuts(Wizard->Handle(), 270, root, 1));
+  TShellLink link;
+  ASSERT_EQ(link.Load(Home + "桌面/Quilla.desktop"), S_OK);
+  EXPECT_EQ(link.GetPath(), root + ProductFolder + ProgramFileName);
+  EXPECT_FALSE(fs::exists(Home + "Desktop"));
+}
+
+// An install that could not write its record is refused on the folder page,
+// before anything is copied, with what to do about it.
+TEST_F(InstallerTest, MachineSettingsThatCannotBeWrittenAreFoundBeforeTheCopy) {
+  EXPECT_EQ(InstallRecordProblem(), "");
+  // Root may write anywhere: a read-only file system stops it too, else a
+  // path through a file.
+  const String ro = Scratch + "ro/";
+  fs::create_directories(ro);
+  String machine = ro + "quilla";
+  const bool mounted = mount("tmpfs", ro.c_str(), "tmpfs", MS_RDONLY, "size=1m") == 0;
+  if (!mounted) {
+    std::ofstream(Scratch + "afile") << "x";
+    machine = Scratch + "afile/quilla";
+  }
+  setenv("QUILLA_MACHINE_CONFIG", machine.c_str(), 1);
+  const String problem = InstallRecordProblem();
+  EXPECT_NE(problem.find(machine), String::npos) << problem;
+  EXPECT_NE(problem.find(mounted ? "磁盘为只读" : "路径中有一项不是文件夹"), String::npos) << problem;
+
+  OpenPathPage();
+  Boxes().clear();
+  SimulateKey('N', SIM_ALT);
+  SimulateKey(VK_RETURN);
+  Pump(10);
+  EXPECT_EQ(Wizard->PageIndex(), 4);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("不能写入本机设置（" + problem + "）"), String::npos) << Boxes()[0];
+  EXPECT_NE(Boxes()[0].find("root"), String::npos);
+  EXPECT_NE(Boxes()[0].find("QUILLA_MACHINE_CONFIG"), String::npos);
+  EXPECT_FALSE(fs::exists(Home + "Zelto软件")) << "nothing is made or copied";
+  SavePng("page4-machine-settings");
+  EndWizard();
+  if (mounted) umount2(ro.c_str(), MNT_DETACH);
 }
 
 TEST(ConnectionStringValue, KeepsEveryValueOneValue) {

@@ -260,6 +260,11 @@ TEST_F(InstallerTest, AFullDiskEndsOnTheErrorPageWithoutARecord) {
             })));
   EXPECT_NE(Wizard->mErrorInstallReport->Lines()->Text().find("复制失败：" + ProductFolder + "Quilla（"),
             String::npos);
+  // The reason in Chinese, not in the system's English.
+  if (mounted)
+    EXPECT_NE(Wizard->mErrorInstallReport->Lines()->Text().find("（磁盘空间不足）"), String::npos)
+        << Wizard->mErrorInstallReport->Lines()->Text();
+  EXPECT_EQ(Wizard->mErrorInstallReport->Lines()->Text().find("No space left"), String::npos);
   EXPECT_EQ(Wizard->mErrorInstallReport->Lines()->Text().find("安装完成系统"), String::npos);
   EXPECT_EQ(Wizard->gTotalProgress->Progress(), 0);
   SavePng("page7-error");
@@ -317,6 +322,52 @@ TEST_F(InstallerTest, CancellingTheCopyKeepsTheEarlierInstallWhole) {
   EXPECT_EQ(after.InstallTime, first.InstallTime);
 }
 
+// The folder tree reads the disk again when a branch opens (a folder made
+// after the wizard started shows up) and scrolls with the wheel over it,
+// while the focus stays on Next.
+TEST_F(InstallerTest, FolderTreeShowsNewFoldersAndScrollsWithTheWheel) {
+  for (int i = 0; i < 40; ++i) fs::create_directories(Home + "shop" + (i < 10 ? "0" : "") + std::to_string(i));
+  OpenPathPage();
+  TFolderTreeView* tree = Wizard->InatallPath;
+  TTreeNode* home = tree->Selected();
+  ASSERT_NE(home, nullptr);
+  ASSERT_EQ(tree->Path() + "/", Home);
+  auto children = [&] {
+    std::vector<String> names;
+    for (int i = 0; i < home->Count(); ++i) names.push_back(home->Item(i)->Text());
+    return names;
+  };
+  home->Expand(false);
+  Pump();
+  const auto before = children();
+  ASSERT_EQ(std::count(before.begin(), before.end(), "shop05"), 1);
+  fs::create_directories(Home + "shop05a");
+  fs::remove(Home + "shop07");
+  home->Collapse(false);
+  home->Expand(false);
+  Pump();
+  const auto names = children();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "shop05a"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "shop07"), 0);
+  const auto at = std::find(names.begin(), names.end(), "shop05a");
+  ASSERT_NE(at, names.end());
+  ASSERT_NE(at, names.begin());
+  EXPECT_EQ(*(at - 1), "shop05") << "in the order of the disk's names";
+
+  // The wheel over the tree, the focus on Next.
+  ASSERT_TRUE(Wizard->BitBtnNext->Focused());
+  tree->SetTopItem(tree->Items()->Item(0));
+  Pump();
+  const TTreeNode* top = tree->TopItem();
+  const TPoint middle = tree->ClientToScreen(TPoint(tree->Width() / 2, tree->Height() / 2));
+  SimulateWheel(middle.x, middle.y, -120);
+  Pump();
+
+  EXPECT_NE(tree->TopItem(), top) << "the wheel did not scroll the tree";
+  EXPECT_TRUE(Wizard->BitBtnNext->Focused());
+  SavePng("page4-folders");
+}
+
 TEST_F(InstallerTest, PathPageAsksTheDiskForItsFreeSpace) {
   struct TCase {
     const char* Size;
@@ -332,13 +383,7 @@ TEST_F(InstallerTest, PathPageAsksTheDiskForItsFreeSpace) {
       GTEST_SKIP() << "no file system can be mounted here";
     setenv("HOME", disk.c_str(), 1);
     Boxes().clear();
-    StartWizard();
-    Next();
-    Agree();
-    Next();
-    Next();
-    Next();
-    ASSERT_EQ(Wizard->PageIndex(), 4);
+    OpenPathPage();
     EXPECT_EQ(Wizard->lblDiskFreeSpace->Caption(), c.Shown);
     EXPECT_EQ(Wizard->lblWarn->Caption(), "您所选择的磁盘空间不足500MB，请另外选择");
     if (!c.Passes) {

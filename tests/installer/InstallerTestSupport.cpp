@@ -1,11 +1,15 @@
 #include "InstallerTestSupport.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "InstallData.h"
+#include "InstallSystem.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
@@ -133,6 +137,22 @@ void InstallerTest::Agree() {
   Click(Wizard->R21);
   ASSERT_TRUE(Wizard->R21->Checked());
   ASSERT_TRUE(Wizard->BitBtnNext->Enabled());
+}
+
+void InstallerTest::OpenPathPage() {
+  StartWizard();
+  Next();
+  Agree();
+  Next();
+  Next();
+  Next();
+  ASSERT_EQ(Wizard->PageIndex(), 4);
+}
+
+void InstallerTest::MakeInstalledProgram(const String& Root) {
+  ASSERT_TRUE(CreateTargetDirs(Root));
+  std::ofstream(Root + ProductFolder + ProgramFileName) << "#!/bin/sh\n";
+  chmod((Root + ProductFolder + ProgramFileName).c_str(), 0755);
 }
 
 void InstallerTest::RunWizardToEnd() {

@@ -34,6 +34,10 @@ class InstallerTest : public ::testing::Test {
   static void Click(TControl* Control);
   // Page 1: the agreement accepted.
   void Agree();
+  // A new wizard taken from its start to the folder page (page 4).
+  void OpenPathPage();
+  // The product folders below Root with a stand-in program in them.
+  static void MakeInstalledProgram(const String& Root);
   // The whole wizard from the scan to the finish (or error) page into the
   // folder the path page shows; leaves the wizard on that page.
   void RunWizardToEnd();

@@ -4,6 +4,7 @@
 // printer setup that renders again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "rtl/Utf8.h"
 #include "vcl/StdCtrls.h"
 #include "win/Display.h"
+#include "win/Simulate.h"
 
 namespace fs = std::filesystem;
 
@@ -111,6 +113,97 @@ TEST_F(PrintPreviewFormTest, OnePageShowsPageOneOfOneWithThePageButtonsOff) {
   script.Attach();
   form->ShowModal();
   EXPECT_TRUE(script.Done());
+}
+
+// The page opens as wide as the window, where it can be read, and zooms by
+// keys, the wheel with Ctrl and the buttons through the fixed zooms.
+TEST_F(PrintPreviewFormTest, OpensAtThePageWidthAndZoomsByKeysWheelAndButtons) {
+  Rows(60);
+  Render("日营业报表");
+  int shownWidth = 0, widthZoom = 0;
+  std::vector<int> zooms;
+  TIdleScript script({[&] {
+                        TPreviewBox* box = form->PBox;
+                        EXPECT_EQ(box->ViewMode(), 8);
+                        shownWidth = box->PagePanel()->Width();
+                        widthZoom = box->ZoomPercent();
+                        SaveWindowPng(form, "print_preview_page_width");
+                        box->SetFocus();
+                        Press(VK_ADD);
+                      },
+                      [&] {
+                        zooms.push_back(form->PBox->ZoomPercent());
+                        Press(VK_OEM_PLUS);
+                      },
+                      [&] {
+                        zooms.push_back(form->PBox->ZoomPercent());
+                        Press(VK_SUBTRACT);
+                      },
+                      [&] {
+                        zooms.push_back(form->PBox->ZoomPercent());
+                        const TPoint at = form->PBox->ClientToScreen(TPoint(20, 20));
+                        SimulateKeyDown(VK_CONTROL);
+                        SimulateWheel(at.x, at.y, -120);
+                        SimulateKeyUp(VK_CONTROL);
+                      },
+                      [&] {
+                        zooms.push_back(form->PBox->ZoomPercent());
+                        form->btZoomOut->Click();
+                        zooms.push_back(form->PBox->ZoomPercent());
+                        form->btZoomIn->Click();
+                        zooms.push_back(form->PBox->ZoomPercent());
+                        form->btPageWidth->Click();
+                        EXPECT_EQ(form->PBox->ViewMode(), 8);
+                        EXPECT_EQ(form->PBox->ZoomPercent(), widthZoom);
+                        Press(VK_F4);
+                      }});
+  script.Attach();
+  form->ShowModal();
+  EXPECT_TRUE(script.Done());
+  // As wide as the box less its margins and scroll bar: the text is legible.
+  EXPECT_GE(shownWidth, form->PBox->Width() - 20 - GetSystemMetrics(SM_CXVSCROLL) - 2);
+  EXPECT_GT(widthZoom, 50);
+  ASSERT_EQ(zooms.size(), 6u);
+  // Each step is the next fixed zoom above or below the one shown.
+  const std::vector<int> fixed{10, 25, 50, 75, 100, 150, 200, 500};
+  const int up = *std::upper_bound(fixed.begin(), fixed.end(), widthZoom);
+  const int upUp = *std::upper_bound(fixed.begin(), fixed.end(), up);
+  EXPECT_EQ(zooms, (std::vector<int>{up, upUp, up, *(std::lower_bound(fixed.begin(), fixed.end(), up) - 1),
+                                     *(std::lower_bound(fixed.begin(), fixed.end(), up) - 2),
+                                     *(std::lower_bound(fixed.begin(), fixed.end(), up) - 1)}));
+}
+
+// Printed to the PDF printer the report is a file named after it, the
+// earlier one kept, and the preview stays as the person left it.
+TEST_F(PrintPreviewFormTest, PrintoutsAreNamedAfterTheReportAndThePageStaysPut) {
+  Rows(160);
+  Render("日营业报表");
+  int zoom = 0, top = 0, left = 0, scroll = 0;
+  std::vector<std::function<void()>> steps{[&] {
+                                             form->btZoomIn->Click();
+                                             form->PBox->VertScrollBar()->SetPosition(150);
+                                             zoom = form->PBox->ZoomPercent();
+                                             scroll = form->PBox->VertScrollBar()->Position();
+                                             top = form->PBox->PagePanel()->Top();
+                                             left = form->PBox->PagePanel()->Left();
+                                             Press(VK_F5);
+                                           },
+                                           [] { Press(VK_RETURN); },
+                                           [&] {
+                                             EXPECT_EQ(form->PBox->ZoomPercent(), zoom);
+                                             EXPECT_EQ(form->PBox->VertScrollBar()->Position(), scroll);
+                                             EXPECT_EQ(form->PBox->PagePanel()->Top(), top);
+                                             EXPECT_EQ(form->PBox->PagePanel()->Left(), left);
+                                             Press(VK_F5);
+                                           },
+                                           [] { Press(VK_RETURN); }, [] { Press(VK_F4); }};
+  TIdleScript script(steps);
+  script.Attach();
+  form->ShowModal();
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(fs::exists(printDir / "日营业报表.pdf"));
+  EXPECT_TRUE(fs::exists(printDir / "日营业报表 (2).pdf"));
+  EXPECT_FALSE(fs::exists(printDir / "Tabular information.pdf"));
 }
 
 TEST_F(PrintPreviewFormTest, PagesTurnAndARangeOfPagesPrints) {

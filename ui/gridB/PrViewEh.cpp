@@ -430,8 +430,32 @@ int TPreviewBox::PrinterOffsetY() {
   return FPrinterPreview->NoPrinter() ? kNoPrinterOffsetY : GetDeviceCaps(FPrinterPreview->Handle(), PHYSICALOFFSETY);
 }
 
+namespace {
+// The zooms of the fixed view modes 0 to 7.
+constexpr std::array<int, 8> kZoom{500, 200, 150, 100, 75, 50, 25, 10};
+}  // namespace
+
+int TPreviewBox::ShownPercent() {
+  if (FViewMode != 9) return FZoomPercent;
+  const int pageScreen = FPrinterPreview->PageWidth() * Screen->PixelsPerInch() / std::max(1, PrinterPixelsPerInch());
+  return pageScreen > 0 ? FDrawPanel->Width() * 100 / pageScreen : FZoomPercent;
+}
+
+void TPreviewBox::Zoom(bool In) {
+  const int shown = ShownPercent();
+  int mode = -1;
+  for (int m = 0; m < static_cast<int>(kZoom.size()); ++m) {
+    const int z = kZoom[static_cast<size_t>(m)];
+    if (In ? z > shown : z < shown) mode = m;  // the nearest one: the list goes down
+    if (!In && z < shown) break;
+  }
+  if (mode >= 0) SetViewMode(mode);
+}
+
+void TPreviewBox::ZoomIn() { Zoom(true); }
+void TPreviewBox::ZoomOut() { Zoom(false); }
+
 void TPreviewBox::LayoutPage() {
-  static constexpr std::array<int, 8> kZoom{500, 200, 150, 100, 75, 50, 25, 10};
   const int dpi = std::max(1, PrinterPixelsPerInch());
   const int horz = std::max(1, PrinterHorzSize()), vert = std::max(1, PrinterVertSize());
   const int pageWidth = FPrinterPreview->PageWidth();
@@ -517,12 +541,20 @@ void TPreviewBox::KeyDown(WORD& Key, TShiftState Shift) {
       break;
     case VK_LEFT: hz->SetPosition(hz->Position() - (ctrl ? hPage : hz->Increment())); break;
     case VK_RIGHT: hz->SetPosition(hz->Position() + (ctrl ? hPage : hz->Increment())); break;
+    case VK_ADD:
+    case VK_OEM_PLUS: ZoomIn(); break;
+    case VK_SUBTRACT:
+    case VK_OEM_MINUS: ZoomOut(); break;
     default: break;
   }
 }
 
 bool TPreviewBox::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
   if (TScrollBox::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  if (Shift.Contains(ssCtrl)) {
+    Zoom(WheelDelta > 0);
+    return true;
+  }
   if (VertScrollBar()->Range() < ClientHeight()) {
     GoToPage(WheelDelta < 0 ? CurrentPage + 1 : CurrentPage - 1);
   } else {

@@ -128,6 +128,10 @@ class TPreviewBox : public TScrollBox {
   void PrinterSetup();
   void GoToPage(int N);
   void SetViewMode(int Mode);
+  // One step of the fixed zooms up or down from the scale shown now (keys
+  // + and -, Ctrl with the wheel, the preview window's buttons).
+  void ZoomIn();
+  void ZoomOut();
   void SetGrid(TCustomDBGridEh* Value);
   void LayoutPage();
   // Repaints the box and its page.
@@ -165,6 +169,10 @@ class TPreviewBox : public TScrollBox {
   friend class TDrawPanel;
   void WMGetDlgCode(TMessage& Message);
   void Changed() { OnPrinterPreviewChanged(this); }
+  // The scale of the page panel against the page at the screen's size, in
+  // percent (whole-page mode reports 100 whatever it shows).
+  int ShownPercent();
+  void Zoom(bool In);
   TDrawPanel* FDrawPanel = nullptr;
   TCustomDBGridEh* FGrid = nullptr;
   int FViewMode = 9;

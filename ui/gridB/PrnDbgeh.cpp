@@ -41,8 +41,18 @@ namespace {
 // Rounds to the nearest whole number, ties to the even one.
 int RoundEven(double X) { return static_cast<int>(std::nearbyint(X)); }
 
-// The title of print jobs.
+// The title of print jobs whose report names itself nowhere.
 const char* const STabularInformation = "Tabular information";
+
+// The first line with text among Lists, without its blanks.
+String FirstTextLine(std::initializer_list<TStrings*> Lists) {
+  for (TStrings* lines : Lists)
+    for (int i = 0; lines && i < lines->Count(); ++i) {
+      const String line = Trim(lines->Strings(i));
+      if (!line.empty()) return line;
+    }
+  return String();
+}
 
 String LowerAscii(String S) {
   for (char& c : S)
@@ -457,7 +467,12 @@ void TPrintDBGridEh::PrintToVirtualPrinter(TVirtualPrinter* APrinter) {
     ds->DisableControls();
     controlsOff = true;
     ds->First();
-    FVP->SetTitle(STabularInformation);
+    // The job is named after the report ("日营业报表"): a PDF printout gets
+    // that file name, a print queue shows it.
+    String title = FirstTextLine({FTitle.get(), FPageHeader->CenterText(), FPageHeader->LeftText(),
+                                  FPageHeader->RightText()});
+    title = ReplaceMacros(title);
+    FVP->SetTitle(title.empty() ? String(STabularInformation) : title);
     FCanvas->Brush()->SetStyle(bsClear);
     FCanvas->Brush()->SetColor(clWhite);
     FCanvas->Font()->Assign(FDBGridEh->Font());

@@ -61,6 +61,26 @@ TEST_F(EditTest, ShiftArrowsSelectAndTypingReplacesTheSelection) {
   EXPECT_EQ(Sel(e), std::make_pair(DWORD{6}, DWORD{11}));
 }
 
+// A code typed over an old one must replace it, not be appended to it.
+TEST_F(EditTest, CtrlASelectsTheWholeLineSoThatTypingReplacesIt) {
+  HWND e = Edit(ES_AUTOHSCROLL, "13900001111");
+  SendMessage(e, EM_SETSEL, 3, 3);
+  SimulateKey('A', SIM_CONTROL);
+  Pump();
+  EXPECT_EQ(Sel(e), std::make_pair(DWORD{0}, DWORD{11}));
+  EXPECT_EQ(TextOf(e), "13900001111");  // no character typed
+  SimulateText("0008");
+  Pump();
+  EXPECT_EQ(TextOf(e), "0008");
+  // Several lines keep Ctrl+A to themselves: nothing is selected or typed.
+  HWND m = Edit(ES_MULTILINE, "one\r\ntwo", 200, 60);
+  SendMessage(m, EM_SETSEL, 2, 2);
+  SimulateKey('A', SIM_CONTROL);
+  Pump();
+  EXPECT_EQ(Sel(m), std::make_pair(DWORD{2}, DWORD{2}));
+  EXPECT_EQ(TextOf(m), "one\r\ntwo");
+}
+
 TEST_F(EditTest, MouseDragAndDoubleClickSelect) {
   HWND e = Edit(ES_AUTOHSCROLL, "alpha beta gamma");
   POINT a = CharPoint(e, 6), b = CharPoint(e, 10);

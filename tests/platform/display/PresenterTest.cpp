@@ -2,7 +2,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 #include "display/Presenter.h"
 
@@ -27,7 +30,7 @@ class Env {
   bool had_ = false;
 };
 
-TEST(Presenter, HeadlessWhenAskedOrWithoutADisplay) {
+TEST(Presenter, HeadlessWhenAsked) {
   struct Case {
     const char* mode;
     const char* display;
@@ -35,7 +38,6 @@ TEST(Presenter, HeadlessWhenAskedOrWithoutADisplay) {
     SIZE size;
   } cases[] = {
       {"headless", ":0", nullptr, {1024, 768}},
-      {nullptr, nullptr, nullptr, {1024, 768}},
       {"headless", nullptr, "800x600", {800, 600}},
       {"headless", nullptr, "0x600", {1024, 768}},
       {"headless", nullptr, "garbage", {1024, 768}},
@@ -49,6 +51,43 @@ TEST(Presenter, HeadlessWhenAskedOrWithoutADisplay) {
     EXPECT_FALSE(p->Interactive());
     EXPECT_EQ(p->ScreenSize(), c.size) << (c.screen ? c.screen : "-");
   }
+}
+
+// A display number no X server listens on.
+String DeadDisplay() {
+  for (int n = 4321;; ++n)
+    if (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) != 0) return ":" + std::to_string(n);
+}
+
+// Without a display a program must not run on unseen: it would hold the
+// database and the single-start lock while nobody sees its window.
+TEST(Presenter, NoDisplayIsAFailureThatSaysWhyUnlessHeadlessIsAsked) {
+  const String dead = DeadDisplay();
+  struct Case {
+    const char* mode;
+    const char* display;
+    const char* says;
+  } cases[] = {
+      {nullptr, nullptr, "未设置 DISPLAY"},
+      {nullptr, dead.c_str(), dead.c_str()},
+      {"sdl2", dead.c_str(), dead.c_str()},
+  };
+  for (const Case& c : cases) {
+    Env mode("QUILLA_DISPLAY", c.mode), display("DISPLAY", c.display), wayland("WAYLAND_DISPLAY", nullptr),
+        driver("SDL_VIDEODRIVER", nullptr);
+    String failure;
+    EXPECT_FALSE(CreatePresenter(&failure)) << (c.display ? c.display : "-");
+    EXPECT_NE(failure.find(c.says), String::npos) << failure;
+    EXPECT_NE(failure.find("QUILLA_DISPLAY=headless"), String::npos) << failure;
+  }
+}
+
+TEST(PresenterDeathTest, AProgramWithoutADisplayEndsWithAMessageAndStatusOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const String dead = DeadDisplay();
+  Env mode("QUILLA_DISPLAY", nullptr), display("DISPLAY", dead.c_str()), wayland("WAYLAND_DISPLAY", nullptr),
+      driver("SDL_VIDEODRIVER", nullptr);
+  EXPECT_EXIT(CreatePresenter(), ::testing::ExitedWithCode(1), "无法打开图形显示（DISPLAY=" + dead);
 }
 
 TEST(Presenter, HeadlessWaitEndsOnWakeFromAnotherThreadOrOnTimeout) {

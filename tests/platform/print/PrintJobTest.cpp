@@ -96,6 +96,34 @@ TEST_F(PrintJobTest, ThreePagesBecomeAPdfNamedAfterTheTitle) {
   EXPECT_EQ(ReadPdfPages(dir / "Daily _ sales (2).pdf").count, 1);
 }
 
+// The program tells the person where each printout went: the handler gets
+// every file the PDF printer wrote, numbered ones too, and nothing else.
+std::vector<std::string>& Written() {
+  static std::vector<std::string> files;
+  return files;
+}
+void NoteWritten(const String& File) { Written().push_back(File); }
+
+TEST_F(PrintJobTest, TheProgramIsToldWhichFileEachPrintoutBecame) {
+  Written().clear();
+  PrintSetPdfWrittenHandler(&NoteWritten);
+  HDC dc = PdfDC();
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_GT(Start(dc, "日营业报表"), 0);
+    StartPage(dc);
+    DrawSample(dc);
+    EXPECT_GT(EndDoc(dc), 0);
+  }
+  ASSERT_GT(Start(dc, "empty"), 0);
+  EXPECT_GT(EndDoc(dc), 0);  // no page, no file, no word
+  fs::path out = dir / "chosen.pdf";
+  ASSERT_GT(Start(dc, "chosen", out.c_str()), 0);
+  StartPage(dc);
+  EXPECT_GT(EndDoc(dc), 0);  // a file the caller named itself
+  PrintSetPdfWrittenHandler(nullptr);
+  EXPECT_EQ(Written(), (std::vector<std::string>{(dir / "日营业报表.pdf").string(), (dir / "日营业报表 (2).pdf").string()}));
+}
+
 TEST_F(PrintJobTest, CallsOutOfOrderFail) {
   HDC dc = PdfDC();
   EXPECT_EQ(StartPage(dc), SP_ERROR);

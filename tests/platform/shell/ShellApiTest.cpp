@@ -180,6 +180,40 @@ TEST_F(ShellApiTest, SpecialFoldersComeFromTheUsersFolders) {
   EXPECT_FALSE(SHGetSpecialFolderPath(nullptr, path, 0x7777, TRUE));
 }
 
+// A Chinese desktop names its desktop folder ~/桌面 in the user's folder
+// settings: the link must land there, not in a new ~/Desktop.
+TEST_F(ShellApiTest, TheDesktopIsTheFolderTheUsersFolderSettingsName) {
+  const std::string home = Root + "/home";
+  const std::string config = Root + "/xdg-config";
+  fs::create_directories(config);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  struct Case {
+    std::string Lines;
+    std::string Desktop;
+  } cases[] = {
+      {"# written by the desktop\nXDG_DESKTOP_DIR=\"$HOME/桌面\"\nXDG_DOCUMENTS_DIR=\"$HOME/文档\"\n", home + "/桌面"},
+      {"XDG_DESKTOP_DIR=\"/srv/共享 桌面/\"\n", "/srv/共享 桌面"},
+      {"  XDG_DESKTOP_DIR=\"$HOME/A \\\"B\\\"\"\n", home + "/A \"B\""},
+      {"XDG_DESKTOP_DIR=relative/path\n", home + "/Desktop"},  // not a value the settings may hold
+      {"XDG_DOCUMENTS_DIR=\"$HOME/文档\"\n", home + "/Desktop"},
+      {"", home + "/Desktop"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(config + "/user-dirs.dirs", std::ios::trunc) << c.Lines;
+    EXPECT_EQ(SpecialFolder(CSIDL_DESKTOPDIRECTORY), c.Desktop) << c.Lines;
+    EXPECT_EQ(SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY), c.Desktop) << c.Lines;
+  }
+  // The settings' documents folder is read the same way.
+  std::ofstream(config + "/user-dirs.dirs", std::ios::trunc) << "XDG_DOCUMENTS_DIR=\"$HOME/文档\"\n";
+  EXPECT_EQ(XdgUserDir("DOCUMENTS"), home + "/文档");
+  EXPECT_EQ(XdgUserDir("DESKTOP"), "");
+  // An explicit XDG_DESKTOP_DIR still comes first.
+  setenv("XDG_DESKTOP_DIR", (Root + "/explicit").c_str(), 1);
+  EXPECT_EQ(SpecialFolder(CSIDL_DESKTOPDIRECTORY), Root + "/explicit");
+  unsetenv("XDG_DESKTOP_DIR");
+  unsetenv("XDG_CONFIG_HOME");
+}
+
 TEST_F(ShellApiTest, ShellLinksAreDesktopEntries) {
   std::string product = Root + "/opt/Zelto软件/Quilla管理软件/";
   fs::create_directories(product);
@@ -209,6 +243,8 @@ TEST_F(ShellApiTest, ShellLinksAreDesktopEntries) {
   EXPECT_NE(text.str().find("Exec=" + product + "Quilla /shop \"A B\" \"100%%\"\n"), std::string::npos)
       << text.str();
   EXPECT_NE(text.str().find("Path=" + product + "\n"), std::string::npos);
+  // The desktop knows the program's window by its class, the file's name.
+  EXPECT_NE(text.str().find("StartupWMClass=Quilla\n"), std::string::npos) << text.str();
 
   TShellLink back;
   ASSERT_EQ(back.Load(group + "/Quilla.lnk"), S_OK);

@@ -306,7 +306,7 @@ TEST_F(PrintDBGridEhTest, ThousandRowsPrintToPdfWithTitlesMacrosAndFooterSums) {
   EXPECT_EQ(log.after, 1);
   EXPECT_FALSE(Recorder()->Printing());
   EXPECT_EQ(query->Bookmark(), bookmark);  // the position is restored
-  EXPECT_EQ(Recorder()->GetTitle(), "Tabular information");
+  EXPECT_EQ(Recorder()->GetTitle(), "日营业报表");  // the report's own title names the job
   const int pages = Recorder()->PageCount();
   ASSERT_GT(pages, 10);
   EXPECT_EQ(box->PageCount, pages);
@@ -320,8 +320,8 @@ TEST_F(PrintDBGridEhTest, ThousandRowsPrintToPdfWithTitlesMacrosAndFooterSums) {
   std::vector<String> files;
   for (const auto& e : fs::directory_iterator(dir))
     if (e.path().extension() == ".pdf") files.push_back(e.path().filename().string());
-  ASSERT_EQ(files, std::vector<String>{"Tabular information.pdf"});
-  const String text = RunCommand("pdftotext -layout '" + (dir / "Tabular information.pdf").string() + "' -");
+  ASSERT_EQ(files, std::vector<String>{"日营业报表.pdf"});
+  const String text = RunCommand("pdftotext -layout '" + (dir / "日营业报表.pdf").string() + "' -");
   const std::vector<String> pageTexts = Pages(text);
   ASSERT_EQ(static_cast<int>(pageTexts.size()), pages);
   const String today = FormatDateTime(FormatSettings.ShortDateFormat, Date());
