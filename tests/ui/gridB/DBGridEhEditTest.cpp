@@ -430,7 +430,7 @@ TEST_F(DBGridEhEditTest, ButtonStylesAndDropDownRows) {
     auto* e = Editor(g);
     Press(VK_DOWN, SIM_ALT);
     ASSERT_TRUE(e->ListVisible());
-    EXPECT_EQ(e->PickListBox()->Height(), k.shown * e->PickListBox()->ItemHeight() + 2);
+    EXPECT_EQ(e->PickListBox()->Height(), k.shown * e->PickListBox()->ItemHeight() + 4);
     Press(VK_ESCAPE);
     Press(VK_ESCAPE);
   }

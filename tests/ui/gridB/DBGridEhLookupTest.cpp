@@ -121,25 +121,8 @@ class DBGridEhLookupTest : public GridFormTest {
     areasQuery->SetConnection(conn);
     areasQuery->SQL()->SetText("select AreaID, AreaName from AreaInfoCL order by AreaID");
     areasQuery->Open();
-    query = new TADOQuery(owner.get());
-    query->SetConnection(conn);
-    query->SQL()->SetText("select OrderID, AreaID from OrderInfo order by OrderID");
-    auto* id = new TWideStringField(owner.get());
-    id->SetFieldName("OrderID");
-    id->SetDataSet(query);
-    auto* area = new TIntegerField(owner.get());
-    area->SetFieldName("AreaID");
-    area->SetDataSet(query);
-    areaName = new TWideStringField(owner.get());
-    areaName->SetFieldName("AreaName");
-    areaName->FieldKind = fkLookup;
-    areaName->KeyFields = "AreaID";
-    areaName->SetLookupDataSet(areasQuery);
-    areaName->LookupKeyFields = "AreaID";
-    areaName->LookupResultField = "AreaName";
-    areaName->SetSize(50);
-    areaName->SetDataSet(query);
-    query->Open();
+    query = OpenOrdersWithAreaName(owner.get(), conn, areasQuery);
+    areaName = static_cast<TWideStringField*>(query->FieldByName("AreaName"));
     source = new TDataSource(owner.get());
     source->SetDataSet(query);
   }

@@ -411,7 +411,7 @@ TEST_F(DBLookupGridsEhTest, ThePopupListSearchesAsCharactersComeAndShowsImages) 
   list->OnGetItemImageIndex = TClosure<void(TObject*, int, int&)>(&choice, &ImageChoice::GetImage);
   list->HandleNeeded();
   list->SetFont(edit->Font());
-  list->SetBounds(0, 0, 160, 6 * list->ItemHeight() + 2);
+  list->SetBounds(0, 0, 160, 6 * list->ItemHeight() + list->BorderSize());
   const TPoint at = PlaceDropDownWindow(edit, list, paLeft);
   SetWindowPos(list->Handle(), HWND_TOPMOST, at.x, at.y, list->Width(), list->Height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
   list->SetVisible(true);
@@ -530,25 +530,7 @@ class LookupModeTest : public DBLookupGridsEhTest {
     DBLookupGridsEhTest::SetUp();
     conn->Execute("delete from OrderInfo");
     conn->Execute("INSERT INTO OrderInfo (AreaID, OrderID, TableName6, SysID) VALUES (2, 'KC01', 'A1', 7)");
-    orders = new TADOQuery(owner.get());
-    orders->SetConnection(conn);
-    orders->SQL()->SetText("select OrderID, AreaID from OrderInfo order by OrderID");
-    auto* id = new TWideStringField(owner.get());
-    id->SetFieldName("OrderID");
-    id->SetDataSet(orders);
-    auto* area = new TIntegerField(owner.get());
-    area->SetFieldName("AreaID");
-    area->SetDataSet(orders);
-    auto* name = new TWideStringField(owner.get());
-    name->SetFieldName("AreaName");
-    name->FieldKind = fkLookup;
-    name->KeyFields = "AreaID";
-    name->SetLookupDataSet(areas_);
-    name->LookupKeyFields = "AreaID";
-    name->LookupResultField = "AreaName";
-    name->SetSize(50);
-    name->SetDataSet(orders);
-    orders->Open();
+    orders = OpenOrdersWithAreaName(owner.get(), conn, areas_);
     ordersSource = new TDataSource(owner.get());
     ordersSource->SetDataSet(orders);
   }

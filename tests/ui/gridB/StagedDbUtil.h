@@ -21,3 +21,28 @@ inline TADOConnection* OpenStagedCopy(TComponent* Owner, String& Path) {
   conn->Open();
   return conn;
 }
+
+// The orders' number and area with the area's name as a lookup field into
+// Areas (its AreaID and AreaName), opened; the query belongs to Owner.
+inline TADOQuery* OpenOrdersWithAreaName(TComponent* Owner, TADOConnection* Conn, TDataSet* Areas) {
+  auto* orders = new TADOQuery(Owner);
+  orders->SetConnection(Conn);
+  orders->SQL()->SetText("select OrderID, AreaID from OrderInfo order by OrderID");
+  auto* id = new TWideStringField(Owner);
+  id->SetFieldName("OrderID");
+  id->SetDataSet(orders);
+  auto* area = new TIntegerField(Owner);
+  area->SetFieldName("AreaID");
+  area->SetDataSet(orders);
+  auto* name = new TWideStringField(Owner);
+  name->SetFieldName("AreaName");
+  name->FieldKind = fkLookup;
+  name->KeyFields = "AreaID";
+  name->SetLookupDataSet(Areas);
+  name->LookupKeyFields = "AreaID";
+  name->LookupResultField = "AreaName";
+  name->SetSize(50);
+  name->SetDataSet(orders);
+  orders->Open();
+  return orders;
+}
