@@ -48,16 +48,7 @@ class DBGridEhDropDownTest : public GridFormTest {
     form->SetBounds(20, 20, 660, 420);
     owner = std::make_unique<TComponent>(nullptr);
     conn = OpenStagedCopy(owner.get(), path);
-    conn->Execute("delete from OrderInfo");
-    for (int i = 1; i <= 5; ++i)
-      conn->Execute("INSERT INTO OrderInfo (AreaID, OrderID, TableName6, SequenceID, BeginDatetime, CustomHumans, "
-                    "OrderState, SumTotal, Discount, Tables, SysID) VALUES (" + IntToStr(i % 3 + 1) + ", 'KC0" +
-                    IntToStr(i) + "', 'A" + IntToStr(i) + "', " + IntToStr(i) + ", '2013-11-26 09:1" + IntToStr(i) +
-                    ":00', " + IntToStr(i) + ", '结账', " + IntToStr(10 * i) + ", 1, 1, 7)");
-    query = new TADOQuery(owner.get());
-    query->SetConnection(conn);
-    query->SQL()->SetText("select OrderID, TableName6, CustomHumans, OrderState from OrderInfo order by OrderID");
-    query->Open();
+    query = OpenOrders(owner.get(), conn, 5);
     source = new TDataSource(owner.get());
     source->SetDataSet(query);
   }
@@ -304,15 +295,7 @@ class LookupDropDownTest : public DBGridEhDropDownTest {
  protected:
   void SetUp() override {
     DBGridEhDropDownTest::SetUp();
-    conn->Execute("delete from AreaInfoCL");
-    const char* areas[] = {"大厅", "包间", "雅座"};
-    for (int i = 1; i <= 3; ++i)
-      conn->Execute("INSERT INTO AreaInfoCL (AreaID, AreaName, IsUse, SysID) VALUES (" + IntToStr(i) + ", '" +
-                    areas[i - 1] + "', 1, 7)");
-    areas_ = new TADOQuery(owner.get());
-    areas_->SetConnection(conn);
-    areas_->SQL()->SetText("select AreaID, AreaName from AreaInfoCL order by AreaID");
-    areas_->Open();
+    areas_ = OpenAreas(owner.get(), conn, {"大厅", "包间", "雅座"});
     orders = OpenOrdersWithAreaName(owner.get(), conn, areas_);
     ordersSource = new TDataSource(owner.get());
     ordersSource->SetDataSet(orders);
@@ -530,14 +513,9 @@ class TMemAreas : public TADOQuery, public IMemTableEh {
 }  // namespace
 
 TEST_F(DBGridEhDropDownTest, ALookupGridOverAMemoryTableCountsAllRecordsAndCentresTheKey) {
-  conn->Execute("delete from AreaInfoCL");
-  for (int i = 1; i <= 20; ++i)
-    conn->Execute("INSERT INTO AreaInfoCL (AreaID, AreaName, IsUse, SysID) VALUES (" + IntToStr(i) + ", '区" +
-                  IntToStr(i) + "', 1, 7)");
-  auto* areas = new TMemAreas(owner.get());
-  areas->SetConnection(conn);
-  areas->SQL()->SetText("select AreaID, AreaName from AreaInfoCL order by AreaID");
-  areas->Open();
+  std::vector<String> names;
+  for (int i = 1; i <= 20; ++i) names.push_back("区" + IntToStr(i));
+  auto* areas = OpenAreas<TMemAreas>(owner.get(), conn, names);
   auto* areasSource = new TDataSource(owner.get());
   areasSource->SetDataSet(areas);
   auto* g = Make<TDBLookupGridEh>(10, 10, 200, 100);

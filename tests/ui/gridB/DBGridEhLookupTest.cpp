@@ -107,20 +107,12 @@ class DBGridEhLookupTest : public GridFormTest {
     owner = std::make_unique<TComponent>(nullptr);
     conn = OpenStagedCopy(owner.get(), path);
     conn->Execute("delete from OrderInfo");
-    conn->Execute("delete from AreaInfoCL");
-    const char* areas[] = {"大厅", "包间", "雅座"};
-    for (int i = 1; i <= 3; ++i)
-      conn->Execute("INSERT INTO AreaInfoCL (AreaID, AreaName, IsUse, SysID) VALUES (" + IntToStr(i) + ", '" +
-                    areas[i - 1] + "', 1, 7)");
     // Orders in area 1, in no area, and in an area the list lacks.
     const char* orderAreas[] = {"1", "NULL", "9"};
     for (int i = 0; i < 3; ++i)
       conn->Execute("INSERT INTO OrderInfo (AreaID, OrderID, TableName6, SysID) VALUES (" +
                     String(orderAreas[i]) + ", 'KC0" + IntToStr(i + 1) + "', 'A1', 7)");
-    areasQuery = new TADOQuery(owner.get());
-    areasQuery->SetConnection(conn);
-    areasQuery->SQL()->SetText("select AreaID, AreaName from AreaInfoCL order by AreaID");
-    areasQuery->Open();
+    areasQuery = OpenAreas(owner.get(), conn, {"大厅", "包间", "雅座"});
     query = OpenOrdersWithAreaName(owner.get(), conn, areasQuery);
     areaName = static_cast<TWideStringField*>(query->FieldByName("AreaName"));
     source = new TDataSource(owner.get());

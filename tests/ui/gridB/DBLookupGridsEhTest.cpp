@@ -30,15 +30,7 @@ class DBLookupGridsEhTest : public GridFormTest {
     form->SetBounds(20, 20, 520, 320);
     owner = std::make_unique<TComponent>(nullptr);
     conn = OpenStagedCopy(owner.get(), path);
-    conn->Execute("delete from AreaInfoCL");
-    const char* areas[] = {"Hall", "Hotel", "Bar", "包间", "雅座"};
-    for (int i = 1; i <= 5; ++i)
-      conn->Execute("INSERT INTO AreaInfoCL (AreaID, AreaName, IsUse, SysID) VALUES (" + IntToStr(i) + ", '" +
-                    areas[i - 1] + "', 1, 7)");
-    areas_ = new TADOQuery(owner.get());
-    areas_->SetConnection(conn);
-    areas_->SQL()->SetText("select AreaID, AreaName from AreaInfoCL order by AreaID");
-    areas_->Open();
+    areas_ = OpenAreas(owner.get(), conn, {"Hall", "Hotel", "Bar", "包间", "雅座"});
     source = new TDataSource(owner.get());
     source->SetDataSet(areas_);
   }
