@@ -1079,6 +1079,8 @@ void TDBGridInplaceEdit::DropDown() {
   if (!FList) {
     FList = new TPopupListboxEh(this, this);
   }
+  // The entries show the images their cells would show.
+  FList->SetImages(c->ImageList());
   FList->HandleNeeded();
   FList->SetFont(Font());
   FillList(c);
@@ -1334,6 +1336,9 @@ void TDBGridInplaceEdit::FillList(TColumnEh* Column) {
   TDataSet* list = Column->GetLookupListDataSet();
   if (Column->ColumnKind() != ckLookup || !f || !list) {
     FList->Items()->Assign(Column->PickList());
+    // With keys, only the entries that have one.
+    if (const int keys = Column->KeyList()->Count(); keys > 0)
+      while (FList->Items()->Count() > keys) FList->Items()->Delete(FList->Items()->Count() - 1);
     return;
   }
   // A lookup column offers its special row first, then the result texts of

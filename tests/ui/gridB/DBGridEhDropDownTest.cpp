@@ -272,6 +272,11 @@ TEST_F(DBGridEhDropDownTest, TheEditorShowsTheCellsImageAndKeepsItsTextBesideIt)
   };
   EXPECT_EQ(imagePixel(), static_cast<COLORREF>(ColorToRGB(clRed)));
   Press(VK_DOWN, SIM_ALT);
+  ASSERT_TRUE(e->ListVisible());
+  // The entries show the same images.
+  TPopupListboxEh* list = e->PickListBox();
+  EXPECT_EQ(Pixel(list, 2 + 8, 2 * list->ItemHeight() + list->ItemHeight() / 2),
+            static_cast<COLORREF>(ColorToRGB(clBlue)));
   Press(VK_DOWN);
   Press(VK_DOWN);
   Press(VK_RETURN);
