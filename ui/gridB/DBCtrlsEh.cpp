@@ -381,10 +381,15 @@ void TCustomDBComboBoxEh::ListItemImageIndex(TObject*, int ItemIndex, int& Image
 }
 
 int TCustomDBComboBoxEh::WidestItemWidth() {
-  TPopupListboxEh* l = ListControl();
-  l->Canvas()->Font()->Assign(Font());
+  // Measured on the screen, whatever state the list's window is in.
+  HDC dc = GetDC(nullptr);
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  canvas.Font()->Assign(Font());
   int w = 0;
-  for (int i = 0; i < FItemsCount; ++i) w = std::max(w, MeasureTextWidth(l->Canvas(), FItems->Strings(i)));
+  for (int i = 0; i < FItemsCount; ++i) w = std::max(w, MeasureTextWidth(&canvas, FItems->Strings(i)));
+  canvas.SetHandle(nullptr);
+  ReleaseDC(nullptr, dc);
   // The list draws its text a few pixels in from each side.
   return w + 8 + (Images() ? Images()->Width() + 4 : 0);
 }
@@ -406,6 +411,8 @@ void TCustomDBComboBoxEh::OpenList() {
     itemHeight = Images()->Height();
   // The list shows the combo's own items, read as it draws them.
   l->SetExternalItems(FItems.get());
+  // A change of style made the window anew.
+  l->HandleNeeded();
   l->SetItemHeight(itemHeight);
   l->SetCount(FItemsCount);
   l->SetItemIndex(FItemIndex);
