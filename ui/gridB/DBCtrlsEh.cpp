@@ -7,6 +7,7 @@
 #include "gridB/DBGridEhUtils.h"
 #include "gridB/ToolCtrlsEh.h"
 #include "rtl/Utf8.h"
+#include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 #include "rtl/SysUtils.h"
 
@@ -31,6 +32,7 @@ QUILLA_PUBLISHED(TDBComboBoxEh,
   Property("EditMask", &Self::EditMask, &Self::SetEditMask).Stored(&Self::EditMaskStored),
   Property("Flat", &Self::Flat, &Self::SetFlat).Default(false),
   Property("HighlightRequired", &Self::HighlightRequired, &Self::SetHighlightRequired).Default(false),
+  Property("Images", &Self::Images, &Self::SetImages),
   Property("MRUList", &Self::MRUList, &Self::SetMRUList),
   Property("Items", &Self::Items, &Self::SetItems),
   Property("KeyItems", &Self::KeyItems, &Self::SetKeyItems),
@@ -43,6 +45,7 @@ QUILLA_PUBLISHED(TDBComboBoxEh,
   Property("OnButtonDown", &Self::OnButtonDown),
   Property("OnCloseUp", &Self::OnCloseUp),
   Property("OnDropDown", &Self::OnDropDown),
+  Property("OnGetItemImageIndex", &Self::OnGetItemImageIndex),
   Property("OnNotInList", &Self::OnNotInList),
   Property("OnUpdateData", &Self::OnUpdateData))
 
@@ -169,8 +172,24 @@ void TCustomDBComboBoxEh::SetItemIndex(int Value) {
   AssignAndPost([&] { PutItemIndex(Value); });
 }
 
+void TCustomDBComboBoxEh::RequestItems() {
+  if (FItems->Count() == 0 && OnItemsRequest) OnItemsRequest(this);
+}
+
+void TCustomDBComboBoxEh::SetImages(TCustomImageList* Value) {
+  EditImage()->SetImages(Value);
+  EditImage()->SetVisible(true);
+}
+
+void TCustomDBComboBoxEh::RefreshImageIndex() {
+  FItemImageIndex = FItemIndex;
+  if (OnGetItemImageIndex) OnGetItemImageIndex(this, FItemIndex, FItemImageIndex);
+  TCustomDBEditEh::RefreshImageIndex();
+}
+
 void TCustomDBComboBoxEh::PutItemIndex(int I) {
   if (I == FItemIndex) return;
+  RequestItems();
   if (I < 0 || I >= FItemsCount) {
     FItemIndex = -1;
     FKeyValue = Null();
@@ -304,6 +323,7 @@ void TCustomDBComboBoxEh::SearchTyped(const String& S) {
     SetSelLength(static_cast<int>(text.size()) - from);
     return;
   }
+  RequestItems();
   FindItemByText(Text().substr(0, static_cast<size_t>(std::max(0, SelStart()))) + S, true);
 }
 
@@ -346,17 +366,32 @@ void TCustomDBComboBoxEh::ButtonMouseMoveHandler(TObject* Sender, TShiftState Sh
 }
 
 TPopupListboxEh* TCustomDBComboBoxEh::ListControl() {
-  if (!FList) FList = new TPopupListboxEh(this, [this](bool Accept) { CloseList(Accept); });
+  if (FList) return FList;
+  const TClass cls = ListBoxClass && ListBoxClass->InheritsFrom(classid(TPopupListboxEh)) ? ListBoxClass
+                                                                                          : classid(TPopupListboxEh);
+  FList = static_cast<TPopupListboxEh*>(CreateObjectOf(cls, this));
+  FList->SetVisible(false);
+  FList->SetCloseUp([this](bool Accept) { CloseList(Accept); });
+  FList->OnGetItemImageIndex = TListGetImageIndexEventEh(this, &TCustomDBComboBoxEh::ListItemImageIndex);
   return FList;
 }
 
+void TCustomDBComboBoxEh::ListItemImageIndex(TObject*, int ItemIndex, int& ImageIndex) {
+  if (OnGetItemImageIndex) OnGetItemImageIndex(this, ItemIndex, ImageIndex);
+}
+
 int TCustomDBComboBoxEh::WidestItemWidth() {
-  TPopupListboxEh* l = ListControl();
-  l->Canvas()->Font()->Assign(Font());
+  // Measured on the screen, whatever state the list's window is in.
+  HDC dc = GetDC(nullptr);
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  canvas.Font()->Assign(Font());
   int w = 0;
-  for (int i = 0; i < FItemsCount; ++i) w = std::max(w, MeasureTextWidth(l->Canvas(), FItems->Strings(i)));
+  for (int i = 0; i < FItemsCount; ++i) w = std::max(w, MeasureTextWidth(&canvas, FItems->Strings(i)));
+  canvas.SetHandle(nullptr);
+  ReleaseDC(nullptr, dc);
   // The list draws its text a few pixels in from each side.
-  return w + 8;
+  return w + 8 + (Images() ? Images()->Width() + 4 : 0);
 }
 
 void TCustomDBComboBoxEh::OpenList() {
@@ -364,27 +399,37 @@ void TCustomDBComboBoxEh::OpenList() {
   TCustomDBEditEh::OpenList();
   if (OnDropDown) OnDropDown(this);
   TPopupListboxEh* l = ListControl();
+  RequestItems();
   l->HandleNeeded();
   l->SetFont(Font());
   l->SetColor(Color());
-  l->Items()->Assign(FItems.get());
-  while (l->Items()->Count() > FItemsCount) l->Items()->Delete(l->Items()->Count() - 1);
+  l->SetImages(Images());
+  // Rows as high as the text, or as an image that the box shows at its
+  // own height.
+  int itemHeight = l->TextHeight();
+  if (Images() && EditImage()->UseImageHeight() && itemHeight < Images()->Height() + 1)
+    itemHeight = Images()->Height();
+  // The list shows the combo's own items, read as it draws them.
+  l->SetExternalItems(FItems.get());
+  // A change of style made the window anew.
+  l->HandleNeeded();
+  l->SetItemHeight(itemHeight);
+  l->SetCount(FItemsCount);
   l->SetItemIndex(FItemIndex);
-  const int count = l->Items()->Count();
-  const int rows = std::clamp(count, 1, std::max(1, FDropDownBox->Rows));
-  const int frame = 2 + (rows < count ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+  l->FitRows(FDropDownBox->Rows);
+  const int frame = 2 * l->BorderWidth() + (FItemsCount > l->RowCount() ? GetSystemMetrics(SM_CXVSCROLL) : 0);
   int width = FDropDownBox->Width == -1 ? WidestItemWidth() + frame
               : FDropDownBox->Width < 1 ? Width()
                                         : FDropDownBox->Width;
-  width = std::max(width, Width());
-  l->SetBounds(0, 0, width, rows * l->ItemHeight() + 2);
-  const TPopupAlignment align = FDropDownBox->Align == daRight ? paRight
-                                : FDropDownBox->Align == daCenter ? paCenter
-                                                                  : paLeft;
+  l->SetWidth(std::max(width, Width()));
+  if (l->Count() < l->RowCount()) l->FitRows(l->Count());
+  TDropDownAlign a = FDropDownBox->Align;
+  if (UseRightToLeftAlignment() && a != daCenter) a = a == daLeft ? daRight : daLeft;
+  const TPopupAlignment align = a == daRight ? paRight : a == daCenter ? paCenter : paLeft;
   const TPoint p = PlaceDropDownWindow(this, l, align);
   SetWindowPos(l->Handle(), HWND_TOPMOST, p.x, p.y, l->Width(), l->Height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
   l->SetVisible(true);
-  if (FItemIndex >= 0) l->SetTopIndex(std::max(0, FItemIndex - rows + 1));
+  if (FItemIndex >= 0) l->SetTopIndex(std::max(0, FItemIndex - l->RowCount() + 1));
   l->SizeGrip()->ShowGrip(FDropDownBox->Sizable);
   l->GripResized = false;
   FListVisible = true;
@@ -398,11 +443,12 @@ void TCustomDBComboBoxEh::CloseList(bool Accept) {
   FList->SetVisible(false);
   // A size the person gave the list with its grip is kept for next time.
   if (FList->GripResized) {
-    FDropDownBox->Rows = std::max(1, FList->ClientHeight() / std::max(1, FList->ItemHeight()));
+    FDropDownBox->Rows = FList->RowCount();
     FDropDownBox->Width = FList->Width();
   }
   FListVisible = false;
   TCustomDBEditEh::CloseList(Accept);
+  if (BeforeListClose) BeforeListClose(this, Accept);
   if (Accept && !ReadOnly() && FList->ItemIndex() >= 0 && DataLink()->StartEdit()) {
     PutItemIndex(FList->ItemIndex());
     DataLink()->MarkModified();
@@ -483,6 +529,7 @@ void TCustomDBComboBoxEh::WndProc(TMessage& Message) {
       const bool atEnd = selStart + selLength >= static_cast<int>(before.size());
       if (!atEnd || ch == 8) {
         const int at = SelStart();
+        RequestItems();
         if (FindItemByText(Text(), false)) {
           SetSelStart(at);
           SetSelLength(static_cast<int>(Text().size()) - at);

@@ -408,6 +408,10 @@ class TDBEditEh : public TCustomDBEditEh {
 };
 
 using TCloseUpEventEh = TClosure<void(TObject* Sender, bool Accept)>;
+// Asked before a dropped list closes; the handler may change Accept.
+using TBeforeListCloseEventEh = TClosure<void(TObject* Sender, bool& Accept)>;
+// The image of item ItemIndex of a dropped list (it starts as the index).
+using TListGetImageIndexEventEh = TClosure<void(TObject* Sender, int ItemIndex, int& ImageIndex)>;
 
 // The size and placement of a combo's dropped list.
 class TDropDownBoxEh : public TPersistent {
@@ -473,6 +477,20 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   TCloseUpEventEh OnCloseUp;
   TNotifyEvent OnDropDown;
   TNotInListEventEh OnNotInList;
+  // Runs before a closing list's choice is taken.
+  TBeforeListCloseEventEh BeforeListClose;
+  // Asked for the items whenever they are wanted and there are none.
+  TNotifyEvent OnItemsRequest;
+  // The image of an item in the list and, for the chosen item, in the box.
+  TListGetImageIndexEventEh OnGetItemImageIndex;
+  // The class of the list box to make (none: TPopupListboxEh); it must
+  // derive from TPopupListboxEh.
+  TClass ListBoxClass = nullptr;
+  // The images of the box and its list; setting a list shows the image.
+  TCustomImageList* Images() const { return EditImage()->Images(); }
+  void SetImages(TCustomImageList* Value);
+  // The image the chosen item proposes.
+  int ItemImageIndex() const { return FItemImageIndex; }
 
   TEditButtonEh* NewEditButton() override;
   TAlignment FieldAlignment() const override;
@@ -486,11 +504,14 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   void ClearFieldMaxLength() override;
   void SyncReadOnly() override;
   void PostToLink() override;
+  int BaseImageIndex() const override { return FItemImageIndex; }
+  void RefreshImageIndex() override;
 
  protected:
   void WndProc(TMessage& Message) override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
+  virtual void RequestItems();
   virtual void PutItemIndex(int I);
   virtual bool FindItemByText(const String& S, bool PartialKey);
   virtual void SearchTyped(const String& S);
@@ -501,6 +522,7 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   void RefreshItems();
   void SyncItemIndex();
   void ListFollows();
+  void ListItemImageIndex(TObject* Sender, int ItemIndex, int& ImageIndex);
 
   std::unique_ptr<TDropDownBoxEh> FDropDownBox;
   int FItemIndex = -1;
@@ -511,6 +533,7 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   int FItemsCount = 0;
   bool FKeyMode = false;
   Variant FKeyValue = Null();
+  int FItemImageIndex = -1;
 };
 
 class TDBComboBoxEh : public TCustomDBComboBoxEh {
@@ -606,12 +629,6 @@ class TMRUListboxEh : public TPopupListboxEh {
  public:
   TMRUListboxEh(TComponent* AOwner, std::function<void(bool Accept)> CloseUp);
   void WndProc(TMessage& Message) override;
-  // The whole rows the list shows.
-  int RowCount();
-  // Height for Rows rows (at least one) and the frame.
-  void FitRows(int Rows);
-  // The text height of the list's font.
-  int TextHeight();
   // Places the list under Anchor (screen coordinates; above it without
   // room) and shows it without activating it.
   void ShowUnder(const TRect& Anchor);

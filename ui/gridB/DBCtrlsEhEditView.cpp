@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "gridB/DBCtrlsEh.h"
+#include "gridB/DBGridEhUtils.h"
 #include "comctl/StdCtlCommon.h"
 #include "rtl/Utf8.h"
 #include "rtl/SysUtils.h"
@@ -329,14 +330,8 @@ void TCustomDBEditEh::SyncFixedHeight() {
 
 void TCustomDBEditEh::FitHeight() {
   if (!HandleAllocated()) return;
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, Font()->Handle());
-  TEXTMETRIC m{};
-  GetTextMetrics(dc, &m);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   const int extra = ((Ctl3D() ? 8 : 6) - (FFlat ? 2 : 0)) * GetSystemMetrics(SM_CYBORDER);
-  int textHeight = m.tmHeight;
+  int textHeight = ScreenFontHeight(Font());
   if (FEditImage->Visible() && FEditImage->Images() && FEditImage->UseImageHeight())
     textHeight = std::max(textHeight, FEditImage->Images()->Height());
   SetHeight(extra + textHeight);
@@ -798,15 +793,6 @@ void TMRUListboxEh::WndProc(TMessage& Message) {
     case SizeGripPositionMessage: LayoutScrollBar(); break;
     default: break;
   }
-}
-
-int TMRUListboxEh::RowCount() { return std::max(1, ClientHeight() / std::max(1, ItemHeight())); }
-
-void TMRUListboxEh::FitRows(int Rows) { SetHeight(std::max(Rows, 1) * ItemHeight() + (Height() - ClientHeight())); }
-
-int TMRUListboxEh::TextHeight() {
-  Canvas()->Font()->Assign(Font());
-  return Canvas()->TextHeight("Wg");
 }
 
 void TMRUListboxEh::ShowUnder(const TRect& Anchor) {

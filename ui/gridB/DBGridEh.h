@@ -535,6 +535,19 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   bool AlwaysShowEditButton() const;
   void SetAlwaysShowEditButton(bool Value);
   bool AlwaysShowEditButtonStored() const { return FAlwaysShowEditButtonSet; }
+  // Typing a character in the cell drops its list down; the dropped list
+  // shows a size grip; a dropped lookup grid shows its titles (each its own
+  // setting, else the grid's default). Setting one repaints nothing.
+  bool AutoDropDown() const;
+  void SetAutoDropDown(bool Value);
+  bool AutoDropDownStored() const;
+  bool DropDownSizing() const;
+  void SetDropDownSizing(bool Value);
+  bool DropDownSizingStored() const;
+  bool DropDownShowTitles() const;
+  void SetDropDownShowTitles(bool Value);
+  bool DropDownShowTitlesStored() const;
+  int Tag = 0;
   // The main button drops down a list: a pick list, or the list of a
   // lookup column that has one.
   bool HasDropDownButton() const;
@@ -693,6 +706,12 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   bool FDblClickNextValSet = false;
   bool FAlwaysShowEditButton = false;
   bool FAlwaysShowEditButtonSet = false;
+  bool FAutoDropDown = false;
+  bool FAutoDropDownSet = false;
+  bool FDropDownSizing = false;
+  bool FDropDownSizingSet = false;
+  bool FDropDownShowTitles = false;
+  bool FDropDownShowTitlesSet = false;
   bool FWordWrap = false;
   bool FHideDuplicates = false;
   TTextLayoutEh FLayout = tlTopEh;
@@ -859,12 +878,18 @@ class TDBGridEhColumnDefValuesEh : public TPersistent {
 class TBMListEh {
  public:
   virtual ~TBMListEh() = default;
-  void SetDataSet(TDataSet* Value) { FDataSet = Value; }
+  void SetDataSet(TDataSet* Value) {
+    FDataSet = Value;
+    FFoundIndex = -1;
+  }
   TDataSet* DataSet() const { return FDataSet; }
   int Count() const { return static_cast<int>(FItems.size()); }
   const TBookmark& Items(int Index) const { return FItems[static_cast<size_t>(Index)]; }
-  // Whether the bookmark is listed; Index is where it is or would go.
+  // Whether the bookmark is listed; Index is where it is or would go. The
+  // last answer is kept until the list changes.
   bool Find(const TBookmark& Item, int& Index) const;
+  // The current record's bookmark; raises on a closed dataset.
+  TBookmark CurrentBookmark() const;
   // Lists the current record (true) or removes it (false).
   void SetCurrentRowSelected(bool Value);
   bool CurrentRowSelected() const;
@@ -875,8 +900,15 @@ class TBMListEh {
   virtual void Changed() {}
 
  protected:
+  // After every change of FItems: the kept answer goes, then Changed.
+  void ListChanged();
   TDataSet* FDataSet = nullptr;
   std::vector<TBookmark> FItems;
+
+ private:
+  mutable TBookmark FFoundKey;
+  mutable bool FFoundResult = false;
+  mutable int FFoundIndex = -1;
 };
 
 class TBookmarkListEh : public TBMListEh {

@@ -500,6 +500,7 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("Alignment", &Self::Alignment, &Self::SetAlignment).Stored(&StoredRule::ColumnAlignment),
   Property("AlwaysShowEditButton", &Self::AlwaysShowEditButton, &Self::SetAlwaysShowEditButton)
       .Stored(&StoredRule::ColumnAlwaysShowEditButton),
+  Property("AutoDropDown", &Self::AutoDropDown, &Self::SetAutoDropDown).Stored(&Self::AutoDropDownStored),
   Property("AutoFitColWidth", &Self::AutoFitColWidth, &Self::SetAutoFitColWidth).Default(true),
   Property("ButtonStyle", &Self::ButtonStyle, &Self::SetButtonStyle).Default(cbsAuto),
   Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()).Stored(&StoredRule::ColumnColor),
@@ -508,6 +509,9 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("DisplayFormat", &Self::DisplayFormat, &Self::SetDisplayFormat),
   Property("DropDownBox", &Self::DropDownBox, &Self::SetDropDownBox),
   Property("DropDownRows", &Self::DropDownRows, &Self::SetDropDownRows).Default(7u),
+  Property("DropDownShowTitles", &Self::DropDownShowTitles, &Self::SetDropDownShowTitles)
+      .Stored(&Self::DropDownShowTitlesStored),
+  Property("DropDownSizing", &Self::DropDownSizing, &Self::SetDropDownSizing).Stored(&Self::DropDownSizingStored),
   Property("DropDownSpecRow", &Self::DropDownSpecRow, &Self::SetDropDownSpecRow),
   Property("DropDownWidth", &Self::DropDownWidth, &Self::SetDropDownWidth).Default(0),
   Property("EditButtons", &Self::EditButtons, &Self::SetEditButtons),
@@ -548,6 +552,7 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
   Property("ShowImageAndText", &Self::ShowImageAndText, &Self::SetShowImageAndText).Default(false),
   Property("STFilter", &Self::STFilter, &Self::SetSTFilter),
+  Property("Tag", &Self::Tag).Default(0),
   Property("Title", &Self::Title, &Self::SetTitle),
   Property("ToolTips", &Self::ToolTips, &Self::SetToolTips).Stored(&StoredRule::ColumnToolTips),
   Property("Visible", &Self::Visible, &Self::SetVisible).Default(true),
@@ -851,6 +856,43 @@ void TColumnEh::SetAlwaysShowEditButton(bool Value) {
   if (StoreExplicit(FAlwaysShowEditButton, FAlwaysShowEditButtonSet, Value)) NotifyChanged(false);
 }
 
+// The drop-down settings: no change notification, as they matter only
+// when the list drops down next.
+bool TColumnEh::AutoDropDown() const {
+  if (FAutoDropDownSet) return FAutoDropDown;
+  return Defaults() && Defaults()->AutoDropDown;
+}
+
+void TColumnEh::SetAutoDropDown(bool Value) { StoreExplicit(FAutoDropDown, FAutoDropDownSet, Value); }
+
+bool TColumnEh::AutoDropDownStored() const {
+  return FAutoDropDownSet && FAutoDropDown != (Defaults() && Defaults()->AutoDropDown);
+}
+
+bool TColumnEh::DropDownSizing() const {
+  if (FDropDownSizingSet) return FDropDownSizing;
+  return Defaults() && Defaults()->DropDownSizing;
+}
+
+void TColumnEh::SetDropDownSizing(bool Value) { StoreExplicit(FDropDownSizing, FDropDownSizingSet, Value); }
+
+bool TColumnEh::DropDownSizingStored() const {
+  return FDropDownSizingSet && FDropDownSizing != (Defaults() && Defaults()->DropDownSizing);
+}
+
+bool TColumnEh::DropDownShowTitles() const {
+  if (FDropDownShowTitlesSet) return FDropDownShowTitles;
+  return Defaults() && Defaults()->DropDownShowTitles;
+}
+
+void TColumnEh::SetDropDownShowTitles(bool Value) {
+  StoreExplicit(FDropDownShowTitles, FDropDownShowTitlesSet, Value);
+}
+
+bool TColumnEh::DropDownShowTitlesStored() const {
+  return FDropDownShowTitlesSet && FDropDownShowTitles != (Defaults() && Defaults()->DropDownShowTitles);
+}
+
 void TColumnEh::SetPopupMenu(TPopupMenu* Value) {
   FPopupMenu = Value;
   // The grid hears when the menu goes and drops it from its columns.
@@ -918,6 +960,7 @@ void TColumnEh::ResetToDefaults() {
   FTitle->ResetToDefaults();
   FWidthSet = FColorSet = FAlignmentSet = FFontSet = FEndEllipsisSet = FToolTipsSet = FLayoutSet = false;
   FDblClickNextValSet = FAlwaysShowEditButtonSet = FHighlightRequiredSet = FCheckboxesSet = false;
+  FAutoDropDownSet = FDropDownSizingSet = FDropDownShowTitlesSet = false;
   SyncDefaultFont();
   NotifyChanged(hadFont);
 }
@@ -948,6 +991,10 @@ void TColumnEh::Assign(TPersistent* Source) {
     SetToolTips(s->ToolTips());
     SetDblClickNextVal(s->DblClickNextVal());
     if (s->FAlwaysShowEditButtonSet) SetAlwaysShowEditButton(s->FAlwaysShowEditButton);
+    SetAutoDropDown(s->AutoDropDown());
+    SetDropDownSizing(s->DropDownSizing());
+    SetDropDownShowTitles(s->DropDownShowTitles());
+    Tag = s->Tag;
     FFooters->Assign(s->FFooters.get());
     FEditButtons->Assign(s->FEditButtons.get());
     FDropDownBox->Assign(s->FDropDownBox.get());

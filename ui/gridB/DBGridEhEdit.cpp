@@ -14,6 +14,7 @@
 #include "gridB/ToolCtrlsEh.h"
 #include "vcl/ActnList.h"
 #include "vcl/Forms.h"
+#include "vcl/ImgList.h"
 
 // ===========================================================================
 // The data link's side of an edit.
@@ -362,7 +363,7 @@ void TCustomDBGridEh::WMCharEh(TWMKey& Message) {
 // The editor.
 
 QUILLA_IMPLEMENT_CLASS(TSizeGripEh)
-QUILLA_IMPLEMENT_CLASS(TPopupListboxEh)
+QUILLA_PUBLISHED(TPopupListboxEh)
 QUILLA_IMPLEMENT_CLASS(TDBGridInplaceEdit)
 
 namespace {
@@ -528,32 +529,84 @@ void TSizeGripEh::MouseMove(TShiftState Shift, int X, int Y) {
   SnapToCorner();
 }
 
-TPopupListboxEh::TPopupListboxEh(TComponent* AOwner, TDBGridInplaceEdit* Editor)
-    : TCustomListBox(AOwner), FEditor(Editor) {
+TPopupListboxEh::TPopupListboxEh(TComponent* AOwner) : TCustomListBox(AOwner) {
+  FControlStyle.Include(csReplicatable);
   SetVisible(false);
-  SetBorderStyle(bsNone);  // the window's own one-pixel border
+  SetBorderStyle(bsNone);  // framed by its raised edge
+  SetTabStop(false);
   FSizeGrip = new TSizeGripEh(this);
   FSizeGrip->SetVisible(false);
   FSizeGrip->SetParent(this);
+  OnData = TLBGetDataEvent(this, &TPopupListboxEh::SupplyVirtualItem);
   // A window of its own on the desktop, so that showing it shows its grip.
   SetParentWindow(GetDesktopWindow());
 }
 
+TPopupListboxEh::TPopupListboxEh(TComponent* AOwner, TDBGridInplaceEdit* Editor) : TPopupListboxEh(AOwner) {
+  FEditor = Editor;
+}
+
 TPopupListboxEh::TPopupListboxEh(TComponent* AOwner, std::function<void(bool Accept)> CloseUp)
-    : TPopupListboxEh(AOwner, nullptr) {
+    : TPopupListboxEh(AOwner) {
   FCloseUp = std::move(CloseUp);
 }
 
 void TPopupListboxEh::CreateParams(TCreateParams& Params) {
   TCustomListBox::CreateParams(Params);
-  Params.Style = (Params.Style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP | WS_BORDER;
-  Params.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+  FBorderWidth = Ctl3D() ? 2 : 0;
+  Params.Style = (Params.Style & ~(WS_CHILD | WS_VISIBLE | WS_BORDER)) | WS_POPUP | WS_CLIPCHILDREN;
+  if (!Ctl3D()) Params.Style |= WS_BORDER;
+  Params.ExStyle = (Params.ExStyle & ~WS_EX_CLIENTEDGE) | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
   Params.WindowClass.style |= CS_SAVEBITS;
   Params.WndParent = nullptr;
   // Entries with images are drawn by the list itself: the window it
   // belongs to hands the drawing back to it.
   if (auto* owner = dynamic_cast<TWinControl*>(Owner()); FImages && owner && owner->HandleAllocated())
     Params.WndParent = owner->Handle();
+}
+
+void TPopupListboxEh::CreateWnd() {
+  TCustomListBox::CreateWnd();
+  if (FExternalItems) SetCount(FExternalItems->Count());
+}
+
+int TPopupListboxEh::BorderSize() {
+  RECT r{0, 0, 0, 0};
+  const DWORD style = HandleAllocated() ? static_cast<DWORD>(GetWindowLong(Handle(), GWL_STYLE))
+                                        : WS_POPUP | (Ctl3D() ? 0 : WS_BORDER);
+  const DWORD exStyle = HandleAllocated() ? static_cast<DWORD>(GetWindowLong(Handle(), GWL_EXSTYLE)) : 0;
+  AdjustWindowRectEx(&r, style & ~static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL), FALSE, exStyle);
+  return (r.bottom - r.top) + 2 * (Ctl3D() ? 2 : 0);
+}
+
+void TPopupListboxEh::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  if (!FSizeGrip) {  // still being made
+    TCustomListBox::SetBounds(ALeft, ATop, AWidth, AHeight);
+    return;
+  }
+  const int b = BorderSize();
+  int i = ItemHeight();
+  if (i <= 0) i = TextHeight();
+  i = std::max(1, i);
+  FRowCount = std::max((AHeight - b) / i, 1);
+  TCustomListBox::SetBounds(ALeft, ATop, AWidth, b + i * FRowCount);
+}
+
+void TPopupListboxEh::FitRows(int Rows) { SetHeight(std::max(Rows, 1) * ItemHeight() + BorderSize()); }
+
+int TPopupListboxEh::TextHeight() {
+  Canvas()->Font()->Assign(Font());
+  return Canvas()->TextHeight("Wg");
+}
+
+void TPopupListboxEh::PaintNonClientBorder() {
+  if (FBorderWidth <= 0 || !HandleAllocated()) return;
+  HDC dc = GetWindowDC(Handle());
+  RECT r{0, 0, Width(), Height()};
+  DrawEdge(dc, &r, BDR_RAISEDOUTER, BF_RECT);
+  InflateRect(&r, -1, -1);
+  DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+  ReleaseDC(Handle(), dc);
 }
 
 void TPopupListboxEh::WndProc(TMessage& Message) {
@@ -598,6 +651,29 @@ void TPopupListboxEh::WndProc(TMessage& Message) {
       return;
     case SizeGripPositionMessage:
       FSizeGrip->MoveToSide(static_cast<int>(Message.WParam));
+      return;
+    case WM_NCCALCSIZE: {
+      TCustomListBox::WndProc(Message);
+      RECT* r = Message.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0]
+                               : reinterpret_cast<RECT*>(Message.LParam);
+      if (r) {
+        InflateRect(r, -FBorderWidth, -FBorderWidth);
+        if (r->right < r->left) r->right = r->left;
+        if (r->bottom < r->top) r->bottom = r->top;
+      }
+      return;
+    }
+    case WM_NCPAINT:
+      TCustomListBox::WndProc(Message);
+      PaintNonClientBorder();
+      return;
+    case WM_WINDOWPOSCHANGING:
+      KeepGripRoom(this, Message);
+      break;
+    case CM_CTL3DCHANGED:
+      TCustomListBox::WndProc(Message);
+      FBorderWidth = Ctl3D() ? 2 : 0;
+      if (HandleAllocated()) RecreateWnd();
       return;
     case WM_LBUTTONUP: {
       if (GetCapture() == Handle()) ReleaseCapture();
@@ -790,7 +866,46 @@ void TDBGridInplaceEdit::LoadFromGrid() {
   FButtonsWidth = c ? c->GetEditButtonsWidth() : 0;
 }
 
-TRect TDBGridInplaceEdit::TextRect() const { return TRect{2, 2, std::max(2, Width() - 2 - FButtonsWidth), Height()}; }
+TRect TDBGridInplaceEdit::TextRect() const {
+  TCustomDBGridEh* g = DBGrid();
+  TRect r = g && g->Flat() ? TRect{2, 1, Width() - 2, Height() - 1} : TRect{2, 2, Width() - 2, Height()};
+  // A rectangle lower than a line of text takes a pixel more where there
+  // is one.
+  if (r.bottom < Height() && HandleAllocated() && r.bottom - r.top < ScreenFontHeight(Font())) ++r.bottom;
+  r.right -= FButtonsWidth;
+  if (TColumnEh* c = Column()) {
+    if (c->ImageList() && c->ShowImageAndText()) r.left += c->ImageList()->Width() + 5;
+    if (const int tree = g->NodeAreaWidth(c->Index())) r.left += tree + 1;
+  }
+  r.right = std::max(r.left, r.right);
+  return r;
+}
+
+void TDBGridInplaceEdit::PaintCellImage() {
+  TColumnEh* c = Column();
+  if (!c || !HandleAllocated() || !EditorVisible() || !c->ImageList() || !c->ShowImageAndText() || FImageIndex < 0)
+    return;
+  TCustomImageList* images = c->ImageList();
+  const int tree = DBGrid()->NodeAreaWidth(c->Index());
+  HDC dc = GetDC(Handle());
+  DrawListImage(dc, TRect{tree + 2, 0, tree + images->Width() + 2, Height()}, images, false, FImageIndex);
+  ReleaseDC(Handle(), dc);
+}
+
+void TDBGridInplaceEdit::RefreshImageIndex() {
+  TColumnEh* c = Column();
+  if (!c || !c->ImageList()) return;
+  int index = FImageIndex;
+  if (c->PickList()->Count() > 0) {
+    index = c->PickList()->IndexOf(Text());
+  } else if (TField* f = c->Field()) {
+    NumberImageIndex(f, index);
+  }
+  if (index == -1) index = c->NotInKeyListIndex();
+  if (index == FImageIndex) return;
+  FImageIndex = index;
+  if (HandleAllocated()) InvalidateRect(Handle(), nullptr, TRUE);
+}
 
 void TDBGridInplaceEdit::AdjustEditRect() {
   if (!HandleAllocated()) return;
@@ -878,11 +993,21 @@ void TDBGridInplaceEdit::ButtonPressed(int Index, bool Lower) {
 }
 
 void TDBGridInplaceEdit::WndProc(TMessage& Message) {
+  // Typing in a column that drops down by itself opens its list first; the
+  // character then goes to it as to the open list.
+  if (Message.Msg == WM_CHAR && Message.WParam >= 32 && !FListVisible && !FValuePopup) {
+    TColumnEh* c = Column();
+    const TInplaceEditStyleEh style = ColumnEditStyle(c);
+    if (c && c->AutoDropDown() &&
+        (style == iesPickList || style == iesDataList || style == iesDateCalendar || HasCalculator()))
+      DropDown();
+  }
   if (ValuePopupWndProc(Message)) return;
   switch (Message.Msg) {
     case WM_PAINT:
       TInplaceEditEh::WndProc(Message);
       PaintRequiredMark();
+      PaintCellImage();
       PaintButtons();
       return;
     case WM_LBUTTONDOWN:
@@ -954,6 +1079,8 @@ void TDBGridInplaceEdit::DropDown() {
   if (!FList) {
     FList = new TPopupListboxEh(this, this);
   }
+  // The entries show the images their cells would show.
+  FList->SetImages(c->ImageList());
   FList->HandleNeeded();
   FList->SetFont(Font());
   FillList(c);
@@ -977,7 +1104,7 @@ void TDBGridInplaceEdit::DropDown() {
   // its entries need); never narrower than the cell.
   const int count = FList->Items()->Count();
   const int rows = std::clamp(count, 1, std::max(1, static_cast<int>(c->DropDownRows())));
-  const int frame = 2 + (rows < count ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+  const int frame = 2 * FList->BorderWidth() + (rows < count ? GetSystemMetrics(SM_CXVSCROLL) : 0);
   auto widestEntry = [&] {
     FList->Canvas()->Font()->Assign(Font());
     int w = 0;
@@ -987,12 +1114,14 @@ void TDBGridInplaceEdit::DropDown() {
   int width = Width();
   if (c->DropDownWidth() > 0) width = std::max(width, c->DropDownWidth());
   else if (c->ColumnKind() != ckLookup || c->DropDownWidth() == -1) width = std::max(width, widestEntry());
-  FList->SetBounds(0, 0, std::max(width, 60), rows * FList->ItemHeight() + 2);
+  FList->SetWidth(std::max(width, 60));
+  FList->FitRows(rows);
   const TPoint p = PlaceDropDownWindow(this, FList, paLeft);
   SetWindowPos(FList->Handle(), HWND_TOPMOST, p.x, p.y, FList->Width(), FList->Height(),
                SWP_SHOWWINDOW | SWP_NOACTIVATE);
   FList->SetVisible(true);
-  FList->SizeGrip()->ShowGrip(DBGrid()->ColumnDefValues()->DropDownSizing);
+  FList->SizeGrip()->ShowGrip(c->DropDownSizing());
+  FList->GripResized = false;
   FListVisible = true;
   PaintButtons();
 }
@@ -1207,6 +1336,9 @@ void TDBGridInplaceEdit::FillList(TColumnEh* Column) {
   TDataSet* list = Column->GetLookupListDataSet();
   if (Column->ColumnKind() != ckLookup || !f || !list) {
     FList->Items()->Assign(Column->PickList());
+    // With keys, only the entries that have one.
+    if (const int keys = Column->KeyList()->Count(); keys > 0)
+      while (FList->Items()->Count() > keys) FList->Items()->Delete(FList->Items()->Count() - 1);
     return;
   }
   // A lookup column offers its special row first, then the result texts of
@@ -1244,6 +1376,11 @@ void TDBGridInplaceEdit::CloseUp(bool Accept) {
   SetWindowPos(FList->Handle(), nullptr, 0, 0, 0, 0,
                SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   FList->SetVisible(false);
+  // A list resized with its grip opens at that size next time.
+  if (TColumnEh* c = Column(); c && FList->GripResized) {
+    c->SetDropDownRows(static_cast<unsigned>(std::max(1, FList->ClientHeight() / std::max(1, FList->ItemHeight()))));
+    c->SetDropDownWidth(FList->Width());
+  }
   const int i = FList->ItemIndex();
   if (Accept && i >= 0 && DBGrid()->EditorCanModify()) {
     SetText(FList->Items()->Strings(i));
@@ -1253,6 +1390,7 @@ void TDBGridInplaceEdit::CloseUp(bool Accept) {
       FChosenKey = FListKeys[static_cast<size_t>(i)];
       FChosenText = FList->Items()->Strings(i);
     }
+    RefreshImageIndex();
   }
   if (HandleAllocated()) InvalidateRect(Handle(), nullptr, FALSE);
 }

@@ -52,24 +52,43 @@ class TSizeGripEh : public TCustomControl {
   bool FTriangularShape = true;
 };
 
-// The dropped list: a top-most tool window that never takes the focus.
-// A press selects and captures the mouse; a release inside takes the entry.
+// The dropped list: a top-most tool window that never takes the focus,
+// framed by a raised edge (with Ctl3D) and as high as whole rows. A press
+// selects and captures the mouse; a release inside takes the entry.
 class TPopupListboxEh : public TCustomListBox {
   QUILLA_CLASS(TPopupListboxEh, TCustomListBox)
  public:
+  explicit TPopupListboxEh(TComponent* AOwner);
   TPopupListboxEh(TComponent* AOwner, TDBGridInplaceEdit* Editor);
   // For other owners of a dropped list: CloseUp runs on a release inside.
   TPopupListboxEh(TComponent* AOwner, std::function<void(bool Accept)> CloseUp);
+  void SetCloseUp(std::function<void(bool Accept)> CloseUp) { FCloseUp = std::move(CloseUp); }
   void WndProc(TMessage& Message) override;
+  // The height is cut to whole rows (one at least) and the frame.
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   TSizeGripEh* SizeGrip() const { return FSizeGrip; }
   // Set on every resize: the owner learns that the person resized the list.
   bool GripResized = false;
+  // The width of the raised edge on each side: 2 with Ctl3D, else 0.
+  int BorderWidth() const { return FBorderWidth; }
+  // The height the window's frame and the edge add.
+  int BorderSize();
+  // Height for Rows rows (at least one) and the frame.
+  void FitRows(int Rows);
+  // The whole rows the list shows.
+  int RowCount() const { return FRowCount; }
+  // The text height of the list's font on the screen.
+  int TextHeight();
   // Images before the entries (none: text only); an entry's image is its
   // own index unless OnGetItemImageIndex (Sender: the list's owner) says
   // otherwise.
   TCustomImageList* Images() const { return FImages; }
   void SetImages(TCustomImageList* Value);
   TClosure<void(TObject* Sender, int ItemIndex, int& ImageIndex)> OnGetItemImageIndex;
+  // Entries kept by someone else: the list then counts them (SetCount)
+  // and reads each when it draws it, without a copy (none: its own items).
+  TStrings* ExternalItems() const { return FExternalItems; }
+  void SetExternalItems(TStrings* Value);
   // Type-ahead: characters typed within 2000 ms of each other (32 at most)
   // select the first entry that begins with them.
   const String& SearchText() const { return FSearchText; }
@@ -77,16 +96,22 @@ class TPopupListboxEh : public TCustomListBox {
 
  protected:
   void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
   void DrawItem(int Index, TRect Rect, TOwnerDrawState State) override;
+  virtual void PaintNonClientBorder();
+  virtual void SupplyVirtualItem(TWinControl* Control, int Index, String& Data);
 
  private:
   // Answers whether the character was taken by the type-ahead.
   bool TypeAhead(UINT Code);
   TCustomImageList* FImages = nullptr;
+  TStrings* FExternalItems = nullptr;
   String FSearchText;
   TDBGridInplaceEdit* FEditor = nullptr;
   std::function<void(bool Accept)> FCloseUp;
   TSizeGripEh* FSizeGrip = nullptr;
+  int FBorderWidth = 2;
+  int FRowCount = 1;
   // The mouse position last seen, for hot tracking.
   TPoint FLastMouse{-1, -1};
 };
@@ -167,6 +192,18 @@ class TDBGridInplaceEdit : public TInplaceEditEh, public IDropDownOwnerEh {
   void OpenMRUList();
   void CloseMRUList(bool Accept);
   void MRUListResized(TObject* Sender);
+  // The image left of the text (-1: none): the cell's, then the one of the
+  // entry the text names.
+  int ImageIndex() const { return FImageIndex; }
+  // Re-reads the image from the text (pick-list columns) or the field.
+  void RefreshImageIndex();
+  // The rectangle the text keeps to: inside the border (a flat grid's cell
+  // keeps one pixel less at top and bottom), right of the image and the
+  // tree area, left of the buttons.
+  TRect TextRect() const;
+  // The person moved a column of the dropped lookup grid: its special-row
+  // texts go back to the column when the list closes.
+  bool ListColumnsMoved() const { return FListColumnsMoved; }
 
  protected:
   void CreateParams(TCreateParams& Params) override;
@@ -203,8 +240,11 @@ class TDBGridInplaceEdit : public TInplaceEditEh, public IDropDownOwnerEh {
 
  private:
   void PaintButtons();
-  // The rectangle the text keeps to: inside the border, left of the buttons.
-  TRect TextRect() const;
+  // The cell's image left of the text.
+  void PaintCellImage();
+  int FImageIndex = -1;
+  bool FListColumnsMoved = false;
+  void DataListColumnMoved(TObject* Sender, int FromIndex, int ToIndex);
   // The red dotted line under an empty required field being edited.
   void PaintRequiredMark();
   // Lower: the press was on the lower half (of an up-down button).

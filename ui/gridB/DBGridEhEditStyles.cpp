@@ -7,6 +7,7 @@
 #include "gridB/CalculatorEh.h"
 #include "gridB/DBCtrlsEh.h"
 #include "gridB/DBGridEhEdit.h"
+#include "gridB/DBGridEhUtils.h"
 #include "gridB/DBGridEhService.h"
 #include "gridB/DBLookupGridsEh.h"
 #include "rtl/DateUtils.h"
@@ -199,6 +200,7 @@ void TDBGridInplaceEdit::MRUListResized(TObject*) {
 }
 
 void TDBGridInplaceEdit::UserTextChanged() {
+  RefreshImageIndex();
   if (!FMRUList) return;
   const String blank = IsMasked() ? FormatMaskText(EditMask(), String()) : String();
   if (FMRUList->IsDroppedDown && Text() == blank) CloseMRUList(false);
@@ -215,15 +217,7 @@ void TDBGridInplaceEdit::LoadStyleContents() {
   FMRUList = c ? c->MRUList() : nullptr;
   // A wrapped column edits on several lines where its rows have room.
   bool wrap = false;
-  if (c && c->WordWrap()) {
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, c->Font()->Handle());
-    TEXTMETRIC m{};
-    GetTextMetrics(dc, &m);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    wrap = DBGrid()->DataRowHeight() >= 2 * m.tmHeight;
-  }
+  if (c && c->WordWrap()) wrap = DBGrid()->DataRowHeight() >= 2 * ScreenFontHeight(c->Font());
   if (wrap != FWordWrap) {
     FWordWrap = wrap;
     if (HandleAllocated()) RecreateWnd();
@@ -248,6 +242,9 @@ void TDBGridInplaceEdit::LoadReadOnlyFromParams() {
     params.ReadOnly = own;
     DBGrid()->DoGetCellParams(c, params.Font, params.Background, params.State);
     c->FireGetCellParams(true, params);
+    // The image the cell shows stays beside the text being edited.
+    if (FImageIndex != params.ImageIndex && HandleAllocated()) InvalidateRect(Handle(), nullptr, TRUE);
+    FImageIndex = params.ImageIndex;
     if (params.ReadOnly != own) {
       FReadOnlyFromParams = true;
       SetReadOnly(params.ReadOnly);

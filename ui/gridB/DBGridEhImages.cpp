@@ -60,19 +60,7 @@ int TColumnEh::GetCellImageIndex() const {
   } else if (FPickList->Count() > 0) {
     index = FPickList->IndexOf(f->Text());
   } else {
-    switch (f->DataType()) {
-      case ftSmallint:
-      case ftInteger:
-      case ftWord:
-      case ftFloat:
-      case ftCurrency:
-      case ftBCD:
-      case ftFMTBcd:
-        index = SafeFieldAsInteger(f, -1);
-        break;
-      default:
-        break;
-    }
+    NumberImageIndex(f, index);
   }
   return index == -1 ? FNotInKeyListIndex : index;
 }

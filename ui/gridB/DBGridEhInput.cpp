@@ -57,43 +57,66 @@ const SelectCursorResources kSelectCursorResources;
 // Bookmark lists
 
 bool TBMListEh::Find(const TBookmark& Item, int& Index) const {
+  // The same question again (painting asks it row by row) is answered
+  // without comparing.
+  if (FFoundIndex >= 0 && Item == FFoundKey) {
+    Index = FFoundIndex;
+    return FFoundResult;
+  }
   int lo = 0, hi = Count() - 1;
+  bool found = false;
   while (lo <= hi) {
     const int mid = (lo + hi) / 2;
     const int c = CompareBookmarkStrings(FDataSet, FItems[static_cast<size_t>(mid)], Item);
-    if (c == 0) {
-      Index = mid;
-      return true;
+    if (c < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+      if (c == 0) {
+        found = true;
+        lo = mid;
+      }
     }
-    if (c < 0) lo = mid + 1;
-    else hi = mid - 1;
   }
   Index = lo;
-  return false;
+  FFoundKey = Item;
+  FFoundIndex = lo;
+  FFoundResult = found;
+  return found;
+}
+
+void TBMListEh::ListChanged() {
+  FFoundKey.clear();
+  FFoundIndex = -1;
+  Changed();
+}
+
+TBookmark TBMListEh::CurrentBookmark() const {
+  if (!FDataSet || !FDataSet->Active()) throw Exception("Cannot perform this operation on a closed dataset");
+  return FDataSet->Bookmark();
 }
 
 bool TBMListEh::CurrentRowSelected() const {
-  if (!FDataSet || !FDataSet->Active() || FItems.empty()) return false;
+  const TBookmark b = CurrentBookmark();
   int i = 0;
-  return Find(FDataSet->Bookmark(), i);
+  return !FItems.empty() && Find(b, i);
 }
 
 void TBMListEh::SetCurrentRowSelected(bool Value) {
-  if (!FDataSet || !FDataSet->Active() || FDataSet->IsEmpty()) return;
-  const TBookmark b = FDataSet->Bookmark();
-  if (b.empty()) return;
+  const TBookmark b = CurrentBookmark();
+  if (b.empty()) return;  // an empty dataset has no record to select
   int i = 0;
   const bool found = Find(b, i);
   if (found == Value) return;
   if (Value) FItems.insert(FItems.begin() + i, b);
   else FItems.erase(FItems.begin() + i);
-  Changed();
+  ListChanged();
 }
 
 void TBMListEh::Clear() {
   if (FItems.empty()) return;
   FItems.clear();
-  Changed();
+  ListChanged();
 }
 
 bool TBMListEh::Refresh() {
@@ -101,7 +124,7 @@ bool TBMListEh::Refresh() {
   const size_t before = FItems.size();
   std::erase_if(FItems, [this](const TBookmark& b) { return !FDataSet->BookmarkValid(b); });
   if (FItems.size() == before) return false;
-  Changed();
+  ListChanged();
   return true;
 }
 
@@ -120,7 +143,7 @@ void TBMListEh::DeleteRecords() {
   }
   FDataSet->EnableControls();
   FItems.clear();
-  Changed();
+  ListChanged();
 }
 
 void TBookmarkListEh::Changed() {
@@ -147,7 +170,7 @@ void TBookmarkListEh::SelectAll() {
   FDataSet->EnableControls();
   std::sort(FItems.begin(), FItems.end(),
             [this](const TBookmark& a, const TBookmark& b) { return CompareBookmarkStrings(FDataSet, a, b) < 0; });
-  Changed();
+  ListChanged();
 }
 
 TGridRect TBookmarkListEh::SelectionRect() const {

@@ -29,7 +29,7 @@ bool TDBGridInplaceEdit::DropDownDataList() {
       key = Null();
   }
   p->SetListSource(nullptr);
-  p->SetTitlesVisible(c->Grid()->ColumnDefValues()->DropDownShowTitles);
+  p->SetTitlesVisible(c->DropDownShowTitles());
   FLookupSource->SetDataSet(list);
   p->SetKeyField(f->LookupKeyFields);
   p->SetListFieldIndex(0);
@@ -50,10 +50,12 @@ bool TDBGridInplaceEdit::DropDownDataList() {
   p->SetAutoFitColWidths(c->DropDownBox()->AutoFitColWidths);
   p->FitToRows(rows);
   p->OnListCloseUp = TListCloseUpEventEh(this, &TDBGridInplaceEdit::DataListCloseUp);
+  FListColumnsMoved = false;
+  p->OnColumnMoved = TMovedEvent(this, &TDBGridInplaceEdit::DataListColumnMoved);
   const TPoint at = PlaceDropDownWindow(this, p, paLeft);
   SetWindowPos(p->Handle(), HWND_TOPMOST, at.x, at.y, p->Width(), p->Height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
   p->SetVisible(true);
-  p->SizeGrip()->ShowGrip(c->Grid()->ColumnDefValues()->DropDownSizing);
+  p->SizeGrip()->ShowGrip(c->DropDownSizing());
   p->GripResized = false;
   FDataList = p;
   FListVisible = true;
@@ -75,6 +77,10 @@ void TDBGridInplaceEdit::CloseDataList(bool Accept) {
     c->SetDropDownRows(static_cast<unsigned>(p->RowCount()));
     c->SetDropDownWidth(p->Width());
   }
+  // Columns the person moved in the list took their special-row texts
+  // along: the column's special row keeps that order.
+  if (c && FListColumnsMoved) c->DropDownSpecRow()->SetCellsText(p->SpecialRow()->CellsText());
+  FListColumnsMoved = false;
   const bool chosen = p->KeyRowVisible() || (p->SpecialRow()->Visible() && p->SpecialRow()->Selected);
   const Variant key = p->KeyValue();
   const String text = p->SelectedText();
@@ -92,6 +98,8 @@ void TDBGridInplaceEdit::CloseDataList(bool Accept) {
 }
 
 void TDBGridInplaceEdit::DataListCloseUp(TObject*, bool Accept) { CloseUp(Accept); }
+
+void TDBGridInplaceEdit::DataListColumnMoved(TObject*, int, int) { FListColumnsMoved = true; }
 
 bool TDBGridInplaceEdit::DataListKey(WORD& Key, TShiftState Shift) {
   switch (Key) {

@@ -78,3 +78,34 @@ int MeasureTextWidth(TCanvas* Canvas, const String& Text) {
   DrawText(Canvas->Handle(), Text.c_str(), static_cast<int>(Text.size()), &r, DT_CALCRECT | DT_NOPREFIX);
   return r.right - r.left;
 }
+
+int ScreenFontHeight(TFont* Font) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, Font->Handle());
+  TEXTMETRIC m{};
+  GetTextMetrics(dc, &m);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return m.tmHeight;
+}
+
+bool NumberImageIndex(TField* Field, int& Index) {
+  switch (Field->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd: Index = SafeFieldAsInteger(Field, -1); return true;
+    default: return false;
+  }
+}
+
+void KeepGripRoom(TComponent* Control, TMessage& Message) {
+  if (Control->ComponentState().Contains(csReading) || Control->ComponentState().Contains(csDestroying)) return;
+  if (auto* wp = reinterpret_cast<WINDOWPOS*>(Message.LParam); wp && !(wp->flags & SWP_NOSIZE)) {
+    wp->cx = std::max(wp->cx, GetSystemMetrics(SM_CXVSCROLL));
+    wp->cy = std::max(wp->cy, GetSystemMetrics(SM_CYVSCROLL));
+  }
+}

@@ -29,3 +29,11 @@ void TurnRectUp(TRect& Rect);
 bool TextExceedsRect(UINT Flags, TCanvas* Canvas, int RightIndent, int Interline, const String& Text,
                      const TRect& Rect, bool WordWrap, int& TextWidth, int& TextHeight);
 int MeasureTextWidth(TCanvas* Canvas, const String& Text);
+// The height of a line of the font on the screen.
+int ScreenFontHeight(TFont* Font);
+// The image a numeric field's value names (ftSmallint to ftFMTBcd, the
+// value itself, -1 when null), answering false for other fields.
+bool NumberImageIndex(TField* Field, int& Index);
+// A drop-down with a size grip is never smaller than the grip: the sizes of
+// a WM_WINDOWPOSCHANGING are raised to one scroll-bar width and arrow.
+void KeepGripRoom(TComponent* Control, TMessage& Message);

@@ -8,6 +8,7 @@
 #include "classes/TypInfo.h"
 #include "comctl/StdCtlCommon.h"
 #include "vcl/Forms.h"
+#include "gridB/DBGridEhUtils.h"
 #include "gridB/ToolCtrlsEh.h"
 #include "rtl/SysUtils.h"
 
@@ -476,6 +477,12 @@ bool TDBLookupGridEh::FindKeyRecord() {
     if (!list->Locate(FKeyFieldName, kept, TLocateOptions{})) return false;
     // Data events during the locate may have changed the key.
     FKeyValue = kept;
+    // Over a memory table the rows are all the records: the found one is
+    // brought to the middle of the rows shown.
+    if (HasMemTable() && HandleAllocated()) {
+      MemRecountRows();
+      MemSetTopRow(TopDataOffset() + list->RecNo() - 1 - (FRowCountShown - 1) / 2, false);
+    }
     return true;
   } catch (const Exception&) {
     return false;
@@ -508,7 +515,12 @@ void TDBLookupGridEh::ApplyKeyValue() {
 
 void TDBLookupGridEh::ListDataChanged() {
   TDataSet* list = DataLink()->DataSet();
-  if (FListActive && list) {
+  if (FListActive && list && HasMemTable()) {
+    // Over a memory table: the current record's place among all records.
+    FRecordIndex = list->RecNo() - 1;
+    FRecordCount = list->RecordCount();
+    FKeySelected = !(FKeyValue.IsNull() && list->Bof());
+  } else if (FListActive && list) {
     FRecordIndex = DataLink()->ActiveRecord();
     FRecordCount = DataLink()->RecordCount();
     FKeySelected = !(FKeyValue.IsNull() && list->Bof());
@@ -517,10 +529,12 @@ void TDBLookupGridEh::ListDataChanged() {
     FRecordCount = 0;
     FKeySelected = false;
   }
-  if (HandleAllocated()) {
-    SyncVertScrollBar();
-    RequestLayout();
-  }
+  if (!HandleAllocated()) return;
+  SyncVertScrollBar();
+  // Over a memory table the rows stay all the records: they are counted
+  // again where the view is, not laid out anew from the top.
+  if (HasMemTable()) MemRecountRows();
+  else RequestLayout();
 }
 
 void TDBLookupGridEh::ChooseKeyValue(const Variant& Value) {
@@ -1183,11 +1197,7 @@ void TPopupDataGridEh::WndProc(TMessage& Message) {
       GripResized = true;
       return;
     case WM_WINDOWPOSCHANGING:
-      if (!ComponentState().Contains(csReading) && !ComponentState().Contains(csDestroying))
-        if (auto* wp = reinterpret_cast<WINDOWPOS*>(Message.LParam); wp && !(wp->flags & SWP_NOSIZE)) {
-          wp->cx = std::max(wp->cx, GetSystemMetrics(SM_CXVSCROLL));
-          wp->cy = std::max(wp->cy, GetSystemMetrics(SM_CYVSCROLL));
-        }
+      KeepGripRoom(this, Message);
       break;
     default: break;
   }

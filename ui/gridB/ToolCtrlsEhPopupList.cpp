@@ -10,9 +10,20 @@ void TPopupListboxEh::SetImages(TCustomImageList* Value) {
   if (Value == FImages) return;
   FImages = Value;
   // Owner-drawn entries make room for the images.
-  SetStyle(Value ? lbOwnerDrawFixed : lbStandard);
+  if (!FExternalItems) SetStyle(Value ? lbOwnerDrawFixed : lbStandard);
   if (Value) SetItemHeight(std::max(ItemHeight(), Value->Height() + 2));
   if (HandleAllocated()) RecreateWnd();
+}
+
+void TPopupListboxEh::SetExternalItems(TStrings* Value) {
+  if (Value == FExternalItems) return;
+  FExternalItems = Value;
+  SetStyle(Value ? lbVirtualOwnerDraw : FImages ? lbOwnerDrawFixed : lbStandard);
+  if (Value) SetCount(Value->Count());
+}
+
+void TPopupListboxEh::SupplyVirtualItem(TWinControl*, int Index, String& Data) {
+  Data = FExternalItems && Index >= 0 && Index < FExternalItems->Count() ? FExternalItems->Strings(Index) : String();
 }
 
 bool TPopupListboxEh::TypeAhead(UINT Code) {
@@ -28,7 +39,16 @@ bool TPopupListboxEh::TypeAhead(UINT Code) {
   for (unsigned char c : FSearchText)
     if ((c & 0xC0) != 0x80) ++chars;
   if (chars < 32) FSearchText += stdctl::Utf8Encode(Code);
-  SendMessage(Handle(), LB_SELECTSTRING, 0xFFFF, reinterpret_cast<LPARAM>(FSearchText.c_str()));
+  if (FExternalItems) {
+    // The list keeps no texts of its own to search.
+    for (int i = 0; i < Count(); ++i)
+      if (AnsiStartsText(FSearchText, FExternalItems->Strings(i))) {
+        SetItemIndex(i);
+        break;
+      }
+  } else {
+    SendMessage(Handle(), LB_SELECTSTRING, 0xFFFF, reinterpret_cast<LPARAM>(FSearchText.c_str()));
+  }
   return true;
 }
 
@@ -43,7 +63,7 @@ void TPopupListboxEh::DrawItem(int Index, TRect Rect, TOwnerDrawState State) {
   if (OnGetItemImageIndex) OnGetItemImageIndex(Owner(), Index, imageIndex);
   const TRect imageArea{Rect.left, Rect.top, Rect.left + FImages->Width() + 4, Rect.bottom};
   DrawListImage(c->Handle(), imageArea, FImages, State.Contains(odSelected), imageIndex);
-  if (Index >= Items()->Count()) return;
+  if (Index >= Count()) return;
   TRect text{Rect.left + FImages->Width() + 5, Rect.top, Rect.right, Rect.bottom};
   const String s = Items()->Strings(Index);
   DrawText(c->Handle(), s.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);

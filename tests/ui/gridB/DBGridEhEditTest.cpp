@@ -76,17 +76,7 @@ class DBGridEhEditTest : public GridFormTest {
     form->SetBounds(20, 20, 660, 360);
     owner = std::make_unique<TComponent>(nullptr);
     conn = OpenStagedCopy(owner.get(), path);
-    conn->Execute("delete from OrderInfo");
-    for (int i = 1; i <= 5; ++i)
-      conn->Execute("INSERT INTO OrderInfo (AreaID, OrderID, TableName6, SequenceID, BeginDatetime, CustomHumans, "
-                    "OrderState, SumTotal, Discount, Tables, SysID) VALUES (0, 'KC0" + IntToStr(i) + "', 'A" +
-                    IntToStr(i) + "', " + IntToStr(i) + ", '2013-11-26 09:1" + IntToStr(i) + ":00', " +
-                    IntToStr(i) + ", '" + (i % 2 ? "结账" : "未结") + "', " + IntToStr(10 * i) +
-                    ", 1, 1, 7)");
-    query = new TADOQuery(owner.get());
-    query->SetConnection(conn);
-    query->SQL()->SetText("select OrderID, TableName6, CustomHumans, OrderState from OrderInfo order by OrderID");
-    query->Open();
+    query = OpenOrders(owner.get(), conn, 5);
     source = new TDataSource(owner.get());
     source->SetDataSet(query);
     hook = SetWindowsHookEx(WH_CBT, AnswerBoxes, nullptr, GetCurrentThreadId());
@@ -430,7 +420,7 @@ TEST_F(DBGridEhEditTest, ButtonStylesAndDropDownRows) {
     auto* e = Editor(g);
     Press(VK_DOWN, SIM_ALT);
     ASSERT_TRUE(e->ListVisible());
-    EXPECT_EQ(e->PickListBox()->Height(), k.shown * e->PickListBox()->ItemHeight() + 2);
+    EXPECT_EQ(e->PickListBox()->Height(), k.shown * e->PickListBox()->ItemHeight() + 4);
     Press(VK_ESCAPE);
     Press(VK_ESCAPE);
   }

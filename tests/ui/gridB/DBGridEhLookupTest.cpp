@@ -107,39 +107,14 @@ class DBGridEhLookupTest : public GridFormTest {
     owner = std::make_unique<TComponent>(nullptr);
     conn = OpenStagedCopy(owner.get(), path);
     conn->Execute("delete from OrderInfo");
-    conn->Execute("delete from AreaInfoCL");
-    const char* areas[] = {"大厅", "包间", "雅座"};
-    for (int i = 1; i <= 3; ++i)
-      conn->Execute("INSERT INTO AreaInfoCL (AreaID, AreaName, IsUse, SysID) VALUES (" + IntToStr(i) + ", '" +
-                    areas[i - 1] + "', 1, 7)");
     // Orders in area 1, in no area, and in an area the list lacks.
     const char* orderAreas[] = {"1", "NULL", "9"};
     for (int i = 0; i < 3; ++i)
       conn->Execute("INSERT INTO OrderInfo (AreaID, OrderID, TableName6, SysID) VALUES (" +
                     String(orderAreas[i]) + ", 'KC0" + IntToStr(i + 1) + "', 'A1', 7)");
-    areasQuery = new TADOQuery(owner.get());
-    areasQuery->SetConnection(conn);
-    areasQuery->SQL()->SetText("select AreaID, AreaName from AreaInfoCL order by AreaID");
-    areasQuery->Open();
-    query = new TADOQuery(owner.get());
-    query->SetConnection(conn);
-    query->SQL()->SetText("select OrderID, AreaID from OrderInfo order by OrderID");
-    auto* id = new TWideStringField(owner.get());
-    id->SetFieldName("OrderID");
-    id->SetDataSet(query);
-    auto* area = new TIntegerField(owner.get());
-    area->SetFieldName("AreaID");
-    area->SetDataSet(query);
-    areaName = new TWideStringField(owner.get());
-    areaName->SetFieldName("AreaName");
-    areaName->FieldKind = fkLookup;
-    areaName->KeyFields = "AreaID";
-    areaName->SetLookupDataSet(areasQuery);
-    areaName->LookupKeyFields = "AreaID";
-    areaName->LookupResultField = "AreaName";
-    areaName->SetSize(50);
-    areaName->SetDataSet(query);
-    query->Open();
+    areasQuery = OpenAreas(owner.get(), conn, {"大厅", "包间", "雅座"});
+    query = OpenOrdersWithAreaName(owner.get(), conn, areasQuery);
+    areaName = static_cast<TWideStringField*>(query->FieldByName("AreaName"));
     source = new TDataSource(owner.get());
     source->SetDataSet(query);
   }

@@ -30,15 +30,7 @@ class DBLookupGridsEhTest : public GridFormTest {
     form->SetBounds(20, 20, 520, 320);
     owner = std::make_unique<TComponent>(nullptr);
     conn = OpenStagedCopy(owner.get(), path);
-    conn->Execute("delete from AreaInfoCL");
-    const char* areas[] = {"Hall", "Hotel", "Bar", "包间", "雅座"};
-    for (int i = 1; i <= 5; ++i)
-      conn->Execute("INSERT INTO AreaInfoCL (AreaID, AreaName, IsUse, SysID) VALUES (" + IntToStr(i) + ", '" +
-                    areas[i - 1] + "', 1, 7)");
-    areas_ = new TADOQuery(owner.get());
-    areas_->SetConnection(conn);
-    areas_->SQL()->SetText("select AreaID, AreaName from AreaInfoCL order by AreaID");
-    areas_->Open();
+    areas_ = OpenAreas(owner.get(), conn, {"Hall", "Hotel", "Bar", "包间", "雅座"});
     source = new TDataSource(owner.get());
     source->SetDataSet(areas_);
   }
@@ -411,7 +403,7 @@ TEST_F(DBLookupGridsEhTest, ThePopupListSearchesAsCharactersComeAndShowsImages) 
   list->OnGetItemImageIndex = TClosure<void(TObject*, int, int&)>(&choice, &ImageChoice::GetImage);
   list->HandleNeeded();
   list->SetFont(edit->Font());
-  list->SetBounds(0, 0, 160, 6 * list->ItemHeight() + 2);
+  list->SetBounds(0, 0, 160, 6 * list->ItemHeight() + list->BorderSize());
   const TPoint at = PlaceDropDownWindow(edit, list, paLeft);
   SetWindowPos(list->Handle(), HWND_TOPMOST, at.x, at.y, list->Width(), list->Height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
   list->SetVisible(true);
@@ -530,25 +522,7 @@ class LookupModeTest : public DBLookupGridsEhTest {
     DBLookupGridsEhTest::SetUp();
     conn->Execute("delete from OrderInfo");
     conn->Execute("INSERT INTO OrderInfo (AreaID, OrderID, TableName6, SysID) VALUES (2, 'KC01', 'A1', 7)");
-    orders = new TADOQuery(owner.get());
-    orders->SetConnection(conn);
-    orders->SQL()->SetText("select OrderID, AreaID from OrderInfo order by OrderID");
-    auto* id = new TWideStringField(owner.get());
-    id->SetFieldName("OrderID");
-    id->SetDataSet(orders);
-    auto* area = new TIntegerField(owner.get());
-    area->SetFieldName("AreaID");
-    area->SetDataSet(orders);
-    auto* name = new TWideStringField(owner.get());
-    name->SetFieldName("AreaName");
-    name->FieldKind = fkLookup;
-    name->KeyFields = "AreaID";
-    name->SetLookupDataSet(areas_);
-    name->LookupKeyFields = "AreaID";
-    name->LookupResultField = "AreaName";
-    name->SetSize(50);
-    name->SetDataSet(orders);
-    orders->Open();
+    orders = OpenOrdersWithAreaName(owner.get(), conn, areas_);
     ordersSource = new TDataSource(owner.get());
     ordersSource->SetDataSet(orders);
   }
