@@ -115,8 +115,8 @@ TEST_F(ShellApiTest, ProgramsStartWithTheirArgumentsWithoutBeingWaitedFor) {
       << "echo \"$1|$2\" > '" << Logs << "/quilla.tmp'; pwd >> '" << Logs << "/quilla.tmp'\n"
       << "/bin/mv '" << Logs << "/quilla.tmp' '" << Logs << "/quilla.log'\n"
       // It runs on until the test lets it go (or two minutes have passed),
-      // then notes its end.
-      << "for i in $(seq 1200); do [ -e '" << Logs << "/quilla.go' ] && break; /bin/sleep 0.1; done\n"
+      // then notes its end; only the shell's own commands are on its path.
+      << "i=0; while [ $i -lt 1200 ] && [ ! -e '" << Logs << "/quilla.go' ]; do /bin/sleep 0.1; i=$((i + 1)); done\n"
       << "echo done > '" << Logs << "/quilla_end.log'\n";
   }
   chmod(program.c_str(), 0755);
