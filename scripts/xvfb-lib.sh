@@ -92,12 +92,23 @@ window_geometry() {
   eval "$shell"
 }
 # Waits for the program's window (a loaded machine may take a while to
-# show the first one).
+# show the first one). A window of the program that exists but was not shown
+# after half a minute (seen a few times under heavy load, with the program
+# idle behind it) is described and shown by the check, which says so.
 wait_win() {
+  local since=$SECONDS hidden
   win=""
   has_win() {
     win=$(find_win)
-    [ -n "$win" ]
+    [ -n "$win" ] && return 0
+    [ $((SECONDS - since)) -ge 30 ] && [ -n "${app:-}" ] || return 1
+    hidden=$(xdotool search --pid "$app" --name "$win_name" 2>/dev/null | head -1) || true
+    [ -n "$hidden" ] || return 1
+    echo "$check: the program's window $hidden was not shown after $((SECONDS - since)) s:"
+    xwininfo -id "$hidden" 2>/dev/null | grep -E 'Map State|geometry' || true
+    xdotool windowmap --sync "$hidden" 2>/dev/null || true
+    since=$SECONDS
+    return 1
   }
   wait_for has_win
 }

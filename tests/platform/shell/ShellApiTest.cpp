@@ -114,9 +114,10 @@ TEST_F(ShellApiTest, ProgramsStartWithTheirArgumentsWithoutBeingWaitedFor) {
     f << "#!/bin/sh\n"
       << "echo \"$1|$2\" > '" << Logs << "/quilla.tmp'; pwd >> '" << Logs << "/quilla.tmp'\n"
       << "/bin/mv '" << Logs << "/quilla.tmp' '" << Logs << "/quilla.log'\n"
-      // It runs on until the test lets it go (or two minutes have passed).
-      << "for i in $(seq 1200); do [ -e '" << Logs << "/quilla.go' ] && break; /bin/sleep 0.1; done\n"
-      << "echo done > '" << Logs << "/quilla.end'\n";
+      // It runs on until the test lets it go (or two minutes have passed),
+      // then notes its end; only the shell's own commands are on its path.
+      << "i=0; while [ $i -lt 1200 ] && [ ! -e '" << Logs << "/quilla.go' ]; do /bin/sleep 0.1; i=$((i + 1)); done\n"
+      << "echo done > '" << Logs << "/quilla_end.log'\n";
   }
   chmod(program.c_str(), 0755);
   // The installer names the program with ".exe".
@@ -125,8 +126,11 @@ TEST_F(ShellApiTest, ProgramsStartWithTheirArgumentsWithoutBeingWaitedFor) {
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0], "two words|x");
   EXPECT_EQ(log[1], folder);  // started in its own folder
-  EXPECT_FALSE(fs::exists(Logs + "/quilla.end"));  // still running: nobody waited
+  EXPECT_FALSE(fs::exists(Logs + "/quilla_end.log"));  // still running: nobody waited
+  // Let it go and see it end, before the folder goes (it would note its end
+  // in the next test's folder).
   std::ofstream(Logs + "/quilla.go").put('\n');
+  EXPECT_FALSE(Log("quilla_end").empty());
 }
 
 TEST_F(ShellApiTest, CreateProcessFindsProgramsOrSaysItCannot) {
