@@ -138,6 +138,19 @@ void BM_DishSearchFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_DishSearchFloor)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The timed part of one dish added: Enter, the messages settled, the lines
+// grid painted. The first dish of an order (which writes the order's head
+// too) and the next ones are functions of their own, so that instruction
+// counts can be taken of each: valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='*AddNextDish*'.
+inline __attribute__((always_inline)) void AddDishTimed(Cashier& c) {
+  SimulateKey(VK_RETURN);
+  Cashier::Settle();
+  c.main->dbgOrderList->Update();
+}
+__attribute__((noipa)) void AddFirstDish(Cashier& c) { AddDishTimed(c); }
+__attribute__((noipa)) void AddNextDish(Cashier& c) { AddDishTimed(c); }
+
 // One dish added with Enter, to the lines grid repainted.
 void BM_AddDish(benchmark::State& state) {
   Cashier c("quilla_cashier_add_bench", 0);
@@ -153,16 +166,32 @@ void BM_AddDish(benchmark::State& state) {
     c.main->etMenuID->SetFocus();
     Cashier::Settle();
     state.ResumeTiming();
-    SimulateKey(VK_RETURN);
-    Cashier::Settle();
-    c.main->dbgOrderList->Update();
+    if (added % 20 == 0)
+      AddFirstDish(c);
+    else
+      AddNextDish(c);
     ++added;
   }
 }
 BENCHMARK(BM_AddDish)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The line's writes in the bare engine: the next sort number and the
-// insert, committed.
+// insert, committed (a function of its own, as AddNextDish).
+__attribute__((noipa)) void AddOneLine(TSqliteDatabase& bare, TSqliteStatement& next, TSqliteStatement& insert,
+                                          const String& id) {
+  bare.BeginTransaction();
+  next.Reset();
+  next.BindText(1, id);
+  next.BindText(2, "快餐收银");
+  next.Step();
+  const std::int64_t sort = next.ColumnInt(0) + 1;
+  insert.Reset();
+  insert.BindText(1, id);
+  insert.BindInt(2, sort);
+  insert.Step();
+  bare.Commit();
+}
+
 void BM_AddDishFloor(benchmark::State& state) {
   const fs::path root = PrepareFolder("quilla_cashier_add_floor", 0);
   TSqliteDatabase bare;
@@ -178,17 +207,7 @@ void BM_AddDishFloor(benchmark::State& state) {
   for (auto _ : state) {
     if (added++ % 20 == 0) ++order;
     const String id = "KC" + std::to_string(100000000000LL + order);
-    bare.BeginTransaction();
-    next->Reset();
-    next->BindText(1, id);
-    next->BindText(2, "快餐收银");
-    next->Step();
-    const std::int64_t sort = next->ColumnInt(0) + 1;
-    insert->Reset();
-    insert->BindText(1, id);
-    insert->BindInt(2, sort);
-    insert->Step();
-    bare.Commit();
+    AddOneLine(bare, *next, *insert, id);
   }
   next.reset();
   insert.reset();

@@ -399,9 +399,19 @@ void TwwCustomDBGrid::Paint() {
   const int H = ClientHeight() - footer;
   const int lw = GridLineWidth();
   const bool active = FDataLink->Active();
-  // The background: the grid's colour (or its picture).
+  // The background: the grid's colour (or its picture). While rows are put
+  // back from their pictures (which cover their rows whole), it is filled
+  // row by row under the rows drawn cell by cell only, and below the rows
+  // after them. (A row drawn cell by cell stays within its own row and the
+  // line above it then; without lines it may reach into the row below.)
+  const bool fillByRows = FPutRowPictures && lw > 0 && !FPaintOptions->FillsDataCells();
+  auto fillBackground = [&](int Top, int Bottom) {
+    FillSolid(c, Rect(FUpdateRect.left, std::max<int>(FUpdateRect.top, Top), FUpdateRect.right,
+                      std::min<int>(FUpdateRect.bottom, Bottom)),
+              Color());
+  };
   if (FPaintOptions->FillsDataCells()) FillDataCell(FUpdateRect, -1, wwclNone);
-  else FillSolid(c, Rect(FUpdateRect.left, FUpdateRect.top, FUpdateRect.right, std::min(FUpdateRect.bottom, H)), Color());
+  else if (!fillByRows) fillBackground(FUpdateRect.top, H);
   TGridDrawInfo di;
   CalcDrawInfo(di);
   if (!active) {
@@ -475,6 +485,7 @@ void TwwCustomDBGrid::Paint() {
             h == DefaultRowHeight())
           key = RowPictureKey(dataRow, dataRow == std::min(records, places) - 1, pictureLook + shown);
         if (!(FPutRowPictures && !key.empty() && FRowPictures.Put(key, c->Handle(), y))) {
+          if (fillByRows) fillBackground(y, std::min(y + h + lw, H));
           FPaintDataRow = dataRow;
           if (dataRow >= 0) {
             // (A cell's background may reach a pixel into the rows next
@@ -501,6 +512,7 @@ void TwwCustomDBGrid::Paint() {
   }
   if (active) FDataLink->SetActiveRecord(savedActive);
   FPaintActive = -1;
+  if (fillByRows) fillBackground(y, H);
   // Empty places painted now show nothing.
   if (byRows) {
     const int top = TitleOffset() ? RowHeights(0) + lw : 0;
