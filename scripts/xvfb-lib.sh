@@ -102,7 +102,7 @@ wait_win() {
     win=$(find_win)
     [ -n "$win" ] && return 0
     [ $((SECONDS - since)) -ge 30 ] && [ -n "${app:-}" ] || return 1
-    hidden=$(xdotool search --pid "$app" --name "$win_name" 2>/dev/null | head -1) || true
+    hidden=$(xdotool search --pid "$app" --class "$win_class" 2>/dev/null | head -1) || true
     [ -n "$hidden" ] || return 1
     echo "$check: the program's window $hidden was not shown after $((SECONDS - since)) s:"
     xwininfo -id "$hidden" 2>/dev/null | grep -E 'Map State|geometry' || true
