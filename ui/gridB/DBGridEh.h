@@ -1568,6 +1568,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool FRowHeightDragged = false;
   void AfterRowHeightsChange() override;
   void WMVScrollEh(TWMScroll& Message);
+  int ThumbTrackPos(const TWMScroll& Message);
   void WMHScrollEh(TWMScroll& Message);
   void CMHintShow(TMessage& Message);
   void CMHintShowPause(TMessage& Message);
@@ -1824,6 +1825,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool FMoveMarkerVisible = false;
   bool FFetching = false;
   bool FLockAutoShowCell = false;
+  // Vertical thumb tracking already moved the dataset: the thumb's release
+  // leaves the record where it is.
+  bool FThumbTracked = false;
   int FMoveDrawnY = 0;
   IMemTableEh* FMemTable = nullptr;
   int FSavedActiveRecord = -1;

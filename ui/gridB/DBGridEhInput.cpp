@@ -1653,6 +1653,17 @@ bool TCustomDBGridEh::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint Mou
 // ===========================================================================
 // Scroll bars
 
+// The thumb's place of a scroll message: the message's own position, or
+// the bar's track position (or position) when the message carries none.
+int TCustomDBGridEh::ThumbTrackPos(const TWMScroll& Message) {
+  if (Message.Pos > 0) return Message.Pos;
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_TRACKPOS | SIF_POS;
+  FVertScrollBar->GetScrollInfo(si);
+  return Message.ScrollCode == SB_THUMBTRACK ? si.nTrackPos : si.nPos;
+}
+
 void TCustomDBGridEh::WMVScrollEh(TWMScroll& Message) {
   Message.Result = 0;
   // As a press, scrolling focuses the grid first; a refused focus ends it.
@@ -1682,12 +1693,20 @@ void TCustomDBGridEh::WMVScrollEh(TWMScroll& Message) {
     case SB_BOTTOM:
       ds->Last();
       break;
-    case SB_THUMBTRACK:
-      // The dataset follows the dragged thumb only with tracking on; without
-      // record numbers only where the thumb is let go counts.
+    case SB_THUMBTRACK: {
+      // The dataset follows the dragged thumb only with tracking on; the
+      // release that ends such a drag then leaves the record where it is.
       if (!FVertScrollBar->Tracking || !numbered) break;
-      [[fallthrough]];
+      const int recNo = ds->IsSequenced() ? ds->RecNo() : FSumList->GetRecordNumber();
+      FDataLink->MoveBy(ThumbTrackPos(Message) - recNo);
+      FThumbTracked = true;
+      break;
+    }
     case SB_THUMBPOSITION:
+      if (FThumbTracked) {
+        FThumbTracked = false;
+        break;
+      }
       if (!numbered) {
         // The five places of the bar: first record, a page up, here, a page
         // down, last record.
@@ -1700,13 +1719,10 @@ void TCustomDBGridEh::WMVScrollEh(TWMScroll& Message) {
         }
         SyncVertScrollBar();
       } else {
-        SCROLLINFO si{};
-        si.cbSize = sizeof(si);
-        si.fMask = SIF_TRACKPOS | SIF_POS;
-        FVertScrollBar->GetScrollInfo(si);
-        const int pos = std::max(1, Message.Pos > 0 ? static_cast<int>(Message.Pos)
-                                                     : Message.ScrollCode == SB_THUMBTRACK ? si.nTrackPos : si.nPos);
-        if (ds->IsSequenced()) ds->SetRecNo(pos);
+        const int pos = ThumbTrackPos(Message);
+        if (pos <= 1) ds->First();
+        else if (pos >= (ds->IsSequenced() ? ds->RecordCount() : FSumList->CountRecords())) ds->Last();
+        else if (ds->IsSequenced()) ds->SetRecNo(pos);
         else FSumList->SetRecordNumber(pos);
       }
       break;

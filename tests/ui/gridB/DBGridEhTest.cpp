@@ -1599,6 +1599,18 @@ TEST_F(DBGridEhTest, ScrollBarSettings) {
   v->Tracking = true;
   g->Perform(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 8), 0);
   EXPECT_EQ(query->RecNo(), 8);
+  // Tracking moves by the distance from the current record.
+  g->Perform(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 5), 0);
+  EXPECT_EQ(query->RecNo(), 5);
+  // The release that ends a tracked drag leaves the record where it is;
+  // a later release without tracking moves again.
+  g->Perform(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 9), 0);
+  EXPECT_EQ(query->RecNo(), 5);
+  g->Perform(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 9), 0);
+  EXPECT_EQ(query->RecNo(), 9);
+  // At or beyond the record count the thumb takes the last record.
+  g->Perform(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, query->RecordCount() + 3), 0);
+  EXPECT_TRUE(query->Eof() || query->RecNo() == query->RecordCount());
   // And the columns likewise with the horizontal bar's tracking.
   for (int i = 0; i < g->Columns()->Count(); ++i) g->Columns()->Items(i)->SetWidth(200);
   PumpVcl();
