@@ -1098,10 +1098,14 @@ void TDBGridInplaceEdit::DropDown() {
   }
   for (int i = 0; i < FList->Items()->Count() && index < 0; ++i)
     if (AnsiSameText(FList->Items()->Strings(i), Text())) index = i;
+  // A pick list over a null field marks no entry.
+  const bool pickList = c->ColumnKind() != ckLookup || !c->Field() || !c->GetLookupListDataSet();
+  if (pickList && c->Field() && c->Field()->IsNull()) index = -1;
   FList->SetItemIndex(index);
-  // The column's DropDownRows rows at most. A pick list is as wide as its
-  // widest entry, a lookup list as the column's DropDownWidth says (-1: as
-  // its entries need); never narrower than the cell.
+  // The column's DropDownRows rows at most. A pick list starts as wide as
+  // the cell, takes its widest entry's width when wider, plus 4, unless its
+  // size grip left a width in the column's DropDownWidth; a lookup list is as
+  // DropDownWidth says (-1: as its entries need); never narrower than the cell.
   const int count = FList->Items()->Count();
   const int rows = std::clamp(count, 1, std::max(1, static_cast<int>(c->DropDownRows())));
   const int frame = 2 * FList->BorderWidth() + (rows < count ? GetSystemMetrics(SM_CXVSCROLL) : 0);
@@ -1111,11 +1115,17 @@ void TDBGridInplaceEdit::DropDown() {
     for (int i = 0; i < count; ++i) w = std::max(w, MeasureTextWidth(FList->Canvas(), FList->Items()->Strings(i)));
     return w + 4 + frame;
   };
-  int width = Width();
-  if (c->DropDownWidth() > 0) width = std::max(width, c->DropDownWidth());
-  else if (c->ColumnKind() != ckLookup || c->DropDownWidth() == -1) width = std::max(width, widestEntry());
-  FList->SetWidth(std::max(width, 60));
-  FList->FitRows(rows);
+  if (pickList && c->DropDownWidth() <= 0) {
+    FList->FitRows(rows);
+    FList->SetWidth(Width());
+    FList->SetClientWidth(std::max(FList->ClientWidth(), widestEntry() - frame - 4) + 4);
+  } else {
+    int width = Width();
+    if (c->DropDownWidth() > 0) width = std::max(width, c->DropDownWidth());
+    else if (c->DropDownWidth() == -1) width = std::max(width, widestEntry());
+    FList->SetWidth(std::max(width, 60));
+    FList->FitRows(rows);
+  }
   const TPoint p = PlaceDropDownWindow(this, FList, paLeft);
   SetWindowPos(FList->Handle(), HWND_TOPMOST, p.x, p.y, FList->Width(), FList->Height(),
                SWP_SHOWWINDOW | SWP_NOACTIVATE);

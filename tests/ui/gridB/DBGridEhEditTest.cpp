@@ -424,6 +424,34 @@ TEST_F(DBGridEhEditTest, ButtonStylesAndDropDownRows) {
     Press(VK_ESCAPE);
     Press(VK_ESCAPE);
   }
+  // The list's inside is as wide as the cell's editor or its widest entry,
+  // whichever is wider, plus 4; a null value marks no entry even where an
+  // entry has the same (empty) text.
+  table->SetDropDownRows(7);
+  struct WidthCase {
+    const char* items;
+  } widthCases[] = {{"\n台1\n台2"}, {"\n台1\n大厅靠窗的十二人长桌带投影和音响设备预留"}};
+  query->Edit();
+  query->FieldByName("TableName6")->Clear();
+  query->Post();
+  for (const WidthCase& k : widthCases) {
+    SCOPED_TRACE(k.items);
+    table->PickList()->SetText(k.items);
+    Press(VK_F2);
+    auto* e = Editor(g);
+    Press(VK_DOWN, SIM_ALT);
+    ASSERT_TRUE(e->ListVisible());
+    TPopupListboxEh* list = e->PickListBox();
+    EXPECT_EQ(list->ItemIndex(), -1);
+    list->Canvas()->Font()->Assign(e->Font());
+    int widest = 0;
+    for (int i = 0; i < list->Items()->Count(); ++i)
+      widest = std::max(widest, list->Canvas()->TextWidth(list->Items()->Strings(i)));
+    const int cellInside = e->Width() - (list->Width() - list->ClientWidth());
+    EXPECT_EQ(list->ClientWidth(), std::max(cellInside, widest) + 4);
+    Press(VK_ESCAPE);
+    Press(VK_ESCAPE);
+  }
   // A style of its own replaces the pick list's button: cbsNone shows no
   // button, an ellipsis clicks the grid's handler, also by Ctrl+Enter,
   // without typing anything.
