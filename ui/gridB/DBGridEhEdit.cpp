@@ -565,8 +565,18 @@ void TPopupListboxEh::CreateParams(TCreateParams& Params) {
     Params.WndParent = owner->Handle();
 }
 
+// A wheel nobody else takes moves the list by one row per notch.
+bool TPopupListboxEh::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+  if (TCustomListBox::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  SetTopIndex(TopIndex() + (WheelDelta < 0 ? 1 : -1));
+  return true;
+}
+
 void TPopupListboxEh::CreateWnd() {
   TCustomListBox::CreateWnd();
+  // The list never takes the focus, yet draws its chosen entry as focused:
+  // its window class is told once that it has it.
+  CallWindowProc(DefWndProc(), Handle(), WM_SETFOCUS, 0, 0);
   if (FExternalItems) SetCount(FExternalItems->Count());
 }
 
@@ -615,6 +625,13 @@ void TPopupListboxEh::WndProc(TMessage& Message) {
   };
   switch (Message.Msg) {
     case WM_MOUSEACTIVATE: Message.Result = MA_NOACTIVATE; return;
+    case WM_MOUSEWHEEL:
+      // The wheel goes through the list's own wheel handling, not the
+      // window class's page-wise scrolling.
+      DoMouseWheel(KeysToShiftState(LOWORD(Message.WParam)), static_cast<short>(HIWORD(Message.WParam)),
+                   pointOf());
+      Message.Result = 1;
+      return;
     case WM_CHAR:
       if (TypeAhead(static_cast<UINT>(Message.WParam))) {
         Message.Result = 0;

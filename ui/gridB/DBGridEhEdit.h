@@ -95,6 +95,7 @@ class TPopupListboxEh : public TCustomListBox {
   DWORD SearchTick = 0;
 
  protected:
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void DrawItem(int Index, TRect Rect, TOwnerDrawState State) override;

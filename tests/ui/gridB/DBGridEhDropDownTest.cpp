@@ -198,6 +198,24 @@ TEST_F(DBGridEhDropDownTest, ThePickListsGripSizesItInWholeRowsForItsNextOpening
   EXPECT_EQ(list->BorderWidth(), 2);
   EXPECT_EQ(list->BorderSize(), 4);
   EXPECT_EQ(list->Height(), 7 * row + 4);
+  // The chosen entry is drawn as focused although the editor keeps the
+  // focus: a dotted frame runs round it.
+  EXPECT_NE(GetFocus(), list->Handle());
+  list->SetItemIndex(1);
+  list->Repaint();
+  ComposeScreen();
+  EXPECT_NE(Pixel(list, 0, row), static_cast<COLORREF>(ColorToRGB(clHighlight)));
+  EXPECT_EQ(Pixel(list, list->ClientWidth() / 2, row + row / 2), static_cast<COLORREF>(ColorToRGB(clHighlight)));
+  // The wheel over the list moves it by one row per notch.
+  ASSERT_EQ(list->TopIndex(), 0);
+  const POINT over = ScreenPoint(list, list->ClientWidth() / 2, row);
+  SimulateWheel(over.x, over.y, -WHEEL_DELTA);
+  PumpVcl();
+  EXPECT_EQ(list->TopIndex(), 1);
+  SimulateWheel(over.x, over.y, WHEEL_DELTA);
+  PumpVcl();
+  EXPECT_EQ(list->TopIndex(), 0);
+  ASSERT_TRUE(e->ListVisible());
   TSizeGripEh* grip = list->SizeGrip();
   ASSERT_TRUE(IsWindowVisible(grip->Handle()));
   // Dragged down by two and a half rows, the list takes two whole rows more.
