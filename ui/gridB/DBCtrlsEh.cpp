@@ -414,10 +414,12 @@ void TCustomDBComboBoxEh::OpenList() {
   // A change of style made the window anew.
   l->HandleNeeded();
   l->SetItemHeight(itemHeight);
-  l->SetCount(FItemsCount);
+  // All of the items are listed, in key mode too (those without a key
+  // choose no value).
+  l->SetCount(FItems->Count());
   l->SetItemIndex(FItemIndex);
   l->FitRows(FDropDownBox->Rows);
-  const int frame = 2 * l->BorderWidth() + (FItemsCount > l->RowCount() ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+  const int frame = 2 * l->BorderWidth() + (l->Count() > l->RowCount() ? GetSystemMetrics(SM_CXVSCROLL) : 0);
   int width = FDropDownBox->Width == -1 ? WidestItemWidth() + frame
               : FDropDownBox->Width < 1 ? Width()
                                         : FDropDownBox->Width;

@@ -221,6 +221,33 @@ TEST_F(DBEditEhTest, ComboButtonDragIntoTheList) {
   EXPECT_EQ(c->Text(), "外卖");
 }
 
+// In key mode the list shows all the items; an entry with a key chooses
+// that key, one beyond the keys chooses no value.
+TEST_F(DBEditEhTest, KeyModeComboListsAllItems) {
+  auto* c = Make<TDBComboBoxEh>(10, 10, 160, 21);
+  for (const char* s : {"大厅", "包间", "外卖"}) c->Items()->Add(s);
+  for (const char* s : {"H", "R"}) c->KeyItems()->Add(s);
+  PumpVcl();
+  TEditButtonControlEh* b = c->ButtonControl(0);
+  struct PickCase {
+    int entry;
+    const char* key;
+    const char* text;
+  } cases[] = {{1, "R", "包间"}, {2, nullptr, ""}};
+  for (const PickCase& k : cases) {
+    SCOPED_TRACE(k.entry);
+    ClickAt(b, b->Width() / 2, b->Height() / 2);
+    ASSERT_TRUE(c->ListVisible());
+    TPopupListboxEh* l = c->ListControl();
+    EXPECT_EQ(l->Count(), 3);
+    ClickAt(l, 10, k.entry * l->ItemHeight() + l->ItemHeight() / 2);
+    EXPECT_FALSE(c->ListVisible());
+    if (k.key) EXPECT_EQ(VarToStr(c->Value()), k.key);
+    else EXPECT_TRUE(VarIsNull(c->Value()));
+    EXPECT_EQ(c->Text(), k.text);
+  }
+}
+
 // A flat edit draws its frame in the face colour until it is focused or
 // hovered (or AlwaysShowBorder); then the frame is sunken.
 TEST_F(DBEditEhTest, FlatBorderLightsUpOnFocus) {
