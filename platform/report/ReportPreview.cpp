@@ -178,8 +178,12 @@ void TReportPreviewForm::PrintWithDialog() {
   dialog.SetToPage(FReport->PageCount());
   dialog.SetOptions(TPrintDialogOptions{poPageNums});
   if (!dialog.Execute()) return;
-  // The printer chosen may have another page size: lay out again for it.
-  FReport->Prepare();
+  // The pages print as shown; only a printer whose page has another size
+  // needs them laid out again.
+  if (!FReport->LaidOutForPrinter()) {
+    FReport->Prepare();
+    FPage = std::clamp(FPage, 1, std::max(1, FReport->PageCount()));
+  }
   if (dialog.PrintRange() == prPageNums) FReport->Print(dialog.FromPage(), dialog.ToPage());
   else FReport->Print();
   UpdateView();

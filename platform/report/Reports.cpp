@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "print/Printers.h"
 #include "rtl/DateUtils.h"
@@ -286,15 +288,29 @@ TReportBand* TReport::FindBand(TReportBandType Type) const {
   return nullptr;
 }
 
-void TReport::Prepare() {
-  FPages.clear();
-  if (BeforePrint) BeforePrint(this);
+namespace {
+
+// The current printer's printable page in design units.
+std::pair<double, double> PrinterPageSize() {
   TPrinter* printer = Printer();
   HDC dc = printer->Handle();
   int dpiX = std::max(1, GetDeviceCaps(dc, LOGPIXELSX));
   int dpiY = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
-  FPageWidth = printer->PageWidth() * kDesignDpi / dpiX;
-  FPageHeight = printer->PageHeight() * kDesignDpi / dpiY;
+  return {printer->PageWidth() * kDesignDpi / dpiX, printer->PageHeight() * kDesignDpi / dpiY};
+}
+
+}  // namespace
+
+bool TReport::LaidOutForPrinter() const {
+  if (FPages.empty()) return false;
+  auto [width, height] = PrinterPageSize();
+  return std::abs(width - FPageWidth) < 0.5 && std::abs(height - FPageHeight) < 0.5;
+}
+
+void TReport::Prepare() {
+  FPages.clear();
+  if (BeforePrint) BeforePrint(this);
+  std::tie(FPageWidth, FPageHeight) = PrinterPageSize();
 
   const double top = MmToDesign(TopMargin);
   const double bottom = FPageHeight - MmToDesign(BottomMargin);

@@ -177,6 +177,9 @@ class TReport : public TCustomControl {
   // The page size in design units (1/96 inch).
   double PageWidth() const { return FPageWidth; }
   double PageHeight() const { return FPageHeight; }
+  // Whether the pages were laid out for a page of the current printer's
+  // size (false before the first layout).
+  bool LaidOutForPrinter() const;
   // Draws page Index (0-based) onto a device context: Scale device pixels
   // per design unit, the page's corner at (OffsetX, OffsetY).
   void RenderPage(int Index, HDC DC, double Scale, int OffsetX, int OffsetY) const;

@@ -170,6 +170,60 @@ TEST_F(ReportTest, PreviewPagesThroughKeysAndButtons) {
   EXPECT_EQ(info, "第 " + IntToStr(last) + " 页  共 " + IntToStr(last) + " 页");
 }
 
+struct TLayoutCounter : TObject {
+  int Count = 0;
+  void Laid(TObject*) { ++Count; }
+};
+
+// Printing from the preview prints the pages as shown, without laying the
+// report out again, and the preview stays on its page; pages laid out for a
+// page of another size are laid out anew for the printer's.
+TEST_F(ReportTest, PrintingFromThePreviewPrintsThePagesAsShown) {
+  if (!printtest::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  TLayoutCounter layouts;
+  form->rpOrders->BeforePrint = TNotifyEvent(&layouts, &TLayoutCounter::Laid);
+  TIdleSteps steps;
+  TReportPreviewForm* preview = nullptr;
+  int pages = 0, printedPages = 0, landscapePages = 0, pagesAfterLandscape = 0, afterPrint = 0, afterLandscape = 0, pageAfterPrint = 0;
+  size_t pdfsAfterPrint = 0;
+  steps.Steps = {
+      [&] { preview = dynamic_cast<TReportPreviewForm*>(Screen->ActiveForm()); },
+      [] { SimulateKey(VK_NEXT); },
+      [] { SimulateKey(VK_NEXT); },
+      [&] {
+        ASSERT_NE(preview, nullptr);
+        pages = preview->Report()->PageCount();
+        SimulateKey(VK_RETURN);  // accepts the print dialog
+        preview->btPrint->Click();
+        afterPrint = layouts.Count;
+        pageAfterPrint = preview->PageNumber();
+        pdfsAfterPrint = Pdfs().size();
+        if (pdfsAfterPrint == 1) printedPages = printtest::ReadPdfPages(Pdfs()[0]).count;
+        // Pages laid out for a landscape page, printed on the portrait
+        // page the print dialog's printer gives: laid out again.
+        Printer()->SetOrientation(poLandscape);
+        preview->Report()->Prepare();
+        landscapePages = preview->Report()->PageCount();
+        SimulateKey(VK_RETURN);
+        preview->btPrint->Click();
+        afterLandscape = layouts.Count;
+        pagesAfterLandscape = preview->Report()->PageCount();
+        Printer()->SetOrientation(poPortrait);
+        SimulateKey(VK_ESCAPE);
+      },
+  };
+  Application->OnIdle = TIdleEvent(&steps, &TIdleSteps::Idle);
+  form->rpOrders->Preview();
+  EXPECT_EQ(afterPrint, 1) << "laid out once, for the preview";
+  EXPECT_EQ(pageAfterPrint, 3);
+  EXPECT_EQ(pdfsAfterPrint, 1u);
+  EXPECT_EQ(printedPages, pages);
+  EXPECT_NE(landscapePages, pages);
+  EXPECT_EQ(afterLandscape, 3) << "laid out for the landscape page, then again for the portrait page";
+  EXPECT_EQ(pagesAfterLandscape, pages);
+  EXPECT_EQ(Pdfs().size(), 2u);
+}
+
 TEST_F(ReportTest, PrintsEveryRowOnceWithSumsAndPageNumbersToPdf) {
   if (!printtest::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
   TReport* report = form->rpOrders;
