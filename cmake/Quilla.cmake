@@ -15,8 +15,36 @@ endfunction()
 # QUILLA_TEST_TMP (created fresh at configure time under the build tree).
 function(quilla_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Shared helper sources (quilla_test_support) come compiled once.
+  get_property(support GLOBAL PROPERTY QUILLA_TEST_SUPPORT)
+  set(sources "")
+  set(shared "")
+  foreach(source IN LISTS T_SOURCES)
+    get_filename_component(path ${source} ABSOLUTE)
+    set(hit "")
+    foreach(entry IN LISTS support)
+      string(FIND "${entry}" "=" at REVERSE)
+      string(SUBSTRING "${entry}" 0 ${at} file)
+      if(file STREQUAL path)
+        math(EXPR at "${at} + 1")
+        string(SUBSTRING "${entry}" ${at} -1 hit)
+      endif()
+    endforeach()
+    if(hit)
+      list(APPEND shared ${hit})
+    else()
+      list(APPEND sources ${source})
+    endif()
+  endforeach()
+  if(shared)
+    # The shared helpers ask the program for its scratch folder.
+    set(dir_source ${CMAKE_CURRENT_BINARY_DIR}/${name}_tmp_dir.cpp)
+    file(CONFIGURE OUTPUT ${dir_source} CONTENT
+      "extern \"C\" const char* quilla_test_tmp_dir() { return \"${PROJECT_BINARY_DIR}/testtmp/${name}\"; }\n")
+    list(APPEND sources ${dir_source})
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${shared} ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     QUILLA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/fixtures"
     QUILLA_TEST_TMP="${PROJECT_BINARY_DIR}/testtmp/${name}")
@@ -25,6 +53,25 @@ function(quilla_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QUILLA_DISPLAY=headless;LC_ALL=C.UTF-8"
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/testtmp/${name})
+endfunction()
+
+# quilla_test_support(<name> SOURCE <file> LIBS <target>... [INCLUDES <dir>...])
+# A helper source that many test programs list among their sources (a
+# fixture base, a database scratch copy), compiled once instead of once per
+# program: quilla_test links this object instead of compiling the file
+# again. Declare it before the tests that use it. The helper finds the
+# program's scratch folder through QUILLA_TEST_TMP, which here calls
+# quilla_test_tmp_dir() (TestTmpDir.h), defined by quilla_test per program.
+function(quilla_test_support name)
+  cmake_parse_arguments(S "" "SOURCE" "LIBS;INCLUDES" ${ARGN})
+  get_filename_component(path ${S_SOURCE} ABSOLUTE)
+  add_library(${name} OBJECT ${path})
+  target_link_libraries(${name} PUBLIC ${S_LIBS} GTest::gtest GTest::gmock)
+  target_include_directories(${name} PUBLIC ${S_INCLUDES} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    QUILLA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    CORE_STAGE_DIR="${QUILLA_STAGE_DIR}")
+  set_property(GLOBAL APPEND PROPERTY QUILLA_TEST_SUPPORT "${path}=${name}")
 endfunction()
 
 # quilla_bench(<name> SOURCES <file>... [LIBS <target>...])

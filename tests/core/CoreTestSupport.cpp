@@ -1,3 +1,4 @@
+#include "TestTmpDir.h"
 #include "CoreTestSupport.h"
 
 #include <cstdlib>

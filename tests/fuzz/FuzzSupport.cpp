@@ -1,3 +1,4 @@
+#include "TestTmpDir.h"
 #include "FuzzSupport.h"
 
 #include <gtest/gtest.h>

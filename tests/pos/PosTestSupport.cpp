@@ -1,3 +1,4 @@
+#include "TestTmpDir.h"
 #include "PosTestSupport.h"
 
 #include <chrono>

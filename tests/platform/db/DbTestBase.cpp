@@ -1,3 +1,4 @@
+#include "TestTmpDir.h"
 #include "DbTestBase.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+#include "TestTmpDir.h"
 #include "GridATestSupport.h"
 
 #include <cstdio>

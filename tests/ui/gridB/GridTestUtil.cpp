@@ -1,3 +1,4 @@
+#include "TestTmpDir.h"
 #include "GridTestUtil.h"
 
 QUILLA_IMPLEMENT_CLASS(TTestGridEh)
