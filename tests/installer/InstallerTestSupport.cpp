@@ -91,7 +91,7 @@ TFormMain* InstallerTest::StartWizard() {
   EndWizard();
   Wizard = new TFormMain(nullptr);
   Wizard->Show();
-  EXPECT_TRUE(PumpUntil([&] { return Wizard->Enabled(); }, 30)) << "the scan did not end";
+  EXPECT_TRUE(PumpUntil([&] { return Wizard->Enabled(); })) << "the scan did not end";
   Pump();
   return Wizard;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "../WaitLimit.h"
 #include "UMain.h"
 
 class InstallerTest : public ::testing::Test {
@@ -26,7 +27,7 @@ class InstallerTest : public ::testing::Test {
   // Closes and frees the wizard when it is still there.
   void EndWizard();
   // Runs the queued messages until Done answers true or Seconds pass.
-  static bool PumpUntil(const std::function<bool()>& Done, double Seconds = 60);
+  static bool PumpUntil(const std::function<bool()>& Done, double Seconds = kWaitLimit.count());
   static void Pump(int Rounds = 5);
   // Presses the Next button with its accelerator key, as a user does.
   void Next();

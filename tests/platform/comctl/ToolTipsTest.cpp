@@ -5,6 +5,8 @@
 #include <string>
 #include <thread>
 
+#include "../../WaitLimit.h"
+
 #include "TreeViewTestUtil.h"
 #include "comctl/ToolTipsApi.h"
 
@@ -38,14 +40,15 @@ struct TipFixture : ::testing::Test {
     SendMessage(tip, TTM_GETTEXT, 80, reinterpret_cast<LPARAM>(&ti));
     return buf;
   }
-  // Pumps until the tip's visibility is `shown` or a second has passed.
+  // Pumps until the tip's visibility is `shown` or the wait limit has passed.
   bool WaitShown(bool shown) {
-    for (int i = 0; i < 100; ++i) {
+    const auto until = std::chrono::steady_clock::now() + kWaitLimit;
+    for (;;) {
       Pump();
       if ((IsWindowVisible(tip) != FALSE) == shown) return true;
+      if (std::chrono::steady_clock::now() >= until) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return false;
   }
 };
 

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include "../../WaitLimit.h"
+
 #include "display/Presenter.h"
 
 namespace {
@@ -99,7 +101,7 @@ TEST(Presenter, HeadlessWaitEndsOnWakeFromAnotherThreadOrOnTimeout) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     p->Wake();
   });
-  EXPECT_TRUE(p->Wait(5000));
+  EXPECT_TRUE(p->Wait(kWaitLimitMs));
   t.join();
   p->Wake();  // a wake before the wait is not lost
   EXPECT_TRUE(p->Wait(0));
@@ -151,7 +153,7 @@ TEST(SdlPresenter, OpensPresentsAndWakesWithAnOffscreenDriver) {
   p->Present(img, {RECT{0, 0, 320, 240}, RECT{10, 10, 20, 20}});
   std::thread t([&] { p->Wake(); });
   t.join();
-  EXPECT_TRUE(p->Wait(5000));
+  EXPECT_TRUE(p->Wait(kWaitLimitMs));
 }
 
 }  // namespace

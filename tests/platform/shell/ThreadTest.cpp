@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "../../WaitLimit.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -59,7 +61,7 @@ class Worker : public TThread {
 // The user-interface thread pumps as a message loop does until `done`.
 template <class Pred>
 void Pump(Pred done) {
-  auto until = std::chrono::steady_clock::now() + 5s;
+  auto until = std::chrono::steady_clock::now() + kWaitLimit;
   while (!done() && std::chrono::steady_clock::now() < until) CheckSynchronize(10);
 }
 

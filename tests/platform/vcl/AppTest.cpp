@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "../../WaitLimit.h"
+
 #include "ControlsTestUtil.h"
 #include "classes/Thread.h"
 #include "db/DB.h"
@@ -14,7 +16,7 @@ namespace {
 
 // Pumps until Done() or a deadline; false on the deadline.
 template <class F>
-bool PumpUntil(F Done, int Ms = 3000) {
+bool PumpUntil(F Done, int Ms = kWaitLimitMs) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
   while (!Done()) {
     if (std::chrono::steady_clock::now() > end) return false;

@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "../../WaitLimit.h"
+
 #include "ControlsTestUtil.h"
 #include "vcl/StdCtrls.h"
 #include "win/Display.h"
@@ -229,14 +231,14 @@ TEST_F(FormsTest, ModalFormClosedWhileIdleReturnsWithoutAnotherMessage) {
   closer.Form = &form;
   Application->OnIdle = TIdleEvent(&closer, &TIdleCloser::Idle);
   // Only this far-off timer would wake a loop that missed the close.
-  const UINT_PTR timer = SetTimer(nullptr, 0, 3000, nullptr);
+  const UINT_PTR timer = SetTimer(nullptr, 0, kWaitLimitMs, nullptr);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(form.ShowModal(), mrCancel);
   const auto waited = std::chrono::steady_clock::now() - start;
   KillTimer(nullptr, timer);
   Application->OnIdle = TIdleEvent();
   EXPECT_EQ(closer.Closes, 1);
-  EXPECT_LT(waited, std::chrono::milliseconds(1500));
+  EXPECT_LT(waited, kWaitLimit / 2);
 }
 
 TEST_F(FormsTest, NestedModalFormsCloseInOrder) {

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <thread>
 
+#include "../../WaitLimit.h"
+
 #include "../web/TestHttpServer.h"
 #include "classes/Streaming.h"
 #include "rtl/Gbk.h"
@@ -63,7 +65,7 @@ class WebBrowserTest : public ::testing::Test {
   }
   static void Pump() { Application->ProcessMessages(); }
   // Runs the message loop until the page is shown; the time it took.
-  long long WaitLoaded(int limitMs = 8000) {
+  long long WaitLoaded(int limitMs = kWaitLimitMs) {
     auto start = Clock::now();
     while (Browser->Busy() && Clock::now() - start < std::chrono::milliseconds(limitMs)) {
       Pump();
@@ -393,7 +395,7 @@ end
   EXPECT_EQ(form->wbMiniCN->Parent(), form);
   form->Show();
   form->wbMiniCN->Navigate(kData + "page2.html");
-  for (int i = 0; i < 2000 && form->wbMiniCN->Busy(); ++i) {
+  for (auto until = Clock::now() + kWaitLimit; form->wbMiniCN->Busy() && Clock::now() < until;) {
     Application->ProcessMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../../WaitLimit.h"
 #include "TestHttpServer.h"
 #include "web/Http.h"
 
@@ -68,7 +69,7 @@ TEST(HttpGet, ReadsBodiesByLengthChunksAndEndOfStream) {
     if (path == "/missing") return "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found";
     return "HTTP/1.1 500 Oops\r\nContent-Length: 0\r\n\r\n";
   });
-  THttpResponse r = HttpGet(server.Url("/length"), 3000);
+  THttpResponse r = HttpGet(server.Url("/length"), kWaitLimitMs);
   ASSERT_TRUE(r.Ok) << r.Error;
   EXPECT_EQ(r.Status, 200);
   EXPECT_EQ(r.Body, "<p>by length</p>trailing junk is cut");
@@ -79,13 +80,13 @@ TEST(HttpGet, ReadsBodiesByLengthChunksAndEndOfStream) {
   EXPECT_NE(req.find("\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"), std::string::npos) << req;
   EXPECT_NE(req.find("\r\nConnection: close\r\n"), std::string::npos) << req;
 
-  r = HttpGet(server.Url("/chunked"), 3000);
+  r = HttpGet(server.Url("/chunked"), kWaitLimitMs);
   ASSERT_TRUE(r.Ok) << r.Error;
   EXPECT_EQ(r.Body, "hello, world");
-  r = HttpGet(server.Url("/close"), 3000);
+  r = HttpGet(server.Url("/close"), kWaitLimitMs);
   ASSERT_TRUE(r.Ok) << r.Error;
   EXPECT_EQ(r.Body, "until the end");
-  r = HttpGet(server.Url("/missing"), 3000);
+  r = HttpGet(server.Url("/missing"), kWaitLimitMs);
   EXPECT_TRUE(r.Ok);
   EXPECT_EQ(r.Status, 404);
 }
@@ -115,13 +116,13 @@ TEST(HttpGet, FollowsRedirectsUpToFive) {
     if (path == "/loop") return "HTTP/1.1 301 Moved\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n";
     return TTestHttpServer::Ok("arrived");
   });
-  THttpResponse r = HttpGet(server.Url("/hop4"), 3000);  // five redirects
+  THttpResponse r = HttpGet(server.Url("/hop4"), kWaitLimitMs);  // five redirects
   ASSERT_TRUE(r.Ok) << r.Error;
   EXPECT_EQ(r.Body, "arrived");
   EXPECT_EQ(r.Url, server.Url("/final.html"));
-  r = HttpGet(server.Url("/hop5"), 3000);  // six
+  r = HttpGet(server.Url("/hop5"), kWaitLimitMs);  // six
   EXPECT_FALSE(r.Ok);
-  r = HttpGet(server.Url("/loop"), 3000);
+  r = HttpGet(server.Url("/loop"), kWaitLimitMs);
   EXPECT_FALSE(r.Ok);
 }
 
@@ -182,11 +183,11 @@ TEST(HttpGet, GoesThroughTheProxyOfTheEnvironmentButNotForLocalAddresses) {
   TTestHttpServer direct([](const std::string&, const std::string&) { return TTestHttpServer::Ok("direct"); });
   TEnvGuard env("http_proxy", "http://127.0.0.1:" + std::to_string(proxy.Port()));
   // A remote name is asked of the proxy with the whole address.
-  THttpResponse r = HttpGet("http://news.invalid/MiniCN_7.html", 3000);
+  THttpResponse r = HttpGet("http://news.invalid/MiniCN_7.html", kWaitLimitMs);
   ASSERT_TRUE(r.Ok) << r.Error;
   EXPECT_EQ(r.Body, "via proxy for http://news.invalid/MiniCN_7.html");
   // A page on this machine is fetched directly.
-  r = HttpGet(direct.Url("/local"), 3000);
+  r = HttpGet(direct.Url("/local"), kWaitLimitMs);
   ASSERT_TRUE(r.Ok) << r.Error;
   EXPECT_EQ(r.Body, "direct");
 }
@@ -218,7 +219,7 @@ class TTestHttpsServer {
       ::_exit(127);
     }
     // Ready once it takes connections.
-    for (auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until && !FReady;) {
+    for (auto until = Clock::now() + kWaitLimit; Clock::now() < until && !FReady;) {
       int fd = ::socket(AF_INET, SOCK_STREAM, 0);
       sockaddr_in a{};
       a.sin_family = AF_INET;
@@ -257,13 +258,13 @@ TEST(HttpGet, FetchesSecurePagesSignedByTheTrustedAuthority) {
 
   // Signed by nobody the fetcher trusts: refused.
   SetHttpCaFile("");
-  THttpResponse r = HttpGet(secure.Url("/MiniCN_7.html"), 5000);
+  THttpResponse r = HttpGet(secure.Url("/MiniCN_7.html"), kWaitLimitMs);
   EXPECT_FALSE(r.Ok);
   EXPECT_EQ(r.Error, "certificate not trusted");
 
   // Trusted through the fetcher's authorities.
   SetHttpCaFile(secure.CertFile());
-  r = HttpGet(secure.Url("/MiniCN_7.html"), 5000);
+  r = HttpGet(secure.Url("/MiniCN_7.html"), kWaitLimitMs);
   ASSERT_TRUE(r.Ok) << r.Error;
   EXPECT_EQ(r.Status, 200);
   EXPECT_EQ(r.Body, "<p>secure news</p>");
@@ -273,7 +274,7 @@ TEST(HttpGet, FetchesSecurePagesSignedByTheTrustedAuthority) {
   TTestHttpServer plain([&](const std::string&, const std::string&) -> std::string {
     return "HTTP/1.1 301 Moved\r\nLocation: " + secure.Url("/MiniCN_7.html") + "\r\nContent-Length: 0\r\n\r\n";
   });
-  r = HttpGet(plain.Url("/old.html"), 5000);
+  r = HttpGet(plain.Url("/old.html"), kWaitLimitMs);
   ASSERT_TRUE(r.Ok) << r.Error;
   EXPECT_EQ(r.Body, "<p>secure news</p>");
   EXPECT_EQ(r.Url, secure.Url("/MiniCN_7.html"));

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "../../WaitLimit.h"
+
 #include "WinTestUtil.h"
 #include "win/Simulate.h"
 
@@ -130,7 +132,7 @@ TEST_F(MessageTest, SendFromAnotherThreadBlocksUntilTheWindowThreadHandlesIt) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(returned);  // nobody handled it yet
   MSG m;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
   while (!returned && std::chrono::steady_clock::now() < deadline) {
     PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -164,7 +166,7 @@ TEST_F(MessageTest, TimersFireInAPumpedLoopAndStopWhenKilled) {
   };
   ASSERT_EQ(SetTimer(w, 3, 10, nullptr), 3u);
   MSG m;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
   while (ticks < 3 && std::chrono::steady_clock::now() < deadline && GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
   EXPECT_EQ(ticks, 3);
   EXPECT_TRUE(KillTimer(w, 3));

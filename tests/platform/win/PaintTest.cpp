@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "../../WaitLimit.h"
+
 #include "WinTestUtil.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
@@ -508,7 +510,7 @@ TEST(ScrollRepeat, HoldingAnArrowRepeatsUntilReleased) {
   SimulateMouseMove(292, 295);
   SimulateMouseDown(292, 295);
   MSG m;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
   while (!released && std::chrono::steady_clock::now() < deadline && GetMessage(&m, nullptr, 0, 0)) {
     TranslateMessage(&m);
     DispatchMessage(&m);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "../../WaitLimit.h"
 #include "../../platform/vcl/LaterTestUtil.h"
 #include "../../pos/IdleScript.h"
 #include "GridATestSupport.h"
@@ -257,7 +258,7 @@ TEST_F(NavigatorTest, HoldingNextRepeatsUntilTheEnd) {
   Pump();
   EXPECT_NE(next->RepeatTimer(), nullptr);
   EXPECT_EQ(Id(), 1) << "nothing before the first delay";
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  const auto until = std::chrono::steady_clock::now() + kWaitLimit;
   while (!Query->Eof() && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     Pump();

@@ -337,18 +337,21 @@ TEST_F(DBEditEhTest, UpDownButtonRepeatsWhileHeld) {
   TEditButtonControlEh* c = e->ButtonControl(1);
   ASSERT_GT(c->Height(), 8);
   POINT top = ScreenPoint(c, c->Width() / 2, 2);
-  const auto pressed = std::chrono::steady_clock::now();
   SimulateMouseDown(top.x, top.y);
-  WaitPumping(720);
+  PumpVcl();
+  // At once: with the press itself, before any timer could tick.
+  EXPECT_EQ(log.downs.size(), 1u);
+  ASSERT_TRUE(PumpUntil([&] { return log.downs.size() >= 4; })) << "holding the button did not repeat";
   SimulateMouseUp(top.x, top.y);
   PumpVcl();
-  ASSERT_GE(log.downs.size(), 4u);
   for (bool t : log.downs) EXPECT_TRUE(t);
   using ms = std::chrono::milliseconds;
-  EXPECT_LT(std::chrono::duration_cast<ms>(log.at[0] - pressed).count(), 100);
   EXPECT_GE(std::chrono::duration_cast<ms>(log.at[1] - log.at[0]).count(), 380);
-  for (size_t i = 2; i < log.at.size(); ++i)
+  for (size_t i = 2; i < log.at.size(); ++i) {
     EXPECT_GE(std::chrono::duration_cast<ms>(log.at[i] - log.at[i - 1]).count(), 90);
+    // Never sooner than the repeat can come (a loaded machine only makes it later).
+    EXPECT_GE(std::chrono::duration_cast<ms>(log.at[i] - log.at[0]).count(), 400 + 100 * static_cast<int>(i - 1));
+  }
   // Released: no more ticks.
   const size_t count = log.downs.size();
   WaitPumping(250);
@@ -358,7 +361,9 @@ TEST_F(DBEditEhTest, UpDownButtonRepeatsWhileHeld) {
   log.stopAfterTwo = true;
   POINT low = ScreenPoint(c, c->Width() / 2, c->Height() - 2);
   SimulateMouseDown(low.x, low.y);
-  WaitPumping(650);
+  ASSERT_TRUE(PumpUntil([&] { return log.downs.size() >= 2; })) << "holding the lower half did not repeat";
+  // The handler stopped it: no third press however long it is held.
+  WaitPumping(250);
   SimulateMouseUp(low.x, low.y);
   PumpVcl();
   EXPECT_EQ(log.downs, (std::vector<bool>{false, false}));
@@ -387,7 +392,7 @@ TEST_F(DBEditEhTest, ButtonDropDownMenuAndShortCut) {
     SimulateKey(VK_RETURN);
   });
   ClickAt(c, c->Width() / 2, c->Height() / 2);
-  WaitPumping(50);
+  PumpUntil([&] { return log.clicks >= 1; });
   EXPECT_EQ(log.clicks, 1);
   EXPECT_FALSE(c->HeldDown());
   // A short cut on an extra button presses and clicks it.

@@ -325,15 +325,23 @@ TEST_F(DBGridEhEditStylesTest, UpDownButtonRepeatsWhileHeld) {
   ASSERT_TRUE(e && e->EditorVisible());
   const TRect b = e->ButtonRect(-1);
   const POINT top = ScreenPoint(e, (b.left + b.right) / 2, b.top + 2);
+  const auto pressed = std::chrono::steady_clock::now();
   SimulateMouseDown(top.x, top.y);
   PumpVcl();
   EXPECT_EQ(query->FieldByName("SumTotal")->AsInteger(), 11);
-  WaitPumping(300);
-  EXPECT_EQ(query->FieldByName("SumTotal")->AsInteger(), 11);
-  WaitPumping(370);
-  const int held = query->FieldByName("SumTotal")->AsInteger();
-  EXPECT_GE(held, 13);
-  EXPECT_LE(held, 15);
+  // Each value is seen no sooner than its step can come: the second 400 ms
+  // after the press, each further one 100 ms after the one before (a loaded
+  // machine only makes them later).
+  int held = 11;
+  ASSERT_TRUE(PumpUntil([&] {
+    const int now = query->FieldByName("SumTotal")->AsInteger();
+    if (now != held) {
+      const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
+      EXPECT_GE(after.count(), 400 + 100 * (now - 12)) << "the value " << now << " came too soon";
+      held = now;
+    }
+    return held >= 13;
+  })) << "holding the button did not repeat";
   SimulateMouseUp(top.x, top.y);
   PumpVcl();
   WaitPumping(250);
@@ -366,7 +374,7 @@ TEST_F(DBGridEhEditStylesTest, EditButtonDropDownMenu) {
     SimulateKey(VK_RETURN);
   });
   ClickAt(e, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  WaitPumping(50);
+  PumpUntil([&] { return log.chosen >= 1; });
   EXPECT_EQ(log.chosen, 1);
   EXPECT_TRUE(e->EditorVisible());
 }

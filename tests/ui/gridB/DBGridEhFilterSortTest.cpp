@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "GridDbTest.h"
+#include "WaitTestUtil.h"
 #include "gridB/DBGridEh.h"
 #include "gridB/DBGridEhStyle.h"
 #include "gridB/PrViewEh.h"
@@ -656,10 +657,7 @@ TEST_F(DBGridEhFilterSortTest, TitleEdgesSelectColumnsAndScrollPastTheData) {
   const int far = g->AutoScrollInterval();
   EXPECT_GT(near, far);
   EXPECT_GE(far, 0);
-  for (int i = 0; i < 20 && sel->Columns()->Count() < 5; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(far + 20));
-    PumpVcl();
-  }
+  PumpUntil([&] { return sel->Columns()->Count() >= 5; });
   EXPECT_EQ(sel->Columns()->Count(), 5);
   EXPECT_GT(g->FirstScrollCol(), g->IndicatorOffset());
   SimulateMouseUp(p.x, p.y);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "GridDbTest.h"
+#include "WaitTestUtil.h"
 #include "classes/Streaming.h"
 #include "gridB/DBGridEh.h"
 #include "gridB/DBGridEhImpExp.h"
@@ -439,8 +440,9 @@ TEST_F(DBGridEhOwnValuesTest, RightAlignedTextAndItsToolTip) {
   ASSERT_LT(cell.right - cell.left, 100);
   ASSERT_TRUE(g->CellHintInfo(cell.left + 5, cell.top + 3, text, r));
   EXPECT_EQ(text, query->FieldByName("SumTotal")->DisplayText());
-  // The mouse rests on the cell: the tip comes without the hint pause.
-  Application->HintPause = 5000;
+  // The mouse rests on the cell: the tip comes without the hint pause (one
+  // far longer than a loaded machine could delay the tip).
+  Application->HintPause = 2 * kWaitLimitMs;
   // From outside the grid onto the cell.
   POINT away = ScreenPoint(form, 3, 3), over = ScreenPoint(g, cell.left + 10, cell.top + 4);
   SimulateMouseMove(away.x, away.y);
@@ -448,13 +450,9 @@ TEST_F(DBGridEhOwnValuesTest, RightAlignedTextAndItsToolTip) {
   SimulateMouseMove(over.x, over.y);
   const auto start = std::chrono::steady_clock::now();
   HWND tip = nullptr;
-  while (!tip && std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
-    PumpVcl();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    tip = FindWindow(nullptr, text.c_str());
-  }
+  PumpUntil([&] { return (tip = FindWindow(nullptr, text.c_str())) != nullptr; });
   ASSERT_NE(tip, nullptr);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kWaitLimit);
   ComposeScreen();
   EXPECT_TRUE(SaveScreenPng(String(QUILLA_TEST_TMP) + "/dbgrid_right_aligned_tooltip.png"));
   // Laid over the text: its right end where the whole text would end, its

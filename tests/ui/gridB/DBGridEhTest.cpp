@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "GridDbTest.h"
+#include "WaitTestUtil.h"
 #include "classes/Streaming.h"
 #include "classes/TypInfo.h"
 #include "../../platform/vcl/LaterTestUtil.h"
@@ -809,10 +810,7 @@ TEST_F(DBGridEhTest, DraggingRowsPastTheDataScrollsUpToEightRecordsAStep) {
   EXPECT_GE(step, 8);
   EXPECT_EQ(step % 8, 0);
   EXPECT_EQ(g->AutoScrollInterval(), 0);
-  for (int i = 0; i < 40 && !query->Eof(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    PumpVcl();
-  }
+  PumpUntil([&] { return query->Eof(); });
   EXPECT_EQ(query->RecNo(), query->RecordCount());
   EXPECT_EQ(g->SelectedRows()->Count(), query->RecordCount());
   SimulateMouseUp(p.x, p.y);
@@ -1111,10 +1109,7 @@ TEST_F(DBGridEhTest, DraggingInASingleSelectGridMovesTheRecord) {
   g->CalcLayout(l);
   p = ScreenPoint(g, fourth.left + 5, l.Vert.ScrollEnd + 20);
   SimulateMouseMove(p.x, p.y);
-  for (int i = 0; i < 40 && !query->Eof(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    PumpVcl();
-  }
+  PumpUntil([&] { return query->Eof(); });
   EXPECT_EQ(query->RecNo(), query->RecordCount());
   SimulateMouseUp(p.x, p.y);
   PumpVcl();

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "GridTestUtil.h"
+#include "WaitTestUtil.h"
 #include "comctl/StdCtrlsApi.h"
 #include "gridB/SupportEh.h"
 
@@ -109,10 +110,7 @@ TEST_F(GridInputTest, SelectionTimerScrollsWhileTheMouseIsBelow) {
   SimulateMouseMove(below.x, below.y);
   PumpVcl();
   const int anchor = g->AnchorCell().Y;
-  for (int i = 0; i < 8; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(70));
-    PumpVcl();
-  }
+  PumpUntil([&] { return g->AnchorCell().Y > anchor && g->FirstScrollRow() > 1; });
   EXPECT_GT(g->AnchorCell().Y, anchor);
   EXPECT_GT(g->FirstScrollRow(), 1);
   SimulateMouseUp(below.x, below.y);

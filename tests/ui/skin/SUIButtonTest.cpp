@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "../../WaitLimit.h"
+
 #include "classes/Streaming.h"
 #include "skin/SUIButton.h"
 #include "skin/SUICheckBox.h"
@@ -21,7 +23,7 @@ namespace {
 void Pump() { Application->ProcessMessages(); }
 
 template <class F>
-bool PumpUntil(F done, int ms = 2000) {
+bool PumpUntil(F done, int ms = kWaitLimitMs) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < end) {
     Pump();

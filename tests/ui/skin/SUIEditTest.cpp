@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <thread>
+
+#include "../../WaitLimit.h"
 #include <vector>
 
 #include "classes/Streaming.h"
@@ -21,7 +23,7 @@ namespace {
 void Pump() { Application->ProcessMessages(); }
 
 template <class F>
-bool PumpUntil(F done, int ms = 2000) {
+bool PumpUntil(F done, int ms = kWaitLimitMs) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < end) {
     Pump();
@@ -474,7 +476,7 @@ TEST_F(SuiEditTest, SpinEditButtonsStepByIncrement) {
   // Held down, the up button repeats.
   SimulateMouseMove(pu.x, pu.y);
   SimulateMouseDown(pu.x, pu.y);
-  EXPECT_TRUE(PumpUntil([&] { return s->Value() >= 10; }, 3000));
+  EXPECT_TRUE(PumpUntil([&] { return s->Value() >= 10; }));
   SimulateMouseUp(pu.x, pu.y);
   Pump();
 }

@@ -49,7 +49,7 @@ TEST_F(SuiScrollBarTest, ShortArrowClickMovesOneStepAndHoldingRepeats) {
   SimulateMouseMove(p.x, p.y);
   SimulateMouseDown(p.x, p.y);
   Pump();
-  PumpUntil([&] { return bar->Position() >= 54; }, 2000);
+  PumpUntil([&] { return bar->Position() >= 54; });
   SimulateMouseUp(p.x, p.y);
   Pump();
   int held = bar->Position();
@@ -197,7 +197,7 @@ TEST_F(SuiTrackBarTest, HoldingBesideTheSliderPagesTowardTheCursor) {
     SimulateMouseMove(p.x, p.y);
     SimulateMouseDown(p.x, p.y);
     Pump();
-    PumpUntil([&] { return seen.Seen.size() >= 3; }, 2000);
+    PumpUntil([&] { return seen.Seen.size() >= 3; });
     SimulateMouseUp(p.x, p.y);
     Pump();
     ASSERT_GE(seen.Seen.size(), 3u);

@@ -70,7 +70,7 @@ TEST_F(SuiSideChannelTest, MouseOpensItAndLeavingShutsIt) {
 
   // Gone from it: within about a second it shuts.
   MoveTo(form, 400, 300);
-  ASSERT_TRUE(PumpUntil([&] { return !channel->Popped(); }, 2500));
+  ASSERT_TRUE(PumpUntil([&] { return !channel->Popped(); }));
   EXPECT_EQ(channel->Width(), 10);
   EXPECT_EQ(rec.Pushes, 1);
   std::vector<int> down;
@@ -103,7 +103,7 @@ TEST_F(SuiSideChannelTest, PinKeepsItOpen) {
   EXPECT_EQ(rec.UnPins, 1);
   EXPECT_TRUE(channel->Timer()->Enabled());
   MoveTo(form, 400, 300);
-  EXPECT_TRUE(PumpUntil([&] { return !channel->Popped(); }, 2500));
+  EXPECT_TRUE(PumpUntil([&] { return !channel->Popped(); }));
 }
 
 TEST_F(SuiSideChannelTest, QuickMoveAndHiddenButton) {

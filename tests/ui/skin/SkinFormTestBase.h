@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 
+#include "../../WaitLimit.h"
+
 #include "vcl/Forms.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
@@ -30,7 +32,7 @@ class SkinFormTest : public ::testing::Test {
   }
   static void Pump() { Application->ProcessMessages(); }
   template <class F>
-  static bool PumpUntil(F done, int ms = 3000) {
+  static bool PumpUntil(F done, int ms = kWaitLimitMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
       Pump();

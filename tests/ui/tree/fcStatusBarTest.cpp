@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "../../WaitLimit.h"
+
 #include "classes/Streaming.h"
 #include "tree/fcStatusBar.h"
 #include "comctl/StatusBarApi.h"
@@ -278,7 +280,7 @@ TEST_F(StatusBarTest, CaretAndDatePanels) {
   // The third line, after four characters.
   rich->SetSelStart(static_cast<int>(SendMessage(rich->Handle(), EM_LINEINDEX, 2, 0)) + 4);
   DWORD start = GetTickCount();
-  while (GetTickCount() - start < 400 && shown.Last != "Ln: 3, Col: 5") {
+  while (GetTickCount() - start < static_cast<DWORD>(kWaitLimitMs) && shown.Last != "Ln: 3, Col: 5") {
     Pump();
     Sleep(10);
   }

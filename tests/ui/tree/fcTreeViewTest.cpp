@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "../../WaitLimit.h"
+
 #include "classes/Streaming.h"
 #include "tree/fcTreeView.h"
 #include "vcl/Forms.h"
@@ -324,6 +326,12 @@ TEST_F(TreeTest, ChangeDelayFiresOnceForTheLastNode) {
   for (const char* t : {"a", "b", "c"}) items->Add(nullptr, t)->SetSelected(true);
   EXPECT_TRUE(ev.Log.empty());
   DWORD start = GetTickCount();
+  while (ev.Log.empty() && GetTickCount() - start < static_cast<DWORD>(kWaitLimitMs)) {
+    Pump();
+    Sleep(10);
+  }
+  // Once: nothing more during twice the delay after it.
+  start = GetTickCount();
   while (GetTickCount() - start < 600) {
     Pump();
     Sleep(10);
@@ -424,7 +432,7 @@ TEST_F(TreeTest, HintForALongText) {
   EXPECT_NE(hint(), nullptr);
   SimulateMouseMove(5, 5);
   DWORD start = GetTickCount();
-  while (GetTickCount() - start < 600 && hint()) {
+  while (GetTickCount() - start < static_cast<DWORD>(kWaitLimitMs) && hint()) {
     Pump();
     Sleep(10);
   }
