@@ -36,8 +36,15 @@ TInplaceEditStyleEh TDBGridInplaceEdit::ColumnEditStyle(TColumnEh* Column) {
   TField* f = Column->Field();
   if (!f) return iesSimple;
   if (f->FieldKind == fkLookup) {
+    // A choice from the list is written to the key fields: each of them must
+    // exist and take a value.
+    std::vector<TField*> keys;
+    if (TDataSet* ds = f->DataSet(); ds && !f->KeyFields.empty())
+      for (const String& name : SplitFieldNames(f->KeyFields)) keys.push_back(ds->FindField(name));
+    const bool keysWritable = !keys.empty() && std::find(keys.begin(), keys.end(), nullptr) == keys.end() &&
+                              AllFieldsModifiable(keys);
     TCustomDBGridEh* g = Column->Grid();
-    const bool writable = !Column->ReadOnly() && g && !g->ReadOnly() && g->DataLink()->Active() &&
+    const bool writable = keysWritable && !Column->ReadOnly() && g && !g->ReadOnly() && g->DataLink()->Active() &&
                           !g->DataLink()->ReadOnly();
     return writable && Column->GetLookupListDataSet() ? iesDataList : iesSimple;
   }
@@ -218,8 +225,12 @@ void TDBGridInplaceEdit::LoadStyleContents() {
   // A wrapped column edits on several lines where its rows have room.
   bool wrap = false;
   if (c && c->WordWrap()) wrap = DBGrid()->DataRowHeight() >= 2 * ScreenFontHeight(c->Font());
-  if (wrap != FWordWrap) {
+  // The editor reads as its grid does; its window aligns the text to the
+  // right in a right-to-left grid.
+  const TBiDiMode bidi = DBGrid()->BiDiMode();
+  if (wrap != FWordWrap || bidi != BiDiMode()) {
     FWordWrap = wrap;
+    SetBiDiMode(bidi);
     if (HandleAllocated()) RecreateWnd();
   }
   LoadReadOnlyFromParams();
@@ -259,6 +270,7 @@ void TDBGridInplaceEdit::CreateParams(TCreateParams& Params) {
     Params.Style |= ES_MULTILINE;
     Params.Style &= ~static_cast<DWORD>(ES_AUTOHSCROLL);
   }
+  if (UseRightToLeftAlignment()) Params.Style = (Params.Style & ~static_cast<DWORD>(ES_CENTER)) | ES_RIGHT;
 }
 
 bool TDBGridInplaceEdit::StyleKeyDown(WORD& Key, TShiftState Shift) {
