@@ -190,6 +190,8 @@ class TDBGridInplaceEdit : public TInplaceEditEh, public IDropDownOwnerEh {
   TWinControl* ValuePopup() const { return FValuePopup; }
   // True when a cell-parameters handler set the editor's read-only state.
   bool ReadOnlyFromParams() const { return FReadOnlyFromParams; }
+  // The column's font and colour, the image and the read-only state, as the
+  // cell-parameter handlers leave them.
   void LoadReadOnlyFromParams();
   // The editor's lines wrap (the column wraps and the rows have room).
   bool EditorWordWrap() const { return FWordWrap; }

@@ -236,14 +236,16 @@ void TDBGridInplaceEdit::LoadStyleContents() {
   LoadReadOnlyFromParams();
 }
 
-// The column's and the grid's cell-parameter handlers may make the cell
-// read-only (or writable) for the editor: the editor then follows their
-// answer instead of the column's own.
+// The editor takes the column's font and colour, as the grid's and the
+// column's cell-parameter handlers leave them. The handlers may also make
+// the cell read-only (or writable) for the editor: the editor then follows
+// their answer instead of the column's own.
 void TDBGridInplaceEdit::LoadReadOnlyFromParams() {
   TColumnEh* c = Column();
   const bool wasFromParams = FReadOnlyFromParams;
   FReadOnlyFromParams = false;
   if (c) {
+    Font()->Assign(c->Font());
     TColCellParamsEh params;
     c->FillCellParams(params);
     params.Font = Font();
@@ -253,6 +255,7 @@ void TDBGridInplaceEdit::LoadReadOnlyFromParams() {
     params.ReadOnly = own;
     DBGrid()->DoGetCellParams(c, params.Font, params.Background, params.State);
     c->FireGetCellParams(true, params);
+    SetColor(params.Background);
     // The image the cell shows stays beside the text being edited.
     if (FImageIndex != params.ImageIndex && HandleAllocated()) InvalidateRect(Handle(), nullptr, TRUE);
     FImageIndex = params.ImageIndex;
