@@ -1091,7 +1091,8 @@ TEST_F(DBGridEhFilterSortTest, MemoryTreeShowsAndTogglesNodes) {
 
 // The editor over the first column of a tree draws the row's tree area as
 // the cell does, dot for dot, at the cell's start: the left, or the right in
-// a right-to-left grid; its text begins after it.
+// a right-to-left grid; its text begins after it. A click on a node's box
+// there toggles the node.
 TEST_F(DBGridEhFilterSortTest, TheEditorOfATreeColumnDrawsTheRowsTreeArea) {
   TMemOrders* mem = MemOrders(true);
   auto* g = OrdersGrid(640, 260);
@@ -1136,6 +1137,13 @@ TEST_F(DBGridEhFilterSortTest, TheEditorOfATreeColumnDrawsTheRowsTreeArea) {
     Save(g, rtl ? "dbgrid_tree_editor_rtl" : "dbgrid_tree_editor");
     Press(VK_ESCAPE);
     Press(VK_ESCAPE);
+    // A click on the first row's node box, at the tree's side, toggles it.
+    const TRect first = g->CellBounds(g->DataColToGridCol(0), g->TopDataOffset());
+    const size_t toggles = mem->toggles.size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+    ClickAt(g, rtl ? first.right - 1 - 9 : first.left + 9, (first.top + first.bottom) / 2);
+    ASSERT_EQ(mem->toggles.size(), toggles + 1);
+    EXPECT_EQ(mem->toggles.back(), std::make_pair(1, false));
   }
   g->SetBiDiMode(bdLeftToRight);
 }
