@@ -781,12 +781,34 @@ int TColumnEh::GetEditButtonsWidth() const {
   return width;
 }
 
+int TColumnEh::EditButtonsHeight(int AreaHeight) const {
+  const bool flat = GridIsFlat(this);
+  // A button keeps to its own proportions where the row is more than half
+  // as high again as it is wide; the lowest button sets the height of all.
+  // (A flat button's room holds its parting line besides its face.)
+  auto roomy = [&](int Width) { return EditButtonHeightFor(Width, true) < AreaHeight; };
+  const int line = flat ? 1 : 0;
+  int height = AreaHeight;
+  if (TDrawButtonKindEh kind; MainButtonKind(kind)) {
+    const int w = DefaultButtonWidth(flat) - line;
+    if (roomy(w)) height = std::min(height, EditButtonHeightFor(w, flat));
+  }
+  for (int i = 0; i < EditButtons()->Count(); ++i) {
+    TEditButtonEh* b = EditButtons()->Items(i);
+    if (!b->Visible()) continue;
+    const int w = EditButtonWidth(b, flat) - line;
+    if (roomy(w)) height = std::min(height, w);
+  }
+  return height;
+}
+
 TRect TColumnEh::EditButtonRect(int Index, const TRect& Area, bool Mirrored) const {
   const bool flat = GridIsFlat(this);
+  const int bottom = Area.top + EditButtonsHeight(Area.bottom - Area.top);
   // Laid out from the right edge; mirrored, from the left edge.
   auto place = [&](int Right, int Width) {
-    return Mirrored ? TRect{Area.left + Area.right - Right, Area.top, Area.left + Area.right - Right + Width, Area.bottom}
-                    : TRect{Right - Width, Area.top, Right, Area.bottom};
+    return Mirrored ? TRect{Area.left + Area.right - Right, Area.top, Area.left + Area.right - Right + Width, bottom}
+                    : TRect{Right - Width, Area.top, Right, bottom};
   };
   int right = Area.right;
   if (TDrawButtonKindEh kind; MainButtonKind(kind)) {

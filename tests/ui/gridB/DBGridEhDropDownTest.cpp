@@ -433,6 +433,60 @@ TEST_F(DBGridEhDropDownTest, TheEditorMirrorsItsButtonsImageAndTextRightToLeft) 
   g->SetBiDiMode(bdLeftToRight);
 }
 
+// In rows more than half as high again as the buttons are wide, the buttons
+// keep their shape at the top of the editor and of a cell that always shows
+// them; a press under them is no press on them.
+TEST_F(DBGridEhDropDownTest, ButtonsKeepTheirShapeInTallRows) {
+  auto* g = EditGrid();
+  TColumnEh* table = g->Columns()->Items(1);
+  table->PickList()->SetText("A1\nA2\nA3");
+  static_cast<TEditButtonEh*>(table->EditButtons()->Add())->SetStyle(ebsEllipsisEh);
+  ButtonClicks b;
+  g->OnEditButtonClick = TNotifyEvent(&b, &ButtonClicks::GridClick);
+  const int w = GetSystemMetrics(SM_CXVSCROLL);
+  for (int rowHeight : {0, 3 * w}) {
+    const bool tall = rowHeight > 0;
+    SCOPED_TRACE(tall ? "tall rows" : "one-line rows");
+    g->SetRowHeight(rowHeight);
+    query->First();
+    g->SetSelectedIndex(1);
+    PumpVcl();
+    Press(VK_F2);
+    TDBGridInplaceEdit* e = Editor(g);
+    ASSERT_TRUE(e && e->EditorVisible());
+    ASSERT_EQ(e->Height() > (3 * w + 1) / 2, tall);
+    const TRect main = e->ButtonRect(-1), ellipsis = e->ButtonRect(0);
+    for (const TRect& r : {main, ellipsis}) {
+      EXPECT_EQ(r.top, 0);
+      EXPECT_EQ(r.bottom, tall ? w : e->Height());
+    }
+    const int clicks = b.clicks;
+    if (tall) {
+      ClickAt(e, (ellipsis.left + ellipsis.right) / 2, e->Height() - 3);
+      EXPECT_EQ(b.clicks, clicks);
+    }
+    ClickAt(e, (ellipsis.left + ellipsis.right) / 2, (ellipsis.top + ellipsis.bottom) / 2);
+    EXPECT_EQ(b.clicks, clicks + 1);
+    if (tall) {
+      ComposeScreen();
+      EXPECT_TRUE(SaveWindowPng(g->Handle(), String(QUILLA_TEST_TMP) + "/dbgrid_editor_tall_row.png"));
+    }
+    CloseEditor();
+    // A cell of another record that always shows them: the cell's colour
+    // under them.
+    table->SetAlwaysShowEditButton(true);
+    g->Invalidate();
+    PumpVcl();
+    const TRect cell = g->CellBounds(g->DataColToGridCol(1), g->TopDataOffset() + 1);
+    if (tall) {
+      EXPECT_EQ(Pixel(g, cell.right - w / 2, cell.top + w + 3), static_cast<COLORREF>(ColorToRGB(clWindow)));
+    }
+    EXPECT_EQ(Pixel(g, cell.right - w + 3, cell.top + 3), static_cast<COLORREF>(ColorToRGB(clBtnFace)));
+    table->SetAlwaysShowEditButton(false);
+  }
+  g->SetRowHeight(0);
+}
+
 // ---------------------------------------------------------------------------
 // The dropped lookup grid whose columns the person moves.
 
