@@ -1768,8 +1768,12 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
       cellRect.right = buttons.left;
     }
   if (DefaultDrawing) DefaultDrawColumnDataCell(cellRect, dataCol, column, st);
-  if (DefaultDrawing && buttons.right > buttons.left)
+  if (DefaultDrawing && buttons.right > buttons.left) {
+    // Buttons lower than the row leave the cell's colour under them.
+    Canvas()->Brush()->SetColor(bg);
+    Canvas()->FillRect(buttons);
     PaintColumnEditButtons(Canvas()->Handle(), column, buttons, bg, FDataLink->Active(), -2, 0, false);
+  }
   if (current) MarkRequiredCell(column, column->DisplayText(), cellRect);
   // A repeated cell joins the one above: the line between them takes the
   // cell's colour.

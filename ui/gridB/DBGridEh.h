@@ -557,9 +557,14 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   // The width the main and the visible edit buttons take at a cell's right.
   int GetEditButtonsWidth() const;
   // Button Index (-1 the main one) within Area, and the button at a point
-  // of it (-2 none).
-  TRect EditButtonRect(int Index, const TRect& Area) const;
-  int EditButtonAt(const TRect& Area, int X, int Y) const;
+  // of it (-2 none); Mirrored: the buttons stand at Area's left, as a
+  // right-to-left grid shows them.
+  TRect EditButtonRect(int Index, const TRect& Area, bool Mirrored = false) const;
+  // The height of the buttons in an area AreaHeight high: their width (the
+  // main button of a flat grid half as high again) where the area is higher
+  // than that by half, else the area's.
+  int EditButtonsHeight(int AreaHeight) const;
+  int EditButtonAt(const TRect& Area, int X, int Y, bool Mirrored = false) const;
   // The main button of the in-place editor: its press (before any list
   // drops down) and its click.
   TButtonDownEventEh OnEditButtonDown;

@@ -726,12 +726,18 @@ bool TDBGridInplaceEdit::MainButtonKind(TDrawButtonKindEh& Kind) const {
 
 TRect TDBGridInplaceEdit::ButtonRect(int Index) const {
   TColumnEh* c = Column();
-  return c ? c->EditButtonRect(Index, TRect{0, 0, Width(), Height()}) : TRect{};
+  return c ? c->EditButtonRect(Index, TRect{0, 0, Width(), Height()}, Mirrored()) : TRect{};
 }
 
 int TDBGridInplaceEdit::ButtonAt(int X, int Y) const {
   TColumnEh* c = Column();
-  return c ? c->EditButtonAt(TRect{0, 0, Width(), Height()}, X, Y) : -2;
+  return c ? c->EditButtonAt(TRect{0, 0, Width(), Height()}, X, Y, Mirrored()) : -2;
+}
+
+bool TDBGridInplaceEdit::Mirrored() const { return DBGrid() && DBGrid()->UseRightToLeftReading(); }
+
+TRect TDBGridInplaceEdit::MirrorRect(const TRect& R) const {
+  return Mirrored() ? TRect{Width() - R.right, R.top, Width() - R.left, R.bottom} : R;
 }
 
 // ---------------------------------------------------------------------------
@@ -744,7 +750,7 @@ bool TColumnEh::HasDropDownButton() const {
   switch (ColumnKind()) {
     case ckPickList:
     case ckKeyPickList: return true;
-    case ckLookup: return GetLookupListDataSet() != nullptr;
+    case ckLookup: return TDBGridInplaceEdit::ColumnEditStyle(const_cast<TColumnEh*>(this)) == iesDataList;
     default: return TDBGridInplaceEdit::ColumnEditStyle(const_cast<TColumnEh*>(this)) == iesDateCalendar;
   }
 }
@@ -775,29 +781,56 @@ int TColumnEh::GetEditButtonsWidth() const {
   return width;
 }
 
-TRect TColumnEh::EditButtonRect(int Index, const TRect& Area) const {
+int TColumnEh::EditButtonsHeight(int AreaHeight) const {
   const bool flat = GridIsFlat(this);
+  // A button keeps to its own proportions where the row is more than half
+  // as high again as it is wide; the lowest button sets the height of all.
+  // (A flat button's room holds its parting line besides its face.)
+  auto roomy = [&](int Width) { return EditButtonHeightFor(Width, true) < AreaHeight; };
+  const int line = flat ? 1 : 0;
+  int height = AreaHeight;
+  if (TDrawButtonKindEh kind; MainButtonKind(kind)) {
+    const int w = DefaultButtonWidth(flat) - line;
+    if (roomy(w)) height = std::min(height, EditButtonHeightFor(w, flat));
+  }
+  for (int i = 0; i < EditButtons()->Count(); ++i) {
+    TEditButtonEh* b = EditButtons()->Items(i);
+    if (!b->Visible()) continue;
+    const int w = EditButtonWidth(b, flat) - line;
+    if (roomy(w)) height = std::min(height, w);
+  }
+  return height;
+}
+
+TRect TColumnEh::EditButtonRect(int Index, const TRect& Area, bool Mirrored) const {
+  const bool flat = GridIsFlat(this);
+  const int bottom = Area.top + EditButtonsHeight(Area.bottom - Area.top);
+  // Laid out from the right edge; mirrored, from the left edge.
+  auto place = [&](int Right, int Width) {
+    return Mirrored ? TRect{Area.left + Area.right - Right, Area.top, Area.left + Area.right - Right + Width, bottom}
+                    : TRect{Right - Width, Area.top, Right, bottom};
+  };
   int right = Area.right;
   if (TDrawButtonKindEh kind; MainButtonKind(kind)) {
     const int w = DefaultButtonWidth(flat);
-    if (Index == -1) return TRect{right - w, Area.top, right, Area.bottom};
+    if (Index == -1) return place(right, w);
     right -= w;
   }
   for (int i = EditButtons()->Count() - 1; i >= 0; --i) {
     TEditButtonEh* b = EditButtons()->Items(i);
     if (!b->Visible()) continue;
     const int w = EditButtonWidth(b, flat);
-    if (i == Index) return TRect{right - w, Area.top, right, Area.bottom};
+    if (i == Index) return place(right, w);
     right -= w;
   }
   return TRect{};
 }
 
-int TColumnEh::EditButtonAt(const TRect& Area, int X, int Y) const {
+int TColumnEh::EditButtonAt(const TRect& Area, int X, int Y, bool Mirrored) const {
   for (int i = -1; i < EditButtons()->Count(); ++i) {
     if (TDrawButtonKindEh kind; i == -1 && !MainButtonKind(kind)) continue;
     if (i >= 0 && !EditButtons()->Items(i)->Visible()) continue;
-    const TRect r = EditButtonRect(i, Area);
+    const TRect r = EditButtonRect(i, Area, Mirrored);
     if (X >= r.left && X < r.right && Y >= r.top && Y < r.bottom) return i;
   }
   return -2;
@@ -836,19 +869,20 @@ void PaintGlyphButton(HDC DC, TRect Rect, TEditButtonEh* Button, TColor Color, b
 }  // namespace
 
 void PaintColumnEditButtons(HDC DC, TColumnEh* Column, const TRect& Area, TColor Color, bool Enabled,
-                            int PressedButton, int MainDown, bool InEditor) {
+                            int PressedButton, int MainDown, bool InEditor, bool Mirrored) {
   const bool flat = GridIsFlat(Column);
-  // A flat button keeps the first pixel of its room for a line that parts it
-  // from the text or the button before it: button face in the editor and
-  // under a pressed button, else the cell's colour.
+  // A flat button keeps the pixel of its room on the text's side for a line
+  // that parts it from the text or the button before it: button face in the
+  // editor and under a pressed button, else the cell's colour.
   auto face = [&](int Index, bool Pressed) {
-    TRect r = Column->EditButtonRect(Index, Area);
+    TRect r = Column->EditButtonRect(Index, Area, Mirrored);
     if (flat && r.right > r.left) {
       HBRUSH line = CreateSolidBrush(static_cast<COLORREF>(ColorToRGB(InEditor || Pressed ? clBtnFace : Color)));
-      TRect l{r.left, r.top, r.left + 1, r.bottom};
+      TRect l = Mirrored ? TRect{r.right - 1, r.top, r.right, r.bottom} : TRect{r.left, r.top, r.left + 1, r.bottom};
       FillRect(DC, &l, line);
       DeleteObject(line);
-      ++r.left;
+      if (Mirrored) --r.right;
+      else ++r.left;
     }
     return r;
   };
@@ -889,10 +923,20 @@ TRect TDBGridInplaceEdit::TextRect() const {
   // A rectangle lower than a line of text takes a pixel more where there
   // is one.
   if (r.bottom < Height() && HandleAllocated() && r.bottom - r.top < ScreenFontHeight(Font())) ++r.bottom;
-  r.right -= FButtonsWidth;
+  // The image and the tree area stand where the text begins, the buttons
+  // where it ends: left and right, or the other way round in a right-to-left
+  // grid.
+  int start = 0;
   if (TColumnEh* c = Column()) {
-    if (c->ImageList() && c->ShowImageAndText()) r.left += c->ImageList()->Width() + 5;
-    if (const int tree = g->NodeAreaWidth(c->Index())) r.left += tree + 1;
+    if (c->ImageList() && c->ShowImageAndText()) start += c->ImageList()->Width() + 5;
+    if (const int tree = g->NodeAreaWidth(c->Index())) start += tree + 1;
+  }
+  if (Mirrored()) {
+    r.left += FButtonsWidth;
+    r.right -= start;
+  } else {
+    r.left += start;
+    r.right -= FButtonsWidth;
   }
   r.right = std::max(r.left, r.right);
   return r;
@@ -905,7 +949,37 @@ void TDBGridInplaceEdit::PaintCellImage() {
   TCustomImageList* images = c->ImageList();
   const int tree = DBGrid()->NodeAreaWidth(c->Index());
   HDC dc = GetDC(Handle());
-  DrawListImage(dc, TRect{tree + 2, 0, tree + images->Width() + 2, Height()}, images, false, FImageIndex);
+  DrawListImage(dc, MirrorRect(TRect{tree + 2, 0, tree + images->Width() + 2, Height()}), images, false, FImageIndex);
+  ReleaseDC(Handle(), dc);
+}
+
+void TDBGridInplaceEdit::PaintTreeArea() {
+  TColumnEh* c = Column();
+  TCustomDBGridEh* g = DBGrid();
+  if (!c || !HandleAllocated() || !EditorVisible()) return;
+  const int tree = g->NodeAreaWidth(c->Index());
+  if (tree <= 0) return;
+  // The grid draws the current row's tree area as it draws it in the cell:
+  // in its own coordinates, at the cell's place (mirrored as the grid
+  // mirrors its cells) and with the row line's edges (which fall outside the
+  // editor), so that its lines meet the rows above and below dot for dot.
+  const int w = Width(), h = Height();
+  const bool mirrored = Mirrored();
+  const int left = mirrored ? g->ClientWidth() - Left() - w : Left();
+  HDC dc = GetDC(Handle());
+  const int saved = SaveDC(dc);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowOrgEx(dc, mirrored ? left + w : left, Top(), nullptr);
+  SetWindowExtEx(dc, mirrored ? -w : w, h, nullptr);
+  SetViewportExtEx(dc, w, h, nullptr);
+  {
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    canvas.Brush()->SetColor(Color());
+    g->PaintNodeLines(&canvas, TRect{left, Top(), left + tree, Top() + h}, true);
+    canvas.SetHandle(nullptr);
+  }
+  RestoreDC(dc, saved);
   ReleaseDC(Handle(), dc);
 }
 
@@ -953,7 +1027,7 @@ void TDBGridInplaceEdit::PaintButtons() {
   if (TDrawButtonKindEh kind; c->MainButtonKind(kind))
     mainDown = FPressedButton == -1 ? (FPressedLower && kind == bkUpDownEh ? 2 : 1) : FListVisible || FValuePopup ? 1 : 0;
   PaintColumnEditButtons(dc, c, TRect{0, 0, Width(), Height()}, DBGrid()->Color(), DBGrid()->DataLink()->Active(),
-                         FPressedButton, mainDown, true);
+                         FPressedButton, mainDown, true, Mirrored());
   ReleaseDC(Handle(), dc);
 }
 
@@ -1023,6 +1097,7 @@ void TDBGridInplaceEdit::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_PAINT:
       TInplaceEditEh::WndProc(Message);
+      PaintTreeArea();
       PaintRequiredMark();
       PaintCellImage();
       PaintButtons();

@@ -119,9 +119,10 @@ class TPopupListboxEh : public TCustomListBox {
 
 // Paints a column's edit buttons into Area (PressedButton: -1 the main one,
 // 0.. an edit button, -2 none; MainDown the main button's pressed part;
-// InEditor: for the in-place editor rather than a cell).
+// InEditor: for the in-place editor rather than a cell; Mirrored: at Area's
+// left, as in a right-to-left grid).
 void PaintColumnEditButtons(HDC DC, TColumnEh* Column, const TRect& Area, TColor Color, bool Enabled,
-                            int PressedButton, int MainDown, bool InEditor);
+                            int PressedButton, int MainDown, bool InEditor, bool Mirrored = false);
 
 class TPopupCalculatorEh;
 class TMRUListboxEh;
@@ -148,6 +149,10 @@ class TDBGridInplaceEdit : public TInplaceEditEh, public IDropDownOwnerEh {
   bool MainButtonKind(TDrawButtonKindEh& Kind) const;
   // Button Index (-1 the main one) in client coordinates.
   TRect ButtonRect(int Index) const;
+  // The editor lies over a cell of a right-to-left grid: its buttons stand
+  // at the left, its image and tree area at the right, as the cell shows
+  // them.
+  bool Mirrored() const;
   // -1 the main button, 0.. a visible edit button, -2 none.
   int ButtonAt(int X, int Y) const;
 
@@ -185,6 +190,8 @@ class TDBGridInplaceEdit : public TInplaceEditEh, public IDropDownOwnerEh {
   TWinControl* ValuePopup() const { return FValuePopup; }
   // True when a cell-parameters handler set the editor's read-only state.
   bool ReadOnlyFromParams() const { return FReadOnlyFromParams; }
+  // The column's font and colour, the image and the read-only state, as the
+  // cell-parameter handlers leave them.
   void LoadReadOnlyFromParams();
   // The editor's lines wrap (the column wraps and the rows have room).
   bool EditorWordWrap() const { return FWordWrap; }
@@ -200,7 +207,7 @@ class TDBGridInplaceEdit : public TInplaceEditEh, public IDropDownOwnerEh {
   void RefreshImageIndex();
   // The rectangle the text keeps to: inside the border (a flat grid's cell
   // keeps one pixel less at top and bottom), right of the image and the
-  // tree area, left of the buttons.
+  // tree area, left of the buttons (the other way round when Mirrored).
   TRect TextRect() const;
   // The person moved a column of the dropped lookup grid: its special-row
   // texts go back to the column when the list closes.
@@ -241,8 +248,12 @@ class TDBGridInplaceEdit : public TInplaceEditEh, public IDropDownOwnerEh {
 
  private:
   void PaintButtons();
-  // The cell's image left of the text.
+  // The cell's image left of the text (right of it when mirrored).
   void PaintCellImage();
+  // The current row's tree levels, as the grid draws them in the cell.
+  void PaintTreeArea();
+  // R reflected within the editor when it is mirrored.
+  TRect MirrorRect(const TRect& R) const;
   int FImageIndex = -1;
   bool FListColumnsMoved = false;
   void DataListColumnMoved(TObject* Sender, int FromIndex, int ToIndex);

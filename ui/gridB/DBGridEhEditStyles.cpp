@@ -36,8 +36,15 @@ TInplaceEditStyleEh TDBGridInplaceEdit::ColumnEditStyle(TColumnEh* Column) {
   TField* f = Column->Field();
   if (!f) return iesSimple;
   if (f->FieldKind == fkLookup) {
+    // A choice from the list is written to the key fields: each of them must
+    // exist and take a value.
+    std::vector<TField*> keys;
+    if (TDataSet* ds = f->DataSet(); ds && !f->KeyFields.empty())
+      for (const String& name : SplitFieldNames(f->KeyFields)) keys.push_back(ds->FindField(name));
+    const bool keysWritable = !keys.empty() && std::find(keys.begin(), keys.end(), nullptr) == keys.end() &&
+                              AllFieldsModifiable(keys);
     TCustomDBGridEh* g = Column->Grid();
-    const bool writable = !Column->ReadOnly() && g && !g->ReadOnly() && g->DataLink()->Active() &&
+    const bool writable = keysWritable && !Column->ReadOnly() && g && !g->ReadOnly() && g->DataLink()->Active() &&
                           !g->DataLink()->ReadOnly();
     return writable && Column->GetLookupListDataSet() ? iesDataList : iesSimple;
   }
@@ -218,21 +225,27 @@ void TDBGridInplaceEdit::LoadStyleContents() {
   // A wrapped column edits on several lines where its rows have room.
   bool wrap = false;
   if (c && c->WordWrap()) wrap = DBGrid()->DataRowHeight() >= 2 * ScreenFontHeight(c->Font());
-  if (wrap != FWordWrap) {
+  // The editor reads as its grid does; its window aligns the text to the
+  // right in a right-to-left grid.
+  const TBiDiMode bidi = DBGrid()->BiDiMode();
+  if (wrap != FWordWrap || bidi != BiDiMode()) {
     FWordWrap = wrap;
+    SetBiDiMode(bidi);
     if (HandleAllocated()) RecreateWnd();
   }
   LoadReadOnlyFromParams();
 }
 
-// The column's and the grid's cell-parameter handlers may make the cell
-// read-only (or writable) for the editor: the editor then follows their
-// answer instead of the column's own.
+// The editor takes the column's font and colour, as the grid's and the
+// column's cell-parameter handlers leave them. The handlers may also make
+// the cell read-only (or writable) for the editor: the editor then follows
+// their answer instead of the column's own.
 void TDBGridInplaceEdit::LoadReadOnlyFromParams() {
   TColumnEh* c = Column();
   const bool wasFromParams = FReadOnlyFromParams;
   FReadOnlyFromParams = false;
   if (c) {
+    Font()->Assign(c->Font());
     TColCellParamsEh params;
     c->FillCellParams(params);
     params.Font = Font();
@@ -242,6 +255,7 @@ void TDBGridInplaceEdit::LoadReadOnlyFromParams() {
     params.ReadOnly = own;
     DBGrid()->DoGetCellParams(c, params.Font, params.Background, params.State);
     c->FireGetCellParams(true, params);
+    SetColor(params.Background);
     // The image the cell shows stays beside the text being edited.
     if (FImageIndex != params.ImageIndex && HandleAllocated()) InvalidateRect(Handle(), nullptr, TRUE);
     FImageIndex = params.ImageIndex;
@@ -259,6 +273,7 @@ void TDBGridInplaceEdit::CreateParams(TCreateParams& Params) {
     Params.Style |= ES_MULTILINE;
     Params.Style &= ~static_cast<DWORD>(ES_AUTOHSCROLL);
   }
+  if (UseRightToLeftAlignment()) Params.Style = (Params.Style & ~static_cast<DWORD>(ES_CENTER)) | ES_RIGHT;
 }
 
 bool TDBGridInplaceEdit::StyleKeyDown(WORD& Key, TShiftState Shift) {

@@ -1078,7 +1078,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   bool onButtons = false;
   if (!indicator && Button == mbLeft) {
     TColumnEh* c = FColumns->Items(GridColToDataCol(cell.X));
-    onButtons = c->AlwaysShowEditButton() && c->EditButtonAt(CellBounds(cell.X, cell.Y), X, Y) != -2;
+    onButtons =
+        c->AlwaysShowEditButton() && c->EditButtonAt(CellBounds(cell.X, cell.Y), X, Y, RightToLeft()) != -2;
   }
   const bool rowMode = multi && FAllowedSelections.Contains(gstRecordBookmarks) &&
                        (FDBOptions.Contains(dgRowSelect) || indicator || !FAllowedSelections.Contains(gstRectangle));

@@ -254,10 +254,13 @@ bool TCustomDBGridEh::TreeNodeClick(int X, int Y, bool CheckOnly) {
   const bool expanded = FMemTable->NodeExpanded();
   const bool children = FMemTable->NodeHasChildren();
   PeekRowEnd();
+  // The distance from the cell's edge where the tree area starts: its left,
+  // or its right in a right-to-left grid.
   const TRect r = CellBounds(cell.X, cell.Y);
-  if (width == 0 || X >= r.left + width) return false;
+  const int x = RightToLeft() ? r.right - 1 - X : X - r.left;
+  if (width == 0 || x >= width) return false;
   if (CheckOnly) return true;
-  if (!children || X < r.left + width - TreeBoxWidth) return true;
+  if (!children || x < width - TreeBoxWidth) return true;
   TDataSet* ds = DataSet();
   const int topRow = FirstScrollRow();
   ds->DisableControls();

@@ -2,7 +2,7 @@
 // copy of the staged database driven through injected keys and the mouse:
 // a column's own drop-down settings, lists that drop down when typing, the
 // size grip that sizes a list in whole rows for its next opening, the cell's
-// image in the editor, the special row of a dropped lookup grid whose columns
+// image in the editor, the editor of a right-to-left grid, the special row of a dropped lookup grid whose columns
 // were moved, the combo's item images, requested items and closing check,
 // the bookmark list's kept answer, and the lookup grid over a memory table.
 #include <gtest/gtest.h>
@@ -39,6 +39,11 @@ TImageList* MakeImages(TComponent* Owner, std::initializer_list<TColor> Colours)
 // Whether a form file would hold the property.
 bool Written(TObject* Obj, PPropInfo Info) { return IsStoredProp(Obj, Info) && !IsDefaultPropertyValue(Obj, Info); }
 
+struct ButtonClicks : TObject {
+  int clicks = 0;
+  void GridClick(TObject*) { ++clicks; }
+};
+
 }  // namespace
 
 class DBGridEhDropDownTest : public GridFormTest {
@@ -72,7 +77,34 @@ class DBGridEhDropDownTest : public GridFormTest {
     PumpVcl();
     return g;
   }
+  // The table column picks A1, A2 or A3, each with its own image (red,
+  // green, blue) shown beside the text.
+  TColumnEh* ImageColumn(TDBGridEh* g) {
+    TColumnEh* table = g->Columns()->Items(1);
+    table->PickList()->SetText("A1\nA2\nA3");
+    table->SetImageList(MakeImages(owner.get(), {clRed, clLime, clBlue}));
+    table->SetShowImageAndText(true);
+    return table;
+  }
   static TDBGridInplaceEdit* Editor(TDBGridEh* g) { return static_cast<TDBGridInplaceEdit*>(g->InplaceEditor()); }
+  // The columns of dark (text or glyph) pixels of the composed screen within
+  // Row of c, skipping those inside Skip.
+  static std::vector<int> InkColumns(TControl* c, const TRect& Row, const std::vector<TRect>& Skip) {
+    std::vector<int> xs;
+    for (int x = Row.left; x < Row.right; ++x) {
+      bool skipped = false;
+      for (const TRect& r : Skip) skipped = skipped || (x >= r.left && x < r.right);
+      for (int y = Row.top; y < Row.bottom && !skipped; ++y) {
+        const POINT p = At(c, x, y);
+        const COLORREF px = GetScreenPixel(p.x, p.y);
+        if (GetRValue(px) + GetGValue(px) + GetBValue(px) < 240) {
+          xs.push_back(x);
+          break;
+        }
+      }
+    }
+    return xs;
+  }
   static void CloseEditor() {
     Press(VK_ESCAPE);
     Press(VK_ESCAPE);
@@ -245,11 +277,7 @@ TEST_F(DBGridEhDropDownTest, ThePickListsGripSizesItInWholeRowsForItsNextOpening
 
 TEST_F(DBGridEhDropDownTest, TheEditorShowsTheCellsImageAndKeepsItsTextBesideIt) {
   auto* g = EditGrid();
-  TImageList* images = MakeImages(owner.get(), {clRed, clLime, clBlue});
-  TColumnEh* table = g->Columns()->Items(1);
-  table->PickList()->SetText("A1\nA2\nA3");
-  table->SetImageList(images);
-  table->SetShowImageAndText(true);
+  TColumnEh* table = ImageColumn(g);
   // The text rectangle: inside the border, one pixel less at top and bottom
   // in a flat grid, right of the image, left of the button.
   struct Case {
@@ -309,6 +337,154 @@ TEST_F(DBGridEhDropDownTest, TheEditorShowsTheCellsImageAndKeepsItsTextBesideIt)
   Type("x");
   EXPECT_EQ(e->ImageIndex(), 1);
   CloseEditor();
+}
+
+// In a right-to-left grid the editor shows the cell as the cell shows
+// itself: buttons at the left, the image at the right, the text between them
+// and aligned to the right; presses on the buttons there press them, in the
+// editor and on a cell that always shows them.
+TEST_F(DBGridEhDropDownTest, TheEditorMirrorsItsButtonsImageAndTextRightToLeft) {
+  auto* g = EditGrid();
+  TColumnEh* table = ImageColumn(g);
+  auto* dots = static_cast<TEditButtonEh*>(table->EditButtons()->Add());
+  dots->SetStyle(ebsEllipsisEh);
+  ButtonClicks b;
+  g->OnEditButtonClick = TNotifyEvent(&b, &ButtonClicks::GridClick);
+  struct Case {
+    TBiDiMode mode;
+    const char* png;
+  } cases[] = {{bdLeftToRight, "dbgrid_editor_ltr.png"}, {bdRightToLeft, "dbgrid_editor_rtl.png"}};
+  for (const Case& k : cases) {
+    const bool rtl = k.mode == bdRightToLeft;
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    g->SetBiDiMode(k.mode);
+    g->Invalidate();
+    query->First();
+    g->SetSelectedIndex(1);
+    Press(VK_F2);
+    TDBGridInplaceEdit* e = Editor(g);
+    ASSERT_TRUE(e && e->EditorVisible());
+    EXPECT_EQ(e->Mirrored(), rtl);
+    const int w = e->Width(), bw = e->ButtonsWidth();
+    ASSERT_GT(bw, 0);
+    // The main button at the outer edge, the ellipsis beside it.
+    const TRect main = e->ButtonRect(-1), ellipsis = e->ButtonRect(0);
+    EXPECT_EQ(rtl ? main.left : main.right, rtl ? 0 : w);
+    EXPECT_EQ(rtl ? ellipsis.left : ellipsis.right, rtl ? main.right : main.left);
+    const TRect r = e->TextRect();
+    EXPECT_EQ(r.left, rtl ? 2 + bw : 2 + 16 + 5);
+    EXPECT_EQ(r.right, rtl ? w - 2 - 16 - 5 : w - 2 - bw);
+    RECT er{};
+    SendMessage(e->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&er));
+    EXPECT_EQ(er.left, r.left) << "the edit keeps its text there";
+    EXPECT_EQ(er.right, r.right);
+    PumpVcl();
+    ComposeScreen();
+    EXPECT_EQ(Pixel(e, rtl ? w - 2 - 8 : 2 + 8, e->Height() / 2), static_cast<COLORREF>(ColorToRGB(clRed)))
+        << "the image of A1";
+    EXPECT_TRUE(SaveWindowPng(g->Handle(), String(QUILLA_TEST_TMP) + "/" + k.png));
+    // The text's own pixels lie in the text rectangle, from its right end
+    // (right to left) or its left end.
+    const TRect image = rtl ? TRect{w - 2 - 16, 0, w - 2, e->Height()} : TRect{2, 0, 18, e->Height()};
+    std::vector<int> ink = InkColumns(e, TRect{0, 2, w, e->Height() - 2}, {main, ellipsis, image});
+    ASSERT_FALSE(ink.empty());
+    EXPECT_GE(ink.front(), r.left);
+    EXPECT_LT(ink.back(), r.right);
+    if (rtl) EXPECT_GE(ink.back(), r.right - 4);
+    else EXPECT_LE(ink.front(), r.left + 4);
+    // A click on the ellipsis presses it; one on the main button drops the
+    // list.
+    const int clicks = b.clicks;
+    ClickAt(e, (ellipsis.left + ellipsis.right) / 2, e->Height() / 2);
+    EXPECT_EQ(b.clicks, clicks + 1);
+    ClickAt(e, (main.left + main.right) / 2, e->Height() / 2);
+    EXPECT_TRUE(e->ListVisible());
+    Press(VK_ESCAPE);
+    // Typed text takes the place of the chosen one, in the same rectangle.
+    Press(VK_HOME);
+    Press(VK_END, SIM_SHIFT);
+    Type("B7");
+    EXPECT_EQ(e->Text(), "B7");
+    PumpVcl();
+    ComposeScreen();
+    ink = InkColumns(e, TRect{0, 2, w, e->Height() - 2}, {main, ellipsis});
+    ASSERT_FALSE(ink.empty());
+    EXPECT_GE(ink.front(), r.left);
+    EXPECT_LT(ink.back(), r.right);
+    if (rtl) EXPECT_GE(ink.back(), r.right - 4);
+    else EXPECT_LE(ink.front(), r.left + 4);
+    Press(VK_RETURN);
+    EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "B7");
+    query->Cancel();
+    CloseEditor();
+    // A cell that always shows its buttons: a press on the ellipsis of
+    // another record's cell opens the editor there and presses it.
+    table->SetAlwaysShowEditButton(true);
+    g->Invalidate();
+    PumpVcl();
+    const TRect cell = g->CellBounds(g->DataColToGridCol(1), g->TopDataOffset() + 2);
+    const TRect shown = table->EditButtonRect(0, cell, rtl);
+    ClickAt(g, (shown.left + shown.right) / 2, (cell.top + cell.bottom) / 2);
+    EXPECT_EQ(b.clicks, clicks + 2);
+    EXPECT_EQ(query->FieldByName("OrderID")->AsString(), "KC03");
+    table->SetAlwaysShowEditButton(false);
+    CloseEditor();
+  }
+  g->SetBiDiMode(bdLeftToRight);
+}
+
+// In rows more than half as high again as the buttons are wide, the buttons
+// keep their shape at the top of the editor and of a cell that always shows
+// them; a press under them is no press on them.
+TEST_F(DBGridEhDropDownTest, ButtonsKeepTheirShapeInTallRows) {
+  auto* g = EditGrid();
+  TColumnEh* table = g->Columns()->Items(1);
+  table->PickList()->SetText("A1\nA2\nA3");
+  static_cast<TEditButtonEh*>(table->EditButtons()->Add())->SetStyle(ebsEllipsisEh);
+  ButtonClicks b;
+  g->OnEditButtonClick = TNotifyEvent(&b, &ButtonClicks::GridClick);
+  const int w = GetSystemMetrics(SM_CXVSCROLL);
+  for (int rowHeight : {0, 3 * w}) {
+    const bool tall = rowHeight > 0;
+    SCOPED_TRACE(tall ? "tall rows" : "one-line rows");
+    g->SetRowHeight(rowHeight);
+    query->First();
+    g->SetSelectedIndex(1);
+    PumpVcl();
+    Press(VK_F2);
+    TDBGridInplaceEdit* e = Editor(g);
+    ASSERT_TRUE(e && e->EditorVisible());
+    ASSERT_EQ(e->Height() > (3 * w + 1) / 2, tall);
+    const TRect main = e->ButtonRect(-1), ellipsis = e->ButtonRect(0);
+    for (const TRect& r : {main, ellipsis}) {
+      EXPECT_EQ(r.top, 0);
+      EXPECT_EQ(r.bottom, tall ? w : e->Height());
+    }
+    const int clicks = b.clicks;
+    if (tall) {
+      ClickAt(e, (ellipsis.left + ellipsis.right) / 2, e->Height() - 3);
+      EXPECT_EQ(b.clicks, clicks);
+    }
+    ClickAt(e, (ellipsis.left + ellipsis.right) / 2, (ellipsis.top + ellipsis.bottom) / 2);
+    EXPECT_EQ(b.clicks, clicks + 1);
+    if (tall) {
+      ComposeScreen();
+      EXPECT_TRUE(SaveWindowPng(g->Handle(), String(QUILLA_TEST_TMP) + "/dbgrid_editor_tall_row.png"));
+    }
+    CloseEditor();
+    // A cell of another record that always shows them: the cell's colour
+    // under them.
+    table->SetAlwaysShowEditButton(true);
+    g->Invalidate();
+    PumpVcl();
+    const TRect cell = g->CellBounds(g->DataColToGridCol(1), g->TopDataOffset() + 1);
+    if (tall) {
+      EXPECT_EQ(Pixel(g, cell.right - w / 2, cell.top + w + 3), static_cast<COLORREF>(ColorToRGB(clWindow)));
+    }
+    EXPECT_EQ(Pixel(g, cell.right - w + 3, cell.top + 3), static_cast<COLORREF>(ColorToRGB(clBtnFace)));
+    table->SetAlwaysShowEditButton(false);
+  }
+  g->SetRowHeight(0);
 }
 
 // ---------------------------------------------------------------------------

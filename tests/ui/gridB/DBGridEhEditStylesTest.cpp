@@ -470,6 +470,57 @@ TEST_F(DBGridEhEditStylesTest, CellParameterHandlerDecidesReadOnly) {
   EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A1x");
 }
 
+// The editor takes the column's font and colour; the grid's and the
+// column's cell-parameter handlers have their say over the colour.
+namespace {
+struct CellTint : TObject {
+  TColor column = clNone, grid = clNone;
+  void ColumnParams(TObject*, bool EditMode, TColCellParamsEh* Params) {
+    if (EditMode && column != clNone) Params->Background = column;
+  }
+  void GridParams(TObject*, TColumnEh*, TFont*, TColor& Background, TGridDrawState) {
+    if (grid != clNone) Background = grid;
+  }
+};
+}  // namespace
+
+TEST_F(DBGridEhEditStylesTest, TheEditorTakesTheColumnsFontAndColour) {
+  auto* g = EditGrid();
+  TColumnEh* table = g->Columns()->Items(1);
+  table->SetColor(clYellow);
+  table->Font()->SetStyle(TFontStyles{fsBold});
+  table->Font()->SetColor(clMaroon);
+  CellTint tint;
+  table->SetOnGetCellParams(TGetColCellParamsEventEh(&tint, &CellTint::ColumnParams));
+  g->OnGetCellParams = TGetCellEhParamsEvent(&tint, &CellTint::GridParams);
+  struct Case {
+    TColor grid, column, shown;
+  } cases[] = {{clNone, clNone, clYellow}, {clAqua, clNone, clAqua}, {clAqua, clLime, clLime}};
+  for (const Case& k : cases) {
+    tint.grid = k.grid;
+    tint.column = k.column;
+    g->SetSelectedIndex(1);
+    Press(VK_F2);
+    TDBGridInplaceEdit* e = Editor(g);
+    ASSERT_TRUE(e && e->EditorVisible());
+    EXPECT_EQ(e->Color(), k.shown);
+    EXPECT_TRUE(e->Font()->Style().Contains(fsBold));
+    EXPECT_EQ(e->Font()->Color(), clMaroon);
+    PumpVcl();
+    ComposeScreen();
+    const POINT p = ScreenPoint(e, e->Width() - 4, e->Height() / 2);
+    EXPECT_EQ(GetScreenPixel(p.x, p.y), static_cast<COLORREF>(ColorToRGB(k.shown)));
+    Press(VK_ESCAPE);
+  }
+  // Another column edits in the grid's own font and colour.
+  tint.grid = clNone;
+  g->SetSelectedIndex(2);
+  Press(VK_F2);
+  ASSERT_TRUE(Editor(g) && Editor(g)->EditorVisible());
+  EXPECT_EQ(Editor(g)->Color(), g->Color());
+  EXPECT_FALSE(Editor(g)->Font()->Style().Contains(fsBold));
+}
+
 // A press on another control of the form (one that takes no focus) closes
 // whatever the editor has dropped down, without taking its choice.
 TEST_F(DBGridEhEditStylesTest, APressElsewhereOnTheFormClosesTheDropDownsUnchosen) {

@@ -3,12 +3,14 @@
 // injected keys and mouse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "GridDbTest.h"
 #include "WaitTestUtil.h"
 #include "gridB/DBGridEh.h"
+#include "gridB/DBGridEhEdit.h"
 #include "gridB/DBGridEhStyle.h"
 #include "gridB/PrViewEh.h"
 #include "gridB/PrnDbgeh.h"
@@ -1083,6 +1085,65 @@ TEST_F(DBGridEhFilterSortTest, MemoryTreeShowsAndTogglesNodes) {
   ASSERT_EQ(mem->toggles.size(), 3u);
   EXPECT_EQ(mem->toggles[1], std::make_pair(1, false));
   EXPECT_EQ(mem->toggles[2], std::make_pair(1, true));
+}
+
+// The editor over the first column of a tree draws the row's tree area as
+// the cell does, dot for dot, at the cell's start: the left, or the right in
+// a right-to-left grid; its text begins after it. A click on a node's box
+// there toggles the node.
+TEST_F(DBGridEhFilterSortTest, TheEditorOfATreeColumnDrawsTheRowsTreeArea) {
+  TMemOrders* mem = MemOrders(true);
+  auto* g = OrdersGrid(640, 260);
+  g->SetFocus();
+  const int row = g->TopDataOffset() + 2;  // the third record: a leaf on level 2
+  const int tree = 2 * 18;
+  for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+    const bool rtl = mode == bdRightToLeft;
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    g->SetBiDiMode(mode);
+    mem->First();
+    g->SetSelectedIndex(0);
+    Paint(g);
+    ComposeScreen();
+    const TRect cell = g->CellBounds(g->DataColToGridCol(0), row);
+    const TRect area = rtl ? TRect{cell.right - tree, cell.top, cell.right, cell.bottom}
+                           : TRect{cell.left, cell.top, cell.left + tree, cell.bottom};
+    auto pixels = [&] {
+      std::vector<COLORREF> v;
+      for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+          const POINT p = ScreenPoint(g, x, y);
+          v.push_back(GetScreenPixel(p.x, p.y));
+        }
+      return v;
+    };
+    const std::vector<COLORREF> painted = pixels();
+    const COLORREF shadow = static_cast<COLORREF>(ColorToRGB(clBtnShadow));
+    ASSERT_GT(std::count(painted.begin(), painted.end(), shadow), 10) << "the cell shows its tree lines";
+    mem->MoveBy(2);
+    PumpVcl();
+    Press(VK_F2);
+    auto* e = static_cast<TDBGridInplaceEdit*>(g->InplaceEditor());
+    ASSERT_TRUE(e && e->EditorVisible());
+    ASSERT_EQ(e->Left(), cell.left);
+    const TRect r = e->TextRect();
+    if (rtl) EXPECT_EQ(r.right, e->Width() - 2 - tree - 1);
+    else EXPECT_EQ(r.left, 2 + tree + 1);
+    PumpVcl();
+    ComposeScreen();
+    EXPECT_EQ(pixels(), painted);
+    Save(g, rtl ? "dbgrid_tree_editor_rtl" : "dbgrid_tree_editor");
+    Press(VK_ESCAPE);
+    Press(VK_ESCAPE);
+    // A click on the first row's node box, at the tree's side, toggles it.
+    const TRect first = g->CellBounds(g->DataColToGridCol(0), g->TopDataOffset());
+    const size_t toggles = mem->toggles.size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+    ClickAt(g, rtl ? first.right - 1 - 9 : first.left + 9, (first.top + first.bottom) / 2);
+    ASSERT_EQ(mem->toggles.size(), toggles + 1);
+    EXPECT_EQ(mem->toggles.back(), std::make_pair(1, false));
+  }
+  g->SetBiDiMode(bdLeftToRight);
 }
 
 TEST_F(DBGridEhFilterSortTest, FilterListOffersSpecialItemsAndValues) {

@@ -358,6 +358,27 @@ TEST_F(DBGridEhLookupTest, ALookupWithoutAListNeverDropsDown) {
   EXPECT_EQ(c->GetLookupListDataSet(), areasQuery);
 }
 
+// The list writes the key field: while that field cannot take a value the
+// lookup column has no button and drops nothing down.
+TEST_F(DBGridEhLookupTest, ALookupWhoseKeyFieldIsReadOnlyDropsNothingDown) {
+  auto* g = LookupGrid();
+  TColumnEh* c = g->Columns()->Items(1);
+  for (bool readOnly : {true, false}) {
+    SCOPED_TRACE(readOnly ? "read-only key" : "writable key");
+    query->FieldByName("AreaID")->ReadOnly = readOnly;
+    EXPECT_EQ(TDBGridInplaceEdit::ColumnEditStyle(c), readOnly ? iesSimple : iesDataList);
+    query->First();
+    Press(VK_F2);
+    TDBGridInplaceEdit* e = Editor(g);
+    ASSERT_TRUE(e && e->EditorVisible());
+    EXPECT_EQ(e->ButtonsWidth() == 0, readOnly);
+    Press(VK_DOWN, SIM_ALT);
+    EXPECT_EQ(e->ListVisible(), !readOnly);
+    Press(VK_ESCAPE);
+    Press(VK_ESCAPE);
+  }
+}
+
 TEST_F(DBGridEhLookupTest, ButtonHandlersRunBeforeTheEditorsOwnReaction) {
   auto* g = LookupGrid();
   TColumnEh* c = g->Columns()->Items(1);

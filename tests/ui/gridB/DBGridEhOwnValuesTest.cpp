@@ -263,6 +263,73 @@ TEST_F(DBGridEhOwnValuesTest, UnsequencedDataScrolledWithTheBar) {
   EXPECT_EQ(bar().nPos, 4);
 }
 
+// The thumb of a dataset without record numbers, dragged from the middle and
+// let go at each of the bar's five places, with and without tracking: the
+// first record, a page up, nothing, a page down, the last record.
+TEST_F(DBGridEhOwnValuesTest, UnsequencedThumbLetGoAtEachPlace) {
+  // Eleven orders more: a page up or down from the middle stops short of
+  // the ends.
+  for (int i = 10; i <= 20; ++i)
+    conn->Execute("INSERT INTO OrderInfo (AreaID, OrderID, TableName6, SequenceID, BeginDatetime, CustomHumans, "
+                  "OrderState, SumTotal, Discount, Tables, SysID) VALUES (0, 'KC131126" + IntToStr(i) +
+                  "00', '快餐收银', " + IntToStr(i) + ", '2013-11-26 10:" + IntToStr(i) + ":00', 2, '结账', 10, 1, 1, 7)");
+  std::vector<String> ids;
+  auto* numbered = OrdersQuery<TADOQuery>();
+  for (numbered->First(); !numbered->Eof(); numbered->Next()) ids.push_back(numbered->FieldByName("OrderID")->AsString());
+  auto* unsequenced = OrdersQuery<TUnsequencedQuery>();
+  source->SetDataSet(unsequenced);
+  auto* g = OrdersGrid(640, 150, 90);
+  g->SetFocus();
+  PumpVcl();
+  const int rows = g->VisibleDataRowCount();
+  const int last = static_cast<int>(ids.size()) - 1, middle = last / 2;
+  ASSERT_GE(rows, 2);
+  ASSERT_LT(rows, middle) << "the grid shows less than half the orders";
+  // The bar's thumb on the screen, and how far to drag it from the middle
+  // to each place (an eighth of a step further, within the step).
+  auto thumb = [&] {
+    SCROLLBARINFO info{};
+    EXPECT_TRUE(GetScrollBarInfo(g->Handle(), OBJID_VSCROLL, &info));
+    return info;
+  };
+  auto distance = [&](int Place) {
+    const SCROLLBARINFO info = thumb();
+    const int room = info.rcScrollBar.bottom - info.rcScrollBar.top - 2 * info.dxyLineButton -
+                     (info.xyThumbBottom - info.xyThumbTop);
+    return (Place - 2) * room / 4 + (Place > 2 ? room / 8 : Place < 2 ? -room / 8 : 0);
+  };
+  auto barPos = [&] {
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_POS;
+    GetScrollInfo(g->Handle(), SB_VERT, &si);
+    return si.nPos;
+  };
+  struct Case {
+    int place;
+    int record;  // index into ids
+  } cases[] = {{0, 0}, {1, middle - rows}, {2, middle}, {3, middle + rows}, {4, last}};
+  for (bool tracking : {false, true}) {
+    g->VertScrollBar()->Tracking = tracking;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(String(tracking ? "tracking, " : "") + "place " + IntToStr(c.place));
+      unsequenced->First();
+      unsequenced->MoveBy(middle);
+      PumpVcl();
+      ASSERT_EQ(barPos(), 2);
+      const SCROLLBARINFO info = thumb();
+      const int x = (info.rcScrollBar.left + info.rcScrollBar.right) / 2;
+      const int y = info.rcScrollBar.top + (info.xyThumbTop + info.xyThumbBottom) / 2;
+      SimulateDrag(x, y, x, y + distance(c.place), 6);
+      PumpVcl();
+      EXPECT_EQ(unsequenced->FieldByName("OrderID")->AsString(), ids[static_cast<size_t>(c.record)]);
+      EXPECT_EQ(barPos(), c.record == 0 ? 0 : c.record == last ? 4 : 2);
+      // The next press is no double click of this one.
+      std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+    }
+  }
+}
+
 // Tab past the last column of the last record appends a record, as Down
 // does; Shift+Tab back out of the untouched new record drops it.
 TEST_F(DBGridEhOwnValuesTest, TabPastTheLastRecordAppends) {
