@@ -37,8 +37,10 @@ TInplaceEditStyleEh TDBGridInplaceEdit::ColumnEditStyle(TColumnEh* Column) {
   if (!f) return iesSimple;
   if (f->FieldKind == fkLookup) {
     TCustomDBGridEh* g = Column->Grid();
-    const bool writable = !Column->ReadOnly() && g && !g->ReadOnly() && g->DataLink()->Active() &&
-                          !g->DataLink()->ReadOnly();
+    // Only the column's own ReadOnly counts here: the list writes the key
+    // fields, not the lookup field itself.
+    const bool writable = !(Column->ReadOnlyHeld() && Column->ReadOnly()) && g && !g->ReadOnly() &&
+                          g->DataLink()->Active() && !g->DataLink()->ReadOnly();
     return writable && Column->GetLookupListDataSet() ? iesDataList : iesSimple;
   }
   if (Column->PickList()->Count() > 0 && !Column->ReadOnly()) return iesPickList;
@@ -222,6 +224,7 @@ void TDBGridInplaceEdit::LoadStyleContents() {
     FWordWrap = wrap;
     if (HandleAllocated()) RecreateWnd();
   }
+  SetReadOnly(c && c->ReadOnly());
   LoadReadOnlyFromParams();
 }
 
@@ -230,7 +233,6 @@ void TDBGridInplaceEdit::LoadStyleContents() {
 // answer instead of the column's own.
 void TDBGridInplaceEdit::LoadReadOnlyFromParams() {
   TColumnEh* c = Column();
-  const bool wasFromParams = FReadOnlyFromParams;
   FReadOnlyFromParams = false;
   if (c) {
     TColCellParamsEh params;
@@ -250,7 +252,6 @@ void TDBGridInplaceEdit::LoadReadOnlyFromParams() {
       SetReadOnly(params.ReadOnly);
     }
   }
-  if (wasFromParams && !FReadOnlyFromParams) SetReadOnly(false);
 }
 
 void TDBGridInplaceEdit::CreateParams(TCreateParams& Params) {
