@@ -55,6 +55,7 @@ struct Token {
   int64_t Int = 0;
   double Float = 0;
   char Ch = 0;
+  char Suffix = 0;  // of a float: 's' single, 'c' currency, 'd' date
 };
 
 class Parser {
@@ -216,7 +217,7 @@ class Parser {
       // The platform marks single, currency and date values with a letter.
       if (pos < src.size() && (src[pos] == 's' || src[pos] == 'S' || src[pos] == 'c' || src[pos] == 'C' ||
                                src[pos] == 'd' || src[pos] == 'D'))
-        ++pos;
+        tok.Suffix = static_cast<char>(src[pos++] | 0x20);
     } else {
       errno = 0;
       long long v = std::strtoll(text.c_str(), nullptr, 10);
@@ -317,7 +318,7 @@ class Parser {
         Next();
         return v;
       case tFloat:
-        v.Type = vaExtended;
+        v.Type = tok.Suffix == 's' ? vaSingle : tok.Suffix == 'c' ? vaCurrency : tok.Suffix == 'd' ? vaDate : vaExtended;
         v.Float = tok.Float;
         Next();
         return v;
@@ -434,7 +435,10 @@ String TFormValue::Describe() const {
   auto shorten = [](const String& s) { return s.size() > 40 ? s.substr(0, 40) + "..." : s; };
   switch (Type) {
     case vaInt64: return std::to_string(Int);
-    case vaExtended: return std::to_string(Float);
+    case vaExtended:
+    case vaSingle:
+    case vaCurrency:
+    case vaDate: return std::to_string(Float);
     case vaString: return "'" + shorten(Str) + "'";
     case vaIdent: return shorten(Str);
     case vaSet: {

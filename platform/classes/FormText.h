@@ -34,8 +34,9 @@ struct TFormItem {
 };
 
 struct TFormValue {
-  // vaInt64 (all integers), vaExtended, vaString, vaIdent (also True, False
-  // and nil: see IsIdent), vaSet, vaList, vaCollection, vaBinary.
+  // vaInt64 (all integers), vaExtended (vaSingle, vaCurrency, vaDate when
+  // marked with a letter: 1.5s, 1.5c, 1.5d), vaString, vaIdent (also True,
+  // False, nil and Null: see IsIdent), vaSet, vaList, vaCollection, vaBinary.
   TValueType Type = vaNull;
   int Line = 0;
   int64_t Int = 0;
@@ -46,6 +47,8 @@ struct TFormValue {
   std::vector<TFormItem> CollectionItems;
 
   bool IsIdent(const char* ident) const;
+  // Any floating-point number, marked or not.
+  bool IsFloat() const { return Type == vaExtended || Type == vaSingle || Type == vaCurrency || Type == vaDate; }
   // The value as the form file writes it, shortened for messages.
   String Describe() const;
 };

@@ -34,6 +34,49 @@ std::vector<String> SplitDots(const String& path) {
 
 String LineText(int line) { return "Line " + std::to_string(line) + ": "; }
 
+// A variant as the form file holds it: Null, nil (unassigned), True, False,
+// a whole number, a number with a point (marked s, c or d for single,
+// currency and date) or a string. Anything else calls Bad, which raises.
+template <class BadFn>
+TPropVariant FormVariant(const TFormValue& Value, BadFn&& Bad) {
+  TPropVariant v;
+  switch (Value.Type) {
+    case vaInt64:
+      v.Kind = TPropVariant::pvInteger;
+      v.Int = Value.Int;
+      return v;
+    case vaExtended:
+    case vaSingle:
+    case vaDate:
+      v.Kind = Value.Type == vaSingle ? TPropVariant::pvSingle
+               : Value.Type == vaDate ? TPropVariant::pvDate
+                                      : TPropVariant::pvFloat;
+      v.Float = Value.Float;
+      return v;
+    case vaCurrency:
+      v.Kind = TPropVariant::pvCurrency;
+      v.Int = std::llround(Value.Float * 10000.0);
+      return v;
+    case vaString:
+      v.Kind = TPropVariant::pvString;
+      v.Str = Value.Str;
+      return v;
+    default:
+      break;
+  }
+  if (Value.IsIdent("Null")) {
+    v.Kind = TPropVariant::pvNull;
+  } else if (Value.IsIdent("nil")) {
+    v.Kind = TPropVariant::pvUnassigned;
+  } else if (Value.IsIdent("True") || Value.IsIdent("False")) {
+    v.Kind = TPropVariant::pvBoolean;
+    v.Int = Value.IsIdent("True") ? 1 : 0;
+  } else {
+    Bad();
+  }
+  return v;
+}
+
 // The component a persistent belongs to (itself when it is one).
 TComponent* OwningComponent(TPersistent* p) {
   for (int guard = 0; p && guard < 64; ++guard) {
@@ -475,7 +518,7 @@ void TReader::ReadPropValue(TPersistent* Instance, PPropInfo Info, const TFormVa
     }
     case tkFloat: {
       double v = 0;
-      if (Value.Type == vaExtended)
+      if (Value.IsFloat())
         v = Value.Float;
       else if (Value.Type == vaInt64)
         v = static_cast<double>(Value.Int);
@@ -524,6 +567,11 @@ void TReader::ReadPropValue(TPersistent* Instance, PPropInfo Info, const TFormVa
         return;
       }
       bad();
+      return;
+    }
+    case tkVariant: {
+      needWritable();
+      access->SetVariant(Instance, FormVariant(Value, bad));
       return;
     }
     case tkMethod: {
@@ -662,7 +710,7 @@ int64_t TReader::ReadInteger() {
 
 double TReader::ReadFloat() {
   const TFormValue& v = TakeValue("Number");
-  if (v.Type == vaExtended) return v.Float;
+  if (v.IsFloat()) return v.Float;
   if (v.Type == vaInt64) return static_cast<double>(v.Int);
   Error("Number expected but " + v.Describe() + " found");
 }
@@ -918,6 +966,10 @@ void TWriter::WriteProperty(TPersistent* Instance, PPropInfo Info) {
       BeginProperty(name);
       WriteString(access->GetStr(Instance));
       return;
+    case tkVariant:
+      BeginProperty(name);
+      WriteVariant(access->GetVariant(Instance));
+      return;
     case tkMethod: {
       TMethod m = access->GetMethod(Instance);
       if (!FRoot || (m.Data != FRoot && m.Data != FLookupRoot)) return;
@@ -940,6 +992,28 @@ void TWriter::WriteString(const String& v) {
   Value(QuoteString(v, String(static_cast<size_t>(FIndent + FListDepth + 1) * 2, ' ')));
 }
 void TWriter::WriteIdent(const String& v) { Value(v); }
+
+void TWriter::WriteVariant(const TPropVariant& v) {
+  // A number that reads back as a float needs its point; the letter after
+  // it tells single, currency and date from double.
+  auto withPoint = [](String text) {
+    if (text.find_first_of(".e") == String::npos) text += ".0";
+    return text;
+  };
+  switch (v.Kind) {
+    case TPropVariant::pvUnassigned: Value("nil"); return;
+    case TPropVariant::pvNull: Value("Null"); return;
+    case TPropVariant::pvInteger: WriteInteger(v.Int); return;
+    case TPropVariant::pvFloat: Value(withPoint(FloatText(v.Float))); return;
+    case TPropVariant::pvSingle: Value(withPoint(FloatText(v.Float)) + "s"); return;
+    case TPropVariant::pvDate: Value(withPoint(FloatText(v.Float)) + "d"); return;
+    case TPropVariant::pvCurrency:
+      Value(withPoint(FloatText(static_cast<double>(v.Int) / 10000.0)) + "c");
+      return;
+    case TPropVariant::pvBoolean: WriteBoolean(v.Int != 0); return;
+    case TPropVariant::pvString: WriteString(v.Str); return;
+  }
+}
 void TWriter::WriteBoolean(bool v) { Value(v ? "True" : "False"); }
 void TWriter::WriteChar(char c) {
   if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) >= 128)

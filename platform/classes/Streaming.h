@@ -157,6 +157,8 @@ class TWriter : public TFiler {
   void WriteIdent(const String& Ident);
   void WriteBoolean(bool Value);
   void WriteChar(char Value);
+  // A variant: Null, nil, a number, True/False or a string (see TPropVariant).
+  void WriteVariant(const TPropVariant& Value);
   void WriteListBegin();
   void WriteListEnd();
   void WriteStrings(const TStrings* Strings);

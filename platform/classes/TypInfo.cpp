@@ -153,6 +153,10 @@ const TTypeInfo* FloatTypeInfo() {
   static const TTypeInfo info = Simple(tkFloat, "Double");
   return &info;
 }
+const TTypeInfo* VariantTypeInfo() {
+  static const TTypeInfo info = Simple(tkVariant, "Variant");
+  return &info;
+}
 const TTypeInfo* StringTypeInfo() {
   static const TTypeInfo info = Simple(tkLString, "String");
   return &info;
@@ -206,6 +210,8 @@ TObject* TPropAccess::GetObject(TObject*) const { InvalidPropertyType(); }
 void TPropAccess::SetObject(TObject*, TObject*) const { InvalidPropertyType(); }
 TMethod TPropAccess::GetMethod(TObject*) const { InvalidPropertyType(); }
 void TPropAccess::SetMethod(TObject*, const TMethod&) const { InvalidPropertyType(); }
+TPropVariant TPropAccess::GetVariant(TObject*) const { InvalidPropertyType(); }
+void TPropAccess::SetVariant(TObject*, const TPropVariant&) const { InvalidPropertyType(); }
 bool TPropAccess::IsStored(TObject*) const { return StoredRule != 0; }
 
 bool TPropInfo::IsStored(TObject* obj) const {
@@ -441,6 +447,8 @@ bool IsDefaultPropertyValue(TObject* obj, PPropInfo info) {
       return info->Access->GetObject(obj) == nullptr;
     case tkMethod:
       return info->Access->GetMethod(obj).Code == nullptr;
+    case tkVariant:
+      return info->Access->GetVariant(obj).Kind == TPropVariant::pvUnassigned;
     default:
       return false;
   }

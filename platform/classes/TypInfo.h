@@ -31,7 +31,8 @@
 // `.Stored(&ColorStored)` (a function `bool ColorStored(const T*)`) sets the
 // stored rule;
 // `.Default(v)` (ordinals and sets) the value not written. Strings, floats,
-// objects and events are not written when empty, zero or unassigned.
+// objects and events are not written when empty, zero or unassigned;
+// variants (a type with TPropTraits of category Variant) when unassigned.
 #pragma once
 
 #include <climits>
@@ -152,7 +153,19 @@ inline const char QuillaSignatureTag = 0;
 // How a value type is stored in a property: its kind, type information and
 // conversion to the untyped forms. Specialise for other value types.
 
-enum class TPropCategory { Ordinal, Float, String, Object, Method };
+enum class TPropCategory { Ordinal, Float, String, Object, Method, Variant };
+
+// The value of a Variant property as the property system and the form files
+// carry it. A variant type of the class library converts to and from it in
+// its TPropTraits (ToVariant, FromVariant).
+struct TPropVariant {
+  enum TKind : unsigned char { pvUnassigned, pvNull, pvInteger, pvFloat, pvSingle, pvCurrency, pvDate, pvBoolean, pvString };
+  TKind Kind = pvUnassigned;
+  int64_t Int = 0;   // pvInteger; pvBoolean (0 or 1); pvCurrency in ten-thousandths
+  double Float = 0;  // pvFloat, pvSingle; pvDate as days since 1899-12-30
+  String Str;        // pvString
+  bool operator==(const TPropVariant&) const = default;
+};
 
 template <class V, class = void>
 struct TPropTraits;
@@ -166,6 +179,7 @@ const TTypeInfo* StringTypeInfo();
 const TTypeInfo* ClassTypeInfo(TClass (*cls)());
 const TTypeInfo* SetTypeInfo(const TTypeInfo* compType);
 const TTypeInfo* MethodTypeInfo(const void* sig);
+const TTypeInfo* VariantTypeInfo();
 
 template <>
 struct TPropTraits<bool> {
@@ -246,6 +260,14 @@ struct TPropTraits<T*, std::enable_if_t<std::is_base_of_v<TObject, T>>> {
   static T* FromObject(TObject* v) { return static_cast<T*>(v); }
 };
 
+template <>
+struct TPropTraits<TPropVariant> {
+  static constexpr TPropCategory Category = TPropCategory::Variant;
+  static const TTypeInfo* Info() { return VariantTypeInfo(); }
+  static TPropVariant ToVariant(const TPropVariant& v) { return v; }
+  static TPropVariant FromVariant(const TPropVariant& v) { return v; }
+};
+
 template <class R, class... A>
 struct TPropTraits<TClosure<R(A...)>> {
   static constexpr TPropCategory Category = TPropCategory::Method;
@@ -269,6 +291,8 @@ class TPropAccess {
   virtual void SetObject(TObject* obj, TObject* v) const;
   virtual TMethod GetMethod(TObject* obj) const;
   virtual void SetMethod(TObject* obj, const TMethod& v) const;
+  virtual TPropVariant GetVariant(TObject* obj) const;
+  virtual void SetVariant(TObject* obj, const TPropVariant& v) const;
   virtual bool IsStored(TObject* obj) const;
   bool Writable = true;
   // -1 always stored, 0 never, 1 ask IsStored.
@@ -406,6 +430,14 @@ class Access final : public TPropAccess {
   void SetMethod(TObject* obj, const TMethod& v) const override {
     if constexpr (Traits::Category == TPropCategory::Method) Put(obj, V(v));
     else TPropAccess::SetMethod(obj, v);
+  }
+  TPropVariant GetVariant(TObject* obj) const override {
+    if constexpr (Traits::Category == TPropCategory::Variant) return Traits::ToVariant(Get(obj));
+    else return TPropAccess::GetVariant(obj);
+  }
+  void SetVariant(TObject* obj, const TPropVariant& v) const override {
+    if constexpr (Traits::Category == TPropCategory::Variant) Put(obj, Traits::FromVariant(v));
+    else TPropAccess::SetVariant(obj, v);
   }
   bool IsStored(TObject* obj) const override {
     if (StoredRule == 0) return false;

@@ -288,3 +288,43 @@ String VarTypeName(TVarType type) {
     default: return "Unknown";
   }
 }
+
+TPropVariant VariantToProp(const Variant& v) {
+  TPropVariant p;
+  switch (v.VType()) {
+    case varEmpty: return p;
+    case varNull: p.Kind = TPropVariant::pvNull; return p;
+    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
+    case varInt64:
+      p.Kind = TPropVariant::pvInteger;
+      p.Int = v.AsInt64();
+      return p;
+    case varSingle: p.Kind = TPropVariant::pvSingle; p.Float = v.AsDouble(); return p;
+    case varDouble: p.Kind = TPropVariant::pvFloat; p.Float = v.AsDouble(); return p;
+    case varDate: p.Kind = TPropVariant::pvDate; p.Float = v.AsDateTime().Val; return p;
+    case varCurrency: p.Kind = TPropVariant::pvCurrency; p.Int = v.AsCurrency().Val; return p;
+    case varBoolean: p.Kind = TPropVariant::pvBoolean; p.Int = v.AsBoolean() ? 1 : 0; return p;
+    case varString: case varOleStr: p.Kind = TPropVariant::pvString; p.Str = v.AsString(); return p;
+    default:
+      throw EVariantTypeCastError("A variant of type (" + VarTypeName(v.VType()) +
+                                  ") cannot be written to a form file");
+  }
+}
+
+Variant PropToVariant(const TPropVariant& p) {
+  switch (p.Kind) {
+    case TPropVariant::pvUnassigned: return Variant();
+    case TPropVariant::pvNull: return Null();
+    case TPropVariant::pvInteger:
+      // A number that fits an Integer is one, as the platform reads it.
+      return p.Int >= INT32_MIN && p.Int <= INT32_MAX ? Variant(static_cast<int>(p.Int))
+                                                      : Variant(static_cast<long long>(p.Int));
+    case TPropVariant::pvFloat: return Variant(p.Float);
+    case TPropVariant::pvSingle: return Variant(static_cast<float>(p.Float));
+    case TPropVariant::pvDate: return Variant::FromDateTime(p.Float);
+    case TPropVariant::pvCurrency: return Variant(Currency::FromRaw(p.Int));
+    case TPropVariant::pvBoolean: return Variant(p.Int != 0);
+    case TPropVariant::pvString: return Variant(p.Str);
+  }
+  return Variant();
+}

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "classes/TypInfo.h"
 #include "rtl/Currency.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -170,3 +171,16 @@ Variant VarAsType(const Variant& v, TVarType type);
 int VarCompareValue(const Variant& a, const Variant& b, bool caseInsensitive = false);
 // The platform's name of a type code ("Integer", "String", "Null" ...).
 String VarTypeName(TVarType type);
+
+// A published Variant property: the form files write Null, numbers (with
+// the platform's letters for single, currency and date), True/False and
+// strings. An array or another type raises EVariantTypeCastError.
+TPropVariant VariantToProp(const Variant& v);
+Variant PropToVariant(const TPropVariant& v);
+template <>
+struct TPropTraits<Variant> {
+  static constexpr TPropCategory Category = TPropCategory::Variant;
+  static const TTypeInfo* Info() { return VariantTypeInfo(); }
+  static TPropVariant ToVariant(const Variant& v) { return VariantToProp(v); }
+  static Variant FromVariant(const TPropVariant& v) { return PropToVariant(v); }
+};

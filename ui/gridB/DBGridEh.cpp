@@ -908,6 +908,14 @@ bool TCustomDBGridEh::ColumnTabStop(TColumnEh* Column) const {
          !ReadOnlyForGrid(f);
 }
 
+void TCustomDBGridEh::SetReadOnly(bool Value) {
+  if (FReadOnly == Value) return;
+  FReadOnly = Value;
+  Invalidate();
+  // Which columns are tab stops follows.
+  if (!ComponentState().Contains(csReading)) RequestLayout();
+}
+
 void TCustomDBGridEh::ApplyColumnAttributes() {
   const int ind = IndicatorOffset();
   for (int i = 0; i < FColumns->Count(); ++i) {

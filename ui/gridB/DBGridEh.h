@@ -470,8 +470,10 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   bool FontHeld() const { return FFontSet; }
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
-  bool ReadOnly() const { return FReadOnly; }
+  // Its own setting, else read-only when the grid or the bound field is.
+  bool ReadOnly() const;
   void SetReadOnly(bool Value);
+  bool ReadOnlyHeld() const { return FReadOnlySet; }
   const String& DisplayFormat() const { return FDisplayFormat; }
   void SetDisplayFormat(const String& Value);
   bool EndEllipsis() const;
@@ -485,7 +487,9 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   // The menu a right click on the column's cells or title pops up.
   TPopupMenu* PopupMenu() const { return FPopupMenu; }
   void SetPopupMenu(TPopupMenu* Value);
-  bool WordWrap() const { return FWordWrap; }
+  // Its own setting, else on for a column of a grid bound to a text or memo
+  // field. The cells wrap only where the grid's rows have room for it.
+  bool WordWrap() const;
   void SetWordWrap(bool Value);
   // The screen and printing leave a value out when it repeats the one
   // above it; a change repaints the grid.
@@ -701,6 +705,7 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   bool FFontSet = false;
   bool FVisible = true;
   bool FReadOnly = false;
+  bool FReadOnlySet = false;
   String FDisplayFormat;
   bool FEndEllipsis = false;
   bool FEndEllipsisSet = false;
@@ -718,6 +723,7 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   bool FDropDownShowTitles = false;
   bool FDropDownShowTitlesSet = false;
   bool FWordWrap = false;
+  bool FWordWrapSet = false;
   bool FHideDuplicates = false;
   TTextLayoutEh FLayout = tlTopEh;
   bool FLayoutSet = false;
@@ -1128,7 +1134,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   TDBGridEhAllowedSelections AllowedSelections() const { return FAllowedSelections; }
   void SetAllowedSelections(TDBGridEhAllowedSelections Value);
   bool ReadOnly() const { return FReadOnly; }
-  void SetReadOnly(bool Value) { FReadOnly = Value; }
+  // The columns follow it where they have no ReadOnly of their own.
+  void SetReadOnly(bool Value);
   // Which changes of records the grid allows (changing cells needs
   // alopUpdateEh).
   TDBGridEhAllowedOperations AllowedOperations{alopInsertEh, alopUpdateEh, alopDeleteEh, alopAppendEh};

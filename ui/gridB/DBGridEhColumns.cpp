@@ -85,6 +85,8 @@ struct TColumnStoredRulesEh {
     return HeldAndOwn(C, &TColumnEh::FLookupDisplayFieldsSet, &TColumnEh::LookupDisplayFields);
   }
   static bool ColumnIncrement(TColumnEh* C) { return C->Increment() != 1.0; }
+  static bool ColumnReadOnly(TColumnEh* C) { return HeldAndOwn(C, &TColumnEh::FReadOnlySet, &TColumnEh::ReadOnly); }
+  static bool ColumnWordWrap(TColumnEh* C) { return HeldAndOwn(C, &TColumnEh::FWordWrapSet, &TColumnEh::WordWrap); }
 
   static bool TitleDefAlignment(TColumnTitleDefValuesEh* D) {
     return HeldAndOwn(D, &TColumnTitleDefValuesEh::FAlignmentSet, &TColumnTitleDefValuesEh::Alignment);
@@ -549,7 +551,7 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("PopupMenu", &Self::PopupMenu, &Self::SetPopupMenu),
   Property("MaxWidth", &Self::MaxWidth, &Self::SetMaxWidth).Default(0),
   Property("MinWidth", &Self::MinWidth, &Self::SetMinWidth).Default(0),
-  Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
+  Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Stored(&StoredRule::ColumnReadOnly),
   Property("ShowImageAndText", &Self::ShowImageAndText, &Self::SetShowImageAndText).Default(false),
   Property("STFilter", &Self::STFilter, &Self::SetSTFilter),
   Property("Tag", &Self::Tag).Default(0),
@@ -557,7 +559,7 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("ToolTips", &Self::ToolTips, &Self::SetToolTips).Stored(&StoredRule::ColumnToolTips),
   Property("Visible", &Self::Visible, &Self::SetVisible).Default(true),
   Property("Width", &Self::Width, &Self::SetWidth).Stored(&StoredRule::ColumnWidth),
-  Property("WordWrap", &Self::WordWrap, &Self::SetWordWrap).Default(false))
+  Property("WordWrap", &Self::WordWrap, &Self::SetWordWrap).Stored(&StoredRule::ColumnWordWrap))
 
 QUILLA_PUBLISHED(TDBGridColumnEh)
 
@@ -789,7 +791,17 @@ void TColumnEh::SetVisible(bool Value) {
   Changed(true);
 }
 
+bool TColumnEh::ReadOnly() const {
+  if (FReadOnlySet) return FReadOnly;
+  TCustomDBGridEh* g = Grid();
+  if (!g) return false;
+  if (g->ReadOnly()) return true;
+  TField* f = GetBoundField();
+  return f && f->ReadOnly;
+}
+
 void TColumnEh::SetReadOnly(bool Value) {
+  // A column the grid made from a field writes through to the field.
   if (IsAutoColumn()) {
     TCustomDBGridEh* g = Grid();
     TField* f = GetBoundField();
@@ -798,8 +810,9 @@ void TColumnEh::SetReadOnly(bool Value) {
       return;
     }
   }
-  if (FReadOnly == Value) return;
+  if (FReadOnlySet && FReadOnly == Value) return;
   FReadOnly = Value;
+  FReadOnlySet = true;
   NotifyChanged(false);
 }
 
@@ -901,9 +914,23 @@ void TColumnEh::SetPopupMenu(TPopupMenu* Value) {
 
 void TColumnEh::SetToolTips(bool Value) { StoreExplicit(FToolTips, FToolTipsSet, Value); }
 
+bool TColumnEh::WordWrap() const {
+  if (FWordWrapSet) return FWordWrap;
+  if (!Grid()) return false;
+  TField* f = GetBoundField();
+  if (!f) return false;
+  const TFieldType t = f->DataType();
+  return t == ftString || t == ftMemo || t == ftFmtMemo || t == ftWideString;
+}
+
 void TColumnEh::SetWordWrap(bool Value) {
-  if (FWordWrap == Value) return;
-  FWordWrap = Value;
+  // While a form is read the field is not bound yet: what the file says is
+  // the column's own.
+  TCustomDBGridEh* g = Grid();
+  if (FWordWrapSet || Value != WordWrap() || (g && g->ComponentState().Contains(csLoading))) {
+    FWordWrap = Value;
+    FWordWrapSet = true;
+  }
   NotifyChanged(false);
 }
 
@@ -960,7 +987,7 @@ void TColumnEh::ResetToDefaults() {
   FTitle->ResetToDefaults();
   FWidthSet = FColorSet = FAlignmentSet = FFontSet = FEndEllipsisSet = FToolTipsSet = FLayoutSet = false;
   FDblClickNextValSet = FAlwaysShowEditButtonSet = FHighlightRequiredSet = FCheckboxesSet = false;
-  FAutoDropDownSet = FDropDownSizingSet = FDropDownShowTitlesSet = false;
+  FAutoDropDownSet = FDropDownSizingSet = FDropDownShowTitlesSet = FReadOnlySet = FWordWrapSet = false;
   SyncDefaultFont();
   NotifyChanged(hadFont);
 }
@@ -979,18 +1006,21 @@ void TColumnEh::Assign(TPersistent* Source) {
     if (s->FWidthSet) SetWidth(s->FWidth);
     if (s->FFontSet) SetFont(s->FFont.get());
     if (s->FAlignmentSet) SetAlignment(s->FAlignment);
-    SetReadOnly(s->FReadOnly);
+    if (s->FReadOnlySet) SetReadOnly(s->FReadOnly);
     FTitle->Assign(s->FTitle.get());
     SetDropDownRows(s->FDropDownRows);
     SetDropDownWidth(s->FDropDownWidth);
     if (s->FLookupDisplayFieldsSet) SetLookupDisplayFields(s->FLookupDisplayFields);
     SetButtonStyle(s->FButtonStyle);
     SetEndEllipsis(s->EndEllipsis());
-    SetWordWrap(s->FWordWrap);
+    if (s->FWordWrapSet) SetWordWrap(s->FWordWrap);
     FFooter->Assign(s->FFooter.get());
     SetToolTips(s->ToolTips());
     SetDblClickNextVal(s->DblClickNextVal());
     if (s->FAlwaysShowEditButtonSet) SetAlwaysShowEditButton(s->FAlwaysShowEditButton);
+    // The source's effective wrapping: held here where it differs from
+    // this column's default.
+    SetWordWrap(s->WordWrap());
     SetAutoDropDown(s->AutoDropDown());
     SetDropDownSizing(s->DropDownSizing());
     SetDropDownShowTitles(s->DropDownShowTitles());
@@ -1154,7 +1184,7 @@ void TColumnEh::SetCheckboxState(TCheckBoxState Value) {
 bool TColumnEh::CanEditValue(bool TryEdit) {
   TCustomDBGridEh* g = Grid();
   bool allowed = !g || (!g->ReadOnly() && g->DataLink()->Active() && !g->DataLink()->ReadOnly());
-  allowed = allowed && !FReadOnly;
+  allowed = allowed && !ReadOnly();
   TField* f = GetBoundField();
   if (!f) return false;
   if (f->FieldKind == fkLookup) {

@@ -44,8 +44,10 @@ TInplaceEditStyleEh TDBGridInplaceEdit::ColumnEditStyle(TColumnEh* Column) {
     const bool keysWritable = !keys.empty() && std::find(keys.begin(), keys.end(), nullptr) == keys.end() &&
                               AllFieldsModifiable(keys);
     TCustomDBGridEh* g = Column->Grid();
-    const bool writable = keysWritable && !Column->ReadOnly() && g && !g->ReadOnly() && g->DataLink()->Active() &&
-                          !g->DataLink()->ReadOnly();
+    // Only the column's own ReadOnly counts here: the list writes the key
+    // fields, not the lookup field itself.
+    const bool writable = keysWritable && !(Column->ReadOnlyHeld() && Column->ReadOnly()) && g && !g->ReadOnly() &&
+                          g->DataLink()->Active() && !g->DataLink()->ReadOnly();
     return writable && Column->GetLookupListDataSet() ? iesDataList : iesSimple;
   }
   if (Column->PickList()->Count() > 0 && !Column->ReadOnly()) return iesPickList;
@@ -233,6 +235,7 @@ void TDBGridInplaceEdit::LoadStyleContents() {
     SetBiDiMode(bidi);
     if (HandleAllocated()) RecreateWnd();
   }
+  SetReadOnly(c && c->ReadOnly());
   LoadReadOnlyFromParams();
 }
 
@@ -242,7 +245,6 @@ void TDBGridInplaceEdit::LoadStyleContents() {
 // their answer instead of the column's own.
 void TDBGridInplaceEdit::LoadReadOnlyFromParams() {
   TColumnEh* c = Column();
-  const bool wasFromParams = FReadOnlyFromParams;
   FReadOnlyFromParams = false;
   if (c) {
     Font()->Assign(c->Font());
@@ -264,7 +266,6 @@ void TDBGridInplaceEdit::LoadReadOnlyFromParams() {
       SetReadOnly(params.ReadOnly);
     }
   }
-  if (wasFromParams && !FReadOnlyFromParams) SetReadOnly(false);
 }
 
 void TDBGridInplaceEdit::CreateParams(TCreateParams& Params) {

@@ -8,6 +8,7 @@ namespace {
 
 bool ColorStored(const TSpecRowEh* Row) { return Row->ColorIsOwn(); }
 bool FontStored(const TSpecRowEh* Row) { return Row->FontIsOwn(); }
+bool ValueStored(const TSpecRowEh* Row) { return !Row->Value().IsNull(); }
 
 bool IsControlChar(char C) {
   const auto u = static_cast<unsigned char>(C);
@@ -22,6 +23,7 @@ QUILLA_PUBLISHED(TSpecRowEh,
   Property("Font", &Self::Font, &Self::SetFont).Stored(&FontStored),
   Property("ShortCut", &Self::ShortCut, &Self::SetShortCut).Default(32814),
   Property("ShowIfNotInKeyList", &Self::ShowIfNotInKeyList, &Self::SetShowIfNotInKeyList).Default(true),
+  Property("Value", &Self::Value, &Self::SetValue).Stored(&ValueStored),
   Property("Visible", &Self::Visible, &Self::SetVisible).Default(false))
 
 TSpecRowEh::TSpecRowEh(TPersistent* Owner) : FOwner(Owner) {

@@ -34,8 +34,8 @@ class TSpecRowEh : public TPersistent {
   void SetShortCut(int Value) { FShortCut = Value; }
   bool ShowIfNotInKeyList() const { return FShowIfNotInKeyList; }
   void SetShowIfNotInKeyList(bool Value);
-  // The value the row stands for (Null by default); set in code, as form
-  // files hold no variants.
+  // The value the row stands for (Null by default; a form file writes it
+  // only when it is not Null).
   const Variant& Value() const { return FValue; }
   void SetValue(const Variant& Value);
   bool Visible() const { return FVisible; }

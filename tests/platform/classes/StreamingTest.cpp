@@ -506,3 +506,71 @@ TEST(Streaming, DataModuleFromItsFormFile) {
     EXPECT_EQ(e.Message, "Resource TNoFormModule not found");
   }
 }
+
+namespace {
+// A component with one published variant.
+class TVariantBox : public TComponent {
+  QUILLA_CLASS(TVariantBox, TComponent)
+ public:
+  using TComponent::TComponent;
+  TPropVariant Value;
+};
+}  // namespace
+
+QUILLA_PUBLISHED(TVariantBox, Property("Value", &Self::Value))
+
+// A variant is written as the form format writes its kind and reads back as
+// the same kind and value; an unassigned one is not written.
+TEST(Streaming, VariantPropertyRoundTripsEveryKind) {
+  using V = TPropVariant;
+  auto make = [](V::TKind kind, int64_t i, double f, const char* s) {
+    V v;
+    v.Kind = kind;
+    v.Int = i;
+    v.Float = f;
+    v.Str = s;
+    return v;
+  };
+  struct Case {
+    V value;
+    const char* written;
+  } cases[] = {
+      {make(V::pvNull, 0, 0, ""), "Value = Null"},
+      {make(V::pvInteger, 42, 0, ""), "Value = 42"},
+      {make(V::pvInteger, INT64_C(-9000000000), 0, ""), "Value = -9000000000"},
+      {make(V::pvFloat, 0, 2.0, ""), "Value = 2.0"},  // a float, not the integer 2
+      {make(V::pvFloat, 0, -0.1, ""), "Value = -0.1"},
+      {make(V::pvSingle, 0, 1.5, ""), "Value = 1.5s"},
+      {make(V::pvCurrency, 123456, 0, ""), "Value = 12.3456c"},
+      {make(V::pvCurrency, 50000, 0, ""), "Value = 5.0c"},
+      {make(V::pvDate, 0, 45000.75, ""), "Value = 45000.75d"},
+      {make(V::pvBoolean, 1, 0, ""), "Value = True"},
+      {make(V::pvBoolean, 0, 0, ""), "Value = False"},
+      {make(V::pvString, 0, 0, "it's 快餐"), "Value = 'it''s 快餐'"},
+      {make(V::pvString, 0, 0, ""), "Value = ''"},
+  };
+  for (const Case& c : cases) {
+    TVariantBox box(nullptr);
+    box.SetName("Box");
+    box.Value = c.value;
+    const String text = WriteComponentText(&box);
+    EXPECT_EQ(text, "object Box: TVariantBox\n  " + String(c.written) + "\nend\n");
+    TVariantBox back(nullptr);
+    ReadComponentText(text, &back);
+    EXPECT_EQ(back.Value, c.value) << c.written;
+  }
+  TVariantBox unassigned(nullptr);
+  unassigned.SetName("Box");
+  EXPECT_EQ(WriteComponentText(&unassigned), "object Box: TVariantBox\nend\n");
+  // Read as written by hand: nil clears, and a float of the platform's
+  // long form stays a float.
+  TVariantBox box(nullptr);
+  box.Value.Kind = V::pvInteger;
+  ReadComponentText("object Box: TVariantBox\n  Value = nil\nend\n", &box);
+  EXPECT_EQ(box.Value.Kind, V::pvUnassigned);
+  ReadComponentText("object Box: TVariantBox\n  Value = 1.000000000000000000\nend\n", &box);
+  EXPECT_EQ(box.Value, make(V::pvFloat, 0, 1.0, ""));
+  for (const char* bad : {"[a]", "Nothing", "(1 2)"})
+    EXPECT_THROW(ReadComponentText(String("object Box: TVariantBox\n  Value = ") + bad + "\nend\n", &box), EReadError)
+        << bad;
+}

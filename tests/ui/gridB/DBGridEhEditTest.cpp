@@ -1418,3 +1418,58 @@ TEST_F(DBGridEhEditTest, ExportedAverageFooterIsThatOfTheExportedRows) {
   // Humans 3 and 5 of the whole 1..5: the export's average is 4, not 3.
   EXPECT_EQ(String(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size())), "A3\t3\r\nA5\t5\r\n2\t4");
 }
+
+// A column refuses typing when it is read-only: by its own setting, else by
+// the grid's or its field's. A column set writable still cannot change what
+// the grid or the field refuses, and it is no tab stop over a read-only
+// field.
+TEST_F(DBGridEhEditTest, ColumnReadOnlyFollowsTheGridAndTheFieldUnlessSet) {
+  struct Case {
+    const char* what;
+    bool gridReadOnly, fieldReadOnly;
+    int column;  // -1 not set, else the column's own ReadOnly
+    bool readOnly;  // the column's ReadOnly as read
+    int tabTo;  // the column Tab goes to from the second one
+    bool typed;
+  } cases[] = {
+      {"nothing read-only", false, false, -1, false, 2, true},
+      // Every column follows the grid: no tab stops, Tab goes down a record.
+      {"read-only grid", true, false, -1, true, 1, false},
+      {"read-only field", false, true, -1, true, 3, false},
+      {"column set read-only", false, false, 1, true, 3, false},
+      {"column set writable on a read-only grid", true, false, 0, false, 2, false},
+      {"column set writable over a read-only field", false, true, 0, false, 3, false},
+  };
+  TField* humans = query->FieldByName("CustomHumans");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    humans->ReadOnly = c.fieldReadOnly;
+    auto* g = EditGrid();
+    TColumnEh* column = g->Columns()->Items(2);
+    g->SetReadOnly(c.gridReadOnly);
+    if (c.column >= 0) column->SetReadOnly(c.column == 1);
+    PumpVcl();
+    EXPECT_EQ(column->ReadOnly(), c.readOnly);
+    query->First();
+    g->SetSelectedIndex(1);
+    PumpVcl();
+    Press(VK_TAB);
+    EXPECT_EQ(g->SelectedIndex(), c.tabTo);
+    query->First();
+    PumpVcl();
+    const int before = humans->AsInteger();
+    ASSERT_NE(before, 9);
+    const TRect cell = g->CellBounds(g->DataColToGridCol(2), g->TopDataOffset());
+    ClickAt(g, cell.left + 10, cell.top + 5);
+    ASSERT_EQ(g->SelectedIndex(), 2);
+    Type("9");
+    Press(VK_RETURN);
+    EXPECT_EQ(humans->AsInteger(), c.typed ? 9 : before);
+    EXPECT_EQ(query->State() != dsBrowse, c.typed);
+    query->Cancel();
+    humans->ReadOnly = false;
+    delete g;
+    PumpVcl();
+  }
+}
+

@@ -16,6 +16,7 @@
 #include "classes/Streaming.h"
 #include "gridB/DBGridEh.h"
 #include "gridB/DBGridEhImpExp.h"
+#include "gridB/ExtraValueRowEh.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Clipbrd.h"
 
@@ -70,6 +71,16 @@ class DBGridEhOwnValuesTest : public GridDbTest {
     PumpVcl();
     return g;
   }
+  // Frees G and reads its form text into a new grid over the same data.
+  TDBGridEh* ReadBack(TDBGridEh* G, const String& Text) {
+    delete G;
+    PumpVcl();
+    auto* back = Make<TDBGridEh>(10, 10, 640, 260);
+    ReadComponentText(Text, back);
+    back->SetDataSource(source);
+    PumpVcl();
+    return back;
+  }
   TADOQuery* query = nullptr;
   TDataSource* source = nullptr;
 };
@@ -110,12 +121,7 @@ TEST_F(DBGridEhOwnValuesTest, ReadBackColumnsTitlesAndFootersFollowTheGrid) {
   // The inherited colour written once: only by the grid itself.
   EXPECT_EQ(text.find("Color = clWindow\n", text.find("Columns")), String::npos);
 
-  delete g;
-  PumpVcl();
-  auto* back = Make<TDBGridEh>(10, 10, 640, 260);
-  ReadComponentText(text, back);
-  back->SetDataSource(source);
-  PumpVcl();
+  auto* back = ReadBack(g, text);
   ASSERT_EQ(back->Columns()->Count(), 6);
 
   EXPECT_TRUE(back->SortLocal);
@@ -536,4 +542,116 @@ TEST_F(DBGridEhOwnValuesTest, RightAlignedTextAndItsToolTip) {
   EXPECT_TRUE(tipControl->Font()->Style().Contains(fsBold));
   Application->CancelHint();
   Application->HintPause = 500;
+}
+
+// Text columns wrap by default where the rows have room for two lines;
+// number columns and columns set not to wrap keep one line.
+TEST_F(DBGridEhOwnValuesTest, TextColumnsWrapWhereRowsHaveRoom) {
+  auto* g = OrdersGrid(640, 260, 90);
+  // Narrower than their texts on one line.
+  TColumnEh* table = g->Columns()->Items(1);
+  TColumnEh* state = g->Columns()->Items(5);
+  table->SetWidth(40);
+  state->SetWidth(24);
+  state->SetWordWrap(false);
+  EXPECT_TRUE(table->WordWrap());
+  EXPECT_FALSE(g->Columns()->Items(3)->WordWrap());
+  query->First();
+  // Rows of ink in the upper and the lower half of the second record's cell.
+  auto inkHalves = [&](TColumnEh* c) {
+    const TRect cell = g->CellBounds(g->DataColToGridCol(c->Index()), g->TopDataOffset() + 1);
+    const COLORREF bg = static_cast<COLORREF>(ColorToRGB(c->Color()));
+    std::pair<bool, bool> ink{false, false};
+    const int middle = (cell.top + cell.bottom) / 2;
+    for (int y = cell.top + 1; y < cell.bottom - 1; ++y)
+      for (int x = cell.left + 1; x < cell.right - 1; ++x) {
+        POINT p = ScreenPoint(g, x, y);
+        if (GetScreenPixel(p.x, p.y) != bg) (y < middle ? ink.first : ink.second) = true;
+      }
+    return ink;
+  };
+  Paint(g);
+  Save(g, "dbgrid_wrap_one_line_rows");
+  // One line per row: nothing wraps (the text is cut).
+  EXPECT_TRUE(inkHalves(table).first);
+  g->SetRowLines(2);
+  PumpVcl();
+  Paint(g);
+  Save(g, "dbgrid_wrap_two_line_rows");
+  EXPECT_EQ(inkHalves(table), std::make_pair(true, true));
+  EXPECT_EQ(inkHalves(state), std::make_pair(true, false));
+}
+
+// The column's ReadOnly and WordWrap are written only where the column
+// holds a value other than the one it would follow; read back, a column
+// that held none follows the grid and the field again.
+TEST_F(DBGridEhOwnValuesTest, ReadOnlyAndWordWrapAreWrittenOnlyWhereTheyDiffer) {
+  auto* g = OrdersGrid();
+  g->SetName("dbgOrders");
+  auto col = [&](TDBGridEh* grid, int i) { return grid->Columns()->Items(i); };
+  col(g, 0)->SetReadOnly(true);    // written
+  col(g, 1)->SetWordWrap(false);   // a text column: written
+  col(g, 3)->SetWordWrap(true);    // a number column: written
+  col(g, 4)->SetWordWrap(false);   // what it follows anyway
+  col(g, 5)->SetReadOnly(false);   // likewise
+  const String text = WriteComponentText(g);
+  auto count = [&](const char* what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != String::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("ReadOnly = "), 1);
+  EXPECT_EQ(count("ReadOnly = True"), 1);
+  EXPECT_EQ(count("WordWrap = "), 2);
+  EXPECT_EQ(count("WordWrap = False"), 1);
+  EXPECT_EQ(count("WordWrap = True"), 1);
+
+  auto* back = ReadBack(g, text);
+  ASSERT_EQ(back->Columns()->Count(), 6);
+  // Text columns (the times are text) wrap unless set not to.
+  const bool wraps[] = {true, false, true, true, false, true};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(col(back, i)->WordWrap(), wraps[i]) << i;
+  EXPECT_TRUE(col(back, 0)->ReadOnly());
+  EXPECT_FALSE(col(back, 5)->ReadOnly());
+  // The grid and the field decide for the columns that hold nothing.
+  query->FieldByName("OrderState")->ReadOnly = true;
+  EXPECT_TRUE(col(back, 5)->ReadOnly());
+  query->FieldByName("OrderState")->ReadOnly = false;
+  back->SetReadOnly(true);
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(col(back, i)->ReadOnly()) << i;
+  back->SetReadOnly(false);
+  EXPECT_FALSE(col(back, 5)->ReadOnly());
+  EXPECT_TRUE(col(back, 0)->ReadOnly());
+}
+
+// The special row's value goes to the form file unless it is Null and
+// comes back as the same kind of value.
+TEST_F(DBGridEhOwnValuesTest, SpecialRowValueReadsBack) {
+  auto* g = OrdersGrid();
+  g->SetName("dbgOrders");
+  auto row = [](TDBGridEh* grid, int i) { return grid->Columns()->Items(i)->DropDownSpecRow(); };
+  row(g, 0)->SetValue(Variant("无"));
+  row(g, 0)->SetCellsText("(无)");
+  row(g, 1)->SetValue(Variant(-1));
+  row(g, 2)->SetValue(Variant(12.5));
+  row(g, 3)->SetValue(Variant(Currency::FromRaw(123456)));
+  row(g, 4)->SetValue(Variant(7));
+  row(g, 4)->SetValue(Null());  // back to the default
+  const String text = WriteComponentText(g);
+  for (const char* present : {"DropDownSpecRow.Value = '无'", "DropDownSpecRow.Value = -1",
+                              "DropDownSpecRow.Value = 12.5\n", "DropDownSpecRow.Value = 12.3456c"})
+    EXPECT_NE(text.find(present), String::npos) << present;
+  EXPECT_EQ(text.find("Value = Null"), String::npos);
+
+  auto* back = ReadBack(g, text);
+  EXPECT_EQ(row(back, 0)->Value().VType(), varString);
+  EXPECT_EQ(row(back, 0)->Value().AsString(), "无");
+  EXPECT_EQ(row(back, 0)->CellTextAt(0), "(无)");
+  EXPECT_EQ(row(back, 1)->Value().VType(), varInteger);
+  EXPECT_EQ(row(back, 1)->Value().AsInteger(), -1);
+  EXPECT_EQ(row(back, 2)->Value().VType(), varDouble);
+  EXPECT_DOUBLE_EQ(row(back, 2)->Value().AsDouble(), 12.5);
+  EXPECT_EQ(row(back, 3)->Value().VType(), varCurrency);
+  EXPECT_EQ(row(back, 3)->Value().AsCurrency().Val, 123456);
+  for (int i : {4, 5}) EXPECT_TRUE(row(back, i)->Value().IsNull()) << i;
 }
