@@ -28,7 +28,9 @@ wait_until() {
   done
 }
 
-# --- No display: a message and a non-zero status within 5 s.
+# --- No display: a message and a non-zero status at once (within 30 s, as a
+# loaded machine may take that long to load the program at all; a program
+# that waited for a display would be stopped at 60 s).
 dead=""
 for n in $(seq 600 700); do
   [ -e "/tmp/.X11-unix/X$n" ] || { dead=":$n"; break; }
@@ -42,7 +44,7 @@ set -e
 took=$(($(now_ms) - start))
 echo "no display: status $rc after $took ms: $(cat "$work/nodisplay.err")"
 [ "$rc" -ne 0 ] && [ "$rc" -ne 124 ] || fail "without a display the program did not end with a failure (status $rc)"
-[ "$took" -lt 5000 ] || fail "without a display the program took $took ms to end"
+[ "$took" -lt 30000 ] || fail "without a display the program took $took ms to end"
 grep -q "无法打开图形显示（DISPLAY=$dead" "$work/nodisplay.err" || fail "no message on standard error"
 grep -q "QUILLA_DISPLAY=headless" "$work/nodisplay.err" || fail "the message does not say what to do"
 
@@ -50,12 +52,12 @@ grep -q "QUILLA_DISPLAY=headless" "$work/nodisplay.err" || fail "the message doe
 QUILLA_DISPLAY=headless "$work/q/Quilla" >"$work/headless.log" 2>&1 &
 app=$!
 db_locked() { ! sqlite3 "$db" "select count(*) from Menu" >/dev/null 2>&1; }
-wait_until 60 db_locked || fail "the headless program did not open its database"
+wait_until "$wait_limit" db_locked || fail "the headless program did not open its database"
 kill -0 "$app" 2>/dev/null || fail "the headless program ended"
 kill -KILL "$app"
 wait "$app" 2>/dev/null || true
 app=""
-wait_until 30 eval '! db_locked' || fail "the headless program did not let its database go"
+wait_until "$wait_limit" eval '! db_locked' || fail "the headless program did not let its database go"
 
 # --- Under the X server: the window list names the main window.
 start_quilla "$check"
@@ -70,7 +72,7 @@ named() {
   done
   [ -n "$win" ]
 }
-if ! wait_until 60 named; then
+if ! wait_until "$wait_limit" named; then
   for w in $(xdotool search --name . 2>/dev/null); do echo "window $w: $(xdotool getwindowname "$w")"; done
   fail "no window named after the main window's caption"
 fi
@@ -80,6 +82,7 @@ echo "window $win: $(xprop -id "$win" _NET_WM_NAME); $class"
 
 # The login dialog: the operator's id "Admin" is filled in and focused. With
 # the caret at its end, Ctrl+A then typing must replace it, not extend it.
+await_window "$login_window"
 send key End
 send key ctrl+a
 send type --delay 40 Admin
@@ -99,12 +102,12 @@ PY
 desktop=$(corner)
 send key F5
 covered() { [ "$(corner)" != "$desktop" ]; }
-wait_until 60 covered || fail "the main window did not show after the login"
+wait_until "$wait_limit" covered || fail "the main window did not show after the login"
 # Logged in: the end of the session closes the program, which keeps its
 # operation log.
 kill -TERM "$app"
 gone() { ! kill -0 "$app" 2>/dev/null; }
-wait_until 60 gone || fail "the program did not close"
+wait_until "$wait_limit" gone || fail "the program did not close"
 app=""
 rows=$(db "select Remarks from PubSystemLog where EvenTime >= '$(date +%Y-%m-%d)' order by LogIndex")
 echo "$rows"

@@ -91,26 +91,27 @@ window_geometry() {
   wait_for answered || return 1
   eval "$shell"
 }
-# Waits for the program's window (a loaded machine may take a while to
-# show the first one). A window of the program that exists but was not shown
-# after half a minute (seen a few times under heavy load, with the program
-# idle behind it) is described and shown by the check, which says so.
+# Waits for the program's window, shown (a loaded machine may take a while
+# to show the first one). The program shows its window itself: a window of
+# the program that exists but is still not shown when the wait ends fails
+# the check, described, as a window nobody would see.
 wait_win() {
-  local since=$SECONDS hidden
+  local hidden
   win=""
   has_win() {
     win=$(find_win)
     [ -n "$win" ] && return 0
-    [ $((SECONDS - since)) -ge 30 ] && [ -n "${app:-}" ] || return 1
-    hidden=$(xdotool search --pid "$app" --class "$win_class" 2>/dev/null | head -1) || true
-    [ -n "$hidden" ] || return 1
-    echo "$check: the program's window $hidden was not shown after $((SECONDS - since)) s:"
-    xwininfo -id "$hidden" 2>/dev/null | grep -E 'Map State|geometry' || true
-    xdotool windowmap --sync "$hidden" 2>/dev/null || true
-    since=$SECONDS
+    [ -z "${app:-}" ] || kill -0 "$app" 2>/dev/null || fail "the program ended before it showed its window"
     return 1
   }
-  wait_for has_win
+  wait_for has_win && return 0
+  [ -n "${app:-}" ] || return 1
+  hidden=$(xdotool search --pid "$app" --class "$win_class" 2>/dev/null | head -1) || true
+  if [ -n "$hidden" ]; then
+    echo "$check: the program made its window $hidden but did not show it in $wait_limit s:"
+    xwininfo -id "$hidden" 2>/dev/null | grep -E 'Map State|geometry' || true
+  fi
+  return 1
 }
 
 # The program's state as its last line in $QUILLA_READY_LOG gives it:

@@ -3,6 +3,7 @@
 // pointer events.
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -112,7 +113,11 @@ class TSdlPresenter : public TPresenter {
       return false;
     }
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    // The window is made hidden and shown once, complete: the renderer may
+    // replace it by a window of another kind (OpenGL, or back when that
+    // fails), and a window shown before would appear, vanish and come back
+    // as another window while the program starts.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     if (width <= 0 || height <= 0) {
       SDL_Rect work{0, 0, 1024, 768};
       SDL_GetDisplayUsableBounds(StartingDisplay(), &work);
@@ -127,6 +132,7 @@ class TSdlPresenter : public TPresenter {
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) return false;
     wakeEvent_ = SDL_RegisterEvents(1);
+    ShowOnScreen();
     // A window manager may have given the window another size already.
     SDL_GetWindowSize(window_, &width, &height);
     size_ = {width, height};
@@ -225,6 +231,33 @@ class TSdlPresenter : public TPresenter {
       if (SDL_GetDisplayBounds(i, &r) == 0 && SDL_PointInRect(&p, &r)) return i;
     }
     return 0;
+  }
+
+  // Shows the window and, on an X server, waits until the server says it
+  // can be seen (its first exposure), for up to ten seconds a try: a busy
+  // server may take that long. A window still unseen is shown again. The
+  // events waited for stay queued for the program.
+  void ShowOnScreen() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (attempt) {
+        std::fprintf(stderr, "%s: 显示服务器没有显示窗口，再次显示。\n", ExtractFileName(ParamStr(0)).c_str());
+        SDL_HideWindow(window_);
+      }
+      SDL_ShowWindow(window_);
+      if (!x11) return;
+      const Uint32 end = SDL_GetTicks() + 10000;
+      while (!SDL_TICKS_PASSED(SDL_GetTicks(), end)) {
+        SDL_PumpEvents();
+        SDL_Event queued[64];
+        const int n = SDL_PeepEvents(queued, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+        for (int i = 0; i < n; ++i)
+          if (queued[i].window.event == SDL_WINDOWEVENT_EXPOSED) return;
+        SDL_Delay(10);
+      }
+    }
+    std::fprintf(stderr, "%s: 显示服务器仍未显示窗口。\n", ExtractFileName(ParamStr(0)).c_str());
   }
 
   bool MakeTexture() {

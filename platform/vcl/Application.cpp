@@ -172,7 +172,10 @@ void TApplication::FormCreated(TComponent* Instance) {
 
 void TApplication::Run() {
   FRunning = true;
-  FTerminated = false;
+  // The end of the session may have come while the forms were made: reading
+  // a form lets messages through, and the quit among them. It still ends
+  // the run (the main window's own close comes after the loop).
+  FTerminated = gSessionEnded;
   if (FMainForm && ShowMainForm) FMainForm->Show();
   while (!FTerminated) {
     try {

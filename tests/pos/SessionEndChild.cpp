@@ -3,8 +3,16 @@
 // ("login": the login dialog is up; "order": logged in with a dish on an
 // open order; "checkout": that order's checkout dialog is up). There it
 // writes "ready <order id>" on its output and waits for the signal.
+// "start N" stops its start-up at a point of its own: 0 just before the main
+// routine, N the making of the Nth top-level window. There it writes
+// "ready" and goes on only once the signal has come; when the login dialog
+// is up before that window was made, it writes "ready login <windows made>".
+#include <signal.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "UKCGLMDMainForm.h"
@@ -12,9 +20,42 @@
 #include "UPublicFunc.h"
 #include "vcl/AppEvnts.h"
 #include "vcl/Forms.h"
+#include "win/Display.h"
 #include "win/Simulate.h"
 
 namespace {
+
+// The start-up point of a "start N" run (-1: none) and the top-level windows
+// made so far.
+int gStartPoint = -1;
+int gWindowsMade = 0;
+std::atomic<bool> gSignalled{false};
+struct sigaction gProgramHandler {};
+
+// The program's own handler, told first that the signal came.
+void NoteSignal(int sig) {
+  gSignalled = true;
+  gProgramHandler.sa_handler(sig);
+}
+
+// Writes "ready" and holds the program there until the signal has come and
+// its wake-up has been posted to this thread (up to five minutes: a loaded
+// machine may be slow to send it).
+void HoldForSignal() {
+  std::printf("ready \n");
+  std::fflush(stdout);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (std::chrono::steady_clock::now() < end &&
+         !(gSignalled && GetQueueStatus(QS_POSTMESSAGE)))
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+LRESULT StartUpHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND && !reinterpret_cast<CBT_CREATEWND*>(lParam)->lpcs->hwndParent &&
+      ++gWindowsMade == gStartPoint)
+    HoldForSignal();
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
 
 class TDriver : public TObject {
  public:
@@ -26,6 +67,14 @@ class TDriver : public TObject {
     switch (FPhase) {
       case 0:  // the login dialog
         if (shown != "TLoginListKCForm") break;
+        if (gStartPoint >= 0) {
+          if (gWindowsMade < gStartPoint) {
+            std::printf("ready login %d\n", gWindowsMade);
+            std::fflush(stdout);
+          }
+          FPhase = 99;
+          break;
+        }
         if (FStage == "login") {
           Ready("");
           break;
@@ -78,8 +127,22 @@ class TDriver : public TObject {
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   SetProgramFolder(argv[1]);
+  // As the program starts: the display (and with it the signals' handling)
+  // first.
+  StartDisplay();
+  const String stage = argv[2];
+  if (stage.rfind("start ", 0) == 0) {
+    gStartPoint = std::atoi(stage.c_str() + 6);
+    struct sigaction sa {};
+    sa.sa_handler = NoteSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, &gProgramHandler);
+    SetWindowsHookEx(WH_CBT, StartUpHook, nullptr, GetCurrentThreadId());
+    if (gStartPoint == 0) HoldForSignal();
+  }
   InitApplication();
-  TDriver driver(argv[2]);
+  TDriver driver(stage);
   auto* events = new TApplicationEvents(Application);
   events->OnIdle = TIdleEvent(&driver, &TDriver::Idle);
   return QuillaMain();

@@ -69,6 +69,22 @@ pid_t StartProgram(const String& Folder, const char* Stage, std::string& Line) {
   return -1;
 }
 
+// Sends the signal and waits for the program to end by itself with status
+// 0. The end is waited for generously: on a loaded machine the child may be
+// given little time to run.
+void SignalAndAwaitQuietEnd(pid_t pid, int signal) {
+  ASSERT_EQ(kill(pid, signal), 0);
+  std::chrono::milliseconds took{0};
+  const int status = WaitFor(pid, std::chrono::minutes(2), took);
+  if (status == -1) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  ASSERT_NE(status, -1) << "still running two minutes after the signal";
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 String One(TSqliteDatabase& db, const String& sql) {
   auto st = db.Prepare(sql);
   return st->Step() ? st->ColumnText(0) : String();
@@ -110,18 +126,7 @@ TEST_F(SessionEndTest, SignalEndsTheProgramAsTheQuietCloseDoes) {
     ASSERT_EQ(line.rfind("ready ", 0), 0u) << line;
     const String open = line.substr(6);
 
-    ASSERT_EQ(kill(pid, c.signal), 0);
-    std::chrono::milliseconds took{0};
-    // The end is waited for generously: on a loaded machine the child may be
-    // given little time to run.
-    const int status = WaitFor(pid, std::chrono::minutes(2), took);
-    if (status == -1) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    ASSERT_NE(status, -1) << "still running two minutes after the signal";
-    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_NO_FATAL_FAILURE(SignalAndAwaitQuietEnd(pid, c.signal));
 
     TSqliteDatabase db;
     db.Open(Folder + "DataBase/ZTHVKCDB.dat", false);
@@ -139,6 +144,38 @@ TEST_F(SessionEndTest, SignalEndsTheProgramAsTheQuietCloseDoes) {
     EXPECT_EQ(One(db, "select count(*) from PubSystemLog where Remarks like '关闭:Quilla%'"), IntToStr(asked));
     db.Close();
   }
+}
+
+// The signal at chosen points of the start-up: just before the main routine
+// and at the making of each top-level window up to the login dialog (the
+// forms let messages through while they are read, the end of the session
+// among them). The program ends each time, promptly and whole, with no
+// login; the last point is the login dialog itself.
+TEST_F(SessionEndTest, SignalDuringTheStartEndsTheProgram) {
+  const int logins = Count("PubSystemLog", "Remarks like '登陆:%'");
+  SetDM.reset();
+  Db.reset();
+  Sys.reset();
+  int points = 0;
+  for (int point = 0;; ++point) {
+    SCOPED_TRACE("start point " + IntToStr(point));
+    std::string line;
+    const pid_t pid = StartProgram(Folder, ("start " + IntToStr(point)).c_str(), line);
+    ASSERT_NE(pid, -1) << "the program did not reach the point";
+    const bool atLogin = line.rfind("ready login", 0) == 0;
+    ASSERT_TRUE(atLogin || line == "ready ") << line;
+    ASSERT_NO_FATAL_FAILURE(SignalAndAwaitQuietEnd(pid, SIGTERM));
+    if (atLogin) break;
+    ++points;
+  }
+  // The application's window and the windows of the modules and the main
+  // window at least.
+  EXPECT_GE(points, 3);
+  TSqliteDatabase db;
+  db.Open(Folder + "DataBase/ZTHVKCDB.dat", false);
+  EXPECT_EQ(One(db, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(One(db, "select count(*) from PubSystemLog where Remarks like '登陆:%'"), IntToStr(logins));
+  db.Close();
 }
 
 // The program's start removes the half-written copies of the database that
