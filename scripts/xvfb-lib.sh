@@ -19,7 +19,11 @@ wait_for() {
 # Needs $work.
 start_x() {
   local size=$1
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  # -noreset: an X server resets itself when its last client leaves (here the
+  # probe below), and a program connecting during the reset is refused; on a
+  # loaded machine the reset lasts long enough for the program to find no
+  # display at all.
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   # It writes its display's number once it takes connections.
   numbered() {
