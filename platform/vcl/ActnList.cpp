@@ -163,6 +163,25 @@ int TShortCutList::IndexOfShortCut(TShortCut Value) const {
   return -1;
 }
 
+// (Before and after: a look-up between the two must not keep what it found.)
+void TShortCutList::Changing() {
+  ActionShortCutsChanged();
+  TStringList::Changing();
+}
+
+void TShortCutList::Changed() {
+  ActionShortCutsChanged();
+  TStringList::Changed();
+}
+
+namespace {
+std::uint64_t gShortCutsGeneration = 1;
+}  // namespace
+
+std::uint64_t ActionShortCutsGeneration() { return gShortCutsGeneration; }
+
+void ActionShortCutsChanged() { ++gShortCutsGeneration; }
+
 void SetApplicationActionHooks(TActionHook Execute, TActionHook Update) {
   gExecuteHook = Execute;
   gUpdateHook = Update;
@@ -510,6 +529,7 @@ void TCustomAction::SetShortCut(TShortCut Value) {
   if (Value == FShortCut) return;
   ForEachLink(FClients, [&](TActionLink* l) { l->SetShortCut(Value); });
   FShortCut = Value;
+  ActionShortCutsChanged();
   Change();
 }
 
@@ -541,12 +561,14 @@ QUILLA_PUBLISHED(TActionList,
 TCustomActionList::TCustomActionList(TComponent* AOwner) : TComponent(AOwner) {
   FImageChangeLink = new TChangeLink;
   FImageChangeLink->OnChange = TNotifyEvent(this, &TCustomActionList::ImageListChange);
+  ActionShortCutsChanged();
 }
 
 TCustomActionList::~TCustomActionList() {
   // Actions owned elsewhere stay but leave the list.
   while (!FActions.empty()) RemoveAction(FActions.back());
   delete FImageChangeLink;
+  ActionShortCutsChanged();
 }
 
 bool TCustomActionList::ExecuteAction(TBasicAction* Action) {
@@ -572,6 +594,16 @@ bool TCustomActionList::IsShortCut(TShortCut Value) {
     if (!action) continue;
     if (action->ShortCut() == Value || action->SecondaryShortCuts()->IndexOfShortCut(Value) != -1)
       return action->HandleShortCut();
+  }
+  return false;
+}
+
+bool TCustomActionList::HoldsShortCut(TShortCut Value) const {
+  if (Value == 0) return false;
+  for (auto* contained : FActions) {
+    auto* action = dynamic_cast<TCustomAction*>(contained);
+    if (action && (action->ShortCut() == Value || action->SecondaryShortCuts()->IndexOfShortCut(Value) != -1))
+      return true;
   }
   return false;
 }
@@ -607,12 +639,14 @@ void TCustomActionList::AddAction(TContainedAction* Action) {
   FActions.push_back(Action);
   Action->FActionList = this;
   Action->FreeNotification(this);
+  ActionShortCutsChanged();
 }
 
 void TCustomActionList::RemoveAction(TContainedAction* Action) {
   auto it = std::find(FActions.begin(), FActions.end(), Action);
   if (it == FActions.end()) return;
   FActions.erase(it);
+  ActionShortCutsChanged();
   Action->FActionList = nullptr;
   Action->RemoveFreeNotification(this);
 }

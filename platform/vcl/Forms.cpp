@@ -246,10 +246,27 @@ void TScrollBox::CreateParams(TCreateParams& Params) {
 QUILLA_PUBLISHED(TCustomFrame)
 QUILLA_PUBLISHED(TFrame)
 
+namespace {
+
+// An action list or a frame given to another owner changes which lists a
+// form walks for its short-cuts.
+void OwnersChanged(TComponent* AComponent, TOperation Operation) {
+  if ((Operation == opInsert || Operation == opRemove) &&
+      (KindCast<TCustomActionList>(AComponent) || KindCast<TCustomFrame>(AComponent)))
+    ActionShortCutsChanged();
+}
+
+}  // namespace
+
 TCustomFrame::TCustomFrame(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   FWidth = 320;
   FHeight = 240;
+}
+
+void TCustomFrame::Notification(TComponent* AComponent, TOperation Operation) {
+  TScrollingWinControl::Notification(AComponent, Operation);
+  OwnersChanged(AComponent, Operation);
 }
 
 void TCustomFrame::InitFrame() {
@@ -421,6 +438,7 @@ void TCustomForm::SetChildOrder(TComponent* Child, int Order) {
 
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
   TScrollingWinControl::Notification(AComponent, Operation);
+  OwnersChanged(AComponent, Operation);
   if (Operation != opRemove) return;
   if (AComponent == FMenu) {
     FMenu = nullptr;
@@ -911,13 +929,15 @@ bool TCustomForm::IsPopupShortCut(TWMKey& Message) {
 
 namespace {
 
-// Action lists of the form and of the frames inside it.
-bool ActionListsShortCut(TComponent* Root, TWMKey& Message) {
+// Whether Test holds for one of the action lists of the form or of the
+// frames inside it.
+template <class TTest>
+bool AnyActionList(TComponent* Root, TTest&& Test) {
   for (TComponent* c : Root->ComponentList()) {
     if (auto* list = KindCast<TCustomActionList>(c)) {
-      if (list->IsShortCut(Message)) return true;
+      if (Test(list)) return true;
     } else if (KindCast<TCustomFrame>(c)) {
-      if (ActionListsShortCut(c, Message)) return true;
+      if (AnyActionList(c, Test)) return true;
     }
   }
   return false;
@@ -925,13 +945,29 @@ bool ActionListsShortCut(TComponent* Root, TWMKey& Message) {
 
 }  // namespace
 
+bool TCustomForm::ActionListsHold(TShortCut Key) {
+  if (FActionListKeysGeneration != ActionShortCutsGeneration()) {
+    FActionListKeys.clear();
+    FActionListKeysGeneration = ActionShortCutsGeneration();
+  }
+  for (const auto& [key, held] : FActionListKeys)
+    if (key == Key) return held;
+  const bool held = AnyActionList(this, [Key](TCustomActionList* list) { return list->HoldsShortCut(Key); });
+  // (Only keys pressed are remembered; a few hundred at most.)
+  if (FActionListKeys.size() >= 512) FActionListKeys.clear();
+  FActionListKeys.emplace_back(Key, held);
+  return held;
+}
+
 bool TCustomForm::IsShortCut(TWMKey& Message) {
   bool handled = false;
   OnShortCut(Message, handled);
   if (handled) return true;
   if (FMenu && FMenu->IsShortCut(Message)) return true;
   if (IsPopupShortCut(Message)) return true;
-  if (ActionListsShortCut(this, Message)) return true;
+  if (ActionListsHold(ShortCutFromMessage(Message)) &&
+      AnyActionList(this, [&Message](TCustomActionList* list) { return list->IsShortCut(Message); }))
+    return true;
   return Application && Application->IsShortCut(Message);
 }
 
