@@ -1,4 +1,5 @@
 #include "vcl/ActnList.h"
+#include "vcl/ActnShortCuts.h"
 
 #include <algorithm>
 
@@ -163,24 +164,22 @@ int TShortCutList::IndexOfShortCut(TShortCut Value) const {
   return -1;
 }
 
-// (Before and after: a look-up between the two must not keep what it found.)
-void TShortCutList::Changing() {
-  ActionShortCutsChanged();
-  TStringList::Changing();
-}
-
-void TShortCutList::Changed() {
-  ActionShortCutsChanged();
-  TStringList::Changed();
-}
-
 namespace {
+
 std::uint64_t gShortCutsGeneration = 1;
+
+void ShortCutsChanged() { ++gShortCutsGeneration; }
+
+// Told of every change of an action's secondary short-cuts (before and
+// after: a look-up between the two keeps nothing).
+struct TSecondaryWatch : TObject {
+  void Changed(TObject*) { ShortCutsChanged(); }
+};
+TSecondaryWatch gSecondaryWatch;
+
 }  // namespace
 
 std::uint64_t ActionShortCutsGeneration() { return gShortCutsGeneration; }
-
-void ActionShortCutsChanged() { ++gShortCutsGeneration; }
 
 void SetApplicationActionHooks(TActionHook Execute, TActionHook Update) {
   gExecuteHook = Execute;
@@ -388,7 +387,10 @@ QUILLA_PUBLISHED(TAction,
   Property("OnUpdate", &Self::GetOnUpdate, &Self::SetOnUpdate))
 
 TCustomAction::TCustomAction(TComponent* AOwner)
-    : TContainedAction(AOwner), FSecondaryShortCuts(new TShortCutList) {}
+    : TContainedAction(AOwner), FSecondaryShortCuts(new TShortCutList) {
+  FSecondaryShortCuts->OnChanging = TNotifyEvent(&gSecondaryWatch, &TSecondaryWatch::Changed);
+  FSecondaryShortCuts->OnChange = TNotifyEvent(&gSecondaryWatch, &TSecondaryWatch::Changed);
+}
 
 TCustomAction::~TCustomAction() { delete FSecondaryShortCuts; }
 
@@ -529,7 +531,7 @@ void TCustomAction::SetShortCut(TShortCut Value) {
   if (Value == FShortCut) return;
   ForEachLink(FClients, [&](TActionLink* l) { l->SetShortCut(Value); });
   FShortCut = Value;
-  ActionShortCutsChanged();
+  ShortCutsChanged();
   Change();
 }
 
@@ -561,14 +563,14 @@ QUILLA_PUBLISHED(TActionList,
 TCustomActionList::TCustomActionList(TComponent* AOwner) : TComponent(AOwner) {
   FImageChangeLink = new TChangeLink;
   FImageChangeLink->OnChange = TNotifyEvent(this, &TCustomActionList::ImageListChange);
-  ActionShortCutsChanged();
+  ShortCutsChanged();
 }
 
 TCustomActionList::~TCustomActionList() {
   // Actions owned elsewhere stay but leave the list.
   while (!FActions.empty()) RemoveAction(FActions.back());
   delete FImageChangeLink;
-  ActionShortCutsChanged();
+  ShortCutsChanged();
 }
 
 bool TCustomActionList::ExecuteAction(TBasicAction* Action) {
@@ -594,16 +596,6 @@ bool TCustomActionList::IsShortCut(TShortCut Value) {
     if (!action) continue;
     if (action->ShortCut() == Value || action->SecondaryShortCuts()->IndexOfShortCut(Value) != -1)
       return action->HandleShortCut();
-  }
-  return false;
-}
-
-bool TCustomActionList::HoldsShortCut(TShortCut Value) const {
-  if (Value == 0) return false;
-  for (auto* contained : FActions) {
-    auto* action = dynamic_cast<TCustomAction*>(contained);
-    if (action && (action->ShortCut() == Value || action->SecondaryShortCuts()->IndexOfShortCut(Value) != -1))
-      return true;
   }
   return false;
 }
@@ -639,14 +631,14 @@ void TCustomActionList::AddAction(TContainedAction* Action) {
   FActions.push_back(Action);
   Action->FActionList = this;
   Action->FreeNotification(this);
-  ActionShortCutsChanged();
+  ShortCutsChanged();
 }
 
 void TCustomActionList::RemoveAction(TContainedAction* Action) {
   auto it = std::find(FActions.begin(), FActions.end(), Action);
   if (it == FActions.end()) return;
   FActions.erase(it);
-  ActionShortCutsChanged();
+  ShortCutsChanged();
   Action->FActionList = nullptr;
   Action->RemoveFreeNotification(this);
 }
@@ -655,6 +647,10 @@ void TCustomActionList::Change() { OnChange(this); }
 
 void TCustomActionList::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
+  // The list, or the frame it lies in, given to another owner: the lists a
+  // form looks in for short-cuts change.
+  if ((Operation == opInsert || Operation == opRemove) && AComponent && (AComponent == this || AComponent == Owner()))
+    ShortCutsChanged();
   if (Operation != opRemove) return;
   if (AComponent == FImages) {
     FImages = nullptr;

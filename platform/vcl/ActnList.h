@@ -3,7 +3,6 @@
 // action links follow every change of the action.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "classes/Component.h"
@@ -42,13 +41,6 @@ TShiftState KeyDataToShiftState(LPARAM KeyData);
 // True when a real keyboard can produce the short-cut's key code.
 bool IsProducibleShortCut(TShortCut ShortCut);
 
-// Counts the changes to which keys the action lists hold as short-cuts (a
-// list made or freed, an action joining or leaving one, an action's
-// short-cuts set, a list or frame given to another owner). What a look-up
-// found for a key holds while the count stays the same.
-std::uint64_t ActionShortCutsGeneration();
-void ActionShortCutsChanged();
-
 // Secondary short-cuts of an action: texts ("Ctrl+Ins") with their values.
 class TShortCutList : public TStringList {
   QUILLA_CLASS(TShortCutList, TStringList)
@@ -56,10 +48,6 @@ class TShortCutList : public TStringList {
   TShortCut ShortCuts(int Index) const;
   // Index of a short-cut in the list, or -1.
   int IndexOfShortCut(TShortCut ShortCut) const;
-
- protected:
-  void Changing() override;
-  void Changed() override;
 };
 
 // ---------------------------------------------------------------------------
@@ -288,10 +276,6 @@ class TCustomActionList : public TComponent {
   // taken, and neither is any key while the list is suspended.
   virtual bool IsShortCut(TWMKey& Message);
   bool IsShortCut(TShortCut ShortCut);
-  // Whether an action of the list has the key as a short-cut (or a
-  // secondary one), enabled or not. A list that takes keys otherwise than
-  // IsShortCut does says so here too.
-  virtual bool HoldsShortCut(TShortCut ShortCut) const;
 
   int ActionCount() const { return static_cast<int>(FActions.size()); }
   TContainedAction* Actions(int Index) const { return FActions[Index]; }

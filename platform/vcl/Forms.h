@@ -37,9 +37,7 @@
 // handler needs its own members calls DoDestroy() (it runs once).
 #pragma once
 
-#include <cstdint>
 #include <new>
-#include <utility>
 #include <vector>
 
 #include "vcl/Controls.h"
@@ -177,7 +175,6 @@ class TCustomFrame : public TScrollingWinControl {
   explicit TCustomFrame(TComponent* AOwner);
   void GetChildren(TGetChildProc Proc, TComponent* Root) override;
   TComponent* GetChildOwner() override { return this; }
-  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  protected:
   // Applies the form files of the frame's class and its ancestors.
@@ -342,13 +339,6 @@ class TCustomForm : public TScrollingWinControl {
   int FPendingClientHeight = -1;
 
  private:
-  // Whether an action of the form's action lists (or its frames') has the
-  // key as a short-cut. Keys looked up are remembered, with what they
-  // found, until the action lists' short-cuts change: a key that starts no
-  // action (typing, Enter in a box) does not walk the components each time.
-  bool ActionListsHold(unsigned short Key);
-  std::vector<std::pair<unsigned short, bool>> FActionListKeys;
-  std::uint64_t FActionListKeysGeneration = 0;
   void WMActivate(TWMActivate& Message);
   void WMClose(TMessage& Message);
   void WMSysCommand(TWMSysCommand& Message);

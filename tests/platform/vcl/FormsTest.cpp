@@ -376,6 +376,7 @@ TEST_F(FormsTest, ActionShortCutLookupFollowsEveryChangeOfTheLists) {
   framed->SetActionList(inFrame);
   EXPECT_EQ(press(VK_F7), 1);
 
+  EXPECT_EQ(press(VK_F8), 0);
   action->SecondaryShortCuts()->Add("F8");
   EXPECT_EQ(press(VK_F8), 1);
 
