@@ -1,4 +1,5 @@
 #include "vcl/ActnList.h"
+#include "vcl/ActnShortCuts.h"
 
 #include <algorithm>
 
@@ -162,6 +163,23 @@ int TShortCutList::IndexOfShortCut(TShortCut Value) const {
     if (ShortCuts(i) == Value) return i;
   return -1;
 }
+
+namespace {
+
+std::uint64_t gShortCutsGeneration = 1;
+
+void ShortCutsChanged() { ++gShortCutsGeneration; }
+
+// Told of every change of an action's secondary short-cuts (before and
+// after: a look-up between the two keeps nothing).
+struct TSecondaryWatch : TObject {
+  void Changed(TObject*) { ShortCutsChanged(); }
+};
+TSecondaryWatch gSecondaryWatch;
+
+}  // namespace
+
+std::uint64_t ActionShortCutsGeneration() { return gShortCutsGeneration; }
 
 void SetApplicationActionHooks(TActionHook Execute, TActionHook Update) {
   gExecuteHook = Execute;
@@ -369,7 +387,10 @@ QUILLA_PUBLISHED(TAction,
   Property("OnUpdate", &Self::GetOnUpdate, &Self::SetOnUpdate))
 
 TCustomAction::TCustomAction(TComponent* AOwner)
-    : TContainedAction(AOwner), FSecondaryShortCuts(new TShortCutList) {}
+    : TContainedAction(AOwner), FSecondaryShortCuts(new TShortCutList) {
+  FSecondaryShortCuts->OnChanging = TNotifyEvent(&gSecondaryWatch, &TSecondaryWatch::Changed);
+  FSecondaryShortCuts->OnChange = TNotifyEvent(&gSecondaryWatch, &TSecondaryWatch::Changed);
+}
 
 TCustomAction::~TCustomAction() { delete FSecondaryShortCuts; }
 
@@ -510,6 +531,7 @@ void TCustomAction::SetShortCut(TShortCut Value) {
   if (Value == FShortCut) return;
   ForEachLink(FClients, [&](TActionLink* l) { l->SetShortCut(Value); });
   FShortCut = Value;
+  ShortCutsChanged();
   Change();
 }
 
@@ -541,12 +563,14 @@ QUILLA_PUBLISHED(TActionList,
 TCustomActionList::TCustomActionList(TComponent* AOwner) : TComponent(AOwner) {
   FImageChangeLink = new TChangeLink;
   FImageChangeLink->OnChange = TNotifyEvent(this, &TCustomActionList::ImageListChange);
+  ShortCutsChanged();
 }
 
 TCustomActionList::~TCustomActionList() {
   // Actions owned elsewhere stay but leave the list.
   while (!FActions.empty()) RemoveAction(FActions.back());
   delete FImageChangeLink;
+  ShortCutsChanged();
 }
 
 bool TCustomActionList::ExecuteAction(TBasicAction* Action) {
@@ -607,12 +631,14 @@ void TCustomActionList::AddAction(TContainedAction* Action) {
   FActions.push_back(Action);
   Action->FActionList = this;
   Action->FreeNotification(this);
+  ShortCutsChanged();
 }
 
 void TCustomActionList::RemoveAction(TContainedAction* Action) {
   auto it = std::find(FActions.begin(), FActions.end(), Action);
   if (it == FActions.end()) return;
   FActions.erase(it);
+  ShortCutsChanged();
   Action->FActionList = nullptr;
   Action->RemoveFreeNotification(this);
 }
@@ -621,6 +647,10 @@ void TCustomActionList::Change() { OnChange(this); }
 
 void TCustomActionList::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
+  // The list, or the frame it lies in, given to another owner: the lists a
+  // form looks in for short-cuts change.
+  if ((Operation == opInsert || Operation == opRemove) && AComponent && (AComponent == this || AComponent == Owner()))
+    ShortCutsChanged();
   if (Operation != opRemove) return;
   if (AComponent == FImages) {
     FImages = nullptr;

@@ -3,10 +3,74 @@
 #include "vcl/Forms.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "classes/KindCache.h"
 #include "vcl/ActnList.h"
+#include "vcl/ActnShortCuts.h"
 #include "vcl/Menus.h"
+
+namespace {
+
+// Whether Test holds for one of the action lists of the form or of the
+// frames inside it.
+template <class TTest>
+bool AnyActionList(TComponent* Root, TTest&& Test) {
+  for (TComponent* c : Root->ComponentList()) {
+    if (auto* list = KindCast<TCustomActionList>(c)) {
+      if (Test(list)) return true;
+    } else if (KindCast<TCustomFrame>(c)) {
+      if (AnyActionList(c, Test)) return true;
+    }
+  }
+  return false;
+}
+
+// Whether an action of the list has the key as its short-cut or a
+// secondary one, enabled or not (what IsShortCut looks for).
+bool ListHolds(const TCustomActionList* List, TShortCut Key) {
+  for (int i = 0; i < List->ActionCount(); ++i) {
+    auto* action = dynamic_cast<TCustomAction*>(List->Actions(i));
+    if (action && (action->ShortCut() == Key || action->SecondaryShortCuts()->IndexOfShortCut(Key) != -1))
+      return true;
+  }
+  return false;
+}
+
+// Keys a form looked up in its action lists (and its frames'), with what
+// they found, while the action lists' short-cuts stay as they were: a key
+// that starts no action (typing, Enter in a box) does not walk all the
+// form's components each time.
+struct TKeysLookedUp {
+  std::uint64_t Generation = 0;
+  std::vector<std::pair<TShortCut, bool>> Keys;
+};
+
+std::unordered_map<const TCustomForm*, TKeysLookedUp>& KeysLookedUp() {
+  static auto* keys = new std::unordered_map<const TCustomForm*, TKeysLookedUp>;
+  return *keys;
+}
+
+bool ActionListsHold(TCustomForm* Form, TShortCut Key) {
+  if (Key == 0) return false;
+  TKeysLookedUp& seen = KeysLookedUp()[Form];
+  if (seen.Generation != ActionShortCutsGeneration()) {
+    seen.Keys.clear();
+    seen.Generation = ActionShortCutsGeneration();
+  }
+  for (const auto& [key, held] : seen.Keys)
+    if (key == Key) return held;
+  const bool held = AnyActionList(Form, [Key](TCustomActionList* list) { return ListHolds(list, Key); });
+  // (Only keys pressed are kept: a few hundred at most.)
+  if (seen.Keys.size() >= 512) seen.Keys.clear();
+  seen.Keys.emplace_back(Key, held);
+  return held;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // TControlScrollBar
@@ -334,6 +398,7 @@ TCustomForm::~TCustomForm() {
   if (Application) Application->ControlDestroyed(this);
   // The components' destructors may still reach the form (free notification).
   DestroyComponents();
+  KeysLookedUp().erase(this);
 }
 
 void TCustomForm::InitForm() {
@@ -909,29 +974,15 @@ bool TCustomForm::IsPopupShortCut(TWMKey& Message) {
   return false;
 }
 
-namespace {
-
-// Action lists of the form and of the frames inside it.
-bool ActionListsShortCut(TComponent* Root, TWMKey& Message) {
-  for (TComponent* c : Root->ComponentList()) {
-    if (auto* list = KindCast<TCustomActionList>(c)) {
-      if (list->IsShortCut(Message)) return true;
-    } else if (KindCast<TCustomFrame>(c)) {
-      if (ActionListsShortCut(c, Message)) return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
 bool TCustomForm::IsShortCut(TWMKey& Message) {
   bool handled = false;
   OnShortCut(Message, handled);
   if (handled) return true;
   if (FMenu && FMenu->IsShortCut(Message)) return true;
   if (IsPopupShortCut(Message)) return true;
-  if (ActionListsShortCut(this, Message)) return true;
+  if (ActionListsHold(this, ShortCutFromMessage(Message)) &&
+      AnyActionList(this, [&Message](TCustomActionList* list) { return list->IsShortCut(Message); }))
+    return true;
   return Application && Application->IsShortCut(Message);
 }
 

@@ -94,6 +94,25 @@ class CashierTest : public PosTest {
       if (Grid->ColumnByIndex(i)->FieldName() == FieldName) return Grid->GetCellText(i);
     return "<no column " + FieldName + ">";
   }
+  // How many pixels of a window, frame and scroll bars included, differ
+  // from what painting all of it again shows (-1: no picture taken).
+  static int PixelsUnlikeAWholeRepaint(TWinControl* Control) {
+    const String path = String(QUILLA_TEST_TMP) + "/" + Control->Name();
+    std::vector<std::uint32_t> shown, whole;
+    int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+    if (!::SaveWindowPng(Control->Handle(), path + "_shown.png") ||
+        !LoadPngPixels(path + "_shown.png", &shown, &w1, &h1))
+      return -1;
+    Control->Invalidate();
+    RedrawWindow(Control->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+    Pump();
+    if (!::SaveWindowPng(Control->Handle(), path + "_whole.png") ||
+        !LoadPngPixels(path + "_whole.png", &whole, &w2, &h2) || w1 != w2 || h1 != h2)
+      return -1;
+    int unlike = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) unlike += shown[i] != whole[i];
+    return unlike;
+  }
   int BoxesWith(const String& text) {
     int n = 0;
     for (const TShownBox& b : Boxes()) n += b.Text == text;
@@ -187,6 +206,29 @@ TEST_F(CashierTest, FirstDishCreatesTheHeadAndLinesAddUp) {
   EXPECT_EQ(Count("OrderListSet", "OrderID = " + SqlQuoted(id)), 0);
   EXPECT_EQ(Main->lbSumTotal->Caption(), "￥57.50");
   EXPECT_FALSE(ErrorLogged());
+}
+
+// Dishes added until the lines fill the grid and then past its rows: the
+// lines scroll, the scroll bar's thumb shrinks and moves, the dish list is
+// searched and emptied again at each add. Painted by the rows that changed
+// (and the scroll bar by what of it changed), both grids show what painting
+// them whole shows, frame and scroll bar included.
+TEST_F(CashierTest, GridsPaintedByChangedRowsShowWhatAWholeRepaintShows) {
+  Start();
+  const String id = Main->OrderID();
+  const char* codes[] = {"01001", "02006", "06008", "TC001"};
+  const int rows = Main->dbgOrderList->VisibleDataRowCount();
+  ASSERT_GT(rows, 3);
+  int added = 0;
+  for (; added < rows - 1; ++added) Add(codes[added % 4]);
+  for (TwwDBGrid* grid : {Main->dbgOrderList, Main->dbgProjectList})
+    EXPECT_EQ(PixelsUnlikeAWholeRepaint(grid), 0) << grid->Name() << " with a row left";
+  for (; added < rows + 3; ++added) Add(codes[added % 4]);
+  for (TwwDBGrid* grid : {Main->dbgOrderList, Main->dbgProjectList})
+    EXPECT_EQ(PixelsUnlikeAWholeRepaint(grid), 0) << grid->Name() << " past its rows";
+  EXPECT_EQ(Lines(id), rows + 3);
+  EXPECT_EQ(Main->asOLFKC->RecNo(), rows + 3) << "the last line is current";
+  PosTest::SaveWindowPng(Main, "cashier_window_past_rows");
 }
 
 // After each add the lines on screen are those a new reading of their

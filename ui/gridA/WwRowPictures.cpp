@@ -29,10 +29,19 @@ void TwwRowPictures::Prepare(HDC Reference, int Width, int Height, int Count) {
   }
   if (FDC && Width == FWidth && Height == FHeight && Count == this->Count()) return;
   Release();
-  // (Made for the window's context: one made for a fresh memory context
-  // would have one bit a pixel.)
+  // A 32-bit section, not a bitmap compatible with the window: a slot is
+  // always drawn before it is read, so the pixels need no painting first
+  // (a compatible bitmap is painted black, all of it, when made).
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = Width;
+  info.bmiHeader.biHeight = -Height * Count;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
   FDC = CreateCompatibleDC(Reference);
-  FBitmap = CreateCompatibleBitmap(Reference, Width, Height * Count);
+  FBitmap = CreateDIBSection(Reference, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!FDC || !FBitmap) {
     Release();
     return;

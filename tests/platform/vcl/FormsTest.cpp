@@ -300,18 +300,29 @@ TEST_F(FormsTest, ExceptionInClickHandlerReachesOnException) {
   form.Hide();
 }
 
-TEST_F(FormsTest, ActionShortCutFiresFromAnEditUnlessDisabled) {
+// A shown form with an edit (focused) and an action in an action list,
+// recorded when it runs.
+struct TEditAndAction {
   TRecorder rec;
-  TCodeForm form(nullptr);
-  form.SetBounds(50, 50, 300, 200);
-  form.AddEdit(&form, 8, 8, "edit");
-  auto* list = new TActionList(&form);
-  auto* action = new TAction(&form);
-  action->SetActionList(list);
-  action->SetShortCut(ShortCut(VK_F5, TShiftState{}));
-  action->OnExecute = TNotifyEvent(&rec, &TRecorder::Execute);
-  form.Show();
-  Pump();
+  TCodeForm form{nullptr};
+  TActionList* list = new TActionList(&form);
+  TAction* action = new TAction(&form);
+  explicit TEditAndAction(TShortCut Key) {
+    form.SetBounds(50, 50, 300, 200);
+    form.AddEdit(&form, 8, 8, "edit");
+    action->SetActionList(list);
+    action->SetShortCut(Key);
+    action->OnExecute = TNotifyEvent(&rec, &TRecorder::Execute);
+    form.Show();
+    Pump();
+  }
+};
+
+TEST_F(FormsTest, ActionShortCutFiresFromAnEditUnlessDisabled) {
+  TEditAndAction f(ShortCut(VK_F5, TShiftState{}));
+  TRecorder& rec = f.rec;
+  TCodeForm& form = f.form;
+  TAction* action = f.action;
   ASSERT_EQ(FocusedName(), "edit");
   SimulateKey(VK_F5);
   Pump();
@@ -325,6 +336,67 @@ TEST_F(FormsTest, ActionShortCutFiresFromAnEditUnlessDisabled) {
   SimulateKey(VK_F5, SIM_CONTROL);
   Pump();
   EXPECT_EQ(rec.Executed, 1);
+  form.Hide();
+}
+
+// The form remembers which keys its action lists hold; every change of the
+// lists is seen at the next key: a short-cut given, a list or a frame with a
+// list made, an action leaving its list, a list given to another owner, a
+// secondary short-cut added.
+TEST_F(FormsTest, ActionShortCutLookupFollowsEveryChangeOfTheLists) {
+  TEditAndAction f(0);
+  TRecorder& rec = f.rec;
+  TCodeForm& form = f.form;
+  TActionList* list = f.list;
+  TAction* action = f.action;
+  ASSERT_EQ(FocusedName(), "edit");
+  auto press = [&](WORD key) {
+    const int before = rec.Executed;
+    SimulateKey(key);
+    Pump();
+    return rec.Executed - before;
+  };
+  // Looked up while no action holds them.
+  for (WORD key : {VK_F5, VK_F6, VK_F7, VK_F8}) EXPECT_EQ(press(key), 0) << key;
+
+  action->SetShortCut(ShortCut(VK_F5, TShiftState{}));
+  EXPECT_EQ(press(VK_F5), 1);
+
+  auto* later = new TActionList(&form);
+  auto* other = new TAction(&form);
+  other->OnExecute = TNotifyEvent(&rec, &TRecorder::Execute);
+  other->SetShortCut(ShortCut(VK_F6, TShiftState{}));
+  EXPECT_EQ(press(VK_F6), 0);  // in no list yet
+  other->SetActionList(later);
+  EXPECT_EQ(press(VK_F6), 1);
+
+  auto* frame = new TFrame(&form);
+  auto* inFrame = new TActionList(frame);
+  auto* framed = new TAction(frame);
+  framed->OnExecute = TNotifyEvent(&rec, &TRecorder::Execute);
+  framed->SetShortCut(ShortCut(VK_F7, TShiftState{}));
+  framed->SetActionList(inFrame);
+  EXPECT_EQ(press(VK_F7), 1);
+
+  EXPECT_EQ(press(VK_F8), 0);
+  action->SecondaryShortCuts()->Add("F8");
+  EXPECT_EQ(press(VK_F8), 1);
+
+  // Gone again.
+  other->SetActionList(nullptr);
+  EXPECT_EQ(press(VK_F6), 0);
+  TComponent elsewhere(nullptr);
+  form.RemoveComponent(list);
+  elsewhere.InsertComponent(list);
+  EXPECT_EQ(press(VK_F5), 0);
+  EXPECT_EQ(press(VK_F8), 0);
+  elsewhere.RemoveComponent(list);
+  form.InsertComponent(list);
+  EXPECT_EQ(press(VK_F5), 1);
+  delete frame;
+  EXPECT_EQ(press(VK_F7), 0);
+  action->SecondaryShortCuts()->Clear();
+  EXPECT_EQ(press(VK_F8), 0);
   form.Hide();
 }
 
