@@ -58,15 +58,10 @@ void TDBTBackupRestoreForm::atBackupDBFileExecute(TObject*) {
   ggBackupTime->SetProgress(0);
   ggBackupTime->SetProgress(30);
   const String target = BackupFileAt(Now());
-  if (!DirectoryExists(ProgramFolder() + "Backup")) ForceDirectories(ProgramFolder() + "Backup");
   ggBackupTime->SetProgress(60);
   // Done only once the copy is complete on the disk and reads back as a
   // sound database.
-  String failure = CopyWithConnectionClosed(DinDB->ADOMainC, WorkingFile(), target);
-  if (failure.empty()) {
-    failure = CheckDatabaseFile(target);
-    if (!failure.empty()) DeleteFile(target);
-  }
+  const String failure = BackupDatabaseFile(DinDB->ADOMainC, WorkingFile(), target);
   if (!failure.empty()) {
     ggBackupTime->SetProgress(0);
     Warn("备份失败！\n" + failure);

@@ -1,5 +1,6 @@
 #include "FmDataTool.h"
 
+#include <functional>
 #include <memory>
 
 #include "UDatabaseFile.h"
@@ -102,27 +103,54 @@ bool TDateToolForm::DeleteBusinessData() {
   return true;
 }
 
-void ClearBusinessData(TADOConnection* Connection) {
-  static const char* const statements[] = {
-      "delete * from OrderInfo  ",    "delete * from OrderList  ",     "delete * from OrderListSet  ",
-      "delete * from OrderTable  ",   "delete * from OrderCustomInfo ", "delete * from OrderInfoBak  ",
-      "delete * from OrderListBak  ", "delete * from OrderListSetBak  ", "delete * from OrderTableBak  ",
-      "delete * from TableBufXHV  ",  "delete * from TableBufXHVT  "};
+namespace {
+
+// Runs the statements, then More, on Connection as one unit of work.
+void ExecAsOneUnit(TADOConnection* Connection, std::initializer_list<const char*> Statements,
+                   const std::function<void()>& More = nullptr) {
   TTransaction work(Connection);
-  for (const char* sql : statements) Connection->Execute(sql);
-  auto tables = std::make_unique<TADOQuery>(nullptr);
-  tables->SetConnection(Connection);
-  tables->SQL()->SetText("Select * from TableInfo where TableState > 0 ");
-  tables->Open();
-  tables->First();
-  while (!tables->Eof()) {
-    tables->Edit();
-    tables->FieldByName("TableState")->SetAsInteger(0);
-    tables->Post();
-    tables->Next();
-  }
-  tables->Close();
+  for (const char* sql : Statements) Connection->Execute(sql);
+  if (More) More();
   work.Commit();
+}
+
+}  // namespace
+
+void ClearBusinessData(TADOConnection* Connection) {
+  ExecAsOneUnit(Connection,
+                {"delete * from OrderInfo  ", "delete * from OrderList  ", "delete * from OrderListSet  ",
+                 "delete * from OrderTable  ", "delete * from OrderCustomInfo ", "delete * from OrderInfoBak  ",
+                 "delete * from OrderListBak  ", "delete * from OrderListSetBak  ", "delete * from OrderTableBak  ",
+                 "delete * from TableBufXHV  ", "delete * from TableBufXHVT  "},
+                [Connection] {
+                  auto tables = std::make_unique<TADOQuery>(nullptr);
+                  tables->SetConnection(Connection);
+                  tables->SQL()->SetText("Select * from TableInfo where TableState > 0 ");
+                  tables->Open();
+                  tables->First();
+                  while (!tables->Eof()) {
+                    tables->Edit();
+                    tables->FieldByName("TableState")->SetAsInteger(0);
+                    tables->Post();
+                    tables->Next();
+                  }
+                  tables->Close();
+                });
+}
+
+void ClearMasterData(TADOConnection* Connection) {
+  ExecAsOneUnit(Connection,
+                {"delete * from AreaInfoCL    where AreaID >1 ", "delete * from AreaInfoCY    where AreaID >1 ",
+                 "delete * from AreaInfoHS    where AreaID >1 ", "delete * from AreaInfoJD    where AreaID >1 ",
+                 "delete * from AreaInfoKF    where AreaID >1 ", "delete * from AreaInfoYL    where AreaID >1 ",
+                 "delete * from AreaInfoZY    where AreaID >0 ", "delete * from MemberInfo    where AutoID >1 ",
+                 "delete * from MenuType      where TypeID >0 ", "delete * from MemberRec  ", "delete * from Menu  ",
+                 "delete * from TableInfo  ", "delete * from SetMenu  ", "delete * from SetMenuList  ",
+                 "delete * from TakenIncomTable  ", "delete * from TakenIncomTableRec  ",
+                 "delete * from ClearingInfo  ", "delete * from ShiftInfo  ", "delete * from TRPriceMeasureZY  ",
+                 "delete * from TRPriceMeasureHS  ", "delete * from TRPriceMeasureJD  ",
+                 "delete * from PriceMeasureCL    ", "delete * from PriceMeasureCY    ",
+                 "delete * from PriceMeasureKF    ", "delete * from PriceMeasureYL    "});
 }
 
 void TSysDataToolForm::RunSelected() {
@@ -138,16 +166,7 @@ void TSysDataToolForm::RunSelected() {
 
 bool TSysDataToolForm::DeleteAllData() {
   if (!Ask("删除数据，执行吗！")) return false;
-  ExecAll({"delete * from AreaInfoCL    where AreaID >1 ", "delete * from AreaInfoCY    where AreaID >1 ",
-           "delete * from AreaInfoHS    where AreaID >1 ", "delete * from AreaInfoJD    where AreaID >1 ",
-           "delete * from AreaInfoKF    where AreaID >1 ", "delete * from AreaInfoYL    where AreaID >1 ",
-           "delete * from AreaInfoZY    where AreaID >0 ", "delete * from MemberInfo    where AutoID >1 ",
-           "delete * from MenuType      where TypeID >0 ", "delete * from MemberRec  ", "delete * from Menu  ",
-           "delete * from TableInfo  ", "delete * from SetMenu  ", "delete * from SetMenuList  ",
-           "delete * from TakenIncomTable  ", "delete * from TakenIncomTableRec  ", "delete * from ClearingInfo  ",
-           "delete * from ShiftInfo  ", "delete * from TRPriceMeasureZY  ", "delete * from TRPriceMeasureHS  ",
-           "delete * from TRPriceMeasureJD  ", "delete * from PriceMeasureCL    ", "delete * from PriceMeasureCY    ",
-           "delete * from PriceMeasureKF    ", "delete * from PriceMeasureYL    "});
+  ClearMasterData(FUIf.Connection);
   Tell("所有数据被删除，系统需要重新启动！");
   return true;
 }

@@ -15,6 +15,12 @@
 // half-way, the business data is all there as before.
 void ClearBusinessData(TADOConnection* Connection);
 
+// Empties the master data (dishes, categories, tables and areas, members
+// but the walk-in guest, card records, vouchers, shifts and price
+// measures), as one unit of work on `Connection`: after a failure, or when
+// the program dies half-way, all of it is there as before.
+void ClearMasterData(TADOConnection* Connection);
+
 class TDateToolForm : public TBaseForm {
   QUILLA_CLASS(TDateToolForm, TBaseForm)
  public:

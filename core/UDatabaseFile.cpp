@@ -152,7 +152,7 @@ void CopyContents(int In, int Out, const String& Source, const String& Temp) {
 
 }  // namespace
 
-void SafeCopyFile(const String& Source, const String& Target) {
+void SafeCopyFile(const String& Source, const String& Target, const TCopyCheck& CheckCopy) {
   Fd in;
   in.fd = ::open(Source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in.fd < 0) Fail("无法打开", Source, errno);
@@ -166,6 +166,10 @@ void SafeCopyFile(const String& Source, const String& Target) {
     CopyContents(in.fd, out.fd, Source, temp);
     if (::fsync(out.fd) != 0) Fail("无法写入磁盘", temp, errno);
     if (out.Release() != 0) Fail("无法写入磁盘", temp, errno);
+    if (CheckCopy) {
+      const String refusal = CheckCopy(temp);
+      if (!refusal.empty()) throw EInOutError("复制的文件无效：" + refusal, EIO);
+    }
     if (::rename(temp.c_str(), Target.c_str()) != 0) Fail("无法替换", Target, errno);
   } catch (...) {
     ::unlink(temp.c_str());
@@ -247,7 +251,8 @@ String CheckDatabaseFile(const String& File) {
   return String();
 }
 
-String CopyWithConnectionClosed(TADOConnection* Connection, const String& Source, const String& Target) {
+String CopyWithConnectionClosed(TADOConnection* Connection, const String& Source, const String& Target,
+                                const TCopyCheck& CheckCopy) {
   String error;
   // The lists the windows show (the cashier window's dishes and held bills
   // among them): opened again on their record once the copy is done.
@@ -260,7 +265,7 @@ String CopyWithConnectionClosed(TADOConnection* Connection, const String& Source
     Connection->Close();
   }
   try {
-    SafeCopyFile(Source, Target);
+    SafeCopyFile(Source, Target, CheckCopy);
   } catch (const Exception& e) {
     error = e.Message;
   } catch (const std::exception& e) {
@@ -284,4 +289,10 @@ String CopyWithConnectionClosed(TADOConnection* Connection, const String& Source
     }
   }
   return error;
+}
+
+String BackupDatabaseFile(TADOConnection* Connection, const String& Source, const String& Target) {
+  const String folder = ExtractFilePath(Target);
+  if (!folder.empty() && !DirectoryExists(folder)) ForceDirectories(folder);
+  return CopyWithConnectionClosed(Connection, Source, Target, CheckDatabaseFile);
 }

@@ -5,15 +5,20 @@
 // the target's name.
 #pragma once
 
+#include <functional>
+
 #include "db/ADODB.h"
 #include "rtl/System.h"
 
+// Answers why the copy in File may not take its target's name, or empty.
+using TCopyCheck = std::function<String(const String& File)>;
+
 // Copies Source over Target through <Target's folder>/<name>.tmp-<pid>,
-// synced and then renamed (the folder is synced too). Any failure (a
-// missing source, a full disk, a folder that cannot be written) removes the
-// temporary file, leaves Target as it was and raises EInOutError with the
-// reason.
-void SafeCopyFile(const String& Source, const String& Target);
+// synced, checked with CheckCopy when given, and then renamed (the folder
+// is synced too). Any failure (a missing source, a full disk, a folder that
+// cannot be written, a copy CheckCopy refuses) removes the temporary file,
+// leaves Target as it was and raises EInOutError with the reason.
+void SafeCopyFile(const String& Source, const String& Target, const TCopyCheck& CheckCopy = nullptr);
 
 // Removes from Folder the temporary copies (<name>.tmp-<pid>) that a copy
 // left when its process was killed half-way: those of processes no longer
@@ -32,4 +37,12 @@ String CheckDatabaseFile(const String& File);
 // with the datasets that were open on it (each on its former record).
 // Empty when the copy was made, otherwise the reason. A connection that
 // cannot be opened again is reported as well.
-String CopyWithConnectionClosed(TADOConnection* Connection, const String& Source, const String& Target);
+String CopyWithConnectionClosed(TADOConnection* Connection, const String& Source, const String& Target,
+                                const TCopyCheck& CheckCopy = nullptr);
+
+// A backup of the database file Source (open on Connection) as Target, its
+// folder made when missing: the copy counts only once it is complete on the
+// disk and passes CheckDatabaseFile; one that fails leaves no file behind
+// and Target (an earlier backup of the same name) as it was. Empty when the
+// backup was made, otherwise the reason.
+String BackupDatabaseFile(TADOConnection* Connection, const String& Source, const String& Target);

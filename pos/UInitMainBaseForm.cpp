@@ -615,9 +615,9 @@ void TInitMainBaseForm::CheckAutoBackup(const String& DBName) {
   try {
     String source = ProgramFolder() + "DataBase/" + DBName + ".dat";
     String target = ProgramFolder() + "Backup/" + DBName + FormatDateTime("yyyyMMddhhnn", Now()) + ".dat";
-    if (!DirectoryExists(ProgramFolder() + "Backup")) ForceDirectories(ProgramFolder() + "Backup");
-    // A copy that failed is no backup: the time of the last one stays.
-    if (!CopyWithConnectionClosed(conn, source, target).empty()) return;
+    // A copy that failed or does not read back as a sound database is no
+    // backup: no file is left and the time of the last one stays.
+    if (!BackupDatabaseFile(conn, source, target).empty()) return;
     TADOQuery* set = DinDB->asSysConfigure;
     set->Close();
     set->Open();

@@ -483,6 +483,7 @@ inherited ShiftInfoForm: TShiftInfoForm
             Width = 160
             Height = 20
             Mask = '0.00'
+            AutoSelectSigns = 0
             TabOrder = 2
             UIStyle = WinXP
             OnExit = etBusinessSumUpExit
@@ -494,6 +495,7 @@ inherited ShiftInfoForm: TShiftInfoForm
             Width = 160
             Height = 20
             Mask = '0.00'
+            AutoSelectSigns = 0
             TabOrder = 3
             UIStyle = WinXP
             OnEnter = etBusinessSumDownEnter

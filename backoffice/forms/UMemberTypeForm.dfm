@@ -82,6 +82,7 @@ inherited MemberTypeForm: TMemberTypeForm
       Top = 140
       Width = 150
       Height = 20
+      AutoSelectSigns = 0
       TabOrder = 3
       Text = '1.00'
       UIStyle = WinXP

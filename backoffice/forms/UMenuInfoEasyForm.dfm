@@ -51,6 +51,7 @@ inherited MenuInfoEasyForm: TMenuInfoEasyForm
       Top = 76
       Width = 120
       Height = 20
+      AutoSelectSigns = 0
       TabOrder = 1
       UIStyle = WinXP
       MaxLength = 6
@@ -282,6 +283,7 @@ inherited MenuInfoEasyForm: TMenuInfoEasyForm
       Top = 252
       Width = 120
       Height = 20
+      AutoSelectSigns = 0
       TabOrder = 6
       UIStyle = WinXP
       Value = 1

@@ -209,7 +209,9 @@ bool TPrintDialog::Execute() {
   if (!HavePrinters()) return false;
   TPrintForm form(this);
   if (!RunForm(&form)) return false;
-  Printer()->SetPrinterIndex(form.Printers->ItemIndex());
+  // Choosing the printer anew would reset it to its defaults: the paper and
+  // orientation set up for the current one stay unless another is chosen.
+  if (form.Printers->ItemIndex() != Printer()->PrinterIndex()) Printer()->SetPrinterIndex(form.Printers->ItemIndex());
   FPrintRange = form.Pages->Checked() ? prPageNums : form.Selection->Checked() ? prSelection : prAllPages;
   if (FPrintRange == prPageNums) {
     FFromPage = form.FromValue;

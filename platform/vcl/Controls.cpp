@@ -1,6 +1,7 @@
 // TControl and the classes that paint on a canvas: size constraints, action
 // links, control canvases, graphic and custom controls, the hint window, and
 // the hidden utility windows.
+#include "vcl/ControlCanvases.h"
 #include "vcl/Controls.h"
 
 #include <algorithm>
@@ -986,12 +987,34 @@ void TControlCanvas::SetControl(TControl* Value) {
   FControl = Value;
 }
 
+namespace {
+
+// The control canvases that hold a DC of a window, with that window.
+std::vector<std::pair<TControlCanvas*, HWND>>& CanvasesWithDC() {
+  static std::vector<std::pair<TControlCanvas*, HWND>> canvases;
+  return canvases;
+}
+
+}  // namespace
+
 void TControlCanvas::FreeHandle() {
   if (!FDeviceContext) return;
+  auto& held = CanvasesWithDC();
+  held.erase(std::remove_if(held.begin(), held.end(), [this](const auto& e) { return e.first == this; }), held.end());
   SetHandle(nullptr);
   ReleaseDC(FWindowHandle, FDeviceContext);
   FDeviceContext = nullptr;
   FWindowHandle = nullptr;
+}
+
+// A DC kept past its window would later be released under the handle of
+// another DC (a paint DC of the window that replaced it): the canvases give
+// theirs back before the window goes.
+void FreeControlCanvasesOf(HWND Window) {
+  if (!Window) return;
+  const auto held = CanvasesWithDC();
+  for (const auto& [canvas, window] : held)
+    if (window == Window) canvas->FreeHandle();
 }
 
 void TControlCanvas::CreateHandle() {
@@ -1008,6 +1031,7 @@ void TControlCanvas::CreateHandle() {
     SetViewportOrgEx(FDeviceContext, FControl->Left(), FControl->Top(), nullptr);
     IntersectClipRect(FDeviceContext, 0, 0, FControl->Width(), FControl->Height());
   }
+  if (FDeviceContext) CanvasesWithDC().emplace_back(this, FWindowHandle);
   SetHandle(FDeviceContext);
 }
 

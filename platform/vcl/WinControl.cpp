@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "vcl/ControlCanvases.h"
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
 #include "win/KeyText.h"
@@ -261,6 +262,7 @@ void TWinControl::DestroyWindowHandle() {
   FControlState.Include(csDestroyingHandle);
   HWND h = FHandle;
   if (h) {
+    FreeControlCanvasesOf(h);
     DestroyWindow(h);
     ControlMap().erase(h);
   }

@@ -363,6 +363,7 @@ inherited KCGLMDMainForm: TKCGLMDMainForm
           Height = 20
           Mask = '0.00'
           Value = 1
+          AutoSelectSigns = 0
           TabOrder = 1
           UIStyle = WinXP
           OnChange = etOrderNumChange

@@ -35,6 +35,7 @@ inherited MenuNumFrom: TMenuNumFrom
       Height = 20
       Mask = '0.00'
       Value = 1
+      AutoSelectSigns = 0
       TabOrder = 0
       UIStyle = WinXP
     end

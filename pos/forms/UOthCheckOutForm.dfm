@@ -107,6 +107,7 @@ inherited OthCheckOutForm: TOthCheckOutForm
       Font.Name = '宋体'
       Font.Style = [fsBold]
       ParentFont = False
+      AutoSelectSigns = 0
       TabOrder = 0
       UIStyle = WinXP
       OnChange = etCusPaymentChange

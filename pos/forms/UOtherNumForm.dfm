@@ -21,6 +21,7 @@ inherited OtherNumForm: TOtherNumForm
       Height = 20
       Mask = '0'
       Value = 1
+      AutoSelectSigns = 0
       TabOrder = 0
       UIStyle = WinXP
     end

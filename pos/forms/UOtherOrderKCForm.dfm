@@ -90,6 +90,7 @@ inherited OtherOrderKCForm: TOtherOrderKCForm
         Height = 20
         Mask = '0.00'
         Value = 1.000000000000000000
+        AutoSelectSigns = 0
         TabOrder = 2
         UIStyle = WinXP
         OnChange = etOrderNumChange

@@ -35,6 +35,7 @@ inherited TakenIncomAddEditForm: TTakenIncomAddEditForm
       Width = 130
       Height = 20
       MaxLength = 6
+      AutoSelectSigns = 0
       TabOrder = 0
       UIStyle = WinXP
       Mask = '0'
@@ -63,6 +64,7 @@ inherited TakenIncomAddEditForm: TTakenIncomAddEditForm
       Top = 76
       Width = 130
       Height = 20
+      AutoSelectSigns = 0
       TabOrder = 2
       UIStyle = WinXP
       Value = 1

@@ -39,6 +39,7 @@ inherited TimeMenuForm: TTimeMenuForm
       Width = 120
       Height = 20
       Mask = '0.00'
+      AutoSelectSigns = 0
       TabOrder = 0
       UIStyle = WinXP
       OnKeyDown = etTimePriceKeyDown
@@ -57,6 +58,7 @@ inherited TimeMenuForm: TTimeMenuForm
       Width = 120
       Height = 20
       Mask = '0.00'
+      AutoSelectSigns = 0
       TabOrder = 1
       UIStyle = WinXP
     end

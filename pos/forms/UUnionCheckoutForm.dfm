@@ -100,6 +100,7 @@ inherited UnionCheckoutForm: TUnionCheckoutForm
       Width = 150
       Height = 20
       Enabled = False
+      AutoSelectSigns = 0
       TabOrder = 1
       UIStyle = WinXP
       OnChange = etIncomeChange
@@ -130,6 +131,7 @@ inherited UnionCheckoutForm: TUnionCheckoutForm
       Width = 150
       Height = 20
       Enabled = False
+      AutoSelectSigns = 0
       TabOrder = 3
       UIStyle = WinXP
       OnChange = etIncomeChange
@@ -160,6 +162,7 @@ inherited UnionCheckoutForm: TUnionCheckoutForm
       Width = 150
       Height = 20
       Enabled = False
+      AutoSelectSigns = 0
       TabOrder = 5
       UIStyle = WinXP
       OnChange = etIncomeChange

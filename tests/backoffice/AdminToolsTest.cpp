@@ -10,8 +10,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "FmDBTBackupRestore.h"
@@ -23,6 +25,7 @@
 #include "UDatabaseFile.h"
 #include "UKCGLMDMainForm.h"
 #include "UPublicFunc.h"
+#include "db/JetSql.h"
 #include "db/SqliteEngine.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -447,6 +450,70 @@ TEST_F(AdminToolsTest, InternalToolDeletesAllButTheBasics) {
   EXPECT_GT(Count("Employee"), 0);
   EXPECT_EQ(Count("SysConfigure"), 1);
   EXPECT_NE(Tool->ModalResult(), mrOk) << "the internal tool stays open";
+}
+
+// The internal tool's deletion of all data is one unit of work: a
+// statement that fails half-way leaves every master row where it was.
+TEST_F(AdminToolsTest, InternalToolDeletesAllDataOrNothing) {
+  // The last table it empties is gone, so the last statement fails.
+  Exec("drop table PriceMeasureYL");
+  const char* const kept[] = {"Menu", "MenuType", "MemberInfo", "MemberRec", "TableInfo", "ShiftInfo",
+                              "TakenIncomTable", "SetMenu"};
+  std::vector<int> before;
+  for (const char* t : kept) before.push_back(Count(t));
+  ASSERT_GT(before[0] + before[1] + before[4], 0);
+  Tool = new TSysDataToolForm(nullptr);
+  Tool->SetUIf(MakeUIf());
+  Tool->Show();
+  Pump();
+  static_cast<TSysDataToolForm*>(Tool)->rdDeleteAllData->SetChecked(true);
+  Press(VK_F5);
+  for (int i = 0; i < 4; ++i) {
+    Press('Y');
+    Press(VK_RETURN);
+  }
+  Pump(10);
+  EXPECT_EQ(BoxTexts().back(), "提示|删除数据，执行吗！") << "no message of a deletion that did not happen";
+  std::vector<int> after;
+  for (const char* t : kept) after.push_back(Count(t));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(Scalar("PRAGMA integrity_check").AsString(), "ok");
+  ExpectTakesOrders();
+}
+
+// The automatic backup at start counts only a complete copy that reads back
+// as a sound database: the copy of a working file that a failing disk tore
+// leaves no file, replaces no earlier backup of the same name and keeps the
+// time of the last backup, so that the next start tries again.
+TEST_F(AdminToolsTest, TornAutomaticBackupLeavesNoFileAndKeepsTheOlderOne) {
+  const String last = FormatDateTime("yyyy-mm-dd", Date() - 8);
+  Exec("update SysConfigure set AutoBackupDB = 1, AutoBackupTime = 7, UpBackupTime = " + SqlQuoted(last));
+  Db->LoadSysConfigure();
+  const String sound = Folder + "sound.dat";
+  fs::copy_file(WorkingFile(), sound);
+  // Earlier backups under the names this start's backup takes (this
+  // minute's and, should the clock turn meanwhile, the next one's).
+  fs::create_directories(Folder + "Backup");
+  std::map<String, ino_t> older;
+  for (TDateTime at : {Now(), TDateTime(Now() + 1.0 / 1440)}) {
+    const String name = Folder + "Backup/ZTHVKCDB" + FormatDateTime("yyyymmddhhnn", at) + ".dat";
+    fs::copy_file(sound, name, fs::copy_options::overwrite_existing);
+    older[name] = Inode(name);
+  }
+  std::vector<String> files = BackupFiles();
+  std::sort(files.begin(), files.end());
+  // A table the cashier window does not read as it starts.
+  TearRootPage(WorkingFile(), "ClearingInfo", sound);
+  StartMain();
+  EXPECT_TRUE(Main->Visible());
+  std::vector<String> after = BackupFiles();
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, files) << "no new backup and no temporary file";
+  for (const auto& [name, inode] : older) {
+    EXPECT_EQ(Inode(name), inode) << name << " was replaced";
+    EXPECT_EQ(CheckDatabaseFile(name), "") << name;
+  }
+  EXPECT_EQ(Scalar("select UpBackupTime from SysConfigure").AsString(), last);
 }
 
 TEST_F(AdminToolsTest, LogViewerListsThePeriodAndDeletesARow) {

@@ -547,12 +547,12 @@ TEST_F(SysSetTest, DishPriceKeepsTwoDecimals) {
   const int dishes = Count("Menu");
   struct Case {
     const char* Typed;
-    bool Whole;  // the whole text replaced, else typed over the selected decimals
+    bool Whole;  // the whole text replaced, else typed after the text shown
     const char* Box;
   } cases[] = {
       {"12.345", true, "价格最多只能有两位小数！"},
       {"0.001", true, "价格最多只能有两位小数！"},
-      {"1e309", false, "价格最多只能有两位小数！"},
+      {"e5", false, "价格最多只能有两位小数！"},
       {"99999999999", true, "价格不能大于999999.99！"},
       {"1000000", true, "价格不能大于999999.99！"},
   };
@@ -568,6 +568,7 @@ TEST_F(SysSetTest, DishPriceKeepsTwoDecimals) {
                                   Retype(d->etPrice1, c.Typed);
                                 } else {
                                   d->etPrice1->SetFocus();
+                                  Press(VK_END);
                                   Type(c.Typed);
                                 }
                                 Press(VK_F5);
@@ -582,7 +583,7 @@ TEST_F(SysSetTest, DishPriceKeepsTwoDecimals) {
     EXPECT_TRUE(open);
     EXPECT_EQ(BoxesText(), String(c.Box) + ";");
     EXPECT_EQ(Count("Menu"), dishes);
-    if (!c.Whole) EXPECT_EQ(shown, "1.1309");
+    if (!c.Whole) EXPECT_EQ(shown, "1.005") << "the letter is refused, the digit follows the decimals";
   }
   // Two decimals are stored exactly; an edit to three decimals is refused.
   Run(Form->atAddMenuInfo, {[&] {

@@ -936,8 +936,13 @@ int TwwCustomDBGrid::FooterBandHeight() {
   return TextHeightIn(PaintCanvas(), Font()) + 6;
 }
 
+int TwwCustomDBGrid::RowLineWidth() const {
+  const TGridOptions o = GridOptions();
+  return o.Contains(goHorzLine) || o.Contains(goFixedHorzLine) ? GridLineWidth() : 0;
+}
+
 int TwwCustomDBGrid::VisibleDataRowCount() {
-  const int lw = GridLineWidth();
+  const int lw = RowLineWidth();
   int h = ClientHeight() - FooterBandHeight();
   if (TitleOffset()) h -= RowHeights(0) + lw;
   return std::max(1, h / std::max(1, DefaultRowHeight() + lw));
@@ -991,7 +996,7 @@ void TwwCustomDBGrid::RowsMayHaveChanged() {
   // else on the current row.
   FRowsPending = true;
   if (!HandleAllocated()) return;
-  const int lw = GridLineWidth();
+  const int lw = RowLineWidth();
   const int top = (TitleOffset() ? RowHeights(0) + lw : 0) + VisibleDataRowCount() * (DefaultRowHeight() + lw);
   const int bottom = ClientHeight() - FooterBandHeight();
   if (top < bottom) {
@@ -1138,7 +1143,7 @@ void TwwCustomDBGrid::InvalidateChangedRows() {
   const String look = ShownLook();
   const int records = FDataLink->RecordCount();
   const int saved = FDataLink->ActiveRecord();
-  const int lw = GridLineWidth();
+  const int lw = RowLineWidth();
   const int top = TitleOffset() ? RowHeights(0) + lw : 0;
   // Each record is made active in turn to be read: the current one is
   // remembered as painting does.
@@ -1261,7 +1266,7 @@ void TwwCustomDBGrid::DataScrolled(int Distance) {
     }
     if (Distance % 2) FRowParity = !FRowParity;
     // The data rows move; the title row stays.
-    TRect r = Rect(0, TitleOffset() ? RowHeights(0) + GridLineWidth() : 0, ClientWidth(), ClientHeight());
+    TRect r = Rect(0, TitleOffset() ? RowHeights(0) + RowLineWidth() : 0, ClientWidth(), ClientHeight());
     ::InvalidateRect(Handle(), &r, FALSE);
     if (FOptions.Contains(dgAlwaysShowEditor)) ShowEditorIfAllowed();
     DoTopRowChanged();

@@ -457,6 +457,10 @@ class TwwCustomDBGrid : public TCustomGrid {
 
   // Rows of data in sight (records of the data link's window that fit whole).
   int VisibleDataRowCount();
+  // The space below each row: the grid line, or none when the grid draws
+  // no lines across (neither row lines nor lines under the fixed rows) and
+  // its rows lie edge to edge.
+  int RowLineWidth() const;
 
   // --- controls of the form embedded in cells
   // The control type list in force: the dataset's when it publishes one (and

@@ -398,13 +398,15 @@ void TwwCustomDBGrid::Paint() {
   const int footer = FooterBandHeight();
   const int H = ClientHeight() - footer;
   const int lw = GridLineWidth();
+  // Rows follow each other at their height and the line across (if any).
+  const int rlw = RowLineWidth();
   const bool active = FDataLink->Active();
   // The background: the grid's colour (or its picture). While rows are put
   // back from their pictures (which cover their rows whole), it is filled
   // row by row under the rows drawn cell by cell only, and below the rows
   // after them. (A row drawn cell by cell stays within its own row and the
   // line above it then; without lines it may reach into the row below.)
-  const bool fillByRows = FPutRowPictures && lw > 0 && !FPaintOptions->FillsDataCells();
+  const bool fillByRows = FPutRowPictures && rlw > 0 && !FPaintOptions->FillsDataCells();
   auto fillBackground = [&](int Top, int Bottom) {
     FillSolid(c, Rect(FUpdateRect.left, std::max<int>(FUpdateRect.top, Top), FUpdateRect.right,
                       std::min<int>(FUpdateRect.bottom, Bottom)),
@@ -415,7 +417,7 @@ void TwwCustomDBGrid::Paint() {
   TGridDrawInfo di;
   CalcDrawInfo(di);
   if (!active) {
-    FillSolid(c, Rect(0, 0, W, TitleOffset() ? RowHeights(0) + lw : 0), FTitleColor);
+    FillSolid(c, Rect(0, 0, W, TitleOffset() ? RowHeights(0) + rlw : 0), FTitleColor);
     if (HasIndicator()) FillSolid(c, Rect(0, 0, ColWidths(0) + lw, H), FTitleColor);
   }
   OnBeforePaint(this);
@@ -452,9 +454,9 @@ void TwwCustomDBGrid::Paint() {
     // Two pictures a place (a list and the same list filtered, in turns),
     // fewer in a wide grid of many rows: not much above 4 MB, and never
     // fewer than one a place.
-    const long long rowBytes = 4LL * W * (DefaultRowHeight() + lw);
+    const long long rowBytes = 4LL * W * (DefaultRowHeight() + rlw);
     const int affordable = static_cast<int>((4LL << 20) / std::max(1LL, rowBytes));
-    FRowPictures.Prepare(c->Handle(), W, DefaultRowHeight() + lw,
+    FRowPictures.Prepare(c->Handle(), W, DefaultRowHeight() + rlw,
                          std::max(places + 2, std::min(2 * places + 2, affordable)));
   }
   std::vector<std::pair<String, int>> toTake;
@@ -471,8 +473,8 @@ void TwwCustomDBGrid::Paint() {
       if (dataRow >= 0 && dataRow >= std::max(1, records)) break;
       // (Rows are tested against the region being painted, not only its
       // bounds: rows repainted by themselves may lie far apart.)
-      const RECT rowRect{0, y, W, y + h + lw};
-      if (y + h + lw > FUpdateRect.top && y < FUpdateRect.bottom && RectVisible(c->Handle(), &rowRect)) {
+      const RECT rowRect{0, y, W, y + h + rlw};
+      if (y + h + rlw > FUpdateRect.top && y < FUpdateRect.bottom && RectVisible(c->Handle(), &rowRect)) {
         if (dataRow >= 0 && dataRow < records) FDataLink->SetActiveRecord(dataRow);
         String shown;
         if (dataRow >= 0 && dataRow < places) {
@@ -485,13 +487,13 @@ void TwwCustomDBGrid::Paint() {
             h == DefaultRowHeight())
           key = RowPictureKey(dataRow, dataRow == std::min(records, places) - 1, pictureLook + shown);
         if (!(FPutRowPictures && !key.empty() && FRowPictures.Put(key, c->Handle(), y))) {
-          if (fillByRows) fillBackground(y, std::min(y + h + lw, H));
+          if (fillByRows) fillBackground(y, std::min(y + h + rlw, H));
           FPaintDataRow = dataRow;
           if (dataRow >= 0) {
             // (A cell's background may reach a pixel into the rows next
             // to it: the lines there are drawn again too.)
             drawnTop = std::min(drawnTop, y - 2);
-            drawnBottom = std::max(drawnBottom, y + h + lw + 2);
+            drawnBottom = std::max(drawnBottom, y + h + rlw + 2);
           }
           PaintRowCells(row, 0, fixedCols, 0, y, W, false);
           PaintRowCells(row, FTopLeft.X, ColCount(), di.Horz.FixedBoundary, y, W, dataRow < 0);
@@ -500,7 +502,7 @@ void TwwCustomDBGrid::Paint() {
         }
         if (dataRow >= 0 && dataRow < places) FShownRows[static_cast<std::size_t>(dataRow)] = shown;
       }
-      y += h + lw;
+      y += h + rlw;
       if (dataRow >= 0) dataBottom = y - 1;
       lastRowBottom = y - 1;
     }
@@ -515,9 +517,9 @@ void TwwCustomDBGrid::Paint() {
   if (fillByRows) fillBackground(y, H);
   // Empty places painted now show nothing.
   if (byRows) {
-    const int top = TitleOffset() ? RowHeights(0) + lw : 0;
+    const int top = TitleOffset() ? RowHeights(0) + rlw : 0;
     for (int place = std::max(records, 1); place < places; ++place) {
-      const RECT placeRect{0, top + place * (DefaultRowHeight() + lw), W, top + (place + 1) * (DefaultRowHeight() + lw)};
+      const RECT placeRect{0, top + place * (DefaultRowHeight() + rlw), W, top + (place + 1) * (DefaultRowHeight() + rlw)};
       if (RectVisible(c->Handle(), &placeRect)) FShownRows[static_cast<std::size_t>(place)] = look;
     }
   }
@@ -569,7 +571,7 @@ void TwwCustomDBGrid::Paint() {
           HLine(c, 0, fixedRight - lw, yy, FLineColors->FixedColor);
           HLine(c, 0, fixedRight - lw, yy + 1, FLineColors->HighlightColor);
         }
-        yy += lw;
+        yy += rlw;
       }
       int x = 0;
       for (int col = 0; col < fixedCols; ++col) {

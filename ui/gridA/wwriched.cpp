@@ -830,6 +830,20 @@ void TwwDBRichEdit::BeginFieldEdit() {
   if (ParentIsGrid(this) && !ReadOnly() && FDataLink->Editing()) FDataLink->Modify();
 }
 
+// A new window takes over the text the control held without one: no
+// change of the person's, so the record is not put into editing.
+void TwwDBRichEdit::CreateWnd() {
+  const bool saved = FInternalChange;
+  FInternalChange = true;
+  try {
+    TwwCustomRichEdit::CreateWnd();
+  } catch (...) {
+    FInternalChange = saved;
+    throw;
+  }
+  FInternalChange = saved;
+}
+
 void TwwDBRichEdit::Change() {
   if (Field() && FContentLoaded && !FInternalChange && !ReadOnly()) {
     BeginFieldEdit();

@@ -397,6 +397,7 @@ class TwwDBRichEdit : public TwwCustomRichEdit {
   TwwDBRichEdit* PaintEditor() const { return FPaintEditor; }
 
  protected:
+  void CreateWnd() override;
   void Change() override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;

@@ -199,15 +199,15 @@ TEST_F(ReportTest, PrintingFromThePreviewPrintsThePagesAsShown) {
         pageAfterPrint = preview->PageNumber();
         pdfsAfterPrint = Pdfs().size();
         if (pdfsAfterPrint == 1) printedPages = printtest::ReadPdfPages(Pdfs()[0]).count;
-        // Pages laid out for a landscape page, printed on the portrait
-        // page the print dialog's printer gives: laid out again.
+        // Pages laid out for the portrait page, printed on the landscape
+        // page the printer was set to (the print dialog keeps it): laid
+        // out again.
         Printer()->SetOrientation(poLandscape);
-        preview->Report()->Prepare();
-        landscapePages = preview->Report()->PageCount();
         SimulateKey(VK_RETURN);
         preview->btPrint->Click();
         afterLandscape = layouts.Count;
         pagesAfterLandscape = preview->Report()->PageCount();
+        landscapePages = pagesAfterLandscape;
         Printer()->SetOrientation(poPortrait);
         SimulateKey(VK_ESCAPE);
       },
@@ -219,8 +219,7 @@ TEST_F(ReportTest, PrintingFromThePreviewPrintsThePagesAsShown) {
   EXPECT_EQ(pdfsAfterPrint, 1u);
   EXPECT_EQ(printedPages, pages);
   EXPECT_NE(landscapePages, pages);
-  EXPECT_EQ(afterLandscape, 3) << "laid out for the landscape page, then again for the portrait page";
-  EXPECT_EQ(pagesAfterLandscape, pages);
+  EXPECT_EQ(afterLandscape, 2) << "laid out again for the landscape page";
   EXPECT_EQ(Pdfs().size(), 2u);
 }
 

@@ -432,6 +432,37 @@ TEST_F(CommDlgTest, PrinterSetupChangesPaperAndOrientation) {
   Printer()->SetOrientation(poPortrait);
 }
 
+// Paper and orientation chosen in the print setup are still the printer's
+// after the print dialog has run, when OK prints on the same printer.
+TEST_F(CommDlgTest, PrintDialogKeepsThePaperAndOrientationSetUp) {
+  PrintSetPdfPrinterEnabled(true);
+  Printer()->Refresh();
+  Printer()->SetPrinterIndex(Printer()->Printers()->IndexOf(kPdfPrinterName));
+  Printer()->SetOrientation(poPortrait);
+  TPrinterSetupDialog setup(nullptr);
+  probe.Action = [&] {
+    TComboBox* paper = FindChild<TComboBox>(setup.DialogForm(), 1);
+    paper->SetItemIndex(paper->Items()->IndexOf("Letter"));
+    FindChild<TRadioButton>(setup.DialogForm(), 1)->SetChecked(true);
+    SimulateKey(VK_RETURN);
+  };
+  ASSERT_TRUE(setup.Execute());
+  ASSERT_EQ(Printer()->Orientation(), poLandscape);
+
+  TPrintDialog print(nullptr);
+  probe.Action = [] { SimulateKey(VK_RETURN); };
+  ASSERT_TRUE(print.Execute());
+  EXPECT_EQ(Printer()->Orientation(), poLandscape);
+  String device, driver, port;
+  HANDLE mode = nullptr;
+  Printer()->GetPrinter(device, driver, port, mode);
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(static_cast<const DEVMODE*>(mode)->dmPaperSize, DMPAPER_LETTER);
+  EXPECT_EQ(device, kPdfPrinterName);
+  Printer()->SetPrinterIndex(Printer()->Printers()->IndexOf(kPdfPrinterName));
+  Printer()->SetOrientation(poPortrait);
+}
+
 TEST_F(CommDlgTest, FontDialogTakesTheChoiceAndRefusesBadSizes) {
   TFontDialog dialog(nullptr);
   dialog.Font()->SetName("宋体");

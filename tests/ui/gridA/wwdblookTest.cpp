@@ -324,6 +324,41 @@ TEST_F(LookupTest, ListShrinksToFewRecords) {
   Key(VK_ESCAPE);
 }
 
+// A list shrunk to the table's few records is painted as it opens, every
+// record in a row of its own, the last one whole above the bottom edge.
+TEST_F(LookupTest, ShrunkListShowsEveryRecordAsItOpens) {
+  Combo->DropDownCount = 20;
+  Key(VK_F4);
+  ASSERT_TRUE(Combo->ListVisible());
+  TwwPopupGrid* g = Combo->Grid();
+  const String png = String(QUILLA_TEST_TMP) + "/lookup_shrunk.png";
+  ASSERT_TRUE(SaveScreenPng(png));
+  std::vector<std::uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(LoadPngPixels(png, &pixels, &w, &h));
+  RECT r;
+  GetWindowRect(g->Handle(), &r);
+  POINT origin{0, 0};
+  ClientToScreen(g->Handle(), &origin);
+  EXPECT_EQ(g->VisibleDataRowCount(), 10);
+  // Each row band holds text: pixels darker than the list's background.
+  const int rowH = g->DefaultRowHeight();
+  std::vector<int> inked;
+  for (int row = 0; row < 10; ++row) {
+    int dark = 0;
+    for (int y = origin.y + row * rowH; y < origin.y + (row + 1) * rowH && y < r.bottom; ++y)
+      for (int x = origin.x; x < origin.x + g->ClientWidth() && x < w; ++x) {
+        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+        const int lum = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+        if (lum < 3 * 96) ++dark;
+      }
+    inked.push_back(dark);
+  }
+  for (int row = 0; row < 10; ++row) EXPECT_GT(inked[row], 5) << "row " << row << " of " << png;
+  EXPECT_LE(origin.y + 10 * rowH, r.bottom) << "the last row fits";
+  Key(VK_ESCAPE);
+}
+
 // The list's own options decide the grid's lines and titles and whether the
 // drop-down keeps its height; a click below the title row takes that row.
 TEST_F(LookupTest, ListOptionsShapeTheDropDown) {

@@ -459,6 +459,49 @@ TEST_F(RecordViewTest, RichTextMemoGetsARichEdit) {
   EXPECT_EQ(kind, "TwwDBRichEdit");
 }
 
+// A rich-text memo counts as changed only once something is typed into it:
+// Cancel without typing closes at once, after typing it asks first.
+TEST_F(RecordViewTest, RichTextMemoAsksOnCancelOnlyAfterTyping) {
+  Run("update Members set Remark = '{\\rtf1\\ansi {\\b VIP} customer}' where Id = 1");
+  Query->Close();
+  Query->Open();
+  ASSERT_TRUE(Dialog->Options.Contains(rvoConfirmCancel));
+  struct Warn : TObject {
+    int Calls = 0;
+    void Ask(TForm*, bool& CanClose) {
+      ++Calls;
+      CanClose = true;
+    }
+  } warn;
+  Dialog->OnCancelWarning = TwwCancelEvent(&warn, &Warn::Ask);
+  struct Case {
+    bool ClickInto;
+    const char* Typed;
+    int Questions;
+  } cases[] = {{false, "", 0}, {true, "", 0}, {true, "好", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    warn.Calls = 0;
+    String kind;
+    Script.Set({[] { Pump(); },
+                [&] {
+                  TControl* memo = ControlOf("Remark");
+                  kind = memo ? String(memo->ClassName()) : String("-");
+                  if (c.ClickInto) ClickOn(memo);
+                  SimulateText(c.Typed);
+                  Pump();
+                  ClickToClose(Dialog->CancelButton());
+                }});
+    Script.Attach();
+    EXPECT_FALSE(Dialog->Execute());
+    Script.Detach();
+    EXPECT_EQ(kind, "TwwDBRichEdit");
+    EXPECT_EQ(warn.Calls, c.Questions);
+    EXPECT_EQ(Query->State(), dsBrowse);
+    EXPECT_EQ(Query->FieldByName("Remark")->AsString(), "{\\rtf1\\ansi {\\b VIP} customer}");
+  }
+}
+
 // F2 in a memo bound to a read-only field opens the memo window to read
 // only: its text cannot be changed and it has no Cancel button.
 TEST_F(RecordViewTest, F2OnAReadOnlyFieldOpensTheMemoWindowToReadOnly) {
