@@ -34,7 +34,8 @@ String IntegrityOf(TStore& store) { return store.Query("PRAGMA integrity_check")
 int CountIn(TStore& store, const String& sql) { return store.Query(sql)->Fields()->Fields(0)->AsInteger(); }
 
 Currency MoneyIn(TStore& store, const String& sql) {
-  TField* f = store.Query(sql)->Fields()->Fields(0);
+  const auto q = store.Query(sql);  // the field lives as long as its query
+  TField* f = q->Fields()->Fields(0);
   return f->IsNull() ? Currency() : f->AsCurrency();
 }
 
