@@ -464,11 +464,31 @@ bool TDinDB::NewOrderTable(const String& TableName, int SequenceID, const String
   return true;
 }
 
+namespace {
+
+// A kept statement of the connection's engine with one text bound, stepped
+// once: whether it gave a row, and its first column's text.
+bool FirstText(TADOConnection* Connection, const char* Sql, const String& Value, String& Text) {
+  Connection->CheckConnected();
+  TSqliteStatement& st = Connection->Engine()->PrepareKept(Sql);
+  struct TResetAfter {
+    TSqliteStatement& Stmt;
+    ~TResetAfter() { Stmt.Reset(); }
+  } reset{st};
+  st.BindText(1, Value);
+  if (!st.Step()) return false;
+  Text = st.ColumnType(0) == 5 ? String() : st.ColumnText(0);
+  return true;
+}
+
+}  // namespace
+
 String TDinDB::GetEmpName(const String& EMPID, String& EMPName) {
-  std::unique_ptr<TADOQuery> q(
-      TempQuery(" Select EMPName From Employee Where EMPID = :EMPID order by AutoSortID asc", {{"EMPID", Variant(EMPID)}}));
-  q->Open();
-  EMPName = q->IsEmpty() ? EMPID : q->FieldByName("EMPName")->AsString();
+  // Read for every new order's head: a statement kept by the engine.
+  String name;
+  EMPName = FirstText(ADOMainC, " Select EMPName From Employee Where EMPID = ? order by AutoSortID asc", EMPID, name)
+                ? name
+                : EMPID;
   return EMPName;
 }
 
@@ -477,14 +497,10 @@ void TDinDB::SumOrder(const String& TableName, const String& OrderID, TSumOrderX
 }
 
 String FreeOrderIDOn(TADOConnection* Connection, TDateTime& Moment, const String& Current) {
-  auto q = std::make_unique<TADOQuery>(nullptr);
-  q->SetConnection(Connection);
-  q->SQL()->SetText("select OrderID from OrderInfo where OrderID = :OrderID");
-  auto stored = [&q](const String& id) {
-    q->Close();
-    q->Parameters()->SetParamValues("OrderID", Variant(id));
-    q->Open();
-    return !q->IsEmpty();
+  // Asked for at every new order: a statement kept by the engine.
+  auto stored = [Connection](const String& id) {
+    String found;
+    return FirstText(Connection, "select OrderID from OrderInfo where OrderID = ?", id, found);
   };
   String id = TDinDB::OrderIDAt(Moment);
   while (id == Current || stored(id)) {

@@ -76,6 +76,9 @@ TEST_F(OrderStoreTest, NewOrderWritesHeadAndTableLink) {
   String name;
   EXPECT_EQ(Db->GetEmpName("nobody", name), "nobody");
   EXPECT_EQ(name, "nobody");
+  // Ids compare without regard to case; a quote in an id is an id's letter.
+  EXPECT_EQ(Db->GetEmpName("admin", name), "超级用户");
+  EXPECT_EQ(Db->GetEmpName("O'Brien", name), "O'Brien");
 }
 
 TEST_F(OrderStoreTest, SortIdsContinueAfterTheHighestLine) {
