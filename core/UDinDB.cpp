@@ -1,6 +1,7 @@
 #include "UDinDB.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "UPublicFunc.h"
@@ -241,6 +242,19 @@ void TDinDB::Reopen(TADOQuery* DataSet, const String& Sql) {
   DataSet->Open();
 }
 
+TADOQuery* TDinDB::TempQuery(const String& Sql, TBoundValues Values) {
+  TADOQuery* q = TempQuery(Sql);
+  for (const auto& [name, value] : Values) q->Parameters()->SetParamValues(name, value);
+  return q;
+}
+
+void TDinDB::Reopen(TADOQuery* DataSet, const String& Sql, TBoundValues Values) {
+  DataSet->Close();
+  DataSet->SQL()->SetText(Sql);
+  for (const auto& [name, value] : Values) DataSet->Parameters()->SetParamValues(name, value);
+  DataSet->Open();
+}
+
 // ---------------------------------------------------------------------------
 // The order store.
 
@@ -267,9 +281,13 @@ bool TDinDB::DeleteOrderLine() {
 
 bool TDinDB::DeleteSetMenuParts(const String& TableName, const String& OrderID, int SortID,
                                 const String& SubTableName) {
-  std::unique_ptr<TADOQuery> q(TempQuery(" Select * from OrderListSet Where  OrderID=" + SqlQuoted(OrderID) +
-                                         " and TableName6 =" + SqlQuoted(TableName) + " and SubTableName6 =" +
-                                         SqlQuoted(SubTableName) + " and SortID =" + std::to_string(SortID)));
+  std::unique_ptr<TADOQuery> q(TempQuery(
+      " Select * from OrderListSet Where  OrderID=:OrderID and TableName6 =:TableName6 and SubTableName6 "
+      "=:SubTableName6 and SortID =:SortID",
+      {{"OrderID", Variant(OrderID)},
+       {"TableName6", Variant(TableName)},
+       {"SubTableName6", Variant(SubTableName)},
+       {"SortID", Variant(SortID)}}));
   q->Open();
   q->First();
   while (!q->IsEmpty()) q->Delete();
@@ -446,11 +464,31 @@ bool TDinDB::NewOrderTable(const String& TableName, int SequenceID, const String
   return true;
 }
 
+namespace {
+
+// A kept statement of the connection's engine with one text bound, stepped
+// once: whether it gave a row, and its first column's text.
+bool FirstText(TADOConnection* Connection, const char* Sql, const String& Value, String& Text) {
+  Connection->CheckConnected();
+  TSqliteStatement& st = Connection->Engine()->PrepareKept(Sql);
+  struct TResetAfter {
+    TSqliteStatement& Stmt;
+    ~TResetAfter() { Stmt.Reset(); }
+  } reset{st};
+  st.BindText(1, Value);
+  if (!st.Step()) return false;
+  Text = st.ColumnType(0) == 5 ? String() : st.ColumnText(0);
+  return true;
+}
+
+}  // namespace
+
 String TDinDB::GetEmpName(const String& EMPID, String& EMPName) {
-  std::unique_ptr<TADOQuery> q(
-      TempQuery(" Select EMPName From Employee Where EMPID = " + SqlQuoted(EMPID) + " order by AutoSortID asc"));
-  q->Open();
-  EMPName = q->IsEmpty() ? EMPID : q->FieldByName("EMPName")->AsString();
+  // Read for every new order's head: a statement kept by the engine.
+  String name;
+  EMPName = FirstText(ADOMainC, " Select EMPName From Employee Where EMPID = ? order by AutoSortID asc", EMPID, name)
+                ? name
+                : EMPID;
   return EMPName;
 }
 
@@ -459,12 +497,10 @@ void TDinDB::SumOrder(const String& TableName, const String& OrderID, TSumOrderX
 }
 
 String FreeOrderIDOn(TADOConnection* Connection, TDateTime& Moment, const String& Current) {
+  // Asked for at every new order: a statement kept by the engine.
   auto stored = [Connection](const String& id) {
-    auto q = std::make_unique<TADOQuery>(nullptr);
-    q->SetConnection(Connection);
-    q->SQL()->SetText("select OrderID from OrderInfo where OrderID = " + SqlQuoted(id));
-    q->Open();
-    return !q->IsEmpty();
+    String found;
+    return FirstText(Connection, "select OrderID from OrderInfo where OrderID = ?", id, found);
   };
   String id = TDinDB::OrderIDAt(Moment);
   while (id == Current || stored(id)) {
@@ -486,12 +522,12 @@ void SumOrderOn(TADOConnection* Connection, const String& TableName, const Strin
     st.BindText(2, OrderID);
   };
   Currency total;
+  double count = 0;
   {
     TSqliteStatement& st = engine->PrepareKept(
         " select Sum(((MenuNum+ExitNum)*Price)*Discount) as SumARTotal ,    Sum(MenuNum+ExitNum) as MenuNumTotal  "
         "from OrderList where MenuNum > 0 and TableName6 = ? and OrderID = ?");
     bind(st);
-    double count = 0;
     if (st.Step()) {
       const Variant sum = st.ColumnValue(0, TJetKind::Unknown);
       const Variant number = st.ColumnValue(1, TJetKind::Unknown);
@@ -499,8 +535,6 @@ void SumOrderOn(TADOConnection* Connection, const String& TableName, const Strin
       if (!number.IsNull()) count = number.AsDouble();
     }
     st.Reset();
-    Sum.Count = static_cast<float>(count);
-    Sum.CountText = FormatFloat("0.00", static_cast<long double>(Sum.Count));
   }
   Currency lowPrice;
   {
@@ -513,12 +547,58 @@ void SumOrderOn(TADOConnection* Connection, const String& TableName, const Strin
     }
     st.Reset();
   }
-  Sum.SumTotal = lowPrice > total - lowPrice ? lowPrice : total - lowPrice;
+  MakeOrderSum(total, count, lowPrice, Sum);
+}
+
+void MakeOrderSum(const Currency& LinesTotal, double Count, const Currency& LowPrice, TSumOrderXHV& Sum) {
+  Sum.Count = static_cast<float>(Count);
+  Sum.CountText = FormatFloat("0.00", static_cast<long double>(Sum.Count));
+  Sum.SumTotal = LowPrice > LinesTotal - LowPrice ? LowPrice : LinesTotal - LowPrice;
+}
+
+double OrderLineAmount(double MenuNum, double ExitNum, const Currency& Price, double Discount) {
+  return ((MenuNum + ExitNum) * Price.ToDouble()) * Discount;
+}
+
+void TKeptOrderSum::Start(const Currency& LowPrice) {
+  *this = TKeptOrderSum();
+  FKnown = true;
+  FLowPrice = LowPrice;
+}
+
+bool TKeptOrderSum::Add(double MenuNum, double ExitNum, const Currency& Price, double Discount) {
+  if (!FKnown) return false;
+  // The sum leaves out the lines without a quantity above 0.
+  if (!(MenuNum > 0)) return true;
+  auto onGrid = [](double v) {
+    const double scaled = std::ldexp(v, 40);
+    return std::fabs(v) < 0x1p11 && scaled == std::floor(scaled);
+  };
+  const double number = MenuNum + ExitNum;
+  const double amount = OrderLineAmount(MenuNum, ExitNum, Price, Discount);
+  if (!onGrid(MenuNum) || !onGrid(ExitNum) || !onGrid(number) || !onGrid(FCount + number) || !std::isfinite(amount) ||
+      std::fabs(amount) > 1e9) {
+    FKnown = false;
+    return false;
+  }
+  const Currency rounded = Currency::FromDouble(amount);
+  ++FRows;
+  FMagnitude += std::fabs(amount);
+  FDrift += std::fabs(amount - rounded.ToDouble());
+  // A tenth of a ten-thousandth is far inside half of one: the rounding of
+  // the engine's sum cannot fall elsewhere.
+  if (FDrift + FRows * FMagnitude * 0x1p-52 > 1e-5) {
+    FKnown = false;
+    return false;
+  }
+  FLines += rounded;
+  FCount += number;
+  return true;
 }
 
 bool TDinDB::OpenOrderInfo(const String& TableName, const String& OrderID) {
-  Reopen(asOthOrderInfo, " select * from OrderInfo  where  TableName6 = " + SqlQuoted(TableName) +
-                             " and OrderID =" + SqlQuoted(OrderID));
+  Reopen(asOthOrderInfo, " select * from OrderInfo  where  TableName6 = :TableName6 and OrderID =:OrderID",
+         {{"TableName6", Variant(TableName)}, {"OrderID", Variant(OrderID)}});
   return !asOthOrderInfo->IsEmpty();
 }
 

@@ -3,6 +3,9 @@
 // operations on the database.
 #pragma once
 
+#include <initializer_list>
+#include <utility>
+
 #include "USharedRecords.h"
 #include "classes/DataModule.h"
 #include "db/ADODB.h"
@@ -167,6 +170,11 @@ class TDinDB : public TDataModule {
   // A query on the connection, owned by the caller for one operation.
   TADOQuery* TempQuery(const String& Sql);
   void Reopen(TADOQuery* DataSet, const String& Sql);
+  // The same with values bound to the text's named parameters: one text
+  // for every value, its statement prepared once.
+  using TBoundValues = std::initializer_list<std::pair<const char*, Variant>>;
+  TADOQuery* TempQuery(const String& Sql, TBoundValues Values);
+  void Reopen(TADOQuery* DataSet, const String& Sql, TBoundValues Values);
   bool FindOrders(const String& Sql);
 };
 
@@ -177,6 +185,47 @@ extern TDinDB* DinDB;
 // lines (quantity above 0), less the order's minimum charge unless that is
 // larger.
 void SumOrderOn(TADOConnection* Connection, const String& TableName, const String& OrderID, TSumOrderXHV& Sum);
+// The total and count shown for an order from the sum of its lines' amounts,
+// the sum of their quantities and the order's minimum charge.
+void MakeOrderSum(const Currency& LinesTotal, double Count, const Currency& LowPrice, TSumOrderXHV& Sum);
+// One line's amount as the order's statements compute it,
+// ((MenuNum+ExitNum)*Price)*Discount on the values stored: in doubles, the
+// price going in as its ten-thousandths divided out.
+double OrderLineAmount(double MenuNum, double ExitNum, const Currency& Price, double Discount);
+
+// An order's totals kept by a window from one reading of SumOrderOn (or from
+// an order known to have no lines) to the next, so that a line it adds
+// updates them without reading them again. They stay exactly what the
+// reading would give: the engine adds the lines' amounts in doubles and the
+// sum is rounded to ten-thousandths, which equals the sum of the amounts so
+// rounded while every amount lies within a hair of its rounding and the
+// additions' own errors stay as small, in whatever order the engine adds
+// them; quantities on a grid of 2^-40 and below 2^11 add up exactly in any
+// order. A line outside these bounds gives the kept totals up.
+class TKeptOrderSum {
+ public:
+  // An order without lines, with its minimum charge.
+  void Start(const Currency& LowPrice);
+  void Forget() { FKnown = false; }
+  bool Known() const { return FKnown; }
+  void SetLowPrice(const Currency& LowPrice) { FLowPrice = LowPrice; }
+  // Adds one stored line; false (and nothing kept any more) when the totals
+  // with it can no longer be told exactly without a reading.
+  bool Add(double MenuNum, double ExitNum, const Currency& Price, double Discount);
+  void Get(TSumOrderXHV& Sum) const { MakeOrderSum(FLines, FCount, FLowPrice, Sum); }
+
+ private:
+  bool FKnown = false;
+  Currency FLowPrice;
+  Currency FLines;
+  double FCount = 0;
+  // What bounds the distance of the engine's double sum from FLines: the
+  // lines counted, the sum of their amounts' magnitudes and of their
+  // distances from their roundings.
+  int FRows = 0;
+  double FMagnitude = 0;
+  double FDrift = 0;
+};
 // The id of a new order opened at `Moment` (see TDinDB::OrderIDAt). Ids are
 // stamped to the second, so a second order opened within the second of a
 // stored one would take its id and replace its head: while the id is stored

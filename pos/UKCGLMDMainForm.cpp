@@ -453,9 +453,8 @@ bool TKCGLMDMainForm::AppendOrderLine(const String& TableName, const String& Ord
     // works in doubles (and in whole numbers only where the values are whole,
     // with the same results), a currency going in as its ten-thousandths
     // divided out.
-    f("ARTotal")->SetAsFloat(((f("MenuNum")->AsFloat() + f("ExitNum")->AsFloat()) *
-                              f("Price")->AsCurrency().ToDouble()) *
-                             f("Discount")->AsFloat());
+    f("ARTotal")->SetAsFloat(OrderLineAmount(f("MenuNum")->AsFloat(), f("ExitNum")->AsFloat(),
+                                             f("Price")->AsCurrency(), f("Discount")->AsFloat()));
   }
   lines->Post();
   if (Menu.TypeID == 0 && !Ordered)
@@ -546,6 +545,13 @@ void TKCGLMDMainForm::NewOrder() {
   ReopenDishSearch();
   OpenOrderHead(FTableName, FOrderID);
   OpenOrderLines(FTableName, FOrderID);
+  // No head stored under the new id: the order has no minimum charge, and
+  // when no lines are stored under it either its totals are kept from here.
+  FKeptSum.Forget();
+  if (asOIKC->IsEmpty() && asOLFKC->IsEmpty() && FLinesStamp >= 0) {
+    FKeptSum.Start(Currency());
+    KeepTotalsStamps();
+  }
   etOrderNum->SetValue(1);
   FocusAndSelect(etMenuID);
   MenuSumTotal->SetCaption(Money(Currency()));
@@ -1007,7 +1013,8 @@ void TKCGLMDMainForm::AddDish() {
   const String code = etMenuID->Text();
   if (!name.empty() && name != "--" && !code.empty() && code != "--" && asTMVKC->Active() && !asTMVKC->IsEmpty() &&
       !FMenu.MenuID.empty() && !FMenu.MenuName.empty() && !FMenu.MenuState.empty()) {
-    if (!HasLines() && !OpenOrderHead(FTableName, FOrderID)) {
+    const bool withHead = !HasLines() && !OpenOrderHead(FTableName, FOrderID);
+    if (withHead) {
       // The remark goes into the head: a text longer than its column is
       // refused before anything is stored, never cut.
       const int width = ColumnWidth(asOIKC, "MemoInfo");
@@ -1016,11 +1023,28 @@ void TKCGLMDMainForm::AddDish() {
         FocusAndSelect(etOrderMeno);
         return;
       }
-      StoreDish(true);
-    } else {
-      StoreDish(false);
     }
-    RefreshTotals();
+    // The totals kept are those of the lines stored until now only while
+    // nothing the order's sum reads was written since they were made; they
+    // are given up until the line is stored.
+    const bool kept = TotalsKept();
+    const TKeptOrderSum before = FKeptSum;
+    FKeptSum.Forget();
+    StoreDish(withHead);
+    if (kept) {
+      // The line just stored, with the values it was stored with, is the
+      // only change to the order's sum since (and the head, when it was
+      // written now, carries the window's minimum charge).
+      FKeptSum = before;
+      if (withHead) FKeptSum.SetLowPrice(FLowPrice);
+      if (FKeptSum.Add(FMenu.MenuNum, 0, FMenu.Price, 1)) {
+        KeepTotalsStamps();
+        TSumOrderXHV sum;
+        FKeptSum.Get(sum);
+        ShowTotals(sum);
+      }
+    }
+    if (!FKeptSum.Known()) RefreshTotals();
     // The code was not empty: emptying the box leaves its caret at the start
     // with nothing selected, so focusing it is enough (selecting again would
     // only lay out and repaint the box once more).
@@ -1054,8 +1078,27 @@ void TKCGLMDMainForm::StoreDish(bool WithHead) {
 void TKCGLMDMainForm::RefreshTotals() {
   TSumOrderXHV sum;
   DinDB->SumOrder(FTableName, FOrderID, sum);
-  lbSumTotal->SetCaption(Money(sum.SumTotal));
-  lbMenuNum->SetCaption(sum.CountText);
+  ShowTotals(sum);
+}
+
+void TKCGLMDMainForm::ShowTotals(const TSumOrderXHV& Sum) {
+  SetLabelText(lbSumTotal, Money(Sum.SumTotal));
+  SetLabelText(lbMenuNum, Sum.CountText);
+}
+
+void TKCGLMDMainForm::KeepTotalsStamps() {
+  FKeptTable = FTableName;
+  FKeptOrder = FOrderID;
+  FKeptLinesStamp = asOLFKC->ReadingStamp();
+  FKeptHeadStamp = asOIKC->ReadingStamp();
+}
+
+bool TKCGLMDMainForm::TotalsKept() {
+  // The order's sum reads its lines and its head's minimum charge: the lines'
+  // and the head's statements read the same tables.
+  return FKeptSum.Known() && FKeptTable == FTableName && FKeptOrder == FOrderID && FKeptLinesStamp >= 0 &&
+         FKeptHeadStamp >= 0 && asOLFKC->Active() && asOIKC->Active() &&
+         asOLFKC->ReadingStamp() == FKeptLinesStamp && asOIKC->ReadingStamp() == FKeptHeadStamp;
 }
 
 // ---------------------------------------------------------------------------

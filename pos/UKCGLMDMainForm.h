@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "UDinDB.h"
 #include "UInitMainBaseForm.h"
 #include "db/ADODB.h"
 #include "skin/SUICheckBox.h"
@@ -116,7 +117,12 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   void ShowCheckout() override;
   void ShowTakeAwayList() override;
   void ShowCounterSale() override;
+  // Reads the order's totals and shows them.
   void RefreshTotals();
+  // Whether the totals shown are kept so that an added line updates them
+  // without reading them: nothing the order's sum reads was written since
+  // they were made but by this window's adds.
+  bool TotalsKept();
   // The dish search's statement, and the pattern its parameter takes for a
   // typed text.
   static String DishSearchSql();
@@ -171,6 +177,9 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   bool HasLines() const;
   void NoLinesMessage(const String& Caption);
   void ResetOrderState();
+  void ShowTotals(const TSumOrderXHV& Sum);
+  // The readings of the lines and the head the totals are kept at.
+  void KeepTotalsStamps();
 
   String FAutoMemoCounter = "1";
   String FOrderListSQL;
@@ -193,5 +202,12 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   Currency FLowPrice;
   Currency FTotal;
   TOrderMenuXHV FMenu;
+  // The order's totals as its lines and head were stored when the lines and
+  // the head were last known unchanged by anyone but this window's adds.
+  TKeptOrderSum FKeptSum;
+  String FKeptTable;
+  String FKeptOrder;
+  std::int64_t FKeptLinesStamp = -1;
+  std::int64_t FKeptHeadStamp = -1;
   bool FSearching = false;
 };

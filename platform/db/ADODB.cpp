@@ -446,7 +446,14 @@ TSqliteStatement* TCustomADODataSet::SelectStatement(TSqliteDatabase* db) {
     FSelectText = text;
   }
   if (dbtext::Trim(FSelectSql).empty()) DatabaseError("CommandText does not return a result set", this);
-  return &db->PrepareKept(FSelectSql);
+  TSqliteStatement* stmt = &db->PrepareKept(FSelectSql);
+  if (FSelectReadsEngine != db || FSelectReadsStamp != db->EverythingStamp() || FSelectReads != stmt->Reads) {
+    FSelectReads = stmt->Reads;
+    FSelectOpaque = stmt->Opaque;
+    FSelectReadsEngine = db;
+    FSelectReadsStamp = db->EverythingStamp();
+  }
+  return stmt;
 }
 
 void TCustomADODataSet::Fetch() {
@@ -643,7 +650,13 @@ std::int64_t TCustomADODataSet::ReadingStamp() {
   TADOConnection* conn = ActiveConnection();
   if (!conn->Connected()) return -1;
   TSqliteDatabase* db = conn->Engine();
-  return db->ReadingStamp(*SelectStatement(db));
+  // Asked for on every use of rows kept: the tables the select text reads
+  // are those learnt when it was last prepared while the text is the same
+  // and nothing (a schema change above all) may have changed at all since.
+  if (FSelectReadsEngine != db || FSelectReadsStamp != db->EverythingStamp() || SelectText() != FSelectText ||
+      FSelectSql.empty())
+    SelectStatement(db);
+  return db->ReadingStamp(FSelectReads, FSelectOpaque);
 }
 
 void TCustomADODataSet::UpdateIndexDefs() {

@@ -225,6 +225,12 @@ class TCustomADODataSet : public TDataSet {
   // The last select text and its translation for the engine.
   String FSelectText;
   String FSelectSql;
+  // The tables that translation reads, as the engine told them when it was
+  // last prepared, and the engine and its everything-stamp then.
+  std::vector<String> FSelectReads;
+  bool FSelectOpaque = true;
+  const TSqliteDatabase* FSelectReadsEngine = nullptr;
+  std::int64_t FSelectReadsStamp = -1;
 };
 
 class TADOQuery : public TCustomADODataSet {

@@ -356,6 +356,7 @@ void TSqliteDatabase::Open(const String& path, bool exclusive) {
       // Takes the lock now; in exclusive locking mode it is kept until Close.
       Execute("BEGIN EXCLUSIVE");
       Execute("COMMIT");
+      FExclusive = true;
     }
     // Reading the schema also fails now, not later, when another process holds the file.
     {
@@ -391,6 +392,7 @@ void TSqliteDatabase::Close() {
   Unsettled();
   sqlite3_close_v2(Db);
   Db = nullptr;
+  FExclusive = false;
   FLevel = 0;
   FSavepoint = 0;
   FTables.clear();
@@ -501,19 +503,24 @@ void TSqliteDatabase::NoteWrites(const std::vector<String>& Tables) {
   for (const String& t : Tables) TableWritten(t);
 }
 
-std::int64_t TSqliteDatabase::ReadingStamp(const TSqliteStatement& Stmt) {
-  if (!Db || Stmt.Opaque) return -1;
-  // Commits of other connections show in the file's data version.
-  if (!FDataVersion) FDataVersion = Prepare("PRAGMA data_version");
-  FDataVersion->Reset();
-  const std::int64_t version = FDataVersion->Step() ? FDataVersion->ColumnInt(0) : -1;
-  FDataVersion->Reset();
-  if (version != FSeenDataVersion) {
-    FSeenDataVersion = version;
-    Unsettled();
+std::int64_t TSqliteDatabase::ReadingStamp(const TSqliteStatement& Stmt) { return ReadingStamp(Stmt.Reads, Stmt.Opaque); }
+
+std::int64_t TSqliteDatabase::ReadingStamp(const std::vector<String>& Reads, bool Opaque) {
+  if (!Db || Opaque) return -1;
+  // Commits of other connections show in the file's data version (while the
+  // file is held exclusively there are none).
+  if (!FExclusive) {
+    if (!FDataVersion) FDataVersion = Prepare("PRAGMA data_version");
+    FDataVersion->Reset();
+    const std::int64_t version = FDataVersion->Step() ? FDataVersion->ColumnInt(0) : -1;
+    FDataVersion->Reset();
+    if (version != FSeenDataVersion) {
+      FSeenDataVersion = version;
+      Unsettled();
+    }
   }
   std::int64_t stamp = FEverything;
-  for (const String& t : Stmt.Reads) {
+  for (const String& t : Reads) {
     auto it = FWritten.find(t);
     if (it != FWritten.end()) stamp = std::max(stamp, it->second);
   }
@@ -530,8 +537,10 @@ TSqliteStatement& TSqliteDatabase::PrepareKept(const String& sql, bool Unbind) {
   // While one write transaction lasts no other connection can change the
   // file, and this one's own schema changes pass the authorizer (which
   // marks everything unsettled): the version read in it still holds.
+  // A file held exclusively is changed by no other connection at any time.
   const bool writing = sqlite3_txn_state(Db, "main") == SQLITE_TXN_WRITE;
-  const bool known = writing && FKeptWriting && FKeptWritesEnded == FWritesEnded && FKeptEverything == FEverything;
+  const bool known = FKeptSchema >= 0 && FKeptEverything == FEverything &&
+                     (FExclusive || (writing && FKeptWriting && FKeptWritesEnded == FWritesEnded));
   std::int64_t schema = FKeptSchema;
   if (!known) {
     if (!FSchemaVersion) FSchemaVersion = Prepare("PRAGMA schema_version");

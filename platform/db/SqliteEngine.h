@@ -89,6 +89,13 @@ class TSqliteDatabase {
   // table). A reader that keeps rows may use them again while the number
   // stays.
   std::int64_t ReadingStamp(const TSqliteStatement& Stmt);
+  // The same for a statement known by the tables it reads (as its Reads and
+  // Opaque told them).
+  std::int64_t ReadingStamp(const std::vector<String>& Reads, bool Opaque);
+  // Grows whenever anything may have changed at all (a schema change, a
+  // rollback, another connection's commit): what was learnt of a statement
+  // before, such as the tables it reads, holds while this stays.
+  std::int64_t EverythingStamp() const { return FEverything; }
 
   [[noreturn]] void RaiseError(const String& context = {}) const;
   sqlite3* Handle() const { return Db; }
@@ -124,6 +131,10 @@ class TSqliteDatabase {
   std::vector<String> FDeterministic;  // lower-case names of registered functions
 
   sqlite3* Db = nullptr;
+  // Opened in exclusive locking mode: no other connection can change the
+  // file until Close, so its data and schema versions change only by what
+  // this connection does.
+  bool FExclusive = false;
   bool FUtf8 = false;
   String FPath;
   int FLevel = 0;

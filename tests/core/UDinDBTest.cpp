@@ -1,5 +1,7 @@
 // The order store: lines, set menus, sums, checkout and member points, on a
 // copy of the built working database.
+#include <cstdio>
+
 #include "CoreTestSupport.h"
 #include "rtl/DateUtils.h"
 
@@ -74,6 +76,9 @@ TEST_F(OrderStoreTest, NewOrderWritesHeadAndTableLink) {
   String name;
   EXPECT_EQ(Db->GetEmpName("nobody", name), "nobody");
   EXPECT_EQ(name, "nobody");
+  // Ids compare without regard to case; a quote in an id is an id's letter.
+  EXPECT_EQ(Db->GetEmpName("admin", name), "超级用户");
+  EXPECT_EQ(Db->GetEmpName("O'Brien", name), "O'Brien");
 }
 
 TEST_F(OrderStoreTest, SortIdsContinueAfterTheHighestLine) {
@@ -170,6 +175,61 @@ TEST_F(OrderStoreTest, SumAppliesTheLowPriceRule) {
   Add(order, Dish("01002", "宫保鸡丁盖饭", 100, 1));
   Db->SumOrder(Table, order, sum);
   EXPECT_EQ(sum.SumTotal, Currency(80.0));  // 130 - 50
+}
+
+// Totals kept from the lines added are those the order-sum query gives,
+// line for line, also for amounts no double holds exactly, returns and
+// discounts; a line whose amount or quantity the query could add up to
+// another value gives the kept totals up.
+TEST_F(OrderStoreTest, KeptTotalsAreThoseTheSumGives) {
+  struct Line {
+    const char* What;
+    double Price;
+    float Num, Exit, Discount;
+  };
+  auto store = [&](const String& order, const Line& l) {
+    Add(order, Dish("01001", "鱼香肉丝盖饭", l.Price, l.Num));
+    char values[160];
+    std::snprintf(values, sizeof values, "ExitNum = %.17g, Discount = %.17g", static_cast<double>(l.Exit),
+                  static_cast<double>(l.Discount));
+    Db->ADOMainC->Execute("update OrderList set " + String(values) + " where OrderID = '" + order +
+                          "' and SortID = (select max(SortID) from OrderList where OrderID = '" + order + "')");
+  };
+  const Line kept[] = {
+      {"2.5 of 12.00", 12, 2.5f, 0, 1},
+      {"0.3 of 17.50", 17.5, 0.3f, 0, 1},
+      {"0.33 of 0.15", 0.15, 0.33f, 0, 1},
+      {"3 less 1 returned, at 0.85", 1.15, 3, -1, 0.85f},
+      {"a gift", 25, 1, 0, 0},
+      {"no quantity: left out", 8, -1, 0, 1},
+      {"a large order", 99999.99, 999, 0, 1},
+  };
+  const String order = NewOrder(0, Currency(3.5));
+  TKeptOrderSum sum;
+  sum.Start(Currency(3.5));
+  for (const Line& l : kept) {
+    store(order, l);
+    ASSERT_TRUE(sum.Add(l.Num, l.Exit, Currency(l.Price), l.Discount)) << l.What;
+    TSumOrderXHV read, shown;
+    Db->SumOrder(Table, order, read);
+    sum.Get(shown);
+    EXPECT_EQ(shown.SumTotal, read.SumTotal) << l.What;
+    EXPECT_EQ(shown.Count, read.Count) << l.What;
+    EXPECT_EQ(shown.CountText, read.CountText) << l.What;
+  }
+
+  const Line refused[] = {
+      {"half a ten-thousandth", 0.0001, 0.5f, 0, 1},
+      {"a quantity off the grid", 10, 1e-7f, 0, 1},
+      {"a quantity beyond the grid", 1, 4096, 0, 1},
+  };
+  for (const Line& l : refused) {
+    sum.Start(Currency());
+    ASSERT_TRUE(sum.Add(1, 0, Currency(12.0), 1));
+    EXPECT_FALSE(sum.Add(l.Num, l.Exit, Currency(l.Price), l.Discount)) << l.What;
+    EXPECT_FALSE(sum.Known()) << l.What;
+    EXPECT_FALSE(sum.Add(1, 0, Currency(12.0), 1)) << l.What << ": nothing is kept after";
+  }
 }
 
 TEST_F(OrderStoreTest, LineMemoOnCurrentOrAllLines) {

@@ -316,6 +316,87 @@ TEST_F(CashierTest, LinesAfterAnAddAreThoseAReadingGives) {
   EXPECT_FALSE(ErrorLogged());
 }
 
+// The totals shown after every change are those a reading of the stored
+// lines gives: lines added (updating the totals without a reading while
+// nothing else wrote the order), another writer's line with a return and a
+// discount, a quantity changed, a gift, a line deleted, and adds after each.
+TEST_F(CashierTest, TotalsShownAreThoseOfTheStoredLines) {
+  Start();
+  const String id = Main->OrderID();
+  auto expectStored = [&](const char* step) {
+    TSumOrderXHV sum;
+    SumOrderOn(Db->ADOMainC, "快餐收银", id, sum);
+    EXPECT_EQ(Main->lbSumTotal->Caption(), CurrToStrF(sum.SumTotal, ffCurrency, 2)) << step;
+    EXPECT_EQ(Main->lbMenuNum->Caption(), sum.CountText) << step;
+  };
+  EXPECT_TRUE(Main->TotalsKept()) << "a new order has no lines";
+  Add("01001");
+  expectStored("first dish");
+  AddWithQuantity("02006", "2.5");
+  expectStored("2.5 of 12.00");
+  AddWithQuantity("01001", "0.3");
+  expectStored("0.3 of 17.50 (no double holds it exactly)");
+  Add("TC001");
+  expectStored("set menu");
+  EXPECT_EQ(Main->lbSumTotal->Caption(), "￥77.75");
+  EXPECT_TRUE(Main->TotalsKept()) << "only this window's adds were stored";
+
+  // Another writer's line: a return and a discount of an amount no
+  // ten-thousandths hold. The next add reads the totals.
+  Exec("insert into OrderList (AreaID, OrderID, TableName6, SubTableName6, SortID, SequenceID, TypeID, TypeName, "
+       "MenuName, IsSetMenu, MenuID, MenuNum, ExitNum, MenuUnit, Price, OtherPrice, OtherNum, OrderTime, MenuState, "
+       "MenuState2, IsOrder, Discount, HurryTick, IsUp, PrintTick, MenuMemo, EMPID, EMPName, SysID) values (0, " +
+       SqlQuoted(id) +
+       ", '快餐收银', '快餐收银', 9, 0, 1, '盖浇饭', '另一台', 0, '01001', 3, -1, '份', 1.15, 0, 1, "
+       "'2026-01-01 08:00:00', '即起', 0, 0, 0.85, 0, 0, 0, '', 'Admin', '超级用户', 7)");
+  EXPECT_FALSE(Main->TotalsKept());
+  Add("06008");
+  expectStored("after another writer");
+
+  // A quantity changed, a gift, a line deleted: each reads the totals.
+  Main->asOLFKC->Locate("MenuID", Variant(String("02006")), TLocateOptions());
+  script.Set({[] {
+                auto* d = dynamic_cast<TMenuNumFrom*>(Screen->ActiveForm());
+                ASSERT_NE(d, nullptr);
+                d->etMenuNum->SelectAll();
+              },
+              [] { Type("4"); },
+              [] { Press(VK_F5); }});
+  script.Attach();
+  Main->atEditMenuBase->Execute();
+  Pump();
+  EXPECT_TRUE(script.Done());
+  expectStored("quantity 4");
+  Add("01002");
+  expectStored("add after the quantity");
+  Main->asOLFKC->Locate("MenuID", Variant(String("06008")), TLocateOptions());
+  Main->SetGift();
+  expectStored("gift");
+  Add("01003");
+  expectStored("add after the gift");
+  Main->asOLFKC->Locate("MenuID", Variant(String("01001")), TLocateOptions());
+  Main->DeleteLine();
+  expectStored("line deleted");
+  Add("01004");
+  expectStored("add after the delete");
+
+  // A held order recalled: its totals are read, and adds go on from them.
+  Press('Y');  // waits in the queue for the hold question
+  Main->atStartOrderBase->Execute();
+  Pump();
+  ASSERT_NE(Main->OrderID(), id);
+  EXPECT_TRUE(Main->TotalsKept());
+  EXPECT_EQ(Main->lbSumTotal->Caption(), CurrToStrF(Currency(), ffCurrency, 2));
+  Press('Y');
+  Main->LoadHeldOrder(id);
+  Pump();
+  ASSERT_EQ(Main->OrderID(), id);
+  expectStored("recalled");
+  Add("01005");
+  expectStored("add to the recalled order");
+  EXPECT_FALSE(ErrorLogged());
+}
+
 TEST_F(CashierTest, HoldRoundsAsTheSettingsSayAndNumbersTheRemarks) {
   struct Case {
     bool round, trunc;

@@ -479,6 +479,34 @@ TEST_F(AdoTest, ReadingStampFollowsTheTablesAStatementReads) {
   EXPECT_EQ(db->ReadingStamp(*db->Prepare("select random()")), -1);
 }
 
+// A dataset's reading stamp follows the tables its text reads now: after its
+// view is made anew over another table (the dataset not read again), a write
+// of that table moves it, and a text changed reads what the new text reads.
+TEST_F(AdoTest, DatasetReadingStampFollowsTheTablesItsTextReadsNow) {
+  Conn->Execute("create view VStampAreas as select AreaName from AreaInfoCL");
+  std::unique_ptr<TADOQuery> q(Query("select * from VStampAreas"));
+  const std::int64_t first = q->ReadingStamp();
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(q->ReadingStamp(), first) << "asked again with nothing written";
+  Conn->Execute("update OrderList set MenuMemo = 'x'");
+  EXPECT_EQ(q->ReadingStamp(), first) << "a table it does not read";
+  Conn->Execute("drop view VStampAreas");
+  Conn->Execute("create view VStampAreas as select TypeName as AreaName from MenuType");
+  const std::int64_t remade = q->ReadingStamp();
+  Conn->Execute("update AreaInfoCL set AreaName = 'B' where AreaID = 2");
+  EXPECT_EQ(q->ReadingStamp(), remade) << "the table the view read before";
+  Conn->Execute("update MenuType set TypeName = 'T'");
+  EXPECT_NE(q->ReadingStamp(), remade) << "the table the view reads now";
+  q->Close();
+  q->SQL()->SetText("select * from AreaInfoCL");
+  q->Open();
+  const std::int64_t areas = q->ReadingStamp();
+  Conn->Execute("update MenuType set TypeName = 'U'");
+  EXPECT_EQ(q->ReadingStamp(), areas);
+  Conn->Execute("update AreaInfoCL set AreaName = 'C' where AreaID = 2");
+  EXPECT_NE(q->ReadingStamp(), areas);
+}
+
 // A query that keeps its readings gives the rows of the reading before back
 // only while they are what the file holds: after any change of its table it
 // reads them anew.
