@@ -337,7 +337,9 @@ TEST_F(DBGridEhEditStylesTest, UpDownButtonRepeatsWhileHeld) {
     const int now = query->FieldByName("SumTotal")->AsInteger();
     if (now != held) {
       const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
-      EXPECT_GE(after.count(), 400 + 100 * (now - 12)) << "the value " << now << " came too soon";
+      // Timers count whole milliseconds: a step may come up to one early by
+      // this clock.
+      EXPECT_GE(after.count() + 1, 400 + 100 * (now - 12)) << "the value " << now << " came too soon";
       held = now;
     }
     return held >= 13;
