@@ -1269,8 +1269,15 @@ void TCustomDBGridEh::WriteCellText(const TRect& Rect, const String& Text, TAlig
   // A line of right-aligned text ends 3 pixels before the cell's edge.
   r.right -= Alignment == taRightJustify && !WordWrap ? 3 : margin;
   r.top += 1;
+  // A right-to-left grid mirrors the cells with their alignments and
+  // margins: left-aligned text ends 2 pixels before the cell's right edge,
+  // where its editor shows it, and right-aligned text starts 3 pixels after
+  // the left edge.
+  TAlignment drawn = Alignment;
+  if (FMirrored && UseRightToLeftAlignment() && Alignment != taCenter)
+    drawn = Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
   UINT flags = DT_NOPREFIX;
-  flags |= Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
+  flags |= drawn == taRightJustify ? DT_RIGHT : drawn == taCenter ? DT_CENTER : DT_LEFT;
   if (WordWrap) flags |= DT_WORDBREAK;
   else flags |= DT_SINGLELINE;
   // One line is cut to the cell with "..."; wrapped text ends with the

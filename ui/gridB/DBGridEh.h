@@ -1382,6 +1382,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   // link calls it when the record is written).
   void WriteEditorToField();
   const String& EditText() const { return FEditText; }
+  // The editor shows a text the cell-parameter handlers gave it in place of
+  // the cell's own: the grid keeps it as its edit text.
+  void KeepEditTextFromParams(const String& Text);
   // Ctrl+': the current cell takes the value of the record above.
   void CopyValueFromPriorRecord();
   // Fires when a column's main edit button is clicked and the column did
@@ -1699,6 +1702,11 @@ class TCustomDBGridEh : public TCustomGridEh {
   // key was one.
   bool ClipboardKey(WORD Key, TShiftState Shift);
   String FEditText;
+  // The cell's own edit text before the cell-parameter handlers had their
+  // say, and whether the edit text is still theirs, untouched by the person:
+  // such a text is shown, never written back.
+  String FOwnEditText;
+  bool FEditTextFromParams = false;
   int FEditorReloadHold = 0;
   // A tree key toggled a node: the character it makes is dropped.
   bool FTreeKeyChar = false;

@@ -148,32 +148,51 @@ bool TCustomDBGridEh::PrepareEditModify() {
 
 String TCustomDBGridEh::GetCellEditText(int Col, int /*Row*/) {
   FEditText.clear();
+  FOwnEditText.clear();
+  FEditTextFromParams = false;
   if (!FDataLink->Active()) return FEditText;
   const int dataCol = GridColToDataCol(Col);
   if (dataCol < 0 || dataCol >= FColumns->Count()) return FEditText;
   TColumnEh* c = FColumns->Items(dataCol);
-  TField* f = c->Field();
-  if (!f) return FEditText;
-  if (c->KeyList()->Count() > 0) {
-    const int i = c->KeyList()->IndexOf(f->Text());
-    if (i >= 0 && i < c->PickList()->Count()) FEditText = c->PickList()->Strings(i);
-  } else if (DrawMemoText && f->DataType() == ftMemo) {
-    // The whole memo, its line breaks as the editor shows them.
-    String text;
-    for (char ch : f->AsString()) {
-      if (ch == '\n' && (text.empty() || text.back() != '\r')) text += '\r';
-      text += ch;
+  if (TField* f = c->Field()) {
+    if (c->KeyList()->Count() > 0) {
+      const int i = c->KeyList()->IndexOf(f->Text());
+      if (i >= 0 && i < c->PickList()->Count()) FEditText = c->PickList()->Strings(i);
+    } else if (DrawMemoText && f->DataType() == ftMemo) {
+      // The whole memo, its line breaks as the editor shows them.
+      String text;
+      for (char ch : f->AsString()) {
+        if (ch == '\n' && (text.empty() || text.back() != '\r')) text += '\r';
+        text += ch;
+      }
+      FEditText = text;
+    } else if (c->ShowsSpecRow()) {
+      FEditText = c->DropDownSpecRow()->CellTextAt(0);
+    } else {
+      FEditText = f->Text();
     }
-    FEditText = text;
-  } else if (c->ShowsSpecRow()) {
-    FEditText = c->DropDownSpecRow()->CellTextAt(0);
-  } else {
-    FEditText = f->Text();
   }
+  // The column's cell-parameter handler may show another text to edit.
+  TColCellParamsEh params;
+  params.Text = FEditText;
+  params.Font = Canvas()->Font();
+  c->FireGetCellParams(true, params);
+  FOwnEditText = FEditText;
+  FEditText = params.Text;
+  FEditTextFromParams = FEditText != FOwnEditText;
   return FEditText;
 }
 
-void TCustomDBGridEh::SetCellEditText(int /*Col*/, int /*Row*/, const String& Text) { FEditText = Text; }
+void TCustomDBGridEh::KeepEditTextFromParams(const String& Text) {
+  FEditText = Text;
+  FEditTextFromParams = FEditText != FOwnEditText;
+}
+
+// A text that differs from the one kept is the person's edit.
+void TCustomDBGridEh::SetCellEditText(int /*Col*/, int /*Row*/, const String& Text) {
+  if (Text != FEditText) FEditTextFromParams = false;
+  FEditText = Text;
+}
 
 int TCustomDBGridEh::GetCellEditLimit() {
   TColumnEh* c = SelectedColumn();
@@ -194,7 +213,11 @@ String TCustomDBGridEh::GetCellEditMask(int Col, int /*Row*/) {
 
 void TCustomDBGridEh::WriteEditorToField() {
   TColumnEh* c = SelectedColumn();
-  if (!c) return;
+  // A text the cell-parameter handlers show in place of the cell's own is
+  // no value of the cell: unless the person changed it, nothing is written
+  // (a Delete at the text's end marks the record modified yet changes no
+  // text).
+  if (!c || FEditTextFromParams) return;
   TField* f = c->Field();
   const String text = FEditText;
   if (!f) {

@@ -240,9 +240,9 @@ void TDBGridInplaceEdit::LoadStyleContents() {
 }
 
 // The editor takes the column's font and colour, as the grid's and the
-// column's cell-parameter handlers leave them. The handlers may also make
-// the cell read-only (or writable) for the editor: the editor then follows
-// their answer instead of the column's own.
+// column's cell-parameter handlers leave them, and the text they leave. The
+// handlers may also make the cell read-only (or writable) for the editor:
+// the editor then follows their answer instead of the column's own.
 void TDBGridInplaceEdit::LoadReadOnlyFromParams() {
   TColumnEh* c = Column();
   FReadOnlyFromParams = false;
@@ -252,7 +252,7 @@ void TDBGridInplaceEdit::LoadReadOnlyFromParams() {
     c->FillCellParams(params);
     params.Font = Font();
     params.State = TGridDrawState{gdFocused};
-    params.Text = Text();
+    params.Text = DBGrid()->EditText();
     const bool own = !c->CanEditValue(false);
     params.ReadOnly = own;
     DBGrid()->DoGetCellParams(c, params.Font, params.Background, params.State);
@@ -264,6 +264,11 @@ void TDBGridInplaceEdit::LoadReadOnlyFromParams() {
     if (params.ReadOnly != own) {
       FReadOnlyFromParams = true;
       SetReadOnly(params.ReadOnly);
+    }
+    // The text to edit is the handlers' answer too.
+    if (params.Text != DBGrid()->EditText()) {
+      SetText(params.Text);
+      DBGrid()->KeepEditTextFromParams(Text());
     }
   }
 }

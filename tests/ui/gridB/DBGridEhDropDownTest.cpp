@@ -339,6 +339,58 @@ TEST_F(DBGridEhDropDownTest, TheEditorShowsTheCellsImageAndKeepsItsTextBesideIt)
   CloseEditor();
 }
 
+// A right-to-left grid mirrors each cell's alignment: left-aligned texts
+// (titles and cells) end at the cell's right edge, right-aligned numbers
+// start at its left edge; the text stays where it is when the editor opens
+// over it.
+TEST_F(DBGridEhDropDownTest, RightToLeftCellsMirrorTheirTextAlignment) {
+  auto* g = EditGrid();
+  struct Cell {
+    const char* name;
+    int dataCol, row;
+    bool right;  // the column's own alignment is right
+  } cells[] = {{"table title", 1, 0, false}, {"table", 1, 1, false}, {"guests", 2, 1, true}};
+  for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+    const bool rtl = mode == bdRightToLeft;
+    g->SetBiDiMode(mode);
+    g->Invalidate();
+    PumpVcl();
+    ComposeScreen();
+    if (rtl) {
+      EXPECT_TRUE(SaveWindowPng(g->Handle(), String(QUILLA_TEST_TMP) + "/dbgrid_rtl_text.png"));
+    }
+    for (const Cell& k : cells) {
+      SCOPED_TRACE(String(k.name) + (rtl ? ", right to left" : ", left to right"));
+      const TRect r = g->CellBounds(g->DataColToGridCol(k.dataCol), k.row);
+      const std::vector<int> ink = InkColumns(g, TRect{r.left + 1, r.top + 2, r.right - 1, r.bottom - 2}, {});
+      ASSERT_FALSE(ink.empty());
+      // The text keeps to the side its alignment, mirrored or not, gives it.
+      if (k.right != rtl) {
+        EXPECT_GE(ink.back(), r.right - (k.right ? 3 : 2) - 4);
+        EXPECT_LT(ink.back(), r.right - (k.right ? 3 : 2));
+      } else {
+        EXPECT_GE(ink.front(), r.left + (k.right ? 3 : 2));
+        EXPECT_LE(ink.front(), r.left + (k.right ? 3 : 2) + 4);
+      }
+    }
+  }
+  // The editor opened on the table cell shows its text where the cell did.
+  g->SetSelectedIndex(1);
+  const TRect r = g->CellBounds(g->DataColToGridCol(1), 1);
+  const TRect row{r.left + 1, r.top + 2, r.right - 1, r.bottom - 2};
+  const std::vector<int> cell = InkColumns(g, row, {});
+  Press(VK_F2);
+  ASSERT_TRUE(Editor(g) && Editor(g)->EditorVisible());
+  PumpVcl();
+  ComposeScreen();
+  const std::vector<int> edited = InkColumns(g, row, {});
+  ASSERT_FALSE(cell.empty());
+  ASSERT_FALSE(edited.empty());
+  EXPECT_NEAR(edited.back(), cell.back(), 2);
+  EXPECT_NEAR(edited.front(), cell.front(), 2);
+  Press(VK_ESCAPE);
+}
+
 // In a right-to-left grid the editor shows the cell as the cell shows
 // itself: buttons at the left, the image at the right, the text between them
 // and aligned to the right; presses on the buttons there press them, in the

@@ -337,7 +337,9 @@ TEST_F(DBGridEhEditStylesTest, UpDownButtonRepeatsWhileHeld) {
     const int now = query->FieldByName("SumTotal")->AsInteger();
     if (now != held) {
       const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
-      EXPECT_GE(after.count(), 400 + 100 * (now - 12)) << "the value " << now << " came too soon";
+      // Timers count whole milliseconds: a step may come up to one early by
+      // this clock.
+      EXPECT_GE(after.count() + 1, 400 + 100 * (now - 12)) << "the value " << now << " came too soon";
       held = now;
     }
     return held >= 13;
@@ -468,6 +470,79 @@ TEST_F(DBGridEhEditStylesTest, CellParameterHandlerDecidesReadOnly) {
   Type("z");
   Press(VK_RETURN);
   EXPECT_EQ(query->FieldByName("TableName6")->AsString(), "A1x");
+}
+
+// A column's cell-parameter handler gives the text to edit: the editor
+// opens showing it; the field takes it only when the person changed it
+// (a Delete at the text's end changes nothing), and takes what was typed.
+namespace {
+struct EditTextGiver : TObject {
+  explicit EditTextGiver(TADOQuery* q) : query(q) {}
+  TADOQuery* query;
+  void Params(TObject*, bool EditMode, TColCellParamsEh* Params) {
+    if (EditMode && query->FieldByName("OrderID")->AsString() == "KC01") Params->Text = "X";
+  }
+};
+}  // namespace
+
+TEST_F(DBGridEhEditStylesTest, CellParameterHandlerGivesTheTextToEdit) {
+  auto* g = EditGrid();
+  TColumnEh* table = g->Columns()->Items(1);
+  EditTextGiver giver(query);
+  table->SetOnGetCellParams(TGetColCellParamsEventEh(&giver, &EditTextGiver::Params));
+  auto stored = [&] {
+    TADOQuery q(nullptr);
+    q.SetConnection(conn);
+    q.SQL()->SetText("select TableName6 from EditCells where OrderID = 'KC01'");
+    q.Open();
+    return q.Fields()->Fields(0)->AsString();
+  };
+  auto reset = [&] {
+    conn->Execute("UPDATE EditCells SET TableName6 = 'A1' WHERE OrderID = 'KC01'");
+    query->Close();
+    query->Open();
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> keys;  // after the editor opened on KC01
+    const char* stored;
+  } cases[] = {
+      {"Escape", [] { Press(VK_ESCAPE); }, "A1"},
+      {"moved away", [] { Press(VK_DOWN); }, "A1"},
+      {"Delete at the end", [] { Press(VK_DELETE); Press(VK_DOWN); }, "A1"},
+      {"Enter", [] { Press(VK_RETURN); Press(VK_DOWN); }, "A1"},
+      {"typed over", [] { Press(VK_HOME); Press(VK_END, SIM_SHIFT); Type("Q7"); Press(VK_DOWN); }, "Q7"},
+      {"typed after", [] { Type("y"); Press(VK_RETURN); Press(VK_DOWN); }, "Xy"},
+      {"typed back", [] { Press(VK_BACK); Type("X"); Press(VK_DOWN); }, "X"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    reset();
+    g->SetSelectedIndex(1);
+    ASSERT_EQ(query->FieldByName("OrderID")->AsString(), "KC01");
+    Press(VK_F2);
+    TDBGridInplaceEdit* e = Editor(g);
+    ASSERT_TRUE(e && e->EditorVisible());
+    EXPECT_EQ(e->Text(), "X");
+    k.keys();
+    if (query->State() != dsBrowse) query->Post();
+    EXPECT_EQ(stored(), k.stored);
+  }
+  // The next record has its own text, and typing straight into a cell
+  // replaces the handler's text with the character.
+  reset();
+  g->SetSelectedIndex(1);
+  Press(VK_DOWN);
+  Press(VK_F2);
+  ASSERT_TRUE(Editor(g) && Editor(g)->EditorVisible());
+  EXPECT_EQ(Editor(g)->Text(), "A2");
+  Press(VK_ESCAPE);
+  Press(VK_UP);
+  Type("z");
+  ASSERT_TRUE(Editor(g) && Editor(g)->EditorVisible());
+  EXPECT_EQ(Editor(g)->Text(), "z");
+  Press(VK_DOWN);
+  EXPECT_EQ(stored(), "z");
 }
 
 // The editor takes the column's font and colour; the grid's and the
