@@ -196,6 +196,22 @@ class AdminToolsTest : public PosTest {
   }
 
   TDBTBackupRestoreForm* Backup = nullptr;
+  void OpenInternalTool() {
+    Tool = new TSysDataToolForm(nullptr);
+    Tool->SetUIf(MakeUIf());
+    Tool->Show();
+    Pump();
+  }
+  // Chooses the deletion of all data and answers yes to its four questions.
+  void DeleteAllThroughInternalTool() {
+    static_cast<TSysDataToolForm*>(Tool)->rdDeleteAllData->SetChecked(true);
+    Press(VK_F5);
+    for (int i = 0; i < 4; ++i) {
+      Press('Y');
+      Press(VK_RETURN);
+    }
+    Pump(10);
+  }
   TDateToolForm* Tool = nullptr;
   TKCGLMDMainForm* Main = nullptr;
   TIdleScript script;
@@ -430,18 +446,9 @@ TEST_F(AdminToolsTest, InitialisationReplacesTheDatabaseAndTheMainWindowClosesQu
 }
 
 TEST_F(AdminToolsTest, InternalToolDeletesAllButTheBasics) {
-  Tool = new TSysDataToolForm(nullptr);
-  Tool->SetUIf(MakeUIf());
-  Tool->Show();
-  Pump();
+  OpenInternalTool();
   SaveWindowPng(Tool, "internal_data_tool");
-  static_cast<TSysDataToolForm*>(Tool)->rdDeleteAllData->SetChecked(true);
-  Press(VK_F5);
-  for (int i = 0; i < 4; ++i) {
-    Press('Y');
-    Press(VK_RETURN);
-  }
-  Pump(10);
+  DeleteAllThroughInternalTool();
   EXPECT_EQ(Boxes().size(), 8u);
   EXPECT_EQ(Count("MenuType", "TypeID > 0"), 0);
   EXPECT_EQ(Count("MenuType", "TypeID = 0"), 1);
@@ -462,17 +469,8 @@ TEST_F(AdminToolsTest, InternalToolDeletesAllDataOrNothing) {
   std::vector<int> before;
   for (const char* t : kept) before.push_back(Count(t));
   ASSERT_GT(before[0] + before[1] + before[4], 0);
-  Tool = new TSysDataToolForm(nullptr);
-  Tool->SetUIf(MakeUIf());
-  Tool->Show();
-  Pump();
-  static_cast<TSysDataToolForm*>(Tool)->rdDeleteAllData->SetChecked(true);
-  Press(VK_F5);
-  for (int i = 0; i < 4; ++i) {
-    Press('Y');
-    Press(VK_RETURN);
-  }
-  Pump(10);
+  OpenInternalTool();
+  DeleteAllThroughInternalTool();
   EXPECT_EQ(BoxTexts().back(), "提示|删除数据，执行吗！") << "no message of a deletion that did not happen";
   std::vector<int> after;
   for (const char* t : kept) after.push_back(Count(t));
