@@ -205,7 +205,9 @@ TEST_F(AdminCrashTest, AKilledHandoverBooksTheTopUpsOnceOrNotAtAll) {
   }
   for (int round = 0; round < Rounds; ++round) {
     const bool finished = KillRound(round, [&] { handover(unbooked); });
-    if (round == 0) ASSERT_GT(Points, 3) << "a handover writes a row, marks the top-ups and commits";
+    if (round == 0) {
+      ASSERT_GT(Points, 3) << "a handover writes a row, marks the top-ups and commits";
+    }
 
     TStore store(File);
     ASSERT_EQ(IntegrityOf(store), "ok") << "round " << round;
@@ -282,7 +284,9 @@ TEST_F(AdminCrashTest, AKilledDeletionOfTheBusinessDataDeletesAllOrNothing) {
   for (int round = 0; round < Rounds; ++round) {
     fs::copy_file(seed, File, fs::copy_options::overwrite_existing);
     const bool finished = KillRound(round, [&] { ClearBusinessData(Db->ADOMainC); });
-    if (round == 0) ASSERT_GT(Points, 12) << "eleven deletions, the tables freed, the commit";
+    if (round == 0) {
+      ASSERT_GT(Points, 12) << "eleven deletions, the tables freed, the commit";
+    }
 
     TStore store(File);
     ASSERT_EQ(IntegrityOf(store), "ok") << "round " << round;

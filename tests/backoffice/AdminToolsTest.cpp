@@ -301,8 +301,9 @@ TEST_F(AdminToolsTest, RestoreRefusesWhatIsNotADatabaseOfThisProgram) {
     EXPECT_EQ(Inode(WorkingFile()), working) << "the working database was not replaced";
     EXPECT_EQ(Count("OrderInfo"), orders);
     // The reason is told in Chinese, not in the database engine's English.
-    if (c.file == Folder + "Backup/text.dat" && c.operatorID == "Admin")
+    if (c.file == Folder + "Backup/text.dat" && c.operatorID == "Admin") {
       EXPECT_NE(Boxes()[0].Text.find("文件不是数据库"), String::npos) << Boxes()[0].Text;
+    }
     EXPECT_EQ(Boxes()[0].Text.find("file is not a database"), String::npos) << Boxes()[0].Text;
   }
   ExpectTakesOrders();

@@ -78,7 +78,7 @@ TEST_F(NumberEntryTest, TabSelectsTheWholeNumberSoThatTypingReplacesIt) {
     std::function<TCustomForm*()> Open;
     std::function<TsuiNumberEdit*(TCustomForm*)> Field;
     // What a person does first to make the field take input, if anything.
-    std::function<void(TCustomForm*)> Ready;
+    std::function<void(TCustomForm*)> Ready = nullptr;
   };
   const Case cases[] = {
       {"菜品信息[增加] 价格", [&] { return Shown(new TMenuInfoEasyForm(nullptr), u); },

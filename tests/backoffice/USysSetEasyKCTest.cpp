@@ -583,7 +583,9 @@ TEST_F(SysSetTest, DishPriceKeepsTwoDecimals) {
     EXPECT_TRUE(open);
     EXPECT_EQ(BoxesText(), String(c.Box) + ";");
     EXPECT_EQ(Count("Menu"), dishes);
-    if (!c.Whole) EXPECT_EQ(shown, "1.005") << "the letter is refused, the digit follows the decimals";
+    if (!c.Whole) {
+      EXPECT_EQ(shown, "1.005") << "the letter is refused, the digit follows the decimals";
+    }
   }
   // Two decimals are stored exactly; an edit to three decimals is refused.
   Run(Form->atAddMenuInfo, {[&] {

@@ -261,9 +261,10 @@ TEST_F(InstallerTest, AFullDiskEndsOnTheErrorPageWithoutARecord) {
   EXPECT_NE(Wizard->mErrorInstallReport->Lines()->Text().find("复制失败：" + ProductFolder + "Quilla（"),
             String::npos);
   // The reason in Chinese, not in the system's English.
-  if (mounted)
+  if (mounted) {
     EXPECT_NE(Wizard->mErrorInstallReport->Lines()->Text().find("（磁盘空间不足）"), String::npos)
         << Wizard->mErrorInstallReport->Lines()->Text();
+  }
   EXPECT_EQ(Wizard->mErrorInstallReport->Lines()->Text().find("No space left"), String::npos);
   EXPECT_EQ(Wizard->mErrorInstallReport->Lines()->Text().find("安装完成系统"), String::npos);
   EXPECT_EQ(Wizard->gTotalProgress->Progress(), 0);

@@ -314,8 +314,11 @@ TEST_F(MainFormTest, OperatorWorksWithTheRightsOfItsPowerGroup) {
   // Admin: every action as the window's design has it.
   Start();
   ASSERT_EQ(Main->UIf().EMPID, "Admin");
-  for (int i = 0; i < Main->ComponentCount(); ++i)
-    if (auto* a = dynamic_cast<TAction*>(Main->Components(i))) EXPECT_TRUE(a->Enabled()) << a->Name();
+  for (int i = 0; i < Main->ComponentCount(); ++i) {
+    if (auto* a = dynamic_cast<TAction*>(Main->Components(i))) {
+      EXPECT_TRUE(a->Enabled()) << a->Name();
+    }
+  }
 
   // Admin hands the shift over to 王芳: her rights from then on.
   script.Set({[] {

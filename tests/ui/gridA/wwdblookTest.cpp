@@ -699,8 +699,9 @@ TEST_F(GridADbTest, ListPositionsOnPlainLinkedAndCalculatedFields) {
     ASSERT_TRUE(combo->ListVisible());
     EXPECT_EQ(c.Lookup->FieldByName("Title")->AsString(), "套餐");
     Pump();
-    if (c.DataField == String("KindTitle") && c.Lookup == kindsQuery)
+    if (c.DataField == String("KindTitle") && c.Lookup == kindsQuery) {
       ASSERT_TRUE(SaveScreenPng(String(QUILLA_TEST_TMP) + "/lookup_list_dropped.png"));
+    }
     SimulateKey(VK_ESCAPE, 0);
     Pump();
     EXPECT_FALSE(combo->ListVisible());
