@@ -168,7 +168,10 @@ void TOthCheckOutForm::CalcPaidUpM() {
   } else if (config.AutoTruncInt) {
     c.PaidUpM = Currency(static_cast<long long>(due.Trunc()));
   } else {
-    c.PaidUpM = due;
+    // A discount can leave parts of a fen: the due is what the label shows
+    // and the cashier can take, so that the amount put into the payment
+    // field settles the order.
+    c.PaidUpM = RoundToFen(due);
   }
   lbDiscountPaidUpM->SetCaption(Money(c.PaidUpM));
 

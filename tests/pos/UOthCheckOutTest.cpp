@@ -195,6 +195,11 @@ TEST_F(CheckoutTest, DueFollowsDiscountsAndWholeYuanRounding) {
       {"100.00", {true, "0.88", true, false}, "0.95", "84.00"},
       {"10.50", {false, "1", true, false}, nullptr, "11.00"},
       {"10.49", {false, "1", true, false}, nullptr, "10.00"},
+      // Without whole-yuan rounding a discount leaves parts of a fen: the
+      // amount due is what the cashier is shown and can be paid, to the fen.
+      {"57.80", {true, "0.88", false, false}, nullptr, "50.86"},
+      {"12.50", {false, "1", false, false}, "0.95", "11.88"},
+      {"57.80", {true, "0.88", false, false}, "0.95", "48.32"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(String(c.total) + " -> " + c.due);
