@@ -1013,6 +1013,13 @@ void TKCGLMDMainForm::AddDish() {
   const String code = etMenuID->Text();
   if (!name.empty() && name != "--" && !code.empty() && code != "--" && asTMVKC->Active() && !asTMVKC->IsEmpty() &&
       !FMenu.MenuID.empty() && !FMenu.MenuName.empty() && !FMenu.MenuState.empty()) {
+    // A line without a quantity would reach the kitchen slip and the
+    // receipt while nothing is charged for it: the quantity is asked again.
+    if (!(FMenu.MenuNum > 0)) {
+      Application->MessageBox(QuantityNotPositiveText, "提示", MB_OK | MB_ICONWARNING);
+      FocusAndSelect(etOrderNum);
+      return;
+    }
     const bool withHead = !HasLines() && !OpenOrderHead(FTableName, FOrderID);
     if (withHead) {
       // The remark goes into the head: a text longer than its column is

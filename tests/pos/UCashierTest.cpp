@@ -895,3 +895,62 @@ TEST_F(CashierTest, CheckoutNeedsAHeadAndACancelLeavesTheOrder) {
   EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(id)), "消费");
   EXPECT_EQ(Main->lbSumTotal->Caption(), "￥34.00");
 }
+
+// A dish is never stored with no quantity: neither from the quantity field
+// nor from the market-price dialog. The quantity is asked for again and a
+// quantity above 0 adds the dish.
+TEST_F(CashierTest, NoDishIsAddedWithoutAQuantity) {
+  Start();
+  const String id = Main->OrderID();
+  const String refusal = "数量不能等于小于0！";
+  // The quantity field at 0.
+  Main->etMenuID->SetText("");
+  Main->etMenuID->SetFocus();
+  Type("01001");
+  Press(VK_DOWN);
+  Type("0");
+  Press(VK_F3);
+  Press(VK_RETURN);  // the refusal
+  Pump();
+  EXPECT_EQ(BoxesWith(refusal), 1);
+  EXPECT_EQ(Lines(id), 0);
+  EXPECT_EQ(Count("OrderInfo", "OrderID = " + SqlQuoted(id)), 0) << "no head for a refused first dish";
+  EXPECT_EQ(Main->ActiveControl(), Main->etOrderNum);
+  Type("2");
+  Press(VK_F3);
+  Pump();
+  EXPECT_EQ(Field("select MenuNum from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '01001'"), "2");
+
+  // The market-price dialog's quantity at 0: the dialog stays open until a
+  // quantity is typed.
+  Boxes().clear();
+  bool stayed = false;
+  script.Set({[] { Type("12.5"); },
+              [] {
+                auto* d = dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm());
+                ASSERT_NE(d, nullptr);
+                d->etMenuNum->SetFocus();
+                d->etMenuNum->SelectAll();
+              },
+              [] { Type("0"); },
+              [] {
+                Press(VK_F5);
+                Press(VK_RETURN);  // the refusal
+              },
+              [&] {
+                auto* d = dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm());
+                stayed = d != nullptr;
+                ASSERT_NE(d, nullptr);
+                d->etMenuNum->SelectAll();
+              },
+              [] { Type("3"); }, [] { Press(VK_F5); }});
+  script.Attach();
+  Add("18002");
+  Pump(10);
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(BoxesWith(refusal), 1);
+  EXPECT_EQ(Field("select MenuNum from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '18002'"), "3");
+  EXPECT_EQ(Count("OrderList", "OrderID = " + SqlQuoted(id) + " and MenuNum <= 0"), 0);
+  EXPECT_EQ(Main->lbSumTotal->Caption(), "￥72.50");
+}
