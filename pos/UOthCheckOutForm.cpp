@@ -95,7 +95,9 @@ bool PaymentAmount(TsuiNumberEdit* Edit, Currency& Amount) {
   // change shown while typing never overflow.
   constexpr double kHeld = 1e14;
   Amount = Currency(std::clamp(v, -kHeld, kHeld));
-  return Amount >= Currency() && Amount <= MaxPaymentAmount;
+  // Money changes hands in whole fen: a part of a fen typed would be stored
+  // while the receipt and the change shown round it away.
+  return Amount >= Currency() && Amount <= MaxPaymentAmount && Amount.Val % 100 == 0;
 }
 
 // ---------------------------------------------------------------------------
