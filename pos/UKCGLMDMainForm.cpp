@@ -676,13 +676,13 @@ void TKCGLMDMainForm::RecallHeldOrder() {
     picker->SetUIf(FUIf);
     picker->SetPickTableName(CounterTable);
     picker->SetPickDefaultNum(1);
-    if (picker->ShowModal() != mrOk) {
-      OpenHeldList("");
-      return;
-    }
-    chosen = picker->PickOrderID();
+    if (picker->ShowModal() == mrOk) chosen = picker->PickOrderID();
   }
   OpenHeldList("");
+  // The picker may have deleted the held order on screen: its lines are
+  // gone with its head, and what the window still shows of it gives way to
+  // a new order (whose first dish makes its head again).
+  if (HasLines() && !OpenOrderHead(FTableName, FOrderID)) NewOrder();
   if (!chosen.empty() && DinDB->asOthOrderInfoGD->Locate("OrderID", Variant(chosen), TLocateOptions()))
     LoadHeldOrder(chosen);
 }

@@ -78,6 +78,12 @@ class CashierTest : public PosTest {
     Press(VK_F3);
     Pump();
   }
+  // Holds the order on screen, yes to the question.
+  void Hold() {
+    Press('Y');
+    Main->atStartOrderBase->Execute();
+    Pump();
+  }
   int Lines(const String& id) { return Count("OrderList", "OrderID = " + SqlQuoted(id)); }
   String Field(const String& sql) { return Scalar(sql).AsString(); }
   bool ErrorLogged() { return fs::exists(Folder + "EventLog/Error.txt"); }
@@ -665,9 +671,7 @@ TEST_F(CashierTest, RecallOverAnEmptyHeadAndPickerWithNothingChosen) {
   Start();
   const String held = Main->OrderID();
   Add("01001");
-  Press('Y');
-  Main->atStartOrderBase->Execute();
-  Pump();
+  Hold();
   const String empty = Main->OrderID();
   Add("01002");
   Main->dbgOrderList->SetFocus();
@@ -953,4 +957,46 @@ TEST_F(CashierTest, NoDishIsAddedWithoutAQuantity) {
   EXPECT_EQ(Field("select MenuNum from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '18002'"), "3");
   EXPECT_EQ(Count("OrderList", "OrderID = " + SqlQuoted(id) + " and MenuNum <= 0"), 0);
   EXPECT_EQ(Main->lbSumTotal->Caption(), "￥72.50");
+}
+
+// The held order on screen deleted in the picker: the window leaves it for
+// a new order, whose first dish creates its head again, so that the order
+// can be held and settled.
+TEST_F(CashierTest, HeldOrderDeletedInThePickerLeavesTheScreen) {
+  Start();
+  const String held = Main->OrderID();
+  Add("01001");
+  Hold();
+  ASSERT_TRUE(Db->asOthOrderInfoGD->Locate("OrderID", Variant(held), TLocateOptions()));
+  Press('Y');  // the recall question
+  Main->dbgTempOrderAppendDblClick(nullptr);
+  Pump();
+  ASSERT_EQ(Main->OrderID(), held);
+
+  script.Set({[&] {
+                auto* p = dynamic_cast<TTempOrderAppendForm*>(Screen->ActiveForm());
+                ASSERT_NE(p, nullptr);
+                p->etTempAppendOrderID->SetText(held.substr(8));
+                EXPECT_EQ(p->PickOrderID(), held);
+                Press('Y');  // the delete question
+                p->atDelete->Execute();
+              },
+              [] { Screen->ActiveForm()->SetModalResult(mrCancel); }});
+  script.Attach();
+  Main->RecallHeldOrder();
+  EXPECT_TRUE(script.Done());
+  ASSERT_EQ(Count("OrderInfo", "OrderID = " + SqlQuoted(held)), 0);
+  EXPECT_NE(Main->OrderID(), held);
+  EXPECT_FALSE(Main->asOLFKC->Active() && !Main->asOLFKC->IsEmpty()) << "no lines of the deleted order shown";
+  EXPECT_EQ(Main->lbSumTotal->Caption(), "￥0.00");
+
+  Add("01002");
+  const String id = Main->OrderID();
+  EXPECT_EQ(Count("OrderInfo", "OrderID = " + SqlQuoted(id)), 1) << "the first dish made the head";
+  EXPECT_EQ(Lines(id), 1);
+  EXPECT_EQ(Lines(held), 0);
+  Boxes().clear();
+  Hold();
+  EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(id)), "挂单");
+  EXPECT_EQ(BoxesWith("挂单失败,请重试。"), 0);
 }
