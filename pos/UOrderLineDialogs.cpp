@@ -144,7 +144,17 @@ void TOtherNumForm::FormShow(TObject* Sender) {
   FocusAndSelect(etOtherNum);
 }
 
-void TOtherNumForm::atOKExecute(TObject*) { SetModalResult(mrOk); }
+void TOtherNumForm::atOKExecute(TObject*) {
+  // The number goes into the line's short whole-number column: an empty or
+  // oversized text would lose the dish at the add, 0 would order none.
+  int portions = 0;
+  if (TryStrToInt(Trim(etOtherNum->Text()), portions) && portions >= 1 && portions <= 32767) {
+    SetModalResult(mrOk);
+    return;
+  }
+  Application->MessageBox("份数不正确，请输入1至32767之间的整数！", "提示", MB_OK | MB_ICONWARNING);
+  FocusAndSelect(etOtherNum);
+}
 
 // ---------------------------------------------------------------------------
 

@@ -1000,3 +1000,55 @@ TEST_F(CashierTest, HeldOrderDeletedInThePickerLeavesTheScreen) {
   EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(id)), "挂单");
   EXPECT_EQ(BoxesWith("挂单失败,请重试。"), 0);
 }
+
+// The portions dialog takes a whole number the line can keep; anything else
+// is refused there with a message and the dialog stays, instead of the dish
+// going missing with an error nobody sees.
+TEST_F(CashierTest, PortionsAreAWholeNumberTheLineKeeps) {
+  Start();
+  const String id = Main->OrderID();
+  const String refusal = "份数不正确，请输入1至32767之间的整数！";
+  struct Case {
+    const char* typed;  // over the field's whole text; "" empties it
+    bool taken;
+  };
+  const Case cases[] = {{"", false}, {"0", false}, {"99999999999", false}, {"32768", false},
+                        {"32767", true}, {"1", true}};
+  int lines = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Boxes().clear();
+    bool stayed = false;
+    script.Set({[&c] {
+                  auto* d = dynamic_cast<TOtherNumForm*>(Screen->ActiveForm());
+                  ASSERT_NE(d, nullptr);
+                  d->etOtherNum->SelectAll();
+                  if (*c.typed) {
+                    Type(c.typed);
+                  } else {
+                    Press(VK_DELETE);
+                  }
+                },
+                [&c] {
+                  Press(VK_F5);
+                  if (!c.taken) Press(VK_RETURN);  // the refusal
+                },
+                [&] {
+                  stayed = dynamic_cast<TOtherNumForm*>(Screen->ActiveForm()) != nullptr;
+                  if (stayed) Screen->ActiveForm()->SetModalResult(mrCancel);
+                }});
+    script.Attach();
+    Add("07001");
+    Pump(10);
+    EXPECT_EQ(stayed, !c.taken);
+    EXPECT_EQ(BoxesWith(refusal), c.taken ? 0 : 1);
+    if (c.taken) ++lines;
+    EXPECT_EQ(Lines(id), lines);
+    if (c.taken) {
+      EXPECT_EQ(Field("select OtherNum from OrderList where OrderID = " + SqlQuoted(id) + " and SortID = " +
+                      IntToStr(lines)),
+                c.typed);
+    }
+  }
+  EXPECT_FALSE(ErrorLogged());
+}
