@@ -45,6 +45,14 @@ std::int64_t RoundHalfUp(double x) {
   return result;
 }
 
+Currency RoundToFen(const Currency& Amount) {
+  std::int64_t fen = Amount.Val / 100;
+  const std::int64_t rest = Amount.Val % 100;
+  if (rest >= 50) ++fen;
+  if (rest <= -50) --fen;
+  return Currency::FromRaw(fen * 100);
+}
+
 String GetWindowsDir() {
   std::vector<char> buffer(261, '\0');
   const UINT n = GetWindowsDirectory(buffer.data(), static_cast<UINT>(buffer.size()));

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "USharedRecords.h"
+#include "rtl/Currency.h"
 #include "rtl/System.h"
 
 // The folder of the program file, with its trailing '/': every data file
@@ -22,6 +23,10 @@ bool CopyFileByStream(const String& Source, const String& Target);
 // The integer part of x, plus 1 when the fractional part is 0.5 or more.
 // The fraction of a negative x is negative, so -2.5 gives -2 and -2.7 -2.
 std::int64_t RoundHalfUp(double x);
+
+// An amount to whole fen, half a fen and more going up (away from zero):
+// what can be paid of an amount that a discount left with parts of a fen.
+Currency RoundToFen(const Currency& Amount);
 
 // The Windows folder of the platform layer.
 String GetWindowsDir();

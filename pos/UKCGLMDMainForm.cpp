@@ -676,13 +676,13 @@ void TKCGLMDMainForm::RecallHeldOrder() {
     picker->SetUIf(FUIf);
     picker->SetPickTableName(CounterTable);
     picker->SetPickDefaultNum(1);
-    if (picker->ShowModal() != mrOk) {
-      OpenHeldList("");
-      return;
-    }
-    chosen = picker->PickOrderID();
+    if (picker->ShowModal() == mrOk) chosen = picker->PickOrderID();
   }
   OpenHeldList("");
+  // The picker may have deleted the held order on screen: its lines are
+  // gone with its head, and what the window still shows of it gives way to
+  // a new order (whose first dish makes its head again).
+  if (HasLines() && !OpenOrderHead(FTableName, FOrderID)) NewOrder();
   if (!chosen.empty() && DinDB->asOthOrderInfoGD->Locate("OrderID", Variant(chosen), TLocateOptions()))
     LoadHeldOrder(chosen);
 }
@@ -1013,6 +1013,13 @@ void TKCGLMDMainForm::AddDish() {
   const String code = etMenuID->Text();
   if (!name.empty() && name != "--" && !code.empty() && code != "--" && asTMVKC->Active() && !asTMVKC->IsEmpty() &&
       !FMenu.MenuID.empty() && !FMenu.MenuName.empty() && !FMenu.MenuState.empty()) {
+    // A line without a quantity would reach the kitchen slip and the
+    // receipt while nothing is charged for it: the quantity is asked again.
+    if (!(FMenu.MenuNum > 0)) {
+      Application->MessageBox(QuantityNotPositiveText, "提示", MB_OK | MB_ICONWARNING);
+      FocusAndSelect(etOrderNum);
+      return;
+    }
     const bool withHead = !HasLines() && !OpenOrderHead(FTableName, FOrderID);
     if (withHead) {
       // The remark goes into the head: a text longer than its column is

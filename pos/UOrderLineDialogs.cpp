@@ -51,6 +51,8 @@ QUILLA_PUBLISHED(TOtherNumForm,
   Method("FormShow", &Self::FormShow),
   Method("atOKExecute", &Self::atOKExecute))
 
+const char* const QuantityNotPositiveText = "数量不能等于小于0！";
+
 namespace {
 
 void FocusAndSelect(TCustomEdit* Edit) {
@@ -108,12 +110,19 @@ void TTimeMenuForm::atOKExecute(TObject*) {
   // A market price of 0.00 is taken; a third decimal or a price beyond any
   // dish's is not.
   const String refusal = PriceRefusal(etTimePrice->Text(), FPrice);
-  if (refusal.empty()) {
-    SetModalResult(mrOk);
+  if (!refusal.empty()) {
+    Application->MessageBox(refusal, "提示", MB_OK | MB_ICONINFORMATION);
+    FocusAndSelect(etTimePrice);
     return;
   }
-  Application->MessageBox(refusal, "提示", MB_OK | MB_ICONINFORMATION);
-  FocusAndSelect(etTimePrice);
+  // The dish is stored with this quantity: none at all would be a line the
+  // kitchen reads and nobody pays.
+  if (!(etMenuNum->Value() > 0)) {
+    Application->MessageBox(QuantityNotPositiveText, "提示", MB_OK | MB_ICONWARNING);
+    FocusAndSelect(etMenuNum);
+    return;
+  }
+  SetModalResult(mrOk);
 }
 
 void TMenuNumFrom::FormShow(TObject* Sender) {
@@ -126,7 +135,7 @@ void TMenuNumFrom::atOKExecute(TObject*) {
     SetModalResult(mrOk);
     return;
   }
-  Application->MessageBox("数量不能等于小于0！", "提示", MB_OK | MB_ICONWARNING);
+  Application->MessageBox(QuantityNotPositiveText, "提示", MB_OK | MB_ICONWARNING);
   FocusAndSelect(etMenuNum);
 }
 
@@ -135,7 +144,17 @@ void TOtherNumForm::FormShow(TObject* Sender) {
   FocusAndSelect(etOtherNum);
 }
 
-void TOtherNumForm::atOKExecute(TObject*) { SetModalResult(mrOk); }
+void TOtherNumForm::atOKExecute(TObject*) {
+  // The number goes into the line's short whole-number column: an empty or
+  // oversized text would lose the dish at the add, 0 would order none.
+  int portions = 0;
+  if (TryStrToInt(Trim(etOtherNum->Text()), portions) && portions >= 1 && portions <= 32767) {
+    SetModalResult(mrOk);
+    return;
+  }
+  Application->MessageBox("份数不正确，请输入1至32767之间的整数！", "提示", MB_OK | MB_ICONWARNING);
+  FocusAndSelect(etOtherNum);
+}
 
 // ---------------------------------------------------------------------------
 

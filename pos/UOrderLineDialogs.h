@@ -113,5 +113,8 @@ bool AskMarketPrice(const TUIf& UIf, TOrderMenuXHV& Menu);
 bool AskPortions(const TUIf& UIf, TOrderMenuXHV& Menu);
 // A new quantity for the line named Name, starting at Num.
 bool AskLineQuantity(const TUIf& UIf, const String& Name, double& Num);
+// The refusal of a quantity of 0 or less, as the quantity dialogs and the
+// cashier's add step show it.
+extern const char* const QuantityNotPositiveText;
 // The remark of the line named Name, and whether it goes to every line.
 bool AskLineMemo(const TUIf& UIf, const String& Name, String& Memo, bool& AllLines);

@@ -95,7 +95,9 @@ bool PaymentAmount(TsuiNumberEdit* Edit, Currency& Amount) {
   // change shown while typing never overflow.
   constexpr double kHeld = 1e14;
   Amount = Currency(std::clamp(v, -kHeld, kHeld));
-  return Amount >= Currency() && Amount <= MaxPaymentAmount;
+  // Money changes hands in whole fen: a part of a fen typed would be stored
+  // while the receipt and the change shown round it away.
+  return Amount >= Currency() && Amount <= MaxPaymentAmount && Amount.Val % 100 == 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -168,7 +170,10 @@ void TOthCheckOutForm::CalcPaidUpM() {
   } else if (config.AutoTruncInt) {
     c.PaidUpM = Currency(static_cast<long long>(due.Trunc()));
   } else {
-    c.PaidUpM = due;
+    // A discount can leave parts of a fen: the due is what the label shows
+    // and the cashier can take, so that the amount put into the payment
+    // field settles the order.
+    c.PaidUpM = RoundToFen(due);
   }
   lbDiscountPaidUpM->SetCaption(Money(c.PaidUpM));
 

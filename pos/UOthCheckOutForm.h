@@ -125,9 +125,9 @@ class TOthCheckOutForm : public TDLLBaseForm {
 
 // The largest amount an amount field takes: 99,999,999.99 yuan.
 inline const Currency MaxPaymentAmount = Currency::FromRaw(999999999900LL);
-// The message for an amount that is negative or above that.
-inline const char* const BadAmountText = "金额无效，请输入0至99999999.99之间的金额！";
+// The message for an amount that is negative, above that or has parts of a fen.
+inline const char* const BadAmountText = "金额无效，请输入0至99999999.99之间的金额(最多两位小数)！";
 // The amount of a number edit as money, and whether it is one the dialogs
-// accept (0 .. MaxPaymentAmount). An empty text is 0; an amount far out of
+// accept (0 .. MaxPaymentAmount in whole fen). An empty text is 0; an amount far out of
 // range reads as the nearest limit, never raises.
 bool PaymentAmount(TsuiNumberEdit* Edit, Currency& Amount);

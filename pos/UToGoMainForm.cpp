@@ -117,6 +117,15 @@ bool TToGoMainForm::Changeable(const char* Missing) {
   return true;
 }
 
+bool TToGoMainForm::NotClosedAtCheckout(const char* Verb) {
+  // Its lines are the bill that was put on account, given free or returned:
+  // changing or deleting them would change or lose what is owed or booked.
+  const String state = DinDB->asOthOrderInfo->FieldByName("OrderState")->AsString();
+  if (state != OrderStateOnAccount && state != OrderStateFree && state != OrderStateReturned) return true;
+  Tell("订单已经" + state + "，不能" + Verb + "!");
+  return false;
+}
+
 void TToGoMainForm::OpenEntry(bool Edit) {
   std::unique_ptr<TOtherOrderKCForm> entry(new TOtherOrderKCForm(this));
   entry->SetUIf(FUIf);
@@ -139,7 +148,7 @@ void TToGoMainForm::OpenEntry(bool Edit) {
 void TToGoMainForm::atAddOrderExecute(TObject*) { OpenEntry(false); }
 
 void TToGoMainForm::atEditOrderExecute(TObject*) {
-  if (Changeable(kNoOrder)) OpenEntry(true);
+  if (Changeable(kNoOrder) && NotClosedAtCheckout("修改")) OpenEntry(true);
 }
 
 void TToGoMainForm::atDoOrderExecute(TObject*) {
@@ -151,7 +160,7 @@ void TToGoMainForm::atDoOrderExecute(TObject*) {
 }
 
 void TToGoMainForm::atCancelOrderExecute(TObject*) {
-  if (!Changeable("没有订单可以退订!")) return;
+  if (!Changeable("没有订单可以退订!") || !NotClosedAtCheckout("退订")) return;
   if (!Ask("确定退订？")) return;
   DinDB->DeleteOrder(FOrderID);
   atFindInfoExecute(this);

@@ -59,6 +59,9 @@ class TToGoMainForm : public TBaseForm {
   // True when the list has a current order that may be changed; otherwise
   // shows the message for a missing or a paid order.
   bool Changeable(const char* Missing);
+  // False, with a message naming the state and `Verb`, for an order the
+  // checkout closed on account, free or returned.
+  bool NotClosedAtCheckout(const char* Verb);
   // Opens the entry window for a new order or to change the current one,
   // searches again and moves to its order.
   void OpenEntry(bool Edit);

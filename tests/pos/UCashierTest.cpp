@@ -78,6 +78,12 @@ class CashierTest : public PosTest {
     Press(VK_F3);
     Pump();
   }
+  // Holds the order on screen, yes to the question.
+  void Hold() {
+    Press('Y');
+    Main->atStartOrderBase->Execute();
+    Pump();
+  }
   int Lines(const String& id) { return Count("OrderList", "OrderID = " + SqlQuoted(id)); }
   String Field(const String& sql) { return Scalar(sql).AsString(); }
   bool ErrorLogged() { return fs::exists(Folder + "EventLog/Error.txt"); }
@@ -665,9 +671,7 @@ TEST_F(CashierTest, RecallOverAnEmptyHeadAndPickerWithNothingChosen) {
   Start();
   const String held = Main->OrderID();
   Add("01001");
-  Press('Y');
-  Main->atStartOrderBase->Execute();
-  Pump();
+  Hold();
   const String empty = Main->OrderID();
   Add("01002");
   Main->dbgOrderList->SetFocus();
@@ -894,4 +898,157 @@ TEST_F(CashierTest, CheckoutNeedsAHeadAndACancelLeavesTheOrder) {
   EXPECT_EQ(Lines(id), 2);
   EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(id)), "消费");
   EXPECT_EQ(Main->lbSumTotal->Caption(), "￥34.00");
+}
+
+// A dish is never stored with no quantity: neither from the quantity field
+// nor from the market-price dialog. The quantity is asked for again and a
+// quantity above 0 adds the dish.
+TEST_F(CashierTest, NoDishIsAddedWithoutAQuantity) {
+  Start();
+  const String id = Main->OrderID();
+  const String refusal = "数量不能等于小于0！";
+  // The quantity field at 0.
+  Main->etMenuID->SetText("");
+  Main->etMenuID->SetFocus();
+  Type("01001");
+  Press(VK_DOWN);
+  Type("0");
+  Press(VK_F3);
+  Press(VK_RETURN);  // the refusal
+  Pump();
+  EXPECT_EQ(BoxesWith(refusal), 1);
+  EXPECT_EQ(Lines(id), 0);
+  EXPECT_EQ(Count("OrderInfo", "OrderID = " + SqlQuoted(id)), 0) << "no head for a refused first dish";
+  EXPECT_EQ(Main->ActiveControl(), Main->etOrderNum);
+  Type("2");
+  Press(VK_F3);
+  Pump();
+  EXPECT_EQ(Field("select MenuNum from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '01001'"), "2");
+
+  // The market-price dialog's quantity at 0: the dialog stays open until a
+  // quantity is typed.
+  Boxes().clear();
+  bool stayed = false;
+  script.Set({[] { Type("12.5"); },
+              [] {
+                auto* d = dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm());
+                ASSERT_NE(d, nullptr);
+                d->etMenuNum->SetFocus();
+                d->etMenuNum->SelectAll();
+              },
+              [] { Type("0"); },
+              [] {
+                Press(VK_F5);
+                Press(VK_RETURN);  // the refusal
+              },
+              [&] {
+                auto* d = dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm());
+                stayed = d != nullptr;
+                ASSERT_NE(d, nullptr);
+                d->etMenuNum->SelectAll();
+              },
+              [] { Type("3"); }, [] { Press(VK_F5); }});
+  script.Attach();
+  Add("18002");
+  Pump(10);
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(BoxesWith(refusal), 1);
+  EXPECT_EQ(Field("select MenuNum from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '18002'"), "3");
+  EXPECT_EQ(Count("OrderList", "OrderID = " + SqlQuoted(id) + " and MenuNum <= 0"), 0);
+  EXPECT_EQ(Main->lbSumTotal->Caption(), "￥72.50");
+}
+
+// The held order on screen deleted in the picker: the window leaves it for
+// a new order, whose first dish creates its head again, so that the order
+// can be held and settled.
+TEST_F(CashierTest, HeldOrderDeletedInThePickerLeavesTheScreen) {
+  Start();
+  const String held = Main->OrderID();
+  Add("01001");
+  Hold();
+  ASSERT_TRUE(Db->asOthOrderInfoGD->Locate("OrderID", Variant(held), TLocateOptions()));
+  Press('Y');  // the recall question
+  Main->dbgTempOrderAppendDblClick(nullptr);
+  Pump();
+  ASSERT_EQ(Main->OrderID(), held);
+
+  script.Set({[&] {
+                auto* p = dynamic_cast<TTempOrderAppendForm*>(Screen->ActiveForm());
+                ASSERT_NE(p, nullptr);
+                p->etTempAppendOrderID->SetText(held.substr(8));
+                EXPECT_EQ(p->PickOrderID(), held);
+                Press('Y');  // the delete question
+                p->atDelete->Execute();
+              },
+              [] { Screen->ActiveForm()->SetModalResult(mrCancel); }});
+  script.Attach();
+  Main->RecallHeldOrder();
+  EXPECT_TRUE(script.Done());
+  ASSERT_EQ(Count("OrderInfo", "OrderID = " + SqlQuoted(held)), 0);
+  EXPECT_NE(Main->OrderID(), held);
+  EXPECT_FALSE(Main->asOLFKC->Active() && !Main->asOLFKC->IsEmpty()) << "no lines of the deleted order shown";
+  EXPECT_EQ(Main->lbSumTotal->Caption(), "￥0.00");
+
+  Add("01002");
+  const String id = Main->OrderID();
+  EXPECT_EQ(Count("OrderInfo", "OrderID = " + SqlQuoted(id)), 1) << "the first dish made the head";
+  EXPECT_EQ(Lines(id), 1);
+  EXPECT_EQ(Lines(held), 0);
+  Boxes().clear();
+  Hold();
+  EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(id)), "挂单");
+  EXPECT_EQ(BoxesWith("挂单失败,请重试。"), 0);
+}
+
+// The portions dialog takes a whole number the line can keep; anything else
+// is refused there with a message and the dialog stays, instead of the dish
+// going missing with an error nobody sees.
+TEST_F(CashierTest, PortionsAreAWholeNumberTheLineKeeps) {
+  Start();
+  const String id = Main->OrderID();
+  const String refusal = "份数不正确，请输入1至32767之间的整数！";
+  struct Case {
+    const char* typed;  // over the field's whole text; "" empties it
+    bool taken;
+  };
+  const Case cases[] = {{"", false}, {"0", false}, {"99999999999", false}, {"32768", false},
+                        {"32767", true}, {"1", true}};
+  int lines = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Boxes().clear();
+    bool stayed = false;
+    script.Set({[&c] {
+                  auto* d = dynamic_cast<TOtherNumForm*>(Screen->ActiveForm());
+                  ASSERT_NE(d, nullptr);
+                  d->etOtherNum->SelectAll();
+                  if (*c.typed) {
+                    Type(c.typed);
+                  } else {
+                    Press(VK_DELETE);
+                  }
+                },
+                [&c] {
+                  Press(VK_F5);
+                  if (!c.taken) Press(VK_RETURN);  // the refusal
+                },
+                [&] {
+                  stayed = dynamic_cast<TOtherNumForm*>(Screen->ActiveForm()) != nullptr;
+                  if (stayed) Screen->ActiveForm()->SetModalResult(mrCancel);
+                }});
+    script.Attach();
+    Add("07001");
+    Pump(10);
+    EXPECT_EQ(stayed, !c.taken);
+    EXPECT_EQ(BoxesWith(refusal), c.taken ? 0 : 1);
+    if (c.taken) ++lines;
+    EXPECT_EQ(Lines(id), lines);
+    if (c.taken) {
+      EXPECT_EQ(Field("select OtherNum from OrderList where OrderID = " + SqlQuoted(id) + " and SortID = " +
+                      IntToStr(lines)),
+                c.typed);
+    }
+  }
+  EXPECT_FALSE(ErrorLogged());
 }

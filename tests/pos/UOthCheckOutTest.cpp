@@ -195,6 +195,11 @@ TEST_F(CheckoutTest, DueFollowsDiscountsAndWholeYuanRounding) {
       {"100.00", {true, "0.88", true, false}, "0.95", "84.00"},
       {"10.50", {false, "1", true, false}, nullptr, "11.00"},
       {"10.49", {false, "1", true, false}, nullptr, "10.00"},
+      // Without whole-yuan rounding a discount leaves parts of a fen: the
+      // amount due is what the cashier is shown and can be paid, to the fen.
+      {"57.80", {true, "0.88", false, false}, nullptr, "50.86"},
+      {"12.50", {false, "1", false, false}, "0.95", "11.88"},
+      {"57.80", {true, "0.88", false, false}, "0.95", "48.32"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(String(c.total) + " -> " + c.due);
@@ -305,16 +310,22 @@ TEST_F(CheckoutTest, BadAmountsAreRefusedOrDropped) {
     Pump();
     EXPECT_EQ(Form->etCusPayment->Text(), c.shown) << c.typed;
   }
-  // A twelve-digit amount is taken by the edit and refused at OK.
-  Open(id);
-  Type("123456789012");
-  Press(VK_F5);
-  Press(VK_RETURN);
-  Pump(10);
-  EXPECT_EQ(BoxTexts(), std::vector<String>{String("警告|") + BadAmountText});
-  EXPECT_NE(Form->ModalResult(), mrOk);
-  EXPECT_EQ(Head(id)->FieldByName("OrderState")->AsString(), "消费");
-  EXPECT_FALSE(fs::exists(Folder + "PrinterUSB.bin"));
+  // A twelve-digit amount and parts of a fen (no one can hand them over,
+  // and the receipt would show other figures than the stored ones) are
+  // taken by the edit and refused at OK.
+  for (const char* typed : {"123456789012", "57.805", "100.0001"}) {
+    SCOPED_TRACE(typed);
+    Open(id);
+    Type(typed);
+    Press(VK_F5);
+    Press(VK_RETURN);
+    Pump(10);
+    EXPECT_EQ(BoxTexts(), std::vector<String>{String("警告|") + BadAmountText});
+    EXPECT_NE(Form->ModalResult(), mrOk);
+    EXPECT_EQ(Form->ActiveControl(), Form->etCusPayment);
+    EXPECT_EQ(Head(id)->FieldByName("OrderState")->AsString(), "消费");
+    EXPECT_FALSE(fs::exists(Folder + "PrinterUSB.bin"));
+  }
 }
 
 TEST_F(CheckoutTest, OptionsWriteTheirStateWithNothingTendered) {
@@ -708,6 +719,7 @@ TEST_F(SplitTest, ChecksAndFigures) {
       {{{0, "120"}}, "20.00", "-20.00", nullptr},
       {{{2, "100"}}, "0.00", "0.00", kCardMissing},
       {{{0, "123456789012"}}, "123456788912.00", "-123456788912.00", BadAmountText},
+      {{{1, "40"}, {0, "60.005"}}, "0.01", "-0.01", BadAmountText},
   };
   for (const Case& c : cases) {
     OpenSplit("100.00");

@@ -661,6 +661,20 @@ class ToGoListTest : public TakeAwayTest {
     List->dbgOrderListRowChanged(List);
     return found;
   }
+  // Settles the current order through the list's checkout: `Keys` in the
+  // checkout dialog, then OK, yes and Enter on the message that follows.
+  void CheckOutFromList(const std::function<void()>& Keys) {
+    TIdleScript script({[&Keys] {
+                          Keys();
+                          Press(VK_F5);
+                          Press('Y');
+                          Press(VK_RETURN);
+                        },
+                        [] {}, [] {}});
+    script.Attach();
+    List->atOKExecute(List);
+    script.Detach();
+  }
   TToGoMainForm* List = nullptr;
 };
 
@@ -706,16 +720,7 @@ TEST_F(ToGoListTest, ListFiltersDeliversRefusesPaidOrdersAndSettles) {
 
   // Checkout of the member order: 0.88 reaches the dialog (100 × … due).
   ASSERT_TRUE(Locate(member));
-  TIdleScript script({[] {
-                        Type("100");
-                        Press(VK_F5);
-                        Press('Y');
-                        Press(VK_RETURN);
-                      },
-                      [] {}, [] {}});
-  script.Attach();
-  List->atOKExecute(List);
-  script.Detach();
+  CheckOutFromList([] { Type("100"); });
   auto h = Query("select * from OrderInfo where OrderID = '" + member + "'");
   EXPECT_EQ(h->FieldByName("OrderState")->AsString(), "结账");
   EXPECT_TRUE(h->FieldByName("IsSend")->AsBoolean());
@@ -735,6 +740,48 @@ TEST_F(ToGoListTest, ListFiltersDeliversRefusesPaidOrdersAndSettles) {
     EXPECT_EQ(Boxes()[0].Text, "已经回款结账，不能修改!");
   }
   EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + member + "'").AsInteger(), 1);
+}
+
+// An order the checkout closed on account, free or returned keeps its lines
+// and its row: 修改 and 退订 refuse it (an on-account bill is still owed),
+// while 送餐 still marks it delivered.
+TEST_F(ToGoListTest, AnOrderClosedAtTheCheckoutIsNeitherChangedNorCancelled) {
+  struct Case {
+    int tabs;  // from the amount to the option of the checkout
+    const char* state;
+  };
+  for (const Case& c : {Case{4, "挂账"}, Case{5, "免费"}, Case{6, "退单"}}) {
+    SCOPED_TRACE(c.state);
+    const String id = NewCompletedOrder("");
+    OpenList();
+    ASSERT_TRUE(Locate(id));
+    CheckOutFromList([&c] {
+      for (int i = 0; i < c.tabs; ++i) Press(VK_TAB);
+      Press(VK_SPACE);
+    });
+    ASSERT_EQ(Scalar("select OrderState from OrderInfo where OrderID = '" + id + "'").AsString(), c.state);
+    ASSERT_TRUE(Locate(id));
+    TToGoMainForm* list = List;
+    struct Refused {
+      std::function<void()> action;
+      String text;
+    };
+    const Refused refused[] = {{[list] { list->atEditOrderExecute(list); }, String("订单已经") + c.state + "，不能修改!"},
+                               {[list] { list->atCancelOrderExecute(list); }, String("订单已经") + c.state + "，不能退订!"}};
+    for (const Refused& r : refused) {
+      Boxes().clear();
+      Press(VK_RETURN);  // answers the message
+      r.action();
+      Pump();
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_EQ(Boxes()[0].Text, r.text);
+    }
+    EXPECT_EQ(Scalar("select count(*) from OrderInfo where OrderID = '" + id + "'").AsInteger(), 1);
+    EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + id + "'").AsInteger(), 1);
+    EXPECT_EQ(Scalar("select OrderState from OrderInfo where OrderID = '" + id + "'").AsString(), c.state);
+    delete List;
+    List = nullptr;
+  }
 }
 
 // Both grids of the list share the context menu of the list's actions; its
