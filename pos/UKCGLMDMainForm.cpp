@@ -692,9 +692,15 @@ void TKCGLMDMainForm::atTempOrderAppendBaseExecute(TObject*) {
   StartOrder();
 }
 
+bool TKCGLMDMainForm::MayRecallHeld() {
+  if (!atTempOrderAppendBase || atTempOrderAppendBase->Enabled()) return true;
+  Warn("没有提取暂挂单的权限！");
+  return false;
+}
+
 void TKCGLMDMainForm::dbgTempOrderAppendDblClick(TObject*) {
   TADOQuery* held = DinDB->asOthOrderInfoGD;
-  if (held->Active() && !held->IsEmpty()) LoadHeldOrder(held->FieldByName("OrderID")->AsString());
+  if (held->Active() && !held->IsEmpty() && MayRecallHeld()) LoadHeldOrder(held->FieldByName("OrderID")->AsString());
 }
 
 void TKCGLMDMainForm::etQuickInputBaseChange(TObject*) {
@@ -709,7 +715,7 @@ void TKCGLMDMainForm::etQuickInputBaseKeyDown(TObject*, WORD& Key, TShiftState) 
   } else if (Key == VK_RETURN) {
     Key = 0;
     TADOQuery* held = DinDB->asOthOrderInfoGD;
-    if (!held->Active() || held->IsEmpty()) return;
+    if (!held->Active() || held->IsEmpty() || !MayRecallHeld()) return;
     const String id = held->FieldByName("OrderID")->AsString();
     LoadHeldOrder(id);
     etQuickInputBase->SetText("");

@@ -174,6 +174,10 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   bool OpenOrderHead(const String& TableName, const String& OrderID);
   void ReopenDishSearch();
   void OpenHeldList(const String& Filter);
+  // The held list and the quick-input box recall a held order as the
+  // 提取暂挂单 action does; false, after saying so, for an operator whose
+  // rights leave that action off.
+  bool MayRecallHeld();
   bool HasLines() const;
   void NoLinesMessage(const String& Caption);
   void ResetOrderState();

@@ -20,6 +20,7 @@
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "win/Display.h"
+#include "win/Simulate.h"
 
 namespace fs = std::filesystem;
 
@@ -1051,4 +1052,59 @@ TEST_F(CashierTest, PortionsAreAWholeNumberTheLineKeeps) {
     }
   }
   EXPECT_FALSE(ErrorLogged());
+}
+
+// The held list beside the order and the quick-input box recall a held order
+// only for an operator whose rights leave 提取暂挂单 on: otherwise they say so
+// and the order on screen stays as it is.
+TEST_F(CashierTest, HeldListAndQuickInputRecallOnlyWithTheRecallRight) {
+  const String refusal = "没有提取暂挂单的权限！";
+  Start();
+  const String held = Main->OrderID();
+  Add("01001");
+  Hold();
+  const String current = Main->OrderID();
+  ASSERT_NE(current, held);
+  Add("01002");
+  ASSERT_TRUE(Db->asOthOrderInfoGD->Locate("OrderID", Variant(held), TLocateOptions()));
+
+  // As the rights of an operator without it leave the action.
+  Main->atTempOrderAppendBase->SetEnabled(false);
+  Boxes().clear();
+  // A double click on the held order's row of the list.
+  TwwDBGrid* list = Main->dbgTempOrderAppend;
+  ASSERT_TRUE(list->Visible());
+  POINT at{40, list->RowHeights(0) + list->DefaultRowHeight() / 2};
+  ClientToScreen(list->Handle(), &at);
+  SimulateDblClick(at.x, at.y);
+  Press(VK_RETURN);  // the refusal
+  Pump();
+  EXPECT_EQ(BoxesWith(refusal), 1);
+  EXPECT_EQ(BoxesWith(kRecallQuestion), 0);
+  EXPECT_EQ(Main->OrderID(), current);
+  // Enter in the quick-input box, reached with F1.
+  Press(VK_F1);
+  Pump();
+  ASSERT_EQ(Main->ActiveControl(), Main->etQuickInputBase);
+  Type(held.substr(8));
+  Pump();
+  Press(VK_RETURN);
+  Press(VK_RETURN);  // the refusal
+  Pump();
+  EXPECT_EQ(BoxesWith(refusal), 2);
+  EXPECT_EQ(BoxesWith(kRecallQuestion), 0);
+  EXPECT_EQ(Main->OrderID(), current);
+  EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(held)), "挂单");
+  EXPECT_EQ(Lines(current), 1) << "the order on screen was not held";
+
+  // With the right, the same Enter recalls it (the order on screen is held).
+  Main->atTempOrderAppendBase->SetEnabled(true);
+  Main->etQuickInputBase->SetFocus();
+  Press(VK_RETURN);
+  Press('Y');  // the recall question
+  Press('Y');  // hold the order on screen
+  Pump();
+  EXPECT_EQ(BoxesWith(kRecallQuestion), 1);
+  EXPECT_EQ(Main->OrderID(), held);
+  EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(current)), "挂单");
 }
