@@ -261,21 +261,28 @@ void TDinDB::Reopen(TADOQuery* DataSet, const String& Sql, TBoundValues Values) 
 String TDinDB::OrderIDAt(TDateTime Moment) { return OrderIDPrefix + FormatDateTime(OrderIDTimeFormat, Moment); }
 
 bool TDinDB::DeleteOrder(const String& OrderID) {
+  // One unit of work: a head without its lines, or lines without their head,
+  // is never left behind.
   const String id = SqlQuoted(OrderID);
+  TTransaction work(ADOMainC);
   ADOMainC->Execute("Delete  From OrderInfo where OrderID = " + id);
   ADOMainC->Execute("Delete  From OrderList  where OrderID = " + id);
   ADOMainC->Execute("Delete  From OrderListSet  where OrderID = " + id);
   ADOMainC->Execute("Delete  From OrderTable where OrderID = " + id);
+  work.Commit();
   return true;
 }
 
 bool TDinDB::DeleteOrderLine() {
   TADOQuery* lines = asOthOrderListFind;
   if (!lines->Active() || lines->IsEmpty()) return false;
+  // A set menu's parts go with its line, in one unit of work.
+  TTransaction work(lines->Connection());
   if (lines->FieldByName("TypeID")->AsInteger() == 0)
     DeleteSetMenuParts(lines->FieldByName("TableName6")->AsString(), lines->FieldByName("OrderID")->AsString(),
                        lines->FieldByName("SortID")->AsInteger(), lines->FieldByName("SubTableName6")->AsString());
   lines->Delete();
+  work.Commit();
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "UOthCheckOutForm.h"
 #include "UPublicFunc.h"
 #include "UTempOrderAppendForm.h"
+#include "UTransaction.h"
 #include "ZTPrinterIF.h"
 #include "db/JetSql.h"
 #include "db/SqliteEngine.h"
@@ -753,12 +754,18 @@ void TKCGLMDMainForm::DeleteLine() {
     NoLinesMessage(atDeleteOrExitBase->Caption());
     return;
   }
-  if (asOLFKC->FieldByName("TypeID")->AsInteger() == 0) {
-    DinDB->DeleteSetMenuParts(asOLFKC->FieldByName("TableName6")->AsString(),
-                              asOLFKC->FieldByName("OrderID")->AsString(), asOLFKC->FieldByName("SortID")->AsInteger(),
-                              asOLFKC->FieldByName("SubTableName6")->AsString());
+  {
+    // A set menu's parts go with its line, in one unit of work.
+    TTransaction work(asOLFKC->Connection());
+    if (asOLFKC->FieldByName("TypeID")->AsInteger() == 0) {
+      DinDB->DeleteSetMenuParts(asOLFKC->FieldByName("TableName6")->AsString(),
+                                asOLFKC->FieldByName("OrderID")->AsString(),
+                                asOLFKC->FieldByName("SortID")->AsInteger(),
+                                asOLFKC->FieldByName("SubTableName6")->AsString());
+    }
+    asOLFKC->Delete();
+    work.Commit();
   }
-  asOLFKC->Delete();
   RefreshTotals();
 }
 

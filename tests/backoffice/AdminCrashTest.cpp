@@ -1,6 +1,8 @@
-// Kill safety of the shift handover and of "删除所有营业数据": each unit of
-// work runs in a child forked from the test, on the test's data modules, and
-// is killed with SIGKILL 200 times: half of the rounds at a chosen point
+// Kill safety of the shift handover, of "删除所有营业数据", of the deletion
+// of one order (作废, 退订, a held order deleted) and of a set menu's line
+// with its parts (退菜): each unit of work runs in a child forked from the
+// test, on the test's data modules, and is killed with SIGKILL 200 times (60
+// for the small deletions): half of the rounds at a chosen point
 // (before each statement and after each row it writes, one after the other),
 // half at a random moment. After every kill the file must pass SQLite's
 // integrity check and hold the unit's work whole or not at all.
@@ -307,6 +309,120 @@ TEST_F(AdminCrashTest, AKilledDeletionOfTheBusinessDataDeletesAllOrNothing) {
   }
   EXPECT_GT(deleted, 10);
   EXPECT_GT(kept, 10);
+}
+
+// An order deleted (its head, lines, set-menu parts and table link) and
+// killed anywhere: all of it still on file, or none of it.
+TEST_F(AdminCrashTest, AKilledDeletionOfAnOrderDeletesAllOfItOrNothing) {
+  const char* const tables[] = {"OrderInfo", "OrderList", "OrderListSet", "OrderTable"};
+  const String seed = Folder + "seed.dat";
+  String id;
+  {
+    TStore store(File);
+    id = store.Query("select OrderID from OrderInfo where OrderID in (select OrderID from OrderList) and OrderID in "
+                     "(select OrderID from OrderTable) order by OrderID")
+             ->Fields()
+             ->Fields(0)
+             ->AsString();
+    store.FConnection.Execute("insert into OrderListSet (AreaID, OrderID, TableName6, SubTableName6, SortID, "
+                              "SubSortID) values (1, " + SqlQuoted(id) + ", 'T', 'T', 1, 1)");
+  }
+  ASSERT_FALSE(id.empty());
+  KeepOnly(File, {"OrderInfo", "OrderList", "OrderListSet", "OrderTable"});
+  fs::copy_file(File, seed, fs::copy_options::overwrite_existing);
+  auto rowsOf = [&](TStore& store) {
+    std::vector<int> n;
+    for (const char* t : tables)
+      n.push_back(CountIn(store, String("select count(*) from ") + t + " where OrderID = " + SqlQuoted(id)));
+    return n;
+  };
+  std::vector<int> before, others;
+  {
+    TStore store(File);
+    before = rowsOf(store);
+    for (const char* t : tables)
+      others.push_back(CountIn(store, String("select count(*) from ") + t + " where OrderID <> " + SqlQuoted(id)));
+  }
+  for (int n : before) ASSERT_GT(n, 0);
+
+  int deleted = 0, kept = 0;
+  for (int round = 0; round < 60; ++round) {
+    fs::copy_file(seed, File, fs::copy_options::overwrite_existing);
+    const bool finished = KillRound(round, [&] { Db->DeleteOrder(id); });
+    if (round == 0) {
+      ASSERT_GT(Points, 4) << "four deletions and the commit";
+    }
+
+    TStore store(File);
+    ASSERT_EQ(IntegrityOf(store), "ok") << "round " << round;
+    const std::vector<int> after = rowsOf(store);
+    if (after == before) {
+      ASSERT_FALSE(finished) << "round " << round << ": the deletion finished but the order is on file";
+      ++kept;
+    } else {
+      ASSERT_EQ(after, std::vector<int>(before.size(), 0)) << "round " << round << ": the order is half deleted";
+      ++deleted;
+    }
+    for (std::size_t i = 0; i < std::size(tables); ++i)
+      ASSERT_EQ(CountIn(store, String("select count(*) from ") + tables[i] + " where OrderID <> " + SqlQuoted(id)),
+                others[i])
+          << "round " << round << ": another order's rows in " << tables[i];
+  }
+  EXPECT_GT(deleted, 5);
+  EXPECT_GT(kept, 5);
+}
+
+// A set menu's line deleted with its parts, killed anywhere: the line and
+// all its parts still on file, or neither.
+TEST_F(AdminCrashTest, AKilledDeletionOfASetMenuLineTakesItsPartsOrNothing) {
+  const String seed = Folder + "seed.dat";
+  const String id = "KC9912310001";
+  {
+    TStore store(File);
+    TADOConnection& c = store.FConnection;
+    for (int sort = 1; sort <= 2; ++sort) {
+      c.Execute("insert into OrderList (AreaID, OrderID, TableName6, SubTableName6, SortID, TypeID, MenuID, MenuName, "
+                "MenuNum, ExitNum, Price, IsSetMenu) values (0, '" + id + "', '快餐收银', '快餐收银', " +
+                IntToStr(sort) + ", 0, 'T01', '套餐', 1, 0, 30, 1)");
+      for (int part = 1; part <= 3; ++part)
+        c.Execute("insert into OrderListSet (AreaID, OrderID, TableName6, SubTableName6, SortID, SubSortID) values "
+                  "(0, '" + id + "', '快餐收银', '快餐收银', " + IntToStr(sort) + ", " + IntToStr(part) + ")");
+    }
+  }
+  KeepOnly(File, {"OrderList", "OrderListSet"});
+  fs::copy_file(File, seed, fs::copy_options::overwrite_existing);
+  auto rowsOf = [&](TStore& store, int sort) {
+    const String where = " where OrderID = '" + id + "' and SortID = " + IntToStr(sort);
+    return std::make_pair(CountIn(store, "select count(*) from OrderList" + where),
+                          CountIn(store, "select count(*) from OrderListSet" + where));
+  };
+
+  int deleted = 0, kept = 0;
+  for (int round = 0; round < 60; ++round) {
+    fs::copy_file(seed, File, fs::copy_options::overwrite_existing);
+    const bool finished = KillRound(round, [&] {
+      Db->OpenTableOrderLines("快餐收银", id);
+      Db->asOthOrderListFind->Locate("SortID", Variant(1), TLocateOptions());
+      Db->DeleteOrderLine();
+    });
+    if (round == 0) {
+      ASSERT_GT(Points, 3) << "the parts, the line and the commit";
+    }
+
+    TStore store(File);
+    ASSERT_EQ(IntegrityOf(store), "ok") << "round " << round;
+    const auto after = rowsOf(store, 1);
+    if (after == std::make_pair(1, 3)) {
+      ASSERT_FALSE(finished) << "round " << round << ": the deletion finished but the line is on file";
+      ++kept;
+    } else {
+      ASSERT_EQ(after, std::make_pair(0, 0)) << "round " << round << ": the line and its parts are half deleted";
+      ++deleted;
+    }
+    ASSERT_EQ(rowsOf(store, 2), std::make_pair(1, 3)) << "round " << round << ": the other set menu's line";
+  }
+  EXPECT_GT(deleted, 5);
+  EXPECT_GT(kept, 5);
 }
 
 }  // namespace
