@@ -846,12 +846,17 @@ void TCustomForm::WMActivate(TWMActivate& Message) {
 void TCustomForm::Activate() { OnActivate(this); }
 void TCustomForm::Deactivate() { OnDeactivate(this); }
 
+// A form being destroyed fires neither: its window's last messages pass the
+// activation on, while the handlers (often the form's own methods, of a
+// class whose part of the form is gone already) must not run any more.
 void TCustomForm::CMActivate(TMessage& /*Message*/) {
   if (Application) Application->SetActive(true);
-  Activate();
+  if (!ComponentState().Contains(csDestroying)) Activate();
 }
 
-void TCustomForm::CMDeactivate(TMessage& /*Message*/) { Deactivate(); }
+void TCustomForm::CMDeactivate(TMessage& /*Message*/) {
+  if (!ComponentState().Contains(csDestroying)) Deactivate();
+}
 
 void TCustomForm::WMSetFocus(TWMSetFocus& Message) {
   TMessage m(WM_SETFOCUS, reinterpret_cast<WPARAM>(Message.FocusedWnd), 0);

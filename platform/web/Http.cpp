@@ -28,8 +28,17 @@ String Trim(const String& s) {
   return s.substr(a, b - a);
 }
 
-std::mutex gCaLock;
-String gCaFile;
+// The fetcher's settings. Never destroyed: the browser does not wait for
+// its fetch threads when the program ends, and one may still start a fetch
+// while the program's static objects are being destroyed.
+struct TSettings {
+  std::mutex Lock;
+  String CaFile;
+};
+TSettings& Settings() {
+  static TSettings* settings = new TSettings;
+  return *settings;
+}
 
 void GlobalInit() {
   static std::once_flag once;
@@ -243,11 +252,11 @@ THttpResponse HttpGet(const String& Url, int TimeoutMs, const std::atomic<bool>*
 }
 
 void SetHttpCaFile(const String& Path) {
-  std::lock_guard<std::mutex> g(gCaLock);
-  gCaFile = Path;
+  std::lock_guard<std::mutex> g(Settings().Lock);
+  Settings().CaFile = Path;
 }
 
 String HttpCaFile() {
-  std::lock_guard<std::mutex> g(gCaLock);
-  return gCaFile;
+  std::lock_guard<std::mutex> g(Settings().Lock);
+  return Settings().CaFile;
 }

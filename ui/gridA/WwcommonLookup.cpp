@@ -54,11 +54,13 @@ class TFailedLookups : public TComponent {
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override {
     TComponent::Notification(AComponent, Operation);
-    if (Operation == opRemove) FFailed.erase(static_cast<TDataSet*>(AComponent));
+    if (Operation == opRemove) FFailed.erase(AComponent);
   }
 
  private:
-  std::map<const TDataSet*, std::set<String>> FFailed;
+  // Keyed by the dataset as a component: the notification of its removal
+  // comes from the component's own destructor, when it is a dataset no more.
+  std::map<const TComponent*, std::set<String>> FFailed;
 };
 
 TFailedLookups& FailedLookups() {

@@ -598,6 +598,21 @@ TEST_F(FormsTest, ActivationEventsAndTheScreensActiveForm) {
   a.Show();
   Pump();
   EXPECT_TRUE(edit->Focused());
+  // A form destroyed while active passes the activation on without firing
+  // its own handlers: they may be methods of a part of it already gone.
+  auto* c = new TCodeForm(nullptr);
+  c->SetName("c");
+  c->SetBounds(150, 200, 200, 150);
+  c->OnActivate = TNotifyEvent(&rec, &TActivations::Activate);
+  c->OnDeactivate = TNotifyEvent(&rec, &TActivations::Deactivate);
+  c->Show();
+  Pump();
+  ASSERT_EQ(Screen->ActiveForm(), c);
+  rec.Log.clear();
+  delete c;
+  Pump();
+  EXPECT_EQ(rec.Log, (std::vector<String>{"activate a"}));
+  EXPECT_EQ(Screen->ActiveForm(), &a);
   a.Hide();
   b.Hide();
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "../../WaitLimit.h"
 #include "TestHttpServer.h"
@@ -247,6 +248,28 @@ class TTestHttpsServer {
   pid_t FPid = -1;
   bool FReady = false;
 };
+
+// A fetch still running while the program ends: the browser does not wait
+// for its fetch threads at exit, so one may start a fetch after the
+// program's static objects are gone. Made here of an object of this file,
+// ended after the fetcher's own (its file comes later in the link).
+struct TFetchAtExit {
+  bool Armed = false;
+  ~TFetchAtExit() {
+    if (Armed) std::thread([] { HttpGet("http://127.0.0.1:1/MiniCN_7.html", 200); }).join();
+  }
+} gFetchAtExit;
+
+TEST(HttpGetDeathTest, AFetchWhileTheProgramEndsStillFindsTheFetchersSettings) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        SetHttpCaFile(std::string(QUILLA_TEST_TMP) + "/authorities/of/the/news/pane.pem");
+        gFetchAtExit.Armed = true;
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
 TEST(HttpGet, FetchesSecurePagesSignedByTheTrustedAuthority) {
   TTestHttpsServer secure(std::filesystem::path(QUILLA_TEST_TMP) / "https");
