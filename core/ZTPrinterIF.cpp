@@ -54,8 +54,17 @@ bool TZTPrinterIF::Send(const String& portText) {
 
 void TZTPrinterIF::Step(TJobStep::Kind what, int a, int b, int c) { FJob.push_back({what, {}, a, b, c}); }
 
-// The text at the current line, without a feed.
-void TZTPrinterIF::Info(const String& text) { FJob.push_back({TJobStep::Info, Utf8ToGbk(text)}); }
+// The text at the current line, without a feed. Every text of every slip
+// passes here: a control character in it (a name typed or pasted with an
+// escape, a cut or a drawer command) would reach the printer as a command,
+// so each one prints as a blank; the stored text is left as it is. The
+// layout's own feeds and commands are separate steps.
+void TZTPrinterIF::Info(const String& text) {
+  String printable = text;
+  for (char& c : printable)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  FJob.push_back({TJobStep::Info, Utf8ToGbk(printable)});
+}
 
 void TZTPrinterIF::Print(const String& text) {
   Info(text);

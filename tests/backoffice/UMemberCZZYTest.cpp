@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "MemberTestSupport.h"
@@ -290,4 +292,31 @@ TEST_F(MemberCardTest, FailedBookingLeavesAllAsItWas) {
   x.MemberCode = "NOSUCH";
   EXPECT_EQ(BookCardExchange(MakeUIf(), x, Now()), TCardBooking::NoMember);
   EXPECT_EQ(Count("MemberRec"), 0);
+}
+
+// Control characters in a member's name never reach the slip printer as
+// commands; the name stays stored as it was typed.
+TEST_F(MemberCardTest, ANameWithPrinterCommandsPrintsAsText) {
+  const String name = "Esc\x1bp0\x19\x7fKick\x1dV1Cut";
+  AddMember("C0DE0001", "-", "10");
+  {
+    // Stored through a dataset, as the member dialog stores what is typed.
+    auto member = Query("select * from MemberInfo where MemberCode = 'C0DE0001'");
+    member->Edit();
+    member->FieldByName("MemberName")->SetAsString(name);
+    member->Post();
+  }
+  PutCard("C0DE0001");
+  Open(false);
+  ReadCard();
+  Book("5");
+  ASSERT_EQ(StoreMoney("C0DE0001"), M("15"));
+  std::ifstream in(Folder + "PrinterUSB.bin", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  for (const char* command : {"\x1bp", "\x1dV", "\x19", "\x7f"})
+    EXPECT_EQ(bytes.find(command), std::string::npos) << testing::PrintToString(command);
+  EXPECT_TRUE(HasLine(Paper(), "会员名称: Esc p0  Kick V1Cut"));
+  EXPECT_EQ(Scalar("select MemberName from MemberInfo where MemberCode = 'C0DE0001'").AsString(), name);
+  EXPECT_EQ(Scalar("select MemberName from MemberRec where MemberCode = 'C0DE0001'").AsString(), name);
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -586,6 +587,55 @@ TEST_F(PrinterTest, MemberSlips) {
                                          "<cut partial>"}))
         << c.kind;
   }
+}
+
+// A name typed or pasted with control characters (escape, drawer pulse,
+// paper cut) prints as text on every slip: no byte of it reaches the
+// printer as a command, and only the system's own commands are sent.
+TEST_F(PrinterTest, ControlCharactersInTextsNeverReachThePrinter) {
+  const String name = "Esc\x1bp0\x19\x7fKick\x1dV1Cut";
+  const String printed = "Esc p0  Kick V1Cut";
+  struct Job {
+    const char* name;
+    const char* file;
+    std::function<bool(TZTPrinterIF&)> run;
+  };
+  const Job jobs[] = {
+      {"top-up slip", "front.bin",
+       [&](TZTPrinterIF& p) {
+         p.SlipKind = "CZ";
+         p.MemberName = name;
+         return p.PrintMemberSlip();
+       }},
+      {"receipt", "front.bin", [](TZTPrinterIF& p) { return p.PrintReceipt(); }},
+      {"delivery receipt", "front.bin",
+       [&](TZTPrinterIF& p) { return p.PrintDeliveryReceipt("客户信息:" + name, "b", "c", "d"); }},
+      {"kitchen slip", "kitchen.bin",
+       [&](TZTPrinterIF& p) { return p.PrintKitchenSlip("t", "客户信息:" + name, "b", "c", "d"); }},
+  };
+  config_.RepTitle1 = config_.RepTitle2 = config_.RepTitleCookroom = "";
+  Use();
+  for (const Job& job : jobs) {
+    printer_.Lines = lines_->Set({{"1001", name, 5, 1, "份", "备注" + name, "2026-12-12 11:30:05"}});
+    fs::remove(dir_ / job.file);
+    ASSERT_TRUE(job.run(printer_)) << job.name;
+    const std::string bytes = Bytes(job.file);
+    for (const char* command : {"\x1bp", "\x1dV", "\x19", "\x7f"})
+      EXPECT_EQ(bytes.find(command), std::string::npos) << job.name << ": " << testing::PrintToString(command);
+    const Lines paper = Paper(job.file);
+    EXPECT_TRUE(std::any_of(paper.begin(), paper.end(),
+                            [&](const std::string& l) { return l.find(printed) != std::string::npos; }))
+        << job.name << ": " << testing::PrintToString(paper);
+  }
+  // The drawer and the cut the system itself sends still go out.
+  config_.AutoOpenMoneyBox = config_.AutoCutPaper = true;
+  Use();
+  fs::remove(dir_ / "front.bin");
+  ASSERT_TRUE(printer_.PrintMemberSlip());
+  const Lines paper = Paper("front.bin");
+  EXPECT_EQ(Lines(paper.end() - 3, paper.end()),
+            (Lines{"<drawer pin 2 on 100ms off 100ms>", "<drawer pin 5 on 100ms off 100ms>", "<cut partial>"}));
+  EXPECT_EQ(printer_.MemberName, name);
 }
 
 TEST_F(PrinterTest, CashDrawer) {
