@@ -80,6 +80,13 @@ const std::vector<TProgramTable>& ProgramTables() {
   return tables;
 }
 
+bool IsRegularFile(const String& File) {
+  struct stat st {};
+  return ::stat(File.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+String NotRegularFile(const String& File) { return "不是普通文件（管道或设备等）：" + File; }
+
 [[noreturn]] void Fail(const String& What, const String& File, int Code) {
   throw EInOutError(What + " " + File + "：" + ErrnoText(Code), Code);
 }
@@ -154,8 +161,13 @@ void CopyContents(int In, int Out, const String& Source, const String& Temp) {
 
 void SafeCopyFile(const String& Source, const String& Target, const TCopyCheck& CheckCopy) {
   Fd in;
-  in.fd = ::open(Source.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, so that a pipe or a device put in the file's
+  // place cannot hold the copy; only a regular file is copied.
+  in.fd = ::open(Source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in.fd < 0) Fail("无法打开", Source, errno);
+  struct stat st {};
+  if (::fstat(in.fd, &st) != 0) Fail("无法读取", Source, errno);
+  if (!S_ISREG(st.st_mode)) throw EInOutError(NotRegularFile(Source), EINVAL);
   String folder = ExtractFilePath(Target);
   if (folder.empty()) folder = "./";
   const String temp = folder + ExtractFileName(Target) + ".tmp-" + std::to_string(::getpid());
@@ -208,6 +220,9 @@ int RemoveStaleCopies(const String& Folder) {
 
 String CheckDatabaseFile(const String& File) {
   if (!FileExists(File)) return "文件不存在：" + File;
+  // A pipe or a device would hold the opening (and the window) until
+  // something writes to it: only a regular file is opened.
+  if (!IsRegularFile(File)) return NotRegularFile(File);
   sqlite3* db = nullptr;
   struct Closer {
     sqlite3*& db;

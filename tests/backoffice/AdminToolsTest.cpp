@@ -8,9 +8,14 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -375,6 +380,61 @@ TEST_F(AdminToolsTest, RestoreOntoAFullDiskLeavesTheWorkingDatabase) {
   ExpectTakesOrders();
   Db->ADOMainC->Close();
   full.Release();
+}
+
+// Watches a fifo while the code under test runs: the moment anything opens
+// it for reading, the watcher notes it and opens the writing end once, which
+// lets a blocked opening go on, so the test ends instead of hanging.
+class FifoWatch {
+ public:
+  explicit FifoWatch(const String& Path)
+      : FThread([this, Path] {
+          while (!FStop) {
+            const int fd = ::open(Path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+              FOpened = true;
+              ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+        }) {}
+  ~FifoWatch() {
+    FStop = true;
+    FThread.join();
+  }
+  bool Opened() const { return FOpened; }
+
+ private:
+  std::atomic<bool> FStop{false}, FOpened{false};
+  std::thread FThread;
+};
+
+// A pipe in the backup folder is refused before it is opened, with the
+// reason, by the restore and by the copy beneath it.
+TEST_F(AdminToolsTest, RestoreRefusesAPipeWithoutOpeningIt) {
+  fs::create_directories(Folder + "Backup");
+  const String fifo = Folder + "Backup/x.dat";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const ino_t working = Inode(WorkingFile());
+  const int orders = Count("OrderInfo");
+  {
+    FifoWatch watch(fifo);
+    OpenBackup();
+    RunRestore(fifo, {VK_TAB, VK_RETURN});
+    EXPECT_FALSE(watch.Opened()) << "the restore opened the pipe";
+  }
+  ASSERT_EQ(Boxes().size(), 1u) << testing::PrintToString(BoxTexts());
+  EXPECT_EQ(Boxes()[0].Caption, "警告");
+  EXPECT_EQ(Boxes()[0].Text, "恢复文件不是本系统的有效数据库，不能恢复！\n不是普通文件（管道或设备等）：" + fifo);
+  EXPECT_EQ(Backup->Restart(), 0);
+  EXPECT_EQ(Inode(WorkingFile()), working);
+  EXPECT_EQ(Count("OrderInfo"), orders);
+  {
+    FifoWatch watch(fifo);
+    EXPECT_EQ(CopyWithConnectionClosed(nullptr, fifo, Folder + "copy.dat"), "不是普通文件（管道或设备等）：" + fifo);
+  }
+  EXPECT_FALSE(fs::exists(Folder + "copy.dat"));
+  ExpectTakesOrders();
 }
 
 TEST_F(AdminToolsTest, DataToolsAreOnlyForAdmin) {
