@@ -37,7 +37,7 @@ for n in $(seq 600 700); do
 done
 start=$(now_ms)
 set +e
-env -u QUILLA_DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$dead" \
+env -u QUILLA_DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY="$dead" \
   timeout 60 "$work/q/Quilla" >"$work/nodisplay.out" 2>"$work/nodisplay.err"
 rc=$?
 set -e
@@ -47,6 +47,9 @@ echo "no display: status $rc after $took ms: $(cat "$work/nodisplay.err")"
 [ "$took" -lt 30000 ] || fail "without a display the program took $took ms to end"
 grep -q "无法打开图形显示（DISPLAY=$dead" "$work/nodisplay.err" || fail "no message on standard error"
 grep -q "QUILLA_DISPLAY=headless" "$work/nodisplay.err" || fail "the message does not say what to do"
+# Only the program's own line: nothing the display libraries write as they
+# look for a server (a session without a runtime folder among them).
+[ "$(wc -l <"$work/nodisplay.err")" -eq 1 ] || fail "standard error holds more than the program's message"
 
 # --- Headless when asked: it runs, with its database open (and locked).
 QUILLA_DISPLAY=headless "$work/q/Quilla" >"$work/headless.log" 2>&1 &

@@ -78,6 +78,39 @@ BYTE SdlScancodeToVirtualKey(int scancode, bool* extended) {
 
 namespace {
 
+bool Set(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+// Whether a Wayland server could be reached at all: through a socket handed
+// down, a socket path, or a socket name in the session's runtime folder.
+// Without any of them the Wayland library would only write its complaint
+// to standard error before the program's own message.
+bool WaylandReachable() {
+  if (Set("WAYLAND_SOCKET")) return true;
+  if (!Set("WAYLAND_DISPLAY")) return false;
+  if (std::getenv("WAYLAND_DISPLAY")[0] == '/') return true;
+  return Set("XDG_RUNTIME_DIR") && DirectoryExists(std::getenv("XDG_RUNTIME_DIR"));
+}
+
+// Starts SDL's video on a display server the environment names, X first:
+// a driver asked for by name is used as asked; otherwise only the servers
+// that could answer are tried, one after the other.
+bool InitVideo() {
+  constexpr Uint32 kVideo = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+  if (Set("SDL_VIDEODRIVER")) return SDL_InitSubSystem(kVideo) == 0;
+  bool tried = false;
+  for (const char* driver : {"x11", "wayland"}) {
+    if (std::strcmp(driver, "x11") == 0 ? !Set("DISPLAY") : !WaylandReachable()) continue;
+    tried = true;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_InitSubSystem(kVideo) == 0) return true;
+  }
+  if (!tried) SDL_SetError("XDG_RUNTIME_DIR 未设置或无效，无法连接 Wayland 显示服务器");
+  return false;
+}
+
 class TSdlPresenter : public TPresenter {
  public:
   ~TSdlPresenter() override {
@@ -102,7 +135,7 @@ class TSdlPresenter : public TPresenter {
     const String cls = ExtractFileName(ParamStr(0));
     setenv("SDL_VIDEO_X11_WMCLASS", cls.c_str(), 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", cls.c_str(), 0);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    if (!InitVideo()) return false;
     // Without a display server SDL falls back to drivers that draw into
     // memory: nobody would see the program. Only a driver asked for by name
     // may be one of those.

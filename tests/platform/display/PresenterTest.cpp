@@ -1,5 +1,7 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -84,12 +86,29 @@ TEST(Presenter, NoDisplayIsAFailureThatSaysWhyUnlessHeadlessIsAsked) {
   }
 }
 
+// Standard error holds the program's own message alone, one line: nothing
+// the display libraries write while they look for a server (a session
+// without a runtime folder among them).
 TEST(PresenterDeathTest, AProgramWithoutADisplayEndsWithAMessageAndStatusOne) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const String dead = DeadDisplay();
-  Env mode("QUILLA_DISPLAY", nullptr), display("DISPLAY", dead.c_str()), wayland("WAYLAND_DISPLAY", nullptr),
-      driver("SDL_VIDEODRIVER", nullptr);
-  EXPECT_EXIT(CreatePresenter(), ::testing::ExitedWithCode(1), "无法打开图形显示（DISPLAY=" + dead);
+  struct Case {
+    const char* display;
+    const char* wayland;
+    String says;
+  } cases[] = {
+      {dead.c_str(), nullptr, "无法打开图形显示（DISPLAY=" + dead},
+      {nullptr, "wayland-9", "无法打开图形显示（WAYLAND_DISPLAY=wayland-9"},
+  };
+  for (const Case& c : cases) {
+    Env mode("QUILLA_DISPLAY", nullptr), display("DISPLAY", c.display), wayland("WAYLAND_DISPLAY", c.wayland),
+        driver("SDL_VIDEODRIVER", nullptr), runtime("XDG_RUNTIME_DIR", nullptr), socket("WAYLAND_SOCKET", nullptr);
+    EXPECT_EXIT(CreatePresenter(), ::testing::ExitedWithCode(1),
+                ::testing::AllOf(::testing::HasSubstr(c.says), ::testing::Truly([](const std::string& err) {
+                                   return std::count(err.begin(), err.end(), '\n') == 1 && err.back() == '\n';
+                                 })))
+        << c.says;
+  }
 }
 
 TEST(Presenter, HeadlessWaitEndsOnWakeFromAnotherThreadOrOnTimeout) {
