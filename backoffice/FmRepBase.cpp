@@ -19,6 +19,9 @@ void TRepBaseForm::FormShow(TObject*) {
   qlbRightHeader->SetCaption("");
   SetCaption("Zelto软件Harvo报表");
   dcQP->ReportTitle = "Zelto软件Harvo报表";
+  // A printout is named after the title printed on it ("交班明细表.pdf"),
+  // as the grids' printouts are.
+  dcQP->JobTitle = TitleLabel() ? TitleLabel()->Caption() : String();
   qlbPrintSys->SetCaption("制表ZeltoHarvo系统");
   qlbUserName->SetCaption(FUIf.EMPName);
 }

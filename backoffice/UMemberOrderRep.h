@@ -37,6 +37,7 @@ class TMemberOrderRep : public TRepBaseForm {
 
  protected:
   TMemberOrderRep(TComponent* AOwner, TFormLayer) : TRepBaseForm(AOwner, FormLayer) {}
+  TReportLabel* TitleLabel() const override { return qrTitle; }
 
  private:
   String FTableName;

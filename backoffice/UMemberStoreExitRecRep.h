@@ -23,6 +23,7 @@ class TMemberStoreExitRecRep : public TRepBaseForm {
 
  protected:
   TMemberStoreExitRecRep(TComponent* AOwner, TFormLayer) : TRepBaseForm(AOwner, FormLayer) {}
+  TReportLabel* TitleLabel() const override { return qrTitle; }
 
  private:
   TDataSet* FTransactions = nullptr;

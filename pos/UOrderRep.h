@@ -29,6 +29,7 @@ class TOrderRep : public TRepBaseForm {
 
  protected:
   TOrderRep(TComponent* AOwner, TFormLayer) : TRepBaseForm(AOwner, FormLayer) {}
+  TReportLabel* TitleLabel() const override { return qrTitle; }
 
  private:
   String FOrderID;

@@ -447,7 +447,7 @@ void TReport::Print(int From, int To) {
   if (To <= 0 || To > count) To = count;
   if (From > To) return;
   TPrinter* printer = Printer();
-  printer->SetTitle(ReportTitle.empty() ? Name() : ReportTitle);
+  printer->SetTitle(!JobTitle.empty() ? JobTitle : !ReportTitle.empty() ? ReportTitle : Name());
   printer->BeginDoc();
   try {
     HDC dc = printer->Canvas()->Handle();

@@ -164,6 +164,9 @@ class TReport : public TCustomControl {
   TDataSet* DataSet() const { return FDataSet; }
   void SetDataSet(TDataSet* Value);
   String ReportTitle;
+  // The name a printout of the report goes by (the file of the PDF printer,
+  // the job in a print queue); ReportTitle when empty.
+  String JobTitle;
   // Margins in millimetres inside the printer's printable area.
   int LeftMargin = 10;
   int TopMargin = 10;

@@ -581,6 +581,34 @@ TEST_F(ShiftHandoverTest, PrintingFromTheHistoryPageKeepsTheWindowOpen) {
   }
 }
 
+// Printed from the preview to the PDF printer, the handover list is a file
+// named after the title on its paper.
+TEST_F(ShiftHandoverTest, APrintedHandoverListIsNamedAfterItsTitle) {
+  PreviousShift(FormatDateTime("yyyy-mm-dd", Date()) + " 09:30:00", "321.5");
+  const fs::path printDir = fs::path(Folder) / "printed";
+  fs::create_directories(printDir);
+  setenv("QUILLA_PRINT_DIR", printDir.c_str(), 1);
+  Open();
+  Form->pgShift->SetActivePageIndex(1);
+  Pump(3);
+  TIdleScript print({[] {
+    auto* preview = dynamic_cast<TReportPreviewForm*>(Screen->ActiveForm());
+    ASSERT_NE(preview, nullptr);
+    SimulateKey(VK_RETURN);  // accepts the print dialog
+    preview->btPrint->Click();
+    SimulateKey(VK_ESCAPE);
+  }});
+  print.Attach();
+  Press(VK_F3);
+  Pump(20);
+  print.Detach();
+  unsetenv("QUILLA_PRINT_DIR");
+  EXPECT_TRUE(print.Done());
+  std::vector<String> files;
+  for (const auto& e : fs::directory_iterator(printDir)) files.push_back(e.path().filename().string());
+  EXPECT_EQ(files, std::vector<String>{"交班明细表.pdf"});
+}
+
 // The history grid keeps its titled columns when the window is opened a
 // second time (the list belongs to the data module and outlives the window).
 TEST_F(ShiftHandoverTest, HistoryColumnsAreTitledEveryTimeTheWindowOpens) {

@@ -429,6 +429,7 @@ TEST_F(MemberMainTest, MemberOrdersFoundAndPrinted) {
   for (const char* expected : {"[结账]会员消费明细表", "宫保鸡丁", "36.00", "50.00", "13800001/张伟", "李四",
                                "手机:13900001111", "就餐人数:3 餐桌数量:2"})
     EXPECT_NE(pdf.find(expected), std::string::npos) << expected << "\n" << pdf;
+  EXPECT_TRUE(std::filesystem::exists(PrintDir / "[结账]会员消费明细表.pdf"));
 }
 
 TEST_F(MemberMainTest, PrintWithoutAnOrderIsRefused) {

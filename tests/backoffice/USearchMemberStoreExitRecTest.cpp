@@ -151,6 +151,7 @@ TEST_F(CardTransactionsTest, PrintedTotalIsTheSumOfTheListedRows) {
   for (const char* expected : {"[会员卡交易]交易明细报表", "A1000001", "A1000009", "-30.50", "12.25", "81.75", "合计金额："})
     EXPECT_NE(pdf.find(expected), std::string::npos) << expected << "\n" << pdf;
   EXPECT_EQ(pdf.find("--------"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(PrintDir / "[会员卡交易]交易明细报表.pdf"));
 }
 
 // The main window's member actions open their windows with the keys off.

@@ -55,6 +55,8 @@ TEST_F(OrderRepTest, PrintsTheBillsLinesAndTotals) {
                                "合计金额：", "43.00", "制表ZeltoHarvo系统", "超级用户", "打印时间："})
     EXPECT_NE(text.find(expected), std::string::npos) << expected;
   EXPECT_EQ(Rep->Caption(), "Zelto软件Harvo报表") << "the report base's showing step ran before the layout";
+  // The file is named after the title on the paper.
+  EXPECT_TRUE(fs::exists(printDir / "[挂单]明细报表.pdf"));
 }
 
 TEST_F(OrderRepTest, ANegativeBillShowsZero) {
