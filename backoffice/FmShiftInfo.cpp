@@ -331,7 +331,7 @@ void TShiftInfoForm::atOKExecute(TObject*) {
       if (etBusinessSumDown->CanFocus()) etBusinessSumDown->SetFocus();
       return;
     }
-  CompleteHandover();
+  if (!WriteOrTellNotBooked(Caption(), [this] { CompleteHandover(); })) return;
   Tell("交班成功,系统将重新关闭!");
   SetModalResult(mrOk);
 }

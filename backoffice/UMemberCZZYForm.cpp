@@ -163,7 +163,14 @@ void TMemberCZZYForm::atOKExecute(TObject*) {
   exchange.ExchangeType = FExchangeType;
   exchange.Mode = FMode;
   exchange.Amount = amount;
-  switch (BookCardExchange(FUIf, exchange, Now())) {
+  // A booking the database refuses (a full disk) leaves nothing on file,
+  // and the cashier, who may have taken the money, is told.
+  TCardBooking booking = TCardBooking::NoMember;
+  if (!WriteOrTellNotBooked(Caption(), [&] { booking = BookCardExchange(FUIf, exchange, Now()); })) {
+    FocusAmount(suiStoreMoney);
+    return;
+  }
+  switch (booking) {
     case TCardBooking::OverBalance:
       Tell(kRefundOverBalance);
       FocusAmount(suiStoreMoney);

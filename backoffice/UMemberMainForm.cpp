@@ -398,7 +398,7 @@ void TMemberMainForm::atSaveSysConfDataExecute(TObject*) {
   }
   row->FieldByName("ReaderIF")->SetAsInteger(cbReaderIF->ItemIndex());
   row->FieldByName("ReaderType")->SetAsString(cbReaderType->Text());
-  row->Post();
+  if (!WriteOrTellNotBooked(Caption(), [row] { row->Post(); })) return;
   DinDB->LoadSysConfigure();
   OpenSettingsRow();
   Tell("设置保存完成！");

@@ -328,7 +328,7 @@ void TSysSetEasyKCForm::atSaveClientSetExecute(TObject*) {
   // is no backup, and must not put the next automatic one off.
   settings->FieldByName("RepSize")->SetAsInteger(StrToIntDef(cbRepSize->Text(), 80));
   settings->FieldByName("RepSizeCookroom")->SetAsInteger(StrToIntDef(cbRepSizeCookroom->Text(), 80));
-  settings->Post();
+  if (!WriteOrTellNotBooked(Caption(), [settings] { settings->Post(); })) return;
   DinDB->LoadSysConfigure();
   if (!settings->Active()) settings->Open();
   settings->Edit();

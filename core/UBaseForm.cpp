@@ -109,6 +109,48 @@ void WriteErrorLog(const String& Caption, const String& Message) {
   lines.SaveToFile(fileName, TEncoding::GBK);
 }
 
+const char* const NotBookedText = "保存失败，本次操作未入账：";
+
+namespace {
+
+// The database engine's reason in the user's words where it is a common
+// one, followed by the engine's own words for whoever looks into it.
+String ReasonForUser(const String& Reason) {
+  static const struct {
+    const char* Engine;
+    const char* User;
+  } known[] = {
+      {"database or disk is full", "磁盘空间不足"},
+      {"readonly database", "数据库为只读"},
+      {"disk I/O error", "磁盘读写错误"},
+      {"database is locked", "数据库正在被使用"},
+      {"already in use", "数据库正在被使用"},
+  };
+  for (const auto& k : known)
+    if (Reason.find(k.Engine) != String::npos) return String(k.User) + "（" + Reason + "）";
+  return Reason;
+}
+
+}  // namespace
+
+bool WriteOrTellNotBooked(const String& Caption, const std::function<void()>& Write) {
+  String reason;
+  try {
+    Write();
+    return true;
+  } catch (const std::exception& e) {
+    reason = e.what();
+  }
+  try {
+    WriteErrorLog(Caption, reason);
+  } catch (const std::exception&) {
+    // The disk that refused the write may refuse the log as well; the
+    // warning is what matters.
+  }
+  Application->MessageBox(NotBookedText + ReasonForUser(reason), "警告", MB_OK | MB_ICONWARNING);
+  return false;
+}
+
 TBaseForm::TBaseForm(TComponent* AOwner, TFormLayer) : TForm(AOwner) {}
 
 void SetUpBaseWindow(TCustomForm* Form, TExceptionEvent Handler) {

@@ -4,6 +4,8 @@
 // writes uncaught errors to EventLog/Error.txt instead of showing them.
 #pragma once
 
+#include <functional>
+
 #include "USharedRecords.h"
 #include "skin/SUIForm.h"
 #include "skin/SUIPopupMenu.h"
@@ -69,6 +71,17 @@ void WriteOperationLog(const TUIf& UIf, const String& Remarks);
 // as Error<yyMMddHHmm>.txt and the new one starts empty. A missing EventLog
 // folder is created. Failures to read or write raise.
 void WriteErrorLog(const String& Caption, const String& Message);
+
+// The lead of the warning shown when a write the user confirmed fails; the
+// reason follows it.
+extern const char* const NotBookedText;
+
+// Runs Write, a write the user confirmed (a top-up, a checkout, a handover,
+// saved settings) that leaves nothing on file when it raises. When it
+// raises, the error goes to the error log under Caption, as any uncaught
+// error does, and a warning tells the user that nothing was booked and why:
+// a cashier who took the money must know. True when Write completed.
+bool WriteOrTellNotBooked(const String& Caption, const std::function<void()>& Write);
 
 // The base windows that own the application's error handler, newest last.
 // A base window calls ClaimExceptionHandler when it is created and

@@ -279,6 +279,11 @@ bool TOthCheckOutForm::Settle() {
   return true;
 }
 
+bool TOthCheckOutForm::SettleOrTell() {
+  bool settled = false;
+  return WriteOrTellNotBooked(Caption(), [&] { settled = Settle(); }) && settled;
+}
+
 void TOthCheckOutForm::Finish() {
   // The order is stored as settled: the dialog ends with OK even when the
   // printing fails with an error, so that the opener never takes it for open.
@@ -317,7 +322,7 @@ void TOthCheckOutForm::atOKExecute(TObject*) {
     }
   }
   if (!Ask(kConfirm)) return;
-  if (!Settle()) return;
+  if (!SettleOrTell()) return;
   Finish();
 }
 
@@ -344,14 +349,7 @@ void TOthCheckOutForm::atUnionCheckoutExecute(TObject*) {
     FUnion = TUnionCheckOutInfo();
     CalcPaidUpM();
   };
-  bool settled = false;
-  try {
-    settled = Settle();
-  } catch (...) {
-    backToSingle();
-    throw;
-  }
-  if (!settled) {
+  if (!SettleOrTell()) {
     backToSingle();
     return;
   }

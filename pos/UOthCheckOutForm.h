@@ -97,6 +97,9 @@ class TOthCheckOutForm : public TDLLBaseForm {
   // no head is open. A failure rolls everything back, reloads the head as
   // stored and raises again.
   bool Settle();
+  // Settle, with a warning that nothing was booked when the write fails;
+  // true once the order is settled.
+  bool SettleOrTell();
   // After the write: the success message, the receipt, the OK result.
   void Finish();
   void PrintBill();

@@ -477,6 +477,49 @@ TEST_F(ShiftHandoverTest, AHandoverThatCannotBookTheTopUpsStoresNothing) {
   EXPECT_EQ(Scalar("select StoreMoney from ShiftInfo").AsCurrency(), M("50"));
 }
 
+// A handover confirmed with F5 that the database refuses (one that takes no
+// writes; a booking of the top-ups that fails after the row is written)
+// stores nothing and says so; the window stays open, and F5 hands over
+// once the database takes writes again.
+TEST_F(ShiftHandoverTest, AHandoverTheDatabaseRefusesSaysNothingWasBooked) {
+  struct Case {
+    const char* fault;
+    const char* mend;
+  };
+  const Case cases[] = {
+      {"PRAGMA query_only = 1", "PRAGMA query_only = 0"},
+      {"create trigger full_disk before update on MemberRec begin select raise(abort, 'database or disk is full'); "
+       "end",
+       "drop trigger full_disk"},
+  };
+  MemberRec("充值", "50");
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    Boxes().clear();
+    Exec(c.fault);
+    HandOver(NextPassword());
+    Exec(c.mend);
+    ASSERT_EQ(Boxes().size(), 1u) << testing::PrintToString(BoxTexts());
+    EXPECT_EQ(Boxes()[0].Caption, "警告");
+    EXPECT_EQ(Boxes()[0].Text.rfind(NotBookedText, 0), 0u) << Boxes()[0].Text;
+    EXPECT_NE(Form->ModalResult(), mrOk);
+    EXPECT_TRUE(Form->Visible());
+    EXPECT_EQ(Count("ShiftInfo"), 0);
+    EXPECT_EQ(Count("MemberRec", "IsChalkItUp = '未记'"), 1);
+    EXPECT_FALSE(Db->ADOMainC->InTransaction());
+    Form->etPassword->SetFocus();
+    Pump();
+    ClearFocusedEdit();
+  }
+  Boxes().clear();
+  HandOver(NextPassword());
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|交班成功,系统将重新关闭!"});
+  EXPECT_EQ(Form->ModalResult(), mrOk);
+  EXPECT_EQ(Count("ShiftInfo"), 1);
+  EXPECT_EQ(Count("MemberRec", "IsChalkItUp = '未记'"), 0);
+}
+
 TEST_F(ShiftHandoverTest, HistoryIsSearchedByOperatorAndPrinted) {
   const String today = FormatDateTime("yyyy-mm-dd", Date());
   PreviousShift(today + " 08:00:00", "400");

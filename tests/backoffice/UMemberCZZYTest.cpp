@@ -294,6 +294,52 @@ TEST_F(MemberCardTest, FailedBookingLeavesAllAsItWas) {
   EXPECT_EQ(Count("MemberRec"), 0);
 }
 
+// A booking the database refuses (a database that takes no writes, a disk
+// that fills while the transaction row is written) books nothing, and the
+// cashier, who may hold the money already, is told so; F5 books once the
+// database takes writes again.
+TEST_F(MemberCardTest, ABookingTheDatabaseRefusesSaysNothingWasBooked) {
+  struct Case {
+    bool refund;
+    const char* fault;
+    const char* mend;
+    const char* reason;   // in the warning
+    const char* balance;  // after the second F5
+  };
+  const Case cases[] = {
+      {false, "PRAGMA query_only = 1", "PRAGMA query_only = 0", "数据库为只读", "55.5"},
+      {true,
+       "create trigger full_disk before insert on MemberRec begin select raise(abort, 'database or disk is full'); end",
+       "drop trigger full_disk", "磁盘空间不足", "35.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    Open(c.refund);
+    ReadCard();
+    const Currency before = StoreMoney(kCard);
+    const int recs = Recs(), logs = Count("PubSystemLog");
+    std::filesystem::remove(Folder + "PrinterUSB.bin");
+    Exec(c.fault);
+    Book("20");
+    Exec(c.mend);
+    ASSERT_EQ(Boxes().size(), 1u) << testing::PrintToString(BoxTexts());
+    EXPECT_EQ(Boxes()[0].Caption, "警告");
+    EXPECT_EQ(Boxes()[0].Text.rfind(String(NotBookedText) + c.reason, 0), 0u) << Boxes()[0].Text;
+    EXPECT_EQ(StoreMoney(kCard), before);
+    EXPECT_EQ(Recs(), recs);
+    EXPECT_EQ(Count("PubSystemLog"), logs);
+    EXPECT_FALSE(Db->ADOMainC->InTransaction());
+    EXPECT_TRUE(Paper().empty()) << "a slip for a booking that is not on file";
+    EXPECT_TRUE(Form->atOK->Enabled());
+
+    Boxes().clear();
+    Book("20");
+    EXPECT_EQ(StoreMoney(kCard), M(c.balance));
+    EXPECT_EQ(Recs(), recs + 1);
+    EXPECT_EQ(Boxes().size(), 1u) << testing::PrintToString(BoxTexts());
+  }
+}
+
 // Control characters in a member's name never reach the slip printer as
 // commands; the name stays stored as it was typed.
 TEST_F(MemberCardTest, ANameWithPrinterCommandsPrintsAsText) {

@@ -196,6 +196,35 @@ TEST_F(SysSetTest, UnsavedChangesAreDroppedWhenThePageChanges) {
   EXPECT_EQ(Db->asSysConfigure->FieldByName("AutodRound")->AsBoolean(), stored);
 }
 
+// Settings the database refuses to store are not called saved: a warning
+// says that nothing was stored, and the change is still there to save once
+// the database takes writes again.
+TEST_F(SysSetTest, SettingsTheDatabaseRefusesAreNotCalledSaved) {
+  Open();
+  const bool stored = Db->SysConfigure.AutodRound;
+  Turn(Form->suiPCSysSet, Form->tbCharge);
+  Click(Form->cbAutodRound);
+  Pump();
+  Boxes().clear();
+  Exec("PRAGMA query_only = 1");
+  Press(VK_RETURN);  // answers the message the save shows
+  Form->atSaveClientSet->Execute();
+  Pump();
+  Exec("PRAGMA query_only = 0");
+  ASSERT_EQ(Boxes().size(), 1u) << BoxesText();
+  EXPECT_EQ(Boxes()[0].Caption, "警告");
+  EXPECT_EQ(Boxes()[0].Text.rfind(NotBookedText, 0), 0u) << Boxes()[0].Text;
+  EXPECT_EQ(Scalar("select AutodRound from SysConfigure").AsBoolean(), stored);
+  EXPECT_EQ(Db->SysConfigure.AutodRound, stored);
+  EXPECT_FALSE(Db->ADOMainC->InTransaction());
+  Boxes().clear();
+  Press(VK_RETURN);
+  Form->atSaveClientSet->Execute();
+  Pump();
+  EXPECT_EQ(BoxesText(), "设置保存完成！;");
+  EXPECT_NE(Scalar("select AutodRound from SysConfigure").AsBoolean(), stored);
+}
+
 TEST_F(SysSetTest, PrinterSwitchesEnableTheirControlsOnly) {
   Exec("update SysConfigure set StartupFrontPrinter = 1, StartupCookroomPrinter = 1");
   Open();

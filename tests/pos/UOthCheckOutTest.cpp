@@ -432,7 +432,13 @@ TEST_F(CheckoutTest, MemberPointsAreBookedOnceWithTheHead) {
   Open(id, &kZhang);
   Press(VK_F5);
   Press('Y');
+  Press(VK_RETURN);
   RunLoop();
+  // The cashier is told that nothing was booked, and why.
+  ASSERT_EQ(BoxTexts().size(), 2u) << testing::PrintToString(BoxTexts());
+  EXPECT_EQ(BoxTexts()[0], String("提示|") + kConfirm);
+  EXPECT_EQ(BoxTexts()[1].rfind(String("警告|") + NotBookedText, 0), 0u) << BoxTexts()[1];
+  EXPECT_NE(BoxTexts()[1].find("member locked"), String::npos) << BoxTexts()[1];
   EXPECT_NE(Form->ModalResult(), mrOk);
   EXPECT_FALSE(Form->Settled());
   EXPECT_EQ(Head(id)->FieldByName("OrderState")->AsString(), "消费");
@@ -847,10 +853,12 @@ TEST_F(SplitTest, ASplitThatWasNotStoredLeavesASinglePayment) {
   const String id = NewOrder("100.00");
   Exec("create trigger RefuseMember before update on MemberInfo begin select raise(abort, 'member locked'); end");
   Open(id, &kZhang);
-  Keys("F9 SP 60 TAB STAB STAB STAB SP 50 F5 Y");
+  Keys("F9 SP 60 TAB STAB STAB STAB SP 50 F5 Y RET");
   RunLoop(20);
-  // The split was accepted and its write failed.
-  EXPECT_EQ(BoxTexts(), std::vector<String>{String("提示|") + kConfirm});
+  // The split was accepted and its write failed, which the cashier is told.
+  ASSERT_EQ(BoxTexts().size(), 2u) << testing::PrintToString(BoxTexts());
+  EXPECT_EQ(BoxTexts()[0], String("提示|") + kConfirm);
+  EXPECT_EQ(BoxTexts()[1].rfind(String("警告|") + NotBookedText, 0), 0u) << BoxTexts()[1];
   EXPECT_TRUE(fs::exists(Folder + "EventLog/Error.txt"));
   EXPECT_NE(Form->ModalResult(), mrOk);
   EXPECT_FALSE(Form->Settled());
