@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 
+#include "FullDisk.h"
 #include "MemberTestSupport.h"
 #include "UMemberCZZYForm.h"
 #include "rtl/DateUtils.h"
@@ -338,6 +339,41 @@ TEST_F(MemberCardTest, ABookingTheDatabaseRefusesSaysNothingWasBooked) {
     EXPECT_EQ(Recs(), recs + 1);
     EXPECT_EQ(Boxes().size(), 1u) << testing::PrintToString(BoxTexts());
   }
+}
+
+// A top-up on a disk that fills up: the database's folder on a disk with
+// room for its files and not for the journal of a booking.
+TEST_F(MemberCardTest, ATopUpOnAFullDiskSaysNothingWasBooked) {
+  namespace fs = std::filesystem;
+  Open(false);
+  ReadCard();
+  const String folder = Folder + "DataBase", saved = Folder + "DataBaseSaved";
+  std::uintmax_t size = 0;
+  for (const auto& e : fs::directory_iterator(folder)) size += fs::file_size(e.path());
+  Db->ADOMainC->Close();
+  fs::rename(folder, saved);
+  FullDisk full(folder, size + 4096);
+  if (!full.Mounted()) {
+    full.Release();
+    fs::remove_all(folder);
+    fs::rename(saved, folder);
+    Db->ADOMainC->Open();
+    GTEST_SKIP() << "no disk of a chosen size can be mounted here";
+  }
+  for (const auto& e : fs::directory_iterator(saved)) fs::copy(e.path(), folder + "/");
+  Db->ADOMainC->Open();
+  const int logs = Count("PubSystemLog");
+  Book("100");
+  ASSERT_EQ(Boxes().size(), 1u) << testing::PrintToString(BoxTexts());
+  EXPECT_EQ(Boxes()[0].Caption, "警告");
+  EXPECT_EQ(Boxes()[0].Text.rfind(String(NotBookedText) + "磁盘空间不足", 0), 0u) << Boxes()[0].Text;
+  EXPECT_EQ(StoreMoney(kCard), M("35.5"));
+  EXPECT_EQ(Recs(), 0);
+  EXPECT_EQ(Count("PubSystemLog"), logs);
+  EXPECT_FALSE(Db->ADOMainC->InTransaction());
+  EXPECT_TRUE(Paper().empty());
+  Db->ADOMainC->Close();
+  full.Release();
 }
 
 // Control characters in a member's name never reach the slip printer as
