@@ -320,7 +320,16 @@ const TSqliteColumnInfo* TSqliteTableInfo::Find(const String& column) const {
 
 TSqliteDatabase::~TSqliteDatabase() { Close(); }
 
+void TSqliteDatabase::NoteLostTransaction() const {
+  if (FLevel > 0 && Db && sqlite3_get_autocommit(Db)) FLost = true;
+}
+
+void TSqliteDatabase::CheckNotLost() const {
+  if (FLost) throw EDatabaseError("The transaction was rolled back after an earlier error");
+}
+
 void TSqliteDatabase::RaiseError(const String& context) const {
+  NoteLostTransaction();
   String msg = Db ? sqlite3_errmsg(Db) : "The database is not open";
   int code = Db ? sqlite3_errcode(Db) : 0;
   if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
@@ -395,6 +404,7 @@ void TSqliteDatabase::Close() {
   FExclusive = false;
   FLevel = 0;
   FSavepoint = 0;
+  FLost = false;
   FTables.clear();
   FTablesRead = false;
   ColumnRules.clear();
@@ -402,9 +412,11 @@ void TSqliteDatabase::Close() {
 
 int TSqliteDatabase::Execute(const String& sql) {
   if (!Db) throw EDatabaseError("The database is not open");
+  CheckNotLost();
   char* err = nullptr;
   int rc = sqlite3_exec(Db, sql.c_str(), nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
+    NoteLostTransaction();
     String msg = err ? err : sqlite3_errmsg(Db);
     sqlite3_free(err);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) msg = "Could not use '" + FPath + "'; file already in use.";
@@ -609,6 +621,11 @@ void TSqliteDatabase::BeginTransaction() {
 void TSqliteDatabase::Commit() {
   if (FLevel == 0) throw EDatabaseError("No transaction is active");
   --FLevel;
+  if (FLost) {
+    // Nothing is left to commit: the unit of work ends as failed.
+    if (FLevel == 0) FLost = false;
+    throw EDatabaseError("The transaction was rolled back after an earlier error");
+  }
   if (FLevel == 0) RunKept(FCommit, "COMMIT");
   else Execute("RELEASE quilla_tx" + std::to_string(FLevel));
 }
@@ -616,6 +633,11 @@ void TSqliteDatabase::Commit() {
 void TSqliteDatabase::Rollback() {
   if (FLevel == 0) throw EDatabaseError("No transaction is active");
   --FLevel;
+  if (FLost) {
+    // The engine rolled it all back already.
+    if (FLevel == 0) FLost = false;
+    return;
+  }
   if (FLevel == 0) {
     Execute("ROLLBACK");
   } else {
@@ -629,6 +651,7 @@ void TSqliteDatabase::Savepoint() { Execute("SAVEPOINT quilla_w" + std::to_strin
 void TSqliteDatabase::Release() { Execute("RELEASE quilla_w" + std::to_string(--FSavepoint)); }
 void TSqliteDatabase::RollbackToSavepoint() {
   String sp = "quilla_w" + std::to_string(--FSavepoint);
+  if (FLost) return;  // rolled back with the whole transaction
   Execute("ROLLBACK TO " + sp);
   Execute("RELEASE " + sp);
 }
@@ -757,6 +780,7 @@ void TSqliteDatabase::InstallRules() {
 TSqliteStatement::~TSqliteStatement() { sqlite3_finalize(Stmt); }
 
 bool TSqliteStatement::Step() {
+  Db->CheckNotLost();
   if (!Writes.empty()) Db->NoteWrites(Writes);
   int rc = sqlite3_step(Stmt);
   if (rc == SQLITE_ROW) return true;

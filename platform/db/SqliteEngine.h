@@ -139,6 +139,13 @@ class TSqliteDatabase {
   String FPath;
   int FLevel = 0;
   int FSavepoint = 0;
+  // The engine itself rolled back the transaction the program began (a full
+  // disk, an I/O error): what the program writes after it would otherwise
+  // be committed statement by statement, leaving its unit of work half
+  // done. Until the program ends the transaction, every statement fails.
+  mutable bool FLost = false;
+  void NoteLostTransaction() const;
+  void CheckNotLost() const;
   std::map<String, std::unique_ptr<TSqliteTableInfo>> FTables;  // by lower-case name
   bool FTablesRead = false;
   // The kept statements by text, and the schema version they were prepared on.

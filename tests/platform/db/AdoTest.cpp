@@ -1,6 +1,7 @@
 #include <sys/wait.h>
 #include <functional>
 #include <unistd.h>
+#include <sqlite3.h>
 
 #include "DbTestBase.h"
 #include "db/JetSql.h"
@@ -340,6 +341,37 @@ TEST_F(AdoTest, TransactionsGroupStatements) {
   Conn->CommitTrans();
   EXPECT_EQ(Count("AreaInfoCL"), 0);
   EXPECT_THROW(Conn->CommitTrans(), EDatabaseError);
+}
+
+// When the engine itself rolls the whole transaction back (an interrupted
+// write, a full disk), the rest of the unit of work must not be committed
+// statement by statement: it fails until the program ends the transaction.
+TEST_F(AdoTest, ATransactionTheEngineRolledBackTakesNoFurtherWrites) {
+  sqlite3* db = Conn->Engine()->Handle();
+  Conn->BeginTrans();
+  Conn->Execute("delete * from AreaInfoCL");
+  sqlite3_progress_handler(db, 1, [](void*) { return 1; }, nullptr);
+  EXPECT_THROW(Conn->Execute("delete * from OrderList"), EDatabaseError);
+  sqlite3_progress_handler(db, 0, nullptr, nullptr);
+  ASSERT_TRUE(sqlite3_get_autocommit(db)) << "the engine kept the transaction";
+  EXPECT_THROW(Conn->Execute("delete * from OrderList"), EDatabaseError);
+  EXPECT_THROW(Conn->CommitTrans(), EDatabaseError);
+  EXPECT_FALSE(Conn->InTransaction());
+  EXPECT_EQ(Count("AreaInfoCL"), 3);
+  EXPECT_EQ(Count("OrderList"), 3);
+  // The same again, ended by a rollback; the connection then works as before.
+  Conn->BeginTrans();
+  sqlite3_progress_handler(db, 1, [](void*) { return 1; }, nullptr);
+  EXPECT_THROW(Conn->Execute("delete * from OrderList"), EDatabaseError);
+  sqlite3_progress_handler(db, 0, nullptr, nullptr);
+  EXPECT_THROW(Conn->Execute("delete * from AreaInfoCL"), EDatabaseError);
+  Conn->RollbackTrans();
+  EXPECT_FALSE(Conn->InTransaction());
+  Conn->BeginTrans();
+  Conn->Execute("delete * from AreaInfoCL");
+  Conn->CommitTrans();
+  EXPECT_EQ(Count("AreaInfoCL"), 0);
+  EXPECT_EQ(Count("OrderList"), 3);
 }
 
 TEST_F(AdoTest, SecondProcessCannotOpenAnExclusiveFile) {
