@@ -306,6 +306,22 @@ TEST_F(CheckoutTest, TenderedCashGivesChangeAndAWalkInReceipt) {
   EXPECT_FALSE(HasLine(paper, "本次积分:"));
 }
 
+// Ctrl+A in the amount selects it all, as in the other edits: the amount
+// typed next replaces it instead of being appended.
+TEST_F(CheckoutTest, CtrlASelectsTheWholeAmount) {
+  const String id = NewOrder("57.80");
+  Open(id);
+  Type("15.00");
+  Press('A', SIM_CONTROL);
+  Type("60");
+  Pump();
+  EXPECT_EQ(Form->etCusPayment->Text(), "60");
+  EXPECT_EQ(Form->lbOldChange->Caption(), "2.20");
+  SettleByKeys();
+  ASSERT_EQ(Form->ModalResult(), mrOk);
+  EXPECT_EQ(Head(id)->FieldByName("CusPayment")->AsCurrency(), M("60"));
+}
+
 TEST_F(CheckoutTest, UnderpaymentIsRefusedAndNothingIsWritten) {
   const String id = NewOrder("57.80");
   Open(id);
