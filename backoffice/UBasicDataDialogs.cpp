@@ -257,12 +257,15 @@ void TMenuTypeInfoForm::atOKExecute(TObject*) {
 // ---------------------------------------------------------------------------
 // The bound dialogs.
 
-bool CheckBoundEdits(TComponent* Owner) {
+bool CheckBoundEdits(TComponent* Owner, TNumberFieldWatch* Numbers) {
   String refusal;
-  if (TDBEdit* edit = RefusedNumberEdit(Owner, refusal)) {
+  if (TDBEdit* edit = Numbers ? Numbers->Refused(refusal) : RefusedNumberEdit(Owner, refusal)) {
     BasicDataTell(refusal);
     BasicDataFocus(edit);
-    edit->SelectAll();
+    if (Numbers)
+      Numbers->ShowTyped(edit);
+    else
+      edit->SelectAll();
     return false;
   }
   for (int i = 0; i < Owner->ComponentCount(); ++i) {

@@ -7,6 +7,7 @@
 
 #include "UDBEditBaseForm.h"
 #include "UListFrames.h"
+#include "UTypedNumber.h"
 #include "db/ADODB.h"
 #include "skin/SUICheckBox.h"
 #include "skin/SUIDBCtrls.h"
@@ -145,5 +146,6 @@ void BasicDataFocus(TWinControl* Control);
 // Whether every data-aware edit that Owner owns holds what its column can
 // take: a number for a number column, at most the column's size for a text
 // column. Otherwise says so, puts the focus on the edit and answers false,
-// so that posting the row cannot fail or store a half-typed number.
-bool CheckBoundEdits(TComponent* Owner);
+// so that posting the row cannot fail or store a half-typed number. With
+// Numbers, what that watch kept of the number edits counts too.
+bool CheckBoundEdits(TComponent* Owner, TNumberFieldWatch* Numbers = nullptr);

@@ -48,6 +48,7 @@ void TMemberEditForm::FormCreate(TObject* Sender) {
 
 void TMemberEditForm::FormShow(TObject* Sender) {
   TDBEditBaseForm::FormShow(Sender);
+  FNumbers.Watch(true);
   if (FEditMode == 0) {
     const TDateTime today = Date();
     dtBookInDate->SetDate(today);
@@ -69,10 +70,10 @@ void TMemberEditForm::atReadCardExecute(TObject*) {
 
 bool TMemberEditForm::CheckNumbers() {
   String refusal;
-  TDBEdit* edit = RefusedNumberEdit(this, refusal);
+  TDBEdit* edit = FNumbers.Refused(refusal);
   if (!edit) return true;
   Refuse(refusal, edit);
-  edit->SelectAll();
+  FNumbers.ShowTyped(edit);
   return false;
 }
 

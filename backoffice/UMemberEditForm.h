@@ -4,6 +4,7 @@
 #pragma once
 
 #include "UDBEditBaseForm.h"
+#include "UTypedNumber.h"
 #include "skin/SUIComboBox.h"
 #include "skin/SUIDBCtrls.h"
 #include "vcl/ComCtrlsDate.h"
@@ -43,4 +44,7 @@ class TMemberEditForm : public TDBEditBaseForm {
   virtual bool CheckNumbers();
   // Shows a refusal and puts the focus on the control, when it can take it.
   static void Refuse(const String& Text, TWinControl* Control);
+  // What was typed into the number fields and left with Tab or a click,
+  // when the column cannot take it.
+  TNumberFieldWatch FNumbers{this};
 };

@@ -3,6 +3,7 @@
 #include <memory>
 #include <regex>
 
+#include "UBasicDataDialogs.h"
 #include "UDinDB.h"
 #include "UMemberEditZYForm.h"
 #include "UMemberOrderRep.h"
@@ -135,6 +136,7 @@ void TMemberMainForm::FormCreate(TObject* Sender) {
                            cbShowBirthPrompt})
     box->SetDataSource(DinDB->dsSysConfigure);
   for (TDBEdit* edit : {etPaySumCoef, etMemberDiscount, etPromptDay}) edit->SetDataSource(DinDB->dsSysConfigure);
+  FNumbers.SetFactorFields({"MemberDiscount"});
   suiPCSysSet->SetActivePageIndex(0);
 
   wwIntl = new TwwIntl(this);
@@ -375,21 +377,25 @@ void TMemberMainForm::OpenSettingsRow() {
   row->Close();
   row->Open();
   row->Edit();
+  FNumbers.Watch(true);
   cbReaderIF->SetItemIndex(row->FieldByName("ReaderIF")->AsInteger());
   cbReaderType->SetItemIndex(cbReaderType->Items()->IndexOf(FieldText(row, "ReaderType")));
 }
 
 void TMemberMainForm::suiPCSysSetChange(TObject*) {
-  if (suiPCSysSet->GetActivePageIndex() == 3)
+  if (suiPCSysSet->GetActivePageIndex() == 3) {
     OpenSettingsRow();
-  else
-    DinDB->asSysConfigure->Close();
+    return;
+  }
+  FNumbers.Watch(false);
+  DinDB->asSysConfigure->Close();
 }
 
 void TMemberMainForm::atSaveSysConfDataExecute(TObject*) {
   TADOQuery* row = DinDB->asSysConfigure;
   if (!row->Active()) return;
   if (row->State() == dsEdit) row->UpdateRecord();
+  if (!CheckBoundEdits(this, &FNumbers)) return;
   // The points of a checkout are the yuan paid divided by this number.
   if (row->FieldByName("PaySumCoef")->AsInteger() < 1) {
     Tell("每消费多少元积一分不能小于1！");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "UBaseForm.h"
+#include "UTypedNumber.h"
 #include "db/ADODB.h"
 #include "gridA/Wwdbgrid.h"
 #include "gridA/Wwintl.h"
@@ -99,6 +100,10 @@ class TMemberMainForm : public TBaseForm {
 
  private:
   void OpenSettingsRow();
+  // The settings row's number fields while the settings page edits it: a
+  // number the column cannot hold, or a member discount that is no factor,
+  // is refused on save instead of being dropped on the way out of the edit.
+  TNumberFieldWatch FNumbers{this};
   String FOrderID = "--";
   String FOrderTableName;
 };

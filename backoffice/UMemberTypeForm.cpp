@@ -57,6 +57,15 @@ void TMemberTypeForm::atOKExecute(TObject*) {
       return;
     }
   }
+  // The spin edit reads text that is no number as its least value: what
+  // is typed is checked, so that it is stored as typed or refused.
+  const String points = WholeNumberRefusal(spInitCurPaySum->Text(), spInitCurPaySum->MinValue(),
+                                           spInitCurPaySum->MaxValue());
+  if (!points.empty()) {
+    Refuse(points, spInitCurPaySum);
+    spInitCurPaySum->SelectAll();
+    return;
+  }
   Currency factor;
   if (!ParseDiscount(neMemDiscount->Text(), factor)) {
     Refuse(DiscountRefusalText, neMemDiscount);

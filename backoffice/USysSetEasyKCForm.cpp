@@ -186,6 +186,7 @@ void TSysSetEasyKCForm::FormCreate(TObject* Sender) {
   FUIf.Connection = nullptr;
   FUIf.EMPID = "0001";
   FUIf.EMPName = "操作员";
+  FNumbers.SetFactorFields({"Discount"});
   atOK->SetEnabled(false);
   dbgMenuType->SetDataSource(DinDB->dsMenuType);
   dbgMenuList->SetDataSource(DinDB->dsMenuSysSet);
@@ -227,7 +228,7 @@ void TSysSetEasyKCForm::FormClose(TObject* Sender, TCloseAction& Action) {
   // the next writer of the settings row would store them.
   TADOQuery* settings = DinDB->asSysConfigure;
   if (settings->Active() && (settings->State() == dsEdit || settings->State() == dsInsert)) settings->Cancel();
-  WatchNumberFields(false);
+  FNumbers.Watch(false);
   CloseDataSets();
 }
 
@@ -243,12 +244,12 @@ void TSysSetEasyKCForm::suiPCSysSetChange(TObject*) {
   if (!FShown) return;
   TADOQuery* settings = DinDB->asSysConfigure;
   TsuiTabSheet* page = suiPCSysSet->ActivePage();
-  FRefusedNumbers.clear();
+  FNumbers.Watch(false);
   settings->Close();
   if (page != tbCharge && page != tbPrinterSet) return;
   settings->Open();
   settings->Edit();
-  WatchNumberFields(true);
+  FNumbers.Watch(true);
   frClientInfoList->SetConnection(FUIf.Connection);
   frClientInfoList->LoadClientTypes();
   cbCusDevIF->SetItemIndex(settings->FieldByName("CusShowDev")->AsInteger() + 1);
@@ -277,42 +278,6 @@ void TSysSetEasyKCForm::cbStartupFrontPrinterClick(TObject*) { ApplyFrontPrinter
 
 void TSysSetEasyKCForm::cbStartupCookroomPrinterClick(TObject*) { ApplyCookroomPrinterRule(); }
 
-void TSysSetEasyKCForm::WatchNumberFields(bool On) {
-  if (!DinDB->asSysConfigure->Active()) return;
-  for (int i = 0; i < ComponentCount(); ++i) {
-    auto* edit = dynamic_cast<TDBEdit*>(Components(i));
-    TField* f = edit ? edit->Field() : nullptr;
-    if (!dynamic_cast<TNumericField*>(f)) continue;
-    f->OnSetText = On ? TFieldSetTextEvent(this, &TSysSetEasyKCForm::NumberFieldSetText)
-                      : TFieldSetTextEvent();
-  }
-}
-
-void TSysSetEasyKCForm::NumberFieldSetText(TField* Sender, const String& Text) {
-  if (!NumberFieldRefusal(Sender, Text).empty()) {
-    FRefusedNumbers[Sender->FieldName] = Text;
-    return;
-  }
-  FRefusedNumbers.erase(Sender->FieldName);
-  Sender->SetAsString(Text);
-}
-
-bool TSysSetEasyKCForm::CheckRefusedNumbers() {
-  for (int i = 0; i < ComponentCount(); ++i) {
-    auto* edit = dynamic_cast<TDBEdit*>(Components(i));
-    TField* f = edit ? edit->Field() : nullptr;
-    auto refused = f ? FRefusedNumbers.find(f->FieldName) : FRefusedNumbers.end();
-    if (refused == FRefusedNumbers.end()) continue;
-    const String typed = refused->second;
-    BasicDataTell(NumberFieldRefusal(f, typed));
-    BasicDataFocus(edit);
-    edit->SetText(typed);
-    edit->SelectAll();
-    return false;
-  }
-  return true;
-}
-
 void TSysSetEasyKCForm::atSaveClientSetExecute(TObject*) {
   TADOQuery* settings = DinDB->asSysConfigure;
   if (!settings->Active()) return;
@@ -320,7 +285,7 @@ void TSysSetEasyKCForm::atSaveClientSetExecute(TObject*) {
   // What the focused edit holds goes through the same check as what was
   // left in the others; nothing is saved while a number is refused.
   settings->UpdateRecord();
-  if (!CheckRefusedNumbers() || !CheckBoundEdits(this)) return;
+  if (!CheckBoundEdits(this, &FNumbers)) return;
   if (cbCusDevIF->ItemIndex() >= 0) settings->FieldByName("CusShowDev")->SetAsInteger(cbCusDevIF->ItemIndex() - 1);
   settings->FieldByName("ClientHHTypeID")->SetAsInteger(frClientInfoList->ChosenID());
   settings->FieldByName("ClientHHTypeName")->SetAsString(frClientInfoList->cbClientInfoList->Text());
@@ -332,7 +297,7 @@ void TSysSetEasyKCForm::atSaveClientSetExecute(TObject*) {
   DinDB->LoadSysConfigure();
   if (!settings->Active()) settings->Open();
   settings->Edit();
-  WatchNumberFields(true);
+  FNumbers.Watch(true);
   BasicDataTell("设置保存完成！");
 }
 

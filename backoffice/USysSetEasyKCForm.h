@@ -5,12 +5,12 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 
 #include "UBasicDataDialogs.h"
 #include "UDBEditBaseForm.h"
 #include "UListFrames.h"
+#include "UTypedNumber.h"
 #include "gridA/Wwdbgrid.h"
 #include "skin/SUIButton.h"
 #include "skin/SUICheckBox.h"
@@ -159,17 +159,10 @@ class TSysSetEasyKCForm : public TDBEditBaseForm {
   void ApplyFrontPrinterRule();
   void ApplyCookroomPrinterRule();
   // The settings row's number fields take what the page's edits hold
-  // through NumberFieldSetText while the row is edited here (On), and
-  // convert on their own again (Off).
-  void WatchNumberFields(bool On);
-  // A text the column cannot hold is kept, by field name, instead of
-  // failing on the way out of the edit (which would put the stored value
-  // back silently); the save refuses it.
-  void NumberFieldSetText(TField* Sender, const String& Text);
-  // Refuses the save while an edit holds such a text: the message, the
-  // focus and the typed text back in the edit.
-  bool CheckRefusedNumbers();
-  std::map<String, String> FRefusedNumbers;
+  // through this watch while the row is edited here: a number the column
+  // cannot hold, or a whole-bill discount that is no factor, is refused on
+  // save instead of being dropped on the way out of the edit.
+  TNumberFieldWatch FNumbers{this};
   // A dialog for one action, captioned "<Caption>[<action caption>]".
   template <class Dialog>
   std::unique_ptr<Dialog> NewDialog(int Mode, const String& Caption, TAction* Action);

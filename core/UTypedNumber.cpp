@@ -1,5 +1,6 @@
 #include "UTypedNumber.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -60,6 +61,19 @@ bool ParseDiscount(const String& Text, Currency& Factor) {
   return true;
 }
 
+String WholeNumberRefusal(const String& Text, std::int64_t Lo, std::int64_t Hi) {
+  const String text = Trim(Text);
+  Currency value;
+  if (!ParseTypedMoney(text, 0, value)) {
+    // A run of digits too long to be money is still a whole number, too large.
+    const bool digits = !text.empty() && text.find_first_not_of("+-0123456789") == String::npos &&
+                        text.find_first_of("0123456789") != String::npos;
+    return digits ? kOutOfRange : kNotANumber;
+  }
+  const std::int64_t v = value.Trunc();
+  return v < Lo || v > Hi ? kOutOfRange : "";
+}
+
 String NumberFieldRefusal(TField* Field, const String& Text) {
   const String text = Trim(Text);
   if (auto* whole = dynamic_cast<TIntegerField*>(Field)) {
@@ -74,15 +88,7 @@ String NumberFieldRefusal(TField* Field, const String& Text) {
       lo = Limits64::min(), hi = Limits64::max();
     }
     if (whole->MinValue != 0 || whole->MaxValue != 0) lo = whole->MinValue, hi = whole->MaxValue;
-    Currency value;
-    if (!ParseTypedMoney(text, 0, value)) {
-      // A run of digits too long to be money is still a whole number, too large.
-      const bool digits = !text.empty() && text.find_first_not_of("+-0123456789") == String::npos &&
-                          text.find_first_of("0123456789") != String::npos;
-      return digits ? kOutOfRange : kNotANumber;
-    }
-    const std::int64_t v = value.Trunc();
-    return v < lo || v > hi ? kOutOfRange : "";
+    return WholeNumberRefusal(text, lo, hi);
   }
   if (dynamic_cast<TCurrencyField*>(Field)) {
     Currency value;
@@ -101,11 +107,67 @@ String NumberFieldRefusal(TField* Field, const String& Text) {
 }
 
 TDBEdit* RefusedNumberEdit(TComponent* Owner, String& Refusal) {
-  for (int i = 0; i < Owner->ComponentCount(); ++i) {
-    auto* edit = dynamic_cast<TDBEdit*>(Owner->Components(i));
-    if (!edit || !edit->Field() || !edit->Enabled() || edit->ReadOnly() || !edit->DataLink()->Modified()) continue;
-    Refusal = NumberFieldRefusal(edit->Field(), edit->Text());
+  // A watch that watches nothing: the edits typed into and not yet posted.
+  TNumberFieldWatch typed(Owner);
+  return typed.Refused(Refusal);
+}
+
+// ---------------------------------------------------------------------------
+// TNumberFieldWatch
+
+void TNumberFieldWatch::Watch(bool On) {
+  FKept.clear();
+  const TFieldSetTextEvent mine(this, &TNumberFieldWatch::FieldSetText);
+  for (int i = 0; i < FOwner->ComponentCount(); ++i) {
+    auto* edit = dynamic_cast<TDBEdit*>(FOwner->Components(i));
+    TField* f = edit ? edit->Field() : nullptr;
+    if (!dynamic_cast<TNumericField*>(f)) continue;
+    if (On)
+      f->OnSetText = mine;
+    else if (f->OnSetText == mine)
+      f->OnSetText = TFieldSetTextEvent();
+  }
+}
+
+String TNumberFieldWatch::RefusalFor(TField* Field, const String& Text) const {
+  String refusal = NumberFieldRefusal(Field, Text);
+  Currency factor;
+  if (refusal.empty() && std::find(FFactorFields.begin(), FFactorFields.end(), Field->FieldName) != FFactorFields.end() &&
+      !ParseDiscount(Text, factor))
+    refusal = DiscountRefusalText;
+  return refusal;
+}
+
+void TNumberFieldWatch::FieldSetText(TField* Sender, const String& Text) {
+  if (!RefusalFor(Sender, Text).empty()) {
+    FKept[Sender->FieldName] = Text;
+    return;
+  }
+  FKept.erase(Sender->FieldName);
+  Sender->SetAsString(Text);
+}
+
+TDBEdit* TNumberFieldWatch::Refused(String& Refusal) {
+  for (int i = 0; i < FOwner->ComponentCount(); ++i) {
+    auto* edit = dynamic_cast<TDBEdit*>(FOwner->Components(i));
+    TField* f = edit ? edit->Field() : nullptr;
+    if (!f) continue;
+    // What is being typed is newer than what was kept when the focus left
+    // the edit. A kept text counts even in an edit since disabled: it was
+    // typed, and it is not in the row.
+    const bool typing = edit->Enabled() && !edit->ReadOnly() && edit->DataLink()->Modified();
+    const auto kept = FKept.find(f->FieldName);
+    if (!typing && kept == FKept.end()) continue;
+    const String text = typing ? edit->Text() : kept->second;
+    Refusal = RefusalFor(f, text);
     if (!Refusal.empty()) return edit;
   }
   return nullptr;
+}
+
+void TNumberFieldWatch::ShowTyped(TDBEdit* Edit) {
+  TField* f = Edit->Field();
+  const auto kept = f ? FKept.find(f->FieldName) : FKept.end();
+  if (kept != FKept.end() && !Edit->DataLink()->Modified()) Edit->SetText(kept->second);
+  Edit->SelectAll();
 }

@@ -4,6 +4,10 @@
 // so that a window refuses with a message before anything is posted.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <vector>
+
 #include "rtl/Currency.h"
 #include "rtl/System.h"
 
@@ -35,6 +39,10 @@ bool IsDiscountFactor(const Currency& Factor);
 bool ParseDiscount(const String& Text, Currency& Factor);
 extern const char* const DiscountRefusalText;
 
+// Checks a typed whole number against Lo .. Hi: empty when it lies within,
+// otherwise the message (no number, or out of range).
+String WholeNumberRefusal(const String& Text, std::int64_t Lo, std::int64_t Hi);
+
 // Checks the text typed into an edit bound to a number column: a whole number
 // within the column's range for whole-number columns, an exact number of at
 // most four decimals up to MaxExactMoney for money columns, a finite number
@@ -48,3 +56,41 @@ class TDBEdit;
 // into, whose text its number column cannot take (NumberFieldRefusal), with
 // the message in Refusal; nullptr when every such edit can be posted.
 TDBEdit* RefusedNumberEdit(TComponent* Owner, String& Refusal);
+
+// Watches the number columns behind the data-aware edits a window owns
+// while it edits a row: a text the column cannot take (NumberFieldRefusal),
+// or that is no discount factor for a column holding one, is kept here
+// instead of reaching the field. Left to the field, it would fail on the
+// way out of the edit, be logged, and the stored value would come back into
+// the edit without a word, so that the next save stored that and said it
+// was saved. The save asks Refused first and stores nothing while a typed
+// text is refused.
+class TNumberFieldWatch : public TObject {
+ public:
+  explicit TNumberFieldWatch(TComponent* Owner) : FOwner(Owner) {}
+  ~TNumberFieldWatch() override { Watch(false); }
+  TNumberFieldWatch(const TNumberFieldWatch&) = delete;
+  TNumberFieldWatch& operator=(const TNumberFieldWatch&) = delete;
+
+  // Columns (by name) whose value is a discount factor (IsDiscountFactor).
+  void SetFactorFields(std::vector<String> Names) { FFactorFields = std::move(Names); }
+  // On: the number fields the owner's edits are bound to now take their
+  // text through the watch (call once the row is open). Off: they convert
+  // on their own again. Either way what was kept is forgotten.
+  void Watch(bool On);
+  // The first of the owner's edits whose typed text is refused, kept when
+  // the focus left the edit or still in it, with the message in Refusal;
+  // nullptr when every edit can be saved.
+  TDBEdit* Refused(String& Refusal);
+  // Puts the text kept for Edit back into it, selected, unless something
+  // newer is being typed there. Call once the edit has the focus: taking
+  // the focus shows the row's value again.
+  void ShowTyped(TDBEdit* Edit);
+
+ private:
+  String RefusalFor(TField* Field, const String& Text) const;
+  void FieldSetText(TField* Sender, const String& Text);
+  TComponent* FOwner;
+  std::vector<String> FFactorFields;
+  std::map<String, String> FKept;  // typed text by field name
+};

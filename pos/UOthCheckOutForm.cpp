@@ -6,6 +6,7 @@
 
 #include "UDinDB.h"
 #include "UPublicFunc.h"
+#include "UTypedNumber.h"
 #include "UUnionCheckoutForm.h"
 #include "ZTPrinterIF.h"
 #include "rtl/SysUtils.h"
@@ -57,6 +58,7 @@ const char* const kPrinting = "结账成功，准备打印账单！";
 const char* const kDone = "结账成功！";
 const char* const kRetry = "小票打印机没连接好，\r\n或者没有打印纸!\r\n准备好了按[是]再次打印,否则不打印。";
 const char* const kNotPrinted = "订单已经结账，账单没有打印！";
+const char* const kBadWholeBillDiscount = "全场打折比率设置有误(须大于0且不大于1)，本单不打折！\r\n请在系统设置的计费设置中改正。";
 
 String Money(const Currency& v) { return FormatCurr("0.00", v); }
 
@@ -114,6 +116,8 @@ void TOthCheckOutForm::FormShow(TObject* Sender) {
   if (FNoOnAccount) cbGZ->SetEnabled(false);
   DinDB->asSysConfigure->Close();
   DinDB->asSysConfigure->Open();
+  const TSysConfigure_CY& config = DinDB->SysConfigure;
+  if (config.StartupDiscount && !IsDiscountFactor(config.Discount)) Warn(kBadWholeBillDiscount);
   FocusPayment();
 }
 
@@ -159,7 +163,10 @@ void TOthCheckOutForm::CalcPaidUpM() {
   c.AllDiscount = 1;
 
   Currency due = FSumOrder.SumTotal;
-  if (config.StartupDiscount) {
+  // A stored factor that is no discount (0, a percentage, a negative) would
+  // give the goods away or charge a multiple: the bill then gets no
+  // whole-bill discount, and the cashier was told so when the dialog opened.
+  if (config.StartupDiscount && IsDiscountFactor(config.Discount)) {
     due = due * config.Discount;
     c.AllDiscount = config.Discount;
   }

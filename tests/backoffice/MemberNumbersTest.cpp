@@ -15,12 +15,15 @@
 #include "UMemberMainForm.h"
 #include "UMemberTypeForm.h"
 #include "UTypedNumber.h"
+#include "vcl/Clipbrd.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
 
 namespace {
 
 const char kCard[] = "A1B2C3D4";
+const char kNotANumber[] = "请输入正确的数字！";
+const char kOutOfRange[] = "输入的数字超出允许范围！";
 
 template <class T>
 T* Active() {
@@ -56,6 +59,14 @@ class MemberNumbersTest : public MemberTest {
     Control->SetFocus();
     ClearFocusedEdit();
     Type(Text);
+  }
+  // Focuses the control and replaces its text, typed or with Ctrl+V.
+  static void EnterInto(TWinControl* Control, const String& Text, bool Pasted) {
+    if (!Pasted) return TypeInto(Control, Text);
+    Clipboard()->SetAsText(Text);
+    Control->SetFocus();
+    ClearFocusedEdit();
+    Press('V', SIM_CONTROL);
   }
   void OpenCard(bool Refund) {
     Card = std::make_unique<TMemberCZZYForm>(nullptr);
@@ -208,4 +219,163 @@ TEST_F(MemberNumbersTest, TypedAmountReplacesTheAmountField) {
     Card.reset();
     Pump();
   }
+}
+
+// 会员设置: a number its column cannot hold, typed or pasted and left with
+// Tab, or a member discount that is no factor, is refused by 保存设置 with a
+// message: nothing saved, the typed text back in its field. Put right, the
+// same click saves.
+TEST_F(MemberNumbersTest, MemberSettingsRefuseWhatTheirColumnsCannotHold) {
+  OpenMembers();
+  Members->suiPCSysSet->SetActivePageIndex(3);
+  Members->suiPCSysSetChange(Members->suiPCSysSet);
+  auto* save = dynamic_cast<TWinControl*>(Members->FindComponent("btSaveSysConf"));
+  ASSERT_NE(save, nullptr);
+  auto clickSave = [&] {
+    Boxes().clear();
+    SimulateClick(save->Handle(), save->Width() / 2, save->Height() / 2);
+    Press(VK_RETURN);  // answers the message the save shows
+    Pump();
+  };
+  auto stored = [this] {
+    String out;
+    for (const char* column : {"PromptDay", "PaySumCoef", "MemberDiscount"})
+      out += Scalar(String("select ") + column + " from SysConfigure").AsString() + "/";
+    return out;
+  };
+  struct Case {
+    TDBEdit* Edit;
+    const char* Typed;
+    bool Pasted;
+    const char* Box;
+  } cases[] = {
+      {Members->etPromptDay, "99999", false, kOutOfRange},
+      {Members->etPromptDay, "40000", false, kOutOfRange},
+      {Members->etPaySumCoef, "99999999999", false, kOutOfRange},
+      {Members->etPaySumCoef, "1e309", true, kNotANumber},
+      {Members->etMemberDiscount, "1e309", true, kNotANumber},
+      {Members->etMemberDiscount, "-0", false, DiscountRefusalText},
+      {Members->etMemberDiscount, "0", false, DiscountRefusalText},
+      {Members->etMemberDiscount, "1.5", false, DiscountRefusalText},
+  };
+  const String before = stored();
+  const int promptDay = Db->SysConfigure.PromptDay;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    EnterInto(c.Edit, c.Typed, c.Pasted);
+    Press(VK_TAB);
+    Pump();
+    clickSave();
+    EXPECT_EQ(BoxTexts(), std::vector<String>{String("提示|") + c.Box});
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(c.Edit->Text(), c.Typed);
+    EXPECT_TRUE(c.Edit->Focused());
+    if (&c == &cases[0]) SaveWindowPng(Members, "member_settings_refused");
+    TypeInto(c.Edit, c.Edit == Members->etMemberDiscount ? "1" : "3");
+    Pump();
+  }
+  EXPECT_EQ(Db->SysConfigure.PromptDay, promptDay);
+  TypeInto(Members->etPromptDay, "15");
+  Pump();
+  TypeInto(Members->etPaySumCoef, "4");
+  Pump();
+  TypeInto(Members->etMemberDiscount, "0.95");
+  Press(VK_TAB);
+  Pump();
+  clickSave();
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|设置保存完成！"});
+  EXPECT_EQ(stored(), "15/4/0.95/");
+  EXPECT_EQ(Db->SysConfigure.PromptDay, 15);
+}
+
+// The member dialog's 当前积分, typed or pasted and left with Tab: F5 refuses
+// what the column cannot hold instead of storing 0 (or the old points)
+// without a word; the points typed right are stored.
+TEST_F(MemberNumbersTest, MemberPointsTheColumnCannotHoldAreRefused) {
+  AddMember(kCard, "王五", "0");
+  Exec("update MemberInfo set CurPaySum = 35, BookInDate = '2020-01-01' where MemberCode = " + SqlQuoted(kCard));
+  OpenMembers();
+  ASSERT_TRUE(Db->asMemberInfo->Locate("MemberCode", Variant(String(kCard)), TLocateOptions{}));
+  struct Case {
+    const char* Typed;
+    bool Pasted;
+    const char* Box;
+    bool Open = false;
+    String Shown = String();
+  };
+  Case cases[] = {{"1e309", true, kNotANumber}, {"99999999999", false, kOutOfRange}, {"-", false, kNotANumber}};
+  std::vector<std::function<void()>> steps;
+  for (Case& c : cases) {
+    steps.push_back([&c] {
+      EnterInto(Active<TMemberEditZYForm>()->etCurPaySum, c.Typed, c.Pasted);
+      Press(VK_TAB);
+    });
+    steps.push_back([] {
+      Press(VK_F5);
+      Press(VK_RETURN);  // answers the refusal
+    });
+    steps.push_back([&c] {
+      auto* dialog = Active<TMemberEditZYForm>();
+      c.Open = dialog != nullptr;
+      if (dialog) c.Shown = dialog->etCurPaySum->Text();
+    });
+  }
+  steps.push_back([] { Press(VK_F4); });
+  InDialog(Members->atEditMemberInfo, steps);
+  std::vector<String> refusals;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    EXPECT_TRUE(c.Open);
+    EXPECT_EQ(c.Shown, c.Typed);
+    refusals.push_back(String("提示|") + c.Box);
+  }
+  EXPECT_EQ(BoxTexts(), refusals);
+  EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = " + SqlQuoted(kCard)).AsInteger(), 35);
+
+  Boxes().clear();
+  ASSERT_TRUE(Db->asMemberInfo->Locate("MemberCode", Variant(String(kCard)), TLocateOptions{}));
+  InDialog(Members->atEditMemberInfo, {[] {
+                                         TypeInto(Active<TMemberEditZYForm>()->etCurPaySum, "120");
+                                         Press(VK_TAB);
+                                       },
+                                       [] { Press(VK_F5); }});
+  EXPECT_EQ(BoxTexts(), std::vector<String>{});
+  EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = " + SqlQuoted(kCard)).AsInteger(), 120);
+}
+
+// The level dialog's 初始积分 (a spin edit reading what is no number as its
+// least value): F5 refuses a pasted or typed number outside 0 .. 1000000
+// instead of storing 0; nothing is stored until it is right.
+TEST_F(MemberNumbersTest, LevelInitialPointsOutOfRangeAreRefused) {
+  OpenMembers();
+  Members->suiPCSysSet->SetActivePageIndex(3);
+  struct Case {
+    const char* Typed;
+    bool Pasted;
+    const char* Box;
+  } cases[] = {{"99999999999", true, kOutOfRange},
+               {"1e309", true, kNotANumber},
+               {"-5", false, kOutOfRange},
+               {"1000001", false, kOutOfRange}};
+  std::vector<std::function<void()>> steps = {
+      [] { TypeInto(Active<TMemberTypeForm>()->etMemTypeID, "109"); },
+      [] { TypeInto(Active<TMemberTypeForm>()->etMemTypeName, "铂金卡"); },
+  };
+  std::vector<int> rows;
+  for (const Case& c : cases) {
+    steps.push_back([&c] { EnterInto(Active<TMemberTypeForm>()->spInitCurPaySum, c.Typed, c.Pasted); });
+    steps.push_back([] {
+      Press(VK_F5);
+      Press(VK_RETURN);  // answers the refusal
+    });
+    steps.push_back([&rows, this] { rows.push_back(Count("MemInfoType", "MemTypeID = '109'")); });
+  }
+  steps.push_back([] { TypeInto(Active<TMemberTypeForm>()->spInitCurPaySum, "300"); });
+  steps.push_back([] { Press(VK_F5); });
+  InDialog(Members->atAddType, steps);
+  std::vector<String> refusals;
+  for (const Case& c : cases) refusals.push_back(String("提示|") + c.Box);
+  EXPECT_EQ(BoxTexts(), refusals);
+  EXPECT_EQ(rows, std::vector<int>(std::size(cases), 0));
+  EXPECT_EQ(Scalar("select InitCurPaySum from MemInfoType where MemTypeID = '109'").AsInteger(), 300);
 }

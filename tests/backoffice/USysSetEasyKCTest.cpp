@@ -9,6 +9,7 @@
 #include "UKCGLMDMainForm.h"
 #include "UOthCheckOutForm.h"
 #include "USysSetEasyKCForm.h"
+#include "UTypedNumber.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -283,9 +284,11 @@ TEST_F(SysSetTest, NumberFieldsRefuseWhatIsNotANumber) {
   EXPECT_EQ(Db->SysConfigure.Discount, StrToCurr("0.85"));
 }
 
-// A number the column cannot hold, typed and then saved with a click on
-// "保存设置" (the focus leaves the edit on the way): a message, nothing
-// saved, the typed text still there, and no "设置保存完成！" until it is right.
+// A number the column cannot hold, or a whole-bill discount that is no
+// factor (0 gives the goods away, 88 after the "%" label charges 88 times,
+// -5 pays the guest), typed and then saved with a click on "保存设置" (the
+// focus leaves the edit on the way): a message, nothing saved, the typed
+// text still there, and no "设置保存完成！" until it is right.
 TEST_F(SysSetTest, NumbersTheColumnCannotHoldAreRefusedOnSave) {
   Open();
   struct Case {
@@ -294,10 +297,15 @@ TEST_F(SysSetTest, NumbersTheColumnCannotHoldAreRefusedOnSave) {
     const char* Typed;
     const char* Column;
     const char* Box;
+    const char* Right;
   } cases[] = {
-      {Form->tbCharge, Form->etDiscount, "1e309", "Discount", "请输入正确的数字！"},
-      {Form->tbCharge, Form->etAutoBackupTime, "99999999999", "AutoBackupTime", "输入的数字超出允许范围！"},
-      {Form->tbPrinterSet, Form->etPrintNum, "99999999999", "PrintNum", "输入的数字超出允许范围！"},
+      {Form->tbCharge, Form->etDiscount, "1e309", "Discount", "请输入正确的数字！", "0.5"},
+      {Form->tbCharge, Form->etAutoBackupTime, "99999999999", "AutoBackupTime", "输入的数字超出允许范围！", "2"},
+      {Form->tbPrinterSet, Form->etPrintNum, "99999999999", "PrintNum", "输入的数字超出允许范围！", "2"},
+      {Form->tbCharge, Form->etDiscount, "0", "Discount", DiscountRefusalText, "0.88"},
+      {Form->tbCharge, Form->etDiscount, "88", "Discount", DiscountRefusalText, "1"},
+      {Form->tbCharge, Form->etDiscount, "-5", "Discount", DiscountRefusalText, "0.9"},
+      {Form->tbCharge, Form->etDiscount, "-0", "Discount", DiscountRefusalText, "0.95"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Typed);
@@ -321,11 +329,12 @@ TEST_F(SysSetTest, NumbersTheColumnCannotHoldAreRefusedOnSave) {
     clickSave();
     EXPECT_EQ(BoxesText(), String(c.Box) + ";") << "still refused";
     // Put right, the same click saves.
-    Retype(c.Edit, "2");
+    Retype(c.Edit, c.Right);
     clickSave();
     EXPECT_EQ(BoxesText(), "设置保存完成！;");
-    EXPECT_EQ(Setting(c.Column), "2");
+    EXPECT_EQ(Setting(c.Column), c.Right);
   }
+  EXPECT_EQ(Db->SysConfigure.Discount, StrToCurr("0.95")) << "what the checkout multiplies by";
 }
 
 // ---------------------------------------------------------------------------

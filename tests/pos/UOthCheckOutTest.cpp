@@ -233,6 +233,41 @@ TEST_F(CheckoutTest, DueFollowsDiscountsAndWholeYuanRounding) {
   }
 }
 
+// A whole-bill discount stored as no factor (written before the settings
+// refused it, or into the file by hand): the cashier is told when the
+// dialog opens, and the bill is settled at its price, never given away,
+// multiplied or paid out.
+TEST_F(CheckoutTest, WholeBillDiscountThatIsNoFactorIsNotApplied) {
+  const String warning = String("警告|") + Shown("全场打折比率设置有误(须大于0且不大于1)，本单不打折！\r\n请在系统设置的计费设置中改正。");
+  for (const char* discount : {"0", "88", "-5", "1.01"}) {
+    SCOPED_TRACE(discount);
+    Configure({true, discount, false, false});
+    const String id = NewOrder("17.50");
+    Press(VK_RETURN);  // answers the warning
+    Open(id);
+    EXPECT_EQ(BoxTexts(), std::vector<String>{warning});
+    EXPECT_EQ(Form->lbDiscountPaidUpM->Caption(), "17.50");
+    EXPECT_EQ(Form->etCusPayment->Text(), "17.50");
+    Boxes().clear();
+    SettleByKeys();
+    ASSERT_EQ(Form->ModalResult(), mrOk);
+    auto h = Head(id);
+    EXPECT_EQ(h->FieldByName("OrderState")->AsString(), "结账");
+    EXPECT_EQ(h->FieldByName("PaidUpM")->AsCurrency(), M("17.50"));
+    EXPECT_EQ(h->FieldByName("CusPayment")->AsCurrency(), M("17.50"));
+    EXPECT_EQ(h->FieldByName("OddChange")->AsCurrency(), Currency());
+    EXPECT_EQ(h->FieldByName("CashIncome")->AsCurrency(), M("17.50"));
+    EXPECT_EQ(h->FieldByName("AllDiscount")->AsCurrency(), Currency(1));
+    EXPECT_TRUE(HasLine(Receipt(), "实付:17.50"));
+    fs::remove(Folder + "PrinterUSB.bin");
+  }
+  // A factor discounts without a word.
+  Configure({true, "0.88", false, false});
+  Open(NewOrder("17.50"));
+  EXPECT_EQ(BoxTexts(), std::vector<String>{});
+  EXPECT_EQ(Form->lbDiscountPaidUpM->Caption(), "15.40");
+}
+
 TEST_F(CheckoutTest, TenderedCashGivesChangeAndAWalkInReceipt) {
   Configure({false, "1", true, false});
   const String id = NewOrder("57.80");
@@ -269,6 +304,22 @@ TEST_F(CheckoutTest, TenderedCashGivesChangeAndAWalkInReceipt) {
   EXPECT_TRUE(HasLine(paper, "订单编号:" + id));
   EXPECT_FALSE(HasLine(paper, "会员:"));
   EXPECT_FALSE(HasLine(paper, "本次积分:"));
+}
+
+// Ctrl+A in the amount selects it all, as in the other edits: the amount
+// typed next replaces it instead of being appended.
+TEST_F(CheckoutTest, CtrlASelectsTheWholeAmount) {
+  const String id = NewOrder("57.80");
+  Open(id);
+  Type("15.00");
+  Press('A', SIM_CONTROL);
+  Type("60");
+  Pump();
+  EXPECT_EQ(Form->etCusPayment->Text(), "60");
+  EXPECT_EQ(Form->lbOldChange->Caption(), "2.20");
+  SettleByKeys();
+  ASSERT_EQ(Form->ModalResult(), mrOk);
+  EXPECT_EQ(Head(id)->FieldByName("CusPayment")->AsCurrency(), M("60"));
 }
 
 TEST_F(CheckoutTest, UnderpaymentIsRefusedAndNothingIsWritten) {

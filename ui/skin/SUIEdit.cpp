@@ -185,7 +185,9 @@ void TsuiNumberEdit::KeyPress(char& Key) {
   const String text = Text();
   const char sep = FormatSettings.DecimalSeparator;
   if (Key >= '0' && Key <= '9') return;
-  if (Key == 8) return;
+  // Backspace; Ctrl+A selects the whole text, as in the other edits, so
+  // that what is typed next replaces it.
+  if (Key == 8 || Key == 1) return;
   if (Key == sep && FMask.find('.') != String::npos && text.find(sep) == String::npos) {
     // A separator with no digit before it would leave a text that is no
     // number (".", "-."): it comes with a leading zero instead.

@@ -34,7 +34,7 @@ bool PumpUntil(F done, int ms = kWaitLimitMs) {
 }
 
 // Types a key sequence: digits, '.', '-', letters, ' ', '\b' (backspace)
-// and '^' (Ctrl+V).
+// '^' (Ctrl+V) and '@' (Ctrl+A).
 void Type(const String& keys) {
   for (char c : keys) {
     if (c >= '0' && c <= '9') SimulateKey(static_cast<BYTE>(c));
@@ -44,6 +44,7 @@ void Type(const String& keys) {
     else if (c == ' ') SimulateKey(VK_SPACE);
     else if (c == '\b') SimulateKey(VK_BACK);
     else if (c == '^') SimulateKey('V', SIM_CONTROL);
+    else if (c == '@') SimulateKey('A', SIM_CONTROL);
     Pump();
   }
 }
@@ -162,6 +163,8 @@ TEST_F(SuiEditTest, NumberEditKeyFilter) {
       {"0", "1.5", "15", 15},        // no separator without "." in the mask
       {"0.00", "12\b3", "13", 13},
       {"0.00", "4^", "4", 4},        // Ctrl+V is no typing key
+      {"0.00", "1.00@5", "5", 5},    // Ctrl+A selects all: digits replace
+      {"0.00", "15.00@20", "20", 20},
   };
   other->SetText("99");
   other->SelectAll();
