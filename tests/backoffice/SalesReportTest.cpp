@@ -30,6 +30,7 @@ struct FooterReader : TObject {
            TAlignment& Alignment, TGridDrawState State, String& Text) {
     inner(Sender, DataCol, Row, Column, Font, Background, Alignment, State, Text);
     texts[Column->FieldName()] = Text;
+    aligned[Column->FieldName()] = Alignment;
   }
   std::map<String, String> Read() {
     texts.clear();
@@ -41,6 +42,7 @@ struct FooterReader : TObject {
   TDBGridEh* grid;
   TGetFooterParamsEventEh inner;
   std::map<String, String> texts;
+  std::map<String, TAlignment> aligned;  // as of the last Read
 };
 
 // One stored order head as the reports see it.
@@ -167,6 +169,26 @@ TEST_F(SalesReportTest, TheMonthPageBeforeItsFirstQueryShowsMoneyAsMoney) {
   EXPECT_EQ(footer.at("CustomHumans"), "0");  // a count of people stays a whole number
   EXPECT_EQ(footer.at("OrderID"), "订单数:0笔");
   SaveWindowPng(w, "month_report_empty");
+}
+
+// The month footers stand where they stand after a query before the first
+// one too: the sums on the right, the order count on the left.
+TEST_F(SalesReportTest, MonthFootersAreAlignedBeforeTheFirstQueryAsAfterIt) {
+  auto* w = Open<TDayMonthRepForm>();
+  w->suiPageControl1->SetActivePage(w->tsMonth);
+  Pump();
+  ASSERT_FALSE(w->asMonthOrderInfo->Active());
+  FooterReader month(w->MonthGrid);
+  month.Read();
+  const auto before = month.aligned;
+  SaveWindowPng(w, "month_report_footers_before");
+  Press(VK_F5);
+  Pump();
+  ASSERT_TRUE(w->asMonthOrderInfo->Active());
+  month.Read();
+  EXPECT_EQ(before, month.aligned);
+  EXPECT_EQ(month.aligned.at("AR"), taRightJustify);
+  EXPECT_EQ(month.aligned.at("OrderID"), taLeftJustify);
 }
 
 // Orders are chosen by their opening time: one opened yesterday at 23:50
