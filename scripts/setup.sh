@@ -9,7 +9,7 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # database, drawing, text, display, images, compression, printing
-  libsqlite3-dev libcairo2-dev libpango1.0-dev libsdl2-dev libjpeg-dev zlib1g-dev
+  libsqlite3-dev libcairo2-dev libpango1.0-dev libsdl2-dev libx11-dev libjpeg-dev zlib1g-dev
   libcups2-dev
   # the news pane's page fetcher (HTTP and HTTPS); openssl makes its tests' certificates
   libcurl4-openssl-dev openssl
