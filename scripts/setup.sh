@@ -13,8 +13,9 @@ PACKAGES=(
   libcups2-dev
   # the news pane's page fetcher (HTTP and HTTPS); openssl makes its tests' certificates
   libcurl4-openssl-dev openssl
-  # a CJK font for the Chinese user interface
-  fonts-wqy-zenhei
+  # a CJK font for the Chinese user interface, and colour emoji for what is
+  # typed or pasted into names and remarks
+  fonts-wqy-zenhei fonts-noto-color-emoji
   # Unihan readings for the pinyin quick-code table, generated at build time
   unicode-data bzip2
   # pdftotext and pdftoppm, to read printed documents back in tests
