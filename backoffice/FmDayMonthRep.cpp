@@ -119,9 +119,12 @@ void TDayMonthRepForm::atPrint1Execute(TObject*) { PrintOrderList(this, DayGrid,
 void TDayMonthRepForm::atMonPrintExecute(TObject*) { PrintOrderList(this, MonthGrid, "月营业报表", FUIf); }
 
 void TDayMonthRepForm::DayGridGetFooterParams(TObject* Sender, int, int, TColumnEh* Column, TFont*, TColor&,
-                                              TAlignment&, TGridDrawState, String& Text) {
+                                              TAlignment& Alignment, TGridDrawState, String& Text) {
   Text = OrderCountFooter(dynamic_cast<TDBGridEh*>(Sender), Column, Text);
-  // A list not asked for yet has no sums: its money columns still read 0.00.
+  // A list not asked for yet has no sums: its money columns still read 0.00,
+  // and its sums stand on the right as the sums of a number field do; there
+  // is no field yet to say so.
   const String format = Column->Footer()->DisplayFormat();
   if (Text == "0" && !format.empty()) Text = FormatFloat(format, 0.0L);
+  if (!Column->GetBoundField() && Column->Footer()->ValueType() == fvtSum) Alignment = taRightJustify;
 }

@@ -9,6 +9,7 @@
 #include "UMemberOrderRep.h"
 #include "UMemberTypeForm.h"
 #include "db/JetSql.h"
+#include "gridA/Wwcommon.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 #include "win/WinUser.h"
@@ -151,6 +152,7 @@ void TMemberMainForm::FormCreate(TObject* Sender) {
   InfoSearch->Caption = "查询系统日志";
   InfoSearch->MatchType = mtExactMatch;
   InfoSearch->CaseSensitive = true;
+  InfoSearch->FieldSelection = fsVisibleFields;
   InfoSearch->ShowMessages = false;
   InfoSearch->Options = TwwLocateDlgOptions{ldoCloseOnMatch, ldoPreserveSearchText};
   InfoSearch->OnInitDialog = TwwOnInitLocateDlgEvent(this, &TMemberMainForm::InfoSearchInitDialog);
@@ -416,6 +418,10 @@ void TMemberMainForm::atSaveSysConfDataExecute(TObject*) {
 void TMemberMainForm::wwDBGrid1IButtonClick(TObject*) {
   try {
     if (!HasRows(DinDB->asMemberInfo)) return;
+    // The grid takes its columns from its own list, not from the fields:
+    // the fields are given the grid's columns and titles here, so that the
+    // dialog offers what the grid shows, by the titles it shows.
+    ApplySelectedToFields(DinDB->asMemberInfo, wwDBGrid1->Selected());
     InfoSearch->SetDataSource(DinDB->dsMemberInfo);
     InfoSearch->Execute();
   } catch (...) {

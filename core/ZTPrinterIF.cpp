@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "UDeviceLibraries.h"
 #include "rtl/Gbk.h"
 #include "rtl/SysUtils.h"
+#include "vcl/Forms.h"
+#include "win/WinUser.h"
 
 QUILLA_IMPLEMENT_CLASS(TZTPrinterIF)
 
@@ -348,4 +351,14 @@ bool TZTPrinterIF::OpenCashDrawer() {
   FJob.clear();
   PulseDrawer();
   return Send(Config.PrinterIF);
+}
+
+void OpenCashDrawerAsking(TComponent* Owner, const TSysConfigure_CY* Config) {
+  std::unique_ptr<TZTPrinterIF> printer(new TZTPrinterIF(Owner));
+  if (Config) printer->SetConfig(*Config);
+  while (!printer->OpenCashDrawer()) {
+    if (Application->MessageBox("钱箱没连接好，\r\n或者没有接打印机!\r\n准备好了按[是]再次打开,否则不打开。", "提示",
+                                MB_YESNO | MB_ICONQUESTION) != IDYES)
+      break;
+  }
 }

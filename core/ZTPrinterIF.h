@@ -112,3 +112,8 @@ class TZTPrinterIF : public TComponent {
   String H1, H2, H3, H4, H5, H6, H7, H8, H9;
   String S1, S2, S3;
 };
+
+// The cash drawer key of the cashier windows: opens the drawer with the
+// settings given (none: the printer's defaults) and, while it does not open,
+// asks whether to try again.
+void OpenCashDrawerAsking(TComponent* Owner, const TSysConfigure_CY* Config);

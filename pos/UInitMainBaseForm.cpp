@@ -743,13 +743,7 @@ void TInitMainBaseForm::atComputerExecute(TObject*) {
 }
 
 void TInitMainBaseForm::atOpenMoneyBoxBaseExecute(TObject*) {
-  std::unique_ptr<TZTPrinterIF> printer(new TZTPrinterIF(this));
-  if (DinDB) printer->SetConfig(DinDB->SysConfigure);
-  while (!printer->OpenCashDrawer()) {
-    if (Application->MessageBox("钱箱没连接好，\r\n或者没有接打印机!\r\n准备好了按[是]再次打开,否则不打开。", "提示",
-                                MB_YESNO | MB_ICONQUESTION) != IDYES)
-      break;
-  }
+  OpenCashDrawerAsking(this, DinDB ? &DinDB->SysConfigure : nullptr);
 }
 
 void TInitMainBaseForm::plDoQuickInputBaseClick(TObject*) {

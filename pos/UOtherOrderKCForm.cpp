@@ -46,6 +46,7 @@ QUILLA_PUBLISHED(TOtherOrderKCForm,
   Field("atPrint", &Self::atPrint),
   Field("atEditMenuNum", &Self::atEditMenuNum),
   Field("atFindMemberInfo", &Self::atFindMemberInfo),
+  Field("atOpenMoneyBox", &Self::atOpenMoneyBox),
   Method("FormCreate", &Self::FormCreate),
   Method("FormShow", &Self::FormShow),
   Method("FormCloseQuery", &Self::FormCloseQuery),
@@ -58,6 +59,7 @@ QUILLA_PUBLISHED(TOtherOrderKCForm,
   Method("atEditMenuNumExecute", &Self::atEditMenuNumExecute),
   Method("atCloseExecute", &Self::atCloseExecute),
   Method("atFindMemberInfoExecute", &Self::atFindMemberInfoExecute),
+  Method("atOpenMoneyBoxExecute", &Self::atOpenMoneyBoxExecute),
   Method("btReadCardClick", &Self::btReadCardClick),
   Method("etMemberNameChange", &Self::etMemberNameChange),
   Method("etMemberCodeEnter", &Self::etMemberCodeEnter),
@@ -228,6 +230,8 @@ void TOtherOrderKCForm::atFindMemberInfoExecute(TObject*) {
   }
   ShowMember();
 }
+
+void TOtherOrderKCForm::atOpenMoneyBoxExecute(TObject*) { OpenCashDrawerAsking(this, &DinDB->SysConfigure); }
 
 void TOtherOrderKCForm::ShowMember() {
   TDataSet* m = DinDB->asMemberInfo;

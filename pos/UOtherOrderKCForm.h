@@ -80,6 +80,7 @@ class TOtherOrderKCForm : public TDLLBaseForm {
   TAction* atPrint = nullptr;
   TAction* atEditMenuNum = nullptr;
   TAction* atFindMemberInfo = nullptr;
+  TAction* atOpenMoneyBox = nullptr;
 
   void SetOrderTableName(const String& Value) { FOrderTableName = Value; }
   void SetOrderID(const String& Value) { FOrderID = Value; }
@@ -99,6 +100,8 @@ class TOtherOrderKCForm : public TDLLBaseForm {
   void atEditMenuNumExecute(TObject* Sender);
   void atCloseExecute(TObject* Sender);
   void atFindMemberInfoExecute(TObject* Sender);
+  // F7, as the help line says: the cash drawer, as the cashier window's key.
+  void atOpenMoneyBoxExecute(TObject* Sender);
   void btReadCardClick(TObject* Sender);
   void etMemberNameChange(TObject* Sender);
   void etMemberCodeEnter(TObject* Sender);

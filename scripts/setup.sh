@@ -9,12 +9,13 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # database, drawing, text, display, images, compression, printing
-  libsqlite3-dev libcairo2-dev libpango1.0-dev libsdl2-dev libjpeg-dev zlib1g-dev
+  libsqlite3-dev libcairo2-dev libpango1.0-dev libsdl2-dev libx11-dev libjpeg-dev zlib1g-dev
   libcups2-dev
   # the news pane's page fetcher (HTTP and HTTPS); openssl makes its tests' certificates
   libcurl4-openssl-dev openssl
-  # a CJK font for the Chinese user interface
-  fonts-wqy-zenhei
+  # a CJK font for the Chinese user interface, and colour emoji for what is
+  # typed or pasted into names and remarks
+  fonts-wqy-zenhei fonts-noto-color-emoji
   # Unihan readings for the pinyin quick-code table, generated at build time
   unicode-data bzip2
   # pdftotext and pdftoppm, to read printed documents back in tests

@@ -154,7 +154,7 @@ inherited DayMonthRepForm: TDayMonthRepForm
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '顾客信息'
-            Width = 80
+            Width = 100
           end
           item
             EditButtons = <>
@@ -363,7 +363,7 @@ inherited DayMonthRepForm: TDayMonthRepForm
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '顾客信息'
-            Width = 80
+            Width = 100
           end
           item
             EditButtons = <>

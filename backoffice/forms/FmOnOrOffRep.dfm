@@ -138,7 +138,7 @@ inherited OnOrOffRepForm: TOnOrOffRepForm
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '顾客信息'
-            Width = 80
+            Width = 100
           end
           item
             EditButtons = <>
@@ -313,7 +313,7 @@ inherited OnOrOffRepForm: TOnOrOffRepForm
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '顾客信息'
-            Width = 80
+            Width = 100
           end
           item
             EditButtons = <>

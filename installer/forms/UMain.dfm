@@ -35,7 +35,7 @@ object FormMain: TFormMain
       Left = 20
       Top = 10
       Width = 400
-      Height = 20
+      Height = 21
       AutoSize = False
       Font.Charset = GB2312_CHARSET
       Font.Color = clWhite
@@ -49,7 +49,7 @@ object FormMain: TFormMain
       Left = 20
       Top = 38
       Width = 600
-      Height = 16
+      Height = 17
       AutoSize = False
       Font.Charset = GB2312_CHARSET
       Font.Color = clWhite
@@ -88,7 +88,7 @@ object FormMain: TFormMain
       Left = 16
       Top = 70
       Width = 128
-      Height = 16
+      Height = 17
       Alignment = taCenter
       AutoSize = False
       Caption = '管理软件安装向导'
@@ -115,7 +115,7 @@ object FormMain: TFormMain
         Left = 20
         Top = 20
         Width = 200
-        Height = 13
+        Height = 17
         AutoSize = False
         Transparent = True
       end
@@ -437,7 +437,7 @@ object FormMain: TFormMain
         Left = 120
         Top = 294
         Width = 80
-        Height = 13
+        Height = 17
         AutoSize = False
         Caption = '200MB'
         Transparent = True
@@ -446,7 +446,7 @@ object FormMain: TFormMain
         Left = 206
         Top = 294
         Width = 287
-        Height = 13
+        Height = 17
         AutoSize = False
         Font.Charset = GB2312_CHARSET
         Font.Color = clRed
@@ -473,7 +473,7 @@ object FormMain: TFormMain
         Left = 10
         Top = 32
         Width = 483
-        Height = 13
+        Height = 17
         AutoSize = False
         Caption = '正在复制'
         Transparent = True
@@ -531,7 +531,7 @@ object FormMain: TFormMain
         Left = 20
         Top = 24
         Width = 463
-        Height = 13
+        Height = 17
         AutoSize = False
         Caption = '软件系统已经安装完成,您可以开始使用系统。'
         Transparent = True

@@ -10,6 +10,7 @@
 #include "display/Presenter.h"
 #include "rtl/SysUtils.h"
 #include "display/SdlKeys.h"
+#include "display/SdlX11.h"
 #include "win/WinUser.h"
 
 BYTE SdlScancodeToVirtualKey(int scancode, bool* extended) {
@@ -111,6 +112,24 @@ bool InitVideo() {
   return false;
 }
 
+// Sets an environment variable that is not set yet, for as long as the
+// object lives; one that was set already is left as it is.
+class TScopedEnv {
+ public:
+  TScopedEnv(const char* name, const String& value) : name_(name) {
+    if (!std::getenv(name)) set_ = setenv(name, value.c_str(), 0) == 0;
+  }
+  ~TScopedEnv() {
+    if (set_) unsetenv(name_);
+  }
+  TScopedEnv(const TScopedEnv&) = delete;
+  TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  bool set_ = false;
+};
+
 class TSdlPresenter : public TPresenter {
  public:
   ~TSdlPresenter() override {
@@ -131,10 +150,13 @@ class TSdlPresenter : public TPresenter {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window's class is the program's file name: the desktop matches it
     // with the StartupWMClass of the program's desktop entry. A class given
-    // in the environment is honoured.
+    // in the environment is honoured. SDL reads the class from the
+    // environment, so it is put there only while the window is made: a
+    // program this one starts (the installer starts the installed program)
+    // must not take this program's class for its own.
     const String cls = ExtractFileName(ParamStr(0));
-    setenv("SDL_VIDEO_X11_WMCLASS", cls.c_str(), 0);
-    setenv("SDL_VIDEO_WAYLAND_WMCLASS", cls.c_str(), 0);
+    TScopedEnv x11Class("SDL_VIDEO_X11_WMCLASS", cls);
+    TScopedEnv waylandClass("SDL_VIDEO_WAYLAND_WMCLASS", cls);
     if (!InitVideo()) return false;
     // Without a display server SDL falls back to drivers that draw into
     // memory: nobody would see the program. Only a driver asked for by name
@@ -242,7 +264,10 @@ class TSdlPresenter : public TPresenter {
     custom_ = c;
   }
 
-  void SetTitle(const String& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
+  void SetTitle(const String& title) override {
+    SDL_SetWindowTitle(window_, title.c_str());
+    SetX11WindowName(window_, title.c_str());
+  }
 
   bool HasDesktopClipboard() const override { return true; }
   void SetDesktopClipboardText(const String& text) override { SDL_SetClipboardText(text.c_str()); }

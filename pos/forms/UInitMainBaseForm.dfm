@@ -145,7 +145,7 @@ object InitMainBaseForm: TInitMainBaseForm
           object btAddDateTimeBase: TsuiButton
             Left = 4
             Top = 4
-            Width = 72
+            Width = 68
             Height = 26
             Caption = '增加日期'
             TabOrder = 0
@@ -153,9 +153,9 @@ object InitMainBaseForm: TInitMainBaseForm
             OnClick = btAddDateTimeBaseClick
           end
           object btClearNoteInfoBase: TsuiButton
-            Left = 80
+            Left = 76
             Top = 4
-            Width = 72
+            Width = 68
             Height = 26
             Caption = '消除信息'
             TabOrder = 1
@@ -163,9 +163,9 @@ object InitMainBaseForm: TInitMainBaseForm
             OnClick = btClearNoteInfoBaseClick
           end
           object btSaveNoteInfoBase: TsuiButton
-            Left = 156
+            Left = 148
             Top = 4
-            Width = 72
+            Width = 68
             Height = 26
             Caption = '保存记事'
             TabOrder = 2

@@ -547,5 +547,10 @@ inherited OtherOrderKCForm: TOtherOrderKCForm
       Caption = '查询会员'
       OnExecute = atFindMemberInfoExecute
     end
+    object atOpenMoneyBox: TAction
+      Caption = '打开钱箱'
+      ShortCut = 118
+      OnExecute = atOpenMoneyBoxExecute
+    end
   end
 end

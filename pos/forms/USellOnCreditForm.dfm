@@ -146,7 +146,7 @@ inherited SellOnCreditForm: TSellOnCreditForm
           item
             FieldName = 'CustomInfo'
             Title.Caption = '顾客信息'
-            Width = 80
+            Width = 100
           end
           item
             FieldName = 'CustomMob'

@@ -14,6 +14,7 @@
 #include "SalesData.h"
 #include "SalesQueryTestSupport.h"
 #include "UPrintPreviewForm.h"
+#include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Utf8.h"
@@ -30,6 +31,7 @@ struct FooterReader : TObject {
            TAlignment& Alignment, TGridDrawState State, String& Text) {
     inner(Sender, DataCol, Row, Column, Font, Background, Alignment, State, Text);
     texts[Column->FieldName()] = Text;
+    aligned[Column->FieldName()] = Alignment;
   }
   std::map<String, String> Read() {
     texts.clear();
@@ -41,6 +43,7 @@ struct FooterReader : TObject {
   TDBGridEh* grid;
   TGetFooterParamsEventEh inner;
   std::map<String, String> texts;
+  std::map<String, TAlignment> aligned;  // as of the last Read
 };
 
 // One stored order head as the reports see it.
@@ -167,6 +170,56 @@ TEST_F(SalesReportTest, TheMonthPageBeforeItsFirstQueryShowsMoneyAsMoney) {
   EXPECT_EQ(footer.at("CustomHumans"), "0");  // a count of people stays a whole number
   EXPECT_EQ(footer.at("OrderID"), "订单数:0笔");
   SaveWindowPng(w, "month_report_empty");
+}
+
+// The month footers stand where they stand after a query before the first
+// one too: the sums on the right, the order count on the left.
+TEST_F(SalesReportTest, MonthFootersAreAlignedBeforeTheFirstQueryAsAfterIt) {
+  auto* w = Open<TDayMonthRepForm>();
+  w->suiPageControl1->SetActivePage(w->tsMonth);
+  Pump();
+  ASSERT_FALSE(w->asMonthOrderInfo->Active());
+  FooterReader month(w->MonthGrid);
+  month.Read();
+  const auto before = month.aligned;
+  SaveWindowPng(w, "month_report_footers_before");
+  Press(VK_F5);
+  Pump();
+  ASSERT_TRUE(w->asMonthOrderInfo->Active());
+  month.Read();
+  EXPECT_EQ(before, month.aligned);
+  EXPECT_EQ(month.aligned.at("AR"), taRightJustify);
+  EXPECT_EQ(month.aligned.at("OrderID"), taLeftJustify);
+}
+
+// The 顾客信息 column of every order list shows a member's take-away
+// customer text ("name[level]", here with a three-character name) whole.
+TEST_F(SalesReportTest, CustomerColumnsShowAMembersTextWhole) {
+  const String text = "欧阳娜[银卡会员]";
+  const String id = AddOrderHead(Db->ADOMainC, Day(0) + " 12:00:00", Day(0) + " 13:00:00", "外卖", "17.50", 1);
+  Db->ADOMainC->Execute("update OrderInfo set CustomInfo = " + SqlQuoted(text) + " where OrderID = '" + id + "'");
+  auto* day = Open<TDayMonthRepForm>();
+  day->suiPageControl1->SetActivePage(day->tsMonth);
+  Press(VK_F5);
+  Pump();
+  SaveWindowPng(day, "month_report_customer");
+  auto* shop = Open<TOnOrOffRepForm>();
+  shop->suiPageControl1->SetActivePage(shop->tsOff);
+  Pump();
+  SaveWindowPng(shop, "left_shop_customer");
+  TBitmap measure;
+  for (TDBGridEh* grid : {day->DayGrid, day->MonthGrid, shop->OnGrid, shop->OffGrid}) {
+    SCOPED_TRACE(grid->Name());
+    measure.Canvas()->Font()->Assign(grid->Font());
+    bool found = false;
+    for (int i = 0; i < grid->Columns()->Count(); ++i) {
+      TColumnEh* c = grid->Columns()->Items(i);
+      if (c->FieldName() != "CustomInfo") continue;
+      found = true;
+      EXPECT_GE(c->Width(), measure.Canvas()->TextWidth(text) + 4);
+    }
+    EXPECT_TRUE(found);
+  }
 }
 
 // Orders are chosen by their opening time: one opened yesterday at 23:50

@@ -15,6 +15,7 @@
 #include "UMemberTypeForm.h"
 #include "UOthCheckOutForm.h"
 #include "UOtherOrderKCForm.h"
+#include "gridA/Wwlocate.h"
 #include "report/ReportPreview.h"
 #include "rtl/DateUtils.h"
 #include "win/Simulate.h"
@@ -248,6 +249,48 @@ TEST_F(MemberMainTest, DeleteOnlyWithoutStoredMoney) {
                                              "提示|删除之后将不能恢复，真的要删除！"}));
   EXPECT_EQ(Count("MemberInfo", "MemberCode = 'D1'"), 1);
   EXPECT_EQ(Count("MemberInfo", "MemberCode = 'D0'"), 0);
+}
+
+// The grid's indicator button opens the locate dialog on the grid's columns,
+// offered by the titles the grid shows, and a member is found by one of them.
+TEST_F(MemberMainTest, LocateOffersTheGridsColumnsByTheirTitles) {
+  AddMember("L1", "韩梅梅", "0");
+  Open();
+  std::vector<String> offered;
+  bool picked = false;
+  script.Set({[&] {
+                auto* dialog = Active<TwwLocateDlg>();
+                ASSERT_NE(dialog, nullptr);
+                SaveWindowPng(dialog, "members_locate");
+                TStrings* items = dialog->FieldNameComboBox->Items();
+                for (int i = 0; i < items->Count(); ++i) offered.push_back(items->Strings(i));
+                const int name = items->IndexOf("会员名称");
+                picked = name >= 0;
+                if (!picked) {
+                  Press(VK_ESCAPE);
+                  return;
+                }
+                dialog->FieldNameComboBox->SetItemIndex(name);
+                TypeInto(dialog->SearchValue, "韩梅梅");
+              },
+              [] { Press(VK_RETURN); }});
+  script.Attach();
+  Form->wwDBGrid1IButton->Click();
+  Pump();
+  script.Detach();
+  std::vector<String> titles;
+  for (int i = 0; i < Form->wwDBGrid1->Selected()->Count(); ++i) {
+    const String line = Form->wwDBGrid1->Selected()->Strings(i);
+    const auto tab = line.find('\t', line.find('\t') + 1);
+    titles.push_back(line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1));
+  }
+  std::sort(titles.begin(), titles.end());
+  std::sort(offered.begin(), offered.end());
+  EXPECT_EQ(offered, titles);
+  ASSERT_TRUE(picked);
+  EXPECT_EQ(Db->asMemberInfo->FieldByName("MemberCode")->AsString(), "L1");
+  EXPECT_TRUE(BoxTexts().empty());
+  SaveWindowPng(Form, "members_located");
 }
 
 TEST_F(MemberMainTest, LevelsAddedEditedAndDeleted) {

@@ -406,3 +406,23 @@ TEST_F(InstallerTest, PathPageAsksTheDiskForItsFreeSpace) {
     umount2(disk.c_str(), MNT_DETACH);
   }
 }
+
+// Every one-line label of the wizard that does not size itself and writes
+// from its top is tall enough for a line of its font: no text is cut at its
+// foot (a cut "。" reads as two dots). (The alarm sign centres one "!" in
+// its square.)
+TEST_F(InstallerTest, OneLineLabelsAreTallEnoughForTheirFont) {
+  StartWizard();
+  TBitmap measure;
+  int checked = 0;
+  for (int i = 0; i < Wizard->ComponentCount(); ++i) {
+    auto* label = dynamic_cast<TLabel*>(Wizard->Components(i));
+    if (!label || label->AutoSize() || label->WordWrap() || label->Layout() != tlTop) continue;
+    SCOPED_TRACE(label->Name());
+    measure.Canvas()->Font()->Assign(label->Font());
+    const String sample = label->Caption().empty() ? String("国。") : label->Caption();
+    EXPECT_GE(label->Height(), measure.Canvas()->TextHeight(sample));
+    ++checked;
+  }
+  EXPECT_GE(checked, 5);
+}

@@ -372,3 +372,21 @@ TEST_F(MainFormTest, TakeAwayListAndCounterSaleOpenWithTheirTablesAndKeepTheKeys
   EXPECT_EQ(saleCaption, "吧台销售");
   EXPECT_EQ(Main->atStartOrderBase->ShortCut(), VK_F2);
 }
+
+// The note pad's buttons lie whole inside their panel, on the side pane as
+// the program shows it.
+TEST_F(MainFormTest, NotePadButtonsLieInsideTheirPanel) {
+  Start();
+  Main->pgLeftBase->SetActivePage(Main->tsNoteBase);
+  Pump();
+  PosTest::SaveWindowPng(Main, "main_window_note_pad");
+  TWinControl* panel = Main->btSaveNoteInfoBase->Parent();
+  ASSERT_NE(panel, nullptr);
+  for (TControl* button : {static_cast<TControl*>(Main->btAddDateTimeBase), static_cast<TControl*>(Main->btClearNoteInfoBase),
+                           static_cast<TControl*>(Main->btSaveNoteInfoBase)}) {
+    SCOPED_TRACE(button->Caption());
+    EXPECT_GE(button->Left(), 0);
+    EXPECT_LE(button->Left() + button->Width(), panel->ClientWidth());
+    EXPECT_LE(button->Top() + button->Height(), panel->ClientHeight());
+  }
+}

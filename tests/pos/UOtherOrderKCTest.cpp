@@ -390,6 +390,24 @@ TEST_F(TakeAwayTest, ClosingAnUnfinishedOrderDeletesIt) {
   EXPECT_EQ(Count("OrderTable"), 0);
 }
 
+// F7, which the help line offers, opens the cash drawer as the cashier
+// window's key does; a drawer that does not open asks whether to try again.
+TEST_F(TakeAwayTest, F7OpensTheCashDrawer) {
+  OpenNew();
+  Form->etMenuID->SetFocus();
+  Press(VK_F7);
+  Pump(10);
+  EXPECT_EQ(DecodeEscPos(PrinterBytes()),
+            (std::vector<std::string>{"<drawer pin 2 on 100ms off 100ms>", "<drawer pin 5 on 100ms off 100ms>"}));
+  EXPECT_TRUE(Boxes().empty());
+  Db->SysConfigure.StartupFrontPrinter = false;
+  Press(VK_F7);
+  Press('N');
+  Pump(10);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, "钱箱没连接好，\r\n或者没有接打印机!\r\n准备好了按[是]再次打开,否则不打开。");
+}
+
 // Order ids are stamped to the second. Orders stored under the ids of the
 // coming seconds (orders opened in the same second, here or at another
 // station) are passed over: the new order takes a free id and the stored

@@ -215,6 +215,26 @@ TEST_F(SellOnCreditTest, PrintsTheBillReport) {
 }
 
 // The main window opens both windows with its keys off and on again after.
+// The bills' 顾客信息 column shows a member's take-away customer text
+// ("name[level]") whole.
+TEST_F(SellOnCreditTest, CustomerColumnShowsAMembersTextWhole) {
+  const String text = "王芳[银卡会员]";
+  const String id = Put("17.50", "挂账", 0, "13800002");
+  Exec("update OrderInfo set CustomInfo = " + SqlQuoted(text) + " where OrderID = " + SqlQuoted(id));
+  Open();
+  SaveWindowPng(Form, "on_account_customer");
+  TBitmap measure;
+  measure.Canvas()->Font()->Assign(Form->dgOrderInfo->Font());
+  bool found = false;
+  for (int i = 0; i < Form->dgOrderInfo->Columns()->Count(); ++i) {
+    TColumn* c = Form->dgOrderInfo->Columns()->Items(i);
+    if (c->FieldName() != "CustomInfo") continue;
+    found = true;
+    EXPECT_GE(c->Width(), measure.Canvas()->TextWidth(text) + 4);
+  }
+  EXPECT_TRUE(found);
+}
+
 TEST_F(SellOnCreditTest, MainWindowOpensTheOnAccountAndVoucherWindows) {
   auto* main = new TKCGLMDMainForm(nullptr);
   script.Set({[] { Press(VK_TAB); }, [] { Type("583160"); }, [] { Press(VK_F5); }});

@@ -573,3 +573,21 @@ TEST(Text, PlainTextsDrawAndMeasureAsTheirPangoLayout) {
       EXPECT_TRUE(drawn.All() == laidOut.All());
     }
 }
+
+// An emoji in a text (a member's name, say) is drawn as its picture, in its
+// own colours, not as the box of a missing character drawn in the text
+// colour.
+TEST(Text, EmojiAreDrawnInTheirColours) {
+  MemCanvas m(120, 30);
+  FontScope f(m.dc, "宋体", -16);
+  SetBkMode(m.dc, TRANSPARENT);
+  TextOut(m.dc, 4, 4, "王芳\xF0\x9F\x98\x80\xF0\x9F\x8D\x9C", -1);  // 王芳, a smile and a bowl of noodles
+  const SIZE both = Extent(m.dc, "\xF0\x9F\x98\x80\xF0\x9F\x8D\x9C");
+  EXPECT_GT(both.cx, 16);
+  int coloured = 0;
+  for (COLORREF c : m.All()) {
+    const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    coloured += std::max({r, g, b}) - std::min({r, g, b}) > 60;
+  }
+  EXPECT_GT(coloured, 20) << "the emoji are drawn in colour";
+}
