@@ -28,9 +28,9 @@ wait_until() {
   done
 }
 
-# --- No display: a message and a non-zero status at once (within 30 s, as a
-# loaded machine may take that long to load the program at all; a program
-# that waited for a display would be stopped at 60 s).
+# --- No display: a message and status 1 at once (within 30 s, as a loaded
+# machine may take that long to load the program at all; a program that
+# waited for a display would be stopped at 60 s).
 dead=""
 for n in $(seq 600 700); do
   [ -e "/tmp/.X11-unix/X$n" ] || { dead=":$n"; break; }
@@ -43,7 +43,7 @@ rc=$?
 set -e
 took=$(($(now_ms) - start))
 echo "no display: status $rc after $took ms: $(cat "$work/nodisplay.err")"
-[ "$rc" -ne 0 ] && [ "$rc" -ne 124 ] || fail "without a display the program did not end with a failure (status $rc)"
+[ "$rc" -eq 1 ] || fail "without a display the program did not end with status 1 but with $(ending "$rc")"
 [ "$took" -lt 30000 ] || fail "without a display the program took $took ms to end"
 grep -q "无法打开图形显示（DISPLAY=$dead" "$work/nodisplay.err" || fail "no message on standard error"
 grep -q "QUILLA_DISPLAY=headless" "$work/nodisplay.err" || fail "the message does not say what to do"
@@ -58,8 +58,7 @@ db_locked() { ! sqlite3 "$db" "select count(*) from Menu" >/dev/null 2>&1; }
 wait_until "$wait_limit" db_locked || fail "the headless program did not open its database"
 kill -0 "$app" 2>/dev/null || fail "the headless program ended"
 kill -KILL "$app"
-wait "$app" 2>/dev/null || true
-app=""
+await_end $((128 + 9))
 wait_until "$wait_limit" eval '! db_locked' || fail "the headless program did not let its database go"
 
 # --- Under the X server: the window list names the main window.
@@ -109,9 +108,7 @@ wait_until "$wait_limit" covered || fail "the main window did not show after the
 # Logged in: the end of the session closes the program, which keeps its
 # operation log.
 kill -TERM "$app"
-gone() { ! kill -0 "$app" 2>/dev/null; }
-wait_until "$wait_limit" gone || fail "the program did not close"
-app=""
+await_end
 rows=$(db "select Remarks from PubSystemLog where EvenTime >= '$(date +%Y-%m-%d)' order by LogIndex")
 echo "$rows"
 grep -q '^登陆:Quilla管理软件' <<<"$rows" || fail "no login: the typed id did not replace the old one"

@@ -215,12 +215,28 @@ fail() {
 # A dump of the whole X screen, and a question to the copied database.
 dump() { xwd -root -silent -display "$display" >"$work/$1.xwd"; }
 db() { sqlite3 "$work/q/DataBase/ZTHVKCDB.dat" "$1"; }
-# Waits for the program to end by itself.
+# A status as wait gives it, in words: "status N", or "signal NAME" for a
+# program a signal ended.
+ending() {
+  local rc=$1
+  if [ "$rc" -gt 128 ]; then
+    echo "signal $(kill -l $((rc - 128)) 2>/dev/null || echo $((rc - 128)))"
+  else
+    echo "status $rc"
+  fi
+}
+# Waits for the program to end and checks how it ended: with the status
+# given (0 when none is: it closed, or took the end of the session it was
+# sent, normally), or as 128 + the signal the check sent to end it. Any other
+# ending fails the check: a program that aborts or crashes on its way out,
+# or whose sanitizer found a fault or a leak there, ends otherwise.
 ended() { ! kill -0 "$app" 2>/dev/null; }
 await_end() {
+  local expected=${1:-0} rc=0
   wait_for ended || fail "the program did not end"
-  wait "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || rc=$?
   app=""
+  [ "$rc" = "$expected" ] || fail "the program ended with $(ending "$rc"), not with $(ending "$expected")"
 }
 
 # The captions of the program's windows that the checks wait for.
