@@ -1,6 +1,8 @@
 // The rich edit with a note of 1,000 formatted paragraphs: reading and
 // writing it as rich text, typing into its middle (each key lays the text
-// out again), and laying it out onto printer-sized pages.
+// out again), and laying it out onto printer-sized pages. Loading one long
+// paragraph is measured against the same text cut into short lines: laying
+// out a paragraph costs what its length costs, however long it is.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -65,6 +67,38 @@ struct Window {
   ~Window() { DestroyWindow(hwnd); }
   HWND hwnd;
 };
+
+// About `bytes` of note text; one paragraph, or a line break every 80 bytes.
+std::string LongText(std::size_t bytes, bool shortLines) {
+  static const std::string words = "order note with some words 备忘 text ";
+  std::string s;
+  std::size_t line = 0;
+  while (s.size() < bytes) {
+    s += words;
+    line += words.size();
+    if (shortLines && line >= 80) {
+      s += "\r\n";
+      line = 0;
+    }
+  }
+  return s;
+}
+
+void LoadText(benchmark::State& state, bool shortLines) {
+  Window w;
+  const std::string text = LongText(static_cast<std::size_t>(state.range(0)), shortLines);
+  LRESULT lines = 0;
+  for (auto _ : state) {
+    SendMessage(w.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    lines = SendMessage(w.hwnd, EM_GETLINECOUNT, 0, 0);
+  }
+  state.counters["lines"] = static_cast<double>(lines);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+void BM_LoadOneLongParagraph(benchmark::State& state) { LoadText(state, false); }
+void BM_LoadShortLines(benchmark::State& state) { LoadText(state, true); }
+BENCHMARK(BM_LoadShortLines)->Arg(10 << 10)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadOneLongParagraph)->Arg(10 << 10)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 void BM_TypeInTheMiddle(benchmark::State& state) {
   Window w;

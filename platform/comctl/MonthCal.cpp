@@ -4,6 +4,7 @@
 // range of days; keyboard and mouse selection with MCN_ notifications.
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "CommCtrlInternal.h"
@@ -12,12 +13,19 @@
 
 namespace {
 
-// Days are counted as whole day numbers of TDateTime.
+// Days are counted as whole day numbers of TDateTime; kNoDay stands for a
+// date that does not exist.
+constexpr int kNoDay = INT_MIN;
 int DayNumber(int y, int m, int d) {
   TDateTime t;
-  if (!TryEncodeDate(y, m, d, t)) return 0;
+  if (!TryEncodeDate(y, m, d, t)) return kNoDay;
   return static_cast<int>(static_cast<double>(t));
 }
+
+// The days the calendar can show and select, whatever limits were set:
+// 1601-01-01 to 9999-12-31.
+const int kFirstDay = DayNumber(1601, 1, 1);
+const int kLastDay = DayNumber(9999, 12, 31);
 
 void Split(int day, int& y, int& m, int& d) {
   unsigned short yy, mm, dd;
@@ -28,7 +36,7 @@ void Split(int day, int& y, int& m, int& d) {
 bool FromSystemTime(const SYSTEMTIME* st, int& day) {
   if (!st) return false;
   int n = DayNumber(st->wYear, st->wMonth, st->wDay);
-  if (n == 0 && !(st->wYear == 1899 && st->wMonth == 12 && st->wDay == 30)) return false;
+  if (n == kNoDay) return false;
   day = n;
   return true;
 }
@@ -178,17 +186,17 @@ void Notify(MonthCal* mc, UINT code) {
   NotifyOwner(mc->hwnd, code, &sc.nmhdr);
 }
 
-bool InRange(MonthCal* mc, int day) {
-  if ((mc->rangeFlags & GDTR_MIN) && day < mc->minDay) return false;
-  if ((mc->rangeFlags & GDTR_MAX) && day > mc->maxDay) return false;
-  return true;
-}
+// The first and last day that may be selected: the limits set, within the
+// days the calendar has.
+int LowestDay(MonthCal* mc) { return (mc->rangeFlags & GDTR_MIN) ? std::max(mc->minDay, kFirstDay) : kFirstDay; }
+int HighestDay(MonthCal* mc) { return (mc->rangeFlags & GDTR_MAX) ? std::min(mc->maxDay, kLastDay) : kLastDay; }
+
+bool InRange(MonthCal* mc, int day) { return day != kNoDay && day >= LowestDay(mc) && day <= HighestDay(mc); }
 
 // Selects a day (or a range from the anchor); tells the parent when the
 // selection changed.
 void Select(MonthCal* mc, int day, bool extend, bool notify) {
-  if (!InRange(mc, day)) day = std::clamp(day, (mc->rangeFlags & GDTR_MIN) ? mc->minDay : day,
-                                          (mc->rangeFlags & GDTR_MAX) ? mc->maxDay : day);
+  if (!InRange(mc, day)) day = std::clamp(day, LowestDay(mc), std::max(LowestDay(mc), HighestDay(mc)));
   int a = mc->selStart, b = mc->selEnd;
   bool multi = (GetWindowLong(mc->hwnd, GWL_STYLE) & MCS_MULTISELECT) != 0;
   if (multi && extend) {
@@ -435,7 +443,7 @@ void KeyDown(MonthCal* mc, WPARAM vk) {
     case VK_RETURN: Notify(mc, MCN_SELECT); return;
     default: return;
   }
-  if (target > 0 && InRange(mc, target)) Select(mc, target, shift, true);
+  if (InRange(mc, target)) Select(mc, target, shift, true);
 }
 
 LRESULT MonthCalProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

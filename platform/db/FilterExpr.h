@@ -31,6 +31,9 @@ class TFilterExpr {
     enum Kind { Or, And, Not, Cmp, IsNull, IsNotNull, Field, Const, Func, Arith } K = Const;
     String Op;
     char Escape = 0;  // LIKE: the escape character, 0 for none
+    // A number written with a decimal point and at most four decimals: exact
+    // in money, so that "Price + 0.2" is computed to the ten-thousandth.
+    bool ExactDecimal = false;
     TField* FieldRef = nullptr;
     String FieldName;
     Variant Value;
@@ -254,6 +257,9 @@ class TFilterExpr {
       auto n = Make(Node::Const);
       if (num.find_first_of(".eE") == String::npos && std::fabs(v) < 2e9) n->Value = static_cast<int>(v);
       else n->Value = v;
+      const std::size_t point = num.find('.');
+      n->ExactDecimal = point != String::npos && num.find_first_of("eE") == String::npos &&
+                        num.size() - point - 1 <= 4 && std::fabs(v) < 1e14;
       return n;
     }
     if (c == '(') {
@@ -351,7 +357,9 @@ class TFilterExpr {
         return !(v.IsNull() || v.IsEmpty());
       }
       case Node::Field: return n->FieldRef->AsVariant();
-      case Node::Arith: return Calculate(n->Op[0], Evaluate(n->Kids[0].get()), Evaluate(n->Kids[1].get()));
+      case Node::Arith:
+        return Calculate(n->Op[0], Evaluate(n->Kids[0].get()), Evaluate(n->Kids[1].get()), n->Kids[0]->ExactDecimal,
+                         n->Kids[1]->ExactDecimal);
       case Node::Const: return n->Value;
       case Node::Func: {
         Variant v = Evaluate(n->Kids[0].get());
@@ -411,9 +419,12 @@ class TFilterExpr {
   }
   static bool Whole(const Variant& v) { return v.IsOrdinal() && v.VType() != varBoolean; }
 
-  static Variant Calculate(char op, const Variant& x, const Variant& y) {
+  // Money stays money with whole numbers and exact decimal constants; a
+  // floating-point operand makes the result a float.
+  static Variant Calculate(char op, const Variant& x, const Variant& y, bool xExact, bool yExact) {
     const Variant a = Number(x), b = Number(y);
-    const bool money = (a.VType() == varCurrency || b.VType() == varCurrency) && !a.IsFloat() && !b.IsFloat();
+    const bool money = (a.VType() == varCurrency || b.VType() == varCurrency) && (xExact || !a.IsFloat()) &&
+                       (yExact || !b.IsFloat());
     if (op == '/' && (money ? b.AsCurrency().Val == 0 : b.AsDouble() == 0)) throw TNoMatch{};
     if (money) {
       const Currency ca = a.AsCurrency(), cb = b.AsCurrency();

@@ -1277,19 +1277,91 @@ BOOL GetTextExtentPoint(HDC hdc, const char* text, int count, LPSIZE size) {
   return GetTextExtentPoint32(hdc, text, count, size);
 }
 
+namespace {
+
+// The trailing edge of every character of the first line of a layout, in
+// Pango units from the line's start, in one walk over its runs: a character
+// ends where its cluster's share of the glyph widths ends, the share split
+// evenly among the characters of the cluster, and a character outside the
+// line's runs ends at the line's end. Asking Pango for each character in
+// turn walks the text from its start every time, which grows with the square
+// of the text. False when the line holds what that walk does not cover (a
+// right-to-left run, clusters out of order, a character that is no cursor
+// position such as a combining mark); the caller then asks Pango.
+bool TrailingEdges(PangoLayout* layout, PangoLayoutLine* pl, const String& s, std::vector<std::int64_t>& edges) {
+  int attrCount = 0;
+  const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &attrCount);
+  for (int k = 1; k + 1 < attrCount; ++k)
+    if (!attrs[k].is_cursor_position) return false;
+  std::int64_t total = 0;
+  for (GSList* r = pl->runs; r; r = r->next) {
+    auto* run = static_cast<PangoGlyphItem*>(r->data);
+    if (run->item->analysis.level % 2) return false;
+    const PangoGlyphString* g = run->glyphs;
+    if (g->num_glyphs > 0 && g->log_clusters[0] != 0) return false;
+    for (int i = 1; i < g->num_glyphs; ++i)
+      if (g->log_clusters[i] < g->log_clusters[i - 1]) return false;
+    for (int i = 0; i < g->num_glyphs; ++i) total += g->glyphs[i].geometry.width;
+  }
+  // Byte offset of each character, and its edge (the line's end unless a run
+  // holds it).
+  std::vector<int> starts;
+  for (size_t i = 0; i < s.size(); i += Utf8Len(static_cast<unsigned char>(s[i]))) starts.push_back(static_cast<int>(i));
+  // The layout holds the text as given (no bytes it had to replace).
+  if (attrCount != static_cast<int>(starts.size()) + 1 || std::strlen(pango_layout_get_text(layout)) != s.size())
+    return false;
+  edges.assign(starts.size(), total);
+  std::int64_t base = 0;
+  for (GSList* r = pl->runs; r; r = r->next) {
+    auto* run = static_cast<PangoGlyphItem*>(r->data);
+    const PangoGlyphString* g = run->glyphs;
+    const int offset = run->item->offset, length = run->item->length;
+    auto first = std::lower_bound(starts.begin(), starts.end(), offset);
+    std::int64_t x = 0;
+    int gi = 0;
+    for (auto c = first; c != starts.end() && *c < offset + length;) {
+      // The cluster from glyph gi: its bytes and its x range.
+      const int from = g->num_glyphs ? g->log_clusters[gi] : 0;
+      const std::int64_t startX = x;
+      while (gi < g->num_glyphs && g->log_clusters[gi] == from) x += g->glyphs[gi++].geometry.width;
+      const int to = gi < g->num_glyphs ? g->log_clusters[gi] : length;
+      auto last = c;
+      while (last != starts.end() && *last < offset + to) ++last;
+      const std::int64_t chars = last - c;
+      for (std::int64_t k = 1; c != last; ++c, ++k)
+        edges[static_cast<size_t>(c - starts.begin())] = base + ((chars - k) * startX + k * x) / chars;
+      if (gi >= g->num_glyphs) break;
+    }
+    for (int i = gi; i < g->num_glyphs; ++i) x += g->glyphs[i].geometry.width;
+    base += x;
+  }
+  return true;
+}
+
+}  // namespace
+
 BOOL GetTextExtentExPoint(HDC hdc, const char* text, int count, int maxExtent, INT* fit, INT* dx, LPSIZE size) {
   std::lock_guard textLock(TextLock());
   if (!ValidDC(hdc)) return FALSE;
   TextFont tf = CurrentFont(hdc);
   String s = TakeText(text, count);
   ShapedPtr line = MakeLine(hdc, tf, TextLine{s});
-  PangoLayoutLine* pl = s.empty() ? nullptr : pango_layout_get_line_readonly(LayoutOf(hdc, tf, *line), 0);
+  PangoLayout* layout = s.empty() ? nullptr : LayoutOf(hdc, tf, *line);
+  PangoLayoutLine* pl = layout ? pango_layout_get_line_readonly(layout, 0) : nullptr;
+  std::vector<std::int64_t> edges;
+  const bool walked = pl && TrailingEdges(layout, pl, s, edges);
   int n = 0, fitCount = 0;
   bool fitting = true;
   for (size_t i = 0; i < s.size(); i += Utf8Len(static_cast<unsigned char>(s[i]))) {
-    int x = 0;
-    if (pl) pango_layout_line_index_to_x(pl, static_cast<int>(i), TRUE, &x);
-    LONG ext = static_cast<LONG>(std::lround(PANGO_PIXELS_CEIL(x) / tf.sx));
+    std::int64_t x = 0;
+    if (walked) {
+      x = edges[static_cast<size_t>(n)];
+    } else if (pl) {
+      int at = 0;
+      pango_layout_line_index_to_x(pl, static_cast<int>(i), TRUE, &at);
+      x = at;
+    }
+    LONG ext = static_cast<LONG>(std::lround(((x + PANGO_SCALE - 1) >> 10) / tf.sx));
     if (dx) dx[n] = ext;
     if (fitting && (maxExtent < 0 || ext <= maxExtent)) fitCount = n + 1;
     else fitting = false;

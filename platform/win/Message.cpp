@@ -263,7 +263,7 @@ bool TextOfHeldKey(const ThreadQueue* q, const QueueItem& item) {
 
 // One step of retrieval. Returns 1 with a message, 0 with nothing, -1 for
 // WM_QUIT.
-int Fetch(ThreadQueue* q, MSG* out, HWND hwnd, UINT min, UINT max, UINT remove) {
+int Fetch(ThreadQueue* q, MSG* out, HWND hwnd, UINT min, UINT max, UINT remove, bool (*match)(const MSG&) = nullptr) {
   bool doRemove = (remove & PM_REMOVE) != 0;
   // Posted messages and input, in arrival order.
   std::unique_lock l(q->lock);
@@ -287,6 +287,7 @@ int Fetch(ThreadQueue* q, MSG* out, HWND hwnd, UINT min, UINT max, UINT remove) 
     }
     MSG m = q->items[i].msg;
     if (!MatchFilter(m, hwnd, min, max)) continue;
+    if (match && !match(m)) continue;
     if (IsKeyStroke(m.message) && HasHooks(WH_KEYBOARD)) {
       l.unlock();
       bool any = false;
@@ -340,6 +341,7 @@ int Fetch(ThreadQueue* q, MSG* out, HWND hwnd, UINT min, UINT max, UINT remove) 
     *out = m;
     return 1;
   }
+  if (match) return 0;
   if (q->quit) {
     if (doRemove) q->quit = false;
     *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q->quitCode), 0, static_cast<DWORD>(GetTickCount()), G().cursorPos};
@@ -415,7 +417,8 @@ void WaitForInput(ThreadQueue* q, int timeoutMs) {
   else q->wake.wait_for(l, std::chrono::milliseconds(timeoutMs), ready);
 }
 
-int Retrieve(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove, bool wait) {
+int Retrieve(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove, bool wait,
+             bool (*match)(const MSG&) = nullptr) {
   ThreadQueue* q = CurrentQueue();
   for (;;) {
     if (q->isDisplayThread) {
@@ -424,7 +427,7 @@ int Retrieve(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove, bool wait) {
       CheckSessionEnd();
     }
     ProcessSent(q);
-    int r = Fetch(q, msg, hwnd, min, max, remove);
+    int r = Fetch(q, msg, hwnd, min, max, remove, match);
     if (r != 0) {
       if (HasHooks(WH_GETMESSAGE)) {
         bool any = false;
@@ -605,6 +608,12 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
   MSG local;
   if (!msg) msg = &local;
   return Retrieve(msg, hwnd, filterMin, filterMax, removeMsg, false) != 0 ? TRUE : FALSE;
+}
+
+BOOL PeekMessageIf(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, bool (*match)(const MSG&), UINT removeMsg) {
+  MSG local;
+  if (!msg) msg = &local;
+  return Retrieve(msg, hwnd, filterMin, filterMax, removeMsg, false, match) > 0 ? TRUE : FALSE;
 }
 
 BOOL WaitMessage() {

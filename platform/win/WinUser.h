@@ -836,6 +836,10 @@ BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL SendNotifyMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg);
+// PeekMessage over the posted messages and input only, passing over those for
+// which match is false: they stay in the queue where they are, so one message
+// can be taken from behind others without changing their order.
+BOOL PeekMessageIf(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, bool (*match)(const MSG&), UINT removeMsg);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 void PostQuitMessage(int exitCode);

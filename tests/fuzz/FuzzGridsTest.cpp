@@ -67,11 +67,15 @@ TEST_F(FuzzGrids, TreeNodeStream) {
   ASSERT_GT(tree->Items()->Count(), 0);
   EXPECT_EQ(tree->Items()->Items(0)->OverlayIndex(), 0x7FFFFFFF);
 
-  // Ten thousand nodes each inside the one before: refused with the stream
-  // error, leaving an empty tree.
+  // Ten thousand nodes each inside the one before: read back whole (the
+  // reader takes no stack per level) and drawn; cut short, refused with the
+  // stream error, leaving an empty tree.
   std::string nested(4, '\0');
   Put32(nested, 0, 1);
   for (int i = 0; i < 10000; ++i) nested += NodeBytes(i + 1 < 10000 ? 1 : 0);
+  EXPECT_NO_THROW(read(nested));
+  EXPECT_EQ(tree->Items()->Count(), 10000);
+  nested.resize(nested.size() - 10);
   EXPECT_THROW(read(nested), EReadError);
   EXPECT_EQ(tree->Items()->Count(), 0);
   // A deep tree that a person could build still reads.

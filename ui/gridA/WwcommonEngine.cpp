@@ -102,29 +102,13 @@ int ReadBlobText(TDataSet* DataSet, TField* BlobField, char* TextBuffer, int Max
 }
 
 bool CheckFilterEscape(TDataSet* DataSet) {
-  // Only an Escape is taken off the queue; other keys stay for the window
-  // they were typed into. The Escape may stand behind other key messages
-  // (the release of the Enter that started the filter, a key typed while
-  // it runs), so every queued key message is looked at.
+  // Only an Escape is taken off the queue; every other message stays where it
+  // is, for the window it was typed into, in the order it came. The Escape may
+  // stand behind other key messages (the release of the Enter that started
+  // the filter, a key typed while it runs), so all queued keys are looked at.
   MSG msg{};
-  if (!PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE)) return false;
-  bool escape = msg.wParam == VK_ESCAPE;
-  if (escape) {
-    PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE);
-  } else {
-    // Another key is pressed first: the key messages are taken off up to an
-    // Escape and the others posted again in their order.
-    std::vector<MSG> others;
-    while (PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
-      if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
-        escape = true;
-        break;
-      }
-      others.push_back(msg);
-    }
-    for (const MSG& m : others) PostMessage(m.hwnd, m.message, m.wParam, m.lParam);
-  }
-  if (!escape) return false;
+  auto isEscape = [](const MSG& m) { return m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE; };
+  if (!PeekMessageIf(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, isEscape, PM_REMOVE)) return false;
   SetFilterEnabledOption(DataSet, false);
   return true;
 }

@@ -551,6 +551,12 @@ void TwwDBCustomDateTimePicker::SetDateTime(TDateTime Value) {
       return;
     }
   }
+  // Without limits of its own the picker still holds only the days it can
+  // show and type: none after 9999-12-31, none before 1899-12-30 (a value
+  // that is no number at all included).
+  const double raw = Value;
+  if (!(raw < wwdt::LastDay + 1)) RaiseAboveMax(EffectiveMaxDate());
+  if (!(raw > -1) && (FMinDate == 0 || !(raw > wwdt::FirstDay - 1))) RaiseBelowMin(EffectiveMinDate());
   if (Value != 0 && (DayPart(Value) != 0 || !IsTimeKind()) && !FieldIsNull()) {
     if (FMaxDate != 0 && DayPart(Value) > DayPart(FMaxDate)) RaiseAboveMax(FMaxDate);
     if (FMinDate != 0 && DayPart(Value) < DayPart(FMinDate)) RaiseBelowMin(FMinDate);

@@ -28,6 +28,9 @@ inline double TimePart(TDateTime v) {
   return d < 0 ? -d : d;
 }
 inline TDateTime Join(double day, double time) { return day < 0 ? day - time : day + time; }
+// The first and last days a date can hold: 0001-01-01 and 9999-12-31.
+inline constexpr double FirstDay = -693593;
+inline constexpr double LastDay = 2958465;
 // EDateTimeError "Date exceeds maximum of %s" / "Date is less than minimum of
 // %s" with the limit in the regional short date format.
 [[noreturn]] void RaiseAboveMax(TDateTime Max);

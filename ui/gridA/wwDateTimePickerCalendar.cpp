@@ -650,12 +650,16 @@ void TwwMonthCalendar::DayState(void* Request) {
 }
 
 void TwwMonthCalendar::ApplyDateTime(TDateTime Value) {
+  // The calendar has no day after 9999-12-31 or before 0001-01-01.
+  if (!(static_cast<double>(Value) < wwdt::LastDay + 1)) Value = wwdt::LastDay;
+  else if (!(static_cast<double>(Value) > wwdt::FirstDay - 1)) Value = wwdt::FirstDay;
   if (FMaxLimit != 0 && DayPart(Value) > DayPart(FMaxLimit))
     Value = Join(DayPart(FMaxLimit), TimePart(Value));
   else if (FMinLimit != 0 && DayPart(Value) < DayPart(FMinLimit))
     Value = Join(DayPart(FMinLimit), TimePart(Value));
   else if (FMinLimit == 0 && DayPart(Value) < 0)
     Value = 1;
+
   if (FOptions.Contains(mdoMultiSelect)) FRangeStart = FRangeEnd = DayPart(Value);
   FApplying = true;
   try {

@@ -1,6 +1,7 @@
 #include "wwFilterText.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "rtl/DateUtils.h"
@@ -68,16 +69,17 @@ class TFilterParser {
       if (up.rfind("OR", 0) == 0) return Rest.substr(0, 2);
     }
     std::size_t n = 0;
-    // An operator standing apart is a token of its own, and a name ends
-    // before one ("Price * 2 > Cost"); written without blanks it stays part
-    // of the name.
+    // An operator standing apart is a token of its own, and a field's name
+    // ends before one ("Price * 2 > Cost"). Any other name runs on across it
+    // ("Name = a - b" compares with the text "a - b"), and written without
+    // blanks an operator stays part of the name.
     if (IsLoneOperator(Rest, 0)) return Rest.substr(0, 1);
     if (IsNameChar(static_cast<unsigned char>(c), true)) {
       while (n < Rest.size() && IsNameChar(static_cast<unsigned char>(Rest[n]), n == 0)) {
         if (n > 0 && (Rest[n] == ' ' || Rest[n] == '\t')) {
           std::size_t m = n;
           while (m < Rest.size() && (Rest[m] == ' ' || Rest[m] == '\t')) ++m;
-          if (IsLoneOperator(Rest, m)) break;
+          if (IsLoneOperator(Rest, m) && IsField(TrimRight(Rest.substr(0, n)))) break;
         }
         ++n;
       }
@@ -104,6 +106,8 @@ class TFilterParser {
     Rest.erase(0, t.size());
     return true;
   }
+
+  bool IsField(const String& Name) const { return Table && Table->FindField(Name); }
 
   static bool IsRelOp(const String& t) {
     return t == "<" || t == "<>" || t == "<=" || t == ">=" || t == "=" || t == ">";
@@ -177,12 +181,11 @@ class TFilterParser {
         throw EFilterSyntax{};
       }
       // In a calculation a field on the right ("Price * Qty") stays a field.
-      const bool fieldOperand = kind == TNode::nkArithmetic && right->Kind == TNode::nkOperand && Table &&
-                                Table->FindField(right->Text);
+      const bool fieldOperand = kind == TNode::nkArithmetic && right->Kind == TNode::nkOperand && IsField(right->Text);
       right->OperandType = fieldOperand ? 0 : OperandTypeOfField(f);
       if (f->DataType() == ftBCD && !fieldOperand) right->BCDSize = static_cast<unsigned>(f->Size());
     } else if (kind != TNode::nkLogical && right->Kind == TNode::nkOperand && IsNumberText(right->Text) &&
-               !(Table && Table->FindField(right->Text))) {
+               !IsField(right->Text)) {
       // A number compared with a calculated value is a number, not a field.
       right->OperandType = 2;
     }
@@ -222,9 +225,15 @@ String ConstantText(const String& t) {
   return TrimRight(t);
 }
 
+// The shortest text that reads back as v; plain decimals are written without
+// an exponent ("0.0001", not "1e-04") so that the dataset reads them as exact
+// decimals.
 String NumberText(double v) {
   char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  const double a = std::fabs(v);
+  const bool plain = a == 0 || (a >= 1e-4 && a < 1e15);
+  auto r = plain ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed)
+                 : std::to_chars(buf, buf + sizeof buf, v);
   return String(buf, r.ptr);
 }
 

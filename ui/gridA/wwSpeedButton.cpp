@@ -56,6 +56,11 @@ void TwwCustomTransparentPanel::WMEraseBkgnd(TMessage& Message) {
   Message.Result = 1;
 }
 
+void TwwCustomTransparentPanel::WMMove(TMessage& Message) {
+  TCustomPanel::Dispatch(Message);
+  if (IsTransparent()) Invalidate();
+}
+
 void TwwCustomTransparentPanel::Paint() {
   if (!IsTransparent()) {
     TCustomPanel::Paint();

@@ -28,6 +28,8 @@ class TwwCustomTransparentPanel : public TCustomPanel {
   // Transparent: the panel invalidates itself after its children moved.
   void AlignControls(TControl* AControl, TRect& Rect) override;
   void WMEraseBkgnd(TMessage& Message);
+  // Transparent: what shows through at the new place is drawn again.
+  void WMMove(TMessage& Message);
 
  private:
   bool FTransparent = false;
@@ -35,6 +37,7 @@ class TwwCustomTransparentPanel : public TCustomPanel {
  public:
   BEGIN_MESSAGE_MAP
     VCL_MESSAGE_HANDLER(WM_ERASEBKGND, TMessage, WMEraseBkgnd)
+    VCL_MESSAGE_HANDLER(WM_MOVE, TMessage, WMMove)
   END_MESSAGE_MAP(TCustomPanel)
 };
 

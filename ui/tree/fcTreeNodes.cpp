@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "fcTreeView.h"
 #include "classes/Streaming.h"
@@ -494,7 +495,8 @@ void TfcTreeNode::MoveTo(TfcTreeNode* Destination, TfcNodeAttachMode Mode) {
   InvalidateNode();
 }
 
-void TfcTreeNode::WriteData(TStream* Stream, BYTE* Record) {
+// The node's own size word, record and strings, without its children.
+void TfcTreeNode::WriteOwnData(TStream* Stream, BYTE* Record) {
   std::memset(Record, 0, fcNodeRecordSize);
   String text = StreamText(FText);
   Put32(Record + 0, FImageIndex);
@@ -516,22 +518,29 @@ void TfcTreeNode::WriteData(TStream* Stream, BYTE* Record) {
   Stream->WriteBuffer(Record, size);
   if (!FDataString.empty()) Stream->WriteBuffer(FDataString.data(), static_cast<std::int64_t>(FDataString.size()));
   if (!FDataString2.empty()) Stream->WriteBuffer(FDataString2.data(), static_cast<std::int64_t>(FDataString2.size()));
-  for (TfcTreeNode* c = GetFirstChild(); c; c = c->GetNextSibling()) c->WriteData(Stream, Record);
+}
+
+// The node, then its descendants in pre-order. Trees nest to any depth, so
+// the walk keeps no stack of its own: it follows the links between nodes.
+void TfcTreeNode::WriteData(TStream* Stream, BYTE* Record) {
+  WriteOwnData(Stream, Record);
+  TfcTreeNode* n = GetFirstChild();
+  while (n) {
+    n->WriteOwnData(Stream, Record);
+    if (TfcTreeNode* child = n->GetFirstChild()) {
+      n = child;
+      continue;
+    }
+    while (n != this && !n->GetNextSibling()) n = n->Parent();
+    n = n == this ? nullptr : n->GetNextSibling();
+  }
 }
 
 // Form files are not trusted: every size and count must fit the record and
 // the bytes that are left, else the stream is refused before anything is
-// read past its data.
-void TfcTreeNode::ReadData(TStream* Stream, BYTE* Record, int StreamVersion) {
-  (void)StreamVersion;
-  // Nodes nest by recursion here and in everything that walks the tree
-  // later: a stream nesting deeper than any real tree is refused.
-  static thread_local int depth = 0;
-  if (depth >= fcMaxStreamDepth) StreamFault();
-  struct Nest {
-    Nest() { ++depth; }
-    ~Nest() { --depth; }
-  } nest;
+// read past its data. Answers the number of children that follow and the
+// expanded flag of the record.
+int TfcTreeNode::ReadOwnData(TStream* Stream, BYTE* Record, bool& Expanded) {
   std::int32_t size = 0;
   Stream->ReadBuffer(&size, 4);
   if (size < fcNodeRecordFixed || size > GetSizeOfNodeInfo()) StreamFault();
@@ -552,7 +561,8 @@ void TfcTreeNode::ReadData(TStream* Stream, BYTE* Record, int StreamVersion) {
   FDataString2 = ds2;
   int image = Get32(Record + 0), selected = Get32(Record + 4), state = Get32(Record + 8), overlay = Get32(Record + 12);
   int data = Get32(Record + 22);
-  BYTE kind = Record[16], flags = Record[17], expanded = Record[18];
+  BYTE kind = Record[16], flags = Record[17];
+  Expanded = Record[18] != 0;
   if (kind > 2) StreamFault();
   SetText(text);
   SetImageIndex(image);
@@ -563,8 +573,35 @@ void TfcTreeNode::ReadData(TStream* Stream, BYTE* Record, int StreamVersion) {
   SetCheckboxType(kind);
   SetChecked((flags & 1) != 0);
   SetGrayed((flags & 2) != 0);
-  for (int i = 0; i < children; ++i) FOwner->AddChild(this, "")->ReadData(Stream, Record, StreamVersion);
-  if (TreeView()->StreamExpandedNode()) SetExpanded(expanded != 0);
+  return children;
+}
+
+// The node, then its children, each after its own record. Nesting takes no
+// stack: the nodes still waiting for children are kept in a list, so a
+// stream reads back whatever depth the tree had when it was written.
+void TfcTreeNode::ReadData(TStream* Stream, BYTE* Record, int StreamVersion) {
+  (void)StreamVersion;
+  struct Open {
+    TfcTreeNode* Node;
+    int Left;  // children still to read
+    bool Expanded;
+  };
+  std::vector<Open> open;
+  bool expanded = false;
+  open.push_back({this, ReadOwnData(Stream, Record, expanded), expanded});
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.Left == 0) {
+      // Expanded once the children exist.
+      if (TreeView()->StreamExpandedNode()) top.Node->SetExpanded(top.Expanded);
+      open.pop_back();
+      continue;
+    }
+    --top.Left;
+    TfcTreeNode* child = FOwner->AddChild(top.Node, "");
+    const int children = child->ReadOwnData(Stream, Record, expanded);
+    open.push_back({child, children, expanded});
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -37,8 +37,6 @@ QUILLA_ENUM(TfcNodeAttachMode, fcnaAdd, fcnaAddFirst, fcnaAddChild, fcnaAddChild
 // The size of the record of one node in the node stream.
 constexpr int fcNodeRecordSize = 294;
 constexpr int fcNodeRecordFixed = 39;
-// How deep the node stream may nest nodes.
-constexpr int fcMaxStreamDepth = 512;
 // The item state bits of a node's overlay image.
 UINT fcOverlayBits(int OverlayIndex);
 
@@ -125,6 +123,9 @@ class TfcTreeNode : public TPersistent {
   virtual void WriteData(TStream* Stream, BYTE* Record);
 
  private:
+  // The node's record and strings alone; reading answers its child count.
+  int ReadOwnData(TStream* Stream, BYTE* Record, bool& Expanded);
+  void WriteOwnData(TStream* Stream, BYTE* Record);
   friend class TfcTreeNodes;
   friend class TfcCustomTreeView;
   HWND Window() const;

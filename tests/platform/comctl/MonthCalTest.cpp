@@ -140,6 +140,51 @@ TEST_F(MonthCalTest, RangeLimitsTheSelection) {
   EXPECT_FALSE(SendMessage(cal, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&invalid)));
 }
 
+// Without limits set the calendar keeps to the days it has, 1601-01-01 to
+// 9999-12-31: keys stop there and days past them are refused.
+TEST_F(MonthCalTest, KeysAndSelectionStayWithinTheCalendarsDays) {
+  Make();
+  SetFocus(cal);
+  struct Case {
+    SYSTEMTIME From;
+    BYTE Vk;
+    int Presses;
+    SYSTEMTIME To;
+  } cases[] = {
+      {Day(9999, 12, 15), VK_RIGHT, 40, Day(9999, 12, 31)},
+      {Day(9999, 12, 20), VK_DOWN, 3, Day(9999, 12, 27)},
+      {Day(9999, 12, 20), VK_NEXT, 1, Day(9999, 12, 20)},
+      {Day(9999, 11, 30), VK_NEXT, 2, Day(9999, 12, 30)},
+      {Day(1601, 1, 5), VK_LEFT, 10, Day(1601, 1, 1)},
+      {Day(1601, 1, 20), VK_PRIOR, 1, Day(1601, 1, 20)},
+      {Day(1899, 12, 31), VK_LEFT, 2, Day(1899, 12, 29)},  // across the base day 1899-12-30
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.From.wYear << "-" << c.From.wMonth << "-" << c.From.wDay << " key " << int(c.Vk));
+    ASSERT_TRUE(SendMessage(cal, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&c.From)));
+    for (int i = 0; i < c.Presses; ++i) {
+      SimulateKey(c.Vk);
+      Pump();
+    }
+    SYSTEMTIME now = Cur();
+    EXPECT_EQ(now.wYear, c.To.wYear);
+    EXPECT_EQ(now.wMonth, c.To.wMonth);
+    EXPECT_EQ(now.wDay, c.To.wDay);
+  }
+  SYSTEMTIME before = Day(1600, 12, 31), past = Day(10000, 1, 1);
+  EXPECT_FALSE(SendMessage(cal, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&before)));
+  EXPECT_FALSE(SendMessage(cal, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&past)));
+  // The days of the next year in the last month's grid cannot be clicked.
+  SYSTEMTIME last = Day(9999, 12, 31);
+  ASSERT_TRUE(SendMessage(cal, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&last)));
+  Pump();
+  Click(MCHT_CALENDARDATENEXT, 1);
+  EXPECT_EQ(Cur().wYear, 9999);
+  EXPECT_EQ(Cur().wDay, 31);
+  Pump();
+  EXPECT_TRUE(SaveWindowPng(cal, String(QUILLA_TEST_TMP) + "/monthcal_last_month.png"));
+}
+
 TEST_F(MonthCalTest, ColoursFirstDayAndDayStates) {
   Make(MCS_DAYSTATE);
   for (WPARAM i = MCSC_BACKGROUND; i <= MCSC_TRAILINGTEXT; ++i) {

@@ -375,6 +375,49 @@ TEST_F(CommonTest, NativeParametersAndEscape) {
   EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE));
 }
 
+// Looking for the Escape takes it, and only it, off the queue: whatever else
+// was typed or clicked stays, in the order it came.
+TEST_F(CommonTest, EscapeCheckLeavesTheRestOfTheQueueInOrder) {
+  auto* form = new TForm(Owner.get());
+  form->HandleNeeded();
+  struct Posted {
+    UINT Message;
+    WPARAM Vk;
+  };
+  const Posted A{WM_KEYDOWN, 'A'}, B{WM_KEYDOWN, 'B'}, Esc{WM_KEYDOWN, VK_ESCAPE}, Click{WM_LBUTTONDOWN, 0},
+      EnterUp{WM_KEYUP, VK_RETURN}, CharA{WM_CHAR, 'a'};
+  struct Case {
+    std::vector<Posted> Queue;
+    bool Escape;
+    std::vector<Posted> Left;
+  } cases[] = {
+      {{A, Esc, B}, true, {A, B}},
+      {{A, Click, Esc, B}, true, {A, Click, B}},
+      {{A, Click, B}, false, {A, Click, B}},
+      {{EnterUp, A, CharA, Click, Esc}, true, {EnterUp, A, CharA, Click}},
+      {{Esc, Esc, A}, true, {Esc, A}},
+      {{Click}, false, {Click}},
+  };
+  auto isInput = [](const MSG& m) { return (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) || m.message == WM_LBUTTONDOWN; };
+  for (std::size_t n = 0; n < std::size(cases); ++n) {
+    const Case& c = cases[n];
+    SCOPED_TRACE(n);
+    MSG msg;
+    while (PeekMessage(&msg, form->Handle(), WM_KEYFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+    for (const Posted& p : c.Queue) PostMessage(form->Handle(), p.Message, p.Vk, 1);
+    EXPECT_EQ(CheckFilterEscape(Q), c.Escape);
+    std::vector<Posted> left;
+    while (PeekMessage(&msg, form->Handle(), WM_KEYFIRST, WM_MOUSELAST, PM_REMOVE))
+      if (isInput(msg)) left.push_back({msg.message, msg.wParam});
+    ASSERT_EQ(left.size(), c.Left.size());
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      EXPECT_EQ(left[i].Message, c.Left[i].Message) << i;
+      EXPECT_EQ(left[i].Vk, c.Left[i].Vk) << i;
+    }
+  }
+}
+
 TEST_F(CommonTest, LookupFieldsPositionTheirTable) {
   Run("CREATE TABLE Kind (Points LONG, Title TEXT(20))");
   Run("INSERT INTO Kind VALUES (20, '银卡')");

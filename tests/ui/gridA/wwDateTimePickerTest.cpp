@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <vector>
@@ -541,6 +542,53 @@ TEST_F(PickerTest, CalendarColoursReachTheDropDown) {
     EXPECT_EQ(e.Message, "Cannot assign a TwwPopupYearOptions to a TwwDateTimeColors");
   }
   EXPECT_THROW(copy.Assign(nullptr), EConvertError);
+}
+
+// Without limits set, the picker and its calendar still hold only days a
+// date has and the picker shows: values set in code past 9999-12-31 or
+// before 1899-12-30 are refused by the picker and clamped by the calendar.
+TEST_F(PickerTest, ValuesBeyondTheDaysADateHasAreRefused) {
+  Picker->SetUnboundDataType(wwDTEdtDateTime);
+  Picker->SetDisplayFormat("yyyy-MM-dd HH:mm");
+  auto* cal = new TwwMonthCalendar(Form.get());
+  cal->SetParent(Form.get());
+  cal->SetBounds(16, 50, 250, 180);
+  Pump();
+  const double kept = EncodeDateTime(2024, 3, 15, 8, 30, 0, 0);
+  const double last = EncodeDate(9999, 12, 31);
+  struct Case {
+    double Value;
+    const char* Error;  // nullptr: stored
+    double Calendar;    // the calendar's value after ApplyDateTime
+  } cases[] = {
+      {2958466, "Date exceeds maximum of ", last},
+      {1e12, "Date exceeds maximum of ", last},
+      {std::numeric_limits<double>::infinity(), "Date exceeds maximum of ", last},
+      {std::numeric_limits<double>::quiet_NaN(), "Date exceeds maximum of ", last},
+      {-700000, "Date is less than minimum of ", 1},
+      {-5, "Date is less than minimum of ", 1},
+      {last + 0.75, nullptr, last + 0.75},
+      {EncodeDate(1899, 12, 31), nullptr, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Value);
+    Picker->SetDateTime(kept);
+    if (c.Error) {
+      try {
+        Picker->SetDateTime(c.Value);
+        ADD_FAILURE() << "stored";
+      } catch (const EDateTimeError& e) {
+        EXPECT_EQ(String(e.Message).rfind(c.Error, 0), 0u) << e.Message;
+      }
+      EXPECT_EQ(static_cast<double>(Picker->DateTime()), kept);
+      EXPECT_EQ(Picker->Text(), "2024-03-15 08:30");
+    } else {
+      Picker->SetDateTime(c.Value);
+      EXPECT_EQ(static_cast<double>(Picker->DateTime()), c.Value);
+    }
+    cal->ApplyDateTime(c.Value);
+    EXPECT_EQ(static_cast<double>(cal->DateTime()), c.Calendar);
+  }
 }
 
 TEST(MonthCalendarTest, LimitsAndKeys) {

@@ -143,6 +143,39 @@ TEST_F(FilterTextTest, ArithmeticMatchesAHandCount) {
   EXPECT_EQ(CompileFilter("Qty / 0 = 1 OR Code = \"I1\"", Q), "((([Qty] / 0) = 1) or ([Code] = 'I1'))");
 }
 
+// Over money, decimal constants are exact: a sum or product with one is the
+// ten-thousandth it is on paper. An unquoted text around a lone operator is a
+// constant unless what stands before the operator names a field.
+TEST_F(FilterTextTest, DecimalConstantsInMoneyAndTextsAroundOperators) {
+  Run("CREATE TABLE Till (Code TEXT(10), Name TEXT(20), Price CURRENCY, Cost CURRENCY, Tax CURRENCY)");
+  Run("INSERT INTO Till VALUES ('T1', 'a - b', 0.10, 0.30, 0.20)");
+  Run("INSERT INTO Till VALUES ('T2', 'a', 1.10, 1.65, 0.30)");
+  Run("INSERT INTO Till VALUES ('T3', 'Price - b', 0.0001, 0.0003, 0)");
+  Q = Open("select * from Till order by Code");
+  struct Case {
+    const char* Text;
+    const char* Rows;
+  } cases[] = {
+      {"Price + 0.2 = Cost", "T1"},
+      {"Cost - 0.1 = Tax", "T1"},
+      {"Price * 1.5 = Cost", "T2"},
+      {"Price + 0.0002 = Cost", "T3"},
+      {"Cost / 1.5 = Price", "T2"},
+      {"Price + 0.2 > Cost", "T3"},
+      {"Price * 2 >= Cost", "T2"},
+      {"Price + Tax = Cost", "T1"},
+      {"Name = a - b", "T1"},
+      {"Name = \"a - b\"", "T1"},
+      {"Name = a", "T2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    ASSERT_TRUE(ApplyFilterText(c.Text, Q, Handle, false));
+    EXPECT_EQ(Codes(), c.Rows);
+  }
+  EXPECT_TRUE(Warnings.empty());
+}
+
 TEST_F(FilterTextTest, TreeShapes) {
   auto t = ParseFilter("Name = \"Cola\" AND Qty > 2", Q);
   ASSERT_TRUE(t);

@@ -206,4 +206,51 @@ TEST_F(SpeedButtonTest, TransparentPanelInvalidatesParentAreaAndChildren) {
   EXPECT_EQ(child->Invalidated, 0);
 }
 
+// A transparent panel moved on its parent invalidates itself, so that the
+// form beneath its new place shows through; an opaque one paints itself.
+class TCountingPanel : public TwwCustomTransparentPanel {
+ public:
+  using TwwCustomTransparentPanel::TwwCustomTransparentPanel;
+  void Invalidate() override {
+    ++Invalidated;
+    TwwCustomTransparentPanel::Invalidate();
+  }
+  int Invalidated = 0;
+};
+
+TEST_F(SpeedButtonTest, AMovedTransparentPanelIsInvalidated) {
+  struct Case {
+    const char* Name;
+    bool Transparent;
+    void (*Move)(TControl*);
+    bool Invalidated;
+    TRect NewPlace;  // the panel's area in the form after the move
+  } cases[] = {
+      {"left", true, [](TControl* c) { c->SetLeft(60); }, true, {60, 30, 160, 70}},
+      {"top", true, [](TControl* c) { c->SetTop(50); }, true, {20, 50, 120, 90}},
+      {"opaque", false, [](TControl* c) { c->SetLeft(60); }, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* panel = new TCountingPanel(Form.get());
+    panel->SetTransparent(c.Transparent);
+    panel->SetParent(Form.get());
+    panel->SetBounds(20, 30, 100, 40);
+    Application->ProcessMessages();
+    ValidateRect(Form->Handle(), nullptr);
+    panel->Invalidated = 0;
+    c.Move(panel);
+    EXPECT_EQ(panel->Invalidated > 0, c.Invalidated);
+    if (c.Invalidated) {
+      RECT r{};
+      GetUpdateRect(Form->Handle(), &r, FALSE);
+      RECT inter{};
+      RECT place{c.NewPlace.left, c.NewPlace.top, c.NewPlace.right, c.NewPlace.bottom};
+      IntersectRect(&inter, &r, &place);
+      EXPECT_TRUE(EqualRect(&inter, &place));
+    }
+    delete panel;
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "../../WaitLimit.h"
@@ -651,6 +652,54 @@ TEST_F(TreeTest, RecreatingTheWindowKeepsTheNodes) {
   EXPECT_EQ(tree->Selected(), tree->Items()->Items(5));
   EXPECT_TRUE(tree->Items()->Items(5)->Checked());
   EXPECT_EQ(tree->Items()->Items(5)->Text(), "点菜");
+}
+
+// However deep the tree, its nodes come back through the node stream: when
+// the window is made again and when the nodes are assigned to another tree.
+TEST_F(TreeTest, ADeepChainOfNodesComesBackWhole) {
+  constexpr int kLevels = 600;
+  TfcTreeNodes* items = tree->Items();
+  items->BeginUpdate();
+  TfcTreeNode* n = nullptr;
+  for (int i = 0; i < kLevels; ++i) {
+    n = items->AddChild(n, "n" + IntToStr(i));
+    n->SetDataString("d" + IntToStr(i));
+  }
+  items->AddChild(nullptr, "last");  // a second top-level node after the chain
+  items->EndUpdate();
+  auto* other = new TfcTreeView(form);
+  other->SetParent(form);
+  other->SetBounds(310, 10, 100, 100);
+  struct Case {
+    const char* What;
+    std::function<TfcTreeView*()> Reload;
+  } cases[] = {
+      {"window made again",
+       [&] {
+         tree->SetBorderStyle(bsNone);
+         return tree;
+       }},
+      {"items assigned", [&] {
+         other->SetItems(tree->Items());
+         return other;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TfcTreeView* t = c.Reload();
+    Pump();
+    ASSERT_EQ(t->Items()->Count(), kLevels + 1);
+    TfcTreeNode* node = t->Items()->GetFirstNode();
+    for (int i = 0; i < kLevels; ++i) {
+      ASSERT_NE(node, nullptr) << i;
+      EXPECT_EQ(node->Text(), "n" + IntToStr(i));
+      EXPECT_EQ(node->DataString(), "d" + IntToStr(i));
+      EXPECT_EQ(node->Level(), i);
+      EXPECT_EQ(node->Count(), i + 1 < kLevels ? 1 : 0);
+      if (i + 1 < kLevels) node = node->GetFirstChild();
+    }
+    EXPECT_EQ(t->Items()->GetFirstNode()->GetNextSibling()->Text(), "last");
+  }
 }
 
 // What the drawing tells OnDrawText: an unfocused selection is
