@@ -1211,6 +1211,7 @@ String TCustomDBGridEh::FooterText(int Row, TColumnEh* Column) {
       if (!f) return text;
       TDBSum* s = FSumList->Sums()->FindSum(F->ValueType() == fvtSum ? goSum : goAvg, f->FieldName);
       if (!s) return text;
+      if (!s->AggregateInRange()) return SumBeyondRangeText(s->AggregateTotal(), F->DisplayFormat());
       return FooterSumText(f, F->DisplayFormat(), s->AggregateValue(), text);
     }
     case fvtCount: {

@@ -1782,3 +1782,52 @@ TEST_F(DBGridEhTest, ColumnsAboutTheClientWidthSizeWithoutRecursion) {
     }
   }
 }
+
+// A sum past what Currency holds never wraps round to a negative amount: the
+// footer shows it as a floating-point number, in its format when it has one,
+// also after the query is opened again; back in range it is exact again.
+TEST_F(DBGridEhTest, SumsPastTheMoneyRangeShowAsFloatingPointNumbers) {
+  conn->Execute("create table Takings (ID COUNTER, Amount DOUBLE)");
+  conn->Execute("insert into Takings (Amount) values (12.5)");
+  conn->Execute("insert into Takings (Amount) values (1e15)");
+  query->Close();
+  query->SQL()->SetText("select * from Takings order by ID");
+  query->Open();
+  auto* g = Make<TDBGridEh>(10, 10, 400, 200);
+  g->SetFooterRowCount(1);
+  TColumnEh* plain = g->Columns()->Add();
+  plain->SetFieldName("Amount");
+  plain->Footer()->SetValueType(fvtSum);
+  TColumnEh* formatted = g->Columns()->Add();
+  formatted->SetFieldName("Amount");
+  formatted->Footer()->SetValueType(fvtSum);
+  formatted->Footer()->SetDisplayFormat("#,##0.00");
+  g->SetDataSource(source);
+  g->SumList()->SetActive(true);
+  PumpVcl();
+  auto check = [&](const char* when, const String& plainText, const String& formattedText) {
+    SCOPED_TRACE(when);
+    Paint(g);
+    EXPECT_EQ(g->FooterText(0, plain), plainText);
+    EXPECT_EQ(g->FooterText(0, formatted), formattedText);
+  };
+  // As floating-point numbers are shown: to 15 significant digits.
+  check("open", "1.00000000000001E15", "1,000,000,000,000,010.00");
+  query->Close();
+  query->Open();
+  check("reopened", "1.00000000000001E15", "1,000,000,000,000,010.00");
+  // Taken out again, the sum is the small amount to the ten-thousandth.
+  query->Last();
+  query->Delete();
+  check("deleted", "12.5", "12.50");
+  // Edited past the range and back.
+  query->First();
+  query->Edit();
+  query->FieldByName("Amount")->SetAsFloat(-2e15);
+  query->Post();
+  check("edited", FloatToStr(-2e15L), "-2,000,000,000,000,000.00");
+  query->Edit();
+  query->FieldByName("Amount")->SetAsFloat(0.25);
+  query->Post();
+  check("edited back", "0.25", "0.25");
+}
