@@ -1794,6 +1794,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   // its grid column, the press's distance from its border and where the
   // border is.
   bool FTraceSizing = false;
+  // The live-sized column's width when the press came: a cancel puts it back.
+  int FTraceStartWidth = -1;
+  // A sizing or moving was cancelled: its release is no click.
+  bool FPressCancelled = false;
   int FSizingIndex = -1;
   int FSizingOffset = 0;
   int FSizingPos = 0;

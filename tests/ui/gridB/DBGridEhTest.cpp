@@ -1831,3 +1831,80 @@ TEST_F(DBGridEhTest, SumsPastTheMoneyRangeShowAsFloatingPointNumbers) {
   query->Post();
   check("edited back", "0.25", "0.25");
 }
+
+// Escape while a column is sized (with the dotted line or live) or dragged
+// to a new place cancels it: the width and the order stay as they were, and
+// the release that follows does nothing, not even a title click.
+TEST_F(DBGridEhTest, EscapeCancelsColumnSizingAndMoving) {
+  struct TitleClicks : TObject {
+    int count = 0;
+    void Click(TColumnEh*) { ++count; }
+  } clicks;
+  for (bool live : {false, true}) {
+    SCOPED_TRACE(live ? "live sizing" : "sizing line");
+    auto* g = ReportGrid(640, 260);
+    g->OnTitleClick = TDBGridEhClickEvent(&clicks, &TitleClicks::Click);
+    if (live) g->SetOptionsEh(g->OptionsEh() << dghTraceColSizing);
+    TColumnEh* table = g->Columns()->Items(1);
+    table->SetWidth(100);
+    PumpVcl();
+    const TRect title = g->CellBounds(g->DataColToGridCol(1), 0);
+    const int y = (title.top + title.bottom) / 2;
+    POINT p = ScreenPoint(g, title.right, y);
+    SimulateMouseDown(p.x, p.y);
+    PumpVcl();
+    p = ScreenPoint(g, title.right + 60, y);
+    SimulateMouseMove(p.x, p.y);
+    PumpVcl();
+    if (live) {
+      EXPECT_EQ(table->Width(), 160);
+    }
+    Press(VK_ESCAPE);
+    EXPECT_EQ(table->Width(), 100);
+    EXPECT_EQ(g->MouseState(), gsNormalEh);
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+    if (!live) {
+      Paint(g);
+      Save(g, "dbgrid_escape_cancelled_sizing");
+    }
+    SimulateMouseUp(p.x, p.y);
+    PumpVcl();
+    EXPECT_EQ(table->Width(), 100);
+    EXPECT_EQ(g->ColWidths(g->DataColToGridCol(1)), 100);
+    EXPECT_EQ(clicks.count, 0);
+    delete g;
+  }
+  // A title dragged over two columns to the right, then Escape.
+  auto* g = ReportGrid(640, 260);
+  g->OnTitleClick = TDBGridEhClickEvent(&clicks, &TitleClicks::Click);
+  TColumnEh* first = g->Columns()->Items(1);
+  const TRect from = g->CellBounds(g->DataColToGridCol(1), 0);
+  const TRect to = g->CellBounds(g->DataColToGridCol(3), 0);
+  const int y = (from.top + from.bottom) / 2;
+  // Pressed on the title, dragged onto the fourth column and let go there,
+  // with Escape before the release or without. (The two presses are apart,
+  // so that the second is no double click.)
+  auto drag = [&](bool escape) {
+    POINT p = ScreenPoint(g, (from.left + from.right) / 2 + (escape ? -15 : 15), y);
+    SimulateMouseDown(p.x, p.y);
+    PumpVcl();
+    for (int x : {from.right + 10, (to.left + to.right) / 2}) {
+      p = ScreenPoint(g, x, y);
+      SimulateMouseMove(p.x, p.y);
+      PumpVcl();
+    }
+    EXPECT_EQ(g->MouseState(), gsColMovingEh);
+    if (escape) {
+      Press(VK_ESCAPE);
+      EXPECT_EQ(g->MouseState(), gsNormalEh);
+    }
+    SimulateMouseUp(p.x, p.y);
+    PumpVcl();
+  };
+  drag(true);
+  EXPECT_EQ(first->Index(), 1);
+  EXPECT_EQ(first->FieldName(), "TableName6");
+  EXPECT_EQ(clicks.count, 0);
+  drag(false);
+  EXPECT_EQ(first->Index(), 3);
+}
