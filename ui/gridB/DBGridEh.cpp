@@ -77,7 +77,7 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("AutoFitColWidths", &Self::AutoFitColWidths, &Self::SetAutoFitColWidths).Default(false),
   Property("BorderStyle", &Self::BorderStyle, &Self::SetBorderStyle).Default(bsSingle),
   Property("ColumnDefValues", &Self::ColumnDefValues),
-  Property("Columns", &Self::Columns, &Self::SetColumns),
+  Property("Columns", &Self::Columns, &Self::SetColumns).Stored(&Self::ColumnsStored),
   Property("DataSource", &Self::DataSource, &Self::SetDataSource),
   Property("EvenRowColor", &Self::EvenRowColor, &Self::SetEvenRowColor)
       .Idents(TColorTypeInfo())
@@ -714,16 +714,17 @@ int TCustomDBGridEh::TitleLevelCount() const {
   return static_cast<int>(levels);
 }
 
-void TCustomDBGridEh::BuildAutoColumns() {
-  // A column added by hand after the grid's own columns turns the grid into
-  // one with custom columns: the columns made from the fields go, the added
-  // ones stay.
+void TCustomDBGridEh::DropAutoColumnsBeforeCustom() {
   for (int i = 1; i < FColumns->Count(); ++i) {
     if (!FColumns->Items(i)->IsCustom || FColumns->Items(i - 1)->IsCustom) continue;
     for (int j = FColumns->Count() - 1; j >= 0; --j)
       if (!FColumns->Items(j)->IsCustom) FColumns->Delete(j);
     break;
   }
+}
+
+void TCustomDBGridEh::BuildAutoColumns() {
+  DropAutoColumnsBeforeCustom();
   // Columns the grid made from the dataset's fields follow the fields.
   if (FColumns->IsCustomized()) return;
   TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;

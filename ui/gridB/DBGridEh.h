@@ -1154,6 +1154,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   void SetOddRowColor(TColor Value);
   bool EvenRowColorStored() const { return FEvenRowColorSet; }
   bool OddRowColorStored() const { return FOddRowColorSet; }
+  // Columns the grid built from the dataset's fields are built again when
+  // the form is read: only customised ones are written.
+  bool ColumnsStored() const { return FColumns->IsCustomized(); }
   bool UseMultiTitle() const { return FUseMultiTitle; }
   void SetUseMultiTitle(bool Value);
   int RowHeight() const { return FRowHeight; }
@@ -1559,6 +1562,10 @@ class TCustomDBGridEh : public TCustomGridEh {
                      bool WordWrap, bool EndEllipsis);
   virtual void RecountRows();
   virtual void BuildAutoColumns();
+  // A column added by hand after the grid's own columns turns the grid into
+  // one with custom columns: the columns made from the fields go, the added
+  // ones stay.
+  void DropAutoColumnsBeforeCustom();
   void ColumnsChanged(TColumnEh* Column);
   void CreateParams(TCreateParams& Params) override;
   void SetOptionsBase(TGridOptions Value);

@@ -655,3 +655,54 @@ TEST_F(DBGridEhOwnValuesTest, SpecialRowValueReadsBack) {
   EXPECT_EQ(row(back, 3)->Value().AsCurrency().Val, 123456);
   for (int i : {4, 5}) EXPECT_TRUE(row(back, i)->Value().IsNull()) << i;
 }
+
+// Columns the grid built from its dataset's fields are not written to the
+// form: read back over another dataset, the grid builds them afresh from
+// that dataset's fields. Columns of its own are written and kept.
+TEST_F(DBGridEhOwnValuesTest, OnlyCustomisedColumnsAreWrittenToTheForm) {
+  auto* other = new TADOQuery(owner.get());
+  other->SetConnection(conn);
+  other->SQL()->SetText("select SequenceID as ID, CustomHumans as Qty from OrderInfo");
+  other->Open();
+  auto* otherSource = new TDataSource(owner.get());
+  otherSource->SetDataSet(other);
+  struct Case {
+    bool customised;
+    std::vector<String> want;
+    bool customisedBack;
+  } cases[] = {
+      {false, {"ID", "Qty"}, false},
+      {true, {"OrderID", "TableName6", "BeginDatetime", "CustomHumans", "SumTotal", "OrderState"}, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.customised ? "own columns" : "columns from the fields");
+    TDBGridEh* g;
+    if (k.customised) {
+      g = OrdersGrid();
+    } else {
+      g = Make<TDBGridEh>(10, 10, 640, 260);
+      g->SetDataSource(source);
+      PumpVcl();
+      ASSERT_EQ(g->Columns()->Count(), 6);
+    }
+    EXPECT_EQ(g->Columns()->IsCustomized(), k.customised);
+    const String text = WriteComponentText(g);
+    EXPECT_EQ(text.find("Columns = <") != String::npos, k.customised);
+    delete g;
+    PumpVcl();
+    auto* back = Make<TDBGridEh>(10, 10, 640, 260);
+    ReadComponentText(text, back);
+    back->SetDataSource(otherSource);
+    PumpVcl();
+    std::vector<String> names;
+    for (int i = 0; i < back->Columns()->Count(); ++i) names.push_back(back->Columns()->Items(i)->FieldName());
+    EXPECT_EQ(names, k.want);
+    EXPECT_EQ(back->Columns()->IsCustomized(), k.customisedBack);
+    if (!k.customised) {
+      for (int i = 0; i < back->Columns()->Count(); ++i)
+        EXPECT_EQ(back->Columns()->Items(i)->Field(), other->Fields()->Fields(i)) << i;
+    }
+    delete back;
+    PumpVcl();
+  }
+}
