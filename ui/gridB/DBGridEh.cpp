@@ -250,6 +250,8 @@ void TCustomDBGridEh::CreateWnd() {
   TCustomGridEh::CreateWnd();
   RequestLayout();
   SyncVertScrollBar();
+  FCreatedImeMode = ImeMode;
+  FCreatedImeName = ImeName;
 }
 
 void TCustomDBGridEh::Resize() {

@@ -507,6 +507,19 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   bool RequiredMarkWanted(TObject* Sender, const String& Text) const;
   TTextLayoutEh Layout() const;
   void SetLayout(TTextLayoutEh Value);
+  // Reading order: own setting, else the grid's.
+  TBiDiMode BiDiMode() const;
+  void SetBiDiMode(TBiDiMode Value);
+  bool BiDiModeStored() const { return FBiDiModeSet; }
+  // The input method the in-place editor of this column asks for: own
+  // setting, else the grid's. The platform has no per-control input-method
+  // mode: the values are kept and written, and change nothing.
+  TImeMode ImeMode() const;
+  void SetImeMode(TImeMode Value);
+  TImeName ImeName() const;
+  void SetImeName(const TImeName& Value);
+  bool ImeModeHeld() const { return FImeModeSet; }
+  bool ImeNameHeld() const { return FImeNameSet; }
   TColumnTitleEh* Title() const { return FTitle.get(); }
   void SetTitle(TColumnTitleEh* Value) { FTitle->Assign(Value); }
   TColumnFooterEh* Footer() const { return FFooter.get(); }
@@ -729,6 +742,12 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   bool FLayoutSet = false;
   bool FHighlightRequired = false;
   bool FHighlightRequiredSet = false;
+  TBiDiMode FBiDiMode = bdLeftToRight;
+  bool FBiDiModeSet = false;
+  TImeMode FImeMode = imDontCare;
+  bool FImeModeSet = false;
+  TImeName FImeName;
+  bool FImeNameSet = false;
   std::unique_ptr<TColumnTitleEh> FTitle;
   std::unique_ptr<TColumnFooterEh> FFooter;
   std::unique_ptr<TColumnFootersEh> FFooters;
@@ -1209,6 +1228,12 @@ class TCustomDBGridEh : public TCustomGridEh {
   TNotifyEvent OnColEnter;
   TNotifyEvent OnColExit;
   TMovedEvent OnColumnMoved;
+  // The input method of the current column: the grid's ImeMode and ImeName
+  // as its window was created, or the column's own, handed to the in-place
+  // editor. Activating them does nothing more: the platform has no
+  // per-window input-method mode to switch.
+  void ApplyColumnIme();
+  void ActivateColumnIme();
   TNotifyEvent OnSumListRecalcAll;
   TNotifyEvent OnSumListAfterRecalcAll;
 
@@ -1723,6 +1748,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   void Paint() override;
   void FinishSortMarking();
   void WMCancelModeEh(TMessage& Message);
+  void WMSetFocusEh(TMessage& Message);
+  // The grid's input method as its window was created.
+  TImeMode FCreatedImeMode = imDontCare;
+  TImeName FCreatedImeName;
   void DrawSortMarker(TColumnEh* Column, const TRect& Rect, bool Highlighted, TSortMarkerEh Marker);
   void DrawTitleImage(TColumnEh* Column, const TRect& Rect);
   // How far a pressed title's text and image move right and down.
@@ -1876,6 +1905,7 @@ class TCustomDBGridEh : public TCustomGridEh {
     VCL_MESSAGE_HANDLER(WM_TIMER, TMessage, WMTimerEh)
     VCL_MESSAGE_HANDLER(WM_CHAR, TWMKey, WMCharEh)
     VCL_MESSAGE_HANDLER(WM_CANCELMODE, TMessage, WMCancelModeEh)
+    VCL_MESSAGE_HANDLER(WM_SETFOCUS, TMessage, WMSetFocusEh)
     VCL_MESSAGE_HANDLER(WM_RBUTTONUP, TMessage, WMRButtonUpEh)
     VCL_MESSAGE_HANDLER(WM_CONTEXTMENU, TMessage, WMContextMenuEh)
     VCL_MESSAGE_HANDLER(WM_SETCURSOR, TWMSetCursor, WMSetCursorEh)

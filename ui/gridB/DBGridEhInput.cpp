@@ -471,7 +471,29 @@ void TCustomDBGridEh::MoveToColumn(int DataCol) {
   ScrollCellIntoView(FCurrent);
   Invalidate();
   EditorCellMoved();
+  ActivateColumnIme();
   if (OnColEnter) OnColEnter(this);
+}
+
+void TCustomDBGridEh::ApplyColumnIme() {
+  ImeMode = FCreatedImeMode;
+  ImeName = FCreatedImeName;
+  if (TColumnEh* c = SelectedColumn()) {
+    if (c->ImeModeHeld()) ImeMode = c->ImeMode();
+    if (c->ImeNameHeld()) ImeName = c->ImeName();
+  }
+  if (FEditor) {
+    FEditor->ImeMode = ImeMode;
+    FEditor->ImeName = ImeName;
+  }
+}
+
+void TCustomDBGridEh::ActivateColumnIme() { ApplyColumnIme(); }
+
+void TCustomDBGridEh::WMSetFocusEh(TMessage& Message) {
+  const HWND from = reinterpret_cast<HWND>(Message.WParam);
+  if (!FEditor || !FEditor->HandleAllocated() || from != FEditor->Handle()) ApplyColumnIme();
+  TCustomGridEh::Dispatch(Message);
 }
 
 void TCustomDBGridEh::FocusFieldColumn(TField* Field) {
