@@ -1629,8 +1629,13 @@ class TCustomDBGridEh : public TCustomGridEh {
   int DataRowHeight() const;
   int FooterRowHeight() const;
   int TitleRowHeight() const;
-  // The title row's height before vertical captions lengthen it.
-  int PlainTitleRowHeight() const;
+  // Multi-level titles: each caption part measured wrapped in its width
+  // (TitleFont for group captions, the column's title font for its own),
+  // with VTitleMargin; a group's band takes what its tallest member leaves.
+  // Answers the height all levels need and keeps the band heights of every
+  // column's groups, from the top, for painting and hit tests.
+  int MeasureTitleBands() const;
+  mutable std::vector<std::vector<int>> FTitleBands;
 
   std::unique_ptr<TGridDataLinkEh> FDataLink;
   std::unique_ptr<TDBGridEhColumnDefValuesEh> FColumnDefValues;
@@ -1767,8 +1772,11 @@ class TCustomDBGridEh : public TCustomGridEh {
   // column Col; with multi-level titles on its own (lowest) band.
   bool OverOwnTitle(int Col, int X, int Y);
   void InvalidateTitleRow();
-  // The height of one band of multi-level titles in a title cell.
-  int TitleBandHeight(const TRect& Rect) const;
+  // The band heights of a column's title groups, from the top (the leaf
+  // takes the rest of the title cell).
+  const std::vector<int>& TitleGroupBands(int DataCol) const;
+  // Where the leaf band of a column's multi-level title begins in its cell.
+  int LeafBandTop(int DataCol, const TRect& Rect) const;
   // WM_RBUTTONUP: a column's own popup menu after the release.
   void WMRButtonUpEh(TMessage& Message);
   void WMContextMenuEh(TMessage& Message);

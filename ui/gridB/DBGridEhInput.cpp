@@ -1821,9 +1821,7 @@ bool TCustomDBGridEh::CellTipInfo(int X, int Y, TCellTipEh& Tip) {
     Tip.Alignment = c->Title()->Alignment();
     wrap = FUseMultiTitle || FTitleHeight > 0 || FTitleLines > 0;
     if (FUseMultiTitle) {
-      const int levels = TitleLevelCount();
-      const int bandH = (Rect.bottom - Rect.top) / levels;
-      Rect.top = Rect.top + bandH * (static_cast<int>(TitleParts(dataCol).size()) - 1);
+      Rect.top = LeafBandTop(dataCol, Rect);
       if (Y < Rect.top) return false;
     }
   } else if (cell.Y >= RowCount()) {

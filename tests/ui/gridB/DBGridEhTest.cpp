@@ -1908,3 +1908,61 @@ TEST_F(DBGridEhTest, EscapeCancelsColumnSizingAndMoving) {
   drag(false);
   EXPECT_EQ(first->Index(), 3);
 }
+
+// Each level of a multi-level title is as tall as its caption wrapped in its
+// width, plus VTitleMargin: a long caption in a narrow column takes more
+// lines, a group above it one more band; the margin counts once per level.
+TEST_F(DBGridEhTest, MultiLevelTitleBandsAreMeasured) {
+  auto* g = Make<TDBGridEh>(10, 10, 560, 220);
+  TDBGridEhOptions options = g->OptionsEh();
+  options.Exclude(dghFixed3D);  // the row is the measured height less 3
+  g->SetOptionsEh(options);
+  TColumnEh* id = g->Columns()->Add();
+  id->SetFieldName("OrderID");
+  id->SetWidth(200);
+  TColumnEh* table = g->Columns()->Add();
+  table->SetFieldName("TableName6");
+  g->SetDataSource(source);
+  g->SetUseMultiTitle(true);
+  const String longCaption = "台号与区域名称";
+  struct Case {
+    const char* what;
+    const char* idCaption;
+    String tableCaption;
+    int tableWidth;
+    int margin;
+  } cases[] = {
+      {"short captions", "单号", "台号", 200, 10},
+      {"margin 30", "单号", "台号", 200, 30},
+      {"long caption, wide column", "单号", longCaption, 300, 10},
+      {"long caption, narrow column", "单号", longCaption, 40, 10},
+      {"the same under a group", "订单|单号", "订单|" + longCaption, 40, 10},
+      {"the group, margin 30", "订单|单号", "订单|" + longCaption, 40, 30},
+  };
+  std::vector<int> heights;
+  for (const Case& k : cases) {
+    id->Title()->SetCaption(k.idCaption);
+    table->Title()->SetCaption(k.tableCaption);
+    table->SetWidth(k.tableWidth);
+    g->VTitleMargin = k.margin;
+    g->RequestLayout();
+    PumpVcl();
+    heights.push_back(g->RowHeights(0));
+    if (k.tableWidth == 40 && k.margin == 10)
+      Save(g, heights.size() == 4 ? "dbgrid_measured_titles_leaf" : "dbgrid_measured_titles_group");
+  }
+  String seen;
+  for (size_t i = 0; i < heights.size(); ++i) seen += String(cases[i].what) + ": " + IntToStr(heights[i]) + "; ";
+  SCOPED_TRACE(seen);
+  const int one = heights[0];
+  const int line = one + 3 - 10;  // one line of the title font
+  EXPECT_EQ(heights[1], one + 20);
+  EXPECT_EQ(heights[2], one);
+  // Wrapped to a 40-pixel column the caption takes whole lines more.
+  EXPECT_GT(heights[3], one);
+  EXPECT_EQ((heights[3] - one) % line, 0);
+  // The group adds a band of one line and its margin.
+  EXPECT_EQ(heights[4], heights[3] + line + 10);
+  // The margin counts in both levels.
+  EXPECT_EQ(heights[5], heights[4] + 40);
+}
