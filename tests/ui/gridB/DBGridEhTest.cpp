@@ -17,6 +17,7 @@
 #include "../../platform/vcl/LaterTestUtil.h"
 #include "gridB/DBGridEhFindDlgs.h"
 #include "gridB/DBGridEh.h"
+#include "gridB/DBGridEhImpExp.h"
 #include "gridB/DBGridEhStyle.h"
 #include "gridB/DBGridEhUtils.h"
 #include "gridB/PropFilerEh.h"
@@ -1813,6 +1814,14 @@ TEST_F(DBGridEhTest, SumsPastTheMoneyRangeShowAsFloatingPointNumbers) {
   };
   // As floating-point numbers are shown: to 15 significant digits.
   check("open", "1.00000000000001E15", "1,000,000,000,000,010.00");
+  // Exported, the footers sum the exported rows the same way.
+  {
+    TMemoryStream text;
+    ExportGridToStream<TDBGridEhExportAsText>(g, &text, true);
+    const String exported(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size()));
+    EXPECT_NE(exported.find("1.00000000000001E15\t1.00000000000001E15"), String::npos) << exported;
+    EXPECT_EQ(exported.find("-922"), String::npos) << exported;
+  }
   query->Close();
   query->Open();
   check("reopened", "1.00000000000001E15", "1,000,000,000,000,010.00");
