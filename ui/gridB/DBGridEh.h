@@ -1754,6 +1754,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   void FinishSortMarking();
   void WMCancelModeEh(TMessage& Message);
   void WMSetFocusEh(TMessage& Message);
+  // An input method starting to compose text: the cell's editor takes it.
+  void WMImeStartCompositionEh(TMessage& Message);
   // The grid's input method as its window was created.
   TImeMode FCreatedImeMode = imDontCare;
   TImeName FCreatedImeName;
@@ -1914,6 +1916,7 @@ class TCustomDBGridEh : public TCustomGridEh {
     VCL_MESSAGE_HANDLER(WM_CHAR, TWMKey, WMCharEh)
     VCL_MESSAGE_HANDLER(WM_CANCELMODE, TMessage, WMCancelModeEh)
     VCL_MESSAGE_HANDLER(WM_SETFOCUS, TMessage, WMSetFocusEh)
+    VCL_MESSAGE_HANDLER(WM_IME_STARTCOMPOSITION, TMessage, WMImeStartCompositionEh)
     VCL_MESSAGE_HANDLER(WM_RBUTTONUP, TMessage, WMRButtonUpEh)
     VCL_MESSAGE_HANDLER(WM_CONTEXTMENU, TMessage, WMContextMenuEh)
     VCL_MESSAGE_HANDLER(WM_SETCURSOR, TWMSetCursor, WMSetCursorEh)

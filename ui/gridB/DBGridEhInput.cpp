@@ -490,6 +490,11 @@ void TCustomDBGridEh::ApplyColumnIme() {
 
 void TCustomDBGridEh::ActivateColumnIme() { ApplyColumnIme(); }
 
+void TCustomDBGridEh::WMImeStartCompositionEh(TMessage& Message) {
+  ShowCellEditor();
+  TCustomGridEh::Dispatch(Message);
+}
+
 void TCustomDBGridEh::WMSetFocusEh(TMessage& Message) {
   const HWND from = reinterpret_cast<HWND>(Message.WParam);
   if (!FEditor || !FEditor->HandleAllocated() || from != FEditor->Handle()) ApplyColumnIme();

@@ -808,6 +808,14 @@ TEST_F(DBGridEhOwnValuesTest, ColumnReadingOrderAndInputMethodFollowTheGridUnles
   EXPECT_EQ(g->ImeName, gridName);
   EXPECT_EQ(g->InplaceEditor()->ImeMode, gridMode);
   EXPECT_EQ(g->InplaceEditor()->ImeName, gridName);
+  // An input method starting to compose opens the cell's editor.
+  TDBGridOptions options = g->Options();
+  options.Exclude(dgAlwaysShowEditor);
+  g->SetOptions(options);
+  Press(VK_ESCAPE);
+  ASSERT_FALSE(g->EditorShown());
+  SendMessage(g->Handle(), WM_IME_STARTCOMPOSITION, 0, 0);
+  EXPECT_TRUE(g->EditorShown());
 
   auto* back = ReadBack(g, text);
   TColumnEh* t = back->Columns()->Items(1);
