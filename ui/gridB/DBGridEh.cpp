@@ -2,6 +2,7 @@
 #include "gridB/DBGridEh.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "classes/TypInfo.h"
 #include "gridB/DBGridEhEdit.h"
@@ -77,7 +78,7 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("AutoFitColWidths", &Self::AutoFitColWidths, &Self::SetAutoFitColWidths).Default(false),
   Property("BorderStyle", &Self::BorderStyle, &Self::SetBorderStyle).Default(bsSingle),
   Property("ColumnDefValues", &Self::ColumnDefValues),
-  Property("Columns", &Self::Columns, &Self::SetColumns),
+  Property("Columns", &Self::Columns, &Self::SetColumns).Stored(&Self::ColumnsStored),
   Property("DataSource", &Self::DataSource, &Self::SetDataSource),
   Property("EvenRowColor", &Self::EvenRowColor, &Self::SetEvenRowColor)
       .Idents(TColorTypeInfo())
@@ -250,6 +251,8 @@ void TCustomDBGridEh::CreateWnd() {
   TCustomGridEh::CreateWnd();
   RequestLayout();
   SyncVertScrollBar();
+  FCreatedImeMode = ImeMode;
+  FCreatedImeName = ImeName;
 }
 
 void TCustomDBGridEh::Resize() {
@@ -641,9 +644,8 @@ int TCustomDBGridEh::DataRowHeight() const {
 
 int TCustomDBGridEh::FooterRowHeight() const { return FontLineHeight(FFooterFont.get()) + FInterline; }
 
-int TCustomDBGridEh::PlainTitleRowHeight() const {
-  const int line = FontLineHeight(FTitleFont.get()) + FInterline;
-  if (FUseMultiTitle) return std::max(line * TitleLevelCount(), FTitleHeight);
+int TCustomDBGridEh::TitleRowHeight() const {
+  if (FUseMultiTitle) return std::max(1, MeasureTitleBands() - (FOptionsEh.Contains(dghFixed3D) ? 1 : 3));
   // One line in the tallest of the columns' title fonts; with TitleLines or
   // TitleHeight that many lines of it and the extra height.
   TFont* tallest = FTitleFont.get();
@@ -661,13 +663,132 @@ int TCustomDBGridEh::PlainTitleRowHeight() const {
          (FDBOptions.Contains(dgRowLines) ? 1 : 0);
 }
 
-int TCustomDBGridEh::TitleRowHeight() const {
-  const int h = PlainTitleRowHeight();
-  const int vertical = VerticalTitleExtent();
-  if (vertical == 0) return h;
-  // The levels above a vertical leaf keep their heights; the leaf grows.
-  const int levels = TitleLevelCount();
-  return std::max(h, h / levels * (levels - 1) + vertical);
+namespace {
+
+// A caption of a multi-level title: a group over neighbouring columns whose
+// captions start alike, or a column's own (a leaf).
+struct TitleNodeEh {
+  String Caption;
+  TColumnEh* Leaf = nullptr;
+  int First = 0, Last = 0;  // the columns under it
+  int Extent = 0;
+  int Band = 0;
+  std::vector<TitleNodeEh> Children;
+};
+
+}  // namespace
+
+int TCustomDBGridEh::MeasureTitleBands() const {
+  const int n = FColumns->Count();
+  FTitleBands.assign(static_cast<size_t>(n), std::vector<int>());
+  std::vector<std::vector<String>> parts(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) parts[static_cast<size_t>(i)] = TitleParts(i);
+  const int line = FDBOptions.Contains(dgColLines) ? GridLineWidth() : 0;
+  auto width = [&](int i) {
+    const int col = DataColToGridCol(i);
+    return col < FullColCount() ? ColWidths(col) : FColumns->Items(i)->Width();
+  };
+  // Neighbouring shown columns group under a caption part while their
+  // captions agree up to it and both go on below it.
+  auto sameGroup = [&](int a, int b, size_t depth) {
+    const auto& pa = parts[static_cast<size_t>(a)];
+    const auto& pb = parts[static_cast<size_t>(b)];
+    if (pa.size() <= depth + 1 || pb.size() <= depth + 1) return false;
+    return std::equal(pa.begin(), pa.begin() + static_cast<std::ptrdiff_t>(depth) + 1, pb.begin());
+  };
+  std::vector<int> shown;
+  for (int i = 0; i < n; ++i)
+    if (FColumns->Items(i)->Visible()) shown.push_back(i);
+  std::function<std::vector<TitleNodeEh>(size_t, size_t, size_t)> build = [&](size_t from, size_t to,
+                                                                                 size_t depth) {
+    std::vector<TitleNodeEh> nodes;
+    for (size_t i = from; i < to;) {
+      const int c = shown[i];
+      const auto& p = parts[static_cast<size_t>(c)];
+      TitleNodeEh node;
+      node.First = c;
+      if (p.size() > depth + 1) {
+        size_t j = i + 1;
+        while (j < to && sameGroup(c, shown[j], depth)) ++j;
+        node.Caption = p[depth];
+        node.Last = shown[j - 1];
+        node.Children = build(i, j, depth + 1);
+        for (const TitleNodeEh& ch : node.Children) node.Extent += ch.Extent + line;
+        node.Extent -= line;
+        i = j;
+      } else {
+        node.Caption = p.empty() ? String() : p.back();
+        node.Leaf = FColumns->Items(c);
+        node.Last = c;
+        node.Extent = width(c);
+        ++i;
+      }
+      nodes.push_back(std::move(node));
+    }
+    return nodes;
+  };
+  std::vector<TitleNodeEh> roots = build(0, shown.size(), 0);
+  HDC dc = GetDC(nullptr);
+  struct Release {
+    HDC dc;
+    ~Release() { ReleaseDC(nullptr, dc); }
+  } release{dc};
+  // The height of the text a node shows, with the margin.
+  auto own = [&](const TitleNodeEh& node) {
+    if (node.Extent <= 0) return 0;
+    TColumnTitleEh* t = node.Leaf ? node.Leaf->Title() : nullptr;
+    const String text = node.Caption.empty() ? String(" ") : node.Caption;
+    HGDIOBJ old = SelectObject(dc, (t ? t->Font() : FTitleFont.get())->Handle());
+    int h;
+    if (t && t->Orientation() == tohVertical) {
+      SIZE size{};
+      GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
+      h = static_cast<int>(size.cx) + 6;
+    } else {
+      const int marker = t && t->SortMarker() != smNoneEh ? 16 : 0;
+      RECT r{0, 0, std::max(1, node.Extent - marker - 4), 0};
+      DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r,
+               DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+      h = static_cast<int>(r.bottom - r.top) + VTitleMargin;
+    }
+    SelectObject(dc, old);
+    return h;
+  };
+  // The height the nodes' bands need together; each node's band is what its
+  // children leave of it, a leaf's all of it.
+  std::function<int(std::vector<TitleNodeEh>&)> measure = [&](std::vector<TitleNodeEh>& nodes) {
+    int total = 0;
+    std::vector<int> below(nodes.size(), 0);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      below[i] = nodes[i].Children.empty() ? 0 : measure(nodes[i].Children);
+      total = std::max(total, own(nodes[i]) + below[i]);
+    }
+    for (size_t i = 0; i < nodes.size(); ++i) nodes[i].Band = total - below[i];
+    return total;
+  };
+  const int height = measure(roots);
+  std::function<void(const std::vector<TitleNodeEh>&)> keep = [&](const std::vector<TitleNodeEh>& nodes) {
+    for (const TitleNodeEh& node : nodes) {
+      if (node.Leaf) continue;
+      for (int c = node.First; c <= node.Last; ++c) FTitleBands[static_cast<size_t>(c)].push_back(node.Band);
+      keep(node.Children);
+    }
+  };
+  keep(roots);
+  return height;
+}
+
+const std::vector<int>& TCustomDBGridEh::TitleGroupBands(int DataCol) const {
+  if (static_cast<int>(FTitleBands.size()) != FColumns->Count()) MeasureTitleBands();
+  static const std::vector<int> none;
+  return DataCol >= 0 && DataCol < static_cast<int>(FTitleBands.size()) ? FTitleBands[static_cast<size_t>(DataCol)]
+                                                                          : none;
+}
+
+int TCustomDBGridEh::LeafBandTop(int DataCol, const TRect& Rect) const {
+  int top = Rect.top;
+  for (int band : TitleGroupBands(DataCol)) top += band;
+  return std::min(top, static_cast<int>(Rect.bottom));
 }
 
 int TCustomDBGridEh::VerticalTitleExtent() const {
@@ -714,16 +835,17 @@ int TCustomDBGridEh::TitleLevelCount() const {
   return static_cast<int>(levels);
 }
 
-void TCustomDBGridEh::BuildAutoColumns() {
-  // A column added by hand after the grid's own columns turns the grid into
-  // one with custom columns: the columns made from the fields go, the added
-  // ones stay.
+void TCustomDBGridEh::DropAutoColumnsBeforeCustom() {
   for (int i = 1; i < FColumns->Count(); ++i) {
     if (!FColumns->Items(i)->IsCustom || FColumns->Items(i - 1)->IsCustom) continue;
     for (int j = FColumns->Count() - 1; j >= 0; --j)
       if (!FColumns->Items(j)->IsCustom) FColumns->Delete(j);
     break;
   }
+}
+
+void TCustomDBGridEh::BuildAutoColumns() {
+  DropAutoColumnsBeforeCustom();
   // Columns the grid made from the dataset's fields follow the fields.
   if (FColumns->IsCustomized()) return;
   TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
@@ -824,6 +946,11 @@ void TCustomDBGridEh::RebuildLayout() {
                          : 0;
   SetContraCounts(contra, FFooterRowCount);
   SetColCount(ind + colCount - contra);
+  if (ind) SetColWidths(0, 11);
+  // Column widths: the columns' widths, then shares of the client width
+  // when the grid fits its columns. Multi-level titles are measured in them.
+  ApplyColumnAttributes();
+  if (FAutoFitColWidths && !Designing() && HandleAllocated()) FitColumnsToClientWidth();
   // Rows: the title, as many data rows as fit, the footers.
   const int dataH = DataRowHeight();
   {
@@ -844,11 +971,6 @@ void TCustomDBGridEh::RebuildLayout() {
   if (filterH > 0) SetRowHeights(top - 1, filterH);
   for (int i = 0; i < FFooterRowCount; ++i) SetRowHeights(top + FDataRowCount + i, footH);
   for (int r = top; r < top + FDataRowCount; ++r) SetRowHeights(r, dataH);
-  if (ind) SetColWidths(0, 11);
-  // Column widths: the columns' widths, then shares of the client width
-  // when the grid fits its columns.
-  ApplyColumnAttributes();
-  if (FAutoFitColWidths && !Designing() && HandleAllocated()) FitColumnsToClientWidth();
   SetFixedRows(top);
   SetFixedCols(ind + frozenSpan);
   FDataLink->SetBufferCount(FDataRowCount);
@@ -1211,6 +1333,7 @@ String TCustomDBGridEh::FooterText(int Row, TColumnEh* Column) {
       if (!f) return text;
       TDBSum* s = FSumList->Sums()->FindSum(F->ValueType() == fvtSum ? goSum : goAvg, f->FieldName);
       if (!s) return text;
+      if (!s->AggregateInRange()) return SumBeyondRangeText(s->AggregateTotal(), F->DisplayFormat());
       return FooterSumText(f, F->DisplayFormat(), s->AggregateValue(), text);
     }
     case fvtCount: {
@@ -1287,6 +1410,13 @@ void TCustomDBGridEh::WriteCellText(const TRect& Rect, const String& Text, TAlig
   if (!WordWrap) {
     if (Layout == tlCenterEh) flags |= DT_VCENTER;
     else if (Layout == tlBottomEh) flags |= DT_BOTTOM;
+  } else if (Layout != tlTopEh) {
+    // Wrapped lines are measured first and placed as a block.
+    TRect block = r;
+    DrawTextEh(Canvas()->Handle(), shown, block, flags | DT_CALCRECT);
+    const int height = block.bottom - block.top;
+    const int top = Layout == tlCenterEh ? r.top + (r.bottom - r.top) / 2 - height / 2 : r.bottom - height;
+    r.top = std::max(r.top, top);
   }
   Canvas()->Brush()->SetStyle(bsClear);
   DrawTextEh(Canvas()->Handle(), shown, r, flags);
@@ -1432,9 +1562,6 @@ void TCustomDBGridEh::FitColumnsToContent(TColumnEh* Column) {
   FitColumnWidths(list);
 }
 
-int TCustomDBGridEh::TitleBandHeight(const TRect& Rect) const {
-  return (Rect.bottom - Rect.top + 1 - (TitleRowHeight() - PlainTitleRowHeight())) / TitleLevelCount();
-}
 
 bool TCustomDBGridEh::ColumnInSelection(TColumnEh* Column) {
   return FSelection.SelectionType() == gstAll ||
@@ -1511,9 +1638,8 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
   // Several levels: each part of the caption is a band; neighbouring
   // columns with the same leading parts share one cell across their bands.
   const std::vector<String> parts = TitleParts(DataCol);
-  // Bands share the height the title row would have without vertical
-  // captions; a vertical leaf takes what they add.
-  const int bandH = TitleBandHeight(Rect);
+  // Each group caption has the band measured for it; the leaf takes the rest.
+  const std::vector<int> bands = TitleGroupBands(DataCol);
   const int line = FDBOptions.Contains(dgColLines) ? GridLineWidth() : 0;
   auto samePrefix = [&](int other, size_t depth) {
     if (other < 0 || other >= FColumns->Count() || !FColumns->Items(other)->Visible()) return false;
@@ -1527,7 +1653,7 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
   int y = Rect.top;
   for (size_t k = 0; k < parts.size(); ++k) {
     const bool leaf = k + 1 == parts.size();
-    int yb = leaf ? Rect.bottom : y + bandH - 1;
+    int yb = leaf || k >= bands.size() ? Rect.bottom : std::min(y + bands[k] - 1, static_cast<int>(Rect.bottom));
     // The group cell spans the neighbours that share the leading parts.
     int first = DataCol, last = DataCol;
     if (!leaf) {
@@ -1570,8 +1696,8 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     TRect tr = cell;
     if (frame3D) InflateRect(&tr, -1, -1);
     if (leaf && t->Orientation() == tohVertical) writeVertical(tr, parts[k]);
-    else if (leaf) writeLeaf(tr, parts[k], t->Alignment(), tlCenterEh, false);
-    else WriteCellText(tr, parts[k], taCenter, tlCenterEh, false, t->EndEllipsis());
+    else if (leaf) writeLeaf(tr, parts[k], t->Alignment(), tlCenterEh, true);
+    else WriteCellText(tr, parts[k], taCenter, tlCenterEh, true, t->EndEllipsis());
     if (frame3D) {
       Canvas()->Brush()->SetColor(bg);
       PaintCellEdge(Canvas(), cell, true, true, leaf && selected, leaf && pressed);

@@ -507,6 +507,19 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   bool RequiredMarkWanted(TObject* Sender, const String& Text) const;
   TTextLayoutEh Layout() const;
   void SetLayout(TTextLayoutEh Value);
+  // Reading order: own setting, else the grid's.
+  TBiDiMode BiDiMode() const;
+  void SetBiDiMode(TBiDiMode Value);
+  bool BiDiModeStored() const { return FBiDiModeSet; }
+  // The input method the in-place editor of this column asks for: own
+  // setting, else the grid's. The platform has no per-control input-method
+  // mode: the values are kept and written, and change nothing.
+  TImeMode ImeMode() const;
+  void SetImeMode(TImeMode Value);
+  TImeName ImeName() const;
+  void SetImeName(const TImeName& Value);
+  bool ImeModeHeld() const { return FImeModeSet; }
+  bool ImeNameHeld() const { return FImeNameSet; }
   TColumnTitleEh* Title() const { return FTitle.get(); }
   void SetTitle(TColumnTitleEh* Value) { FTitle->Assign(Value); }
   TColumnFooterEh* Footer() const { return FFooter.get(); }
@@ -729,6 +742,12 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   bool FLayoutSet = false;
   bool FHighlightRequired = false;
   bool FHighlightRequiredSet = false;
+  TBiDiMode FBiDiMode = bdLeftToRight;
+  bool FBiDiModeSet = false;
+  TImeMode FImeMode = imDontCare;
+  bool FImeModeSet = false;
+  TImeName FImeName;
+  bool FImeNameSet = false;
   std::unique_ptr<TColumnTitleEh> FTitle;
   std::unique_ptr<TColumnFooterEh> FFooter;
   std::unique_ptr<TColumnFootersEh> FFooters;
@@ -1154,6 +1173,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   void SetOddRowColor(TColor Value);
   bool EvenRowColorStored() const { return FEvenRowColorSet; }
   bool OddRowColorStored() const { return FOddRowColorSet; }
+  // Columns the grid built from the dataset's fields are built again when
+  // the form is read: only customised ones are written.
+  bool ColumnsStored() const { return FColumns->IsCustomized(); }
   bool UseMultiTitle() const { return FUseMultiTitle; }
   void SetUseMultiTitle(bool Value);
   int RowHeight() const { return FRowHeight; }
@@ -1206,6 +1228,12 @@ class TCustomDBGridEh : public TCustomGridEh {
   TNotifyEvent OnColEnter;
   TNotifyEvent OnColExit;
   TMovedEvent OnColumnMoved;
+  // The input method of the current column: the grid's ImeMode and ImeName
+  // as its window was created, or the column's own, handed to the in-place
+  // editor. Activating them does nothing more: the platform has no
+  // per-window input-method mode to switch.
+  void ApplyColumnIme();
+  void ActivateColumnIme();
   TNotifyEvent OnSumListRecalcAll;
   TNotifyEvent OnSumListAfterRecalcAll;
 
@@ -1559,6 +1587,10 @@ class TCustomDBGridEh : public TCustomGridEh {
                      bool WordWrap, bool EndEllipsis);
   virtual void RecountRows();
   virtual void BuildAutoColumns();
+  // A column added by hand after the grid's own columns turns the grid into
+  // one with custom columns: the columns made from the fields go, the added
+  // ones stay.
+  void DropAutoColumnsBeforeCustom();
   void ColumnsChanged(TColumnEh* Column);
   void CreateParams(TCreateParams& Params) override;
   void SetOptionsBase(TGridOptions Value);
@@ -1597,8 +1629,13 @@ class TCustomDBGridEh : public TCustomGridEh {
   int DataRowHeight() const;
   int FooterRowHeight() const;
   int TitleRowHeight() const;
-  // The title row's height before vertical captions lengthen it.
-  int PlainTitleRowHeight() const;
+  // Multi-level titles: each caption part measured wrapped in its width
+  // (TitleFont for group captions, the column's title font for its own),
+  // with VTitleMargin; a group's band takes what its tallest member leaves.
+  // Answers the height all levels need and keeps the band heights of every
+  // column's groups, from the top, for painting and hit tests.
+  int MeasureTitleBands() const;
+  mutable std::vector<std::vector<int>> FTitleBands;
 
   std::unique_ptr<TGridDataLinkEh> FDataLink;
   std::unique_ptr<TDBGridEhColumnDefValuesEh> FColumnDefValues;
@@ -1716,6 +1753,12 @@ class TCustomDBGridEh : public TCustomGridEh {
   void Paint() override;
   void FinishSortMarking();
   void WMCancelModeEh(TMessage& Message);
+  void WMSetFocusEh(TMessage& Message);
+  // An input method starting to compose text: the cell's editor takes it.
+  void WMImeStartCompositionEh(TMessage& Message);
+  // The grid's input method as its window was created.
+  TImeMode FCreatedImeMode = imDontCare;
+  TImeName FCreatedImeName;
   void DrawSortMarker(TColumnEh* Column, const TRect& Rect, bool Highlighted, TSortMarkerEh Marker);
   void DrawTitleImage(TColumnEh* Column, const TRect& Rect);
   // How far a pressed title's text and image move right and down.
@@ -1731,8 +1774,11 @@ class TCustomDBGridEh : public TCustomGridEh {
   // column Col; with multi-level titles on its own (lowest) band.
   bool OverOwnTitle(int Col, int X, int Y);
   void InvalidateTitleRow();
-  // The height of one band of multi-level titles in a title cell.
-  int TitleBandHeight(const TRect& Rect) const;
+  // The band heights of a column's title groups, from the top (the leaf
+  // takes the rest of the title cell).
+  const std::vector<int>& TitleGroupBands(int DataCol) const;
+  // Where the leaf band of a column's multi-level title begins in its cell.
+  int LeafBandTop(int DataCol, const TRect& Rect) const;
   // WM_RBUTTONUP: a column's own popup menu after the release.
   void WMRButtonUpEh(TMessage& Message);
   void WMContextMenuEh(TMessage& Message);
@@ -1794,6 +1840,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   // its grid column, the press's distance from its border and where the
   // border is.
   bool FTraceSizing = false;
+  // The live-sized column's width when the press came: a cancel puts it back.
+  int FTraceStartWidth = -1;
+  // A sizing or moving was cancelled: its release is no click.
+  bool FPressCancelled = false;
   int FSizingIndex = -1;
   int FSizingOffset = 0;
   int FSizingPos = 0;
@@ -1865,6 +1915,8 @@ class TCustomDBGridEh : public TCustomGridEh {
     VCL_MESSAGE_HANDLER(WM_TIMER, TMessage, WMTimerEh)
     VCL_MESSAGE_HANDLER(WM_CHAR, TWMKey, WMCharEh)
     VCL_MESSAGE_HANDLER(WM_CANCELMODE, TMessage, WMCancelModeEh)
+    VCL_MESSAGE_HANDLER(WM_SETFOCUS, TMessage, WMSetFocusEh)
+    VCL_MESSAGE_HANDLER(WM_IME_STARTCOMPOSITION, TMessage, WMImeStartCompositionEh)
     VCL_MESSAGE_HANDLER(WM_RBUTTONUP, TMessage, WMRButtonUpEh)
     VCL_MESSAGE_HANDLER(WM_CONTEXTMENU, TMessage, WMContextMenuEh)
     VCL_MESSAGE_HANDLER(WM_SETCURSOR, TWMSetCursor, WMSetCursorEh)

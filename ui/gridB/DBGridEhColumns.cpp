@@ -84,6 +84,8 @@ struct TColumnStoredRulesEh {
   static bool ColumnLookupDisplayFields(TColumnEh* C) {
     return HeldAndOwn(C, &TColumnEh::FLookupDisplayFieldsSet, &TColumnEh::LookupDisplayFields);
   }
+  static bool ColumnImeMode(TColumnEh* C) { return HeldAndOwn(C, &TColumnEh::FImeModeSet, &TColumnEh::ImeMode); }
+  static bool ColumnImeName(TColumnEh* C) { return HeldAndOwn(C, &TColumnEh::FImeNameSet, &TColumnEh::ImeName); }
   static bool ColumnIncrement(TColumnEh* C) { return C->Increment() != 1.0; }
   static bool ColumnReadOnly(TColumnEh* C) { return HeldAndOwn(C, &TColumnEh::FReadOnlySet, &TColumnEh::ReadOnly); }
   static bool ColumnWordWrap(TColumnEh* C) { return HeldAndOwn(C, &TColumnEh::FWordWrapSet, &TColumnEh::WordWrap); }
@@ -504,6 +506,7 @@ QUILLA_PUBLISHED(TColumnEh,
       .Stored(&StoredRule::ColumnAlwaysShowEditButton),
   Property("AutoDropDown", &Self::AutoDropDown, &Self::SetAutoDropDown).Stored(&Self::AutoDropDownStored),
   Property("AutoFitColWidth", &Self::AutoFitColWidth, &Self::SetAutoFitColWidth).Default(true),
+  Property("BiDiMode", &Self::BiDiMode, &Self::SetBiDiMode).Stored(&Self::BiDiModeStored),
   Property("ButtonStyle", &Self::ButtonStyle, &Self::SetButtonStyle).Default(cbsAuto),
   Property("Color", &Self::Color, &Self::SetColor).Idents(TColorTypeInfo()).Stored(&StoredRule::ColumnColor),
   Property("DblClickNextVal", &Self::DblClickNextVal, &Self::SetDblClickNextVal)
@@ -526,6 +529,8 @@ QUILLA_PUBLISHED(TColumnEh,
   Property("HighlightRequired", &Self::HighlightRequired, &Self::SetHighlightRequired)
       .Stored(&Self::HighlightRequiredStored),
   Property("ImageList", &Self::ImageList, &Self::SetImageList),
+  Property("ImeMode", &Self::ImeMode, &Self::SetImeMode).Stored(&StoredRule::ColumnImeMode),
+  Property("ImeName", &Self::ImeName, &Self::SetImeName).Stored(&StoredRule::ColumnImeName),
   Property("Checkboxes", &Self::Checkboxes, &Self::SetCheckboxes).Stored(&Self::CheckboxesStored),
   Property("EditMask", &Self::EditMask, &Self::SetEditMask),
   Property("MRUList", &Self::MRUList, &Self::SetMRUList),
@@ -958,6 +963,47 @@ void TColumnEh::SetHighlightRequired(bool Value) {
   if (StoreExplicit(FHighlightRequired, FHighlightRequiredSet, Value)) NotifyChanged(false);
 }
 
+TBiDiMode TColumnEh::BiDiMode() const {
+  if (FBiDiModeSet) return FBiDiMode;
+  TCustomDBGridEh* g = Grid();
+  return g ? g->BiDiMode() : FBiDiMode;
+}
+
+void TColumnEh::SetBiDiMode(TBiDiMode Value) {
+  if (StoreExplicit(FBiDiMode, FBiDiModeSet, Value)) NotifyChanged(false);
+}
+
+TImeMode TColumnEh::ImeMode() const {
+  if (FImeModeSet) return FImeMode;
+  TCustomDBGridEh* g = Grid();
+  return g ? g->ImeMode : FImeMode;
+}
+
+// A value becomes the column's own once it was, or when it differs from
+// what the column inherits.
+template <class T>
+static void StoreUnlessInherited(T& Field, bool& Held, const T& Value, const T& Inherited) {
+  if (!Held && Value == Inherited) return;
+  Field = Value;
+  Held = true;
+}
+
+void TColumnEh::SetImeMode(TImeMode Value) {
+  StoreUnlessInherited(FImeMode, FImeModeSet, Value, ImeMode());
+  NotifyChanged(false);
+}
+
+TImeName TColumnEh::ImeName() const {
+  if (FImeNameSet) return FImeName;
+  TCustomDBGridEh* g = Grid();
+  return g ? g->ImeName : FImeName;
+}
+
+void TColumnEh::SetImeName(const TImeName& Value) {
+  StoreUnlessInherited(FImeName, FImeNameSet, Value, ImeName());
+  NotifyChanged(false);
+}
+
 bool TColumnEh::HighlightRequiredStored() const {
   return FHighlightRequiredSet && FHighlightRequired != (Defaults() && Defaults()->HighlightRequired());
 }
@@ -988,8 +1034,12 @@ void TColumnEh::ResetToDefaults() {
   FWidthSet = FColorSet = FAlignmentSet = FFontSet = FEndEllipsisSet = FToolTipsSet = FLayoutSet = false;
   FDblClickNextValSet = FAlwaysShowEditButtonSet = FHighlightRequiredSet = FCheckboxesSet = false;
   FAutoDropDownSet = FDropDownSizingSet = FDropDownShowTitlesSet = FReadOnlySet = FWordWrapSet = false;
+  FLookupDisplayFieldsSet = FImeModeSet = FImeNameSet = FBiDiModeSet = false;
   SyncDefaultFont();
+  FPickList->Clear();
+  FButtonStyle = cbsAuto;
   NotifyChanged(hadFont);
+  FKeyList->Clear();
 }
 
 void TColumnEh::Assign(TPersistent* Source) {
@@ -1007,6 +1057,8 @@ void TColumnEh::Assign(TPersistent* Source) {
     if (s->FFontSet) SetFont(s->FFont.get());
     if (s->FAlignmentSet) SetAlignment(s->FAlignment);
     if (s->FReadOnlySet) SetReadOnly(s->FReadOnly);
+    if (s->FImeModeSet) SetImeMode(s->FImeMode);
+    if (s->FImeNameSet) SetImeName(s->FImeName);
     FTitle->Assign(s->FTitle.get());
     SetDropDownRows(s->FDropDownRows);
     SetDropDownWidth(s->FDropDownWidth);
@@ -1017,7 +1069,7 @@ void TColumnEh::Assign(TPersistent* Source) {
     FFooter->Assign(s->FFooter.get());
     SetToolTips(s->ToolTips());
     SetDblClickNextVal(s->DblClickNextVal());
-    if (s->FAlwaysShowEditButtonSet) SetAlwaysShowEditButton(s->FAlwaysShowEditButton);
+    SetAlwaysShowEditButton(s->AlwaysShowEditButton());
     // The source's effective wrapping: held here where it differs from
     // this column's default.
     SetWordWrap(s->WordWrap());
@@ -1044,7 +1096,7 @@ void TColumnEh::Assign(TPersistent* Source) {
     SetDisplayFormat(s->FDisplayFormat);
     FMRUList->Assign(s->FMRUList.get());
     SetEditMask(s->FEditMask);
-    if (s->FLayoutSet) SetLayout(s->FLayout);
+    SetLayout(s->Layout());
     SetImageList(s->ImageList());
     SetShowImageAndText(s->FShowImageAndText);
     SetOnGetCellParams(s->FOnGetCellParams);

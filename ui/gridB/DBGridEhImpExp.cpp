@@ -201,10 +201,10 @@ void TDBGridEhExport::CountFooters(TColumnsEhList& Columns) {
       TField* f = FooterField(ds, Columns.Items(i), footer);
       if (!f) continue;
       const size_t at = static_cast<size_t>(i + r * n);
-      long long& v = FFooterValues[at];
+      TSumTotalEh& v = FFooterValues[at];
       const TFooterValueType type = footer->ValueType();
       if ((type == fvtSum || type == fvtAvg) && !f->IsNull()) {
-        v += f->AsCurrency().Val;
+        v = AddFieldTenThousandths(f, v);
         ++FFooterCounts[at];
       } else if (type == fvtCount) {
         v += 10000;
@@ -214,17 +214,17 @@ void TDBGridEhExport::CountFooters(TColumnsEhList& Columns) {
 
 String TDBGridEhExport::FooterValueText(TColumnsEhList& Columns, int FooterNo, int Index) {
   TColumnFooterEh* footer = Columns.Items(Index)->FooterForRow(FooterNo);
-  const long long v = FFooterValues[static_cast<size_t>(Index + FooterNo * Columns.Count())];
+  TSumTotalEh v = FFooterValues[static_cast<size_t>(Index + FooterNo * Columns.Count())];
   if (footer->ValueType() == fvtCount) return IntToStr(static_cast<int>(v / 10000));
   TField* f = FooterField(DBGrid->DataSet(), Columns.Items(Index), footer);
   if (!f) return String();
-  Currency value = Currency::FromRaw(v);
   if (footer->ValueType() == fvtAvg) {
     // The average of the non-null values among the exported rows.
     const long long count = FFooterCounts[static_cast<size_t>(Index + FooterNo * Columns.Count())];
-    value = count > 0 ? value / static_cast<long double>(count) : Currency();
+    v = count > 0 ? AddTenThousandths(static_cast<long double>(v) / static_cast<long double>(count)) : 0;
   }
-  return FooterSumText(f, String(), value, String());
+  if (!SumTotalInRange(v)) return SumBeyondRangeText(v, String());
+  return FooterSumText(f, String(), Currency::FromRaw(static_cast<std::int64_t>(v)), String());
 }
 
 void TDBGridEhExportAsText::ExportStream(TStream* Stream, bool IsExportAll) {

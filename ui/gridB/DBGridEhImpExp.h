@@ -49,7 +49,7 @@ class TDBGridEhExport : public TObject {
   void CountFooters(TColumnsEhList& Columns);
   String FooterValueText(TColumnsEhList& Columns, int FooterNo, int Index);
   // Per footer row and column, in ten-thousandths.
-  std::vector<long long> FFooterValues;
+  std::vector<TSumTotalEh> FFooterValues;
   // Per footer row and column, the non-null values added (for averages).
   std::vector<long long> FFooterCounts;
 };

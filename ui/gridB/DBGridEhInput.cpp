@@ -471,7 +471,34 @@ void TCustomDBGridEh::MoveToColumn(int DataCol) {
   ScrollCellIntoView(FCurrent);
   Invalidate();
   EditorCellMoved();
+  ActivateColumnIme();
   if (OnColEnter) OnColEnter(this);
+}
+
+void TCustomDBGridEh::ApplyColumnIme() {
+  ImeMode = FCreatedImeMode;
+  ImeName = FCreatedImeName;
+  if (TColumnEh* c = SelectedColumn()) {
+    if (c->ImeModeHeld()) ImeMode = c->ImeMode();
+    if (c->ImeNameHeld()) ImeName = c->ImeName();
+  }
+  if (FEditor) {
+    FEditor->ImeMode = ImeMode;
+    FEditor->ImeName = ImeName;
+  }
+}
+
+void TCustomDBGridEh::ActivateColumnIme() { ApplyColumnIme(); }
+
+void TCustomDBGridEh::WMImeStartCompositionEh(TMessage& Message) {
+  ShowCellEditor();
+  TCustomGridEh::Dispatch(Message);
+}
+
+void TCustomDBGridEh::WMSetFocusEh(TMessage& Message) {
+  const HWND from = reinterpret_cast<HWND>(Message.WParam);
+  if (!FEditor || !FEditor->HandleAllocated() || from != FEditor->Handle()) ApplyColumnIme();
+  TCustomGridEh::Dispatch(Message);
 }
 
 void TCustomDBGridEh::FocusFieldColumn(TField* Field) {
@@ -742,13 +769,20 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
       }
       break;
     }
-    case VK_ESCAPE:
+    case VK_ESCAPE: {
       // The first Escape takes back the cell's edit, the next one the
       // record's.
       FDataLink->ResetEdit();
       FSelection.Clear();
       if (!FDBOptions.Contains(dgAlwaysShowEditor)) CloseEditor();
+      // A column or row being sized or moved, or records being dragged,
+      // stay as they were: the release that follows does nothing.
+      const BYTE state = MouseState();
+      if (state == gsRowSizingEh || state == gsColSizingEh || state == gsColMovingEh || FTraceSizing ||
+          FInteraction == FrozenColSizing || FRowMoving)
+        Perform(WM_CANCELMODE, 0, 0);
       break;
+    }
     case VK_F2:
       if (Shift.Empty()) SetEditorShown(true);
       break;
@@ -950,6 +984,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   // A right press captures the mouse until its release.
   if (Button == mbRight) SetCaptureControl(this);
   FPressedCheckCell = TGridCoord{-1, -1};
+  FPressCancelled = false;
   // The focus went elsewhere (the focused control kept it): the press does
   // nothing more.
   if (!TakeFocus()) return;
@@ -981,6 +1016,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     FSizingPos = frozenPos;
     if (FOptionsEh.Contains(dghTraceColSizing)) {
       FTraceSizing = true;
+      const int dataCol = GridColToDataCol(frozenIndex);
+      FTraceStartWidth = dataCol >= 0 && dataCol < FColumns->Count() ? FColumns->Items(dataCol)->Width() : -1;
     } else {
       FInteraction = FrozenColSizing;
       PaintSizingLine();
@@ -1271,6 +1308,8 @@ bool TCustomDBGridEh::StartTraceSizing(int X, int Y) {
   FTraceSizing = true;
   FSizingIndex = index;
   FSizingOffset = offset;
+  const int dataCol = GridColToDataCol(index);
+  FTraceStartWidth = dataCol >= 0 && dataCol < FColumns->Count() ? FColumns->Items(dataCol)->Width() : -1;
   SetCaptureControl(this);
   return true;
 }
@@ -1477,6 +1516,12 @@ bool TCustomDBGridEh::InColumnSelectZone(int X, int Y) {
 }
 
 void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (FPressCancelled) {
+    FPressCancelled = false;
+    FSwapButtons = false;
+    TControl::MouseUp(Button, Shift, X, Y);
+    return;
+  }
   const bool columnMoved = MouseState() == gsColMovingEh;
   if (FSwapButtons) FRightDragged = columnMoved;
   if (FTitleDragPending || columnMoved) {
@@ -1781,9 +1826,7 @@ bool TCustomDBGridEh::CellTipInfo(int X, int Y, TCellTipEh& Tip) {
     Tip.Alignment = c->Title()->Alignment();
     wrap = FUseMultiTitle || FTitleHeight > 0 || FTitleLines > 0;
     if (FUseMultiTitle) {
-      const int levels = TitleLevelCount();
-      const int bandH = (Rect.bottom - Rect.top) / levels;
-      Rect.top = Rect.top + bandH * (static_cast<int>(TitleParts(dataCol).size()) - 1);
+      Rect.top = LeafBandTop(dataCol, Rect);
       if (Y < Rect.top) return false;
     }
   } else if (cell.Y >= RowCount()) {

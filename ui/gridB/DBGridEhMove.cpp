@@ -289,12 +289,22 @@ bool TCustomDBGridEh::MoveRecordsDefault(TStrings* BookmarkList, int ToRecNo, in
 }
 
 void TCustomDBGridEh::WMCancelModeEh(TMessage& Message) {
+  const BYTE state = MouseState();
+  FPressCancelled = state == gsRowSizingEh || state == gsColSizingEh || state == gsRowMovingEh ||
+                    state == gsColMovingEh || FTraceSizing || FInteraction == FrozenColSizing || FRowMoving;
   TCustomGridEh::Dispatch(Message);
   // A cancelled drag moves nothing.
   if (FRowMoving) FinishRowMove(-1, -1, false);
   FTitleDragPending = false;
   FSwapButtons = false;
+  // A column sized live gets its width back.
+  if (FTraceSizing) {
+    const int dataCol = GridColToDataCol(FSizingIndex);
+    if (FTraceStartWidth >= 0 && dataCol >= 0 && dataCol < FColumns->Count())
+      FColumns->Items(dataCol)->SetWidth(FTraceStartWidth);
+  }
   FTraceSizing = false;
+  FTraceStartWidth = -1;
   if (FInteraction == FrozenColSizing) EndFrozenSizing(false);
   EndTracking();
   // A selection being dragged stops where it is.

@@ -234,8 +234,7 @@ bool TCustomDBGridEh::OverOwnTitle(int Col, int X, int Y) {
   if (!FUseMultiTitle) return true;
   const int dataCol = GridColToDataCol(Col);
   const TRect r = CellBounds(Col, cell.Y);
-  const int bands = static_cast<int>(TitleParts(dataCol).size());
-  return Y >= r.top + (bands - 1) * TitleBandHeight(r);
+  return Y >= LeafBandTop(dataCol, r);
 }
 
 void TCustomDBGridEh::TrackTitleButton(int X, int Y) {

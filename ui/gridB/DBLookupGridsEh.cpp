@@ -221,7 +221,7 @@ QUILLA_PUBLISHED(TDBLookupGridEh,
   Property("SpecialRow", &Self::SpecialRow, &Self::SetSpecialRow),
   Property("AutoFitColWidths", &Self::AutoFitColWidths, &Self::SetAutoFitColWidths).Default(false),
   Property("ColumnDefValues", &Self::ColumnDefValues),
-  Property("Columns", &Self::Columns, &Self::SetColumns),
+  Property("Columns", &Self::Columns, &Self::SetColumns).Stored(&Self::ColumnsStored),
   Property("Flat", &Self::Flat, &Self::SetFlat).Default(true),
   Property("ReadOnly", &Self::ListReadOnly, &Self::SetListReadOnly).Default(false),
   Property("OnGetCellParams", &Self::OnGetCellParams),
@@ -433,6 +433,7 @@ void TDBLookupGridEh::ListDataSetFields(std::vector<TField*>& List) {
 }
 
 void TDBLookupGridEh::BuildAutoColumns() {
+  DropAutoColumnsBeforeCustom();
   if (FColumns->IsCustomized()) {
     TCustomDBGridEh::BuildAutoColumns();
     return;

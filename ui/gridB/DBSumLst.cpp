@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "classes/TypInfo.h"
 #include "gridB/SupportEh.h"
+#include "rtl/SysUtils.h"
 
 QUILLA_PUBLISHED(TDBSum,
   Property("FieldName", &Self::FieldName, &Self::SetFieldName),
@@ -13,35 +15,59 @@ QUILLA_PUBLISHED(TDBSum,
 QUILLA_IMPLEMENT_CLASS(TDBSumCollection)
 QUILLA_IMPLEMENT_CLASS(TDBSumListProducer)
 
-std::int64_t RoundTenThousandths(long double X) { return static_cast<std::int64_t>(std::nearbyintl(X)); }
-
 namespace {
 
 constexpr std::int64_t One = 10000;
+// Contributions are held at most this far from 0 (about 5e33 ten-thousandths),
+// so that even a few million of them cannot overflow the total.
+constexpr long double Bound = 0x1p112L;
 
-bool ExactMoney(TField* Field) {
-  TFieldType t = Field->DataType();
-  return t == ftCurrency || t == ftBCD || t == ftSmallint || t == ftInteger || t == ftWord || t == ftLargeint ||
-         t == ftAutoInc;
+}  // namespace
+
+TSumTotalEh AddTenThousandths(long double X, TSumTotalEh Base) {
+  if (std::isnan(X)) X = 0;
+  X = std::clamp(X, -Bound, Bound);
+  // Base is whole: only X's fraction is rounded, against the total's parity.
+  const long double whole = std::floor(X);
+  const long double fraction = X - whole;
+  TSumTotalEh total = Base + static_cast<TSumTotalEh>(whole);
+  if (fraction > 0.5L || (fraction == 0.5L && (total & 1) != 0)) ++total;
+  return total;
 }
 
-// A field value in ten-thousandths: exact for money and whole numbers, else
-// R(v x 10000).
-std::int64_t Scaled(TField* Field) {
-  if (ExactMoney(Field)) return Field->AsCurrency().Val;
-  return RoundTenThousandths(static_cast<long double>(Field->AsFloat()) * One);
+bool SumTotalInRange(TSumTotalEh Total) {
+  return Total >= std::numeric_limits<std::int64_t>::min() && Total <= std::numeric_limits<std::int64_t>::max();
 }
 
-// R(v x 10000 + Base): the total with the new value, brought to a whole
-// number of ten-thousandths at once.
-std::int64_t AddScaled(TField* Field, std::int64_t Base) {
-  if (ExactMoney(Field)) return Field->AsCurrency().Val + Base;
-  return RoundTenThousandths(static_cast<long double>(Field->AsFloat()) * One + static_cast<long double>(Base));
+String SumBeyondRangeText(TSumTotalEh Total, const String& Format) {
+  const long double v = static_cast<long double>(Total) / One;
+  return Format.empty() ? FloatToStr(v) : FormatFloat(Format, v);
 }
 
-std::int64_t Average(std::int64_t Base, int Count) {
+Currency TDBSum::AggregateValue() const {
+  if (SumTotalInRange(FAggregateValue)) return Currency::FromRaw(static_cast<std::int64_t>(FAggregateValue));
+  return Currency::FromRaw(FAggregateValue < 0 ? std::numeric_limits<std::int64_t>::min()
+                                                : std::numeric_limits<std::int64_t>::max());
+}
+
+bool TDBSum::AggregateInRange() const { return SumTotalInRange(FAggregateValue); }
+
+TSumTotalEh AddFieldTenThousandths(TField* Field, TSumTotalEh Base) {
+  const TFieldType t = Field->DataType();
+  if (t == ftLargeint) return static_cast<TSumTotalEh>(Field->AsLargeInt()) * One + Base;
+  if (t == ftCurrency || t == ftBCD || t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc)
+    return Field->AsCurrency().Val + Base;
+  return AddTenThousandths(static_cast<long double>(Field->AsFloat()) * One, Base);
+}
+
+namespace {
+
+// A field value in ten-thousandths.
+TSumTotalEh Scaled(TField* Field) { return AddFieldTenThousandths(Field, 0); }
+
+TSumTotalEh Average(TSumTotalEh Base, int Count) {
   if (Count == 0) return 0;
-  return RoundTenThousandths(static_cast<long double>(Base) / Count);
+  return AddTenThousandths(static_cast<long double>(Base) / Count);
 }
 
 }  // namespace
@@ -405,7 +431,7 @@ void TDBSumListProducer::ApplyDifferences() {
     switch (s->GroupOperation()) {
       case goSum:
         if (null) s->FAggregateValue -= s->OldValue;
-        else s->FAggregateValue = AddScaled(f, s->FAggregateValue - s->OldValue);
+        else s->FAggregateValue = AddFieldTenThousandths(f, s->FAggregateValue - s->OldValue);
         break;
       case goAvg:
         if (null) {
@@ -413,7 +439,7 @@ void TDBSumListProducer::ApplyDifferences() {
           s->AverageBase -= s->OldValue;
         } else {
           if (s->OldVariant.IsNull()) ++s->NotNullCount;
-          s->AverageBase = AddScaled(f, s->AverageBase - s->OldValue);
+          s->AverageBase = AddFieldTenThousandths(f, s->AverageBase - s->OldValue);
         }
         s->FAggregateValue = Average(s->AverageBase, s->NotNullCount);
         break;
@@ -450,7 +476,7 @@ void TDBSumListProducer::RemoveRecord() {
     }
     TField* f = FDataSet->FieldByName(s->FieldName());
     const bool null = f->IsNull();
-    const std::int64_t v = null ? 0 : Scaled(f);
+    const TSumTotalEh v = null ? 0 : Scaled(f);
     switch (s->GroupOperation()) {
       case goSum: s->FAggregateValue -= v; break;
       case goAvg:
@@ -594,12 +620,12 @@ void TDBSumListProducer::RecalculateAll() {
             const bool null = f->IsNull();
             switch (s->GroupOperation()) {
               case goSum:
-                if (!null) s->FAggregateValue = AddScaled(f, s->FAggregateValue);
+                if (!null) s->FAggregateValue = AddFieldTenThousandths(f, s->FAggregateValue);
                 break;
               case goAvg:
                 if (!null) {
                   ++s->NotNullCount;
-                  s->AverageBase = AddScaled(f, s->AverageBase);
+                  s->AverageBase = AddFieldTenThousandths(f, s->AverageBase);
                 }
                 break;
               case goCount:

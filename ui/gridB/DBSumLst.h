@@ -15,6 +15,11 @@ QUILLA_ENUM(TGroupOperation, goSum, goAvg, goCount)
 
 class TDBSumListProducer;
 
+// A running total in ten-thousandths, held wider than Currency so that a sum
+// past the money range never wraps round: it reads as Currency while it
+// fits, and beyond as a floating-point number.
+using TSumTotalEh = __int128;
+
 class TDBSum : public TCollectionItem {
   QUILLA_CLASS(TDBSum, TCollectionItem)
  public:
@@ -25,20 +30,24 @@ class TDBSum : public TCollectionItem {
   void SetFieldName(const String& Value);
   TGroupOperation GroupOperation() const { return FGroupOperation; }
   void SetGroupOperation(TGroupOperation Value);
-  // The result: sum, average or count (a count of n is n x 10000).
-  Currency AggregateValue() const { return Currency::FromRaw(FAggregateValue); }
+  // The result: sum, average or count (a count of n is n x 10000); the
+  // nearest end of the range when it lies beyond (see AggregateInRange).
+  Currency AggregateValue() const;
+  // Whether the result fits Currency; AggregateTotal holds it either way.
+  bool AggregateInRange() const;
+  TSumTotalEh AggregateTotal() const { return FAggregateValue; }
 
   // The current record's contribution before the pending change.
-  std::int64_t OldValue = 0;
+  TSumTotalEh OldValue = 0;
   int NotNullCount = 0;
-  std::int64_t AverageBase = 0;
+  TSumTotalEh AverageBase = 0;
   Variant OldVariant;
 
  private:
   friend class TDBSumListProducer;
   String FFieldName;
   TGroupOperation FGroupOperation = goSum;
-  std::int64_t FAggregateValue = 0;
+  TSumTotalEh FAggregateValue = 0;
 };
 
 class TDBSumCollection : public TCollection {
@@ -155,5 +164,15 @@ class TDBSumListProducer : public TPersistent {
   SavedEvents OwnHandlers();
 };
 
-// Rounds to the nearest whole number, ties to the even one.
-std::int64_t RoundTenThousandths(long double X);
+// R(X + Base): X brought to the nearest whole number of ten-thousandths
+// together with the whole Base, ties to the even total. X beyond any
+// money (or infinite) counts at a bound far past the Currency range.
+TSumTotalEh AddTenThousandths(long double X, TSumTotalEh Base = 0);
+// R(v x 10000 + Base) for the field's value v: the total with the value,
+// brought to a whole number of ten-thousandths at once; exact for money
+// and whole numbers.
+TSumTotalEh AddFieldTenThousandths(TField* Field, TSumTotalEh Base);
+bool SumTotalInRange(TSumTotalEh Total);
+// The text of a total past the Currency range: the value as a
+// floating-point number, in the footer's format when it has one.
+String SumBeyondRangeText(TSumTotalEh Total, const String& Format);

@@ -252,7 +252,7 @@ class TPrintDBGridEh : public TComponent {
   int FFitG = 1, FFitW = 1;
   TColumnsEhList FPrintColumns;
   std::vector<int> FColWidths, FClipWidths, FSliceEnds, FRowHeights;
-  std::vector<std::int64_t> FFooterValues;
+  std::vector<TSumTotalEh> FFooterValues;
   int FVOffset = 0;
   int FMinRowHeight = 0;
   bool FWrapRows = false;

@@ -204,7 +204,9 @@ int TPrintDBGridEh::DrawCell(TColumnEh* Column, TRect R, const TPolyBookmark& Po
 String TPrintDBGridEh::FooterSumText(int Row, int PrintCol, TColumnEh* Column) {
   TColumnFooterEh* footer = Column->FooterForRow(Row);
   const size_t index = static_cast<size_t>(PrintCol + Row * FPrintColumns.Count());
-  const Currency value = Currency::FromRaw(PrintCol >= 0 && index < FFooterValues.size() ? FFooterValues[index] : 0);
+  const TSumTotalEh total = PrintCol >= 0 && index < FFooterValues.size() ? FFooterValues[index] : 0;
+  if (!SumTotalInRange(total)) return SumBeyondRangeText(total, footer->DisplayFormat());
+  const Currency value = Currency::FromRaw(static_cast<std::int64_t>(total));
   if (footer->ValueType() == fvtCount) {
     if (!footer->DisplayFormat().empty()) return FormatFloat(footer->DisplayFormat(), value);
     return IntToStr(value.Trunc());

@@ -349,9 +349,9 @@ void TPrintDBGridEh::AddToFooterSums() {
       TColumnFooterEh* footer = col->FooterForRow(r);
       TField* field = ds->FindField(footer->FieldName().empty() ? col->FieldName() : footer->FieldName());
       if (!field) continue;
-      std::int64_t& sum = FFooterValues[static_cast<size_t>(i + r * n)];
+      TSumTotalEh& sum = FFooterValues[static_cast<size_t>(i + r * n)];
       if (footer->ValueType() == fvtSum) {
-        if (!field->IsNull()) sum = std::llround(field->AsFloat() * 10000.0 + static_cast<double>(sum));
+        if (!field->IsNull()) sum = AddFieldTenThousandths(field, sum);
       } else if (footer->ValueType() == fvtCount) {
         sum += 10000;
       }

@@ -655,3 +655,173 @@ TEST_F(DBGridEhOwnValuesTest, SpecialRowValueReadsBack) {
   EXPECT_EQ(row(back, 3)->Value().AsCurrency().Val, 123456);
   for (int i : {4, 5}) EXPECT_TRUE(row(back, i)->Value().IsNull()) << i;
 }
+
+// Columns the grid built from its dataset's fields are not written to the
+// form: read back over another dataset, the grid builds them afresh from
+// that dataset's fields. Columns of its own are written and kept.
+TEST_F(DBGridEhOwnValuesTest, OnlyCustomisedColumnsAreWrittenToTheForm) {
+  auto* other = new TADOQuery(owner.get());
+  other->SetConnection(conn);
+  other->SQL()->SetText("select SequenceID as ID, CustomHumans as Qty from OrderInfo");
+  other->Open();
+  auto* otherSource = new TDataSource(owner.get());
+  otherSource->SetDataSet(other);
+  struct Case {
+    bool customised;
+    std::vector<String> want;
+    bool customisedBack;
+  } cases[] = {
+      {false, {"ID", "Qty"}, false},
+      {true, {"OrderID", "TableName6", "BeginDatetime", "CustomHumans", "SumTotal", "OrderState"}, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.customised ? "own columns" : "columns from the fields");
+    TDBGridEh* g;
+    if (k.customised) {
+      g = OrdersGrid();
+    } else {
+      g = Make<TDBGridEh>(10, 10, 640, 260);
+      g->SetDataSource(source);
+      PumpVcl();
+      ASSERT_EQ(g->Columns()->Count(), 6);
+    }
+    EXPECT_EQ(g->Columns()->IsCustomized(), k.customised);
+    const String text = WriteComponentText(g);
+    EXPECT_EQ(text.find("Columns = <") != String::npos, k.customised);
+    delete g;
+    PumpVcl();
+    auto* back = Make<TDBGridEh>(10, 10, 640, 260);
+    ReadComponentText(text, back);
+    back->SetDataSource(otherSource);
+    PumpVcl();
+    std::vector<String> names;
+    for (int i = 0; i < back->Columns()->Count(); ++i) names.push_back(back->Columns()->Items(i)->FieldName());
+    EXPECT_EQ(names, k.want);
+    EXPECT_EQ(back->Columns()->IsCustomized(), k.customisedBack);
+    if (!k.customised) {
+      for (int i = 0; i < back->Columns()->Count(); ++i)
+        EXPECT_EQ(back->Columns()->Items(i)->Field(), other->Fields()->Fields(i)) << i;
+    }
+    delete back;
+    PumpVcl();
+  }
+}
+
+// ResetToDefaults takes back every value a column holds (and its lists and
+// button style); Assign begins with it, so nothing the target held survives
+// unless the source has it, and the source's effective layout and edit
+// button come along even where only its grid's defaults give them.
+TEST_F(DBGridEhOwnValuesTest, ResetToDefaultsAndAssignTakeBackWhatTheColumnHeld) {
+  auto* g = OrdersGrid();
+  TColumnEh* c = g->Columns()->Items(1);
+  TColumnEh* plain = g->Columns()->Items(2);
+  auto lines = [](TStrings* s) { return s->Count(); };
+  struct Case {
+    const char* property;
+    std::function<void(TColumnEh*)> hold;
+    std::function<bool(TColumnEh*)> held;
+  } cases[] = {
+      {"LookupDisplayFields", [](TColumnEh* x) { x->SetLookupDisplayFields("AreaName"); },
+       [](TColumnEh* x) { return x->LookupDisplayFieldsStored() || x->LookupDisplayFields() == "AreaName"; }},
+      {"PickList", [](TColumnEh* x) { x->PickList()->Add("堂食"); }, [&](TColumnEh* x) { return lines(x->PickList()) > 0; }},
+      {"KeyList", [](TColumnEh* x) { x->KeyList()->Add("1"); }, [&](TColumnEh* x) { return lines(x->KeyList()) > 0; }},
+      {"ButtonStyle", [](TColumnEh* x) { x->SetButtonStyle(cbsEllipsis); },
+       [](TColumnEh* x) { return x->ButtonStyle() != cbsAuto; }},
+      {"Color", [](TColumnEh* x) { x->SetColor(clAqua); }, [](TColumnEh* x) { return x->Color() == clAqua; }},
+      {"Layout", [](TColumnEh* x) { x->SetLayout(tlBottomEh); }, [](TColumnEh* x) { return x->Layout() == tlBottomEh; }},
+      {"AlwaysShowEditButton", [](TColumnEh* x) { x->SetAlwaysShowEditButton(true); },
+       [](TColumnEh* x) { return x->AlwaysShowEditButton(); }},
+      {"BiDiMode", [](TColumnEh* x) { x->SetBiDiMode(bdRightToLeft); }, [](TColumnEh* x) { return x->BiDiModeStored(); }},
+      {"ImeMode", [](TColumnEh* x) { x->SetImeMode(imChinese); }, [](TColumnEh* x) { return x->ImeModeHeld(); }},
+      {"ImeName", [](TColumnEh* x) { x->SetImeName("拼音"); }, [](TColumnEh* x) { return x->ImeNameHeld(); }},
+      {"Title.Caption", [](TColumnEh* x) { x->Title()->SetCaption("台号"); },
+       [](TColumnEh* x) { return x->Title()->Caption() == "台号"; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.property);
+    k.hold(c);
+    EXPECT_TRUE(k.held(c));
+    c->ResetToDefaults();
+    EXPECT_FALSE(k.held(c));
+    k.hold(c);
+    c->Assign(plain);
+    EXPECT_FALSE(k.held(c));
+    EXPECT_EQ(c->FieldName(), plain->FieldName());
+    c->SetFieldName("TableName6");
+  }
+  // The source's layout and edit button, from its grid's defaults, are
+  // copied into a column of a grid whose defaults differ.
+  g->ColumnDefValues()->SetLayout(tlCenterEh);
+  g->ColumnDefValues()->SetAlwaysShowEditButton(true);
+  auto* other = Make<TDBGridEh>(10, 280, 300, 100);
+  TColumnEh* copy = other->Columns()->Add();
+  copy->Assign(plain);
+  EXPECT_EQ(copy->Layout(), tlCenterEh);
+  EXPECT_TRUE(copy->AlwaysShowEditButton());
+  // Held input settings come along only where the source holds them.
+  plain->SetImeMode(imChinese);
+  copy->Assign(plain);
+  EXPECT_EQ(copy->ImeMode(), imChinese);
+  EXPECT_FALSE(copy->ImeNameHeld());
+}
+
+// A column's reading order and input method are its own only once set:
+// until then they follow the grid and are not written. Entering a column
+// hands its input method to the grid and the in-place editor; the grid's
+// own comes back in a column without one. (The platform switches no input
+// method per window: the values are kept and written, and change nothing.)
+TEST_F(DBGridEhOwnValuesTest, ColumnReadingOrderAndInputMethodFollowTheGridUnlessSet) {
+  auto* g = OrdersGrid();
+  g->SetName("dbgOrders");
+  const TImeName gridName = g->ImeName;
+  TColumnEh* id = g->Columns()->Items(0);
+  TColumnEh* table = g->Columns()->Items(1);
+  TColumnEh* humans = g->Columns()->Items(3);
+  g->SetBiDiMode(bdRightToLeftReadingOnly);
+  EXPECT_EQ(id->BiDiMode(), bdRightToLeftReadingOnly);
+  g->SetBiDiMode(bdLeftToRight);
+  table->SetBiDiMode(bdLeftToRight);  // held, though the grid reads the same
+  table->SetImeMode(imChinese);
+  table->SetImeName("拼音");
+  humans->SetImeName(gridName);  // the grid's own: not held
+  EXPECT_FALSE(humans->ImeNameHeld());
+  humans->SetImeMode(g->ImeMode);
+  EXPECT_FALSE(humans->ImeModeHeld());
+  const String text = WriteComponentText(g);
+  for (const char* present : {"BiDiMode = bdLeftToRight", "ImeMode = imChinese", "ImeName = '"})
+    EXPECT_NE(text.find(present, text.find("Columns")), String::npos) << present;
+  EXPECT_EQ(text.find("ImeName", text.find("Columns")), text.rfind("ImeName"));
+  g->SetOptions(g->Options() << dgEditing << dgAlwaysShowEditor);
+  g->SetFocus();
+  PumpVcl();
+  const TImeMode gridMode = g->ImeMode;
+  g->SetSelectedIndex(1);
+  PumpVcl();
+  EXPECT_EQ(g->ImeMode, imChinese);
+  EXPECT_EQ(g->ImeName, "拼音");
+  ASSERT_NE(g->InplaceEditor(), nullptr);
+  EXPECT_EQ(g->InplaceEditor()->ImeMode, imChinese);
+  EXPECT_EQ(g->InplaceEditor()->ImeName, "拼音");
+  g->SetSelectedIndex(3);
+  PumpVcl();
+  EXPECT_EQ(g->ImeMode, gridMode);
+  EXPECT_EQ(g->ImeName, gridName);
+  EXPECT_EQ(g->InplaceEditor()->ImeMode, gridMode);
+  EXPECT_EQ(g->InplaceEditor()->ImeName, gridName);
+  // An input method starting to compose opens the cell's editor.
+  TDBGridOptions options = g->Options();
+  options.Exclude(dgAlwaysShowEditor);
+  g->SetOptions(options);
+  Press(VK_ESCAPE);
+  ASSERT_FALSE(g->EditorShown());
+  SendMessage(g->Handle(), WM_IME_STARTCOMPOSITION, 0, 0);
+  EXPECT_TRUE(g->EditorShown());
+
+  auto* back = ReadBack(g, text);
+  TColumnEh* t = back->Columns()->Items(1);
+  EXPECT_TRUE(t->BiDiModeStored());
+  EXPECT_EQ(t->ImeMode(), imChinese);
+  EXPECT_EQ(t->ImeName(), "拼音");
+  EXPECT_FALSE(back->Columns()->Items(0)->BiDiModeStored());
+  EXPECT_FALSE(back->Columns()->Items(3)->ImeNameHeld());
+}

@@ -17,6 +17,7 @@
 #include "../../platform/vcl/LaterTestUtil.h"
 #include "gridB/DBGridEhFindDlgs.h"
 #include "gridB/DBGridEh.h"
+#include "gridB/DBGridEhImpExp.h"
 #include "gridB/DBGridEhStyle.h"
 #include "gridB/DBGridEhUtils.h"
 #include "gridB/PropFilerEh.h"
@@ -1781,4 +1782,196 @@ TEST_F(DBGridEhTest, ColumnsAboutTheClientWidthSizeWithoutRecursion) {
       delete g;
     }
   }
+}
+
+// A sum past what Currency holds never wraps round to a negative amount: the
+// footer shows it as a floating-point number, in its format when it has one,
+// also after the query is opened again; back in range it is exact again.
+TEST_F(DBGridEhTest, SumsPastTheMoneyRangeShowAsFloatingPointNumbers) {
+  conn->Execute("create table Takings (ID COUNTER, Amount DOUBLE)");
+  conn->Execute("insert into Takings (Amount) values (12.5)");
+  conn->Execute("insert into Takings (Amount) values (1e15)");
+  query->Close();
+  query->SQL()->SetText("select * from Takings order by ID");
+  query->Open();
+  auto* g = Make<TDBGridEh>(10, 10, 400, 200);
+  g->SetFooterRowCount(1);
+  TColumnEh* plain = g->Columns()->Add();
+  plain->SetFieldName("Amount");
+  plain->Footer()->SetValueType(fvtSum);
+  TColumnEh* formatted = g->Columns()->Add();
+  formatted->SetFieldName("Amount");
+  formatted->Footer()->SetValueType(fvtSum);
+  formatted->Footer()->SetDisplayFormat("#,##0.00");
+  g->SetDataSource(source);
+  g->SumList()->SetActive(true);
+  PumpVcl();
+  auto check = [&](const char* when, const String& plainText, const String& formattedText) {
+    SCOPED_TRACE(when);
+    Paint(g);
+    EXPECT_EQ(g->FooterText(0, plain), plainText);
+    EXPECT_EQ(g->FooterText(0, formatted), formattedText);
+  };
+  // As floating-point numbers are shown: to 15 significant digits.
+  check("open", "1.00000000000001E15", "1,000,000,000,000,010.00");
+  // Exported, the footers sum the exported rows the same way.
+  {
+    TMemoryStream text;
+    ExportGridToStream<TDBGridEhExportAsText>(g, &text, true);
+    const String exported(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size()));
+    EXPECT_NE(exported.find("1.00000000000001E15\t1.00000000000001E15"), String::npos) << exported;
+    EXPECT_EQ(exported.find("-922"), String::npos) << exported;
+  }
+  query->Close();
+  query->Open();
+  check("reopened", "1.00000000000001E15", "1,000,000,000,000,010.00");
+  // Taken out again, the sum is the small amount to the ten-thousandth.
+  query->Last();
+  query->Delete();
+  check("deleted", "12.5", "12.50");
+  // Edited past the range and back.
+  query->First();
+  query->Edit();
+  query->FieldByName("Amount")->SetAsFloat(-2e15);
+  query->Post();
+  check("edited", FloatToStr(-2e15L), "-2,000,000,000,000,000.00");
+  query->Edit();
+  query->FieldByName("Amount")->SetAsFloat(0.25);
+  query->Post();
+  check("edited back", "0.25", "0.25");
+}
+
+// Escape while a column is sized (with the dotted line or live) or dragged
+// to a new place cancels it: the width and the order stay as they were, and
+// the release that follows does nothing, not even a title click.
+TEST_F(DBGridEhTest, EscapeCancelsColumnSizingAndMoving) {
+  struct TitleClicks : TObject {
+    int count = 0;
+    void Click(TColumnEh*) { ++count; }
+  } clicks;
+  for (bool live : {false, true}) {
+    SCOPED_TRACE(live ? "live sizing" : "sizing line");
+    auto* g = ReportGrid(640, 260);
+    g->OnTitleClick = TDBGridEhClickEvent(&clicks, &TitleClicks::Click);
+    if (live) g->SetOptionsEh(g->OptionsEh() << dghTraceColSizing);
+    TColumnEh* table = g->Columns()->Items(1);
+    table->SetWidth(100);
+    PumpVcl();
+    const TRect title = g->CellBounds(g->DataColToGridCol(1), 0);
+    const int y = (title.top + title.bottom) / 2;
+    POINT p = ScreenPoint(g, title.right, y);
+    SimulateMouseDown(p.x, p.y);
+    PumpVcl();
+    p = ScreenPoint(g, title.right + 60, y);
+    SimulateMouseMove(p.x, p.y);
+    PumpVcl();
+    if (live) {
+      EXPECT_EQ(table->Width(), 160);
+    }
+    Press(VK_ESCAPE);
+    EXPECT_EQ(table->Width(), 100);
+    EXPECT_EQ(g->MouseState(), gsNormalEh);
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+    if (!live) {
+      Paint(g);
+      Save(g, "dbgrid_escape_cancelled_sizing");
+    }
+    SimulateMouseUp(p.x, p.y);
+    PumpVcl();
+    EXPECT_EQ(table->Width(), 100);
+    EXPECT_EQ(g->ColWidths(g->DataColToGridCol(1)), 100);
+    EXPECT_EQ(clicks.count, 0);
+    delete g;
+  }
+  // A title dragged over two columns to the right, then Escape.
+  auto* g = ReportGrid(640, 260);
+  g->OnTitleClick = TDBGridEhClickEvent(&clicks, &TitleClicks::Click);
+  TColumnEh* first = g->Columns()->Items(1);
+  const TRect from = g->CellBounds(g->DataColToGridCol(1), 0);
+  const TRect to = g->CellBounds(g->DataColToGridCol(3), 0);
+  const int y = (from.top + from.bottom) / 2;
+  // Pressed on the title, dragged onto the fourth column and let go there,
+  // with Escape before the release or without. (The two presses are apart,
+  // so that the second is no double click.)
+  auto drag = [&](bool escape) {
+    POINT p = ScreenPoint(g, (from.left + from.right) / 2 + (escape ? -15 : 15), y);
+    SimulateMouseDown(p.x, p.y);
+    PumpVcl();
+    for (int x : {from.right + 10, (to.left + to.right) / 2}) {
+      p = ScreenPoint(g, x, y);
+      SimulateMouseMove(p.x, p.y);
+      PumpVcl();
+    }
+    EXPECT_EQ(g->MouseState(), gsColMovingEh);
+    if (escape) {
+      Press(VK_ESCAPE);
+      EXPECT_EQ(g->MouseState(), gsNormalEh);
+    }
+    SimulateMouseUp(p.x, p.y);
+    PumpVcl();
+  };
+  drag(true);
+  EXPECT_EQ(first->Index(), 1);
+  EXPECT_EQ(first->FieldName(), "TableName6");
+  EXPECT_EQ(clicks.count, 0);
+  drag(false);
+  EXPECT_EQ(first->Index(), 3);
+}
+
+// Each level of a multi-level title is as tall as its caption wrapped in its
+// width, plus VTitleMargin: a long caption in a narrow column takes more
+// lines, a group above it one more band; the margin counts once per level.
+TEST_F(DBGridEhTest, MultiLevelTitleBandsAreMeasured) {
+  auto* g = Make<TDBGridEh>(10, 10, 560, 220);
+  TDBGridEhOptions options = g->OptionsEh();
+  options.Exclude(dghFixed3D);  // the row is the measured height less 3
+  g->SetOptionsEh(options);
+  TColumnEh* id = g->Columns()->Add();
+  id->SetFieldName("OrderID");
+  id->SetWidth(200);
+  TColumnEh* table = g->Columns()->Add();
+  table->SetFieldName("TableName6");
+  g->SetDataSource(source);
+  g->SetUseMultiTitle(true);
+  const String longCaption = "台号与区域名称";
+  struct Case {
+    const char* what;
+    const char* idCaption;
+    String tableCaption;
+    int tableWidth;
+    int margin;
+  } cases[] = {
+      {"short captions", "单号", "台号", 200, 10},
+      {"margin 30", "单号", "台号", 200, 30},
+      {"long caption, wide column", "单号", longCaption, 300, 10},
+      {"long caption, narrow column", "单号", longCaption, 40, 10},
+      {"the same under a group", "订单|单号", "订单|" + longCaption, 40, 10},
+      {"the group, margin 30", "订单|单号", "订单|" + longCaption, 40, 30},
+  };
+  std::vector<int> heights;
+  for (const Case& k : cases) {
+    id->Title()->SetCaption(k.idCaption);
+    table->Title()->SetCaption(k.tableCaption);
+    table->SetWidth(k.tableWidth);
+    g->VTitleMargin = k.margin;
+    g->RequestLayout();
+    PumpVcl();
+    heights.push_back(g->RowHeights(0));
+    if (k.tableWidth == 40 && k.margin == 10)
+      Save(g, heights.size() == 4 ? "dbgrid_measured_titles_leaf" : "dbgrid_measured_titles_group");
+  }
+  String seen;
+  for (size_t i = 0; i < heights.size(); ++i) seen += String(cases[i].what) + ": " + IntToStr(heights[i]) + "; ";
+  SCOPED_TRACE(seen);
+  const int one = heights[0];
+  const int line = one + 3 - 10;  // one line of the title font
+  EXPECT_EQ(heights[1], one + 20);
+  EXPECT_EQ(heights[2], one);
+  // Wrapped to a 40-pixel column the caption takes whole lines more.
+  EXPECT_GT(heights[3], one);
+  EXPECT_EQ((heights[3] - one) % line, 0);
+  // The group adds a band of one line and its margin.
+  EXPECT_EQ(heights[4], heights[3] + line + 10);
+  // The margin counts in both levels.
+  EXPECT_EQ(heights[5], heights[4] + 40);
 }

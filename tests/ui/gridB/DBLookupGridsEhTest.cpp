@@ -8,6 +8,7 @@
 
 #include "GridTestUtil.h"
 #include "StagedDbUtil.h"
+#include "classes/Streaming.h"
 #include "gridB/DBLookupGridsEh.h"
 #include "gridB/ToolCtrlsEhValueList.h"
 #include "rtl/SysUtils.h"
@@ -604,4 +605,17 @@ TEST_F(DBLookupGridsEhTest, SizingAColumnOfAFittedListSizesTheWholeList) {
   EXPECT_TRUE(SaveWindowPng(g->Handle(), String(QUILLA_TEST_TMP) + "/lookupgrid_titles.png"));
   EXPECT_GT(g->Columns()->Items(0)->Width(), 40);
   EXPECT_GT(g->Width(), before) << "the list grows with its column";
+}
+
+// The lookup grid writes its columns only when they are its own, not the
+// ones it built from the list fields.
+TEST_F(DBLookupGridsEhTest, OnlyCustomisedColumnsAreWrittenToTheForm) {
+  auto* g = Grid();
+  ASSERT_EQ(g->Columns()->Count(), 1);
+  EXPECT_FALSE(g->Columns()->IsCustomized());
+  EXPECT_EQ(WriteComponentText(g).find("Columns = <"), String::npos);
+  g->Columns()->Add()->SetFieldName("AreaName");
+  PumpVcl();
+  EXPECT_TRUE(g->Columns()->IsCustomized());
+  EXPECT_NE(WriteComponentText(g).find("Columns = <"), String::npos);
 }

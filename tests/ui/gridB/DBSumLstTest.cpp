@@ -3,6 +3,7 @@
 // chain of dataset handlers; and the bookmark list of virtual records.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 #include "../../platform/db/DbTestBase.h"
@@ -203,6 +204,36 @@ TEST_F(SumListTest, KeepsSumsExactInCurrency) {
   EXPECT_EQ(avg->AggregateValue().Val, 0);
   EXPECT_EQ(count->AggregateValue(), Currency(3));
   EXPECT_EQ(countAmount->AggregateValue(), Currency(0));
+}
+
+// A value joins a total in ten-thousandths rounded together with it, ties
+// to the even total; values past any money count at a bound, never wrap.
+TEST(SumTotals, AddTenThousandthsRoundsWithTheTotal) {
+  const TSumTotalEh int64Max = std::numeric_limits<std::int64_t>::max();
+  struct Case {
+    long double x;
+    TSumTotalEh base, want;
+  } cases[] = {
+      {0.5L, 0, 0},           {0.5L, 1, 2},         {1.5L, 0, 2},      {-0.5L, 0, 0},
+      {-0.5L, 3, 2},          {2.4999L, 10, 12},    {-7.75L, 0, -8},   {1e19L, 0, TSumTotalEh(10000000000000000000ULL)},
+      {1.0L, int64Max, int64Max + 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(static_cast<double>(k.x));
+    EXPECT_TRUE(AddTenThousandths(k.x, k.base) == k.want);
+  }
+  EXPECT_TRUE(SumTotalInRange(int64Max));
+  EXPECT_FALSE(SumTotalInRange(int64Max + 1));
+  // Infinities and values far past money stay on their side of 0 and add
+  // up without overflowing the total.
+  const TSumTotalEh huge = AddTenThousandths(std::numeric_limits<long double>::infinity());
+  EXPECT_TRUE(huge > int64Max);
+  EXPECT_TRUE(AddTenThousandths(1e300L) == huge);
+  EXPECT_TRUE(AddTenThousandths(-std::numeric_limits<long double>::infinity()) < -int64Max);
+  TSumTotalEh total = 0;
+  for (int i = 0; i < 1000; ++i) total = AddTenThousandths(1e300L, total);
+  EXPECT_TRUE(total > huge);
+  EXPECT_TRUE(AddTenThousandths(std::numeric_limits<long double>::quiet_NaN(), 5) == 5);
 }
 
 TEST_F(SumListTest, CountsAnInsertedRecordWhoseFieldWasFilledOnInsert) {
