@@ -748,12 +748,28 @@ void TwwDBCustomLookupCombo::KeyFieldNames(std::vector<String>& Names) {
 }
 
 void TwwDBCustomLookupCombo::ActiveChange(TObject* /*Sender*/) {
+  TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
+  // At design time a field the dataset lacks is dropped.
+  if (ComponentState().Contains(csDesigning) && FDataLink->Active() && ds && !DataField().empty() &&
+      !ds->FindField(DataField()))
+    FDataLink->SetFieldName("");
+  // A linked field names the lookup fields: a lookup field by its lookup
+  // keys, a calculated one by the lookup side of its lookup link.
   TField* f = Field();
-  if (FDataLink->Active() && f && f->Lookup() && !f->LookupKeyFields.empty() && FLookupField.empty()) {
-    FLookupField = f->LookupKeyFields;
-    FGrid->SetLookupField(FLookupField);
+  if (FDataLink->Active() && f) {
+    String derived;
+    if (f->Lookup()) {
+      derived = f->LookupKeyFields;
+    } else {
+      const std::vector<String> pairs = SplitFields(LookupLinksEntryFor(ds, f->FieldName));
+      for (size_t i = 1; i < pairs.size(); i += 2) derived += (derived.empty() ? "" : ";") + pairs[i];
+    }
+    if (!derived.empty() && derived != FLookupField) {
+      FLookupField = derived;
+      FGrid->SetLookupField(FLookupField);
+    }
   }
-  if (FDataLink->Active()) DataChange(this);
+  if (FDataLink->Active() && !FInCustomSearch) DataChange(this);
 }
 
 void TwwDBCustomLookupCombo::DataChange(TObject* /*Sender*/) {

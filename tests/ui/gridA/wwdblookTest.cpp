@@ -816,6 +816,66 @@ TEST_F(LookupTest, EscapeGivesBackWhatWasShownOnEntry) {
   EXPECT_EQ(Combo->Text(), "李四");
 }
 
+// A borderless combo (a multi-line edit, which keeps Enter and Esc from the
+// form) hands them to its parent: the form's default and cancel buttons.
+TEST_F(LookupTest, BorderlessComboLetsTheFormHaveEnterAndEsc) {
+  struct Clicks : TObject {
+    int Ok = 0, Cancel = 0;
+    void ClickOk(TObject*) { ++Ok; }
+    void ClickCancel(TObject*) { ++Cancel; }
+  } clicks;
+  auto button = [&](int x, bool isDefault) {
+    auto* b = new TButton(Form.get());
+    b->SetParent(Form.get());
+    b->SetBounds(x, 200, 70, 24);
+    if (isDefault) {
+      b->SetDefault(true);
+      b->OnClick = TNotifyEvent(&clicks, &Clicks::ClickOk);
+    } else {
+      b->SetCancel(true);
+      b->OnClick = TNotifyEvent(&clicks, &Clicks::ClickCancel);
+    }
+  };
+  button(150, true);
+  button(230, false);
+  Combo->SetBorderStyle(bsNone);
+  Combo->SetFocus();
+  Pump();
+  ASSERT_TRUE(GetWindowLong(Combo->Handle(), GWL_STYLE) & ES_MULTILINE);
+  Key(VK_RETURN);
+  EXPECT_EQ(clicks.Ok, 1);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(clicks.Cancel, 1);
+  EXPECT_EQ(Combo->Text(), "李四");
+}
+
+// Unfocused, a combo with a transparent frame shows its parent through; with
+// the focus it is the plain edit again.
+TEST_F(LookupTest, TransparentFrameShowsTheParentUntilFocused) {
+  Form->SetColor(clYellow);
+  Combo->Frame()->SetEnabled(true);
+  Combo->Frame()->SetTransparent(true);
+  Leave();
+  Form->Invalidate();
+  Pump();
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/lookup_transparent.png"));
+  auto pixel = [&] {
+    HDC dc = GetDC(Form->Handle());
+    COLORREF p = GetPixel(dc, Combo->Left() + Combo->Width() / 2 + 20, Combo->Top() + Combo->Height() / 2);
+    ReleaseDC(Form->Handle(), dc);
+    return p;
+  };
+  EXPECT_TRUE(GetWindowLong(Combo->Handle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
+  EXPECT_EQ(pixel(), ColorToRGB(clYellow));
+  Combo->SetFocus();
+  Pump();
+  EXPECT_FALSE(GetWindowLong(Combo->Handle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
+  EXPECT_EQ(pixel(), ColorToRGB(clWindow));
+  Leave();
+  EXPECT_TRUE(GetWindowLong(Combo->Handle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
+  EXPECT_EQ(Combo->Text(), "李四");
+}
+
 // Inside a grid, with the list closed, the grid's moving keys go to the grid;
 // Alt+Down still opens the list.
 TEST_F(LookupTest, MovingKeysInsideAGridGoToTheGrid) {
