@@ -51,6 +51,12 @@ void AddLookupField(TComponent* Owner, TDataSet* DataSet, const char* Name, cons
   f->SetDataSet(DataSet);
 }
 
+// Counts the calls of an event.
+struct EventCount : TObject {
+  int Count = 0;
+  void Fire(TObject*) { ++Count; }
+};
+
 struct NotInList : TObject {
   int Calls = 0;
   bool Answer = false;
@@ -780,15 +786,12 @@ TEST_F(GridADbTest, StagedMemberTypeIsFoundByTypingAndStoredByKey) {
 // the record forgets the typing; the form's cancel button does not see that
 // Esc, but sees the next one.
 TEST_F(LookupTest, EscapeGivesBackWhatWasShownOnEntry) {
-  struct Clicks : TObject {
-    int Count = 0;
-    void Click(TObject*) { ++Count; }
-  } cancelled;
+  EventCount cancelled;
   auto* cancel = new TButton(Form.get());
   cancel->SetParent(Form.get());
   cancel->SetBounds(200, 200, 80, 24);
   cancel->SetCancel(true);
-  cancel->OnClick = TNotifyEvent(&cancelled, &Clicks::Click);
+  cancel->OnClick = TNotifyEvent(&cancelled, &EventCount::Fire);
   Combo->ShowMatchText = false;
   Combo->SetFocus();
   Pump();
@@ -819,33 +822,27 @@ TEST_F(LookupTest, EscapeGivesBackWhatWasShownOnEntry) {
 // A borderless combo (a multi-line edit, which keeps Enter and Esc from the
 // form) hands them to its parent: the form's default and cancel buttons.
 TEST_F(LookupTest, BorderlessComboLetsTheFormHaveEnterAndEsc) {
-  struct Clicks : TObject {
-    int Ok = 0, Cancel = 0;
-    void ClickOk(TObject*) { ++Ok; }
-    void ClickCancel(TObject*) { ++Cancel; }
-  } clicks;
-  auto button = [&](int x, bool isDefault) {
+  EventCount ok, cancelled;
+  auto button = [&](int x, bool isDefault, EventCount& clicks) {
     auto* b = new TButton(Form.get());
     b->SetParent(Form.get());
     b->SetBounds(x, 200, 70, 24);
-    if (isDefault) {
+    if (isDefault)
       b->SetDefault(true);
-      b->OnClick = TNotifyEvent(&clicks, &Clicks::ClickOk);
-    } else {
+    else
       b->SetCancel(true);
-      b->OnClick = TNotifyEvent(&clicks, &Clicks::ClickCancel);
-    }
+    b->OnClick = TNotifyEvent(&clicks, &EventCount::Fire);
   };
-  button(150, true);
-  button(230, false);
+  button(150, true, ok);
+  button(230, false, cancelled);
   Combo->SetBorderStyle(bsNone);
   Combo->SetFocus();
   Pump();
   ASSERT_TRUE(GetWindowLong(Combo->Handle(), GWL_STYLE) & ES_MULTILINE);
   Key(VK_RETURN);
-  EXPECT_EQ(clicks.Ok, 1);
+  EXPECT_EQ(ok.Count, 1);
   Key(VK_ESCAPE);
-  EXPECT_EQ(clicks.Cancel, 1);
+  EXPECT_EQ(cancelled.Count, 1);
   EXPECT_EQ(Combo->Text(), "李四");
 }
 
@@ -904,13 +901,9 @@ TEST_F(LookupTest, MovingKeysInsideAGridGoToTheGrid) {
 // The mouse coming over the combo (also over its button) and going away is
 // told once each way.
 TEST_F(LookupTest, MouseEnterAndLeaveAreToldOnce) {
-  struct Counts : TObject {
-    int Enter = 0, Leave = 0;
-    void Entered(TObject*) { ++Enter; }
-    void Left(TObject*) { ++Leave; }
-  } counts;
-  Combo->OnMouseEnter = TNotifyEvent(&counts, &Counts::Entered);
-  Combo->OnMouseLeave = TNotifyEvent(&counts, &Counts::Left);
+  EventCount entered, left;
+  Combo->OnMouseEnter = TNotifyEvent(&entered, &EventCount::Fire);
+  Combo->OnMouseLeave = TNotifyEvent(&left, &EventCount::Fire);
   auto at = [&](TControl* c, int x, int y) {
     POINT p{x, y};
     ClientToScreen(c == Combo ? Combo->Handle() : Form->Handle(), &p);
@@ -919,13 +912,13 @@ TEST_F(LookupTest, MouseEnterAndLeaveAreToldOnce) {
   };
   at(Form.get(), 300, 150);
   at(Combo, 10, 8);
-  EXPECT_EQ(counts.Enter, 1);
+  EXPECT_EQ(entered.Count, 1);
   at(Combo, Combo->ClientWidth() - 6, 8);  // over the button
-  EXPECT_EQ(counts.Enter, 1);
-  EXPECT_EQ(counts.Leave, 0);
+  EXPECT_EQ(entered.Count, 1);
+  EXPECT_EQ(left.Count, 0);
   at(Form.get(), 300, 150);
-  EXPECT_EQ(counts.Enter, 1);
-  EXPECT_EQ(counts.Leave, 1);
+  EXPECT_EQ(entered.Count, 1);
+  EXPECT_EQ(left.Count, 1);
 }
 
 // The looks of the button: the plain arrow with its raised edge; flat and
