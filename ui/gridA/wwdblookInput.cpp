@@ -258,7 +258,8 @@ void TwwDBCustomLookupCombo::KeyDown(WORD& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
-  if (((Key == VK_DOWN || Key == VK_UP) && alt) || (Key == VK_F4 && !alt)) {
+  const bool altMove = alt && (Key == VK_DOWN || Key == VK_UP || (!ListVisible() && (Key == VK_PRIOR || Key == VK_NEXT)));
+  if (altMove || (Key == VK_F4 && !alt)) {
     if (ListVisible()) {
       TakeListRecord();
       SelectFromList();
@@ -307,6 +308,10 @@ void TwwDBCustomLookupCombo::KeyDown(WORD& Key, TShiftState Shift) {
   }
   TCustomEdit::KeyDown(Key, Shift);
   if ((Key == VK_DELETE || Key == VK_BACK) && !CanEditValue()) Key = 0;
+  // A text that is only chosen has no caret to move.
+  if (!IsTextEditable() && !IsLinkedDataField() &&
+      (Key == VK_HOME || Key == VK_END || Key == VK_LEFT || Key == VK_RIGHT))
+    Key = 0;
 }
 
 void TwwDBCustomLookupCombo::TypedCharacter(const String& NewText, bool Backspace) {
@@ -436,7 +441,10 @@ void TwwDBCustomLookupCombo::RecreateTransparent() {
 bool TwwDBCustomLookupCombo::NeedsOwnFace() {
   TField* display = DisplayField();
   bool aligned = display && display->GetAlignment() != taLeftJustify;
-  return ((aligned || EditFrameActive(FFrame.get())) && !FFocusedState) || !IsTextEditable();
+  TWinControl* parent = Parent();
+  const bool focusedGrid = parent && ClassNameInherits(parent->ClassType(), "TwwDBGrid") && parent->Focused();
+  return ((aligned || EditFrameActive(FFrame.get())) && !FFocusedState) || !IsTextEditable() || focusedGrid ||
+         ControlState().Contains(csPaintCopy);
 }
 
 void TwwDBCustomLookupCombo::PaintFace(HDC DC) {
@@ -580,7 +588,13 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
     case WM_SETFOCUS:
       FFocusedState = true;
       FFrameHot = false;
-      break;
+      TCustomEdit::WndProc(Message);
+      // A text that is only chosen shows no caret.
+      if (!IsTextEditable()) {
+        HideCaret(Handle());
+        Invalidate();
+      }
+      return;
     case CN_KEYDOWN:
       if (ComponentState().Contains(csDesigning) || !ControlKeyDown(Message)) break;
       return;
