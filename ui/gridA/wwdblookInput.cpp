@@ -377,12 +377,46 @@ void TwwDBCustomLookupCombo::KeyPress(char& Key) {
   if (k >= 32 || Key == 8) TypedCharacter(next, Key == 8);
 }
 
+// With AllowClearKey, Delete or Backspace that leaves nothing of the text
+// clears the value (and a linked field's key fields), unless the record
+// may not be edited.
 void TwwDBCustomLookupCombo::KeyUp(WORD& Key, TShiftState Shift) {
-  TCustomEdit::KeyUp(Key, Shift);
-  if (AllowClearKey && (Key == VK_DELETE || Key == VK_BACK) && Text().empty()) {
-    FGrid->FValues[0].clear();
-    FGrid->FDisplayText.clear();
+  TDataSource* ds = DataSource();
+  const bool locked = ds && !DataField().empty() && ds->State() != dsEdit && ds->State() != dsInsert && !ds->AutoEdit;
+  if (AllowClearKey && (Key == VK_DELETE || Key == VK_BACK) && !locked) {
+    const bool wholeText = Utf8Count(Text()) == static_cast<size_t>(std::max(SelLength(), 0)) || Style == csDropDownList;
+    if (ListVisible()) {
+      if (!IsLinkedDataField() && Text().empty()) {
+        if (Field()) {
+          DataLinkEdit();
+          FDataLink->Modify();
+        }
+        FGrid->FValues[0].clear();
+        FGrid->FDisplayText.clear();
+        FGrid->FSelectedRow = -1;
+        FGrid->Invalidate();
+        Key = 0;
+      }
+    } else if (wholeText) {
+      {
+        FlagGuard internal(FInternalUpdate);
+        SetText("");
+      }
+      if (IsLinkedDataField()) {
+        for (String& v : FGrid->FValues) v.clear();
+        DataLinkEdit();
+        WriteLookupFields();
+      } else if (Field()) {
+        DataLinkEdit();
+        FDataLink->Modify();
+        FGrid->FValues[0].clear();
+      } else {
+        SetLookupValue("");
+      }
+      Key = 0;
+    }
   }
+  TCustomEdit::KeyUp(Key, Shift);
 }
 
 void TwwDBCustomLookupCombo::Change() {
@@ -598,6 +632,24 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
     case CN_KEYDOWN:
       if (ComponentState().Contains(csDesigning) || !ControlKeyDown(Message)) break;
       return;
+    case WM_PASTE:
+    case WM_CUT: {
+      if (IsTextEditable() && DataSource()) DataLinkEdit();
+      const bool paste = Message.Msg == WM_PASTE;
+      if (!CanEditValue() || (paste && AutoDropDown && !ListVisible() && Style == csDropDownList)) {
+        Message.Result = 0;
+        return;
+      }
+      TCustomEdit::WndProc(Message);
+      if (!paste) return;
+      if (FDataLink->Editing()) FDataLink->Modify();
+      // A pasted text is searched for at once in the open list.
+      if (ListVisible()) {
+        FLastSearch.clear();
+        DoSearch();
+      }
+      return;
+    }
     case WM_ERASEBKGND:
       if (PaintingInInspector(this) || (IsTransparentFrameActive(this) && !FFocusedState)) {
         Message.Result = 1;

@@ -873,6 +873,21 @@ TEST_F(LookupTest, TransparentFrameShowsTheParentUntilFocused) {
   EXPECT_EQ(Combo->Text(), "李四");
 }
 
+// With AllowClearKey, Delete on the whole text empties the value; the
+// record takes the empty value when the combo is left.
+TEST_F(LookupTest, ClearKeyEmptiesTheValue) {
+  Combo->AllowClearKey = true;
+  Combo->SetFocus();
+  Pump();
+  Combo->SelectAll();
+  Key(VK_DELETE);
+  EXPECT_EQ(Combo->Text(), "");
+  EXPECT_EQ(Combo->LookupValue(), "");
+  Leave();
+  if (Orders->State() != dsBrowse) Orders->Post();
+  EXPECT_TRUE(Orders->FieldByName("MemberId")->IsNull());
+}
+
 // Inside a grid, with the list closed, the grid's moving keys go to the grid;
 // Alt+Down still opens the list.
 TEST_F(LookupTest, MovingKeysInsideAGridGoToTheGrid) {
