@@ -3,6 +3,7 @@
 
 #include "Wwintl.h"
 #include "Wwstr.h"
+#include "wwframe.h"
 #include "gdi/Gdi.h"
 #include "win/WinUser.h"
 
@@ -259,6 +260,38 @@ void SetControllerLink(TwwController*& Link, TwwController* Controller, TCompone
   } else if (old) {
     if (TList* list = GetControlListProp(old)) list->Remove(Control);
   }
+}
+
+void SetControllerFrame(TwwController*& Link, TwwController* Controller, TWinControl* Control, TwwEditFrame* Frame) {
+  if (Controller == Link) return;
+  SetControllerLink(Link, Controller, Control);
+  if (Link && Link->Frame()) {
+    Frame->Assign(Link->Frame());
+    if (Control->HandleAllocated()) Control->Perform(CM_RECREATEWND, 0, 0);
+  }
+}
+
+void SetButtonEditRect(TCustomEdit* Edit, TwwEditFrame* Frame, int Right, TWinControl* Grid, bool RowLines) {
+  if (!Edit->HandleAllocated()) return;
+  RECT r;
+  r.bottom = Edit->ClientHeight() + 1;
+  r.right = Right;
+  if (ParentIsInspector(Edit)) {
+    r.left = r.top = 1;
+  } else if (Edit->BorderStyle() == bsNone && Grid) {
+    r.left = 2;
+    r.top = ClassNameInherits(Grid, "TwwDBGrid") && !RowLines ? 1 : 2;
+  } else if (EditFrameActive(Frame)) {
+    TRect m{};
+    Frame->GetTextMargins(m);
+    r.left = m.left;
+    r.top = m.top;
+  } else if (Edit->BorderStyle() != bsNone) {
+    r.left = r.top = 0;
+  } else {
+    r.left = r.top = 1;
+  }
+  SendMessage(Edit->Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
 }
 
 int IntMax(int A, int B) { return A > B ? A : B; }

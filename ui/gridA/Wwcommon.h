@@ -15,6 +15,7 @@
 #include "vcl/StdCtrls.h"
 
 class TwwController;
+class TwwEditFrame;
 
 // --- class tests and surroundings -------------------------------------------
 // (ClassNameInherits(class, name) is the platform's: case-insensitive, false
@@ -78,6 +79,14 @@ bool SetStringsPropByName(TObject* DataSet, TStrings* Lines, const String& PropN
 bool SetFilterEnabledOption(TDataSet* DataSet, bool Enabled);
 // Keeps a control's controller reference and the controller's ControlList in step.
 void SetControllerLink(TwwController*& Link, TwwController* Controller, TComponent* Control);
+// A control's Controller setter: the link, then the controller's frame
+// given to the control's Frame (its window made anew for it).
+void SetControllerFrame(TwwController*& Link, TwwController* Controller, TWinControl* Control, TwwEditFrame* Frame);
+// Sets the text rectangle of an edit with a button, ending at Right: its
+// left and top by where the edit sits (an inspector, a borderless cell
+// editor of Grid, whose rows may have lines, an active frame's margins, a
+// border).
+void SetButtonEditRect(TCustomEdit* Edit, TwwEditFrame* Frame, int Right, TWinControl* Grid, bool RowLines);
 
 // --- small helpers -----------------------------------------------------------
 int IntMax(int A, int B);

@@ -7,6 +7,7 @@
 #include "gdi/Gdi.h"
 #include "vcl/Forms.h"
 #include "wwDateTimePicker.h"
+#include "wwdblook.h"
 
 namespace {
 bool Transparentish(TwwButtonEffects* E) { return E && (E->Flat() || E->Transparent()); }
@@ -33,46 +34,42 @@ TBtnWinControl::TBtnWinControl(TComponent* AOwner) : TWinControl(AOwner) {
   FControlStyle.Include(csReplicatable);
 }
 
-namespace {
-// The holder's rectangle in the coordinates of the picker's parent.
-RECT HolderInParent(TWinControl* Holder, TWinControl* Picker, int Offset) {
+RECT HolderInParent(TWinControl* Holder, TWinControl* Combo, int Offset) {
   const TRect r = Holder->BoundsRect();
-  TPoint tl = Picker->Parent()->ScreenToClient(Picker->ClientToScreen(TPoint{r.left, r.top}));
+  TPoint tl = Combo->Parent()->ScreenToClient(Combo->ClientToScreen(TPoint{r.left, r.top}));
   return RECT{tl.x + Offset, tl.y + Offset, tl.x + Offset + r.right - r.left, tl.y + Offset + r.bottom - r.top};
 }
-}  // namespace
 
-bool TBtnWinControl::PickerEraseBkgnd(TwwDBCustomDateTimePicker* Picker) {
-  if (FEraseGuard) return true;
-  const bool inGrid = PaintingInGrid(Picker);
-  if (!inGrid && !IsTransparentFrameActive(Picker)) return false;
-  TwwButtonEffects* fx = Picker->ButtonEffects();
-  TwwDateComboButton* button = Picker->Button();
-  const bool held = button && (button->State() == cbstDown || button->State() == cbstExclusive);
-  TWinControl* parent = Picker->Parent();
-  if (!inGrid && (fx->Flat() || fx->Transparent()) && held && parent && parent->HandleAllocated()) {
-    RECT r = HolderInParent(this, Picker, 0);
-    FEraseGuard = true;
+bool TBtnWinControl::SeeThroughErase(TWinControl* Combo, TwwButtonEffects* Fx, TwwComboButton* Button, bool& Guard,
+                                     bool Erase) {
+  if (Guard) return true;
+  const bool inGrid = PaintingInGrid(Combo);
+  if (!inGrid && !IsTransparentFrameActive(Combo)) return false;
+  const bool held = Button && (Button->State() == cbstDown || Button->State() == cbstExclusive);
+  TWinControl* parent = Combo->Parent();
+  if (!inGrid && (Fx->Flat() || Fx->Transparent()) && held && parent && parent->HandleAllocated()) {
+    RECT r = HolderInParent(this, Combo, 0);
+    Guard = true;
     try {
-      InvalidateRect(parent->Handle(), &r, TRUE);
+      InvalidateRect(parent->Handle(), &r, Erase ? TRUE : FALSE);
       UpdateWindow(parent->Handle());
     } catch (...) {
-      FEraseGuard = false;
+      Guard = false;
       throw;
     }
-    FEraseGuard = false;
+    Guard = false;
   }
   return true;
 }
 
-void TBtnWinControl::PickerMouseLeave(TwwDBCustomDateTimePicker* Picker) {
-  if (!Picker->ButtonEffects()->Flat() || Picker->Focused()) return;
-  TWinControl* parent = Picker->Parent();
-  if (IsTransparentFrameActive(Picker) && parent && parent->HandleAllocated()) {
-    if (ParentIsTransparent(Picker)) {
+void TBtnWinControl::SeeThroughMouseLeave(TWinControl* Combo, TwwButtonEffects* Fx, bool Bordered) {
+  if (!Fx->Flat() || Combo->Focused()) return;
+  TWinControl* parent = Combo->Parent();
+  if (IsTransparentFrameActive(Combo) && parent && parent->HandleAllocated()) {
+    if (ParentIsTransparent(Combo)) {
       RepaintTransparentBackground(this);
     } else {
-      RECT r = HolderInParent(this, Picker, Picker->BorderStyle() == bsSingle ? 2 : 0);
+      RECT r = HolderInParent(this, Combo, Bordered ? 2 : 0);
       InvalidateRect(parent->Handle(), &r, TRUE);
     }
   }
@@ -81,7 +78,15 @@ void TBtnWinControl::PickerMouseLeave(TwwDBCustomDateTimePicker* Picker) {
 
 void TBtnWinControl::WMEraseBkgnd(TMessage& Message) {
   if (auto* picker = dynamic_cast<TwwDBCustomDateTimePicker*>(Parent())) {
-    if (PickerEraseBkgnd(picker)) {
+    if (SeeThroughErase(picker, picker->ButtonEffects(), picker->Button(), FEraseGuard, true)) {
+      Message.Result = 1;
+      return;
+    }
+    TWinControl::Dispatch(Message);
+    return;
+  }
+  if (auto* lookup = dynamic_cast<TwwDBCustomLookupCombo*>(Parent())) {
+    if (SeeThroughErase(lookup, lookup->ButtonEffects(), lookup->Button(), lookup->BackgroundRepaintFlag(), false)) {
       Message.Result = 1;
       return;
     }
@@ -101,7 +106,11 @@ void TBtnWinControl::WMEraseBkgnd(TMessage& Message) {
 void TBtnWinControl::CMMouseLeave(TMessage& Message) {
   TWinControl::Dispatch(Message);
   if (auto* picker = dynamic_cast<TwwDBCustomDateTimePicker*>(Parent())) {
-    PickerMouseLeave(picker);
+    SeeThroughMouseLeave(picker, picker->ButtonEffects(), picker->BorderStyle() == bsSingle);
+    return;
+  }
+  if (auto* lookup = dynamic_cast<TwwDBCustomLookupCombo*>(Parent())) {
+    SeeThroughMouseLeave(lookup, lookup->ButtonEffects(), lookup->BorderStyle() == bsSingle);
     return;
   }
   auto* combo = dynamic_cast<TwwDBCustomCombo*>(Parent());
@@ -167,6 +176,8 @@ void TwwComboButtonEffects::Refresh() {
     c->LayoutButton();
   } else if (auto* p = dynamic_cast<TwwDBCustomDateTimePicker*>(Control)) {
     p->UpdateButtonGlyph();
+  } else if (auto* l = dynamic_cast<TwwDBCustomLookupCombo*>(Control)) {
+    l->UpdateButtonGlyph();
   }
   if (Button) Button->Invalidate();
 }

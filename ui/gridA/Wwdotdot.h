@@ -14,6 +14,10 @@ class TwwDBCustomCombo;
 // (drawn, as the platform has no bitmap resources).
 void MakeDropDownGlyph(TBitmap* B);
 
+// The rectangle of a combo's button holder in the coordinates of the
+// combo's parent (moved by Offset both ways).
+RECT HolderInParent(TWinControl* Holder, TWinControl* Combo, int Offset);
+
 // The window that hosts the button at the combo's right edge.
 class TwwDBCustomDateTimePicker;
 
@@ -25,9 +29,13 @@ class TBtnWinControl : public TWinControl {
  private:
   void WMEraseBkgnd(TMessage& Message);
   void CMMouseLeave(TMessage& Message);
-  // The date picker's holder: see-through backgrounds behind its button.
-  bool PickerEraseBkgnd(TwwDBCustomDateTimePicker* Picker);
-  void PickerMouseLeave(TwwDBCustomDateTimePicker* Picker);
+  // A picker's or lookup combo's holder: behind a flat or transparent
+  // button held down, the combo's parent paints the holder's area again at
+  // once (Guard set meanwhile). False: the holder erases as usual.
+  bool SeeThroughErase(TWinControl* Combo, TwwButtonEffects* Fx, TwwComboButton* Button, bool& Guard, bool Erase);
+  // The mouse left a flat button of an unfocused combo: the area behind it
+  // shows again.
+  void SeeThroughMouseLeave(TWinControl* Combo, TwwButtonEffects* Fx, bool Bordered);
   // Set while the parent repaints the area behind the holder.
   bool FEraseGuard = false;
 

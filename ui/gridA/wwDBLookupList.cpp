@@ -196,7 +196,10 @@ void TwwDBLookupList::SetListValue(const String& Value) {
   if (!FLookupFields[0]) return;
   FValues[0] = Value;
   FSelectedRow = -1;
-  if (FLookupFields[0] == FDisplayField) {
+  if (FCombo && FCombo->FDataChangeNesting > 0 && FCombo->IsLinkedDataField()) {
+    // A linked field shows its own text while the record changes.
+    FDisplayText = FCombo->Field()->AsString();
+  } else if (FLookupFields[0] == FDisplayField) {
     FDisplayText = Value;
     PositionOnDataValue(false);
   } else {
@@ -326,19 +329,7 @@ bool TwwDBLookupList::PositionOnLookupValue() {
   if (FCombo) {
     const String v = FCombo->Field() ? FCombo->Field()->AsString() : FValues[0];
     if (v.empty()) return false;
-    if (FCombo->UseValueSearch()) return FCombo->FindValue(v, FLookupField, true, ssoCaseSensitive, false);
-    if (FLookupFields[1]) {
-      // The second and third keys are the data record's own.
-      RefreshLookupValue(1);
-      std::vector<Variant> key{Variant(v), Variant(FValues[1])};
-      if (FLookupFields[2]) {
-        RefreshLookupValue(2);
-        key.push_back(Variant(FValues[2]));
-      }
-      return TableFindKey(table, key);
-    }
-    if (FCombo->HasMasterLookupTable()) return FCombo->FindIndexedValue(v, FLookupField, false);
-    return TableFindKey(table, {Variant(v)});
+    return PositionOnValue(v, true, false);
   }
   if (value.empty()) return false;
   // A table of the family with an index over the lookup field is searched
@@ -347,6 +338,59 @@ bool TwwDBLookupList::PositionOnLookupValue() {
       FKeyCount == 1)
     return TableFindKey(table, {Variant(value)});
   return LocateValueCounted(table, FLookupFields[0]->FieldName, value);
+}
+
+bool TwwDBLookupList::PositionOnValue(const String& V, bool PerformLookup, bool AnyTable) {
+  TDataSet* table = LookupTable();
+  if (FLookupFields[1]) {
+    // The second and third keys are the data record's own: a record is the
+    // one only when all of its keys match.
+    RefreshLookupValue(1);
+    std::vector<Variant> key{Variant(V), Variant(FValues[1])};
+    if (FLookupFields[2]) {
+      RefreshLookupValue(2);
+      key.push_back(Variant(FValues[2]));
+    }
+    if (!FCombo->UseValueSearch()) return TableFindKey(table, key);
+    String names;
+    for (std::size_t i = 0; i < key.size(); ++i) names += (i ? ";" : "") + FLookupFields[i]->FieldName;
+    try {
+      return table->Locate(names, Variant::ArrayOf(key), TLocateOptions{});
+    } catch (const EConvertError&) {
+      return false;  // a key that is no value of its field matches no record
+    }
+  }
+  if (FCombo->UseValueSearch()) return FCombo->FindValue(V, FLookupField, PerformLookup, ssoCaseSensitive, false);
+  if (FCombo->HasMasterLookupTable()) return FCombo->FindIndexedValue(V, FLookupField, false);
+  if (AnyTable && table->IndexFieldCount() == 0) {
+    if (auto* wwTable = dynamic_cast<TwwTable*>(table))
+      return LocateValueCounted(wwTable, FLookupField, V, ssoCaseSensitive, false);
+    return LocateValueCounted(table, FLookupField, V);
+  }
+  return TableFindKey(table, {Variant(V)});
+}
+
+void TwwDBLookupList::FindDisplayValue(const String& Value) {
+  if (FDisplayText == Value && DataLink()->ActiveRecord() != 0) return;
+  if (!FCombo || !DataLink()->Active() || !FDisplayField) return;
+  FSelectedRow = -1;
+  bool found = false;
+  if (FLookupFields[0] && !FValues[0].empty()) {
+    auto* wwTable = dynamic_cast<TwwTable*>(LookupTable());
+    CountGuard moving(wwTable ? &wwTable->InFindRecordCount : nullptr);
+    found = PositionOnValue(FValues[0], false, true);
+  }
+  FCombo->FFound = found || FCombo->FLastSearch.empty();
+  FCombo->FTextBeforeSearch = FCombo->Text();
+  FDisplayText = Value;
+  if (FLookupFields[0] == FDisplayField) {
+    FValues[0] = Value;
+  } else if (found) {
+    FValues[0] = FLookupFields[0]->Text();
+  } else {
+    FValues[0].clear();
+    FDisplayText.clear();
+  }
 }
 
 bool TwwDBLookupList::CanModifyValue() { return !DataSource() || FFieldLink->Editing(); }

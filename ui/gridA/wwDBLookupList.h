@@ -70,6 +70,10 @@ class TwwDBLookupList : public TwwCustomDBGrid {
   // Moves the lookup table to the record of the data value (with Reindex,
   // the combo's search index is made current again afterwards).
   bool PositionOnDataValue(bool Reindex);
+  // Takes Value as the display text of the chosen record; the lookup table
+  // goes to the record of lookup value 1, whose lookup field 1 then gives
+  // that value (Value itself when lookup field 1 is the display field).
+  void FindDisplayValue(const String& Value);
   // The drop-down's combo; nil for a list on its own.
   TwwDBCustomLookupCombo* Combo() const { return FCombo; }
   // 1 with loTitles, else 0.
@@ -109,6 +113,11 @@ class TwwDBLookupList : public TwwCustomDBGrid {
   void ResolveLookupFields(bool RaiseIfMissing);
   void SetListValue(const String& Value);
   bool PositionOnLookupValue();
+  // The lookup table on the record of lookup value V: by value, by the
+  // whole key (the other key values from the data record), through a
+  // detail table's index or by key. AnyTable: a table without an index is
+  // searched by value too.
+  bool PositionOnValue(const String& V, bool PerformLookup, bool AnyTable);
   // The combo's steps of PositionOnDataValue.
   bool PositionLinkedField(TField* Field);
   bool PositionByPairs(const std::vector<String>& DataFields, const std::vector<String>& LookupFields);

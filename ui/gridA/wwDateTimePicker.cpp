@@ -282,27 +282,9 @@ void TwwDBCustomDateTimePicker::LayoutButton() {
 }
 
 void TwwDBCustomDateTimePicker::UpdateEditRect() {
-  if (!HandleAllocated()) return;
-  RECT r;
-  r.bottom = ClientHeight() + 1;
-  r.right = FShowButton ? FBtnParent->Left() - 1 : ClientWidth() - 2;
   auto* grid = dynamic_cast<TCustomGrid*>(Parent());
-  if (ParentIsInspector(this)) {
-    r.left = r.top = 1;
-  } else if (BorderStyle() == bsNone && grid) {
-    r.left = 2;
-    r.top = ClassNameInherits(grid, "TwwDBGrid") && !RowLineGrid(grid) ? 1 : 2;
-  } else if (EditFrameActive(FFrame.get())) {
-    TRect m{};
-    FFrame->GetTextMargins(m);
-    r.left = m.left;
-    r.top = m.top;
-  } else if (BorderStyle() != bsNone) {
-    r.left = r.top = 0;
-  } else {
-    r.left = r.top = 1;
-  }
-  SendMessage(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
+  SetButtonEditRect(this, FFrame.get(), FShowButton ? FBtnParent->Left() - 1 : ClientWidth() - 2, grid,
+                    RowLineGrid(grid));
 }
 
 void TwwDBCustomDateTimePicker::SetShowButton(bool Value) {
@@ -358,12 +340,7 @@ void TwwDBCustomDateTimePicker::DrawButtonFace(TCanvas* Canvas, const TRect& Rec
 }
 
 void TwwDBCustomDateTimePicker::SetController(TwwController* Value) {
-  if (Value == FController) return;
-  SetControllerLink(FController, Value, this);
-  if (FController && FController->Frame()) {
-    FFrame->Assign(FController->Frame());
-    if (HandleAllocated()) RecreateWnd();
-  }
+  SetControllerFrame(FController, Value, this, FFrame.get());
 }
 
 void TwwDBCustomDateTimePicker::PaintFrame(TCanvas* Canvas) {

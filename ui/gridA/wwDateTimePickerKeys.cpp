@@ -827,11 +827,7 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
       DoMouseEnter();
       return;
     case CM_MOUSELEAVE: {
-      POINT p;
-      GetCursorPos(&p);
-      TPoint c = ScreenToClient(TPoint{p.x, p.y});
-      TRect r = ClientRect();
-      if (HandleAllocated() && PtInRect(&r, POINT{c.x, c.y})) return;
+      if (CursorOverClient(this)) return;
       TCustomEdit::WndProc(Message);
       DoMouseLeave();
       return;

@@ -133,12 +133,7 @@ void TwwCustomMaskEdit::SetPicture(TwwDBPicture* Value) {
 }
 
 void TwwCustomMaskEdit::SetController(TwwController* Value) {
-  if (Value == FController) return;
-  SetControllerLink(FController, Value, this);
-  if (FController && FController->Frame()) {
-    FFrame->Assign(FController->Frame());
-    if (HandleAllocated()) RecreateWnd();
-  }
+  SetControllerFrame(FController, Value, this, FFrame.get());
 }
 
 void TwwCustomMaskEdit::SetWordWrap(bool Value) {

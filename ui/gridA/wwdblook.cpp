@@ -1,5 +1,5 @@
-// The lookup combo: values, the field link, search as you type, the
-// drop-down list grid, keys and mouse.
+// The lookup combo: values, the field link, search as you type and the
+// drop-down list grid.
 #include "wwdblook.h"
 
 #include "wwquery.h"
@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "Wwcommon.h"
+#include "Wwintl.h"
 #include "Wwstr.h"
 #include "classes/TypInfo.h"
 #include "db/DbText.h"
@@ -121,16 +122,12 @@ struct CountGuard {
   ~CountGuard() { --Count; }
 };
 
-// Holds a flag for the run of a block, clearing it on every exit.
-struct FlagGuard {
-  bool& Flag;
-  explicit FlagGuard(bool& F) : Flag(F) { Flag = true; }
-  ~FlagGuard() { Flag = false; }
-};
 }  // namespace
 
+using wwlookup::FlagGuard;
+
 // ---------------------------------------------------------------------------
-// The drop-down list grid and the button
+// The drop-down list grid
 
 QUILLA_PUBLISHED(TwwPopupGrid)
 QUILLA_PUBLISHED(TwwDropDownGridOptions,
@@ -213,49 +210,6 @@ void TwwPopupGrid::WndProc(TMessage& Message) {
   TwwDBLookupList::WndProc(Message);
 }
 
-void TwwLookupComboButton::Paint() {
-  if (Combo && Combo->ButtonStyle() != cbsCustom) {
-    TRect r = ClientRect();
-    if (Combo->ButtonStyle() == cbsDownArrow)
-      DrawComboArrowButton(Canvas(), r, FState, Enabled(), TControlState{});
-    else
-      DrawEllipsisButton(Canvas(), r, FState, Enabled(), false, false, TControlState{});
-    return;
-  }
-  TwwComboButton::Paint();
-}
-
-// The press opens the list (or closes it, taking its record), so that the
-// mouse can go on into the list and pick a row there. The dialog combo opens
-// its dialog on the click instead.
-void TwwLookupComboButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  PressHandled = false;
-  if (!Combo || Button != mbLeft || ClassNameInherits(Combo, "TwwDBLookupComboDlg")) {
-    if (Combo && Combo->ListVisible() && !Combo->Focused() && Combo->CanFocus()) Combo->SetFocus();
-    TwwComboButton::MouseDown(Button, Shift, X, Y);
-    return;
-  }
-  bool wasOpen = Combo->ListVisible();
-  if (!wasOpen && !Combo->Focused() && Combo->CanFocus()) Combo->SetFocus();
-  if (!Combo->Focused()) return;
-  TwwComboButton::MouseDown(Button, Shift, X, Y);
-  PressHandled = true;
-  if (!wasOpen && Combo->ListVisible()) return;
-  Combo->ButtonClick();
-}
-
-void TwwLookupComboButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TwwComboButton::MouseUp(Button, Shift, X, Y);
-  PressHandled = false;
-}
-
-void TwwLookupComboButton::MouseMove(TShiftState Shift, int X, int Y) {
-  TwwComboButton::MouseMove(Shift, X, Y);
-  TWinControl* holder = Parent();
-  if (Combo && holder && Shift.Contains(ssLeft) && holder->HandleAllocated() && GetCapture() == holder->Handle())
-    Combo->ForwardDragToList(this, X, Y);
-}
-
 // ---------------------------------------------------------------------------
 // The combo
 
@@ -275,14 +229,24 @@ QUILLA_PUBLISHED(TwwDBCustomLookupCombo,
   Property("AllowClearKey", &Self::AllowClearKey).Default(false),
   Property("UseTFields", &Self::UseTFields, &Self::SetUseTFields).Default(true),
   Property("ShowMatchText", &Self::ShowMatchText).Default(false),
+  Property("SeqSearchOptions", &Self::SeqSearchOptions).Default(TwwSeqSearchOptions{ssoEnabled}),
   Property("ButtonStyle", &Self::ButtonStyle, &Self::SetButtonStyle).Default(cbsDownArrow),
+  Property("ButtonEffects", &Self::ButtonEffects, &Self::SetButtonEffects),
+  Property("ButtonGlyph", &Self::ButtonGlyph, &Self::SetButtonGlyph).Stored(&Self::IsGlyphStored),
+  Property("ButtonWidth", &Self::ButtonWidth, &Self::SetButtonWidth).Default(0),
+  Property("Frame", &Self::Frame, &Self::SetFrame),
+  Property("Controller", &Self::Controller, &Self::SetController),
+  Property("ImageList", &Self::ImageList, &Self::SetImageList),
+  Property("DisableThemes", &Self::DisableThemes).Default(false),
   Property("DropDownCount", &Self::DropDownCount).Default(8),
   Property("DropDownWidth", &Self::DropDownWidth).Default(0),
   Property("OnDropDown", &Self::OnDropDown),
   Property("OnBeforeDropDown", &Self::OnBeforeDropDown),
   Property("OnCloseUp", &Self::OnCloseUp),
   Property("OnNotInList", &Self::OnNotInList),
-  Property("OnPerformCustomSearch", &Self::OnPerformCustomSearch))
+  Property("OnPerformCustomSearch", &Self::OnPerformCustomSearch),
+  Property("OnMouseEnter", &Self::OnMouseEnter),
+  Property("OnMouseLeave", &Self::OnMouseLeave))
 
 // Watches the lookup table for a change of all its records (not for its
 // moves: searching moves it all the time).
@@ -324,6 +288,7 @@ TwwDBCustomLookupCombo::TwwDBCustomLookupCombo(TComponent* AOwner)
   FButton->SetBounds(0, 0, std::max(GetSystemMetrics(SM_CXVSCROLL), 15), 17);
   FButton->SetParent(FBtnParent);
   FButton->OnClick = TNotifyEvent(this, &TwwDBCustomLookupCombo::ButtonClickEvent);
+  FButtonEffects = std::make_unique<TwwComboButtonEffects>(this, FButton);
   FGrid = new TwwPopupGrid(this);
   SetHeight(25);
   FTimer = new TTimer(this);
@@ -341,11 +306,13 @@ TwwDBCustomLookupCombo::~TwwDBCustomLookupCombo() {
   FTableLink->SetDataSource(nullptr);
   FGrid->FCombo = nullptr;
   FButton->Combo = nullptr;
+  SetController(nullptr);
 }
 
 void TwwDBCustomLookupCombo::Loaded() {
   TCustomEdit::Loaded();
-  LayoutButton();
+  if (FButtonWidth == 0) FButton->SetWidth(std::max(GetSystemMetrics(SM_CXVSCROLL), 15));
+  if (Parent() || Owner()) LayoutButton();
   DataChange(this);
 }
 
@@ -354,6 +321,17 @@ void TwwDBCustomLookupCombo::Notification(TComponent* AComponent, TOperation Ope
   if (Operation != opRemove) return;
   if (FDataLink && AComponent == DataSource()) SetDataSource(nullptr);
   if (FLookupSource && AComponent == LookupTable()) SetLookupTable(nullptr);
+  if (AComponent == FImageList) FImageList = nullptr;
+  if (AComponent == FController) FController = nullptr;
+}
+
+void TwwDBCustomLookupCombo::SetController(TwwController* Value) {
+  SetControllerFrame(FController, Value, this, FFrame.get());
+}
+
+void TwwDBCustomLookupCombo::SetImageList(TCustomImageList* Value) {
+  FImageList = Value;
+  if (Value) Value->FreeNotification(this);
 }
 
 void TwwDBCustomLookupCombo::SetDataSource(TDataSource* Value) {
@@ -394,13 +372,65 @@ void TwwDBCustomLookupCombo::SetUseTFields(bool Value) {
 }
 
 void TwwDBCustomLookupCombo::SetButtonStyle(TwwComboButtonStyle Value) {
+  if (Value == FButtonStyle) return;
   FButtonStyle = Value;
+  UpdateButtonGlyph();
+  FButton->Invalidate();
+}
+
+TBitmap* TwwDBCustomLookupCombo::ButtonGlyph() const { return FButton->Glyph(); }
+
+void TwwDBCustomLookupCombo::SetButtonGlyph(TBitmap* Value) {
+  FButton->SetGlyph(Value);
+  Invalidate();
+  FButton->Invalidate();
+}
+
+void TwwDBCustomLookupCombo::SetButtonWidth(int Value) {
+  if (Value == FButtonWidth) return;
+  FButtonWidth = Value;
+  FButton->SetWidth(Value > 0 ? Value : std::max(GetSystemMetrics(SM_CXVSCROLL), 15));
+  LayoutButton();
+}
+
+// A flat or transparent arrow button shows the small drop-down glyph; an
+// arrow or ellipsis button without those effects draws its face, so a
+// glyph left from them goes. A custom button keeps the glyph it was given.
+void TwwDBCustomLookupCombo::UpdateButtonGlyph() {
+  if (FButtonStyle == cbsCustom) return;
+  TBitmap glyph;
+  if (FButtonStyle == cbsDownArrow && (FButtonEffects->Flat() || FButtonEffects->Transparent()))
+    MakeDropDownGlyph(&glyph);
+  FButton->SetGlyph(&glyph);
+}
+
+void TwwDBCustomLookupCombo::DrawButtonFace(TCanvas* Canvas, const TRect& Rect, bool& DefaultPaint,
+                                            TControlState State, int ButtonState) {
+  if (FButtonStyle == cbsCustom) return;
+  DefaultPaint = false;
+  if (FButtonStyle == cbsDownArrow) {
+    DrawComboArrowButton(Canvas, Rect, ButtonState, Enabled(), State);
+    return;
+  }
+  const bool pressed = ButtonState == cbstDown || ButtonState == cbstExclusive;
+  DrawEllipsisButton(Canvas, Rect, ButtonState, Enabled(), FButton->Flat() && !pressed && !Focused(),
+                     FButtonEffects->Transparent(), State);
+}
+
+void TwwDBCustomLookupCombo::RedrawButtonBackground() {
+  if ((FButtonEffects->Transparent() || FButtonEffects->Flat()) && Parent() && Parent()->HandleAllocated() &&
+      HandleAllocated()) {
+    RECT r = HolderInParent(FBtnParent, this, 0);
+    ::InvalidateRect(Parent()->Handle(), &r, FALSE);
+  }
   FButton->Invalidate();
 }
 
 void TwwDBCustomLookupCombo::SetShowButton(bool Value) {
+  if (Value == FBtnParent->Visible()) return;
   FBtnParent->SetVisible(Value);
-  LayoutButton();
+  ApplyEditRect();
+  Invalidate();
 }
 
 bool TwwDBCustomLookupCombo::ListVisible() { return FGrid->HandleAllocated() && IsWindowVisible(FGrid->Handle()); }
@@ -646,33 +676,63 @@ void TwwDBCustomLookupCombo::DoPerformCustomSearch(const String& FieldName, cons
 
 bool TwwDBCustomLookupCombo::PositionOnDataValue() { return FGrid->PositionOnDataValue(false); }
 
-void TwwDBCustomLookupCombo::SetLookupValue(const String& Value) {
-  if (DataSource() && DataSource()->DataSet() && DataSource()->DataSet() == LookupTable())
+void TwwDBCustomLookupCombo::SetLookupValue(const String& Value) { AssignLookupValue(Value, false); }
+
+void TwwDBCustomLookupCombo::AssignLookupValue(const String& Value, bool Force) {
+  if (FGrid->DataLink()->Active() && FDataLink->Active() && DataSource() && DataSource()->DataSet() &&
+      DataSource()->DataSet() == LookupTable())
     throw EInvalidOperation(kDuplicateSource);
   TField* display = DisplayField();
   TField* l1 = LookupFieldAt(0);
   bool same = display && l1 && display == l1;
-  if (!(FGrid->FValues[0] != Value || (Text().empty() && !Value.empty()) || (same && Text() != Value))) return;
-  if (LookupTable() && LookupTable()->Active() && l1) {
-    FGrid->FValues[0] = Value;
-    if (Value.empty()) {
-      FGrid->FDisplayText.clear();
-      FFound = true;
-    } else if (same) {
-      FGrid->FDisplayText = Value;
-      FFound = PositionOnDataValue();
-    } else {
-      FFound = LocateFieldText(LookupTable(), Value, l1->FieldName, ssoCaseSensitive, mtExactMatch) &&
-               l1->AsString() == Value;
-      FGrid->FDisplayText = FFound && display ? display->Text() : String();
+  if (!Force && !(FGrid->FValues[0] != Value || (Text().empty() && !Value.empty()) || (same && Text() != Value)))
+    return;
+  if (FGrid->DataLink()->Active()) {
+    // The list finds the record of the value and its display text.
+    if (!FBusy) {
+      FGrid->SetListValue(Value);
+      FFound = Value.empty() || FGrid->FFound;
+      // Without a lookup field the list holds no record: the value is kept.
+      if (!FGrid->FLookupFields[0]) FGrid->FValues[0] = Value;
     }
-    FInternalUpdate = true;
+    FlagGuard internal(FInternalUpdate);
     SetText(FGrid->FDisplayText);
-    FInternalUpdate = false;
     return;
   }
   FGrid->FValues[0] = Value;
-  if (FLookupField.empty() && !LookupTable()) SetText(Value);
+  if (FLookupField.empty() && !LookupTable()) {
+    SetText(Value);
+  } else if (LookupTable() && !LookupTable()->Active()) {
+    if (!OnPerformCustomSearch) {
+      SetText(Value);
+      return;
+    }
+    // A closed table searched by the program's own search.
+    FlagGuard internal(FInternalUpdate);
+    bool found = false;
+    DoPerformCustomSearch(FLookupField, Value, true, found);
+    if (found && display) FGrid->FDisplayText = display->Text();
+  }
+}
+
+void TwwDBCustomLookupCombo::SetDisplayValue(const String& Value) {
+  if (FGrid->FDisplayText == Value || !FGrid->DataLink()->Active()) return;
+  FGrid->FindDisplayValue(Value);
+  FlagGuard internal(FInternalUpdate);
+  SetText(FGrid->FDisplayText);
+}
+
+void TwwDBCustomLookupCombo::SyncTextFromList() {
+  const String kept = FGrid->FValues[0];
+  FGrid->FValues[0].clear();
+  const bool found = FGrid->PositionOnDataValue(false);
+  TField* display = DisplayField();
+  FGrid->FDisplayText = found && display ? display->Text() : String();
+  {
+    FlagGuard internal(FInternalUpdate);
+    SetText(FGrid->FDisplayText);
+  }
+  FGrid->FValues[0] = kept;
 }
 
 void TwwDBCustomLookupCombo::KeyFieldNames(std::vector<String>& Names) {
@@ -688,12 +748,28 @@ void TwwDBCustomLookupCombo::KeyFieldNames(std::vector<String>& Names) {
 }
 
 void TwwDBCustomLookupCombo::ActiveChange(TObject* /*Sender*/) {
+  TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
+  // At design time a field the dataset lacks is dropped.
+  if (ComponentState().Contains(csDesigning) && FDataLink->Active() && ds && !DataField().empty() &&
+      !ds->FindField(DataField()))
+    FDataLink->SetFieldName("");
+  // A linked field names the lookup fields: a lookup field by its lookup
+  // keys, a calculated one by the lookup side of its lookup link.
   TField* f = Field();
-  if (FDataLink->Active() && f && f->Lookup() && !f->LookupKeyFields.empty() && FLookupField.empty()) {
-    FLookupField = f->LookupKeyFields;
-    FGrid->SetLookupField(FLookupField);
+  if (FDataLink->Active() && f) {
+    String derived;
+    if (f->Lookup()) {
+      derived = f->LookupKeyFields;
+    } else {
+      const std::vector<String> pairs = SplitFields(LookupLinksEntryFor(ds, f->FieldName));
+      for (size_t i = 1; i < pairs.size(); i += 2) derived += (derived.empty() ? "" : ";") + pairs[i];
+    }
+    if (!derived.empty() && derived != FLookupField) {
+      FLookupField = derived;
+      FGrid->SetLookupField(FLookupField);
+    }
   }
-  if (FDataLink->Active()) DataChange(this);
+  if (FDataLink->Active() && !FInCustomSearch) DataChange(this);
 }
 
 void TwwDBCustomLookupCombo::DataChange(TObject* /*Sender*/) {
@@ -712,31 +788,54 @@ void TwwDBCustomLookupCombo::DataChange(TObject* /*Sender*/) {
   }
   if (FDataChangeNesting == 0 && !DetailFollowsRecord()) return;
   CountGuard nesting(FDataChangeNesting);
-  FInternalUpdate = true;
-  try {
-    if (IsLinkedDataField()) {
-      std::vector<String> keys;
-      KeyFieldNames(keys);
-      TField* k = keys.empty() ? nullptr : f->DataSet()->FindField(keys[0]);
-      FGrid->FValues[0] = k ? k->AsString() : String();
-      FGrid->FDisplayText = f->AsString();
-      SetText(FGrid->FDisplayText);
-    } else {
-      FInternalUpdate = false;
-      FGrid->FValues[0] = "\x01";  // forces the text to follow
-      SetLookupValue(f->AsString());
-      FInternalUpdate = true;
-      TField* display = DisplayField();
-      if (display && display == LookupFieldAt(0)) SetText(f->AsString());
+  TField* display = DisplayField();
+  if (IsLinkedDataField()) {
+    // The key fields behind the field are the lookup values.
+    std::vector<String> keys;
+    KeyFieldNames(keys);
+    for (size_t i = 0; i < 3; ++i) {
+      TField* k = i < keys.size() ? f->DataSet()->FindField(keys[i]) : nullptr;
+      FGrid->FValues[i] = k ? k->AsString() : String();
     }
-  } catch (...) {
-    FInternalUpdate = false;
-    throw;
+    FGrid->FDisplayText = f->AsString();
+    FlagGuard internal(FInternalUpdate);
+    SetText(FGrid->FDisplayText);
+  } else {
+    // With more than one lookup field the record is found by all of its
+    // keys: the first alone may name another record.
+    if (LookupFieldAt(1) && display) {
+      FGrid->PositionOnDataValue(false);
+      FGrid->FDisplayText = display->Text();
+      FlagGuard internal(FInternalUpdate);
+      SetText(FGrid->FDisplayText);
+    }
+    // The same key may stand for another record now (its other keys, or the
+    // table, changed): the list looks it up again.
+    AssignLookupValue(f->AsString(), true);
+    if (display && display == LookupFieldAt(0)) {
+      FlagGuard internal(FInternalUpdate);
+      SetText(f->AsString());
+    }
+    for (int i = 1; i < 3; ++i) {
+      TField* l = LookupFieldAt(i);
+      TField* d = l ? f->DataSet()->FindField(l->FieldName) : nullptr;
+      if (!d) continue;
+      const String was = FGrid->FValues[i];
+      FGrid->FValues[i] = d->AsString();
+      if (i == 1 && was != FGrid->FValues[i] && display && FGrid->FFound) {
+        FGrid->FDisplayText = display->Text();
+        FlagGuard internal(FInternalUpdate);
+        SetText(FGrid->FDisplayText);
+      }
+    }
   }
-  FInternalUpdate = false;
   if (DataSource()->State() == dsBrowse) {
     FEntryText = Text();
     FEntryValue = FGrid->FValues[0];
+  }
+  if (HasMasterLookupTable() && IsLinkedDataField()) {
+    FlagGuard internal(FInternalUpdate);
+    SetText(f->AsString());
   }
   SetModified(false);
   if (Focused() && IsTextEditable()) SelectAll();
@@ -1001,6 +1100,7 @@ void TwwDBCustomLookupCombo::DropDown() {
   }
   FGrid->SetUseTFields(FUseTFields);
   if (!FUseTFields) FGrid->SetSelected(FSelected.get());
+  FGrid->ImageList = FImageList;
   if (OnDropDown) OnDropDown(this);
   int rows = DropDownCount > 0 ? DropDownCount : 1;
   int t = FGrid->TitleRows(), l = FGrid->Options().Contains(loRowLines) ? 1 : 0;
@@ -1212,352 +1312,4 @@ void TwwDBCustomLookupCombo::ButtonClick() {
 void TwwDBCustomLookupCombo::ButtonPressed() { ButtonClick(); }
 void TwwDBCustomLookupCombo::ButtonClickEvent(TObject* /*Sender*/) {
   if (!FButton->PressHandled) ButtonPressed();
-}
-
-// --- window, keys and focus --------------------------------------------------------------
-
-void TwwDBCustomLookupCombo::CreateParams(TCreateParams& Params) {
-  TCustomEdit::CreateParams(Params);
-  Params.Style |= WS_CLIPCHILDREN;
-}
-
-void TwwDBCustomLookupCombo::CreateWnd() {
-  TCustomEdit::CreateWnd();
-  LayoutButton();
-}
-
-void TwwDBCustomLookupCombo::LayoutButton() {
-  if (!FBtnParent) return;
-  int bw = FButton->Width();
-  int left = Width() - (BorderStyle() != bsNone && Ctl3D() ? 4 : 0) - bw;
-  FBtnParent->SetBounds(left, 0, bw, ClientHeight());
-  FButton->SetBounds(0, 0, bw, ClientHeight());
-  if (!HandleAllocated()) return;
-  RECT r{0, 0, ShowButton() ? left - 2 : ClientWidth() - 2, ClientHeight() + 1};
-  SendMessage(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
-}
-
-void TwwDBCustomLookupCombo::KeyDown(WORD& Key, TShiftState Shift) {
-  if (GetKeyState(VK_MENU) < 0) Shift.Include(ssAlt);
-  bool alt = Shift.Contains(ssAlt);
-  if (((Key == VK_DOWN || Key == VK_UP) && alt) || (Key == VK_F4 && !alt)) {
-    if (ListVisible()) {
-      TakeListRecord();
-      SelectFromList();
-      CloseUp(true);
-    } else {
-      DropDown();
-    }
-    Key = 0;
-    return;
-  }
-  if (ListVisible() && !alt) {
-    TDataSet* t = LookupTable();
-    switch (Key) {
-      case VK_RETURN:
-        TakeListRecord();
-        SelectFromList();
-        CloseUp(true);
-        Key = 0;
-        return;
-      case VK_ESCAPE:
-        CloseUp(false);
-        Key = 0;
-        return;
-      case VK_UP:
-      case VK_DOWN:
-      case VK_PRIOR:
-      case VK_NEXT:
-        if (t && t->Active()) {
-          int rows = std::max(1, FGrid->RowsShown() - 1);
-          if (Key == VK_DOWN) t->Next();
-          if (Key == VK_UP) t->Prior();
-          if (Key == VK_NEXT) t->MoveBy(rows);
-          if (Key == VK_PRIOR) t->MoveBy(-rows);
-          ReadListRecord();
-          FFound = true;
-          FInternalUpdate = true;
-          SetText(FGrid->FDisplayText);
-          FInternalUpdate = false;
-          FLastSearch = Text();
-          if (IsTextEditable()) SelectAll();
-        }
-        Key = 0;
-        return;
-      default: break;
-    }
-  }
-  TCustomEdit::KeyDown(Key, Shift);
-  if ((Key == VK_DELETE || Key == VK_BACK) && !CanEditValue()) Key = 0;
-}
-
-void TwwDBCustomLookupCombo::TypedCharacter(const String& NewText, bool Backspace) {
-  if (DataSource() && !FDataLink->Editing()) DataLinkEdit();
-  // The record takes the typed text (or the member it finds) when the combo is left.
-  if (FDataLink->Editing()) FDataLink->Modify();
-  if (AutoDropDown && !ListVisible()) FTyped = true;
-  // Backspace searches only when the list asks for it, and then whatever the text.
-  if (!Backspace) {
-    StartSearch(NewText);
-  } else if (FGrid->Options().Contains(loSearchOnBackspace)) {
-    // A table narrowed by the typed text shows all of its records again
-    // once the text is gone.
-    auto* table = dynamic_cast<TwwTable*>(LookupTable());
-    if (ShowMatchText && table && table->Query()->Count() == 0 && table->NarrowSearch && NewText.empty())
-      table->ClearRange();
-    else
-      StartSearch(NewText, true);
-  }
-}
-
-void TwwDBCustomLookupCombo::KeyPress(char& Key) {
-  TCustomEdit::KeyPress(Key);
-  if (Key == 13 || Key == 27 || Key == 9) {
-    Key = 0;
-    return;
-  }
-  if (Key == 0) return;
-  unsigned char k = static_cast<unsigned char>(Key);
-  if (!IsTextEditable() || !CanEditValue()) {
-    if (k >= 32 || Key == 8) {
-      if (!CanEditValue()) Key = 0;
-    }
-    if (!IsTextEditable() && k >= 32) {
-      // A drop-down list: the key opens the list and searches.
-      if (CanEditValue()) {
-        DropDown();
-      }
-    }
-    if (Key == 0) return;
-  }
-  String t = Text();
-  int s = std::clamp(SelStart(), 0, static_cast<int>(t.size()));
-  int l = std::clamp(SelLength(), 0, static_cast<int>(t.size()) - s);
-  String next = Key == 8 ? (l > 0 ? t.substr(0, s) + t.substr(s + l)
-                                  : (s > 0 ? t.substr(0, s - Utf8CharSize(t, s - 1)) + t.substr(s) : t))
-                         : t.substr(0, s) + String(1, Key) + t.substr(s + l);
-  if (Key == 8 && ShowMatchText) FLastSearch = "~~~~";
-  if (k >= 32 || Key == 8) TypedCharacter(next, Key == 8);
-}
-
-void TwwDBCustomLookupCombo::KeyUp(WORD& Key, TShiftState Shift) {
-  TCustomEdit::KeyUp(Key, Shift);
-  if (AllowClearKey && (Key == VK_DELETE || Key == VK_BACK) && Text().empty()) {
-    FGrid->FValues[0].clear();
-    FGrid->FDisplayText.clear();
-  }
-}
-
-void TwwDBCustomLookupCombo::Change() {
-  if (FSetByList) SetModified(true);
-  TCustomEdit::Change();
-}
-
-// --- painting -------------------------------------------------------------------
-
-void TwwDBCustomLookupCombo::PaintFrame(TCanvas* Canvas) {
-  if (EditFrameActive(FFrame.get())) PaintEditFrame(this, FFrame.get(), Canvas, FFocusedState);
-}
-
-// The combo paints its own face when it shows a text it does not edit: a
-// framed or aligned combo without the focus, or a drop-down list.
-bool TwwDBCustomLookupCombo::NeedsOwnFace() {
-  TField* display = DisplayField();
-  bool aligned = display && display->GetAlignment() != taLeftJustify;
-  return ((aligned || EditFrameActive(FFrame.get())) && !FFocusedState) || !IsTextEditable();
-}
-
-void TwwDBCustomLookupCombo::PaintFace(HDC DC) {
-  if (!FCanvas) FCanvas = std::make_unique<TControlCanvas>();
-  FCanvas->SetControl(this);
-  TCanvas* c = FCanvas.get();
-  c->SetHandle(DC);
-  c->SetFont(Font());
-  if (!Enabled() && Color() != clGrayText) c->Font()->SetColor(clGrayText);
-  TRect r = ClientRect();
-  bool framed = BorderStyle() == bsSingle && !Ctl3D();
-  if (framed) {
-    c->Brush()->SetColor(clWindowFrame);
-    c->FrameRect(r);
-  }
-  InflateRect(&r, -1, -1);
-  c->Brush()->SetStyle(bsSolid);
-  c->Brush()->SetColor(Color());
-  bool frameActive = EditFrameActive(FFrame.get());
-  if (frameActive && !FFocusedState && FFrame->NonFocusColor != clNone) c->Brush()->SetColor(FFrame->NonFocusColor);
-  // Without a drawn frame the whole client area is background.
-  c->FillRect(framed ? r : ClientRect());
-  if (ShowButton()) r.right = FBtnParent->Left();
-  bool selected = Style == csDropDownList && FFocusedState;
-  if (selected) {
-    c->Brush()->SetColor(clHighlight);
-    c->Font()->SetColor(clHighlightText);
-  }
-  int top = 1, left = top + 1;
-  if (frameActive) FFrame->GetTextOffset(left, top, FFocusedState);
-  String text = Text();
-  TField* display = DisplayField();
-  TAlignment a = display ? display->GetAlignment() : taLeftJustify;
-  int tw = c->TextWidth(text);
-  if (a == taRightJustify) {
-    left = r.right - tw - 2 - r.left + (ShowButton() ? 1 : 0);
-    if (frameActive) left -= FFrame->NonFocusTextOffsetX;
-  } else if (a == taCenter) {
-    left = (r.left + r.right - tw) / 2 - r.left;
-  }
-  if (!FFocusedState && frameActive && FFrame->NonFocusFontColor != clNone)
-    c->Font()->SetColor(FFrame->NonFocusFontColor);
-  if (selected) c->FillRect(r);
-  DrawCellText(c, r, std::max(0, left - 1), std::max(0, top - 1), text, taLeftJustify, selected ? dctTransparent : 0);
-  if (selected) {
-    TRect fr = ClientRect();
-    fr.right = ShowButton() ? FBtnParent->Left() : fr.right;
-    InflateRect(&fr, 0, -1);
-    fr.left += 1;
-    c->DrawFocusRect(fr);
-  }
-  PaintFrame(c);
-  c->SetHandle(nullptr);
-}
-
-void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
-  switch (Message.Msg) {
-    case WM_CHAR:
-      // Characters beyond ASCII (typed Chinese text) never reach KeyPress.
-      if (Message.WParam >= 0x80) {
-        if (!IsTextEditable() || !CanEditValue()) {
-          Message.Result = 0;
-          return;
-        }
-        if (DataSource() && !FDataLink->Editing()) DataLinkEdit();
-        TCustomEdit::WndProc(Message);
-        FLastSearch = FLastSearch == "~~~~" ? String() : FLastSearch;
-        TypedCharacter(Text());
-        return;
-      }
-      break;
-    case WM_SIZE:
-      TCustomEdit::WndProc(Message);
-      LayoutButton();
-      return;
-    case WM_GETDLGCODE:
-      TCustomEdit::WndProc(Message);
-      if (ListVisible()) Message.Result |= DLGC_WANTALLKEYS;
-      return;
-    case WM_KILLFOCUS:
-      FFocusedState = false;
-      TCustomEdit::WndProc(Message);
-      if (ListVisible()) {
-        TakeListRecord();
-        CloseUp(true);
-      }
-      return;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      if (!(ListVisible() || Style == csDropDown)) {
-        if (CanFocus()) SetFocus();
-        if (Focused()) {
-          if (ListVisible()) {
-            TakeListRecord();
-            CloseUp(true);
-          } else {
-            DropDown();
-            // Held, so that a drag into the list goes on there.
-            if (ListVisible()) {
-              SetCapture(Handle());
-              FToggleClicked = true;
-            }
-          }
-        }
-        Message.Result = 0;
-        return;
-      }
-      break;
-    case WM_LBUTTONUP:
-      if (!(ListVisible() || Style == csDropDown) || FToggleClicked) {
-        FToggleClicked = false;
-        if (GetCapture() == Handle()) ReleaseCapture();
-        Message.Result = 0;
-        return;
-      }
-      break;
-    case WM_MOUSEMOVE:
-      if ((Message.WParam & MK_LBUTTON) && FToggleClicked && GetCapture() == Handle())
-        ForwardDragToList(this, static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
-      break;
-    case WM_PAINT:
-      if (NeedsOwnFace()) {
-        PAINTSTRUCT ps;
-        HDC dc = reinterpret_cast<HDC>(Message.WParam);
-        bool began = !dc;
-        if (began) dc = BeginPaint(Handle(), &ps);
-        PaintFace(dc);
-        if (began) EndPaint(Handle(), &ps);
-        Message.Result = 0;
-        return;
-      }
-      TCustomEdit::WndProc(Message);
-      if (EditFrameActive(FFrame.get())) {
-        HDC dc = GetDC(Handle());
-        if (!FCanvas) FCanvas = std::make_unique<TControlCanvas>();
-        FCanvas->SetControl(this);
-        FCanvas->SetHandle(dc);
-        PaintFrame(FCanvas.get());
-        FCanvas->SetHandle(nullptr);
-        ReleaseDC(Handle(), dc);
-      }
-      return;
-    case WM_SETFOCUS:
-      FFocusedState = true;
-      break;
-    case CM_CANCELMODE: {
-      auto* from = reinterpret_cast<TObject*>(Message.LParam);
-      bool own = from && (from == this || from == FGrid || from == FButton || from == FBtnParent);
-      if (!own && ListVisible()) {
-        TakeListRecord();
-        if (FFound) SelectFromList();
-        CloseUp(true);
-      }
-      Message.Result = 0;
-      return;
-    }
-    case CM_ENTER:
-      TCustomEdit::WndProc(Message);
-      FEntryText = Text();
-      FEntryValue = FGrid->FValues[0];
-      FLastSearch = Text();
-      TCustomEdit::SetReadOnly(!CanEditValue());
-      return;
-    case CM_EXIT: {
-      FFocusedState = false;
-      Invalidate();
-      if (ListVisible()) {
-        TakeListRecord();
-        CloseUp(true);
-      }
-      TCustomEdit::WndProc(Message);
-      try {
-        FDataLink->UpdateRecord();
-      } catch (...) {
-        SelectAll();
-        if (CanFocus()) SetFocus();
-        throw;
-      }
-      return;
-    }
-    case CM_GETDATALINK:
-      Message.Result = reinterpret_cast<LRESULT>(FDataLink.get());
-      return;
-    case WM_MOUSEWHEEL:
-      if (ListVisible() && LookupTable() && LookupTable()->Active()) {
-        WORD key = static_cast<short>(HIWORD(Message.WParam)) < 0 ? VK_DOWN : VK_UP;
-        TShiftState none;
-        KeyDown(key, none);
-        Message.Result = 1;
-        return;
-      }
-      break;
-    default: break;
-  }
-  TCustomEdit::WndProc(Message);
 }

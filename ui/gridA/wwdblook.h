@@ -16,6 +16,16 @@
 #include "wwdbedit.h"
 
 class TwwDBCustomLookupCombo;
+class TwwController;
+
+namespace wwlookup {
+// Holds a flag for the run of a block, clearing it on every exit.
+struct FlagGuard {
+  bool& Flag;
+  explicit FlagGuard(bool& F) : Flag(F) { Flag = true; }
+  ~FlagGuard() { Flag = false; }
+};
+}  // namespace wwlookup
 
 // csDropDown or csDropDownList.
 using TwwDBLookupComboStyle = TComboBoxStyle;
@@ -111,7 +121,43 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   bool ShowButton() const { return FBtnParent->Visible(); }
   void SetShowButton(bool Value);
   TwwEditFrame* Frame() const { return FFrame.get(); }
+  void SetFrame(TwwEditFrame* Value) { FFrame->Assign(Value); }
   TwwDBPicture* Picture() const { return FPicture.get(); }
+  // Hands its frame to the combo (and to the other controls it lists).
+  TwwController* Controller() const { return FController; }
+  void SetController(TwwController* Value);
+  // Given to the drop-down list grid each time it drops down.
+  TCustomImageList* ImageList() const { return FImageList; }
+  void SetImageList(TCustomImageList* Value);
+  // The button is drawn without the desktop's visual styles.
+  bool DisableThemes = false;
+  // The flat and transparent looks of the button.
+  TwwButtonEffects* ButtonEffects() const { return FButtonEffects.get(); }
+  void SetButtonEffects(TwwButtonEffects* Value) { FButtonEffects->Assign(Value); }
+  // The button's glyph; written to a form only for a custom button.
+  TBitmap* ButtonGlyph() const;
+  void SetButtonGlyph(TBitmap* Value);
+  bool IsGlyphStored() const { return FButtonStyle == cbsCustom; }
+  // 0: the width of a scroll bar's arrow, at least 15.
+  int ButtonWidth() const { return FButtonWidth; }
+  void SetButtonWidth(int Value);
+  // A flat or transparent button shows what lies behind it: the parent
+  // paints that area again, then the button.
+  void RedrawButtonBackground();
+  // The arrow or ellipsis face; a custom button leaves DefaultPaint set.
+  virtual void DrawButtonFace(TCanvas* Canvas, const TRect& Rect, bool& DefaultPaint, TControlState State,
+                              int ButtonState);
+  // A flat or transparent arrow button shows the small drop-down glyph.
+  void UpdateButtonGlyph();
+  TwwLookupComboButton* Button() const { return FButton; }
+  TBtnWinControl* ButtonHolder() const { return FBtnParent; }
+  // Set while the parent paints the area behind the button holder: the
+  // holder and the button paint nothing meanwhile.
+  bool RepaintingBackground() const { return FRepaintingBackground; }
+  bool& BackgroundRepaintFlag() { return FRepaintingBackground; }
+  bool FocusedState() const { return FFocusedState; }
+  TNotifyEvent OnMouseEnter;
+  TNotifyEvent OnMouseLeave;
 
   // The values of the chosen lookup record (held by the list).
   String LookupValue() const;
@@ -119,6 +165,12 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   String LookupValue2() const;
   String LookupValue3() const;
   String DisplayText() const;
+  // The shown text of the chosen record: the list looks up the record for it.
+  String DisplayValue() const { return DisplayText(); }
+  void SetDisplayValue(const String& Value);
+  // The text follows the list's record for the data record (used where the
+  // record moves while the combo is not told, as in a record view panel).
+  void SyncTextFromList();
   bool Found() const { return FFound; }
   // The field shown in the edit: the first Selected entry, else a linked
   // field's lookup result, else lookup field 1.
@@ -180,6 +232,8 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   void KeyPress(char& Key) override;
   void KeyUp(WORD& Key, TShiftState Shift) override;
   void Change() override;
+  virtual void DoMouseEnter();
+  virtual void DoMouseLeave();
   virtual void ButtonPressed();
   void LayoutButton();
   void DataLinkEdit();
@@ -192,6 +246,23 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   // An empty Selected gets one entry for the display field.
   void AddDisplayEntry();
   void PaintFace(HDC DC);
+  // The frame painted on the window as it stands now.
+  void PaintFrameNow();
+  void ApplyEditRect();
+  // The key goes to the grid that holds the combo.
+  void PassKeyToGrid(WORD& Key, TShiftState Shift);
+  // The grid's keys of a combo inside one, before the combo's own.
+  void GridKeyDown(WORD& Key, TShiftState Shift);
+  // Esc: the text and value shown on entry come back.
+  void EscapeRestore();
+  // The lookup value's setter; Force looks the value up even when it is
+  // the one the list holds.
+  void AssignLookupValue(const String& Value, bool Force);
+  // The combo's part of the key before the form sees it: true when the key
+  // was taken (or is left to the combo's own key handling).
+  bool ControlKeyDown(TMessage& Message);
+  // A transparent combo is made anew see-through once it is left.
+  void RecreateTransparent();
   bool FDropping = false;
   bool FClosing = false;
   bool FRestoring = false;
@@ -207,6 +278,7 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
  private:
   friend class TwwDBLookupList;
   friend class TwwPopupGrid;
+  friend class TwwLookupComboButton;
   void DataChange(TObject* Sender);
   void EditingChange(TObject* Sender);
   void UpdateData(TObject* Sender);
@@ -247,4 +319,13 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   bool FUseTFields = true;
   bool FSaveShowHint = false;
   TwwComboButtonStyle FButtonStyle = cbsDownArrow;
+  TwwController* FController = nullptr;
+  TCustomImageList* FImageList = nullptr;
+  std::unique_ptr<TwwButtonEffects> FButtonEffects;
+  int FButtonWidth = 0;
+  bool FRepaintingBackground = false;
+  bool FButtonDown = false;
+  bool FMouseInside = false;
+  // The mouse is over an unfocused combo whose frame then looks focused.
+  bool FFrameHot = false;
 };

@@ -290,6 +290,14 @@ bool FireFrameMouseEvent(const TNotifyEvent& Event, TObject* Sender, TwwEditFram
   return EditFrameActive(Frame) && !Focused && Frame->MouseEnterSameAsFocus;
 }
 
+bool CursorOverClient(TWinControl* Control) {
+  POINT p;
+  GetCursorPos(&p);
+  const TPoint c = Control->ScreenToClient(TPoint{p.x, p.y});
+  const TRect r = Control->ClientRect();
+  return Control->HandleAllocated() && PtInRect(&r, POINT{c.x, c.y});
+}
+
 bool ParentIsTransparent(TWinControl* Control) {
   TWinControl* parent = Control ? Control->Parent() : nullptr;
   return parent && parent->HandleAllocated() && (GetWindowLong(parent->Handle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);

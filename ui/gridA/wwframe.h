@@ -90,6 +90,9 @@ bool IsTransparentFrameActive(TWinControl* Control);
 // other look (MouseEnterSameAsFocus).
 bool FireFrameMouseEvent(const TNotifyEvent& Event, TObject* Sender, TwwEditFrame* Frame, bool Focused);
 bool ParentIsTransparent(TWinControl* Control);
+// The mouse cursor is over the control's client area (a mouse leave that
+// only went into a child, such as the button, is no leave).
+bool CursorOverClient(TWinControl* Control);
 void InvalidateTransparentParents(TWinControl* Control, bool Erase);
 void RepaintTransparentBackground(TWinControl* Control);
 TwwEditFrame* GetEditFrameProp(TObject* Control);

@@ -16,6 +16,11 @@
 #include "win/Simulate.h"
 #include "win/WinUser.h"
 #include "wwdblook.h"
+#include "Wwintl.h"
+#include "vcl/Grids.h"
+#include "vcl/ImgList.h"
+#include "vcl/StdCtrls.h"
+#include "classes/Streaming.h"
 
 
 namespace {
@@ -45,6 +50,12 @@ void AddLookupField(TComponent* Owner, TDataSet* DataSet, const char* Name, cons
   f->LookupResultField = Result;
   f->SetDataSet(DataSet);
 }
+
+// Counts the calls of an event.
+struct EventCount : TObject {
+  int Count = 0;
+  void Fire(TObject*) { ++Count; }
+};
 
 struct NotInList : TObject {
   int Calls = 0;
@@ -769,6 +780,374 @@ TEST_F(GridADbTest, StagedMemberTypeIsFoundByTypingAndStoredByKey) {
   EXPECT_EQ(members->FieldByName("MemTypeID")->AsString(), "101");
   EXPECT_EQ(combo->Text(), "银卡会员");
   form.reset();
+}
+
+// Esc with the list closed gives back the text and value shown on entry and
+// the record forgets the typing; the form's cancel button does not see that
+// Esc, but sees the next one.
+TEST_F(LookupTest, EscapeGivesBackWhatWasShownOnEntry) {
+  EventCount cancelled;
+  auto* cancel = new TButton(Form.get());
+  cancel->SetParent(Form.get());
+  cancel->SetBounds(200, 200, 80, 24);
+  cancel->SetCancel(true);
+  cancel->OnClick = TNotifyEvent(&cancelled, &EventCount::Fire);
+  Combo->ShowMatchText = false;
+  Combo->SetFocus();
+  Pump();
+  ASSERT_EQ(Combo->Text(), "李四");
+  Combo->SelectAll();
+  Key('T');
+  Key('W');
+  Settle();
+  ASSERT_EQ(Combo->Text(), "tw");
+  ASSERT_TRUE(Combo->Modified());
+  Key(VK_ESCAPE);
+  EXPECT_EQ(Combo->Text(), "李四");
+  EXPECT_EQ(Combo->LookupValue(), "3");
+  EXPECT_FALSE(Combo->Modified());
+  EXPECT_EQ(cancelled.Count, 0);
+  Leave();
+  if (Orders->State() != dsBrowse) Orders->Post();
+  EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), 3);
+  EXPECT_EQ(Combo->Text(), "李四");
+  // Unchanged, Esc is the form's.
+  Combo->SetFocus();
+  Pump();
+  Key(VK_ESCAPE);
+  EXPECT_EQ(cancelled.Count, 1);
+  EXPECT_EQ(Combo->Text(), "李四");
+}
+
+// A borderless combo (a multi-line edit, which keeps Enter and Esc from the
+// form) hands them to its parent: the form's default and cancel buttons.
+TEST_F(LookupTest, BorderlessComboLetsTheFormHaveEnterAndEsc) {
+  EventCount ok, cancelled;
+  auto button = [&](int x, bool isDefault, EventCount& clicks) {
+    auto* b = new TButton(Form.get());
+    b->SetParent(Form.get());
+    b->SetBounds(x, 200, 70, 24);
+    if (isDefault)
+      b->SetDefault(true);
+    else
+      b->SetCancel(true);
+    b->OnClick = TNotifyEvent(&clicks, &EventCount::Fire);
+  };
+  button(150, true, ok);
+  button(230, false, cancelled);
+  Combo->SetBorderStyle(bsNone);
+  Combo->SetFocus();
+  Pump();
+  ASSERT_TRUE(GetWindowLong(Combo->Handle(), GWL_STYLE) & ES_MULTILINE);
+  Key(VK_RETURN);
+  EXPECT_EQ(ok.Count, 1);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(cancelled.Count, 1);
+  EXPECT_EQ(Combo->Text(), "李四");
+}
+
+// Unfocused, a combo with a transparent frame shows its parent through; with
+// the focus it is the plain edit again.
+TEST_F(LookupTest, TransparentFrameShowsTheParentUntilFocused) {
+  Form->SetColor(clYellow);
+  Combo->Frame()->SetEnabled(true);
+  Combo->Frame()->SetTransparent(true);
+  Leave();
+  Form->Invalidate();
+  Pump();
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/lookup_transparent.png"));
+  auto pixel = [&] {
+    HDC dc = GetDC(Form->Handle());
+    COLORREF p = GetPixel(dc, Combo->Left() + Combo->Width() / 2 + 20, Combo->Top() + Combo->Height() / 2);
+    ReleaseDC(Form->Handle(), dc);
+    return p;
+  };
+  EXPECT_TRUE(GetWindowLong(Combo->Handle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
+  EXPECT_EQ(pixel(), ColorToRGB(clYellow));
+  Combo->SetFocus();
+  Pump();
+  EXPECT_FALSE(GetWindowLong(Combo->Handle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
+  EXPECT_EQ(pixel(), ColorToRGB(clWindow));
+  Leave();
+  EXPECT_TRUE(GetWindowLong(Combo->Handle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
+  EXPECT_EQ(Combo->Text(), "李四");
+}
+
+// With AllowClearKey, Delete on the whole text empties the value; the
+// record takes the empty value when the combo is left.
+TEST_F(LookupTest, ClearKeyEmptiesTheValue) {
+  Combo->AllowClearKey = true;
+  Combo->SetFocus();
+  Pump();
+  Combo->SelectAll();
+  Key(VK_DELETE);
+  EXPECT_EQ(Combo->Text(), "");
+  EXPECT_EQ(Combo->LookupValue(), "");
+  Leave();
+  if (Orders->State() != dsBrowse) Orders->Post();
+  EXPECT_TRUE(Orders->FieldByName("MemberId")->IsNull());
+}
+
+// Inside a grid, with the list closed, the grid's moving keys go to the grid;
+// Alt+Down still opens the list.
+TEST_F(LookupTest, MovingKeysInsideAGridGoToTheGrid) {
+  auto* grid = new TStringGrid(Form.get());
+  grid->SetParent(Form.get());
+  grid->SetBounds(10, 60, 300, 120);
+  grid->SetRowCount(6);
+  Combo->SetParent(grid);
+  Combo->SetBounds(2, 2, 180, 24);
+  Pump();
+  Combo->SetFocus();
+  Pump();
+  const int row = grid->Row();
+  Key(VK_DOWN);
+  EXPECT_TRUE(grid->Focused());
+  EXPECT_EQ(grid->Row(), row + 1);
+  Combo->SetFocus();
+  Pump();
+  Key(VK_DOWN, SIM_ALT);
+  EXPECT_TRUE(Combo->ListVisible());
+  EXPECT_EQ(grid->Row(), row + 1);
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(Combo->ListVisible());
+}
+
+// The mouse coming over the combo (also over its button) and going away is
+// told once each way.
+TEST_F(LookupTest, MouseEnterAndLeaveAreToldOnce) {
+  EventCount entered, left;
+  Combo->OnMouseEnter = TNotifyEvent(&entered, &EventCount::Fire);
+  Combo->OnMouseLeave = TNotifyEvent(&left, &EventCount::Fire);
+  auto at = [&](TControl* c, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(c == Combo ? Combo->Handle() : Form->Handle(), &p);
+    SimulateMouseMove(p.x, p.y);
+    Pump();
+  };
+  at(Form.get(), 300, 150);
+  at(Combo, 10, 8);
+  EXPECT_EQ(entered.Count, 1);
+  at(Combo, Combo->ClientWidth() - 6, 8);  // over the button
+  EXPECT_EQ(entered.Count, 1);
+  EXPECT_EQ(left.Count, 0);
+  at(Form.get(), 300, 150);
+  EXPECT_EQ(entered.Count, 1);
+  EXPECT_EQ(left.Count, 1);
+}
+
+// The looks of the button: the plain arrow with its raised edge; flat and
+// transparent arrows that show the small drop-down glyph and no edge until
+// the combo has the focus; an ellipsis; a custom glyph; a wider button.
+TEST_F(LookupTest, ButtonLooks) {
+  Combo->SetParent(nullptr);
+  struct Look {
+    const char* Name;
+    TwwComboButtonStyle Style;
+    bool Flat, Transparent;
+    int Width;
+  } looks[] = {
+      {"arrow", cbsDownArrow, false, false, 0},        {"flat", cbsDownArrow, true, false, 0},
+      {"transparent", cbsDownArrow, false, true, 0},   {"ellipsis", cbsEllipsis, false, false, 0},
+      {"flat_ellipsis", cbsEllipsis, true, false, 0},  {"custom", cbsCustom, false, false, 30},
+  };
+  TBitmap red;
+  red.SetSize(8, 8);
+  red.Canvas()->Brush()->SetColor(clRed);
+  red.Canvas()->FillRect(TRect{0, 0, 8, 8});
+  red.Canvas()->SetPixels(0, 7, clWhite);  // the glyph's see-through colour
+  std::vector<TwwDBCustomLookupCombo*> combos;
+  int y = 8;
+  for (const Look& l : looks) {
+    auto* c = new TwwDBCustomLookupCombo(Form.get());
+    c->SetParent(Form.get());
+    c->SetBounds(16, y, 160, 24);
+    y += 30;
+    c->SetLookupTable(Members);
+    c->SetLookupField("Id");
+    c->Selected()->SetText("Name\t12\t姓名\n");
+    c->SetButtonStyle(l.Style);
+    c->ButtonEffects()->SetFlat(l.Flat);
+    c->ButtonEffects()->SetTransparent(l.Transparent);
+    if (l.Style == cbsCustom) c->SetButtonGlyph(&red);
+    c->SetButtonWidth(l.Width);
+    combos.push_back(c);
+  }
+  Other->SetFocus();
+  Pump();
+  for (auto* c : combos) c->Invalidate();
+  Pump();
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/lookup_buttons.png"));
+  // The button's pixels, read on the holder.
+  struct Pixels {
+    COLORREF Edge;  // just inside the bottom right corner
+    int Dark = 0;   // near-black pixels in the middle third
+    int Red = 0;
+  };
+  auto read = [](TwwDBCustomLookupCombo* c) {
+    TBtnWinControl* h = c->ButtonHolder();
+    TwwLookupComboButton* b = c->Button();
+    HDC dc = GetDC(h->Handle());
+    Pixels p;
+    p.Edge = GetPixel(dc, b->Left() + b->Width() - 1, b->Top() + b->Height() - 1);
+    for (int x = b->Left() + b->Width() / 3; x < b->Left() + 2 * b->Width() / 3; ++x)
+      for (int yy = b->Top() + b->Height() / 4; yy < b->Top() + 3 * b->Height() / 4; ++yy) {
+        COLORREF px = GetPixel(dc, x, yy);
+        if (GetRValue(px) < 64 && GetGValue(px) < 64 && GetBValue(px) < 64) ++p.Dark;
+        if (px == RGB(255, 0, 0)) ++p.Red;
+      }
+    ReleaseDC(h->Handle(), dc);
+    return p;
+  };
+  const COLORREF shadow = ColorToRGB(cl3DDkShadow);
+  for (std::size_t i = 0; i < combos.size(); ++i) {
+    SCOPED_TRACE(looks[i].Name);
+    TwwDBCustomLookupCombo* c = combos[i];
+    const Pixels p = read(c);
+    const bool effects = looks[i].Flat || looks[i].Transparent;
+    const bool arrowGlyph = looks[i].Style == cbsDownArrow && effects;
+    EXPECT_EQ(!c->ButtonGlyph()->Empty(), arrowGlyph || looks[i].Style == cbsCustom);
+    // A flat button at rest has no edge; the others are raised.
+    if (looks[i].Flat) {
+      EXPECT_NE(p.Edge, shadow);
+    } else if (!looks[i].Transparent) {
+      EXPECT_EQ(p.Edge, shadow);
+    }
+    EXPECT_GT(looks[i].Style == cbsCustom ? p.Red : p.Dark, 0);
+  }
+  EXPECT_EQ(combos[5]->Button()->Width(), 30);
+  EXPECT_EQ(combos[5]->ButtonHolder()->Width(), 30);
+  // Focused, the flat button shows its edge.
+  combos[1]->SetFocus();
+  Pump();
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/lookup_buttons_focused.png"));
+  EXPECT_EQ(read(combos[1]).Edge, shadow);
+  // Without the effects the arrow draws its own face again.
+  combos[1]->ButtonEffects()->SetFlat(false);
+  EXPECT_TRUE(combos[1]->ButtonGlyph()->Empty());
+}
+
+// What a form may say about the combo comes back from its form text.
+TEST_F(LookupTest, PublishedPropertiesComeBackFromTheFormText) {
+  auto* controller = new TwwController(Form.get());
+  controller->SetName("ctlFrames");
+  auto* images = new TImageList(Form.get());
+  images->SetName("imgKinds");
+  Combo->SetName("cboMember");
+  Combo->SeqSearchOptions = TwwSeqSearchOptions{ssoEnabled, ssoCaseSensitive};
+  Combo->Frame()->SetEnabled(true);
+  Combo->Frame()->NonFocusColor = clYellow;
+  Combo->SetImageList(images);
+  Combo->DisableThemes = true;
+  // A controller hands its frame to the combo (it is not streamed: a combo
+  // with one takes the controller's frame as it is read).
+  auto* kinds = new TwwDBCustomLookupCombo(Form.get());
+  kinds->SetName("cboKind");
+  kinds->SetParent(Form.get());
+  controller->Frame()->SetEnabled(true);
+  kinds->SetController(controller);
+  EXPECT_TRUE(kinds->Frame()->Enabled());
+  Combo->ButtonEffects()->SetFlat(true);
+  Combo->SetButtonWidth(22);
+  const String text = WriteComponentText(Form.get());
+  for (const char* name : {"SeqSearchOptions", "Controller", "ImageList", "DisableThemes", "Frame.Enabled",
+                           "ButtonEffects.Flat", "ButtonWidth"})
+    EXPECT_NE(text.find(name), String::npos) << name;
+  // The arrow's own glyph is not written; a custom one is.
+  EXPECT_EQ(text.find("ButtonGlyph"), String::npos);
+
+  auto copy = std::make_unique<TForm>(nullptr);
+  ReadComponentText(text, copy.get());
+  auto* c = dynamic_cast<TwwDBCustomLookupCombo*>(copy->FindComponent("cboMember"));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->SeqSearchOptions, (TwwSeqSearchOptions{ssoEnabled, ssoCaseSensitive}));
+  EXPECT_EQ(dynamic_cast<TwwDBCustomLookupCombo*>(copy->FindComponent("cboKind"))->Controller(),
+            copy->FindComponent("ctlFrames"));
+  EXPECT_EQ(c->ImageList(), copy->FindComponent("imgKinds"));
+  EXPECT_TRUE(c->DisableThemes);
+  EXPECT_TRUE(c->Frame()->Enabled());
+  EXPECT_EQ(c->Frame()->NonFocusColor, clYellow);
+  EXPECT_TRUE(c->ButtonEffects()->Flat());
+  EXPECT_EQ(c->ButtonWidth(), 22);
+  EXPECT_EQ(c->Button()->Width(), 22);
+  EXPECT_FALSE(c->ButtonGlyph()->Empty());  // the flat arrow's glyph
+}
+
+// A lookup table keyed on two or three fields: the record's first key alone
+// names several dishes; the combo shows the one all of the record's keys
+// name, over a table of the family (searched by key) and over a query
+// (searched by value).
+TEST_F(GridADbTest, SeveralLookupFieldsShowTheRecordOfAllKeys) {
+  Run("create table Dishes2 (Code integer, Kind varchar(4), Name varchar(20), primary key (Code, Kind))");
+  Run("insert into Dishes2 values (1, 'A', 'AAA-one'), (1, 'B', 'BBB-one'), (2, 'A', 'AAA-two')");
+  Run("create table Dishes3 (Code integer, Kind varchar(4), Size varchar(4), Name varchar(20), "
+      "primary key (Code, Kind, Size))");
+  Run("insert into Dishes3 values (1, 'A', 'S', 'AAA-one'), (1, 'B', 'S', 'BBB-one'), (1, 'B', 'L', 'BBB-one-L'), "
+      "(2, 'A', 'S', 'AAA-two')");
+  Run("create table Lines (Id integer primary key, Code integer, Kind varchar(4), Size varchar(4))");
+  Run("insert into Lines values (1, 1, 'B', 'S'), (2, 1, 'A', 'S'), (3, 1, 'B', 'L'), (4, 2, 'A', 'S')");
+  TListedQuery* lines = Open("select * from Lines order by Id");
+  auto* source = new TDataSource(Owner.get());
+  source->SetDataSet(lines);
+  auto openTable = [&](const char* name, const char* index) {
+    auto* table = new TwwTable(Owner.get());
+    table->SetConnection(Conn);
+    table->SetTableName(name);
+    table->SetIndexFieldNames(index);
+    table->Open();
+    return table;
+  };
+  TwwTable* table2 = openTable("Dishes2", "Code;Kind");
+  TwwTable* table3 = openTable("Dishes3", "Code;Kind;Size");
+  TListedQuery* query2 = Open("select * from Dishes2 order by Code, Kind");
+  TListedQuery* query3 = Open("select * from Dishes3 order by Code, Kind, Size");
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(100, 100, 300, 200);
+  form->Show();
+  struct Case {
+    const char* LookupField;
+    TDataSet* Lookup;
+    const char* Names[4];  // shown for lines 1 to 4
+  } cases[] = {
+      {"Code;Kind", table2, {"BBB-one", "AAA-one", "BBB-one", "AAA-two"}},
+      {"Code;Kind", query2, {"BBB-one", "AAA-one", "BBB-one", "AAA-two"}},
+      {"Code;Kind;Size", table3, {"BBB-one", "AAA-one", "BBB-one-L", "AAA-two"}},
+      {"Code;Kind;Size", query3, {"BBB-one", "AAA-one", "BBB-one-L", "AAA-two"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.LookupField) + (dynamic_cast<TwwTable*>(c.Lookup) ? " over the table" : " over the query"));
+    auto* combo = new TwwDBCustomLookupCombo(form.get());
+    combo->SetParent(form.get());
+    combo->SetBounds(16, 16, 180, 24);
+    combo->SetLookupTable(c.Lookup);
+    combo->SetLookupField(c.LookupField);
+    combo->Selected()->SetText("Name\t12\t名称\n");
+    combo->SetUseTFields(false);
+    combo->SetDataSource(source);
+    combo->SetDataField("Code");
+    const bool three = String(c.LookupField).find("Size") != String::npos;
+    lines->First();
+    for (int i = 0; i < 4; ++i, lines->Next()) {
+      Pump();
+      EXPECT_EQ(combo->Text(), c.Names[i]) << "line " << i + 1;
+      EXPECT_EQ(combo->LookupValue(), lines->FieldByName("Code")->AsString()) << "line " << i + 1;
+      EXPECT_EQ(combo->LookupValue2(), lines->FieldByName("Kind")->AsString()) << "line " << i + 1;
+      if (three) {
+        EXPECT_EQ(combo->LookupValue3(), lines->FieldByName("Size")->AsString()) << "line " << i + 1;
+      }
+    }
+    // A record moved without telling the combo: the text follows the list's
+    // record for it when asked.
+    lines->First();
+    Pump();
+    lines->DisableControls();
+    lines->Next();
+    combo->SyncTextFromList();
+    EXPECT_EQ(combo->Text(), "AAA-one");
+    EXPECT_EQ(combo->LookupValue(), "1");
+    lines->EnableControls();
+    delete combo;
+  }
 }
 
 }  // namespace
