@@ -743,16 +743,17 @@ TEST_F(ToGoListTest, ListFiltersDeliversRefusesPaidOrdersAndSettles) {
 }
 
 // An order the checkout closed on account, free or returned keeps its lines
-// and its row: 修改 and 退订 refuse it (an on-account bill is still owed),
-// while 送餐 still marks it delivered.
-TEST_F(ToGoListTest, AnOrderClosedAtTheCheckoutIsNeitherChangedNorCancelled) {
+// and its row: 修改 and 退订 refuse it (an on-account bill is still owed), and
+// so do 结账 (F5) and 送餐 (F2), typed in the list: settled again it would be
+// charged, and its cash and points booked, a second time.
+TEST_F(ToGoListTest, AnOrderClosedAtTheCheckoutIsNeitherChangedNorCancelledNorSettledAgain) {
   struct Case {
     int tabs;  // from the amount to the option of the checkout
     const char* state;
   };
   for (const Case& c : {Case{4, "挂账"}, Case{5, "免费"}, Case{6, "退单"}}) {
     SCOPED_TRACE(c.state);
-    const String id = NewCompletedOrder("");
+    const String id = NewCompletedOrder("13800001");
     OpenList();
     ASSERT_TRUE(Locate(id));
     CheckOutFromList([&c] {
@@ -760,25 +761,59 @@ TEST_F(ToGoListTest, AnOrderClosedAtTheCheckoutIsNeitherChangedNorCancelled) {
       Press(VK_SPACE);
     });
     ASSERT_EQ(Scalar("select OrderState from OrderInfo where OrderID = '" + id + "'").AsString(), c.state);
+    // Not delivered yet, so that a 送餐 taken would show.
+    Exec("update OrderInfo set IsSend = 0 where OrderID = '" + id + "'");
+    List->atFindInfoExecute(List);
     ASSERT_TRUE(Locate(id));
+    const auto head = [&id, this] { return Query("select * from OrderInfo where OrderID = '" + id + "'"); };
+    const String endedAt = head()->FieldByName("EndDatetime")->AsString();
+    const Currency cash = head()->FieldByName("CashIncome")->AsCurrency();
+    const int points = Scalar("select CurPaySum from MemberInfo where MemberCode = '13800001'").AsInteger();
     TToGoMainForm* list = List;
     struct Refused {
       std::function<void()> action;
       String text;
     };
-    const Refused refused[] = {{[list] { list->atEditOrderExecute(list); }, String("订单已经") + c.state + "，不能修改!"},
-                               {[list] { list->atCancelOrderExecute(list); }, String("订单已经") + c.state + "，不能退订!"}};
+    const auto typed = [](BYTE key) {
+      return [key] {
+        // A checkout dialog opened after all is closed again.
+        TIdleScript close({[] {
+          if (dynamic_cast<TOthCheckOutForm*>(Screen->ActiveForm())) Press(VK_F4);
+        }});
+        close.Attach();
+        Press(key);
+        Press(VK_RETURN);  // answers the message
+        Pump(10);
+        close.Detach();
+      };
+    };
+    const auto run = [list](void (TToGoMainForm::*action)(TObject*)) {
+      return [list, action] {
+        Press(VK_RETURN);  // answers the message
+        (list->*action)(list);
+        Pump();
+      };
+    };
+    const Refused refused[] = {
+        {run(&TToGoMainForm::atEditOrderExecute), String("订单已经") + c.state + "，不能修改!"},
+        {run(&TToGoMainForm::atCancelOrderExecute), String("订单已经") + c.state + "，不能退订!"},
+        {typed(VK_F5), String("订单已经") + c.state + "，不能结账!"},
+        {typed(VK_F2), String("订单已经") + c.state + "，不能送餐!"}};
     for (const Refused& r : refused) {
+      SCOPED_TRACE(r.text);
       Boxes().clear();
-      Press(VK_RETURN);  // answers the message
       r.action();
-      Pump();
       ASSERT_EQ(Boxes().size(), 1u);
       EXPECT_EQ(Boxes()[0].Text, r.text);
     }
     EXPECT_EQ(Scalar("select count(*) from OrderInfo where OrderID = '" + id + "'").AsInteger(), 1);
     EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + id + "'").AsInteger(), 1);
-    EXPECT_EQ(Scalar("select OrderState from OrderInfo where OrderID = '" + id + "'").AsString(), c.state);
+    const auto after = head();
+    EXPECT_EQ(after->FieldByName("OrderState")->AsString(), c.state);
+    EXPECT_EQ(after->FieldByName("EndDatetime")->AsString(), endedAt);
+    EXPECT_EQ(after->FieldByName("CashIncome")->AsCurrency(), cash);
+    EXPECT_FALSE(after->FieldByName("IsSend")->AsBoolean());
+    EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = '13800001'").AsInteger(), points);
     delete List;
     List = nullptr;
   }
