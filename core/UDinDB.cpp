@@ -385,6 +385,11 @@ bool TDinDB::AddOrderLine(const String& TableName, const String& OrderID, const 
   return true;
 }
 
+void TDinDB::StoreOrderWrites(const String& TableName, const String& OrderID, const std::function<void()>& Writes) {
+  StoreAsOneUnit(ADOMainC, {asOthOrderInfo, asOthOrderListFind, asOthOrderTable, asOthOrderListSet}, Writes,
+                 [&] { OpenTableOrderLines(TableName, OrderID); });
+}
+
 bool TDinDB::ExpandSetMenu(const String& TableName, const String& OrderID, const String& SetMenuName,
                            const String& SetMenuID, int SortID, const String& SubTableName, int SequenceID) {
   TADOQuery* parts = asOthOrderListSet;

@@ -3,6 +3,7 @@
 // operations on the database.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -130,6 +131,11 @@ class TDinDB : public TDataModule {
                     const String& SubTableName);
   bool ExpandSetMenu(const String& TableName, const String& OrderID, const String& SetMenuName,
                      const String& SetMenuID, int SortID, const String& SubTableName, int SequenceID);
+  // Runs `Writes` on the current order (a new order's head and its first
+  // line) as one unit of work: when they fail, nothing of them stays on file,
+  // the current-order datasets drop what they were writing, the order's
+  // lines are read again and the failure goes on.
+  void StoreOrderWrites(const String& TableName, const String& OrderID, const std::function<void()>& Writes);
   bool NewOrderInfo(const String& TableName, int SequenceID, const Currency& LowPrice, const Currency& SumTotal,
                     int Tables, const String& OrderState, const String& Remark, int Guests, int MasterAddress,
                     int SlaveAddress, const String& EMPID, TDateTime Moment);

@@ -1077,22 +1077,16 @@ void TKCGLMDMainForm::AddDish() {
 }
 
 void TKCGLMDMainForm::StoreDish(bool WithHead) {
-  // The head, its table link and the line are committed together: one
-  // write to the disk for the add. A failure on the way keeps what was
-  // written before it, as separate writes would.
-  TADOConnection* connection = asOLFKC->Connection();
-  connection->BeginTrans();
-  try {
-    if (WithHead) CreateOrderHead();
-    AppendOrderLine(FTableName, FOrderID, false, FMenu, FSubTableName, 0);
-  } catch (...) {
-    try {
-      connection->CommitTrans();
-    } catch (...) {
-    }
-    throw;
-  }
-  connection->CommitTrans();
+  // The head, its table link and the line are one unit of work (and one
+  // write to the disk for the add): a failure or a kill on the way leaves
+  // none of them on file, never a head without its first line.
+  StoreAsOneUnit(
+      asOLFKC->Connection(), {asOLFKC, FHeadByID, asOTKC, asOLSKC},
+      [&] {
+        if (WithHead) CreateOrderHead();
+        AppendOrderLine(FTableName, FOrderID, false, FMenu, FSubTableName, 0);
+      },
+      [this] { OpenOrderLines(FTableName, FOrderID); });
 }
 
 void TKCGLMDMainForm::RefreshTotals() {

@@ -43,10 +43,13 @@ void TOtherOrderForm::atAddMenuExecute(TObject*) {
     Application->MessageBox("没有项目信息，请输入！", "提示", MB_OK | MB_ICONWARNING);
   } else {
     CollapseDishes();
-    if (!DinDB->HasOrderLines())
-      DinDB->NewOrderInfo(FTableName, 0, Currency(), Currency(), FDefaultNum, "消费", etOrderMeno->Text(), 0, 0, 0,
-                          FUIf.EMPID, FMoment);
-    DinDB->AddOrderLine(FOrderTableName, FOrderID, FMenu, FTableName);
+    // A new order's head and its first line are one unit of work.
+    DinDB->StoreOrderWrites(FOrderTableName, FOrderID, [&] {
+      if (!DinDB->HasOrderLines())
+        DinDB->NewOrderInfo(FTableName, 0, Currency(), Currency(), FDefaultNum, "消费", etOrderMeno->Text(), 0, 0,
+                            0, FUIf.EMPID, FMoment);
+      DinDB->AddOrderLine(FOrderTableName, FOrderID, FMenu, FTableName);
+    });
     ShowSum();
     etMenuID->SetText("");
   }

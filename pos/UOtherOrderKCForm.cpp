@@ -458,9 +458,12 @@ void TOtherOrderKCForm::atAddMenuExecute(TObject*) {
   if (CanAdd() && !code.empty() && code != "--") {
     CollapseDishes();
     bool ok = true;
-    if (!DinDB->HasOrderLines()) ok = InsertToGoOrderInfo();
+    // A new order's head and its first line are one unit of work.
+    DinDB->StoreOrderWrites(FOrderTableName, FOrderID, [&] {
+      if (!DinDB->HasOrderLines()) ok = InsertToGoOrderInfo();
+      if (ok) DinDB->AddOrderLine(FOrderTableName, FOrderID, FMenu, FTableName);
+    });
     if (ok) {
-      DinDB->AddOrderLine(FOrderTableName, FOrderID, FMenu, FTableName);
       ShowSum();
       etMenuID->SetText("");
     }

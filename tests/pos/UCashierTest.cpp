@@ -36,10 +36,7 @@ class CashierTest : public PosTest {
  protected:
   void SetUp() override {
     PosTest::SetUp();
-    fs::create_directories(Folder + "LibaryDir");
-    fs::copy_file(ZTPRINTIF_LIBRARY, Folder + "LibaryDir/" + TDeviceLibraries::LibraryFileName("ZTPrintIF"));
-    fs::copy_file(ZTPRINTIF_INI, Folder + "LibaryDir/ZTPrintIF.ini");
-    TDeviceLibraries::Instance().SetLibaryDir(Folder + "LibaryDir");
+    StagePrinterLibrary();
   }
   void TearDown() override {
     script.Detach();

@@ -41,12 +41,9 @@ class TakeAwayTest : public PosTest {
  protected:
   void SetUp() override {
     PosTest::SetUp();
-    fs::create_directories(Folder + "LibaryDir");
-    fs::copy_file(ZTPRINTIF_LIBRARY, Folder + "LibaryDir/" + TDeviceLibraries::LibraryFileName("ZTPrintIF"));
-    fs::copy_file(ZTPRINTIF_INI, Folder + "LibaryDir/ZTPrintIF.ini");
+    StagePrinterLibrary();
     fs::copy_file(ZTD100_LIBRARY, Folder + "LibaryDir/" + fs::path(ZTD100_LIBRARY).filename().string());
     fs::copy_file(CARDREADER_INI, Folder + "LibaryDir/CardReader.ini");
-    TDeviceLibraries::Instance().SetLibaryDir(Folder + "LibaryDir");
     Exec("update SysConfigure set MemberPaySum = 1, PaySumCoef = 2, StartupFrontPrinter = 1, "
          "StartupCookroomPrinter = 0, PrinterIF = 'USB', PrintNum = 1, PrintNumCookroom = 1, "
          "StartupDiscount = 0, Discount = 1, AutodRound = 0, AutoTruncInt = 0, "
