@@ -153,6 +153,33 @@ class TakeAwayTest : public PosTest {
 
 // A text that is part of a code takes that member; else part of a name;
 // anything else, quotes and wildcards included, is the walk-in guest.
+// The take-away entry's quantity takes two decimals, as the cashier's does:
+// a third is refused with a message before anything is stored; 1.01 of
+// 16.50 is stored as 1.01 and comes to 16.67 on the line and in the total.
+TEST_F(TakeAwayTest, AQuantityKeepsTwoDecimalsAndItsLineAddsUp) {
+  Exec("update Menu set Price1 = 16.5 where MenuID = '" + DishID + "'");
+  OpenNew();
+  Form->etMenuID->SetFocus();
+  Type(DishID);
+  Press(VK_DOWN);
+  Type("1.005");
+  Press(VK_UP);
+  Press(VK_RETURN);  // picks the dish and adds it
+  Press(VK_RETURN);  // the refusal
+  Pump(10);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, "数量最多只能有两位小数！");
+  EXPECT_EQ(Scalar("select count(*) from OrderInfo where OrderID = '" + Form->OrderID() + "'").AsInteger(), 0);
+  EXPECT_TRUE(Form->etOrderNum->Focused());
+  Type("1.01");
+  Press(VK_UP);
+  Press(VK_RETURN);
+  Pump(10);
+  EXPECT_EQ(Scalar("select MenuNum from OrderList where OrderID = '" + Form->OrderID() + "'").AsString(), "1.01");
+  EXPECT_EQ(FormatFloat("0.00", Db->asOthOrderListFind->FieldByName("ARTotal")->AsFloat()), "16.67");
+  EXPECT_EQ(Form->lbSumTotal->Caption(), "16.67");
+}
+
 TEST_F(TakeAwayTest, MemberLookupByCodeNameOrWalkIn) {
   OpenNew();
   EXPECT_EQ(Form->etMemberCode->Text(), kWalkIn);
