@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "UDinDB.h"
 #include "db/JetSql.h"
 #include "rtl/SysUtils.h"
 
@@ -33,25 +34,20 @@ void TMemberOrderRep::OpenLines(const String& TableName, const String& OrderID) 
   asOrderListFind->Close();
   asOrderListFind->SetConnection(FUIf.Connection);
   asOrderListFind->SQL()->SetText(
-      " select  Discount, MenuName, MenuNum, ((MenuNum+ExitNum)*Price)*Discount as ARTotal, MenuUnit, Price, "
+      " select  Discount, MenuName, MenuNum, " + String(LineAmountSql) + " as ARTotal, MenuUnit, Price, "
       "SubTableName6,TypeName From OrderList " +
       OrderWhere(TableName, OrderID) + " Order by SortID ");
   asOrderListFind->Open();
 }
 
 TSumOrderXHV TMemberOrderRep::SumOrder(const String& TableName, const String& OrderID) {
+  TSumOrderXHV sum;
+  Currency count;
+  SumOrderLinesOn(FUIf.Connection, TableName, OrderID, false, sum.SumTotal, count);
+  sum.Count = static_cast<float>(count.ToDouble());
+  sum.CountText = FormatCurr("0.00", count);
   auto q = std::make_unique<TADOQuery>(nullptr);
   q->SetConnection(FUIf.Connection);
-  q->SQL()->SetText(
-      " select Sum(((MenuNum+ExitNum)*Price)*Discount) as SumARTotal , Sum(MenuNum+ExitNum) as MenuNumTotal  from "
-      "OrderList" +
-      OrderWhere(TableName, OrderID));
-  q->Open();
-  TSumOrderXHV sum;
-  sum.SumTotal = q->FieldByName("SumARTotal")->AsCurrency();
-  sum.Count = static_cast<float>(q->FieldByName("MenuNumTotal")->AsFloat());
-  sum.CountText = FormatFloat("0.00", static_cast<long double>(sum.Count));
-  q->Close();
   // The minimum charge stands when the lines come to less.
   q->SQL()->SetText("select LowPrice  from OrderInfo" + OrderWhere(TableName, OrderID));
   q->Open();

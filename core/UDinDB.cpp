@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "UPublicFunc.h"
@@ -118,7 +120,7 @@ void TDinDB::DataModuleCreate(TObject*) {
   ADOMainC->Open();
   OrderListSQL =
       " select  AreaID, Discount, EMPID,EMPName, ExitNum, HurryTick, HurryTime, IsOrder, IsSetMenu, IsUp, MenuID, "
-      "MenuMemo, MenuName, MenuNum,  ((MenuNum+ExitNum)*Price)*Discount as ARTotal,  MenuState, MenuState2, "
+      "MenuMemo, MenuName, MenuNum,  " + String(LineAmountSql) + " as ARTotal,  MenuState, MenuState2, "
       "MenuUnit, OrderID, OrderTime, OtherNum, OtherPrice, PieceNO, Price, PrintTick, PrintTime, SequenceID, "
       "SortID, SubTableName6, TableName6, TypeID, TypeName,SysID  from OrderList ";
   asFTCPPrinter->Close();
@@ -358,7 +360,7 @@ bool TDinDB::AddOrderLine(const String& TableName, const String& OrderID, const 
   f("MenuName")->SetAsString(Menu.MenuName);
   f("IsSetMenu")->SetAsBoolean(Menu.TypeID == 0);
   f("MenuID")->SetAsString(Menu.MenuID);
-  f("MenuNum")->SetAsFloat(Menu.MenuNum);
+  f("MenuNum")->SetAsFloat(StoredQuantity(Menu.MenuNum));
   f("ExitNum")->SetAsFloat(0);
   f("MenuUnit")->SetAsString(Menu.MenuUnit);
   f("Price")->SetAsCurrency(Menu.Price);
@@ -383,6 +385,11 @@ bool TDinDB::AddOrderLine(const String& TableName, const String& OrderID, const 
   OpenTableOrderLines(TableName, OrderID);
   lines->Last();
   return true;
+}
+
+void TDinDB::StoreOrderWrites(const String& TableName, const String& OrderID, const std::function<void()>& Writes) {
+  StoreAsOneUnit(ADOMainC, {asOthOrderInfo, asOthOrderListFind, asOthOrderTable, asOthOrderListSet}, Writes,
+                 [&] { OpenTableOrderLines(TableName, OrderID); });
 }
 
 bool TDinDB::ExpandSetMenu(const String& TableName, const String& OrderID, const String& SetMenuName,
@@ -518,53 +525,100 @@ String FreeOrderIDOn(TADOConnection* Connection, TDateTime& Moment, const String
 }
 
 void SumOrderOn(TADOConnection* Connection, const String& TableName, const String& OrderID, TSumOrderXHV& Sum) {
-  // Asked for after every change to an order: the two readings are kept
-  // statements of the connection's engine, the table and the order bound to
-  // them, and their values are taken as the columns a query would give them
-  // (a sum over whole numbers stays whole, no rows read gives nothing).
-  Connection->CheckConnected();
-  TSqliteDatabase* engine = Connection->Engine();
-  auto bind = [&](TSqliteStatement& st) {
-    st.BindText(1, TableName);
-    st.BindText(2, OrderID);
-  };
-  Currency total;
-  double count = 0;
-  {
-    TSqliteStatement& st = engine->PrepareKept(
-        " select Sum(((MenuNum+ExitNum)*Price)*Discount) as SumARTotal ,    Sum(MenuNum+ExitNum) as MenuNumTotal  "
-        "from OrderList where MenuNum > 0 and TableName6 = ? and OrderID = ?");
-    bind(st);
-    if (st.Step()) {
-      const Variant sum = st.ColumnValue(0, TJetKind::Unknown);
-      const Variant number = st.ColumnValue(1, TJetKind::Unknown);
-      if (!sum.IsNull()) total = sum.AsCurrency();
-      if (!number.IsNull()) count = number.AsDouble();
-    }
-    st.Reset();
-  }
+  Currency total, count;
+  SumOrderLinesOn(Connection, TableName, OrderID, true, total, count);
+  // Asked for after every change to an order: a statement kept by the
+  // connection's engine, the table and the order bound to it.
   Currency lowPrice;
-  {
-    TSqliteStatement& st =
-        engine->PrepareKept("select LowPrice  from OrderInfo where TableName6 = ? and OrderID = ?");
-    bind(st);
-    if (st.Step()) {
-      const Variant low = st.ColumnValue(0, TJetKind::Currency);
-      if (!low.IsNull()) lowPrice = low.AsCurrency();
-    }
-    st.Reset();
+  TSqliteStatement& st =
+      Connection->Engine()->PrepareKept("select LowPrice  from OrderInfo where TableName6 = ? and OrderID = ?");
+  st.BindText(1, TableName);
+  st.BindText(2, OrderID);
+  if (st.Step()) {
+    const Variant low = st.ColumnValue(0, TJetKind::Currency);
+    if (!low.IsNull()) lowPrice = low.AsCurrency();
   }
+  st.Reset();
   MakeOrderSum(total, count, lowPrice, Sum);
 }
 
-void MakeOrderSum(const Currency& LinesTotal, double Count, const Currency& LowPrice, TSumOrderXHV& Sum) {
-  Sum.Count = static_cast<float>(Count);
-  Sum.CountText = FormatFloat("0.00", static_cast<long double>(Sum.Count));
+void SumOrderLinesOn(TADOConnection* Connection, const String& TableName, const String& OrderID, bool PositiveOnly,
+                     Currency& Amounts, Currency& Quantities) {
+  // Each line's amount is rounded to the fen as it is shown and printed, and
+  // the amounts are added exactly: the total is the sum of the lines shown.
+  Connection->CheckConnected();
+  TSqliteStatement& st = Connection->Engine()->PrepareKept(
+      PositiveOnly ? "select MenuNum, ExitNum, Price, Discount from OrderList where MenuNum > 0 and TableName6 = ? "
+                     "and OrderID = ?"
+                   : "select MenuNum, ExitNum, Price, Discount from OrderList where TableName6 = ? and OrderID = ?");
+  st.BindText(1, TableName);
+  st.BindText(2, OrderID);
+  Amounts = Quantities = Currency();
+  struct TResetAfter {
+    TSqliteStatement& Stmt;
+    ~TResetAfter() { Stmt.Reset(); }
+  } reset{st};
+  while (st.Step()) {
+    const Variant num = st.ColumnValue(0, TJetKind::Single), exit = st.ColumnValue(1, TJetKind::Single);
+    const Variant price = st.ColumnValue(2, TJetKind::Currency), discount = st.ColumnValue(3, TJetKind::Single);
+    // As in the statements' arithmetic, a line missing one of them counts
+    // for nothing.
+    if (num.IsNull() || exit.IsNull()) continue;
+    Quantities += OrderQuantity(num.AsDouble()) + OrderQuantity(exit.AsDouble());
+    if (price.IsNull() || discount.IsNull()) continue;
+    Amounts += OrderLineAmount(num.AsDouble(), exit.AsDouble(), price.AsCurrency(), discount.AsDouble());
+  }
+}
+
+void MakeOrderSum(const Currency& LinesTotal, const Currency& Count, const Currency& LowPrice, TSumOrderXHV& Sum) {
+  Sum.Count = static_cast<float>(Count.ToDouble());
+  Sum.CountText = FormatCurr("0.00", Count);
   Sum.SumTotal = LowPrice > LinesTotal - LowPrice ? LowPrice : LinesTotal - LowPrice;
 }
 
-double OrderLineAmount(double MenuNum, double ExitNum, const Currency& Price, double Discount) {
-  return ((MenuNum + ExitNum) * Price.ToDouble()) * Discount;
+namespace {
+
+// The whole number of hundredths nearest to a stored quantity; numbers far
+// beyond any quantity count as none.
+std::int64_t Hundredths(double Value) {
+  const double scaled = Value * 100;
+  return std::isfinite(scaled) && std::fabs(scaled) < 1e15 ? std::llround(scaled) : 0;
+}
+
+// The amount of a line in the order statements' SQL: its arguments are the
+// columns MenuNum, ExitNum, Price and Discount.
+double LineAmountInSql(const double* Args, int) {
+  return OrderLineAmount(Args[0], Args[1], Currency::FromDouble(Args[2]), Args[3]).ToDouble();
+}
+
+const bool LineAmountInSqlRegistered = (RegisterSqlNumberFunction("LineAmount", 4, LineAmountInSql), true);
+
+}  // namespace
+
+const char* const LineAmountSql = "LineAmount(MenuNum,ExitNum,Price,Discount)";
+
+Currency OrderQuantity(double Value) { return Currency::FromRaw(Hundredths(Value) * 100); }
+
+double StoredQuantity(double Value) { return static_cast<double>(Hundredths(Value)) / 100; }
+
+Currency OrderLineAmount(double MenuNum, double ExitNum, const Currency& Price, double Discount) {
+  (void)LineAmountInSqlRegistered;
+  // Hundredths x ten-thousandths x ten-thousandths: the exact amount in
+  // 10^-10 yuan, rounded to whole fen (10^8 of them).
+  const double factor = std::isfinite(Discount) && std::fabs(Discount) < 1e6 ? Discount : 0;
+  const __int128 number = Hundredths(MenuNum) + Hundredths(ExitNum);
+  const __int128 discount = Currency::FromDouble(factor).Val;
+  const __int128 limit = std::numeric_limits<std::int64_t>::max() / 100;
+  // Amounts beyond any money column are held at its end, never wrapped.
+  const long double size = std::fabs(static_cast<long double>(number) * Price.Val * static_cast<long double>(discount));
+  if (size > 1e36L) {
+    const bool negative = ((number < 0) != (Price.Val < 0)) != (discount < 0);
+    return Currency::FromRaw(static_cast<std::int64_t>(negative ? -limit : limit) * 100);
+  }
+  const __int128 exact = number * Price.Val * discount;
+  const __int128 unit = 100000000;
+  const __int128 fen = (exact >= 0 ? exact + unit / 2 : exact - unit / 2) / unit;
+  return Currency::FromRaw(static_cast<std::int64_t>(std::clamp(fen, -limit, limit)) * 100);
 }
 
 void TKeptOrderSum::Start(const Currency& LowPrice) {
@@ -577,29 +631,8 @@ bool TKeptOrderSum::Add(double MenuNum, double ExitNum, const Currency& Price, d
   if (!FKnown) return false;
   // The sum leaves out the lines without a quantity above 0.
   if (!(MenuNum > 0)) return true;
-  auto onGrid = [](double v) {
-    const double scaled = std::ldexp(v, 40);
-    return std::fabs(v) < 0x1p11 && scaled == std::floor(scaled);
-  };
-  const double number = MenuNum + ExitNum;
-  const double amount = OrderLineAmount(MenuNum, ExitNum, Price, Discount);
-  if (!onGrid(MenuNum) || !onGrid(ExitNum) || !onGrid(number) || !onGrid(FCount + number) || !std::isfinite(amount) ||
-      std::fabs(amount) > 1e9) {
-    FKnown = false;
-    return false;
-  }
-  const Currency rounded = Currency::FromDouble(amount);
-  ++FRows;
-  FMagnitude += std::fabs(amount);
-  FDrift += std::fabs(amount - rounded.ToDouble());
-  // A tenth of a ten-thousandth is far inside half of one: the rounding of
-  // the engine's sum cannot fall elsewhere.
-  if (FDrift + FRows * FMagnitude * 0x1p-52 > 1e-5) {
-    FKnown = false;
-    return false;
-  }
-  FLines += rounded;
-  FCount += number;
+  FLines += OrderLineAmount(MenuNum, ExitNum, Price, Discount);
+  FCount += OrderQuantity(MenuNum) + OrderQuantity(ExitNum);
   return true;
 }
 

@@ -3,6 +3,7 @@
 // operations on the database.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -130,6 +131,11 @@ class TDinDB : public TDataModule {
                     const String& SubTableName);
   bool ExpandSetMenu(const String& TableName, const String& OrderID, const String& SetMenuName,
                      const String& SetMenuID, int SortID, const String& SubTableName, int SequenceID);
+  // Runs `Writes` on the current order (a new order's head and its first
+  // line) as one unit of work: when they fail, nothing of them stays on file,
+  // the current-order datasets drop what they were writing, the order's
+  // lines are read again and the failure goes on.
+  void StoreOrderWrites(const String& TableName, const String& OrderID, const std::function<void()>& Writes);
   bool NewOrderInfo(const String& TableName, int SequenceID, const Currency& LowPrice, const Currency& SumTotal,
                     int Tables, const String& OrderState, const String& Remark, int Guests, int MasterAddress,
                     int SlaveAddress, const String& EMPID, TDateTime Moment);
@@ -185,23 +191,33 @@ extern TDinDB* DinDB;
 // lines (quantity above 0), less the order's minimum charge unless that is
 // larger.
 void SumOrderOn(TADOConnection* Connection, const String& TableName, const String& OrderID, TSumOrderXHV& Sum);
+// The sums of an order's line amounts (OrderLineAmount) and of their
+// quantities (OrderQuantity), over the lines with a quantity above 0 or
+// over all of them.
+void SumOrderLinesOn(TADOConnection* Connection, const String& TableName, const String& OrderID, bool PositiveOnly,
+                     Currency& Amounts, Currency& Quantities);
 // The total and count shown for an order from the sum of its lines' amounts,
 // the sum of their quantities and the order's minimum charge.
-void MakeOrderSum(const Currency& LinesTotal, double Count, const Currency& LowPrice, TSumOrderXHV& Sum);
-// One line's amount as the order's statements compute it,
-// ((MenuNum+ExitNum)*Price)*Discount on the values stored: in doubles, the
-// price going in as its ten-thousandths divided out.
-double OrderLineAmount(double MenuNum, double ExitNum, const Currency& Price, double Discount);
+void MakeOrderSum(const Currency& LinesTotal, const Currency& Count, const Currency& LowPrice, TSumOrderXHV& Sum);
+
+// Quantities of order lines have two decimals. The quantity a stored or
+// typed number stands for (the nearest hundredth), exactly.
+Currency OrderQuantity(double Value);
+// The number a quantity is stored as: the one nearest to its two-decimal
+// value, so that it reads back as the decimal typed.
+double StoredQuantity(double Value);
+// One line's amount, ((MenuNum + ExitNum) x Price) x Discount, from the exact
+// values the stored numbers stand for (quantities of two decimals, a
+// discount factor of four), rounded to the fen, half away from zero. Every
+// line, total, receipt and report of an order is made of these amounts.
+Currency OrderLineAmount(double MenuNum, double ExitNum, const Currency& Price, double Discount);
+// The same in the order statements' SQL, on a line's columns.
+extern const char* const LineAmountSql;
 
 // An order's totals kept by a window from one reading of SumOrderOn (or from
 // an order known to have no lines) to the next, so that a line it adds
-// updates them without reading them again. They stay exactly what the
-// reading would give: the engine adds the lines' amounts in doubles and the
-// sum is rounded to ten-thousandths, which equals the sum of the amounts so
-// rounded while every amount lies within a hair of its rounding and the
-// additions' own errors stay as small, in whatever order the engine adds
-// them; quantities on a grid of 2^-40 and below 2^11 add up exactly in any
-// order. A line outside these bounds gives the kept totals up.
+// updates them without reading them again: the lines' amounts and
+// quantities are exact, so the kept sums are what a reading gives.
 class TKeptOrderSum {
  public:
   // An order without lines, with its minimum charge.
@@ -209,8 +225,7 @@ class TKeptOrderSum {
   void Forget() { FKnown = false; }
   bool Known() const { return FKnown; }
   void SetLowPrice(const Currency& LowPrice) { FLowPrice = LowPrice; }
-  // Adds one stored line; false (and nothing kept any more) when the totals
-  // with it can no longer be told exactly without a reading.
+  // Adds one stored line; false when nothing is kept.
   bool Add(double MenuNum, double ExitNum, const Currency& Price, double Discount);
   void Get(TSumOrderXHV& Sum) const { MakeOrderSum(FLines, FCount, FLowPrice, Sum); }
 
@@ -218,13 +233,7 @@ class TKeptOrderSum {
   bool FKnown = false;
   Currency FLowPrice;
   Currency FLines;
-  double FCount = 0;
-  // What bounds the distance of the engine's double sum from FLines: the
-  // lines counted, the sum of their amounts' magnitudes and of their
-  // distances from their roundings.
-  int FRows = 0;
-  double FMagnitude = 0;
-  double FDrift = 0;
+  Currency FCount;
 };
 // The id of a new order opened at `Moment` (see TDinDB::OrderIDAt). Ids are
 // stamped to the second, so a second order opened within the second of a

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <exception>
+#include <functional>
+#include <initializer_list>
 
 #include "db/ADODB.h"
 
@@ -28,3 +30,24 @@ class TTransaction {
   TADOConnection* FConnection;
   bool FDone = false;
 };
+
+// Runs `Writes` as one unit of work on `Connection`. When they fail, the unit
+// is rolled back, the datasets in `Held` drop the record they were writing,
+// `ReadAgain` reads what is on file into the window, and the failure goes on
+// to the caller.
+inline void StoreAsOneUnit(TADOConnection* Connection, std::initializer_list<TDataSet*> Held,
+                           const std::function<void()>& Writes, const std::function<void()>& ReadAgain) {
+  try {
+    TTransaction work(Connection);
+    Writes();
+    work.Commit();
+  } catch (...) {
+    try {
+      for (TDataSet* held : Held)
+        if (held && held->Active() && held->State() != dsBrowse) held->Cancel();
+      ReadAgain();
+    } catch (...) {
+    }
+    throw;
+  }
+}

@@ -52,6 +52,16 @@ String PriceRefusal(const String& Text, Currency& Price) {
   return String();
 }
 
+String QuantityRefusal(double Quantity) {
+  // The field read the decimal typed into the nearest double: a third
+  // decimal leaves it well off a whole number of hundredths.
+  if (!std::isfinite(Quantity) || Quantity > MaxOrderQuantity + 1e-9)
+    return "数量不能大于" + FormatFloat("0.00", static_cast<long double>(MaxOrderQuantity)) + "！";
+  const double scaled = Quantity * 100;
+  if (std::fabs(scaled - std::nearbyint(scaled)) > 1e-6) return "数量最多只能有两位小数！";
+  return String();
+}
+
 bool IsDiscountFactor(const Currency& Factor) { return Factor > Currency() && Factor <= Currency(1); }
 
 bool ParseDiscount(const String& Text, Currency& Factor) {

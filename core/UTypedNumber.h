@@ -31,6 +31,15 @@ bool ParseTypedMoney(const String& Text, int Decimals, Currency& Value);
 // the message that says what is wrong.
 String PriceRefusal(const String& Text, Currency& Price);
 
+// The largest quantity an order line takes: its column keeps two decimals
+// exactly up to there.
+inline constexpr double MaxOrderQuantity = 99999.99;
+
+// Checks a quantity typed into an order window or dialog (the number its
+// field read): at most two decimals, at most MaxOrderQuantity. Empty when it
+// passes; otherwise the message that says what is wrong.
+String QuantityRefusal(double Quantity);
+
 // A discount factor (0.88 is 12% off) lies above 0 and at most at 1: 0
 // would give the goods away, above 1 would charge more than the price.
 bool IsDiscountFactor(const Currency& Factor);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "UDinDB.h"
 #include "db/JetSql.h"
 #include "rtl/SysUtils.h"
 
@@ -15,16 +16,12 @@ QUILLA_PUBLISHED(TSellOnCreditOrderRep,
 
 void TSellOnCreditOrderRep::SumOrder(const String& TableName, const String& OrderID, TSumOrderXHV& Sum) {
   const String where = " where TableName6 = " + SqlQuoted(TableName) + " and OrderID =" + SqlQuoted(OrderID);
+  Currency total, count;
+  SumOrderLinesOn(FUIf.Connection, TableName, OrderID, false, total, count);
+  Sum.Count = static_cast<float>(count.ToDouble());
+  Sum.CountText = FormatCurr("0.00", count);
   std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
   q->SetConnection(FUIf.Connection);
-  q->SQL()->SetText(
-      " select Sum(((MenuNum+ExitNum)*Price)*Discount) as SumARTotal , Sum(MenuNum+ExitNum) as MenuNumTotal  from "
-      "OrderList" + where);
-  q->Open();
-  Currency total = q->FieldByName("SumARTotal")->AsCurrency();
-  Sum.Count = static_cast<float>(q->FieldByName("MenuNumTotal")->AsFloat());
-  Sum.CountText = FormatFloat("0.00", static_cast<long double>(Sum.Count));
-  q->Close();
   q->SQL()->SetText("select LowPrice  from OrderInfo" + where);
   q->Open();
   if (!q->IsEmpty()) {

@@ -90,11 +90,12 @@ QUILLA_PUBLISHED(TKCGLMDMainForm,
 namespace {
 
 const char* const CounterTable = "快餐收银";
-const char* const LinesBaseSql =
-    " select  AreaID, Discount, EMPID,EMPName, ExitNum, HurryTick, HurryTime, IsOrder, IsSetMenu, IsUp, MenuID, "
-    "MenuMemo, MenuName, MenuNum,  ((MenuNum+ExitNum)*Price)*Discount as ARTotal,  MenuState, MenuState2, MenuUnit, "
-    "OrderID, OrderTime, OtherNum, OtherPrice, PieceNO, Price, PrintTick, PrintTime, SequenceID, SortID, "
-    "SubTableName6, TableName6, TypeID, TypeName,SysID  from OrderList ";
+String LinesBaseSql() {
+  return " select  AreaID, Discount, EMPID,EMPName, ExitNum, HurryTick, HurryTime, IsOrder, IsSetMenu, IsUp, MenuID, "
+         "MenuMemo, MenuName, MenuNum,  " + String(LineAmountSql) + " as ARTotal,  MenuState, MenuState2, MenuUnit, "
+         "OrderID, OrderTime, OtherNum, OtherPrice, PieceNO, Price, PrintTick, PrintTime, SequenceID, SortID, "
+         "SubTableName6, TableName6, TypeID, TypeName,SysID  from OrderList ";
+}
 const char* const GiftMark = "(赠)";
 // The order's head and table link, read with the order's values bound: the
 // statements stay prepared and the fields stay from one order to the next.
@@ -180,7 +181,7 @@ void TKCGLMDMainForm::FormCreate(TObject* Sender) {
     q->SQL()->SetText(sql);
     return q;
   };
-  asOLFKC = query(LinesBaseSql);
+  asOLFKC = query(LinesBaseSql());
   asOIKC = query(HeadSql);
   asOTKC = query(LinkSql);
   FHeadByID = query(HeadByIDSql);
@@ -190,7 +191,7 @@ void TKCGLMDMainForm::FormCreate(TObject* Sender) {
   // Every add empties the search box and lists every dish again: those rows
   // come back from the reading before while the dishes did not change.
   asTMVKC->KeepReadings = true;
-  FOrderListSQL = LinesBaseSql;
+  FOrderListSQL = LinesBaseSql();
   dsOLFKC = new TDataSource(this);
   dsOLFKC->SetDataSet(asOLFKC);
   dsTMVKC = new TDataSource(this);
@@ -431,7 +432,7 @@ bool TKCGLMDMainForm::AppendOrderLine(const String& TableName, const String& Ord
   f("MenuName")->SetAsString(Menu.MenuName);
   f("IsSetMenu")->SetAsBoolean(Menu.TypeID == 0);
   f("MenuID")->SetAsString(Menu.MenuID);
-  f("MenuNum")->SetAsFloat(Menu.MenuNum);
+  f("MenuNum")->SetAsFloat(StoredQuantity(Menu.MenuNum));
   f("ExitNum")->SetAsFloat(0);
   f("MenuUnit")->SetAsString(Menu.MenuUnit);
   f("Price")->SetAsCurrency(Menu.Price);
@@ -450,12 +451,10 @@ bool TKCGLMDMainForm::AppendOrderLine(const String& TableName, const String& Ord
   f("EMPName")->SetAsString(Menu.EMPName);
   f("SysID")->SetAsInteger(7);
   if (current) {
-    // ((MenuNum+ExitNum)*Price)*Discount on the values stored: the engine
-    // works in doubles (and in whole numbers only where the values are whole,
-    // with the same results), a currency going in as its ten-thousandths
-    // divided out.
+    // The line's amount on the values stored, as the statement computes it.
     f("ARTotal")->SetAsFloat(OrderLineAmount(f("MenuNum")->AsFloat(), f("ExitNum")->AsFloat(),
-                                             f("Price")->AsCurrency(), f("Discount")->AsFloat()));
+                                             f("Price")->AsCurrency(), f("Discount")->AsFloat())
+                                 .ToDouble());
   }
   lines->Post();
   if (Menu.TypeID == 0 && !Ordered)
@@ -815,11 +814,11 @@ void TKCGLMDMainForm::SetGift() {
 
 void TKCGLMDMainForm::atEditMenuBaseExecute(TObject*) {
   if (!HasLines()) return;
-  double num = asOLFKC->FieldByName("MenuNum")->AsFloat();
+  double num = StoredQuantity(asOLFKC->FieldByName("MenuNum")->AsFloat());
   if (!AskLineQuantity(FUIf, asOLFKC->FieldByName("MenuName")->AsString(), num)) return;
   const int sortId = asOLFKC->FieldByName("SortID")->AsInteger();
   asOLFKC->Edit();
-  asOLFKC->FieldByName("MenuNum")->SetAsFloat(num);
+  asOLFKC->FieldByName("MenuNum")->SetAsFloat(StoredQuantity(num));
   asOLFKC->Post();
   OpenOrderLines(FTableName, FOrderID);
   asOLFKC->Locate("SortID", Variant(sortId), TLocateOptions());
@@ -951,7 +950,7 @@ void TKCGLMDMainForm::etMenuIDKeyDown(TObject*, WORD& Key, TShiftState) {
 void TKCGLMDMainForm::etOrderNumChange(TObject*) {
   if (lbMenuName30->Caption() == "--") return;
   FMenu.MenuNum = static_cast<float>(etOrderNum->Value());
-  MenuSumTotal->SetCaption(Money(FMenu.Price * etOrderNum->Value()));
+  MenuSumTotal->SetCaption(Money(OrderLineAmount(etOrderNum->Value(), 0, FMenu.Price, 1)));
 }
 
 void TKCGLMDMainForm::etOrderNumKeyDown(TObject*, WORD& Key, TShiftState) {
@@ -980,7 +979,7 @@ void TKCGLMDMainForm::dbgProjectListDblClick(TObject*) {
 
 bool TKCGLMDMainForm::AskMarketPrice() {
   if (!::AskMarketPrice(FUIf, FMenu)) return false;
-  etOrderNum->SetValue(FMenu.MenuNum);
+  etOrderNum->SetValue(StoredQuantity(FMenu.MenuNum));
   return true;
 }
 
@@ -1014,7 +1013,7 @@ bool TKCGLMDMainForm::PickDish(bool Take) {
   FMenu.Reserved4 = true;
   FMenu.OtherNum = 1;
   FMenu.MenuMemo = "";
-  MenuSumTotal->SetCaption(Money(FMenu.Price * static_cast<double>(FMenu.MenuNum)));
+  MenuSumTotal->SetCaption(Money(OrderLineAmount(FMenu.MenuNum, 0, FMenu.Price, 1)));
   if (f("AllowPriceChangeFlag")->AsBoolean() && !AskMarketPrice()) return false;
   if (f("InputModel")->AsBoolean()) return AskPortions();
   return true;
@@ -1033,6 +1032,7 @@ void TKCGLMDMainForm::AddDish() {
       FocusAndSelect(etOrderNum);
       return;
     }
+    if (!QuantityFits(etOrderNum)) return;
     const bool withHead = !HasLines() && !OpenOrderHead(FTableName, FOrderID);
     if (withHead) {
       // The remark goes into the head: a text longer than its column is
@@ -1077,22 +1077,16 @@ void TKCGLMDMainForm::AddDish() {
 }
 
 void TKCGLMDMainForm::StoreDish(bool WithHead) {
-  // The head, its table link and the line are committed together: one
-  // write to the disk for the add. A failure on the way keeps what was
-  // written before it, as separate writes would.
-  TADOConnection* connection = asOLFKC->Connection();
-  connection->BeginTrans();
-  try {
-    if (WithHead) CreateOrderHead();
-    AppendOrderLine(FTableName, FOrderID, false, FMenu, FSubTableName, 0);
-  } catch (...) {
-    try {
-      connection->CommitTrans();
-    } catch (...) {
-    }
-    throw;
-  }
-  connection->CommitTrans();
+  // The head, its table link and the line are one unit of work (and one
+  // write to the disk for the add): a failure or a kill on the way leaves
+  // none of them on file, never a head without its first line.
+  StoreAsOneUnit(
+      asOLFKC->Connection(), {asOLFKC, FHeadByID, asOTKC, asOLSKC},
+      [&] {
+        if (WithHead) CreateOrderHead();
+        AppendOrderLine(FTableName, FOrderID, false, FMenu, FSubTableName, 0);
+      },
+      [this] { OpenOrderLines(FTableName, FOrderID); });
 }
 
 void TKCGLMDMainForm::RefreshTotals() {

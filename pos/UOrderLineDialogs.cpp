@@ -62,6 +62,14 @@ void FocusAndSelect(TCustomEdit* Edit) {
 
 }  // namespace
 
+bool QuantityFits(TsuiNumberEdit* Edit) {
+  const String refusal = QuantityRefusal(Edit->Value());
+  if (refusal.empty()) return true;
+  Application->MessageBox(refusal, "提示", MB_OK | MB_ICONWARNING);
+  FocusAndSelect(Edit);
+  return false;
+}
+
 void TMenoInfoFrame::LoadMemos() {
   cbMemoInfo->Items()->Clear();
   if (!FConnection) return;
@@ -122,6 +130,7 @@ void TTimeMenuForm::atOKExecute(TObject*) {
     FocusAndSelect(etMenuNum);
     return;
   }
+  if (!QuantityFits(etMenuNum)) return;
   SetModalResult(mrOk);
 }
 
@@ -131,12 +140,12 @@ void TMenuNumFrom::FormShow(TObject* Sender) {
 }
 
 void TMenuNumFrom::atOKExecute(TObject*) {
-  if (etMenuNum->Value() > 0) {
-    SetModalResult(mrOk);
+  if (!(etMenuNum->Value() > 0)) {
+    Application->MessageBox(QuantityNotPositiveText, "提示", MB_OK | MB_ICONWARNING);
+    FocusAndSelect(etMenuNum);
     return;
   }
-  Application->MessageBox(QuantityNotPositiveText, "提示", MB_OK | MB_ICONWARNING);
-  FocusAndSelect(etMenuNum);
+  if (QuantityFits(etMenuNum)) SetModalResult(mrOk);
 }
 
 void TOtherNumForm::FormShow(TObject* Sender) {

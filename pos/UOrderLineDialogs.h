@@ -116,5 +116,8 @@ bool AskLineQuantity(const TUIf& UIf, const String& Name, double& Num);
 // The refusal of a quantity of 0 or less, as the quantity dialogs and the
 // cashier's add step show it.
 extern const char* const QuantityNotPositiveText;
+// Whether the quantity in `Edit` can be stored (QuantityRefusal); otherwise
+// says why and puts the focus back on it with its text selected.
+bool QuantityFits(TsuiNumberEdit* Edit);
 // The remark of the line named Name, and whether it goes to every line.
 bool AskLineMemo(const TUIf& UIf, const String& Name, String& Memo, bool& AllLines);

@@ -19,7 +19,7 @@ void TOrderRep::OpenLines(const String& TableName, const String& OrderID) {
   asOrderListFind->Close();
   asOrderListFind->SetConnection(FUIf.Connection);
   asOrderListFind->SQL()->SetText(
-      " select  Discount, MenuName, MenuNum, ((MenuNum+ExitNum)*Price)*Discount as ARTotal, MenuUnit, Price, "
+      " select  Discount, MenuName, MenuNum, " + String(LineAmountSql) + " as ARTotal, MenuUnit, Price, "
       "SubTableName6,TypeName From OrderList  where  TableName6 = " +
       SqlQuoted(TableName) + " and OrderID =" + SqlQuoted(OrderID) + " Order by SortID ");
   asOrderListFind->Open();

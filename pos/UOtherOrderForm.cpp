@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "UDinDB.h"
+#include "UOrderLineDialogs.h"
 #include "UOthCheckOutForm.h"
 #include "rtl/SysUtils.h"
 #include "win/WinUser.h"
@@ -42,11 +43,16 @@ void TOtherOrderForm::atAddMenuExecute(TObject*) {
   if (!CanAdd()) {
     Application->MessageBox("没有项目信息，请输入！", "提示", MB_OK | MB_ICONWARNING);
   } else {
+    // The pending quantity is the field's, typed after the pick too.
+    if (!QuantityFits(etOrderNum)) return;
     CollapseDishes();
-    if (!DinDB->HasOrderLines())
-      DinDB->NewOrderInfo(FTableName, 0, Currency(), Currency(), FDefaultNum, "消费", etOrderMeno->Text(), 0, 0, 0,
-                          FUIf.EMPID, FMoment);
-    DinDB->AddOrderLine(FOrderTableName, FOrderID, FMenu, FTableName);
+    // A new order's head and its first line are one unit of work.
+    DinDB->StoreOrderWrites(FOrderTableName, FOrderID, [&] {
+      if (!DinDB->HasOrderLines())
+        DinDB->NewOrderInfo(FTableName, 0, Currency(), Currency(), FDefaultNum, "消费", etOrderMeno->Text(), 0, 0,
+                            0, FUIf.EMPID, FMoment);
+      DinDB->AddOrderLine(FOrderTableName, FOrderID, FMenu, FTableName);
+    });
     ShowSum();
     etMenuID->SetText("");
   }

@@ -331,6 +331,7 @@ bool TOtherOrderKCForm::PickMenu(bool Take) {
     etOrderNum->SelectAll();
     return false;
   }
+  if (!QuantityFits(etOrderNum)) return false;
   FMenu = TOrderMenuXHV();
   FMenu.MenuState = "即起";
   FMenu.Reserved2 = true;
@@ -349,12 +350,12 @@ bool TOtherOrderKCForm::PickMenu(bool Take) {
     FMenu.MenuUnit = s->FieldByName("Unit1")->AsString();
     FMenu.OtherPrice = Currency();
     FMenu.OtherNum = 1;
-    MenuSumTotal->SetCaption(FormatCurr("0.00", FMenu.Price * Currency(etOrderNum->Value())));
+    MenuSumTotal->SetCaption(FormatCurr("0.00", OrderLineAmount(etOrderNum->Value(), 0, FMenu.Price, 1)));
     const bool marketPrice = s->FieldByName("AllowPriceChangeFlag")->AsBoolean();
     const bool portions = s->FieldByName("InputModel")->AsBoolean();
     if (marketPrice) {
       if (!AskMarketPrice(FUIf, FMenu)) return false;
-      etOrderNum->SetValue(FMenu.MenuNum);
+      etOrderNum->SetValue(StoredQuantity(FMenu.MenuNum));
     }
     if (portions) return AskPortions(FUIf, FMenu);
   }
@@ -375,7 +376,7 @@ void TOtherOrderKCForm::etMenuIDKeyDown(TObject* Sender, WORD& Key, TShiftState)
 void TOtherOrderKCForm::etOrderNumChange(TObject*) {
   if (lbMenuName30->Caption() == "--") return;
   FMenu.MenuNum = static_cast<float>(etOrderNum->Value());
-  MenuSumTotal->SetCaption(FormatCurr("0.00", FMenu.Price * Currency(etOrderNum->Value())));
+  MenuSumTotal->SetCaption(FormatCurr("0.00", OrderLineAmount(etOrderNum->Value(), 0, FMenu.Price, 1)));
 }
 
 void TOtherOrderKCForm::etOrderNumKeyDown(TObject*, WORD& Key, TShiftState) {
@@ -460,11 +461,16 @@ void TOtherOrderKCForm::atAddMenuExecute(TObject*) {
   } done{FAdding};
   const String code = etMenuID->Text();
   if (CanAdd() && !code.empty() && code != "--") {
+    // The pending quantity is the field's, typed after the pick too.
+    if (!QuantityFits(etOrderNum)) return;
     CollapseDishes();
     bool ok = true;
-    if (!DinDB->HasOrderLines()) ok = InsertToGoOrderInfo();
+    // A new order's head and its first line are one unit of work.
+    DinDB->StoreOrderWrites(FOrderTableName, FOrderID, [&] {
+      if (!DinDB->HasOrderLines()) ok = InsertToGoOrderInfo();
+      if (ok) DinDB->AddOrderLine(FOrderTableName, FOrderID, FMenu, FTableName);
+    });
     if (ok) {
-      DinDB->AddOrderLine(FOrderTableName, FOrderID, FMenu, FTableName);
       ShowSum();
       etMenuID->SetText("");
     }
@@ -618,11 +624,11 @@ void TOtherOrderKCForm::atMemoInfoExecute(TObject*) {
 void TOtherOrderKCForm::atEditMenuNumExecute(TObject*) {
   if (!DinDB->HasOrderLines()) return;
   TADOQuery* lines = DinDB->asOthOrderListFind;
-  double num = lines->FieldByName("MenuNum")->AsFloat();
+  double num = StoredQuantity(lines->FieldByName("MenuNum")->AsFloat());
   if (!AskLineQuantity(FUIf, lines->FieldByName("MenuName")->AsString(), num)) return;
   const int sortId = lines->FieldByName("SortID")->AsInteger();
   lines->Edit();
-  lines->FieldByName("MenuNum")->SetAsFloat(num);
+  lines->FieldByName("MenuNum")->SetAsFloat(StoredQuantity(num));
   lines->Post();
   DinDB->OpenTableOrderLines(FOrderTableName, FOrderID);
   DinDB->asOthOrderListFind->Locate("SortID", Variant(sortId), TLocateOptions());

@@ -119,7 +119,8 @@ bool TToGoMainForm::Changeable(const char* Missing) {
 
 bool TToGoMainForm::NotClosedAtCheckout(const char* Verb) {
   // Its lines are the bill that was put on account, given free or returned:
-  // changing or deleting them would change or lose what is owed or booked.
+  // changing or deleting them would change or lose what is owed or booked,
+  // and settling it again would charge it and book its cash and points twice.
   const String state = DinDB->asOthOrderInfo->FieldByName("OrderState")->AsString();
   if (state != OrderStateOnAccount && state != OrderStateFree && state != OrderStateReturned) return true;
   Tell("订单已经" + state + "，不能" + Verb + "!");
@@ -152,7 +153,7 @@ void TToGoMainForm::atEditOrderExecute(TObject*) {
 }
 
 void TToGoMainForm::atDoOrderExecute(TObject*) {
-  if (!Changeable(kNoOrder)) return;
+  if (!Changeable(kNoOrder) || !NotClosedAtCheckout("送餐")) return;
   TDataSet* list = DinDB->asOthOrderInfo;
   list->Edit();
   list->FieldByName("IsSend")->SetAsBoolean(true);
@@ -186,7 +187,7 @@ void TToGoMainForm::atPrintandMoneyBoxExecute(TObject*) {
 }
 
 void TToGoMainForm::atOKExecute(TObject*) {
-  if (!Changeable(kNoOrder)) return;
+  if (!Changeable(kNoOrder) || !NotClosedAtCheckout("结账")) return;
   TDataSet* list = DinDB->asOthOrderInfo;
   const String id = FOrderID;
   std::unique_ptr<TOthCheckOutForm> checkout(new TOthCheckOutForm(Application));

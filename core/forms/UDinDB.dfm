@@ -27,7 +27,7 @@ object DinDB: TDinDB
   object asOrderListFind: TADOQuery
     Connection = ADOMainC
     SQL.Strings = (
-      ' select  AreaID, Discount, EMPID,EMPName, ExitNum, HurryTick, HurryTime, IsOrder, IsSetMenu, IsUp, MenuID, MenuMemo, MenuName, MenuNum,  ((MenuNum+ExitNum)*Price)*Discount as ARTotal,  MenuState, MenuState2, MenuUnit, OrderID, OrderTime, OtherNum, OtherPrice, PieceNO, Price, PrintTick, PrintTime, SequenceID, SortID, SubTableName6, TableName6, TypeID, TypeName,SysID  from OrderList  Order By SortID')
+      ' select  AreaID, Discount, EMPID,EMPName, ExitNum, HurryTick, HurryTime, IsOrder, IsSetMenu, IsUp, MenuID, MenuMemo, MenuName, MenuNum,  LineAmount(MenuNum,ExitNum,Price,Discount) as ARTotal,  MenuState, MenuState2, MenuUnit, OrderID, OrderTime, OtherNum, OtherPrice, PieceNO, Price, PrintTick, PrintTime, SequenceID, SortID, SubTableName6, TableName6, TypeID, TypeName,SysID  from OrderList  Order By SortID')
     Left = 196
     Top = 8
     object asOrderListFindAreaID: TSmallintField
@@ -203,7 +203,7 @@ object DinDB: TDinDB
   object asOthOrderListFind: TADOQuery
     Connection = ADOMainC
     SQL.Strings = (
-      ' select  AreaID, Discount, EMPID,EMPName, ExitNum, HurryTick, HurryTime, IsOrder, IsSetMenu, IsUp, MenuID, MenuMemo, MenuName, MenuNum,  ((MenuNum+ExitNum)*Price)*Discount as ARTotal,  MenuState, MenuState2, MenuUnit, OrderID, OrderTime, OtherNum, OtherPrice, PieceNO, Price, PrintTick, PrintTime, SequenceID, SortID, SubTableName6, TableName6, TypeID, TypeName,SysID  from OrderList ')
+      ' select  AreaID, Discount, EMPID,EMPName, ExitNum, HurryTick, HurryTime, IsOrder, IsSetMenu, IsUp, MenuID, MenuMemo, MenuName, MenuNum,  LineAmount(MenuNum,ExitNum,Price,Discount) as ARTotal,  MenuState, MenuState2, MenuUnit, OrderID, OrderTime, OtherNum, OtherPrice, PieceNO, Price, PrintTick, PrintTime, SequenceID, SortID, SubTableName6, TableName6, TypeID, TypeName,SysID  from OrderList ')
     Left = 388
     Top = 8
     object asOthOrderListFindAreaID: TSmallintField

@@ -63,6 +63,15 @@ class TParameters : public TOwnedCollection {
 };
 
 // ---------------------------------------------------------------------------
+// A function of numbers that the program adds to the SQL of every database
+// it opens, beside the engine's own and the Jet ones. It gives the same
+// value for the same arguments; an argument that is Null makes it Null.
+// Registered before the first database is opened (for example while the
+// program's units are initialised).
+using TSqlNumberFunction = double (*)(const double* Args, int Count);
+void RegisterSqlNumberFunction(const char* Name, int Args, TSqlNumberFunction Function);
+
+// ---------------------------------------------------------------------------
 // The connection.
 
 class TADOConnection : public TComponent {

@@ -6,10 +6,12 @@
 #include <limits>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <cstdio>
 #include <ctime>
 #include <sys/stat.h>
 
+#include "ADODB.h"
 #include "DbText.h"
 #include "rtl/SysUtils.h"
 
@@ -132,6 +134,29 @@ void FnVal(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (!dbtext::ParseNumber(s, d, false)) d = 0;
   if (d == std::trunc(d) && std::fabs(d) < 9e18) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
   sqlite3_result_double(ctx, d);
+}
+
+// The functions of numbers the program added (RegisterSqlNumberFunction).
+struct TNumberFunction {
+  String Name;
+  int Args;
+  TSqlNumberFunction Call;
+};
+
+// Kept in a deque: each one's place is the engine's pointer to it.
+std::deque<TNumberFunction>& NumberFunctions() {
+  static std::deque<TNumberFunction> functions;
+  return functions;
+}
+
+void FnNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  const auto* f = static_cast<const TNumberFunction*>(sqlite3_user_data(ctx));
+  std::vector<double> args(static_cast<std::size_t>(argc));
+  for (int i = 0; i < argc; ++i) {
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    args[static_cast<std::size_t>(i)] = sqlite3_value_double(argv[i]);
+  }
+  sqlite3_result_double(ctx, f->Call(args.data(), argc));
 }
 
 double LocalNow() {
@@ -711,6 +736,12 @@ void TSqliteDatabase::RegisterFunctions() {
     if (sqlite3_create_function_v2(Db, f.Name, f.Args, flags, nullptr, f.Call, nullptr, nullptr, nullptr) != SQLITE_OK)
       RaiseError("Registering " + String(f.Name));
   }
+  for (const TNumberFunction& f : NumberFunctions()) {
+    FDeterministic.push_back(Lower(f.Name));
+    if (sqlite3_create_function_v2(Db, f.Name.c_str(), f.Args, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   const_cast<TNumberFunction*>(&f), FnNumber, nullptr, nullptr, nullptr) != SQLITE_OK)
+      RaiseError("Registering " + f.Name);
+  }
   if (sqlite3_create_function_v2(Db, "jet_column_rule", -1, SQLITE_UTF8, this, FnColumnRule, nullptr, nullptr, nullptr) !=
       SQLITE_OK)
     RaiseError();
@@ -1137,4 +1168,8 @@ void TSqliteStatement::Bind(int i, const Variant& v) {
       if (v.IsOrdinal()) BindInt(i, v.RawInt());
       else BindText(i, v.AsString());
   }
+}
+
+void RegisterSqlNumberFunction(const char* Name, int Args, TSqlNumberFunction Function) {
+  NumberFunctions().push_back({Name, Args, Function});
 }

@@ -267,7 +267,7 @@ inherited OrderRep: TOrderRep
   end
   object asOrderListFind: TADOQuery
     SQL.Strings = (
-      'Select  Discount, MenuName, MenuNum, ((MenuNum+ExitNum)*Price)*Discount as ARTotal,MenuUnit, Price, SubTableName6,TypeName  from OrderList Order By SortID')
+      'Select  Discount, MenuName, MenuNum, LineAmount(MenuNum,ExitNum,Price,Discount) as ARTotal,MenuUnit, Price, SubTableName6,TypeName  from OrderList Order By SortID')
     Left = 24
     Top = 520
   end

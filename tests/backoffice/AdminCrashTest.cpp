@@ -95,71 +95,22 @@ class AdminCrashTest : public ::testing::Test {
     if (!Memory.empty()) fs::remove_all(Memory, error);
   }
 
-  // Runs `Work` in a child on the modules' connection: at the chosen point
-  // `StopAt` when not 0, else after `Delay` from the moment the child is
-  // ready ('r'). Answers whether the child finished its work first.
-  bool KillDuring(int StopAt, std::chrono::microseconds Delay, const std::function<void()>& Work,
-                  std::chrono::microseconds* Took = nullptr, int* Dots = nullptr) {
-    int output = -1;
-    pid_t pid = ForkChild(
-        [&](int out) {
-          Db->ADOMainC->Open();
-          TKillPoints points(Db->ADOMainC, out, StopAt);
-          [[maybe_unused]] ssize_t n = write(out, "r", 1);
-          Work();
-        },
-        output);
-    EXPECT_GT(pid, 0);
-    char seen = ReadUntil(output, "rE");
-    EXPECT_EQ(seen, 'r') << "the child did not get ready";
-    const auto ready = std::chrono::steady_clock::now();
-    if (StopAt) {
-      seen = ReadUntil(output, "!#E", Dots);
-    } else {
-      std::this_thread::sleep_for(Delay);
-      seen = 0;
-    }
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!seen) {
-      // What the child wrote before it died: did it finish?
-      char c;
-      while (read(output, &c, 1) == 1)
-        if (c == '#' || c == 'E') seen = c;
-    }
-    close(output);
-    EXPECT_NE(seen, 'E') << "the unit of work failed in the child";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
-    if (Took && StopAt && seen == '#')
-      *Took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - ready);
-    return seen == '#';
-  }
-
-  // Round `Round` of a kill test: the first runs `Work` to its end and
-  // counts its points; then even rounds stop at each point in turn (a point
-  // beyond the last lets the work end), odd ones at a random moment within
-  // the time the whole work takes. Answers whether the work finished.
+  // Round `Round` of a kill test of `Work` on the modules' connection.
   bool KillRound(int Round, const std::function<void()>& Work) {
-    int stopAt = 0;
-    std::chrono::microseconds delay(0);
-    if (Round == 0) stopAt = 1000000;
-    else if (Round % 2 == 0) stopAt = 1 + (Round / 2 - 1) % (Points + 1);
-    else delay = std::chrono::microseconds(Random() % (FTook.count() * 3 / 2 + 1));
-    int dots = 0;
-    const bool finished = KillDuring(stopAt, delay, Work, &FTook, &dots);
-    if (Round == 0) {
-      EXPECT_TRUE(finished) << "the work did not run to its end";
-      Points = dots;
-    }
-    return finished;
+    return Kills.Run(
+        Round,
+        [this] {
+          Db->ADOMainC->Open();
+          return Db->ADOMainC;
+        },
+        Work);
   }
 
   String Folder, File;
   fs::path Memory;  // the database folder's place in memory, if any
-  std::mt19937 Random{20261213};
-  int Points = 0;  // of the work, counted in the first round
-  std::chrono::microseconds FTook{0};
+  TKillRounds Kills;
+  int& Points = Kills.Points;
+  std::mt19937& Random = Kills.Random;
   std::unique_ptr<THVSysDM> Sys;
   std::unique_ptr<TDinDB> Db;
   std::unique_ptr<TSysSetDM> SetDM;

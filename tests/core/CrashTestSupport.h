@@ -5,15 +5,20 @@
 // modules already made) that stops at a chosen point of the unit's writes.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "UDinDB.h"
@@ -145,4 +150,75 @@ class TKillPoints {
   int FOutput;
   int FStopAt;
   int FCount = 0;
+};
+
+// The rounds of a kill test of one unit of work, each run in a child forked
+// from the test and killed with SIGKILL: the first round runs the work to
+// its end and counts its points; then even rounds stop at each point in
+// turn (a point beyond the last lets the work end), odd ones at a random
+// moment within the time the whole work takes.
+class TKillRounds {
+ public:
+  // Round `Round`: in the child, `Prepare` readies the work and answers the
+  // connection whose writes are the points, then `Work` runs. Answers
+  // whether the work finished before the kill.
+  bool Run(int Round, const std::function<TADOConnection*()>& Prepare, const std::function<void()>& Work) {
+    int stopAt = 0;
+    std::chrono::microseconds delay(0);
+    if (Round == 0) stopAt = 1000000;
+    else if (Round % 2 == 0) stopAt = 1 + (Round / 2 - 1) % (Points + 1);
+    else delay = std::chrono::microseconds(Random() % (FTook.count() * 3 / 2 + 1));
+    int dots = 0;
+    const bool finished = KillDuring(stopAt, delay, Prepare, Work, &dots);
+    if (Round == 0) {
+      EXPECT_TRUE(finished) << "the work did not run to its end";
+      Points = dots;
+    }
+    return finished;
+  }
+
+  int Points = 0;  // of the work, counted in the first round
+  std::mt19937 Random{20261213};
+
+ private:
+  // Runs the work in a child: stopped at point `StopAt` when not 0, else
+  // killed `Delay` after the child is ready ('r').
+  bool KillDuring(int StopAt, std::chrono::microseconds Delay, const std::function<TADOConnection*()>& Prepare,
+                  const std::function<void()>& Work, int* Dots) {
+    int output = -1;
+    pid_t pid = ForkChild(
+        [&](int out) {
+          TKillPoints points(Prepare(), out, StopAt);
+          [[maybe_unused]] ssize_t n = write(out, "r", 1);
+          Work();
+        },
+        output);
+    EXPECT_GT(pid, 0);
+    char seen = ReadUntil(output, "rE");
+    EXPECT_EQ(seen, 'r') << "the child did not get ready";
+    const auto ready = std::chrono::steady_clock::now();
+    if (StopAt) {
+      seen = ReadUntil(output, "!#E", Dots);
+    } else {
+      std::this_thread::sleep_for(Delay);
+      seen = 0;
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!seen) {
+      // What the child wrote before it died: did it finish?
+      char c;
+      while (read(output, &c, 1) == 1)
+        if (c == '#' || c == 'E') seen = c;
+    }
+    close(output);
+    EXPECT_NE(seen, 'E') << "the unit of work failed in the child";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    if (StopAt && seen == '#')
+      FTook = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - ready);
+    return seen == '#';
+  }
+
+  std::chrono::microseconds FTook{0};
 };

@@ -178,9 +178,8 @@ TEST_F(OrderStoreTest, SumAppliesTheLowPriceRule) {
 }
 
 // Totals kept from the lines added are those the order-sum query gives,
-// line for line, also for amounts no double holds exactly, returns and
-// discounts; a line whose amount or quantity the query could add up to
-// another value gives the kept totals up.
+// line for line, also for amounts no double holds exactly, returns,
+// discounts, parts of a fen and quantities of more than two decimals.
 TEST_F(OrderStoreTest, KeptTotalsAreThoseTheSumGives) {
   struct Line {
     const char* What;
@@ -203,6 +202,9 @@ TEST_F(OrderStoreTest, KeptTotalsAreThoseTheSumGives) {
       {"a gift", 25, 1, 0, 0},
       {"no quantity: left out", 8, -1, 0, 1},
       {"a large order", 99999.99, 999, 0, 1},
+      {"half a ten-thousandth", 0.0001, 0.5f, 0, 1},
+      {"a quantity below a hundredth", 10, 1e-7f, 0, 1},
+      {"a quantity of thousands", 1, 4096, 0, 1},
   };
   const String order = NewOrder(0, Currency(3.5));
   TKeptOrderSum sum;
@@ -217,19 +219,50 @@ TEST_F(OrderStoreTest, KeptTotalsAreThoseTheSumGives) {
     EXPECT_EQ(shown.Count, read.Count) << l.What;
     EXPECT_EQ(shown.CountText, read.CountText) << l.What;
   }
+  sum.Forget();
+  EXPECT_FALSE(sum.Add(1, 0, Currency(12.0), 1)) << "nothing is kept once forgotten";
+}
 
-  const Line refused[] = {
-      {"half a ten-thousandth", 0.0001, 0.5f, 0, 1},
-      {"a quantity off the grid", 10, 1e-7f, 0, 1},
-      {"a quantity beyond the grid", 1, 4096, 0, 1},
+// A line's amount is its exact amount rounded to the fen, half away from
+// zero, from the quantity's two decimals and the discount's four: the lines
+// read back, shown and summed agree to the fen.
+TEST_F(OrderStoreTest, LineAmountsAreRoundedToTheFenOnceAndAddUp) {
+  struct Case {
+    double num, exit, price, discount;
+    const char* amount;
   };
-  for (const Line& l : refused) {
-    sum.Start(Currency());
-    ASSERT_TRUE(sum.Add(1, 0, Currency(12.0), 1));
-    EXPECT_FALSE(sum.Add(l.Num, l.Exit, Currency(l.Price), l.Discount)) << l.What;
-    EXPECT_FALSE(sum.Known()) << l.What;
-    EXPECT_FALSE(sum.Add(1, 0, Currency(12.0), 1)) << l.What << ": nothing is kept after";
+  const Case cases[] = {
+      {1.01, 0, 16.5, 1, "16.67"},                  // 16.665
+      {1.00999999046325684, 0, 16.5, 1, "16.67"},  // the same quantity stored as a single
+      {0.33, 0, 12.5, 1, "4.13"},                   // 4.125
+      {3, -1, 1.15, 0.8500000238418579, "1.96"},    // 1.955, the discount stored as a single
+      {-1.01, 0, 16.5, 1, "-16.67"},
+      {2, 0, 9.99, 0, "0.00"},
+      {0.07, 0, 0.5, 1, "0.04"},                    // 0.035
+      {0.07, 0, 0.5, 0.88, "0.03"},                 // 0.0308
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CurrToStrF(OrderLineAmount(c.num, c.exit, Currency(c.price), c.discount), ffFixed, 2), c.amount)
+        << c.num << " x " << c.price << " x " << c.discount;
+  EXPECT_EQ(OrderQuantity(1.00999999046325684), Currency(1.01));
+  EXPECT_EQ(StoredQuantity(static_cast<float>(1.01)), 1.01);
+
+  // Stored through the order store as the windows store them (a single in
+  // the record), read back by the lines' statement and summed.
+  const String order = NewOrder();
+  for (int i = 0; i < 3; ++i) Add(order, Dish("01002", "宫保鸡丁盖饭", 16.5, 1.01f));
+  Db->OpenTableOrderLines(Table, order);
+  Currency lines;
+  for (Db->asOthOrderListFind->First(); !Db->asOthOrderListFind->Eof(); Db->asOthOrderListFind->Next()) {
+    EXPECT_EQ(Db->asOthOrderListFind->FieldByName("MenuNum")->AsFloat(), 1.01);
+    EXPECT_EQ(FormatFloat("0.00", Db->asOthOrderListFind->FieldByName("ARTotal")->AsFloat()), "16.67");
+    lines += Db->asOthOrderListFind->FieldByName("ARTotal")->AsCurrency();
   }
+  TSumOrderXHV sum;
+  Db->SumOrder(Table, order, sum);
+  EXPECT_EQ(sum.SumTotal, Currency(50.01));
+  EXPECT_EQ(lines, sum.SumTotal);
+  EXPECT_EQ(sum.CountText, "3.03");
 }
 
 TEST_F(OrderStoreTest, LineMemoOnCurrentOrAllLines) {

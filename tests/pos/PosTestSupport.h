@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "CoreTestSupport.h"
+#include "UDeviceLibraries.h"
 #include "USharedRecords.h"
 #include "vcl/Forms.h"
 
@@ -64,6 +66,19 @@ class PosTest : public CoreTest {
   // The words of the first PDF file in `Dir` with their widths and heights in
   // points, as pdftotext -bbox lays them out.
   static std::vector<std::pair<std::string, std::pair<double, double>>> PdfWordBoxes(const String& Dir);
+
+#ifdef ZTPRINTIF_LIBRARY
+  // Puts the staged printer library and its ports into the program folder
+  // and loads the devices from there: "USB" writes PrinterUSB.bin in the
+  // program folder.
+  void StagePrinterLibrary() {
+    namespace fs = std::filesystem;
+    fs::create_directories(Folder + "LibaryDir");
+    fs::copy_file(ZTPRINTIF_LIBRARY, Folder + "LibaryDir/" + TDeviceLibraries::LibraryFileName("ZTPrintIF"));
+    fs::copy_file(ZTPRINTIF_INI, Folder + "LibaryDir/ZTPrintIF.ini");
+    TDeviceLibraries::Instance().SetLibaryDir(Folder + "LibaryDir");
+  }
+#endif
 
   // Saves the screen's picture (the window shown on it) to <scratch>/<Name>.png and
   // answers the path.

@@ -36,10 +36,7 @@ class CashierTest : public PosTest {
  protected:
   void SetUp() override {
     PosTest::SetUp();
-    fs::create_directories(Folder + "LibaryDir");
-    fs::copy_file(ZTPRINTIF_LIBRARY, Folder + "LibaryDir/" + TDeviceLibraries::LibraryFileName("ZTPrintIF"));
-    fs::copy_file(ZTPRINTIF_INI, Folder + "LibaryDir/ZTPrintIF.ini");
-    TDeviceLibraries::Instance().SetLibaryDir(Folder + "LibaryDir");
+    StagePrinterLibrary();
   }
   void TearDown() override {
     script.Detach();
@@ -567,6 +564,161 @@ TEST_F(CashierTest, MarketPriceKeepsTwoDecimals) {
   EXPECT_TRUE(open);
   EXPECT_EQ(BoxesWith("价格最多只能有两位小数！"), 1);
   EXPECT_EQ(Field("select Price from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '18002'"), "12.34");
+}
+
+// Every line of an order is rounded to the fen once, the same way, from
+// the quantity as typed (two decimals), its price and its discount: the
+// lines shown in the grid and printed on the receipt add up to the total
+// shown, printed and stored. 1.01 of 16.50 (16.665) is 16.67 everywhere.
+TEST_F(CashierTest, LinesAddUpToTheTotalShownPrintedAndStored) {
+  Exec("update SysConfigure set StartupFrontPrinter = 1, PrinterIF = 'USB', PrintNum = 1, StartupDiscount = 0, "
+       "Discount = 1, AutodRound = 0, AutoTruncInt = 0");
+  Db->LoadSysConfigure();
+  struct Line {
+    const char* code;
+    const char* price;
+    const char* quantity;
+    const char* discount;  // of the line, as another writer may store it; empty: as added
+    const char* amount;
+  };
+  struct Order {
+    std::vector<Line> lines;
+    const char* total;
+  };
+  const Order orders[] = {
+      {{{"01002", "16.50", "1.01", "", "16.67"}}, "16.67"},
+      // Two halves of a fen rounded up: the lines' sum, not the rounded
+      // sum of the exact amounts (33.33).
+      {{{"01002", "16.50", "1.01", "", "16.67"}, {"01002", "16.50", "1.01", "", "16.67"}}, "33.34"},
+      {{{"02006", "12.50", "0.33", "", "4.13"},
+        {"01001", "0.50", "0.07", "", "0.04"},
+        {"01003", "1.15", "3", "0.85", "2.93"},
+        {"01004", "19.99", "2.5", "0", "0.00"},
+        {"01002", "16.50", "0.3", "", "4.95"}},
+       "12.05"},
+  };
+  for (const Order& o : orders)
+    for (const Line& l : o.lines)
+      Exec(String("update Menu set Price1 = ") + l.price + " where MenuID = '" + l.code + "'");
+  Start();
+  for (const Order& o : orders) {
+    const String id = Main->OrderID();
+    SCOPED_TRACE(std::string(id));
+    for (const Line& l : o.lines) {
+      if (!*l.discount) {
+        AddWithQuantity(l.code, l.quantity);
+        continue;
+      }
+      // Another writer's line with a discount of its own: the next add
+      // reads the lines again.
+      Exec("insert into OrderList (AreaID, OrderID, TableName6, SubTableName6, SortID, SequenceID, TypeID, "
+           "TypeName, MenuName, IsSetMenu, MenuID, MenuNum, ExitNum, MenuUnit, Price, OtherPrice, OtherNum, "
+           "OrderTime, MenuState, MenuState2, IsOrder, Discount, HurryTick, IsUp, PrintTick, MenuMemo, EMPID, "
+           "EMPName, SysID) select 0, " + SqlQuoted(id) + ", '快餐收银', '快餐收银', max(SortID) + 1, 0, 1, "
+           "'盖浇饭', '另一台', 0, '" + l.code + "', " + l.quantity + ", 0, '份', " + l.price + ", 0, 1, "
+           "'2026-01-01 08:00:00', '即起', 0, 0, " + l.discount + ", 0, 0, 0, '', 'Admin', '超级用户', 7 "
+           "from OrderList where OrderID = " + SqlQuoted(id));
+    }
+    // The grid's lines, one by one.
+    ASSERT_EQ(Main->asOLFKC->RecordCount(), static_cast<int>(o.lines.size()));
+    Currency lines;
+    Main->asOLFKC->First();
+    for (const Line& l : o.lines) {
+      EXPECT_EQ(CellText(Main->dbgOrderList, "ARTotal"), l.amount) << l.code << " " << l.quantity;
+      lines += Currency(StrToFloat(CellText(Main->dbgOrderList, "ARTotal")));
+      Main->asOLFKC->Next();
+    }
+    EXPECT_EQ(Main->lbSumTotal->Caption(), CurrToStrF(Currency(StrToFloat(o.total)), ffCurrency, 2));
+    EXPECT_EQ(lines, Currency(StrToFloat(o.total))) << "the grid's lines add up to the total";
+    if (&o == &orders[0]) SaveWindowPng(Main, "cashier_line_amounts");
+
+    fs::remove(Folder + "PrinterUSB.bin");
+    script.Set({[] { Type("1000"); }, [] {
+                  Press(VK_F5);
+                  Press('Y');
+                  Press(VK_RETURN);
+                }});
+    script.Attach();
+    Press(VK_F5);
+    Pump(10);
+    ASSERT_TRUE(script.Done());
+    script.Detach();
+    ASSERT_NE(Main->OrderID(), id) << "settled";
+    EXPECT_EQ(Field("select SumTotal from OrderInfo where OrderID = " + SqlQuoted(id)),
+              CurrToStr(Currency(StrToFloat(o.total))));
+    std::ifstream in(Folder + "PrinterUSB.bin", std::ios::binary);
+    const auto paper = DecodeEscPos(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    Currency printed;
+    int printedLines = 0;
+    String receivable;
+    for (const String& decoded : paper) {
+      const String line = decoded.substr(decoded.find('|') + 1);  // after the alignment
+      if (line.rfind("应收:", 0) == 0) receivable = Trim(line.substr(String("应收:").size(), 8));
+      for (const Line& l : o.lines) {
+        if (line.rfind(l.code, 0) != 0) continue;
+        const String amount = line.substr(line.find_last_of(' ') + 1);
+        EXPECT_EQ(amount, l.amount) << line;
+        printed += Currency(StrToFloat(amount));
+        ++printedLines;
+        break;
+      }
+    }
+    EXPECT_EQ(printedLines, static_cast<int>(o.lines.size()));
+    EXPECT_EQ(printed, Currency(StrToFloat(o.total))) << "the receipt's lines add up to its total";
+    EXPECT_EQ(receivable, o.total);
+  }
+  EXPECT_FALSE(ErrorLogged());
+}
+
+// A quantity takes two decimals, as a price does: a third is refused with a
+// message, in the quantity field and in the quantity dialog, and nothing is
+// stored.
+TEST_F(CashierTest, AThirdDecimalOfAQuantityIsRefused) {
+  Start();
+  const String id = Main->OrderID();
+  const String refusal = "数量最多只能有两位小数！";
+  Main->etMenuID->SetText("");
+  Main->etMenuID->SetFocus();
+  Type("01001");
+  Press(VK_DOWN);
+  Type("1.005");
+  Press(VK_F3);
+  Press(VK_RETURN);  // the refusal
+  Pump();
+  EXPECT_EQ(BoxesWith(refusal), 1);
+  EXPECT_EQ(Count("OrderInfo", "OrderID = " + SqlQuoted(id)), 0);
+  EXPECT_EQ(Lines(id), 0);
+  EXPECT_EQ(Main->ActiveControl(), Main->etOrderNum);
+  Type("1.01");
+  Press(VK_F3);
+  Pump();
+  EXPECT_EQ(Field("select MenuNum from OrderList where OrderID = " + SqlQuoted(id)), "1.01")
+      << "stored as the decimal typed";
+
+  // The quantity dialog of a line keeps it open until two decimals are typed.
+  Boxes().clear();
+  script.Set({[] {
+                auto* d = dynamic_cast<TMenuNumFrom*>(Screen->ActiveForm());
+                ASSERT_NE(d, nullptr);
+                d->etMenuNum->SelectAll();
+              },
+              [] { Type("2.125"); },
+              [] {
+                Press(VK_F5);
+                Press(VK_RETURN);  // the refusal
+              },
+              [] {
+                auto* d = dynamic_cast<TMenuNumFrom*>(Screen->ActiveForm());
+                ASSERT_NE(d, nullptr) << "the dialog stays open";
+                d->etMenuNum->SelectAll();
+              },
+              [] { Type("2.13"); }, [] { Press(VK_F5); }});
+  script.Attach();
+  Main->atEditMenuBase->Execute();
+  Pump();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(BoxesWith(refusal), 1);
+  EXPECT_EQ(Field("select MenuNum from OrderList where OrderID = " + SqlQuoted(id)), "2.13");
 }
 
 TEST_F(CashierTest, NumericPadStarOpensAnEmptyRemarkAndStoresWhatWasTyped) {

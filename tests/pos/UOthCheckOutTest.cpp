@@ -69,12 +69,7 @@ class CheckoutTest : public PosTest {
  protected:
   void SetUp() override {
     PosTest::SetUp();
-    // The staged printer library and its ports: "USB" writes
-    // PrinterUSB.bin in the program folder.
-    fs::create_directories(Folder + "LibaryDir");
-    fs::copy_file(ZTPRINTIF_LIBRARY, Folder + "LibaryDir/" + TDeviceLibraries::LibraryFileName("ZTPrintIF"));
-    fs::copy_file(ZTPRINTIF_INI, Folder + "LibaryDir/ZTPrintIF.ini");
-    TDeviceLibraries::Instance().SetLibaryDir(Folder + "LibaryDir");
+    StagePrinterLibrary();
     Configure(Settings{});
   }
   void TearDown() override {

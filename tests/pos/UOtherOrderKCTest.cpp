@@ -41,12 +41,9 @@ class TakeAwayTest : public PosTest {
  protected:
   void SetUp() override {
     PosTest::SetUp();
-    fs::create_directories(Folder + "LibaryDir");
-    fs::copy_file(ZTPRINTIF_LIBRARY, Folder + "LibaryDir/" + TDeviceLibraries::LibraryFileName("ZTPrintIF"));
-    fs::copy_file(ZTPRINTIF_INI, Folder + "LibaryDir/ZTPrintIF.ini");
+    StagePrinterLibrary();
     fs::copy_file(ZTD100_LIBRARY, Folder + "LibaryDir/" + fs::path(ZTD100_LIBRARY).filename().string());
     fs::copy_file(CARDREADER_INI, Folder + "LibaryDir/CardReader.ini");
-    TDeviceLibraries::Instance().SetLibaryDir(Folder + "LibaryDir");
     Exec("update SysConfigure set MemberPaySum = 1, PaySumCoef = 2, StartupFrontPrinter = 1, "
          "StartupCookroomPrinter = 0, PrinterIF = 'USB', PrintNum = 1, PrintNumCookroom = 1, "
          "StartupDiscount = 0, Discount = 1, AutodRound = 0, AutoTruncInt = 0, "
@@ -156,6 +153,33 @@ class TakeAwayTest : public PosTest {
 
 // A text that is part of a code takes that member; else part of a name;
 // anything else, quotes and wildcards included, is the walk-in guest.
+// The take-away entry's quantity takes two decimals, as the cashier's does:
+// a third is refused with a message before anything is stored; 1.01 of
+// 16.50 is stored as 1.01 and comes to 16.67 on the line and in the total.
+TEST_F(TakeAwayTest, AQuantityKeepsTwoDecimalsAndItsLineAddsUp) {
+  Exec("update Menu set Price1 = 16.5 where MenuID = '" + DishID + "'");
+  OpenNew();
+  Form->etMenuID->SetFocus();
+  Type(DishID);
+  Press(VK_DOWN);
+  Type("1.005");
+  Press(VK_UP);
+  Press(VK_RETURN);  // picks the dish and adds it
+  Press(VK_RETURN);  // the refusal
+  Pump(10);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, "数量最多只能有两位小数！");
+  EXPECT_EQ(Scalar("select count(*) from OrderInfo where OrderID = '" + Form->OrderID() + "'").AsInteger(), 0);
+  EXPECT_TRUE(Form->etOrderNum->Focused());
+  Type("1.01");
+  Press(VK_UP);
+  Press(VK_RETURN);
+  Pump(10);
+  EXPECT_EQ(Scalar("select MenuNum from OrderList where OrderID = '" + Form->OrderID() + "'").AsString(), "1.01");
+  EXPECT_EQ(FormatFloat("0.00", Db->asOthOrderListFind->FieldByName("ARTotal")->AsFloat()), "16.67");
+  EXPECT_EQ(Form->lbSumTotal->Caption(), "16.67");
+}
+
 TEST_F(TakeAwayTest, MemberLookupByCodeNameOrWalkIn) {
   OpenNew();
   EXPECT_EQ(Form->etMemberCode->Text(), kWalkIn);
@@ -761,16 +785,17 @@ TEST_F(ToGoListTest, ListFiltersDeliversRefusesPaidOrdersAndSettles) {
 }
 
 // An order the checkout closed on account, free or returned keeps its lines
-// and its row: 修改 and 退订 refuse it (an on-account bill is still owed),
-// while 送餐 still marks it delivered.
-TEST_F(ToGoListTest, AnOrderClosedAtTheCheckoutIsNeitherChangedNorCancelled) {
+// and its row: 修改 and 退订 refuse it (an on-account bill is still owed), and
+// so do 结账 (F5) and 送餐 (F2), typed in the list: settled again it would be
+// charged, and its cash and points booked, a second time.
+TEST_F(ToGoListTest, AnOrderClosedAtTheCheckoutIsNeitherChangedNorCancelledNorSettledAgain) {
   struct Case {
     int tabs;  // from the amount to the option of the checkout
     const char* state;
   };
   for (const Case& c : {Case{4, "挂账"}, Case{5, "免费"}, Case{6, "退单"}}) {
     SCOPED_TRACE(c.state);
-    const String id = NewCompletedOrder("");
+    const String id = NewCompletedOrder("13800001");
     OpenList();
     ASSERT_TRUE(Locate(id));
     CheckOutFromList([&c] {
@@ -778,25 +803,59 @@ TEST_F(ToGoListTest, AnOrderClosedAtTheCheckoutIsNeitherChangedNorCancelled) {
       Press(VK_SPACE);
     });
     ASSERT_EQ(Scalar("select OrderState from OrderInfo where OrderID = '" + id + "'").AsString(), c.state);
+    // Not delivered yet, so that a 送餐 taken would show.
+    Exec("update OrderInfo set IsSend = 0 where OrderID = '" + id + "'");
+    List->atFindInfoExecute(List);
     ASSERT_TRUE(Locate(id));
+    const auto head = [&id, this] { return Query("select * from OrderInfo where OrderID = '" + id + "'"); };
+    const String endedAt = head()->FieldByName("EndDatetime")->AsString();
+    const Currency cash = head()->FieldByName("CashIncome")->AsCurrency();
+    const int points = Scalar("select CurPaySum from MemberInfo where MemberCode = '13800001'").AsInteger();
     TToGoMainForm* list = List;
     struct Refused {
       std::function<void()> action;
       String text;
     };
-    const Refused refused[] = {{[list] { list->atEditOrderExecute(list); }, String("订单已经") + c.state + "，不能修改!"},
-                               {[list] { list->atCancelOrderExecute(list); }, String("订单已经") + c.state + "，不能退订!"}};
+    const auto typed = [](BYTE key) {
+      return [key] {
+        // A checkout dialog opened after all is closed again.
+        TIdleScript close({[] {
+          if (dynamic_cast<TOthCheckOutForm*>(Screen->ActiveForm())) Press(VK_F4);
+        }});
+        close.Attach();
+        Press(key);
+        Press(VK_RETURN);  // answers the message
+        Pump(10);
+        close.Detach();
+      };
+    };
+    const auto run = [list](void (TToGoMainForm::*action)(TObject*)) {
+      return [list, action] {
+        Press(VK_RETURN);  // answers the message
+        (list->*action)(list);
+        Pump();
+      };
+    };
+    const Refused refused[] = {
+        {run(&TToGoMainForm::atEditOrderExecute), String("订单已经") + c.state + "，不能修改!"},
+        {run(&TToGoMainForm::atCancelOrderExecute), String("订单已经") + c.state + "，不能退订!"},
+        {typed(VK_F5), String("订单已经") + c.state + "，不能结账!"},
+        {typed(VK_F2), String("订单已经") + c.state + "，不能送餐!"}};
     for (const Refused& r : refused) {
+      SCOPED_TRACE(r.text);
       Boxes().clear();
-      Press(VK_RETURN);  // answers the message
       r.action();
-      Pump();
       ASSERT_EQ(Boxes().size(), 1u);
       EXPECT_EQ(Boxes()[0].Text, r.text);
     }
     EXPECT_EQ(Scalar("select count(*) from OrderInfo where OrderID = '" + id + "'").AsInteger(), 1);
     EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + id + "'").AsInteger(), 1);
-    EXPECT_EQ(Scalar("select OrderState from OrderInfo where OrderID = '" + id + "'").AsString(), c.state);
+    const auto after = head();
+    EXPECT_EQ(after->FieldByName("OrderState")->AsString(), c.state);
+    EXPECT_EQ(after->FieldByName("EndDatetime")->AsString(), endedAt);
+    EXPECT_EQ(after->FieldByName("CashIncome")->AsCurrency(), cash);
+    EXPECT_FALSE(after->FieldByName("IsSend")->AsBoolean());
+    EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = '13800001'").AsInteger(), points);
     delete List;
     List = nullptr;
   }

@@ -247,7 +247,16 @@ void TsuiNumberEdit::WMLButtonUp(TMessage& Message) {
 void TsuiNumberEdit::DoExit() {
   TsuiEdit::DoExit();
   if (Text().empty() || Text() == "-") SetText("0");
-  SetValue(StrToFloat(WithoutThousands(Text())));
+  const double typed = StrToFloat(WithoutThousands(Text()));
+  // A number with more decimals than the mask shows stays as typed: shown
+  // by the mask it would read as another number than the one typed, which
+  // the window refuses with a message rather than take silently.
+  double shown = 0;
+  if (!TryStrToFloat(WithoutThousands(Formatted(typed)), shown) || shown != typed) {
+    FValue = typed;
+    return;
+  }
+  SetValue(typed);
 }
 
 // ---------------------------------------------------------------------------

@@ -255,6 +255,8 @@ TEST_F(SuiEditTest, NumberEditReformatsOnLeaving) {
       {"0.00;-0.00", "-", "0.00", 0},
       {"0.00", "", "0.00", 0},
       {"0", "7", "7", 7},
+      // More decimals than the mask shows stay as typed: the window refuses them.
+      {"0.00", "1.005", "1.005", 1.005},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(String(c.mask) + " / " + c.keys);
