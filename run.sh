@@ -7,8 +7,7 @@ scripts/setup.sh
 scripts/build.sh
 cmake --build build --target stage >/dev/null
 if [ ! -x build/stage/Quilla ]; then
-  echo "run: the program Quilla is not built yet: the platform, the core data layer and"
-  echo "run: the demo installation (build/stage) exist so far; see README.md."
+  echo "run: build/stage/Quilla is missing: the build did not lay out the demo installation" >&2
   exit 1
 fi
 exec build/stage/Quilla "$@"
