@@ -507,6 +507,137 @@ TEST_F(LookupTest, FramedComboPaintsItsFaceWhenUnfocused) {
   ReleaseDC(Combo->Handle(), dc);
 }
 
+// After Backspace or Delete took a completion away, the next letter typed
+// completes the text again.
+TEST_F(LookupTest, TypingOnAfterADeletionCompletesAgain) {
+  for (BYTE deletion : {VK_BACK, VK_DELETE}) {
+    SCOPED_TRACE(deletion == VK_BACK ? "Backspace" : "Delete");
+    Combo->SelectAll();
+    Key('S');
+    Key('M');
+    Settle();
+    ASSERT_EQ(Combo->Text(), "Smith");
+    ASSERT_EQ(Combo->SelText(), "ith");
+    Key(deletion);
+    Settle();
+    EXPECT_EQ(Combo->Text(), "Sm");  // what was removed is not put back
+    Key('I');
+    Settle();
+    EXPECT_EQ(Combo->Text(), "Smith");
+    EXPECT_EQ(Combo->SelText(), "th");
+  }
+}
+
+// With a picture mask, a character the mask refuses never reaches the
+// text, and one it takes is searched for at once.
+TEST_F(LookupTest, PictureMaskFiltersTypedCharacters) {
+  Combo->Picture()->SetPictureMask("*?");  // letters only
+  struct Case {
+    const char* Typed;
+    const char* Text;
+  } cases[] = {{"5", "李四"}, {"b", "Baker"}};
+  for (const Case& c : cases) {
+    Combo->SelectAll();
+    SimulateText(c.Typed);
+    Pump();
+    EXPECT_EQ(Combo->Text(), c.Text) << c.Typed;
+    EXPECT_FALSE(Combo->Timer()->Enabled()) << c.Typed;  // no search left pending
+  }
+  Leave();
+  EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), 8);
+  Orders->Cancel();
+}
+
+// Where the typed text is the field's value (the key is shown), a character
+// the field does not take is refused; a name typed to find a numeric key is
+// a search text and is taken.
+TEST_F(LookupTest, CharacterTheFieldRefusesIsRefusedWhereTheTextIsTheValue) {
+  Combo->ShowMatchText = false;
+  struct Case {
+    const char* Selected;
+    BYTE Key;
+    const char* Text;
+  } cases[] = {
+      {"", 'X', "3"},
+      {"", '7', "7"},
+      {"Name\t12\t姓名\n", 'X', "x"},
+  };
+  for (const Case& c : cases) {
+    Combo->Selected()->SetText(c.Selected);
+    Combo->SetLookupField("Id");
+    Combo->SelectAll();
+    Key(c.Key);
+    EXPECT_EQ(Combo->Text(), c.Text) << c.Selected << c.Key;
+    Orders->Cancel();
+    Pump();
+  }
+}
+
+// A held key that changes the text keeps Tab from the form until it is let
+// go; the search it starts then drops the list, and Tab takes the member.
+TEST_F(LookupTest, HeldKeyKeepsTabUntilItsSearchHasRun) {
+  Combo->ShowMatchText = false;
+  Combo->AutoDropDown = true;
+  Combo->SelectAll();
+  SimulateKeyDown('S');
+  SimulateText("s");
+  Pump();
+  Key(VK_TAB);
+  EXPECT_TRUE(Combo->Focused());
+  EXPECT_FALSE(Combo->ListVisible());
+  SimulateKeyUp('S');
+  Pump();
+  ASSERT_TRUE(Combo->ListVisible());
+  EXPECT_EQ(Combo->DisplayText(), "Smith");
+  Key(VK_TAB);
+  EXPECT_FALSE(Combo->ListVisible());
+  EXPECT_EQ(Combo->Text(), "Smith");
+  EXPECT_TRUE(Other->Focused());
+  Orders->Post();
+  EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), 4);
+}
+
+// Painted as a copy (a grid cell of another record), the combo shows the
+// member of the record it stands for, not the text it is editing.
+TEST_F(LookupTest, CopyShowsTheMemberOfItsRecord) {
+  Combo->Style = csDropDownList;
+  Leave();
+  auto copyPixels = [this] {
+    HDC dc = GetDC(Combo->Handle());
+    Combo->PaintTo(dc, 0, 0);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < Combo->ClientHeight(); ++y)
+      for (int x = 0; x < Combo->ClientWidth(); ++x) pixels.push_back(GetPixel(dc, x, y));
+    ReleaseDC(Combo->Handle(), dc);
+    return pixels;
+  };
+  const std::vector<COLORREF> lisi = copyPixels();
+  // The record moves on without the combo hearing of it.
+  Orders->DisableControls();
+  Orders->Edit();
+  Orders->FieldByName("MemberId")->SetAsInteger(4);
+  ASSERT_EQ(Combo->Text(), "李四");
+  const std::vector<COLORREF> copy = copyPixels();
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/lookup_copy.png"));
+  Orders->EnableControls();
+  Pump();
+  ASSERT_EQ(Combo->Text(), "Smith");
+  const std::vector<COLORREF> smith = copyPixels();
+  EXPECT_NE(smith, lisi);
+  EXPECT_EQ(copy, smith);
+  Orders->Cancel();
+}
+
+// Only a first lookup field the table lacks is refused; a missing second
+// one is left out.
+TEST_F(LookupTest, LookupFieldRefusesOnlyAMissingFirstField) {
+  EXPECT_THROW(Combo->SetLookupField("Nothing;Id"), EInvalidOperation);
+  EXPECT_NO_THROW(Combo->SetLookupField("Id;Nothing"));
+  EXPECT_EQ(Combo->Text(), "李四");
+  EXPECT_EQ(Combo->LookupValue(), "3");
+  EXPECT_EQ(Combo->LookupValue2(), "");
+}
+
 // A lookup table that is the detail of the record's own dataset: the dishes
 // of the line's kind. Moving through the lines shows each line's dish, never
 // the dish of the same code in the kind the table still held.
@@ -1039,12 +1170,12 @@ TEST_F(LookupTest, PublishedPropertiesComeBackFromTheFormText) {
   Combo->Frame()->NonFocusColor = clYellow;
   Combo->SetImageList(images);
   Combo->DisableThemes = true;
-  // A controller hands its frame to the combo (it is not streamed: a combo
-  // with one takes the controller's frame as it is read).
+  // A controller hands its frame to the combo, also as both are read.
   auto* kinds = new TwwDBCustomLookupCombo(Form.get());
   kinds->SetName("cboKind");
   kinds->SetParent(Form.get());
   controller->Frame()->SetEnabled(true);
+  controller->Frame()->NonFocusColor = clAqua;
   kinds->SetController(controller);
   EXPECT_TRUE(kinds->Frame()->Enabled());
   Combo->ButtonEffects()->SetFlat(true);
@@ -1061,8 +1192,11 @@ TEST_F(LookupTest, PublishedPropertiesComeBackFromTheFormText) {
   auto* c = dynamic_cast<TwwDBCustomLookupCombo*>(copy->FindComponent("cboMember"));
   ASSERT_TRUE(c);
   EXPECT_EQ(c->SeqSearchOptions, (TwwSeqSearchOptions{ssoEnabled, ssoCaseSensitive}));
-  EXPECT_EQ(dynamic_cast<TwwDBCustomLookupCombo*>(copy->FindComponent("cboKind"))->Controller(),
-            copy->FindComponent("ctlFrames"));
+  auto* kindsCopy = dynamic_cast<TwwDBCustomLookupCombo*>(copy->FindComponent("cboKind"));
+  EXPECT_EQ(kindsCopy->Controller(), copy->FindComponent("ctlFrames"));
+  // The controller's own frame comes back, and the combo takes it.
+  EXPECT_TRUE(kindsCopy->Frame()->Enabled());
+  EXPECT_EQ(kindsCopy->Frame()->NonFocusColor, clAqua);
   EXPECT_EQ(c->ImageList(), copy->FindComponent("imgKinds"));
   EXPECT_TRUE(c->DisableThemes);
   EXPECT_TRUE(c->Frame()->Enabled());
