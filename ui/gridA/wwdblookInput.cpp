@@ -304,6 +304,12 @@ void TwwDBCustomLookupCombo::KeyDownSteps(WORD& Key, TShiftState Shift) {
       case VK_DOWN:
       case VK_PRIOR:
       case VK_NEXT:
+        // The list moves only for a value that may change.
+        if (DataSource()) DataLinkEdit();
+        if (ReadOnly() || !(!DataSource() || FDataLink->Editing() || IsLinkedDataField())) {
+          Key = 0;
+          return;
+        }
         if (t && t->Active()) {
           int rows = std::max(1, FGrid->RowsShown() - 1);
           if (Key == VK_DOWN) t->Next();
@@ -327,7 +333,12 @@ void TwwDBCustomLookupCombo::KeyDownSteps(WORD& Key, TShiftState Shift) {
   // away until it is let go (the search runs then).
   if (IsEditKey(Key) && AutoDropDown && !ListVisible()) FTyped = true;
   TCustomEdit::KeyDown(Key, Shift);
-  if ((Key == VK_DELETE || Key == VK_BACK) && !CanEditValue()) Key = 0;
+  // A key that deletes puts the record into edit first, so that what it
+  // removes reaches the record.
+  if (Key == VK_DELETE || Key == VK_BACK || Key == VK_INSERT) {
+    if (IsTextEditable() && DataSource()) DataLinkEdit();
+    if (!CanEditValue()) Key = 0;
+  }
   // A text that is only chosen has no caret to move.
   if (!IsTextEditable() && !IsLinkedDataField() &&
       (Key == VK_HOME || Key == VK_END || Key == VK_LEFT || Key == VK_RIGHT))
@@ -852,7 +863,11 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
       }
       TCustomEdit::WndProc(Message);
       try {
-        if (!FRestoring) FDataLink->UpdateRecord();
+        if (!FRestoring) {
+          FDataLink->UpdateRecord();
+          SetSelStart(0);
+          SetSelLength(0);
+        }
       } catch (...) {
         SelectAll();
         FlagGuard restoring(FRestoring);

@@ -593,6 +593,7 @@ TEST_F(LookupTest, HeldKeyKeepsTabUntilItsSearchHasRun) {
   EXPECT_FALSE(Combo->ListVisible());
   EXPECT_EQ(Combo->Text(), "Smith");
   EXPECT_TRUE(Other->Focused());
+  EXPECT_EQ(Combo->SelLength(), 0);  // left, the text is shown from its start
   Orders->Post();
   EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), 4);
 }
@@ -626,6 +627,34 @@ TEST_F(LookupTest, CopyShowsTheMemberOfItsRecord) {
   EXPECT_NE(smith, lisi);
   EXPECT_EQ(copy, smith);
   Orders->Cancel();
+}
+
+// Deleting the text of a key the combo shows reaches the record; a list
+// over a value that may not change keeps its record under the moving keys.
+TEST_F(LookupTest, DeletingAndMovingKeysFollowWhetherTheValueMayChange) {
+  Combo->ShowMatchText = false;
+  Combo->Selected()->Clear();
+  Combo->SetLookupField("Id");
+  ASSERT_EQ(Combo->Text(), "3");
+  Combo->SelectAll();
+  Key(VK_DELETE);
+  EXPECT_EQ(Orders->State(), dsEdit);
+  Leave();
+  EXPECT_TRUE(Orders->FieldByName("MemberId")->IsNull());
+  Orders->Cancel();
+  Pump();
+
+  Combo->SetReadOnly(true);
+  Combo->SetFocus();
+  Pump();
+  Key(VK_F4);
+  ASSERT_TRUE(Combo->ListVisible());
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(Combo->Text(), "3");
+  Key(VK_RETURN);
+  EXPECT_EQ(Combo->Text(), "3");
+  EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), 3);
 }
 
 // Only a first lookup field the table lacks is refused; a missing second
