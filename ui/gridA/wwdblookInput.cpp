@@ -275,22 +275,19 @@ void TwwDBCustomLookupCombo::KeyDownSteps(WORD& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
-  const bool altMove = alt && (Key == VK_DOWN || Key == VK_UP || (!ListVisible() && (Key == VK_PRIOR || Key == VK_NEXT)));
-  if (altMove || (Key == VK_F4 && !alt)) {
-    if (ListVisible()) {
-      TakeListRecord();
-      SelectFromList();
-      CloseUp(true);
-    } else {
-      DropDown();
-    }
+  // Closed, the list opens by Alt with a moving key, or by F4; open, those
+  // keys are the list's (F4 does nothing there).
+  const bool moving = Key == VK_DOWN || Key == VK_UP || Key == VK_PRIOR || Key == VK_NEXT;
+  if (!ListVisible() && ((alt && moving) || (Key == VK_F4 && !alt))) {
+    DropDown();
     Key = 0;
     return;
   }
-  if (ListVisible() && !alt) {
+  if (ListVisible()) {
     TDataSet* t = LookupTable();
     switch (Key) {
       case VK_RETURN:
+        if (alt) break;
         TakeListRecord();
         SelectFromList();
         CloseUp(true);
@@ -304,9 +301,10 @@ void TwwDBCustomLookupCombo::KeyDownSteps(WORD& Key, TShiftState Shift) {
       case VK_DOWN:
       case VK_PRIOR:
       case VK_NEXT:
+      case VK_F4:
         // The list moves only for a value that may change.
         if (DataSource()) DataLinkEdit();
-        if (ReadOnly() || !(!DataSource() || FDataLink->Editing() || IsLinkedDataField())) {
+        if (Key == VK_F4 || ReadOnly() || !(!DataSource() || FDataLink->Editing() || IsLinkedDataField())) {
           Key = 0;
           return;
         }

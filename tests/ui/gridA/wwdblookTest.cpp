@@ -657,6 +657,27 @@ TEST_F(LookupTest, DeletingAndMovingKeysFollowWhetherTheValueMayChange) {
   EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), 3);
 }
 
+// With the list open, F4 and Alt with a moving key are the list's keys:
+// F4 leaves it open, Alt+Down moves on as Down does.
+TEST_F(LookupTest, OpenListKeepsF4AndAltMoves) {
+  Key(VK_F4);
+  ASSERT_TRUE(Combo->ListVisible());
+  Key(VK_F4);
+  EXPECT_TRUE(Combo->ListVisible());
+  EXPECT_EQ(Combo->Text(), "李四");
+  Key(VK_DOWN);
+  const String next = Combo->Text();
+  ASSERT_NE(next, "李四");
+  Key(VK_UP);
+  ASSERT_EQ(Combo->Text(), "李四");
+  Key(VK_DOWN, SIM_ALT);
+  EXPECT_TRUE(Combo->ListVisible());
+  EXPECT_EQ(Combo->Text(), next);
+  Key(VK_RETURN);
+  EXPECT_FALSE(Combo->ListVisible());
+  EXPECT_EQ(Combo->Text(), next);
+}
+
 // Only a first lookup field the table lacks is refused; a missing second
 // one is left out.
 TEST_F(LookupTest, LookupFieldRefusesOnlyAMissingFirstField) {
