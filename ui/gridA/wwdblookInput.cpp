@@ -744,6 +744,8 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
         Message.Result = 0;
         return;
       }
+      // An open list stays under the combo wherever the combo went.
+      if (ListVisible()) PlaceDropDown();
       TCustomEdit::WndProc(Message);
       PaintFrameNow();
       return;

@@ -678,6 +678,22 @@ TEST_F(LookupTest, OpenListKeepsF4AndAltMoves) {
   EXPECT_EQ(Combo->Text(), next);
 }
 
+// An open list follows its combo when the form moves.
+TEST_F(LookupTest, OpenListFollowsTheMovedCombo) {
+  Key(VK_F4);
+  ASSERT_TRUE(Combo->ListVisible());
+  Form->SetLeft(Form->Left() + 60);
+  Form->SetTop(Form->Top() + 30);
+  Combo->Invalidate();
+  Pump();
+  RECT combo, list;
+  GetWindowRect(Combo->Handle(), &combo);
+  GetWindowRect(Combo->Grid()->Handle(), &list);
+  EXPECT_EQ(list.left, combo.left);
+  EXPECT_EQ(list.top, combo.bottom - 1);
+  Key(VK_ESCAPE);
+}
+
 // Only a first lookup field the table lacks is refused; a missing second
 // one is left out.
 TEST_F(LookupTest, LookupFieldRefusesOnlyAMissingFirstField) {
