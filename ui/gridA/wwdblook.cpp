@@ -214,6 +214,12 @@ void TwwPopupGrid::WndProc(TMessage& Message) {
 // The combo
 
 QUILLA_PUBLISHED(TwwDBCustomLookupCombo,
+  Property("AutoSelect", &Self::AutoSelect, &Self::SetAutoSelect).Default(true),
+  Property("AutoSize", &Self::AutoSize, &Self::SetAutoSize).Default(true),
+  Property("BorderStyle", &Self::BorderStyle, &Self::SetBorderStyle).Default(bsSingle),
+  Property("CharCase", &Self::CharCase, &Self::SetCharCase).Default(ecNormal),
+  Property("MaxLength", &Self::MaxLength, &Self::SetMaxLength).Default(0),
+  Property("OnChange", &Self::OnChange),
   Property("Picture", &Self::Picture),
   Property("DataSource", &Self::DataSource, &Self::SetDataSource),
   Property("DataField", &Self::DataField, &Self::SetDataField),

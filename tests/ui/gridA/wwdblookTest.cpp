@@ -1246,6 +1246,11 @@ TEST_F(LookupTest, PublishedPropertiesComeBackFromTheFormText) {
   EXPECT_TRUE(kinds->Frame()->Enabled());
   Combo->ButtonEffects()->SetFlat(true);
   Combo->SetButtonWidth(22);
+  Combo->SetCharCase(ecUpperCase);
+  Combo->SetMaxLength(12);
+  Combo->SetAutoSelect(false);
+  kinds->SetBorderStyle(bsNone);
+  kinds->SetAutoSize(false);
   const String text = WriteComponentText(Form.get());
   for (const char* name : {"SeqSearchOptions", "Controller", "ImageList", "DisableThemes", "Frame.Enabled",
                            "ButtonEffects.Flat", "ButtonWidth"})
@@ -1271,6 +1276,11 @@ TEST_F(LookupTest, PublishedPropertiesComeBackFromTheFormText) {
   EXPECT_EQ(c->ButtonWidth(), 22);
   EXPECT_EQ(c->Button()->Width(), 22);
   EXPECT_FALSE(c->ButtonGlyph()->Empty());  // the flat arrow's glyph
+  EXPECT_EQ(c->CharCase(), ecUpperCase);
+  EXPECT_EQ(c->MaxLength(), 12);
+  EXPECT_FALSE(c->AutoSelect());
+  EXPECT_EQ(kindsCopy->BorderStyle(), bsNone);
+  EXPECT_FALSE(kindsCopy->AutoSize());
 }
 
 // A lookup table keyed on two or three fields: the record's first key alone
