@@ -693,6 +693,8 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
       return;
     case WM_KILLFOCUS:
       FFocusedState = false;
+      // A key let go in another window no longer holds the form's keys here.
+      FTyped = false;
       TCustomEdit::WndProc(Message);
       if (ListVisible()) {
         TakeListRecord();

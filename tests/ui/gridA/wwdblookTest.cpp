@@ -596,6 +596,21 @@ TEST_F(LookupTest, HeldKeyKeepsTabUntilItsSearchHasRun) {
   EXPECT_EQ(Combo->SelLength(), 0);  // left, the text is shown from its start
   Orders->Post();
   EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), 4);
+
+  // A key let go after the focus went elsewhere holds nothing back.
+  Combo->SetFocus();
+  Pump();
+  Combo->SetSelStart(static_cast<int>(Combo->Text().size()));
+  Combo->SetSelLength(0);
+  SimulateKeyDown(VK_DELETE);  // at the end: nothing to delete
+  Pump();
+  Leave();
+  SimulateKeyUp(VK_DELETE);
+  Pump();
+  Combo->SetFocus();
+  Pump();
+  Key(VK_TAB);
+  EXPECT_TRUE(Other->Focused());
 }
 
 // Painted as a copy (a grid cell of another record), the combo shows the
