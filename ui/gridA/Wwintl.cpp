@@ -292,6 +292,7 @@ QUILLA_PUBLISHED(TwwIntl,
   Property("Connected", &Self::Connected, &Self::SetConnected).Default(false))
 
 QUILLA_PUBLISHED(TwwController,
+  Property("Frame", &Self::Frame, &Self::SetFrame),
   Property("ControlList", &Self::ControlList))
 
 TwwIntl* GlobalIntl = nullptr;
@@ -450,6 +451,8 @@ TwwController::TwwController(TComponent* AOwner)
       FControlList(std::make_unique<TList>()) {}
 
 TwwController::~TwwController() = default;
+
+void TwwController::SetFrame(TwwEditFrame* Value) { FFrame->Assign(Value); }
 
 void TwwController::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);

@@ -399,6 +399,7 @@ class TwwController : public TComponent {
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
   TwwEditFrame* Frame() const { return FFrame.get(); }
+  void SetFrame(TwwEditFrame* Value);
   TwwButtonEffects* ButtonEffects() const { return FButtonEffects.get(); }
   TList* ControlList() const { return FControlList.get(); }
 

@@ -8,13 +8,15 @@
 #include "wwtable.h"
 
 QUILLA_PUBLISHED(TwwDBLookupList,
+  Property("Selected", &Self::Selected, &Self::SetSelected),
   Property("LookupTable", &Self::LookupTable, &Self::SetLookupTable),
   Property("DataSource", &Self::DataSource, &Self::SetDataSource),
   Property("DataField", &Self::DataField, &Self::SetDataField),
   Property("LookupField", &Self::LookupField, &Self::SetLookupField),
   Property("Options", &Self::Options, &Self::SetOptions).Default(TwwDBLookupListOptions{}),
   Property("ReadOnly", &Self::ReadOnly, &Self::SetReadOnly).Default(false),
-  Property("OnClick", &Self::OnClick))
+  Property("OnClick", &Self::OnClick),
+  Property("BorderStyle", &Self::BorderStyle, &Self::SetBorderStyle).Default(bsSingle))
 
 namespace {
 

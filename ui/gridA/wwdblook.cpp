@@ -214,6 +214,12 @@ void TwwPopupGrid::WndProc(TMessage& Message) {
 // The combo
 
 QUILLA_PUBLISHED(TwwDBCustomLookupCombo,
+  Property("AutoSelect", &Self::AutoSelect, &Self::SetAutoSelect).Default(true),
+  Property("AutoSize", &Self::AutoSize, &Self::SetAutoSize).Default(true),
+  Property("BorderStyle", &Self::BorderStyle, &Self::SetBorderStyle).Default(bsSingle),
+  Property("CharCase", &Self::CharCase, &Self::SetCharCase).Default(ecNormal),
+  Property("MaxLength", &Self::MaxLength, &Self::SetMaxLength).Default(0),
+  Property("OnChange", &Self::OnChange),
   Property("Picture", &Self::Picture),
   Property("DataSource", &Self::DataSource, &Self::SetDataSource),
   Property("DataField", &Self::DataField, &Self::SetDataField),
@@ -354,10 +360,10 @@ void TwwDBCustomLookupCombo::SetLookupTable(TDataSet* Value) {
 
 void TwwDBCustomLookupCombo::SetLookupField(const String& Value) {
   FLookupField = Value;
-  if (LookupTable() && LookupTable()->Active())
-    for (const String& f : SplitFields(Value))
-      if (!LookupTable()->FindField(f)) throw EDatabaseError("Field '" + Value + "' not found");
   FGrid->SetLookupField(Value);
+  // Only a missing first field is refused; a second or third that the
+  // table lacks is left out.
+  FGrid->ResolveLookupFields(true);
   DataChange(this);
 }
 
@@ -938,7 +944,7 @@ void TwwDBCustomLookupCombo::TakeListRecord() {
 // --- search as you type -------------------------------------------------------------
 
 void TwwDBCustomLookupCombo::StartSearch(const String& NewText, bool AnyText) {
-  if (!(ListVisible() || (ShowMatchText && CanEditValue()) || AutoDropDown)) return;
+  if (!(ListVisible() || (ShowMatchText && CanEditValue()))) return;
   if (!AnyText && NewText == FLastSearch && Utf8Count(FLastSearch) != 1) return;
   FTimer->SetEnabled(false);
   if (SearchDelay > 0) FTimer->SetInterval(static_cast<unsigned>(SearchDelay));
@@ -1006,7 +1012,7 @@ void TwwDBCustomLookupCombo::DoSearch(TObject* /*Sender*/) {
   FTextBeforeSearch = text;
   if (found) ReadListRecord();
   if (Utf8Count(text) > Utf8Count(FGrid->FDisplayText)) FFound = false;
-  if (ShowMatchText && found && FLastSearch != "~~~~") {
+  if (ShowMatchText && found && FLastSearch != kDeletedSearch) {
     int caret = SelStart();
     String prefix = caret > 0 ? text.substr(0, std::min<size_t>(caret, text.size())) : text;
     FInternalUpdate = true;

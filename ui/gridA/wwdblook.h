@@ -229,6 +229,18 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
+  // The key-down handling before the last search text is settled.
+  void KeyDownSteps(WORD& Key, TShiftState Shift);
+  // The search a released key starts at once (a closed list that drops on
+  // typing, or completes the text); false when the key is dropped.
+  bool KeyUpSearch(WORD Key);
+  // A character the picture mask takes (or refuses): true when handled.
+  bool PictureKey(char32_t Key);
+  // A character the field does not take, where the typed text is the
+  // field's value.
+  bool FieldRefuses(char32_t Key);
+  // The text of the face: a copy shows its record's value.
+  String FaceText();
   void KeyPress(char& Key) override;
   void KeyUp(WORD& Key, TShiftState Shift) override;
   void Change() override;
@@ -263,6 +275,9 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   bool ControlKeyDown(TMessage& Message);
   // A transparent combo is made anew see-through once it is left.
   void RecreateTransparent();
+  // The last search text after Backspace or Delete removed a completion:
+  // the next search does not complete again.
+  static constexpr const char* kDeletedSearch = "~~~~";
   bool FDropping = false;
   bool FClosing = false;
   bool FRestoring = false;

@@ -202,6 +202,9 @@ bool TwwDBCustomLookupCombo::ControlKeyDown(TMessage& Message) {
       return true;
     }
   }
+  // A key that changes the text is still held: the form gets nothing
+  // until it is let go and its search has run.
+  if (FTyped) return true;
   const bool enterToTab = wwGrid && wwGrid->KeyOptions.Contains(dgEnterToTab);
   if ((k == VK_TAB || (k == VK_RETURN && enterToTab)) && ListVisible()) {
     TakeListRecord();
@@ -248,6 +251,20 @@ void TwwDBCustomLookupCombo::EscapeRestore() {
 }
 
 void TwwDBCustomLookupCombo::KeyDown(WORD& Key, TShiftState Shift) {
+  const WORD pressed = Key;
+  KeyDownSteps(Key, Shift);
+  // A key ends the last search, so that the next search runs even for the
+  // same text and completes again; Backspace and Delete under completion
+  // mark a deletion instead, so that what they removed is not completed
+  // again (with the list closed too: a search on Backspace would otherwise
+  // put back each completion it removed).
+  if ((pressed == VK_BACK || pressed == VK_DELETE) && ShowMatchText)
+    FLastSearch = kDeletedSearch;
+  else
+    FLastSearch.clear();
+}
+
+void TwwDBCustomLookupCombo::KeyDownSteps(WORD& Key, TShiftState Shift) {
   if (GetKeyState(VK_MENU) < 0) Shift.Include(ssAlt);
   bool alt = Shift.Contains(ssAlt);
   if (dynamic_cast<TCustomGrid*>(Parent()) && !ListVisible()) {
@@ -258,22 +275,19 @@ void TwwDBCustomLookupCombo::KeyDown(WORD& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
-  const bool altMove = alt && (Key == VK_DOWN || Key == VK_UP || (!ListVisible() && (Key == VK_PRIOR || Key == VK_NEXT)));
-  if (altMove || (Key == VK_F4 && !alt)) {
-    if (ListVisible()) {
-      TakeListRecord();
-      SelectFromList();
-      CloseUp(true);
-    } else {
-      DropDown();
-    }
+  // Closed, the list opens by Alt with a moving key, or by F4; open, those
+  // keys are the list's (F4 does nothing there).
+  const bool moving = Key == VK_DOWN || Key == VK_UP || Key == VK_PRIOR || Key == VK_NEXT;
+  if (!ListVisible() && ((alt && moving) || (Key == VK_F4 && !alt))) {
+    DropDown();
     Key = 0;
     return;
   }
-  if (ListVisible() && !alt) {
+  if (ListVisible()) {
     TDataSet* t = LookupTable();
     switch (Key) {
       case VK_RETURN:
+        if (alt) break;
         TakeListRecord();
         SelectFromList();
         CloseUp(true);
@@ -287,6 +301,13 @@ void TwwDBCustomLookupCombo::KeyDown(WORD& Key, TShiftState Shift) {
       case VK_DOWN:
       case VK_PRIOR:
       case VK_NEXT:
+      case VK_F4:
+        // The list moves only for a value that may change.
+        if (DataSource()) DataLinkEdit();
+        if (Key == VK_F4 || ReadOnly() || !(!DataSource() || FDataLink->Editing() || IsLinkedDataField())) {
+          Key = 0;
+          return;
+        }
         if (t && t->Active()) {
           int rows = std::max(1, FGrid->RowsShown() - 1);
           if (Key == VK_DOWN) t->Next();
@@ -306,19 +327,48 @@ void TwwDBCustomLookupCombo::KeyDown(WORD& Key, TShiftState Shift) {
       default: break;
     }
   }
+  // Held down, a key that changes the text keeps the form's Tab and Enter
+  // away until it is let go (the search runs then).
+  if (IsEditKey(Key) && AutoDropDown && !ListVisible()) FTyped = true;
   TCustomEdit::KeyDown(Key, Shift);
-  if ((Key == VK_DELETE || Key == VK_BACK) && !CanEditValue()) Key = 0;
+  // A key that deletes puts the record into edit first, so that what it
+  // removes reaches the record.
+  if (Key == VK_DELETE || Key == VK_BACK || Key == VK_INSERT) {
+    if (IsTextEditable() && DataSource()) DataLinkEdit();
+    if (!CanEditValue()) Key = 0;
+  }
   // A text that is only chosen has no caret to move.
   if (!IsTextEditable() && !IsLinkedDataField() &&
       (Key == VK_HOME || Key == VK_END || Key == VK_LEFT || Key == VK_RIGHT))
     Key = 0;
 }
 
+bool TwwDBCustomLookupCombo::PictureKey(char32_t Key) {
+  if (IsTextEditable() && DataSource()) DataLinkEdit();
+  if (!CanEditValue() || !ApplyPictureToKey(this, FPicture->PictureMask(), FPicture->AutoFill(), Key)) return false;
+  SetSelStart(static_cast<int>(Utf8Count(Text())));
+  SetSelLength(0);
+  if (ListVisible() || ShowMatchText) {
+    FlagGuard typedFlag(FTyped);
+    DoSearch();
+  }
+  return true;
+}
+
+bool TwwDBCustomLookupCombo::FieldRefuses(char32_t Key) {
+  TField* f = Field();
+  if (!f || Key < 32 || ListVisible() || AutoDropDown || ShowMatchText || !IsTextEditable()) return false;
+  // Only where the typed text is what the field takes: typed for another
+  // display field it is a search text (a name typed for a numeric key).
+  if (IsLinkedDataField() || DisplayField() != LookupFieldAt(0) || f->IsValidChar(Key)) return false;
+  MessageBeep(0);
+  return true;
+}
+
 void TwwDBCustomLookupCombo::TypedCharacter(const String& NewText, bool Backspace) {
   if (DataSource() && !FDataLink->Editing()) DataLinkEdit();
   // The record takes the typed text (or the member it finds) when the combo is left.
   if (FDataLink->Editing()) FDataLink->Modify();
-  if (AutoDropDown && !ListVisible()) FTyped = true;
   // Backspace searches only when the list asks for it, and then whatever the text.
   if (!Backspace) {
     StartSearch(NewText);
@@ -336,6 +386,15 @@ void TwwDBCustomLookupCombo::TypedCharacter(const String& NewText, bool Backspac
 void TwwDBCustomLookupCombo::KeyPress(char& Key) {
   if (auto* grid = dynamic_cast<TCustomGrid*>(Parent()); grid && grid->OnKeyPress) grid->OnKeyPress(grid, Key);
   TCustomEdit::KeyPress(Key);
+  const unsigned char typed = static_cast<unsigned char>(Key);
+  if (typed >= 32 && typed <= 254 && !FPicture->PictureMask().empty() && PictureKey(typed)) {
+    Key = 0;
+    return;
+  }
+  if (AutoDropDown && (Key == 8 || Key == 24) && Style == csDropDownList && !AllowClearKey && !ListVisible()) {
+    Key = 0;
+    return;
+  }
   if (Key == 27) {
     Key = 0;
     const bool wasOpen = ListVisible();
@@ -355,6 +414,10 @@ void TwwDBCustomLookupCombo::KeyPress(char& Key) {
   }
   if (Key == 0) return;
   unsigned char k = static_cast<unsigned char>(Key);
+  if (FieldRefuses(k)) {
+    Key = 0;
+    return;
+  }
   if (!IsTextEditable() || !CanEditValue()) {
     if (k >= 32 || Key == 8) {
       if (!CanEditValue()) Key = 0;
@@ -373,7 +436,6 @@ void TwwDBCustomLookupCombo::KeyPress(char& Key) {
   String next = Key == 8 ? (l > 0 ? t.substr(0, s) + t.substr(s + l)
                                   : (s > 0 ? t.substr(0, s - Utf8CharSize(t, s - 1)) + t.substr(s) : t))
                          : t.substr(0, s) + String(1, Key) + t.substr(s + l);
-  if (Key == 8 && ShowMatchText) FLastSearch = "~~~~";
   if (k >= 32 || Key == 8) TypedCharacter(next, Key == 8);
 }
 
@@ -417,9 +479,30 @@ void TwwDBCustomLookupCombo::KeyUp(WORD& Key, TShiftState Shift) {
     }
   }
   TCustomEdit::KeyUp(Key, Shift);
+  const bool goOn = KeyUpSearch(Key);
+  FTyped = false;
+  if (!goOn) {
+    Key = 0;
+    return;
+  }
+  if (IsEditKey(Key) && !ListVisible() && FDataLink->Editing()) FDataLink->Modify();
+}
+
+bool TwwDBCustomLookupCombo::KeyUpSearch(WORD Key) {
+  if ((Key == VK_BACK || Key == VK_DELETE) && Style == csDropDownList && !AllowClearKey && !ListVisible()) return false;
+  const String text = Text();
+  if (!IsEditKey(Key) || ListVisible() || text.empty()) return true;
+  if (text == FLastSearch && Utf8Count(FLastSearch) != 1) return true;
+  const bool completes = !AutoDropDown && ShowMatchText && Style == csDropDown && Key != VK_BACK && Key != VK_DELETE;
+  if (!completes && !AutoDropDown) return true;
+  SelectSearchIndex(true);
+  FlagGuard typedFlag(FTyped);
+  DoSearch();
+  return true;
 }
 
 void TwwDBCustomLookupCombo::Change() {
+  if (FDataLink->Editing()) FDataLink->Modify();
   if (FSetByList) SetModified(true);
   TCustomEdit::Change();
 }
@@ -481,15 +564,38 @@ bool TwwDBCustomLookupCombo::NeedsOwnFace() {
          ControlState().Contains(csPaintCopy);
 }
 
+// A copy (a grid cell of another record) shows the value of the record
+// it stands for, not the text being edited.
+String TwwDBCustomLookupCombo::FaceText() {
+  TField* f = Field();
+  if (!ControlState().Contains(csPaintCopy) || !f) return Text();
+  TField* display = DisplayField();
+  if (!display || display == LookupFieldAt(0) || f->IsNull() || f->Lookup() || f->Calculated())
+    return f->DisplayText();
+  if (auto* table = dynamic_cast<TwwTable*>(LookupTable())) table->SetIndexForField(FLookupField);
+  // A value the lookup table lacks shows nothing rather than another record.
+  return FGrid->PositionOnLookupValue() ? display->Text() : String();
+}
+
 void TwwDBCustomLookupCombo::PaintFace(HDC DC) {
   if (!FCanvas) FCanvas = std::make_unique<TControlCanvas>();
   FCanvas->SetControl(this);
   TCanvas* c = FCanvas.get();
   c->SetHandle(DC);
   c->SetFont(Font());
-  if (!Enabled() && Color() != clGrayText) c->Font()->SetColor(clGrayText);
+  const bool copy = ControlState().Contains(csPaintCopy);
+  const bool gridCopy = PaintingInGrid(this);
+  TWinControl* parent = Parent();
+  auto* grid = dynamic_cast<TCustomGrid*>(parent);
+  const bool inWwGrid = parent && ClassNameInherits(parent->ClassType(), "TwwDBGrid");
+  if (!Enabled() && Color() != clGrayText)
+    c->Font()->SetColor(clGrayText);
+  else if (gridCopy && DC)
+    c->Font()->SetColor(static_cast<TColor>(GetTextColor(DC)));
+  else if (grid)
+    c->Font()->SetColor(grid->Font()->Color());
   TRect r = ClientRect();
-  bool framed = BorderStyle() == bsSingle && !Ctl3D();
+  bool framed = BorderStyle() == bsSingle && (!Ctl3D() || (inWwGrid && !copy));
   if (framed) {
     c->Brush()->SetColor(clWindowFrame);
     c->FrameRect(r);
@@ -498,25 +604,33 @@ void TwwDBCustomLookupCombo::PaintFace(HDC DC) {
   c->Brush()->SetStyle(bsSolid);
   c->Brush()->SetColor(Color());
   bool frameActive = EditFrameActive(FFrame.get());
-  // A transparent combo shows its parent through: it fills nothing.
+  // A transparent combo shows its parent through, a grid's copy the cell
+  // the grid painted: they fill nothing.
   const bool transparent = IsTransparentFrameActive(this) && !FFocusedState;
   if (frameActive && !FFocusedState && FFrame->NonFocusColor != clNone) c->Brush()->SetColor(FFrame->NonFocusColor);
   // Without a drawn frame the whole client area is background.
-  if (!transparent) c->FillRect(framed ? r : ClientRect());
-  if (ShowButton()) r.right = FBtnParent->Left();
-  bool selected = Style == csDropDownList && FFocusedState;
+  if (!transparent && !gridCopy) c->FillRect(framed ? r : ClientRect());
+  if (ShowButton() && !gridCopy) r.right = FBtnParent->Left();
+  const bool focusedGrid = inWwGrid && parent->Focused();
+  bool selected = ((Style == csDropDownList && FFocusedState) || focusedGrid) && !copy;
   if (selected) {
     c->Brush()->SetColor(clHighlight);
     c->Font()->SetColor(clHighlightText);
   }
-  int top = 1, left = top + 1;
-  if (frameActive) FFrame->GetTextOffset(left, top, FFocusedState);
-  String text = Text();
+  int top = 1;
+  if (auto* ww = dynamic_cast<TwwCustomDBGrid*>(parent); ww && inWwGrid && ww->Options().Contains(wwgrid::dgRowLines))
+    top = 2;
+  int left = top + 1;
+  if (grid)
+    left = 2;
+  else if (frameActive)
+    FFrame->GetTextOffset(left, top, FFocusedState);
+  String text = FaceText();
   TField* display = DisplayField();
   TAlignment a = display ? display->GetAlignment() : taLeftJustify;
   int tw = c->TextWidth(text);
   if (a == taRightJustify) {
-    left = r.right - tw - 2 - r.left + (ShowButton() ? 1 : 0);
+    left = r.right - tw - 2 - r.left + (ShowButton() && !transparent ? 1 : 0);
     if (frameActive) left -= FFrame->NonFocusTextOffsetX;
   } else if (a == taCenter) {
     left = (r.left + r.right - tw) / 2 - r.left;
@@ -527,7 +641,7 @@ void TwwDBCustomLookupCombo::PaintFace(HDC DC) {
     c->Font()->SetColor(FFrame->NonFocusFontColor);
   if (selected) c->FillRect(r);
   DrawCellText(c, r, std::max(0, left - 1), std::max(0, top - 1), text, taLeftJustify,
-               selected || transparent ? dctTransparent : 0);
+               selected || transparent || gridCopy ? dctTransparent : 0);
   if (selected) {
     TRect fr = ClientRect();
     fr.right = ShowButton() ? FBtnParent->Left() : fr.right;
@@ -542,16 +656,30 @@ void TwwDBCustomLookupCombo::PaintFace(HDC DC) {
 void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_CHAR:
+      // In a grid the typed character is the key that is held (see KeyDown).
+      if (AutoDropDown && !ListVisible() && dynamic_cast<TwwCustomDBGrid*>(Parent()) &&
+          IsEditKey(static_cast<WORD>(Message.WParam)))
+        FTyped = true;
       // Characters beyond ASCII (typed Chinese text) never reach KeyPress.
       if (Message.WParam >= 0x80) {
+        // No key is held for them: no release would clear the flag.
+        FTyped = false;
         if (!IsTextEditable() || !CanEditValue()) {
+          Message.Result = 0;
+          return;
+        }
+        const auto ch = static_cast<char32_t>(Message.WParam);
+        if ((ch <= 254 && !FPicture->PictureMask().empty() && PictureKey(ch)) || FieldRefuses(ch)) {
           Message.Result = 0;
           return;
         }
         if (DataSource() && !FDataLink->Editing()) DataLinkEdit();
         TCustomEdit::WndProc(Message);
-        FLastSearch = FLastSearch == "~~~~" ? String() : FLastSearch;
+        FLastSearch = FLastSearch == kDeletedSearch ? String() : FLastSearch;
         TypedCharacter(Text());
+        // Text from an input method comes without key releases: the search
+        // a release would start runs now.
+        if (AutoDropDown) KeyUpSearch(VK_PROCESSKEY);
         return;
       }
       break;
@@ -565,6 +693,8 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
       return;
     case WM_KILLFOCUS:
       FFocusedState = false;
+      // A key let go in another window no longer holds the form's keys here.
+      FTyped = false;
       TCustomEdit::WndProc(Message);
       if (ListVisible()) {
         TakeListRecord();
@@ -616,6 +746,8 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
         Message.Result = 0;
         return;
       }
+      // An open list stays under the combo wherever the combo went.
+      if (ListVisible()) PlaceDropDown();
       TCustomEdit::WndProc(Message);
       PaintFrameNow();
       return;
@@ -733,7 +865,11 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
       }
       TCustomEdit::WndProc(Message);
       try {
-        if (!FRestoring) FDataLink->UpdateRecord();
+        if (!FRestoring) {
+          FDataLink->UpdateRecord();
+          SetSelStart(0);
+          SetSelLength(0);
+        }
       } catch (...) {
         SelectAll();
         FlagGuard restoring(FRestoring);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "GridATestSupport.h"
+#include "classes/Streaming.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "win/Display.h"
@@ -198,6 +199,21 @@ TEST_F(LookupListTest, ResolvesItsFieldsAndRefusesTheSameSourceTwice) {
   other->SetDataSet(Kinds);
   EXPECT_THROW(List->SetDataSource(other), EInvalidOperation);
   EXPECT_THROW(List->SetLookupField("Nothing"), EInvalidOperation);
+}
+
+// What a form file says of a list comes back as it was written.
+TEST_F(LookupListTest, PublishedPropertiesComeBackFromTheFormText) {
+  List->SetName("lstKinds");
+  List->SetBorderStyle(bsNone);
+  const String text = WriteComponentText(Form.get());
+  auto copy = std::make_unique<TForm>(nullptr);
+  ReadComponentText(text, copy.get());
+  auto* list = dynamic_cast<TwwDBLookupList*>(copy->FindComponent("lstKinds"));
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->Selected()->Text(), List->Selected()->Text());
+  EXPECT_EQ(list->BorderStyle(), bsNone);
+  EXPECT_EQ(list->LookupField(), "KindNo");
+  EXPECT_EQ(list->Options(), (TwwDBLookupListOptions{loTitles, loColLines, loRowLines}));
 }
 
 }  // namespace

@@ -507,6 +507,218 @@ TEST_F(LookupTest, FramedComboPaintsItsFaceWhenUnfocused) {
   ReleaseDC(Combo->Handle(), dc);
 }
 
+// After Backspace or Delete took a completion away, the next letter typed
+// completes the text again.
+TEST_F(LookupTest, TypingOnAfterADeletionCompletesAgain) {
+  for (BYTE deletion : {VK_BACK, VK_DELETE}) {
+    SCOPED_TRACE(deletion == VK_BACK ? "Backspace" : "Delete");
+    Combo->SelectAll();
+    Key('S');
+    Key('M');
+    Settle();
+    ASSERT_EQ(Combo->Text(), "Smith");
+    ASSERT_EQ(Combo->SelText(), "ith");
+    Key(deletion);
+    Settle();
+    EXPECT_EQ(Combo->Text(), "Sm");  // what was removed is not put back
+    Key('I');
+    Settle();
+    EXPECT_EQ(Combo->Text(), "Smith");
+    EXPECT_EQ(Combo->SelText(), "th");
+  }
+}
+
+// With a picture mask, a character the mask refuses never reaches the
+// text, and one it takes is searched for at once.
+TEST_F(LookupTest, PictureMaskFiltersTypedCharacters) {
+  Combo->Picture()->SetPictureMask("*?");  // letters only
+  struct Case {
+    const char* Typed;
+    const char* Text;
+  } cases[] = {{"5", "李四"}, {"b", "Baker"}};
+  for (const Case& c : cases) {
+    Combo->SelectAll();
+    SimulateText(c.Typed);
+    Pump();
+    EXPECT_EQ(Combo->Text(), c.Text) << c.Typed;
+    EXPECT_FALSE(Combo->Timer()->Enabled()) << c.Typed;  // no search left pending
+  }
+  Leave();
+  EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), 8);
+  Orders->Cancel();
+}
+
+// Where the typed text is the field's value (the key is shown), a character
+// the field does not take is refused; a name typed to find a numeric key is
+// a search text and is taken.
+TEST_F(LookupTest, CharacterTheFieldRefusesIsRefusedWhereTheTextIsTheValue) {
+  Combo->ShowMatchText = false;
+  struct Case {
+    const char* Selected;
+    BYTE Key;
+    const char* Text;
+  } cases[] = {
+      {"", 'X', "3"},
+      {"", '7', "7"},
+      {"Name\t12\t姓名\n", 'X', "x"},
+  };
+  for (const Case& c : cases) {
+    Combo->Selected()->SetText(c.Selected);
+    Combo->SetLookupField("Id");
+    Combo->SelectAll();
+    Key(c.Key);
+    EXPECT_EQ(Combo->Text(), c.Text) << c.Selected << c.Key;
+    Orders->Cancel();
+    Pump();
+  }
+}
+
+// A held key that changes the text keeps Tab from the form until it is let
+// go; the search it starts then drops the list, and Tab takes the member.
+TEST_F(LookupTest, HeldKeyKeepsTabUntilItsSearchHasRun) {
+  Combo->ShowMatchText = false;
+  Combo->AutoDropDown = true;
+  Combo->SelectAll();
+  SimulateKeyDown('S');
+  SimulateText("s");
+  Pump();
+  Key(VK_TAB);
+  EXPECT_TRUE(Combo->Focused());
+  EXPECT_FALSE(Combo->ListVisible());
+  SimulateKeyUp('S');
+  Pump();
+  ASSERT_TRUE(Combo->ListVisible());
+  EXPECT_EQ(Combo->DisplayText(), "Smith");
+  Key(VK_TAB);
+  EXPECT_FALSE(Combo->ListVisible());
+  EXPECT_EQ(Combo->Text(), "Smith");
+  EXPECT_TRUE(Other->Focused());
+  EXPECT_EQ(Combo->SelLength(), 0);  // left, the text is shown from its start
+  Orders->Post();
+  EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), 4);
+
+  // A key let go after the focus went elsewhere holds nothing back.
+  Combo->SetFocus();
+  Pump();
+  Combo->SetSelStart(static_cast<int>(Combo->Text().size()));
+  Combo->SetSelLength(0);
+  SimulateKeyDown(VK_DELETE);  // at the end: nothing to delete
+  Pump();
+  Leave();
+  SimulateKeyUp(VK_DELETE);
+  Pump();
+  Combo->SetFocus();
+  Pump();
+  Key(VK_TAB);
+  EXPECT_TRUE(Other->Focused());
+}
+
+// Painted as a copy (a grid cell of another record), the combo shows the
+// member of the record it stands for, not the text it is editing.
+TEST_F(LookupTest, CopyShowsTheMemberOfItsRecord) {
+  Combo->Style = csDropDownList;
+  Leave();
+  auto copyPixels = [this] {
+    HDC dc = GetDC(Combo->Handle());
+    Combo->PaintTo(dc, 0, 0);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < Combo->ClientHeight(); ++y)
+      for (int x = 0; x < Combo->ClientWidth(); ++x) pixels.push_back(GetPixel(dc, x, y));
+    ReleaseDC(Combo->Handle(), dc);
+    return pixels;
+  };
+  const std::vector<COLORREF> lisi = copyPixels();
+  // The record moves on without the combo hearing of it.
+  Orders->DisableControls();
+  Orders->Edit();
+  Orders->FieldByName("MemberId")->SetAsInteger(4);
+  ASSERT_EQ(Combo->Text(), "李四");
+  const std::vector<COLORREF> copy = copyPixels();
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/lookup_copy.png"));
+  Orders->EnableControls();
+  Pump();
+  ASSERT_EQ(Combo->Text(), "Smith");
+  const std::vector<COLORREF> smith = copyPixels();
+  EXPECT_NE(smith, lisi);
+  EXPECT_EQ(copy, smith);
+  Orders->Cancel();
+}
+
+// Deleting the text of a key the combo shows reaches the record; a list
+// over a value that may not change keeps its record under the moving keys.
+TEST_F(LookupTest, DeletingAndMovingKeysFollowWhetherTheValueMayChange) {
+  Combo->ShowMatchText = false;
+  Combo->Selected()->Clear();
+  Combo->SetLookupField("Id");
+  ASSERT_EQ(Combo->Text(), "3");
+  Combo->SelectAll();
+  Key(VK_DELETE);
+  EXPECT_EQ(Orders->State(), dsEdit);
+  Leave();
+  EXPECT_TRUE(Orders->FieldByName("MemberId")->IsNull());
+  Orders->Cancel();
+  Pump();
+
+  Combo->SetReadOnly(true);
+  Combo->SetFocus();
+  Pump();
+  Key(VK_F4);
+  ASSERT_TRUE(Combo->ListVisible());
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(Combo->Text(), "3");
+  Key(VK_RETURN);
+  EXPECT_EQ(Combo->Text(), "3");
+  EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), 3);
+}
+
+// With the list open, F4 and Alt with a moving key are the list's keys:
+// F4 leaves it open, Alt+Down moves on as Down does.
+TEST_F(LookupTest, OpenListKeepsF4AndAltMoves) {
+  Key(VK_F4);
+  ASSERT_TRUE(Combo->ListVisible());
+  Key(VK_F4);
+  EXPECT_TRUE(Combo->ListVisible());
+  EXPECT_EQ(Combo->Text(), "李四");
+  Key(VK_DOWN);
+  const String next = Combo->Text();
+  ASSERT_NE(next, "李四");
+  Key(VK_UP);
+  ASSERT_EQ(Combo->Text(), "李四");
+  Key(VK_DOWN, SIM_ALT);
+  EXPECT_TRUE(Combo->ListVisible());
+  EXPECT_EQ(Combo->Text(), next);
+  Key(VK_RETURN);
+  EXPECT_FALSE(Combo->ListVisible());
+  EXPECT_EQ(Combo->Text(), next);
+}
+
+// An open list follows its combo when the form moves.
+TEST_F(LookupTest, OpenListFollowsTheMovedCombo) {
+  Key(VK_F4);
+  ASSERT_TRUE(Combo->ListVisible());
+  Form->SetLeft(Form->Left() + 60);
+  Form->SetTop(Form->Top() + 30);
+  Combo->Invalidate();
+  Pump();
+  RECT combo, list;
+  GetWindowRect(Combo->Handle(), &combo);
+  GetWindowRect(Combo->Grid()->Handle(), &list);
+  EXPECT_EQ(list.left, combo.left);
+  EXPECT_EQ(list.top, combo.bottom - 1);
+  Key(VK_ESCAPE);
+}
+
+// Only a first lookup field the table lacks is refused; a missing second
+// one is left out.
+TEST_F(LookupTest, LookupFieldRefusesOnlyAMissingFirstField) {
+  EXPECT_THROW(Combo->SetLookupField("Nothing;Id"), EInvalidOperation);
+  EXPECT_NO_THROW(Combo->SetLookupField("Id;Nothing"));
+  EXPECT_EQ(Combo->Text(), "李四");
+  EXPECT_EQ(Combo->LookupValue(), "3");
+  EXPECT_EQ(Combo->LookupValue2(), "");
+}
+
 // A lookup table that is the detail of the record's own dataset: the dishes
 // of the line's kind. Moving through the lines shows each line's dish, never
 // the dish of the same code in the kind the table still held.
@@ -1039,16 +1251,21 @@ TEST_F(LookupTest, PublishedPropertiesComeBackFromTheFormText) {
   Combo->Frame()->NonFocusColor = clYellow;
   Combo->SetImageList(images);
   Combo->DisableThemes = true;
-  // A controller hands its frame to the combo (it is not streamed: a combo
-  // with one takes the controller's frame as it is read).
+  // A controller hands its frame to the combo, also as both are read.
   auto* kinds = new TwwDBCustomLookupCombo(Form.get());
   kinds->SetName("cboKind");
   kinds->SetParent(Form.get());
   controller->Frame()->SetEnabled(true);
+  controller->Frame()->NonFocusColor = clAqua;
   kinds->SetController(controller);
   EXPECT_TRUE(kinds->Frame()->Enabled());
   Combo->ButtonEffects()->SetFlat(true);
   Combo->SetButtonWidth(22);
+  Combo->SetCharCase(ecUpperCase);
+  Combo->SetMaxLength(12);
+  Combo->SetAutoSelect(false);
+  kinds->SetBorderStyle(bsNone);
+  kinds->SetAutoSize(false);
   const String text = WriteComponentText(Form.get());
   for (const char* name : {"SeqSearchOptions", "Controller", "ImageList", "DisableThemes", "Frame.Enabled",
                            "ButtonEffects.Flat", "ButtonWidth"})
@@ -1061,8 +1278,11 @@ TEST_F(LookupTest, PublishedPropertiesComeBackFromTheFormText) {
   auto* c = dynamic_cast<TwwDBCustomLookupCombo*>(copy->FindComponent("cboMember"));
   ASSERT_TRUE(c);
   EXPECT_EQ(c->SeqSearchOptions, (TwwSeqSearchOptions{ssoEnabled, ssoCaseSensitive}));
-  EXPECT_EQ(dynamic_cast<TwwDBCustomLookupCombo*>(copy->FindComponent("cboKind"))->Controller(),
-            copy->FindComponent("ctlFrames"));
+  auto* kindsCopy = dynamic_cast<TwwDBCustomLookupCombo*>(copy->FindComponent("cboKind"));
+  EXPECT_EQ(kindsCopy->Controller(), copy->FindComponent("ctlFrames"));
+  // The controller's own frame comes back, and the combo takes it.
+  EXPECT_TRUE(kindsCopy->Frame()->Enabled());
+  EXPECT_EQ(kindsCopy->Frame()->NonFocusColor, clAqua);
   EXPECT_EQ(c->ImageList(), copy->FindComponent("imgKinds"));
   EXPECT_TRUE(c->DisableThemes);
   EXPECT_TRUE(c->Frame()->Enabled());
@@ -1071,6 +1291,11 @@ TEST_F(LookupTest, PublishedPropertiesComeBackFromTheFormText) {
   EXPECT_EQ(c->ButtonWidth(), 22);
   EXPECT_EQ(c->Button()->Width(), 22);
   EXPECT_FALSE(c->ButtonGlyph()->Empty());  // the flat arrow's glyph
+  EXPECT_EQ(c->CharCase(), ecUpperCase);
+  EXPECT_EQ(c->MaxLength(), 12);
+  EXPECT_FALSE(c->AutoSelect());
+  EXPECT_EQ(kindsCopy->BorderStyle(), bsNone);
+  EXPECT_FALSE(kindsCopy->AutoSize());
 }
 
 // A lookup table keyed on two or three fields: the record's first key alone
