@@ -51,18 +51,6 @@ void Retype(TWinControl* Edit, const String& Text) {
   Settle();
 }
 
-// What an edit shows when a message box comes up (WatchedEdit, while set).
-TCustomEdit* WatchedEdit = nullptr;
-String TextWhenBoxShown;
-HHOOK BoxHook = nullptr;
-LRESULT NoteTextWhenBoxShown(int Code, WPARAM W, LPARAM L) {
-  char cls[32] = {};
-  if (Code == HCBT_ACTIVATE && WatchedEdit && GetClassName(reinterpret_cast<HWND>(W), cls, sizeof(cls)) &&
-      String(cls) == "#32770")
-    TextWhenBoxShown = WatchedEdit->Text();
-  return CallNextHookEx(BoxHook, Code, W, L);  // the fixture notes the box too
-}
-
 std::vector<String> Words(const String& Text) {
   std::vector<String> out;
   size_t start = 0;
@@ -333,15 +321,12 @@ TEST_F(SysSetTest, NumbersTheColumnCannotHoldAreRefusedOnSave) {
       Pump();
     };
     Retype(c.Edit, c.Typed);
-    WatchedEdit = dynamic_cast<TCustomEdit*>(c.Edit);
-    TextWhenBoxShown.clear();
-    BoxHook = SetWindowsHookEx(WH_CBT, NoteTextWhenBoxShown, nullptr, GetCurrentThreadId());
+    WatchedWindow() = c.Edit->Handle();
     clickSave();
-    UnhookWindowsHookEx(BoxHook);
-    WatchedEdit = nullptr;
-    EXPECT_EQ(BoxesText(), String(c.Box) + ";");
     // The message is about the text the edit shows, not a stored valid one.
-    EXPECT_EQ(TextWhenBoxShown, c.Typed);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].Watched, c.Typed);
+    EXPECT_EQ(BoxesText(), String(c.Box) + ";");
     EXPECT_EQ(Setting(c.Column), before);
     EXPECT_EQ(dynamic_cast<TCustomEdit*>(c.Edit)->Text(), c.Typed);
     EXPECT_TRUE(c.Edit->Focused());
