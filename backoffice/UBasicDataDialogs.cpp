@@ -260,12 +260,15 @@ void TMenuTypeInfoForm::atOKExecute(TObject*) {
 bool CheckBoundEdits(TComponent* Owner, TNumberFieldWatch* Numbers) {
   String refusal;
   if (TDBEdit* edit = Numbers ? Numbers->Refused(refusal) : RefusedNumberEdit(Owner, refusal)) {
-    BasicDataTell(refusal);
+    // The edit shows the refused text before the message about it: leaving
+    // the edit put the stored value back into it, a valid number the
+    // message would seem to be about.
     BasicDataFocus(edit);
     if (Numbers)
       Numbers->ShowTyped(edit);
     else
       edit->SelectAll();
+    BasicDataTell(refusal);
     return false;
   }
   for (int i = 0; i < Owner->ComponentCount(); ++i) {

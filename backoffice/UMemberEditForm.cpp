@@ -72,8 +72,11 @@ bool TMemberEditForm::CheckNumbers() {
   String refusal;
   TDBEdit* edit = FNumbers.Refused(refusal);
   if (!edit) return true;
-  Refuse(refusal, edit);
+  // The refused text is back in its edit before the message about it shows
+  // (leaving the edit had put the stored points there).
+  if (edit->CanFocus()) edit->SetFocus();
   FNumbers.ShowTyped(edit);
+  Refuse(refusal, edit);
   return false;
 }
 

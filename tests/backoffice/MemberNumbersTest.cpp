@@ -308,6 +308,7 @@ TEST_F(MemberNumbersTest, MemberPointsTheColumnCannotHoldAreRefused) {
   for (Case& c : cases) {
     steps.push_back([&c] {
       EnterInto(Active<TMemberEditZYForm>()->etCurPaySum, c.Typed, c.Pasted);
+      WatchedWindow() = Active<TMemberEditZYForm>()->etCurPaySum->Handle();
       Press(VK_TAB);
     });
     steps.push_back([] {
@@ -330,6 +331,11 @@ TEST_F(MemberNumbersTest, MemberPointsTheColumnCannotHoldAreRefused) {
     refusals.push_back(String("提示|") + c.Box);
   }
   EXPECT_EQ(BoxTexts(), refusals);
+  // Each refusal is shown over the text it refuses, not over the old points.
+  std::vector<String> shownUnder, typed;
+  for (const TShownBox& b : Boxes()) shownUnder.push_back(b.Watched);
+  for (const Case& c : cases) typed.push_back(c.Typed);
+  EXPECT_EQ(shownUnder, typed);
   EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = " + SqlQuoted(kCard)).AsInteger(), 35);
 
   Boxes().clear();

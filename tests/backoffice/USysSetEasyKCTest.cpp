@@ -321,7 +321,11 @@ TEST_F(SysSetTest, NumbersTheColumnCannotHoldAreRefusedOnSave) {
       Pump();
     };
     Retype(c.Edit, c.Typed);
+    WatchedWindow() = c.Edit->Handle();
     clickSave();
+    // The message is about the text the edit shows, not a stored valid one.
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].Watched, c.Typed);
     EXPECT_EQ(BoxesText(), String(c.Box) + ";");
     EXPECT_EQ(Setting(c.Column), before);
     EXPECT_EQ(dynamic_cast<TCustomEdit*>(c.Edit)->Text(), c.Typed);

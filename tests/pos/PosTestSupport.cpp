@@ -49,9 +49,11 @@ LRESULT BoxWatcher(int Code, WPARAM W, LPARAM L) {
       EnumChildWindows(top, CollectStatic, reinterpret_cast<LPARAM>(&box.Text));
       auto& boxes = PosTest::Boxes();
       if (top != LastBox || boxes.empty()) {
+        if (HWND watched = PosTest::WatchedWindow()) box.Watched = PosTest::WindowText(watched);
         boxes.push_back(box);
         LastBox = top;
       } else if (!box.Text.empty()) {
+        box.Watched = boxes.back().Watched;
         boxes.back() = box;
       }
     }
@@ -64,6 +66,11 @@ LRESULT BoxWatcher(int Code, WPARAM W, LPARAM L) {
 std::vector<TShownBox>& PosTest::Boxes() {
   static std::vector<TShownBox> boxes;
   return boxes;
+}
+
+HWND& PosTest::WatchedWindow() {
+  static HWND watched = nullptr;
+  return watched;
 }
 
 namespace {
@@ -117,6 +124,7 @@ void PosTest::SetUp() {
   InitCommonControls();
   CoreTest::SetUp();
   Boxes().clear();
+  WatchedWindow() = nullptr;
   LastBox = nullptr;
   FHook = SetWindowsHookEx(WH_CBT, BoxWatcher, nullptr, GetCurrentThreadId());
 }

@@ -24,12 +24,16 @@ class TOthCheckOutForm;
 struct TShownBox {
   String Caption;
   String Text;
+  String Watched;  // the text of PosTest::WatchedWindow() when the box came up
 };
 
 class PosTest : public CoreTest {
  public:
   // Message boxes shown since the fixture started, oldest first.
   static std::vector<TShownBox>& Boxes();
+  // A window (an edit) whose text each box notes as it comes up: what the
+  // user sees there while reading the message. None when null.
+  static HWND& WatchedWindow();
   // The window text of a window handle.
   static String WindowText(HWND Wnd);
 

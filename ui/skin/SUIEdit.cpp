@@ -424,6 +424,14 @@ void TsuiSpinEdit::KeyDown(WORD& Key, TShiftState Shift) {
 }
 
 void TsuiSpinEdit::KeyPress(char& Key) {
+  // The edit is made multi-line (to hold its buttons), and a multi-line edit
+  // keeps Ctrl+A to itself: select the whole number here, as the single-line
+  // edits do, so that what is typed next replaces it.
+  if (Key == 1) {
+    SelectAll();
+    Key = 0;
+    return;
+  }
   if (!IsValidChar(Key)) {
     Key = 0;
     MessageBeep(0);

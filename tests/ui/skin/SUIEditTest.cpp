@@ -565,6 +565,9 @@ TEST_F(SuiEditTest, SpinEditTypingAndLeaving) {
   EXPECT_EQ(s->Text(), "12");
   Type("0");
   EXPECT_EQ(s->Text(), "120");
+  Type("@3");  // Ctrl+A selects all: the digit replaces the number
+  EXPECT_EQ(s->Text(), "3");
+  Type("00");
   Focus(other);
   EXPECT_EQ(s->Text(), "50");  // limited on leaving
   s->SetText("x");
