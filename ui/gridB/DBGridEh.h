@@ -1720,6 +1720,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   void WMTimerEh(TMessage& Message);
   // Editing.
   TInplaceEditEh* CreateCellEditor() override;
+  // Nor is the filter row's editor.
+  void GetChildren(TGetChildProc Proc, TComponent* Root) override;
   bool EditorCanShow() override;
   bool EditorAcceptsKey(char Ch) override;
   bool EditorCanModify() override;

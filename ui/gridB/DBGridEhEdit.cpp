@@ -43,6 +43,14 @@ void TGridDataLinkEh::UpdateData() {
 
 TInplaceEditEh* TCustomDBGridEh::CreateCellEditor() { return new TDBGridInplaceEdit(this); }
 
+void TCustomDBGridEh::GetChildren(TGetChildProc Proc, TComponent* Root) {
+  TCustomGridEh::GetChildren(
+      [&](TComponent* Child) {
+        if (Child != FFilterEdit) Proc(Child);
+      },
+      Root);
+}
+
 // The cell editor and the filter row's editor are never open together.
 void TCustomDBGridEh::ShowCellEditor() {
   if (FFilterEditing) EndFilterEdit();

@@ -825,3 +825,34 @@ TEST_F(DBGridEhOwnValuesTest, ColumnReadingOrderAndInputMethodFollowTheGridUnles
   EXPECT_FALSE(back->Columns()->Items(0)->BiDiModeStored());
   EXPECT_FALSE(back->Columns()->Items(3)->ImeNameHeld());
 }
+
+// The cell editor and the filter row's editor are the grid's own parts: a
+// grid written while one of them is open is read back whole, without them.
+TEST_F(DBGridEhOwnValuesTest, AGridWrittenWithAnEditorOpenReadsBack) {
+  enum class Open { CellEditor, FilterEditor };
+  for (Open open : {Open::CellEditor, Open::FilterEditor}) {
+    SCOPED_TRACE(open == Open::CellEditor ? "cell editor" : "filter editor");
+    auto* g = OrdersGrid();
+    g->SetName("dbgOrders");
+    g->SetOptions(g->Options() << dgEditing);
+    g->STFilter()->SetVisible(true);
+    g->SetFocus();
+    PumpVcl();
+    if (open == Open::CellEditor) {
+      g->SetSelectedIndex(1);
+      g->ShowCellEditor();
+      ASSERT_TRUE(g->EditorShown());
+    } else {
+      g->BeginFilterEdit(1);
+      ASSERT_TRUE(g->FilterEditing());
+    }
+    PumpVcl();
+    const String text = WriteComponentText(g);
+    EXPECT_EQ(text.find("object "), text.rfind("object ")) << text;
+    auto* back = ReadBack(g, text);
+    EXPECT_EQ(back->Columns()->Count(), 6);
+    EXPECT_EQ(back->ComponentCount(), 0);
+    delete back;
+    PumpVcl();
+  }
+}
