@@ -1756,6 +1756,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   void FinishSortMarking();
   void WMCancelModeEh(TMessage& Message);
   void WMSetFocusEh(TMessage& Message);
+  void WMKillFocusEh(TMessage& Message);
   // An input method starting to compose text: the cell's editor takes it.
   void WMImeStartCompositionEh(TMessage& Message);
   // The grid's input method as its window was created.
@@ -1918,6 +1919,7 @@ class TCustomDBGridEh : public TCustomGridEh {
     VCL_MESSAGE_HANDLER(WM_CHAR, TWMKey, WMCharEh)
     VCL_MESSAGE_HANDLER(WM_CANCELMODE, TMessage, WMCancelModeEh)
     VCL_MESSAGE_HANDLER(WM_SETFOCUS, TMessage, WMSetFocusEh)
+    VCL_MESSAGE_HANDLER(WM_KILLFOCUS, TMessage, WMKillFocusEh)
     VCL_MESSAGE_HANDLER(WM_IME_STARTCOMPOSITION, TMessage, WMImeStartCompositionEh)
     VCL_MESSAGE_HANDLER(WM_RBUTTONUP, TMessage, WMRButtonUpEh)
     VCL_MESSAGE_HANDLER(WM_CONTEXTMENU, TMessage, WMContextMenuEh)

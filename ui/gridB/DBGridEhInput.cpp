@@ -501,6 +501,16 @@ void TCustomDBGridEh::WMSetFocusEh(TMessage& Message) {
   TCustomGridEh::Dispatch(Message);
 }
 
+// Away from the grid its input method is the screen's default one, which
+// has no name here; the columns keep theirs, and the current column's comes
+// back with the focus. There is no keyboard layout of the screen's to switch
+// back to.
+void TCustomDBGridEh::WMKillFocusEh(TMessage& Message) {
+  ImeName = TImeName();
+  ImeMode = imDontCare;
+  TCustomGridEh::Dispatch(Message);
+}
+
 void TCustomDBGridEh::FocusFieldColumn(TField* Field) {
   for (int i = 0; i < FColumns->Count(); ++i)
     if (FColumns->Items(i)->Field() == Field) MoveToColumn(i);

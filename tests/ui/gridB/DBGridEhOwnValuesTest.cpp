@@ -808,12 +808,30 @@ TEST_F(DBGridEhOwnValuesTest, ColumnReadingOrderAndInputMethodFollowTheGridUnles
   EXPECT_EQ(g->ImeName, gridName);
   EXPECT_EQ(g->InplaceEditor()->ImeMode, gridMode);
   EXPECT_EQ(g->InplaceEditor()->ImeName, gridName);
-  // An input method starting to compose opens the cell's editor.
   TDBGridOptions options = g->Options();
   options.Exclude(dgAlwaysShowEditor);
   g->SetOptions(options);
   Press(VK_ESCAPE);
   ASSERT_FALSE(g->EditorShown());
+  // Away from the grid (and its editor) the screen's input method holds;
+  // the column keeps its own, which comes back with the focus.
+  g->SetSelectedIndex(1);
+  PumpVcl();
+  ASSERT_TRUE(g->Focused());
+  EXPECT_EQ(g->ImeMode, imChinese);
+  auto* other = Make<TEdit>(10, 280, 120, 24);
+  other->SetFocus();
+  PumpVcl();
+  ASSERT_TRUE(other->Focused());
+  EXPECT_EQ(g->ImeMode, imDontCare);
+  EXPECT_EQ(g->ImeName, TImeName());
+  EXPECT_EQ(table->ImeMode(), imChinese);
+  EXPECT_EQ(table->ImeName(), "拼音");
+  g->SetFocus();
+  PumpVcl();
+  EXPECT_EQ(g->ImeMode, imChinese);
+  EXPECT_EQ(g->ImeName, "拼音");
+  // An input method starting to compose opens the cell's editor.
   SendMessage(g->Handle(), WM_IME_STARTCOMPOSITION, 0, 0);
   EXPECT_TRUE(g->EditorShown());
 
