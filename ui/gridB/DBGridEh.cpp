@@ -1384,22 +1384,28 @@ TColor TCustomDBGridEh::RowColor(int RecNo) const {
 }
 
 void TCustomDBGridEh::WriteCellText(const TRect& Rect, const String& Text, TAlignment Alignment,
-                                    TTextLayoutEh Layout, bool WordWrap, bool EndEllipsis) {
+                                    TTextLayoutEh Layout, bool WordWrap, bool EndEllipsis, TColumnEh* Column) {
   TRect r = Rect;
   Canvas()->FillRect(r);
+  // A column that aligns right to left mirrors its text in the cell with
+  // the margins: left-aligned text ends 2 pixels before the cell's right
+  // edge, where its editor shows it, and right-aligned text starts 3 pixels
+  // after the left edge. A right-to-left grid paints on a mirrored canvas,
+  // whose rectangles have their left at the right; the alignment flags
+  // always place the text on the screen's sides.
+  const bool rtlAligned = Column ? Column->RightToLeftAligned() : FMirrored && UseRightToLeftAlignment();
+  const bool rtlReading = Column ? Column->RightToLeftReading() : UseRightToLeftReading();
   const int margin = 2;
-  r.left += margin;
   // A line of right-aligned text ends 3 pixels before the cell's edge.
-  r.right -= Alignment == taRightJustify && !WordWrap ? 3 : margin;
+  int leftMargin = margin, rightMargin = Alignment == taRightJustify && !WordWrap ? 3 : margin;
+  if (rtlAligned != FMirrored) std::swap(leftMargin, rightMargin);
+  r.left += leftMargin;
+  r.right -= rightMargin;
   r.top += 1;
-  // A right-to-left grid mirrors the cells with their alignments and
-  // margins: left-aligned text ends 2 pixels before the cell's right edge,
-  // where its editor shows it, and right-aligned text starts 3 pixels after
-  // the left edge.
   TAlignment drawn = Alignment;
-  if (FMirrored && UseRightToLeftAlignment() && Alignment != taCenter)
-    drawn = Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
+  if (rtlAligned && Alignment != taCenter) drawn = Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
   UINT flags = DT_NOPREFIX;
+  if (rtlReading) flags |= DT_RTLREADING;
   flags |= drawn == taRightJustify ? DT_RIGHT : drawn == taCenter ? DT_CENTER : DT_LEFT;
   if (WordWrap) flags |= DT_WORDBREAK;
   else flags |= DT_SINGLELINE;
@@ -1601,7 +1607,7 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
       Canvas()->FillRect(marker);
     }
     if (pressed) OffsetRect(&tr, TitlePressedOffset(), TitlePressedOffset());
-    WriteCellText(tr, image ? String() : caption, al, layout, wrap, t->EndEllipsis());
+    WriteCellText(tr, image ? String() : caption, al, layout, wrap, t->EndEllipsis(), c);
     if (image) DrawTitleImage(c, tr);
     DrawSortMarker(c, TRect{tr.right - (pressed ? 1 : 0), r.top, r.right, r.bottom}, selected, marker);
   };
@@ -1697,7 +1703,7 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     if (frame3D) InflateRect(&tr, -1, -1);
     if (leaf && t->Orientation() == tohVertical) writeVertical(tr, parts[k]);
     else if (leaf) writeLeaf(tr, parts[k], t->Alignment(), tlCenterEh, true);
-    else WriteCellText(tr, parts[k], taCenter, tlCenterEh, true, t->EndEllipsis());
+    else WriteCellText(tr, parts[k], taCenter, tlCenterEh, true, t->EndEllipsis(), c);
     if (frame3D) {
       Canvas()->Brush()->SetColor(bg);
       PaintCellEdge(Canvas(), cell, true, true, leaf && selected, leaf && pressed);
@@ -1728,7 +1734,7 @@ void TCustomDBGridEh::DrawFooterCell(int DataCol, int FooterRow, const TRect& Re
   TRect r = Rect;
   const bool frame3D = CellHas3DFrame(DataColToGridCol(DataCol), RowCount() + FooterRow, State, Rect);
   if (frame3D) InflateRect(&r, -1, -1);
-  WriteCellText(r, text, al, c->Layout(), F->WordWrap(), F->EndEllipsis());
+  WriteCellText(r, text, al, c->Layout(), F->WordWrap(), F->EndEllipsis(), c);
   if (frame3D) PaintCellEdge(Canvas(), Rect, true, true, false, false);
   // The application may paint over the footer cell.
   if (OnDrawFooterCell) OnDrawFooterCell(this, DataCol, FooterRow, c, Rect, State);
@@ -1776,7 +1782,7 @@ void TCustomDBGridEh::DefaultDrawColumnDataCell(const TRect& Rect, int DataCol, 
   }
   if (r.right <= r.left) return;
   WriteCellText(r, p.Text, p.Alignment, Column->Layout(), Column->WordWrap() && FWordWrapAllowed,
-                Column->EndEllipsis());
+                Column->EndEllipsis(), Column);
   (void)DataCol;
 }
 
@@ -1933,7 +1939,7 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
     r.right = std::min(Rect.right, r.left + w + 2);
     Canvas()->Brush()->SetColor(IncSearchColor);
     Canvas()->Font()->SetColor(IncSearchTextColor);
-    WriteCellText(r, FSearchText, taLeftJustify, column->Layout(), false, false);
+    WriteCellText(r, FSearchText, taLeftJustify, column->Layout(), false, false, column);
   }
   // The focus frame of the current cell in a cell-selecting grid.
   if (current && Col == FCurrent.X && focused && !FDBOptions.Contains(dgRowSelect) && DefaultDrawing &&

@@ -511,6 +511,12 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   TBiDiMode BiDiMode() const;
   void SetBiDiMode(TBiDiMode Value);
   bool BiDiModeStored() const { return FBiDiModeSet; }
+  // Whether the column's texts read right to left, and whether they are
+  // also aligned so (left-aligned text at the cell's right edge). Text is
+  // laid out left to right on this platform: the reading order changes only
+  // the alignment.
+  bool RightToLeftReading() const { return BiDiMode() != bdLeftToRight; }
+  bool RightToLeftAligned() const { return BiDiMode() == bdRightToLeft; }
   // The input method the in-place editor of this column asks for: own
   // setting, else the grid's. The platform has no per-control input-method
   // mode: the values are kept and written, and change nothing.
@@ -1583,8 +1589,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool DrawIndicatorCell(int Row, const TRect& Rect);
   void DrawTitleCell(int DataCol, const TRect& Rect);
   void DrawFooterCell(int DataCol, int FooterRow, const TRect& Rect, TGridDrawState State);
+  // Writes a text of Column's cells, titles or footers in the column's
+  // reading order (the grid's without a column).
   void WriteCellText(const TRect& Rect, const String& Text, TAlignment Alignment, TTextLayoutEh Layout,
-                     bool WordWrap, bool EndEllipsis);
+                     bool WordWrap, bool EndEllipsis, TColumnEh* Column = nullptr);
   virtual void RecountRows();
   virtual void BuildAutoColumns();
   // A column added by hand after the grid's own columns turns the grid into

@@ -777,8 +777,32 @@ TEST_F(DBGridEhOwnValuesTest, ColumnReadingOrderAndInputMethodFollowTheGridUnles
   TColumnEh* id = g->Columns()->Items(0);
   TColumnEh* table = g->Columns()->Items(1);
   TColumnEh* humans = g->Columns()->Items(3);
-  g->SetBiDiMode(bdRightToLeftReadingOnly);
-  EXPECT_EQ(id->BiDiMode(), bdRightToLeftReadingOnly);
+  // The column's texts read, and are aligned, right to left as its own
+  // reading order says, else as the grid's.
+  struct Order {
+    TBiDiMode grid;
+    bool own;
+    TBiDiMode column;
+    bool reading, aligned;
+  } orders[] = {
+      {bdLeftToRight, false, bdLeftToRight, false, false},
+      {bdRightToLeft, false, bdLeftToRight, true, true},
+      {bdRightToLeftNoAlign, false, bdLeftToRight, true, false},
+      {bdRightToLeftReadingOnly, false, bdLeftToRight, true, false},
+      {bdRightToLeft, true, bdLeftToRight, false, false},
+      {bdLeftToRight, true, bdRightToLeft, true, true},
+      {bdLeftToRight, true, bdRightToLeftReadingOnly, true, false},
+  };
+  for (const Order& k : orders) {
+    SCOPED_TRACE(String(GetEnumName(k.grid)) + (k.own ? String(", column ") + GetEnumName(k.column) : String()));
+    auto* c = static_cast<TColumnEh*>(g->Columns()->Add());
+    if (k.own) c->SetBiDiMode(k.column);
+    g->SetBiDiMode(k.grid);
+    EXPECT_EQ(c->BiDiMode(), k.own ? k.column : k.grid);
+    EXPECT_EQ(c->RightToLeftReading(), k.reading);
+    EXPECT_EQ(c->RightToLeftAligned(), k.aligned);
+    delete c;
+  }
   g->SetBiDiMode(bdLeftToRight);
   table->SetBiDiMode(bdLeftToRight);  // held, though the grid reads the same
   table->SetImeMode(imChinese);
