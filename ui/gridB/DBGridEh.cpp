@@ -681,6 +681,7 @@ struct TitleNodeEh {
 int TCustomDBGridEh::MeasureTitleBands() const {
   const int n = FColumns->Count();
   FTitleBands.assign(static_cast<size_t>(n), std::vector<int>());
+  FLeafBands.assign(static_cast<size_t>(n), 0);
   std::vector<std::vector<String>> parts(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) parts[static_cast<size_t>(i)] = TitleParts(i);
   const int line = FDBOptions.Contains(dgColLines) ? GridLineWidth() : 0;
@@ -769,7 +770,10 @@ int TCustomDBGridEh::MeasureTitleBands() const {
   const int height = measure(roots);
   std::function<void(const std::vector<TitleNodeEh>&)> keep = [&](const std::vector<TitleNodeEh>& nodes) {
     for (const TitleNodeEh& node : nodes) {
-      if (node.Leaf) continue;
+      if (node.Leaf) {
+        FLeafBands[static_cast<size_t>(node.First)] = node.Band;
+        continue;
+      }
       for (int c = node.First; c <= node.Last; ++c) FTitleBands[static_cast<size_t>(c)].push_back(node.Band);
       keep(node.Children);
     }
@@ -786,9 +790,13 @@ const std::vector<int>& TCustomDBGridEh::TitleGroupBands(int DataCol) const {
 }
 
 int TCustomDBGridEh::LeafBandTop(int DataCol, const TRect& Rect) const {
-  int top = Rect.top;
-  for (int band : TitleGroupBands(DataCol)) top += band;
-  return std::min(top, static_cast<int>(Rect.bottom));
+  TitleGroupBands(DataCol);
+  if (DataCol < 0 || DataCol >= static_cast<int>(FLeafBands.size())) return Rect.top;
+  // A leaf's band reaches up from the bottom of the title row, its 3D frame
+  // left out; the row is 3 pixels (1 in 3D) lower than the measured bands.
+  const int bottom = Rect.bottom - (FOptionsEh.Contains(dghFixed3D) ? 1 : 0);
+  const int top = bottom - FLeafBands[static_cast<size_t>(DataCol)] + 3;
+  return std::clamp(top, static_cast<int>(Rect.top), static_cast<int>(Rect.bottom));
 }
 
 int TCustomDBGridEh::VerticalTitleExtent() const {
@@ -1644,8 +1652,14 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
   // Several levels: each part of the caption is a band; neighbouring
   // columns with the same leading parts share one cell across their bands.
   const std::vector<String> parts = TitleParts(DataCol);
-  // Each group caption has the band measured for it; the leaf takes the rest.
+  // The leaf has the band measured for it at the bottom; each group caption
+  // has its band above the one below it, the top one reaching up to the
+  // cell's top.
   const std::vector<int> bands = TitleGroupBands(DataCol);
+  std::vector<int> tops(parts.size(), Rect.top);
+  tops.back() = LeafBandTop(DataCol, Rect);
+  for (size_t k = parts.size() - 1; k-- > 0;)
+    tops[k] = k == 0 ? Rect.top : std::max(static_cast<int>(Rect.top), tops[k + 1] - (k < bands.size() ? bands[k] : 0));
   const int line = FDBOptions.Contains(dgColLines) ? GridLineWidth() : 0;
   auto samePrefix = [&](int other, size_t depth) {
     if (other < 0 || other >= FColumns->Count() || !FColumns->Items(other)->Visible()) return false;
@@ -1656,10 +1670,10 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     // The leaf itself is never shared.
     return depth + 1 < parts.size() && depth + 1 < op.size();
   };
-  int y = Rect.top;
   for (size_t k = 0; k < parts.size(); ++k) {
     const bool leaf = k + 1 == parts.size();
-    int yb = leaf || k >= bands.size() ? Rect.bottom : std::min(y + bands[k] - 1, static_cast<int>(Rect.bottom));
+    const int y = tops[k];
+    const int yb = leaf ? Rect.bottom : std::max(y, tops[k + 1] - 1);
     // The group cell spans the neighbours that share the leading parts.
     int first = DataCol, last = DataCol;
     if (!leaf) {
@@ -1715,7 +1729,6 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     }
     SelectClipRgn(dc, hadClip ? saved : nullptr);
     DeleteObject(saved);
-    y = yb + (leaf ? 0 : 1);
     if (leaf) break;
   }
 }

@@ -1644,6 +1644,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   // column's groups, from the top, for painting and hit tests.
   int MeasureTitleBands() const;
   mutable std::vector<std::vector<int>> FTitleBands;
+  // The band measured for each column's own caption.
+  mutable std::vector<int> FLeafBands;
 
   std::unique_ptr<TGridDataLinkEh> FDataLink;
   std::unique_ptr<TDBGridEhColumnDefValuesEh> FColumnDefValues;

@@ -1975,3 +1975,40 @@ TEST_F(DBGridEhTest, MultiLevelTitleBandsAreMeasured) {
   // The margin counts in both levels.
   EXPECT_EQ(heights[5], heights[4] + 40);
 }
+
+// A column's own caption under a group has its measured band at the bottom
+// of the title row, reaching 3 pixels less high than the band (the row is the
+// measured height less 1 in 3D); the group's band lies above it.
+TEST_F(DBGridEhTest, MultiLevelTitleLeafBandStandsAtTheBottom) {
+  auto* g = Make<TDBGridEh>(10, 10, 560, 220);
+  for (const char* field : {"OrderID", "TableName6"}) {
+    TColumnEh* c = g->Columns()->Add();
+    c->SetFieldName(field);
+    c->SetWidth(160);
+  }
+  g->Columns()->Items(0)->Title()->SetCaption("订单|单号");
+  g->Columns()->Items(1)->Title()->SetCaption("订单|台号");
+  g->SetDataSource(source);
+  g->SetUseMultiTitle(true);
+  g->RequestLayout();
+  PumpVcl();
+  ASSERT_TRUE(g->OptionsEh().Contains(dghFixed3D));
+  Paint(g);
+  Save(g, "dbgrid_title_leaf_band");
+  ComposeScreen();
+  // Both levels are one line of the same font: the two bands are alike.
+  const int band = (g->RowHeights(0) + 1) / 2;
+  for (int dataCol : {0, 1}) {
+    SCOPED_TRACE(dataCol);
+    const TRect r = g->CellBounds(g->DataColToGridCol(dataCol), 0);
+    const int leafTop = r.bottom - 1 - band + 3;
+    // The leaf's frame starts with its light top edge; nothing below it in
+    // the cell is that light, left of the caption.
+    int lastLight = -1;
+    for (int y = r.top; y < r.bottom; ++y) {
+      const POINT p = ScreenPoint(g, r.left + 3, y);
+      if (GetScreenPixel(p.x, p.y) == Rgb(clBtnHighlight)) lastLight = y;
+    }
+    EXPECT_EQ(lastLight, leafTop);
+  }
+}
