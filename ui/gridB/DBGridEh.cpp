@@ -241,7 +241,7 @@ void TCustomDBGridEh::Loaded() {
     FSumList->SetDataSet(DataSource()->DataSet());
     FSumList->AfterOwnerLoaded();
   }
-  for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->SyncFooterSums();
+  for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->RelinkFooterSums();
   CollectSortMarkedColumns();
   RequestLayout();
   DeferLayoutRebuild();
@@ -1330,7 +1330,7 @@ String FooterSumText(TField* f, const String& FooterFormat, const Currency& v, c
 }
 
 String TCustomDBGridEh::FooterText(int Row, TColumnEh* Column) {
-  TColumnFooterEh* F = Column->FooterForRow(Row);
+  TColumnFooterEh* F = Column->FooterAt(Row);
   TDataSet* ds = DataSet();
   switch (F->ValueType()) {
     case fvtSum:
@@ -1553,7 +1553,7 @@ void TCustomDBGridEh::FitColumnWidthsTo(const std::vector<TColumnEh*>& List, std
     TColumnEh* c = List[i];
     // The footers' texts too.
     for (int row = 0; row < FFooterRowCount; ++row) {
-      TColumnFooterEh* f = c->FooterForRow(row);
+      TColumnFooterEh* f = c->FooterAt(row);
       Canvas()->SetFont(f->Font());
       TColor bg = f->Color();
       TAlignment al = f->Alignment();
@@ -1735,7 +1735,7 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
 
 void TCustomDBGridEh::DrawFooterCell(int DataCol, int FooterRow, const TRect& Rect, TGridDrawState State) {
   TColumnEh* c = FColumns->Items(DataCol);
-  TColumnFooterEh* F = c->FooterForRow(FooterRow);
+  TColumnFooterEh* F = c->FooterAt(FooterRow);
   Canvas()->SetFont(F->Font());
   TColor bg = F->Color();
   TAlignment al = F->Alignment();

@@ -595,8 +595,8 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   TColumnFootersEh* Footers() const { return FFooters.get(); }
   void SetFooters(TColumnFootersEh* Value) { FFooters->Assign(Value); }
   // Footers[Row] when there are more than Row of them, else Footer.
-  TColumnFooterEh* FooterForRow(int Row) const;
-  void SyncFooterSums();
+  TColumnFooterEh* FooterAt(int Row) const;
+  void RelinkFooterSums();
 
   // --- cell values
   TStrings* PickList() const { return FPickList.get(); }

@@ -1840,7 +1840,7 @@ bool TCustomDBGridEh::CellTipInfo(int X, int Y, TCellTipEh& Tip) {
       if (Y < Rect.top) return false;
     }
   } else if (cell.Y >= RowCount()) {
-    TColumnFooterEh* f = c->FooterForRow(cell.Y - RowCount());
+    TColumnFooterEh* f = c->FooterAt(cell.Y - RowCount());
     if (!f->ToolTips()) return false;
     Text = FooterText(cell.Y - RowCount(), c);
     font = f->Font();
@@ -1920,7 +1920,7 @@ bool TCustomDBGridEh::TipWithoutPause(int X, int Y) {
     return false;
   TColumnEh* c = FColumns->Items(dataCol);
   if (cell.Y < TitleRowCount()) return c->Title()->ToolTips() && c->Title()->Hint().empty();
-  if (cell.Y >= RowCount()) return c->FooterForRow(cell.Y - RowCount())->ToolTips();
+  if (cell.Y >= RowCount()) return c->FooterAt(cell.Y - RowCount())->ToolTips();
   const int dataRow = cell.Y - TopDataOffset();
   return dataRow >= 0 && dataRow < DataRowsShown() && FDataLink->Active() && c->ToolTips();
 }

@@ -186,7 +186,7 @@ int TPrintDBGridEh::DrawCell(TColumnEh* Column, TRect R, const TPolyBookmark& Po
   }
   // A footer row.
   const int r = StrToInt(Pos.Text);
-  TColumnFooterEh* footer = Column->FooterForRow(r);
+  TColumnFooterEh* footer = Column->FooterAt(r);
   TAlignment alignment = footer->Alignment();
   String text = footer->ValueType() == fvtSum || footer->ValueType() == fvtCount
                     ? FooterSumText(r, FPrintColumns.IndexOf(Column), Column)
@@ -202,7 +202,7 @@ int TPrintDBGridEh::DrawCell(TColumnEh* Column, TRect R, const TPolyBookmark& Po
 }
 
 String TPrintDBGridEh::FooterSumText(int Row, int PrintCol, TColumnEh* Column) {
-  TColumnFooterEh* footer = Column->FooterForRow(Row);
+  TColumnFooterEh* footer = Column->FooterAt(Row);
   const size_t index = static_cast<size_t>(PrintCol + Row * FPrintColumns.Count());
   const TSumTotalEh total = PrintCol >= 0 && index < FFooterValues.size() ? FFooterValues[index] : 0;
   if (!SumTotalInRange(total)) return SumBeyondRangeText(total, footer->DisplayFormat());
