@@ -686,10 +686,11 @@ int TCustomDBGridEh::MeasureTitleBands() const {
   for (int i = 0; i < n; ++i) parts[static_cast<size_t>(i)] = TitleParts(i);
   const int line = FDBOptions.Contains(dgColLines) ? GridLineWidth() : 0;
   auto width = [&](int i) {
+    if (!FColumns->Items(i)->Visible()) return FDBOptions.Contains(dgColLines) ? -1 : 0;
     const int col = DataColToGridCol(i);
     return col < FullColCount() ? ColWidths(col) : FColumns->Items(i)->Width();
   };
-  // Neighbouring shown columns group under a caption part while their
+  // Neighbouring columns columns group under a caption part while their
   // captions agree up to it and both go on below it.
   auto sameGroup = [&](int a, int b, size_t depth) {
     const auto& pa = parts[static_cast<size_t>(a)];
@@ -697,22 +698,23 @@ int TCustomDBGridEh::MeasureTitleBands() const {
     if (pa.size() <= depth + 1 || pb.size() <= depth + 1) return false;
     return std::equal(pa.begin(), pa.begin() + static_cast<std::ptrdiff_t>(depth) + 1, pb.begin());
   };
-  std::vector<int> shown;
-  for (int i = 0; i < n; ++i)
-    if (FColumns->Items(i)->Visible()) shown.push_back(i);
+  // Hidden columns stay in their groups, without width: a hidden column of
+  // another caption between two alike ones parts them into two groups.
+  std::vector<int> columns;
+  for (int i = 0; i < n; ++i) columns.push_back(i);
   std::function<std::vector<TitleNodeEh>(size_t, size_t, size_t)> build = [&](size_t from, size_t to,
                                                                                  size_t depth) {
     std::vector<TitleNodeEh> nodes;
     for (size_t i = from; i < to;) {
-      const int c = shown[i];
+      const int c = columns[i];
       const auto& p = parts[static_cast<size_t>(c)];
       TitleNodeEh node;
       node.First = c;
       if (p.size() > depth + 1) {
         size_t j = i + 1;
-        while (j < to && sameGroup(c, shown[j], depth)) ++j;
+        while (j < to && sameGroup(c, columns[j], depth)) ++j;
         node.Caption = p[depth];
-        node.Last = shown[j - 1];
+        node.Last = columns[j - 1];
         node.Children = build(i, j, depth + 1);
         for (const TitleNodeEh& ch : node.Children) node.Extent += ch.Extent + line;
         node.Extent -= line;
@@ -728,7 +730,7 @@ int TCustomDBGridEh::MeasureTitleBands() const {
     }
     return nodes;
   };
-  std::vector<TitleNodeEh> roots = build(0, shown.size(), 0);
+  std::vector<TitleNodeEh> roots = build(0, columns.size(), 0);
   HDC dc = GetDC(nullptr);
   struct Release {
     HDC dc;
@@ -1662,7 +1664,7 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     tops[k] = k == 0 ? Rect.top : std::max(static_cast<int>(Rect.top), tops[k + 1] - (k < bands.size() ? bands[k] : 0));
   const int line = FDBOptions.Contains(dgColLines) ? GridLineWidth() : 0;
   auto samePrefix = [&](int other, size_t depth) {
-    if (other < 0 || other >= FColumns->Count() || !FColumns->Items(other)->Visible()) return false;
+    if (other < 0 || other >= FColumns->Count()) return false;
     std::vector<String> op = TitleParts(other);
     if (op.size() <= depth || parts.size() <= depth) return false;
     for (size_t k = 0; k <= depth; ++k)
@@ -1678,12 +1680,10 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     int first = DataCol, last = DataCol;
     if (!leaf) {
       for (int o = DataCol - 1; o >= 0; --o) {
-        if (!FColumns->Items(o)->Visible()) continue;
         if (!samePrefix(o, k)) break;
         first = o;
       }
       for (int o = DataCol + 1; o < FColumns->Count(); ++o) {
-        if (!FColumns->Items(o)->Visible()) continue;
         if (!samePrefix(o, k)) break;
         last = o;
       }

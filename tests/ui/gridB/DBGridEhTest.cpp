@@ -2012,3 +2012,46 @@ TEST_F(DBGridEhTest, MultiLevelTitleLeafBandStandsAtTheBottom) {
     EXPECT_EQ(lastLight, leafTop);
   }
 }
+
+// Columns group under a caption while they follow one another: a hidden
+// column of another caption between two alike ones parts them into two
+// groups, each with its caption centred over its own column.
+TEST_F(DBGridEhTest, AHiddenColumnBetweenAlikeCaptionsPartsTheirGroups) {
+  auto* g = Make<TDBGridEh>(10, 10, 560, 220);
+  const char* captions[] = {"订单|单号", "台号", "订单|人数"};
+  const char* fields[] = {"OrderID", "TableName6", "CustomHumans"};
+  for (int i = 0; i < 3; ++i) {
+    TColumnEh* c = g->Columns()->Add();
+    c->SetFieldName(fields[i]);
+    c->SetWidth(160);
+    c->Title()->SetCaption(captions[i]);
+  }
+  g->SetDataSource(source);
+  g->SetUseMultiTitle(true);
+  for (bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden ? "hidden between" : "shown between");
+    g->Columns()->Items(1)->SetVisible(!hidden);
+    g->RequestLayout();
+    PumpVcl();
+    Paint(g);
+    if (hidden) Save(g, "dbgrid_title_groups_parted");
+    ComposeScreen();
+    for (int dataCol : {0, 2}) {
+      SCOPED_TRACE(dataCol);
+      const TRect r = g->CellBounds(g->DataColToGridCol(dataCol), 0);
+      // The dark pixels of the group band, the upper quarter of the cell.
+      int first = -1, last = -1;
+      for (int x = r.left + 3; x < r.right - 3; ++x)
+        for (int y = r.top + 3; y < r.top + (r.bottom - r.top) / 4 + 2; ++y) {
+          const POINT p = ScreenPoint(g, x, y);
+          const COLORREF c = GetScreenPixel(p.x, p.y);
+          if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 200) {
+            if (first < 0) first = x;
+            last = x;
+          }
+        }
+      ASSERT_GE(first, 0);
+      EXPECT_NEAR((first + last) / 2, (r.left + r.right) / 2, 4);
+    }
+  }
+}
