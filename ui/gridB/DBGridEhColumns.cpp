@@ -1099,6 +1099,7 @@ void TColumnEh::Assign(TPersistent* Source) {
     SetLayout(s->Layout());
     SetImageList(s->ImageList());
     SetShowImageAndText(s->FShowImageAndText);
+    SetHideDuplicates(s->FHideDuplicates);
     SetOnGetCellParams(s->FOnGetCellParams);
     BaseWidth = s->BaseWidth;
     SetAutoFitColWidth(s->FAutoFitColWidth);

@@ -763,6 +763,15 @@ TEST_F(DBGridEhOwnValuesTest, ResetToDefaultsAndAssignTakeBackWhatTheColumnHeld)
   copy->Assign(plain);
   EXPECT_EQ(copy->ImeMode(), imChinese);
   EXPECT_FALSE(copy->ImeNameHeld());
+  // Hidden duplicates come along; the reading order and the required mark
+  // stay the target's.
+  plain->SetHideDuplicates(true);
+  plain->SetBiDiMode(bdRightToLeft);
+  plain->SetHighlightRequired(true);
+  copy->Assign(plain);
+  EXPECT_TRUE(copy->HideDuplicates());
+  EXPECT_FALSE(copy->BiDiModeStored());
+  EXPECT_FALSE(copy->HighlightRequired());
 }
 
 // A column's reading order and input method are its own only once set:
