@@ -108,9 +108,9 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("TitleImages", &Self::TitleImages, &Self::SetTitleImages),
   Property("VertScrollBar", &Self::VertScrollBar, &Self::SetVertScrollBar),
   Property("UseMultiTitle", &Self::UseMultiTitle, &Self::SetUseMultiTitle).Default(false),
-  Property("VTitleMargin", &Self::VTitleMargin).Default(10),
+  Property("VTitleMargin", &Self::VTitleMargin, &Self::SetVTitleMargin).Default(10),
   Property("MinAutoFitWidth", &Self::MinAutoFitWidth, &Self::SetMinAutoFitWidth).Default(0),
-  Property("DrawMemoText", &Self::DrawMemoText).Default(false),
+  Property("DrawMemoText", &Self::DrawMemoText, &Self::SetDrawMemoText).Default(false),
   Property("DefaultDrawing", &Self::DefaultDrawing).Default(true),
   Property("SortLocal", &Self::SortLocal).Default(false),
   Property("OnColWidthsChanged", &Self::OnColWidthsChanged),
@@ -361,9 +361,18 @@ void TCustomDBGridEh::SetOddRowColor(TColor Value) {
 }
 
 void TCustomDBGridEh::SetUseMultiTitle(bool Value) {
-  if (Value == FUseMultiTitle) return;
   FUseMultiTitle = Value;
   RequestLayout();
+}
+
+void TCustomDBGridEh::SetVTitleMargin(int Value) {
+  FVTitleMargin = Value;
+  RequestLayout();
+}
+
+void TCustomDBGridEh::SetDrawMemoText(bool Value) {
+  FDrawMemoText = Value;
+  Invalidate();
 }
 
 void TCustomDBGridEh::SetLayoutSize(int& Size, int Value) {
@@ -752,7 +761,7 @@ int TCustomDBGridEh::MeasureTitleBands() const {
       RECT r{0, 0, std::max(1, node.Extent - marker - 4), 0};
       DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r,
                DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-      h = static_cast<int>(r.bottom - r.top) + VTitleMargin;
+      h = static_cast<int>(r.bottom - r.top) + FVTitleMargin;
     }
     SelectObject(dc, old);
     return h;

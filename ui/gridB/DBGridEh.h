@@ -1207,8 +1207,12 @@ class TCustomDBGridEh : public TCustomGridEh {
   // narrower).
   int MinAutoFitWidth() const { return FMinAutoFitWidth; }
   void SetMinAutoFitWidth(int Value);
-  int VTitleMargin = 10;
-  bool DrawMemoText = false;
+  // The room above and below each caption of a multi-level title.
+  int VTitleMargin() const { return FVTitleMargin; }
+  void SetVTitleMargin(int Value);
+  // Memo fields show and edit their text.
+  bool DrawMemoText() const { return FDrawMemoText; }
+  void SetDrawMemoText(bool Value);
   bool DefaultDrawing = true;
   // Sorting by the title markers is done on the records at hand rather than
   // by the dataset (read by the dataset's features object).
@@ -1646,6 +1650,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   mutable std::vector<std::vector<int>> FTitleBands;
   // The band measured for each column's own caption.
   mutable std::vector<int> FLeafBands;
+  int FVTitleMargin = 10;
+  bool FDrawMemoText = false;
 
   std::unique_ptr<TGridDataLinkEh> FDataLink;
   std::unique_ptr<TDBGridEhColumnDefValuesEh> FColumnDefValues;

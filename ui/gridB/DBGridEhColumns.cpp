@@ -1192,7 +1192,7 @@ String TColumnEh::GetDisplayedText() const {
     return String();
   }
   TCustomDBGridEh* g = Grid();
-  if (g && g->DrawMemoText && f->DataType() == ftMemo) return f->AsString();
+  if (g && g->DrawMemoText() && f->DataType() == ftMemo) return f->AsString();
   if (ShowsSpecRow()) return FDropDownSpecRow->CellTextAt(0);
   return FormatFieldValue(f, FDisplayFormat);
 }
@@ -1250,7 +1250,7 @@ bool TColumnEh::CanEditValue(bool TryEdit) {
     f = keys.front();
   }
   if (allowed) {
-    const bool memo = g && g->DrawMemoText && f->DataType() == ftMemo;
+    const bool memo = g && g->DrawMemoText() && f->DataType() == ftMemo;
     allowed = f->CanModify() && (!f->IsBlob() || f->OnSetText || memo) &&
               (!g || g->AllowedOperations.Contains(alopUpdateEh));
   }
@@ -1350,7 +1350,7 @@ void TColumnEh::WriteCellValue(String Text, Variant Value, bool UseText) {
   TField* f = GetBoundField();
   if (!f) return;
   if (UseText) {
-    if (g->DrawMemoText && f->DataType() == ftMemo) f->SetAsString(Text);
+    if (g->DrawMemoText() && f->DataType() == ftMemo) f->SetAsString(Text);
     else f->SetText(Text);
   } else if (f->FieldKind == fkLookup && !f->KeyFields.empty() && f->DataSet()) {
     SetFieldsValue(f->DataSet(), f->KeyFields, Value);

@@ -457,7 +457,7 @@ void TDBGridEhExportAsRTF::EmitMultiTitleRows(TColumnsEhList& Columns) {
     ppi = GetDeviceCaps(dc, LOGPIXELSX);
     ReleaseDC(DBGrid->Handle(), dc);
   }
-  const int spacing = std::abs(static_cast<int>(DBGrid->VTitleMargin / 2.0 / std::max(1, ppi) * 1440 - 20));
+  const int spacing = std::abs(static_cast<int>(DBGrid->VTitleMargin() / 2.0 / std::max(1, ppi) * 1440 - 20));
   for (int row = 0; row < levels; ++row) {
     std::vector<Cell> cells(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {

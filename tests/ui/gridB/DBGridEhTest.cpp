@@ -1953,8 +1953,7 @@ TEST_F(DBGridEhTest, MultiLevelTitleBandsAreMeasured) {
     id->Title()->SetCaption(k.idCaption);
     table->Title()->SetCaption(k.tableCaption);
     table->SetWidth(k.tableWidth);
-    g->VTitleMargin = k.margin;
-    g->RequestLayout();
+    g->SetVTitleMargin(k.margin);
     PumpVcl();
     heights.push_back(g->RowHeights(0));
     if (k.tableWidth == 40 && k.margin == 10)
