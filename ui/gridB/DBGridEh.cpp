@@ -340,9 +340,9 @@ void TCustomDBGridEh::SetFooterColor(TColor Value) {
 }
 
 void TCustomDBGridEh::SetFooterRowCount(int Value) {
-  Value = std::max(0, Value);
-  if (Value == FFooterRowCount) return;
+  if (Value < 0 || Value == FFooterRowCount) return;
   FFooterRowCount = Value;
+  BindMemTable();
   RequestLayout();
 }
 

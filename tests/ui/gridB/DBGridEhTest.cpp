@@ -341,6 +341,9 @@ TEST_F(DBGridEhTest, FooterValueTypesAndRows) {
   TColumnEh* money = g->Columns()->Items(4);
   TColumnEh* table = g->Columns()->Items(1);
   g->SetFooterRowCount(2);
+  // A negative count is ignored.
+  g->SetFooterRowCount(-1);
+  EXPECT_EQ(g->FooterRowCount(), 2);
   // Row 0 of the table column: a count; row 1 its own footer, a field value.
   TColumnFooterEh* count = table->Footers()->Add();
   count->SetValueType(fvtCount);
