@@ -321,10 +321,15 @@ void TCustomDBGridEh::AfterRowHeightsChange() {
 
 void TCustomDBGridEh::SetOptionsEh(TDBGridEhOptions Value) {
   if (Value == FOptionsEh) return;
-  // Rows fitted to whole text lines change the row height.
-  const bool rows = Value.Contains(dghFitRowHeightToText) != FOptionsEh.Contains(dghFitRowHeightToText);
+  // Sorting by one column again: the first sort-marked column keeps its
+  // marker, the others lose theirs.
+  if (FOptionsEh.Contains(dghMultiSortMarking) && !Value.Contains(dghMultiSortMarking)) {
+    const std::vector<TColumnEh*> marked = FSortMarkedColumns.Raw();
+    for (size_t i = marked.size(); i-- > 1;) marked[i]->Title()->SetSortMarker(smNoneEh);
+  }
   FOptionsEh = Value;
-  if (rows) RequestLayout();
+  // Row fitting, 3D titles and the rest change the layout.
+  RequestLayout();
   Invalidate();
 }
 

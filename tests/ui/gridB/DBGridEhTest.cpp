@@ -2013,6 +2013,13 @@ TEST_F(DBGridEhTest, MultiLevelTitleLeafBandStandsAtTheBottom) {
     }
     EXPECT_EQ(lastLight, leafTop);
   }
+  // Without the 3D look the row is the measured height less 3.
+  const int framed = g->RowHeights(0);
+  TDBGridEhOptions flat = g->OptionsEh();
+  flat.Exclude(dghFixed3D);
+  g->SetOptionsEh(flat);
+  PumpVcl();
+  EXPECT_EQ(g->RowHeights(0), framed - 2);
 }
 
 // Columns group under a caption while they follow one another: a hidden
