@@ -108,9 +108,9 @@ QUILLA_PUBLISHED(TDBGridEh,
   Property("TitleImages", &Self::TitleImages, &Self::SetTitleImages),
   Property("VertScrollBar", &Self::VertScrollBar, &Self::SetVertScrollBar),
   Property("UseMultiTitle", &Self::UseMultiTitle, &Self::SetUseMultiTitle).Default(false),
-  Property("VTitleMargin", &Self::VTitleMargin).Default(10),
+  Property("VTitleMargin", &Self::VTitleMargin, &Self::SetVTitleMargin).Default(10),
   Property("MinAutoFitWidth", &Self::MinAutoFitWidth, &Self::SetMinAutoFitWidth).Default(0),
-  Property("DrawMemoText", &Self::DrawMemoText).Default(false),
+  Property("DrawMemoText", &Self::DrawMemoText, &Self::SetDrawMemoText).Default(false),
   Property("DefaultDrawing", &Self::DefaultDrawing).Default(true),
   Property("SortLocal", &Self::SortLocal).Default(false),
   Property("OnColWidthsChanged", &Self::OnColWidthsChanged),
@@ -241,7 +241,7 @@ void TCustomDBGridEh::Loaded() {
     FSumList->SetDataSet(DataSource()->DataSet());
     FSumList->AfterOwnerLoaded();
   }
-  for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->SyncFooterSums();
+  for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->RelinkFooterSums();
   CollectSortMarkedColumns();
   RequestLayout();
   DeferLayoutRebuild();
@@ -321,10 +321,15 @@ void TCustomDBGridEh::AfterRowHeightsChange() {
 
 void TCustomDBGridEh::SetOptionsEh(TDBGridEhOptions Value) {
   if (Value == FOptionsEh) return;
-  // Rows fitted to whole text lines change the row height.
-  const bool rows = Value.Contains(dghFitRowHeightToText) != FOptionsEh.Contains(dghFitRowHeightToText);
+  // Sorting by one column again: the first sort-marked column keeps its
+  // marker, the others lose theirs.
+  if (FOptionsEh.Contains(dghMultiSortMarking) && !Value.Contains(dghMultiSortMarking)) {
+    const std::vector<TColumnEh*> marked = FSortMarkedColumns.Raw();
+    for (size_t i = marked.size(); i-- > 1;) marked[i]->Title()->SetSortMarker(smNoneEh);
+  }
   FOptionsEh = Value;
-  if (rows) RequestLayout();
+  // Row fitting, 3D titles and the rest change the layout.
+  RequestLayout();
   Invalidate();
 }
 
@@ -340,9 +345,9 @@ void TCustomDBGridEh::SetFooterColor(TColor Value) {
 }
 
 void TCustomDBGridEh::SetFooterRowCount(int Value) {
-  Value = std::max(0, Value);
-  if (Value == FFooterRowCount) return;
+  if (Value < 0 || Value == FFooterRowCount) return;
   FFooterRowCount = Value;
+  BindMemTable();
   RequestLayout();
 }
 
@@ -361,9 +366,18 @@ void TCustomDBGridEh::SetOddRowColor(TColor Value) {
 }
 
 void TCustomDBGridEh::SetUseMultiTitle(bool Value) {
-  if (Value == FUseMultiTitle) return;
   FUseMultiTitle = Value;
   RequestLayout();
+}
+
+void TCustomDBGridEh::SetVTitleMargin(int Value) {
+  FVTitleMargin = Value;
+  RequestLayout();
+}
+
+void TCustomDBGridEh::SetDrawMemoText(bool Value) {
+  FDrawMemoText = Value;
+  Invalidate();
 }
 
 void TCustomDBGridEh::SetLayoutSize(int& Size, int Value) {
@@ -681,14 +695,16 @@ struct TitleNodeEh {
 int TCustomDBGridEh::MeasureTitleBands() const {
   const int n = FColumns->Count();
   FTitleBands.assign(static_cast<size_t>(n), std::vector<int>());
+  FLeafBands.assign(static_cast<size_t>(n), 0);
   std::vector<std::vector<String>> parts(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) parts[static_cast<size_t>(i)] = TitleParts(i);
   const int line = FDBOptions.Contains(dgColLines) ? GridLineWidth() : 0;
   auto width = [&](int i) {
+    if (!FColumns->Items(i)->Visible()) return FDBOptions.Contains(dgColLines) ? -1 : 0;
     const int col = DataColToGridCol(i);
     return col < FullColCount() ? ColWidths(col) : FColumns->Items(i)->Width();
   };
-  // Neighbouring shown columns group under a caption part while their
+  // Neighbouring columns columns group under a caption part while their
   // captions agree up to it and both go on below it.
   auto sameGroup = [&](int a, int b, size_t depth) {
     const auto& pa = parts[static_cast<size_t>(a)];
@@ -696,22 +712,23 @@ int TCustomDBGridEh::MeasureTitleBands() const {
     if (pa.size() <= depth + 1 || pb.size() <= depth + 1) return false;
     return std::equal(pa.begin(), pa.begin() + static_cast<std::ptrdiff_t>(depth) + 1, pb.begin());
   };
-  std::vector<int> shown;
-  for (int i = 0; i < n; ++i)
-    if (FColumns->Items(i)->Visible()) shown.push_back(i);
+  // Hidden columns stay in their groups, without width: a hidden column of
+  // another caption between two alike ones parts them into two groups.
+  std::vector<int> columns;
+  for (int i = 0; i < n; ++i) columns.push_back(i);
   std::function<std::vector<TitleNodeEh>(size_t, size_t, size_t)> build = [&](size_t from, size_t to,
                                                                                  size_t depth) {
     std::vector<TitleNodeEh> nodes;
     for (size_t i = from; i < to;) {
-      const int c = shown[i];
+      const int c = columns[i];
       const auto& p = parts[static_cast<size_t>(c)];
       TitleNodeEh node;
       node.First = c;
       if (p.size() > depth + 1) {
         size_t j = i + 1;
-        while (j < to && sameGroup(c, shown[j], depth)) ++j;
+        while (j < to && sameGroup(c, columns[j], depth)) ++j;
         node.Caption = p[depth];
-        node.Last = shown[j - 1];
+        node.Last = columns[j - 1];
         node.Children = build(i, j, depth + 1);
         for (const TitleNodeEh& ch : node.Children) node.Extent += ch.Extent + line;
         node.Extent -= line;
@@ -727,7 +744,7 @@ int TCustomDBGridEh::MeasureTitleBands() const {
     }
     return nodes;
   };
-  std::vector<TitleNodeEh> roots = build(0, shown.size(), 0);
+  std::vector<TitleNodeEh> roots = build(0, columns.size(), 0);
   HDC dc = GetDC(nullptr);
   struct Release {
     HDC dc;
@@ -749,7 +766,7 @@ int TCustomDBGridEh::MeasureTitleBands() const {
       RECT r{0, 0, std::max(1, node.Extent - marker - 4), 0};
       DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r,
                DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-      h = static_cast<int>(r.bottom - r.top) + VTitleMargin;
+      h = static_cast<int>(r.bottom - r.top) + FVTitleMargin;
     }
     SelectObject(dc, old);
     return h;
@@ -769,7 +786,10 @@ int TCustomDBGridEh::MeasureTitleBands() const {
   const int height = measure(roots);
   std::function<void(const std::vector<TitleNodeEh>&)> keep = [&](const std::vector<TitleNodeEh>& nodes) {
     for (const TitleNodeEh& node : nodes) {
-      if (node.Leaf) continue;
+      if (node.Leaf) {
+        FLeafBands[static_cast<size_t>(node.First)] = node.Band;
+        continue;
+      }
       for (int c = node.First; c <= node.Last; ++c) FTitleBands[static_cast<size_t>(c)].push_back(node.Band);
       keep(node.Children);
     }
@@ -786,9 +806,13 @@ const std::vector<int>& TCustomDBGridEh::TitleGroupBands(int DataCol) const {
 }
 
 int TCustomDBGridEh::LeafBandTop(int DataCol, const TRect& Rect) const {
-  int top = Rect.top;
-  for (int band : TitleGroupBands(DataCol)) top += band;
-  return std::min(top, static_cast<int>(Rect.bottom));
+  TitleGroupBands(DataCol);
+  if (DataCol < 0 || DataCol >= static_cast<int>(FLeafBands.size())) return Rect.top;
+  // A leaf's band reaches up from the bottom of the title row, its 3D frame
+  // left out; the row is 3 pixels (1 in 3D) lower than the measured bands.
+  const int bottom = Rect.bottom - (FOptionsEh.Contains(dghFixed3D) ? 1 : 0);
+  const int top = bottom - FLeafBands[static_cast<size_t>(DataCol)] + 3;
+  return std::clamp(top, static_cast<int>(Rect.top), static_cast<int>(Rect.bottom));
 }
 
 int TCustomDBGridEh::VerticalTitleExtent() const {
@@ -1322,7 +1346,7 @@ String FooterSumText(TField* f, const String& FooterFormat, const Currency& v, c
 }
 
 String TCustomDBGridEh::FooterText(int Row, TColumnEh* Column) {
-  TColumnFooterEh* F = Column->FooterForRow(Row);
+  TColumnFooterEh* F = Column->FooterAt(Row);
   TDataSet* ds = DataSet();
   switch (F->ValueType()) {
     case fvtSum:
@@ -1384,22 +1408,28 @@ TColor TCustomDBGridEh::RowColor(int RecNo) const {
 }
 
 void TCustomDBGridEh::WriteCellText(const TRect& Rect, const String& Text, TAlignment Alignment,
-                                    TTextLayoutEh Layout, bool WordWrap, bool EndEllipsis) {
+                                    TTextLayoutEh Layout, bool WordWrap, bool EndEllipsis, TColumnEh* Column) {
   TRect r = Rect;
   Canvas()->FillRect(r);
+  // A column that aligns right to left mirrors its text in the cell with
+  // the margins: left-aligned text ends 2 pixels before the cell's right
+  // edge, where its editor shows it, and right-aligned text starts 3 pixels
+  // after the left edge. A right-to-left grid paints on a mirrored canvas,
+  // whose rectangles have their left at the right; the alignment flags
+  // always place the text on the screen's sides.
+  const bool rtlAligned = Column ? Column->RightToLeftAligned() : FMirrored && UseRightToLeftAlignment();
+  const bool rtlReading = Column ? Column->RightToLeftReading() : UseRightToLeftReading();
   const int margin = 2;
-  r.left += margin;
   // A line of right-aligned text ends 3 pixels before the cell's edge.
-  r.right -= Alignment == taRightJustify && !WordWrap ? 3 : margin;
+  int leftMargin = margin, rightMargin = Alignment == taRightJustify && !WordWrap ? 3 : margin;
+  if (rtlAligned != FMirrored) std::swap(leftMargin, rightMargin);
+  r.left += leftMargin;
+  r.right -= rightMargin;
   r.top += 1;
-  // A right-to-left grid mirrors the cells with their alignments and
-  // margins: left-aligned text ends 2 pixels before the cell's right edge,
-  // where its editor shows it, and right-aligned text starts 3 pixels after
-  // the left edge.
   TAlignment drawn = Alignment;
-  if (FMirrored && UseRightToLeftAlignment() && Alignment != taCenter)
-    drawn = Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
+  if (rtlAligned && Alignment != taCenter) drawn = Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
   UINT flags = DT_NOPREFIX;
+  if (rtlReading) flags |= DT_RTLREADING;
   flags |= drawn == taRightJustify ? DT_RIGHT : drawn == taCenter ? DT_CENTER : DT_LEFT;
   if (WordWrap) flags |= DT_WORDBREAK;
   else flags |= DT_SINGLELINE;
@@ -1539,7 +1569,7 @@ void TCustomDBGridEh::FitColumnWidthsTo(const std::vector<TColumnEh*>& List, std
     TColumnEh* c = List[i];
     // The footers' texts too.
     for (int row = 0; row < FFooterRowCount; ++row) {
-      TColumnFooterEh* f = c->FooterForRow(row);
+      TColumnFooterEh* f = c->FooterAt(row);
       Canvas()->SetFont(f->Font());
       TColor bg = f->Color();
       TAlignment al = f->Alignment();
@@ -1601,7 +1631,7 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
       Canvas()->FillRect(marker);
     }
     if (pressed) OffsetRect(&tr, TitlePressedOffset(), TitlePressedOffset());
-    WriteCellText(tr, image ? String() : caption, al, layout, wrap, t->EndEllipsis());
+    WriteCellText(tr, image ? String() : caption, al, layout, wrap, t->EndEllipsis(), c);
     if (image) DrawTitleImage(c, tr);
     DrawSortMarker(c, TRect{tr.right - (pressed ? 1 : 0), r.top, r.right, r.bottom}, selected, marker);
   };
@@ -1638,11 +1668,17 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
   // Several levels: each part of the caption is a band; neighbouring
   // columns with the same leading parts share one cell across their bands.
   const std::vector<String> parts = TitleParts(DataCol);
-  // Each group caption has the band measured for it; the leaf takes the rest.
+  // The leaf has the band measured for it at the bottom; each group caption
+  // has its band above the one below it, the top one reaching up to the
+  // cell's top.
   const std::vector<int> bands = TitleGroupBands(DataCol);
+  std::vector<int> tops(parts.size(), Rect.top);
+  tops.back() = LeafBandTop(DataCol, Rect);
+  for (size_t k = parts.size() - 1; k-- > 0;)
+    tops[k] = k == 0 ? Rect.top : std::max(static_cast<int>(Rect.top), tops[k + 1] - (k < bands.size() ? bands[k] : 0));
   const int line = FDBOptions.Contains(dgColLines) ? GridLineWidth() : 0;
   auto samePrefix = [&](int other, size_t depth) {
-    if (other < 0 || other >= FColumns->Count() || !FColumns->Items(other)->Visible()) return false;
+    if (other < 0 || other >= FColumns->Count()) return false;
     std::vector<String> op = TitleParts(other);
     if (op.size() <= depth || parts.size() <= depth) return false;
     for (size_t k = 0; k <= depth; ++k)
@@ -1650,20 +1686,18 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     // The leaf itself is never shared.
     return depth + 1 < parts.size() && depth + 1 < op.size();
   };
-  int y = Rect.top;
   for (size_t k = 0; k < parts.size(); ++k) {
     const bool leaf = k + 1 == parts.size();
-    int yb = leaf || k >= bands.size() ? Rect.bottom : std::min(y + bands[k] - 1, static_cast<int>(Rect.bottom));
+    const int y = tops[k];
+    const int yb = leaf ? Rect.bottom : std::max(y, tops[k + 1] - 1);
     // The group cell spans the neighbours that share the leading parts.
     int first = DataCol, last = DataCol;
     if (!leaf) {
       for (int o = DataCol - 1; o >= 0; --o) {
-        if (!FColumns->Items(o)->Visible()) continue;
         if (!samePrefix(o, k)) break;
         first = o;
       }
       for (int o = DataCol + 1; o < FColumns->Count(); ++o) {
-        if (!FColumns->Items(o)->Visible()) continue;
         if (!samePrefix(o, k)) break;
         last = o;
       }
@@ -1697,7 +1731,7 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     if (frame3D) InflateRect(&tr, -1, -1);
     if (leaf && t->Orientation() == tohVertical) writeVertical(tr, parts[k]);
     else if (leaf) writeLeaf(tr, parts[k], t->Alignment(), tlCenterEh, true);
-    else WriteCellText(tr, parts[k], taCenter, tlCenterEh, true, t->EndEllipsis());
+    else WriteCellText(tr, parts[k], taCenter, tlCenterEh, true, t->EndEllipsis(), c);
     if (frame3D) {
       Canvas()->Brush()->SetColor(bg);
       PaintCellEdge(Canvas(), cell, true, true, leaf && selected, leaf && pressed);
@@ -1709,14 +1743,13 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     }
     SelectClipRgn(dc, hadClip ? saved : nullptr);
     DeleteObject(saved);
-    y = yb + (leaf ? 0 : 1);
     if (leaf) break;
   }
 }
 
 void TCustomDBGridEh::DrawFooterCell(int DataCol, int FooterRow, const TRect& Rect, TGridDrawState State) {
   TColumnEh* c = FColumns->Items(DataCol);
-  TColumnFooterEh* F = c->FooterForRow(FooterRow);
+  TColumnFooterEh* F = c->FooterAt(FooterRow);
   Canvas()->SetFont(F->Font());
   TColor bg = F->Color();
   TAlignment al = F->Alignment();
@@ -1728,7 +1761,7 @@ void TCustomDBGridEh::DrawFooterCell(int DataCol, int FooterRow, const TRect& Re
   TRect r = Rect;
   const bool frame3D = CellHas3DFrame(DataColToGridCol(DataCol), RowCount() + FooterRow, State, Rect);
   if (frame3D) InflateRect(&r, -1, -1);
-  WriteCellText(r, text, al, c->Layout(), F->WordWrap(), F->EndEllipsis());
+  WriteCellText(r, text, al, c->Layout(), F->WordWrap(), F->EndEllipsis(), c);
   if (frame3D) PaintCellEdge(Canvas(), Rect, true, true, false, false);
   // The application may paint over the footer cell.
   if (OnDrawFooterCell) OnDrawFooterCell(this, DataCol, FooterRow, c, Rect, State);
@@ -1776,7 +1809,7 @@ void TCustomDBGridEh::DefaultDrawColumnDataCell(const TRect& Rect, int DataCol, 
   }
   if (r.right <= r.left) return;
   WriteCellText(r, p.Text, p.Alignment, Column->Layout(), Column->WordWrap() && FWordWrapAllowed,
-                Column->EndEllipsis());
+                Column->EndEllipsis(), Column);
   (void)DataCol;
 }
 
@@ -1933,7 +1966,7 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
     r.right = std::min(Rect.right, r.left + w + 2);
     Canvas()->Brush()->SetColor(IncSearchColor);
     Canvas()->Font()->SetColor(IncSearchTextColor);
-    WriteCellText(r, FSearchText, taLeftJustify, column->Layout(), false, false);
+    WriteCellText(r, FSearchText, taLeftJustify, column->Layout(), false, false, column);
   }
   // The focus frame of the current cell in a cell-selecting grid.
   if (current && Col == FCurrent.X && focused && !FDBOptions.Contains(dgRowSelect) && DefaultDrawing &&

@@ -511,6 +511,12 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   TBiDiMode BiDiMode() const;
   void SetBiDiMode(TBiDiMode Value);
   bool BiDiModeStored() const { return FBiDiModeSet; }
+  // Whether the column's texts read right to left, and whether they are
+  // also aligned so (left-aligned text at the cell's right edge). Text is
+  // laid out left to right on this platform: the reading order changes only
+  // the alignment.
+  bool RightToLeftReading() const { return BiDiMode() != bdLeftToRight; }
+  bool RightToLeftAligned() const { return BiDiMode() == bdRightToLeft; }
   // The input method the in-place editor of this column asks for: own
   // setting, else the grid's. The platform has no per-control input-method
   // mode: the values are kept and written, and change nothing.
@@ -589,8 +595,8 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   TColumnFootersEh* Footers() const { return FFooters.get(); }
   void SetFooters(TColumnFootersEh* Value) { FFooters->Assign(Value); }
   // Footers[Row] when there are more than Row of them, else Footer.
-  TColumnFooterEh* FooterForRow(int Row) const;
-  void SyncFooterSums();
+  TColumnFooterEh* FooterAt(int Row) const;
+  void RelinkFooterSums();
 
   // --- cell values
   TStrings* PickList() const { return FPickList.get(); }
@@ -1201,8 +1207,12 @@ class TCustomDBGridEh : public TCustomGridEh {
   // narrower).
   int MinAutoFitWidth() const { return FMinAutoFitWidth; }
   void SetMinAutoFitWidth(int Value);
-  int VTitleMargin = 10;
-  bool DrawMemoText = false;
+  // The room above and below each caption of a multi-level title.
+  int VTitleMargin() const { return FVTitleMargin; }
+  void SetVTitleMargin(int Value);
+  // Memo fields show and edit their text.
+  bool DrawMemoText() const { return FDrawMemoText; }
+  void SetDrawMemoText(bool Value);
   bool DefaultDrawing = true;
   // Sorting by the title markers is done on the records at hand rather than
   // by the dataset (read by the dataset's features object).
@@ -1583,8 +1593,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool DrawIndicatorCell(int Row, const TRect& Rect);
   void DrawTitleCell(int DataCol, const TRect& Rect);
   void DrawFooterCell(int DataCol, int FooterRow, const TRect& Rect, TGridDrawState State);
+  // Writes a text of Column's cells, titles or footers in the column's
+  // reading order (the grid's without a column).
   void WriteCellText(const TRect& Rect, const String& Text, TAlignment Alignment, TTextLayoutEh Layout,
-                     bool WordWrap, bool EndEllipsis);
+                     bool WordWrap, bool EndEllipsis, TColumnEh* Column = nullptr);
   virtual void RecountRows();
   virtual void BuildAutoColumns();
   // A column added by hand after the grid's own columns turns the grid into
@@ -1636,6 +1648,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   // column's groups, from the top, for painting and hit tests.
   int MeasureTitleBands() const;
   mutable std::vector<std::vector<int>> FTitleBands;
+  // The band measured for each column's own caption.
+  mutable std::vector<int> FLeafBands;
+  int FVTitleMargin = 10;
+  bool FDrawMemoText = false;
 
   std::unique_ptr<TGridDataLinkEh> FDataLink;
   std::unique_ptr<TDBGridEhColumnDefValuesEh> FColumnDefValues;
@@ -1720,6 +1736,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   void WMTimerEh(TMessage& Message);
   // Editing.
   TInplaceEditEh* CreateCellEditor() override;
+  // Nor is the filter row's editor.
+  void GetChildren(TGetChildProc Proc, TComponent* Root) override;
   bool EditorCanShow() override;
   bool EditorAcceptsKey(char Ch) override;
   bool EditorCanModify() override;
@@ -1754,6 +1772,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   void FinishSortMarking();
   void WMCancelModeEh(TMessage& Message);
   void WMSetFocusEh(TMessage& Message);
+  void WMKillFocusEh(TMessage& Message);
   // An input method starting to compose text: the cell's editor takes it.
   void WMImeStartCompositionEh(TMessage& Message);
   // The grid's input method as its window was created.
@@ -1916,6 +1935,7 @@ class TCustomDBGridEh : public TCustomGridEh {
     VCL_MESSAGE_HANDLER(WM_CHAR, TWMKey, WMCharEh)
     VCL_MESSAGE_HANDLER(WM_CANCELMODE, TMessage, WMCancelModeEh)
     VCL_MESSAGE_HANDLER(WM_SETFOCUS, TMessage, WMSetFocusEh)
+    VCL_MESSAGE_HANDLER(WM_KILLFOCUS, TMessage, WMKillFocusEh)
     VCL_MESSAGE_HANDLER(WM_IME_STARTCOMPOSITION, TMessage, WMImeStartCompositionEh)
     VCL_MESSAGE_HANDLER(WM_RBUTTONUP, TMessage, WMRButtonUpEh)
     VCL_MESSAGE_HANDLER(WM_CONTEXTMENU, TMessage, WMContextMenuEh)

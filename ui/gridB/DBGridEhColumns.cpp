@@ -408,7 +408,7 @@ void TColumnFooterEh::SetDisplayFormat(const String& Value) {
 
 void TColumnFooterEh::SetFieldName(const String& Value) {
   FFieldName = Value;
-  if (FColumn) FColumn->SyncFooterSums();
+  if (FColumn) FColumn->RelinkFooterSums();
   else SyncSumItem();
   NotifyColumn(false);
 }
@@ -416,7 +416,7 @@ void TColumnFooterEh::SetFieldName(const String& Value) {
 void TColumnFooterEh::SetValueType(TFooterValueType Value) {
   if (FValueType == Value) return;
   FValueType = Value;
-  if (FColumn) FColumn->SyncFooterSums();
+  if (FColumn) FColumn->RelinkFooterSums();
   NotifyColumn(false);
 }
 
@@ -634,7 +634,7 @@ TField* TColumnEh::GetBoundField() const {
         FField = f;
         auto* self = const_cast<TColumnEh*>(this);
         self->FFieldName = f->FieldName;
-        self->SyncFooterSums();
+        self->RelinkFooterSums();
       }
     }
   }
@@ -650,7 +650,7 @@ void TColumnEh::BindField(TField* Value) {
     ResetToDefaults();
     BaseWidth = Width();
   }
-  SyncFooterSums();
+  RelinkFooterSums();
   NotifyChanged(false);
 }
 
@@ -662,7 +662,7 @@ void TColumnEh::SetFieldName(const String& Value) {
   FFieldName = Value;
   FField = nullptr;
   if (f) BindField(f);
-  else SyncFooterSums();
+  else RelinkFooterSums();
   // The share a fitted column claims starts from its width for the field.
   BaseWidth = Width();
   NotifyChanged(false);
@@ -1018,11 +1018,11 @@ bool TColumnEh::RequiredMarkWanted(TObject* Sender, const String& Text) const {
   return draw;
 }
 
-TColumnFooterEh* TColumnEh::FooterForRow(int Row) const {
+TColumnFooterEh* TColumnEh::FooterAt(int Row) const {
   return Row >= 0 && Row < FFooters->Count() ? FFooters->Items(Row) : FFooter.get();
 }
 
-void TColumnEh::SyncFooterSums() {
+void TColumnEh::RelinkFooterSums() {
   if (!FFooter) return;
   FFooter->SyncSumItem();
   for (int i = 0; i < FFooters->Count(); ++i) FFooters->Items(i)->SyncSumItem();
@@ -1099,6 +1099,7 @@ void TColumnEh::Assign(TPersistent* Source) {
     SetLayout(s->Layout());
     SetImageList(s->ImageList());
     SetShowImageAndText(s->FShowImageAndText);
+    SetHideDuplicates(s->FHideDuplicates);
     SetOnGetCellParams(s->FOnGetCellParams);
     BaseWidth = s->BaseWidth;
     SetAutoFitColWidth(s->FAutoFitColWidth);
@@ -1191,7 +1192,7 @@ String TColumnEh::GetDisplayedText() const {
     return String();
   }
   TCustomDBGridEh* g = Grid();
-  if (g && g->DrawMemoText && f->DataType() == ftMemo) return f->AsString();
+  if (g && g->DrawMemoText() && f->DataType() == ftMemo) return f->AsString();
   if (ShowsSpecRow()) return FDropDownSpecRow->CellTextAt(0);
   return FormatFieldValue(f, FDisplayFormat);
 }
@@ -1249,7 +1250,7 @@ bool TColumnEh::CanEditValue(bool TryEdit) {
     f = keys.front();
   }
   if (allowed) {
-    const bool memo = g && g->DrawMemoText && f->DataType() == ftMemo;
+    const bool memo = g && g->DrawMemoText() && f->DataType() == ftMemo;
     allowed = f->CanModify() && (!f->IsBlob() || f->OnSetText || memo) &&
               (!g || g->AllowedOperations.Contains(alopUpdateEh));
   }
@@ -1349,7 +1350,7 @@ void TColumnEh::WriteCellValue(String Text, Variant Value, bool UseText) {
   TField* f = GetBoundField();
   if (!f) return;
   if (UseText) {
-    if (g->DrawMemoText && f->DataType() == ftMemo) f->SetAsString(Text);
+    if (g->DrawMemoText() && f->DataType() == ftMemo) f->SetAsString(Text);
     else f->SetText(Text);
   } else if (f->FieldKind == fkLookup && !f->KeyFields.empty() && f->DataSet()) {
     SetFieldsValue(f->DataSet(), f->KeyFields, Value);

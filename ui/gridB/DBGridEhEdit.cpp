@@ -43,6 +43,14 @@ void TGridDataLinkEh::UpdateData() {
 
 TInplaceEditEh* TCustomDBGridEh::CreateCellEditor() { return new TDBGridInplaceEdit(this); }
 
+void TCustomDBGridEh::GetChildren(TGetChildProc Proc, TComponent* Root) {
+  TCustomGridEh::GetChildren(
+      [&](TComponent* Child) {
+        if (Child != FFilterEdit) Proc(Child);
+      },
+      Root);
+}
+
 // The cell editor and the filter row's editor are never open together.
 void TCustomDBGridEh::ShowCellEditor() {
   if (FFilterEditing) EndFilterEdit();
@@ -132,7 +140,7 @@ bool TCustomDBGridEh::PrepareEditModify() {
   if (!c || c->ReadOnly()) return false;
   TField* f = c->Field();
   if (!FieldWritable(f)) return false;
-  if (f->IsBlob() && !f->OnSetText && !(DrawMemoText && f->DataType() == ftMemo)) return false;
+  if (f->IsBlob() && !f->OnSetText && !(FDrawMemoText && f->DataType() == ftMemo)) return false;
   if (!c->CanEditValue(false)) return false;
   // Going into edit state re-reads the record: the editor keeps its text.
   ++FEditorReloadHold;
@@ -158,7 +166,7 @@ String TCustomDBGridEh::GetCellEditText(int Col, int /*Row*/) {
     if (c->KeyList()->Count() > 0) {
       const int i = c->KeyList()->IndexOf(f->Text());
       if (i >= 0 && i < c->PickList()->Count()) FEditText = c->PickList()->Strings(i);
-    } else if (DrawMemoText && f->DataType() == ftMemo) {
+    } else if (FDrawMemoText && f->DataType() == ftMemo) {
       // The whole memo, its line breaks as the editor shows them.
       String text;
       for (char ch : f->AsString()) {

@@ -88,7 +88,7 @@ void TCustomDBGridEh::PaintFilterCell(int Col, const TRect& Rect) {
   Canvas()->FillRect(r);
   TRect tr = r;
   InflateRect(&tr, 1, 0);
-  WriteCellText(tr, ColumnFilterText(dataCol), taLeftJustify, c->Layout(), false, false);
+  WriteCellText(tr, ColumnFilterText(dataCol), taLeftJustify, c->Layout(), false, false, c);
   if (!button) return;
   TRect b{r.right, Rect.top, Rect.right, Rect.bottom};
   if (Flat()) {

@@ -163,7 +163,7 @@ void TDBGridEhExport::EmitDataRow(TColumnsEhList& Columns) {
 String TDBGridEhExport::FooterCell(TColumnsEhList& Columns, int FooterNo, int Index, TFont& Font,
                                    TColor& Background, TAlignment& Alignment) {
   TColumnEh* c = Columns.Items(Index);
-  TColumnFooterEh* footer = c->FooterForRow(FooterNo);
+  TColumnFooterEh* footer = c->FooterAt(FooterNo);
   // Sums, counts and averages are those of the exported rows.
   String text = footer->ValueType() == fvtSum || footer->ValueType() == fvtCount || footer->ValueType() == fvtAvg
                     ? FooterValueText(Columns, FooterNo, Index)
@@ -197,7 +197,7 @@ void TDBGridEhExport::CountFooters(TColumnsEhList& Columns) {
   const int n = Columns.Count();
   for (int r = 0; r < DBGrid->FooterRowCount(); ++r)
     for (int i = 0; i < n; ++i) {
-      TColumnFooterEh* footer = Columns.Items(i)->FooterForRow(r);
+      TColumnFooterEh* footer = Columns.Items(i)->FooterAt(r);
       TField* f = FooterField(ds, Columns.Items(i), footer);
       if (!f) continue;
       const size_t at = static_cast<size_t>(i + r * n);
@@ -213,7 +213,7 @@ void TDBGridEhExport::CountFooters(TColumnsEhList& Columns) {
 }
 
 String TDBGridEhExport::FooterValueText(TColumnsEhList& Columns, int FooterNo, int Index) {
-  TColumnFooterEh* footer = Columns.Items(Index)->FooterForRow(FooterNo);
+  TColumnFooterEh* footer = Columns.Items(Index)->FooterAt(FooterNo);
   TSumTotalEh v = FFooterValues[static_cast<size_t>(Index + FooterNo * Columns.Count())];
   if (footer->ValueType() == fvtCount) return IntToStr(static_cast<int>(v / 10000));
   TField* f = FooterField(DBGrid->DataSet(), Columns.Items(Index), footer);
@@ -457,7 +457,7 @@ void TDBGridEhExportAsRTF::EmitMultiTitleRows(TColumnsEhList& Columns) {
     ppi = GetDeviceCaps(dc, LOGPIXELSX);
     ReleaseDC(DBGrid->Handle(), dc);
   }
-  const int spacing = std::abs(static_cast<int>(DBGrid->VTitleMargin / 2.0 / std::max(1, ppi) * 1440 - 20));
+  const int spacing = std::abs(static_cast<int>(DBGrid->VTitleMargin() / 2.0 / std::max(1, ppi) * 1440 - 20));
   for (int row = 0; row < levels; ++row) {
     std::vector<Cell> cells(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {

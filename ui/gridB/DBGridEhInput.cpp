@@ -501,6 +501,16 @@ void TCustomDBGridEh::WMSetFocusEh(TMessage& Message) {
   TCustomGridEh::Dispatch(Message);
 }
 
+// Away from the grid its input method is the screen's default one, which
+// has no name here; the columns keep theirs, and the current column's comes
+// back with the focus. There is no keyboard layout of the screen's to switch
+// back to.
+void TCustomDBGridEh::WMKillFocusEh(TMessage& Message) {
+  ImeName = TImeName();
+  ImeMode = imDontCare;
+  TCustomGridEh::Dispatch(Message);
+}
+
 void TCustomDBGridEh::FocusFieldColumn(TField* Field) {
   for (int i = 0; i < FColumns->Count(); ++i)
     if (FColumns->Items(i)->Field() == Field) MoveToColumn(i);
@@ -1830,7 +1840,7 @@ bool TCustomDBGridEh::CellTipInfo(int X, int Y, TCellTipEh& Tip) {
       if (Y < Rect.top) return false;
     }
   } else if (cell.Y >= RowCount()) {
-    TColumnFooterEh* f = c->FooterForRow(cell.Y - RowCount());
+    TColumnFooterEh* f = c->FooterAt(cell.Y - RowCount());
     if (!f->ToolTips()) return false;
     Text = FooterText(cell.Y - RowCount(), c);
     font = f->Font();
@@ -1910,7 +1920,7 @@ bool TCustomDBGridEh::TipWithoutPause(int X, int Y) {
     return false;
   TColumnEh* c = FColumns->Items(dataCol);
   if (cell.Y < TitleRowCount()) return c->Title()->ToolTips() && c->Title()->Hint().empty();
-  if (cell.Y >= RowCount()) return c->FooterForRow(cell.Y - RowCount())->ToolTips();
+  if (cell.Y >= RowCount()) return c->FooterAt(cell.Y - RowCount())->ToolTips();
   const int dataRow = cell.Y - TopDataOffset();
   return dataRow >= 0 && dataRow < DataRowsShown() && FDataLink->Active() && c->ToolTips();
 }

@@ -242,9 +242,9 @@ TDBLookupGridEh::TDBLookupGridEh(TComponent* AOwner) : TCustomDBGridEh(AOwner) {
   eh.Include(dghTraceColSizing);
   SetOptionsEh(eh);
   SetFlat(true);
-  DrawMemoText = true;
+  FDrawMemoText = true;
   SetTabStop(false);
-  VTitleMargin = 5;
+  FVTitleMargin = 5;
 }
 
 TDBLookupGridEh::~TDBLookupGridEh() {

@@ -220,6 +220,9 @@ class TCustomGridEh : public TCustomControl {
   virtual void DetectSizingState(int X, int Y, const GridLayout& Layout, BYTE& State, int& Index, int& Pos,
                                  int& Offset);
   virtual TInplaceEditEh* CreateCellEditor();
+  // The in-place editor is the grid's own part, made again when needed: it
+  // is never written to a form as a child.
+  void GetChildren(TGetChildProc Proc, TComponent* Root) override;
   virtual bool EditorCanShow();
   virtual void FlatStyleChanged() {}
   virtual void DrawGridCell(int Col, int Row, const TRect& Rect, TGridDrawState State) = 0;

@@ -666,6 +666,14 @@ bool TCustomGridEh::EditorCanShow() {
 
 TInplaceEditEh* TCustomGridEh::CreateCellEditor() { return new TInplaceEditEh(this); }
 
+void TCustomGridEh::GetChildren(TGetChildProc Proc, TComponent* Root) {
+  TCustomControl::GetChildren(
+      [&](TComponent* Child) {
+        if (Child != FEditor) Proc(Child);
+      },
+      Root);
+}
+
 void TCustomGridEh::OpenEditor() {
   FEditorShown = true;
   PlaceEditor();

@@ -186,7 +186,7 @@ int TPrintDBGridEh::DrawCell(TColumnEh* Column, TRect R, const TPolyBookmark& Po
   }
   // A footer row.
   const int r = StrToInt(Pos.Text);
-  TColumnFooterEh* footer = Column->FooterForRow(r);
+  TColumnFooterEh* footer = Column->FooterAt(r);
   TAlignment alignment = footer->Alignment();
   String text = footer->ValueType() == fvtSum || footer->ValueType() == fvtCount
                     ? FooterSumText(r, FPrintColumns.IndexOf(Column), Column)
@@ -202,7 +202,7 @@ int TPrintDBGridEh::DrawCell(TColumnEh* Column, TRect R, const TPolyBookmark& Po
 }
 
 String TPrintDBGridEh::FooterSumText(int Row, int PrintCol, TColumnEh* Column) {
-  TColumnFooterEh* footer = Column->FooterForRow(Row);
+  TColumnFooterEh* footer = Column->FooterAt(Row);
   const size_t index = static_cast<size_t>(PrintCol + Row * FPrintColumns.Count());
   const TSumTotalEh total = PrintCol >= 0 && index < FFooterValues.size() ? FFooterValues[index] : 0;
   if (!SumTotalInRange(total)) return SumBeyondRangeText(total, footer->DisplayFormat());
@@ -320,7 +320,7 @@ int TPrintDBGridEh::MeasureTitleNode(TTitleNode* Node) {
       RECT r{0, 0, std::max(1, n->Width - RoundEven(4 * FKx)), 0};
       DrawText(FCanvas->Handle(), text.data(), static_cast<int>(text.size()), &r,
                DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-      own = (r.bottom - r.top) + RoundEven(FDBGridEh->VTitleMargin * FKy);
+      own = (r.bottom - r.top) + RoundEven(FDBGridEh->VTitleMargin() * FKy);
     }
     const int children = n->Column ? 0 : MeasureTitleNode(n);
     below.emplace_back(n, children);
@@ -394,7 +394,7 @@ void TPrintDBGridEh::ComputeTitleBandHeight() {
   FTitleBandHeight = 0;
   if (FTitle->Count() == 0) return;
   ApplyPrintFont(FDBGridEh->TitleFont());
-  const int dy = FDBGridEh->UseMultiTitle() ? RoundEven(FDBGridEh->VTitleMargin * FKy / 2) : FVInset;
+  const int dy = FDBGridEh->UseMultiTitle() ? RoundEven(FDBGridEh->VTitleMargin() * FKy / 2) : FVInset;
   const int width = ClippedWidthsBetween(0, FPrintColumns.Count() - 1);
   const String text = JoinedLines(FTitle.get());
   FTitleBandHeight = DrawTextInRect(TRect(0, 0, width, 0), false, FHInset, dy, text, taCenter, tlTopEh, true, false,
@@ -444,7 +444,7 @@ void TPrintDBGridEh::DrawTitleBand(int First, int Last) {
   ApplyPrintFont(FDBGridEh->TitleFont());
   const bool colored = Options.Contains(pghColored);
   if (colored) FCanvas->Brush()->SetColor(FDBGridEh->FixedColor());
-  const int dy = FDBGridEh->UseMultiTitle() ? RoundEven(FDBGridEh->VTitleMargin * FKy / 2) : FVInset;
+  const int dy = FDBGridEh->UseMultiTitle() ? RoundEven(FDBGridEh->VTitleMargin() * FKy / 2) : FVInset;
   const String text = JoinedLines(FTitle.get());
   DrawTextInRect(band, colored, 0, dy, text, taCenter, tlTopEh, true, false,
                  FHInset - ClippedWidthsBetween(0, First - 1),

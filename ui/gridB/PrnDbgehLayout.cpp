@@ -146,7 +146,7 @@ void TPrintDBGridEh::ComputeColumnWidths() {
             }
           } else {
             const int r = StrToInt(p.Text);
-            TColumnFooterEh* footer = col->FooterForRow(r);
+            TColumnFooterEh* footer = col->FooterAt(r);
             ApplyPrintFont(footer->Font());
             String text = FDBGridEh->FooterText(r, col);
             TColor background = clWhite;
@@ -346,7 +346,7 @@ void TPrintDBGridEh::AddToFooterSums() {
   for (int r = 0; r < FDBGridEh->FooterRowCount(); ++r)
     for (int i = 0; i < n; ++i) {
       TColumnEh* col = FPrintColumns.Items(i);
-      TColumnFooterEh* footer = col->FooterForRow(r);
+      TColumnFooterEh* footer = col->FooterAt(r);
       TField* field = ds->FindField(footer->FieldName().empty() ? col->FieldName() : footer->FieldName());
       if (!field) continue;
       TSumTotalEh& sum = FFooterValues[static_cast<size_t>(i + r * n)];

@@ -342,25 +342,39 @@ TEST_F(DBGridEhDropDownTest, TheEditorShowsTheCellsImageAndKeepsItsTextBesideIt)
 // A right-to-left grid mirrors each cell's alignment: left-aligned texts
 // (titles and cells) end at the cell's right edge, right-aligned numbers
 // start at its left edge; the text stays where it is when the editor opens
-// over it.
+// over it. A column with a reading order of its own aligns its texts by
+// that, in either grid.
 TEST_F(DBGridEhDropDownTest, RightToLeftCellsMirrorTheirTextAlignment) {
   auto* g = EditGrid();
+  TColumnEh* table = g->Columns()->Items(1);
   struct Cell {
     const char* name;
     int dataCol, row;
     bool right;  // the column's own alignment is right
   } cells[] = {{"table title", 1, 0, false}, {"table", 1, 1, false}, {"guests", 2, 1, true}};
-  for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
-    const bool rtl = mode == bdRightToLeft;
-    g->SetBiDiMode(mode);
+  struct Order {
+    TBiDiMode grid;
+    bool own;  // the table column has a reading order of its own (it keeps it)
+    TBiDiMode table;
+  } orders[] = {{bdLeftToRight, false, bdLeftToRight},
+                {bdRightToLeft, false, bdLeftToRight},
+                {bdLeftToRight, true, bdRightToLeft},
+                {bdRightToLeft, true, bdLeftToRight}};
+  for (const Order& o : orders) {
+    g->SetBiDiMode(o.grid);
+    if (o.own) table->SetBiDiMode(o.table);
     g->Invalidate();
     PumpVcl();
     ComposeScreen();
-    if (rtl) {
+    if (o.grid == bdRightToLeft && !o.own) {
       EXPECT_TRUE(SaveWindowPng(g->Handle(), String(QUILLA_TEST_TMP) + "/dbgrid_rtl_text.png"));
     }
+    if (o.own && o.table == bdRightToLeft) {
+      EXPECT_TRUE(SaveWindowPng(g->Handle(), String(QUILLA_TEST_TMP) + "/dbgrid_rtl_column_text.png"));
+    }
     for (const Cell& k : cells) {
-      SCOPED_TRACE(String(k.name) + (rtl ? ", right to left" : ", left to right"));
+      const bool rtl = (k.dataCol == 1 && o.own ? o.table : o.grid) == bdRightToLeft;
+      SCOPED_TRACE(String(k.name) + (rtl ? ", right to left" : ", left to right") + (o.own ? ", own order" : ""));
       const TRect r = g->CellBounds(g->DataColToGridCol(k.dataCol), k.row);
       const std::vector<int> ink = InkColumns(g, TRect{r.left + 1, r.top + 2, r.right - 1, r.bottom - 2}, {});
       ASSERT_FALSE(ink.empty());
@@ -374,6 +388,10 @@ TEST_F(DBGridEhDropDownTest, RightToLeftCellsMirrorTheirTextAlignment) {
       }
     }
   }
+  // The editor follows the grid's order; so does the column again.
+  g->SetBiDiMode(bdRightToLeft);
+  table->SetBiDiMode(bdRightToLeft);
+  PumpVcl();
   // The editor opened on the table cell shows its text where the cell did.
   g->SetSelectedIndex(1);
   const TRect r = g->CellBounds(g->DataColToGridCol(1), 1);

@@ -258,6 +258,17 @@ TEST_F(DBGridEhFilterSortTest, SortMarkersKeepTheirOrder) {
   delete g->Columns()->Items(4);
   ASSERT_EQ(g->SortMarkedColumns().Count(), 1);
   EXPECT_EQ(g->SortMarkedColumns().Items(0), g->Columns()->Items(0));
+  // Sorting by one column again: the first marked keeps its marker, the
+  // others lose theirs.
+  t[1]->SetSortMarker(smUpEh);
+  ASSERT_EQ(g->SortMarkedColumns().Count(), 2);
+  TDBGridEhOptions single = g->OptionsEh();
+  single.Exclude(dghMultiSortMarking);
+  g->SetOptionsEh(single);
+  ASSERT_EQ(g->SortMarkedColumns().Count(), 1);
+  EXPECT_EQ(g->SortMarkedColumns().Items(0), g->Columns()->Items(0));
+  EXPECT_EQ(t[0]->SortMarker(), smDownEh);
+  EXPECT_EQ(t[1]->SortMarker(), smNoneEh);
 
   // A title image stands in for the caption; a freed image list is let go.
   auto* images = new TImageList(form);

@@ -763,6 +763,15 @@ TEST_F(DBGridEhOwnValuesTest, ResetToDefaultsAndAssignTakeBackWhatTheColumnHeld)
   copy->Assign(plain);
   EXPECT_EQ(copy->ImeMode(), imChinese);
   EXPECT_FALSE(copy->ImeNameHeld());
+  // Hidden duplicates come along; the reading order and the required mark
+  // stay the target's.
+  plain->SetHideDuplicates(true);
+  plain->SetBiDiMode(bdRightToLeft);
+  plain->SetHighlightRequired(true);
+  copy->Assign(plain);
+  EXPECT_TRUE(copy->HideDuplicates());
+  EXPECT_FALSE(copy->BiDiModeStored());
+  EXPECT_FALSE(copy->HighlightRequired());
 }
 
 // A column's reading order and input method are its own only once set:
@@ -777,8 +786,32 @@ TEST_F(DBGridEhOwnValuesTest, ColumnReadingOrderAndInputMethodFollowTheGridUnles
   TColumnEh* id = g->Columns()->Items(0);
   TColumnEh* table = g->Columns()->Items(1);
   TColumnEh* humans = g->Columns()->Items(3);
-  g->SetBiDiMode(bdRightToLeftReadingOnly);
-  EXPECT_EQ(id->BiDiMode(), bdRightToLeftReadingOnly);
+  // The column's texts read, and are aligned, right to left as its own
+  // reading order says, else as the grid's.
+  struct Order {
+    TBiDiMode grid;
+    bool own;
+    TBiDiMode column;
+    bool reading, aligned;
+  } orders[] = {
+      {bdLeftToRight, false, bdLeftToRight, false, false},
+      {bdRightToLeft, false, bdLeftToRight, true, true},
+      {bdRightToLeftNoAlign, false, bdLeftToRight, true, false},
+      {bdRightToLeftReadingOnly, false, bdLeftToRight, true, false},
+      {bdRightToLeft, true, bdLeftToRight, false, false},
+      {bdLeftToRight, true, bdRightToLeft, true, true},
+      {bdLeftToRight, true, bdRightToLeftReadingOnly, true, false},
+  };
+  for (const Order& k : orders) {
+    SCOPED_TRACE(String(GetEnumName(k.grid)) + (k.own ? String(", column ") + GetEnumName(k.column) : String()));
+    auto* c = static_cast<TColumnEh*>(g->Columns()->Add());
+    if (k.own) c->SetBiDiMode(k.column);
+    g->SetBiDiMode(k.grid);
+    EXPECT_EQ(c->BiDiMode(), k.own ? k.column : k.grid);
+    EXPECT_EQ(c->RightToLeftReading(), k.reading);
+    EXPECT_EQ(c->RightToLeftAligned(), k.aligned);
+    delete c;
+  }
   g->SetBiDiMode(bdLeftToRight);
   table->SetBiDiMode(bdLeftToRight);  // held, though the grid reads the same
   table->SetImeMode(imChinese);
@@ -808,12 +841,30 @@ TEST_F(DBGridEhOwnValuesTest, ColumnReadingOrderAndInputMethodFollowTheGridUnles
   EXPECT_EQ(g->ImeName, gridName);
   EXPECT_EQ(g->InplaceEditor()->ImeMode, gridMode);
   EXPECT_EQ(g->InplaceEditor()->ImeName, gridName);
-  // An input method starting to compose opens the cell's editor.
   TDBGridOptions options = g->Options();
   options.Exclude(dgAlwaysShowEditor);
   g->SetOptions(options);
   Press(VK_ESCAPE);
   ASSERT_FALSE(g->EditorShown());
+  // Away from the grid (and its editor) the screen's input method holds;
+  // the column keeps its own, which comes back with the focus.
+  g->SetSelectedIndex(1);
+  PumpVcl();
+  ASSERT_TRUE(g->Focused());
+  EXPECT_EQ(g->ImeMode, imChinese);
+  auto* other = Make<TEdit>(10, 280, 120, 24);
+  other->SetFocus();
+  PumpVcl();
+  ASSERT_TRUE(other->Focused());
+  EXPECT_EQ(g->ImeMode, imDontCare);
+  EXPECT_EQ(g->ImeName, TImeName());
+  EXPECT_EQ(table->ImeMode(), imChinese);
+  EXPECT_EQ(table->ImeName(), "拼音");
+  g->SetFocus();
+  PumpVcl();
+  EXPECT_EQ(g->ImeMode, imChinese);
+  EXPECT_EQ(g->ImeName, "拼音");
+  // An input method starting to compose opens the cell's editor.
   SendMessage(g->Handle(), WM_IME_STARTCOMPOSITION, 0, 0);
   EXPECT_TRUE(g->EditorShown());
 
@@ -824,4 +875,35 @@ TEST_F(DBGridEhOwnValuesTest, ColumnReadingOrderAndInputMethodFollowTheGridUnles
   EXPECT_EQ(t->ImeName(), "拼音");
   EXPECT_FALSE(back->Columns()->Items(0)->BiDiModeStored());
   EXPECT_FALSE(back->Columns()->Items(3)->ImeNameHeld());
+}
+
+// The cell editor and the filter row's editor are the grid's own parts: a
+// grid written while one of them is open is read back whole, without them.
+TEST_F(DBGridEhOwnValuesTest, AGridWrittenWithAnEditorOpenReadsBack) {
+  enum class Open { CellEditor, FilterEditor };
+  for (Open open : {Open::CellEditor, Open::FilterEditor}) {
+    SCOPED_TRACE(open == Open::CellEditor ? "cell editor" : "filter editor");
+    auto* g = OrdersGrid();
+    g->SetName("dbgOrders");
+    g->SetOptions(g->Options() << dgEditing);
+    g->STFilter()->SetVisible(true);
+    g->SetFocus();
+    PumpVcl();
+    if (open == Open::CellEditor) {
+      g->SetSelectedIndex(1);
+      g->ShowCellEditor();
+      ASSERT_TRUE(g->EditorShown());
+    } else {
+      g->BeginFilterEdit(1);
+      ASSERT_TRUE(g->FilterEditing());
+    }
+    PumpVcl();
+    const String text = WriteComponentText(g);
+    EXPECT_EQ(text.find("object "), text.rfind("object ")) << text;
+    auto* back = ReadBack(g, text);
+    EXPECT_EQ(back->Columns()->Count(), 6);
+    EXPECT_EQ(back->ComponentCount(), 0);
+    delete back;
+    PumpVcl();
+  }
 }

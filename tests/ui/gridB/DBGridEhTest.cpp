@@ -341,6 +341,9 @@ TEST_F(DBGridEhTest, FooterValueTypesAndRows) {
   TColumnEh* money = g->Columns()->Items(4);
   TColumnEh* table = g->Columns()->Items(1);
   g->SetFooterRowCount(2);
+  // A negative count is ignored.
+  g->SetFooterRowCount(-1);
+  EXPECT_EQ(g->FooterRowCount(), 2);
   // Row 0 of the table column: a count; row 1 its own footer, a field value.
   TColumnFooterEh* count = table->Footers()->Add();
   count->SetValueType(fvtCount);
@@ -1953,8 +1956,7 @@ TEST_F(DBGridEhTest, MultiLevelTitleBandsAreMeasured) {
     id->Title()->SetCaption(k.idCaption);
     table->Title()->SetCaption(k.tableCaption);
     table->SetWidth(k.tableWidth);
-    g->VTitleMargin = k.margin;
-    g->RequestLayout();
+    g->SetVTitleMargin(k.margin);
     PumpVcl();
     heights.push_back(g->RowHeights(0));
     if (k.tableWidth == 40 && k.margin == 10)
@@ -1974,4 +1976,91 @@ TEST_F(DBGridEhTest, MultiLevelTitleBandsAreMeasured) {
   EXPECT_EQ(heights[4], heights[3] + line + 10);
   // The margin counts in both levels.
   EXPECT_EQ(heights[5], heights[4] + 40);
+}
+
+// A column's own caption under a group has its measured band at the bottom
+// of the title row, reaching 3 pixels less high than the band (the row is the
+// measured height less 1 in 3D); the group's band lies above it.
+TEST_F(DBGridEhTest, MultiLevelTitleLeafBandStandsAtTheBottom) {
+  auto* g = Make<TDBGridEh>(10, 10, 560, 220);
+  for (const char* field : {"OrderID", "TableName6"}) {
+    TColumnEh* c = g->Columns()->Add();
+    c->SetFieldName(field);
+    c->SetWidth(160);
+  }
+  g->Columns()->Items(0)->Title()->SetCaption("订单|单号");
+  g->Columns()->Items(1)->Title()->SetCaption("订单|台号");
+  g->SetDataSource(source);
+  g->SetUseMultiTitle(true);
+  g->RequestLayout();
+  PumpVcl();
+  ASSERT_TRUE(g->OptionsEh().Contains(dghFixed3D));
+  Paint(g);
+  Save(g, "dbgrid_title_leaf_band");
+  ComposeScreen();
+  // Both levels are one line of the same font: the two bands are alike.
+  const int band = (g->RowHeights(0) + 1) / 2;
+  for (int dataCol : {0, 1}) {
+    SCOPED_TRACE(dataCol);
+    const TRect r = g->CellBounds(g->DataColToGridCol(dataCol), 0);
+    const int leafTop = r.bottom - 1 - band + 3;
+    // The leaf's frame starts with its light top edge; nothing below it in
+    // the cell is that light, left of the caption.
+    int lastLight = -1;
+    for (int y = r.top; y < r.bottom; ++y) {
+      const POINT p = ScreenPoint(g, r.left + 3, y);
+      if (GetScreenPixel(p.x, p.y) == Rgb(clBtnHighlight)) lastLight = y;
+    }
+    EXPECT_EQ(lastLight, leafTop);
+  }
+  // Without the 3D look the row is the measured height less 3.
+  const int framed = g->RowHeights(0);
+  TDBGridEhOptions flat = g->OptionsEh();
+  flat.Exclude(dghFixed3D);
+  g->SetOptionsEh(flat);
+  PumpVcl();
+  EXPECT_EQ(g->RowHeights(0), framed - 2);
+}
+
+// Columns group under a caption while they follow one another: a hidden
+// column of another caption between two alike ones parts them into two
+// groups, each with its caption centred over its own column.
+TEST_F(DBGridEhTest, AHiddenColumnBetweenAlikeCaptionsPartsTheirGroups) {
+  auto* g = Make<TDBGridEh>(10, 10, 560, 220);
+  const char* captions[] = {"订单|单号", "台号", "订单|人数"};
+  const char* fields[] = {"OrderID", "TableName6", "CustomHumans"};
+  for (int i = 0; i < 3; ++i) {
+    TColumnEh* c = g->Columns()->Add();
+    c->SetFieldName(fields[i]);
+    c->SetWidth(160);
+    c->Title()->SetCaption(captions[i]);
+  }
+  g->SetDataSource(source);
+  g->SetUseMultiTitle(true);
+  for (bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden ? "hidden between" : "shown between");
+    g->Columns()->Items(1)->SetVisible(!hidden);
+    g->RequestLayout();
+    PumpVcl();
+    Paint(g);
+    if (hidden) Save(g, "dbgrid_title_groups_parted");
+    ComposeScreen();
+    for (int dataCol : {0, 2}) {
+      SCOPED_TRACE(dataCol);
+      const TRect r = g->CellBounds(g->DataColToGridCol(dataCol), 0);
+      // The dark pixels of the group band, the upper quarter of the cell.
+      int first = -1, last = -1;
+      for (int x = r.left + 3; x < r.right - 3; ++x)
+        for (int y = r.top + 3; y < r.top + (r.bottom - r.top) / 4 + 2; ++y) {
+          const POINT p = ScreenPoint(g, x, y);
+          const COLORREF c = GetScreenPixel(p.x, p.y);
+          if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 200) {
+            if (first < 0) first = x;
+            last = x;
+          }
+        }
+      ASSERT_GE(first, 0);
+      EXPECT_NEAR((first + last) / 2, (r.left + r.right) / 2, 4);
+    }
+  }
 }

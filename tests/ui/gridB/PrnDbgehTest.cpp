@@ -904,3 +904,22 @@ TEST_F(PrintDBGridEhTest, VerticalTitlesArePrintedUpwards) {
   // Six characters upwards take more than two lines of text.
   EXPECT_GT(turned, flat + 20);
 }
+
+// A printed footer sum past what Currency holds never wraps round to a
+// negative amount: it is printed as a floating-point number, as on screen.
+TEST_F(PrintDBGridEhTest, FooterSumsPastTheMoneyRangePrintAsFloatingPointNumbers) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  conn->Execute("CREATE TABLE Takings (ID LONG, Amount DOUBLE)");
+  conn->Execute("INSERT INTO Takings (ID, Amount) VALUES (1, 12.5)");
+  conn->Execute("INSERT INTO Takings (ID, Amount) VALUES (2, 1e15)");
+  OpenGrid("select ID, Amount from Takings order by ID");
+  grid->SetFooterRowCount(1);
+  TColumnEh* amount = grid->Columns()->Items(1);
+  ASSERT_EQ(amount->FieldName(), "Amount");
+  amount->Footer()->SetValueType(fvtSum);
+  amount->SetWidth(200);
+  printer->PrintToVirtualPrinter(Recorder());
+  const String t = PagesAsText("beyond");
+  EXPECT_NE(t.find("1.00000000000001E15"), String::npos) << t;
+  EXPECT_EQ(t.find("-9"), String::npos) << t;
+}
