@@ -911,6 +911,11 @@ void TwwDBCustomLookupCombo::UpdateData(TObject* /*Sender*/) {
 
 void TwwDBCustomLookupCombo::DataLinkEdit() {
   FlagGuard internal(FInternalUpdate);
+  // A grid around the combo learns that its cell editor is starting while
+  // the record goes into edit.
+  bool none = false;
+  auto* grid = dynamic_cast<TwwCustomDBGrid*>(Parent());
+  FlagGuard starting(grid ? grid->InPlaceEditStarting : none);
   FDataLink->Edit();
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "GridATestSupport.h"
+#include "Wwdbgrid.h"
 #include "wwtable.h"
 #include "Wwcommon.h"
 #include "classes/TypInfo.h"
@@ -1123,6 +1124,31 @@ TEST_F(LookupTest, MovingKeysInsideAGridGoToTheGrid) {
   EXPECT_EQ(grid->Row(), row + 1);
   Key(VK_ESCAPE);
   EXPECT_FALSE(Combo->ListVisible());
+}
+
+// Inside a data grid the grid is told that its cell editor starts while the
+// combo puts the record into edit, and told so no longer afterwards.
+TEST_F(LookupTest, PuttingTheRecordIntoEditTellsTheGridAround) {
+  struct Watch : TObject {
+    TwwDBGrid* Grid = nullptr;
+    std::vector<bool> Seen;
+    void BeforeEdit(TDataSet*) { Seen.push_back(Grid->InPlaceEditStarting); }
+  } watch;
+  auto* grid = new TwwDBGrid(Form.get());
+  grid->SetParent(Form.get());
+  grid->SetBounds(10, 60, 300, 120);
+  watch.Grid = grid;
+  Orders->BeforeEdit = TDataSetNotifyEvent(&watch, &Watch::BeforeEdit);
+  Combo->SetParent(grid);
+  Combo->SetBounds(2, 2, 180, 24);
+  Pump();
+  Combo->SetFocus();
+  Pump();
+  Key(VK_DELETE);
+  ASSERT_FALSE(watch.Seen.empty()) << "the record was not put into edit";
+  EXPECT_TRUE(watch.Seen.front());
+  EXPECT_FALSE(grid->InPlaceEditStarting);
+  Orders->BeforeEdit = {};
 }
 
 // The mouse coming over the combo (also over its button) and going away is
