@@ -892,7 +892,7 @@ void TwwDBCustomLookupCombo::UpdateData(TObject* /*Sender*/) {
   if (!f) return;
   if (!FRestoring && !Text().empty() && !ListVisible()) CloseUp(true);
   if (IsLinkedDataField()) {
-    if (FFound && !FGrid->FValues[0].empty()) WriteLookupFields();
+    if (FGrid->SelectedRow() >= 0) WriteLookupFields();
     return;
   }
   TField* display = DisplayField();
@@ -903,7 +903,7 @@ void TwwDBCustomLookupCombo::UpdateData(TObject* /*Sender*/) {
   } else if (f->AsString() != FGrid->FValues[0]) {
     f->SetAsString(FGrid->FValues[0]);
   }
-  if (AlwaysCopyExtraValues() || FFound)
+  if (AlwaysCopyExtraValues() || FGrid->SelectedRow() >= 0)
     for (int i = 1; i < 3; ++i)
       if (TField* l = LookupFieldAt(i))
         if (TField* d = f->DataSet()->FindField(l->FieldName)) d->SetAsString(FGrid->FValues[i]);
