@@ -1635,85 +1635,65 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     }
     return;
   }
-  // Several levels: each part of the caption is a band; neighbouring
-  // columns with the same leading parts share one cell across their bands.
+  // Several levels: the column's own caption at the bottom, in the band
+  // measured for it; its groups above it come from the title tree.
   const std::vector<String> parts = TitleParts(DataCol);
-  // The leaf has the band measured for it at the bottom; each group caption
-  // has its band above the one below it, the top one reaching up to the
-  // cell's top.
-  const std::vector<int> bands = TitleGroupBands(DataCol);
-  std::vector<int> tops(parts.size(), Rect.top);
-  tops.back() = LeafBandTop(DataCol, Rect);
-  for (size_t k = parts.size() - 1; k-- > 0;)
-    tops[k] = k == 0 ? Rect.top : std::max(static_cast<int>(Rect.top), tops[k + 1] - (k < bands.size() ? bands[k] : 0));
-  const int line = FDBOptions.Contains(dgColLines) ? GridLineWidth() : 0;
-  auto samePrefix = [&](int other, size_t depth) {
-    if (other < 0 || other >= FColumns->Count()) return false;
-    std::vector<String> op = TitleParts(other);
-    if (op.size() <= depth || parts.size() <= depth) return false;
-    for (size_t k = 0; k <= depth; ++k)
-      if (op[k] != parts[k]) return false;
-    // The leaf itself is never shared.
-    return depth + 1 < parts.size() && depth + 1 < op.size();
-  };
-  for (size_t k = 0; k < parts.size(); ++k) {
-    const bool leaf = k + 1 == parts.size();
-    const int y = tops[k];
-    const int yb = leaf ? Rect.bottom : std::max(y, tops[k + 1] - 1);
-    // The group cell spans the neighbours that share the leading parts.
-    int first = DataCol, last = DataCol;
-    if (!leaf) {
-      for (int o = DataCol - 1; o >= 0; --o) {
-        if (!samePrefix(o, k)) break;
-        first = o;
-      }
-      for (int o = DataCol + 1; o < FColumns->Count(); ++o) {
-        if (!samePrefix(o, k)) break;
-        last = o;
-      }
-    }
-    TRect cell = Rect;
-    cell.top = y;
-    cell.bottom = yb;
-    if (first != DataCol || last != DataCol) {
-      // The whole group cell is painted by every member; the parts outside
-      // this column's rectangle are clipped away. Its edges are reckoned
-      // from this column by the widths of the members before and after it,
-      // so that the caption keeps its place over the group also when some
-      // members are scrolled out of view.
-      cell.left = Rect.left;
-      for (int o = first; o < DataCol; ++o)
-        if (FColumns->Items(o)->Visible()) cell.left -= ColWidths(DataColToGridCol(o)) + line;
-      cell.right = Rect.right;
-      for (int o = DataCol + 1; o <= last; ++o)
-        if (FColumns->Items(o)->Visible()) cell.right += ColWidths(DataColToGridCol(o)) + line;
-    }
-    // Within this column's cell, and over the line to the right when the
-    // group goes on (the lines are drawn before the cells).
-    HDC dc = Canvas()->Handle();
-    HRGN saved = CreateRectRgn(0, 0, 0, 0);
-    const bool hadClip = GetClipRgn(dc, saved) == 1;
-    IntersectClipRect(dc, Rect.left, Rect.top, Rect.right + (last != DataCol ? line : 0), Rect.bottom);
-    Canvas()->Brush()->SetColor(bg);
-    TRect fill = cell;
-    Canvas()->FillRect(fill);
+  TRect cell = Rect;
+  cell.top = LeafBandTop(DataCol, Rect);
+  {
+    const ClipTo clip(Canvas()->Handle(), Rect);
+    Canvas()->FillRect(cell);
     TRect tr = cell;
     if (frame3D) InflateRect(&tr, -1, -1);
-    if (leaf && t->Orientation() == tohVertical) writeVertical(tr, parts[k]);
-    else if (leaf) writeLeaf(tr, parts[k], t->Alignment(), tlCenterEh, true);
-    else WriteCellText(tr, parts[k], taCenter, tlCenterEh, true, t->EndEllipsis(), c);
+    if (t->Orientation() == tohVertical) writeVertical(tr, parts.back());
+    else writeLeaf(tr, parts.back(), t->Alignment(), tlCenterEh, true);
     if (frame3D) {
       Canvas()->Brush()->SetColor(bg);
-      PaintCellEdge(Canvas(), cell, true, true, leaf && selected, leaf && pressed);
-    } else if (!leaf) {
-      // The line under a group cell.
-      Canvas()->Pen()->SetColor(FlatLineColor());
-      Canvas()->MoveTo(cell.left, yb);
-      Canvas()->LineTo(cell.right, yb);
+      PaintCellEdge(Canvas(), cell, true, true, selected, pressed);
     }
-    SelectClipRgn(dc, hadClip ? saved : nullptr);
-    DeleteObject(saved);
-    if (leaf) break;
+  }
+  Canvas()->Brush()->SetColor(bg);
+  if (DataCol < static_cast<int>(FLeafFieldArr.size()))
+    PaintTitleGroup(FLeafFieldArr[static_cast<size_t>(DataCol)].Leaf, Rect, t->EndEllipsis());
+}
+
+void TCustomDBGridEh::PaintTitleGroup(THeadTreeNode* Leaf, const TRect& Rect, bool EndEllipsis) {
+  const TColor bg = Canvas()->Brush()->Color();
+  const bool frame3D = FOptionsEh.Contains(dghFixed3D);
+  const int line = FDBOptions.Contains(dgColLines) ? GridLineWidth() : 0;
+  int childTop = Leaf->LeafColumn ? LeafBandTop(Leaf->LeafColumn->Index(), Rect) : Rect.top;
+  int childLeft = Rect.left;
+  for (THeadTreeNode* node = Leaf; node->Parent && node->Parent->Parent; node = node->Parent) {
+    THeadTreeNode* g = node->Parent;
+    // The group's band reaches up from its member's band, the top group to
+    // the cell's top. Its edges are reckoned from this cell by the members
+    // before it, so that the caption keeps its place over the group also
+    // when some members are scrolled out of view.
+    for (THeadTreeNode* s = g->FirstChild; s != node; s = s->NextSibling) childLeft -= s->Extent + s->LineWidth;
+    const int top = g->Parent->Parent ? std::max(static_cast<int>(Rect.top), childTop - g->BandHeight) : Rect.top;
+    const int bottom = std::max(top, childTop - 1);
+    const TRect cell{childLeft, top, childLeft + g->Extent, bottom};
+    // Each member paints the part within its cell, over the line to its
+    // right when the group goes on (the lines are drawn before the cells).
+    TRect part = Rect;
+    if (cell.right > Rect.right) part.right += line;
+    const ClipTo clip(Canvas()->Handle(), part);
+    Canvas()->Brush()->SetColor(bg);
+    Canvas()->FillRect(cell);
+    TRect tr = cell;
+    if (frame3D) InflateRect(&tr, -1, -1);
+    WriteCellText(tr, g->Caption, taCenter, tlCenterEh, true, EndEllipsis, Leaf->LeafColumn);
+    if (frame3D) {
+      Canvas()->Brush()->SetColor(bg);
+      PaintCellEdge(Canvas(), cell, true, true, false, false);
+    } else {
+      // The line under the group's band.
+      Canvas()->Pen()->SetColor(FlatLineColor());
+      Canvas()->MoveTo(cell.left, bottom);
+      Canvas()->LineTo(cell.right, bottom);
+    }
+    g->Painted = true;
+    childTop = top;
   }
 }
 

@@ -1593,6 +1593,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   // selected).
   bool DrawIndicatorCell(int Row, const TRect& Rect);
   void DrawTitleCell(int DataCol, const TRect& Rect);
+  // After a multi-level title cell: the parts of the leaf's groups within
+  // the cell Rect, each group's caption centred over the whole group, up to
+  // the top group.
+  void PaintTitleGroup(THeadTreeNode* Leaf, const TRect& Rect, bool EndEllipsis);
   void DrawFooterCell(int DataCol, int FooterRow, const TRect& Rect, TGridDrawState State);
   // Writes a text of Column's cells, titles or footers in the column's
   // reading order (the grid's without a column).
