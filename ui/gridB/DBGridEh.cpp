@@ -677,84 +677,44 @@ int TCustomDBGridEh::TitleRowHeight() const {
          (FDBOptions.Contains(dgRowLines) ? 1 : 0);
 }
 
-namespace {
-
-// A caption of a multi-level title: a group over neighbouring columns whose
-// captions start alike, or a column's own (a leaf).
-struct TitleNodeEh {
-  String Caption;
-  TColumnEh* Leaf = nullptr;
-  int First = 0, Last = 0;  // the columns under it
-  int Extent = 0;
-  int Band = 0;
-  std::vector<TitleNodeEh> Children;
-};
-
-}  // namespace
-
-int TCustomDBGridEh::MeasureTitleBands() const {
-  const int n = FColumns->Count();
-  FTitleBands.assign(static_cast<size_t>(n), std::vector<int>());
-  FLeafBands.assign(static_cast<size_t>(n), 0);
-  std::vector<std::vector<String>> parts(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) parts[static_cast<size_t>(i)] = TitleParts(i);
-  const int line = FDBOptions.Contains(dgColLines) ? GridLineWidth() : 0;
-  auto width = [&](int i) {
-    if (!FColumns->Items(i)->Visible()) return FDBOptions.Contains(dgColLines) ? -1 : 0;
-    const int col = DataColToGridCol(i);
-    return col < FullColCount() ? ColWidths(col) : FColumns->Items(i)->Width();
-  };
-  // Neighbouring columns columns group under a caption part while their
-  // captions agree up to it and both go on below it.
-  auto sameGroup = [&](int a, int b, size_t depth) {
-    const auto& pa = parts[static_cast<size_t>(a)];
-    const auto& pb = parts[static_cast<size_t>(b)];
-    if (pa.size() <= depth + 1 || pb.size() <= depth + 1) return false;
-    return std::equal(pa.begin(), pa.begin() + static_cast<std::ptrdiff_t>(depth) + 1, pb.begin());
-  };
-  // Hidden columns stay in their groups, without width: a hidden column of
-  // another caption between two alike ones parts them into two groups.
-  std::vector<int> columns;
-  for (int i = 0; i < n; ++i) columns.push_back(i);
-  std::function<std::vector<TitleNodeEh>(size_t, size_t, size_t)> build = [&](size_t from, size_t to,
-                                                                                 size_t depth) {
-    std::vector<TitleNodeEh> nodes;
-    for (size_t i = from; i < to;) {
-      const int c = columns[i];
-      const auto& p = parts[static_cast<size_t>(c)];
-      TitleNodeEh node;
-      node.First = c;
-      if (p.size() > depth + 1) {
-        size_t j = i + 1;
-        while (j < to && sameGroup(c, columns[j], depth)) ++j;
-        node.Caption = p[depth];
-        node.Last = columns[j - 1];
-        node.Children = build(i, j, depth + 1);
-        for (const TitleNodeEh& ch : node.Children) node.Extent += ch.Extent + line;
-        node.Extent -= line;
-        i = j;
-      } else {
-        node.Caption = p.empty() ? String() : p.back();
-        node.Leaf = FColumns->Items(c);
-        node.Last = c;
-        node.Extent = width(c);
-        ++i;
-      }
-      nodes.push_back(std::move(node));
+void TCustomDBGridEh::BuildFromColumns() const {
+  THeadTreeNode* root = FHeadTree.get();
+  FLeafFieldArr.clear();
+  root->FreeChildren();
+  const bool colLines = FDBOptions.Contains(dgColLines);
+  const int line = colLines ? GridLineWidth() : 0;
+  const int titleHeight = TitleRowCount() > 0 && RowCount() > 0 ? RowHeights(0) : 0;
+  std::vector<THeadTreeNode*> leaves;
+  for (int i = 0; i < FColumns->Count(); ++i) {
+    TColumnEh* c = FColumns->Items(i);
+    int extent = colLines ? -1 : 0;
+    if (c->Visible()) {
+      const int col = DataColToGridCol(i);
+      extent = col < FullColCount() ? ColWidths(col) : c->Width();
     }
-    return nodes;
-  };
-  std::vector<TitleNodeEh> roots = build(0, columns.size(), 0);
+    THeadTreeNode* leaf = root->AppendChild(root, c->Title()->Caption(), extent, titleHeight);
+    leaf->LeafColumn = c;
+    leaf->MarkerIndent = c->Title()->SortMarker() != smNoneEh ? 16 : 0;
+    leaf->LineWidth = line;
+    FLeafFieldArr.push_back({c, leaf});
+    leaves.push_back(leaf);
+  }
+  GroupTitleLeaves(root, leaves);
+}
+
+int TCustomDBGridEh::MeasureTitleTree(THeadTreeNode* Node) const {
   HDC dc = GetDC(nullptr);
   struct Release {
     HDC dc;
     ~Release() { ReleaseDC(nullptr, dc); }
   } release{dc};
   // The height of the text a node shows, with the margin.
-  auto own = [&](const TitleNodeEh& node) {
-    if (node.Extent <= 0) return 0;
-    TColumnTitleEh* t = node.Leaf ? node.Leaf->Title() : nullptr;
-    const String text = node.Caption.empty() ? String(" ") : node.Caption;
+  auto own = [&](const THeadTreeNode* C) {
+    if (C->Extent <= 0) return 0;
+    TColumnTitleEh* t = C->LeafColumn ? C->LeafColumn->Title() : nullptr;
+    // Painted without the blanks around the separators.
+    const String caption = Trim(C->Caption);
+    const String text = caption.empty() ? String(" ") : caption;
     HGDIOBJ old = SelectObject(dc, (t ? t->Font() : FTitleFont.get())->Handle());
     int h;
     if (t && t->Orientation() == tohVertical) {
@@ -762,8 +722,7 @@ int TCustomDBGridEh::MeasureTitleBands() const {
       GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
       h = static_cast<int>(size.cx) + 6;
     } else {
-      const int marker = t && t->SortMarker() != smNoneEh ? 16 : 0;
-      RECT r{0, 0, std::max(1, node.Extent - marker - 4), 0};
+      RECT r{0, 0, std::max(1, C->Extent - C->MarkerIndent - 4), 0};
       DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r,
                DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
       h = static_cast<int>(r.bottom - r.top) + FVTitleMargin;
@@ -771,30 +730,40 @@ int TCustomDBGridEh::MeasureTitleBands() const {
     SelectObject(dc, old);
     return h;
   };
-  // The height the nodes' bands need together; each node's band is what its
-  // children leave of it, a leaf's all of it.
-  std::function<int(std::vector<TitleNodeEh>&)> measure = [&](std::vector<TitleNodeEh>& nodes) {
-    int total = 0;
-    std::vector<int> below(nodes.size(), 0);
-    for (size_t i = 0; i < nodes.size(); ++i) {
-      below[i] = nodes[i].Children.empty() ? 0 : measure(nodes[i].Children);
-      total = std::max(total, own(nodes[i]) + below[i]);
-    }
-    for (size_t i = 0; i < nodes.size(); ++i) nodes[i].Band = total - below[i];
-    return total;
+  std::function<int(THeadTreeNode*)> measure = [&](THeadTreeNode* N) {
+    THeadTreeNode* first = N->FirstChild;
+    if (!first) return N->BandHeight = 0;
+    std::vector<int> below;
+    int height = 0;
+    THeadTreeNode* C = first;
+    do {
+      below.push_back(C->FirstChild ? measure(C) : 0);
+      height = std::max(height, below.back() + own(C));
+      C = C->NextSibling;
+    } while (C != first);
+    size_t k = 0;
+    C = first;
+    do {
+      C->BandHeight = height - below[k++];
+      C = C->NextSibling;
+    } while (C != first);
+    return N->BandHeight = height;
   };
-  const int height = measure(roots);
-  std::function<void(const std::vector<TitleNodeEh>&)> keep = [&](const std::vector<TitleNodeEh>& nodes) {
-    for (const TitleNodeEh& node : nodes) {
-      if (node.Leaf) {
-        FLeafBands[static_cast<size_t>(node.First)] = node.Band;
-        continue;
-      }
-      for (int c = node.First; c <= node.Last; ++c) FTitleBands[static_cast<size_t>(c)].push_back(node.Band);
-      keep(node.Children);
-    }
-  };
-  keep(roots);
+  return measure(Node);
+}
+
+int TCustomDBGridEh::MeasureTitleBands() const {
+  BuildFromColumns();
+  const int height = MeasureTitleTree(FHeadTree.get());
+  const size_t n = FLeafFieldArr.size();
+  FTitleBands.assign(n, std::vector<int>());
+  FLeafBands.assign(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    const THeadTreeNode* leaf = FLeafFieldArr[i].Leaf;
+    FLeafBands[i] = leaf->BandHeight;
+    std::vector<int>& bands = FTitleBands[i];
+    for (const THeadTreeNode* g = leaf->Parent; g && g->Parent; g = g->Parent) bands.insert(bands.begin(), g->BandHeight);
+  }
   return height;
 }
 
@@ -841,13 +810,14 @@ std::vector<String> TCustomDBGridEh::TitleParts(int Index) const {
     parts.push_back(caption);
     return parts;
   }
-  size_t start = 0;
-  for (;;) {
-    size_t bar = caption.find('|', start);
-    parts.push_back(Trim(caption.substr(start, bar == String::npos ? String::npos : bar - start)));
-    if (bar == String::npos) break;
-    start = bar + 1;
+  // The caption's words, as the title tree groups them.
+  int position = 0;
+  for (int n = 1;; ++n) {
+    const String word = NthWordAt(n, caption, TitleWordDelimiters, position);
+    if (position == 0) break;
+    parts.push_back(Trim(word));
   }
+  if (parts.empty()) parts.push_back(String());
   return parts;
 }
 
@@ -1665,85 +1635,65 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     }
     return;
   }
-  // Several levels: each part of the caption is a band; neighbouring
-  // columns with the same leading parts share one cell across their bands.
+  // Several levels: the column's own caption at the bottom, in the band
+  // measured for it; its groups above it come from the title tree.
   const std::vector<String> parts = TitleParts(DataCol);
-  // The leaf has the band measured for it at the bottom; each group caption
-  // has its band above the one below it, the top one reaching up to the
-  // cell's top.
-  const std::vector<int> bands = TitleGroupBands(DataCol);
-  std::vector<int> tops(parts.size(), Rect.top);
-  tops.back() = LeafBandTop(DataCol, Rect);
-  for (size_t k = parts.size() - 1; k-- > 0;)
-    tops[k] = k == 0 ? Rect.top : std::max(static_cast<int>(Rect.top), tops[k + 1] - (k < bands.size() ? bands[k] : 0));
-  const int line = FDBOptions.Contains(dgColLines) ? GridLineWidth() : 0;
-  auto samePrefix = [&](int other, size_t depth) {
-    if (other < 0 || other >= FColumns->Count()) return false;
-    std::vector<String> op = TitleParts(other);
-    if (op.size() <= depth || parts.size() <= depth) return false;
-    for (size_t k = 0; k <= depth; ++k)
-      if (op[k] != parts[k]) return false;
-    // The leaf itself is never shared.
-    return depth + 1 < parts.size() && depth + 1 < op.size();
-  };
-  for (size_t k = 0; k < parts.size(); ++k) {
-    const bool leaf = k + 1 == parts.size();
-    const int y = tops[k];
-    const int yb = leaf ? Rect.bottom : std::max(y, tops[k + 1] - 1);
-    // The group cell spans the neighbours that share the leading parts.
-    int first = DataCol, last = DataCol;
-    if (!leaf) {
-      for (int o = DataCol - 1; o >= 0; --o) {
-        if (!samePrefix(o, k)) break;
-        first = o;
-      }
-      for (int o = DataCol + 1; o < FColumns->Count(); ++o) {
-        if (!samePrefix(o, k)) break;
-        last = o;
-      }
-    }
-    TRect cell = Rect;
-    cell.top = y;
-    cell.bottom = yb;
-    if (first != DataCol || last != DataCol) {
-      // The whole group cell is painted by every member; the parts outside
-      // this column's rectangle are clipped away. Its edges are reckoned
-      // from this column by the widths of the members before and after it,
-      // so that the caption keeps its place over the group also when some
-      // members are scrolled out of view.
-      cell.left = Rect.left;
-      for (int o = first; o < DataCol; ++o)
-        if (FColumns->Items(o)->Visible()) cell.left -= ColWidths(DataColToGridCol(o)) + line;
-      cell.right = Rect.right;
-      for (int o = DataCol + 1; o <= last; ++o)
-        if (FColumns->Items(o)->Visible()) cell.right += ColWidths(DataColToGridCol(o)) + line;
-    }
-    // Within this column's cell, and over the line to the right when the
-    // group goes on (the lines are drawn before the cells).
-    HDC dc = Canvas()->Handle();
-    HRGN saved = CreateRectRgn(0, 0, 0, 0);
-    const bool hadClip = GetClipRgn(dc, saved) == 1;
-    IntersectClipRect(dc, Rect.left, Rect.top, Rect.right + (last != DataCol ? line : 0), Rect.bottom);
-    Canvas()->Brush()->SetColor(bg);
-    TRect fill = cell;
-    Canvas()->FillRect(fill);
+  TRect cell = Rect;
+  cell.top = LeafBandTop(DataCol, Rect);
+  {
+    const ClipTo clip(Canvas()->Handle(), Rect);
+    Canvas()->FillRect(cell);
     TRect tr = cell;
     if (frame3D) InflateRect(&tr, -1, -1);
-    if (leaf && t->Orientation() == tohVertical) writeVertical(tr, parts[k]);
-    else if (leaf) writeLeaf(tr, parts[k], t->Alignment(), tlCenterEh, true);
-    else WriteCellText(tr, parts[k], taCenter, tlCenterEh, true, t->EndEllipsis(), c);
+    if (t->Orientation() == tohVertical) writeVertical(tr, parts.back());
+    else writeLeaf(tr, parts.back(), t->Alignment(), tlCenterEh, true);
     if (frame3D) {
       Canvas()->Brush()->SetColor(bg);
-      PaintCellEdge(Canvas(), cell, true, true, leaf && selected, leaf && pressed);
-    } else if (!leaf) {
-      // The line under a group cell.
-      Canvas()->Pen()->SetColor(FlatLineColor());
-      Canvas()->MoveTo(cell.left, yb);
-      Canvas()->LineTo(cell.right, yb);
+      PaintCellEdge(Canvas(), cell, true, true, selected, pressed);
     }
-    SelectClipRgn(dc, hadClip ? saved : nullptr);
-    DeleteObject(saved);
-    if (leaf) break;
+  }
+  Canvas()->Brush()->SetColor(bg);
+  if (DataCol < static_cast<int>(FLeafFieldArr.size()))
+    PaintTitleGroup(FLeafFieldArr[static_cast<size_t>(DataCol)].Leaf, Rect, t->EndEllipsis());
+}
+
+void TCustomDBGridEh::PaintTitleGroup(THeadTreeNode* Leaf, const TRect& Rect, bool EndEllipsis) {
+  const TColor bg = Canvas()->Brush()->Color();
+  const bool frame3D = FOptionsEh.Contains(dghFixed3D);
+  const int line = FDBOptions.Contains(dgColLines) ? GridLineWidth() : 0;
+  int childTop = Leaf->LeafColumn ? LeafBandTop(Leaf->LeafColumn->Index(), Rect) : Rect.top;
+  int childLeft = Rect.left;
+  for (THeadTreeNode* node = Leaf; node->Parent && node->Parent->Parent; node = node->Parent) {
+    THeadTreeNode* g = node->Parent;
+    // The group's band reaches up from its member's band, the top group to
+    // the cell's top. Its edges are reckoned from this cell by the members
+    // before it, so that the caption keeps its place over the group also
+    // when some members are scrolled out of view.
+    for (THeadTreeNode* s = g->FirstChild; s != node; s = s->NextSibling) childLeft -= s->Extent + s->LineWidth;
+    const int top = g->Parent->Parent ? std::max(static_cast<int>(Rect.top), childTop - g->BandHeight) : Rect.top;
+    const int bottom = std::max(top, childTop - 1);
+    const TRect cell{childLeft, top, childLeft + g->Extent, bottom};
+    // Each member paints the part within its cell, over the line to its
+    // right when the group goes on (the lines are drawn before the cells).
+    TRect part = Rect;
+    if (cell.right > Rect.right) part.right += line;
+    const ClipTo clip(Canvas()->Handle(), part);
+    Canvas()->Brush()->SetColor(bg);
+    Canvas()->FillRect(cell);
+    TRect tr = cell;
+    if (frame3D) InflateRect(&tr, -1, -1);
+    WriteCellText(tr, g->Caption, taCenter, tlCenterEh, true, EndEllipsis, Leaf->LeafColumn);
+    if (frame3D) {
+      Canvas()->Brush()->SetColor(bg);
+      PaintCellEdge(Canvas(), cell, true, true, false, false);
+    } else {
+      // The line under the group's band.
+      Canvas()->Pen()->SetColor(FlatLineColor());
+      Canvas()->MoveTo(cell.left, bottom);
+      Canvas()->LineTo(cell.right, bottom);
+    }
+    g->Painted = true;
+    childTop = top;
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "db/DB.h"
 #include "gridB/DBGridEhSumList.h"
+#include "gridB/DBGridEhTitleTree.h"
 #include "gridB/DbUtilsEh.h"
 #include "gridB/EditButtonsEh.h"
 #include "gridB/GridsEh.h"
@@ -1275,7 +1276,7 @@ class TCustomDBGridEh : public TCustomGridEh {
   // Under several title levels: the length the longest vertical leaf
   // caption needs (with its margins), 0 when no title is vertical.
   int VerticalTitleExtent() const;
-  // The caption parts of a column's title split at "|".
+  // The words of a column's title caption between "|" separators.
   std::vector<String> TitleParts(int Index) const;
 
   // --- footers
@@ -1592,6 +1593,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   // selected).
   bool DrawIndicatorCell(int Row, const TRect& Rect);
   void DrawTitleCell(int DataCol, const TRect& Rect);
+  // After a multi-level title cell: the parts of the leaf's groups within
+  // the cell Rect, each group's caption centred over the whole group, up to
+  // the top group.
+  void PaintTitleGroup(THeadTreeNode* Leaf, const TRect& Rect, bool EndEllipsis);
   void DrawFooterCell(int DataCol, int FooterRow, const TRect& Rect, TGridDrawState State);
   // Writes a text of Column's cells, titles or footers in the column's
   // reading order (the grid's without a column).
@@ -1641,12 +1646,25 @@ class TCustomDBGridEh : public TCustomGridEh {
   int DataRowHeight() const;
   int FooterRowHeight() const;
   int TitleRowHeight() const;
-  // Multi-level titles: each caption part measured wrapped in its width
-  // (TitleFont for group captions, the column's title font for its own),
-  // with VTitleMargin; a group's band takes what its tallest member leaves.
-  // Answers the height all levels need and keeps the band heights of every
-  // column's groups, from the top, for painting and hit tests.
+  // Multi-level titles: builds the title tree from the columns, measures it
+  // and keeps the band heights of every column's groups, from the top, for
+  // painting and hit tests. Answers the height all levels need.
   int MeasureTitleBands() const;
+  // The title tree afresh: one leaf per column, in column order, grouped by
+  // the captions' words.
+  void BuildFromColumns() const;
+  // The height of Node's children bands: each caption measured wrapped in
+  // its width (TitleFont for groups, the column's title font for a leaf),
+  // with VTitleMargin; a group's band takes what its tallest member leaves,
+  // a leaf's reaches down to the bottom of the title row.
+  int MeasureTitleTree(THeadTreeNode* Node) const;
+  struct TLeafColEh {
+    TColumnEh* Column = nullptr;
+    THeadTreeNode* Leaf = nullptr;
+  };
+  // The title tree's root and, per column, its leaf in the tree.
+  std::unique_ptr<THeadTreeNode> FHeadTree = std::make_unique<THeadTreeNode>("Root", 0, 10);
+  mutable std::vector<TLeafColEh> FLeafFieldArr;
   mutable std::vector<std::vector<int>> FTitleBands;
   // The band measured for each column's own caption.
   mutable std::vector<int> FLeafBands;

@@ -25,6 +25,30 @@ using TIntegerArray = std::vector<int>;
 
 QUILLA_EXCEPTION(EInvalidGridOperationEh, Exception)
 
+// Saves a device context's clip region and gives it back when the scope
+// ends, also when drawing raises.
+class ClipSaver {
+ public:
+  explicit ClipSaver(HDC Dc) : FDc(Dc), FRgn(CreateRectRgn(0, 0, 0, 0)) { FHad = GetClipRgn(Dc, FRgn) == 1; }
+  ~ClipSaver() {
+    SelectClipRgn(FDc, FHad ? FRgn : nullptr);
+    DeleteObject(FRgn);
+  }
+  ClipSaver(const ClipSaver&) = delete;
+  ClipSaver& operator=(const ClipSaver&) = delete;
+
+ private:
+  HDC FDc;
+  HRGN FRgn;
+  bool FHad = false;
+};
+
+// The clip narrowed to a rectangle for the scope.
+class ClipTo : public ClipSaver {
+ public:
+  ClipTo(HDC Dc, const TRect& R) : ClipSaver(Dc) { IntersectClipRect(Dc, R.left, R.top, R.right, R.bottom); }
+};
+
 class TCustomGridEh;
 class TInplaceEditEh;
 

@@ -5,29 +5,6 @@
 
 #include "gridB/GridsEh.h"
 
-namespace {
-
-// Saves the canvas' clip region and gives it back, also when drawing raises.
-class ClipSaver {
- public:
-  explicit ClipSaver(HDC Dc) : FDc(Dc), FRgn(CreateRectRgn(0, 0, 0, 0)) {
-    FHad = GetClipRgn(Dc, FRgn) == 1;
-  }
-  ~ClipSaver() {
-    SelectClipRgn(FDc, FHad ? FRgn : nullptr);
-    DeleteObject(FRgn);
-  }
-  ClipSaver(const ClipSaver&) = delete;
-  ClipSaver& operator=(const ClipSaver&) = delete;
-
- private:
-  HDC FDc;
-  HRGN FRgn;
-  bool FHad = false;
-};
-
-}  // namespace
-
 void TCustomGridEh::MirrorCanvasOn(bool On) {
   HDC dc = Canvas()->Handle();
   TRect cr = ClientRect();

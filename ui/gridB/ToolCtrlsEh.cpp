@@ -7,6 +7,7 @@
 
 #include "classes/TypInfo.h"
 #include "comctl/MonthCalApi.h"
+#include "gridB/GridsEh.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Utf8.h"
 #include "vcl/Forms.h"
@@ -28,7 +29,6 @@ void MeasureCheckBox(int& W, int& H) {
   }
 }
 
-
 TRect Shrunk(TRect R, int D) { return TRect{R.left + D, R.top + D, R.right - D, R.bottom - D}; }
 
 void Fill(HDC DC, const TRect& R, TColor Color) {
@@ -43,26 +43,6 @@ void Frame(HDC DC, const TRect& R, TColor Color) {
   FrameRect(DC, &R, b);
   DeleteObject(b);
 }
-
-// Clip narrowed to a rectangle, given back when the scope ends.
-class ClipTo {
- public:
-  ClipTo(HDC Dc, const TRect& R) : FDc(Dc), FRgn(CreateRectRgn(0, 0, 0, 0)) {
-    FHad = GetClipRgn(Dc, FRgn) == 1;
-    IntersectClipRect(Dc, R.left, R.top, R.right, R.bottom);
-  }
-  ~ClipTo() {
-    SelectClipRgn(FDc, FHad ? FRgn : nullptr);
-    DeleteObject(FRgn);
-  }
-  ClipTo(const ClipTo&) = delete;
-  ClipTo& operator=(const ClipTo&) = delete;
-
- private:
-  HDC FDc;
-  HRGN FRgn;
-  bool FHad = false;
-};
 
 // Fills a glyph in the button-text colour; disabled glyphs are embossed: the
 // highlight colour one pixel right and down, then the shadow colour.

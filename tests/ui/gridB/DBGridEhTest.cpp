@@ -66,6 +66,17 @@ class SizeDepthGrid : public TDBGridEh {
   }
 };
 
+// Adds a column per (field, caption) pair, each of the given width.
+template <size_t N>
+void AddTitledColumns(TDBGridEh* g, const char* (&captions)[N][2], int width) {
+  for (auto& c : captions) {
+    TColumnEh* col = g->Columns()->Add();
+    col->SetFieldName(c[0]);
+    col->Title()->SetCaption(c[1]);
+    col->SetWidth(width);
+  }
+}
+
 }  // namespace
 
 class DBGridEhTest : public GridDbTest {
@@ -221,12 +232,7 @@ TEST_F(DBGridEhTest, MultiLevelTitlesShareGroupCells) {
                                {"TableName6", "订单|台号"},
                                {"SumTotal", "金额|合计|实收"},
                                {"CustomHumans", "人数"}};
-  for (auto& c : captions) {
-    TColumnEh* col = g->Columns()->Add();
-    col->SetFieldName(c[0]);
-    col->Title()->SetCaption(c[1]);
-    col->SetWidth(110);
-  }
+  AddTitledColumns(g, captions, 110);
   g->SetDataSource(source);
   const int oneLevel = g->RowHeights(0);
   g->SetUseMultiTitle(true);
@@ -279,6 +285,39 @@ TEST_F(DBGridEhTest, MultiLevelTitlesShareGroupCells) {
   humans->Title()->ResetToDefaults();
   g->ColumnDefValues()->Title()->SetOrientation(tohHorizontal);
   EXPECT_EQ(humans->Title()->Orientation(), tohHorizontal);
+}
+
+// A caption whose first word is the inner word of the caption before it
+// keeps that word: it gets its own group band above its leaf.
+TEST_F(DBGridEhTest, AnInnerWordBeforeAGroupOfItsOwnIsKept) {
+  auto* g = Make<TDBGridEh>(10, 10, 400, 200);
+  const char* captions[][2] = {{"SumTotal", "金额|合计|实收"}, {"CustomHumans", "合计|人数"}};
+  AddTitledColumns(g, captions, 110);
+  g->SetDataSource(source);
+  g->SetUseMultiTitle(true);
+  PumpVcl();
+  Paint(g);
+  Save(g, "dbgrid_inner_word_kept");
+  ComposeScreen();
+  const TRect r = g->CellBounds(g->DataColToGridCol(1), 0);
+  auto dark = [&](int x, int y) {
+    const POINT q = ScreenPoint(g, x, y);
+    const COLORREF c = GetScreenPixel(q.x, q.y);
+    return GetRValue(c) + GetGValue(c) + GetBValue(c) < 250;
+  };
+  // Blocks of text rows down the cell's middle; lines across the cell (ink
+  // at its sides too) part them.
+  const int mid = (r.left + r.right) / 2;
+  int blocks = 0;
+  bool inBlock = false;
+  for (int y = r.top + 2; y < r.bottom - 1; ++y) {
+    bool text = false;
+    for (int x = mid - 20; x < mid + 20 && !text; ++x) text = dark(x, y);
+    text = text && !dark(r.left + 4, y) && !dark(r.right - 4, y);
+    if (text && !inBlock) ++blocks;
+    inBlock = text;
+  }
+  EXPECT_EQ(blocks, 2);
 }
 
 TEST_F(DBGridEhTest, FootersFollowInsertsEditsAndDeletes) {
