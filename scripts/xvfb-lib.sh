@@ -203,6 +203,9 @@ check=${check:-xvfb}
 # screen kept there.
 fail() {
   echo "$check: $*"
+  if [ -n "${app:-}" ] && ! kill -0 "$app" 2>/dev/null; then
+    echo "$check: the program is no longer running"
+  fi
   cat "$work/quilla.log" 2>/dev/null || true
   echo "last states noted:"
   tail -n 8 "$QUILLA_READY_LOG" 2>/dev/null || true
