@@ -80,7 +80,12 @@ send() {
   shift
   sent() {
     win=$(find_win)
-    [ -n "$win" ] && xdotool "$what" --window "$win" "$@" 2>/dev/null
+    [ -n "$win" ] && xdotool "$what" --window "$win" "$@" 2>/dev/null && return 0
+    # A key that ends the program (Return on the exit question) can take
+    # the window away before xdotool has released the key, which then
+    # counts as not sent: once the program has ended, what was sent is
+    # done, and await_end checks how it ended.
+    [ -n "${app:-}" ] && ! kill -0 "$app" 2>/dev/null
   }
   wait_for sent "$@" || fail "could not send $what $*"
 }
