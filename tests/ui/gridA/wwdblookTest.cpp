@@ -1486,7 +1486,9 @@ TEST_F(LookupTest, HiddenListFollowsNothing) {
   ASSERT_GE(chosen, 1);
   g->SetWidth(g->Width() + 150);
   EXPECT_EQ(g->ColWidths(last), width);
-  Members->Prior();
+  // Past the first row the list holds.
+  const int steps = g->DataLink()->ActiveRecord() + 1;
+  for (int i = 0; i < steps; ++i) Members->Prior();
   EXPECT_EQ(g->SelectedRow(), chosen);
   Key(VK_F4);
   ASSERT_TRUE(Combo->ListVisible());
@@ -1612,19 +1614,21 @@ class ThreeKeyPickTest : public GridADbTest {
     Lines = Open("select * from Lines");
     Source = new TDataSource(Owner.get());
     Source->SetDataSet(Lines);
-    Form = std::make_unique<TForm>(nullptr);
-    Form->SetBounds(100, 100, 380, 260);
-    Other = new TEdit(Form.get());
-    Other->SetParent(Form.get());
-    Other->SetBounds(16, 200, 120, 24);
   }
   void TearDown() override {
     Pump();
     Form.reset();
     GridADbTest::TearDown();
   }
+  // A new form with the combo and another edit to leave it for.
   template <class TCombo>
   TCombo* MakeCombo(bool ShowName) {
+    Form.reset();
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(100, 100, 380, 260);
+    Other = new TEdit(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(16, 200, 120, 24);
     auto* combo = new TCombo(Form.get());
     combo->SetParent(Form.get());
     combo->SetBounds(16, 16, 180, 24);
@@ -1665,7 +1669,7 @@ class ThreeKeyPickTest : public GridADbTest {
 };
 
 TEST_F(ThreeKeyPickTest, PickWritesEveryKey) {
-  enum Way { Enter, Tab, Click, Drag, Button, Elsewhere };
+  enum Way { Enter, Typed, Tab, Click, Drag, Button, Elsewhere };
   struct Case {
     Way How;
     bool ShowName;
@@ -1676,6 +1680,7 @@ TEST_F(ThreeKeyPickTest, PickWritesEveryKey) {
       {Click, false, "click on the row, the code shown"},
       {Drag, true, "press on the button, release on the row"},
       {Button, true, "the button"},    {Elsewhere, true, "a click elsewhere"},
+      {Typed, true, "a typed name, Enter"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -1704,6 +1709,11 @@ TEST_F(ThreeKeyPickTest, PickWritesEveryKey) {
         POINT r = InList(combo, 1);
         SimulateClick(r.x, r.y);
         Pump();
+      } else if (c.How == Typed) {
+        // Enter takes the search the pause in typing would have run.
+        SimulateText("小");
+        SimulateKey(VK_RETURN);
+        Pump();
       } else {
         SimulateKey(VK_DOWN);
         Pump();
@@ -1731,7 +1741,6 @@ TEST_F(ThreeKeyPickTest, PickWritesEveryKey) {
     if (Lines->State() != dsBrowse) Lines->Post();
     EXPECT_EQ(Keys(), "2/A/S");
     EXPECT_EQ(combo->Text(), picked);
-    delete combo;
   }
 }
 
