@@ -1405,6 +1405,21 @@ TEST_F(GridADbTest, SeveralLookupFieldsShowTheRecordOfAllKeys) {
   }
 }
 
+// The screen point of a data row of the combo's open list, and of the
+// combo's button.
+POINT InList(TwwDBCustomLookupCombo* Combo, int Row) {
+  TwwPopupGrid* g = Combo->Grid();
+  TRect r = g->DrawCellRect(0, Row + g->TitleRows());
+  POINT p{r.left + 20, (r.top + r.bottom) / 2};
+  ClientToScreen(g->Handle(), &p);
+  return p;
+}
+POINT OnButton(TwwDBCustomLookupCombo* Combo) {
+  POINT p{Combo->Width() - 8, Combo->Height() / 2};
+  ClientToScreen(Combo->Handle(), &p);
+  return p;
+}
+
 // A click on a row takes it also after a typed text that named nothing, and
 // closing the list with its button takes the row and selects the whole text.
 TEST_F(LookupTest, ListClickAndButtonAcceptTheRow) {
@@ -1413,10 +1428,7 @@ TEST_F(LookupTest, ListClickAndButtonAcceptTheRow) {
   SimulateText("zz");
   Settle();
   EXPECT_FALSE(Combo->Found());
-  TwwPopupGrid* g = Combo->Grid();
-  TRect row = g->DrawCellRect(0, 2);
-  POINT p{row.left + 20, (row.top + row.bottom) / 2};
-  ClientToScreen(g->Handle(), &p);
+  POINT p = InList(Combo, 2);
   SimulateClick(p.x, p.y);
   Pump();
   ASSERT_FALSE(Combo->ListVisible());
@@ -1433,8 +1445,7 @@ TEST_F(LookupTest, ListClickAndButtonAcceptTheRow) {
   Settle();
   ASSERT_EQ(Combo->Text(), "王五");
   ASSERT_EQ(Combo->SelText(), "五");
-  POINT b{Combo->Width() - 8, Combo->Height() / 2};
-  ClientToScreen(Combo->Handle(), &b);
+  POINT b = OnButton(Combo);
   SimulateClick(b.x, b.y);
   Pump();
   EXPECT_FALSE(Combo->ListVisible());
@@ -1451,9 +1462,7 @@ TEST_F(LookupTest, DragBelowTheListScrollsIt) {
   Key(VK_F4);
   ASSERT_TRUE(Combo->ListVisible());
   TwwPopupGrid* g = Combo->Grid();
-  TRect first = g->DrawCellRect(0, 0);
-  POINT p{first.left + 20, (first.top + first.bottom) / 2};
-  ClientToScreen(g->Handle(), &p);
+  POINT p = InList(Combo, 0);
   SimulateMouseDown(p.x, p.y);
   Pump();
   RECT list;
@@ -1568,10 +1577,7 @@ TEST_F(LookupTest, ReadOnlyComboTakesNoRowFromItsList) {
   Key(VK_F4);
   ASSERT_TRUE(loose->ListVisible());
   Key(VK_DOWN);
-  TwwPopupGrid* g = loose->Grid();
-  TRect row = g->DrawCellRect(0, 0);
-  POINT p{row.left + 20, (row.top + row.bottom) / 2};
-  ClientToScreen(g->Handle(), &p);
+  POINT p = InList(loose, 0);
   SimulateClick(p.x, p.y);
   Pump();
   EXPECT_FALSE(loose->ListVisible());
@@ -1648,18 +1654,6 @@ class ThreeKeyPickTest : public GridADbTest {
   String Keys() {
     return Lines->FieldByName("Code")->AsString() + "/" + Lines->FieldByName("Kind")->AsString() + "/" +
            Lines->FieldByName("Size")->AsString();
-  }
-  static POINT InList(TwwDBCustomLookupCombo* Combo, int Row) {
-    TwwPopupGrid* g = Combo->Grid();
-    TRect r = g->DrawCellRect(0, Row + g->TitleRows());
-    POINT p{r.left + 20, (r.top + r.bottom) / 2};
-    ClientToScreen(g->Handle(), &p);
-    return p;
-  }
-  static POINT OnButton(TwwDBCustomLookupCombo* Combo) {
-    POINT p{Combo->Width() - 8, Combo->Height() / 2};
-    ClientToScreen(Combo->Handle(), &p);
-    return p;
   }
   TListedQuery* Dishes = nullptr;
   TListedQuery* Lines = nullptr;
