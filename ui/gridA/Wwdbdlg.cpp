@@ -83,6 +83,10 @@ void TwwDBLookupComboDlg::DropDown() {
         SetText(DisplayText());
       } else if (Field()) {
         DataLinkEdit();
+        // This combo always copies the record's other keys from the dish
+        // taken, so that all of its keys name that one record.
+        const TDataSetState state = Field()->DataSet()->State();
+        if ((state == dsEdit || state == dsInsert) && AlwaysCopyExtraValues() && CopyExtraValues()) modified = true;
         if (Field()->AsString() != LookupValue()) {
           Field()->SetAsString(LookupValue());
           modified = true;

@@ -4,6 +4,7 @@
 #include "Wwstr.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
 #include "wwdblook.h"
 #include "wwtable.h"
 
@@ -398,12 +399,15 @@ void TwwDBLookupList::FindDisplayValue(const String& Value) {
 bool TwwDBLookupList::CanModifyValue() { return !DataSource() || FFieldLink->Editing(); }
 
 void TwwDBLookupList::ValueChanged() {
-  if (CanModifyValue() && !ReadOnly() && FDisplayField) {
+  // The drop-down's value is its combo's: a read-only combo keeps it.
+  const bool readOnly = FCombo ? FCombo->ReadOnly() : ReadOnly();
+  if (CanModifyValue() && !readOnly && FDisplayField) {
     if (FFieldLink->Editing()) FFieldLink->Modify();
     FDisplayText = FDisplayField->Text();
     FValues[0] = FLookupFields[0] == FDisplayField ? FDisplayText : FLookupFields[0]->Text();
     for (int i = 1; i < 3; ++i)
       if (FLookupFields[i]) FValues[i] = FLookupFields[i]->Text();
+    FSelectedRow = DataLink()->ActiveRecord();
     // The record takes the value now, as the person moves through the list.
     if (FFieldLink->Editing()) FFieldLink->UpdateRecord();
   }
@@ -473,6 +477,8 @@ void TwwDBLookupList::DoExit() {
 }
 
 void TwwDBLookupList::DataScrolled(int Distance) {
+  // A hidden list follows nothing: it finds its row again as it opens.
+  if (!Visible()) return;
   if (FSelectedRow >= 0) {
     FSelectedRow -= Distance;
     if (FSelectedRow < 0 || FSelectedRow >= VisibleDataRowCount()) FSelectedRow = -1;
@@ -561,18 +567,25 @@ void TwwDBLookupList::KeyDown(WORD& Key, TShiftState Shift) {
 }
 
 void TwwDBLookupList::KeyPress(char& Key) {
+  TwwCustomDBGrid::KeyPress(Key);
   if (Key == 27) {
     FFieldLink->Reset();
     Key = 0;
     return;
   }
-  TwwCustomDBGrid::KeyPress(Key);
+  // A typed character puts the lookup table into edit (a read-only list
+  // leaves it as it is).
+  if (static_cast<unsigned char>(Key) >= 32) DataLink()->Edit();
 }
 
+// The press picks the row under the mouse (the grid's own press handling
+// is not used); while the button is held the picked row follows the mouse,
+// and the list scrolls on a timer while the mouse is above or below it.
 void TwwDBLookupList::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (!ComponentState().Contains(csDesigning) && CanFocus() && TabStop()) {
     SetFocus();
-    if (!Focused()) {
+    TCustomForm* form = GetParentForm(this);
+    if (!Focused() || (form && form->ActiveControl() != this)) {
       ReleaseCapture();
       return;
     }
@@ -582,16 +595,20 @@ void TwwDBLookupList::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     return;
   }
   TGridCoord cell = MouseCell(X, Y);
-  if (Button == mbLeft && cell.Y >= TitleOffset() && DataLink()->Active() && FDisplayField) {
+  if (Button == mbLeft && cell.Y >= TitleOffset() && DataLink()->Active() && TwwCustomDBGrid::DataSource() &&
+      FDisplayField) {
     const int row = DataRowOf(cell.Y);
-    if (row < DataLink()->RecordCount()) {
+    if (row >= 0 && row < DataLink()->RecordCount()) {
       if (DataSource()) FFieldLink->Edit();
       FSelecting = true;
+      FGridState = gsSelecting;
+      if (HandleAllocated()) SetTimer(Handle(), kSelectTimer, 60, nullptr);
       SetCapture(Handle());
       const int old = DataLink()->ActiveRecord();
       DataLink()->MoveBy(row - old);
-      RepaintRow(old);
+      if (old != row) RepaintRow(old);
       RepaintRow(row);
+      FSelectedRow = DataLink()->ActiveRecord();
     }
   }
   if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
@@ -601,16 +618,28 @@ void TwwDBLookupList::MouseMove(TShiftState Shift, int X, int Y) {
   if (FSelecting) {
     TGridCoord cell = MouseCell(X, Y);
     const int row = DataRowOf(cell.Y);
-    if (cell.Y >= TitleOffset() && row >= 0 && row < DataLink()->RecordCount() && row != DataLink()->ActiveRecord())
-      DataLink()->MoveBy(row - DataLink()->ActiveRecord());
+    if (cell.Y >= TitleOffset() && row >= 0 && row < DataLink()->RecordCount() && row != DataLink()->ActiveRecord()) {
+      const int old = DataLink()->ActiveRecord();
+      DataLink()->MoveBy(row - old);
+      RepaintRow(old);
+      RepaintRow(DataLink()->ActiveRecord());
+    }
+    FSelectedRow = DataLink()->ActiveRecord();
   }
   TwwCustomDBGrid::MouseMove(Shift, X, Y);
 }
 
+void TwwDBLookupList::EndSelecting() {
+  FSelecting = false;
+  if (FGridState == gsSelecting) FGridState = gsNormal;
+  if (HandleAllocated()) KillTimer(Handle(), kSelectTimer);
+  if (GetCapture() == Handle()) ReleaseCapture();
+}
+
 void TwwDBLookupList::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (FSelecting) {
-    FSelecting = false;
-    if (GetCapture() == Handle()) ReleaseCapture();
+    EndSelecting();
+    FSelectedRow = DataLink()->ActiveRecord();
     ValueChanged();
   }
   TwwCustomDBGrid::MouseUp(Button, Shift, X, Y);
@@ -619,6 +648,19 @@ void TwwDBLookupList::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
 // Scrolling a line past the buffered records moves the lookup table to the
 // record before the first or after the last of them.
 void TwwDBLookupList::WndProc(TMessage& Message) {
+  // A hidden list is not laid out again for its size, unless it is being
+  // sized to drop down.
+  if (Message.Msg == WM_SIZE && (ComponentState().Contains(csDestroying) || (!Visible() && !FSizing))) {
+    Message.Result = 0;
+    return;
+  }
+  if (Message.Msg == CM_CANCELMODE || Message.Msg == WM_CANCELMODE) {
+    if (FSelecting) EndSelecting();
+  }
+  if (Message.Msg == WM_TIMER && Message.WParam == kSelectTimer && !FSelecting) {
+    KillTimer(Handle(), kSelectTimer);
+    return;
+  }
   if (Message.Msg == WM_VSCROLL && Visible() && DataLink()->Active()) {
     switch (LOWORD(Message.WParam)) {
       case SB_LINEUP:

@@ -129,6 +129,11 @@ class TwwDBLookupList : public TwwCustomDBGrid {
   void CheckDuplicates(TDataSource* Data, TDataSet* Lookup);
   bool IsNavigationKey(WORD Key) const;
   void RepaintRow(int Row);
+  // The press's selection ends: its scroll timer and the mouse capture go.
+  void EndSelecting();
+  // The timer that scrolls the list while a press selects past its edges
+  // (the grid's own scroll timer).
+  static constexpr UINT_PTR kSelectTimer = 1;
 
   std::unique_ptr<TFieldDataLink> FFieldLink;
   TDataSource* FLookupSource = nullptr;
@@ -142,5 +147,7 @@ class TwwDBLookupList : public TwwCustomDBGrid {
   bool FFound = false;
   bool FInKeyDown = false;
   bool FSelecting = false;
+  // Set by the combo while it sizes the hidden list to drop it down.
+  bool FSizing = false;
   int FKeyCount = 0;
 };

@@ -175,36 +175,22 @@ void TwwPopupGrid::CreateParams(TCreateParams& Params) {
 }
 
 void TwwPopupGrid::WndProc(TMessage& Message) {
-  auto at = [&Message, this] {
-    return MouseCell(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
-  };
   switch (Message.Msg) {
     case WM_MOUSEACTIVATE:
       Message.Result = MA_NOACTIVATE;
       return;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-    case WM_MOUSEMOVE: {
-      if (Message.Msg == WM_MOUSEMOVE && GetCapture() != Handle()) break;
-      if (Message.Msg != WM_MOUSEMOVE) SetCapture(Handle());
-      TGridCoord c = at();
-      int row = DataRowOf(c.Y);
-      if (c.Y >= TitleOffset() && row >= 0 && row < DataLink()->RecordCount() && DataLink()->Active())
-        DataLink()->MoveBy(row - DataLink()->ActiveRecord());
+      // The record goes into edit before the press picks a row.
+      if (FCombo) FCombo->DataLinkEdit();
+      break;
+    case WM_LBUTTONUP:
+      // The release takes the row (the list's mouse-up tells the combo),
+      // then the list closes.
+      TwwDBLookupList::WndProc(Message);
+      if (FCombo && FCombo->ListVisible()) FCombo->CloseUp(true);
       Message.Result = 0;
       return;
-    }
-    case WM_LBUTTONUP: {
-      if (GetCapture() == Handle()) ReleaseCapture();
-      TGridCoord c = at();
-      if (FCombo && c.Y >= TitleOffset() && DataRowOf(c.Y) < DataLink()->RecordCount()) {
-        FCombo->TakeListRecord();
-        FCombo->SelectFromList();
-        FCombo->CloseUp(true);
-      }
-      Message.Result = 0;
-      return;
-    }
     default: break;
   }
   TwwDBLookupList::WndProc(Message);
@@ -296,6 +282,8 @@ TwwDBCustomLookupCombo::TwwDBCustomLookupCombo(TComponent* AOwner)
   FButton->OnClick = TNotifyEvent(this, &TwwDBCustomLookupCombo::ButtonClickEvent);
   FButtonEffects = std::make_unique<TwwComboButtonEffects>(this, FButton);
   FGrid = new TwwPopupGrid(this);
+  // A row taken in the list (by the mouse or the list's keys) is accepted.
+  FGrid->OnClick = TNotifyEvent(this, &TwwDBCustomLookupCombo::SelectFromList);
   SetHeight(25);
   FTimer = new TTimer(this);
   FTimer->SetEnabled(false);
@@ -497,6 +485,8 @@ void TwwDBCustomLookupCombo::ReadListRecord() {
   FGrid->FDisplayText = display ? display->Text() : String();
   for (int i = 0; i < 3; ++i)
     if (TField* f = LookupFieldAt(i)) FGrid->FValues[i] = f->AsString();
+  // The chosen record is the table's current one: its row in the list.
+  FGrid->FSelectedRow = FGrid->DataLink()->Active() ? FGrid->DataLink()->ActiveRecord() : -1;
 }
 
 bool TwwDBCustomLookupCombo::FindValue(const String& Value, const String& FieldName, bool PerformLookup,
@@ -903,10 +893,30 @@ void TwwDBCustomLookupCombo::UpdateData(TObject* /*Sender*/) {
   } else if (f->AsString() != FGrid->FValues[0]) {
     f->SetAsString(FGrid->FValues[0]);
   }
-  if (AlwaysCopyExtraValues() || FGrid->SelectedRow() >= 0)
-    for (int i = 1; i < 3; ++i)
-      if (TField* l = LookupFieldAt(i))
-        if (TField* d = f->DataSet()->FindField(l->FieldName)) d->SetAsString(FGrid->FValues[i]);
+  if (AlwaysCopyExtraValues() || FGrid->SelectedRow() >= 0) CopyExtraValues();
+}
+
+// The data record's fields named like lookup fields 2 and 3.
+TField* TwwDBCustomLookupCombo::ExtraField(int Index) {
+  TField* l = LookupFieldAt(Index);
+  TField* f = Field();
+  return l && f ? f->DataSet()->FindField(l->FieldName) : nullptr;
+}
+
+bool TwwDBCustomLookupCombo::ExtraValuesDiffer() {
+  for (int i = 1; i < 3; ++i)
+    if (TField* d = ExtraField(i); d && d->AsString() != FGrid->FValues[i]) return true;
+  return false;
+}
+
+bool TwwDBCustomLookupCombo::CopyExtraValues() {
+  bool changed = false;
+  for (int i = 1; i < 3; ++i)
+    if (TField* d = ExtraField(i); d && d->AsString() != FGrid->FValues[i]) {
+      d->SetAsString(FGrid->FValues[i]);
+      changed = true;
+    }
+  return changed;
 }
 
 void TwwDBCustomLookupCombo::DataLinkEdit() {
@@ -942,6 +952,14 @@ void TwwDBCustomLookupCombo::TakeListRecord() {
     return;
   }
   if (!LookupTable() || !LookupTable()->Active() || LookupTable()->IsEmpty()) return;
+  // An open list takes the record of its chosen row, also when the table
+  // was scrolled past it since; with no row chosen it takes nothing.
+  if (ListVisible()) {
+    const int row = FGrid->SelectedRow();
+    if (row < 0) return;
+    if (row < FGrid->DataLink()->RecordCount() && row != FGrid->DataLink()->ActiveRecord())
+      FGrid->DataLink()->MoveBy(row - FGrid->DataLink()->ActiveRecord());
+  }
   ReadListRecord();
   FFound = true;
 }
@@ -974,6 +992,7 @@ void TwwDBCustomLookupCombo::DoSearch(TObject* /*Sender*/) {
       found = FindValue(text, display->FieldName, false, cs, true);
       if (!found && display == LookupFieldAt(0)) {
         FGrid->FValues[0].clear();
+        FGrid->FSelectedRow = -1;
         FFound = false;
         FLastSearch = text;
         return;
@@ -1015,7 +1034,10 @@ void TwwDBCustomLookupCombo::DoSearch(TObject* /*Sender*/) {
     FFound = found;
   }
   FTextBeforeSearch = text;
-  if (found) ReadListRecord();
+  if (found)
+    ReadListRecord();
+  else
+    FGrid->FSelectedRow = -1;
   if (Utf8Count(text) > Utf8Count(FGrid->FDisplayText)) FFound = false;
   if (ShowMatchText && found && FLastSearch != kDeletedSearch) {
     int caret = SelStart();
@@ -1105,9 +1127,12 @@ void TwwDBCustomLookupCombo::DropDown() {
   FGrid->SetColor(FGridOptions->Color);
   FGrid->SetTitleLines(FGridOptions->TitleLines);
   FGrid->SetTitleAlignment(FGridOptions->TitleAlignment);
+  bool positioned = false;
   if (!ListVisible() && Width() > 20) {
+    FGrid->FSelectedRow = -1;
     AddDisplayEntry();
-    if (!FTyped) FGrid->PositionOnDataValue(true);
+    // Typing dropped the list on the record its search found.
+    positioned = FTyped ? FFound : FGrid->PositionOnDataValue(true);
   }
   FGrid->SetUseTFields(FUseTFields);
   if (!FUseTFields) FGrid->SetSelected(FSelected.get());
@@ -1118,6 +1143,8 @@ void TwwDBCustomLookupCombo::DropDown() {
   FGrid->HandleNeeded();
   int rowH = FGrid->DefaultRowHeight();
   auto heightFor = [&](int r) { return (t * FGridOptions->TitleLines + r) * (rowH + l) + 3 * t + 2 + DropDownExtraHeight; };
+  // The hidden list takes its size while it is being sized.
+  auto sizing = std::make_unique<FlagGuard>(FGrid->FSizing);
   FGrid->SetRowsShown(rows);
   FGrid->SetHeight(heightFor(rows));
   FSaveShowHint = ShowHint();
@@ -1143,8 +1170,11 @@ void TwwDBCustomLookupCombo::DropDown() {
     FlagGuard internal(FInternalUpdate);
     FGrid->SetShowVertScrollBar(true);
   }
+  sizing.reset();
   FGrid->FitColumnWidths();
   FGrid->SetVisible(true);
+  // The list opens on the record's row: it is the chosen one.
+  if (positioned && FGrid->DataLink()->Active()) FGrid->FSelectedRow = FGrid->DataLink()->ActiveRecord();
   SetWindowPos(FGrid->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   FLastSearch = FGrid->FDisplayText;
   if (CanFocus() && !Focused()) SetFocus();
@@ -1255,21 +1285,28 @@ void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
         FInternalUpdate = false;
         SelectAll();
       } else if (Field()) {
-        if (Field()->AsString() != FGrid->FValues[0]) {
+        // The record's other keys are written before the field: writing the
+        // field tells the combo of the change, which reads lookup values 2
+        // and 3 back from the record.
+        const bool chosen = FGrid->SelectedRow() >= 0;
+        if (Field()->AsString() != FGrid->FValues[0] || (chosen && ExtraValuesDiffer())) {
           FlagGuard busy(FBusy);
           DataLinkEdit();
           if (FDataLink->Editing()) {
-            Field()->SetAsString(FGrid->FValues[0]);
-            modified = true;
-          }
-        }
-        for (int i = 1; i < 3; ++i)
-          if (TField* l = LookupFieldAt(i))
-            if (TField* d = Field()->DataSet()->FindField(l->FieldName))
-              if (d->AsString() != FGrid->FValues[i] && FDataLink->Editing()) {
-                d->SetAsString(FGrid->FValues[i]);
+            try {
+              if (chosen) modified = CopyExtraValues();
+              if (Field()->AsString() != FGrid->FValues[0]) {
+                Field()->SetAsString(FGrid->FValues[0]);
                 modified = true;
               }
+            } catch (...) {
+              // A value the record refuses: an unfocused combo shows again
+              // what the record holds.
+              if (!Focused()) RestoreEntry();
+              throw;
+            }
+          }
+        }
         FInternalUpdate = true;
         SetText(FGrid->FDisplayText);
         FInternalUpdate = false;
@@ -1314,6 +1351,7 @@ void TwwDBCustomLookupCombo::ButtonClick() {
   if (CanFocus() && !Focused()) SetFocus();
   if (ListVisible()) {
     TakeListRecord();
+    if (FFound) SelectFromList();
     CloseUp(true);
   } else {
     DropDown();

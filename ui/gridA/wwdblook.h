@@ -244,11 +244,15 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   void KeyPress(char& Key) override;
   void KeyUp(WORD& Key, TShiftState Shift) override;
   void Change() override;
+  void DoEnter() override;
   virtual void DoMouseEnter();
   virtual void DoMouseLeave();
   virtual void ButtonPressed();
   void LayoutButton();
   void DataLinkEdit();
+  // Writes lookup values 2 and 3 into the data record's fields named like
+  // lookup fields 2 and 3; true when one of them changed.
+  bool CopyExtraValues();
   void StartSearch(const String& NewText, bool AnyText = false);
   void TypedCharacter(const String& NewText, bool Backspace = false);
   void RestoreEntry();
@@ -306,6 +310,10 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   // master record than the data record's.
   bool DetailFollowsRecord();
   void ReadListRecord();
+  // The data record's field named like lookup field 2 or 3 (Index 1 or 2),
+  // and whether those fields differ from lookup values 2 and 3.
+  TField* ExtraField(int Index);
+  bool ExtraValuesDiffer();
   void KeyFieldNames(std::vector<String>& Names);
   bool IncrementalFind(const String& Text, int Position);
   bool QueryLocate(class TwwQuery* Query, const String& Field, const String& Value, bool CaseSensitive,

@@ -289,8 +289,9 @@ void TwwDBCustomLookupCombo::KeyDownSteps(WORD& Key, TShiftState Shift) {
       case VK_RETURN:
         if (alt) break;
         TakeListRecord();
-        SelectFromList();
+        if (FFound) SelectFromList();
         CloseUp(true);
+        if (IsTextEditable()) SelectAll();
         Key = 0;
         return;
       case VK_ESCAPE:
@@ -406,6 +407,10 @@ void TwwDBCustomLookupCombo::KeyPress(char& Key) {
       TCustomForm* form = GetParentForm(this);
       if (form && form->Visible() && parent->CanFocus()) parent->SetFocus();
     }
+    // A right-to-left grid paints its current row again where the list lay.
+    if (auto* grid = dynamic_cast<TwwCustomDBGrid*>(parent);
+        Field() && wasOpen && grid && grid->UseRightToLeftAlignment())
+      grid->InvalidateCurrentRow();
     return;
   }
   if (Key == 13 || Key == 9) {
@@ -499,6 +504,19 @@ bool TwwDBCustomLookupCombo::KeyUpSearch(WORD Key) {
   FlagGuard typedFlag(FTyped);
   DoSearch();
   return true;
+}
+
+void TwwDBCustomLookupCombo::DoEnter() {
+  FGrid->FDisplayText = Text();
+  TCustomEdit::DoEnter();
+  TWinControl* parent = Parent();
+  if (parent && ClassNameInherits(parent->ClassType(), "TwwDBGrid")) SelectAll();
+  if (FRestoring) return;
+  SetModified(false);
+  if (!ListVisible()) {
+    FEntryText = Text();
+    FEntryValue = FGrid->FValues[0];
+  }
 }
 
 void TwwDBCustomLookupCombo::Change() {
@@ -838,13 +856,6 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
     case CM_ENTER:
       ApplyEditRect();
       TCustomEdit::WndProc(Message);
-      if (!FRestoring) {
-        SetModified(false);
-        if (!ListVisible()) {
-          FEntryText = Text();
-          FEntryValue = FGrid->FValues[0];
-        }
-      }
       FLastSearch = Text();
       TCustomEdit::SetReadOnly(!CanEditValue());
       if (FButtonEffects->Flat()) FButton->Invalidate();
@@ -863,7 +874,8 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
         TakeListRecord();
         CloseUp(true);
       }
-      TCustomEdit::WndProc(Message);
+      // The record takes the value before the combo is told it is left, so
+      // that OnExit sees it there.
       try {
         if (!FRestoring) {
           FDataLink->UpdateRecord();
@@ -876,6 +888,7 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
         if (CanFocus()) SetFocus();
         throw;
       }
+      TCustomEdit::WndProc(Message);
       if (FButtonEffects->Flat()) FButton->Invalidate();
       RecreateTransparent();
       return;

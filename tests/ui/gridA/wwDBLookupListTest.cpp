@@ -152,6 +152,17 @@ TEST_F(LookupListTest, KeysAndMouseChooseAndWriteTheKey) {
   EXPECT_EQ(List->LookupValue(), "1");
 }
 
+// A character typed into the list puts the lookup table into edit.
+TEST_F(LookupListTest, TypedCharacterPutsTheLookupTableIntoEdit) {
+  List->SetFocus();
+  Pump();
+  ASSERT_EQ(Kinds->State(), dsBrowse);
+  SimulateText("a");
+  Pump();
+  EXPECT_EQ(Kinds->State(), dsEdit);
+  Kinds->Cancel();
+}
+
 TEST_F(LookupListTest, ScrollingPagesPastTheBufferedRows) {
   const int held = List->DataLink()->RecordCount();
   ASSERT_GT(held, 1);

@@ -3,10 +3,13 @@
 // a row, storing the key in the record, Escape, and text not in the list.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "GridATestSupport.h"
+#include "../../WaitLimit.h"
 #include "Wwdbgrid.h"
 #include "wwtable.h"
 #include "Wwcommon.h"
@@ -17,6 +20,7 @@
 #include "win/Simulate.h"
 #include "win/WinUser.h"
 #include "wwdblook.h"
+#include "Wwdbdlg.h"
 #include "Wwintl.h"
 #include "vcl/Grids.h"
 #include "vcl/ImgList.h"
@@ -1399,6 +1403,366 @@ TEST_F(GridADbTest, SeveralLookupFieldsShowTheRecordOfAllKeys) {
     lines->EnableControls();
     delete combo;
   }
+}
+
+// The screen point of a data row of the combo's open list, and of the
+// combo's button.
+POINT InList(TwwDBCustomLookupCombo* Combo, int Row) {
+  TwwPopupGrid* g = Combo->Grid();
+  TRect r = g->DrawCellRect(0, Row + g->TitleRows());
+  POINT p{r.left + 20, (r.top + r.bottom) / 2};
+  ClientToScreen(g->Handle(), &p);
+  return p;
+}
+POINT OnButton(TwwDBCustomLookupCombo* Combo) {
+  POINT p{Combo->Width() - 8, Combo->Height() / 2};
+  ClientToScreen(Combo->Handle(), &p);
+  return p;
+}
+
+// A click on a row takes it also after a typed text that named nothing, and
+// closing the list with its button takes the row and selects the whole text.
+TEST_F(LookupTest, ListClickAndButtonAcceptTheRow) {
+  Key(VK_F4);
+  ASSERT_TRUE(Combo->ListVisible());
+  SimulateText("zz");
+  Settle();
+  EXPECT_FALSE(Combo->Found());
+  POINT p = InList(Combo, 2);
+  SimulateClick(p.x, p.y);
+  Pump();
+  ASSERT_FALSE(Combo->ListVisible());
+  const String clicked = Members->FieldByName("Name")->AsString();
+  EXPECT_EQ(Combo->Text(), clicked);
+  Leave();
+  if (Orders->State() != dsBrowse) Orders->Post();
+  EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), Members->FieldByName("Id")->AsInteger());
+
+  Combo->SetFocus();
+  Pump();
+  Key(VK_F4);
+  SimulateText("王");
+  Settle();
+  ASSERT_EQ(Combo->Text(), "王五");
+  ASSERT_EQ(Combo->SelText(), "五");
+  POINT b = OnButton(Combo);
+  SimulateClick(b.x, b.y);
+  Pump();
+  EXPECT_FALSE(Combo->ListVisible());
+  EXPECT_EQ(Combo->SelText(), "王五");
+  Leave();
+  if (Orders->State() != dsBrowse) Orders->Post();
+  EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), 2);
+}
+
+// A press on a row and a drag below the list scrolls the list on its timer;
+// the release takes the row reached.
+TEST_F(LookupTest, DragBelowTheListScrollsIt) {
+  Combo->DropDownCount = 4;
+  Key(VK_F4);
+  ASSERT_TRUE(Combo->ListVisible());
+  TwwPopupGrid* g = Combo->Grid();
+  POINT p = InList(Combo, 0);
+  SimulateMouseDown(p.x, p.y);
+  Pump();
+  RECT list;
+  GetWindowRect(g->Handle(), &list);
+  SimulateMouseMove(p.x, list.bottom + 20);
+  const auto until = std::chrono::steady_clock::now() + kWaitLimit;
+  while (Members->RecNo() < Members->RecordCount() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Pump();
+  }
+  EXPECT_EQ(Members->RecNo(), Members->RecordCount());
+  SimulateMouseUp(p.x, list.bottom + 20);
+  Pump();
+  EXPECT_FALSE(Combo->ListVisible());
+  Members->Last();
+  EXPECT_EQ(Combo->Text(), Members->FieldByName("Name")->AsString());
+  EXPECT_EQ(Combo->LookupValue(), Members->FieldByName("Id")->AsString());
+}
+
+// A hidden list is not laid out for a new size and does not follow the
+// lookup table; it finds its row and its widths again as it drops down.
+TEST_F(LookupTest, HiddenListFollowsNothing) {
+  Key(VK_F4);
+  Key(VK_ESCAPE);
+  TwwPopupGrid* g = Combo->Grid();
+  ASSERT_FALSE(Combo->ListVisible());
+  const int last = g->ColCount() - 1;
+  const int width = g->ColWidths(last);
+  const int chosen = g->SelectedRow();
+  ASSERT_GE(chosen, 1);
+  g->SetWidth(g->Width() + 150);
+  EXPECT_EQ(g->ColWidths(last), width);
+  // Past the first row the list holds.
+  const int steps = g->DataLink()->ActiveRecord() + 1;
+  for (int i = 0; i < steps; ++i) Members->Prior();
+  EXPECT_EQ(g->SelectedRow(), chosen);
+  Key(VK_F4);
+  ASSERT_TRUE(Combo->ListVisible());
+  EXPECT_EQ(Members->FieldByName("Name")->AsString(), "李四");
+  EXPECT_TRUE(g->HighlightRecord(g->DataLink()->ActiveRecord()));
+  EXPECT_EQ(g->SelectedRow(), g->DataLink()->ActiveRecord());
+  Key(VK_ESCAPE);
+}
+
+// Entering the combo takes its text as the list's display text.
+TEST_F(LookupTest, EnteringTakesTheTextAsTheDisplayText) {
+  Leave();
+  Combo->SetText("手写");
+  EXPECT_EQ(Combo->DisplayValue(), "李四");
+  Combo->SetFocus();
+  Pump();
+  EXPECT_EQ(Combo->DisplayValue(), "手写");
+}
+
+// Inside a right-to-left data grid, Esc on the open list repaints the
+// grid's current row, across the whole row.
+TEST_F(LookupTest, EscapeInARightToLeftGridRepaintsItsCurrentRow) {
+  auto* grid = new TwwDBGrid(Form.get());
+  grid->SetParent(Form.get());
+  grid->SetBounds(4, 50, 360, 150);
+  grid->SetDataSource(Source);
+  grid->SetBiDiMode(bdRightToLeft);
+  Pump();
+  const TRect cell = grid->DrawCellRect(grid->ColCount() - 1, grid->Row());
+  Combo->SetParent(grid);
+  Combo->SetBounds(cell.left, cell.top, 60, cell.bottom - cell.top);
+  Pump();
+  Combo->SetFocus();
+  Pump();
+  Key(VK_F4);
+  ASSERT_TRUE(Combo->ListVisible());
+  ValidateRect(grid->Handle(), nullptr);
+  SimulateKey(VK_ESCAPE);
+  // The key alone, not the painting that follows.
+  MSG m;
+  while (PeekMessage(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  EXPECT_FALSE(Combo->ListVisible());
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  GetUpdateRgn(grid->Handle(), rgn, FALSE);
+  // Every cell of the row beside the combo.
+  int checked = 0;
+  for (int col = 0; col < grid->ColCount(); ++col) {
+    const TRect r = grid->DrawCellRect(col, grid->Row());
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    if (x >= Combo->Left() && x < Combo->Left() + Combo->Width()) continue;
+    EXPECT_TRUE(PtInRegion(rgn, x, y)) << "column " << col;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+  DeleteObject(rgn);
+  Pump();
+}
+
+// A read-only combo without a record takes no row of its list, by keys or
+// by the mouse.
+TEST_F(LookupTest, ReadOnlyComboTakesNoRowFromItsList) {
+  auto* loose = new TwwDBCustomLookupCombo(Form.get());
+  loose->SetParent(Form.get());
+  loose->SetBounds(200, 16, 160, 24);
+  loose->SetLookupTable(Members);
+  loose->SetLookupField("Id");
+  loose->Selected()->SetText("Name\t12\t姓名\n");
+  loose->SetUseTFields(false);
+  loose->SetReadOnly(true);
+  loose->SetLookupValue("3");
+  ASSERT_EQ(loose->Text(), "李四");
+  loose->SetFocus();
+  Pump();
+  Key(VK_F4);
+  ASSERT_TRUE(loose->ListVisible());
+  Key(VK_DOWN);
+  POINT p = InList(loose, 0);
+  SimulateClick(p.x, p.y);
+  Pump();
+  EXPECT_FALSE(loose->ListVisible());
+  EXPECT_EQ(loose->Text(), "李四");
+  EXPECT_EQ(loose->LookupValue(), "3");
+}
+
+// The record holds the member typed once the combo is told it is left.
+TEST_F(LookupTest, ExitSeesTheValueInTheRecord) {
+  struct Watch : TObject {
+    TDataSet* Orders = nullptr;
+    String Seen;
+    void Exit(TObject*) { Seen = Orders->FieldByName("MemberId")->AsString(); }
+  } watch;
+  watch.Orders = Orders;
+  Combo->OnExit = TNotifyEvent(&watch, &Watch::Exit);
+  Combo->SelectAll();
+  Key('S');
+  Settle();
+  ASSERT_EQ(Combo->Text(), "Smith");
+  Leave();
+  EXPECT_EQ(watch.Seen, "4");
+  Combo->OnExit = {};
+  Orders->Cancel();
+}
+
+// A plain field keyed with two more fields of the record: picking a dish
+// writes all three keys, whichever way the pick is made; the record never
+// points at a dish that does not exist.
+class ThreeKeyPickTest : public GridADbTest {
+ protected:
+  void SetUp() override {
+    GridADbTest::SetUp();
+    Run("create table Dishes (Code integer, Kind varchar(4), Size varchar(4), Name varchar(20), "
+        "primary key (Code, Kind, Size))");
+    Run("insert into Dishes values (1, 'B', 'L', '大汉堡'), (2, 'A', 'S', '小薯条')");
+    Run("create table Lines (Id integer primary key, Code integer, Kind varchar(4), Size varchar(4))");
+    Run("insert into Lines values (1, 1, 'B', 'L')");
+    Dishes = Open("select * from Dishes order by Code, Kind, Size");
+    Lines = Open("select * from Lines");
+    Source = new TDataSource(Owner.get());
+    Source->SetDataSet(Lines);
+  }
+  void TearDown() override {
+    Pump();
+    Form.reset();
+    GridADbTest::TearDown();
+  }
+  // A new form with the combo and another edit to leave it for.
+  template <class TCombo>
+  TCombo* MakeCombo(bool ShowName) {
+    Form.reset();
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(100, 100, 380, 260);
+    Other = new TEdit(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(16, 200, 120, 24);
+    auto* combo = new TCombo(Form.get());
+    combo->SetParent(Form.get());
+    combo->SetBounds(16, 16, 180, 24);
+    combo->SetLookupTable(Dishes);
+    combo->SetLookupField("Code;Kind;Size");
+    if (ShowName) combo->Selected()->SetText("Name\t12\t菜名\n");
+    combo->SetUseTFields(false);
+    combo->SetDataSource(Source);
+    combo->SetDataField("Code");
+    Form->Show();
+    Pump();
+    combo->SetFocus();
+    Pump();
+    return combo;
+  }
+  // The record's three keys, "Code/Kind/Size".
+  String Keys() {
+    return Lines->FieldByName("Code")->AsString() + "/" + Lines->FieldByName("Kind")->AsString() + "/" +
+           Lines->FieldByName("Size")->AsString();
+  }
+  TListedQuery* Dishes = nullptr;
+  TListedQuery* Lines = nullptr;
+  TDataSource* Source = nullptr;
+  std::unique_ptr<TForm> Form;
+  TEdit* Other = nullptr;
+};
+
+TEST_F(ThreeKeyPickTest, PickWritesEveryKey) {
+  enum Way { Enter, Typed, Tab, Click, Drag, Button, Elsewhere };
+  struct Case {
+    Way How;
+    bool ShowName;
+    const char* Name;
+  } cases[] = {
+      {Enter, true, "Enter"},          {Enter, false, "Enter, the code shown"},
+      {Tab, true, "Tab"},              {Click, true, "click on the row"},
+      {Click, false, "click on the row, the code shown"},
+      {Drag, true, "press on the button, release on the row"},
+      {Button, true, "the button"},    {Elsewhere, true, "a click elsewhere"},
+      {Typed, true, "a typed name, Enter"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Lines->Close();
+    Run("update Lines set Code = 1, Kind = 'B', Size = 'L'");
+    Lines->Open();
+    auto* combo = MakeCombo<TwwDBCustomLookupCombo>(c.ShowName);
+    const String picked = c.ShowName ? "小薯条" : "2";
+    ASSERT_EQ(combo->Text(), c.ShowName ? "大汉堡" : "1");
+    if (c.How == Drag) {
+      POINT b = OnButton(combo);
+      SimulateMouseDown(b.x, b.y);
+      Pump();
+      ASSERT_TRUE(combo->ListVisible());
+      POINT r = InList(combo, 1);
+      SimulateMouseMove(b.x, b.y + 10);
+      SimulateMouseMove(r.x, r.y);
+      Pump();
+      SimulateMouseUp(r.x, r.y);
+      Pump();
+    } else {
+      SimulateKey(VK_F4);
+      Pump();
+      ASSERT_TRUE(combo->ListVisible());
+      if (c.How == Click) {
+        POINT r = InList(combo, 1);
+        SimulateClick(r.x, r.y);
+        Pump();
+      } else if (c.How == Typed) {
+        // Enter takes the search the pause in typing would have run.
+        SimulateText("小");
+        SimulateKey(VK_RETURN);
+        Pump();
+      } else {
+        SimulateKey(VK_DOWN);
+        Pump();
+        if (c.How == Enter) SimulateKey(VK_RETURN);
+        if (c.How == Tab) SimulateKey(VK_TAB);
+        if (c.How == Button) {
+          POINT b = OnButton(combo);
+          SimulateClick(b.x, b.y);
+        }
+        if (c.How == Elsewhere) {
+          POINT o{10, 10};
+          ClientToScreen(Other->Handle(), &o);
+          SimulateClick(o.x, o.y);
+        }
+        Pump();
+      }
+    }
+    EXPECT_FALSE(combo->ListVisible());
+    EXPECT_EQ(Keys(), "2/A/S");
+    EXPECT_EQ(combo->Text(), picked);
+    EXPECT_EQ(combo->LookupValue2(), "A");
+    EXPECT_EQ(combo->LookupValue3(), "S");
+    Other->SetFocus();
+    Pump();
+    if (Lines->State() != dsBrowse) Lines->Post();
+    EXPECT_EQ(Keys(), "2/A/S");
+    EXPECT_EQ(combo->Text(), picked);
+  }
+}
+
+// The combo that always copies the other keys: a pick in its search dialog
+// writes all three.
+TEST_F(ThreeKeyPickTest, DialogPickWritesEveryKey) {
+  struct Person : TObject {
+    int Shown = 0;
+    void Act(TwwLookupDlg*) {
+      ++Shown;
+      SimulateKey(VK_DOWN);
+      Application->ProcessMessages();
+      SimulateKey(VK_RETURN);
+    }
+  } person;
+  auto* combo = MakeCombo<TwwDBLookupComboDlg>(true);
+  ASSERT_TRUE(combo->AlwaysCopyExtraValues());
+  combo->OnDialogShown = TwwOnInitDialogEvent(&person, &Person::Act);
+  POINT b = OnButton(combo);
+  SimulateClick(b.x, b.y);
+  Pump();
+  ASSERT_EQ(person.Shown, 1);
+  EXPECT_EQ(Keys(), "2/A/S");
+  EXPECT_EQ(combo->Text(), "小薯条");
+  Other->SetFocus();
+  Pump();
+  if (Lines->State() != dsBrowse) Lines->Post();
+  EXPECT_EQ(Keys(), "2/A/S");
 }
 
 }  // namespace
