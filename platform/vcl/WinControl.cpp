@@ -138,6 +138,10 @@ TWinControl::~TWinControl() {
     RemoveControl(child);
     delete child;
   }
+  // Leave the parent here, while this is still a windowed control: by the
+  // time the base destructor runs, IsWindowed() no longer answers true and
+  // the parent would keep this control in its tab order.
+  if (FParent) FParent->RemoveControl(this);
 }
 
 // --- the window

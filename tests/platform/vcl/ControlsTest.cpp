@@ -239,6 +239,22 @@ TEST(Controls, TabOrderFromCodeAndNames) {
   EXPECT_EQ(list, (std::vector<TWinControl*>{c, a, b}));
 }
 
+// A windowed control deleted while on its parent leaves the tab order with it;
+// before, the freed control stayed in the list and the next Tab read it.
+TEST(Controls, DeletedWindowedControlLeavesTheTabOrder) {
+  InitApplication();
+  TCodeForm form(nullptr);
+  auto* a = form.AddEdit(&form, 8, 8, "a");
+  auto* b = form.AddEdit(&form, 8, 40, "b");
+  auto* c = form.AddEdit(&form, 8, 72, "c");
+  delete b;
+  std::vector<TWinControl*> list;
+  form.GetTabOrderList(list);
+  EXPECT_EQ(list, (std::vector<TWinControl*>{a, c}));
+  EXPECT_EQ(form.ControlCount(), 2);
+  EXPECT_EQ(c->TabOrder(), 1);
+}
+
 namespace {
 // A red 50 x 30 panel on a form, copied at (5, 5) onto a white 60 x 40
 // bitmap; with ClientEdge the panel has a sunken client edge first.
