@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
+#include "../devices/TestPrinterServer.h"
 #include "FullDisk.h"
 #include "MemberTestSupport.h"
 #include "UMemberCZZYForm.h"
@@ -270,6 +272,56 @@ TEST_F(MemberCardTest, DeclinedReprintKeepsTheTransaction) {
   EXPECT_EQ(Recs(), 1);
   ASSERT_EQ(Boxes().size(), 2u);
   EXPECT_EQ(BoxTexts()[1], "提示|小票打印机没连接好，\n或者没有打印纸!\n准备好了按[是]再次打印,否则不打印。");
+}
+
+// A top-up slip that did not reach the printer (a printer file on a full
+// disk, a network printer that answers its status and hangs up) brings the
+// question; yes prints the whole slip once the printer takes it. A printer
+// that takes it and answers asks nothing.
+TEST_F(MemberCardTest, SlipThatDidNotPrintIsAskedForAgain) {
+  const std::vector<std::string> hangsUp = {StatusPrinterServer::Ready, StatusPrinterServer::HangUp};
+  const std::vector<std::string> takes = {StatusPrinterServer::Ready, StatusPrinterServer::Ready};
+  struct Case {
+    const char* port;
+    std::vector<std::vector<std::string>> connections;  // none: the printer file on a full disk
+    const char* answers;                                 // to the questions, in turn
+  } cases[] = {
+      {"FULL", {}, "YN"},
+      {"DROPS", {hangsUp, takes}, "Y"},
+      {"TAKES", {takes}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    StatusPrinterServer server(c.connections);
+    std::ofstream ini(Folder + "LibaryDir/ZTPrintIF.ini", std::ios::app);
+    if (c.connections.empty())
+      ini << c.port << "=file:/dev/full\n";
+    else
+      ini << c.port << "=tcp:127.0.0.1:" << server.Port() << "\n";
+    ini.close();
+    Exec(String("update SysConfigure set PrinterIF = '") + c.port + "'");
+    Db->LoadSysConfigure();
+    Open(false);
+    ReadCard();
+    Form->suiStoreMoney->SetFocus();
+    ClearFocusedEdit();
+    Type("10");
+    Press(VK_F5);
+    Press(VK_RETURN);  // the success box
+    for (const char* a = c.answers; *a; ++a) Press(*a);
+    Pump(10);
+    std::vector<String> boxes = {String("提示|") + kCard + "当前会员编号成功充值(人民币):10.00"};
+    boxes.resize(1 + std::strlen(c.answers), "提示|小票打印机没连接好，\n或者没有打印纸!\n准备好了按[是]再次打印,否则不打印。");
+    EXPECT_EQ(BoxTexts(), boxes);
+    const std::vector<std::string> jobs = server.Jobs();
+    ASSERT_EQ(jobs.size(), c.connections.size());
+    if (jobs.empty()) continue;
+    const auto slip = DecodeEscPos(jobs.back());
+    EXPECT_EQ(std::count(slip.begin(), slip.end(), "C|Zelto软件Harvo系统制表"), 1) << "one whole slip";
+    EXPECT_TRUE(HasLine(slip, "会员卡充值小票"));
+    EXPECT_TRUE(HasLine(slip, "单据编号: " + std::string(Form->OrderID())));
+  }
+  EXPECT_EQ(StoreMoney(kCard), M("65.5")) << "each top-up booked once";
 }
 
 // The booking is one unit: a failure after the balance was written leaves
