@@ -279,27 +279,11 @@ TEST_F(MemberCardTest, DeclinedReprintKeepsTheTransaction) {
 // question; yes prints the whole slip once the printer takes it. A printer
 // that takes it and answers asks nothing.
 TEST_F(MemberCardTest, SlipThatDidNotPrintIsAskedForAgain) {
-  const std::vector<std::string> hangsUp = {StatusPrinterServer::Ready, StatusPrinterServer::HangUp};
-  const std::vector<std::string> takes = {StatusPrinterServer::Ready, StatusPrinterServer::Ready};
-  struct Case {
-    const char* port;
-    std::vector<std::vector<std::string>> connections;  // none: the printer file on a full disk
-    const char* answers;                                 // to the questions, in turn
-  } cases[] = {
-      {"FULL", {}, "YN"},
-      {"DROPS", {hangsUp, takes}, "Y"},
-      {"TAKES", {takes}, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.port);
-    StatusPrinterServer server(c.connections);
-    std::ofstream ini(Folder + "LibaryDir/ZTPrintIF.ini", std::ios::app);
-    if (c.connections.empty())
-      ini << c.port << "=file:/dev/full\n";
-    else
-      ini << c.port << "=tcp:127.0.0.1:" << server.Port() << "\n";
-    ini.close();
-    Exec(String("update SysConfigure set PrinterIF = '") + c.port + "'");
+  for (const RetryPrinter& printer : RetryPrinters()) {
+    SCOPED_TRACE(printer.port);
+    StatusPrinterServer server(printer.connections);
+    AddPrinterPort(Folder + "LibaryDir/ZTPrintIF.ini", printer, server);
+    Exec(String("update SysConfigure set PrinterIF = '") + printer.port + "'");
     Db->LoadSysConfigure();
     Open(false);
     ReadCard();
@@ -308,16 +292,17 @@ TEST_F(MemberCardTest, SlipThatDidNotPrintIsAskedForAgain) {
     Type("10");
     Press(VK_F5);
     Press(VK_RETURN);  // the success box
-    for (const char* a = c.answers; *a; ++a) Press(*a);
+    for (const char* a = printer.answers; *a; ++a) Press(*a);
     Pump(10);
     std::vector<String> boxes = {String("提示|") + kCard + "当前会员编号成功充值(人民币):10.00"};
-    boxes.resize(1 + std::strlen(c.answers), "提示|小票打印机没连接好，\n或者没有打印纸!\n准备好了按[是]再次打印,否则不打印。");
+    boxes.resize(1 + std::strlen(printer.answers),
+                 "提示|小票打印机没连接好，\n或者没有打印纸!\n准备好了按[是]再次打印,否则不打印。");
     EXPECT_EQ(BoxTexts(), boxes);
     const std::vector<std::string> jobs = server.Jobs();
-    ASSERT_EQ(jobs.size(), c.connections.size());
+    ASSERT_EQ(jobs.size(), printer.connections.size());
     if (jobs.empty()) continue;
     const auto slip = DecodeEscPos(jobs.back());
-    EXPECT_EQ(std::count(slip.begin(), slip.end(), "C|Zelto软件Harvo系统制表"), 1) << "one whole slip";
+    EXPECT_EQ(SlipCopies(slip), 1);
     EXPECT_TRUE(HasLine(slip, "会员卡充值小票"));
     EXPECT_TRUE(HasLine(slip, "单据编号: " + std::string(Form->OrderID())));
   }

@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -158,3 +160,32 @@ class StatusPrinterServer {
   std::thread thread_;
   std::vector<std::string> jobs_;
 };
+
+// The printers of the windows' tests of the question whether to print again,
+// with the cashier's answers to it in turn: a printer file that takes no
+// bytes (yes, then no), a network printer that answers its status and hangs
+// up before the job (yes: the next connection takes it), and one that takes
+// the job (nothing is asked).
+struct RetryPrinter {
+  const char* port;
+  std::vector<std::vector<std::string>> connections;  // none: the file
+  const char* answers;
+};
+inline std::vector<RetryPrinter> RetryPrinters() {
+  const std::vector<std::string> hangsUp = {StatusPrinterServer::Ready, StatusPrinterServer::HangUp};
+  const std::vector<std::string> takes = {StatusPrinterServer::Ready, StatusPrinterServer::Ready};
+  return {{"FULL", {}, "YN"}, {"DROPS", {hangsUp, takes}, "Y"}, {"TAKES", {takes}, ""}};
+}
+// Adds the printer's port to the printer library's ini: the file, or the
+// server's address.
+inline void AddPrinterPort(const std::string& iniFile, const RetryPrinter& printer, const StatusPrinterServer& server) {
+  std::ofstream ini(iniFile, std::ios::app);
+  if (printer.connections.empty())
+    ini << printer.port << "=file:/dev/full\n";
+  else
+    ini << printer.port << "=tcp:127.0.0.1:" << server.Port() << "\n";
+}
+// How many whole slips the printed lines hold: each ends with the footer.
+inline long SlipCopies(const std::vector<std::string>& paper) {
+  return std::count(paper.begin(), paper.end(), "C|Zelto软件Harvo系统制表");
+}

@@ -993,7 +993,7 @@ TEST_F(CashierTest, OrderSlipANetworkPrinterDroppedIsAskedForAgain) {
   const std::vector<std::string> jobs = server.Jobs();
   ASSERT_EQ(jobs.size(), 2u);
   const auto slip = DecodeEscPos(jobs[1]);
-  EXPECT_EQ(std::count(slip.begin(), slip.end(), "C|Zelto软件Harvo系统制表"), 1) << "one whole slip";
+  EXPECT_EQ(SlipCopies(slip), 1);
   EXPECT_EQ(std::count_if(slip.begin(), slip.end(), [](const std::string& l) { return l.find("01001") != l.npos; }), 1);
 }
 

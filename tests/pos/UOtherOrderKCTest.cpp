@@ -440,43 +440,27 @@ TEST_F(TakeAwayTest, F7OpensTheCashDrawer) {
 // printer that takes it and answers asks nothing.
 TEST_F(TakeAwayTest, KitchenSlipThatDidNotPrintIsAskedForAgain) {
   const char kRetry[] = "小票打印机没连接好，\r\n或者没有打印纸!\r\n准备好了按[是]再次打印,否则不打印。";
-  const std::vector<std::string> hangsUp = {StatusPrinterServer::Ready, StatusPrinterServer::HangUp};
-  const std::vector<std::string> takes = {StatusPrinterServer::Ready, StatusPrinterServer::Ready};
-  struct Case {
-    const char* port;
-    std::vector<std::vector<std::string>> connections;  // none: the printer file that takes no bytes
-    const char* answers;                                 // to the questions, in turn
-  } cases[] = {
-      {"FULL", {}, "YN"},
-      {"DROPS", {hangsUp, takes}, "Y"},
-      {"TAKES", {takes}, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.port);
-    StatusPrinterServer server(c.connections);
-    std::ofstream ini(Folder + "LibaryDir/ZTPrintIF.ini", std::ios::app);
-    if (c.connections.empty())
-      ini << c.port << "=file:/dev/full\n";
-    else
-      ini << c.port << "=tcp:127.0.0.1:" << server.Port() << "\n";
-    ini.close();
-    Db->SysConfigure.PrinterIF = c.port;
+  for (const RetryPrinter& printer : RetryPrinters()) {
+    SCOPED_TRACE(printer.port);
+    StatusPrinterServer server(printer.connections);
+    AddPrinterPort(Folder + "LibaryDir/ZTPrintIF.ini", printer, server);
+    Db->SysConfigure.PrinterIF = printer.port;
     if (Form) Form->Hide();
     delete Form;
     OpenNew();
     AddDish();
     Press(VK_F5);
-    for (const char* a = c.answers; *a; ++a) Press(*a);
+    for (const char* a = printer.answers; *a; ++a) Press(*a);
     Pump(20);
     EXPECT_TRUE(Form->Done());
     std::vector<String> asked;
     for (const TShownBox& b : Boxes()) asked.push_back(b.Text);
-    EXPECT_EQ(asked, std::vector<String>(std::strlen(c.answers), kRetry));
+    EXPECT_EQ(asked, std::vector<String>(std::strlen(printer.answers), kRetry));
     const std::vector<std::string> jobs = server.Jobs();
-    ASSERT_EQ(jobs.size(), c.connections.size());
+    ASSERT_EQ(jobs.size(), printer.connections.size());
     if (jobs.empty()) continue;
     const auto slip = DecodeEscPos(jobs.back());
-    EXPECT_EQ(std::count(slip.begin(), slip.end(), "C|Zelto软件Harvo系统制表"), 1) << "one whole slip";
+    EXPECT_EQ(SlipCopies(slip), 1);
     EXPECT_TRUE(HasLine(slip, "客户信息:"));
     EXPECT_TRUE(HasLine(slip, "订单编号:" + std::string(Form->OrderID())));
   }
