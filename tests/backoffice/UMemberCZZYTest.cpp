@@ -60,12 +60,17 @@ class MemberCardTest : public MemberTest {
     Pump();
   }
   void Book(const String& Amount) {
+    BookKeys(Amount);
+    Pump();
+  }
+  // The keys of Book, queued: the boxes that follow the success box take
+  // the keys queued after them.
+  void BookKeys(const String& Amount) {
     Form->suiStoreMoney->SetFocus();
     ClearFocusedEdit();
     Type(Amount);
     Press(VK_F5);
-    Press(VK_RETURN);
-    Pump();
+    Press(VK_RETURN);  // the success box
   }
   int Recs() { return Count("MemberRec", "MemberCode = " + SqlQuoted(kCard)); }
   int Logs(const String& Text) { return Count("PubSystemLog", "Remarks = " + SqlQuoted(Text)); }
@@ -261,12 +266,8 @@ TEST_F(MemberCardTest, DeclinedReprintKeepsTheTransaction) {
   std::ofstream(Folder + "LibaryDir/ZTPrintIF.ini") << "[Ports]\nUSB=dev:../no-such-device\n";
   Open(true);
   ReadCard();
-  Form->suiStoreMoney->SetFocus();
-  ClearFocusedEdit();
-  Type("10");
-  Press(VK_F5);
-  Press(VK_RETURN);  // the success box
-  Press('N');        // no reprint
+  BookKeys("10");
+  Press('N');  // no reprint
   Pump(10);
   EXPECT_EQ(StoreMoney(kCard), M("25.5"));
   EXPECT_EQ(Recs(), 1);
@@ -287,11 +288,7 @@ TEST_F(MemberCardTest, SlipThatDidNotPrintIsAskedForAgain) {
     Db->LoadSysConfigure();
     Open(false);
     ReadCard();
-    Form->suiStoreMoney->SetFocus();
-    ClearFocusedEdit();
-    Type("10");
-    Press(VK_F5);
-    Press(VK_RETURN);  // the success box
+    BookKeys("10");
     for (const char* a = printer.answers; *a; ++a) Press(*a);
     Pump(10);
     std::vector<String> boxes = {String("提示|") + kCard + "当前会员编号成功充值(人民币):10.00"};
