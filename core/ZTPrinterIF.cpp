@@ -40,19 +40,29 @@ bool TZTPrinterIF::Send(const String& portText) {
   // The port text fills at most the record's bytes; the rest stays zero.
   std::memcpy(rec.PortText, portText.data(), std::min<size_t>(portText.size(), sizeof rec.PortText));
   if (lib.ZTOpenPrinter(rec) == 0) return false;
+  // Any call the library refuses fails the job, the close included: the
+  // library writes the job out to the printer when it closes, so the close
+  // tells whether the job reached the printer. After a refused call the
+  // rest is not sent; the port is closed all the same.
+  bool done = true;
   for (const TJobStep& s : FJob) {
+    int result = 0;
     switch (s.What) {
-      case TJobStep::Info: lib.ZTPrinterInfo(s.Bytes.c_str(), static_cast<int>(s.Bytes.size())); break;
-      case TJobStep::LF: lib.ZTPrinterLF(); break;
-      case TJobStep::NLine: lib.ZTPrinterNLine(s.A); break;
-      case TJobStep::Align: lib.ZTPrinterAlign(s.A); break;
-      case TJobStep::FontSize: lib.ZTPrinterFontSize(s.A, s.B); break;
-      case TJobStep::Cut: lib.ZTPrinterCutPaper(s.A); break;
-      case TJobStep::Drawer: lib.ZTPrinterCtrMoneyBox(s.A, s.B, s.C); break;
+      case TJobStep::Info: result = lib.ZTPrinterInfo(s.Bytes.c_str(), static_cast<int>(s.Bytes.size())); break;
+      case TJobStep::LF: result = lib.ZTPrinterLF(); break;
+      case TJobStep::NLine: result = lib.ZTPrinterNLine(s.A); break;
+      case TJobStep::Align: result = lib.ZTPrinterAlign(s.A); break;
+      case TJobStep::FontSize: result = lib.ZTPrinterFontSize(s.A, s.B); break;
+      case TJobStep::Cut: result = lib.ZTPrinterCutPaper(s.A); break;
+      case TJobStep::Drawer: result = lib.ZTPrinterCtrMoneyBox(s.A, s.B, s.C); break;
+    }
+    if (result == 0) {
+      done = false;
+      break;
     }
   }
-  lib.ZTClosePrinter();
-  return true;
+  if (lib.ZTClosePrinter() == 0) done = false;
+  return done;
 }
 
 void TZTPrinterIF::Step(TJobStep::Kind what, int a, int b, int c) { FJob.push_back({what, {}, a, b, c}); }

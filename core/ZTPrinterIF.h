@@ -84,7 +84,8 @@ class TZTPrinterIF : public TComponent {
 
   bool HasLines() const;
   // Opens the port, hands the laid-out job to the library and closes;
-  // false when the port does not open.
+  // false when the port does not open or the library refuses any call of
+  // the job, its close included.
   bool Send(const String& portText);
   void Step(TJobStep::Kind what, int a = 0, int b = 0, int c = 0);
   void Info(const String& text);

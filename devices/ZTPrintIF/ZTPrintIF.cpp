@@ -28,6 +28,7 @@ constexpr char FS = 0x1C;
 
 struct Job {
   int fd = -1;
+  bool answers = false;  // the printer answered the status request at open
   std::string bytes;
 };
 
@@ -51,8 +52,10 @@ std::string TargetKey(const PrinterTarget& t) {
 
 // Asks a port that can answer for the printer's status; false when the
 // printer reports it cannot print (offline, out of paper, cover open) or
-// falls silent after it answered before.
-bool PrinterReady(const PrinterTarget& target, int fd, std::chrono::steady_clock::time_point deadline) {
+// falls silent after it answered before. `answers` tells whether it answered.
+bool PrinterReady(const PrinterTarget& target, int fd, std::chrono::steady_clock::time_point deadline,
+                  bool& answers) {
+  answers = false;
   if (!PrinterTargetAnswers(target, fd)) return true;
   bool& answered = AnsweredBefore()[TargetKey(target)];
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -60,15 +63,20 @@ bool PrinterReady(const PrinterTarget& target, int fd, std::chrono::steady_clock
   if (!answered) wait = std::min(wait, kFirstStatusMs);
   PrinterStatus status = AskPrinterStatus(fd, wait);
   if (status == PrinterStatus::NoAnswer) return !answered;
-  answered = true;
+  answered = answers = true;
   return status == PrinterStatus::Ready;
 }
 
 // Sends the job and closes the port; false when the bytes did not all go.
+// Bytes taken into a connection's buffer are not yet on the printer, which
+// may have hung up meanwhile: a printer that answered the status at open
+// has taken the job only when it answers ready again after it, within the
+// time limit (the requests print nothing).
 bool FinishJob() {
   bool sent = true;
   if (gJob.fd >= 0) {
     sent = devsupport::WriteAll(gJob.fd, gJob.bytes, kTimeoutMs);
+    if (sent && gJob.answers) sent = AskPrinterStatus(gJob.fd, kTimeoutMs) == PrinterStatus::Ready;
     if (::close(gJob.fd) != 0) sent = false;
   }
   gJob = Job{};
@@ -99,20 +107,24 @@ ZT_EXPORT int ZTOpenPrinter(ZTOpenRecord rec) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
   int fd = OpenPrinterTarget(target, kTimeoutMs);
   if (fd < 0) return 0;
-  if (!PrinterReady(target, fd, deadline)) {
+  bool answers = false;
+  if (!PrinterReady(target, fd, deadline, answers)) {
     ::close(fd);
     return 0;
   }
   gJob.fd = fd;
+  gJob.answers = answers;
   gJob.bytes = {ESC, '@', FS, '&'};  // initialise, Chinese character mode
   return 1;
 }
 
+// An empty text prints nothing and succeeds: the slips print their optional
+// texts (a customer field left empty) without asking whether they are set.
 ZT_EXPORT int ZTPrinterInfo(const char* text, int len) {
-  if (text == nullptr || len <= 0) return 0;
+  if (len < 0 || (text == nullptr && len > 0)) return 0;
   std::lock_guard<std::mutex> hold(gLock);
   if (gJob.fd < 0) return 0;
-  gJob.bytes.append(text, static_cast<size_t>(len));
+  if (len > 0) gJob.bytes.append(text, static_cast<size_t>(len));
   return 1;
 }
 

@@ -27,7 +27,9 @@ typedef struct ZTOpenRecord {
 
 /* Nonzero when the port opened; 0 otherwise. */
 int ZTOpenPrinter(ZTOpenRecord rec);
-/* Prints len bytes of GBK text at the current line, without a feed. */
+/* Prints len bytes of GBK text at the current line, without a feed (none
+   for len 0). The calls of a job answer nonzero when taken, 0 outside a
+   job. */
 int ZTPrinterInfo(const char* text, int len);
 int ZTPrinterLF(void);
 /* Feeds n empty lines. */
@@ -40,6 +42,10 @@ int ZTPrinterFontSize(int width, int height);
 int ZTPrinterCutPaper(int mode);
 /* Pulses the cash drawer on pin 2 or pin 5; times in milliseconds. */
 int ZTPrinterCtrMoneyBox(int pin, int onMs, int offMs);
+/* Sends the job and closes the port: nonzero when the job reached the
+   printer. A printer that answered the status request at open has it only
+   when it answers again after the job; one that never answers has it when
+   every byte was written. */
 int ZTClosePrinter(void);
 
 typedef int (*ZTOpenPrinterFn)(ZTOpenRecord);

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
+#include "../devices/TestPrinterServer.h"
 #include "FullDisk.h"
 #include "MemberTestSupport.h"
 #include "UMemberCZZYForm.h"
@@ -58,12 +60,17 @@ class MemberCardTest : public MemberTest {
     Pump();
   }
   void Book(const String& Amount) {
+    BookKeys(Amount);
+    Pump();
+  }
+  // The keys of Book, queued: the boxes that follow the success box take
+  // the keys queued after them.
+  void BookKeys(const String& Amount) {
     Form->suiStoreMoney->SetFocus();
     ClearFocusedEdit();
     Type(Amount);
     Press(VK_F5);
-    Press(VK_RETURN);
-    Pump();
+    Press(VK_RETURN);  // the success box
   }
   int Recs() { return Count("MemberRec", "MemberCode = " + SqlQuoted(kCard)); }
   int Logs(const String& Text) { return Count("PubSystemLog", "Remarks = " + SqlQuoted(Text)); }
@@ -259,17 +266,44 @@ TEST_F(MemberCardTest, DeclinedReprintKeepsTheTransaction) {
   std::ofstream(Folder + "LibaryDir/ZTPrintIF.ini") << "[Ports]\nUSB=dev:../no-such-device\n";
   Open(true);
   ReadCard();
-  Form->suiStoreMoney->SetFocus();
-  ClearFocusedEdit();
-  Type("10");
-  Press(VK_F5);
-  Press(VK_RETURN);  // the success box
-  Press('N');        // no reprint
+  BookKeys("10");
+  Press('N');  // no reprint
   Pump(10);
   EXPECT_EQ(StoreMoney(kCard), M("25.5"));
   EXPECT_EQ(Recs(), 1);
   ASSERT_EQ(Boxes().size(), 2u);
   EXPECT_EQ(BoxTexts()[1], "提示|小票打印机没连接好，\n或者没有打印纸!\n准备好了按[是]再次打印,否则不打印。");
+}
+
+// A top-up slip that did not reach the printer (a printer file on a full
+// disk, a network printer that answers its status and hangs up) brings the
+// question; yes prints the whole slip once the printer takes it. A printer
+// that takes it and answers asks nothing.
+TEST_F(MemberCardTest, SlipThatDidNotPrintIsAskedForAgain) {
+  for (const RetryPrinter& printer : RetryPrinters()) {
+    SCOPED_TRACE(printer.port);
+    StatusPrinterServer server(printer.connections);
+    AddPrinterPort(Folder + "LibaryDir/ZTPrintIF.ini", printer, server);
+    Exec(String("update SysConfigure set PrinterIF = '") + printer.port + "'");
+    Db->LoadSysConfigure();
+    Open(false);
+    ReadCard();
+    BookKeys("10");
+    for (const char* a = printer.answers; *a; ++a) Press(*a);
+    Pump(10);
+    std::vector<String> boxes = {String("提示|") + kCard + "当前会员编号成功充值(人民币):10.00"};
+    boxes.resize(1 + std::strlen(printer.answers),
+                 "提示|小票打印机没连接好，\n或者没有打印纸!\n准备好了按[是]再次打印,否则不打印。");
+    EXPECT_EQ(BoxTexts(), boxes);
+    const std::vector<std::string> jobs = server.Jobs();
+    ASSERT_EQ(jobs.size(), printer.connections.size());
+    if (jobs.empty()) continue;
+    const auto slip = DecodeEscPos(jobs.back());
+    EXPECT_EQ(SlipCopies(slip), 1);
+    EXPECT_TRUE(HasLine(slip, "会员卡充值小票"));
+    EXPECT_TRUE(HasLine(slip, "单据编号: " + std::string(Form->OrderID())));
+  }
+  EXPECT_EQ(StoreMoney(kCard), M("65.5")) << "each top-up booked once";
 }
 
 // The booking is one unit: a failure after the balance was written leaves

@@ -682,6 +682,106 @@ TEST_F(PrinterTest, ReceiptToANetworkPrinterArrivesWhole) {
   }
 }
 
+// A job that did not reach the printer is a failed print, whichever slip
+// it is: a file that opens but takes no bytes, a network printer that
+// answers its status and hangs up before it takes the job. A printer that
+// answers again after the job has it, once, as a file would.
+TEST_F(PrinterTest, JobThatDoesNotReachThePrinterFails) {
+  struct Job {
+    const char* name;
+    std::function<bool(TZTPrinterIF&)> run;
+  };
+  const Job jobs[] = {
+      {"receipt", [](TZTPrinterIF& p) { return p.PrintReceipt(); }},
+      {"delivery receipt", [](TZTPrinterIF& p) { return p.PrintDeliveryReceipt("a", "b", "c", "d"); }},
+      {"order slip", [](TZTPrinterIF& p) { return p.PrintOrderSlip("快餐收银"); }},
+      {"kitchen slip", [](TZTPrinterIF& p) { return p.PrintKitchenSlip("快餐外卖", "a", "", "c", ""); }},
+      {"top-up slip",
+       [](TZTPrinterIF& p) {
+         p.SlipKind = "CZ";
+         return p.PrintMemberSlip();
+       }},
+      {"cash drawer", [](TZTPrinterIF& p) { return p.OpenCashDrawer(); }},
+  };
+  const std::size_t count = std::size(jobs);
+  // Per job one connection that hangs up after the status at open, then
+  // one that takes the job.
+  std::vector<std::vector<std::string>> scripts(count, {StatusPrinterServer::Ready, StatusPrinterServer::HangUp});
+  scripts.resize(2 * count, {StatusPrinterServer::Ready, StatusPrinterServer::Ready});
+  StatusPrinterServer server(scripts);
+  WriteIni("FULL=file:/dev/full\nNET=tcp:127.0.0.1:" + std::to_string(server.Port()) + "\nSAME=file:../same.bin\n");
+  auto on = [&](const char* port) {
+    config_.PrinterIF = config_.PrinterIFCookroom = port;
+    Use();
+  };
+  for (const char* port : {"FULL", "NET"}) {
+    on(port);
+    for (const Job& job : jobs) EXPECT_FALSE(job.run(printer_)) << job.name << " on " << port;
+  }
+  std::vector<Lines> sent;
+  for (const Job& job : jobs) {
+    on("NET");
+    EXPECT_TRUE(job.run(printer_)) << job.name;
+    on("SAME");
+    fs::remove(dir_ / "same.bin");
+    ASSERT_TRUE(job.run(printer_)) << job.name;
+    sent.push_back(Paper("same.bin"));
+  }
+  const std::vector<std::string> received = server.Jobs();
+  ASSERT_EQ(received.size(), 2 * count);
+  for (std::size_t i = 0; i < count; ++i)
+    EXPECT_EQ(Normalise(DecodeEscPos(received[count + i])), sent[i]) << jobs[i].name;
+}
+
+// A call of the job that the library refuses fails the job: nothing more
+// of it is handed over, and the port is closed all the same.
+TEST_F(PrinterTest, CallTheLibraryRefusesFailsTheJob) {
+  fs::create_directories(dir_ / "Double");
+  fs::copy_file(PRINTER_DOUBLE, dir_ / "Double" / "libZTPrintIF.so");
+  TDeviceLibraries::Instance().SetLibaryDir((dir_ / "Double").string());
+  const fs::path log = dir_ / "calls.txt";
+  setenv("QUILLA_PRINTER_LOG", log.c_str(), 1);
+  config_.AutoOpenMoneyBox = config_.AutoCutPaper = true;
+  Use();
+  auto calls = [&] {
+    std::istringstream in(Bytes("calls.txt"));
+    Lines out;
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  };
+  struct Case {
+    const char* refused;  // none: every call is taken
+    std::function<bool(TZTPrinterIF&)> run;
+  };
+  const auto receipt = [](TZTPrinterIF& p) { return p.PrintReceipt(); };
+  const Case cases[] = {
+      {"", receipt},
+      {"ZTPrinterInfo", receipt},
+      {"ZTPrinterLF", receipt},
+      {"ZTPrinterNLine", receipt},
+      {"ZTPrinterAlign", receipt},
+      {"ZTPrinterCtrMoneyBox", receipt},
+      {"ZTPrinterCutPaper", receipt},
+      {"ZTPrinterFontSize", [](TZTPrinterIF& p) { return p.PrintOrderSlip("快餐收银"); }},
+      {"ZTClosePrinter", receipt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refused);
+    setenv("QUILLA_PRINTER_REFUSE", c.refused, 1);
+    fs::remove(log);
+    EXPECT_EQ(c.run(printer_), !*c.refused);
+    const Lines made = calls();
+    ASSERT_GE(made.size(), 2u);
+    EXPECT_EQ(made.front(), "ZTOpenPrinter");
+    EXPECT_EQ(made.back(), "ZTClosePrinter");
+    if (!*c.refused) continue;
+    EXPECT_EQ(std::count(made.begin(), made.end(), c.refused), 1) << "nothing after the refused call";
+    if (std::string(c.refused) != "ZTClosePrinter") EXPECT_EQ(made[made.size() - 2], c.refused);
+  }
+  unsetenv("QUILLA_PRINTER_REFUSE");
+  unsetenv("QUILLA_PRINTER_LOG");
+}
+
 TEST_F(PrinterTest, SilentNetworkPrinterFailsWithinTheTimeLimit) {
   // A listener whose queue is full leaves further connections unanswered.
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);

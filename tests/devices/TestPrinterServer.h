@@ -1,5 +1,5 @@
-// Stand-ins for network receipt printers on 127.0.0.1: one that takes a job
-// and one that never answers.
+// Stand-ins for network receipt printers on 127.0.0.1: one that takes a job,
+// one that never answers, and one that answers status requests by a script.
 #pragma once
 
 #include <arpa/inet.h>
@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,13 +88,21 @@ class SilentPrinterListener {
   std::vector<int> fillers_;
 };
 
-// A network printer that answers the real-time status requests (DLE EOT n)
-// of each connection with the next of the given answers: three status bytes
-// (printer, offline cause, paper sensor), or an empty text for a printer
-// that keeps silent. Everything else it receives is kept as the job.
+// A network printer that answers the real-time status requests (DLE EOT 1,
+// 2 and 4) by a script, one per connection: the answers to the
+// connection's requests in turn, each three status bytes (printer, offline
+// cause, paper sensor) or an empty text for a request left unanswered;
+// HangUp right after an answer closes the connection at once. Requests past
+// the script are left unanswered. Everything else it receives is kept as the
+// connection's job.
 class StatusPrinterServer {
  public:
-  explicit StatusPrinterServer(std::vector<std::string> answers) : answers_(std::move(answers)) {
+  static inline const std::string Ready = "\x12\x12\x12";
+  static inline const std::string PaperEnd = "\x12\x32\x72";
+  static inline const std::string HangUp = "<hang up>";
+  static inline const std::string Request = "\x10\x04\x01\x10\x04\x02\x10\x04\x04";
+
+  explicit StatusPrinterServer(std::vector<std::vector<std::string>> scripts) : scripts_(std::move(scripts)) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -103,22 +113,10 @@ class StatusPrinterServer {
     ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
     port_ = ntohs(a.sin_port);
     thread_ = std::thread([this] {
-      for (const std::string& answer : answers_) {
+      for (const std::vector<std::string>& script : scripts_) {
         int c = ::accept(fd_, nullptr, nullptr);
         if (c < 0) return;
-        std::string got;
-        char buf[4096];
-        ssize_t n;
-        bool answered = false;
-        while ((n = ::read(c, buf, sizeof buf)) > 0) {
-          got.append(buf, static_cast<size_t>(n));
-          if (!answered && got.size() >= 9 && got.compare(0, 2, "\x10\x04") == 0) {
-            answered = true;
-            got.erase(0, 9);
-            if (!answer.empty()) (void)!::write(c, answer.data(), answer.size());
-          }
-        }
-        jobs_.push_back(got);
+        jobs_.push_back(Serve(c, script));
         ::close(c);
       }
     });
@@ -137,9 +135,57 @@ class StatusPrinterServer {
   }
 
  private:
+  // Reads one connection to its end (or the hang-up); answers its job.
+  static std::string Serve(int c, const std::vector<std::string>& script) {
+    std::string got;
+    std::size_t next = 0;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(c, buf, sizeof buf)) > 0) {
+      got.append(buf, static_cast<size_t>(n));
+      for (std::size_t at; (at = got.find(Request)) != std::string::npos;) {
+        got.erase(at, Request.size());
+        if (next >= script.size()) continue;
+        const std::string& answer = script[next++];
+        if (!answer.empty()) (void)!::write(c, answer.data(), answer.size());
+        if (next < script.size() && script[next] == HangUp) return got;
+      }
+    }
+    return got;
+  }
+
   int fd_ = -1;
   int port_ = 0;
-  std::vector<std::string> answers_;
+  std::vector<std::vector<std::string>> scripts_;
   std::thread thread_;
   std::vector<std::string> jobs_;
 };
+
+// The printers of the windows' tests of the question whether to print again,
+// with the cashier's answers to it in turn: a printer file that takes no
+// bytes (yes, then no), a network printer that answers its status and hangs
+// up before the job (yes: the next connection takes it), and one that takes
+// the job (nothing is asked).
+struct RetryPrinter {
+  const char* port;
+  std::vector<std::vector<std::string>> connections;  // none: the file
+  const char* answers;
+};
+inline std::vector<RetryPrinter> RetryPrinters() {
+  const std::vector<std::string> hangsUp = {StatusPrinterServer::Ready, StatusPrinterServer::HangUp};
+  const std::vector<std::string> takes = {StatusPrinterServer::Ready, StatusPrinterServer::Ready};
+  return {{"FULL", {}, "YN"}, {"DROPS", {hangsUp, takes}, "Y"}, {"TAKES", {takes}, ""}};
+}
+// Adds the printer's port to the printer library's ini: the file, or the
+// server's address.
+inline void AddPrinterPort(const std::string& iniFile, const RetryPrinter& printer, const StatusPrinterServer& server) {
+  std::ofstream ini(iniFile, std::ios::app);
+  if (printer.connections.empty())
+    ini << printer.port << "=file:/dev/full\n";
+  else
+    ini << printer.port << "=tcp:127.0.0.1:" << server.Port() << "\n";
+}
+// How many whole slips the printed lines hold: each ends with the footer.
+inline long SlipCopies(const std::vector<std::string>& paper) {
+  return std::count(paper.begin(), paper.end(), "C|Zelto软件Harvo系统制表");
+}

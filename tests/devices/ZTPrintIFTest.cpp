@@ -258,28 +258,28 @@ TEST(ZTPrintIF, NetworkPrinterReceivesTheJobByteForByte) {
 // The status a printer reports at open decides whether the job goes to it;
 // the open never takes longer than three seconds.
 TEST(ZTPrintIF, StatusAtOpenRefusesAPrinterThatCannotPrint) {
-  const std::string ready = "\x12\x12\x12";
+  const std::string ready = StatusPrinterServer::Ready;
   struct Case {
     const char* name;
-    std::vector<std::string> answers;  // per open: the status bytes, or silence
+    std::vector<std::vector<std::string>> scripts;  // per open: the answers to its requests
     std::vector<int> opened;
   } cases[] = {
-      {"ready", {ready}, {1}},
-      {"paper end", {"\x12\x32\x72"}, {0}},
-      {"paper end by the sensor only", {"\x12\x12\x72"}, {0}},
-      {"cover open", {"\x1A\x16\x12"}, {0}},
-      {"offline", {"\x1A\x12\x12"}, {0}},
-      {"stops answering after it answered", {ready, ""}, {1, 0}},
-      {"never answers", {"", ""}, {1, 1}},
-      {"answers what is no status", {"abc"}, {1}},
+      {"ready", {{ready, ready}}, {1}},
+      {"paper end", {{"\x12\x32\x72"}}, {0}},
+      {"paper end by the sensor only", {{"\x12\x12\x72"}}, {0}},
+      {"cover open", {{"\x1A\x16\x12"}}, {0}},
+      {"offline", {{"\x1A\x12\x12"}}, {0}},
+      {"stops answering after it answered", {{ready, ready}, {}}, {1, 0}},
+      {"never answers", {{}, {}}, {1, 1}},
+      {"answers what is no status", {{"abc", "abc"}}, {1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto dir = devtest::FreshFolder("status");
-    StatusPrinterServer server(c.answers);
+    StatusPrinterServer server(c.scripts);
     PrinterLib p(dir, "[Ports]\nTCP=tcp:127.0.0.1:" + std::to_string(server.Port()) + "\n");
     std::vector<int> opened;
-    for (std::size_t i = 0; i < c.answers.size(); ++i) {
+    for (std::size_t i = 0; i < c.scripts.size(); ++i) {
       auto start = std::chrono::steady_clock::now();
       int ok = p.Open(Record("TCP"));
       EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3200));
@@ -296,6 +296,63 @@ TEST(ZTPrintIF, StatusAtOpenRefusesAPrinterThatCannotPrint) {
       EXPECT_EQ(DecodeEscPos(jobs[i]), c.opened[i] ? std::vector<std::string>{"L|receipt"} : std::vector<std::string>{})
           << "open " << i;
   }
+}
+
+// The close tells whether the job reached the printer. A printer that
+// answered the status at open has the job only when it answers ready once
+// more after it, within the time limit; one that never answers has it when
+// every byte was written.
+TEST(ZTPrintIF, CloseFailsWhenThePrinterDidNotTakeTheJob) {
+  const std::string ready = StatusPrinterServer::Ready;
+  struct Case {
+    const char* name;
+    std::vector<std::string> script;
+    bool printed;
+  } cases[] = {
+      {"answers again after the job", {ready, ready}, true},
+      {"never answers", {}, true},
+      {"hangs up after its answer at open", {ready, StatusPrinterServer::HangUp}, false},
+      {"falls silent after the job", {ready, ""}, false},
+      {"runs out of paper in the job", {ready, StatusPrinterServer::PaperEnd}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto dir = devtest::FreshFolder("close");
+    StatusPrinterServer server({c.script});
+    PrinterLib p(dir, "[Ports]\nTCP=tcp:127.0.0.1:" + std::to_string(server.Port()) + "\n");
+    ASSERT_NE(p.Open(Record("TCP")), 0);
+    p.Print("receipt");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(p.Close() != 0, c.printed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+    std::vector<std::string> jobs = server.Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    if (c.printed) EXPECT_EQ(DecodeEscPos(jobs[0]), std::vector<std::string>{"L|receipt"});
+  }
+}
+
+// A file that opens but takes no bytes (a full disk) fails the job at its
+// close, when the library writes it out.
+TEST(ZTPrintIF, FileThatTakesNoBytesFailsAtClose) {
+  auto dir = devtest::FreshFolder("full");
+  PrinterLib p(dir, "[Ports]\nUSB=file:/dev/full\n");
+  ASSERT_NE(p.Open(Record("USB")), 0);
+  p.SampleJob();
+  EXPECT_EQ(p.Close(), 0);
+}
+
+// An empty text belongs to the job and prints nothing.
+TEST(ZTPrintIF, EmptyTextIsTaken) {
+  auto dir = devtest::FreshFolder("empty");
+  PrinterLib p(dir, "[Ports]\nUSB=file:../out.bin\n");
+  EXPECT_EQ(p.Info("", 0), 0) << "outside a job";
+  ASSERT_NE(p.Open(Record("USB")), 0);
+  EXPECT_NE(p.Info("", 0), 0);
+  EXPECT_NE(p.Info(nullptr, 0), 0);
+  EXPECT_EQ(p.Info("x", -1), 0);
+  p.LF();
+  EXPECT_NE(p.Close(), 0);
+  EXPECT_EQ(DecodeEscPos(ReadFile(dir / "out.bin")), std::vector<std::string>{"L|"});
 }
 
 TEST(ZTPrintIF, NetworkPrinterByHostName) {

@@ -5,11 +5,13 @@
 // retry question; bad typed text; closing with an order on screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
+#include "../devices/TestPrinterServer.h"
 #include "EscPosDump.h"
 #include "IdleScript.h"
 #include "PosTestSupport.h"
@@ -970,6 +972,29 @@ TEST_F(CashierTest, PrinterThatDoesNotOpenAsksAgainUntilNo) {
   Pump(20);
   EXPECT_EQ(BoxesWith(kRetry), 3);
   EXPECT_EQ(Boxes().size(), 3u);
+}
+
+// An order slip that a network kitchen printer dropped after answering its
+// status brings the question; yes prints the whole slip once it takes it.
+TEST_F(CashierTest, OrderSlipANetworkPrinterDroppedIsAskedForAgain) {
+  StatusPrinterServer server({{StatusPrinterServer::Ready, StatusPrinterServer::HangUp},
+                              {StatusPrinterServer::Ready, StatusPrinterServer::Ready}});
+  std::ofstream(Folder + "LibaryDir/ZTPrintIF.ini", std::ios::app) << "NET=tcp:127.0.0.1:" << server.Port() << "\n";
+  Exec("update SysConfigure set StartupCookroomPrinter = 1, PrinterIFCookroom = 'NET', PrintNumCookroom = 1");
+  Db->LoadSysConfigure();
+  Start();
+  Add("01001");
+  Boxes().clear();
+  Press(VK_F9);
+  Press('Y');
+  Pump(20);
+  EXPECT_EQ(BoxesWith(kRetry), 1);
+  EXPECT_EQ(Boxes().size(), 1u);
+  const std::vector<std::string> jobs = server.Jobs();
+  ASSERT_EQ(jobs.size(), 2u);
+  const auto slip = DecodeEscPos(jobs[1]);
+  EXPECT_EQ(SlipCopies(slip), 1);
+  EXPECT_EQ(std::count_if(slip.begin(), slip.end(), [](const std::string& l) { return l.find("01001") != l.npos; }), 1);
 }
 
 TEST_F(CashierTest, BadTypedTextIsSearchedLiterally) {

@@ -5,7 +5,9 @@
 // folder).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -674,25 +676,46 @@ TEST_F(CheckoutTest, AnErrorWhilePrintingStillEndsSettled) {
   EXPECT_TRUE(fs::exists(Folder + "EventLog/Error.txt"));
 }
 
-TEST_F(CheckoutTest, PrinterThatDoesNotOpenAsksAgainAndNoGivesUp) {
-  // "NOPE" is a printer device that is missing.
-  std::ofstream(Folder + "LibaryDir/ZTPrintIF.ini", std::ios::app) << "NOPE=dev:../no-such-printer\n";
-  Exec("update SysConfigure set PrinterIF = 'NOPE'");
-  Db->LoadSysConfigure();
-  const String id = NewOrder("57.80");
-  Open(id);
-  Press(VK_F5);
-  Press('Y');
-  Press(VK_RETURN);  // "准备打印账单"
-  Press('Y');        // try again
-  Press('N');        // give up
-  Press(VK_RETURN);  // not printed
-  Pump(20);
-  EXPECT_EQ(BoxTexts(), (std::vector<String>{String("提示|") + kConfirm, String("提示|") + kPrinting,
-                                             String("提示|") + kRetry, String("提示|") + kRetry,
-                                             String("提示|") + kNotPrinted}));
-  EXPECT_EQ(Form->ModalResult(), mrOk);
-  EXPECT_EQ(Head(id)->FieldByName("OrderState")->AsString(), "结账");
+// A receipt that did not print (a printer device that is missing, a printer
+// file that takes no bytes, a network printer that answers its status and
+// hangs up before the job) brings the question each time: no gives up and
+// the cashier is told; yes prints the whole receipt once the printer takes
+// it. A printer that takes it and answers asks nothing.
+TEST_F(CheckoutTest, ReceiptThatDidNotPrintIsAskedForAgain) {
+  std::vector<RetryPrinter> printers = RetryPrinters();
+  printers.insert(printers.begin(), RetryPrinter{"NOPE", {}, "YN"});
+  for (const RetryPrinter& printer : printers) {
+    SCOPED_TRACE(printer.port);
+    StatusPrinterServer server(printer.connections);
+    if (std::string(printer.port) == "NOPE")
+      std::ofstream(Folder + "LibaryDir/ZTPrintIF.ini", std::ios::app) << "NOPE=dev:../no-such-printer\n";
+    else
+      AddPrinterPort(Folder + "LibaryDir/ZTPrintIF.ini", printer, server);
+    Exec(String("update SysConfigure set PrinterIF = '") + printer.port + "'");
+    Db->LoadSysConfigure();
+    const String id = NewOrder("57.80");
+    Open(id);
+    Press(VK_F5);
+    Press('Y');
+    Press(VK_RETURN);  // "准备打印账单"
+    for (const char* a = printer.answers; *a; ++a) Press(*a);
+    const bool gaveUp = std::string(printer.answers).find('N') != std::string::npos;
+    if (gaveUp) Press(VK_RETURN);  // not printed
+    Pump(20);
+    std::vector<String> boxes = {String("提示|") + kConfirm, String("提示|") + kPrinting};
+    boxes.resize(2 + std::strlen(printer.answers), String("提示|") + kRetry);
+    if (gaveUp) boxes.push_back(String("提示|") + kNotPrinted);
+    EXPECT_EQ(BoxTexts(), boxes);
+    EXPECT_EQ(Form->ModalResult(), mrOk);
+    EXPECT_EQ(Head(id)->FieldByName("OrderState")->AsString(), "结账");
+    const std::vector<std::string> jobs = server.Jobs();
+    ASSERT_EQ(jobs.size(), printer.connections.size());
+    if (jobs.empty()) continue;
+    const auto paper = DecodeEscPos(jobs.back());
+    EXPECT_EQ(SlipCopies(paper), 1);
+    EXPECT_TRUE(HasLine(paper, "订单编号:" + std::string(id)));
+    EXPECT_TRUE(HasLine(paper, "宫保鸡丁"));
+  }
 }
 
 TEST_F(CheckoutTest, SilentNetworkPrinterDoesNotHoldTheWindow) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../devices/TestPrinterServer.h"
 #include "EscPosDump.h"
 #include "PosTestSupport.h"
 #include "UDeviceLibraries.h"
@@ -430,6 +432,38 @@ TEST_F(TakeAwayTest, F7OpensTheCashDrawer) {
   Pump(10);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].Text, "钱箱没连接好，\r\n或者没有接打印机!\r\n准备好了按[是]再次打开,否则不打开。");
+}
+
+// A kitchen slip that did not reach the printer (a printer file that takes
+// no bytes, a network printer that answers its status and hangs up) brings
+// the question; yes prints the whole slip once the printer takes it. A
+// printer that takes it and answers asks nothing.
+TEST_F(TakeAwayTest, KitchenSlipThatDidNotPrintIsAskedForAgain) {
+  const char kRetry[] = "小票打印机没连接好，\r\n或者没有打印纸!\r\n准备好了按[是]再次打印,否则不打印。";
+  for (const RetryPrinter& printer : RetryPrinters()) {
+    SCOPED_TRACE(printer.port);
+    StatusPrinterServer server(printer.connections);
+    AddPrinterPort(Folder + "LibaryDir/ZTPrintIF.ini", printer, server);
+    Db->SysConfigure.PrinterIF = printer.port;
+    if (Form) Form->Hide();
+    delete Form;
+    OpenNew();
+    AddDish();
+    Press(VK_F5);
+    for (const char* a = printer.answers; *a; ++a) Press(*a);
+    Pump(20);
+    EXPECT_TRUE(Form->Done());
+    std::vector<String> asked;
+    for (const TShownBox& b : Boxes()) asked.push_back(b.Text);
+    EXPECT_EQ(asked, std::vector<String>(std::strlen(printer.answers), kRetry));
+    const std::vector<std::string> jobs = server.Jobs();
+    ASSERT_EQ(jobs.size(), printer.connections.size());
+    if (jobs.empty()) continue;
+    const auto slip = DecodeEscPos(jobs.back());
+    EXPECT_EQ(SlipCopies(slip), 1);
+    EXPECT_TRUE(HasLine(slip, "客户信息:"));
+    EXPECT_TRUE(HasLine(slip, "订单编号:" + std::string(Form->OrderID())));
+  }
 }
 
 // Order ids are stamped to the second. Orders stored under the ids of the
