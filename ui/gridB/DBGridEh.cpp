@@ -501,6 +501,11 @@ void TCustomDBGridEh::CMParentColorChangedEh(TMessage& Message) {
   Invalidate();
 }
 
+void TCustomDBGridEh::CMSysColorChangeEh(TMessage& Message) {
+  TCustomGridEh::Dispatch(Message);
+  FlushButtonPictures();
+}
+
 void TCustomDBGridEh::TitleFontChanged(TObject*) {
   if (!ComponentState().Contains(csLoading) && !FSelfChangingFonts) SetParentFont(false);
   for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->Title()->RefreshDefaultFont();
@@ -804,28 +809,23 @@ int TCustomDBGridEh::VerticalTitleExtent() const {
 }
 
 std::vector<String> TCustomDBGridEh::TitleParts(int Index) const {
-  std::vector<String> parts;
-  String caption = FColumns->Items(Index)->Title()->Caption();
-  if (!FUseMultiTitle) {
-    parts.push_back(caption);
-    return parts;
-  }
-  // The caption's words, as the title tree groups them.
-  int position = 0;
-  for (int n = 1;; ++n) {
-    const String word = NthWordAt(n, caption, TitleWordDelimiters, position);
-    if (position == 0) break;
-    parts.push_back(Trim(word));
-  }
-  if (parts.empty()) parts.push_back(String());
-  return parts;
+  if (!FUseMultiTitle) return {FColumns->Items(Index)->Title()->Caption()};
+  return AllTitleParts()[static_cast<size_t>(Index)];
+}
+
+// The captions' groups as the title tree makes them.
+std::vector<std::vector<String>> TCustomDBGridEh::AllTitleParts() const {
+  std::vector<String> captions;
+  for (int i = 0; i < FColumns->Count(); ++i) captions.push_back(FColumns->Items(i)->Title()->Caption());
+  return GroupedTitleParts(captions);
 }
 
 int TCustomDBGridEh::TitleLevelCount() const {
   if (!FUseMultiTitle) return 1;
+  const std::vector<std::vector<String>> parts = AllTitleParts();
   size_t levels = 1;
   for (int i = 0; i < FColumns->Count(); ++i)
-    if (FColumns->Items(i)->Visible()) levels = std::max(levels, TitleParts(i).size());
+    if (FColumns->Items(i)->Visible()) levels = std::max(levels, parts[static_cast<size_t>(i)].size());
   return static_cast<int>(levels);
 }
 
@@ -1303,8 +1303,8 @@ String FooterSumText(TField* f, const String& FooterFormat, const Currency& v, c
     case ftCurrency:
       if (!FooterFormat.empty()) return FormatFloat(FooterFormat, v);
       if (!own.empty()) return FormatFloat(own, v);
-      if (currency || f->DataType() == ftCurrency) return CurrToStrF(v, ffCurrency, FormatSettings.CurrencyDecimals);
-      return CurrToStrF(v, ffGeneral, 15);
+      if (currency) return CurrToStrF(v, ffCurrency, FormatSettings.CurrencyDecimals);
+      return FloatToStrF(v.ToLongDouble(), ffGeneral, ff ? ff->Precision : 15, 0);
     case ftBCD:
     case ftFMTBcd:
       if (!FooterFormat.empty()) return FormatFloat(FooterFormat, v);
@@ -1661,6 +1661,7 @@ void TCustomDBGridEh::PaintTitleGroup(THeadTreeNode* Leaf, const TRect& Rect, bo
   const TColor bg = Canvas()->Brush()->Color();
   const bool frame3D = FOptionsEh.Contains(dghFixed3D);
   const int line = FDBOptions.Contains(dgColLines) ? GridLineWidth() : 0;
+  const int rowLine = FDBOptions.Contains(dgRowLines) ? 1 : 0;
   int childTop = Leaf->LeafColumn ? LeafBandTop(Leaf->LeafColumn->Index(), Rect) : Rect.top;
   int childLeft = Rect.left;
   for (THeadTreeNode* node = Leaf; node->Parent && node->Parent->Parent; node = node->Parent) {
@@ -1671,7 +1672,8 @@ void TCustomDBGridEh::PaintTitleGroup(THeadTreeNode* Leaf, const TRect& Rect, bo
     // when some members are scrolled out of view.
     for (THeadTreeNode* s = g->FirstChild; s != node; s = s->NextSibling) childLeft -= s->Extent + s->LineWidth;
     const int top = g->Parent->Parent ? std::max(static_cast<int>(Rect.top), childTop - g->BandHeight) : Rect.top;
-    const int bottom = std::max(top, childTop - 1);
+    // With row lines the band's last pixel row is its line.
+    const int bottom = std::max(top, childTop - rowLine);
     const TRect cell{childLeft, top, childLeft + g->Extent, bottom};
     // Each member paints the part within its cell, over the line to its
     // right when the group goes on (the lines are drawn before the cells).
@@ -1686,8 +1688,8 @@ void TCustomDBGridEh::PaintTitleGroup(THeadTreeNode* Leaf, const TRect& Rect, bo
     if (frame3D) {
       Canvas()->Brush()->SetColor(bg);
       PaintCellEdge(Canvas(), cell, true, true, false, false);
-    } else {
-      // The line under the group's band.
+    }
+    if (rowLine > 0) {
       Canvas()->Pen()->SetColor(FlatLineColor());
       Canvas()->MoveTo(cell.left, bottom);
       Canvas()->LineTo(cell.right, bottom);
@@ -1702,19 +1704,26 @@ void TCustomDBGridEh::DrawFooterCell(int DataCol, int FooterRow, const TRect& Re
   TColumnFooterEh* F = c->FooterAt(FooterRow);
   Canvas()->SetFont(F->Font());
   TColor bg = F->Color();
-  TAlignment al = F->Alignment();
-  String text = FooterText(FooterRow, c);
-  DoGetFooterParams(DataCol, FooterRow, c, Canvas()->Font(), bg, al, State, text);
-  HighlightFixedCell(DataColToGridCol(DataCol), RowCount() + FooterRow, Canvas()->Font(), bg, ColumnInSelection(c),
-                     State, 0x401, -1, DataCol);
   Canvas()->Brush()->SetColor(bg);
-  TRect r = Rect;
   const bool frame3D = CellHas3DFrame(DataColToGridCol(DataCol), RowCount() + FooterRow, State, Rect);
-  if (frame3D) InflateRect(&r, -1, -1);
-  WriteCellText(r, text, al, c->Layout(), F->WordWrap(), F->EndEllipsis(), c);
-  if (frame3D) PaintCellEdge(Canvas(), Rect, true, true, false, false);
-  // The application may paint over the footer cell.
+  if (DefaultDrawing) {
+    TAlignment al = F->Alignment();
+    String text = FooterText(FooterRow, c);
+    DoGetFooterParams(DataCol, FooterRow, c, Canvas()->Font(), bg, al, State, text);
+    HighlightFixedCell(DataColToGridCol(DataCol), RowCount() + FooterRow, Canvas()->Font(), bg, ColumnInSelection(c),
+                       State, 0x401, -1, DataCol);
+    Canvas()->Brush()->SetColor(bg);
+    TRect r = Rect;
+    if (frame3D) InflateRect(&r, -1, -1);
+    WriteCellText(r, text, al, c->Layout(), F->WordWrap() && FWordWrapAllowed, F->EndEllipsis(), c);
+  }
+  // The application may paint over the footer cell, also when the grid
+  // leaves the cell to it.
   if (OnDrawFooterCell) OnDrawFooterCell(this, DataCol, FooterRow, c, Rect, State);
+  if (frame3D) {
+    Canvas()->Brush()->SetColor(bg);
+    PaintCellEdge(Canvas(), Rect, true, true, false, false);
+  }
 }
 
 void TCustomDBGridEh::DefaultDrawColumnDataCell(const TRect& Rect, int DataCol, TColumnEh* Column,
@@ -1796,13 +1805,8 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
   const int footerRow = Row - RowCount();
   // The indicator column.
   if (dataCol < 0) {
-    bool highlighted = false;
-    if (footerRow >= 0) {
-      Canvas()->Brush()->SetColor(FFooterColor);
-      Canvas()->FillRect(Rect);
-    } else {
-      highlighted = DrawIndicatorCell(Row, Rect);
-    }
+    // Footer rows too: the indicator column is fixed all the way down.
+    const bool highlighted = DrawIndicatorCell(Row, Rect);
     if (CellHas3DFrame(Col, Row, State, Rect)) {
       PaintCellEdge(Canvas(), Rect, true, true, highlighted, false);
     }
@@ -1840,12 +1844,17 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
   const bool current = IsCurrentDataRow(dataRow);
   TColor bg = column->Color();
   TDataSet* ds = DataSet();
-  if (bg == Color() && (ds->IsSequenced() || FMemTable)) bg = RowColor(DataRowRecNo(dataRow));
   PeekRowBegin(dataRow);
   struct Restore {
     TCustomDBGridEh* g;
     ~Restore() { g->PeekRowEnd(); }
   } restore{this};
+  // Rows alternate their colours where records have numbers: a sequenced
+  // dataset's own, or the places of the sum list's bookmarks of records.
+  if (bg == Color()) {
+    if (FMemTable || ds->IsSequenced()) bg = RowColor(DataRowRecNo(dataRow));
+    else if (FSumList->Active() && FSumList->VirtualRecords()) bg = RowColor(FSumList->GetRecordNumber());
+  }
   const bool focused = Focused() || HasFormFocus();
   TGridDrawState st = State;
   // The cell's parameters from the column, then the grid's handler and the

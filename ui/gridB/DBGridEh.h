@@ -1276,8 +1276,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   // Under several title levels: the length the longest vertical leaf
   // caption needs (with its margins), 0 when no title is vertical.
   int VerticalTitleExtent() const;
-  // The words of a column's title caption between "|" separators.
+  // A column's title caption under several levels: the captions of its
+  // groups from the top down, then its own (its whole caption otherwise).
   std::vector<String> TitleParts(int Index) const;
+  std::vector<std::vector<String>> AllTitleParts() const;
 
   // --- footers
   virtual String FooterText(int Row, TColumnEh* Column);
@@ -1626,6 +1628,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   void CMFontChangedEh(TMessage& Message);
   void CMParentFontChangedEh(TMessage& Message);
   void CMParentColorChangedEh(TMessage& Message);
+  // New system colours: the cached button pictures were drawn in the old ones.
+  void CMSysColorChangeEh(TMessage& Message);
   bool FSelfChangingFonts = false;
   bool FRowSizingAllowed = false;
   // A data row's height was dragged with the mouse.
@@ -1961,6 +1965,7 @@ class TCustomDBGridEh : public TCustomGridEh {
     VCL_MESSAGE_HANDLER(CM_FONTCHANGED, TMessage, CMFontChangedEh)
     VCL_MESSAGE_HANDLER(CM_PARENTFONTCHANGED, TMessage, CMParentFontChangedEh)
     VCL_MESSAGE_HANDLER(CM_PARENTCOLORCHANGED, TMessage, CMParentColorChangedEh)
+    VCL_MESSAGE_HANDLER(CM_SYSCOLORCHANGE, TMessage, CMSysColorChangeEh)
     VCL_MESSAGE_HANDLER(WM_NCCALCSIZE, TMessage, WMNCCalcSizeEh)
     VCL_MESSAGE_HANDLER(WM_NCPAINT, TMessage, WMNCPaintEh)
   END_MESSAGE_MAP(TCustomGridEh)

@@ -136,27 +136,43 @@ String NthWord(int N, const String& S, const String& Delimiters) {
 
 void GroupTitleLeaves(THeadTreeNode* Root, const std::vector<THeadTreeNode*>& Leaves) {
   const size_t n = Leaves.size();
-  // A leaf whose caption goes on after its first word can start a run or
-  // join one; it leaves the first word to the group above it.
-  auto groups = [](const THeadTreeNode* Leaf) { return WordStart(2, Leaf->Caption, TitleWordDelimiters) > 0; };
+  // A leaf whose caption goes on after its first word starts a run; the
+  // leaves after it whose captions start with that word join it, also one
+  // that is the word alone. Each leaves the word to the group above it.
+  auto goesOn = [](const THeadTreeNode* Leaf) { return WordStart(2, Leaf->Caption, TitleWordDelimiters) > 0; };
   auto firstWord = [](const THeadTreeNode* Leaf) { return Trim(NthWord(1, Leaf->Caption, TitleWordDelimiters)); };
   for (bool grouped = true; grouped;) {
     grouped = false;
     for (size_t i = 0; i < n && !grouped; ++i) {
       THeadTreeNode* first = Leaves[i];
-      if (!groups(first)) continue;
+      if (!goesOn(first)) continue;
       const String word = firstWord(first);
       // Only leaves on the same level join: a run over leaves at different
       // depths could not be grouped, and its captions would lose a word.
       size_t j = i + 1;
-      while (j < n && Leaves[j]->Parent == first->Parent && groups(Leaves[j]) && firstWord(Leaves[j]) == word) ++j;
+      while (j < n && Leaves[j]->Parent == first->Parent && firstWord(Leaves[j]) == word) ++j;
       for (size_t k = i; k < j; ++k) {
         THeadTreeNode* leaf = Leaves[k];
         const int next = WordStart(2, leaf->Caption, TitleWordDelimiters);
-        leaf->Caption.erase(0, static_cast<size_t>(next - 1));
+        if (next > 0) leaf->Caption.erase(0, static_cast<size_t>(next - 1));
+        else leaf->Caption.clear();
       }
       Root->GroupRange(first, Leaves[j - 1], GroupBandHeight, word);
       grouped = true;
     }
   }
+}
+
+std::vector<std::vector<String>> GroupedTitleParts(const std::vector<String>& Captions) {
+  THeadTreeNode root("Root", 0, 0);
+  std::vector<THeadTreeNode*> leaves;
+  for (const String& caption : Captions) leaves.push_back(root.AppendChild(&root, caption, 0, 0));
+  GroupTitleLeaves(&root, leaves);
+  std::vector<std::vector<String>> parts;
+  for (const THeadTreeNode* leaf : leaves) {
+    std::vector<String> own;
+    for (const THeadTreeNode* n = leaf; n->Parent; n = n->Parent) own.insert(own.begin(), Trim(n->Caption));
+    parts.push_back(std::move(own));
+  }
+  return parts;
 }

@@ -62,8 +62,12 @@ String NthWordAt(int N, const String& S, const String& Delimiters, int& Position
 inline const String TitleWordDelimiters = "|";
 
 // The grouping passes over the leaves of Root (one per column, in column
-// order, their captions the columns' whole captions): neighbouring leaves
-// under the same parent whose captions start with the same word and go on
-// after it go under a group of that word, band height 20, and lose the word
-// and its separator; passes repeat while one groups something.
+// order, their captions the columns' whole captions): a leaf whose caption
+// goes on after its first word and the neighbouring leaves after it under
+// the same parent whose captions start with that word (or are that word)
+// go under a group of that word, band height 20, and lose the word and its
+// separator; passes repeat while one groups something.
 void GroupTitleLeaves(THeadTreeNode* Root, const std::vector<THeadTreeNode*>& Leaves);
+// For each caption, what the grouping passes make of it: the captions of its
+// groups from the top down, then its own, without the blanks around them.
+std::vector<std::vector<String>> GroupedTitleParts(const std::vector<String>& Captions);

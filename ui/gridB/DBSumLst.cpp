@@ -265,9 +265,11 @@ void TDBSumListProducer::HookDataSetEvents() {
 }
 
 // Writing the saved handlers back blindly would drop the hook of a producer
-// that came later and hand it our (soon freed) handlers. So: where the
-// dataset still holds our handler, the saved one goes back; where a later
-// producer saved our handler, that producer gets our saved one instead.
+// that came later and hand it our (soon freed) handlers, or throw away a
+// handler another component set after us. So: where the dataset still holds
+// our handler, the saved one goes back; where a later producer saved our
+// handler, that producer gets our saved one instead; any other handler the
+// dataset holds now stays.
 void TDBSumListProducer::RestoreDataSetEvents() {
   if (!FDataSet || !FEventsHooked) return;
   const SavedEvents own = OwnHandlers();
@@ -581,7 +583,9 @@ void TDBSumListProducer::RecalculateAll() {
   }
   FRecalcDeferred = false;
   bool controlsDisabled = false;
-  // The walk comes back to the record it started from.
+  // The walk comes back to the record it started from: a recalculation the
+  // program asks for (a footer changed, the sums switched on) or one that
+  // waited for a post must not move the user to the first record.
   TBookmark here;
   auto comeBack = [&] {
     if (!here.empty() && FDataSet->BookmarkValid(here)) FDataSet->GotoBookmark(here);

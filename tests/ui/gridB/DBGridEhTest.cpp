@@ -21,6 +21,7 @@
 #include "gridB/DBGridEhStyle.h"
 #include "gridB/DBGridEhUtils.h"
 #include "gridB/PropFilerEh.h"
+#include "gridB/ToolCtrlsEh.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/SysUtils.h"
 #include "vcl/StdCtrls.h"
@@ -64,6 +65,13 @@ class SizeDepthGrid : public TDBGridEh {
     if (depth <= 16) TDBGridEh::WndProc(Message);
     --depth;
   }
+};
+
+// A query that cannot tell record numbers.
+class TUnsequencedQuery : public TADOQuery {
+ public:
+  using TADOQuery::TADOQuery;
+  bool IsSequenced() const override { return false; }
 };
 
 // Adds a column per (field, caption) pair, each of the given width.
@@ -430,6 +438,69 @@ TEST_F(DBGridEhTest, FooterValueTypesAndRows) {
   EXPECT_EQ(money->Footer()->Color(), clYellow);
 }
 
+// In rows one line high a footer's word wrap changes nothing. Without
+// default drawing the grid leaves its footer cells to the application: it
+// asks for no footer parameters, and OnDrawFooterCell still fires.
+TEST_F(DBGridEhTest, FooterCellsWrapOnlyInHighRowsAndCanBeLeftToTheApplication) {
+  auto* g = ReportGrid();
+  struct Draws : TObject {
+    int footerCells = 0;
+    void Footer(TObject*, int, int, TColumnEh*, const TRect&, TGridDrawState) { ++footerCells; }
+  } draws;
+  g->OnDrawFooterCell = TDrawFooterCellEvent(&draws, &Draws::Footer);
+  TColumnFooterEh* f = g->Columns()->Items(1)->Footer();
+  f->SetValueType(fvtStaticText);
+  f->SetValue("台号合计 一二三四五六七八");  // wider than the column; a blank to break at
+  auto footerPixels = [&] {
+    Paint(g);
+    ComposeScreen();
+    std::vector<COLORREF> pixels;
+    const TRect r = g->CellBounds(g->DataColToGridCol(1), g->RowCount());
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const POINT p = ScreenPoint(g, x, y);
+        pixels.push_back(GetScreenPixel(p.x, p.y));
+      }
+    return pixels;
+  };
+  const std::vector<COLORREF> oneLine = footerPixels();
+  f->SetWordWrap(true);
+  EXPECT_EQ(footerPixels(), oneLine);
+  footers.texts.clear();
+  draws.footerCells = 0;
+  g->DefaultDrawing = false;
+  Paint(g);
+  EXPECT_TRUE(footers.texts.empty());
+  EXPECT_EQ(draws.footerCells, 5);
+}
+
+// A sum or average of a floating-point field shows as many digits as the
+// field's precision; a money field in the currency format.
+TEST(FooterSumTextTest, FloatFieldsFollowTheirPrecision) {
+  struct Case {
+    const char* name;
+    int precision;
+    bool currency;
+    const char* format;
+    std::int64_t raw;  // ten-thousandths
+    String want;
+  } cases[] = {
+      {"an average past fifteen digits", 15, false, "", 3333333333333334167, "333333333333333"},
+      {"precision 4", 4, false, "", 16667, "1.667"},
+      {"a whole sum", 15, false, "", 170000, "17"},
+      {"money", 15, true, "", 16667, FormatSettings.CurrencyString + "1.67"},
+      {"the field's format", 4, false, "0.00", 16667, "1.67"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFloatField f(nullptr);
+    f.Precision = c.precision;
+    f.SetCurrency(c.currency);
+    f.DisplayFormat = c.format;
+    EXPECT_EQ(FooterSumText(&f, String(), Currency::FromRaw(c.raw), "0"), c.want);
+  }
+}
+
 TEST_F(DBGridEhTest, ReportGridPicture) {
   auto* g = ReportGrid(660, 330);
   g->Font()->SetName("宋体");
@@ -456,6 +527,47 @@ TEST_F(DBGridEhTest, ReportGridPicture) {
   EXPECT_EQ(pixelAt(top + 1), Rgb(static_cast<TColor>(15851156)));
   EXPECT_EQ(pixelAt(top + 2), Rgb(clHighlight));
   EXPECT_EQ(pixelAt(g->RowCount()), Rgb(clYellow));
+  // The indicator column stays in the fixed colour beside the footer.
+  const TRect indicator = g->CellBounds(0, g->RowCount());
+  const POINT p = ScreenPoint(g, (indicator.left + indicator.right) / 2, (indicator.top + indicator.bottom) / 2);
+  EXPECT_EQ(GetScreenPixel(p.x, p.y), Rgb(g->FixedColor()));
+}
+
+// Records of a dataset that cannot tell their numbers take turns in the two
+// row colours by their places in the sum list's bookmarks; without those
+// they all keep the grid's colour.
+TEST_F(DBGridEhTest, RowsOfAnUnnumberedDatasetAlternateByTheSumList) {
+  auto* orders = new TUnsequencedQuery(owner.get());
+  orders->SetConnection(conn);
+  orders->SQL()->SetText(query->SQL()->Text());
+  orders->Open();
+  source->SetDataSet(orders);
+  auto* g = ReportGrid(660, 330);
+  const int top = g->TitleRowCount();
+  auto pixelAt = [&](int row) {
+    TRect r = g->CellBounds(2, row);
+    POINT p = ScreenPoint(g, r.right - 3, r.bottom - 2);
+    return GetScreenPixel(p.x, p.y);
+  };
+  const COLORREF window = Rgb(clWindow), even = Rgb(static_cast<TColor>(15851156));
+  struct Case {
+    bool active, virtualRecords;
+    std::vector<COLORREF> rows;  // records 2 to 5; the first is the current one
+  } cases[] = {
+      {true, true, {even, window, even, window}},
+      {true, false, {window, window, window, window}},
+      {false, true, {window, window, window, window}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(String(k.active ? "active" : "inactive") + (k.virtualRecords ? ", virtual records" : ""));
+    g->SumList()->SetVirtualRecords(k.virtualRecords);
+    g->SumList()->SetActive(k.active);
+    orders->First();
+    Paint(g);
+    if (k.active && k.virtualRecords) Save(g, "dbgrid_unnumbered_rows");
+    ComposeScreen();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(pixelAt(top + 1 + i), k.rows[static_cast<size_t>(i)]) << "record " << i + 2;
+  }
 }
 
 TEST_F(DBGridEhTest, FramedDataCellsFooterAndFrozenColumn) {
@@ -1082,6 +1194,16 @@ TEST_F(DBGridEhTest, ParentFontAndColourReachTitlesAndFooters) {
   form->SetColor(clYellow);
   PumpVcl();
   EXPECT_EQ(g->FooterColor(), clYellow);
+}
+
+// New system colours reach the grid through its form: the button pictures
+// drawn in the old ones are dropped, to be drawn again.
+TEST_F(DBGridEhTest, ASystemColourChangeDropsTheButtonPictures) {
+  Paint(ReportGrid());
+  ButtonsBitmapCache().LookupButtonPicture(ButtonBitmapKey{16, 17, bkDropDownEh});
+  ASSERT_GT(ButtonsBitmapCache().Count(), 0);
+  SendMessage(form->Handle(), WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_EQ(ButtonsBitmapCache().Count(), 0);
 }
 
 TEST_F(DBGridEhTest, DraggedRowHeightBecomesEveryDataRowsHeight) {
@@ -1790,6 +1912,48 @@ TEST_F(DBGridEhTest, FooterSumsLeaveTheRecordInProgressAlone) {
   }
 }
 
+// The program changes what the footers count while the user is on a record
+// down the list: the sums are recalculated by walking the records, and the
+// user stays on the record they moved to.
+TEST_F(DBGridEhTest, RecalculatedSumsLeaveTheUserOnTheirRecord) {
+  struct Recalcs : TObject {
+    int count = 0;
+    void After(TObject*) { ++count; }
+  } recalcs;
+  auto* g = ReportGrid();
+  g->OnSumListAfterRecalcAll = TNotifyEvent(&recalcs, &Recalcs::After);
+  g->SetFocus();
+  PumpVcl();
+  for (int i = 0; i < 4; ++i) Press(VK_DOWN);
+  ASSERT_EQ(query->RecNo(), 5);
+  const String at = query->FieldByName("OrderID")->AsString();
+  const int row = g->CurrentRow();
+  TColumnEh* humans = g->Columns()->Items(3);
+  const struct Case {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"a footer turns to an average", [&] { humans->Footer()->SetValueType(fvtAvg); }},
+      {"the sum list restarts", [&] {
+         g->SumList()->SetActive(false);
+         g->SumList()->SetActive(true);
+       }},
+      {"virtual records", [&] { g->SumList()->SetVirtualRecords(true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = recalcs.count;
+    c.change();
+    Paint(g);
+    EXPECT_GT(recalcs.count, before);
+    EXPECT_EQ(query->FieldByName("OrderID")->AsString(), at);
+    EXPECT_EQ(g->CurrentRow(), row);
+  }
+  // The next key moves on from there.
+  Press(VK_DOWN);
+  EXPECT_EQ(query->RecNo(), 6);
+}
+
 TEST_F(DBGridEhTest, ColumnsAboutTheClientWidthSizeWithoutRecursion) {
   const int bar = GetSystemMetrics(SM_CXVSCROLL);
   // The columns' widths add up to the client width, give or take a scroll
@@ -2059,6 +2223,74 @@ TEST_F(DBGridEhTest, MultiLevelTitleLeafBandStandsAtTheBottom) {
   g->SetOptionsEh(flat);
   PumpVcl();
   EXPECT_EQ(g->RowHeights(0), framed - 2);
+}
+
+// A caption that is the word of the group before it joins that group, with
+// nothing in its own band; under row lines every group band ends in a line,
+// in the 3D look too.
+TEST_F(DBGridEhTest, ABareCaptionJoinsItsGroupAndGroupBandsEndInRowLines) {
+  auto* g = Make<TDBGridEh>(10, 10, 560, 220);
+  const char* captions[][2] = {{"OrderID", "订单|单号"}, {"TableName6", "订单"}};
+  AddTitledColumns(g, captions, 160);
+  g->SetDataSource(source);
+  g->SetUseMultiTitle(true);
+  g->RequestLayout();
+  PumpVcl();
+  EXPECT_EQ(g->TitleParts(1), (std::vector<String>{"订单", ""}));
+  EXPECT_EQ(g->TitleLevelCount(), 2);
+  Paint(g);
+  Save(g, "dbgrid_title_bare_caption_joins");
+  ComposeScreen();
+  auto dark = [&](int x, int y) {
+    const POINT p = ScreenPoint(g, x, y);
+    const COLORREF c = GetScreenPixel(p.x, p.y);
+    return GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
+  };
+  const TRect a = g->CellBounds(g->DataColToGridCol(0), 0), b = g->CellBounds(g->DataColToGridCol(1), 0);
+  const int band = (g->RowHeights(0) + 1) / 2;
+  // The group's caption stands over the border of the two columns.
+  int first = -1, last = -1;
+  for (int x = a.left + 3; x < b.right - 3; ++x)
+    for (int y = a.top + 3; y < a.top + band - 3; ++y)
+      if (dark(x, y)) {
+        if (first < 0) first = x;
+        last = x;
+      }
+  ASSERT_GE(first, 0);
+  EXPECT_NEAR((first + last) / 2, a.right, 4);
+  // The joined column's own band is empty.
+  bool ink = false;
+  for (int x = b.left + 3; x < b.right - 3; ++x)
+    for (int y = b.bottom - band + 4; y < b.bottom - 3; ++y) ink = ink || dark(x, y);
+  EXPECT_FALSE(ink);
+
+  // Left of the captions, a black pixel down the title cell is the line
+  // under the group band.
+  struct Case {
+    bool threeD, rowLines;
+  } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(String(k.threeD ? "3D" : "flat look") + (k.rowLines ? ", row lines" : ""));
+    TDBGridEhOptions eh = g->OptionsEh();
+    if (k.threeD) eh.Include(dghFixed3D);
+    else eh.Exclude(dghFixed3D);
+    g->SetOptionsEh(eh);
+    TDBGridOptions options = g->Options();
+    if (k.rowLines) options.Include(dgRowLines);
+    else options.Exclude(dgRowLines);
+    g->SetOptions(options);
+    PumpVcl();
+    Paint(g);
+    if (k.threeD && k.rowLines) Save(g, "dbgrid_title_group_row_line_3d");
+    ComposeScreen();
+    const TRect r = g->CellBounds(g->DataColToGridCol(0), 0);
+    int lines = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+      const POINT p = ScreenPoint(g, r.left + 20, y);
+      if (GetScreenPixel(p.x, p.y) == Rgb(clBlack)) ++lines;
+    }
+    EXPECT_EQ(lines, k.rowLines ? 1 : 0);
+  }
 }
 
 // Columns group under a caption while they follow one another: a hidden

@@ -57,7 +57,12 @@ TEST(THeadTreeNodeTest, CaptionsGroupUnderTheirFirstWords) {
        "A:152/20[B:101/20[x:50/20 y:50/20] C:50/40]"},
       {"a single caption still groups", {"A|x"}, {}, "A:50/20[x:50/40]"},
       {"alike but apart", {"A|x", "B", "A|y"}, {}, "A:50/20[x:50/40] B:50/60 A:50/20[y:50/40]"},
-      {"a bare first word stays apart", {"A|x", "A"}, {}, "A:50/20[x:50/40] A:50/60"},
+      // A caption that is the word alone joins the group, keeping nothing
+      // for its own band.
+      {"a bare first word joins", {"A|x", "A"}, {}, "A:101/20[x:50/40 :50/40]"},
+      {"a bare first word inside", {"A|x", "A", "A|y", "B"}, {}, "A:152/20[x:50/40 :50/40 y:50/40] B:50/60"},
+      {"a bare first word never starts a run", {"A", "A|x"}, {}, "A:50/60 A:50/20[x:50/40]"},
+      {"a bare inner word joins its group", {"A|B|x", "A|B"}, {}, "A:101/20[B:101/20[x:50/20 :50/20]]"},
       {"a hidden column adds neither width nor line", {"A|x", "A|y", "A|z"}, {50, -1, 50},
        "A:101/20[x:50/40 y:-1/40 z:50/40]"},
       // The inner word of one caption is the first of the next: the second
@@ -71,6 +76,27 @@ TEST(THeadTreeNodeTest, CaptionsGroupUnderTheirFirstWords) {
     Tree t(c.captions, c.extents);
     EXPECT_EQ(Describe(t.Root->FirstChild), c.tree);
     for (THeadTreeNode* leaf : t.Leaves) EXPECT_TRUE(t.Root->Contains(leaf));
+  }
+}
+
+// What the printer and the exporter take for each caption: its groups from
+// the top down and its own part.
+TEST(THeadTreeNodeTest, GroupedTitlePartsFollowTheTree) {
+  using Parts = std::vector<std::vector<String>>;
+  struct Case {
+    const char* name;
+    std::vector<String> captions;
+    Parts parts;
+  };
+  const Case cases[] = {
+      {"plain", {"A", "B"}, {{"A"}, {"B"}}},
+      {"two levels and blanks", {" A | x ", "A|y"}, {{"A", "x"}, {"A", "y"}}},
+      {"a bare word joins", {"A|x", "A"}, {{"A", "x"}, {"A", ""}}},
+      {"an inner word keeps its group", {"金额|合计|实收", "合计|人数"}, {{"金额", "合计", "实收"}, {"合计", "人数"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GroupedTitleParts(c.captions), c.parts);
   }
 }
 

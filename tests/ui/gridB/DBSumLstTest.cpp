@@ -276,6 +276,13 @@ TEST_F(SumListTest, ChainsAndUnchainsTheDatasetHandlers) {
   SetAmount(40);
   sales->Post();
   EXPECT_EQ(h.posts, 3);
+  // A handler another component sets after the engine hooked in is its own
+  // choice: the engine stopping leaves it in place.
+  TDBSumListProducer* c = Producer(sales);
+  sales->AfterScroll = TDataSetNotifyEvent(&h, &Handlers::AfterScroll);
+  c->SetActive(false);
+  sales->Next();
+  EXPECT_EQ(h.scrolls, 1);
 }
 
 TEST_F(SumListTest, RecalculatesWhenTheFilterChanges) {
