@@ -783,7 +783,6 @@ TEST_F(DBGridEhOwnValuesTest, ColumnReadingOrderAndInputMethodFollowTheGridUnles
   auto* g = OrdersGrid();
   g->SetName("dbgOrders");
   const TImeName gridName = g->ImeName;
-  TColumnEh* id = g->Columns()->Items(0);
   TColumnEh* table = g->Columns()->Items(1);
   TColumnEh* humans = g->Columns()->Items(3);
   // The column's texts read, and are aligned, right to left as its own
