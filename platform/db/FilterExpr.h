@@ -2,11 +2,16 @@
 // to the data-access layer.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "DB.h"
 #include "DbText.h"
+#include "FilterLimits.h"
 
 // Filter expressions: the dataset's Filter text.
 //
@@ -19,7 +24,11 @@
 //   op     := = <> < > <= >= LIKE   (LIKE value [ESCAPE 'c'])
 // Arithmetic works on numbers (money stays money, to the ten-thousandth);
 // a record for which an operand is null or not a number, or a divisor is
-// zero, does not match.
+// zero, does not match. A comparison with a null operand is unknown: the
+// record does not match, whatever the operator (IS NULL asks for nulls).
+// Floating-point numbers compare as they are shown, to the significant
+// digits of the float field involved (15, or 7 for a single-precision
+// column), so that Price + 0.2 = Cost holds for 0.1 and 0.3.
 // A text ending in '*' compared with '=' matches by prefix unless
 // foNoPartialCompare is set; LIKE takes '%' and '_' (and '*'); after the
 // ESCAPE character of the comparison a wildcard (or the escape character
@@ -34,6 +43,9 @@ class TFilterExpr {
     // A number written with a decimal point and at most four decimals: exact
     // in money, so that "Price + 0.2" is computed to the ten-thousandth.
     bool ExactDecimal = false;
+    // A float field, or arithmetic on one: the significant digits the value
+    // is shown with (0 for anything else).
+    int Digits = 0;
     TField* FieldRef = nullptr;
     String FieldName;
     Variant Value;
@@ -62,6 +74,7 @@ class TFilterExpr {
   struct TNoMatch {};
 
   [[noreturn]] void Fail() const { DatabaseError("Filter expression incorrectly formed: " + Text, DS); }
+  [[noreturn]] void TooDeep() const { DatabaseError(FilterNestingMessage(), DS); }
 
   void SkipBlanks() {
     while (Pos < Text.size() && std::isspace(static_cast<unsigned char>(Text[Pos]))) ++Pos;
@@ -113,11 +126,11 @@ class TFilterExpr {
     return n;
   }
   // Every nesting (NOT, brackets, function calls) goes one level deeper;
-  // text nested deeper than MaxDepth is refused as malformed instead of
+  // text nested deeper than MaxFilterNesting is refused instead of
   // exhausting the stack.
   struct Nest {
     explicit Nest(TFilterExpr& e) : E(e) {
-      if (++E.Depth > MaxDepth) E.Fail();
+      if (++E.Depth > MaxFilterNesting) E.TooDeep();
     }
     ~Nest() { --E.Depth; }
     TFilterExpr& E;
@@ -181,10 +194,13 @@ class TFilterExpr {
   std::unique_ptr<Node> Arith(char op, std::unique_ptr<Node> left, std::unique_ptr<Node> right) {
     auto n = Make(Node::Arith);
     n->Op = String(1, op);
+    n->Digits = FewerDigits(left->Digits, right->Digits);
     n->Kids.push_back(std::move(left));
     n->Kids.push_back(std::move(right));
     return n;
   }
+  // The digits both sides are shown with: the fewer of those given.
+  static int FewerDigits(int a, int b) { return a && b ? std::min(a, b) : a + b; }
   // Operands joined by the operators in Ops, left to right. Each operator
   // goes one level deeper, so a chain too long to evaluate or free without
   // exhausting the stack is refused as nesting is.
@@ -195,7 +211,7 @@ class TFilterExpr {
       SkipBlanks();
       if (Pos >= Text.size() || !std::strchr(Ops, Text[Pos])) break;
       const char op = Text[Pos++];
-      if (++Depth > MaxDepth) Fail();
+      if (++Depth > MaxFilterNesting) TooDeep();
       ++levels;
       left = Arith(op, std::move(left), (this->*operand)());
     }
@@ -299,6 +315,7 @@ class TFilterExpr {
     auto n = Make(Node::Field);
     n->FieldName = name;
     n->FieldRef = DS->FieldByName(name);
+    if (auto* f = dynamic_cast<TFloatField*>(n->FieldRef)) n->Digits = f->Precision;
     return n;
   }
 
@@ -372,7 +389,7 @@ class TFilterExpr {
       case Node::Cmp: {
         Variant a = Evaluate(n->Kids[0].get()), b = Evaluate(n->Kids[1].get());
         bool ci = Opts.Contains(foCaseInsensitive);
-        if (a.IsNull() || b.IsNull()) return n->Op == "<>" ? !(a.IsNull() && b.IsNull()) : (a.IsNull() && b.IsNull() && n->Op == "=");
+        if (a.IsNull() || b.IsNull() || a.IsEmpty() || b.IsEmpty()) return false;
         if (n->Op == "like") return Like(a.AsString(), b.AsString(), ci, n->Escape);
         if (b.IsString() && n->Op == "=" && !Opts.Contains(foNoPartialCompare) && !b.RawString().empty() &&
             b.RawString().back() == '*') {
@@ -390,6 +407,10 @@ class TFilterExpr {
             String sa = a.AsString(), sb = b.AsString();
             c = ci ? dbtext::CompareNoCase(sa, sb) : sa.compare(sb);
           }
+        } else if ((a.IsFloat() || b.IsFloat()) && IsNumber(a) && IsNumber(b)) {
+          const int digits = FewerDigits(n->Kids[0]->Digits, n->Kids[1]->Digits);
+          const double x = Shown(a.AsDouble(), digits), y = Shown(b.AsDouble(), digits);
+          c = x < y ? -1 : x > y ? 1 : 0;
         } else {
           c = VarCompareValue(a, b);
         }
@@ -418,6 +439,17 @@ class TFilterExpr {
     return v;
   }
   static bool Whole(const Variant& v) { return v.IsOrdinal() && v.VType() != varBoolean; }
+  static bool IsNumber(const Variant& v) { return v.IsFloat() || Whole(v) || v.VType() == varCurrency; }
+
+  // v rounded to the significant digits it is shown with (at most 15, the
+  // digits a double always holds).
+  static double Shown(double v, int digits) {
+    if (!std::isfinite(v) || v == 0) return v;
+    digits = digits > 0 && digits < 15 ? digits : 15;
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
+    return std::strtod(buf, nullptr);
+  }
 
   // Money stays money with whole numbers and exact decimal constants; a
   // floating-point operand makes the result a float.
@@ -454,7 +486,6 @@ class TFilterExpr {
 
   String Text;
   TDataSet* DS;
-  static constexpr int MaxDepth = 256;
   std::size_t Pos = 0;
   int Depth = 0;
   std::unique_ptr<Node> Root;

@@ -304,7 +304,13 @@ TDateTime TDateTimePicker::DateTime() {
 }
 
 void TDateTimePicker::SetDateTime(TDateTime Value) {
-  double v = std::floor(static_cast<double>(Value) * SecsPerDay + 0.5) / SecsPerDay;
+  // The control shows the days from 1601-01-01 to 9999-12-31; any other value
+  // (one that is no number included) is refused rather than dropped or made
+  // into another day.
+  const double first = EncodeDate(1601, 1, 1), last = EncodeDate(9999, 12, 31);
+  const double v = std::floor(static_cast<double>(Value) * SecsPerDay + 0.5) / SecsPerDay;
+  if (!(v < last + 1)) throw EDateTimeError("Date exceeds maximum of " + DateToStr(last));
+  if (!(v >= first)) throw EDateTimeError("Date is less than minimum of " + DateToStr(first));
   if ((static_cast<double>(FMinDate) != 0 && v < FMinDate) || (static_cast<double>(FMaxDate) != 0 && v > FMaxDate))
     throw EDateTimeError("Date exceeds the range of the picker");
   FDateTime = v;

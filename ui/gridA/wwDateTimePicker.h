@@ -4,6 +4,7 @@
 // drop-down month calendar, and stands alone or edits a dataset field.
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -22,7 +23,8 @@ QUILLA_ENUM(TwwDTEditDataType, wwDTEdtDate, wwDTEdtTime, wwDTEdtDateTime)
 // The whole-day part and the time of day of a value; joining them subtracts
 // the time before 1899-12-30, as the platform's dates do.
 namespace wwdt {
-inline double DayPart(TDateTime v) { return static_cast<double>(static_cast<long long>(static_cast<double>(v))); }
+// (A value that is no number, or is beyond any integer, stays what it is.)
+inline double DayPart(TDateTime v) { return std::trunc(static_cast<double>(v)); }
 inline double TimePart(TDateTime v) {
   double d = static_cast<double>(v) - DayPart(v);
   return d < 0 ? -d : d;

@@ -112,6 +112,20 @@ TDateTime DayOfParts(int Year, int Month, int Day) {
   if (Month < 1 || Month > 12 || Year < 1 || Year > 9999) return 0;
   return TryEncodeDate(Year, Month, std::min(Day, DaysInAMonth(Year, Month)), d) ? d : TDateTime(0);
 }
+
+// A value set in code that is no number, or lies after 9999-12-31 or before
+// 0001-01-01, names no day the calendar can show: it is refused, never made
+// into another day. The message names the limit, or else the last or first
+// day there is.
+bool Showable(TDateTime Value) {
+  const double v = Value;
+  return v < wwdt::LastDay + 1 && v > wwdt::FirstDay - 1;
+}
+[[noreturn]] void RaiseUnshowable(TDateTime Value, TDateTime MaxLimit, TDateTime MinLimit) {
+  if (!(static_cast<double>(Value) < wwdt::LastDay + 1))
+    wwdt::RaiseAboveMax(MaxLimit != 0 ? MaxLimit : TDateTime(wwdt::LastDay));
+  wwdt::RaiseBelowMin(MinLimit != 0 ? MinLimit : TDateTime(wwdt::FirstDay));
+}
 }  // namespace
 
 TwwMonthCalendar::TwwMonthCalendar(TComponent* AOwner) : TMonthCalendar(AOwner), FValue(Now()) {
@@ -676,6 +690,10 @@ void TwwMonthCalendar::ApplyDateTime(TDateTime Value) {
 }
 
 void TwwMonthCalendar::SetDateValue(TDateTime Value) {
+  if (!Showable(Value)) {
+    ApplyDateTime(FValue);
+    RaiseUnshowable(Value, FMaxLimit, FMinLimit);
+  }
   if (DayPart(Value) == DayPart(FValue)) return;
   TDateTime nv = Join(DayPart(Value), TimePart(FValue));
   if (nv == 0) {
@@ -694,6 +712,7 @@ void TwwMonthCalendar::SetDateValue(TDateTime Value) {
 }
 
 void TwwMonthCalendar::SetTimeValue(TDateTime Value) {
+  if (!Showable(Value)) RaiseUnshowable(Value, FMaxLimit, FMinLimit);
   if (TimePart(Value) == TimePart(FValue)) return;
   TDateTime nv = Join(DayPart(FValue), TimePart(Value));
   if (nv != 0) ApplyDateTime(nv);
@@ -734,6 +753,7 @@ bool TwwMonthCalendar::SelectRange(TDateTime A, TDateTime B) {
 // Sets one end of the range: a day beyond a limit ends on the limit and
 // raises; a day of 0 only repaints.
 void TwwMonthCalendar::SetRangeEdge(TDateTime& Edge, TDateTime Value) {
+  if (!Showable(Value)) RaiseUnshowable(Value, FMaxLimit, FMinLimit);
   if (DayPart(Value) == 0) {
     Invalidate();
     return;

@@ -1,8 +1,10 @@
 #include "wwFilterText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "rtl/DateUtils.h"
 #include "rtl/FormatSettings.h"
@@ -14,8 +16,11 @@ namespace {
 TFilterWarning GWarning;
 
 // Thrown inside the parser when the text does not parse; caught by the
-// compilation, which then gives no filter.
-struct EFilterSyntax {};
+// compilation, which then gives no filter. Reason says why when there is
+// more to say than that the text does not parse.
+struct EFilterSyntax {
+  String Reason;
+};
 
 bool IsNameChar(unsigned char c, bool first) {
   if (std::strchr("!#$*+-/@_`", c) && c) return true;
@@ -23,16 +28,17 @@ bool IsNameChar(unsigned char c, bool first) {
   return !first && ((c >= '0' && c <= '9') || c == ' ');
 }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsArithmetic(char c) { return c == '+' || c == '-' || c == '*' || c == '/'; }
 // An arithmetic operator written apart, with a blank (or the end of the
 // text) after it: "Price * 2".
 bool IsLoneOperator(const String& Text, std::size_t At) {
-  return At < Text.size() && IsArithmetic(Text[At]) && (At + 1 == Text.size() || Text[At + 1] == ' ' || Text[At + 1] == '\t');
+  return At < Text.size() && IsArithmetic(Text[At]) && (At + 1 == Text.size() || IsBlank(Text[At + 1]));
 }
 
 class TFilterParser {
  public:
-  TFilterParser(const String& Text, TDataSet* Table) : Rest(Text), Table(Table) {}
+  TFilterParser(const String& Text, TDataSet* Table) : Text(Text), Table(Table) {}
 
   std::unique_ptr<TNode> Run() {
     auto root = Condition();
@@ -41,69 +47,72 @@ class TFilterParser {
   }
 
  private:
-  // One level deeper while a bracket or a product is parsed.
+  // One level deeper while a bracket, or the right side of a product, is
+  // parsed: the parser's recursion is bounded as the dataset's is.
   struct Nest {
     explicit Nest(TFilterParser& p) : P(p) {
-      if (++P.Depth > MaxFilterDepth) throw EFilterSyntax{};
+      if (++P.Depth > MaxFilterNesting) throw EFilterSyntax{FilterNestingMessage()};
     }
     ~Nest() { --P.Depth; }
     TFilterParser& P;
   };
 
   void SkipBlanks() {
-    std::size_t n = 0;
-    while (n < Rest.size() && (Rest[n] == ' ' || Rest[n] == '\t')) ++n;
-    Rest.erase(0, n);
+    while (Pos < Text.size() && IsBlank(Text[Pos])) ++Pos;
   }
 
-  // The next token, not consumed; empty when nothing fits.
-  String NextToken() {
+  // The next token, not consumed; empty when nothing fits. Where an operand
+  // is wanted an operator is never a token of its own.
+  String NextToken(bool Operand = false) {
     SkipBlanks();
-    if (Rest.empty()) return String();
-    const char c = Rest[0];
-    if (c == '(' || c == ')') return Rest.substr(0, 1);
-    if (c && std::strchr("<=>", c)) return Rest.substr(0, Rest.size() > 1 && std::strchr("<=>", Rest[1]) && Rest[1] ? 2 : 1);
+    if (Pos >= Text.size()) return String();
+    const char c = Text[Pos];
+    if (c == '(' || c == ')') return Text.substr(Pos, 1);
+    if (c && std::strchr("<=>", c))
+      return Text.substr(Pos, Pos + 1 < Text.size() && Text[Pos + 1] && std::strchr("<=>", Text[Pos + 1]) ? 2 : 1);
     if (LogicalAllowed) {
-      String up = UpperCase(Rest.substr(0, 3));
-      if (up.rfind("AND", 0) == 0) return Rest.substr(0, 3);
-      if (up.rfind("OR", 0) == 0) return Rest.substr(0, 2);
+      String up = UpperCase(Text.substr(Pos, 3));
+      if (up.rfind("AND", 0) == 0) return Text.substr(Pos, 3);
+      if (up.rfind("OR", 0) == 0) return Text.substr(Pos, 2);
     }
-    std::size_t n = 0;
-    // An operator standing apart is a token of its own, and a field's name
-    // ends before one ("Price * 2 > Cost"). Any other name runs on across it
-    // ("Name = a - b" compares with the text "a - b"), and written without
-    // blanks an operator stays part of the name.
-    if (IsLoneOperator(Rest, 0)) return Rest.substr(0, 1);
+    // An operator standing apart is a token of its own where an operator may
+    // come, and on the left of a comparison a field's name ends before one
+    // ("Price * 2 > Cost"). Any other name runs on across blanks and
+    // operators: on the right of a comparison it is a constant ("Name =
+    // Price - b" compares with the text "Price - b"), and written without
+    // blanks an operator is part of the name.
+    if (!Operand && IsLoneOperator(Text, Pos)) return Text.substr(Pos, 1);
+    std::size_t n = Pos;
     if (IsNameChar(static_cast<unsigned char>(c), true)) {
-      while (n < Rest.size() && IsNameChar(static_cast<unsigned char>(Rest[n]), n == 0)) {
-        if (n > 0 && (Rest[n] == ' ' || Rest[n] == '\t')) {
+      while (n < Text.size() && IsNameChar(static_cast<unsigned char>(Text[n]), n == Pos)) {
+        if (!RightOperand && n > Pos && IsBlank(Text[n])) {
           std::size_t m = n;
-          while (m < Rest.size() && (Rest[m] == ' ' || Rest[m] == '\t')) ++m;
-          if (IsLoneOperator(Rest, m) && IsField(TrimRight(Rest.substr(0, n)))) break;
+          while (m < Text.size() && IsBlank(Text[m])) ++m;
+          if (IsLoneOperator(Text, m) && IsField(TrimRight(Text.substr(Pos, n - Pos)))) break;
         }
         ++n;
       }
-      return TrimRight(Rest.substr(0, n));
+      return TrimRight(Text.substr(Pos, n - Pos));
     }
     if (IsDigit(c)) {
-      while (n < Rest.size() && IsDigit(Rest[n])) ++n;
-      if (n + 1 < Rest.size() && Rest[n] == FormatSettings.DecimalSeparator && IsDigit(Rest[n + 1])) {
+      while (n < Text.size() && IsDigit(Text[n])) ++n;
+      if (n + 1 < Text.size() && Text[n] == FormatSettings.DecimalSeparator && IsDigit(Text[n + 1])) {
         ++n;
-        while (n < Rest.size() && IsDigit(Rest[n])) ++n;
+        while (n < Text.size() && IsDigit(Text[n])) ++n;
       }
-      return Rest.substr(0, n);
+      return Text.substr(Pos, n - Pos);
     }
     if (c == '"') {
-      std::size_t close = Rest.find('"', 1);
-      return close == String::npos ? String() : Rest.substr(0, close + 1);
+      std::size_t close = Text.find('"', Pos + 1);
+      return close == String::npos ? String() : Text.substr(Pos, close + 1 - Pos);
     }
     return String();
   }
 
   bool AcceptToken(const String& t) {
     SkipBlanks();
-    if (t.empty() || Rest.compare(0, t.size(), t) != 0) return false;
-    Rest.erase(0, t.size());
+    if (t.empty() || Text.compare(Pos, t.size(), t) != 0) return false;
+    Pos += t.size();
     return true;
   }
 
@@ -112,8 +121,6 @@ class TFilterParser {
   static bool IsRelOp(const String& t) {
     return t == "<" || t == "<>" || t == "<=" || t == ">=" || t == "=" || t == ">";
   }
-
-  static int DepthOf(const TNode* n) { return n ? n->Depth : 0; }
 
   std::unique_ptr<TNode> Condition() {
     auto left = Relation();
@@ -132,7 +139,11 @@ class TFilterParser {
     String t = NextToken();
     if (!IsRelOp(t)) return left;
     AcceptToken(t);
-    return MakeNode(TNode::nkComparison, t, std::move(left), Sum());
+    const bool outer = RightOperand;
+    RightOperand = true;
+    auto right = Sum();
+    RightOperand = outer;
+    return MakeNode(TNode::nkComparison, t, std::move(left), std::move(right));
   }
 
   std::unique_ptr<TNode> Sum() {
@@ -146,27 +157,37 @@ class TFilterParser {
   }
 
   std::unique_ptr<TNode> Product() {
-    Nest nest(*this);
     auto left = Primary();
     String t = NextToken();
     if (t != "*" && t != "/") return left;
     AcceptToken(t);
+    Nest nest(*this);
     return MakeNode(TNode::nkArithmetic, t, std::move(left), Product());
   }
 
   std::unique_ptr<TNode> Primary() {
     if (AcceptToken("(")) {
       Nest nest(*this);
+      // A bracket holds a condition of its own, with its own left side.
+      const bool outer = RightOperand;
+      RightOperand = false;
       auto inner = Condition();
+      RightOperand = outer;
       if (!AcceptToken(")")) throw EFilterSyntax{};
       return inner;
     }
-    String t = NextToken().substr(0, 64);
+    String t = NextToken(true).substr(0, 64);
     if (!AcceptToken(t)) throw EFilterSyntax{};
     auto n = std::make_unique<TNode>();
     n->Text = t;
+    n->Nesting = 2;
     return n;
   }
+
+  // How deeply the dataset nests in reading a node written out as a value
+  // on the right of an operator: an operand is read at once, any other node
+  // as its bracket.
+  static int ValueNesting(const TNode* n) { return n->Kind == TNode::nkOperand ? 1 : n->Nesting; }
 
   // Joins two subtrees under an operator. An operand on the left must name a
   // field of the table; the right subtree then takes that field's type.
@@ -192,10 +213,15 @@ class TFilterParser {
     auto n = std::make_unique<TNode>();
     n->Kind = kind;
     n->Text = op;
-    n->Depth = 1 + std::max(DepthOf(left.get()), DepthOf(right.get()));
-    // A long chain of ANDs grows the tree without nesting; its depth is
-    // bounded too, since writing and freeing it recurse.
-    if (n->Depth > MaxFilterDepth) throw EFilterSyntax{};
+    // As written out (see Write): "(L op R)", a chain of one logical operator
+    // as one bracket. The dataset goes a level deeper at each bracket and at
+    // each operand it reads, and one more for the right side of arithmetic.
+    if (kind == TNode::nkLogical)
+      n->Nesting = left->Kind == TNode::nkLogical && left->Text == op ? std::max(left->Nesting, 1 + right->Nesting)
+                                                                       : 1 + std::max(left->Nesting, right->Nesting);
+    else
+      n->Nesting = std::max(1 + left->Nesting, (kind == TNode::nkArithmetic ? 3 : 2) + ValueNesting(right.get()));
+    if (n->Nesting > MaxFilterNesting) throw EFilterSyntax{FilterNestingMessage()};
     n->Left = std::move(left);
     n->Right = std::move(right);
     return n;
@@ -213,10 +239,14 @@ class TFilterParser {
     return n == t.size();
   }
 
-  String Rest;
+  const String& Text;
+  std::size_t Pos = 0;
   TDataSet* Table;
   int Depth = 0;
   bool LogicalAllowed = false;
+  // While the right side of a comparison is read: names run across
+  // operators there.
+  bool RightOperand = false;
 };
 
 // Text-typed constants lose their quotes, or else their trailing blanks.
@@ -237,6 +267,20 @@ String NumberText(double v) {
   return String(buf, r.ptr);
 }
 
+// v as a decimal field holds it: rounded to its decimal places (trailing
+// zeros dropped, "2" rather than "2.0000").
+String DecimalText(double v, unsigned Places) {
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, static_cast<int>(std::min(Places, 32u)));
+  if (r.ec != std::errc()) return NumberText(v);
+  String text(buf, r.ptr);
+  if (text.find('.') != String::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+  }
+  return text == "-0" ? String("0") : text;
+}
+
 String ValueOf(const TNode* n) {
   switch (n->OperandType) {
     case 0:
@@ -245,8 +289,8 @@ String ValueOf(const TNode* n) {
       if (n->Text.find_first_of("[]") != String::npos || n->Text.empty()) throw EFilterSyntax{};
       return "[" + n->Text + "]";
     case 1: return QuotedStr(ConstantText(n->Text));
-    case 2:
-    case 8: return NumberText(StrToFloat(n->Text));
+    case 2: return NumberText(StrToFloat(n->Text));
+    case 8: return DecimalText(StrToFloat(n->Text), n->BCDSize);
     case 3: {
       String s = ConstantText(n->Text);
       return NumberText(s.find(' ') == String::npos ? StrToDate(s) : StrToDateTime(s));
@@ -267,8 +311,18 @@ String Write(const TNode* n) {
   switch (n->Kind) {
     case TNode::nkOperand: return ValueOf(n);
     case TNode::nkComparison: return "(" + Write(n->Left.get()) + " " + n->Text + " " + Write(n->Right.get()) + ")";
-    case TNode::nkLogical:
-      return "(" + Write(n->Left.get()) + (n->Text == "AND" ? " and " : " or ") + Write(n->Right.get()) + ")";
+    case TNode::nkLogical: {
+      // A chain of one operator, as the parser builds it down the left side,
+      // is written as one bracket: "(a or b or c)".
+      std::vector<const TNode*> terms;
+      const TNode* k = n;
+      for (; k->Kind == TNode::nkLogical && k->Text == n->Text; k = k->Left.get()) terms.push_back(k->Right.get());
+      terms.push_back(k);
+      const char* joint = n->Text == "AND" ? " and " : " or ";
+      String text = "(";
+      for (auto t = terms.rbegin(); t != terms.rend(); ++t) text += (t == terms.rbegin() ? "" : joint) + Write(*t);
+      return text + ")";
+    }
     case TNode::nkArithmetic:
       // Evaluated by the dataset per record: a null operand or a division by
       // zero leaves the record out.
@@ -302,22 +356,29 @@ unsigned char OperandTypeOfField(const TField* Field) {
 
 void SetFilterWarning(TFilterWarning Warning) { GWarning = std::move(Warning); }
 
-std::unique_ptr<TNode> ParseFilter(const String& Text, TDataSet* Table) {
+TNode::~TNode() {
+  std::unique_ptr<TNode> next = std::move(Left);
+  while (next) next = std::move(next->Left);
+}
+
+std::unique_ptr<TNode> ParseFilter(const String& Text, TDataSet* Table, String* Reason) {
   try {
     return TFilterParser(Text, Table).Run();
-  } catch (const EFilterSyntax&) {
+  } catch (const EFilterSyntax& e) {
+    if (Reason) *Reason = e.Reason;
     return nullptr;
   }
 }
 
-String CompileFilter(const String& Text, TDataSet* Table) {
-  auto root = ParseFilter(Text, Table);
+String CompileFilter(const String& Text, TDataSet* Table, String* Reason) {
+  auto root = ParseFilter(Text, Table, Reason);
   // A filter is a condition: a lone operand or sum (e.g. "Qty == 1", whose
   // "==" ends the condition after "Qty") would filter by the truth of a value.
   if (!root || root->Kind == TNode::nkOperand || root->Kind == TNode::nkArithmetic) return String();
   try {
     return Write(root.get());
-  } catch (const EFilterSyntax&) {
+  } catch (const EFilterSyntax& e) {
+    if (Reason) *Reason = e.Reason;
     return String();
   }
 }
@@ -331,8 +392,10 @@ void DropFilter(TDataSet* DataSet, String& Handle) {
 
 // Closed and not opening: nothing is installed. An empty text removes the
 // filter. Otherwise the compiled text replaces the previous filter; when it
-// does not compile or the dataset refuses it, no filter is left in force.
-bool ApplyFilterText(const String& Text, TDataSet* Table, String& Handle, bool Opening) {
+// does not compile, a constant cannot be read (a conversion error) or the
+// dataset refuses it, no filter is left in force and the reason is given.
+bool ApplyFilterText(const String& Text, TDataSet* Table, String& Handle, bool Opening, String* Reason) {
+  if (Reason) Reason->clear();
   if (!Table->Active() && !Opening) {
     Handle.clear();
     return true;
@@ -341,13 +404,19 @@ bool ApplyFilterText(const String& Text, TDataSet* Table, String& Handle, bool O
     DropFilter(Table, Handle);
     return true;
   }
-  String expr = CompileFilter(Text, Table);
+  String expr;
+  try {
+    expr = CompileFilter(Text, Table, Reason);
+  } catch (const Exception& e) {
+    if (Reason) *Reason = e.Message;
+  }
   DropFilter(Table, Handle);
   if (expr.empty()) return false;
   try {
     Table->SetFilter(expr);
     Table->SetFiltered(true);
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
+    if (Reason) *Reason = e.Message;
     Table->SetFiltered(false);
     Table->SetFilter(String());
     return false;

@@ -222,13 +222,17 @@ void TwwSpeedButton::Paint() {
     textRect.bottom = textRect.top + h;
   }
   if (drawImage) OffsetRect(&textRect, 0, lift);
-  const UINT flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+  // The canvas's handle is asked for at each drawing: a font or brush changed
+  // since it was last asked for is selected into it only then.
+  auto drawCaption = [&](TRect rect) {
+    DrawText(c->Handle(), Caption().c_str(), -1, &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  };
   if (!Enabled()) {
     TRect shifted = textRect;
     OffsetRect(&shifted, 1, 1);
     c->Font()->SetColor(FDisabledTextColors->HighlightColor);
-    DrawText(dc, Caption().c_str(), -1, &shifted, flags);
+    drawCaption(shifted);
     c->Font()->SetColor(FDisabledTextColors->ShadeColor);
   }
-  DrawText(dc, Caption().c_str(), -1, &textRect, flags);
+  drawCaption(textRect);
 }

@@ -87,8 +87,12 @@ void TwwTable::SetOnFilter(TwwFilterEvent Value) { FExtras.SetOnFilter(Value, tr
 void TwwTable::SetwwFilter(TStrings* Value) {
   FwwFilter->Assign(Value);
   if (!Active()) return;
-  if (!ApplyFilterText(wwFilterText(), this, FFilterHandle, false))
-    MessageDlg(kFailToSetFilter, mtWarning, TMsgDlgButtons{mbOK}, 0, mlEnglish);
+  // A text that cannot be read is refused with the reason when there is one
+  // (a constant that is no value of its field, the nesting limit).
+  String reason;
+  if (!ApplyFilterText(wwFilterText(), this, FFilterHandle, false, &reason))
+    MessageDlg(reason.empty() ? String(kFailToSetFilter) : kFailToSetFilter + ("\n" + reason), mtWarning,
+               TMsgDlgButtons{mbOK}, 0, mlEnglish);
 }
 
 void TwwTable::SetQuery(TStrings* Value) {

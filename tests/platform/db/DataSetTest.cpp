@@ -166,6 +166,8 @@ TEST_F(DataSetTest, FiltersByTextAndByEvent) {
       {"SortID = 2 or Discount < 0.89", 2},
       {"not (SortID = 1)", 1},
       {"MenuMemo is null", 3},
+      {"MenuMemo <> 'x'", 0},  // a null compares as unknown
+      {"MenuMemo = null", 0},
       {"Upper(MenuUnit) = '份'", 3},
       {"menuid = '001'", 2},
   };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "comctl/DateTimePickApi.h"
 #include "vcl/ComCtrlsDate.h"
 #include "vcl/Forms.h"
@@ -110,6 +112,50 @@ TEST_F(DateVclTest, TimeKindCheckboxAndRange) {
   r->SetDateTime(EncodeDateTime(2026, 12, 31, 23, 0, 0, 0));  // within the last day
   EXPECT_THROW(r->SetDate(EncodeDate(2027, 1, 1)), EDateTimeError);
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd", r->Date()), "2026-12-31");
+}
+
+// The picker shows the days from 1601-01-01 to 9999-12-31: any other value,
+// one that is no number included, is refused and the shown value stays.
+TEST_F(DateVclTest, DatesThePickerCannotShowAreRefused) {
+  auto* p = Make<TDateTimePicker>(10, 10, 180, 24);
+  p->SetFormat("yyyy-MM-dd HH:mm:ss");
+  const double kept = EncodeDateTime(2026, 12, 12, 9, 41, 5, 0);
+  const double inf = std::numeric_limits<double>::infinity();
+  const String above = "Date exceeds maximum of " + DateToStr(EncodeDate(9999, 12, 31));
+  const String below = "Date is less than minimum of " + DateToStr(EncodeDate(1601, 1, 1));
+  struct Case {
+    double Value;
+    const String* Error;  // nullptr: shown
+    const char* Shown;
+  } cases[] = {
+      {std::numeric_limits<double>::quiet_NaN(), &above, nullptr},
+      {inf, &above, nullptr},
+      {1e300, &above, nullptr},
+      {EncodeDate(9999, 12, 31) + 1, &above, nullptr},
+      {EncodeDate(9999, 12, 31) + (SecsPerDay - 0.4) / SecsPerDay, &above, nullptr},  // rounds to 10000-01-01
+      {-inf, &below, nullptr},
+      {-1e300, &below, nullptr},
+      {EncodeDate(1600, 12, 31), &below, nullptr},
+      {EncodeDateTime(9999, 12, 31, 23, 59, 59, 0), nullptr, "9999-12-31 23:59:59"},
+      {EncodeDate(1601, 1, 1), nullptr, "1601-01-01 00:00:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Value);
+    p->SetDateTime(kept);
+    if (c.Error) {
+      try {
+        p->SetDateTime(c.Value);
+        ADD_FAILURE() << "taken";
+      } catch (const EDateTimeError& e) {
+        EXPECT_EQ(e.Message, *c.Error);
+      }
+      EXPECT_EQ(WindowText(p), "2026-12-12 09:41:05");
+      EXPECT_EQ(static_cast<double>(p->DateTime()), kept);
+    } else {
+      p->SetDateTime(c.Value);
+      EXPECT_EQ(WindowText(p), c.Shown);
+    }
+  }
 }
 
 TEST_F(DateVclTest, MonthCalendarDateAndNavigation) {

@@ -776,6 +776,55 @@ class CalendarTest : public FormTest {
   TChangeCount Changes;
 };
 
+// A date set on the calendar in code that names no day it can show (no
+// number, or after 9999-12-31 or before 0001-01-01) is refused with the
+// limit, or the last or first day there is; the value stays as it was.
+TEST_F(CalendarTest, DatesThatCannotBeShownAreRefused) {
+  TwwMonthCalendar* cal = Cal;
+  const double kept = EncodeDateTime(2024, 3, 15, 8, 30, 0, 0);
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  const String above = "Date exceeds maximum of ", below = "Date is less than minimum of ";
+  const double last = EncodeDate(9999, 12, 31), first = EncodeDate(1, 1, 1);
+  const double max = EncodeDate(2030, 6, 30), min = EncodeDate(2001, 1, 1);
+  struct Case {
+    double Value;
+    bool Limits;        // MinDate and MaxDate set
+    const String* Error;  // nullptr: taken
+    double Limit;       // the day the message names
+  } cases[] = {
+      {nan, false, &above, last},   {inf, false, &above, last},     {1e300, false, &above, last},
+      {last + 1, false, &above, last}, {-inf, false, &below, first}, {-1e300, false, &below, first},
+      {first - 1, false, &below, first}, {nan, true, &above, max},  {-inf, true, &below, min},
+      {last + 0.5, false, nullptr, 0}, {EncodeDate(1950, 1, 1), false, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Value);
+    cal->SetMinLimit(0);
+    cal->SetMaxLimit(0);
+    cal->ApplyDateTime(kept);
+    if (c.Limits) {
+      cal->SetMaxLimit(max);
+      cal->SetMinLimit(min);
+    }
+    if (!c.Error) {
+      cal->SetDateValue(c.Value);
+      EXPECT_EQ(DateToStr(cal->DateTime()), DateToStr(c.Value));
+      continue;
+    }
+    for (int setter = 0; setter < 3; ++setter) {
+      try {
+        if (setter == 0) cal->SetDateValue(c.Value);
+        else if (setter == 1) cal->SetTimeValue(c.Value);
+        else cal->SetRangeStart(c.Value);
+        ADD_FAILURE() << "taken by setter " << setter;
+      } catch (const EDateTimeError& e) {
+        EXPECT_EQ(e.Message, *c.Error + DateToStr(c.Limit));
+      }
+      EXPECT_EQ(static_cast<double>(cal->DateTime()), kept);
+    }
+  }
+}
+
 // The title's previous and next buttons step a month, keep the day where the
 // month has it and the time of day, and end on a limit.
 TEST_F(CalendarTest, TitleButtonsStepMonthsWithinTheLimits) {

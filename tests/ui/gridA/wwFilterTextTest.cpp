@@ -33,6 +33,18 @@ class FilterTextTest : public GridADbTest {
     for (Q->First(); !Q->Eof(); Q->Next()) r += (r.empty() ? "" : ",") + Q->FieldByName("Code")->AsString();
     return r;
   }
+  // Installs each text in turn and checks the rows it leaves.
+  struct TTextRows {
+    const char* Text;
+    const char* Rows;
+  };
+  void ExpectRows(std::initializer_list<TTextRows> Cases) {
+    for (const TTextRows& c : Cases) {
+      SCOPED_TRACE(c.Text);
+      ASSERT_TRUE(ApplyFilterText(c.Text, Q, Handle, false));
+      EXPECT_EQ(Codes(), c.Rows);
+    }
+  }
   TListedQuery* Q = nullptr;
   String Handle;
   std::vector<String> Warnings;
@@ -144,18 +156,16 @@ TEST_F(FilterTextTest, ArithmeticMatchesAHandCount) {
 }
 
 // Over money, decimal constants are exact: a sum or product with one is the
-// ten-thousandth it is on paper. An unquoted text around a lone operator is a
-// constant unless what stands before the operator names a field.
+// ten-thousandth it is on paper. On the left of a comparison a field's name
+// ends before a lone operator; on the right an unquoted text runs across
+// operators and is one constant, field names in it or not.
 TEST_F(FilterTextTest, DecimalConstantsInMoneyAndTextsAroundOperators) {
   Run("CREATE TABLE Till (Code TEXT(10), Name TEXT(20), Price CURRENCY, Cost CURRENCY, Tax CURRENCY)");
   Run("INSERT INTO Till VALUES ('T1', 'a - b', 0.10, 0.30, 0.20)");
   Run("INSERT INTO Till VALUES ('T2', 'a', 1.10, 1.65, 0.30)");
   Run("INSERT INTO Till VALUES ('T3', 'Price - b', 0.0001, 0.0003, 0)");
   Q = Open("select * from Till order by Code");
-  struct Case {
-    const char* Text;
-    const char* Rows;
-  } cases[] = {
+  ExpectRows({
       {"Price + 0.2 = Cost", "T1"},
       {"Cost - 0.1 = Tax", "T1"},
       {"Price * 1.5 = Cost", "T2"},
@@ -167,12 +177,10 @@ TEST_F(FilterTextTest, DecimalConstantsInMoneyAndTextsAroundOperators) {
       {"Name = a - b", "T1"},
       {"Name = \"a - b\"", "T1"},
       {"Name = a", "T2"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Text);
-    ASSERT_TRUE(ApplyFilterText(c.Text, Q, Handle, false));
-    EXPECT_EQ(Codes(), c.Rows);
-  }
+      {"Price = 0.00005", "T3"},  // read as money holds it, to the ten-thousandth
+      {"Name = Price - b", "T3"},
+      {"Name = - b", ""},
+  });
   EXPECT_TRUE(Warnings.empty());
 }
 
@@ -207,23 +215,155 @@ TEST_F(FilterTextTest, OperandOnTheLeftMustBeAField) {
   }
 }
 
+// A constant that is no value of its field: the compilation raises the
+// conversion error; installing the text gives it as the reason instead, and
+// leaves no filter in force.
 TEST_F(FilterTextTest, ConversionErrorsReachTheCaller) {
   EXPECT_THROW(CompileFilter("Qty = abc", Q), EConvertError);
+  struct Case {
+    const char* Text;
+    const char* Reason;
+  } cases[] = {
+      {"Qty = abc", "'abc' is not a valid integer value"},
+      {"Price > Price - b", "'Price - b' is not a valid floating point value"},
+      {"Qty = 1 AND Sold = \"spring\"", "'spring' is not a valid date"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    ASSERT_TRUE(ApplyFilterText("Qty = 1", Q, Handle, false));
+    String reason;
+    bool ok = true;
+    EXPECT_NO_THROW(ok = ApplyFilterText(c.Text, Q, Handle, false, &reason));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(reason, c.Reason);
+    EXPECT_TRUE(Handle.empty());
+    EXPECT_EQ(Codes(), "D1,D2,D3,D4");
+  }
 }
 
 TEST_F(FilterTextTest, DeepNestingIsRefusedNotOverflowed) {
   auto nested = [](int n) { return String(n, '(') + "Qty = 1" + String(n, ')'); };
   EXPECT_TRUE(ApplyFilterText(nested(100), Q, Handle, false));
   EXPECT_EQ(Codes(), "D3");
-  EXPECT_FALSE(ApplyFilterText(nested(2439), Q, Handle, false));
-  EXPECT_FALSE(ApplyFilterText(nested(100000), Q, Handle, false));
-  String chain = "Qty = 1";
-  for (int i = 0; i < 20000; ++i) chain += " AND Qty = 1";
-  EXPECT_FALSE(ApplyFilterText(chain, Q, Handle, false));
+  EXPECT_TRUE(ApplyFilterText(nested(MaxFilterNesting), Q, Handle, false));
+  String reason;
+  for (int n : {MaxFilterNesting + 1, 2439, 100000}) {
+    SCOPED_TRACE(n);
+    EXPECT_FALSE(ApplyFilterText(nested(n), Q, Handle, false, &reason));
+    EXPECT_EQ(reason, FilterNestingMessage());
+  }
   // Products group to the right, one level each.
   String product = "Qty = ";
   for (int i = 0; i < 50000; ++i) product += "(1)*";
-  EXPECT_EQ(ParseFilter(product + "(1)", Q), nullptr);
+  EXPECT_EQ(ParseFilter(product + "(1)", Q, &reason), nullptr);
+  EXPECT_EQ(reason, FilterNestingMessage());
+}
+
+// A chain of ANDs or of ORs is written as one flat bracket, so it is as long
+// as the user likes; the freeing of its tree does not recurse down it.
+TEST_F(FilterTextTest, LongChainsAreFlat) {
+  struct Case {
+    const char* Joint;
+    int Terms;
+    const char* Last;  // the last term
+    const char* Rows;
+  } cases[] = {
+      {" OR ", 260, "Qty = 7", "D4"},
+      {" or ", 5000, "Qty = 1", "D3"},
+      {" AND ", 20000, "Qty > 2", "D1,D2,D4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Terms);
+    const String term = String(c.Joint) == " AND " ? "Qty > 0" : "Qty = 99";
+    String text = term;
+    for (int i = 2; i < c.Terms; ++i) text += c.Joint + term;
+    text += c.Joint + String(c.Last);
+    ASSERT_TRUE(ApplyFilterText(text, Q, Handle, false));
+    EXPECT_EQ(Codes(), c.Rows);
+  }
+  EXPECT_EQ(CompileFilter("Qty = 1 OR Qty = 2 OR Qty = 3 AND Qty > 0 AND Qty < 9", Q),
+            "((([Qty] = 1) or ([Qty] = 2) or ([Qty] = 3)) and ([Qty] > 0) and ([Qty] < 9))");
+}
+
+// The filter language and the dataset keep to one nesting limit: what the
+// language accepts the dataset reads, and one level more is refused by the
+// language, with the limit in the reason, as the dataset would refuse it.
+TEST_F(FilterTextTest, OneNestingLimitForTheTextAndTheDataset) {
+  // Qty + 1 + 1 ... = n: each further sum nests once more when written out.
+  auto sums = [](int n) {
+    String s = "Qty";
+    for (int i = 0; i < n; ++i) s += " + 1";
+    return s + " = " + std::to_string(n + 1);
+  };
+  // The same, as written out for the dataset.
+  auto written = [](int n) {
+    String s = String(n, '(') + "[Qty]";
+    for (int i = 0; i < n; ++i) s += " + 1)";
+    return "(" + s + " = " + std::to_string(n + 1) + ")";
+  };
+  // Alternating ORs and ANDs, nested to the right by brackets; only Qty = 1
+  // holds at the bottom.
+  auto alternating = [](int n) {
+    String s = "Qty = 1";
+    for (int i = 1; i <= n; ++i) s = (i % 2 ? "Qty = 99 OR (" : "Qty > 0 AND (") + s + ")";
+    return s;
+  };
+  const int most = MaxFilterNesting - 4;  // the sums the limit allows
+  EXPECT_EQ(CompileFilter(sums(most), Q), written(most));
+  struct Case {
+    String Text;
+    bool Accepted;
+    const char* Rows;
+  } cases[] = {
+      {sums(most), true, "D3"},
+      {sums(most + 1), false, ""},
+      {alternating(MaxFilterNesting - 3), true, "D3"},
+      {alternating(MaxFilterNesting - 2), false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, 40));
+    String reason;
+    EXPECT_EQ(ApplyFilterText(c.Text, Q, Handle, false, &reason), c.Accepted) << reason;
+    if (c.Accepted) EXPECT_EQ(Codes(), c.Rows);
+    else EXPECT_EQ(reason, FilterNestingMessage());
+  }
+  // The dataset itself refuses the written text one level deeper.
+  try {
+    Q->SetFilter(written(most + 1));
+    Q->SetFiltered(true);
+    ADD_FAILURE() << "read";
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(e.Message.find(FilterNestingMessage()), String::npos) << e.Message;
+  }
+  Q->SetFiltered(false);
+  Q->SetFilter("");
+}
+
+// A null compares as unknown: it is neither equal nor unequal to anything.
+// Floating-point columns compare as they are shown: 0.1 + 0.2 is 0.3 in a
+// FLOAT or DOUBLE column, and a single-precision value is the one its seven
+// digits show.
+TEST_F(FilterTextTest, NullsAndFloatsCompareAsTheyAreShown) {
+  Run("CREATE TABLE Shelf (Code TEXT(10), Qty LONG, Price FLOAT, Cost DOUBLE, Weight SINGLE, Name TEXT(20))");
+  Run("INSERT INTO Shelf VALUES ('S1', 3, 0.1, 0.3, 0.100000001490116, 'tea')");
+  Run("INSERT INTO Shelf VALUES ('S2', NULL, NULL, NULL, NULL, NULL)");
+  Run("INSERT INTO Shelf VALUES ('S3', 5, 0.2, 0.5, 0.5, 'rice')");
+  Q = Open("select * from Shelf order by Code");
+  ExpectRows({
+      {"Qty <> 3", "S3"},
+      {"Qty = 3 OR Qty <> 3", "S1,S3"},
+      {"Name <> \"tea\"", "S3"},
+      {"Price <> 0.1", "S3"},
+      {"Qty < 4", "S1"},
+      {"Price + 0.2 = Cost", "S1"},
+      {"Price + 0.2 > Cost", ""},
+      {"Price + 0.2 <= Cost", "S1,S3"},
+      {"Cost - 0.1 = 0.2", "S1"},
+      {"Price * 3 = 0.3", "S1"},
+      {"Cost - Price >= 0.2", "S1,S3"},
+      {"Weight = 0.1", "S1"},
+      {"Weight > 0.1", "S3"},
+  });
 }
 
 TEST_F(FilterTextTest, ClosedTableAndReplacement) {

@@ -131,6 +131,52 @@ TEST_F(SpeedButtonTest, TransparencyAndLooks) {
   EXPECT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/speed_buttons.png"));
 }
 
+// A disabled caption is drawn twice, in the highlight colour one pixel right
+// and down and then in the shade colour, and in none other; an enabled one in
+// the button's font colour. Counted over the button alone: a flat button
+// without images draws nothing else while the mouse is elsewhere.
+TEST_F(SpeedButtonTest, CaptionColoursFollowTheEnabledState) {
+  const COLORREF shade = RGB(128, 128, 128), highlight = ColorToRGB(clBtnHighlight);
+  const COLORREF fontColour = RGB(0, 0, 160);
+  struct Case {
+    bool Enabled;
+    bool Shade, Highlight, Font;  // which colours the caption shows
+  } cases[] = {{false, true, true, false}, {true, false, false, true}};
+  int left = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Enabled);
+    auto* b = new TwwSpeedButton(Form.get());
+    b->SetParent(Form.get());
+    b->SetBounds(left, 10, 160, 60);
+    left += 170;
+    b->SetFlat(true);
+    b->Font()->SetSize(26);
+    b->Font()->SetColor(static_cast<TColor>(fontColour));
+    b->SetCaption("删除");
+    b->SetShowText(true);
+    b->SetEnabled(c.Enabled);
+    Application->ProcessMessages();
+    Form->Update();
+    HDC dc = GetDC(Form->Handle());
+    int shades = 0, highlights = 0, fonts = 0, dark = 0;
+    for (int x = b->Left(); x < b->Left() + b->Width(); ++x)
+      for (int y = b->Top(); y < b->Top() + b->Height(); ++y) {
+        const COLORREF p = GetPixel(dc, x, y);
+        shades += p == shade;
+        highlights += p == highlight;
+        fonts += p == fontColour;
+        dark += GetRValue(p) < 64 && GetGValue(p) < 64 && GetBValue(p) < 64;
+      }
+    ReleaseDC(Form->Handle(), dc);
+    EXPECT_EQ(shades > 20, c.Shade) << shades;
+    // Most of the highlight lies under the shade: its edge shows.
+    EXPECT_EQ(highlights > 5, c.Highlight) << highlights;
+    EXPECT_EQ(fonts > 20, c.Font) << fonts;
+    EXPECT_EQ(dark, 0);
+  }
+  EXPECT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/speed_button_captions.png"));
+}
+
 // A button that counts how often it is invalidated.
 class TCountingButton : public TwwSpeedButton {
  public:

@@ -210,6 +210,32 @@ TEST_F(TableTest, FilterLinesThroughTheTable) {
   ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_EQ(Boxes[0], "Fail to set filter");
   EXPECT_EQ(t->wwFilter()->Strings(0), "(Price > 4");
+
+  // A constant that is no value of its field is refused with the reason, not
+  // raised; a text after "=" that holds a field's name and an operator is one
+  // constant.
+  struct TRefusal {
+    const char* Text;
+    const char* Box;  // nullptr: taken
+  } refusals[] = {
+      {"Price > Price - b", "Fail to set filter\n'Price - b' is not a valid floating point value"},
+      {"Name = Price - b", nullptr},
+  };
+  for (const TRefusal& r : refusals) {
+    SCOPED_TRACE(r.Text);
+    Boxes.clear();
+    lines.Clear();
+    lines.Add(r.Text);
+    EXPECT_NO_THROW(Answered(std::function<void()>([&] { t->SetwwFilter(&lines); })));
+    if (r.Box) {
+      ASSERT_EQ(Boxes.size(), 1u);
+      EXPECT_EQ(Boxes[0], r.Box);
+      EXPECT_EQ(Names(t), "Cola,Fries,Tea,鸡腿,Burger");
+    } else {
+      EXPECT_TRUE(Boxes.empty());
+      EXPECT_EQ(Names(t), "");
+    }
+  }
 }
 
 TEST_F(TableTest, RecordFilterEventAndFieldsOfTheRecord) {
