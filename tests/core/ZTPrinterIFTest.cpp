@@ -776,7 +776,9 @@ TEST_F(PrinterTest, CallTheLibraryRefusesFailsTheJob) {
     EXPECT_EQ(made.back(), "ZTClosePrinter");
     if (!*c.refused) continue;
     EXPECT_EQ(std::count(made.begin(), made.end(), c.refused), 1) << "nothing after the refused call";
-    if (std::string(c.refused) != "ZTClosePrinter") EXPECT_EQ(made[made.size() - 2], c.refused);
+    if (std::string(c.refused) != "ZTClosePrinter") {
+      EXPECT_EQ(made[made.size() - 2], c.refused);
+    }
   }
   unsetenv("QUILLA_PRINTER_REFUSE");
   unsetenv("QUILLA_PRINTER_LOG");

@@ -327,7 +327,9 @@ TEST(ZTPrintIF, CloseFailsWhenThePrinterDidNotTakeTheJob) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
     std::vector<std::string> jobs = server.Jobs();
     ASSERT_EQ(jobs.size(), 1u);
-    if (c.printed) EXPECT_EQ(DecodeEscPos(jobs[0]), std::vector<std::string>{"L|receipt"});
+    if (c.printed) {
+      EXPECT_EQ(DecodeEscPos(jobs[0]), std::vector<std::string>{"L|receipt"});
+    }
   }
 }
 
