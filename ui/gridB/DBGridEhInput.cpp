@@ -597,6 +597,9 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
   FTreeKeyChar = false;
   if (OnKeyDown) OnKeyDown(this, Key, Shift);
   if (Key == 0 || !FDataLink->Active()) return;
+  // A right-to-left grid shows its columns from the right: Left goes on to
+  // the next column, Right back.
+  if (UseRightToLeftAlignment() && (Key == VK_LEFT || Key == VK_RIGHT)) Key = Key == VK_LEFT ? VK_RIGHT : VK_LEFT;
   // Enter steps to the next cell as Tab does (backwards with Shift).
   if (Key == VK_RETURN && FOptionsEh.Contains(dghEnterAsTab) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt))
     Key = VK_TAB;

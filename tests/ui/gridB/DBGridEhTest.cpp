@@ -1895,6 +1895,24 @@ TEST_F(DBGridEhTest, AMoveTheColumnExitHandlerMakesTakesThePlaceOfTheMoveLeft) {
   EXPECT_EQ(guard.enters, 2);
 }
 
+// A right-to-left grid shows its columns from the right: Left goes on to
+// the next column, Right back, Ctrl+Left to the last one.
+TEST_F(DBGridEhTest, ArrowsFollowTheColumnsOfARightToLeftGrid) {
+  auto* g = ReportGrid(640, 260);
+  g->SetOptions(g->Options() - TDBGridOptions{dgRowSelect});
+  g->SetBiDiMode(bdRightToLeft);
+  g->SetSelectedIndex(1);
+  g->SetFocus();
+  PumpVcl();
+  Press(VK_LEFT);
+  EXPECT_EQ(g->SelectedIndex(), 2);
+  Press(VK_RIGHT);
+  Press(VK_RIGHT);
+  EXPECT_EQ(g->SelectedIndex(), 0);
+  Press(VK_LEFT, SIM_CONTROL);
+  EXPECT_EQ(g->SelectedIndex(), 4);
+}
+
 // Shift with the arrows, Home and End extends a rectangle of cells in a
 // grid that selects; a plain move drops it.
 TEST_F(DBGridEhTest, ShiftedColumnKeysExtendARectangleOfCells) {
