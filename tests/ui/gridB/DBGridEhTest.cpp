@@ -1874,7 +1874,7 @@ struct ColumnGuard : TObject {
 };
 }  // namespace
 
-TEST_F(DBGridEhTest, AMoveTheColumnExitHandlerMakesTakesThePlaceOfTheMoveLeft) {
+TEST_F(DBGridEhTest, AMoveMadeByTheColumnExitHandlerReplacesTheMove) {
   auto* g = ReportGrid(640, 260);
   g->SetOptions(g->Options() - TDBGridOptions{dgRowSelect});
   g->SetSelectedIndex(0);
