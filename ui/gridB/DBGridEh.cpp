@@ -850,8 +850,31 @@ void TCustomDBGridEh::BuildAutoColumns() {
   bool same = static_cast<int>(fields.size()) == FColumns->Count();
   for (int i = 0; same && i < FColumns->Count(); ++i) same = FColumns->Items(i)->Field() == fields[static_cast<size_t>(i)];
   if (same) return;
-  FColumns->Clear();
-  for (TField* f : fields) FColumns->AddAutoColumn()->BindField(f);
+  // The columns of fields still shown stay, with what was set on them, in
+  // the fields' order; new fields get new columns.
+  FColumns->BeginUpdate();
+  try {
+    for (int i = FColumns->Count() - 1; i >= 0; --i) {
+      TField* f = FColumns->Items(i)->Field();
+      if (!f || std::find(fields.begin(), fields.end(), f) == fields.end()) FColumns->Delete(i);
+    }
+    for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
+      TField* f = fields[static_cast<size_t>(i)];
+      TColumnEh* c = nullptr;
+      for (int j = i; j < FColumns->Count() && !c; ++j)
+        if (FColumns->Items(j)->Field() == f) c = FColumns->Items(j);
+      if (!c) {
+        c = FColumns->AddAutoColumn();
+        c->BindField(f);
+      }
+      // Only the column moves: its field is in place already.
+      c->TCollectionItem::SetIndex(i);
+    }
+  } catch (...) {
+    FColumns->EndUpdate();
+    throw;
+  }
+  FColumns->EndUpdate();
 }
 
 bool TGridDataLinkEh::MapField(const String& FieldName) {
@@ -1918,15 +1941,8 @@ void TCustomDBGridEh::DrawGridCell(int Col, int Row, const TRect& Rect, TGridDra
   if (OnDrawDataCell && !FColumns->IsCustomized()) OnDrawDataCell(this, inner, column->Field(), st);
   if (OnDrawColumnCell) OnDrawColumnCell(this, inner, dataCol, column, st);
   // The search text in yellow over the beginning of the searched cell.
-  if (FSearching && current && Col == FCurrent.X && !FSearchText.empty()) {
-    TRect r = Rect;
-    const int w = MeasureTextWidth(Canvas(), FSearchText);
-    if (column->Alignment() == taRightJustify) r.left = std::max(Rect.left, Rect.right - 3 - MeasureTextWidth(Canvas(), column->DisplayText()));
-    r.right = std::min(Rect.right, r.left + w + 2);
-    Canvas()->Brush()->SetColor(IncSearchColor);
-    Canvas()->Font()->SetColor(IncSearchTextColor);
-    WriteCellText(r, FSearchText, taLeftJustify, column->Layout(), false, false, column);
-  }
+  if (FSearching && current && Col == FCurrent.X && !FSearchText.empty())
+    PaintIncSearchText(cellRect, column, params.Text, params.Alignment);
   // The focus frame of the current cell in a cell-selecting grid.
   if (current && Col == FCurrent.X && focused && !FDBOptions.Contains(dgRowSelect) && DefaultDrawing &&
       FSelection.SelectionType() == gstNon) {

@@ -455,8 +455,11 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   void ForgetField() { FField = nullptr; }
 
   int Width() const;
-  void SetWidth(int Value);
+  // An auto column also sets its field's DisplayWidth.
+  virtual void SetWidth(int Value);
   int DefaultWidth() const;
+  // An auto column also moves its field among the dataset's fields.
+  void SetIndex(int Value) override;
   int MinWidth() const { return FMinWidth; }
   void SetMinWidth(int Value);
   int MaxWidth() const { return FMaxWidth; }
@@ -1307,6 +1310,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   // dataset's visible fields.
   virtual void BuildFieldMap();
   bool LayoutHeld() const { return FLayoutHold > 0; }
+  // The layout is being rebuilt (auto columns from the dataset's fields).
+  bool LayingOut() const { return FInLayout; }
 
   // --- drawing style: the grid registers with the style it draws by; no
   // style means the library's default one.
@@ -1374,7 +1379,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   void SelectionChanged();
   bool CellIsSelected(int DataCol, const TBookmark& Bookmark);
   void SelectAllRecords() { FSelection.SelectAll(); }
-  void MoveToColumn(int DataCol);
+  // Makes DataCol the current column; Select (Shift in a grid that selects
+  // rectangles) extends the rectangle of cells to it.
+  void MoveToColumn(int DataCol, bool Select = false);
 
   // The interval of the timer that scrolls while a selection is dragged
   // outside the data cells; -1 while it is stopped.
@@ -1387,6 +1394,9 @@ class TCustomDBGridEh : public TCustomGridEh {
   // the next (1) or the previous (0) whose cell starts with it.
   void StartIncSearch(const String& Text, int Timeout, int Direction);
   void StopIncSearch();
+  // Paints the search text in the search colours over the beginning of the
+  // current cell's text (CellText, shown with Alignment within Cell).
+  void PaintIncSearchText(const TRect& Cell, TColumnEh* Column, const String& CellText, TAlignment Alignment);
   // The grid's own text search: goes to the first record (Direction 2), the
   // next (1) or the previous (0) whose cell in the current column starts
   // with Text, case aside; false, staying put, when there is none.
@@ -1750,6 +1760,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   String FSearchText;
   bool FSearching = false;
   bool FSearchStep = false;
+  // The column-exit handler is running.
+  bool FInColExit = false;
   int FSearchTimeout = 1500;
   String FPendingKey;
   bool FindInColumn(const String& Text, int Direction, TBookmark& Found);

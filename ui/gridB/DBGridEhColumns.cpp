@@ -668,24 +668,63 @@ void TColumnEh::SetFieldName(const String& Value) {
   NotifyChanged(false);
 }
 
+namespace {
+// The width of a "0" and the metrics of a font: a field's display width
+// counts characters of that width.
+struct DigitMetrics {
+  int Zero = 0;
+  TEXTMETRIC Tm{};
+};
+
+DigitMetrics MeasureDigits(TFont* Font) {
+  DigitMetrics m;
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, Font->Handle());
+  SIZE sz{};
+  GetTextExtentPoint32(dc, "0", 1, &sz);
+  GetTextMetrics(dc, &m.Tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  m.Zero = sz.cx;
+  return m;
+}
+}  // namespace
+
 int TColumnEh::DefaultWidth() const {
   TCustomDBGridEh* g = Grid();
   if (!g) return 64;
   TField* f = GetBoundField();
   if (!f) return g->DefaultColWidth();
   // The width of DisplayWidth zeros in the column's font, with a margin.
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, Font()->Handle());
-  SIZE sz{};
-  GetTextExtentPoint32(dc, "0", 1, &sz);
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return (sz.cx - tm.tmOverhang) * f->DisplayWidth() + tm.tmOverhang + 4;
+  const DigitMetrics m = MeasureDigits(Font());
+  return (m.Zero - m.Tm.tmOverhang) * f->DisplayWidth() + m.Tm.tmOverhang + 4;
 }
 
 int TColumnEh::Width() const { return FWidthSet ? FWidth : DefaultWidth(); }
+
+void TColumnEh::SetIndex(int Value) {
+  TCustomDBGridEh* g = Grid();
+  if (!IsAutoColumn() || !g || Value == Index()) {
+    TCollectionItem::SetIndex(Value);
+    return;
+  }
+  // The grid lays its auto columns out in the order of the dataset's
+  // fields: the field goes to the place of the field shown where the
+  // column goes, then the column follows. One layout afterwards finds both
+  // in the same order.
+  g->HoldLayout();
+  try {
+    TField* f = GetBoundField();
+    auto* link = static_cast<TGridDataLinkEh*>(g->DataLink());
+    TField* target = link->Active() ? link->FieldAt(Value) : nullptr;
+    if (f && target) f->SetIndex(target->Index());
+    TCollectionItem::SetIndex(Value);
+  } catch (...) {
+    g->DropLayoutHold();
+    throw;
+  }
+  g->ReleaseLayout();
+}
 
 int TColumnEh::ClampWidth(int TryWidth) const {
   if (FMaxWidth > 0 && TryWidth > FMaxWidth) TryWidth = FMaxWidth;
@@ -695,6 +734,23 @@ int TColumnEh::ClampWidth(int TryWidth) const {
 
 void TColumnEh::SetWidth(int Value) {
   if (Value == -1) return;
+  TCustomDBGridEh* g = Grid();
+  if (IsAutoColumn() && g) {
+    // An auto column's width goes to its field as a number of characters,
+    // so that columns built again from the dataset come back as wide.
+    Value = ClampWidth(Value);
+    TField* f = GetBoundField();
+    if (f && g->HandleAllocated()) {
+      const DigitMetrics m = MeasureDigits(Font());
+      if (m.Zero > 0) f->SetDisplayWidth((Value + m.Tm.tmAveCharWidth / 2 - m.Tm.tmOverhang - 3) / m.Zero);
+    }
+    if (!g->LayingOut() || FWidthSet) {
+      FWidth = Value;
+      FWidthSet = true;
+    }
+    NotifyChanged(false);
+    return;
+  }
   if (FWidthSet || Value != DefaultWidth()) {
     FWidth = ClampWidth(Value);
     FWidthSet = true;

@@ -458,21 +458,41 @@ void TCustomDBGridEh::SelectionChanged() {
 // ===========================================================================
 // Moving
 
-void TCustomDBGridEh::MoveToColumn(int DataCol) {
+void TCustomDBGridEh::MoveToColumn(int DataCol, bool Select) {
   if (FColumns->Count() == 0) return;
   DataCol = std::clamp(DataCol, 0, FColumns->Count() - 1);
   const int col = DataColToGridCol(DataCol);
   if (col == FCurrent.X) return;
+  // Selecting, a rectangle of cells grows from the current cell to the new
+  // one.
+  Select = Select && !FDBOptions.Contains(dgRowSelect) && FAllowedSelections.Contains(gstRectangle) &&
+           FDataLink->Active() && !DataSet()->IsEmpty();
+  if (Select && FSelection.SelectionType() != gstRectangle)
+    FSelection.Rect()->Select(SelectedIndex(), DataSet()->Bookmark(), false);
   StopIncSearch();
   // The edit of the cell left goes into its field first.
   FDataLink->UpdateRecord();
-  if (OnColExit) OnColExit(this);
+  // The exit handler runs once: a move it makes itself does not run it
+  // again, and takes the place of this one.
+  if (!FInColExit) {
+    const int before = FCurrent.X;
+    FInColExit = true;
+    try {
+      if (OnColExit) OnColExit(this);
+    } catch (...) {
+      FInColExit = false;
+      throw;
+    }
+    FInColExit = false;
+    if (FCurrent.X != before) return;
+  }
   FCurrent.X = FAnchor.X = col;
   ScrollCellIntoView(FCurrent);
   Invalidate();
   EditorCellMoved();
   ActivateColumnIme();
   if (OnColEnter) OnColEnter(this);
+  if (Select) FSelection.Rect()->Select(SelectedIndex(), DataSet()->Bookmark(), true);
 }
 
 void TCustomDBGridEh::ApplyColumnIme() {
@@ -577,6 +597,9 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
   FTreeKeyChar = false;
   if (OnKeyDown) OnKeyDown(this, Key, Shift);
   if (Key == 0 || !FDataLink->Active()) return;
+  // A right-to-left grid shows its columns from the right: Left goes on to
+  // the next column, Right back.
+  if (UseRightToLeftAlignment() && (Key == VK_LEFT || Key == VK_RIGHT)) Key = Key == VK_LEFT ? VK_RIGHT : VK_LEFT;
   // Enter steps to the next cell as Tab does (backwards with Shift).
   if (Key == VK_RETURN && FOptionsEh.Contains(dghEnterAsTab) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt))
     Key = VK_TAB;
@@ -598,12 +621,17 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
     return;
   }
   if (pressed == IncSearchKey || pressed == FindDialogKey) {
-    // The search key starts an incremental search; pressed again (when it
-    // is also the find key), or the find key alone, opens the find dialog.
-    if (pressed == IncSearchKey && FOptionsEh.Contains(dghIncSearch) && !FSearching) {
-      StartIncSearch(String(), -1, 2);
+    // The search key starts an incremental search without a pause; pressed
+    // again, when it is also the find key, it ends the search and opens the
+    // find dialog. The find key alone opens the dialog.
+    if (pressed == IncSearchKey && FOptionsEh.Contains(dghIncSearch)) {
+      if (FSearching && FOptionsEh.Contains(dghDialogFind) && FindDialogKey == IncSearchKey) {
+        StopIncSearch();
+        DBGridEhDataService()->ShowFindDialog(this, String(), true, String());
+      } else {
+        StartIncSearch(String(), -1, 2);
+      }
     } else if (pressed == FindDialogKey && FOptionsEh.Contains(dghDialogFind)) {
-      StopIncSearch();
       DBGridEhDataService()->ShowFindDialog(this, String(), true, String());
     }
     Key = 0;
@@ -618,7 +646,7 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
   if (ctrl) {
     switch (Key) {
       case 'A':
-        if (FAllowedSelections.Contains(gstAll)) FSelection.SelectAll();
+        if (EditActions.Contains(geaSelectAllEh) && CanSelectAll()) FSelection.SelectAll();
         break;
       case VK_HOME:
         if (multi) ExtendRowSelection(true, -(ds->RecNo() - 1));
@@ -721,7 +749,8 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
       const bool toEnd = Key == VK_END;
       if (FVisibleColumns.Count() > 1 && !rowSelect) {
         MoveToColumn(toEnd ? FVisibleColumns.Items(FVisibleColumns.Count() - 1)->Index()
-                           : FVisibleColumns.Items(0)->Index());
+                           : FVisibleColumns.Items(0)->Index(),
+                     multi);
       } else if (multi) {
         ExtendRowSelection(true, toEnd ? ds->RecordCount() - ds->RecNo() : -(ds->RecNo() - 1));
       } else {
@@ -740,10 +769,12 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
         if (first >= FixedCols() && first < ColCount()) SetTopLeftCell(first, FTopLeft.Y);
         break;
       }
-      ClearSelectionOnMove();
+      // Shift in a grid that selects extends a rectangle of cells.
+      const bool extend = multi && FAllowedSelections.Contains(gstRectangle);
+      if (!extend) ClearSelectionOnMove();
       int c = SelectedIndex() + step;
       while (c >= 0 && c < FColumns->Count() && !FColumns->Items(c)->Visible()) c += step;
-      if (c >= 0 && c < FColumns->Count()) MoveToColumn(c);
+      if (c >= 0 && c < FColumns->Count()) MoveToColumn(c, extend);
       break;
     }
     case VK_TAB: {
@@ -796,6 +827,17 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
     case VK_F2:
       if (Shift.Empty()) SetEditorShown(true);
       break;
+    case VK_DELETE: {
+      // Delete empties a check box or an image cell whose field may be
+      // empty.
+      TColumnEh* c = SelectedColumn();
+      if (!Shift.Empty() || rowSelect || !c) return;
+      const TColumnKindEh kind = c->ColumnKind();
+      TField* f = c->Field();
+      if ((kind != ckCheckbox && kind != ckImages) || !f || f->Required) return;
+      if (c->CanEditValue(true)) c->WriteCellValue(String(), Null(), false);
+      break;
+    }
     case VK_INSERT:
       if (Shift.Empty() && ds->CanModify() && !FReadOnly && FDBOptions.Contains(dgEditing)) {
         FSelection.Clear();
@@ -867,6 +909,8 @@ void TCustomDBGridEh::StartIncSearch(const String& Text, int Timeout, int Direct
   } else {
     next = FSearchText;
   }
+  // The editor would hide the matched text.
+  CloseEditor();
   FSearching = true;
   FSearchText = next;
   FSearchTimeout = Timeout;
@@ -883,6 +927,42 @@ void TCustomDBGridEh::StopIncSearch() {
   FSearching = false;
   FSearchText.clear();
   InvalidateGridRow(this, FCurrent.Y);
+  // A grid that always shows its editor shows it again.
+  if (EditorAllowedNow() && HandleAllocated()) ShowCellEditor();
+}
+
+void TCustomDBGridEh::PaintIncSearchText(const TRect& Cell, TColumnEh* Column, const String& CellText,
+                                         TAlignment Alignment) {
+  TRect r = Cell;
+  TCustomImageList* images = Column->ImageList();
+  if (images && Column->ShowImageAndText() && Column->ColumnKind() != ckCheckbox)
+    r.left = std::min(r.right, r.left + images->Width() + 4);
+  // The margins and the side the cell's text has (see WriteCellText).
+  const bool wrap = Column->WordWrap() && FWordWrapAllowed;
+  const bool rtlAligned = Column->RightToLeftAligned();
+  int leftMargin = 2, rightMargin = Alignment == taRightJustify && !wrap ? 3 : 2;
+  if (rtlAligned != FMirrored) std::swap(leftMargin, rightMargin);
+  r.left += leftMargin;
+  r.right -= rightMargin;
+  TAlignment drawn = Alignment;
+  if (rtlAligned && Alignment != taCenter) drawn = Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
+  // Right-aligned or centred, the rest of the cell's text after the search
+  // text takes its room at the end: the search text starts where the
+  // cell's text does.
+  const int searchWidth = MeasureTextWidth(Canvas(), FSearchText);
+  const String rest = CellText.size() > FSearchText.size() ? CellText.substr(FSearchText.size()) : String();
+  const int textWidth = searchWidth + (rest.empty() ? 0 : MeasureTextWidth(Canvas(), rest));
+  const int room = r.right - r.left;
+  int offset = drawn == taRightJustify ? room - textWidth : drawn == taCenter ? (room - textWidth) / 2 : 0;
+  offset = std::max(0, offset);
+  // A mirrored canvas counts from its other side.
+  const int x = FMirrored ? r.right - offset - searchWidth : r.left + offset;
+  // A box just wide enough for the search text with its margins.
+  const TRect box{x - 2, Cell.top, std::min(static_cast<int>(Cell.right), x + searchWidth + 2), Cell.bottom};
+  if (box.right <= box.left) return;
+  Canvas()->Brush()->SetColor(IncSearchColor);
+  Canvas()->Font()->SetColor(IncSearchTextColor);
+  WriteCellText(box, FSearchText, taLeftJustify, Column->Layout(), false, false, Column);
 }
 
 void TCustomDBGridEh::WMTimerEh(TMessage& Message) {
@@ -922,13 +1002,15 @@ void TCustomDBGridEh::KeyPress(char& Key) {
     if (FPendingKey.size() < Utf8Length(static_cast<unsigned char>(FPendingKey[0]))) return;
     const String text = FPendingKey;
     FPendingKey.clear();
-    StartIncSearch(text, FSearchTimeout >= 0 ? FSearchTimeout : IncSearchTimeOut, 2);
+    // A running search keeps its pause (none for one started by the key);
+    // typing starts one with the default pause.
+    StartIncSearch(text, FSearching ? FSearchTimeout : IncSearchTimeOut, 2);
     return;
   }
-  // Space steps a check-box cell (backwards with Shift).
+  // Space steps a check-box or image cell (backwards with Shift).
   TColumnEh* c = SelectedColumn();
-  if (Key == ' ' && c && c->ColumnKind() == ckCheckbox && !FDBOptions.Contains(dgRowSelect) &&
-      FDataLink->Active()) {
+  if (Key == ' ' && c && (c->ColumnKind() == ckCheckbox || c->ColumnKind() == ckImages) &&
+      !FDBOptions.Contains(dgRowSelect) && FDataLink->Active()) {
     c->StepValue(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
     Key = 0;
   }

@@ -163,15 +163,8 @@ void TDBLookupGridColumnEh::SetIndex(int Value) {
       if (lf >= Value) ++lf;
     }
     moveSpecTexts();
-    const bool wasCustom = IsCustom;
-    IsCustom = true;  // the move is the column's own
-    try {
-      TColumnEh::SetIndex(Value);
-    } catch (...) {
-      IsCustom = wasCustom;
-      throw;
-    }
-    IsCustom = wasCustom;
+    // The move is the column's own: the list's fields stay in their order.
+    AsOwnColumn([&] { TColumnEh::SetIndex(Value); });
     std::vector<TField*> order;
     for (int i = 0; i < g->Columns()->Count(); ++i)
       if (TField* f = g->Columns()->Items(i)->Field()) order.push_back(f);
@@ -180,6 +173,23 @@ void TDBLookupGridColumnEh::SetIndex(int Value) {
   }
   if (active) moveSpecTexts();
   TColumnEh::SetIndex(Value);
+}
+
+void TDBLookupGridColumnEh::SetWidth(int Value) {
+  AsOwnColumn([&] { TColumnEh::SetWidth(Value); });
+}
+
+template <class F>
+void TDBLookupGridColumnEh::AsOwnColumn(F Change) {
+  const bool wasCustom = IsCustom;
+  IsCustom = true;
+  try {
+    Change();
+  } catch (...) {
+    IsCustom = wasCustom;
+    throw;
+  }
+  IsCustom = wasCustom;
 }
 
 QUILLA_PUBLISHED(TDBLookupGridColumnDefValuesEh)

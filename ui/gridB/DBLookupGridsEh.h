@@ -59,9 +59,15 @@ class TDBLookupGridColumnEh : public TColumnEh {
   // Moving a column of an active lookup grid moves its special-row text
   // along; an automatic column also reorders the grid's ListField.
   void SetIndex(int Value) override;
+  // A width set on an automatic column is the column's own: the list's
+  // fields keep their display widths.
+  void SetWidth(int Value) override;
   TDBLookupGridEh* LookupGrid() const;
 
  private:
+  // Runs Change with the column marked as the person's own, not the grid's.
+  template <class F>
+  void AsOwnColumn(F Change);
   std::unique_ptr<TGridColumnSpecCellEh> FSpecCell;
 };
 

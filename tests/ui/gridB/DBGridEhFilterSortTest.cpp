@@ -431,6 +431,61 @@ TEST_F(DBGridEhFilterSortTest, DraggedTitleMovesItsColumnWithFilterCellAndFooter
   Save(g, "dbgrid_column_moved");
 }
 
+// A grid that builds its columns from the dataset's fields: a column the
+// mouse sizes or moves stays as it was put, and the dataset's fields follow.
+TEST_F(DBGridEhFilterSortTest, AutoColumnsStayWhereTheMouseMovesAndSizesThem) {
+  auto* g = Make<TDBGridEh>(10, 10, 680, 300);
+  g->OnColumnMoved = TMovedEvent(&log, &GridLog::ColumnMoved);
+  g->SetDataSource(source);
+  PumpVcl();
+  ASSERT_FALSE(g->Columns()->IsCustomized());
+  ASSERT_EQ(g->Columns()->Count(), 5);
+  TColumnEh* table = g->Columns()->Items(1);
+  TField* tableField = query->FieldByName("TableName6");
+  ASSERT_EQ(table->Field(), tableField);
+  const int digits = tableField->DisplayWidth();
+  const int zero = (table->Width() - 4) / digits;
+  ASSERT_GT(zero, 0);
+
+  // The table column's title edge dragged to make it 150 wide.
+  const TRect t = Cell(g, 1, 0);
+  POINT a = ScreenPoint(g, t.right, t.top + 4), b = ScreenPoint(g, t.right - (table->Width() - 150), t.top + 4);
+  SimulateDrag(a.x, a.y, b.x, b.y, 4);
+  PumpVcl();
+  ASSERT_EQ(table->Width(), 150);
+  // The field's display width says as much in characters.
+  EXPECT_NE(tableField->DisplayWidth(), digits);
+  EXPECT_NEAR(table->DefaultWidth(), 150, zero);
+
+  // The start time column's title dragged onto the order number's.
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+  TColumnEh* start = g->Columns()->Items(2);
+  const TRect from = Cell(g, 2, 0), onto = Cell(g, 0, 0);
+  DragTitle(g, 2, (onto.left + onto.right) / 2 - (from.left + from.right) / 2);
+  EXPECT_EQ(log.columnMoves, (std::vector<std::pair<int, int>>{{2, 0}}));
+  PumpVcl();
+  EXPECT_EQ(Captions(g), (std::vector<String>{"BeginDatetime", "OrderID", "TableName6", "CustomHumans", "SumTotal"}));
+  // The same column objects, and the width set before stays.
+  EXPECT_EQ(g->Columns()->Items(0), start);
+  EXPECT_EQ(g->Columns()->Items(2), table);
+  EXPECT_EQ(table->Width(), 150);
+  EXPECT_EQ(g->ColWidths(g->DataColToGridCol(2)), 150);
+  EXPECT_EQ(query->FieldByName("BeginDatetime")->Index(), 0);
+  EXPECT_EQ(query->FieldByName("OrderID")->Index(), 1);
+  EXPECT_FALSE(g->Columns()->IsCustomized());
+  // A field hidden and shown again leaves the other columns as they were.
+  query->FieldByName("CustomHumans")->SetVisible(false);
+  PumpVcl();
+  ASSERT_EQ(g->Columns()->Count(), 4);
+  EXPECT_EQ(g->Columns()->Items(2), table);
+  EXPECT_EQ(table->Width(), 150);
+  query->FieldByName("CustomHumans")->SetVisible(true);
+  PumpVcl();
+  EXPECT_EQ(Captions(g), (std::vector<String>{"BeginDatetime", "OrderID", "TableName6", "CustomHumans", "SumTotal"}));
+  EXPECT_EQ(g->Columns()->Items(2), table);
+  Save(g, "dbgrid_auto_columns_moved");
+}
+
 TEST_F(DBGridEhFilterSortTest, TitlePressBecomesAColumnDragOnlyPastThreeSidewaysPixels) {
   struct Case {
     const char* what;

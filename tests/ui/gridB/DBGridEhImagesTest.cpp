@@ -152,6 +152,27 @@ TEST_F(DBGridEhImagesTest, CellImageFollowsKeysPicksOrTheNumberAndKindsFollowThe
   EXPECT_EQ(lone.ImageList(), nullptr);
 }
 
+// Space steps an image cell's value, Delete empties it.
+TEST_F(DBGridEhImagesTest, SpaceStepsAndDeleteEmptiesAnImageCell) {
+  auto* g = Grid(500, 200, {{"Name", 200}, {"Kind", 60}});
+  TColumnEh* kind = g->Columns()->Items(1);
+  kind->SetImageList(images);
+  ASSERT_EQ(kind->ColumnKind(), ckImages);
+  query->First();
+  g->SetSelectedIndex(1);
+  g->SetFocus();
+  PumpVcl();
+  TField* f = query->FieldByName("Kind");
+  ASSERT_EQ(f->AsInteger(), 0);
+  Press(VK_SPACE);
+  EXPECT_EQ(f->AsInteger(), 1);
+  Press(VK_SPACE);
+  EXPECT_EQ(f->AsInteger(), 2);
+  Press(VK_DELETE);
+  EXPECT_TRUE(f->IsNull());
+  query->Cancel();
+}
+
 TEST_F(DBGridEhImagesTest, ColumnHandlerHasTheLastSayOverTheCell) {
   auto* g = Grid(500, 200, {{"Name", 200}, {"Kind", 60}});
   g->OnGetCellParams = TGetCellEhParamsEvent(&log, &CellLog::GridParams);

@@ -137,6 +137,19 @@ class DBGridEhTest : public GridDbTest {
     PumpVcl();
     return g;
   }
+  // A read-only report grid that searches as the person types, on the
+  // first record's order number.
+  TDBGridEh* SearchGrid(TDBGridOptions More = TDBGridOptions()) {
+    auto* g = ReportGrid(640, 260);
+    g->SetOptions(g->Options() - TDBGridOptions{dgRowSelect} + More);
+    g->SetOptionsEh(g->OptionsEh() + TDBGridEhOptions{dghIncSearch});
+    g->SetReadOnly(true);
+    g->SetSelectedIndex(0);
+    g->SetFocus();
+    query->First();
+    PumpVcl();
+    return g;
+  }
   Currency SqlSum(const char* field) {
     std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
     q->SetConnection(conn);
@@ -887,7 +900,11 @@ TEST_F(DBGridEhTest, SelectionsOfRecordsRectanglesColumnsAndAll) {
   apart();
   ClickAt(g, corner.left + 3, corner.top + 3);
   EXPECT_EQ(s->SelectionType(), gstNon);
-  // Everything: Ctrl+A, then Escape drops it.
+  // Everything: Ctrl+A, when select-all is among the grid's edit actions;
+  // then Escape drops it.
+  Press('A', SIM_CONTROL);
+  EXPECT_EQ(s->SelectionType(), gstNon);
+  g->EditActions = TDBGridEhEditActions{geaSelectAllEh};
   Press('A', SIM_CONTROL);
   EXPECT_EQ(s->SelectionType(), gstAll);
   EXPECT_TRUE(s->CellIsSelected(4, TBookmark()));
@@ -1783,14 +1800,7 @@ TEST_F(DBGridEhTest, ScrollBarSettings) {
 }
 
 TEST_F(DBGridEhTest, IncrementalSearchInTheCurrentColumn) {
-  auto* g = ReportGrid(640, 260);
-  g->SetOptions(g->Options() - TDBGridOptions{dgRowSelect});
-  g->SetOptionsEh(g->OptionsEh() + TDBGridEhOptions{dghIncSearch});
-  g->SetReadOnly(true);
-  g->SetSelectedIndex(0);
-  g->SetFocus();
-  query->First();
-  PumpVcl();
+  auto* g = SearchGrid();
   // Typing finds the first record that starts with the text, any case; the
   // search text takes the data's case.
   SimulateText("kc1311261");
@@ -1841,6 +1851,244 @@ TEST_F(DBGridEhTest, IncrementalSearchInTheCurrentColumn) {
   EXPECT_TRUE(g->Searching());
   Press(VK_DOWN);
   EXPECT_FALSE(g->Searching());
+}
+
+// A search started by Ctrl+F has no pause that ends it; one started by
+// typing ends after the default pause.
+TEST_F(DBGridEhTest, TypingKeepsTheSearchKeysOpenEndedSearch) {
+  auto* g = SearchGrid();
+  const int savedPause = IncSearchTimeOut;
+  IncSearchTimeOut = 150;
+  struct Restore {
+    int pause;
+    ~Restore() { IncSearchTimeOut = pause; }
+  } restore{savedPause};
+  Press('F', SIM_CONTROL);
+  SimulateText("kc1311261");
+  PumpVcl();
+  ASSERT_EQ(g->SearchText(), "KC1311261");
+  // Well past the default pause the search still runs.
+  WaitPumping(4 * IncSearchTimeOut);
+  EXPECT_TRUE(g->Searching());
+  EXPECT_EQ(g->SearchText(), "KC1311261");
+  Press(VK_ESCAPE);
+  ASSERT_FALSE(g->Searching());
+  SimulateText("kc");
+  PumpVcl();
+  EXPECT_TRUE(PumpUntil([&] { return !g->Searching(); }));
+  EXPECT_EQ(g->SearchText(), "");
+  // Without the find dialog the key pressed during a typed search makes it
+  // open-ended, from the first record.
+  g->SetOptionsEh(g->OptionsEh() - TDBGridEhOptions{dghDialogFind});
+  query->Last();
+  PumpVcl();
+  SimulateText("kc1311261");
+  PumpVcl();
+  ASSERT_TRUE(g->Searching());
+  Press('F', SIM_CONTROL);
+  WaitPumping(4 * IncSearchTimeOut);
+  EXPECT_TRUE(g->Searching());
+  EXPECT_EQ(g->SearchText(), "KC1311261");
+}
+
+namespace {
+// The x of the first pixel column of a cell (within its rows) that differs
+// from the cell's colour at its top left corner, and the first and last x
+// of the search colour along its lowest row; -1 when there is none.
+struct CellInk {
+  int firstInk = -1, firstMark = -1, lastMark = -1;
+};
+CellInk ReadCell(TControl* g, const TRect& r) {
+  ComposeScreen();
+  auto at = [&](int x, int y) {
+    const TPoint p = g->ClientToScreen(TPoint{x, y});
+    return GetScreenPixel(p.x, p.y);
+  };
+  CellInk ink;
+  const COLORREF bg = at(r.left + 1, r.top + 1);
+  for (int x = r.left + 1; x < r.right - 1 && ink.firstInk < 0; ++x)
+    for (int y = r.top + 1; y < r.bottom - 1; ++y)
+      if (at(x, y) != bg) {
+        ink.firstInk = x;
+        break;
+      }
+  for (int x = r.left; x < r.right; ++x)
+    if (at(x, r.bottom - 2) == Rgb(clYellow)) {
+      if (ink.firstMark < 0) ink.firstMark = x;
+      ink.lastMark = x;
+    }
+  return ink;
+}
+}  // namespace
+
+// The search colours lie over the beginning of the cell's text whichever
+// way the column aligns it.
+TEST_F(DBGridEhTest, SearchMarkSitsOverTheStartOfTheCellsText) {
+  auto* g = ReportGrid(640, 260);
+  g->SetOptions(g->Options() - TDBGridOptions{dgRowSelect});
+  g->SetOptionsEh(g->OptionsEh() + TDBGridEhOptions{dghIncSearch});
+  g->SetReadOnly(true);
+  TColumnEh* id = g->Columns()->Items(0);
+  id->SetWidth(260);
+  struct Case {
+    TAlignment alignment;
+    const char* picture;
+  } cases[] = {{taLeftJustify, nullptr}, {taCenter, "dbgrid_incsearch_centred"}, {taRightJustify, nullptr}};
+  for (const Case& c : cases) {
+    id->SetAlignment(c.alignment);
+    g->SetSelectedIndex(0);
+    g->SetFocus();
+    query->First();
+    PumpVcl();
+    Paint(g);
+    const TRect r = g->CellBounds(g->DataColToGridCol(0), g->TitleRowCount() + g->DataLink()->ActiveRecord());
+    const CellInk plain = ReadCell(g, r);
+    ASSERT_GE(plain.firstInk, 0) << c.alignment;
+    SimulateText("kc1311");
+    PumpVcl();
+    ASSERT_EQ(g->SearchText(), "KC1311") << c.alignment;
+    Paint(g);
+    if (c.picture) Save(g, c.picture);
+    const CellInk marked = ReadCell(g, r);
+    ASSERT_GE(marked.firstMark, 0) << c.alignment;
+    // The mark starts at most its margin before the text, and ends well
+    // before the cell's end: only the matched part is marked.
+    EXPECT_LE(marked.firstMark, plain.firstInk) << c.alignment;
+    EXPECT_GE(marked.firstMark, plain.firstInk - 3) << c.alignment;
+    EXPECT_LT(marked.lastMark - marked.firstMark, (r.right - r.left) / 2) << c.alignment;
+    Press(VK_ESCAPE);
+    ASSERT_FALSE(g->Searching());
+  }
+}
+
+// In a grid that always shows its editor the editor makes way for the
+// search, and comes back when the search ends.
+TEST_F(DBGridEhTest, TheAlwaysShownEditorMakesWayForTheSearch) {
+  auto* g = SearchGrid(TDBGridOptions{dgEditing, dgAlwaysShowEditor});
+  auto editorShows = [&] { return g->InplaceEditor() && g->InplaceEditor()->EditorVisible(); };
+  ASSERT_TRUE(editorShows());
+  SimulateText("kc1311261");
+  PumpVcl();
+  ASSERT_TRUE(g->Searching());
+  EXPECT_FALSE(editorShows());
+  Paint(g);
+  const TRect r = g->CellBounds(g->DataColToGridCol(0), g->TitleRowCount() + g->DataLink()->ActiveRecord());
+  EXPECT_GE(ReadCell(g, r).firstMark, 0);
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(g->Searching());
+  EXPECT_TRUE(editorShows());
+}
+
+namespace {
+// A column-exit handler that sends the person to the amount column
+// instead, once.
+struct ColumnGuard : TObject {
+  TCustomDBGridEh* grid = nullptr;
+  int exits = 0, enters = 0;
+  bool redirect = true;
+  void Exit(TObject*) {
+    ++exits;
+    if (!redirect) return;
+    redirect = false;
+    grid->SetSelectedIndex(4);
+  }
+  void Enter(TObject*) { ++enters; }
+};
+}  // namespace
+
+TEST_F(DBGridEhTest, AMoveMadeByTheColumnExitHandlerReplacesTheMove) {
+  auto* g = ReportGrid(640, 260);
+  g->SetOptions(g->Options() - TDBGridOptions{dgRowSelect});
+  g->SetSelectedIndex(0);
+  g->SetFocus();
+  PumpVcl();
+  ColumnGuard guard;
+  guard.grid = g;
+  g->OnColExit = TNotifyEvent(&guard, &ColumnGuard::Exit);
+  g->OnColEnter = TNotifyEvent(&guard, &ColumnGuard::Enter);
+  Press(VK_RIGHT);
+  EXPECT_EQ(g->SelectedIndex(), 4);
+  EXPECT_EQ(guard.exits, 1);
+  EXPECT_EQ(guard.enters, 1);
+  // Without a redirection the move goes on as asked.
+  Press(VK_LEFT);
+  EXPECT_EQ(g->SelectedIndex(), 3);
+  EXPECT_EQ(guard.exits, 2);
+  EXPECT_EQ(guard.enters, 2);
+}
+
+// A right-to-left grid shows its columns from the right: Left goes on to
+// the next column, Right back, Ctrl+Left to the last one.
+TEST_F(DBGridEhTest, ArrowsFollowTheColumnsOfARightToLeftGrid) {
+  auto* g = ReportGrid(640, 260);
+  g->SetOptions(g->Options() - TDBGridOptions{dgRowSelect});
+  g->SetBiDiMode(bdRightToLeft);
+  g->SetSelectedIndex(1);
+  g->SetFocus();
+  PumpVcl();
+  Press(VK_LEFT);
+  EXPECT_EQ(g->SelectedIndex(), 2);
+  Press(VK_RIGHT);
+  Press(VK_RIGHT);
+  EXPECT_EQ(g->SelectedIndex(), 0);
+  Press(VK_LEFT, SIM_CONTROL);
+  EXPECT_EQ(g->SelectedIndex(), 4);
+}
+
+// Shift with the arrows, Home and End extends a rectangle of cells in a
+// grid that selects; a plain move drops it.
+TEST_F(DBGridEhTest, ShiftedColumnKeysExtendARectangleOfCells) {
+  auto* g = ReportGrid(640, 260);
+  g->SetOptions(g->Options() - TDBGridOptions{dgRowSelect} + TDBGridOptions{dgMultiSelect});
+  g->SetSelectedIndex(1);
+  g->SetFocus();
+  query->First();
+  PumpVcl();
+  TDBGridEhSelection* s = g->Selection();
+  struct Step {
+    BYTE key;
+    int left, right;
+  } steps[] = {{VK_RIGHT, 1, 2}, {VK_RIGHT, 1, 3}, {VK_HOME, 0, 1}, {VK_END, 1, 4}, {VK_LEFT, 1, 3}};
+  for (const Step& k : steps) {
+    Press(k.key, SIM_SHIFT);
+    ASSERT_EQ(s->SelectionType(), gstRectangle) << int(k.key);
+    EXPECT_EQ(s->Rect()->RectLeftCol(), k.left) << int(k.key);
+    EXPECT_EQ(s->Rect()->RectRightCol(), k.right) << int(k.key);
+  }
+  Press(VK_LEFT);
+  EXPECT_EQ(s->SelectionType(), gstNon);
+}
+
+// Delete empties a check-box cell whose field may be empty.
+TEST_F(DBGridEhTest, DeleteEmptiesACheckBoxCell) {
+  auto* g = Make<TDBGridEh>(10, 10, 600, 220);
+  TColumnEh* state = g->Columns()->Add();
+  state->SetFieldName("OrderState");
+  g->Columns()->Add()->SetFieldName("OrderID");
+  g->SetDataSource(source);
+  state->KeyList()->SetText("结账\n挂单");
+  state->SetCheckboxes(true);
+  TField* f = query->FieldByName("OrderState");
+  struct Case {
+    const char* what;
+    bool required, rowSelect, emptied;
+  } cases[] = {{"a field that may be empty", false, false, true},
+               {"a required field", true, false, false},
+               {"a grid selecting rows", false, true, false}};
+  for (const Case& c : cases) {
+    g->SetOptions(c.rowSelect ? g->Options() + TDBGridOptions{dgRowSelect} : g->Options() - TDBGridOptions{dgRowSelect});
+    f->Required = c.required;
+    query->First();
+    query->Edit();
+    f->SetAsString("结账");
+    g->SetSelectedIndex(0);
+    g->SetFocus();
+    PumpVcl();
+    Press(VK_DELETE);
+    EXPECT_EQ(f->IsNull(), c.emptied) << c.what;
+    query->Cancel();
+  }
+  f->Required = false;
 }
 
 TEST_F(DBGridEhTest, FooterSumsLeaveTheRecordInProgressAlone) {
