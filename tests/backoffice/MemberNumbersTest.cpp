@@ -49,10 +49,14 @@ class MemberNumbersTest : public MemberTest {
     Pump();
     Boxes().clear();
   }
-  // Runs `Steps` inside the dialog that `Action` opens, one per idle pass.
+  // Runs `Steps` inside the dialog that `Action` opens, one per idle pass;
+  // a window that a key left over opens is closed again.
   void InDialog(TAction* Action, std::vector<std::function<void()>> Steps) {
-    script.Run(Action, std::move(Steps));
+    script.Set(std::move(Steps));
+    script.Attach();
+    Action->Execute();
     Pump();
+    script.Detach();
   }
   // Focuses the control and types the text (the keys wait in the queue).
   static void TypeInto(TWinControl* Control, const String& Text) {
