@@ -38,6 +38,9 @@ TDataSet* TMemberEditForm::Member() const { return DinDB->asMemberInfo; }
 
 void TMemberEditForm::FormCreate(TObject* Sender) {
   TDBEditBaseForm::FormCreate(Sender);
+  // Points are earned and spent, never owed: the level's initial points
+  // start at 0 as well.
+  FNumbers.SetCountFields({"CurPaySum"});
   for (TsuiDBEdit* edit : {etMemberCode, etMemberName, etMobilePhone, etCurPaySum, etMemberTel})
     edit->SetDataSource(DinDB->dsMemberInfo);
   mmRemark->SetDataSource(DinDB->dsMemberInfo);

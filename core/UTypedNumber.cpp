@@ -141,11 +141,15 @@ void TNumberFieldWatch::Watch(bool On) {
 
 String TNumberFieldWatch::RefusalFor(TField* Field, const String& Text) const {
   String refusal = NumberFieldRefusal(Field, Text);
+  if (!refusal.empty()) return refusal;
+  const auto listed = [Field](const std::vector<String>& Names) {
+    return std::find(Names.begin(), Names.end(), Field->FieldName) != Names.end();
+  };
   Currency factor;
-  if (refusal.empty() && std::find(FFactorFields.begin(), FFactorFields.end(), Field->FieldName) != FFactorFields.end() &&
-      !ParseDiscount(Text, factor))
-    refusal = DiscountRefusalText;
-  return refusal;
+  if (listed(FFactorFields) && !ParseDiscount(Text, factor)) return DiscountRefusalText;
+  double number = 0;
+  if (listed(FCountFields) && TryStrToFloat(Trim(Text), number) && number < 0) return kOutOfRange;
+  return String();
 }
 
 void TNumberFieldWatch::FieldSetText(TField* Sender, const String& Text) {

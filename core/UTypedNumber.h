@@ -83,6 +83,8 @@ class TNumberFieldWatch : public TObject {
 
   // Columns (by name) whose value is a discount factor (IsDiscountFactor).
   void SetFactorFields(std::vector<String> Names) { FFactorFields = std::move(Names); }
+  // Columns (by name) whose value is a count: nothing below 0.
+  void SetCountFields(std::vector<String> Names) { FCountFields = std::move(Names); }
   // On: the number fields the owner's edits are bound to now take their
   // text through the watch (call once the row is open). Off: they convert
   // on their own again. Either way what was kept is forgotten.
@@ -101,5 +103,6 @@ class TNumberFieldWatch : public TObject {
   void FieldSetText(TField* Sender, const String& Text);
   TComponent* FOwner;
   std::vector<String> FFactorFields;
+  std::vector<String> FCountFields;
   std::map<String, String> FKept;  // typed text by field name
 };

@@ -49,10 +49,14 @@ class MemberNumbersTest : public MemberTest {
     Pump();
     Boxes().clear();
   }
-  // Runs `Steps` inside the dialog that `Action` opens, one per idle pass.
+  // Runs `Steps` inside the dialog that `Action` opens, one per idle pass;
+  // a window that a key left over opens is closed again.
   void InDialog(TAction* Action, std::vector<std::function<void()>> Steps) {
-    script.Run(Action, std::move(Steps));
+    script.Set(std::move(Steps));
+    script.Attach();
+    Action->Execute();
     Pump();
+    script.Detach();
   }
   // Focuses the control and types the text (the keys wait in the queue).
   static void TypeInto(TWinControl* Control, const String& Text) {
@@ -288,9 +292,10 @@ TEST_F(MemberNumbersTest, MemberSettingsRefuseWhatTheirColumnsCannotHold) {
   EXPECT_EQ(Db->SysConfigure.PromptDay, 15);
 }
 
-// The member dialog's 当前积分, typed or pasted and left with Tab: F5 refuses
-// what the column cannot hold instead of storing 0 (or the old points)
-// without a word; the points typed right are stored.
+// The member dialog's 当前积分, typed or pasted, left with Tab or still being
+// typed: F5 refuses what the column cannot hold, and points below 0 (as the
+// level's initial points are refused), instead of storing them, or 0, or
+// the old points without a word; the points typed right are stored.
 TEST_F(MemberNumbersTest, MemberPointsTheColumnCannotHoldAreRefused) {
   AddMember(kCard, "王五", "0");
   Exec("update MemberInfo set CurPaySum = 35, BookInDate = '2020-01-01' where MemberCode = " + SqlQuoted(kCard));
@@ -299,17 +304,21 @@ TEST_F(MemberNumbersTest, MemberPointsTheColumnCannotHoldAreRefused) {
   struct Case {
     const char* Typed;
     bool Pasted;
+    bool Tab;  // left with Tab before F5
     const char* Box;
     bool Open = false;
     String Shown = String();
   };
-  Case cases[] = {{"1e309", true, kNotANumber}, {"99999999999", false, kOutOfRange}, {"-", false, kNotANumber}};
+  Case cases[] = {{"1e309", true, true, kNotANumber},   {"99999999999", false, true, kOutOfRange},
+                  {"-", false, true, kNotANumber},      {"-5", false, true, kOutOfRange},
+                  {"-5", true, true, kOutOfRange},      {"-5", false, false, kOutOfRange},
+                  {"-1", true, false, kOutOfRange},     {"99999999999", true, false, kOutOfRange}};
   std::vector<std::function<void()>> steps;
   for (Case& c : cases) {
     steps.push_back([&c] {
       EnterInto(Active<TMemberEditZYForm>()->etCurPaySum, c.Typed, c.Pasted);
       WatchedWindow() = Active<TMemberEditZYForm>()->etCurPaySum->Handle();
-      Press(VK_TAB);
+      if (c.Tab) Press(VK_TAB);
     });
     steps.push_back([] {
       Press(VK_F5);
@@ -325,7 +334,7 @@ TEST_F(MemberNumbersTest, MemberPointsTheColumnCannotHoldAreRefused) {
   InDialog(Members->atEditMemberInfo, steps);
   std::vector<String> refusals;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.Typed);
+    SCOPED_TRACE(std::string(c.Typed) + (c.Pasted ? " pasted" : " typed") + (c.Tab ? ", Tab" : ""));
     EXPECT_TRUE(c.Open);
     EXPECT_EQ(c.Shown, c.Typed);
     refusals.push_back(String("提示|") + c.Box);
@@ -347,6 +356,24 @@ TEST_F(MemberNumbersTest, MemberPointsTheColumnCannotHoldAreRefused) {
                                        [] { Press(VK_F5); }});
   EXPECT_EQ(BoxTexts(), std::vector<String>{});
   EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = " + SqlQuoted(kCard)).AsInteger(), 120);
+
+  // A new member with points below 0 is refused too, and not stored.
+  Boxes().clear();
+  PutCard("0C0FFEE1");
+  const int members = Count("MemberInfo");
+  bool open = false;
+  InDialog(Members->atAddMemberInfo, {[] { Press(VK_F3); },
+                                      [] { TypeInto(Active<TMemberEditZYForm>()->etMemberName, "韩梅梅"); },
+                                      [] { TypeInto(Active<TMemberEditZYForm>()->etCurPaySum, "-5"); },
+                                      [] {
+                                        Press(VK_F5);
+                                        Press(VK_RETURN);  // answers the refusal
+                                      },
+                                      [&open] { open = Active<TMemberEditZYForm>() != nullptr; },
+                                      [] { Press(VK_F4); }});
+  EXPECT_TRUE(open);
+  EXPECT_EQ(BoxTexts(), std::vector<String>{String("提示|") + kOutOfRange});
+  EXPECT_EQ(Count("MemberInfo"), members);
 }
 
 // The level dialog's 初始积分 (a spin edit reading what is no number as its

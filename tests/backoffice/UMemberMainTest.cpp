@@ -398,6 +398,45 @@ TEST_F(MemberMainTest, MemberSettingsSaved) {
   EXPECT_EQ(Scalar("select PromptDay from SysConfigure").AsInteger(), 7);
 }
 
+// Member settings the database refuses (read-only) are not called saved:
+// one warning says that nothing was stored, no "设置保存完成！" follows, and
+// the stored settings and those in use stay as they were; the same save
+// stores them once the database takes writes again.
+TEST_F(MemberMainTest, MemberSettingsTheDatabaseRefusesAreNotCalledSaved) {
+  Open();
+  Form->suiPCSysSet->SetActivePageIndex(3);
+  Form->suiPCSysSetChange(Form->suiPCSysSet);
+  auto stored = [this] {
+    return Scalar("select PromptDay from SysConfigure").AsString() + "/" +
+           Scalar("select ReaderIF from SysConfigure").AsString();
+  };
+  const String before = stored();
+  const int promptDay = Db->SysConfigure.PromptDay;
+  const String typed = promptDay == 7 ? "8" : "7";
+  TypeInto(Form->etPromptDay, typed);
+  Pump();
+  Form->cbReaderIF->SetItemIndex(3);
+  Exec("PRAGMA query_only = 1");
+  Press(VK_RETURN);  // answers the message the save shows
+  Form->atSaveSysConfData->Execute();
+  Pump();
+  Exec("PRAGMA query_only = 0");
+  ASSERT_EQ(Boxes().size(), 1u) << testing::PrintToString(BoxTexts());
+  EXPECT_EQ(Boxes()[0].Caption, "警告");
+  EXPECT_EQ(Boxes()[0].Text.rfind(NotBookedText, 0), 0u) << Boxes()[0].Text;
+  EXPECT_EQ(stored(), before);
+  EXPECT_EQ(Db->SysConfigure.PromptDay, promptDay);
+  EXPECT_FALSE(Db->ADOMainC->InTransaction());
+
+  Boxes().clear();
+  Press(VK_RETURN);
+  Form->atSaveSysConfData->Execute();
+  Pump();
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|设置保存完成！"});
+  EXPECT_EQ(stored(), typed + "/3");
+  EXPECT_EQ(Db->SysConfigure.PromptDay, StrToInt(typed));
+}
+
 // Member orders: by id (the stored member flag), else the period; the
 // printout's lines, total and phones.
 TEST_F(MemberMainTest, MemberOrdersFoundAndPrinted) {

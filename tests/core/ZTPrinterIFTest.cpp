@@ -638,6 +638,33 @@ TEST_F(PrinterTest, ControlCharactersInTextsNeverReachThePrinter) {
   EXPECT_EQ(printer_.MemberName, name);
 }
 
+// The ends of the control range: 0x00, 0x1F and 0x7F print as blanks; the
+// blank, and bytes from 0x80 up (the bytes of Chinese text), as they are.
+TEST_F(PrinterTest, ControlRangeEndsAtItsBounds) {
+  const struct {
+    String Name;
+    std::string Printed;  // the printer's bytes
+  } cases[] = {
+      {String("A\0B", 3), "A B"},
+      {"A\x1f" "B", "A B"},
+      {"A\x7f" "B", "A B"},
+      {"A B", "A B"},
+      {"A~B", "A~B"},
+      {"A一B", "A\xd2\xbb" "B"},  // 一 is E4 B8 80 in the text
+  };
+  Use();
+  printer_.SlipKind = "CZ";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Name));
+    printer_.MemberName = c.Name;
+    fs::remove(dir_ / "front.bin");
+    ASSERT_TRUE(printer_.PrintMemberSlip());
+    const std::string line = Utf8ToGbk("会员名称: ") + c.Printed;
+    const std::string bytes = Bytes("front.bin");
+    EXPECT_NE(bytes.find(line + "\n"), std::string::npos) << testing::PrintToString(Paper("front.bin"));
+  }
+}
+
 TEST_F(PrinterTest, CashDrawer) {
   Use();
   ASSERT_TRUE(printer_.OpenCashDrawer());

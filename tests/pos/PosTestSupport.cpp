@@ -61,6 +61,23 @@ LRESULT BoxWatcher(int Code, WPARAM W, LPARAM L) {
   return CallNextHookEx(nullptr, Code, W, L);
 }
 
+// A message box waits for input: one that finds nothing left in the queue
+// (its loop goes idle) is one the test did not expect, since nothing it
+// queued answers it and nothing else will. The test fails there, naming the
+// box, and the box goes as if closed unanswered, so that the test ends now
+// instead of at its time limit.
+LRESULT UnansweredBoxWatcher(int Code, WPARAM W, LPARAM L) {
+  const auto* call = reinterpret_cast<const CWPSTRUCT*>(L);
+  if (Code == HC_ACTION && call->message == WM_ENTERIDLE && call->wParam == MSGF_MESSAGEBOX) {
+    HWND box = reinterpret_cast<HWND>(call->lParam);
+    String text;
+    EnumChildWindows(box, CollectStatic, reinterpret_cast<LPARAM>(&text));
+    ADD_FAILURE() << "A message box came up that nothing answers: " << PosTest::WindowText(box) << "|" << text;
+    DestroyWindow(box);
+  }
+  return CallNextHookEx(nullptr, Code, W, L);
+}
+
 }  // namespace
 
 std::vector<TShownBox>& PosTest::Boxes() {
@@ -76,8 +93,8 @@ HWND& PosTest::WatchedWindow() {
 namespace {
 
 // Each end-to-end test has five minutes (a loaded two-core machine may need
-// several): one stuck on a message box nobody answers ends the program,
-// naming itself, instead of running to the suite's limit.
+// several): one stuck in a modal loop nobody ends ends the program, naming
+// itself, instead of running to the suite's limit.
 class TTestTimeLimit {
  public:
   explicit TTestTimeLimit(std::chrono::seconds limit) {
@@ -86,7 +103,7 @@ class TTestTimeLimit {
     FThread = std::thread([this, limit] {
       std::unique_lock<std::mutex> l(FLock);
       if (FWake.wait_for(l, limit, [this] { return FDone; })) return;
-      std::fprintf(stderr, "%s ran past its time limit of %lld s (a message box left unanswered?)\n", FName.c_str(),
+      std::fprintf(stderr, "%s ran past its time limit of %lld s (a modal window left open?)\n", FName.c_str(),
                    static_cast<long long>(limit.count()));
       std::fflush(stderr);
       std::_Exit(3);
@@ -127,11 +144,13 @@ void PosTest::SetUp() {
   WatchedWindow() = nullptr;
   LastBox = nullptr;
   FHook = SetWindowsHookEx(WH_CBT, BoxWatcher, nullptr, GetCurrentThreadId());
+  FIdleHook = SetWindowsHookEx(WH_CALLWNDPROC, UnansweredBoxWatcher, nullptr, GetCurrentThreadId());
 }
 
 void PosTest::TearDown() {
   if (FHook) UnhookWindowsHookEx(FHook);
-  FHook = nullptr;
+  if (FIdleHook) UnhookWindowsHookEx(FIdleHook);
+  FHook = FIdleHook = nullptr;
   CoreTest::TearDown();
   TimeLimit().reset();
 }

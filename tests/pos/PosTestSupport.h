@@ -29,7 +29,10 @@ struct TShownBox {
 
 class PosTest : public CoreTest {
  public:
-  // Message boxes shown since the fixture started, oldest first.
+  // Message boxes shown since the fixture started, oldest first. A test
+  // answers a box with keys queued before the action that shows it; a box
+  // that finds no input left to answer it fails the test at once, naming
+  // the box, and closes as if unanswered (no, cancel or its only button).
   static std::vector<TShownBox>& Boxes();
   // A window (an edit) whose text each box notes as it comes up: what the
   // user sees there while reading the message. None when null.
@@ -90,4 +93,5 @@ class PosTest : public CoreTest {
 
  private:
   HHOOK FHook = nullptr;
+  HHOOK FIdleHook = nullptr;
 };

@@ -542,12 +542,13 @@ TEST_F(CashierTest, RemarksMarketPriceAndPortionsThroughTheirDialogs) {
   EXPECT_FALSE(ErrorLogged());
 }
 
-// A market price with a third decimal is refused and the dialog stays; two
-// decimals are taken as typed.
+// A market price or a quantity with a third decimal is refused and the
+// dialog stays, with nothing stored; two decimals are taken as typed.
 TEST_F(CashierTest, MarketPriceKeepsTwoDecimals) {
   Start();
   const String id = Main->OrderID();
-  bool open = false;
+  bool openAfterPrice = false, openAfterQuantity = false;
+  int linesInside = -1;
   script.Set({[] { Type("12.345"); },
               [] {
                 Press(VK_F5);
@@ -555,17 +556,42 @@ TEST_F(CashierTest, MarketPriceKeepsTwoDecimals) {
               },
               [&] {
                 auto* d = dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm());
-                open = d != nullptr;
+                openAfterPrice = d != nullptr;
                 if (d) d->etTimePrice->SelectAll();
               },
               [] { Type("12.34"); },
+              [] {
+                auto* d = dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm());
+                ASSERT_NE(d, nullptr);
+                d->etMenuNum->SetFocus();
+                d->etMenuNum->SelectAll();
+              },
+              [] { Type("1.005"); },
+              [] {
+                Press(VK_F5);
+                Press(VK_RETURN);  // the refusal
+              },
+              [&] {
+                auto* d = dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm());
+                openAfterQuantity = d != nullptr;
+                linesInside = Lines(id);
+                if (d) d->etMenuNum->SelectAll();
+              },
+              [] { Type("2"); },
               [] { Press(VK_F5); }});
   script.Attach();
   Add("18002");
   EXPECT_TRUE(script.Done());
-  EXPECT_TRUE(open);
-  EXPECT_EQ(BoxesWith("价格最多只能有两位小数！"), 1);
-  EXPECT_EQ(Field("select Price from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '18002'"), "12.34");
+  EXPECT_TRUE(openAfterPrice);
+  EXPECT_TRUE(openAfterQuantity);
+  EXPECT_EQ(linesInside, 0);
+  std::vector<String> boxes;
+  for (const TShownBox& b : Boxes()) boxes.push_back(b.Text);
+  EXPECT_EQ(boxes, (std::vector<String>{"价格最多只能有两位小数！", "数量最多只能有两位小数！"}));
+  auto line = Query("select Price, MenuNum from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '18002'");
+  ASSERT_EQ(line->RecordCount(), 1);
+  EXPECT_EQ(line->FieldByName("Price")->AsString(), "12.34");
+  EXPECT_EQ(line->FieldByName("MenuNum")->AsString(), "2");
 }
 
 // Every line of an order is rounded to the fen once, the same way, from
@@ -672,25 +698,35 @@ TEST_F(CashierTest, LinesAddUpToTheTotalShownPrintedAndStored) {
   EXPECT_FALSE(ErrorLogged());
 }
 
-// A quantity takes two decimals, as a price does: a third is refused with a
-// message, in the quantity field and in the quantity dialog, and nothing is
-// stored.
+// A quantity takes two decimals, as a price does, and at most 99999.99: a
+// third decimal or more is refused with a message, in the quantity field
+// and in the quantity dialog, and nothing is stored.
 TEST_F(CashierTest, AThirdDecimalOfAQuantityIsRefused) {
   Start();
   const String id = Main->OrderID();
   const String refusal = "数量最多只能有两位小数！";
-  Main->etMenuID->SetText("");
-  Main->etMenuID->SetFocus();
-  Type("01001");
-  Press(VK_DOWN);
-  Type("1.005");
-  Press(VK_F3);
-  Press(VK_RETURN);  // the refusal
-  Pump();
-  EXPECT_EQ(BoxesWith(refusal), 1);
-  EXPECT_EQ(Count("OrderInfo", "OrderID = " + SqlQuoted(id)), 0);
-  EXPECT_EQ(Lines(id), 0);
-  EXPECT_EQ(Main->ActiveControl(), Main->etOrderNum);
+  const struct {
+    const char* Typed;
+    String Box;
+  } refused[] = {{"1.005", refusal}, {"1234567.89", "数量不能大于99999.99！"}, {"100000", "数量不能大于99999.99！"}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.Typed);
+    Boxes().clear();
+    Main->etMenuID->SetText("");
+    Main->etMenuID->SetFocus();
+    Type("01001");
+    Press(VK_DOWN);
+    Type(r.Typed);
+    Press(VK_F3);
+    Press(VK_RETURN);  // the refusal
+    Pump();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].Text, r.Box);
+    EXPECT_EQ(Count("OrderInfo", "OrderID = " + SqlQuoted(id)), 0);
+    EXPECT_EQ(Lines(id), 0);
+    EXPECT_EQ(Main->ActiveControl(), Main->etOrderNum);
+  }
+  Main->etOrderNum->SelectAll();
   Type("1.01");
   Press(VK_F3);
   Pump();

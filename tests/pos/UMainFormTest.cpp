@@ -3,6 +3,7 @@
 // login, closing with and without the question, the short-cut keys around
 // the windows it opens, the automatic backup, the birthday count, the lock
 // and the password change. Driven by injected keys only.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,6 +70,23 @@ class MainFormTest : public PosTest {
   TKCGLMDMainForm* Main = nullptr;
   TIdleScript script;
 };
+
+// A message box that nothing the test queued answers fails the test at
+// once, naming the box, and goes as if unanswered, instead of holding the
+// test until its time limit; a box answered by a queued key is no failure.
+TEST_F(MainFormTest, ABoxNothingAnswersFailsTheTestAtOnce) {
+  Start();
+  ASSERT_TRUE(Main->Visible());
+  Boxes().clear();
+  static int answer = 0;
+  EXPECT_NONFATAL_FAILURE(answer = Application->MessageBox("没有人回答", "提示", MB_YESNO | MB_ICONQUESTION),
+                          "提示|没有人回答");
+  EXPECT_EQ(answer, IDNO);
+  Press('Y');
+  EXPECT_EQ(Application->MessageBox("有人回答", "提示", MB_YESNO | MB_ICONQUESTION), IDYES);
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(Boxes()[1].Text, "有人回答");
+}
 
 TEST_F(MainFormTest, LoginLogsTheOperatorInAndYesClosesWithTheLogRow) {
   Start();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <filesystem>
@@ -850,24 +851,31 @@ TEST_F(ToGoListTest, AnOrderClosedAtTheCheckoutIsNeitherChangedNorCancelledNorSe
       std::function<void()> action;
       String text;
     };
-    const auto typed = [](BYTE key) {
-      return [key] {
-        // A checkout dialog opened after all is closed again.
-        TIdleScript close({[] {
-          if (dynamic_cast<TOthCheckOutForm*>(Screen->ActiveForm())) Press(VK_F4);
-        }});
-        close.Attach();
+    // A window opened after all (the checkout, the order entry) is closed
+    // again, so that the test goes on to say so.
+    const auto closeWhatOpens = [] {
+      return std::make_unique<TIdleScript>(std::vector<std::function<void()>>{[] {
+        if (Screen->ActiveForm() && Screen->ActiveForm()->Modal()) Press(VK_F4);
+      }});
+    };
+    const auto typed = [closeWhatOpens](BYTE key) {
+      return [key, closeWhatOpens] {
+        auto close = closeWhatOpens();
+        close->Attach();
         Press(key);
         Press(VK_RETURN);  // answers the message
         Pump(10);
-        close.Detach();
+        close->Detach();
       };
     };
-    const auto run = [list](void (TToGoMainForm::*action)(TObject*)) {
-      return [list, action] {
+    const auto run = [list, closeWhatOpens](void (TToGoMainForm::*action)(TObject*)) {
+      return [list, action, closeWhatOpens] {
+        auto close = closeWhatOpens();
+        close->Attach();
         Press(VK_RETURN);  // answers the message
         (list->*action)(list);
         Pump();
+        close->Detach();
       };
     };
     const Refused refused[] = {
