@@ -201,8 +201,8 @@ TEST_F(EditTest, BlockedDataSourceAndPaste) {
   Type("abc");
   EXPECT_EQ(Edit->Text(), "加辣");
   EXPECT_EQ(q->State(), dsBrowse);
-  // Pasting two lines into a borderless edit takes both, joined by a blank,
-  // and leaves the clipboard as it was.
+  // Pasting two lines into a borderless edit takes the first line and
+  // leaves the clipboard as it was.
   ds->AutoEdit = true;
   Edit->SetBorderStyle(bsNone);
   Edit->SetFocus();
@@ -211,12 +211,12 @@ TEST_F(EditTest, BlockedDataSourceAndPaste) {
   Edit->SetSelStart(static_cast<int>(Edit->Text().size()));
   SimulateKey('V', SIM_CONTROL);
   Pump();
-  EXPECT_EQ(Edit->Text(), "加辣少冰 第二行");
+  EXPECT_EQ(Edit->Text(), "加辣少冰");
   EXPECT_EQ(Clipboard()->AsText(), "少冰\r\n第二行");
   Other->SetFocus();
   Pump();
   q->Post();
-  EXPECT_EQ(q->FieldByName("Note")->AsString(), "加辣少冰 第二行");
+  EXPECT_EQ(q->FieldByName("Note")->AsString(), "加辣少冰");
 }
 
 TEST_F(EditTest, UnfocusedRightAlignedTextIsPainted) {
