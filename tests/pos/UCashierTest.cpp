@@ -77,6 +77,16 @@ class CashierTest : public PosTest {
     Press(VK_F3);
     Pump();
   }
+  // Types a dish code into the search and goes down to the quantity, whose
+  // text is then selected.
+  void ToQuantity(const String& code) {
+    // Del is the window's short-cut key (退菜): the field is emptied directly.
+    Main->etMenuID->SetText("");
+    Main->etMenuID->SetFocus();
+    Type(code);
+    Press(VK_DOWN);
+    Pump();
+  }
   // Holds the order on screen, yes to the question.
   void Hold() {
     Press('Y');
@@ -1291,11 +1301,7 @@ TEST_F(CashierTest, PastedQuantityIsTakenAsShownOrRefused) {
     for (bool shiftInsert : {false, true}) {
       SCOPED_TRACE(String(c.pasted) + (shiftInsert ? " / Shift+Insert" : " / Ctrl+V"));
       Main->etOrderNum->SetValue(2);
-      Main->etMenuID->SetText("");
-      Main->etMenuID->SetFocus();
-      Type("02006");
-      Press(VK_DOWN);
-      Pump();
+      ToQuantity("02006");
       ASSERT_EQ(Main->ActiveControl(), Main->etOrderNum);
       Boxes().clear();
       SetClipboardText(c.pasted);
@@ -1374,10 +1380,7 @@ TEST_F(CashierTest, AQuantityFieldLeftEmptyIsAskedFor) {
   Start();
   const String id = Main->OrderID();
   const String ask = "请输入数量！";
-  Main->etMenuID->SetText("");
-  Main->etMenuID->SetFocus();
-  Type("01001");
-  Press(VK_DOWN);
+  ToQuantity("01001");
   Press('A', SIM_CONTROL);
   Press(VK_BACK);
   Press(VK_F3);
