@@ -563,33 +563,5 @@ void TsuiSpinEdit::DoExit() {
 
 void TsuiSpinEdit::WMCutPaste(TMessage& Message) {
   if (!FEditorEnabled || ReadOnly()) return;
-  if (Message.Msg != WM_PASTE) {
-    TsuiEdit::Dispatch(Message);
-    return;
-  }
-  // A paste goes in whole when each of its characters could be typed and
-  // the text then reads as a whole number (or is still empty or a sign);
-  // otherwise nothing of it goes in and a message says so.
-  if (!IsClipboardFormatAvailable(CF_TEXT)) return;
-  const String pasted = GetClipboardText();
-  if (pasted.empty()) return;
-  String typed;
-  for (UINT code : CodePoints(pasted)) {
-    const char ch = NumberChar(code, FormatSettings.DecimalSeparator);
-    if (static_cast<unsigned char>(ch) < 32 || !IsValidChar(ch)) {
-      RefusePaste();
-      return;
-    }
-    typed += ch;
-  }
-  String text = Text();
-  const int first = std::clamp(SelStart(), 0, static_cast<int>(text.size()));
-  const int last = std::clamp(first + SelLength(), first, static_cast<int>(text.size()));
-  text.replace(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first), typed);
-  int v = 0;
-  if (!(text == "-" || TryStrToInt(text, v)) || (MaxLength() > 0 && static_cast<int>(text.size()) > MaxLength())) {
-    RefusePaste();
-    return;
-  }
-  SetSelText(typed);
+  TsuiEdit::Dispatch(Message);
 }
