@@ -1027,12 +1027,12 @@ void TKCGLMDMainForm::AddDish() {
       !FMenu.MenuID.empty() && !FMenu.MenuName.empty() && !FMenu.MenuState.empty()) {
     // A line without a quantity would reach the kitchen slip and the
     // receipt while nothing is charged for it: the quantity is asked again.
+    if (!QuantityFits(etOrderNum)) return;
     if (!(FMenu.MenuNum > 0)) {
       Application->MessageBox(QuantityNotPositiveText, "提示", MB_OK | MB_ICONWARNING);
       FocusAndSelect(etOrderNum);
       return;
     }
-    if (!QuantityFits(etOrderNum)) return;
     const bool withHead = !HasLines() && !OpenOrderHead(FTableName, FOrderID);
     if (withHead) {
       // The remark goes into the head: a text longer than its column is

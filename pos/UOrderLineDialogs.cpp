@@ -63,7 +63,15 @@ void FocusAndSelect(TCustomEdit* Edit) {
 }  // namespace
 
 bool QuantityFits(TsuiNumberEdit* Edit) {
-  const String refusal = QuantityRefusal(Edit->Value());
+  // The quantity checked is the number the field shows: an empty field
+  // reads as 0 and is asked for as such.
+  String refusal;
+  if (!Edit->ShowsNumber())
+    refusal = "请输入数量！";
+  else if (!(Edit->Value() > 0))
+    refusal = QuantityNotPositiveText;
+  else
+    refusal = QuantityRefusal(Edit->Value());
   if (refusal.empty()) return true;
   Application->MessageBox(refusal, "提示", MB_OK | MB_ICONWARNING);
   FocusAndSelect(Edit);
@@ -125,12 +133,8 @@ void TTimeMenuForm::atOKExecute(TObject*) {
   }
   // The dish is stored with this quantity: none at all would be a line the
   // kitchen reads and nobody pays.
-  if (!(etMenuNum->Value() > 0)) {
-    Application->MessageBox(QuantityNotPositiveText, "提示", MB_OK | MB_ICONWARNING);
-    FocusAndSelect(etMenuNum);
-    return;
-  }
   if (!QuantityFits(etMenuNum)) return;
+  FQuantity = etMenuNum->Value();
   SetModalResult(mrOk);
 }
 
@@ -140,12 +144,9 @@ void TMenuNumFrom::FormShow(TObject* Sender) {
 }
 
 void TMenuNumFrom::atOKExecute(TObject*) {
-  if (!(etMenuNum->Value() > 0)) {
-    Application->MessageBox(QuantityNotPositiveText, "提示", MB_OK | MB_ICONWARNING);
-    FocusAndSelect(etMenuNum);
-    return;
-  }
-  if (QuantityFits(etMenuNum)) SetModalResult(mrOk);
+  if (!QuantityFits(etMenuNum)) return;
+  FQuantity = etMenuNum->Value();
+  SetModalResult(mrOk);
 }
 
 void TOtherNumForm::FormShow(TObject* Sender) {
@@ -174,7 +175,7 @@ bool AskMarketPrice(const TUIf& UIf, TOrderMenuXHV& Menu) {
   dialog->etMenuNum->SetValue(Menu.MenuNum);
   dialog->etTimePrice->SetValue(Menu.Price.ToDouble());
   if (dialog->ShowModal() != mrOk) return false;
-  Menu.MenuNum = static_cast<float>(dialog->etMenuNum->Value());
+  Menu.MenuNum = static_cast<float>(dialog->Quantity());
   Menu.Price = dialog->Price();
   Menu.OtherPrice = Menu.Price;
   Menu.MenuMemo = dialog->MenoFr->etMemoInfo->Text();
@@ -195,7 +196,7 @@ bool AskLineQuantity(const TUIf& UIf, const String& Name, double& Num) {
   dialog->lbMenuName->SetCaption(Name);
   dialog->etMenuNum->SetValue(Num);
   if (dialog->ShowModal() != mrOk) return false;
-  Num = dialog->etMenuNum->Value();
+  Num = dialog->Quantity();
   return true;
 }
 

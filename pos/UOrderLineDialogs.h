@@ -69,11 +69,13 @@ class TTimeMenuForm : public TDBEditBaseForm {
   void FormShow(TObject* Sender);
   void etTimePriceKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void atOKExecute(TObject* Sender);
-  // The price as typed, exactly, once OK has accepted it.
+  // The price as typed, exactly, and the quantity, once OK has accepted them.
   const Currency& Price() const { return FPrice; }
+  double Quantity() const { return FQuantity; }
 
  private:
   Currency FPrice;
+  double FQuantity = 0;
 };
 
 // "修改数量": a new quantity, greater than 0.
@@ -88,6 +90,11 @@ class TMenuNumFrom : public TDBEditBaseForm {
 
   void FormShow(TObject* Sender);
   void atOKExecute(TObject* Sender);
+  // The quantity once OK has accepted it.
+  double Quantity() const { return FQuantity; }
+
+ private:
+  double FQuantity = 0;
 };
 
 // "输入份数": the number of portions.
@@ -116,8 +123,9 @@ bool AskLineQuantity(const TUIf& UIf, const String& Name, double& Num);
 // The refusal of a quantity of 0 or less, as the quantity dialogs and the
 // cashier's add step show it.
 extern const char* const QuantityNotPositiveText;
-// Whether the quantity in `Edit` can be stored (QuantityRefusal); otherwise
-// says why and puts the focus back on it with its text selected.
+// Whether the quantity `Edit` shows can be stored: a number, above 0, that
+// QuantityRefusal passes; otherwise says why and puts the focus back on it
+// with its text selected.
 bool QuantityFits(TsuiNumberEdit* Edit);
 // The remark of the line named Name, and whether it goes to every line.
 bool AskLineMemo(const TUIf& UIf, const String& Name, String& Memo, bool& AllLines);

@@ -115,6 +115,9 @@ struct Edit {
   void Cut();
   void Paste();
   void Clear();
+  // The clipboard keys send their message to the edit, so that the control
+  // the program made of it sees a cut or a paste as it sees the message.
+  void Clipboard(UINT msg) { SendMessage(hwnd, msg, 0, 0); }
   bool Undo();
   void Paint(HDC dc);
   void KeyDown(WPARAM vk);
@@ -368,7 +371,20 @@ void Edit::Cut() {
 void Edit::Paste() {
   if (Style() & ES_READONLY) return;
   if (!IsClipboardFormatAvailable(CF_TEXT)) return;
-  ReplaceSel(GetClipboardText(), true, false);
+  std::string s = GetClipboardText();
+  if (!Multi()) {
+    // A single line takes the whole text pasted, its line breaks and tabs
+    // (and any other control character) shown as blanks: cut at the first
+    // line break it would lose the rest without a word.
+    std::string line;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;  // one break, one blank
+      line += (c < 0x20 || c == 0x7F) ? ' ' : s[i];
+    }
+    s = std::move(line);
+  }
+  ReplaceSel(s, true, false);
 }
 
 void Edit::Clear() {
@@ -469,7 +485,7 @@ void Edit::KeyDown(WPARAM vk) {
     case VK_DELETE:
       if (Style() & ES_READONLY) break;
       if (shift) {
-        Cut();
+        Clipboard(WM_CUT);
       } else if (SelStart() != SelEnd()) {
         ReplaceSel({}, true, false);
       } else if (caret < text.size()) {
@@ -479,8 +495,8 @@ void Edit::KeyDown(WPARAM vk) {
       }
       break;
     case VK_INSERT:
-      if (ctrl) Copy();
-      else if (shift) Paste();
+      if (ctrl) Clipboard(WM_COPY);
+      else if (shift) Clipboard(WM_PASTE);
       break;
     default:
       break;
@@ -496,9 +512,9 @@ void Edit::Char(UINT ch) {
       // edits do; the owner's own key handlers have seen it first.
       if (!Multi()) SendMessage(hwnd, EM_SETSEL, 0, -1);
       return;
-    case 0x03: Copy(); return;
-    case 0x16: Paste(); return;
-    case 0x18: Cut(); return;
+    case 0x03: Clipboard(WM_COPY); return;
+    case 0x16: Clipboard(WM_PASTE); return;
+    case 0x18: Clipboard(WM_CUT); return;
     case 0x1A: Undo(); return;
     case VK_BACK:
       if (readOnly) return;

@@ -21,6 +21,7 @@
 #include "UTempOrderAppendForm.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
+#include "skin/SUIEdit.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
 
@@ -76,6 +77,16 @@ class CashierTest : public PosTest {
     Press(VK_DOWN);
     Type(quantity);
     Press(VK_F3);
+    Pump();
+  }
+  // Types a dish code into the search and goes down to the quantity, whose
+  // text is then selected.
+  void ToQuantity(const String& code) {
+    // Del is the window's short-cut key (退菜): the field is emptied directly.
+    Main->etMenuID->SetText("");
+    Main->etMenuID->SetFocus();
+    Type(code);
+    Press(VK_DOWN);
     Pump();
   }
   // Holds the order on screen, yes to the question.
@@ -1320,4 +1331,188 @@ TEST_F(CashierTest, HeldListAndQuickInputRecallOnlyWithTheRecallRight) {
   EXPECT_EQ(BoxesWith(kRecallQuestion), 1);
   EXPECT_EQ(Main->OrderID(), held);
   EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(current)), "挂单");
+}
+
+// A quantity pasted with Ctrl+V or Shift+Insert goes in as typed, or a
+// message refuses it and the quantity shown stays; Enter, Enter then adds
+// the line with the quantity shown.
+TEST_F(CashierTest, PastedQuantityIsTakenAsShownOrRefused) {
+  Start();
+  const String id = Main->OrderID();
+  struct Case {
+    const char* pasted;
+    const char* shown;  // nullptr: refused, "2.00" stays
+    const char* menuNum;
+  } cases[] = {
+      {"3", "3", "3"},
+      {"１２", "12", "12"},
+      {"2.5", "2.5", "2.5"},
+      {"NaN", nullptr, "2"},
+      {"inf", nullptr, "2"},
+      {"1e309", nullptr, "2"},
+      {"12abc", nullptr, "2"},
+      {"1\t2", nullptr, "2"},
+      {"1\n2", nullptr, "2"},
+      {"١٢", nullptr, "2"},
+      {"\U0001F600", nullptr, "2"},
+      {"1'; delete from OrderList; --", nullptr, "2"},
+  };
+  int lines = 0;
+  for (const Case& c : cases) {
+    for (bool shiftInsert : {false, true}) {
+      SCOPED_TRACE(String(c.pasted) + (shiftInsert ? " / Shift+Insert" : " / Ctrl+V"));
+      Main->etOrderNum->SetValue(2);
+      ToQuantity("02006");
+      ASSERT_EQ(Main->ActiveControl(), Main->etOrderNum);
+      Boxes().clear();
+      SetClipboardText(c.pasted);
+      if (shiftInsert) Press(VK_INSERT, SIM_SHIFT);
+      else Press('V', SIM_CONTROL);
+      if (!c.shown) Press(VK_RETURN);  // the refusal
+      Pump();
+      EXPECT_EQ(Main->etOrderNum->Text(), c.shown ? c.shown : "2.00");
+      EXPECT_EQ(BoxesWith(PasteRefusedText), c.shown ? 0 : 1);
+      Press(VK_RETURN);  // to 增加[F3]
+      Press(VK_RETURN);  // adds
+      Pump();
+      EXPECT_EQ(Lines(id), ++lines);
+      EXPECT_EQ(Main->asOLFKC->FieldByName("MenuNum")->AsString(), c.menuNum);
+    }
+  }
+  EXPECT_EQ(Count("OrderList", "OrderID = " + SqlQuoted(id) + " and MenuNum not in (2, 2.5, 3, 12)"), 0);
+  EXPECT_FALSE(ErrorLogged());
+}
+
+// The market price and the portions pasted: refused pastes leave what the
+// dialog showed, and that is what the line stores.
+TEST_F(CashierTest, PastesIntoThePriceAndPortionsDialogsAreTakenAsShownOrRefused) {
+  Start();
+  const String id = Main->OrderID();
+  String price;
+  script.Set({[] { Type("88.8"); },
+              [] {
+                SetClipboardText("1e5");
+                Press(VK_INSERT, SIM_SHIFT);
+                Press(VK_RETURN);  // the refusal
+              },
+              [] {
+                SetClipboardText("12abc");
+                Press('V', SIM_CONTROL);
+                Press(VK_RETURN);  // the refusal
+              },
+              [&] {
+                auto* d = dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm());
+                ASSERT_NE(d, nullptr);
+                price = d->etTimePrice->Text();
+              },
+              [] { Press(VK_F5); }});
+  script.Attach();
+  Add("18002");
+  Pump(10);
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(price, "88.8");
+  EXPECT_EQ(BoxesWith(PasteRefusedText), 2);
+  EXPECT_EQ(Field("select Price from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '18002'"), "88.8");
+
+  Boxes().clear();
+  script.Set({[] {
+                SetClipboardText("2.5");
+                Press('V', SIM_CONTROL);
+                Press(VK_RETURN);  // the refusal
+              },
+              [] {
+                SetClipboardText("３");
+                Press(VK_INSERT, SIM_SHIFT);
+              },
+              [] { Press(VK_F5); }});
+  script.Attach();
+  Add("07001");
+  Pump(10);
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(BoxesWith(PasteRefusedText), 1);
+  EXPECT_EQ(Field("select OtherNum from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '07001'"), "3");
+  EXPECT_FALSE(ErrorLogged());
+}
+
+// A quantity is checked as the field shows it: one that shows none, emptied
+// by keys, is asked for (not taken as the quantity shown before, nor as 0),
+// in the cashier window, the market-price dialog and 修改数量.
+TEST_F(CashierTest, AQuantityFieldLeftEmptyIsAskedFor) {
+  Start();
+  const String id = Main->OrderID();
+  const String ask = "请输入数量！";
+  ToQuantity("01001");
+  Press('A', SIM_CONTROL);
+  Press(VK_BACK);
+  Press(VK_F3);
+  Press(VK_RETURN);  // the question
+  Pump();
+  EXPECT_EQ(BoxesWith(ask), 1);
+  EXPECT_EQ(Lines(id), 0);
+  EXPECT_EQ(Main->ActiveControl(), Main->etOrderNum);
+  Type("2");
+  Press(VK_F3);
+  Pump();
+  EXPECT_EQ(Field("select MenuNum from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '01001'"), "2");
+
+  // The market-price dialog's quantity emptied.
+  Boxes().clear();
+  bool stayed = false;
+  script.Set({[] { Type("12.5"); },
+              [] {
+                auto* d = dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm());
+                ASSERT_NE(d, nullptr);
+                d->etMenuNum->SetFocus();
+              },
+              [] {
+                Press('A', SIM_CONTROL);
+                Press(VK_BACK);
+              },
+              [] {
+                Press(VK_F5);
+                Press(VK_RETURN);  // the question
+              },
+              [&] { stayed = dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm()) != nullptr; },
+              [] { Type("3"); }, [] { Press(VK_F5); }});
+  script.Attach();
+  Add("18002");
+  Pump(10);
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(BoxesWith(ask), 1);
+  EXPECT_EQ(Field("select MenuNum from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '18002'"), "3");
+
+  // 修改数量 on the market-price line: pastes refused, then emptied.
+  Boxes().clear();
+  stayed = false;
+  script.Set({[] {
+                SetClipboardText("12abc");
+                Press('V', SIM_CONTROL);
+                Press(VK_RETURN);  // the refusal
+              },
+              [] {
+                SetClipboardText("inf");
+                Press(VK_INSERT, SIM_SHIFT);
+                Press(VK_RETURN);  // the refusal
+              },
+              [] {
+                Press('A', SIM_CONTROL);
+                Press(VK_BACK);
+              },
+              [] {
+                Press(VK_F5);
+                Press(VK_RETURN);  // the question
+              },
+              [&] { stayed = dynamic_cast<TMenuNumFrom*>(Screen->ActiveForm()) != nullptr; },
+              [] { Type("4"); }, [] { Press(VK_F5); }});
+  script.Attach();
+  Main->atEditMenuBase->Execute();
+  Pump(10);
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(BoxesWith(PasteRefusedText), 2);
+  EXPECT_EQ(BoxesWith(ask), 1);
+  EXPECT_EQ(BoxesWith(QuantityNotPositiveText), 0);
+  EXPECT_EQ(Field("select MenuNum from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '18002'"), "4");
+  EXPECT_FALSE(ErrorLogged());
 }

@@ -24,6 +24,7 @@
 #include "rtl/DateUtils.h"
 #include "rtl/Gbk.h"
 #include "rtl/SysUtils.h"
+#include "skin/SUIEdit.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
@@ -633,6 +634,57 @@ TEST_F(CheckoutTest, TypedCharactersReachTheAmountsFilter) {
   EXPECT_FALSE(fs::exists(Folder + "EventLog/Error.txt"));
 }
 
+// A paste into the amount, with Ctrl+V or Shift+Insert, goes in as typed,
+// or a message refuses it and the amount shown stays; what is settled is
+// the amount shown.
+TEST_F(CheckoutTest, PastedAmountIsTakenAsShownOrRefused) {
+  struct Case {
+    const char* pasted;
+    const char* shown;  // nullptr: refused, the amount due stays
+    const char* change;
+  } cases[] = {
+      {"20", "20", "2.00"},
+      {"２０．５", "20.5", "2.50"},
+      {"NaN", nullptr, "0.00"},
+      {"inf", nullptr, "0.00"},
+      {"1e309", nullptr, "0.00"},
+      {"20abc", nullptr, "0.00"},
+      {"2\n0", nullptr, "0.00"},
+      {"2\t0", nullptr, "0.00"},
+      {"-20", nullptr, "0.00"},
+      {"٢٠", nullptr, "0.00"},
+      {"\U0001F600", nullptr, "0.00"},
+      {"20'; delete from OrderInfo; --", nullptr, "0.00"},
+  };
+  const String id = NewOrder("18.00");
+  const String refused = String("提示|") + PasteRefusedText;
+  for (const Case& c : cases) {
+    for (bool shiftInsert : {false, true}) {
+      SCOPED_TRACE(String(c.pasted) + (shiftInsert ? " / Shift+Insert" : " / Ctrl+V"));
+      Open(id);
+      SetClipboardText(c.pasted);
+      if (shiftInsert) Press(VK_INSERT, SIM_SHIFT);
+      else Press('V', SIM_CONTROL);
+      if (!c.shown) Press(VK_RETURN);  // the refusal
+      Pump(10);
+      EXPECT_EQ(Form->etCusPayment->Text(), c.shown ? c.shown : "18.00");
+      EXPECT_EQ(Form->lbOldChange->Caption(), c.change);
+      EXPECT_EQ(BoxTexts(), c.shown ? std::vector<String>{} : std::vector<String>{refused});
+      EXPECT_TRUE(Form->Visible());
+    }
+  }
+  // Settled after a refused paste: the amount shown is the one stored.
+  Open(id);
+  SetClipboardText("NaN");
+  Press(VK_INSERT, SIM_SHIFT);
+  Press(VK_RETURN);
+  Pump(10);
+  SettleByKeys();
+  ASSERT_EQ(Form->ModalResult(), mrOk);
+  EXPECT_EQ(Head(id)->FieldByName("CusPayment")->AsCurrency(), M("18"));
+  EXPECT_FALSE(fs::exists(Folder + "EventLog/Error.txt"));
+}
+
 TEST_F(CheckoutTest, TakeAwayReceiptCarriesTheDeliveryAndTheNewBalance) {
   Exec("update SysConfigure set AutoOpenMoneyBox = 1");
   Db->LoadSysConfigure();
@@ -776,6 +828,34 @@ class SplitTest : public CheckoutTest {
   }
   TUnionCheckoutForm* Split = nullptr;
 };
+
+// A paste into an amount of the split payment is taken as typed, or
+// refused with a message and the amount shown stays.
+TEST_F(SplitTest, PastedAmountIsTakenAsShownOrRefused) {
+  OpenSplit("100.00");
+  Pay(Split->cbCashIncome, "");
+  ASSERT_EQ(Split->ActiveControl(), Split->etCashIncome);
+  const String shown = Split->etCashIncome->Text();
+  for (const char* pasted : {"NaN", "6O", "6\n0", "1e3"}) {
+    SCOPED_TRACE(pasted);
+    Boxes().clear();
+    Split->etCashIncome->SelectAll();
+    SetClipboardText(pasted);
+    Press('V', SIM_CONTROL);
+    Press(VK_RETURN);  // the refusal
+    Pump(10);
+    EXPECT_EQ(Split->etCashIncome->Text(), shown);
+    EXPECT_EQ(BoxTexts(), std::vector<String>{String("提示|") + PasteRefusedText});
+  }
+  Boxes().clear();
+  Split->etCashIncome->SelectAll();
+  SetClipboardText("６０");
+  Press(VK_INSERT, SIM_SHIFT);
+  Pump(10);
+  EXPECT_EQ(Split->etCashIncome->Text(), "60");
+  EXPECT_DOUBLE_EQ(Split->etCashIncome->Value(), 60);
+  EXPECT_TRUE(Boxes().empty());
+}
 
 TEST_F(SplitTest, ChecksAndFigures) {
   struct Part {

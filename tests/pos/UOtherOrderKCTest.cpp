@@ -314,6 +314,48 @@ TEST_F(TakeAwayTest, MemberReadFromTheCard) {
 
 // Quotes, % and emoji are stored as typed; a text longer than its column is
 // refused with a message and nothing is stored.
+// Pastes at the take-away entry: an address on several lines keeps every
+// line, joined by blanks; a quantity goes in as typed or a message refuses
+// it and the quantity shown stays; the order stores what was shown.
+TEST_F(TakeAwayTest, PastesAreStoredAsShownOrRefused) {
+  OpenNew();
+  Form->etMemoInfo->SetFocus();
+  Pump();
+  SetClipboardText("路1号\n3楼\t左");
+  Press('V', SIM_CONTROL);
+  Pump();
+  EXPECT_EQ(Form->etMemoInfo->Text(), "路1号 3楼 左");
+
+  Form->etMenuID->SetFocus();
+  Pump();
+  Type(DishID);
+  Press(VK_DOWN);
+  Pump();
+  ASSERT_TRUE(Form->etOrderNum->Focused());
+  for (const char* pasted : {"12abc", "NaN", "1\n2"}) {
+    SCOPED_TRACE(pasted);
+    Boxes().clear();
+    Form->etOrderNum->SelectAll();
+    SetClipboardText(pasted);
+    Press(VK_INSERT, SIM_SHIFT);
+    Press(VK_RETURN);  // the refusal
+    Pump();
+    EXPECT_EQ(Form->etOrderNum->Text(), "1.00");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].Text, PasteRefusedText);
+  }
+  Form->etOrderNum->SelectAll();
+  SetClipboardText("２");
+  Press('V', SIM_CONTROL);
+  Pump();
+  EXPECT_EQ(Form->etOrderNum->Text(), "2");
+  Press(VK_UP);
+  Press(VK_RETURN);  // picks the dish and adds it
+  Pump(10);
+  EXPECT_EQ(Scalar("select MenuNum from OrderList where OrderID = '" + Form->OrderID() + "'").AsString(), "2");
+  EXPECT_EQ(Head()->FieldByName("MemoInfo")->AsString(), "路1号 3楼 左");
+}
+
 TEST_F(TakeAwayTest, CustomerTextsAreStoredAsTypedOrRefused) {
   OpenNew();
   Form->etCustomInfo->SetText("O'Brien 100% 😀");

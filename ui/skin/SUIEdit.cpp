@@ -1,13 +1,18 @@
 #include "SUIEdit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <vector>
 
 #include "SUI2Define.h"
 #include "SUIMgr.h"
 #include "SUIPublic.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/SysUtils.h"
+#include "vcl/Forms.h"
+
+const char* const PasteRefusedText = "粘贴的内容不是这里可以输入的数字，没有粘贴！";
 
 namespace {
 
@@ -19,14 +24,21 @@ String WithoutThousands(const String& Text) {
   return s;
 }
 
+// The character a number field reads a character as: ASCII as it is; the
+// full-width digits and point that an input method types in full-width
+// mode as the digits and the decimal separator; 0 for anything else.
+char NumberChar(UINT Code, char Point) {
+  if (Code < 0x80) return static_cast<char>(Code);
+  if (Code >= 0xFF10 && Code <= 0xFF19) return static_cast<char>('0' + (Code - 0xFF10));
+  if (Code == 0xFF0E) return Point;
+  return 0;
+}
+
 // A number field's filter of a character beyond ASCII: the full-width digits
-// and point that an input method types in full-width mode are the digits and
-// the decimal separator and go through the field's own filter; everything
-// else is refused with a beep.
+// and point go through the field's own filter; everything else is refused
+// with a beep.
 void NumberWideKeyPress(UINT& Key, char Point, const std::function<void(char&)>& Filter) {
-  char ch = 0;
-  if (Key >= 0xFF10 && Key <= 0xFF19) ch = static_cast<char>('0' + (Key - 0xFF10));
-  else if (Key == 0xFF0E) ch = Point;
+  char ch = NumberChar(Key, Point);
   if (ch == 0) {
     MessageBeep(0);
     Key = 0;
@@ -34,6 +46,48 @@ void NumberWideKeyPress(UINT& Key, char Point, const std::function<void(char&)>&
   }
   Filter(ch);
   Key = static_cast<unsigned char>(ch);
+}
+
+// The text of a number field that shows no number yet, on the way to one:
+// nothing, a sign, a point. It reads as 0, as it does once the field is left.
+bool NumberUnderway(const String& Text) {
+  const char sep = FormatSettings.DecimalSeparator;
+  return Text.empty() || Text == "-" || Text == String(1, sep) || Text == String("-") + sep;
+}
+
+// Reads a number field's text: a plain decimal number (a sign, digits, one
+// decimal separator), no exponent, finite.
+bool ReadNumber(const String& Text, double& Value) {
+  double v = 0;
+  if (Text.find_first_of("eE") != String::npos || !TryStrToFloat(Text, v) || !std::isfinite(v)) return false;
+  Value = v;
+  return true;
+}
+
+// The code points of a UTF-8 text; a byte that starts no character counts
+// as a character of its own that no number field takes.
+std::vector<UINT> CodePoints(const String& Text) {
+  std::vector<UINT> out;
+  for (std::size_t i = 0; i < Text.size();) {
+    const auto b = static_cast<unsigned char>(Text[i]);
+    const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > Text.size()) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    UINT cp = n == 1 ? b : b & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(Text[i + k]) & 0x3F);
+    out.push_back(cp);
+    i += n;
+  }
+  return out;
+}
+
+// Tells that a paste into a number field was refused; the field keeps what it showed.
+void RefusePaste() {
+  MessageBeep(0);
+  Application->MessageBox(PasteRefusedText, "提示", MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace
@@ -178,55 +232,107 @@ void TsuiNumberEdit::CreateParams(TCreateParams& Params) {
   Params.Style |= ES_RIGHT;
 }
 
+bool TsuiNumberEdit::Takes(char Key, const String& Text, int Start, String& Insert) const {
+  const char sep = FormatSettings.DecimalSeparator;
+  Start = std::clamp(Start, 0, static_cast<int>(Text.size()));
+  Insert = String(1, Key);
+  if (Key >= '0' && Key <= '9') return true;
+  if (Key == sep && FMask.find('.') != String::npos && Text.find(sep) == String::npos) {
+    // A separator with no digit before it would leave a text that is no
+    // number (".", "-."): it comes with a leading zero instead.
+    const String before = Text.substr(0, static_cast<std::size_t>(Start));
+    if (before.empty() || before == "-") Insert = String("0") + sep;
+    return true;
+  }
+  return Key == '-' && FMask.find('-') != String::npos && Start == 0 && Text.find('-') == String::npos;
+}
+
 void TsuiNumberEdit::KeyPress(char& Key) {
   // OnKeyPress sees every key first; a key it swallowed is not filtered.
   TsuiEdit::KeyPress(Key);
   if (Key == 0) return;
-  const String text = Text();
-  const char sep = FormatSettings.DecimalSeparator;
-  if (Key >= '0' && Key <= '9') return;
   // Backspace; Ctrl+A selects the whole text, as in the other edits, so
-  // that what is typed next replaces it.
-  if (Key == 8 || Key == 1) return;
-  if (Key == sep && FMask.find('.') != String::npos && text.find(sep) == String::npos) {
-    // A separator with no digit before it would leave a text that is no
-    // number (".", "-."): it comes with a leading zero instead.
-    int start = std::clamp(SelStart(), 0, static_cast<int>(text.size()));
-    String before = text.substr(0, static_cast<std::size_t>(start));
-    if (before.empty() || before == "-") {
-      Key = 0;
-      SetSelText(String("0") + sep);
-    }
+  // that what is typed next replaces it; Ctrl+V pastes, through the filter
+  // of a paste (WMPaste).
+  if (Key == 8 || Key == 1 || Key == 0x16) return;
+  String insert;
+  if (!Takes(Key, Text(), SelStart(), insert)) {
+    MessageBeep(0);
+    Key = 0;
     return;
   }
-  if (Key == '-' && FMask.find('-') != String::npos && SelStart() == 0 && text.find('-') == String::npos) return;
-  MessageBeep(0);
-  Key = 0;
+  if (insert.size() > 1) {
+    Key = 0;
+    SetSelText(insert);
+  }
 }
 
 void TsuiNumberEdit::WideKeyPress(UINT& Key) {
   NumberWideKeyPress(Key, FormatSettings.DecimalSeparator, [this](char& c) { KeyPress(c); });
 }
 
+// A paste is taken as the keys of its characters typed one after the other
+// in place of the selection, through the filter of typing: it goes in whole
+// when every character passes and the text then reads as a number (or is on
+// the way to one); otherwise nothing of it goes in and a message says so.
+void TsuiNumberEdit::WMPaste(TMessage& /*Message*/) {
+  if (ReadOnly() || !IsClipboardFormatAvailable(CF_TEXT)) return;
+  const String pasted = GetClipboardText();
+  if (pasted.empty()) return;
+  const char sep = FormatSettings.DecimalSeparator;
+  String text = Text();
+  const int first = std::clamp(SelStart(), 0, static_cast<int>(text.size()));
+  const int last = std::clamp(first + SelLength(), first, static_cast<int>(text.size()));
+  text.erase(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first));
+  int at = first;
+  for (UINT code : CodePoints(pasted)) {
+    String insert;
+    const char ch = NumberChar(code, sep);
+    if (ch == 0 || !Takes(ch, text, at, insert)) {
+      RefusePaste();
+      return;
+    }
+    text.insert(static_cast<std::size_t>(at), insert);
+    at += static_cast<int>(insert.size());
+  }
+  double v = 0;
+  const bool fits = MaxLength() <= 0 || static_cast<int>(text.size()) <= MaxLength();
+  if (!fits || (!NumberUnderway(text) && !ReadNumber(WithoutThousands(text), v))) {
+    RefusePaste();
+    return;
+  }
+  SetSelText(text.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(at - first)));
+}
+
+bool TsuiNumberEdit::ShowsNumber() const {
+  double v = 0;
+  const String text = Text();
+  return !NumberUnderway(text) && ReadNumber(WithoutThousands(text), v);
+}
+
 void TsuiNumberEdit::Change() {
   const String text = Text();
-  if (!text.empty() && text != "-") {
-    double v = 0;
-    if (!TryStrToFloat(WithoutThousands(text), v)) {
-      // A mask whose own text reads as no number must not restore forever.
-      if (FRestoring) return;
-      FRestoring = true;
-      try {
-        SetText(Formatted(FValue));
-      } catch (...) {
-        FRestoring = false;
-        throw;
-      }
-      FRestoring = false;
-      throw EConvertError("'" + text + "' is not a valid floating point value");
-    }
+  double v = 0;
+  if (NumberUnderway(text)) {
+    FValue = 0;
+  } else if (ReadNumber(WithoutThousands(text), v)) {
     FValue = v;
+  } else {
+    // Only the program sets a text that is no number: the text shown
+    // before comes back, so that the field never shows, nor holds, a
+    // number nobody typed.
+    if (FRestoring) return;
+    FRestoring = true;
+    try {
+      SetText(FShown);
+    } catch (...) {
+      FRestoring = false;
+      throw;
+    }
+    FRestoring = false;
+    throw EConvertError("'" + text + "' is not a valid floating point value");
   }
+  FShown = text;
   TsuiEdit::Change();
 }
 
@@ -246,8 +352,10 @@ void TsuiNumberEdit::WMLButtonUp(TMessage& Message) {
 
 void TsuiNumberEdit::DoExit() {
   TsuiEdit::DoExit();
-  if (Text().empty() || Text() == "-") SetText("0");
-  const double typed = StrToFloat(WithoutThousands(Text()));
+  if (NumberUnderway(Text())) SetText("0");
+  double typed = 0;
+  if (!ReadNumber(WithoutThousands(Text()), typed))
+    throw EConvertError("'" + Text() + "' is not a valid floating point value");
   // A number with more decimals than the mask shows stays as typed: shown
   // by the mask it would read as another number than the one typed, which
   // the window refuses with a message rather than take silently.

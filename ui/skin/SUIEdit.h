@@ -58,6 +58,10 @@ class TsuiEdit : public TCustomEdit {
   END_MESSAGE_MAP(TCustomEdit)
 };
 
+// The message that refuses a paste into a number field or a spin edit that
+// could not have been typed there.
+extern const char* const PasteRefusedText;
+
 class TsuiNumberEdit : public TsuiEdit {
   QUILLA_CLASS(TsuiNumberEdit, TsuiEdit)
  public:
@@ -69,6 +73,9 @@ class TsuiNumberEdit : public TsuiEdit {
   void SetValue(double Value);
   int AutoSelectSigns() const { return FAutoSelectSigns; }
   void SetAutoSelectSigns(int Value) { FAutoSelectSigns = Value; }
+  // Whether the text shows a number, which Value then is. Not while it is
+  // empty or only a sign or a point, which Value reads as 0.
+  bool ShowsNumber() const;
 
  protected:
   void CreateParams(TCreateParams& Params) override;
@@ -80,16 +87,22 @@ class TsuiNumberEdit : public TsuiEdit {
 
  private:
   String Formatted(double V) const;
+  // Whether Key may be typed into Text with the caret at Start; Insert is
+  // what then goes in (a point typed first comes with its zero).
+  bool Takes(char Key, const String& Text, int Start, String& Insert) const;
   String FMask = "0.00";
   double FValue = 0;
+  String FShown;  // the text last read
   int FAutoSelectSigns = 2;
   bool FRestoring = false;
 
   void WMLButtonUp(TMessage& Message);
+  void WMPaste(TMessage& Message);
 
  public:
   BEGIN_MESSAGE_MAP
     VCL_MESSAGE_HANDLER(WM_LBUTTONUP, TMessage, WMLButtonUp)
+    VCL_MESSAGE_HANDLER(WM_PASTE, TMessage, WMPaste)
   END_MESSAGE_MAP(TsuiEdit)
 };
 

@@ -123,8 +123,81 @@ TEST_F(EditTest, CutPasteAndUndoGoThroughTheClipboard) {
   SendMessage(e, WM_CLEAR, 0, 0);
   EXPECT_EQ(TextOf(e), "llo");
   SetClipboardText("one\r\ntwo");
-  SendMessage(e, WM_PASTE, 0, 0);  // a single line takes the first line only
-  EXPECT_EQ(TextOf(e), "onello");
+  SendMessage(e, WM_PASTE, 0, 0);  // a single line takes both lines, joined by a blank
+  EXPECT_EQ(TextOf(e), "one twollo");
+}
+
+// The clipboard keys reach the edit as its clipboard messages, so that a
+// window that takes those messages (a number field checking a paste) sees
+// every paste, cut and copy made with keys.
+namespace {
+WNDPROC gEditProc = nullptr;
+std::vector<UINT> gClipboardMessages;
+LRESULT RefusingPaste(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CUT || msg == WM_COPY || msg == WM_PASTE) {
+    gClipboardMessages.push_back(msg);
+    if (msg == WM_PASTE) return 0;  // the window refuses every paste
+  }
+  return CallWindowProc(gEditProc, hwnd, msg, wParam, lParam);
+}
+}  // namespace
+
+TEST_F(EditTest, ClipboardKeysSendTheClipboardMessages) {
+  struct Case {
+    const char* name;
+    BYTE key;
+    UINT mods;
+    UINT message;
+    const char* text;  // after the key, from "hello" with "ll" selected
+    const char* clip;  // the clipboard after the key
+  } cases[] = {
+      {"Ctrl+V", 'V', SIM_CONTROL, WM_PASTE, "hello", "12"},
+      {"Shift+Insert", VK_INSERT, SIM_SHIFT, WM_PASTE, "hello", "12"},
+      {"Ctrl+X", 'X', SIM_CONTROL, WM_CUT, "heo", "ll"},
+      {"Shift+Delete", VK_DELETE, SIM_SHIFT, WM_CUT, "heo", "ll"},
+      {"Ctrl+C", 'C', SIM_CONTROL, WM_COPY, "hello", "ll"},
+      {"Ctrl+Insert", VK_INSERT, SIM_CONTROL, WM_COPY, "hello", "ll"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND e = Edit(ES_AUTOHSCROLL, "hello");
+    gEditProc = reinterpret_cast<WNDPROC>(GetWindowLongPtr(e, GWLP_WNDPROC));
+    SetWindowLongPtr(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RefusingPaste));
+    gClipboardMessages.clear();
+    SetClipboardText("12");
+    SendMessage(e, EM_SETSEL, 2, 4);
+    SimulateKey(c.key, c.mods);
+    Pump();
+    EXPECT_EQ(gClipboardMessages, std::vector<UINT>{c.message});
+    EXPECT_EQ(TextOf(e), c.text);
+    EXPECT_EQ(GetClipboardText(), c.clip);
+    DestroyWindow(e);
+  }
+}
+
+// A paste of several lines into a single line keeps all of it, each line
+// break and tab a blank; several lines keep their breaks.
+TEST_F(EditTest, PasteIntoASingleLineKeepsEveryLine) {
+  struct Case {
+    DWORD style;
+    const char* pasted;
+    const char* text;
+  } cases[] = {
+      {ES_AUTOHSCROLL, "路1号\n3楼\t左", "路1号 3楼 左"},
+      {ES_AUTOHSCROLL, "路1号\r\n3楼", "路1号 3楼"},
+      {ES_AUTOHSCROLL, "a\r\rb\n", "a  b "},
+      {ES_AUTOHSCROLL, "a\x01" "b\x7F", "a b "},
+      {ES_MULTILINE | ES_AUTOVSCROLL, "路1号\r\n3楼\t左", "路1号\r\n3楼\t左"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pasted);
+    HWND e = Edit(c.style, "", 200, 60);
+    SetClipboardText(c.pasted);
+    SimulateKey('V', SIM_CONTROL);
+    Pump();
+    EXPECT_EQ(TextOf(e), c.text);
+    DestroyWindow(e);
+  }
 }
 
 TEST_F(EditTest, LimitRefusesExtraTextCountingCharacters) {

@@ -49,6 +49,30 @@ void Type(const String& keys) {
   }
 }
 
+// Message boxes shown, each answered with Enter as it comes up.
+std::vector<String> BoxTexts;
+BOOL CollectBoxText(HWND Wnd, LPARAM Out) {
+  char text[512] = {};
+  GetWindowText(Wnd, text, sizeof text);
+  auto* s = reinterpret_cast<String*>(Out);
+  if (text[0] && String(text) != "OK" && String(text) != "确定") *s += text;
+  return TRUE;
+}
+LRESULT AnswerBoxes(int Code, WPARAM W, LPARAM L) {
+  if (Code == HCBT_ACTIVATE) {
+    HWND wnd = reinterpret_cast<HWND>(W);
+    char cls[32] = {};
+    GetClassName(wnd, cls, sizeof cls);
+    if (String(cls) == "#32770") {
+      String text;
+      EnumChildWindows(wnd, CollectBoxText, reinterpret_cast<LPARAM>(&text));
+      BoxTexts.push_back(text);
+      PostMessage(wnd, WM_KEYDOWN, VK_RETURN, 0);
+    }
+  }
+  return CallNextHookEx(nullptr, Code, W, L);
+}
+
 struct Counter : TObject {
   int Changes = 0, Ups = 0, Downs = 0;
   std::vector<String> Errors;
@@ -162,7 +186,7 @@ TEST_F(SuiEditTest, NumberEditKeyFilter) {
       {"0.00;-0.00", "1-", "1", 1},     // the sign only at the start
       {"0", "1.5", "15", 15},        // no separator without "." in the mask
       {"0.00", "12\b3", "13", 13},
-      {"0.00", "4^", "4", 4},        // Ctrl+V is no typing key
+      {"0.00", "4^", "499", 499},    // Ctrl+V pastes the clipboard (99) through the filter
       {"0.00", "1.00@5", "5", 5},    // Ctrl+A selects all: digits replace
       {"0.00", "15.00@20", "20", 20},
   };
@@ -340,6 +364,126 @@ TEST_F(SuiEditTest, NumberEditRefusesTextThatIsNoNumber) {
   n->SetValue(-1);
   Pump();
   EXPECT_FALSE(count.Errors.empty());
+}
+
+// A paste, with Ctrl+V or Shift+Insert, goes through the filter of typing:
+// it goes in whole, as typed, or a message refuses it and the field keeps
+// what it showed. What the field then holds is the number it shows.
+TEST_F(SuiEditTest, NumberEditPastesThroughItsFilter) {
+  const char* kRefused = PasteRefusedText;
+  const std::string nines(400, '9');
+  struct Case {
+    const char* mask;
+    const char* pasted;
+    const char* shown;  // nullptr: refused, the field keeps "5.00"
+  } cases[] = {
+      {"0.00", "12", "12"},
+      {"0.00", "12.5", "12.5"},
+      {"0.00", "１２．５", "12.5"},
+      {"0.00", ".5", "0.5"},
+      {"0.00", "000", "000"},
+      {"0.00;-0.00", "-5", "-5"},
+      {"0", "7", "7"},
+      {"0.00", "NaN", nullptr},
+      {"0.00", "inf", nullptr},
+      {"0.00", "1e309", nullptr},
+      {"0.00", "1e5", nullptr},
+      {"0.00", "12abc", nullptr},
+      {"0.00", "1\t2", nullptr},
+      {"0.00", "1\n2", nullptr},
+      {"0.00", "12\r\n", nullptr},
+      {"0.00", " 12", nullptr},
+      {"0.00", "١٢", nullptr},   // Arabic-Indic digits
+      {"0.00", "\U0001F600", nullptr},
+      {"0.00", "1'; delete from OrderList; --", nullptr},
+      {"0.00", "1,234", nullptr},
+      {"0.00", "1.2.3", nullptr},
+      {"0.00", "-5", nullptr},   // no sign without "-" in the mask
+      {"0", "1.5", nullptr},     // no separator either
+      {"0.00", "\xFF", nullptr},  // no character at all
+      {"0.00", nines.c_str(), nullptr},  // beyond any number
+  };
+  const HHOOK hook = SetWindowsHookEx(WH_CBT, AnswerBoxes, nullptr, GetCurrentThreadId());
+  for (const Case& c : cases) {
+    for (bool shiftInsert : {false, true}) {
+      SCOPED_TRACE(String(c.mask) + " / " + c.pasted + (shiftInsert ? " / Shift+Insert" : " / Ctrl+V"));
+      auto* n = Make<TsuiNumberEdit>(20, 20);
+      n->SetMask(c.mask);
+      n->SetText("5.00");
+      Focus(n);
+      n->SelectAll();
+      SetClipboardText(c.pasted);
+      BoxTexts.clear();
+      if (shiftInsert) SimulateKey(VK_INSERT, SIM_SHIFT);
+      else SimulateKey('V', SIM_CONTROL);
+      Pump();
+      if (c.shown) {
+        EXPECT_EQ(n->Text(), c.shown);
+        EXPECT_TRUE(BoxTexts.empty());
+      } else {
+        EXPECT_EQ(n->Text(), "5.00");
+        EXPECT_EQ(BoxTexts, std::vector<String>{kRefused});
+      }
+      EXPECT_TRUE(n->ShowsNumber());
+      EXPECT_DOUBLE_EQ(n->Value(), StrToFloat(n->Text()));
+      Focus(other);
+      delete n;
+    }
+  }
+  // Pasted beside what is kept, the rest of the text counts: a second
+  // separator is refused, digits go in at the caret.
+  auto* n = Make<TsuiNumberEdit>(20, 20);
+  n->SetText("1.00");
+  Focus(n);
+  n->SetSelStart(2);
+  n->SetSelLength(2);
+  SetClipboardText(".5");
+  BoxTexts.clear();
+  n->PasteFromClipboard();
+  EXPECT_EQ(n->Text(), "1.00");
+  EXPECT_EQ(BoxTexts.size(), 1u);
+  n->SetSelStart(2);
+  n->SetSelLength(2);
+  SetClipboardText("25");
+  n->PasteFromClipboard();
+  EXPECT_EQ(n->Text(), "1.25");
+  EXPECT_DOUBLE_EQ(n->Value(), 1.25);
+  // Nothing to paste changes nothing and says nothing.
+  SetClipboardText("");
+  BoxTexts.clear();
+  n->PasteFromClipboard();
+  EXPECT_EQ(n->Text(), "1.25");
+  EXPECT_TRUE(BoxTexts.empty());
+  UnhookWindowsHookEx(hook);
+  EXPECT_TRUE(count.Errors.empty()) << count.Errors.front();
+}
+
+// Keys that leave a text on its way to a number (nothing, a point) keep it
+// as it is: it reads as 0, as it does once the field is left, never as a
+// number shown before.
+TEST_F(SuiEditTest, NumberEditTextOnItsWayToANumberReadsAsZero) {
+  auto* n = Make<TsuiNumberEdit>(20, 20);
+  Focus(n);
+  n->SetText("");
+  Type("0.5");
+  SimulateKey(VK_HOME);
+  SimulateKey(VK_DELETE);
+  Pump();
+  EXPECT_EQ(n->Text(), ".5");
+  EXPECT_DOUBLE_EQ(n->Value(), 0.5);
+  SimulateKey(VK_END);
+  Type("\b");
+  EXPECT_EQ(n->Text(), ".");
+  EXPECT_EQ(n->Value(), 0.0);
+  EXPECT_FALSE(n->ShowsNumber());
+  Type("@\b");
+  EXPECT_EQ(n->Text(), "");
+  EXPECT_EQ(n->Value(), 0.0);
+  EXPECT_FALSE(n->ShowsNumber());
+  Focus(other);
+  EXPECT_EQ(n->Text(), "0.00");
+  EXPECT_TRUE(n->ShowsNumber());
+  EXPECT_TRUE(count.Errors.empty()) << count.Errors.front();
 }
 
 TEST_F(SuiEditTest, NumberEditOnKeyPressSeesKeysFirst) {
