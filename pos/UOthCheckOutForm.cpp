@@ -208,10 +208,16 @@ void TOthCheckOutForm::CalcPaidUpM() {
 }
 
 void TOthCheckOutForm::etCusPaymentChange(TObject*) {
-  if (FIsUnionCheckout || etCusPayment->Text().empty()) return;
-  PaymentAmount(etCusPayment, FCheckOut.CusPayment);
+  if (!FIsUnionCheckout) TakeTendered();
+}
+
+bool TOthCheckOutForm::TakeTendered() {
+  const bool valid = PaymentAmount(etCusPayment, FCheckOut.CusPayment);
   FCheckOut.OddChange = FCheckOut.CusPayment - FCheckOut.PaidUpM;
-  lbOldChange->SetCaption(Money(FCheckOut.OddChange));
+  // An amount the dialog does not take has no change: the figure would be
+  // worked out from an amount held at a limit, or from parts of a fen.
+  lbOldChange->SetCaption(valid ? Money(FCheckOut.OddChange) : String());
+  return valid;
 }
 
 void TOthCheckOutForm::cbPrintOrderClick(TObject*) { FCheckOut.PrintOrder = cbPrintOrder->Checked(); }
@@ -314,10 +320,7 @@ void TOthCheckOutForm::atOKExecute(TObject*) {
 
   if (!FSettled && !FIsUnionCheckout && CheckedOption() == nullptr) {
     // A single payment: what the edit shows is what is tendered.
-    const bool valid = PaymentAmount(etCusPayment, FCheckOut.CusPayment);
-    FCheckOut.OddChange = FCheckOut.CusPayment - FCheckOut.PaidUpM;
-    lbOldChange->SetCaption(Money(FCheckOut.OddChange));
-    if (!valid) {
+    if (!TakeTendered()) {
       Warn(BadAmountText);
       FocusPayment();
       return;

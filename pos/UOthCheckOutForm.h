@@ -91,6 +91,9 @@ class TOthCheckOutForm : public TDLLBaseForm {
   // Showing step 2: the order's sum, the totals, the amount due, the lines.
   void LoadOrder();
   void FocusPayment();
+  // Reads the amount tendered into the record and shows its change (none
+  // for an amount the dialog does not take); false for such an amount.
+  bool TakeTendered();
   void OptionClick(TsuiCheckBox* Box, const String& State);
   TsuiCheckBox* CheckedOption() const;
   // Writes the head and the member's points as one transaction; false when

@@ -409,15 +409,20 @@ void TOtherOrderKCForm::etMemoInfoKeyDown(TObject*, WORD& Key, TShiftState) {
 
 bool TOtherOrderKCForm::TextsFit() {
   struct Check {
-    TsuiEdit* Edit;
+    TWinControl* Control;
+    String Text;
     int Width;
     const char* Name;
   };
-  for (const Check& c : {Check{etCustomInfo, 48, "客户信息"}, Check{etCustomMob, 20, "联系方式"},
-                         Check{etMemoInfo, 50, "送餐地址"}}) {
-    if (CharCount(c.Edit->Text()) > c.Width) {
+  // The delivery employee is typed freely as well as chosen: its text is
+  // stored as the head's employee name.
+  for (const Check& c : {Check{etCustomInfo, etCustomInfo->Text(), 48, "客户信息"},
+                         Check{etCustomMob, etCustomMob->Text(), 20, "联系方式"},
+                         Check{cbEmpList, cbEmpList->Text(), 20, "送餐员工"},
+                         Check{etMemoInfo, etMemoInfo->Text(), 50, "送餐地址"}}) {
+    if (CharCount(c.Text) > c.Width) {
       Warn(String(c.Name) + "不能超过" + IntToStr(c.Width) + "个字！");
-      if (c.Edit->CanFocus()) c.Edit->SetFocus();
+      if (c.Control->CanFocus()) c.Control->SetFocus();
       return false;
     }
   }
@@ -465,11 +470,14 @@ void TOtherOrderKCForm::atAddMenuExecute(TObject*) {
     if (!QuantityFits(etOrderNum)) return;
     CollapseDishes();
     bool ok = true;
-    // A new order's head and its first line are one unit of work.
-    DinDB->StoreOrderWrites(FOrderTableName, FOrderID, [&] {
-      if (!DinDB->HasOrderLines()) ok = InsertToGoOrderInfo();
-      if (ok) DinDB->AddOrderLine(FOrderTableName, FOrderID, FMenu, FTableName);
-    });
+    // A new order's head and its first line are one unit of work; a write
+    // the store refuses is undone and the cashier is told why.
+    ok = WriteOrTellNotBooked(Caption(), [&] {
+      DinDB->StoreOrderWrites(FOrderTableName, FOrderID, [&] {
+        if (!DinDB->HasOrderLines()) ok = InsertToGoOrderInfo();
+        if (ok) DinDB->AddOrderLine(FOrderTableName, FOrderID, FMenu, FTableName);
+      });
+    }) && ok;
     if (ok) {
       ShowSum();
       etMenuID->SetText("");

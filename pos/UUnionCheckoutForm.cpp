@@ -115,18 +115,15 @@ Currency TUnionCheckoutForm::Paid() const {
 void TUnionCheckoutForm::Calc() {
   // The edits exist once the form is read; changes while reading wait.
   if (!etCashIncome || !etTokenIncome || !etCreditCardIncome || !lbOldChange || !lbPaidUpMbalance) return;
-  PaymentAmount(etCashIncome, FUnionInfo.CashIncome);
-  PaymentAmount(etTokenIncome, FUnionInfo.TokenIncome);
-  PaymentAmount(etCreditCardIncome, FUnionInfo.CreditCardIncome);
-  FUnionInfo.OddChange = Currency();
+  bool valid = PaymentAmount(etCashIncome, FUnionInfo.CashIncome);
+  valid = PaymentAmount(etTokenIncome, FUnionInfo.TokenIncome) && valid;
+  valid = PaymentAmount(etCreditCardIncome, FUnionInfo.CreditCardIncome) && valid;
   const Currency paid = Paid();
-  if (FUnionDue >= paid) {
-    lbOldChange->SetCaption("0.00");
-  } else {
-    FUnionInfo.OddChange = paid - FUnionDue;
-    lbOldChange->SetCaption(Money(FUnionInfo.OddChange));
-  }
-  lbPaidUpMbalance->SetCaption(Money(FUnionDue - paid));
+  FUnionInfo.OddChange = FUnionDue >= paid ? Currency() : paid - FUnionDue;
+  // An amount the dialog does not take gives no figures: they would be
+  // worked out from an amount held at a limit, or from parts of a fen.
+  lbOldChange->SetCaption(valid ? Money(FUnionInfo.OddChange) : String());
+  lbPaidUpMbalance->SetCaption(valid ? Money(FUnionDue - paid) : String());
 }
 
 // ---------------------------------------------------------------------------
@@ -144,6 +141,13 @@ void TUnionCheckoutForm::atOKExecute(TObject*) {
   }
   if (Paid() < FUnionDue) {
     Warn("实际支付金额小于应收金额，不能结账！");
+    return;
+  }
+  // Change is handed back in cash: vouchers and the card are taken at their
+  // face value, so an overpayment beyond the cash part would charge the card
+  // for more than the bill and pay out cash the drawer never took.
+  if (FUnionInfo.OddChange > FUnionInfo.CashIncome) {
+    Warn(ChangeOverCashText);
     return;
   }
   if (cbCreditCardIncome->Checked() && FUnionInfo.CreditCardID.empty()) {

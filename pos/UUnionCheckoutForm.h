@@ -9,6 +9,9 @@
 #include "skin/SUIEdit.h"
 #include "vcl/StdCtrls.h"
 
+// The refusal of a split whose change is more than its cash part.
+inline const char* const ChangeOverCashText = "找零不能超过现金支付金额(代金券和信用卡不找零)，不能结账！";
+
 class TUnionCheckoutForm : public TDBEditBaseForm {
   QUILLA_CLASS(TUnionCheckoutForm, TDBEditBaseForm)
  public:

@@ -171,7 +171,24 @@ TEST_F(OrderHeadCrashTest, AFailedFirstLineTakesTheHeadBack) {
     Exec("create trigger RefuseLines before insert on OrderList begin select raise(abort, 'disk full'); end");
     const int heads = Count("OrderInfo"), links = Count("OrderTable");
     std::unique_ptr<TCustomForm> form(opener.Open(MakeUIf()));
-    opener.Add(form.get(), Dish);
+    Boxes().clear();
+    // The take-away entry tells the cashier why the dish was not added.
+    const bool tells = String(opener.Name) == "外卖";
+    if (tells) {
+      auto* code = static_cast<TOtherOrderKCForm*>(form.get())->etMenuID;
+      code->SetText("");
+      code->SetFocus();
+      Type(Dish);
+      Press(VK_RETURN);
+      Press(VK_RETURN);  // answers the message
+      Pump(10);
+    } else {
+      opener.Add(form.get(), Dish);
+    }
+    if (tells) {
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_NE(Boxes()[0].Text.find("disk full"), String::npos) << Boxes()[0].Text;
+    }
     EXPECT_EQ(Count("OrderInfo"), heads) << "a head without its line";
     EXPECT_EQ(Count("OrderTable"), links);
     EXPECT_TRUE(fs::exists(Folder + "EventLog/Error.txt")) << "the failure reaches the error log";

@@ -377,6 +377,41 @@ TEST_F(CheckoutTest, BadAmountsAreRefusedOrDropped) {
   }
 }
 
+// While an amount is typed the change shown is the change of the amount as
+// it stands, or nothing while the dialog would refuse that amount; OK then
+// refuses it and stores nothing.
+TEST_F(CheckoutTest, ChangeShownWhileTypingIsTheChange) {
+  const String id = NewOrder("1768156.00");
+  const Currency due = M("1768156");
+  for (const String typed : {"1000000000000000", "99999999.995", "2000000.5", "99999999.99"}) {
+    SCOPED_TRACE(typed);
+    Open(id);
+    ClearFocusedEdit();
+    Pump();
+    EXPECT_EQ(Form->lbOldChange->Caption(), FormatCurr("0.00", -due)) << "nothing tendered";
+    String text, expected;
+    bool taken = true;
+    for (char digit : typed) {
+      text += digit;
+      Type(String(1, digit));
+      Pump();
+      ASSERT_EQ(Form->etCusPayment->Text(), text);
+      // Taken: at most eight whole digits (99,999,999.99) and whole fen.
+      const std::size_t dot = text.find('.');
+      const String whole = text.substr(0, dot);
+      taken = whole.size() <= 8 && (dot == String::npos || text.size() - dot - 1 <= 2);
+      expected = taken ? FormatCurr("0.00", StrToCurr(dot + 1 == text.size() ? whole : text) - due) : String();
+      EXPECT_EQ(Form->lbOldChange->Caption(), expected) << text;
+    }
+    Press(VK_F5);
+    Press(taken ? 'N' : VK_RETURN);
+    Pump(10);
+    EXPECT_EQ(BoxTexts(), std::vector<String>{taken ? String("提示|") + kConfirm : String("警告|") + BadAmountText});
+    EXPECT_EQ(Head(id)->FieldByName("OrderState")->AsString(), "消费");
+    EXPECT_EQ(Form->lbOldChange->Caption(), expected);
+  }
+}
+
 TEST_F(CheckoutTest, OptionsWriteTheirStateWithNothingTendered) {
   Configure({false, "1", true, false});
   struct Case {
@@ -873,8 +908,11 @@ TEST_F(SplitTest, ChecksAndFigures) {
       {{{0, "50"}, {2, "30"}}, "0.00", "20.00", kUnderpaid},
       {{{0, "120"}}, "20.00", "-20.00", nullptr},
       {{{2, "100"}}, "0.00", "0.00", kCardMissing},
-      {{{0, "123456789012"}}, "123456788912.00", "-123456788912.00", BadAmountText},
-      {{{1, "40"}, {0, "60.005"}}, "0.01", "-0.01", BadAmountText},
+      // An amount the dialog does not take shows no figures.
+      {{{0, "123456789012"}}, "", "", BadAmountText},
+      {{{0, "1000000000000000"}}, "", "", BadAmountText},
+      {{{1, "40"}, {0, "60.005"}}, "", "", BadAmountText},
+      {{{2, "99999999.995"}, {1, "40"}}, "", "", BadAmountText},
   };
   for (const Case& c : cases) {
     OpenSplit("100.00");
@@ -961,6 +999,73 @@ TEST_F(SplitTest, SplitPaymentFromTheCheckoutWritesItsParts) {
     const auto paper = Receipt();
     EXPECT_TRUE(HasLine(paper, "实收(人民币(RMB):" + FormatCurr("0.00", M(c.tendered))));
     EXPECT_TRUE(HasLine(paper, "找零:" + FormatCurr("0.00", M(c.change))));
+    fs::remove(Folder + "PrinterUSB.bin");
+  }
+}
+
+// Change is handed back from the cash part only: a split whose change is
+// more than its cash is refused and nothing is stored; an accepted one
+// stores incomes that are never negative and together come to the amount
+// due, and what was tendered less the change is the amount due as well.
+TEST_F(SplitTest, ChangeComesOnlyFromTheCashPart) {
+  struct Case {
+    const char* due;
+    const char* cash, *token, *card;  // nullptr: that means unused
+    const char* change;               // shown in the checkout after the split
+  };
+  const Case cases[] = {
+      {"18.00", nullptr, "100", "50", nullptr},
+      {"18.00", nullptr, "20", nullptr, nullptr},
+      {"18.00", "10", nullptr, "20", nullptr},
+      {"18.00", "0", "10", "10", nullptr},
+      {"1768156.00", "1000000", "1000000", nullptr, "231844.00"},
+      {"18.00", "10", "10", nullptr, "2.00"},
+      {"18.00", "50", nullptr, "17", "49.00"},
+      {"18.00", "2", "8", "10", "2.00"},
+      {"18.00", nullptr, "18", nullptr, "0.00"},
+      {"18.00", "18", nullptr, nullptr, "0.00"},
+  };
+  for (const Case& c : cases) {
+    // F9 opens the split on the cash box; leaving an amount moves the focus
+    // to OK, from where Shift+Tab walks back to the next box.
+    String keys = "F9";
+    keys += c.cash ? String(" SP ") + c.cash + " TAB STAB STAB STAB" : String(" TAB");
+    keys += c.token ? String(" SP ") + c.token + " TAB STAB STAB" : String(" TAB");
+    if (c.card) keys += String(" SP ") + c.card + " TAB 6222";
+    keys += " F5";
+    SCOPED_TRACE(String(c.due) + ": " + keys);
+    const String id = NewOrder(c.due);
+    Open(id);
+    if (!c.change) {
+      // Enter answers the refusal, F4 closes the split dialog.
+      Keys(keys + " RET");
+      Press(VK_F4);
+      Pump(10);
+      EXPECT_EQ(BoxTexts(), std::vector<String>{String("警告|") + ChangeOverCashText});
+      EXPECT_NE(Form->ModalResult(), mrOk);
+      EXPECT_FALSE(Form->Settled());
+      auto h = Head(id);
+      EXPECT_EQ(h->FieldByName("OrderState")->AsString(), "消费");
+      EXPECT_FALSE(h->FieldByName("IsUnionCheckout")->AsBoolean());
+      EXPECT_FALSE(fs::exists(Folder + "PrinterUSB.bin"));
+      continue;
+    }
+    Keys(keys + " Y RET");
+    Pump(20);
+    EXPECT_EQ(BoxTexts(), (std::vector<String>{String("提示|") + kConfirm, String("提示|") + kPrinting}));
+    ASSERT_EQ(Form->ModalResult(), mrOk);
+    EXPECT_EQ(Form->lbOldChange->Caption(), c.change);
+    auto h = Head(id);
+    auto money = [&](const char* field) { return h->FieldByName(field)->AsCurrency(); };
+    EXPECT_EQ(h->FieldByName("OrderState")->AsString(), "结账");
+    EXPECT_EQ(money("PaidUpM"), M(c.due));
+    EXPECT_EQ(money("OddChange"), M(c.change));
+    for (const char* field : {"CashIncome", "TokenIncome", "CreditCardIncome"}) EXPECT_GE(money(field), Currency()) << field;
+    EXPECT_EQ(money("CashIncome") + money("TokenIncome") + money("CreditCardIncome"), M(c.due));
+    EXPECT_EQ(money("CusPayment") - money("OddChange"), M(c.due));
+    EXPECT_EQ(money("TokenIncome"), M(c.token ? c.token : "0"));
+    EXPECT_EQ(money("CreditCardIncome"), M(c.card ? c.card : "0"));
+    EXPECT_TRUE(HasLine(Receipt(), "找零:" + String(c.change)));
     fs::remove(Folder + "PrinterUSB.bin");
   }
 }

@@ -388,6 +388,89 @@ TEST_F(TakeAwayTest, CustomerTextsAreStoredAsTypedOrRefused) {
   }
 }
 
+// Each customer text typed one character longer than its column (with an
+// emoji, a quote and a semicolon), then dish YXRSGF with quantity 2 and
+// Enter: a message names the field and nothing is stored. Typed at its
+// column's width, the same text is stored as typed, with the dish.
+TEST_F(TakeAwayTest, TypedCustomerTextsTooLongAreRefusedByName) {
+  struct Case {
+    int field;  // 0 客户信息, 1 联系方式, 2 送餐员工, 3 送餐地址
+    int width;
+    const char* column;
+    const char* message;
+  };
+  const Case cases[] = {
+      {0, 48, "CustomInfo", "客户信息不能超过48个字！"},
+      {1, 20, "CustomMob", "联系方式不能超过20个字！"},
+      {2, 20, "EMPName", "送餐员工不能超过20个字！"},
+      {3, 50, "MemoInfo", "送餐地址不能超过50个字！"},
+  };
+  // Typed through the dish code: Down to the quantity, 2, Up, Enter.
+  const auto addTwo = [this] {
+    Form->etMenuID->SetFocus();
+    Pump();
+    Type("YXRSGF");
+    Press(VK_DOWN);
+    Type("2");
+    Press(VK_UP);
+    Press(VK_RETURN);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    String fits = "😀'138;";
+    while (static_cast<int>(fits.size()) - 3 < c.width) fits += "9";  // the emoji is one character of four bytes
+    for (const bool tooLong : {true, false}) {
+      OpenNew();
+      TWinControl* fields[] = {Form->etCustomInfo, Form->etCustomMob, Form->cbEmpList, Form->etMemoInfo};
+      fields[c.field]->SetFocus();
+      fields[c.field]->SetText("");
+      Pump();
+      const String typed = tooLong ? fits + "9" : fits;
+      Type(typed);
+      Pump();
+      ASSERT_EQ(fields[c.field]->Text(), typed);
+      addTwo();
+      if (tooLong) Press(VK_RETURN);  // answers the message
+      Pump(10);
+      if (tooLong) {
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].Caption, "警告");
+        EXPECT_EQ(Boxes()[0].Text, c.message);
+        EXPECT_TRUE(Head()->IsEmpty());
+        EXPECT_EQ(Count("OrderList"), 0);
+      } else {
+        EXPECT_TRUE(Boxes().empty());
+        ASSERT_FALSE(Head()->IsEmpty());
+        EXPECT_EQ(Head()->FieldByName(c.column)->AsString(), typed);
+        auto line = Query("select MenuName, MenuNum from OrderList where OrderID = '" + Form->OrderID() + "'");
+        EXPECT_EQ(line->FieldByName("MenuName")->AsString(), "鱼香肉丝盖饭");
+        EXPECT_EQ(line->FieldByName("MenuNum")->AsFloat(), 2);
+      }
+      Form->Hide();
+      delete Form;
+      Form = nullptr;
+    }
+  }
+}
+
+// A dish the store refuses to write is not added, and the cashier is told
+// why; the order stays as it was.
+TEST_F(TakeAwayTest, AWriteTheStoreRefusesSaysWhy) {
+  Exec("create trigger RefuseLine before insert on OrderList begin select raise(abort, 'line refused'); end");
+  OpenNew();
+  Form->etMenuID->SetFocus();
+  Pump();
+  Type("YXRSGF");
+  Press(VK_RETURN);
+  Press(VK_RETURN);  // answers the message
+  Pump(10);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Caption, "警告");
+  EXPECT_NE(Boxes()[0].Text.find("line refused"), String::npos) << Boxes()[0].Text;
+  EXPECT_TRUE(Head()->IsEmpty());
+  EXPECT_EQ(Count("OrderList"), 0);
+}
+
 // The contact text one character too long, a dish, the warning; then clicks
 // into the address and into the dish search while the warning comes back
 // during the press: the window keeps working and the order is still there
