@@ -194,6 +194,9 @@ void TwwDBLookupList::CreateWnd() {
 
 void TwwDBLookupList::SetListValue(const String& Value) {
   if (FFieldLink->Active() && DataLink()->Active()) CheckDuplicates(DataSource(), LookupTable());
+  // The value the list already holds is not looked up again (the table
+  // stays where it is), unless the list stands on its first data row.
+  if (Value == FValues[0] && Row() != TitleOffset()) return;
   if (!DataLink()->Active()) return;
   if (!FLookupFields[0]) ResolveLookupFields(false);
   if (!FLookupFields[0]) return;

@@ -765,7 +765,11 @@ void TwwDBCustomLookupCombo::ActiveChange(TObject* /*Sender*/) {
       FGrid->SetLookupField(FLookupField);
     }
   }
-  if (FDataLink->Active() && !FInCustomSearch) DataChange(this);
+  // The list looks the record's value up anew in the lookup table.
+  if (FDataLink->Active() && FGrid->DataLink()->Active() && !FInCustomSearch) {
+    FGrid->FValues[0].clear();
+    DataChange(this);
+  }
 }
 
 void TwwDBCustomLookupCombo::DataChange(TObject* /*Sender*/) {
@@ -934,7 +938,11 @@ void TwwDBCustomLookupCombo::SelectFromList(TObject* /*Sender*/) {
   if (DataSource() && !FDataLink->Editing() && !Modified() && !ListVisible()) return;
   if (DataSource()) DataLinkEdit();
   if (DataSource() && !FDataLink->Editing() && !IsLinkedDataField()) return;
-  if (IsLinkedDataField() && ReadOnly()) return;
+  // A linked field's keys are not written into a read-only table's record.
+  if (IsLinkedDataField()) {
+    auto* table = dynamic_cast<TTable*>(DataSource() ? DataSource()->DataSet() : nullptr);
+    if (ReadOnly() || (table && table->ReadOnly())) return;
+  }
   FDataLink->Modify();
   {
     FlagGuard set(FSetByList);
@@ -943,6 +951,7 @@ void TwwDBCustomLookupCombo::SelectFromList(TObject* /*Sender*/) {
     FInternalUpdate = false;
   }
   if (IsTextEditable()) SelectAll();
+  ShowEditCaret();
   FLastSearch = Text();
 }
 
@@ -1127,8 +1136,10 @@ void TwwDBCustomLookupCombo::DropDown() {
   FGrid->SetColor(FGridOptions->Color);
   FGrid->SetTitleLines(FGridOptions->TitleLines);
   FGrid->SetTitleAlignment(FGridOptions->TitleAlignment);
+  // A combo too narrow to place a list under opens none.
+  if (!ListVisible() && Width() <= 20) return;
   bool positioned = false;
-  if (!ListVisible() && Width() > 20) {
+  if (!ListVisible()) {
     FGrid->FSelectedRow = -1;
     AddDisplayEntry();
     // Typing dropped the list on the record its search found.
@@ -1180,6 +1191,8 @@ void TwwDBCustomLookupCombo::DropDown() {
   if (CanFocus() && !Focused()) SetFocus();
   TCustomEdit::SetReadOnly(!CanEditValue());
   if (!FTyped && IsTextEditable() && !(ShowMatchText && SelStart() > 0)) SelectAll();
+  // The open list's text is typed into (it searches).
+  ShowEditCaret();
   if (!gLookupHook) gLookupHook = SetWindowsHookEx(WH_MOUSE, LookupHookProc, nullptr, GetCurrentThreadId());
   gOpenLookup = this;
 }
@@ -1316,7 +1329,7 @@ void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
     }
     hide();
     Invalidate();
-    if (!IsTextEditable() && HandleAllocated()) HideCaret(Handle());
+    if (!IsTextEditable()) HideEditCaret();
     if (modified) {
       FEntryText = Text();
       FEntryValue = FGrid->FValues[0];

@@ -279,6 +279,13 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   bool ControlKeyDown(TMessage& Message);
   // A transparent combo is made anew see-through once it is left.
   void RecreateTransparent();
+  // The edit's caret, hidden and shown by the combo at most once each in
+  // turn: the window system counts hides, so a second hide would outlast
+  // the show that follows it. The caret is shown only where the text can
+  // be typed.
+  void HideEditCaret();
+  void ShowEditCaret();
+  bool FCaretHidden = false;
   // The last search text after Backspace or Delete removed a completion:
   // the next search does not complete again.
   static constexpr const char* kDeletedSearch = "~~~~";

@@ -60,7 +60,12 @@ void TwwLookupComboButton::MouseDown(TMouseButton Button, TShiftState Shift, int
   }
   bool wasOpen = Combo->ListVisible();
   if (!wasOpen && !Combo->Focused() && Combo->CanFocus()) Combo->SetFocus();
-  if (!Combo->Focused()) return;
+  // The press goes on only where the focus went to the combo; on a child
+  // window of a multi-window form it is enough that the combo is that
+  // form's active control.
+  TCustomForm* form = GetParentForm(Combo);
+  const bool active = form && form->FormStyle() == fsMDIChild && form->ActiveControl() == Combo;
+  if (!Combo->Focused() && !active) return;
   TwwComboButton::MouseDown(Button, Shift, X, Y);
   if (!ParentIsTransparent(Combo)) Update();
   Combo->RedrawButtonBackground();
@@ -250,6 +255,18 @@ void TwwDBCustomLookupCombo::EscapeRestore() {
   if (IsTextEditable()) SelectAll();
 }
 
+void TwwDBCustomLookupCombo::HideEditCaret() {
+  if (FCaretHidden || !HandleAllocated()) return;
+  // Fails when the caret is another window's (the combo is not focused).
+  if (HideCaret(Handle())) FCaretHidden = true;
+}
+
+void TwwDBCustomLookupCombo::ShowEditCaret() {
+  if (!FCaretHidden || !IsTextEditable()) return;
+  FCaretHidden = false;
+  if (HandleAllocated()) ShowCaret(Handle());
+}
+
 void TwwDBCustomLookupCombo::KeyDown(WORD& Key, TShiftState Shift) {
   const WORD pressed = Key;
   KeyDownSteps(Key, Shift);
@@ -292,6 +309,7 @@ void TwwDBCustomLookupCombo::KeyDownSteps(WORD& Key, TShiftState Shift) {
         if (FFound) SelectFromList();
         CloseUp(true);
         if (IsTextEditable()) SelectAll();
+        ShowEditCaret();
         Key = 0;
         return;
       case VK_ESCAPE:
@@ -714,6 +732,8 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
       // A key let go in another window no longer holds the form's keys here.
       FTyped = false;
       TCustomEdit::WndProc(Message);
+      // The window system took the caret away with the focus.
+      FCaretHidden = false;
       if (ListVisible()) {
         TakeListRecord();
         CloseUp(true);
@@ -724,6 +744,7 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
       if (!(ListVisible() || Style == csDropDown)) {
         if (CanFocus()) SetFocus();
         if (Focused()) {
+          HideEditCaret();
           if (ListVisible()) {
             TakeListRecord();
             CloseUp(true);
@@ -772,10 +793,12 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
     case WM_SETFOCUS:
       FFocusedState = true;
       FFrameHot = false;
+      // The edit makes itself a new caret, shown.
+      FCaretHidden = false;
       TCustomEdit::WndProc(Message);
       // A text that is only chosen shows no caret.
       if (!IsTextEditable()) {
-        HideCaret(Handle());
+        HideEditCaret();
         Invalidate();
       }
       return;
@@ -834,14 +857,20 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
       TCustomEdit::WndProc(Message);
       if (!Owner() || !Owner()->ComponentState().Contains(csLoading)) ApplyEditRect();
       return;
-    case WM_SETFONT:
+    case WM_SETFONT: {
+      // A focused edit makes itself a new caret for the font, shown: the
+      // combo hides that one again.
+      const bool hidden = FCaretHidden;
+      FCaretHidden = false;
       TCustomEdit::WndProc(Message);
+      if (hidden) HideEditCaret();
       // A framed edit places its text by the frame's margins alone.
       if (FFrame->Enabled() && HandleAllocated()) {
         SendMessage(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
         ApplyEditRect();
       }
       return;
+    }
     case CM_CANCELMODE: {
       auto* from = reinterpret_cast<TObject*>(Message.LParam);
       bool own = from && (from == this || from == FGrid || from == FButton || from == FBtnParent);
@@ -897,10 +926,14 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
       Message.Result = reinterpret_cast<LRESULT>(FDataLink.get());
       return;
     case WM_MOUSEWHEEL:
-      if (ListVisible() && LookupTable() && LookupTable()->Active()) {
-        WORD key = static_cast<short>(HIWORD(Message.WParam)) < 0 ? VK_DOWN : VK_UP;
-        TShiftState none;
-        KeyDown(key, none);
+      // The wheel is the open list's, also while its table is closed: the
+      // form behind does not scroll meanwhile.
+      if (ListVisible()) {
+        if (LookupTable() && LookupTable()->Active()) {
+          WORD key = static_cast<short>(HIWORD(Message.WParam)) < 0 ? VK_DOWN : VK_UP;
+          TShiftState none;
+          KeyDown(key, none);
+        }
         Message.Result = 1;
         return;
       }

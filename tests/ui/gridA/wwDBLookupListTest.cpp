@@ -227,4 +227,23 @@ TEST_F(LookupListTest, PublishedPropertiesComeBackFromTheFormText) {
   EXPECT_EQ(list->Options(), (TwwDBLookupListOptions{loTitles, loColLines, loRowLines}));
 }
 
+// The list scrolled away from the record's value stays where it was put
+// when the record tells of a change that leaves the value as it was.
+TEST_F(LookupListTest, ScrolledListStaysForTheSameValue) {
+  ASSERT_EQ(Kinds->FieldByName("KindNo")->AsInteger(), 2);
+  List->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+  Pump();
+  const int scrolled = Kinds->FieldByName("KindNo")->AsInteger();
+  ASSERT_NE(scrolled, 2);
+  Dishes->Edit();
+  Pump();
+  EXPECT_EQ(Kinds->FieldByName("KindNo")->AsInteger(), scrolled);
+  EXPECT_EQ(List->LookupValue(), "2");
+  Dishes->Cancel();
+  // Another value is looked up.
+  Dishes->Next();
+  Pump();
+  EXPECT_EQ(Kinds->FieldByName("KindNo")->AsInteger(), 6);
+}
+
 }  // namespace

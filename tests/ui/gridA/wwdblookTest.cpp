@@ -1604,6 +1604,219 @@ TEST_F(LookupTest, ExitSeesTheValueInTheRecord) {
   Orders->Cancel();
 }
 
+// Whether the window shows the caret: hiding it once takes it off the pixel
+// under it; the show that follows puts the count back as it was.
+bool CaretShown(HWND W) {
+  POINT p;
+  if (!GetCaretPos(&p)) return false;
+  ClientToScreen(W, &p);
+  const COLORREF with = GetScreenPixel(p.x, p.y);
+  if (!HideCaret(W)) return false;
+  const COLORREF without = GetScreenPixel(p.x, p.y);
+  ShowCaret(W);
+  return with != without;
+}
+
+// The caret stands where the text can be typed: a drop-down-list combo
+// shows it only while its list is open (typing searches there), however the
+// list was opened and however often; a drop-down combo always.
+TEST_F(LookupTest, CaretShowsWhereTheTextCanBeTyped) {
+  Combo->Style = csDropDownList;
+  Leave();
+  Combo->SetFocus();
+  Pump();
+  const HWND h = Combo->Handle();
+  EXPECT_FALSE(CaretShown(h)) << "focused, closed";
+  Key(VK_DOWN, SIM_ALT);
+  ASSERT_TRUE(Combo->ListVisible());
+  EXPECT_TRUE(CaretShown(h)) << "opened by Alt+Down";
+  Key(VK_ESCAPE);
+  ASSERT_FALSE(Combo->ListVisible());
+  EXPECT_FALSE(CaretShown(h)) << "closed by Esc";
+  SimulateClick(h, 20, Combo->ClientHeight() / 2);
+  Pump();
+  ASSERT_TRUE(Combo->ListVisible());
+  EXPECT_TRUE(CaretShown(h)) << "opened by a click on the text";
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  ASSERT_FALSE(Combo->ListVisible());
+  EXPECT_FALSE(CaretShown(h)) << "closed by Enter";
+  Key(VK_F4);
+  ASSERT_TRUE(Combo->ListVisible());
+  EXPECT_TRUE(CaretShown(h)) << "opened again";
+  Key(VK_ESCAPE);
+
+  Combo->Style = csDropDown;
+  Leave();
+  Combo->SetFocus();
+  Pump();
+  EXPECT_TRUE(CaretShown(h)) << "a drop-down combo, closed";
+  Key(VK_F4);
+  EXPECT_TRUE(CaretShown(h)) << "a drop-down combo, open";
+  Key(VK_RETURN);
+  EXPECT_TRUE(CaretShown(h)) << "a drop-down combo, closed by Enter";
+  Leave();
+  Orders->Cancel();
+}
+
+// While the list is open the mouse wheel is the list's, also when the list's
+// table has been closed: the form behind it does not get the wheel.
+TEST_F(LookupTest, WheelStaysWithTheOpenList) {
+  struct Wheels : TObject {
+    int Count = 0;
+    void Turned(TObject*, TShiftState, int, TPoint, bool& Handled) {
+      ++Count;
+      Handled = true;
+    }
+  } form;
+  Form->OnMouseWheel = TMouseWheelEvent(&form, &Wheels::Turned);
+  POINT p{20, Combo->Height() / 2};
+  ClientToScreen(Combo->Handle(), &p);
+  SimulateWheel(p.x, p.y, -120);
+  Pump();
+  ASSERT_EQ(form.Count, 1) << "closed, the wheel is the form's";
+  Key(VK_F4);
+  ASSERT_TRUE(Combo->ListVisible());
+  const String before = Combo->Text();
+  SimulateWheel(p.x, p.y, -120);
+  Pump();
+  EXPECT_NE(Combo->Text(), before) << "the list moved down";
+  Members->Close();
+  Pump();
+  ASSERT_TRUE(Combo->ListVisible());
+  SimulateWheel(p.x, p.y, -120);
+  Pump();
+  EXPECT_EQ(form.Count, 1);
+  Form->OnMouseWheel = {};
+  Key(VK_ESCAPE);
+  Orders->Cancel();
+}
+
+// The program's own search of a closed lookup table runs once for the
+// member of the record as the record's dataset opens.
+TEST_F(LookupTest, OpeningTheRecordsSearchesAClosedTableOnce) {
+  struct Search : TObject {
+    int Calls = 0;
+    void Find(TObject*, TDataSet*, String, String, bool, bool& Found) {
+      ++Calls;
+      Found = false;
+    }
+  } search;
+  Leave();
+  Orders->Cancel();
+  Combo->OnPerformCustomSearch = TwwLookupSearchEvent(&search, &Search::Find);
+  Members->Close();
+  Orders->Close();
+  Pump();
+  search.Calls = 0;
+  Orders->Open();
+  Pump();
+  EXPECT_EQ(search.Calls, 1);
+  Combo->OnPerformCustomSearch = {};
+}
+
+// A combo too narrow to place a list under takes its list's looks but opens
+// nothing.
+TEST_F(LookupTest, NarrowComboOpensNoList) {
+  EventCount before, dropped;
+  Combo->OnBeforeDropDown = TNotifyEvent(&before, &EventCount::Fire);
+  Combo->OnDropDown = TNotifyEvent(&dropped, &EventCount::Fire);
+  Combo->DropDownGridOptions()->Color = clYellow;
+  Combo->SetWidth(20);
+  Pump();
+  Key(VK_F4);
+  EXPECT_FALSE(Combo->ListVisible());
+  EXPECT_EQ(before.Count, 1);
+  EXPECT_EQ(dropped.Count, 0);
+  EXPECT_EQ(Combo->Grid()->Color(), clYellow);
+  Combo->SetWidth(21);
+  Pump();
+  Key(VK_F4);
+  EXPECT_TRUE(Combo->ListVisible());
+  EXPECT_EQ(dropped.Count, 1);
+  Key(VK_ESCAPE);
+  Combo->OnBeforeDropDown = {};
+  Combo->OnDropDown = {};
+}
+
+HWND gRefusedFocus = nullptr;
+LRESULT RefuseFocus(int Code, WPARAM W, LPARAM L) {
+  if (Code == HCBT_SETFOCUS && reinterpret_cast<HWND>(W) == gRefusedFocus) return 1;
+  return CallNextHookEx(nullptr, Code, W, L);
+}
+
+// A press on the button of a combo that cannot take the focus (a check
+// refuses it) does nothing; on a child window of a multi-window form the
+// list opens all the same once the combo is that form's active control.
+TEST_F(LookupTest, ButtonPressNeedsTheFocusOrTheFormsActiveControl) {
+  for (TFormStyle style : {fsNormal, fsMDIChild}) {
+    SCOPED_TRACE(style == fsNormal ? "a plain form" : "a child window");
+    Leave();
+    Form->SetFormStyle(style);
+    gRefusedFocus = Combo->Handle();
+    HHOOK hook = SetWindowsHookEx(WH_CBT, RefuseFocus, nullptr, GetCurrentThreadId());
+    const POINT b = OnButton(Combo);
+    SimulateClick(b.x, b.y);
+    Pump();
+    UnhookWindowsHookEx(hook);
+    gRefusedFocus = nullptr;
+    EXPECT_FALSE(Combo->Focused());
+    EXPECT_EQ(Combo->ListVisible(), style == fsMDIChild);
+    if (Combo->ListVisible()) Combo->CloseUp(false);
+  }
+  Form->SetFormStyle(fsNormal);
+}
+
+// A lookup field of a record of a read-only table takes no pick from the
+// list: the data link is not told of a change it cannot write.
+TEST_F(GridADbTest, ReadOnlyTablesLookupFieldTakesNoPick) {
+  Run("create table Kinds (KindNo integer primary key, Title varchar(20))");
+  Run("insert into Kinds values (1, '饮料'), (2, '小食'), (3, '主食')");
+  Run("create table Dish (Id integer primary key, Name varchar(20), KindNo integer)");
+  Run("insert into Dish values (1, '可乐', 1)");
+  TListedQuery* kinds = Open("select * from Kinds order by KindNo");
+  auto* dishes = new TwwTable(Owner.get());
+  dishes->SetConnection(Conn);
+  dishes->SetTableName("Dish");
+  dishes->SetReadOnly(true);
+  AddField<TIntegerField>(Owner.get(), dishes, "Id");
+  AddField<TWideStringField>(Owner.get(), dishes, "Name");
+  AddField<TIntegerField>(Owner.get(), dishes, "KindNo");
+  AddLookupField(Owner.get(), dishes, "KindTitle", "KindNo", kinds, "KindNo", "Title");
+  dishes->Open();
+  auto* source = new TDataSource(Owner.get());
+  source->AutoEdit = false;
+  source->SetDataSet(dishes);
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(100, 100, 320, 200);
+  form->SetCaption("菜品类别");
+  auto* combo = new TwwDBCustomLookupCombo(form.get());
+  combo->SetParent(form.get());
+  combo->SetBounds(16, 16, 180, 24);
+  combo->SetLookupTable(kinds);
+  combo->SetUseTFields(false);
+  combo->SetDataSource(source);
+  combo->SetDataField("KindTitle");
+  form->Show();
+  Pump();
+  ASSERT_TRUE(combo->IsLinkedDataField());
+  ASSERT_EQ(combo->Text(), "饮料");
+  combo->SetFocus();
+  Pump();
+  SimulateKey(VK_F4, 0);
+  Pump();
+  ASSERT_TRUE(combo->ListVisible());
+  SimulateKey(VK_DOWN, 0);
+  SimulateKey(VK_RETURN, 0);
+  Pump();
+  EXPECT_FALSE(combo->ListVisible());
+  auto* link = reinterpret_cast<TFieldDataLink*>(combo->Perform(CM_GETDATALINK, 0, 0));
+  ASSERT_TRUE(link);
+  EXPECT_FALSE(link->Modified());
+  EXPECT_EQ(combo->Text(), "饮料");
+  EXPECT_EQ(dishes->State(), dsBrowse);
+}
+
 // A plain field keyed with two more fields of the record: picking a dish
 // writes all three keys, whichever way the pick is made; the record never
 // points at a dish that does not exist.
