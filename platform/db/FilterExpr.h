@@ -23,9 +23,12 @@
 //             | Upper(value) | Lower(value) | Trim(value) | '(' sum ')'
 //   op     := = <> < > <= >= LIKE   (LIKE value [ESCAPE 'c'])
 // Arithmetic works on numbers (money stays money, to the ten-thousandth);
-// a record for which an operand is null or not a number, or a divisor is
-// zero, does not match. A comparison with a null operand is unknown: the
-// record does not match, whatever the operator (IS NULL asks for nulls).
+// with an operand that is null or not a number, or a divisor of zero, it has
+// no value: it is null. A comparison with a null operand is unknown, whatever
+// the operator (IS NULL asks for nulls). AND, OR and NOT carry the unknown
+// on: NOT of unknown is unknown, AND is false when one side is false, OR is
+// true when one side is true, and otherwise either is unknown when a side is.
+// A record matches only when the whole expression is true.
 // Floating-point numbers compare as they are shown, to the significant
 // digits of the float field involved (15, or 7 for a single-precision
 // column), so that Price + 0.2 = Cost holds for 0.1 and 0.3.
@@ -61,18 +64,10 @@ class TFilterExpr {
 
   bool Eval(TFilterOptions opts) {
     Opts = opts;
-    try {
-      return Truth(Evaluate(Root.get()));
-    } catch (const TNoMatch&) {
-      return false;
-    }
+    return Truth(Evaluate(Root.get()));
   }
 
  private:
-  // Arithmetic that has no value for the record (a null or non-numeric
-  // operand, a division by zero): the record does not match.
-  struct TNoMatch {};
-
   [[noreturn]] void Fail() const { DatabaseError("Filter expression incorrectly formed: " + Text, DS); }
   [[noreturn]] void TooDeep() const { DatabaseError(FilterNestingMessage(), DS); }
 
@@ -319,6 +314,8 @@ class TFilterExpr {
     return n;
   }
 
+  // Unknown: a null, the value of a comparison with a null.
+  static bool Unknown(const Variant& v) { return v.IsNull() || v.IsEmpty(); }
   static bool Truth(const Variant& v) {
     if (v.IsNull() || v.IsEmpty()) return false;
     try {
@@ -357,22 +354,24 @@ class TFilterExpr {
   Variant Evaluate(Node* n) {
     switch (n->K) {
       case Node::Or:
-        for (auto& k : n->Kids)
-          if (Truth(Evaluate(k.get()))) return true;
-        return false;
-      case Node::And:
-        for (auto& k : n->Kids)
-          if (!Truth(Evaluate(k.get()))) return false;
-        return true;
-      case Node::Not: return !Truth(Evaluate(n->Kids[0].get()));
-      case Node::IsNull: {
-        Variant v = Evaluate(n->Kids[0].get());
-        return v.IsNull() || v.IsEmpty();
+      case Node::And: {
+        // The first operand that decides (true for OR, false for AND) ends
+        // the chain; else an unknown operand leaves the whole unknown.
+        const bool decides = n->K == Node::Or;
+        bool unknown = false;
+        for (auto& k : n->Kids) {
+          const Variant v = Evaluate(k.get());
+          if (Unknown(v)) unknown = true;
+          else if (Truth(v) == decides) return decides;
+        }
+        return unknown ? Null() : Variant(!decides);
       }
-      case Node::IsNotNull: {
-        Variant v = Evaluate(n->Kids[0].get());
-        return !(v.IsNull() || v.IsEmpty());
+      case Node::Not: {
+        const Variant v = Evaluate(n->Kids[0].get());
+        return Unknown(v) ? v : Variant(!Truth(v));
       }
+      case Node::IsNull: return Unknown(Evaluate(n->Kids[0].get()));
+      case Node::IsNotNull: return !Unknown(Evaluate(n->Kids[0].get()));
       case Node::Field: return n->FieldRef->AsVariant();
       case Node::Arith:
         return Calculate(n->Op[0], Evaluate(n->Kids[0].get()), Evaluate(n->Kids[1].get()), n->Kids[0]->ExactDecimal,
@@ -389,7 +388,7 @@ class TFilterExpr {
       case Node::Cmp: {
         Variant a = Evaluate(n->Kids[0].get()), b = Evaluate(n->Kids[1].get());
         bool ci = Opts.Contains(foCaseInsensitive);
-        if (a.IsNull() || b.IsNull() || a.IsEmpty() || b.IsEmpty()) return false;
+        if (Unknown(a) || Unknown(b)) return Null();
         if (n->Op == "like") return Like(a.AsString(), b.AsString(), ci, n->Escape);
         if (b.IsString() && n->Op == "=" && !Opts.Contains(foNoPartialCompare) && !b.RawString().empty() &&
             b.RawString().back() == '*') {
@@ -426,15 +425,16 @@ class TFilterExpr {
   }
 
   // A number of an operand: money, a whole number or a float; a text only
-  // when it reads as a number. Anything else has no value for arithmetic.
+  // when it reads as a number. Anything else has no value for arithmetic:
+  // null.
   static Variant Number(const Variant& v) {
-    if (v.IsNull() || v.IsEmpty()) throw TNoMatch{};
+    if (Unknown(v)) return Null();
     if (v.IsString()) {
       double d;
-      if (!dbtext::ParseNumber(v.RawString(), d)) throw TNoMatch{};
+      if (!dbtext::ParseNumber(v.RawString(), d)) return Null();
       return d;
     }
-    if (v.VType() == varBoolean || v.IsArray()) throw TNoMatch{};
+    if (v.VType() == varBoolean || v.IsArray()) return Null();
     if (v.VType() == varDate) return v.AsDouble();
     return v;
   }
@@ -455,9 +455,10 @@ class TFilterExpr {
   // floating-point operand makes the result a float.
   static Variant Calculate(char op, const Variant& x, const Variant& y, bool xExact, bool yExact) {
     const Variant a = Number(x), b = Number(y);
+    if (Unknown(a) || Unknown(b)) return Null();
     const bool money = (a.VType() == varCurrency || b.VType() == varCurrency) && (xExact || !a.IsFloat()) &&
                        (yExact || !b.IsFloat());
-    if (op == '/' && (money ? b.AsCurrency().Val == 0 : b.AsDouble() == 0)) throw TNoMatch{};
+    if (op == '/' && (money ? b.AsCurrency().Val == 0 : b.AsDouble() == 0)) return Null();
     if (money) {
       const Currency ca = a.AsCurrency(), cb = b.AsCurrency();
       switch (op) {

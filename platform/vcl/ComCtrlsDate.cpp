@@ -22,6 +22,31 @@ TDateTime FromSystemTime(const SYSTEMTIME& st) {
   return t;
 }
 
+// The days the date windows show: 1601-01-01 to 9999-12-31.
+constexpr double kFirstDay = -109205;
+constexpr double kLastDay = 2958465;
+
+// Refuses a value the date windows cannot show, before anything is changed:
+// one that is no number, lies outside the days they show, or lies before
+// Min or after Max (0: no limit). WholeDays compares the day of the value
+// with the days of the limits, otherwise moments are compared (on a straight
+// time line, so that a time of day before 1899-12-30 is no part of the day
+// number). The message names the limit passed, or the first or last day
+// there is.
+void RefuseUnshowable(TDateTime Value, TDateTime Min, TDateTime Max, bool WholeDays) {
+  const TDateTime above = static_cast<double>(Max) != 0 ? Max : TDateTime(kLastDay);
+  const TDateTime below = static_cast<double>(Min) != 0 ? Min : TDateTime(kFirstDay);
+  auto raiseAbove = [&] { throw EDateTimeError("Date exceeds maximum of " + DateToStr(above)); };
+  auto raiseBelow = [&] { throw EDateTimeError("Date is less than minimum of " + DateToStr(below)); };
+  const double v = Value;
+  if (!(v < kLastDay + 2)) raiseAbove();  // no number too
+  if (!(v > kFirstDay - 2)) raiseBelow();
+  const double day = DateOf(Value);
+  auto cmp = [&](TDateTime limit) { return WholeDays ? CompareDate(Value, limit) : CompareDateTime(Value, limit); };
+  if (day > kLastDay || (static_cast<double>(Max) != 0 && cmp(Max) > 0)) raiseAbove();
+  if (day < kFirstDay || (static_cast<double>(Min) != 0 && cmp(Min) < 0)) raiseBelow();
+}
+
 // Sends a minimum and maximum (0: none) as a range message.
 void SendRangeTo(HWND h, UINT msg, TDateTime lo, TDateTime hi) {
   SYSTEMTIME r[2];
@@ -143,6 +168,7 @@ TDateTime TMonthCalendar::Date() {
 }
 
 void TMonthCalendar::SetDate(TDateTime Value) {
+  RefuseUnshowable(Value, FMinDate, FMaxDate, true);
   FDate = DateOf(Value);
   if (!FMultiSelect || FEndDate < FDate) FEndDate = FDate;
   if (!FHandle) return;
@@ -165,6 +191,7 @@ TDateTime TMonthCalendar::EndDate() {
 }
 
 void TMonthCalendar::SetEndDate(TDateTime Value) {
+  RefuseUnshowable(Value, FMinDate, FMaxDate, true);
   FEndDate = DateOf(Value);
   if (FHandle && FMultiSelect) {
     SYSTEMTIME r[2] = {ToSystemTime(Date()), ToSystemTime(FEndDate)};
@@ -172,12 +199,16 @@ void TMonthCalendar::SetEndDate(TDateTime Value) {
   }
 }
 
+// A limit (0: none) is a day the calendar shows; a minimum after the maximum,
+// or a maximum before the minimum, is refused.
 void TMonthCalendar::SetMinDate(TDateTime Value) {
+  if (static_cast<double>(Value) != 0) RefuseUnshowable(Value, 0, FMaxDate, true);
   FMinDate = DateOf(Value);
   SendRange();
 }
 
 void TMonthCalendar::SetMaxDate(TDateTime Value) {
+  if (static_cast<double>(Value) != 0) RefuseUnshowable(Value, FMinDate, 0, true);
   FMaxDate = DateOf(Value);
   SendRange();
 }
@@ -304,15 +335,10 @@ TDateTime TDateTimePicker::DateTime() {
 }
 
 void TDateTimePicker::SetDateTime(TDateTime Value) {
-  // The control shows the days from 1601-01-01 to 9999-12-31; any other value
-  // (one that is no number included) is refused rather than dropped or made
-  // into another day.
-  const double first = EncodeDate(1601, 1, 1), last = EncodeDate(9999, 12, 31);
+  // The control keeps whole seconds. A value it cannot show (one that is no
+  // number included) is refused rather than dropped or made into another day.
   const double v = std::floor(static_cast<double>(Value) * SecsPerDay + 0.5) / SecsPerDay;
-  if (!(v < last + 1)) throw EDateTimeError("Date exceeds maximum of " + DateToStr(last));
-  if (!(v >= first)) throw EDateTimeError("Date is less than minimum of " + DateToStr(first));
-  if ((static_cast<double>(FMinDate) != 0 && v < FMinDate) || (static_cast<double>(FMaxDate) != 0 && v > FMaxDate))
-    throw EDateTimeError("Date exceeds the range of the picker");
+  RefuseUnshowable(v, FMinDate, FMaxDate, false);
   FDateTime = v;
   FChecked = true;
   SendValue();
@@ -322,12 +348,15 @@ TDateTime TDateTimePicker::Date() { return DateOf(DateTime()); }
 
 void TDateTimePicker::SetDate(TDateTime Value) {
   // The time of day already set is kept.
+  RefuseUnshowable(Value, FMinDate, FMaxDate, true);
   SetDateTime(static_cast<double>(DateOf(Value)) + static_cast<double>(TimeOf(DateTime())));
 }
 
 TDateTime TDateTimePicker::Time() { return TimeOf(DateTime()); }
 
 void TDateTimePicker::SetTime(TDateTime Value) {
+  // Only the time of day is taken, from a value that is a moment at all.
+  RefuseUnshowable(Value, 0, 0, true);
   SetDateTime(static_cast<double>(DateOf(DateTime())) + static_cast<double>(TimeOf(Value)));
 }
 
@@ -342,16 +371,20 @@ void TDateTimePicker::SetFormat(const String& Value) {
   if (FHandle) SendMessage(FHandle, DTM_SETFORMAT, 0, FFormat.empty() ? 0 : reinterpret_cast<LPARAM>(FFormat.c_str()));
 }
 
+// A limit (0: none) is a moment the picker shows; a minimum after the
+// maximum, or a maximum before the minimum, is refused.
 void TDateTimePicker::SetMinDate(TDateTime Value) {
+  if (static_cast<double>(Value) != 0) RefuseUnshowable(Value, 0, FMaxDate, true);
   FMinDate = DateOf(Value);
   SendRange();
 }
 
 void TDateTimePicker::SetMaxDate(TDateTime Value) {
+  if (static_cast<double>(Value) != 0) RefuseUnshowable(Value, FMinDate, 0, true);
   FMaxDate = Value;
   // A maximum day includes its whole day.
   if (static_cast<double>(FMaxDate) != 0 && static_cast<double>(TimeOf(FMaxDate)) == 0)
-    FMaxDate = static_cast<double>(FMaxDate) + (SecsPerDay - 1) / SecsPerDay;
+    FMaxDate = IncSecond(FMaxDate, static_cast<std::int64_t>(SecsPerDay) - 1);
   SendRange();
 }
 

@@ -241,6 +241,46 @@ TEST_F(DataSetTest, FilterLikeWithAnEscapeMatchesWildcardsLiterally) {
   }
 }
 
+// A comparison with a null is unknown, and so is arithmetic on one; NOT, AND
+// and OR carry the unknown on as SQL does, and a record is kept only when
+// the whole expression is true.
+TEST_F(DataSetTest, FilterLogicCarriesUnknownThroughNotAndOr) {
+  Conn->Execute("CREATE TABLE Tri (ID LONG PRIMARY KEY, Qty LONG, Name TEXT(10))");
+  for (const char* row : {"1, 3, 'a'", "2, 5, NULL", "3, NULL, 'b'", "4, NULL, NULL", "5, 0, 'a'"})
+    Conn->Execute(String("INSERT INTO Tri VALUES (") + row + ")");
+  TADOQuery* q = Query("select * from Tri order by ID");
+  struct Case {
+    const char* Filter;
+    std::vector<int> Ids;
+  };
+  const Case cases[] = {
+      {"not (Qty <> 3)", {1}},
+      {"not (Qty = 3)", {2, 5}},
+      {"not not (Qty = 3)", {1}},
+      {"not (Name like 'a%')", {3}},
+      {"not (Qty is null)", {1, 2, 5}},
+      {"Qty = 3 or Name = 'b'", {1, 3}},
+      {"not (Qty = 3 or Name = 'b')", {5}},        // false or unknown: unknown
+      {"not (Qty = 3 and Name = 'a')", {2, 3, 5}},  // false and unknown: false
+      {"Qty is null or not (Qty > 3)", {1, 3, 4, 5}},
+      {"null or Qty = 3", {1}},
+      {"not (null and Qty = 3)", {2, 5}},
+      {"not (Qty * 2 > 4)", {5}},
+      {"(Qty + 1) is null", {3, 4}},
+      {"Qty / 0 = 1 or Name = 'b'", {3}},  // no quotient, but the other side holds
+      {"Qty + 1 > 0 or Name = 'a'", {1, 2, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Filter);
+    q->SetFilter(c.Filter);
+    q->SetFiltered(true);
+    std::vector<int> ids;
+    for (q->First(); !q->Eof(); q->Next()) ids.push_back(q->FieldByName("ID")->AsInteger());
+    EXPECT_EQ(ids, c.Ids);
+    q->SetFiltered(false);
+  }
+}
+
 TEST_F(DataSetTest, FilterNestingIsBoundedAndLongChainsStillWork) {
   std::unique_ptr<TADOQuery> q(Lines());
   auto nested = [](int n, const String& open, const String& close) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "comctl/DateTimePickApi.h"
@@ -155,6 +156,160 @@ TEST_F(DateVclTest, DatesThePickerCannotShowAreRefused) {
       p->SetDateTime(c.Value);
       EXPECT_EQ(WindowText(p), c.Shown);
     }
+  }
+}
+
+// Set must raise the date error naming Limit: Which is "max" for the
+// maximum message, "min" for the minimum one.
+void ExpectRefused(const std::function<void()>& Set, const char* Which, double Limit) {
+  try {
+    Set();
+    ADD_FAILURE() << "taken";
+  } catch (const EDateTimeError& e) {
+    const String text = String(Which) == "max" ? "Date exceeds maximum of " : "Date is less than minimum of ";
+    EXPECT_EQ(e.Message, text + DateToStr(Limit));
+  }
+}
+
+// Every date setter of the picker refuses what the picker cannot show: no
+// number, a day outside 1601-01-01 .. 9999-12-31, a moment outside the limits,
+// a minimum after the maximum. The message names the limit; the value and the
+// limits stay. Days before 1899-12-30 with a time of day count as moments.
+TEST_F(DateVclTest, EveryPickerSetterRefusesWhatThePickerCannotShow) {
+  auto* p = Make<TDateTimePicker>(10, 10, 180, 24);
+  p->SetFormat("yyyy-MM-dd HH:mm:ss");
+  const double kept = EncodeDateTime(2026, 3, 15, 9, 41, 5, 0);
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const double first = EncodeDate(1601, 1, 1), last = EncodeDate(9999, 12, 31);
+  const double min = EncodeDate(2026, 1, 1), max = EncodeDate(2026, 12, 31);
+  const double oldMin = EncodeDate(1700, 1, 1), oldMax = EncodeDate(1700, 6, 30);  // before 1899-12-30
+  enum Setter { DateTime, Date, Time, MinDate, MaxDate };
+  struct Case {
+    Setter Set;
+    double Value;
+    double Min, Max;      // the limits set first (0: none)
+    const char* Error;    // "max" or "min" (naming Limit); nullptr: taken
+    double Limit;
+  } cases[] = {
+      {Date, nan, 0, 0, "max", last},
+      {Date, -inf, 0, 0, "min", first},
+      {Date, EncodeDate(1600, 12, 31), 0, 0, "min", first},
+      {Time, inf, 0, 0, "max", last},
+      {Time, nan, 0, 0, "max", last},
+      {MinDate, nan, 0, 0, "max", last},
+      {MinDate, EncodeDate(1500, 1, 1), 0, 0, "min", first},
+      {MaxDate, -inf, 0, 0, "min", first},
+      {MaxDate, 1e300, 0, 0, "max", last},
+      {MinDate, max + 1, min, max, "max", max},  // a minimum after the maximum
+      {MaxDate, min - 1, min, max, "min", min},  // a maximum before the minimum
+      {DateTime, min - 0.5, min, max, "min", min},
+      {DateTime, max + 1, min, max, "max", max},
+      {Date, nan, min, max, "max", max},
+      {DateTime, EncodeDate(1700, 7, 1), oldMin, oldMax, "max", oldMax},
+      {DateTime, EncodeDateTime(1700, 6, 30, 23, 59, 59, 0), oldMin, oldMax, nullptr, 0},
+      {DateTime, EncodeDateTime(1601, 1, 1, 12, 0, 0, 0), 0, 0, nullptr, 0},
+      {DateTime, EncodeDateTime(2026, 12, 31, 23, 0, 0, 0), min, max, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "setter " << c.Set << " value " << c.Value);
+    p->SetMinDate(0);
+    p->SetMaxDate(0);
+    p->SetDateTime(c.Min != 0 ? c.Min + 1 : kept);  // within the limits
+    p->SetMinDate(c.Min);
+    p->SetMaxDate(c.Max);
+    const double before = p->DateTime();
+    const String shown = WindowText(p);
+    auto set = [&] {
+      switch (c.Set) {
+        case DateTime: p->SetDateTime(c.Value); break;
+        case Date: p->SetDate(c.Value); break;
+        case Time: p->SetTime(c.Value); break;
+        case MinDate: p->SetMinDate(c.Value); break;
+        case MaxDate: p->SetMaxDate(c.Value); break;
+      }
+    };
+    if (!c.Error) {
+      set();
+      EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", p->DateTime()), FormatDateTime("yyyy-mm-dd hh:nn:ss", c.Value));
+      continue;
+    }
+    ExpectRefused(set, c.Error, c.Limit);
+    EXPECT_EQ(static_cast<double>(p->DateTime()), before);
+    EXPECT_EQ(WindowText(p), shown);
+    EXPECT_EQ(static_cast<double>(p->MinDate()), c.Min);
+    EXPECT_EQ(DateToStr(p->MaxDate()), DateToStr(c.Max));
+  }
+}
+
+// The month calendar shows the days from 1601-01-01 to 9999-12-31 within its
+// limits. Its date, end date and limit setters refuse any other day, a value
+// that is no number included, naming the limit; the selected day, the limits
+// and the window stay as they were.
+TEST_F(DateVclTest, DaysTheCalendarCannotShowAreRefused) {
+  auto* m = Make<TMonthCalendar>(200, 10, 200, 160);
+  const double kept = EncodeDate(2026, 3, 15);
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const double first = EncodeDate(1601, 1, 1), last = EncodeDate(9999, 12, 31);
+  const double min = EncodeDate(2001, 1, 1), max = EncodeDate(2030, 6, 30);
+  enum Setter { Date, EndDate, MinDate, MaxDate };
+  struct Case {
+    Setter Set;
+    double Value;
+    bool Limits;         // min and max set first
+    const char* Error;   // "max" or "min" (naming Limit); nullptr: taken
+    double Limit;        // taken: the day shown
+  } cases[] = {
+      {Date, nan, false, "max", last},
+      {Date, inf, false, "max", last},
+      {Date, 1e300, false, "max", last},
+      {Date, last + 1, false, "max", last},
+      {Date, -inf, false, "min", first},
+      {Date, -1e300, false, "min", first},
+      {Date, first - 1, false, "min", first},
+      {Date, nan, true, "max", max},
+      {Date, max + 1, true, "max", max},
+      {Date, min - 0.5, true, "min", min},
+      {EndDate, nan, false, "max", last},
+      {EndDate, max + 1, true, "max", max},
+      {MinDate, nan, false, "max", last},
+      {MinDate, first - 1, false, "min", first},
+      {MinDate, max + 1, true, "max", max},
+      {MaxDate, -inf, false, "min", first},
+      {MaxDate, min - 1, true, "min", min},
+      {Date, EncodeDateTime(1601, 1, 1, 12, 0, 0, 0), false, nullptr, first},
+      {Date, last + 0.5, false, nullptr, last},
+      {Date, max + 0.9, true, nullptr, max},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "setter " << c.Set << " value " << c.Value);
+    m->SetMinDate(0);
+    m->SetMaxDate(0);
+    m->SetDate(kept);
+    if (c.Limits) {
+      m->SetMinDate(min);
+      m->SetMaxDate(max);
+    }
+    auto set = [&] {
+      switch (c.Set) {
+        case Date: m->SetDate(c.Value); break;
+        case EndDate: m->SetEndDate(c.Value); break;
+        case MinDate: m->SetMinDate(c.Value); break;
+        case MaxDate: m->SetMaxDate(c.Value); break;
+      }
+    };
+    if (!c.Error) {
+      set();
+      EXPECT_EQ(DateToStr(m->Date()), DateToStr(c.Limit));
+      continue;
+    }
+    ExpectRefused(set, c.Error, c.Limit);
+    SYSTEMTIME st{};
+    ASSERT_TRUE(SendMessage(m->Handle(), MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&st)));
+    EXPECT_EQ(st.wYear * 10000 + st.wMonth * 100 + st.wDay, 20260315);
+    EXPECT_EQ(static_cast<double>(m->Date()), kept);
+    EXPECT_EQ(static_cast<double>(m->EndDate()), kept);
+    EXPECT_EQ(static_cast<double>(m->MinDate()), c.Limits ? min : 0);
+    EXPECT_EQ(static_cast<double>(m->MaxDate()), c.Limits ? max : 0);
   }
 }
 
