@@ -1126,18 +1126,39 @@ void TCustomDBGridEh::AfterColWidthsChange() {
 
 void TCustomDBGridEh::DataLinkActivated(bool Active) {
   BindMemTable();
+  // A closed dataset leaves the editor nothing to show.
+  if (!Active) CloseEditor();
   FColumns->ForgetFields();
   FSelection.LinkActive(Active);
   FSumList->SetDataSet(Active || DataSource() ? (DataSource() ? DataSource()->DataSet() : nullptr) : nullptr);
   RequestLayout();
+  if (Active && EditorAllowedNow() && HandleAllocated()) ShowCellEditor();
   SyncVertScrollBar();
   Invalidate();
 }
 
-void TCustomDBGridEh::DataSetContentChanged() {
-  if (!HandleAllocated()) return;
-  RecountRows();
+// The vertical bar coming or going changes the client width the fitted
+// columns share: the layout is rebuilt once the notification is over.
+void TCustomDBGridEh::SyncVertScrollBarRefitting() {
+  const bool shown = FVertScrollBar->BarShown();
   SyncVertScrollBar();
+  if (shown != FVertScrollBar->BarShown() && FAutoFitColWidths && !Designing()) DeferLayoutRebuild();
+}
+
+void TCustomDBGridEh::DataSetContentChanged() {
+  if (!HandleAllocated() || FSumListRecalcGuard) return;
+  // While designed the sum list follows no dataset events: the footers are
+  // recalculated here.
+  if (Designing() && FSumList->Active()) {
+    FSumListRecalcGuard = true;
+    struct Reset {
+      bool& Flag;
+      ~Reset() { Flag = false; }
+    } reset{FSumListRecalcGuard};
+    FSumList->RecalculateAll();
+  }
+  RecountRows();
+  SyncVertScrollBarRefitting();
   SyncCurrentRow();
   ForgetGoneRecords();
   Invalidate();
@@ -1155,12 +1176,43 @@ void TCustomDBGridEh::DataSetScrolled(int Distance) {
     return;
   }
   ForgetGoneRecords();
-  SyncVertScrollBar();
+  const int active = FDataLink->ActiveRecord();
+  if (active < 0 || active >= FDataRowCount) RecountRows();
+  // The record that was current loses its marks: its pending repaint moves
+  // with its pixels when the rows scroll below.
+  InvalidateGridRow(this, FCurrent.Y);
+  SyncVertScrollBarRefitting();
   SyncCurrentRow();
-  (void)Distance;
-  // The data rows and the current-record marks change; the footers show
-  // field values of the current record.
-  Invalidate();
+  InvalidateGridRow(this, FCurrent.Y);
+  if (Distance != 0) {
+    // The editor is a child window the rows' pixels do not carry along.
+    CloseEditor();
+    GridLayout l;
+    CalcLayout(l);
+    const int fullRows = l.Vert.LastFullCell - l.Vert.FirstScrollCell + 1;
+    if (std::abs(Distance) > fullRows) {
+      Invalidate();
+    } else {
+      // The rows of records on screen move by the records' distance; only
+      // the rows uncovered are painted anew. A row cut by the footers or the
+      // bottom edge shows no record.
+      const int step = RowHeights(TopDataOffset()) + (FDBOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
+      const RECT rows{0, l.Vert.FixedEnd, l.Horz.ClientExtent, std::min(l.Vert.LastFullEnd, l.Vert.ScrollLimit)};
+      ScrollWindowEx(Handle(), 0, -Distance * step, &rows, &rows, nullptr, nullptr, SW_INVALIDATE);
+      // The current record's marks where it stands now.
+      InvalidateGridRow(this, FCurrent.Y);
+      // A value left out as a duplicate shows again in the top row.
+      for (int i = 0; i < FColumns->Count(); ++i)
+        if (FColumns->Items(i)->HideDuplicates()) {
+          InvalidateGridRow(this, TopDataOffset());
+          break;
+        }
+    }
+    if (EditorAllowedNow()) ShowCellEditor();
+  }
+  // The footers show values of the current record.
+  InvalidateFooterRows();
+  if (!UpdatesHeld()) UpdateWindow(Handle());
 }
 
 void TCustomDBGridEh::RecordFieldChanged(TField* Field) {
@@ -1699,14 +1751,20 @@ void TCustomDBGridEh::PaintTitleGroup(THeadTreeNode* Leaf, const TRect& Rect, bo
     const int bottom = std::max(top, childTop - rowLine);
     const TRect cell{childLeft, top, childLeft + g->Extent, bottom};
     // Each member paints the part within its cell, over the line to its
-    // right when the group goes on (the lines are drawn before the cells).
+    // right when the group goes on (the lines are drawn before the cells);
+    // the last frozen column leaves the line that parts the frozen columns
+    // from the scrolling ones.
     TRect part = Rect;
-    if (cell.right > Rect.right) part.right += line;
+    const bool lastFrozen = FrozenCols() > 0 && DataColToGridCol(Leaf->LeafColumn->Index()) == FixedCols() - 1;
+    if (cell.right > Rect.right && !lastFrozen) part.right += line;
     const ClipTo clip(Canvas()->Handle(), part);
     Canvas()->Brush()->SetColor(bg);
     Canvas()->FillRect(cell);
+    // The caption keeps off the group's edges by the text's own margins,
+    // the width its band was measured for; the 3D frame takes a pixel above
+    // and below it.
     TRect tr = cell;
-    if (frame3D) InflateRect(&tr, -1, -1);
+    if (frame3D) InflateRect(&tr, 0, -1);
     WriteCellText(tr, g->Caption, taCenter, tlCenterEh, true, EndEllipsis, Leaf->LeafColumn);
     if (frame3D) {
       Canvas()->Brush()->SetColor(bg);

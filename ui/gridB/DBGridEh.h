@@ -1335,6 +1335,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   virtual void SyncCurrentRow();
   void ForgetGoneRecords();
   virtual void SyncVertScrollBar();
+  // SyncVertScrollBar; fitted columns are refitted when the bar came or went.
+  void SyncVertScrollBarRefitting();
 
   // --- painting
   void DefaultDrawColumnDataCell(const TRect& Rect, int DataCol, TColumnEh* Column, TGridDrawState State);
@@ -1732,6 +1734,8 @@ class TCustomDBGridEh : public TCustomGridEh {
   // Leaves the current style and registers with Style (none: nil).
   void AttachStyleTo(TDBGridEhStyle* Style);
   bool FLayoutQueued = false;
+  // Set while a designed grid recalculates its sum list.
+  bool FSumListRecalcGuard = false;
   int FDataRowCount = 1;
   int FInterline = 4;
   bool FInLayout = false;
