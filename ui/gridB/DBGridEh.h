@@ -545,7 +545,7 @@ class TColumnEh : public TCollectionItem, public IDropDownBoxOwnerEh {
   unsigned DropDownRows() const { return FDropDownRows; }
   void SetDropDownRows(unsigned Value) { FDropDownRows = Value; }
   int DropDownWidth() const { return FDropDownWidth; }
-  void SetDropDownWidth(int Value) { FDropDownWidth = Value; }
+  void SetDropDownWidth(int Value);
   TColumnDropDownBoxEh* DropDownBox() const { return FDropDownBox.get(); }
   void SetDropDownBox(TColumnDropDownBoxEh* Value);
   // The extra row of a lookup column: a value of its own with its text.
@@ -1396,6 +1396,11 @@ class TCustomDBGridEh : public TCustomGridEh {
   // the next (1) or the previous (0) whose cell starts with it.
   void StartIncSearch(const String& Text, int Timeout, int Direction);
   void StopIncSearch();
+  // Opens the find dialog for this grid with Text to look for.
+  void ShowFindDialog(const String& Text, const String& FieldName, bool Modal);
+  // Whether the find dialog the find key opens holds the window until it
+  // closes; a grid that returns false leaves it open beside the grid.
+  virtual bool FindDialogModal() const { return true; }
   // Paints the search text in the search colours over the beginning of the
   // current cell's text (CellText, shown with Alignment within Cell).
   void PaintIncSearchText(const TRect& Cell, TColumnEh* Column, const String& CellText, TAlignment Alignment);
@@ -1629,7 +1634,12 @@ class TCustomDBGridEh : public TCustomGridEh {
   // selection of a multi-selecting grid.
   void MoveRecord(int Distance, TShiftState Shift);
   void ExtendRowSelection(bool Shift, int Distance);
+  // Moves by Distance rows and grows the cell rectangle to the new record.
+  void ExtendRectangleByRows(int Distance);
   void ClearSelectionOnMove();
+  // Up on the top row of the shown records, or with Ctrl, goes into the
+  // filter row; the key is then cleared.
+  void EnterFilterRowByKey(WORD& Key, TShiftState Shift);
   void SumListChanged(TObject*);
   void SumListRecalcAll(TObject*);
   void SumListAfterRecalcAll(TObject*);

@@ -158,8 +158,11 @@ String TColumnTitleEh::Caption() const {
 
 void TColumnTitleEh::SetCaption(const String& Value) {
   // An auto column's caption is the field's display label.
+  // Only a field the grid shows takes it: a closed dataset's persistent
+  // field keeps its label.
   if (FColumn && FColumn->IsAutoColumn()) {
-    TField* f = FColumn->GetBoundField();
+    TCustomDBGridEh* g = FColumn->Grid();
+    TField* f = g && g->DataLink()->Active() ? FColumn->GetBoundField() : nullptr;
     if (f) f->SetDisplayLabel(Value);
     return;
   }
@@ -659,10 +662,17 @@ void TColumnEh::SetFieldName(const String& Value) {
   TCustomDBGridEh* g = Grid();
   TDataSet* ds = g ? g->DataSet() : nullptr;
   if (ds && !g->ComponentState().Contains(csLoading) && !Value.empty()) f = ds->FindField(Value);
+  // A column that loses its field lets it go before the new name is
+  // stored: an auto column goes back to its defaults then, and that clears
+  // the name it had.
+  if (!f) BindField(nullptr);
   FFieldName = Value;
-  FField = nullptr;
-  if (f) BindField(f);
-  else RelinkFooterSums();
+  if (f) {
+    FField = nullptr;
+    BindField(f);
+  } else {
+    RelinkFooterSums();
+  }
   // The share a fitted column claims starts from its width for the field.
   BaseWidth = Width();
   NotifyChanged(false);
@@ -795,8 +805,10 @@ TAlignment TColumnEh::Alignment() const {
 
 void TColumnEh::SetAlignment(TAlignment Value) {
   if (IsAutoColumn()) {
-    // An auto column writes through to its field.
-    TField* f = GetBoundField();
+    // An auto column writes through to the field the grid shows; the
+    // persistent field of a closed dataset is left alone.
+    TCustomDBGridEh* g = Grid();
+    TField* f = g && g->DataLink()->Active() ? GetBoundField() : nullptr;
     if (f) {
       f->Alignment = Value;
       NotifyChanged(false);
@@ -874,6 +886,12 @@ void TColumnEh::SetReadOnly(bool Value) {
   if (FReadOnlySet && FReadOnly == Value) return;
   FReadOnly = Value;
   FReadOnlySet = true;
+  NotifyChanged(false);
+}
+
+void TColumnEh::SetDropDownWidth(int Value) {
+  if (FDropDownWidth == Value) return;
+  FDropDownWidth = Value;
   NotifyChanged(false);
 }
 

@@ -307,7 +307,7 @@ bool TDBGridInplaceEdit::StyleKeyDown(WORD& Key, TShiftState Shift) {
     if (dialog) {
       g->StopIncSearch();
       Key = 0;
-      DBGridEhDataService()->ShowFindDialog(g, SelText(), true, String());
+      g->ShowFindDialog(SelText(), String(), g->FindDialogModal());
       return true;
     }
     if (o.Contains(dghIncSearch)) {

@@ -571,6 +571,14 @@ void TCustomDBGridEh::ExtendRowSelection(bool Shift, int Distance) {
   }
 }
 
+void TCustomDBGridEh::ExtendRectangleByRows(int Distance) {
+  // The rectangle starts at the cell left when there is none yet.
+  if (FSelection.SelectionType() != gstRectangle)
+    FSelection.Rect()->Select(SelectedIndex(), DataSet()->Bookmark(), false);
+  FDataLink->MoveBy(Distance);
+  FSelection.Rect()->Select(SelectedIndex(), DataSet()->Bookmark(), true);
+}
+
 void TCustomDBGridEh::ClearSelectionOnMove() {
   if (FOptionsEh.Contains(dghClearSelection) && FSelection.SelectionType() != gstNon) FSelection.Clear();
   FSelectionAnchor.clear();
@@ -593,9 +601,31 @@ void TCustomDBGridEh::WMGetDlgCodeEh(TMessage& Message) {
   Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (FDBOptions.Contains(dgTabs) ? DLGC_WANTTAB : 0);
 }
 
+void TCustomDBGridEh::EnterFilterRowByKey(WORD& Key, TShiftState Shift) {
+  if (Key != VK_UP || FilterRowCount() == 0 || !FDataLink->Active()) return;
+  if (FDataLink->ActiveRecord() != 0 && !Shift.Contains(ssCtrl)) return;
+  int dataCol = SelectedIndex();
+  if (FDBOptions.Contains(dgRowSelect)) {
+    // A grid without a current column goes back to the filter cell edited
+    // last, or to the first filter cell in view when that one is not.
+    const int visibleEnd = FirstScrollCol() + VisibleColCount();
+    int start = DataColToGridCol(FFilterCol);
+    const bool inView = FFilterCol >= 0 && start < ColCount() &&
+                        ((start >= IndicatorOffset() && start < FixedCols()) ||
+                         (start >= FirstScrollCol() && start < visibleEnd));
+    if (!inView) start = FixedCols() > IndicatorOffset() ? IndicatorOffset() : FirstScrollCol();
+    dataCol = -1;
+    for (int c = start; c < ColCount() && dataCol < 0; ++c)
+      if (ColumnFilterable(GridColToDataCol(c))) dataCol = GridColToDataCol(c);
+  }
+  BeginFilterEdit(dataCol);
+  Key = 0;
+}
+
 void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
   FTreeKeyChar = false;
   if (OnKeyDown) OnKeyDown(this, Key, Shift);
+  EnterFilterRowByKey(Key, Shift);
   if (Key == 0 || !FDataLink->Active()) return;
   // A right-to-left grid shows its columns from the right: Left goes on to
   // the next column, Right back.
@@ -627,12 +657,12 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
     if (pressed == IncSearchKey && FOptionsEh.Contains(dghIncSearch)) {
       if (FSearching && FOptionsEh.Contains(dghDialogFind) && FindDialogKey == IncSearchKey) {
         StopIncSearch();
-        DBGridEhDataService()->ShowFindDialog(this, String(), true, String());
+        ShowFindDialog(String(), String(), FindDialogModal());
       } else {
         StartIncSearch(String(), -1, 2);
       }
     } else if (pressed == FindDialogKey && FOptionsEh.Contains(dghDialogFind)) {
-      DBGridEhDataService()->ShowFindDialog(this, String(), true, String());
+      ShowFindDialog(String(), String(), FindDialogModal());
     }
     Key = 0;
     return;
@@ -726,24 +756,21 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
   };
   switch (Key) {
     case VK_UP:
-      // Up from the first record goes into the filter row.
-      if (!(untouchedInsert && ds->Eof()) && FilterRowCount() > 0 && !multi &&
-          (ds->Bof() || (ds->IsSequenced() && ds->RecNo() == 1))) {
-        BeginFilterEdit(SelectedIndex());
-        break;
-      }
       stepUp(Shift);
       break;
     case VK_DOWN:
       stepDown(Shift);
       break;
     case VK_PRIOR:
-      MoveRecord(-page, Shift);
+    case VK_NEXT: {
+      const int distance = Key == VK_NEXT ? page : -page;
+      if (Key == VK_NEXT) FetchPageAhead();
+      // Shift in a cell-selecting grid grows the rectangle by a page.
+      if (multi && !rowSelect && FAllowedSelections.Contains(gstRectangle) && !ds->IsEmpty())
+        ExtendRectangleByRows(distance);
+      else MoveRecord(distance, Shift);
       break;
-    case VK_NEXT:
-      FetchPageAhead();
-      MoveRecord(page, Shift);
-      break;
+    }
     case VK_HOME:
     case VK_END: {
       const bool toEnd = Key == VK_END;
@@ -919,6 +946,10 @@ void TCustomDBGridEh::StartIncSearch(const String& Text, int Timeout, int Direct
     KillTimer(Handle(), SearchTimer);
     if (Timeout >= 0) SetTimer(Handle(), SearchTimer, static_cast<UINT>(Timeout), nullptr);
   }
+}
+
+void TCustomDBGridEh::ShowFindDialog(const String& Text, const String& FieldName, bool Modal) {
+  DBGridEhDataService()->ShowFindDialog(this, Text, Modal, FieldName);
 }
 
 void TCustomDBGridEh::StopIncSearch() {

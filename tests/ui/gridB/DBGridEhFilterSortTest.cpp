@@ -879,6 +879,64 @@ TEST_F(DBGridEhFilterSortTest, FilterRowEditsAndAppliesThroughKeysAndMouse) {
   Save(g, "dbgrid_filter_sort");
 }
 
+// Up goes into the filter row from the top row of the shown records (not
+// only from the first record), and from any row with Ctrl. A grid selecting
+// rows has no current column: it goes back to the filter cell edited last,
+// or to the first filter cell in view when that one was scrolled away.
+TEST_F(DBGridEhFilterSortTest, UpEntersTheFilterRowFromTheTopShownRecordOrWithCtrl) {
+  auto* g = OrdersGrid(300, 170);
+  g->STFilter()->SetVisible(true);
+  g->SetFocus();
+  query->Last();
+  PumpVcl();
+  ASSERT_LT(g->VisibleDataRowCount(), query->RecordCount() - 2);
+  TDataLink* link = g->DataLink();
+  // The record at row Row of the shown records (0: the top one) becomes
+  // current, the view staying where it is.
+  auto toShownRow = [&](int Row) {
+    link->MoveBy(Row - link->ActiveRecord());
+    PumpVcl();
+  };
+  auto leaveFilterRow = [&] {
+    if (!g->FilterEditing()) return;
+    g->EndFilterEdit();
+    g->SetFocus();
+    PumpVcl();
+  };
+  struct Step {
+    const char* what;
+    bool rowSelect;
+    int shownRow, selected, firstScrollDataCol;
+    UINT mods;
+    int filterCol;  // -1: Up stays in the records
+    bool hideFilterOf3;
+  } steps[] = {
+      {"top shown row, records above", false, 0, 1, -1, 0, 1, false},
+      {"second shown row", false, 1, 1, -1, 0, -1, false},
+      {"second shown row with Ctrl", false, 1, 2, -1, SIM_CONTROL, 2, false},
+      {"rows: last filter cell in view", true, 0, 1, 1, 0, 2, false},
+      {"rows: last filter cell scrolled away", true, 0, 1, 3, 0, 4, true},
+  };
+  for (const Step& k : steps) {
+    g->SetSelectedIndex(k.selected);
+    g->SetOptions(k.rowSelect ? g->Options() + TDBGridOptions{dgRowSelect} : g->Options() - TDBGridOptions{dgRowSelect});
+    g->Columns()->Items(3)->STFilter()->SetVisible(!k.hideFilterOf3);
+    if (k.firstScrollDataCol >= 0) g->SetFirstScrollCol(g->DataColToGridCol(k.firstScrollDataCol));
+    toShownRow(k.shownRow);
+    const int recNo = query->RecNo();
+    ASSERT_GT(recNo, 1) << k.what;
+    Press(VK_UP, k.mods);
+    EXPECT_EQ(g->FilterEditing(), k.filterCol >= 0) << k.what;
+    if (k.filterCol >= 0) {
+      EXPECT_EQ(g->FilterCol(), k.filterCol) << k.what;
+      EXPECT_EQ(query->RecNo(), recNo) << k.what;
+    } else {
+      EXPECT_EQ(query->RecNo(), recNo - 1) << k.what;
+    }
+    leaveFilterRow();
+  }
+}
+
 TEST_F(DBGridEhFilterSortTest, DraggedRecordsGoWhereTheHandlerAccepts) {
   auto* g = OrdersGrid();
   g->SetOptionsEh(g->OptionsEh() << dghRecordMoving);

@@ -16,6 +16,13 @@
 
 namespace {
 
+// A grid whose find dialog stays open beside it.
+class TModelessFindGridEh : public TDBGridEh {
+ public:
+  using TDBGridEh::TDBGridEh;
+  bool FindDialogModal() const override { return false; }
+};
+
 struct CloseLog : TObject {
   std::vector<bool> accepted;
   void CloseUp(TObject*, bool Accept) { accepted.push_back(Accept); }
@@ -45,8 +52,9 @@ class DBGridEhFindTest : public GridDbTest {
     source->SetDataSet(query);
   }
   // A read-only grid with the four columns, as the report windows have it.
-  TDBGridEh* Grid(int Width = 620) {
-    auto* g = Make<TDBGridEh>(10, 10, Width, 220);
+  template <class G = TDBGridEh>
+  G* Grid(int Width = 620) {
+    auto* g = Make<G>(10, 10, Width, 220);
     const char* fields[] = {"OrderID", "TableName6", "CustomHumans", "OrderState"};
     const char* captions[] = {"单号", "台号", "人数", "状态"};
     for (int i = 0; i < 4; ++i) {
@@ -184,6 +192,35 @@ TEST_F(DBGridEhFindTest, CtrlFOpensTheFindDialogAndFindsForwardsAndBackwards) {
   // The texts searched are remembered for the next opening.
   EXPECT_GE(d->cbText->Items()->IndexOf("a"), 0);
   EXPECT_GE(d->cbText->Items()->IndexOf("xab"), 0);
+}
+
+// A grid that wants its find dialog beside it: Ctrl+F returns at once with
+// the dialog open and the grid still usable; Enter finds, Escape closes.
+TEST_F(DBGridEhFindTest, AModelessFindDialogStaysBesideTheGrid) {
+  auto* g = Grid<TModelessFindGridEh>();
+  GoTo("KC01");
+  g->SetSelectedIndex(1);
+  Press('F', SIM_CONTROL);
+  TDBGridEhFindDlg* d = DBGridEhFindDlg();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(d->Visible());
+  EXPECT_FALSE(d->Modal());
+  EXPECT_TRUE(IsWindowEnabled(form->Handle()));
+  SimulateText("a");
+  PumpVcl();
+  Press(VK_RETURN);
+  Press(VK_RETURN);
+  EXPECT_EQ(Current(), "KC03");
+  EXPECT_TRUE(d->Visible());
+  // The grid takes keys while the dialog is open.
+  g->SetFocus();
+  PumpVcl();
+  Press(VK_DOWN);
+  EXPECT_EQ(Current(), "KC04");
+  d->SetFocus();
+  PumpVcl();
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(d->Visible());
 }
 
 // A combo box in key mode (the dialog's direction chooser) and in text

@@ -247,6 +247,73 @@ TEST_F(DBGridEhTest, ColumnsFollowFieldsAndDefaults) {
   EXPECT_EQ(g->SelectedIndex(), 1);
 }
 
+// An auto column writes its alignment and title to its field only while
+// the grid shows the dataset: the persistent field of a closed dataset keeps
+// its own. Given a name no field has, it lets its field go and returns to
+// its defaults, keeping the new name.
+TEST_F(DBGridEhTest, AutoColumnsWriteThroughOnlyToTheFieldsOfAnOpenDataset) {
+  auto* q = new TADOQuery(owner.get());
+  q->SetConnection(conn);
+  q->SQL()->SetText("select OrderID, CustomHumans from OrderInfo");
+  auto* idField = new TStringField(owner.get());
+  idField->SetFieldName("OrderID");
+  idField->SetSize(20);
+  idField->SetDataSet(q);
+  auto* humansField = new TIntegerField(owner.get());
+  humansField->SetFieldName("CustomHumans");
+  humansField->SetDataSet(q);
+  auto* src = new TDataSource(owner.get());
+  src->SetDataSet(q);
+  auto* g = Make<TDBGridEh>(10, 10, 600, 200);
+  g->Columns()->Add()->SetFieldName("OrderID");
+  TColumnEh* humans = g->Columns()->AddAutoColumn();
+  g->SetDataSource(src);
+  humans->SetFieldName("CustomHumans");
+  ASSERT_EQ(humans->Field(), humansField);
+  const TAlignment own = humansField->Alignment;
+  ASSERT_NE(own, taCenter);
+  humans->SetAlignment(taCenter);
+  humans->Title()->SetCaption("客人");
+  EXPECT_EQ(humansField->Alignment, own);
+  EXPECT_EQ(humansField->DisplayLabel(), "CustomHumans");
+
+  q->Open();
+  PumpVcl();
+  ASSERT_TRUE(g->DataLink()->Active());
+  ASSERT_EQ(humans->Field(), humansField);
+  humans->SetAlignment(taCenter);
+  humans->Title()->SetCaption("客人");
+  EXPECT_EQ(humansField->Alignment, taCenter);
+  EXPECT_EQ(humansField->DisplayLabel(), "客人");
+
+  humans->SetColor(clYellow);
+  humans->SetFieldName("NoSuchField");
+  EXPECT_EQ(humans->FieldName(), "NoSuchField");
+  EXPECT_EQ(humans->Field(), nullptr);
+  EXPECT_EQ(humans->Color(), g->Color());
+}
+
+// Columns in a collection that counts the changes it is told of.
+class CountingColumns : public TCollection {
+ public:
+  CountingColumns() : TCollection(classid(TColumnEh)) {}
+  int updates = 0;
+
+ protected:
+  void Update(TCollectionItem*) override { ++updates; }
+};
+
+TEST_F(DBGridEhTest, ADropDownWidthChangeIsToldToTheColumns) {
+  CountingColumns cols;
+  auto* c = new TColumnEh(&cols);
+  const int before = cols.updates;
+  c->SetDropDownWidth(120);
+  EXPECT_EQ(cols.updates, before + 1);
+  c->SetDropDownWidth(120);
+  EXPECT_EQ(cols.updates, before + 1);
+  EXPECT_EQ(c->DropDownWidth(), 120);
+}
+
 TEST_F(DBGridEhTest, MultiLevelTitlesShareGroupCells) {
   auto* g = Make<TDBGridEh>(10, 10, 520, 200);
   const char* captions[][2] = {{"OrderID", "订单|单号"},
@@ -2035,8 +2102,8 @@ TEST_F(DBGridEhTest, ArrowsFollowTheColumnsOfARightToLeftGrid) {
   EXPECT_EQ(g->SelectedIndex(), 4);
 }
 
-// Shift with the arrows, Home and End extends a rectangle of cells in a
-// grid that selects; a plain move drops it.
+// Shift with the arrows, Home, End, PgDn and PgUp extends a rectangle of
+// cells in a grid that selects; a plain move drops it.
 TEST_F(DBGridEhTest, ShiftedColumnKeysExtendARectangleOfCells) {
   auto* g = ReportGrid(640, 260);
   g->SetOptions(g->Options() - TDBGridOptions{dgRowSelect} + TDBGridOptions{dgMultiSelect});
@@ -2055,6 +2122,23 @@ TEST_F(DBGridEhTest, ShiftedColumnKeysExtendARectangleOfCells) {
     EXPECT_EQ(s->Rect()->RectLeftCol(), k.left) << int(k.key);
     EXPECT_EQ(s->Rect()->RectRightCol(), k.right) << int(k.key);
   }
+  // A page of records down and back up: the rectangle's rows follow, its
+  // columns stay, no record is marked.
+  const int page = g->VisibleDataRowCount();
+  const TBookmark first = query->Bookmark();
+  Press(VK_NEXT, SIM_SHIFT);
+  ASSERT_EQ(s->SelectionType(), gstRectangle);
+  EXPECT_EQ(query->RecNo(), 1 + page);
+  EXPECT_EQ(s->Rect()->RectTopBookmark(), first);
+  EXPECT_EQ(s->Rect()->RectBottomBookmark(), query->Bookmark());
+  EXPECT_EQ(s->Rect()->RectLeftCol(), 1);
+  EXPECT_EQ(s->Rect()->RectRightCol(), 3);
+  EXPECT_EQ(g->SelectedRows()->Count(), 0);
+  Press(VK_PRIOR, SIM_SHIFT);
+  ASSERT_EQ(s->SelectionType(), gstRectangle);
+  EXPECT_EQ(query->RecNo(), 1);
+  EXPECT_EQ(s->Rect()->RectTopBookmark(), first);
+  EXPECT_EQ(s->Rect()->RectBottomBookmark(), first);
   Press(VK_LEFT);
   EXPECT_EQ(s->SelectionType(), gstNon);
 }
