@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "UBaseForm.h"
 #include "UDinDB.h"
 #include "ULoginListKCForm.h"
 #include "UOrderLineDialogs.h"
@@ -1050,7 +1051,12 @@ void TKCGLMDMainForm::AddDish() {
     const bool kept = TotalsKept();
     const TKeptOrderSum before = FKeptSum;
     FKeptSum.Forget();
-    StoreDish(withHead);
+    // A line the store refuses is undone with its head, and the cashier is
+    // told why; the code stays for another try.
+    if (!WriteOrTellNotBooked(Caption(), [&] { StoreDish(withHead); })) {
+      FocusAndSelect(etMenuID);
+      return;
+    }
     if (kept) {
       // The line just stored, with the values it was stored with, is the
       // only change to the order's sum since (and the head, when it was

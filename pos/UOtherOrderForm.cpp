@@ -46,15 +46,20 @@ void TOtherOrderForm::atAddMenuExecute(TObject*) {
     // The pending quantity is the field's, typed after the pick too.
     if (!QuantityFits(etOrderNum)) return;
     CollapseDishes();
-    // A new order's head and its first line are one unit of work.
-    DinDB->StoreOrderWrites(FOrderTableName, FOrderID, [&] {
-      if (!DinDB->HasOrderLines())
-        DinDB->NewOrderInfo(FTableName, 0, Currency(), Currency(), FDefaultNum, "消费", etOrderMeno->Text(), 0, 0,
-                            0, FUIf.EMPID, FMoment);
-      DinDB->AddOrderLine(FOrderTableName, FOrderID, FMenu, FTableName);
+    // A new order's head and its first line are one unit of work; a write
+    // the store refuses is undone and the cashier is told why.
+    const bool stored = WriteOrTellNotBooked(Caption(), [&] {
+      DinDB->StoreOrderWrites(FOrderTableName, FOrderID, [&] {
+        if (!DinDB->HasOrderLines())
+          DinDB->NewOrderInfo(FTableName, 0, Currency(), Currency(), FDefaultNum, "消费", etOrderMeno->Text(), 0, 0,
+                              0, FUIf.EMPID, FMoment);
+        DinDB->AddOrderLine(FOrderTableName, FOrderID, FMenu, FTableName);
+      });
     });
-    ShowSum();
-    etMenuID->SetText("");
+    if (stored) {
+      ShowSum();
+      etMenuID->SetText("");
+    }
   }
   etMenuID->SetFocus();
   etMenuID->SelectAll();

@@ -3,7 +3,8 @@
 // counter sale): the first dish, typed in a child forked from the test and
 // killed with SIGKILL at each point of its writes in turn and at random
 // moments, leaves the head, its table link and the line on file, or none of
-// them; and a line that cannot be written takes the head back with it.
+// them; and a line that cannot be written takes the head back with it and
+// tells the cashier why, the first line as any later one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "CrashTestSupport.h"
 #include "IdleScript.h"
 #include "PosTestSupport.h"
+#include "UBaseForm.h"
 #include "UDeviceLibraries.h"
 #include "UKCGLMDMainForm.h"
 #include "UOtherOrderForm.h"
@@ -25,11 +27,13 @@ namespace {
 const char* const kOrderTables[] = {"OrderInfo", "OrderTable", "OrderList"};
 
 // One window that opens orders: `Open` shows it with a new order, `Add`
-// types the first dish into it and adds it.
+// types a dish into it and adds it (answering the message the add shows
+// when told to), `Code` is its dish code box.
 struct TOpener {
   const char* Name;
   std::function<TCustomForm*(const TUIf&)> Open;
-  std::function<void(TCustomForm*, const String&)> Add;
+  std::function<void(TCustomForm*, const String&, bool)> Add;
+  std::function<TCustomEdit*(TCustomForm*)> Code;
 };
 
 }  // namespace
@@ -47,11 +51,12 @@ class OrderHeadCrashTest : public PosTest {
     TDeviceLibraries::Instance().SetLibaryDir("");
     PosTest::TearDown();
   }
-  static void TypeDish(TCustomEdit* Code, const String& Dish) {
+  static void TypeDish(TCustomEdit* Code, const String& Dish, bool Answer) {
     Code->SetText("");
     Code->SetFocus();
     Type(Dish);
     Press(VK_RETURN);
+    if (Answer) Press(VK_RETURN);
     Pump(10);
   }
   static std::vector<TOpener> Openers() {
@@ -71,11 +76,12 @@ class OrderHeadCrashTest : public PosTest {
            login.Detach();
            return main;
          },
-         [](TCustomForm* form, const String& dish) {
+         [](TCustomForm* form, const String& dish, bool answer) {
            auto* main = static_cast<TKCGLMDMainForm*>(form);
            main->etOrderNum->SetValue(1);
-           TypeDish(main->etMenuID, dish);
-         }},
+           TypeDish(main->etMenuID, dish, answer);
+         },
+         [](TCustomForm* form) -> TCustomEdit* { return static_cast<TKCGLMDMainForm*>(form)->etMenuID; }},
         {"外卖",
          [show](const TUIf& uif) -> TCustomForm* {
            auto* entry = new TOtherOrderKCForm(nullptr);
@@ -87,7 +93,10 @@ class OrderHeadCrashTest : public PosTest {
            entry->SetDefaultNum(1);
            return show(entry);
          },
-         [](TCustomForm* form, const String& dish) { TypeDish(static_cast<TOtherOrderKCForm*>(form)->etMenuID, dish); }},
+         [](TCustomForm* form, const String& dish, bool answer) {
+           TypeDish(static_cast<TOtherOrderKCForm*>(form)->etMenuID, dish, answer);
+         },
+         [](TCustomForm* form) -> TCustomEdit* { return static_cast<TOtherOrderKCForm*>(form)->etMenuID; }},
         {"吧台",
          [show](const TUIf& uif) -> TCustomForm* {
            auto* bar = new TOtherOrderForm(nullptr);
@@ -98,7 +107,10 @@ class OrderHeadCrashTest : public PosTest {
            bar->SetDefaultNum(1);
            return show(bar);
          },
-         [](TCustomForm* form, const String& dish) { TypeDish(static_cast<TOtherOrderForm*>(form)->etMenuID, dish); }},
+         [](TCustomForm* form, const String& dish, bool answer) {
+           TypeDish(static_cast<TOtherOrderForm*>(form)->etMenuID, dish, answer);
+         },
+         [](TCustomForm* form) -> TCustomEdit* { return static_cast<TOtherOrderForm*>(form)->etMenuID; }},
     };
   }
   // The rows of the order tables, table by table.
@@ -107,6 +119,16 @@ class OrderHeadCrashTest : public PosTest {
     for (const char* t : kOrderTables)
       rows.push_back(store.Query(String("select count(*) from ") + t)->Fields()->Fields(0)->AsInteger());
     return rows;
+  }
+
+  // The one message of a refused add: a warning that nothing was stored,
+  // with the store's reason; the code stays in its box for another try.
+  static void ExpectToldWhy(const TOpener& Opener, TCustomForm* Form, const String& Dish) {
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].Caption, "警告");
+    EXPECT_EQ(Boxes()[0].Text.rfind(NotBookedText, 0), 0u) << Boxes()[0].Text;
+    EXPECT_NE(Boxes()[0].Text.find("disk full"), String::npos) << Boxes()[0].Text;
+    EXPECT_EQ(Opener.Code(Form)->Text(), Dish);
   }
 
   String File, Dish;
@@ -140,7 +162,7 @@ TEST_F(OrderHeadCrashTest, AKilledFirstDishLeavesTheHeadWithItsLineOrNothing) {
             form = opener.Open(MakeUIf());
             return Db->ADOMainC;
           },
-          [&] { opener.Add(form, Dish); });
+          [&] { opener.Add(form, Dish, false); });
       if (round == 0) {
         ASSERT_GT(kills.Points, 3) << "the head, its table link, the line and the commit";
       }
@@ -163,8 +185,8 @@ TEST_F(OrderHeadCrashTest, AKilledFirstDishLeavesTheHeadWithItsLineOrNothing) {
 }
 
 // A first line the store refuses: the window keeps no head of the order on
-// file, and once the store takes lines again the next add stores the head
-// with its line.
+// file and tells the cashier why, and once the store takes lines again the
+// next add stores the head with its line.
 TEST_F(OrderHeadCrashTest, AFailedFirstLineTakesTheHeadBack) {
   for (const TOpener& opener : Openers()) {
     SCOPED_TRACE(opener.Name);
@@ -172,33 +194,44 @@ TEST_F(OrderHeadCrashTest, AFailedFirstLineTakesTheHeadBack) {
     const int heads = Count("OrderInfo"), links = Count("OrderTable");
     std::unique_ptr<TCustomForm> form(opener.Open(MakeUIf()));
     Boxes().clear();
-    // The take-away entry tells the cashier why the dish was not added.
-    const bool tells = String(opener.Name) == "外卖";
-    if (tells) {
-      auto* code = static_cast<TOtherOrderKCForm*>(form.get())->etMenuID;
-      code->SetText("");
-      code->SetFocus();
-      Type(Dish);
-      Press(VK_RETURN);
-      Press(VK_RETURN);  // answers the message
-      Pump(10);
-    } else {
-      opener.Add(form.get(), Dish);
-    }
-    if (tells) {
-      ASSERT_EQ(Boxes().size(), 1u);
-      EXPECT_NE(Boxes()[0].Text.find("disk full"), String::npos) << Boxes()[0].Text;
-    }
+    opener.Add(form.get(), Dish, true);
+    ExpectToldWhy(opener, form.get(), Dish);
     EXPECT_EQ(Count("OrderInfo"), heads) << "a head without its line";
     EXPECT_EQ(Count("OrderTable"), links);
     EXPECT_TRUE(fs::exists(Folder + "EventLog/Error.txt")) << "the failure reaches the error log";
 
     Exec("drop trigger RefuseLines");
-    opener.Add(form.get(), Dish);
+    opener.Add(form.get(), Dish, false);
     EXPECT_EQ(Count("OrderInfo"), heads + 1);
     EXPECT_EQ(Count("OrderTable"), links + 1);
     EXPECT_EQ(Count("OrderList", "OrderID in (select OrderID from OrderInfo)"),
               Count("OrderList"));
+    form->Hide();
+    form.reset();
+    Pump();
+    fs::remove(Folder + "EventLog/Error.txt");
+  }
+}
+
+// A later line the store refuses: the order keeps the lines it had and the
+// cashier is told why; once the store takes lines again the dish is added.
+TEST_F(OrderHeadCrashTest, AFailedLaterLineSaysWhyAndKeepsTheOrder) {
+  for (const TOpener& opener : Openers()) {
+    SCOPED_TRACE(opener.Name);
+    std::unique_ptr<TCustomForm> form(opener.Open(MakeUIf()));
+    opener.Add(form.get(), Dish, false);
+    const int heads = Count("OrderInfo"), lines = Count("OrderList");
+    ASSERT_GT(lines, 0);
+    Exec("create trigger RefuseLines before insert on OrderList begin select raise(abort, 'disk full'); end");
+    Boxes().clear();
+    opener.Add(form.get(), Dish, true);
+    ExpectToldWhy(opener, form.get(), Dish);
+    EXPECT_EQ(Count("OrderInfo"), heads);
+    EXPECT_EQ(Count("OrderList"), lines);
+
+    Exec("drop trigger RefuseLines");
+    opener.Add(form.get(), Dish, false);
+    EXPECT_EQ(Count("OrderList"), lines + 1);
     form->Hide();
     form.reset();
     Pump();
