@@ -1128,6 +1128,13 @@ void TwwDBCustomLookupCombo::DropDown() {
   FlagGuard dropping(FDropping);
   TField* display = DisplayField();
   if (display && display == LookupFieldAt(0) && !FTyped) FDataLink->UpdateRecord();
+  // A custom search finds from what the record holds now: the record takes
+  // the text first, and Esc comes back to what is shown at opening.
+  if (OnPerformCustomSearch) {
+    FDataLink->UpdateRecord();
+    FEntryText = Text();
+    FEntryValue = LookupValue();
+  }
   if (OnBeforeDropDown) OnBeforeDropDown(this);
   if (!LookupTable()) {
     MessageDlg("No lookup table specified!", mtWarning, TMsgDlgButtons{mbOK}, 0);
@@ -1187,6 +1194,8 @@ void TwwDBCustomLookupCombo::DropDown() {
   // The list opens on the record's row: it is the chosen one.
   if (positioned && FGrid->DataLink()->Active()) FGrid->FSelectedRow = FGrid->DataLink()->ActiveRecord();
   SetWindowPos(FGrid->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  // Without lookup fields the text itself is the list's display text.
+  if (FLookupField.empty()) FGrid->FDisplayText = Text();
   FLastSearch = FGrid->FDisplayText;
   if (CanFocus() && !Focused()) SetFocus();
   TCustomEdit::SetReadOnly(!CanEditValue());

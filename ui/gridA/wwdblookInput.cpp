@@ -327,7 +327,12 @@ void TwwDBCustomLookupCombo::KeyDownSteps(WORD& Key, TShiftState Shift) {
           Key = 0;
           return;
         }
-        if (t && t->Active()) {
+        // The list refuses the arrows for a value that may not change.
+        if (!FGrid->AcceptsKey(Key)) {
+          Key = 0;
+          return;
+        }
+        if (t && t->Active() && FGrid->CanModifyValue()) {
           int rows = std::max(1, FGrid->RowsShown() - 1);
           if (Key == VK_DOWN) t->Next();
           if (Key == VK_UP) t->Prior();
@@ -734,8 +739,10 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
       TCustomEdit::WndProc(Message);
       // The window system took the caret away with the focus.
       FCaretHidden = false;
+      // A text emptied by typing takes the list's record (unless emptying
+      // clears the value); any other text stays as it was left.
       if (ListVisible()) {
-        TakeListRecord();
+        if (Modified() && !AllowClearKey && Text().empty()) TakeListRecord();
         CloseUp(true);
       }
       return;
@@ -872,6 +879,12 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
       return;
     }
     case CM_CANCELMODE: {
+      // A typed text that was not found is the record's edit before anything
+      // closes, so that leaving the combo judges it.
+      if (Modified() && !FFound) {
+        DataLinkEdit();
+        if (FDataLink->Editing()) FDataLink->Modify();
+      }
       auto* from = reinterpret_cast<TObject*>(Message.LParam);
       bool own = from && (from == this || from == FGrid || from == FButton || from == FBtnParent);
       if (!own && ListVisible()) {

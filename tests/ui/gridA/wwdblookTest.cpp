@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "GridATestSupport.h"
 #include "../../WaitLimit.h"
@@ -316,7 +317,7 @@ TEST_F(LookupTest, OrderedTableFindsWhatLocateFinds) {
     int oursAt = Members->RecNo();
     Members->Last();
     TLocateOptions options{loCaseInsensitive};
-    if (c.partial) options += TLocateOptions{loPartialKey};
+    if (c.partial) options += TLocateOptions{loPartialKey, loCaseInsensitive};
     bool theirs = Members->Locate("Name", Variant(String(c.value)), options);
     EXPECT_EQ(ours, theirs) << c.value;
     EXPECT_EQ(oursAt, Members->RecNo()) << c.value;
@@ -765,6 +766,21 @@ class DetailLookupTest : public GridADbTest {
     Form.reset();
     GridADbTest::TearDown();
   }
+  // The combo on a lookup field of the lines (by kind and code).
+  TListedQuery* LinkLines() {
+    TListedQuery* all = Open("select * from Dishes");
+    TListedQuery* lines = Open("select * from Lines order by Id");
+    lines->Close();
+    AddField<TIntegerField>(Owner.get(), lines, "Id");
+    for (const char* name : {"Kind", "DishCode"}) AddField<TWideStringField>(Owner.get(), lines, name);
+    AddLookupField(Owner.get(), lines, "DishName", "Kind;DishCode", all, "Kind;Code", "Name");
+    lines->Open();
+    Source->SetDataSet(lines);
+    Combo->SetLookupField("Kind;Code");
+    Combo->SetDataField("DishName");
+    EXPECT_TRUE(Combo->IsLinkedDataField());
+    return lines;
+  }
   TListedQuery* Lines = nullptr;
   TwwTable* Dishes = nullptr;
   TDataSource* Source = nullptr;
@@ -808,17 +824,7 @@ TEST_F(DetailLookupTest, PickingADishWritesItsCodeForTheLinesKind) {
 // combo shows the field's text and a picked dish writes its code; the kind
 // is the master's and stays.
 TEST_F(DetailLookupTest, LinkedFieldTakesThePickedDishCode) {
-  TListedQuery* all = Open("select * from Dishes");
-  TListedQuery* lines = Open("select * from Lines order by Id");
-  lines->Close();
-  AddField<TIntegerField>(Owner.get(), lines, "Id");
-  for (const char* name : {"Kind", "DishCode"}) AddField<TWideStringField>(Owner.get(), lines, name);
-  AddLookupField(Owner.get(), lines, "DishName", "Kind;DishCode", all, "Kind;Code", "Name");
-  lines->Open();
-  Source->SetDataSet(lines);
-  Combo->SetLookupField("Kind;Code");
-  Combo->SetDataField("DishName");
-  ASSERT_TRUE(Combo->IsLinkedDataField());
+  TListedQuery* lines = LinkLines();
   Application->ProcessMessages();
   EXPECT_EQ(Combo->Text(), "鱼香肉丝");
   lines->Next();
@@ -838,6 +844,27 @@ TEST_F(DetailLookupTest, LinkedFieldTakesThePickedDishCode) {
   Application->ProcessMessages();
   EXPECT_EQ(Combo->Text(), "清蒸鱼");
   EXPECT_EQ(lines->FieldByName("DishCode")->AsString(), "2");
+}
+
+// A lookup field whose record may not go into edit keeps its dish while the
+// list is open: the arrows do not move it.
+TEST_F(DetailLookupTest, ArrowsLeaveALinkedFieldThatMayNotChange) {
+  TListedQuery* lines = LinkLines();
+  Source->AutoEdit = false;
+  Combo->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_EQ(Combo->Text(), "鱼香肉丝");
+  SimulateKey(VK_F4, 0);
+  Application->ProcessMessages();
+  ASSERT_TRUE(Combo->ListVisible());
+  SimulateKey(VK_UP, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(Combo->Text(), "鱼香肉丝");
+  SimulateKey(VK_RETURN, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(lines->State(), dsBrowse);
+  EXPECT_EQ(lines->FieldByName("DishCode")->AsString(), "2");
+  EXPECT_EQ(Combo->Text(), "鱼香肉丝");
 }
 
 // The combo's lookup list follows the data record for each kind of data
@@ -1713,6 +1740,113 @@ TEST_F(LookupTest, OpeningTheRecordsSearchesAClosedTableOnce) {
   Pump();
   EXPECT_EQ(search.Calls, 1);
   Combo->OnPerformCustomSearch = {};
+}
+
+// Another window taking the focus from an open list takes the list's record
+// only for a text the person emptied; a typed text whose search has not run
+// yet is not searched for on the way out: the list's record stays the value.
+TEST_F(LookupTest, FocusToAnotherWindowTakesTheListRecordOnlyForAnEmptiedText) {
+  TForm other(nullptr);
+  other.SetBounds(500, 100, 200, 100);
+  auto* edit = new TEdit(&other);
+  edit->SetParent(&other);
+  struct Case {
+    bool clearKey;
+    std::vector<BYTE> keys;
+    const char* text;
+    const char* value;
+  };
+  const Case cases[] = {
+      {false, {'S'}, "李四", "3"},       // typed, search pending
+      {false, {VK_DELETE}, "李四", "3"},  // emptied: the list's record
+      {true, {VK_DELETE}, "", ""},        // emptied, clearing allowed
+  };
+  for (const Case& c : cases) {
+    Combo->AllowClearKey = c.clearKey;
+    Form->Show();
+    Combo->SetFocus();
+    Pump();
+    Key(VK_F4);
+    ASSERT_TRUE(Combo->ListVisible());
+    Combo->SelectAll();
+    for (BYTE k : c.keys) Key(k);
+    ASSERT_TRUE(Combo->Modified());
+    other.Show();
+    edit->SetFocus();
+    Pump();
+    EXPECT_FALSE(Combo->ListVisible()) << c.text;
+    EXPECT_EQ(Combo->Text(), c.text);
+    EXPECT_EQ(Combo->LookupValue(), c.value);
+    other.Hide();
+    Pump();
+    Orders->Cancel();
+    Pump();
+  }
+  Combo->AllowClearKey = false;
+}
+
+// A typed text that is not found is the record's edit when something else
+// cancels the combo's mode, also when the record had left edit meanwhile.
+TEST_F(LookupTest, CancelModeEditsTheRecordForATextNotFound) {
+  Combo->SetText("zz");
+  Combo->SetModified(true);
+  Combo->DoSearch();
+  ASSERT_EQ(Orders->State(), dsBrowse);
+  SendMessage(Combo->Handle(), CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(Combo));
+  EXPECT_EQ(Orders->State(), dsEdit);
+  Orders->Cancel();
+  Pump();
+  // A found text leaves the record as it is.
+  Combo->SetText("Smith");
+  Combo->SetModified(true);
+  Combo->DoSearch();
+  SendMessage(Combo->Handle(), CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(Combo));
+  EXPECT_EQ(Orders->State(), dsBrowse);
+}
+
+// Without lookup fields the list opens with the edit's text as its display
+// text.
+TEST_F(LookupTest, ListWithoutLookupFieldsShowsTheTypedText) {
+  Combo->SetLookupField("");
+  Combo->ShowMatchText = false;
+  Combo->SelectAll();
+  Key('4');
+  Key('2');
+  ASSERT_EQ(Combo->Text(), "42");
+  Key(VK_F4);
+  ASSERT_TRUE(Combo->ListVisible());
+  EXPECT_EQ(Combo->DisplayValue(), "42");
+  Key(VK_ESCAPE);
+  Orders->Cancel();
+}
+
+// With the program's own search, opening the list first gives the record
+// the typed member; Esc then comes back to that member, not to the one
+// shown when the combo was entered.
+TEST_F(LookupTest, CustomSearchOpensTheListFromTheRecord) {
+  struct Search : TObject {
+    void Find(TObject*, TDataSet* Table, String Field, String Value, bool, bool& Found) {
+      Found = Table->Locate(Field, Value, TLocateOptions{loPartialKey, loCaseInsensitive});
+    }
+  } search;
+  Combo->OnPerformCustomSearch = TwwLookupSearchEvent(&search, &Search::Find);
+  Combo->SelectAll();
+  Key('S');
+  Key('M');
+  Settle();
+  ASSERT_EQ(Combo->Text(), "Smith");
+  Key(VK_F4);
+  ASSERT_TRUE(Combo->ListVisible());
+  EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), 4);
+  Key(VK_DOWN);
+  ASSERT_NE(Combo->Text(), "Smith");
+  Key(VK_ESCAPE);
+  Pump();
+  EXPECT_FALSE(Combo->ListVisible());
+  EXPECT_EQ(Combo->Text(), "Smith");
+  EXPECT_EQ(Combo->LookupValue(), "4");
+  Combo->OnPerformCustomSearch = {};
+  Orders->Cancel();
 }
 
 // A combo too narrow to place a list under takes its list's looks but opens
