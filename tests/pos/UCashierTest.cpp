@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -129,6 +130,58 @@ class CashierTest : public PosTest {
     int unlike = 0;
     for (std::size_t i = 0; i < shown.size(); ++i) unlike += shown[i] != whole[i];
     return unlike;
+  }
+  // The quantity field spoilt by `Spoil` after dish 01001, then F3: one box
+  // with `Message`, no line and no head of the order, the quantity field
+  // focused again; a quantity of 2 then adds the dish.
+  void QuantityAskedAgain(const String& id, const std::function<void()>& Spoil, const String& Message) {
+    Boxes().clear();
+    ToQuantity("01001");
+    Spoil();
+    Press(VK_F3);
+    Press(VK_RETURN);  // the message
+    Pump();
+    EXPECT_EQ(BoxesWith(Message), 1);
+    EXPECT_EQ(Lines(id), 0);
+    EXPECT_EQ(Count("OrderInfo", "OrderID = " + SqlQuoted(id)), 0) << "no head for a refused first dish";
+    EXPECT_EQ(Main->ActiveControl(), Main->etOrderNum);
+    Type("2");
+    Press(VK_F3);
+    Pump();
+    EXPECT_EQ(Field("select MenuNum from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '01001'"), "2");
+  }
+  // The market-price dish 18002 at 12.5 with its quantity spoilt by `Spoil`,
+  // then F5: one box with `Message` and the dialog still open; a quantity of
+  // 3 then stores the line.
+  void MarketPriceQuantityAskedAgain(const String& id, const std::function<void()>& Spoil, const String& Message) {
+    Boxes().clear();
+    bool stayed = false;
+    script.Set({[] { Type("12.5"); },
+                [] {
+                  auto* d = dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm());
+                  ASSERT_NE(d, nullptr);
+                  d->etMenuNum->SetFocus();
+                  d->etMenuNum->SelectAll();
+                },
+                Spoil,
+                [] {
+                  Press(VK_F5);
+                  Press(VK_RETURN);  // the message
+                },
+                [&] {
+                  auto* d = dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm());
+                  stayed = d != nullptr;
+                  ASSERT_NE(d, nullptr);
+                  d->etMenuNum->SelectAll();
+                },
+                [] { Type("3"); }, [] { Press(VK_F5); }});
+    script.Attach();
+    Add("18002");
+    Pump(10);
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(BoxesWith(Message), 1);
+    EXPECT_EQ(Field("select MenuNum from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '18002'"), "3");
   }
   int BoxesWith(const String& text) {
     int n = 0;
@@ -1132,54 +1185,9 @@ TEST_F(CashierTest, NoDishIsAddedWithoutAQuantity) {
   Start();
   const String id = Main->OrderID();
   const String refusal = "数量不能等于小于0！";
-  // The quantity field at 0.
-  Main->etMenuID->SetText("");
-  Main->etMenuID->SetFocus();
-  Type("01001");
-  Press(VK_DOWN);
-  Type("0");
-  Press(VK_F3);
-  Press(VK_RETURN);  // the refusal
-  Pump();
-  EXPECT_EQ(BoxesWith(refusal), 1);
-  EXPECT_EQ(Lines(id), 0);
-  EXPECT_EQ(Count("OrderInfo", "OrderID = " + SqlQuoted(id)), 0) << "no head for a refused first dish";
-  EXPECT_EQ(Main->ActiveControl(), Main->etOrderNum);
-  Type("2");
-  Press(VK_F3);
-  Pump();
-  EXPECT_EQ(Field("select MenuNum from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '01001'"), "2");
-
-  // The market-price dialog's quantity at 0: the dialog stays open until a
-  // quantity is typed.
-  Boxes().clear();
-  bool stayed = false;
-  script.Set({[] { Type("12.5"); },
-              [] {
-                auto* d = dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm());
-                ASSERT_NE(d, nullptr);
-                d->etMenuNum->SetFocus();
-                d->etMenuNum->SelectAll();
-              },
-              [] { Type("0"); },
-              [] {
-                Press(VK_F5);
-                Press(VK_RETURN);  // the refusal
-              },
-              [&] {
-                auto* d = dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm());
-                stayed = d != nullptr;
-                ASSERT_NE(d, nullptr);
-                d->etMenuNum->SelectAll();
-              },
-              [] { Type("3"); }, [] { Press(VK_F5); }});
-  script.Attach();
-  Add("18002");
-  Pump(10);
-  EXPECT_TRUE(script.Done());
-  EXPECT_TRUE(stayed);
-  EXPECT_EQ(BoxesWith(refusal), 1);
-  EXPECT_EQ(Field("select MenuNum from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '18002'"), "3");
+  // The quantity field at 0; then the market-price dialog's quantity at 0.
+  QuantityAskedAgain(id, [] { Type("0"); }, refusal);
+  MarketPriceQuantityAskedAgain(id, [] { Type("0"); }, refusal);
   EXPECT_EQ(Count("OrderList", "OrderID = " + SqlQuoted(id) + " and MenuNum <= 0"), 0);
   EXPECT_EQ(Main->lbSumTotal->Caption(), "￥72.50");
 }
@@ -1441,50 +1449,17 @@ TEST_F(CashierTest, AQuantityFieldLeftEmptyIsAskedFor) {
   Start();
   const String id = Main->OrderID();
   const String ask = "请输入数量！";
-  ToQuantity("01001");
-  Press('A', SIM_CONTROL);
-  Press(VK_BACK);
-  Press(VK_F3);
-  Press(VK_RETURN);  // the question
-  Pump();
-  EXPECT_EQ(BoxesWith(ask), 1);
-  EXPECT_EQ(Lines(id), 0);
-  EXPECT_EQ(Main->ActiveControl(), Main->etOrderNum);
-  Type("2");
-  Press(VK_F3);
-  Pump();
-  EXPECT_EQ(Field("select MenuNum from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '01001'"), "2");
-
-  // The market-price dialog's quantity emptied.
-  Boxes().clear();
-  bool stayed = false;
-  script.Set({[] { Type("12.5"); },
-              [] {
-                auto* d = dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm());
-                ASSERT_NE(d, nullptr);
-                d->etMenuNum->SetFocus();
-              },
-              [] {
-                Press('A', SIM_CONTROL);
-                Press(VK_BACK);
-              },
-              [] {
-                Press(VK_F5);
-                Press(VK_RETURN);  // the question
-              },
-              [&] { stayed = dynamic_cast<TTimeMenuForm*>(Screen->ActiveForm()) != nullptr; },
-              [] { Type("3"); }, [] { Press(VK_F5); }});
-  script.Attach();
-  Add("18002");
-  Pump(10);
-  EXPECT_TRUE(script.Done());
-  EXPECT_TRUE(stayed);
-  EXPECT_EQ(BoxesWith(ask), 1);
-  EXPECT_EQ(Field("select MenuNum from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '18002'"), "3");
+  const auto empty = [] {
+    Press('A', SIM_CONTROL);
+    Press(VK_BACK);
+  };
+  // The quantity field emptied; then the market-price dialog's quantity.
+  QuantityAskedAgain(id, empty, ask);
+  MarketPriceQuantityAskedAgain(id, empty, ask);
 
   // 修改数量 on the market-price line: pastes refused, then emptied.
   Boxes().clear();
-  stayed = false;
+  bool stayed = false;
   script.Set({[] {
                 SetClipboardText("12abc");
                 Press('V', SIM_CONTROL);
