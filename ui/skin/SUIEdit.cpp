@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <vector>
 
 #include "SUI2Define.h"
 #include "SUIMgr.h"
 #include "SUIPublic.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/SysUtils.h"
+#include "rtl/Utf8.h"
 #include "vcl/Forms.h"
 
 const char* const PasteRefusedText = "粘贴的内容不是这里可以输入的数字，没有粘贴！";
@@ -62,26 +62,6 @@ bool ReadNumber(const String& Text, double& Value) {
   if (Text.find_first_of("eE") != String::npos || !TryStrToFloat(Text, v) || !std::isfinite(v)) return false;
   Value = v;
   return true;
-}
-
-// The code points of a UTF-8 text; a byte that starts no character counts
-// as a character of its own that no number field takes.
-std::vector<UINT> CodePoints(const String& Text) {
-  std::vector<UINT> out;
-  for (std::size_t i = 0; i < Text.size();) {
-    const auto b = static_cast<unsigned char>(Text[i]);
-    const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > Text.size()) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    UINT cp = n == 1 ? b : b & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(Text[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += n;
-  }
-  return out;
 }
 
 // Tells that a paste into a number field was refused; the field keeps what it showed.
@@ -285,9 +265,12 @@ void TsuiNumberEdit::WMPaste(TMessage& /*Message*/) {
   const int last = std::clamp(first + SelLength(), first, static_cast<int>(text.size()));
   text.erase(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first));
   int at = first;
-  for (UINT code : CodePoints(pasted)) {
+  for (std::size_t pos = 0; pos < pasted.size();) {
+    // A malformed byte reads as -1, which no number field takes.
+    long code = 0;
+    pos += Utf8Decode(pasted, pos, code);
     String insert;
-    const char ch = NumberChar(code, sep);
+    const char ch = code < 0 ? 0 : NumberChar(static_cast<UINT>(code), sep);
     if (ch == 0 || !Takes(ch, text, at, insert)) {
       RefusePaste();
       return;
