@@ -4,6 +4,7 @@
 #include "UToGoMainForm.h"
 
 #include <memory>
+#include <vector>
 
 #include "UBaseForm.h"
 #include "UDinDB.h"
@@ -189,6 +190,7 @@ void TKCGLMDMainForm::FormCreate(TObject* Sender) {
   asOLSKC = query("select * from OrderListSet");
   asTMVKC = query("select * from VMenuFindList");
   asTMVKC->AfterScroll = TDataSetNotifyEvent(this, &TKCGLMDMainForm::asTMVKCAfterScroll);
+  dbgProjectList->OnMouseDown = TMouseEvent(this, &TKCGLMDMainForm::dbgProjectListMouseDown);
   // Every add empties the search box and lists every dish again: those rows
   // come back from the reading before while the dishes did not change.
   asTMVKC->KeepReadings = true;
@@ -215,7 +217,10 @@ void TKCGLMDMainForm::FormShow(TObject* Sender) {
   login.reset();
   SetShortCuts();
   FAutoMemoCounter = "1";
-  if (!FQuietClose) RefreshOrder();
+  if (!FQuietClose) {
+    HoldOrdersLeftOpen();
+    RefreshOrder();
+  }
 }
 
 void TKCGLMDMainForm::FormCloseQuery(TObject* Sender, bool& CanClose) {
@@ -555,7 +560,7 @@ void TKCGLMDMainForm::NewOrder() {
   }
   etOrderNum->SetValue(1);
   FocusAndSelect(etMenuID);
-  MenuSumTotal->SetCaption(Money(Currency()));
+  ShowDishAmount();
   lbSumTotal->SetCaption(Money(Currency()));
   lbMenuNum->SetCaption("0");
 }
@@ -581,16 +586,20 @@ Currency TKCGLMDMainForm::HeldPaidUpM(const Currency& Total, bool AutodRound, bo
 
 int TKCGLMDMainForm::HoldOrder() {
   if (Application->MessageBox("确定挂单吗？", "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return 2;
+  return WriteHeld(FOrderID, FUIf.EMPID, FUIf.EMPName) ? 0 : 1;
+}
+
+bool TKCGLMDMainForm::WriteHeld(const String& OrderID, const String& EMPID, const String& EMPName) {
   TSumOrderXHV sum;
-  DinDB->SumOrder(FTableName, FOrderID, sum);
+  DinDB->SumOrder(FTableName, OrderID, sum);
   TOrderCheckOutXHV c;
   c.TableName6 = FTableName;
-  c.OrderID = FOrderID;
+  c.OrderID = OrderID;
   c.OrderState = OrderStateHeld;
   c.SumTotal = sum.SumTotal;
   c.AR = sum.SumTotal;
-  c.COEMPID = FUIf.EMPID;
-  c.COEMPName = FUIf.EMPName;
+  c.COEMPID = EMPID;
+  c.COEMPName = EMPName;
   c.MemberCode = "--------";
   c.MemberName = "普通宾客";
   c.IsMemberOrder = false;
@@ -601,7 +610,34 @@ int TKCGLMDMainForm::HoldOrder() {
   c.PaidUpM = HeldPaidUpM(sum.SumTotal, DinDB->SysConfigure.AutodRound, DinDB->SysConfigure.AutoTruncInt);
   c.CustomTel = "--------";
   c.CustomMob = "--------";
-  return WriteOrderState(c) ? 0 : 1;
+  return WriteOrderState(c);
+}
+
+void TKCGLMDMainForm::HoldOrdersLeftOpen() {
+  // Closing the window deletes the order on screen unless it is held; a
+  // program that never closed (killed, or the power gone) leaves its order
+  // open, which no list shows and no key reaches. Such an order with lines
+  // is held, as F2 would have held it, in the name of the operator who
+  // opened it: the cashier finds it among the held orders, to recall and
+  // settle it or to delete it. Nothing is lost. Only one copy of the
+  // program runs, so no open order of this window's table is another's.
+  std::vector<String> ids;
+  {
+    std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
+    q->SetConnection(DinDB->ADOMainC);
+    q->SQL()->SetText("select OrderID from OrderInfo where TableName6 = " + SqlQuoted(CounterTable) +
+                      " and OrderState = " + SqlQuoted(OrderStateOpen) + " order by OrderID");
+    q->Open();
+    for (q->First(); !q->Eof(); q->Next()) ids.push_back(q->FieldByName("OrderID")->AsString());
+  }
+  for (const String& id : ids) {
+    if (!OpenOrderHead(FTableName, id)) continue;
+    OpenOrderLines(FTableName, id);
+    if (!HasLines()) continue;
+    const String empId = asOIKC->FieldByName("EMPID")->AsString();
+    const String empName = asOIKC->FieldByName("EMPName")->AsString();
+    if (WriteHeld(id, empId, empName)) WriteSysLog("未关闭订单转为挂单:" + id);
+  }
 }
 
 void TKCGLMDMainForm::StartOrder() {
@@ -650,7 +686,6 @@ void TKCGLMDMainForm::LoadHeldOrder(const String& HeldOrderID) {
     return;
   }
   if (result == 2) return;
-  MenuSumTotal->SetCaption(Money(Currency()));
   FOrderID = HeldOrderID;
   lbOrderID->SetCaption(FOrderID);
   ResetOrderState();
@@ -925,12 +960,45 @@ void TKCGLMDMainForm::ReopenDishSearch() {
   }
   asTMVKC->EnableControls();
   FSearching = false;
+  // The search placed its row itself: a row chosen in the grid before is
+  // gone with the rows it was among.
+  FGridChosen = false;
   if (!asTMVKC->IsEmpty()) SetLabelText(lbMenuName30, asTMVKC->FieldByName("MenuName30")->AsString());
+  ShowDishAmount();
 }
 
 void TKCGLMDMainForm::asTMVKCAfterScroll(TDataSet*) {
   if (FSearching || !asTMVKC->Active() || asTMVKC->IsEmpty()) return;
+  // A row moved to in the grid (keys or the mouse) is a dish chosen there.
+  if (dbgProjectList->Focused()) FGridChosen = true;
   SetLabelText(lbMenuName30, asTMVKC->FieldByName("MenuName30")->AsString());
+  ShowDishAmount();
+}
+
+void TKCGLMDMainForm::dbgProjectListMouseDown(TObject*, TMouseButton, TShiftState, int X, int Y) {
+  // A click on a dish row chooses it, the row current already included.
+  const TGridCoord cell = dbgProjectList->MouseCell(X, Y);
+  if (!dbgProjectList->IsDataCell(cell.X, cell.Y) || cell.Y != dbgProjectList->Row()) return;
+  if (!asTMVKC->Active() || asTMVKC->IsEmpty()) return;
+  FGridChosen = true;
+  ShowDishAmount();
+}
+
+bool TKCGLMDMainForm::DishChosen() const {
+  return asTMVKC->Active() && !asTMVKC->IsEmpty() && (FGridChosen || !Trim(etMenuID->Text()).empty());
+}
+
+void TKCGLMDMainForm::ShowDishAmount() {
+  // The quantity field may change while the window is being read.
+  if (!asTMVKC || !etMenuID || !etOrderNum || !MenuSumTotal) return;
+  Currency amount;
+  if (DishChosen()) amount = OrderLineAmount(etOrderNum->Value(), 0, asTMVKC->FieldByName("Price1")->AsCurrency(), 1);
+  SetLabelText(MenuSumTotal, Money(amount));
+}
+
+void TKCGLMDMainForm::NoDishMessage() {
+  Application->MessageBox("没有项目信息，请输入！", "提示", MB_OK | MB_ICONWARNING);
+  FocusAndSelect(etMenuID);
 }
 
 void TKCGLMDMainForm::etMenuIDChange(TObject*) {
@@ -944,14 +1012,19 @@ void TKCGLMDMainForm::etMenuIDKeyDown(TObject*, WORD& Key, TShiftState) {
     FocusAndSelect(etOrderNum);
   } else if (Key == VK_RETURN) {
     Key = 0;
+    // Enter on an empty code names no dish, whatever row the list shows: an
+    // Enter too many after an add or a checkout adds nothing.
+    if (Trim(etMenuID->Text()).empty()) {
+      NoDishMessage();
+      return;
+    }
     AddDish();
   }
 }
 
 void TKCGLMDMainForm::etOrderNumChange(TObject*) {
-  if (lbMenuName30->Caption() == "--") return;
-  FMenu.MenuNum = static_cast<float>(etOrderNum->Value());
-  MenuSumTotal->SetCaption(Money(OrderLineAmount(etOrderNum->Value(), 0, FMenu.Price, 1)));
+  if (lbMenuName30->Caption() != "--") FMenu.MenuNum = static_cast<float>(etOrderNum->Value());
+  ShowDishAmount();
 }
 
 void TKCGLMDMainForm::etOrderNumKeyDown(TObject*, WORD& Key, TShiftState) {
@@ -1014,13 +1087,19 @@ bool TKCGLMDMainForm::PickDish(bool Take) {
   FMenu.Reserved4 = true;
   FMenu.OtherNum = 1;
   FMenu.MenuMemo = "";
-  MenuSumTotal->SetCaption(Money(OrderLineAmount(FMenu.MenuNum, 0, FMenu.Price, 1)));
+  ShowDishAmount();
   if (f("AllowPriceChangeFlag")->AsBoolean() && !AskMarketPrice()) return false;
   if (f("InputModel")->AsBoolean()) return AskPortions();
   return true;
 }
 
 void TKCGLMDMainForm::AddDish() {
+  // Only a dish the cashier named (by its code, or chosen in the grid) is
+  // added, never the row the list happens to show.
+  if (!DishChosen()) {
+    NoDishMessage();
+    return;
+  }
   if (!PickDish(true)) return;
   const String name = lbMenuName30->Caption();
   const String code = etMenuID->Text();
@@ -1075,11 +1154,12 @@ void TKCGLMDMainForm::AddDish() {
     // with nothing selected, so focusing it is enough (selecting again would
     // only lay out and repaint the box once more).
     etMenuID->SetText("");
+    FGridChosen = false;
+    ShowDishAmount();
     Focus(etMenuID);
     return;
   }
-  Application->MessageBox("没有项目信息，请输入！", "提示", MB_OK | MB_ICONWARNING);
-  FocusAndSelect(etMenuID);
+  NoDishMessage();
 }
 
 void TKCGLMDMainForm::StoreDish(bool WithHead) {
@@ -1154,6 +1234,12 @@ void TKCGLMDMainForm::ShowCheckout() {
 }
 
 void TKCGLMDMainForm::atPrinterBaseExecute(TObject*) {
+  // An order without lines has no slip: that is said, and no printer is
+  // blamed for it (asking to print again would never end).
+  if (!HasLines()) {
+    Warn("没有打印内容！");
+    return;
+  }
   std::unique_ptr<TZTPrinterIF> printer(new TZTPrinterIF(this));
   printer->OrderID = FOrderID;
   printer->CashierID = FUIf.EMPID;

@@ -99,6 +99,9 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   bool CreateOrderHead();
   // 0 held, 1 failed, 2 declined.
   int HoldOrder();
+  // Holds the orders of this window's table that a program which did not
+  // close left open with their lines (start-up, after the login).
+  void HoldOrdersLeftOpen();
   void StartOrder() override;
   void LoadHeldOrder(const String& HeldOrderID);
   void RecallHeldOrder() override;
@@ -148,6 +151,7 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   void etOrderNumKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void dbgProjectListKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void dbgProjectListDblClick(TObject* Sender);
+  void dbgProjectListMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void asTMVKCAfterScroll(TDataSet* DataSet);
 
  protected:
@@ -163,6 +167,8 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   bool ExpandSetMenu(const String& TableName, const String& OrderID, const String& SetMenuName,
                      const String& SetMenuID, int SortID, const String& SubTableName, int SequenceID);
   bool WriteOrderState(const TOrderCheckOutXHV& Checkout);
+  // Writes the order, whose head is the one read, as held by the operator.
+  bool WriteHeld(const String& OrderID, const String& EMPID, const String& EMPName);
   void OpenOrderLines(const String& TableName, const String& OrderID);
   // Writes the pending dish as a new line, and first the order's head when
   // WithHead, in one transaction.
@@ -173,6 +179,14 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   bool LinesCurrent(const String& TableName, const String& OrderID);
   bool OpenOrderHead(const String& TableName, const String& OrderID);
   void ReopenDishSearch();
+  // Whether a dish is chosen for the next add: one the typed code found, or
+  // one the cashier moved to or clicked in the dish grid since the search
+  // last placed its row (an add empties the code and searches again).
+  bool DishChosen() const;
+  // 小计金额: the chosen dish's price times the quantity, 0 when none is
+  // chosen.
+  void ShowDishAmount();
+  void NoDishMessage();
   void OpenHeldList(const String& Filter);
   // The held list and the quick-input box recall a held order as the
   // 提取暂挂单 action does; false, after saying so, for an operator whose
@@ -214,4 +228,7 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   std::int64_t FKeptLinesStamp = -1;
   std::int64_t FKeptHeadStamp = -1;
   bool FSearching = false;
+  // The cashier moved to or clicked a row of the dish grid since the search
+  // last placed its row.
+  bool FGridChosen = false;
 };

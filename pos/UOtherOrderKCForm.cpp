@@ -365,6 +365,15 @@ bool TOtherOrderKCForm::PickMenu(bool Take) {
 void TOtherOrderKCForm::etMenuIDKeyDown(TObject* Sender, WORD& Key, TShiftState) {
   if (Key == VK_RETURN) {
     Key = 0;
+    // Enter on an empty code names no dish, whatever row the list shows: an
+    // Enter too many after an add adds nothing and leaves the dish picked
+    // last as it was.
+    if (Trim(etMenuID->Text()).empty()) {
+      Application->MessageBox("没有项目信息，请输入！", "提示", MB_OK | MB_ICONWARNING);
+      etMenuID->SetFocus();
+      etMenuID->SelectAll();
+      return;
+    }
     if (PickMenu(true)) atAddMenuExecute(Sender);
   } else if (Key == VK_DOWN) {
     Key = 0;

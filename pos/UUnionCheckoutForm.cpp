@@ -108,6 +108,8 @@ void TUnionCheckoutForm::etCreditCardIncomeExit(TObject*) {
 
 void TUnionCheckoutForm::etCardIDChange(TObject*) { FUnionInfo.CreditCardID = Trim(etCardID->Text()); }
 
+bool TUnionCheckoutForm::ChangeFromCash() const { return FUnionInfo.OddChange <= FUnionInfo.CashIncome; }
+
 Currency TUnionCheckoutForm::Paid() const {
   return FUnionInfo.CashIncome + FUnionInfo.TokenIncome + FUnionInfo.CreditCardIncome + FUnionInfo.MemberCardInCome;
 }
@@ -121,9 +123,13 @@ void TUnionCheckoutForm::Calc() {
   const Currency paid = Paid();
   FUnionInfo.OddChange = FUnionDue >= paid ? Currency() : paid - FUnionDue;
   // An amount the dialog does not take gives no figures: they would be
-  // worked out from an amount held at a limit, or from parts of a fen.
-  lbOldChange->SetCaption(valid ? Money(FUnionInfo.OddChange) : String());
-  lbPaidUpMbalance->SetCaption(valid ? Money(FUnionDue - paid) : String());
+  // worked out from an amount held at a limit, or from parts of a fen. Nor
+  // does change that is more than the cash part: it is never paid (OK
+  // refuses it and says why), and a cashier who counts change from the
+  // screen must not see it.
+  const bool shown = valid && ChangeFromCash();
+  lbOldChange->SetCaption(shown ? Money(FUnionInfo.OddChange) : String());
+  lbPaidUpMbalance->SetCaption(shown ? Money(FUnionDue - paid) : String());
 }
 
 // ---------------------------------------------------------------------------
@@ -146,7 +152,7 @@ void TUnionCheckoutForm::atOKExecute(TObject*) {
   // Change is handed back in cash: vouchers and the card are taken at their
   // face value, so an overpayment beyond the cash part would charge the card
   // for more than the bill and pay out cash the drawer never took.
-  if (FUnionInfo.OddChange > FUnionInfo.CashIncome) {
+  if (!ChangeFromCash()) {
     Warn(ChangeOverCashText);
     return;
   }

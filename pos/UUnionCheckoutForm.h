@@ -63,6 +63,8 @@ class TUnionCheckoutForm : public TDBEditBaseForm {
   void Calc();
   void AmountBoxClick(TsuiCheckBox* Box, TsuiNumberEdit* Edit);
   Currency Paid() const;
+  // Change is handed back in cash only: it is no more than the cash part.
+  bool ChangeFromCash() const;
 
   Currency FUnionDue;
   TUnionCheckOutInfo FUnionInfo;

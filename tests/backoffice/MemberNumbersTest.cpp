@@ -347,15 +347,26 @@ TEST_F(MemberNumbersTest, MemberPointsTheColumnCannotHoldAreRefused) {
   EXPECT_EQ(shownUnder, typed);
   EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = " + SqlQuoted(kCard)).AsInteger(), 35);
 
-  Boxes().clear();
-  ASSERT_TRUE(Db->asMemberInfo->Locate("MemberCode", Variant(String(kCard)), TLocateOptions{}));
-  InDialog(Members->atEditMemberInfo, {[] {
-                                         TypeInto(Active<TMemberEditZYForm>()->etCurPaySum, "120");
-                                         Press(VK_TAB);
-                                       },
-                                       [] { Press(VK_F5); }});
-  EXPECT_EQ(BoxTexts(), std::vector<String>{});
-  EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = " + SqlQuoted(kCard)).AsInteger(), 120);
+  // Points typed right are stored without a word: 0, the least, included,
+  // left with Tab or not.
+  struct Right {
+    const char* Typed;
+    bool Tab;
+    int Stored;
+  };
+  for (const Right& r : {Right{"120", true, 120}, Right{"0", false, 0}, Right{"7", false, 7}, Right{"0", true, 0}}) {
+    SCOPED_TRACE(std::string(r.Typed) + (r.Tab ? ", Tab" : ""));
+    Boxes().clear();
+    ASSERT_TRUE(Db->asMemberInfo->Locate("MemberCode", Variant(String(kCard)), TLocateOptions{}));
+    InDialog(Members->atEditMemberInfo, {[&r] {
+                                           TypeInto(Active<TMemberEditZYForm>()->etCurPaySum, r.Typed);
+                                           if (r.Tab) Press(VK_TAB);
+                                         },
+                                         [] { Press(VK_F5); }});
+    EXPECT_EQ(BoxTexts(), std::vector<String>{});
+    EXPECT_EQ(Scalar("select CurPaySum from MemberInfo where MemberCode = " + SqlQuoted(kCard)).AsInteger(),
+              r.Stored);
+  }
 
   // A new member with points below 0 is refused too, and not stored.
   Boxes().clear();

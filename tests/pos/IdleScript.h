@@ -1,9 +1,14 @@
 // Drives a window that runs its own modal loop: each step runs on one idle
 // pass of the application, in order. A modal window still open when the
-// steps have run out is closed with Escape, so that a test fails instead of
-// waiting for ever.
+// steps have run out is closed with Escape; one that Escape does not close
+// fails the test at once, naming its caption, and is closed as if
+// cancelled, so that a test fails instead of waiting for ever.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -11,6 +16,19 @@
 #include "vcl/ActnList.h"
 #include "vcl/Forms.h"
 #include "win/Simulate.h"
+#include "win/WinUser.h"
+
+// The form whose modal loop runs innermost and waits for its result: the
+// one modal form the others' loops left enabled.
+inline TCustomForm* WaitingModalForm() {
+  if (!Screen) return nullptr;
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    TCustomForm* f = Screen->Forms(i);
+    if (f->Modal() && f->ModalResult() == mrNone && f->HandleAllocated() && IsWindowEnabled(f->Handle()))
+      return f;
+  }
+  return nullptr;
+}
 
 class TIdleScript : public TObject {
  public:
@@ -41,12 +59,38 @@ class TIdleScript : public TObject {
     if (FNext < FSteps.size()) {
       auto step = FSteps[FNext++];
       step();
-      Done = FNext >= FSteps.size();
+      // One more pass after the last step, which looks at the windows it
+      // left even when it queued nothing.
+      Done = false;
       return;
     }
     Done = true;
-    if (Screen->ActiveForm() && Screen->ActiveForm()->Modal()) SimulateKey(VK_ESCAPE);
+    TCustomForm* form = WaitingModalForm();
+    if (!form) {
+      FEscaped = nullptr;
+      return;
+    }
+    if (form != FEscaped) {
+      FEscaped = form;
+      FEscapes = 0;
+    }
+    ++FEscapes;
+    if (FEscapes <= 3) {
+      SimulateKey(VK_ESCAPE);
+      return;
+    }
+    ADD_FAILURE() << "A window was left open that Escape does not close: " << form->Caption();
+    if (FEscapes > 6) {
+      // Its close is refused each time: the test cannot go on.
+      std::fprintf(stderr, "The window %s refuses to close; the test ends here\n", form->Caption().c_str());
+      std::fflush(stderr);
+      std::_Exit(3);
+    }
+    form->SetModalResult(mrCancel);
   }
   std::vector<std::function<void()>> FSteps;
   size_t FNext = 0;
+  // The modal window the last Escapes went to, and how many went there.
+  TCustomForm* FEscaped = nullptr;
+  int FEscapes = 0;
 };

@@ -13,6 +13,7 @@
 
 #include "IdleScript.h"
 #include "UOthCheckOutForm.h"
+#include "vcl/AppEvnts.h"
 #include "comctl/CommCtrl.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
@@ -80,6 +81,38 @@ LRESULT UnansweredBoxWatcher(int Code, WPARAM W, LPARAM L) {
 
 }  // namespace
 
+// A window of the program waits for input in its own loop as a message box
+// does: one whose loop goes idle with nothing left in the queue, while no
+// idle script drives it, is one that a step left open (a refused OK, say)
+// and that nothing queued will close. The test fails there, naming the
+// window's caption, and the window is closed as if cancelled, so that the
+// test goes on to its end instead of waiting for its time limit.
+class TUnansweredFormWatcher : public TObject {
+ public:
+  void Idle(TObject*, bool&) {
+    if (Application->OnIdle) return;
+    TCustomForm* form = WaitingModalForm();
+    if (!form) {
+      FLast = nullptr;
+      return;
+    }
+    ADD_FAILURE() << "A window was left open that nothing closes: " << form->Caption();
+    if (form == FLast && ++FTimes > 3) {
+      // Its close is refused each time: the test cannot go on.
+      std::fprintf(stderr, "The window %s refuses to close; the test ends here\n", form->Caption().c_str());
+      std::fflush(stderr);
+      std::_Exit(3);
+    }
+    if (form != FLast) FTimes = 1;
+    FLast = form;
+    form->SetModalResult(mrCancel);
+  }
+
+ private:
+  TCustomForm* FLast = nullptr;
+  int FTimes = 0;
+};
+
 std::vector<TShownBox>& PosTest::Boxes() {
   static std::vector<TShownBox> boxes;
   return boxes;
@@ -145,12 +178,17 @@ void PosTest::SetUp() {
   LastBox = nullptr;
   FHook = SetWindowsHookEx(WH_CBT, BoxWatcher, nullptr, GetCurrentThreadId());
   FIdleHook = SetWindowsHookEx(WH_CALLWNDPROC, UnansweredBoxWatcher, nullptr, GetCurrentThreadId());
+  FFormWatcher = std::make_shared<TUnansweredFormWatcher>();
+  FFormEvents = std::make_shared<TApplicationEvents>(nullptr);
+  FFormEvents->OnIdle = TIdleEvent(FFormWatcher.get(), &TUnansweredFormWatcher::Idle);
 }
 
 void PosTest::TearDown() {
   if (FHook) UnhookWindowsHookEx(FHook);
   if (FIdleHook) UnhookWindowsHookEx(FIdleHook);
   FHook = FIdleHook = nullptr;
+  FFormEvents.reset();
+  FFormWatcher.reset();
   CoreTest::TearDown();
   TimeLimit().reset();
 }

@@ -20,6 +20,8 @@
 
 // One message box as it was shown.
 class TOthCheckOutForm;
+class TApplicationEvents;
+class TUnansweredFormWatcher;
 
 struct TShownBox {
   String Caption;
@@ -94,4 +96,8 @@ class PosTest : public CoreTest {
  private:
   HHOOK FHook = nullptr;
   HHOOK FIdleHook = nullptr;
+  // Fails the test at once when a window other than a message box waits
+  // for input that nothing queued will give.
+  std::shared_ptr<TUnansweredFormWatcher> FFormWatcher;
+  std::shared_ptr<TApplicationEvents> FFormEvents;
 };

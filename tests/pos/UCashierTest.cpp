@@ -1491,3 +1491,226 @@ TEST_F(CashierTest, AQuantityFieldLeftEmptyIsAskedFor) {
   EXPECT_EQ(Field("select MenuNum from OrderList where OrderID = " + SqlQuoted(id) + " and MenuID = '18002'"), "4");
   EXPECT_FALSE(ErrorLogged());
 }
+
+// Enter pressed until the screen is clear after a checkout, as a hurried
+// cashier does: Enter on the empty dish code adds nothing (the row the list
+// happens to show is no dish the cashier named) and says so. A dish chosen
+// in the grid, by keys or a click, is still added by F3, 增加 and a
+// double-click; with nothing chosen since the last add they add nothing.
+TEST_F(CashierTest, AnEnterTooManyAddsNothingAndAGridChoiceStillAdds) {
+  Exec("update SysConfigure set StartupFrontPrinter = 1, PrinterIF = 'USB', PrintNum = 1, "
+       "StartupCookroomPrinter = 0");
+  Db->LoadSysConfigure();
+  const String noDish = "没有项目信息，请输入！";
+  Start();
+  const String settled = Main->OrderID();
+  Add("01001");
+  // F5 opens the checkout on the amount due: OK, yes, Enter on "结账成功",
+  // then Enter, Enter, Enter (and one more for the message the last brings).
+  script.Set({[] {
+    Press(VK_F5);
+    Press('Y');
+    for (int i = 0; i < 5; ++i) Press(VK_RETURN);
+  }});
+  script.Attach();
+  Press(VK_F5);
+  Pump(20);
+  script.Detach();
+  EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(settled)), "结账");
+  const String id = Main->OrderID();
+  ASSERT_NE(id, settled);
+  EXPECT_EQ(BoxesWith(noDish), 2);
+  EXPECT_EQ(Lines(id), 0);
+  EXPECT_EQ(Count("OrderInfo", "OrderID = " + SqlQuoted(id)), 0) << "no head for the next customer";
+  EXPECT_EQ(Main->MenuSumTotal->Caption(), "￥0.00");
+
+  // Nothing chosen: F3 and 增加 add nothing either.
+  Boxes().clear();
+  Press(VK_F3);
+  Press(VK_RETURN);  // the message
+  Pump();
+  Main->btAddMenu->SetFocus();
+  Press(VK_RETURN);
+  Press(VK_RETURN);  // the message
+  Pump();
+  EXPECT_EQ(BoxesWith(noDish), 2);
+  EXPECT_EQ(Lines(id), 0);
+
+  // The dish moved to in the grid by keys: F3 adds it; 增加 reached by
+  // Enter, Enter from the grid adds the next one moved to.
+  auto rowDish = [this] { return Main->asTMVKC->FieldByName("MenuID")->AsString(); };
+  Boxes().clear();
+  Main->dbgProjectList->SetFocus();
+  Press(VK_DOWN);
+  Pump();
+  const String second = rowDish();
+  Press(VK_F3);
+  Pump();
+  EXPECT_EQ(Lines(id), 1);
+  EXPECT_EQ(Count("OrderList", "OrderID = " + SqlQuoted(id) + " and MenuID = " + SqlQuoted(second)), 1);
+  Main->dbgProjectList->SetFocus();
+  Press(VK_DOWN);
+  Press(VK_DOWN);
+  Pump();
+  const String third = rowDish();
+  Press(VK_RETURN);  // to the quantity
+  Press(VK_RETURN);  // to 增加[F3]
+  Press(VK_RETURN);  // adds
+  Pump();
+  EXPECT_EQ(Lines(id), 2);
+  EXPECT_EQ(Count("OrderList", "OrderID = " + SqlQuoted(id) + " and MenuID = " + SqlQuoted(third)), 1);
+
+  // A double-click on the fourth row adds that dish; a click on the row
+  // that is current already chooses it for F3.
+  TwwDBGrid* grid = Main->dbgProjectList;
+  auto rowAt = [grid](int row) {
+    POINT at{40, grid->RowHeights(0) + grid->DefaultRowHeight() * row + grid->DefaultRowHeight() / 2};
+    ClientToScreen(grid->Handle(), &at);
+    return at;
+  };
+  Main->asTMVKC->MoveBy(3);
+  const String fourth = rowDish();
+  Main->asTMVKC->First();
+  const String first = rowDish();
+  ASSERT_NE(fourth, first);
+  POINT at = rowAt(3);
+  SimulateDblClick(at.x, at.y);
+  Pump();
+  EXPECT_EQ(Lines(id), 3);
+  EXPECT_EQ(Count("OrderList", "OrderID = " + SqlQuoted(id) + " and MenuID = " + SqlQuoted(fourth)), 1);
+  ASSERT_EQ(rowDish(), first);
+  at = rowAt(0);
+  SimulateClick(at.x, at.y);
+  Press(VK_F3);
+  Pump();
+  EXPECT_EQ(Lines(id), 4);
+  EXPECT_EQ(Count("OrderList", "OrderID = " + SqlQuoted(id) + " and MenuID = " + SqlQuoted(first)), 1);
+  EXPECT_EQ(BoxesWith(noDish), 0);
+  EXPECT_FALSE(ErrorLogged());
+}
+
+// 小计金额 is the amount of the dish found now: its price times the
+// quantity, from the first dish after the login on; ￥0.00 while no dish is
+// found.
+TEST_F(CashierTest, SubtotalIsTheFoundDishTimesTheQuantity) {
+  Start();
+  auto price = [this](const char* code) {
+    return Scalar("select Price1 from Menu where MenuID = '" + String(code) + "'").AsCurrency();
+  };
+  auto shown = [](const Currency& amount) { return CurrToStrF(amount, ffCurrency, 2); };
+  EXPECT_EQ(Main->MenuSumTotal->Caption(), "￥0.00");
+  ToQuantity("02006");
+  EXPECT_EQ(Main->MenuSumTotal->Caption(), shown(price("02006"))) << "quantity 1";
+  Type("2");
+  Pump();
+  EXPECT_EQ(Main->MenuSumTotal->Caption(), shown(price("02006") * 2));
+  Press(VK_F3);
+  Pump();
+  EXPECT_EQ(Main->MenuSumTotal->Caption(), "￥0.00") << "the code is emptied by the add";
+  // Another dish with the quantity 2 still in the field.
+  ToQuantity("TC001");
+  EXPECT_EQ(Main->MenuSumTotal->Caption(), shown(price("TC001") * 2));
+  Type("3");
+  Pump();
+  EXPECT_EQ(Main->MenuSumTotal->Caption(), shown(price("TC001") * 3));
+  // A code that finds nothing, then none at all.
+  Main->etMenuID->SetText("zzzz");
+  Pump();
+  EXPECT_EQ(Main->MenuSumTotal->Caption(), "￥0.00");
+  Main->etMenuID->SetText("");
+  Pump();
+  EXPECT_EQ(Main->MenuSumTotal->Caption(), "￥0.00");
+  // A dish moved to in the grid.
+  Main->dbgProjectList->SetFocus();
+  Press(VK_DOWN);
+  Pump();
+  EXPECT_EQ(Main->MenuSumTotal->Caption(), shown(Main->asTMVKC->FieldByName("Price1")->AsCurrency() * 3));
+}
+
+// 打印[F9] on an order without lines prints nothing and says there is
+// nothing to print, once: no printer is blamed and nothing is asked again.
+// A new order and one whose lines were all deleted alike.
+TEST_F(CashierTest, OrderSlipOfAnEmptyOrderSaysThereIsNothingToPrint) {
+  Exec("update SysConfigure set StartupCookroomPrinter = 1, PrinterIFCookroom = 'USB', PrintNumCookroom = 1");
+  Db->LoadSysConfigure();
+  Start();
+  for (bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "lines deleted" : "new order");
+    if (deleted) {
+      Add("01001");
+      Main->dbgOrderList->SetFocus();
+      Press(VK_DELETE);
+      Pump();
+      ASSERT_EQ(Lines(Main->OrderID()), 0);
+    }
+    Boxes().clear();
+    Press(VK_F9);
+    Press(VK_RETURN);  // the message
+    Pump(10);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].Caption, "警告");
+    EXPECT_EQ(Boxes()[0].Text, "没有打印内容！");
+    EXPECT_FALSE(fs::exists(Folder + "PrinterUSB.bin"));
+  }
+}
+
+// Orders that a killed program left open with their lines are held at the
+// next start, in the name of the operator who opened them: the held list
+// shows them, the operation log names them, and the cashier recalls and
+// settles them. Open orders of other tables, settled orders and a head
+// without lines are left as they are.
+TEST_F(CashierTest, OrdersLeftOpenByAKilledProgramAreHeldAtTheNextStart) {
+  Exec("update SysConfigure set StartupFrontPrinter = 0, StartupCookroomPrinter = 0");
+  Db->LoadSysConfigure();
+  const String left = NewOneLineOrder(TableCashier, StrToCurr("28.00"), EncodeDateTime(2026, 12, 13, 11, 0, 0, 0));
+  const String leftToo = NewOneLineOrder(TableCashier, StrToCurr("9.50"), EncodeDateTime(2026, 12, 13, 11, 5, 0, 0));
+  const String bar = NewOneLineOrder("快餐吧台", StrToCurr("7.00"), EncodeDateTime(2026, 12, 13, 11, 10, 0, 0));
+  const String settled = NewOneLineOrder(TableCashier, StrToCurr("5.00"), EncodeDateTime(2026, 12, 13, 11, 15, 0, 0));
+  Exec("update OrderInfo set OrderState = '结账' where OrderID = " + SqlQuoted(settled));
+  Db->NewOrderInfo(TableCashier, 0, Currency(), Currency(), 1, OrderStateOpen, "", 0, 0, 0, "Admin",
+                   EncodeDateTime(2026, 12, 13, 11, 20, 0, 0));
+  const String headOnly = TDinDB::OrderIDAt(EncodeDateTime(2026, 12, 13, 11, 20, 0, 0));
+  Exec("update OrderInfo set EMPName = '收银甲' where OrderID = " + SqlQuoted(leftToo));
+
+  Start();
+  auto state = [this](const String& id) { return Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(id)); };
+  struct Case {
+    String id, state, heldBy;
+    const char* total;
+  } cases[] = {{left, "挂单", "超级用户", "28"}, {leftToo, "挂单", "收银甲", "9.5"}, {bar, "消费", "", nullptr},
+               {settled, "结账", "", nullptr}, {headOnly, "消费", "", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id));
+    EXPECT_EQ(state(c.id), c.state);
+    EXPECT_EQ(Db->asOthOrderInfoGD->Locate("OrderID", Variant(c.id), TLocateOptions()), c.state == "挂单");
+    EXPECT_EQ(Count("PubSystemLog", "Remarks = " + SqlQuoted("未关闭订单转为挂单:" + c.id)), c.state == "挂单" ? 1 : 0);
+    if (c.state != "挂单") continue;
+    EXPECT_EQ(Field("select COEMPName from OrderInfo where OrderID = " + SqlQuoted(c.id)), c.heldBy);
+    EXPECT_EQ(Field("select SumTotal from OrderInfo where OrderID = " + SqlQuoted(c.id)), c.total);
+    EXPECT_EQ(Lines(c.id), 1) << "its line is kept";
+  }
+  EXPECT_NE(Main->OrderID(), left);
+  EXPECT_EQ(Lines(Main->OrderID()), 0);
+
+  // Recalled by its number in the quick-input box (F1) and settled.
+  Boxes().clear();
+  Press(VK_F1);
+  Type(left);
+  Press(VK_RETURN);
+  Press('Y');  // calls the held order
+  Pump(10);
+  ASSERT_EQ(Main->OrderID(), left);
+  EXPECT_EQ(Main->lbSumTotal->Caption(), "￥28.00");
+  script.Set({[] {
+    Press(VK_F5);
+    Press('Y');
+    Press(VK_RETURN);
+  }});
+  script.Attach();
+  Main->atCheckoutBase->Execute();
+  Pump(10);
+  script.Detach();
+  EXPECT_EQ(state(left), "结账");
+  EXPECT_NE(Main->OrderID(), left);
+  EXPECT_FALSE(ErrorLogged());
+}

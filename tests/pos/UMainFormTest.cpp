@@ -88,6 +88,32 @@ TEST_F(MainFormTest, ABoxNothingAnswersFailsTheTestAtOnce) {
   EXPECT_EQ(Boxes()[1].Text, "有人回答");
 }
 
+// A window other than a message box that a step left open, which nothing
+// queued closes, fails the test at once naming its caption and goes as if
+// cancelled: waited on by the test's own keys, or by an idle script whose
+// steps ran out and whose Escape it does not take. A window closed by a
+// queued key is no failure.
+TEST_F(MainFormTest, AWindowNothingClosesFailsTheTestAtOnce) {
+  static TForm* form = nullptr;
+  static int result = 0;
+  form = new TForm(nullptr);
+  form->SetCaption("无人关闭");
+  EXPECT_NONFATAL_FAILURE(result = form->ShowModal(), "无人关闭");
+  EXPECT_EQ(result, mrCancel);
+  script.Set({[] {}});
+  script.Attach();
+  EXPECT_NONFATAL_FAILURE(result = form->ShowModal(), "无人关闭");
+  script.Detach();
+  EXPECT_EQ(result, mrCancel);
+  delete form;
+  form = nullptr;
+
+  std::unique_ptr<TModiOPPassForm> dialog(new TModiOPPassForm(nullptr));
+  dialog->SetUIf(MakeUIf());
+  Press(VK_F4);
+  EXPECT_EQ(dialog->ShowModal(), mrCancel);
+}
+
 TEST_F(MainFormTest, LoginLogsTheOperatorInAndYesClosesWithTheLogRow) {
   Start();
   const String caption = Main->Caption();

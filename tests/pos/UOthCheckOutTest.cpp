@@ -680,6 +680,8 @@ TEST_F(CheckoutTest, PastedAmountIsTakenAsShownOrRefused) {
   } cases[] = {
       {"20", "20", "2.00"},
       {"２０．５", "20.5", "2.50"},
+      // Every full-width digit.
+      {"１２３４５６７８．９０", "12345678.90", "12345660.90"},
       {"NaN", nullptr, "0.00"},
       {"inf", nullptr, "0.00"},
       {"1e309", nullptr, "0.00"},
@@ -936,6 +938,61 @@ TEST_F(SplitTest, ChecksAndFigures) {
       EXPECT_EQ(Split->ModalResult(), mrOk);
     }
   }
+}
+
+// While the change is more than the cash part (vouchers and the card give
+// none) the split shows neither the change nor a negative 还应付, as it
+// shows no figures for an amount it refuses; OK then says why and the dialog
+// stays open. Change the cash part covers is shown as it is typed.
+TEST_F(SplitTest, ChangeOverTheCashPartIsNotShown) {
+  struct Part {
+    int means;  // 0 cash, 1 voucher, 2 card
+    const char* amount;
+  };
+  struct Case {
+    std::vector<Part> parts;
+    const char* change;  // "": not shown, OK refuses it
+    const char* balance;
+  };
+  const Case cases[] = {
+      {{{0, "20"}, {2, "100"}}, "", ""},
+      {{{1, "100"}, {2, "50"}}, "", ""},
+      {{{0, "10"}, {1, "20"}}, "", ""},
+      {{{0, "20"}}, "7.00", "-7.00"},
+      {{{0, "20"}, {1, "5"}}, "12.00", "-12.00"},
+      {{{0, "5"}, {1, "10"}}, "2.00", "-2.00"},
+      {{{0, "0"}, {1, "13"}}, "0.00", "0.00"},
+  };
+  for (const Case& c : cases) {
+    OpenSplit("13.00");
+    TsuiCheckBox* boxes[] = {Split->cbCashIncome, Split->cbTokenIncome, Split->cbCreditCardIncome};
+    String trace;
+    for (const Part& p : c.parts) trace += IntToStr(p.means) + ":" + p.amount + " ";
+    SCOPED_TRACE(trace);
+    for (const Part& p : c.parts) Pay(boxes[p.means], p.amount);
+    EXPECT_EQ(Split->lbOldChange->Caption(), c.change);
+    EXPECT_EQ(Split->lbPaidUpMbalance->Caption(), c.balance);
+    if (*c.change) continue;
+    Press(VK_F5);
+    Press(VK_RETURN);  // the refusal
+    Pump(10);
+    EXPECT_EQ(BoxTexts(), std::vector<String>{String("警告|") + ChangeOverCashText});
+    EXPECT_NE(Split->ModalResult(), mrOk);
+  }
+  // Typed digit by digit: the change shows while the cash part covers it.
+  OpenSplit("13.00");
+  Pay(Split->cbCashIncome, "20");
+  Split->cbCreditCardIncome->SetFocus();
+  Pump();
+  Press(VK_SPACE);
+  Pump();
+  std::vector<String> shown;
+  for (const char* digit : {"1", "0", "0"}) {
+    Type(digit);
+    Pump();
+    shown.push_back(Split->lbOldChange->Caption() + "|" + Split->lbPaidUpMbalance->Caption());
+  }
+  EXPECT_EQ(shown, (std::vector<String>{"8.00|-8.00", "17.00|-17.00", "|"}));
 }
 
 TEST_F(SplitTest, ChangeFollowsTheCashAndUncheckingClears) {

@@ -1111,3 +1111,117 @@ TEST_F(TakeAwayTest, CounterSaleSettlesAndStartsTheNextOrder) {
   EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + first + "'").AsInteger(), 1);
   delete bar;
 }
+
+// Enter on the empty dish code after an add, as a hurried cashier presses
+// it, adds nothing in the take-away entry and in the counter sale (whose add
+// step would take the row the list shows) and says why.
+TEST_F(TakeAwayTest, AnEnterOnAnEmptyCodeAddsNothing) {
+  for (bool counterSale : {false, true}) {
+    SCOPED_TRACE(counterSale ? "counter sale" : "take-away");
+    std::unique_ptr<TOtherOrderForm> bar;
+    TOtherOrderKCForm* window = nullptr;
+    if (counterSale) {
+      bar.reset(new TOtherOrderForm(nullptr));
+      bar->SetUIf(MakeUIf());
+      bar->SetTableName("快餐吧台");
+      bar->SetSubTableName("快餐吧台");
+      bar->SetOrderTableName("快餐吧台");
+      bar->SetDefaultNum(1);
+      bar->Show();
+      Pump(10);
+      window = bar.get();
+    } else {
+      OpenNew();
+      window = Form;
+    }
+    window->etMenuID->SetFocus();
+    Pump();
+    Type(DishID);
+    Press(VK_RETURN);
+    Pump(10);
+    const String lines = "select count(*) from OrderList where OrderID = '" + window->OrderID() + "'";
+    ASSERT_EQ(Scalar(lines).AsInteger(), 1);
+    ASSERT_TRUE(window->etMenuID->Focused());
+    ASSERT_EQ(window->etMenuID->Text(), "");
+    Boxes().clear();
+    for (int i = 0; i < 4; ++i) Press(VK_RETURN);  // every second one answers the message
+    Pump(10);
+    EXPECT_EQ(Scalar(lines).AsInteger(), 1);
+    ASSERT_EQ(Boxes().size(), 2u);
+    for (const TShownBox& b : Boxes()) EXPECT_EQ(b.Text, "没有项目信息，请输入！");
+    if (bar) {
+      Press(VK_F4);
+      Pump(10);
+    }
+  }
+}
+
+// A quantity the take-away entry refuses adds nothing, typed before Enter
+// on the code (which picks the dish and adds it) or before 增加商品 (F3, which
+// adds the dish picked last); the refusal says why where the quantity is
+// checked with a message. A right quantity then adds the dish.
+TEST_F(TakeAwayTest, RefusedQuantitiesAddNothing) {
+  OpenNew();
+  AddDish();
+  const String lines = "select count(*) from OrderList where OrderID = '" + Form->OrderID() + "'";
+  ASSERT_EQ(Scalar(lines).AsInteger(), 1);
+  struct Case {
+    const char* typed;  // nullptr: the field emptied
+    bool f3;
+    String box;  // empty: refused without a message
+  } cases[] = {
+      {"0", false, ""},
+      {"0", true, QuantityNotPositiveText},
+      {"0.00", false, ""},
+      {"0.00", true, QuantityNotPositiveText},
+      {nullptr, false, ""},
+      {nullptr, true, "请输入数量！"},
+      {"1.005", false, "数量最多只能有两位小数！"},
+      {"1.005", true, "数量最多只能有两位小数！"},
+      {"100000", false, "数量不能大于99999.99！"},
+      {"100000", true, "数量不能大于99999.99！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.typed ? c.typed : "(empty)") + (c.f3 ? " F3" : " Enter"));
+    Boxes().clear();
+    Form->etMenuID->SetFocus();
+    Form->etMenuID->SetText("");
+    Pump();
+    Type(DishID);
+    Press(VK_DOWN);
+    Pump();
+    ASSERT_TRUE(Form->etOrderNum->Focused());
+    Press('A', SIM_CONTROL);
+    if (c.typed) {
+      Type(c.typed);
+    } else {
+      Press(VK_BACK);
+    }
+    if (c.f3) {
+      Press(VK_F3);
+    } else {
+      Press(VK_UP);
+      Press(VK_RETURN);
+    }
+    if (!c.box.empty()) Press(VK_RETURN);  // the message
+    Pump(10);
+    EXPECT_EQ(Scalar(lines).AsInteger(), 1);
+    if (c.box.empty()) {
+      EXPECT_TRUE(Boxes().empty());
+    } else {
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_EQ(Boxes()[0].Text, c.box);
+    }
+    EXPECT_TRUE(Form->etOrderNum->Focused());
+  }
+  Form->etOrderNum->SelectAll();
+  Type("2");
+  Press(VK_UP);
+  Press(VK_RETURN);
+  Pump(10);
+  EXPECT_EQ(Scalar(lines).AsInteger(), 2);
+  EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + Form->OrderID() + "' and MenuNum <> 1 and "
+                   "MenuNum <> 2")
+                .AsInteger(),
+            0);
+}
