@@ -982,10 +982,7 @@ TEST_F(SplitTest, ChangeOverTheCashPartIsNotShown) {
   // Typed digit by digit: the change shows while the cash part covers it.
   OpenSplit("13.00");
   Pay(Split->cbCashIncome, "20");
-  Split->cbCreditCardIncome->SetFocus();
-  Pump();
-  Press(VK_SPACE);
-  Pump();
+  Pay(Split->cbCreditCardIncome, "");
   std::vector<String> shown;
   for (const char* digit : {"1", "0", "0"}) {
     Type(digit);
