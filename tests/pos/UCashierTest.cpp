@@ -1604,6 +1604,7 @@ TEST_F(CashierTest, SubtotalIsTheFoundDishTimesTheQuantity) {
   Type("2");
   Pump();
   EXPECT_EQ(Main->MenuSumTotal->Caption(), shown(price("02006") * 2));
+  SaveWindowPng(Main, "cashier_subtotal");
   Press(VK_F3);
   Pump();
   EXPECT_EQ(Main->MenuSumTotal->Caption(), "￥0.00") << "the code is emptied by the add";

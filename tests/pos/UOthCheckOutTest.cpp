@@ -990,6 +990,7 @@ TEST_F(SplitTest, ChangeOverTheCashPartIsNotShown) {
     shown.push_back(Split->lbOldChange->Caption() + "|" + Split->lbPaidUpMbalance->Caption());
   }
   EXPECT_EQ(shown, (std::vector<String>{"8.00|-8.00", "17.00|-17.00", "|"}));
+  SaveWindowPng(Split, "split_change_over_cash");
 }
 
 TEST_F(SplitTest, ChangeFollowsTheCashAndUncheckingClears) {
