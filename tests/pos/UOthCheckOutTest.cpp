@@ -915,6 +915,11 @@ TEST_F(SplitTest, ChecksAndFigures) {
       {{{0, "1000000000000000"}}, "", "", BadAmountText},
       {{{1, "40"}, {0, "60.005"}}, "", "", BadAmountText},
       {{{2, "99999999.995"}, {1, "40"}}, "", "", BadAmountText},
+      // Nor for change more than the cash part (vouchers and the card give
+      // none): neither the change nor a negative 还应付.
+      {{{1, "100"}, {2, "50"}}, "", "", ChangeOverCashText},
+      {{{0, "10"}, {1, "101"}}, "", "", ChangeOverCashText},
+      {{{0, "10"}, {1, "100"}}, "10.00", "-10.00", nullptr},
   };
   for (const Case& c : cases) {
     OpenSplit("100.00");
@@ -940,46 +945,11 @@ TEST_F(SplitTest, ChecksAndFigures) {
   }
 }
 
-// While the change is more than the cash part (vouchers and the card give
-// none) the split shows neither the change nor a negative 还应付, as it
-// shows no figures for an amount it refuses; OK then says why and the dialog
-// stays open. Change the cash part covers is shown as it is typed.
-TEST_F(SplitTest, ChangeOverTheCashPartIsNotShown) {
-  struct Part {
-    int means;  // 0 cash, 1 voucher, 2 card
-    const char* amount;
-  };
-  struct Case {
-    std::vector<Part> parts;
-    const char* change;  // "": not shown, OK refuses it
-    const char* balance;
-  };
-  const Case cases[] = {
-      {{{0, "20"}, {2, "100"}}, "", ""},
-      {{{1, "100"}, {2, "50"}}, "", ""},
-      {{{0, "10"}, {1, "20"}}, "", ""},
-      {{{0, "20"}}, "7.00", "-7.00"},
-      {{{0, "20"}, {1, "5"}}, "12.00", "-12.00"},
-      {{{0, "5"}, {1, "10"}}, "2.00", "-2.00"},
-      {{{0, "0"}, {1, "13"}}, "0.00", "0.00"},
-  };
-  for (const Case& c : cases) {
-    OpenSplit("13.00");
-    TsuiCheckBox* boxes[] = {Split->cbCashIncome, Split->cbTokenIncome, Split->cbCreditCardIncome};
-    String trace;
-    for (const Part& p : c.parts) trace += IntToStr(p.means) + ":" + p.amount + " ";
-    SCOPED_TRACE(trace);
-    for (const Part& p : c.parts) Pay(boxes[p.means], p.amount);
-    EXPECT_EQ(Split->lbOldChange->Caption(), c.change);
-    EXPECT_EQ(Split->lbPaidUpMbalance->Caption(), c.balance);
-    if (*c.change) continue;
-    Press(VK_F5);
-    Press(VK_RETURN);  // the refusal
-    Pump(10);
-    EXPECT_EQ(BoxTexts(), std::vector<String>{String("警告|") + ChangeOverCashText});
-    EXPECT_NE(Split->ModalResult(), mrOk);
-  }
-  // Typed digit by digit: the change shows while the cash part covers it.
+// The change shows while it is typed as long as the cash part covers it;
+// past that, the split shows neither the change nor a negative 还应付, and
+// OK says why and the dialog stays open.
+TEST_F(SplitTest, ChangeOverTheCashPartIsNotShownWhileTyping) {
+  // Card 100 typed digit by digit after cash 20 on a bill of 13.00.
   OpenSplit("13.00");
   Pay(Split->cbCashIncome, "20");
   Pay(Split->cbCreditCardIncome, "");
@@ -991,6 +961,11 @@ TEST_F(SplitTest, ChangeOverTheCashPartIsNotShown) {
   }
   EXPECT_EQ(shown, (std::vector<String>{"8.00|-8.00", "17.00|-17.00", "|"}));
   SaveWindowPng(Split, "split_change_over_cash");
+  Press(VK_F5);
+  Press(VK_RETURN);  // the refusal
+  Pump(10);
+  EXPECT_EQ(BoxTexts(), std::vector<String>{String("警告|") + ChangeOverCashText});
+  EXPECT_NE(Split->ModalResult(), mrOk);
 }
 
 TEST_F(SplitTest, ChangeFollowsTheCashAndUncheckingClears) {
