@@ -124,8 +124,9 @@ wait_win() {
 }
 
 # The program's state as its last line in $QUILLA_READY_LOG gives it:
-# ready_pointer (X,Y), ready_caption (the active window's caption) and
-# ready_focus (the focused window's class).
+# ready_pointer (X,Y), ready_caption (the active window's caption),
+# ready_focus (the focused window's class) and ready_place (the active
+# window's LEFT,TOP,RIGHT,BOTTOM on the screen).
 read_ready() {
   local line rest
   line=$(tail -n 1 "$QUILLA_READY_LOG" 2>/dev/null) || true
@@ -133,7 +134,10 @@ read_ready() {
   ready_pointer=${rest%%$'\t'*}
   rest=${rest#*$'\t'}
   ready_caption=${rest%%$'\t'*}
-  ready_focus=${rest#*$'\t'}
+  rest=${rest#*$'\t'}
+  ready_focus=${rest%%$'\t'*}
+  ready_place=${rest#*$'\t'}
+  [ "$ready_place" != "$rest" ] || ready_place=""
 }
 
 # Waits until the program has taken every key and click sent so far and

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The installer's message boxes under a plain X server, seen and answered by
+# mouse: the exit question opened by a click on 退出 and answered 否, the
+# refusal of machine settings that cannot be written (at the folder page)
+# answered 确定, and the exit question answered 是, which ends the installer
+# with nothing installed.
+# Each box must be drawn where it is, over the wizard that stays on top,
+# with its text; screen dumps of each are kept as PNGs in $QUILLA_XVFB_KEEP
+# when it is set. Usage: scripts/xvfb-install-boxes.sh <QuillaInstall>
+set -euo pipefail
+installer=${1:?usage: xvfb-install-boxes.sh <QuillaInstall>}
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in Xvfb xdotool xwd python3; do
+  command -v "$tool" >/dev/null || { echo "xvfb-install-boxes: $tool is not installed"; exit 77; }
+done
+
+# shellcheck source=xvfb-lib.sh
+. "$here/xvfb-lib.sh"
+check='xvfb-install-boxes'
+start_xvfb "" 1024x768
+export HOME="$work/home" XDG_DESKTOP_DIR="$work/home/Desktop" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_CONFIG_HOME="$work/home/.config"
+mkdir -p "$XDG_DESKTOP_DIR"
+# The machine settings' folder is a plain file: the install could not be
+# recorded, which the folder page refuses.
+: >"$QUILLA_MACHINE_CONFIG"
+
+unset QUILLA_DISPLAY
+"$installer" >"$work/quilla.log" 2>&1 &
+app=$!
+win_class='^QuillaInstall$'
+wait_win || fail "no installer window"
+await_window '^欢迎使用' '^TBitBtn$'
+
+# The active window's place as the program noted it: LEFT TOP RIGHT BOTTOM.
+place() {
+  read_ready
+  IFS=, read -r left top right bottom <<<"$ready_place"
+  [ -n "${bottom:-}" ] || fail "no place noted for the active window '$ready_caption'"
+}
+# A click on the wizard's 退出 button (679 x 461 client area, the button at
+# 582,420 and 88 x 28 in it).
+click_exit() {
+  place
+  local frame=$(((right - left - 679) / 2))
+  click $((left + frame + 582 + 44)) $((bottom - frame - 461 + 420 + 14))
+}
+# Waits for the box of the given caption, checks that it is drawn where it
+# is (its frame, and its text new on the screen beside its icon) and keeps
+# the screen as $1.png; then clicks the button at the given offset from the
+# middle of its button row (two buttons: -40 and 40; one: 0). With "ends"
+# the click ends the program, which is then not waited on to settle.
+answer_box() {
+  local name=$1 caption=$2 offset=$3 ends=${4:-}
+  await_window "$caption"
+  place
+  dump "$name"
+  [ -z "${QUILLA_XVFB_KEEP:-}" ] || { mkdir -p "$QUILLA_XVFB_KEEP" &&
+    python3 "$here/xwd-check.py" png "$work/$name.xwd" "$QUILLA_XVFB_KEEP/$name.png"; }
+  python3 "$here/xwd-check.py" box "$work/before.xwd" "$work/$name.xwd" "$left" "$top" "$right" "$bottom" ||
+    fail "the box '$caption' is not drawn on the screen"
+  local x=$(((left + right) / 2 + offset)) y=$((bottom - 26))
+  if [ -z "$ends" ]; then
+    click "$x" "$y"
+    return
+  fi
+  xdotool mousemove --window "$win" "$x" "$y" 2>/dev/null || fail "could not move the pointer to $x,$y"
+  pointed() {
+    read_ready
+    [ "$ready_pointer" = "$x,$y" ]
+  }
+  wait_for pointed || fail "the program did not take the pointer's move to $x,$y"
+  xdotool click 1
+}
+
+# 退出 on the first page asks; 否 keeps the wizard where it was.
+dump before
+click_exit
+answer_box exit-no '^确认退出$' 40
+await_window '^欢迎使用'
+
+# Forward to the folder page, where Next is refused: the machine settings
+# cannot be written. 确定 closes the refusal and the wizard stays.
+send key alt+n
+await_window '^软件许可协议$'
+click 370 531      # "我同意以上协议"
+send key alt+n
+await_window '^相关注意信息$'
+send key alt+n
+await_window '^选择安装类型$'
+send key alt+n
+await_window '^选择安装路径$'
+dump before
+send key alt+n
+answer_box refusal '^提示$' 0
+await_window '^选择安装路径$'
+
+# 退出 again, answered 是: the installer ends, nothing copied.
+dump before
+click_exit
+answer_box exit-yes '^确认退出$' -40 ends
+await_end
+[ ! -e "$HOME/Zelto软件" ] || fail "the installer copied files although it was left"
+echo "xvfb-install-boxes: passed"
