@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The installer's message boxes under a plain X server, seen and answered by
 # mouse: the exit question opened by a click on 退出 and answered 否, the
-# refusal of machine settings that cannot be written (at the folder page)
-# answered 确定, and the exit question answered 是, which ends the installer
-# with nothing installed.
+# folder page's refusals of machine settings that cannot be written and of
+# a folder that cannot be made, each answered 确定, and the exit question
+# answered 是, which ends the installer with nothing installed.
 # Each box must be drawn where it is, over the wizard that stays on top,
 # with its text; screen dumps of each are kept as PNGs in $QUILLA_XVFB_KEEP
 # when it is set. Usage: scripts/xvfb-install-boxes.sh <QuillaInstall>
@@ -22,8 +22,10 @@ export HOME="$work/home" XDG_DESKTOP_DIR="$work/home/Desktop" XDG_DATA_HOME="$wo
 export XDG_CONFIG_HOME="$work/home/.config"
 mkdir -p "$XDG_DESKTOP_DIR"
 # The machine settings' folder is a plain file: the install could not be
-# recorded, which the folder page refuses.
+# recorded, which the folder page refuses. So is the product's first folder
+# in the home folder: no folder can be made there, which it refuses next.
 : >"$QUILLA_MACHINE_CONFIG"
+: >"$HOME/Zelto软件"
 
 unset QUILLA_DISPLAY
 "$installer" >"$work/quilla.log" 2>&1 &
@@ -92,7 +94,12 @@ send key alt+n
 await_window '^选择安装路径$'
 dump before
 send key alt+n
-answer_box refusal '^提示$' 0
+answer_box settings-refused '^提示$' 0
+await_window '^选择安装路径$'
+rm "$QUILLA_MACHINE_CONFIG"
+dump before
+send key alt+n
+answer_box folder-refused '^提示$' 0
 await_window '^选择安装路径$'
 
 # 退出 again, answered 是: the installer ends, nothing copied.
@@ -100,5 +107,5 @@ dump before
 click_exit
 answer_box exit-yes '^确认退出$' -40 ends
 await_end
-[ ! -e "$HOME/Zelto软件" ] || fail "the installer copied files although it was left"
+[ -f "$HOME/Zelto软件" ] || fail "the installer copied files although it was left"
 echo "xvfb-install-boxes: passed"
