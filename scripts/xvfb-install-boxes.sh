@@ -17,22 +17,13 @@ done
 # shellcheck source=xvfb-lib.sh
 . "$here/xvfb-lib.sh"
 check='xvfb-install-boxes'
-start_xvfb "" 1024x768
-export HOME="$work/home" XDG_DESKTOP_DIR="$work/home/Desktop" XDG_DATA_HOME="$work/home/.local/share"
-export XDG_CONFIG_HOME="$work/home/.config"
-mkdir -p "$XDG_DESKTOP_DIR"
+start_installer_home
 # The machine settings' folder is a plain file: the install could not be
 # recorded, which the folder page refuses. So is the product's first folder
 # in the home folder: no folder can be made there, which it refuses next.
 : >"$QUILLA_MACHINE_CONFIG"
 : >"$HOME/Zelto软件"
-
-unset QUILLA_DISPLAY
-"$installer" >"$work/quilla.log" 2>&1 &
-app=$!
-win_class='^QuillaInstall$'
-wait_win || fail "no installer window"
-await_window '^欢迎使用' '^TBitBtn$'
+start_installer "$installer"
 
 # The active window's place as the program noted it: LEFT TOP RIGHT BOTTOM.
 place() {
@@ -62,17 +53,7 @@ answer_box() {
   python3 "$here/xwd-check.py" box "$work/before.xwd" "$work/$name.xwd" "$left" "$top" "$right" "$bottom" ||
     fail "the box '$caption' is not drawn on the screen"
   local x=$(((left + right) / 2 + offset)) y=$((bottom - 26))
-  if [ -z "$ends" ]; then
-    click "$x" "$y"
-    return
-  fi
-  xdotool mousemove --window "$win" "$x" "$y" 2>/dev/null || fail "could not move the pointer to $x,$y"
-  pointed() {
-    read_ready
-    [ "$ready_pointer" = "$x,$y" ]
-  }
-  wait_for pointed || fail "the program did not take the pointer's move to $x,$y"
-  xdotool click 1
+  if [ -n "$ends" ]; then press_at "$x" "$y"; else click "$x" "$y"; fi
 }
 
 # 退出 on the first page asks; 否 keeps the wizard where it was.
@@ -83,15 +64,7 @@ await_window '^欢迎使用'
 
 # Forward to the folder page, where Next is refused: the machine settings
 # cannot be written. 确定 closes the refusal and the wizard stays.
-send key alt+n
-await_window '^软件许可协议$'
-click 370 531      # "我同意以上协议"
-send key alt+n
-await_window '^相关注意信息$'
-send key alt+n
-await_window '^选择安装类型$'
-send key alt+n
-await_window '^选择安装路径$'
+installer_to_folder_page
 dump before
 send key alt+n
 answer_box settings-refused '^提示$' 0
