@@ -15,30 +15,9 @@ done
 # shellcheck source=xvfb-lib.sh
 . "$here/xvfb-lib.sh"
 check='xvfb-install-smoke'
-start_xvfb "" 1024x768
-export HOME="$work/home" XDG_DESKTOP_DIR="$work/home/Desktop" XDG_DATA_HOME="$work/home/.local/share"
-export XDG_CONFIG_HOME="$work/home/.config"
-mkdir -p "$XDG_DESKTOP_DIR"
-
-unset QUILLA_DISPLAY
-"$installer" >"$work/quilla.log" 2>&1 &
-app=$!
-win_class='^QuillaInstall$'
-wait_win || fail "no installer window"
-# Each page of the wizard has a caption of its own; the first one takes keys
-# once the environment scan has ended and given the focus to Next.
-await_window '^欢迎使用' '^TBitBtn$'
-send key alt+n
-await_window '^软件许可协议$'
-# Clicks at points of the wizard's screen (the program's window shows the
-# whole screen, the wizard centred on it).
-click 370 531      # "我同意以上协议"
-send key alt+n
-await_window '^相关注意信息$'
-send key alt+n
-await_window '^选择安装类型$'
-send key alt+n
-await_window '^选择安装路径$'   # the home folder
+start_installer_home
+start_installer "$installer"
+installer_to_folder_page   # the home folder
 send key alt+n
 # The copy ends on the last page.
 await_window '^Quilla管理软件安装完成$'

@@ -124,8 +124,9 @@ wait_win() {
 }
 
 # The program's state as its last line in $QUILLA_READY_LOG gives it:
-# ready_pointer (X,Y), ready_caption (the active window's caption) and
-# ready_focus (the focused window's class).
+# ready_pointer (X,Y), ready_caption (the active window's caption),
+# ready_focus (the focused window's class) and ready_place (the active
+# window's LEFT,TOP,RIGHT,BOTTOM on the screen).
 read_ready() {
   local line rest
   line=$(tail -n 1 "$QUILLA_READY_LOG" 2>/dev/null) || true
@@ -133,7 +134,10 @@ read_ready() {
   ready_pointer=${rest%%$'\t'*}
   rest=${rest#*$'\t'}
   ready_caption=${rest%%$'\t'*}
-  ready_focus=${rest#*$'\t'}
+  rest=${rest#*$'\t'}
+  ready_focus=${rest%%$'\t'*}
+  ready_place=${rest#*$'\t'}
+  [ "$ready_place" != "$rest" ] || ready_place=""
 }
 
 # Waits until the program has taken every key and click sent so far and
@@ -166,7 +170,8 @@ settle() {
 # A left click at X,Y of the program's screen: the pointer is moved there
 # and the program has taken the move (what lights up under it included)
 # before the button goes down; then everything the click brings is handled.
-click() {
+# press_at leaves out the last step, for a click that ends the program.
+press_at() {
   local x=$1 y=$2
   window_geometry || fail "the window did not answer its geometry"
   xdotool mousemove --window "$win" "$x" "$y" 2>/dev/null || fail "could not move the pointer to $x,$y"
@@ -176,6 +181,9 @@ click() {
   }
   wait_for pointed || fail "the program did not take the pointer's move to $x,$y"
   xdotool click 1
+}
+click() {
+  press_at "$1" "$2"
   settle
 }
 
@@ -192,6 +200,41 @@ await_window() {
       fail "no window '$pattern' (the active window is '$ready_caption', the focus in '$ready_focus')"
     sleep 0.2
   done
+}
+
+# A plain X server of 1024 x 768 and a scratch home folder, its desktop and
+# menu folders set through XDG, for the installer.
+start_installer_home() {
+  start_xvfb "" 1024x768
+  export HOME="$work/home" XDG_DESKTOP_DIR="$work/home/Desktop" XDG_DATA_HOME="$work/home/.local/share"
+  export XDG_CONFIG_HOME="$work/home/.config"
+  mkdir -p "$XDG_DESKTOP_DIR"
+}
+# Starts the installer given on it, with its output in $work/quilla.log, and
+# waits for its first page. Each page of the wizard has a caption of its
+# own; the first one takes keys once the environment scan has ended and
+# given the focus to Next.
+start_installer() {
+  unset QUILLA_DISPLAY
+  "$1" >"$work/quilla.log" 2>&1 &
+  app=$!
+  win_class='^QuillaInstall$'
+  wait_win || fail "no installer window"
+  await_window '^欢迎使用' '^TBitBtn$'
+}
+# From the installer's first page to its folder page: the licence agreed to
+# by a click at its point of the screen (the program's window shows the
+# whole screen, the wizard centred on it), the other pages passed with Next.
+installer_to_folder_page() {
+  send key alt+n
+  await_window '^软件许可协议$'
+  click 370 531      # "我同意以上协议"
+  send key alt+n
+  await_window '^相关注意信息$'
+  send key alt+n
+  await_window '^选择安装类型$'
+  send key alt+n
+  await_window '^选择安装路径$'
 }
 
 # Starts the copied program on the X server, its screen sized by the display,

@@ -12,6 +12,10 @@
                                      screen in A and of the W x H screen in B
                                      are the same (B shows the program at its
                                      new size, not A stretched)
+  xwd-check.py box A B L T R BOT      a message box opened between A and B
+                                     is drawn at L,T-R,BOT in B: its frame's
+                                     dark bottom edge, and its text, right of
+                                     its icon, new since A
   xwd-check.py png DUMP OUT.png      writes the dump as a PNG, to look at
 """
 import struct
@@ -95,6 +99,30 @@ def bottom(before, after, width, height):
     return True
 
 
+def box(before, after, left, top, right, bottom):
+    a, b = load(before), load(after)
+    left, top, right, bottom = int(left), int(top), int(right), int(bottom)
+    if left < 0 or top < 0 or right > b['w'] or bottom > b['h'] or right - left < 120 or bottom - top < 80:
+        print('no box-sized place:', left, top, right, bottom)
+        return False
+    edge = [pixel(b, x, bottom - 1) for x in range(left + 2, right - 2)]
+    dark = sum(1 for p in edge if max(p) < 100)
+    if dark < 0.9 * len(edge):
+        print('no frame along the bottom of the box:', dark, 'of', len(edge), 'pixels dark')
+        return False
+    # The text: below the caption, above the buttons, right of the icon.
+    new = 0
+    for y in range(top + 30, bottom - 45):
+        for x in range(left + 56, right - 8):
+            p = pixel(b, x, y)
+            if sum(p) < 200 and pixel(a, x, y) != p:
+                new += 1
+    if new < 40:
+        print('no text in the box:', new, 'dark pixels new there')
+        return False
+    return True
+
+
 def png(path, out):
     img = load(path)
     rows = b''
@@ -112,5 +140,5 @@ def png(path, out):
 
 if __name__ == '__main__':
     what, args = sys.argv[1], sys.argv[2:]
-    ok = {'fills': fills, 'caption': caption, 'bottom': bottom, 'png': png}[what](*args)
+    ok = {'fills': fills, 'caption': caption, 'bottom': bottom, 'box': box, 'png': png}[what](*args)
     sys.exit(0 if ok else 1)

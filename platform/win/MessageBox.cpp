@@ -351,6 +351,11 @@ int MessageBoxCustom(const MSGBOXCUSTOMPARAMS* p) {
   HWND owner = p->owner && IsWindow(p->owner) ? GetAncestor(p->owner, GA_ROOT) : nullptr;
   DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME;
   DWORD exStyle = WS_EX_DLGMODALFRAME | (p->topMost ? WS_EX_TOPMOST : 0);
+  // An owned box stacks above its owner, top-most with it when it is. A box
+  // without one, opened while a top-most window is active, must not open
+  // under that window either.
+  HWND active = GetActiveWindow();
+  if (!owner && active && (GetWindowLongPtr(active, GWL_EXSTYLE) & WS_EX_TOPMOST)) exStyle |= WS_EX_TOPMOST;
   RECT frame{0, 0, client.cx, client.cy};
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   int w = frame.right - frame.left, h = frame.bottom - frame.top;

@@ -113,8 +113,9 @@ void DisplayIdle() {
 // With QUILLA_READY_LOG naming a file, the input thread appends a line to it
 // whenever it has taken all input, drawn what changed and waits, and the
 // active window, the focus or the pointer's place differ from the last line:
-// a running number, the pointer's place, the active window's caption and the
-// focused window's class. Checks that type into the program through an X
+// a running number, the pointer's place, the active window's caption, the
+// focused window's class and the active window's place on the screen (left,
+// top, right, bottom; a box that opened is found there). Checks that type into the program through an X
 // server wait on it: a window still being made takes no keys yet, and a
 // pointer moved after some keys shows when those keys have been handled.
 void DisplayReady() {
@@ -134,9 +135,12 @@ void DisplayReady() {
   String caption = g.active ? g.active->text : String();
   std::replace_if(caption.begin(), caption.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
   String cls = g.focus && g.focus->cls ? g.focus->cls->name : String();
+  RECT place{};
+  if (active) GetWindowRect(active, &place);
   if (FILE* f = std::fopen(path, "a")) {
-    std::fprintf(f, "%u\t%ld,%ld\t%s\t%s\n", ++lines, static_cast<long>(lastPt.x), static_cast<long>(lastPt.y),
-                 caption.c_str(), cls.c_str());
+    std::fprintf(f, "%u\t%ld,%ld\t%s\t%s\t%ld,%ld,%ld,%ld\n", ++lines, static_cast<long>(lastPt.x),
+                 static_cast<long>(lastPt.y), caption.c_str(), cls.c_str(), static_cast<long>(place.left),
+                 static_cast<long>(place.top), static_cast<long>(place.right), static_cast<long>(place.bottom));
     std::fclose(f);
   }
 }

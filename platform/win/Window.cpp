@@ -103,19 +103,40 @@ void RemoveChild(Wnd* parent, Wnd* w) {
 
 bool Topmost(const Wnd* w) { return (w->exStyle & WS_EX_TOPMOST) != 0; }
 
+// Whether a top-level window stacks with the top-most ones: it is top-most
+// itself, or one of its owners is, since an owned window is never drawn
+// under its owner. (The chain is cut short should owners ever form a loop.)
+bool InTopBand(const Wnd* w) {
+  for (int depth = 0; w && depth < 64; w = w->owner, ++depth)
+    if (Topmost(w)) return true;
+  return false;
+}
+
+// Makes the windows w owns, and theirs, top-most or not with it.
+void SetOwnedTopmost(Wnd* w, bool on, int depth = 0) {
+  if (depth >= 64) return;
+  for (Wnd* x : Desktop()->children) {
+    if (x->owner != w || x == w) continue;
+    if (on) x->exStyle |= WS_EX_TOPMOST;
+    else x->exStyle &= ~WS_EX_TOPMOST;
+    SetOwnedTopmost(x, on, depth + 1);
+  }
+}
+
 // Puts w into its parent's list: at the top of its band, after `after`, or
 // at the bottom.
 void InsertZ(Wnd* w, HWND after) {
   auto& c = w->parent->children;
   c.erase(std::remove(c.begin(), c.end(), w), c.end());
+  const bool desktop = w->parent == Desktop();
   auto bandStart = c.begin();
-  if (w->parent == Desktop() && !Topmost(w))
-    bandStart = std::find_if(c.begin(), c.end(), [](Wnd* x) { return !Topmost(x); });
+  if (desktop && !InTopBand(w))
+    bandStart = std::find_if(c.begin(), c.end(), [](Wnd* x) { return !InTopBand(x); });
   if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
     c.insert(bandStart, w);
   } else if (after == HWND_BOTTOM) {
-    if (w->parent == Desktop() && Topmost(w)) {
-      auto bandEnd = std::find_if(c.begin(), c.end(), [](Wnd* x) { return !Topmost(x); });
+    if (desktop && InTopBand(w)) {
+      auto bandEnd = std::find_if(c.begin(), c.end(), [](Wnd* x) { return !InTopBand(x); });
       c.insert(bandEnd, w);
     } else {
       c.push_back(w);
@@ -123,8 +144,16 @@ void InsertZ(Wnd* w, HWND after) {
   } else {
     Wnd* a = FromHandle(after);
     auto it = a ? std::find(c.begin(), c.end(), a) : c.end();
-    if (it == c.end()) c.insert(bandStart, w);
-    else c.insert(std::max(it + 1, bandStart), w);
+    if (it == c.end()) {
+      c.insert(bandStart, w);
+    } else {
+      auto at = std::max(it + 1, bandStart);
+      // A top-most window placed after a window of the lower band goes to
+      // the bottom of its own band instead.
+      if (desktop && InTopBand(w))
+        at = std::min(at, std::find_if(c.begin(), c.end(), [](Wnd* x) { return !InTopBand(x); }));
+      c.insert(at, w);
+    }
   }
 }
 
@@ -454,6 +483,8 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
   } else {
     w->parent = Desktop();
     if (parentWnd) w->owner = TopLevelOf(parentWnd);
+    // A window owned by a top-most window is top-most too.
+    if (w->owner && InTopBand(w->owner)) w->exStyle |= WS_EX_TOPMOST;
     if (!(style & (WS_POPUP | WS_CHILD))) w->style |= WS_CLIPSIBLINGS | WS_CAPTION;
   }
   if (x == CW_USEDEFAULT) {
@@ -1122,9 +1153,22 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   }
   bool zChanged = false;
   if (!(flags & SWP_NOZORDER) && w->parent && !w->messageOnly) {
-    if (w->IsTopLevel()) {
-      if (insertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
-      else if (insertAfter == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
+    if (w->IsTopLevel() && (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST)) {
+      // The windows it owns follow it into the band or out of it; a window
+      // leaving the band takes its owners out too, so that it does not fall
+      // under them.
+      const bool on = insertAfter == HWND_TOPMOST;
+      if (on) w->exStyle |= WS_EX_TOPMOST;
+      else w->exStyle &= ~WS_EX_TOPMOST;
+      SetOwnedTopmost(w, on);
+      if (!on) {
+        std::vector<Wnd*> owners;
+        for (Wnd* o = w->owner; o && owners.size() < 64 && InTopBand(o); o = o->owner) owners.push_back(o);
+        for (Wnd* o : owners) o->exStyle &= ~WS_EX_TOPMOST;
+        // Their places follow their band: the farthest owner goes first, so
+        // that each one ends under the window it owns.
+        for (auto it = owners.rbegin(); it != owners.rend(); ++it) InsertZ(*it, HWND_TOP);
+      }
     }
     auto before = w->parent->children;
     InsertZ(w, insertAfter);

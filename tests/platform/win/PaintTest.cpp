@@ -619,3 +619,105 @@ TEST_F(PaintTest, APartlyInvalidFrameIsPaintedOnlyWhereInvalid) {
   RedrawWindow(w, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
   EXPECT_EQ(GetScreenPixel(250, 104), right);
 }
+
+// A window owned by a top-most window is drawn and clicked above it, however
+// the owner came to be top-most, and an ordinary window brought forward
+// afterwards stays under both.
+TEST_F(PaintTest, AWindowOwnedByATopMostWindowIsDrawnAndClickedAboveIt) {
+  struct Case {
+    const char* name;
+    bool ownerCreatedTopmost;  // else made top-most after the owned window is made
+  } cases[] = {{"owner created top-most", true}, {"owner made top-most later", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CleanUp();
+    HWND owner = CreateWindowEx(c.ownerCreatedTopmost ? WS_EX_TOPMOST : 0, "Painter", "", WS_POPUP | WS_VISIBLE, 100,
+                                100, 300, 300, nullptr, nullptr, nullptr, nullptr);
+    SetWindowLongPtr(owner, GWLP_USERDATA, static_cast<LONG_PTR>(kRed));
+    HWND owned = Painter({150, 150, 250, 250}, kBlue, WS_POPUP | WS_VISIBLE, owner);
+    if (!c.ownerCreatedTopmost)
+      SetWindowPos(owner, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    // The owner brought forward again, and an ordinary window over the
+    // whole place brought forward after it.
+    SetActiveWindow(owner);
+    HWND other = Painter({50, 50, 450, 450}, kGreen);
+    SetActiveWindow(other);
+    Pump();
+    SaveScreenPng(TempFile("owned-over-topmost.png"));
+    EXPECT_EQ(GetScreenPixel(200, 200), kBlue);
+    EXPECT_EQ(GetScreenPixel(120, 120), kRed);
+    EXPECT_EQ(GetScreenPixel(60, 60), kGreen);
+    EXPECT_NE(GetWindowLongPtr(owned, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    Log().clear();
+    SimulateClick(200, 200);
+    Pump();
+    EXPECT_EQ(MessagesOf(owned, {WM_LBUTTONDOWN}).size(), 1u);
+    EXPECT_TRUE(MessagesOf(owner, {WM_LBUTTONDOWN}).empty());
+    // Out of the band, the owned window leaves it with its owner, still
+    // above it; the ordinary window can then cover both.
+    SetWindowPos(owner, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(GetWindowLongPtr(owned, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    SetActiveWindow(owner);
+    Pump();
+    EXPECT_EQ(GetScreenPixel(200, 200), kBlue);
+    SetActiveWindow(other);
+    Pump();
+    EXPECT_EQ(GetScreenPixel(200, 200), kGreen);
+  }
+}
+
+namespace {
+
+// What the box test below saw of the open message box: its screen
+// rectangle, the colour just inside its client area and whether its "是" button answered
+// the click (else a key closed it with "否").
+struct BoxSeen {
+  RECT rect{};
+  COLORREF inside = 0;
+  int ticks = 0;
+} gBoxSeen;
+
+void ClickYesOfTheBox(HWND, UINT, UINT_PTR, DWORD) {
+  HWND box = FindWindow("#32770", nullptr);
+  if (!box) return;
+  if (++gBoxSeen.ticks == 1) {
+    ComposeScreen();
+    GetWindowRect(box, &gBoxSeen.rect);
+    RECT client;
+    GetClientRect(box, &client);
+    POINT at{(client.right - client.left) / 2, client.bottom - 11 - 11};  // the button row's middle
+    ClientToScreen(box, &at);
+    POINT inside{4, 4};
+    ClientToScreen(box, &inside);
+    gBoxSeen.inside = GetScreenPixel(inside.x, inside.y);
+    SaveScreenPng(String(QUILLA_TEST_TMP) + "/box-over-topmost.png");
+    SimulateClick(at.x - 40, at.y);  // "是": the left one of two 75-pixel buttons
+  } else if (gBoxSeen.ticks == 3) {
+    SetActiveWindow(box);  // the click went elsewhere
+    SetFocus(box);
+    SimulateKey('N');
+  }
+}
+
+}  // namespace
+
+// A message box opened while a top-most window is active shows above it and
+// takes the click on its button, whether that window owns it or not.
+TEST_F(PaintTest, AMessageBoxOverTheActiveTopMostWindowShowsAndTakesClicks) {
+  HWND top = CreateWindowEx(WS_EX_TOPMOST, "Painter", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr,
+                            nullptr, nullptr);
+  SetWindowLongPtr(top, GWLP_USERDATA, static_cast<LONG_PTR>(kRed));
+  for (bool owned : {true, false}) {
+    SCOPED_TRACE(owned ? "owned by it" : "without an owner");
+    SetActiveWindow(top);
+    Pump();
+    gBoxSeen = {};
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, ClickYesOfTheBox);
+    EXPECT_EQ(MessageBox(owned ? top : nullptr, "确定要退出安装程序吗？", "确认退出", MB_YESNO | MB_ICONQUESTION), IDYES);
+    KillTimer(nullptr, timer);
+    EXPECT_GT(gBoxSeen.rect.right, gBoxSeen.rect.left);
+    EXPECT_EQ(gBoxSeen.inside, GetSysColor(COLOR_BTNFACE));
+    Pump();
+    EXPECT_EQ(GetScreenPixel(320, 240), kRed);  // gone again
+  }
+}

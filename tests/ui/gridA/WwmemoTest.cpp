@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "../../platform/vcl/LaterTestUtil.h"
 #include "Wwmemo.h"
 #include "db/ADODB.h"
 #include "win/Display.h"
+#include "win/Simulate.h"
 
 namespace fs = std::filesystem;
 
@@ -88,4 +90,64 @@ TEST(MemoDialogTest, TheWindowLooksFinished) {
   EXPECT_GT(dlg->OKBtn->Top(), dlg->Memo->Top() + dlg->Memo->Height());
   ASSERT_TRUE(SaveWindowPng(dlg->Handle(), String(QUILLA_TEST_TMP) + "/MemoDialog.png"));
   dlg->Hide();
+}
+
+// Opened over a stay-on-top window, the memo window stays on top too; the
+// question it asks when typed text would be thrown away must show above it
+// and take the click on "是", which closes it.
+TEST(MemoDialogTest, TheQuestionOfAStayOnTopMemoWindowShowsAboveItAndTakesClicks) {
+  InitApplication();
+  auto host = std::make_unique<TForm>(Application);
+  host->SetCaption("会员提示");
+  host->SetBounds(0, 0, 800, 600);
+  host->SetFormStyle(fsStayOnTop);
+  host->Show();
+  for (int i = 0; i < 4; ++i) Application->ProcessMessages();
+  auto memo = std::make_unique<TwwMemoDialog>(nullptr);
+  memo->Caption = "备注";
+  memo->Lines()->SetText("老顾客");
+  struct {
+    bool memoTopmost = false;
+    COLORREF caption = 0;
+    HWND hit = nullptr;
+    HWND box = nullptr;
+  } seen;
+  std::vector<std::unique_ptr<Later>> steps;
+  auto answer = [&] {
+    seen.box = FindWindow("#32770", nullptr);
+    if (!seen.box) return;
+    seen.memoTopmost = memo->Form() && (GetWindowLong(memo->Form()->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    ComposeScreen();
+    SaveScreenPng(String(QUILLA_TEST_TMP) + "/MemoQuestionOnTop.png");
+    RECT r, c;
+    GetWindowRect(seen.box, &r);
+    GetClientRect(seen.box, &c);
+    POINT origin{0, 0};
+    ClientToScreen(seen.box, &origin);
+    seen.caption = GetScreenPixel((r.left + r.right) / 2, origin.y - 8);
+    // "是" is the left one of two 75-pixel buttons, at the bottom.
+    POINT yes{origin.x + c.right / 2 - 40, origin.y + c.bottom - 11 - 11};
+    seen.hit = WindowFromPoint(yes);
+    SimulateClick(yes.x, yes.y);
+    // Should the click go elsewhere: "否" by key, then OK closes the window.
+    steps.push_back(std::make_unique<Later>([box = seen.box, &memo, &steps] {
+      if (!IsWindow(box)) return;
+      SetActiveWindow(box);
+      SimulateKey('N');
+      steps.push_back(std::make_unique<Later>([&memo] {
+        if (memo->Form()) memo->Form()->SetModalResult(mrOk);
+      }));
+    }));
+  };
+  steps.push_back(std::make_unique<Later>([&] {
+    SimulateText("，喜欢辣");
+    steps.push_back(std::make_unique<Later>(answer));
+    SimulateKey(VK_ESCAPE);
+  }));
+  EXPECT_FALSE(memo->Execute()) << "closed by the click on 是";
+  ASSERT_NE(seen.box, nullptr) << "no question";
+  EXPECT_TRUE(seen.memoTopmost);
+  EXPECT_EQ(seen.caption, GetSysColor(COLOR_ACTIVECAPTION));
+  EXPECT_EQ(seen.hit, seen.box);
+  host->Hide();
 }
