@@ -475,6 +475,7 @@ TEST_F(MemberNumbersTest, DialogNumbersAreStoredAsTypedOrRefused) {
     InDialog(c.Level ? Members->atEditType : Members->atEditMemberInfo,
              {[&c] {
                 auto* edit = dynamic_cast<TWinControl*>(Screen->ActiveForm()->FindComponent(c.Edit));
+                if (!edit) return ADD_FAILURE() << "the dialog is not open";
                 EnterInto(edit, c.Typed, c.Pasted);
               },
               [&c] {
@@ -485,6 +486,7 @@ TEST_F(MemberNumbersTest, DialogNumbersAreStoredAsTypedOrRefused) {
                 open = Active<TMemberEditZYForm>() || Active<TMemberTypeForm>();
                 if (!open) return;
                 auto* edit = dynamic_cast<TCustomEdit*>(Screen->ActiveForm()->FindComponent(c.Edit));
+                if (!edit) return;
                 shown = edit->Text();
                 focused = edit->Focused();
                 Press(VK_F4);
@@ -594,6 +596,7 @@ TEST_F(MemberNumbersTest, PastesIntoNumberFieldsGoThroughTheFilterOfTyping) {
     for (const Paste& p : pastes) {
       steps.push_back([&seen, &p, Field] {
         TCustomEdit* edit = Field();
+        if (!edit) return ADD_FAILURE() << "the field is not shown";
         Boxes().clear();
         Clipboard()->SetAsText(p.Text);
         edit->SetFocus();
@@ -603,6 +606,7 @@ TEST_F(MemberNumbersTest, PastesIntoNumberFieldsGoThroughTheFilterOfTyping) {
         if (p.Refused) Press(VK_RETURN);  // answers the refusal
       });
       steps.push_back([&seen, Field] {
+        if (seen.empty() || !Field()) return;
         seen.back().After = Field()->Text();
         seen.back().Box = Boxes().empty() ? String() : Boxes().back().Text;
       });
