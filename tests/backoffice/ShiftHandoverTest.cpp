@@ -162,6 +162,25 @@ class ShiftHandoverTest : public PosTest {
     Press(VK_RETURN);
     Pump(10);
   }
+  // Types the amounts handed up and left, Enter, checks the handover amount
+  // shown, hands over, and checks the three amounts stored as shown.
+  void HandOverAmounts(const char* Up, const char* Down, const char* Shown) {
+    Boxes().clear();
+    TypeAmount(Form->etBusinessSumUp, Up);
+    TypeAmount(Form->etBusinessSumDown, Down);
+    Press(VK_RETURN);
+    Pump();
+    EXPECT_EQ(Form->etShiftSum->Text(), Shown);
+    Form->etPassword->SetFocus();
+    Pump();
+    ClearFocusedEdit();
+    HandOver(NextPassword());
+    ASSERT_EQ(Form->ModalResult(), mrOk) << testing::PrintToString(BoxTexts());
+    auto row = Query("select * from ShiftInfo order by AutoID desc");
+    EXPECT_EQ(row->FieldByName("BusinessSumUp")->AsCurrency(), M(Up));
+    EXPECT_EQ(row->FieldByName("BusinessSumDown")->AsCurrency(), M(Down));
+    EXPECT_EQ(row->FieldByName("ShiftSum")->AsCurrency(), M(Shown));
+  }
   std::vector<String> BoxTexts() const {
     std::vector<String> out;
     for (const TShownBox& b : Boxes()) out.push_back(b.Caption + "|" + b.Text);
@@ -443,21 +462,7 @@ TEST_F(ShiftHandoverTest, TypedAmountsCountDigitForDigit) {
   EXPECT_NE(Form->ModalResult(), mrOk);
   EXPECT_EQ(Count("ShiftInfo"), 1);
 
-  Boxes().clear();
-  TypeAmount(Form->etBusinessSumUp, "1314.01");
-  TypeAmount(Form->etBusinessSumDown, "0.1");
-  Press(VK_RETURN);
-  Pump();
-  EXPECT_EQ(Form->etShiftSum->Text(), "0.10");
-  Form->etPassword->SetFocus();
-  Pump();
-  ClearFocusedEdit();
-  HandOver(NextPassword());
-  ASSERT_EQ(Form->ModalResult(), mrOk) << testing::PrintToString(BoxTexts());
-  auto row = Query("select * from ShiftInfo order by AutoID desc");
-  EXPECT_EQ(row->FieldByName("BusinessSumUp")->AsCurrency(), M("1314.01"));
-  EXPECT_EQ(row->FieldByName("BusinessSumDown")->AsCurrency(), M("0.1"));
-  EXPECT_EQ(row->FieldByName("ShiftSum")->AsCurrency(), M("0.1"));
+  HandOverAmounts("1314.01", "0.1", "0.10");
 }
 
 // An amount with a third decimal, typed or pasted into 上交营业款 or 下放营业款
@@ -508,21 +513,7 @@ TEST_F(ShiftHandoverTest, AmountsHaveAtMostTwoDecimals) {
     EXPECT_NE(Form->ModalResult(), mrOk);
     EXPECT_EQ(Count("ShiftInfo"), 1);
   }
-  Boxes().clear();
-  TypeAmount(Form->etBusinessSumUp, "17.55");
-  TypeAmount(Form->etBusinessSumDown, "0.12");
-  Press(VK_RETURN);
-  Pump();
-  EXPECT_EQ(Form->etShiftSum->Text(), "242.57");
-  Form->etPassword->SetFocus();
-  Pump();
-  ClearFocusedEdit();
-  HandOver(NextPassword());
-  ASSERT_EQ(Form->ModalResult(), mrOk) << testing::PrintToString(BoxTexts());
-  auto row = Query("select * from ShiftInfo order by AutoID desc");
-  EXPECT_EQ(row->FieldByName("BusinessSumUp")->AsCurrency(), M("17.55"));
-  EXPECT_EQ(row->FieldByName("BusinessSumDown")->AsCurrency(), M("0.12"));
-  EXPECT_EQ(row->FieldByName("ShiftSum")->AsCurrency(), M("242.57"));
+  HandOverAmounts("17.55", "0.12", "242.57");
   Open();
   EXPECT_EQ(Form->etUpBusinessSumDown->Text(), "242.57");
   EXPECT_EQ(Form->Figures().BusinessSum, M("242.57"));
