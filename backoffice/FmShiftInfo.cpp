@@ -7,6 +7,7 @@
 #include "UDinDB.h"
 #include "USysSetDM.h"
 #include "UTransaction.h"
+#include "UTypedNumber.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -70,21 +71,21 @@ const char* const kMoneyColumns[] = {"BusinessSum",      "ShiftSum",          "B
                                      "CreditCardIncome", "MemberCardInCome",  "StoreMoney",    "Refundment",
                                      "BookMoney"};
 
-const char* const kBadAmount = "金额输入不正确，请输入数字！";
 const char* const kOutOfRange = "金额超出允许范围，操作失败！";
 
 void Tell(const String& Text) { Application->MessageBox(Text, "提示", MB_OK); }
 
-// A typed amount read from its text, digit for digit (a Currency amount,
-// rounded to the ten-thousandth); an empty field is 0. False when the text
-// is no number or beyond what an amount holds.
+// A typed amount read from its text, digit for digit; an empty field is 0.
+// False when the text is no number, has more than the two decimals the
+// amounts are shown and counted with, or is beyond what an amount holds.
 bool TypedAmount(TsuiNumberEdit* Edit, Currency& Amount) {
   const String text = Trim(Edit->Text());
   if (text.empty() || text == "-") {
     Amount = Currency();
     return true;
   }
-  return TryStrToCurr(text, Amount);
+  const int decimals = TypedDecimals(text);
+  return decimals >= 0 && decimals <= 2 && TryStrToCurr(text, Amount);
 }
 
 std::unique_ptr<TADOQuery> OpenQuery(TADOConnection* Connection, const String& Sql) {
@@ -276,7 +277,7 @@ bool TShiftInfoForm::CountShiftSum() {
   if (FCounting) return false;
   Currency up, down;
   if (!TypedAmount(etBusinessSumUp, up)) {
-    RefuseAmount(etBusinessSumUp, kBadAmount);
+    RefuseAmount(etBusinessSumUp, AmountRefusalText);
     return false;
   }
   if (FCur.BusinessSum < up) {
@@ -293,7 +294,7 @@ bool TShiftInfoForm::CountShiftSum() {
     }
   }
   if (!counted) {
-    RefuseAmount(etBusinessSumDown, kBadAmount);
+    RefuseAmount(etBusinessSumDown, AmountRefusalText);
     return false;
   }
   FCur.BusinessSumUp = up;

@@ -46,7 +46,6 @@ const char* const kTopUpDone = "当前会员编号成功充值(人民币):";
 const char* const kRefundDone = "当前会员编号成功退款(人民币):";
 const char* const kTopUpLog = "成功充值:";
 const char* const kRefundLog = "成功退款:";
-const char* const kBadAmount = "金额输入不正确，请输入数字(最多两位小数)！";
 const char* const kTooLarge = "金额超出允许范围，操作失败！";
 const char* const kRetry = "小票打印机没连接好，\r\n或者没有打印纸!\r\n准备好了按[是]再次打印,否则不打印。";
 
@@ -148,7 +147,7 @@ void TMemberCZZYForm::atOKExecute(TObject*) {
   const bool refund = IsRefund();
   Currency amount;
   if (!ParseCardAmount(suiStoreMoney->Text(), amount)) {
-    Tell(kBadAmount);
+    Tell(AmountRefusalText);
     FocusAmount(suiStoreMoney);
     return;
   }

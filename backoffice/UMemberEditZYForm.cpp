@@ -36,8 +36,10 @@ void TMemberEditZYForm::frMemTypeListcbMemTypeChange(TObject* Sender) {
 bool TMemberEditZYForm::CheckNumbers() {
   Currency factor = Member()->FieldByName("MemDiscount")->AsCurrency();
   const bool typed = etMemDiscount->DataLink()->Modified();
-  if (typed ? !ParseDiscount(etMemDiscount->Text(), factor) : !IsDiscountFactor(factor)) {
-    Refuse(DiscountRefusalText, etMemDiscount);
+  String refusal = typed ? DiscountRefusal(etMemDiscount->Text(), factor) : String();
+  if (!typed && !IsDiscountFactor(factor)) refusal = DiscountRefusalText;
+  if (!refusal.empty()) {
+    Refuse(refusal, etMemDiscount);
     etMemDiscount->SelectAll();
     return false;
   }

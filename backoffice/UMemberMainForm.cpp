@@ -138,6 +138,8 @@ void TMemberMainForm::FormCreate(TObject* Sender) {
     box->SetDataSource(DinDB->dsSysConfigure);
   for (TDBEdit* edit : {etPaySumCoef, etMemberDiscount, etPromptDay}) edit->SetDataSource(DinDB->dsSysConfigure);
   FNumbers.SetFactorFields({"MemberDiscount"});
+  // Days ahead of a birthday: none below 0.
+  FNumbers.SetCountFields({"PromptDay"});
   suiPCSysSet->SetActivePageIndex(0);
 
   wwIntl = new TwwIntl(this);

@@ -11,6 +11,7 @@
 #include "gridA/Wwlocate.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIComboBox.h"
+#include "skin/SUIDBCtrls.h"
 #include "skin/SUIEdit.h"
 #include "skin/SUIPageControl.h"
 #include "vcl/ComCtrlsDate.h"
@@ -42,13 +43,13 @@ class TMemberMainForm : public TBaseForm {
   TDataSource* dsBirthday = nullptr;
   TDBCheckBox* cbIsICMember = nullptr;
   TDBCheckBox* cbMemberPaySum = nullptr;
-  TDBEdit* etPaySumCoef = nullptr;
+  TsuiDBEdit* etPaySumCoef = nullptr;
   TDBCheckBox* cbAllowInput = nullptr;
   TDBCheckBox* cbAllowNameFind = nullptr;
-  TDBEdit* etMemberDiscount = nullptr;
+  TsuiDBEdit* etMemberDiscount = nullptr;
   TDBCheckBox* cbBirthdayPrompt = nullptr;
   TDBCheckBox* cbShowBirthPrompt = nullptr;
-  TDBEdit* etPromptDay = nullptr;
+  TsuiDBEdit* etPromptDay = nullptr;
   TsuiComboBox* cbReaderIF = nullptr;
   TsuiComboBox* cbReaderType = nullptr;
   TwwDBGrid* wwDBGrid4 = nullptr;

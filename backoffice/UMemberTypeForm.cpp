@@ -67,8 +67,9 @@ void TMemberTypeForm::atOKExecute(TObject*) {
     return;
   }
   Currency factor;
-  if (!ParseDiscount(neMemDiscount->Text(), factor)) {
-    Refuse(DiscountRefusalText, neMemDiscount);
+  const String discount = DiscountRefusal(neMemDiscount->Text(), factor);
+  if (!discount.empty()) {
+    Refuse(discount, neMemDiscount);
     neMemDiscount->SelectAll();
     return;
   }

@@ -187,6 +187,8 @@ void TSysSetEasyKCForm::FormCreate(TObject* Sender) {
   FUIf.EMPID = "0001";
   FUIf.EMPName = "操作员";
   FNumbers.SetFactorFields({"Discount"});
+  // Days between backups and copies of a receipt: none below 0.
+  FNumbers.SetCountFields({"AutoBackupTime", "PrintNum", "PrintNumCookroom"});
   atOK->SetEnabled(false);
   dbgMenuType->SetDataSource(DinDB->dsMenuType);
   dbgMenuList->SetDataSource(DinDB->dsMenuSysSet);

@@ -9,6 +9,8 @@
 #include "vcl/DBCtrls.h"
 
 const char* const DiscountRefusalText = "打折比率必须是大于0且不大于1的数字(如0.88为88折)！";
+const char* const DiscountDecimalsText = "打折比率最多只能有两位小数！";
+const char* const AmountRefusalText = "金额输入不正确，请输入数字(最多两位小数)！";
 
 namespace {
 
@@ -17,21 +19,30 @@ const char* const kOutOfRange = "输入的数字超出允许范围！";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Splits Text (blanks around ignored) into its sign, the digits before the
+// decimal point and those after it; false when it is no plain decimal
+// number (letters, an exponent, several points, no digit).
+bool SplitDecimal(const String& Text, bool& Negative, String& Units, String& Fraction) {
+  const String text = Trim(Text);
+  std::size_t i = 0;
+  Negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+  Units.clear();
+  Fraction.clear();
+  while (i < text.size() && IsDigit(text[i])) Units += text[i++];
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) Fraction += text[i++];
+  }
+  return i == text.size() && !(Units.empty() && Fraction.empty());
+}
+
 }  // namespace
 
 bool ParseTypedMoney(const String& Text, int Decimals, Currency& Value) {
-  const String text = Trim(Text);
-  std::size_t i = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+  bool negative = false;
   String units, fraction;
-  while (i < text.size() && IsDigit(text[i])) units += text[i++];
-  const bool point = i < text.size() && text[i] == '.';
-  if (point) {
-    ++i;
-    while (i < text.size() && IsDigit(text[i])) fraction += text[i++];
-  }
-  if (i != text.size() || (units.empty() && fraction.empty())) return false;
+  if (!SplitDecimal(Text, negative, units, fraction)) return false;
   if (static_cast<int>(fraction.size()) > Decimals || Decimals > 4) return false;
   units.erase(0, std::min(units.find_first_not_of('0'), units.size()));
   if (units.size() > 12) return false;  // far beyond any money column
@@ -40,6 +51,12 @@ bool ParseTypedMoney(const String& Text, int Decimals, Currency& Value) {
   if (raw > MaxExactMoney.Val) return false;
   Value = Currency::FromRaw(negative ? -raw : raw);
   return true;
+}
+
+int TypedDecimals(const String& Text) {
+  bool negative = false;
+  String units, fraction;
+  return SplitDecimal(Text, negative, units, fraction) ? static_cast<int>(fraction.size()) : -1;
 }
 
 String PriceRefusal(const String& Text, Currency& Price) {
@@ -64,11 +81,12 @@ String QuantityRefusal(double Quantity) {
 
 bool IsDiscountFactor(const Currency& Factor) { return Factor > Currency() && Factor <= Currency(1); }
 
-bool ParseDiscount(const String& Text, Currency& Factor) {
+String DiscountRefusal(const String& Text, Currency& Factor) {
+  if (TypedDecimals(Text) > 2) return DiscountDecimalsText;
   Currency factor;
-  if (!ParseTypedMoney(Text, 4, factor) || !IsDiscountFactor(factor)) return false;
+  if (!ParseTypedMoney(Text, 2, factor) || !IsDiscountFactor(factor)) return DiscountRefusalText;
   Factor = factor;
-  return true;
+  return String();
 }
 
 String WholeNumberRefusal(const String& Text, std::int64_t Lo, std::int64_t Hi) {
@@ -140,13 +158,16 @@ void TNumberFieldWatch::Watch(bool On) {
 }
 
 String TNumberFieldWatch::RefusalFor(TField* Field, const String& Text) const {
-  String refusal = NumberFieldRefusal(Field, Text);
-  if (!refusal.empty()) return refusal;
   const auto listed = [Field](const std::vector<String>& Names) {
     return std::find(Names.begin(), Names.end(), Field->FieldName) != Names.end();
   };
   Currency factor;
-  if (listed(FFactorFields) && !ParseDiscount(Text, factor)) return DiscountRefusalText;
+  // A factor with decimals the field does not show is told as such, even
+  // when its column could keep them.
+  if (listed(FFactorFields) && TypedDecimals(Text) > 2) return DiscountDecimalsText;
+  String refusal = NumberFieldRefusal(Field, Text);
+  if (!refusal.empty()) return refusal;
+  if (listed(FFactorFields)) return DiscountRefusal(Text, factor);
   double number = 0;
   if (listed(FCountFields) && TryStrToFloat(Trim(Text), number) && number < 0) return kOutOfRange;
   return String();

@@ -26,6 +26,15 @@ inline constexpr Currency MaxDishPrice = Currency::FromRaw(9999999900LL);  // 99
 // decimals, no digit) and for a magnitude beyond MaxExactMoney.
 bool ParseTypedMoney(const String& Text, int Decimals, Currency& Value);
 
+// The number of decimals of Text when it is a plain decimal number (an
+// optional sign, digits with at most one decimal point; blanks around are
+// ignored), of any size; -1 for anything else.
+int TypedDecimals(const String& Text);
+
+// Refuses a typed amount of money that is no number or has more than the
+// two decimals amounts are shown with.
+extern const char* const AmountRefusalText;
+
 // Checks a typed dish price: a number of at most two decimals, not negative,
 // at most MaxDishPrice. Empty when it passes (Price then holds it); otherwise
 // the message that says what is wrong.
@@ -43,10 +52,13 @@ String QuantityRefusal(double Quantity);
 // A discount factor (0.88 is 12% off) lies above 0 and at most at 1: 0
 // would give the goods away, above 1 would charge more than the price.
 bool IsDiscountFactor(const Currency& Factor);
-// Reads a typed discount factor with at most the four decimals a money
-// column keeps; false when it is no number or no discount factor.
-bool ParseDiscount(const String& Text, Currency& Factor);
+// Checks a typed discount factor: a number of at most the two decimals the
+// factors are shown with, and a discount factor. Empty when it passes
+// (Factor then holds it); otherwise DiscountDecimalsText for a number with
+// more decimals, DiscountRefusalText for anything else.
+String DiscountRefusal(const String& Text, Currency& Factor);
 extern const char* const DiscountRefusalText;
+extern const char* const DiscountDecimalsText;
 
 // Checks a typed whole number against Lo .. Hi: empty when it lies within,
 // otherwise the message (no number, or out of range).

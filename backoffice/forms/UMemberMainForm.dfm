@@ -369,7 +369,7 @@ inherited MemberMainForm: TMemberMainForm
           Height = 12
           Caption = '每消费'
         end
-        object etPaySumCoef: TDBEdit
+        object etPaySumCoef: TsuiDBEdit
           Left = 218
           Top = 38
           Width = 50
@@ -417,7 +417,7 @@ inherited MemberMainForm: TMemberMainForm
           Height = 12
           Caption = '设置会员打折率为'
         end
-        object etMemberDiscount: TDBEdit
+        object etMemberDiscount: TsuiDBEdit
           Left = 106
           Top = 122
           Width = 50
@@ -458,7 +458,7 @@ inherited MemberMainForm: TMemberMainForm
           Height = 12
           Caption = '生日提前提示天数'
         end
-        object etPromptDay: TDBEdit
+        object etPromptDay: TsuiDBEdit
           Left = 106
           Top = 206
           Width = 50

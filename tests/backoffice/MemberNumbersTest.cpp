@@ -3,9 +3,12 @@
 // before anything is posted (the dialog stays open, no row is stored); a
 // member level's discount starts at 1.00 and is refused at 0 or above 1;
 // the top-up and refund amount field takes the focus with its whole text
-// selected, so that a typed amount replaces it.
+// selected, so that a typed amount replaces it; every number of the member
+// windows keeps its range and a discount its two decimals, and a paste into
+// any of them goes through the filter of typing.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include "IdleScript.h"
@@ -15,6 +18,7 @@
 #include "UMemberMainForm.h"
 #include "UMemberTypeForm.h"
 #include "UTypedNumber.h"
+#include "skin/SUIEdit.h"
 #include "vcl/Clipbrd.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
@@ -256,8 +260,8 @@ TEST_F(MemberNumbersTest, MemberSettingsRefuseWhatTheirColumnsCannotHold) {
       {Members->etPromptDay, "99999", false, kOutOfRange},
       {Members->etPromptDay, "40000", false, kOutOfRange},
       {Members->etPaySumCoef, "99999999999", false, kOutOfRange},
-      {Members->etPaySumCoef, "1e309", true, kNotANumber},
-      {Members->etMemberDiscount, "1e309", true, kNotANumber},
+      {Members->etPaySumCoef, "-", true, kNotANumber},
+      {Members->etMemberDiscount, "1e309", false, kNotANumber},
       {Members->etMemberDiscount, "-0", false, DiscountRefusalText},
       {Members->etMemberDiscount, "0", false, DiscountRefusalText},
       {Members->etMemberDiscount, "1.5", false, DiscountRefusalText},
@@ -309,7 +313,7 @@ TEST_F(MemberNumbersTest, MemberPointsTheColumnCannotHoldAreRefused) {
     bool Open = false;
     String Shown = String();
   };
-  Case cases[] = {{"1e309", true, true, kNotANumber},   {"99999999999", false, true, kOutOfRange},
+  Case cases[] = {{"-", true, true, kNotANumber},       {"99999999999", false, true, kOutOfRange},
                   {"-", false, true, kNotANumber},      {"-5", false, true, kOutOfRange},
                   {"-5", true, true, kOutOfRange},      {"-5", false, false, kOutOfRange},
                   {"-1", true, false, kOutOfRange},     {"99999999999", true, false, kOutOfRange}};
@@ -397,8 +401,8 @@ TEST_F(MemberNumbersTest, LevelInitialPointsOutOfRangeAreRefused) {
     const char* Typed;
     bool Pasted;
     const char* Box;
-  } cases[] = {{"99999999999", true, kOutOfRange},
-               {"1e309", true, kNotANumber},
+  } cases[] = {{"99999999999", false, kOutOfRange},
+               {"-", true, kNotANumber},
                {"-5", false, kOutOfRange},
                {"1000001", false, kOutOfRange}};
   std::vector<std::function<void()>> steps = {
@@ -422,4 +426,235 @@ TEST_F(MemberNumbersTest, LevelInitialPointsOutOfRangeAreRefused) {
   EXPECT_EQ(BoxTexts(), refusals);
   EXPECT_EQ(rows, std::vector<int>(std::size(cases), 0));
   EXPECT_EQ(Scalar("select InitCurPaySum from MemInfoType where MemTypeID = '109'").AsInteger(), 300);
+}
+
+// The numbers of the member and level dialogs, typed or pasted and saved
+// with F5: points are a count, 0 or more, up to what their column holds (the
+// level's initial points up to what its spin edit allows); a discount is a
+// factor of at most the two decimals the lists show it with (the level's
+// number edit takes no sign). A value outside is refused with a message over
+// the typed text in the focused field, the dialog open and nothing stored;
+// one inside is stored as typed.
+TEST_F(MemberNumbersTest, DialogNumbersAreStoredAsTypedOrRefused) {
+  AddMember(kCard, "王五", "0");
+  Exec("update MemberInfo set BookInDate = '2020-01-01' where MemberCode = " + SqlQuoted(kCard));
+  OpenMembers();
+  struct Case {
+    bool Level;  // the level dialog on level 101, else the member dialog on kCard
+    const char* Edit;
+    const char* Typed;
+    const char* Box;  // nullptr: stored as typed
+    bool Pasted = false;
+  } cases[] = {
+      {false, "etCurPaySum", "-1", kOutOfRange},
+      {false, "etCurPaySum", "2147483647", nullptr},
+      {false, "etCurPaySum", "0", nullptr},
+      {false, "etCurPaySum", "2147483648", kOutOfRange},
+      {false, "etMemDiscount", "0.01", nullptr},
+      {false, "etMemDiscount", "-1", DiscountRefusalText},
+      {false, "etMemDiscount", "0", DiscountRefusalText},
+      {false, "etMemDiscount", "1", nullptr},
+      {false, "etMemDiscount", "1.01", DiscountRefusalText},
+      {false, "etMemDiscount", "0.005", DiscountDecimalsText},
+      {false, "etMemDiscount", "0.885", DiscountDecimalsText, true},
+      {true, "spInitCurPaySum", "-1", kOutOfRange},
+      {true, "spInitCurPaySum", "0", nullptr},
+      {true, "spInitCurPaySum", "1000000", nullptr},
+      {true, "spInitCurPaySum", "1000001", kOutOfRange},
+      {true, "neMemDiscount", "0.01", nullptr},
+      {true, "neMemDiscount", "0", DiscountRefusalText},
+      {true, "neMemDiscount", "1", nullptr},
+      {true, "neMemDiscount", "1.01", DiscountRefusalText},
+      {true, "neMemDiscount", "0.005", DiscountDecimalsText},
+      {true, "neMemDiscount", "0.885", DiscountDecimalsText, true},
+  };
+  const std::map<String, String> columns = {
+      {"etCurPaySum", "CurPaySum from MemberInfo where MemberCode = " + SqlQuoted(kCard)},
+      {"etMemDiscount", "MemDiscount from MemberInfo where MemberCode = " + SqlQuoted(kCard)},
+      {"spInitCurPaySum", "InitCurPaySum from MemInfoType where MemTypeID = '101'"},
+      {"neMemDiscount", "MemDiscount from MemInfoType where MemTypeID = '101'"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.Edit) + " " + c.Typed + (c.Pasted ? " pasted" : " typed"));
+    const String stored = "select " + columns.at(c.Edit);
+    const Currency before = Scalar(stored).AsCurrency();
+    TDataSet* list = c.Level ? Db->asMemInfoType : Db->asMemberInfo;
+    ASSERT_TRUE(list->Locate(c.Level ? "MemTypeID" : "MemberCode", Variant(String(c.Level ? "101" : kCard)),
+                             TLocateOptions{}));
+    Boxes().clear();
+    bool open = false, focused = false;
+    String shown;
+    InDialog(c.Level ? Members->atEditType : Members->atEditMemberInfo,
+             {[&c] {
+                auto* edit = dynamic_cast<TWinControl*>(Screen->ActiveForm()->FindComponent(c.Edit));
+                if (!edit) return ADD_FAILURE() << "the dialog is not open";
+                EnterInto(edit, c.Typed, c.Pasted);
+              },
+              [&c] {
+                Press(VK_F5);
+                if (c.Box) Press(VK_RETURN);  // answers the refusal
+              },
+              [&] {
+                open = Active<TMemberEditZYForm>() || Active<TMemberTypeForm>();
+                if (!open) return;
+                auto* edit = dynamic_cast<TCustomEdit*>(Screen->ActiveForm()->FindComponent(c.Edit));
+                if (!edit) return;
+                shown = edit->Text();
+                focused = edit->Focused();
+                Press(VK_F4);
+              }});
+    EXPECT_EQ(open, c.Box != nullptr);
+    if (c.Box) {
+      EXPECT_EQ(BoxTexts(), std::vector<String>{String("提示|") + c.Box});
+      EXPECT_EQ(shown, c.Typed);
+      EXPECT_TRUE(focused);
+      EXPECT_EQ(Scalar(stored).AsCurrency(), before);
+    } else {
+      EXPECT_EQ(BoxTexts(), std::vector<String>{});
+      EXPECT_EQ(Scalar(stored).AsCurrency(), StrToCurr(c.Typed));
+    }
+  }
+}
+
+// 会员设置, typed or pasted, left with Tab and saved with 保存设置: 生日提前提示天数
+// is a count of days, 0 or more, up to what its column holds; 每消费..元积一分
+// is 1 or more; the member discount is a factor of at most two decimals. A
+// value outside is refused with a message over the typed text in the
+// focused field and nothing is saved; one inside is saved as typed.
+TEST_F(MemberNumbersTest, MemberSettingsAreSavedAsTypedOrRefused) {
+  OpenMembers();
+  auto toPage = [this] {
+    Members->suiPCSysSet->SetActivePageIndex(3);
+    Members->suiPCSysSetChange(Members->suiPCSysSet);
+    Pump();
+  };
+  toPage();
+  auto* save = dynamic_cast<TWinControl*>(Members->FindComponent("btSaveSysConf"));
+  ASSERT_NE(save, nullptr);
+  const char* const belowOne = "每消费多少元积一分不能小于1！";
+  struct Case {
+    TDBEdit* Edit;
+    const char* Column;
+    const char* Typed;
+    const char* Box;  // nullptr: saved as typed
+    bool Pasted = false;
+  } cases[] = {
+      {Members->etPromptDay, "PromptDay", "-1", kOutOfRange},
+      {Members->etPromptDay, "PromptDay", "-5", kOutOfRange, true},
+      {Members->etPromptDay, "PromptDay", "0", nullptr},
+      {Members->etPromptDay, "PromptDay", "32767", nullptr},
+      {Members->etPromptDay, "PromptDay", "32768", kOutOfRange},
+      {Members->etPaySumCoef, "PaySumCoef", "-1", belowOne},
+      {Members->etPaySumCoef, "PaySumCoef", "0", belowOne},
+      {Members->etPaySumCoef, "PaySumCoef", "2147483647", nullptr},
+      {Members->etPaySumCoef, "PaySumCoef", "2147483648", kOutOfRange},
+      {Members->etMemberDiscount, "MemberDiscount", "0.01", nullptr},
+      {Members->etMemberDiscount, "MemberDiscount", "-1", DiscountRefusalText},
+      {Members->etMemberDiscount, "MemberDiscount", "0", DiscountRefusalText},
+      {Members->etMemberDiscount, "MemberDiscount", "1", nullptr},
+      {Members->etMemberDiscount, "MemberDiscount", "1.01", DiscountRefusalText},
+      {Members->etMemberDiscount, "MemberDiscount", "0.005", DiscountDecimalsText},
+      {Members->etMemberDiscount, "MemberDiscount", "0.885", DiscountDecimalsText, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.Column) + " " + c.Typed + (c.Pasted ? " pasted" : " typed"));
+    const String stored = String("select ") + c.Column + " from SysConfigure";
+    const Currency before = Scalar(stored).AsCurrency();
+    EnterInto(c.Edit, c.Typed, c.Pasted);
+    Press(VK_TAB);
+    Pump();
+    Boxes().clear();
+    SimulateClick(save->Handle(), save->Width() / 2, save->Height() / 2);
+    Press(VK_RETURN);  // answers the message the save shows
+    Pump();
+    EXPECT_EQ(BoxTexts(), std::vector<String>{String("提示|") + (c.Box ? c.Box : "设置保存完成！")});
+    if (c.Box) {
+      EXPECT_EQ(Scalar(stored).AsCurrency(), before);
+      EXPECT_EQ(c.Edit->Text(), c.Typed);
+      EXPECT_TRUE(c.Edit->Focused());
+      toPage();  // drops what was refused
+    } else {
+      EXPECT_EQ(Scalar(stored).AsCurrency(), StrToCurr(c.Typed));
+    }
+  }
+  EXPECT_EQ(Db->SysConfigure.PromptDay, 32767);
+  EXPECT_EQ(Db->SysConfigure.MemberDiscount, Currency(1));
+}
+
+// Every number field of the member windows takes a paste (Ctrl+V) through
+// the filter of typing, as the counter's number fields do: a text that is
+// no number, a number no field reads, or what could not be typed there is
+// refused with a message and the field keeps what it showed; a number goes
+// in. The level's spin edit and the birthday days are filtered too.
+TEST_F(MemberNumbersTest, PastesIntoNumberFieldsGoThroughTheFilterOfTyping) {
+  AddMember(kCard, "王五", "0");
+  Exec("update MemberInfo set BookInDate = '2020-01-01' where MemberCode = " + SqlQuoted(kCard));
+  OpenMembers();
+  struct Paste {
+    String Text;
+    bool Refused;
+  };
+  const Paste pastes[] = {{"NaN", true},   {String(10240, '9'), true}, {"1;DROP TABLE x", true},
+                          {"1e309", true}, {"１２", false},             {"12", false}};
+  struct Seen {
+    String Field;
+    const Paste* Pasted;
+    String Before, After, Box;
+  };
+  std::vector<Seen> seen;
+  // The steps that paste each text over the whole of what the field shows.
+  auto pasteSteps = [&](std::function<TCustomEdit*()> Field) {
+    std::vector<std::function<void()>> steps;
+    for (const Paste& p : pastes) {
+      steps.push_back([&seen, &p, Field] {
+        TCustomEdit* edit = Field();
+        if (!edit) return ADD_FAILURE() << "the field is not shown";
+        Boxes().clear();
+        Clipboard()->SetAsText(p.Text);
+        edit->SetFocus();
+        edit->SelectAll();
+        seen.push_back({edit->Name(), &p, edit->Text(), String(), String()});
+        Press('V', SIM_CONTROL);
+        if (p.Refused) Press(VK_RETURN);  // answers the refusal
+      });
+      steps.push_back([&seen, Field] {
+        if (seen.empty() || !Field()) return;
+        seen.back().After = Field()->Text();
+        seen.back().Box = Boxes().empty() ? String() : Boxes().back().Text;
+      });
+    }
+    return steps;
+  };
+  auto inDialog = [&](TAction* Action, const String& Name) {
+    auto steps = pasteSteps([Name] { return dynamic_cast<TCustomEdit*>(Screen->ActiveForm()->FindComponent(Name)); });
+    steps.push_back([] { Press(VK_F4); });
+    InDialog(Action, steps);
+  };
+  auto inWindow = [&](TCustomEdit* Field) {
+    for (auto& step : pasteSteps([Field] { return Field; })) {
+      step();
+      Pump();
+    }
+  };
+  ASSERT_TRUE(Db->asMemberInfo->Locate("MemberCode", Variant(String(kCard)), TLocateOptions{}));
+  inDialog(Members->atEditMemberInfo, "etCurPaySum");
+  inDialog(Members->atEditMemberInfo, "etMemDiscount");
+  Members->suiPCSysSet->SetActivePageIndex(3);
+  Members->suiPCSysSetChange(Members->suiPCSysSet);
+  Pump();
+  inDialog(Members->atEditType, "spInitCurPaySum");
+  inDialog(Members->atEditType, "neMemDiscount");
+  for (TCustomEdit* field : std::initializer_list<TCustomEdit*>{Members->etPaySumCoef, Members->etMemberDiscount,
+                                                               Members->etPromptDay})
+    inWindow(field);
+  Members->suiPCSysSet->SetActivePageIndex(2);
+  Members->suiPCSysSetChange(Members->suiPCSysSet);
+  Pump();
+  inWindow(Members->cbBeginDay);
+  inWindow(Members->cbEndDay);
+  EXPECT_EQ(seen.size(), 9 * std::size(pastes));
+  for (const Seen& s : seen) {
+    SCOPED_TRACE(s.Field + " <- " + s.Pasted->Text.substr(0, 16));
+    EXPECT_EQ(s.After, s.Pasted->Refused ? s.Before : String("12"));
+    EXPECT_EQ(s.Box, s.Pasted->Refused ? PasteRefusedText : "");
+  }
 }

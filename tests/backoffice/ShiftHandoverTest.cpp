@@ -16,6 +16,8 @@
 #include "PosTestSupport.h"
 #include "report/ReportPreview.h"
 #include "UOthCheckOutForm.h"
+#include "UTypedNumber.h"
+#include "vcl/Clipbrd.h"
 #include "rtl/DateUtils.h"
 #include "db/SqliteEngine.h"
 #include "rtl/SysUtils.h"
@@ -160,6 +162,25 @@ class ShiftHandoverTest : public PosTest {
     Press(VK_RETURN);
     Pump(10);
   }
+  // Types the amounts handed up and left, Enter, checks the handover amount
+  // shown, hands over, and checks the three amounts stored as shown.
+  void HandOverAmounts(const char* Up, const char* Down, const char* Shown) {
+    Boxes().clear();
+    TypeAmount(Form->etBusinessSumUp, Up);
+    TypeAmount(Form->etBusinessSumDown, Down);
+    Press(VK_RETURN);
+    Pump();
+    EXPECT_EQ(Form->etShiftSum->Text(), Shown);
+    Form->etPassword->SetFocus();
+    Pump();
+    ClearFocusedEdit();
+    HandOver(NextPassword());
+    ASSERT_EQ(Form->ModalResult(), mrOk) << testing::PrintToString(BoxTexts());
+    auto row = Query("select * from ShiftInfo order by AutoID desc");
+    EXPECT_EQ(row->FieldByName("BusinessSumUp")->AsCurrency(), M(Up));
+    EXPECT_EQ(row->FieldByName("BusinessSumDown")->AsCurrency(), M(Down));
+    EXPECT_EQ(row->FieldByName("ShiftSum")->AsCurrency(), M(Shown));
+  }
   std::vector<String> BoxTexts() const {
     std::vector<String> out;
     for (const TShownBox& b : Boxes()) out.push_back(b.Caption + "|" + b.Text);
@@ -255,7 +276,7 @@ TEST_F(ShiftHandoverTest, HandedUpIsCheckedAndTheRestIsCarriedOver) {
     const char* up;
     bool accepted;
   };
-  const Case cases[] = {{"1000", true}, {"1000.0001", false}, {"999.99", true}};
+  const Case cases[] = {{"1000", true}, {"1000.01", false}, {"999.99", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.up);
     Boxes().clear();
@@ -441,21 +462,61 @@ TEST_F(ShiftHandoverTest, TypedAmountsCountDigitForDigit) {
   EXPECT_NE(Form->ModalResult(), mrOk);
   EXPECT_EQ(Count("ShiftInfo"), 1);
 
-  Boxes().clear();
-  TypeAmount(Form->etBusinessSumUp, "1314.01");
-  TypeAmount(Form->etBusinessSumDown, "0.1");
-  Press(VK_RETURN);
-  Pump();
-  EXPECT_EQ(Form->etShiftSum->Text(), "0.10");
-  Form->etPassword->SetFocus();
-  Pump();
-  ClearFocusedEdit();
-  HandOver(NextPassword());
-  ASSERT_EQ(Form->ModalResult(), mrOk) << testing::PrintToString(BoxTexts());
-  auto row = Query("select * from ShiftInfo order by AutoID desc");
-  EXPECT_EQ(row->FieldByName("BusinessSumUp")->AsCurrency(), M("1314.01"));
-  EXPECT_EQ(row->FieldByName("BusinessSumDown")->AsCurrency(), M("0.1"));
-  EXPECT_EQ(row->FieldByName("ShiftSum")->AsCurrency(), M("0.1"));
+  HandOverAmounts("1314.01", "0.1", "0.10");
+}
+
+// An amount with a third decimal, typed or pasted into 上交营业款 or 下放营业款
+// and confirmed with Enter or F5, is refused as the top-up refuses it: the
+// message, the field back at 0.00 and focused, nothing stored. Amounts of
+// two decimals are stored as typed, and the next shift carries what it shows.
+TEST_F(ShiftHandoverTest, AmountsHaveAtMostTwoDecimals) {
+  Exec("delete from OrderInfo");
+  Exec("delete from MemberRec");
+  PreviousShift("2026-12-12 12:00:00", "260");
+  Open();
+  struct Case {
+    bool Down;  // 下放营业款, else 上交营业款
+    const char* Typed;
+    bool Pasted;
+    bool ByF5;  // confirmed with F5, else with Enter
+  } cases[] = {{false, "17.555", false, false}, {false, "17.555", true, false}, {false, "17.555", false, true},
+               {true, "0.125", false, false},   {true, "0.125", true, true},    {false, "0.0001", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.Typed) + (c.Down ? " down" : " up") + (c.Pasted ? " pasted" : "") + (c.ByF5 ? " F5" : ""));
+    TsuiNumberEdit* edit = c.Down ? Form->etBusinessSumDown : Form->etBusinessSumUp;
+    if (c.ByF5) {
+      // The password first: leaving the amount counts it.
+      Form->etPassword->SetFocus();
+      Pump();
+      ClearFocusedEdit();
+      Type(NextPassword());
+      Pump();
+    }
+    if (c.Pasted) {
+      Clipboard()->SetAsText(c.Typed);
+      edit->SetFocus();
+      Pump();
+      edit->SelectAll();
+      Press('V', SIM_CONTROL);
+      Pump();
+    } else {
+      TypeAmount(edit, c.Typed);
+    }
+    ASSERT_EQ(edit->Text(), c.Typed);
+    Boxes().clear();
+    Press(c.ByF5 ? VK_F5 : VK_RETURN);
+    Press(VK_RETURN);  // answers the refusal
+    Pump(10);
+    EXPECT_EQ(BoxTexts(), std::vector<String>{String("提示|") + AmountRefusalText});
+    EXPECT_EQ(edit->Text(), "0.00");
+    EXPECT_TRUE(edit->Focused());
+    EXPECT_NE(Form->ModalResult(), mrOk);
+    EXPECT_EQ(Count("ShiftInfo"), 1);
+  }
+  HandOverAmounts("17.55", "0.12", "242.57");
+  Open();
+  EXPECT_EQ(Form->etUpBusinessSumDown->Text(), "242.57");
+  EXPECT_EQ(Form->Figures().BusinessSum, M("242.57"));
 }
 
 // A handover whose booking of the top-ups fails stores nothing: no row, the

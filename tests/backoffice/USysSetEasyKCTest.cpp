@@ -10,6 +10,8 @@
 #include "UOthCheckOutForm.h"
 #include "USysSetEasyKCForm.h"
 #include "UTypedNumber.h"
+#include "skin/SUIEdit.h"
+#include "vcl/Clipbrd.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -339,6 +341,117 @@ TEST_F(SysSetTest, NumbersTheColumnCannotHoldAreRefusedOnSave) {
     EXPECT_EQ(Setting(c.Column), c.Right);
   }
   EXPECT_EQ(Db->SysConfigure.Discount, StrToCurr("0.95")) << "what the checkout multiplies by";
+}
+
+// Every number of the two settings pages, typed or pasted and saved with a
+// click on "保存设置": the days between backups and the copies of each receipt
+// are counts, 0 or more, up to what their columns hold; the whole-bill
+// discount is a factor of at most the two decimals it is shown with. A value
+// outside is refused with a message over the typed text in the focused
+// field and nothing is saved; one inside is saved as typed.
+TEST_F(SysSetTest, SettingsAreSavedAsTypedOrRefused) {
+  Exec("update SysConfigure set StartupFrontPrinter = 1, StartupCookroomPrinter = 1");
+  Open();
+  const char* const range = "输入的数字超出允许范围！";
+  struct Case {
+    TsuiTabSheet* Page;
+    TCustomEdit* Edit;
+    const char* Column;
+    const char* Typed;
+    const char* Box;  // nullptr: saved as typed
+    bool Pasted = false;
+  } cases[] = {
+      {Form->tbCharge, Form->etAutoBackupTime, "AutoBackupTime", "-1", range},
+      {Form->tbCharge, Form->etAutoBackupTime, "AutoBackupTime", "-5", range, true},
+      {Form->tbCharge, Form->etAutoBackupTime, "AutoBackupTime", "0", nullptr},
+      {Form->tbCharge, Form->etAutoBackupTime, "AutoBackupTime", "2147483647", nullptr},
+      {Form->tbCharge, Form->etAutoBackupTime, "AutoBackupTime", "2147483648", range},
+      {Form->tbPrinterSet, Form->etPrintNum, "PrintNum", "-1", range},
+      {Form->tbPrinterSet, Form->etPrintNum, "PrintNum", "0", nullptr},
+      {Form->tbPrinterSet, Form->etPrintNum, "PrintNum", "2147483647", nullptr},
+      {Form->tbPrinterSet, Form->etPrintNum, "PrintNum", "2147483648", range},
+      {Form->tbPrinterSet, Form->etPrintNumCookroom, "PrintNumCookroom", "-1", range},
+      {Form->tbPrinterSet, Form->etPrintNumCookroom, "PrintNumCookroom", "0", nullptr},
+      {Form->tbPrinterSet, Form->etPrintNumCookroom, "PrintNumCookroom", "2147483647", nullptr},
+      {Form->tbPrinterSet, Form->etPrintNumCookroom, "PrintNumCookroom", "2147483648", range},
+      {Form->tbCharge, Form->etDiscount, "Discount", "0.01", nullptr},
+      {Form->tbCharge, Form->etDiscount, "Discount", "-1", DiscountRefusalText},
+      {Form->tbCharge, Form->etDiscount, "Discount", "0", DiscountRefusalText},
+      {Form->tbCharge, Form->etDiscount, "Discount", "1", nullptr},
+      {Form->tbCharge, Form->etDiscount, "Discount", "1.01", DiscountRefusalText},
+      {Form->tbCharge, Form->etDiscount, "Discount", "0.005", DiscountDecimalsText},
+      {Form->tbCharge, Form->etDiscount, "Discount", "0.885", DiscountDecimalsText, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.Column) + " " + c.Typed + (c.Pasted ? " pasted" : " typed"));
+    Turn(Form->suiPCSysSet, c.Page);
+    auto* save = dynamic_cast<TWinControl*>(
+        Form->FindComponent(c.Page == Form->tbCharge ? "btSaveCharge" : "btSavePrinter"));
+    ASSERT_NE(save, nullptr);
+    const Currency before = Scalar(String("select ") + c.Column + " from SysConfigure").AsCurrency();
+    if (c.Pasted) {
+      Clipboard()->SetAsText(c.Typed);
+      Settle();
+      c.Edit->SetFocus();
+      c.Edit->SelectAll();
+      Press('V', SIM_CONTROL);
+      Settle();
+    } else {
+      Retype(c.Edit, c.Typed);
+    }
+    Boxes().clear();
+    SimulateClick(save->Handle(), save->Width() / 2, save->Height() / 2);
+    Press(VK_RETURN);  // answers the message the save shows
+    Pump();
+    EXPECT_EQ(BoxesText(), String(c.Box ? c.Box : "设置保存完成！") + ";");
+    const Currency after = Scalar(String("select ") + c.Column + " from SysConfigure").AsCurrency();
+    if (c.Box) {
+      EXPECT_EQ(after, before);
+      EXPECT_EQ(c.Edit->Text(), c.Typed);
+      EXPECT_TRUE(c.Edit->Focused());
+      Turn(Form->suiPCSysSet, Form->suiTabSheet2);  // drops what was refused
+    } else {
+      EXPECT_EQ(after, StrToCurr(c.Typed));
+    }
+  }
+  EXPECT_EQ(Db->SysConfigure.Discount, Currency(1)) << "what the checkout multiplies by";
+  EXPECT_EQ(Db->SysConfigure.AutoBackupTime, 2147483647);
+}
+
+// A paste (Ctrl+V, Shift+Insert) into a number of the settings pages goes
+// through the filter of typing, as into the counter's number fields: what
+// is no number, or could not be typed there, is refused with a message and
+// the field keeps what it showed; a number goes in.
+TEST_F(SysSetTest, PastesIntoSettingsNumbersGoThroughTheFilterOfTyping) {
+  Exec("update SysConfigure set StartupFrontPrinter = 1, StartupCookroomPrinter = 1");
+  Open();
+  const String digits(10240, '9');
+  struct Paste {
+    const char* Text;
+    bool Refused;
+  } pastes[] = {{"NaN", true}, {digits.c_str(), true}, {"1;DROP TABLE x", true}, {"1e309", true}, {"12", false}};
+  const std::pair<TsuiTabSheet*, TCustomEdit*> fields[] = {{Form->tbCharge, Form->etDiscount},
+                                                           {Form->tbCharge, Form->etAutoBackupTime},
+                                                           {Form->tbPrinterSet, Form->etPrintNum},
+                                                           {Form->tbPrinterSet, Form->etPrintNumCookroom}};
+  for (const auto& [page, edit] : fields) {
+    Turn(Form->suiPCSysSet, page);
+    for (const Paste& p : pastes) {
+      for (bool shiftInsert : {false, true}) {
+        SCOPED_TRACE(edit->Name() + " <- " + String(p.Text).substr(0, 16) + (shiftInsert ? " Shift+Insert" : ""));
+        Retype(edit, "3");
+        Clipboard()->SetAsText(p.Text);
+        edit->SelectAll();
+        Boxes().clear();
+        if (shiftInsert) Press(VK_INSERT, SIM_SHIFT);
+        else Press('V', SIM_CONTROL);
+        if (p.Refused) Press(VK_RETURN);  // answers the refusal
+        Settle();
+        EXPECT_EQ(edit->Text(), p.Refused ? "3" : "12");
+        EXPECT_EQ(BoxesText(), p.Refused ? String(PasteRefusedText) + ";" : String());
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "SUI2Define.h"
 #include "SUIComboBox.h"
+#include "SUIEdit.h"
 #include "SUIMgr.h"
 #include "SUIPublic.h"
 
@@ -241,8 +242,25 @@ void TsuiDBEdit::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void TsuiDBEdit::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_PASTE && dynamic_cast<TNumericField*>(Field())) return PasteNumber();
   TDBEdit::WndProc(Message);
   AfterBorderMessage(this, Message, 2, FBorderColor);
+}
+
+// A paste into an edit bound to a number column goes through the filter of
+// a number field's paste (TypedPaste): each character one the column takes
+// when typed, the text then a number; otherwise nothing goes in and a
+// message says so.
+void TsuiDBEdit::PasteNumber() {
+  TField* f = Field();
+  if (ReadOnly() || !DataLink()->CanModify()) return;
+  const TTypedKeyTest takes = [f](char Key, const String&, int, String& Insert) {
+    Insert = String(1, Key);
+    return f->IsValidChar(static_cast<unsigned char>(Key));
+  };
+  String typed;
+  if (!TypedPaste(this, takes, NumberTextOrUnderway, typed) || !DataLink()->Edit()) return;
+  SetSelText(typed);
 }
 
 // ---------------------------------------------------------------------------

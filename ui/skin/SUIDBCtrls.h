@@ -60,6 +60,7 @@ class TsuiDBEdit : public TDBEdit {
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
+  void PasteNumber();
   TsuiUIStyle FUIStyle = DeepBlue;
   TsuiFileTheme* FFileTheme = nullptr;
   TColor FBorderColor = clBlack;

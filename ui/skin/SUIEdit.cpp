@@ -251,18 +251,20 @@ void TsuiNumberEdit::WideKeyPress(UINT& Key) {
   NumberWideKeyPress(Key, FormatSettings.DecimalSeparator, [this](char& c) { KeyPress(c); });
 }
 
-// A paste is taken as the keys of its characters typed one after the other
-// in place of the selection, through the filter of typing: it goes in whole
-// when every character passes and the text then reads as a number (or is on
-// the way to one); otherwise nothing of it goes in and a message says so.
-void TsuiNumberEdit::WMPaste(TMessage& /*Message*/) {
-  if (ReadOnly() || !IsClipboardFormatAvailable(CF_TEXT)) return;
+bool NumberTextOrUnderway(const String& Text) {
+  double v = 0;
+  return NumberUnderway(Text) || ReadNumber(WithoutThousands(Text), v);
+}
+
+bool TypedPaste(TCustomEdit* Edit, const TTypedKeyTest& Takes, const std::function<bool(const String&)>& Shows,
+                String& Typed) {
+  if (!IsClipboardFormatAvailable(CF_TEXT)) return false;
   const String pasted = GetClipboardText();
-  if (pasted.empty()) return;
+  if (pasted.empty()) return false;
   const char sep = FormatSettings.DecimalSeparator;
-  String text = Text();
-  const int first = std::clamp(SelStart(), 0, static_cast<int>(text.size()));
-  const int last = std::clamp(first + SelLength(), first, static_cast<int>(text.size()));
+  String text = Edit->Text();
+  const int first = std::clamp(Edit->SelStart(), 0, static_cast<int>(text.size()));
+  const int last = std::clamp(first + Edit->SelLength(), first, static_cast<int>(text.size()));
   text.erase(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first));
   int at = first;
   for (std::size_t pos = 0; pos < pasted.size();) {
@@ -273,18 +275,29 @@ void TsuiNumberEdit::WMPaste(TMessage& /*Message*/) {
     const char ch = code < 0 ? 0 : NumberChar(static_cast<UINT>(code), sep);
     if (ch == 0 || !Takes(ch, text, at, insert)) {
       RefusePaste();
-      return;
+      return false;
     }
     text.insert(static_cast<std::size_t>(at), insert);
     at += static_cast<int>(insert.size());
   }
-  double v = 0;
-  const bool fits = MaxLength() <= 0 || static_cast<int>(text.size()) <= MaxLength();
-  if (!fits || (!NumberUnderway(text) && !ReadNumber(WithoutThousands(text), v))) {
+  const bool fits = Edit->MaxLength() <= 0 || static_cast<int>(text.size()) <= Edit->MaxLength();
+  if (!fits || !Shows(text)) {
     RefusePaste();
-    return;
+    return false;
   }
-  SetSelText(text.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(at - first)));
+  Typed = text.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(at - first));
+  return true;
+}
+
+// A paste goes through the filter of typing (TypedPaste): in whole when the
+// text then reads as a number (or is on the way to one).
+void TsuiNumberEdit::WMPaste(TMessage& /*Message*/) {
+  if (ReadOnly()) return;
+  String typed;
+  const TTypedKeyTest takes = [this](char Key, const String& Text, int At, String& Insert) {
+    return Takes(Key, Text, At, Insert);
+  };
+  if (TypedPaste(this, takes, NumberTextOrUnderway, typed)) SetSelText(typed);
 }
 
 bool TsuiNumberEdit::ShowsNumber() const {
@@ -546,5 +559,20 @@ void TsuiSpinEdit::DoExit() {
 
 void TsuiSpinEdit::WMCutPaste(TMessage& Message) {
   if (!FEditorEnabled || ReadOnly()) return;
-  TsuiEdit::Dispatch(Message);
+  if (Message.Msg != WM_PASTE) {
+    TsuiEdit::Dispatch(Message);
+    return;
+  }
+  // A paste goes in whole when each of its characters could be typed and
+  // the text then reads as a whole number (or is still a sign).
+  const TTypedKeyTest takes = [this](char Key, const String&, int, String& Insert) {
+    Insert = String(1, Key);
+    return static_cast<unsigned char>(Key) >= 32 && IsValidChar(Key);
+  };
+  const auto whole = [](const String& Text) {
+    int v = 0;
+    return Text == "-" || TryStrToInt(Text, v);
+  };
+  String typed;
+  if (TypedPaste(this, takes, whole, typed)) SetSelText(typed);
 }

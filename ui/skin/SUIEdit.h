@@ -4,6 +4,8 @@
 // buttons it owns, TsuiSpinButtons.
 #pragma once
 
+#include <functional>
+
 #include "SUIButton.h"
 #include "SUIThemes.h"
 #include "vcl/Controls.h"
@@ -61,6 +63,24 @@ class TsuiEdit : public TCustomEdit {
 // The message that refuses a paste into a number field or a spin edit that
 // could not have been typed there.
 extern const char* const PasteRefusedText;
+
+// Whether Key may be typed into Text with the caret at At; Insert is what
+// then goes in.
+using TTypedKeyTest = std::function<bool(char Key, const String& Text, int At, String& Insert)>;
+
+// A paste into a number field, taken as the keys of its characters typed one
+// after the other in place of Edit's selection: each must pass Takes (the
+// full-width digits and point an input method types read as theirs), and
+// the text then must pass Shows and fit the edit's MaxLength. True with
+// Typed, what goes in place of the selection; false when the clipboard holds
+// no text, or when the paste is refused, which a message then tells.
+bool TypedPaste(TCustomEdit* Edit, const TTypedKeyTest& Takes, const std::function<bool(const String&)>& Shows,
+                String& Typed);
+
+// Whether a number field's text reads as a plain decimal number (no
+// exponent, finite, the regional thousands separators passed over) or is
+// on the way to one (nothing, a sign, a point).
+bool NumberTextOrUnderway(const String& Text);
 
 class TsuiNumberEdit : public TsuiEdit {
   QUILLA_CLASS(TsuiNumberEdit, TsuiEdit)

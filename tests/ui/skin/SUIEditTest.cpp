@@ -682,6 +682,40 @@ TEST_F(SuiEditTest, SpinEditPastesOnlyWhenEditable) {
   EXPECT_EQ(s->Text(), "77");
 }
 
+// A paste into a spin edit, with Ctrl+V or Shift+Insert, goes in whole
+// when its characters could be typed and give a whole number; otherwise a
+// message refuses it and the edit keeps its number.
+TEST_F(SuiEditTest, SpinEditPastesOnlyWholeNumbers) {
+  struct Case {
+    const char* pasted;
+    const char* shown;  // nullptr: refused, the edit keeps "4"
+  } cases[] = {
+      {"12", "12"}, {"１２", "12"}, {"-3", "-3"},
+      {"1a", nullptr}, {"1-2", nullptr}, {"1\n2", nullptr}, {"2.5", nullptr}, {"NaN", nullptr},
+      {"99999999999", nullptr},
+  };
+  const HHOOK hook = SetWindowsHookEx(WH_CBT, AnswerBoxes, nullptr, GetCurrentThreadId());
+  for (const Case& c : cases) {
+    for (bool shiftInsert : {false, true}) {
+      SCOPED_TRACE(String(c.pasted) + (shiftInsert ? " / Shift+Insert" : " / Ctrl+V"));
+      auto* s = Make<TsuiSpinEdit>(20, 60);
+      s->SetValue(4);
+      Focus(s);
+      s->SelectAll();
+      SetClipboardText(c.pasted);
+      BoxTexts.clear();
+      if (shiftInsert) SimulateKey(VK_INSERT, SIM_SHIFT);
+      else SimulateKey('V', SIM_CONTROL);
+      Pump();
+      EXPECT_EQ(s->Text(), c.shown ? c.shown : "4");
+      EXPECT_EQ(BoxTexts.size(), c.shown ? 0u : 1u);
+      Focus(other);
+      delete s;
+    }
+  }
+  UnhookWindowsHookEx(hook);
+}
+
 TEST_F(SuiEditTest, RemovedFileThemeFallsBackToDeepBlue) {
   auto* theme = new TsuiFileTheme(form);
   auto* e = Make<TsuiSpinEdit>(20, 60, FromThemeFile);
