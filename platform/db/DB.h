@@ -1209,7 +1209,9 @@ class TDataLink : public TPersistent {
   bool Editing() const { return FEditing; }
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool Value);
-  bool Edit();
+  // Puts the dataset into edit (when its source allows it); answers whether
+  // the link is editing now.
+  virtual bool Edit();
   void UpdateRecord();
   // The row of the link's window that is the dataset's active record.
   int ActiveRecord() const;
@@ -1268,6 +1270,10 @@ class TFieldDataLink : public TDataLink {
   void SetFieldName(const String& Value);
   TField* Field() const { return FField; }
   bool CanModify() const;
+  // Asks first whether the field may change: a read-only link, dataset or
+  // field leaves the record alone and answers false, so that a control drops
+  // the key instead of raising.
+  bool Edit() override;
   bool Modified() const { return FModified; }
   void Modify() { FModified = true; }
   void Reset();

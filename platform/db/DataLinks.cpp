@@ -262,6 +262,16 @@ void TFieldDataLink::UpdateField() {
 
 bool TFieldDataLink::CanModify() const { return !ReadOnly() && FField && FField->CanModify(); }
 
+// A field that is not a data field (a lookup or calculated one) is changed
+// through the fields behind it: the dataset decides for it.
+bool TFieldDataLink::Edit() {
+  TDataSet* ds = DataSet();
+  const bool may =
+      !ReadOnly() && ds && ds->CanModify() && (!FField || FField->FieldKind != fkData || FField->CanModify());
+  if (may) TDataLink::Edit();
+  return Editing();
+}
+
 void TFieldDataLink::Reset() { RecordChanged(nullptr); }
 
 void TFieldDataLink::ActiveChanged() {

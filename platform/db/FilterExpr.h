@@ -59,7 +59,7 @@ class TFilterExpr {
     Pos = 0;
     Root = ParseOr();
     SkipBlanks();
-    if (Pos < Text.size()) Fail();
+    if (Pos < Text.size()) Fail("AND, OR or the end of the text");
   }
 
   bool Eval(TFilterOptions opts) {
@@ -68,7 +68,12 @@ class TFilterExpr {
   }
 
  private:
-  [[noreturn]] void Fail() const { DatabaseError("Filter expression incorrectly formed: " + Text, DS); }
+  // The refusal says what was expected and where.
+  [[noreturn]] void Fail(const char* Expected) const {
+    DatabaseError("Filter expression incorrectly formed: " + String(Expected) + " expected " +
+                      FilterTextPlace(Text, Pos) + ": " + Text,
+                  DS);
+  }
   [[noreturn]] void TooDeep() const { DatabaseError(FilterNestingMessage(), DS); }
 
   void SkipBlanks() {
@@ -144,7 +149,7 @@ class TFilterExpr {
       // parsed once either way: reading it again as a value would double the
       // work at every level of nesting.
       left = ParseOr();
-      if (!Punct(")")) Fail();
+      if (!Punct(")")) Fail("\")\"");
       SkipBlanks();
       if (ArithAhead()) left = ParseSum(ParseProduct(std::move(left)));
       else if (!(Pos < Text.size() && std::strchr("=<>", Text[Pos])) && !LikeAhead()) return left;
@@ -153,7 +158,7 @@ class TFilterExpr {
     }
     if (Keyword("is")) {
       bool neg = Keyword("not");
-      if (!Keyword("null")) Fail();
+      if (!Keyword("null")) Fail("NULL");
       auto n = Make(neg ? Node::IsNotNull : Node::IsNull);
       n->Kids.push_back(std::move(left));
       return n;
@@ -175,7 +180,8 @@ class TFilterExpr {
       n->Kids.push_back(ParseValue());
       if (Keyword("escape")) {
         auto e = ParseValue();
-        if (e->K != Node::Const || !e->Value.IsString() || e->Value.RawString().size() != 1) Fail();
+        if (e->K != Node::Const || !e->Value.IsString() || e->Value.RawString().size() != 1)
+          Fail("one character in quotes after ESCAPE");
         n->Escape = e->Value.RawString()[0];
       }
       return n;
@@ -230,10 +236,10 @@ class TFilterExpr {
   std::unique_ptr<Node> ParseValue() {
     Nest nest(*this);
     SkipBlanks();
-    if (Pos >= Text.size()) Fail();
+    if (Pos >= Text.size()) Fail("a value");
     char c = Text[Pos];
     if (c == '\'' || c == '"') {
-      ++Pos;
+      const std::size_t start = Pos++;
       String s;
       while (Pos < Text.size()) {
         if (Text[Pos] == c) {
@@ -246,7 +252,10 @@ class TFilterExpr {
         }
         s += Text[Pos++];
       }
-      if (Pos >= Text.size()) Fail();
+      if (Pos >= Text.size()) {
+        Pos = start;
+        Fail(c == '"' ? "a closing double quote for the text beginning" : "a closing quote for the text beginning");
+      }
       ++Pos;
       auto n = Make(Node::Const);
       n->Value = s;
@@ -254,7 +263,7 @@ class TFilterExpr {
     }
     if (c == '[') {
       std::size_t close = Text.find(']', Pos);
-      if (close == String::npos) Fail();
+      if (close == String::npos) Fail("\"]\" closing the field name beginning");
       auto n = FieldNode(Text.substr(Pos + 1, close - Pos - 1));
       Pos = close + 1;
       return n;
@@ -262,7 +271,7 @@ class TFilterExpr {
     if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.') {
       double v;
       std::size_t used = 0;
-      if (!dbtext::ParseNumber(std::string_view(Text).substr(Pos), v, false, &used)) Fail();
+      if (!dbtext::ParseNumber(std::string_view(Text).substr(Pos), v, false, &used)) Fail("a number");
       String num = Text.substr(Pos, used);
       Pos += used;
       auto n = Make(Node::Const);
@@ -276,14 +285,14 @@ class TFilterExpr {
     if (c == '(') {
       ++Pos;
       auto inner = ParseOr();
-      if (!Punct(")")) Fail();
+      if (!Punct(")")) Fail("\")\"");
       return inner;
     }
     std::size_t s = Pos;
     while (Pos < Text.size() && (std::isalnum(static_cast<unsigned char>(Text[Pos])) || Text[Pos] == '_' ||
                                  static_cast<unsigned char>(Text[Pos]) >= 0x80 || Text[Pos] == '.'))
       ++Pos;
-    if (s == Pos) Fail();
+    if (s == Pos) Fail("a field name, a number, a quoted text, TRUE, FALSE or NULL");
     String word = Text.substr(s, Pos - s);
     if (dbtext::EqualNoCase(word, "true") || dbtext::EqualNoCase(word, "false")) {
       auto n = Make(Node::Const);
@@ -297,11 +306,15 @@ class TFilterExpr {
     }
     SkipBlanks();
     if (Pos < Text.size() && Text[Pos] == '(') {
-      ++Pos;
       auto n = Make(Node::Func);
       n->Op = dbtext::Lower(word);
+      if (n->Op != "upper" && n->Op != "lower" && n->Op != "trim") {
+        Pos = s;
+        Fail("Upper, Lower or Trim");
+      }
+      ++Pos;
       n->Kids.push_back(ParseValue());
-      if (!Punct(")")) Fail();
+      if (!Punct(")")) Fail("\")\"");
       return n;
     }
     return FieldNode(word);
@@ -383,7 +396,7 @@ class TFilterExpr {
         if (n->Op == "upper") return dbtext::Upper(v.AsString());
         if (n->Op == "lower") return dbtext::Lower(v.AsString());
         if (n->Op == "trim") return dbtext::Trim(v.AsString());
-        Fail();
+        Fail("Upper, Lower or Trim");
       }
       case Node::Cmp: {
         Variant a = Evaluate(n->Kids[0].get()), b = Evaluate(n->Kids[1].get());

@@ -335,10 +335,18 @@ TDateTime TDateTimePicker::DateTime() {
 }
 
 void TDateTimePicker::SetDateTime(TDateTime Value) {
-  // The control keeps whole seconds. A value it cannot show (one that is no
-  // number included) is refused rather than dropped or made into another day.
-  const double v = std::floor(static_cast<double>(Value) * SecsPerDay + 0.5) / SecsPerDay;
-  RefuseUnshowable(v, FMinDate, FMaxDate, false);
+  // A value it cannot show (one that is no number included) is refused
+  // rather than dropped or made into another day; the limits are those of
+  // the value given. The control keeps whole seconds: where rounding would
+  // pass a limit (9999-12-31 23:59:59.6), the second inside is kept.
+  RefuseUnshowable(Value, FMinDate, FMaxDate, false);
+  const double given = static_cast<double>(Value) * SecsPerDay;
+  double v = std::floor(given + 0.5) / SecsPerDay;
+  try {
+    RefuseUnshowable(v, FMinDate, FMaxDate, false);
+  } catch (const EDateTimeError&) {
+    v = (v * SecsPerDay > given ? std::floor(given) : std::ceil(given)) / SecsPerDay;
+  }
   FDateTime = v;
   FChecked = true;
   SendValue();

@@ -16,16 +16,18 @@ namespace {
 TFilterWarning GWarning;
 
 // Thrown inside the parser when the text does not parse; caught by the
-// compilation, which then gives no filter. Reason says why when there is
-// more to say than that the text does not parse.
+// compilation, which then gives no filter. Reason says what was expected
+// and where.
 struct EFilterSyntax {
   String Reason;
 };
 
+// The text is UTF-8: a character beyond ASCII begins with a byte of 146 or
+// more, and every byte after the first belongs to the name with it.
 bool IsNameChar(unsigned char c, bool first) {
   if (std::strchr("!#$*+-/@_`", c) && c) return true;
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 146) return true;
-  return !first && ((c >= '0' && c <= '9') || c == ' ');
+  return !first && ((c >= '0' && c <= '9') || c == ' ' || c >= 0x80);
 }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -40,9 +42,16 @@ class TFilterParser {
  public:
   TFilterParser(const String& Text, TDataSet* Table) : Text(Text), Table(Table) {}
 
-  std::unique_ptr<TNode> Run() {
+  // Anything left after the condition is ignored. A filter must be a
+  // condition (ForFilter): a lone operand or sum (e.g. "Qty == 1", whose
+  // "==" ends the condition after "Qty") would filter by the truth of a
+  // value.
+  std::unique_ptr<TNode> Run(bool ForFilter) {
     auto root = Condition();
-    // Anything left after the condition is ignored.
+    if (ForFilter && (root->Kind == TNode::nkOperand || root->Kind == TNode::nkArithmetic)) {
+      SkipBlanks();
+      Refuse("a comparison (<, <=, =, >=, >, <>)");
+    }
     return root;
   }
 
@@ -59,6 +68,10 @@ class TFilterParser {
 
   void SkipBlanks() {
     while (Pos < Text.size() && IsBlank(Text[Pos])) ++Pos;
+  }
+
+  [[noreturn]] void Refuse(const String& Expected) const {
+    throw EFilterSyntax{Expected + " expected " + FilterTextPlace(Text, Pos)};
   }
 
   // The next token, not consumed; empty when nothing fits. Where an operand
@@ -173,11 +186,15 @@ class TFilterParser {
       RightOperand = false;
       auto inner = Condition();
       RightOperand = outer;
-      if (!AcceptToken(")")) throw EFilterSyntax{};
+      if (!AcceptToken(")")) Refuse("\")\"");
       return inner;
     }
     String t = NextToken(true).substr(0, 64);
-    if (!AcceptToken(t)) throw EFilterSyntax{};
+    if (!AcceptToken(t)) {
+      if (Pos < Text.size() && Text[Pos] == '"')
+        Refuse("a closing double quote for the text beginning");
+      Refuse("a field name, a number or a text in double quotes");
+    }
     auto n = std::make_unique<TNode>();
     n->Text = t;
     n->Nesting = 2;
@@ -199,7 +216,7 @@ class TFilterParser {
         String msg = left->Text + "\n" + "Field not found in Table. ";
         if (GWarning) GWarning(msg);
         else MessageDlg(msg, mtWarning, TMsgDlgButtons{mbOK}, 0);
-        throw EFilterSyntax{};
+        throw EFilterSyntax{"a field of the table expected on the left of \"" + op + "\", not \"" + left->Text + "\""};
       }
       // In a calculation a field on the right ("Price * Qty") stays a field.
       const bool fieldOperand = kind == TNode::nkArithmetic && right->Kind == TNode::nkOperand && IsField(right->Text);
@@ -286,7 +303,8 @@ String ValueOf(const TNode* n) {
     case 0:
       // A field reference; a name the dataset's bracket syntax cannot hold
       // is refused rather than written into the filter.
-      if (n->Text.find_first_of("[]") != String::npos || n->Text.empty()) throw EFilterSyntax{};
+      if (n->Text.find_first_of("[]") != String::npos || n->Text.empty())
+        throw EFilterSyntax{"a field name without \"[\" or \"]\" expected, not \"" + n->Text + "\""};
       return "[" + n->Text + "]";
     case 1: return QuotedStr(ConstantText(n->Text));
     case 2: return NumberText(StrToFloat(n->Text));
@@ -304,7 +322,7 @@ String ValueOf(const TNode* n) {
     case 7: return IntToStr(StrToInt(n->Text));
     case 9: return IntToStr(static_cast<short>(StrToInt(n->Text)));
   }
-  throw EFilterSyntax{};
+  throw EFilterSyntax{"a value of a known type expected for \"" + n->Text + "\""};
 }
 
 String Write(const TNode* n) {
@@ -328,7 +346,7 @@ String Write(const TNode* n) {
       // zero leaves the record out.
       return "(" + Write(n->Left.get()) + " " + n->Text + " " + Write(n->Right.get()) + ")";
   }
-  throw EFilterSyntax{};
+  throw EFilterSyntax{"an operator expected, not \"" + n->Text + "\""};
 }
 
 }  // namespace
@@ -361,20 +379,24 @@ TNode::~TNode() {
   while (next) next = std::move(next->Left);
 }
 
-std::unique_ptr<TNode> ParseFilter(const String& Text, TDataSet* Table, String* Reason) {
+namespace {
+std::unique_ptr<TNode> Parse(const String& Text, TDataSet* Table, String* Reason, bool ForFilter) {
   try {
-    return TFilterParser(Text, Table).Run();
+    return TFilterParser(Text, Table).Run(ForFilter);
   } catch (const EFilterSyntax& e) {
     if (Reason) *Reason = e.Reason;
     return nullptr;
   }
 }
+}  // namespace
+
+std::unique_ptr<TNode> ParseFilter(const String& Text, TDataSet* Table, String* Reason) {
+  return Parse(Text, Table, Reason, false);
+}
 
 String CompileFilter(const String& Text, TDataSet* Table, String* Reason) {
-  auto root = ParseFilter(Text, Table, Reason);
-  // A filter is a condition: a lone operand or sum (e.g. "Qty == 1", whose
-  // "==" ends the condition after "Qty") would filter by the truth of a value.
-  if (!root || root->Kind == TNode::nkOperand || root->Kind == TNode::nkArithmetic) return String();
+  auto root = Parse(Text, Table, Reason, true);
+  if (!root) return String();
   try {
     return Write(root.get());
   } catch (const EFilterSyntax& e) {

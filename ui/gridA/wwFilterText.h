@@ -45,9 +45,9 @@ using TFilterWarning = std::function<void(const String&)>;
 void SetFilterWarning(TFilterWarning Warning);
 
 // Parses `Text` for `Table` and returns the dataset Filter text, or an empty
-// string when the text does not parse; `Reason`, when given, then tells why
-// when there is more to say than that (the nesting limit). Conversion errors
-// of constants (EConvertError) reach the caller.
+// string when the text does not parse; `Reason`, when given, then says what
+// was expected and where. Conversion errors of constants (EConvertError)
+// reach the caller.
 String CompileFilter(const String& Text, TDataSet* Table, String* Reason = nullptr);
 
 // Parses `Text` into its tree (nullptr when it does not parse).
@@ -59,6 +59,6 @@ void DropFilter(TDataSet* DataSet, String& Handle);
 // Compiles `Text` and installs it on `Table` (see the .cpp). False when the
 // text does not compile, a constant cannot be read as its field's type, or
 // the dataset refuses the result; the previous filter is then removed,
-// `Handle` cleared and `Reason`, when given, says why (empty for a text that
-// does not parse). It raises nothing of its own.
+// `Handle` cleared and `Reason`, when given, says why. It raises nothing of
+// its own.
 bool ApplyFilterText(const String& Text, TDataSet* Table, String& Handle, bool Opening, String* Reason = nullptr);

@@ -78,6 +78,9 @@ void TwwCustomTransparentPanel::Paint() {
   bevel(BevelOuter());
   Frame3D(c, r, Color(), Color(), BorderWidth());
   bevel(BevelInner());
+  // What is owed within the panel (its child windows) is painted at once,
+  // so that the parent showing through and the children stay together.
+  if (HandleAllocated()) UpdateWindow(Handle());
 }
 
 // ---------------------------------------------------------------------------

@@ -1275,18 +1275,52 @@ void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
       FEntryText = Text();
       return;
     }
-    if (Accept && !FFound && !FGrid->FDisplayText.empty() && Text() != FGrid->FDisplayText) {
-      bool accept = freeText && Style == csDropDown;
-      if (OnNotInList) {
-        FlagGuard restoring(FRestoring);
-        accept = true;
-        OnNotInList(this, LookupTable(), Text(), accept);
-      }
-      if (!accept) {
-        hide();
-        RestoreEntry();
-        Invalidate();
-        return;
+    // A text that no lookup record holds, taken by Enter, Tab or a click.
+    const bool foundAtStart = FFound;
+    const bool bound = DataSource() && DataSource()->DataSet();
+    bool newTaken = false, newWritten = false;
+    if (Accept && !FFound && !(bound && !FDataLink->Editing() && !IsLinkedDataField())) {
+      hide();
+      Invalidate();
+      FFound = true;
+      if ((Style == csDropDown && freeText) || OnNotInList) {
+        bool accept = true;
+        // A text shown at entry was taken before: it is not asked about again.
+        if (OnNotInList && !Text().empty() && Text() != FEntryText) {
+          {
+            FlagGuard restoring(FRestoring);
+            OnNotInList(this, LookupTable(), Text(), accept);
+          }
+          PostMouseUpToActiveControl();
+        }
+        if (!accept) {
+          RestoreEntry();
+          return;
+        }
+        newTaken = true;
+        FEntryText = Text();
+        if (freeText) {
+          FGrid->FValues[0] = Text();
+          FGrid->FDisplayText = Text();
+          if (Field() && !IsLinkedDataField() && Field()->AsString() != Text()) {
+            FlagGuard busy(FBusy);
+            Field()->SetText(Text());
+            newWritten = true;
+          }
+        } else if (!IsLinkedDataField()) {
+          TField* l1 = LookupFieldAt(0);
+          FGrid->FValues[0] = l1 ? l1->AsString() : String();
+          if (!bound) {
+            FlagGuard internal(FInternalUpdate);
+            SetText(FTextBeforeSearch);
+          }
+        }
+      } else if (Text() != FEntryText) {
+        // Only a record of the list may be chosen: the text at entry returns.
+        FlagGuard internal(FInternalUpdate);
+        SetText(FEntryText);
+        FGrid->FDisplayText = FEntryText;
+        if (!IsLinkedDataField()) FGrid->FValues[0] = FEntryValue;
       }
     }
     bool modified = false;
@@ -1329,10 +1363,16 @@ void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
             }
           }
         }
-        FInternalUpdate = true;
-        SetText(FGrid->FDisplayText);
-        FInternalUpdate = false;
+        FlagGuard internal(FInternalUpdate);
+        if (!modified && Style == csDropDownList && !foundAtStart) {
+          // Nothing was chosen: the text at entry returns.
+          SetText(FEntryText);
+          if (OnNotInList && !newTaken) FGrid->FValues[0] = FEntryValue;
+        } else {
+          SetText(FGrid->FDisplayText);
+        }
       }
+      modified = modified || newWritten;
     } else {
       RestoreEntry();
     }
@@ -1340,6 +1380,14 @@ void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
     Invalidate();
     if (!IsTextEditable()) HideEditCaret();
     if (modified) {
+      // The lookup table shows what a taken value may have added to it.
+      if (TDataSet* t = LookupTable(); t && t->Active()) {
+        auto* table = dynamic_cast<TwwTable*>(t);
+        int none = 0;
+        CountGuard finding(table ? table->InFindRecordCount : none);
+        t->UpdateCursorPos();
+        t->Resync(TResyncModes{});
+      }
       FEntryText = Text();
       FEntryValue = FGrid->FValues[0];
     }

@@ -660,6 +660,27 @@ std::vector<String> TwwFilterDialog::RangeLines(const TwwFieldInfo& C, const Str
   return lines;
 }
 
+namespace {
+// A record whose field is null matches a value criterion only through the
+// null word: one of an OR list, or every value of an AND list (or the one
+// value) being it.
+bool NullMatches(const TwwFieldInfo& C, TwwFieldOperators* Operators) {
+  const std::vector<String> tokens = ValueTokens(C.FilterValue, Operators);
+  auto isNull = [&](const String& t) { return SameText(Trim(t), Operators->NullChar()); };
+  if (FindValueOperator(C.FilterValue, Operators) == voOr) return std::any_of(tokens.begin(), tokens.end(), isNull);
+  return !tokens.empty() && std::all_of(tokens.begin(), tokens.end(), isNull);
+}
+
+// The condition of a non-matching line, which the connector line negates:
+// a comparison with a null is unknown, and its negation would drop the
+// record that the record matcher keeps (a null matches no value). Such a
+// field counts as not matching.
+String NonMatchingLine(const TwwFieldInfo& C, TwwFieldOperators* Operators, const String& Line, const String& Column) {
+  if (!C.NonMatching || C.MatchType == mtRange || Line.empty() || NullMatches(C, Operators)) return Line;
+  return "(" + Line + " and " + Column + " is not NULL)";
+}
+}  // namespace
+
 std::vector<String> TwwFilterDialog::BuildSQLConditions() {
   if (FFields.empty()) FetchFields();
   std::vector<String> lines;
@@ -673,7 +694,7 @@ std::vector<String> TwwFilterDialog::BuildSQLConditions() {
         lines.push_back(first ? "  not" : "  and not");
       else if (!first)
         lines.push_back(" and");
-      lines.push_back(SQLValueLine(c, *info, true));
+      lines.push_back(NonMatchingLine(c, FOperators.get(), SQLValueLine(c, *info, true), ColumnText(*info)));
     } else {
       std::vector<String> r = RangeLines(c, ColumnText(*info), info->DataType, info->Size, true);
       if (r.empty()) continue;
@@ -697,7 +718,8 @@ std::vector<String> TwwFilterDialog::BuildFilterConditions() {
     TwwDBFieldInfo info{f->FieldName, f->FieldName, "", f->DataType(), f->DisplayLabel(), f->Size()};
     std::vector<String> cond;
     if (c.MatchType != mtRange) {
-      String line = SQLValueLine(c, info, false);
+      const String column = FPropertyOptions->UseBracketsAroundFields ? "[" + f->FieldName + "]" : f->FieldName;
+      String line = NonMatchingLine(c, FOperators.get(), SQLValueLine(c, info, false), column);
       if (!line.empty()) cond.push_back(line);
     } else {
       String column = FPropertyOptions->UseBracketsAroundFields ? "[" + f->FieldName + "]" : f->FieldName;

@@ -241,6 +241,37 @@ TEST_F(DataSetTest, FilterLikeWithAnEscapeMatchesWildcardsLiterally) {
   }
 }
 
+// A Filter text that cannot be read is refused with what was expected and
+// where: the position counts characters from 1, the text near it follows.
+TEST_F(DataSetTest, FilterRefusalSaysWhatWasExpectedAndWhere) {
+  TADOQuery* q = Query("select * from AreaInfoCL");
+  struct Case {
+    const char* Filter;
+    const char* Reason;
+  };
+  const Case cases[] = {
+      {"AreaName = 'abc", "a closing quote for the text beginning expected at position 12, near \"'abc\""},
+      {"(AreaID = 1", "\")\" expected at the end of the text"},
+      {"AreaID = 1 or", "a value expected at the end of the text"},
+      {"AreaID = = 1", "a field name, a number, a quoted text, TRUE, FALSE or NULL expected at position 10, near "
+                       "\"= 1\""},
+      {"AreaID is 1", "NULL expected at position 11, near \"1\""},
+      {"Shout(AreaName) = 'x'", "Upper, Lower or Trim expected at position 1, near \"Shout(AreaNa\""},
+      {"AreaID = 1 junk", "AND, OR or the end of the text expected at position 12, near \"junk\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Filter);
+    try {
+      q->SetFilter(c.Filter);
+      q->SetFiltered(true);
+      ADD_FAILURE() << "taken";
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(e.Message, "Filter expression incorrectly formed: " + String(c.Reason) + ": " + c.Filter);
+    }
+    q->SetFiltered(false);
+  }
+}
+
 // A comparison with a null is unknown, and so is arithmetic on one; NOT, AND
 // and OR carry the unknown on as SQL does, and a record is kept only when
 // the whole expression is true.

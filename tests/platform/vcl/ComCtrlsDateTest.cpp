@@ -133,11 +133,12 @@ TEST_F(DateVclTest, DatesThePickerCannotShowAreRefused) {
       {inf, &above, nullptr},
       {1e300, &above, nullptr},
       {EncodeDate(9999, 12, 31) + 1, &above, nullptr},
-      {EncodeDate(9999, 12, 31) + (SecsPerDay - 0.4) / SecsPerDay, &above, nullptr},  // rounds to 10000-01-01
       {-inf, &below, nullptr},
       {-1e300, &below, nullptr},
       {EncodeDate(1600, 12, 31), &below, nullptr},
       {EncodeDateTime(9999, 12, 31, 23, 59, 59, 0), nullptr, "9999-12-31 23:59:59"},
+      // Within the last day, although it would round to 10000-01-01.
+      {EncodeDate(9999, 12, 31) + (SecsPerDay - 0.4) / SecsPerDay, nullptr, "9999-12-31 23:59:59"},
       {EncodeDate(1601, 1, 1), nullptr, "1601-01-01 00:00:00"},
   };
   for (const Case& c : cases) {

@@ -241,6 +241,39 @@ TEST_F(FilterTextTest, ConversionErrorsReachTheCaller) {
   }
 }
 
+// A text that cannot be read is refused with what was expected and where
+// (the position counts characters from 1, the text near it follows); no
+// filter is left in force.
+TEST_F(FilterTextTest, RefusalsSayWhatWasExpectedAndWhere) {
+  struct Case {
+    String Text;
+    const char* Reason;
+  } cases[] = {
+      {"Name = \"Cola", "a closing double quote for the text beginning expected at position 8, near \"\"Cola\""},
+      {"((Qty = 3)", "\")\" expected at the end of the text"},
+      {"Qty = 3 OR", "a field name, a number or a text in double quotes expected at the end of the text"},
+      {"Qty = 3 AND\nName = \"Cola\"", "a field name, a number or a text in double quotes expected at position 12 (a "
+                                        "line break)"},
+      {"Qty = 3 AND [Ice Tea] = 1", "a field name, a number or a text in double quotes expected at position 13, "
+                                    "near \"[Ice Tea] = \""},
+      {"Na me = \"Cola\"", "a field of the table expected on the left of \"=\", not \"Na me\""},
+      {"Qty", "a comparison (<, <=, =, >=, >, <>) expected at the end of the text"},
+      {"Qty == 3", "a comparison (<, <=, =, >=, >, <>) expected at position 5, near \"== 3\""},
+      {"名称 = 3 AND (Qty = \"x", "a field of the table expected on the left of \"=\", not \"名称\""},
+      {"Qty = 3 AND (Qty = 4 OR (", "a field name, a number or a text in double quotes expected at the end of the "
+                                    "text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    ASSERT_TRUE(ApplyFilterText("Qty = 1", Q, Handle, false));
+    String reason;
+    EXPECT_FALSE(ApplyFilterText(c.Text, Q, Handle, false, &reason));
+    EXPECT_EQ(reason, c.Reason);
+    EXPECT_TRUE(Handle.empty());
+    EXPECT_EQ(Codes(), "D1,D2,D3,D4");
+  }
+}
+
 TEST_F(FilterTextTest, DeepNestingIsRefusedNotOverflowed) {
   auto nested = [](int n) { return String(n, '(') + "Qty = 1" + String(n, ')'); };
   EXPECT_TRUE(ApplyFilterText(nested(100), Q, Handle, false));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gridA/wwSpeedButton.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
@@ -250,6 +251,29 @@ TEST_F(SpeedButtonTest, TransparentPanelInvalidatesParentAreaAndChildren) {
   child->Invalidated = 0;
   loose->Invalidate();
   EXPECT_EQ(child->Invalidated, 0);
+}
+
+// A transparent panel brings its window up to date as soon as it has
+// painted: a child window it holds is painted with it, not later.
+TEST_F(SpeedButtonTest, TransparentPanelUpdatesItsWindowAfterPainting) {
+  for (bool transparent : {true, false}) {
+    SCOPED_TRACE(transparent);
+    auto* panel = new TwwCustomTransparentPanel(Form.get());
+    panel->SetTransparent(transparent);
+    panel->SetParent(Form.get());
+    panel->SetBounds(20, 30, 200, 60);
+    auto* child = new TPanel(Form.get());
+    child->SetParent(panel);
+    child->SetBounds(10, 10, 40, 30);
+    Application->ProcessMessages();
+    InvalidateRect(child->Handle(), nullptr, TRUE);
+    InvalidateRect(panel->Handle(), nullptr, TRUE);
+    SendMessage(panel->Handle(), WM_PAINT, 0, 0);
+    RECT owed{};
+    EXPECT_EQ(GetUpdateRect(child->Handle(), &owed, FALSE) == FALSE, transparent);
+    delete child;
+    delete panel;
+  }
 }
 
 // A transparent panel moved on its parent invalidates itself, so that the

@@ -2112,4 +2112,150 @@ TEST_F(ThreeKeyPickTest, DialogPickWritesEveryKey) {
   EXPECT_EQ(Keys(), "2/A/S");
 }
 
+
+// A pick that keeps the first key and changes the others (1/B/L to 1/A/S)
+// shows every new key in the record at once, before the focus moves.
+TEST_F(ThreeKeyPickTest, PickKeepingTheFirstKeyWritesTheOthers) {
+  Run("insert into Dishes values (1, 'A', 'S', '小汉堡')");
+  Dishes->Close();
+  Dishes->Open();
+  enum Way { Enter, Click, Typed };
+  const struct {
+    Way How;
+    const char* Name;
+  } cases[] = {{Enter, "Up, Enter"}, {Click, "click on the row"}, {Typed, "a typed name, Enter"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Lines->Close();
+    Run("update Lines set Code = 1, Kind = 'B', Size = 'L'");
+    Lines->Open();
+    auto* combo = MakeCombo<TwwDBCustomLookupCombo>(true);
+    ASSERT_EQ(combo->Text(), "大汉堡");
+    SimulateKey(VK_F4);
+    Pump();
+    ASSERT_TRUE(combo->ListVisible());
+    if (c.How == Click) {
+      POINT r = InList(combo, 0);
+      SimulateClick(r.x, r.y);
+    } else {
+      if (c.How == Enter) SimulateKey(VK_UP);
+      if (c.How == Typed) SimulateText("小汉");
+      SimulateKey(VK_RETURN);
+    }
+    Pump();
+    EXPECT_FALSE(combo->ListVisible());
+    ASSERT_TRUE(combo->Focused());
+    EXPECT_EQ(Keys(), "1/A/S");
+    EXPECT_EQ(combo->Text(), "小汉堡");
+    Other->SetFocus();
+    Pump();
+    if (Lines->State() != dsBrowse) Lines->Post();
+    EXPECT_EQ(Keys(), "1/A/S");
+  }
+}
+
+// A display field that is the lookup field itself takes a text that no
+// lookup record holds, with the list open or closed, by Enter, Tab or a
+// click elsewhere; OnNotInList, when assigned, decides.
+class FreeTextTest : public GridADbTest {
+ protected:
+  void SetUp() override {
+    GridADbTest::SetUp();
+    Run("create table Names (Name varchar(20))");
+    Run("insert into Names values ('Amy'), ('Bob'), ('Carl')");
+    Run("create table Notes (Id integer primary key, Who varchar(20))");
+    Run("insert into Notes values (1, 'Bob')");
+    Names = Open("select * from Names order by Name");
+    Notes = Open("select * from Notes");
+    Source = new TDataSource(Owner.get());
+    Source->SetDataSet(Notes);
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(100, 100, 380, 260);
+    Combo = new TwwDBCustomLookupCombo(Form.get());
+    Combo->SetParent(Form.get());
+    Combo->SetBounds(16, 16, 180, 24);
+    Combo->SetLookupTable(Names);
+    Combo->SetLookupField("Name");
+    Combo->SetDataSource(Source);
+    Combo->SetDataField("Who");
+    Other = new TEdit(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(16, 200, 120, 24);
+    Form->Show();
+    Pump();
+  }
+  void TearDown() override {
+    Pump();
+    Form.reset();
+    GridADbTest::TearDown();
+  }
+  String Who() { return Notes->FieldByName("Who")->AsString(); }
+  TListedQuery* Names = nullptr;
+  TListedQuery* Notes = nullptr;
+  TDataSource* Source = nullptr;
+  std::unique_ptr<TForm> Form;
+  TwwDBCustomLookupCombo* Combo = nullptr;
+  TEdit* Other = nullptr;
+};
+
+TEST_F(FreeTextTest, TextInNoRecordReachesTheField) {
+  enum Way { Enter, Tab, Elsewhere };
+  enum Event { NoEvent, Accepting, Refusing };
+  const char* ways[] = {"Enter", "Tab", "click elsewhere"};
+  const char* events[] = {"no event", "event accepting", "event refusing"};
+  int clicks = 0;
+  for (bool open : {true, false})
+    for (Way how : {Enter, Tab, Elsewhere})
+      for (Event event : {NoEvent, Accepting, Refusing}) {
+        SCOPED_TRACE(String(open ? "list open, " : "list closed, ") + ways[how] + ", " + events[event]);
+        if (Notes->State() != dsBrowse) Notes->Cancel();
+        Notes->Close();
+        Run("update Notes set Who = 'Bob'");
+        Notes->Open();
+        NotInList ask;
+        ask.Answer = event == Accepting;
+        Combo->OnNotInList = event == NoEvent ? TwwNotInListEvent() : TwwNotInListEvent(&ask, &NotInList::Ask);
+        Combo->SetFocus();
+        Pump();
+        ASSERT_EQ(Combo->Text(), "Bob");
+        Combo->SelectAll();
+        if (open) {
+          SimulateKey(VK_F4);
+          Pump();
+          ASSERT_TRUE(Combo->ListVisible());
+        }
+        SimulateText("Zed");
+        Pump();
+        ASSERT_EQ(Combo->Text(), "Zed");
+        if (how == Elsewhere) {
+          // Two clicks in a row on one spot would make a double click.
+          POINT o{(clicks++ % 2) ? 60 : 10, 10};
+          ClientToScreen(Other->Handle(), &o);
+          SimulateClick(o.x, o.y);
+        } else {
+          SimulateKey(how == Enter ? VK_RETURN : VK_TAB);
+        }
+        Pump();
+        EXPECT_FALSE(Combo->ListVisible());
+        const String taken = event == Refusing ? "Bob" : "Zed";
+        // With the list closed, Enter leaves the text in the combo until the
+        // record is posted.
+        const bool waits = !open && how == Enter;
+        EXPECT_EQ(Who(), waits ? "Bob" : taken);
+        if (!waits) {
+          EXPECT_EQ(Combo->Text(), taken);
+        }
+        Other->SetFocus();
+        Pump();
+        if (Notes->State() != dsBrowse) Notes->Post();
+        EXPECT_EQ(Who(), taken);
+        EXPECT_EQ(Combo->Text(), taken);
+        EXPECT_EQ(ask.Calls, event == NoEvent ? 0 : 1);
+        if (event != NoEvent) {
+          EXPECT_EQ(ask.Value, "Zed");
+        }
+        Combo->OnNotInList = {};
+      }
+}
+
 }  // namespace

@@ -116,7 +116,8 @@ TEST_F(FilterTest, WhereTextForATableOfCriteria) {
   Dialog->FieldInfo().back().MaxValue = "王";
   Add("Balance", mtRange, "").MaxValue = "2";
   EXPECT_EQ(Joined(Dialog->BuildSQLConditions()),
-            "  not|(Id=3)| and|   Name >= 'A'| and|   Name <= '王\xF4\x8F\xBF\xBF'| and|   Balance <= 2|");
+            "  not|((Id=3) and Id is not NULL)| and|   Name >= 'A'| and|   Name <= '王\xF4\x8F\xBF\xBF'| and|"
+            "   Balance <= 2|");
 }
 
 TEST_F(FilterTest, ValuesThatCannotBeNumbersAreRefused) {
@@ -212,6 +213,55 @@ TEST_F(FilterTest, FilterTextQuotesAndCutsValues) {
   Add("Note", mtExact, "O'Brien", true);
   Dialog->ApplyLocalFilter();
   EXPECT_EQ(Names(), (std::vector<String>{"Jones"}));
+}
+
+// A non-matching line keeps the records whose field is null (a null matches
+// no value), whichever way the criteria filter: the record matcher, the
+// dataset's Filter text, both, or the rewritten statement.
+TEST_F(FilterTest, NonMatchingLineKeepsNullsForEveryFilterType) {
+  Run("insert into Members (Id, Name) values (7, '无名')");
+  Query->Close();
+  Query->Open();
+  struct Line {
+    const char* field;
+    unsigned char match;
+    const char* value;
+  };
+  const struct {
+    std::vector<Line> lines;
+    const char* names;
+  } cases[] = {
+      {{{"Note", mtExact, "加辣"}}, "王五,Smith,Jones,王小明,Adams,无名,"},
+      {{{"Note", mtStart, "50"}}, "张三,王五,Jones,王小明,Adams,无名,"},
+      {{{"Balance", mtExact, "20"}}, "张三,Smith,Jones,王小明,Adams,无名,"},
+      {{{"Note", mtExact, "加辣 or x_y"}}, "王五,Smith,Jones,王小明,无名,"},
+      {{{"Name", mtStart, "王"}, {"Note", mtExact, "加辣"}}, "Smith,Jones,Adams,无名,"},
+  };
+  enum Type { Matcher, FilterText, Both, Statement };
+  const char* typeNames[] = {"record matcher", "Filter text", "both", "statement"};
+  for (Type type : {Matcher, FilterText, Both, Statement})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(String(typeNames[type]) + ": " + c.lines[0].field + " " + c.lines[0].value);
+      Query->Close();
+      Query->SetFiltered(false);
+      Query->SetFilter("");
+      Query->OnFilterRecord = TFilterRecordEvent();
+      Query->Open();
+      Dialog->FieldInfo().clear();
+      for (const Line& l : c.lines) Add(l.field, l.match, l.value, true).NonMatching = true;
+      if (type == Statement) {
+        Dialog->SetFilterMethod(fdByQueryModify);
+        Dialog->ApplySQLFilter();
+      } else {
+        Dialog->SetFilterMethod(fdByFilter);
+        Dialog->FilterPropertyOptions()->DatasetFilterType =
+            type == Matcher ? fdUseOnFilter : type == FilterText ? fdUseFilterProp : fdUseBothFilterTypes;
+        Dialog->ApplyLocalFilter();
+      }
+      String got;
+      for (const String& n : Names()) got += n + ",";
+      EXPECT_EQ(got, c.names);
+    }
 }
 
 TEST_F(FilterTest, RecordMatcherFiltersLocally) {

@@ -203,12 +203,13 @@ TEST_F(TableTest, FilterLinesThroughTheTable) {
     t->SetwwFilter(&lines);
     EXPECT_EQ(Names(t), c.Rows) << c.Text;
   }
-  // A text that does not compile is refused with a warning.
+  // A text that does not compile is refused with a warning that says what
+  // was expected and where.
   lines.Clear();
   lines.Add("(Price > 4");
   Answered(std::function<void()>([&] { t->SetwwFilter(&lines); }));
   ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_EQ(Boxes[0], "Fail to set filter");
+  EXPECT_EQ(Boxes[0], "Fail to set filter\n\")\" expected at the end of the text");
   EXPECT_EQ(t->wwFilter()->Strings(0), "(Price > 4");
 
   // A constant that is no value of its field is refused with the reason, not
