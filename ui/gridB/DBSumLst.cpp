@@ -393,6 +393,12 @@ void TDBSumListProducer::HookDataSetEvents() {
 void TDBSumListProducer::RestoreDataSetEvents() {
   if (!FDataSet || !FEventsHooked) return;
   TSumListHookEh* hook = FHook;
+  if (!hook) {
+    // Marked hooked without handlers (a grid being designed).
+    FEventsHooked = false;
+    FBookmarkList->Clear();
+    return;
+  }
   const TSumListSavedEventsEh own = hook->Own();
   bool stillCalled = false;
   auto unlink = [&](TDataSetNotifyEvent& slot, SavedMember member) {

@@ -115,42 +115,6 @@ class TDBSum : public TCollectionItem {
 
  private:
   friend class TDBSumListProducer;
-
-// The dataset handlers an engine replaced, and the master's AfterScroll.
-struct TSumListSavedEventsEh {
-  TDataSetNotifyEvent AfterEdit, AfterInsert, AfterOpen, AfterPost, AfterScroll, BeforeDelete, AfterClose,
-      AfterCancel, MasterAfterScroll;
-};
-
-// The object whose handlers an engine installs on a dataset. While the engine
-// is hooked in they call the engine's handlers; when the engine stops or is
-// freed while a component that came later still calls one of them (it saved
-// the handler and chained to it), the hook stays behind as a plain forwarder
-// to what it saved, until the dataset and its master are freed. So nothing
-// in a chain ever calls a freed or stopped engine, and nothing is dropped.
-class TSumListHookEh : public TComponent {
-  QUILLA_CLASS(TSumListHookEh, TComponent)
- public:
-  TSumListHookEh(TDBSumListProducer* Producer, TDataSet* DataSet, TDataSet* MasterSet);
-  TSumListSavedEventsEh Saved;
-  TSumListSavedEventsEh Own();
-  TDBSumListProducer* Producer = nullptr;
-  TDataSet* DataSet = nullptr;
-  TDataSet* MasterSet = nullptr;
-
-  void AfterEdit(TDataSet* D);
-  void AfterInsert(TDataSet* D);
-  void AfterOpen(TDataSet* D);
-  void AfterPost(TDataSet* D);
-  void AfterScroll(TDataSet* D);
-  void BeforeDelete(TDataSet* D);
-  void AfterClose(TDataSet* D);
-  void AfterCancel(TDataSet* D);
-  void MasterAfterScroll(TDataSet* D);
-
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-};
   String FFieldName;
   TGroupOperation FGroupOperation = goSum;
   TSumTotalEh FAggregateValue = 0;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "FooterValueCases.h"
 #include "GridDbTest.h"
 #include "WaitTestUtil.h"
 #include "classes/Streaming.h"
@@ -2752,17 +2753,18 @@ TEST_F(DBGridEhTest, MovesPassOverColumnsNarrowerThanOnePixel) {
     int start;
     BYTE key;
     UINT mods;
-    int want;
+    int want, record;
   } cases[] = {
-      {"Right over a zero width", {130, 0, 150, 60, 100}, 0, VK_RIGHT, 0, 2},
-      {"Right over -100 and -7", {130, -100, -7, 60, 100}, 0, VK_RIGHT, 0, 3},
-      {"Left over -100 and -7", {130, -100, -7, 60, 100}, 3, VK_LEFT, 0, 0},
-      {"Left into a frozen zero width", {0, 90, 150, 60, 100}, 1, VK_LEFT, 0, 1},
-      {"Right past the frozen columns", {130, 0, 0, 60, 100}, 0, VK_RIGHT, 0, 3},
-      {"Right with none left", {130, 90, 150, 60, 0}, 3, VK_RIGHT, 0, 3},
-      {"Tab over zero widths", {130, 0, -7, 60, 100}, 0, VK_TAB, 0, 3},
-      {"Shift+Tab over zero widths", {130, 0, -7, 60, 100}, 3, VK_TAB, SIM_SHIFT, 0},
-      {"Shift+Tab over a frozen zero width", {0, 90, 150, 60, 100}, 2, VK_TAB, SIM_SHIFT, 1},
+      {"Right over a zero width", {130, 0, 150, 60, 100}, 0, VK_RIGHT, 0, 2, 1},
+      {"Right over -100 and -7", {130, -100, -7, 60, 100}, 0, VK_RIGHT, 0, 3, 1},
+      {"Left over -100 and -7", {130, -100, -7, 60, 100}, 3, VK_LEFT, 0, 0, 1},
+      {"Left into a frozen zero width", {0, 90, 150, 60, 100}, 1, VK_LEFT, 0, 1, 1},
+      {"Right past the frozen columns", {130, 0, 0, 60, 100}, 0, VK_RIGHT, 0, 3, 1},
+      {"Right with none left", {130, 90, 150, 60, 0}, 3, VK_RIGHT, 0, 3, 1},
+      {"Tab over zero widths", {130, 0, -7, 60, 100}, 0, VK_TAB, 0, 3, 1},
+      {"Shift+Tab over zero widths", {130, 0, -7, 60, 100}, 3, VK_TAB, SIM_SHIFT, 0, 1},
+      {"Shift+Tab onto a frozen zero width", {0, 90, 150, 60, 100}, 1, VK_TAB, SIM_SHIFT, 1, 1},
+      {"Tab past the row's end over a frozen zero width", {0, 90, 150, 60, 100}, 4, VK_TAB, 0, 1, 2},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -2773,7 +2775,7 @@ TEST_F(DBGridEhTest, MovesPassOverColumnsNarrowerThanOnePixel) {
     ASSERT_EQ(g->SelectedIndex(), k.start);
     Press(k.key, k.mods);
     EXPECT_EQ(g->SelectedIndex(), k.want);
-    EXPECT_EQ(query->RecNo(), 1);
+    EXPECT_EQ(query->RecNo(), k.record);
     EXPECT_GE(g->ColWidths(g->DataColToGridCol(g->SelectedIndex())), 1);
   }
 }
@@ -2803,19 +2805,11 @@ TEST_F(DBGridEhTest, FootersShowSumsBeyondRangeInfinityAndNaNAsTheyAre) {
   g->SetDataSource(source);
   g->SumList()->SetActive(true);
   PumpVcl();
-  auto money = [](const char* amount) { return CurrToStrF(StrToCurr(amount), ffCurrency, FormatSettings.CurrencyDecimals); };
-  struct Case {
-    const char* what;
-    std::vector<const char*> values;  // V of each row; M is 12.5 in each
-    String sum, avg;
-  } cases[] = {
-      {"in range", {"12.5", "0.25", "NULL"}, "12.75", "6.375"},
-      {"1e300", {"12.5", "1e300", "NULL"}, "1E300", "5E299"},
-      {"plus infinity", {"12.5", "1e999"}, "INF", "INF"},
-      {"minus infinity", {"12.5", "-1e999", "NULL"}, "-INF", "-INF"},
-      {"both infinities", {"1e999", "-1e999"}, "NAN", "NAN"},
+  auto money = [](const char* amount) {
+    return CurrToStrF(StrToCurr(amount), ffCurrency, FormatSettings.CurrencyDecimals);
   };
-  for (const Case& k : cases) {
+  // V of each row as the case has it; M is 12.5 in each.
+  for (const FooterValueCase& k : FooterValueCases()) {
     SCOPED_TRACE(k.what);
     conn->Execute("delete from Readings");
     for (const char* v : k.values) conn->Execute(String("insert into Readings (V, M) values (") + v + ", 12.5)");
@@ -2829,7 +2823,7 @@ TEST_F(DBGridEhTest, FootersShowSumsBeyondRangeInfinityAndNaNAsTheyAre) {
     TMemoryStream text;
     ExportGridToStream<TDBGridEhExportAsText>(g, &text, true);
     const String exported(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size()));
-    EXPECT_NE(exported.find(k.sum + "\t" + k.avg + "\t"), String::npos) << exported;
+    EXPECT_NE(exported.find(String(k.sum) + "\t" + k.avg + "\t"), String::npos) << exported;
   }
   Save(g, "dbgrid_footer_infinities");
   // Past the money range a sum keeps the field's precision, and a money

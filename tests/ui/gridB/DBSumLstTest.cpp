@@ -217,8 +217,8 @@ TEST(SumTotals, AddTenThousandthsRoundsWithTheTotal) {
     long double x;
     TTenThousandthsEh base, want;
   } cases[] = {
-      {0.5L, 0, 0},           {0.5L, 1, 2},         {1.5L, 0, 2},      {-0.5L, 0, 0},
-      {-0.5L, 3, 2},          {2.4999L, 10, 12},    {-7.75L, 0, -8},   {1e19L, 0, TTenThousandthsEh(10000000000000000000ULL)},
+      {0.5L, 0, 0},    {0.5L, 1, 2},      {1.5L, 0, 2},   {-0.5L, 0, 0},
+      {-0.5L, 3, 2},   {2.4999L, 10, 12}, {-7.75L, 0, -8}, {1e19L, 0, TTenThousandthsEh(10000000000000000000ULL)},
       {1.0L, int64Max, int64Max + 1},
   };
   for (const Case& k : cases) {

@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "../../platform/db/DbTestBase.h"
+#include "FooterValueCases.h"
 #include "../../platform/print/PrintTestUtil.h"
 #include "../../platform/vcl/StdCtrlsTestUtil.h"
 #include "gridB/DBGridEh.h"
@@ -943,19 +944,8 @@ TEST_F(PrintDBGridEhTest, FooterSumsAndAveragesPrintBeyondRangeInfinityAndNaN) {
   OpenGrid("select ID, V, V as A from Readings order by ID");
   grid->SetFooterRowCount(1);
   grid->SumList()->SetActive(true);
-  struct Case {
-    const char* what;
-    std::vector<const char*> values;
-    const char *sum, *avg;
-  } cases[] = {
-      {"in range", {"12.5", "0.25", "NULL"}, "12.75", "6.375"},
-      {"1e300", {"12.5", "1e300", "NULL"}, "1E300", "5E299"},
-      {"plus infinity", {"12.5", "1e999"}, "INF", "INF"},
-      {"minus infinity", {"12.5", "-1e999", "NULL"}, "-INF", "-INF"},
-      {"both infinities", {"1e999", "-1e999"}, "NAN", "NAN"},
-  };
   int n = 0;
-  for (const Case& k : cases) {
+  for (const FooterValueCase& k : FooterValueCases()) {
     SCOPED_TRACE(k.what);
     conn->Execute("DELETE FROM Readings");
     int id = 0;
@@ -969,8 +959,9 @@ TEST_F(PrintDBGridEhTest, FooterSumsAndAveragesPrintBeyondRangeInfinityAndNaN) {
     // The footer row is the last line printed: the sum, then the average.
     const size_t end = t.find_last_not_of(" \n\f");
     ASSERT_NE(end, String::npos);
-    const size_t start = t.rfind('\n', end);
-    const String footer = t.substr(start == String::npos ? 0 : start + 1, end + 1 - (start == String::npos ? 0 : start + 1));
+    const size_t newline = t.rfind('\n', end);
+    const size_t start = newline == String::npos ? 0 : newline + 1;
+    const String footer = t.substr(start, end + 1 - start);
     const size_t sum = footer.find(String(" ") + k.sum + " ");
     EXPECT_NE(sum, String::npos) << t;
     EXPECT_NE(footer.find(k.avg, sum == String::npos ? 0 : sum + 1), String::npos) << t;
