@@ -192,6 +192,8 @@ TDBSumListProducer::TDBSumListProducer(TComponent* Owner)
 
 TDBSumListProducer::~TDBSumListProducer() {
   StopSums(false);
+  // Still hooked in (the owner was loading): the hook forwards from now on.
+  if (FHook) FHook->Producer = nullptr;
   // Items tell the collection they changed while it is freed: not us any more.
   FSums->BeginUpdate();
 }
