@@ -18,12 +18,6 @@
 // Ctrl+F opens the library's own find dialog unless a program installs another.
 TFindDialogProcEh FindDialogProc = &ShowGridFindDialogProc;
 
-// The whole number nearest to V, halves away from zero.
-static long long RoundCurrency(const Currency& V) {
-  const long long raw = V.Val;
-  return raw >= 0 ? (raw + 5000) / 10000 : -((-raw + 5000) / 10000);
-}
-
 // ===========================================================================
 // The data link: the window of records is the data rows on screen.
 
@@ -1360,31 +1354,76 @@ TGridCoord TCustomDBGridEh::MouseCoord(int X, int Y) { return CellAtPoint(X, Y);
 // ===========================================================================
 // Footers
 
+namespace {
+
+// A money column: a currency field, or a BCD field of four decimals as a
+// table's CURRENCY column arrives (with Currency false).
+bool IsMoneyField(TField* f) {
+  auto* ff = dynamic_cast<TFloatField*>(f);
+  return (ff && ff->Currency) || (f->DataType() == ftBCD && f->Size() == 4);
+}
+
+// The whole number nearest to a total of ten-thousandths, halves away from
+// zero.
+String WholeTenThousandthsText(TTenThousandthsEh v) {
+  TTenThousandthsEh q = v / 10000;
+  const TTenThousandthsEh r = v % 10000;
+  if (r >= 5000) ++q;
+  else if (r <= -5000) --q;
+  const bool negative = q < 0;
+  String digits;
+  do {
+    const int d = static_cast<int>(q % 10);
+    digits.insert(digits.begin(), static_cast<char>('0' + (d < 0 ? -d : d)));
+    q /= 10;
+  } while (q != 0);
+  return negative ? "-" + digits : digits;
+}
+
+}  // namespace
+
 String FooterSumText(TField* f, const String& FooterFormat, const Currency& v, const String& Otherwise) {
+  return FooterSumText(f, FooterFormat, TSumTotalEh(v.Val), Otherwise);
+}
+
+String FooterSumText(TField* f, const String& FooterFormat, const TSumTotalEh& total, const String& Otherwise) {
   auto* nf = dynamic_cast<TNumericField*>(f);
   const String own = nf ? nf->DisplayFormat : String();
   auto* ff = dynamic_cast<TFloatField*>(f);
-  const bool currency = ff && ff->Currency;
+  const bool money = IsMoneyField(f);
+  const int precision = ff ? ff->Precision : 15;
+  // In range the value is exact Currency; beyond, a floating-point number
+  // written the same way.
+  const bool inRange = total.InRange();
+  const Currency v = total.ToCurrency();
+  const long double x = total.ToFloat();
+  auto withFormat = [&](const String& format) { return inRange ? FormatFloat(format, v) : FormatFloat(format, x); };
+  auto asMoney = [&] {
+    return inRange ? CurrToStrF(v, ffCurrency, FormatSettings.CurrencyDecimals)
+                   : FloatToStrF(x, ffCurrency, precision, FormatSettings.CurrencyDecimals);
+  };
   switch (f->DataType()) {
     case ftSmallint:
     case ftInteger:
     case ftWord:
     case ftAutoInc:
     case ftLargeint:
-      if (!FooterFormat.empty()) return FormatFloat(FooterFormat, v);
-      if (!own.empty()) return FormatFloat(own, v);
-      return IntToStr(RoundCurrency(v));
+      if (!FooterFormat.empty()) return withFormat(FooterFormat);
+      if (!own.empty()) return withFormat(own);
+      if (total.IsExact()) return WholeTenThousandthsText(total.Exact);
+      return FloatToStrF(x, ffGeneral, precision, 0);
     case ftFloat:
     case ftCurrency:
-      if (!FooterFormat.empty()) return FormatFloat(FooterFormat, v);
-      if (!own.empty()) return FormatFloat(own, v);
-      if (currency) return CurrToStrF(v, ffCurrency, FormatSettings.CurrencyDecimals);
-      return FloatToStrF(v.ToLongDouble(), ffGeneral, ff ? ff->Precision : 15, 0);
+      if (!FooterFormat.empty()) return withFormat(FooterFormat);
+      if (!own.empty()) return withFormat(own);
+      if (money) return asMoney();
+      return FloatToStrF(inRange ? v.ToLongDouble() : x, ffGeneral, precision, 0);
     case ftBCD:
     case ftFMTBcd:
-      if (!FooterFormat.empty()) return FormatFloat(FooterFormat, v);
-      if (!own.empty()) return FormatCurr(own, v);
-      return currency ? CurrToStrF(v, ffCurrency, FormatSettings.CurrencyDecimals) : CurrToStrF(v, ffGeneral, 0);
+      if (!FooterFormat.empty()) return withFormat(FooterFormat);
+      if (!own.empty()) return inRange ? FormatCurr(own, v) : FormatFloat(own, x);
+      if (money) return asMoney();
+      return inRange ? CurrToStrF(v, ffGeneral, 0) : FloatToStrF(x, ffGeneral, precision, 0);
     default:
       return Otherwise;
   }
@@ -1402,8 +1441,7 @@ String TCustomDBGridEh::FooterText(int Row, TColumnEh* Column) {
       if (!f) return text;
       TDBSum* s = FSumList->Sums()->FindSum(F->ValueType() == fvtSum ? goSum : goAvg, f->FieldName);
       if (!s) return text;
-      if (!s->AggregateInRange()) return SumBeyondRangeText(s->AggregateTotal(), F->DisplayFormat());
-      return FooterSumText(f, F->DisplayFormat(), s->AggregateValue(), text);
+      return FooterSumText(f, F->DisplayFormat(), s->AggregateTotal(), text);
     }
     case fvtCount: {
       TDBSum* s = FSumList->Sums()->FindSum(goCount, String());
@@ -1660,8 +1698,8 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     TSortMarkerEh ignoredMarker = marker;
     OnGetBtnParams(this, c, Canvas()->Font(), ignoredBg, ignoredMarker, pressed);
   }
-  HighlightFixedCell(DataColToGridCol(DataCol), 0, Canvas()->Font(), bg, selected, TGridDrawState() << gdFixed, 0x001,
-                     -1, DataCol);
+  const bool highlighted = HighlightFixedCell(DataColToGridCol(DataCol), 0, Canvas()->Font(), bg, selected,
+                                             TGridDrawState() << gdFixed, 0x001, -1, DataCol);
   Canvas()->Brush()->SetColor(bg);
   // Titles are framed in flat grids too; a flat frame shows its top and
   // left edge only.
@@ -1727,7 +1765,11 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
       PaintCellEdge(Canvas(), cell, true, true, selected, pressed);
     }
   }
-  Canvas()->Brush()->SetColor(bg);
+  // A group cell spans several columns: it is painted in the grid's title
+  // font and fixed colour (the highlight when this title is highlighted),
+  // never in one member column's own title font or colour.
+  Canvas()->SetFont(FTitleFont.get());
+  Canvas()->Brush()->SetColor(highlighted ? bg : FixedColor());
   if (DataCol < static_cast<int>(FLeafFieldArr.size()))
     PaintTitleGroup(FLeafFieldArr[static_cast<size_t>(DataCol)].Leaf, Rect, t->EndEllipsis());
 }

@@ -1033,7 +1033,10 @@ class TDBGridEhSelection {
 // ---------------------------------------------------------------------------
 // The text of a sum of field f: with the footer's display format, else the
 // field's, else by the field's type (whole numbers, currency or general
-// text); Otherwise for a field that is not a number.
+// text); Otherwise for a field that is not a number. A total past the money
+// range (or infinite, or NaN) is written as a floating-point number in the
+// same way.
+String FooterSumText(TField* f, const String& FooterFormat, const TSumTotalEh& v, const String& Otherwise);
 String FooterSumText(TField* f, const String& FooterFormat, const Currency& v, const String& Otherwise);
 
 // ---------------------------------------------------------------------------
@@ -1382,8 +1385,12 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool CellIsSelected(int DataCol, const TBookmark& Bookmark);
   void SelectAllRecords() { FSelection.SelectAll(); }
   // Makes DataCol the current column; Select (Shift in a grid that selects
-  // rectangles) extends the rectangle of cells to it.
-  void MoveToColumn(int DataCol, bool Select = false);
+  // rectangles) extends the rectangle of cells to it. With a Direction
+  // (-1 or 1) columns narrower than one pixel are passed over that way;
+  // nothing happens when none is left.
+  void MoveToColumn(int DataCol, bool Select = false, int Direction = 0);
+  // Whether the column is on screen at least one pixel wide.
+  bool ColumnHasWidth(int DataCol);
 
   // The interval of the timer that scrolls while a selection is dragged
   // outside the data cells; -1 while it is stopped.

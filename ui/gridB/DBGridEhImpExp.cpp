@@ -215,16 +215,15 @@ void TDBGridEhExport::CountFooters(TColumnsEhList& Columns) {
 String TDBGridEhExport::FooterValueText(TColumnsEhList& Columns, int FooterNo, int Index) {
   TColumnFooterEh* footer = Columns.Items(Index)->FooterAt(FooterNo);
   TSumTotalEh v = FFooterValues[static_cast<size_t>(Index + FooterNo * Columns.Count())];
-  if (footer->ValueType() == fvtCount) return IntToStr(static_cast<int>(v / 10000));
+  if (footer->ValueType() == fvtCount) return IntToStr(static_cast<int>(v.Exact / 10000));
   TField* f = FooterField(DBGrid->DataSet(), Columns.Items(Index), footer);
   if (!f) return String();
   if (footer->ValueType() == fvtAvg) {
     // The average of the non-null values among the exported rows.
     const long long count = FFooterCounts[static_cast<size_t>(Index + FooterNo * Columns.Count())];
-    v = count > 0 ? AddTenThousandths(static_cast<long double>(v) / static_cast<long double>(count)) : 0;
+    v = AverageOfTotal(v, count);
   }
-  if (!SumTotalInRange(v)) return SumBeyondRangeText(v, String());
-  return FooterSumText(f, String(), Currency::FromRaw(static_cast<std::int64_t>(v)), String());
+  return FooterSumText(f, String(), v, String());
 }
 
 void TDBGridEhExportAsText::ExportStream(TStream* Stream, bool IsExportAll) {

@@ -458,9 +458,19 @@ void TCustomDBGridEh::SelectionChanged() {
 // ===========================================================================
 // Moving
 
-void TCustomDBGridEh::MoveToColumn(int DataCol, bool Select) {
+bool TCustomDBGridEh::ColumnHasWidth(int DataCol) {
+  TColumnEh* c = FColumns->Items(DataCol);
+  const int col = DataColToGridCol(DataCol);
+  return c->Visible() && (col < FullColCount() ? ColWidths(col) : c->Width()) >= 1;
+}
+
+void TCustomDBGridEh::MoveToColumn(int DataCol, bool Select, int Direction) {
   if (FColumns->Count() == 0) return;
   DataCol = std::clamp(DataCol, 0, FColumns->Count() - 1);
+  if (Direction != 0) {
+    while (DataCol >= 0 && DataCol < FColumns->Count() && !ColumnHasWidth(DataCol)) DataCol += Direction;
+    if (DataCol < 0 || DataCol >= FColumns->Count()) return;
+  }
   const int col = DataColToGridCol(DataCol);
   if (col == FCurrent.X) return;
   // Selecting, a rectangle of cells grows from the current cell to the new
@@ -799,9 +809,9 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
       // Shift in a grid that selects extends a rectangle of cells.
       const bool extend = multi && FAllowedSelections.Contains(gstRectangle);
       if (!extend) ClearSelectionOnMove();
-      int c = SelectedIndex() + step;
-      while (c >= 0 && c < FColumns->Count() && !FColumns->Items(c)->Visible()) c += step;
-      if (c >= 0 && c < FColumns->Count()) MoveToColumn(c, extend);
+      // Hidden columns and columns narrower than a pixel are passed over.
+      const int c = SelectedIndex() + step;
+      if (c >= 0 && c < FColumns->Count()) MoveToColumn(c, extend, step);
       break;
     }
     case VK_TAB: {
@@ -812,7 +822,7 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
       // stop it comes round to the same column of the next record.
       const int step = shift ? -1 : 1;
       const int n = FColumns->Count(), ind = IndicatorOffset();
-      auto tabStop = [&](int c) { return ind + c < FullColCount() && ColTabStops(ind + c) != 0; };
+      auto tabStop = [&](int c) { return ind + c < FullColCount() && ColTabStops(ind + c) != 0 && ColumnHasWidth(c); };
       bool any = false;
       for (int i = 0; i < n && !any; ++i) any = tabStop(i);
       if (!any) {

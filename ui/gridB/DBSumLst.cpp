@@ -15,60 +15,127 @@ QUILLA_PUBLISHED(TDBSum,
 QUILLA_IMPLEMENT_CLASS(TDBSumCollection)
 QUILLA_IMPLEMENT_CLASS(TDBSumListProducer)
 
+QUILLA_IMPLEMENT_CLASS(TSumListHookEh)
+
 namespace {
 
 constexpr std::int64_t One = 10000;
-// Contributions are held at most this far from 0 (about 5e33 ten-thousandths),
-// so that even a few million of them cannot overflow the total.
-constexpr long double Bound = 0x1p112L;
+// Values of at most this many ten-thousandths (about 4e24 units) are held
+// exactly: 2^31 of them still fit the 128-bit total.
+constexpr long double ExactReach = 0x1p95L;
+
+// Adds X to a floating-point sum, carrying what the addition rounded off in
+// Error, so that adding and later subtracting a huge value leaves the small
+// ones as they were.
+void AddCompensated(long double& Sum, long double& Error, long double X) {
+  const long double t = Sum + X;
+  if (std::fabs(Sum) >= std::fabs(X)) Error += (Sum - t) + X;
+  else Error += (X - t) + Sum;
+  Sum = t;
+}
 
 }  // namespace
 
-TSumTotalEh AddTenThousandths(long double X, TSumTotalEh Base) {
+TTenThousandthsEh AddTenThousandths(long double X, TTenThousandthsEh Base) {
   if (std::isnan(X)) X = 0;
-  X = std::clamp(X, -Bound, Bound);
+  X = std::clamp(X, -ExactReach, ExactReach);
   // Base is whole: only X's fraction is rounded, against the total's parity.
   const long double whole = std::floor(X);
   const long double fraction = X - whole;
-  TSumTotalEh total = Base + static_cast<TSumTotalEh>(whole);
+  TTenThousandthsEh total = Base + static_cast<TTenThousandthsEh>(whole);
   if (fraction > 0.5L || (fraction == 0.5L && (total & 1) != 0)) ++total;
   return total;
 }
 
-bool SumTotalInRange(TSumTotalEh Total) {
-  return Total >= std::numeric_limits<std::int64_t>::min() && Total <= std::numeric_limits<std::int64_t>::max();
+namespace {
+
+// Base with the value V (units) added; the exact part rounds V together with it.
+TSumTotalEh AddValue(TSumTotalEh Base, long double V) {
+  if (std::isnan(V)) {
+    ++Base.NaNs;
+  } else if (std::isinf(V)) {
+    ++(V > 0 ? Base.PosInf : Base.NegInf);
+  } else if (std::fabs(V * One) <= ExactReach) {
+    Base.Exact = AddTenThousandths(V * One, Base.Exact);
+  } else {
+    AddCompensated(Base.Far, Base.FarError, V);
+    ++Base.FarCount;
+  }
+  return Base;
 }
 
-String SumBeyondRangeText(TSumTotalEh Total, const String& Format) {
-  const long double v = static_cast<long double>(Total) / One;
-  return Format.empty() ? FloatToStr(v) : FormatFloat(Format, v);
+}  // namespace
+
+TSumTotalEh TSumTotalEh::OfValue(long double Value) { return AddValue(TSumTotalEh(), Value); }
+
+bool TSumTotalEh::InRange() const {
+  return IsExact() && Exact >= std::numeric_limits<std::int64_t>::min() &&
+         Exact <= std::numeric_limits<std::int64_t>::max();
 }
 
-Currency TDBSum::AggregateValue() const {
-  if (SumTotalInRange(FAggregateValue)) return Currency::FromRaw(static_cast<std::int64_t>(FAggregateValue));
-  return Currency::FromRaw(FAggregateValue < 0 ? std::numeric_limits<std::int64_t>::min()
-                                                : std::numeric_limits<std::int64_t>::max());
+long double TSumTotalEh::ToFloat() const {
+  if (NaNs > 0 || (PosInf > 0 && NegInf > 0)) return std::numeric_limits<long double>::quiet_NaN();
+  if (PosInf > 0) return std::numeric_limits<long double>::infinity();
+  if (NegInf > 0) return -std::numeric_limits<long double>::infinity();
+  return static_cast<long double>(Exact) / One + (Far + FarError);
 }
 
-bool TDBSum::AggregateInRange() const { return SumTotalInRange(FAggregateValue); }
+Currency TSumTotalEh::ToCurrency() const {
+  if (InRange()) return Currency::FromRaw(static_cast<std::int64_t>(Exact));
+  const long double v = ToFloat();
+  if (std::isnan(v)) return Currency();
+  return Currency::FromRaw(v < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max());
+}
 
-TSumTotalEh AddFieldTenThousandths(TField* Field, TSumTotalEh Base) {
+TSumTotalEh& TSumTotalEh::operator+=(const TSumTotalEh& Other) {
+  Exact += Other.Exact;
+  AddCompensated(Far, FarError, Other.Far);
+  FarError += Other.FarError;
+  FarCount += Other.FarCount;
+  PosInf += Other.PosInf;
+  NegInf += Other.NegInf;
+  NaNs += Other.NaNs;
+  // With the last far value gone the floating-point part is exactly 0 again.
+  if (FarCount == 0) Far = FarError = 0;
+  return *this;
+}
+
+TSumTotalEh& TSumTotalEh::operator-=(const TSumTotalEh& Other) {
+  TSumTotalEh negated = Other;
+  negated.Exact = -Other.Exact;
+  negated.Far = -Other.Far;
+  negated.FarError = -Other.FarError;
+  negated.FarCount = -Other.FarCount;
+  negated.PosInf = -Other.PosInf;
+  negated.NegInf = -Other.NegInf;
+  negated.NaNs = -Other.NaNs;
+  return *this += negated;
+}
+
+TSumTotalEh AddFieldTenThousandths(TField* Field, const TSumTotalEh& Base) {
   const TFieldType t = Field->DataType();
-  if (t == ftLargeint) return static_cast<TSumTotalEh>(Field->AsLargeInt()) * One + Base;
-  if (t == ftCurrency || t == ftBCD || t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc)
-    return Field->AsCurrency().Val + Base;
-  return AddTenThousandths(static_cast<long double>(Field->AsFloat()) * One, Base);
+  TSumTotalEh total = Base;
+  if (t == ftLargeint) {
+    total.Exact += static_cast<TTenThousandthsEh>(Field->AsLargeInt()) * One;
+    return total;
+  }
+  if (t == ftCurrency || t == ftBCD || t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc) {
+    total.Exact += Field->AsCurrency().Val;
+    return total;
+  }
+  return AddValue(total, static_cast<long double>(Field->AsFloat()));
+}
+
+TSumTotalEh AverageOfTotal(const TSumTotalEh& Base, long long Count) {
+  if (Count == 0) return TSumTotalEh();
+  if (Base.IsExact()) return AddTenThousandths(static_cast<long double>(Base.Exact) / static_cast<long double>(Count));
+  return TSumTotalEh::OfValue(Base.ToFloat() / static_cast<long double>(Count));
 }
 
 namespace {
 
 // A field value in ten-thousandths.
-TSumTotalEh Scaled(TField* Field) { return AddFieldTenThousandths(Field, 0); }
-
-TSumTotalEh Average(TSumTotalEh Base, int Count) {
-  if (Count == 0) return 0;
-  return AddTenThousandths(static_cast<long double>(Base) / Count);
-}
+TSumTotalEh Scaled(TField* Field) { return AddFieldTenThousandths(Field, TSumTotalEh()); }
 
 }  // namespace
 
@@ -120,16 +187,13 @@ TDBSum* TDBSumCollection::FindSum(TGroupOperation Operation, const String& Field
 // ---------------------------------------------------------------------------
 // The producer.
 
-std::vector<TDBSumListProducer*>& TDBSumListProducer::Hooked() {
-  static std::vector<TDBSumListProducer*> list;
-  return list;
-}
-
 TDBSumListProducer::TDBSumListProducer(TComponent* Owner)
     : FOwner(Owner), FSums(std::make_unique<TDBSumCollection>(this)), FBookmarkList(std::make_unique<TStringList>()) {}
 
 TDBSumListProducer::~TDBSumListProducer() {
   StopSums(false);
+  // Still hooked in (the owner was loading): the hook forwards from now on.
+  if (FHook) FHook->Producer = nullptr;
   // Items tell the collection they changed while it is freed: not us any more.
   FSums->BeginUpdate();
 }
@@ -221,87 +285,149 @@ void TDBSumListProducer::RefreshSums() {
 
 void TDBSumListProducer::NotifySumListChanged() { SumListChanged(this); }
 
-TDBSumListProducer::SavedEvents TDBSumListProducer::OwnHandlers() {
-  SavedEvents e;
-  e.AfterEdit = TDataSetNotifyEvent(this, &TDBSumListProducer::HandleAfterEdit);
-  e.AfterInsert = TDataSetNotifyEvent(this, &TDBSumListProducer::HandleAfterInsert);
-  e.AfterOpen = TDataSetNotifyEvent(this, &TDBSumListProducer::HandleAfterOpen);
-  e.AfterPost = TDataSetNotifyEvent(this, &TDBSumListProducer::HandleAfterPost);
-  e.AfterScroll = TDataSetNotifyEvent(this, &TDBSumListProducer::HandleAfterScroll);
-  e.BeforeDelete = TDataSetNotifyEvent(this, &TDBSumListProducer::HandleBeforeDelete);
-  e.AfterClose = TDataSetNotifyEvent(this, &TDBSumListProducer::HandleAfterClose);
-  e.AfterCancel = TDataSetNotifyEvent(this, &TDBSumListProducer::HandleAfterCancel);
-  e.MasterAfterScroll = TDataSetNotifyEvent(this, &TDBSumListProducer::HandleMasterAfterScroll);
+// ---------------------------------------------------------------------------
+// The hooks the producers install on datasets.
+
+namespace {
+
+using SavedMember = TDataSetNotifyEvent TSumListSavedEventsEh::*;
+constexpr SavedMember DataSetEvents[] = {
+    &TSumListSavedEventsEh::AfterEdit,   &TSumListSavedEventsEh::AfterInsert,  &TSumListSavedEventsEh::AfterOpen,
+    &TSumListSavedEventsEh::AfterPost,   &TSumListSavedEventsEh::AfterScroll,  &TSumListSavedEventsEh::BeforeDelete,
+    &TSumListSavedEventsEh::AfterClose,  &TSumListSavedEventsEh::AfterCancel,
+};
+// The same events as fields of a dataset, in the same order.
+using SlotMember = TDataSetNotifyEvent TDataSet::*;
+constexpr SlotMember DataSetSlots[] = {
+    &TDataSet::AfterEdit,  &TDataSet::AfterInsert, &TDataSet::AfterOpen,  &TDataSet::AfterPost,
+    &TDataSet::AfterScroll, &TDataSet::BeforeDelete, &TDataSet::AfterClose, &TDataSet::AfterCancel,
+};
+
+// Every hook, in use or left behind as a forwarder; freed once nothing can
+// call it any more.
+std::vector<std::unique_ptr<TSumListHookEh>>& Hooks() {
+  static std::vector<std::unique_ptr<TSumListHookEh>> hooks;
+  return hooks;
+}
+
+// A hook left behind whose dataset and master are both gone has no caller.
+void FreeUnreachableHooks() {
+  std::erase_if(Hooks(), [](const std::unique_ptr<TSumListHookEh>& h) {
+    return !h->Producer && !h->DataSet && !h->MasterSet;
+  });
+}
+
+}  // namespace
+
+TSumListHookEh::TSumListHookEh(TDBSumListProducer* AProducer, TDataSet* ADataSet, TDataSet* AMasterSet)
+    : TComponent(nullptr), Producer(AProducer), DataSet(ADataSet), MasterSet(AMasterSet) {
+  DataSet->FreeNotification(this);
+  if (MasterSet) MasterSet->FreeNotification(this);
+}
+
+TSumListSavedEventsEh TSumListHookEh::Own() {
+  TSumListSavedEventsEh e;
+  e.AfterEdit = TDataSetNotifyEvent(this, &TSumListHookEh::AfterEdit);
+  e.AfterInsert = TDataSetNotifyEvent(this, &TSumListHookEh::AfterInsert);
+  e.AfterOpen = TDataSetNotifyEvent(this, &TSumListHookEh::AfterOpen);
+  e.AfterPost = TDataSetNotifyEvent(this, &TSumListHookEh::AfterPost);
+  e.AfterScroll = TDataSetNotifyEvent(this, &TSumListHookEh::AfterScroll);
+  e.BeforeDelete = TDataSetNotifyEvent(this, &TSumListHookEh::BeforeDelete);
+  e.AfterClose = TDataSetNotifyEvent(this, &TSumListHookEh::AfterClose);
+  e.AfterCancel = TDataSetNotifyEvent(this, &TSumListHookEh::AfterCancel);
+  e.MasterAfterScroll = TDataSetNotifyEvent(this, &TSumListHookEh::MasterAfterScroll);
   return e;
+}
+
+// The producer's own handlers (a descendant's versions) while it is hooked
+// in; afterwards the saved handler alone.
+void TSumListHookEh::AfterEdit(TDataSet* D) { Producer ? Producer->HandleAfterEdit(D) : Saved.AfterEdit(D); }
+void TSumListHookEh::AfterInsert(TDataSet* D) { Producer ? Producer->HandleAfterInsert(D) : Saved.AfterInsert(D); }
+void TSumListHookEh::AfterOpen(TDataSet* D) { Producer ? Producer->HandleAfterOpen(D) : Saved.AfterOpen(D); }
+void TSumListHookEh::AfterPost(TDataSet* D) { Producer ? Producer->HandleAfterPost(D) : Saved.AfterPost(D); }
+void TSumListHookEh::AfterScroll(TDataSet* D) { Producer ? Producer->HandleAfterScroll(D) : Saved.AfterScroll(D); }
+void TSumListHookEh::BeforeDelete(TDataSet* D) {
+  Producer ? Producer->HandleBeforeDelete(D) : Saved.BeforeDelete(D);
+}
+void TSumListHookEh::AfterClose(TDataSet* D) { Producer ? Producer->HandleAfterClose(D) : Saved.AfterClose(D); }
+void TSumListHookEh::AfterCancel(TDataSet* D) { Producer ? Producer->HandleAfterCancel(D) : Saved.AfterCancel(D); }
+void TSumListHookEh::MasterAfterScroll(TDataSet* D) {
+  Producer ? Producer->HandleMasterAfterScroll(D) : Saved.MasterAfterScroll(D);
+}
+
+void TSumListHookEh::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  // A producer still hooked in forgets the dataset being freed.
+  if (AComponent == DataSet && Producer && Producer->DataSet() == DataSet) Producer->SetDataSet(DataSet);
+  if (AComponent == DataSet) DataSet = nullptr;
+  if (AComponent == MasterSet) MasterSet = nullptr;
+}
+
+const TSumListSavedEventsEh& TDBSumListProducer::Chained() const {
+  static const TSumListSavedEventsEh none;
+  return FHook ? FHook->Saved : none;
 }
 
 void TDBSumListProducer::HookDataSetEvents() {
   if (!FDataSet || FEventsHooked) return;
-  FMasterSet = MasterDataSetOf(FDataSet);
-  SavedEvents own = OwnHandlers();
-  TDataSet* d = FDataSet;
-  FSaved.AfterEdit = d->AfterEdit;
-  FSaved.AfterInsert = d->AfterInsert;
-  FSaved.AfterOpen = d->AfterOpen;
-  FSaved.AfterPost = d->AfterPost;
-  FSaved.AfterScroll = d->AfterScroll;
-  FSaved.BeforeDelete = d->BeforeDelete;
-  FSaved.AfterClose = d->AfterClose;
-  FSaved.AfterCancel = d->AfterCancel;
-  d->AfterEdit = own.AfterEdit;
-  d->AfterInsert = own.AfterInsert;
-  d->AfterOpen = own.AfterOpen;
-  d->AfterPost = own.AfterPost;
-  d->AfterScroll = own.AfterScroll;
-  d->BeforeDelete = own.BeforeDelete;
-  d->AfterClose = own.AfterClose;
-  d->AfterCancel = own.AfterCancel;
-  if (FMasterSet) {
-    FSaved.MasterAfterScroll = FMasterSet->AfterScroll;
-    FMasterSet->AfterScroll = own.MasterAfterScroll;
+  FreeUnreachableHooks();
+  Hooks().push_back(std::make_unique<TSumListHookEh>(this, FDataSet, MasterDataSetOf(FDataSet)));
+  FHook = Hooks().back().get();
+  const TSumListSavedEventsEh own = FHook->Own();
+  for (size_t i = 0; i < std::size(DataSetEvents); ++i) {
+    FHook->Saved.*DataSetEvents[i] = FDataSet->*DataSetSlots[i];
+    FDataSet->*DataSetSlots[i] = own.*DataSetEvents[i];
+  }
+  if (TDataSet* master = FHook->MasterSet) {
+    FHook->Saved.MasterAfterScroll = master->AfterScroll;
+    master->AfterScroll = own.MasterAfterScroll;
   }
   FEventsHooked = true;
-  Hooked().push_back(this);
 }
 
-// Writing the saved handlers back blindly would drop the hook of a producer
-// that came later and hand it our (soon freed) handlers, or throw away a
-// handler another component set after us. So: where the dataset still holds
-// our handler, the saved one goes back; where a later producer saved our
-// handler, that producer gets our saved one instead; any other handler the
-// dataset holds now stays.
+// The producer's handlers leave every chain they are in without dropping
+// anything that came after them: where the dataset still holds the hook's
+// handler, the saved one goes back; where another hook saved it (a producer
+// that hooked in later), that hook gets the saved one instead. A handler
+// held by anything else (a component that saved it and calls it) stays
+// callable: the hook is left behind as a forwarder to what it saved.
 void TDBSumListProducer::RestoreDataSetEvents() {
   if (!FDataSet || !FEventsHooked) return;
-  const SavedEvents own = OwnHandlers();
-  auto unlink = [&](TDataSetNotifyEvent& slot, const TDataSetNotifyEvent& mine, const TDataSetNotifyEvent& saved,
-                    TDataSetNotifyEvent SavedEvents::*member) {
+  TSumListHookEh* hook = FHook;
+  if (!hook) {
+    // Marked hooked without handlers (a grid being designed).
+    FEventsHooked = false;
+    FBookmarkList->Clear();
+    return;
+  }
+  const TSumListSavedEventsEh own = hook->Own();
+  bool stillCalled = false;
+  auto unlink = [&](TDataSetNotifyEvent& slot, SavedMember member) {
+    const TDataSetNotifyEvent& mine = own.*member;
+    const TDataSetNotifyEvent& saved = hook->Saved.*member;
     if (slot == mine) {
       slot = saved;
       return;
     }
-    for (TDBSumListProducer* p : Hooked())
-      if (p != this && p->FSaved.*member == mine) {
-        p->FSaved.*member = saved;
+    for (const auto& other : Hooks())
+      if (other.get() != hook && other->Saved.*member == mine) {
+        other->Saved.*member = saved;
         return;
       }
+    stillCalled = true;
   };
-  TDataSet* d = FDataSet;
-  unlink(d->AfterEdit, own.AfterEdit, FSaved.AfterEdit, &SavedEvents::AfterEdit);
-  unlink(d->AfterInsert, own.AfterInsert, FSaved.AfterInsert, &SavedEvents::AfterInsert);
-  unlink(d->AfterOpen, own.AfterOpen, FSaved.AfterOpen, &SavedEvents::AfterOpen);
-  unlink(d->AfterPost, own.AfterPost, FSaved.AfterPost, &SavedEvents::AfterPost);
-  unlink(d->AfterScroll, own.AfterScroll, FSaved.AfterScroll, &SavedEvents::AfterScroll);
-  unlink(d->BeforeDelete, own.BeforeDelete, FSaved.BeforeDelete, &SavedEvents::BeforeDelete);
-  unlink(d->AfterClose, own.AfterClose, FSaved.AfterClose, &SavedEvents::AfterClose);
-  unlink(d->AfterCancel, own.AfterCancel, FSaved.AfterCancel, &SavedEvents::AfterCancel);
-  if (FMasterSet)
-    unlink(FMasterSet->AfterScroll, own.MasterAfterScroll, FSaved.MasterAfterScroll, &SavedEvents::MasterAfterScroll);
-  FSaved = SavedEvents{};
-  FMasterSet = nullptr;
+  if (hook->DataSet)
+    for (size_t i = 0; i < std::size(DataSetEvents); ++i) unlink(hook->DataSet->*DataSetSlots[i], DataSetEvents[i]);
+  if (hook->MasterSet) unlink(hook->MasterSet->AfterScroll, &TSumListSavedEventsEh::MasterAfterScroll);
+  hook->Producer = nullptr;
+  if (!stillCalled) {
+    // Nothing calls it any more: it goes the next time the hooks are tidied.
+    hook->DataSet = hook->MasterSet = nullptr;
+  }
+  FHook = nullptr;
   FEventsHooked = false;
   FBookmarkList->Clear();
-  auto& list = Hooked();
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
 // ---------------------------------------------------------------------------
@@ -310,12 +436,12 @@ void TDBSumListProducer::RestoreDataSetEvents() {
 void TDBSumListProducer::HandleAfterEdit(TDataSet* DataSet) {
   if (!FActive) return;
   RecordOldValues();
-  FSaved.AfterEdit(DataSet);
+  Chained().AfterEdit(DataSet);
 }
 
 void TDBSumListProducer::HandleAfterInsert(TDataSet* DataSet) {
   if (FActive) ResetOldValues();
-  FSaved.AfterInsert(DataSet);
+  Chained().AfterInsert(DataSet);
 }
 
 void TDBSumListProducer::HandleAfterPost(TDataSet* DataSet) {
@@ -328,11 +454,11 @@ void TDBSumListProducer::HandleAfterPost(TDataSet* DataSet) {
     ApplyDifferences();
     NotifySumListChanged();
   }
-  FSaved.AfterPost(DataSet);
+  Chained().AfterPost(DataSet);
 }
 
 void TDBSumListProducer::HandleBeforeDelete(TDataSet* DataSet) {
-  FSaved.BeforeDelete(DataSet);
+  Chained().BeforeDelete(DataSet);
   if (FActive) {
     RemoveRecord();
     NotifySumListChanged();
@@ -341,7 +467,7 @@ void TDBSumListProducer::HandleBeforeDelete(TDataSet* DataSet) {
 
 void TDBSumListProducer::HandleAfterOpen(TDataSet* DataSet) {
   if (FActive) RecalculateAll();
-  FSaved.AfterOpen(DataSet);
+  Chained().AfterOpen(DataSet);
 }
 
 void TDBSumListProducer::HandleAfterClose(TDataSet* DataSet) {
@@ -352,11 +478,11 @@ void TDBSumListProducer::HandleAfterClose(TDataSet* DataSet) {
   }
   FBookmarkList->Clear();
   FRecalcDeferred = false;
-  FSaved.AfterClose(DataSet);
+  Chained().AfterClose(DataSet);
 }
 
 void TDBSumListProducer::HandleAfterCancel(TDataSet* DataSet) {
-  FSaved.AfterCancel(DataSet);
+  Chained().AfterCancel(DataSet);
   if (!FActive) return;
   // A cancelled insert leaves no record behind: its bookmark goes too.
   if (!FInsertedBookmark.empty()) {
@@ -372,14 +498,14 @@ void TDBSumListProducer::HandleAfterCancel(TDataSet* DataSet) {
 }
 
 void TDBSumListProducer::HandleAfterScroll(TDataSet* DataSet) {
-  FSaved.AfterScroll(DataSet);
+  Chained().AfterScroll(DataSet);
   if (!FActive || FRecalculating) return;
   if (DataSet->Filtered() != FSnapFiltered || (DataSet->Filtered() && DataSet->GetFilter() != FSnapFilter))
     RecalculateAll();
 }
 
 void TDBSumListProducer::HandleMasterAfterScroll(TDataSet* DataSet) {
-  FSaved.MasterAfterScroll(DataSet);
+  Chained().MasterAfterScroll(DataSet);
   if (FActive && !FRecalculating) RecalculateAll();
 }
 
@@ -443,7 +569,7 @@ void TDBSumListProducer::ApplyDifferences() {
           if (s->OldVariant.IsNull()) ++s->NotNullCount;
           s->AverageBase = AddFieldTenThousandths(f, s->AverageBase - s->OldValue);
         }
-        s->FAggregateValue = Average(s->AverageBase, s->NotNullCount);
+        s->FAggregateValue = AverageOfTotal(s->AverageBase, s->NotNullCount);
         break;
       case goCount:
         s->FAggregateValue -= s->OldValue;
@@ -484,7 +610,7 @@ void TDBSumListProducer::RemoveRecord() {
       case goAvg:
         s->AverageBase -= v;
         if (!null) --s->NotNullCount;
-        s->FAggregateValue = Average(s->AverageBase, s->NotNullCount);
+        s->FAggregateValue = AverageOfTotal(s->AverageBase, s->NotNullCount);
         break;
       case goCount:
         if (!null) s->FAggregateValue -= One;
@@ -643,7 +769,7 @@ void TDBSumListProducer::RecalculateAll() {
         comeBack();
         for (int i = 0; i < FSums->Count(); ++i) {
           TDBSum* s = FSums->Items(i);
-          if (s->GroupOperation() == goAvg) s->FAggregateValue = Average(s->AverageBase, s->NotNullCount);
+          if (s->GroupOperation() == goAvg) s->FAggregateValue = AverageOfTotal(s->AverageBase, s->NotNullCount);
         }
         FDataSet->EnableControls();
         controlsDisabled = false;

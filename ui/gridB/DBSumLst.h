@@ -15,10 +15,79 @@ QUILLA_ENUM(TGroupOperation, goSum, goAvg, goCount)
 
 class TDBSumListProducer;
 
-// A running total in ten-thousandths, held wider than Currency so that a sum
-// past the money range never wraps round: it reads as Currency while it
-// fits, and beyond as a floating-point number.
-using TSumTotalEh = __int128;
+// The dataset handlers an engine replaced, and the master's AfterScroll.
+struct TSumListSavedEventsEh {
+  TDataSetNotifyEvent AfterEdit, AfterInsert, AfterOpen, AfterPost, AfterScroll, BeforeDelete, AfterClose,
+      AfterCancel, MasterAfterScroll;
+};
+
+// The object whose handlers an engine installs on a dataset. While the engine
+// is hooked in they call the engine's handlers; when the engine stops or is
+// freed while a component that came later still calls one of them (it saved
+// the handler and chained to it), the hook stays behind as a plain forwarder
+// to what it saved, until the dataset and its master are freed. So nothing
+// in a chain ever calls a freed or stopped engine, and nothing is dropped.
+class TSumListHookEh : public TComponent {
+  QUILLA_CLASS(TSumListHookEh, TComponent)
+ public:
+  TSumListHookEh(TDBSumListProducer* Producer, TDataSet* DataSet, TDataSet* MasterSet);
+  TSumListSavedEventsEh Saved;
+  TSumListSavedEventsEh Own();
+  TDBSumListProducer* Producer = nullptr;
+  TDataSet* DataSet = nullptr;
+  TDataSet* MasterSet = nullptr;
+
+  void AfterEdit(TDataSet* D);
+  void AfterInsert(TDataSet* D);
+  void AfterOpen(TDataSet* D);
+  void AfterPost(TDataSet* D);
+  void AfterScroll(TDataSet* D);
+  void BeforeDelete(TDataSet* D);
+  void AfterClose(TDataSet* D);
+  void AfterCancel(TDataSet* D);
+  void MasterAfterScroll(TDataSet* D);
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+};
+
+// Ten-thousandths, held wider than Currency so that a total past the money
+// range never wraps round.
+using TTenThousandthsEh = __int128;
+
+// A running total of field values. Values up to about 4e24 are held exactly
+// in ten-thousandths (no number of rows an int can count overflows them);
+// values beyond join a floating-point sum kept with its rounding error, so
+// that taking such a value out again gives back what the others made;
+// infinities and NaNs are counted, so that a total holding one reads as
+// infinite or NaN until that value is taken out again.
+struct TSumTotalEh {
+  TTenThousandthsEh Exact = 0;
+  long double Far = 0, FarError = 0;
+  int FarCount = 0;
+  int PosInf = 0, NegInf = 0, NaNs = 0;
+
+  TSumTotalEh() = default;
+  TSumTotalEh(TTenThousandthsEh TenThousandths) : Exact(TenThousandths) {}
+  // The total of one value given in units (not ten-thousandths).
+  static TSumTotalEh OfValue(long double Value);
+
+  // Only exact ten-thousandths, no value beyond, infinite or NaN.
+  bool IsExact() const { return FarCount == 0 && PosInf == 0 && NegInf == 0 && NaNs == 0; }
+  // Exact and within Currency.
+  bool InRange() const;
+  // The total in units: NaN with a NaN (or both infinities) in it,
+  // infinite with an infinity in it.
+  long double ToFloat() const;
+  // The total as Currency: exact in range, else the nearest end of the
+  // range (0 for NaN).
+  Currency ToCurrency() const;
+
+  TSumTotalEh& operator+=(const TSumTotalEh& Other);
+  TSumTotalEh& operator-=(const TSumTotalEh& Other);
+  friend TSumTotalEh operator+(TSumTotalEh A, const TSumTotalEh& B) { return A += B; }
+  friend TSumTotalEh operator-(TSumTotalEh A, const TSumTotalEh& B) { return A -= B; }
+};
 
 class TDBSum : public TCollectionItem {
   QUILLA_CLASS(TDBSum, TCollectionItem)
@@ -31,11 +100,12 @@ class TDBSum : public TCollectionItem {
   TGroupOperation GroupOperation() const { return FGroupOperation; }
   void SetGroupOperation(TGroupOperation Value);
   // The result: sum, average or count (a count of n is n x 10000); the
-  // nearest end of the range when it lies beyond (see AggregateInRange).
-  Currency AggregateValue() const;
-  // Whether the result fits Currency; AggregateTotal holds it either way.
-  bool AggregateInRange() const;
-  TSumTotalEh AggregateTotal() const { return FAggregateValue; }
+  // nearest end of the range when it lies beyond (see AggregateTotal).
+  Currency AggregateValue() const { return FAggregateValue.ToCurrency(); }
+  // Whether the result is exact and fits Currency; AggregateTotal holds it
+  // either way.
+  bool AggregateInRange() const { return FAggregateValue.InRange(); }
+  const TSumTotalEh& AggregateTotal() const { return FAggregateValue; }
 
   // The current record's contribution before the pending change.
   TSumTotalEh OldValue = 0;
@@ -90,7 +160,7 @@ class TDBSumListProducer : public TPersistent {
   bool RecalcDeferred() const { return FRecalcDeferred; }
   TDBSumCollection* Sums() const { return FSums.get(); }
   TStringList* BookmarkList() const { return FBookmarkList.get(); }
-  TDataSet* MasterSet() const { return FMasterSet; }
+  TDataSet* MasterSet() const { return FHook ? FHook->MasterSet : nullptr; }
 
   TNotifyEvent OnAfterRecalcAll;
   TNotifyEvent OnRecalcAll;
@@ -152,27 +222,21 @@ class TDBSumListProducer : public TPersistent {
   std::unique_ptr<TDBSumCollection> FSums;
   std::unique_ptr<TStringList> FBookmarkList;
   int FLastBookmarkIndex = -1;
-  TDataSet* FMasterSet = nullptr;
-
-  struct SavedEvents {
-    TDataSetNotifyEvent AfterEdit, AfterInsert, AfterOpen, AfterPost, AfterScroll, BeforeDelete, AfterClose,
-        AfterCancel, MasterAfterScroll;
-  } FSaved;
-  // Producers hooked into datasets, so that one that stops while another
-  // hooked after it can unlink itself from the chain.
-  static std::vector<TDBSumListProducer*>& Hooked();
-  SavedEvents OwnHandlers();
+  // Installed on the dataset while hooked in; left to the hook registry
+  // when stopped.
+  TSumListHookEh* FHook = nullptr;
+  // What the handlers chain to.
+  const TSumListSavedEventsEh& Chained() const;
 };
 
-// R(X + Base): X brought to the nearest whole number of ten-thousandths
-// together with the whole Base, ties to the even total. X beyond any
-// money (or infinite) counts at a bound far past the Currency range.
-TSumTotalEh AddTenThousandths(long double X, TSumTotalEh Base = 0);
+// R(X + Base): X (ten-thousandths) brought to the nearest whole number of
+// ten-thousandths together with the whole Base, ties to the even total. X is
+// finite and within the exact part's reach (see TSumTotalEh).
+TTenThousandthsEh AddTenThousandths(long double X, TTenThousandthsEh Base = 0);
 // R(v x 10000 + Base) for the field's value v: the total with the value,
-// brought to a whole number of ten-thousandths at once; exact for money
-// and whole numbers.
-TSumTotalEh AddFieldTenThousandths(TField* Field, TSumTotalEh Base);
-bool SumTotalInRange(TSumTotalEh Total);
-// The text of a total past the Currency range: the value as a
-// floating-point number, in the footer's format when it has one.
-String SumBeyondRangeText(TSumTotalEh Total, const String& Format);
+// brought to a whole number of ten-thousandths at once; exact for money and
+// whole numbers.
+TSumTotalEh AddFieldTenThousandths(TField* Field, const TSumTotalEh& Base);
+// The average of Count values totalling Base, to the ten-thousandth while
+// the total is exact; 0 for no values.
+TSumTotalEh AverageOfTotal(const TSumTotalEh& Base, long long Count);

@@ -204,17 +204,16 @@ int TPrintDBGridEh::DrawCell(TColumnEh* Column, TRect R, const TPolyBookmark& Po
 String TPrintDBGridEh::FooterSumText(int Row, int PrintCol, TColumnEh* Column) {
   TColumnFooterEh* footer = Column->FooterAt(Row);
   const size_t index = static_cast<size_t>(PrintCol + Row * FPrintColumns.Count());
-  const TSumTotalEh total = PrintCol >= 0 && index < FFooterValues.size() ? FFooterValues[index] : 0;
-  if (!SumTotalInRange(total)) return SumBeyondRangeText(total, footer->DisplayFormat());
-  const Currency value = Currency::FromRaw(static_cast<std::int64_t>(total));
+  const TSumTotalEh total = PrintCol >= 0 && index < FFooterValues.size() ? FFooterValues[index] : TSumTotalEh();
   if (footer->ValueType() == fvtCount) {
+    const Currency value = total.ToCurrency();
     if (!footer->DisplayFormat().empty()) return FormatFloat(footer->DisplayFormat(), value);
     return IntToStr(value.Trunc());
   }
   TField* field =
       FDBGridEh->DataSet()->FindField(footer->FieldName().empty() ? Column->FieldName() : footer->FieldName());
   if (!field) return String();
-  return ::FooterSumText(field, footer->DisplayFormat(), value, String());
+  return ::FooterSumText(field, footer->DisplayFormat(), total, String());
 }
 
 // ===========================================================================

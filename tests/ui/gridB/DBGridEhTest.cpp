@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "FooterValueCases.h"
 #include "GridDbTest.h"
 #include "WaitTestUtil.h"
 #include "classes/Streaming.h"
@@ -1564,8 +1565,9 @@ end
   EXPECT_EQ(g->EvenRowColor(), static_cast<TColor>(15851156));
   EXPECT_TRUE(g->Options().Contains(dgRowSelect));
   Paint(g);
-  // No display format: the money field's sum in general format, exact.
-  EXPECT_EQ(g->FooterText(0, g->Columns()->Items(1)), CurrToStrF(SqlSum("SumTotal"), ffGeneral, 15));
+  // No display format: the money column's sum in the currency format, exact.
+  EXPECT_EQ(g->FooterText(0, g->Columns()->Items(1)),
+            CurrToStrF(SqlSum("SumTotal"), ffCurrency, FormatSettings.CurrencyDecimals));
   EXPECT_EQ(footers.texts["OrderID"], "订单数:12笔");
   // Written back, the columns keep what was read.
   const String written = WriteComponentText(g);
@@ -2666,4 +2668,247 @@ TEST_F(DBGridEhTest, AHiddenColumnBetweenAlikeCaptionsPartsTheirGroups) {
       EXPECT_NEAR((first + last) / 2, (r.left + r.right) / 2, 4);
     }
   }
+}
+
+// A group cell spans several columns and is painted in the grid's title
+// font and fixed colour, whatever the member columns' own titles are; a
+// highlighted member title gives its part the highlight background.
+TEST_F(DBGridEhTest, GroupTitleCellsArePaintedInTheTitleFontAndColour) {
+  auto* g = Make<TDBGridEh>(10, 10, 560, 220);
+  const char* captions[][2] = {{"OrderID", "分组标题在这里|单号"}, {"TableName6", "分组标题在这里|台号"}};
+  AddTitledColumns(g, captions, 120);
+  TColumnTitleEh* own = g->Columns()->Items(0)->Title();
+  own->SetColor(clYellow);
+  own->Font()->SetColor(clRed);
+  own->Font()->SetSize(14);
+  g->SetDataSource(source);
+  g->SetUseMultiTitle(true);
+  g->RequestLayout();
+  PumpVcl();
+  const TRect a = g->CellBounds(g->DataColToGridCol(0), 0), b = g->CellBounds(g->DataColToGridCol(1), 0);
+  const int band = g->RowHeights(0) / 2;
+  // The group band's pixels of a column: the upper half of its title cell,
+  // within the frame.
+  auto bandPixels = [&](const TRect& r) {
+    std::vector<COLORREF> pixels;
+    for (int x = r.left + 2; x < r.right - 2; ++x)
+      for (int y = r.top + 2; y < r.top + band - 2; ++y) {
+        const POINT p = ScreenPoint(g, x, y);
+        pixels.push_back(GetScreenPixel(p.x, p.y));
+      }
+    return pixels;
+  };
+  auto count = [](const std::vector<COLORREF>& pixels, auto test) {
+    return std::count_if(pixels.begin(), pixels.end(), test);
+  };
+  auto reddish = [](COLORREF c) { return GetRValue(c) > 150 && GetGValue(c) < 100 && GetBValue(c) < 100; };
+  auto dark = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 200; };
+  Paint(g);
+  Save(g, "dbgrid_title_group_title_font");
+  ComposeScreen();
+  const COLORREF fixed = Rgb(g->FixedColor());
+  for (const TRect* r : {&a, &b}) {
+    SCOPED_TRACE(r == &a ? "over the coloured column" : "over the plain column");
+    const std::vector<COLORREF> pixels = bandPixels(*r);
+    EXPECT_EQ(count(pixels, [](COLORREF c) { return c == Rgb(clYellow); }), 0);
+    EXPECT_EQ(count(pixels, reddish), 0);
+    EXPECT_GT(count(pixels, [&](COLORREF c) { return c == fixed; }), static_cast<long>(pixels.size() / 2));
+    // Each half writes its part of the one caption, in the title font.
+    EXPECT_GT(count(pixels, dark), 10);
+  }
+  // The column's own title below keeps its colour and font.
+  {
+    const POINT p = ScreenPoint(g, a.left + 3, a.bottom - 4);
+    EXPECT_EQ(GetScreenPixel(p.x, p.y), Rgb(clYellow));
+  }
+  // Column 0 selected: its title is highlighted, and so is its part of the
+  // group; the part over column 1 stays in the fixed colour.
+  g->Selection()->Columns()->Select(g->Columns()->Items(0), false);
+  Paint(g);
+  Save(g, "dbgrid_title_group_highlighted");
+  ComposeScreen();
+  const POINT ownCell = ScreenPoint(g, a.left + 3, a.bottom - 4);
+  const COLORREF highlight = GetScreenPixel(ownCell.x, ownCell.y);
+  ASSERT_NE(highlight, Rgb(clYellow));
+  ASSERT_NE(highlight, fixed);
+  const std::vector<COLORREF> over0 = bandPixels(a), over1 = bandPixels(b);
+  EXPECT_GT(count(over0, [&](COLORREF c) { return c == highlight; }), static_cast<long>(over0.size() / 2));
+  EXPECT_GT(count(over1, [&](COLORREF c) { return c == fixed; }), static_cast<long>(over1.size() / 2));
+  EXPECT_EQ(count(over0, reddish), 0);
+}
+
+// Left, Right, Tab and Shift+Tab pass over columns narrower than one pixel
+// (width 0 or below) in the direction of the move, frozen columns as well
+// as scrolling ones; with none left that way the current column stays.
+TEST_F(DBGridEhTest, MovesPassOverColumnsNarrowerThanOnePixel) {
+  auto* g = ReportGrid(640, 260);
+  g->SetOptions(g->Options() - TDBGridOptions{dgRowSelect});
+  g->SetFrozenCols(2);
+  g->SetFocus();
+  query->First();
+  PumpVcl();
+  struct Case {
+    const char* what;
+    int widths[5];
+    int start;
+    BYTE key;
+    UINT mods;
+    int want, record;
+  } cases[] = {
+      {"Right over a zero width", {130, 0, 150, 60, 100}, 0, VK_RIGHT, 0, 2, 1},
+      {"Right over -100 and -7", {130, -100, -7, 60, 100}, 0, VK_RIGHT, 0, 3, 1},
+      {"Left over -100 and -7", {130, -100, -7, 60, 100}, 3, VK_LEFT, 0, 0, 1},
+      {"Left into a frozen zero width", {0, 90, 150, 60, 100}, 1, VK_LEFT, 0, 1, 1},
+      {"Right past the frozen columns", {130, 0, 0, 60, 100}, 0, VK_RIGHT, 0, 3, 1},
+      {"Right with none left", {130, 90, 150, 60, 0}, 3, VK_RIGHT, 0, 3, 1},
+      {"Tab over zero widths", {130, 0, -7, 60, 100}, 0, VK_TAB, 0, 3, 1},
+      {"Shift+Tab over zero widths", {130, 0, -7, 60, 100}, 3, VK_TAB, SIM_SHIFT, 0, 1},
+      {"Shift+Tab onto a frozen zero width", {0, 90, 150, 60, 100}, 1, VK_TAB, SIM_SHIFT, 1, 1},
+      {"Tab past the row's end over a frozen zero width", {0, 90, 150, 60, 100}, 4, VK_TAB, 0, 1, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (int i = 0; i < 5; ++i) g->Columns()->Items(i)->SetWidth(k.widths[i]);
+    query->First();
+    g->SetSelectedIndex(k.start);
+    PumpVcl();
+    ASSERT_EQ(g->SelectedIndex(), k.start);
+    Press(k.key, k.mods);
+    EXPECT_EQ(g->SelectedIndex(), k.want);
+    EXPECT_EQ(query->RecNo(), k.record);
+    EXPECT_GE(g->ColWidths(g->DataColToGridCol(g->SelectedIndex())), 1);
+  }
+}
+
+// Footers never show a plausible wrong figure: sums and averages of values
+// in range are exact; past the money range they are floating-point sums;
+// an infinity shows as infinity and a NaN as NaN, in the sum and the
+// average alike; on screen and exported. The field's precision and a money
+// column's currency format hold past the range too.
+TEST_F(DBGridEhTest, FootersShowSumsBeyondRangeInfinityAndNaNAsTheyAre) {
+  conn->Execute("create table Readings (ID COUNTER, V DOUBLE, M CURRENCY)");
+  query->Close();
+  query->SQL()->SetText("select * from Readings order by ID");
+  query->Open();
+  auto* g = Make<TDBGridEh>(10, 10, 600, 200);
+  g->SetFooterRowCount(1);
+  TColumnEh* sumV = g->Columns()->Add();
+  sumV->SetFieldName("V");
+  sumV->Footer()->SetValueType(fvtSum);
+  TColumnEh* avgV = g->Columns()->Add();
+  avgV->SetFieldName("V");
+  avgV->Footer()->SetValueType(fvtAvg);
+  TColumnEh* sumM = g->Columns()->Add();
+  sumM->SetFieldName("M");
+  sumM->Footer()->SetValueType(fvtSum);
+  for (int i = 0; i < 3; ++i) g->Columns()->Items(i)->SetWidth(180);
+  g->SetDataSource(source);
+  g->SumList()->SetActive(true);
+  PumpVcl();
+  auto money = [](const char* amount) {
+    return CurrToStrF(StrToCurr(amount), ffCurrency, FormatSettings.CurrencyDecimals);
+  };
+  // V of each row as the case has it; M is 12.5 in each.
+  for (const FooterValueCase& k : FooterValueCases()) {
+    SCOPED_TRACE(k.what);
+    conn->Execute("delete from Readings");
+    for (const char* v : k.values) conn->Execute(String("insert into Readings (V, M) values (") + v + ", 12.5)");
+    query->Close();
+    query->Open();
+    Paint(g);
+    EXPECT_EQ(g->FooterText(0, sumV), k.sum);
+    EXPECT_EQ(g->FooterText(0, avgV), k.avg);
+    // A table's CURRENCY column is money: its sum in the currency format.
+    EXPECT_EQ(g->FooterText(0, sumM), money(k.values.size() == 3 ? "37.5" : "25"));
+    TMemoryStream text;
+    ExportGridToStream<TDBGridEhExportAsText>(g, &text, true);
+    const String exported(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size()));
+    EXPECT_NE(exported.find(String(k.sum) + "\t" + k.avg + "\t"), String::npos) << exported;
+  }
+  Save(g, "dbgrid_footer_infinities");
+  // Past the money range a sum keeps the field's precision, and a money
+  // column its currency format.
+  conn->Execute("delete from Readings");
+  conn->Execute("insert into Readings (V, M) values (1.23456789e20, 900000000000000)");
+  conn->Execute("insert into Readings (V, M) values (0, 900000000000000)");
+  query->Close();
+  query->Open();
+  static_cast<TFloatField*>(query->FieldByName("V"))->Precision = 7;
+  Paint(g);
+  EXPECT_EQ(g->FooterText(0, sumV), "1.234568E20");
+  EXPECT_EQ(g->FooterText(0, sumM), FloatToStrF(1.8e15L, ffCurrency, 19, FormatSettings.CurrencyDecimals));
+  Save(g, "dbgrid_footer_beyond_range");
+}
+
+namespace {
+// Ratio = V / W, a calculated field: 0 / 0 gives NaN.
+struct RatioCalc : TObject {
+  void Calc(TDataSet* d) {
+    TField* v = d->FieldByName("V");
+    TField* w = d->FieldByName("W");
+    if (v->IsNull() || w->IsNull()) d->FieldByName("Ratio")->Clear();
+    else d->FieldByName("Ratio")->SetAsFloat(v->AsFloat() / w->AsFloat());
+  }
+};
+}  // namespace
+
+// A NaN is a value like any other: sum and average show NaN (not a sum that
+// left it out), the average counts it, so that replacing it with 2.5 gives
+// (12.5 + 2.5) / 2; exported the same.
+TEST_F(DBGridEhTest, ANaNValueShowsAsNaNInSumAndAverage) {
+  conn->Execute("create table Ratios (ID LONG, V DOUBLE, W DOUBLE)");
+  conn->Execute("insert into Ratios (ID, V, W) values (1, 25, 2)");
+  conn->Execute("insert into Ratios (ID, V, W) values (2, 0, 0)");
+  conn->Execute("insert into Ratios (ID, V, W) values (3, NULL, 1)");
+  auto* q = new TADOQuery(owner.get());
+  q->SetConnection(conn);
+  q->SQL()->SetText("select ID, V, W from Ratios order by ID");
+  for (const char* name : {"ID", "V", "W", "Ratio"}) {
+    TField* f = String(name) == "ID" ? static_cast<TField*>(new TIntegerField(owner.get()))
+                                     : static_cast<TField*>(new TFloatField(owner.get()));
+    f->SetFieldName(name);
+    if (String(name) == "Ratio") f->FieldKind = fkCalculated;
+    f->SetDataSet(q);
+  }
+  RatioCalc calc;
+  q->OnCalcFields = TDataSetNotifyEvent(&calc, &RatioCalc::Calc);
+  q->Open();
+  source->SetDataSet(q);
+  auto* g = Make<TDBGridEh>(10, 10, 600, 200);
+  g->SetFooterRowCount(1);
+  TColumnEh* sum = g->Columns()->Add();
+  sum->SetFieldName("Ratio");
+  sum->Footer()->SetValueType(fvtSum);
+  TColumnEh* avg = g->Columns()->Add();
+  avg->SetFieldName("Ratio");
+  avg->Footer()->SetValueType(fvtAvg);
+  g->SetDataSource(source);
+  g->SumList()->SetActive(true);
+  Paint(g);
+  Save(g, "dbgrid_footer_nan");
+  EXPECT_EQ(g->FooterText(0, sum), "NAN");
+  EXPECT_EQ(g->FooterText(0, avg), "NAN");
+  {
+    TMemoryStream text;
+    ExportGridToStream<TDBGridEhExportAsText>(g, &text, true);
+    const String exported(static_cast<char*>(text.Memory()), static_cast<size_t>(text.Size()));
+    EXPECT_NE(exported.find("NAN\tNAN"), String::npos) << exported;
+  }
+  q->First();
+  q->Next();
+  q->Edit();
+  q->FieldByName("V")->SetAsFloat(5);
+  q->FieldByName("W")->SetAsFloat(2);
+  q->Post();
+  EXPECT_EQ(g->FooterText(0, sum), "15");
+  EXPECT_EQ(g->FooterText(0, avg), "7.5");
+  // Back to NaN, and the record deleted: the sum is the value left.
+  q->Edit();
+  q->FieldByName("V")->SetAsFloat(0);
+  q->FieldByName("W")->SetAsFloat(0);
+  q->Post();
+  EXPECT_EQ(g->FooterText(0, avg), "NAN");
+  q->Delete();
+  EXPECT_EQ(g->FooterText(0, sum), "12.5");
+  EXPECT_EQ(g->FooterText(0, avg), "12.5");
 }

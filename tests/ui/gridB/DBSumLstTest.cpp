@@ -3,6 +3,7 @@
 // chain of dataset handlers; and the bookmark list of virtual records.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -207,33 +208,66 @@ TEST_F(SumListTest, KeepsSumsExactInCurrency) {
 }
 
 // A value joins a total in ten-thousandths rounded together with it, ties
-// to the even total; values past any money count at a bound, never wrap.
+// to the even total; values past any money join a floating-point part of
+// the total, never a clamped or wrapped one; an infinity or a NaN makes the
+// total infinite or NaN until it is taken out again.
 TEST(SumTotals, AddTenThousandthsRoundsWithTheTotal) {
-  const TSumTotalEh int64Max = std::numeric_limits<std::int64_t>::max();
+  const TTenThousandthsEh int64Max = std::numeric_limits<std::int64_t>::max();
   struct Case {
     long double x;
-    TSumTotalEh base, want;
+    TTenThousandthsEh base, want;
   } cases[] = {
-      {0.5L, 0, 0},           {0.5L, 1, 2},         {1.5L, 0, 2},      {-0.5L, 0, 0},
-      {-0.5L, 3, 2},          {2.4999L, 10, 12},    {-7.75L, 0, -8},   {1e19L, 0, TSumTotalEh(10000000000000000000ULL)},
+      {0.5L, 0, 0},    {0.5L, 1, 2},      {1.5L, 0, 2},   {-0.5L, 0, 0},
+      {-0.5L, 3, 2},   {2.4999L, 10, 12}, {-7.75L, 0, -8}, {1e19L, 0, TTenThousandthsEh(10000000000000000000ULL)},
       {1.0L, int64Max, int64Max + 1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(static_cast<double>(k.x));
     EXPECT_TRUE(AddTenThousandths(k.x, k.base) == k.want);
   }
-  EXPECT_TRUE(SumTotalInRange(int64Max));
-  EXPECT_FALSE(SumTotalInRange(int64Max + 1));
-  // Infinities and values far past money stay on their side of 0 and add
-  // up without overflowing the total.
-  const TSumTotalEh huge = AddTenThousandths(std::numeric_limits<long double>::infinity());
-  EXPECT_TRUE(huge > int64Max);
-  EXPECT_TRUE(AddTenThousandths(1e300L) == huge);
-  EXPECT_TRUE(AddTenThousandths(-std::numeric_limits<long double>::infinity()) < -int64Max);
-  TSumTotalEh total = 0;
-  for (int i = 0; i < 1000; ++i) total = AddTenThousandths(1e300L, total);
-  EXPECT_TRUE(total > huge);
-  EXPECT_TRUE(AddTenThousandths(std::numeric_limits<long double>::quiet_NaN(), 5) == 5);
+  EXPECT_TRUE(TSumTotalEh(int64Max).InRange());
+  EXPECT_FALSE(TSumTotalEh(int64Max + 1).InRange());
+  const long double inf = std::numeric_limits<long double>::infinity();
+  const long double nan = std::numeric_limits<long double>::quiet_NaN();
+  // Totals of a few values, and what is left after taking the last one out.
+  struct Values {
+    const char* what;
+    std::vector<long double> values;
+    long double total;  // NaN: a NaN total
+    long double withoutLast;
+  } totals[] = {
+      {"in range", {0.1L, 0.2L, 12.5L}, 12.8L, 0.3L},
+      {"1e300 and small amounts", {12.5L, 1e300L, 1e300L, 0.25L}, 2e300L, 2e300L},
+      {"1e300 taken out again", {12.5L, 0.25L, 1e300L}, 1e300L, 12.75L},
+      {"a far value beside 1e300", {5e26L, 12.5L, 1e300L}, 1e300L, 5e26L + 12.5L},
+      {"infinity", {12.5L, inf}, inf, 12.5L},
+      {"minus infinity", {12.5L, -inf}, -inf, 12.5L},
+      {"both infinities", {12.5L, inf, -inf}, nan, inf},
+      {"NaN", {12.5L, 1e300L, nan}, nan, 1e300L},
+  };
+  for (const Values& k : totals) {
+    SCOPED_TRACE(k.what);
+    TSumTotalEh total;
+    for (long double v : k.values) total += TSumTotalEh::OfValue(v);
+    auto same = [](long double got, long double want) {
+      if (std::isnan(want)) return std::isnan(got);
+      return got == want || std::fabs(got - want) <= std::fabs(want) * 1e-18L;
+    };
+    EXPECT_TRUE(same(total.ToFloat(), k.total)) << static_cast<double>(total.ToFloat());
+    EXPECT_EQ(total.InRange(), std::fabs(k.total) < 1e6L);
+    total -= TSumTotalEh::OfValue(k.values.back());
+    EXPECT_TRUE(same(total.ToFloat(), k.withoutLast)) << static_cast<double>(total.ToFloat());
+  }
+  // Back to values in range the total is exact Currency again.
+  TSumTotalEh t = TSumTotalEh::OfValue(0.1L) + TSumTotalEh::OfValue(1e300L) + TSumTotalEh::OfValue(inf);
+  t -= TSumTotalEh::OfValue(inf) + TSumTotalEh::OfValue(1e300L);
+  EXPECT_TRUE(t.InRange());
+  EXPECT_EQ(t.ToCurrency().Val, 1000);
+  // An average is a total shared out: NaN and infinities stay what they are.
+  EXPECT_TRUE(std::isnan(AverageOfTotal(TSumTotalEh::OfValue(nan) + TSumTotalEh::OfValue(2), 2).ToFloat()));
+  EXPECT_EQ(AverageOfTotal(TSumTotalEh::OfValue(inf), 3).ToFloat(), inf);
+  EXPECT_EQ(AverageOfTotal(TSumTotalEh::OfValue(1e300L) + TSumTotalEh::OfValue(12.5L), 2).ToFloat(), 5e299L);
+  EXPECT_EQ(AverageOfTotal(TSumTotalEh::OfValue(0.5L) + TSumTotalEh::OfValue(0.25L), 2).ToCurrency().Val, 3750);
 }
 
 TEST_F(SumListTest, CountsAnInsertedRecordWhoseFieldWasFilledOnInsert) {
@@ -441,4 +475,133 @@ TEST_F(SumListTest, ForgetsADatasetBeingFreed) {
   delete q;
   EXPECT_EQ(list.DataSet(), nullptr);
   EXPECT_FALSE(list.EventsHooked());
+}
+
+namespace {
+
+// A component of the kind that takes over a dataset's AfterPost after the
+// engine did: it saves the handler it finds and calls it from its own.
+struct ChainedAfterPost : TObject {
+  TDataSetNotifyEvent saved;
+  int posts = 0;
+  int depth = 0;
+  bool looped = false;
+  void Attach(TDataSet* d) {
+    saved = d->AfterPost;
+    d->AfterPost = TDataSetNotifyEvent(this, &ChainedAfterPost::AfterPost);
+  }
+  void AfterPost(TDataSet* d) {
+    ++posts;
+    // Calling round in a circle would never end: stop and say so.
+    if (depth > 8) {
+      looped = true;
+      return;
+    }
+    ++depth;
+    saved(d);
+    --depth;
+  }
+};
+
+}  // namespace
+
+// The engine stopping, starting again or being freed never leaves a
+// handler chained after its own calling into nothing: the application's
+// AfterPost runs once for every post, nothing goes round in a circle, and
+// the component chained after the engine keeps running.
+TEST_F(SumListTest, AHandlerChainedAfterTheEngineKeepsWorkingWhenItStopsRestartsOrIsFreed) {
+  enum Change { SwitchedOff, OffAndOn, Freed };
+  struct Case {
+    const char* what;
+    Change change;
+    bool sumsFollow;  // the engine still counts the posts
+  } cases[] = {
+      {"switched off", SwitchedOff, false},
+      {"switched off and on", OffAndOn, true},
+      {"freed", Freed, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Handlers app;
+    sales->AfterPost = TDataSetNotifyEvent(&app, &Handlers::AfterPost);
+    TDBSumListProducer* engine = Producer(sales);
+    ChainedAfterPost component;
+    component.Attach(sales);
+    switch (k.change) {
+      case SwitchedOff: engine->SetActive(false); break;
+      case OffAndOn:
+        engine->SetActive(false);
+        engine->SetActive(true);
+        break;
+      case Freed: producers.clear(); break;
+    }
+    for (int post = 1; post <= 2; ++post) {
+      ASSERT_TRUE(Locate(1));
+      sales->Edit();
+      SetAmount(20 + post);
+      sales->Post();
+      EXPECT_FALSE(component.looped);
+      EXPECT_EQ(component.posts, post);
+      EXPECT_EQ(app.posts, post);
+    }
+    if (k.sumsFollow) ExpectAsSql("after the posts");
+    producers.clear();
+    sales->AfterPost = nullptr;
+  }
+}
+
+// Two engines on one dataset, the second hooked in after the first, stop
+// or are freed in either order: each post still runs the application's
+// AfterPost once, the engine left keeps its sums, and once both are gone the
+// dataset holds the application's handler again.
+TEST_F(SumListTest, TwoEnginesOnOneDatasetStopInEitherOrder) {
+  struct Case {
+    const char* what;
+    int first;  // which engine goes first
+    bool freed;
+  } cases[] = {
+      {"first stopped first", 0, false},
+      {"second stopped first", 1, false},
+      {"first freed first", 0, true},
+      {"second freed first", 1, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Handlers app;
+    const TDataSetNotifyEvent appPost(&app, &Handlers::AfterPost);
+    sales->AfterPost = appPost;
+    Producer(sales);
+    TDBSum* sums[2] = {sum, nullptr};
+    Producer(sales);
+    sums[1] = sum;
+    TDBSumListProducer* engines[2] = {producers[0].get(), producers[1].get()};
+    auto post = [&](double amount) {
+      ASSERT_TRUE(Locate(2));
+      sales->Edit();
+      SetAmount(amount);
+      sales->Post();
+    };
+    auto stop = [&](int i) {
+      if (!k.freed) {
+        engines[i]->SetActive(false);
+        return;
+      }
+      for (auto it = producers.begin(); it != producers.end(); ++it)
+        if (it->get() == engines[i]) {
+          producers.erase(it);
+          break;
+        }
+    };
+    stop(k.first);
+    post(50);
+    EXPECT_EQ(app.posts, 1);
+    const Currency sqlSum = Currency::FromDouble(Scalar("select sum(Amount) from Sales").AsDouble());
+    EXPECT_EQ(sums[1 - k.first]->AggregateValue(), sqlSum);
+    stop(1 - k.first);
+    post(60);
+    EXPECT_EQ(app.posts, 2);
+    EXPECT_TRUE(sales->AfterPost == appPost);
+    EXPECT_FALSE(sales->AfterEdit.Assigned());
+    producers.clear();
+  }
 }

@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "../../platform/db/DbTestBase.h"
+#include "FooterValueCases.h"
 #include "../../platform/print/PrintTestUtil.h"
 #include "../../platform/vcl/StdCtrlsTestUtil.h"
 #include "gridB/DBGridEh.h"
@@ -346,7 +347,9 @@ TEST_F(PrintDBGridEhTest, ThousandRowsPrintToPdfWithTitlesMacrosAndFooterSums) {
   const String last = pageTexts.back();
   EXPECT_NE(last.find("1000"), String::npos);
   EXPECT_NE(last.find(IntToStr(qty)), String::npos) << last;
-  EXPECT_NE(last.find("501000"), String::npos) << last;  // 1.5 + 2.5 + ... + 1000.5
+  // 1.5 + 2.5 + ... + 1000.5, in the currency format of a money column.
+  EXPECT_NE(last.find(CurrToStrF(Currency(501000), ffCurrency, FormatSettings.CurrencyDecimals)), String::npos)
+      << last;
 }
 
 TEST_F(PrintDBGridEhTest, WideGridIsSlicedOrFittedToThePageWidth) {
@@ -407,9 +410,9 @@ TEST_F(PrintDBGridEhTest, SelectionsDecideColumnsRowsAndSums) {
     const bool selected = i == 3 || i == 5 || i == 9;
     EXPECT_EQ(std::regex_search(t, std::regex("菜品" + std::to_string(i) + "\\b")), selected) << i;
   }
-  // 3 % 7 + 5 % 7 + 9 % 7 = 10; prices 3.5 + 5.5 + 9.5 = 18.50.
+  // 3 % 7 + 5 % 7 + 9 % 7 = 10; prices 3.5 + 5.5 + 9.5 = 18.50, money.
   EXPECT_TRUE(std::regex_search(t, std::regex("\\b3\\s+10\\b"))) << t;
-  EXPECT_TRUE(std::regex_search(t, std::regex("\\b18\\.5\\b"))) << t;
+  EXPECT_NE(t.find(CurrToStrF(StrToCurr("18.5"), ffCurrency, FormatSettings.CurrencyDecimals)), String::npos) << t;
 }
 
 TEST_F(PrintDBGridEhTest, EmptyDatasetGivesOnePageWithTitles) {
@@ -922,4 +925,45 @@ TEST_F(PrintDBGridEhTest, FooterSumsPastTheMoneyRangePrintAsFloatingPointNumbers
   const String t = PagesAsText("beyond");
   EXPECT_NE(t.find("1.00000000000001E15"), String::npos) << t;
   EXPECT_EQ(t.find("-9"), String::npos) << t;
+}
+
+// Printed footers never show a plausible wrong figure either: a sum past
+// the money range is a floating-point sum, infinity prints as infinity and
+// both infinities as NaN, in the sum and the average alike; a sum in range
+// is exact.
+TEST_F(PrintDBGridEhTest, FooterSumsAndAveragesPrintBeyondRangeInfinityAndNaN) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  conn->Execute("CREATE TABLE Readings (ID LONG, V DOUBLE, A DOUBLE)");
+  for (const char* field : {"ID", "V", "A"}) {
+    TColumnEh* c = grid->Columns()->Add();
+    c->SetFieldName(field);
+    c->SetWidth(field[0] == 'I' ? 60 : 200);
+  }
+  grid->Columns()->Items(1)->Footer()->SetValueType(fvtSum);
+  grid->Columns()->Items(2)->Footer()->SetValueType(fvtAvg);
+  OpenGrid("select ID, V, V as A from Readings order by ID");
+  grid->SetFooterRowCount(1);
+  grid->SumList()->SetActive(true);
+  int n = 0;
+  for (const FooterValueCase& k : FooterValueCases()) {
+    SCOPED_TRACE(k.what);
+    conn->Execute("DELETE FROM Readings");
+    int id = 0;
+    for (const char* v : k.values)
+      conn->Execute("INSERT INTO Readings (ID, V) VALUES (" + IntToStr(++id) + ", " + v + ")");
+    query->Close();
+    query->Open();
+    PumpVcl();
+    printer->PrintToVirtualPrinter(Recorder());
+    const String t = PagesAsText("readings" + IntToStr(++n));
+    // The footer row is the last line printed: the sum, then the average.
+    const size_t end = t.find_last_not_of(" \n\f");
+    ASSERT_NE(end, String::npos);
+    const size_t newline = t.rfind('\n', end);
+    const size_t start = newline == String::npos ? 0 : newline + 1;
+    const String footer = t.substr(start, end + 1 - start);
+    const size_t sum = footer.find(String(" ") + k.sum + " ");
+    EXPECT_NE(sum, String::npos) << t;
+    EXPECT_NE(footer.find(k.avg, sum == String::npos ? 0 : sum + 1), String::npos) << t;
+  }
 }
