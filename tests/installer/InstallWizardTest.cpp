@@ -171,7 +171,14 @@ TEST_F(InstallerTest, WizardInstallsIntoTheChosenFolderAndRecordsIt) {
     EXPECT_EQ(link.GetPath(), Product(Home) + "Quilla");
     EXPECT_EQ(link.GetWorkingDirectory(), Product(Home));
     EXPECT_NE(ReadFile(entry).find("Type=Application"), std::string::npos);
+    // The program's icon, beside it, and what a menu files it under.
+    EXPECT_EQ(link.GetIconLocation(), Product(Home) + "Quilla.png");
+    EXPECT_EQ(link.GetDescription(), "快餐店收银和后台管理");
+    EXPECT_EQ(link.GetCategories(), "Office;Finance;");
   }
+  const std::string icon = ReadFile(Product(Home) + "Quilla.png");
+  EXPECT_EQ(icon.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(icon, Resource("A137"));
   Finish();
 }
 
