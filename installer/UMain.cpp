@@ -99,9 +99,11 @@ void TFormMain::FormCreate(TObject*) {
     }
   } else {
     // A first install goes below the user's home folder unless another
-    // folder is chosen: it needs no further rights there.
-    const char* home = std::getenv("HOME");
-    InatallPath->SetPath(home && *home ? home : "/");
+    // folder is chosen: it needs no further rights there. Root installing
+    // for another account starts in that account's home.
+    const char* env = std::getenv("HOME");
+    const String home = Owner.Valid ? Owner.Home : String(env ? env : "");
+    InatallPath->SetPath(!home.empty() ? home : "/");
   }
   FContent = 270;
   cbRunProgram->SetCaption("马上运行");
