@@ -158,6 +158,12 @@ TEST_F(MainFormTest, StartTellsWhatIsWrongWithTheDatabase) {
     const char* Does;
   };
   const String dbFolder = Folder + "DataBase";
+  // The read-only mount goes however the test ends.
+  struct TUnmount {
+    String Folder;
+    void Now() { umount2(Folder.c_str(), MNT_DETACH); }
+    ~TUnmount() { Now(); }
+  } unmount{dbFolder};
   const TCase cases[] = {
       {"missing", [] { return true; }, "找不到数据库文件：", "请重新运行安装程序 QuillaInstall"},
       {"not a database",
@@ -179,7 +185,6 @@ TEST_F(MainFormTest, StartTellsWhatIsWrongWithTheDatabase) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     if (!c.Make()) {
-      umount2(dbFolder.c_str(), MNT_DETACH);
       std::cout << "[ note ] no read-only mount here: the case \"" << c.Name << "\" is left out\n";
       continue;
     }
@@ -197,7 +202,7 @@ TEST_F(MainFormTest, StartTellsWhatIsWrongWithTheDatabase) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(Application->MainForm(), nullptr) << "no window after a refused start";
   }
-  umount2(dbFolder.c_str(), MNT_DETACH);
+  unmount.Now();
   fs::remove(file);
   ASSERT_EQ(rename((file + ".kept").c_str(), file.c_str()), 0);
 }
