@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <dirent.h>
+#include <pwd.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -264,6 +265,27 @@ String CheckDatabaseFile(const String& File) {
         return "不是本系统的数据库文件（数据表 " + table.Name + " 缺少字段 " + column + "）";
   }
   return String();
+}
+
+String DatabaseStartProblem(const String& File) {
+  const String reinstall = "\n请重新运行安装程序 QuillaInstall 安装本软件。";
+  if (!FileExists(File)) return "找不到数据库文件：\n" + File + "\n软件没有安装完整。" + reinstall;
+  if (!IsRegularFile(File)) return "数据库文件无法打开：\n" + File + "\n（它不是普通文件）" + reinstall;
+  sqlite3* db = nullptr;
+  String reason;
+  if (sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+      sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+    reason = db ? EngineErrorText(db) : String("无法打开文件");
+  sqlite3_close(db);
+  if (!reason.empty()) return "数据库文件无法打开：\n" + File + "\n（" + reason + "）" + reinstall;
+  // A write also makes a journal file beside the database.
+  const String folder = ExtractFileDir(File);
+  if (::access(File.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK | X_OK) == 0) return String();
+  const passwd* pw = ::getpwuid(::geteuid());
+  const String user = pw ? String(pw->pw_name) : IntToStr(static_cast<int>(::geteuid()));
+  return "当前用户（" + user + "）不能写入数据库文件：\n" + File +
+         "\n收银和其他操作都将无法保存。\n请用安装时指定的用户运行本软件，或在本用户下用 sudo 重新运行安装程序 "
+         "QuillaInstall（数据会保留，并交给本用户）。";
 }
 
 String CopyWithConnectionClosed(TADOConnection* Connection, const String& Source, const String& Target,

@@ -32,6 +32,12 @@ int RemoveStaleCopies(const String& Folder);
 // Otherwise the reason, in words for the user.
 String CheckDatabaseFile(const String& File);
 
+// Empty when the program can start on the working database File: it is
+// there, opens as a database, and this user may write it and the journal
+// beside it. Otherwise what is wrong and what to do, in Chinese, naming the
+// file, for the message at start (rather than a refusal at the first sale).
+String DatabaseStartProblem(const String& File);
+
 // Closes Connection (and with it every dataset on it), copies Source over
 // Target with SafeCopyFile, and opens Connection again whatever happened,
 // with the datasets that were open on it (each on its former record).

@@ -31,6 +31,8 @@ const std::vector<TInstallFile>& PayloadFiles() {
         // the card reader are on, set by the technician.
         row(p + "LibaryDir/", "ZTPrintIF.ini", "A135", true),
         row(p + "LibaryDir/", "CardReader.ini", "A136", true),
+        // The program's icon, which its desktop entries show.
+        row(p, ProgramIconFileName, "A137"),
     };
   }();
   return files;

@@ -30,6 +30,15 @@ inline const char* const PayloadResType = "AppFile";
 inline const String ProductFolder = "Zelto软件/Quilla管理软件/";
 // The program the payload carries and the shortcuts start.
 inline const String ProgramFileName = "Quilla";
+// The program's icon beside it, and what its desktop entries say of it.
+inline const String ProgramIconFileName = "Quilla.png";
+inline const String ProgramComment = "快餐店收银和后台管理";
+inline const String ProgramCategories = "Office;Finance;";
+
+// The longest name below the product folder at which the installed program
+// opens a database: the temporary copy a backup is checked in before it
+// takes its name (the backup's minute, then the copying process's number).
+inline const String LongestDatabaseName = "Backup/ZTHVKCDB202612312359.dat.tmp-4194304";
 
 // The payload rows in copy order.
 const std::vector<TInstallFile>& PayloadFiles();
@@ -66,6 +75,12 @@ inline const char* const MsgNoFolder = "请选择要安装的位置！！";
 inline const char* const MsgNoSpace =
     "安装本系统最少要200M自由空间，\r\n您选择的磁盘只有[%s]M自由空间！\r\n请重新选择！！！！！！";
 inline const char* const MsgBadFolder = "请选择的安装目录不是合法目录，请重新选择！";
+inline const char* const MsgPathTooLong =
+    "您选择的安装目录路径太长（%s字节），程序的数据库在其中无法打开。\r\n"
+    "安装目录的路径不能超过%s字节（一个汉字占3个字节），请重新选择！";
+inline const char* const MsgProgramRunning =
+    "Quilla管理软件正在运行（进程号 %s），安装要替换它的程序文件。\r\n"
+    "请先退出正在运行的Quilla管理软件，然后点“重试”继续安装；点“取消”返回。";
 inline const char* const MsgConfirmExit = "安装还没有完成! 您确认要退出吗？";
 inline const char* const MsgConfirmExitCaption = "确认退出";
 inline const char* const MsgDBParamsSet = "已正确设置创建数据库的参数！";

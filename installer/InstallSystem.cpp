@@ -1,14 +1,20 @@
 #include "InstallSystem.h"
 
+#include <dirent.h>
+#include <limits.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "InstallData.h"
 #include "InstallThread.h"
+#include "db/ADODB.h"
 #include "rtl/DateUtils.h"
 #include "shell/RegImport.h"
 #include "shell/Registry.h"
@@ -38,6 +44,51 @@ bool FolderExists(const String& Path) {
   struct stat st{};
   return stat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+// Creates Path and every missing folder above it, giving each one made to
+// Owner when valid. False when Path is no folder afterwards.
+bool MakeOwnedFolders(const String& Path, const TInstallOwner& Owner) {
+  for (size_t i = 1; i <= Path.size(); ++i) {
+    if (i < Path.size() && Path[i] != '/') continue;
+    const String part = Path.substr(0, i);
+    if (FolderExists(part)) continue;
+    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    if (Owner.Valid && lchown(part.c_str(), Owner.Uid, Owner.Gid) != 0) return false;
+  }
+  return FolderExists(Path);
+}
+
+// While it lives, the desktop and menu folders are those of Owner's home
+// (when valid): HOME is the owner's, and the folder variables of the
+// installing account are set aside.
+class TOwnerHome {
+ public:
+  explicit TOwnerHome(const TInstallOwner& Owner) {
+    if (!Owner.Valid) return;
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DESKTOP_DIR"}) {
+      const char* value = std::getenv(name);
+      FSaved.push_back({name, value != nullptr, value ? value : ""});
+      unsetenv(name);
+    }
+    setenv("HOME", Owner.Home.c_str(), 1);
+  }
+  ~TOwnerHome() {
+    for (const TSaved& s : FSaved) {
+      if (s.Set) setenv(s.Name, s.Value.c_str(), 1);
+      else unsetenv(s.Name);
+    }
+  }
+  TOwnerHome(const TOwnerHome&) = delete;
+  TOwnerHome& operator=(const TOwnerHome&) = delete;
+
+ private:
+  struct TSaved {
+    const char* Name;
+    bool Set;
+    String Value;
+  };
+  std::vector<TSaved> FSaved;
+};
 
 }  // namespace
 
@@ -119,27 +170,33 @@ void ReportToWizard(HWND Wnd, const String& Text) {
   SendMessage(Wnd, WM_INSTALL_REPORT, 0, reinterpret_cast<LPARAM>(Text.c_str()));
 }
 
-bool CreateShortcuts(HWND Wnd, WORD Content, const String& Root, BYTE Flags) {
+bool CreateShortcuts(HWND Wnd, WORD Content, const String& Root, BYTE Flags, const TInstallOwner& Owner) {
   if ((Content >> 8) == 0) return false;
   if ((Content & 8) == 0) return true;
-  const String programs = SpecialFolder(CSIDL_COMMON_PROGRAMS, true);
-  const String desktop = SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY, true);
+  TOwnerHome home(Owner);
+  const String programs = SpecialFolder(CSIDL_COMMON_PROGRAMS);
+  const String desktop = SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
   if (programs.empty() || desktop.empty()) return false;
+  if (!MakeOwnedFolders(programs, Owner) || !MakeOwnedFolders(desktop, Owner)) return false;
+  auto save = [&](TShellLink& link, const String& file) {
+    if (link.Save(file) != S_OK) return false;
+    return !Owner.Valid || lchown(TShellLink::LinkFileName(file).c_str(), Owner.Uid, Owner.Gid) == 0;
+  };
   bool first = true;
   for (const TShortcut& s : Shortcuts()) {
     TShellLink link;
     link.SetPath(Root + ProductFolder + s.Target);
     link.SetWorkingDirectory(Root + ProductFolder);
+    link.SetIconLocation(Root + ProductFolder + ProgramIconFileName, 0);
+    link.SetDescription(ProgramComment);
+    link.SetCategories(ProgramCategories);
     if (first && (Flags & 1)) {
-      if (link.Save(desktop + "/" + s.LinkName) != S_OK) return false;
+      if (!save(link, desktop + "/" + s.LinkName)) return false;
       ReportToWizard(Wnd, "成功创建" + s.Target + "桌面快捷方式");
     }
     if (Flags & 2) {
-      if (first) {
-        for (const String& folder : {programs + "/Zelto软件/", programs + "/" + ProductFolder})
-          if (!FolderExists(folder) && mkdir(folder.c_str(), 0755) != 0) return false;
-      }
-      if (link.Save(programs + "/" + ProductFolder + s.LinkName) != S_OK) return false;
+      if (first && !MakeOwnedFolders(programs + "/" + ProductFolder, Owner)) return false;
+      if (!save(link, programs + "/" + ProductFolder + s.LinkName)) return false;
       ReportToWizard(Wnd, "成功创建开始菜单快捷方式");
     }
     first = false;
@@ -147,11 +204,77 @@ bool CreateShortcuts(HWND Wnd, WORD Content, const String& Root, BYTE Flags) {
   return true;
 }
 
+TInstallOwner InstallOwnerFromEnvironment() {
+  TInstallOwner owner;
+  if (geteuid() != 0) return owner;
+  const passwd* pw = nullptr;
+  if (const char* name = std::getenv("SUDO_USER"); name && *name) {
+    pw = getpwnam(name);
+  } else if (const char* uid = std::getenv("PKEXEC_UID"); uid && *uid) {
+    char* end = nullptr;
+    const unsigned long n = std::strtoul(uid, &end, 10);
+    if (end && *end == 0) pw = getpwuid(static_cast<uid_t>(n));
+  }
+  if (!pw || pw->pw_uid == 0) return owner;
+  owner.Valid = true;
+  owner.Uid = pw->pw_uid;
+  owner.Gid = pw->pw_gid;
+  owner.Name = pw->pw_name;
+  owner.Home = ExcludeTrailingPathDelimiter(pw->pw_dir ? pw->pw_dir : "");
+  return owner;
+}
+
+String GiveDataToOwner(const String& Root, const TInstallOwner& Owner) {
+  if (!Owner.Valid) return String();
+  const String product = Root + ProductFolder;
+  String problem;
+  auto give = [&](const String& Path) {
+    if (problem.empty() && lchown(Path.c_str(), Owner.Uid, Owner.Gid) != 0) problem = Path + "：" + ErrnoText(errno);
+  };
+  give(product);
+  for (const char* folder : {"DataBase", "Backup", "EventLog"}) {
+    give(product + folder);
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(std::string(product + folder), ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+      give(it->path().string());
+    if (ec && problem.empty()) problem = product + folder + "：" + ec.message();
+  }
+  for (const char* file : {"LibaryDir/ZTPrintIF.ini", "LibaryDir/CardReader.ini"}) give(product + file);
+  return problem;
+}
+
 void ImportRegionalSettings() {
   const String file = ExtractFilePath(ParamStr(0)) + "CtroPanelReg.reg";
   struct stat st{};
   if (stat(file.c_str(), &st) != 0) return;
   ImportRegFile(file);
+}
+
+std::vector<int> RunningProcessesOf(const String& Program) {
+  std::vector<int> pids;
+  char resolved[PATH_MAX];
+  if (!realpath(Program.c_str(), resolved)) return pids;
+  const String target = resolved;
+  DIR* proc = opendir("/proc");
+  if (!proc) return pids;
+  while (const dirent* e = readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(e->d_name, &end, 10);
+    if (pid <= 0 || *end) continue;
+    char exe[PATH_MAX];
+    const ssize_t n = readlink((String("/proc/") + e->d_name + "/exe").c_str(), exe, sizeof exe - 1);
+    if (n <= 0) continue;
+    exe[n] = 0;
+    // A program file replaced while it runs reads as the old one, deleted.
+    if (exe == target || exe == target + " (deleted)") pids.push_back(static_cast<int>(pid));
+  }
+  closedir(proc);
+  return pids;
+}
+
+int MaxInstallRootBytes() {
+  return MaxDatabasePathBytes() - static_cast<int>((ProductFolder + LongestDatabaseName).size());
 }
 
 bool CreateTargetDirs(const String& Root) {

@@ -3,6 +3,10 @@
 // product folder tree, the Windows folder and the register helper.
 #pragma once
 
+#include <sys/types.h>
+
+#include <vector>
+
 #include "rtl/SysUtils.h"
 #include "rtl/WinTypes.h"
 
@@ -39,13 +43,41 @@ void DeleteInstallRecord();
 // The record a finished install writes for the install root Root.
 TZTRegInfo NewInstallRecord(const String& Root);
 
+// The account an install is made for when root runs the installer on
+// another user's behalf, through sudo (SUDO_USER) or pkexec (PKEXEC_UID):
+// the installation's data and the desktop entries are given to it, so that
+// the program works when that user starts it. Not Valid for an install run
+// by a user for itself, or by root for root.
+struct TInstallOwner {
+  bool Valid = false;
+  uid_t Uid = 0;
+  gid_t Gid = 0;
+  String Name;
+  String Home;  // without a trailing separator
+};
+TInstallOwner InstallOwnerFromEnvironment();
+
+// Gives Owner what the installed program writes below Root: the product
+// folder itself (receipts printed to files land beside the program), the
+// database, backup and error-log folders with everything in them, and the
+// device settings. Empty when done (or nobody to give to), else the reason.
+String GiveDataToOwner(const String& Root, const TInstallOwner& Owner);
+
 // Makes the desktop entry (Flags bit 1) and the applications menu group
 // (bit 2) of the installed program, reporting each to Wnd (status label and
-// report line). False when a link could not be made; the ones made stay.
-bool CreateShortcuts(HWND Wnd, WORD Content, const String& Root, BYTE Flags);
+// report line). For a valid Owner they go into the owner's desktop and menu
+// folders and belong to the owner with every folder made for them. False
+// when a link could not be made; the ones made stay.
+bool CreateShortcuts(HWND Wnd, WORD Content, const String& Root, BYTE Flags, const TInstallOwner& Owner = {});
 // Imports "CtroPanelReg.reg" lying beside the installer into the user's
 // regional settings; a missing file changes nothing.
 void ImportRegionalSettings();
+// The longest install root (in bytes, with its trailing separator) below
+// which the installed program can open every database it uses.
+int MaxInstallRootBytes();
+// The processes running the program file Program (this user's, or every
+// user's for root), by process number; none when the file is not there.
+std::vector<int> RunningProcessesOf(const String& Program);
 // Creates Root (one level) and the product folder tree below it. False when
 // any of them does not exist afterwards.
 bool CreateTargetDirs(const String& Root);

@@ -76,7 +76,11 @@ String LicenseText() {
 }  // namespace
 
 void TFormMain::FormCreate(TObject*) {
-  ImportRegionalSettings();
+  Owner = InstallOwnerFromEnvironment();
+  // For another account the program imports the regional settings itself
+  // at its start; made here they would go to root's settings, or leave
+  // root's files in that user's home.
+  if (!Owner.Valid) ImportRegionalSettings();
   lbSoftName->SetCaption("Quilla管理软件" + SoftVersionText);
   mLicense->Lines()->SetText(LicenseText());
   InatallPath->HandleNeeded();  // the tree keeps its selection in its window
@@ -95,9 +99,11 @@ void TFormMain::FormCreate(TObject*) {
     }
   } else {
     // A first install goes below the user's home folder unless another
-    // folder is chosen: it needs no further rights there.
-    const char* home = std::getenv("HOME");
-    InatallPath->SetPath(home && *home ? home : "/");
+    // folder is chosen: it needs no further rights there. Root installing
+    // for another account starts in that account's home.
+    const char* env = std::getenv("HOME");
+    const String home = Owner.Valid ? Owner.Home : String(env ? env : "");
+    InatallPath->SetPath(!home.empty() ? home : "/");
   }
   FContent = 270;
   cbRunProgram->SetCaption("马上运行");
@@ -180,9 +186,21 @@ void TFormMain::BitBtnPrevClick(TObject*) {
 }
 
 bool TFormMain::ValidatePage(int Page) {
-  if (Page == 3) return CheckContentSelected() && (!FReuse || CheckInstallRecord());
-  if (Page == 4) return CheckInstallRecord() && CheckPathPage();
+  if (Page == 3) return CheckContentSelected() && (!FReuse || (CheckInstallRecord() && CheckProgramNotRunning()));
+  if (Page == 4) return CheckInstallRecord() && CheckPathPage() && CheckProgramNotRunning();
   return true;
+}
+
+bool TFormMain::CheckProgramNotRunning() {
+  for (;;) {
+    const std::vector<int> pids = RunningProcessesOf(FRoot + ProductFolder + ProgramFileName);
+    if (pids.empty()) return true;
+    String list;
+    for (int pid : pids) list += (list.empty() ? "" : "、") + IntToStr(pid);
+    if (Application->MessageBox(Format(MsgProgramRunning, {list}), BoxCaption, MB_RETRYCANCEL | MB_ICONWARNING) !=
+        IDRETRY)
+      return false;
+  }
 }
 
 bool TFormMain::CheckInstallRecord() {
@@ -238,6 +256,14 @@ void TFormMain::ShowFreeSpace(std::uint64_t Bytes) {
 bool TFormMain::CheckTargetFolder() {
   if (Trim(EditRootPath->Text()).empty()) {
     Application->MessageBox(MsgNoFolder, BoxCaption, MB_OK);
+    return false;
+  }
+  // The database engine opens no file at a longer path: the program could
+  // not start at all from such a folder.
+  const int limit = MaxInstallRootBytes();
+  if (static_cast<int>(FRoot.size()) > limit) {
+    Application->MessageBox(Format(MsgPathTooLong, {IntToStr(static_cast<int>(FRoot.size())), IntToStr(limit)}),
+                            BoxCaption, MB_OK);
     return false;
   }
   // The disk is asked now: what the label showed may be old or never known.
@@ -325,7 +351,16 @@ void TFormMain::InstallFinished(TObject* Sender) {
     return;
   }
   FFailures = thread->Failures();
-  if (FFailures == 0 && !CreateShortcuts(Handle(), FContent, FRoot, FShortcutFlags)) {
+  if (FFailures == 0) {
+    const String problem = GiveDataToOwner(FRoot, Owner);
+    if (!problem.empty()) {
+      ++FFailures;
+      ReportToWizard(Handle(), "不能把数据交给用户" + Owner.Name + "：" + problem);
+    } else if (Owner.Valid) {
+      ReportToWizard(Handle(), "数据库、备份、日志和设备设置已交给用户" + Owner.Name);
+    }
+  }
+  if (FFailures == 0 && !CreateShortcuts(Handle(), FContent, FRoot, FShortcutFlags, Owner)) {
     ++FFailures;
     ReportToWizard(Handle(), "创建快捷方式失败");
   }

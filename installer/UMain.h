@@ -90,6 +90,9 @@ class TFormMain : public TForm {
   bool Done() const { return FDone; }
   // Failed rows and steps of the last install.
   int Failures() const { return FFailures; }
+  // The account the install is made for (root installing for the user who
+  // asked through sudo or pkexec), read when the wizard is made.
+  TInstallOwner Owner;
   // What the database connection dialog handed back.
   TConnDBData ConnDBData;
   String TargetConnectionString;
@@ -101,6 +104,9 @@ class TFormMain : public TForm {
  private:
   bool CheckPathPage();
   bool CheckInstallRecord();
+  // Asks that a running copy of the installed program be closed before its
+  // files are replaced; false when the user goes back instead.
+  bool CheckProgramNotRunning();
   // The wheel turned over the folder tree scrolls it, wherever the focus is.
   void AppMessage(MSG& Msg, bool& Handled);
   // The free bytes of the volume that would hold Folder (its nearest

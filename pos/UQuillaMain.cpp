@@ -1,5 +1,7 @@
 #include "UQuillaMain.h"
 
+#include <iostream>
+
 #include "UDatabaseFile.h"
 #include "UDinDB.h"
 #include "UHVSysDM.h"
@@ -40,12 +42,25 @@ int QuillaMain() {
   // them when it starts; the warning box keeps its text in a static child.
   InitCommonControls();
   if (running) {
-    Application->MessageBox(String(QuillaMutexName) + "已经运行！", "警告", MB_OK | MB_ICONWARNING);
-    return 0;
+    // Said on standard error too: a start from a terminal or a script sees
+    // why it ended, and the status tells it that nothing was started.
+    const String text = String(QuillaMutexName) + "已经运行！";
+    std::cerr << text << std::endl;
+    Application->MessageBox(text, "警告", MB_OK | MB_ICONWARNING);
+    return 1;
   }
   // Copies of the database that a killed backup, restore or initialisation
   // left half-written.
   for (const char* folder : {"DataBase/", "Backup/"}) RemoveStaleCopies(ProgramFolder() + folder);
+  // A database that is missing (an install stopped half-way), does not open
+  // or cannot be written is told now, with what to do, and not by the
+  // first sale that cannot be saved.
+  const String problem = DatabaseStartProblem(ProgramFolder() + "DataBase/ZTHVKCDB.dat");
+  if (!problem.empty()) {
+    std::cerr << StringReplace(problem, "\n", " ", {rfReplaceAll}) << std::endl;
+    Application->MessageBox(problem, "错误", MB_OK | MB_ICONERROR);
+    return 1;
+  }
   Application->Initialize();
   Application->SetTitle(QuillaMutexName);
   THVSysDM::SetApplicationTitleProc = &SetTitle;

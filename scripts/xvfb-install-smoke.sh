@@ -40,6 +40,38 @@ name=$(LC_ALL=C.UTF-8 xprop -id "$win" -notype WM_NAME)
 net_name=$(LC_ALL=C.UTF-8 xprop -id "$win" -notype _NET_WM_NAME)
 [ "${name#WM_NAME = }" = "${net_name#_NET_WM_NAME = }" ] || fail "WM_NAME is not the caption: $name, $net_name"
 [[ $name =~ ^WM_NAME\ =\ \"Quilla管理软件 ]] || fail "WM_NAME is not the program's caption: $name"
+# The window shows the program's icon, the one its desktop entries name.
+icon=$(xprop -id "$win" _NET_WM_ICON | head -n 2 | tr -d '\n\t')
+[[ $icon =~ Icon\ \(128\ x\ 128\) ]] || fail "the program's window has no icon: ${icon:0:100}"
+icon_file=$(sed -n 's/^Icon=//p' "$XDG_DESKTOP_DIR/Quilla.desktop")
+[ "$icon_file" = "${product}Quilla.png" ] && [ -s "$icon_file" ] || fail "the desktop entry's icon: '$icon_file'"
+# A second start while it runs: the warning in a window of its own, and once
+# it is answered the second copy ends with status 1 and one line on
+# standard error.
+QUILLA_READY_LOG="$work/second.log" "$product/Quilla" >"$work/second.out" 2>"$work/second.err" &
+second=$!
+warned() { grep -q $'\t警告\t' "$work/second.log" 2>/dev/null; }
+wait_for warned || fail "the second start showed no warning ($(cat "$work/second.err"))"
+dump second-start   # kept with QUILLA_XVFB_KEEP
+# Return to the second copy's window, found afresh until the key is taken.
+answered() {
+  local w
+  w=$(xdotool search --onlyvisible --pid "$second" 2>/dev/null | head -1)
+  [ -n "$w" ] && xdotool key --window "$w" Return 2>/dev/null && return 0
+  ! kill -0 "$second" 2>/dev/null
+}
+wait_for answered || fail "could not answer the second start's warning"
+set +e
+wait "$second"
+rc=$?
+set -e
+[ "$rc" -eq 1 ] || fail "the refused second start ended with status $rc"
+[ "$(cat "$work/second.err")" = "ZeltoQuilla软件已经运行！" ] ||
+  fail "the refused second start's standard error: $(cat "$work/second.err")"
+kill -0 "$app" 2>/dev/null || fail "the second start ended the first"
+if [ -n "${QUILLA_XVFB_KEEP:-}" ]; then
+  mkdir -p "$QUILLA_XVFB_KEEP" && python3 "$here/xwd-check.py" png "$work/second-start.xwd" "$QUILLA_XVFB_KEEP/second-start.png"
+fi
 # It is no child of this script: ended by its process id.
 kill "$app"
 wait_for ended || fail "the started program did not end"

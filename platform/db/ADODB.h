@@ -71,6 +71,11 @@ class TParameters : public TOwnedCollection {
 using TSqlNumberFunction = double (*)(const double* Args, int Count);
 void RegisterSqlNumberFunction(const char* Name, int Args, TSqlNumberFunction Function);
 
+// The longest path, in bytes, at which a database file can be opened: the
+// engine refuses longer ones ("unable to open database file"), keeping room
+// for the journal beside the file.
+int MaxDatabasePathBytes();
+
 // ---------------------------------------------------------------------------
 // The connection.
 

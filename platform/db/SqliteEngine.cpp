@@ -1170,6 +1170,12 @@ void TSqliteStatement::Bind(int i, const Variant& v) {
   }
 }
 
+int MaxDatabasePathBytes() {
+  // The engine's path buffer, less the "-journal" it appends to the name.
+  const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  return (vfs ? vfs->mxPathname : 512) - static_cast<int>(std::strlen("-journal"));
+}
+
 void RegisterSqlNumberFunction(const char* Name, int Args, TSqlNumberFunction Function) {
   NumberFunctions().push_back({Name, Args, Function});
 }

@@ -77,6 +77,13 @@ class TPresenter {
   virtual void Beep() {}
   // The title of the presenter's window in the desktop's window list.
   virtual void SetTitle(const String& title) { (void)title; }
+  // The picture the desktop shows for the presenter's window (in its task
+  // list and title bar): 0xAARRGGBB pixels, top row first.
+  virtual void SetIcon(int width, int height, const std::vector<std::uint32_t>& argb) {
+    (void)width;
+    (void)height;
+    (void)argb;
+  }
 };
 
 // The presenter for this run: headless when QUILLA_DISPLAY is "headless",

@@ -269,6 +269,15 @@ class TSdlPresenter : public TPresenter {
     SetX11WindowName(window_, title.c_str());
   }
 
+  void SetIcon(int width, int height, const std::vector<std::uint32_t>& argb) override {
+    if (width <= 0 || height <= 0 || argb.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) return;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(argb.data()), width, height, 32,
+                                                        width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    SDL_SetWindowIcon(window_, s);  // the window keeps a copy
+    SDL_FreeSurface(s);
+  }
+
   bool HasDesktopClipboard() const override { return true; }
   void SetDesktopClipboardText(const String& text) override { SDL_SetClipboardText(text.c_str()); }
   String GetDesktopClipboardText() override {

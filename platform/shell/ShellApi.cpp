@@ -550,6 +550,11 @@ HRESULT TShellLink::SetIconLocation(const String& IconPath, int) {
   return S_OK;
 }
 
+HRESULT TShellLink::SetCategories(const String& Categories) {
+  FCategories = Categories;
+  return S_OK;
+}
+
 String TShellLink::LinkFileName(const String& FileName) {
   String f = LocalPath(FileName);
   if (EndsWithNoCase(f, ".lnk")) f = f.substr(0, f.size() - 4) + ".desktop";
@@ -580,6 +585,7 @@ HRESULT TShellLink::Save(const String& FileName, BOOL) {
     out << "Terminal=false\n";
     // The program's window has its file name as class (see the display).
     out << "StartupWMClass=" << EntryEscape(BaseName(target)) << "\n";
+    if (!FCategories.empty()) out << "Categories=" << EntryEscape(FCategories) << "\n";
   } else {
     out << "Type=Link\n";
     out << "URL=file://" << EntryEscape(target) << "\n";
@@ -629,6 +635,7 @@ HRESULT TShellLink::Load(const String& FileName) {
     else if (key == "Path") FWorkingDirectory = value;
     else if (key == "Comment") FDescription = value;
     else if (key == "Icon") FIcon = value;
+    else if (key == "Categories") FCategories = value;
   }
   return FPath.empty() ? E_FAIL : S_OK;
 }

@@ -140,11 +140,15 @@ class TShellLink : public TObject {
   HRESULT SetWorkingDirectory(const String& Dir);
   HRESULT SetDescription(const String& Description);
   HRESULT SetIconLocation(const String& IconPath, int Index);
+  // The menu categories of a program's entry ("Office;Finance;"): where an
+  // applications menu files it.
+  HRESULT SetCategories(const String& Categories);
   String GetPath() const { return FPath; }
   String GetArguments() const { return FArguments; }
   String GetWorkingDirectory() const { return FWorkingDirectory; }
   String GetDescription() const { return FDescription; }
   String GetIconLocation() const { return FIcon; }
+  String GetCategories() const { return FCategories; }
 
   // Writes the link (replacing a file of that name). The entry's name is the
   // file name without extension. E_FAIL when the folder does not exist or
@@ -156,5 +160,5 @@ class TShellLink : public TObject {
   static String LinkFileName(const String& FileName);
 
  private:
-  String FPath, FArguments, FWorkingDirectory, FDescription, FIcon;
+  String FPath, FArguments, FWorkingDirectory, FDescription, FIcon, FCategories;
 };

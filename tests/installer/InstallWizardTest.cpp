@@ -1,7 +1,9 @@
 // The wizard driven as a technician drives it: into a folder below a
 // temporary home, again over that install, onto a full disk, and cancelled
 // in the middle of the copy.
+#include <pwd.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -169,7 +171,14 @@ TEST_F(InstallerTest, WizardInstallsIntoTheChosenFolderAndRecordsIt) {
     EXPECT_EQ(link.GetPath(), Product(Home) + "Quilla");
     EXPECT_EQ(link.GetWorkingDirectory(), Product(Home));
     EXPECT_NE(ReadFile(entry).find("Type=Application"), std::string::npos);
+    // The program's icon, beside it, and what a menu files it under.
+    EXPECT_EQ(link.GetIconLocation(), Product(Home) + "Quilla.png");
+    EXPECT_EQ(link.GetDescription(), "快餐店收银和后台管理");
+    EXPECT_EQ(link.GetCategories(), "Office;Finance;");
   }
+  const std::string icon = ReadFile(Product(Home) + "Quilla.png");
+  EXPECT_EQ(icon.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(icon, Resource("A137"));
   Finish();
 }
 
@@ -425,4 +434,220 @@ TEST_F(InstallerTest, OneLineLabelsAreTallEnoughForTheirFont) {
     ++checked;
   }
   EXPECT_GE(checked, 5);
+}
+
+// A folder so deep that the program could not open its database below it
+// is refused at the folder page with the reason, before anything is made
+// there; one at the limit is taken, and a database opens and is written at
+// the longest path the program uses below it. A reinstall whose recorded
+// folder is too deep shows the folder page again.
+TEST_F(InstallerTest, AFolderTooDeepForTheDatabaseIsRefused) {
+  const int limit = MaxInstallRootBytes();
+  ASSERT_GT(limit, 100);
+  // A root of Bytes bytes (its trailing separator counted), in Chinese
+  // folder names as a technician might type them.
+  auto deepRoot = [&](const String& Base, int Bytes) {
+    String root = Base;
+    while (static_cast<int>(root.size()) + 63 < Bytes) root += "收银台门店数据目录备份文件夹名称长长长长/";  // 61 bytes
+    while (static_cast<int>(root.size()) + 1 < Bytes) root += "a";
+    root += "/";
+    return root;
+  };
+  struct TCase {
+    int Bytes;
+    bool Taken;
+  };
+  // (The one taken last: an install record would skip the folder page.)
+  const TCase cases[] = {{limit + 1, false}, {773, false}, {limit, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Bytes);
+    const String root = deepRoot(Scratch + "deep" + std::to_string(c.Bytes) + "/", c.Bytes);
+    ASSERT_EQ(static_cast<int>(root.size()), c.Bytes);
+    fs::create_directories(root);
+    Boxes().clear();
+    OpenPathPage();
+    Wizard->InatallPath->SetPath(root);
+    Pump();
+    ASSERT_EQ(Wizard->InatallPath->Path() + "/", root);
+    if (!c.Taken) {
+      SimulateKey('N', SIM_ALT);
+      SimulateKey(VK_RETURN);
+      Pump(10);
+      EXPECT_EQ(Wizard->PageIndex(), 4);
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_NE(Boxes()[0].find("安装目录路径太长（" + std::to_string(c.Bytes) + "字节）"), String::npos) << Boxes()[0];
+      EXPECT_NE(Boxes()[0].find("不能超过" + std::to_string(limit) + "字节"), String::npos) << Boxes()[0];
+      EXPECT_FALSE(fs::exists(root + "Zelto软件"));
+      EndWizard();
+      continue;
+    }
+    Next();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    ASSERT_TRUE(PumpUntil([&] { return Wizard->Done(); }, 120));
+    EXPECT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+    Finish();
+    EndWizard();
+    // The longest database path of the program below that root works.
+    const String longest = root + ProductFolder + LongestDatabaseName;
+    fs::copy_file(root + ProductFolder + "DataBase/ZTHVKCDB.dat", longest);
+    TADOConnection conn(nullptr);
+    conn.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + longest);
+    ASSERT_NO_THROW(conn.Open());
+    EXPECT_NO_THROW(conn.Execute("insert into OrderInfo (AreaID, OrderID, TableName6) values (1, 'T1', 'A1')"));
+  }
+
+  // Recorded in a folder now refused: the reason before the window shows,
+  // and the folder page is not skipped.
+  const String recorded = deepRoot(Scratch + "recorded/", 773);
+  fs::create_directories(recorded);
+  MakeInstalledProgram(recorded);
+  ASSERT_TRUE(WriteInstallRecord(NewInstallRecord(recorded)));
+  Boxes().clear();
+  SimulateKey(VK_RETURN);
+  StartWizard();
+  EXPECT_FALSE(Wizard->Reuse());
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("安装目录路径太长（773字节）"), String::npos) << Boxes()[0];
+  Next();
+  Agree();
+  Next();
+  Next();
+  Next();
+  EXPECT_EQ(Wizard->PageIndex(), 4);
+}
+
+// Root installing through sudo or pkexec installs for the account that
+// asked: what the program writes and the desktop entries belong to that
+// account (with the folders made for them), the program and its libraries
+// stay root's, and that account can write its database.
+TEST_F(InstallerTest, AnInstallForAnotherUserGivesThatUserTheDataAndTheEntries) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root gives files to another account";
+  const passwd* nobody = getpwnam("nobody");
+  if (!nobody) GTEST_SKIP() << "no account nobody here";
+  const uid_t uid = nobody->pw_uid;
+  const gid_t gid = nobody->pw_gid;
+
+  struct TEnvCase {
+    const char* SudoUser;
+    const char* PkexecUid;
+    bool Valid;
+  };
+  const String nobodyUid = std::to_string(uid);
+  const TEnvCase envCases[] = {
+      {"nobody", nullptr, true},  {nullptr, nobodyUid.c_str(), true}, {"root", nullptr, false},
+      {nullptr, "0", false},      {"no-such-account", nullptr, false}, {nullptr, "12x", false},
+      {nullptr, nullptr, false},
+  };
+  for (const TEnvCase& c : envCases) {
+    SCOPED_TRACE(String(c.SudoUser ? c.SudoUser : "-") + " " + (c.PkexecUid ? c.PkexecUid : "-"));
+    if (c.SudoUser) setenv("SUDO_USER", c.SudoUser, 1);
+    else unsetenv("SUDO_USER");
+    if (c.PkexecUid) setenv("PKEXEC_UID", c.PkexecUid, 1);
+    else unsetenv("PKEXEC_UID");
+    const TInstallOwner owner = InstallOwnerFromEnvironment();
+    EXPECT_EQ(owner.Valid, c.Valid);
+    if (c.Valid) {
+      EXPECT_EQ(owner.Uid, uid);
+      EXPECT_EQ(owner.Name, "nobody");
+    }
+  }
+  unsetenv("SUDO_USER");
+  unsetenv("PKEXEC_UID");
+
+  // The user's home, without a desktop folder yet.
+  fs::remove_all(Home + "Desktop");
+  ASSERT_EQ(chown(Home.c_str(), uid, gid), 0);
+  StartWizard();
+  Wizard->Owner = TInstallOwner{true, uid, gid, "nobody", ExcludeTrailingPathDelimiter(Home)};
+  RunWizardToEnd();
+  ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  EXPECT_NE(Wizard->mInstallReport->Lines()->Text().find("已交给用户nobody"), String::npos);
+  Finish();
+
+  auto ownerOf = [](const String& Path) {
+    struct stat st{};
+    return lstat(Path.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+  };
+  const String product = Product(Home);
+  const String menu = Home + ".local/share/applications/";
+  for (const String& path :
+       {product, product + "DataBase", product + "DataBase/ZTHVKCDB.dat", product + "DataBase/ZTConF.ini",
+        product + "DataBase/NoteFile.txt", product + "Backup", product + "Backup/InitDB.dat", product + "EventLog",
+        product + "EventLog/Error.txt", product + "LibaryDir/ZTPrintIF.ini", product + "LibaryDir/CardReader.ini",
+        Home + "Desktop", Home + "Desktop/Quilla.desktop", Home + ".local", Home + ".local/share", menu,
+        menu + "Zelto软件", menu + ProductFolder, menu + ProductFolder + "Quilla.desktop"})
+    EXPECT_EQ(ownerOf(path), uid) << path;
+  for (const String& path : {product + "Quilla", product + "LibaryDir", product + "LibaryDir/libZTPrintIF.so",
+                             product + "Helps/MiniCN.html", Home + "Zelto软件"})
+    EXPECT_EQ(ownerOf(path), 0u) << path;
+
+  // That account can write its database and the journal beside it.
+  const String db = product + "DataBase/ZTHVKCDB.dat", dbFolder = product + "DataBase";
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool ok = setgid(gid) == 0 && setuid(uid) == 0 && access(db.c_str(), W_OK) == 0 &&
+                    access(dbFolder.c_str(), W_OK | X_OK) == 0;
+    _exit(ok ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "nobody cannot write the database";
+}
+
+// A reinstall while the installed program runs asks first to close it:
+// Cancel goes back with the running program's file untouched, Retry once it
+// has ended goes on and replaces it.
+TEST_F(InstallerTest, AReinstallAsksToCloseTheRunningProgramFirst) {
+  StartWizard();
+  RunWizardToEnd();
+  ASSERT_EQ(Wizard->PageIndex(), 6);
+  Finish();
+  // The installed program, running (a stand-in that waits).
+  const String program = Product(Home) + "Quilla";
+  fs::remove(program);
+  fs::copy_file("/bin/sleep", program);
+  const pid_t running = fork();
+  if (running == 0) {
+    execl(program.c_str(), "Quilla", "600", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return !RunningProcessesOf(program).empty(); }));
+  EXPECT_EQ(RunningProcessesOf(program), std::vector<int>{running});
+  const std::string before = ReadFile(program);
+
+  StartWizard();
+  ASSERT_TRUE(Wizard->Reuse());
+  Next();
+  Agree();
+  Next();
+  Next();
+  ASSERT_EQ(Wizard->PageIndex(), 3);
+  Boxes().clear();
+  SimulateKey('N', SIM_ALT);
+  SimulateKey(VK_ESCAPE);
+  Pump(10);
+  EXPECT_EQ(Wizard->PageIndex(), 3) << "Cancel goes back";
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("Quilla管理软件正在运行（进程号 " + std::to_string(running) + "）"), String::npos)
+      << Boxes()[0];
+  EXPECT_EQ(ReadFile(program), before);
+
+  // Retry while it still runs asks again; once it has ended, Retry goes
+  // on. The program is ended while the second question is up.
+  static pid_t toEnd;
+  toEnd = running;
+  SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR Id, DWORD) {
+    if (Boxes().size() < 3) return;
+    KillTimer(nullptr, Id);
+    kill(toEnd, SIGKILL);
+    waitpid(toEnd, nullptr, 0);
+    SimulateKey(VK_RETURN);
+  });
+  SimulateKey('N', SIM_ALT);
+  SimulateKey(VK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return Wizard->Done(); }, 120));
+  EXPECT_EQ(Boxes().size(), 3u);
+  EXPECT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  EXPECT_EQ(ReadFile(program), Resource("A101"));
+  Finish();
 }

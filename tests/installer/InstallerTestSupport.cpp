@@ -76,6 +76,9 @@ void InstallerTest::SetUp() {
   setenv("XDG_CONFIG_HOME", (Home + ".config").c_str(), 1);
   setenv("QUILLA_CONFIG_HOME", (Scratch + "config").c_str(), 1);
   setenv("QUILLA_MACHINE_CONFIG", (Scratch + "machine").c_str(), 1);
+  // A suite run through sudo installs for the test's own account.
+  unsetenv("SUDO_USER");
+  unsetenv("PKEXEC_UID");
   Boxes().clear();
   LastBox = nullptr;
   FHook = SetWindowsHookEx(WH_CBT, BoxWatcher, nullptr, GetCurrentThreadId());

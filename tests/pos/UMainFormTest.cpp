@@ -6,7 +6,12 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 
 #include "FmShiftInfo.h"
 #include "IdleScript.h"
@@ -152,12 +157,80 @@ TEST_F(MainFormTest, SecondStartShowsTheWarningAndChangesNothing) {
   ASSERT_NE(first, nullptr);
   const int rows = Count("PubSystemLog");
   Press(VK_RETURN);  // waits in the queue for the message box
-  EXPECT_EQ(QuillaMain(), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(QuillaMain(), 1) << "a refused start is no success";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ZeltoQuilla软件已经运行！\n");
   CloseHandle(first);
   ASSERT_FALSE(Boxes().empty());
   EXPECT_EQ(Boxes().back().Caption, "警告");
   EXPECT_EQ(Boxes().back().Text, "ZeltoQuilla软件已经运行！");
   EXPECT_EQ(Count("PubSystemLog"), rows);
+}
+
+// A database the program cannot work on is told at start, in Chinese, with
+// the file and what to do, in a box and in one line on standard error; the
+// program ends with status 1 before any window: an install stopped before
+// the database was written, a file that is no database, and one on a disk
+// this user cannot write (as for an install made by another account).
+TEST_F(MainFormTest, StartTellsWhatIsWrongWithTheDatabase) {
+  const String file = Folder + "DataBase/ZTHVKCDB.dat";
+  SetDM.reset();
+  Db.reset();
+  ASSERT_EQ(rename(file.c_str(), (file + ".kept").c_str()), 0);
+  struct TCase {
+    const char* Name;
+    std::function<bool()> Make;  // false: the case cannot be made here
+    const char* Says;
+    const char* Does;
+  };
+  const String dbFolder = Folder + "DataBase";
+  // The read-only mount goes however the test ends.
+  struct TUnmount {
+    String Folder;
+    void Now() { umount2(Folder.c_str(), MNT_DETACH); }
+    ~TUnmount() { Now(); }
+  } unmount{dbFolder};
+  const TCase cases[] = {
+      {"missing", [] { return true; }, "找不到数据库文件：", "请重新运行安装程序 QuillaInstall"},
+      {"not a database",
+       [&] {
+         std::ofstream(file) << std::string(4096, 'x');
+         return true;
+       },
+       "数据库文件无法打开：", "请重新运行安装程序 QuillaInstall"},
+      {"not writable",
+       [&] {
+         fs::remove(file);
+         fs::copy_file(file + ".kept", file);
+         // Even root cannot write to a folder mounted read-only.
+         return mount(dbFolder.c_str(), dbFolder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                mount(nullptr, dbFolder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+       },
+       "不能写入数据库文件：", "请用安装时指定的用户运行本软件"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!c.Make()) {
+      std::cout << "[ note ] no read-only mount here: the case \"" << c.Name << "\" is left out\n";
+      continue;
+    }
+    Boxes().clear();
+    Press(VK_RETURN);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(QuillaMain(), 1);
+    const String err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Boxes().size(), 1u);
+    const String text = Boxes()[0].Text;
+    for (const String& part : {String(c.Says), file, String(c.Does)}) {
+      EXPECT_NE(text.find(part), String::npos) << text;
+      EXPECT_NE(err.find(part), String::npos) << err;
+    }
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(Application->MainForm(), nullptr) << "no window after a refused start";
+  }
+  unmount.Now();
+  fs::remove(file);
+  ASSERT_EQ(rename((file + ".kept").c_str(), file.c_str()), 0);
 }
 
 // A window whose showing fails.

@@ -235,6 +235,7 @@ TEST_F(ShellApiTest, ShellLinksAreDesktopEntries) {
   link.SetWorkingDirectory(product);
   link.SetArguments("/shop \"A B\" 100%");
   link.SetDescription("Quilla 管理软件");
+  link.SetCategories("Office;Finance;");
   ASSERT_EQ(link.Save(group + "/Quilla.lnk"), S_OK);
   std::string file = group + "/Quilla.desktop";
   ASSERT_TRUE(fs::exists(file));
@@ -249,6 +250,8 @@ TEST_F(ShellApiTest, ShellLinksAreDesktopEntries) {
   EXPECT_NE(text.str().find("Path=" + product + "\n"), std::string::npos);
   // The desktop knows the program's window by its class, the file's name.
   EXPECT_NE(text.str().find("StartupWMClass=Quilla\n"), std::string::npos) << text.str();
+  // Where an applications menu files the entry.
+  EXPECT_NE(text.str().find("Categories=Office;Finance;\n"), std::string::npos) << text.str();
 
   TShellLink back;
   ASSERT_EQ(back.Load(group + "/Quilla.lnk"), S_OK);
@@ -256,6 +259,7 @@ TEST_F(ShellApiTest, ShellLinksAreDesktopEntries) {
   EXPECT_EQ(back.GetArguments(), "/shop \"A B\" 100%");
   EXPECT_EQ(back.GetWorkingDirectory(), product);
   EXPECT_EQ(back.GetDescription(), "Quilla 管理软件");
+  EXPECT_EQ(back.GetCategories(), "Office;Finance;");
 
   TShellLink doc;
   doc.SetPath(product + "服务条款.pdf");
