@@ -197,6 +197,12 @@ TsuiNumberEdit::TsuiNumberEdit(TComponent* AOwner) : TsuiEdit(AOwner) { SetValue
 
 String TsuiNumberEdit::Formatted(double V) const { return FormatFloat(FMask, static_cast<long double>(V)); }
 
+bool TsuiNumberEdit::Holds(const String& Text) const {
+  double v = 0, shown = 0;
+  return NumberUnderway(Text) ||
+         (ReadNumber(WithoutThousands(Text), v) && ReadNumber(WithoutThousands(Formatted(v)), shown));
+}
+
 void TsuiNumberEdit::SetMask(const String& Value) {
   FMask = Value;
   SetValue(FValue);
@@ -236,7 +242,11 @@ void TsuiNumberEdit::KeyPress(char& Key) {
   // of a paste (WMPaste).
   if (Key == 8 || Key == 1 || Key == 0x16) return;
   String insert;
-  if (!Takes(Key, Text(), SelStart(), insert)) {
+  String text = Text();
+  const int first = std::clamp(SelStart(), 0, static_cast<int>(text.size()));
+  const int length = std::clamp(SelLength(), 0, static_cast<int>(text.size()) - first);
+  if (!Takes(Key, text, first, insert) ||
+      !Holds(text.replace(static_cast<std::size_t>(first), static_cast<std::size_t>(length), insert))) {
     MessageBeep(0);
     Key = 0;
     return;
@@ -278,9 +288,8 @@ void TsuiNumberEdit::WMPaste(TMessage& /*Message*/) {
     text.insert(static_cast<std::size_t>(at), insert);
     at += static_cast<int>(insert.size());
   }
-  double v = 0;
   const bool fits = MaxLength() <= 0 || static_cast<int>(text.size()) <= MaxLength();
-  if (!fits || (!NumberUnderway(text) && !ReadNumber(WithoutThousands(text), v))) {
+  if (!fits || !Holds(text)) {
     RefusePaste();
     return;
   }
@@ -341,9 +350,11 @@ void TsuiNumberEdit::DoExit() {
     throw EConvertError("'" + Text() + "' is not a valid floating point value");
   // A number with more decimals than the mask shows stays as typed: shown
   // by the mask it would read as another number than the one typed, which
-  // the window refuses with a message rather than take silently.
+  // the window refuses with a message rather than take silently. So does one
+  // too large for the mask to show but as an exponent (a point deleted from
+  // a long number), which the window refuses as too large.
   double shown = 0;
-  if (!TryStrToFloat(WithoutThousands(Formatted(typed)), shown) || shown != typed) {
+  if (!ReadNumber(WithoutThousands(Formatted(typed)), shown) || shown != typed) {
     FValue = typed;
     return;
   }
