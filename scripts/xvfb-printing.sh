@@ -2,11 +2,12 @@
 # Checks out orders in the staged program on a 1024x768 plain X server while
 # its receipt printer does not take the receipt, through keys: first with
 # the printer's file one that opens but takes no bytes (/dev/full), then
-# with a network printer on 127.0.0.1 that answers its status and hangs up
-# before the job. After each checkout the cashier is asked to print again:
-# No gives up, and the program says the receipt was not printed; Yes prints
-# the whole receipt once the network printer takes it, and nothing is asked
-# after that.
+# with a network printer on 127.0.0.1 whose connection opens but that reads
+# nothing and never answers its status (a hung printer), then with one that
+# answers its status and hangs up before the job. After each checkout the
+# cashier is asked to print again: No gives up, and the program says the
+# receipt was not printed; Yes prints the whole receipt once the network
+# printer takes it, and nothing is asked after that.
 # Usage: scripts/xvfb-printing.sh <staged installation folder>
 set -euo pipefail
 stage=${1:?usage: xvfb-printing.sh <stage folder>}
@@ -20,13 +21,20 @@ here=$(cd "$(dirname "$0")" && pwd)
 start_xvfb "$stage" 1024x768
 check=xvfb-printing
 
-# The network printer: the first connection has its status asked, answers
-# ready and hangs up; the next answers every status request and keeps the
-# job, written to printed.bin when the program closes the connection.
+# The hung printer: its connections open (the system takes them) but it
+# never accepts them, reads nothing and answers nothing. The network
+# printer: the first connection has its status asked, answers ready and
+# hangs up; the next answers every status request and keeps the job,
+# written to printed.bin when the program closes the connection.
 python3 - "$work" <<'EOF' &
 import socket, sys
 work = sys.argv[1]
 request = b"\x10\x04\x01\x10\x04\x02\x10\x04\x04"
+hung = socket.socket()
+hung.bind(("127.0.0.1", 0))
+hung.listen(4)
+with open(work + "/hung.port", "w") as f:
+    f.write(str(hung.getsockname()[1]))
 server = socket.socket()
 server.bind(("127.0.0.1", 0))
 server.listen(2)
@@ -56,7 +64,7 @@ for hang_up in (True, False):
 EOF
 printer=$!
 trap 'kill "$printer" 2>/dev/null || true; cleanup' EXIT
-have_port() { [ -s "$work/printer.port" ]; }
+have_port() { [ -s "$work/printer.port" ] && [ -s "$work/hung.port" ]; }
 wait_for have_port || fail "the network printer did not start"
 ini="$work/q/LibaryDir/ZTPrintIF.ini"
 
@@ -88,6 +96,16 @@ sed -i 's|^USB=.*|USB=file:/dev/full|' "$ini"
 checkout full
 send key n
 await_window "$message_box"
+send key Return
+await_window "$main_window"
+
+# The network printer has hung: asked after its time limit; No, then told
+# it was not printed.
+sed -i "s|^USB=.*|USB=tcp:127.0.0.1:$(cat "$work/hung.port")|" "$ini"
+checkout hung
+send key n
+await_window "$message_box"
+dump told_hung
 send key Return
 await_window "$main_window"
 

@@ -24,7 +24,8 @@ struct Printer {
     dir = fs::temp_directory_path() / ("device_bench_" + std::to_string(getpid()));
     fs::create_directories(dir);
     fs::copy_file(ZTPRINTIF_LIBRARY, dir / "libZTPrintIF.so", fs::copy_options::overwrite_existing);
-    std::ofstream(dir / "ZTPrintIF.ini") << "[Ports]\nNULL=dev:/dev/null\nFILE=file:job.bin\n";
+    // /dev/null reads nothing back: it is a printer that does not answer.
+    std::ofstream(dir / "ZTPrintIF.ini") << "[AnswersStatus]\nNULL=no\n[Ports]\nNULL=dev:/dev/null\nFILE=file:job.bin\n";
     handle = dlopen((dir / "libZTPrintIF.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     Open = reinterpret_cast<ZTOpenPrinterFn>(dlsym(handle, "ZTOpenPrinter"));
     Info = reinterpret_cast<ZTPrinterInfoFn>(dlsym(handle, "ZTPrinterInfo"));

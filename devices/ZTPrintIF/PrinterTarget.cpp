@@ -62,12 +62,14 @@ static long PortNumber(const std::string& upperText, const std::string& prefix) 
   return n;
 }
 
-PrinterTarget ResolvePrinterTarget(const std::string& portText, const devsupport::IniText& ini,
-                                   const std::string& folder) {
-  std::string key = Trim(portText);
-  if (key.empty()) return {};
-  if (ini.Has("Ports", key)) return ParsePrinterTarget(ini.Value("Ports", key), folder);
-  std::string upper = Upper(key);
+// A printer answers status requests unless its key says no.
+static bool AnswersStatus(const devsupport::IniText& ini, const std::string& key) {
+  const std::string v = Upper(ini.Value("AnswersStatus", key));
+  return v != "NO" && v != "0" && v != "OFF" && v != "FALSE";
+}
+
+// The target of a port text by the defaults, for a text without a key.
+static PrinterTarget DefaultTarget(const std::string& upper) {
   PrinterTarget t;
   if (upper == "USB") {
     t.kind = PrinterTarget::Device;
@@ -80,6 +82,15 @@ PrinterTarget ResolvePrinterTarget(const std::string& portText, const devsupport
     t.path = "/dev/ttyS" + std::to_string(com - 1);
     t.baud = 9600;
   }
+  return t;
+}
+
+PrinterTarget ResolvePrinterTarget(const std::string& portText, const devsupport::IniText& ini,
+                                   const std::string& folder) {
+  std::string key = Trim(portText);
+  if (key.empty()) return {};
+  PrinterTarget t = ini.Has("Ports", key) ? ParsePrinterTarget(ini.Value("Ports", key), folder) : DefaultTarget(Upper(key));
+  t.answersStatus = AnswersStatus(ini, key);
   return t;
 }
 
@@ -171,7 +182,7 @@ int OpenPrinterTarget(const PrinterTarget& target, int timeoutMs) {
 }
 
 bool PrinterTargetAnswers(const PrinterTarget& target, int fd) {
-  if (fd < 0) return false;
+  if (fd < 0 || !target.answersStatus) return false;
   switch (target.kind) {
     case PrinterTarget::Tcp:
     case PrinterTarget::Serial: return true;

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <string>
 
@@ -19,7 +18,8 @@
 
 namespace {
 
-// How long a network printer may take to accept the connection or the job.
+// How long a printer may take to accept the connection, to answer its
+// status and to take the job.
 constexpr int kTimeoutMs = 3000;
 
 constexpr char ESC = 0x1B;
@@ -28,43 +28,20 @@ constexpr char FS = 0x1C;
 
 struct Job {
   int fd = -1;
-  bool answers = false;  // the printer answered the status request at open
+  bool answers = false;  // the printer answered ready at open
   std::string bytes;
 };
 
 std::mutex gLock;
 Job gJob;
 
-// How long a printer that has never answered a status request gets to
-// answer one: a printer that does not answer at all prints as it always did.
-constexpr int kFirstStatusMs = 500;
-
-// The ports whose printer has answered a status request in this process: a
-// printer that answered before and is silent now is taken for gone.
-std::map<std::string, bool>& AnsweredBefore() {
-  static std::map<std::string, bool> answered;
-  return answered;
-}
-
-std::string TargetKey(const PrinterTarget& t) {
-  return std::to_string(static_cast<int>(t.kind)) + "|" + t.path + "|" + std::to_string(t.port);
-}
-
-// Asks a port that can answer for the printer's status; false when the
-// printer reports it cannot print (offline, out of paper, cover open) or
-// falls silent after it answered before. `answers` tells whether it answered.
-bool PrinterReady(const PrinterTarget& target, int fd, std::chrono::steady_clock::time_point deadline,
-                  bool& answers) {
-  answers = false;
-  if (!PrinterTargetAnswers(target, fd)) return true;
-  bool& answered = AnsweredBefore()[TargetKey(target)];
+// Whether a printer that answers status requests is ready: false when it
+// reports it cannot print (offline, out of paper, cover open) or gives no
+// answer before the deadline, as a printer that has hung or reads nothing
+// would take the job into the connection's buffer and print nothing.
+bool PrinterReady(int fd, std::chrono::steady_clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  int wait = static_cast<int>(std::max<long long>(0, left.count()));
-  if (!answered) wait = std::min(wait, kFirstStatusMs);
-  PrinterStatus status = AskPrinterStatus(fd, wait);
-  if (status == PrinterStatus::NoAnswer) return !answered;
-  answered = answers = true;
-  return status == PrinterStatus::Ready;
+  return AskPrinterStatus(fd, static_cast<int>(std::max<long long>(0, left.count()))) == PrinterStatus::Ready;
 }
 
 // Sends the job and closes the port; false when the bytes did not all go.
@@ -107,8 +84,10 @@ ZT_EXPORT int ZTOpenPrinter(ZTOpenRecord rec) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
   int fd = OpenPrinterTarget(target, kTimeoutMs);
   if (fd < 0) return 0;
-  bool answers = false;
-  if (!PrinterReady(target, fd, deadline, answers)) {
+  // A printer whose settings say it does not answer, or on a port that
+  // cannot bring an answer back, takes the job without being asked.
+  const bool answers = PrinterTargetAnswers(target, fd);
+  if (answers && !PrinterReady(fd, deadline)) {
     ::close(fd);
     return 0;
   }

@@ -280,7 +280,9 @@ TEST_F(MemberCardTest, DeclinedReprintKeepsTheTransaction) {
 // question; yes prints the whole slip once the printer takes it. A printer
 // that takes it and answers asks nothing.
 TEST_F(MemberCardTest, SlipThatDidNotPrintIsAskedForAgain) {
+  Currency expected = StoreMoney(kCard);
   for (const RetryPrinter& printer : RetryPrinters()) {
+    expected += M("10");
     SCOPED_TRACE(printer.port);
     StatusPrinterServer server(printer.connections);
     AddPrinterPort(Folder + "LibaryDir/ZTPrintIF.ini", printer, server);
@@ -303,7 +305,7 @@ TEST_F(MemberCardTest, SlipThatDidNotPrintIsAskedForAgain) {
     EXPECT_TRUE(HasLine(slip, "会员卡充值小票"));
     EXPECT_TRUE(HasLine(slip, "单据编号: " + std::string(Form->OrderID())));
   }
-  EXPECT_EQ(StoreMoney(kCard), M("65.5")) << "each top-up booked once";
+  EXPECT_EQ(StoreMoney(kCard), expected) << "each top-up booked once";
 }
 
 // The booking is one unit: a failure after the balance was written leaves

@@ -687,7 +687,9 @@ TEST_F(PrinterTest, ReceiptToANetworkPrinterArrivesWhole) {
   // The receipt carries the second it is printed: repeat in the rare case
   // that the two jobs fall on either side of a second.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    TestPrinterServer server;
+    // The printer answers ready to its status requests before and after
+    // the job; the server keeps what is not a request.
+    StatusPrinterServer server({{StatusPrinterServer::Ready, StatusPrinterServer::Ready}});
     WriteIni("NET=tcp:127.0.0.1:" + std::to_string(server.Port()) + "\nSAME=file:../same.bin\n");
     fs::remove(dir_ / "same.bin");
     config_.PrinterIF = "NET";
@@ -696,12 +698,9 @@ TEST_F(PrinterTest, ReceiptToANetworkPrinterArrivesWhole) {
     config_.PrinterIF = "SAME";
     Use();
     ASSERT_TRUE(printer_.PrintReceipt());
-    // The printer is asked for its status (DLE EOT 1, 2, 4) before the job;
-    // this one never answers and prints.
-    std::string received = server.Received();
-    const std::string statusRequest = "\x10\x04\x01\x10\x04\x02\x10\x04\x04";
-    ASSERT_EQ(received.substr(0, statusRequest.size()), statusRequest);
-    received.erase(0, statusRequest.size());
+    const std::vector<std::string> jobs = server.Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    const std::string& received = jobs[0];
     if (received != Bytes("same.bin") && attempt < 2) continue;
     EXPECT_EQ(received, Bytes("same.bin"));
     EXPECT_EQ(Normalise(DecodeEscPos(received)), kWalkInReceipt);

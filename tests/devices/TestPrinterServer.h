@@ -1,18 +1,24 @@
-// Stand-ins for network receipt printers on 127.0.0.1: one that takes a job,
-// one that never answers, and one that answers status requests by a script.
+// Stand-ins for network receipt printers on 127.0.0.1: one that takes a job
+// and never answers, one that never accepts a connection, and one that
+// answers status requests by a script.
 #pragma once
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "../WaitLimit.h"
 
 // A one-connection TCP server that keeps every byte it receives until the
 // client closes.
@@ -92,14 +98,16 @@ class SilentPrinterListener {
 // 2 and 4) by a script, one per connection: the answers to the
 // connection's requests in turn, each three status bytes (printer, offline
 // cause, paper sensor) or an empty text for a request left unanswered;
-// HangUp right after an answer closes the connection at once. Requests past
-// the script are left unanswered. Everything else it receives is kept as the
-// connection's job.
+// HangUp right after an answer closes the connection at once; ReadsNothing
+// alone is a connection that reads nothing at all until the other side
+// hangs up (a hung printer). Requests past the script are left unanswered.
+// Everything else it receives is kept as the connection's job.
 class StatusPrinterServer {
  public:
   static inline const std::string Ready = "\x12\x12\x12";
   static inline const std::string PaperEnd = "\x12\x32\x72";
   static inline const std::string HangUp = "<hang up>";
+  static inline const std::string ReadsNothing = "<reads nothing>";
   static inline const std::string Request = "\x10\x04\x01\x10\x04\x02\x10\x04\x04";
 
   explicit StatusPrinterServer(std::vector<std::vector<std::string>> scripts) : scripts_(std::move(scripts)) {
@@ -116,9 +124,11 @@ class StatusPrinterServer {
       for (const std::vector<std::string>& script : scripts_) {
         int c = ::accept(fd_, nullptr, nullptr);
         if (c < 0) return;
-        jobs_.push_back(Serve(c, script));
+        asked_.push_back(0);
+        jobs_.push_back(Serve(c, script, asked_.back()));
         ::close(c);
       }
+      served_ = true;
     });
   }
   ~StatusPrinterServer() {
@@ -128,15 +138,35 @@ class StatusPrinterServer {
   }
   int Port() const { return port_; }
   // The jobs received, one per connection, once every connection has ended.
+  // A connection still waiting to be taken is served first: a job sent
+  // without a status request comes and goes without waiting for the server.
   std::vector<std::string> Jobs() {
+    const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
+    for (pollfd p{fd_, POLLIN, 0};
+         !served_ && ::poll(&p, 1, 0) == 1 && std::chrono::steady_clock::now() < limit;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ::shutdown(fd_, SHUT_RDWR);
     if (thread_.joinable()) thread_.join();
     return jobs_;
   }
+  // How many status requests each connection received, once every
+  // connection has ended.
+  std::vector<int> Asked() {
+    Jobs();
+    return asked_;
+  }
 
  private:
-  // Reads one connection to its end (or the hang-up); answers its job.
-  static std::string Serve(int c, const std::vector<std::string>& script) {
+  // Reads one connection to its end (or the hang-up), counting the status
+  // requests in `asked`; answers its job.
+  static std::string Serve(int c, const std::vector<std::string>& script, int& asked) {
+    if (script == std::vector<std::string>{ReadsNothing}) {
+      // Only the hang-up wakes it; the bytes sent stay unread.
+      pollfd p{c, POLLRDHUP, 0};
+      while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+      }
+      return {};
+    }
     std::string got;
     std::size_t next = 0;
     char buf[4096];
@@ -145,6 +175,7 @@ class StatusPrinterServer {
       got.append(buf, static_cast<size_t>(n));
       for (std::size_t at; (at = got.find(Request)) != std::string::npos;) {
         got.erase(at, Request.size());
+        ++asked;
         if (next >= script.size()) continue;
         const std::string& answer = script[next++];
         if (!answer.empty()) (void)!::write(c, answer.data(), answer.size());
@@ -159,13 +190,16 @@ class StatusPrinterServer {
   std::vector<std::vector<std::string>> scripts_;
   std::thread thread_;
   std::vector<std::string> jobs_;
+  std::vector<int> asked_;
+  std::atomic<bool> served_{false};  // every scripted connection was served
 };
 
 // The printers of the windows' tests of the question whether to print again,
 // with the cashier's answers to it in turn: a printer file that takes no
 // bytes (yes, then no), a network printer that answers its status and hangs
-// up before the job (yes: the next connection takes it), and one that takes
-// the job (nothing is asked).
+// up before the job, one that never answers its status and one that reads
+// nothing (each yes: the next connection takes it), and one that takes the
+// job (nothing is asked).
 struct RetryPrinter {
   const char* port;
   std::vector<std::vector<std::string>> connections;  // none: the file
@@ -174,7 +208,13 @@ struct RetryPrinter {
 inline std::vector<RetryPrinter> RetryPrinters() {
   const std::vector<std::string> hangsUp = {StatusPrinterServer::Ready, StatusPrinterServer::HangUp};
   const std::vector<std::string> takes = {StatusPrinterServer::Ready, StatusPrinterServer::Ready};
-  return {{"FULL", {}, "YN"}, {"DROPS", {hangsUp, takes}, "Y"}, {"TAKES", {takes}, ""}};
+  const std::vector<std::string> silent = {};
+  const std::vector<std::string> deaf = {StatusPrinterServer::ReadsNothing};
+  return {{"FULL", {}, "YN"},
+          {"DROPS", {hangsUp, takes}, "Y"},
+          {"SILENT", {silent, takes}, "Y"},
+          {"DEAF", {deaf, takes}, "Y"},
+          {"TAKES", {takes}, ""}};
 }
 // Adds the printer's port to the printer library's ini: the file, or the
 // server's address.

@@ -1,4 +1,5 @@
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -87,6 +89,22 @@ INSTANTIATE_TEST_SUITE_P(
       for (const char* c = info.param.portText; *c; ++c) n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
       return n;
     });
+
+// A printer answers status requests unless the key of its port text in
+// [AnswersStatus] says no, also for a port text without a key in [Ports].
+TEST(ResolveTargetStatus, AnswersUnlessItsKeySaysNo) {
+  auto ini = devsupport::IniText::Parse(
+      "[AnswersStatus]\nA=no\nb=0\nC=Off\nD=FALSE\nE=yes\nF=1\nG=\nCOM3=no\n"
+      "[Ports]\nA=tcp:h\nB=tcp:h\nC=serial:/dev/ttyS4\nD=dev:/dev/usb/lp1\nE=tcp:h\nF=tcp:h\nG=tcp:h\nH=tcp:h\n");
+  const std::pair<const char*, bool> cases[] = {{"A", false}, {"B", false},   {"C", false},   {"D", false},
+                                                {"E", true},  {"F", true},    {"G", true},    {"H", true},
+                                                {"COM3", false}, {"COM4", true}, {"usb", true}};
+  for (const auto& [port, answers] : cases) {
+    PrinterTarget t = ResolvePrinterTarget(port, ini, "/x/");
+    EXPECT_NE(t.kind, PrinterTarget::None) << port;
+    EXPECT_EQ(t.answersStatus, answers) << port;
+  }
+}
 
 TEST(ResolveTargetDefaults, UsbAndNoTcpWithoutIni) {
   devsupport::IniText none;
@@ -234,29 +252,28 @@ TEST(ZTPrintIF, CallsOutsideAJobDoNothing) {
   EXPECT_EQ(p.Close(), 0);
 }
 
-// What the library asks a network printer before a job: DLE EOT 1, 2 and 4.
-const std::string kStatusRequest = "\x10\x04\x01\x10\x04\x02\x10\x04\x04";
-
-// A one-connection printer on 127.0.0.1 that keeps what it receives.
+// A one-connection printer on 127.0.0.1 that keeps what it receives and
+// whose settings say it does not answer status requests: it is not asked.
 TEST(ZTPrintIF, NetworkPrinterReceivesTheJobByteForByte) {
   auto dir = devtest::FreshFolder("tcp");
   TestPrinterServer server;
-  PrinterLib p(dir, "[Ports]\nTCP=tcp:127.0.0.1:" + std::to_string(server.Port()) + "\nFILE=file:../same.bin\n");
+  PrinterLib p(dir, "[AnswersStatus]\nTCP=no\n[Ports]\nTCP=tcp:127.0.0.1:" + std::to_string(server.Port()) +
+                        "\nFILE=file:../same.bin\n");
   ASSERT_NE(p.Open(Record("TCP")), 0);
   p.SampleJob();
-  p.Close();
+  EXPECT_NE(p.Close(), 0);
   std::string received = server.Received();
 
   ASSERT_NE(p.Open(Record("FILE")), 0);
   p.SampleJob();
   p.Close();
-  // The printer was asked for its status first; it never answers and prints.
-  EXPECT_EQ(received, kStatusRequest + ReadFile(dir / "same.bin"));
-  EXPECT_EQ(DecodeEscPos(received.substr(kStatusRequest.size())), kSampleLines);
+  EXPECT_EQ(received, ReadFile(dir / "same.bin"));
+  EXPECT_EQ(DecodeEscPos(received), kSampleLines);
 }
 
 // The status a printer reports at open decides whether the job goes to it;
-// the open never takes longer than three seconds.
+// one that gives no status answer is not ready, from the first job on. The
+// open never takes longer than three seconds.
 TEST(ZTPrintIF, StatusAtOpenRefusesAPrinterThatCannotPrint) {
   const std::string ready = StatusPrinterServer::Ready;
   struct Case {
@@ -270,8 +287,9 @@ TEST(ZTPrintIF, StatusAtOpenRefusesAPrinterThatCannotPrint) {
       {"cover open", {{"\x1A\x16\x12"}}, {0}},
       {"offline", {{"\x1A\x12\x12"}}, {0}},
       {"stops answering after it answered", {{ready, ready}, {}}, {1, 0}},
-      {"never answers", {{}, {}}, {1, 1}},
-      {"answers what is no status", {{"abc", "abc"}}, {1}},
+      {"never answers", {{}, {}}, {0, 0}},
+      {"never answers, then answers", {{}, {ready, ready}}, {0, 1}},
+      {"answers what is no status", {{"abc", "abc"}}, {0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -298,19 +316,107 @@ TEST(ZTPrintIF, StatusAtOpenRefusesAPrinterThatCannotPrint) {
   }
 }
 
+// A pseudo-terminal standing in for a printer line that nothing answers
+// on: its other end is held by the test, which reads what was sent.
+struct SilentLine {
+  SilentLine() {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master >= 0 && (::grantpt(master) != 0 || ::unlockpt(master) != 0)) {
+      ::close(master);
+      master = -1;
+    }
+    if (master >= 0) path = ::ptsname(master);
+  }
+  ~SilentLine() {
+    if (master >= 0) ::close(master);
+  }
+  std::string Sent() const {
+    std::string got;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(master, buf, sizeof buf)) > 0) got.append(buf, static_cast<size_t>(n));
+    return got;
+  }
+  int master = -1;
+  std::string path;
+};
+
+// Every printer that can be asked is asked by default: the network printer,
+// the serial printer and the device that is read as well as written. One
+// that gives no status answer (it never answers, it reads nothing, nothing
+// answers on its line) is not ready and gets no job. A printer whose
+// settings say it does not answer is not asked, and its jobs go; a file is
+// never asked.
+TEST(ZTPrintIF, APrinterThatGivesNoStatusAnswerIsNotReadyUnlessItsSettingsSaySo) {
+  const std::string ready = StatusPrinterServer::Ready;
+  struct Printer {
+    const char* name;
+    std::vector<std::string> script;  // a network printer's, else a line or a file
+    const char* scheme;               // "serial:", "dev:" or "file:" for a line or a file
+    bool answers;
+  } printers[] = {
+      {"network printer that answers", {ready, ready}, nullptr, true},
+      {"network printer that never answers", {}, nullptr, false},
+      {"network printer that reads nothing", {StatusPrinterServer::ReadsNothing}, nullptr, false},
+      {"serial printer nothing answers on", {}, "serial:", false},
+      {"device nothing answers on", {}, "dev:", false},
+      {"file", {}, "file:", false},
+  };
+  for (const Printer& printer : printers) {
+    for (const char* key : {"", "no"}) {
+      SCOPED_TRACE(std::string(printer.name) + ", AnswersStatus=" + key);
+      const bool network = printer.scheme == nullptr, file = !network && std::string(printer.scheme) == "file:";
+      const bool asked = std::string(key) != "no" && !file;
+      auto dir = devtest::FreshFolder("asked");
+      StatusPrinterServer server(network ? std::vector<std::vector<std::string>>{printer.script}
+                                         : std::vector<std::vector<std::string>>{});
+      SilentLine line;
+      std::string value = "tcp:127.0.0.1:" + std::to_string(server.Port());
+      if (!network) {
+        if (!file && line.master < 0) GTEST_SKIP() << "no pseudo-terminal";
+        value = std::string(printer.scheme) + (file ? "../out.bin" : line.path);
+      }
+      PrinterLib p(dir, std::string("[AnswersStatus]\nPRN=") + key + "\n[Ports]\nPRN=" + value + "\n");
+      auto start = std::chrono::steady_clock::now();
+      const int opened = p.Open(Record("PRN"));
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3200));
+      EXPECT_EQ(opened != 0, printer.answers || !asked);
+      if (opened) {
+        p.Print("receipt");
+        EXPECT_NE(p.Close(), 0);
+      }
+      const bool readsNothing = printer.script == std::vector<std::string>{StatusPrinterServer::ReadsNothing};
+      std::string sent;
+      if (network) {
+        const std::vector<int> requests = server.Asked();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0] > 0, asked && !readsNothing);
+        sent = server.Jobs()[0];
+      } else if (file) {
+        sent = ReadFile(dir / "out.bin");
+      } else {
+        sent = line.Sent();
+        EXPECT_EQ(sent.find(StatusPrinterServer::Request) != std::string::npos, asked);
+      }
+      EXPECT_EQ(sent.find("receipt") != std::string::npos, opened && !readsNothing);
+    }
+  }
+}
+
 // The close tells whether the job reached the printer. A printer that
 // answered the status at open has the job only when it answers ready once
-// more after it, within the time limit; one that never answers has it when
-// every byte was written.
+// more after it, within the time limit; one whose settings say it does not
+// answer has it when every byte was written.
 TEST(ZTPrintIF, CloseFailsWhenThePrinterDidNotTakeTheJob) {
   const std::string ready = StatusPrinterServer::Ready;
   struct Case {
     const char* name;
     std::vector<std::string> script;
     bool printed;
+    const char* answersStatus = "";
   } cases[] = {
       {"answers again after the job", {ready, ready}, true},
-      {"never answers", {}, true},
+      {"never answers, not asked", {}, true, "no"},
       {"hangs up after its answer at open", {ready, StatusPrinterServer::HangUp}, false},
       {"falls silent after the job", {ready, ""}, false},
       {"runs out of paper in the job", {ready, StatusPrinterServer::PaperEnd}, false},
@@ -319,7 +425,8 @@ TEST(ZTPrintIF, CloseFailsWhenThePrinterDidNotTakeTheJob) {
     SCOPED_TRACE(c.name);
     auto dir = devtest::FreshFolder("close");
     StatusPrinterServer server({c.script});
-    PrinterLib p(dir, "[Ports]\nTCP=tcp:127.0.0.1:" + std::to_string(server.Port()) + "\n");
+    PrinterLib p(dir, std::string("[AnswersStatus]\nTCP=") + c.answersStatus + "\n[Ports]\nTCP=tcp:127.0.0.1:" +
+                          std::to_string(server.Port()) + "\n");
     ASSERT_NE(p.Open(Record("TCP")), 0);
     p.Print("receipt");
     auto start = std::chrono::steady_clock::now();
@@ -359,15 +466,15 @@ TEST(ZTPrintIF, EmptyTextIsTaken) {
 
 TEST(ZTPrintIF, NetworkPrinterByHostName) {
   auto dir = devtest::FreshFolder("tcpname");
-  TestPrinterServer server;
+  StatusPrinterServer server({{StatusPrinterServer::Ready, StatusPrinterServer::Ready}});
   PrinterLib p(dir, "[Ports]\nTCP=tcp:localhost:" + std::to_string(server.Port()) +
                         "\nGONE=tcp:no-such-printer.invalid:9100\n");
   ASSERT_NE(p.Open(Record("TCP")), 0);
   p.Print("by name");
-  p.Close();
-  const std::string received = server.Received();
-  ASSERT_EQ(received.substr(0, kStatusRequest.size()), kStatusRequest) << "the status is asked first";
-  EXPECT_EQ(DecodeEscPos(received.substr(kStatusRequest.size())), std::vector<std::string>{"L|by name"});
+  EXPECT_NE(p.Close(), 0);
+  const std::vector<std::string> jobs = server.Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(DecodeEscPos(jobs[0]), std::vector<std::string>{"L|by name"});
 
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(p.Open(Record("GONE")), 0);

@@ -135,34 +135,37 @@ class OrderHeadCrashTest : public PosTest {
 };
 
 // Killed anywhere in the add of the first dish: the order's head, its table
-// link and its line are all on file, or none of them.
+// link and its line are all on file, or none of them. Each window is opened
+// once; every round adds the dish from there.
 TEST_F(OrderHeadCrashTest, AKilledFirstDishLeavesTheHeadWithItsLineOrNothing) {
   Db->ADOMainC->Close();
   const String seed = Folder + "seed.dat";
   fs::copy_file(File, seed, fs::copy_options::overwrite_existing);
-  std::vector<int> before;
-  {
-    TStore store(File);
-    before = RowsIn(store);
-  }
-  std::vector<int> whole = before;
-  for (int& n : whole) ++n;
   for (const TOpener& opener : Openers()) {
     SCOPED_TRACE(opener.Name);
+    fs::copy_file(seed, File, fs::copy_options::overwrite_existing);
     TKillRounds kills;
     TCustomForm* form = nullptr;
+    ASSERT_TRUE(kills.Ready(
+        File,
+        [&] {
+          Db->ADOMainC->Open();
+          form = opener.Open(MakeUIf());
+          return Db->ADOMainC;
+        },
+        [&] { opener.Add(form, Dish, false); }))
+        << "the window did not open";
+    std::vector<int> before;
+    {
+      TStore store(File);
+      before = RowsIn(store);
+    }
+    std::vector<int> whole = before;
+    for (int& n : whole) ++n;
     int stored = 0, none = 0;
     // Every point once in the even rounds, as many random moments between.
     for (int round = 0; round == 0 || round <= 2 * (kills.Points + 1); ++round) {
-      fs::copy_file(seed, File, fs::copy_options::overwrite_existing);
-      const bool finished = kills.Run(
-          round,
-          [&] {
-            Db->ADOMainC->Open();
-            form = opener.Open(MakeUIf());
-            return Db->ADOMainC;
-          },
-          [&] { opener.Add(form, Dish, false); });
+      const bool finished = kills.Run(round);
       if (round == 0) {
         ASSERT_GT(kills.Points, 3) << "the head, its table link, the line and the commit";
       }

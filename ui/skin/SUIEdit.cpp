@@ -197,6 +197,12 @@ TsuiNumberEdit::TsuiNumberEdit(TComponent* AOwner) : TsuiEdit(AOwner) { SetValue
 
 String TsuiNumberEdit::Formatted(double V) const { return FormatFloat(FMask, static_cast<long double>(V)); }
 
+bool TsuiNumberEdit::Holds(const String& Text) const {
+  double v = 0, shown = 0;
+  return NumberUnderway(Text) ||
+         (ReadNumber(WithoutThousands(Text), v) && ReadNumber(WithoutThousands(Formatted(v)), shown));
+}
+
 void TsuiNumberEdit::SetMask(const String& Value) {
   FMask = Value;
   SetValue(FValue);
@@ -236,7 +242,11 @@ void TsuiNumberEdit::KeyPress(char& Key) {
   // of a paste (WMPaste).
   if (Key == 8 || Key == 1 || Key == 0x16) return;
   String insert;
-  if (!Takes(Key, Text(), SelStart(), insert)) {
+  String text = Text();
+  const int first = std::clamp(SelStart(), 0, static_cast<int>(text.size()));
+  const int length = std::clamp(SelLength(), 0, static_cast<int>(text.size()) - first);
+  if (!Takes(Key, text, first, insert) ||
+      !Holds(text.replace(static_cast<std::size_t>(first), static_cast<std::size_t>(length), insert))) {
     MessageBeep(0);
     Key = 0;
     return;
@@ -297,7 +307,9 @@ void TsuiNumberEdit::WMPaste(TMessage& /*Message*/) {
   const TTypedKeyTest takes = [this](char Key, const String& Text, int At, String& Insert) {
     return Takes(Key, Text, At, Insert);
   };
-  if (TypedPaste(this, takes, NumberTextOrUnderway, typed)) SetSelText(typed);
+  // The whole text must read as a number the mask shows again as one.
+  const auto holds = [this](const String& Text) { return Holds(Text); };
+  if (TypedPaste(this, takes, holds, typed)) SetSelText(typed);
 }
 
 bool TsuiNumberEdit::ShowsNumber() const {
@@ -354,9 +366,11 @@ void TsuiNumberEdit::DoExit() {
     throw EConvertError("'" + Text() + "' is not a valid floating point value");
   // A number with more decimals than the mask shows stays as typed: shown
   // by the mask it would read as another number than the one typed, which
-  // the window refuses with a message rather than take silently.
+  // the window refuses with a message rather than take silently. So does one
+  // too large for the mask to show but as an exponent (a point deleted from
+  // a long number), which the window refuses as too large.
   double shown = 0;
-  if (!TryStrToFloat(WithoutThousands(Formatted(typed)), shown) || shown != typed) {
+  if (!ReadNumber(WithoutThousands(Formatted(typed)), shown) || shown != typed) {
     FValue = typed;
     return;
   }

@@ -107,6 +107,10 @@ class TsuiNumberEdit : public TsuiEdit {
 
  private:
   String Formatted(double V) const;
+  // Whether Text may stand in the field: on the way to a number, or a
+  // number that the mask shows as a number again once the field is left
+  // (not one so large that the mask falls back on an exponent).
+  bool Holds(const String& Text) const;
   // Whether Key may be typed into Text with the caret at Start; Insert is
   // what then goes in (a point typed first comes with its zero).
   bool Takes(char Key, const String& Text, int Start, String& Insert) const;

@@ -458,6 +458,62 @@ TEST_F(SuiEditTest, NumberEditPastesThroughItsFilter) {
   EXPECT_TRUE(count.Errors.empty()) << count.Errors.front();
 }
 
+// A number too large for the mask to show but as an exponent ("1E300")
+// would not read again once the field is left: a paste of one is refused
+// with the message, a digit typed that would make one is refused with a
+// beep, and leaving the field raises nothing.
+TEST_F(SuiEditTest, NumberEditRefusesANumberTooLargeForItsMask) {
+  const std::string exact = "1" + std::string(300, '0'), nines(300, '9'), over = "1" + std::string(18, '0');
+  const HHOOK hook = SetWindowsHookEx(WH_CBT, AnswerBoxes, nullptr, GetCurrentThreadId());
+  for (const char* mask : {"0.00", "0"}) {
+    for (const std::string& pasted : {exact, nines, over, "12" + exact}) {
+      SCOPED_TRACE(String(mask) + " / paste of " + std::to_string(pasted.size()) + " digits");
+      auto* n = Make<TsuiNumberEdit>(20, 20);
+      n->SetMask(mask);
+      n->SetValue(5);
+      Focus(n);
+      n->SelectAll();
+      SetClipboardText(pasted);
+      BoxTexts.clear();
+      SimulateKey('V', SIM_CONTROL);
+      Pump();
+      EXPECT_EQ(BoxTexts, std::vector<String>{PasteRefusedText});
+      EXPECT_EQ(n->Text(), mask == std::string("0") ? "5" : "5.00");
+      Focus(other);
+      EXPECT_DOUBLE_EQ(n->Value(), 5);
+      delete n;
+    }
+  }
+  UnhookWindowsHookEx(hook);
+  // Typed: the digits stop where the next would make a number the mask
+  // cannot show (19 digits); decimals after a point still go in.
+  auto* n = Make<TsuiNumberEdit>(20, 20);
+  Focus(n);
+  n->SetText("");
+  Type(String(320, '1'));
+  EXPECT_EQ(n->Text(), String(18, '1'));
+  n->SetText("");
+  Type(String(18, '1') + "." + String(20, '1'));
+  EXPECT_EQ(n->Text(), String(18, '1') + "." + String(20, '1'));
+  Focus(other);
+  EXPECT_DOUBLE_EQ(n->Value(), 111111111111111111.11);
+  // A point deleted from a long number leaves one the mask cannot show:
+  // leaving keeps it as typed, for the window to refuse as too large.
+  Focus(n);
+  n->SetText("");
+  Type("100000000000000000.0");
+  SimulateKey(VK_END);
+  SimulateKey(VK_LEFT);
+  SimulateKey(VK_LEFT);
+  SimulateKey(VK_DELETE);
+  Pump();
+  EXPECT_EQ(n->Text(), "1000000000000000000");
+  Focus(other);
+  EXPECT_EQ(n->Text(), "1000000000000000000");
+  EXPECT_DOUBLE_EQ(n->Value(), 1e18);
+  EXPECT_TRUE(count.Errors.empty()) << count.Errors.front();
+}
+
 // Keys that leave a text on its way to a number (nothing, a point) keep it
 // as it is: it reads as 0, as it does once the field is left, never as a
 // number shown before.
