@@ -1,13 +1,16 @@
 #include "InstallSystem.h"
 
 #include <dirent.h>
+#include <grp.h>
 #include <limits.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -242,6 +245,34 @@ String GiveDataToOwner(const String& Root, const TInstallOwner& Owner) {
   }
   for (const char* file : {"LibaryDir/ZTPrintIF.ini", "LibaryDir/CardReader.ini"}) give(product + file);
   return problem;
+}
+
+bool StartInstalledProgram(const String& Program, const TInstallOwner& Owner) {
+  if (!Owner.Valid)
+    return reinterpret_cast<std::intptr_t>(
+               ShellExecute(nullptr, "open", Program.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+  // Twice forked, so that the program is nobody's child here and the
+  // installer may end at once; the middle one tells whether it forked.
+  const pid_t middle = fork();
+  if (middle < 0) return false;
+  if (middle == 0) {
+    const pid_t child = fork();
+    if (child != 0) _exit(child < 0 ? 1 : 0);
+    setsid();
+    const String folder = ExtractFilePath(Program);
+    if (initgroups(Owner.Name.c_str(), Owner.Gid) != 0 || setgid(Owner.Gid) != 0 || setuid(Owner.Uid) != 0 ||
+        chdir(folder.c_str()) != 0)
+      _exit(127);
+    setenv("HOME", Owner.Home.c_str(), 1);
+    setenv("USER", Owner.Name.c_str(), 1);
+    setenv("LOGNAME", Owner.Name.c_str(), 1);
+    execl(Program.c_str(), Program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void ImportRegionalSettings() {

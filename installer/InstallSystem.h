@@ -63,6 +63,12 @@ TInstallOwner InstallOwnerFromEnvironment();
 // device settings. Empty when done (or nobody to give to), else the reason.
 String GiveDataToOwner(const String& Root, const TInstallOwner& Owner);
 
+// Starts the installed program Program (the finish page's 马上运行), in its
+// own folder. For a valid Owner it runs as that account, with its home:
+// started as root it would make its start backup, error log and settings
+// root's. True when it was started.
+bool StartInstalledProgram(const String& Program, const TInstallOwner& Owner);
+
 // Makes the desktop entry (Flags bit 1) and the applications menu group
 // (bit 2) of the installed program, reporting each to Wnd (status label and
 // report line). For a valid Owner they go into the owner's desktop and menu

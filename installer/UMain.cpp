@@ -390,8 +390,7 @@ void TFormMain::CopyReport(TMemo* To) {
 
 void TFormMain::BitBtnExitClick(TObject*) {
   if (BitBtnExit->Caption() == FinishCaption && cbRunProgram->Checked())
-    ShellExecute(Handle(), "open", (FRoot + ProductFolder + ProgramFileName).c_str(), nullptr, nullptr,
-                 SW_SHOWNORMAL);
+    StartInstalledProgram(FRoot + ProductFolder + ProgramFileName, Owner);
   Close();
 }
 

@@ -594,6 +594,44 @@ TEST_F(InstallerTest, AnInstallForAnotherUserGivesThatUserTheDataAndTheEntries) 
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "nobody cannot write the database";
 }
 
+// The finish page's 马上运行 after an install made for another account
+// starts the program as that account, in that account's home and in the
+// program's folder; an install made for oneself starts it as oneself.
+TEST_F(InstallerTest, TheProgramStartedAtTheEndRunsAsTheAccountInstalledFor) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root starts a program as another account";
+  const passwd* nobody = getpwnam("nobody");
+  if (!nobody) GTEST_SKIP() << "no account nobody here";
+  char folderName[] = "/tmp/quilla-start-XXXXXX";
+  ASSERT_NE(mkdtemp(folderName), nullptr);
+  const String folder = String(folderName) + "/";
+  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+  const String program = folder + "Quilla", said = folder + "said";
+  std::ofstream(program) << "#!/bin/sh\necho \"$(id -u) $HOME $(pwd)\" >\"$(pwd)/said.part\"\nmv said.part said\n";
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+
+  const char* rootHome = std::getenv("HOME");
+  struct TCase {
+    TInstallOwner Owner;
+    String Expected;
+  };
+  const TCase cases[] = {
+      {TInstallOwner{true, nobody->pw_uid, nobody->pw_gid, "nobody", "/home/cashier"},
+       std::to_string(nobody->pw_uid) + " /home/cashier " + folderName},
+      {TInstallOwner{}, String("0 ") + (rootHome ? rootHome : "") + " " + folderName},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Expected);
+    fs::remove(std::string(said));
+    ASSERT_TRUE(StartInstalledProgram(program, c.Owner));
+    for (int i = 0; i < 3000 && !fs::exists(std::string(said)); ++i) usleep(10000);
+    std::ifstream in(said);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, c.Expected);
+  }
+  fs::remove_all(std::string(folderName));
+}
+
 // A reinstall while the installed program runs asks first to close it:
 // Cancel goes back with the running program's file untouched, Retry once it
 // has ended goes on and replaces it.
