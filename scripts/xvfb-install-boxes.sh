@@ -3,7 +3,8 @@
 # mouse: the exit question opened by a click on 退出 and answered 否, the
 # folder page's refusals of machine settings that cannot be written and of
 # a folder that cannot be made, each answered 确定, and the exit question
-# answered 是, which ends the installer with nothing installed.
+# answered 是, which ends the installer with nothing installed; started again
+# in a home folder too deep for the database, its refusal answered 确定.
 # Each box must be drawn where it is, over the wizard that stays on top,
 # with its text; screen dumps of each are kept as PNGs in $QUILLA_XVFB_KEEP
 # when it is set. Usage: scripts/xvfb-install-boxes.sh <QuillaInstall>
@@ -81,4 +82,22 @@ click_exit
 answer_box exit-yes '^确认退出$' -40 ends
 await_end
 [ -f "$HOME/Zelto软件" ] || fail "the installer copied files although it was left"
+
+# Started again in a home folder of more than 430 bytes (Chinese names, 3
+# bytes a character): the folder page refuses it, as the database could not
+# be opened below it; 确定 keeps the wizard on the folder page.
+deep=$work/home
+for _ in $(seq 16); do deep+=/很深很深的一层文件夹; done
+mkdir -p "$deep"
+HOME=$deep start_installer "$installer"
+installer_to_folder_page
+dump before
+send key alt+n
+answer_box folder-too-deep '^提示$' 0
+await_window '^选择安装路径$'
+dump before
+click_exit
+answer_box exit-deep '^确认退出$' -40 ends
+await_end
+[ ! -e "$deep/Zelto软件" ] || fail "the installer made its folder in a home folder too deep for the database"
 echo "xvfb-install-boxes: passed"
