@@ -41,7 +41,8 @@ net_name=$(LC_ALL=C.UTF-8 xprop -id "$win" -notype _NET_WM_NAME)
 [ "${name#WM_NAME = }" = "${net_name#_NET_WM_NAME = }" ] || fail "WM_NAME is not the caption: $name, $net_name"
 [[ $name =~ ^WM_NAME\ =\ \"Quilla管理软件 ]] || fail "WM_NAME is not the program's caption: $name"
 # The window shows the program's icon, the one its desktop entries name.
-icon=$(xprop -id "$win" _NET_WM_ICON | head -n 2 | tr -d '\n\t')
+# sed reads xprop to its end: head would close the pipe under it (SIGPIPE).
+icon=$(xprop -id "$win" _NET_WM_ICON | sed -n "1,2p" | tr -d '\n\t')
 [[ $icon =~ Icon\ \(128\ x\ 128\) ]] || fail "the program's window has no icon: ${icon:0:100}"
 icon_file=$(sed -n 's/^Icon=//p' "$XDG_DESKTOP_DIR/Quilla.desktop")
 [ "$icon_file" = "${product}Quilla.png" ] && [ -s "$icon_file" ] || fail "the desktop entry's icon: '$icon_file'"
