@@ -554,6 +554,8 @@ TEST_F(MemberNumbersTest, MemberSettingsAreSavedAsTypedOrRefused) {
       {Members->etMemberDiscount, "MemberDiscount", "1.01", DiscountRefusalText},
       {Members->etMemberDiscount, "MemberDiscount", "0.005", DiscountDecimalsText},
       {Members->etMemberDiscount, "MemberDiscount", "0.885", DiscountDecimalsText, true},
+      // More decimals than the money column keeps: still told as decimals.
+      {Members->etMemberDiscount, "MemberDiscount", "0.88888", DiscountDecimalsText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(String(c.Column) + " " + c.Typed + (c.Pasted ? " pasted" : " typed"));

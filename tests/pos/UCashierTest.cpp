@@ -1586,6 +1586,18 @@ TEST_F(CashierTest, AnEnterTooManyAddsNothingAndAGridChoiceStillAdds) {
   EXPECT_EQ(Lines(id), 4);
   EXPECT_EQ(Count("OrderList", "OrderID = " + SqlQuoted(id) + " and MenuID = " + SqlQuoted(first)), 1);
   EXPECT_EQ(BoxesWith(noDish), 0);
+
+  // A dish moved to in the grid, then Enter in the empty code field: that
+  // Enter names no dish, so it adds nothing even with a grid choice made.
+  Main->dbgProjectList->SetFocus();
+  Press(VK_DOWN);
+  Pump();
+  Main->etMenuID->SetFocus();
+  Press(VK_RETURN);
+  Press(VK_RETURN);  // the message
+  Pump();
+  EXPECT_EQ(BoxesWith(noDish), 1) << "Enter in the empty code after a grid choice";
+  EXPECT_EQ(Lines(id), 4);
   EXPECT_FALSE(ErrorLogged());
 }
 
