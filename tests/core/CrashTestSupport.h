@@ -29,6 +29,29 @@
 #include "db/JetSql.h"
 #include "db/SqliteEngine.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLA_CRASH_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLA_CRASH_TEST_ASAN 1
+#endif
+#endif
+#ifdef QUILLA_CRASH_TEST_ASAN
+extern "C" void __sanitizer_purge_allocator();
+#endif
+
+// Before a fork for a kill round. The address checker keeps freed memory
+// back a long while, written through, over hundreds of megabytes: every page
+// of it a forked child writes to again is copied first, and every page is
+// mapped into the child and out again. Given back to the system, the pages
+// a child writes come fresh and the fork and the kill map fewer. Nothing
+// to do in an ordinary build.
+inline void ShedFreedMemory() {
+#ifdef QUILLA_CRASH_TEST_ASAN
+  __sanitizer_purge_allocator();
+#endif
+}
+
 class TStore {
  public:
   explicit TStore(const String& file) {
@@ -96,6 +119,7 @@ inline bool WaitFor(int output, int count) {
 inline pid_t ForkChild(const std::function<void(int)>& Work, int& output) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
+  ShedFreedMemory();
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
@@ -196,6 +220,7 @@ class TKillRounds {
     FFile = File;
     int command[2], reply[2], marks[2];
     if (pipe(command) != 0 || pipe(reply) != 0 || pipe(marks) != 0) return false;
+    ShedFreedMemory();
     FReadied = fork();
     if (FReadied == 0) {
       close(command[1]);
@@ -335,6 +360,7 @@ class TKillRounds {
       WriteAll(Reply, "E", 1);
       _exit(1);
     }
+    ShedFreedMemory();
     WriteAll(Reply, "p", 1);
     int stopAt = 0;
     while (ReadAll(Command, &stopAt, sizeof stopAt)) {
