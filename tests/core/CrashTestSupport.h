@@ -139,16 +139,13 @@ inline pid_t ForkChild(const std::function<void(int)>& Work, int& output) {
 }
 
 // Reads the child's marks until one of `Stops` (or the end, or a minute);
-// answers that mark (0 for none) and counts the '.' marks on the way,
-// noting when the last came in `LastDot`.
-inline char ReadUntil(int output, const char* Stops, int* Dots = nullptr,
-                      std::chrono::steady_clock::time_point* LastDot = nullptr) {
+// answers that mark (0 for none) and counts the '.' marks on the way.
+inline char ReadUntil(int output, const char* Stops, int* Dots = nullptr) {
   char c;
   for (;;) {
     pollfd p{output, POLLIN, 0};
     if (poll(&p, 1, 60000) <= 0 || read(output, &c, 1) != 1) return 0;
     if (c == '.' && Dots) ++*Dots;
-    if (c == '.' && LastDot) *LastDot = std::chrono::steady_clock::now();
     if (std::strchr(Stops, c)) return c;
   }
 }
@@ -186,9 +183,8 @@ class TKillPoints {
 // The rounds of a kill test of one unit of work, each run in a child
 // killed with SIGKILL: the first round runs the work to its end and counts
 // its points; then even rounds stop at each point in turn (a point beyond
-// the last lets the work end), odd ones at a random moment within one and a
-// half times the time the work takes to its last point (what it does after
-// its last write changes nothing on file).
+// the last lets the work end), odd ones at a random moment within the time
+// the whole work takes.
 //
 // Each round's child is forked from the test and readies the work itself
 // (Run with a `Prepare`), or, when readying costs far more than the work (a
@@ -310,14 +306,14 @@ class TKillRounds {
   char AwaitStop(int Output, int StopAt, std::chrono::microseconds Delay, int* Dots) {
     char seen = ReadUntil(Output, "rE");
     EXPECT_EQ(seen, 'r') << "the child did not get ready";
-    FReadyAt = FLastPointAt = std::chrono::steady_clock::now();
-    if (StopAt) return ReadUntil(Output, "!#E", Dots, &FLastPointAt);
+    FReadyAt = std::chrono::steady_clock::now();
+    if (StopAt) return ReadUntil(Output, "!#E", Dots);
     std::this_thread::sleep_for(Delay);
     return 0;
   }
 
   // After the kill: what the child wrote before it died (whether it
-  // finished), its status, and the time the work took to its last point.
+  // finished), its status, and the time the whole work took.
   bool Ended(int Output, char Seen, int Status, int StopAt, bool Close) {
     if (!Seen) {
       char c;
@@ -327,7 +323,8 @@ class TKillRounds {
     if (Close) close(Output);
     EXPECT_NE(Seen, 'E') << "the unit of work failed in the child";
     EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL) << "status " << Status;
-    if (StopAt && Seen == '#') FTook = std::chrono::duration_cast<std::chrono::microseconds>(FLastPointAt - FReadyAt);
+    if (StopAt && Seen == '#')
+      FTook = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - FReadyAt);
     return Seen == '#';
   }
 
@@ -420,7 +417,7 @@ class TKillRounds {
   }
 
   std::chrono::microseconds FTook{0};
-  std::chrono::steady_clock::time_point FReadyAt, FLastPointAt;
+  std::chrono::steady_clock::time_point FReadyAt;
   pid_t FReadied = -1;  // the readied child
   int FCommand = -1, FReply = -1, FMarks = -1;
   String FFile;
