@@ -62,6 +62,15 @@ endfunction()
 # again. Declare it before the tests that use it. The helper finds the
 # program's scratch folder through QUILLA_TEST_TMP, which here calls
 # quilla_test_tmp_dir() (TestTmpDir.h), defined by quilla_test per program.
+# A kill-round test forks a child for each round. Under the sanitizers each
+# child is several times slower and heavier, and four such tests at once
+# on a small machine run past their time limits: they take turns there.
+function(quilla_kill_rounds_test name)
+  if(QUILLA_SANITIZE)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK kill_rounds)
+  endif()
+endfunction()
+
 function(quilla_test_support name)
   cmake_parse_arguments(S "" "SOURCE" "LIBS;INCLUDES" ${ARGN})
   get_filename_component(path ${S_SOURCE} ABSOLUTE)
