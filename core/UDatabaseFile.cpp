@@ -273,19 +273,31 @@ String DatabaseStartProblem(const String& File) {
   if (!IsRegularFile(File)) return "数据库文件无法打开：\n" + File + "\n（它不是普通文件）" + reinstall;
   sqlite3* db = nullptr;
   String reason;
+  bool busy = false;
   if (sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-      sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+      sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
     reason = db ? EngineErrorText(db) : String("无法打开文件");
+    const int code = db ? sqlite3_errcode(db) & 0xFF : SQLITE_CANTOPEN;
+    busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+  }
   sqlite3_close(db);
+  // A running copy of the program holds its database: nothing is wrong
+  // with the installation.
+  if (busy)
+    return "数据库文件正在被另一个运行中的Quilla管理软件使用：\n" + File + "\n请先退出正在运行的软件，再启动本软件。";
   if (!reason.empty()) return "数据库文件无法打开：\n" + File + "\n（" + reason + "）" + reinstall;
   // A write also makes a journal file beside the database.
   const String folder = ExtractFileDir(File);
   if (::access(File.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK | X_OK) == 0) return String();
   const passwd* pw = ::getpwuid(::geteuid());
   const String user = pw ? String(pw->pw_name) : IntToStr(static_cast<int>(::geteuid()));
-  return "当前用户（" + user + "）不能写入数据库文件：\n" + File +
-         "\n收银和其他操作都将无法保存。\n请用安装时指定的用户运行本软件，或在本用户下用 sudo 重新运行安装程序 "
-         "QuillaInstall（数据会保留，并交给本用户）。";
+  // A reinstall keeps the data with the account it belongs to: the one to
+  // start the program as is named.
+  struct stat st{};
+  const passwd* owner = ::stat(File.c_str(), &st) == 0 ? ::getpwuid(st.st_uid) : nullptr;
+  const String ownerName = owner ? String(owner->pw_name) : String();
+  return "当前用户（" + user + "）不能写入数据库文件：\n" + File + "\n收银和其他操作都将无法保存。\n请用安装时指定的用户运行本软件" +
+         (ownerName.empty() ? String() : "（数据库属于用户" + ownerName + "）") + "。";
 }
 
 String CopyWithConnectionClosed(TADOConnection* Connection, const String& Source, const String& Target,

@@ -12,7 +12,6 @@ const std::vector<TInstallFile>& PayloadFiles() {
         row(p + "Backup/", "InitDB.dat", "A105"),
         row(p + "Backup/", "readme.txt", "A106"),
         row(p + "DataBase/", "NoteFile.txt", "A107", true),
-        row(p + "DataBase/", "ZTHVKCDB.dat", "A108", true),
         row(p + "EventLog/", "Error.txt", "A109", true),
         row(p + "Helps/", "CtroPanelReg.reg", "A110"),
         row(p + "Helps/", "veko.css", "A112"),
@@ -33,6 +32,10 @@ const std::vector<TInstallFile>& PayloadFiles() {
         row(p + "LibaryDir/", "CardReader.ini", "A136", true),
         // The program's icon, which its desktop entries show.
         row(p, ProgramIconFileName, "A137"),
+        // The working database comes last: it is what the program looks
+        // for first at its start, so that an install that stopped before
+        // its end is told as one (see CopyPayload).
+        row(p + "DataBase/", "ZTHVKCDB.dat", "A108", true),
     };
   }();
   return files;

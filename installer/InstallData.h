@@ -40,7 +40,7 @@ inline const String ProgramCategories = "Office;Finance;";
 // takes its name (the backup's minute, then the copying process's number).
 inline const String LongestDatabaseName = "Backup/ZTHVKCDB202612312359.dat.tmp-4194304";
 
-// The payload rows in copy order.
+// The payload rows in copy order; the working database is the last.
 const std::vector<TInstallFile>& PayloadFiles();
 // The product folder tree, relative to the install root, parents first.
 const std::vector<String>& ProductFolders();

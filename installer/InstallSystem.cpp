@@ -1,6 +1,7 @@
 #include "InstallSystem.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <limits.h>
 #include <pwd.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdint>
@@ -48,17 +50,99 @@ bool FolderExists(const String& Path) {
   return stat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Creates Path and every missing folder above it, giving each one made to
-// Owner when valid. False when Path is no folder afterwards.
-bool MakeOwnedFolders(const String& Path, const TInstallOwner& Owner) {
+// Creates Path and every missing folder above it. False when Path is no
+// folder afterwards.
+bool MakeFolders(const String& Path) {
   for (size_t i = 1; i <= Path.size(); ++i) {
     if (i < Path.size() && Path[i] != '/') continue;
     const String part = Path.substr(0, i);
     if (FolderExists(part)) continue;
     if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    if (Owner.Valid && lchown(part.c_str(), Owner.Uid, Owner.Gid) != 0) return false;
   }
   return FolderExists(Path);
+}
+
+// The names of a path's folders, in order.
+std::vector<String> PathParts(const String& Path) {
+  std::vector<String> parts;
+  size_t at = 0;
+  while (at < Path.size()) {
+    size_t slash = Path.find('/', at);
+    if (slash == String::npos) slash = Path.size();
+    if (slash > at) parts.push_back(Path.substr(at, slash - at));
+    at = slash + 1;
+  }
+  return parts;
+}
+
+// Opens the folder Name in the folder Parent without following a link that
+// neither root nor this account made. Create makes it when missing; Replace
+// puts a folder in place of such a link (the link goes, what it points at
+// is not touched). -1 with errno otherwise.
+int OpenFolderStep(int Parent, const String& Name, bool Create, bool Replace) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const int fd = openat(Parent, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    const int openErr = errno;
+    struct stat st{};
+    if (fstatat(Parent, Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT || !Create) return -1;
+      if (mkdirat(Parent, Name.c_str(), 0755) != 0 && errno != EEXIST) return -1;
+      continue;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (st.st_uid == 0 || st.st_uid == geteuid()) return openat(Parent, Name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (!Replace) {
+        errno = ELOOP;
+        return -1;
+      }
+      if (unlinkat(Parent, Name.c_str(), 0) != 0 && errno != ENOENT) return -1;
+      continue;
+    }
+    errno = S_ISDIR(st.st_mode) ? openErr : ENOTDIR;
+    return -1;
+  }
+  errno = ELOOP;
+  return -1;
+}
+
+// Gives Owner what lies in the open folder Fd and below it, where this
+// account owns it: a file another account owns stays as it is, and so does
+// a file with further names elsewhere (it may be somebody else's file).
+// Links are neither followed nor given.
+void GiveFolderContents(int Fd, const String& Path, const TInstallOwner& Owner, String& Problem) {
+  const int listFd = dup(Fd);
+  DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
+  if (!dir) {
+    if (listFd >= 0) close(listFd);
+    if (Problem.empty()) Problem = Path + "：" + ErrnoText(errno);
+    return;
+  }
+  while (const dirent* e = readdir(dir)) {
+    const String name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st{};
+    if (fstatat(Fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode)) continue;
+    if (S_ISDIR(st.st_mode)) {
+      const int sub = openat(Fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub < 0) continue;
+      GiveFolderContents(sub, Path + "/" + name, Owner, Problem);
+      close(sub);
+    } else if (!S_ISREG(st.st_mode) || st.st_nlink > 1) {
+      continue;
+    }
+    if (st.st_uid != geteuid()) continue;
+    if (fchownat(Fd, name.c_str(), Owner.Uid, Owner.Gid, AT_SYMLINK_NOFOLLOW) != 0 && Problem.empty())
+      Problem = Path + "/" + name + "：" + ErrnoText(errno);
+  }
+  closedir(dir);
+}
+
+// Gives Owner the open folder Fd itself when this account owns it.
+void GiveFolder(int Fd, const String& Path, const TInstallOwner& Owner, String& Problem) {
+  struct stat st{};
+  if (fstat(Fd, &st) != 0 || st.st_uid != geteuid()) return;
+  if (fchown(Fd, Owner.Uid, Owner.Gid) != 0 && Problem.empty()) Problem = Path + "：" + ErrnoText(errno);
 }
 
 // While it lives, the desktop and menu folders are those of Owner's home
@@ -173,38 +257,117 @@ void ReportToWizard(HWND Wnd, const String& Text) {
   SendMessage(Wnd, WM_INSTALL_REPORT, 0, reinterpret_cast<LPARAM>(Text.c_str()));
 }
 
+namespace {
+
+// One desktop entry to write: its file, its text and what is reported once
+// it is there.
+struct TEntryFile {
+  String File;
+  String Text;
+  String Report;
+  String Folder;  // made first when missing
+};
+
+// Makes each entry's folder and writes it, in order, as this process is;
+// the number written before the first failure.
+size_t WriteEntries(const std::vector<TEntryFile>& Entries) {
+  size_t written = 0;
+  for (const TEntryFile& e : Entries) {
+    if (!MakeFolders(e.Folder) || TShellLink::SaveText(e.File, e.Text) != S_OK) break;
+    ++written;
+  }
+  return written;
+}
+
+// The same as the account Owner, in a process of its own: what lies in the
+// account's home is written with only the account's rights, so that no
+// link or folder it made there leads a write of root's elsewhere, and all
+// that is made belongs to the account.
+size_t WriteEntriesAs(const TInstallOwner& Owner, const std::vector<TEntryFile>& Entries) {
+  int count = 64;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  if (getgrouplist(Owner.Name.c_str(), Owner.Gid, groups.data(), &count) < 0) {
+    groups.resize(static_cast<size_t>(count));
+    if (getgrouplist(Owner.Name.c_str(), Owner.Gid, groups.data(), &count) < 0) count = 0;
+  }
+  groups.resize(static_cast<size_t>(std::max(count, 0)));
+  if (groups.empty()) groups.push_back(Owner.Gid);
+  const pid_t child = fork();
+  if (child < 0) return 0;
+  if (child == 0) {
+    if (setgroups(groups.size(), groups.data()) != 0 || setgid(Owner.Gid) != 0 || setuid(Owner.Uid) != 0)
+      _exit(255);
+    _exit(static_cast<int>(std::min<size_t>(WriteEntries(Entries), 254)));
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == 255) return 0;
+  return static_cast<size_t>(WEXITSTATUS(status));
+}
+
+}  // namespace
+
 bool CreateShortcuts(HWND Wnd, WORD Content, const String& Root, BYTE Flags, const TInstallOwner& Owner) {
   if ((Content >> 8) == 0) return false;
   if ((Content & 8) == 0) return true;
-  TOwnerHome home(Owner);
-  const String programs = SpecialFolder(CSIDL_COMMON_PROGRAMS);
-  const String desktop = SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
-  if (programs.empty() || desktop.empty()) return false;
-  if (!MakeOwnedFolders(programs, Owner) || !MakeOwnedFolders(desktop, Owner)) return false;
-  auto save = [&](TShellLink& link, const String& file) {
-    if (link.Save(file) != S_OK) return false;
-    return !Owner.Valid || lchown(TShellLink::LinkFileName(file).c_str(), Owner.Uid, Owner.Gid) == 0;
-  };
-  bool first = true;
-  for (const TShortcut& s : Shortcuts()) {
-    TShellLink link;
-    link.SetPath(Root + ProductFolder + s.Target);
-    link.SetWorkingDirectory(Root + ProductFolder);
-    link.SetIconLocation(Root + ProductFolder + ProgramIconFileName, 0);
-    link.SetDescription(ProgramComment);
-    link.SetCategories(ProgramCategories);
-    if (first && (Flags & 1)) {
-      if (!save(link, desktop + "/" + s.LinkName)) return false;
-      ReportToWizard(Wnd, "成功创建" + s.Target + "桌面快捷方式");
+  std::vector<TEntryFile> entries;
+  {
+    TOwnerHome home(Owner);
+    const String programs = SpecialFolder(CSIDL_COMMON_PROGRAMS);
+    const String desktop = SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
+    if (programs.empty() || desktop.empty()) return false;
+    bool first = true;
+    for (const TShortcut& s : Shortcuts()) {
+      TShellLink link;
+      link.SetPath(Root + ProductFolder + s.Target);
+      link.SetWorkingDirectory(Root + ProductFolder);
+      link.SetIconLocation(Root + ProductFolder + ProgramIconFileName, 0);
+      link.SetDescription(ProgramComment);
+      link.SetCategories(ProgramCategories);
+      auto add = [&](const String& Folder, const String& Name, const String& Report) {
+        const String file = TShellLink::LinkFileName(Folder + "/" + Name);
+        entries.push_back({file, link.EntryText(file), Report, Folder});
+      };
+      if (first && (Flags & 1)) add(desktop, s.LinkName, "成功创建" + s.Target + "桌面快捷方式");
+      if (Flags & 2) add(programs + "/" + ExcludeTrailingPathDelimiter(ProductFolder), s.LinkName, "成功创建开始菜单快捷方式");
+      first = false;
     }
-    if (Flags & 2) {
-      if (first && !MakeOwnedFolders(programs + "/" + ProductFolder, Owner)) return false;
-      if (!save(link, programs + "/" + ProductFolder + s.LinkName)) return false;
-      ReportToWizard(Wnd, "成功创建开始菜单快捷方式");
-    }
-    first = false;
   }
-  return true;
+  const size_t written = Owner.Valid ? WriteEntriesAs(Owner, entries) : WriteEntries(entries);
+  for (size_t i = 0; i < written; ++i) ReportToWizard(Wnd, entries[i].Report);
+  return written == entries.size();
+}
+
+namespace {
+
+TInstallOwner OwnerOf(const passwd* Pw) {
+  TInstallOwner owner;
+  if (!Pw || Pw->pw_uid == 0) return owner;
+  owner.Valid = true;
+  owner.Uid = Pw->pw_uid;
+  owner.Gid = Pw->pw_gid;
+  owner.Name = Pw->pw_name;
+  owner.Home = ExcludeTrailingPathDelimiter(Pw->pw_dir ? Pw->pw_dir : "");
+  return owner;
+}
+
+}  // namespace
+
+TInstallOwner InstallationOwner(const String& Root, const TInstallOwner& Asked) {
+  if (geteuid() != 0) return Asked;
+  struct stat st{};
+  if (lstat((Root + ProductFolder + "DataBase/ZTHVKCDB.dat").c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return Asked;
+  if (st.st_uid == 0) return TInstallOwner{};
+  if (Asked.Valid && Asked.Uid == st.st_uid) return Asked;
+  const passwd* pw = getpwuid(st.st_uid);
+  return pw ? OwnerOf(pw) : Asked;
+}
+
+String AccountName(uid_t Uid) {
+  const passwd* pw = getpwuid(Uid);
+  return pw ? String(pw->pw_name) : std::to_string(Uid);
 }
 
 TInstallOwner InstallOwnerFromEnvironment() {
@@ -218,32 +381,43 @@ TInstallOwner InstallOwnerFromEnvironment() {
     const unsigned long n = std::strtoul(uid, &end, 10);
     if (end && *end == 0) pw = getpwuid(static_cast<uid_t>(n));
   }
-  if (!pw || pw->pw_uid == 0) return owner;
-  owner.Valid = true;
-  owner.Uid = pw->pw_uid;
-  owner.Gid = pw->pw_gid;
-  owner.Name = pw->pw_name;
-  owner.Home = ExcludeTrailingPathDelimiter(pw->pw_dir ? pw->pw_dir : "");
-  return owner;
+  return OwnerOf(pw);
 }
 
 String GiveDataToOwner(const String& Root, const TInstallOwner& Owner) {
   if (!Owner.Valid) return String();
   const String product = Root + ProductFolder;
   String problem;
-  auto give = [&](const String& Path) {
-    if (problem.empty() && lchown(Path.c_str(), Owner.Uid, Owner.Gid) != 0) problem = Path + "：" + ErrnoText(errno);
+  // Every folder is opened without following a link, and every name is
+  // given where it lies in the folder opened: nothing the account put in
+  // place of a folder or a file sends a change of owner elsewhere.
+  auto open = [&](const String& Relative) {
+    const int fd = OpenInstallFolder(Root, ProductFolder + Relative, false);
+    if (fd < 0 && problem.empty()) problem = product + Relative + "：" + ErrnoText(errno);
+    return fd;
   };
-  give(product);
-  for (const char* folder : {"DataBase", "Backup", "EventLog"}) {
-    give(product + folder);
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(std::string(product + folder), ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-      give(it->path().string());
-    if (ec && problem.empty()) problem = product + folder + "：" + ec.message();
+  if (const int fd = open(""); fd >= 0) {
+    GiveFolder(fd, product, Owner, problem);
+    close(fd);
   }
-  for (const char* file : {"LibaryDir/ZTPrintIF.ini", "LibaryDir/CardReader.ini"}) give(product + file);
+  for (const char* folder : {"DataBase", "Backup", "EventLog"}) {
+    const int fd = open(folder);
+    if (fd < 0) continue;
+    GiveFolder(fd, product + folder, Owner, problem);
+    GiveFolderContents(fd, product + folder, Owner, problem);
+    close(fd);
+  }
+  if (const int fd = open("LibaryDir"); fd >= 0) {
+    for (const char* file : {"ZTPrintIF.ini", "CardReader.ini"}) {
+      struct stat st{};
+      if (fstatat(fd, file, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1 ||
+          st.st_uid != geteuid())
+        continue;
+      if (fchownat(fd, file, Owner.Uid, Owner.Gid, AT_SYMLINK_NOFOLLOW) != 0 && problem.empty())
+        problem = product + "LibaryDir/" + file + "：" + ErrnoText(errno);
+    }
+    close(fd);
+  }
   return problem;
 }
 
@@ -264,6 +438,10 @@ bool StartInstalledProgram(const String& Program, const TInstallOwner& Owner) {
         chdir(folder.c_str()) != 0)
       _exit(127);
     setenv("HOME", Owner.Home.c_str(), 1);
+    // The account's session folder, which sudo does not pass on.
+    const String runtime = "/run/user/" + std::to_string(Owner.Uid);
+    if (FolderExists(runtime)) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
     setenv("USER", Owner.Name.c_str(), 1);
     setenv("LOGNAME", Owner.Name.c_str(), 1);
     execl(Program.c_str(), Program.c_str(), static_cast<char*>(nullptr));
@@ -308,17 +486,86 @@ int MaxInstallRootBytes() {
   return MaxDatabasePathBytes() - static_cast<int>((ProductFolder + LongestDatabaseName).size());
 }
 
+int OpenInstallFolder(const String& Root, const String& Relative, bool Create) {
+  int fd = open(!Root.empty() && Root[0] == '/' ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  auto step = [&](const String& Name, bool Make, bool Replace) {
+    const int next = OpenFolderStep(fd, Name, Make, Replace);
+    const int err = errno;
+    close(fd);
+    fd = next;
+    errno = err;
+    return fd >= 0;
+  };
+  const std::vector<String> rootParts = PathParts(Root), below = PathParts(Relative);
+  for (size_t i = 0; fd >= 0 && i < rootParts.size(); ++i)
+    if (!step(rootParts[i], Create && i + 1 == rootParts.size(), false)) return -1;
+  for (size_t i = 0; fd >= 0 && i < below.size(); ++i)
+    if (!step(below[i], Create, Create)) return -1;
+  return fd;
+}
+
+String ResolvedFolder(const String& Root) {
+  String head = ExcludeTrailingPathDelimiter(Root), tail;
+  while (!head.empty()) {
+    char resolved[PATH_MAX];
+    if (realpath(head.c_str(), resolved)) {
+      String r = resolved;
+      if (r.back() != '/') r += '/';
+      return r + tail;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) break;
+    const size_t slash = head.rfind('/');
+    if (slash == String::npos) break;
+    tail = head.substr(slash + 1) + "/" + tail;
+    head = head.substr(0, slash);
+    if (head.empty()) return "/" + tail;
+  }
+  return Root.empty() || Root.back() == '/' ? Root : Root + "/";
+}
+
+namespace {
+
+String FolderProblem(const String& Path, int Err) {
+  switch (Err) {
+    case ENOTDIR: return Path + "：有一个同名的文件挡在那里，不是文件夹";
+    case EROFS: return Path + "：磁盘是只读的，不能写入";
+    case EACCES:
+    case EPERM: return Path + "：没有写入的权限";
+    case ENOENT: return Path + "：上一级文件夹不存在";
+    case ELOOP: return Path + "：是一个链接，不是文件夹";
+    default: return Path + "：" + ErrnoText(Err);
+  }
+}
+
+}  // namespace
+
+String FolderNameProblem(const String& Root) {
+  // The program takes a backslash in a path for a separator: it could not
+  // find its files below such a folder.
+  if (Root.find('\\') != String::npos) return Root + "：文件夹名称中含有“\\”，程序不能使用这样的名称";
+  return String();
+}
+
+String CreateTargetDirsProblem(const String& Root) {
+  if (String problem = FolderNameProblem(Root); !problem.empty()) return problem;
+  int fd = OpenInstallFolder(Root, "", true);
+  if (fd < 0) return FolderProblem(Root, errno);
+  close(fd);
+  for (const String& folder : ProductFolders()) {
+    fd = OpenInstallFolder(Root, folder, true);
+    if (fd < 0) return FolderProblem(Root + folder, errno);
+    // Every folder of the tree is written into by the copy.
+    const bool writable = faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) == 0;
+    const int err = errno;
+    close(fd);
+    if (!writable) return FolderProblem(Root + folder, err);
+  }
+  return String();
+}
+
 bool CreateTargetDirs(const String& Root) {
   try {
-    if (!FolderExists(Root)) mkdir(Root.c_str(), 0755);
-    for (const String& folder : ProductFolders()) {
-      const String path = Root + folder;
-      if (!FolderExists(path)) mkdir(path.c_str(), 0755);
-    }
-    if (!FolderExists(Root)) return false;
-    for (const String& folder : ProductFolders())
-      if (!FolderExists(Root + folder)) return false;
-    return true;
+    return CreateTargetDirsProblem(Root).empty();
   } catch (...) {
     return false;
   }

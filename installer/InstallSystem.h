@@ -56,6 +56,13 @@ struct TInstallOwner {
   String Home;  // without a trailing separator
 };
 TInstallOwner InstallOwnerFromEnvironment();
+// The account an install into Root is made for when root runs it: an
+// installation already there keeps the account its data (the database
+// file) belongs to, root's included (not Valid then); otherwise Asked.
+// For an install run by a user for itself, Asked.
+TInstallOwner InstallationOwner(const String& Root, const TInstallOwner& Asked);
+// The account name of Uid, or its number.
+String AccountName(uid_t Uid);
 
 // Gives Owner what the installed program writes below Root: the product
 // folder itself (receipts printed to files land beside the program), the
@@ -87,6 +94,24 @@ std::vector<int> RunningProcessesOf(const String& Program);
 // Creates Root (one level) and the product folder tree below it. False when
 // any of them does not exist afterwards.
 bool CreateTargetDirs(const String& Root);
+// The same, answering why the tree cannot be made there (the folder, and
+// what is wrong: read-only, a file in the way, a name the program cannot
+// use), in Chinese; empty when it was made.
+String CreateTargetDirsProblem(const String& Root);
+// Why the installed program could not work below Root because of a name in
+// its path; empty when it can.
+String FolderNameProblem(const String& Root);
+
+// Opens the folder Root + Relative (Relative below Root, may be empty) for
+// the installer's writes, as a descriptor, or -1 with errno set. A link is
+// followed only when it belongs to root or to this account: root installing
+// into a folder another account owns never writes through a link that
+// account made. With Create, a missing folder of Relative (and Root itself,
+// one level) is made, and such a link in Relative is replaced by a folder.
+int OpenInstallFolder(const String& Root, const String& Relative, bool Create);
+// Root as the real folder it names (links and ".." resolved, the part that
+// does not exist yet kept as typed), with its trailing separator.
+String ResolvedFolder(const String& Root);
 // The platform's Windows folder, without a trailing separator.
 String GetWindowsFolder();
 // Starts "register.exe <path> /SYSTEM" without waiting; true.

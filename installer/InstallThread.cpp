@@ -45,13 +45,18 @@ bool TInstallControl::Proceed() {
   return !FCancelled;
 }
 
-int WriteFileAtomically(const String& Path, const void* Data, std::size_t Size, unsigned Mode,
-                        TInstallControl* Control) {
-  const size_t slash = Path.rfind('/');
-  const String folder = slash == String::npos ? String(".") : Path.substr(0, slash + 1);
-  const String temp = folder + "." + Path.substr(slash + 1) + ".part";
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, Mode);
-  if (fd < 0) return errno;
+int WriteFileAtomicallyAt(int Folder, const String& Name, const void* Data, std::size_t Size, unsigned Mode,
+                          TInstallControl* Control) {
+  const String temp = "." + Name + ".part";
+  // The temporary file is made new: a link or a file that somebody left
+  // under its name is removed (never written through or taken over), and
+  // only the file made here is given its permissions.
+  int fd = -1;
+  for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+    fd = openat(Folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Mode & 0700);
+    if (fd < 0 && (errno != EEXIST || (unlinkat(Folder, temp.c_str(), 0) != 0 && errno != ENOENT))) return errno;
+  }
+  if (fd < 0) return EEXIST;
   int err = 0;
   // Pieces of a few megabytes: a cancel is seen soon, and each write is large.
   constexpr std::size_t Piece = 4u << 20;
@@ -72,18 +77,25 @@ int WriteFileAtomically(const String& Path, const void* Data, std::size_t Size, 
   if (!err && fchmod(fd, Mode) != 0) err = errno;
   if (!err && fsync(fd) != 0) err = errno;
   if (close(fd) != 0 && !err) err = errno;
-  if (!err && rename(temp.c_str(), Path.c_str()) != 0) err = errno;
+  if (!err && renameat(Folder, temp.c_str(), Folder, Name.c_str()) != 0) err = errno;
   if (err) {
-    unlink(temp.c_str());
+    unlinkat(Folder, temp.c_str(), 0);
     return err;
   }
   // The rename itself must reach the disk too.
-  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
+  fsync(Folder);
   return 0;
+}
+
+int WriteFileAtomically(const String& Path, const void* Data, std::size_t Size, unsigned Mode,
+                        TInstallControl* Control) {
+  const size_t slash = Path.rfind('/');
+  const String folder = slash == String::npos ? String(".") : Path.substr(0, slash + 1);
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return errno;
+  const int err = WriteFileAtomicallyAt(dir, Path.substr(slash + 1), Data, Size, Mode, Control);
+  close(dir);
+  return err;
 }
 
 QUILLA_IMPLEMENT_CLASS(InstallThread)
@@ -120,7 +132,12 @@ unsigned FileMode(const String& Name) {
 
 bool Exists(const String& Path) {
   struct stat st{};
-  return stat(Path.c_str(), &st) == 0;
+  return lstat(Path.c_str(), &st) == 0;
+}
+
+bool Exists(int Folder, const String& Name) {
+  struct stat st{};
+  return fstatat(Folder, Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 }  // namespace
@@ -143,15 +160,32 @@ void InstallThread::CopyPayload() {
       return;
     }
     const String target = (f.BaseFlag == "1" ? FWindowsFolder : FRoot) + f.Dir + f.FileName;
+    // The database, last, only after every other file: a program that
+    // finds it finds the whole installation, and one that does not says
+    // the install is incomplete and to run it again.
+    if (&f == &files.back() && FFailures > 0 && !Exists(FRoot + f.Dir + f.FileName)) {
+      Send(WM_INSTALL_REPORT, "未复制数据库（前面有文件复制失败）：" + target);
+      break;
+    }
     Send(WM_INSTALL_INFO, "正在复制：" + target);
     Send(WM_COPY_STEP);
-    if (f.KeepExisting && Exists(target)) {
+    // The folder is opened without following a link another account put
+    // in place of it, and the file written in it by its name there.
+    const int folder = OpenInstallFolder(f.BaseFlag == "1" ? FWindowsFolder : FRoot, f.Dir, false);
+    if (folder < 0) {
+      ++FFailures;
+      Send(WM_INSTALL_REPORT, "有程序正在使用当前程序复制失败：" + f.Dir + f.FileName + "（" + ErrnoText(errno) + "）");
+      continue;
+    }
+    if (f.KeepExisting && Exists(folder, f.FileName)) {
+      close(folder);
       Send(WM_INSTALL_REPORT, "保留原有文件：" + target);
       continue;
     }
     const void* data = LockResource(LoadResource(HInstance, res));
-    const int err = WriteFileAtomically(target, data, SizeofResource(HInstance, res), FileMode(f.FileName),
-                                        Control.get());
+    const int err = WriteFileAtomicallyAt(folder, f.FileName, data, SizeofResource(HInstance, res),
+                                          FileMode(f.FileName), Control.get());
+    close(folder);
     if (err == ECANCELED) {
       FCancelled = true;
       return;

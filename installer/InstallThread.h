@@ -42,8 +42,14 @@ class TInstallControl {
 // earlier content or the whole new file. Mode gives the file's permissions.
 // Control (may be null) can stop it between pieces. On failure the
 // temporary file is removed and the errno is returned; 0 on success.
+// The temporary file is always made new, so that nothing is written through
+// a link or into a file somebody left under its name.
 int WriteFileAtomically(const String& Path, const void* Data, std::size_t Size, unsigned Mode,
                         TInstallControl* Control = nullptr);
+
+// WriteFileAtomically for the file Name in the open folder Folder.
+int WriteFileAtomicallyAt(int Folder, const String& Name, const void* Data, std::size_t Size, unsigned Mode,
+                          TInstallControl* Control = nullptr);
 
 class InstallThread : public TThread {
   QUILLA_CLASS(InstallThread, TThread)

@@ -1,6 +1,8 @@
 #include "UMain.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -60,7 +62,8 @@ namespace {
 const char* const FinishCaption = "完成(&S)";
 const char* const MsgNoMachineSettings =
     "不能写入本机设置（%s），安装记录将无法保存。\n"
-    "请以 root 身份运行安装程序，或将环境变量 QUILLA_MACHINE_CONFIG 设为一个可写的文件夹后重新运行。";
+    "请在收银员的账户下用 sudo 运行安装程序（sudo ./QuillaInstall），"
+    "或将环境变量 QUILLA_MACHINE_CONFIG 设为一个可写的文件夹后重新运行。";
 constexpr std::uint64_t MiB = 1048576;
 
 String WithSlash(const String& Folder) { return !Folder.empty() && Folder.back() == '/' ? Folder : Folder + "/"; }
@@ -89,7 +92,7 @@ void TFormMain::FormCreate(TObject*) {
     try {
       EditRootPath->SetText(FOldRecord.SetupPath);
       InatallPath->SetPath(FOldRecord.SetupPath);
-      FRoot = WithSlash(InatallPath->Path());
+      FRoot = ResolvedFolder(WithSlash(InatallPath->Path()));
       const bool checked = CheckTargetFolder();
       const bool created = checked && CreateTargetDirs(FRoot);
       FWindowsFolder = GetWindowsFolder();
@@ -112,6 +115,23 @@ void TFormMain::FormCreate(TObject*) {
 }
 
 void TFormMain::AppMessage(MSG& Msg, bool& Handled) {
+  if (BitBtnNext->HandleAllocated() && Msg.hwnd == BitBtnNext->Handle()) {
+    // A click on Next made before its page was shown, or the second click
+    // of a double click whose first one turned the page, is not a click on
+    // this page's Next: its press and its release go nowhere.
+    if (Msg.message == WM_LBUTTONDOWN || Msg.message == WM_LBUTTONDBLCLK) {
+      FDropRelease = static_cast<int>(Msg.time - FPageShownAt) < 0 ||
+                     (FNextActedAt != 0 && Msg.time - FNextActedAt <= GetDoubleClickTime());
+      Handled = FDropRelease;
+      return;
+    }
+    if (Msg.message == WM_LBUTTONUP) {
+      Handled = FDropRelease;
+      FDropRelease = false;
+      if (!Handled) FReleaseAt = Msg.time;
+      return;
+    }
+  }
   if (Msg.message != WM_MOUSEWHEEL || !InatallPath->HandleAllocated()) return;
   const HWND tree = InatallPath->Handle();
   if (!IsWindowVisible(tree) || !IsWindowEnabled(Handle())) return;
@@ -155,6 +175,9 @@ void TFormMain::ShowPage(int Page) {
   Notebook->SetPageIndex(Page);
   const TPageInfo& info = PageInfo(Page);
   PanelTip->SetCaption(info.Tip);
+  // Whose installation a reinstall updates, said before it goes straight
+  // on to the copy.
+  if (Page == 3 && FReuse) PanelTip->SetCaption(info.Tip + UpdateText());
   SetCaption(info.Caption);
   struct TButtonOf {
     TBitBtn* Button;
@@ -171,11 +194,27 @@ void TFormMain::ShowPage(int Page) {
   // The focus goes where the user goes on: Next, else Exit.
   TBitBtn* focus = BitBtnNext->Enabled() ? BitBtnNext : BitBtnExit;
   if (Enabled() && focus->CanFocus()) focus->SetFocus();
+  // Input made before the page is on the screen was meant for the page
+  // before it.
+  if (HandleAllocated() && IsWindowVisible(Handle())) UpdateWindow(Handle());
+  FPageShownAt = GetTickCount();
+}
+
+String TFormMain::UpdateText() {
+  const TInstallOwner owner = InstallationOwner(FRoot, Owner);
+  const String who = owner.Valid ? owner.Name : AccountName(geteuid());
+  return "（将更新用户" + who + "的安装：" + FRoot + "）";
 }
 
 void TFormMain::BitBtnNextClick(TObject*) {
+  // A key or click made before this page was shown goes no further.
+  if (static_cast<int>(GetMessageTime() - FPageShownAt) < 0) return;
+  const int page = FPage;
   if (!ValidatePage(FPage)) return;
-  ShowPage(FPage + (FReuse && FPage == 3 ? 2 : 1));
+  // A turn by a click starts the time in which a second click is the rest
+  // of a double click.
+  FNextActedAt = GetMessageTime() == FReleaseAt ? FReleaseAt : 0;
+  ShowPage(page + (FReuse && page == 3 ? 2 : 1));
   // The earlier install record stays until this install has completed.
   if (FPage == 5) StartInstall();
 }
@@ -223,11 +262,14 @@ bool TFormMain::CheckPathPage() {
     Application->MessageBox(MsgNoFolder, BoxCaption, MB_OK);
     return false;
   }
-  FRoot = WithSlash(Trim(InatallPath->Path()));
+  // The folder the path names, links resolved: its depth is what the
+  // program meets.
+  FRoot = ResolvedFolder(WithSlash(Trim(InatallPath->Path())));
   FWindowsFolder = GetWindowsFolder();
   if (!CheckTargetFolder()) return false;
-  if (!CreateTargetDirs(FRoot)) {
-    Application->MessageBox(MsgBadFolder, BoxCaption, MB_OK);
+  const String problem = CreateTargetDirsProblem(FRoot);
+  if (!problem.empty()) {
+    Application->MessageBox(String(MsgBadFolder) + "\r\n" + problem, BoxCaption, MB_OK);
     return false;
   }
   return true;
@@ -264,6 +306,10 @@ bool TFormMain::CheckTargetFolder() {
   if (static_cast<int>(FRoot.size()) > limit) {
     Application->MessageBox(Format(MsgPathTooLong, {IntToStr(static_cast<int>(FRoot.size())), IntToStr(limit)}),
                             BoxCaption, MB_OK);
+    return false;
+  }
+  if (const String problem = FolderNameProblem(FRoot); !problem.empty()) {
+    Application->MessageBox(String(MsgBadFolder) + "\r\n" + problem, BoxCaption, MB_OK);
     return false;
   }
   // The disk is asked now: what the label showed may be old or never known.
@@ -311,12 +357,17 @@ void TFormMain::EditRootPathChange(TObject*) {
     EditRootPath->SetText(text + "/");
     return;
   }
+  // The disk of the folder shown: the one the install goes into.
   std::uint64_t bytes = 0;
-  const String folder = InatallPath->Selected() ? InatallPath->Path() : text;
+  const String folder = ResolvedFolder(InatallPath->Selected() ? WithSlash(InatallPath->Path()) : text);
   if (FreeBytes(folder, bytes)) ShowFreeSpace(bytes);
 }
 
 void TFormMain::StartInstall() {
+  // An installation already there keeps the account its data belongs to.
+  FInstallFor = InstallationOwner(FRoot, Owner);
+  if (FReuse) ReportToWizard(Handle(), "更新用户" + (FInstallFor.Valid ? FInstallFor.Name : AccountName(geteuid())) +
+                                           "的安装：" + FRoot);
   gTotalProgress->SetMinValue(0);
   gTotalProgress->SetMaxValue((FContent & 8) ? 1 : 0);
   try {
@@ -352,15 +403,15 @@ void TFormMain::InstallFinished(TObject* Sender) {
   }
   FFailures = thread->Failures();
   if (FFailures == 0) {
-    const String problem = GiveDataToOwner(FRoot, Owner);
+    const String problem = GiveDataToOwner(FRoot, FInstallFor);
     if (!problem.empty()) {
       ++FFailures;
-      ReportToWizard(Handle(), "不能把数据交给用户" + Owner.Name + "：" + problem);
-    } else if (Owner.Valid) {
-      ReportToWizard(Handle(), "数据库、备份、日志和设备设置已交给用户" + Owner.Name);
+      ReportToWizard(Handle(), "不能把数据交给用户" + FInstallFor.Name + "：" + problem);
+    } else if (FInstallFor.Valid) {
+      ReportToWizard(Handle(), "数据库、备份、日志和设备设置已交给用户" + FInstallFor.Name);
     }
   }
-  if (FFailures == 0 && !CreateShortcuts(Handle(), FContent, FRoot, FShortcutFlags, Owner)) {
+  if (FFailures == 0 && !CreateShortcuts(Handle(), FContent, FRoot, FShortcutFlags, FInstallFor)) {
     ++FFailures;
     ReportToWizard(Handle(), "创建快捷方式失败");
   }
@@ -390,7 +441,7 @@ void TFormMain::CopyReport(TMemo* To) {
 
 void TFormMain::BitBtnExitClick(TObject*) {
   if (BitBtnExit->Caption() == FinishCaption && cbRunProgram->Checked())
-    StartInstalledProgram(FRoot + ProductFolder + ProgramFileName, Owner);
+    StartInstalledProgram(FRoot + ProductFolder + ProgramFileName, FInstallFor);
   Close();
 }
 

@@ -113,6 +113,8 @@ class TFormMain : public TForm {
   // existing parent); false when the disk cannot tell.
   static bool FreeBytes(const String& Folder, std::uint64_t& Bytes);
   void ShowFreeSpace(std::uint64_t Bytes);
+  // What the install-type page says of a reinstall: whose and where.
+  String UpdateText();
   void CopyReport(TMemo* To);
   void ShowError();
 
@@ -129,5 +131,14 @@ class TFormMain : public TForm {
   bool FCloseWhenStopped = false;
   int FFailures = 0;
   std::shared_ptr<TInstallControl> FControl;
+  // The account the copy is made for: Owner, or the one whose data the
+  // installation already holds.
+  TInstallOwner FInstallFor;
+  // When the page shown was on the screen, and when Next last turned a
+  // page (message times); a click on Next whose press is dropped.
+  DWORD FPageShownAt = 0;
+  DWORD FNextActedAt = 0;
+  DWORD FReleaseAt = 0;
+  bool FDropRelease = false;
   TApplicationEvents* FAppEvents = nullptr;
 };

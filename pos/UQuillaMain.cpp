@@ -1,5 +1,10 @@
 #include "UQuillaMain.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <iostream>
 
 #include "UDatabaseFile.h"
@@ -26,6 +31,37 @@ void ShowInformation(const String& Text, const String& Caption) {
 
 }  // namespace
 
+namespace {
+
+// The installation's own lock: a lock on the program's folder, held while
+// the program runs. Every start of one installation meets it, whoever
+// starts it and whatever session folders it has (a start through sudo has
+// none, a desktop's has its own), where the named mutex lies in the
+// session's folder. False when another running copy holds it.
+class TInstallationLock {
+ public:
+  explicit TInstallationLock(const String& Folder) {
+    FFd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (FFd < 0) return;  // no folder to lock: the database check says what is wrong
+    int rc;
+    while ((rc = ::flock(FFd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    FHeldElsewhere = rc != 0 && errno == EWOULDBLOCK;
+  }
+  ~TInstallationLock() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  TInstallationLock(const TInstallationLock&) = delete;
+  TInstallationLock& operator=(const TInstallationLock&) = delete;
+  bool HeldElsewhere() const { return FHeldElsewhere; }
+
+ private:
+  int FFd = -1;
+  bool FHeldElsewhere = false;
+};
+
+}  // namespace
+
 int QuillaMain() {
   // The handle stays open while the program runs and is closed however this
   // returns (a second start, a failed start, the end of the session).
@@ -37,6 +73,8 @@ int QuillaMain() {
       if (Handle) CloseHandle(Handle);
     }
   } closeAtEnd{mutex};
+  const TInstallationLock installation(ProgramFolder());
+  running = running || installation.HeldElsewhere();
   InitApplication();
   // The standard and common window classes, as the class library registers
   // them when it starts; the warning box keeps its text in a static child.

@@ -4,7 +4,8 @@
 # runs headless when asked to). Under a plain X server its window is found in
 # the window list by the main window's caption and carries the class its
 # desktop entries name; in the login dialog Ctrl+A selects the operator's id
-# so that the id typed next replaces it (the login is then recorded).
+# so that the id typed next replaces it (the login is then recorded); a
+# second start with other session folders is refused while it runs.
 # Usage: scripts/xvfb-desktop.sh <staged installation folder>
 set -euo pipefail
 stage=${1:?usage: xvfb-desktop.sh <stage folder>}
@@ -105,6 +106,24 @@ desktop=$(corner)
 send key F5
 covered() { [ "$(corner)" != "$desktop" ]; }
 wait_until "$wait_limit" covered || fail "the main window did not show after the login"
+
+# One running copy per installation, whatever the session's folders: a
+# second start with other run-time folders (as the desktop entry's start
+# after one through sudo, which has none) is refused with the warning, which
+# a click on its button answers; it ends with status 1 and never says the
+# database needs a reinstall. The running copy goes on.
+mkdir -p "$work/xdg2"
+QUILLA_RUNTIME_DIR="$work/run2" XDG_RUNTIME_DIR="$work/xdg2" "$work/q/Quilla" >"$work/second.log" 2>&1 &
+second=$!
+await_window '^警告$'
+send key Return
+second_rc=0
+wait "$second" || second_rc=$?
+echo "second start: status $second_rc: $(cat "$work/second.log")"
+[ "$second_rc" -eq 1 ] || fail "the second start did not end with status 1 but with $(ending "$second_rc")"
+grep -q 'ZeltoQuilla软件已经运行！' "$work/second.log" || fail "the second start did not say the program runs"
+! grep -q '重新运行安装程序' "$work/second.log" || fail "the second start asked for a reinstall"
+kill -0 "$app" 2>/dev/null || fail "the running copy ended with the second start"
 # Logged in: the end of the session closes the program, which keeps its
 # operation log.
 kill -TERM "$app"

@@ -4,7 +4,8 @@
 # folder page's refusals of machine settings that cannot be written and of
 # a folder that cannot be made, each answered 确定, and the exit question
 # answered 是, which ends the installer with nothing installed; started again
-# in a home folder too deep for the database, its refusal answered 确定.
+# in a home folder too deep for the database, its refusal answered 确定; and
+# once more, where a double click on 下一步 turns one page only.
 # Each box must be drawn where it is, over the wizard that stays on top,
 # with its text; screen dumps of each are kept as PNGs in $QUILLA_XVFB_KEEP
 # when it is set. Usage: scripts/xvfb-install-boxes.sh <QuillaInstall>
@@ -100,4 +101,38 @@ click_exit
 answer_box exit-deep '^确认退出$' -40 ends
 await_end
 [ ! -e "$deep/Zelto软件" ] || fail "the installer made its folder in a home folder too deep for the database"
+
+# Started again in a plain home: a double click on 下一步 at 选择安装类型
+# turns one page. Its second click lands on the folder page's 下一步 and
+# goes nowhere: nothing is installed into the folder the page shows.
+plain=$work/plain
+mkdir -p "$plain"
+HOME=$plain start_installer "$installer"
+send key alt+n
+await_window '^软件许可协议$'
+click 370 531
+send key alt+n
+await_window '^相关注意信息$'
+send key alt+n
+await_window '^选择安装类型$'
+place
+frame=$(((right - left - 679) / 2))
+next_x=$((left + frame + 486 + 44)) next_y=$((bottom - frame - 461 + 420 + 14))
+xdotool mousemove --window "$win" "$next_x" "$next_y" 2>/dev/null || fail "could not move the pointer to 下一步"
+on_next() {
+  read_ready
+  [ "$ready_pointer" = "$next_x,$next_y" ]
+}
+wait_for on_next || fail "the program did not take the pointer's move to 下一步"
+xdotool click --repeat 2 --delay 90 1
+settle
+await_window '^选择安装路径$'
+settle
+read_ready
+[[ $ready_caption =~ ^选择安装路径$ ]] || fail "a double click on 下一步 went on to '$ready_caption'"
+[ ! -e "$plain/Zelto软件" ] || fail "a double click on 下一步 installed into the folder the page showed"
+dump before
+click_exit
+answer_box exit-double-click '^确认退出$' -40 ends
+await_end
 echo "xvfb-install-boxes: passed"

@@ -562,10 +562,9 @@ String TShellLink::LinkFileName(const String& FileName) {
   return f;
 }
 
-HRESULT TShellLink::Save(const String& FileName, BOOL) {
-  if (FPath.empty()) return E_INVALIDARG;
-  String file = LinkFileName(FileName);
-  String name = BaseName(file);
+String TShellLink::EntryText(const String& FileName) const {
+  if (FPath.empty()) return String();
+  String name = BaseName(LinkFileName(FileName));
   name = name.substr(0, name.size() - 8);
   bool program = !EndsWithNoCase(FPath, ".pdf") && (EndsWithNoCase(FPath, ".exe") || access(FPath.c_str(), X_OK) == 0);
   String target = FPath;
@@ -595,22 +594,39 @@ HRESULT TShellLink::Save(const String& FileName, BOOL) {
   // Read back by Load: the target as given.
   out << "X-Quilla-Target=" << EntryEscape(FPath) << "\n";
   if (!FArguments.empty()) out << "X-Quilla-Arguments=" << EntryEscape(FArguments) << "\n";
-  String text = out.str();
+  return out.str();
+}
 
-  if (!IsFolder(DirName(file))) return E_FAIL;
-  String tmp = file + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return E_FAIL;
-    f << text;
-    if (!f.flush()) return E_FAIL;
+HRESULT TShellLink::SaveText(const String& File, const String& Text) {
+  if (!IsFolder(DirName(File))) return E_FAIL;
+  const String tmp = File + ".tmp";
+  // Made new, never opened through a link or over a file somebody else
+  // left under that name: the folder may be another account's.
+  int fd = -1;
+  for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+    fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+    if (fd < 0 && (errno != EEXIST || (unlink(tmp.c_str()) != 0 && errno != ENOENT))) return E_FAIL;
   }
-  chmod(tmp.c_str(), 0755);  // desktops start only entries marked executable
-  if (rename(tmp.c_str(), file.c_str()) != 0) {
+  if (fd < 0) return E_FAIL;
+  bool ok = true;
+  for (size_t done = 0; ok && done < Text.size();) {
+    const ssize_t n = write(fd, Text.data() + done, Text.size() - done);
+    if (n < 0 && errno != EINTR) ok = false;
+    if (n > 0) done += static_cast<size_t>(n);
+  }
+  // Desktops start only entries marked executable.
+  if (ok && fchmod(fd, 0755) != 0) ok = false;
+  if (close(fd) != 0) ok = false;
+  if (!ok || rename(tmp.c_str(), File.c_str()) != 0) {
     unlink(tmp.c_str());
     return E_FAIL;
   }
   return S_OK;
+}
+
+HRESULT TShellLink::Save(const String& FileName, BOOL) {
+  if (FPath.empty()) return E_INVALIDARG;
+  return SaveText(LinkFileName(FileName), EntryText(FileName));
 }
 
 HRESULT TShellLink::Load(const String& FileName) {

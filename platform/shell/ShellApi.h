@@ -154,6 +154,14 @@ class TShellLink : public TObject {
   // file name without extension. E_FAIL when the folder does not exist or
   // cannot be written; E_INVALIDARG without a target.
   HRESULT Save(const String& FileName, BOOL fRemember = TRUE);
+  // The text Save writes for FileName; empty without a target.
+  String EntryText(const String& FileName) const;
+  // Writes Text as the link file File (a name from LinkFileName) the way
+  // Save does: through File + ".tmp", made new (a file or a link already
+  // there under that name is removed first, never written through), marked
+  // executable and renamed over File. E_FAIL when the folder is missing or
+  // cannot be written.
+  static HRESULT SaveText(const String& File, const String& Text);
   // Reads a link written by Save.
   HRESULT Load(const String& FileName);
   // The file name Save writes for a given name.

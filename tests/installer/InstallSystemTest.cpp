@@ -3,6 +3,10 @@
 // connection dialog with its checks and its connection strings.
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -161,7 +165,7 @@ TEST_F(InstallerTest, MachineSettingsThatCannotBeWrittenAreFoundBeforeTheCopy) {
   EXPECT_EQ(Wizard->PageIndex(), 4);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_NE(Boxes()[0].find("不能写入本机设置（" + problem + "）"), String::npos) << Boxes()[0];
-  EXPECT_NE(Boxes()[0].find("root"), String::npos);
+  EXPECT_NE(Boxes()[0].find("用 sudo 运行安装程序"), String::npos) << "as the README says";
   EXPECT_NE(Boxes()[0].find("QUILLA_MACHINE_CONFIG"), String::npos);
   EXPECT_FALSE(fs::exists(Home + "Zelto软件")) << "nothing is made or copied";
   SavePng("page4-machine-settings");
@@ -237,4 +241,25 @@ TEST_F(InstallerTest, ConnectionDialogChecksEachFieldAndFocusesIt) {
   form->UserPasswordET->OnExit = TNotifyEvent();  // closing is not leaving the edit to check
   form->Close();
   Pump();
+}
+
+// The reinstall's check for a running program finds it also when its file
+// was already replaced on the disk (the process then runs a deleted file).
+TEST_F(InstallerTest, ARunningProgramIsFoundAfterItsFileWasReplaced) {
+  const String folder = Scratch + "prog/", program = folder + "Quilla";
+  fs::create_directories(std::string(folder));
+  fs::copy_file("/bin/sleep", std::string(program));
+  const pid_t running = fork();
+  if (running == 0) {
+    execl(program.c_str(), "Quilla", "600", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  EXPECT_TRUE(PumpUntil([&] { return RunningProcessesOf(program) == std::vector<int>{running}; }));
+  // Replaced as the installer replaces it: a new file renamed over it.
+  fs::copy_file("/bin/sleep", std::string(folder + "new"));
+  fs::rename(std::string(folder + "new"), std::string(program));
+  EXPECT_EQ(RunningProcessesOf(program), std::vector<int>{running});
+  kill(running, SIGKILL);
+  waitpid(running, nullptr, 0);
+  EXPECT_TRUE(RunningProcessesOf(program).empty());
 }

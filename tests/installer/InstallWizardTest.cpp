@@ -1,6 +1,7 @@
 // The wizard driven as a technician drives it: into a folder below a
 // temporary home, again over that install, onto a full disk, and cancelled
 // in the middle of the copy.
+#include <grp.h>
 #include <pwd.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include "InstallData.h"
 #include "InstallSystem.h"
 #include "InstallerTestSupport.h"
+#include "UDatabaseFile.h"
 #include "classes/Resources.h"
 #include "db/ADODB.h"
 #include "shell/ShellApi.h"
@@ -28,13 +30,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const String& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string Resource(const String& Name) {
   HRSRC res = FindResource(HInstance, Name.c_str(), PayloadResType);
@@ -516,6 +511,119 @@ TEST_F(InstallerTest, AFolderTooDeepForTheDatabaseIsRefused) {
   EXPECT_EQ(Wizard->PageIndex(), 4);
 }
 
+// The folder page looks at the folder a path really names: a home that is
+// a short link to a folder too deep for the database is refused with the
+// real folder's length. A folder that cannot be made says why: a file in
+// the way, a read-only disk, a name with a backslash.
+TEST_F(InstallerTest, TheFolderPageChecksTheRealFolderAndSaysWhyItIsRefused) {
+  const int limit = MaxInstallRootBytes();
+  String deep = Scratch + "real/";
+  while (static_cast<int>(deep.size()) <= limit) deep += "收银台门店数据目录备份文件夹名称长长长长/";
+  fs::create_directories(std::string(deep));
+  const String link = Scratch + "home";
+  fs::remove_all(std::string(link));
+  ASSERT_EQ(symlink(ExcludeTrailingPathDelimiter(deep).c_str(), link.c_str()), 0);
+
+  const String inTheWay = Scratch + "inway/";
+  fs::create_directories(std::string(inTheWay));
+  std::ofstream(inTheWay + "Zelto软件") << "a file";
+  const String backslash = Scratch + "a\\b/";
+  fs::create_directories(std::string(backslash));
+  const String readOnly = Scratch + "readonly/";
+  fs::create_directories(std::string(readOnly));
+  bool mounted = false;
+  if (geteuid() == 0) mounted = mount("tmpfs", readOnly.c_str(), "tmpfs", MS_RDONLY, "size=300m") == 0;
+  else chmod(readOnly.c_str(), 0555);
+
+  struct TCase {
+    String Folder;
+    String Says;
+  };
+  const std::vector<TCase> cases = {
+      {link + "/", "安装目录路径太长（" + std::to_string(deep.size()) + "字节）"},
+      {inTheWay, inTheWay + "Zelto软件/：有一个同名的文件挡在那里"},
+      {backslash, "文件夹名称中含有“\\”"},
+      {readOnly, geteuid() == 0 ? readOnly + "Zelto软件/：磁盘是只读的" : readOnly + "Zelto软件/：没有写入的权限"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Folder);
+    if (c.Folder == readOnly && geteuid() == 0 && !mounted) {
+      std::cout << "[ note ] no file system could be mounted: the read-only case is left out\n";
+      continue;
+    }
+    Boxes().clear();
+    OpenPathPage();
+    Wizard->InatallPath->SetPath(c.Folder);
+    Pump();
+    ASSERT_EQ(Wizard->InatallPath->Path() + "/", c.Folder);
+    SimulateKey('N', SIM_ALT);
+    SimulateKey(VK_RETURN);
+    Pump(10);
+    EXPECT_EQ(Wizard->PageIndex(), 4);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find(c.Says), String::npos) << Boxes()[0];
+    EndWizard();
+  }
+  EXPECT_FALSE(fs::exists(std::string(deep + "Zelto软件")));
+  if (mounted) umount2(readOnly.c_str(), MNT_DETACH);
+  else chmod(readOnly.c_str(), 0755);
+}
+
+// A double click on Next turns one page: the second click lands on the
+// next page's Next and goes nowhere, on the install-type page as on the
+// others; the page's own Next works afterwards.
+TEST_F(InstallerTest, ADoubleClickOnNextTurnsOnePage) {
+  StartWizard();
+  Next();
+  Agree();
+  Next();
+  Next();
+  ASSERT_EQ(Wizard->PageIndex(), 3);
+  const TPoint at =
+      Wizard->BitBtnNext->ClientToScreen(TPoint(Wizard->BitBtnNext->Width() / 2, Wizard->BitBtnNext->Height() / 2));
+  SimulateClick(at.x, at.y);
+  SimulateClick(at.x, at.y);
+  Pump(10);
+  EXPECT_EQ(Wizard->PageIndex(), 4) << "the second click installed into " << Wizard->InstallRoot();
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_FALSE(fs::exists(std::string(Product(Home))));
+  // Pressed on its own, Next of the folder page goes on to the copy.
+  Next();
+  ASSERT_TRUE(PumpUntil([&] { return Wizard->Done(); }, 120));
+  EXPECT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  Finish();
+}
+
+// A first install whose copy fails leaves no database: the program then
+// says at its start that the install is incomplete and to run the installer
+// again, and does not start on an installation without its libraries.
+TEST_F(InstallerTest, AnInstallStoppedByAFailedFileLeavesNoDatabase) {
+  // Something that is no file where the last library goes.
+  const String product = Product(Home);
+  ASSERT_TRUE(CreateTargetDirs(Home));
+  fs::create_directories(std::string(product + "LibaryDir/libZTD104.so/in-the-way"));
+  StartWizard();
+  RunWizardToEnd();
+  ASSERT_EQ(Wizard->PageIndex(), 7) << Wizard->mInstallReport->Lines()->Text();
+  EXPECT_EQ(Wizard->Failures(), 1) << Wizard->mInstallReport->Lines()->Text();
+  EXPECT_TRUE(fs::exists(std::string(product + "LibaryDir/ZTPrintIF.ini")));
+  EXPECT_FALSE(fs::exists(std::string(product + "DataBase/ZTHVKCDB.dat")));
+  const String said = DatabaseStartProblem(product + "DataBase/ZTHVKCDB.dat");
+  EXPECT_NE(said.find("软件没有安装完整"), String::npos) << said;
+  EXPECT_NE(said.find("请重新运行安装程序 QuillaInstall"), String::npos) << said;
+  SimulateKey(VK_ESCAPE);
+  Pump();
+  EndWizard();
+  // The next install, with the way clear, completes it.
+  fs::remove_all(std::string(product + "LibaryDir/libZTD104.so"));
+  StartWizard();
+  EXPECT_FALSE(Wizard->Reuse()) << "no record of the failed install";
+  RunWizardToEnd();
+  EXPECT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  EXPECT_EQ(DatabaseStartProblem(product + "DataBase/ZTHVKCDB.dat"), "");
+  Finish();
+}
+
 // Root installing through sudo or pkexec installs for the account that
 // asked: what the program writes and the desktop entries belong to that
 // account (with the folders made for them), the program and its libraries
@@ -564,10 +672,6 @@ TEST_F(InstallerTest, AnInstallForAnotherUserGivesThatUserTheDataAndTheEntries) 
   EXPECT_NE(Wizard->mInstallReport->Lines()->Text().find("已交给用户nobody"), String::npos);
   Finish();
 
-  auto ownerOf = [](const String& Path) {
-    struct stat st{};
-    return lstat(Path.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
-  };
   const String product = Product(Home);
   const String menu = Home + ".local/share/applications/";
   for (const String& path :
@@ -576,10 +680,10 @@ TEST_F(InstallerTest, AnInstallForAnotherUserGivesThatUserTheDataAndTheEntries) 
         product + "EventLog/Error.txt", product + "LibaryDir/ZTPrintIF.ini", product + "LibaryDir/CardReader.ini",
         Home + "Desktop", Home + "Desktop/Quilla.desktop", Home + ".local", Home + ".local/share", menu,
         menu + "Zelto软件", menu + ProductFolder, menu + ProductFolder + "Quilla.desktop"})
-    EXPECT_EQ(ownerOf(path), uid) << path;
+    EXPECT_EQ(OwnerOf(path), uid) << path;
   for (const String& path : {product + "Quilla", product + "LibaryDir", product + "LibaryDir/libZTPrintIF.so",
                              product + "Helps/MiniCN.html", Home + "Zelto软件"})
-    EXPECT_EQ(ownerOf(path), 0u) << path;
+    EXPECT_EQ(OwnerOf(path), 0u) << path;
 
   // That account can write its database and the journal beside it.
   const String db = product + "DataBase/ZTHVKCDB.dat", dbFolder = product + "DataBase";
@@ -606,29 +710,50 @@ TEST_F(InstallerTest, TheProgramStartedAtTheEndRunsAsTheAccountInstalledFor) {
   const String folder = String(folderName) + "/";
   ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
   const String program = folder + "Quilla", said = folder + "said";
-  std::ofstream(program) << "#!/bin/sh\necho \"$(id -u) $HOME $(pwd)\" >\"$(pwd)/said.part\"\nmv said.part said\n";
+  std::ofstream(program) << "#!/bin/sh\necho \"$(id -u) $HOME $(pwd)\" >\"$(pwd)/said.part\"\n"
+                             "id -G | tr ' ' '\\n' | sort -n | tr '\\n' ' ' >>said.part\nmv said.part said\n";
   ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  // The installer's own extra groups, which the account's program must not
+  // keep: those of the account instead.
+  std::vector<gid_t> rootGroups(static_cast<size_t>(getgroups(0, nullptr)));
+  rootGroups.resize(static_cast<size_t>(getgroups(static_cast<int>(rootGroups.size()), rootGroups.data())));
+  const gid_t extra[] = {4242, 4243};
+  ASSERT_EQ(setgroups(2, extra), 0);
+  int count = 64;
+  std::vector<gid_t> nobodyGroups(64);
+  ASSERT_GE(getgrouplist("nobody", nobody->pw_gid, nobodyGroups.data(), &count), 0);
+  nobodyGroups.resize(static_cast<size_t>(count));
+  std::sort(nobodyGroups.begin(), nobodyGroups.end());
+  nobodyGroups.erase(std::unique(nobodyGroups.begin(), nobodyGroups.end()), nobodyGroups.end());
+  String nobodyIds;
+  for (gid_t g : nobodyGroups) nobodyIds += std::to_string(g) + " ";
 
   const char* rootHome = std::getenv("HOME");
   struct TCase {
     TInstallOwner Owner;
     String Expected;
+    String Groups;  // empty: not looked at
   };
   const TCase cases[] = {
       {TInstallOwner{true, nobody->pw_uid, nobody->pw_gid, "nobody", "/home/cashier"},
-       std::to_string(nobody->pw_uid) + " /home/cashier " + folderName},
-      {TInstallOwner{}, String("0 ") + (rootHome ? rootHome : "") + " " + folderName},
+       std::to_string(nobody->pw_uid) + " /home/cashier " + folderName, nobodyIds},
+      {TInstallOwner{}, String("0 ") + (rootHome ? rootHome : "") + " " + folderName, ""},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Expected);
     fs::remove(std::string(said));
     ASSERT_TRUE(StartInstalledProgram(program, c.Owner));
-    for (int i = 0; i < 3000 && !fs::exists(std::string(said)); ++i) usleep(10000);
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(std::string(said)); }));
     std::ifstream in(said);
-    std::string line;
+    std::string line, groups;
     std::getline(in, line);
+    std::getline(in, groups);
     EXPECT_EQ(line, c.Expected);
+    if (!c.Groups.empty()) {
+      EXPECT_EQ(groups, c.Groups);
+    }
   }
+  setgroups(rootGroups.size(), rootGroups.data());
   fs::remove_all(std::string(folderName));
 }
 
@@ -674,6 +799,7 @@ TEST_F(InstallerTest, AReinstallAsksToCloseTheRunningProgramFirst) {
   // on. The program is ended while the second question is up.
   static pid_t toEnd;
   toEnd = running;
+  const TTimedAnswer timed;
   SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR Id, DWORD) {
     if (Boxes().size() < 3) return;
     KillTimer(nullptr, Id);

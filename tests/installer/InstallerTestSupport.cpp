@@ -2,10 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "InstallData.h"
@@ -55,7 +60,39 @@ LRESULT BoxWatcher(int Code, WPARAM W, LPARAM L) {
   return CallNextHookEx(nullptr, Code, W, L);
 }
 
+// A box of the installer waits for an answer: one whose loop finds nothing
+// left in the queue (it goes idle) is one that nothing the test queued
+// answers, and nothing else will. The test fails there, naming the box, and
+// the box goes as if closed unanswered, so that the test ends now instead
+// of at the suite's time limit. A test that answers a box from a timer says
+// so with TTimedAnswer.
+int TimedAnswers = 0;
+LRESULT UnansweredBoxWatcher(int Code, WPARAM W, LPARAM L) {
+  const auto* call = reinterpret_cast<const CWPSTRUCT*>(L);
+  if (Code == HC_ACTION && call->message == WM_ENTERIDLE && call->wParam == MSGF_MESSAGEBOX && TimedAnswers == 0) {
+    HWND box = reinterpret_cast<HWND>(call->lParam);
+    String text = TextOf(box);
+    EnumChildWindows(box, CollectStatic, reinterpret_cast<LPARAM>(&text));
+    ADD_FAILURE() << "An installer box came up that nothing answers: " << text;
+    DestroyWindow(box);
+  }
+  return CallNextHookEx(nullptr, Code, W, L);
+}
+
+// A test stuck in a window's own loop ends the program, naming itself,
+// long before the suite's limit.
+const char* RunningTest = "";
+void TimeIsUp(int) {
+  const char* tail = " ran past its time limit (a window of the installer left open?)\n";
+  (void)!write(2, RunningTest, strlen(RunningTest));
+  (void)!write(2, tail, strlen(tail));
+  _exit(3);
+}
+
 }  // namespace
+
+InstallerTest::TTimedAnswer::TTimedAnswer() { ++TimedAnswers; }
+InstallerTest::TTimedAnswer::~TTimedAnswer() { --TimedAnswers; }
 
 std::vector<String>& InstallerTest::Boxes() {
   static std::vector<String> boxes;
@@ -82,12 +119,20 @@ void InstallerTest::SetUp() {
   Boxes().clear();
   LastBox = nullptr;
   FHook = SetWindowsHookEx(WH_CBT, BoxWatcher, nullptr, GetCurrentThreadId());
+  FIdleHook = SetWindowsHookEx(WH_CALLWNDPROC, UnansweredBoxWatcher, nullptr, GetCurrentThreadId());
+  static std::string name;
+  name = String(info->test_suite_name()) + "." + info->name();
+  RunningTest = name.c_str();
+  signal(SIGALRM, TimeIsUp);
+  alarm(300);
 }
 
 void InstallerTest::TearDown() {
   EndWizard();
   if (FHook) UnhookWindowsHookEx(FHook);
-  FHook = nullptr;
+  if (FIdleHook) UnhookWindowsHookEx(FIdleHook);
+  FHook = FIdleHook = nullptr;
+  alarm(0);
 }
 
 TFormMain* InstallerTest::StartWizard() {
@@ -201,4 +246,16 @@ std::vector<String> InstallerTest::Lines(TMemo* Memo) {
   std::vector<String> out;
   for (int i = 0; i < Memo->Lines()->Count(); ++i) out.push_back(Memo->Lines()->Strings(i));
   return out;
+}
+
+std::string InstallerTest::ReadFile(const String& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+uid_t InstallerTest::OwnerOf(const String& Path) {
+  struct stat st{};
+  return lstat(Path.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
 }

@@ -17,6 +17,14 @@ class InstallerTest : public ::testing::Test {
  public:
   // Message box texts (caption, then text) since the test started.
   static std::vector<String>& Boxes();
+  // While one lives, a box may wait for an answer that a timer gives: it
+  // does not fail the test when its loop goes idle.
+  struct TTimedAnswer {
+    TTimedAnswer();
+    ~TTimedAnswer();
+    TTimedAnswer(const TTimedAnswer&) = delete;
+    TTimedAnswer& operator=(const TTimedAnswer&) = delete;
+  };
 
  protected:
   void SetUp() override;
@@ -54,6 +62,10 @@ class InstallerTest : public ::testing::Test {
   static std::vector<String> FilesEndingIn(const String& Folder, const String& Suffix);
   // The lines of a memo, first to last.
   static std::vector<String> Lines(TMemo* Memo);
+  // A file's bytes (none when it cannot be read).
+  static std::string ReadFile(const String& Path);
+  // The account owning Path itself (a link's own owner), or -1.
+  static uid_t OwnerOf(const String& Path);
 
   String Scratch;  // ends in '/'
   String Home;     // ends in '/'
@@ -61,4 +73,5 @@ class InstallerTest : public ::testing::Test {
 
  private:
   HHOOK FHook = nullptr;
+  HHOOK FIdleHook = nullptr;
 };

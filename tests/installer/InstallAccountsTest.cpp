@@ -1,0 +1,203 @@
+// The installer run by root for the cashier's accounts, as through sudo:
+// throw-away local accounts stand for them. A reinstall writes through no
+// link such an account put in its folders, and keeps the data with the
+// account whose installation it updates, whoever asks for it.
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "InstallData.h"
+#include "InstallSystem.h"
+#include "InstallerTestSupport.h"
+#include "UDatabaseFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A local account made for one test, with its home, removed at the end.
+class TAccount {
+ public:
+  TAccount(const String& Prefix, const String& Home) : Home(ExcludeTrailingPathDelimiter(Home)) {
+    Name = Prefix + std::to_string(getpid() % 100000);
+    std::system(("userdel " + Name + " >/dev/null 2>&1").c_str());
+    const String command = "useradd -M -d '" + this->Home + "' -s /usr/sbin/nologin " + Name + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return;
+    const passwd* pw = getpwnam(Name.c_str());
+    if (!pw) return;
+    Uid = pw->pw_uid;
+    Gid = pw->pw_gid;
+    fs::create_directories(std::string(this->Home + "/Desktop"));
+    Made = chown(this->Home.c_str(), Uid, Gid) == 0 && chown((this->Home + "/Desktop").c_str(), Uid, Gid) == 0 &&
+           chmod(this->Home.c_str(), 0755) == 0;
+  }
+  ~TAccount() { std::system(("userdel " + Name + " >/dev/null 2>&1").c_str()); }
+  TAccount(const TAccount&) = delete;
+  TAccount& operator=(const TAccount&) = delete;
+
+  String Name;
+  String Home;  // without a trailing separator
+  uid_t Uid = 0;
+  gid_t Gid = 0;
+  bool Made = false;
+};
+
+// What the account would be told when it starts the program: empty when
+// it can work on its database.
+String StartProblemAs(const TAccount& Account, const String& Database) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeFds[0]);
+    String said = "cannot become the account";
+    if (setgid(Account.Gid) == 0 && setuid(Account.Uid) == 0) said = DatabaseStartProblem(Database);
+    (void)!write(pipeFds[1], said.data(), said.size());
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  String said;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  waitpid(child, nullptr, 0);
+  return said;
+}
+
+}  // namespace
+
+// The account owns the product folder, its data folders and its desktop
+// folders. It puts links, at every name the installer writes there (the
+// temporary names and the final ones, and a folder's name), to files and a
+// folder only root may read. A reinstall as root for that account leaves
+// them as they were, and still completes.
+TEST_F(InstallerTest, AReinstallAsRootWritesThroughNoLinkTheAccountPlanted) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root installs for another account";
+  TAccount cash("qlnk", Scratch + "cash");
+  if (!cash.Made) GTEST_SKIP() << "no local account can be made here";
+  setenv("SUDO_USER", cash.Name.c_str(), 1);
+  StartWizard();
+  RunWizardToEnd();
+  ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  Finish();
+  EndWizard();
+  const String root = cash.Home + "/", product = Product(root);
+  ASSERT_EQ(OwnerOf(product), cash.Uid);
+
+  // Root's own files and folder, which the links point at.
+  const String secrets = Scratch + "secrets/";
+  fs::create_directories(std::string(secrets + "folder"));
+  ASSERT_EQ(chmod(secrets.c_str(), 0700), 0);
+  std::vector<String> secretFiles;
+  auto secret = [&] {
+    const String path = secrets + "s" + std::to_string(secretFiles.size());
+    std::ofstream(path) << "root's own\n";
+    chmod(path.c_str(), 0600);
+    secretFiles.push_back(path);
+    return path;
+  };
+  auto plant = [&](const String& At, const String& Target) {
+    std::error_code ec;
+    fs::remove(std::string(At), ec);
+    ASSERT_EQ(symlink(Target.c_str(), At.c_str()), 0) << At;
+    ASSERT_EQ(lchown(At.c_str(), cash.Uid, cash.Gid), 0);
+  };
+  for (const TInstallFile& f : PayloadFiles()) {
+    plant(root + f.Dir + "." + f.FileName + ".part", secret());
+    // (The shop's data files stay: the account keeps its own data.)
+    if (!f.KeepExisting) plant(root + f.Dir + f.FileName, secret());
+  }
+  const std::vector<String> entries = FilesEndingIn(cash.Home + "/", ".desktop");
+  ASSERT_EQ(entries.size(), 2u) << "the desktop entry and the menu entry";
+  for (const String& entry : entries) {
+    plant(entry + ".tmp", secret());
+    plant(entry, secret());
+  }
+  // A folder of the product, moved aside and a link put in its place.
+  fs::rename(std::string(product + "Helps"), std::string(product + "Helps.moved"));
+  plant(product + "Helps", secrets + "folder");
+
+  StartWizard();
+  ASSERT_TRUE(Wizard->Reuse());
+  RunWizardToEnd();
+  EXPECT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  Finish();
+  EndWizard();
+
+  for (const String& path : secretFiles) {
+    struct stat st{};
+    ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+    EXPECT_EQ(ReadFile(path), "root's own\n") << path;
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << path;
+    EXPECT_EQ(st.st_uid, 0u) << path;
+  }
+  EXPECT_TRUE(fs::is_empty(std::string(secrets + "folder")));
+  // What was written is there, in files and folders of its own.
+  for (const String& path : {product + "Quilla", product + "Helps/MiniCN.html", product + "DataBase/ZTDB.ini"})
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(std::string(path)))) << path;
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(std::string(product + "Helps"))));
+  for (const String& entry : entries) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(std::string(entry)))) << entry;
+    EXPECT_EQ(OwnerOf(entry), cash.Uid) << entry;
+  }
+  unsetenv("SUDO_USER");
+}
+
+// Installed through sudo from one cashier's account; the technician later
+// runs the installer through sudo from another account, and then as plain
+// root: the installation stays the first account's, data and entries, the
+// wizard says whose installation it updates, and that account can still
+// start on its database.
+TEST_F(InstallerTest, AReinstallFromAnotherAccountKeepsTheDataWithTheInstallationsAccount) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root installs for another account";
+  TAccount cashb("qcb", Scratch + "cashb"), cashc("qcc", Scratch + "cashc");
+  if (!cashb.Made || !cashc.Made) GTEST_SKIP() << "no local account can be made here";
+  setenv("SUDO_USER", cashb.Name.c_str(), 1);
+  StartWizard();
+  RunWizardToEnd();
+  ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  Finish();
+  EndWizard();
+  const String product = Product(cashb.Home + "/");
+  const String database = product + "DataBase/ZTHVKCDB.dat";
+  ASSERT_EQ(OwnerOf(database), cashb.Uid);
+  ASSERT_EQ(StartProblemAs(cashb, database), "");
+
+  struct TCase {
+    const char* Asker;  // SUDO_USER, or none for root itself
+  };
+  const TCase cases[] = {{cashc.Name.c_str()}, {nullptr}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Asker ? c.Asker : "root");
+    if (c.Asker) setenv("SUDO_USER", c.Asker, 1);
+    else unsetenv("SUDO_USER");
+    fs::remove(std::string(cashb.Home + "/Desktop/Quilla.desktop"));
+    StartWizard();
+    ASSERT_TRUE(Wizard->Reuse());
+    Next();
+    Agree();
+    Next();
+    Next();
+    ASSERT_EQ(Wizard->PageIndex(), 3);
+    EXPECT_NE(Wizard->PanelTip->Caption().find("将更新用户" + cashb.Name + "的安装"), String::npos)
+        << Wizard->PanelTip->Caption();
+    Next();
+    ASSERT_TRUE(PumpUntil([&] { return Wizard->Done(); }, 120));
+    ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+    EXPECT_NE(Wizard->mInstallReport->Lines()->Text().find("更新用户" + cashb.Name + "的安装"), String::npos);
+    Finish();
+    EndWizard();
+    for (const String& path : {product + "DataBase", database, product + "DataBase/ZTConF.ini", product + "Backup",
+                               product + "EventLog", product + "EventLog/Error.txt", product + "LibaryDir/ZTPrintIF.ini",
+                               cashb.Home + "/Desktop/Quilla.desktop"})
+      EXPECT_EQ(OwnerOf(path), cashb.Uid) << path;
+    EXPECT_FALSE(fs::exists(std::string(cashc.Home + "/Desktop/Quilla.desktop")));
+    EXPECT_EQ(StartProblemAs(cashb, database), "");
+  }
+  unsetenv("SUDO_USER");
+}
