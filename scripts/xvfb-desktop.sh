@@ -116,7 +116,11 @@ mkdir -p "$work/xdg2"
 QUILLA_RUNTIME_DIR="$work/run2" XDG_RUNTIME_DIR="$work/xdg2" "$work/q/Quilla" >"$work/second.log" 2>&1 &
 second=$!
 await_window '^警告$'
-send key Return
+# Its 确定 button, in the middle of its button row (the box's place as the
+# second copy noted it: left, top, right, bottom).
+read_ready
+IFS=, read -r box_left _ box_right box_bottom <<<"$ready_place"
+press_at $(((box_left + box_right) / 2)) $((box_bottom - 26))
 second_rc=0
 wait "$second" || second_rc=$?
 echo "second start: status $second_rc: $(cat "$work/second.log")"

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "InstallData.h"
 #include "InstallSystem.h"
@@ -67,6 +68,7 @@ LRESULT BoxWatcher(int Code, WPARAM W, LPARAM L) {
 // of at the suite's time limit. A test that answers a box from a timer says
 // so with TTimedAnswer.
 int TimedAnswers = 0;
+bool BoxLeftOpen = false;
 LRESULT UnansweredBoxWatcher(int Code, WPARAM W, LPARAM L) {
   const auto* call = reinterpret_cast<const CWPSTRUCT*>(L);
   if (Code == HC_ACTION && call->message == WM_ENTERIDLE && call->wParam == MSGF_MESSAGEBOX && TimedAnswers == 0) {
@@ -75,6 +77,8 @@ LRESULT UnansweredBoxWatcher(int Code, WPARAM W, LPARAM L) {
     EnumChildWindows(box, CollectStatic, reinterpret_cast<LPARAM>(&text));
     ADD_FAILURE() << "An installer box came up that nothing answers: " << text;
     DestroyWindow(box);
+    // What the test waits for next will not come either.
+    BoxLeftOpen = true;
   }
   return CallNextHookEx(nullptr, Code, W, L);
 }
@@ -118,6 +122,7 @@ void InstallerTest::SetUp() {
   unsetenv("PKEXEC_UID");
   Boxes().clear();
   LastBox = nullptr;
+  BoxLeftOpen = false;
   FHook = SetWindowsHookEx(WH_CBT, BoxWatcher, nullptr, GetCurrentThreadId());
   FIdleHook = SetWindowsHookEx(WH_CALLWNDPROC, UnansweredBoxWatcher, nullptr, GetCurrentThreadId());
   static std::string name;
@@ -147,7 +152,9 @@ TFormMain* InstallerTest::StartWizard() {
 void InstallerTest::EndWizard() {
   if (!Wizard) return;
   // An install still running is waited for: its worker reports to this window.
+  const bool boxLeftOpen = std::exchange(BoxLeftOpen, false);
   PumpUntil([&] { return Wizard->Done() || Wizard->PageIndex() != 5; }, 120);
+  BoxLeftOpen = boxLeftOpen;
   delete Wizard;
   Wizard = nullptr;
   Pump();
@@ -156,7 +163,7 @@ void InstallerTest::EndWizard() {
 bool InstallerTest::PumpUntil(const std::function<bool()>& Done, double Seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
   while (!Done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
+    if (std::chrono::steady_clock::now() > end || BoxLeftOpen) return false;
     Application->ProcessMessages();
     CheckSynchronize(5);
   }
