@@ -31,6 +31,7 @@ QUILLA_PUBLISHED(TFormMain,
   Field("C30", &Self::C30),
   Field("C31", &Self::C31),
   Field("C32", &Self::C32),
+  Field("lbUpdate", &Self::lbUpdate),
   Field("InatallPath", &Self::InatallPath),
   Field("EditRootPath", &Self::EditRootPath),
   Field("lblDiskFreeSpace", &Self::lblDiskFreeSpace),
@@ -177,7 +178,7 @@ void TFormMain::ShowPage(int Page) {
   PanelTip->SetCaption(info.Tip);
   // Whose installation a reinstall updates, said before it goes straight
   // on to the copy.
-  if (Page == 3 && FReuse) PanelTip->SetCaption(info.Tip + UpdateText());
+  if (Page == 3) lbUpdate->SetCaption(FReuse ? UpdateText() : String());
   SetCaption(info.Caption);
   struct TButtonOf {
     TBitBtn* Button;
@@ -203,7 +204,7 @@ void TFormMain::ShowPage(int Page) {
 String TFormMain::UpdateText() {
   const TInstallOwner owner = InstallationOwner(FRoot, Owner);
   const String who = owner.Valid ? owner.Name : AccountName(geteuid());
-  return "（将更新用户" + who + "的安装：" + FRoot + "）";
+  return "将更新用户" + who + "的安装：\n" + FRoot + ProductFolder;
 }
 
 void TFormMain::BitBtnNextClick(TObject*) {

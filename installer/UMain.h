@@ -42,6 +42,8 @@ class TFormMain : public TForm {
   TCheckBox* C30 = nullptr;
   TCheckBox* C31 = nullptr;
   TCheckBox* C32 = nullptr;
+  // What a reinstall updates (empty for a first install).
+  TLabel* lbUpdate = nullptr;
   // Page 4.
   TFolderTreeView* InatallPath = nullptr;
   TEdit* EditRootPath = nullptr;

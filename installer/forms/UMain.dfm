@@ -383,6 +383,15 @@ object FormMain: TFormMain
         TabOrder = 2
         OnClick = C30Click
       end
+      object lbUpdate: TLabel
+        Left = 40
+        Top = 140
+        Width = 440
+        Height = 80
+        AutoSize = False
+        WordWrap = True
+        Transparent = True
+      end
     end
     object TPage
       Left = 0

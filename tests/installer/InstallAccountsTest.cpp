@@ -184,8 +184,9 @@ TEST_F(InstallerTest, AReinstallFromAnotherAccountKeepsTheDataWithTheInstallatio
     Next();
     Next();
     ASSERT_EQ(Wizard->PageIndex(), 3);
-    EXPECT_NE(Wizard->PanelTip->Caption().find("将更新用户" + cashb.Name + "的安装"), String::npos)
-        << Wizard->PanelTip->Caption();
+    EXPECT_NE(Wizard->lbUpdate->Caption().find("将更新用户" + cashb.Name + "的安装"), String::npos)
+        << Wizard->lbUpdate->Caption();
+    SavePng(String("page3-update-") + (c.Asker ? "sudo" : "root"));
     Next();
     ASSERT_TRUE(PumpUntil([&] { return Wizard->Done(); }, 120));
     ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
