@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <sys/resource.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -622,6 +623,38 @@ TEST_F(InstallerTest, AnInstallStoppedByAFailedFileLeavesNoDatabase) {
   EXPECT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
   EXPECT_EQ(DatabaseStartProblem(product + "DataBase/ZTHVKCDB.dat"), "");
   Finish();
+}
+
+// A database that another running copy of the program holds is no reason
+// to reinstall: the start says that the program runs, not that the
+// installation is broken.
+TEST_F(InstallerTest, ADatabaseHeldByARunningCopyIsNoReasonToReinstall) {
+  const String database = Scratch + "ZTHVKCDB.dat";
+  std::ofstream(database, std::ios::binary) << Resource("A108");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    // As the running program holds it: locked for itself alone.
+    sqlite3* db = nullptr;
+    const bool held = sqlite3_open(database.c_str(), &db) == SQLITE_OK &&
+                      sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) ==
+                          SQLITE_OK;
+    (void)!write(ready[1], held ? "1" : "0", 1);
+    pause();
+    _exit(0);
+  }
+  char held = 0;
+  ASSERT_EQ(read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, '1');
+  const String said = DatabaseStartProblem(database);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_NE(said.find("正在被另一个运行中的Quilla管理软件使用"), String::npos) << said;
+  EXPECT_EQ(said.find("重新运行安装程序"), String::npos) << said;
+  EXPECT_EQ(DatabaseStartProblem(database), "") << "free again once that copy has ended";
 }
 
 // Root installing through sudo or pkexec installs for the account that
