@@ -91,7 +91,8 @@ int OpenFolderStep(int Parent, const String& Name, bool Create, bool Replace) {
       continue;
     }
     if (S_ISLNK(st.st_mode)) {
-      if (st.st_uid == 0 || st.st_uid == geteuid()) return openat(Parent, Name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (st.st_uid == 0 || st.st_uid == geteuid())
+        return openat(Parent, Name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (!Replace) {
         errno = ELOOP;
         return -1;
@@ -330,7 +331,8 @@ bool CreateShortcuts(HWND Wnd, WORD Content, const String& Root, BYTE Flags, con
         entries.push_back({file, link.EntryText(file), Report, Folder});
       };
       if (first && (Flags & 1)) add(desktop, s.LinkName, "成功创建" + s.Target + "桌面快捷方式");
-      if (Flags & 2) add(programs + "/" + ExcludeTrailingPathDelimiter(ProductFolder), s.LinkName, "成功创建开始菜单快捷方式");
+      if (Flags & 2)
+        add(programs + "/" + ExcludeTrailingPathDelimiter(ProductFolder), s.LinkName, "成功创建开始菜单快捷方式");
       first = false;
     }
   }
