@@ -868,11 +868,6 @@ TEST_F(TreeTest, DraggingANodeOntoAnother) {
   TfcTreeNode* c = tree->Items()->Items(2);
   TfcTreeNode* d = tree->Items()->Items(3);
   tree->SetOptions(tree->Options() + TfcTreeViewOptions{tvoEditText});
-  auto styled = [&] { return (GetWindowLong(tree->Handle(), GWL_STYLE) & TVS_DISABLEDRAGDROP) != 0; };
-  EXPECT_EQ(tree->DragMode(), dmManual);
-  EXPECT_TRUE(styled());
-  tree->SetDragMode(dmAutomatic);
-  EXPECT_FALSE(styled());
   DragEvents de;
   de.Tree = tree;
   tree->OnStartDrag = TStartDragEvent(&de, &DragEvents::StartDrag);
@@ -881,10 +876,25 @@ TEST_F(TreeTest, DraggingANodeOntoAnother) {
   tree->OnEndDrag = TEndDragEvent(&de, &DragEvents::EndDrag);
   tree->OnEditing = TfcTVEditingEvent(&de, &DragEvents::Editing);
   tree->OnCalcNodeAttributes = TfcCalcNodeAttributesEvent(&de, &DragEvents::Calc);
+  POINT pa = LabelPoint(a), pb = LabelPoint(b), pc = LabelPoint(c), pd = LabelPoint(d);
+
+  // A tree dragged by hand (the default) is not dragged by the mouse.
+  auto styled = [&] { return (GetWindowLong(tree->Handle(), GWL_STYLE) & TVS_DISABLEDRAGDROP) != 0; };
+  EXPECT_EQ(tree->DragMode(), dmManual);
+  EXPECT_TRUE(styled());
+  SimulateDrag(pb.x, pb.y, pd.x, pd.y, 6);
+  Pump();
+  EXPECT_FALSE(tree->Dragging());
+  EXPECT_EQ(DragControl(), nullptr);
+  EXPECT_TRUE(de.Log.empty());
+  EXPECT_EQ(tree->DropTarget(), nullptr);
+  tree->SetDragMode(dmAutomatic);
+  EXPECT_FALSE(styled());
+  b->SetSelected(true);
+  Pump();
 
   // Press on the first node and move away with the button held: the window
   // reports the drag start, the tree selects the node and is dragged.
-  POINT pa = LabelPoint(a), pb = LabelPoint(b), pc = LabelPoint(c), pd = LabelPoint(d);
   SimulateMouseMove(pa.x, pa.y);
   SimulateMouseDown(pa.x, pa.y);
   SimulateMouseMove(pa.x + 12, pa.y);
@@ -931,22 +941,6 @@ TEST_F(TreeTest, DraggingANodeOntoAnother) {
   de.Log.erase(std::unique(de.Log.begin(), de.Log.end()), de.Log.end());
   EXPECT_EQ(de.Log, (std::vector<String>{"start", "over 甲", "over 乙", "over 丙", "over 丁", "drop 丁 from tree",
                                          "end on tree"}));
-}
-
-TEST_F(TreeTest, AManualModeTreeIsNotDragged) {
-  for (const char* t : {"甲", "乙"}) tree->Items()->Add(nullptr, t);
-  DragEvents de;
-  de.Tree = tree;
-  tree->OnStartDrag = TStartDragEvent(&de, &DragEvents::StartDrag);
-  tree->OnDragOver = TDragOverEvent(&de, &DragEvents::DragOver);
-  tree->OnEndDrag = TEndDragEvent(&de, &DragEvents::EndDrag);
-  POINT pa = LabelPoint(tree->Items()->Items(0)), pb = LabelPoint(tree->Items()->Items(1));
-  SimulateDrag(pa.x, pa.y, pb.x, pb.y, 6);
-  Pump();
-  EXPECT_FALSE(tree->Dragging());
-  EXPECT_EQ(DragControl(), nullptr);
-  EXPECT_TRUE(de.Log.empty());
-  EXPECT_EQ(tree->DropTarget(), nullptr);
 }
 
 // Handlers that rebuild the tree from every event, by mouse and by Space:
