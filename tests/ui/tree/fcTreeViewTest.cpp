@@ -706,7 +706,7 @@ TEST_F(TreeTest, ADeepChainOfNodesComesBackWhole) {
 // Moving a branch takes no stack per level: a chain deeper than any call
 // stack moves whole, its nodes in order under the new parent.
 TEST_F(TreeTest, ADeepChainMovesWhole) {
-  constexpr int kLevels = 60000;
+  constexpr int kLevels = 100000;
   TfcTreeNodes* items = tree->Items();
   TfcTreeNode* target = items->Add(nullptr, "target");
   items->BeginUpdate();
