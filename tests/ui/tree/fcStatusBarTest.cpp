@@ -17,6 +17,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
+#include "win/Display.h"
 #include "win/Simulate.h"
 
 namespace {
@@ -387,6 +388,7 @@ TEST_F(StatusBarTest, TwoHundredPanelsPaintWithoutRemakingTheWindow) {
     ASSERT_EQ(bar->Handle(), window) << "the window was made again while painting";
     ASSERT_EQ(static_cast<int>(painter.Drawn.size()), kPanels);
   }
+  EXPECT_TRUE(SaveWindowPng(window, String(QUILLA_TEST_TMP) + "/statusbar_200_panels.png"));
   std::sort(painter.Drawn.begin(), painter.Drawn.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   for (int i = 0; i < kPanels; ++i) {

@@ -919,6 +919,7 @@ TEST_F(TreeTest, DraggingANodeOntoAnother) {
   EXPECT_FALSE(b->DropTarget());
   EXPECT_TRUE(images->DragImageShowing());
   EXPECT_EQ(images->DragImagePos(), (TPoint{pc.x - 2, pc.y - 2}));
+  EXPECT_TRUE(SaveWindowPng(tree->Handle(), String(QUILLA_TEST_TMP) + "/tree_drop_target.png"));
   // The rows repainted for the highlight were drawn with the picture hidden.
   ASSERT_FALSE(de.ImageShownWhilePainting.empty());
   for (bool shown : de.ImageShownWhilePainting) EXPECT_FALSE(shown);
