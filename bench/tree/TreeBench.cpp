@@ -1,8 +1,12 @@
 // The tree view with 10,000 check-box nodes filled and paged through with a
-// repaint of each page, against the bare tree window doing the same; and a
-// status panel's text change until its part shows it.
+// repaint of each page, against the bare tree window doing the same; a
+// tree of 200,000 nodes (one chain, or siblings) read from its node stream,
+// cleared and fully expanded, where clearing and expanding should cost
+// about what reading does; and a status panel's text change until its part
+// shows it.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "tree/fcStatusBar.h"
@@ -113,6 +117,79 @@ void BM_BareTreeFillAndPage10000(benchmark::State& state) {
   delete form;
 }
 BENCHMARK(BM_BareTreeFillAndPage10000)->Unit(benchmark::kMillisecond);
+
+// 200,000 nodes: each the only child of the one before (range 0), or all
+// at the top level (range 1); written expanded or not.
+constexpr int kLargeTree = 200000;
+
+std::unique_ptr<TMemoryStream> LargeTreeStream(TfcTreeView* tree, bool chain, bool expanded) {
+  TfcTreeNodes* items = tree->Items();
+  items->BeginUpdate();
+  items->Clear();
+  TfcTreeNode* n = nullptr;
+  for (int i = 0; i < kLargeTree; ++i) n = items->AddChild(chain ? n : nullptr, "节点 " + std::to_string(i));
+  items->EndUpdate();
+  if (expanded)
+    for (TfcTreeNode* e = items->GetFirstNode(); e; e = e->GetFirstChild()) e->Expand(false);
+  auto stream = std::make_unique<TMemoryStream>();
+  items->WriteData(stream.get());
+  items->Clear();
+  return stream;
+}
+
+TfcTreeView* LargeTree(TForm* form) {
+  auto* tree = new TfcTreeView(form);
+  tree->SetParent(form);
+  tree->SetBounds(0, 0, 380, 420);
+  tree->SetStreamExpandedNode(true);
+  tree->HandleNeeded();
+  return tree;
+}
+
+void ReadStream(TfcTreeView* tree, TMemoryStream* stream) {
+  stream->SetPosition(0);
+  tree->Items()->ReadData(stream);
+}
+
+void BM_FcTreeRead200000(benchmark::State& state) {
+  TForm* form = MakeForm();
+  TfcTreeView* tree = LargeTree(form);
+  auto stream = LargeTreeStream(tree, state.range(0) == 0, true);
+  for (auto _ : state) {
+    ReadStream(tree, stream.get());
+    state.PauseTiming();
+    tree->Items()->Clear();
+    state.ResumeTiming();
+  }
+  delete form;
+}
+BENCHMARK(BM_FcTreeRead200000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Reads the stream (untimed; reading clears the tree first), then times
+// the work on the tree read.
+template <class Work>
+void TimeAfterReading(benchmark::State& state, bool expanded, Work work) {
+  TForm* form = MakeForm();
+  TfcTreeView* tree = LargeTree(form);
+  auto stream = LargeTreeStream(tree, state.range(0) == 0, expanded);
+  for (auto _ : state) {
+    state.PauseTiming();
+    ReadStream(tree, stream.get());
+    state.ResumeTiming();
+    work(tree);
+  }
+  delete form;
+}
+
+void BM_FcTreeClear200000(benchmark::State& state) {
+  TimeAfterReading(state, true, [](TfcTreeView* tree) { tree->Items()->Clear(); });
+}
+BENCHMARK(BM_FcTreeClear200000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_FcTreeFullExpand200000(benchmark::State& state) {
+  TimeAfterReading(state, false, [](TfcTreeView* tree) { tree->FullExpand(); });
+}
+BENCHMARK(BM_FcTreeFullExpand200000)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_FcPanelTextToScreen(benchmark::State& state) {
   TForm* form = MakeForm();

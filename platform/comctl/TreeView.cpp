@@ -445,9 +445,19 @@ bool Expand(Tree* t, Item* i, UINT code) {
   return true;
 }
 
-void ExpandAll(Tree* t, Item* i) {
-  if (!Expand(t, i, TVE_EXPAND)) return;
-  for (Item* c = i->first; c; c = c->next) ExpandAll(t, c);
+// The item and every branch under it that opens, in pre-order. Trees nest
+// to any depth, so the walk follows the links instead of recursing.
+void ExpandAll(Tree* t, Item* top) {
+  if (!Expand(t, top, TVE_EXPAND)) return;
+  Item* i = top->first;
+  while (i) {
+    if (Expand(t, i, TVE_EXPAND) && i->first) {
+      i = i->first;
+      continue;
+    }
+    while (i != top && !i->next) i = i->parent;
+    i = i == top ? nullptr : i->next;
+  }
 }
 
 // State image index 1 = unchecked, 2 = checked: a check-box toggle.
@@ -461,11 +471,6 @@ void ToggleCheck(Tree* t, Item* i) {
 
 // ---------------------------------------------------------------------------
 // Items
-
-void SetLevels(Item* i, int level) {
-  i->level = level;
-  for (Item* c = i->first; c; c = c->next) SetLevels(c, level + 1);
-}
 
 void ApplyItem(Tree* t, Item* i, const TVITEM& it) {
   if (it.mask & TVIF_TEXT) {
@@ -535,12 +540,28 @@ void Unlink(Item* i) {
   i->prev = i->next = nullptr;
 }
 
-// Frees an item and its children, telling the parent of each.
-void Free(Tree* t, Item* i, bool notify) {
-  while (Item* c = i->first) {
-    Unlink(c);
-    Free(t, c, notify);
+void FreeOne(Tree* t, Item* i, bool notify);
+
+// Frees an item and its children, children first, telling the parent of
+// each. The walk goes down and back up the links, so any depth is freed
+// without recursion.
+void Free(Tree* t, Item* top, bool notify) {
+  Item* i = top;
+  for (;;) {
+    if (Item* c = i->first) {
+      Unlink(c);
+      i = c;
+      continue;
+    }
+    Item* parent = i->parent;
+    bool last = i == top;
+    FreeOne(t, i, notify);
+    if (last) return;
+    i = parent;
   }
+}
+
+void FreeOne(Tree* t, Item* i, bool notify) {
   if (notify) NotifyTree(t, TVN_DELETEITEM, 0, i, nullptr);
   if (t->caret == i) t->caret = nullptr;
   if (t->drop == i) t->drop = nullptr;
@@ -597,15 +618,20 @@ Item* NextRow(Tree* t, Item* i, int delta) {
   return t->rows[r];
 }
 
+// Only the questions about rows build the rows: walking the items after
+// each change of a large tree (deleting, moving, expanding) stays linear.
 HTREEITEM GetNext(Tree* t, UINT code, HTREEITEM h) {
   Item* i = Valid(t, h);
-  BuildRows(t);
   switch (code) {
     case TVGN_ROOT: return H(t->root.first);
     case TVGN_CARET: return H(t->caret);
     case TVGN_DROPHILITE: return H(t->drop);
-    case TVGN_FIRSTVISIBLE: return t->rows.empty() ? nullptr : H(t->rows[std::min<size_t>(t->top, t->rows.size() - 1)]);
-    case TVGN_LASTVISIBLE: return t->rows.empty() ? nullptr : H(t->rows.back());
+    case TVGN_FIRSTVISIBLE:
+      BuildRows(t);
+      return t->rows.empty() ? nullptr : H(t->rows[std::min<size_t>(t->top, t->rows.size() - 1)]);
+    case TVGN_LASTVISIBLE:
+      BuildRows(t);
+      return t->rows.empty() ? nullptr : H(t->rows.back());
     default: break;
   }
   if (!i) return code == TVGN_CHILD && (!h || h == TVI_ROOT) ? H(t->root.first) : nullptr;

@@ -814,8 +814,34 @@ void TfcCustomStatusBar::UpdatePanels() {
   for (int i = 0; i < count; ++i) UpdatePanel(i, false);
 }
 
+// The control holds at most kMaxParts parts; the panels past the last one
+// share the last part, each with its own width there, the last panel
+// reaching the part's right end.
+bool TfcCustomStatusBar::PanelRect(int Index, RECT& Rect, const RECT* LastPart) {
+  int count = SmallerInt(FPanels->Count(), kMaxParts);
+  if (Index < count - 1 || FPanels->Count() <= kMaxParts)
+    return SendMessage(FHandle, SB_GETRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&Rect)) != 0;
+  RECT part{};
+  if (LastPart) part = *LastPart;
+  else if (!SendMessage(FHandle, SB_GETRECT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(&part)))
+    return false;
+  int x = part.left;
+  for (int i = count - 1; i < Index; ++i) x += LargerInt(0, FPanels->GetItem(i)->FPixelWidth);
+  Rect = part;
+  Rect.left = SmallerInt(x, part.right);
+  if (Index < FPanels->Count() - 1)
+    Rect.right = SmallerInt(x + LargerInt(0, FPanels->GetItem(Index)->FPixelWidth), part.right);
+  return true;
+}
+
 void TfcCustomStatusBar::UpdatePanel(int Index, bool Invalidate) {
-  if (!HandleAllocated() || !FPanels || Index < 0 || Index >= FPanels->Count() || Index >= kMaxParts) return;
+  if (!HandleAllocated() || !FPanels || Index < 0 || Index >= FPanels->Count()) return;
+  if (Index >= kMaxParts) {
+    // Drawn with the last part.
+    RECT r{};
+    if (Invalidate && PanelRect(Index, r)) InvalidateRect(FHandle, &r, TRUE);
+    return;
+  }
   TfcStatusPanel* p = FPanels->GetItem(Index);
   String text = p->Text();
   if (p->TextOptions()->Alignment() == taRightJustify) text = "\t\t" + text;
@@ -827,31 +853,33 @@ void TfcCustomStatusBar::UpdatePanel(int Index, bool Invalidate) {
   SendMessage(FHandle, SB_SETTEXTA, type | static_cast<UINT>(Index), reinterpret_cast<LPARAM>(p));
   if (Invalidate) {
     RECT r{};
-    SendMessage(FHandle, SB_GETRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&r));
-    InvalidateRect(FHandle, &r, TRUE);
+    if (PanelRect(Index, r)) InvalidateRect(FHandle, &r, TRUE);
   }
 }
 
 void TfcCustomStatusBar::CNDrawItem(TMessage& Message) {
   auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam);
+  // Painting only paints: the parts are laid out whenever the panels
+  // change, and a bar with more panels than parts draws the rest in the
+  // last part.
   int parts = static_cast<int>(SendMessage(FHandle, SB_GETPARTS, 0, 0));
-  if (parts != FPanels->Count() && FPanels->Count() > 0) {
-    RecreateWnd();
-    Message.Result = 1;
-    return;
-  }
   int index = static_cast<int>(dis->itemID);
-  if (index < 0 || index >= FPanels->Count()) {
+  if (index < 0 || index >= FPanels->Count() || index >= parts) {
     Message.Result = 1;
     return;
   }
+  int last = index == kMaxParts - 1 && parts == kMaxParts ? FPanels->Count() - 1 : index;
   int saved = SaveDC(dis->hDC);
   FCanvas->SetHandle(dis->hDC);
   FCanvas->Font()->Assign(Font());
   FCanvas->Brush()->SetColor(clBtnFace);
   FCanvas->Brush()->SetStyle(bsSolid);
   try {
-    DrawPanel(FPanels->GetItem(index), dis->rcItem);
+    for (int i = index; i <= last; ++i) {
+      RECT r = dis->rcItem;
+      if (last > index) PanelRect(i, r, &dis->rcItem);
+      DrawPanel(FPanels->GetItem(i), r);
+    }
   } catch (...) {
     FCanvas->SetHandle(nullptr);
     RestoreDC(dis->hDC, saved);
@@ -934,7 +962,7 @@ TfcStatusPanel* TfcCustomStatusBar::GetPanelAt(int X, int Y) {
   }
   for (int i = 0; i < FPanels->Count(); ++i) {
     RECT r{};
-    if (!SendMessage(FHandle, SB_GETRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r))) continue;
+    if (!PanelRect(i, r)) continue;
     if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return FPanels->GetItem(i);
   }
   return nullptr;

@@ -209,6 +209,9 @@ class TfcCustomStatusBar : public TWinControl {
   virtual void UpdatePanels();
   virtual TfcStatusPanel* GetPanelAt(int X, int Y);
   void UpdatePanel(int Index, bool Invalidate);
+  // The rectangle of a panel: its part's, or its share of the last part
+  // (LastPart: that part's rectangle when known).
+  bool PanelRect(int Index, RECT& Rect, const RECT* LastPart = nullptr);
   void ReleaseComponent(TComponent* AComponent, TfcStatusPanel* Panel, bool ThisBarOnly);
   void Invalidate() override;
   void Resize() override;

@@ -22,11 +22,11 @@ std::int32_t Get32(const BYTE* at) {
 }
 
 // An item of the window for the node, its text and images asked for by
-// callback, as the last child of the parent (the top level for none) or
-// after the given item.
-HTREEITEM InsertNodeItem(HWND h, TfcTreeNode* node, TfcTreeNode* parent, HTREEITEM after) {
+// callback, as the last child of the parent's item (TVI_ROOT: the top
+// level) or after the given item.
+HTREEITEM InsertNodeItem(HWND h, TfcTreeNode* node, HTREEITEM parent, HTREEITEM after) {
   TVINSERTSTRUCT is;
-  is.hParent = parent ? parent->ItemId() : TVI_ROOT;
+  is.hParent = parent;
   is.hInsertAfter = after;
   is.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
   is.item.pszText = LPSTR_TEXTCALLBACK;
@@ -364,12 +364,14 @@ void TfcTreeNode::ExpandItem(UINT code) {
   bool was = tree->FExpandingSelf;
   tree->FExpandingSelf = true;
   try {
+    // The handlers may delete the node.
+    TfcCustomTreeView::TNodeWatch self(tree, this);
     if (HasChildren()) {
       bool expand = code == TVE_EXPAND;
-      if (expand ? tree->CanExpand(this) : tree->CanCollapse(this)) {
+      if ((expand ? tree->CanExpand(this) : tree->CanCollapse(this)) && self.Node) {
         if (expand) tree->Expanded(this);
         else tree->Collapsed(this);
-        if (FItemId) TreeView_Expand(Window(), FItemId, code);
+        if (self.Node && FItemId) TreeView_Expand(Window(), FItemId, code);
       }
     }
   } catch (...) {
@@ -379,16 +381,29 @@ void TfcTreeNode::ExpandItem(UINT code) {
   tree->FExpandingSelf = was;
 }
 
-void TfcTreeNode::Expand(bool Recursive) {
-  ExpandItem(TVE_EXPAND);
-  if (!Recursive) return;
-  for (TfcTreeNode* n = GetNext(); n && n->HasAsParent(this); n = n->GetNext()) n->ExpandItem(TVE_EXPAND);
-}
+void TfcTreeNode::Expand(bool Recursive) { ExpandBranch(TVE_EXPAND, Recursive); }
 
-void TfcTreeNode::Collapse(bool Recursive) {
-  ExpandItem(TVE_COLLAPSE);
-  if (!Recursive) return;
-  for (TfcTreeNode* n = GetNext(); n && n->HasAsParent(this); n = n->GetNext()) n->ExpandItem(TVE_COLLAPSE);
+void TfcTreeNode::Collapse(bool Recursive) { ExpandBranch(TVE_COLLAPSE, Recursive); }
+
+// The walk goes down and back up the links between the nodes, so each node
+// costs the same at any depth. A handler that deletes a node of the branch
+// ends it.
+void TfcTreeNode::ExpandBranch(UINT code, bool Recursive) {
+  TfcCustomTreeView* tree = TreeView();
+  TfcCustomTreeView::TNodeWatch self(tree, this);
+  ExpandItem(code);
+  if (!Recursive || !self.Node) return;
+  TfcCustomTreeView::TNodeWatch n(tree, GetFirstChild());
+  while (n.Node && self.Node) {
+    n.Node->ExpandItem(code);
+    if (!n.Node || !self.Node) return;
+    if (TfcTreeNode* child = n.Node->GetFirstChild()) {
+      n.Node = child;
+      continue;
+    }
+    while (n.Node != this && !n.Node->GetNextSibling()) n.Node = n.Node->Parent();
+    n.Node = n.Node == this ? nullptr : n.Node->GetNextSibling();
+  }
 }
 
 bool TfcTreeNode::AlphaSort() { return CustomSort(nullptr, 0); }
@@ -411,17 +426,11 @@ void TfcTreeNode::Delete() {
 
 void TfcTreeNode::ReapplyAll() { Assign(this); }
 
-// Puts the node (and its children, last first, each as first child) into a
-// new item at the new place, then drops its old item.
-void TfcTreeNode::InternalMove(TfcTreeNode* NewParent, HTREEITEM After) {
+// Puts the node into a new item at the new place (after the given item
+// under the parent's item), its old item keeping no node. Answers the old
+// item.
+HTREEITEM TfcTreeNode::MoveOwnItem(HTREEITEM NewParent, HTREEITEM After) {
   HWND h = Window();
-  bool children = HasChildren();
-  bool selected = Selected();
-  TfcTreeNode* oldParent = Parent();
-  if (oldParent && oldParent->Count() == 1) {
-    oldParent->Collapse(false);
-    oldParent->SetHasChildren(false);
-  }
   HTREEITEM old = FItemId;
   TVITEM detach;
   detach.mask = TVIF_PARAM | TVIF_HANDLE;
@@ -435,14 +444,59 @@ void TfcTreeNode::InternalMove(TfcTreeNode* NewParent, HTREEITEM After) {
     throw EOutOfResources("Unable to insert an item");
   }
   FItemId = fresh;
-  std::vector<TfcTreeNode*> kids;
-  for (HTREEITEM c = TreeView_GetChild(h, old); c; c = TreeView_GetNextSibling(h, c))
-    if (TfcTreeNode* k = NodeOf(c)) kids.push_back(k);
-  for (auto it = kids.rbegin(); it != kids.rend(); ++it) (*it)->InternalMove(this, TVI_FIRST);
-  TreeView_DeleteItem(h, old);
-  ReapplyAll();
-  SetHasChildren(children);
-  if (selected) SetSelected(true);
+  return old;
+}
+
+// Puts the node and every node under it into new items at the new place,
+// in pre-order, each as the last child of its parent's new item, then drops
+// the old items. The walk follows the old items' links and keeps the new
+// items of the nodes on the way down, so a branch of any depth moves
+// without recursion.
+void TfcTreeNode::InternalMove(TfcTreeNode* NewParent, HTREEITEM After) {
+  HWND h = Window();
+  TfcTreeNode* oldParent = Parent();
+  if (oldParent && oldParent->Count() == 1) {
+    oldParent->Collapse(false);
+    oldParent->SetHasChildren(false);
+  }
+  struct Moved {
+    TfcTreeNode* Node;
+    bool Children;
+    bool Selected;
+  };
+  std::vector<Moved> moved;
+  moved.push_back({this, HasChildren(), Selected()});
+  HTREEITEM oldTop = MoveOwnItem(NewParent ? NewParent->FItemId : TVI_ROOT, After);
+  std::vector<HTREEITEM> path{FItemId};  // path[d]: the new item of the node d levels down
+  size_t depth = 1;
+  HTREEITEM old = TreeView_GetChild(h, oldTop);
+  while (old) {
+    HTREEITEM fresh = nullptr;
+    if (TfcTreeNode* k = NodeOf(old)) {
+      moved.push_back({k, k->HasChildren(), k->Selected()});
+      k->MoveOwnItem(path[depth - 1], TVI_LAST);
+      fresh = k->FItemId;
+    }
+    if (HTREEITEM child = fresh ? TreeView_GetChild(h, old) : nullptr) {
+      path.resize(depth);
+      path.push_back(fresh);
+      ++depth;
+      old = child;
+      continue;
+    }
+    while (old != oldTop && !TreeView_GetNextSibling(h, old)) {
+      old = TreeView_GetParent(h, old);
+      --depth;
+    }
+    old = old == oldTop ? nullptr : TreeView_GetNextSibling(h, old);
+  }
+  TreeView_DeleteItem(h, oldTop);
+  for (const Moved& m : moved) {
+    m.Node->ReapplyAll();
+    m.Node->SetHasChildren(m.Children);
+  }
+  for (const Moved& m : moved)
+    if (m.Selected) m.Node->SetSelected(true);
 }
 
 void TfcTreeNode::MoveTo(TfcTreeNode* Destination, TfcNodeAttachMode Mode) {
@@ -662,7 +716,7 @@ TfcTreeNode* TfcTreeNodes::InternalAdd(TfcTreeNode* Parent, const String& S, int
     node->FText = S;
     node->FInTree = true;
     if (FOwner->FChangeTimer) FOwner->FChangeTimer->SetEnabled(false);
-    HTREEITEM item = InsertNodeItem(h, node, Parent, TVI_LAST);
+    HTREEITEM item = InsertNodeItem(h, node, Parent ? Parent->FItemId : TVI_ROOT, TVI_LAST);
     if (!item) throw EOutOfResources("Unable to insert an item");
     node->FItemId = item;
     if (Parent) {

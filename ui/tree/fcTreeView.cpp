@@ -48,6 +48,7 @@ QUILLA_PUBLISHED(TfcTreeView,
   Property("BorderStyle", &Self::BorderStyle, &Self::SetBorderStyle).Default(bsSingle),
   Property("ChangeDelay", &Self::ChangeDelay, &Self::SetChangeDelay).Default(0),
   Property("DisableThemes", &Self::DisableThemes, &Self::SetDisableThemes).Default(false),
+  Property("DragMode", &Self::DragMode, &Self::SetDragMode).Default(dmManual),
   Property("Images", &Self::Images, &Self::SetImages),
   Property("InactiveFocusColor", &Self::InactiveFocusColor, &Self::SetInactiveFocusColor).Default(clBtnFace),
   Property("Indent", &Self::Indent, &Self::SetIndent),
@@ -138,8 +139,10 @@ void TfcCustomTreeView::CreateParams(TCreateParams& Params) {
   if (FOptions.Contains(tvoEditText) && !FReadOnly) Params.Style |= TVS_EDITLABELS;
   if (FOptions.Contains(tvoHideSelection)) Params.Style |= TVS_SHOWSELALWAYS;
   if (FOptions.Contains(tvoRowSelect)) Params.Style |= TVS_FULLROWSELECT;
-  // Dragging is the tree's own business; the window's own tooltips are off.
-  Params.Style |= TVS_DISABLEDRAGDROP | TVS_NOTOOLTIPS | TVS_CHECKBOXES;
+  // Without automatic dragging the window reports no drag start; its own
+  // tooltips are off.
+  if (FDragMode == dmManual) Params.Style |= TVS_DISABLEDRAGDROP;
+  Params.Style |= TVS_NOTOOLTIPS | TVS_CHECKBOXES;
   if (FOptions.Contains(tvoHotTrack)) Params.Style |= TVS_TRACKSELECT;
   if (FAutoExpand) Params.Style |= TVS_SINGLEEXPAND;
   Params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
@@ -233,6 +236,11 @@ void TfcCustomTreeView::SetOptions(TfcTreeViewOptions Value) {
 void TfcCustomTreeView::SetAutoExpand(bool Value) {
   FAutoExpand = Value;
   SetStyleBit(TVS_SINGLEEXPAND, Value);
+}
+
+void TfcCustomTreeView::SetDragMode(TDragMode Value) {
+  FDragMode = Value;
+  SetStyleBit(TVS_DISABLEDRAGDROP, Value == dmManual);
 }
 
 void TfcCustomTreeView::SetReadOnly(bool Value) {
@@ -364,12 +372,16 @@ void TfcCustomTreeView::SetTopItem(TfcTreeNode* Value) {
     SendMessage(FHandle, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(Value->FItemId));
 }
 
+// The window's drop highlight, or the drop target kept while the mouse is
+// outside the tree during a drag.
 TfcTreeNode* TfcCustomTreeView::DropTarget() {
-  if (!HandleAllocated()) return nullptr;
-  return FTreeNodes->GetNode(TreeView_GetNextItem(FHandle, nullptr, TVGN_DROPHILITE));
+  TfcTreeNode* node =
+      HandleAllocated() ? FTreeNodes->GetNode(TreeView_GetNextItem(FHandle, nullptr, TVGN_DROPHILITE)) : nullptr;
+  return node ? node : FLastDropTarget;
 }
 
 void TfcCustomTreeView::SetDropTarget(TfcTreeNode* Value) {
+  FLastDropTarget = nullptr;
   SendMessage(Handle(), TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(Value ? Value->FItemId : nullptr));
 }
 
@@ -398,7 +410,12 @@ THitTests TfcCustomTreeView::HitTestAt(int X, int Y) {
 }
 
 void TfcCustomTreeView::FullExpand() {
-  for (TfcTreeNode* n = FTreeNodes->GetFirstNode(); n; n = n->GetNextSibling()) n->Expand(true);
+  TNodeWatch n(this, FTreeNodes->GetFirstNode());
+  while (n.Node) {
+    n.Node->Expand(true);
+    // A handler that deleted the node ends the walk.
+    n.Node = n.Node ? n.Node->GetNextSibling() : nullptr;
+  }
   ReapplyStateImages();
 }
 
@@ -531,6 +548,10 @@ void TfcCustomTreeView::ChangeTimerTick(TObject*) {
 }
 
 void TfcCustomTreeView::ForgetNode(TfcTreeNode* Node) {
+  for (TNodeWatch* w = FWatches; w; w = w->FOuter)
+    if (w->Node == Node) w->Node = nullptr;
+  if (FDragNode == Node) FDragNode = nullptr;
+  if (FLastDropTarget == Node) FLastDropTarget = nullptr;
   if (Node->FMultiSelected) {
     if (FAnchor == Node) FAnchor = nullptr;
     FMultiSelectList.erase(std::remove(FMultiSelectList.begin(), FMultiSelectList.end(), Node), FMultiSelectList.end());
@@ -631,27 +652,33 @@ void TfcCustomTreeView::CNNotify(TWMNotify& Message) {
       }
       break;
     }
+    case TVN_BEGINDRAG:
+      FDragStarted = true;
+      FDragNode = NodeOfParam(nm->itemNew.lParam);
+      break;
     case TVN_BEGINLABELEDIT: {
       auto* di = reinterpret_cast<NMTVDISPINFO*>(h);
-      TfcTreeNode* node = NodeOfParam(di->item.lParam);
-      if (!node || !CanEdit(node)) {
+      TNodeWatch node(this, NodeOfParam(di->item.lParam));
+      // No label is edited while the tree is dragged.
+      if (!node.Node || Dragging() || !CanEdit(node.Node) || !node.Node) {
         Message.Result = TRUE;
         break;
       }
-      FEditingNode = node;
+      FEditingNode = node.Node;
       FEditJustBegun = true;
       break;
     }
     case TVN_ENDLABELEDIT: {
       auto* di = reinterpret_cast<NMTVDISPINFO*>(h);
-      TfcTreeNode* node = NodeOfParam(di->item.lParam);
-      // The edit control goes: its keys no longer come to the tree.
+      TNodeWatch node(this, NodeOfParam(di->item.lParam));
+      // The edit control goes: its keys no longer come to the tree, and the
+      // edit is over whether it was accepted or cancelled.
       FEditHandle = nullptr;
-      if (!node || !di->item.pszText) break;
-      String s = di->item.pszText;
-      Edited(node, s);
-      node->SetText(s);
       FEditingNode = nullptr;
+      if (!node.Node || !di->item.pszText) break;
+      String s = di->item.pszText;
+      Edited(node.Node, s);
+      if (node.Node) node.Node->SetText(s);
       Message.Result = FALSE;  // the node keeps its text; the window asks for it
       break;
     }
@@ -804,7 +831,12 @@ void TfcCustomTreeView::ResetCheckStates() {
 
 void TfcCustomTreeView::MultiSelectNode(TfcTreeNode* Node, bool Select, bool Repaint) {
   if (!LevelQualifies(Node)) return;
-  if (FMultiSelectAttributes->MultiSelectCheckbox()) Node->SetChecked(Select);
+  if (FMultiSelectAttributes->MultiSelectCheckbox()) {
+    // OnToggleCheckbox may delete the node.
+    TNodeWatch node(this, Node);
+    Node->SetChecked(Select);
+    if (!node.Node) return;
+  }
   if (Select == Node->FMultiSelected) return;
   if (Select) FMultiSelectList.push_back(Node);
   else FMultiSelectList.erase(std::remove(FMultiSelectList.begin(), FMultiSelectList.end(), Node), FMultiSelectList.end());

@@ -136,7 +136,12 @@ class TfcTreeNode : public TPersistent {
   TfcTreeNode* NodeOf(HTREEITEM h) const;
   void SiblingsChanged();  // re-sorts the siblings when the sort type asks
   void ExpandItem(UINT code);
+  // The node and, when Recursive, every node under it, in pre-order.
+  void ExpandBranch(UINT code, bool Recursive);
+  // A new item for the node at the new place, then for each node under it.
   void InternalMove(TfcTreeNode* Parent, HTREEITEM After);
+  // Gives the node a new item and leaves the old one, without a node.
+  HTREEITEM MoveOwnItem(HTREEITEM NewParent, HTREEITEM After);
   void ReapplyAll();
 
   bool FMultiSelected = false;
@@ -269,6 +274,12 @@ class TfcCustomTreeView : public TWinControl {
   // given comparison, or the tree's own when there is none.
   bool CustomSortChildren(HTREEITEM Parent, PFNTVCOMPARE SortProc, LPARAM Data);
   bool IsEditing();
+  // Manual: the tree is dragged only when the program says so, and the
+  // window reports no drag start (TVS_DISABLEDRAGDROP).
+  TDragMode DragMode() const { return FDragMode; }
+  void SetDragMode(TDragMode Value);
+  void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+  void DragDrop(TObject* Source, int X, int Y) override;
   int CompareNodesFor(TfcTreeNode* Node1, TfcTreeNode* Node2);
   TfcCanvas* Canvas() const { return FCanvas.get(); }
   // The nodes in the multi-selection, in the order they were selected.
@@ -377,8 +388,29 @@ class TfcCustomTreeView : public TWinControl {
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
+  void DoStartDrag(TDragObject*& DragObject) override;
+  void DoEndDrag(TObject* Target, int X, int Y) override;
+  TDragImageList* GetDragImages() override;
 
  private:
+  // A node the tree goes on using across an event: emptied when a handler
+  // deletes the node, so the tree learns it is gone instead of using it.
+  class TNodeWatch {
+   public:
+    TNodeWatch(TfcCustomTreeView* Tree, TfcTreeNode* ANode) : Node(ANode), FTree(Tree), FOuter(Tree->FWatches) {
+      Tree->FWatches = this;
+    }
+    ~TNodeWatch() { FTree->FWatches = FOuter; }
+    TNodeWatch(const TNodeWatch&) = delete;
+    TNodeWatch& operator=(const TNodeWatch&) = delete;
+    TfcTreeNode* Node;
+
+   private:
+    friend class TfcCustomTreeView;
+    TfcCustomTreeView* FTree;
+    TNodeWatch* FOuter;
+  };
+  TNodeWatch* FWatches = nullptr;
   friend class TfcTreeNode;
   friend class TfcTreeNodes;
   friend class TfcTVMultiSelectAttributes;
@@ -397,7 +429,13 @@ class TfcCustomTreeView : public TWinControl {
   bool OnButtonOf(TfcTreeNode* Node, int X, int Y);
   void Track3DButton(TMessage& Message);
   void DoMouseDownHandling(TMouseButton Button, TShiftState Shift, int X, int Y);
-  void ToggleByMouse(TfcTreeNode* Node);
+  // The check toggle of a click on the check mark or of the Space key.
+  void ToggleCheck(TfcTreeNode* Node, bool ByKey);
+  // Passes a left press or double click on to the tree's own handlers; with
+  // automatic dragging the platform's drag start is skipped (the tree starts
+  // drags itself once the window reports one).
+  void MouseToHandlers(TMessage& Message);
+  bool AutoDragging();
   void SetStyleBit(DWORD bit, bool on);
   void ApplyImageLists();
   void ReapplyStateImages();
@@ -508,6 +546,13 @@ class TfcCustomTreeView : public TWinControl {
   bool FEditJustBegun = false;
   HWND FEditHandle = nullptr;
   UINT FMouseDone = 0;
+  // Drag and drop: whether the window reported a drag start during the
+  // current press and for which node, the picture of the node dragged, and
+  // the drop target kept while the mouse is outside the tree.
+  bool FDragStarted = false;
+  TfcTreeNode* FDragNode = nullptr;
+  std::unique_ptr<TDragImageList> FDragImage;
+  TfcTreeNode* FLastDropTarget = nullptr;
   TfcTreeNode* F3DNode = nullptr;  // whose three-dimensional button is held down
   bool F3DPressed = false;         // and looks pressed (the mouse is over it)
 

@@ -62,13 +62,13 @@ void TfcCustomTreeView::WndProc(TMessage& Message) {
         UINT was = FMouseDone;
         FMouseDone = Message.Msg;
         LRESULT r = Message.Result;
-        TWinControl::WndProc(Message);
+        MouseToHandlers(Message);
         Message.Result = r;
         FMouseDone = was;
       } else {
         UINT was = FMouseDone;
         FMouseDone = Message.Msg;
-        TWinControl::WndProc(Message);
+        MouseToHandlers(Message);
         FMouseDone = was;
       }
       return;
@@ -84,6 +84,19 @@ void TfcCustomTreeView::WndProc(TMessage& Message) {
 void TfcCustomTreeView::DefaultHandler(TMessage& Message) {
   if (FMouseDone != 0 && Message.Msg == FMouseDone) return;  // the window had it already
   TWinControl::DefaultHandler(Message);
+}
+
+bool TfcCustomTreeView::AutoDragging() {
+  return FDragMode == dmAutomatic && DragKind == dkDrag && !Dragging() && !ComponentState().Contains(csDesigning);
+}
+
+void TfcCustomTreeView::MouseToHandlers(TMessage& Message) {
+  if (!AutoDragging()) {
+    TWinControl::WndProc(Message);
+    return;
+  }
+  if (Application) Application->CancelHint();
+  Dispatch(Message);
 }
 
 void TfcCustomTreeView::LeftButtonDown(TMessage& Message) {
@@ -107,15 +120,30 @@ void TfcCustomTreeView::LeftButtonDown(TMessage& Message) {
   // The press selects the node under it, also on its check mark (the
   // platform's window leaves the selection alone there).
   if ((hit.flags & TVHT_ONITEMSTATEICON) && FPressNode && !FPressNode->Selected()) FPressNode->SetSelected(true);
+  FDragStarted = false;
+  FDragNode = nullptr;
+  bool autoDrag = AutoDragging();
   DefaultHandler(Message);
   if (!HandleAllocated()) return;
   UINT was = FMouseDone;
   FMouseDone = Message.Msg;
   LRESULT r = Message.Result;
-  TWinControl::WndProc(Message);
+  MouseToHandlers(Message);
   Message.Result = r;
   FMouseDone = was;
   if (!HandleAllocated()) return;
+  if (autoDrag) {
+    if (CanFocus()) SetFocus();
+    if (FDragStarted) {
+      // The window saw the mouse move away with the button held on a node:
+      // the node is focused and selected, and the tree is dragged.
+      FDragStarted = false;
+      if (FDragNode) FDragNode->SetFocused(true);
+      if (FDragNode) FDragNode->SetSelected(true);
+      if (HandleAllocated() && !Dragging()) BeginDrag(false);
+      return;
+    }
+  }
   POINT p;
   GetCursorPos(&p);
   ::ScreenToClient(FHandle, &p);
@@ -174,43 +202,50 @@ void TfcCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X,
   DoMouseDownHandling(Button, Shift, X, Y);
 }
 
-void TfcCustomTreeView::ToggleByMouse(TfcTreeNode* Node) {
+// Every event below may come to a handler that changes the tree: after
+// each, the node is used only while the watch says it still exists.
+
+// A radio button is checked (and no longer grayed); a checked three-state
+// box becomes grayed; any other check toggles and loses its gray.
+void TfcCustomTreeView::ToggleCheck(TfcTreeNode* Node, bool ByKey) {
+  bool designing = ComponentState().Contains(csDesigning);
+  TNodeWatch node(this, Node);
   if (Node->CheckboxType() == 2) {
-    Node->SetGrayed(false);
+    if (!ByKey || !designing) Node->SetGrayed(false);
     Node->SetChecked(true);
   } else if (FOptions.Contains(tvo3StateCheckbox) && Node->Checked() && !Node->Grayed()) {
     Node->SetGrayed(true);
   } else {
     Node->SetChecked(!Node->Checked());
-    if (FOptions.Contains(tvo3StateCheckbox) || !ComponentState().Contains(csDesigning)) Node->SetGrayed(false);
+    if (node.Node && (FOptions.Contains(tvo3StateCheckbox) || !designing)) node.Node->SetGrayed(false);
   }
 }
 
 void TfcCustomTreeView::DoMouseDownHandling(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TfcTreeNode* node = GetNodeAt(X, Y);
+  TNodeWatch node(this, GetNodeAt(X, Y));
   // A handler that changes the check mark of the node itself has done the
   // click's toggle; the tree then does not toggle it a second time.
-  bool checkedBefore = node && node->Checked();
-  bool grayedBefore = node && node->Grayed();
-  if (Assigned(OnMouseDown)) OnMouseDown(this, node, Button, Shift, X, Y);
-  if (Shift.Contains(ssDouble) && Assigned(OnDblClick)) OnDblClick(this, node, Button, Shift, X, Y);
-  if (!node || !HandleAllocated()) return;
+  bool checkedBefore = node.Node && node.Node->Checked();
+  bool grayedBefore = node.Node && node.Node->Grayed();
+  if (Assigned(OnMouseDown)) OnMouseDown(this, node.Node, Button, Shift, X, Y);
+  if (Shift.Contains(ssDouble) && Assigned(OnDblClick)) OnDblClick(this, node.Node, Button, Shift, X, Y);
+  if (!node.Node || !HandleAllocated()) return;
   if (Shift.Contains(ssDouble) && Button == mbLeft) return;
   if (Button == mbRight && !FRightClickSelects) return;
   if (Button != mbLeft) return;
   THitTests hit = HitTestAt(X, Y);
 
   // Editing a label: a press on the label of the node that was selected.
-  if (node == FPressSelected && hit.Contains(htOnLabel) && FOptions.Contains(tvoEditText) && !FReadOnly) {
+  if (node.Node == FPressSelected && hit.Contains(htOnLabel) && FOptions.Contains(tvoEditText) && !FReadOnly) {
     HideHintWindow();
     FHintNode = nullptr;
-    node->EditText();
+    node.Node->EditText();
     return;
   }
 
   // Check marks.
-  if (node == FPressNode && hit.Contains(htOnStateIcon) && ShowsCheck(node) && !FReadOnly) {
-    if (node->Checked() == checkedBefore && node->Grayed() == grayedBefore) ToggleByMouse(node);
+  if (node.Node == FPressNode && hit.Contains(htOnStateIcon) && ShowsCheck(node.Node) && !FReadOnly) {
+    if (node.Node->Checked() == checkedBefore && node.Node->Grayed() == grayedBefore) ToggleCheck(node.Node, false);
     return;
   }
 
@@ -219,7 +254,7 @@ void TfcCustomTreeView::DoMouseDownHandling(TMouseButton Button, TShiftState Shi
   bool counts;
   if (FOptions.Contains(tvoRowSelect)) {
     bool stateSlot = false;
-    TRect slot = ButtonSlot(node, node->DisplayRect(true), stateSlot);
+    TRect slot = ButtonSlot(node.Node, node.Node->DisplayRect(true), stateSlot);
     counts = X >= slot.left + FPaintIndent;
   } else {
     counts = hit.Contains(htOnItem);
@@ -227,55 +262,57 @@ void TfcCustomTreeView::DoMouseDownHandling(TMouseButton Button, TShiftState Shi
   bool shift = Shift.Contains(ssShift), ctrl = Shift.Contains(ssCtrl);
   bool autoUnselect = FMultiSelectAttributes->AutoUnselect();
   if (counts) {
-    bool sameParentAnchor = FAnchor && FAnchor->Parent() == node->Parent();
+    TNodeWatch anchor(this, FAnchor && FAnchor->Parent() == node.Node->Parent() ? FAnchor : nullptr);
     if (!ctrl && autoUnselect) {
-      if (shift && sameParentAnchor) ClearMultiSelection(FAnchor);
-      else if (LevelQualifies(node)) ClearMultiSelection();
+      if (shift && anchor.Node) ClearMultiSelection(anchor.Node);
+      else if (LevelQualifies(node.Node)) ClearMultiSelection();
     }
     if (!shift) {
-      if (autoUnselect || ctrl) MultiSelectNode(node, !node->MultiSelected(), true);
-      if (!node->Selected()) node->SetSelected(true);
-    } else if (sameParentAnchor) {
-      if (node->Index() > FAnchor->Index()) {
-        if (!autoUnselect) MultiSelectNode(FAnchor, true, true);
-        for (TfcTreeNode* s = FAnchor->GetNextSibling(); s; s = s->GetNextSibling()) {
-          MultiSelectNode(s, true, true);
-          if (s == node) break;
-        }
-      } else {
-        for (TfcTreeNode* s = node; s && s != FAnchor; s = s->GetNextSibling()) MultiSelectNode(s, true, true);
-        if (!autoUnselect) MultiSelectNode(FAnchor, true, true);
+      if (autoUnselect || ctrl) MultiSelectNode(node.Node, !node.Node->MultiSelected(), true);
+      if (node.Node && !node.Node->Selected()) node.Node->SetSelected(true);
+    } else if (anchor.Node) {
+      // The siblings from the anchor to the node, or from the node up to
+      // the anchor; a handler that deletes any of them ends the range.
+      bool after = node.Node->Index() > anchor.Node->Index();
+      if (after && !autoUnselect) MultiSelectNode(anchor.Node, true, true);
+      TNodeWatch s(this, after ? (anchor.Node ? anchor.Node->GetNextSibling() : nullptr) : node.Node);
+      while (s.Node && node.Node && anchor.Node && s.Node != anchor.Node) {
+        TfcTreeNode* at = s.Node;
+        MultiSelectNode(at, true, true);
+        if (after && at == node.Node) break;
+        s.Node = s.Node ? s.Node->GetNextSibling() : nullptr;
       }
-      if (!node->Selected()) node->SetSelected(true);
+      if (!after && !autoUnselect && anchor.Node) MultiSelectNode(anchor.Node, true, true);
+      if (node.Node && !node.Node->Selected()) node.Node->SetSelected(true);
     }
   }
-  if (!shift) FAnchor = node;
+  if (!shift && node.Node) FAnchor = node.Node;
 }
 
 void TfcCustomTreeView::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TWinControl::MouseUp(Button, Shift, X, Y);
-  TfcTreeNode* node = nullptr;
-  if (Assigned(OnMouseUp) || FOptions.Contains(tvoAutoURL)) node = GetNodeAt(X, Y);
-  if (Assigned(OnMouseUp)) OnMouseUp(this, node, Button, Shift, X, Y);
-  if (FOptions.Contains(tvoAutoURL) && Button == mbLeft && node && !node->DataString().empty() &&
+  TNodeWatch node(this, nullptr);
+  if (Assigned(OnMouseUp) || FOptions.Contains(tvoAutoURL)) node.Node = GetNodeAt(X, Y);
+  if (Assigned(OnMouseUp)) OnMouseUp(this, node.Node, Button, Shift, X, Y);
+  if (FOptions.Contains(tvoAutoURL) && Button == mbLeft && node.Node && !node.Node->DataString().empty() &&
       HitTestAt(X, Y).Contains(htOnItem)) {
     if (Screen) Screen->SetCursor(crHourGlass);
-    ShellExecute(FHandle, "OPEN", node->DataString().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    ShellExecute(FHandle, "OPEN", node.Node->DataString().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     if (Screen) Screen->SetCursor(crDefault);
   }
 }
 
 void TfcCustomTreeView::MouseMove(TShiftState Shift, int X, int Y) {
   TWinControl::MouseMove(Shift, X, Y);
-  TfcTreeNode* node = nullptr;
+  TNodeWatch node(this, nullptr);
   bool url = FOptions.Contains(tvoAutoURL), tips = FOptions.Contains(tvoToolTips);
-  if (Assigned(OnMouseMove) || url || tips || ThemesActiveFor(this)) node = GetNodeAt(X, Y);
-  if (Assigned(OnMouseMove)) OnMouseMove(this, node, Shift, X, Y);
+  if (Assigned(OnMouseMove) || url || tips || ThemesActiveFor(this)) node.Node = GetNodeAt(X, Y);
+  if (Assigned(OnMouseMove)) OnMouseMove(this, node.Node, Shift, X, Y);
   if (url) {
-    bool hand = node && !node->DataString().empty() && HitTestAt(X, Y).Contains(htOnItem);
+    bool hand = node.Node && !node.Node->DataString().empty() && HitTestAt(X, Y).Contains(htOnItem);
     SetCursor(hand ? crHandPoint : crDefault);
   }
-  if (tips) ShowHintFor(node);
+  if (tips) ShowHintFor(node.Node);
 }
 
 // The space key checks the selected node.
@@ -288,19 +325,74 @@ void TfcCustomTreeView::KeyDown(WORD& Key, TShiftState Shift) {
     if (Shift.Contains(ssCtrl)) node->SetMultiSelected(!node->MultiSelected());
     return;
   }
-  if (!FReadOnly) {
-    bool designing = ComponentState().Contains(csDesigning);
-    if (node->CheckboxType() == 2) {
-      if (!designing) node->SetGrayed(false);
-      node->SetChecked(true);
-    } else if (FOptions.Contains(tvo3StateCheckbox) && node->Checked() && !node->Grayed()) {
-      node->SetGrayed(true);
-    } else {
-      node->SetChecked(!node->Checked());
-      if (FOptions.Contains(tvo3StateCheckbox) || !designing) node->SetGrayed(false);
+  if (!FReadOnly) ToggleCheck(node, true);
+  Key = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Drag and drop
+
+void TfcCustomTreeView::DoStartDrag(TDragObject*& DragObject) {
+  TWinControl::DoStartDrag(DragObject);
+  // The node whose drag start the window reported, else the one under the
+  // mouse; its picture follows the mouse, held two pixels in.
+  if (!FDragNode && HandleAllocated()) {
+    TPoint p;
+    CursorPosition(p);
+    p = ScreenToClient(p);
+    FDragNode = GetNodeAt(p.x, p.y);
+  }
+  if (!FDragImage) FDragImage = std::make_unique<TDragImageList>(nullptr, 32, 32);
+  FDragImage->Clear();
+  if (FDragNode && HandleAllocated()) {
+    auto image = reinterpret_cast<HIMAGELIST>(
+        SendMessage(FHandle, TVM_CREATEDRAGIMAGE, 0, reinterpret_cast<LPARAM>(FDragNode->FItemId)));
+    if (image) {
+      FDragImage->SetHandle(image);
+      FDragImage->SetDragImage(0, 2, 2);
     }
   }
-  Key = 0;
+}
+
+TDragImageList* TfcCustomTreeView::GetDragImages() {
+  return FDragImage && FDragImage->Count() > 0 ? FDragImage.get() : nullptr;
+}
+
+void TfcCustomTreeView::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
+  if (HandleAllocated()) {
+    TfcTreeNode* shown = FTreeNodes->GetNode(TreeView_GetNextItem(FHandle, nullptr, TVGN_DROPHILITE));
+    if (State == dsDragLeave) {
+      // Kept while the mouse is away; the highlight goes.
+      if (shown) FLastDropTarget = shown;
+      SendMessage(FHandle, TVM_SELECTITEM, TVGN_DROPHILITE, 0);
+    } else if (TfcTreeNode* node = GetNodeAt(X, Y); node && node != shown) {
+      // The picture is hidden while the rows repaint under it.
+      TDragImageList* images = ::DragObject() ? ::DragObject()->GetDragImages() : nullptr;
+      bool showing = images && images->DragImageShowing();
+      if (showing) images->HideDragImage();
+      SendMessage(FHandle, TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(node->FItemId));
+      UpdateWindow(FHandle);
+      if (showing) images->ShowDragImage();
+    }
+  }
+  TWinControl::DragOver(Source, X, Y, State, Accept);
+}
+
+// The drop and the end of a drag forget the drop target; its highlight
+// goes too, so that the selection shows again.
+void TfcCustomTreeView::DragDrop(TObject* Source, int X, int Y) {
+  TWinControl::DragDrop(Source, X, Y);
+  if (HandleAllocated()) SetDropTarget(nullptr);
+  FLastDropTarget = nullptr;
+}
+
+void TfcCustomTreeView::DoEndDrag(TObject* Target, int X, int Y) {
+  TWinControl::DoEndDrag(Target, X, Y);
+  FDragNode = nullptr;
+  FDragStarted = false;
+  if (FDragImage) FDragImage->Clear();
+  if (HandleAllocated()) SetDropTarget(nullptr);
+  FLastDropTarget = nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
+#include "win/Display.h"
 #include "win/Simulate.h"
 
 namespace {
@@ -362,6 +363,55 @@ end
   String out = WriteComponentText(form);
   EXPECT_NE(out.find("Width = '440'"), String::npos);
   EXPECT_NE(out.find("Component = edQuick"), String::npos);
+}
+
+// A bar with more panels than the control has parts: painting never
+// re-makes the window, and the panels past the last part are drawn in it,
+// each in its own width, and found there by the mouse.
+struct PanelPainter : TObject {
+  std::vector<std::pair<int, TRect>> Drawn;
+  void Draw(TfcCustomStatusBar*, TfcStatusPanel* Panel, const TRect& Rect) { Drawn.push_back({Panel->Index(), Rect}); }
+};
+
+TEST_F(StatusBarTest, TwoHundredPanelsPaintWithoutRemakingTheWindow) {
+  constexpr int kPanels = 200;
+  PanelPainter painter;
+  bar->OnDrawPanel = TDrawPanelEvent(&painter, &PanelPainter::Draw);
+  bar->Panels()->BeginUpdate();
+  for (int i = 0; i < kPanels; ++i) bar->Panels()->Add()->SetWidth("4");
+  bar->Panels()->EndUpdate();
+  HWND window = bar->Handle();
+  for (int pass = 0; pass < 3; ++pass) {
+    painter.Drawn.clear();
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+    ASSERT_EQ(bar->Handle(), window) << "the window was made again while painting";
+    ASSERT_EQ(static_cast<int>(painter.Drawn.size()), kPanels);
+  }
+  EXPECT_TRUE(SaveWindowPng(window, String(QUILLA_TEST_TMP) + "/statusbar_200_panels.png"));
+  std::sort(painter.Drawn.begin(), painter.Drawn.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (int i = 0; i < kPanels; ++i) {
+    SCOPED_TRACE(i);
+    const auto& [index, rect] = painter.Drawn[static_cast<size_t>(i)];
+    EXPECT_EQ(index, i);
+    RECT part = PartRect(std::min(i, 127));
+    EXPECT_GE(rect.left, part.left);
+    EXPECT_LE(rect.right, part.right);
+    if (i > 127) {
+      // Side by side in the last part, each as wide as its panel.
+      EXPECT_EQ(rect.left, painter.Drawn[static_cast<size_t>(i - 1)].second.right);
+      if (i < kPanels - 1) {
+        EXPECT_EQ(rect.right - rect.left, 4);
+      }
+    }
+  }
+  for (int i : {100, 127, 150, 199}) {
+    const TRect& r = painter.Drawn[static_cast<size_t>(i)].second;
+    EXPECT_EQ(bar->GetPanelAt((r.left + r.right) / 2, (r.top + r.bottom) / 2), bar->Panels()->GetItem(i)) << i;
+  }
+  Pump();
+  EXPECT_EQ(bar->Handle(), window);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // the drawing tells OnDrawText.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -702,6 +703,39 @@ TEST_F(TreeTest, ADeepChainOfNodesComesBackWhole) {
   }
 }
 
+// Moving a branch takes no stack per level: a chain deeper than any call
+// stack moves whole, its nodes in order under the new parent.
+TEST_F(TreeTest, ADeepChainMovesWhole) {
+  constexpr int kLevels = 100000;
+  TfcTreeNodes* items = tree->Items();
+  TfcTreeNode* target = items->Add(nullptr, "target");
+  items->BeginUpdate();
+  TfcTreeNode* top = nullptr;
+  TfcTreeNode* n = nullptr;
+  for (int i = 0; i < kLevels; ++i) {
+    n = items->AddChild(n, "n" + IntToStr(i));
+    if (!top) top = n;
+  }
+  items->EndUpdate();
+  top->MoveTo(target, fcnaAddChild);
+  ASSERT_EQ(items->Count(), kLevels + 1);
+  ASSERT_EQ(items->GetFirstNode(), target);
+  EXPECT_EQ(target->GetNextSibling(), nullptr);
+  EXPECT_EQ(target->GetFirstChild(), top);
+  TfcTreeNode* node = top;
+  for (int i = 0; i < kLevels; ++i) {
+    ASSERT_NE(node, nullptr) << i;
+    ASSERT_EQ(node->Text(), "n" + IntToStr(i));
+    TfcTreeNode* child = node->GetFirstChild();
+    ASSERT_EQ(child == nullptr, i == kLevels - 1) << i;
+    ASSERT_EQ(node->GetNextSibling(), nullptr) << i;
+    node = child;
+  }
+  EXPECT_EQ(n->Level(), kLevels);
+  items->Clear();
+  EXPECT_EQ(items->Count(), 0);
+}
+
 // What the drawing tells OnDrawText: an unfocused selection is
 // fcisSelected alone; a focused one adds fcisFocused.
 TEST_F(TreeTest, DrawTextStates) {
@@ -770,6 +804,262 @@ TEST_F(TreeTest, AHandlerChangingTheTreeWhileItPaintsLeavesAFreshPicture) {
   tree->Invalidate();
   Pump();
   EXPECT_EQ(changed, pixels("tree_painted_afresh.png"));
+}
+
+// Space toggles the selected node's mark again after a label edit was
+// cancelled with Escape, as after one that was accepted.
+TEST_F(TreeTest, SpaceTogglesAfterACancelledLabelEdit) {
+  tree->SetOptions(tree->Options() + TfcTreeViewOptions{tvoEditText});
+  TfcTreeNode* a = tree->Items()->Add(nullptr, "收银");
+  a->SetCheckboxType(1);
+  a->SetSelected(true);
+  tree->SetFocus();
+  Pump();
+  ASSERT_TRUE(a->EditText());
+  SimulateKey(VK_ESCAPE);
+  Pump();
+  ASSERT_FALSE(tree->IsEditing());
+  SimulateKey(VK_SPACE);
+  Pump();
+  EXPECT_TRUE(a->Checked());
+  SimulateKey(VK_SPACE);
+  Pump();
+  EXPECT_FALSE(a->Checked());
+}
+
+// Drag and drop by mouse: the drop target follows the mouse over the nodes
+// (the picture hidden while a row takes the highlight), is kept while the
+// mouse is outside the tree and is forgotten after the drop.
+struct DragEvents : TObject {
+  TfcCustomTreeView* Tree = nullptr;
+  std::vector<String> Log;
+  // Whether the picture showed when a new drop target was first drawn.
+  std::vector<bool> ImageShownWhilePainting;
+  TfcTreeNode* LastDrawnTarget = nullptr;
+  bool TriedEdit = false;
+  bool EditStarted = false;
+  static String TextOf(TfcTreeNode* n) { return n ? n->Text() : String("-"); }
+  void StartDrag(TObject*, TDragObject*&) { Log.push_back("start"); }
+  void DragOver(TObject* Sender, TObject* Source, int, int, TDragState State, bool& Accept) {
+    if (State == dsDragMove) Log.push_back("over " + TextOf(Tree->DropTarget()));
+    Accept = Sender == Tree && Source == Tree;
+    if (!TriedEdit) {
+      TriedEdit = true;
+      EditStarted = Tree->Items()->GetFirstNode()->EditText();
+    }
+  }
+  void DragDrop(TObject*, TObject* Source, int, int) {
+    Log.push_back("drop " + TextOf(Tree->DropTarget()) + (Source == Tree ? " from tree" : ""));
+  }
+  void EndDrag(TObject*, TObject* Target, int, int) { Log.push_back(Target == Tree ? "end on tree" : "end"); }
+  void Editing(TfcCustomTreeView*, TfcTreeNode*, bool&) { Log.push_back("editing"); }
+  void Calc(TfcCustomTreeView*, TfcTreeNode* Node, TfcItemStates) {
+    TDragImageList* images = DragObject() ? DragObject()->GetDragImages() : nullptr;
+    if (!images || !Node->DropTarget() || Node == LastDrawnTarget) return;
+    LastDrawnTarget = Node;
+    ImageShownWhilePainting.push_back(images->DragImageShowing());
+  }
+};
+
+TEST_F(TreeTest, DraggingANodeOntoAnother) {
+  for (const char* t : {"甲", "乙", "丙", "丁"}) tree->Items()->Add(nullptr, t);
+  TfcTreeNode* a = tree->Items()->Items(0);
+  TfcTreeNode* b = tree->Items()->Items(1);
+  TfcTreeNode* c = tree->Items()->Items(2);
+  TfcTreeNode* d = tree->Items()->Items(3);
+  tree->SetOptions(tree->Options() + TfcTreeViewOptions{tvoEditText});
+  DragEvents de;
+  de.Tree = tree;
+  tree->OnStartDrag = TStartDragEvent(&de, &DragEvents::StartDrag);
+  tree->OnDragOver = TDragOverEvent(&de, &DragEvents::DragOver);
+  tree->OnDragDrop = TDragDropEvent(&de, &DragEvents::DragDrop);
+  tree->OnEndDrag = TEndDragEvent(&de, &DragEvents::EndDrag);
+  tree->OnEditing = TfcTVEditingEvent(&de, &DragEvents::Editing);
+  tree->OnCalcNodeAttributes = TfcCalcNodeAttributesEvent(&de, &DragEvents::Calc);
+  POINT pa = LabelPoint(a), pb = LabelPoint(b), pc = LabelPoint(c), pd = LabelPoint(d);
+
+  // A tree dragged by hand (the default) is not dragged by the mouse.
+  auto styled = [&] { return (GetWindowLong(tree->Handle(), GWL_STYLE) & TVS_DISABLEDRAGDROP) != 0; };
+  EXPECT_EQ(tree->DragMode(), dmManual);
+  EXPECT_TRUE(styled());
+  SimulateDrag(pb.x, pb.y, pd.x, pd.y, 6);
+  Pump();
+  EXPECT_FALSE(tree->Dragging());
+  EXPECT_EQ(DragControl(), nullptr);
+  EXPECT_TRUE(de.Log.empty());
+  EXPECT_EQ(tree->DropTarget(), nullptr);
+  tree->SetDragMode(dmAutomatic);
+  EXPECT_FALSE(styled());
+  b->SetSelected(true);
+  Pump();
+
+  // Press on the first node and move away with the button held: the window
+  // reports the drag start, the tree selects the node and is dragged.
+  SimulateMouseMove(pa.x, pa.y);
+  SimulateMouseDown(pa.x, pa.y);
+  SimulateMouseMove(pa.x + 12, pa.y);
+  SimulateMouseMove(pa.x + 24, pa.y);
+  Pump();
+  ASSERT_TRUE(tree->Dragging());
+  EXPECT_EQ(tree->Selected(), a);
+  ASSERT_NE(DragObject(), nullptr);
+  TDragImageList* images = DragObject()->GetDragImages();
+  ASSERT_NE(images, nullptr);
+  EXPECT_EQ(images->DragHotspot(), (TPoint{2, 2}));
+
+  auto moveTo = [&](POINT p) {
+    SimulateMouseMove(p.x, p.y);
+    Pump();
+  };
+  moveTo(pb);
+  EXPECT_EQ(tree->DropTarget(), b);
+  moveTo(pc);
+  EXPECT_EQ(tree->DropTarget(), c);
+  EXPECT_TRUE(c->DropTarget());
+  EXPECT_FALSE(b->DropTarget());
+  EXPECT_TRUE(images->DragImageShowing());
+  EXPECT_EQ(images->DragImagePos(), (TPoint{pc.x - 2, pc.y - 2}));
+  EXPECT_TRUE(SaveWindowPng(tree->Handle(), String(QUILLA_TEST_TMP) + "/tree_drop_target.png"));
+  // The rows repainted for the highlight were drawn with the picture hidden.
+  ASSERT_FALSE(de.ImageShownWhilePainting.empty());
+  for (bool shown : de.ImageShownWhilePainting) EXPECT_FALSE(shown);
+  // Outside the tree the drop target is kept, without its highlight.
+  TPoint formPoint = form->ClientToScreen(TPoint{380, 100});
+  moveTo(POINT{formPoint.x, formPoint.y});
+  EXPECT_EQ(tree->DropTarget(), c);
+  EXPECT_FALSE(c->DropTarget());
+  moveTo(pd);
+  EXPECT_EQ(tree->DropTarget(), d);
+  SimulateMouseUp(pd.x, pd.y);
+  Pump();
+  EXPECT_FALSE(tree->Dragging());
+  EXPECT_EQ(tree->DropTarget(), nullptr);
+  // No label is edited while the tree is dragged.
+  EXPECT_TRUE(de.TriedEdit);
+  EXPECT_FALSE(de.EditStarted);
+  EXPECT_FALSE(tree->IsEditing());
+  // Each place is reported as often as the mouse moves there.
+  de.Log.erase(std::unique(de.Log.begin(), de.Log.end()), de.Log.end());
+  EXPECT_EQ(de.Log, (std::vector<String>{"start", "over 甲", "over 乙", "over 丙", "over 丁", "drop 丁 from tree",
+                                         "end on tree"}));
+}
+
+// Handlers that rebuild the tree from every event, by mouse and by Space:
+// the tree never goes on with a node that a handler deleted.
+enum class Rebuild { Clear, Refill, DeleteNode };
+enum class Via { CheckBox, Label, Space };
+
+struct Rebuilder : TObject {
+  TfcCustomTreeView* Tree = nullptr;
+  Rebuild Action = Rebuild::Clear;
+  bool Done = false;
+  static void Fill(TfcTreeNodes* items) {
+    items->BeginUpdate();
+    for (const char* g : {"管理员", "收银员"}) {
+      TfcTreeNode* n = items->Add(nullptr, g);
+      for (const char* r : {"点菜", "结账", "挂单"}) {
+        TfcTreeNode* c = items->AddChild(n, r);
+        c->SetCheckboxType(1);
+        c->SetGrayed(true);
+      }
+    }
+    items->EndUpdate();
+  }
+  void Act(TfcTreeNode* Node) {
+    if (Done) return;
+    Done = true;
+    switch (Action) {
+      case Rebuild::Clear: Tree->Items()->Clear(); break;
+      case Rebuild::Refill:
+        Tree->Items()->Clear();
+        Fill(Tree->Items());
+        break;
+      case Rebuild::DeleteNode:
+        if (Node) Node->Delete();
+        break;
+    }
+  }
+  void Mouse(TfcCustomTreeView*, TfcTreeNode* Node, TMouseButton, TShiftState, int, int) { Act(Node); }
+  void Click(TObject*) { Act(Tree->Selected()); }
+  void Changed(TfcCustomTreeView*, TfcTreeNode* Node) { Act(Node); }
+  void Changing(TfcCustomTreeView*, TfcTreeNode* Node, bool&) { Act(Node); }
+};
+
+TEST_F(TreeTest, HandlersRebuildingTheTreeFromEveryEvent) {
+  const char* events[] = {"OnMouseDown", "OnMouseUp", "OnClick", "OnToggleCheckbox", "OnChange", "OnChanging"};
+  struct Setup {
+    const char* What;
+    std::function<void()> Apply;
+  } setups[] = {
+      {"default options", [] {}},
+      {"multi-selection",
+       [&] {
+         tree->MultiSelectAttributes()->SetEnabled(true);
+         tree->MultiSelectAttributes()->SetMultiSelectLevel(-1);
+       }},
+      {"three-state boxes", [&] { tree->SetOptions(tree->Options() + TfcTreeViewOptions{tvo3StateCheckbox}); }},
+  };
+  for (const Setup& setup : setups)
+    for (const char* event : events)
+      for (Rebuild action : {Rebuild::Clear, Rebuild::Refill, Rebuild::DeleteNode})
+        for (Via via : {Via::CheckBox, Via::Label, Via::Space}) {
+          SCOPED_TRACE(String(setup.What) + ", " + event + ", action " + IntToStr(static_cast<int>(action)) +
+                       ", input " + IntToStr(static_cast<int>(via)));
+          delete tree;
+          tree = new TfcTreeView(form);
+          tree->SetParent(form);
+          tree->SetBounds(10, 10, 300, 300);
+          setup.Apply();
+          Rebuilder r;
+          r.Tree = tree;
+          r.Action = action;
+          Rebuilder::Fill(tree->Items());
+          tree->FullExpand();
+          TfcTreeNode* node = tree->Items()->Items(2);
+          node->SetChecked(true);  // toggles to unchecked, or to grayed with three states
+          node->SetGrayed(false);
+          // Space toggles the selected node; a click selects another.
+          (via == Via::Space ? node : tree->Items()->Items(5))->SetSelected(true);
+          tree->SetFocus();
+          Pump();
+          String e = event;
+          if (e == "OnMouseDown") tree->OnMouseDown = TfcTreeMouseEvent(&r, &Rebuilder::Mouse);
+          if (e == "OnMouseUp") tree->OnMouseUp = TfcTreeMouseEvent(&r, &Rebuilder::Mouse);
+          if (e == "OnClick") tree->OnClick = TNotifyEvent(&r, &Rebuilder::Click);
+          if (e == "OnToggleCheckbox") tree->OnToggleCheckbox = TfcTVChangedEvent(&r, &Rebuilder::Changed);
+          if (e == "OnChange") tree->OnChange = TfcTVChangedEvent(&r, &Rebuilder::Changed);
+          if (e == "OnChanging") tree->OnChanging = TfcTVChangingEvent(&r, &Rebuilder::Changing);
+          if (via == Via::Space) {
+            SimulateKey(VK_SPACE);
+            Pump();
+          } else {
+            Click(via == Via::CheckBox ? CheckPoint(node) : LabelPoint(node));
+          }
+          int count = tree->Items()->Count();
+          if (!r.Done) {
+            EXPECT_EQ(count, 8);
+          } else if (action == Rebuild::Clear) {
+            EXPECT_EQ(count, 0);
+          } else if (action == Rebuild::Refill) {
+            ASSERT_EQ(count, 8);
+            // The refilled rights were left alone: none lost its gray.
+            for (int i = 0; i < count; ++i)
+              if (tree->Items()->Items(i)->CheckboxType() == 1) {
+                EXPECT_TRUE(tree->Items()->Items(i)->Grayed()) << i;
+              }
+          } else {
+            EXPECT_LT(count, 8);
+          }
+          // The tree goes on working.
+          r.Done = true;
+          if (count == 0) Rebuilder::Fill(tree->Items());
+          tree->FullExpand();
+          Pump();
+          TfcTreeNode* right = tree->Items()->Items(1);
+          bool was = right->Checked();
+          Click(CheckPoint(right));
+          EXPECT_NE(right->Checked(), was);
+        }
 }
 
 }  // namespace
