@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "CommCtrlInternal.h"
@@ -70,6 +71,9 @@ struct MonthCal {
   HFONT font = nullptr;
   bool focused = false;
   bool tracking = false;
+  // The day under the pointer since the press (or its last move): only a
+  // move onto another day drags the selection.
+  int trackDay = 0;
 
   int TodayDay() const { return todaySet ? today : Today(); }
 };
@@ -352,11 +356,7 @@ void Paint(MonthCal* mc) {
   if (g.weekCol) {
     SetTextColor(dc, mc->colors[MCSC_TITLEBK]);
     for (int row = 0; row < 6; ++row) {
-      int day = start + row * 7 + 3;  // the week's Thursday decides its number
-      int y, m, d;
-      Split(day, y, m, d);
-      int jan1 = DayNumber(y, 1, 1);
-      int week = (day - jan1) / 7 + 1;
+      const int week = MonthCalWeekOfRow(start + row * 7);
       RECT r{g.grid.left - g.weekCol, g.grid.top + row * g.cellH, g.grid.left, g.grid.top + (row + 1) * g.cellH};
       Text(dc, std::to_string(week), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
@@ -410,6 +410,11 @@ void MouseDown(MonthCal* mc, POINT pt, bool shift) {
       if (InRange(mc, day)) {
         Select(mc, day, shift, true);
         mc->tracking = true;
+        // A grey day of the month before or after turns the page: the day
+        // now under the pointer is another one, which a small move of the
+        // pointer must not take.
+        mc->trackDay = 0;
+        HitTest(mc, pt, &mc->trackDay);
         SetCapture(mc->hwnd);
       }
       break;
@@ -502,6 +507,8 @@ LRESULT MonthCalProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (mc->tracking) {
         int day = 0;
         UINT hit = HitTest(mc, {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}, &day);
+        if (day == mc->trackDay) return 0;
+        mc->trackDay = day;
         if (hit == MCHT_CALENDARDATE && InRange(mc, day) && (day < mc->selStart || day > mc->selEnd))
           Select(mc, day, (wp & MK_SHIFT) != 0, true);
       }
@@ -687,6 +694,17 @@ LRESULT MonthCalProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
+
+// The row's Thursday decides the number (the week of the year that holds
+// it), on whatever day of the week the row starts.
+int MonthCalWeekOfRow(double FirstDayOfRow) {
+  const int rowStart = static_cast<int>(std::floor(FirstDayOfRow));
+  const int rowDow = DayOfTheWeek(TDateTime(rowStart)) - 1;  // 0 Monday
+  const int thursday = rowStart + (3 - rowDow + 7) % 7;
+  int y, m, d;
+  Split(thursday, y, m, d);
+  return (thursday - DayNumber(y, 1, 1)) / 7 + 1;
+}
 
 void RegisterMonthCalClass() {
   WNDCLASS wc;

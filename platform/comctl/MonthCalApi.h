@@ -10,6 +10,10 @@
 
 constexpr const char* MONTHCAL_CLASS = "SysMonthCal32";
 
+// The number a week-number column shows for a row of days that starts on the
+// given day (a day number: days since 1899-12-30): the week of the year holding the row's Thursday.
+int MonthCalWeekOfRow(double FirstDayOfRow);
+
 
 // Results of the "get" messages that may report no value.
 constexpr LRESULT GDT_ERROR = -1;

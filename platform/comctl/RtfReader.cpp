@@ -12,6 +12,9 @@
 
 namespace {
 
+// What a character that cannot be shown (half a surrogate pair) becomes.
+constexpr char32_t kReplacementChar = 0xFFFD;
+
 enum class Dest { Text, FontTable, ColorTable, Skip, Pn };
 
 struct GroupState {
@@ -72,6 +75,10 @@ class Reader {
       }
     }
     Flush();
+    if (highSurrogate_) {
+      highSurrogate_ = 0;
+      Emit(std::u32string(1, kReplacementChar));
+    }
     // A document that ends with a paragraph mark has no empty paragraph
     // after it: the last \par only closes the last paragraph.
     if (!doc_.text.empty() && doc_.text.back() == U'\r') {
@@ -161,6 +168,11 @@ class Reader {
 
   void Emit(const std::u32string& s) {
     if (s.empty()) return;
+    // Anything else after a high surrogate leaves it unpaired.
+    if (highSurrogate_) {
+      highSurrogate_ = 0;
+      Emit(std::u32string(1, kReplacementChar));
+    }
     GroupState& st = Top();
     RtfCharFormat cf = st.cf;
     auto it = fonts_.find(st.fontIndex);
@@ -338,13 +350,18 @@ class Reader {
     } else if (w == "u") {
       long v = p < 0 ? p + 65536 : p;
       Flush();
+      // A high surrogate waits for the low one that must come next; either
+      // half alone becomes the replacement character where it stands.
+      const char32_t high = highSurrogate_;
+      highSurrogate_ = 0;
       if (v >= 0xD800 && v <= 0xDBFF) {
+        if (high) EmitChar(kReplacementChar);
         highSurrogate_ = static_cast<char32_t>(v);
-      } else if (v >= 0xDC00 && v <= 0xDFFF && highSurrogate_) {
-        EmitChar(0x10000 + ((highSurrogate_ - 0xD800) << 10) + (static_cast<char32_t>(v) - 0xDC00));
-        highSurrogate_ = 0;
-      } else if (v > 0 && v < 0x110000) {
-        EmitChar(static_cast<char32_t>(v));
+      } else if (v >= 0xDC00 && v <= 0xDFFF) {
+        EmitChar(high ? 0x10000 + ((high - 0xD800) << 10) + (static_cast<char32_t>(v) - 0xDC00) : kReplacementChar);
+      } else {
+        if (high) EmitChar(kReplacementChar);
+        if (v > 0 && v < 0x110000) EmitChar(static_cast<char32_t>(v));
       }
       skipChars_ = st.ucSkip;
     }

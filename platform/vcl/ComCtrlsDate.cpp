@@ -47,6 +47,21 @@ void RefuseUnshowable(TDateTime Value, TDateTime Min, TDateTime Max, bool WholeD
   if (day < kFirstDay || (static_cast<double>(Min) != 0 && cmp(Min) < 0)) raiseBelow();
 }
 
+// A moment as whole seconds on a straight time line (a day before 1899-12-30
+// keeps its time of day as a positive fraction behind its negative day
+// number, which this undoes), and back.
+double ToLinearSeconds(TDateTime Value) {
+  const double v = Value;
+  const double day = std::trunc(v);
+  return (day + std::fabs(v - day)) * SecsPerDay;
+}
+
+TDateTime FromLinearSeconds(double Seconds) {
+  const double day = std::floor(Seconds / SecsPerDay);
+  const double time = (Seconds - day * SecsPerDay) / SecsPerDay;
+  return day >= 0 ? day + time : day - time;
+}
+
 // Sends a minimum and maximum (0: none) as a range message.
 void SendRangeTo(HWND h, UINT msg, TDateTime lo, TDateTime hi) {
   SYSTEMTIME r[2];
@@ -339,15 +354,22 @@ void TDateTimePicker::SetDateTime(TDateTime Value) {
   // rather than dropped or made into another day; the limits are those of
   // the value given. The control keeps whole seconds: where rounding would
   // pass a limit (9999-12-31 23:59:59.6), the second inside is kept.
-  RefuseUnshowable(Value, FMinDate, FMaxDate, false);
-  const double given = static_cast<double>(Value) * SecsPerDay;
-  double v = std::floor(given + 0.5) / SecsPerDay;
+  // A maximum given as a day (kept as its last whole second) takes every
+  // moment of that day; what is kept is then that last second.
+  TDateTime max = FMaxDate;
+  if (static_cast<double>(FMaxDate) != 0 && std::lround(static_cast<double>(TimeOf(FMaxDate)) * SecsPerDay) == SecsPerDay - 1)
+    max = FromLinearSeconds(ToLinearSeconds(DateOf(FMaxDate)) + SecsPerDay - 0.001);
+  RefuseUnshowable(Value, FMinDate, max, false);
+  // Rounded on the time line, so that a time of day before 1899-12-30 rounds
+  // towards the next day as any other does.
+  const double given = ToLinearSeconds(Value);
+  double secs = std::floor(given + 0.5);
   try {
-    RefuseUnshowable(v, FMinDate, FMaxDate, false);
+    RefuseUnshowable(FromLinearSeconds(secs), FMinDate, FMaxDate, false);
   } catch (const EDateTimeError&) {
-    v = (v * SecsPerDay > given ? std::floor(given) : std::ceil(given)) / SecsPerDay;
+    secs = secs > given ? std::floor(given) : std::ceil(given);
   }
-  FDateTime = v;
+  FDateTime = FromLinearSeconds(secs);
   FChecked = true;
   SendValue();
 }

@@ -77,14 +77,9 @@ void TwwPopupCalendar::WndProc(TMessage& Message) {
   hit.pt.y = static_cast<short>(HIWORD(Message.LParam));
   SendMessage(Handle(), MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
   if (!(hit.uHit & MCHT_CALENDAR) || hit.uHit == MCHT_CALENDARDAY || hit.uHit == MCHT_CALENDARWEEKNUM) return;
-  if ((hit.uHit & 0xFFFF) == (MCHT_CALENDARDATE & 0xFFFF)) {
-    TDateTime day;
-    if (TryEncodeDate(hit.st.wYear, hit.st.wMonth, hit.st.wDay, day) && DayPart(day) != DayPart(DateTime()) &&
-        DayPart(day) >= DayPart(MinLimit()) && (MaxLimit() == 0 || DayPart(day) <= DayPart(MaxLimit()))) {
-      ApplyDateTime(Join(DayPart(day), TimePart(DateTime())));
-      NotifyChange();
-    }
-  }
+  // The date is the calendar's own (taken at the press): a grey day of the
+  // next or previous month turns the page, and another day now lies under
+  // the release.
   if (Picker) Picker->CloseUp(true);
 }
 
@@ -534,7 +529,8 @@ void TwwDBCustomDateTimePicker::SetDateTime(TDateTime Value) {
   const double raw = Value;
   if (!(raw < wwdt::LastDay + 1)) RaiseAboveMax(EffectiveMaxDate());
   if (!(raw > -1) && (FMinDate == 0 || !(raw > wwdt::FirstDay - 1))) RaiseBelowMin(EffectiveMinDate());
-  if (Value != 0 && (DayPart(Value) != 0 || !IsTimeKind()) && !FieldIsNull()) {
+  // The limits hold for every value stored, a null field's first one too.
+  if (Value != 0 && (DayPart(Value) != 0 || !IsTimeKind())) {
     if (FMaxDate != 0 && DayPart(Value) > DayPart(FMaxDate)) RaiseAboveMax(FMaxDate);
     if (FMinDate != 0 && DayPart(Value) < DayPart(FMinDate)) RaiseBelowMin(FMinDate);
   }
@@ -689,11 +685,22 @@ void TwwDBCustomDateTimePicker::UpdateData(TObject*) {
   if (FReadOnlyFlag || !Modified() || !Field()) return;
   if (!FDataLink->Editing() && !Field()->Calculated() && Field()->FieldKind != fkLookup) return;
   if (FPending != 0) {
+    // A date typed to its end but for its last field: the record gets the
+    // date the parts make, and the text shows it.
     FValue = FPending;
     FPending = 0;
+    FTyping = false;
+    RefreshText();
+    SelectCurrentField();
   }
   TDateTime v = FValue;
   if (IsDateOnly()) {
+    // A cleared date clears the field: the time the field held is no date.
+    if (DayPart(FValue) == 0) {
+      FBlankWhenZero = true;
+      Field()->Clear();
+      return;
+    }
     double keep = Field()->IsNull() ? 0 : TimePart(Field()->AsDateTime());
     v = Join(DayPart(FValue), keep);
     if (v == 0) FBlankWhenZero = true;
@@ -983,6 +990,21 @@ int TwwDBCustomDateTimePicker::HourFrom12(int Current, int Typed) const {
   return Typed;
 }
 
+// Sets the part of a field from the number typed into it: a day or month of 0
+// is not taken, a two-digit year goes through the epoch, an hour through the
+// half of the day.
+void TwwDBCustomDateTimePicker::SetTypedPart(char Kind, int V, int& Y, int& M, int& D, int& H, int& N, int& S) const {
+  switch (Kind) {
+    case 'd': D = V ? V : D; break;
+    case 'm': M = V ? V : M; break;
+    case 'y': Y = TwoDigitYear(V); break;
+    case 'h': H = HourFrom12(H, V); break;
+    case 'n': N = V; break;
+    case 's': S = V; break;
+    default: break;
+  }
+}
+
 namespace {
 bool TwoCharToken(const String& t) {
   return t == "dd" || t == "d" || t == "mm" || t == "m" || t == "hh" || t == "h" || t == "nn" || t == "n" ||
@@ -1006,14 +1028,7 @@ int TwwDBCustomDateTimePicker::TypeDigit(int Digit) {
         MessageBeep(0);
         return -1;
       }
-      switch (tok[0]) {
-        case 'd': D = v ? v : D; break;
-        case 'm': M = v ? v : M; break;
-        case 'y': Y = TwoDigitYear(v); break;
-        case 'h': H = HourFrom12(H, v); break;
-        case 'n': N = v; break;
-        case 's': S = v; break;
-      }
+      SetTypedPart(tok[0], v, Y, M, D, H, N, S);
       ApplyParts(Y, M, D, H, N, S, ms);
       RefreshText();
       SelectCurrentField();
@@ -1030,6 +1045,12 @@ int TwwDBCustomDateTimePicker::TypeDigit(int Digit) {
       SetSelText(rep);
       FSettingText = false;
       SendMessage(Handle(), EM_SETSEL, f.Start, f.Start + static_cast<int>(rep.size()));
+      // The field is complete: the value takes the digit as the text shows
+      // it (with the day kept within the new month), not only the text.
+      SetTypedPart(tok[0], Digit, Y, M, D, H, N, S);
+      ApplyParts(Y, M, D, H, N, S, ms);
+      RefreshText();
+      SelectCurrentField();
       return Digit;
     }
     if (tok == "yy" && !DecadeAllowed(Digit)) return -1;
@@ -1086,15 +1107,7 @@ void TwwDBCustomDateTimePicker::FinishTyping() {
   };
   if (f.Valid && (TwoCharToken(tok) || tok == "yyyy")) {
     if (tok != "yyyy" && k == 1) {
-      int v = digitAt(0);
-      switch (tok[0]) {
-        case 'd': D = v ? v : D; break;
-        case 'h': H = HourFrom12(H, v); break;
-        case 'm': M = v ? v : M; break;
-        case 'n': N = v; break;
-        case 's': S = v; break;
-        case 'y': Y = TwoDigitYear(v); break;
-      }
+      SetTypedPart(tok[0], digitAt(0), Y, M, D, H, N, S);
       ApplyParts(Y, M, D, H, N, S, ms);
     } else if (k >= 0 && k <= 3) {
       bool apply = true;

@@ -136,6 +136,19 @@ class TwwMonthCalendar : public TMonthCalendar {
   TDateTime MaxLimit() const { return FMaxLimit; }
   void SetMinLimit(TDateTime Value);
   void SetMaxLimit(TDateTime Value);
+  // The value, the limits and the first day of the week under the names a
+  // form and a program use; they stand in for the plain control's own, which
+  // know neither the time of day nor the limits' messages.
+  TDateTime Date() const { return FValue; }
+  void SetDate(TDateTime Value) { SetDateValue(Value); }
+  TDateTime Time() const { return FValue; }
+  void SetTime(TDateTime Value) { SetTimeValue(Value); }
+  TDateTime MinDate() const { return FMinLimit; }
+  void SetMinDate(TDateTime Value) { SetMinLimit(Value); }
+  TDateTime MaxDate() const { return FMaxLimit; }
+  void SetMaxDate(TDateTime Value) { SetMaxLimit(Value); }
+  TwwCalDayOfWeek FirstDayOfWeek() const { return static_cast<TwwCalDayOfWeek>(TMonthCalendar::FirstDayOfWeek()); }
+  void SetFirstDayOfWeek(TwwCalDayOfWeek Value) { TMonthCalendar::SetFirstDayOfWeek(static_cast<TCalDayOfWeek>(Value)); }
   // The clamping setter: a value beyond a limit becomes the limit.
   void ApplyDateTime(TDateTime Value);
   virtual void NotifyChange();
@@ -167,7 +180,8 @@ class TwwMonthCalendar : public TMonthCalendar {
   // True while the year or the month menu is up.
   bool MenuShowing() const { return (FYearMenu && FYearMenu->IsShowing()) || FMonthMenu->IsShowing(); }
 
-  TNotifyEvent OnDateChange;
+  // The value changed.
+  TNotifyEvent OnChange;
   TCalcBoldDayEvent OnCalcBoldDay;
   TmcMouseUPDownEvent OnMouseDown;
   TmcMouseUPDownEvent OnMouseUp;
@@ -478,6 +492,10 @@ class TwwDBCustomDateTimePicker : public TCustomEdit {
   bool FieldValueValid(const String& Token, int V, int& Year, int& Month, int& Day) const;
   bool DecadeAllowed(int Digit) const;
   int HourFrom12(int Current, int Typed) const;
+  void SetTypedPart(char Kind, int V, int& Y, int& M, int& D, int& H, int& N, int& S) const;
+  // The value the parts typed so far make while a field is still being typed
+  // (none: 0); the record takes it when it is written before the field ends.
+  void UpdatePending(char Kind, int V);
   bool FormatHasAmPm() const;
   void StepDatePart(const String& Token, int Delta, bool Wrap, int& Y, int& M, int& D);
   bool MonthByLetter(char Letter, bool Strict, const String& Token, int& Y, int& M, int& D);
@@ -537,6 +555,8 @@ class TwwDBCustomDateTimePicker : public TCustomEdit {
   bool FSavedShowHint = false;
   // Set while the button's click gives the picker the focus.
   bool FButtonClicking = false;
+  // Set from a refused write at focus exit until the focus comes back.
+  bool FReportingRefusal = false;
 };
 
 class TwwDBDateTimePicker : public TwwDBCustomDateTimePicker {

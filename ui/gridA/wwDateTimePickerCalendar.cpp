@@ -90,8 +90,12 @@ void TCalendarPopupMenu::Popup(int X, int Y) {
 // TwwMonthCalendar
 
 QUILLA_PUBLISHED(TwwMonthCalendar,
-  Property("MinLimit", &Self::MinLimit, &Self::SetMinLimit),
-  Property("MaxLimit", &Self::MaxLimit, &Self::SetMaxLimit),
+  Property("Date", &Self::Date, &Self::SetDate),
+  Property("Time", &Self::Time, &Self::SetTime).Stored(false),
+  Property("MinDate", &Self::MinDate, &Self::SetMinDate),
+  Property("MaxDate", &Self::MaxDate, &Self::SetMaxDate),
+  Property("FirstDayOfWeek", &Self::FirstDayOfWeek, &Self::SetFirstDayOfWeek).Default(wwdowLocaleDefault),
+  Property("OnChange", &Self::OnChange),
   Property("MaxSelectCount", &Self::MaxSelectCount, &Self::SetMaxSelectCount).Default(31),
   Property("BorderStyle", &Self::BorderStyle, &Self::SetBorderStyle).Default(bsNone),
   Property("Options", &Self::Options, &Self::SetOptions).Default(TwwMonthOptions{mdoDayState}),
@@ -735,8 +739,10 @@ void TwwMonthCalendar::SetMinLimit(TDateTime Value) {
 bool TwwMonthCalendar::SelectRange(TDateTime A, TDateTime B) {
   if (!FOptions.Contains(mdoMultiSelect)) return false;
   TDateTime lo = std::min<double>(DayPart(A), DayPart(B)), hi = std::max<double>(DayPart(A), DayPart(B));
-  bool ok = true;
-  if (HandleAllocated()) {
+  // The range is the one the control shows: one it refuses (longer than
+  // MaxSelectCount, beyond its days) leaves the range as it was.
+  bool ok = hi - lo + 1 <= MaxSelectCount();
+  if (ok && HandleAllocated()) {
     SYSTEMTIME r[2] = {};
     for (int i = 0; i < 2; ++i) {
       unsigned short y, m, d;
@@ -745,9 +751,10 @@ bool TwwMonthCalendar::SelectRange(TDateTime A, TDateTime B) {
     }
     ok = SendMessage(Handle(), MCM_SETSELRANGE, 0, reinterpret_cast<LPARAM>(r)) != 0;
   }
+  if (!ok) return false;
   FRangeStart = lo;
   FRangeEnd = hi;
-  return ok;
+  return true;
 }
 
 // Sets one end of the range: a day beyond a limit ends on the limit and
@@ -798,15 +805,24 @@ void TwwMonthCalendar::SelChange(const SYSTEMTIME& Start, const SYSTEMTIME& End)
   } catch (const EDateTimeError&) {
   }
   if (FRangeStart == FRangeEnd && DayPart(FRangeStart) != DayPart(FValue) && FRangeStart != 0) {
+    const TDateTime nv = Join(DayPart(FRangeStart), TimePart(FValue));
+    if (FMinLimit == 0 && DayPart(nv) < 0) {
+      // Without a minimum no day before 1899-12-31 is taken, whichever
+      // key or click reached it.
+      const TDateTime old = FValue;
+      ApplyDateTime(nv);
+      if (DayPart(FValue) != DayPart(old)) NotifyChange();
+      return;
+    }
     FApplying = true;
-    FValue = Join(DayPart(FRangeStart), TimePart(FValue));
+    FValue = nv;
     FApplying = false;
     NotifyChange();
   }
 }
 
 void TwwMonthCalendar::NotifyChange() {
-  if (OnDateChange) OnDateChange(this);
+  if (OnChange) OnChange(this);
 }
 
 void TwwMonthCalendar::FocusIfVisible() {
@@ -836,7 +852,14 @@ void TwwMonthCalendar::KeyDown(WORD& Key, TShiftState Shift) {
     if (multi && FRangeStart != FRangeEnd) return;
     TDateTime from = multi ? FRangeStart : TDateTime(DayPart(v));
     if (from == 0) from = DayPart(v);
-    TDateTime target = IncMonth(from, key == VK_PRIOR ? -1 : 1);
+    // There is no month after December 9999 (or before January of the
+    // year 1): the page keys stop at the last (or first) day there is.
+    unsigned short fy, fm, fd;
+    DecodeDate(from, fy, fm, fd);
+    const int months = fy * 12 + fm - 1 + (key == VK_PRIOR ? -1 : 1);
+    TDateTime target = months >= 12 * 10000 ? TDateTime(wwdt::LastDay)
+                       : months < 12     ? TDateTime(wwdt::FirstDay)
+                                         : IncMonth(from, key == VK_PRIOR ? -1 : 1);
     target = Join(std::min(std::max(DayPart(target), lo), hi), TimePart(v));
     if (DayPart(target) != DayPart(v)) ApplyDateTime(target);
     NotifyChange();

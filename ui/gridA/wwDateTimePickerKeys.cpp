@@ -1,5 +1,9 @@
 // The date-time picker's keys, mouse, clipboard and drop-down calendar.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <exception>
+#include <string>
 
 #include "Wwcommon.h"
 #include "Wwdbigrd.h"
@@ -505,8 +509,8 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
             }
             FPending = 0;
             SetModifiedFlag(true);
-          } else if (!IsTimeKind() && kind == 'y' && f.Token == "yyyy") {
-            FPending = 0;
+          } else {
+            UpdatePending(kind, v);
           }
         }
         break;
@@ -522,6 +526,37 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
     Key = 0;
   else if ((Key == VK_DELETE || Key == VK_BACK) && !FTyping)
     Key = 0;
+}
+
+void TwwDBCustomDateTimePicker::UpdatePending(char Kind, int V) {
+  unsigned short y, m, d, h, n, s, ms;
+  DecodeDateTime(FValue, y, m, d, h, n, s, ms);
+  int Y = y, M = m, D = d, H = h, N = n, S = s;
+  switch (Kind) {
+    case 'd': D = V; break;
+    case 'm': M = V; break;
+    case 'y': Y = V; break;
+    case 'h': H = HourFrom12(H, V); break;
+    case 'n': N = V; break;
+    case 's': S = V; break;
+    default: return;
+  }
+  TDateTime t;
+  if (!TryEncodeTime(H, N, S, ms, t)) return;
+  if (IsTimeKind()) {
+    // A time has no date to complete: the parts are the value at once.
+    FValue = Join(DayPart(FValue), TimePart(t));
+    SetModifiedFlag(true);
+    return;
+  }
+  if (Y <= 99) Y = TwoDigitYear(Y);
+  TDateTime day;
+  FPending = 0;
+  if (M != 0 && D != 0 && TryEncodeDate(Y, M, D, day) && DayPart(day) >= DayPart(EffectiveMinDate()) &&
+      DayPart(day) <= DayPart(EffectiveMaxDate())) {
+    FPending = Join(DayPart(day), TimePart(t));
+    SetModifiedFlag(true);
+  }
 }
 
 void TwwDBCustomDateTimePicker::KeyPress(char& Key) {
@@ -633,6 +668,26 @@ void TwwDBCustomDateTimePicker::DoCut() {
   SetModifiedFlag(true);
 }
 
+namespace {
+// A year written with three or four digits is the year meant: "0001-01-01"
+// is the year 1, not 2001. False when the date read has another year than
+// such a number in the date part of the text (before its time).
+bool YearAsWritten(const String& Text, TDateTime Value) {
+  const std::size_t end = std::min(Text.find(FormatSettings.TimeSeparator), Text.size());
+  for (std::size_t i = 0; i < end;) {
+    if (!std::isdigit(static_cast<unsigned char>(Text[i]))) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < end && std::isdigit(static_cast<unsigned char>(Text[j]))) ++j;
+    if (j - i == 3 || j - i == 4) return std::stoi(Text.substr(i, j - i)) == YearOf(Value);
+    i = j;
+  }
+  return true;
+}
+}  // namespace
+
 // Paste reads the clipboard's text as a value. A text that cannot be read, or
 // a date beyond the limits, leaves both the old value and the old text.
 void TwwDBCustomDateTimePicker::DoPaste() {
@@ -656,6 +711,9 @@ void TwwDBCustomDateTimePicker::DoPaste() {
     } else {
       v = DateTimeFromText(pasted);
       if (DayPart(v) == 0) v = DateFromText(pasted);
+      // A year before the first day the picker holds is refused, not read
+      // as a two-digit one.
+      if (DayPart(v) != 0 && !YearAsWritten(pasted, v)) wwdt::RaiseBelowMin(EffectiveMinDate());
       if (DayPart(v) != 0) SetDateTime(v), stored = true;
     }
   } catch (const Exception&) {
@@ -754,6 +812,7 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
       return;
     }
     case WM_SETFOCUS:
+      FReportingRefusal = false;
       FFocusValue = FValue;
       FFocusedState = true;
       if (dynamic_cast<TCustomGrid*>(Parent())) FCurrentField = 1;
@@ -863,11 +922,20 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
   }
   if (Message.Msg == WM_KILLFOCUS) {
     FinishTyping();
-    if (Modified() && Field()) {
+    // A record that refuses the value: the picker has the focus back (in
+    // CommitToField) and the person is told why, after the picker has
+    // finished leaving.
+    // The box that tells of a refusal takes the focus itself: no second
+    // write is tried for it.
+    std::exception_ptr refused;
+    if (Modified() && Field() && !FReportingRefusal) {
       try {
         CommitToField();
-      } catch (const Exception&) {
+      } catch (...) {
+        refused = std::current_exception();
+        FReportingRefusal = true;
       }
+      if (refused && Focused()) std::rethrow_exception(refused);
     }
     if (HandleAllocated()) PostMessage(Handle(), gDestroyCalendarMessage, 0, 0);
     FFocusedState = false;
@@ -876,6 +944,7 @@ void TwwDBCustomDateTimePicker::WndProc(TMessage& Message) {
     Invalidate();
     if (FFrame->Enabled()) RepaintTransparentBackground(this);
     FPending = 0;
+    if (refused) std::rethrow_exception(refused);
   }
 }
 
@@ -1030,7 +1099,7 @@ void TwwDBCustomDateTimePicker::DropDown() {
   FCalendar->CalColors()->Assign(attrs.Colors());
   FCalendar->Font()->Assign(attrs.Font());
   FCalendar->PopupYearOptions()->Assign(attrs.PopupYearOptions());
-  FCalendar->SetFirstDayOfWeek(static_cast<TCalDayOfWeek>(attrs.FirstDayOfWeek()));
+  FCalendar->SetFirstDayOfWeek(attrs.FirstDayOfWeek());
   FCalendar->SetMinLimit(0);
   FCalendar->SetMaxLimit(FMaxDate);
   FCalendar->SetMinLimit(FMinDate);

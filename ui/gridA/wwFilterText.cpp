@@ -405,10 +405,18 @@ String CompileFilter(const String& Text, TDataSet* Table, String* Reason) {
   }
 }
 
+namespace {
+// Removes the filter text. A record filter event (OnFilter's, or the
+// application's own) is a filter of its own and stays in force.
+void ClearFilterText(TDataSet* DataSet) {
+  if (!(DataSet->OnFilterRecord.Assigned() && DataSet->Filtered())) DataSet->SetFiltered(false);
+  DataSet->SetFilter(String());
+}
+}  // namespace
+
 void DropFilter(TDataSet* DataSet, String& Handle) {
   if (Handle.empty()) return;
-  DataSet->SetFiltered(false);
-  DataSet->SetFilter(String());
+  ClearFilterText(DataSet);
   Handle.clear();
 }
 
@@ -439,8 +447,7 @@ bool ApplyFilterText(const String& Text, TDataSet* Table, String& Handle, bool O
     Table->SetFiltered(true);
   } catch (const Exception& e) {
     if (Reason) *Reason = e.Message;
-    Table->SetFiltered(false);
-    Table->SetFilter(String());
+    ClearFilterText(Table);
     return false;
   }
   Handle = expr;

@@ -23,29 +23,45 @@ void TwwLocalFilter::SetOnFilterOptions(TwwOnFilterOptions Value) {
   if (disabling && FDataSet->Active() && FOnFilter && !FInCallback) Refetch();
 }
 
-// The dataset reads its records again; its text filter, if any, stays.
+// The dataset reads its records again; its text filter and the application's
+// own record filter, if any, stay.
 void TwwLocalFilter::Refetch() {
   if (!FDataSet->Active()) return;
-  bool filtered = FInstalled || !FDataSet->GetFilter().empty();
+  bool filtered = FInstalled || !FDataSet->GetFilter().empty() ||
+                  (FDataSet->OnFilterRecord.Assigned() && FAppWasFiltered);
   FDataSet->SetFiltered(false);
   if (filtered) FDataSet->SetFiltered(true);
   RestoreFilterCursor();
 }
 
+// The event takes the dataset's record filter; an application's own handler
+// found there is kept and asked first, and is put back when the event goes.
 bool TwwLocalFilter::InstallFilterCallback(bool WithCallback) {
+  const TFilterRecordEvent own(this, &TwwLocalFilter::FilterRecord);
+  bool appFiltered = FDataSet->Filtered();
   if (FInstalled) {
-    FDataSet->OnFilterRecord = TFilterRecordEvent();
+    if (FDataSet->OnFilterRecord == own) FDataSet->OnFilterRecord = FAppFilterRecord;
+    FAppFilterRecord = TFilterRecordEvent();
+    appFiltered = FAppWasFiltered;
     FInstalled = false;
   }
+  FAppWasFiltered = appFiltered;
   if (WithCallback) {
-    FDataSet->OnFilterRecord = TFilterRecordEvent(this, &TwwLocalFilter::FilterRecord);
+    FAppFilterRecord = FDataSet->OnFilterRecord;
+    FDataSet->OnFilterRecord = own;
     FInstalled = true;
   }
   Refetch();
   return true;
 }
 
-void TwwLocalFilter::FilterRecord(TDataSet*, bool& Accept) { Accept = FilterRecordCallback() == 1; }
+void TwwLocalFilter::FilterRecord(TDataSet* DataSet, bool& Accept) {
+  if (FAppFilterRecord.Assigned()) {
+    FAppFilterRecord(DataSet, Accept);
+    if (!Accept) return;
+  }
+  Accept = FilterRecordCallback() == 1;
+}
 
 int TwwLocalFilter::FilterRecordCallback() {
   if (FDataSet->ComponentState().Contains(csDestroying) || !FOnFilter || FInFilter) return 1;

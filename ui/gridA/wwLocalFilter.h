@@ -52,6 +52,10 @@ class TwwLocalFilter : public TObject {
   TFilterEvent FOnFilter;
   TwwOnFilterOptions FOptions{ofoEnabled, ofoShowHourGlass};
   bool FInstalled = false;
+  // The application's own record filter handler found when the event was
+  // installed, and whether the dataset was filtered then.
+  TFilterRecordEvent FAppFilterRecord;
+  bool FAppWasFiltered = false;
   bool FInFilter = false;
   bool FInCallback = false;
   bool FHourGlass = false;

@@ -776,6 +776,9 @@ void TwwDBRichEdit::LoadFieldContent() {
 
 void TwwDBRichEdit::DataChange(TObject*) {
   TField* f = Field();
+  // The record going into edit state for the person's own change leaves the
+  // field as it was: the control keeps what it shows (and what comes next).
+  if (f && FStartingEdit && f->AsString() == FEditStartText) return;
   bool saved = FInternalChange;
   FInternalChange = true;
   if (!f) {
@@ -804,7 +807,10 @@ void TwwDBRichEdit::DataChange(TObject*) {
 // shown.
 void TwwDBRichEdit::EditingChange(TObject*) {
   if (!Field()) return;
-  TCustomRichEdit::SetReadOnly(!(FDataLink->Editing() && FContentLoaded) && !FDataLink->CanModify());
+  // A field that cannot be changed takes no typing in any state of the
+  // record, also while another field has put the record into edit.
+  const bool canType = !ReadOnly() && ((FDataLink->Editing() && FContentLoaded) || FDataLink->CanModify());
+  TCustomRichEdit::SetReadOnly(!canType);
 }
 
 void TwwDBRichEdit::UpdateData(TObject*) { WriteFieldData(); }
@@ -820,14 +826,29 @@ void TwwDBRichEdit::WriteFieldData() {
 void TwwDBRichEdit::BeginFieldEdit() {
   if (!Field()) return;
   if (!FDataLink->Editing()) {
-    if (Field()->IsBlob()) FEditStartText = Field()->AsString();
+    FEditStartText = Field()->AsString();
     // A field that cannot be changed is never put into editing by typing.
-    if (DataSource() && DataSource()->State() == dsBrowse && DataSource()->AutoEdit && FDataLink->CanModify())
-      FDataLink->Edit();
+    if (DataSource() && DataSource()->State() == dsBrowse && DataSource()->AutoEdit && FDataLink->CanModify()) {
+      FStartingEdit = true;
+      try {
+        FDataLink->Edit();
+      } catch (...) {
+        FStartingEdit = false;
+        FEditStartText.clear();
+        throw;
+      }
+      FStartingEdit = false;
+    }
     FEditStartText.clear();
   }
   // In a grid's cell the record counts as changed as soon as editing starts.
   if (ParentIsGrid(this) && !ReadOnly() && FDataLink->Editing()) FDataLink->Modify();
+}
+
+// A change of the person's (typing, pasting, formatting) on a loaded field
+// that can be changed.
+bool TwwDBRichEdit::TakesUserChange() const {
+  return Field() && FContentLoaded && !FInternalChange && !ReadOnly();
 }
 
 // A new window takes over the text the control held without one: no
@@ -845,7 +866,7 @@ void TwwDBRichEdit::CreateWnd() {
 }
 
 void TwwDBRichEdit::Change() {
-  if (Field() && FContentLoaded && !FInternalChange && !ReadOnly()) {
+  if (TakesUserChange()) {
     BeginFieldEdit();
     FDataLink->Modify();
   }
@@ -881,6 +902,8 @@ void TwwDBRichEdit::KeyDown(WORD& Key, TShiftState Shift) {
     Execute();
     return;
   }
+  // The field may have become read-only since the record changed state.
+  EditingChange(nullptr);
   TwwCustomRichEdit::KeyDown(Key, Shift);
   if (!Key || !Field() || !FContentLoaded) return;
   bool paste = (Key == VK_INSERT && Shift.Contains(ssShift)) || (Shift.Contains(ssCtrl) && (Key == 'V' || Key == 'X'));
@@ -903,6 +926,7 @@ void TwwDBRichEdit::KeyPress(char& Key) {
   }
   TwwCustomRichEdit::KeyPress(Key);
   if (!Key || !Field()) return;
+  EditingChange(nullptr);
   unsigned char k = static_cast<unsigned char>(Key);
   if (FContentLoaded) {
     // Without WantReturns, Enter only moved the caret (KeyDown): no break.
@@ -924,6 +948,26 @@ void TwwDBRichEdit::KeyPress(char& Key) {
     if (Key == '\r') LoadFieldContent();
     Key = 0;
   }
+}
+
+// A character beyond ASCII (Chinese, an accented letter, an emoji) is
+// checked and starts the edit as any other typed character does, before it
+// goes into the text: the record's going into edit state then cannot load
+// the field over it.
+void TwwDBRichEdit::WideKeyPress(UINT& Key) {
+  TwwCustomRichEdit::WideKeyPress(Key);
+  if (!Key || !Field()) return;
+  EditingChange(nullptr);
+  if (!FContentLoaded) {
+    Key = 0;
+    return;
+  }
+  if (!Field()->IsValidChar(static_cast<char32_t>(Key))) {
+    MessageBeep(0);
+    Key = 0;
+    return;
+  }
+  BeginFieldEdit();
 }
 
 void TwwDBRichEdit::DoExit() {
@@ -1017,7 +1061,16 @@ void TwwDBRichEdit::WndProc(TMessage& Message) {
     LoadFieldContent();
     return;
   }
+  // Text put in from code and formats (character, paragraph, highlight)
+  // change the record as typing does: the record goes into edit before the
+  // change, and a change of format alone, which the window does not report
+  // as a change of its text, marks the record modified too.
+  const bool userChange = (Message.Msg == EM_REPLACESEL || Message.Msg == EM_SETCHARFORMAT ||
+                           Message.Msg == EM_SETPARAFORMAT || Message.Msg == EM_STREAMIN) &&
+                          TakesUserChange();
+  if (userChange) BeginFieldEdit();
   TwwCustomRichEdit::WndProc(Message);
+  if (userChange && Modified() && Field() && FDataLink->Editing()) FDataLink->Modify();
 }
 
 // ---------------------------------------------------------------------------

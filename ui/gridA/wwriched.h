@@ -401,6 +401,7 @@ class TwwDBRichEdit : public TwwCustomRichEdit {
   void Change() override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
+  void WideKeyPress(UINT& Key) override;
   void DoExit() override;
   void HasFocusChanged() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -418,6 +419,9 @@ class TwwDBRichEdit : public TwwCustomRichEdit {
   bool FContentLoaded = false;
   bool FInternalChange = false;
   String FEditStartText;
+  // Set while a change of the person's puts the record into edit state.
+  bool FStartingEdit = false;
+  bool TakesUserChange() const;
   void PaintCopy(HDC DC);
   TwwDBRichEdit* FPaintEditor = nullptr;
 };

@@ -51,6 +51,14 @@ TEST(RtfReader, ControlWordsOfTheSubset) {
       {R"({\rtf1\ansicpg936 \'c4\'e3})", "你"},
       {"plain\r\ntext\n", "plain\rtext\r"},
       {R"({\rtf1 a\cell b\cell\row c})", "a\tb\t\rc"},
+      // A surrogate pair is one character; half of one alone is the
+      // replacement character where it stands, whatever follows it.
+      {R"({\rtf1 \u55357?\u56832?x})", "😀x"},
+      {R"({\rtf1 \u55357?\u65? \u56832?x})", "\xEF\xBF\xBD" "A \xEF\xBF\xBDx"},
+      {R"({\rtf1 \u55357?abc})", "\xEF\xBF\xBD" "abc"},
+      {R"({\rtf1 a\u55357?\par b})", "a\xEF\xBF\xBD\rb"},
+      {R"({\rtf1 \u55357?\u55357?\u56832?})", "\xEF\xBF\xBD😀"},
+      {R"({\rtf1 end\u55357?})", "end\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) {
     RtfDocument d = ReadRtf(c.rtf);

@@ -344,3 +344,37 @@ TEST_F(DateVclTest, MonthCalendarDateAndNavigation) {
 }
 
 }  // namespace
+
+// The picker keeps whole seconds, rounded on the time line: a moment of the
+// maximum day is taken (its last second when it would round past it), and a
+// time of day before 1899-12-30 rounds forward as any other does.
+TEST_F(DateVclTest, MomentsRoundToTheNearestSecondWithinTheMaximumDay) {
+  auto* p = Make<TDateTimePicker>(10, 10, 180, 24);
+  p->SetFormat("yyyy-MM-dd HH:mm:ss");
+  p->SetMaxDate(EncodeDate(2026, 6, 30));
+  // A day and a time of day as the platform joins them (subtracted before
+  // 1899-12-30).
+  auto moment = [](TDateTime day, double seconds) {
+    const double d = day, t = seconds / SecsPerDay;
+    return d < 0 ? d - t : d + t;
+  };
+  struct Case {
+    double Value;
+    const char* Shown;
+  } cases[] = {
+      {moment(EncodeDate(2026, 6, 30), SecsPerDay - 0.6), "2026-06-30 23:59:59"},
+      {moment(EncodeDate(2026, 6, 30), SecsPerDay - 0.4), "2026-06-30 23:59:59"},
+      {moment(EncodeDate(2026, 6, 29), SecsPerDay - 0.4), "2026-06-30 00:00:00"},
+      {moment(EncodeDate(1899, 12, 25), SecsPerDay - 0.5), "1899-12-26 00:00:00"},
+      {moment(EncodeDate(1899, 12, 25), SecsPerDay - 0.4), "1899-12-26 00:00:00"},
+      {moment(EncodeDate(1899, 12, 25), SecsPerDay - 0.6), "1899-12-25 23:59:59"},
+      {moment(EncodeDate(1899, 12, 25), 3600.4), "1899-12-25 01:00:00"},
+      {moment(EncodeDate(1899, 12, 29), SecsPerDay - 0.4), "1899-12-30 00:00:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Shown);
+    EXPECT_NO_THROW(p->SetDateTime(c.Value));
+    EXPECT_EQ(WindowText(p), c.Shown);
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", p->DateTime()), c.Shown);
+  }
+}

@@ -377,6 +377,10 @@ TEST_F(PickerTest, CutAndPaste) {
       {"2030-01-01", "2025-01-02"},  // beyond MaxDate: old value and text stay
       {"not a date", "2025-01-02"},
       {"", "2025-01-02"},
+      // A four-digit year is the year written: before the first day the
+      // picker holds, it is refused rather than read as 2001 or 2000.
+      {"0001-01-01", "2025-01-02"},
+      {"0000-01-01", "2025-01-02"},
   };
   for (const auto& c : cases) {
     SetClipboardText(c.clip);
@@ -711,7 +715,7 @@ TEST(MonthCalendarTest, LoadingFromAFormMakesTheWindowAnew) {
   ASSERT_FALSE(GetWindowLong(before, GWL_STYLE) & WS_BORDER);
   ReadComponentText("object Cal: TwwMonthCalendar\n"
                     "  BorderStyle = bsSingle\n"
-                    "  FirstDayOfWeek = dowMonday\n"
+                    "  FirstDayOfWeek = wwdowMonday\n"
                     "end\n",
                     cal, form.get());
   Application->ProcessMessages();
@@ -753,7 +757,7 @@ class CalendarTest : public FormTest {
     Cal = new TScriptedCalendar(Form.get());
     Cal->SetParent(Form.get());
     Cal->SetBounds(10, 10, 220, 200);
-    Cal->OnDateChange = TNotifyEvent(&Changes, &TChangeCount::Changed);
+    Cal->OnChange = TNotifyEvent(&Changes, &TChangeCount::Changed);
     Form->Show();
     Pump();
   }
@@ -1912,3 +1916,280 @@ TEST_F(PickerTest, OnlyACustomGlyphIsWritten) {
 }
 
 }  // namespace
+
+// A digit that completes its field alone changes the value, not only the
+// text: the month then keeps its day within the month's length.
+TEST_F(PickerTest, ADigitThatCompletesItsFieldAloneIsTheValue) {
+  Picker->SetUnboundDataType(wwDTEdtDate);
+  Picker->SetDisplayFormat("yyyy-mm-dd");
+  Picker->SetDateTime(EncodeDate(2024, 1, 31));
+  Type(">2");
+  EXPECT_EQ(Picker->Text(), "2024-02-29");
+  EXPECT_EQ(static_cast<double>(Picker->Date()), static_cast<double>(EncodeDate(2024, 2, 29)));
+}
+
+namespace {
+// Refuses every value written to the field it validates.
+class TRefuser : public TObject {
+ public:
+  void Validate(TField*) { throw Exception("开始时间不能改"); }
+};
+}  // namespace
+
+// A bound picker "yyyy-mm-dd hh:nn": each field completed by one digit is
+// written to the record when the picker is left.
+TEST_F(PickerDbTest, ADigitThatCompletesItsFieldAloneReachesTheRecord) {
+  Run("UPDATE Shift SET Started = '2024-03-15 08:30:00' WHERE Id = 1");
+  Shifts->Close();
+  Shifts->Open();
+  struct Case {
+    int Rights;  // field: 1 more than the Right presses
+    BYTE Digit;
+    TDateTime Stored;
+  } cases[] = {
+      {1, '4', EncodeDateTime(2024, 4, 15, 8, 30, 0, 0)},
+      {2, '7', EncodeDateTime(2024, 3, 7, 8, 30, 0, 0)},
+      {3, '9', EncodeDateTime(2024, 3, 15, 9, 30, 0, 0)},
+      {4, '7', EncodeDateTime(2024, 3, 15, 8, 7, 0, 0)},
+  };
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(10, 60, 100, 24);
+  TwwDBDateTimePicker* picker = BoundPicker();
+  picker->SetDisplayFormat("yyyy-mm-dd hh:nn");
+  TField* started = Shifts->FieldByName("Started");
+  for (const Case& c : cases) {
+    const TDateTime before = started->AsDateTime();
+    picker->SetFocus();
+    Application->ProcessMessages();
+    for (int i = 0; i < c.Rights; ++i) Key(VK_RIGHT);
+    Key(c.Digit);
+    EXPECT_EQ(picker->Text(), FormatDateTime("yyyy-mm-dd hh:nn", c.Stored)) << c.Rights;
+    Key(VK_TAB);
+    EXPECT_TRUE(other->Focused());
+    ASSERT_EQ(Source->State(), dsEdit) << c.Rights;
+    Shifts->Post();
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", started->AsDateTime()),
+              FormatDateTime("yyyy-mm-dd hh:nn:ss", c.Stored))
+        << c.Rights;
+    Shifts->Edit();
+    started->SetAsDateTime(before);
+    Shifts->Post();
+  }
+}
+
+// A field typed in part (one digit of two, two of a four-digit year) while
+// the record is posted from elsewhere, the focus staying in the picker: the
+// record gets the date the digits make so far.
+TEST_F(PickerDbTest, APartlyTypedFieldIsWrittenWithTheRecord) {
+  Run("UPDATE Shift SET Started = '2024-03-15 08:30:00' WHERE Id = 1");
+  Shifts->Close();
+  Shifts->Open();
+  TwwDBDateTimePicker* picker = BoundPicker();
+  picker->SetDisplayFormat("yyyy-mm-dd hh:nn");
+  TField* started = Shifts->FieldByName("Started");
+  struct Case {
+    int Rights;
+    const char* Digits;
+    TDateTime Stored;
+  } cases[] = {
+      {2, "1", EncodeDateTime(2024, 3, 1, 8, 30, 0, 0)},
+      {0, "20", EncodeDateTime(2020, 3, 15, 8, 30, 0, 0)},
+      {3, "1", EncodeDateTime(2024, 3, 15, 1, 30, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    picker->SelectAll();
+    for (int i = 0; i < c.Rights; ++i) Key(VK_RIGHT);
+    for (const char* d = c.Digits; *d; ++d) Key(static_cast<BYTE>(*d));
+    ASSERT_EQ(Source->State(), dsEdit) << c.Digits;
+    ASSERT_TRUE(picker->Focused());
+    Shifts->Post();
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", started->AsDateTime()), FormatDateTime("yyyy-mm-dd hh:nn", c.Stored))
+        << c.Rights << " " << c.Digits;
+    Shifts->Edit();
+    started->SetAsDateTime(EncodeDateTime(2024, 3, 15, 8, 30, 0, 0));
+    Shifts->Post();
+    Application->ProcessMessages();
+  }
+}
+
+// A date-only picker on a date-time field, cleared and left, clears the
+// field: the time the field held is no date.
+TEST_F(PickerDbTest, ClearingADateOfADateTimeFieldStoresNull) {
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(10, 60, 100, 24);
+  TwwDBDateTimePicker* picker = BoundPicker();
+  picker->SetDisplayFormat("yyyy-mm-dd");
+  ASSERT_TRUE(picker->IsDateOnly());
+  picker->SelectAll();
+  Key(VK_DELETE);
+  EXPECT_EQ(picker->Text(), "");
+  Key(VK_TAB);
+  ASSERT_EQ(Source->State(), dsEdit);
+  Shifts->Post();
+  EXPECT_TRUE(Shifts->FieldByName("Started")->IsNull()) << Shifts->FieldByName("Started")->AsString();
+}
+
+// A paste into a picker whose field is null keeps the limits.
+TEST_F(PickerDbTest, APasteOnANullFieldKeepsTheLimits) {
+  TwwDBDateTimePicker* picker = BoundPicker();
+  picker->SetDisplayFormat("yyyy-mm-dd");
+  picker->SetMinDate(EncodeDate(2025, 1, 1));
+  Shifts->Locate("Id", 2, {});
+  Application->ProcessMessages();
+  ASSERT_EQ(picker->Text(), "");
+  SetClipboardText("2020-06-01");
+  Key('V', SIM_CONTROL);
+  EXPECT_EQ(picker->Text(), "");
+  if (Source->State() == dsEdit) Shifts->Post();
+  EXPECT_TRUE(Shifts->FieldByName("Started")->IsNull());
+  SetClipboardText("2026-06-01");
+  Key('V', SIM_CONTROL);
+  EXPECT_EQ(picker->Text(), "2026-06-01");
+}
+
+// A record that refuses the value at focus exit tells the person why; the
+// picker keeps the focus.
+TEST_F(PickerDbTest, ARefusedWriteAtFocusExitIsReported) {
+  TRefuser refuser;
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(10, 60, 100, 24);
+  TwwDBDateTimePicker* picker = BoundPicker();
+  picker->SetDisplayFormat("yyyy-mm-dd");
+  Shifts->FieldByName("Started")->OnValidate = TFieldNotifyEvent(&refuser, &TRefuser::Validate);
+  picker->SelectAll();
+  Key(VK_RIGHT);
+  Key(VK_UP);  // the month steps on
+  ASSERT_EQ(Source->State(), dsEdit);
+  std::vector<String> boxes = AnsweringBoxes([&] { Key(VK_TAB); });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("开始时间不能改"), std::string::npos) << boxes[0];
+  EXPECT_TRUE(picker->Focused());
+  Shifts->FieldByName("Started")->OnValidate = TFieldNotifyEvent();
+  Shifts->Cancel();
+}
+
+// A click on a grey day of the next month in the drop-down takes that day,
+// though the calendar has turned to its month before the release.
+TEST_F(PickerTest, AGreyDayClickedInTheDropDownIsTheDateTaken) {
+  Picker->SetUnboundDataType(wwDTEdtDate);
+  Picker->SetDisplayFormat("yyyy-MM-dd");
+  Picker->SetDateTime(EncodeDate(2024, 5, 10));
+  SimulateClick(Picker->ButtonHolder()->Handle(), 3, 3);
+  Pump();
+  ASSERT_TRUE(Picker->IsDroppedDown());
+  POINT at{};
+  ASSERT_TRUE(FindDay(Picker->Calendar()->Handle(), 2024, 6, 2, at));
+  SimulateClick(Picker->Calendar()->Handle(), at.x, at.y);
+  Pump();
+  EXPECT_FALSE(Picker->IsDroppedDown());
+  EXPECT_EQ(Picker->Text(), "2024-06-02");
+}
+
+// In the calendar on its own, a press on a grey day that turns the page and
+// a release one pixel away select the day pressed.
+TEST_F(CalendarTest, AGreyDayPressedAndReleasedBesideItIsTheDay) {
+  Cal->ApplyDateTime(EncodeDate(2024, 5, 10));
+  Pump();
+  POINT at{};
+  ASSERT_TRUE(FindDay(Cal->Handle(), 2024, 6, 2, at));
+  ClientToScreen(Cal->Handle(), &at);
+  SimulateMouseMove(at.x, at.y);
+  SimulateMouseDown(at.x, at.y);
+  Pump();
+  SimulateMouseMove(at.x + 1, at.y);
+  Pump();
+  SimulateMouseUp(at.x + 1, at.y);
+  Pump();
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Cal->Date()), "2024-06-02");
+}
+
+// The calendar's own names (Date, MinDate, MaxDate, FirstDayOfWeek with its
+// wwdow values, OnChange) are its own, in code and in a form: the limits
+// hold for the page keys, whose change is told.
+TEST_F(CalendarTest, ThePartsNamesAreTheCalendarsOwn) {
+  Cal->ApplyDateTime(EncodeDateTime(2024, 5, 10, 9, 30, 0, 0));
+  Cal->SetDate(EncodeDate(2024, 5, 11));  // the time of day stays
+  Cal->SetMaxDate(EncodeDate(2024, 5, 20));
+  EXPECT_EQ(static_cast<double>(Cal->MaxLimit()), static_cast<double>(EncodeDate(2024, 5, 20)));
+  Cal->SetFocus();
+  Pump();
+  const int before = Changes.Count;
+  std::vector<String> boxes = AnsweringBoxes([&] {
+    SimulateKey(VK_NEXT);
+    Pump();
+  });
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", Cal->Date()), "2024-05-20 09:30");
+  EXPECT_GT(Changes.Count, before);
+  EXPECT_THROW(Cal->SetDate(EncodeDate(2024, 6, 1)), EDateTimeError);
+  Cal->SetName("Cal");
+  ReadComponentText("object Cal: TwwMonthCalendar\n"
+                    "  MinDate = 45292.0\n"  // 2024-01-01
+                    "  MaxDate = 45657.0\n"  // 2024-12-31
+                    "  FirstDayOfWeek = wwdowSunday\n"
+                    "end\n",
+                    Cal, Form.get());
+  Pump();
+  EXPECT_EQ(static_cast<double>(Cal->MinLimit()), static_cast<double>(EncodeDate(2024, 1, 1)));
+  EXPECT_EQ(static_cast<double>(Cal->MaxLimit()), static_cast<double>(EncodeDate(2024, 12, 31)));
+  EXPECT_EQ(Cal->FirstDayOfWeek(), wwdowSunday);
+  EXPECT_EQ(SendMessage(Cal->Handle(), MCM_GETFIRSTDAYOFWEEK, 0, 0) & 0xFFFF, 6);
+}
+
+// PageDown in December 9999 (and PageUp in January of the year 1) stays on
+// the last (first) day there is, with no error.
+TEST_F(CalendarTest, ThePageKeysStopAtTheLastDayThereIs) {
+  Cal->SetDate(EncodeDate(9999, 12, 15));
+  Cal->SetFocus();
+  Pump();
+  std::vector<String> boxes = AnsweringBoxes([&] {
+    SimulateKey(VK_NEXT);
+    Pump();
+  });
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Cal->Date()), "9999-12-31");
+}
+
+// A week is numbered by its Thursday, on whatever day the rows start.
+TEST(MonthCalendarTest, WeekNumbersForEveryFirstDayOfTheWeek) {
+  struct Case {
+    TDateTime RowStart;
+    int Week;
+  } cases[] = {
+      {EncodeDate(2025, 12, 28), 1},   // Sunday to Saturday, Thursday 2026-01-01
+      {EncodeDate(2025, 12, 29), 1},   // Monday
+      {EncodeDate(2024, 12, 29), 1},   // Sunday, Thursday 2025-01-02
+      {EncodeDate(2020, 12, 27), 53},  // Sunday, Thursday 2020-12-31
+      {EncodeDate(2026, 1, 3), 2},     // Saturday, Thursday 2026-01-08
+      {EncodeDate(2024, 6, 9), 24},    // Sunday, Thursday 2024-06-13
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MonthCalWeekOfRow(c.RowStart.Val), c.Week) << FormatDateTime("yyyy-mm-dd", c.RowStart);
+}
+
+// Shift+Right past MaxSelectCount keeps the range the calendar shows.
+TEST_F(CalendarTest, ARangeLongerThanMaxSelectCountIsNotStored) {
+  Cal->SetOptions(TwwMonthOptions{mdoMultiSelect});
+  Cal->SetMaxSelectCount(3);
+  Cal->ApplyDateTime(EncodeDate(2024, 6, 10));
+  Cal->SetFocus();
+  Pump();
+  for (int i = 0; i < 5; ++i) SimulateKey(VK_RIGHT, SIM_SHIFT);
+  Pump();
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Cal->RangeStart()), "2024-06-10");
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Cal->RangeEnd()), "2024-06-12");
+}
+
+// A day the control's own keys reach before 1899-12-31 (without a minimum)
+// is not taken: the value stays on 1899-12-31.
+TEST_F(CalendarTest, TheControlsOwnKeysKeepTheFirstDay) {
+  Cal->SetDate(EncodeDate(1899, 12, 31));
+  Cal->SetFocus();
+  Pump();
+  SimulateKey(VK_HOME);
+  Pump();
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Cal->Date()), "1899-12-31");
+}

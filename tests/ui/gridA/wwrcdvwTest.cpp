@@ -539,3 +539,29 @@ TEST_F(RecordViewTest, F2OnAReadOnlyFieldOpensTheMemoWindowToReadOnly) {
 }
 
 }  // namespace
+
+// A day typed in part (one digit of two) into the date's picker is posted
+// with Ctrl+Enter, the focus still in the picker.
+TEST_F(RecordViewTest, APartlyTypedDayIsPostedWithTheRecord) {
+  String shown;
+  Script.Set({
+      [] { Pump(); },
+      [&] {
+        auto* picker = static_cast<TwwDBDateTimePicker*>(ControlOf("Joined"));
+        ASSERT_NE(picker, nullptr);
+        ClickOn(picker);
+        for (int i = 0; i < 4; ++i) SimulateKey(VK_LEFT);
+        SimulateKey(VK_RIGHT);
+        SimulateKey(VK_RIGHT);  // the day
+        SimulateKey('2');
+        Pump();
+        shown = picker->Text();
+        SimulateKey(VK_RETURN, SIM_CONTROL);
+      },
+  });
+  Script.Attach();
+  EXPECT_TRUE(Dialog->Execute());
+  Script.Detach();
+  EXPECT_EQ(Query->State(), dsBrowse);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Query->FieldByName("Joined")->AsDateTime()), "2023-03-02") << shown;
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -1392,8 +1393,8 @@ TEST_F(RichEditDbTest, ReadOnlyHoldsForTheControlAndForTheField) {
 }
 
 // In a data grid's cell a format change that starts editing the record marks
-// it changed at once, so that posting the record writes the new format; the
-// same control outside a grid leaves that to the text's own change report.
+// it changed at once, so that posting the record writes the new format
+// (outside a grid, the format change itself does: see the test below).
 TEST_F(RichEditDbTest, InAGridsCellStartingToEditMarksTheRecordChanged) {
   NoteSource();
   EditHost h;
@@ -1419,4 +1420,131 @@ TEST_F(RichEditDbTest, InAGridsCellStartingToEditMarksTheRecordChanged) {
   cell->SetSelectionItalic(true);
   Notes->Post();
   EXPECT_NE(Notes->FieldByName("Body")->AsString().find("\\i"), std::string::npos);
+}
+
+// A change of format alone on a browsing record (no character typed) puts
+// the record into edit and is stored when the control is left and the record
+// posted: bullets from the popup's command, bold, italic, alignment, a
+// highlight and a font.
+TEST_F(RichEditDbTest, AFormatChangeAloneIsStored) {
+  NoteSource();
+  struct Case {
+    const char* Name;
+    std::function<void(TwwDBRichEdit*)> Change;
+    const char* Stored;
+  };
+  const std::vector<Case> cases = {
+      {"bullets", [](TwwDBRichEdit* e) { e->SetBullets(true); }, "\\pnlvlblt"},
+      {"bold", [](TwwDBRichEdit* e) { e->SetSelectionBold(true); }, "\\b Hello"},
+      {"italic", [](TwwDBRichEdit* e) { e->SetSelectionItalic(true); }, "\\i"},
+      {"alignment", [](TwwDBRichEdit* e) { e->SetParaFormat({paAlignment}, "", false, 0, 0, 0, 0, {}); }, "\\qc"},
+      {"highlight", [](TwwDBRichEdit* e) { e->SetSelBackColor(clYellow); }, "\\highlight"},
+      {"font",
+       [](TwwDBRichEdit* e) {
+         e->BeginFieldEdit();
+         e->ApplySelectionFont("Courier New", 20, clNone, {});
+       },
+       "Courier New"},
+  };
+  const String original = Notes->FieldByName("Body")->AsString();
+  for (const Case& c : cases) {
+    EditHost h;
+    auto* other = new TEdit(h.Form.get());
+    other->SetParent(h.Form.get());
+    other->SetBounds(8, 260, 100, 22);
+    Bind(h.Edit, Notes, "Body");
+    ASSERT_EQ(Notes->State(), dsBrowse) << c.Name;
+    h.Edit->SetFocus();
+    h.Edit->SetSelStart(0);
+    h.Edit->SetSelLength(5);
+    c.Change(h.Edit);
+    EXPECT_EQ(Notes->State(), dsEdit) << c.Name;
+    other->SetFocus();
+    Application->ProcessMessages();
+    if (Notes->State() == dsEdit) Notes->Post();
+    const String stored = Notes->FieldByName("Body")->AsString();
+    EXPECT_NE(stored, original) << c.Name;
+    EXPECT_NE(stored.find(c.Stored), std::string::npos) << c.Name << ": " << stored;
+    // The next case starts from the original note.
+    Notes->Edit();
+    Notes->FieldByName("Body")->SetAsString(original);
+    Notes->Post();
+  }
+}
+
+// The first character typed into a bound control is kept, whatever the
+// field held (nothing, an empty text, a text) and whether the character is
+// Chinese, a Latin-1 letter or an emoji: starting the edit does not load the
+// field over it. The same for text put in from code.
+TEST_F(RichEditDbTest, TheFirstCharacterTypedIsKept) {
+  Run("CREATE TABLE Memo (Id LONG, Body MEMO, Name TEXT(20))");
+  Run("INSERT INTO Memo VALUES (1, NULL, NULL)");
+  Run("INSERT INTO Memo VALUES (2, '', '')");
+  Run("INSERT INTO Memo VALUES (3, 'ab', 'ab')");
+  TListedQuery* q = Open("SELECT * FROM Memo ORDER BY Id");
+  for (const char* field : {"Body", "Name"}) {
+    for (int id = 1; id <= 3; ++id) {
+      const std::vector<std::pair<String, bool>> inputs = {{"少辣", false}, {"é", false}, {"😀", false}, {"少辣", true}};
+      for (const auto& [typed, fromCode] : inputs) {
+        {
+          const String what = String(field) + " #" + IntToStr(id) + " " + typed + (fromCode ? " (code)" : "");
+          q->Locate("Id", id, {});
+          const String before = q->FieldByName(field)->AsString();
+          {
+            EditHost h;
+            h.Edit->SetWordWrap(false);
+            Bind(h.Edit, q, field);
+            h.Edit->SetFocus();
+            Application->ProcessMessages();
+            h.Edit->SetSelStart(0);
+            h.Edit->SetSelLength(0);
+            if (fromCode)
+              h.Edit->SetSelText(typed);
+            else
+              SimulateText(typed);
+            Application->ProcessMessages();
+            EXPECT_EQ(h.Edit->GetText(), typed + before) << what;
+            ASSERT_EQ(q->State(), dsEdit) << what;
+            q->Post();
+          }
+          // Read back as a new control shows the field.
+          EditHost back;
+          Bind(back.Edit, q, field);
+          EXPECT_EQ(back.Edit->GetText(), typed + before) << what;
+          q->Edit();
+          if (before.empty() && id == 1)
+            q->FieldByName(field)->Clear();
+          else
+            q->FieldByName(field)->SetAsString(before);
+          q->Post();
+        }
+      }
+    }
+  }
+}
+
+// A field that cannot be changed takes no typing while another field has
+// put the record into edit: the text stays and so does the stored value.
+TEST_F(RichEditDbTest, AReadOnlyFieldRefusesTypingWhileTheRecordIsInEdit) {
+  NoteSource("second");
+  Notes->Last();
+  TField* body = Notes->FieldByName("Body");
+  body->ReadOnly = true;
+  EditHost h;
+  Bind(h.Edit, Notes, "Body");
+  Notes->Edit();
+  Notes->FieldByName("Id")->SetAsInteger(22);
+  Application->ProcessMessages();
+  EXPECT_TRUE(h.Edit->ReadOnly());
+  h.Edit->SetFocus();
+  h.Edit->SetSelStart(0);
+  SimulateText("X");
+  SimulateKey(VK_DELETE);
+  SimulateText("少");
+  Application->ProcessMessages();
+  EXPECT_EQ(h.Edit->GetText(), "second");
+  Notes->Post();
+  body->ReadOnly = false;
+  EXPECT_EQ(body->AsString(), "second");
+  EXPECT_EQ(Notes->FieldByName("Id")->AsInteger(), 22);
 }

@@ -56,6 +56,17 @@ class TableTest : public GridADbTest {
     t->SetTableName(Name);
     return t;
   }
+  // Sets each text as the table's one filter line (a refusal's box is
+  // answered) and compares the rows left on the open table.
+  static void ExpectRowsOfLines(TwwTable* T, const std::vector<std::pair<const char*, const char*>>& Cases) {
+    TStringList lines;
+    for (const auto& [text, rows] : Cases) {
+      lines.Clear();
+      lines.Add(text);
+      Answered(std::function<void()>([&] { T->SetwwFilter(&lines); }));
+      EXPECT_EQ(Names(T), rows) << text;
+    }
+  }
   static String Names(TDataSet* D) {
     String r;
     for (D->First(); !D->Eof(); D->Next()) r += (r.empty() ? "" : ",") + D->FieldByName("Name")->AsString();
@@ -187,22 +198,14 @@ TEST_F(TableTest, FilterLinesThroughTheTable) {
   EXPECT_EQ(Names(t), "Cola,鸡腿,Burger");
 
   // A table of texts and the rows they leave on the open table.
-  struct TCase {
-    const char* Text;
-    const char* Rows;
-  } cases[] = {
-      {"Note = \"O'Brien\"", "Tea"},
-      {"Name = \"x' or '1'='1\"", ""},
-      {"KindNo = 3 AND Price < 13", "鸡腿"},
-      {"Price >= 12 OR Kind = \"side\"", "Fries,鸡腿,Burger"},
-      {"", "Cola,Fries,Tea,鸡腿,Burger"},
-  };
-  for (const TCase& c : cases) {
-    lines.Clear();
-    lines.Add(c.Text);
-    t->SetwwFilter(&lines);
-    EXPECT_EQ(Names(t), c.Rows) << c.Text;
-  }
+  ExpectRowsOfLines(t, {
+                           {"Note = \"O'Brien\"", "Tea"},
+                           {"Name = \"x' or '1'='1\"", ""},
+                           {"KindNo = 3 AND Price < 13", "鸡腿"},
+                           {"Price >= 12 OR Kind = \"side\"", "Fries,鸡腿,Burger"},
+                           {"", "Cola,Fries,Tea,鸡腿,Burger"},
+                       });
+  EXPECT_TRUE(Boxes.empty());
   // A text that does not compile is refused with a warning that says what
   // was expected and where.
   lines.Clear();
@@ -534,3 +537,53 @@ TEST(QbeTextTest, MutatedTextsAreReadOrRefused) {
 }
 
 }  // namespace
+
+// The record filter event and the filter lines are two filters: clearing the
+// lines, or setting lines that cannot be read, leaves the event in force.
+TEST_F(TableTest, TheRecordFilterEventOutlivesTheFilterLines) {
+  TwwTable* t = Table();
+  struct TPerson : TObject {
+    void Filter(TDataSet* D, bool& Accept) { Accept = D->FieldByName("KindNo")->AsInteger() != 2; }
+  } person;
+  t->SetOnFilter(TwwFilterEvent(&person, &TPerson::Filter));
+  TStringList lines;
+  lines.Add("Price > 5");
+  t->SetwwFilter(&lines);
+  t->Open();
+  EXPECT_EQ(Names(t), "Cola,鸡腿,Burger");
+  ExpectRowsOfLines(t, {
+                           {"", "Cola,Tea,鸡腿,Burger"},
+                           {"Price > 5", "Cola,鸡腿,Burger"},
+                           {"(Price > 4", "Cola,Tea,鸡腿,Burger"},  // refused with a warning
+                           {"Price > Price - b", "Cola,Tea,鸡腿,Burger"},
+                       });
+  EXPECT_EQ(Boxes.size(), 2u);
+}
+
+// A query's own OnFilterRecord and the family's OnFilter both apply while
+// both are set; clearing one leaves the other.
+TEST_F(TableTest, TheApplicationsOwnRecordFilterChainsWithOnFilter) {
+  auto* q = new TwwQuery(Owner.get());
+  q->SetConnection(Conn);
+  q->SQL()->SetText("select * from Dish order by ID");
+  struct TPerson : TObject {
+    void Cheap(TDataSet* D, bool& Accept) { Accept = D->FieldByName("Price")->AsFloat() < 10; }
+    void NoSide(TDataSet* D, bool& Accept) { Accept = D->FieldByName("Kind")->AsString() != "side"; }
+  } person;
+  q->OnFilterRecord = TFilterRecordEvent(&person, &TPerson::Cheap);
+  q->SetFiltered(true);
+  q->Open();
+  EXPECT_EQ(Names(q), "Cola,Fries,Tea");
+  q->SetOnFilter(TwwFilterEvent(&person, &TPerson::NoSide));
+  EXPECT_EQ(Names(q), "Cola,Tea");
+  q->SetOnFilter(TwwFilterEvent());
+  EXPECT_EQ(Names(q), "Cola,Fries,Tea");
+  EXPECT_TRUE(q->OnFilterRecord == TFilterRecordEvent(&person, &TPerson::Cheap));
+  // Set on a closed query, both apply once it opens.
+  q->Close();
+  q->SetOnFilter(TwwFilterEvent(&person, &TPerson::NoSide));
+  q->Open();
+  EXPECT_EQ(Names(q), "Cola,Tea");
+  q->SetOnFilter(TwwFilterEvent());
+  EXPECT_EQ(Names(q), "Cola,Fries,Tea");
+}
