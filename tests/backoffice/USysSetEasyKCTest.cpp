@@ -344,8 +344,8 @@ TEST_F(SysSetTest, NumbersTheColumnCannotHoldAreRefusedOnSave) {
 }
 
 // Every number of the two settings pages, typed or pasted and saved with a
-// click on "保存设置": the days between backups and the copies of each receipt
-// are counts, 0 or more, up to what their columns hold; the whole-bill
+// click on "保存设置": the days between backups are a count, 0 or more, up
+// to what its column holds; the copies of each receipt 0 to 99; the whole-bill
 // discount is a factor of at most the two decimals it is shown with. A value
 // outside is refused with a message over the typed text in the focused
 // field and nothing is saved; one inside is saved as typed.
@@ -368,11 +368,15 @@ TEST_F(SysSetTest, SettingsAreSavedAsTypedOrRefused) {
       {Form->tbCharge, Form->etAutoBackupTime, "AutoBackupTime", "2147483648", range},
       {Form->tbPrinterSet, Form->etPrintNum, "PrintNum", "-1", range},
       {Form->tbPrinterSet, Form->etPrintNum, "PrintNum", "0", nullptr},
-      {Form->tbPrinterSet, Form->etPrintNum, "PrintNum", "2147483647", nullptr},
+      {Form->tbPrinterSet, Form->etPrintNum, "PrintNum", "99", nullptr},
+      {Form->tbPrinterSet, Form->etPrintNum, "PrintNum", "100", range},
+      {Form->tbPrinterSet, Form->etPrintNum, "PrintNum", "2147483647", range},
       {Form->tbPrinterSet, Form->etPrintNum, "PrintNum", "2147483648", range},
       {Form->tbPrinterSet, Form->etPrintNumCookroom, "PrintNumCookroom", "-1", range},
       {Form->tbPrinterSet, Form->etPrintNumCookroom, "PrintNumCookroom", "0", nullptr},
-      {Form->tbPrinterSet, Form->etPrintNumCookroom, "PrintNumCookroom", "2147483647", nullptr},
+      {Form->tbPrinterSet, Form->etPrintNumCookroom, "PrintNumCookroom", "99", nullptr},
+      {Form->tbPrinterSet, Form->etPrintNumCookroom, "PrintNumCookroom", "100", range},
+      {Form->tbPrinterSet, Form->etPrintNumCookroom, "PrintNumCookroom", "2147483647", range},
       {Form->tbPrinterSet, Form->etPrintNumCookroom, "PrintNumCookroom", "2147483648", range},
       {Form->tbCharge, Form->etDiscount, "Discount", "0.01", nullptr},
       {Form->tbCharge, Form->etDiscount, "Discount", "-1", DiscountRefusalText},
