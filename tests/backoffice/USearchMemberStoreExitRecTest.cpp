@@ -15,6 +15,7 @@
 #include "USearchMemberStoreExitRecForm.h"
 #include "report/ReportPreview.h"
 #include "rtl/DateUtils.h"
+#include "vcl/Graphics.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
 
@@ -188,6 +189,12 @@ TEST_F(CardTransactionsTest, TheLargestAmountsShowWhole) {
   script.Set({[&] {
     TMemberStoreExitRecRep* rep = Report();
     ASSERT_NE(rep, nullptr);
+    // The printout's amount column holds the widest amount in its font.
+    auto* amount = dynamic_cast<TReportDBText*>(rep->FindComponent("qdtExchangeMoney"));
+    ASSERT_NE(amount, nullptr);
+    TBitmap measure;
+    measure.Canvas()->Font()->Assign(amount->Font());
+    EXPECT_LE(measure.Canvas()->TextWidth("-900719925474.09"), amount->Width());
     pdf = PrintedReport(rep->dcQP);
     SimulateKey(VK_ESCAPE);
   }});
