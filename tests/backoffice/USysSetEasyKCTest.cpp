@@ -933,6 +933,29 @@ TEST_F(SysSetTest, DiscountsAndReturnReasonsKeepTheirNumbers) {
   ASSERT_EQ(row->RecordCount(), 1);
   EXPECT_EQ(row->FieldByName("DiscountName16")->AsString(), "员工价");
   EXPECT_EQ(row->FieldByName("Discount")->AsCurrency(), Currency());
+  // Left by Tab, a factor that is no number is refused at the save as well,
+  // over the typed text: the stored one is never saved in its place.
+  ASSERT_TRUE(Db->asDiscountSysSet->Locate("SortID", Variant(3), TLocateOptions{}));
+  Boxes().clear();
+  String shown;
+  Run(Form->atEditDiscountInfo, {[] {
+                                   auto* d = Active<TDiscountInfoForm>();
+                                   Retype(d->etDiscount, "0.7.");
+                                   Press(VK_TAB);
+                                   Press(VK_F5);
+                                   Press(VK_RETURN);
+                                 },
+                                 [&] {
+                                   auto* d = Active<TDiscountInfoForm>();
+                                   if (!d) return ADD_FAILURE() << "the dialog closed";
+                                   shown = d->etDiscount->Text();
+                                   Retype(d->etDiscount, "0.75");
+                                   Press(VK_TAB);
+                                   Press(VK_F5);
+                                 }});
+  EXPECT_EQ(BoxesText(), "请输入正确的数字！;");
+  EXPECT_EQ(shown, "0.7.");
+  EXPECT_EQ(Scalar("select Discount from Discount where SortID = 3").AsCurrency(), StrToCurr("0.75"));
   // Deleting the first of three: the third becomes number 1.
   ASSERT_TRUE(Db->asDiscountSysSet->Locate("SortID", Variant(1), TLocateOptions{}));
   Press('Y');
