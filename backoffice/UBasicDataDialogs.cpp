@@ -315,11 +315,13 @@ void TDiscountInfoForm::FormCreate(TObject* Sender) {
   TDBEditBaseForm::FormCreate(Sender);
   etDiscountName16->SetDataSource(DinDB->dsDiscountSysSet);
   etDiscount->SetDataSource(DinDB->dsDiscountSysSet);
+  // The opener has the row open for the dialog.
+  FNumbers.Watch(true);
 }
 
 void TDiscountInfoForm::atOKExecute(TObject*) {
   if (Trim(etDiscountName16->Text()).empty()) return BasicDataTell("请输入打折名称！"), BasicDataFocus(etDiscountName16);
-  if (CheckBoundEdits(this)) SetModalResult(mrOk);
+  if (CheckBoundEdits(this, &FNumbers)) SetModalResult(mrOk);
 }
 
 void TExitReasonForm::FormCreate(TObject* Sender) {

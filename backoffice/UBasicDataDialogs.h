@@ -96,6 +96,11 @@ class TDiscountInfoForm : public TDBEditBaseForm {
 
   void FormCreate(TObject* Sender);
   void atOKExecute(TObject* Sender);
+
+ private:
+  // The discount left by Tab or a click is kept here when its column cannot
+  // take it, for the save to refuse, instead of the stored one coming back.
+  TNumberFieldWatch FNumbers{this};
 };
 
 class TExitReasonForm : public TDBEditBaseForm {

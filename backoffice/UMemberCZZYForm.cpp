@@ -47,7 +47,8 @@ const char* const kRefundDone = "当前会员编号成功退款(人民币):";
 const char* const kTopUpLog = "成功充值:";
 const char* const kRefundLog = "成功退款:";
 const char* const kTooLarge = "金额超出允许范围，操作失败！";
-const char* const kRetry = "小票打印机没连接好，\r\n或者没有打印纸!\r\n准备好了按[是]再次打印,否则不打印。";
+const char* const kTopUpNotPrinted = "充值已经完成，小票没有打印！";
+const char* const kRefundNotPrinted = "退款已经完成，小票没有打印！";
 
 void Tell(const String& Text) { Application->MessageBox(Text, "提示", MB_OK | MB_ICONINFORMATION); }
 
@@ -71,7 +72,10 @@ TCardBooking BookCardExchange(const TUIf& UIf, TCardExchange& X, TDateTime Momen
   TTransaction work(UIf.Connection);
   auto member = std::make_unique<TADOQuery>(nullptr);
   member->SetConnection(UIf.Connection);
-  member->SQL()->SetText("select * from MemberInfo where  MemberCode = " + SqlQuoted(Trim(X.MemberCode)));
+  // Only a member in use and still valid takes money: one stopped since its
+  // card was read is no member to book to.
+  member->SQL()->SetText("select * from MemberInfo where  MemberCode = " + SqlQuoted(Trim(X.MemberCode)) + " and " +
+                         TDinDB::MemberInUseWhere());
   member->Open();
   if (member->IsEmpty()) return TCardBooking::NoMember;
   const Currency before = member->FieldByName("StoreMoney")->AsCurrency();
@@ -125,20 +129,25 @@ void TMemberCZZYForm::atReadCardExecute(TObject*) {
   String serial;
   ReadCardSerial(config.ReaderIF, config.ReaderType, serial);
   etMemberCode->SetText(serial);
-  if (serial != WalkInMemberCode && DinDB->FindMembers(serial)) {
-    suiCurStoreMoney->SetValue(DinDB->GetStoreMoney(serial).ToDouble());
+  // The member found is the one booked to, by its code: a serial that is
+  // also part of another member's name or mobile number never books to the
+  // member whose code it is, nor past that member's stop.
+  if (serial != WalkInMemberCode && DinDB->FindCardMember(serial, FMemberCode)) {
+    suiCurStoreMoney->SetValue(DinDB->GetStoreMoney(FMemberCode).ToDouble());
     TMemberBaseInfo info;
-    DinDB->GetMemberBaseInfo(serial, info);
+    DinDB->GetMemberBaseInfo(FMemberCode, info);
     etMemberName->SetText(info.MemberName);
     lbMemberTypeName->SetCaption(info.MemTypeName);
     atOK->SetEnabled(true);
     FocusAmount(suiStoreMoney);
     return;
   }
+  FMemberCode.clear();
   Tell(kUnknownCard);
   atOK->SetEnabled(false);
   suiCurStoreMoney->SetValue(0);
   etMemberName->SetText(WalkInMemberName);
+  lbMemberTypeName->SetCaption("普通会员");
 }
 
 void TMemberCZZYForm::atOKExecute(TObject*) {
@@ -157,7 +166,7 @@ void TMemberCZZYForm::atOKExecute(TObject*) {
     return;
   }
   TCardExchange exchange;
-  exchange.MemberCode = etMemberCode->Text();
+  exchange.MemberCode = FMemberCode;
   exchange.MemberName = etMemberName->Text();
   exchange.ExchangeType = FExchangeType;
   exchange.Mode = FMode;
@@ -210,8 +219,13 @@ void TMemberCZZYForm::PrintSlip(const TCardExchange& Exchange) {
   printer->NewBalanceText = Money(Exchange.BalanceAfter);
   printer->SlipTimeText = Exchange.ExchangeTime;
   printer->SetConfig(DinDB->SysConfigure);
-  while (!printer->PrintMemberSlip())
-    if (Application->MessageBox(kRetry, "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) break;
+  while (!printer->PrintMemberSlip()) {
+    if (!AskPrintAgain()) {
+      // The booking stands: the cashier hands no slip and says so.
+      Tell(IsRefund() ? kRefundNotPrinted : kTopUpNotPrinted);
+      return;
+    }
+  }
 }
 
 void TMemberCZZYForm::lb100Click(TObject*) { suiStoreMoney->SetText("100.00"); }

@@ -86,6 +86,8 @@ class TMemberCZZYForm : public TDBEditBaseForm {
   void PrintSlip(const TCardExchange& Exchange);
   String FExchangeType = "充值";
   String FMode = "CZ";
+  // The code of the member the card read found: what is booked.
+  String FMemberCode;
   String FOrderID;
   String FExchangeTime;
   String FOldBalanceText;

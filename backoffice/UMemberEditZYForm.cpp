@@ -13,6 +13,10 @@ QUILLA_PUBLISHED(TMemberEditZYForm,
 
 void TMemberEditZYForm::FormCreate(TObject* Sender) {
   TMemberEditForm::FormCreate(Sender);
+  // The discount left by Tab or a click is kept by the watch when it is no
+  // factor of two decimals: it never reaches the row, which would store it
+  // while the grid shows it rounded.
+  FNumbers.SetFactorFields({"MemDiscount"});
   etMemDiscount->SetDataSource(DinDB->dsMemberInfo);
   etStoreMoney->SetDataSource(DinDB->dsMemberInfo);
 }
@@ -34,14 +38,23 @@ void TMemberEditZYForm::frMemTypeListcbMemTypeChange(TObject* Sender) {
 }
 
 bool TMemberEditZYForm::CheckNumbers() {
-  Currency factor = Member()->FieldByName("MemDiscount")->AsCurrency();
-  const bool typed = etMemDiscount->DataLink()->Modified();
-  String refusal = typed ? DiscountRefusal(etMemDiscount->Text(), factor) : String();
-  if (!typed && !IsDiscountFactor(factor)) refusal = DiscountRefusalText;
-  if (!refusal.empty()) {
-    Refuse(refusal, etMemDiscount);
+  auto refuse = [this](const String& Refusal) {
+    Refuse(Refusal, etMemDiscount);
     etMemDiscount->SelectAll();
     return false;
+  };
+  // The discount being typed, in the discount's own words.
+  Currency factor;
+  if (etMemDiscount->DataLink()->Modified()) {
+    const String refusal = DiscountRefusal(etMemDiscount->Text(), factor);
+    if (!refusal.empty()) return refuse(refusal);
   }
-  return TMemberEditForm::CheckNumbers();
+  // What was typed and left (kept by the watch), and the other numbers.
+  if (!TMemberEditForm::CheckNumbers()) return false;
+  // The discount in the row (the level's, or stored before) is stored too:
+  // a factor with the two decimals it is shown with.
+  factor = Member()->FieldByName("MemDiscount")->AsCurrency();
+  if (!IsDiscountFactor(factor)) return refuse(DiscountRefusalText);
+  if (factor.Val % 100 != 0) return refuse(DiscountDecimalsText);
+  return true;
 }

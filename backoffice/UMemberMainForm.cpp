@@ -1,5 +1,6 @@
 #include "UMemberMainForm.h"
 
+#include <algorithm>
 #include <memory>
 #include <regex>
 
@@ -8,6 +9,7 @@
 #include "UMemberEditZYForm.h"
 #include "UMemberOrderRep.h"
 #include "UMemberTypeForm.h"
+#include "UTypedNumber.h"
 #include "db/JetSql.h"
 #include "gridA/Wwcommon.h"
 #include "rtl/DateUtils.h"
@@ -138,8 +140,9 @@ void TMemberMainForm::FormCreate(TObject* Sender) {
     box->SetDataSource(DinDB->dsSysConfigure);
   for (TDBEdit* edit : {etPaySumCoef, etMemberDiscount, etPromptDay}) edit->SetDataSource(DinDB->dsSysConfigure);
   FNumbers.SetFactorFields({"MemberDiscount"});
-  // Days ahead of a birthday: none below 0.
-  FNumbers.SetCountFields({"PromptDay"});
+  // Days ahead of a birthday: none below 0, and less than a year, so that
+  // the days from today to the last one ahead never come round to today.
+  FNumbers.SetCountFields({"PromptDay"}, MaxBirthdayPromptDays);
   suiPCSysSet->SetActivePageIndex(0);
 
   wwIntl = new TwwIntl(this);
@@ -171,7 +174,7 @@ void TMemberMainForm::FormShow(TObject* Sender) {
   Reopen(DinDB->asMemInfoType, kLevelList);
 
   const TDateTime today = Date();
-  const TDateTime until = today + DinDB->SysConfigure.PromptDay;
+  const TDateTime until = today + std::clamp(DinDB->SysConfigure.PromptDay, 0, MaxBirthdayPromptDays);
   WORD y, m, d;
   DecodeDate(today, y, m, d);
   cbBeginMon->SetItemIndex(m - 1);

@@ -1,5 +1,6 @@
 #include "UMemberTypeForm.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "UTypedNumber.h"
@@ -32,6 +33,33 @@ void Refuse(const String& Text, TWinControl* Control) {
 
 }  // namespace
 
+void TMemberTypeForm::KeepTypedPoints() {
+  spInitCurPaySum->OnExit = TNotifyEvent(this, &TMemberTypeForm::spInitCurPaySumExit);
+  spInitCurPaySum->OnChange = TNotifyEvent(this, &TMemberTypeForm::spInitCurPaySumChange);
+}
+
+void TMemberTypeForm::spInitCurPaySumExit(TObject*) {
+  // The spin edit puts a number out of its range back within it once the
+  // focus has left: what was typed is what the save checks.
+  const TsuiSpinEdit* spin = spInitCurPaySum;
+  const int value = spin->Value();
+  FPointsClamping = spin->MinValue() != spin->MaxValue() &&
+                    (value < std::min(spin->MinValue(), spin->MaxValue()) ||
+                     value > std::max(spin->MinValue(), spin->MaxValue()));
+  if (FPointsClamping)
+    FTypedPoints = spin->Text();
+  else
+    FTypedPoints.reset();
+}
+
+void TMemberTypeForm::spInitCurPaySumChange(TObject*) {
+  if (FPointsClamping) {
+    FPointsClamping = false;
+    return;
+  }
+  FTypedPoints.reset();
+}
+
 void TMemberTypeForm::lb88Click(TObject*) { neMemDiscount->SetValue(0.88); }
 void TMemberTypeForm::lb99Click(TObject*) { neMemDiscount->SetValue(0.99); }
 void TMemberTypeForm::lb90Click(TObject*) { neMemDiscount->SetValue(0.9); }
@@ -59,9 +87,14 @@ void TMemberTypeForm::atOKExecute(TObject*) {
   }
   // The spin edit reads text that is no number as its least value: what
   // is typed is checked, so that it is stored as typed or refused.
-  const String points = WholeNumberRefusal(spInitCurPaySum->Text(), spInitCurPaySum->MinValue(),
-                                           spInitCurPaySum->MaxValue());
+  // Left by a click or Tab, the spin edit shows its range's end instead of
+  // what was typed: that is checked, and shown again over the message.
+  const String typedPoints = FTypedPoints.value_or(spInitCurPaySum->Text());
+  const String points = WholeNumberRefusal(typedPoints, spInitCurPaySum->MinValue(), spInitCurPaySum->MaxValue());
   if (!points.empty()) {
+    if (spInitCurPaySum->CanFocus()) spInitCurPaySum->SetFocus();
+    if (spInitCurPaySum->Text() != typedPoints) spInitCurPaySum->SetText(typedPoints);
+    spInitCurPaySum->SelectAll();
     Refuse(points, spInitCurPaySum);
     spInitCurPaySum->SelectAll();
     return;

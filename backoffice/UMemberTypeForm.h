@@ -2,6 +2,8 @@
 // or a changed member level.
 #pragma once
 
+#include <optional>
+
 #include "UDBEditBaseForm.h"
 #include "skin/SUIEdit.h"
 #include "vcl/StdCtrls.h"
@@ -9,7 +11,10 @@
 class TMemberTypeForm : public TDBEditBaseForm {
   QUILLA_CLASS(TMemberTypeForm, TDBEditBaseForm)
  public:
-  explicit TMemberTypeForm(TComponent* AOwner) : TDBEditBaseForm(AOwner, FormLayer) { InitForm(); }
+  explicit TMemberTypeForm(TComponent* AOwner) : TDBEditBaseForm(AOwner, FormLayer) {
+    InitForm();
+    KeepTypedPoints();
+  }
 
   TsuiEdit* etMemTypeID = nullptr;
   TsuiEdit* etMemTypeName = nullptr;
@@ -28,4 +33,15 @@ class TMemberTypeForm : public TDBEditBaseForm {
 
  protected:
   TMemberTypeForm(TComponent* AOwner, TFormLayer) : TDBEditBaseForm(AOwner, FormLayer) {}
+  // Keeps what was typed into the initial points when leaving them puts a
+  // number within their range in its place, for the save to check.
+  void KeepTypedPoints();
+
+ private:
+  void spInitCurPaySumExit(TObject* Sender);
+  void spInitCurPaySumChange(TObject* Sender);
+  // The initial points as typed, while the spin edit shows its range's end
+  // in their place; none once anything else changes them.
+  std::optional<String> FTypedPoints;
+  bool FPointsClamping = false;
 };

@@ -187,8 +187,10 @@ void TSysSetEasyKCForm::FormCreate(TObject* Sender) {
   FUIf.EMPID = "0001";
   FUIf.EMPName = "操作员";
   FNumbers.SetFactorFields({"Discount"});
-  // Days between backups and copies of a receipt: none below 0.
-  FNumbers.SetCountFields({"AutoBackupTime", "PrintNum", "PrintNumCookroom"});
+  // Days between backups and copies of a receipt: none below 0; copies at
+  // most MaxPrintCopies (0 prints nothing but still opens the drawer).
+  FNumbers.SetCountFields({"AutoBackupTime"});
+  FNumbers.SetCountFields({"PrintNum", "PrintNumCookroom"}, MaxPrintCopies);
   atOK->SetEnabled(false);
   dbgMenuType->SetDataSource(DinDB->dsMenuType);
   dbgMenuList->SetDataSource(DinDB->dsMenuSysSet);

@@ -795,12 +795,35 @@ bool TDinDB::OpenOrderLines(const String& OrderID) {
 // ---------------------------------------------------------------------------
 // Members.
 
+String TDinDB::MemberInUseWhere() {
+  return " UserState = " + SqlQuoted("使用") + " and ValidDate >= " + SqlQuoted(FormatDateTime("yyyy-mm-dd", Date()));
+}
+
+bool TDinDB::FindCardMember(const String& Serial, String& MemberCode) {
+  MemberCode.clear();
+  const String serial = Trim(Serial);
+  if (serial.empty()) return false;
+  std::unique_ptr<TADOQuery> q(TempQuery("select MemberCode from MemberInfo where  MemberCode = " + SqlQuoted(serial)));
+  q->Open();
+  if (!q->IsEmpty()) {
+    q->Close();
+    q->SQL()->SetText("select MemberCode from MemberInfo where  MemberCode = " + SqlQuoted(serial) + " and " +
+                      MemberInUseWhere());
+    q->Open();
+    if (q->IsEmpty()) return false;
+    MemberCode = q->FieldByName("MemberCode")->AsString();
+    return true;
+  }
+  if (!FindMembers(serial)) return false;
+  MemberCode = asMemberInfo->FieldByName("MemberCode")->AsString();
+  return true;
+}
+
 bool TDinDB::FindMembers(const String& Text) {
   // Blanks alone are no search: they would match every member.
   const String text = Trim(Text);
   if (text.empty()) return false;
-  const String head = "select * from MemberInfo where  UserState = " + SqlQuoted("使用") +
-                      " and ValidDate >= " + SqlQuoted(FormatDateTime("yyyy-mm-dd", Date()));
+  const String head = "select * from MemberInfo where " + MemberInUseWhere();
   for (const char* column : {" and  MemberCode like ", " and  MemberName like ", " and  MobilePhone like "}) {
     Reopen(asMemberInfo, head + column + SqlLikePattern(text));
     if (!asMemberInfo->IsEmpty()) return true;

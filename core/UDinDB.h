@@ -168,6 +168,13 @@ class TDinDB : public TDataModule {
   // Members in use and still valid whose code, else name, else mobile
   // number contains the text; asMemberInfo is left open on the result.
   bool FindMembers(const String& Text);
+  // The member a card names: the member whose code is the serial when there
+  // is one, which must be in use and still valid (a stopped or expired card
+  // is no other member's card), else the first FindMembers finds. Its code
+  // goes into MemberCode; false, and MemberCode empty, when there is none.
+  bool FindCardMember(const String& Serial, String& MemberCode);
+  // The condition on MemberInfo of a member in use and still valid today.
+  static String MemberInUseWhere();
   Currency GetStoreMoney(const String& MemberCode);
   void GetMemberBaseInfo(const String& MemberCode, TMemberBaseInfo& Info);
   bool SetStoreMoney(const String& MemberCode, const Currency& Amount);

@@ -169,7 +169,10 @@ String TNumberFieldWatch::RefusalFor(TField* Field, const String& Text) const {
   if (!refusal.empty()) return refusal;
   if (listed(FFactorFields)) return DiscountRefusal(Text, factor);
   double number = 0;
-  if (listed(FCountFields) && TryStrToFloat(Trim(Text), number) && number < 0) return kOutOfRange;
+  const auto count = FCountFields.find(Field->FieldName);
+  if (count != FCountFields.end() && TryStrToFloat(Trim(Text), number) &&
+      (number < 0 || number > static_cast<double>(count->second)))
+    return kOutOfRange;
   return String();
 }
 

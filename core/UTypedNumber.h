@@ -17,6 +17,14 @@ class TField;
 // which holds ten-thousandths exactly up to 2^53 of them.
 inline constexpr Currency MaxExactMoney = Currency::FromRaw(9007199254740992LL);
 
+// The most copies of a receipt or slip printed at once: a stored count of
+// copies is never taken beyond it.
+inline constexpr int MaxPrintCopies = 99;
+
+// The most days ahead that the birthday reminder looks: less than a year,
+// so that the days from today to the last one never come round to today.
+inline constexpr int MaxBirthdayPromptDays = 364;
+
 // The largest price a dish may have.
 inline constexpr Currency MaxDishPrice = Currency::FromRaw(9999999900LL);  // 999999.99
 
@@ -95,8 +103,11 @@ class TNumberFieldWatch : public TObject {
 
   // Columns (by name) whose value is a discount factor (IsDiscountFactor).
   void SetFactorFields(std::vector<String> Names) { FFactorFields = std::move(Names); }
-  // Columns (by name) whose value is a count: nothing below 0.
-  void SetCountFields(std::vector<String> Names) { FCountFields = std::move(Names); }
+  // Columns (by name) whose value is a count: nothing below 0 and nothing
+  // above Max. Each call adds its columns.
+  void SetCountFields(const std::vector<String>& Names, std::int64_t Max = INT64_MAX) {
+    for (const String& name : Names) FCountFields[name] = Max;
+  }
   // On: the number fields the owner's edits are bound to now take their
   // text through the watch (call once the row is open). Off: they convert
   // on their own again. Either way what was kept is forgotten.
@@ -115,6 +126,6 @@ class TNumberFieldWatch : public TObject {
   void FieldSetText(TField* Sender, const String& Text);
   TComponent* FOwner;
   std::vector<String> FFactorFields;
-  std::vector<String> FCountFields;
+  std::map<String, std::int64_t> FCountFields;  // the largest count by column
   std::map<String, String> FKept;  // typed text by field name
 };

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "UDeviceLibraries.h"
+#include "UTypedNumber.h"
 #include "rtl/Gbk.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
@@ -20,6 +21,11 @@ const TPrinterLibrary& Lib() { return TDeviceLibraries::Instance().Printer(); }
 String Pad(const String& text, int width) { return GbkPadRight(text, width); }
 
 String Money(double value) { return FormatFloat("0.00", value); }
+
+// The copies to lay out for a stored count: whatever the settings row holds,
+// never more than a printer takes at once (each copy is built in memory
+// before the job is sent).
+int Copies(int Stored) { return std::clamp(Stored, 0, MaxPrintCopies); }
 
 String Text(TDataSet* lines, const char* field) { return lines->FieldByName(field)->AsString(); }
 double Number(TDataSet* lines, const char* field) { return lines->FieldByName(field)->AsFloat(); }
@@ -169,7 +175,7 @@ bool TZTPrinterIF::PrintReceipt() {
   if (!HasLines()) return false;
   if (!Config.StartupFrontPrinter) return true;
   FJob.clear();
-  for (int copy = 0; copy < Config.PrintNum; ++copy) {
+  for (int copy = 0; copy < Copies(Config.PrintNum); ++copy) {
     ReceiptTitles();
     Print(H1);
     ReceiptHeading(14);
@@ -208,7 +214,7 @@ bool TZTPrinterIF::PrintDeliveryReceipt(const String& text1, const String& text2
   if (!HasLines()) return false;
   if (!Config.StartupFrontPrinter) return true;
   FJob.clear();
-  for (int copy = 0; copy < Config.PrintNum; ++copy) {
+  for (int copy = 0; copy < Copies(Config.PrintNum); ++copy) {
     ReceiptTitles();
     Print(text1);
     Print(text2);
@@ -280,7 +286,7 @@ bool TZTPrinterIF::PrintOrderSlip(const String& title) {
   if (!HasLines()) return false;
   if (!Config.StartupCookroomPrinter && !Config.StartupFrontPrinter) return false;
   FJob.clear();
-  for (int copy = 0; copy < Config.PrintNumCookroom; ++copy) {
+  for (int copy = 0; copy < Copies(Config.PrintNumCookroom); ++copy) {
     SlipTitles(title);
     SlipBody("点单时间:");
     FooterLines();
@@ -298,7 +304,7 @@ bool TZTPrinterIF::PrintKitchenSlip(const String& title, const String& text1, co
   if (!HasLines()) return false;
   if (!Config.StartupCookroomPrinter && !Config.StartupFrontPrinter) return false;
   FJob.clear();
-  for (int copy = 0; copy < Config.PrintNumCookroom; ++copy) {
+  for (int copy = 0; copy < Copies(Config.PrintNumCookroom); ++copy) {
     SlipTitles(title);
     Print(text1);
     Print(text2);
@@ -363,10 +369,26 @@ bool TZTPrinterIF::OpenCashDrawer() {
   return Send(Config.PrinterIF);
 }
 
+const char* const PrintAgainText = "小票打印机没连接好，\r\n或者没有打印纸!\r\n准备好了按[是]再次打印,否则不打印。";
+
+void DropInputOfTheWait() {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+  }
+  while (PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+  }
+}
+
+bool AskPrintAgain() {
+  DropInputOfTheWait();
+  return Application->MessageBox(PrintAgainText, "提示", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 void OpenCashDrawerAsking(TComponent* Owner, const TSysConfigure_CY* Config) {
   std::unique_ptr<TZTPrinterIF> printer(new TZTPrinterIF(Owner));
   if (Config) printer->SetConfig(*Config);
   while (!printer->OpenCashDrawer()) {
+    DropInputOfTheWait();
     if (Application->MessageBox("钱箱没连接好，\r\n或者没有接打印机!\r\n准备好了按[是]再次打开,否则不打开。", "提示",
                                 MB_YESNO | MB_ICONQUESTION) != IDYES)
       break;

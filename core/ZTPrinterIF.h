@@ -114,6 +114,19 @@ class TZTPrinterIF : public TComponent {
   String S1, S2, S3;
 };
 
+// The question asked when a slip did not print: yes prints again.
+extern const char* const PrintAgainText;
+
+// Drops the keys and clicks that came in while the program waited for a
+// device: typed on by a cashier who did not see the wait, they were meant for
+// the window, and would otherwise answer the question the wait brings before
+// it is shown.
+void DropInputOfTheWait();
+
+// After a failed print: drops the input of the wait, then asks
+// PrintAgainText (caption "提示", Yes/No); true for Yes.
+bool AskPrintAgain();
+
 // The cash drawer key of the cashier windows: opens the drawer with the
 // settings given (none: the printer's defaults) and, while it does not open,
 // asks whether to try again.

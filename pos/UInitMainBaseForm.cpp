@@ -1,5 +1,6 @@
 #include "UInitMainBaseForm.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "FmSearchCheckoutState.h"
@@ -24,6 +25,7 @@
 #include "UModiOPPassForm.h"
 #include "UAboutBoxKC.h"
 #include "UPublicFunc.h"
+#include "UTypedNumber.h"
 #include "USearchMemberStoreExitRecForm.h"
 #include "USellOnCreditForm.h"
 #include "USysSetEasyKCForm.h"
@@ -635,6 +637,10 @@ void TInitMainBaseForm::CheckAutoBackup(const String& DBName) {
 }
 
 String TInitMainBaseForm::BirthdayWhere(TDateTime Today, int PromptDay) {
+  // A year or more ahead would come round past today and show only today's
+  // birthdays: a stored count beyond the field's range looks as far as the
+  // field allows, which is every day of the year.
+  PromptDay = std::clamp(PromptDay, 0, MaxBirthdayPromptDays);
   String from = FormatDateTime("mmdd", Today);
   String to = FormatDateTime("mmdd", Today + PromptDay);
   if (to < from)

@@ -548,7 +548,13 @@ void TKCGLMDMainForm::NewOrder() {
   FOrderID = id;
   lbOrderID->SetCaption(FOrderID);
   ResetOrderState();
-  ReopenDishSearch();
+  // A code typed and never added belongs to the customer just served: the
+  // next one starts with an empty code (emptying it searches again).
+  FGridChosen = false;
+  if (!etMenuID->Text().empty())
+    etMenuID->SetText("");
+  else
+    ReopenDishSearch();
   OpenOrderHead(FTableName, FOrderID);
   OpenOrderLines(FTableName, FOrderID);
   // No head stored under the new id: the order has no minimum charge, and
@@ -963,7 +969,6 @@ void TKCGLMDMainForm::ReopenDishSearch() {
   // The search placed its row itself: a row chosen in the grid before is
   // gone with the rows it was among.
   FGridChosen = false;
-  if (!asTMVKC->IsEmpty()) SetLabelText(lbMenuName30, asTMVKC->FieldByName("MenuName30")->AsString());
   ShowDishAmount();
 }
 
@@ -971,7 +976,6 @@ void TKCGLMDMainForm::asTMVKCAfterScroll(TDataSet*) {
   if (FSearching || !asTMVKC->Active() || asTMVKC->IsEmpty()) return;
   // A row moved to in the grid (keys or the mouse) is a dish chosen there.
   if (dbgProjectList->Focused()) FGridChosen = true;
-  SetLabelText(lbMenuName30, asTMVKC->FieldByName("MenuName30")->AsString());
   ShowDishAmount();
 }
 
@@ -990,10 +994,23 @@ bool TKCGLMDMainForm::DishChosen() const {
 
 void TKCGLMDMainForm::ShowDishAmount() {
   // The quantity field may change while the window is being read.
-  if (!asTMVKC || !etMenuID || !etOrderNum || !MenuSumTotal) return;
-  Currency amount;
-  if (DishChosen()) amount = OrderLineAmount(etOrderNum->Value(), 0, asTMVKC->FieldByName("Price1")->AsCurrency(), 1);
-  SetLabelText(MenuSumTotal, Money(amount));
+  if (!asTMVKC || !etMenuID || !etOrderNum || !MenuSumTotal || !lbMenuName30) return;
+  // The dish found now, by its code or chosen in the grid, with its amount
+  // at the quantity shown: no name and ￥0.00 while none is found (an
+  // earlier dish's name would say the code found it), and no amount for a
+  // quantity the add would refuse.
+  if (!DishChosen()) {
+    SetLabelText(lbMenuName30, "--");
+    SetLabelText(MenuSumTotal, Money(Currency()));
+    return;
+  }
+  SetLabelText(lbMenuName30, asTMVKC->FieldByName("MenuName30")->AsString());
+  if (!QuantityFieldRefusal(etOrderNum).empty()) {
+    SetLabelText(MenuSumTotal, "");
+    return;
+  }
+  SetLabelText(MenuSumTotal,
+               Money(OrderLineAmount(etOrderNum->Value(), 0, asTMVKC->FieldByName("Price1")->AsCurrency(), 1)));
 }
 
 void TKCGLMDMainForm::NoDishMessage() {
@@ -1246,9 +1263,7 @@ void TKCGLMDMainForm::atPrinterBaseExecute(TObject*) {
   printer->Lines = asOLFKC;
   printer->SetConfig(DinDB->SysConfigure);
   while (!printer->PrintOrderSlip(etOrderMeno->Text())) {
-    if (Application->MessageBox("小票打印机没连接好，\r\n或者没有打印纸!\r\n准备好了按[是]再次打印,否则不打印。", "提示",
-                                MB_YESNO | MB_ICONQUESTION) != IDYES)
-      break;
+    if (!AskPrintAgain()) break;
   }
 }
 

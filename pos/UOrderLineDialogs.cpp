@@ -62,16 +62,16 @@ void FocusAndSelect(TCustomEdit* Edit) {
 
 }  // namespace
 
-bool QuantityFits(TsuiNumberEdit* Edit) {
+String QuantityFieldRefusal(TsuiNumberEdit* Edit) {
   // The quantity checked is the number the field shows: an empty field
   // reads as 0 and is asked for as such.
-  String refusal;
-  if (!Edit->ShowsNumber())
-    refusal = "请输入数量！";
-  else if (!(Edit->Value() > 0))
-    refusal = QuantityNotPositiveText;
-  else
-    refusal = QuantityRefusal(Edit->Value());
+  if (!Edit->ShowsNumber()) return "请输入数量！";
+  if (!(Edit->Value() > 0)) return QuantityNotPositiveText;
+  return QuantityRefusal(Edit->Value());
+}
+
+bool QuantityFits(TsuiNumberEdit* Edit) {
+  const String refusal = QuantityFieldRefusal(Edit);
   if (refusal.empty()) return true;
   Application->MessageBox(refusal, "提示", MB_OK | MB_ICONWARNING);
   FocusAndSelect(Edit);

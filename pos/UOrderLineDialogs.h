@@ -127,5 +127,8 @@ extern const char* const QuantityNotPositiveText;
 // QuantityRefusal passes; otherwise says why and puts the focus back on it
 // with its text selected.
 bool QuantityFits(TsuiNumberEdit* Edit);
+// Why the quantity `Edit` shows cannot be stored, without a word to the
+// user; empty when it can.
+String QuantityFieldRefusal(TsuiNumberEdit* Edit);
 // The remark of the line named Name, and whether it goes to every line.
 bool AskLineMemo(const TUIf& UIf, const String& Name, String& Memo, bool& AllLines);

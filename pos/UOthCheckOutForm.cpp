@@ -56,7 +56,6 @@ const char* const kConfirm = "确定结账吗？";
 const char* const kUnderpaid = "实际支付金额小于应收金额，不能结账！";
 const char* const kPrinting = "结账成功，准备打印账单！";
 const char* const kDone = "结账成功！";
-const char* const kRetry = "小票打印机没连接好，\r\n或者没有打印纸!\r\n准备好了按[是]再次打印,否则不打印。";
 const char* const kNotPrinted = "订单已经结账，账单没有打印！";
 const char* const kBadWholeBillDiscount = "全场打折比率设置有误(须大于0且不大于1)，本单不打折！\r\n请在系统设置的计费设置中改正。";
 
@@ -371,7 +370,7 @@ void TOthCheckOutForm::atUnionCheckoutExecute(TObject*) {
 
 void TOthCheckOutForm::PrintBill() {
   while (!PrintOnce()) {
-    if (!Ask(kRetry)) {
+    if (!AskPrintAgain()) {
       Tell(kNotPrinted);
       return;
     }

@@ -34,32 +34,33 @@ void TOtherOrderForm::InitOrder() {
   etOrderNum->SetValue(FDefaultNum);
   if (etMenuID->CanFocus()) etMenuID->SetFocus();
   etOrderMeno->SetText("Harvo系统开单");
-  MenuSumTotal->SetCaption("0.00");
+  // A code typed and never added belongs to the customer just served.
+  ClearDishEntry();
   lbSumTotal->SetCaption("0.00");
   lbMenuNum->SetCaption("0");
 }
 
 void TOtherOrderForm::atAddMenuExecute(TObject*) {
-  if (!CanAdd()) {
-    Application->MessageBox("没有项目信息，请输入！", "提示", MB_OK | MB_ICONWARNING);
-  } else {
-    // The pending quantity is the field's, typed after the pick too.
-    if (!QuantityFits(etOrderNum)) return;
-    CollapseDishes();
-    // A new order's head and its first line are one unit of work; a write
-    // the store refuses is undone and the cashier is told why.
-    const bool stored = WriteOrTellNotBooked(Caption(), [&] {
-      DinDB->StoreOrderWrites(FOrderTableName, FOrderID, [&] {
-        if (!DinDB->HasOrderLines())
-          DinDB->NewOrderInfo(FTableName, 0, Currency(), Currency(), FDefaultNum, "消费", etOrderMeno->Text(), 0, 0,
-                              0, FUIf.EMPID, FMoment);
-        DinDB->AddOrderLine(FOrderTableName, FOrderID, FMenu, FTableName);
-      });
+  if (!CanAdd() || !CodeTyped()) {
+    NoDishMessage();
+    return;
+  }
+  // The pending quantity is the field's, typed after the pick too.
+  if (!QuantityFits(etOrderNum)) return;
+  CollapseDishes();
+  // A new order's head and its first line are one unit of work; a write
+  // the store refuses is undone and the cashier is told why.
+  const bool stored = WriteOrTellNotBooked(Caption(), [&] {
+    DinDB->StoreOrderWrites(FOrderTableName, FOrderID, [&] {
+      if (!DinDB->HasOrderLines())
+        DinDB->NewOrderInfo(FTableName, 0, Currency(), Currency(), FDefaultNum, "消费", etOrderMeno->Text(), 0, 0, 0,
+                            FUIf.EMPID, FMoment);
+      DinDB->AddOrderLine(FOrderTableName, FOrderID, FMenu, FTableName);
     });
-    if (stored) {
-      ShowSum();
-      etMenuID->SetText("");
-    }
+  });
+  if (stored) {
+    ShowSum();
+    ClearDishEntry();
   }
   etMenuID->SetFocus();
   etMenuID->SelectAll();

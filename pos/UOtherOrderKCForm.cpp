@@ -83,7 +83,6 @@ namespace {
 
 const char* const kWalkIn = "--------";
 const char* const kWalkInName = "普通宾客";
-const char* const kRetry = "小票打印机没连接好，\r\n或者没有打印纸!\r\n准备好了按[是]再次打印,否则不打印。";
 
 void Warn(const String& text) { Application->MessageBox(text, "警告", MB_OK | MB_ICONWARNING); }
 bool Ask(const String& text) { return Application->MessageBox(text, "提示", MB_YESNO | MB_ICONQUESTION) == IDYES; }
@@ -203,7 +202,7 @@ void TOtherOrderKCForm::InitOrder() {
   etOrderID->SetText(FOrderID);
   DinDB->OpenTableOrderLines(FOrderTableName, FOrderID);
   if (etCustomInfo->CanFocus()) etCustomInfo->SetFocus();
-  MenuSumTotal->SetCaption("0.00");
+  ClearDishEntry();
   lbSumTotal->SetCaption("0.00");
   lbMenuNum->SetCaption("0");
 }
@@ -293,8 +292,11 @@ void TOtherOrderKCForm::etMenuIDChange(TObject*) {
     Reopen(s, "select * from VMenuFindList where  MenuID like " + SqlLikePattern(t) + " or  MenuName10  like " +
                   SqlLikePattern(t));
   if (!t.empty()) OpenDishes();
+  // The search placed its row itself: a row chosen in the grid before is
+  // gone with the rows it was among.
+  FGridChosen = false;
   if (s->IsEmpty()) {
-    lbMenuName30->SetCaption("");
+    ShowFoundDish();
     return;
   }
   bool found = false;
@@ -307,12 +309,53 @@ void TOtherOrderKCForm::etMenuIDChange(TObject*) {
     if (found) break;
   }
   if (!found) s->First();
-  lbMenuName30->SetCaption(s->FieldByName("MenuName30")->AsString());
+  ShowFoundDish();
 }
 
 void TOtherOrderKCForm::dbgProjectListRowChanged(TObject*) {
+  // A row moved to in the grid (keys or the mouse) is a dish chosen there.
+  if (dbgProjectList->Focused() && !Empty(DinDB->asTypeMenuList)) FGridChosen = true;
+  ShowFoundDish();
+}
+
+bool TOtherOrderKCForm::DishFound() const {
+  return !Empty(DinDB->asTypeMenuList) && (FGridChosen || !Trim(etMenuID->Text()).empty());
+}
+
+void TOtherOrderKCForm::ShowFoundDish() {
+  // The dish found now, by its code or chosen in the grid, with its amount
+  // at the quantity shown: no name and 0.00 while none is found, and no
+  // amount for a quantity the add would refuse.
+  if (!DishFound()) {
+    lbMenuName30->SetCaption("");
+    MenuSumTotal->SetCaption(FormatCurr("0.00", Currency()));
+    return;
+  }
   TDataSet* s = DinDB->asTypeMenuList;
-  if (!Empty(s)) lbMenuName30->SetCaption(s->FieldByName("MenuName30")->AsString());
+  lbMenuName30->SetCaption(s->FieldByName("MenuName30")->AsString());
+  MenuSumTotal->SetCaption(QuantityFieldRefusal(etOrderNum).empty()
+                               ? FormatCurr("0.00", OrderLineAmount(etOrderNum->Value(), 0,
+                                                                    s->FieldByName("Price1")->AsCurrency(), 1))
+                               : String());
+}
+
+void TOtherOrderKCForm::ClearDishEntry() {
+  FGridChosen = false;
+  if (!etMenuID->Text().empty())
+    etMenuID->SetText("");  // searches again and shows what it finds
+  else
+    ShowFoundDish();
+}
+
+void TOtherOrderKCForm::NoDishMessage() {
+  Application->MessageBox("没有项目信息，请输入！", "提示", MB_OK | MB_ICONWARNING);
+  etMenuID->SetFocus();
+  etMenuID->SelectAll();
+}
+
+bool TOtherOrderKCForm::CodeTyped() const {
+  const String code = Trim(etMenuID->Text());
+  return !code.empty() && code != "--";
 }
 
 void TOtherOrderKCForm::dbgProjectListDblClick(TObject* Sender) {
@@ -368,10 +411,8 @@ void TOtherOrderKCForm::etMenuIDKeyDown(TObject* Sender, WORD& Key, TShiftState)
     // Enter on an empty code names no dish, whatever row the list shows: an
     // Enter too many after an add adds nothing and leaves the dish picked
     // last as it was.
-    if (Trim(etMenuID->Text()).empty()) {
-      Application->MessageBox("没有项目信息，请输入！", "提示", MB_OK | MB_ICONWARNING);
-      etMenuID->SetFocus();
-      etMenuID->SelectAll();
+    if (!CodeTyped() || !DishFound()) {
+      NoDishMessage();
       return;
     }
     if (PickMenu(true)) atAddMenuExecute(Sender);
@@ -383,9 +424,8 @@ void TOtherOrderKCForm::etMenuIDKeyDown(TObject* Sender, WORD& Key, TShiftState)
 }
 
 void TOtherOrderKCForm::etOrderNumChange(TObject*) {
-  if (lbMenuName30->Caption() == "--") return;
-  FMenu.MenuNum = static_cast<float>(etOrderNum->Value());
-  MenuSumTotal->SetCaption(FormatCurr("0.00", OrderLineAmount(etOrderNum->Value(), 0, FMenu.Price, 1)));
+  if (lbMenuName30->Caption() != "--") FMenu.MenuNum = static_cast<float>(etOrderNum->Value());
+  ShowFoundDish();
 }
 
 void TOtherOrderKCForm::etOrderNumKeyDown(TObject*, WORD& Key, TShiftState) {
@@ -457,7 +497,8 @@ void TOtherOrderKCForm::gbOrderEnter(TObject* Sender) {
     FFromDishes = false;
     return;
   }
-  atAddMenuExecute(Sender);
+  (void)Sender;
+  AddMenu(false);
 }
 
 void TOtherOrderKCForm::dbgProjectListExit(TObject*) {
@@ -466,6 +507,10 @@ void TOtherOrderKCForm::dbgProjectListExit(TObject*) {
 }
 
 void TOtherOrderKCForm::atAddMenuExecute(TObject*) {
+  AddMenu(true);
+}
+
+void TOtherOrderKCForm::AddMenu(bool TellWhyNot) {
   // Its own focus change re-enters the order area: that runs nothing.
   if (FAdding) return;
   FAdding = true;
@@ -473,8 +518,14 @@ void TOtherOrderKCForm::atAddMenuExecute(TObject*) {
     bool& Flag;
     ~Done() { Flag = false; }
   } done{FAdding};
-  const String code = etMenuID->Text();
-  if (CanAdd() && !code.empty() && code != "--") {
+  if (!CanAdd() || !CodeTyped()) {
+    // Every way of adding says why nothing was added, as Enter does; the
+    // focus coming into the order area adds what it can without a word.
+    if (TellWhyNot) {
+      NoDishMessage();
+      return;
+    }
+  } else {
     // The pending quantity is the field's, typed after the pick too.
     if (!QuantityFits(etOrderNum)) return;
     CollapseDishes();
@@ -489,7 +540,7 @@ void TOtherOrderKCForm::atAddMenuExecute(TObject*) {
     }) && ok;
     if (ok) {
       ShowSum();
-      etMenuID->SetText("");
+      ClearDishEntry();
     }
   }
   etMenuID->SetFocus();
@@ -604,7 +655,7 @@ void TOtherOrderKCForm::atPrintExecute(TObject*) {
                                     "送餐地址:" + etMemoInfo->Text(),
                                     "送餐人:" + cbEmpList->Text() + " " + "送餐时间:" + time,
                                     "联系方式:" + etCustomMob->Text())) {
-    if (!Ask(kRetry)) break;
+    if (!AskPrintAgain()) break;
   }
 }
 

@@ -136,6 +136,19 @@ class TOtherOrderKCForm : public TDLLBaseForm {
   void OpenDishes();
   // The pending dish is complete and the dish datasets hold dishes.
   bool CanAdd() const;
+  // A dish code is typed (blanks and "--" are none).
+  bool CodeTyped() const;
+  // Whether the search has found a dish: by the code typed, or chosen in
+  // the dish grid.
+  bool DishFound() const;
+  // The found dish's name and its amount at the quantity shown; no name
+  // and 0.00 while none is found.
+  void ShowFoundDish();
+  // An empty code field for the next dish or order.
+  void ClearDishEntry();
+  void NoDishMessage();
+  // The add step: TellWhyNot says so when there is nothing to add.
+  void AddMenu(bool TellWhyNot);
 
   String FOrderTableName;
   String FOrderID;
@@ -150,6 +163,7 @@ class TOtherOrderKCForm : public TDLLBaseForm {
   Currency MemberDiscount() const;
 
   bool FAdding = false;
+  bool FGridChosen = false;
   bool FFromDishes = false;
   bool FEditOrder = false;
   bool FDone = false;

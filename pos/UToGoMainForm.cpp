@@ -44,7 +44,6 @@ QUILLA_PUBLISHED(TToGoMainForm,
 
 namespace {
 
-const char* const kRetry = "小票打印机没连接好，\r\n或者没有打印纸!\r\n准备好了按[是]再次打印,否则不打印。";
 const char* const kPaid = "已经回款结账，不能修改!";
 const char* const kNoOrder = "没有订单可以修改!";
 
@@ -182,7 +181,7 @@ void TToGoMainForm::atPrintandMoneyBoxExecute(TObject*) {
   while (!printer->PrintKitchenSlip("快餐外卖", "客户信息:" + f("CustomInfo"), "送餐地址:" + f("MemoInfo"),
                                     "送餐人:" + f("EMPName") + " " + "送餐时间:" + f("ArriveTime"),
                                     "联系方式:" + f("CustomMob"))) {
-    if (!Ask(kRetry)) break;
+    if (!AskPrintAgain()) break;
   }
 }
 

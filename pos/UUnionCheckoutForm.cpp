@@ -15,6 +15,7 @@ QUILLA_PUBLISHED(TUnionCheckoutForm,
   Field("lbPaidUpM", &Self::lbPaidUpM),
   Field("lbPaidUpMbalance", &Self::lbPaidUpMbalance),
   Field("lbOldChange", &Self::lbOldChange),
+  Field("lbReason", &Self::lbReason),
   Field("lbOrderMeno", &Self::lbOrderMeno),
   Field("cbCashIncome", &Self::cbCashIncome),
   Field("cbTokenIncome", &Self::cbTokenIncome),
@@ -116,7 +117,7 @@ Currency TUnionCheckoutForm::Paid() const {
 
 void TUnionCheckoutForm::Calc() {
   // The edits exist once the form is read; changes while reading wait.
-  if (!etCashIncome || !etTokenIncome || !etCreditCardIncome || !lbOldChange || !lbPaidUpMbalance) return;
+  if (!etCashIncome || !etTokenIncome || !etCreditCardIncome || !lbOldChange || !lbPaidUpMbalance || !lbReason) return;
   bool valid = PaymentAmount(etCashIncome, FUnionInfo.CashIncome);
   valid = PaymentAmount(etTokenIncome, FUnionInfo.TokenIncome) && valid;
   valid = PaymentAmount(etCreditCardIncome, FUnionInfo.CreditCardIncome) && valid;
@@ -130,6 +131,9 @@ void TUnionCheckoutForm::Calc() {
   const bool shown = valid && ChangeFromCash();
   lbOldChange->SetCaption(shown ? Money(FUnionInfo.OddChange) : String());
   lbPaidUpMbalance->SetCaption(shown ? Money(FUnionDue - paid) : String());
+  // Blank figures say why while the cashier types, as OK would.
+  const String reason = !valid ? String(BadAmountText) : !ChangeFromCash() ? String(ChangeOverCashText) : String();
+  if (lbReason->Caption() != reason) lbReason->SetCaption(reason);
 }
 
 // ---------------------------------------------------------------------------

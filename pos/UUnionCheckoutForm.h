@@ -27,6 +27,8 @@ class TUnionCheckoutForm : public TDBEditBaseForm {
   TLabel* lbPaidUpM = nullptr;
   TLabel* lbPaidUpMbalance = nullptr;
   TLabel* lbOldChange = nullptr;
+  // Why the figures are blank, while they are.
+  TLabel* lbReason = nullptr;
   TLabel* lbOrderMeno = nullptr;
   TsuiCheckBox* cbCashIncome = nullptr;
   TsuiCheckBox* cbTokenIncome = nullptr;

@@ -6,7 +6,7 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
       object qrTitle: TReportLabel
         Left = 0
         Top = 4
-        Width = 702
+        Width = 750
         Height = 28
         Alignment = taCenter
         Caption = '会员卡交易明细报表'
@@ -64,13 +64,13 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
       object qlbHeadExchangeMoney: TReportLabel
         Left = 374
         Top = 62
-        Width = 58
+        Width = 106
         Height = 16
         Alignment = taRightJustify
         Caption = '交易金额'
       end
       object qlbHeadOrderID: TReportLabel
-        Left = 436
+        Left = 484
         Top = 62
         Width = 104
         Height = 16
@@ -78,7 +78,7 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
         Caption = '交易订单'
       end
       object qlbHeadCOEMPName: TReportLabel
-        Left = 542
+        Left = 590
         Top = 62
         Width = 56
         Height = 16
@@ -86,7 +86,7 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
         Caption = '记账人员'
       end
       object qlbHeadIsChalkItUp: TReportLabel
-        Left = 600
+        Left = 648
         Top = 62
         Width = 50
         Height = 16
@@ -94,7 +94,7 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
         Caption = '记账状态'
       end
       object qlbHeadExchangeType: TReportLabel
-        Left = 652
+        Left = 700
         Top = 62
         Width = 50
         Height = 16
@@ -104,7 +104,7 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
       object shHeadLine: TReportShape
         Left = 0
         Top = 78
-        Width = 702
+        Width = 750
         Height = 4
         Shape = rsHorLine
       end
@@ -145,14 +145,14 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
       object qdtExchangeMoney: TReportDBText
         Left = 374
         Top = 2
-        Width = 58
+        Width = 106
         Height = 16
         Alignment = taRightJustify
         DataField = 'ExchangeMoney'
         Mask = '0.00'
       end
       object qdtOrderID: TReportDBText
-        Left = 436
+        Left = 484
         Top = 2
         Width = 104
         Height = 16
@@ -160,7 +160,7 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
         DataField = 'OrderID'
       end
       object qdtCOEMPName: TReportDBText
-        Left = 542
+        Left = 590
         Top = 2
         Width = 56
         Height = 16
@@ -168,7 +168,7 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
         DataField = 'COEMPName'
       end
       object qdtIsChalkItUp: TReportDBText
-        Left = 600
+        Left = 648
         Top = 2
         Width = 50
         Height = 16
@@ -176,7 +176,7 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
         DataField = 'IsChalkItUp'
       end
       object qdtExchangeType: TReportDBText
-        Left = 652
+        Left = 700
         Top = 2
         Width = 50
         Height = 16
@@ -193,7 +193,7 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
       object shSumLine: TReportShape
         Left = 0
         Top = 0
-        Width = 702
+        Width = 750
         Height = 4
         Shape = rsHorLine
       end

@@ -152,7 +152,7 @@ inherited SearchMemberStoreExitRecForm: TSearchMemberStoreExitRecForm
         'MemberName'#9'8'#9'会员名称'#9'F'
         'ExchangeDateTime'#9'19'#9'交易时间'#9'F'
         'ChalkItUpDateTime'#9'19'#9'记账时间'#9'F'
-        'ExchangeMoney'#9'9'#9'交易金额'#9'F'
+        'ExchangeMoney'#9'16'#9'交易金额'#9'F'
         'OrderID'#9'15'#9'交易订单'#9'F'
         'COEMPName'#9'8'#9'记账人员'#9'F'
         'IsChalkItUp'#9'8'#9'记账状态'#9'F'

@@ -213,6 +213,20 @@ inherited UnionCheckoutForm: TUnionCheckoutForm
       TabOrder = 7
       UIStyle = WinXP
     end
+    object lbReason: TLabel
+      Left = 24
+      Top = 284
+      Width = 352
+      Height = 28
+      AutoSize = False
+      WordWrap = True
+      Transparent = True
+      Font.Charset = GB2312_CHARSET
+      Font.Color = clRed
+      Font.Height = -12
+      Font.Name = '宋体'
+      ParentFont = False
+    end
     inherited btOK: TsuiButton
       Left = 196
       Top = 320

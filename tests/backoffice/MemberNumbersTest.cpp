@@ -428,13 +428,15 @@ TEST_F(MemberNumbersTest, LevelInitialPointsOutOfRangeAreRefused) {
   EXPECT_EQ(Scalar("select InitCurPaySum from MemInfoType where MemTypeID = '109'").AsInteger(), 300);
 }
 
-// The numbers of the member and level dialogs, typed or pasted and saved
-// with F5: points are a count, 0 or more, up to what their column holds (the
-// level's initial points up to what its spin edit allows); a discount is a
-// factor of at most the two decimals the lists show it with (the level's
-// number edit takes no sign). A value outside is refused with a message over
-// the typed text in the focused field, the dialog open and nothing stored;
-// one inside is stored as typed.
+// The numbers of the member and level dialogs, typed or pasted, and the
+// dialog left each way a person leaves it: F5 in the field, Tab then F5, a
+// click on 确定, Enter through to 确定. Points are a count, 0 or more, up to
+// what their column holds (the level's initial points up to what its spin
+// edit allows); a discount is a factor of at most the two decimals the lists
+// show it with (the level's number edit takes no sign). A value outside is
+// refused with a message over the typed text in the focused field, the
+// dialog open and nothing stored, however the field was left; one inside is
+// stored as typed.
 TEST_F(MemberNumbersTest, DialogNumbersAreStoredAsTypedOrRefused) {
   AddMember(kCard, "王五", "0");
   Exec("update MemberInfo set BookInDate = '2020-01-01' where MemberCode = " + SqlQuoted(kCard));
@@ -458,9 +460,11 @@ TEST_F(MemberNumbersTest, DialogNumbersAreStoredAsTypedOrRefused) {
       {false, "etMemDiscount", "0.005", DiscountDecimalsText},
       {false, "etMemDiscount", "0.885", DiscountDecimalsText, true},
       {true, "spInitCurPaySum", "-1", kOutOfRange},
+      {true, "spInitCurPaySum", "-5", kOutOfRange, true},
       {true, "spInitCurPaySum", "0", nullptr},
       {true, "spInitCurPaySum", "1000000", nullptr},
       {true, "spInitCurPaySum", "1000001", kOutOfRange},
+      {true, "spInitCurPaySum", "99999999", kOutOfRange},
       {true, "neMemDiscount", "0.01", nullptr},
       {true, "neMemDiscount", "0", DiscountRefusalText},
       {true, "neMemDiscount", "1", nullptr},
@@ -473,50 +477,73 @@ TEST_F(MemberNumbersTest, DialogNumbersAreStoredAsTypedOrRefused) {
       {"etMemDiscount", "MemDiscount from MemberInfo where MemberCode = " + SqlQuoted(kCard)},
       {"spInitCurPaySum", "InitCurPaySum from MemInfoType where MemTypeID = '101'"},
       {"neMemDiscount", "MemDiscount from MemInfoType where MemTypeID = '101'"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(String(c.Edit) + " " + c.Typed + (c.Pasted ? " pasted" : " typed"));
-    const String stored = "select " + columns.at(c.Edit);
-    const Currency before = Scalar(stored).AsCurrency();
-    TDataSet* list = c.Level ? Db->asMemInfoType : Db->asMemberInfo;
-    ASSERT_TRUE(list->Locate(c.Level ? "MemTypeID" : "MemberCode", Variant(String(c.Level ? "101" : kCard)),
-                             TLocateOptions{}));
-    Boxes().clear();
-    bool open = false, focused = false;
-    String shown;
-    InDialog(c.Level ? Members->atEditType : Members->atEditMemberInfo,
-             {[&c] {
-                auto* edit = dynamic_cast<TWinControl*>(Screen->ActiveForm()->FindComponent(c.Edit));
-                if (!edit) return ADD_FAILURE() << "the dialog is not open";
-                EnterInto(edit, c.Typed, c.Pasted);
-              },
-              [&c] {
-                Press(VK_F5);
-                if (c.Box) Press(VK_RETURN);  // answers the refusal
-              },
-              [&] {
-                open = Active<TMemberEditZYForm>() || Active<TMemberTypeForm>();
-                if (!open) return;
-                auto* edit = dynamic_cast<TCustomEdit*>(Screen->ActiveForm()->FindComponent(c.Edit));
-                if (!edit) return;
-                shown = edit->Text();
-                focused = edit->Focused();
-                Press(VK_F4);
-              }});
-    EXPECT_EQ(open, c.Box != nullptr);
-    if (c.Box) {
-      EXPECT_EQ(BoxTexts(), std::vector<String>{String("提示|") + c.Box});
-      EXPECT_EQ(shown, c.Typed);
-      EXPECT_TRUE(focused);
-      EXPECT_EQ(Scalar(stored).AsCurrency(), before);
-    } else {
-      EXPECT_EQ(BoxTexts(), std::vector<String>{});
-      EXPECT_EQ(Scalar(stored).AsCurrency(), StrToCurr(c.Typed));
+  const char* const ways[] = {"F5 in the field", "Tab then F5", "a click on 确定", "Enter through to 确定"};
+  for (int way = 0; way < 4; ++way) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(String(c.Edit) + " " + c.Typed + (c.Pasted ? " pasted, " : " typed, ") + ways[way]);
+      const String stored = "select " + columns.at(c.Edit);
+      const Currency before = Scalar(stored).AsCurrency();
+      TDataSet* list = c.Level ? Db->asMemInfoType : Db->asMemberInfo;
+      ASSERT_TRUE(list->Locate(c.Level ? "MemTypeID" : "MemberCode", Variant(String(c.Level ? "101" : kCard)),
+                               TLocateOptions{}));
+      Boxes().clear();
+      bool open = false, focused = false;
+      String shown;
+      InDialog(c.Level ? Members->atEditType : Members->atEditMemberInfo,
+               {[&c] {
+                  auto* edit = dynamic_cast<TWinControl*>(Screen->ActiveForm()->FindComponent(c.Edit));
+                  if (!edit) return ADD_FAILURE() << "the dialog is not open";
+                  EnterInto(edit, c.Typed, c.Pasted);
+                },
+                [&c, way] {
+                  auto* ok = dynamic_cast<TWinControl*>(Screen->ActiveForm()->FindComponent("btOK"));
+                  if (!ok) return ADD_FAILURE() << "no 确定";
+                  if (way == 0) {
+                    Press(VK_F5);
+                  } else if (way == 1) {
+                    Press(VK_TAB);
+                    Press(VK_F5);
+                  } else if (way == 2) {
+                    SimulateClick(ok->Handle(), ok->Width() / 2, ok->Height() / 2);
+                  } else {
+                    for (int i = 0; i < 30 && !ok->Focused(); ++i) {
+                      Press(VK_RETURN);
+                      Application->ProcessMessages();
+                    }
+                    if (!ok->Focused()) return ADD_FAILURE() << "Enter does not reach 确定";
+                    Press(VK_RETURN);
+                  }
+                  if (c.Box) Press(VK_RETURN);  // answers the refusal
+                },
+                [&] {
+                  open = Active<TMemberEditZYForm>() || Active<TMemberTypeForm>();
+                  if (!open) return;
+                  auto* edit = dynamic_cast<TCustomEdit*>(Screen->ActiveForm()->FindComponent(c.Edit));
+                  if (!edit) return;
+                  shown = edit->Text();
+                  focused = edit->Focused();
+                  Press(VK_F4);
+                }});
+      EXPECT_EQ(open, c.Box != nullptr);
+      if (c.Box) {
+        EXPECT_EQ(BoxTexts(), std::vector<String>{String("提示|") + c.Box});
+        // Left, the level's number edit shows a whole number with its
+        // decimals: the same number.
+        if (shown != c.Typed) {
+          EXPECT_EQ(StrToFloatDef(shown, -1), StrToFloatDef(c.Typed, -2)) << shown;
+        }
+        EXPECT_TRUE(focused);
+        EXPECT_EQ(Scalar(stored).AsCurrency(), before);
+      } else {
+        EXPECT_EQ(BoxTexts(), std::vector<String>{});
+        EXPECT_EQ(Scalar(stored).AsCurrency(), StrToCurr(c.Typed));
+      }
     }
   }
 }
 
 // 会员设置, typed or pasted, left with Tab and saved with 保存设置: 生日提前提示天数
-// is a count of days, 0 or more, up to what its column holds; 每消费..元积一分
+// is a count of days, 0 to 364 (a year would come round to today); 每消费..元积一分
 // is 1 or more; the member discount is a factor of at most two decimals. A
 // value outside is refused with a message over the typed text in the
 // focused field and nothing is saved; one inside is saved as typed.
@@ -541,7 +568,9 @@ TEST_F(MemberNumbersTest, MemberSettingsAreSavedAsTypedOrRefused) {
       {Members->etPromptDay, "PromptDay", "-1", kOutOfRange},
       {Members->etPromptDay, "PromptDay", "-5", kOutOfRange, true},
       {Members->etPromptDay, "PromptDay", "0", nullptr},
-      {Members->etPromptDay, "PromptDay", "32767", nullptr},
+      {Members->etPromptDay, "PromptDay", "364", nullptr},
+      {Members->etPromptDay, "PromptDay", "365", kOutOfRange},
+      {Members->etPromptDay, "PromptDay", "32767", kOutOfRange},
       {Members->etPromptDay, "PromptDay", "32768", kOutOfRange},
       {Members->etPaySumCoef, "PaySumCoef", "-1", belowOne},
       {Members->etPaySumCoef, "PaySumCoef", "0", belowOne},
@@ -578,7 +607,7 @@ TEST_F(MemberNumbersTest, MemberSettingsAreSavedAsTypedOrRefused) {
       EXPECT_EQ(Scalar(stored).AsCurrency(), StrToCurr(c.Typed));
     }
   }
-  EXPECT_EQ(Db->SysConfigure.PromptDay, 32767);
+  EXPECT_EQ(Db->SysConfigure.PromptDay, 364);
   EXPECT_EQ(Db->SysConfigure.MemberDiscount, Currency(1));
 }
 

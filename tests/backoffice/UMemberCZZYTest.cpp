@@ -261,18 +261,96 @@ TEST_F(MemberCardTest, CardsThatBookNothing) {
   EXPECT_EQ(Count("MemberRec"), 0);
 }
 
+// The amount, then Return three times, as a hurried cashier does: the
+// focus passes 打印小票 without unticking it, and the third Return on 充值
+// books the top-up with its slip.
+TEST_F(MemberCardTest, ReturnsThroughTheTopUpTickNoBox) {
+  Open(false);
+  ReadCard();
+  ASSERT_TRUE(Form->suiStoreMoney->Focused());
+  Type("20");
+  Press(VK_RETURN);
+  Press(VK_RETURN);
+  Press(VK_RETURN);
+  Press(VK_RETURN);  // the success box
+  Pump(10);
+  EXPECT_TRUE(Form->cbPrintOrder->Checked());
+  EXPECT_EQ(StoreMoney(kCard), M("55.5"));
+  EXPECT_EQ(BoxTexts(), std::vector<String>{String("提示|") + kCard + "当前会员编号成功充值(人民币):20.00"});
+  EXPECT_TRUE(HasLine(Paper(), "充值金额: 20.00")) << "the slip";
+}
+
+// A card books to the member the card read found, by that member's code:
+// the card of a stopped member (its serial that member's code) is refused
+// for top-up and refund, also when the serial is part of another member's
+// mobile number; a serial that is part of another member's mobile number
+// and no member's code books to that member. A member stopped after the
+// read books nothing. A refused card shows the walk-in guest's level.
+TEST_F(MemberCardTest, AStoppedCardIsRefusedAndACardBooksToTheMemberFound) {
+  const char kUnknown[] = "提示|会员编号不存在或者停用，不能充值！";
+  AddMember("00001234", "停用会员", "50", "普通会员", "停用");
+  AddMember("M1234", "李四", "20");
+  Exec("update MemberInfo set MobilePhone = '13900001234' where MemberCode = 'M1234'");
+  AddMember("M5678", "赵六", "30", "银卡会员");
+  Exec("update MemberInfo set MobilePhone = '13900005678' where MemberCode = 'M5678'");
+  for (bool refund : {false, true}) {
+    SCOPED_TRACE(refund ? "refund" : "top-up");
+    PutCard(kCard);
+    Open(refund);
+    ReadCard();
+    ASSERT_EQ(Form->lbMemberTypeName->Caption(), "金卡会员");
+    PutCard("00001234");
+    Press(VK_F3);
+    Press(VK_RETURN);  // the refusal
+    Pump();
+    EXPECT_EQ(BoxTexts(), std::vector<String>{kUnknown});
+    EXPECT_FALSE(Form->atOK->Enabled());
+    EXPECT_EQ(Form->lbMemberTypeName->Caption(), "普通会员");
+    Boxes().clear();
+    BookKeys(refund ? "70" : "20");
+    Pump();
+    EXPECT_TRUE(Boxes().empty()) << "F5 books nothing";
+    EXPECT_EQ(StoreMoney("00001234"), M("50"));
+    EXPECT_EQ(StoreMoney("M1234"), M("20"));
+    Form.reset();
+  }
+  // A serial found in another member's mobile number only: that member.
+  PutCard("00005678");
+  Open(false);
+  ReadCard();
+  EXPECT_TRUE(Form->atOK->Enabled());
+  EXPECT_EQ(Form->etMemberName->Text(), "赵六");
+  EXPECT_EQ(Form->lbMemberTypeName->Caption(), "银卡会员");
+  Book("20");
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|M5678当前会员编号成功充值(人民币):20.00"});
+  EXPECT_EQ(StoreMoney("M5678"), M("50"));
+  EXPECT_EQ(Count("MemberRec", "MemberCode = 'M5678' and ExchangeMoney = 20"), 1);
+  // Stopped between the read and the booking: nothing is booked.
+  Form.reset();
+  PutCard(kCard);
+  Open(false);
+  ReadCard();
+  Exec("update MemberInfo set UserState = '停用' where MemberCode = " + SqlQuoted(kCard));
+  Book("20");
+  EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|当前会员编号充值失败！"});
+  EXPECT_EQ(StoreMoney(kCard), M("35.5"));
+  EXPECT_EQ(Count("MemberRec", "MemberCode <> 'M5678'"), 0);
+}
+
 // A printer that fails and a declined reprint keep the booking.
 TEST_F(MemberCardTest, DeclinedReprintKeepsTheTransaction) {
   std::ofstream(Folder + "LibaryDir/ZTPrintIF.ini") << "[Ports]\nUSB=dev:../no-such-device\n";
   Open(true);
   ReadCard();
+  TAnswerWhenShown no("小票打印机没连接好", 'N');
+  TAnswerWhenShown told("小票没有打印", VK_RETURN);
   BookKeys("10");
-  Press('N');  // no reprint
   Pump(10);
   EXPECT_EQ(StoreMoney(kCard), M("25.5"));
   EXPECT_EQ(Recs(), 1);
-  ASSERT_EQ(Boxes().size(), 2u);
+  ASSERT_EQ(Boxes().size(), 3u);
   EXPECT_EQ(BoxTexts()[1], "提示|小票打印机没连接好，\n或者没有打印纸!\n准备好了按[是]再次打印,否则不打印。");
+  EXPECT_EQ(BoxTexts()[2], "提示|退款已经完成，小票没有打印！");
 }
 
 // A top-up slip that did not reach the printer (a printer file on a full
@@ -290,12 +368,15 @@ TEST_F(MemberCardTest, SlipThatDidNotPrintIsAskedForAgain) {
     Db->LoadSysConfigure();
     Open(false);
     ReadCard();
+    TAnswerWhenShown answers("小票打印机没连接好", printer.answers);
+    TAnswerWhenShown told("小票没有打印", VK_RETURN);
     BookKeys("10");
-    for (const char* a = printer.answers; *a; ++a) Press(*a);
+    const bool gaveUp = std::strchr(printer.answers, 'N') != nullptr;
     Pump(10);
     std::vector<String> boxes = {String("提示|") + kCard + "当前会员编号成功充值(人民币):10.00"};
     boxes.resize(1 + std::strlen(printer.answers),
                  "提示|小票打印机没连接好，\n或者没有打印纸!\n准备好了按[是]再次打印,否则不打印。");
+    if (gaveUp) boxes.push_back("提示|充值已经完成，小票没有打印！");
     EXPECT_EQ(BoxTexts(), boxes);
     const std::vector<std::string> jobs = server.Jobs();
     ASSERT_EQ(jobs.size(), printer.connections.size());

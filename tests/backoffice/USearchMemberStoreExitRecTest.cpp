@@ -15,6 +15,7 @@
 #include "USearchMemberStoreExitRecForm.h"
 #include "report/ReportPreview.h"
 #include "rtl/DateUtils.h"
+#include "vcl/Graphics.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
 
@@ -51,6 +52,13 @@ class CardTransactionsTest : public MemberTest {
       out.push_back(list->FieldByName("MemberCode")->AsString() + " " + list->FieldByName("ExchangeMoney")->DisplayText());
     list->First();
     return out;
+  }
+
+  // The printout the window made, once it has made one.
+  TMemberStoreExitRecRep* Report() const {
+    for (int i = 0; i < Form->ComponentCount(); ++i)
+      if (auto* rep = dynamic_cast<TMemberStoreExitRecRep*>(Form->Components(i))) return rep;
+    return nullptr;
   }
 
   TSearchMemberStoreExitRecForm* Form = nullptr;
@@ -132,9 +140,7 @@ TEST_F(CardTransactionsTest, PrintedTotalIsTheSumOfTheListedRows) {
     auto* preview = dynamic_cast<TReportPreviewForm*>(Screen->ActiveForm());
     ASSERT_NE(preview, nullptr);
     SaveWindowPng(preview, "card_transactions_preview");
-    TMemberStoreExitRecRep* rep = nullptr;
-    for (int i = 0; i < Form->ComponentCount() && !rep; ++i)
-      rep = dynamic_cast<TMemberStoreExitRecRep*>(Form->Components(i));
+    TMemberStoreExitRecRep* rep = Report();
     ASSERT_NE(rep, nullptr);
     total = rep->SUMTotalPrice1->Caption();
     count = rep->SumMenuNum1->Caption();
@@ -152,6 +158,53 @@ TEST_F(CardTransactionsTest, PrintedTotalIsTheSumOfTheListedRows) {
     EXPECT_NE(pdf.find(expected), std::string::npos) << expected << "\n" << pdf;
   EXPECT_EQ(pdf.find("--------"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(PrintDir / "[会员卡交易]交易明细报表.pdf"));
+}
+
+// The largest amounts a card books are shown whole, never cut on the left:
+// in the list's 交易金额 column and in the printout's.
+TEST_F(CardTransactionsTest, TheLargestAmountsShowWhole) {
+  const char* const top = "900719925474.09";
+  Rec("A1000001", "王五", "充值", top, 0);
+  Rec("A1000001", "王五", "退款", "-900719925474.09", 0);
+  Rec("A1000001", "王五", "充值", "99999999", 0);
+  Open();
+  Form->etMemberCode->SetText("A100");
+  Press(VK_F5);
+  Pump();
+  ASSERT_EQ(Listed().size(), 3u);
+  TwwDBGrid* grid = Form->dgMemberRecFind;
+  int column = -1;
+  for (int i = 0; i < grid->ColumnCount(); ++i)
+    if (grid->ColumnByIndex(i)->FieldName() == "ExchangeMoney") column = i;
+  ASSERT_GE(column, 0);
+  const int indicator = grid->Options().Contains(wwgrid::dgIndicator) ? 1 : 0;
+  const int width = grid->ColWidths(column + indicator);
+  grid->Canvas()->Font()->Assign(grid->Font());
+  for (const char* shown : {"900719925474.09", "-900719925474.09", "99999999.00"}) {
+    SCOPED_TRACE(shown);
+    EXPECT_LT(grid->Canvas()->TextWidth(shown), width - 2);
+  }
+  SaveWindowPng(Form, "card_transactions_largest");
+  std::string pdf;
+  script.Set({[&] {
+    TMemberStoreExitRecRep* rep = Report();
+    ASSERT_NE(rep, nullptr);
+    // The printout's amount column holds the widest amount in its font.
+    auto* amount = dynamic_cast<TReportDBText*>(rep->FindComponent("qdtExchangeMoney"));
+    ASSERT_NE(amount, nullptr);
+    TBitmap measure;
+    measure.Canvas()->Font()->Assign(amount->Font());
+    EXPECT_LE(measure.Canvas()->TextWidth("-900719925474.09"), amount->Width());
+    pdf = PrintedReport(rep->dcQP);
+    SimulateKey(VK_ESCAPE);
+  }});
+  script.Attach();
+  Press(VK_F3);
+  Pump(20);
+  EXPECT_TRUE(script.Done());
+  if (pdf.empty()) GTEST_SKIP() << "pdftotext is not installed";
+  for (const char* expected : {"900719925474.09", "-900719925474.09", "99999999.00"})
+    EXPECT_NE(pdf.find(expected), std::string::npos) << expected << "\n" << pdf;
 }
 
 // The main window's member actions open their windows with the keys off.

@@ -344,8 +344,8 @@ TEST_F(SysSetTest, NumbersTheColumnCannotHoldAreRefusedOnSave) {
 }
 
 // Every number of the two settings pages, typed or pasted and saved with a
-// click on "保存设置": the days between backups and the copies of each receipt
-// are counts, 0 or more, up to what their columns hold; the whole-bill
+// click on "保存设置": the days between backups are a count, 0 or more, up
+// to what its column holds; the copies of each receipt 0 to 99; the whole-bill
 // discount is a factor of at most the two decimals it is shown with. A value
 // outside is refused with a message over the typed text in the focused
 // field and nothing is saved; one inside is saved as typed.
@@ -368,11 +368,15 @@ TEST_F(SysSetTest, SettingsAreSavedAsTypedOrRefused) {
       {Form->tbCharge, Form->etAutoBackupTime, "AutoBackupTime", "2147483648", range},
       {Form->tbPrinterSet, Form->etPrintNum, "PrintNum", "-1", range},
       {Form->tbPrinterSet, Form->etPrintNum, "PrintNum", "0", nullptr},
-      {Form->tbPrinterSet, Form->etPrintNum, "PrintNum", "2147483647", nullptr},
+      {Form->tbPrinterSet, Form->etPrintNum, "PrintNum", "99", nullptr},
+      {Form->tbPrinterSet, Form->etPrintNum, "PrintNum", "100", range},
+      {Form->tbPrinterSet, Form->etPrintNum, "PrintNum", "2147483647", range},
       {Form->tbPrinterSet, Form->etPrintNum, "PrintNum", "2147483648", range},
       {Form->tbPrinterSet, Form->etPrintNumCookroom, "PrintNumCookroom", "-1", range},
       {Form->tbPrinterSet, Form->etPrintNumCookroom, "PrintNumCookroom", "0", nullptr},
-      {Form->tbPrinterSet, Form->etPrintNumCookroom, "PrintNumCookroom", "2147483647", nullptr},
+      {Form->tbPrinterSet, Form->etPrintNumCookroom, "PrintNumCookroom", "99", nullptr},
+      {Form->tbPrinterSet, Form->etPrintNumCookroom, "PrintNumCookroom", "100", range},
+      {Form->tbPrinterSet, Form->etPrintNumCookroom, "PrintNumCookroom", "2147483647", range},
       {Form->tbPrinterSet, Form->etPrintNumCookroom, "PrintNumCookroom", "2147483648", range},
       {Form->tbCharge, Form->etDiscount, "Discount", "0.01", nullptr},
       {Form->tbCharge, Form->etDiscount, "Discount", "-1", DiscountRefusalText},
@@ -929,6 +933,29 @@ TEST_F(SysSetTest, DiscountsAndReturnReasonsKeepTheirNumbers) {
   ASSERT_EQ(row->RecordCount(), 1);
   EXPECT_EQ(row->FieldByName("DiscountName16")->AsString(), "员工价");
   EXPECT_EQ(row->FieldByName("Discount")->AsCurrency(), Currency());
+  // Left by Tab, a factor that is no number is refused at the save as well,
+  // over the typed text: the stored one is never saved in its place.
+  ASSERT_TRUE(Db->asDiscountSysSet->Locate("SortID", Variant(3), TLocateOptions{}));
+  Boxes().clear();
+  String shown;
+  Run(Form->atEditDiscountInfo, {[] {
+                                   auto* d = Active<TDiscountInfoForm>();
+                                   Retype(d->etDiscount, "0.7.");
+                                   Press(VK_TAB);
+                                   Press(VK_F5);
+                                   Press(VK_RETURN);
+                                 },
+                                 [&] {
+                                   auto* d = Active<TDiscountInfoForm>();
+                                   if (!d) return ADD_FAILURE() << "the dialog closed";
+                                   shown = d->etDiscount->Text();
+                                   Retype(d->etDiscount, "0.75");
+                                   Press(VK_TAB);
+                                   Press(VK_F5);
+                                 }});
+  EXPECT_EQ(BoxesText(), "请输入正确的数字！;");
+  EXPECT_EQ(shown, "0.7.");
+  EXPECT_EQ(Scalar("select Discount from Discount where SortID = 3").AsCurrency(), StrToCurr("0.75"));
   // Deleting the first of three: the third becomes number 1.
   ASSERT_TRUE(Db->asDiscountSysSet->Locate("SortID", Variant(1), TLocateOptions{}));
   Press('Y');

@@ -19,6 +19,7 @@
 #include "../devices/TestPrinterServer.h"
 #include "EscPosDump.h"
 #include "UDeviceLibraries.h"
+#include "UTypedNumber.h"
 #include "db/ADODB.h"
 #include "rtl/Gbk.h"
 #include "rtl/SysUtils.h"
@@ -249,6 +250,31 @@ TEST_F(PrinterTest, NoCopiesStillPulsesAndCuts) {
     EXPECT_EQ(Paper("front.bin"),
               (Lines{"<drawer pin 2 on 100ms off 100ms>", "<drawer pin 5 on 100ms off 100ms>", "<cut partial>"}))
         << copies;
+  }
+}
+
+// A stored count of copies beyond what a printer takes at once (a settings
+// row written elsewhere) lays out MaxPrintCopies copies of every slip, never
+// the count: each copy is built in memory before the job is sent.
+TEST_F(PrinterTest, AStoredCopyCountNeverBuildsMoreThanTheMostCopies) {
+  printer_.Lines = lines_->Set({kOrder[0]});
+  for (int stored : {MaxPrintCopies + 1, 2147483647}) {
+    SCOPED_TRACE(stored);
+    config_.PrintNum = stored;
+    config_.PrintNumCookroom = stored;
+    Use();
+    fs::remove(dir_ / "front.bin");
+    fs::remove(dir_ / "kitchen.bin");
+    ASSERT_TRUE(printer_.PrintReceipt());
+    EXPECT_EQ(SlipCopies(Paper("front.bin")), MaxPrintCopies) << "receipt";
+    fs::remove(dir_ / "front.bin");
+    ASSERT_TRUE(printer_.PrintDeliveryReceipt("a", "b", "c", "d"));
+    EXPECT_EQ(SlipCopies(Paper("front.bin")), MaxPrintCopies) << "delivery receipt";
+    ASSERT_TRUE(printer_.PrintOrderSlip("点单"));
+    EXPECT_EQ(SlipCopies(Paper("kitchen.bin")), MaxPrintCopies) << "order slip";
+    fs::remove(dir_ / "kitchen.bin");
+    ASSERT_TRUE(printer_.PrintKitchenSlip("快餐外卖", "a", "b", "c", "d"));
+    EXPECT_EQ(SlipCopies(Paper("kitchen.bin")), MaxPrintCopies) << "kitchen slip";
   }
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "IdleScript.h"
+#include "skin/SUICheckBox.h"
 #include "UOthCheckOutForm.h"
 #include "vcl/AppEvnts.h"
 #include "comctl/CommCtrl.h"
@@ -112,6 +113,50 @@ class TUnansweredFormWatcher : public TObject {
   TCustomForm* FLast = nullptr;
   int FTimes = 0;
 };
+
+namespace {
+TAnswerWhenShown* InnermostAnswer = nullptr;
+}  // namespace
+
+// The outermost answer hooks the boxes for all of them.
+TAnswerWhenShown::TAnswerWhenShown(String Text, String Keys, bool Repeat)
+    : FText(std::move(Text)), FKeys(std::move(Keys)), FRepeat(Repeat) {
+  FOuter = InnermostAnswer;
+  InnermostAnswer = this;
+  FHook = FOuter ? FOuter->FHook : SetWindowsHookEx(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId());
+}
+
+TAnswerWhenShown::~TAnswerWhenShown() {
+  if (!FOuter) UnhookWindowsHookEx(FHook);
+  InnermostAnswer = FOuter;
+}
+
+LRESULT TAnswerWhenShown::Hook(int Code, WPARAM W, LPARAM L) {
+  const auto* call = reinterpret_cast<const CWPSTRUCT*>(L);
+  if (Code == HC_ACTION && call->message == WM_ENTERIDLE && call->wParam == MSGF_MESSAGEBOX) {
+    HWND box = reinterpret_cast<HWND>(call->lParam);
+    String text;
+    EnumChildWindows(box, CollectStatic, reinterpret_cast<LPARAM>(&text));
+    for (TAnswerWhenShown* a = InnermostAnswer; a; a = a->FOuter) {
+      if (text.find(a->FText) == String::npos) continue;
+      if (a->FLastBox == box) return 0;
+      const std::size_t next = a->FRepeat ? 0 : static_cast<std::size_t>(a->FAnswered);
+      if (next >= a->FKeys.size()) break;  // more boxes than answers
+      a->FLastBox = box;
+      ++a->FAnswered;
+      SimulateKey(static_cast<BYTE>(a->FKeys[next]));
+      return 0;
+    }
+  }
+  return InnermostAnswer ? CallNextHookEx(InnermostAnswer->FHook, Code, W, L) : 0;
+}
+
+std::map<String, bool> PosTest::CheckBoxStates(TComponent* Owner) {
+  std::map<String, bool> states;
+  for (int i = 0; Owner && i < Owner->ComponentCount(); ++i)
+    if (auto* box = dynamic_cast<TsuiCheckBox*>(Owner->Components(i))) states[box->Name()] = box->Checked();
+  return states;
+}
 
 std::vector<TShownBox>& PosTest::Boxes() {
   static std::vector<TShownBox> boxes;

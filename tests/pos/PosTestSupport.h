@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,33 @@ struct TShownBox {
   String Caption;
   String Text;
   String Watched;  // the text of PosTest::WatchedWindow() when the box came up
+};
+
+// Answers each message box whose text holds `Text` with `Key`, once the box
+// is shown and waits for input (its loop has gone idle), never before: keys
+// queued before it came up are not taken for its answer. Such a box is then
+// no box left unanswered. For as long as the object lives. With `Keys`, the
+// boxes take those keys in turn; one beyond them is left unanswered.
+class TAnswerWhenShown {
+ public:
+  TAnswerWhenShown(String Text, BYTE Key) : TAnswerWhenShown(std::move(Text), String(1, static_cast<char>(Key)), true) {}
+  TAnswerWhenShown(String Text, const char* Keys) : TAnswerWhenShown(std::move(Text), String(Keys), false) {}
+  ~TAnswerWhenShown();
+  TAnswerWhenShown(const TAnswerWhenShown&) = delete;
+  TAnswerWhenShown& operator=(const TAnswerWhenShown&) = delete;
+  // How many boxes were answered.
+  int Answered() const { return FAnswered; }
+
+ private:
+  TAnswerWhenShown(String Text, String Keys, bool Repeat);
+  static LRESULT Hook(int Code, WPARAM W, LPARAM L);
+  String FText;
+  String FKeys;
+  bool FRepeat;
+  int FAnswered = 0;
+  HHOOK FHook = nullptr;
+  HWND FLastBox = nullptr;
+  TAnswerWhenShown* FOuter = nullptr;
 };
 
 class PosTest : public CoreTest {
@@ -49,6 +77,8 @@ class PosTest : public CoreTest {
   // The context the program gives its windows: the module's connection,
   // SysID 7, the operator Admin.
   TUIf MakeUIf() const;
+  // The checked state of each skinned check box Owner owns, by name.
+  static std::map<String, bool> CheckBoxStates(TComponent* Owner);
   // Runs the queued messages (keys injected before stay queued until then).
   static void Pump(int rounds = 5);
   // Types text into the focused control, presses keys.

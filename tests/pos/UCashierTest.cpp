@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 
 #include "../devices/TestPrinterServer.h"
@@ -1065,9 +1066,7 @@ TEST_F(CashierTest, PrinterThatDoesNotOpenAsksAgainUntilNo) {
   Start();
   Add("01001");
   Boxes().clear();
-  Press('Y');
-  Press('Y');
-  Press('N');
+  TAnswerWhenShown answers("小票打印机没连接好", "YYN");
   Main->atPrinterBase->Execute();
   Pump(20);
   EXPECT_EQ(BoxesWith(kRetry), 3);
@@ -1085,8 +1084,8 @@ TEST_F(CashierTest, OrderSlipANetworkPrinterDroppedIsAskedForAgain) {
   Start();
   Add("01001");
   Boxes().clear();
+  TAnswerWhenShown yes("小票打印机没连接好", "Y");
   Press(VK_F9);
-  Press('Y');
   Pump(20);
   EXPECT_EQ(BoxesWith(kRetry), 1);
   EXPECT_EQ(Boxes().size(), 1u);
@@ -1601,6 +1600,126 @@ TEST_F(CashierTest, AnEnterTooManyAddsNothingAndAGridChoiceStillAdds) {
   EXPECT_FALSE(ErrorLogged());
 }
 
+// A code typed and never added goes with the customer served: after a
+// checkout (F5) or a hold (F2 and yes) the next order starts with an empty
+// code field, no dish name and ￥0.00, and the cashier's habitual Enter adds
+// nothing to it. The bill settled or held is the one shown, without that
+// dish.
+TEST_F(CashierTest, ACodeTypedButNotAddedIsNotCarriedToTheNextOrder) {
+  Exec("update SysConfigure set StartupFrontPrinter = 0, StartupCookroomPrinter = 0");
+  Db->LoadSysConfigure();
+  const String noDish = "没有项目信息，请输入！";
+  Start();
+  for (bool hold : {false, true}) {
+    SCOPED_TRACE(hold ? "held with F2" : "settled with F5");
+    Add("01001");
+    const String served = Main->OrderID();
+    Type("01003");
+    Pump();
+    ASSERT_EQ(Main->lbMenuName30->Caption(), Field("select MenuName30 from Menu where MenuID = '01003'"));
+    if (hold) {
+      Press(VK_F2);
+      Press('Y');
+      Pump(10);
+    } else {
+      script.Set({[] {
+        Press(VK_F5);
+        Press('Y');
+        Press(VK_RETURN);
+      }});
+      script.Attach();
+      Press(VK_F5);
+      Pump(20);
+      script.Detach();
+    }
+    EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(served)), hold ? "挂单" : "结账");
+    const String next = Main->OrderID();
+    ASSERT_NE(next, served);
+    EXPECT_EQ(Main->etMenuID->Text(), "");
+    EXPECT_EQ(Main->lbMenuName30->Caption(), "--");
+    EXPECT_EQ(Main->MenuSumTotal->Caption(), "￥0.00");
+    Boxes().clear();
+    Press(VK_RETURN);
+    Press(VK_RETURN);  // the message
+    Pump();
+    EXPECT_EQ(BoxesWith(noDish), 1);
+    EXPECT_EQ(Lines(next), 0);
+    EXPECT_EQ(Lines(served), 1);
+    EXPECT_EQ(Count("OrderList", "OrderID = " + SqlQuoted(served) + " and MenuID = '01003'"), 0);
+  }
+}
+
+// Return pressed through the checkout, as a cashier does who presses it
+// until the dialog closes (01001, Return, F5, then Return seven times),
+// moves the focus over the check boxes and ticks none: 打印账单 stays on,
+// 开具发票 and 订单挂账 off. Settled then, the order is paid in cash with
+// its receipt, never booked on account.
+TEST_F(CashierTest, ReturnsThroughTheCheckoutTickNoBox) {
+  Exec("update SysConfigure set StartupFrontPrinter = 1, PrinterIF = 'USB', PrintNum = 1, "
+       "StartupCookroomPrinter = 0");
+  Db->LoadSysConfigure();
+  Start();
+  const String id = Main->OrderID();
+  Main->etMenuID->SetFocus();
+  Type("01001");
+  Press(VK_RETURN);
+  Pump();
+  ASSERT_EQ(Lines(id), 1);
+  std::map<String, bool> before, after;
+  String focused;
+  script.Set({[&] {
+                before = CheckBoxStates(Screen->ActiveForm());
+                for (int i = 0; i < 7; ++i) Press(VK_RETURN);
+              },
+              [&] {
+                after = CheckBoxStates(Screen->ActiveForm());
+                if (Screen->ActiveControl()) focused = Screen->ActiveControl()->Name();
+                Press(VK_F5);
+                Press('Y');
+                Press(VK_RETURN);  // "结账成功，准备打印账单！"
+              }});
+  script.Attach();
+  Press(VK_F5);
+  Pump(20);
+  script.Detach();
+  ASSERT_EQ(before.size(), 5u);
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(before.at("cbPrintOrder"));
+  EXPECT_EQ(focused, "btUnionCheckout") << "seven Returns walk to the split button";
+  auto head = Query("select * from OrderInfo where OrderID = " + SqlQuoted(id));
+  EXPECT_EQ(head->FieldByName("OrderState")->AsString(), "结账");
+  EXPECT_EQ(head->FieldByName("CashIncome")->AsCurrency(), head->FieldByName("PaidUpM")->AsCurrency());
+  EXPECT_GT(head->FieldByName("CashIncome")->AsCurrency(), Currency());
+  EXPECT_TRUE(fs::exists(Folder + "PrinterUSB.bin")) << "the receipt";
+}
+
+// A blank typed into the code names no dish, whatever row the dish grid
+// shows: Enter, F3 and a click on 增加 add nothing and say so.
+TEST_F(CashierTest, ABlankCodeNamesNoDishForAnyWayOfAdding) {
+  Start();
+  const String id = Main->OrderID();
+  for (int way = 0; way < 3; ++way) {
+    SCOPED_TRACE(way == 0 ? "Enter" : way == 1 ? "F3" : "增加 clicked");
+    Main->etMenuID->SetText("");
+    Main->etMenuID->SetFocus();
+    Type(" ");
+    Pump();
+    EXPECT_EQ(Main->lbMenuName30->Caption(), "--");
+    Boxes().clear();
+    if (way == 0) {
+      Press(VK_RETURN);
+    } else if (way == 1) {
+      Press(VK_F3);
+    } else {
+      SimulateClick(Main->btAddMenu->Handle(), Main->btAddMenu->Width() / 2, Main->btAddMenu->Height() / 2);
+    }
+    Press(VK_RETURN);  // the message
+    Pump();
+    EXPECT_EQ(BoxesWith("没有项目信息，请输入！"), 1);
+    EXPECT_EQ(Lines(id), 0);
+  }
+}
+
 // 小计金额 is the amount of the dish found now: its price times the
 // quantity, from the first dish after the login on; ￥0.00 while no dish is
 // found.
@@ -1626,13 +1745,30 @@ TEST_F(CashierTest, SubtotalIsTheFoundDishTimesTheQuantity) {
   Type("3");
   Pump();
   EXPECT_EQ(Main->MenuSumTotal->Caption(), shown(price("TC001") * 3));
-  // A code that finds nothing, then none at all.
-  Main->etMenuID->SetText("zzzz");
+  // A quantity the add would refuse has no amount.
+  for (const char* refused : {"0", "1.005", "100000"}) {
+    SCOPED_TRACE(refused);
+    Main->etOrderNum->SelectAll();
+    Type(refused);
+    Pump();
+    EXPECT_EQ(Main->MenuSumTotal->Caption(), "");
+  }
+  Main->etOrderNum->SelectAll();
+  Type("3");
+  Pump();
+  // A code that finds nothing, after one that found a dish by part of its
+  // code, then none at all: no name and ￥0.00.
+  Main->etMenuID->SetText("TC00");
+  Pump();
+  EXPECT_NE(Main->lbMenuName30->Caption(), "--");
+  Main->etMenuID->SetText("TC00zz");
   Pump();
   EXPECT_EQ(Main->MenuSumTotal->Caption(), "￥0.00");
+  EXPECT_EQ(Main->lbMenuName30->Caption(), "--");
   Main->etMenuID->SetText("");
   Pump();
   EXPECT_EQ(Main->MenuSumTotal->Caption(), "￥0.00");
+  EXPECT_EQ(Main->lbMenuName30->Caption(), "--");
   // A dish moved to in the grid.
   Main->dbgProjectList->SetFocus();
   Press(VK_DOWN);
@@ -1683,21 +1819,26 @@ TEST_F(CashierTest, OrdersLeftOpenByAKilledProgramAreHeldAtTheNextStart) {
   Db->NewOrderInfo(TableCashier, 0, Currency(), Currency(), 1, OrderStateOpen, "", 0, 0, 0, "Admin",
                    EncodeDateTime(2026, 12, 13, 11, 20, 0, 0));
   const String headOnly = TDinDB::OrderIDAt(EncodeDateTime(2026, 12, 13, 11, 20, 0, 0));
-  Exec("update OrderInfo set EMPName = '收银甲' where OrderID = " + SqlQuoted(leftToo));
+  // Opened by another operator than the one who logs in next.
+  Exec("update OrderInfo set EMPID = 'C09', EMPName = '收银甲' where OrderID = " + SqlQuoted(leftToo));
 
   Start();
   auto state = [this](const String& id) { return Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(id)); };
   struct Case {
-    String id, state, heldBy;
+    String id, state, heldById, heldBy;
     const char* total;
-  } cases[] = {{left, "挂单", "超级用户", "28"}, {leftToo, "挂单", "收银甲", "9.5"}, {bar, "消费", "", nullptr},
-               {settled, "结账", "", nullptr}, {headOnly, "消费", "", nullptr}};
+  } cases[] = {{left, "挂单", "Admin", "超级用户", "28"},
+               {leftToo, "挂单", "C09", "收银甲", "9.5"},
+               {bar, "消费", "", "", nullptr},
+               {settled, "结账", "", "", nullptr},
+               {headOnly, "消费", "", "", nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.id));
     EXPECT_EQ(state(c.id), c.state);
     EXPECT_EQ(Db->asOthOrderInfoGD->Locate("OrderID", Variant(c.id), TLocateOptions()), c.state == "挂单");
     EXPECT_EQ(Count("PubSystemLog", "Remarks = " + SqlQuoted("未关闭订单转为挂单:" + c.id)), c.state == "挂单" ? 1 : 0);
     if (c.state != "挂单") continue;
+    EXPECT_EQ(Field("select COEMPID from OrderInfo where OrderID = " + SqlQuoted(c.id)), c.heldById);
     EXPECT_EQ(Field("select COEMPName from OrderInfo where OrderID = " + SqlQuoted(c.id)), c.heldBy);
     EXPECT_EQ(Field("select SumTotal from OrderInfo where OrderID = " + SqlQuoted(c.id)), c.total);
     EXPECT_EQ(Lines(c.id), 1) << "its line is kept";

@@ -290,6 +290,13 @@ TEST_F(MainFormTest, BirthdaysCountAcrossTheYearEnd) {
   const TDateTime christmas = EncodeDate(2026, 12, 25);
   EXPECT_EQ(Main->CountBirthdays(christmas), 2) << "30 December and 3 January, not 10 January nor 24 December";
   EXPECT_EQ(Main->CountBirthdays(EncodeDate(2026, 6, 1)), 0);
+  // A count of a year or more stored before the field was limited looks as
+  // far as the field allows: every birthday, never only today's.
+  for (int days : {364, 365, 400}) {
+    Db->SysConfigure.PromptDay = days;
+    EXPECT_EQ(Main->CountBirthdays(christmas), 4) << days;
+  }
+  Db->SysConfigure.PromptDay = 10;
 
   // The birthday window lists the same members, and a press in its list
   // keeps it open ten seconds longer.

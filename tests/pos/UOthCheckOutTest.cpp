@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -117,6 +118,12 @@ class CheckoutTest : public PosTest {
     if (!show) return;
     Form->Show();
     Pump(10);
+  }
+  // The receipt printer is the network printer at Port of 127.0.0.1.
+  void UseNetworkPrinter(int Port) {
+    std::ofstream(Folder + "LibaryDir/ZTPrintIF.ini", std::ios::app) << "NET=tcp:127.0.0.1:" << Port << "\n";
+    Exec("update SysConfigure set PrinterIF = 'NET'");
+    Db->LoadSysConfigure();
   }
   // OK, yes to the question, Enter on the message that follows.
   static void SettleByKeys() {
@@ -784,12 +791,14 @@ TEST_F(CheckoutTest, ReceiptThatDidNotPrintIsAskedForAgain) {
     Db->LoadSysConfigure();
     const String id = NewOrder("57.80");
     Open(id);
+    // Each question is answered once it is shown: keys that came during
+    // the printer's wait answer nothing.
+    TAnswerWhenShown answers("小票打印机没连接好", printer.answers);
+    TAnswerWhenShown told(kNotPrinted, VK_RETURN);
     Press(VK_F5);
     Press('Y');
     Press(VK_RETURN);  // "准备打印账单"
-    for (const char* a = printer.answers; *a; ++a) Press(*a);
     const bool gaveUp = std::string(printer.answers).find('N') != std::string::npos;
-    if (gaveUp) Press(VK_RETURN);  // not printed
     Pump(20);
     std::vector<String> boxes = {String("提示|") + kConfirm, String("提示|") + kPrinting};
     boxes.resize(2 + std::strlen(printer.answers), String("提示|") + kRetry);
@@ -809,16 +818,13 @@ TEST_F(CheckoutTest, ReceiptThatDidNotPrintIsAskedForAgain) {
 
 TEST_F(CheckoutTest, SilentNetworkPrinterDoesNotHoldTheWindow) {
   SilentPrinterListener silent;
-  std::ofstream(Folder + "LibaryDir/ZTPrintIF.ini", std::ios::app)
-      << "NET=tcp:127.0.0.1:" << silent.Port() << "\n";
-  Exec("update SysConfigure set PrinterIF = 'NET'");
-  Db->LoadSysConfigure();
+  UseNetworkPrinter(silent.Port());
   const String id = NewOrder("57.80");
   Open(id);
+  TAnswerWhenShown no("小票打印机没连接好", 'N');
+  TAnswerWhenShown told(kNotPrinted, VK_RETURN);
   Press(VK_F5);
   Press('Y');
-  Press(VK_RETURN);
-  Press('N');
   Press(VK_RETURN);
   const auto start = std::chrono::steady_clock::now();
   Pump(20);
@@ -829,6 +835,33 @@ TEST_F(CheckoutTest, SilentNetworkPrinterDoesNotHoldTheWindow) {
   EXPECT_EQ(Boxes().size(), 4u);
   EXPECT_EQ(Form->ModalResult(), mrOk);
   EXPECT_EQ(Head(id)->FieldByName("OrderState")->AsString(), "结账");
+}
+
+// A cashier who types on while a hung network printer holds the counter (a
+// dish code, Enter, Enter) answers nothing with those keys: the question to
+// print again comes up and waits for an answer given once it is shown, and
+// the receipt was sent once. Its No then says the bill was not printed.
+TEST_F(CheckoutTest, KeysTypedWhileThePrinterHangsAnswerNoQuestion) {
+  const std::vector<std::string> deaf = {StatusPrinterServer::ReadsNothing};
+  StatusPrinterServer server({deaf, deaf, deaf});
+  UseNetworkPrinter(server.Port());
+  const String id = NewOrder("57.80");
+  Open(id);
+  TAnswerWhenShown no("小票打印机没连接好", 'N');
+  TAnswerWhenShown told(kNotPrinted, VK_RETURN);
+  Press(VK_F5);
+  Press('Y');
+  Press(VK_RETURN);  // "准备打印账单": the printer is waited for from here
+  Type("01003");
+  Press(VK_RETURN);
+  Press(VK_RETURN);
+  Pump(20);
+  EXPECT_EQ(BoxTexts(), (std::vector<String>{String("提示|") + kConfirm, String("提示|") + kPrinting,
+                                             String("提示|") + kRetry, String("提示|") + kNotPrinted}));
+  EXPECT_EQ(no.Answered(), 1) << "the question waited for its answer";
+  EXPECT_EQ(Form->ModalResult(), mrOk);
+  EXPECT_EQ(Head(id)->FieldByName("OrderState")->AsString(), "结账");
+  EXPECT_EQ(server.Jobs().size(), 1u) << "the receipt was sent once";
 }
 
 // ---------------------------------------------------------------------------
@@ -891,6 +924,56 @@ TEST_F(SplitTest, PastedAmountIsTakenAsShownOrRefused) {
   Pump(10);
   EXPECT_EQ(Split->etCashIncome->Text(), "60");
   EXPECT_DOUBLE_EQ(Split->etCashIncome->Value(), 60);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// Return pressed through the split payment moves the focus over its check
+// boxes and ticks none of them.
+TEST_F(SplitTest, ReturnsThroughTheSplitTickNoBox) {
+  OpenSplit("100.00");
+  const std::map<String, bool> before = CheckBoxStates(Split);
+  Split->cbCashIncome->SetFocus();
+  Pump();
+  std::vector<String> walked;
+  for (int i = 0; i < 3; ++i) {
+    Press(VK_RETURN);
+    Pump();
+    walked.push_back(Screen->ActiveControl() ? Screen->ActiveControl()->Name() : String());
+  }
+  EXPECT_EQ(walked, (std::vector<String>{"cbTokenIncome", "cbCreditCardIncome", "etMemoInfo"}));
+  EXPECT_EQ(CheckBoxStates(Split), before);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// While the change is more than the cash part, 找零 and 还应付 stay blank
+// and the dialog says why as the cashier types; the reason goes when the
+// figures come back.
+TEST_F(SplitTest, BlankFiguresSayWhyWhileTyping) {
+  OpenSplit("100.00");
+  Pay(Split->cbTokenIncome, "120");
+  EXPECT_EQ(Split->lbOldChange->Caption(), "");
+  EXPECT_EQ(Split->lbPaidUpMbalance->Caption(), "");
+  EXPECT_EQ(Split->lbReason->Caption(), ChangeOverCashText);
+  Pay(Split->cbCashIncome, "30");
+  EXPECT_EQ(Split->lbOldChange->Caption(), "");
+  EXPECT_EQ(Split->lbReason->Caption(), ChangeOverCashText);
+  // Leaving the cash amount sends the focus to OK first.
+  for (int i = 0; i < 2 && !Split->etTokenIncome->Focused(); ++i) {
+    Split->etTokenIncome->SetFocus();
+    Pump();
+  }
+  Split->etTokenIncome->SelectAll();
+  Type("80");
+  Pump();
+  EXPECT_EQ(Split->lbOldChange->Caption(), "10.00");
+  EXPECT_EQ(Split->lbPaidUpMbalance->Caption(), "-10.00");
+  EXPECT_EQ(Split->lbReason->Caption(), "");
+  SaveWindowPng(Split, "split_reason_cleared");
+  Split->etTokenIncome->SelectAll();
+  Type("120");
+  Pump();
+  SaveWindowPng(Split, "split_reason_change_over_cash");
+  EXPECT_EQ(Split->lbReason->Caption(), ChangeOverCashText);
   EXPECT_TRUE(Boxes().empty());
 }
 

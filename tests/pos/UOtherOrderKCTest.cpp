@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "UToGoMainForm.h"
 #include "UOtherOrderForm.h"
 #include "IdleScript.h"
+#include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 #include "win/Simulate.h"
@@ -553,8 +555,8 @@ TEST_F(TakeAwayTest, F7OpensTheCashDrawer) {
             (std::vector<std::string>{"<drawer pin 2 on 100ms off 100ms>", "<drawer pin 5 on 100ms off 100ms>"}));
   EXPECT_TRUE(Boxes().empty());
   Db->SysConfigure.StartupFrontPrinter = false;
+  TAnswerWhenShown no("钱箱没连接好", 'N');
   Press(VK_F7);
-  Press('N');
   Pump(10);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].Text, "钱箱没连接好，\r\n或者没有接打印机!\r\n准备好了按[是]再次打开,否则不打开。");
@@ -575,8 +577,8 @@ TEST_F(TakeAwayTest, KitchenSlipThatDidNotPrintIsAskedForAgain) {
     delete Form;
     OpenNew();
     AddDish();
+    TAnswerWhenShown answers("小票打印机没连接好", printer.answers);
     Press(VK_F5);
-    for (const char* a = printer.answers; *a; ++a) Press(*a);
     Pump(20);
     EXPECT_TRUE(Form->Done());
     std::vector<String> asked;
@@ -790,8 +792,10 @@ TEST_F(TakeAwayTest, KeysWalkFromCodeToQuantityToAdd) {
   Pump();
   EXPECT_TRUE(Form->btAddMenu->Focused());
   Press(VK_RETURN);
+  Press(VK_RETURN);  // the message: no dish is named
   Pump(10);
   EXPECT_EQ(Count("OrderList"), 0);
+  EXPECT_EQ(Boxes().size(), 1u);
   AddDish();
   ASSERT_EQ(Count("OrderList"), 1);
   // The code field shows another dish: 增加商品 adds the one picked.
@@ -1075,6 +1079,9 @@ TEST_F(TakeAwayTest, CounterSaleSettlesAndStartsTheNextOrder) {
   Press(VK_RETURN);
   Pump(10);
   const String first = bar->OrderID();
+  // A code typed and never added goes with this customer.
+  Type("01003");
+  Pump();
   auto h = Query("select * from OrderInfo where OrderID = '" + first + "'");
   ASSERT_FALSE(h->IsEmpty());
   EXPECT_EQ(h->FieldByName("OrderState")->AsString(), "消费");
@@ -1097,6 +1104,17 @@ TEST_F(TakeAwayTest, CounterSaleSettlesAndStartsTheNextOrder) {
   const String second = bar->OrderID();
   EXPECT_NE(second, first);
   EXPECT_EQ(bar->etOrderMeno->Text(), "Harvo系统开单");
+  EXPECT_EQ(bar->etMenuID->Text(), "");
+  EXPECT_EQ(bar->lbMenuName30->Caption(), "");
+  EXPECT_EQ(bar->MenuSumTotal->Caption(), "0.00");
+  EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + first + "' and MenuID = '01003'").AsInteger(), 0);
+  Boxes().clear();
+  bar->etMenuID->SetFocus();
+  Press(VK_RETURN);
+  Press(VK_RETURN);  // the message
+  Pump(10);
+  EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + second + "'").AsInteger(), 0);
+  ASSERT_EQ(Boxes().size(), 1u);
 
   bar->etMenuID->SetFocus();
   Type(DishID);
@@ -1154,6 +1172,89 @@ TEST_F(TakeAwayTest, AnEnterOnAnEmptyCodeAddsNothing) {
       Pump(10);
     }
   }
+}
+
+// The take-away entry shows the dish found as the cashier window does: its
+// name and its price times the quantity while the code finds it; no name
+// and 0.00 once an add has emptied the code, or for a code that finds
+// nothing; no amount for a quantity the add would refuse. F3 and 增加商品
+// with no dish named say so, as Enter does.
+TEST_F(TakeAwayTest, TheSubtotalAndTheNameAreThoseOfTheDishFound) {
+  const String name = Scalar("select MenuName30 from Menu where MenuID = " + SqlQuoted(DishID)).AsString();
+  OpenNew();
+  Form->etMenuID->SetFocus();
+  Pump();
+  Type(DishID);
+  Press(VK_DOWN);
+  Press('A', SIM_CONTROL);
+  Type("2");
+  Pump();
+  EXPECT_EQ(Form->lbMenuName30->Caption(), name);
+  EXPECT_EQ(Form->MenuSumTotal->Caption(), FormatCurr("0.00", DishPrice * 2));
+  Press('A', SIM_CONTROL);
+  Type("1.005");
+  Pump();
+  EXPECT_EQ(Form->MenuSumTotal->Caption(), "");
+  Press('A', SIM_CONTROL);
+  Type("1");
+  Press(VK_UP);
+  Press(VK_RETURN);
+  Pump(10);
+  ASSERT_EQ(Count("OrderList"), 1);
+  EXPECT_EQ(Form->etMenuID->Text(), "");
+  EXPECT_EQ(Form->lbMenuName30->Caption(), "");
+  EXPECT_EQ(Form->MenuSumTotal->Caption(), "0.00");
+  Type("zzzz");
+  Pump();
+  EXPECT_EQ(Form->lbMenuName30->Caption(), "");
+  EXPECT_EQ(Form->MenuSumTotal->Caption(), "0.00");
+  // Nothing named: F3 and a click on 增加商品 say so, as Enter does.
+  for (const char* code : {"zzzz", ""}) {
+    SCOPED_TRACE(code);
+    Form->etMenuID->SetText(code);
+    Boxes().clear();
+    Press(VK_F3);
+    Press(VK_RETURN);  // the message
+    Pump(10);
+    SimulateClick(Form->btAddMenu->Handle(), Form->btAddMenu->Width() / 2, Form->btAddMenu->Height() / 2);
+    Press(VK_RETURN);  // the message
+    Pump(10);
+    Press(VK_RETURN);
+    Press(VK_RETURN);  // the message
+    Pump(10);
+    ASSERT_EQ(Boxes().size(), 3u);
+    for (const TShownBox& b : Boxes()) EXPECT_EQ(b.Text, "没有项目信息，请输入！");
+    EXPECT_EQ(Count("OrderList"), 1);
+  }
+}
+
+// Return pressed through the checkout of a take-away order, seven times as
+// at the counter, moves the focus over the check boxes and ticks none; the
+// order is then settled in cash with its receipt.
+TEST_F(TakeAwayTest, ReturnsThroughTheTakeAwayCheckoutTickNoBox) {
+  OpenNew();
+  AddDish();
+  Form->cbFinishPrinter->SetChecked(false);
+  Press(VK_F5);
+  Pump(10);
+  const String id = Form->OrderID();
+  Checkout = OpenTakeAwayCheckout(kTakeAway, id);
+  ASSERT_NE(Checkout, nullptr);
+  const std::map<String, bool> before = CheckBoxStates(Checkout);
+  ASSERT_EQ(before.size(), 5u);
+  for (int i = 0; i < 7; ++i) Press(VK_RETURN);
+  Pump(10);
+  EXPECT_EQ(CheckBoxStates(Checkout), before);
+  EXPECT_TRUE(Boxes().empty());
+  Press(VK_F5);
+  Press('Y');
+  Press(VK_RETURN);  // "结账成功，准备打印账单！"
+  Pump(10);
+  ASSERT_EQ(Checkout->ModalResult(), mrOk);
+  auto head = Head();
+  EXPECT_EQ(head->FieldByName("OrderState")->AsString(), "结账");
+  EXPECT_EQ(head->FieldByName("CashIncome")->AsCurrency(), head->FieldByName("PaidUpM")->AsCurrency());
+  EXPECT_FALSE(PrinterBytes().empty()) << "the receipt";
 }
 
 // A quantity the take-away entry refuses adds nothing, typed before Enter

@@ -199,12 +199,26 @@ void TsuiCheckBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
   if (Button == mbLeft && Enabled() && Visible()) TakeFocus();
 }
 
+void TsuiCheckBox::KeyDown(WORD& Key, TShiftState Shift) {
+  if ((Key == VK_SPACE || Key == VK_RETURN) && Focused()) FKeyDown = Key;
+  TCustomControl::KeyDown(Key, Shift);
+}
+
 void TsuiCheckBox::KeyUp(WORD& Key, TShiftState Shift) {
+  // The release of a key that went down elsewhere (an Enter that moved the
+  // focus here) toggles nothing: only a press made on the box does.
+  const bool pressedHere = Key != 0 && Key == FKeyDown;
+  if (Key == FKeyDown) FKeyDown = 0;
   TCustomControl::KeyUp(Key, Shift);
-  if ((Key == VK_SPACE || Key == VK_RETURN) && Focused() && Enabled() && WantKeyToggle()) {
+  if (pressedHere && (Key == VK_SPACE || Key == VK_RETURN) && Focused() && Enabled() && WantKeyToggle()) {
     Invalidate();
     Click();
   }
+}
+
+void TsuiCheckBox::WMKillFocus(TMessage& Message) {
+  FKeyDown = 0;
+  CMRepaint(Message);
 }
 
 void TsuiCheckBox::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }

@@ -42,6 +42,7 @@ class TsuiCheckBox : public TCustomControl {
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void KeyDown(WORD& Key, TShiftState Shift) override;
   void KeyUp(WORD& Key, TShiftState Shift) override;
   // Stores the state without repainting or firing anything.
   void StoreChecked(bool Value) { FChecked = Value; }
@@ -54,6 +55,11 @@ class TsuiCheckBox : public TCustomControl {
  private:
   void GetPicture(TBitmap* Bitmap);
   void TakeFocus();
+  void WMKillFocus(TMessage& Message);
+
+  // The toggle key (Space or Enter) that went down while the box had the
+  // focus, 0 for none: only its release toggles the box.
+  WORD FKeyDown = 0;
 
   void WMEraseBkgnd(TMessage& Message);
   void CMRepaint(TMessage& Message);
@@ -64,7 +70,7 @@ class TsuiCheckBox : public TCustomControl {
     VCL_MESSAGE_HANDLER(WM_ERASEBKGND, TMessage, WMEraseBkgnd)
     VCL_MESSAGE_HANDLER(CM_FOCUSCHANGED, TMessage, CMRepaint)
     VCL_MESSAGE_HANDLER(WM_SETFOCUS, TMessage, CMRepaint)
-    VCL_MESSAGE_HANDLER(WM_KILLFOCUS, TMessage, CMRepaint)
+    VCL_MESSAGE_HANDLER(WM_KILLFOCUS, TMessage, WMKillFocus)
     VCL_MESSAGE_HANDLER(CM_FONTCHANGED, TMessage, CMRepaint)
     VCL_MESSAGE_HANDLER(CM_TEXTCHANGED, TMessage, CMRepaint)
     VCL_MESSAGE_HANDLER(CM_ENABLEDCHANGED, TMessage, CMRepaint)

@@ -114,6 +114,54 @@ TEST_F(SuiCheckBoxTest, ClickAndSpaceToggleACheckBox) {
   EXPECT_EQ(count.Clicks, 3);
 }
 
+// A key toggles the box on its release only when it went down while the box
+// had the focus: the release of an Enter (or Space) that brought the focus
+// here from the control before leaves the box as it was. Held down, the
+// key still toggles once, at its release.
+TEST_F(SuiCheckBoxTest, OnlyAKeyPressedOnTheBoxTogglesIt) {
+  struct Mover : TObject {
+    TWinControl* To = nullptr;
+    void KeyDown(TObject*, WORD& Key, TShiftState) {
+      if (Key == VK_RETURN || Key == VK_SPACE) To->SetFocus();
+    }
+  } mover;
+  auto* c = Make(form, 10, 10, "打印账单");
+  mover.To = c;
+  other->OnKeyDown = TKeyEvent(&mover, &Mover::KeyDown);
+  for (BYTE key : {VK_RETURN, VK_SPACE}) {
+    SCOPED_TRACE(key == VK_RETURN ? "Enter" : "Space");
+    other->SetFocus();
+    Pump();
+    SimulateKey(key);
+    Pump();
+    EXPECT_TRUE(c->Focused());
+    EXPECT_FALSE(c->Checked());
+    EXPECT_EQ(count.Clicks, 0);
+  }
+  // Pressed on the box, both keys toggle it, once each, also held down.
+  SimulateKey(VK_RETURN);
+  Pump();
+  EXPECT_TRUE(c->Checked());
+  SimulateKeyDown(VK_SPACE);
+  SimulateKeyDown(VK_SPACE);
+  SimulateKeyUp(VK_SPACE);
+  Pump();
+  EXPECT_FALSE(c->Checked());
+  EXPECT_EQ(count.Clicks, 2);
+  // A key that went down on the box and up after the focus left and came
+  // back: the press was given up with the focus.
+  SimulateKeyDown(VK_SPACE);
+  Pump();
+  other->SetFocus();
+  Pump();
+  c->SetFocus();
+  Pump();
+  SimulateKeyUp(VK_SPACE);
+  Pump();
+  EXPECT_FALSE(c->Checked());
+  EXPECT_EQ(count.Clicks, 2);
+}
+
 TEST_F(SuiCheckBoxTest, RadioGroups) {
   auto* panel = new TPanel(form);
   panel->SetParent(form);

@@ -1,0 +1,110 @@
+// The start check of the working database, made as an account that is not
+// root: root writes whatever the permission bits say, so only another
+// account sees a database it may not write, or a folder where it may not
+// make the journal a write needs beside the file (the first sale would then
+// fail to save).
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "UDatabaseFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A throw-away account, removed again with its object.
+class TThrowAwayUser {
+ public:
+  TThrowAwayUser() : FName("qdbchk" + std::to_string(::getpid())) {
+    Created = std::system(("useradd -M -r -s /usr/sbin/nologin " + FName + " >/dev/null 2>&1").c_str()) == 0;
+    if (const passwd* pw = Created ? ::getpwnam(FName.c_str()) : nullptr) {
+      Uid = pw->pw_uid;
+      Gid = pw->pw_gid;
+    } else {
+      Created = false;
+    }
+  }
+  ~TThrowAwayUser() {
+    if (Created) (void)!std::system(("userdel " + FName + " >/dev/null 2>&1").c_str());
+  }
+  bool Created = false;
+  uid_t Uid = 0;
+  gid_t Gid = 0;
+
+ private:
+  std::string FName;
+};
+
+// DatabaseStartProblem(File) as the account: run in a child process that
+// has become it.
+std::string StartProblemAs(const TThrowAwayUser& User, const std::string& File) {
+  int out[2];
+  if (::pipe(out) != 0) return "<no pipe>";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    if (::setgid(User.Gid) != 0 || ::setuid(User.Uid) != 0) ::_exit(2);
+    const String problem = DatabaseStartProblem(File);
+    (void)!::write(out[1], problem.data(), problem.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<the check did not run as the account>";
+  return text;
+}
+
+}  // namespace
+
+TEST(DatabaseStartTest, AnotherAccountNeedsTheFileAndItsFolderWritable) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a throw-away account";
+  if (std::system("command -v useradd >/dev/null 2>&1 && command -v userdel >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "useradd/userdel are not installed";
+  TThrowAwayUser user;
+  ASSERT_TRUE(user.Created) << "useradd failed";
+  char base[] = "/tmp/quilla-dbstart-XXXXXX";
+  ASSERT_NE(::mkdtemp(base), nullptr);
+  const fs::path folder = fs::path(base) / "DataBase";
+  fs::create_directories(folder);
+  ::chmod(base, 0755);
+  const std::string file = (folder / "ZTHVKCDB.dat").string();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "create table T (A int)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  struct Case {
+    mode_t File, Folder;
+    bool Problem;
+  } cases[] = {
+      {0666, 0777, false},
+      {0666, 0755, true},  // the file, but no journal beside it
+      {0644, 0777, true},  // not the file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.File) + " in " + std::to_string(c.Folder));
+    ::chmod(file.c_str(), c.File);
+    ::chmod(folder.c_str(), c.Folder);
+    const std::string problem = StartProblemAs(user, file);
+    if (c.Problem)
+      EXPECT_NE(problem.find("不能写入数据库文件"), std::string::npos) << problem;
+    else
+      EXPECT_EQ(problem, "");
+  }
+  // As root, every case passes: what the account sees is the check's own.
+  EXPECT_EQ(DatabaseStartProblem(file), "");
+  fs::remove_all(base);
+}
