@@ -2942,6 +2942,12 @@ TEST_F(DBGridEhTest, FootersShowSumsBeyondRangeInfinityAndNaNAsTheyAre) {
   EXPECT_EQ(g->FooterText(0, sumV), "1.234568E20");
   EXPECT_EQ(g->FooterText(0, sumM), FloatToStrF(1.8e15L, ffCurrency, 19, FormatSettings.CurrencyDecimals));
   Save(g, "dbgrid_footer_beyond_range");
+  // A display format holds there too: the footer's own, else the field's.
+  sumV->Footer()->SetDisplayFormat("0.000E+00");
+  EXPECT_EQ(g->FooterText(0, sumV), "1.235E+20");
+  sumV->Footer()->SetDisplayFormat("");
+  static_cast<TFloatField*>(query->FieldByName("V"))->DisplayFormat = "#,##0.00";
+  EXPECT_EQ(g->FooterText(0, sumV), "123,456,789,000,000,000,000.00");
 }
 
 namespace {
