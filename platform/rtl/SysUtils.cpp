@@ -694,9 +694,6 @@ String Render(const String& section, const SectionInfo& info, const TDecimal& va
 String FormatDecimal(const String& format, const TDecimal& value) {
   if (!value.Special.empty()) return (value.Neg ? "-" : "") + value.Special;
   if (format.empty()) return GeneralText(value.RoundedToDigits(15), 15);
-  // Values beyond the 18 digits a format can lay out fall back on the
-  // general form.
-  if (value.Exp > 18) return GeneralText(value.RoundedToDigits(15), 15);
   const std::vector<String> sections = SplitSections(format);
 
   auto layout = [&](const String& section, bool minus) -> std::pair<String, bool> {

@@ -80,6 +80,98 @@ bool TFieldDataLinkEh::StartEdit() {
   return FEditing;
 }
 
+namespace {
+
+// A format section's literal text before its first digit placeholder and
+// after its last one, quotes taken off; whether its value shows in percent.
+struct FormatFrame {
+  String Prefix, Suffix;
+  bool Percent = false;
+};
+
+FormatFrame FrameOf(const String& Section) {
+  FormatFrame frame;
+  bool seenDigits = false;
+  String literal;
+  char quote = 0;
+  for (size_t i = 0; i < Section.size(); ++i) {
+    const char c = Section[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      else literal += c;
+      continue;
+    }
+    const bool exponent = (c == 'E' || c == 'e') && i + 1 < Section.size() &&
+                          (Section[i + 1] == '+' || Section[i + 1] == '-');
+    if (c == '0' || c == '#' || c == '.' || c == ',' || exponent) {
+      if (!seenDigits) frame.Prefix = literal;
+      seenDigits = true;
+      literal.clear();
+      if (exponent) ++i;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+      continue;
+    }
+    if (c == '%') frame.Percent = true;
+    literal += c;
+  }
+  if (seenDigits) frame.Suffix = literal;
+  else frame.Prefix = literal;
+  return frame;
+}
+
+// The format's sections (';' outside quotes parts them).
+std::vector<String> FormatSections(const String& Format) {
+  std::vector<String> sections(1);
+  char quote = 0;
+  for (char c : Format) {
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == ';') {
+      sections.emplace_back();
+      continue;
+    }
+    sections.back() += c;
+  }
+  return sections;
+}
+
+// A number as a numeric field's format writes it ("¥1,234.50", "-¥6.50")
+// as plain digits the field reads ("1234.50"); false when the text is not
+// in that format.
+bool PlainNumberOfFormat(const String& Format, const String& Text, String& Plain) {
+  const std::vector<String> sections = FormatSections(Format);
+  for (size_t s = 0; s < std::min<size_t>(sections.size(), 2); ++s) {
+    if (s == 1 && sections[1].empty()) break;
+    const FormatFrame frame = FrameOf(sections[s]);
+    String t = Trim(Text);
+    // One section writes a minus sign before the whole text; the second
+    // section is the negative values' own.
+    bool negative = s == 1;
+    if (s == 0 && !t.empty() && t[0] == '-') {
+      negative = true;
+      t.erase(0, 1);
+    }
+    if (t.size() < frame.Prefix.size() + frame.Suffix.size() || t.compare(0, frame.Prefix.size(), frame.Prefix) != 0 ||
+        t.compare(t.size() - frame.Suffix.size(), frame.Suffix.size(), frame.Suffix) != 0)
+      continue;
+    String body = t.substr(frame.Prefix.size(), t.size() - frame.Prefix.size() - frame.Suffix.size());
+    if (FormatSettings.ThousandSeparator) std::erase(body, FormatSettings.ThousandSeparator);
+    double value = 0;
+    if (body.empty() || !TryStrToFloat(body, value)) continue;
+    if (frame.Percent) body = FloatToStr(value / 100);
+    Plain = negative ? "-" + body : body;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TFieldDataLinkEh::WriteText(const String& Text) {
   if (FUnbound) {
     UnboundValue = Variant(Text);
@@ -88,8 +180,25 @@ void TFieldDataLinkEh::WriteText(const String& Text) {
   }
   TField* f = Field();
   if (!f) return;
-  if (dynamic_cast<TMemoField*>(f)) f->SetAsString(Text);
-  else f->SetText(Text);
+  if (dynamic_cast<TMemoField*>(f)) {
+    f->SetAsString(Text);
+    return;
+  }
+  try {
+    f->SetText(Text);
+  } catch (Exception&) {
+    // A number field shows its edit text in its own format ("¥12.50"):
+    // that text, shown or pasted back, is read with the same format.
+    auto* n = dynamic_cast<TNumericField*>(f);
+    String plain;
+    if (!n || f->OnSetText.Assigned()) throw;
+    for (const String* format : {&n->EditFormat, &n->DisplayFormat})
+      if (!format->empty() && PlainNumberOfFormat(*format, Text, plain)) {
+        f->SetText(plain);
+        return;
+      }
+    throw;
+  }
 }
 
 void TFieldDataLinkEh::WriteValue(const Variant& Value) {

@@ -1766,10 +1766,15 @@ void TCustomDBGridEh::DrawTitleCell(int DataCol, const TRect& Rect) {
     }
   }
   // A group cell spans several columns: it is painted in the grid's title
-  // font and fixed colour (the highlight when this title is highlighted),
-  // never in one member column's own title font or colour.
+  // font and fixed colour (the highlight's background and text colour when
+  // this title is highlighted), never in one member column's own title font
+  // or colour.
   Canvas()->SetFont(FTitleFont.get());
-  Canvas()->Brush()->SetColor(highlighted ? bg : FixedColor());
+  TColor groupBg = FixedColor();
+  if (highlighted)
+    HighlightFixedCell(DataColToGridCol(DataCol), 0, Canvas()->Font(), groupBg, selected, TGridDrawState() << gdFixed,
+                       0x001, -1, DataCol);
+  Canvas()->Brush()->SetColor(groupBg);
   if (DataCol < static_cast<int>(FLeafFieldArr.size()))
     PaintTitleGroup(FLeafFieldArr[static_cast<size_t>(DataCol)].Leaf, Rect, t->EndEllipsis());
 }

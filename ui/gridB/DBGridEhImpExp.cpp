@@ -91,6 +91,16 @@ void WalkRectangle(TCustomDBGridEh* Grid, F Row) {
   }
 }
 
+// Text between double quotes, the double quotes inside doubled.
+String QuotedCell(const String& Text) {
+  String quoted = "\"";
+  for (char ch : Text) {
+    if (ch == '"') quoted += '"';
+    quoted += ch;
+  }
+  return quoted + "\"";
+}
+
 template <class F>
 void WalkAll(TDataSet* DataSet, F Row) {
   DataSet->First();
@@ -244,8 +254,36 @@ void TDBGridEhExportAsText::SeparateCell() {
 void TDBGridEhExportAsText::EmitTitleRow(TColumnsEhList& Columns) {
   SeparateRow();
   for (int i = 0; i < Columns.Count(); ++i) {
-    Write(Columns.Items(i)->Title()->Caption());
-    if (i < Columns.Count() - 1) Write("\t");
+    FLastCell = i == Columns.Count() - 1;
+    Write(CellText(Columns.Items(i)->Title()->Caption()));
+    if (!FLastCell) Write("\t");
+  }
+}
+
+String TDBGridEhExportAsText::CellText(const String& Text) const {
+  if (Text.empty()) return FLastCell ? "\"\"" : String();
+  if (Text.find_first_of("\t\r\n\"") == String::npos) return Text;
+  return QuotedCell(Text);
+}
+
+String TDBGridEhExportAsText::DataCellText(TColumnEh* Column, const String& Text) const {
+  TField* f = Column->Field();
+  if (!f || f->FieldKind != fkData || f->IsNull() || Column->ColumnKind() != ckSimple) return Text;
+  switch (f->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp: return f->AsString();
+    default: return Text;
   }
 }
 
@@ -255,9 +293,10 @@ void TDBGridEhExportAsText::EmitDataRow(TColumnsEhList& Columns) {
   TDBGridEhExport::EmitDataRow(Columns);
 }
 
-void TDBGridEhExportAsText::EmitDataCell(TColumnEh* /*Column*/, const String& Text) {
+void TDBGridEhExportAsText::EmitDataCell(TColumnEh* Column, const String& Text) {
   SeparateCell();
-  Write(CellText(Text));
+  FLastCell = FColumns && FColumns->Count() > 0 && Column == FColumns->Items(FColumns->Count() - 1);
+  Write(CellText(DataCellText(Column, Text)));
 }
 
 void TDBGridEhExportAsText::EmitFooterRow(TColumnsEhList& Columns, int FooterNo) {
@@ -266,8 +305,9 @@ void TDBGridEhExportAsText::EmitFooterRow(TColumnsEhList& Columns, int FooterNo)
   TDBGridEhExport::EmitFooterRow(Columns, FooterNo);
 }
 
-void TDBGridEhExportAsText::EmitFooterCell(int /*DataCol*/, int /*Row*/, const String& Text) {
+void TDBGridEhExportAsText::EmitFooterCell(int DataCol, int /*Row*/, const String& Text) {
   SeparateCell();
+  FLastCell = FColumns && DataCol == FColumns->Count() - 1;
   Write(CellText(Text));
 }
 
@@ -276,14 +316,7 @@ void TDBGridEhExportAsCSV::SeparateCell() {
   else Write(String(1, FSeparator));
 }
 
-String TDBGridEhExportAsCSV::CellText(const String& Text) const {
-  String quoted = "\"";
-  for (char ch : Text) {
-    if (ch == '"') quoted += '"';
-    quoted += ch;
-  }
-  return quoted + "\"";
-}
+String TDBGridEhExportAsCSV::CellText(const String& Text) const { return QuotedCell(Text); }
 
 void TDBGridEhExportAsCSV::EmitTitleRow(TColumnsEhList& Columns) {
   SeparateRow();
@@ -794,23 +827,41 @@ void TDBGridEhImport::ImportStream(TStream* Stream, bool IsImportAll) {
 void TDBGridEhImportAsText::ImportStream(TStream* Stream, bool IsImportAll) {
   FLastState = 0;
   FCellText.clear();
-  // The data ends with the stream; a zero byte at its end (the terminator
-  // of clipboard text) is not part of it. A file written by the text export
-  // has no terminator and keeps its last character.
-  FDataEnd = Stream->Size();
-  if (FDataEnd > Stream->Position()) {
-    const long long at = Stream->Position();
-    char last = 1;
-    Stream->SetPosition(FDataEnd - 1);
-    if (Stream->Read(&last, 1) == 1 && last == 0) --FDataEnd;
-    Stream->SetPosition(at);
+  // The data is read whole and checked before anything is written: text
+  // that is not UTF-8 (another encoding, a cut character, a zero byte)
+  // would be stored as broken bytes.
+  const long long from = Stream->Position();
+  FData.assign(static_cast<size_t>(std::max<long long>(0, Stream->Size() - from)), '\0');
+  size_t got = 0;
+  while (got < FData.size()) {
+    const int n = Stream->Read(FData.data() + got, static_cast<int>(std::min<size_t>(FData.size() - got, 1 << 20)));
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  FData.resize(got);
+  // A zero byte at the end (the terminator of clipboard text) is not part
+  // of the data. A file written by the text export has no terminator and
+  // keeps its last character.
+  if (!FData.empty() && FData.back() == '\0') FData.pop_back();
+  // A byte-order mark is no part of the first cell.
+  FAt = FData.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  int line = 1;
+  for (size_t at = FAt; at < FData.size();) {
+    long cp = 0;
+    const size_t n = Utf8Decode(FData, at, cp);
+    if (cp <= 0)
+      throw Exception(String("TDBGridEhImportAsText.ImportStream: ") + "Invalid text format: line " + IntToStr(line) +
+                      " is not UTF-8 text");
+    if (cp == '\n') ++line;
+    at += n;
   }
   TDBGridEhImport::ImportStream(Stream, IsImportAll);
 }
 
 bool TDBGridEhImportAsText::ReadChar() {
-  if (FStream->Position() >= FDataEnd) return false;
-  return FStream->Read(&FLastChar, 1) == 1;
+  if (FAt >= FData.size()) return false;
+  FLastChar = FData[FAt++];
+  return true;
 }
 
 void TDBGridEhImportAsText::CheckState() {
@@ -821,6 +872,9 @@ void TDBGridEhImportAsText::CheckState() {
   }
   if (FLastChar == '\t') {
     FLastState = 1;
+  } else if (FLastChar == '\n') {
+    // Line ends of LF alone, as other programs write them.
+    FLastState = 2;
   } else if (FLastChar == '\r') {
     if (!ReadChar() || FLastChar != '\n')
       throw Exception(String("TDBGridEhImportAsText.CheckState: ") + "Invalid text format");
@@ -831,13 +885,35 @@ void TDBGridEhImportAsText::CheckState() {
 }
 
 void TDBGridEhImportAsText::ReadCellText() {
-  FCellText = String(1, FLastChar);
+  if (FLastChar != '"' || !ReadQuotedCellText()) FCellText = String(1, FLastChar);
+  // Anything after a closing quote up to the next tab or line end belongs
+  // to the cell too.
   for (;;) {
     CheckState();
     if (FLastState != 0) break;
     FCellText += FLastChar;
   }
   if (FLastState == 1) CheckState();
+}
+
+// After an opening double quote: the text up to the closing one, a doubled
+// double quote read as one. Without a closing quote the cell is plain text
+// that begins with a double quote.
+bool TDBGridEhImportAsText::ReadQuotedCellText() {
+  String text;
+  for (size_t at = FAt; at < FData.size(); ++at) {
+    if (FData[at] != '"') {
+      text += FData[at];
+    } else if (at + 1 < FData.size() && FData[at + 1] == '"') {
+      text += '"';
+      ++at;
+    } else {
+      FCellText = std::move(text);
+      FAt = at + 1;
+      return true;
+    }
+  }
+  return false;
 }
 
 void TDBGridEhImportAsText::LoadRow(TColumnsEhList& Columns) {

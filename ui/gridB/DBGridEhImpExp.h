@@ -67,9 +67,18 @@ class TDBGridEhExportAsText : public TDBGridEhExport {
   void EmitFooterCell(int DataCol, int Row, const String& Text) override;
   virtual void SeparateRow();
   virtual void SeparateCell();
-  virtual String CellText(const String& Text) const { return Text; }
+  // A text as it is written into a cell: between double quotes (inner ones
+  // doubled) when it holds a tab, a line break or a double quote, so that
+  // it reads back as one cell; an empty last cell as two double quotes, so
+  // that it is not taken for nothing.
+  virtual String CellText(const String& Text) const;
+  // The text a data cell holds: numbers and dates as their values (the
+  // displayed text may be formatted beyond reading back, or drop seconds).
+  virtual String DataCellText(TColumnEh* Column, const String& Text) const;
   bool FFirstRow = true;
   bool FFirstCell = true;
+  // The cell being written is the last of its row.
+  bool FLastCell = false;
 };
 
 // Every cell in double quotes (inner quotes doubled), separated by
@@ -83,6 +92,7 @@ class TDBGridEhExportAsCSV : public TDBGridEhExportAsText {
   void EmitTitleRow(TColumnsEhList& Columns) override;
   void SeparateCell() override;
   String CellText(const String& Text) const override;
+  String DataCellText(TColumnEh* /*Column*/, const String& Text) const override { return Text; }
 
  private:
   char FSeparator;
@@ -160,8 +170,10 @@ class TDBGridEhImport : public TObject {
   bool FIgnoreAll = false;
 };
 
-// Tab-separated cells, CR LF between rows; the data ends with the stream,
-// less a zero byte at its end.
+// Tab-separated cells, CR LF (or LF alone) between rows; a cell between
+// double quotes may hold tabs, line breaks and doubled double quotes. The
+// data ends with the stream, less a zero byte at its end; it must be UTF-8
+// text (a byte-order mark before it is passed over).
 class TDBGridEhImportAsText : public TDBGridEhImport {
   QUILLA_CLASS(TDBGridEhImportAsText, TDBGridEhImport)
  public:
@@ -176,8 +188,11 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   bool ReadChar();
   void CheckState();
   void ReadCellText();
+  bool ReadQuotedCellText();
   char FLastChar = 0;
-  long long FDataEnd = 0;
+  // The data, read whole before anything is written, and where reading is.
+  String FData;
+  size_t FAt = 0;
   // 0 a character, 1 a tab, 2 a line end, 3 the end of the data.
   int FLastState = 0;
   String FCellText;

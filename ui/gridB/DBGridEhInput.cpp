@@ -466,6 +466,10 @@ bool TCustomDBGridEh::ColumnHasWidth(int DataCol) {
 
 void TCustomDBGridEh::MoveToColumn(int DataCol, bool Select, int Direction) {
   if (FColumns->Count() == 0) return;
+  // A search ends and the editor's text goes into its field on every move,
+  // also one that stays in the column.
+  StopIncSearch();
+  FDataLink->UpdateRecord();
   DataCol = std::clamp(DataCol, 0, FColumns->Count() - 1);
   if (Direction != 0) {
     while (DataCol >= 0 && DataCol < FColumns->Count() && !ColumnHasWidth(DataCol)) DataCol += Direction;
@@ -479,9 +483,6 @@ void TCustomDBGridEh::MoveToColumn(int DataCol, bool Select, int Direction) {
            FDataLink->Active() && !DataSet()->IsEmpty();
   if (Select && FSelection.SelectionType() != gstRectangle)
     FSelection.Rect()->Select(SelectedIndex(), DataSet()->Bookmark(), false);
-  StopIncSearch();
-  // The edit of the cell left goes into its field first.
-  FDataLink->UpdateRecord();
   // The exit handler runs once: a move it makes itself does not run it
   // again, and takes the place of this one.
   if (!FInColExit) {
@@ -710,11 +711,12 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
       case VK_DOWN:
         MoveRecord(DataRowsShown() - 1 - FDataLink->ActiveRecord(), Shift);
         break;
+      // The first or last column that can be seen.
       case VK_LEFT:
-        MoveToColumn(0);
+        MoveToColumn(0, false, 1);
         break;
       case VK_RIGHT:
-        MoveToColumn(FColumns->Count() - 1);
+        MoveToColumn(FColumns->Count() - 1, false, -1);
         break;
       default:
         return;
@@ -785,9 +787,10 @@ void TCustomDBGridEh::KeyDown(WORD& Key, TShiftState Shift) {
     case VK_END: {
       const bool toEnd = Key == VK_END;
       if (FVisibleColumns.Count() > 1 && !rowSelect) {
+        // Columns narrower than a pixel are passed over, inwards.
         MoveToColumn(toEnd ? FVisibleColumns.Items(FVisibleColumns.Count() - 1)->Index()
                            : FVisibleColumns.Items(0)->Index(),
-                     multi);
+                     multi, toEnd ? -1 : 1);
       } else if (multi) {
         ExtendRowSelection(true, toEnd ? ds->RecordCount() - ds->RecNo() : -(ds->RecNo() - 1));
       } else {

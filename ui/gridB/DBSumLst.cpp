@@ -187,13 +187,40 @@ TDBSum* TDBSumCollection::FindSum(TGroupOperation Operation, const String& Field
 // ---------------------------------------------------------------------------
 // The producer.
 
+static void ForgetMaker(TDBSumListProducer* Producer);
+
+// Hears of the freeing of the dataset an engine watches.
+class TSumListWatchEh : public TComponent {
+  QUILLA_CLASS(TSumListWatchEh, TComponent)
+ public:
+  explicit TSumListWatchEh(TDBSumListProducer* Producer) : TComponent(nullptr), FProducer(Producer) {}
+  TComponent* Watched = nullptr;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove || !AComponent || AComponent != Watched) return;
+    Watched = nullptr;
+    FProducer->DataSetFreed();
+  }
+
+ private:
+  TDBSumListProducer* FProducer;
+};
+
+QUILLA_IMPLEMENT_CLASS(TSumListWatchEh)
+
 TDBSumListProducer::TDBSumListProducer(TComponent* Owner)
-    : FOwner(Owner), FSums(std::make_unique<TDBSumCollection>(this)), FBookmarkList(std::make_unique<TStringList>()) {}
+    : FOwner(Owner),
+      FWatch(std::make_unique<TSumListWatchEh>(this)),
+      FSums(std::make_unique<TDBSumCollection>(this)),
+      FBookmarkList(std::make_unique<TStringList>()) {}
 
 TDBSumListProducer::~TDBSumListProducer() {
   StopSums(false);
   // Still hooked in (the owner was loading): the hook forwards from now on.
   if (FHook) FHook->Producer = nullptr;
+  ForgetMaker(this);
   // Items tell the collection they changed while it is freed: not us any more.
   FSums->BeginUpdate();
 }
@@ -224,21 +251,40 @@ void TDBSumListProducer::Assign(TPersistent* Source) {
 }
 
 void TDBSumListProducer::SetDataSet(TDataSet* Value) {
-  // The owner passes on the notification that the dataset is being freed.
+  // The owner passes on the notification that the dataset is being freed:
+  // nothing is written into it (its own parts may be gone already).
   if (Value && Value == FDataSet && Value->ComponentState().Contains(csDestroying)) {
-    RestoreDataSetEvents();
-    FDataSet = nullptr;
+    DataSetFreed();
     return;
   }
   if (Value == FDataSet) return;
   if (OwnerLoading() || OwnerDesigning()) {
-    FDataSet = Value;
+    WatchDataSet(Value);
     return;
   }
   bool wasActive = FActive;
   StopSums(true);
-  FDataSet = Value;
+  WatchDataSet(Value);
   if (wasActive) StartSums(true);
+}
+
+void TDBSumListProducer::WatchDataSet(TDataSet* Value) {
+  FDataSet = Value;
+  if (FWatch->Watched) FWatch->RemoveFreeNotification(FWatch->Watched);
+  FWatch->Watched = Value;
+  if (Value) FWatch->FreeNotification(Value);
+}
+
+// The dataset is being freed, its own parts perhaps gone already: its
+// handlers are not written back (nothing will call them), only the master's
+// chain is put right.
+void TDBSumListProducer::DataSetFreed() {
+  if (FEventsHooked) {
+    if (FHook) Unhook(false);
+    FEventsHooked = false;
+    FBookmarkList->Clear();
+  }
+  WatchDataSet(nullptr);
 }
 
 void TDBSumListProducer::SetActive(bool Value) {
@@ -311,13 +357,25 @@ std::vector<std::unique_ptr<TSumListHookEh>>& Hooks() {
 }
 
 // A hook left behind whose dataset and master are both gone has no caller.
+bool Unreachable(const TSumListHookEh* Hook) { return !Hook->Producer && !Hook->DataSet && !Hook->MasterSet; }
+
 void FreeUnreachableHooks() {
-  std::erase_if(Hooks(), [](const std::unique_ptr<TSumListHookEh>& h) {
-    return !h->Producer && !h->DataSet && !h->MasterSet;
-  });
+  std::erase_if(Hooks(), [](const std::unique_ptr<TSumListHookEh>& h) { return Unreachable(h.get()); });
 }
 
+void FreeHook(TSumListHookEh* Hook) {
+  std::erase_if(Hooks(), [Hook](const std::unique_ptr<TSumListHookEh>& h) { return h.get() == Hook; });
+}
+
+constexpr unsigned MasterHeld = 1u << 8;
+
 }  // namespace
+
+// The hooks an engine left behind are no longer its own once it is freed.
+static void ForgetMaker(TDBSumListProducer* Producer) {
+  for (const auto& h : Hooks())
+    if (h->Maker == Producer) h->Maker = nullptr;
+}
 
 TSumListHookEh::TSumListHookEh(TDBSumListProducer* AProducer, TDataSet* ADataSet, TDataSet* AMasterSet)
     : TComponent(nullptr), Producer(AProducer), DataSet(ADataSet), MasterSet(AMasterSet) {
@@ -355,13 +413,15 @@ void TSumListHookEh::MasterAfterScroll(TDataSet* D) {
   Producer ? Producer->HandleMasterAfterScroll(D) : Saved.MasterAfterScroll(D);
 }
 
+// Told after the dataset's own parts are gone: the hook only stops pointing
+// at it (its engine hears of it on its own). A hook that nothing can call
+// any more goes with the last dataset it served.
 void TSumListHookEh::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
-  if (Operation != opRemove) return;
-  // A producer still hooked in forgets the dataset being freed.
-  if (AComponent == DataSet && Producer && Producer->DataSet() == DataSet) Producer->SetDataSet(DataSet);
+  if (Operation != opRemove || !AComponent) return;
   if (AComponent == DataSet) DataSet = nullptr;
   if (AComponent == MasterSet) MasterSet = nullptr;
+  if (Unreachable(this)) FreeHook(this);  // frees this: nothing may follow
 }
 
 const TSumListSavedEventsEh& TDBSumListProducer::Chained() const {
@@ -372,17 +432,39 @@ const TSumListSavedEventsEh& TDBSumListProducer::Chained() const {
 void TDBSumListProducer::HookDataSetEvents() {
   if (!FDataSet || FEventsHooked) return;
   FreeUnreachableHooks();
-  Hooks().push_back(std::make_unique<TSumListHookEh>(this, FDataSet, MasterDataSetOf(FDataSet)));
-  FHook = Hooks().back().get();
-  const TSumListSavedEventsEh own = FHook->Own();
+  TDataSet* master = MasterDataSetOf(FDataSet);
+  // A hook this engine left behind on the dataset is still called by what
+  // saved its handlers: it is taken back, so that those chains reach the
+  // engine again (a component that writes back the handler it saved
+  // restores a live engine); only the events nothing holds are hooked anew.
+  TSumListHookEh* hook = nullptr;
+  for (const auto& h : Hooks())
+    if (h->Maker == this && !h->Producer && h->DataSet == FDataSet &&
+        (h->MasterSet == master || !(h->Held & MasterHeld))) {
+      hook = h.get();
+      break;
+    }
+  if (!hook) {
+    Hooks().push_back(std::make_unique<TSumListHookEh>(this, FDataSet, master));
+    hook = Hooks().back().get();
+    hook->Maker = this;
+  } else if (hook->MasterSet != master) {
+    hook->MasterSet = master;
+    if (master) master->FreeNotification(hook);
+  }
+  hook->Producer = this;
+  FHook = hook;
+  const TSumListSavedEventsEh own = hook->Own();
   for (size_t i = 0; i < std::size(DataSetEvents); ++i) {
-    FHook->Saved.*DataSetEvents[i] = FDataSet->*DataSetSlots[i];
+    if (hook->Held & (1u << i)) continue;
+    hook->Saved.*DataSetEvents[i] = FDataSet->*DataSetSlots[i];
     FDataSet->*DataSetSlots[i] = own.*DataSetEvents[i];
   }
-  if (TDataSet* master = FHook->MasterSet) {
-    FHook->Saved.MasterAfterScroll = master->AfterScroll;
+  if (master && !(hook->Held & MasterHeld)) {
+    hook->Saved.MasterAfterScroll = master->AfterScroll;
     master->AfterScroll = own.MasterAfterScroll;
   }
+  hook->Held = 0;
   FEventsHooked = true;
 }
 
@@ -394,16 +476,20 @@ void TDBSumListProducer::HookDataSetEvents() {
 // callable: the hook is left behind as a forwarder to what it saved.
 void TDBSumListProducer::RestoreDataSetEvents() {
   if (!FDataSet || !FEventsHooked) return;
+  Unhook(true);
+}
+
+void TDBSumListProducer::Unhook(bool DataSetWhole) {
   TSumListHookEh* hook = FHook;
-  if (!hook) {
-    // Marked hooked without handlers (a grid being designed).
-    FEventsHooked = false;
-    FBookmarkList->Clear();
-    return;
-  }
+  FHook = nullptr;
+  FEventsHooked = false;
+  FBookmarkList->Clear();
+  // Without a hook it was marked hooked without handlers (a grid being
+  // designed).
+  if (!hook) return;
   const TSumListSavedEventsEh own = hook->Own();
-  bool stillCalled = false;
-  auto unlink = [&](TDataSetNotifyEvent& slot, SavedMember member) {
+  hook->Held = 0;
+  auto unlink = [&](TDataSetNotifyEvent& slot, SavedMember member, unsigned bit) {
     const TDataSetNotifyEvent& mine = own.*member;
     const TDataSetNotifyEvent& saved = hook->Saved.*member;
     if (slot == mine) {
@@ -415,19 +501,23 @@ void TDBSumListProducer::RestoreDataSetEvents() {
         other->Saved.*member = saved;
         return;
       }
-    stillCalled = true;
+    hook->Held |= bit;
   };
-  if (hook->DataSet)
-    for (size_t i = 0; i < std::size(DataSetEvents); ++i) unlink(hook->DataSet->*DataSetSlots[i], DataSetEvents[i]);
-  if (hook->MasterSet) unlink(hook->MasterSet->AfterScroll, &TSumListSavedEventsEh::MasterAfterScroll);
+  if (hook->DataSet && DataSetWhole)
+    for (size_t i = 0; i < std::size(DataSetEvents); ++i)
+      unlink(hook->DataSet->*DataSetSlots[i], DataSetEvents[i], 1u << i);
+  if (hook->MasterSet) unlink(hook->MasterSet->AfterScroll, &TSumListSavedEventsEh::MasterAfterScroll, MasterHeld);
   hook->Producer = nullptr;
-  if (!stillCalled) {
+  if (!DataSetWhole) {
+    // The dataset is gone or going: the hook serves at most the master's
+    // chain; it goes now when nothing holds it there (or when its own
+    // notice of the dataset's end comes, if that is still to come).
+    if (!(hook->Held & MasterHeld)) hook->MasterSet = nullptr;
+    if (Unreachable(hook)) FreeHook(hook);
+  } else if (!hook->Held) {
     // Nothing calls it any more: it goes the next time the hooks are tidied.
     hook->DataSet = hook->MasterSet = nullptr;
   }
-  FHook = nullptr;
-  FEventsHooked = false;
-  FBookmarkList->Clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -25,8 +25,11 @@ struct TSumListSavedEventsEh {
 // is hooked in they call the engine's handlers; when the engine stops or is
 // freed while a component that came later still calls one of them (it saved
 // the handler and chained to it), the hook stays behind as a plain forwarder
-// to what it saved, until the dataset and its master are freed. So nothing
-// in a chain ever calls a freed or stopped engine, and nothing is dropped.
+// to what it saved, until the dataset and its master are freed (it is freed
+// with them). So nothing in a chain ever calls a freed or stopped engine, and
+// nothing is dropped. An engine that starts again on the same dataset takes
+// its hook back, so that the chains still running through it reach a live
+// engine again.
 class TSumListHookEh : public TComponent {
   QUILLA_CLASS(TSumListHookEh, TComponent)
  public:
@@ -34,8 +37,15 @@ class TSumListHookEh : public TComponent {
   TSumListSavedEventsEh Saved;
   TSumListSavedEventsEh Own();
   TDBSumListProducer* Producer = nullptr;
+  // The engine that installed the hook, also while the hook is left behind
+  // (nullptr once that engine is freed).
+  TDBSumListProducer* Maker = nullptr;
   TDataSet* DataSet = nullptr;
   TDataSet* MasterSet = nullptr;
+  // The events (bit i: the i-th dataset event, bit 8: the master's
+  // AfterScroll) whose handler something else still holds and calls since
+  // the engine stopped.
+  unsigned Held = 0;
 
   void AfterEdit(TDataSet* D);
   void AfterInsert(TDataSet* D);
@@ -138,6 +148,8 @@ class TDBSumCollection : public TCollection {
   TDBSumListProducer* FOwner;
 };
 
+class TSumListWatchEh;
+
 class TDBSumListProducer : public TPersistent {
   QUILLA_CLASS(TDBSumListProducer, TPersistent)
  public:
@@ -205,7 +217,17 @@ class TDBSumListProducer : public TPersistent {
   void TakeFilterSnapshot();
   void InsertPostedBookmark();
 
+  // The dataset is freed: forgotten without writing into it.
+  friend class TSumListWatchEh;
+  void DataSetFreed();
+  void WatchDataSet(TDataSet* Value);
+  // Takes the hook out of the chains of its dataset (when DataSetWhole) and
+  // of the master's AfterScroll.
+  void Unhook(bool DataSetWhole);
+
   TComponent* FOwner;
+  // Tells the engine when its dataset is freed, hooked in or not.
+  std::unique_ptr<TSumListWatchEh> FWatch;
   TDataSet* FDataSet = nullptr;
   bool FActive = true;
   bool FVirtualRecords = false;

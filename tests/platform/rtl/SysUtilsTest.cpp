@@ -327,6 +327,23 @@ TEST(SysUtilsFormatFloat, WholeHundredthsFormatAsTheDecimalRouteDoes) {
     EXPECT_EQ(FloatToStrF(v, ffGeneral, precision, 0), expected) << v << " " << precision;
 }
 
+// Values of more than 18 digits before the point, or beyond, follow their
+// format as smaller ones do, to the ends of the double range.
+TEST(SysUtilsFormatFloat, FollowsTheFormatOverTheWholeRange) {
+  const FormatFloatCase cases[] = {
+      {"0.000E+00", 1.23456789e20, "1.235E+20"},
+      {"0.00E+00", 1e300, "1.00E+300"},
+      {"0.00E+00", -1.7976931348623157e308, "-1.80E+308"},
+      {"0.00E-00", 4.9406564584124654e-324, "4.94E-324"},
+      {"#,##0.00", 1e19, "10,000,000,000,000,000,000.00"},
+      {"#,##0", -1.5e21, "-1,500,000,000,000,000,000,000"},
+      {"0.00", 1.5e18, "1500000000000000000.00"},
+      {"'合计:'0", 2e20, "合计:200000000000000000000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatFloat(c.Format, c.Value), c.Expected) << c.Format << " " << c.Value;
+  EXPECT_EQ(FormatFloat("#,##0.00", 1e300).size(), 301u + 100u + 3u);
+}
+
 TEST(SysUtilsFormatFloat, NotANumberAndInfinity) {
   EXPECT_EQ(FormatFloat("0.00", NAN), "NAN");
   EXPECT_EQ(FormatFloat("0.00", -INFINITY), "-INF");

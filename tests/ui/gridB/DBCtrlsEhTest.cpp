@@ -13,6 +13,7 @@
 #include "vcl/ExtCtrls.h"
 #include "classes/Streaming.h"
 #include "rtl/SysUtils.h"
+#include "vcl/Clipbrd.h"
 #include "vcl/DBActns.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
@@ -180,6 +181,62 @@ TEST_F(DBEditEhTest, FieldRefusesCharactersItCannotHold) {
   SimulateText("x人5");
   PumpVcl();
   EXPECT_EQ(e->Text(), "15");
+}
+
+namespace {
+// Message boxes shown meanwhile: their number; each is closed at once.
+int BoxesShown = 0;
+LRESULT CloseBoxes(int Code, WPARAM W, LPARAM L) {
+  if (Code == HCBT_ACTIVATE) {
+    char cls[32] = {};
+    GetClassName(reinterpret_cast<HWND>(W), cls, sizeof cls);
+    if (String(cls) == "#32770") {
+      ++BoxesShown;
+      PostMessage(reinterpret_cast<HWND>(W), WM_KEYDOWN, VK_ESCAPE, 0);
+    }
+  }
+  return CallNextHookEx(nullptr, Code, W, L);
+}
+}  // namespace
+
+// A money field with a display format shows its value in that format also
+// while edited; that text, and any other in the same format, posts back.
+TEST_F(DBEditEhTest, AMoneyFieldTakesItsOwnFormatBack) {
+  OpenOrders();
+  query->Close();
+  query->SQL()->SetText("select OrderID, SumTotal from OrderInfo order by OrderID");
+  query->Open();
+  static_cast<TNumericField*>(query->FieldByName("SumTotal"))->DisplayFormat = "¥#,##0.00";
+  auto* e = Edit();
+  auto* other = Edit(10, 40);
+  e->SetDataSource(source);
+  e->SetDataField("SumTotal");
+  PumpVcl();
+  HHOOK hook = SetWindowsHookEx(WH_CBT, CloseBoxes, nullptr, GetCurrentThreadId());
+  BoxesShown = 0;
+  struct Case {
+    const char* pasted;  // nullptr: the text shown, posted as it is
+    const char* stored;
+  } cases[] = {
+      {nullptr, "10"},
+      {"¥1,234.50", "1234.5"},
+      {"-¥6.50", "-6.5"},
+      {"¥0.25", "0.25"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pasted ? c.pasted : "as shown");
+    Focus(e);
+    EXPECT_EQ(e->Text(), "¥10.00");
+    Clipboard()->SetAsText(c.pasted ? c.pasted : e->Text());
+    Press('A', SIM_CONTROL);
+    Press('V', SIM_CONTROL);
+    EXPECT_NO_THROW(Focus(other));
+    EXPECT_EQ(query->FieldByName("SumTotal")->AsString(), c.stored);
+    query->Cancel();
+    PumpVcl();
+  }
+  UnhookWindowsHookEx(hook);
+  EXPECT_EQ(BoxesShown, 0);
 }
 
 // A combo with an up-down button steps through its items: the upper half

@@ -854,7 +854,7 @@ TEST_F(DBGridEhEditTest, TextAndCsvExportsOfTheSelection) {
          query->Next();
          g->SelectedRows()->SetCurrentRowSelected(true);
        },
-       "台\"号\t人数\t状态\r\nA\"1\t1\t结账\r\nA3\t3\t结账",
+       "\"台\"\"号\"\t人数\t状态\r\n\"A\"\"1\"\t1\t结账\r\nA3\t3\t结账",
        "\"台\"\"号\";\"人数\";\"状态\"\r\n\"A\"\"1\";\"1\";\"结账\"\r\n\"A3\";\"3\";\"结账\""},
       {"rectangle",
        [&] {
@@ -1011,10 +1011,12 @@ TEST_F(DBGridEhEditTest, PastingTextWritesCellsFromTheCurrentOne) {
   };
   // Cells go into the current column and those right of it; a tab before
   // the line end adds no cell; extra cells are dropped; a line feed alone
-  // stays in the text; rows past the last record become new records.
+  // ends a line too, and stays in the text between double quotes; rows
+  // past the last record become new records.
   const Case cases[] = {
       {"two rows", "B1\t11\r\nB2\t\t未结\textra", {"B1", "B2", "A3", "A4", "A5"}, {"11", "", "3", "4", "5"}},
-      {"line feed in a cell", "C\nD\t7\t\r\n", {"C\nD", "A2", "A3", "A4", "A5"}, {"7", "2", "3", "4", "5"}},
+      {"a line feed alone", "C\nD\t7\t\r\n", {"C", "D", "A3", "A4", "A5"}, {"1", "7", "3", "4", "5"}},
+      {"a quoted line feed", "\"C\nD\"\t7\t\r\n", {"C\nD", "A2", "A3", "A4", "A5"}, {"7", "2", "3", "4", "5"}},
       {"appended", "E4\r\nE5\r\nE6", {"A1", "A2", "A3", "E4", "E5", "E6"}, {"1", "2", "3", "4", "5", ""}},
   };
   for (const Case& c : cases) {
@@ -1329,6 +1331,141 @@ TEST_F(DBGridEhEditTest, ExportedSelectionsImportBackEqual) {
   // A character beyond the basic plane goes as a pair, with one fallback.
   EXPECT_EQ(RtfText("a{\\}\xF0\x9F\x8D\x9C"), "a\\{\\\\\\}\\uc0\\u-10180\\uc1\\u-8356\\'3F");
   EXPECT_EQ(RtfText("结"), "\\uc2\\u32467\\'BD\\'E1");
+}
+
+// Home from a later column goes to the first column that can be seen: what
+// is typed there lands in that column, never in one narrower than a pixel.
+TEST_F(DBGridEhEditTest, TypingAfterHomeLandsInAColumnThatIsSeen) {
+  auto* g = EditGrid();
+  g->Columns()->Items(0)->SetWidth(0);
+  query->First();
+  g->SetSelectedIndex(3);
+  PumpVcl();
+  Press(VK_HOME);
+  EXPECT_EQ(g->SelectedIndex(), 1);
+  Type("Q7");
+  Press(VK_RETURN);
+  Press(VK_DOWN);
+  EXPECT_EQ(Stored("TableName6", "KC01"), "Q7");
+  EXPECT_EQ(Stored("OrderID", "KC01"), "KC01");
+}
+
+namespace {
+
+// The cells of a table, row by row, as text.
+std::vector<std::vector<String>> TableCells(TADOConnection* Conn, const String& Sql) {
+  std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
+  q->SetConnection(Conn);
+  q->SQL()->SetText(Sql);
+  q->Open();
+  std::vector<std::vector<String>> rows;
+  for (; !q->Eof(); q->Next()) {
+    rows.emplace_back();
+    for (int i = 0; i < q->Fields()->Count(); ++i) rows.back().push_back(q->Fields()->Fields(i)->AsString());
+  }
+  return rows;
+}
+
+}  // namespace
+
+// Rows that plain text does not carry as they are: tabs, line breaks and
+// double quotes inside values, empty and null cells (the last one too),
+// money and dates with display formats, Chinese and emoji. Written as text
+// and read back over other values, the same rows come back, without a
+// prompt and without a record more.
+TEST_F(DBGridEhEditTest, TextExportReadsBackAsItWasWritten) {
+  conn->Execute("create table Awkward (ID COUNTER PRIMARY KEY, Name TEXT(40), Price CURRENCY, Qty LONG, Sold DATETIME, Note TEXT(40))");
+  struct Row {
+    const char *name, *price, *qty, *sold, *note;  // nullptr: null
+  } rows[] = {
+      {"plain", "12.5", "7", "2026-12-14 09:10:37", "x"},
+      {"宫保鸡丁", "1234.5", "2", "2026-01-02", "中文"},
+      {"🍔 burger", "0.01", "3", nullptr, nullptr},
+      {"tab\there", "3", "7", "2026-12-14 23:59:59", "t"},
+      {"line1\r\nline2", "4.25", "5", "2026-12-14 09:10:00", "crlf"},
+      {"lf\nonly", "-6.5", "-1", "2026-12-15 00:00:01", "cr\rlf\n"},
+      {"say \"hi\"", "0", "0", "2026-12-16 12:00:00", "\"quoted\""},
+      {"\"", "99999.99", "8", "2026-12-17 08:00:00", ""},
+      {"", nullptr, nullptr, nullptr, "last"},
+  };
+  auto* table = new TADOQuery(owner.get());
+  table->SetConnection(conn);
+  table->SQL()->SetText("select * from Awkward order by ID");
+  table->Open();
+  for (const Row& r : rows) {
+    table->Append();
+    const char* values[] = {r.name, r.price, r.qty, r.sold, r.note};
+    const char* names[] = {"Name", "Price", "Qty", "Sold", "Note"};
+    for (int i = 0; i < 5; ++i) {
+      if (values[i]) table->FieldByName(names[i])->SetAsString(values[i]);
+      else table->FieldByName(names[i])->Clear();
+    }
+    table->Post();
+  }
+  static_cast<TNumericField*>(table->FieldByName("Price"))->DisplayFormat = "¥#,##0.00";
+  static_cast<TDateTimeField*>(table->FieldByName("Sold"))->SetDisplayFormat("yyyy年mm月dd日 hh:nn");
+  source->SetDataSet(table);
+  auto* g = Make<TDBGridEh>(10, 10, 620, 300);
+  for (const char* f : {"Name", "Price", "Qty", "Sold", "Note"}) g->Columns()->Add()->SetFieldName(f);
+  g->SetOptions(g->Options() - TDBGridOptions{dgTitles});
+  g->SetDataSource(source);
+  PumpVcl();
+  table->First();
+  ASSERT_EQ(g->Columns()->Items(1)->GetDisplayedText(), "¥12.50");
+  const String cells = "select Name, Price, Qty, Sold, Note from Awkward order by ID";
+  const auto written = TableCells(conn, cells);
+
+  TMemoryStream text;
+  ExportGridToStream<TDBGridEhExportAsText>(g, &text, true);
+  text.SetPosition(0);
+  conn->Execute("update Awkward set Name = 'old', Price = 1, Qty = 1, Sold = '2000-01-01', Note = 'old'");
+  table->Close();
+  table->Open();
+  ImportGridFromStream<TDBGridEhImportAsText>(g, &text, true);
+  if (table->State() != dsBrowse) table->Post();
+  EXPECT_EQ(TableCells(conn, cells), written);
+  EXPECT_TRUE(BoxTexts.empty()) << BoxTexts.front();
+}
+
+// A file that is not UTF-8 text (GBK, a cut character, a zero byte) is
+// refused before anything is written, naming the line; a byte-order mark is
+// no part of the first cell; lines may end in LF alone.
+TEST_F(DBGridEhEditTest, TextImportRefusesWhatIsNotUtf8AndTakesOtherLineEnds) {
+  auto* g = EditGrid();
+  struct Case {
+    const char* what;
+    String bytes;
+    int refusedLine;  // 0: read
+    const char *table1, *humans1, *table2;
+  } cases[] = {
+      {"GBK", "Z1\t4\r\n\xB9\xAC\xB1\xA3\t5", 2, "A1", "1", "A2"},
+      {"a cut character", "Z1\t4\nZ2\t5\r\n\xE5\xAE", 3, "A1", "1", "A2"},
+      {"a zero byte", String("Z1\t4\r\nZ\0\t5", 10), 2, "A1", "1", "A2"},
+      {"a byte-order mark", "\xEF\xBB\xBFZ1\t4\r\nZ2\t5", 0, "Z1", "4", "Z2"},
+      {"LF line ends", "Z1\t4\nZ2\t5\n", 0, "Z1", "4", "Z2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    conn->Execute("update OrderInfo set TableName6 = 'A' & SequenceID, CustomHumans = SequenceID");
+    query->Close();
+    query->Open();
+    TMemoryStream in;
+    Load(in, c.bytes);
+    query->First();
+    g->SetSelectedIndex(1);
+    try {
+      ImportGridFromStream<TDBGridEhImportAsText>(g, &in, false);
+      EXPECT_EQ(c.refusedLine, 0) << "accepted";
+    } catch (Exception& e) {
+      EXPECT_NE(c.refusedLine, 0) << e.Message;
+      EXPECT_NE(e.Message.find("line " + IntToStr(c.refusedLine) + " "), String::npos) << e.Message;
+    }
+    if (query->State() != dsBrowse) query->Post();
+    EXPECT_EQ(Stored("TableName6", "KC01"), c.table1);
+    EXPECT_EQ(Stored("CustomHumans", "KC01"), c.humans1);
+    EXPECT_EQ(Stored("TableName6", "KC02"), c.table2);
+  }
+  EXPECT_TRUE(BoxTexts.empty());
 }
 
 // A text file has no terminator: its last character stays; a zero byte at

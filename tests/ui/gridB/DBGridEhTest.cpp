@@ -582,6 +582,35 @@ TEST(FooterSumTextTest, FloatFieldsFollowTheirPrecision) {
   }
 }
 
+// A BCD field is money only with four decimals, as a table's CURRENCY
+// column arrives; a whole-number footer shows its total or average rounded
+// to the nearest whole number, halves away from zero (1 and 2 average 2).
+TEST(FooterSumTextTest, BcdMoneyAndWholeNumberHalves) {
+  const String money = CurrToStrF(Currency::FromRaw(127500), ffCurrency, FormatSettings.CurrencyDecimals);
+  struct Case {
+    const char* name;
+    bool bcd;
+    int size;
+    std::int64_t raw;  // ten-thousandths
+    String want;
+  } cases[] = {
+      {"a four-decimal BCD", true, 4, 127500, money},
+      {"a two-decimal BCD", true, 2, 127500, "12.75"},
+      {"a whole number and a half", false, 0, 15000, "2"},
+      {"minus a whole number and a half", false, 0, -15000, "-2"},
+      {"just below a half", false, 0, 14999, "1"},
+      {"two and a half", false, 0, 25000, "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBCDField bcd(nullptr);
+    bcd.SetSize(c.size);
+    TIntegerField whole(nullptr);
+    TField* f = c.bcd ? static_cast<TField*>(&bcd) : &whole;
+    EXPECT_EQ(FooterSumText(f, String(), Currency::FromRaw(c.raw), "0"), c.want);
+  }
+}
+
 TEST_F(DBGridEhTest, ReportGridPicture) {
   auto* g = ReportGrid(660, 330);
   g->Font()->SetName("宋体");
@@ -2735,11 +2764,17 @@ TEST_F(DBGridEhTest, GroupTitleCellsArePaintedInTheTitleFontAndColour) {
   EXPECT_GT(count(over0, [&](COLORREF c) { return c == highlight; }), static_cast<long>(over0.size() / 2));
   EXPECT_GT(count(over1, [&](COLORREF c) { return c == fixed; }), static_cast<long>(over1.size() / 2));
   EXPECT_EQ(count(over0, reddish), 0);
+  // Its caption is written in the highlight's text colour, light on the
+  // dark cell, as the member's own title is.
+  auto light = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) > 450; };
+  EXPECT_GT(count(over0, light), 10);
 }
 
 // Left, Right, Tab and Shift+Tab pass over columns narrower than one pixel
 // (width 0 or below) in the direction of the move, frozen columns as well
 // as scrolling ones; with none left that way the current column stays.
+// Home, End, Ctrl+Left and Ctrl+Right go to the first or last column that
+// can be seen.
 TEST_F(DBGridEhTest, MovesPassOverColumnsNarrowerThanOnePixel) {
   auto* g = ReportGrid(640, 260);
   g->SetOptions(g->Options() - TDBGridOptions{dgRowSelect});
@@ -2765,6 +2800,12 @@ TEST_F(DBGridEhTest, MovesPassOverColumnsNarrowerThanOnePixel) {
       {"Shift+Tab over zero widths", {130, 0, -7, 60, 100}, 3, VK_TAB, SIM_SHIFT, 0, 1},
       {"Shift+Tab onto a frozen zero width", {0, 90, 150, 60, 100}, 1, VK_TAB, SIM_SHIFT, 1, 1},
       {"Tab past the row's end over a frozen zero width", {0, 90, 150, 60, 100}, 4, VK_TAB, 0, 1, 2},
+      {"Home over a frozen zero width", {0, 90, 150, 60, 100}, 3, VK_HOME, 0, 1, 1},
+      {"Home over zero widths on both sides of the frozen edge", {0, -7, 0, 60, 100}, 4, VK_HOME, 0, 3, 1},
+      {"Ctrl+Left over a frozen zero width", {0, 90, 150, 60, 100}, 3, VK_LEFT, SIM_CONTROL, 1, 1},
+      {"End over a zero width last column", {130, 90, 150, 60, 0}, 1, VK_END, 0, 3, 1},
+      {"End over two", {130, 90, 150, -7, 0}, 0, VK_END, 0, 2, 1},
+      {"Ctrl+Right over a zero width last column", {130, 90, 150, 60, 0}, 1, VK_RIGHT, SIM_CONTROL, 3, 1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -2777,6 +2818,69 @@ TEST_F(DBGridEhTest, MovesPassOverColumnsNarrowerThanOnePixel) {
     EXPECT_EQ(g->SelectedIndex(), k.want);
     EXPECT_EQ(query->RecNo(), k.record);
     EXPECT_GE(g->ColWidths(g->DataColToGridCol(g->SelectedIndex())), 1);
+  }
+}
+
+// A grid whose footer engine is off (never switched on, or switched off)
+// when its query is freed forgets the query: switching the engine on
+// afterwards finds no dataset to hook into.
+TEST_F(DBGridEhTest, AFooterEngineOffWhenItsQueryIsFreedForgetsIt) {
+  for (bool wasOn : {false, true}) {
+    SCOPED_TRACE(wasOn ? "switched off" : "never switched on");
+    auto* q = new TADOQuery(owner.get());
+    q->SetConnection(conn);
+    q->SQL()->SetText("select OrderID, CustomHumans, SumTotal from OrderInfo order by OrderID");
+    q->Open();
+    auto* s = new TDataSource(owner.get());
+    s->SetDataSet(q);
+    auto* g = Make<TDBGridEh>(10, 10, 400, 200);
+    g->SetFooterRowCount(1);
+    TColumnEh* c = g->Columns()->Add();
+    c->SetFieldName("SumTotal");
+    c->Footer()->SetValueType(fvtSum);
+    g->SetDataSource(s);
+    if (wasOn) {
+      g->SumList()->SetActive(true);
+      g->SumList()->SetActive(false);
+    }
+    PumpVcl();
+    delete q;
+    EXPECT_EQ(g->SumList()->DataSet(), nullptr);
+    g->SumList()->SetActive(true);
+    EXPECT_FALSE(g->SumList()->EventsHooked());
+    Paint(g);
+    delete g;
+  }
+}
+
+// A key that moves the column ends a search also where the column stays
+// (already the first or the last one).
+TEST_F(DBGridEhTest, ColumnKeysEndTheSearchWhereTheColumnStays) {
+  auto* g = SearchGrid();
+  const int last = g->Columns()->Count() - 1;
+  struct Case {
+    const char* what;
+    int start;
+    BYTE key;
+    UINT mods;
+  } cases[] = {
+      {"Home on the first column", 0, VK_HOME, 0},
+      {"Ctrl+Left on the first column", 0, VK_LEFT, SIM_CONTROL},
+      {"End on the last column", last, VK_END, 0},
+      {"Ctrl+Right on the last column", last, VK_RIGHT, SIM_CONTROL},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    query->First();
+    g->SetSelectedIndex(k.start);
+    PumpVcl();
+    Press('F', SIM_CONTROL);
+    ASSERT_TRUE(g->Searching());
+    Press(k.key, k.mods);
+    EXPECT_EQ(g->SelectedIndex(), k.start);
+    EXPECT_FALSE(g->Searching());
+    // A search left running would take the next Ctrl+F to the find dialog.
+    if (g->Searching()) Press(VK_ESCAPE);
   }
 }
 
@@ -2838,6 +2942,12 @@ TEST_F(DBGridEhTest, FootersShowSumsBeyondRangeInfinityAndNaNAsTheyAre) {
   EXPECT_EQ(g->FooterText(0, sumV), "1.234568E20");
   EXPECT_EQ(g->FooterText(0, sumM), FloatToStrF(1.8e15L, ffCurrency, 19, FormatSettings.CurrencyDecimals));
   Save(g, "dbgrid_footer_beyond_range");
+  // A display format holds there too: the footer's own, else the field's.
+  sumV->Footer()->SetDisplayFormat("0.000E+00");
+  EXPECT_EQ(g->FooterText(0, sumV), "1.235E+20");
+  sumV->Footer()->SetDisplayFormat("");
+  static_cast<TFloatField*>(query->FieldByName("V"))->DisplayFormat = "#,##0.00";
+  EXPECT_EQ(g->FooterText(0, sumV), "123,456,789,000,000,000,000.00");
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -477,22 +478,26 @@ TEST_F(SumListTest, ForgetsADatasetBeingFreed) {
   EXPECT_FALSE(list.EventsHooked());
 }
 
+
 namespace {
 
-// A component of the kind that takes over a dataset's AfterPost after the
-// engine did: it saves the handler it finds and calls it from its own.
-struct ChainedAfterPost : TObject {
+// A component that takes over one of a dataset's events after the engine
+// did: it saves the handler it finds, calls it from its own, and can write
+// it back again.
+struct ChainedEvent : TObject {
+  TDataSetNotifyEvent TDataSet::*slot = nullptr;
   TDataSetNotifyEvent saved;
-  int posts = 0;
+  int calls = 0;
   int depth = 0;
   bool looped = false;
-  void Attach(TDataSet* d) {
-    saved = d->AfterPost;
-    d->AfterPost = TDataSetNotifyEvent(this, &ChainedAfterPost::AfterPost);
+  void Attach(TDataSet* d, TDataSetNotifyEvent TDataSet::*Slot) {
+    slot = Slot;
+    saved = d->*slot;
+    d->*slot = TDataSetNotifyEvent(this, &ChainedEvent::Fire);
   }
-  void AfterPost(TDataSet* d) {
-    ++posts;
-    // Calling round in a circle would never end: stop and say so.
+  void Detach(TDataSet* d) { d->*slot = saved; }
+  void Fire(TDataSet* d) {
+    ++calls;
     if (depth > 8) {
       looped = true;
       return;
@@ -501,6 +506,11 @@ struct ChainedAfterPost : TObject {
     saved(d);
     --depth;
   }
+};
+
+struct Counter : TObject {
+  int calls = 0;
+  void Fire(TDataSet*) { ++calls; }
 };
 
 }  // namespace
@@ -525,8 +535,8 @@ TEST_F(SumListTest, AHandlerChainedAfterTheEngineKeepsWorkingWhenItStopsRestarts
     Handlers app;
     sales->AfterPost = TDataSetNotifyEvent(&app, &Handlers::AfterPost);
     TDBSumListProducer* engine = Producer(sales);
-    ChainedAfterPost component;
-    component.Attach(sales);
+    ChainedEvent component;
+    component.Attach(sales, &TDataSet::AfterPost);
     switch (k.change) {
       case SwitchedOff: engine->SetActive(false); break;
       case OffAndOn:
@@ -541,7 +551,7 @@ TEST_F(SumListTest, AHandlerChainedAfterTheEngineKeepsWorkingWhenItStopsRestarts
       SetAmount(20 + post);
       sales->Post();
       EXPECT_FALSE(component.looped);
-      EXPECT_EQ(component.posts, post);
+      EXPECT_EQ(component.calls, post);
       EXPECT_EQ(app.posts, post);
     }
     if (k.sumsFollow) ExpectAsSql("after the posts");
@@ -603,5 +613,143 @@ TEST_F(SumListTest, TwoEnginesOnOneDatasetStopInEitherOrder) {
     EXPECT_TRUE(sales->AfterPost == appPost);
     EXPECT_FALSE(sales->AfterEdit.Assigned());
     producers.clear();
+  }
+}
+
+
+// Whichever of its events the engine takes over, a handler chained behind
+// it (the application's) keeps running once per event when a component
+// chained in front of the engine and the engine then stops, starts again or
+// is freed.
+TEST_F(SumListTest, EveryEventReachesTheHandlerChainedBehindTheEngine) {
+  struct Event {
+    const char* what;
+    TDataSetNotifyEvent TDataSet::*slot;
+    std::function<void()> fire;
+  } events[] = {
+      {"AfterPost", &TDataSet::AfterPost, [&] { ASSERT_TRUE(Locate(1)); sales->Edit(); SetAmount(21); sales->Post(); }},
+      {"AfterCancel", &TDataSet::AfterCancel, [&] { ASSERT_TRUE(Locate(1)); sales->Edit(); SetAmount(22); sales->Cancel(); }},
+      {"AfterEdit", &TDataSet::AfterEdit, [&] { ASSERT_TRUE(Locate(2)); sales->Edit(); sales->Cancel(); }},
+      {"AfterInsert", &TDataSet::AfterInsert, [&] { sales->Append(); sales->Cancel(); }},
+      {"BeforeDelete", &TDataSet::BeforeDelete, [&] { sales->Last(); sales->Delete(); }},
+      {"AfterScroll", &TDataSet::AfterScroll, [&] { sales->First(); sales->Next(); }},
+      {"AfterOpen", &TDataSet::AfterOpen, [&] { sales->Close(); sales->Open(); }},
+      {"AfterClose", &TDataSet::AfterClose, [&] { sales->Close(); sales->Open(); }},
+  };
+  enum Change { SwitchedOff, OffAndOn, Freed };
+  const std::pair<const char*, Change> changes[] = {
+      {"switched off", SwitchedOff}, {"switched off and on", OffAndOn}, {"freed", Freed}};
+  for (const Event& e : events)
+    for (const auto& [what, change] : changes) {
+      SCOPED_TRACE(String(e.what) + ", " + what);
+      Counter app;
+      sales->*e.slot = TDataSetNotifyEvent(&app, &Counter::Fire);
+      TDBSumListProducer* engine = Producer(sales);
+      ChainedEvent component;
+      component.Attach(sales, e.slot);
+      if (change == Freed) producers.clear();
+      else engine->SetActive(false);
+      if (change == OffAndOn) engine->SetActive(true);
+      const int before = component.calls, appBefore = app.calls;
+      e.fire();
+      EXPECT_GE(component.calls - before, 1);
+      EXPECT_EQ(app.calls - appBefore, component.calls - before);
+      EXPECT_FALSE(component.looped);
+      if (change == OffAndOn) ExpectAsSql("after the event");
+      producers.clear();
+      sales->*e.slot = nullptr;
+    }
+}
+
+// Switched off and on again, once or many times, the engine follows every
+// post also after a component chained in front of it writes back the
+// handler it saved: the engine takes its earlier hook back instead of
+// leaving it behind as a forwarder the write-back would restore. The same
+// when the component leaves while the engine is off.
+TEST_F(SumListTest, AComponentWritingBackItsHandlerLeavesTheEngineLive) {
+  struct Case {
+    const char* what;
+    int cycles;
+    bool leavesWhileOff;
+  } cases[] = {
+      {"one off and on", 1, false},
+      {"twenty", 20, false},
+      {"the component leaves while the engine is off", 1, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Handlers app;
+    const TDataSetNotifyEvent appPost(&app, &Handlers::AfterPost);
+    sales->AfterPost = appPost;
+    TDBSumListProducer* engine = Producer(sales);
+    ChainedEvent component;
+    component.Attach(sales, &TDataSet::AfterPost);
+    for (int i = 0; i < k.cycles; ++i) {
+      engine->SetActive(false);
+      if (k.leavesWhileOff && i == k.cycles - 1) component.Detach(sales);
+      engine->SetActive(true);
+    }
+    if (!k.leavesWhileOff) component.Detach(sales);
+    for (int post = 1; post <= 3; ++post) {
+      ASSERT_TRUE(Locate(1));
+      sales->Edit();
+      SetAmount(100 + post);
+      sales->Post();
+      EXPECT_EQ(app.posts, post);
+      ExpectAsSql("post " + std::to_string(post));
+    }
+    // Stopped, the engine leaves the application's handler alone in place.
+    engine->SetActive(false);
+    EXPECT_TRUE(sales->AfterPost == appPost);
+    producers.clear();
+    sales->AfterPost = nullptr;
+  }
+}
+
+// A dataset freed in any state of the engine, before or after its master,
+// or after the engine: the engine forgets it, switching it on afterwards
+// does nothing, and nothing reads or writes the freed dataset (the
+// sanitizer build checks).
+TEST_F(SumListTest, ADatasetFreedInAnyStateIsForgotten) {
+  enum State { NeverOn, SwitchedOff, On, OffBehindAComponent, MasterFirst, MasterLast, EngineFirst };
+  const std::pair<const char*, State> cases[] = {
+      {"never switched on", NeverOn},
+      {"switched off", SwitchedOff},
+      {"on", On},
+      {"off with a component chained in front", OffBehindAComponent},
+      {"its master freed first", MasterFirst},
+      {"its master freed after it", MasterLast},
+      {"the engine freed first", EngineFirst},
+  };
+  for (const auto& [what, state] : cases) {
+    SCOPED_TRACE(what);
+    TADOQuery* q = Query("select * from Sales order by ID");
+    TADOQuery* master = nullptr;
+    if (state == MasterFirst || state == MasterLast) {
+      master = Query("select * from Sales where ID <= 3 order by ID");
+      auto* source = new TDataSource(Owner.get());
+      source->SetDataSet(master);
+      q->SetMasterSource(source);
+    }
+    auto engine = std::make_unique<TDBSumListProducer>(nullptr);
+    engine->Sums()->Add()->SetFieldName("Amount");
+    if (state == NeverOn) engine->SetActive(false);
+    engine->SetDataSet(q);
+    ChainedEvent component;
+    if (state == OffBehindAComponent) {
+      component.Attach(q, &TDataSet::AfterPost);
+      engine->SetActive(false);
+    }
+    if (state == SwitchedOff) engine->SetActive(false);
+    if (state == MasterFirst) delete master;
+    if (state == EngineFirst) engine.reset();
+    delete q;
+    if (state == MasterLast) delete master;
+    if (!engine) continue;
+    EXPECT_EQ(engine->DataSet(), nullptr);
+    EXPECT_FALSE(engine->EventsHooked());
+    engine->SetActive(true);
+    EXPECT_FALSE(engine->EventsHooked());
+    engine->SetActive(false);
   }
 }
