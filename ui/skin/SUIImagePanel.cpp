@@ -324,11 +324,18 @@ void TsuiPanel::MouseMove(TShiftState Shift, int X, int Y) {
   if (CursorOnButton() != FMouseOnButton) Invalidate();
 }
 
+void TsuiPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomPanel::MouseDown(Button, Shift, X, Y);
+  if (Button == mbLeft) FButtonPressed = ButtonShows() && PointInRect(TPoint{X, Y}, ButtonRect());
+}
+
 void TsuiPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomPanel::MouseUp(Button, Shift, X, Y);
   if (Button != mbLeft) return;
   FMouseOnButton = PointInRect(TPoint{X, Y}, ButtonRect());
-  if (FMouseOnButton && ButtonShows()) {
+  const bool ownPress = FButtonPressed;
+  FButtonPressed = false;
+  if (ownPress && FMouseOnButton && ButtonShows()) {
     if (FExpanded) Push();
     else Pop();
   }

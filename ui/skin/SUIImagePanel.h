@@ -101,6 +101,7 @@ class TsuiPanel : public TCustomPanel {
   void AdjustClientRect(TRect& Rect) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
  private:
@@ -112,6 +113,9 @@ class TsuiPanel : public TCustomPanel {
   std::unique_ptr<TBitmap> FTitleBitmap;
   bool FShowButton = true;
   bool FMouseOnButton = false;
+  // The left button went down on the collapse button: only a release that
+  // follows it there collapses or expands the panel.
+  bool FButtonPressed = false;
   bool FExpanded = true;
   bool FAnimating = false;
   int FExpandedHeight = 100;

@@ -78,6 +78,29 @@ TEST_F(SuiPanelTest, ButtonCollapsesAndExpandsInStepsOf15) {
   EXPECT_FALSE(panel->IsPushed());
 }
 
+// The collapse button acts on a release that follows its own press: a
+// press on the bar beside it, released over it, does nothing.
+TEST_F(SuiPanelTest, TheButtonActsOnlyOnAReleaseAfterItsOwnPress) {
+  auto* panel = new TsuiPanel(form);
+  panel->SetParent(form);
+  panel->SetUIStyle(DeepBlue);
+  panel->SetAlign(alBottom);
+  panel->SetPanelHeight(200);
+  panel->SetCaption("项目列表");
+  Pump();
+  const int y = panel->BarHeight() / 2;
+  const TPoint beside = Screen(panel, 40, y), button = Screen(panel, panel->Width() - 12, y);
+  SimulateMouseMove(beside.x, beside.y);
+  SimulateMouseDown(beside.x, beside.y);
+  SimulateMouseMove(button.x, button.y);
+  SimulateMouseUp(button.x, button.y);
+  Pump();
+  EXPECT_FALSE(panel->IsPushed());
+  EXPECT_EQ(panel->Height(), 200);
+  ClickAt(panel, panel->Width() - 12, y);
+  EXPECT_TRUE(panel->IsPushed());
+}
+
 TEST_F(SuiPanelTest, SideAlignedPanelRefusesToCollapse) {
   for (TAlign align : {alLeft, alRight, alClient}) {
     auto* panel = new TsuiPanel(form);
