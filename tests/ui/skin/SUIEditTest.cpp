@@ -850,7 +850,8 @@ TEST_F(SuiEditTest, NumberAndSpinEditsShowWhatTheyHold) {
     Focus(other);
     EXPECT_EQ(n->Text(), r.shown);
     EXPECT_DOUBLE_EQ(n->Value(), r.value);
-    EXPECT_DOUBLE_EQ(StrToFloat(n->Text()), n->Value()) << "shown and read disagree";
+    double shown = 0;
+    EXPECT_TRUE(TryStrToFloat(n->Text(), shown) && shown == n->Value()) << "shown and read disagree";
     delete n;
   }
   struct SpinRow {
@@ -888,7 +889,8 @@ TEST_F(SuiEditTest, NumberAndSpinEditsShowWhatTheyHold) {
     Focus(other);
     EXPECT_EQ(sp->Text(), r.shown);
     EXPECT_EQ(sp->Value(), r.value);
-    EXPECT_EQ(StrToInt(sp->Text()), sp->Value()) << "shown and read disagree";
+    int shown = 0;
+    EXPECT_TRUE(TryStrToInt(sp->Text(), shown) && shown == sp->Value()) << "shown and read disagree";
     delete sp;
   }
   EXPECT_TRUE(count.Errors.empty()) << count.Errors.front();
