@@ -127,6 +127,7 @@ void TsuiCustomPanel::Resize() {
 }
 
 void TsuiCustomPanel::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
+void TsuiCustomPanel::SUIMPaintCopy(TMessage& Message) { Message.Result = PaintContainerCopy(this, Message.WParam); }
 
 void TsuiCustomPanel::CMTextChanged(TMessage& /*Message*/) {
   TextAreaChanged(FLastCaptionRect);
@@ -343,3 +344,4 @@ void TsuiPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
 }
 
 void TsuiPanel::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
+void TsuiPanel::SUIMPaintCopy(TMessage& Message) { Message.Result = PaintContainerCopy(this, Message.WParam); }

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "SUIPublic.h"
 #include "SUIThemes.h"
 #include "vcl/ExtCtrls.h"
 
@@ -43,11 +44,13 @@ class TsuiCustomPanel : public TCustomPanel {
 
  private:
   void WMEraseBkgnd(TMessage& Message);
+  void SUIMPaintCopy(TMessage& Message);
   void CMTextChanged(TMessage& Message);
 
  public:
   BEGIN_MESSAGE_MAP
     VCL_MESSAGE_HANDLER(WM_ERASEBKGND, TMessage, WMEraseBkgnd)
+    VCL_MESSAGE_HANDLER(SUIM_PAINTCOPY, TMessage, SUIMPaintCopy)
     VCL_MESSAGE_HANDLER(CM_TEXTCHANGED, TMessage, CMTextChanged)
   END_MESSAGE_MAP(TCustomPanel)
 };
@@ -126,9 +129,11 @@ class TsuiPanel : public TCustomPanel {
   TsuiUIStyle FUIStyle = DeepBlue;
 
   void WMEraseBkgnd(TMessage& Message);
+  void SUIMPaintCopy(TMessage& Message);
 
  public:
   BEGIN_MESSAGE_MAP
     VCL_MESSAGE_HANDLER(WM_ERASEBKGND, TMessage, WMEraseBkgnd)
+    VCL_MESSAGE_HANDLER(SUIM_PAINTCOPY, TMessage, SUIMPaintCopy)
   END_MESSAGE_MAP(TCustomPanel)
 };

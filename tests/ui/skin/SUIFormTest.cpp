@@ -9,6 +9,7 @@
 #include "skin/SUIForm.h"
 #include "skin/SUIImagePanel.h"
 #include "skin/SUIMainMenu.h"
+#include "skin/SUIPageControl.h"
 #include "skin/SUIPopupMenu.h"
 #include "skin/SUIThemes.h"
 #include "classes/Streaming.h"
@@ -437,6 +438,62 @@ TEST_F(SkinFrameTest, ADialogBorderKeepsTheVisibleButtons) {
     host->SetWindowState(wsNormal);
     Pump();
     EXPECT_GE(ButtonPoint(frame, suiMax).x, 0);
+  }
+}
+
+// Controls that show their parent's painting show the frame's: beside the
+// tabs of a page control and under the rounded corners of a transparent
+// button lies the frame's colour (or its background picture), in every
+// built-in style.
+TEST_F(SkinFrameTest, ControlsOnAFrameShowTheFramesColourThrough) {
+  for (TsuiUIStyle style : kStyles) {
+    SCOPED_TRACE(GetEnumName(style));
+    TsuiForm* frame = MakeFrame(style);
+    TCustomForm* host = frame->HostForm();
+    auto* pages = new TsuiPageControl(host);
+    pages->SetParent(frame);
+    pages->SetBounds(10, 50, 360, 130);
+    pages->SetUIStyle(style);
+    for (const char* caption : {"基本资料", "会员"}) {
+      auto* sheet = new TsuiTabSheet(host);
+      sheet->SetCaption(caption);
+      sheet->SetParent(pages);
+    }
+    auto* button = new TsuiButton(host);
+    button->SetParent(frame);
+    button->SetBounds(20, 200, 90, 27);
+    button->SetUIStyle(style);
+    button->SetCaption("确定");
+    Pump();
+    // Screen points beside the tabs (the strip's top rows, right of the
+    // last tab) and at the button's corners.
+    TsuiTabControlTopPanel* strip = pages->TopPanel();
+    std::vector<POINT> points;
+    for (int y : {0, 2, 5}) points.push_back(POINT{strip->Width() - 6, y});
+    for (POINT& p : points) ClientToScreen(strip->Handle(), &p);
+    const bool corners = button->Transparent();
+    if (corners) {
+      for (POINT p : {POINT{0, 0}, POINT{button->Width() - 1, 0}, POINT{0, button->Height() - 1},
+                      POINT{button->Width() - 1, button->Height() - 1}}) {
+        ClientToScreen(button->Handle(), &p);
+        points.push_back(p);
+      }
+    }
+    EXPECT_EQ(corners, style == MacOS || style == BlueGlass);
+    SaveWindowPng(host->Handle(), String(QUILLA_TEST_TMP) + "/skin_frame_controls_" + GetEnumName(style) + ".png");
+    std::vector<TColor> shown;
+    for (POINT p : points) shown.push_back(Pixel(p.x, p.y));
+    // A plain frame shows its colour there (DeepBlue #E8E8E8); MacOS and
+    // Protein tile a picture.
+    if (style != MacOS && style != Protein) {
+      for (TColor c : shown) EXPECT_EQ(c, ColorToRGB(frame->GetColor()));
+    }
+    // The frame itself at those points, with the controls hidden.
+    pages->SetVisible(false);
+    button->SetVisible(false);
+    Pump();
+    for (std::size_t i = 0; i < points.size(); ++i)
+      EXPECT_EQ(shown[i], Pixel(points[i].x, points[i].y)) << "point " << i;
   }
 }
 
