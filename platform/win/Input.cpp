@@ -47,6 +47,14 @@ bool InSubtree(Wnd* root, Wnd* w) {
   return false;
 }
 
+// Whether the window or one of its parents is disabled: it then takes no
+// mouse input at all (press, move, release, wheel).
+bool TakesNoInput(const Wnd* w) {
+  for (; w; w = w->parent)
+    if (w->style & WS_DISABLED) return true;
+  return false;
+}
+
 bool Activatable(Wnd* w, Wnd* except) {
   return w && w != except && !w->destroyed && !w->destroying && w->IsTopLevel() && w->Visible() &&
          !(w->style & (WS_DISABLED | WS_MINIMIZE)) && !(w->exStyle & WS_EX_NOACTIVATE);
@@ -171,7 +179,7 @@ bool ResolveInput(const RawInput& in, MSG* out) {
     case RawInput::Wheel: {
       out->pt = in.pt;
       Wnd* target = g.focus ? g.focus : g.active;
-      if (!target) return false;
+      if (!target || TakesNoInput(target)) return false;
       out->hwnd = target->hwnd;
       out->message = WM_MOUSEWHEEL;
       out->wParam = MAKEWPARAM(static_cast<WORD>(MouseKeys()), static_cast<WORD>(static_cast<SHORT>(in.delta)));
@@ -216,6 +224,23 @@ bool ResolveInput(const RawInput& in, MSG* out) {
           target = target->IsTopLevel() ? nullptr : target->parent;
         }
       }
+      bool down = in.kind == RawInput::MouseButton && in.down;
+      if (TakesNoInput(target)) {
+        // A disabled window (one under a modal dialog) gets nothing: a
+        // move or a release reaching it would act on a press it never had.
+        // The pointer has left the window it was over.
+        if (Wnd* over = g.mouseOver; over && over->trackLeave) {
+          over->trackLeave = false;
+          PostMessage(over->hwnd, WM_MOUSELEAVE, 0, 0);
+        }
+        g.mouseOver = nullptr;
+        if (down) {
+          // A press brings the modal one forward.
+          MessageBeep(0);
+          if (HWND popup = GetWindow(TopLevelOf(target)->hwnd, GW_ENABLEDPOPUP)) SetActiveWindow(popup);
+        }
+        return false;
+      }
       HWND th = target->hwnd;
       // Leaving the window (or its client area) that asked to be told.
       if (Wnd* over = g.mouseOver; over && (over != target || hit != HTCLIENT) && over->trackLeave) {
@@ -233,15 +258,8 @@ bool ResolveInput(const RawInput& in, MSG* out) {
           g.hoverSince = NowMs();
         }
       }
-      bool down = in.kind == RawInput::MouseButton && in.down;
       if (down && !g.capture) {
         Wnd* top = TopLevelOf(target);
-        if (top->style & WS_DISABLED) {
-          // A window under a modal one: the modal one comes forward.
-          MessageBeep(0);
-          if (HWND popup = GetWindow(top->hwnd, GW_ENABLEDPOPUP)) SetActiveWindow(popup);
-          return false;
-        }
         if (top != g.active && !(top->exStyle & WS_EX_NOACTIVATE)) {
           LRESULT r = SendMessage(th, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->hwnd),
                                   MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(base)));

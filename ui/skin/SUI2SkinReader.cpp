@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 
+#include "SUI2Define.h"
 #include "rtl/Streams.h"
 
 QUILLA_IMPLEMENT_CLASS(ESkinFileError)
@@ -155,6 +156,11 @@ class TZipCrypto {
 
 // Skin data larger than this is refused rather than allocated.
 constexpr std::size_t kMaxSkinData = 64u << 20;
+
+// What a skin file's pictures (decoded, 4 bytes a pixel) and texts may take
+// together; a file that asks for more is refused before the picture that
+// would pass it is decoded.
+constexpr std::uint64_t kMaxSkinHeld = 64u << 20;
 
 String Upper(const String& s) { return UpperCase(s); }
 
@@ -413,11 +419,50 @@ void Tsk2SkinFileReader::LoadFromBytes(const std::vector<std::uint8_t>& Archive,
   FLoaded = true;
 }
 
+namespace {
+
+// Whether Key (upper case) is one of the names of a kind's keys.
+bool KnownKey(const String& Key, String (*NameAt)(int), int Count) {
+  for (int i = 0; i < Count; ++i)
+    if (Key == NameAt(i)) return true;
+  return false;
+}
+
+// The memory a picture's bitmap file asks for once decoded (4 bytes a
+// pixel), read from its header; 0 when the header cannot tell, which the
+// bitmap loader then refuses.
+std::uint64_t DecodedPictureBytes(const std::uint8_t* Data, std::size_t Size) {
+  if (Size < 26 || Data[0] != 'B' || Data[1] != 'M') return 0;
+  const std::uint8_t* h = Data + 14;
+  const std::uint32_t headerSize = h[0] | (h[1] << 8) | (h[2] << 16) | (static_cast<std::uint32_t>(h[3]) << 24);
+  std::int64_t w = 0, ht = 0;
+  if (headerSize == 12) {
+    w = h[4] | (h[5] << 8);
+    ht = static_cast<std::int16_t>(h[6] | (h[7] << 8));
+  } else {
+    if (Size < 14 + 12 + 4) return 0;
+    w = static_cast<std::int32_t>(h[4] | (h[5] << 8) | (h[6] << 16) | (static_cast<std::uint32_t>(h[7]) << 24));
+    ht = static_cast<std::int32_t>(h[8] | (h[9] << 8) | (h[10] << 16) | (static_cast<std::uint32_t>(h[11]) << 24));
+  }
+  if (w <= 0 || ht == 0) return 0;
+  return static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(ht < 0 ? -ht : ht) * 4;
+}
+
+}  // namespace
+
 void Tsk2SkinFileReader::ReadSkinData(const std::vector<std::uint8_t>& d) {
   constexpr std::size_t kRecord = 77;
   std::uint32_t headerLen = Read32(d, 12, "skin data header");
   if (headerLen > 24) Fail("skin data header longer than 24 bytes");
   if (d.size() < 24) Fail("skin data header truncated");
+  // Every record is checked; what is kept is, per key, the last entry of a
+  // key name the components read (any name for a text). Nothing else is
+  // decoded, so that entries repeated under many names cost nothing.
+  struct TKept {
+    std::uint8_t Kind;
+    std::uint32_t Offset, Size;
+  };
+  std::map<std::pair<std::uint8_t, String>, TKept> kept;
   std::uint32_t offset = Read32(d, 20, "first entry offset");
   std::set<std::uint32_t> seen;
   while (offset != 0) {
@@ -434,37 +479,55 @@ void Tsk2SkinFileReader::ReadSkinData(const std::vector<std::uint8_t>& d) {
     if (kind <= 3) {
       if (dataOffset > d.size() || dataSize > d.size() - dataOffset)
         Fail("data of entry " + key + " outside the skin data");
-      const std::uint8_t* p = d.data() + dataOffset;
-      switch (kind) {
-        case 0: {
-          auto bmp = std::make_unique<TBitmap>();
-          TMemoryStream stream;
-          if (dataSize) stream.Write(p, static_cast<int>(dataSize));
-          stream.SetPosition(0);
-          try {
-            bmp->LoadFromStream(&stream);
-          } catch (const std::exception& e) {
-            Fail("picture " + key + ": " + e.what());
-          }
-          FBitmaps[key] = std::move(bmp);
-          break;
-        }
-        case 1: {
-          if (dataSize != 4) Fail("integer entry " + key + " is not 4 bytes");
-          auto v = static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
-          FIntegers[key] = IntToStr(v);
-          break;
-        }
-        case 2:
-          if (dataSize != 1) Fail("switch entry " + key + " is not 1 byte");
-          FBools[key] = IntToStr(p[0]);
-          break;
-        case 3:
-          FTexts[key] = String(reinterpret_cast<const char*>(p), dataSize);
-          break;
-      }
+      if (kind == 1 && dataSize != 4) Fail("integer entry " + key + " is not 4 bytes");
+      if (kind == 2 && dataSize != 1) Fail("switch entry " + key + " is not 1 byte");
+      const bool known = kind == 3 || (kind == 0 && KnownKey(key, Skin2BitmapKey, SKIN2_BITMAP_COUNT)) ||
+                         (kind == 1 && (KnownKey(key, Skin2ColorKey, SKIN2_COLOR_COUNT) ||
+                                        KnownKey(key, Skin2IntKey, SKIN2_INT_COUNT))) ||
+                         (kind == 2 && KnownKey(key, Skin2BoolKey, SKIN2_BOOL_COUNT));
+      if (known) kept[{kind, key}] = TKept{kind, dataOffset, dataSize};
     }
     offset = next;
+  }
+  std::uint64_t held = 0;
+  auto take = [&held](const String& key, std::uint64_t bytes) {
+    if (bytes > kMaxSkinHeld - held)
+      Fail("pictures and texts take more than " + IntToStr(static_cast<int>(kMaxSkinHeld >> 20)) +
+           " MB once decoded (at entry " + key + ")");
+    held += bytes;
+  };
+  for (const auto& [kindAndKey, e] : kept) {
+    const String& key = kindAndKey.second;
+    const std::uint8_t* p = d.data() + e.Offset;
+    switch (e.Kind) {
+      case 0: {
+        // The size is checked from the header before anything is decoded.
+        take(key, DecodedPictureBytes(p, e.Size));
+        auto bmp = std::make_unique<TBitmap>();
+        TMemoryStream stream;
+        if (e.Size) stream.Write(p, static_cast<int>(e.Size));
+        stream.SetPosition(0);
+        try {
+          bmp->LoadFromStream(&stream);
+        } catch (const std::exception& ex) {
+          Fail("picture " + key + ": " + ex.what());
+        }
+        FBitmaps[key] = std::move(bmp);
+        break;
+      }
+      case 1: {
+        auto v = static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
+        FIntegers[key] = IntToStr(v);
+        break;
+      }
+      case 2:
+        FBools[key] = IntToStr(p[0]);
+        break;
+      case 3:
+        take(key, e.Size + key.size());
+        FTexts[key] = String(reinterpret_cast<const char*>(p), e.Size);
+        break;
+    }
   }
 }
 

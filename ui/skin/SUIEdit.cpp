@@ -1,6 +1,7 @@
 #include "SUIEdit.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 
@@ -209,8 +210,15 @@ void TsuiNumberEdit::SetMask(const String& Value) {
 }
 
 void TsuiNumberEdit::SetValue(double Value) {
+  // A value the mask cannot show as a number (not finite, or so large that
+  // the mask falls back on an exponent) is refused to the caller; the field
+  // keeps what it showed and held.
+  const String text = Formatted(Value);
+  double shown = 0;
+  if (!std::isfinite(Value) || !ReadNumber(WithoutThousands(text), shown))
+    throw EConvertError("'" + text + "' is not a valid floating point value");
   FValue = Value;
-  SetText(Formatted(FValue));
+  SetText(text);
 }
 
 void TsuiNumberEdit::CreateParams(TCreateParams& Params) {
@@ -241,12 +249,14 @@ void TsuiNumberEdit::KeyPress(char& Key) {
   // that what is typed next replaces it; Ctrl+V pastes, through the filter
   // of a paste (WMPaste).
   if (Key == 8 || Key == 1 || Key == 0x16) return;
+  // The key replaces the selection: it is judged by the text that stays
+  // (a point typed over a selected "12.50" is the only point there).
   String insert;
   String text = Text();
   const int first = std::clamp(SelStart(), 0, static_cast<int>(text.size()));
   const int length = std::clamp(SelLength(), 0, static_cast<int>(text.size()) - first);
-  if (!Takes(Key, text, first, insert) ||
-      !Holds(text.replace(static_cast<std::size_t>(first), static_cast<std::size_t>(length), insert))) {
+  text.erase(static_cast<std::size_t>(first), static_cast<std::size_t>(length));
+  if (!Takes(Key, text, first, insert) || !Holds(text.insert(static_cast<std::size_t>(first), insert))) {
     MessageBeep(0);
     Key = 0;
     return;
@@ -495,14 +505,22 @@ int TsuiSpinEdit::Value() const {
 
 void TsuiSpinEdit::SetValue(int NewValue) { SetText(IntToStr(CheckValue(NewValue))); }
 
+// One step from the value read: it stops at the integer range, and the
+// limits then hold it (no wrapping round past the largest integer).
+void TsuiSpinEdit::Step(long long By) {
+  const long long next = std::clamp(static_cast<long long>(Value()) + By, static_cast<long long>(INT_MIN),
+                                     static_cast<long long>(INT_MAX));
+  SetValue(static_cast<int>(next));
+}
+
 void TsuiSpinEdit::UpClick(TObject* /*Sender*/) {
   if (ReadOnly()) MessageBeep(0);
-  else SetValue(Value() + FIncrement);
+  else Step(FIncrement);
 }
 
 void TsuiSpinEdit::DownClick(TObject* /*Sender*/) {
   if (ReadOnly()) MessageBeep(0);
-  else SetValue(Value() - FIncrement);
+  else Step(-static_cast<long long>(FIncrement));
 }
 
 void TsuiSpinEdit::CreateParams(TCreateParams& Params) {
@@ -566,9 +584,13 @@ void TsuiSpinEdit::DoEnter() {
   TsuiEdit::DoEnter();
 }
 
+// Leaving shows the value the program reads: a text that is no whole
+// number ("5-", "-", nothing) reads as MinValue and so shows it; a value
+// beyond the limits shows the limit.
 void TsuiSpinEdit::DoExit() {
   TsuiEdit::DoExit();
-  if (CheckValue(Value()) != Value()) SetValue(Value());
+  const int read = Value();
+  if (Text() != IntToStr(CheckValue(read))) SetValue(read);
 }
 
 void TsuiSpinEdit::WMCutPaste(TMessage& Message) {

@@ -195,6 +195,7 @@ class TsuiSpinEdit : public TsuiEdit {
 
  private:
   int CheckValue(int NewValue) const;
+  void Step(long long By);
   void SetEditRect();
   bool FEditorEnabled = true;
   int FIncrement = 1;

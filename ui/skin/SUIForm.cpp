@@ -1146,3 +1146,7 @@ void TsuiForm::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void TsuiForm::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
+
+// The frame's painting as a control on it sees it: its background and
+// bands, and the graphic controls on it, with nothing left out.
+void TsuiForm::SUIMPaintCopy(TMessage& Message) { Message.Result = PaintContainerCopy(this, Message.WParam); }

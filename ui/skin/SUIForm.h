@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "SUIMainMenu.h"
+#include "SUIPublic.h"
 #include "SUIThemes.h"
 #include "SUITitleBar.h"
 #include "vcl/AppEvnts.h"
@@ -190,6 +191,7 @@ class TsuiForm : public TCustomPanel {
   void RestoreHost();
   void PlaceTitleBarOnTop();
   void WMEraseBkgnd(TMessage& Message);
+  void SUIMPaintCopy(TMessage& Message);
 
   TCustomForm* FForm = nullptr;
   TsuiTitleBar* FTitleBar = nullptr;
@@ -235,5 +237,6 @@ class TsuiForm : public TCustomPanel {
  public:
   BEGIN_MESSAGE_MAP
     VCL_MESSAGE_HANDLER(WM_ERASEBKGND, TMessage, WMEraseBkgnd)
+    VCL_MESSAGE_HANDLER(SUIM_PAINTCOPY, TMessage, SUIMPaintCopy)
   END_MESSAGE_MAP(TCustomPanel)
 };

@@ -127,6 +127,7 @@ void TsuiCustomPanel::Resize() {
 }
 
 void TsuiCustomPanel::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
+void TsuiCustomPanel::SUIMPaintCopy(TMessage& Message) { Message.Result = PaintContainerCopy(this, Message.WParam); }
 
 void TsuiCustomPanel::CMTextChanged(TMessage& /*Message*/) {
   TextAreaChanged(FLastCaptionRect);
@@ -324,11 +325,18 @@ void TsuiPanel::MouseMove(TShiftState Shift, int X, int Y) {
   if (CursorOnButton() != FMouseOnButton) Invalidate();
 }
 
+void TsuiPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomPanel::MouseDown(Button, Shift, X, Y);
+  if (Button == mbLeft) FButtonPressed = ButtonShows() && PointInRect(TPoint{X, Y}, ButtonRect());
+}
+
 void TsuiPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomPanel::MouseUp(Button, Shift, X, Y);
   if (Button != mbLeft) return;
   FMouseOnButton = PointInRect(TPoint{X, Y}, ButtonRect());
-  if (FMouseOnButton && ButtonShows()) {
+  const bool ownPress = FButtonPressed;
+  FButtonPressed = false;
+  if (ownPress && FMouseOnButton && ButtonShows()) {
     if (FExpanded) Push();
     else Pop();
   }
@@ -336,3 +344,4 @@ void TsuiPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
 }
 
 void TsuiPanel::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
+void TsuiPanel::SUIMPaintCopy(TMessage& Message) { Message.Result = PaintContainerCopy(this, Message.WParam); }

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "SUIPublic.h"
 #include "SUIThemes.h"
 #include "vcl/ExtCtrls.h"
 
@@ -43,11 +44,13 @@ class TsuiCustomPanel : public TCustomPanel {
 
  private:
   void WMEraseBkgnd(TMessage& Message);
+  void SUIMPaintCopy(TMessage& Message);
   void CMTextChanged(TMessage& Message);
 
  public:
   BEGIN_MESSAGE_MAP
     VCL_MESSAGE_HANDLER(WM_ERASEBKGND, TMessage, WMEraseBkgnd)
+    VCL_MESSAGE_HANDLER(SUIM_PAINTCOPY, TMessage, SUIMPaintCopy)
     VCL_MESSAGE_HANDLER(CM_TEXTCHANGED, TMessage, CMTextChanged)
   END_MESSAGE_MAP(TCustomPanel)
 };
@@ -101,6 +104,7 @@ class TsuiPanel : public TCustomPanel {
   void AdjustClientRect(TRect& Rect) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
  private:
@@ -112,6 +116,9 @@ class TsuiPanel : public TCustomPanel {
   std::unique_ptr<TBitmap> FTitleBitmap;
   bool FShowButton = true;
   bool FMouseOnButton = false;
+  // The left button went down on the collapse button: only a release that
+  // follows it there collapses or expands the panel.
+  bool FButtonPressed = false;
   bool FExpanded = true;
   bool FAnimating = false;
   int FExpandedHeight = 100;
@@ -122,9 +129,11 @@ class TsuiPanel : public TCustomPanel {
   TsuiUIStyle FUIStyle = DeepBlue;
 
   void WMEraseBkgnd(TMessage& Message);
+  void SUIMPaintCopy(TMessage& Message);
 
  public:
   BEGIN_MESSAGE_MAP
     VCL_MESSAGE_HANDLER(WM_ERASEBKGND, TMessage, WMEraseBkgnd)
+    VCL_MESSAGE_HANDLER(SUIM_PAINTCOPY, TMessage, SUIMPaintCopy)
   END_MESSAGE_MAP(TCustomPanel)
 };

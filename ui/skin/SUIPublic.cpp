@@ -234,6 +234,26 @@ void RotateBitmap180(TBitmap* Bitmap) {
   Remap(Bitmap, w, h, [w, h](int tx, int ty) { return TPoint{w - 1 - tx, h - 1 - ty}; });
 }
 
+namespace {
+
+// Reaches a container's own painting steps, which a window's painting
+// with a given device context runs with its windowed children left out.
+struct TPaintSteps : TWinControl {
+  static void Run(TWinControl* Container, HDC DC) {
+    (Container->*&TPaintSteps::PaintWindow)(DC);
+    (Container->*&TPaintSteps::PaintControls)(DC, nullptr);
+  }
+};
+
+}  // namespace
+
+LRESULT PaintContainerCopy(TWinControl* Container, WPARAM DC) {
+  auto dc = reinterpret_cast<HDC>(DC);
+  if (!Container || !dc) return 0;
+  TPaintSteps::Run(Container, dc);
+  return 1;
+}
+
 void DrawParentImage(TCanvas* ACanvas, TControl* Control) {
   if (!Control || !Control->Parent()) return;
   TWinControl* parent = Control->Parent();
@@ -244,7 +264,8 @@ void DrawParentImage(TCanvas* ACanvas, TControl* Control) {
   SetViewportOrgEx(dc, origin.x - Control->Left(), origin.y - Control->Top(), nullptr);
   IntersectClipRect(dc, 0, 0, parent->ClientWidth(), parent->ClientHeight());
   parent->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-  parent->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+  if (!parent->Perform(SUIM_PAINTCOPY, reinterpret_cast<WPARAM>(dc), 0))
+    parent->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
   RestoreDC(dc, saved);
   ACanvas->Refresh();
 }

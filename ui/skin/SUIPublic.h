@@ -44,6 +44,15 @@ void RotateBitmap180(TBitmap* Bitmap);
 // Paints what the control's parent shows under the control onto ACanvas
 // (nothing for a control without a parent).
 void DrawParentImage(TCanvas* ACanvas, TControl* Control);
+// Asked of a parent by DrawParentImage (WParam: the device context): a
+// container that paints its whole client in its painting, its erasing
+// doing nothing, paints itself into the context and answers 1. Its
+// painting for a given context would leave out its windowed children's
+// places, the very places a control under which it is asked for lies.
+constexpr UINT SUIM_PAINTCOPY = 0x8BB9;
+// The answer of such a container: its client painted into DC (a device
+// context in WParam) and then its graphic controls; 1 when painted.
+LRESULT PaintContainerCopy(TWinControl* Container, WPARAM DC);
 // Frames the control's whole window in OuterColor and, with DrawInner, the
 // rectangle one pixel inside in InnerColor.
 void DrawControlBorder(TWinControl* Control, TColor OuterColor, TColor InnerColor, bool DrawInner);

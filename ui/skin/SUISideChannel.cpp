@@ -305,5 +305,6 @@ void TsuiSideChannel::Paint() {
 }
 
 void TsuiSideChannel::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
+void TsuiSideChannel::SUIMPaintCopy(TMessage& Message) { Message.Result = PaintContainerCopy(this, Message.WParam); }
 
 void TsuiSideChannel::CMTextChanged(TMessage& /*Message*/) { Invalidate(); }

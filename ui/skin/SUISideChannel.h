@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "SUIPublic.h"
 #include "SUIThemes.h"
 #include "vcl/Buttons.h"
 #include "vcl/ExtCtrls.h"
@@ -101,11 +102,13 @@ class TsuiSideChannel : public TCustomPanel {
   int FOpenWidth = 185;
 
   void WMEraseBkgnd(TMessage& Message);
+  void SUIMPaintCopy(TMessage& Message);
   void CMTextChanged(TMessage& Message);
 
  public:
   BEGIN_MESSAGE_MAP
     VCL_MESSAGE_HANDLER(WM_ERASEBKGND, TMessage, WMEraseBkgnd)
+    VCL_MESSAGE_HANDLER(SUIM_PAINTCOPY, TMessage, SUIMPaintCopy)
     VCL_MESSAGE_HANDLER(CM_TEXTCHANGED, TMessage, CMTextChanged)
   END_MESSAGE_MAP(TCustomPanel)
 };

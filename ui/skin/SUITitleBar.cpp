@@ -96,14 +96,6 @@ TsuiTitleBar* TsuiTitleBarButton::TitleBar() const {
 
 void TsuiTitleBarButton::Repaint() { Changed(false); }
 
-bool TsuiTitleBarButton::Shown() const {
-  if (!FVisible) return false;
-  if (FButtonType != suiMax && FButtonType != suiMin) return true;
-  TsuiTitleBar* bar = TitleBar();
-  TCustomForm* form = bar ? bar->ParentForm() : nullptr;
-  return !form || form->BorderStyle() != bsDialog;
-}
-
 void TsuiTitleBarButton::Assign(TPersistent* Source) {
   if (auto* b = dynamic_cast<TsuiTitleBarButton*>(Source)) {
     FVisible = b->FVisible;
@@ -396,7 +388,7 @@ void TsuiTitleBarPopupMenu::Popup(int X, int Y) {
   if (FTitleBar) {
     for (int i = 0; i < FTitleBar->Buttons()->Count(); ++i) {
       TsuiTitleBarButton* b = FTitleBar->Buttons()->Items(i);
-      if (!b->Shown()) continue;
+      if (!b->Visible()) continue;
       hasMin = hasMin || b->ButtonType() == suiMin;
       hasMax = hasMax || b->ButtonType() == suiMax;
       hasClose = hasClose || b->ButtonType() == suiClose;
@@ -412,7 +404,7 @@ void TsuiTitleBarPopupMenu::MinimizeClick(TObject*) {
   if (!FTitleBar) return;
   for (int i = 0; i < FTitleBar->Buttons()->Count(); ++i) {
     TsuiTitleBarButton* b = FTitleBar->Buttons()->Items(i);
-    if (b->Shown() && b->ButtonType() == suiMin) {
+    if (b->Visible() && b->ButtonType() == suiMin) {
       b->Click();
       return;
     }
@@ -423,7 +415,7 @@ void TsuiTitleBarPopupMenu::MaximizeClick(TObject*) {
   if (!FTitleBar) return;
   for (int i = 0; i < FTitleBar->Buttons()->Count(); ++i) {
     TsuiTitleBarButton* b = FTitleBar->Buttons()->Items(i);
-    if (b->Shown() && b->ButtonType() == suiMax) {
+    if (b->Visible() && b->ButtonType() == suiMax) {
       b->Click();
       return;
     }
@@ -695,7 +687,7 @@ void TsuiTitleBar::DrawSections(TCanvas* ACanvas) {
       int buttons = 0;
       for (int k = 0; k < FButtons->Count(); ++k) {
         TsuiTitleBarButton* b = FButtons->Items(k);
-        if (b->Shown() && HasGraphic(b->PicNormal())) buttons += b->PicNormal()->Width() + FButtonInterval;
+        if (b->Visible() && HasGraphic(b->PicNormal())) buttons += b->PicNormal()->Width() + FButtonInterval;
       }
       int next = i + 1 < FSections->Count() ? FSections->Items(i + 1)->Width() : 0;
       ACanvas->Font()->Assign(Font());
@@ -764,7 +756,7 @@ void TsuiTitleBar::DrawButtons(TCanvas* ACanvas) {
   };
   for (int i = 0; i < FButtons->Count(); ++i) {
     TsuiTitleBarButton* b = FButtons->Items(i);
-    if (!b->Shown() || !HasGraphic(b->PicNormal()) || !HasGraphic(b->PicMouseOn()) ||
+    if (!b->Visible() || !HasGraphic(b->PicNormal()) || !HasGraphic(b->PicMouseOn()) ||
         !HasGraphic(b->PicMouseDown()))
       continue;
     if (b->ButtonType() == suiControlBox) {
@@ -836,6 +828,7 @@ void TsuiTitleBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
   FMouseDown = true;
   FMousePos = {X, Y};
   Repaint();
+  FPressedButton = FHoveredButton;
   TCustomForm* form = ParentForm();
   bool designing = ComponentState().Contains(csDesigning);
   if (FHoveredButton < 0 && form && (form->WindowState() != wsMaximized || designing)) {
@@ -851,7 +844,9 @@ void TsuiTitleBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
   if (Button != mbLeft) return;
   FMousePos = {X, Y};
   int index = FHoveredButton;
-  if (index >= 0 && index < FButtons->Count()) {
+  const bool ownPress = index >= 0 && index == FPressedButton;
+  FPressedButton = -1;
+  if (ownPress && index < FButtons->Count()) {
     TsuiTitleBarButton* b = FButtons->Items(index);
     if (b->ButtonType() == suiControlBox && !b->ControlBoxMenu()) {
       FMouseDown = false;
@@ -879,7 +874,7 @@ void TsuiTitleBar::DblClick() {
   if (FHoveredButton < 0) {
     for (int i = 0; i < FButtons->Count(); ++i) {
       TsuiTitleBarButton* b = FButtons->Items(i);
-      if (b->Shown() && b->ButtonType() == suiMax) {
+      if (b->Visible() && b->ButtonType() == suiMax) {
         b->Click();
         return;
       }

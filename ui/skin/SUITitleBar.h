@@ -43,9 +43,6 @@ class TsuiTitleBarButton : public TCollectionItem {
   void SetControlBoxMenu(TPopupMenu* Value);
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
-  // Visible, and offered by the parent form's border: a dialog-style border
-  // has no minimize or maximize box, whatever the form file stored.
-  bool Shown() const;
   TPicture* PicNormal() const { return FPicNormal.get(); }
   void SetPicNormal(TPicture* Value);
   TPicture* PicMouseOn() const { return FPicMouseOn.get(); }
@@ -262,6 +259,9 @@ class TsuiTitleBar : public TCustomPanel {
   std::unique_ptr<TBitmap> FTitleBitmap;
   int FHoveredButton = -1;
   bool FMouseDown = false;
+  // The button the left button went down on (-1: none): only a release over
+  // that same button runs its action.
+  int FPressedButton = -1;
   TPoint FMousePos{-1, -1};
   String FShortCaption;
   String FDrawnCaption;

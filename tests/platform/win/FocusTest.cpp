@@ -135,6 +135,66 @@ TEST_F(FocusTest, NestedModalLoopsDisableAndReEnableTheirOwners) {
   EXPECT_FALSE(IsWindow(second));
 }
 
+// A disabled window (the owner of a modal dialog) gets no mouse input at
+// all: no press, move, release or wheel reaches it or its children, so that
+// a release can never act on a press the window did not have. A press only
+// brings its enabled popup forward.
+TEST_F(FocusTest, ADisabledWindowGetsNoMouseInputAtAll) {
+  const std::vector<UINT> mouse{WM_MOUSEMOVE,   WM_LBUTTONDOWN,   WM_LBUTTONUP,   WM_LBUTTONDBLCLK, WM_RBUTTONDOWN,
+                                WM_RBUTTONUP,   WM_NCMOUSEMOVE,   WM_NCLBUTTONDOWN, WM_NCLBUTTONUP, WM_MOUSEWHEEL,
+                                WM_SETCURSOR,   WM_MOUSEACTIVATE};
+  HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 300, 200});
+  HWND child = Child(owner, {10, 10, 100, 60});
+  HWND popup = Top(WS_POPUP | WS_VISIBLE, {400, 0, 500, 100}, 0, owner);
+  SetFocus(child);
+  Pump();
+  EnableWindow(owner, FALSE);
+  SetActiveWindow(popup);
+  POINT inChild{20, 20}, inOwner{200, 150}, onCaption{150, 5};
+  ClientToScreen(child, &inChild);
+  ClientToScreen(owner, &inOwner);
+  for (POINT p : {inChild, inOwner, onCaption}) {
+    Pump();
+    Log().clear();
+    SimulateMouseMove(p.x, p.y);
+    SimulateMouseDown(p.x, p.y);
+    SimulateMouseMove(p.x + 3, p.y + 2);
+    SimulateMouseUp(p.x + 3, p.y + 2);
+    SimulateClick(p.x, p.y, 1);
+    SimulateWheel(p.x, p.y, 120);
+    Pump();
+    EXPECT_EQ(MessagesOf(owner, mouse), std::vector<UINT>{}) << p.x << "," << p.y;
+    EXPECT_EQ(MessagesOf(child, mouse), std::vector<UINT>{}) << p.x << "," << p.y;
+    EXPECT_EQ(GetActiveWindow(), popup);
+  }
+  // Enabled again, the same input reaches it.
+  EnableWindow(owner, TRUE);
+  Log().clear();
+  SimulateMouseMove(inChild.x, inChild.y);
+  SimulateClick(inChild.x, inChild.y);
+  Pump();
+  EXPECT_EQ(MessagesOf(child, {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}),
+            (std::vector<UINT>{WM_MOUSEMOVE, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+}
+
+// The wheel goes to the focus or the active window: not when that window
+// is disabled.
+TEST_F(FocusTest, TheWheelDoesNotReachADisabledActiveWindow) {
+  HWND a = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 300, 200});
+  Pump();
+  ASSERT_EQ(GetActiveWindow(), a);
+  EnableWindow(a, FALSE);
+  ASSERT_EQ(GetActiveWindow(), a);
+  Log().clear();
+  SimulateWheel(50, 50, 120);
+  Pump();
+  EXPECT_EQ(MessagesOf(a, {WM_MOUSEWHEEL}), std::vector<UINT>{});
+  EnableWindow(a, TRUE);
+  SimulateWheel(50, 50, 120);
+  Pump();
+  EXPECT_EQ(MessagesOf(a, {WM_MOUSEWHEEL}), std::vector<UINT>{WM_MOUSEWHEEL});
+}
+
 TEST_F(FocusTest, CaptureKeepsTheMouseDuringADragEvenOutsideTheWindow) {
   HWND a = Top(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
   HWND b = Top(WS_POPUP | WS_VISIBLE, {200, 0, 300, 100});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "../../WaitLimit.h"
@@ -34,7 +35,7 @@ bool PumpUntil(F done, int ms = kWaitLimitMs) {
 }
 
 // Types a key sequence: digits, '.', '-', letters, ' ', '\b' (backspace)
-// '^' (Ctrl+V) and '@' (Ctrl+A).
+// '^' (Ctrl+V), '@' (Ctrl+A), '<' (Home), '>' (End), '[' (up), ']' (down).
 void Type(const String& keys) {
   for (char c : keys) {
     if (c >= '0' && c <= '9') SimulateKey(static_cast<BYTE>(c));
@@ -45,6 +46,10 @@ void Type(const String& keys) {
     else if (c == '\b') SimulateKey(VK_BACK);
     else if (c == '^') SimulateKey('V', SIM_CONTROL);
     else if (c == '@') SimulateKey('A', SIM_CONTROL);
+    else if (c == '<') SimulateKey(VK_HOME);
+    else if (c == '>') SimulateKey(VK_END);
+    else if (c == '[') SimulateKey(VK_UP);
+    else if (c == ']') SimulateKey(VK_DOWN);
     Pump();
   }
 }
@@ -358,10 +363,14 @@ TEST_F(SuiEditTest, NumberEditRefusesTextThatIsNoNumber) {
   EXPECT_DOUBLE_EQ(n->Value(), 5);
   ASSERT_EQ(count.Errors.size(), 1u);
   EXPECT_EQ(count.Errors[0].rfind("EConvertError", 0), 0u) << count.Errors[0];
-  // A mask that shows no number cannot restore itself forever.
+  // A mask that shows no number: the value is refused to the caller, and
+  // the field does not try to restore itself forever.
   count.Errors.clear();
   n->SetMask("-0.00");
-  n->SetValue(-1);
+  EXPECT_THROW(n->SetValue(-1), EConvertError);
+  Pump();
+  EXPECT_TRUE(count.Errors.empty());
+  n->SetText("--1.00");
   Pump();
   EXPECT_FALSE(count.Errors.empty());
 }
@@ -806,6 +815,126 @@ TEST_F(SuiEditTest, SpinEditTypingAndLeaving) {
   EXPECT_EQ(s->Text(), "50");  // limited on leaving
   s->SetText("x");
   EXPECT_EQ(s->Value(), 1);  // no integer reads as MinValue
+}
+
+// What a number edit and a spin edit show once left is what the program
+// reads from them: each row is a text on screen, the keys typed (after
+// entering, which selects the decimals of a number edit and the whole text
+// of a spin edit), the text shown after leaving and Value.
+TEST_F(SuiEditTest, NumberAndSpinEditsShowWhatTheyHold) {
+  struct NumberRow {
+    const char* mask;
+    const char* onScreen;
+    const char* keys;
+    const char* shown;
+    double value;
+  } numberRows[] = {
+      // Typed over a selection, a key is judged by the text that stays.
+      {"0.00", "12.50", "@.5", "0.50", 0.5},
+      {"0.00", "12.50", "@.", "0.00", 0},
+      {"0.00", "12.50", "@7", "7.00", 7},
+      {"0.00", "12.50", "<.", "12.50", 12.5},  // a second point is refused
+      {"0.00;-0.00", "-12.50", "@-3", "-3.00", -3},
+      {"0.00;-0.00", "-12.50", "@-", "0.00", 0},
+      {"0.00", "12.50", "1", "12.10", 12.1},
+      {"0.00", "12.50", "@\b", "0.00", 0},
+      {"0", "8", "@.5", "5", 5},  // no separator in the mask
+  };
+  for (const NumberRow& r : numberRows) {
+    SCOPED_TRACE(String("number ") + r.mask + " / " + r.onScreen + " / " + r.keys);
+    auto* n = Make<TsuiNumberEdit>(20, 20);
+    n->SetMask(r.mask);
+    n->SetText(r.onScreen);
+    Focus(n);
+    Type(r.keys);
+    Focus(other);
+    EXPECT_EQ(n->Text(), r.shown);
+    EXPECT_DOUBLE_EQ(n->Value(), r.value);
+    double shown = 0;
+    EXPECT_TRUE(TryStrToFloat(n->Text(), shown) && shown == n->Value()) << "shown and read disagree";
+    delete n;
+  }
+  struct SpinRow {
+    int min, max, increment;
+    const char* onScreen;
+    const char* keys;
+    const char* shown;
+    int value;
+  } spinRows[] = {
+      {1, 10, 1, "5", ">-", "1", 1},            // "5-": no whole number, read as MinValue
+      {1, 10, 1, "5", "\b", "1", 1},            // nothing
+      {1, 10, 1, "5", "-", "1", 1},             // "-"
+      {1, 10, 1, "5", ">-5", "1", 1},           // "5-5"
+      {-10, 10, 1, "3", "<--", "-10", -10},     // "--3"
+      {0, 0, 1, "0", "99999999999", "0", 0},    // beyond the integer range
+      {1, 10, 1, "5", "42", "10", 10},          // beyond the limit
+      {1, 10, 1, "5", "007", "7", 7},
+      {-10, 10, 1, "5", "-4", "-4", -4},
+      // Stepping stops at the limits and at the integer range.
+      {0, 0, 1, "2147483647", "[", "2147483647", 2147483647},
+      {0, 0, 1, "-2147483648", "]", "-2147483648", -2147483647 - 1},
+      {0, 100, 2147483647, "50", "[", "100", 100},
+      {0, 100, 2147483647, "50", "]", "0", 0},
+      {-100, 0, 2147483647, "-50", "]", "-100", -100},
+  };
+  for (const SpinRow& r : spinRows) {
+    SCOPED_TRACE(String("spin ") + IntToStr(r.min) + ".." + IntToStr(r.max) + " / " + r.onScreen + " / " + r.keys);
+    auto* sp = Make<TsuiSpinEdit>(20, 60);
+    sp->SetMinValue(r.min);
+    sp->SetMaxValue(r.max);
+    sp->SetIncrement(r.increment);
+    sp->SetText(r.onScreen);
+    Focus(sp);
+    Type(r.keys);
+    Focus(other);
+    EXPECT_EQ(sp->Text(), r.shown);
+    EXPECT_EQ(sp->Value(), r.value);
+    int shown = 0;
+    EXPECT_TRUE(TryStrToInt(sp->Text(), shown) && shown == sp->Value()) << "shown and read disagree";
+    delete sp;
+  }
+  EXPECT_TRUE(count.Errors.empty()) << count.Errors.front();
+}
+
+// A value the program sets that the mask cannot show as a number is refused
+// to the caller; the edit keeps what it showed and held.
+TEST_F(SuiEditTest, NumberEditRefusesAValueItsMaskCannotShow) {
+  auto* n = Make<TsuiNumberEdit>(20, 20);
+  n->SetValue(12.5);
+  for (double v : {1e18, 1e20, -1e300, std::nan(""), HUGE_VAL}) {
+    SCOPED_TRACE(v);
+    EXPECT_THROW(n->SetValue(v), EConvertError);
+    EXPECT_EQ(n->Text(), "12.50");
+    EXPECT_DOUBLE_EQ(n->Value(), 12.5);
+  }
+  n->SetValue(999999999999.99);
+  EXPECT_EQ(n->Text(), "999999999999.99");
+  EXPECT_TRUE(count.Errors.empty()) << count.Errors.front();
+}
+
+// A read-only number edit takes no paste, whichever way it comes.
+TEST_F(SuiEditTest, ReadOnlyNumberEditTakesNoPaste) {
+  auto* n = Make<TsuiNumberEdit>(20, 20);
+  n->SetValue(5);
+  n->SetReadOnly(true);
+  Focus(n);
+  for (int way = 0; way < 3; ++way) {
+    SCOPED_TRACE(way);
+    SetClipboardText("12");
+    n->SelectAll();
+    if (way == 0) SimulateKey('V', SIM_CONTROL);
+    else if (way == 1) SimulateKey(VK_INSERT, SIM_SHIFT);
+    else n->PasteFromClipboard();
+    Pump();
+    EXPECT_EQ(n->Text(), "5.00");
+    EXPECT_DOUBLE_EQ(n->Value(), 5);
+  }
+  // Editable again, the same paste goes in.
+  n->SetReadOnly(false);
+  n->SelectAll();
+  SimulateKey('V', SIM_CONTROL);
+  Pump();
+  EXPECT_EQ(n->Text(), "12");
 }
 
 TEST_F(SuiEditTest, PngOfTheEditsInEveryStyle) {

@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "../../WaitLimit.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIForm.h"
+#include "skin/SUIImagePanel.h"
 #include "skin/SUIMainMenu.h"
+#include "skin/SUIPageControl.h"
 #include "skin/SUIPopupMenu.h"
 #include "skin/SUIThemes.h"
 #include "classes/Streaming.h"
+#include "vcl/Timer.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
 
@@ -302,6 +308,193 @@ TEST_F(SkinFrameTest, TitleBarButtonsMaximizeRestoreMinimizeAndClose) {
   SimulateClick(p.x, p.y);
   Pump();
   EXPECT_FALSE(form->Visible());
+}
+
+// The screen point of every title-bar button of a frame, the control box
+// included, found by moving the mouse along the bar.
+std::vector<std::pair<TsuiTitleBarBtnType, POINT>> AllButtonPoints(TsuiForm* frame) {
+  TsuiTitleBar* bar = frame->TitleBar();
+  std::vector<std::pair<TsuiTitleBarBtnType, POINT>> found;
+  for (int x = 1; x < bar->Width() - 1; ++x) {
+    POINT p{x, 8};
+    ClientToScreen(bar->Handle(), &p);
+    SimulateMouseMove(p.x, p.y);
+    Pump();
+    const int i = bar->HoveredButton();
+    if (i < 0) continue;
+    const TsuiTitleBarBtnType type = bar->Buttons()->Items(i)->ButtonType();
+    bool known = false;
+    for (const auto& f : found) known = known || f.first == type;
+    if (!known) found.push_back({type, POINT{p.x + 3, p.y}});
+  }
+  return found;
+}
+
+// A window under a modal dialog takes no click: not on its title-bar
+// buttons (close, maximize, minimize, control box) and not on the collapse
+// button of a panel on it. The dialog stays in front and closes with Escape.
+TEST_F(SkinFrameTest, AWindowUnderAModalDialogTakesNoClick) {
+  TsuiForm* frame = MakeFrame(DeepBlue);
+  TCustomForm* host = frame->HostForm();
+  auto* panel = new TsuiPanel(host);
+  panel->SetParent(frame);
+  panel->SetUIStyle(DeepBlue);
+  panel->SetAlign(alBottom);
+  panel->SetPanelHeight(120);
+  panel->SetCaption("项目列表");
+  Pump();
+  frame->TitleBar()->SystemMenu()->OnPopup = TNotifyEvent(&log, &TEventLog::Popup);
+  auto buttons = AllButtonPoints(frame);
+  ASSERT_EQ(buttons.size(), 4u);
+  // The control box last: were its menu to open, Escape closes it.
+  std::stable_partition(buttons.begin(), buttons.end(), [](const auto& b) { return b.first != suiControlBox; });
+  const TPoint panelButton = panel->ClientToScreen(TPoint{panel->Width() - 12, 9});
+  SimulateMouseMove(900, 700);
+  Pump();
+
+  TForm dialog(nullptr);
+  dialog.SetBounds(560, 420, 200, 120);
+  auto* cancel = new TButton(&dialog);
+  cancel->SetParent(&dialog);
+  cancel->SetBounds(10, 10, 80, 25);
+  cancel->SetCancel(true);
+  cancel->SetModalResult(mrCancel);
+  // Were the dialog to stay open, this ends it (and the test fails) instead
+  // of hanging.
+  struct TGuard : TObject {
+    TForm* Dialog = nullptr;
+    void Fire(TObject*) { Dialog->SetModalResult(mrAbort); }
+  } guard;
+  guard.Dialog = &dialog;
+  TTimer timer(nullptr);
+  timer.SetInterval(kWaitLimitMs);
+  timer.SetOnTimer(TNotifyEvent(&guard, &TGuard::Fire));
+  timer.SetEnabled(true);
+  SimulateMouseMove(panelButton.x, panelButton.y);
+  SimulateClick(panelButton.x, panelButton.y);
+  for (const auto& b : buttons) {
+    SimulateMouseMove(b.second.x, b.second.y);
+    SimulateClick(b.second.x, b.second.y);
+  }
+  SimulateKey(VK_ESCAPE);
+  SimulateKey(VK_ESCAPE);
+  EXPECT_EQ(dialog.ShowModal(), mrCancel) << "the dialog was still open";
+  timer.SetEnabled(false);
+  Pump();
+  EXPECT_TRUE(host->Visible());
+  EXPECT_EQ(host->WindowState(), wsNormal);
+  EXPECT_FALSE(panel->IsPushed());
+  EXPECT_EQ(log.popups, 0);
+  frame->TitleBar()->SystemMenu()->OnPopup = TNotifyEvent();
+}
+
+// A title-bar button acts on a release that follows its own press: pressed
+// on one button and released on another, neither acts.
+TEST_F(SkinFrameTest, ATitleBarButtonActsOnlyOnAReleaseAfterItsOwnPress) {
+  TsuiForm* frame = MakeFrame(DeepBlue);
+  TCustomForm* host = frame->HostForm();
+  const POINT close = ButtonPoint(frame, suiClose), max = ButtonPoint(frame, suiMax), min = ButtonPoint(frame, suiMin);
+  ASSERT_GE(close.x, 0);
+  ASSERT_GE(max.x, 0);
+  ASSERT_GE(min.x, 0);
+  SimulateMouseMove(close.x, close.y);
+  SimulateMouseDown(close.x, close.y);
+  SimulateMouseMove(max.x, max.y);
+  SimulateMouseUp(max.x, max.y);
+  Pump();
+  EXPECT_TRUE(host->Visible());
+  EXPECT_EQ(host->WindowState(), wsNormal);
+  SimulateMouseMove(max.x, max.y);
+  SimulateMouseDown(max.x, max.y);
+  SimulateMouseMove(min.x, min.y);
+  SimulateMouseUp(min.x, min.y);
+  Pump();
+  EXPECT_EQ(host->WindowState(), wsNormal);
+  // Its own press and release act.
+  SimulateMouseMove(max.x, max.y);
+  SimulateClick(max.x, max.y);
+  Pump();
+  EXPECT_EQ(host->WindowState(), wsMaximized);
+}
+
+// A frame turns the borders bsNone, bsSingle and bsToolWindow into bsDialog;
+// the title bar still shows the buttons the form asks for, and they act.
+TEST_F(SkinFrameTest, ADialogBorderKeepsTheVisibleButtons) {
+  for (TFormBorderStyle border : {bsSingle, bsDialog}) {
+    SCOPED_TRACE(static_cast<int>(border));
+    TsuiForm* frame = MakeFrame(DeepBlue, border);
+    TCustomForm* host = frame->HostForm();
+    ASSERT_EQ(host->BorderStyle(), bsDialog);
+    TsuiTitleBarPopupMenu* menu = frame->TitleBar()->SystemMenu();
+    SimulateKey(VK_ESCAPE);
+    menu->Popup(200, 200);
+    EXPECT_TRUE(menu->Items()->Items(0)->Enabled());
+    EXPECT_TRUE(menu->Items()->Items(1)->Enabled());
+    const POINT min = ButtonPoint(frame, suiMin);
+    ASSERT_GE(min.x, 0);
+    SimulateClick(min.x, min.y);
+    Pump();
+    EXPECT_EQ(host->WindowState(), wsMinimized);
+    host->SetWindowState(wsNormal);
+    Pump();
+    EXPECT_GE(ButtonPoint(frame, suiMax).x, 0);
+  }
+}
+
+// Controls that show their parent's painting show the frame's: beside the
+// tabs of a page control and under the rounded corners of a transparent
+// button lies the frame's colour (or its background picture), in every
+// built-in style.
+TEST_F(SkinFrameTest, ControlsOnAFrameShowTheFramesColourThrough) {
+  for (TsuiUIStyle style : kStyles) {
+    SCOPED_TRACE(GetEnumName(style));
+    TsuiForm* frame = MakeFrame(style);
+    TCustomForm* host = frame->HostForm();
+    auto* pages = new TsuiPageControl(host);
+    pages->SetParent(frame);
+    pages->SetBounds(10, 50, 360, 130);
+    pages->SetUIStyle(style);
+    for (const char* caption : {"基本资料", "会员"}) {
+      auto* sheet = new TsuiTabSheet(host);
+      sheet->SetCaption(caption);
+      sheet->SetParent(pages);
+    }
+    auto* button = new TsuiButton(host);
+    button->SetParent(frame);
+    button->SetBounds(20, 200, 90, 27);
+    button->SetUIStyle(style);
+    button->SetCaption("确定");
+    Pump();
+    // Screen points beside the tabs (the strip's top rows, right of the
+    // last tab) and at the button's corners.
+    TsuiTabControlTopPanel* strip = pages->TopPanel();
+    std::vector<POINT> points;
+    for (int y : {0, 2, 5}) points.push_back(POINT{strip->Width() - 6, y});
+    for (POINT& p : points) ClientToScreen(strip->Handle(), &p);
+    const bool corners = button->Transparent();
+    if (corners) {
+      for (POINT p : {POINT{0, 0}, POINT{button->Width() - 1, 0}, POINT{0, button->Height() - 1},
+                      POINT{button->Width() - 1, button->Height() - 1}}) {
+        ClientToScreen(button->Handle(), &p);
+        points.push_back(p);
+      }
+    }
+    EXPECT_EQ(corners, style == MacOS || style == BlueGlass);
+    SaveWindowPng(host->Handle(), String(QUILLA_TEST_TMP) + "/skin_frame_controls_" + GetEnumName(style) + ".png");
+    std::vector<TColor> shown;
+    for (POINT p : points) shown.push_back(Pixel(p.x, p.y));
+    // A plain frame shows its colour there (DeepBlue #E8E8E8); MacOS and
+    // Protein tile a picture.
+    if (style != MacOS && style != Protein) {
+      for (TColor c : shown) EXPECT_EQ(c, ColorToRGB(frame->GetColor()));
+    }
+    // The frame itself at those points, with the controls hidden.
+    pages->SetVisible(false);
+    button->SetVisible(false);
+    Pump();
+    for (std::size_t i = 0; i < points.size(); ++i)
+      EXPECT_EQ(shown[i], Pixel(points[i].x, points[i].y)) << "point " << i;
+  }
 }
 
 TEST_F(SkinFrameTest, AltSpaceOpensTheActiveFramesSystemMenuOnly) {

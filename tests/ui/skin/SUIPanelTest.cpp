@@ -78,6 +78,72 @@ TEST_F(SuiPanelTest, ButtonCollapsesAndExpandsInStepsOf15) {
   EXPECT_FALSE(panel->IsPushed());
 }
 
+// The collapse button acts on a release that follows its own press: a
+// press on the bar beside it, released over it, does nothing.
+TEST_F(SuiPanelTest, TheButtonActsOnlyOnAReleaseAfterItsOwnPress) {
+  auto* panel = new TsuiPanel(form);
+  panel->SetParent(form);
+  panel->SetUIStyle(DeepBlue);
+  panel->SetAlign(alBottom);
+  panel->SetPanelHeight(200);
+  panel->SetCaption("项目列表");
+  Pump();
+  const int y = panel->BarHeight() / 2;
+  const TPoint beside = Screen(panel, 40, y), button = Screen(panel, panel->Width() - 12, y);
+  SimulateMouseMove(beside.x, beside.y);
+  SimulateMouseDown(beside.x, beside.y);
+  SimulateMouseMove(button.x, button.y);
+  SimulateMouseUp(button.x, button.y);
+  Pump();
+  EXPECT_FALSE(panel->IsPushed());
+  EXPECT_EQ(panel->Height(), 200);
+  ClickAt(panel, panel->Width() - 12, y);
+  EXPECT_TRUE(panel->IsPushed());
+}
+
+// A transparent button on a skinned panel shows the panel's painting under
+// its rounded corners, as it does on a plain form.
+TEST_F(SuiPanelTest, ATransparentButtonShowsThePanelUnderItsCorners) {
+  for (TsuiUIStyle style : {MacOS, BlueGlass}) {
+    SCOPED_TRACE(GetEnumName(style));
+    auto* panel = new TsuiPanel(form);
+    panel->SetParent(form);
+    panel->SetUIStyle(style);
+    panel->SetBounds(10, 10, 300, 120);
+    panel->SetPanelHeight(120);
+    panel->SetColor(static_cast<TColor>(0x3050A0));
+    auto* image = new TsuiImagePanel(form);
+    image->SetParent(form);
+    image->SetBounds(10, 150, 300, 80);
+    image->SetColor(static_cast<TColor>(0x30A050));
+    std::vector<TsuiButton*> buttons;
+    for (TWinControl* parent : std::vector<TWinControl*>{panel, image}) {
+      auto* b = new TsuiButton(form);
+      b->SetParent(parent);
+      b->SetUIStyle(style);
+      b->SetBounds(20, 40, 90, 27);
+      b->SetCaption("确定");
+      ASSERT_TRUE(b->Transparent());
+      buttons.push_back(b);
+    }
+    Pump();
+    std::vector<TPoint> points;
+    for (TsuiButton* b : buttons)
+      for (TPoint p : {TPoint{0, 0}, TPoint{b->Width() - 1, b->Height() - 1}}) points.push_back(Screen(b, p.x, p.y));
+    ComposeScreen();
+    std::vector<COLORREF> shown;
+    for (TPoint p : points) shown.push_back(GetScreenPixel(p.x, p.y));
+    SaveWindowPng(form->Handle(), String(QUILLA_TEST_TMP) + "/skin_panel_buttons_" + GetEnumName(style) + ".png");
+    for (TsuiButton* b : buttons) b->SetVisible(false);
+    Pump();
+    ComposeScreen();
+    for (std::size_t i = 0; i < points.size(); ++i)
+      EXPECT_EQ(shown[i], GetScreenPixel(points[i].x, points[i].y)) << "point " << i;
+    delete panel;
+    delete image;
+  }
+}
+
 TEST_F(SuiPanelTest, SideAlignedPanelRefusesToCollapse) {
   for (TAlign align : {alLeft, alRight, alClient}) {
     auto* panel = new TsuiPanel(form);

@@ -473,6 +473,107 @@ TEST_F(SkinFileTest, DamagedFilesRaiseAClearErrorAndKeepTheBuiltInStyle) {
   delete form;
 }
 
+// A bitmap file of W x H pixels in a few bytes: run-length coded, its data
+// ending at once (the pixels are the first palette colour).
+Bytes LargePicture(int w, int h) {
+  Bytes b = {'B', 'M'};
+  Put32(b, 14 + 40 + 8 + 2);
+  Put32(b, 0);
+  Put32(b, 14 + 40 + 8);
+  Put32(b, 40);
+  Put32(b, static_cast<std::uint32_t>(w));
+  Put32(b, static_cast<std::uint32_t>(h));
+  Put16(b, 1);
+  Put16(b, 8);
+  Put32(b, 1);  // BI_RLE8
+  Put32(b, 2);
+  Put32(b, 0);
+  Put32(b, 0);
+  Put32(b, 2);  // colours used
+  Put32(b, 0);
+  Put32(b, 0x00336699);
+  Put32(b, 0x00FFFFFF);
+  b.push_back(0);
+  b.push_back(1);  // end of the picture
+  return b;
+}
+
+// Skin data whose entries, one per key name, all point at one picture.
+Bytes SharedPictureData(const std::vector<String>& keys, const Bytes& picture) {
+  Bytes d(24, 0);
+  Set32(d, 12, 24);
+  const std::size_t data = d.size();
+  d.insert(d.end(), picture.begin(), picture.end());
+  Set32(d, 20, keys.empty() ? 0 : static_cast<std::uint32_t>(d.size()));
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::size_t rec = d.size();
+    d.resize(rec + 77, 0);
+    std::copy(keys[i].begin(), keys[i].end(), d.begin() + static_cast<std::ptrdiff_t>(rec));
+    d[rec + 64] = 0;
+    Set32(d, rec + 65, static_cast<std::uint32_t>(data));
+    Set32(d, rec + 69, static_cast<std::uint32_t>(picture.size()));
+    Set32(d, rec + 73, i + 1 < keys.size() ? static_cast<std::uint32_t>(d.size()) : 0);
+  }
+  return d;
+}
+
+// The pictures of a skin file (4 bytes a pixel once decoded) and its texts
+// take at most 64 MB together; a small file that asks for more is refused
+// with the usual message before the picture that passes the bound is
+// decoded. Only the picture keys the components read are decoded, the last
+// entry of a key only.
+TEST_F(SkinFileTest, ASmallFileCannotAskForUnboundedPictureMemory) {
+  std::vector<String> allPictures, otherNames, oneKeyRepeated;
+  for (int i = 0; i < SKIN2_BITMAP_COUNT; ++i) allPictures.push_back(Skin2BitmapKey(i));
+  for (int i = 0; i < 20; ++i) otherNames.push_back("SKIN2_PICTURE" + IntToStr(i));
+  for (int i = 0; i < 200; ++i) oneKeyRepeated.push_back("SKIN2_BUTTON");
+  struct Case {
+    const char* name;
+    std::vector<String> keys;
+    int w, h;
+    bool refused;
+  } cases[] = {
+      {"every picture key, 1000 x 1000 each (136 MB)", allPictures, 1000, 1000, true},
+      {"one picture of 4100 x 4100 (67 MB)", {"SKIN2_TITLEBAR1"}, 4100, 4100, true},
+      {"every picture key, 600 x 600 each (49 MB)", allPictures, 600, 600, false},
+      {"one picture of 4096 x 4096 (64 MB)", {"SKIN2_TITLEBAR1"}, 4096, 4096, false},
+      {"names no component reads", otherNames, 1000, 1000, false},
+      {"one key 200 times, 2000 x 2000", oneKeyRepeated, 2000, 2000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = Archive(SharedPictureData(c.keys, LargePicture(c.w, c.h))).Data;
+    EXPECT_LT(file.size(), 8000u) << "a small file";
+    Tsk2SkinFileReader reader;
+    try {
+      reader.LoadFromBytes(file, "");
+      EXPECT_FALSE(c.refused) << "loaded";
+    } catch (const ESkinFileError& e) {
+      EXPECT_TRUE(c.refused) << e.Message;
+      EXPECT_EQ(e.Message.rfind("Failed to read skin file!", 0), 0u) << e.Message;
+    }
+    EXPECT_EQ(reader.Loaded(), !c.refused);
+    if (c.refused) continue;
+    for (const String& key : c.keys) {
+      TBitmap* picture = reader.GetBitmap(key);
+      if (key.rfind("SKIN2_PICTURE", 0) == 0) {
+        EXPECT_EQ(picture, nullptr) << key << " was decoded";
+      } else {
+        ASSERT_NE(picture, nullptr) << key;
+        EXPECT_EQ(picture->Width(), c.w);
+        EXPECT_EQ(picture->Height(), c.h);
+      }
+    }
+  }
+  // Through a file theme: not ready, the components stay on DeepBlue.
+  auto* form = new TForm(nullptr);
+  auto* theme = new TsuiFileTheme(form);
+  theme->SetThemeFile(WriteFile("large.skn", Archive(SharedPictureData(allPictures, LargePicture(1000, 1000))).Data));
+  EXPECT_FALSE(theme->Ready());
+  EXPECT_EQ(theme->LastError().rfind("Failed to read skin file!", 0), 0u) << theme->LastError();
+  delete form;
+}
+
 TEST_F(SkinFileTest, ButtonTakesItsLookFromAReadySkin) {
   auto* form = new TForm(nullptr);
   auto* theme = new TsuiFileTheme(form);

@@ -250,21 +250,26 @@ TEST_F(SkinTitleBarTest, TheControlBoxPopsUpItsMenuBelowTheBar) {
 
 }  // namespace
 
-TEST_F(SkinTitleBarTest, ADialogBorderOffersOnlyTheCloseButton) {
-  // The buttons a person finds by moving the mouse along the bar, and the
-  // system menu's entries; the form file's four buttons are all visible.
+TEST_F(SkinTitleBarTest, TheBarShowsTheVisibleButtonsWhateverTheBorder) {
+  // The buttons a person finds by moving the mouse along the bar: those the
+  // form file keeps visible, whatever the form's border; hidden ones only
+  // are left out (and their system-menu entries disabled).
   struct Case {
     TFormBorderStyle Border;
+    bool HideMinMax;
     std::vector<int> Buttons;
     bool MinMaxInMenu;
   };
-  const Case cases[] = {{bsSizeable, {1, 2, 3}, true}, {bsDialog, {1}, false}};
+  const Case cases[] = {{bsSizeable, false, {1, 2, 3}, true},
+                        {bsDialog, false, {1, 2, 3}, true},
+                        {bsDialog, true, {1}, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.Border));
     form = std::make_unique<TForm>(nullptr);
     form->SetBounds(120, 80, 360, 240);
     form->SetBorderStyle(c.Border);
     TsuiTitleBar* bar = Bar();
+    for (int i : {2, 3}) bar->Buttons()->Items(i)->SetVisible(!c.HideMinMax);
     form->Show();
     Pump();
     std::vector<int> found;
