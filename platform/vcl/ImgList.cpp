@@ -6,6 +6,8 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "win/Display.h"
+
 // ---------------------------------------------------------------------------
 // Handles
 
@@ -311,6 +313,78 @@ BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdc, int x, int y, int dx, int
 
 BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdc, int x, int y, UINT style) {
   return ImageList_DrawEx(himl, i, hdc, x, y, 0, 0, CLR_DEFAULT, CLR_DEFAULT, style);
+}
+
+// ---------------------------------------------------------------------------
+// Dragging an image over the screen
+
+namespace {
+
+struct ImageDrag {
+  bool active = false;
+  POINT hotspot{};
+  POINT origin{};  // the lock window's top left corner on the screen
+  POINT at{};      // the hot spot, relative to the origin
+  bool shown = false;
+
+  static ImageDrag& Get() {
+    static ImageDrag d;
+    return d;
+  }
+  void Place() const {
+    PlaceScreenOverlay(origin.x + at.x - hotspot.x, origin.y + at.y - hotspot.y, shown);
+  }
+};
+
+}  // namespace
+
+BOOL ImageList_BeginDrag(HIMAGELIST himlTrack, int iTrack, int dxHotspot, int dyHotspot) {
+  HIMAGELIST__* l = AsList(himlTrack);
+  if (!l || iTrack < 0 || iTrack >= static_cast<int>(l->images.size())) return FALSE;
+  ImageList_EndDrag();
+  ImageDrag& d = ImageDrag::Get();
+  SetScreenOverlay(l->images[iTrack].image, l->images[iTrack].mask);
+  d = ImageDrag{};
+  d.active = true;
+  d.hotspot = {dxHotspot, dyHotspot};
+  return TRUE;
+}
+
+BOOL ImageList_DragEnter(HWND hwndLock, int x, int y) {
+  ImageDrag& d = ImageDrag::Get();
+  if (!d.active) return FALSE;
+  RECT r{};
+  if (hwndLock) GetWindowRect(hwndLock, &r);
+  d.origin = {r.left, r.top};
+  d.at = {x, y};
+  d.shown = true;
+  d.Place();
+  return TRUE;
+}
+
+BOOL ImageList_DragMove(int x, int y) {
+  ImageDrag& d = ImageDrag::Get();
+  if (!d.active) return FALSE;
+  d.at = {x, y};
+  d.Place();
+  return TRUE;
+}
+
+BOOL ImageList_DragShowNolock(BOOL fShow) {
+  ImageDrag& d = ImageDrag::Get();
+  if (!d.active) return FALSE;
+  d.shown = fShow != FALSE;
+  d.Place();
+  return TRUE;
+}
+
+BOOL ImageList_DragLeave(HWND) { return ImageList_DragShowNolock(FALSE); }
+
+void ImageList_EndDrag() {
+  ImageDrag& d = ImageDrag::Get();
+  if (!d.active) return;
+  d = ImageDrag{};
+  SetScreenOverlay(nullptr, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -703,23 +777,44 @@ bool TDragImageList::SetDragImage(int Index, int HotSpotX, int HotSpotY) {
   return true;
 }
 
+TDragImageList::~TDragImageList() {
+  if (FOnScreen) ImageList_EndDrag();
+}
+
 bool TDragImageList::BeginDrag(HWND Window, int X, int Y) {
   if (FDragging) return false;
   FWindow = Window;
   FPos = {X, Y};
   FDragging = FShowing = true;
+  if (ShowOnScreen && HandleAllocated() && ImageList_BeginDrag(Handle(), FDragIndex, FHotspot.x, FHotspot.y)) {
+    FOnScreen = true;
+    ImageList_DragEnter(Window, X, Y);
+  }
   return true;
 }
 
 bool TDragImageList::DragMove(int X, int Y) {
   if (!FDragging) return false;
   FPos = {X, Y};
+  if (FOnScreen) ImageList_DragMove(X, Y);
   return true;
+}
+
+void TDragImageList::ShowDragImage() {
+  FShowing = FDragging;
+  if (FOnScreen) ImageList_DragShowNolock(TRUE);
+}
+
+void TDragImageList::HideDragImage() {
+  FShowing = false;
+  if (FOnScreen) ImageList_DragShowNolock(FALSE);
 }
 
 bool TDragImageList::EndDrag() {
   if (!FDragging) return false;
   FDragging = FShowing = false;
   FWindow = nullptr;
+  if (FOnScreen) ImageList_EndDrag();
+  FOnScreen = false;
   return true;
 }

@@ -54,6 +54,19 @@ BOOL ImageList_SetIconSize(HIMAGELIST himl, int cx, int cy);  // removes all ima
 COLORREF ImageList_SetBkColor(HIMAGELIST himl, COLORREF clrBk);
 COLORREF ImageList_GetBkColor(HIMAGELIST himl);
 
+// Dragging one image of a list over the screen: its picture is drawn above
+// every window, held at its hot spot, until the drag ends. One at a time.
+// BeginDrag copies image i (a drag already going on ends first); DragEnter
+// shows it with the hot spot at (x, y) of the window rectangle of hwndLock
+// (the screen's for null); DragMove moves it, in the same coordinates;
+// DragShowNolock hides and shows it; DragLeave hides it; EndDrag removes it.
+BOOL ImageList_BeginDrag(HIMAGELIST himlTrack, int iTrack, int dxHotspot, int dyHotspot);
+BOOL ImageList_DragEnter(HWND hwndLock, int x, int y);
+BOOL ImageList_DragMove(int x, int y);
+BOOL ImageList_DragShowNolock(BOOL fShow);
+BOOL ImageList_DragLeave(HWND hwndLock);
+void ImageList_EndDrag();
+
 // ---------------------------------------------------------------------------
 // The component.
 
@@ -159,10 +172,14 @@ class TImageList : public TCustomImageList {
 
 // An image list whose image follows the mouse during a drag: SetDragImage
 // picks the image and its hot spot, BeginDrag/DragMove/EndDrag move it.
+// With ShowOnScreen the picture is also drawn on the screen, above every
+// window, while it is dragged and showing (the drag functions above);
+// otherwise only its place is kept.
 class TDragImageList : public TCustomImageList {
   QUILLA_CLASS(TDragImageList, TCustomImageList)
  public:
   using TCustomImageList::TCustomImageList;
+  ~TDragImageList() override;
   bool SetDragImage(int Index, int HotSpotX, int HotSpotY);
   TPoint DragHotspot() const { return FHotspot; }
   void SetDragHotspot(const TPoint& Value) { FHotspot = Value; }
@@ -172,12 +189,13 @@ class TDragImageList : public TCustomImageList {
   bool DragMove(int X, int Y);
   bool EndDrag();
   bool Dragging() const { return FDragging; }
-  void ShowDragImage() { FShowing = FDragging; }
-  void HideDragImage() { FShowing = false; }
+  void ShowDragImage();
+  void HideDragImage();
   bool DragImageShowing() const { return FShowing; }
   // Where the image's top left corner is now.
   TPoint DragImagePos() const { return TPoint{FPos.x - FHotspot.x, FPos.y - FHotspot.y}; }
   TCursor DragCursor = crDrag;
+  bool ShowOnScreen = false;
 
  private:
   int FDragIndex = 0;
@@ -186,4 +204,5 @@ class TDragImageList : public TCustomImageList {
   HWND FWindow = nullptr;
   bool FDragging = false;
   bool FShowing = false;
+  bool FOnScreen = false;  // this drag's picture is on the screen
 };

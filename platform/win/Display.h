@@ -40,6 +40,17 @@ bool LoadPngPixels(const String& path, std::vector<std::uint32_t>* pixels, int* 
 // (0xAARRGGBB, top row first) and tip DisplayCursorImage gives.
 int DisplayCursorId();
 bool DisplayCursorImage(int* width, int* height, int* hotX, int* hotY, std::vector<std::uint32_t>* argb);
+// One picture shown above every window, such as the picture that follows
+// the mouse while something is dragged; there is one at most. Setting copies
+// `picture` (null removes the overlay); where `mask` (1 bit per pixel, may be
+// null) has a 1 the screen shows through. A new overlay is hidden until
+// placed. Placing moves its top left corner to (x, y) of the screen and shows
+// or hides it. The overlay is no window: it takes no input and no part in
+// finding the window under a point.
+void SetScreenOverlay(HBITMAP picture, HBITMAP mask);
+void PlaceScreenOverlay(int x, int y, bool shown);
+// Where the overlay is on the screen; false when there is none or it is hidden.
+bool GetScreenOverlay(RECT* where);
 // The colour of one screen pixel after composition.
 COLORREF GetScreenPixel(int x, int y);
 // How many times MessageBeep sounded, so that a test hears a refused key.

@@ -25,6 +25,11 @@ struct ScreenState {
   String title;
   int cursorId = IDC_ARROW;  // 0 while the pointer is a picture
   TCursorImage cursorImage;
+  // The picture above every window: premultiplied ARGB, transparent where
+  // its mask had a 1.
+  cairo_surface_t* overlay = nullptr;
+  RECT overlayRect{};
+  bool overlayShown = false;
 };
 
 ScreenState& S() {
@@ -381,6 +386,11 @@ void ComposeScreen() {
     cairo_paint(cr);
     cairo_restore(cr);
   }
+  if (s.overlay && s.overlayShown) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_source_surface(cr, s.overlay, s.overlayRect.left, s.overlayRect.top);
+    cairo_paint(cr);
+  }
   cairo_destroy(cr);
   cairo_surface_flush(GdiBitmapSurface(s.screen));
   TScreenImage img;
@@ -389,6 +399,70 @@ void ComposeScreen() {
   img.width = screenPx.width;
   img.height = screenPx.height;
   s.presenter->Present(img, rects);
+}
+
+namespace {
+// The screen under the overlay is composed again where it was shown.
+void DamageOverlay() {
+  auto& s = S();
+  if (s.overlay && s.overlayShown) DamageScreen(s.overlayRect);
+}
+}  // namespace
+
+void SetScreenOverlay(HBITMAP picture, HBITMAP mask) {
+  EnsureDisplay();
+  auto& s = S();
+  DamageOverlay();
+  if (s.overlay) cairo_surface_destroy(s.overlay);
+  s.overlay = nullptr;
+  s.overlayShown = false;
+  s.overlayRect = {};
+  GdiPixels src;
+  if (!picture || !GdiGetBitmapPixels(picture, &src) || src.width <= 0 || src.height <= 0) return;
+  GdiPixels bits;
+  bool masked = mask && GdiGetBitmapPixels(mask, &bits);
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, src.width, src.height);
+  cairo_surface_flush(out);
+  unsigned char* data = cairo_image_surface_get_data(out);
+  int stride = cairo_image_surface_get_stride(out);
+  for (int y = 0; y < src.height; ++y) {
+    const auto* from = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const unsigned char*>(src.data) +
+                                                              static_cast<std::ptrdiff_t>(y) * src.stride);
+    const std::uint32_t* m = nullptr;
+    if (masked && y < bits.height)
+      m = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const unsigned char*>(bits.data) +
+                                                 static_cast<std::ptrdiff_t>(y) * bits.stride);
+    auto* to = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < src.width; ++x) {
+      bool clear = m && x < bits.width && (m[x] & 0x00FFFFFFu) != 0;
+      to[x] = clear ? 0u : (from[x] | 0xFF000000u);
+    }
+  }
+  cairo_surface_mark_dirty(out);
+  s.overlay = out;
+  s.overlayRect = {0, 0, src.width, src.height};
+}
+
+void PlaceScreenOverlay(int x, int y, bool shown) {
+  EnsureDisplay();
+  auto& s = S();
+  if (!s.overlay) return;
+  RECT r{x, y, x + s.overlayRect.right - s.overlayRect.left, y + s.overlayRect.bottom - s.overlayRect.top};
+  if (shown == s.overlayShown && (!shown || (r.left == s.overlayRect.left && r.top == s.overlayRect.top))) {
+    s.overlayRect = r;
+    return;
+  }
+  DamageOverlay();
+  s.overlayRect = r;
+  s.overlayShown = shown;
+  DamageOverlay();
+}
+
+bool GetScreenOverlay(RECT* where) {
+  auto& s = S();
+  if (!s.overlay || !s.overlayShown) return false;
+  if (where) *where = s.overlayRect;
+  return true;
 }
 
 namespace {

@@ -335,14 +335,17 @@ void TfcCustomTreeView::KeyDown(WORD& Key, TShiftState Shift) {
 void TfcCustomTreeView::DoStartDrag(TDragObject*& DragObject) {
   TWinControl::DoStartDrag(DragObject);
   // The node whose drag start the window reported, else the one under the
-  // mouse; its picture follows the mouse, held two pixels in.
+  // mouse; its picture follows the mouse on the screen, held two pixels in.
   if (!FDragNode && HandleAllocated()) {
     TPoint p;
     CursorPosition(p);
     p = ScreenToClient(p);
     FDragNode = GetNodeAt(p.x, p.y);
   }
-  if (!FDragImage) FDragImage = std::make_unique<TDragImageList>(nullptr, 32, 32);
+  if (!FDragImage) {
+    FDragImage = std::make_unique<TDragImageList>(nullptr, 32, 32);
+    FDragImage->ShowOnScreen = true;
+  }
   FDragImage->Clear();
   if (FDragNode && HandleAllocated()) {
     auto image = reinterpret_cast<HIMAGELIST>(

@@ -4,6 +4,7 @@
 #include "vcl/ComCtrlsTree.h"
 #include "vcl/ImgList.h"
 #include "vcl/StdCtrls.h"
+#include "win/Display.h"
 
 namespace {
 
@@ -135,6 +136,121 @@ TEST(DragImageListTest, TheImageFollowsTheMouseFromItsHotSpot) {
   EXPECT_FALSE(images.DragImageShowing());
   EXPECT_TRUE(images.EndDrag());
   EXPECT_FALSE(images.Dragging());
+}
+
+// An 8 x 8 red square whose top left 2 x 2 pixels are transparent.
+void AddMaskedSquare(TCustomImageList& list) {
+  TBitmap b;
+  b.SetSize(8, 8);
+  b.Canvas()->Brush()->SetColor(clRed);
+  b.Canvas()->FillRect(Rect(0, 0, 8, 8));
+  b.Canvas()->Brush()->SetColor(clFuchsia);
+  b.Canvas()->FillRect(Rect(0, 0, 2, 2));
+  list.AddMasked(&b, clFuchsia);
+}
+
+// The screen far from every window, where only the background shows.
+constexpr int kFarX = 700, kFarY = 500;
+
+bool RedAt(int x, int y) { return GetScreenPixel(x, y) == RGB(255, 0, 0); }
+
+// The picture of a dragged image is drawn above every window with its hot
+// spot on the given point; it moves, hides and shows, and leaves nothing
+// behind where it was.
+TEST(ImageListDragTest, ThePictureFollowsThePointOnTheScreen) {
+  TImageList list(nullptr, 8, 8);
+  AddMaskedSquare(list);
+  COLORREF back = GetScreenPixel(kFarX, kFarY);
+  ASSERT_NE(back, RGB(255, 0, 0));
+  EXPECT_FALSE(ImageList_BeginDrag(list.Handle(), 1, 0, 0)) << "no such image";
+  EXPECT_FALSE(ImageList_DragMove(kFarX, kFarY)) << "no drag yet";
+  ASSERT_TRUE(ImageList_BeginDrag(list.Handle(), 0, 3, 2));
+  EXPECT_FALSE(GetScreenOverlay(nullptr)) << "hidden until entered";
+  ASSERT_TRUE(ImageList_DragEnter(nullptr, kFarX, kFarY));
+  RECT r{};
+  ASSERT_TRUE(GetScreenOverlay(&r));
+  EXPECT_EQ(r.left, kFarX - 3);
+  EXPECT_EQ(r.top, kFarY - 2);
+  EXPECT_EQ(r.right - r.left, 8);
+  EXPECT_EQ(r.bottom - r.top, 8);
+  EXPECT_TRUE(RedAt(r.left + 2, r.top + 2));
+  EXPECT_TRUE(RedAt(r.right - 1, r.bottom - 1));
+  EXPECT_EQ(GetScreenPixel(r.left, r.top), back) << "the masked corner lets the screen through";
+  EXPECT_EQ(GetScreenPixel(r.left - 1, r.top + 4), back);
+
+  // Moved 20 pixels right: the old place shows the screen again.
+  ASSERT_TRUE(ImageList_DragMove(kFarX + 20, kFarY));
+  EXPECT_TRUE(RedAt(kFarX + 20, kFarY));
+  EXPECT_EQ(GetScreenPixel(kFarX, kFarY), back);
+  ASSERT_TRUE(ImageList_DragShowNolock(FALSE));
+  EXPECT_FALSE(GetScreenOverlay(nullptr));
+  EXPECT_EQ(GetScreenPixel(kFarX + 20, kFarY), back);
+  ImageList_DragMove(kFarX + 40, kFarY);  // moves while hidden
+  ASSERT_TRUE(ImageList_DragShowNolock(TRUE));
+  EXPECT_TRUE(RedAt(kFarX + 40, kFarY));
+  ASSERT_TRUE(ImageList_DragLeave(nullptr));
+  EXPECT_EQ(GetScreenPixel(kFarX + 40, kFarY), back);
+  ImageList_EndDrag();
+  EXPECT_FALSE(GetScreenOverlay(nullptr));
+  EXPECT_FALSE(ImageList_DragShowNolock(TRUE)) << "the drag is over";
+  EXPECT_EQ(GetScreenPixel(kFarX + 40, kFarY), back);
+}
+
+// Coordinates relative to a window are relative to its whole rectangle, and
+// the picture lies above the window.
+TEST_F(DragDropTest, ThePictureIsPlacedInTheLockWindowsCoordinatesAboveIt) {
+  TImageList list(nullptr, 8, 8);
+  AddMaskedSquare(list);
+  RECT w{};
+  GetWindowRect(src->Handle(), &w);
+  ASSERT_TRUE(ImageList_BeginDrag(list.Handle(), 0, 0, 0));
+  ASSERT_TRUE(ImageList_DragEnter(src->Handle(), 30, 40));
+  EXPECT_TRUE(RedAt(w.left + 34, w.top + 44));
+  RECT r{};
+  ASSERT_TRUE(GetScreenOverlay(&r));
+  EXPECT_EQ(r.left, w.left + 30);
+  EXPECT_EQ(r.top, w.top + 40);
+  // The window under it still gets the mouse.
+  EXPECT_EQ(WindowFromPoint(POINT{w.left + 34, w.top + 44}), src->Handle());
+  ImageList_EndDrag();
+  EXPECT_FALSE(RedAt(w.left + 34, w.top + 44));
+}
+
+// A drag image list draws its picture only when asked to; while it does, the
+// picture follows BeginDrag, DragMove, HideDragImage and ShowDragImage, and
+// goes with EndDrag or with the list.
+TEST(DragImageListTest, ShowOnScreenDrawsThePictureWhileItIsDragged) {
+  auto images = std::make_unique<TDragImageList>(nullptr, 8, 8);
+  AddMaskedSquare(*images);
+  ASSERT_TRUE(images->SetDragImage(0, 2, 2));
+  ASSERT_TRUE(images->BeginDrag(nullptr, kFarX, kFarY));
+  EXPECT_FALSE(GetScreenOverlay(nullptr)) << "not asked to";
+  EXPECT_FALSE(RedAt(kFarX, kFarY));
+  images->EndDrag();
+
+  images->ShowOnScreen = true;
+  ASSERT_TRUE(images->BeginDrag(nullptr, kFarX, kFarY));
+  RECT r{};
+  ASSERT_TRUE(GetScreenOverlay(&r));
+  EXPECT_EQ(r.left, kFarX - 2);
+  EXPECT_EQ(r.top, kFarY - 2);
+  EXPECT_TRUE(RedAt(kFarX, kFarY));
+  images->DragMove(kFarX + 30, kFarY + 10);
+  EXPECT_TRUE(RedAt(kFarX + 30, kFarY + 10));
+  EXPECT_FALSE(RedAt(kFarX, kFarY));
+  images->HideDragImage();
+  EXPECT_FALSE(RedAt(kFarX + 30, kFarY + 10));
+  images->ShowDragImage();
+  EXPECT_TRUE(RedAt(kFarX + 30, kFarY + 10));
+  EXPECT_TRUE(images->EndDrag());
+  EXPECT_FALSE(GetScreenOverlay(nullptr));
+  EXPECT_FALSE(RedAt(kFarX + 30, kFarY + 10));
+
+  ASSERT_TRUE(images->BeginDrag(nullptr, kFarX, kFarY));
+  EXPECT_TRUE(RedAt(kFarX, kFarY));
+  images.reset();
+  EXPECT_FALSE(GetScreenOverlay(nullptr)) << "the picture goes with its list";
+  EXPECT_FALSE(RedAt(kFarX, kFarY));
 }
 
 TEST_F(DragDropTest, FormTextWritesTheDragModeButNotItsDefaults) {
