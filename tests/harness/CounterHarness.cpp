@@ -36,6 +36,7 @@
 #include "PosTestSupport.h"
 #include "UDeviceLibraries.h"
 #include "UKCGLMDMainForm.h"
+#include "UOtherOrderForm.h"
 #include "db/JetSql.h"
 #include "vcl/Clipbrd.h"
 #include "win/Simulate.h"
@@ -48,7 +49,7 @@ namespace {
 using harness::TPick;
 
 constexpr std::uint32_t kSuiteSeed = 20261214;
-constexpr int kSuiteCount = 150;
+constexpr int kSuiteCount = 120;
 
 const char kPrinting[] = "结账成功，准备打印账单！";
 const char kDone[] = "结账成功！";
@@ -126,6 +127,10 @@ String Narrow(const String& s) {
 TPress Key(BYTE vk, UINT mods = 0) { return TPress{vk, mods, ""}; }
 TPress Typed(const String& t) { return TPress{0, 0, t}; }
 
+// The window driven: the cashier window (F5 settles, F2 holds) or the
+// counter sale (F6 settles, F4 cancels and closes it).
+enum class TWindow { Cashier, CounterSale };
+
 TBurst One(TPress p) { return TBurst{{std::move(p)}}; }
 
 // One key or a few typed at once.
@@ -184,7 +189,8 @@ TBurst MakeBurst(TPick& pick) {
 // What a cashier does next: a dish added, a code typed and left, the order
 // settled or held as the dialogs ask, or any one key; each key of an
 // action waits for the window it is meant for.
-void AddAction(TPick& pick, std::vector<TBurst>& bursts) {
+void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window) {
+  const BYTE settle = window == TWindow::Cashier ? VK_F5 : VK_F6;
   const int r = pick.Below(100);
   if (r < 28) {
     bursts.push_back(One(Typed(pick.One(kRealCodes))));
@@ -192,24 +198,32 @@ void AddAction(TPick& pick, std::vector<TBurst>& bursts) {
   } else if (r < 36) {
     bursts.push_back(One(Typed(pick.One(kRealCodes))));
   } else if (r < 50) {
-    // F5, perhaps an amount, OK (F5 or Enter), yes, Enter on the message.
-    bursts.push_back(One(Key(VK_F5)));
+    // The checkout (F5, or F6 in the counter sale), perhaps an amount, OK
+    // (F5 or Enter), yes, Enter on the message.
+    bursts.push_back(One(Key(settle)));
     if (pick.Chance(40)) bursts.push_back(One(Typed(pick.One(kAmounts))));
     bursts.push_back(One(Key(pick.Chance(70) ? VK_F5 : VK_RETURN)));
     bursts.push_back(One(Key('Y')));
     bursts.push_back(One(Key(VK_RETURN)));
     // The cashier's habitual Enter for the next customer.
     if (pick.Chance(30)) bursts.push_back(One(Key(VK_RETURN)));
-  } else if (r < 55) {
+  } else if (r < 55 && window == TWindow::Cashier) {
     bursts.push_back(One(Key(VK_F2)));
     bursts.push_back(One(Key('Y')));
     if (pick.Chance(30)) bursts.push_back(One(Key(VK_RETURN)));
   } else {
-    bursts.push_back(MakeBurst(pick));
+    TBurst b = MakeBurst(pick);
+    for (TPress& p : b.Keys) {
+      // The counter sale's F4 closes it, and F6 is its checkout.
+      if (window == TWindow::CounterSale && p.Vk == VK_F4) p.Vk = VK_F6;
+      if (window == TWindow::CounterSale && p.Vk == VK_F2) p.Vk = VK_F7;
+    }
+    bursts.push_back(b);
   }
 }
 
 enum class TPrinter { Answers, OutOfPaper, Hangs };
+
 
 const char* PrinterName(TPrinter p) {
   return p == TPrinter::Answers ? "a printer that answers"
@@ -279,13 +293,29 @@ class CounterRound : public PosTest {
     Draining = false;
     Failure.clear();
 
-    Main = new TKCGLMDMainForm(nullptr);
-    {
+    if (Window == TWindow::Cashier) {
+      auto* cashier = new TKCGLMDMainForm(nullptr);
+      Main = cashier;
+      CurrentOrder = [cashier] { return cashier->OrderID(); };
       TIdleScript login({[] { Press(VK_TAB); }, [] { Type("583160"); }, [] { Press(VK_F5); }});
       login.Attach();
       Main->Show();
       Pump();
       login.Detach();
+    } else {
+      // The counter sale, as the program opens it.
+      auto* bar = new TOtherOrderForm(nullptr);
+      Main = bar;
+      CurrentOrder = [bar] { return bar->OrderID(); };
+      bar->SetUIf(MakeUIf());
+      bar->SetTableName("快餐吧台");
+      bar->SetSubTableName("快餐吧台");
+      bar->SetOrderTableName("快餐吧台");
+      bar->SetDefaultNum(1);
+      bar->SetCaption("吧台销售");
+      bar->suBaseForm->SetCaption("吧台销售");
+      bar->Show();
+      Pump(10);
     }
     if (!Main->Visible()) {
       delete Main;
@@ -314,7 +344,7 @@ class CounterRound : public PosTest {
     UnhookWindowsHookEx(hook);
     Application->OnIdle = savedIdle;
 
-    const String current = Main->OrderID();
+    const String current = CurrentOrder();
     Stats.Sequences++;
     Stats.Settled += Count("OrderInfo", "OrderState in ('结账', '挂账', '免费')");
     Stats.Held += Count("OrderInfo", "OrderState = '挂单'");
@@ -335,7 +365,7 @@ class CounterRound : public PosTest {
     if (!Bursts || Next >= Bursts->size()) return;
     Note();
     const TBurst& b = (*Bursts)[Next++];
-    FedOrder = Main ? Main->OrderID() : String();
+    FedOrder = Main ? CurrentOrder() : String();
     Fed = &b;
     Credit(FedOrder, b);
     for (const TPress& p : b.Keys) {
@@ -352,7 +382,7 @@ class CounterRound : public PosTest {
   // A burst whose keys ran into the next order counts for both (all but
   // its first key, which is the one that ended the order).
   void Note() {
-    if (Fed && Main && Main->OrderID() != FedOrder) Credit(Main->OrderID(), *Fed, 1);
+    if (Fed && Main && CurrentOrder() != FedOrder) Credit(CurrentOrder(), *Fed, 1);
     Fed = nullptr;
   }
   void Credit(const String& order, const TBurst& b, std::size_t from = 0) {
@@ -532,8 +562,13 @@ class CounterRound : public PosTest {
     (void)receipts;
   }
 
+  // Runs the round of sequences on one window.
+  void RunRound(TWindow window, const char* name);
+
   static inline CounterRound* Instance = nullptr;
-  TKCGLMDMainForm* Main = nullptr;
+  TWindow Window = TWindow::Cashier;
+  TCustomForm* Main = nullptr;
+  std::function<String()> CurrentOrder;
   const std::vector<TBurst>* Bursts = nullptr;
   std::size_t Next = 0;
   bool Draining = false;
@@ -550,45 +585,59 @@ class CounterRound : public PosTest {
   } Stats;
 };
 
-TEST_F(CounterRound, MoneyRulesHoldWhateverIsPressed) {
+// The rule a failure names: its first words, past the order's id.
+String RuleOf(const String& failure) {
+  String s = failure;
+  if (s.rfind("order ", 0) == 0) {
+    const std::size_t sp = s.find(' ', 6);
+    s = sp == String::npos ? s : s.substr(sp + 1);
+  }
+  const std::size_t first = s.find(' ');
+  return first == String::npos ? s : s.substr(0, s.find(' ', first + 1));
+}
+
+void CounterRound::RunRound(TWindow window, const char* name) {
+  Window = window;
   const harness::TRound round = harness::RoundFromEnvironment(kSuiteSeed, kSuiteCount);
-  int failures = 0;
-  for (int n = 0; n < round.Count && failures < round.Failures; ++n) {
+  // Each rule broken is shortened and reported once (up to Failures rules);
+  // further sequences breaking it are counted.
+  std::map<String, int> broken;
+  for (int n = 0; n < round.Count; ++n) {
     if (round.Only >= 0 && n != round.Only) continue;
-    std::mt19937 random = harness::SequenceRandom(round.Seed, "counter", n);
+    std::mt19937 random = harness::SequenceRandom(round.Seed, name, n);
     TPick pick(random);
     const int r = pick.Below(100);
     const TPrinter printer = r < 80 ? TPrinter::Answers : r < 97 ? TPrinter::OutOfPaper : TPrinter::Hangs;
     std::vector<TBurst> bursts;
     const int actions = 4 + pick.Below(14);
-    for (int i = 0; i < actions; ++i) AddAction(pick, bursts);
+    for (int i = 0; i < actions; ++i) AddAction(pick, bursts, window);
     const String failure = RunSequence(bursts, printer);
     if (failure.empty()) continue;
-    ++failures;
-    // The same rule is kept while shortening (its first words).
-    const String kind = failure.substr(0, failure.find(' ', failure.find(' ') + 1));
-    auto sameRule = [&](const String& again) {
-      if (again.empty()) return false;
-      const bool orderRule = failure.rfind("order ", 0) == 0;
-      if (!orderRule) return again.rfind(kind, 0) == 0;
-      // "order <id> ..." : the rule is what follows the id.
-      auto rest = [](const String& s) {
-        const std::size_t sp = s.find(' ', 6);
-        const String tail = sp == String::npos ? s : s.substr(sp);
-        return tail.substr(0, tail.find(' ', tail.find(' ', 1) + 1));
-      };
-      return again.rfind("order ", 0) == 0 && rest(again) == rest(failure);
-    };
+    const String rule = RuleOf(failure);
+    if (broken[rule]++ > 0 || static_cast<int>(broken.size()) > round.Failures) {
+      std::printf("sequence %d breaks again: %s\n", n, failure.c_str());
+      continue;
+    }
     const std::vector<TBurst> shortest = harness::Shorten<TBurst>(
-        bursts, [&](const std::vector<TBurst>& candidate) { return sameRule(RunSequence(candidate, printer)); }, 80);
+        bursts,
+        [&](const std::vector<TBurst>& candidate) {
+          const String again = RunSequence(candidate, printer);
+          return !again.empty() && RuleOf(again) == rule;
+        },
+        80);
     const String last = RunSequence(shortest, printer);
     ADD_FAILURE() << (last.empty() ? failure : last) << "\n  seed " << round.Seed << ", sequence " << n << ", "
                   << PrinterName(printer) << "\n  keys: " << Describe(shortest) << "\n  (" << bursts.size()
                   << " bursts before shortening: " << Describe(bursts) << ")\n  again alone: "
-                  << harness::RunAgain("harness_counter", "CounterRound.*", round.Seed, n);
+                  << harness::RunAgain("harness_counter", String("CounterRound.") + name, round.Seed, n);
   }
+  for (const auto& [rule, times] : broken) std::printf("broken %d times: %s\n", times, rule.c_str());
   std::printf("%d sequences run (with shortening), %d orders settled, %d held, %d lines stored\n", Stats.Sequences,
               Stats.Settled, Stats.Held, Stats.Lines);
 }
+
+TEST_F(CounterRound, CashierWindow) { RunRound(TWindow::Cashier, "CashierWindow"); }
+
+TEST_F(CounterRound, CounterSale) { RunRound(TWindow::CounterSale, "CounterSale"); }
 
 }  // namespace

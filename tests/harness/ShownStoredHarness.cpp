@@ -24,6 +24,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -607,8 +608,10 @@ TEST_P(ShownStoredRound, ShowsWhatItStores) {
   const TShownControl& c = Controls()[static_cast<std::size_t>(GetParam())];
   const harness::TRound round = harness::RoundFromEnvironment(kSuiteSeed, kSuiteCount);
   TWatchdog watchdog;
-  int failures = 0;
-  for (int n = 0; n < round.Count && failures < round.Failures; ++n) {
+  // Each kind of failure is shortened and reported once (up to Failures
+  // kinds); further sequences failing the same way are counted.
+  std::map<String, int> broken;
+  for (int n = 0; n < round.Count; ++n) {
     if (round.Only >= 0 && n != round.Only) continue;
     std::mt19937 random = harness::SequenceRandom(round.Seed, c.Name, n);
     TPick pick(random);
@@ -618,9 +621,12 @@ TEST_P(ShownStoredRound, ShowsWhatItStores) {
     watchdog.Beat(String(c.Name) + " sequence " + IntToStr(n));
     const String failure = RunSequence(c, steps, record, readOnly);
     if (failure.empty()) continue;
-    ++failures;
     // The same kind of failure (its first words) is kept while shortening.
     const String kind = failure.substr(0, failure.find(' ', failure.find(' ') + 1));
+    if (broken[kind]++ > 0 || static_cast<int>(broken.size()) > round.Failures) {
+      std::printf("%s sequence %d fails again: %s\n", c.Name, n, failure.c_str());
+      continue;
+    }
     const std::vector<TStep> shortest = harness::Shorten<TStep>(
         steps,
         [&](const std::vector<TStep>& candidate) {
@@ -636,6 +642,7 @@ TEST_P(ShownStoredRound, ShowsWhatItStores) {
                   << Describe(steps) << ")\n  again alone: "
                   << harness::RunAgain("harness_shown_stored", String("*") + c.Name + "*", round.Seed, n);
   }
+  for (const auto& [kind, times] : broken) std::printf("%s: %d sequences: %s\n", c.Name, times, kind.c_str());
 }
 
 // --- the controls ----------------------------------------------------------
