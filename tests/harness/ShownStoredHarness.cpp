@@ -363,9 +363,10 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
   }
 
   // Runs one sequence from a fresh start: the table as above, the record
-  // `Record`, the field read-only when `ReadOnlyField`. Answers what failed,
-  // empty when every rule held.
-  String RunSequence(const TShownControl& c, const std::vector<TStep>& steps, int Record, bool ReadOnlyField) {
+  // `Record`, the field read-only when `ReadOnlyField`, the whole dataset
+  // when `ReadOnlyDataSet`. Answers what failed, empty when every rule held.
+  String RunSequence(const TShownControl& c, const std::vector<TStep>& steps, int Record, bool ReadOnlyField,
+                     bool ReadOnlyDataSet = false) {
     if (Items->State() != dsBrowse) Items->Cancel();
     Run("update Items set Name = 'Cola', Qty = 12, Price = 12.5, Rate = 0.25, Day = '2024-03-15 08:30:00', "
         "Note = 'cold', Flag = 1 where Id = 1");
@@ -374,14 +375,24 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
     Run("update Items set Name = '', Qty = null, Price = null, Rate = null, Day = null, Note = '', Flag = 0 "
         "where Id = 3");
     Items->Close();
+    Items->LockType = ReadOnlyDataSet ? ltReadOnly : ltOptimistic;
     Items->Open();
     Items->MoveBy(Record - 1);
     TField* field = c.Field[0] ? Items->FieldByName(c.Field) : nullptr;
     for (int i = 0; i < Items->FieldCount(); ++i) Items->Fields()->Fields(i)->ReadOnly = false;
     dynamic_cast<TCurrencyField*>(Items->FieldByName("Price"))->SetDisplayFormat("");
     if (field) field->ReadOnly = ReadOnlyField;
-    if (field && c.PrepareField) c.PrepareField(field);
-    const String before = field ? field->AsString() : String();
+    // Whether nothing may change, and what then must stay.
+    const bool fixed = ReadOnlyField || ReadOnlyDataSet;
+    // What is stored, read again from the database.
+    auto recordText = [&] {
+      std::unique_ptr<TListedQuery> q(Open("select * from Items order by Id"));
+      String all;
+      for (; !q->Eof(); q->Next())
+        for (int i = 0; i < q->FieldCount(); ++i) all += q->Fields()->Fields(i)->AsString() + "|";
+      return all;
+    };
+    const String before = recordText();
 
     String failure;
     auto fail = [&failure](const String& what) {
@@ -509,12 +520,12 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       // A message about the dataset's state refuses nothing the user typed:
       // the control wrote where it could not.
       for (const String& b : boxes)
-        if (b.find("not in edit or insert mode") != String::npos) fail("a box about the dataset's state: " + b);
-      if (field && ReadOnlyField) {
-        if (!boxes.empty()) fail("a box over a read-only field: " + boxes[0]);
-        if (!refusals.empty()) fail("a read-only field's control held a text to post: " + refusals[0]);
-        if (field->AsString() != before) fail("the read-only field changed from " + Quoted(before) + " to " +
-                                              Quoted(field->AsString()));
+        if (b.find("not in edit or insert mode") != String::npos) fail("dataset-state box: " + b);
+      if (fixed) {
+        if (!boxes.empty()) fail("box over a field that cannot change: " + boxes[0]);
+        if (!refusals.empty()) fail("a field that cannot change had a text to post: " + refusals[0]);
+        if (recordText() != before) fail("unchangeable record changed from " + Quoted(before) + " to " +
+                                              Quoted(recordText()));
       }
       auto shownAgainstStored = [&](const char* when) {
         if (!c.Shown) return;
@@ -524,7 +535,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
           fail(String("shown ") + Quoted(shown) + " but stored " + Quoted(expected) + " (" + when + ")");
       };
       shownAgainstStored("left");
-      if (model.Known && !refused && !(field && ReadOnlyField)) {
+      if (model.Known && !refused && !(fixed)) {
         String want = model.Joined();
         bool certain = true;
         if (c.AfterLeave) certain = c.AfterLeave(control, want, want);
@@ -544,11 +555,11 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
           Items->Cancel();
           Pump();
         }
-        if (field && ReadOnlyField && !more.empty()) fail("a box over a read-only field at Post: " + more[0]);
+        if (fixed && !more.empty()) fail("box over a field that cannot change, at Post: " + more[0]);
         shownAgainstStored("posted");
       }
-      if (field && ReadOnlyField && field->AsString() != before)
-        fail("the read-only field was stored as " + Quoted(field->AsString()));
+      if (fixed && recordText() != before)
+        fail("unchangeable record stored as " + Quoted(recordText()));
       form.Hide();
     }
     Pump();
@@ -604,6 +615,30 @@ class TWatchdog {
   std::thread FThread;
 };
 
+// The kind of a failure: its words without the texts it quotes, up to its
+// first colon ("shown _ but stored _ (left)", "dataset-state box").
+String KindOf(const String& failure) {
+  String kind;
+  bool quoted = false;
+  for (std::size_t i = 0; i < failure.size(); ++i) {
+    const char ch = failure[i];
+    if (quoted) {
+      if (ch == '\\') ++i;
+      else if (ch == '"') quoted = false;
+      continue;
+    }
+    if (ch == '"') {
+      quoted = true;
+      kind += '_';
+    } else if (ch == ':') {
+      break;
+    } else {
+      kind += ch;
+    }
+  }
+  return kind;
+}
+
 TEST_P(ShownStoredRound, ShowsWhatItStores) {
   const TShownControl& c = Controls()[static_cast<std::size_t>(GetParam())];
   const harness::TRound round = harness::RoundFromEnvironment(kSuiteSeed, kSuiteCount);
@@ -619,10 +654,15 @@ TEST_P(ShownStoredRound, ShowsWhatItStores) {
     const bool readOnly = c.Field[0] && pick.Chance(12);
     const std::vector<TStep> steps = MakeSequence(pick, c);
     watchdog.Beat(String(c.Name) + " sequence " + IntToStr(n));
-    const String failure = RunSequence(c, steps, record, readOnly);
+    String failure = RunSequence(c, steps, record, readOnly);
+    // Some sequences again over a dataset that cannot be modified.
+    std::mt19937 again = harness::SequenceRandom(round.Seed, String(c.Name) + "/read-only dataset", n);
+    const bool bound = c.Field[0] || c.Kind == TValueKind::Grid;
+    const bool readOnlySet = failure.empty() && bound && !readOnly && TPick(again).Chance(8);
+    if (readOnlySet) failure = RunSequence(c, steps, record, false, true);
     if (failure.empty()) continue;
-    // The same kind of failure (its first words) is kept while shortening.
-    const String kind = failure.substr(0, failure.find(' ', failure.find(' ') + 1));
+    // The same kind of failure is kept while shortening.
+    const String kind = KindOf(failure);
     if (broken[kind]++ > 0 || static_cast<int>(broken.size()) > round.Failures) {
       std::printf("%s sequence %d fails again: %s\n", c.Name, n, failure.c_str());
       continue;
@@ -631,13 +671,13 @@ TEST_P(ShownStoredRound, ShowsWhatItStores) {
         steps,
         [&](const std::vector<TStep>& candidate) {
           watchdog.Beat(String(c.Name) + " shortening " + IntToStr(n));
-          const String again = RunSequence(c, candidate, record, readOnly);
-          return again.rfind(kind, 0) == 0;
+          const String again = RunSequence(c, candidate, record, readOnly, readOnlySet);
+          return KindOf(again) == kind;
         },
         300);
-    const String last = RunSequence(c, shortest, record, readOnly);
+    const String last = RunSequence(c, shortest, record, readOnly, readOnlySet);
     ADD_FAILURE() << c.Name << ": " << (last.empty() ? failure : last) << "\n  seed " << round.Seed << ", sequence "
-                  << n << ", record " << record << (readOnly ? " (field read-only)" : "") << "\n  keys: "
+                  << n << ", record " << record << (readOnly ? " (field read-only)" : readOnlySet ? " (dataset read-only)" : "") << "\n  keys: "
                   << Describe(shortest) << "\n  (" << steps.size() << " steps before shortening: "
                   << Describe(steps) << ")\n  again alone: "
                   << harness::RunAgain("harness_shown_stored", String("*") + c.Name + "*", round.Seed, n);
