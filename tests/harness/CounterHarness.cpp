@@ -192,12 +192,12 @@ TBurst MakeBurst(TPick& pick) {
 void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window) {
   const BYTE settle = window == TWindow::Cashier ? VK_F5 : VK_F6;
   const int r = pick.Below(100);
-  if (r < 28) {
+  if (r < 24) {
     bursts.push_back(One(Typed(pick.One(kRealCodes))));
     bursts.push_back(One(Key(VK_RETURN)));
-  } else if (r < 36) {
+  } else if (r < 34) {
     bursts.push_back(One(Typed(pick.One(kRealCodes))));
-  } else if (r < 50) {
+  } else if (r < 48) {
     // The checkout (F5, or F6 in the counter sale), perhaps an amount, OK
     // (F5 or Enter), yes, Enter on the message.
     bursts.push_back(One(Key(settle)));
@@ -206,11 +206,24 @@ void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window) {
     bursts.push_back(One(Key('Y')));
     bursts.push_back(One(Key(VK_RETURN)));
     // The cashier's habitual Enter for the next customer.
-    if (pick.Chance(30)) bursts.push_back(One(Key(VK_RETURN)));
-  } else if (r < 55 && window == TWindow::Cashier) {
+    if (pick.Chance(50)) bursts.push_back(One(Key(VK_RETURN)));
+  } else if (r < 53) {
+    // The checkout split between cash, vouchers and card: F9 in the
+    // checkout, amounts with Tab between them, OK, OK, yes, Enter.
+    bursts.push_back(One(Key(settle)));
+    bursts.push_back(One(Key(VK_F9)));
+    for (int i = 0, n = 1 + pick.Below(3); i < n; ++i) {
+      bursts.push_back(One(Typed(pick.One(kAmounts))));
+      bursts.push_back(One(Key(VK_TAB)));
+    }
+    bursts.push_back(One(Key(VK_F5)));
+    bursts.push_back(One(Key(VK_F5)));
+    bursts.push_back(One(Key('Y')));
+    bursts.push_back(One(Key(VK_RETURN)));
+  } else if (r < 58 && window == TWindow::Cashier) {
     bursts.push_back(One(Key(VK_F2)));
     bursts.push_back(One(Key('Y')));
-    if (pick.Chance(30)) bursts.push_back(One(Key(VK_RETURN)));
+    if (pick.Chance(50)) bursts.push_back(One(Key(VK_RETURN)));
   } else {
     TBurst b = MakeBurst(pick);
     for (TPress& p : b.Keys) {
