@@ -486,7 +486,7 @@ class CounterRound : public PosTest {
     auto heads = Query(
         "select OrderID, TableName6, OrderState, SumTotal, PaidUpM, CusPayment, OddChange, CashIncome, TokenIncome, "
         "CreditCardIncome, MemberCardInCome, PrintOrder from OrderInfo order by OrderID");
-    int settled = 0, receipts = 0;
+    int settled = 0;
     std::vector<String> printedIds;
     for (heads->First(); !heads->Eof(); heads->Next()) {
       auto f = [&](const char* n) { return heads->FieldByName(n); };
@@ -512,7 +512,6 @@ class CounterRound : public PosTest {
           Fail("order " + id + ": the incomes add up to " + CurrToStr(incomes) + ", not the due " + CurrToStr(due));
       }
       if (closed && !Trim(f("PrintOrder")->AsString()).empty()) {
-        ++receipts;
         printedIds.push_back(id);
       }
       // The checkout's boxes (on account, free, returned; print the
@@ -572,7 +571,6 @@ class CounterRound : public PosTest {
     if (missing > notPrinted)
       Fail("the receipt of order " + missingId + " counts as printed but never reached the printer (" +
            IntToStr(missing) + " missing, " + IntToStr(notPrinted) + " reported unprinted)");
-    (void)receipts;
   }
 
   // Runs the round of sequences on one window.
