@@ -82,9 +82,16 @@ String Quoted(const String& s) {
     else if (c == '\n') out += "\\n";
     else if (c == '\t') out += "\\t";
     else if (c == '"') out += "\\\"";
+    else if (c == '\\') out += "\\\\";
     else out += static_cast<char>(c);
   }
-  if (out.size() > 60) out = out.substr(0, 50) + "...(" + IntToStr(static_cast<int>(s.size())) + " bytes)";
+  if (out.size() > 60) {
+    // Cut at a character's start, never inside an escape.
+    std::size_t cut = 50;
+    while (cut > 1 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    while (cut > 1 && out[cut - 1] == '\\') --cut;
+    out = out.substr(0, cut) + "...(" + IntToStr(static_cast<int>(s.size())) + " bytes)";
+  }
   return out + "\"";
 }
 
