@@ -613,8 +613,7 @@ void CounterRound::RunRound(TWindow window, const char* name) {
   // Each rule broken is shortened and reported once (up to Failures rules);
   // further sequences breaking it are counted.
   std::map<String, int> broken;
-  for (int n = 0; n < round.Count; ++n) {
-    if (round.Only >= 0 && n != round.Only) continue;
+  for (int n = round.First; n < round.End(); ++n) {
     std::mt19937 random = harness::SequenceRandom(round.Seed, name, n);
     TPick pick(random);
     const int r = pick.Below(100);

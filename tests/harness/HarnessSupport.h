@@ -18,20 +18,29 @@ namespace harness {
 // A round: QUILLA_FUZZ_SEED and QUILLA_FUZZ_COUNT override the suite's
 // fixed seed and count; QUILLA_FUZZ_ONLY runs the one sequence of that
 // number (as a failure report prints it); QUILLA_FUZZ_FAILURES is how many
-// failing sequences a round shortens and reports before it stops (3).
+// kinds of failure a round shortens and reports (3; further ones are
+// counted); QUILLA_FUZZ_FIRST numbers the round's first sequence, so that a
+// long run can go in pieces (long-run.sh) and keep its numbers.
 struct TRound {
   std::uint32_t Seed = 0;
   int Count = 0;
   int Only = -1;
   int Failures = 3;
+  int First = 0;
+  int End() const { return First + Count; }
 };
 
 inline TRound RoundFromEnvironment(std::uint32_t DefaultSeed, int DefaultCount) {
-  TRound r{DefaultSeed, DefaultCount, -1, 3};
+  TRound r{DefaultSeed, DefaultCount, -1, 3, 0};
   if (const char* s = std::getenv("QUILLA_FUZZ_SEED"); s && *s) r.Seed = static_cast<std::uint32_t>(std::strtoul(s, nullptr, 0));
   if (const char* c = std::getenv("QUILLA_FUZZ_COUNT"); c && *c) r.Count = std::atoi(c);
   if (const char* o = std::getenv("QUILLA_FUZZ_ONLY"); o && *o) r.Only = std::atoi(o);
   if (const char* f = std::getenv("QUILLA_FUZZ_FAILURES"); f && *f) r.Failures = std::atoi(f);
+  if (const char* f = std::getenv("QUILLA_FUZZ_FIRST"); f && *f) r.First = std::atoi(f);
+  if (r.Only >= 0) {
+    r.First = r.Only;
+    r.Count = 1;
+  }
   return r;
 }
 

@@ -30,6 +30,7 @@
 #include <mutex>
 #include <thread>
 
+#include "../pos/IdleScript.h"
 #include "HarnessSupport.h"
 #include "ShownStored.h"
 #include "gridA/GridATestSupport.h"
@@ -335,6 +336,34 @@ struct TEditModel {
   }
 };
 
+// Closes what a key opened as a modal window (a grid's memo editor on F2,
+// say) once its loop waits with nothing typed: Escape, and at last a
+// cancel, so that the sequence goes on.
+class TModalCloser : public TObject {
+ public:
+  TModalCloser() {
+    FSaved = Application->OnIdle;
+    Application->OnIdle = TIdleEvent(this, &TModalCloser::Idle);
+  }
+  ~TModalCloser() override { Application->OnIdle = FSaved; }
+
+ private:
+  void Idle(TObject*, bool& Done) {
+    TCustomForm* form = WaitingModalForm();
+    Done = form == nullptr;
+    if (!form) return;
+    if (form != FLast) {
+      FLast = form;
+      FTries = 0;
+    }
+    if (++FTries <= 3) SimulateKey(VK_ESCAPE);
+    else form->SetModalResult(mrCancel);
+  }
+  TIdleEvent FSaved;
+  TCustomForm* FLast = nullptr;
+  int FTries = 0;
+};
+
 // --- the table and the round -----------------------------------------------
 
 String StripLineEnds(String s) {
@@ -432,6 +461,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         const TRect r = nav->ButtonRect(b);
         clickOn(nav, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
       };
+      TModalCloser closer;
       TEditModel model;
       auto focus = [&] {
         control->SetFocus();
@@ -653,14 +683,13 @@ TEST_P(ShownStoredRound, ShowsWhatItStores) {
   // Each kind of failure is shortened and reported once (up to Failures
   // kinds); further sequences failing the same way are counted.
   std::map<String, int> broken;
-  for (int n = 0; n < round.Count; ++n) {
-    if (round.Only >= 0 && n != round.Only) continue;
+  for (int n = round.First; n < round.End(); ++n) {
     std::mt19937 random = harness::SequenceRandom(round.Seed, c.Name, n);
     TPick pick(random);
     const int record = 1 + pick.Below(3);
     const bool readOnly = c.Field[0] && pick.Chance(12);
     const std::vector<TStep> steps = MakeSequence(pick, c);
-    watchdog.Beat(String(c.Name) + " sequence " + IntToStr(n));
+    watchdog.Beat(String(c.Name) + " sequence " + IntToStr(n) + ": " + Describe(steps));
     String failure = RunSequence(c, steps, record, readOnly);
     // Some sequences again over a dataset that cannot be modified.
     std::mt19937 again = harness::SequenceRandom(round.Seed, String(c.Name) + "/read-only dataset", n);
