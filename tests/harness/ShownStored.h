@@ -1,0 +1,66 @@
+// The controls of the shown-equals-stored harness: each control, the field
+// it is bound to and how to read what it shows. Grid family B's headers
+// cannot meet grid family A's in one source file, so grid family B adds its
+// controls from a source of its own.
+#pragma once
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "classes/TypInfo.h"
+#include "rtl/Strings.h"
+
+class TField;
+class TForm;
+class TWinControl;
+class TDataSource;
+class TDataSet;
+
+// What a control holds, which decides the keys typed into it.
+enum class TValueKind { Text, Number, Date, Memo, Bool, List, Grid };
+
+struct TShownContext {
+  TDataSet* Names;  // the lookup list: Cola, Juice, Tea
+  TDataSource* NamesSource;
+};
+
+struct TShownControl {
+  using TMake = std::function<TWinControl*(TForm*, const TShownContext&)>;
+  using TShown = std::function<String(TWinControl*)>;
+  using TExpected = std::function<String(TWinControl*, TField*)>;
+  using TAfterLeave = std::function<bool(TWinControl*, const String&, String&)>;
+  using TPrepare = std::function<void(TField*)>;
+  TShownControl(const char* AName, TValueKind AKind, const char* AField, TMake AMake, TShown AShown,
+                TExpected AExpected = nullptr, bool ATyped = false, bool ALists = false,
+                TAfterLeave AAfterLeave = nullptr, TPrepare APrepare = nullptr)
+      : Name(AName), Kind(AKind), Field(AField), Make(std::move(AMake)), Shown(std::move(AShown)),
+        Expected(std::move(AExpected)), Typed(ATyped), Lists(ALists), AfterLeave(std::move(AAfterLeave)),
+        PrepareField(std::move(APrepare)) {}
+  // "<family>_<control>_<field>", the round's name.
+  const char* Name;
+  TValueKind Kind;
+  const char* Field;  // empty: a grid, or a control that holds its own value
+  // Makes the control on the form (bound by the harness when Field is set).
+  std::function<TWinControl*(TForm*, const TShownContext&)> Make;
+  // What the control shows (empty function: a grid, whose cells are not read).
+  std::function<String(TWinControl*)> Shown;
+  // What it must show once left, from the field (or from the control's own
+  // value when it has no field); empty function: the field's display text.
+  std::function<String(TWinControl*, TField*)> Expected;
+  // Its text follows a plain editing model: what was typed and pasted, with
+  // Backspace, Delete, Home, End and the Shift selections, is what it shows
+  // once left (unless it refused with a message).
+  bool Typed = false;
+  // F2, F4 or Alt+Down open a list or calendar of its own (not a modal
+  // dialog, which the harness does not open).
+  bool Lists = false;
+  // Turns the modelled text into what the control shows once left (a number
+  // edit formats it); answers false when the text says nothing certain.
+  std::function<bool(TWinControl*, const String&, String&)> AfterLeave;
+  // Sets up the field for this control (a display format, say).
+  std::function<void(TField*)> PrepareField;
+};
+
+// Adds grid family B's controls.
+void AddGridBShownControls(std::vector<TShownControl>& Controls);

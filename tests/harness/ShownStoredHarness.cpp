@@ -1,0 +1,923 @@
+// Every data-aware control of the platform, of grid family A, of grid family
+// B and of the skinned library, bound to a small table of the field types it
+// serves (text, integer, money, float, date-time, memo, flag; a record with
+// values, one of nulls, one of empty texts; the field sometimes read-only),
+// gets seeded random sequences of what a user does: characters (ASCII,
+// Chinese, full-width digits, signs and separators), Backspace, Delete,
+// Home/End, Shift selections, select-all then typing, pastes of random and
+// hostile texts through Ctrl+V and Shift+Insert, Escape, leaving and coming
+// back, F2/F4/Alt+Down where the control has a list or calendar, the
+// navigator's Post and Cancel, and the dataset posting while the control
+// still has the focus. Everything goes through the injected input, the path
+// real keys take. After each sequence the control is left, and:
+//  - what it shows is the field's value as it formats it (or it refused
+//    with its message, and Escape brought the field's value back);
+//  - text typed into a free-text control is what it shows once left;
+//  - a field that cannot change is unchanged and no box appeared;
+//  - nothing raised past the control.
+// A failing sequence is shortened to the fewest steps that still fail, and
+// printed with its seed and number so that it can be run again alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "../pos/IdleScript.h"
+#include "HarnessSupport.h"
+#include "ShownStored.h"
+#include "gridA/GridATestSupport.h"
+#include "rtl/DateUtils.h"
+#include "rtl/SysUtils.h"
+#include "skin/SUIDBCtrls.h"
+#include "skin/SUIEdit.h"
+#include "vcl/Clipbrd.h"
+#include "vcl/DBCtrls.h"
+#include "vcl/DBGrids.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+#include "win/Simulate.h"
+#include "win/WinUser.h"
+#include "Wwdbcomb.h"
+#include "Wwdbgrid.h"
+#include "wwDateTimePicker.h"
+#include "wwdbedit.h"
+#include "wwdblook.h"
+#include "wwrcdvw.h"
+#include "wwriched.h"
+
+namespace {
+
+using harness::TPick;
+
+constexpr std::uint32_t kSuiteSeed = 20261214;
+constexpr int kSuiteCount = 200;
+
+void Pump() {
+  for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+}
+
+// --- steps -----------------------------------------------------------------
+
+enum class TAct { Type, Key, Paste, Escape, LeaveAndBack, NavPost, NavCancel, PostInPlace, Enter };
+
+struct TStep {
+  TAct Act;
+  String Text;  // typed or pasted
+  BYTE Vk = 0;  // a key
+  UINT Mods = 0;
+  bool ByKeys = false;  // typed by key presses (digits and small letters), not as committed text
+};
+
+String Quoted(const String& s) {
+  String out = "\"";
+  for (unsigned char c : s) {
+    if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\t') out += "\\t";
+    else if (c == '"') out += "\\\"";
+    else if (c == '\\') out += "\\\\";
+    else out += static_cast<char>(c);
+  }
+  if (out.size() > 60) {
+    // Cut at a character's start, never inside an escape.
+    std::size_t cut = 50;
+    while (cut > 1 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    while (cut > 1 && out[cut - 1] == '\\') --cut;
+    out = out.substr(0, cut) + "...(" + IntToStr(static_cast<int>(s.size())) + " bytes)";
+  }
+  return out + "\"";
+}
+
+String KeyName(BYTE vk, UINT mods) {
+  String n;
+  if (mods & SIM_CONTROL) n += "Ctrl+";
+  if (mods & SIM_ALT) n += "Alt+";
+  if (mods & SIM_SHIFT) n += "Shift+";
+  switch (vk) {
+    case VK_BACK: return n + "Backspace";
+    case VK_DELETE: return n + "Delete";
+    case VK_HOME: return n + "Home";
+    case VK_END: return n + "End";
+    case VK_LEFT: return n + "Left";
+    case VK_RIGHT: return n + "Right";
+    case VK_UP: return n + "Up";
+    case VK_DOWN: return n + "Down";
+    case VK_F2: return n + "F2";
+    case VK_F4: return n + "F4";
+    case VK_SPACE: return n + "Space";
+    case VK_INSERT: return n + "Insert";
+    default: return n + "key " + IntToStr(vk);
+  }
+}
+
+String Describe(const TStep& s) {
+  switch (s.Act) {
+    case TAct::Type: return (s.ByKeys ? "keys " : "type ") + Quoted(s.Text);
+    case TAct::Key: return KeyName(s.Vk, s.Mods);
+    case TAct::Paste: return String(s.Mods & SIM_SHIFT ? "Shift+Insert" : "Ctrl+V") + " of " + Quoted(s.Text);
+    case TAct::Escape: return "Escape";
+    case TAct::LeaveAndBack: return "Tab away, click back";
+    case TAct::NavPost: return "navigator Post";
+    case TAct::NavCancel: return "navigator Cancel";
+    case TAct::PostInPlace: return "dataset posts with the focus in the control";
+    case TAct::Enter: return "Enter";
+  }
+  return "?";
+}
+
+String Describe(const std::vector<TStep>& steps) {
+  String out;
+  for (const TStep& s : steps) out += (out.empty() ? "" : ", ") + Describe(s);
+  return out.empty() ? String("(nothing typed)") : out;
+}
+
+// --- what is typed ---------------------------------------------------------
+
+const std::vector<String> kDigits = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "12", "2024", "07", "31"};
+const std::vector<String> kNumberParts = {".5", "-3", "5-", "-", ".", "0.5", "+1", "1,000"};
+const std::vector<String> kSigns = {"-", "+", ".", ",", "/", ":", " ", "e", "E", "$", "%"};
+const std::vector<String> kAscii = {"a", "Z", "x", "ab", "Q9", "'", "\"", ";", "\\"};
+const std::vector<String> kChinese = {"少", "辣", "少辣", "宫保", "汉堡包", "元", "年"};
+const std::vector<String> kWide = {"１", "２", "９", "１２", "．", "－", "＋", "，"};
+const std::vector<String> kOther = {"😀", "é", "ß", "\xE2\x80\x8B"};
+const std::vector<String> kPastes = {"12.5", "-3", ".5", "5-", "2024-02-29", "2024-13-45", "2024-03-15 23:59",
+                                     "0001-01-01", "12:30", "abc", "汉字", "１２．５", "1e999", "-0", "  7  ",
+                                     "'; drop table Items;--", "a\tb", "line\r\nline", "", "¥12.50", "99999999999",
+                                     String(300, 'x'), "宫保鸡丁宫保鸡丁宫保鸡丁", "Cola", "Juice", "TRUE"};
+
+String TypedText(TPick& pick, TValueKind kind) {
+  const int r = pick.Below(100);
+  switch (kind) {
+    case TValueKind::Number:
+      if (r < 50) return pick.One(kDigits);
+      if (r < 65) return pick.One(kNumberParts);
+      if (r < 80) return pick.One(kSigns);
+      if (r < 90) return pick.One(kWide);
+      return r < 95 ? pick.One(kAscii) : pick.One(kChinese);
+    case TValueKind::Date:
+      if (r < 75) return pick.One(kDigits).substr(0, 1);
+      if (r < 88) return pick.One(kSigns);
+      return r < 94 ? pick.One(kWide) : pick.One(kAscii);
+    case TValueKind::Bool:
+      return r < 60 ? String(" ") : pick.One(kAscii);
+    default:
+      if (r < 30) return pick.One(kAscii);
+      if (r < 60) return pick.One(kChinese);
+      if (r < 72) return pick.One(kDigits);
+      if (r < 82) return pick.One(kWide);
+      if (r < 92) return pick.One(kSigns);
+      return pick.One(kOther);
+  }
+}
+
+std::vector<TStep> MakeSequence(TPick& pick, const TShownControl& c) {
+  std::vector<TStep> steps;
+  const int n = 1 + pick.Below(12);
+  const bool grid = c.Kind == TValueKind::Grid;
+  const bool bound = grid || c.Field[0];
+  static const BYTE moves[] = {VK_BACK, VK_DELETE, VK_HOME, VK_END, VK_LEFT, VK_RIGHT};
+  static const BYTE shifted[] = {VK_LEFT, VK_RIGHT, VK_HOME, VK_END};
+  for (int i = 0; i < n; ++i) {
+    const int r = pick.Below(100);
+    TStep s{TAct::Type, ""};
+    if (r < 38) {
+      s.Text = TypedText(pick, c.Kind);
+    } else if (r < 58) {
+      s.Act = TAct::Key;
+      s.Vk = moves[pick.Below(6)];
+    } else if (r < 66) {
+      s.Act = TAct::Key;
+      s.Vk = shifted[pick.Below(4)];
+      s.Mods = SIM_SHIFT;
+    } else if (r < 70 || (c.Kind == TValueKind::Number && pick.Chance(10))) {
+      // Select all, then type over it.
+      steps.push_back({TAct::Key, "", VK_HOME, 0});
+      steps.push_back({TAct::Key, "", VK_END, SIM_SHIFT});
+      s.Text = c.Kind == TValueKind::Number && pick.Chance(50) ? pick.One(kNumberParts) : TypedText(pick, c.Kind);
+    } else if (r < 77) {
+      s.Act = TAct::Paste;
+      s.Text = pick.Chance(50) ? pick.One(kPastes) : TypedText(pick, c.Kind) + TypedText(pick, c.Kind);
+      s.Mods = pick.Chance(50) ? SIM_SHIFT : SIM_CONTROL;
+    } else if (r < 80) {
+      s.Act = TAct::Escape;
+    } else if (r < 84) {
+      s.Act = TAct::LeaveAndBack;
+    } else if (r < 87 && bound) {
+      s.Act = TAct::NavPost;
+    } else if (r < 89 && bound) {
+      s.Act = TAct::NavCancel;
+    } else if (r < 91 && bound) {
+      s.Act = TAct::PostInPlace;
+    } else if (r < 95 && (c.Lists || grid)) {
+      s.Act = TAct::Key;
+      const int k = pick.Below(3);
+      s.Vk = k == 0 ? VK_F2 : k == 1 ? VK_F4 : VK_DOWN;
+      s.Mods = k == 2 ? SIM_ALT : 0;
+    } else if (r < 97) {
+      s.Act = TAct::Key;
+      s.Vk = pick.Chance(50) ? VK_UP : VK_DOWN;
+    } else if (c.Kind != TValueKind::Memo) {
+      s.Act = TAct::Enter;
+    } else {
+      s.Text = TypedText(pick, c.Kind);
+    }
+    // Digits and small letters come as key presses too, as a keyboard
+    // types them.
+    if (s.Act == TAct::Type && !s.Text.empty() &&
+        s.Text.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz") == String::npos)
+      s.ByKeys = pick.Chance(60);
+    steps.push_back(s);
+  }
+  return steps;
+}
+
+// --- the editing model -----------------------------------------------------
+
+std::vector<String> CodePoints(const String& s) {
+  std::vector<String> out;
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    out.push_back(s.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+// A plain edit's text with its caret and selection, as a user expects them
+// to change; Known goes false after anything it does not model.
+struct TEditModel {
+  bool Known = false;
+  std::vector<String> Text;
+  int Caret = 0, Anchor = 0;
+
+  String Started;  // the text the control showed for the field when the model started
+  bool Changed = false;
+
+  void Start(const String& shown) {
+    Known = true;
+    Started = shown;
+    Changed = false;
+    Text = CodePoints(shown);
+    Caret = Anchor = static_cast<int>(Text.size());
+  }
+  // Typed back to the text the control showed itself.
+  bool Unchanged() const { return Known && Changed && Joined() == Started; }
+  String Joined() const {
+    String s;
+    for (const String& c : Text) s += c;
+    return s;
+  }
+  void Replace(const String& with) {
+    Changed = true;
+    const int a = std::min(Caret, Anchor), b = std::max(Caret, Anchor);
+    Text.erase(Text.begin() + a, Text.begin() + b);
+    const std::vector<String> in = CodePoints(with);
+    Text.insert(Text.begin() + a, in.begin(), in.end());
+    Caret = Anchor = a + static_cast<int>(in.size());
+    // Short texts only: a field's size or a control's limit is not modelled.
+    if (Text.size() > 16) Known = false;
+  }
+  void Apply(const TStep& s) {
+    if (!Known) return;
+    const int len = static_cast<int>(Text.size());
+    const bool sel = Caret != Anchor;
+    switch (s.Act) {
+      case TAct::Type: Replace(s.Text); return;
+      case TAct::Paste:
+        if (s.Text.find_first_of("\t\r\n") != String::npos || s.Text.empty()) Known = false;
+        else Replace(s.Text);
+        return;
+      case TAct::Key:
+        if (s.Mods & SIM_SHIFT) {
+          if (s.Vk == VK_LEFT) Caret = std::max(0, Caret - 1);
+          else if (s.Vk == VK_RIGHT) Caret = std::min(len, Caret + 1);
+          else if (s.Vk == VK_HOME) Caret = 0;
+          else if (s.Vk == VK_END) Caret = len;
+          else Known = false;
+          return;
+        }
+        switch (s.Vk) {
+          case VK_BACK:
+            Changed = true;
+            if (sel) Replace("");
+            else if (Caret > 0) {
+              Text.erase(Text.begin() + Caret - 1);
+              Anchor = --Caret;
+            }
+            return;
+          case VK_DELETE:
+            Changed = true;
+            if (sel) Replace("");
+            else if (Caret < len) Text.erase(Text.begin() + Caret);
+            return;
+          case VK_HOME: Caret = Anchor = 0; return;
+          case VK_END: Caret = Anchor = len; return;
+          case VK_LEFT:
+            if (sel) Known = false;
+            else Caret = Anchor = std::max(0, Caret - 1);
+            return;
+          case VK_RIGHT:
+            if (sel) Known = false;
+            else Caret = Anchor = std::min(len, Caret + 1);
+            return;
+          default: Known = false; return;
+        }
+      default: Known = false; return;
+    }
+  }
+};
+
+// Closes what a key opened as a modal window (a grid's memo editor on F2,
+// say) once its loop waits with nothing typed: Escape, and at last a
+// cancel, so that the sequence goes on.
+class TModalCloser : public TObject {
+ public:
+  TModalCloser() {
+    FSaved = Application->OnIdle;
+    Application->OnIdle = TIdleEvent(this, &TModalCloser::Idle);
+  }
+  ~TModalCloser() override { Application->OnIdle = FSaved; }
+
+ private:
+  void Idle(TObject*, bool& Done) {
+    TCustomForm* form = WaitingModalForm();
+    Done = form == nullptr;
+    if (!form) return;
+    if (form != FLast) {
+      FLast = form;
+      FTries = 0;
+    }
+    if (++FTries <= 3) SimulateKey(VK_ESCAPE);
+    else form->SetModalResult(mrCancel);
+  }
+  TIdleEvent FSaved;
+  TCustomForm* FLast = nullptr;
+  int FTries = 0;
+};
+
+// --- the table and the round -----------------------------------------------
+
+String StripLineEnds(String s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+std::vector<TShownControl>& Controls();
+
+class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    // The scratch database is named after the test, whose name holds
+    // slashes: its folders are made first.
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path db =
+        std::filesystem::path(QUILLA_TEST_TMP) / (String(info->test_suite_name()) + "_" + info->name());
+    std::filesystem::create_directories(db.parent_path());
+    GridADbTest::SetUp();
+    Run("create table Items (Id integer primary key, Name TEXT(100), Qty LONG, Price CURRENCY, Rate DOUBLE, "
+        "Day DATETIME, Note MEMO, Flag BOOLEAN)");
+    Run("insert into Items values (1, 'Cola', 12, 12.5, 0.25, '2024-03-15 08:30:00', 'cold', 1), "
+        "(2, null, null, null, null, null, null, null), (3, '', null, null, null, null, '', 0)");
+    Run("create table Names (Name TEXT(20))");
+    Run("insert into Names values ('Cola'), ('Juice'), ('Tea')");
+    Items = Open("select * from Items order by Id");
+    Names = Open("select * from Names order by Name");
+    Source = new TDataSource(Owner.get());
+    Source->SetDataSet(Items);
+    Context.Names = Names;
+    Context.NamesSource = new TDataSource(Owner.get());
+    Context.NamesSource->SetDataSet(Names);
+  }
+
+  // Runs one sequence from a fresh start: the table as above, the record
+  // `Record`, the field read-only when `ReadOnlyField`, the whole dataset
+  // when `ReadOnlyDataSet`. Answers what failed, empty when every rule held.
+  String RunSequence(const TShownControl& c, const std::vector<TStep>& steps, int Record, bool ReadOnlyField,
+                     bool ReadOnlyDataSet = false) {
+    if (Items->State() != dsBrowse) Items->Cancel();
+    Run("update Items set Name = 'Cola', Qty = 12, Price = 12.5, Rate = 0.25, Day = '2024-03-15 08:30:00', "
+        "Note = 'cold', Flag = 1 where Id = 1");
+    Run("update Items set Name = null, Qty = null, Price = null, Rate = null, Day = null, Note = null, "
+        "Flag = null where Id = 2");
+    Run("update Items set Name = '', Qty = null, Price = null, Rate = null, Day = null, Note = '', Flag = 0 "
+        "where Id = 3");
+    Items->Close();
+    Items->LockType = ReadOnlyDataSet ? ltReadOnly : ltOptimistic;
+    Items->Open();
+    Items->MoveBy(Record - 1);
+    TField* field = c.Field[0] ? Items->FieldByName(c.Field) : nullptr;
+    for (int i = 0; i < Items->FieldCount(); ++i) Items->Fields()->Fields(i)->ReadOnly = false;
+    dynamic_cast<TCurrencyField*>(Items->FieldByName("Price"))->SetDisplayFormat("");
+    if (field) field->ReadOnly = ReadOnlyField;
+    // Whether nothing may change, and what then must stay.
+    const bool fixed = ReadOnlyField || ReadOnlyDataSet;
+    // What is stored, read again from the database.
+    auto recordText = [&] {
+      std::unique_ptr<TListedQuery> q(Open("select * from Items order by Id"));
+      String all;
+      for (; !q->Eof(); q->Next())
+        for (int i = 0; i < q->FieldCount(); ++i) all += q->Fields()->Fields(i)->AsString() + "|";
+      return all;
+    };
+    const String before = recordText();
+
+    String failure;
+    auto fail = [&failure](const String& what) {
+      if (failure.empty()) failure = what;
+    };
+    std::vector<String> boxes;
+    std::vector<String> refusals;
+    {
+      TForm form(nullptr);
+      form.SetBounds(100, 100, 460, 360);
+      TWinControl* control = c.Make(&form, Context);
+      control->SetParent(&form);
+      control->SetBounds(16, 16, 220, c.Kind == TValueKind::Grid || c.Kind == TValueKind::Memo ? 120 : 24);
+      if (c.Kind == TValueKind::Grid || c.Field[0]) SetObjectProp(control, "DataSource", Source);
+      if (c.Field[0]) SetStrProp(control, "DataField", c.Field);
+      auto* other = new TEdit(&form);
+      other->SetParent(&form);
+      other->SetBounds(16, 160, 100, 24);
+      auto* nav = new TDBNavigator(&form);
+      nav->SetParent(&form);
+      nav->SetBounds(16, 300, 400, 25);
+      nav->SetDataSource(Source);
+      form.Show();
+      Pump();
+      auto clickOn = [](TWinControl* w, int x, int y) {
+        SimulateClick(w->Handle(), x, y);
+        Pump();
+      };
+      auto navClick = [&](TNavigateBtn b) {
+        const TRect r = nav->ButtonRect(b);
+        clickOn(nav, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      };
+      TModalCloser closer;
+      TEditModel model;
+      auto focus = [&] {
+        control->SetFocus();
+        Pump();
+        if (c.Typed && c.Shown) {
+          SimulateKey(VK_END);
+          Pump();
+          model.Start(StripLineEnds(c.Shown(control)));
+        }
+      };
+      try {
+        boxes = AnsweringBoxes([&] {
+          focus();
+          for (const TStep& s : steps) {
+            try {
+              switch (s.Act) {
+                case TAct::Type:
+                  if (s.ByKeys)
+                    for (char ch : s.Text) SimulateKey(static_cast<BYTE>(ch >= 'a' ? ch - 'a' + 'A' : ch));
+                  else
+                    SimulateText(s.Text);
+                  break;
+                case TAct::Key: SimulateKey(s.Vk, s.Mods); break;
+                case TAct::Paste:
+                  Clipboard()->SetAsText(s.Text);
+                  if (s.Mods & SIM_SHIFT) SimulateKey(VK_INSERT, SIM_SHIFT);
+                  else SimulateKey('V', SIM_CONTROL);
+                  break;
+                case TAct::Escape: SimulateKey(VK_ESCAPE); break;
+                case TAct::Enter: SimulateKey(VK_RETURN); break;
+                case TAct::LeaveAndBack:
+                  SimulateKey(VK_TAB);
+                  Pump();
+                  if (!control->Focused()) clickOn(control, 6, 8);
+                  break;
+                case TAct::NavPost: navClick(nbPost); break;
+                case TAct::NavCancel: navClick(nbCancel); break;
+                case TAct::PostInPlace:
+                  // The program's own post: a text the field cannot take is
+                  // refused with the field's message, as a box would say it.
+                  if (Items->State() == dsEdit || Items->State() == dsInsert) {
+                    try {
+                      Items->Post();
+                    } catch (const Exception& e) {
+                      refusals.push_back(e.Message);
+                      if (model.Unchanged())
+                        fail("refused the text it showed itself, " + Quoted(model.Started) + ": " + e.Message);
+                    }
+                  }
+                  break;
+              }
+              Pump();
+            } catch (const Exception& e) {
+              fail("raised past the control: " + e.Message);
+            }
+            model.Apply(s);
+            if (s.Act == TAct::LeaveAndBack && c.Typed && c.Shown && control->Focused()) {
+              SimulateKey(VK_END);
+              Pump();
+              model.Start(StripLineEnds(c.Shown(control)));
+            }
+            // A refusal stops the model: what the control then holds is
+            // its own business until left.
+            if (!refusals.empty()) model.Known = false;
+          }
+        });
+      } catch (const Exception& e) {
+        fail("raised past the control: " + e.Message);
+      }
+      // Leave the control by a click on another; a control that refuses to
+      // let go has said why, and Escape takes the field's value back. It
+      // never refuses the text it showed itself.
+      const bool ownText = model.Unchanged();
+      std::vector<String> leaving;
+      try {
+        leaving = AnsweringBoxes([&] {
+          clickOn(other, 10, 10);
+          if (control->Focused() || (GetFocus() && IsChild(control->Handle(), GetFocus()))) {
+            model.Known = false;
+            SimulateKey(VK_ESCAPE);
+            Pump();
+            clickOn(other, 10, 10);
+          }
+        });
+      } catch (const Exception& e) {
+        fail("raised past the control when left: " + e.Message);
+      }
+      if (ownText && !leaving.empty())
+        fail("refused the text it showed itself, " + Quoted(model.Started) + ", when left: " + leaving[0]);
+      boxes.insert(boxes.end(), leaving.begin(), leaving.end());
+      const bool refused = !boxes.empty() || !refusals.empty();
+      if (!failure.empty()) return failure;
+      // A message about the dataset's state refuses nothing the user typed:
+      // the control wrote where it could not.
+      for (const String& b : boxes)
+        if (b.find("not in edit or insert mode") != String::npos) fail("dataset-state box: " + b);
+      if (fixed) {
+        if (!boxes.empty()) fail("box over a field that cannot change: " + boxes[0]);
+        if (!refusals.empty()) fail("a field that cannot change had a text to post: " + refusals[0]);
+        if (recordText() != before) fail("unchangeable record changed from " + Quoted(before) + " to " +
+                                              Quoted(recordText()));
+      }
+      auto shownAgainstStored = [&](const char* when) {
+        if (!c.Shown) return;
+        const String shown = StripLineEnds(c.Shown(control));
+        const String expected = StripLineEnds(c.Expected ? c.Expected(control, field) : field->DisplayText());
+        if (shown != expected)
+          fail(String("shown ") + Quoted(shown) + " but stored " + Quoted(expected) + " (" + when + ")");
+      };
+      shownAgainstStored("left");
+      if (model.Known && !refused && !(fixed)) {
+        String want = model.Joined();
+        bool certain = true;
+        if (c.AfterLeave) certain = c.AfterLeave(control, want, want);
+        const String shown = StripLineEnds(c.Shown(control));
+        if (certain && shown != want) fail("typed " + Quoted(want) + " but shows " + Quoted(shown) + " once left");
+      }
+      // The navigator's Post writes the record; the control shows it as
+      // stored.
+      if (failure.empty() && (Items->State() == dsEdit || Items->State() == dsInsert)) {
+        std::vector<String> more;
+        try {
+          more = AnsweringBoxes([&] { navClick(nbPost); });
+        } catch (const Exception& e) {
+          fail("raised past the navigator: " + e.Message);
+        }
+        if (Items->State() != dsBrowse) {
+          Items->Cancel();
+          Pump();
+        }
+        if (fixed && !more.empty()) fail("box over a field that cannot change, at Post: " + more[0]);
+        shownAgainstStored("posted");
+      }
+      if (fixed && recordText() != before)
+        fail("unchangeable record stored as " + Quoted(recordText()));
+      form.Hide();
+    }
+    Pump();
+    return failure;
+  }
+
+  TListedQuery* Items = nullptr;
+  TListedQuery* Names = nullptr;
+  TDataSource* Source = nullptr;
+  TShownContext Context{};
+};
+
+// Stops the program when one sequence runs far too long (a modal loop that
+// nothing closes), naming it, instead of waiting for the suite's limit.
+class TWatchdog {
+ public:
+  TWatchdog() {
+    FThread = std::thread([this] {
+      std::unique_lock<std::mutex> l(FLock);
+      while (!FDone) {
+        const int seen = FBeat.load();
+        if (FWake.wait_for(l, std::chrono::seconds(60), [this] { return FDone; })) return;
+        if (seen == FBeat.load()) {
+          std::fprintf(stderr, "No progress for 60 s in %s\n", FWhere.c_str());
+          std::fflush(stderr);
+          std::_Exit(3);
+        }
+      }
+    });
+  }
+  ~TWatchdog() {
+    {
+      std::lock_guard<std::mutex> l(FLock);
+      FDone = true;
+    }
+    FWake.notify_all();
+    FThread.join();
+  }
+  void Beat(const String& where) {
+    {
+      std::lock_guard<std::mutex> l(FLock);
+      FWhere = where;
+    }
+    ++FBeat;
+  }
+
+ private:
+  std::mutex FLock;
+  std::condition_variable FWake;
+  bool FDone = false;
+  std::atomic<int> FBeat{0};
+  String FWhere;
+  std::thread FThread;
+};
+
+// The kind of a failure: its words without the texts it quotes, up to its
+// first colon ("shown _ but stored _ (left)", "dataset-state box").
+String KindOf(const String& failure) {
+  String kind;
+  bool quoted = false;
+  for (std::size_t i = 0; i < failure.size(); ++i) {
+    const char ch = failure[i];
+    if (quoted) {
+      if (ch == '\\') ++i;
+      else if (ch == '"') quoted = false;
+      continue;
+    }
+    if (ch == '"') {
+      quoted = true;
+      kind += '_';
+    } else if (ch == ':') {
+      break;
+    } else {
+      kind += ch;
+    }
+  }
+  return kind;
+}
+
+TEST_P(ShownStoredRound, ShowsWhatItStores) {
+  const TShownControl& c = Controls()[static_cast<std::size_t>(GetParam())];
+  const harness::TRound round = harness::RoundFromEnvironment(kSuiteSeed, kSuiteCount);
+  TWatchdog watchdog;
+  // Each kind of failure is shortened and reported once (up to Failures
+  // kinds); further sequences failing the same way are counted.
+  std::map<String, int> broken;
+  for (int n = round.First; n < round.End(); ++n) {
+    std::mt19937 random = harness::SequenceRandom(round.Seed, c.Name, n);
+    TPick pick(random);
+    const int record = 1 + pick.Below(3);
+    const bool readOnly = c.Field[0] && pick.Chance(12);
+    const std::vector<TStep> steps = MakeSequence(pick, c);
+    watchdog.Beat(String(c.Name) + " sequence " + IntToStr(n) + ": " + Describe(steps));
+    String failure = RunSequence(c, steps, record, readOnly);
+    // Some sequences again over a dataset that cannot be modified.
+    std::mt19937 again = harness::SequenceRandom(round.Seed, String(c.Name) + "/read-only dataset", n);
+    const bool bound = c.Field[0] || c.Kind == TValueKind::Grid;
+    const bool readOnlySet = failure.empty() && bound && !readOnly && TPick(again).Chance(8);
+    if (readOnlySet) failure = RunSequence(c, steps, record, false, true);
+    if (failure.empty()) continue;
+    // The same kind of failure is kept while shortening.
+    const String kind = KindOf(failure);
+    if (broken[kind]++ > 0 || static_cast<int>(broken.size()) > round.Failures) {
+      std::printf("%s sequence %d fails again: %s\n", c.Name, n, failure.c_str());
+      continue;
+    }
+    const std::vector<TStep> shortest = harness::Shorten<TStep>(
+        steps,
+        [&](const std::vector<TStep>& candidate) {
+          watchdog.Beat(String(c.Name) + " shortening " + IntToStr(n));
+          const String again = RunSequence(c, candidate, record, readOnly, readOnlySet);
+          return KindOf(again) == kind;
+        },
+        300);
+    const String last = RunSequence(c, shortest, record, readOnly, readOnlySet);
+    ADD_FAILURE() << c.Name << ": " << (last.empty() ? failure : last) << "\n  seed " << round.Seed << ", sequence "
+                  << n << ", record " << record << (readOnly ? " (field read-only)" : readOnlySet ? " (dataset read-only)" : "") << "\n  keys: "
+                  << Describe(shortest) << "\n  (" << steps.size() << " steps before shortening: "
+                  << Describe(steps) << ")\n  again alone: "
+                  << harness::RunAgain("harness_shown_stored", String("*") + c.Name + "*", round.Seed, n);
+  }
+  for (const auto& [kind, times] : broken) std::printf("%s: %d sequences: %s\n", c.Name, times, kind.c_str());
+}
+
+// --- the controls ----------------------------------------------------------
+
+String TextOf(TWinControl* w) { return w->Text(); }
+// A memo shows its field's text (a memo field's display text is its kind).
+String AsText(TWinControl*, TField* f) { return f->AsString(); }
+
+template <class T>
+std::function<TWinControl*(TForm*, const TShownContext&)> Plain() {
+  return [](TForm* f, const TShownContext&) -> TWinControl* { return new T(f); };
+}
+
+void AddItems(TObject* c) {
+  auto* list = dynamic_cast<TStrings*>(GetObjectProp(c, "Items"));
+  list->Add("Cola");
+  list->Add("Juice");
+}
+
+// A number edit formats what it holds with its mask once left.
+bool NumberEditAfterLeave(TWinControl* w, const String& typed, String& out) {
+  auto* e = dynamic_cast<TsuiNumberEdit*>(w);
+  double v = 0;
+  String t = typed;
+  if (t.empty() || t.find_first_not_of("0123456789.-+") != String::npos) return false;
+  // ".5" reads as 0.5, "5." as 5.
+  String n = t;
+  if (n[0] == '.') n = "0" + n;
+  if (n.size() > 1 && (n[0] == '-' || n[0] == '+') && n[1] == '.') n = n.substr(0, 1) + "0" + n.substr(1);
+  if (n.back() == '.') n += "0";
+  if (!TryStrToFloat(n, v)) return false;
+  // More decimals than the mask shows are refused as typed (with a beep).
+  const std::size_t point = n.find('.'), maskPoint = e->Mask().find('.');
+  const std::size_t decimals = point == String::npos ? 0 : n.size() - point - 1;
+  if (decimals > (maskPoint == String::npos ? 0 : e->Mask().size() - maskPoint - 1)) return false;
+  double back = 0;
+  out = FormatFloat(e->Mask(), v);
+  if (!TryStrToFloat(out, back) || back != v) out = t;
+  return true;
+}
+
+std::vector<TShownControl> MakeControls() {
+  using K = TValueKind;
+  std::vector<TShownControl> all = {
+      // The platform's data-aware controls.
+      {"platform_DBEdit_Name", K::Text, "Name", Plain<TDBEdit>(), TextOf, nullptr, true},
+      {"platform_DBEdit_Qty", K::Number, "Qty", Plain<TDBEdit>(), TextOf},
+      {"platform_DBEdit_Price", K::Number, "Price", Plain<TDBEdit>(), TextOf},
+      {"platform_DBEdit_Rate", K::Number, "Rate", Plain<TDBEdit>(), TextOf},
+      {"platform_DBEdit_Day", K::Date, "Day", Plain<TDBEdit>(), TextOf},
+      {"platform_DBMemo_Note", K::Memo, "Note", Plain<TDBMemo>(), TextOf, AsText, true},
+      {"platform_DBCheckBox_Flag", K::Bool, "Flag", Plain<TDBCheckBox>(),
+       [](TWinControl* w) { return String(dynamic_cast<TDBCheckBox*>(w)->Checked() ? "checked" : "not checked"); },
+       [](TWinControl*, TField* f) { return String(!f->IsNull() && f->AsBoolean() ? "checked" : "not checked"); }},
+      {"platform_DBComboBox_Name", K::List, "Name",
+       [](TForm* f, const TShownContext&) -> TWinControl* {
+         auto* c = new TDBComboBox(f);
+         AddItems(c);
+         return c;
+       },
+       TextOf, nullptr, false, true},
+      {"platform_DBLookupComboBox_Name", K::List, "Name",
+       [](TForm* f, const TShownContext& x) -> TWinControl* {
+         auto* c = new TDBLookupComboBox(f);
+         SetObjectProp(c, "ListSource", x.NamesSource);
+         SetStrProp(c, "KeyField", "Name");
+         SetStrProp(c, "ListField", "Name");
+         return c;
+       },
+       TextOf,
+       [](TWinControl*, TField* f) {
+         const String v = f->AsString();
+         return String(v == "Cola" || v == "Juice" || v == "Tea" ? v : String());
+       },
+       false, true},
+      {"platform_DBGrid", K::Grid, "", Plain<TDBGrid>(), nullptr},
+      // Grid family A.
+      {"gridA_wwDBEdit_Name", K::Text, "Name", Plain<TwwDBEdit>(), TextOf, nullptr, true},
+      {"gridA_wwDBEdit_Qty", K::Number, "Qty", Plain<TwwDBEdit>(), TextOf},
+      {"gridA_wwDBEdit_Price", K::Number, "Price", Plain<TwwDBEdit>(), TextOf},
+      {"gridA_wwDBEdit_Day", K::Date, "Day", Plain<TwwDBEdit>(), TextOf},
+      {"gridA_wwDBComboBox_Name", K::List, "Name",
+       [](TForm* f, const TShownContext&) -> TWinControl* {
+         auto* c = new TwwDBComboBox(f);
+         AddItems(c);
+         return c;
+       },
+       TextOf, nullptr, false, true},
+      {"gridA_wwDBCheckBox_Flag", K::Bool, "Flag", Plain<TwwDBCheckBox>(),
+       [](TWinControl* w) { return String(dynamic_cast<TwwDBCheckBox*>(w)->Checked() ? "checked" : "not checked"); },
+       [](TWinControl*, TField* f) { return String(!f->IsNull() && f->AsBoolean() ? "checked" : "not checked"); }},
+      {"gridA_lookup_wwDBCustomLookupCombo_Name", K::List, "Name",
+       [](TForm* f, const TShownContext& x) -> TWinControl* {
+         auto* c = new TwwDBCustomLookupCombo(f);
+         SetObjectProp(c, "LookupTable", x.Names);
+         SetStrProp(c, "LookupField", "Name");
+         return c;
+       },
+       TextOf, [](TWinControl*, TField* f) { return f->AsString(); }, false, true},
+      {"gridA_datetime_wwDBDateTimePicker_Day", K::Date, "Day",
+       [](TForm* f, const TShownContext&) -> TWinControl* {
+         auto* c = new TwwDBDateTimePicker(f);
+         c->SetDisplayFormat("yyyy-MM-dd HH:mm");
+         return c;
+       },
+       TextOf,
+       [](TWinControl*, TField* f) {
+         return f->IsNull() ? String() : FormatDateTime("yyyy-mm-dd hh:nn", f->AsDateTime());
+       },
+       false, true},
+      {"gridA_datetime_wwDBDateTimePicker_DateOnly", K::Date, "Day",
+       [](TForm* f, const TShownContext&) -> TWinControl* {
+         auto* c = new TwwDBDateTimePicker(f);
+         c->SetDisplayFormat("yyyy-MM-dd");
+         return c;
+       },
+       TextOf,
+       [](TWinControl*, TField* f) { return f->IsNull() ? String() : FormatDateTime("yyyy-mm-dd", f->AsDateTime()); },
+       false, true},
+      {"gridA_richedit_wwDBRichEdit_Note", K::Memo, "Note", Plain<TwwDBRichEdit>(),
+       [](TWinControl* w) { return dynamic_cast<TwwDBRichEdit*>(w)->GetText(); },
+       [](TWinControl* w, TField* f) {
+         // What the stored rich text reads as, through a reader of its own.
+         auto* reader = new TwwDBRichEdit(w->Owner());
+         reader->SetParent(dynamic_cast<TWinControl*>(w->Owner()));
+         reader->SetBounds(300, 16, 100, 40);
+         reader->LoadFromBlobField(f);
+         const String text = reader->GetText();
+         delete reader;
+         return text;
+       },
+       true},
+      {"gridA_richedit_wwDBRichEdit_Name", K::Text, "Name", Plain<TwwDBRichEdit>(),
+       [](TWinControl* w) { return dynamic_cast<TwwDBRichEdit*>(w)->GetText(); },
+       [](TWinControl*, TField* f) { return f->AsString(); }, true},
+      {"gridA_grid_wwDBGrid", K::Grid, "", Plain<TwwDBGrid>(), nullptr},
+      // The skinned library.
+      {"skin_suiDBEdit_Name", K::Text, "Name", Plain<TsuiDBEdit>(), TextOf, nullptr, true},
+      {"skin_suiDBEdit_Price", K::Number, "Price", Plain<TsuiDBEdit>(), TextOf},
+      {"skin_suiDBMemo_Note", K::Memo, "Note", Plain<TsuiDBMemo>(), TextOf, AsText, true},
+      {"skin_suiDBComboBox_Name", K::List, "Name",
+       [](TForm* f, const TShownContext&) -> TWinControl* {
+         auto* c = new TsuiDBComboBox(f);
+         AddItems(c);
+         return c;
+       },
+       TextOf, nullptr, false, true},
+      // The skinned number and spin edits hold their own value: what they
+      // show once left is that value as they format it.
+      {"skin_suiNumberEdit", K::Number, "",
+       [](TForm* f, const TShownContext&) -> TWinControl* {
+         auto* c = new TsuiNumberEdit(f);
+         c->SetMask("0.00");
+         c->SetValue(12.5);
+         return c;
+       },
+       TextOf,
+       [](TWinControl* w, TField*) {
+         // The value by its mask, or the number as typed where the mask
+         // would show another number (the window refuses that one).
+         auto* e = dynamic_cast<TsuiNumberEdit*>(w);
+         double shown = 0;
+         if (TryStrToFloat(e->Text(), shown) && shown == e->Value()) return e->Text();
+         return FormatFloat(e->Mask(), e->Value());
+       },
+       true, false, NumberEditAfterLeave},
+      {"skin_suiSpinEdit", K::Number, "",
+       [](TForm* f, const TShownContext&) -> TWinControl* {
+         auto* c = new TsuiSpinEdit(f);
+         c->SetMinValue(1);
+         c->SetMaxValue(10);
+         c->SetValue(5);
+         return c;
+       },
+       TextOf,
+       [](TWinControl* w, TField*) {
+         // The value, or the text when it reads as that value ("09" is 9).
+         auto* e = dynamic_cast<TsuiSpinEdit*>(w);
+         const String text = e->Text();
+         int shown = 0;
+         if (!text.empty() && text.find_first_not_of("0123456789") == String::npos && text.size() < 10 &&
+             TryStrToInt(text, shown) && shown == e->Value())
+           return text;
+         return IntToStr(e->Value());
+       }},
+  };
+  AddGridBShownControls(all);
+  return all;
+}
+
+std::vector<TShownControl>& Controls() {
+  static std::vector<TShownControl> all = MakeControls();
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, ShownStoredRound,
+                         ::testing::Range(0, static_cast<int>(Controls().size())),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                           return std::string(Controls()[static_cast<std::size_t>(i.param)].Name);
+                         });
+
+}  // namespace
