@@ -29,6 +29,29 @@ object BaseForm: TBaseForm
     Caption = 'BaseForm'
     UIStyle = WinXP
     BorderWidth = 3
+    TitleBarButtons = <
+      item
+        ButtonType = suiControlBox
+        Transparent = False
+        Top = 2
+      end
+      item
+        ButtonType = suiClose
+        Transparent = False
+        Top = 2
+      end
+      item
+        ButtonType = suiMax
+        Transparent = False
+        Visible = False
+        Top = 2
+      end
+      item
+        ButtonType = suiMin
+        Transparent = False
+        Visible = False
+        Top = 2
+      end>
   end
   object AList: TActionList
     Left = 336

@@ -198,10 +198,17 @@ TsuiNumberEdit::TsuiNumberEdit(TComponent* AOwner) : TsuiEdit(AOwner) { SetValue
 
 String TsuiNumberEdit::Formatted(double V) const { return FormatFloat(FMask, static_cast<long double>(V)); }
 
+namespace {
+// The largest magnitude the field keeps: 18 digits before the point. Past
+// it a double no longer holds every digit the mask would show, so the text
+// on screen would not be the value read back.
+constexpr double NumberEditLimit = 1e18;
+}  // namespace
+
 bool TsuiNumberEdit::Holds(const String& Text) const {
   double v = 0, shown = 0;
-  return NumberUnderway(Text) ||
-         (ReadNumber(WithoutThousands(Text), v) && ReadNumber(WithoutThousands(Formatted(v)), shown));
+  return NumberUnderway(Text) || (ReadNumber(WithoutThousands(Text), v) && std::fabs(v) < NumberEditLimit &&
+                                  ReadNumber(WithoutThousands(Formatted(v)), shown));
 }
 
 void TsuiNumberEdit::SetMask(const String& Value) {
@@ -210,12 +217,12 @@ void TsuiNumberEdit::SetMask(const String& Value) {
 }
 
 void TsuiNumberEdit::SetValue(double Value) {
-  // A value the mask cannot show as a number (not finite, or so large that
-  // the mask falls back on an exponent) is refused to the caller; the field
-  // keeps what it showed and held.
+  // A value the mask cannot show exactly (not finite, or past the field's
+  // limit) is refused to the caller; the field keeps what it showed and
+  // held.
   const String text = Formatted(Value);
   double shown = 0;
-  if (!std::isfinite(Value) || !ReadNumber(WithoutThousands(text), shown))
+  if (!std::isfinite(Value) || std::fabs(Value) >= NumberEditLimit || !ReadNumber(WithoutThousands(text), shown))
     throw EConvertError("'" + text + "' is not a valid floating point value");
   FValue = Value;
   SetText(text);
@@ -377,10 +384,11 @@ void TsuiNumberEdit::DoExit() {
   // A number with more decimals than the mask shows stays as typed: shown
   // by the mask it would read as another number than the one typed, which
   // the window refuses with a message rather than take silently. So does one
-  // too large for the mask to show but as an exponent (a point deleted from
-  // a long number), which the window refuses as too large.
+  // past the field's limit (a point deleted from a long number), which the
+  // window refuses as too large.
   double shown = 0;
-  if (!ReadNumber(WithoutThousands(Formatted(typed)), shown) || shown != typed) {
+  if (std::fabs(typed) >= NumberEditLimit || !ReadNumber(WithoutThousands(Formatted(typed)), shown) ||
+      shown != typed) {
     FValue = typed;
     return;
   }
