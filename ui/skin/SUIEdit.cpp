@@ -243,8 +243,9 @@ void TsuiNumberEdit::KeyPress(char& Key) {
   if (Key == 8 || Key == 1 || Key == 0x16) return;
   String insert;
   String text = Text();
-  const int first = std::clamp(SelStart(), 0, static_cast<int>(text.size()));
-  const int length = std::clamp(SelLength(), 0, static_cast<int>(text.size()) - first);
+  // The edit's positions count characters; the text is worked on in bytes.
+  const int first = static_cast<int>(Utf8Offset(text, static_cast<std::size_t>(std::max(0, SelStart()))));
+  const int length = static_cast<int>(Utf8Offset(text, static_cast<std::size_t>(std::max(0, SelStart() + SelLength())))) - first;
   if (!Takes(Key, text, first, insert) ||
       !Holds(text.replace(static_cast<std::size_t>(first), static_cast<std::size_t>(length), insert))) {
     MessageBeep(0);
@@ -273,8 +274,10 @@ bool TypedPaste(TCustomEdit* Edit, const TTypedKeyTest& Takes, const std::functi
   if (pasted.empty()) return false;
   const char sep = FormatSettings.DecimalSeparator;
   String text = Edit->Text();
-  const int first = std::clamp(Edit->SelStart(), 0, static_cast<int>(text.size()));
-  const int last = std::clamp(first + Edit->SelLength(), first, static_cast<int>(text.size()));
+  // The edit's positions count characters; the text is worked on in bytes.
+  const int start = std::max(0, Edit->SelStart());
+  const int first = static_cast<int>(Utf8Offset(text, static_cast<std::size_t>(start)));
+  const int last = static_cast<int>(Utf8Offset(text, static_cast<std::size_t>(start + std::max(0, Edit->SelLength()))));
   text.erase(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first));
   int at = first;
   for (std::size_t pos = 0; pos < pasted.size();) {
@@ -347,7 +350,7 @@ void TsuiNumberEdit::Change() {
 void TsuiNumberEdit::DoEnter() {
   TsuiEdit::DoEnter();
   if (FAutoSelectSigns > 0 && AutoSelect() && HandleAllocated()) {
-    int len = static_cast<int>(Text().size());
+    int len = Length(Text());
     SetSelStart(std::max(0, len - FAutoSelectSigns));
     SetSelLength(std::min(len, FAutoSelectSigns));
   }

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 
+#include "GridATestSupport.h"
 #include "Wwdbgrid.h"
 #include "Wwintl.h"
 #include "classes/Streaming.h"
@@ -400,18 +401,60 @@ TEST_F(WwDBGridTest, TheEditorPostsAValueAndRefusesAWrongOne) {
   Pump();
   EXPECT_EQ(Dishes->State(), dsBrowse);
   // A picture mask refuses a text that does not complete it, and the field keeps its value.
-  grid->PictureMasks()->SetText("Unit1\t{份,碗}\tF\tF");
+  // (The text is typed before the mask is given, which would refuse it.)
   grid->SetSelectedIndex(3);
   const String before = Dishes->FieldByName("Unit1")->AsString();
-  grid->SetEditorMode(true);
+  SimulateText("盘");
   Pump();
   ASSERT_TRUE(grid->InplaceEditor());
-  grid->InplaceEditor()->SetText("盘");
+  ASSERT_EQ(grid->InplaceEditor()->Text(), "盘");
+  grid->PictureMasks()->SetText("Unit1\t{份,碗}\tF\tF");
   EXPECT_THROW(grid->CommitEditText(), EInvalidGridOperation);
   EXPECT_EQ(Dishes->FieldByName("Unit1")->AsString(), before);
   Key(VK_ESCAPE);
   Key(VK_ESCAPE);
   EXPECT_EQ(Dishes->State(), dsBrowse);
+}
+
+// Enter opens the cell's editor and Enter again writes what was typed: with
+// nothing typed the second Enter asks nothing of the record, whether the
+// dataset can change or not.
+TEST_F(WwDBGridTest, EnterWithNothingTypedAsksNothingOfTheRecord) {
+  struct Case {
+    const char* Name;
+    bool ReadOnly;
+    std::vector<BYTE> Keys;
+  } cases[] = {
+      {"read-only, Enter, Enter", true, {VK_RETURN, VK_RETURN}},
+      {"read-only, Right, Enter, Enter", true, {VK_RIGHT, VK_RETURN, VK_RETURN}},
+      {"writable, Right, Enter, Enter", false, {VK_RIGHT, VK_RETURN, VK_RETURN}},
+      {"writable, Right, F2, Enter", false, {VK_RIGHT, VK_F2, VK_RETURN}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Form.reset();
+    Dishes->Close();
+    Dishes->LockType = c.ReadOnly ? ltReadOnly : ltOptimistic;
+    Dishes->Open();
+    TwwDBGrid* grid = MakeEditableGrid();
+    Form->Show();
+    Pump();
+    grid->SetFocus();
+    Pump();
+    const String name = Dishes->FieldByName("MenuName30")->AsString();
+    std::vector<String> boxes = AnsweringBoxes([&] {
+      for (BYTE k : c.Keys) Key(k);
+    });
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? String() : boxes[0]);
+    EXPECT_EQ(Dishes->State(), dsBrowse);
+    EXPECT_EQ(Dishes->FieldByName("MenuName30")->AsString(), name);
+  }
+  // What is typed after Enter opened the editor still reaches the record.
+  Key(VK_RETURN);
+  SimulateText("凉菜");
+  Pump();
+  Key(VK_RETURN);
+  EXPECT_EQ(Dishes->FieldByName("MenuName30")->AsString(), "凉菜");
 }
 
 TEST_F(WwDBGridTest, DittoCopiesTheValueOfTheRecordAbove) {

@@ -235,6 +235,8 @@ TEST_F(FilterTest, NonMatchingLineKeepsNullsForEveryFilterType) {
       {{{"Note", mtStart, "50"}}, "张三,王五,Jones,王小明,Adams,无名,"},
       {{{"Balance", mtExact, "20"}}, "张三,Smith,Jones,王小明,Adams,无名,"},
       {{{"Note", mtExact, "加辣 or x_y"}}, "王五,Smith,Jones,王小明,无名,"},
+      // The null word in the list: the null records match it, and the line drops them.
+      {{{"Balance", mtExact, "20 or null"}}, "张三,Smith,Jones,王小明,Adams,"},
       {{{"Name", mtStart, "王"}, {"Note", mtExact, "加辣"}}, "Smith,Jones,Adams,无名,"},
   };
   enum Type { Matcher, FilterText, Both, Statement };
