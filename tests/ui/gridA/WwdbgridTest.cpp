@@ -430,13 +430,14 @@ TEST_F(WwDBGridTest, EnterWithNothingTypedAsksNothingOfTheRecord) {
       {"writable, Right, Enter, Enter", false, {VK_RIGHT, VK_RETURN, VK_RETURN}},
       {"writable, Right, F2, Enter", false, {VK_RIGHT, VK_F2, VK_RETURN}},
   };
+  TwwDBGrid* last = nullptr;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Form.reset();
     Dishes->Close();
     Dishes->LockType = c.ReadOnly ? ltReadOnly : ltOptimistic;
     Dishes->Open();
-    TwwDBGrid* grid = MakeEditableGrid();
+    TwwDBGrid* grid = last = MakeEditableGrid();
     Form->Show();
     Pump();
     grid->SetFocus();
@@ -449,6 +450,12 @@ TEST_F(WwDBGridTest, EnterWithNothingTypedAsksNothingOfTheRecord) {
     EXPECT_EQ(Dishes->State(), dsBrowse);
     EXPECT_EQ(Dishes->FieldByName("MenuName30")->AsString(), name);
   }
+  // F2 shows the editor on a plain cell.
+  Key(VK_RIGHT);
+  Key(VK_F2);
+  EXPECT_TRUE(last->EditorMode());
+  Key(VK_ESCAPE);
+  Key(VK_LEFT);
   // What is typed after Enter opened the editor still reaches the record.
   Key(VK_RETURN);
   SimulateText("凉菜");
