@@ -450,17 +450,20 @@ TEST_F(WwDBGridTest, EnterWithNothingTypedAsksNothingOfTheRecord) {
     EXPECT_EQ(Dishes->State(), dsBrowse);
     EXPECT_EQ(Dishes->FieldByName("MenuName30")->AsString(), name);
   }
-  // F2 shows the editor on a plain cell.
-  Key(VK_RIGHT);
-  Key(VK_F2);
-  EXPECT_TRUE(last->EditorMode());
-  Key(VK_ESCAPE);
-  Key(VK_LEFT);
-  // What is typed after Enter opened the editor still reaches the record.
-  Key(VK_RETURN);
-  SimulateText("凉菜");
-  Pump();
-  Key(VK_RETURN);
+  const std::vector<String> boxes = AnsweringBoxes([&] {
+    // F2 shows the editor on a plain cell.
+    Key(VK_RIGHT);
+    Key(VK_F2);
+    EXPECT_TRUE(last->EditorMode());
+    Key(VK_ESCAPE);
+    Key(VK_LEFT);
+    // What is typed after Enter opened the editor still reaches the record.
+    Key(VK_RETURN);
+    SimulateText("凉菜");
+    Pump();
+    Key(VK_RETURN);
+  });
+  EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? String() : boxes[0]);
   EXPECT_EQ(Dishes->FieldByName("MenuName30")->AsString(), "凉菜");
 }
 
