@@ -370,6 +370,37 @@ TEST_F(WwDBGridTest, FooterCellsShowInTheFooterBandUnderTheirColumns) {
   EXPECT_LT(last.bottom, y - 4);
 }
 
+// A footer text too wide for its cell ends with an ellipsis, as a data
+// cell's does: the cut is at its end, not inside its first character.
+TEST_F(WwDBGridTest, AFooterTooWideForItsCellEndsWithAnEllipsis) {
+  TwwDBGrid* grid = ShowDishForm();
+  grid->SetFooterCellColor(clWhite);
+  grid->ColumnByName("Price1")->SetFooterValue("合计 131.125");
+  grid->SetOptions(grid->Options() + TwwDBGridOptions{wwgrid::dgShowFooter});
+  Pump();
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/WwDBGridFooterEllipsis.png"));
+  const TRect price = grid->CellRect(4, 0);
+  const int left = price.left + 5, textRight = price.left + 5 + std::max(0, price.right - price.left - 7);
+  auto dark = [&](int x, int y) { return (ColorToRGB(PixelAt(grid, x, y)) & 0xFFFFFF) < 0x808080; };
+  // The rows of the footer text (the band's lines run across the whole cell).
+  int ymin = -1, ymax = -1, text = 0;
+  for (int y = grid->ClientHeight() - 30; y < grid->ClientHeight() - 1; ++y) {
+    int n = 0;
+    for (int x = left; x < textRight; ++x) n += dark(x, y);
+    if (n == 0 || n > (textRight - left) * 8 / 10) continue;
+    if (ymin < 0) ymin = y;
+    ymax = y;
+    text += n;
+  }
+  ASSERT_GE(ymin, 0) << "the footer text";
+  // Digits fill the line's upper half; an ellipsis sits on the base line.
+  int upper = 0;
+  for (int x = textRight - 8; x < textRight; ++x)
+    for (int y = ymin; y < (ymin + ymax) / 2; ++y) upper += dark(x, y);
+  EXPECT_EQ(upper, 0) << "the text's end is cut off, with an ellipsis in its place";
+  EXPECT_GT(text, 20) << "the footer text";
+}
+
 TEST_F(WwDBGridTest, TheEditorPostsAValueAndRefusesAWrongOne) {
   TwwDBGrid* grid = MakeEditableGrid();
   Form->Show();
