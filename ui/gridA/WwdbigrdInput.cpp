@@ -7,6 +7,8 @@
 #include "Wwintl.h"
 #include "Wwscan.h"
 #include "wwPictureValidator.h"
+#include "rtl/Utf8.h"
+#include "vcl/Clipbrd.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "shell/ShellApi.h"
@@ -46,6 +48,32 @@ class TwwInplaceEdit : public TInplaceEdit {
       return;
     }
     TInplaceEdit::KeyDown(Key, Shift);
+  }
+  // A number cell takes a paste only when every character of it is one the
+  // field takes, as typing does; a refused paste leaves the text alone.
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == WM_PASTE && !PasteFitsField()) {
+      MessageBeep(0);
+      Message.Result = 0;
+      return;
+    }
+    TInplaceEdit::WndProc(Message);
+  }
+  bool PasteFitsField() {
+    TField* f = FWwGrid->SelectedField();
+    if (!f) return true;
+    switch (f->DataType()) {
+      case ftSmallint: case ftInteger: case ftWord: case ftLargeint: case ftAutoInc:
+      case ftFloat: case ftCurrency: case ftBCD: break;
+      default: return true;
+    }
+    const String clip = Clipboard()->AsText();
+    for (std::size_t pos = 0; pos < clip.size();) {
+      long cp = 0;
+      pos += Utf8Decode(clip, pos, cp);
+      if (cp < 0 || !f->IsValidChar(static_cast<char32_t>(cp))) return false;
+    }
+    return true;
   }
   void KeyPress(char& Key) override {
     // A picture mask checks the text as it will be.

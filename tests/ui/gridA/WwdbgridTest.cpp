@@ -498,6 +498,35 @@ TEST_F(WwDBGridTest, EnterWithNothingTypedAsksNothingOfTheRecord) {
   EXPECT_EQ(Dishes->FieldByName("MenuName30")->AsString(), "凉菜");
 }
 
+// A number cell filters a paste as it filters typing: a text with a
+// character the field does not take is refused whole.
+TEST_F(WwDBGridTest, ANumberCellRefusesAPasteItsFieldDoesNotTake) {
+  TwwDBGrid* grid = MakeEditableGrid();
+  Form->Show();
+  Pump();
+  grid->SetFocus();
+  Pump();
+  grid->SetSelectedIndex(2);  // the price
+  const struct {
+    const char* Pasted;
+    bool Taken;
+  } cases[] = {{"12abc", false}, {"１２", false}, {"汉", false}, {"23.5", true}, {"1e9", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Pasted);
+    Key(VK_F2);
+    ASSERT_TRUE(grid->EditorMode());
+    TInplaceEdit* editor = grid->InplaceEditor();
+    editor->SelectAll();
+    const String before = editor->Text();
+    Clipboard()->SetAsText(c.Pasted);
+    Key('V', SIM_CONTROL);
+    EXPECT_EQ(editor->Text(), c.Taken ? String(c.Pasted) : before);
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+  }
+  EXPECT_EQ(Dishes->State(), dsBrowse);
+}
+
 TEST_F(WwDBGridTest, DittoCopiesTheValueOfTheRecordAbove) {
   TwwDBGrid* grid = MakeEditableGrid();
   grid->DittoAttributes()->ShortCutDittoField = VK_F9;
