@@ -159,6 +159,16 @@ class WwDBGridTest : public ::testing::Test {
     grid->SetDataSource(source);
     return grid;
   }
+  // The editable grid shown and focused, on the price column.
+  TwwDBGrid* ShowEditableGridOnThePrice() {
+    TwwDBGrid* grid = MakeEditableGrid();
+    Form->Show();
+    Pump();
+    grid->SetFocus();
+    Pump();
+    grid->SetSelectedIndex(2);
+    return grid;
+  }
   // A dish added at the end; the current dish renamed.
   void AppendDish() {
     Dishes->Append();
@@ -402,12 +412,7 @@ TEST_F(WwDBGridTest, AFooterTooWideForItsCellEndsWithAnEllipsis) {
 }
 
 TEST_F(WwDBGridTest, TheEditorPostsAValueAndRefusesAWrongOne) {
-  TwwDBGrid* grid = MakeEditableGrid();
-  Form->Show();
-  Pump();
-  grid->SetFocus();
-  Pump();
-  grid->SetSelectedIndex(2);  // the price
+  TwwDBGrid* grid = ShowEditableGridOnThePrice();
   EXPECT_EQ(grid->SelectedField(), Dishes->FieldByName("Price1"));
   // Letters are refused by the number field; digits replace the text.
   SimulateText("x");
@@ -501,12 +506,7 @@ TEST_F(WwDBGridTest, EnterWithNothingTypedAsksNothingOfTheRecord) {
 // A number cell filters a paste as it filters typing: a text with a
 // character the field does not take is refused whole.
 TEST_F(WwDBGridTest, ANumberCellRefusesAPasteItsFieldDoesNotTake) {
-  TwwDBGrid* grid = MakeEditableGrid();
-  Form->Show();
-  Pump();
-  grid->SetFocus();
-  Pump();
-  grid->SetSelectedIndex(2);  // the price
+  TwwDBGrid* grid = ShowEditableGridOnThePrice();
   const struct {
     const char* Pasted;
     bool Taken;
