@@ -527,6 +527,30 @@ TEST_F(WwDBGridTest, ANumberCellRefusesAPasteItsFieldDoesNotTake) {
   EXPECT_EQ(Dishes->State(), dsBrowse);
 }
 
+// The cell editor's picture mask places typed characters where the caret
+// or the selection is, also after and inside Chinese text.
+TEST_F(WwDBGridTest, TheEditorsPictureMaskTypesInPlaceInChineseText) {
+  TwwDBGrid* grid = ShowEditableGridOnThePrice();
+  grid->PictureMasks()->SetText("MenuName30\t*@\tF\tF");
+  grid->SetSelectedIndex(1);
+  const std::vector<String> boxes = AnsweringBoxes([&] {
+    SimulateText("汉堡包");
+    Pump();
+    ASSERT_TRUE(grid->EditorMode());
+    TInplaceEdit* editor = grid->InplaceEditor();
+    Key('1');
+    Key('2');
+    EXPECT_EQ(editor->Text(), "汉堡包12");
+    editor->SetSelStart(1);
+    editor->SetSelLength(1);
+    Key('X', SIM_SHIFT);
+    EXPECT_EQ(editor->Text(), "汉X包12");
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+  });
+  EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? String() : boxes[0]);
+}
+
 TEST_F(WwDBGridTest, DittoCopiesTheValueOfTheRecordAbove) {
   TwwDBGrid* grid = MakeEditableGrid();
   grid->DittoAttributes()->ShortCutDittoField = VK_F9;
