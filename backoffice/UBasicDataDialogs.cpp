@@ -158,7 +158,7 @@ void TMenuInfoEasyForm::etUnit1Change(TObject*) {
   const String word = UnitWordFor(UpperCase(etUnit1->Text()));
   if (!word.empty()) {
     etUnit1->SetText(word);
-    etUnit1->SetSelStart(static_cast<int>(word.size()));
+    etUnit1->SetSelStart(Length(word));
   }
 }
 

@@ -264,11 +264,14 @@ bool TFieldDataLink::CanModify() const { return !ReadOnly() && FField && FField-
 
 // A field that is not a data field (a lookup or calculated one) is changed
 // through the fields behind it: the dataset decides for it.
+// A record already in edit (another field typed first) does not make a field
+// that cannot change editable: the answer is false for it in every state.
 bool TFieldDataLink::Edit() {
   TDataSet* ds = DataSet();
   const bool may =
       !ReadOnly() && ds && ds->CanModify() && (!FField || FField->FieldKind != fkData || FField->CanModify());
-  if (may) TDataLink::Edit();
+  if (!may) return false;
+  TDataLink::Edit();
   return Editing();
 }
 

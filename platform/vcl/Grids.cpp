@@ -61,7 +61,7 @@ void TInplaceEdit::Hide() {
   if (hadFocus && FGrid && FGrid->CanFocus()) FGrid->SetFocus();
 }
 
-void TInplaceEdit::Deselect() { SetSelStart(static_cast<int>(Text().size())); }
+void TInplaceEdit::Deselect() { SetSelStart(Length(Text())); }
 
 void TInplaceEdit::SetFocus() {
   if (CanFocus()) TCustomMaskEdit::SetFocus();
@@ -85,7 +85,7 @@ void TInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
     Key = 0;
     g->KeyDown(k, Shift);
   };
-  int len = static_cast<int>(Text().size());
+  int len = Length(Text());
   switch (Key) {
     case VK_UP:
     case VK_DOWN:
@@ -926,8 +926,14 @@ void TCustomGrid::WMChar(TMessage& Message) {
     SendMessage(FInplaceEdit->Handle(), WM_CHAR, Message.WParam, Message.LParam);
     return;
   }
-  if (Message.WParam >= 0x80 && FOptions.Contains(goEditing) && !FOptions.Contains(goRowSelect)) {
-    ShowEditorCode(static_cast<UINT>(Message.WParam));
+  if (Message.WParam >= 0x80) {
+    // The grid's own filter of whole characters sees it first: a grid may
+    // hand it to a control of its own that serves the cell.
+    UINT code = static_cast<UINT>(Message.WParam);
+    WideKeyPress(code);
+    if (code == 0) return;
+    if (FOptions.Contains(goEditing) && !FOptions.Contains(goRowSelect)) ShowEditorCode(code);
+    else DefaultHandler(Message);
     return;
   }
   TCustomControl::Dispatch(Message);

@@ -213,7 +213,7 @@ int TCustomMaskEdit::ByteOfPlace(int place) const {
 int TCustomMaskEdit::CaretPlace() {
   int caret = SelStart();
   for (int i = 0; i <= static_cast<int>(FPlaces.size()); ++i)
-    if (ByteOfPlace(i) >= caret) return i;
+    if (i >= caret) return i;  // one character a place
   return static_cast<int>(FPlaces.size());
 }
 
@@ -263,7 +263,7 @@ void TCustomMaskEdit::KeyPress(char& Key) {
     int a = CaretPlace();
     if (SelLength() > 0) {
       int b = a;
-      while (b < static_cast<int>(FPlaces.size()) && ByteOfPlace(b) < SelStart() + SelLength()) ++b;
+      while (b < static_cast<int>(FPlaces.size()) && b < SelStart() + SelLength()) ++b;
       ClearPlaces(a, b);
       Show(a);
     } else {
@@ -282,7 +282,7 @@ void TCustomMaskEdit::KeyPress(char& Key) {
   int a = CaretPlace();
   if (SelLength() > 0) {
     int b = a;
-    while (b < static_cast<int>(FPlaces.size()) && ByteOfPlace(b) < SelStart() + SelLength()) ++b;
+    while (b < static_cast<int>(FPlaces.size()) && b < SelStart() + SelLength()) ++b;
     ClearPlaces(a, b);
   }
   int place = NextPlace(a);
@@ -335,7 +335,7 @@ void TCustomMaskEdit::KeyDown(WORD& Key, TShiftState Shift) {
     int b = a + 1;
     if (SelLength() > 0) {
       b = a;
-      while (b < static_cast<int>(FPlaces.size()) && ByteOfPlace(b) < SelStart() + SelLength()) ++b;
+      while (b < static_cast<int>(FPlaces.size()) && b < SelStart() + SelLength()) ++b;
     }
     ClearPlaces(a, b);
     Show(a);
@@ -383,7 +383,7 @@ void TCustomMaskEdit::WMCutClear(TMessage& Message) {
   if (Message.Msg == WM_CUT) CopyToClipboard();
   int a = CaretPlace();
   int b = a;
-  while (b < static_cast<int>(FPlaces.size()) && ByteOfPlace(b) < SelStart() + SelLength()) ++b;
+  while (b < static_cast<int>(FPlaces.size()) && b < SelStart() + SelLength()) ++b;
   ClearPlaces(a, b);
   Show(a);
   SetModified(true);

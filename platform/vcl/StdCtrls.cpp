@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "rtl/Utf8.h"
+
 int FontHeight(TFont* Font) {
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, Font->Handle());
@@ -226,44 +228,69 @@ void TCustomEdit::SetReadOnly(bool Value) {
   if (FHandle) SendMessage(FHandle, EM_SETREADONLY, Value, 0);
 }
 
+// The edit window counts positions in bytes of its UTF-8 text; the
+// properties count characters, as typed text and Length of a String in
+// characters do. A character position past the end is the end.
+namespace {
+
+int CharsBefore(const String& Text, std::size_t Bytes) {
+  return static_cast<int>(Utf8Count(std::string_view(Text).substr(0, std::min(Bytes, Text.size()))));
+}
+
+std::size_t BytesBefore(const String& Text, int Chars) {
+  return Chars <= 0 ? 0 : Utf8Offset(Text, static_cast<std::size_t>(Chars));
+}
+
+}  // namespace
+
 int TCustomEdit::SelStart() {
-  if (!FHandle) return FSaveSelStart;
+  if (!FHandle) return CharsBefore(Text(), static_cast<std::size_t>(std::max(FSaveSelStart, 0)));
   DWORD a = 0;
   SendMessage(FHandle, EM_GETSEL, reinterpret_cast<WPARAM>(&a), 0);
-  return static_cast<int>(a);
+  return CharsBefore(Text(), a);
 }
 
 void TCustomEdit::SetSelStart(int Value) {
+  const auto at = static_cast<int>(BytesBefore(Text(), Value));
   if (!FHandle) {
-    FSaveSelStart = Value;
+    FSaveSelStart = at;
     FSaveSelLength = 0;
     return;
   }
-  SendMessage(FHandle, EM_SETSEL, static_cast<WPARAM>(Value), Value);
+  SendMessage(FHandle, EM_SETSEL, static_cast<WPARAM>(at), at);
 }
 
 int TCustomEdit::SelLength() {
-  if (!FHandle) return FSaveSelLength;
+  const String t = Text();
+  if (!FHandle) {
+    const auto a = static_cast<std::size_t>(std::max(FSaveSelStart, 0));
+    return CharsBefore(t, a + static_cast<std::size_t>(std::max(FSaveSelLength, 0))) - CharsBefore(t, a);
+  }
   DWORD a = 0, b = 0;
   SendMessage(FHandle, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
-  return static_cast<int>(b - a);
+  return CharsBefore(t, b) - CharsBefore(t, a);
 }
 
 void TCustomEdit::SetSelLength(int Value) {
+  const String t = Text();
   if (!FHandle) {
-    FSaveSelLength = Value;
+    const int start = CharsBefore(t, static_cast<std::size_t>(std::max(FSaveSelStart, 0)));
+    FSaveSelLength = static_cast<int>(BytesBefore(t, start + Value)) - FSaveSelStart;
     return;
   }
-  int s = SelStart();
-  SendMessage(FHandle, EM_SETSEL, static_cast<WPARAM>(s), s + Value);
+  DWORD a = 0;
+  SendMessage(FHandle, EM_GETSEL, reinterpret_cast<WPARAM>(&a), 0);
+  const auto end = static_cast<LPARAM>(BytesBefore(t, CharsBefore(t, a) + Value));
+  SendMessage(FHandle, EM_SETSEL, static_cast<WPARAM>(a), end);
   SendMessage(FHandle, EM_SCROLLCARET, 0, 0);
 }
 
 String TCustomEdit::SelText() {
   String t = Text();
-  int s = SelStart(), n = SelLength();
-  if (s < 0 || s > static_cast<int>(t.size())) return {};
-  return t.substr(static_cast<std::size_t>(s), static_cast<std::size_t>(n));
+  DWORD a = static_cast<DWORD>(std::max(FSaveSelStart, 0)), b = a + static_cast<DWORD>(std::max(FSaveSelLength, 0));
+  if (FHandle) SendMessage(FHandle, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+  if (a > t.size() || b < a) return {};
+  return t.substr(a, b - a);
 }
 
 void TCustomEdit::SetSelText(const String& Value) {
@@ -438,7 +465,8 @@ TPoint TCustomMemo::CaretPos() {
   SendMessage(FHandle, EM_GETSEL, reinterpret_cast<WPARAM>(&a), 0);
   auto line = static_cast<int>(SendMessage(FHandle, EM_LINEFROMCHAR, a, 0));
   auto start = static_cast<int>(SendMessage(FHandle, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
-  return TPoint{static_cast<int>(a) - start, line};
+  const String t = Text();
+  return TPoint{CharsBefore(t, a) - CharsBefore(t, static_cast<std::size_t>(std::max(start, 0))), line};
 }
 
 void TCustomMemo::WMGetDlgCode(TMessage& Message) {

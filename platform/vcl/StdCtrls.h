@@ -61,7 +61,7 @@ class TCustomEdit : public TWinControl {
   void SetPasswordChar(char Value);
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool Value);
-  // Byte offsets into the UTF-8 text.
+  // Positions count characters of the text.
   int SelStart();
   void SetSelStart(int Value);
   int SelLength();

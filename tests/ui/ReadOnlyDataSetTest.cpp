@@ -4,6 +4,7 @@
 // and the record stays as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "vcl/DBCGrids.h"
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGrids.h"
+#include "vcl/Clipbrd.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "win/Simulate.h"
@@ -56,14 +58,23 @@ class ReadOnlyDataSetTest : public GridADbTest {
     Items->First();
     return all;
   }
+  struct Keys {
+    const char* Name;
+    bool Drops;
+    std::function<void(TWinControl*)> Press;
+  };
+  std::vector<TReadOnlyControl> Controls();
+  static std::vector<Keys> KeyTable();
+  void EveryControlAndKey(const std::function<void()>& Before,
+                          const std::function<void(const String&, const String&)>& Check,
+                          const std::function<void()>& After, const std::vector<TClass>& Skip = {});
   TListedQuery* Items = nullptr;
   TListedQuery* Names = nullptr;
   TDataSource* Source = nullptr;
 };
 
-TEST_F(ReadOnlyDataSetTest, KeysAreDroppedWithoutAWord) {
-  ASSERT_FALSE(Items->CanModify());
-  const String before = Record();
+// The data-aware controls under test, each with the field it shows.
+std::vector<TReadOnlyControl> ReadOnlyDataSetTest::Controls() {
   TDataSet* names = Names;
   auto items = [](TObject* c) {
     auto* list = dynamic_cast<TStrings*>(GetObjectProp(c, "Items"));
@@ -102,24 +113,33 @@ TEST_F(ReadOnlyDataSetTest, KeysAreDroppedWithoutAWord) {
       {TwwDBGrid::StaticClass(), "", nullptr},
   };
   AddGridBControls(controls, items);
-  // Keys, and whether they open a list or an editor (the dialogs that some
-  // controls open on those keys are not opened here).
-  struct Keys {
-    const char* Name;
-    bool Drops;
-    std::function<void(TWinControl*)> Press;
-  };
+  return controls;
+}
+
+// Keys, and whether they open a list or an editor (the dialogs that some
+// controls open on those keys are not opened here).
+std::vector<ReadOnlyDataSetTest::Keys> ReadOnlyDataSetTest::KeyTable() {
   auto below = [](TWinControl* c) {
     POINT p{20, c->Height() + 8};
     ClientToScreen(c->Handle(), &p);
     return p;
   };
-  const std::vector<Keys> keys = {
+  return {
       {"a letter", false, [](TWinControl*) { SimulateText("x"); }},
+      {"two letters, Enter", false,
+       [](TWinControl*) {
+         SimulateText("Ci");
+         SimulateKey(VK_RETURN);
+       }},
       {"Backspace", false, [](TWinControl*) { SimulateKey(VK_BACK); }},
       {"Delete", false, [](TWinControl*) { SimulateKey(VK_DELETE); }},
       {"Space", false, [](TWinControl*) { SimulateKey(VK_SPACE); }},
       {"Ctrl+X", false, [](TWinControl*) { SimulateKey('X', SIM_CONTROL); }},
+      {"Ctrl+V", false,
+       [](TWinControl*) {
+         Clipboard()->SetAsText("Zed");
+         SimulateKey('V', SIM_CONTROL);
+       }},
       {"F2, a letter, Enter", true,
        [](TWinControl*) {
          SimulateKey(VK_F2);
@@ -150,7 +170,22 @@ TEST_F(ReadOnlyDataSetTest, KeysAreDroppedWithoutAWord) {
          SimulateClick(p.x, p.y);
        }},
   };
-  for (const Control& k : controls) {
+}
+
+// Every control of the table on a form, in turn, gets every key of the key
+// table; Before runs before the keys of a round, Check after them (while the
+// control still has the focus) and After once the control was left.
+void ReadOnlyDataSetTest::EveryControlAndKey(const std::function<void()>& Before,
+                                             const std::function<void(const String&, const String&)>& Check,
+                                             const std::function<void()>& After,
+                                             const std::vector<TClass>& Skip) {
+  auto shown = [](TWinControl* c) {
+    char text[512] = {};
+    GetWindowText(c->Handle(), text, sizeof text);
+    return String(text);
+  };
+  for (const TReadOnlyControl& k : Controls()) {
+    if (std::find(Skip.begin(), Skip.end(), k.Class) != Skip.end()) continue;
     SCOPED_TRACE(k.Class->Name);
     TForm form(nullptr);
     form.SetBounds(100, 100, 420, 320);
@@ -166,17 +201,21 @@ TEST_F(ReadOnlyDataSetTest, KeysAreDroppedWithoutAWord) {
     other->SetBounds(16, 260, 100, 24);
     form.Show();
     Pump();
-    for (const Keys& key : keys) {
+    for (const Keys& key : KeyTable()) {
       if (key.Drops && k.OpensDialog) continue;
       SCOPED_TRACE(key.Name);
       std::vector<String> boxes;
       String raised;
       boxes = AnsweringBoxes([&] {
         try {
+          if (Before) Before();
+          Pump();
           control->SetFocus();
           Pump();
+          const String was = shown(control);
           key.Press(control);
           Pump();
+          if (Check && k.Field[0]) Check(was, shown(control));
           SimulateKey(VK_ESCAPE);
           Pump();
           other->SetFocus();
@@ -187,9 +226,51 @@ TEST_F(ReadOnlyDataSetTest, KeysAreDroppedWithoutAWord) {
       });
       EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? String() : boxes[0]);
       EXPECT_EQ(raised, "");
-      EXPECT_EQ(Items->State(), dsBrowse);
-      EXPECT_EQ(Record(), before);
+      if (After) After();
     }
+  }
+}
+
+TEST_F(ReadOnlyDataSetTest, KeysAreDroppedWithoutAWord) {
+  ASSERT_FALSE(Items->CanModify());
+  const String before = Record();
+  EveryControlAndKey(nullptr, nullptr, [&] {
+    EXPECT_EQ(Items->State(), dsBrowse);
+    EXPECT_EQ(Record(), before);
+  });
+}
+
+// A dataset that can be changed whose fields cannot: no key reaches a field,
+// neither while the record is browsed nor while it is already in edit (put
+// there through another field), and the control keeps showing the record's
+// text while it has the focus.
+TEST_F(ReadOnlyDataSetTest, ReadOnlyFieldsTakeNoKeyInBrowseAndInEdit) {
+  Items->Close();
+  Items->LockType = ltOptimistic;
+  Items->Open();
+  ASSERT_TRUE(Items->CanModify());
+  for (int i = 0; i < Items->FieldCount(); ++i) Items->Fields()->Fields(i)->ReadOnly = true;
+  const String before = Record();
+  for (bool inEdit : {false, true}) {
+    SCOPED_TRACE(inEdit ? "record in edit" : "record browsed");
+    EveryControlAndKey(
+        [&] {
+          Items->First();
+          if (inEdit) Items->Edit();
+        },
+        [&](const String& was, const String& now) {
+          // What the control shows has not moved off the record.
+          EXPECT_EQ(now, was);
+          EXPECT_FALSE(Items->Modified());
+        },
+        [&] {
+          EXPECT_FALSE(Items->Modified());
+          if (Items->State() != dsBrowse) Items->Cancel();
+          EXPECT_EQ(Record(), before);
+        },
+        // The rich edit keeps its text in its own editor window and has
+        // its own tests for a field that cannot change.
+        {TwwDBRichEdit::StaticClass()});
   }
 }
 

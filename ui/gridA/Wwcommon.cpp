@@ -128,6 +128,17 @@ bool IsVirtualField(TField* Field) {
 
 bool DataSetAssigned(TDataSet* DataSet) { return DataSet != nullptr; }
 
+// While the record is in edit the link's Edit changes nothing; it answers
+// whether the field may change.
+bool LinkEditsField(TFieldDataLink* Link) { return Link->Editing() && Link->Edit(); }
+
+String ReplaceSelection(const String& Text, int SelStart, int SelLength, const String& With) {
+  const int n = Length(Text);
+  const int s = std::clamp(SelStart, 0, n);
+  const int l = std::clamp(SelLength, 0, n - s);
+  return Copy(Text, 1, s) + With + Copy(Text, s + l + 1, n);
+}
+
 TMethod GetOnInvalidValueProp(TObject* Component) { return MethodProp(Component, "OnInvalidValue"); }
 TMethod GetOnPerformCustomSearchProp(TObject* Component) { return MethodProp(Component, "OnPerformCustomSearch"); }
 TMethod GetOnCalcCellColorsProp(TObject* Component) { return MethodProp(Component, "OnCalcCellColors"); }

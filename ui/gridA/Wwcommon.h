@@ -32,6 +32,12 @@ TWinControl* OwnerFormOrFrameOf(TComponent* Component);
 bool IsVirtualField(TField* Field);
 bool IsCalcOrLookupField(TField* Field);
 bool DataSetAssigned(TDataSet* DataSet);
+// The record is in edit and the link's field may change in it: a record put
+// into edit through another field leaves a read-only field read-only.
+bool LinkEditsField(TFieldDataLink* Link);
+// The text as it becomes when With replaces the selection; positions count
+// characters, as an edit's SelStart and SelLength do.
+String ReplaceSelection(const String& Text, int SelStart, int SelLength, const String& With);
 
 // --- readers of published properties (a fixed answer when absent) -----------
 TMethod GetOnInvalidValueProp(TObject* Component);

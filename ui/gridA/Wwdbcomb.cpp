@@ -652,7 +652,7 @@ void TwwDBCustomComboBox::KeyDown(WORD& Key, TShiftState Shift) {
   }
   if (FShowMatchText && FStyle == csDropDownList &&
       (Key == VK_DELETE || Key == VK_BACK || (Key == 'X' && Shift.Contains(ssCtrl)))) {
-    if (FAllowClearKey && SelLength() >= static_cast<int>(Text().size())) {
+    if (FAllowClearKey && SelLength() >= Length(Text())) {
       EditIfNeeded();
       SetItemIndex(-1);
       SetModifiedState(true);
@@ -685,8 +685,9 @@ void TwwDBCustomComboBox::ChooseEntry(int Index, bool SelectCompletion, int Type
   FWritingChoice = false;
   SetModifiedState(true);
   if (SelectCompletion) {
-    SetSelStart(std::min<int>(TypedLength, static_cast<int>(entry.size())));
-    SetSelLength(static_cast<int>(entry.size()) - std::min<int>(TypedLength, static_cast<int>(entry.size())));
+    const int typed = std::min(TypedLength, Length(entry));
+    SetSelStart(typed);
+    SetSelLength(Length(entry) - typed);
   } else {
     SelectAll();
   }
@@ -697,11 +698,10 @@ void TwwDBCustomComboBox::ChooseEntry(int Index, bool SelectCompletion, int Type
 // list's search.
 bool TwwDBCustomComboBox::TypeCharacter(const String& Ch) {
   String t = Text();
-  int s = std::clamp(SelStart(), 0, static_cast<int>(t.size()));
-  int l = std::clamp(SelLength(), 0, static_cast<int>(t.size()) - s);
-  String next = t.substr(0, s) + Ch + t.substr(s + l);
+  const int s = SelStart(), l = SelLength();
+  String next = ReplaceSelection(t, s, l, Ch);
   if (FShowMatchText && next != t) {
-    if (s + l >= static_cast<int>(t.size())) {
+    if (s + l >= Length(t)) {
       MakeListReady();
       int n = FListBox->Items()->Count();
       int first = MRUCount();
@@ -709,7 +709,7 @@ bool TwwDBCustomComboBox::TypeCharacter(const String& Ch) {
         int i = first + k;
         if (StartsNoCase(FListBox->Items()->Strings(i), next)) {
           if (!Writable()) return true;
-          ChooseEntry(i, true, static_cast<int>(next.size()));
+          ChooseEntry(i, true, Length(next));
           // The typed characters keep the case the person typed.
           return true;
         }

@@ -53,7 +53,7 @@ void TwwDBLookupComboDlg::DropDown() {
     if (TField* d = IsLinkedDataField() ? DisplayField() : t->FindField(first))
       Selected()->Add(d->FieldName + "\t" + std::to_string(d->DisplayWidth()) + "\t" + d->DisplayLabel());
   String initial;
-  if (AutoDropDown && FTyped) initial = (ShowMatchText ? Text().substr(0, SelStart()) : Text()).substr(0, 63);
+  if (AutoDropDown && FTyped) initial = Copy(ShowMatchText ? Copy(Text(), 1, SelStart()) : Text(), 1, 63);
   TwwSearchDialogSettings s;
   TakeDialogSettings(s, this);
   s.Component = this;

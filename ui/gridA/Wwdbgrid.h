@@ -133,6 +133,8 @@ class TwwDBGrid : public TwwCustomDBGrid {
   void Paint() override;
   void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
   void KeyPress(char& Key) override;
+  void WideKeyPress(UINT& Key) override;
+  bool CharToCellControl(UINT Code);
   void TopLeftChanged() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void MarkRecordRange(const TBookmark& A, const TBookmark& B, bool Select);

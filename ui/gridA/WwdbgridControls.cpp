@@ -243,20 +243,46 @@ void TwwDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState 
 // ===========================================================================
 // Keys and characters for embedded controls
 
-void TwwDBGrid::KeyPress(char& Key) {
-  const unsigned char c = static_cast<unsigned char>(Key);
-  if ((c == 8 || c >= 32) && FDataLink->Active() && FCellControl && FCellControl->Visible() &&
-      FCellControl->HandleAllocated()) {
-    const int dc = SelectedIndex();
-    TWinControl* control = nullptr;
-    const bool ownControl = FindCellControl(dc, DataRowOf(Row()), control) && control == FCellControl;
-    if (IsMemoCell(dc) || (CanEdit() && ownControl)) {
-      PostMessage(FCellControl->Handle(), WM_CHAR, c, 0);
-      Key = 0;
-      return;
+// A character typed on a cell served by its own control (or a memo cell)
+// goes to that control; answers whether it went.
+bool TwwDBGrid::CharToCellControl(UINT Code) {
+  if (!FDataLink->Active() || !FCellControl || !FCellControl->Visible() || !FCellControl->HandleAllocated())
+    return false;
+  const int dc = SelectedIndex();
+  TWinControl* control = nullptr;
+  const bool ownControl = FindCellControl(dc, DataRowOf(Row()), control) && control == FCellControl;
+  if (!IsMemoCell(dc) && !(CanEdit() && ownControl)) return false;
+  // The control takes the focus with its first character, as with a key
+  // pressed on the cell (text from an input method comes without one); the
+  // characters after it go to the control directly, so the first one is
+  // handed over at once to stay in front of them.
+  if (!IsMemoCell(dc) && !FCellControl->Focused() && FCellControl->CanFocus()) {
+    FCellControl->SetFocus();
+    if (FCellControl->Focused()) {
+      SendMessage(FCellControl->Handle(), WM_CHAR, Code, 0);
+      return true;
     }
   }
+  PostMessage(FCellControl->Handle(), WM_CHAR, Code, 0);
+  return true;
+}
+
+void TwwDBGrid::KeyPress(char& Key) {
+  const unsigned char c = static_cast<unsigned char>(Key);
+  if ((c == 8 || c >= 32) && CharToCellControl(c)) {
+    Key = 0;
+    return;
+  }
   TwwCustomDBGrid::KeyPress(Key);
+}
+
+// Characters beyond ASCII (an input method's text) go the same way.
+void TwwDBGrid::WideKeyPress(UINT& Key) {
+  if (CharToCellControl(Key)) {
+    Key = 0;
+    return;
+  }
+  TwwCustomDBGrid::WideKeyPress(Key);
 }
 
 void TwwDBGrid::KeyDown(WORD& Key, TShiftState Shift) {

@@ -625,6 +625,7 @@ class TwwCustomDBGrid : public TCustomGrid {
   bool CanEditAcceptKey(char Key) override;
   bool CanEditModify() override;
   bool CanEditShow() override;
+  bool CellTakesEditor();
   String GetEditText(int ACol, int ARow) override;
   void SetEditText(int ACol, int ARow, const String& Value) override;
   String GetEditMask(int ACol, int ARow) override;

@@ -55,7 +55,7 @@ bool CaretLetsKeyGo(int length, int start, int selected, bool masked, WORD Key) 
 
 bool EditLetsKeyGo(TCustomEdit* Edit, WORD Key) {
   auto* mask = dynamic_cast<TCustomMaskEdit*>(Edit);
-  return CaretLetsKeyGo(static_cast<int>(Edit->Text().size()), Edit->SelStart(), Edit->SelLength(),
+  return CaretLetsKeyGo(Length(Edit->Text()), Edit->SelStart(), Edit->SelLength(),
                         mask && mask->IsMasked(), Key);
 }
 

@@ -7,6 +7,8 @@
 #include "Wwintl.h"
 #include "Wwscan.h"
 #include "wwPictureValidator.h"
+#include "rtl/Utf8.h"
+#include "vcl/Clipbrd.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "shell/ShellApi.h"
@@ -47,6 +49,32 @@ class TwwInplaceEdit : public TInplaceEdit {
     }
     TInplaceEdit::KeyDown(Key, Shift);
   }
+  // A number cell takes a paste only when every character of it is one the
+  // field takes, as typing does; a refused paste leaves the text alone.
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == WM_PASTE && !PasteFitsField()) {
+      MessageBeep(0);
+      Message.Result = 0;
+      return;
+    }
+    TInplaceEdit::WndProc(Message);
+  }
+  bool PasteFitsField() {
+    TField* f = FWwGrid->SelectedField();
+    if (!f) return true;
+    switch (f->DataType()) {
+      case ftSmallint: case ftInteger: case ftWord: case ftLargeint: case ftAutoInc:
+      case ftFloat: case ftCurrency: case ftBCD: break;
+      default: return true;
+    }
+    const String clip = Clipboard()->AsText();
+    for (std::size_t pos = 0; pos < clip.size();) {
+      long cp = 0;
+      pos += Utf8Decode(clip, pos, cp);
+      if (cp < 0 || !f->IsValidChar(static_cast<char32_t>(cp))) return false;
+    }
+    return true;
+  }
   void KeyPress(char& Key) override {
     // A picture mask checks the text as it will be.
     String mask;
@@ -58,8 +86,7 @@ class TwwInplaceEdit : public TInplaceEdit {
     }
     if (!mask.empty() && static_cast<unsigned char>(Key) >= 32) {
       const String text = Text();
-      const int start = SelStart(), len = SelLength();
-      String next = text.substr(0, start) + Key + text.substr(std::min<std::size_t>(text.size(), start + len));
+      String next = ReplaceSelection(text, SelStart(), SelLength(), String(1, Key));
       TwwPictureValidator v(mask, autoFill);
       TwwPicResult r = v.MatchPicture(next, autoFill);
       if (r == prError) {
@@ -73,7 +100,7 @@ class TwwInplaceEdit : public TInplaceEdit {
         return;
       }
       SetText(next);
-      SetSelStart(static_cast<int>(next.size()));
+      SetSelStart(Length(next));
       SetSelLength(0);
       Key = 0;
       FWwGrid->OnCheckValue(this, r == prComplete || r == prEmpty || r == prAmbiguous);
@@ -119,9 +146,12 @@ bool TwwCustomDBGrid::CanEditModify() {
   return FDataLink->Editing();
 }
 
-bool TwwCustomDBGrid::CanEditShow() {
-  if (!FOptions.Contains(dgEditing) || FReadOnly || !FDataLink->Active() || !TCustomGrid::CanEditShow())
-    return false;
+bool TwwCustomDBGrid::CanEditShow() { return CellTakesEditor() && TCustomGrid::CanEditShow(); }
+
+// Whether the current cell is one the in-place editor serves (editor mode
+// aside): F2 asks this before it turns editor mode on.
+bool TwwCustomDBGrid::CellTakesEditor() {
+  if (!FOptions.Contains(dgEditing) || FReadOnly || !FDataLink->Active()) return false;
   TField* f = SelectedField();
   if (!f || IsMemoCell(SelectedIndex()) || IsControlCell(SelectedIndex(), DataRowOf(Row()))) return false;
   return true;
@@ -147,7 +177,9 @@ void TwwCustomDBGrid::ShowEditorIfAllowed() {
 
 void TwwCustomDBGrid::UpdateData() {
   TField* f = SelectedField();
-  if (!f) return;
+  // The field is written through the link, which put the record into edit
+  // when the text was typed; a record that is not in edit is left alone.
+  if (!f || !FDataLink->Editing()) return;
   // The window text is what the person typed.
   if (FInplaceEdit && FInplaceEdit->Visible()) FCachedEditText = FInplaceEdit->Text();
   String mask;
@@ -176,7 +208,10 @@ void TwwCustomDBGrid::UpdateData() {
 bool TwwCustomDBGrid::CommitEditText() {
   if (!FDataLink->Active()) return false;
   if (FInplaceEdit && FInplaceEdit->Visible()) FCachedEditText = FInplaceEdit->Text();
-  FDataLink->Modified = true;
+  // Only a text that was typed is written: typing put the record into edit
+  // through the link and marked the link modified. An editor opened and
+  // left as it was asks nothing of the record.
+  if (!FDataLink->Modified) return false;
   FDataLink->UpdateRecord();
   InvalidateCurrentRow();
   return true;
@@ -409,7 +444,7 @@ void TwwCustomDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
       break;
     case VK_F2:
       // A cell served by its own control (or a memo cell) leaves F2 to the published grid.
-      if (rowSelect || !CanEditShow()) return;
+      if (rowSelect || !CellTakesEditor()) return;
       ShowEditor();
       break;
     default: return;

@@ -679,7 +679,9 @@ void TwwCustomDBGrid::PaintFooter() {
     TRect tr = Rect(r.left + 5, r.top, r.left + 5 + std::max(0, w - 7), r.bottom);
     const int th = c->TextHeight("A");
     tr.top = r.top + (r.bottom - r.top - th) / 2;
-    DrawCellText(c, tr, 0, 0, text, f ? f->Alignment : taLeftJustify, dctTransparent);
+    // A text too wide for its cell ends with an ellipsis, whatever its
+    // alignment, instead of showing part of a character at the cut.
+    DrawCellText(c, tr, 0, 0, text, f ? f->Alignment : taLeftJustify, dctTransparent | dctEllipsis);
     c->Brush()->SetStyle(bsSolid);
   };
   int x = 0;

@@ -252,6 +252,9 @@ QUILLA_PUBLISHED(TwwIncrementalSearch,
   Property("SearchField", &Self::SearchField),
   Property("SearchDelay", &Self::SearchDelay).Default(0),
   Property("ShowMatchText", &Self::ShowMatchText).Default(false),
+  Property("PictureMask", &Self::PictureMask),
+  Property("PictureMaskAutoFill", &Self::PictureMaskAutoFill).Default(true),
+  Property("PictureMaskFromField", &Self::PictureMaskFromField).Default(false),
   Property("CaseSensitivity", &Self::CaseSensitivity).Default(wwcsAutoDetect),
   Property("Frame", &Self::Frame, &Self::SetFrame),
   Property("OnAfterSearch", &Self::OnAfterSearch),
@@ -289,6 +292,27 @@ bool IsSearchKey(WORD Key) {
   return Key == VK_BACK || Key == VK_SPACE || Key == VK_DELETE || (Key >= 48 && Key <= 111) || Key > 145;
 }
 }  // namespace
+
+bool TwwIncrementalSearch::PictureKey(char32_t Key) {
+  String mask = PictureMask;
+  bool autoFill = PictureMaskAutoFill;
+  if (mask.empty() && PictureMaskFromField)
+    if (TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr) {
+      bool second = false;
+      GetFieldPictureMask(ds, GetSearchField(), true, autoFill, second, mask);
+    }
+  return !mask.empty() && ApplyPictureToKey(this, mask, autoFill, Key);
+}
+
+void TwwIncrementalSearch::KeyPress(char& Key) {
+  TCustomEdit::KeyPress(Key);
+  if (Key != 0 && PictureKey(static_cast<unsigned char>(Key))) Key = 0;
+}
+
+void TwwIncrementalSearch::WideKeyPress(UINT& Key) {
+  TCustomEdit::WideKeyPress(Key);
+  if (Key != 0 && PictureKey(static_cast<char32_t>(Key))) Key = 0;
+}
 
 void TwwIncrementalSearch::KeyUp(WORD& Key, TShiftState Shift) {
   TCustomEdit::KeyUp(Key, Shift);
@@ -381,8 +405,8 @@ void TwwIncrementalSearch::PerformSearch() {
     String typed = text;
     String value = field->AsString();
     SetText(value);
-    SetSelStart(static_cast<int>(typed.size()));
-    SetSelLength(static_cast<int>(value.size()) - static_cast<int>(typed.size()));
+    SetSelStart(Length(typed));
+    SetSelLength(Length(value) - Length(typed));
     LastSearchText = value;
   }
 }

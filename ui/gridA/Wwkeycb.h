@@ -84,6 +84,11 @@ class TwwIncrementalSearch : public TCustomEdit {
   int SearchDelay = 0;
   int DefaultSearchDelay = 200;
   bool ShowMatchText = false;
+  // The picture mask that filters typed characters; without one, with
+  // PictureMaskFromField, the dataset's mask of the search field.
+  String PictureMask;
+  bool PictureMaskAutoFill = true;
+  bool PictureMaskFromField = false;
   TwwSearchCaseSensitivity CaseSensitivity = wwcsAutoDetect;
   String LastSearchText;
   TTimer* Timer() const { return FTimer; }
@@ -102,6 +107,11 @@ class TwwIncrementalSearch : public TCustomEdit {
 
  protected:
   void KeyUp(WORD& Key, TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+  void WideKeyPress(UINT& Key) override;
+  // Filters a typed character through the picture mask; answers whether
+  // the mask handled it (wrote it or refused it).
+  bool PictureKey(char32_t Key);
   // Restarts the wait for a pause in typing after the text changed.
   void TextTyped(WORD Key);
 

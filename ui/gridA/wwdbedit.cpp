@@ -221,12 +221,7 @@ void TwwCustomMaskEdit::ReformatWithPicture() {
   if (t != Text()) SetTextFromPicture(t);
 }
 
-String TwwCustomMaskEdit::TextWithKey(char Key) {
-  String t = Text();
-  int s = std::clamp(SelStart(), 0, static_cast<int>(t.size()));
-  int l = std::clamp(SelLength(), 0, static_cast<int>(t.size()) - s);
-  return t.substr(0, s) + String(1, Key) + t.substr(s + l);
-}
+String TwwCustomMaskEdit::TextWithKey(char Key) { return ReplaceSelection(Text(), SelStart(), SelLength(), String(1, Key)); }
 
 void TwwCustomMaskEdit::KeyPress(char& Key) {
   TCustomMaskEdit::KeyPress(Key);
@@ -239,14 +234,11 @@ void TwwCustomMaskEdit::KeyPress(char& Key) {
       EditIfNeeded();
       if (OnCheckValue && !readOnly) {
         String t = Text();
-        int s = SelStart();
+        const int s = SelStart();
         if (SelLength() > 0)
-          t.erase(s, SelLength());
-        else if (s > 0) {
-          int p = s - 1;
-          while (p > 0 && (static_cast<unsigned char>(t[p]) & 0xC0) == 0x80) --p;
-          t.erase(p, s - p);
-        }
+          t = ReplaceSelection(t, s, SelLength(), "");
+        else if (s > 0)
+          t = ReplaceSelection(t, s - 1, 1, "");
         PictureTextValid(t);
       }
       return;
@@ -266,43 +258,43 @@ void TwwCustomMaskEdit::KeyPress(char& Key) {
     if (FPicture->AutoFill() && !EditOptions[0] && r == prError) {
       // A literal of the pattern may be missing before the key.
       String t = Text();
-      int s = std::clamp(SelStart(), 0, static_cast<int>(t.size()));
-      String blank = t.substr(0, s) + " ";
+      int s = std::clamp(SelStart(), 0, Length(t));
+      String blank = Copy(t, 1, s) + " ";
       String retry = blank;
       if (v.MatchPicture(retry, true) != prError) {
         retry += String(1, Key);
         String again = retry;
         TwwPicResult r2 = v.MatchPicture(again, true);
         if (r2 != prError) {
-          candidate = again + t.substr(s + std::max(0, SelLength()));
+          candidate = again + Copy(t, s + std::max(0, SelLength()) + 1, Length(t));
           r = v.MatchPicture(candidate, true);
         }
       }
     }
-    bool wholeSelected = SelLength() > 0 && SelLength() >= static_cast<int>(old.size());
+    bool wholeSelected = SelLength() > 0 && SelLength() >= Length(old);
     bool hadSelection = SelLength() > 0;
     int caret = SelStart();
     bool passes = true, beeped = false;
     if (r == prComplete || r == prIncomplete) {
       EditIfNeeded();
       if (!readOnly) {
-        int growth = static_cast<int>(candidate.size()) - static_cast<int>(old.size());
+        int growth = Length(candidate) - Length(old);
         SetTextFromPicture(candidate);
         int pos;
         if (wholeSelected)
-          pos = static_cast<int>(candidate.size());
+          pos = Length(candidate);
         else if (r == prComplete)
           pos = growth > 0 ? caret + growth : caret + 1;
         else
           pos = !hadSelection ? caret + std::max(growth, 1) : caret + 1;
-        SetSelStart(std::min(pos, static_cast<int>(candidate.size())));
+        SetSelStart(std::min(pos, Length(candidate)));
         SetSelLength(0);
       }
       Key = 0;
       FKeyConsumed = true;
       if (r == prIncomplete) passes = false;
     } else if (r == prError) {
-      if (SelStart() + SelLength() < static_cast<int>(old.size())) {
+      if (SelStart() + SelLength() < Length(old)) {
         passes = false;
       } else {
         Key = 0;
@@ -532,7 +524,8 @@ void TwwDBCustomEdit::DataChange(TObject* /*Sender*/) {
   FInDataChange = false;
 }
 
-void TwwDBCustomEdit::EditingChange(TObject* /*Sender*/) { SetEditReadOnly(!FDataLink->Editing()); }
+// A field that cannot change stays read-only while the record is in edit.
+void TwwDBCustomEdit::EditingChange(TObject* /*Sender*/) { SetEditReadOnly(!LinkEditsField(FDataLink.get())); }
 
 void TwwDBCustomEdit::UpdateData(TObject* /*Sender*/) {
   if (ReadOnly()) return;
@@ -683,7 +676,7 @@ void TwwDBCustomEdit::PassKeyToGrid(WORD& Key, TShiftState Shift) {
 
 void TwwDBCustomEdit::KeyDown(WORD& Key, TShiftState Shift) {
   TCustomGrid* grid = ParentGrid();
-  if (grid && !(IsMemoField() && SelLength() < static_cast<int>(Text().size()))) {
+  if (grid && !(IsMemoField() && SelLength() < Length(Text()))) {
     bool alwaysShow = false;
     if (ClassNameInherits(grid, "TwwDBGrid")) {
       // The grid's Options hold dgAlwaysShowEditor.
@@ -692,7 +685,7 @@ void TwwDBCustomEdit::KeyDown(WORD& Key, TShiftState Shift) {
         alwaysShow = opts.find("dgAlwaysShowEditor") != String::npos;
       }
     }
-    int len = static_cast<int>(Text().size());
+    int len = Length(Text());
     int ss = SelStart(), se = SelStart() + SelLength();
     bool atStart = ss == 0 && (se == 0 || se == len || (IsMasked() && se == 1));
     bool atEnd = (SelLength() == 0 || ss == 0) && se == len;
@@ -714,7 +707,7 @@ void TwwDBCustomEdit::KeyDown(WORD& Key, TShiftState Shift) {
       case VK_F2:
         if (grid->OnKeyDown) grid->OnKeyDown(grid, Key, Shift);
         if (Key == VK_F2 && HasEditText()) {
-          SetSelStart(static_cast<int>(Text().size()));
+          SetSelStart(Length(Text()));
           SetSelLength(0);
           return;
         }
@@ -846,6 +839,7 @@ void TwwDBCustomEdit::KeyUp(WORD& Key, TShiftState Shift) { TwwCustomMaskEdit::K
 
 void TwwDBCustomEdit::WideKeyPress(UINT& Key) {
   TwwCustomMaskEdit::WideKeyPress(Key);
+
   if (Key == 0) return;
   if (DataSourceBlocksEdit()) {
     Key = 0;
@@ -867,8 +861,8 @@ void TwwDBCustomEdit::WideKeyPress(UINT& Key) {
 bool TwwDBCustomEdit::CompleteDateOnSpace(char& Key) {
   if (!IsDateTimeEdit() && !IsDateEdit() && !IsTimeEdit()) return false;
   String text = Text();
-  bool allSelected = SelLength() > 0 && SelLength() >= static_cast<int>(text.size());
-  bool atEnd = SelStart() >= static_cast<int>(text.size());
+  bool allSelected = SelLength() > 0 && SelLength() >= Length(text);
+  bool atEnd = SelStart() >= Length(text);
   if (!allSelected && !atEnd) return false;
   if (TCustomEdit::ReadOnly() && ReadOnly()) {
     MessageBeep(0);
@@ -887,7 +881,7 @@ bool TwwDBCustomEdit::CompleteDateOnSpace(char& Key) {
   auto count = [](const String& t, char c) { return static_cast<int>(std::count(t.begin(), t.end(), c)); };
   auto finish = [&](const String& t) {
     SetText(t);
-    SetSelStart(static_cast<int>(t.size()));
+    SetSelStart(Length(t));
     SetSelLength(0);
     SetModifiedState(true);
   };
@@ -994,14 +988,14 @@ void TwwDBCustomEdit::DoPaste() {
     size_t cr = clip.find_first_of("\r\n");
     if (cr != String::npos) clip = clip.substr(0, cr);
   }
-  int oldLen = static_cast<int>(Text().size()), oldCaret = SelStart();
+  int oldLen = Length(Text()), oldCaret = SelStart();
   EditIfNeeded();
   if (TCustomEdit::ReadOnly()) return;
   SetSelText(clip);
   SetModifiedState(true);
   if (HasPictureMask()) {
     ReformatWithPicture();
-    if (SelStart() == 0) SetSelStart(static_cast<int>(Text().size()) + oldCaret - oldLen);
+    if (SelStart() == 0) SetSelStart(Length(Text()) + oldCaret - oldLen);
   }
   if (OnCheckValue) PictureTextValid(Text());
 }

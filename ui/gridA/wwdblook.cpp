@@ -157,7 +157,7 @@ void TwwPopupGrid::FitColumnWidths() {
 // edited, or a linked field's record can be.
 bool TwwPopupGrid::CanModifyValue() {
   if (!FCombo || !FCombo->DataSource()) return true;
-  if (FCombo->FDataLink->Editing()) return true;
+  if (LinkEditsField(FCombo->FDataLink.get())) return true;
   TDataSource* source = FCombo->DataSource();
   return FCombo->IsLinkedDataField() &&
          (source->State() == dsEdit || source->State() == dsInsert || source->AutoEdit);
@@ -465,12 +465,15 @@ bool TwwDBCustomLookupCombo::IsTextEditable() { return ListVisible() || Style ==
 bool TwwDBCustomLookupCombo::CanEditValue() {
   bool result = true;
   if (DataSource()) {
-    if (DataField().empty() || (FDataLink->Editing() && IsTextEditable())) {
+    if (DataField().empty() || (LinkEditsField(FDataLink.get()) && IsTextEditable())) {
       result = true;
     } else if (IsLinkedDataField()) {
       result = DataSource()->State() == dsEdit || DataSource()->State() == dsInsert || DataSource()->AutoEdit;
     } else {
-      result = DataSource()->AutoEdit;
+      // A plain field changes only once the link is editing it: a typed key
+      // puts the record into edit first, and a field or dataset that cannot
+      // change leaves the link where it was.
+      result = false;
     }
   }
   if (!ListVisible() && Style == csDropDownList) result = result && AutoDropDown;
@@ -935,9 +938,9 @@ void TwwDBCustomLookupCombo::DataLinkEdit() {
 
 void TwwDBCustomLookupCombo::SelectFromList(TObject* /*Sender*/) {
   FFound = true;
-  if (DataSource() && !FDataLink->Editing() && !Modified() && !ListVisible()) return;
+  if (DataSource() && !LinkEditsField(FDataLink.get()) && !Modified() && !ListVisible()) return;
   if (DataSource()) DataLinkEdit();
-  if (DataSource() && !FDataLink->Editing() && !IsLinkedDataField()) return;
+  if (DataSource() && !LinkEditsField(FDataLink.get()) && !IsLinkedDataField()) return;
   // A linked field's keys are not written into a read-only table's record.
   if (IsLinkedDataField()) {
     auto* table = dynamic_cast<TTable*>(DataSource() ? DataSource()->DataSet() : nullptr);
@@ -1050,13 +1053,13 @@ void TwwDBCustomLookupCombo::DoSearch(TObject* /*Sender*/) {
   if (Utf8Count(text) > Utf8Count(FGrid->FDisplayText)) FFound = false;
   if (ShowMatchText && found && FLastSearch != kDeletedSearch) {
     int caret = SelStart();
-    String prefix = caret > 0 ? text.substr(0, std::min<size_t>(caret, text.size())) : text;
+    const int typed = caret > 0 ? std::min(caret, Length(text)) : Length(text);
     FInternalUpdate = true;
     SetText(FGrid->FDisplayText);
     FInternalUpdate = false;
     SetModified(true);
-    SetSelStart(static_cast<int>(prefix.size()));
-    SetSelLength(static_cast<int>(FGrid->FDisplayText.size()) - static_cast<int>(prefix.size()));
+    SetSelStart(typed);
+    SetSelLength(Length(FGrid->FDisplayText) - typed);
   }
   FLastSearch = text;
   if (dropAfter) {
@@ -1222,6 +1225,25 @@ void TwwDBCustomLookupCombo::RestoreEntry() {
   FGrid->FDisplayText = FEntryText;
 }
 
+// A text that OnNotInList accepted is looked up again: the event may have
+// added it to the lookup table. The record found is the value taken and its
+// display text is shown; without one there is nothing to store, and the
+// caller gives the text at entry back.
+bool TwwDBCustomLookupCombo::FindAcceptedText() {
+  TField* display = DisplayField();
+  TDataSet* t = LookupTable();
+  const String text = Text();
+  if (!display || !t || !t->Active() || text.empty()) return false;
+  if (!FindValue(text, display->FieldName, false, SeqSearchOptions.Contains(ssoCaseSensitive), false)) return false;
+  ReadListRecord();
+  FFound = true;
+  FLastSearch = text;
+  FTextBeforeSearch = text;
+  FlagGuard internal(FInternalUpdate);
+  SetText(FGrid->FDisplayText);
+  return true;
+}
+
 void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
   if (FClosing) return;
   FlagGuard closing(FClosing);
@@ -1266,6 +1288,10 @@ void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
         if (freeText) {
           FGrid->FValues[0] = Text();
           FGrid->FDisplayText = Text();
+        } else if (!FindAcceptedText()) {
+          RestoreEntry();
+          if (Focused()) SelectAll();
+          return;
         }
       } else {
         FInternalUpdate = true;
@@ -1279,7 +1305,7 @@ void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
     const bool foundAtStart = FFound;
     const bool bound = DataSource() && DataSource()->DataSet();
     bool newTaken = false, newWritten = false;
-    if (Accept && !FFound && !(bound && !FDataLink->Editing() && !IsLinkedDataField())) {
+    if (Accept && !FFound && !(bound && !LinkEditsField(FDataLink.get()) && !IsLinkedDataField())) {
       hide();
       Invalidate();
       FFound = true;
@@ -1307,13 +1333,9 @@ void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
             Field()->SetText(Text());
             newWritten = true;
           }
-        } else if (!IsLinkedDataField()) {
-          TField* l1 = LookupFieldAt(0);
-          FGrid->FValues[0] = l1 ? l1->AsString() : String();
-          if (!bound) {
-            FlagGuard internal(FInternalUpdate);
-            SetText(FTextBeforeSearch);
-          }
+        } else if (!FindAcceptedText()) {
+          RestoreEntry();
+          return;
         }
       } else if (Text() != FEntryText) {
         // Only a record of the list may be chosen: the text at entry returns.
@@ -1348,7 +1370,7 @@ void TwwDBCustomLookupCombo::CloseUp(bool Accept) {
         if (Field()->AsString() != FGrid->FValues[0] || (chosen && ExtraValuesDiffer())) {
           FlagGuard busy(FBusy);
           DataLinkEdit();
-          if (FDataLink->Editing()) {
+          if (LinkEditsField(FDataLink.get())) {
             try {
               if (chosen) modified = CopyExtraValues();
               if (Field()->AsString() != FGrid->FValues[0]) {

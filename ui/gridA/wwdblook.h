@@ -256,6 +256,7 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   void StartSearch(const String& NewText, bool AnyText = false);
   void TypedCharacter(const String& NewText, bool Backspace = false);
   void RestoreEntry();
+  bool FindAcceptedText();
   void PlaceDropDown();
   int ColumnsWidth(bool SkipLast = false);
   bool NeedsOwnFace();

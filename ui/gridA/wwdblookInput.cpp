@@ -151,7 +151,7 @@ void TwwDBCustomLookupCombo::GridKeyDown(WORD& Key, TShiftState Shift) {
   bool alwaysShow = false;
   if (auto* ww = dynamic_cast<TwwCustomDBGrid*>(grid))
     alwaysShow = ClassNameInherits(ww->ClassType(), "TwwDBGrid") && ww->Options().Contains(wwgrid::dgAlwaysShowEditor);
-  const int len = static_cast<int>(Text().size());
+  const int len = Length(Text());
   const int ss = SelStart(), se = SelStart() + SelLength();
   const bool atEnd = (ss == 0 || SelLength() == 0) && se == len;
   const bool atStart = ss == 0 && (se == 0 || se == len);
@@ -323,7 +323,7 @@ void TwwDBCustomLookupCombo::KeyDownSteps(WORD& Key, TShiftState Shift) {
       case VK_F4:
         // The list moves only for a value that may change.
         if (DataSource()) DataLinkEdit();
-        if (Key == VK_F4 || ReadOnly() || !(!DataSource() || FDataLink->Editing() || IsLinkedDataField())) {
+        if (Key == VK_F4 || ReadOnly() || !(!DataSource() || LinkEditsField(FDataLink.get()) || IsLinkedDataField())) {
           Key = 0;
           return;
         }
@@ -390,9 +390,9 @@ bool TwwDBCustomLookupCombo::FieldRefuses(char32_t Key) {
 }
 
 void TwwDBCustomLookupCombo::TypedCharacter(const String& NewText, bool Backspace) {
-  if (DataSource() && !FDataLink->Editing()) DataLinkEdit();
+  if (DataSource() && !LinkEditsField(FDataLink.get())) DataLinkEdit();
   // The record takes the typed text (or the member it finds) when the combo is left.
-  if (FDataLink->Editing()) FDataLink->Modify();
+  if (LinkEditsField(FDataLink.get())) FDataLink->Modify();
   // Backspace searches only when the list asks for it, and then whatever the text.
   if (!Backspace) {
     StartSearch(NewText);
@@ -446,6 +446,10 @@ void TwwDBCustomLookupCombo::KeyPress(char& Key) {
     Key = 0;
     return;
   }
+  // A key that changes the text puts the record into edit first; a value
+  // that cannot change then refuses it.
+  if ((k >= 32 || Key == 8 || Key == 22 || Key == 24) && IsTextEditable() && DataSource() && !LinkEditsField(FDataLink.get()))
+    DataLinkEdit();
   if (!IsTextEditable() || !CanEditValue()) {
     if (k >= 32 || Key == 8) {
       if (!CanEditValue()) Key = 0;
@@ -458,12 +462,11 @@ void TwwDBCustomLookupCombo::KeyPress(char& Key) {
     }
     if (Key == 0) return;
   }
-  String t = Text();
-  int s = std::clamp(SelStart(), 0, static_cast<int>(t.size()));
-  int l = std::clamp(SelLength(), 0, static_cast<int>(t.size()) - s);
-  String next = Key == 8 ? (l > 0 ? t.substr(0, s) + t.substr(s + l)
-                                  : (s > 0 ? t.substr(0, s - Utf8CharSize(t, s - 1)) + t.substr(s) : t))
-                         : t.substr(0, s) + String(1, Key) + t.substr(s + l);
+  const String t = Text();
+  const int s = SelStart(), l = SelLength();
+  // Backspace without a selection takes the character before the caret.
+  String next = Key == 8 ? (l > 0 ? ReplaceSelection(t, s, l, "") : (s > 0 ? ReplaceSelection(t, s - 1, 1, "") : t))
+                         : ReplaceSelection(t, s, l, String(1, Key));
   if (k >= 32 || Key == 8) TypedCharacter(next, Key == 8);
 }
 
@@ -513,7 +516,7 @@ void TwwDBCustomLookupCombo::KeyUp(WORD& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
-  if (IsEditKey(Key) && !ListVisible() && FDataLink->Editing()) FDataLink->Modify();
+  if (IsEditKey(Key) && !ListVisible() && LinkEditsField(FDataLink.get())) FDataLink->Modify();
 }
 
 bool TwwDBCustomLookupCombo::KeyUpSearch(WORD Key) {
@@ -543,7 +546,7 @@ void TwwDBCustomLookupCombo::DoEnter() {
 }
 
 void TwwDBCustomLookupCombo::Change() {
-  if (FDataLink->Editing()) FDataLink->Modify();
+  if (LinkEditsField(FDataLink.get())) FDataLink->Modify();
   if (FSetByList) SetModified(true);
   TCustomEdit::Change();
 }
@@ -705,6 +708,7 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
       if (Message.WParam >= 0x80) {
         // No key is held for them: no release would clear the flag.
         FTyped = false;
+        if (IsTextEditable() && DataSource() && !LinkEditsField(FDataLink.get())) DataLinkEdit();
         if (!IsTextEditable() || !CanEditValue()) {
           Message.Result = 0;
           return;
@@ -714,7 +718,7 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
           Message.Result = 0;
           return;
         }
-        if (DataSource() && !FDataLink->Editing()) DataLinkEdit();
+        if (DataSource() && !LinkEditsField(FDataLink.get())) DataLinkEdit();
         TCustomEdit::WndProc(Message);
         FLastSearch = FLastSearch == kDeletedSearch ? String() : FLastSearch;
         TypedCharacter(Text());
@@ -822,7 +826,7 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
       }
       TCustomEdit::WndProc(Message);
       if (!paste) return;
-      if (FDataLink->Editing()) FDataLink->Modify();
+      if (LinkEditsField(FDataLink.get())) FDataLink->Modify();
       // A pasted text is searched for at once in the open list.
       if (ListVisible()) {
         FLastSearch.clear();
@@ -883,7 +887,7 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
       // closes, so that leaving the combo judges it.
       if (Modified() && !FFound) {
         DataLinkEdit();
-        if (FDataLink->Editing()) FDataLink->Modify();
+        if (LinkEditsField(FDataLink.get())) FDataLink->Modify();
       }
       auto* from = reinterpret_cast<TObject*>(Message.LParam);
       bool own = from && (from == this || from == FGrid || from == FButton || from == FBtnParent);

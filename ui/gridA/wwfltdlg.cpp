@@ -1,6 +1,10 @@
 // The filter dialog component: criteria, fields, and the SQL and Filter texts.
 #include "wwfltdlg.h"
 
+#include <cmath>
+
+#include "db/DbText.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -542,6 +546,29 @@ String TwwFilterDialog::FormatSQLTime(const String& Value, TFieldType Type, cons
   return text;
 }
 
+// A date, time or date-time value as a line compares it: in the form the
+// database keeps it (the statement) or the dataset shows it (the Filter
+// text), so that every way of filtering finds the records the record matcher
+// finds. OnEncodeDateTime may still replace the text.
+String TwwFilterDialog::DateValueText(const String& Value, TFieldType Type, const String& FieldName, bool Sql) {
+  if (Trim(Value).empty()) return "";
+  TDateTime d = Type == ftTime ? StrToTime(Trim(Value)) : StrToDateTime(Trim(Value));
+  if (Type == ftDate) d = std::floor(d.Val);
+  if (Type == ftTime) d = d.Val - std::floor(d.Val);
+  String text;
+  if (Sql) {
+    int y, m, day, hh, nn, ss, ms;
+    dbtext::DecodeDateTime(d.Val, y, m, day, hh, nn, ss, ms);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, day, hh, nn, ss);
+    text = buf;
+  } else {
+    text = dbtext::FormatDateTimeText(d.Val);
+  }
+  if (OnEncodeDateTime) OnEncodeDateTime(d, Type, FieldName, text);
+  return text;
+}
+
 String TwwFilterDialog::FormatSQLDateTime(const String& Value, TFieldType Type, const String& FieldName) {
   if (Trim(Value).empty()) return "";
   TDateTime d = StrToDateTime(Trim(Value));
@@ -585,10 +612,9 @@ String TwwFilterDialog::EncodeToken(const String& Raw, TFieldType Type, const St
   if (OnEncodeValue) OnEncodeValue(Type, Sql ? FieldName : Column, token);
   if (IsIntegerType(Type) || IsFloatType(Type)) return Column + "=" + NumberLiteral(token, Type);
   if (Type == ftBoolean) return Column + "=" + BooleanLiteral(token);
-  if (Type == ftDate) return Column + "=" + SqlQuoted(FormatSQLDate(token, Type, FieldName));
-  if (Type == ftTime) return (Sql ? "   " : "") + Column + "=" + SqlQuoted(FormatSQLTime(token, Type, FieldName));
-  if (Type == ftDateTime || Type == ftTimeStamp)
-    return (Sql ? "   " : "") + Column + "=" + SqlQuoted(FormatSQLDateTime(token, Type, FieldName));
+  if (Type == ftDate) return Column + "=" + SqlQuoted(DateValueText(token, Type, FieldName, Sql));
+  if (Type == ftTime || Type == ftDateTime || Type == ftTimeStamp)
+    return (Sql ? "   " : "") + Column + "=" + SqlQuoted(DateValueText(token, Type, FieldName, Sql));
   if (Sql) {
     if (MatchType == mtExact && !IsBlobType(Type)) return Column + "=" + SqlQuoted(token);
     return Column + " like " + SqlLikePattern(token, MatchType == mtAnywhere ? "%" : "", MatchType == mtExact ? "" : "%");
@@ -641,9 +667,8 @@ std::vector<String> TwwFilterDialog::RangeLines(const TwwFieldInfo& C, const Str
       if (isEnd && UpperRangePadChar != 0) v += kTopCharacter;
       return SqlQuoted(v);
     }
-    if (Type == ftDate) return SqlQuoted(FormatSQLDate(v, Type, fieldName));
-    if (Type == ftTime) return SqlQuoted(FormatSQLTime(v, Type, fieldName));
-    if (Type == ftDateTime || Type == ftTimeStamp) return SqlQuoted(FormatSQLDateTime(v, Type, fieldName));
+    if (Type == ftDate || Type == ftTime || Type == ftDateTime || Type == ftTimeStamp)
+      return SqlQuoted(DateValueText(v, Type, fieldName, Sql));
     if (OnEncodeValue) OnEncodeValue(Type, fieldName, v);
     if (IsIntegerType(Type) || IsFloatType(Type)) return NumberLiteral(v, Type);
     return SqlQuoted(v);

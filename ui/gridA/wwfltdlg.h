@@ -221,6 +221,7 @@ class TwwFilterDialog : public TwwCustomDialog {
   String FormatSQLDate(const String& Value, TFieldType Type, const String& FieldName);
   String FormatSQLTime(const String& Value, TFieldType Type, const String& FieldName);
   String FormatSQLDateTime(const String& Value, TFieldType Type, const String& FieldName);
+  String DateValueText(const String& Value, TFieldType Type, const String& FieldName, bool Sql);
   String PadUpper(const String& Text, int Size) const;
   // The condition lines of the SQL text; raises when a field is missing or a
   // value cannot be a number, date or boolean for its field.

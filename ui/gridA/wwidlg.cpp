@@ -116,6 +116,7 @@ void TwwLookupDlg::FormShow(TObject* /*Sender*/) {
   MaxHeight = MaxHeight == 0 ? sh - 200 : std::min(MaxHeight, sh - 200);
   if (auto* combo = dynamic_cast<TwwDBCustomLookupCombo*>(OwnerComponent))
     wwIncrementalSearch1->SearchDelay = combo->SearchDelay;
+  wwIncrementalSearch1->PictureMaskFromField = PictureMaskFromField;
   if (GlobalIntl) {
     Font()->SetStyle(GlobalIntl->DialogFontStyle);
     SearchCharacterLabel->SetCaption(GlobalIntl->SearchDialog()->SearchCharLabel);
@@ -140,7 +141,7 @@ void TwwLookupDlg::FormShow(TObject* /*Sender*/) {
       if (wwIncrementalSearch1->ShowMatchText)
         wwIncrementalSearch1->PerformSearch();
       else
-        wwIncrementalSearch1->SetSelStart(static_cast<int>(wwIncrementalSearch1->Text().size()));
+        wwIncrementalSearch1->SetSelStart(Length(wwIncrementalSearch1->Text()));
     }
   }
 }
@@ -273,8 +274,9 @@ void TwwLookupDlg::LayoutSearchDialog(bool ColumnsOnly) {
     int extra = gridW == minW ? 5 : 0;
     OKBtn->SetTop(y + 13);
     CancelBtn->SetTop(y + 13);
-    OKBtn->SetLeft(ClientWidth() - 2 * OKBtn->Width() - 36 + 8 + extra);
-    CancelBtn->SetLeft(ClientWidth() - OKBtn->Width() - 23 + 8 + extra);
+    // Placed from the form's outer width.
+    OKBtn->SetLeft(Width() - 2 * OKBtn->Width() - 36 + extra);
+    CancelBtn->SetLeft(Width() - OKBtn->Width() - 23 + extra);
     OKBtn->SetVisible(true);
     CancelBtn->SetVisible(true);
     SetClientHeight(OKBtn->Top() + OKBtn->Height() + 8);
@@ -299,6 +301,9 @@ void TwwLookupDlg::FormKeyDown(TObject* /*Sender*/, WORD& Key, TShiftState Shift
     return;
   }
   if (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) {
+    // A search still waiting for the pause in typing runs first: the move
+    // starts from the record it finds, and the one moved to is the one taken.
+    wwIncrementalSearch1->FinishPendingSearch();
     wwDBGrid1->GridKeyDown(Key, Shift);
     Key = 0;
   }

@@ -299,9 +299,9 @@ bool TCustomDBComboBoxEh::FindItemByText(const String& S, bool PartialKey) {
     } else {
       PutItemIndex(i);
       // The completed tail after the typed part is selected.
-      const int typed = static_cast<int>(std::min(S.size(), Text().size()));
+      const int typed = std::min(Length(S), Length(Text()));
       SetSelStart(typed);
-      SetSelLength(static_cast<int>(Text().size()) - typed);
+      SetSelLength(Length(Text()) - typed);
     }
     return FItemIndex != old;
   } catch (Exception&) {
@@ -316,15 +316,14 @@ void TCustomDBComboBoxEh::SearchTyped(const String& S) {
     // Backspace in key mode widens the selected tail by one character.
     const String text = Text();
     const int start = SelStart();
-    int from = start > 0 ? static_cast<int>(Utf8Offset(text, Utf8Count(text.substr(0, start)) - 1)) : 0;
-    if (SelLength() == static_cast<int>(text.size())) from = text.empty() ? 0 : static_cast<int>(
-        Utf8Offset(text, Utf8Count(text) - 1));
+    int from = start > 0 ? start - 1 : 0;
+    if (SelLength() == Length(text)) from = text.empty() ? 0 : Length(text) - 1;
     SetSelStart(from);
-    SetSelLength(static_cast<int>(text.size()) - from);
+    SetSelLength(Length(text) - from);
     return;
   }
   RequestItems();
-  FindItemByText(Text().substr(0, static_cast<size_t>(std::max(0, SelStart()))) + S, true);
+  FindItemByText(Copy(Text(), 1, std::max(0, SelStart())) + S, true);
 }
 
 void TCustomDBComboBoxEh::StepItem(bool Previous) {
@@ -528,13 +527,13 @@ void TCustomDBComboBoxEh::WndProc(TMessage& Message) {
       // that begins with it, with the completed tail selected.
       if (FKeyMode || ch == 0 || ch == '.' || GetKeyState(VK_CONTROL) < 0) return;
       if (Text() == before && ch != 8) return;
-      const bool atEnd = selStart + selLength >= static_cast<int>(before.size());
+      const bool atEnd = selStart + selLength >= Length(before);
       if (!atEnd || ch == 8) {
         const int at = SelStart();
         RequestItems();
         if (FindItemByText(Text(), false)) {
           SetSelStart(at);
-          SetSelLength(static_cast<int>(Text().size()) - at);
+          SetSelLength(Length(Text()) - at);
         }
       } else {
         FindItemByText(Text(), true);

@@ -1281,9 +1281,9 @@ static bool VisitListRecords(TDataSet* List, const std::function<bool()>& Visit)
 // selection began.
 static String SelectionRemovedText(TDBGridInplaceEdit* Editor, int& Caret) {
   const String text = Editor->Text();
-  Caret = std::clamp(Editor->SelStart(), 0, static_cast<int>(text.size()));
-  const int len = std::clamp(Editor->SelLength(), 0, static_cast<int>(text.size()) - Caret);
-  return text.substr(0, static_cast<size_t>(Caret)) + text.substr(static_cast<size_t>(Caret + len));
+  Caret = std::clamp(Editor->SelStart(), 0, Length(text));
+  const int len = std::clamp(Editor->SelLength(), 0, Length(text) - Caret);
+  return Copy(text, 1, Caret) + Copy(text, Caret + len + 1, Length(text));
 }
 
 // In a lookup cell the special row's short cut takes the special row. In a
@@ -1300,7 +1300,7 @@ bool TDBGridInplaceEdit::LookupKeyDown(WORD Key, TShiftState Shift) {
   TSpecRowEh* specRow = c->DropDownSpecRow();
   const bool special = lookup && specRow->Visible() && ShortCut(Key, Shift) == specRow->ShortCut();
   const bool del = Key == VK_DELETE && Shift.Empty();
-  const bool clear = del && !Text().empty() && SelLength() == static_cast<int>(Text().length());
+  const bool clear = del && !Text().empty() && SelLength() == Length(Text());
   if (del && !clear) {
     if (!c->OnNotInList) return true;
     if (!DBGrid()->EditorCanModify()) return true;
@@ -1335,10 +1335,8 @@ bool TDBGridInplaceEdit::ListBackspace(WORD& Key) {
   int caret = 0;
   String text = SelectionRemovedText(this, caret);
   if (caret > 0) {
-    size_t start = static_cast<size_t>(caret) - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    text.erase(start, static_cast<size_t>(caret) - start);
-    caret = static_cast<int>(start);
+    text = Copy(text, 1, caret - 1) + Copy(text, caret + 1, Length(text));
+    --caret;
   }
   SetText(text);
   SetSelStart(caret);
@@ -1404,7 +1402,7 @@ void TDBGridInplaceEdit::TypeChars(String& Chars) {
   TColumnEh* c = Column();
   if (!c) return;
   const bool back = Chars == "\b";
-  const String before = Text().substr(0, static_cast<size_t>(std::clamp(SelStart(), 0, static_cast<int>(Text().size()))));
+  const String before = Copy(Text(), 1, std::max(0, SelStart()));
   const String search = before + Chars;
   if (c->ColumnKind() == ckLookup && c->GetLookupListDataSet()) {
     // The character never reaches the text as it is: the text is an entry
@@ -1416,8 +1414,8 @@ void TDBGridInplaceEdit::TypeChars(String& Chars) {
       if (!FindLookupEntry(c, search, true, text, key)) return false;
       if (DBGrid()->EditorCanModify()) {
         SetText(text);
-        SetSelStart(static_cast<int>(search.size()));
-        SetSelLength(static_cast<int>(text.size() - search.size()));
+        SetSelStart(Length(search));
+        SetSelLength(Length(text) - Length(search));
         FHasChosenKey = true;
         FChosenKey = key;
         FChosenText = text;
@@ -1443,8 +1441,8 @@ void TDBGridInplaceEdit::TypeChars(String& Chars) {
       if (DBGrid()->EditorCanModify()) {
         const String item = c->PickList()->Strings(i);
         SetText(item);
-        SetSelStart(static_cast<int>(search.size()));
-        SetSelLength(static_cast<int>(item.size()) - static_cast<int>(search.size()));
+        SetSelStart(Length(search));
+        SetSelLength(Length(item) - Length(search));
         if (FListVisible && FList) FList->SetItemIndex(i < FList->Items()->Count() ? i : -1);
       }
     } else if (keyPick && c->OnNotInList && DBGrid()->EditorCanModify()) {

@@ -321,7 +321,7 @@ bool TDBGridInplaceEdit::StyleKeyDown(WORD& Key, TShiftState Shift) {
   if (FWordWrap && (Key == VK_UP || Key == VK_DOWN) && Shift.Empty() && HandleAllocated()) {
     const int line = static_cast<int>(SendMessage(Handle(), EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0));
     const int lines = static_cast<int>(SendMessage(Handle(), EM_GETLINECOUNT, 0, 0));
-    const bool all = SelLength() > 0 && SelLength() == static_cast<int>(Text().size());
+    const bool all = SelLength() > 0 && SelLength() == Length(Text());
     const bool edge = Key == VK_UP ? line <= 0 : line >= lines - 1;
     if (!(g->Options().Contains(dgAlwaysShowEditor) && (edge || all))) return true;
   }
@@ -336,9 +336,9 @@ bool TDBGridInplaceEdit::PasteIntoList() {
   if (!lookup && c->ColumnKind() != ckKeyPickList) return false;
   if (!Clipboard()->HasFormat(CF_TEXT)) return true;
   const String text = Text();
-  const int start = std::clamp(SelStart(), 0, static_cast<int>(text.size()));
-  const int end = std::clamp(start + SelLength(), start, static_cast<int>(text.size()));
-  const String search = text.substr(0, start) + Clipboard()->AsText() + text.substr(end);
+  const int start = std::clamp(SelStart(), 0, Length(text));
+  const int end = std::clamp(start + SelLength(), start, Length(text));
+  const String search = Copy(text, 1, start) + Clipboard()->AsText() + Copy(text, end + 1, Length(text));
   String result;
   bool found = false;
   if (lookup) {
@@ -362,8 +362,8 @@ bool TDBGridInplaceEdit::PasteIntoList() {
   }
   if (!g->EditorCanModify()) return true;
   SetText(result);
-  SetSelStart(found ? static_cast<int>(search.size()) : static_cast<int>(result.size()));
-  SetSelLength(found ? static_cast<int>(result.size() - std::min(result.size(), search.size())) : 0);
+  SetSelStart(found ? Length(search) : Length(result));
+  SetSelLength(found ? Length(result) - std::min(Length(result), Length(search)) : 0);
   ListFollows();
   return true;
 }

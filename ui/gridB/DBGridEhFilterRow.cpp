@@ -374,7 +374,7 @@ void TCustomDBGridEh::FilterEditKeyDown(TObject*, WORD& Key, TShiftState Shift) 
     return;
   }
   const bool none = !Shift.Contains(ssShift) && !ctrl && !Shift.Contains(ssAlt);
-  const int len = static_cast<int>(e->Text().size());
+  const int len = Length(e->Text());
   const bool atStart = e->SelStart() == 0 && e->SelLength() == 0;
   const bool atEnd = e->SelStart() + e->SelLength() >= len;
   switch (Key) {

@@ -14,8 +14,8 @@ namespace {
 constexpr UINT_PTR SelectionTimer = 1;
 constexpr UINT SelectionTimerPeriod = 60;
 
-// Positions in the platform's edit count the bytes of its UTF-8 text.
-int TextLength(const String& Text) { return static_cast<int>(Text.size()); }
+// Positions in the platform's edit count the characters of its text.
+int TextLength(const String& Text) { return Length(Text); }
 
 }  // namespace
 

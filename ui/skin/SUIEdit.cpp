@@ -260,8 +260,10 @@ void TsuiNumberEdit::KeyPress(char& Key) {
   // (a point typed over a selected "12.50" is the only point there).
   String insert;
   String text = Text();
-  const int first = std::clamp(SelStart(), 0, static_cast<int>(text.size()));
-  const int length = std::clamp(SelLength(), 0, static_cast<int>(text.size()) - first);
+  // The edit's positions count characters; the text is worked on in bytes.
+  const int first = static_cast<int>(Utf8Offset(text, static_cast<std::size_t>(std::max(0, SelStart()))));
+  const int length =
+      static_cast<int>(Utf8Offset(text, static_cast<std::size_t>(std::max(0, SelStart() + SelLength())))) - first;
   text.erase(static_cast<std::size_t>(first), static_cast<std::size_t>(length));
   if (!Takes(Key, text, first, insert) || !Holds(text.insert(static_cast<std::size_t>(first), insert))) {
     MessageBeep(0);
@@ -290,8 +292,10 @@ bool TypedPaste(TCustomEdit* Edit, const TTypedKeyTest& Takes, const std::functi
   if (pasted.empty()) return false;
   const char sep = FormatSettings.DecimalSeparator;
   String text = Edit->Text();
-  const int first = std::clamp(Edit->SelStart(), 0, static_cast<int>(text.size()));
-  const int last = std::clamp(first + Edit->SelLength(), first, static_cast<int>(text.size()));
+  // The edit's positions count characters; the text is worked on in bytes.
+  const int start = std::max(0, Edit->SelStart());
+  const int first = static_cast<int>(Utf8Offset(text, static_cast<std::size_t>(start)));
+  const int last = static_cast<int>(Utf8Offset(text, static_cast<std::size_t>(start + std::max(0, Edit->SelLength()))));
   text.erase(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first));
   int at = first;
   for (std::size_t pos = 0; pos < pasted.size();) {
@@ -364,7 +368,7 @@ void TsuiNumberEdit::Change() {
 void TsuiNumberEdit::DoEnter() {
   TsuiEdit::DoEnter();
   if (FAutoSelectSigns > 0 && AutoSelect() && HandleAllocated()) {
-    int len = static_cast<int>(Text().size());
+    int len = Length(Text());
     SetSelStart(std::max(0, len - FAutoSelectSigns));
     SetSelLength(std::min(len, FAutoSelectSigns));
   }

@@ -702,6 +702,40 @@ TEST_F(DataSetTest, FieldDataLinkEditsThroughAutoEdit) {
   EXPECT_EQ(focused, &control);
   q->Cancel();
   DBFocusControlProc = nullptr;
+
+  // A field that cannot change answers false in every state of the record,
+  // and leaves the record as it was: browsed, or already in edit through
+  // another field.
+  src.AutoEdit = true;
+  link.Field()->Required = false;
+  link.Field()->ReadOnly = true;
+  EXPECT_FALSE(link.Edit());
+  EXPECT_EQ(q->State(), dsBrowse);
+  q->Edit();
+  EXPECT_FALSE(link.Edit());
+  EXPECT_EQ(q->State(), dsEdit);
+  q->Cancel();
+}
+
+// A calculated field is changed through the fields behind it: on a dataset
+// that cannot change, Edit answers false and leaves the record alone.
+TEST_F(DataSetTest, FieldDataLinkEditAnswersFalseForACalculatedFieldOfAReadOnlyDataSet) {
+  std::unique_ptr<TADOQuery> ro(Query("select * from AreaInfoCL order by AreaID", false));
+  ro->LockType = ltReadOnly;
+  auto* calc = new TWideStringField(ro.get());
+  calc->SetFieldName("Shown");
+  calc->FieldKind = fkCalculated;
+  calc->SetDataSet(ro.get());
+  ro->Open();
+  ASSERT_FALSE(ro->CanModify());
+  TDataSource roSrc(nullptr);
+  roSrc.SetDataSet(ro.get());
+  TFieldDataLink calcLink;
+  calcLink.SetDataSource(&roSrc);
+  calcLink.SetFieldName("Shown");
+  ASSERT_NE(calcLink.Field(), nullptr);
+  EXPECT_NO_THROW(EXPECT_FALSE(calcLink.Edit()));
+  EXPECT_EQ(ro->State(), dsBrowse);
 }
 
 TEST_F(DataSetTest, PersistentFieldsFromAFormFile) {

@@ -16,7 +16,7 @@ class StdActnsTest : public VclFormTest {
     edit->SetFocus();
     PumpVcl();
     edit->SetSelStart(0);
-    edit->SetSelLength(6);  // the first two characters
+    edit->SetSelLength(2);  // the first two characters
   }
   void TearDown() override {
     Clipboard()->Clear();
@@ -58,11 +58,11 @@ TEST_F(StdActnsTest, CopyCutPasteAndDeleteActOnTheFocusedEdit) {
   edit->SetReadOnly(false);
   ASSERT_TRUE(cut->Execute());
   EXPECT_EQ(edit->Text(), "鸡丁");
-  edit->SetSelStart(static_cast<int>(edit->Text().size()));
+  edit->SetSelStart(Length(edit->Text()));
   ASSERT_TRUE(paste->Execute());
   EXPECT_EQ(edit->Text(), "鸡丁宫保");
   edit->SetSelStart(0);
-  edit->SetSelLength(3);
+  edit->SetSelLength(1);
   ASSERT_TRUE(del->Execute());
   EXPECT_EQ(edit->Text(), "丁宫保");
   // The other edit is not the target until it has the focus.
@@ -71,7 +71,7 @@ TEST_F(StdActnsTest, CopyCutPasteAndDeleteActOnTheFocusedEdit) {
   PumpVcl();
   auto* all = Action<TEditSelectAll>();
   ASSERT_TRUE(all->Execute());
-  EXPECT_EQ(other->SelLength(), static_cast<int>(String("拍黄瓜").size()));
+  EXPECT_EQ(other->SelLength(), 3);
   EXPECT_EQ(edit->Text(), "丁宫保");
 }
 
@@ -83,8 +83,8 @@ TEST_F(StdActnsTest, AnActionBoundToAControlIgnoresTheFocus) {
   all->Update();
   EXPECT_TRUE(all->Enabled());
   ASSERT_TRUE(all->Execute());
-  EXPECT_EQ(other->SelLength(), static_cast<int>(String("水煮鱼").size()));
-  EXPECT_EQ(edit->SelLength(), 6) << "the focused edit is left alone";
+  EXPECT_EQ(other->SelLength(), 3);
+  EXPECT_EQ(edit->SelLength(), 2) << "the focused edit is left alone";
   undo->Update();
   EXPECT_FALSE(undo->Enabled());
   // Without a focused edit nobody takes the action.

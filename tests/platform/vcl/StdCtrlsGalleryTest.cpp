@@ -129,7 +129,7 @@ TEST_F(StdCtrlsGallery, ClassicFormPicture) {
 
   name->SetFocus();
   name->SetSelStart(0);
-  name->SetSelLength(6);
+  name->SetSelLength(2);  // the name
   PumpVcl();
   ComposeScreen();
   String file = String(QUILLA_TEST_TMP) + "/StdCtrlsGallery.png";

@@ -307,6 +307,50 @@ TEST_F(StdCtrlsTest, OwnerDrawnAndVirtualListBoxes) {
   EXPECT_THROW(l->SetCount(3), EListError);  // only a virtual list is counted
 }
 
+// Selection positions count characters, whatever their size in bytes: a
+// caret set between two Chinese characters takes typed text there, and a
+// selection of whole characters is replaced whole.
+TEST_F(StdCtrlsTest, EditSelectionPositionsCountCharacters) {
+  auto* e = Make<TEdit>(10, 10, 200, -1);
+  e->SetFocus();
+  struct Case {
+    const char* Text;
+    int Start, Length;
+    const char* Selected;
+    const char* Typed;
+    const char* After;
+  } cases[] = {
+      {"宫保鸡丁", 2, 0, "", "XY", "宫保XY鸡丁"},
+      {"宫保鸡丁", 1, 2, "保鸡", "X", "宫X丁"},
+      {"宫保鸡丁", 0, 4, "宫保鸡丁", "汉", "汉"},
+      {"a🍔b", 1, 1, "🍔", "炒", "a炒b"},
+      {"a🍔b", 2, 0, "", "c", "a🍔cb"},
+      {"ab", 5, 0, "", "汉", "ab汉"},  // past the end is the end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    e->SetText(c.Text);
+    e->SelectAll();
+    EXPECT_EQ(e->SelStart(), 0);
+    EXPECT_EQ(e->SelLength(), Length(c.Text));
+    e->SetSelStart(c.Start);
+    e->SetSelLength(c.Length);
+    EXPECT_EQ(e->SelStart(), std::min(c.Start, Length(c.Text)));
+    EXPECT_EQ(e->SelLength(), c.Length);
+    EXPECT_EQ(e->SelText(), c.Selected);
+    SimulateText(c.Typed);
+    PumpVcl();
+    EXPECT_EQ(e->Text(), c.After);
+    EXPECT_EQ(e->SelStart(), std::min(c.Start, Length(c.Text)) + Length(c.Typed));
+  }
+  // A memo's caret column counts characters of its line too.
+  auto* m = Make<TMemo>(10, 60, 200, 80);
+  m->SetText("第一行\r\n汉堡包");
+  m->SetSelStart(6);
+  EXPECT_EQ(m->CaretPos().y, 1);
+  EXPECT_EQ(m->CaretPos().x, 1);
+}
+
 TEST_F(StdCtrlsTest, EditSelectsWithTheMouseAndShiftArrows) {
   auto* e = Make<TEdit>(10, 10, 200, -1);
   e->SetText("alpha beta");

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 
 #include "../../pos/IdleScript.h"
@@ -12,6 +13,7 @@
 #include "Wwdbcomb.h"
 #include "Wwdbgrid.h"
 #include "wwDateTimePicker.h"
+#include "wwdbedit.h"
 #include "wwrich.h"
 #include "wwriched.h"
 #include "rtl/Streams.h"
@@ -741,6 +743,33 @@ TEST_F(WwDBGridControlsTest, WithTheEditorAlwaysShownTheCellsControlTakesTheFocu
   EXPECT_EQ(grid->SelectedIndex(), 4);
   EXPECT_FALSE(NameEdit->Visible());
   EXPECT_FALSE(NameEdit->Focused());
+}
+
+// Chinese and emoji typed on a cell served by a data-aware edit or combo
+// (sent as an input method sends them) reach that control and the record.
+TEST_F(WwDBGridControlsTest, CharactersBeyondAsciiTypedOnAControlCellReachTheControl) {
+  auto* edit = new TwwDBEdit(Form.get());
+  edit->SetName("NameWwEdit");
+  auto* combo = new TwwDBComboBox(Form.get());
+  combo->SetName("NameWwCombo");
+  combo->Items()->SetText("张三\n李四");
+  for (TCustomEdit* control : std::initializer_list<TCustomEdit*>{edit, combo}) {
+    SCOPED_TRACE(control->Name());
+    control->SetParent(Form.get());
+    control->SetBounds(240, 280, 100, 20);
+    TwwDBGrid* grid = MakeGrid("Name;CustomEdit;" + control->Name());
+    grid->SetSelectedIndex(1);
+    Pump();
+    ASSERT_EQ(grid->CurrentCellControl(), control);
+    SimulateText("汉堡🍔");
+    Pump();
+    EXPECT_EQ(control->Text(), "汉堡🍔");
+    Key(VK_TAB);
+    EXPECT_EQ(Staff->FieldByName("Name")->AsString(), "汉堡🍔");
+    Staff->Cancel();
+    delete grid;
+    Pump();
+  }
 }
 
 TEST_F(WwDBGridControlsTest, AComboWithAMapListShowsTheDisplayTextOfTheStoredValue) {

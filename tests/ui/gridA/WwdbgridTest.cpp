@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 
+#include "GridATestSupport.h"
 #include "Wwdbgrid.h"
 #include "Wwintl.h"
 #include "classes/Streaming.h"
@@ -156,6 +157,16 @@ class WwDBGridTest : public ::testing::Test {
     grid->SetUseTFields(false);
     grid->Selected()->SetText("MenuID\t8\t编号\tT\nMenuName30\t20\t菜品名称\nPrice1\t8\t价格\nUnit1\t4\t单位");
     grid->SetDataSource(source);
+    return grid;
+  }
+  // The editable grid shown and focused, on the price column.
+  TwwDBGrid* ShowEditableGridOnThePrice() {
+    TwwDBGrid* grid = MakeEditableGrid();
+    Form->Show();
+    Pump();
+    grid->SetFocus();
+    Pump();
+    grid->SetSelectedIndex(2);
     return grid;
   }
   // A dish added at the end; the current dish renamed.
@@ -369,13 +380,39 @@ TEST_F(WwDBGridTest, FooterCellsShowInTheFooterBandUnderTheirColumns) {
   EXPECT_LT(last.bottom, y - 4);
 }
 
+// A footer text too wide for its cell ends with an ellipsis, as a data
+// cell's does: the cut is at its end, not inside its first character.
+TEST_F(WwDBGridTest, AFooterTooWideForItsCellEndsWithAnEllipsis) {
+  TwwDBGrid* grid = ShowDishForm();
+  grid->SetFooterCellColor(clWhite);
+  grid->ColumnByName("Price1")->SetFooterValue("合计 131.125");
+  grid->SetOptions(grid->Options() + TwwDBGridOptions{wwgrid::dgShowFooter});
+  Pump();
+  ASSERT_TRUE(SaveWindowPng(Form->Handle(), String(QUILLA_TEST_TMP) + "/WwDBGridFooterEllipsis.png"));
+  const TRect price = grid->CellRect(4, 0);
+  const int left = price.left + 5, textRight = price.left + 5 + std::max(0, price.right - price.left - 7);
+  auto dark = [&](int x, int y) { return (ColorToRGB(PixelAt(grid, x, y)) & 0xFFFFFF) < 0x808080; };
+  // The rows of the footer text (the band's lines run across the whole cell).
+  int ymin = -1, ymax = -1, text = 0;
+  for (int y = grid->ClientHeight() - 30; y < grid->ClientHeight() - 1; ++y) {
+    int n = 0;
+    for (int x = left; x < textRight; ++x) n += dark(x, y);
+    if (n == 0 || n > (textRight - left) * 8 / 10) continue;
+    if (ymin < 0) ymin = y;
+    ymax = y;
+    text += n;
+  }
+  ASSERT_GE(ymin, 0) << "the footer text";
+  // Digits fill the line's upper half; an ellipsis sits on the base line.
+  int upper = 0;
+  for (int x = textRight - 8; x < textRight; ++x)
+    for (int y = ymin; y < (ymin + ymax) / 2; ++y) upper += dark(x, y);
+  EXPECT_EQ(upper, 0) << "the text's end is cut off, with an ellipsis in its place";
+  EXPECT_GT(text, 20) << "the footer text";
+}
+
 TEST_F(WwDBGridTest, TheEditorPostsAValueAndRefusesAWrongOne) {
-  TwwDBGrid* grid = MakeEditableGrid();
-  Form->Show();
-  Pump();
-  grid->SetFocus();
-  Pump();
-  grid->SetSelectedIndex(2);  // the price
+  TwwDBGrid* grid = ShowEditableGridOnThePrice();
   EXPECT_EQ(grid->SelectedField(), Dishes->FieldByName("Price1"));
   // Letters are refused by the number field; digits replace the text.
   SimulateText("x");
@@ -400,18 +437,118 @@ TEST_F(WwDBGridTest, TheEditorPostsAValueAndRefusesAWrongOne) {
   Pump();
   EXPECT_EQ(Dishes->State(), dsBrowse);
   // A picture mask refuses a text that does not complete it, and the field keeps its value.
-  grid->PictureMasks()->SetText("Unit1\t{份,碗}\tF\tF");
+  // (The text is typed before the mask is given, which would refuse it.)
   grid->SetSelectedIndex(3);
   const String before = Dishes->FieldByName("Unit1")->AsString();
-  grid->SetEditorMode(true);
+  SimulateText("盘");
   Pump();
   ASSERT_TRUE(grid->InplaceEditor());
-  grid->InplaceEditor()->SetText("盘");
+  ASSERT_EQ(grid->InplaceEditor()->Text(), "盘");
+  grid->PictureMasks()->SetText("Unit1\t{份,碗}\tF\tF");
   EXPECT_THROW(grid->CommitEditText(), EInvalidGridOperation);
   EXPECT_EQ(Dishes->FieldByName("Unit1")->AsString(), before);
   Key(VK_ESCAPE);
   Key(VK_ESCAPE);
   EXPECT_EQ(Dishes->State(), dsBrowse);
+}
+
+// Enter opens the cell's editor and Enter again writes what was typed: with
+// nothing typed the second Enter asks nothing of the record, whether the
+// dataset can change or not.
+TEST_F(WwDBGridTest, EnterWithNothingTypedAsksNothingOfTheRecord) {
+  struct Case {
+    const char* Name;
+    bool ReadOnly;
+    std::vector<BYTE> Keys;
+  } cases[] = {
+      {"read-only, Enter, Enter", true, {VK_RETURN, VK_RETURN}},
+      {"read-only, Right, Enter, Enter", true, {VK_RIGHT, VK_RETURN, VK_RETURN}},
+      {"writable, Right, Enter, Enter", false, {VK_RIGHT, VK_RETURN, VK_RETURN}},
+      {"writable, Right, F2, Enter", false, {VK_RIGHT, VK_F2, VK_RETURN}},
+  };
+  TwwDBGrid* last = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Form.reset();
+    Dishes->Close();
+    Dishes->LockType = c.ReadOnly ? ltReadOnly : ltOptimistic;
+    Dishes->Open();
+    TwwDBGrid* grid = last = MakeEditableGrid();
+    Form->Show();
+    Pump();
+    grid->SetFocus();
+    Pump();
+    const String name = Dishes->FieldByName("MenuName30")->AsString();
+    std::vector<String> boxes = AnsweringBoxes([&] {
+      for (BYTE k : c.Keys) Key(k);
+    });
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? String() : boxes[0]);
+    EXPECT_EQ(Dishes->State(), dsBrowse);
+    EXPECT_EQ(Dishes->FieldByName("MenuName30")->AsString(), name);
+  }
+  const std::vector<String> boxes = AnsweringBoxes([&] {
+    // F2 shows the editor on a plain cell.
+    Key(VK_RIGHT);
+    Key(VK_F2);
+    EXPECT_TRUE(last->EditorMode());
+    Key(VK_ESCAPE);
+    Key(VK_LEFT);
+    // What is typed after Enter opened the editor still reaches the record.
+    Key(VK_RETURN);
+    SimulateText("凉菜");
+    Pump();
+    Key(VK_RETURN);
+  });
+  EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? String() : boxes[0]);
+  EXPECT_EQ(Dishes->FieldByName("MenuName30")->AsString(), "凉菜");
+}
+
+// A number cell filters a paste as it filters typing: a text with a
+// character the field does not take is refused whole.
+TEST_F(WwDBGridTest, ANumberCellRefusesAPasteItsFieldDoesNotTake) {
+  TwwDBGrid* grid = ShowEditableGridOnThePrice();
+  const struct {
+    const char* Pasted;
+    bool Taken;
+  } cases[] = {{"12abc", false}, {"１２", false}, {"汉", false}, {"23.5", true}, {"1e9", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Pasted);
+    Key(VK_F2);
+    ASSERT_TRUE(grid->EditorMode());
+    TInplaceEdit* editor = grid->InplaceEditor();
+    editor->SelectAll();
+    const String before = editor->Text();
+    Clipboard()->SetAsText(c.Pasted);
+    Key('V', SIM_CONTROL);
+    EXPECT_EQ(editor->Text(), c.Taken ? String(c.Pasted) : before);
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+  }
+  EXPECT_EQ(Dishes->State(), dsBrowse);
+}
+
+// The cell editor's picture mask places typed characters where the caret
+// or the selection is, also after and inside Chinese text.
+TEST_F(WwDBGridTest, TheEditorsPictureMaskTypesInPlaceInChineseText) {
+  TwwDBGrid* grid = ShowEditableGridOnThePrice();
+  grid->PictureMasks()->SetText("MenuName30\t*@\tF\tF");
+  grid->SetSelectedIndex(1);
+  // Escape asks whether the typed changes go (answered as the boxes come).
+  AnsweringBoxes([&] {
+    SimulateText("汉堡包");
+    Pump();
+    ASSERT_TRUE(grid->EditorMode());
+    TInplaceEdit* editor = grid->InplaceEditor();
+    Key('1');
+    Key('2');
+    EXPECT_EQ(editor->Text(), "汉堡包12");
+    editor->SetSelStart(1);
+    editor->SetSelLength(1);
+    Key('X', SIM_SHIFT);
+    EXPECT_EQ(editor->Text(), "汉X包12");
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+  });
 }
 
 TEST_F(WwDBGridTest, DittoCopiesTheValueOfTheRecordAbove) {

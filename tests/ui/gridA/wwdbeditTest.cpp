@@ -117,6 +117,26 @@ TEST_F(EditTest, PictureMaskRefusesAndCompletes) {
   EXPECT_TRUE(Other->Focused());
 }
 
+// A picture mask places typed characters where the caret or the selection
+// is, also after and inside Chinese text.
+TEST_F(EditTest, PictureMaskTypesInPlaceInChineseText) {
+  Edit->Picture()->SetPictureMask("*@");
+  Show();
+  SimulateText("汉堡包");
+  Pump();
+  Type("12");
+  EXPECT_EQ(Edit->Text(), "汉堡包12");
+  Edit->SetSelStart(1);
+  Edit->SetSelLength(1);
+  EXPECT_EQ(Edit->SelText(), "堡");
+  Type("X");
+  EXPECT_EQ(Edit->Text(), "汉X包12");
+  Edit->SetSelStart(3);
+  Edit->SetSelLength(0);
+  Type("7");
+  EXPECT_EQ(Edit->Text(), "汉X包712");
+}
+
 TEST_F(EditTest, SpaceCompletesTheCurrentDateAndTime) {
   Edit->SetReadOnly(false);
   Show();

@@ -248,6 +248,94 @@ TEST_F(LookupTest, TextNotInTheListIsAskedAboutOrRestored) {
   EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), 3);
 }
 
+// OnNotInList that adds the typed text to the lookup table and accepts it.
+struct AddsToTheList : TObject {
+  int Calls = 0;
+  void Add(TObject*, TDataSet* Table, String NewValue, bool& Accept) {
+    ++Calls;
+    Table->Append();
+    Table->FieldByName("Id")->SetAsInteger(99);
+    Table->FieldByName("Name")->SetAsString(NewValue);
+    Table->Post();
+    Accept = true;
+  }
+};
+
+// A new member accepted through OnNotInList is the one the record gets, and
+// the one the combo shows, with the list open or closed and whichever way
+// the combo is left.
+TEST_F(LookupTest, AcceptedNewValueIsStoredAndShown) {
+  AddsToTheList adds;
+  Combo->OnNotInList = TwwNotInListEvent(&adds, &AddsToTheList::Add);
+  enum Leaving { ByTab, ByClick, ByPost };
+  const char* names[] = {"Tab", "a click elsewhere", "posting"};
+  for (bool listOpen : {false, true})
+    for (Leaving way : {ByTab, ByClick, ByPost}) {
+      // An open list is left by a key or a click (a click on a button that
+      // posts closes the list first).
+      if (listOpen && way == ByPost) continue;
+      SCOPED_TRACE(String(listOpen ? "list open, " : "list closed, ") + names[way]);
+      Combo->SetFocus();
+      Pump();
+      ASSERT_EQ(Combo->Text(), "李四");
+      if (listOpen) {
+        Key(VK_F4);
+        ASSERT_TRUE(Combo->ListVisible());
+      }
+      Combo->SelectAll();
+      SimulateText("Zed");
+      Settle();
+      ASSERT_EQ(Combo->Text(), "Zed");
+      if (way == ByTab) {
+        Key(VK_TAB);
+      } else if (way == ByClick) {
+        POINT p{Other->Width() / 2, Other->Height() / 2};
+        ClientToScreen(Other->Handle(), &p);
+        SimulateClick(p.x, p.y);
+        Pump();
+      }
+      if (way != ByPost) {
+        EXPECT_FALSE(Combo->ListVisible());
+        EXPECT_EQ(Combo->Text(), "Zed");
+      }
+      ASSERT_NE(Orders->State(), dsBrowse);
+      Orders->Post();
+      Pump();
+      EXPECT_EQ(adds.Calls, 1);
+      EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), 99);
+      EXPECT_EQ(Combo->Text(), "Zed");
+      // The next round starts again from member 3.
+      adds.Calls = 0;
+      Leave();
+      Orders->Edit();
+      Orders->FieldByName("MemberId")->SetAsInteger(3);
+      Orders->Post();
+      ASSERT_TRUE(Members->Locate("Id", Variant(99), TLocateOptions{}));
+      Members->Delete();
+      Pump();
+    }
+}
+
+// A combo whose text is only chosen, without OnNotInList: a text that names
+// no member, typed after the list moved, gives back the text and the value
+// shown at entry; the record keeps its member.
+TEST_F(LookupTest, ListOnlyComboRestoresTheValueAtEntryForATextNotFound) {
+  Combo->Style = csDropDownList;
+  Key(VK_F4);
+  ASSERT_TRUE(Combo->ListVisible());
+  Key(VK_DOWN);
+  ASSERT_NE(Combo->LookupValue(), "3");
+  SimulateText("周");
+  Pump();
+  Key(VK_RETURN);
+  EXPECT_FALSE(Combo->ListVisible());
+  EXPECT_EQ(Combo->Text(), "李四");
+  EXPECT_EQ(Combo->LookupValue(), "3");
+  Leave();
+  EXPECT_EQ(Orders->FieldByName("MemberId")->AsInteger(), 3);
+  Orders->Cancel();
+}
+
 TEST_F(LookupTest, GridTableIsSearchedThroughItsIndex) {
   Run("create index MembersName on Members (Name)");
   auto* table = new TwwTable(Owner.get());
@@ -557,6 +645,28 @@ TEST_F(LookupTest, PictureMaskFiltersTypedCharacters) {
 // Where the typed text is the field's value (the key is shown), a character
 // the field does not take is refused; a name typed to find a numeric key is
 // a search text and is taken.
+// Characters typed after Chinese text, or over a selected Chinese
+// character, land where the caret or the selection is.
+TEST_F(LookupTest, PictureMaskTypesInPlaceInChineseText) {
+  Combo->Picture()->SetPictureMask("*@");
+  Combo->ShowMatchText = false;
+  Combo->SelectAll();
+  SimulateText("汉堡包");
+  Pump();
+  SimulateText("1");
+  Pump();
+  SimulateText("2");
+  Pump();
+  EXPECT_EQ(Combo->Text(), "汉堡包12");
+  Combo->SetSelStart(1);
+  Combo->SetSelLength(1);
+  EXPECT_EQ(Combo->SelText(), "堡");
+  SimulateText("X");
+  Pump();
+  EXPECT_EQ(Combo->Text(), "汉X包12");
+  Orders->Cancel();
+}
+
 TEST_F(LookupTest, CharacterTheFieldRefusesIsRefusedWhereTheTextIsTheValue) {
   Combo->ShowMatchText = false;
   struct Case {

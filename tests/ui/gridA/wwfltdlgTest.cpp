@@ -72,6 +72,34 @@ class FilterTest : public GridADbTest {
     Dialog->FieldInfo().push_back(c);
     return Dialog->FieldInfo().back();
   }
+  // The ways the criteria filter: the record matcher, the dataset's Filter
+  // text, both, or the rewritten statement.
+  enum FilterType { Matcher, FilterText, Both, Statement };
+  static constexpr FilterType kFilterTypes[] = {Matcher, FilterText, Both, Statement};
+  static const char* FilterTypeName(FilterType Type) {
+    const char* names[] = {"record matcher", "Filter text", "both", "statement"};
+    return names[Type];
+  }
+  // The query reopened without a filter.
+  static void Unfiltered(TDataSet* Query) {
+    Query->Close();
+    Query->SetFiltered(false);
+    Query->SetFilter("");
+    Query->OnFilterRecord = TFilterRecordEvent();
+    Query->Open();
+  }
+  // Applies the dialog's criteria the given way.
+  static void ApplyAs(TwwFilterDialog* Dialog, FilterType Type) {
+    if (Type == Statement) {
+      Dialog->SetFilterMethod(fdByQueryModify);
+      Dialog->ApplySQLFilter();
+      return;
+    }
+    Dialog->SetFilterMethod(fdByFilter);
+    Dialog->FilterPropertyOptions()->DatasetFilterType =
+        Type == Matcher ? fdUseOnFilter : Type == FilterText ? fdUseFilterProp : fdUseBothFilterTypes;
+    Dialog->ApplyLocalFilter();
+  }
   std::vector<String> Names() {
     std::vector<String> out;
     for (Query->First(); !Query->Eof(); Query->Next()) out.push_back(Query->FieldByName("Name")->AsString());
@@ -235,33 +263,47 @@ TEST_F(FilterTest, NonMatchingLineKeepsNullsForEveryFilterType) {
       {{{"Note", mtStart, "50"}}, "张三,王五,Jones,王小明,Adams,无名,"},
       {{{"Balance", mtExact, "20"}}, "张三,Smith,Jones,王小明,Adams,无名,"},
       {{{"Note", mtExact, "加辣 or x_y"}}, "王五,Smith,Jones,王小明,无名,"},
+      // The null word in the list: the null records match it, and the line drops them.
+      {{{"Balance", mtExact, "20 or null"}}, "张三,Smith,Jones,王小明,Adams,"},
       {{{"Name", mtStart, "王"}, {"Note", mtExact, "加辣"}}, "Smith,Jones,Adams,无名,"},
   };
-  enum Type { Matcher, FilterText, Both, Statement };
-  const char* typeNames[] = {"record matcher", "Filter text", "both", "statement"};
-  for (Type type : {Matcher, FilterText, Both, Statement})
+  for (FilterType type : kFilterTypes)
     for (const auto& c : cases) {
-      SCOPED_TRACE(String(typeNames[type]) + ": " + c.lines[0].field + " " + c.lines[0].value);
-      Query->Close();
-      Query->SetFiltered(false);
-      Query->SetFilter("");
-      Query->OnFilterRecord = TFilterRecordEvent();
-      Query->Open();
+      SCOPED_TRACE(String(FilterTypeName(type)) + ": " + c.lines[0].field + " " + c.lines[0].value);
+      Unfiltered(Query);
       Dialog->FieldInfo().clear();
       for (const Line& l : c.lines) Add(l.field, l.match, l.value, true).NonMatching = true;
-      if (type == Statement) {
-        Dialog->SetFilterMethod(fdByQueryModify);
-        Dialog->ApplySQLFilter();
-      } else {
-        Dialog->SetFilterMethod(fdByFilter);
-        Dialog->FilterPropertyOptions()->DatasetFilterType =
-            type == Matcher ? fdUseOnFilter : type == FilterText ? fdUseFilterProp : fdUseBothFilterTypes;
-        Dialog->ApplyLocalFilter();
-      }
+      ApplyAs(Dialog, type);
       String got;
       for (const String& n : Names()) got += n + ",";
       EXPECT_EQ(got, c.names);
     }
+}
+
+// A date line finds the same records whichever way the criteria filter.
+TEST_F(FilterTest, DateLineFindsTheSameRecordsForEveryFilterType) {
+  Run("create table Visits (Id integer primary key, Name varchar(20), Day datetime)");
+  Run("insert into Visits values (1, 'a', '2026-01-02 00:00:00'), (2, 'b', '2026-01-03 00:00:00'), "
+      "(3, 'c', null), (4, 'd', '2026-01-02 00:00:00'), (5, 'e', '2026-01-02 09:30:00')");
+  TListedQuery* visits = Open("select * from Visits order by Id");
+  auto* source = new TDataSource(Owner.get());
+  source->SetDataSet(visits);
+  auto* dialog = new TwwFilterDialog(Owner.get());
+  dialog->SetDataSource(source);
+  for (FilterType type : kFilterTypes) {
+    SCOPED_TRACE(FilterTypeName(type));
+    Unfiltered(visits);
+    dialog->FieldInfo().clear();
+    TwwFieldInfo c;
+    c.FieldName = "Day";
+    c.MatchType = mtExact;
+    c.FilterValue = DateToStr(EncodeDate(2026, 1, 2));
+    dialog->FieldInfo().push_back(c);
+    ApplyAs(dialog, type);
+    String got;
+    for (visits->First(); !visits->Eof(); visits->Next()) got += visits->FieldByName("Name")->AsString();
+    EXPECT_EQ(got, "ad") << visits->Filter;
+  }
 }
 
 TEST_F(FilterTest, RecordMatcherFiltersLocally) {

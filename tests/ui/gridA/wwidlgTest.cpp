@@ -3,6 +3,7 @@
 // shadow table; the lookup combo whose button opens the dialog.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "GridATestSupport.h"
@@ -93,6 +94,97 @@ TEST_F(SearchDialogTest, TypingFindsAMemberAndEnterTakesIt) {
   p.Finish = VK_ESCAPE;
   p.Png.clear();
   EXPECT_FALSE(dlg->Execute());
+}
+
+// Runs a script of its own while the dialog is shown.
+struct Script : TObject {
+  std::function<void(TwwLookupDlg*)> Run;
+  void Act(TwwLookupDlg* Dialog) { Run(Dialog); }
+};
+
+// A navigation key typed while a search still waits for the pause in typing
+// moves from the record that search finds: the record moved to is taken.
+TEST_F(SearchDialogTest, NavigationKeyFinishesThePendingSearchFirst) {
+  auto* dlg = new TwwSearchDialog(Owner.get());
+  dlg->SearchTable = Members;
+  Script s;
+  bool pending = false;
+  s.Run = [&](TwwLookupDlg* Dialog) {
+    Dialog->wwIncrementalSearch1->SearchDelay = 60000;  // the pause in typing has not come yet
+    SimulateText("王");
+    Pump();
+    pending = Dialog->wwIncrementalSearch1->Timer()->Enabled();
+    SimulateKey(VK_DOWN);
+    Pump();
+    SimulateKey(VK_RETURN);
+  };
+  dlg->OnShown = TwwOnInitDialogEvent(&s, &Script::Act);
+  EXPECT_TRUE(dlg->Execute());
+  EXPECT_TRUE(pending);
+  EXPECT_EQ(Members->FieldByName("Name")->AsString(), "王小明");
+}
+
+// With one narrow column the OK and Cancel buttons are placed from the
+// form's width, inside the form.
+TEST_F(SearchDialogTest, OkAndCancelSitInsideANarrowDialog) {
+  auto* dlg = new TwwSearchDialog(Owner.get());
+  dlg->SearchTable = Members;
+  dlg->Selected()->SetText("Id\t2\t编号\n");
+  Script s;
+  int okLeft = -100, cancelRight = 0, width = 0, clientWidth = 0, okWidth = 0;
+  s.Run = [&](TwwLookupDlg* Dialog) {
+    okLeft = Dialog->OKBtn->Left();
+    okWidth = Dialog->OKBtn->Width();
+    cancelRight = Dialog->CancelBtn->Left() + Dialog->CancelBtn->Width();
+    width = Dialog->Width();
+    clientWidth = Dialog->ClientWidth();
+    SimulateKey(VK_ESCAPE);
+  };
+  dlg->OnShown = TwwOnInitDialogEvent(&s, &Script::Act);
+  dlg->Execute();
+  EXPECT_GE(okLeft, 0);
+  EXPECT_TRUE(okLeft == width - 2 * okWidth - 36 || okLeft == width - 2 * okWidth - 31) << okLeft;
+  EXPECT_LE(cancelRight, clientWidth);
+}
+
+// The search edit's picture mask filters what is typed, as typed into any
+// edit with a mask; from the field's mask with PictureMaskFromField.
+TEST_F(SearchDialogTest, IncrementalSearchFiltersKeysThroughItsPictureMask) {
+  TForm form(nullptr);
+  form.SetBounds(100, 100, 320, 160);
+  TListedQuery* members = Open("select * from Members order by Phone");
+  members->PictureMasks()->SetText("Phone\t*#\tT\tF");
+  auto* source = new TDataSource(&form);
+  source->SetDataSet(members);
+  auto* search = new TwwIncrementalSearch(&form);
+  search->SetParent(&form);
+  search->SetBounds(16, 16, 180, 24);
+  search->SetDataSource(source);
+  search->AssignSearchField("Phone");
+  form.Show();
+  Pump();
+  search->SetFocus();
+  Pump();
+  struct Case {
+    const char* Mask;
+    bool FromField;
+    const char* Typed;
+    const char* Text;
+  } cases[] = {
+      {"###", false, "1a2", "12"},      // a letter is refused
+      {"*@", false, "汉堡包12", "汉堡包12"},
+      {"", true, "13b5", "135"},        // the field's mask, from the dataset's list
+      {"", false, "1a", "1a"},          // no mask: every character
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    search->PictureMask = c.Mask;
+    search->PictureMaskFromField = c.FromField;
+    search->Clear();
+    SimulateText(c.Typed);
+    Pump();
+    EXPECT_EQ(search->Text(), c.Text);
+  }
 }
 
 TEST_F(SearchDialogTest, ShadowTableMovesTheSearchTableOnlyOnOK) {

@@ -718,9 +718,9 @@ TEST_F(DBEditEhTest, ImageShowsLeftOfTheText) {
   // The edit grows to the image when the image is taller than the text.
   EXPECT_GE(e->Height(), 16);
   Focus(e);
-  e->SetSelStart(static_cast<int>(e->Text().size()));
+  e->SetSelStart(Length(e->Text()));
   ClickAt(e, 8, e->ClientHeight() / 2);
-  EXPECT_EQ(e->SelStart(), static_cast<int>(e->Text().size()));
+  EXPECT_EQ(e->SelStart(), Length(e->Text()));
   delete images;
   EXPECT_EQ(e->EditImage()->Images(), nullptr);
   PumpVcl();

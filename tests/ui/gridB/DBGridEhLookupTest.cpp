@@ -597,7 +597,7 @@ TEST_F(DBGridEhLookupTest, TypingInALookupCellCompletesFromTheList) {
   Press(VK_END);
   Press(VK_BACK);
   EXPECT_EQ(e->Text(), "雅座");
-  EXPECT_EQ(e->SelStart(), static_cast<int>(String("雅").size()));
+  EXPECT_EQ(e->SelStart(), Length(String("雅")));
   Press(VK_RETURN);
   EXPECT_EQ(query->FieldByName("AreaID")->AsInteger(), 3);
 

@@ -221,20 +221,20 @@ TEST_F(GridInputTest, EditorTakesAndRefusesValues) {
 
 TEST_F(GridInputTest, EnterAlternatesSelectAllAndCaretAtEnd) {
   auto* g = MakeGrid(340, 220);
-  g->Texts[std::pair(1, 1)] = "汉堡ab";  // 8 bytes
+  g->Texts[std::pair(1, 1)] = "汉堡ab";  // 4 characters
   g->SetFocus();
   g->SetOptions(g->Options() + TGridOptions{goEditing, goAlwaysShowEditor});
   PumpVcl();
   Press(VK_F2);
   TInplaceEditEh* e = g->InplaceEditor();
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->SelStart(), 8);  // F2 puts the caret at the end
+  EXPECT_EQ(e->SelStart(), 4);  // F2 puts the caret at the end
   EXPECT_EQ(e->SelLength(), 0);
   Press(VK_RETURN);
   EXPECT_EQ(e->SelStart(), 0);
-  EXPECT_EQ(e->SelLength(), 8);
+  EXPECT_EQ(e->SelLength(), 4);
   Press(VK_RETURN);
-  EXPECT_EQ(e->SelStart(), 8);
+  EXPECT_EQ(e->SelStart(), 4);
   EXPECT_EQ(e->SelLength(), 0);
 }
 
