@@ -428,6 +428,28 @@ TEST_F(MemberNumbersTest, LevelInitialPointsOutOfRangeAreRefused) {
   EXPECT_EQ(Scalar("select InitCurPaySum from MemInfoType where MemTypeID = '109'").AsInteger(), 300);
 }
 
+// Initial points out of range left by Tab, then mended in the field and
+// saved with F5 there: what is typed now is stored, the points typed before
+// are forgotten and refuse nothing.
+TEST_F(MemberNumbersTest, LevelPointsMendedAfterTabAreStoredAsTyped) {
+  OpenMembers();
+  ASSERT_TRUE(Db->asMemInfoType->Locate("MemTypeID", Variant(String("101")), TLocateOptions{}));
+  TAnswerWhenShown refused(kOutOfRange, VK_RETURN);
+  bool open = false;  // still open after F5
+  InDialog(Members->atEditType, {[] { TypeInto(Active<TMemberTypeForm>()->spInitCurPaySum, "-5"); },
+                                 [] { Press(VK_TAB); },
+                                 [] { TypeInto(Active<TMemberTypeForm>()->spInitCurPaySum, "10"); },
+                                 [] { Press(VK_F5); },
+                                 [&] {
+                                   open = Active<TMemberTypeForm>() != nullptr;
+                                   if (open) Press(VK_F4);
+                                 }});
+  EXPECT_FALSE(open);
+  EXPECT_EQ(refused.Answered(), 0);
+  EXPECT_EQ(BoxTexts(), std::vector<String>{});
+  EXPECT_EQ(Scalar("select InitCurPaySum from MemInfoType where MemTypeID = '101'").AsInteger(), 10);
+}
+
 // A level's discount stored before the level dialog checked it (no factor,
 // or more decimals than the two the lists show it with) comes to a new
 // member with the level: the save refuses it with its message, the dialog
