@@ -428,6 +428,70 @@ TEST_F(MemberNumbersTest, LevelInitialPointsOutOfRangeAreRefused) {
   EXPECT_EQ(Scalar("select InitCurPaySum from MemInfoType where MemTypeID = '109'").AsInteger(), 300);
 }
 
+// Initial points out of range left by Tab, then mended in the field and
+// saved with F5 there: what is typed now is stored, the points typed before
+// are forgotten and refuse nothing.
+TEST_F(MemberNumbersTest, LevelPointsMendedAfterTabAreStoredAsTyped) {
+  OpenMembers();
+  ASSERT_TRUE(Db->asMemInfoType->Locate("MemTypeID", Variant(String("101")), TLocateOptions{}));
+  TAnswerWhenShown refused(kOutOfRange, VK_RETURN);
+  bool open = false;  // still open after F5
+  InDialog(Members->atEditType, {[] { TypeInto(Active<TMemberTypeForm>()->spInitCurPaySum, "-5"); },
+                                 [] { Press(VK_TAB); },
+                                 [] { TypeInto(Active<TMemberTypeForm>()->spInitCurPaySum, "10"); },
+                                 [] { Press(VK_F5); },
+                                 [&] {
+                                   open = Active<TMemberTypeForm>() != nullptr;
+                                   if (open) Press(VK_F4);
+                                 }});
+  EXPECT_FALSE(open);
+  EXPECT_EQ(refused.Answered(), 0);
+  EXPECT_EQ(BoxTexts(), std::vector<String>{});
+  EXPECT_EQ(Scalar("select InitCurPaySum from MemInfoType where MemTypeID = '101'").AsInteger(), 10);
+}
+
+// A level's discount stored before the level dialog checked it (no factor,
+// or more decimals than the two the lists show it with) comes to a new
+// member with the level: the save refuses it with its message, the dialog
+// stays open and no member is stored.
+TEST_F(MemberNumbersTest, ALevelDiscountStoredUncheckedIsRefusedForANewMember) {
+  PutCard("0C0FFEE0");
+  OpenMembers();
+  const int members = Count("MemberInfo");
+  const struct {
+    const char* Stored;
+    const char* Refusal;
+  } cases[] = {{"0.885", DiscountDecimalsText}, {"0", DiscountRefusalText}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Stored);
+    Exec(String("update MemInfoType set MemDiscount = ") + c.Stored + " where MemTypeID = '106'");
+    Boxes().clear();
+    bool open = false;
+    String level;
+    InDialog(Members->atAddMemberInfo,
+             {[] { Press(VK_F3); },
+              [] { TypeInto(Active<TMemberEditZYForm>()->etMemberName, "韩梅梅"); },
+              [] {
+                Active<TMemberEditZYForm>()->frMemTypeList->cbMemType->SetFocus();
+                Press(VK_END);  // the last level, 老主顾 (106)
+              },
+              [] {
+                Press(VK_F5);
+                Press(VK_RETURN);  // answers the refusal
+              },
+              [&] {
+                auto* dialog = Active<TMemberEditZYForm>();
+                open = dialog != nullptr;
+                if (dialog) level = dialog->frMemTypeList->cbMemType->Text();
+                Press(VK_F4);
+              }});
+    EXPECT_EQ(level, "老主顾");
+    EXPECT_TRUE(open);
+    EXPECT_EQ(BoxTexts(), std::vector<String>{String("提示|") + c.Refusal});
+    EXPECT_EQ(Count("MemberInfo"), members);
+  }
+}
+
 // The numbers of the member and level dialogs, typed or pasted, and the
 // dialog left each way a person leaves it: F5 in the field, Tab then F5, a
 // click on 确定, Enter through to 确定. Points are a count, 0 or more, up to

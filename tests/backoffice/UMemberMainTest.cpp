@@ -15,6 +15,7 @@
 #include "UMemberTypeForm.h"
 #include "UOthCheckOutForm.h"
 #include "UOtherOrderKCForm.h"
+#include "UTypedNumber.h"
 #include "gridA/Wwlocate.h"
 #include "report/ReportPreview.h"
 #include "rtl/DateUtils.h"
@@ -102,6 +103,27 @@ TEST_F(MemberMainTest, OpensOnTheMembersWithTheBirthdayAndOrderPeriods) {
     Form->suiPCSysSetChange(Form->suiPCSysSet);
     Pump();
     SaveWindowPng(Form, names[page]);
+  }
+}
+
+// A count of birthday days of a year or more, stored before the field was
+// limited, looks as far ahead as the field allows: the birthday period ends
+// MaxBirthdayPromptDays days from today, never comes round to a day or a
+// month from today.
+TEST_F(MemberMainTest, AStoredPromptOfAYearOrMoreLooksAsFarAsTheFieldAllows) {
+  for (int stored : {365, 400}) {
+    SCOPED_TRACE(stored);
+    Exec("update SysConfigure set PromptDay = " + IntToStr(stored));
+    Db->LoadSysConfigure();
+    Open();
+    WORD y, m, d;
+    DecodeDate(Date() + MaxBirthdayPromptDays, y, m, d);
+    EXPECT_EQ(Form->cbEndMon->Text(), IntToStr(m));
+    EXPECT_EQ(Form->cbEndDay->Value(), d);
+    Form->Close();
+    delete Form;
+    Form = nullptr;
+    Pump();
   }
 }
 

@@ -977,6 +977,22 @@ TEST_F(SplitTest, BlankFiguresSayWhyWhileTyping) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// An amount the dialog does not take (a part of a fen) blanks the figures
+// and says so as the cashier types, before any reason of the change; the
+// reason goes once the amount is mended.
+TEST_F(SplitTest, AnAmountNotTakenSaysWhyWhileTyping) {
+  OpenSplit("100.00");
+  Pay(Split->cbCashIncome, "100.005");
+  EXPECT_EQ(Split->lbOldChange->Caption(), "");
+  EXPECT_EQ(Split->lbReason->Caption(), BadAmountText);
+  Split->etCashIncome->SelectAll();
+  Type("120");
+  Pump();
+  EXPECT_EQ(Split->lbOldChange->Caption(), "20.00");
+  EXPECT_EQ(Split->lbReason->Caption(), "");
+  EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(SplitTest, ChecksAndFigures) {
   struct Part {
     int means;  // 0 cash, 1 voucher, 2 card

@@ -560,6 +560,15 @@ TEST_F(TakeAwayTest, F7OpensTheCashDrawer) {
   Pump(10);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].Text, "钱箱没连接好，\r\n或者没有接打印机!\r\n准备好了按[是]再次打开,否则不打开。");
+  // Keys typed on while the drawer was tried answer nothing: the question
+  // waits for the answer given once it is shown.
+  Boxes().clear();
+  Press(VK_F7);
+  Press('Y');
+  Press('Y');
+  Pump(10);
+  EXPECT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(no.Answered(), 2);
 }
 
 // A kitchen slip that did not reach the printer (a printer file that takes
