@@ -414,4 +414,36 @@ TEST_F(StatusBarTest, TwoHundredPanelsPaintWithoutRemakingTheWindow) {
   EXPECT_EQ(bar->Handle(), window);
 }
 
+// A panel drawn in the last part is redrawn when it changes, and answers
+// its own share of that part as its rectangle.
+TEST_F(StatusBarTest, APanelPastTheLastPartIsRedrawnWhenItChanges) {
+  constexpr int kPanels = 200;
+  PanelPainter painter;
+  bar->OnDrawPanel = TDrawPanelEvent(&painter, &PanelPainter::Draw);
+  bar->Panels()->BeginUpdate();
+  for (int i = 0; i < kPanels; ++i) bar->Panels()->Add()->SetWidth("4");
+  bar->Panels()->EndUpdate();
+  HWND window = bar->Handle();
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
+  Pump();
+  auto drawn = [&](int Index) {
+    return std::any_of(painter.Drawn.begin(), painter.Drawn.end(), [&](const auto& d) { return d.first == Index; });
+  };
+  for (int i : {100, 150, 199}) {
+    SCOPED_TRACE(i);
+    TfcStatusPanel* panel = bar->Panels()->GetItem(i);
+    RECT own{};
+    ASSERT_TRUE(bar->PanelRect(i, own));
+    const TRect r = panel->GetPanelRect();
+    EXPECT_EQ(r.left, own.left);
+    EXPECT_EQ(r.right, own.right);
+    EXPECT_GT(r.right, r.left);
+    painter.Drawn.clear();
+    panel->SetEnabled(!panel->Enabled());
+    UpdateWindow(window);
+    EXPECT_TRUE(drawn(i)) << "not redrawn when it changed";
+  }
+}
+
 }  // namespace
