@@ -373,13 +373,18 @@ struct PanelPainter : TObject {
   void Draw(TfcCustomStatusBar*, TfcStatusPanel* Panel, const TRect& Rect) { Drawn.push_back({Panel->Index(), Rect}); }
 };
 
+// Count panels four pixels wide, each drawn by the painter.
+void AddNarrowPanels(TfcStatusBar* Bar, PanelPainter& Painter, int Count) {
+  Bar->OnDrawPanel = TDrawPanelEvent(&Painter, &PanelPainter::Draw);
+  Bar->Panels()->BeginUpdate();
+  for (int i = 0; i < Count; ++i) Bar->Panels()->Add()->SetWidth("4");
+  Bar->Panels()->EndUpdate();
+}
+
 TEST_F(StatusBarTest, TwoHundredPanelsPaintWithoutRemakingTheWindow) {
   constexpr int kPanels = 200;
   PanelPainter painter;
-  bar->OnDrawPanel = TDrawPanelEvent(&painter, &PanelPainter::Draw);
-  bar->Panels()->BeginUpdate();
-  for (int i = 0; i < kPanels; ++i) bar->Panels()->Add()->SetWidth("4");
-  bar->Panels()->EndUpdate();
+  AddNarrowPanels(bar, painter, kPanels);
   HWND window = bar->Handle();
   for (int pass = 0; pass < 3; ++pass) {
     painter.Drawn.clear();
@@ -419,10 +424,7 @@ TEST_F(StatusBarTest, TwoHundredPanelsPaintWithoutRemakingTheWindow) {
 TEST_F(StatusBarTest, APanelPastTheLastPartIsRedrawnWhenItChanges) {
   constexpr int kPanels = 200;
   PanelPainter painter;
-  bar->OnDrawPanel = TDrawPanelEvent(&painter, &PanelPainter::Draw);
-  bar->Panels()->BeginUpdate();
-  for (int i = 0; i < kPanels; ++i) bar->Panels()->Add()->SetWidth("4");
-  bar->Panels()->EndUpdate();
+  AddNarrowPanels(bar, painter, kPanels);
   HWND window = bar->Handle();
   InvalidateRect(window, nullptr, TRUE);
   UpdateWindow(window);
