@@ -94,6 +94,15 @@ class TreeTest : public ::testing::Test {
     SimulateClick(p.x, p.y);
     Pump();
   }
+  // A press on a point and a move away with the button held: the start of
+  // a drag.
+  void PressAndMoveAway(POINT p) {
+    SimulateMouseMove(p.x, p.y);
+    SimulateMouseDown(p.x, p.y);
+    SimulateMouseMove(p.x + 12, p.y);
+    SimulateMouseMove(p.x + 24, p.y);
+    Pump();
+  }
   // Groups (radio) with rights (check boxes) under them, as the rights
   // windows build them.
   void BuildRights() {
@@ -895,11 +904,7 @@ TEST_F(TreeTest, DraggingANodeOntoAnother) {
 
   // Press on the first node and move away with the button held: the window
   // reports the drag start, the tree selects the node and is dragged.
-  SimulateMouseMove(pa.x, pa.y);
-  SimulateMouseDown(pa.x, pa.y);
-  SimulateMouseMove(pa.x + 12, pa.y);
-  SimulateMouseMove(pa.x + 24, pa.y);
-  Pump();
+  PressAndMoveAway(pa);
   ASSERT_TRUE(tree->Dragging());
   EXPECT_EQ(tree->Selected(), a);
   ASSERT_NE(DragObject(), nullptr);
@@ -1000,11 +1005,7 @@ TEST_F(TreeTest, ADropTargetDeletedWhileTheMouseIsOutsideIsForgotten) {
   tree->SetDragMode(dmAutomatic);
   Pump();
   POINT pa = LabelPoint(a), pc = LabelPoint(c);
-  SimulateMouseMove(pa.x, pa.y);
-  SimulateMouseDown(pa.x, pa.y);
-  SimulateMouseMove(pa.x + 12, pa.y);
-  SimulateMouseMove(pa.x + 24, pa.y);
-  Pump();
+  PressAndMoveAway(pa);
   ASSERT_TRUE(tree->Dragging());
   SimulateMouseMove(pc.x, pc.y);
   Pump();
