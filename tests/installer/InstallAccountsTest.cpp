@@ -121,6 +121,14 @@ TEST_F(InstallerTest, AReinstallAsRootWritesThroughNoLinkTheAccountPlanted) {
   // A folder of the product, moved aside and a link put in its place.
   fs::rename(std::string(product + "Helps"), std::string(product + "Helps.moved"));
   plant(product + "Helps", secrets + "folder");
+  // In the data folders, which are given to the account: a second name of
+  // root's own file, and a file of another account's. Neither is given.
+  const String rootsFile = secret();
+  ASSERT_EQ(link(rootsFile.c_str(), (product + "DataBase/second-name.dat").c_str()), 0);
+  const String othersFile = product + "Backup/others.txt";
+  std::ofstream(othersFile) << "another account's\n";
+  constexpr uid_t kOtherUid = 4242;
+  ASSERT_EQ(chown(othersFile.c_str(), kOtherUid, kOtherUid), 0);
 
   StartWizard();
   ASSERT_TRUE(Wizard->Reuse());
@@ -137,6 +145,7 @@ TEST_F(InstallerTest, AReinstallAsRootWritesThroughNoLinkTheAccountPlanted) {
     EXPECT_EQ(st.st_uid, 0u) << path;
   }
   EXPECT_TRUE(fs::is_empty(std::string(secrets + "folder")));
+  EXPECT_EQ(OwnerOf(othersFile), kOtherUid);
   // What was written is there, in files and folders of its own.
   for (const String& path : {product + "Quilla", product + "Helps/MiniCN.html", product + "DataBase/ZTDB.ini"})
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(std::string(path)))) << path;

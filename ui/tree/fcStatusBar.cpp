@@ -303,7 +303,8 @@ void TfcStatusPanel::Notification(TComponent* AComponent, TOperation Operation) 
 TRect TfcStatusPanel::GetPanelRect() {
   RECT r{};
   TfcCustomStatusBar* bar = GetStatusBar();
-  if (bar && bar->HandleAllocated()) SendMessage(bar->Handle(), SB_GETRECT, static_cast<WPARAM>(Index()), reinterpret_cast<LPARAM>(&r));
+  // A panel past the last part has its share of that part.
+  if (bar && bar->HandleAllocated()) bar->PanelRect(Index(), r);
   return r;
 }
 

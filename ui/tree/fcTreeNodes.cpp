@@ -455,6 +455,10 @@ HTREEITEM TfcTreeNode::MoveOwnItem(HTREEITEM NewParent, HTREEITEM After) {
 void TfcTreeNode::InternalMove(TfcTreeNode* NewParent, HTREEITEM After) {
   HWND h = Window();
   TfcTreeNode* oldParent = Parent();
+  // Taken before the parent left without children collapses, which would
+  // move the selection of a node of the branch to the parent.
+  TfcTreeNode* selected = TreeView()->Selected();
+  if (selected && selected != this && !selected->HasAsParent(this)) selected = nullptr;
   if (oldParent && oldParent->Count() == 1) {
     oldParent->Collapse(false);
     oldParent->SetHasChildren(false);
@@ -496,7 +500,7 @@ void TfcTreeNode::InternalMove(TfcTreeNode* NewParent, HTREEITEM After) {
     m.Node->SetHasChildren(m.Children);
   }
   for (const Moved& m : moved)
-    if (m.Selected) m.Node->SetSelected(true);
+    if (m.Selected || m.Node == selected) m.Node->SetSelected(true);
 }
 
 void TfcTreeNode::MoveTo(TfcTreeNode* Destination, TfcNodeAttachMode Mode) {

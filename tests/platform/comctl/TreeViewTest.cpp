@@ -85,6 +85,18 @@ TEST_F(TreeFixture, InsertsAtTheRequestedPlacesAndNavigates) {
   it.hItem = c;
   ASSERT_TRUE(TreeView_GetItem(tree, &it));
   EXPECT_EQ(it.cChildren, 1);
+  // The last visible row follows each change of the rows.
+  auto lastVisible = [&] { return TreeView_GetNextItem(tree, nullptr, TVGN_LASTVISIBLE); };
+  EXPECT_EQ(lastVisible(), d);
+  HTREEITEM d1 = Add(d, "d1");
+  EXPECT_EQ(lastVisible(), d);
+  TreeView_Expand(tree, d, TVE_EXPAND);
+  EXPECT_EQ(lastVisible(), d1);
+  TreeView_Expand(tree, d, TVE_COLLAPSE);
+  EXPECT_EQ(lastVisible(), d);
+  TreeView_Expand(tree, d, TVE_EXPAND);
+  TreeView_DeleteItem(tree, d1);
+  EXPECT_EQ(lastVisible(), d);
 }
 
 TEST_F(TreeFixture, TextIsCutToTheBufferWithoutSplittingACharacter) {

@@ -1175,6 +1175,15 @@ TEST_F(CalendarTest, MultiSelectRangesAndDateMouseEvents) {
   EXPECT_THROW(Cal->SetRangeEnd(EncodeDate(2024, 6, 20)), EDateTimeError);
   EXPECT_EQ(static_cast<double>(Cal->RangeEnd()), static_cast<double>(EncodeDate(2024, 6, 14)));
   EXPECT_FALSE(TwwMonthCalendar(nullptr).SelectRange(EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 2)));
+  // Before its window is made too, a range longer than MaxSelectCount days
+  // is refused and leaves the range as it was.
+  TwwMonthCalendar unshown(nullptr);
+  unshown.SetOptions(TwwMonthOptions{mdoMultiSelect});
+  unshown.SetMaxSelectCount(5);
+  EXPECT_TRUE(unshown.SelectRange(EncodeDate(2024, 6, 10), EncodeDate(2024, 6, 14)));
+  EXPECT_FALSE(unshown.SelectRange(EncodeDate(2024, 6, 1), EncodeDate(2024, 6, 6)));
+  EXPECT_EQ(static_cast<double>(unshown.RangeStart()), static_cast<double>(EncodeDate(2024, 6, 10)));
+  EXPECT_EQ(static_cast<double>(unshown.RangeEnd()), static_cast<double>(EncodeDate(2024, 6, 14)));
 }
 
 // A picker that comes to edit a time loses its button at the next paint; a
@@ -1934,6 +1943,16 @@ class TRefuser : public TObject {
  public:
   void Validate(TField*) { throw Exception("开始时间不能改"); }
 };
+
+// Refuses the first few writes and counts every one: a write tried again
+// for each box that tells of a refusal ends soon instead of for ever.
+class TCountingRefuser : public TObject {
+ public:
+  int Calls = 0;
+  void Validate(TField*) {
+    if (++Calls <= 5) throw Exception("开始时间不能改");
+  }
+};
 }  // namespace
 
 // A bound picker "yyyy-mm-dd hh:nn": each field completed by one digit is
@@ -2013,6 +2032,30 @@ TEST_F(PickerDbTest, APartlyTypedFieldIsWrittenWithTheRecord) {
   }
 }
 
+// A year typed in part that makes a date beyond the limits is not written
+// with the record: the record keeps the date it had.
+TEST_F(PickerDbTest, APartlyTypedYearBeyondTheLimitsIsNotWritten) {
+  Run("UPDATE Shift SET Started = '2024-03-15 08:30:00' WHERE Id = 1");
+  Shifts->Close();
+  Shifts->Open();
+  TwwDBDateTimePicker* picker = BoundPicker();
+  picker->SetDisplayFormat("yyyy-mm-dd hh:nn");
+  picker->SetMinDate(EncodeDate(2024, 1, 1));
+  picker->SetMaxDate(EncodeDate(2024, 12, 31));
+  TField* started = Shifts->FieldByName("Started");
+  for (const char* digits : {"20", "30", "202"}) {
+    picker->SelectAll();
+    for (const char* d = digits; *d; ++d) Key(static_cast<BYTE>(*d));
+    ASSERT_TRUE(picker->Focused());
+    if (Source->State() == dsEdit) Shifts->Post();
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", started->AsDateTime()), "2024-03-15 08:30") << digits;
+    Shifts->Edit();
+    started->SetAsDateTime(EncodeDateTime(2024, 3, 15, 8, 30, 0, 0));
+    Shifts->Post();
+    Application->ProcessMessages();
+  }
+}
+
 // A date-only picker on a date-time field, cleared and left, clears the
 // field: the time the field held is no date.
 TEST_F(PickerDbTest, ClearingADateOfADateTimeFieldStoresNull) {
@@ -2052,18 +2095,20 @@ TEST_F(PickerDbTest, APasteOnANullFieldKeepsTheLimits) {
 // A record that refuses the value at focus exit tells the person why; the
 // picker keeps the focus.
 TEST_F(PickerDbTest, ARefusedWriteAtFocusExitIsReported) {
-  TRefuser refuser;
+  TCountingRefuser refuser;
   auto* other = new TEdit(Form.get());
   other->SetParent(Form.get());
   other->SetBounds(10, 60, 100, 24);
   TwwDBDateTimePicker* picker = BoundPicker();
   picker->SetDisplayFormat("yyyy-mm-dd");
-  Shifts->FieldByName("Started")->OnValidate = TFieldNotifyEvent(&refuser, &TRefuser::Validate);
+  Shifts->FieldByName("Started")->OnValidate = TFieldNotifyEvent(&refuser, &TCountingRefuser::Validate);
   picker->SelectAll();
   Key(VK_RIGHT);
   Key(VK_UP);  // the month steps on
   ASSERT_EQ(Source->State(), dsEdit);
   std::vector<String> boxes = AnsweringBoxes([&] { Key(VK_TAB); });
+  // One write, one box: the box taking the focus tries no second write.
+  EXPECT_EQ(refuser.Calls, 1);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("开始时间不能改"), std::string::npos) << boxes[0];
   EXPECT_TRUE(picker->Focused());

@@ -1523,6 +1523,28 @@ TEST_F(RichEditDbTest, TheFirstCharacterTypedIsKept) {
   }
 }
 
+// A character beyond ASCII that the field does not take (a Chinese
+// character in a number field) is refused as any other typed character is:
+// the text stays and the record does not go into edit.
+TEST_F(RichEditDbTest, ACharacterBeyondAsciiTheFieldRefusesIsNotTyped) {
+  Run("CREATE TABLE Counted (Id LONG, Amount LONG)");
+  Run("INSERT INTO Counted VALUES (1, 12)");
+  TListedQuery* q = Open("SELECT * FROM Counted");
+  EditHost h;
+  h.Edit->SetWordWrap(false);
+  Bind(h.Edit, q, "Amount");
+  h.Edit->SetFocus();
+  Application->ProcessMessages();
+  h.Edit->SetSelStart(0);
+  h.Edit->SetSelLength(0);
+  for (const char* typed : {"少", "é", "😀"}) {
+    SimulateText(typed);
+    Application->ProcessMessages();
+    EXPECT_EQ(h.Edit->GetText(), "12") << typed;
+    EXPECT_EQ(q->State(), dsBrowse) << typed;
+  }
+}
+
 // A field that cannot be changed takes no typing while another field has
 // put the record into edit: the text stays and so does the stored value.
 TEST_F(RichEditDbTest, AReadOnlyFieldRefusesTypingWhileTheRecordIsInEdit) {

@@ -373,13 +373,18 @@ struct PanelPainter : TObject {
   void Draw(TfcCustomStatusBar*, TfcStatusPanel* Panel, const TRect& Rect) { Drawn.push_back({Panel->Index(), Rect}); }
 };
 
+// Count panels four pixels wide, each drawn by the painter.
+void AddNarrowPanels(TfcStatusBar* Bar, PanelPainter& Painter, int Count) {
+  Bar->OnDrawPanel = TDrawPanelEvent(&Painter, &PanelPainter::Draw);
+  Bar->Panels()->BeginUpdate();
+  for (int i = 0; i < Count; ++i) Bar->Panels()->Add()->SetWidth("4");
+  Bar->Panels()->EndUpdate();
+}
+
 TEST_F(StatusBarTest, TwoHundredPanelsPaintWithoutRemakingTheWindow) {
   constexpr int kPanels = 200;
   PanelPainter painter;
-  bar->OnDrawPanel = TDrawPanelEvent(&painter, &PanelPainter::Draw);
-  bar->Panels()->BeginUpdate();
-  for (int i = 0; i < kPanels; ++i) bar->Panels()->Add()->SetWidth("4");
-  bar->Panels()->EndUpdate();
+  AddNarrowPanels(bar, painter, kPanels);
   HWND window = bar->Handle();
   for (int pass = 0; pass < 3; ++pass) {
     painter.Drawn.clear();
@@ -412,6 +417,35 @@ TEST_F(StatusBarTest, TwoHundredPanelsPaintWithoutRemakingTheWindow) {
   }
   Pump();
   EXPECT_EQ(bar->Handle(), window);
+}
+
+// A panel drawn in the last part is redrawn when it changes, and answers
+// its own share of that part as its rectangle.
+TEST_F(StatusBarTest, APanelPastTheLastPartIsRedrawnWhenItChanges) {
+  constexpr int kPanels = 200;
+  PanelPainter painter;
+  AddNarrowPanels(bar, painter, kPanels);
+  HWND window = bar->Handle();
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
+  Pump();
+  auto drawn = [&](int Index) {
+    return std::any_of(painter.Drawn.begin(), painter.Drawn.end(), [&](const auto& d) { return d.first == Index; });
+  };
+  for (int i : {100, 150, 199}) {
+    SCOPED_TRACE(i);
+    TfcStatusPanel* panel = bar->Panels()->GetItem(i);
+    RECT own{};
+    ASSERT_TRUE(bar->PanelRect(i, own));
+    const TRect r = panel->GetPanelRect();
+    EXPECT_EQ(r.left, own.left);
+    EXPECT_EQ(r.right, own.right);
+    EXPECT_GT(r.right, r.left);
+    painter.Drawn.clear();
+    panel->SetEnabled(!panel->Enabled());
+    UpdateWindow(window);
+    EXPECT_TRUE(drawn(i)) << "not redrawn when it changed";
+  }
 }
 
 }  // namespace

@@ -94,6 +94,15 @@ class TreeTest : public ::testing::Test {
     SimulateClick(p.x, p.y);
     Pump();
   }
+  // A press on a point and a move away with the button held: the start of
+  // a drag.
+  void PressAndMoveAway(POINT p) {
+    SimulateMouseMove(p.x, p.y);
+    SimulateMouseDown(p.x, p.y);
+    SimulateMouseMove(p.x + 12, p.y);
+    SimulateMouseMove(p.x + 24, p.y);
+    Pump();
+  }
   // Groups (radio) with rights (check boxes) under them, as the rights
   // windows build them.
   void BuildRights() {
@@ -895,11 +904,7 @@ TEST_F(TreeTest, DraggingANodeOntoAnother) {
 
   // Press on the first node and move away with the button held: the window
   // reports the drag start, the tree selects the node and is dragged.
-  SimulateMouseMove(pa.x, pa.y);
-  SimulateMouseDown(pa.x, pa.y);
-  SimulateMouseMove(pa.x + 12, pa.y);
-  SimulateMouseMove(pa.x + 24, pa.y);
-  Pump();
+  PressAndMoveAway(pa);
   ASSERT_TRUE(tree->Dragging());
   EXPECT_EQ(tree->Selected(), a);
   ASSERT_NE(DragObject(), nullptr);
@@ -942,6 +947,79 @@ TEST_F(TreeTest, DraggingANodeOntoAnother) {
   de.Log.erase(std::unique(de.Log.begin(), de.Log.end()), de.Log.end());
   EXPECT_EQ(de.Log, (std::vector<String>{"start", "over 甲", "over 乙", "over 丙", "over 丁", "drop 丁 from tree",
                                          "end on tree"}));
+}
+
+// A Shift click above the anchor takes the siblings from the node down to
+// the anchor, as one below it takes those from the anchor down.
+TEST_F(TreeTest, AShiftClickAboveTheAnchorSelectsTheRangeUpToIt) {
+  tree->MultiSelectAttributes()->SetEnabled(true);
+  std::vector<TfcTreeNode*> top;
+  for (const char* t : {"t0", "t1", "t2", "t3", "t4"}) top.push_back(tree->Items()->Add(nullptr, t));
+  Pump();
+  Click(LabelPoint(top[3]));
+  SimulateKeyDown(VK_SHIFT);
+  Click(LabelPoint(top[1]));
+  SimulateKeyUp(VK_SHIFT);
+  Pump();
+  std::vector<String> names;
+  for (TfcTreeNode* n : tree->MultiSelectList()) names.push_back(n->Text());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<String>{"t1", "t2", "t3"}));
+  EXPECT_EQ(tree->Selected(), top[1]);
+}
+
+// A branch moved elsewhere keeps the selection of its own node or of a node
+// under it, also where it leaves a parent without children (whose collapse
+// would take the selection).
+TEST_F(TreeTest, AMovedBranchKeepsTheSelectedNodeUnderIt) {
+  for (int which = 0; which < 3; ++which) {
+    for (bool alone : {false, true}) {
+      SCOPED_TRACE(IntToStr(which) + (alone ? ", the parent's only child" : ", with a sibling"));
+      TfcTreeNodes* items = tree->Items();
+      items->Clear();
+      TfcTreeNode* parent = items->Add(nullptr, "parent");
+      TfcTreeNode* branch = items->AddChild(parent, "branch");
+      if (!alone) items->AddChild(parent, "sibling");
+      TfcTreeNode* child = items->AddChild(branch, "child");
+      TfcTreeNode* grandChild = items->AddChild(child, "grandchild");
+      TfcTreeNode* target = items->Add(nullptr, "target");
+      tree->FullExpand();
+      TfcTreeNode* selected = which == 0 ? branch : which == 1 ? child : grandChild;
+      selected->SetSelected(true);
+      Pump();
+      branch->MoveTo(target, fcnaAddChild);
+      Pump();
+      ASSERT_EQ(branch->Parent(), target);
+      EXPECT_EQ(tree->Selected(), selected);
+      EXPECT_TRUE(selected->Selected());
+    }
+  }
+}
+
+// A drop target kept while the mouse is outside the tree and then deleted
+// is no longer answered as the drop target.
+TEST_F(TreeTest, ADropTargetDeletedWhileTheMouseIsOutsideIsForgotten) {
+  for (const char* t : {"甲", "乙", "丙"}) tree->Items()->Add(nullptr, t);
+  TfcTreeNode* a = tree->Items()->Items(0);
+  TfcTreeNode* c = tree->Items()->Items(2);
+  tree->SetDragMode(dmAutomatic);
+  Pump();
+  POINT pa = LabelPoint(a), pc = LabelPoint(c);
+  PressAndMoveAway(pa);
+  ASSERT_TRUE(tree->Dragging());
+  SimulateMouseMove(pc.x, pc.y);
+  Pump();
+  ASSERT_EQ(tree->DropTarget(), c);
+  TPoint outside = form->ClientToScreen(TPoint{380, 100});
+  SimulateMouseMove(outside.x, outside.y);
+  Pump();
+  ASSERT_EQ(tree->DropTarget(), c);
+  c->Delete();
+  EXPECT_EQ(tree->DropTarget(), nullptr);
+  SimulateMouseUp(outside.x, outside.y);
+  Pump();
+  EXPECT_FALSE(tree->Dragging());
+  EXPECT_EQ(tree->DropTarget(), nullptr);
 }
 
 // Handlers that rebuild the tree from every event, by mouse and by Space:
