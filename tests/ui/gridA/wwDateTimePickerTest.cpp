@@ -1668,6 +1668,30 @@ TEST_F(PickerDbTest, TheCalendarsDateReachesOnlyARecordBeingEdited) {
   EXPECT_FALSE(picker->Modified());
 }
 
+// The record posted while the calendar is down (the focus still in the
+// picker): Escape closes the calendar on what the record now holds, and a
+// second Escape keeps it.
+TEST_F(PickerDbTest, EscapeAfterAPostShowsWhatWasPosted) {
+  TwwDBDateTimePicker* picker = BoundPicker();
+  Shifts->Locate("Id", 2, {});
+  Application->ProcessMessages();
+  ASSERT_EQ(picker->Text(), "");
+  Key(VK_DOWN, SIM_ALT);
+  ASSERT_TRUE(picker->IsDroppedDown());
+  Key(VK_LEFT);  // the calendar moves back a day and the record goes into edit
+  ASSERT_EQ(Source->State(), dsEdit);
+  Shifts->Post();
+  Application->ProcessMessages();
+  const String stored = FormatDateTime("yyyy-mm-dd", Shifts->FieldByName("Started")->AsDateTime());
+  ASSERT_FALSE(Shifts->FieldByName("Started")->IsNull());
+  for (int i = 0; i < 2; ++i) {
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(picker->IsDroppedDown());
+    EXPECT_TRUE(picker->Text().starts_with(stored)) << picker->Text() << " vs " << stored;
+    EXPECT_EQ(Source->State(), dsBrowse);
+  }
+}
+
 // Space coming as text alone (an input method's, with no key press before
 // it) on an empty picker starts at now, within the limits, and puts the
 // record into edit; on a filled picker it changes nothing. A character the
