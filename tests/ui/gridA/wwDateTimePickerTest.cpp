@@ -2217,3 +2217,36 @@ TEST_F(CalendarTest, TheControlsOwnKeysKeepTheFirstDay) {
   Pump();
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Cal->Date()), "1899-12-31");
 }
+// A year partly typed when the calendar is opened is completed as leaving
+// would complete it: Escape on the calendar shows that date, never the
+// typed digit alone, and the record stores what is shown.
+TEST_F(PickerDbTest, APartlyTypedYearIsCompletedWhenTheCalendarOpens) {
+  TwwDBDateTimePicker* picker = BoundPicker();
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(10, 60, 100, 24);
+  struct Case {
+    const char* name;
+    BYTE key;
+    UINT mods;
+  } cases[] = {{"F4", VK_F4, 0}, {"Alt+Down", VK_DOWN, SIM_ALT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    picker->SetFocus();
+    Application->ProcessMessages();
+    ASSERT_EQ(picker->Text(), "2024-03-01 08:30:00");
+    Key('4');
+    ASSERT_EQ(picker->Text(), "4-03-01 08:30:00");
+    Key(c.key, c.mods);
+    ASSERT_TRUE(picker->IsDroppedDown());
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(picker->IsDroppedDown());
+    EXPECT_EQ(picker->Text(), "2004-03-01 08:30:00");
+    other->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_EQ(picker->Text(), "2004-03-01 08:30:00");
+    EXPECT_EQ(Shifts->FieldByName("Started")->AsString(), "2004-03-01 08:30:00");
+    Shifts->Cancel();
+    Application->ProcessMessages();
+  }
+}
