@@ -310,6 +310,15 @@ void TDBMemo::Change() {
   TCustomMemo::Change();
 }
 
+// Delete, Shift+Delete and Shift+Insert change the text without a
+// character: they too put the record in edit first, or are dropped.
+void TDBMemo::KeyDown(WORD& Key, TShiftState Shift) {
+  TCustomMemo::KeyDown(Key, Shift);
+  if (Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift))) {
+    if (FDataLink->Field() && !EditField(FDataLink.get())) Key = 0;
+  }
+}
+
 void TDBMemo::KeyPress(char& Key) {
   TCustomMemo::KeyPress(Key);
   if (Key == 27) {
@@ -326,6 +335,11 @@ void TDBMemo::WMChar(TWMKey& Message) {
   TMessage m(Message.Msg, Message.CharCode, Message.KeyData);
   TCustomMemo::Dispatch(m);
   Message.Result = m.Result;
+}
+
+void TDBMemo::WMPasteCut(TMessage& Message) {
+  if (FDataLink->Field() && !EditField(FDataLink.get())) return;
+  TCustomMemo::Dispatch(Message);
 }
 
 void TDBMemo::DoExit() {

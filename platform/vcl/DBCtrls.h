@@ -120,6 +120,7 @@ class TDBMemo : public TCustomMemo {
   void SetReadOnly(bool Value);
 
  protected:
+  void KeyDown(WORD& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
   void Change() override;
   void DoExit() override;
@@ -131,6 +132,7 @@ class TDBMemo : public TCustomMemo {
   void UpdateData(TObject* Sender);
   void UpdateReadOnly();
   void WMChar(TWMKey& Message);
+  void WMPasteCut(TMessage& Message);
   void CMGetDataLink(TMessage& Message);
   std::unique_ptr<TFieldDataLink> FDataLink;
   bool FReadOnly = false;
@@ -139,6 +141,8 @@ class TDBMemo : public TCustomMemo {
  public:
   BEGIN_MESSAGE_MAP
     VCL_MESSAGE_HANDLER(WM_CHAR, TWMKey, WMChar)
+    VCL_MESSAGE_HANDLER(WM_PASTE, TMessage, WMPasteCut)
+    VCL_MESSAGE_HANDLER(WM_CUT, TMessage, WMPasteCut)
     VCL_MESSAGE_HANDLER(CM_GETDATALINK, TMessage, CMGetDataLink)
   END_MESSAGE_MAP(TCustomMemo)
 };

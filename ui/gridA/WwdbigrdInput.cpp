@@ -440,7 +440,8 @@ void TwwCustomDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
       break;
     case VK_DOWN: NextRow(true); break;
     case VK_INSERT:
-      if (!FReadOnly && FOptions.Contains(dgEditing) && KeyOptions.Contains(dgAllowInsert)) ds->Insert();
+      if (!FReadOnly && ds->CanModify() && FOptions.Contains(dgEditing) && KeyOptions.Contains(dgAllowInsert))
+        ds->Insert();
       break;
     case VK_F2:
       // A cell served by its own control (or a memo cell) leaves F2 to the published grid.

@@ -676,6 +676,14 @@ void TwwDBCustomDateTimePicker::DataChange(TObject*) {
       Invalidate();
     }
     SetModified(false);
+    // A record posted, cancelled or left while the calendar is down: Escape
+    // on the calendar goes back to what the record holds now, not to the
+    // text of before.
+    if (IsDroppedDown() && DataSource() && DataSource()->State() == dsBrowse) {
+      FDropValue = FValue;
+      FDropText = Text();
+      FDropModified = false;
+    }
     return;
   }
   if (Unresolved()) RefreshText();

@@ -1085,11 +1085,13 @@ void TwwDBCustomDateTimePicker::DropDown() {
     return;
   }
   TCustomEdit::SetReadOnly(false);
+  // A partly typed field is completed first, as leaving would: Escape on the
+  // calendar goes back to that value and its text, never to the digits alone.
+  FinishTyping();
+  FTyping = false;
   FDropValue = FValue;
   FDropText = Text();
   FDropModified = Modified();
-  FinishTyping();
-  FTyping = false;
   HideCaret(Handle());
   if (!FCalendar) FCalendar = std::make_unique<TwwPopupCalendar>(nullptr, this);
   const TwwCalendarOptions& attrs = *FCalendarAttributes;

@@ -335,8 +335,8 @@ void TCustomDBComboBoxEh::StepItem(bool Previous) {
   } else if (i < FItemsCount - 1) {
     ++i;
   }
-  if (i == FItemIndex) return;
-  DataLink()->StartEdit();
+  // A field or dataset that cannot change keeps its value.
+  if (i == FItemIndex || !DataLink()->StartEdit()) return;
   PutItemIndex(i);
   DataLink()->MarkModified();
   SelectAll();
@@ -566,9 +566,10 @@ void TCustomDBComboBoxEh::KeyDown(WORD& Key, TShiftState Shift) {
     return;
   }
   if (Key == VK_DELETE && FKeyMode && !ReadOnly()) {
-    DataLink()->StartEdit();
-    PutValue(Null());
-    DataLink()->MarkModified();
+    if (DataLink()->StartEdit()) {
+      PutValue(Null());
+      DataLink()->MarkModified();
+    }
     Key = 0;
   }
 }

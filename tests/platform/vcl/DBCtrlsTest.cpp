@@ -233,6 +233,55 @@ TEST_F(DBOtherControlsTest, TextComboRadioGroupAndMemoFollowTheRecord) {
   EXPECT_EQ(Scalar("select TypeID from Menu where MenuID='002'").AsInteger(), 1);
 }
 
+// A paste or a cut by key puts the record in edit before it changes the
+// text, so the next typed character does not reload the field over it and
+// leaving the memo stores what it shows.
+TEST_F(DBOtherControlsTest, MemoPasteAndCutKeysPutTheRecordInEdit) {
+  struct Case {
+    const char* name;
+    BYTE key;
+    UINT mods;
+    const char* shown;  // after the key and a typed ";", over "份" selected
+  } cases[] = {
+      {"Shift+Insert", VK_INSERT, SIM_SHIFT, "x少;"},
+      {"Ctrl+V", 'V', SIM_CONTROL, "x少;"},
+      {"Shift+Delete", VK_DELETE, SIM_SHIFT, ";"},
+      {"Ctrl+X", 'X', SIM_CONTROL, ";"},
+  };
+  auto* memo = Make<TDBMemo>(10, 10, 160, 60);
+  auto* other = Make<TEdit>(10, 80, 120, 24);
+  memo->SetDataSource(source);
+  memo->SetDataField("Unit1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    menu->First();
+    memo->SetFocus();
+    PumpVcl();
+    ASSERT_EQ(memo->Text(), "份");
+    memo->SelectAll();
+    SetClipboardText("x少");
+    Key(c.key, c.mods);
+    EXPECT_EQ(menu->State(), dsEdit);
+    Type(";");
+    EXPECT_EQ(memo->Text(), c.shown);
+    other->SetFocus();
+    PumpVcl();
+    ASSERT_EQ(menu->State(), dsEdit);
+    EXPECT_EQ(menu->FieldByName("Unit1")->AsString(), c.shown);
+    menu->Cancel();
+  }
+
+  // A field that cannot change drops the paste without a box.
+  menu->FieldByName("Unit1")->ReadOnly = true;
+  memo->SetFocus();
+  PumpVcl();
+  Key(VK_INSERT, SIM_SHIFT);
+  other->SetFocus();
+  PumpVcl();
+  EXPECT_EQ(memo->Text(), "份");
+  EXPECT_EQ(menu->State(), dsBrowse);
+}
+
 TEST_F(DBOtherControlsTest, NavigatorMovesAndEnablesItsButtons) {
   auto* nav = Make<TDBNavigator>(10, 10, 250, 25);
   nav->SetDataSource(source);

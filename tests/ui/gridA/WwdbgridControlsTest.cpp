@@ -1029,3 +1029,24 @@ TEST_F(WwDBGridControlsTest, ADoubleClickOnARichTextCellOpensTheEditorWindow) {
   EXPECT_EQ(shown, "Hello world");
   EXPECT_EQ(NotesEdit->EditorForm(), nullptr);
 }
+
+// Over a dataset that cannot change, Insert and Shift+Insert (a paste) add
+// no record and bring up no box: they are dropped as typing is.
+TEST_F(WwDBGridControlsTest, InsertKeysOverAReadOnlyDatasetAreDroppedWithoutABox) {
+  Staff->Close();
+  Staff->LockType = ltReadOnly;
+  Staff->Open();
+  TwwDBGrid* grid = MakeGrid("");
+  grid->KeyOptions = {dgAllowInsert};
+  grid->SetSelectedIndex(1);
+  Pump();
+  SetClipboardText("元x");
+  const std::vector<String> boxes = AnsweringBoxes([] {
+    Key(VK_INSERT, SIM_SHIFT);
+    Key(VK_INSERT);
+  });
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_EQ(Source->State(), dsBrowse);
+  EXPECT_EQ(Staff->RecordCount(), 3);
+  EXPECT_EQ(Staff->FieldByName("Name")->AsString(), "张三");
+}

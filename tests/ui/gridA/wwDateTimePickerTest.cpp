@@ -1677,6 +1677,30 @@ TEST_F(PickerDbTest, TheCalendarsDateReachesOnlyARecordBeingEdited) {
   EXPECT_FALSE(picker->Modified());
 }
 
+// The record posted while the calendar is down (the focus still in the
+// picker): Escape closes the calendar on what the record now holds, and a
+// second Escape keeps it.
+TEST_F(PickerDbTest, EscapeAfterAPostShowsWhatWasPosted) {
+  TwwDBDateTimePicker* picker = BoundPicker();
+  Shifts->Locate("Id", 2, {});
+  Application->ProcessMessages();
+  ASSERT_EQ(picker->Text(), "");
+  Key(VK_DOWN, SIM_ALT);
+  ASSERT_TRUE(picker->IsDroppedDown());
+  Key(VK_LEFT);  // the calendar moves back a day and the record goes into edit
+  ASSERT_EQ(Source->State(), dsEdit);
+  Shifts->Post();
+  Application->ProcessMessages();
+  const String stored = FormatDateTime("yyyy-mm-dd", Shifts->FieldByName("Started")->AsDateTime());
+  ASSERT_FALSE(Shifts->FieldByName("Started")->IsNull());
+  for (int i = 0; i < 2; ++i) {
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(picker->IsDroppedDown());
+    EXPECT_TRUE(picker->Text().starts_with(stored)) << picker->Text() << " vs " << stored;
+    EXPECT_EQ(Source->State(), dsBrowse);
+  }
+}
+
 // Space coming as text alone (an input method's, with no key press before
 // it) on an empty picker starts at now, within the limits, and puts the
 // record into edit; on a filled picker it changes nothing. A character the
@@ -2237,4 +2261,37 @@ TEST_F(CalendarTest, TheControlsOwnKeysKeepTheFirstDay) {
   SimulateKey(VK_HOME);
   Pump();
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Cal->Date()), "1899-12-31");
+}
+// A year partly typed when the calendar is opened is completed as leaving
+// would complete it: Escape on the calendar shows that date, never the
+// typed digit alone, and the record stores what is shown.
+TEST_F(PickerDbTest, APartlyTypedYearIsCompletedWhenTheCalendarOpens) {
+  TwwDBDateTimePicker* picker = BoundPicker();
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(10, 60, 100, 24);
+  struct Case {
+    const char* name;
+    BYTE key;
+    UINT mods;
+  } cases[] = {{"F4", VK_F4, 0}, {"Alt+Down", VK_DOWN, SIM_ALT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    picker->SetFocus();
+    Application->ProcessMessages();
+    ASSERT_EQ(picker->Text(), "2024-03-01 08:30:00");
+    Key('4');
+    ASSERT_EQ(picker->Text(), "4-03-01 08:30:00");
+    Key(c.key, c.mods);
+    ASSERT_TRUE(picker->IsDroppedDown());
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(picker->IsDroppedDown());
+    EXPECT_EQ(picker->Text(), "2004-03-01 08:30:00");
+    other->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_EQ(picker->Text(), "2004-03-01 08:30:00");
+    EXPECT_EQ(Shifts->FieldByName("Started")->AsString(), "2004-03-01 08:30:00");
+    Shifts->Cancel();
+    Application->ProcessMessages();
+  }
 }

@@ -257,6 +257,41 @@ TEST_F(DBEditEhTest, ComboUpDownButtonStepsItems) {
   Save(c, "gridB_combo_updown");
 }
 
+// On a field that cannot change, the keys that step or clear the combo's
+// value change nothing and bring up no box, neither at once nor on leaving.
+TEST_F(DBEditEhTest, ComboKeysLeaveAReadOnlyFieldAlone) {
+  OpenOrders();
+  query->FieldByName("OrderState")->ReadOnly = true;
+  auto* c = Make<TDBComboBoxEh>(10, 10, 160, 21);
+  for (const char* s : {"未结", "结账"}) c->Items()->Add(s);
+  c->SetDataSource(source);
+  c->SetDataField("OrderState");
+  auto* other = Edit(10, 40);
+  HHOOK hook = SetWindowsHookEx(WH_CBT, CloseBoxes, nullptr, GetCurrentThreadId());
+  BoxesShown = 0;
+  struct Case {
+    const char* name;
+    bool keyMode;
+    BYTE key;
+  } cases[] = {{"Down", false, VK_DOWN}, {"Up", false, VK_UP}, {"Delete in key mode", true, VK_DELETE}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    c->KeyItems()->Clear();
+    if (k.keyMode)
+      for (const char* s : {"未结", "结账"}) c->KeyItems()->Add(s);
+    PumpVcl();
+    Focus(c);
+    ASSERT_EQ(c->Text(), "未结");
+    Press(k.key);
+    EXPECT_EQ(c->Text(), "未结");
+    EXPECT_NO_THROW(Focus(other));
+    EXPECT_EQ(query->State(), dsBrowse);
+    EXPECT_EQ(query->FieldByName("OrderState")->AsString(), "未结");
+  }
+  UnhookWindowsHookEx(hook);
+  EXPECT_EQ(BoxesShown, 0);
+}
+
 // Pressing the combo's button and dragging into the list takes the entry
 // where the mouse is released.
 TEST_F(DBEditEhTest, ComboButtonDragIntoTheList) {
