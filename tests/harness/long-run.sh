@@ -7,6 +7,11 @@
 #   tests/harness/long-run.sh <build dir> <program> <gtest filter> <seed> <minutes> [piece]
 #   tests/harness/long-run.sh build harness_counter 'CounterRound.*' 4711 60
 #   tests/harness/long-run.sh build harness_shown_stored '*gridA_*' 4711 60 300
+#
+# A round works in its program's scratch folder under the build tree: do not
+# run two of the same round at once from one build tree, nor the suite's own
+# round beside it (they would share their databases and printer files). Use
+# a second build tree for a long run while the suite runs.
 set -uo pipefail
 build=$(cd "$1" && pwd) program=$2 filter=$3 seed=$4 minutes=$5 piece=${6:-400}
 out=$build/testtmp/$program/long-run-$seed
