@@ -245,7 +245,8 @@ std::vector<String> CodePoints(const String& s) {
   std::vector<String> out;
   for (std::size_t i = 0; i < s.size();) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    // A line break is one place for the caret, as the keys move over it.
+    const std::size_t n = s.compare(i, 2, "\r\n") == 0 ? 2 : c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
     out.push_back(s.substr(i, n));
     i += n;
   }
@@ -268,6 +269,18 @@ struct TEditModel {
     Changed = false;
     Text = CodePoints(shown);
     Caret = Anchor = static_cast<int>(Text.size());
+  }
+  static bool Break(const String& c) { return c == "\r\n" || c == "\r" || c == "\n"; }
+  // Home and End keep to the caret's line.
+  int LineStart() const {
+    int i = Caret;
+    while (i > 0 && !Break(Text[static_cast<std::size_t>(i - 1)])) --i;
+    return i;
+  }
+  int LineEnd() const {
+    int i = Caret;
+    while (i < static_cast<int>(Text.size()) && !Break(Text[static_cast<std::size_t>(i)])) ++i;
+    return i;
   }
   // Typed back to the text the control showed itself.
   bool Unchanged() const { return Known && Changed && Joined() == Started; }
@@ -300,8 +313,8 @@ struct TEditModel {
         if (s.Mods & SIM_SHIFT) {
           if (s.Vk == VK_LEFT) Caret = std::max(0, Caret - 1);
           else if (s.Vk == VK_RIGHT) Caret = std::min(len, Caret + 1);
-          else if (s.Vk == VK_HOME) Caret = 0;
-          else if (s.Vk == VK_END) Caret = len;
+          else if (s.Vk == VK_HOME) Caret = LineStart();
+          else if (s.Vk == VK_END) Caret = LineEnd();
           else Known = false;
           return;
         }
@@ -319,8 +332,8 @@ struct TEditModel {
             if (sel) Replace("");
             else if (Caret < len) Text.erase(Text.begin() + Caret);
             return;
-          case VK_HOME: Caret = Anchor = 0; return;
-          case VK_END: Caret = Anchor = len; return;
+          case VK_HOME: Caret = Anchor = LineStart(); return;
+          case VK_END: Caret = Anchor = LineEnd(); return;
           case VK_LEFT:
             if (sel) Known = false;
             else Caret = Anchor = std::max(0, Caret - 1);
@@ -463,14 +476,18 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       };
       TModalCloser closer;
       TEditModel model;
+      // The model starts from the text shown, line breaks and all, with
+      // the caret at its end: End for one line, Ctrl+End past every line.
+      auto startModel = [&] {
+        const String shown = c.Shown(control);
+        SimulateKey(VK_END, shown.find_first_of("\r\n") == String::npos ? 0 : SIM_CONTROL);
+        Pump();
+        model.Start(shown);
+      };
       auto focus = [&] {
         control->SetFocus();
         Pump();
-        if (c.Typed && c.Shown) {
-          SimulateKey(VK_END);
-          Pump();
-          model.Start(StripLineEnds(c.Shown(control)));
-        }
+        if (c.Typed && c.Shown) startModel();
       };
       try {
         boxes = AnsweringBoxes([&] {
@@ -518,11 +535,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
               fail("raised past the control: " + e.Message);
             }
             model.Apply(s);
-            if (s.Act == TAct::LeaveAndBack && c.Typed && c.Shown && control->Focused()) {
-              SimulateKey(VK_END);
-              Pump();
-              model.Start(StripLineEnds(c.Shown(control)));
-            }
+            if (s.Act == TAct::LeaveAndBack && c.Typed && c.Shown && control->Focused()) startModel();
             // A refusal stops the model: what the control then holds is
             // its own business until left.
             if (!refusals.empty()) model.Known = false;
@@ -573,7 +586,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       };
       shownAgainstStored("left");
       if (model.Known && !refused && !(fixed)) {
-        String want = model.Joined();
+        String want = StripLineEnds(model.Joined());
         bool certain = true;
         if (c.AfterLeave) certain = c.AfterLeave(control, want, want);
         const String shown = StripLineEnds(c.Shown(control));
@@ -743,6 +756,9 @@ bool NumberEditAfterLeave(TWinControl* w, const String& typed, String& out) {
   auto* e = dynamic_cast<TsuiNumberEdit*>(w);
   double v = 0;
   String t = typed;
+  // A mask with no sign refuses every '-' typed (with a beep): the model's
+  // text holds it, the control never did.
+  if (e->Mask().find('-') == String::npos) t.erase(std::remove(t.begin(), t.end(), '-'), t.end());
   if (t.empty() || t.find_first_not_of("0123456789.-+") != String::npos) return false;
   // ".5" reads as 0.5, "5." as 5.
   String n = t;
