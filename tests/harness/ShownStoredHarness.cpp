@@ -299,17 +299,58 @@ struct TEditModel {
     // Short texts only: a field's size or a control's limit is not modelled.
     if (Text.size() > 16) Known = false;
   }
+  // Typed or pasted text, through the control's filter of characters when
+  // it has one: a refused key changes nothing, a refused paste is refused
+  // in whole.
+  std::function<int(const String&, int, const String&, String&)> Filter;
+  void Type(const String& with, bool paste) {
+    if (!Filter) return Replace(with);
+    TEditModel after = *this;
+    for (const String& ch : CodePoints(with)) {
+      const int a = std::min(after.Caret, after.Anchor), b = std::max(after.Caret, after.Anchor);
+      String rest;
+      for (int i = 0; i < static_cast<int>(after.Text.size()); ++i)
+        if (i < a || i >= b) rest += after.Text[static_cast<std::size_t>(i)];
+      String before;
+      for (int i = 0; i < a; ++i) before += after.Text[static_cast<std::size_t>(i)];
+      String insert;
+      const int taken = Filter(rest, static_cast<int>(before.size()), ch, insert);
+      if (taken < 0) {
+        Known = false;
+        return;
+      }
+      if (taken == 0 && paste) return;
+      if (taken == 1) after.Replace(insert);
+      if (!after.Known) {
+        Known = false;
+        return;
+      }
+    }
+    Text = after.Text;
+    Caret = after.Caret;
+    Anchor = after.Anchor;
+    Changed = true;
+  }
   void Apply(const TStep& s) {
     if (!Known) return;
     const int len = static_cast<int>(Text.size());
     const bool sel = Caret != Anchor;
     switch (s.Act) {
-      case TAct::Type: Replace(s.Text); return;
+      case TAct::Type: Type(s.Text, false); return;
       case TAct::Paste:
         if (s.Text.find_first_of("\t\r\n") != String::npos || s.Text.empty()) Known = false;
-        else Replace(s.Text);
+        else Type(s.Text, true);
         return;
       case TAct::Key:
+        // How a control steps over or deletes a line break (one place or
+        // two) is not modelled.
+        if (((s.Vk == VK_LEFT || (s.Vk == VK_BACK && !sel)) && Caret > 0 &&
+             Break(Text[static_cast<std::size_t>(Caret - 1)])) ||
+            ((s.Vk == VK_RIGHT || (s.Vk == VK_DELETE && !sel)) && Caret < len &&
+             Break(Text[static_cast<std::size_t>(Caret)]))) {
+          Known = false;
+          return;
+        }
         if (s.Mods & SIM_SHIFT) {
           if (s.Vk == VK_LEFT) Caret = std::max(0, Caret - 1);
           else if (s.Vk == VK_RIGHT) Caret = std::min(len, Caret + 1);
@@ -476,6 +517,10 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       };
       TModalCloser closer;
       TEditModel model;
+      if (c.Typing)
+        model.Filter = [&](const String& text, int at, const String& ch, String& insert) {
+          return c.Typing(control, text, at, ch, insert);
+        };
       // The model starts from the text shown, line breaks and all, with
       // the caret at its end: End for one line, Ctrl+End past every line.
       auto startModel = [&] {
@@ -752,13 +797,42 @@ void AddItems(TObject* c) {
 }
 
 // A number edit formats what it holds with its mask once left.
+// The number edit takes digits; one point where its mask has one (a point
+// with no digit before it comes as "0."); a minus sign only first, once, and
+// only where its mask has one. A digit past the decimals the mask shows is
+// not modelled.
+int NumberEditTyping(TWinControl* w, const String& text, int at, const String& typed, String& insert) {
+  const String mask = dynamic_cast<TsuiNumberEdit*>(w)->Mask();
+  // The full-width digits and point count as their plain ones.
+  String ch = typed;
+  if (ch.size() == 3 && ch.compare(0, 2, "\xEF\xBC") == 0) {
+    const unsigned char last = static_cast<unsigned char>(ch[2]);
+    if (last >= 0x90 && last <= 0x99) ch = String(1, static_cast<char>('0' + (last - 0x90)));
+    else if (last == 0x8E) ch = ".";
+  }
+  insert = ch;
+  const std::size_t point = text.find('.');
+  if (ch.size() == 1 && ch[0] >= '0' && ch[0] <= '9') {
+    if (text.find('-') != String::npos && at == 0) return -1;
+    const std::size_t maskPoint = mask.find('.');
+    const std::size_t shown = maskPoint == String::npos ? 0 : mask.size() - maskPoint - 1;
+    if (point != String::npos && static_cast<std::size_t>(at) > point && text.size() - point - 1 >= shown) return -1;
+    return 1;
+  }
+  if (ch == ".") {
+    if (mask.find('.') == String::npos || point != String::npos) return 0;
+    const String before = text.substr(0, static_cast<std::size_t>(at));
+    if (before.empty() || before == "-") insert = "0.";
+    return 1;
+  }
+  if (ch == "-") return mask.find('-') != String::npos && at == 0 && text.find('-') == String::npos ? 1 : 0;
+  return 0;
+}
+
 bool NumberEditAfterLeave(TWinControl* w, const String& typed, String& out) {
   auto* e = dynamic_cast<TsuiNumberEdit*>(w);
   double v = 0;
   String t = typed;
-  // A mask with no sign refuses every '-' typed (with a beep): the model's
-  // text holds it, the control never did.
-  if (e->Mask().find('-') == String::npos) t.erase(std::remove(t.begin(), t.end(), '-'), t.end());
   if (t.empty() || t.find_first_not_of("0123456789.-+") != String::npos) return false;
   // ".5" reads as 0.5, "5." as 5.
   String n = t;
@@ -900,7 +974,7 @@ std::vector<TShownControl> MakeControls() {
          if (TryStrToFloat(e->Text(), shown) && shown == e->Value()) return e->Text();
          return FormatFloat(e->Mask(), e->Value());
        },
-       true, false, NumberEditAfterLeave},
+       true, false, NumberEditAfterLeave, nullptr, NumberEditTyping},
       {"skin_suiSpinEdit", K::Number, "",
        [](TForm* f, const TShownContext&) -> TWinControl* {
          auto* c = new TsuiSpinEdit(f);
