@@ -31,12 +31,13 @@ struct TShownControl {
   using TExpected = std::function<String(TWinControl*, TField*)>;
   using TAfterLeave = std::function<bool(TWinControl*, const String&, String&)>;
   using TPrepare = std::function<void(TField*)>;
+  using TTyping = std::function<int(TWinControl*, const String&, int, const String&, String&)>;
   TShownControl(const char* AName, TValueKind AKind, const char* AField, TMake AMake, TShown AShown,
                 TExpected AExpected = nullptr, bool ATyped = false, bool ALists = false,
-                TAfterLeave AAfterLeave = nullptr, TPrepare APrepare = nullptr)
+                TAfterLeave AAfterLeave = nullptr, TPrepare APrepare = nullptr, TTyping ATyping = nullptr)
       : Name(AName), Kind(AKind), Field(AField), Make(std::move(AMake)), Shown(std::move(AShown)),
         Expected(std::move(AExpected)), Typed(ATyped), Lists(ALists), AfterLeave(std::move(AAfterLeave)),
-        PrepareField(std::move(APrepare)) {}
+        PrepareField(std::move(APrepare)), Typing(std::move(ATyping)) {}
   // "<family>_<control>_<field>", the round's name.
   const char* Name;
   TValueKind Kind;
@@ -60,6 +61,11 @@ struct TShownControl {
   std::function<bool(TWinControl*, const String&, String&)> AfterLeave;
   // Sets up the field for this control (a display format, say).
   std::function<void(TField*)> PrepareField;
+  // For a control that filters typed characters: whether one character,
+  // typed at a place in the text left once the selection is gone, is taken
+  // (1, with what it inserts), refused with nothing changed (0), or not
+  // modelled (-1). Empty function: every character is taken as typed.
+  TTyping Typing;
 };
 
 // Adds grid family B's controls.

@@ -245,7 +245,8 @@ std::vector<String> CodePoints(const String& s) {
   std::vector<String> out;
   for (std::size_t i = 0; i < s.size();) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    // A line break is one place for the caret, as the keys move over it.
+    const std::size_t n = s.compare(i, 2, "\r\n") == 0 ? 2 : c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
     out.push_back(s.substr(i, n));
     i += n;
   }
@@ -269,6 +270,18 @@ struct TEditModel {
     Text = CodePoints(shown);
     Caret = Anchor = static_cast<int>(Text.size());
   }
+  static bool Break(const String& c) { return c == "\r\n" || c == "\r" || c == "\n"; }
+  // Home and End keep to the caret's line.
+  int LineStart() const {
+    int i = Caret;
+    while (i > 0 && !Break(Text[static_cast<std::size_t>(i - 1)])) --i;
+    return i;
+  }
+  int LineEnd() const {
+    int i = Caret;
+    while (i < static_cast<int>(Text.size()) && !Break(Text[static_cast<std::size_t>(i)])) ++i;
+    return i;
+  }
   // Typed back to the text the control showed itself.
   bool Unchanged() const { return Known && Changed && Joined() == Started; }
   String Joined() const {
@@ -286,22 +299,63 @@ struct TEditModel {
     // Short texts only: a field's size or a control's limit is not modelled.
     if (Text.size() > 16) Known = false;
   }
+  // Typed or pasted text, through the control's filter of characters when
+  // it has one: a refused key changes nothing, a refused paste is refused
+  // in whole.
+  std::function<int(const String&, int, const String&, String&)> Filter;
+  void Type(const String& with, bool paste) {
+    if (!Filter) return Replace(with);
+    TEditModel after = *this;
+    for (const String& ch : CodePoints(with)) {
+      const int a = std::min(after.Caret, after.Anchor), b = std::max(after.Caret, after.Anchor);
+      String rest;
+      for (int i = 0; i < static_cast<int>(after.Text.size()); ++i)
+        if (i < a || i >= b) rest += after.Text[static_cast<std::size_t>(i)];
+      String before;
+      for (int i = 0; i < a; ++i) before += after.Text[static_cast<std::size_t>(i)];
+      String insert;
+      const int taken = Filter(rest, static_cast<int>(before.size()), ch, insert);
+      if (taken < 0) {
+        Known = false;
+        return;
+      }
+      if (taken == 0 && paste) return;
+      if (taken == 1) after.Replace(insert);
+      if (!after.Known) {
+        Known = false;
+        return;
+      }
+    }
+    Text = after.Text;
+    Caret = after.Caret;
+    Anchor = after.Anchor;
+    Changed = true;
+  }
   void Apply(const TStep& s) {
     if (!Known) return;
     const int len = static_cast<int>(Text.size());
     const bool sel = Caret != Anchor;
     switch (s.Act) {
-      case TAct::Type: Replace(s.Text); return;
+      case TAct::Type: Type(s.Text, false); return;
       case TAct::Paste:
         if (s.Text.find_first_of("\t\r\n") != String::npos || s.Text.empty()) Known = false;
-        else Replace(s.Text);
+        else Type(s.Text, true);
         return;
       case TAct::Key:
+        // How a control steps over or deletes a line break (one place or
+        // two) is not modelled.
+        if (((s.Vk == VK_LEFT || (s.Vk == VK_BACK && !sel)) && Caret > 0 &&
+             Break(Text[static_cast<std::size_t>(Caret - 1)])) ||
+            ((s.Vk == VK_RIGHT || (s.Vk == VK_DELETE && !sel)) && Caret < len &&
+             Break(Text[static_cast<std::size_t>(Caret)]))) {
+          Known = false;
+          return;
+        }
         if (s.Mods & SIM_SHIFT) {
           if (s.Vk == VK_LEFT) Caret = std::max(0, Caret - 1);
           else if (s.Vk == VK_RIGHT) Caret = std::min(len, Caret + 1);
-          else if (s.Vk == VK_HOME) Caret = 0;
-          else if (s.Vk == VK_END) Caret = len;
+          else if (s.Vk == VK_HOME) Caret = LineStart();
+          else if (s.Vk == VK_END) Caret = LineEnd();
           else Known = false;
           return;
         }
@@ -319,8 +373,8 @@ struct TEditModel {
             if (sel) Replace("");
             else if (Caret < len) Text.erase(Text.begin() + Caret);
             return;
-          case VK_HOME: Caret = Anchor = 0; return;
-          case VK_END: Caret = Anchor = len; return;
+          case VK_HOME: Caret = Anchor = LineStart(); return;
+          case VK_END: Caret = Anchor = LineEnd(); return;
           case VK_LEFT:
             if (sel) Known = false;
             else Caret = Anchor = std::max(0, Caret - 1);
@@ -463,14 +517,22 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       };
       TModalCloser closer;
       TEditModel model;
+      if (c.Typing)
+        model.Filter = [&](const String& text, int at, const String& ch, String& insert) {
+          return c.Typing(control, text, at, ch, insert);
+        };
+      // The model starts from the text shown, line breaks and all, with
+      // the caret at its end: End for one line, Ctrl+End past every line.
+      auto startModel = [&] {
+        const String shown = c.Shown(control);
+        SimulateKey(VK_END, shown.find_first_of("\r\n") == String::npos ? 0 : SIM_CONTROL);
+        Pump();
+        model.Start(shown);
+      };
       auto focus = [&] {
         control->SetFocus();
         Pump();
-        if (c.Typed && c.Shown) {
-          SimulateKey(VK_END);
-          Pump();
-          model.Start(StripLineEnds(c.Shown(control)));
-        }
+        if (c.Typed && c.Shown) startModel();
       };
       try {
         boxes = AnsweringBoxes([&] {
@@ -518,11 +580,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
               fail("raised past the control: " + e.Message);
             }
             model.Apply(s);
-            if (s.Act == TAct::LeaveAndBack && c.Typed && c.Shown && control->Focused()) {
-              SimulateKey(VK_END);
-              Pump();
-              model.Start(StripLineEnds(c.Shown(control)));
-            }
+            if (s.Act == TAct::LeaveAndBack && c.Typed && c.Shown && control->Focused()) startModel();
             // A refusal stops the model: what the control then holds is
             // its own business until left.
             if (!refusals.empty()) model.Known = false;
@@ -573,7 +631,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       };
       shownAgainstStored("left");
       if (model.Known && !refused && !(fixed)) {
-        String want = model.Joined();
+        String want = StripLineEnds(model.Joined());
         bool certain = true;
         if (c.AfterLeave) certain = c.AfterLeave(control, want, want);
         const String shown = StripLineEnds(c.Shown(control));
@@ -739,6 +797,38 @@ void AddItems(TObject* c) {
 }
 
 // A number edit formats what it holds with its mask once left.
+// The number edit takes digits; one point where its mask has one (a point
+// with no digit before it comes as "0."); a minus sign only first, once, and
+// only where its mask has one. A digit past the decimals the mask shows is
+// not modelled.
+int NumberEditTyping(TWinControl* w, const String& text, int at, const String& typed, String& insert) {
+  const String mask = dynamic_cast<TsuiNumberEdit*>(w)->Mask();
+  // The full-width digits and point count as their plain ones.
+  String ch = typed;
+  if (ch.size() == 3 && ch.compare(0, 2, "\xEF\xBC") == 0) {
+    const unsigned char last = static_cast<unsigned char>(ch[2]);
+    if (last >= 0x90 && last <= 0x99) ch = String(1, static_cast<char>('0' + (last - 0x90)));
+    else if (last == 0x8E) ch = ".";
+  }
+  insert = ch;
+  const std::size_t point = text.find('.');
+  if (ch.size() == 1 && ch[0] >= '0' && ch[0] <= '9') {
+    if (text.find('-') != String::npos && at == 0) return -1;
+    const std::size_t maskPoint = mask.find('.');
+    const std::size_t shown = maskPoint == String::npos ? 0 : mask.size() - maskPoint - 1;
+    if (point != String::npos && static_cast<std::size_t>(at) > point && text.size() - point - 1 >= shown) return -1;
+    return 1;
+  }
+  if (ch == ".") {
+    if (mask.find('.') == String::npos || point != String::npos) return 0;
+    const String before = text.substr(0, static_cast<std::size_t>(at));
+    if (before.empty() || before == "-") insert = "0.";
+    return 1;
+  }
+  if (ch == "-") return mask.find('-') != String::npos && at == 0 && text.find('-') == String::npos ? 1 : 0;
+  return 0;
+}
+
 bool NumberEditAfterLeave(TWinControl* w, const String& typed, String& out) {
   auto* e = dynamic_cast<TsuiNumberEdit*>(w);
   double v = 0;
@@ -884,7 +974,7 @@ std::vector<TShownControl> MakeControls() {
          if (TryStrToFloat(e->Text(), shown) && shown == e->Value()) return e->Text();
          return FormatFloat(e->Mask(), e->Value());
        },
-       true, false, NumberEditAfterLeave},
+       true, false, NumberEditAfterLeave, nullptr, NumberEditTyping},
       {"skin_suiSpinEdit", K::Number, "",
        [](TForm* f, const TShownContext&) -> TWinControl* {
          auto* c = new TsuiSpinEdit(f);
