@@ -21,7 +21,10 @@
 //  - a receipt the program did not report as unprinted reached the printer.
 // A failing sequence is shortened to the fewest bursts that still fail and
 // printed with its seed, so that it can be run again alone.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -255,16 +258,35 @@ class TIdleForwarder : public TObject {
 class CounterRound : public PosTest {
  protected:
   void SetUp() override {
+    // The round's scratch folder (database, printer files) is named after
+    // the test alone: a second run of the same round from this build tree
+    // would empty it and take its receipts while this one runs, and the
+    // rules would report faults of neither. The second run stops at once.
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string lock =
+        std::string(QUILLA_TEST_TMP) + "/" + info->test_suite_name() + "_" + info->name() + ".lock";
+    fs::create_directories(QUILLA_TEST_TMP);
+    FolderLock = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (FolderLock < 0 || ::flock(FolderLock, LOCK_EX | LOCK_NB) != 0) {
+      if (FolderLock >= 0) ::close(FolderLock);
+      FolderLock = -1;
+      GTEST_FAIL() << "another run of this round works in its scratch folder (" << lock
+                   << " is held): run one round at a time per build tree, a long run from a second build tree";
+    }
     PosTest::SetUp();
     StagePrinterLibrary();
     fs::copy_file(Folder + "LibaryDir/ZTPrintIF.ini", Folder + "LibaryDir/ZTPrintIF.ini.staged");
     Instance = this;
   }
   void TearDown() override {
+    if (FolderLock < 0) return;
     Instance = nullptr;
     TDeviceLibraries::Instance().SetLibaryDir("");
     PosTest::TearDown();
+    ::close(FolderLock);
+    FolderLock = -1;
   }
+  int FolderLock = -1;
 
   // What happened to an order while the sequence ran: the codes typed while
   // it was on screen, whether a key that adds what is chosen was pressed.
