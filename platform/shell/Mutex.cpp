@@ -49,26 +49,65 @@ String LockFileName(const String& name) {
   return r + ".lock";
 }
 
-}  // namespace
-
-String MutexFolder() {
-  if (const char* d = std::getenv("QUILLA_RUNTIME_DIR"); d && *d) return d;
-  if (const char* d = std::getenv("XDG_RUNTIME_DIR"); d && *d) return String(d) + "/quilla";
-  return "/tmp/quilla-" + std::to_string(getuid());
+// A folder fit for lock files: a real folder (no link) of this account that
+// no other account may write to, so that nobody else can have made it or put
+// a name into it.
+bool OwnFolder(int fd) {
+  struct stat st{};
+  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 022) == 0;
 }
+
+// Opens the folder Name (below the open folder At, or a path with
+// AT_FDCWD), made with mode 0700 when missing; -1 unless it is OwnFolder.
+int OpenOwnFolder(int At, const String& Name) {
+  if (mkdirat(At, Name.c_str(), 0700) != 0 && errno != EEXIST) return -1;
+  const int fd = openat(At, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0 && OwnFolder(fd)) return fd;
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
+// The folder of the lock files, open: $QUILLA_RUNTIME_DIR; else quilla in
+// the session's runtime folder when that is this account's own with mode
+// 0700; else /tmp/quilla-<uid>. A name in /tmp that another account took
+// first (a folder of its own, a link) is passed over for the next of
+// /tmp/quilla-<uid>-1, -2, ..., in the same order at every start, so that
+// every start of this account meets the same folder. -1 when none is fit.
+int OpenMutexFolder() {
+  if (const char* d = std::getenv("QUILLA_RUNTIME_DIR"); d && *d) return OpenOwnFolder(AT_FDCWD, d);
+  if (const char* d = std::getenv("XDG_RUNTIME_DIR"); d && *d) {
+    const int runtime = open(d, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st{};
+    const bool own = runtime >= 0 && fstat(runtime, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 07777) == 0700;
+    const int fd = own ? OpenOwnFolder(runtime, "quilla") : -1;
+    if (runtime >= 0) close(runtime);
+    if (fd >= 0) return fd;
+  }
+  const String base = "/tmp/quilla-" + std::to_string(geteuid());
+  for (int i = 0; i < 16; ++i) {
+    const int fd = OpenOwnFolder(AT_FDCWD, i ? base + "-" + std::to_string(i) : base);
+    if (fd >= 0) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
 
 HANDLE CreateMutex(void*, BOOL bInitialOwner, const char* lpName) {
   auto* m = new MutexObject;
   DWORD status = ERROR_SUCCESS;
   if (lpName && *lpName) {
-    String folder = MutexFolder();
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-      delete m;
-      SetLastError(ERROR_ACCESS_DENIED);
-      return nullptr;
+    const int folder = OpenMutexFolder();
+    // The lock file is never reached through a link, and is this account's.
+    m->Fd = folder < 0 ? -1
+                       : openat(folder, LockFileName(lpName).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                                0600);
+    if (folder >= 0) close(folder);
+    struct stat st{};
+    if (m->Fd >= 0 && (fstat(m->Fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())) {
+      close(m->Fd);
+      m->Fd = -1;
     }
-    String file = folder + "/" + LockFileName(lpName);
-    m->Fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m->Fd < 0) {
       delete m;
       SetLastError(ERROR_ACCESS_DENIED);

@@ -1,8 +1,11 @@
 // Named mutexes shared between processes. A name stands for a lock file in
-// the user's run-time folder; the first process to create the mutex holds an
-// exclusive lock on it for as long as its handle is open, so that a second
-// creator sees ERROR_ALREADY_EXISTS from GetLastError. The lock goes with the
-// process, also when it crashes.
+// the account's run-time folder: $QUILLA_RUNTIME_DIR, else
+// $XDG_RUNTIME_DIR/quilla when that runtime folder is the account's own with
+// mode 0700, else /tmp/quilla-<uid>. A folder there that is a link, or that
+// is not this account's, is never used. The first process to create the
+// mutex holds an exclusive lock on it for as long as its handle is open, so
+// that a second creator sees ERROR_ALREADY_EXISTS from GetLastError. The
+// lock goes with the process, also when it crashes.
 #pragma once
 
 #include "rtl/System.h"
@@ -20,6 +23,3 @@ BOOL ReleaseMutex(HANDLE hMutex);
 // Closes a handle of these services (a mutex).
 BOOL CloseHandle(HANDLE hObject);
 
-// The folder of the lock files: $QUILLA_RUNTIME_DIR, else
-// $XDG_RUNTIME_DIR/quilla, else /tmp/quilla-<uid>.
-String MutexFolder();

@@ -1,10 +1,17 @@
 #include "shell/Mutex.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <functional>
+
+#include "../../ThrowAwayAccount.h"
 #include "ShellTestSupport.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+
 
 class MutexTest : public ::testing::Test {
  protected:
@@ -68,6 +75,85 @@ TEST_F(MutexTest, OnlyTheOwnerReleases) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_TRUE(ReleaseMutex(unnamed));
   for (HANDLE h : {notOwned, owned, unnamed}) CloseHandle(h);
+}
+
+// The account's lock files are never made where another account chose: in a
+// folder of the shared temporary folder that account made first, through a
+// link it put there, or in a runtime folder that is not the account's own.
+// A start of the account still holds the lock and a second one sees it.
+TEST_F(MutexTest, NoFolderOrLinkOfAnotherAccountIsUsed) {
+  if (const std::string why = TThrowAwayAccount::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  TThrowAwayAccount cashier("qb94c"), other("qb94o");
+  ASSERT_NE(cashier.Uid, 0u) << "useradd failed";
+  ASSERT_NE(other.Uid, 0u) << "useradd failed";
+  const std::string root = UseScratchConfig("NoFolderOrLinkOfAnotherAccountIsUsed");
+  unsetenv("QUILLA_RUNTIME_DIR");
+  unsetenv("XDG_RUNTIME_DIR");
+  const std::string shared = "/tmp/quilla-" + std::to_string(cashier.Uid);
+  // The shared folder's names of this account, gone however the test ends.
+  struct TRemoveShared {
+    std::string Base;
+    void Now() const {
+      std::error_code ec;
+      fs::remove_all(Base, ec);
+      for (int i = 1; i < 16; ++i) fs::remove_all(Base + "-" + std::to_string(i), ec);
+    }
+    ~TRemoveShared() { Now(); }
+  } removeShared{shared};
+  removeShared.Now();
+  // A folder the cashier may write to: where a link would have the lock
+  // file made.
+  const std::string target = root + "/cashier";
+  fs::create_directories(target);
+  ASSERT_EQ(chown(target.c_str(), cashier.Uid, cashier.Gid), 0);
+  ASSERT_EQ(chmod(target.c_str(), 0700), 0);
+  const std::string xdg = root + "/xdg";
+  const char* const name = "qb94-lock";  // its lock file: qb94-lock.lock
+  struct TCase {
+    const char* Name;
+    std::function<void()> Plant;
+    bool Runtime;  // XDG_RUNTIME_DIR names the planted folder
+  };
+  const TCase cases[] = {
+      {"another account's folder with a link in it",
+       [&] {
+         ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+         ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+         ASSERT_EQ(chown(shared.c_str(), other.Uid, other.Gid), 0);
+         const std::string link = shared + "/qb94-lock.lock";
+         ASSERT_EQ(symlink((target + "/made").c_str(), link.c_str()), 0);
+         ASSERT_EQ(lchown(link.c_str(), other.Uid, other.Gid), 0);
+       },
+       false},
+      {"a link to a folder of the account",
+       [&] {
+         ASSERT_EQ(symlink(target.c_str(), shared.c_str()), 0);
+         ASSERT_EQ(lchown(shared.c_str(), other.Uid, other.Gid), 0);
+       },
+       false},
+      {"a runtime folder of another account open to all",
+       [&] {
+         fs::create_directories(xdg);
+         ASSERT_EQ(chmod(xdg.c_str(), 0777), 0);
+         ASSERT_EQ(chown(xdg.c_str(), other.Uid, other.Gid), 0);
+       },
+       true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Plant();
+    if (c.Runtime) setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+    {
+      ChildProcess first({"mutex", name}, cashier.Uid, cashier.Gid);
+      ASSERT_EQ(first.ReadLine(), "created");
+      ChildProcess second({"mutex", name}, cashier.Uid, cashier.Gid);
+      EXPECT_EQ(second.ReadLine(), "exists") << "the lock is taken in the same folder at every start";
+    }
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_TRUE(fs::is_empty(target)) << "a file was made through the link";
+    if (c.Runtime) EXPECT_TRUE(fs::is_empty(xdg)) << "a folder was made in the runtime folder of another account";
+    removeShared.Now();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,16 +28,17 @@ inline std::string UseScratchConfig(const std::string& name) {
 
 #ifdef SHELL_CHILD
 // A child process running the helper program; its standard output is read
-// line by line.
+// line by line. With an account's Uid (not 0), it runs as that account.
 struct ChildProcess {
   pid_t Pid = -1;
   int Out = -1;
 
-  explicit ChildProcess(const std::vector<std::string>& args) {
+  explicit ChildProcess(const std::vector<std::string>& args, uid_t Uid = 0, gid_t Gid = 0) {
     int fds[2];
     if (pipe(fds) != 0) return;
     Pid = fork();
     if (Pid == 0) {
+      if (Uid != 0 && (setgroups(0, nullptr) != 0 || setgid(Gid) != 0 || setuid(Uid) != 0)) _exit(126);
       dup2(fds[1], 1);
       close(fds[0]);
       close(fds[1]);
