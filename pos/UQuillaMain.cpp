@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,36 +32,40 @@ void ShowInformation(const String& Text, const String& Caption) {
 
 }  // namespace
 
-namespace {
-
-// The installation's own lock: a lock on the program's folder, held while
-// the program runs. Every start of one installation meets it, whoever
-// starts it and whatever session folders it has (a start through sudo has
-// none, a desktop's has its own), where the named mutex lies in the
-// session's folder. False when another running copy holds it.
-class TInstallationLock {
- public:
-  explicit TInstallationLock(const String& Folder) {
-    FFd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (FFd < 0) return;  // no folder to lock: the database check says what is wrong
-    int rc;
-    while ((rc = ::flock(FFd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-    }
-    FHeldElsewhere = rc != 0 && errno == EWOULDBLOCK;
+TInstallationLock::TInstallationLock(const String& Folder) {
+  // No folder to lock: the database check says what is wrong.
+  const int folder = ::open((Folder + "DataBase").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) return;
+  struct stat dir{};
+  if (::fstat(folder, &dir) == 0) {
+    // Never through a link; a folder that cannot be written (read-only)
+    // still lets an existing file be locked.
+    FFd = ::openat(folder, "Quilla.lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (FFd < 0 && (errno == EROFS || errno == EACCES))
+      FFd = ::openat(folder, "Quilla.lock", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   }
-  ~TInstallationLock() {
-    if (FFd >= 0) ::close(FFd);
+  ::close(folder);
+  struct stat st{};
+  // Only a plain file of the folder's account (or root's) is trusted.
+  if (FFd >= 0 && (::fstat(FFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+                   (st.st_uid != dir.st_uid && st.st_uid != 0))) {
+    ::close(FFd);
+    FFd = -1;
   }
-  TInstallationLock(const TInstallationLock&) = delete;
-  TInstallationLock& operator=(const TInstallationLock&) = delete;
-  bool HeldElsewhere() const { return FHeldElsewhere; }
+  if (FFd < 0) return;
+  // Made by root for an account's installation, it is that account's; and
+  // nobody else may open it.
+  if (::geteuid() == 0 && st.st_uid == 0 && dir.st_uid != 0) (void)!::fchown(FFd, dir.st_uid, dir.st_gid);
+  if ((st.st_mode & 077) != 0) (void)!::fchmod(FFd, 0600);
+  int rc;
+  while ((rc = ::flock(FFd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  FHeldElsewhere = rc != 0 && errno == EWOULDBLOCK;
+}
 
- private:
-  int FFd = -1;
-  bool FHeldElsewhere = false;
-};
-
-}  // namespace
+TInstallationLock::~TInstallationLock() {
+  if (FFd >= 0) ::close(FFd);
+}
 
 int QuillaMain() {
   // The handle stays open while the program runs and is closed however this

@@ -6,7 +6,10 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include <iostream>
 
 #include "FmShiftInfo.h"
+#include "../ThrowAwayAccount.h"
 #include "IdleScript.h"
 #include "PosTestSupport.h"
 #include "UInfoPromptForm.h"
@@ -165,6 +169,75 @@ TEST_F(MainFormTest, SecondStartShowsTheWarningAndChangesNothing) {
   EXPECT_EQ(Boxes().back().Caption, "警告");
   EXPECT_EQ(Boxes().back().Text, "ZeltoQuilla软件已经运行！");
   EXPECT_EQ(Count("PubSystemLog"), rows);
+}
+
+// Another account locks every file and folder of the installation it can
+// open (the installation is root's here): the program is not stopped by it
+// and goes on to its database check (told a missing database here). A copy
+// that holds the installation's lock still refuses a second start, whatever
+// session folder that start has.
+TEST_F(MainFormTest, AnotherAccountsLocksDoNotStopTheProgram) {
+  if (const std::string why = TThrowAwayAccount::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  TThrowAwayAccount other("qb94f");
+  ASSERT_NE(other.Uid, 0u) << "useradd failed";
+  // The session's lock of this test alone: no other copy on the machine
+  // answers for it.
+  setenv("QUILLA_RUNTIME_DIR", (Folder + "run").c_str(), 1);
+  struct TUnset {
+    ~TUnset() { unsetenv("QUILLA_RUNTIME_DIR"); }
+  } unset;
+  // The lock file is there, as an earlier start leaves it.
+  { const TInstallationLock earlier(Folder); }
+  std::vector<std::string> names{Folder};
+  for (const auto& e : fs::recursive_directory_iterator(Folder)) names.push_back(e.path().string());
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // Only system calls here: the test program has threads.
+    int locked = 0;
+    if (setgroups(0, nullptr) == 0 && setgid(other.Gid) == 0 && setuid(other.Uid) == 0)
+      for (const std::string& name : names) {
+        const int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) ++locked;
+      }
+    (void)!write(report[1], &locked, sizeof locked);
+    for (;;) pause();
+  }
+  struct TEnd {
+    pid_t Pid;
+    ~TEnd() {
+      kill(Pid, SIGKILL);
+      waitpid(Pid, nullptr, 0);
+    }
+  } end{pid};
+  close(report[1]);
+  int locked = 0;
+  ASSERT_EQ(read(report[0], &locked, sizeof locked), static_cast<ssize_t>(sizeof locked));
+  close(report[0]);
+  ASSERT_GT(locked, 0) << "the account could open nothing of the installation: nothing is shown";
+
+  const String file = Folder + "DataBase/ZTHVKCDB.dat";
+  SetDM.reset();
+  Db.reset();
+  ASSERT_EQ(rename(file.c_str(), (file + ".kept").c_str()), 0);
+  Press(VK_RETURN);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(QuillaMain(), 1);
+  const String err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(rename((file + ".kept").c_str(), file.c_str()), 0);
+  EXPECT_NE(err.find("找不到数据库文件："), String::npos) << err;
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_NE(Boxes().back().Text, "ZeltoQuilla软件已经运行！") << "another account's lock stopped the start";
+
+  const TInstallationLock running(Folder);
+  ASSERT_FALSE(running.HeldElsewhere());
+  Press(VK_RETURN);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(QuillaMain(), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ZeltoQuilla软件已经运行！\n");
+  EXPECT_EQ(Boxes().back().Text, "ZeltoQuilla软件已经运行！");
 }
 
 // A database the program cannot work on is told at start, in Chinese, with
