@@ -29,6 +29,14 @@ class TInputSink {
   virtual void ExposeEvent() = 0;
   // The user closed the presenter's window.
   virtual void CloseEvent() = 0;
+  // The input delivered next (one event, with the text of a key press) was
+  // made at this time of GetTickCount's clock. Input without it counts as
+  // made when it is delivered.
+  virtual void InputMadeAt(DWORD tick) { (void)tick; }
+  // The display went away (its server ended, the connection broke): the
+  // program ends as at the end of the session. The presenter touches the
+  // display no more.
+  virtual void DisplayLostEvent() {}
 };
 
 // A pointer drawn from a picture: 0xAARRGGBB pixels, top row first, and the

@@ -3,9 +3,13 @@
 // pointer events.
 #include <SDL.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "display/Presenter.h"
 #include "rtl/SysUtils.h"
@@ -133,6 +137,9 @@ class TScopedEnv {
 class TSdlPresenter : public TPresenter {
  public:
   ~TSdlPresenter() override {
+    // A display that went away is not touched: its library would wait on
+    // it for ever.
+    if (X11ConnectionLost()) return;
     for (SDL_Cursor* c : cursors_)
       if (c) SDL_FreeCursor(c);
     if (custom_) SDL_FreeCursor(custom_);
@@ -184,6 +191,9 @@ class TSdlPresenter : public TPresenter {
     }
     window_ = SDL_CreateWindow("Quilla", x, y, width, height, flags);
     if (!window_) return false;
+    WatchX11Connection(window_);
+    // The X server's events come along too: they tell when input was made.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) return false;
     wakeEvent_ = SDL_RegisterEvents(1);
@@ -201,6 +211,7 @@ class TSdlPresenter : public TPresenter {
   SIZE ScreenSize() const override { return size_; }
 
   void Present(const TScreenImage& screen, const std::vector<RECT>& changed) override {
+    if (X11ConnectionLost()) return;
     if (screen.width != size_.cx || screen.height != size_.cy) return;  // a resize is under way
     for (const RECT& r : changed) {
       SDL_Rect sr{r.left, r.top, r.right - r.left, r.bottom - r.top};
@@ -216,15 +227,38 @@ class TSdlPresenter : public TPresenter {
   }
 
   void Pump(TInputSink& sink) override {
+    if (lostTold_) return;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) Deliver(e, sink);
+    while (!X11ConnectionLost() && SDL_PollEvent(&e)) Deliver(e, sink);
+    if (X11ConnectionLost()) {
+      lostTold_ = true;
+      sink.DisplayLostEvent();
+    }
   }
 
   bool Wait(int timeoutMs) override {
-    return SDL_WaitEventTimeout(nullptr, timeoutMs < 0 ? 1000 * 3600 : timeoutMs) != 0;
+    if (!X11ConnectionLost()) {
+      const bool got = SDL_WaitEventTimeout(nullptr, timeoutMs < 0 ? 1000 * 3600 : timeoutMs) != 0;
+      if (!X11ConnectionLost()) return got;
+    }
+    // Without a display only Wake ends the wait.
+    if (!lostTold_) return true;
+    std::unique_lock l(wakeLock_);
+    auto woken = [this] { return woken_; };
+    if (timeoutMs < 0) wakeCv_.wait(l, woken);
+    else wakeCv_.wait_for(l, std::chrono::milliseconds(timeoutMs), woken);
+    const bool got = woken_;
+    woken_ = false;
+    return got;
   }
 
   void Wake() override {
+    {
+      std::lock_guard l(wakeLock_);
+      woken_ = true;
+    }
+    wakeCv_.notify_all();
+    if (X11ConnectionLost()) return;
     SDL_Event e;
     std::memset(&e, 0, sizeof e);
     e.type = wakeEvent_;
@@ -232,6 +266,7 @@ class TSdlPresenter : public TPresenter {
   }
 
   void SetCursorShape(int id) override {
+    if (X11ConnectionLost()) return;
     SDL_SystemCursor c = SDL_SYSTEM_CURSOR_ARROW;
     switch (id) {
       case IDC_IBEAM: c = SDL_SYSTEM_CURSOR_IBEAM; break;
@@ -252,6 +287,7 @@ class TSdlPresenter : public TPresenter {
   }
 
   void SetCursorImage(const TCursorImage& image) override {
+    if (X11ConnectionLost()) return;
     if (image.width <= 0 || image.height <= 0) return;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(image.argb.data()), image.width,
                                                         image.height, 32, image.width * 4, SDL_PIXELFORMAT_ARGB8888);
@@ -265,11 +301,13 @@ class TSdlPresenter : public TPresenter {
   }
 
   void SetTitle(const String& title) override {
+    if (X11ConnectionLost()) return;
     SDL_SetWindowTitle(window_, title.c_str());
     SetX11WindowName(window_, title.c_str());
   }
 
   void SetIcon(int width, int height, const std::vector<std::uint32_t>& argb) override {
+    if (X11ConnectionLost()) return;
     if (width <= 0 || height <= 0 || argb.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) return;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(argb.data()), width, height, 32,
                                                         width * 4, SDL_PIXELFORMAT_ARGB8888);
@@ -279,9 +317,11 @@ class TSdlPresenter : public TPresenter {
   }
 
   bool HasDesktopClipboard() const override { return true; }
-  void SetDesktopClipboardText(const String& text) override { SDL_SetClipboardText(text.c_str()); }
+  void SetDesktopClipboardText(const String& text) override {
+    if (!X11ConnectionLost()) SDL_SetClipboardText(text.c_str());
+  }
   String GetDesktopClipboardText() override {
-    if (!SDL_HasClipboardText()) return {};
+    if (X11ConnectionLost() || !SDL_HasClipboardText()) return {};
     char* t = SDL_GetClipboardText();
     String s = t ? t : "";
     SDL_free(t);
@@ -333,8 +373,26 @@ class TSdlPresenter : public TPresenter {
     return texture_ != nullptr;
   }
 
+  // The time an X input event was made, on GetTickCount's clock. The X
+  // server keeps its own clock: the difference of the two is taken as the
+  // least seen between an event's making and its arrival here, so that
+  // input read in a batch keeps the spacing it was made with.
+  DWORD MadeAt(unsigned long serverTime) {
+    const auto server = static_cast<std::uint32_t>(serverTime);
+    const std::uint32_t seen = static_cast<std::uint32_t>(GetTickCount()) - server;
+    if (!offsetKnown_ || static_cast<std::int32_t>(seen - offset_) < 0) offset_ = seen;
+    offsetKnown_ = true;
+    return static_cast<DWORD>(server + offset_);
+  }
+
   void Deliver(const SDL_Event& e, TInputSink& sink) {
     switch (e.type) {
+      case SDL_SYSWMEVENT: {
+        // Comes just before the SDL events made of the same X event.
+        unsigned long time = 0;
+        if (X11InputTime(e.syswm.msg, &time)) sink.InputMadeAt(MadeAt(time));
+        break;
+      }
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         bool extended = false;
@@ -386,6 +444,12 @@ class TSdlPresenter : public TPresenter {
   SIZE size_{};
   SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
   SDL_Cursor* custom_ = nullptr;
+  bool lostTold_ = false;  // the sink was told that the display went away
+  std::mutex wakeLock_;
+  std::condition_variable wakeCv_;
+  bool woken_ = false;
+  std::uint32_t offset_ = 0;  // see MadeAt
+  bool offsetKnown_ = false;
 };
 
 }  // namespace

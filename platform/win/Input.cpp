@@ -15,7 +15,6 @@ namespace win {
 
 Wnd* WindowAt(POINT pt);
 UINT TranslateKeyChar(BYTE vk, bool controlOnly);
-void DeliverText(const String& text);
 void DisplaySetCursor(int id);
 void DisplaySetCursorImage(const TCursorImage& image);
 

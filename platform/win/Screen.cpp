@@ -45,14 +45,18 @@ class TSink : public TInputSink {
     in.vk = vk;
     in.down = down;
     in.extended = extended;
-    DeliverRawInput(in);
+    Deliver(in);
   }
-  void TextEvent(const String& text) override { DeliverText(text); }
+  void TextEvent(const String& text) override {
+    const bool timed = timed_ || textTimed_;
+    timed_ = textTimed_ = false;
+    DeliverText(text, timed ? &madeAt_ : nullptr);
+  }
   void MouseMoveEvent(int x, int y) override {
     RawInput in;
     in.kind = RawInput::MouseMove;
     in.pt = {x, y};
-    DeliverRawInput(in);
+    Deliver(in);
   }
   void MouseButtonEvent(int button, bool down, int x, int y) override {
     RawInput in;
@@ -60,14 +64,14 @@ class TSink : public TInputSink {
     in.button = button;
     in.down = down;
     in.pt = {x, y};
-    DeliverRawInput(in);
+    Deliver(in);
   }
   void WheelEvent(int delta, int x, int y) override {
     RawInput in;
     in.kind = RawInput::Wheel;
     in.delta = delta;
     in.pt = {x, y};
-    DeliverRawInput(in);
+    Deliver(in);
   }
   void ScreenResized(int width, int height) override { SetScreenSize(width, height); }
   void ExposeEvent() override { InvalidateScreen(); }
@@ -79,6 +83,24 @@ class TSink : public TInputSink {
         return;
       }
   }
+  void InputMadeAt(DWORD tick) override {
+    madeAt_ = tick;
+    timed_ = true;
+  }
+  void DisplayLostEvent() override { EndSessionNow(); }
+
+ private:
+  // A key press's time stays for the text it brings.
+  void Deliver(RawInput& in) {
+    in.time = madeAt_;
+    in.timed = timed_;
+    textTimed_ = timed_ && in.kind == RawInput::Key && in.down;
+    timed_ = false;
+    DeliverRawInput(in);
+  }
+  DWORD madeAt_ = 0;
+  bool timed_ = false;      // for the next event
+  bool textTimed_ = false;  // for the text of the key press just delivered
 };
 
 TSink& Sink() {
@@ -163,7 +185,7 @@ void DisplayWake() {
 
 bool DisplayIsInteractive() { return S().presenter && S().presenter->Interactive(); }
 
-void DeliverText(const String& text) {
+void DeliverText(const String& text, const DWORD* madeAt) {
   // One character message per code point.
   for (std::size_t i = 0; i < text.size();) {
     auto c = static_cast<unsigned char>(text[i]);
@@ -184,6 +206,10 @@ void DeliverText(const String& text) {
     RawInput in;
     in.kind = RawInput::Text;
     in.codePoint = cp;
+    if (madeAt) {
+      in.time = *madeAt;
+      in.timed = true;
+    }
     DeliverRawInput(in);
   }
 }
@@ -210,7 +236,7 @@ void DisplaySetCursorImage(const TCursorImage& image) {
 
 void DeliverRawInput(const RawInput& input) {
   RawInput in = input;
-  in.time = static_cast<DWORD>(GetTickCount());
+  if (!in.timed) in.time = static_cast<DWORD>(GetTickCount());
   auto& g = G();
   switch (in.kind) {
     case RawInput::Key:

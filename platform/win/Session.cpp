@@ -75,4 +75,9 @@ void CheckSessionEnd() {
 
 bool SessionEnding() { return gEnding; }
 
+void EndSessionNow() {
+  gPending = true;
+  PostThreadMessage(gUiThread, WM_NULL, 0, 0);
+}
+
 }  // namespace win

@@ -149,6 +149,7 @@ struct RawInput {
   POINT pt{};
   int delta = 0;
   DWORD time = 0;
+  bool timed = false;  // time is when the input was made; else it is stamped on delivery
   // A key press's number; on text, the number of the key press that brought
   // it (0 for text an input method committed on its own).
   std::uint64_t keySerial = 0;
@@ -214,6 +215,8 @@ void Wake(ThreadQueue* q);
 void InstallSessionEndSignals();
 void CheckSessionEnd();
 bool SessionEnding();
+// Ends the session as SIGTERM does (the display went away).
+void EndSessionNow();
 
 // ---------------------------------------------------------------------------
 // Shared state
@@ -307,7 +310,7 @@ bool HasHooks(int type);
 // Input, turned into messages.
 bool ResolveInput(const RawInput& in, MSG* out);
 void DeliverRawInput(const RawInput& in);
-void DeliverText(const String& text);
+void DeliverText(const String& text, const DWORD* madeAt = nullptr);
 void PostRaw(ThreadQueue* q, const RawInput& in);
 
 // The presenter's desktop clipboard, when it has one.

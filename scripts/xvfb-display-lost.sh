@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The program whose X server goes away ends as at the end of the session:
+# the staged program on a plain X server that is then ended, once under the
+# login window and once under the exit question of the cashier window (a
+# message box). Each time the program ends within 5 s of its display, as a
+# close does (status 0), with its database whole, and the next start on a
+# new X server is not refused: nothing holds the installation's lock, and
+# no copy runs that a reinstall would ask to close.
+# Usage: scripts/xvfb-display-lost.sh <staged installation folder>
+set -euo pipefail
+stage=${1:?usage: xvfb-display-lost.sh <stage folder>}
+for tool in Xvfb xdotool sqlite3; do
+  command -v "$tool" >/dev/null || { echo "xvfb-display-lost: $tool is not installed"; exit 77; }
+done
+
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=xvfb-lib.sh
+. "$here/xvfb-lib.sh"
+start_xvfb "$stage" 1024x768
+check=xvfb-display-lost
+# No paper: the check is about the program's end, not the printer.
+db "update SysConfigure set StartupFrontPrinter = 0, StartupCookroomPrinter = 0"
+
+# Ends the X server and waits up to 5 s for the program to end.
+lose_display() {
+  local what=$1 rc=0 end
+  kill -TERM "$xvfb"
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=""
+  end=$(($(date +%s%N) + 5000000000))
+  while kill -0 "$app" 2>/dev/null; do
+    if [ "$(date +%s%N)" -gt "$end" ]; then
+      ps -o pid,stat,pcpu,cmd -p "$app" || true
+      fail "the program did not end within 5 s of its display, $what"
+    fi
+    sleep 0.05
+  done
+  wait "$app" 2>/dev/null || rc=$?
+  app=""
+  [ "$rc" = 0 ] || fail "the program ended with $(ending "$rc") when its display went, $what"
+  [ "$(db 'pragma integrity_check')" = ok ] || fail "the database is not whole after the display went, $what"
+}
+# A new X server, and the program started on it.
+start_again() {
+  rm -f "$work/display"
+  start_x 1024x768
+  start_quilla xvfb-display-lost
+  wait_win || fail "no program window on the new display"
+}
+
+start_quilla xvfb-display-lost
+wait_win || fail "no program window"
+await_window "$login_window"
+lose_display "under the login"
+
+start_again
+login
+send key alt+F4
+await_window "$message_box"
+lose_display "under the exit question"
+
+# Not refused: the login comes, cancelled with F4 the program closes.
+start_again
+await_window "$login_window"
+send key F4
+await_end
+echo "xvfb-display-lost: passed"
