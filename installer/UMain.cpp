@@ -11,6 +11,7 @@
 #include "rtl/Gbk.h"
 #include "shell/ShellApi.h"
 #include "shell/SysInfo.h"
+#include "win/Display.h"
 #include "win/WinUser.h"
 
 QUILLA_PUBLISHED(TFormMain,
@@ -66,6 +67,10 @@ const char* const MsgNoMachineSettings =
     "请在收银员的账户下用 sudo 运行安装程序（sudo ./QuillaInstall），"
     "或将环境变量 QUILLA_MACHINE_CONFIG 设为一个可写的文件夹后重新运行。";
 constexpr std::uint64_t MiB = 1048576;
+// How long a new page is on the screen before it counts as shown: less than
+// anyone takes to read it and answer, more than a key's bounce or a double
+// press takes.
+constexpr DWORD PageReadMs = 200;
 
 String WithSlash(const String& Folder) { return !Folder.empty() && Folder.back() == '/' ? Folder : Folder + "/"; }
 
@@ -196,8 +201,18 @@ void TFormMain::ShowPage(int Page) {
   TBitBtn* focus = BitBtnNext->Enabled() ? BitBtnNext : BitBtnExit;
   if (Enabled() && focus->CanFocus()) focus->SetFocus();
   // Input made before the page is on the screen was meant for the page
-  // before it.
-  if (HandleAllocated() && IsWindowVisible(Handle())) UpdateWindow(Handle());
+  // before it, and so was input made while the page was new on the screen,
+  // sooner than anyone could have read it (a key that bounces, a hasty
+  // double press): on a screen that a person sees, the page is put up and
+  // counts as shown a moment later. Input made meanwhile waits unread and
+  // then goes nowhere (it carries the time it was made).
+  if (HandleAllocated() && IsWindowVisible(Handle())) {
+    UpdateWindow(Handle());
+    if (DisplayInteractive()) {
+      ComposeScreen();
+      Sleep(PageReadMs);
+    }
+  }
   FPageShownAt = GetTickCount();
 }
 
