@@ -17,8 +17,7 @@ done
 check='xvfb-install-keys'
 start_installer_home
 start_installer "$installer"
-installer_to_folder_page
-send key alt+p
+installer_to_type_page
 for keys in "30 alt+n alt+n" "60 Return Return"; do
   read -r delay first second <<<"$keys"
   await_window '^选择安装类型$'

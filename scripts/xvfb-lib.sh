@@ -222,10 +222,11 @@ start_installer() {
   wait_win || fail "no installer window"
   await_window '^欢迎使用' '^TBitBtn$'
 }
-# From the installer's first page to its folder page: the licence agreed to
-# by a click at its point of the screen (the program's window shows the
-# whole screen, the wizard centred on it), the other pages passed with Next.
-installer_to_folder_page() {
+# From the installer's first page to its install-type page: the licence
+# agreed to by a click at its point of the screen (the program's window
+# shows the whole screen, the wizard centred on it), the other pages passed
+# with Next.
+installer_to_type_page() {
   send key alt+n
   await_window '^软件许可协议$'
   click 370 531      # "我同意以上协议"
@@ -233,6 +234,10 @@ installer_to_folder_page() {
   await_window '^相关注意信息$'
   send key alt+n
   await_window '^选择安装类型$'
+}
+# On from there to the folder page.
+installer_to_folder_page() {
+  installer_to_type_page
   send key alt+n
   await_window '^选择安装路径$'
 }
