@@ -236,7 +236,7 @@ void TFormMain::BitBtnNextClick(TObject*) {
 }
 
 void TFormMain::BitBtnPrevClick(TObject*) {
-  if (FPage <= 0) return;
+  if (FPage <= 0 || static_cast<int>(GetMessageTime() - FPageShownAt) < 0) return;
   ShowPage(FPage - (FReuse && FPage == 5 ? 2 : 1));
 }
 
