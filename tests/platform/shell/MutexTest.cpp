@@ -151,7 +151,9 @@ TEST_F(MutexTest, NoFolderOrLinkOfAnotherAccountIsUsed) {
     }
     unsetenv("XDG_RUNTIME_DIR");
     EXPECT_TRUE(fs::is_empty(target)) << "a file was made through the link";
-    if (c.Runtime) EXPECT_TRUE(fs::is_empty(xdg)) << "a folder was made in the runtime folder of another account";
+    if (c.Runtime) {
+      EXPECT_TRUE(fs::is_empty(xdg)) << "a folder was made in the runtime folder of another account";
+    }
     removeShared.Now();
   }
 }
