@@ -452,7 +452,7 @@ void TSysSetEasyKCForm::atAddMenuInfoExecute(TObject*) {
   auto dialog = NewDialog<TMenuInfoEasyForm>(0, "菜品信息", atAddMenuInfo);
   dialog->SetProposedMenuID(proposed);
   if (dialog->ShowModal() != mrOk) return;
-  const String id = Trim(dialog->etMenuID->Text());
+  const String id = dialog->MenuID();
   auto dish = OpenQuery(FUIf.Connection, " Select * from Menu where MenuID=" + SqlQuoted(id));
   dish->Append();
   dish->FieldByName("MenuName30")->SetAsString(dialog->etMenuName30->Text());
