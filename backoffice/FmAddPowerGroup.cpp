@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "UUserRights.h"
 #include "db/ADODB.h"
 #include "db/JetSql.h"
 #include "rtl/SysUtils.h"
@@ -59,6 +60,7 @@ bool TAddPowerGroupForm::SaveGroup(const String& GroupID, const String& GroupNam
 }
 
 void TAddPowerGroupForm::btnSaveClick(TObject*) {
+  if (!CheckUserRight(FUIf, RightSysPowerManage)) return;
   const String id = Trim(EditPowerGroupID->Text());
   if (id.empty()) {
     Tell("权限组编号不能为空，请检查！");

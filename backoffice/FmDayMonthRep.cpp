@@ -83,7 +83,7 @@ void TDayMonthRepForm::QueryDay() {
   const String state = GetStateFilter();
   asOrderInfo->Close();
   asOrderInfo->SetConnection(FUIf.Connection);
-  asOrderInfo->SQL()->SetText(" select * from OrderInfo  where   BeginDatetime>=" +
+  asOrderInfo->SQL()->SetText(OrderListSelect() + " where   BeginDatetime>=" +
                               SqlQuoted(DayBegin(dtBeginDate->Date())) + " and BeginDatetime<=" +
                               SqlQuoted(DayEnd(dtEndDate->Date())) +
                               (state.empty() ? String() : " and OrderState=" + SqlQuoted(state)) +
@@ -97,7 +97,7 @@ bool TDayMonthRepForm::QueryMonth() {
   const String state = GetStateFilter();
   asMonthOrderInfo->Close();
   asMonthOrderInfo->SetConnection(FUIf.Connection);
-  asMonthOrderInfo->SQL()->SetText(" select * from OrderInfo  where   BeginDatetime like " +
+  asMonthOrderInfo->SQL()->SetText(OrderListSelect() + " where   BeginDatetime like " +
                                    SqlQuoted(MonthPeriod(year, month) + "-%") +
                                    (state.empty() ? String() : " and OrderState=" + SqlQuoted(state)) +
                                    " Order by OrderID ");
@@ -120,11 +120,5 @@ void TDayMonthRepForm::atMonPrintExecute(TObject*) { PrintOrderList(this, MonthG
 
 void TDayMonthRepForm::DayGridGetFooterParams(TObject* Sender, int, int, TColumnEh* Column, TFont*, TColor&,
                                               TAlignment& Alignment, TGridDrawState, String& Text) {
-  Text = OrderCountFooter(dynamic_cast<TDBGridEh*>(Sender), Column, Text);
-  // A list not asked for yet has no sums: its money columns still read 0.00,
-  // and its sums stand on the right as the sums of a number field do; there
-  // is no field yet to say so.
-  const String format = Column->Footer()->DisplayFormat();
-  if (Text == "0" && !format.empty()) Text = FormatFloat(format, 0.0L);
-  if (!Column->GetBoundField() && Column->Footer()->ValueType() == fvtSum) Alignment = taRightJustify;
+  OrderListFooter(dynamic_cast<TDBGridEh*>(Sender), Column, Alignment, Text);
 }

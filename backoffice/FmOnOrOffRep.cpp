@@ -55,7 +55,7 @@ void TOnOrOffRepForm::Query() {
   const TDateTime end = (off ? dtEndDateOFF : dtEndDate)->Date();
   list->Close();
   list->SetConnection(FUIf.Connection);
-  list->SQL()->SetText(" select * from OrderInfo  where   BeginDatetime>=" + SqlQuoted(DayBegin(begin)) +
+  list->SQL()->SetText(OrderListSelect() + " where   BeginDatetime>=" + SqlQuoted(DayBegin(begin)) +
                        " and BeginDatetime<=" + SqlQuoted(DayEnd(end)) + (off ? " and OrderState<>" : " and OrderState=") +
                        SqlQuoted(OrderStateOpen) + " Order by OrderID ");
   list->Open();
@@ -78,12 +78,12 @@ void TOnOrOffRepForm::atPrint1Execute(TObject*) {
     PrintOrderList(this, OnGrid, "在店消费明细", FUIf);
 }
 
-void TOnOrOffRepForm::OnGridGetFooterParams(TObject* Sender, int, int, TColumnEh* Column, TFont*, TColor&, TAlignment&,
-                                            TGridDrawState, String& Text) {
-  Text = OrderCountFooter(dynamic_cast<TDBGridEh*>(Sender), Column, Text);
+void TOnOrOffRepForm::OnGridGetFooterParams(TObject* Sender, int, int, TColumnEh* Column, TFont*, TColor&,
+                                            TAlignment& Alignment, TGridDrawState, String& Text) {
+  OrderListFooter(dynamic_cast<TDBGridEh*>(Sender), Column, Alignment, Text);
 }
 
 void TOnOrOffRepForm::OffGridGetFooterParams(TObject* Sender, int, int, TColumnEh* Column, TFont*, TColor&,
-                                             TAlignment&, TGridDrawState, String& Text) {
-  Text = OrderCountFooter(dynamic_cast<TDBGridEh*>(Sender), Column, Text);
+                                             TAlignment& Alignment, TGridDrawState, String& Text) {
+  OrderListFooter(dynamic_cast<TDBGridEh*>(Sender), Column, Alignment, Text);
 }

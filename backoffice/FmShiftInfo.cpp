@@ -5,9 +5,11 @@
 #include "FmRepShiftRecList.h"
 #include "FmShiftInfoBrowse.h"
 #include "UDinDB.h"
+#include "UPublicFunc.h"
 #include "USysSetDM.h"
 #include "UTransaction.h"
 #include "UTypedNumber.h"
+#include "UUserRights.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -86,14 +88,6 @@ bool TypedAmount(TsuiNumberEdit* Edit, Currency& Amount) {
   }
   const int decimals = TypedDecimals(text);
   return decimals >= 0 && decimals <= 2 && TryStrToCurr(text, Amount);
-}
-
-std::unique_ptr<TADOQuery> OpenQuery(TADOConnection* Connection, const String& Sql) {
-  auto q = std::make_unique<TADOQuery>(nullptr);
-  q->SetConnection(Connection);
-  q->SQL()->SetText(Sql);
-  q->Open();
-  return q;
 }
 
 // A sum field; a sum over no rows is null and counts as 0.
@@ -316,6 +310,7 @@ void TShiftInfoForm::etBusinessSumDownKeyDown(TObject*, WORD& Key, TShiftState) 
 }
 
 void TShiftInfoForm::atOKExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightShiftInfo)) return;
   if (pgShift->GetActivePageIndex() != 0) pgShift->SetActivePageIndex(0);
   // The amounts as they stand now: typed amounts confirmed with F5 are
   // kept, and checked against the business sum.

@@ -1,6 +1,7 @@
 #include "FmSysLog.h"
 
 #include "FmShiftInfo.h"
+#include "UUserRights.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -49,6 +50,7 @@ void TSysLogForm::atDeleteExecute(TObject*) {
   // The button deletes wherever the focus is.
   const bool byKey = atDelete->ActionComponent == nullptr;
   if (byKey && ActiveControl() != wwDBGrid1) return;
+  if (!CheckUserRight(FUIf, RightSysLog)) return;
   if (PubSystemLog->Active() && !PubSystemLog->IsEmpty()) PubSystemLog->Delete();
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "FmAddPowerGroup.h"
+#include "UUserRights.h"
 #include "db/JetSql.h"
 #include "win/WinUser.h"
 
@@ -51,6 +52,7 @@ void TSysPowerManageForm::RadioButtonTClick(TObject*) { SystemListFrame->CheckAl
 void TSysPowerManageForm::RadioButtonFClick(TObject*) { SystemListFrame->CheckAll(false); }
 
 void TSysPowerManageForm::btnServerClick(TObject*) {
+  if (!CheckUserRight(FUIf, RightSysPowerManage)) return;
   const String id = PowerGroupListFrame->GetCheckedNodeText(PowerGroupListFrame->PowerGroupTree);
   if (id.empty()) {
     Tell("请选择对应的权限组！");
@@ -88,6 +90,7 @@ bool TSysPowerManageForm::DeleteGroup(const String& GroupID) {
 }
 
 void TSysPowerManageForm::btnDeleteClick(TObject*) {
+  if (!CheckUserRight(FUIf, RightSysPowerManage)) return;
   const String id = PowerGroupListFrame->GetCheckedNodeText(PowerGroupListFrame->PowerGroupTree);
   if (id.empty()) {
     Tell("请选择您要删除的权限组！");

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "UUserRights.h"
 #include "db/JetSql.h"
 #include "win/WinUser.h"
 
@@ -73,6 +74,7 @@ void TUserPowerAssignForm::AssignUser(const String& GroupID, const String& EMPID
 }
 
 void TUserPowerAssignForm::btnAssignClick(TObject*) {
+  if (!CheckUserRight(FUIf, RightUserPowerAssign)) return;
   const String group = PowerGroupListFrame->GetCheckedNodeText(PowerGroupListFrame->PowerGroupTree);
   if (group.empty()) {
     Tell("请选择权限组");
@@ -99,4 +101,6 @@ void TUserPowerAssignForm::CancelAssignment() {
   ReloadUsers(group);
 }
 
-void TUserPowerAssignForm::btnCancelClick(TObject*) { CancelAssignment(); }
+void TUserPowerAssignForm::btnCancelClick(TObject*) {
+  if (CheckUserRight(FUIf, RightUserPowerAssign)) CancelAssignment();
+}

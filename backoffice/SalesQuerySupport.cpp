@@ -4,6 +4,7 @@
 
 #include "UGridPrintSeam.h"
 #include "UOrderRep.h"
+#include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
@@ -57,6 +58,13 @@ String DayBegin(TDateTime Day) { return FormatDateTime("yyyy-mm-dd", Day) + " 00
 
 String DayEnd(TDateTime Day) { return FormatDateTime("yyyy-mm-dd", Day) + " 23:59:59"; }
 
+String OrderListSelect() {
+  const String closed = " OrderState in (" + SqlQuoted(OrderStatePaid) + "," + SqlQuoted(OrderStateOnAccount) + "," +
+                        SqlQuoted(OrderStateFree) + "," + SqlQuoted(OrderStateReturned) + ")";
+  return " select *, CusPayment - IIf(OddChange Is Null, 0, OddChange) as NetPayment, IIf(" + closed +
+         ", EndDatetime, Null) as SettleTime, IIf(" + closed + ", COEMPName, Null) as SettleEMPName from OrderInfo ";
+}
+
 void ShowOrderFields(TDataSet* Orders) {
   if (!Orders->Active()) return;
   for (const char* name : {"TotalPreferential", "AR", "CusPayment", "PaidUpM"})
@@ -95,4 +103,14 @@ String OrderCountFooter(TDBGridEh* Grid, TColumnEh* Column, const String& Text) 
   TDataSet* list = Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
   const int rows = list && list->Active() ? list->RecordCount() : 0;
   return "订单数:" + IntToStr(rows) + "笔";
+}
+
+void OrderListFooter(TDBGridEh* Grid, TColumnEh* Column, TAlignment& Alignment, String& Text) {
+  Text = OrderCountFooter(Grid, Column, Text);
+  if (!Column || Column->Footer()->ValueType() != fvtSum) return;
+  // A list not asked for yet, or an empty one, has no sums: its money
+  // columns still read 0.00.
+  const String format = Column->Footer()->DisplayFormat();
+  if ((Text == "0" || Text.empty()) && !format.empty()) Text = FormatFloat(format, 0.0L);
+  Alignment = taRightJustify;
 }

@@ -32,6 +32,13 @@ String MonthPeriod(int Year, int Month);
 String DayBegin(TDateTime Day);
 String DayEnd(TDateTime Day);
 
+// The start of the order lists' statement: every column of OrderInfo, then
+// NetPayment, what was paid less the change handed back (the takings, as
+// the sales chart and the handover count them), and SettleTime and
+// SettleEMPName, the checkout's time and operator of the orders the
+// checkout closed (none for an open, held or booked order).
+String OrderListSelect();
+
 // Order heads show money with two decimals and the member flag in words.
 void ShowOrderFields(TDataSet* Orders);
 
@@ -47,3 +54,7 @@ void PrintOrderList(TComponent* Owner, TDBGridEh* Grid, const String& Title, con
 // The footer of an order list: under the order number the count of the
 // grid's own rows ("订单数:N笔"); any other column keeps Text.
 String OrderCountFooter(TDBGridEh* Grid, TColumnEh* Column, const String& Text);
+// A footer of an order list as the lists show it: the order count, and the
+// sums as money standing on the right, whether or not the list was asked
+// for yet or has rows to tell a computed column's type.
+void OrderListFooter(TDBGridEh* Grid, TColumnEh* Column, TAlignment& Alignment, String& Text);

@@ -23,6 +23,7 @@ QUILLA_PUBLISHED(TMenuInfoEasyForm,
   Method("etMenuName30Change", &Self::etMenuName30Change),
   Method("etUnit1Change", &Self::etUnit1Change),
   Method("cbAutoMenuIDClick", &Self::cbAutoMenuIDClick),
+  Method("etMenuIDExit", &Self::etMenuIDExit),
   Method("lbUnitClick", &Self::lbUnitClick),
   Method("atOKExecute", &Self::atOKExecute))
 
@@ -163,12 +164,24 @@ void TMenuInfoEasyForm::etUnit1Change(TObject*) {
 }
 
 void TMenuInfoEasyForm::cbAutoMenuIDClick(TObject*) {
+  FTypedMenuID.clear();
   if (cbAutoMenuID->Checked()) {
     etMenuID->SetReadOnly(true);
     etMenuID->SetValue(FProposedMenuID);
   } else {
     etMenuID->SetReadOnly(false);
   }
+}
+
+// The number field shows a number once left ("01001" becomes "1001"); the
+// dish number is the text as typed, read here before that.
+void TMenuInfoEasyForm::etMenuIDExit(TObject*) {
+  if (!etMenuID->ReadOnly()) FTypedMenuID = Trim(etMenuID->Text());
+}
+
+String TMenuInfoEasyForm::MenuID() const {
+  if (etMenuID->Focused() || FTypedMenuID.empty()) return Trim(etMenuID->Text());
+  return FTypedMenuID;
 }
 
 void TMenuInfoEasyForm::lbUnitClick(TObject* Sender) {
@@ -179,7 +192,7 @@ bool TMenuInfoEasyForm::CheckAdd() {
   TDataSet* dishes = DinDB->asMenuSysSet;
   const String name = Trim(etMenuName30->Text());
   const String code = Trim(etMenuName10->Text());
-  const String id = Trim(etMenuID->Text());
+  const String id = MenuID();
   // Evaluated one after the other: a later lookup runs only when the
   // earlier checks passed.
   if (frMenuTypeList->Count() == 0) return BasicDataTell("请增加菜品类别！"), BasicDataFocus(frMenuTypeList->cbMenuTypeList), false;

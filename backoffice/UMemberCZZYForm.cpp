@@ -7,6 +7,7 @@
 #include "USysSetDM.h"
 #include "UTransaction.h"
 #include "UTypedNumber.h"
+#include "UUserRights.h"
 #include "ZTPrinterIF.h"
 #include "db/JetSql.h"
 #include "rtl/SysUtils.h"
@@ -154,6 +155,7 @@ void TMemberCZZYForm::atOKExecute(TObject*) {
   // A press that waited behind the one that booked finds OK switched off.
   if (!atOK->Enabled()) return;
   const bool refund = IsRefund();
+  if (!CheckUserRight(FUIf, refund ? RightMemberExitMoney : RightMemberStoreMoney)) return;
   Currency amount;
   if (!ParseCardAmount(suiStoreMoney->Text(), amount)) {
     Tell(AmountRefusalText);

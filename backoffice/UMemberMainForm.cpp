@@ -10,6 +10,7 @@
 #include "UMemberOrderRep.h"
 #include "UMemberTypeForm.h"
 #include "UTypedNumber.h"
+#include "UUserRights.h"
 #include "db/JetSql.h"
 #include "gridA/Wwcommon.h"
 #include "rtl/DateUtils.h"
@@ -264,6 +265,7 @@ void TMemberMainForm::atPrintExecute(TObject*) {
 // Members
 
 void TMemberMainForm::atAddMemberInfoExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightMemberInfo)) return;
   TADOQuery* members = DinDB->asMemberInfo;
   std::unique_ptr<TMemberEditZYForm> dialog(new TMemberEditZYForm(this));
   dialog->SetUIf(FUIf);
@@ -286,6 +288,7 @@ void TMemberMainForm::atAddMemberInfoExecute(TObject*) {
 }
 
 void TMemberMainForm::atEditMemberInfoExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightMemberInfo)) return;
   TADOQuery* members = DinDB->asMemberInfo;
   if (!HasRows(members)) return;
   std::unique_ptr<TMemberEditZYForm> dialog(new TMemberEditZYForm(this));
@@ -311,6 +314,7 @@ void TMemberMainForm::atEditMemberInfoExecute(TObject*) {
 }
 
 void TMemberMainForm::atDeleteMemberInfoExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightMemberInfo)) return;
   TADOQuery* members = DinDB->asMemberInfo;
   if (!HasRows(members)) {
     Tell("没有记录可以操作！");
@@ -327,6 +331,7 @@ void TMemberMainForm::atDeleteMemberInfoExecute(TObject*) {
 // Levels
 
 void TMemberMainForm::atAddTypeExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightMemberInfo)) return;
   TADOQuery* levels = DinDB->asMemInfoType;
   if (!levels->Active()) levels->Open();
   levels->Append();
@@ -348,6 +353,7 @@ void TMemberMainForm::atAddTypeExecute(TObject*) {
 }
 
 void TMemberMainForm::atEditTypeExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightMemberInfo)) return;
   TADOQuery* levels = DinDB->asMemInfoType;
   if (!HasRows(levels)) return;
   std::unique_ptr<TMemberTypeForm> dialog(new TMemberTypeForm(this));
@@ -371,6 +377,7 @@ void TMemberMainForm::atEditTypeExecute(TObject*) {
 }
 
 void TMemberMainForm::atDeleteTypeExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightMemberInfo)) return;
   TADOQuery* levels = DinDB->asMemInfoType;
   if (!HasRows(levels) || FieldText(levels, "MemTypeID") == "-1") return;
   if (Ask(kDeleteQuestion)) levels->Delete();
@@ -399,6 +406,7 @@ void TMemberMainForm::suiPCSysSetChange(TObject*) {
 }
 
 void TMemberMainForm::atSaveSysConfDataExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightMemberInfo)) return;
   TADOQuery* row = DinDB->asSysConfigure;
   if (!row->Active()) return;
   if (row->State() == dsEdit) row->UpdateRecord();

@@ -3,6 +3,7 @@
 #include "UDinDB.h"
 #include "UPublicFunc.h"
 #include "UTypedNumber.h"
+#include "UUserRights.h"
 #include "db/JetSql.h"
 #include "rtl/SysUtils.h"
 #include "win/WinUser.h"
@@ -144,15 +145,6 @@ void ClearEmptyFlags(TDataSet* Set) {
   }
 }
 
-// A query on the connection for one step, owned by the caller.
-std::unique_ptr<TADOQuery> TempQuery(TADOConnection* Connection, const String& Sql) {
-  auto q = std::make_unique<TADOQuery>(nullptr);
-  q->SetConnection(Connection);
-  q->SQL()->SetText(Sql);
-  q->Open();
-  return q;
-}
-
 // The last row's value of Field, 0 for an empty list; the list is left on
 // its last row.
 int LastValue(TDataSet* List, const char* Field) {
@@ -283,6 +275,7 @@ void TSysSetEasyKCForm::cbStartupFrontPrinterClick(TObject*) { ApplyFrontPrinter
 void TSysSetEasyKCForm::cbStartupCookroomPrinterClick(TObject*) { ApplyCookroomPrinterRule(); }
 
 void TSysSetEasyKCForm::atSaveClientSetExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightSysSet)) return;
   TADOQuery* settings = DinDB->asSysConfigure;
   if (!settings->Active()) return;
   if (settings->State() != dsEdit) settings->Edit();
@@ -352,6 +345,7 @@ void TSysSetEasyKCForm::EditBound(TADOQuery* List, const String& Caption, TActio
 // Categories.
 
 void TSysSetEasyKCForm::atAddMenuTypeInfoExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightSysSet)) return;
   TADOQuery* types = DinDB->asMenuType;
   const int t = LastValue(types, "TypeID");
   auto dialog = NewDialog<TMenuTypeInfoForm>(0, "类别", atAddMenuTypeInfo);
@@ -365,6 +359,7 @@ void TSysSetEasyKCForm::atAddMenuTypeInfoExecute(TObject*) {
 }
 
 void TSysSetEasyKCForm::atEditMenuTypeInfoExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightSysSet)) return;
   TADOQuery* types = DinDB->asMenuType;
   if (!HasRows(types)) return BasicDataNoRows();
   auto dialog = NewDialog<TMenuTypeInfoForm>(1, "类别", atEditMenuTypeInfo);
@@ -380,6 +375,7 @@ void TSysSetEasyKCForm::atEditMenuTypeInfoExecute(TObject*) {
 }
 
 void TSysSetEasyKCForm::atDeleteMenuTypeInfoExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightSysSet)) return;
   TADOQuery* types = DinDB->asMenuType;
   if (!HasRows(types)) return BasicDataNoRows();
   const int d = types->FieldByName("TypeID")->AsInteger();
@@ -387,7 +383,7 @@ void TSysSetEasyKCForm::atDeleteMenuTypeInfoExecute(TObject*) {
   const int t = LastValue(types, "TypeID");
   types->SetRecNo(r);
   TADOConnection* conn = FUIf.Connection;
-  if (TempQuery(conn, "select count(*) as UseCount from Menu where TypeID = " + IntToStr(d))
+  if (OpenQuery(conn, "select count(*) as UseCount from Menu where TypeID = " + IntToStr(d))
           ->FieldByName("UseCount")
           ->AsInteger() > 0) {
     BasicDataTell("此类别已使用中，不能删除！");
@@ -397,16 +393,16 @@ void TSysSetEasyKCForm::atDeleteMenuTypeInfoExecute(TObject*) {
   // The last category moves into the freed number with its dishes, so that
   // the numbers run 1, 2, ... without a gap; all of it or nothing is stored.
   InOneTransaction(conn, [&] {
-    auto gone = TempQuery(conn, "Select * from MenuType where TypeID = " + IntToStr(d));
+    auto gone = OpenQuery(conn, "Select * from MenuType where TypeID = " + IntToStr(d));
     if (!gone->IsEmpty()) gone->Delete();
     if (d != t) {
-      auto last = TempQuery(conn, "Select * from MenuType where TypeID = " + IntToStr(t));
+      auto last = OpenQuery(conn, "Select * from MenuType where TypeID = " + IntToStr(t));
       if (!last->IsEmpty()) {
         last->Edit();
         last->FieldByName("TypeID")->SetAsInteger(d);
         last->Post();
       }
-      auto dishes = TempQuery(conn, "Select * from Menu where TypeID = " + IntToStr(t));
+      auto dishes = OpenQuery(conn, "Select * from Menu where TypeID = " + IntToStr(t));
       for (dishes->First(); !dishes->Eof(); dishes->Next()) {
         dishes->Edit();
         dishes->FieldByName("TypeID")->SetAsInteger(d);
@@ -423,11 +419,11 @@ void TSysSetEasyKCForm::atDeleteMenuTypeInfoExecute(TObject*) {
 
 int TSysSetEasyKCForm::ProposedMenuID(int& MaxSortID) {
   TADOConnection* conn = FUIf.Connection;
-  MaxSortID = TempQuery(conn, "Select Max(SortID) as MaxSortID from Menu")->FieldByName("MaxSortID")->AsInteger();
+  MaxSortID = OpenQuery(conn, "Select Max(SortID) as MaxSortID from Menu")->FieldByName("MaxSortID")->AsInteger();
   // Set menus are listed among the dishes with ids such as "TC003": the
   // proposal follows the latest dish whose id is a whole number, so that
   // a set menu added last does not stop the adding of dishes.
-  auto q = TempQuery(conn, "Select MenuID from Menu where SortID<=" + IntToStr(MaxSortID) + " order by SortID desc");
+  auto q = OpenQuery(conn, "Select MenuID from Menu where SortID<=" + IntToStr(MaxSortID) + " order by SortID desc");
   for (q->First(); !q->Eof(); q->Next()) {
     int id = 0;
     if (TryStrToInt(Trim(q->FieldByName("MenuID")->AsString()), id) && id >= 0) return id + 1;
@@ -450,13 +446,14 @@ void WriteDish(TDataSet* Dish, TMenuInfoEasyForm* Dialog) {
 }  // namespace
 
 void TSysSetEasyKCForm::atAddMenuInfoExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightSysSet)) return;
   int m = 0;
   const int proposed = ProposedMenuID(m);
   auto dialog = NewDialog<TMenuInfoEasyForm>(0, "菜品信息", atAddMenuInfo);
   dialog->SetProposedMenuID(proposed);
   if (dialog->ShowModal() != mrOk) return;
-  const String id = Trim(dialog->etMenuID->Text());
-  auto dish = TempQuery(FUIf.Connection, " Select * from Menu where MenuID=" + SqlQuoted(id));
+  const String id = dialog->MenuID();
+  auto dish = OpenQuery(FUIf.Connection, " Select * from Menu where MenuID=" + SqlQuoted(id));
   dish->Append();
   dish->FieldByName("MenuName30")->SetAsString(dialog->etMenuName30->Text());
   dish->FieldByName("MenuID")->SetAsString(id);
@@ -471,6 +468,7 @@ void TSysSetEasyKCForm::atAddMenuInfoExecute(TObject*) {
 }
 
 void TSysSetEasyKCForm::atEditMenuInfoExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightSysSet)) return;
   TADOQuery* dishes = DinDB->asMenuSysSet;
   if (!HasRows(dishes)) return BasicDataNoRows();
   const String id = dishes->FieldByName("MenuID")->AsString();
@@ -491,7 +489,7 @@ void TSysSetEasyKCForm::atEditMenuInfoExecute(TObject*) {
   dialog->cbInputModel->SetChecked(dishes->FieldByName("InputModel")->AsBoolean());
   const int r = dishes->RecNo();
   if (dialog->ShowModal() != mrOk) return;
-  auto dish = TempQuery(FUIf.Connection, "select * from Menu where MenuID =" + SqlQuoted(id));
+  auto dish = OpenQuery(FUIf.Connection, "select * from Menu where MenuID =" + SqlQuoted(id));
   if (!dish->IsEmpty()) {
     dish->Edit();
     dish->FieldByName("MenuName30")->SetAsString(dialog->etMenuName30->Text());
@@ -504,10 +502,11 @@ void TSysSetEasyKCForm::atEditMenuInfoExecute(TObject*) {
 }
 
 void TSysSetEasyKCForm::atDeleteMenuInfoExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightSysSet)) return;
   TADOQuery* dishes = DinDB->asMenuSysSet;
   if (!HasRows(dishes)) return BasicDataNoRows();
   const String id = dishes->FieldByName("MenuID")->AsString();
-  auto uses = TempQuery(FUIf.Connection, "select count(*) as UseCount from  SetMenuList where MenuID=" + SqlQuoted(id));
+  auto uses = OpenQuery(FUIf.Connection, "select count(*) as UseCount from  SetMenuList where MenuID=" + SqlQuoted(id));
   if (uses->FieldByName("UseCount")->AsInteger() > 0) {
     BasicDataTell("菜品使用中，不能删除！");
     return;
@@ -530,10 +529,10 @@ void TSysSetEasyKCForm::DeleteRenumbered(TADOQuery* List, const String& Table, b
   }
   TADOConnection* conn = FUIf.Connection;
   InOneTransaction(conn, [&] {
-    auto gone = TempQuery(conn, "Select * from " + Table + " where SortID = " + IntToStr(d));
+    auto gone = OpenQuery(conn, "Select * from " + Table + " where SortID = " + IntToStr(d));
     if (!gone->IsEmpty()) gone->Delete();
     if (d != t) {
-      auto last = TempQuery(conn, "Select * from " + Table + " where SortID = " + IntToStr(t));
+      auto last = OpenQuery(conn, "Select * from " + Table + " where SortID = " + IntToStr(t));
       if (!last->IsEmpty()) {
         last->Edit();
         last->FieldByName("SortID")->SetAsInteger(d);
@@ -547,6 +546,7 @@ void TSysSetEasyKCForm::DeleteRenumbered(TADOQuery* List, const String& Table, b
 }
 
 void TSysSetEasyKCForm::atAddMemoInfoExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightSysSet)) return;
   TADOQuery* list = DinDB->asAdditionalSysSet;
   const int s = LastValue(list, "SortID");
   AddBound<TMemoInfoForm>(list, "菜品备注", atAddMemoInfo, [s](TDataSet* row) {
@@ -557,14 +557,17 @@ void TSysSetEasyKCForm::atAddMemoInfoExecute(TObject*) {
 }
 
 void TSysSetEasyKCForm::atEditMemoInfoExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightSysSet)) return;
   EditBound<TMemoInfoForm>(DinDB->asAdditionalSysSet, "菜品备注", atEditMemoInfo);
 }
 
 void TSysSetEasyKCForm::atDeleteMemoInfoExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightSysSet)) return;
   DeleteRenumbered(DinDB->asAdditionalSysSet, "Additional", true);
 }
 
 void TSysSetEasyKCForm::atAddDiscountInfoExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightSysSet)) return;
   TADOQuery* list = DinDB->asDiscountSysSet;
   const int s = LastValue(list, "SortID");
   AddBound<TDiscountInfoForm>(list, "打折设置", atAddDiscountInfo, [s](TDataSet* row) {
@@ -574,14 +577,17 @@ void TSysSetEasyKCForm::atAddDiscountInfoExecute(TObject*) {
 }
 
 void TSysSetEasyKCForm::atEditDiscountInfoExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightSysSet)) return;
   EditBound<TDiscountInfoForm>(DinDB->asDiscountSysSet, "打折设置", atEditDiscountInfo);
 }
 
 void TSysSetEasyKCForm::atDeleteDiscountInfoExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightSysSet)) return;
   DeleteRenumbered(DinDB->asDiscountSysSet, "Discount", false);
 }
 
 void TSysSetEasyKCForm::atAddExitReasonExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightSysSet)) return;
   TADOQuery* list = DinDB->asExitOrderSysSet;
   const int s = LastValue(list, "SortID");
   AddBound<TExitReasonForm>(list, "退菜原因", atAddExitReason,
@@ -589,10 +595,12 @@ void TSysSetEasyKCForm::atAddExitReasonExecute(TObject*) {
 }
 
 void TSysSetEasyKCForm::atEditExitReasonExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightSysSet)) return;
   EditBound<TExitReasonForm>(DinDB->asExitOrderSysSet, "退菜原因", atEditExitReason);
 }
 
 void TSysSetEasyKCForm::atDeleteExitReasonExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightSysSet)) return;
   DeleteRenumbered(DinDB->asExitOrderSysSet, "ExitOrder", false);
 }
 
@@ -616,23 +624,31 @@ void TSysSetEasyKCForm::DeleteStaff(TADOQuery* List) {
 }
 
 void TSysSetEasyKCForm::atAddEmpInfoExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightSysSet)) return;
   AddBound<TEmpInfoForm>(DinDB->asEmployeeSysSet, "服务员信息", atAddEmpInfo,
                          [](TDataSet* row) { row->FieldByName("IsOP")->SetAsInteger(1); }, BindStaff(0));
 }
 
 void TSysSetEasyKCForm::atEditEmpInfoExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightSysSet)) return;
   EditBound<TEmpInfoForm>(DinDB->asEmployeeSysSet, "服务员信息", atEditEmpInfo, BindStaff(0));
 }
 
-void TSysSetEasyKCForm::atDeleteEmpInfoExecute(TObject*) { DeleteStaff(DinDB->asEmployeeSysSet); }
+void TSysSetEasyKCForm::atDeleteEmpInfoExecute(TObject*) {
+  if (CheckUserRight(FUIf, RightSysSet)) DeleteStaff(DinDB->asEmployeeSysSet);
+}
 
 void TSysSetEasyKCForm::atAddEmpInfoOPExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightSysSet)) return;
   AddBound<TEmpInfoForm>(DinDB->asOPEMPSysSet, "操作员信息", atAddEmpInfoOP,
                          [](TDataSet* row) { row->FieldByName("IsOP")->SetAsInteger(0); }, BindStaff(1));
 }
 
 void TSysSetEasyKCForm::atEditEmpInfoOPExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightSysSet)) return;
   EditBound<TEmpInfoForm>(DinDB->asOPEMPSysSet, "操作员信息", atEditEmpInfoOP, BindStaff(1));
 }
 
-void TSysSetEasyKCForm::atDeleteEmpInfoOPExecute(TObject*) { DeleteStaff(DinDB->asOPEMPSysSet); }
+void TSysSetEasyKCForm::atDeleteEmpInfoOPExecute(TObject*) {
+  if (CheckUserRight(FUIf, RightSysSet)) DeleteStaff(DinDB->asOPEMPSysSet);
+}

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "db/ADODB.h"
 #include "db/DB.h"
 #include "rtl/IniFiles.h"
 #include "rtl/Streams.h"
@@ -81,4 +82,12 @@ void PostOrCancel(TDataSet* Set) {
     Set->Cancel();
     throw;
   }
+}
+
+std::unique_ptr<TADOQuery> OpenQuery(TADOConnection* Connection, const String& Sql) {
+  auto q = std::make_unique<TADOQuery>(nullptr);
+  q->SetConnection(Connection);
+  q->SQL()->SetText(Sql);
+  q->Open();
+  return q;
 }

@@ -3,10 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "USharedRecords.h"
 #include "rtl/Currency.h"
 #include "rtl/System.h"
+
+class TADOConnection;
+class TADOQuery;
 
 // The folder of the program file, with its trailing '/': every data file
 // (DataBase/, Backup/, Helps/, EventLog/, LibaryDir/) lies below it.
@@ -40,3 +44,6 @@ class TDataSet;
 // (the error goes on), so that a failed write never leaves a half-edited
 // row pending for the next writer.
 void PostOrCancel(TDataSet* Set);
+
+// A query on the connection opened for one step, owned by the caller.
+std::unique_ptr<TADOQuery> OpenQuery(TADOConnection* Connection, const String& Sql);

@@ -246,7 +246,9 @@ void TInitMainBaseForm::FormShow(TObject*) {
 
 void TInitMainBaseForm::FormCloseQuery(TObject*, bool& CanClose) {
   if (FQuietClose) {
-    WriteSysLog("数据库恢复启动关闭:" + Caption());
+    // The end of the session (a shutdown or logout signal) is logged as
+    // such, not as the restart the data tools ask for.
+    WriteSysLog((FSessionEnding ? "会话结束关闭:" : "数据库恢复启动关闭:") + Caption());
     CanClose = true;
     return;
   }
@@ -263,7 +265,7 @@ void TInitMainBaseForm::WriteSysLog(const String& Text) { WriteOperationLog(FUIf
 void TInitMainBaseForm::WMEndSession(TMessage& Message) {
   // The application ends every dialog and then closes this window, which
   // must not wait for an answer nobody will give.
-  if (Message.WParam) FQuietClose = true;
+  if (Message.WParam) FQuietClose = FSessionEnding = true;
   TForm::Dispatch(Message);
 }
 

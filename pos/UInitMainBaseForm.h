@@ -218,6 +218,7 @@ class TInitMainBaseForm : public TForm {
   TUIf FUIf;
   TUserSysPower FUserSysPower;
   bool FQuietClose = false;
+  bool FSessionEnding = false;  // the session ends: the close is logged as such
   String FMiniCNTitle;
   TForm* FBirthdayForm = nullptr;
   TLockSysForm* FLockForm = nullptr;

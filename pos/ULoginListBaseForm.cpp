@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "UPublicFunc.h"
 #include "db/JetSql.h"
 #include "win/WinUser.h"
 
@@ -18,18 +19,6 @@ QUILLA_PUBLISHED(TLoginListBaseForm,
   Method("FormShow", &Self::FormShow),
   Method("frEmpListcbEMPDataChange", &Self::frEmpListcbEMPDataChange),
   Method("atOKExecute", &Self::atOKExecute))
-
-namespace {
-
-std::unique_ptr<TADOQuery> OpenQuery(TADOConnection* Connection, const String& Sql) {
-  auto q = std::make_unique<TADOQuery>(nullptr);
-  q->SetConnection(Connection);
-  q->SQL()->SetText(Sql);
-  q->Open();
-  return q;
-}
-
-}  // namespace
 
 TBitmap* LoginBannerBitmap() {
   static TBitmap* banner = [] {
@@ -93,41 +82,6 @@ bool TLoginListBaseForm::CheckPassword() {
   Application->MessageBox("用户名称和用户密码不匹配，\r\n不能进入系统！", "提示", MB_OK | MB_ICONWARNING);
   if (etUserPass->CanFocus()) etUserPass->SetFocus();
   return false;
-}
-
-bool LoadUserSysPower(const TUIf& UIf, const String& EMPID, const String& Password, TUserSysPower& Power) {
-  const String sysID = std::to_string(UIf.SysID);
-  TUserSysPower power;
-  auto q = OpenQuery(UIf.Connection, "Select * From ViUserSysPowerInfo Where SysID=" + sysID +
-                                         " and EMPID = " + SqlQuoted(EMPID));
-  if (q->Eof()) {
-    power.HasRights = false;
-    Power = power;
-    return false;
-  }
-  power.EMPID = EMPID;
-  power.Password = Password;
-  power.PowerInfo = q->FieldByName("PowerInfo")->AsString();
-  power.PowerInfoLength = q->FieldByName("PowerInfoLength")->AsInteger();
-  power.SysID = q->FieldByName("SysID")->AsInteger();
-  power.SystemText = "Quilla管理软件";
-  power.HasRights = true;
-  const int n = power.PowerInfoLength > 0 ? power.PowerInfoLength : 0;
-  power.Tags.assign(n, 0);
-  power.PowerNames.assign(n, String());
-  if (n > 0) {
-    auto d = OpenQuery(UIf.Connection,
-                       " select SysPowerID,PowerName,Tag,IfUse From BaseSysPowerDefine  where SysID = " + sysID +
-                           " Order by SysPowerID ASC");
-    for (int i = 0; i < n && !d->Eof(); ++i, d->Next()) {
-      // A hidden right is '0' in every string the editor saves: applied, it
-      // would take its action (the drawer, voiding, returns) from everyone.
-      if (d->FieldByName("IfUse")->AsInteger() != 0) power.Tags[i] = d->FieldByName("Tag")->AsInteger();
-      power.PowerNames[i] = d->FieldByName("PowerName")->AsString();
-    }
-  }
-  Power = power;
-  return true;
 }
 
 bool TLoginListBaseForm::LoadUserRights() {

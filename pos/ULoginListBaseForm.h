@@ -5,6 +5,7 @@
 
 #include "UDBEditBaseForm.h"
 #include "UEmpInfoListFrame.h"
+#include "UUserRights.h"
 #include "skin/SUIEdit.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
@@ -49,12 +50,6 @@ class TLoginListBaseForm : public TDBEditBaseForm {
   String FPassword;
   TUserSysPower FUserSysPower;
 };
-
-// Reads the rights of operator EMPID for UIf's SysID into Power: false, and
-// HasRights false, when no power group is assigned. The tag list holds, at
-// the position of each right, the tag of the action it guards; a right the
-// rights editor does not show (and so can never grant) guards nothing there.
-bool LoadUserSysPower(const TUIf& UIf, const String& EMPID, const String& Password, TUserSysPower& Power);
 
 // The picture across the top of the login dialog, drawn once.
 TBitmap* LoginBannerBitmap();

@@ -5,6 +5,7 @@
 #include "FmSellOnCreditOrderRep.h"
 #include "UDinDB.h"
 #include "UOthCheckOutForm.h"
+#include "UUserRights.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -99,6 +100,7 @@ bool TSellOnCreditForm::HasBill(const char* Message) {
 }
 
 void TSellOnCreditForm::atAppendCheckOutOrderExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightCheckoutOnAccount)) return;
   if (!HasBill("订单不存在，不能进行结账操作")) return;
   DinDB->OpenOrderInfo(FTableName, FOrderID);
   TDataSet* bill = DinDB->asOrderInfo;

@@ -8,6 +8,7 @@
 #include "USysSetDM.h"
 #include "UGridPrintSeam.h"
 #include "UTakenIncomAddEditForm.h"
+#include "UUserRights.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -133,6 +134,7 @@ int TTakenIncomForm::NextTokenID() {
 }
 
 void TTakenIncomForm::atAddExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightVouchers)) return;
   const int next = NextTokenID();
   std::unique_ptr<TTakenIncomAddEditForm> dialog(new TTakenIncomAddEditForm(this));
   dialog->SetUIf(FUIf);
@@ -152,6 +154,7 @@ void TTakenIncomForm::atAddExecute(TObject*) {
 }
 
 void TTakenIncomForm::atEditExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightVouchers)) return;
   TADOQuery* vouchers = SysSetDM->asTakenIncomTable;
   if (!HasRows(vouchers)) {
     Tell("没有记录可以操作！");
@@ -178,6 +181,7 @@ void TTakenIncomForm::atEditExecute(TObject*) {
 void TTakenIncomForm::TakenIncomTableGridDblClick(TObject* Sender) { atEditExecute(Sender); }
 
 void TTakenIncomForm::atDeleteExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightVouchers)) return;
   TADOQuery* vouchers = SysSetDM->asTakenIncomTable;
   if (!HasRows(vouchers)) {
     Tell("没有记录可以操作！");
@@ -188,6 +192,7 @@ void TTakenIncomForm::atDeleteExecute(TObject*) {
 }
 
 void TTakenIncomForm::atDeleteTRecExecute(TObject*) {
+  if (!CheckUserRight(FUIf, RightVouchers)) return;
   TADOQuery* recs = SysSetDM->asTakenIncomTableRec;
   if (!HasRows(recs)) {
     Tell("没有记录可以删除操作！");

@@ -142,7 +142,7 @@ inherited DayMonthRepForm: TDayMonthRepForm
           end
           item
             EditButtons = <>
-            FieldName = 'EndDatetime'
+            FieldName = 'SettleTime'
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '结账时间'
@@ -187,7 +187,7 @@ inherited DayMonthRepForm: TDayMonthRepForm
           item
             DisplayFormat = '#0.00'
             EditButtons = <>
-            FieldName = 'CusPayment'
+            FieldName = 'NetPayment'
             Footer.DisplayFormat = '#0.00'
             Footer.ValueType = fvtSum
             Footers = <>
@@ -197,7 +197,7 @@ inherited DayMonthRepForm: TDayMonthRepForm
           end
           item
             EditButtons = <>
-            FieldName = 'COEMPName'
+            FieldName = 'SettleEMPName'
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '结账人员'
@@ -351,7 +351,7 @@ inherited DayMonthRepForm: TDayMonthRepForm
           end
           item
             EditButtons = <>
-            FieldName = 'EndDatetime'
+            FieldName = 'SettleTime'
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '结账时间'
@@ -396,7 +396,7 @@ inherited DayMonthRepForm: TDayMonthRepForm
           item
             DisplayFormat = '#0.00'
             EditButtons = <>
-            FieldName = 'CusPayment'
+            FieldName = 'NetPayment'
             Footer.DisplayFormat = '#0.00'
             Footer.ValueType = fvtSum
             Footers = <>
@@ -406,7 +406,7 @@ inherited DayMonthRepForm: TDayMonthRepForm
           end
           item
             EditButtons = <>
-            FieldName = 'COEMPName'
+            FieldName = 'SettleEMPName'
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '结账人员'

@@ -126,7 +126,7 @@ inherited OnOrOffRepForm: TOnOrOffRepForm
           end
           item
             EditButtons = <>
-            FieldName = 'EndDatetime'
+            FieldName = 'SettleTime'
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '结账时间'
@@ -171,7 +171,7 @@ inherited OnOrOffRepForm: TOnOrOffRepForm
           item
             DisplayFormat = '#0.00'
             EditButtons = <>
-            FieldName = 'CusPayment'
+            FieldName = 'NetPayment'
             Footer.DisplayFormat = '#0.00'
             Footer.ValueType = fvtSum
             Footers = <>
@@ -181,7 +181,7 @@ inherited OnOrOffRepForm: TOnOrOffRepForm
           end
           item
             EditButtons = <>
-            FieldName = 'COEMPName'
+            FieldName = 'SettleEMPName'
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '结账人员'
@@ -301,7 +301,7 @@ inherited OnOrOffRepForm: TOnOrOffRepForm
           end
           item
             EditButtons = <>
-            FieldName = 'EndDatetime'
+            FieldName = 'SettleTime'
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '结账时间'
@@ -346,7 +346,7 @@ inherited OnOrOffRepForm: TOnOrOffRepForm
           item
             DisplayFormat = '#0.00'
             EditButtons = <>
-            FieldName = 'CusPayment'
+            FieldName = 'NetPayment'
             Footer.DisplayFormat = '#0.00'
             Footer.ValueType = fvtSum
             Footers = <>
@@ -356,7 +356,7 @@ inherited OnOrOffRepForm: TOnOrOffRepForm
           end
           item
             EditButtons = <>
-            FieldName = 'COEMPName'
+            FieldName = 'SettleEMPName'
             Footers = <>
             Title.Alignment = taCenter
             Title.Caption = '结账人员'

@@ -221,7 +221,7 @@ inherited MemberStoreExitRecRep: TMemberStoreExitRecRep
       object SUMTotalPrice1: TReportLabel
         Left = 464
         Top = 8
-        Width = 120
+        Width = 200
         Height = 16
         Caption = '0.00'
       end

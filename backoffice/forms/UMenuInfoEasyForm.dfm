@@ -57,6 +57,7 @@ inherited MenuInfoEasyForm: TMenuInfoEasyForm
       MaxLength = 6
       Mask = '0'
       ReadOnly = True
+      OnExit = etMenuIDExit
     end
     object cbAutoMenuID: TsuiCheckBox
       Left = 228

@@ -4,10 +4,22 @@
 // memberships stored.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
 #include "FmAddPowerGroup.h"
+#include "FmSellFindBase.h"
+#include "FmSysLog.h"
 #include "FmSysPowerManage.h"
 #include "FmUserPowerAssign.h"
+#include "IdleScript.h"
 #include "PosTestSupport.h"
+#include "UMemberEditZYForm.h"
+#include "UMemberMainForm.h"
+#include "UOthCheckOutForm.h"
+#include "USellOnCreditForm.h"
+#include "db/JetSql.h"
+#include "rtl/DateUtils.h"
 #include "win/Simulate.h"
 
 namespace {
@@ -229,4 +241,197 @@ TEST_F(RightsTest, OperatorsAreAssignedAndCancelledThroughTheTrees) {
   EXPECT_EQ(Count("PubUserPowerManage", "EMPID = 'E01'"), 0);
   EXPECT_EQ(Names(members), std::vector<String>{"刘洋"});
   EXPECT_EQ(Names(free), (std::vector<String>{"王芳", "陈静"}));
+}
+
+// An operator whose group holds only 挂单, 退出系统, 增加消费, 收银结算 and
+// 营业报表 opens the sales query hub (营业报表 is its right) and from there
+// every window it opens. Each action there that changes data or money is
+// refused with the main window's words, "没有…的权限！", and leaves every
+// row as it was.
+class RestrictedOperatorTest : public PosTest {
+ protected:
+  void SetUp() override {
+    PosTest::SetUp();
+    String rights(41, '0');
+    auto defined = Query("select SysPowerID, PowerName from BaseSysPowerDefine where SysID = 7");
+    for (defined->First(); !defined->Eof(); defined->Next()) {
+      const String name = defined->FieldByName("PowerName")->AsString();
+      for (const char* granted : {"挂单", "退出系统", "增加消费", "收银结算", "营业报表"})
+        if (name == granted) rights[defined->FieldByName("SysPowerID")->AsInteger()] = '1';
+    }
+    Exec("insert into PubSysGroupPowerManage (PowerGroupID, SysID, PowerGroupName, PowerInfo, PowerInfoLength) "
+         "values ('FEW', 7, '收银员', '" + rights + "', 41)");
+    Exec("insert into Employee (EMPID, EMPName, Password, IsOP, AutoSortID) values ('E01', '王芳', '1', 0, 2)");
+    Exec("insert into PubUserPowerManage (EMPID, EMPName, PowerGroupID, SysID, GroupOrUser, PowerType, "
+         "InheritMarkType) values ('E01', '王芳', 'FEW', 7, '0', '0', '1')");
+    // An on-account bill of 30.00, a member at 0.99 with a level, three
+    // logged events of today.
+    Bill = NewOneLineOrder(TableCashier, StrToCurr("30.00"), Date() + EncodeTime(9, 0, 0, 0));
+    Exec("update OrderInfo set OrderState = '挂账', EndDatetime = " +
+         SqlQuoted(FormatDateTime("yyyy-MM-dd", Date()) + " 10:00:00") +
+         ", AR = 30, COEMPName = '超级用户', COEMPID = 'Admin' where OrderID = " + SqlQuoted(Bill));
+    Exec("insert into MemberInfo (MemberCode, MemberName, MobilePhone, UserState, ValidDate, ConsumeSum, CurPaySum, "
+         "StoreMoney, MemDiscount, MemTypeID, MemTypeName, MemBirthday, MemBirthdayMD) values ('M0001', '张伟', "
+         "'13700000000', '使用', '2099-12-31', 0, 0, 0, 0.99, '102', '普通会员', '1990-06-01', '0601')");
+    for (const char* event : {"登陆:Quilla", "打开:交班管理", "关闭:Quilla"})
+      Exec(String("insert into PubSystemLog (EvenTime, EMPID, EMPName, Remarks) values (") +
+           SqlQuoted(FormatDateTime("yyyy-mm-dd", Date()) + " 08:00:00") + ", 'E01', '王芳', '" + event + "')");
+  }
+  void TearDown() override {
+    script.Detach();
+    delete Hub;
+    Hub = nullptr;
+    Pump();
+    PosTest::TearDown();
+  }
+  // Every row of Table, each as its values joined.
+  std::multiset<String> Rows(const String& Table) {
+    std::multiset<String> rows;
+    auto q = Query("select * from " + Table);
+    for (q->First(); !q->Eof(); q->Next()) {
+      String row;
+      for (int i = 0; i < q->Fields()->Count(); ++i) row += q->Fields()->Fields(i)->AsString() + "|";
+      rows.insert(row);
+    }
+    return rows;
+  }
+  // A click on the window's button of Action.
+  static void ClickButtonOf(TComponent* Window, TBasicAction* Action) {
+    TWinControl* button = nullptr;
+    for (int i = 0; i < Window->ComponentCount() && !button; ++i)
+      if (auto* b = dynamic_cast<TsuiButton*>(Window->Components(i)); b && b->Action() == Action) button = b;
+    ASSERT_NE(button, nullptr) << Action->Name();
+    SimulateClick(button->Handle(), button->Width() / 2, button->Height() / 2);
+  }
+
+  String Bill;
+  TSellFindBaseForm* Hub = nullptr;
+  TIdleScript script;
+};
+
+TEST_F(RestrictedOperatorTest, TheSalesQueryHubsWindowsRefuseWhatTheOperatorMayNotDo) {
+  TUIf uif = MakeUIf();
+  uif.EMPID = "E01";
+  uif.EMPName = "王芳";
+  uif.EMPPassword = "1";
+  Hub = new TSellFindBaseForm(nullptr);
+  Hub->SetUIf(uif);
+  Hub->Show();
+  Pump();
+
+  // What a careless operator goes on to do when the action is not refused.
+  const auto settleIfOpen = [] {
+    if (!dynamic_cast<TOthCheckOutForm*>(Screen->ActiveForm())) return;
+    Press(VK_F5);
+    Press('Y');
+    Press(VK_RETURN);
+  };
+  const auto halveDiscountIfOpen = [] {
+    auto* dialog = dynamic_cast<TMemberEditZYForm*>(Screen->ActiveForm());
+    if (!dialog) return;
+    dialog->etMemDiscount->SetFocus();
+    ClearFocusedEdit();
+    Type("0.50");
+    Press(VK_F5);
+  };
+  const auto member = [](int Page, TAction* TMemberMainForm::*Action) {
+    return [Page, Action] {
+      auto* w = dynamic_cast<TMemberMainForm*>(Screen->ActiveForm());
+      ASSERT_NE(w, nullptr);
+      w->suiPCSysSet->SetActivePageIndex(Page);
+      w->suiPCSysSetChange(w->suiPCSysSet);
+      ClickButtonOf(w, w->*Action);
+      Press(VK_RETURN);
+    };
+  };
+  struct Case {
+    const char* name;
+    TAction* TSellFindBaseForm::*opener;
+    std::vector<std::function<void()>> steps;
+    const char* refusal;
+  };
+  const String noMembers = "警告|没有会员管理的权限！";
+  const Case cases[] = {
+      {"挂账订单查询 结账(F6)",
+       &TSellFindBaseForm::atGZCheckoutBase,
+       {[] {
+          ASSERT_NE(dynamic_cast<TSellOnCreditForm*>(Screen->ActiveForm()), nullptr);
+          Press(VK_F6);
+          Press(VK_RETURN);
+        },
+        settleIfOpen},
+       "警告|没有已挂账单结账的权限！"},
+      {"会员消费查询 增加", &TSellFindBaseForm::atMemberOrderFind,
+       {member(0, &TMemberMainForm::atAddMemberInfo), [] { Press(VK_ESCAPE); }}, noMembers.c_str()},
+      {"会员消费查询 编辑", &TSellFindBaseForm::atMemberOrderFind,
+       {member(0, &TMemberMainForm::atEditMemberInfo), halveDiscountIfOpen}, noMembers.c_str()},
+      {"会员消费查询 删除", &TSellFindBaseForm::atMemberOrderFind,
+       {member(0, &TMemberMainForm::atDeleteMemberInfo), [] { Press('Y'); }}, noMembers.c_str()},
+      {"会员消费查询 等级增加", &TSellFindBaseForm::atMemberOrderFind,
+       {member(3, &TMemberMainForm::atAddType), [] { Press(VK_ESCAPE); }}, noMembers.c_str()},
+      {"会员消费查询 等级编辑", &TSellFindBaseForm::atMemberOrderFind,
+       {member(3, &TMemberMainForm::atEditType), [] { Press(VK_F5); }}, noMembers.c_str()},
+      {"会员消费查询 等级删除", &TSellFindBaseForm::atMemberOrderFind,
+       {member(3, &TMemberMainForm::atDeleteType), [] { Press('Y'); }}, noMembers.c_str()},
+      {"会员消费查询 保存设置", &TSellFindBaseForm::atMemberOrderFind,
+       {[] {
+          auto* w = dynamic_cast<TMemberMainForm*>(Screen->ActiveForm());
+          ASSERT_NE(w, nullptr);
+          w->suiPCSysSet->SetActivePageIndex(3);
+          w->suiPCSysSetChange(w->suiPCSysSet);
+          w->etPaySumCoef->SetFocus();
+          ClearFocusedEdit();
+          Type("7");
+          ClickButtonOf(w, w->atSaveSysConfData);
+          Press(VK_RETURN);
+        }},
+       noMembers.c_str()},
+      {"系统日志查询 删除(Del)",
+       &TSellFindBaseForm::atSysLogBase,
+       {[] {
+          auto* w = dynamic_cast<TSysLogForm*>(Screen->ActiveForm());
+          ASSERT_NE(w, nullptr);
+          w->wwDBGrid1->SetFocus();
+          Press(VK_DELETE);
+          Press(VK_RETURN);
+        }},
+       "警告|没有系统日志的权限！"},
+      {"系统日志查询 删除按钮",
+       &TSellFindBaseForm::atSysLogBase,
+       {[] {
+          auto* w = dynamic_cast<TSysLogForm*>(Screen->ActiveForm());
+          ASSERT_NE(w, nullptr);
+          ClickButtonOf(w, w->atDelete);
+          Press(VK_RETURN);
+        }},
+       "警告|没有系统日志的权限！"},
+  };
+  const char* const tables[] = {"OrderInfo", "OrderList", "OrderTable", "MemberInfo", "MemInfoType",
+                                "MemberRec", "SysConfigure"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::multiset<String>> before;
+    for (const char* t : tables) before.push_back(Rows(t));
+    const std::multiset<String> log = Rows("PubSystemLog");
+    Boxes().clear();
+    std::vector<std::function<void()>> steps = c.steps;
+    steps.push_back([] { Press(VK_F4); });
+    script.Set(steps);
+    script.Attach();
+    ClickButtonOf(Hub, Hub->*c.opener);
+    Pump(20);
+    script.Detach();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(Screen->ActiveForm(), Hub) << "the window was closed";
+    std::vector<String> shown;
+    for (const TShownBox& b : Boxes()) shown.push_back(b.Caption + "|" + b.Text);
+    EXPECT_EQ(shown, std::vector<String>{c.refusal});
+    for (size_t i = 0; i < std::size(tables); ++i) EXPECT_EQ(Rows(tables[i]), before[i]) << tables[i];
+    // Windows log their opening; no logged event goes.
+    const std::multiset<String> logAfter = Rows("PubSystemLog");
+    for (const String& row : log) EXPECT_EQ(logAfter.count(row), log.count(row)) << row;
+  }
+  EXPECT_EQ(Scalar("select OrderState from OrderInfo where OrderID = " + SqlQuoted(Bill)).AsString(), "挂账");
+  EXPECT_EQ(Scalar("select MemDiscount from MemberInfo where MemberCode = 'M0001'").AsCurrency(),
+            StrToCurr("0.99"));
 }

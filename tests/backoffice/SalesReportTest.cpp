@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
+#include <set>
+#include <filesystem>
 #include <map>
 
+#include "FmCountPicRep.h"
 #include "FmDayMonthRep.h"
 #include "FmOnOrOffRep.h"
 #include "SalesData.h"
@@ -50,7 +54,7 @@ struct FooterReader : TObject {
 struct StoredOrder {
   String Id, Begin, State;
   int Guests;
-  Currency Due, Paid;
+  Currency Due, Paid, Change;
 };
 
 // What a list's footer should read and the ids it should list.
@@ -67,13 +71,14 @@ Expected Summarise(const std::vector<const StoredOrder*>& Orders) {
     e.Ids.push_back(o->Id);
     guests += o->Guests;
     due += o->Due;
-    paid += o->Paid;
+    paid += o->Paid - o->Change;
   }
   std::sort(e.Ids.begin(), e.Ids.end());
   e.Footer["OrderID"] = "订单数:" + IntToStr(static_cast<int>(Orders.size())) + "笔";
   e.Footer["CustomHumans"] = IntToStr(static_cast<int>(guests));
   e.Footer["AR"] = FormatFloat("#0.00", due);
-  e.Footer["CusPayment"] = FormatFloat("#0.00", paid);
+  // 实付金额: what was paid less the change handed back.
+  e.Footer["NetPayment"] = FormatFloat("#0.00", paid);
   return e;
 }
 
@@ -93,11 +98,12 @@ class SalesReportTest : public SalesQueryTest {
   // Every stored head, read once.
   const std::vector<StoredOrder>& Stored() {
     if (stored.empty()) {
-      auto q = Query("select OrderID, BeginDatetime, OrderState, CustomHumans, AR, CusPayment from OrderInfo");
+      auto q = Query("select OrderID, BeginDatetime, OrderState, CustomHumans, AR, CusPayment, OddChange from OrderInfo");
       for (q->First(); !q->Eof(); q->Next())
         stored.push_back({q->FieldByName("OrderID")->AsString(), q->FieldByName("BeginDatetime")->AsString(),
                           q->FieldByName("OrderState")->AsString(), q->FieldByName("CustomHumans")->AsInteger(),
-                          q->FieldByName("AR")->AsCurrency(), q->FieldByName("CusPayment")->AsCurrency()});
+                          q->FieldByName("AR")->AsCurrency(), q->FieldByName("CusPayment")->AsCurrency(),
+                          q->FieldByName("OddChange")->AsCurrency()});
     }
     return stored;
   }
@@ -166,7 +172,7 @@ TEST_F(SalesReportTest, TheMonthPageBeforeItsFirstQueryShowsMoneyAsMoney) {
   FooterReader month(w->MonthGrid);
   const auto footer = month.Read();
   EXPECT_EQ(footer.at("AR"), "0.00");
-  EXPECT_EQ(footer.at("CusPayment"), "0.00");
+  EXPECT_EQ(footer.at("NetPayment"), "0.00");
   EXPECT_EQ(footer.at("CustomHumans"), "0");  // a count of people stays a whole number
   EXPECT_EQ(footer.at("OrderID"), "订单数:0笔");
   SaveWindowPng(w, "month_report_empty");
@@ -429,4 +435,161 @@ TEST_F(SalesReportTest, InShopAndLeftShopSplitTheOrdersByState) {
   Pump();
   Check(w->OffGrid, Select(Day(0) + " 00:00:00", to, "!消费"));
   EXPECT_EQ(Ids(w->asOnOrderInfo), on.Ids) << "the other page kept its list";
+}
+
+// A day of orders with change handed back: every report, its preview and its
+// PDF give as 实付金额 what was paid less the change, the same sum as the
+// sales chart's turnover of the day; a held order shows no checkout time or
+// operator.
+TEST_F(SalesReportTest, TheTakingsArePaidLessTheChangeInEveryReport) {
+  struct Order {
+    const char* state;
+    const char* time;
+    const char* due;
+    const char* paid;
+    const char* change;
+  };
+  const Order orders[] = {
+      {"结账", "11:00:01", "32.50", "50.00", "17.50"},  {"结账", "11:30:02", "61.49", "100.00", "38.51"},
+      {"结账", "12:00:03", "20.00", "20.00", "0"},      {"挂账", "12:30:04", "30.00", "0", "0"},
+      {"挂单", "13:40:05", "25.00", "0", "0"},          {"消费", "14:00:06", "12.50", "0", "0"},
+  };
+  Currency net, tendered, settledNet;
+  std::map<String, Currency> netOf;
+  std::set<String> closed;  // closed at the checkout: settled or put on account
+  for (const Order& o : orders) {
+    const String begin = Day(0) + " " + o.time;
+    // A held order carries the time and the operator of its holding.
+    const String end = String(o.state) == "消费" ? String() : Day(0) + " 13:49:36";
+    const String id = AddOrderHead(Db->ADOMainC, begin, end, o.state, o.due, 2);
+    Exec(String("update OrderInfo set PaidUpM = ") + o.due + ", CusPayment = " + o.paid + ", OddChange = " +
+         o.change + " where OrderID = " + SqlQuoted(id));
+    const Currency paidLessChange = StrToCurr(o.paid) - StrToCurr(o.change);
+    net += paidLessChange;
+    tendered += StrToCurr(o.paid);
+    if (String(o.state) == "结账") settledNet += paidLessChange;
+    netOf[id] = paidLessChange;
+    if (String(o.state) == "结账" || String(o.state) == "挂账") closed.insert(id);
+  }
+  const String takings = FormatFloat("#0.00", net);
+  ASSERT_NE(takings, FormatFloat("#0.00", tendered)) << "a day with change";
+
+  // The chart's turnover of the day.
+  {
+    auto* chart = Open<TCountPicRepForm>();
+    chart->dtBeginDate->SetDateTime(Date());
+    chart->dtEndDate->SetDateTime(Date());
+    Press(VK_F5);
+    Pump();
+    ASSERT_EQ(chart->Series1->Count(), 1);
+    EXPECT_DOUBLE_EQ(chart->Series1->YValue(0), settledNet.ToDouble());
+    delete Form;
+    Form = nullptr;
+  }
+  EXPECT_EQ(FormatFloat("#0.00", settledNet), takings) << "what was not settled was not paid";
+
+  // Prints the list through its preview into a fresh PDF; answers its text.
+  const auto printed = [&](TAction* Print) {
+    for (const auto& e : std::filesystem::directory_iterator(printDir)) std::filesystem::remove(e.path());
+    script.Set({[&] {
+                  auto* preview = dynamic_cast<TPrintPreviewForm*>(Screen->ActiveForm());
+                  ASSERT_NE(preview, nullptr);
+                  SaveWindowPng(preview, "takings_preview");
+                  Press(VK_F5);
+                },
+                [] { Press(VK_RETURN); },
+                [] { Press(VK_F4); }});
+    script.Attach();
+    Print->Execute();
+    Pump(20);
+    script.Detach();
+    EXPECT_TRUE(script.Done());
+    return PdfText(printDir.string());
+  };
+  // The column of a grid titled Title.
+  const auto column = [](TDBGridEh* Grid, const char* Title) -> TColumnEh* {
+    for (int i = 0; i < Grid->Columns()->Count(); ++i)
+      if (Grid->Columns()->Items(i)->Title()->Caption() == Title) return Grid->Columns()->Items(i);
+    return nullptr;
+  };
+  struct Report {
+    const char* name;
+    std::function<TDBGridEh*()> show;
+    std::function<TAction*()> print;
+    String sum;
+    int rows;   // of the day's orders
+    int times;  // checkout times printed
+  };
+  TDayMonthRepForm* dayMonth = nullptr;
+  TOnOrOffRepForm* onOff = nullptr;
+  const Report reports[] = {
+      {"日营业报表",
+       [&] {
+         dayMonth = Open<TDayMonthRepForm>();
+         dayMonth->dtBeginDate->SetDateTime(Date());
+         Press(VK_F5);
+         Pump();
+         return dayMonth->DayGrid;
+       },
+       [&] { return dayMonth->atPrint1; }, takings, 6, 4},
+      {"月营业报表",
+       [&] {
+         dayMonth = Open<TDayMonthRepForm>();
+         dayMonth->suiPageControl1->SetActivePage(dayMonth->tsMonth);
+         Press(VK_F5);
+         Pump();
+         return dayMonth->MonthGrid;
+       },
+       [&] { return dayMonth->atMonPrint; }, takings, 6, 4},
+      {"离店消费明细",
+       [&] {
+         onOff = Open<TOnOrOffRepForm>();
+         onOff->suiPageControl1->SetActivePage(onOff->tsOff);
+         Pump();
+         return onOff->OffGrid;
+       },
+       [&] { return onOff->atPrint1; }, takings, 5, 4},
+      {"在店消费明细",
+       [&] {
+         onOff = Open<TOnOrOffRepForm>();
+         return onOff->OnGrid;
+       },
+       [&] { return onOff->atPrint1; }, "0.00", 1, 0},
+  };
+  for (const Report& r : reports) {
+    SCOPED_TRACE(r.name);
+    TDBGridEh* grid = r.show();
+    TDataSet* list = grid->DataSource()->DataSet();
+    TColumnEh* paid = column(grid, "实付金额");
+    TColumnEh* time = column(grid, "结账时间");
+    TColumnEh* by = column(grid, "结账人员");
+    ASSERT_TRUE(paid && time && by);
+    // Row by row, then the footer.
+    int rows = 0;
+    for (list->First(); !list->Eof(); list->Next()) {
+      const String id = list->FieldByName("OrderID")->AsString();
+      if (!netOf.count(id)) continue;
+      ++rows;
+      SCOPED_TRACE(id);
+      EXPECT_EQ(FormatFloat("#0.00", paid->Field()->AsCurrency()), FormatFloat("#0.00", netOf[id]));
+      const bool shows = closed.count(id) > 0;
+      EXPECT_EQ(time->Field()->AsString().empty(), !shows);
+      EXPECT_EQ(by->Field()->AsString().empty(), !shows);
+    }
+    EXPECT_EQ(rows, r.rows);
+    FooterReader footer(grid);
+    EXPECT_EQ(footer.Read().at(paid->FieldName()), r.sum);
+    const std::string pdf = printed(r.print());
+    if (!pdf.empty()) {
+      EXPECT_NE(pdf.find(r.sum), std::string::npos) << pdf;
+      EXPECT_EQ(pdf.find(FormatFloat("#0.00", tendered)), std::string::npos) << pdf;
+      // The checkout time of the orders closed at the checkout, never the
+      // held order's time of holding.
+      int times = 0;
+      for (size_t at = pdf.find("13:49:36"); at != std::string::npos; at = pdf.find("13:49:36", at + 1)) ++times;
+      EXPECT_EQ(times, r.times);
+    }
+    delete Form;
+    Form = nullptr;
+  }
 }

@@ -207,6 +207,55 @@ TEST_F(CardTransactionsTest, TheLargestAmountsShowWhole) {
     EXPECT_NE(pdf.find(expected), std::string::npos) << expected << "\n" << pdf;
 }
 
+// The printout lays out the largest top-up a card takes, in the amount
+// column and as the total, each whole within its box on the page: no text
+// of the page is wider than the box it is printed in.
+TEST_F(CardTransactionsTest, ThePrintoutFitsTheLargestTopUpAndItsTotal) {
+  const String largest = FormatFloat("0.00", MaxCardMoney);
+  Rec("C1000001", "王五", "充值", largest.c_str(), 0);
+  Open();
+  Form->etMemberCode->SetText("C100");
+  Press(VK_F5);
+  Pump();
+  ASSERT_EQ(Listed().size(), 1u);
+  std::vector<TReportOp> ops;
+  String total;
+  std::string pdf;
+  script.Set({[&] {
+    TMemberStoreExitRecRep* rep = Report();
+    ASSERT_NE(rep, nullptr);
+    total = rep->SUMTotalPrice1->Caption();
+    ASSERT_GE(rep->dcQP->PageCount(), 1);
+    ops = rep->dcQP->Page(0).ops;
+    pdf = PrintedReport(rep->dcQP);
+    SimulateKey(VK_ESCAPE);
+  }});
+  script.Attach();
+  Press(VK_F3);
+  Pump(20);
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(total, CurrToStrF(MaxCardMoney, ffCurrency, 2));
+  int amounts = 0, totals = 0;
+  TBitmap measure;
+  for (const TReportOp& op : ops) {
+    if (op.kind != TReportOp::Text || op.text.empty()) continue;
+    measure.Canvas()->Font()->SetName(op.fontName);
+    measure.Canvas()->Font()->SetSize(op.fontSize);
+    measure.Canvas()->Font()->SetStyle(op.fontStyle);
+    EXPECT_LE(measure.Canvas()->TextWidth(op.text), op.right - op.left + 0.5) << op.text;
+    amounts += op.text == largest;
+    totals += op.text == total;
+  }
+  EXPECT_EQ(amounts, 1);
+  EXPECT_EQ(totals, 1);
+  if (pdf.empty()) GTEST_SKIP() << "pdftotext is not installed";
+  EXPECT_NE(pdf.find(largest), std::string::npos) << pdf;
+  // The total as printed, its thousands separators and all.
+  String printedTotal = total;
+  if (printedTotal.rfind("￥", 0) == 0) printedTotal = printedTotal.substr(String("￥").size());
+  EXPECT_NE(pdf.find(printedTotal), std::string::npos) << pdf;
+}
+
 // The main window's member actions open their windows with the keys off.
 TEST_F(CardTransactionsTest, MainWindowOpensTheMemberWindows) {
   auto* main = new TKCGLMDMainForm(nullptr);

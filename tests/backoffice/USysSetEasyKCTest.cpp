@@ -694,6 +694,49 @@ TEST_F(SysSetTest, DishIsAddedWithKeysAndChecked) {
   SaveWindowPng(Form, "settings_dishes");
 }
 
+// A dish number is kept as typed, leading zeros and all: 01001 is the
+// number of a stored dish and is refused, 00007 is stored as 00007.
+TEST_F(SysSetTest, DishNumberIsKeptAsTyped) {
+  Categories(1, 0);
+  Exec("insert into Menu (MenuID, MenuName30, MenuName10, Price1, SortID, TypeID, IsWithout) "
+       "values ('01001', '鱼香肉丝盖饭', 'YXRSGF', 17.5, 1, 1, 0)");
+  Open();
+  Turn(Form->suiPCMenu, Form->tsMenuList);
+  struct Case {
+    const char* id;
+    const char* name;
+    const char* boxes;
+    std::vector<String> stored;  // the dish numbers afterwards, by SortID
+  };
+  const Case cases[] = {
+      {"01001", "宫保鸡丁盖饭", "菜品编码重复！;", {"01001"}},
+      {"00007", "咖喱鸡盖饭", "", {"01001", "00007"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const bool refused = *c.boxes != 0;
+    Run(Form->atAddMenuInfo, {[&] {
+                                auto* d = Active<TMenuInfoEasyForm>();
+                                ASSERT_NE(d, nullptr);
+                                Click(d->cbAutoMenuID);
+                                Retype(d->etMenuID, c.id);
+                                // Leaving the number field for the name.
+                                Retype(d->etMenuName30, c.name);
+                                Retype(d->etPrice1, "16");
+                                Press(VK_F5);
+                                if (refused) Press(VK_RETURN);
+                              },
+                              [&] {
+                                if (refused) {
+                                  EXPECT_NE(Active<TMenuInfoEasyForm>(), nullptr) << "the dialog stays open";
+                                  Press(VK_F4);
+                                }
+                              }});
+    EXPECT_EQ(BoxesText(), c.boxes);
+    EXPECT_EQ(Column("select MenuID from Menu order by SortID"), c.stored);
+  }
+}
+
 // Prices are money with two decimals: what has a third decimal or lies
 // beyond any dish's price is refused with a message when adding and when
 // editing; the dialog stays open and no row is stored or changed. The

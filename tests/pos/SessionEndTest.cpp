@@ -115,6 +115,7 @@ TEST_F(SessionEndTest, SignalEndsTheProgramAsTheQuietCloseDoes) {
     Exec("update SysConfigure set StartupFrontPrinter = 0, StartupCookroomPrinter = 0");
     const int logins = Count("PubSystemLog", "Remarks like '登陆:%'");
     const int quiet = Count("PubSystemLog", "Remarks like '数据库恢复启动关闭:%'");
+    const int ended = Count("PubSystemLog", "Remarks like '会话结束关闭:%'");
     const int asked = Count("PubSystemLog", "Remarks like '关闭:Quilla%'");
     SetDM.reset();
     Db.reset();
@@ -138,9 +139,11 @@ TEST_F(SessionEndTest, SignalEndsTheProgramAsTheQuietCloseDoes) {
       EXPECT_EQ(One(db, "select count(*) from OrderTable where OrderID = '" + open + "'"), "0");
       EXPECT_EQ(One(db, "select count(*) from PubSystemLog where Remarks like '登陆:%'"), IntToStr(logins + 1));
     }
-    // The quiet close's row, and never the question's.
-    EXPECT_EQ(One(db, "select count(*) from PubSystemLog where Remarks like '数据库恢复启动关闭:%'"),
-              IntToStr(quiet + 1));
+    // The end of the session's row: neither the question's nor the restart's
+    // the data tools ask for.
+    EXPECT_EQ(One(db, "select count(*) from PubSystemLog where Remarks like '会话结束关闭:Quilla%'"),
+              IntToStr(ended + 1));
+    EXPECT_EQ(One(db, "select count(*) from PubSystemLog where Remarks like '数据库恢复启动关闭:%'"), IntToStr(quiet));
     EXPECT_EQ(One(db, "select count(*) from PubSystemLog where Remarks like '关闭:Quilla%'"), IntToStr(asked));
     db.Close();
   }
