@@ -44,6 +44,16 @@ inline const String LongestDatabaseName = "Backup/ZTHVKCDB202612312359.dat.tmp-4
 const std::vector<TInstallFile>& PayloadFiles();
 // The product folder tree, relative to the install root, parents first.
 const std::vector<String>& ProductFolders();
+// The folders below the product folder that the installed program writes
+// in while it runs (its database, backups and error logs), with their
+// trailing separator: the installation's account owns them. Every other
+// folder of the tree holds what root lays down and stays root's.
+const std::vector<String>& DataFolders();
+// The files below the product folder, outside those folders, that the
+// program writes while it runs and the installation's account owns: its
+// device settings, and the files the shipped printer settings print into
+// beside the program. None of them is ever run or loaded as code.
+const std::vector<String>& AccountFiles();
 
 // The shortcut targets (in the product folder) and their link names.
 struct TShortcut {
