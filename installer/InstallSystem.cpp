@@ -457,6 +457,22 @@ String GiveDataToOwner(const String& Root, const TInstallOwner& Owner) {
   return problem;
 }
 
+String PathOthersCanChange(const String& Path) {
+  char resolved[PATH_MAX];
+  if (!realpath(Path.c_str(), resolved)) return Path;
+  String at;
+  for (const String& part : PathParts(String("/") + resolved)) {
+    at += "/" + part;
+    struct stat st{};
+    if (lstat(at.c_str(), &st) != 0) return at;
+    const bool othersWrite = (st.st_mode & 022) != 0 && !(S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX));
+    if (st.st_uid != 0 || othersWrite) return at;
+  }
+  struct stat st{};
+  if (lstat("/", &st) != 0 || st.st_uid != 0 || (st.st_mode & 022) != 0) return "/";
+  return String();
+}
+
 bool StartInstalledProgram(const String& Program, const TInstallOwner& Owner) {
   if (!Owner.Valid)
     return reinterpret_cast<std::intptr_t>(

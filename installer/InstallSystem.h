@@ -79,6 +79,12 @@ String AccountName(uid_t Uid);
 // else the reason.
 String GiveDataToOwner(const String& Root, const TInstallOwner& Owner);
 
+// The first of Path's folders (from the top, links resolved) or Path itself
+// that an account other than root may change or replace: one it owns, or
+// one in which others may write and rename what is not theirs. Empty when
+// only root may change any of them.
+String PathOthersCanChange(const String& Path);
+
 // Starts the installed program Program (the finish page's 马上运行), in its
 // own folder. For a valid Owner it runs as that account, with its home:
 // started as root it would make its start backup, error log and settings

@@ -455,8 +455,13 @@ void TFormMain::CopyReport(TMemo* To) {
 }
 
 void TFormMain::BitBtnExitClick(TObject*) {
-  if (BitBtnExit->Caption() == FinishCaption && cbRunProgram->Checked())
-    StartInstalledProgram(FRoot + ProductFolder + ProgramFileName, FInstallFor);
+  if (BitBtnExit->Caption() == FinishCaption && cbRunProgram->Checked()) {
+    const String program = FRoot + ProductFolder + ProgramFileName;
+    // Root runs no program that another account could have put in place.
+    const String open = !FInstallFor.Valid && geteuid() == 0 ? PathOthersCanChange(program) : String();
+    if (open.empty()) StartInstalledProgram(program, FInstallFor);
+    else Application->MessageBox(Format(MsgNotRunAsRoot, {open}), BoxCaption, MB_OK | MB_ICONWARNING);
+  }
   Close();
 }
 

@@ -194,6 +194,29 @@ TEST_F(InstallerTest, NothingTheAccountPutInItsInstallationRunsAsRoot) {
   for (std::string line; std::getline(in, line);) EXPECT_EQ(line, std::to_string(cash.Uid)) << "run as " << line;
 }
 
+// Root's own installation, made in a folder another account owns (its
+// home): that account could put its own program in place of root's at any
+// time, so 马上运行 does not start it as root, and says why.
+TEST_F(InstallerTest, RootRunsNoProgramInAFolderAnotherAccountMayChange) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root is kept from running the program";
+  constexpr uid_t kAccount = 4242;
+  ASSERT_EQ(chown(Home.c_str(), kAccount, kAccount), 0);
+  const TProgramsEnded ended{Product(Home) + ProgramFileName};
+  StartWizard();
+  RunWizardToEnd();
+  ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  ASSERT_TRUE(Wizard->cbRunProgram->Checked());
+  Boxes().clear();
+  SimulateKey('S', SIM_ALT);
+  SimulateKey(VK_RETURN);
+  Pump();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("没有启动Quilla管理软件：其他用户可以改动" + ExcludeTrailingPathDelimiter(Home) + "，"),
+            String::npos)
+      << Boxes()[0];
+  EXPECT_TRUE(RunningProcessesOf(Product(Home) + ProgramFileName).empty());
+}
+
 // The account owns the product folder, its data folders and its desktop
 // folders. It puts links, at every name the installer writes there (the
 // temporary names and the final ones, and a folder's name), to files and a
