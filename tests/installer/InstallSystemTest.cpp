@@ -1,6 +1,7 @@
 // The installer's routines outside its window: the install record, the
 // product folder tree, the desktop and menu entries, and the database
 // connection dialog with its checks and its connection strings.
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -365,4 +366,41 @@ TEST_F(InstallerTest, AFifoForTheAccountsFolderSettingsHoldsNothingUp) {
   EXPECT_FALSE(opened) << "the FIFO was opened";
   EXPECT_TRUE(made);
   EXPECT_EQ(OwnerOf(home + "Desktop/Quilla.desktop"), kAccount);
+}
+
+// Whose installation a reinstall by root updates: the account its record
+// names, whoever asks; for a record written before records named it, the
+// account its product folder was given to then; a first install (no
+// record, or another folder) is the asker's.
+TEST_F(InstallerTest, TheRecordNamesWhoseInstallationItIs) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root installs for another account";
+  const passwd* nobody = getpwnam("nobody");
+  if (!nobody) GTEST_SKIP() << "no account nobody here";
+  const String root = Scratch + "root/", product = Product(root);
+  ASSERT_TRUE(CreateTargetDirs(root));
+  const TInstallOwner asker{true, 4242, 4242, "asker", "/home/asker"};
+  auto record = [&](const String& Path, const String& Account) {
+    TZTRegInfo r = NewInstallRecord(Path, {});
+    r.SetupAccount = Account;
+    return r;
+  };
+  struct TCase {
+    const char* What;
+    TZTRegInfo Record;
+    uid_t FolderOwner;
+    String Expected;  // the account's name, empty for root's own
+  };
+  const TCase cases[] = {
+      {"names the account", record(root, "nobody"), 0, "nobody"},
+      {"names root", record(root, "root"), nobody->pw_uid, ""},
+      {"older record, folder given", record(root, ""), nobody->pw_uid, "nobody"},
+      {"older record, folder root's", record(root, ""), 0, ""},
+      {"another folder's record", record(Scratch + "other/", "nobody"), 0, "asker"},
+      {"no record", TZTRegInfo{}, nobody->pw_uid, "asker"},
+  };
+  for (const TCase& c : cases) {
+    ASSERT_EQ(chown(product.c_str(), c.FolderOwner, c.FolderOwner), 0);
+    const TInstallOwner owner = InstallationOwner(root, asker, c.Record);
+    EXPECT_EQ(owner.Valid ? owner.Name : String(), c.Expected) << c.What;
+  }
 }
