@@ -40,7 +40,11 @@ class TAccount {
     Made = chown(this->Home.c_str(), Uid, Gid) == 0 && chown((this->Home + "/Desktop").c_str(), Uid, Gid) == 0 &&
            chmod(this->Home.c_str(), 0755) == 0;
   }
-  ~TAccount() { std::system(("userdel " + Name + " >/dev/null 2>&1").c_str()); }
+  ~TAccount() {
+    std::system(("userdel " + Name + " >/dev/null 2>&1").c_str());
+    std::error_code ec;
+    fs::remove_all(std::string(Home), ec);
+  }
   TAccount(const TAccount&) = delete;
   TAccount& operator=(const TAccount&) = delete;
 
@@ -153,6 +157,7 @@ TEST_F(InstallerTest, NothingTheAccountPutInItsInstallationRunsAsRoot) {
   TAccount cash("qa94r", Scratch + "cash");
   if (!cash.Made) GTEST_SKIP() << "no local account can be made here";
   const String root = cash.Home + "/", product = Product(root), marker = Scratch + "marker/ran";
+  const TRemovedAtEnd markers{Scratch + "marker"};
   const TProgramsEnded ended{product + ProgramFileName};
   fs::create_directories(std::string(Scratch + "marker"));
   ASSERT_EQ(chmod((Scratch + "marker").c_str(), 0777), 0);
@@ -201,6 +206,7 @@ TEST_F(InstallerTest, RootRunsNoProgramInAFolderAnotherAccountMayChange) {
   if (geteuid() != 0) GTEST_SKIP() << "only root is kept from running the program";
   constexpr uid_t kAccount = 4242;
   ASSERT_EQ(chown(Home.c_str(), kAccount, kAccount), 0);
+  const TRemovedAtEnd home{Home};
   const TProgramsEnded ended{Product(Home) + ProgramFileName};
   StartWizard();
   RunWizardToEnd();

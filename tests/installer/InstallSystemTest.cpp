@@ -303,6 +303,7 @@ class TNameSwapper {
 TEST_F(InstallerTest, TheHandOverGivesNothingASwappedNamePutsInItsPlace) {
   if (geteuid() != 0) GTEST_SKIP() << "only root gives files to another account";
   const String root = Scratch + "root/", product = Product(root);
+  const TRemovedAtEnd removed{root};
   ASSERT_TRUE(CreateTargetDirs(root));
   const String secret = Scratch + "secret", given = product + "Backup/given.dat", second = product + "Backup/second.dat";
   std::ofstream(secret) << "root's own\n";
@@ -343,6 +344,7 @@ TEST_F(InstallerTest, AFifoForTheAccountsFolderSettingsHoldsNothingUp) {
   MakeInstalledProgram(root);
   constexpr uid_t kAccount = 4242;
   const String home = Scratch + "cash/", fifo = home + ".config/user-dirs.dirs";
+  const TRemovedAtEnd homeRemoved{home};
   fs::create_directories(std::string(home + ".config"));
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   for (const String& path : {home, home + ".config", fifo}) ASSERT_EQ(lchown(path.c_str(), kAccount, kAccount), 0);
@@ -377,6 +379,7 @@ TEST_F(InstallerTest, TheRecordNamesWhoseInstallationItIs) {
   const passwd* nobody = getpwnam("nobody");
   if (!nobody) GTEST_SKIP() << "no account nobody here";
   const String root = Scratch + "root/", product = Product(root);
+  const TRemovedAtEnd removed{root};
   ASSERT_TRUE(CreateTargetDirs(root));
   const TInstallOwner asker{true, 4242, 4242, "asker", "/home/asker"};
   auto record = [&](const String& Path, const String& Account) {

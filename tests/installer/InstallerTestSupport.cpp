@@ -95,6 +95,11 @@ void TimeIsUp(int) {
 
 }  // namespace
 
+TRemovedAtEnd::~TRemovedAtEnd() {
+  std::error_code ec;
+  fs::remove_all(std::string(Path), ec);
+}
+
 InstallerTest::TTimedAnswer::TTimedAnswer() { ++TimedAnswers; }
 InstallerTest::TTimedAnswer::~TTimedAnswer() { --TimedAnswers; }
 

@@ -13,6 +13,13 @@
 #include "../WaitLimit.h"
 #include "UMain.h"
 
+// Removes a folder with everything in it when it goes: what a test made
+// for other accounts does not outlive it, also when it fails.
+struct TRemovedAtEnd {
+  String Path;
+  ~TRemovedAtEnd();
+};
+
 class InstallerTest : public ::testing::Test {
  public:
   // Message box texts (caption, then text) since the test started.
