@@ -92,6 +92,30 @@ TEST_F(InstallerTest, TargetFoldersAreMadeUnderAnExistingParentOnly) {
   }
 }
 
+// An installation made before the program's folders stayed root's: its
+// product folder and a library folder an account's, open to all. Root
+// making the tree again takes them back, and leaves the data folders with
+// their account.
+TEST_F(InstallerTest, RootTakesBackTheProgramsFoldersFromAnAccount) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root takes folders back";
+  const String root = Scratch + "root/", product = Product(root);
+  const TRemovedAtEnd removed{root};
+  ASSERT_TRUE(CreateTargetDirs(root));
+  constexpr uid_t kAccount = 4242;
+  for (const String& folder : {product, product + "LibaryDir", product + "DataBase"}) {
+    ASSERT_EQ(chown(folder.c_str(), kAccount, kAccount), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+  }
+  ASSERT_TRUE(CreateTargetDirs(root));
+  for (const String& folder : {product, product + "LibaryDir"}) {
+    struct stat st{};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u) << folder;
+    EXPECT_EQ(st.st_mode & 07777, 0755u) << folder;
+  }
+  EXPECT_EQ(OwnerOf(product + "DataBase"), kAccount);
+}
+
 TEST_F(InstallerTest, ShortcutsFollowTheFlagsAndReportEachLink) {
   StartWizard();
   const String root = Scratch + "root/";
