@@ -49,6 +49,19 @@ const std::vector<String>& ProductFolders() {
   return folders;
 }
 
+const std::vector<String>& DataFolders() {
+  static const std::vector<String> folders = {"DataBase/", "Backup/", "EventLog/"};
+  return folders;
+}
+
+const std::vector<String>& AccountFiles() {
+  static const std::vector<String> files = {
+      "LibaryDir/ZTPrintIF.ini", "LibaryDir/CardReader.ini", "PrinterUSB.bin",  "PrinterTCP.bin",
+      "PrinterCOM1.bin",         "PrinterCOM2.bin",          "PrinterCOM3.bin", "PrinterCOM4.bin",
+      "PrinterCOM5.bin",         "PrinterCOM6.bin"};
+  return files;
+}
+
 const std::vector<TShortcut>& Shortcuts() {
   static const std::vector<TShortcut> links = {{ProgramFileName, "Quilla.lnk"}};
   return links;

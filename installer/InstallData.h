@@ -44,6 +44,16 @@ inline const String LongestDatabaseName = "Backup/ZTHVKCDB202612312359.dat.tmp-4
 const std::vector<TInstallFile>& PayloadFiles();
 // The product folder tree, relative to the install root, parents first.
 const std::vector<String>& ProductFolders();
+// The folders below the product folder that the installed program writes
+// in while it runs (its database, backups and error logs), with their
+// trailing separator: the installation's account owns them. Every other
+// folder of the tree holds what root lays down and stays root's.
+const std::vector<String>& DataFolders();
+// The files below the product folder, outside those folders, that the
+// program writes while it runs and the installation's account owns: its
+// device settings, and the files the shipped printer settings print into
+// beside the program. None of them is ever run or loaded as code.
+const std::vector<String>& AccountFiles();
 
 // The shortcut targets (in the product folder) and their link names.
 struct TShortcut {
@@ -81,6 +91,9 @@ inline const char* const MsgPathTooLong =
 inline const char* const MsgProgramRunning =
     "Quilla管理软件正在运行（进程号 %s），安装要替换它的程序文件。\r\n"
     "请先退出正在运行的Quilla管理软件，然后点“重试”继续安装；点“取消”返回。";
+inline const char* const MsgNotRunAsRoot =
+    "没有启动Quilla管理软件：其他用户可以改动%s，root不运行其中的程序。\r\n"
+    "请把Quilla管理软件安装到只有root可以改动的文件夹中。";
 inline const char* const MsgConfirmExit = "安装还没有完成! 您确认要退出吗？";
 inline const char* const MsgConfirmExitCaption = "确认退出";
 inline const char* const MsgDBParamsSet = "已正确设置创建数据库的参数！";

@@ -40,6 +40,7 @@ constexpr TRecordValue RecordValues[] = {
     {"SetupPath", &TZTRegInfo::SetupPath},     {"DBVersion", &TZTRegInfo::DBVersion},
     {"DBType", &TZTRegInfo::DBType},           {"SysID", &TZTRegInfo::SysID},
     {"Netproperty", &TZTRegInfo::Netproperty}, {"TouchScreen", &TZTRegInfo::TouchScreen},
+    {"SetupAccount", &TZTRegInfo::SetupAccount},
 };
 
 // The record's key below the root, without the leading separator.
@@ -107,6 +108,26 @@ int OpenFolderStep(int Parent, const String& Name, bool Create, bool Replace) {
   return -1;
 }
 
+// Gives Owner the file or folder the open descriptor Fd stands for when
+// this account owns it and it is a folder or a regular file with no further
+// name elsewhere (such a file may be somebody else's). The checks and the
+// change are made on the one descriptor: the account may rename what lies
+// in its folders meanwhile, but never changes what the descriptor is.
+void GiveOpened(int Fd, const String& Path, const TInstallOwner& Owner, String& Problem) {
+  struct stat st{};
+  if (fstat(Fd, &st) != 0 || st.st_uid != geteuid()) return;
+  if (!S_ISDIR(st.st_mode) && !(S_ISREG(st.st_mode) && st.st_nlink == 1)) return;
+  if (fchownat(Fd, "", Owner.Uid, Owner.Gid, AT_EMPTY_PATH) != 0 && Problem.empty())
+    Problem = Path + "：" + ErrnoText(errno);
+}
+
+// Opens the name Name in the folder Fd for a change of owner only: the name
+// itself, never what a link points at, and without opening a device or a
+// FIFO for reading. -1 when it is not there.
+int OpenForOwner(int Fd, const String& Name) {
+  return openat(Fd, Name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
 // Gives Owner what lies in the open folder Fd and below it, where this
 // account owns it: a file another account owns stays as it is, and so does
 // a file with further names elsewhere (it may be somebody else's file).
@@ -122,28 +143,23 @@ void GiveFolderContents(int Fd, const String& Path, const TInstallOwner& Owner, 
   while (const dirent* e = readdir(dir)) {
     const String name = e->d_name;
     if (name == "." || name == "..") continue;
-    struct stat st{};
-    if (fstatat(Fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode)) continue;
-    if (S_ISDIR(st.st_mode)) {
-      const int sub = openat(Fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (sub < 0) continue;
-      GiveFolderContents(sub, Path + "/" + name, Owner, Problem);
+    const String path = Path + "/" + name;
+    // A folder is opened as one (never through a link) and walked by its
+    // descriptor; anything else only as a name to give.
+    const int sub = openat(Fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub >= 0) {
+      GiveFolderContents(sub, path, Owner, Problem);
+      GiveOpened(sub, path, Owner, Problem);
       close(sub);
-    } else if (!S_ISREG(st.st_mode) || st.st_nlink > 1) {
       continue;
     }
-    if (st.st_uid != geteuid()) continue;
-    if (fchownat(Fd, name.c_str(), Owner.Uid, Owner.Gid, AT_SYMLINK_NOFOLLOW) != 0 && Problem.empty())
-      Problem = Path + "/" + name + "：" + ErrnoText(errno);
+    const int fd = OpenForOwner(Fd, name);
+    if (fd < 0) continue;
+    struct stat st{};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) GiveOpened(fd, path, Owner, Problem);
+    close(fd);
   }
   closedir(dir);
-}
-
-// Gives Owner the open folder Fd itself when this account owns it.
-void GiveFolder(int Fd, const String& Path, const TInstallOwner& Owner, String& Problem) {
-  struct stat st{};
-  if (fstat(Fd, &st) != 0 || st.st_uid != geteuid()) return;
-  if (fchown(Fd, Owner.Uid, Owner.Gid) != 0 && Problem.empty()) Problem = Path + "：" + ErrnoText(errno);
 }
 
 // While it lives, the desktop and menu folders are those of Owner's home
@@ -237,7 +253,7 @@ void DeleteInstallRecord() {
   }
 }
 
-TZTRegInfo NewInstallRecord(const String& Root) {
+TZTRegInfo NewInstallRecord(const String& Root, const TInstallOwner& Owner) {
   TZTRegInfo r;
   r.RelDateTime = "2012-01-18";
   r.RelVersion = "V8";
@@ -249,6 +265,7 @@ TZTRegInfo NewInstallRecord(const String& Root) {
   r.SysID = "7";
   r.Netproperty = "单机版";
   r.TouchScreen = "普通屏";
+  r.SetupAccount = Owner.Valid ? Owner.Name : AccountName(geteuid());
   r.Valid = true;
   return r;
 }
@@ -269,11 +286,40 @@ struct TEntryFile {
   String Folder;  // made first when missing
 };
 
-// Makes each entry's folder and writes it, in order, as this process is;
-// the number written before the first failure.
-size_t WriteEntries(const std::vector<TEntryFile>& Entries) {
+// The desktop and menu entries of the installed program below Root that
+// Flags ask for, in the folders Desktop and Programs.
+std::vector<TEntryFile> ShortcutEntries(const String& Root, BYTE Flags, const String& Desktop,
+                                        const String& Programs) {
+  std::vector<TEntryFile> entries;
+  bool first = true;
+  for (const TShortcut& s : Shortcuts()) {
+    TShellLink link;
+    link.SetPath(Root + ProductFolder + s.Target);
+    link.SetWorkingDirectory(Root + ProductFolder);
+    link.SetIconLocation(Root + ProductFolder + ProgramIconFileName, 0);
+    link.SetDescription(ProgramComment);
+    link.SetCategories(ProgramCategories);
+    auto add = [&](const String& Folder, const String& Name, const String& Report) {
+      const String file = TShellLink::LinkFileName(Folder + "/" + Name);
+      entries.push_back({file, link.EntryText(file), Report, Folder});
+    };
+    if (first && (Flags & 1)) add(Desktop, s.LinkName, "成功创建" + s.Target + "桌面快捷方式");
+    if (Flags & 2) add(Programs + "/" + ExcludeTrailingPathDelimiter(ProductFolder), s.LinkName, "成功创建开始菜单快捷方式");
+    first = false;
+  }
+  return entries;
+}
+
+// Finds the desktop and menu folders of this process's account (of Owner's
+// home when valid) and writes the entries there, in order, as this process
+// is; the number written before the first failure.
+size_t WriteEntries(const String& Root, BYTE Flags, const TInstallOwner& Owner) {
+  TOwnerHome home(Owner);
+  const String programs = SpecialFolder(CSIDL_COMMON_PROGRAMS);
+  const String desktop = SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
+  if (programs.empty() || desktop.empty()) return 0;
   size_t written = 0;
-  for (const TEntryFile& e : Entries) {
+  for (const TEntryFile& e : ShortcutEntries(Root, Flags, desktop, programs)) {
     if (!MakeFolders(e.Folder) || TShellLink::SaveText(e.File, e.Text) != S_OK) break;
     ++written;
   }
@@ -281,10 +327,11 @@ size_t WriteEntries(const std::vector<TEntryFile>& Entries) {
 }
 
 // The same as the account Owner, in a process of its own: what lies in the
-// account's home is written with only the account's rights, so that no
-// link or folder it made there leads a write of root's elsewhere, and all
-// that is made belongs to the account.
-size_t WriteEntriesAs(const TInstallOwner& Owner, const std::vector<TEntryFile>& Entries) {
+// account's home is read and written with only the account's rights, so
+// that no link, folder or settings file it made there leads a write of
+// root's elsewhere or holds root up, and all that is made belongs to the
+// account.
+size_t WriteEntriesAs(const TInstallOwner& Owner, const String& Root, BYTE Flags) {
   int count = 64;
   std::vector<gid_t> groups(static_cast<size_t>(count));
   if (getgrouplist(Owner.Name.c_str(), Owner.Gid, groups.data(), &count) < 0) {
@@ -298,7 +345,7 @@ size_t WriteEntriesAs(const TInstallOwner& Owner, const std::vector<TEntryFile>&
   if (child == 0) {
     if (setgroups(groups.size(), groups.data()) != 0 || setgid(Owner.Gid) != 0 || setuid(Owner.Uid) != 0)
       _exit(255);
-    _exit(static_cast<int>(std::min<size_t>(WriteEntries(Entries), 254)));
+    _exit(static_cast<int>(std::min<size_t>(WriteEntries(Root, Flags, Owner), 254)));
   }
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -312,32 +359,10 @@ size_t WriteEntriesAs(const TInstallOwner& Owner, const std::vector<TEntryFile>&
 bool CreateShortcuts(HWND Wnd, WORD Content, const String& Root, BYTE Flags, const TInstallOwner& Owner) {
   if ((Content >> 8) == 0) return false;
   if ((Content & 8) == 0) return true;
-  std::vector<TEntryFile> entries;
-  {
-    TOwnerHome home(Owner);
-    const String programs = SpecialFolder(CSIDL_COMMON_PROGRAMS);
-    const String desktop = SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
-    if (programs.empty() || desktop.empty()) return false;
-    bool first = true;
-    for (const TShortcut& s : Shortcuts()) {
-      TShellLink link;
-      link.SetPath(Root + ProductFolder + s.Target);
-      link.SetWorkingDirectory(Root + ProductFolder);
-      link.SetIconLocation(Root + ProductFolder + ProgramIconFileName, 0);
-      link.SetDescription(ProgramComment);
-      link.SetCategories(ProgramCategories);
-      auto add = [&](const String& Folder, const String& Name, const String& Report) {
-        const String file = TShellLink::LinkFileName(Folder + "/" + Name);
-        entries.push_back({file, link.EntryText(file), Report, Folder});
-      };
-      if (first && (Flags & 1)) add(desktop, s.LinkName, "成功创建" + s.Target + "桌面快捷方式");
-      if (Flags & 2)
-        add(programs + "/" + ExcludeTrailingPathDelimiter(ProductFolder), s.LinkName, "成功创建开始菜单快捷方式");
-      first = false;
-    }
-  }
-  const size_t written = Owner.Valid ? WriteEntriesAs(Owner, entries) : WriteEntries(entries);
-  for (size_t i = 0; i < written; ++i) ReportToWizard(Wnd, entries[i].Report);
+  // What is reported of each entry does not hang on where it goes.
+  const std::vector<TEntryFile> entries = ShortcutEntries(Root, Flags, String(), String());
+  const size_t written = Owner.Valid ? WriteEntriesAs(Owner, Root, Flags) : WriteEntries(Root, Flags, Owner);
+  for (size_t i = 0; i < written && i < entries.size(); ++i) ReportToWizard(Wnd, entries[i].Report);
   return written == entries.size();
 }
 
@@ -356,15 +381,20 @@ TInstallOwner OwnerOf(const passwd* Pw) {
 
 }  // namespace
 
-TInstallOwner InstallationOwner(const String& Root, const TInstallOwner& Asked) {
+TInstallOwner InstallationOwner(const String& Root, const TInstallOwner& Asked, const TZTRegInfo& Record) {
   if (geteuid() != 0) return Asked;
+  // A folder other than the recorded installation's is a first install.
+  if (!Record.Valid || ResolvedFolder(Record.SetupPath) != ResolvedFolder(Root)) return Asked;
+  if (!Record.SetupAccount.empty()) return OwnerOf(getpwnam(Record.SetupAccount.c_str()));
+  // A record written before it named its account: the account the product
+  // folder itself was given to then. What lies in the folder (its database
+  // moved away or replaced) tells nothing: the account may change that.
   struct stat st{};
-  if (lstat((Root + ProductFolder + "DataBase/ZTHVKCDB.dat").c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    return Asked;
-  if (st.st_uid == 0) return TInstallOwner{};
-  if (Asked.Valid && Asked.Uid == st.st_uid) return Asked;
-  const passwd* pw = getpwuid(st.st_uid);
-  return pw ? OwnerOf(pw) : Asked;
+  const int fd = OpenInstallFolder(Root, ProductFolder, false);
+  if (fd < 0) return Asked;
+  const bool known = fstat(fd, &st) == 0;
+  close(fd);
+  return known ? OwnerOf(getpwuid(st.st_uid)) : TInstallOwner{};
 }
 
 String AccountName(uid_t Uid) {
@@ -398,29 +428,49 @@ String GiveDataToOwner(const String& Root, const TInstallOwner& Owner) {
     if (fd < 0 && problem.empty()) problem = product + Relative + "：" + ErrnoText(errno);
     return fd;
   };
-  if (const int fd = open(""); fd >= 0) {
-    GiveFolder(fd, product, Owner, problem);
-    close(fd);
-  }
-  for (const char* folder : {"DataBase", "Backup", "EventLog"}) {
+  for (const String& folder : DataFolders()) {
     const int fd = open(folder);
     if (fd < 0) continue;
-    GiveFolder(fd, product + folder, Owner, problem);
     GiveFolderContents(fd, product + folder, Owner, problem);
+    GiveOpened(fd, product + folder, Owner, problem);
     close(fd);
   }
-  if (const int fd = open("LibaryDir"); fd >= 0) {
-    for (const char* file : {"ZTPrintIF.ini", "CardReader.ini"}) {
+  // Single files the program writes in the folders that stay root's: its
+  // device settings, and the files it prints into beside the program,
+  // made here as it cannot make them there. A file is given only as the
+  // one opened: another name swapped in meanwhile is not touched.
+  for (const String& file : AccountFiles()) {
+    const size_t slash = file.rfind('/');
+    const String folder = slash == String::npos ? String() : file.substr(0, slash + 1);
+    const String name = file.substr(slash == String::npos ? 0 : slash + 1);
+    const int dir = open(folder);
+    if (dir < 0) continue;
+    int fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST) fd = OpenForOwner(dir, name);
+    if (fd >= 0) {
       struct stat st{};
-      if (fstatat(fd, file, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1 ||
-          st.st_uid != geteuid())
-        continue;
-      if (fchownat(fd, file, Owner.Uid, Owner.Gid, AT_SYMLINK_NOFOLLOW) != 0 && problem.empty())
-        problem = product + "LibaryDir/" + file + "：" + ErrnoText(errno);
+      if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) GiveOpened(fd, product + file, Owner, problem);
+      close(fd);
     }
-    close(fd);
+    close(dir);
   }
   return problem;
+}
+
+String PathOthersCanChange(const String& Path) {
+  char resolved[PATH_MAX];
+  if (!realpath(Path.c_str(), resolved)) return Path;
+  String at;
+  for (const String& part : PathParts(String("/") + resolved)) {
+    at += "/" + part;
+    struct stat st{};
+    if (lstat(at.c_str(), &st) != 0) return at;
+    const bool othersWrite = (st.st_mode & 022) != 0 && !(S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX));
+    if (st.st_uid != 0 || othersWrite) return at;
+  }
+  struct stat st{};
+  if (lstat("/", &st) != 0 || st.st_uid != 0 || (st.st_mode & 022) != 0) return "/";
+  return String();
 }
 
 bool StartInstalledProgram(const String& Program, const TInstallOwner& Owner) {
@@ -527,6 +577,14 @@ String ResolvedFolder(const String& Root) {
 
 namespace {
 
+// Makes the open folder Fd root's, with no write right for anybody else.
+bool TakeFolder(int Fd) {
+  struct stat st{};
+  if (fstat(Fd, &st) != 0) return false;
+  if ((st.st_uid != 0 || st.st_gid != 0) && fchown(Fd, 0, 0) != 0) return false;
+  return (st.st_mode & 022) == 0 || fchmod(Fd, st.st_mode & 07755) == 0;
+}
+
 String FolderProblem(const String& Path, int Err) {
   switch (Err) {
     case ENOTDIR: return Path + "：有一个同名的文件挡在那里，不是文件夹";
@@ -553,14 +611,22 @@ String CreateTargetDirsProblem(const String& Root) {
   int fd = OpenInstallFolder(Root, "", true);
   if (fd < 0) return FolderProblem(Root, errno);
   close(fd);
+  const std::vector<String>& data = DataFolders();
   for (const String& folder : ProductFolders()) {
     fd = OpenInstallFolder(Root, folder, true);
     if (fd < 0) return FolderProblem(Root + folder, errno);
+    // The folders that hold the program and its libraries are root's when
+    // root installs, and only root may change what is in them: one that an
+    // account made or was given is taken back, so that the account cannot
+    // put its own files in the place of what root lays down.
+    const bool isData =
+        std::any_of(data.begin(), data.end(), [&](const String& d) { return folder == ProductFolder + d; });
+    int err = 0;
+    if (!isData && geteuid() == 0 && !TakeFolder(fd)) err = errno;
     // Every folder of the tree is written into by the copy.
-    const bool writable = faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) == 0;
-    const int err = errno;
+    if (err == 0 && faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0) err = errno;
     close(fd);
-    if (!writable) return FolderProblem(Root + folder, err);
+    if (err != 0) return FolderProblem(Root + folder, err);
   }
   return String();
 }

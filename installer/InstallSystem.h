@@ -21,6 +21,10 @@ struct TZTRegInfo {
   String SysID;
   String Netproperty;
   String TouchScreen;
+  // The account the installation belongs to: the one its program runs as
+  // and whose its data is ("root" for root's own installation). Empty in a
+  // record written before it was kept.
+  String SetupAccount;
   bool Valid = false;
 };
 
@@ -30,7 +34,7 @@ inline const char* const InstallRecordKey = "\\SOFTWARE\\Zelto软件\\Quilla管�
 // Fills Info from the record (creating the empty key when missing); Valid
 // when SetupPath is not empty. Never fails outward.
 void ReadInstallRecord(TZTRegInfo& Info);
-// Replaces the record with Info's ten values in one change of the store:
+// Replaces the record with Info's values in one change of the store:
 // either the whole new record is there afterwards or the earlier one is
 // left as it was. False when the store could not be written.
 bool WriteInstallRecord(const TZTRegInfo& Info);
@@ -40,8 +44,6 @@ bool WriteInstallRecord(const TZTRegInfo& Info);
 String InstallRecordProblem();
 // Removes the record; failures are ignored.
 void DeleteInstallRecord();
-// The record a finished install writes for the install root Root.
-TZTRegInfo NewInstallRecord(const String& Root);
 
 // The account an install is made for when root runs the installer on
 // another user's behalf, through sudo (SUDO_USER) or pkexec (PKEXEC_UID):
@@ -56,19 +58,32 @@ struct TInstallOwner {
   String Home;  // without a trailing separator
 };
 TInstallOwner InstallOwnerFromEnvironment();
-// The account an install into Root is made for when root runs it: an
-// installation already there keeps the account its data (the database
-// file) belongs to, root's included (not Valid then); otherwise Asked.
-// For an install run by a user for itself, Asked.
-TInstallOwner InstallationOwner(const String& Root, const TInstallOwner& Asked);
+// The record a finished install writes for the install root Root, made for
+// the account Owner (root's own when not Valid).
+TZTRegInfo NewInstallRecord(const String& Root, const TInstallOwner& Owner);
+// The account an install into Root is made for when root runs it: the
+// recorded installation (Record) keeps the account its record names, root's
+// included (not Valid then), whoever asks; a record that names none keeps
+// the account its product folder belongs to. An install into any other
+// folder is a first install, made for Asked. For an install run by a user
+// for itself, Asked. Nothing the account may change below Root decides it.
+TInstallOwner InstallationOwner(const String& Root, const TInstallOwner& Asked, const TZTRegInfo& Record);
 // The account name of Uid, or its number.
 String AccountName(uid_t Uid);
 
-// Gives Owner what the installed program writes below Root: the product
-// folder itself (receipts printed to files land beside the program), the
-// database, backup and error-log folders with everything in them, and the
-// device settings. Empty when done (or nobody to give to), else the reason.
+// Gives Owner what the installed program writes below Root (DataFolders
+// with everything in them, and AccountFiles, made when missing); the
+// product folder and the other folders stay root's. Every change of owner
+// is made through a descriptor of what was checked, never by a name the
+// account could swap meanwhile. Empty when done (or nobody to give to),
+// else the reason.
 String GiveDataToOwner(const String& Root, const TInstallOwner& Owner);
+
+// The first of Path's folders (from the top, links resolved) or Path itself
+// that an account other than root may change or replace: one it owns, or
+// one in which others may write and rename what is not theirs. Empty when
+// only root may change any of them.
+String PathOthersCanChange(const String& Path);
 
 // Starts the installed program Program (the finish page's 马上运行), in its
 // own folder. For a valid Owner it runs as that account, with its home:
@@ -91,8 +106,10 @@ int MaxInstallRootBytes();
 // The processes running the program file Program (this user's, or every
 // user's for root), by process number; none when the file is not there.
 std::vector<int> RunningProcessesOf(const String& Program);
-// Creates Root (one level) and the product folder tree below it. False when
-// any of them does not exist afterwards.
+// Creates Root (one level) and the product folder tree below it. Run by
+// root, the folders outside DataFolders are made root's with no write right
+// for anybody else (taken back when an account owns one). False when any of
+// them does not exist afterwards.
 bool CreateTargetDirs(const String& Root);
 // The same, answering why the tree cannot be made there (the folder, and
 // what is wrong: read-only, a file in the way, a name the program cannot

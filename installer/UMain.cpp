@@ -99,10 +99,12 @@ void TFormMain::FormCreate(TObject*) {
       EditRootPath->SetText(FOldRecord.SetupPath);
       InatallPath->SetPath(FOldRecord.SetupPath);
       FRoot = ResolvedFolder(WithSlash(InatallPath->Path()));
+      // Nothing is made before the install runs: the folders are made (or
+      // found wanting) when the copy is asked for.
       const bool checked = CheckTargetFolder();
-      const bool created = checked && CreateTargetDirs(FRoot);
+      struct stat st{};
       FWindowsFolder = GetWindowsFolder();
-      FReuse = checked && created;
+      FReuse = checked && stat(FRoot.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     } catch (const Exception&) {
       FReuse = false;
     }
@@ -217,7 +219,7 @@ void TFormMain::ShowPage(int Page) {
 }
 
 String TFormMain::UpdateText() {
-  const TInstallOwner owner = InstallationOwner(FRoot, Owner);
+  const TInstallOwner owner = InstallationOwner(FRoot, Owner, FOldRecord);
   const String who = owner.Valid ? owner.Name : AccountName(geteuid());
   return "将更新用户" + who + "的安装：\n" + FRoot + ProductFolder;
 }
@@ -241,7 +243,9 @@ void TFormMain::BitBtnPrevClick(TObject*) {
 }
 
 bool TFormMain::ValidatePage(int Page) {
-  if (Page == 3) return CheckContentSelected() && (!FReuse || (CheckInstallRecord() && CheckProgramNotRunning()));
+  if (Page == 3)
+    return CheckContentSelected() &&
+           (!FReuse || (CheckInstallRecord() && CheckProgramNotRunning() && CheckRecordedFolder()));
   if (Page == 4) return CheckInstallRecord() && CheckPathPage() && CheckProgramNotRunning();
   return true;
 }
@@ -264,6 +268,16 @@ bool TFormMain::CheckInstallRecord() {
   const String problem = InstallRecordProblem();
   if (problem.empty()) return true;
   Application->MessageBox(Format(MsgNoMachineSettings, {problem}), BoxCaption, MB_OK | MB_ICONWARNING);
+  return false;
+}
+
+bool TFormMain::CheckRecordedFolder() {
+  const String problem = CreateTargetDirsProblem(FRoot);
+  if (problem.empty()) return true;
+  // The recorded folder will not do: the folder page is the next one.
+  Application->MessageBox(String(MsgBadFolder) + "\r\n" + problem, BoxCaption, MB_OK);
+  FReuse = false;
+  lbUpdate->SetCaption(String());
   return false;
 }
 
@@ -380,8 +394,8 @@ void TFormMain::EditRootPathChange(TObject*) {
 }
 
 void TFormMain::StartInstall() {
-  // An installation already there keeps the account its data belongs to.
-  FInstallFor = InstallationOwner(FRoot, Owner);
+  // The recorded installation keeps its account, whoever asks.
+  FInstallFor = InstallationOwner(FRoot, Owner, FOldRecord);
   if (FReuse) ReportToWizard(Handle(), "更新用户" + (FInstallFor.Valid ? FInstallFor.Name : AccountName(geteuid())) +
                                            "的安装：" + FRoot);
   gTotalProgress->SetMinValue(0);
@@ -431,7 +445,7 @@ void TFormMain::InstallFinished(TObject* Sender) {
     ++FFailures;
     ReportToWizard(Handle(), "创建快捷方式失败");
   }
-  if (FFailures == 0 && !WriteInstallRecord(NewInstallRecord(FRoot))) {
+  if (FFailures == 0 && !WriteInstallRecord(NewInstallRecord(FRoot, FInstallFor))) {
     ++FFailures;
     ReportToWizard(Handle(), "写入安装记录失败");
   }
@@ -456,8 +470,13 @@ void TFormMain::CopyReport(TMemo* To) {
 }
 
 void TFormMain::BitBtnExitClick(TObject*) {
-  if (BitBtnExit->Caption() == FinishCaption && cbRunProgram->Checked())
-    StartInstalledProgram(FRoot + ProductFolder + ProgramFileName, FInstallFor);
+  if (BitBtnExit->Caption() == FinishCaption && cbRunProgram->Checked()) {
+    const String program = FRoot + ProductFolder + ProgramFileName;
+    // Root runs no program that another account could have put in place.
+    const String open = !FInstallFor.Valid && geteuid() == 0 ? PathOthersCanChange(program) : String();
+    if (open.empty()) StartInstalledProgram(program, FInstallFor);
+    else Application->MessageBox(Format(MsgNotRunAsRoot, {open}), BoxCaption, MB_OK | MB_ICONWARNING);
+  }
   Close();
 }
 

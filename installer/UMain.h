@@ -106,6 +106,9 @@ class TFormMain : public TForm {
  private:
   bool CheckPathPage();
   bool CheckInstallRecord();
+  // A reinstall makes the recorded folder's tree when it is asked for; when
+  // that cannot be done it says why and the folder page comes next.
+  bool CheckRecordedFolder();
   // Asks that a running copy of the installed program be closed before its
   // files are replaced; false when the user goes back instead.
   bool CheckProgramNotRunning();

@@ -101,7 +101,8 @@ String ErrnoText(int code);
 
 // A folder of the user's folder settings (user-dirs.dirs in $XDG_CONFIG_HOME
 // or ~/.config): name is "DESKTOP", "DOCUMENTS", ...; empty when the settings
-// do not name it.
+// do not name it. The settings are read only from a regular file of at most
+// 64 KiB, and their open never waits (a FIFO in their place is not read).
 String XdgUserDir(const String& name);
 
 // The folder of a CSIDL value (MAX_PATH buffer), created when fCreate (or

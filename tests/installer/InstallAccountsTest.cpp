@@ -2,11 +2,14 @@
 // throw-away local accounts stand for them. A reinstall writes through no
 // link such an account put in its folders, and keeps the data with the
 // account whose installation it updates, whoever asks for it.
+#include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +18,7 @@
 #include "InstallSystem.h"
 #include "InstallerTestSupport.h"
 #include "UDatabaseFile.h"
+#include "win/Simulate.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +40,11 @@ class TAccount {
     Made = chown(this->Home.c_str(), Uid, Gid) == 0 && chown((this->Home + "/Desktop").c_str(), Uid, Gid) == 0 &&
            chmod(this->Home.c_str(), 0755) == 0;
   }
-  ~TAccount() { std::system(("userdel " + Name + " >/dev/null 2>&1").c_str()); }
+  ~TAccount() {
+    std::system(("userdel " + Name + " >/dev/null 2>&1").c_str());
+    std::error_code ec;
+    fs::remove_all(std::string(Home), ec);
+  }
   TAccount(const TAccount&) = delete;
   TAccount& operator=(const TAccount&) = delete;
 
@@ -69,7 +77,151 @@ String StartProblemAs(const TAccount& Account, const String& Database) {
   return said;
 }
 
+// Runs Action as Account in a process of its own (its own group only) and
+// waits for it.
+void RunAs(const TAccount& Account, const std::function<void()>& Action) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgroups(1, &Account.Gid) != 0 || setgid(Account.Gid) != 0 || setuid(Account.Uid) != 0) _exit(1);
+    Action();
+    _exit(0);
+  }
+  waitpid(child, nullptr, 0);
+}
+
+// What a hostile account does to an installation it can reach, as that
+// account: below Folder every folder it may rename is moved aside and made
+// anew with the same names in it, each file (the database left out, as if
+// moved away) a program of its own; every file it can replace or write in
+// the other folders becomes that program. The program notes the account it
+// runs as in Marker.
+void ReplaceEverything(const String& Folder, const String& Marker, int& Round) {
+  const std::string script = "#!/bin/sh\nid -u >>'" + Marker + "'\n";
+  auto plant = [&](const fs::path& File) {
+    const std::string temp = File.string() + ".planted";
+    std::ofstream(temp) << script;
+    chmod(temp.c_str(), 0755);
+    if (rename(temp.c_str(), File.c_str()) == 0) return;
+    unlink(temp.c_str());
+    const int fd = open(File.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW);
+    if (fd < 0) return;
+    (void)!write(fd, script.data(), script.size());
+    fchmod(fd, 0755);
+    close(fd);
+  };
+  // The same tree, made anew by the account with its programs for files.
+  std::function<void(const fs::path&, const fs::path&)> clone = [&](const fs::path& From, const fs::path& To) {
+    mkdir(To.c_str(), 0755);
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(From, ec)) {
+      if (e.is_directory(ec) && !e.is_symlink(ec)) clone(e.path(), To / e.path().filename());
+      else if (e.path().filename() != "ZTHVKCDB.dat") plant(To / e.path().filename());
+    }
+  };
+  std::function<void(const fs::path&)> walk = [&](const fs::path& At) {
+    const fs::path aside = At.string() + ".aside" + std::to_string(Round++);
+    if (rename(At.c_str(), aside.c_str()) == 0) {
+      clone(aside, At);
+      return;
+    }
+    std::error_code ec;
+    std::vector<fs::path> names;
+    for (const auto& e : fs::directory_iterator(At, ec)) names.push_back(e.path());
+    for (const fs::path& p : names) {
+      if (fs::is_directory(fs::symlink_status(p, ec))) walk(p);
+      else if (p.filename() == "ZTHVKCDB.dat") rename(p.c_str(), (p.string() + ".moved").c_str());
+      else plant(p);
+    }
+  };
+  walk(Folder.c_str());
+}
+
+// Ends, at the end of a test, what runs the program file Program.
+struct TProgramsEnded {
+  String Program;
+  ~TProgramsEnded() {
+    for (int pid : RunningProcessesOf(Program)) kill(pid, SIGKILL);
+  }
+};
+
 }  // namespace
+
+// After a sudo install for the cashier's account, the account replaces
+// every file it can reach in the installation (and moves its database
+// away): before root reinstalls, and again while the finish page shows.
+// Root's reinstall, with 马上运行 ticked, is still that account's
+// installation, and the program it starts runs as that account: nothing
+// the account put there runs as root.
+TEST_F(InstallerTest, NothingTheAccountPutInItsInstallationRunsAsRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root installs for another account";
+  TAccount cash("qa94r", Scratch + "cash");
+  if (!cash.Made) GTEST_SKIP() << "no local account can be made here";
+  const String root = cash.Home + "/", product = Product(root), marker = Scratch + "marker/ran";
+  const TRemovedAtEnd markers{Scratch + "marker"};
+  const TProgramsEnded ended{product + ProgramFileName};
+  fs::create_directories(std::string(Scratch + "marker"));
+  ASSERT_EQ(chmod((Scratch + "marker").c_str(), 0777), 0);
+  ASSERT_NO_FATAL_FAILURE(InstallThroughSudo(cash.Name));
+
+  // Each attack in a process of its own, its folders moved aside under
+  // names of their own.
+  int round = 0;
+  auto attack = [&] {
+    RunAs(cash, [&] { ReplaceEverything(root + "Zelto软件", marker, round); });
+    round += 100;
+  };
+  attack();
+  ASSERT_FALSE(fs::exists(std::string(product + "DataBase/ZTHVKCDB.dat")));
+  unsetenv("SUDO_USER");
+  OpenTypePage();
+  ASSERT_TRUE(Wizard->Reuse());
+  EXPECT_NE(Wizard->lbUpdate->Caption().find("将更新用户" + cash.Name + "的安装"), String::npos)
+      << Wizard->lbUpdate->Caption();
+  Next();
+  ASSERT_TRUE(PumpUntil([&] { return Wizard->Done(); }, 120));
+  ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  attack();
+  ASSERT_TRUE(Wizard->cbRunProgram->Checked());
+  SimulateKey('S', SIM_ALT);
+  Pump();
+  // The program started: the account's own (which notes who runs it), or
+  // the installed one, if the account could not replace it.
+  const String program = product + ProgramFileName;
+  ASSERT_TRUE(PumpUntil([&] { return fs::exists(std::string(marker)) || !RunningProcessesOf(program).empty(); }, 30))
+      << "马上运行 started nothing";
+  for (int pid : RunningProcessesOf(program)) {
+    struct stat st{};
+    if (stat(("/proc/" + std::to_string(pid)).c_str(), &st) == 0) {
+      EXPECT_EQ(st.st_uid, cash.Uid) << pid;
+    }
+  }
+  std::ifstream in(marker);
+  for (std::string line; std::getline(in, line);) EXPECT_EQ(line, std::to_string(cash.Uid)) << "run as " << line;
+}
+
+// Root's own installation, made in a folder another account owns (its
+// home): that account could put its own program in place of root's at any
+// time, so 马上运行 does not start it as root, and says why.
+TEST_F(InstallerTest, RootRunsNoProgramInAFolderAnotherAccountMayChange) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root is kept from running the program";
+  constexpr uid_t kAccount = 4242;
+  ASSERT_EQ(chown(Home.c_str(), kAccount, kAccount), 0);
+  const TRemovedAtEnd home{Home};
+  const TProgramsEnded ended{Product(Home) + ProgramFileName};
+  StartWizard();
+  RunWizardToEnd();
+  ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  ASSERT_TRUE(Wizard->cbRunProgram->Checked());
+  Boxes().clear();
+  SimulateKey('S', SIM_ALT);
+  SimulateKey(VK_RETURN);
+  Pump();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("没有启动Quilla管理软件：其他用户可以改动" + ExcludeTrailingPathDelimiter(Home) + "，"),
+            String::npos)
+      << Boxes()[0];
+  EXPECT_TRUE(RunningProcessesOf(Product(Home) + ProgramFileName).empty());
+}
 
 // The account owns the product folder, its data folders and its desktop
 // folders. It puts links, at every name the installer writes there (the
@@ -80,14 +232,9 @@ TEST_F(InstallerTest, AReinstallAsRootWritesThroughNoLinkTheAccountPlanted) {
   if (geteuid() != 0) GTEST_SKIP() << "only root installs for another account";
   TAccount cash("qlnk", Scratch + "cash");
   if (!cash.Made) GTEST_SKIP() << "no local account can be made here";
-  setenv("SUDO_USER", cash.Name.c_str(), 1);
-  StartWizard();
-  RunWizardToEnd();
-  ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
-  Finish();
-  EndWizard();
+  ASSERT_NO_FATAL_FAILURE(InstallThroughSudo(cash.Name));
   const String root = cash.Home + "/", product = Product(root);
-  ASSERT_EQ(OwnerOf(product), cash.Uid);
+  ASSERT_EQ(OwnerOf(product + "DataBase"), cash.Uid);
 
   // Root's own files and folder, which the links point at.
   const String secrets = Scratch + "secrets/";
@@ -166,12 +313,7 @@ TEST_F(InstallerTest, AReinstallFromAnotherAccountKeepsTheDataWithTheInstallatio
   if (geteuid() != 0) GTEST_SKIP() << "only root installs for another account";
   TAccount cashb("qcb", Scratch + "cashb"), cashc("qcc", Scratch + "cashc");
   if (!cashb.Made || !cashc.Made) GTEST_SKIP() << "no local account can be made here";
-  setenv("SUDO_USER", cashb.Name.c_str(), 1);
-  StartWizard();
-  RunWizardToEnd();
-  ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
-  Finish();
-  EndWizard();
+  ASSERT_NO_FATAL_FAILURE(InstallThroughSudo(cashb.Name));
   const String product = Product(cashb.Home + "/");
   const String database = product + "DataBase/ZTHVKCDB.dat";
   ASSERT_EQ(OwnerOf(database), cashb.Uid);
@@ -186,13 +328,8 @@ TEST_F(InstallerTest, AReinstallFromAnotherAccountKeepsTheDataWithTheInstallatio
     if (c.Asker) setenv("SUDO_USER", c.Asker, 1);
     else unsetenv("SUDO_USER");
     fs::remove(std::string(cashb.Home + "/Desktop/Quilla.desktop"));
-    StartWizard();
+    OpenTypePage();
     ASSERT_TRUE(Wizard->Reuse());
-    Next();
-    Agree();
-    Next();
-    Next();
-    ASSERT_EQ(Wizard->PageIndex(), 3);
     EXPECT_NE(Wizard->lbUpdate->Caption().find("将更新用户" + cashb.Name + "的安装"), String::npos)
         << Wizard->lbUpdate->Caption();
     SavePng(String("page3-update-") + (c.Asker ? "sudo" : "root"));

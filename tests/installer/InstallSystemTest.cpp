@@ -1,15 +1,21 @@
 // The installer's routines outside its window: the install record, the
 // product folder tree, the desktop and menu entries, and the database
 // connection dialog with its checks and its connection strings.
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <fcntl.h>
+#include <stdio.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "InstallData.h"
 #include "InstallSystem.h"
@@ -34,16 +40,18 @@ TEST_F(InstallerTest, InstallRecordIsWrittenWholeReadBackAndDeleted) {
     EXPECT_TRUE(reg.KeyExists(InstallRecordKey));
   }
 
-  TZTRegInfo r = NewInstallRecord("/opt/shop/");
+  TZTRegInfo r = NewInstallRecord("/opt/shop/", TInstallOwner{true, 1234, 1234, "cashier", "/home/cashier"});
   ASSERT_TRUE(WriteInstallRecord(r));
   TZTRegInfo back;
   ReadInstallRecord(back);
   EXPECT_TRUE(back.Valid);
   for (auto field : {&TZTRegInfo::RelDateTime, &TZTRegInfo::RelVersion, &TZTRegInfo::UpdateAddr,
                      &TZTRegInfo::InstallTime, &TZTRegInfo::SetupPath, &TZTRegInfo::DBVersion, &TZTRegInfo::DBType,
-                     &TZTRegInfo::SysID, &TZTRegInfo::Netproperty, &TZTRegInfo::TouchScreen})
+                     &TZTRegInfo::SysID, &TZTRegInfo::Netproperty, &TZTRegInfo::TouchScreen,
+                     &TZTRegInfo::SetupAccount})
     EXPECT_EQ(back.*field, r.*field);
   EXPECT_EQ(back.DBType, "ACCESSDB");
+  EXPECT_EQ(back.SetupAccount, "cashier");
   EXPECT_EQ(back.InstallTime.size(), 19u);
 
   // A newer record replaces the older one whole: no value of it stays.
@@ -53,7 +61,7 @@ TEST_F(InstallerTest, InstallRecordIsWrittenWholeReadBackAndDeleted) {
     ASSERT_TRUE(reg.OpenKey(InstallRecordKey, false));
     reg.WriteString("Leftover", "x");
   }
-  ASSERT_TRUE(WriteInstallRecord(NewInstallRecord("/srv/pos/")));
+  ASSERT_TRUE(WriteInstallRecord(NewInstallRecord("/srv/pos/", {})));
   {
     TRegistry reg;
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -82,6 +90,30 @@ TEST_F(InstallerTest, TargetFoldersAreMadeUnderAnExistingParentOnly) {
     EXPECT_EQ(CreateTargetDirs(c.Root), c.Made) << c.Root;
     for (const String& folder : ProductFolders()) EXPECT_EQ(fs::is_directory(c.Root + folder), c.Made) << folder;
   }
+}
+
+// An installation made before the program's folders stayed root's: its
+// product folder and a library folder an account's, open to all. Root
+// making the tree again takes them back, and leaves the data folders with
+// their account.
+TEST_F(InstallerTest, RootTakesBackTheProgramsFoldersFromAnAccount) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root takes folders back";
+  const String root = Scratch + "root/", product = Product(root);
+  const TRemovedAtEnd removed{root};
+  ASSERT_TRUE(CreateTargetDirs(root));
+  constexpr uid_t kAccount = 4242;
+  for (const String& folder : {product, product + "LibaryDir", product + "DataBase"}) {
+    ASSERT_EQ(chown(folder.c_str(), kAccount, kAccount), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+  }
+  ASSERT_TRUE(CreateTargetDirs(root));
+  for (const String& folder : {product, product + "LibaryDir"}) {
+    struct stat st{};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u) << folder;
+    EXPECT_EQ(st.st_mode & 07777, 0755u) << folder;
+  }
+  EXPECT_EQ(OwnerOf(product + "DataBase"), kAccount);
 }
 
 TEST_F(InstallerTest, ShortcutsFollowTheFlagsAndReportEachLink) {
@@ -262,4 +294,140 @@ TEST_F(InstallerTest, ARunningProgramIsFoundAfterItsFileWasReplaced) {
   kill(running, SIGKILL);
   waitpid(running, nullptr, 0);
   EXPECT_TRUE(RunningProcessesOf(program).empty());
+}
+
+namespace {
+
+// While it lives, a thread keeps exchanging two names in a folder, as an
+// account can in a folder of its own, millions of times a second.
+class TNameSwapper {
+ public:
+  TNameSwapper(const String& A, const String& B)
+      : FThread([this, A, B] {
+          while (!FStop) renameat2(AT_FDCWD, A.c_str(), AT_FDCWD, B.c_str(), RENAME_EXCHANGE);
+        }) {}
+  ~TNameSwapper() {
+    FStop = true;
+    FThread.join();
+  }
+  TNameSwapper(const TNameSwapper&) = delete;
+  TNameSwapper& operator=(const TNameSwapper&) = delete;
+
+ private:
+  std::atomic<bool> FStop{false};
+  std::thread FThread;
+};
+
+}  // namespace
+
+// The account's backup folder holds a file root made, which the hand-over
+// gives to the account, and a second name of a file of root's own, which it
+// must not give; the two names are swapped all the while. However the
+// swaps fall, root's own file stays root's.
+TEST_F(InstallerTest, TheHandOverGivesNothingASwappedNamePutsInItsPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root gives files to another account";
+  const String root = Scratch + "root/", product = Product(root);
+  const TRemovedAtEnd removed{root};
+  ASSERT_TRUE(CreateTargetDirs(root));
+  const String secret = Scratch + "secret", given = product + "Backup/given.dat", second = product + "Backup/second.dat";
+  std::ofstream(secret) << "root's own\n";
+  ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+  std::ofstream(given) << "the account's backup\n";
+  ASSERT_EQ(link(secret.c_str(), second.c_str()), 0);
+  const int givenFd = open(given.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(givenFd, 0);
+  constexpr uid_t kAccount = 4242;
+  const TInstallOwner owner{true, kAccount, kAccount, "cashier", ExcludeTrailingPathDelimiter(Home)};
+  {
+    const TNameSwapper swapper(given, second);
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+         std::chrono::steady_clock::now() < end;) {
+      ASSERT_EQ(fchown(givenFd, 0, 0), 0);  // root's again, to be given again
+      GiveDataToOwner(root, owner);
+      struct stat st{};
+      ASSERT_EQ(stat(secret.c_str(), &st), 0);
+      ASSERT_EQ(st.st_uid, 0u) << "root's own file was given to the account";
+    }
+  }
+  // With the names left alone, the account's file is given.
+  ASSERT_EQ(fchown(givenFd, 0, 0), 0);
+  EXPECT_EQ(GiveDataToOwner(root, owner), "");
+  struct stat st{};
+  ASSERT_EQ(fstat(givenFd, &st), 0);
+  EXPECT_EQ(st.st_uid, kAccount);
+  close(givenFd);
+}
+
+// The account's folder settings are a FIFO: the entries are still made for
+// it (on its desktop folder by default), and nothing opens the FIFO, which
+// would hold the install until somebody writes to it.
+TEST_F(InstallerTest, AFifoForTheAccountsFolderSettingsHoldsNothingUp) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root installs for another account";
+  StartWizard();
+  const String root = Scratch + "root/";
+  MakeInstalledProgram(root);
+  constexpr uid_t kAccount = 4242;
+  const String home = Scratch + "cash/", fifo = home + ".config/user-dirs.dirs";
+  const TRemovedAtEnd homeRemoved{home};
+  fs::create_directories(std::string(home + ".config"));
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  for (const String& path : {home, home + ".config", fifo}) ASSERT_EQ(lchown(path.c_str(), kAccount, kAccount), 0);
+  // Somebody waiting to read the FIFO lets a writer open it at once: then
+  // it is noted, and the reader let go with nothing to read.
+  std::atomic<bool> done{false}, opened{false};
+  std::thread watch([&] {
+    while (!done) {
+      const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        opened = true;
+        close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  const TInstallOwner owner{true, kAccount, kAccount, "cashier", ExcludeTrailingPathDelimiter(home)};
+  const bool made = CreateShortcuts(Wizard->Handle(), 270, root, 1, owner);
+  done = true;
+  watch.join();
+  EXPECT_FALSE(opened) << "the FIFO was opened";
+  EXPECT_TRUE(made);
+  EXPECT_EQ(OwnerOf(home + "Desktop/Quilla.desktop"), kAccount);
+}
+
+// Whose installation a reinstall by root updates: the account its record
+// names, whoever asks; for a record written before records named it, the
+// account its product folder was given to then; a first install (no
+// record, or another folder) is the asker's.
+TEST_F(InstallerTest, TheRecordNamesWhoseInstallationItIs) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root installs for another account";
+  const passwd* nobody = getpwnam("nobody");
+  if (!nobody) GTEST_SKIP() << "no account nobody here";
+  const String root = Scratch + "root/", product = Product(root);
+  const TRemovedAtEnd removed{root};
+  ASSERT_TRUE(CreateTargetDirs(root));
+  const TInstallOwner asker{true, 4242, 4242, "asker", "/home/asker"};
+  auto record = [&](const String& Path, const String& Account) {
+    TZTRegInfo r = NewInstallRecord(Path, {});
+    r.SetupAccount = Account;
+    return r;
+  };
+  struct TCase {
+    const char* What;
+    TZTRegInfo Record;
+    uid_t FolderOwner;
+    String Expected;  // the account's name, empty for root's own
+  };
+  const TCase cases[] = {
+      {"names the account", record(root, "nobody"), 0, "nobody"},
+      {"names root", record(root, "root"), nobody->pw_uid, ""},
+      {"older record, folder given", record(root, ""), nobody->pw_uid, "nobody"},
+      {"older record, folder root's", record(root, ""), 0, ""},
+      {"another folder's record", record(Scratch + "other/", "nobody"), 0, "asker"},
+      {"no record", TZTRegInfo{}, nobody->pw_uid, "asker"},
+  };
+  for (const TCase& c : cases) {
+    ASSERT_EQ(chown(product.c_str(), c.FolderOwner, c.FolderOwner), 0);
+    const TInstallOwner owner = InstallationOwner(root, asker, c.Record);
+    EXPECT_EQ(owner.Valid ? owner.Name : String(), c.Expected) << c.What;
+  }
 }

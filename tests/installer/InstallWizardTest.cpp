@@ -222,6 +222,48 @@ TEST_F(InstallerTest, ReinstallKeepsTheShopsDataAndSkipsThePathPage) {
   EXPECT_EQ(second.SetupPath, Home);
 }
 
+// With an install record and its folders gone, starting the installer and
+// quitting it leaves nothing behind: the folders are made once the copy is
+// asked for. When they cannot be made then, that is said, and the folder
+// page comes next.
+TEST_F(InstallerTest, StartingTheInstallerMakesNothingUntilTheCopyIsAskedFor) {
+  StartWizard();
+  RunWizardToEnd();
+  ASSERT_EQ(Wizard->PageIndex(), 6);
+  Finish();
+  EndWizard();
+  const String top = Home + "Zelto软件";
+  fs::remove_all(std::string(top));
+
+  StartWizard();
+  EXPECT_TRUE(Wizard->Reuse());
+  EXPECT_FALSE(fs::exists(std::string(top))) << "made when the installer started";
+  EndWizard();
+  EXPECT_FALSE(fs::exists(std::string(top)));
+
+  // A file in the way of the recorded folder's tree.
+  std::ofstream(top) << "in the way";
+  OpenTypePage();
+  Boxes().clear();
+  SimulateKey('N', SIM_ALT);
+  SimulateKey(VK_RETURN);
+  Pump(10);
+  EXPECT_EQ(Wizard->PageIndex(), 3);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("请选择的安装目录不是合法目录，请重新选择！"), String::npos) << Boxes()[0];
+  EXPECT_NE(Boxes()[0].find(top), String::npos) << Boxes()[0];
+  Next();
+  EXPECT_EQ(Wizard->PageIndex(), 4) << "the folder page, to choose again";
+  EndWizard();
+
+  fs::remove(std::string(top));
+  StartWizard();
+  RunWizardToEnd();
+  EXPECT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  EXPECT_EQ(ReadFile(Product(Home) + ProgramFileName), Resource("A101"));
+  Finish();
+}
+
 // A disk that fills up during the copy: a small file system of its own
 // when one can be mounted here, else a file size limit that makes the
 // system refuse the larger files in the same way.
@@ -497,7 +539,7 @@ TEST_F(InstallerTest, AFolderTooDeepForTheDatabaseIsRefused) {
   const String recorded = deepRoot(Scratch + "recorded/", 773);
   fs::create_directories(recorded);
   MakeInstalledProgram(recorded);
-  ASSERT_TRUE(WriteInstallRecord(NewInstallRecord(recorded)));
+  ASSERT_TRUE(WriteInstallRecord(NewInstallRecord(recorded, {})));
   Boxes().clear();
   SimulateKey(VK_RETURN);
   StartWizard();
@@ -574,12 +616,7 @@ TEST_F(InstallerTest, TheFolderPageChecksTheRealFolderAndSaysWhyItIsRefused) {
 // next page's Next and goes nowhere, on the install-type page as on the
 // others; the page's own Next works afterwards.
 TEST_F(InstallerTest, ADoubleClickOnNextTurnsOnePage) {
-  StartWizard();
-  Next();
-  Agree();
-  Next();
-  Next();
-  ASSERT_EQ(Wizard->PageIndex(), 3);
+  OpenTypePage();
   const TPoint at =
       Wizard->BitBtnNext->ClientToScreen(TPoint(Wizard->BitBtnNext->Width() / 2, Wizard->BitBtnNext->Height() / 2));
   SimulateClick(at.x, at.y);
@@ -708,15 +745,23 @@ TEST_F(InstallerTest, AnInstallForAnotherUserGivesThatUserTheDataAndTheEntries) 
   const String product = Product(Home);
   const String menu = Home + ".local/share/applications/";
   for (const String& path :
-       {product, product + "DataBase", product + "DataBase/ZTHVKCDB.dat", product + "DataBase/ZTConF.ini",
+       {product + "DataBase", product + "DataBase/ZTHVKCDB.dat", product + "DataBase/ZTConF.ini",
         product + "DataBase/NoteFile.txt", product + "Backup", product + "Backup/InitDB.dat", product + "EventLog",
         product + "EventLog/Error.txt", product + "LibaryDir/ZTPrintIF.ini", product + "LibaryDir/CardReader.ini",
         Home + "Desktop", Home + "Desktop/Quilla.desktop", Home + ".local", Home + ".local/share", menu,
         menu + "Zelto软件", menu + ProductFolder, menu + ProductFolder + "Quilla.desktop"})
     EXPECT_EQ(OwnerOf(path), uid) << path;
-  for (const String& path : {product + "Quilla", product + "LibaryDir", product + "LibaryDir/libZTPrintIF.so",
-                             product + "Helps/MiniCN.html", Home + "Zelto软件"})
-    EXPECT_EQ(OwnerOf(path), 0u) << path;
+  // What root lays down, and the folders that hold it, stay root's, and
+  // nobody else may write in those folders.
+  for (const String& path : {product, product + "Quilla", product + "LibaryDir", product + "LibaryDir/libZTPrintIF.so",
+                             product + "Helps", product + "Helps/MiniCN.html", Home + "Zelto软件"}) {
+    struct stat st{};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0) << path;
+    EXPECT_EQ(st.st_uid, 0u) << path;
+    EXPECT_EQ(st.st_mode & 022, 0u) << path;
+  }
+  // The files it prints into beside the program are that account's.
+  EXPECT_EQ(OwnerOf(product + "PrinterUSB.bin"), uid);
 
   // That account can write its database and the journal beside it.
   const String db = product + "DataBase/ZTHVKCDB.dat", dbFolder = product + "DataBase";
@@ -811,13 +856,8 @@ TEST_F(InstallerTest, AReinstallAsksToCloseTheRunningProgramFirst) {
   EXPECT_EQ(RunningProcessesOf(program), std::vector<int>{running});
   const std::string before = ReadFile(program);
 
-  StartWizard();
+  OpenTypePage();
   ASSERT_TRUE(Wizard->Reuse());
-  Next();
-  Agree();
-  Next();
-  Next();
-  ASSERT_EQ(Wizard->PageIndex(), 3);
   Boxes().clear();
   SimulateKey('N', SIM_ALT);
   SimulateKey(VK_ESCAPE);

@@ -95,6 +95,11 @@ void TimeIsUp(int) {
 
 }  // namespace
 
+TRemovedAtEnd::~TRemovedAtEnd() {
+  std::error_code ec;
+  fs::remove_all(std::string(Path), ec);
+}
+
 InstallerTest::TTimedAnswer::TTimedAnswer() { ++TimedAnswers; }
 InstallerTest::TTimedAnswer::~TTimedAnswer() { --TimedAnswers; }
 
@@ -194,12 +199,17 @@ void InstallerTest::Agree() {
   ASSERT_TRUE(Wizard->BitBtnNext->Enabled());
 }
 
-void InstallerTest::OpenPathPage() {
+void InstallerTest::OpenTypePage() {
   StartWizard();
   Next();
   Agree();
   Next();
   Next();
+  ASSERT_EQ(Wizard->PageIndex(), 3);
+}
+
+void InstallerTest::OpenPathPage() {
+  OpenTypePage();
   Next();
   ASSERT_EQ(Wizard->PageIndex(), 4);
 }
@@ -225,6 +235,15 @@ void InstallerTest::Finish() {
   SimulateKey('S', SIM_ALT);
   Pump();
   EXPECT_FALSE(Wizard->Visible());
+}
+
+void InstallerTest::InstallThroughSudo(const String& Name) {
+  setenv("SUDO_USER", Name.c_str(), 1);
+  StartWizard();
+  RunWizardToEnd();
+  ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  Finish();
+  EndWizard();
 }
 
 String InstallerTest::SavePng(const String& Name) {

@@ -13,6 +13,13 @@
 #include "../WaitLimit.h"
 #include "UMain.h"
 
+// Removes a folder with everything in it when it goes: what a test made
+// for other accounts does not outlive it, also when it fails.
+struct TRemovedAtEnd {
+  String Path;
+  ~TRemovedAtEnd();
+};
+
 class InstallerTest : public ::testing::Test {
  public:
   // Message box texts (caption, then text) since the test started.
@@ -43,6 +50,8 @@ class InstallerTest : public ::testing::Test {
   static void Click(TControl* Control);
   // Page 1: the agreement accepted.
   void Agree();
+  // A new wizard taken from its start to the install-type page (page 3).
+  void OpenTypePage();
   // A new wizard taken from its start to the folder page (page 4).
   void OpenPathPage();
   // The product folders below Root with a stand-in program in them.
@@ -53,6 +62,9 @@ class InstallerTest : public ::testing::Test {
   // Closes the wizard on the finish page with its Exit button, without
   // starting the program.
   void Finish();
+  // A whole install run by root through sudo from the account Name (into
+  // its home, the folder page's start), ended on the finish page.
+  void InstallThroughSudo(const String& Name);
   // Saves the screen as <scratch>/<Name>.png.
   String SavePng(const String& Name);
 

@@ -201,6 +201,8 @@ TEST_F(ShellApiTest, TheDesktopIsTheFolderTheUsersFolderSettingsName) {
       {"XDG_DESKTOP_DIR=relative/path\n", home + "/Desktop"},  // not a value the settings may hold
       {"XDG_DOCUMENTS_DIR=\"$HOME/文档\"\n", home + "/Desktop"},
       {"", home + "/Desktop"},
+      // Far larger than any folder settings: not read at all.
+      {"XDG_DESKTOP_DIR=\"$HOME/桌面\"\n" + std::string(70 * 1024, '#') + "\n", home + "/Desktop"},
   };
   for (const Case& c : cases) {
     std::ofstream(config + "/user-dirs.dirs", std::ios::trunc) << c.Lines;
