@@ -91,6 +91,19 @@ class CashierTest : public PosTest {
     Press(VK_DOWN);
     Pump();
   }
+  // Settles the order on screen: F5 opens the checkout on the amount due,
+  // then OK, yes and Enter on the message that follows.
+  void SettleByF5() {
+    script.Set({[] {
+      Press(VK_F5);
+      Press('Y');
+      Press(VK_RETURN);
+    }});
+    script.Attach();
+    Press(VK_F5);
+    Pump(20);
+    script.Detach();
+  }
   // Holds the order on screen, yes to the question.
   void Hold() {
     Press('Y');
@@ -1622,15 +1635,7 @@ TEST_F(CashierTest, ACodeTypedButNotAddedIsNotCarriedToTheNextOrder) {
       Press('Y');
       Pump(10);
     } else {
-      script.Set({[] {
-        Press(VK_F5);
-        Press('Y');
-        Press(VK_RETURN);
-      }});
-      script.Attach();
-      Press(VK_F5);
-      Pump(20);
-      script.Detach();
+      SettleByF5();
     }
     EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(served)), hold ? "挂单" : "结账");
     const String next = Main->OrderID();
@@ -1769,15 +1774,7 @@ TEST_F(CashierTest, TheGiftButtonStartsEachOrderAsAtTheStart) {
   Press(VK_SUBTRACT);
   Pump();
   ASSERT_EQ(Main->btPresent->Caption(), "不赠[-]");
-  script.Set({[] {
-    Press(VK_F5);
-    Press('Y');
-    Press(VK_RETURN);
-  }});
-  script.Attach();
-  Press(VK_F5);
-  Pump(20);
-  script.Detach();
+  SettleByF5();
   ASSERT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(gifted)), "结账");
   ASSERT_NE(Main->OrderID(), gifted);
   EXPECT_EQ(Main->atPresentBase->Caption(), "赠菜[-]");
