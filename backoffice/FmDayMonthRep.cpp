@@ -1,6 +1,7 @@
 #include "FmDayMonthRep.h"
 
 #include "SalesQuerySupport.h"
+#include "UDinDB.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"

@@ -58,16 +58,9 @@ String DayBegin(TDateTime Day) { return FormatDateTime("yyyy-mm-dd", Day) + " 00
 
 String DayEnd(TDateTime Day) { return FormatDateTime("yyyy-mm-dd", Day) + " 23:59:59"; }
 
-String OrderListSelect() {
-  const String closed = " OrderState in (" + SqlQuoted(OrderStatePaid) + "," + SqlQuoted(OrderStateOnAccount) + "," +
-                        SqlQuoted(OrderStateFree) + "," + SqlQuoted(OrderStateReturned) + ")";
-  return " select *, CusPayment - IIf(OddChange Is Null, 0, OddChange) as NetPayment, IIf(" + closed +
-         ", EndDatetime, Null) as SettleTime, IIf(" + closed + ", COEMPName, Null) as SettleEMPName from OrderInfo ";
-}
-
 void ShowOrderFields(TDataSet* Orders) {
   if (!Orders->Active()) return;
-  for (const char* name : {"TotalPreferential", "AR", "CusPayment", "PaidUpM"})
+  for (const char* name : {"TotalPreferential", "AR", "CusPayment", "NetPayment", "PaidUpM"})
     if (auto* f = dynamic_cast<TNumericField*>(Orders->FindField(name))) f->SetDisplayFormat("0.00");
   if (auto* f = dynamic_cast<TBooleanField*>(Orders->FindField("IsMemberOrder"))) f->SetDisplayValues("是;否");
 }

@@ -32,13 +32,6 @@ String MonthPeriod(int Year, int Month);
 String DayBegin(TDateTime Day);
 String DayEnd(TDateTime Day);
 
-// The start of the order lists' statement: every column of OrderInfo, then
-// NetPayment, what was paid less the change handed back (the takings, as
-// the sales chart and the handover count them), and SettleTime and
-// SettleEMPName, the checkout's time and operator of the orders the
-// checkout closed (none for an open, held or booked order).
-String OrderListSelect();
-
 // Order heads show money with two decimals and the member flag in words.
 void ShowOrderFields(TDataSet* Orders);
 

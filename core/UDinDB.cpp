@@ -747,43 +747,50 @@ void TDinDB::SetMenuListsActive(bool Active) {
 // ---------------------------------------------------------------------------
 // Order searches.
 
+String OrderListSelect() {
+  const String closed = " OrderState in (" + SqlQuoted(OrderStatePaid) + "," + SqlQuoted(OrderStateOnAccount) + "," +
+                        SqlQuoted(OrderStateFree) + "," + SqlQuoted(OrderStateReturned) + ")";
+  return " select *, CusPayment - IIf(OddChange Is Null, 0, OddChange) as NetPayment, IIf(" + closed +
+         ", EndDatetime, Null) as SettleTime, IIf(" + closed + ", COEMPName, Null) as SettleEMPName from OrderInfo ";
+}
+
 bool TDinDB::FindOrders(const String& Sql) {
   Reopen(asOrderInfo, Sql);
   return !asOrderInfo->IsEmpty();
 }
 
 bool TDinDB::FindOrdersByEndTimeAndState(const String& State, TDateTime From, TDateTime To) {
-  return FindOrders(" select * from OrderInfo  where  EndDatetime>=" + SqlQuoted(Moment(From)) +
+  return FindOrders(OrderListSelect() + " where  EndDatetime>=" + SqlQuoted(Moment(From)) +
                     " and EndDatetime<=" + SqlQuoted(Moment(To)) + " and OrderState=" + SqlQuoted(State) +
                     " Order by OrderID ");
 }
 
 bool TDinDB::FindOrdersByEndTime(TDateTime From, TDateTime To) {
-  return FindOrders(" select * from OrderInfo  where   EndDatetime>=" + SqlQuoted(Moment(From)) +
+  return FindOrders(OrderListSelect() + " where   EndDatetime>=" + SqlQuoted(Moment(From)) +
                     " and EndDatetime<=" + SqlQuoted(Moment(To)) + " Order by OrderID ");
 }
 
 bool TDinDB::FindOrderByIDAndState(const String& OrderID, const String& State) {
-  return FindOrders(" select * from OrderInfo  where OrderID =" + SqlQuoted(OrderID) +
+  return FindOrders(OrderListSelect() + " where OrderID =" + SqlQuoted(OrderID) +
                     " and OrderState=" + SqlQuoted(State) + " Order by OrderID ");
 }
 
 bool TDinDB::FindOrderByID(const String& OrderID) {
-  return FindOrders(" select * from OrderInfo  where  OrderID =" + SqlQuoted(OrderID) + " Order by OrderID ");
+  return FindOrders(OrderListSelect() + " where  OrderID =" + SqlQuoted(OrderID) + " Order by OrderID ");
 }
 
 bool TDinDB::FindOrdersByTable(const String& TableName) {
-  return FindOrders(" select * from OrderInfo  where  TableName6 =" + SqlQuoted(TableName) + " Order by OrderID ");
+  return FindOrders(OrderListSelect() + " where  TableName6 =" + SqlQuoted(TableName) + " Order by OrderID ");
 }
 
 bool TDinDB::FindMemberOrdersByEndTime(TDateTime From, TDateTime To) {
-  return FindOrders(" select * from OrderInfo  where  IsMemberOrder = true  and EndDatetime>=" +
+  return FindOrders(OrderListSelect() + " where  IsMemberOrder = true  and EndDatetime>=" +
                     SqlQuoted(Moment(From)) + " and EndDatetime<=" + SqlQuoted(Moment(To)) + " Order by OrderID ");
 }
 
 bool TDinDB::FindMemberOrderByID(const String& OrderID) {
   // Booleans are stored as 1 and 0, so "= 1" picks the member orders.
-  return FindOrders(" select * from OrderInfo  where IsMemberOrder = 1 and OrderID =" + SqlQuoted(OrderID) +
+  return FindOrders(OrderListSelect() + " where IsMemberOrder = 1 and OrderID =" + SqlQuoted(OrderID) +
                     " Order by OrderID ");
 }
 

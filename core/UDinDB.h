@@ -248,3 +248,11 @@ class TKeptOrderSum {
 // already, or is `Current` (the order on screen), the moment moves on by a
 // second. `Moment` is left at the moment of the answered id.
 String FreeOrderIDOn(TADOConnection* Connection, TDateTime& Moment, const String& Current = String());
+
+// The start of the order lists' statement: every column of OrderInfo, then
+// NetPayment, what was paid less the change handed back (the takings, as
+// the sales chart and the handover count them), and SettleTime and
+// SettleEMPName, the checkout's time and operator of the orders the
+// checkout closed (none for an open, held or booked order). The reports and
+// the order searches list their orders through it.
+String OrderListSelect();

@@ -123,7 +123,7 @@ inherited OrderSearchBaseForm: TOrderSearchBaseForm
             Width = 60
           end
           item
-            FieldName = 'EndDatetime'
+            FieldName = 'SettleTime'
             Title.Caption = '结账时间'
             Width = 136
           end
@@ -138,7 +138,7 @@ inherited OrderSearchBaseForm: TOrderSearchBaseForm
             Width = 70
           end
           item
-            FieldName = 'CusPayment'
+            FieldName = 'NetPayment'
             Title.Caption = '实付金额'
             Width = 70
           end
@@ -148,7 +148,7 @@ inherited OrderSearchBaseForm: TOrderSearchBaseForm
             Width = 62
           end
           item
-            FieldName = 'COEMPName'
+            FieldName = 'SettleEMPName'
             Title.Caption = '结账人员'
             Width = 62
           end

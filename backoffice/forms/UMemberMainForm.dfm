@@ -157,7 +157,7 @@ inherited MemberMainForm: TMemberMainForm
             'OrderID'#9'15'#9'订单编号'#9'F'
             'TableName6'#9'8'#9'餐桌'#9'F'
             'EMPName'#9'8'#9'服务员'#9'F'
-            'EndDatetime'#9'19'#9'结账时间'#9'F'
+            'SettleTime'#9'19'#9'结账时间'#9'F'
             'CustomHumans'#9'4'#9'人数'#9'F'
             'TotalPreferential'#9'8'#9'签单优惠'#9'F'
             'AR'#9'8'#9'应收金额'#9'F'

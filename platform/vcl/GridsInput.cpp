@@ -185,7 +185,9 @@ void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
     }
   }
   if (Button == mbLeft && Shift.Contains(ssDouble)) {
-    DblClick();
+    // With click events the control's double-click message has raised
+    // DblClick already: one double click is one OnDblClick.
+    if (!ControlStyle().Contains(csClickEvents)) DblClick();
   } else if (Button == mbLeft) {
     TGridDrawInfo di;
     int index = 0, pos = 0, ofs = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "FmCountPicRep.h"
 #include "FmDayMonthRep.h"
@@ -183,6 +184,77 @@ TEST_F(OrderSearchTest, StateSearchListsTheChosenStateOnly) {
     EXPECT_EQ(Listed(), c.listed);
   }
   EXPECT_EQ(PrintByKey(search).Title, "[退单]明细报表");
+}
+
+// The searches show as 实付金额 what was paid less the change handed back,
+// and a checkout's time and operator only for the orders the checkout
+// closed: a held order's stored end time and operator are not shown.
+TEST_F(OrderSearchTest, SearchesShowTheTakingsAndTheCheckoutOfClosedOrdersOnly) {
+  struct Order {
+    const char* state;
+    const char* total;
+    const char* tendered;
+    const char* change;  // none stored when null
+  };
+  const Order orders[] = {
+      {"结账", "12.50", "20.00", "7.50"},
+      {"结账", "33.00", "50.00", "17.00"},
+      {"结账", "8.80", "8.80", nullptr},
+      {"退单", "18.00", "20.00", "2.00"},
+      {"挂单", "25.00", "30.00", "5.00"},
+  };
+  std::map<String, const Order*> byId;
+  std::vector<String> ids;
+  for (const Order& o : orders) {
+    ids.push_back(Put(o.total, o.state, 0));
+    byId[ids.back()] = &o;
+    Exec(String("update OrderInfo set CusPayment = ") + o.tendered + ", OddChange = " + (o.change ? o.change : "Null") +
+         " where OrderID = " + SqlQuoted(ids.back()));
+  }
+  auto expectShown = [&](TOrderSearchBaseForm* search, const std::vector<String>& listed) {
+    ASSERT_EQ(Listed(), listed);
+    // What the list's column titled `title` shows on the current row.
+    auto cell = [search](const char* title) {
+      TDBGridColumns* columns = search->dgOrderInfo->Columns();
+      for (int i = 0; i < columns->Count(); ++i)
+        if (columns->Items(i)->Title()->Caption() == title) return columns->Items(i)->Field()->DisplayText();
+      ADD_FAILURE() << "no column " << title;
+      return String();
+    };
+    TDataSet* list = Db->asOrderInfo;
+    for (list->First(); !list->Eof(); list->Next()) {
+      const String id = list->FieldByName("OrderID")->AsString();
+      SCOPED_TRACE(id);
+      const Order* o = byId.at(id);
+      const Currency change = o->change ? StrToCurr(o->change) : Currency(0);
+      EXPECT_EQ(cell("实付金额"), FormatFloat("0.00", StrToCurr(o->tendered) - change));
+      const bool closed = String(o->state) != "挂单";
+      EXPECT_EQ(cell("结账时间"), closed ? Moment(0, "10:00:00") : String());
+      EXPECT_EQ(cell("结账人员"), closed ? String("超级用户") : String());
+    }
+    list->First();
+  };
+  auto* history = Open<TSearchHistoryRecForm>();
+  {
+    SCOPED_TRACE("history search");
+    expectShown(history, ids);
+  }
+  SaveWindowPng(history, "history_search_takings");
+  delete Form;
+  Form = nullptr;
+  auto* state = Open<TSearchCheckoutStateForm>();
+  {
+    SCOPED_TRACE("state search, paid");
+    expectShown(state, {ids[0], ids[1], ids[2]});
+  }
+  ClickOn(state->R2);
+  Pump();
+  Press(VK_F5);
+  Pump();
+  {
+    SCOPED_TRACE("state search, returned");
+    expectShown(state, {ids[3]});
+  }
 }
 
 // The bill detail prints the minimum charge as the total when the lines

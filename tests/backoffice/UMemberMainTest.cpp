@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "IdleScript.h"
@@ -457,6 +458,42 @@ TEST_F(MemberMainTest, MemberSettingsTheDatabaseRefusesAreNotCalledSaved) {
   EXPECT_EQ(BoxTexts(), std::vector<String>{"提示|设置保存完成！"});
   EXPECT_EQ(stored(), typed + "/3");
   EXPECT_EQ(Db->SysConfigure.PromptDay, StrToInt(typed));
+}
+
+// The member orders show 结账时间 only for an order the checkout closed: a
+// held order's stored end time is not a checkout.
+TEST_F(MemberMainTest, MemberOrdersShowACheckoutTimeOnlyForClosedOrders) {
+  struct Order {
+    const char* state;
+    const char* ended;
+    const char* shown;
+  };
+  const Order orders[] = {{"结账", "09:00:00", "09:00:00"}, {"挂单", "09:30:00", ""}, {"退单", "10:00:00", "10:00:00"}};
+  const String today = FormatDateTime("yyyy-MM-dd", Date()) + " ";
+  std::map<String, String> expected;
+  int minute = 0;
+  for (const Order& o : orders) {
+    const String id = NewOneLineOrder(TableCashier, StrToCurr("18"), Date() + EncodeTime(8, minute++, 0, 0));
+    Exec(String("update OrderInfo set OrderState = ") + SqlQuoted(o.state) + ", EndDatetime = " +
+         SqlQuoted(today + o.ended) + ", IsMemberOrder = 1, MemberCode = '13800001', MemberName = '张伟', " +
+         "COEMPName = '超级用户' where OrderID = " + SqlQuoted(id));
+    expected[id] = *o.shown ? today + o.shown : String();
+  }
+  Open();
+  Form->suiPCSysSet->SetActivePageIndex(1);
+  Form->etOrderID->SetText("");
+  Form->atFindMemberOrderInfo->Execute();
+  Pump();
+  TwwDBGrid* grid = Form->dgOrderInfo;
+  String field;
+  for (int i = 0; i < grid->ColumnCount(); ++i)
+    if (grid->ColumnByIndex(i)->DisplayLabel() == "结账时间") field = grid->ColumnByIndex(i)->FieldName();
+  ASSERT_FALSE(field.empty()) << "no 结账时间 column";
+  std::map<String, String> shown;
+  TDataSet* list = Db->asOrderInfo;
+  for (list->First(); !list->Eof(); list->Next())
+    shown[list->FieldByName("OrderID")->AsString()] = list->FieldByName(field)->DisplayText();
+  EXPECT_EQ(shown, expected);
 }
 
 // Member orders: by id (the stored member flag), else the period; the

@@ -179,6 +179,56 @@ TEST_F(SellOnCreditTest, SettlingRemovesTheBillAndADeletedMemberPaysAsAGuest) {
   }
 }
 
+// A double click on a bill opens one checkout for that bill: settled, it
+// leaves the list and no second checkout opens for the bill now current.
+TEST_F(SellOnCreditTest, ADoubleClickOnABillOpensOneCheckout) {
+  const String first = Put("30.00", "挂账", 0);
+  const String clicked = Put("45.00", "挂账", 0);
+  Open();
+  ASSERT_EQ(Listed(), (std::vector<String>{first, clicked}));
+  // Every checkout window that comes up, marked by its tag when counted,
+  // with the bill the list had chosen for it.
+  struct Checkouts : TObject {
+    TSellOnCreditForm* list = nullptr;
+    std::vector<String> bills;
+    void Active(TObject*) {
+      auto* checkout = dynamic_cast<TOthCheckOutForm*>(Screen->ActiveForm());
+      if (!checkout || checkout->Tag != 0) return;
+      checkout->Tag = 1;
+      bills.push_back(list->OrderID());
+    }
+  } seen;
+  seen.list = Form;
+  Screen->OnActiveFormChange = TNotifyEvent(&seen, &Checkouts::Active);
+  Boxes().clear();
+  // Settles the first checkout by its keys; any later one is left by
+  // Escape when the script has run out.
+  script.Set({[] {
+    ASSERT_NE(dynamic_cast<TOthCheckOutForm*>(Screen->ActiveForm()), nullptr);
+    Press(VK_F5);
+    Press('Y');
+    Press(VK_RETURN);
+  }});
+  script.Attach();
+  TDBGrid* grid = Form->dgOrderInfo;
+  const TRect row = grid->CellRect(1, 2);  // the title is row 0: the second bill
+  const TPoint at = grid->ClientToScreen(TPoint{row.left + 4, row.top + 4});
+  SimulateDblClick(at.x, at.y);
+  Pump(20);
+  script.Detach();
+  Screen->OnActiveFormChange = TNotifyEvent();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(seen.bills, std::vector<String>{clicked}) << "one checkout, for the bill double-clicked";
+  EXPECT_EQ(Head(clicked, "OrderState"), "结账");
+  EXPECT_EQ(Head(first, "OrderState"), "挂账");
+  EXPECT_EQ(Scalar("select Sum(CashIncome) from OrderInfo where OrderID in (" + SqlQuoted(first) + "," +
+                   SqlQuoted(clicked) + ")")
+                .AsCurrency(),
+            StrToCurr("45.00"))
+      << "the clicked bill's amount taken once";
+  EXPECT_EQ(Listed(), std::vector<String>{first});
+}
+
 TEST_F(SellOnCreditTest, PrintsTheBillReport) {
   const String id = Put("36.00", "挂账", 0, "13800001");
   Open();

@@ -3,6 +3,7 @@
 #include "DBCtrlsTestUtil.h"
 #include "vcl/DBActns.h"
 #include "vcl/DBGrids.h"
+#include "vcl/Grids.h"
 
 namespace {
 
@@ -132,6 +133,48 @@ TEST_F(DBGridTest, ClicksMoveToTheRowAndReportTitles) {
   EXPECT_EQ(grid->SelectedIndex(), 1);
   ClickAt(grid, cell.left + 4, 4);
   EXPECT_EQ(log.clicked, (std::vector<String>{"cell:Unit1", "title:Unit1"}));
+}
+
+// One double click raises OnDblClick once, on the data grid and on the
+// string grid below it, whether the grid had the focus before or not.
+TEST_F(DBGridTest, ADoubleClickRaisesOnDblClickOnce) {
+  struct Counter : TObject {
+    std::map<TObject*, int> n;
+    void Dbl(TObject* Sender) { ++n[Sender]; }
+  } count;
+  auto* data = Make<TDBGrid>(10, 10, 600, 180);
+  data->SetDataSource(source);
+  auto* strings = Make<TStringGrid>(10, 200, 600, 180);
+  strings->SetColCount(4);
+  strings->SetRowCount(6);
+  for (TCustomGrid* g : std::initializer_list<TCustomGrid*>{data, strings})
+    g->OnDblClick = TNotifyEvent(&count, &Counter::Dbl);
+  PumpVcl();
+  struct Case {
+    const char* name;
+    TCustomGrid* grid;
+    int col, row;
+  };
+  const Case cases[] = {
+      {"data row, not focused", data, 2, 3},
+      {"data row, focused", data, 1, 2},
+      {"string cell, not focused", strings, 2, 3},
+      {"string cell, focused", strings, 1, 1},
+  };
+  int total = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TRect r = c.grid->CellRect(c.col, c.row);
+    const TPoint p = c.grid->ClientToScreen(TPoint{r.left + 4, r.top + 4});
+    SimulateDblClick(p.x, p.y);
+    PumpVcl();
+    ++total;
+    EXPECT_EQ(count.n[data] + count.n[strings], total);
+    EXPECT_TRUE(c.grid->Focused());
+  }
+  EXPECT_EQ(count.n[data], 2);
+  EXPECT_EQ(count.n[strings], 2);
+  EXPECT_EQ(menu->RecNo(), 2) << "the row double-clicked last";
 }
 
 TEST_F(DBGridTest, SelectingAColumnOutOfSightScrollsToIt) {
