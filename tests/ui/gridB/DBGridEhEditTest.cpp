@@ -10,12 +10,14 @@
 
 #include "StagedDbUtil.h"
 #include "GridTestUtil.h"
+#include "WaitTestUtil.h"
 #include "classes/Streaming.h"
 #include "gridB/DBGridEhEdit.h"
 #include "gridB/DBGridEhImpExp.h"
 #include "gridB/DBGridEhService.h"
 #include "gridB/DBGridEhStyle.h"
 #include "gridB/DBGridEhUtils.h"
+#include "gridB/DbUtilsEh.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/ComCtrlsRich.h"
@@ -91,7 +93,8 @@ class DBGridEhEditTest : public GridFormTest {
     std::filesystem::remove(path);
   }
   // An editable grid with the four columns, focused on the first record.
-  TDBGridEh* EditGrid() {
+  // The grid over the orders; its first column FirstWidth pixels wide.
+  TDBGridEh* EditGrid(int FirstWidth = 130) {
     auto* g = Make<TDBGridEh>(10, 10, 620, 300);
     const char* fields[] = {"OrderID", "TableName6", "CustomHumans", "OrderState"};
     const char* captions[] = {"单号", "台号", "人数", "状态"};
@@ -99,7 +102,7 @@ class DBGridEhEditTest : public GridFormTest {
       TColumnEh* c = g->Columns()->Add();
       c->SetFieldName(fields[i]);
       c->Title()->SetCaption(captions[i]);
-      c->SetWidth(130);
+      c->SetWidth(i == 0 ? FirstWidth : 130);
     }
     g->SetDataSource(source);
     g->SetFocus();
@@ -1348,6 +1351,58 @@ TEST_F(DBGridEhEditTest, TypingAfterHomeLandsInAColumnThatIsSeen) {
   Press(VK_DOWN);
   EXPECT_EQ(Stored("TableName6", "KC01"), "Q7");
   EXPECT_EQ(Stored("OrderID", "KC01"), "KC01");
+}
+
+// No road puts the current cell on a column narrower than a pixel: a new
+// grid starts on the first column that is seen, a column chosen by the
+// program or by a field's focus gives way to the nearest seen one, the text
+// search passes such a column over, and the rectangle a drag scrolls stops
+// short of it.
+TEST_F(DBGridEhEditTest, NoRoadRestsOnAColumnNarrowerThanAPixel) {
+  conn->Execute("update OrderInfo set TableName6 = 'xKC03' where OrderID = 'KC04'");
+  query->Close();
+  query->Open();
+  auto* g = EditGrid(0);
+  query->First();
+  PumpVcl();
+  EXPECT_EQ(g->SelectedIndex(), 1);
+  Type("7");
+  Press(VK_RETURN);
+  Press(VK_DOWN);
+  EXPECT_EQ(Stored("TableName6", "KC01"), "7");
+  EXPECT_EQ(Stored("OrderID", "KC01"), "KC01");
+
+  g->SetSelectedIndex(3);
+  g->SetSelectedIndex(0);
+  EXPECT_EQ(g->SelectedIndex(), 1);
+  g->SetSelectedIndex(3);
+  g->FocusFieldColumn(query->FieldByName("OrderID"));
+  EXPECT_EQ(g->SelectedIndex(), 1);
+
+  // "KC03" stands in the unseen order number first, then in a table name.
+  query->First();
+  g->SetSelectedIndex(1);
+  ASSERT_TRUE(LocateTextInDataSet(g, String(), "KC03", 2, 1, 0, 0));
+  EXPECT_EQ(query->FieldByName("OrderID")->AsString(), "KC04");
+  EXPECT_EQ(g->SelectedIndex(), 1);
+
+  // A rectangle dragged left past the data cells grows column by column up
+  // to the first seen one.
+  g->SetOptions(g->Options() + TDBGridOptions{dgMultiSelect});
+  query->First();
+  g->SetSelectedIndex(3);
+  PumpVcl();
+  const TRect from = g->CellBounds(g->DataColToGridCol(3), g->TopDataOffset());
+  POINT p = ScreenPoint(g, from.left + 10, from.top + 5);
+  SimulateMouseDown(p.x, p.y);
+  PumpVcl();
+  p = ScreenPoint(g, 2, from.top + 5);
+  SimulateMouseMove(p.x, p.y);
+  EXPECT_TRUE(PumpUntil([&] { return g->SelectedIndex() == 1; }));
+  EXPECT_FALSE(PumpUntil([&] { return g->SelectedIndex() != 1; }, std::chrono::milliseconds(600)));
+  SimulateMouseUp(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(g->SelectedIndex(), 1);
 }
 
 namespace {
