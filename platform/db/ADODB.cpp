@@ -707,8 +707,16 @@ String TCustomADODataSet::KeyWhere(const TRecord& Record, std::vector<Variant>& 
   for (int slot : FKeySlots) {
     TFieldDef* d = FieldDefs()->Items(slot);
     if (!where.empty()) where += " AND ";
-    where += QuoteIdent(d->BaseColumn) + " IS ?";
-    args.push_back(Record.Values[static_cast<std::size_t>(slot)]);
+    const Variant& v = Record.Values[static_cast<std::size_t>(slot)];
+    if (static_cast<TJetKind>(FReadKinds[static_cast<std::size_t>(slot)]) == TJetKind::DateTime) {
+      // A date is compared as it was read, not as the text it is written
+      // back as: the column may hold it as other text or as a number.
+      where += "jet_datetime(" + QuoteIdent(d->BaseColumn) + ") IS ?";
+      args.push_back(v.IsNull() || v.IsEmpty() ? Null() : Variant(v.RawDouble()));
+    } else {
+      where += QuoteIdent(d->BaseColumn) + " IS ?";
+      args.push_back(v);
+    }
   }
   return where;
 }

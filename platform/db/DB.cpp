@@ -989,6 +989,8 @@ void TBlobField::SetAsStringValue(const String& Value) { SetData(Value.empty() ?
 
 void TBlobField::SetAsVariantValue(const Variant& Value) {
   if (Value.IsNull() || Value.IsEmpty()) return SetData(Null());
+  // An empty text given as a value is kept as one: only NULL is none.
+  if (Value.IsString() && Value.RawString().empty()) return SetData(Value);
   SetAsStringValue(Value.AsString());
 }
 

@@ -29,6 +29,13 @@ void TDataSource::SetDataSet(TDataSet* Value) {
     FDataSet->RegisterDataSource(this, false);
     FDataSet->RemoveFreeNotification(this);
   }
+  // From one open dataset to another the links go inactive first, as a
+  // close and an open would: each lets go of the old dataset's fields and
+  // records and binds to the new one's.
+  if (Value && FLastState != dsInactive) {
+    FDataSet = nullptr;
+    DataEvent(deUpdateState, 0);
+  }
   FDataSet = Value;
   if (FDataSet) {
     FDataSet->RegisterDataSource(this, true);

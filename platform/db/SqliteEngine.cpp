@@ -168,6 +168,28 @@ double LocalNow() {
 
 void FnDate(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, dbtext::FormatDateTimeText(std::floor(LocalNow()))); }
 
+// A stored date as a dataset reads it (JetValue): text through the date
+// parser, numbers as they are, NULL for anything else. Written rows are
+// found again by it, so that a date stored as text ('2026-01-01') compares
+// as the date it was read as.
+void FnJetDateTime(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: sqlite3_result_double(ctx, sqlite3_value_double(argv[0])); return;
+    case SQLITE_TEXT: {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+      double dt = 0;
+      if (t && dbtext::ParseDateTime(std::string_view(t, static_cast<std::size_t>(sqlite3_value_bytes(argv[0]))), dt)) {
+        sqlite3_result_double(ctx, dt);
+        return;
+      }
+      break;
+    }
+    default: break;
+  }
+  sqlite3_result_null(ctx);
+}
+
 void FnNow(sqlite3_context* ctx, int, sqlite3_value**) {
   double now = LocalNow();
   int y, m, d, hh, nn, ss, ms;
@@ -727,6 +749,7 @@ void TSqliteDatabase::RegisterFunctions() {
       {"LCase", 1, FnLCase, true},   {"IIf", 3, FnIIf, true},       {"Int", 1, FnInt, true},
       {"Val", 1, FnVal, true},       {"Format", 1, FnFormat, true}, {"Format", 2, FnFormat, true},
       {"Date", 0, FnDate, false},    {"Now", 0, FnNow, false},      {"Time", 0, FnTime, false},
+      {"jet_datetime", 1, FnJetDateTime, true},
   };
   FDeterministic.clear();
   for (const Fn& f : fns) {

@@ -65,10 +65,13 @@ TDecimal TDecimal::FromFloat(long double v, int precision) {
   const auto asDouble = static_cast<double>(mag);
   // Doubles (the common case) print faster than long doubles.
   if (static_cast<long double>(asDouble) == mag) {
-    const auto r = std::to_chars(buf, buf + sizeof buf - 1, asDouble, std::chars_format::scientific, precision - 1);
+    // No precision: the fewest digits that read back as the same double.
+    const auto r = precision > 0 ? std::to_chars(buf, buf + sizeof buf - 1, asDouble, std::chars_format::scientific,
+                                                 precision - 1)
+                                 : std::to_chars(buf, buf + sizeof buf - 1, asDouble, std::chars_format::scientific);
     *r.ptr = '\0';
   } else {
-    std::snprintf(buf, sizeof buf, "%.*Le", precision - 1, mag);
+    std::snprintf(buf, sizeof buf, "%.*Le", precision > 0 ? precision - 1 : 17, mag);
   }
   // buf: d.ddddde[+-]xx
   for (const char* p = buf; *p && *p != 'e'; ++p)

@@ -18,7 +18,9 @@ struct TDecimal {
   std::string Special;
 
   bool IsZero() const { return Special.empty() && Digits.empty(); }
-  // The value taken to `precision` significant digits (round to nearest).
+  // The value taken to `precision` significant digits (round to nearest);
+  // with no precision (0), every digit a double holds: the fewest that read
+  // back as the same double.
   static TDecimal FromFloat(long double v, int precision = 15);
   // The exact value of a Currency.
   static TDecimal FromCurrency(const Currency& c);

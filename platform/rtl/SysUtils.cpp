@@ -803,7 +803,9 @@ String FloatToStrF(long double v, TFloatFormat format, int precision, int digits
 String FormatFloat(const String& format, long double v) {
   long long hundredths;
   if (IsTwoDecimals(format) && ExactHundredths(v, hundredths)) return HundredthsText(hundredths, false);
-  return FormatDecimal(format, TDecimal::FromFloat(v, 15));
+  // Past 1e15 fifteen digits no longer reach the point: such a value shows
+  // every digit it holds, not a rounded one.
+  return FormatDecimal(format, TDecimal::FromFloat(v, std::fabs(v) >= 1e15L ? 0 : 15));
 }
 
 String FormatFloat(const String& format, const Currency& v) { return FormatCurr(format, v); }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "classes/TypInfo.h"
+#include "comctl/StdCtlCommon.h"
 #include "gridB/DBGridEhUtils.h"
 #include "gridB/ToolCtrlsEh.h"
 #include "rtl/Utf8.h"
@@ -287,7 +288,9 @@ int TCustomDBComboBoxEh::LocateItemByText(const String& S, bool Partial) const {
 }
 
 bool TCustomDBComboBoxEh::FindItemByText(const String& S, bool PartialKey) {
-  if (ReadOnly()) return false;
+  // A field that cannot change (read-only, or its dataset not editing and
+  // the source not editing on its own) keeps the item it shows.
+  if (ReadOnly() || !DataLink()->StartEdit()) return false;
   const int old = FItemIndex;
   try {
     const int i = LocateItemByText(S, PartialKey);
@@ -311,7 +314,7 @@ bool TCustomDBComboBoxEh::FindItemByText(const String& S, bool PartialKey) {
 }
 
 void TCustomDBComboBoxEh::SearchTyped(const String& S) {
-  if (ReadOnly()) return;
+  if (ReadOnly() || (!IsUnbound() && !Field()) || !DataLink()->StartEdit()) return;
   if (S == "\b") {
     // Backspace in key mode widens the selected tail by one character.
     const String text = Text();
@@ -512,6 +515,15 @@ void TCustomDBComboBoxEh::WndProc(TMessage& Message) {
     case WM_KILLFOCUS:
       if (FList && reinterpret_cast<HWND>(Message.WParam) != FList->Handle()) CloseList(false);
       break;
+    case WM_PASTE:
+      // In key mode the text is never edited: a paste searches the items
+      // for the clipboard's text, as typing it would.
+      if (FKeyMode) {
+        if (!ReadOnly() && IsClipboardFormatAvailable(CF_TEXT)) SearchTyped(GetClipboardText());
+        Message.Result = 0;
+        return;
+      }
+      break;
     case CM_WANTSPECIALKEY:
       if (FListVisible && (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE)) {
         Message.Result = 1;
@@ -520,6 +532,14 @@ void TCustomDBComboBoxEh::WndProc(TMessage& Message) {
       break;
     case WM_CHAR: {
       const auto ch = static_cast<unsigned>(Message.WParam);
+      // A character beyond ASCII (an input method's 包) never reaches
+      // KeyPress: in key mode it searches the items here, as KeyPress does.
+      if (FKeyMode && ch >= 0x80) {
+        if (FDropDownBox->AutoDrop && !FListVisible) OpenList();
+        if (!ReadOnly()) SearchTyped(stdctl::Utf8Encode(ch));
+        Message.Result = 0;
+        return;
+      }
       const String before = Text();
       const int selStart = SelStart(), selLength = SelLength();
       TCustomDBEditEh::WndProc(Message);

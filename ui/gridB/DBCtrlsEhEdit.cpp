@@ -87,6 +87,7 @@ namespace {
 struct FormatFrame {
   String Prefix, Suffix;
   bool Percent = false;
+  bool Digits = false;  // whether the section shows digits at all
 };
 
 FormatFrame FrameOf(const String& Section) {
@@ -119,6 +120,7 @@ FormatFrame FrameOf(const String& Section) {
   }
   if (seenDigits) frame.Suffix = literal;
   else frame.Prefix = literal;
+  frame.Digits = seenDigits;
   return frame;
 }
 
@@ -140,15 +142,21 @@ std::vector<String> FormatSections(const String& Format) {
   return sections;
 }
 
-// A number as a numeric field's format writes it ("¥1,234.50", "-¥6.50")
-// as plain digits the field reads ("1234.50"); false when the text is not
-// in that format.
+// A number as a numeric field's format writes it ("¥1,234.50", "-¥6.50",
+// "(¥6.50)", the zero section's "零") as plain digits the field reads
+// ("1234.50"); false when the text is not in that format.
 bool PlainNumberOfFormat(const String& Format, const String& Text, String& Plain) {
   const std::vector<String> sections = FormatSections(Format);
-  for (size_t s = 0; s < std::min<size_t>(sections.size(), 2); ++s) {
-    if (s == 1 && sections[1].empty()) break;
+  for (size_t s = 0; s < std::min<size_t>(sections.size(), 3); ++s) {
+    if (s > 0 && sections[s].empty()) continue;
     const FormatFrame frame = FrameOf(sections[s]);
     String t = Trim(Text);
+    // A zero section without digits is a text of its own that stands for 0.
+    if (s == 2 && !frame.Digits) {
+      if (t.empty() || t != Trim(frame.Prefix)) continue;
+      Plain = "0";
+      return true;
+    }
     // One section writes a minus sign before the whole text; the second
     // section is the negative values' own.
     bool negative = s == 1;

@@ -581,7 +581,9 @@ void TCustomDBEditEh::WndProc(TMessage& Message) {
       }
       const String before = EditText();
       TCustomMaskEdit::WndProc(Message);
-      if (EditText() != before) UserTextChanged();
+      // Escape brings the stored text back: no text the user typed, so the
+      // remembered texts stay closed.
+      if (ch != 27 && EditText() != before) UserTextChanged();
       return;
     }
     case WM_PASTE:

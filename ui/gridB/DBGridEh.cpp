@@ -990,15 +990,16 @@ void TCustomDBGridEh::RebuildLayout() {
   UnlockLayout();
   unlock.g = nullptr;
   if (FSelection.SelectionType() == gstColumns) FSelection.Columns()->Refresh();
-  // The current column stays on a visible column.
+  // The current column stays on a visible column at least one pixel wide
+  // (the first such, else the first visible one).
   if (FCurrent.X < ind + FFrozenCols || FCurrent.X >= ColCount() ||
-      (FCurrent.X - ind < FColumns->Count() && !FColumns->Items(FCurrent.X - ind)->Visible())) {
-    int first = ind + FFrozenCols;
-    for (int i = 0; i < FColumns->Count(); ++i)
-      if (FColumns->Items(i)->Visible()) {
-        first = ind + i;
-        break;
-      }
+      (FCurrent.X - ind < FColumns->Count() && !ColumnHasWidth(FCurrent.X - ind))) {
+    int first = -1;
+    for (int i = 0; i < FColumns->Count() && first < 0; ++i)
+      if (ColumnHasWidth(i)) first = ind + i;
+    for (int i = 0; i < FColumns->Count() && first < 0; ++i)
+      if (FColumns->Items(i)->Visible()) first = ind + i;
+    if (first < 0) first = ind + FFrozenCols;
     FCurrent.X = FAnchor.X = std::min(first, ColCount() - 1);
   }
   if (FTopLeft.X < FixedCols()) FTopLeft.X = FixedCols();

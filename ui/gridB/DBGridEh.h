@@ -1385,9 +1385,10 @@ class TCustomDBGridEh : public TCustomGridEh {
   bool CellIsSelected(int DataCol, const TBookmark& Bookmark);
   void SelectAllRecords() { FSelection.SelectAll(); }
   // Makes DataCol the current column; Select (Shift in a grid that selects
-  // rectangles) extends the rectangle of cells to it. With a Direction
-  // (-1 or 1) columns narrower than one pixel are passed over that way;
-  // nothing happens when none is left.
+  // rectangles) extends the rectangle of cells to it. No move rests on a
+  // column narrower than one pixel: with a Direction (-1 or 1) such columns
+  // are passed over that way, without one the nearest column with width
+  // (the right one first) is taken; nothing happens when none is left.
   void MoveToColumn(int DataCol, bool Select = false, int Direction = 0);
   // Whether the column is on screen at least one pixel wide.
   bool ColumnHasWidth(int DataCol);

@@ -4,11 +4,14 @@
 // CSV exports on the clipboard side by side and paste text back.
 #include "gridB/DBGridEhImpExp.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "gridB/SupportEh.h"
+#include "rtl/FormatSettings.h"
 #include "rtl/Gbk.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Utf8.h"
@@ -266,16 +269,50 @@ String TDBGridEhExportAsText::CellText(const String& Text) const {
   return QuotedCell(Text);
 }
 
+namespace {
+
+// The field whose value a cell stands for: a lookup column's key field.
+TField* StoredField(TColumnEh* Column) {
+  TField* f = Column->Field();
+  if (f && f->FieldKind == fkLookup) return f->KeyFields.empty() ? nullptr : f->DataSet()->FindField(f->KeyFields);
+  return f;
+}
+
+// The fewest digits that read back as the same double.
+String ShortestFloatText(double Value) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, Value);
+  String text(buf, r.ptr);
+  std::replace(text.begin(), text.end(), '.', FormatSettings.DecimalSeparator);
+  return text;
+}
+
+}  // namespace
+
 String TDBGridEhExportAsText::DataCellText(TColumnEh* Column, const String& Text) const {
   TField* f = Column->Field();
-  if (!f || f->FieldKind != fkData || f->IsNull() || Column->ColumnKind() != ckSimple) return Text;
+  if (!f || f->FieldKind != fkData || f->IsNull()) return Text;
+  const TColumnKindEh kind = Column->ColumnKind();
+  if (kind == ckKeyPickList) {
+    const int i = Column->KeyList()->IndexOf(f->Text());
+    return i >= 0 && i < Column->PickList()->Count() ? Text : f->Text();
+  }
+  // A check box or a Boolean shown in the program's words: the field's own
+  // text, which it reads back.
+  if (f->DataType() == ftBoolean) return f->AsString();
+  if (kind != ckSimple) return Text;
   switch (f->DataType()) {
+    case ftFloat: return ShortestFloatText(f->AsFloat());
+    case ftString:
+    case ftWideString:
+    case ftFixedChar:
+    case ftMemo:
+    case ftWideMemo:
     case ftSmallint:
     case ftInteger:
     case ftWord:
     case ftAutoInc:
     case ftLargeint:
-    case ftFloat:
     case ftCurrency:
     case ftBCD:
     case ftFMTBcd:
@@ -295,8 +332,11 @@ void TDBGridEhExportAsText::EmitDataRow(TColumnsEhList& Columns) {
 
 void TDBGridEhExportAsText::EmitDataCell(TColumnEh* Column, const String& Text) {
   SeparateCell();
-  FLastCell = FColumns && FColumns->Count() > 0 && Column == FColumns->Items(FColumns->Count() - 1);
-  Write(CellText(DataCellText(Column, Text)));
+  // No value is an empty cell; an empty text is two double quotes.
+  TField* stored = StoredField(Column);
+  if (stored && stored->IsNull()) return;
+  const String text = DataCellText(Column, Text);
+  Write(text.empty() ? String("\"\"") : CellText(text));
 }
 
 void TDBGridEhExportAsText::EmitFooterRow(TColumnsEhList& Columns, int FooterNo) {
@@ -855,7 +895,31 @@ void TDBGridEhImportAsText::ImportStream(TStream* Stream, bool IsImportAll) {
     if (cp == '\n') ++line;
     at += n;
   }
+  CheckLineEnds();
   TDBGridEhImport::ImportStream(Stream, IsImportAll);
+}
+
+void TDBGridEhImportAsText::CheckLineEnds() const {
+  bool cellStart = true;
+  for (size_t at = FAt; at < FData.size();) {
+    const char c = FData[at];
+    if (cellStart && c == '"') {
+      // A quoted cell (as ReadQuotedCellText reads it) holds line breaks of
+      // any kind; without a closing quote it is plain text.
+      size_t end = at + 1;
+      while (end < FData.size() && (FData[end] != '"' || (end + 1 < FData.size() && FData[end + 1] == '"')))
+        end += FData[end] == '"' ? 2 : 1;
+      cellStart = false;
+      if (end < FData.size()) {
+        at = end + 1;
+        continue;
+      }
+    }
+    if (c == '\r' && (at + 1 >= FData.size() || FData[at + 1] != '\n'))
+      throw Exception(String("TDBGridEhImportAsText.CheckState: ") + "Invalid text format");
+    cellStart = c == '\t' || c == '\n' || c == '\r';
+    at += c == '\r' ? 2 : 1;
+  }
 }
 
 bool TDBGridEhImportAsText::ReadChar() {
@@ -865,6 +929,7 @@ bool TDBGridEhImportAsText::ReadChar() {
 }
 
 void TDBGridEhImportAsText::CheckState() {
+  FPriorState = FLastState;
   if (!ReadChar()) {
     FEndOfData = true;
     FLastState = 3;
@@ -885,7 +950,8 @@ void TDBGridEhImportAsText::CheckState() {
 }
 
 void TDBGridEhImportAsText::ReadCellText() {
-  if (FLastChar != '"' || !ReadQuotedCellText()) FCellText = String(1, FLastChar);
+  FCellQuoted = FLastChar == '"' && ReadQuotedCellText();
+  if (!FCellQuoted) FCellText = String(1, FLastChar);
   // Anything after a closing quote up to the next tab or line end belongs
   // to the cell too.
   for (;;) {
@@ -927,12 +993,20 @@ void TDBGridEhImportAsText::LoadRow(TColumnsEhList& Columns) {
   while (FLastState != 2 && FLastState != 3) {
     if (FLastState == 1) {
       FCellText.clear();
+      FCellQuoted = false;
       CheckState();
     } else {
       ReadCellText();
     }
     if (n < Columns.Count()) LoadCell(Columns.Items(n));
     ++n;
+  }
+  // A tab right before the line end leaves one more cell, empty: the value
+  // of the row's last column is none.
+  if (n > 0 && FPriorState == 1) {
+    FCellText.clear();
+    FCellQuoted = false;
+    if (n < Columns.Count()) LoadCell(Columns.Items(n));
   }
   CheckState();
 }
@@ -941,24 +1015,34 @@ void TDBGridEhImportAsText::LoadCell(TColumnEh* Column) {
   TField* shown = Column->Field();
   if (shown && shown->FieldKind == fkLookup && shown->KeyFields.empty()) return;
   const String text = FCellText;
+  // An empty cell without quotes is no value.
+  const bool none = text.empty() && !FCellQuoted;
   WriteCell(Column, [&](TField* f) {
+    if (none) {
+      f->Clear();
+      return;
+    }
     if (shown && shown->FieldKind == fkLookup) {
       TDataSet* list = shown->LookupDataSet;
       // The record whose text is the cell's wins over one that only begins
-      // with it ("Ann" before "Anna").
+      // with it ("Ann" before "Anna"); an empty text begins every one.
       if (list && (list->Locate(shown->LookupResultField, Variant(text), TLocateOptions{loCaseInsensitive}) ||
-                   list->Locate(shown->LookupResultField, Variant(text),
-                                TLocateOptions{loCaseInsensitive, loPartialKey})))
+                   (!text.empty() && list->Locate(shown->LookupResultField, Variant(text),
+                                                  TLocateOptions{loCaseInsensitive, loPartialKey}))))
         f->SetValue(list->FieldByName(shown->LookupKeyFields)->Value());
       return;
     }
     if (Column->ColumnKind() == ckKeyPickList) {
+      // A text of the pick list stands for its key; any other is a key
+      // itself (the export writes a key that is not among the keys so).
       const int i = Column->PickList()->IndexOf(text);
-      if (i < 0 || i >= Column->KeyList()->Count()) f->Clear();
+      if (i < 0 || i >= Column->KeyList()->Count()) f->SetText(text);
       else f->SetText(Column->KeyList()->Strings(i));
       return;
     }
-    f->SetAsString(text);
+    // An empty text between quotes is one, also in a memo.
+    if (text.empty()) f->SetAsVariant(Variant(String()));
+    else f->SetAsString(text);
   });
 }
 

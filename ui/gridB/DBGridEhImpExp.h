@@ -72,8 +72,11 @@ class TDBGridEhExportAsText : public TDBGridEhExport {
   // it reads back as one cell; an empty last cell as two double quotes, so
   // that it is not taken for nothing.
   virtual String CellText(const String& Text) const;
-  // The text a data cell holds: numbers and dates as their values (the
-  // displayed text may be formatted beyond reading back, or drop seconds).
+  // The text a data cell holds, as the import reads it back to the same
+  // stored value: numbers, dates, texts and Booleans as their values (the
+  // displayed text may be formatted beyond reading back, or drop seconds),
+  // a double in the fewest digits that read back as it, a key of a key
+  // pick list that is not among its keys as the key itself.
   virtual String DataCellText(TColumnEh* Column, const String& Text) const;
   bool FFirstRow = true;
   bool FFirstCell = true;
@@ -93,6 +96,10 @@ class TDBGridEhExportAsCSV : public TDBGridEhExportAsText {
   void SeparateCell() override;
   String CellText(const String& Text) const override;
   String DataCellText(TColumnEh* /*Column*/, const String& Text) const override { return Text; }
+  void EmitDataCell(TColumnEh* /*Column*/, const String& Text) override {
+    SeparateCell();
+    Write(CellText(Text));
+  }
 
  private:
   char FSeparator;
@@ -193,9 +200,17 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   // The data, read whole before anything is written, and where reading is.
   String FData;
   size_t FAt = 0;
+  // Refuses a carriage return without a line feed outside quotes before
+  // anything is written.
+  void CheckLineEnds() const;
   // 0 a character, 1 a tab, 2 a line end, 3 the end of the data.
   int FLastState = 0;
+  // The state before the last one: 1 when a tab came right before it.
+  int FPriorState = 0;
   String FCellText;
+  // The cell was written between double quotes: an empty one is an empty
+  // text, an empty one without quotes no value (NULL).
+  bool FCellQuoted = false;
 };
 
 class TDBGridEhImportAsVCLDBIF : public TDBGridEhImport {

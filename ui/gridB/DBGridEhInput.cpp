@@ -471,9 +471,18 @@ void TCustomDBGridEh::MoveToColumn(int DataCol, bool Select, int Direction) {
   StopIncSearch();
   FDataLink->UpdateRecord();
   DataCol = std::clamp(DataCol, 0, FColumns->Count() - 1);
+  const int count = FColumns->Count();
   if (Direction != 0) {
-    while (DataCol >= 0 && DataCol < FColumns->Count() && !ColumnHasWidth(DataCol)) DataCol += Direction;
-    if (DataCol < 0 || DataCol >= FColumns->Count()) return;
+    while (DataCol >= 0 && DataCol < count && !ColumnHasWidth(DataCol)) DataCol += Direction;
+    if (DataCol < 0 || DataCol >= count) return;
+  } else if (!ColumnHasWidth(DataCol)) {
+    int seen = -1;
+    for (int d = 1; d < count && seen < 0; ++d) {
+      if (DataCol + d < count && ColumnHasWidth(DataCol + d)) seen = DataCol + d;
+      else if (DataCol - d >= 0 && ColumnHasWidth(DataCol - d)) seen = DataCol - d;
+    }
+    if (seen < 0) return;
+    DataCol = seen;
   }
   const int col = DataColToGridCol(DataCol);
   if (col == FCurrent.X) return;
@@ -1587,7 +1596,7 @@ void TCustomDBGridEh::AutoScrollStep() {
     if (records != 0) ExtendRowSelection(true, records);
   } else {
     if (records != 0) FDataLink->MoveBy(records);
-    if (dh > 0) MoveToColumn(SelectedIndex() + (x < left ? -1 : 1));
+    if (dh > 0) MoveToColumn(SelectedIndex() + (x < left ? -1 : 1), false, x < left ? -1 : 1);
     if (FInteraction == RectSelecting) FSelection.Rect()->Select(SelectedIndex(), DataSet()->Bookmark(), true);
   }
   Update();

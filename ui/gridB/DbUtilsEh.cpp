@@ -287,6 +287,9 @@ bool LocateTextInDataSet(TCustomDBGridEh* Grid, const String& /*FieldName*/, con
       if (columns.Items(i) == selected) c = i;
   const String wanted = ignoreCase ? AnsiUpperCase(Text) : Text;
   auto matches = [&](TColumnEh* Column) {
+    // A column narrower than a pixel shows nothing to find, and the key
+    // never rests on it.
+    if (allColumns && !Grid->ColumnHasWidth(Column->Index())) return false;
     String cell;
     if (displayed) cell = Column->GetDisplayedText();
     else if (TField* f = Column->Field()) cell = f->AsString();

@@ -65,6 +65,23 @@ bool ReadNumber(const String& Text, double& Value) {
   return true;
 }
 
+// A plain decimal number's text (a sign, digits, a separator) reduced to the
+// digits that make its value: no leading zeros before the point, no
+// trailing ones after it, no sign on zero. Two texts of one number reduce
+// to the same text; digits a double could not hold are kept.
+String DecimalDigits(const String& Text) {
+  const char sep = FormatSettings.DecimalSeparator;
+  String t = Text;
+  const bool negative = !t.empty() && t[0] == '-';
+  if (negative || (!t.empty() && t[0] == '+')) t.erase(0, 1);
+  const std::size_t point = t.find(sep);
+  String whole = t.substr(0, point), frac = point == String::npos ? String() : t.substr(point + 1);
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+  frac.erase(std::min(frac.find_last_not_of('0') + 1, frac.size()));
+  if (whole.empty() && frac.empty()) return "0";
+  return (negative ? "-" : "") + (whole.empty() ? String("0") : whole) + (frac.empty() ? String() : sep + frac);
+}
+
 // Tells that a paste into a number field was refused; the field keeps what it showed.
 void RefusePaste() {
   MessageBeep(0);
@@ -390,9 +407,13 @@ void TsuiNumberEdit::DoExit() {
   // the window refuses with a message rather than take silently. So does one
   // past the field's limit (a point deleted from a long number), which the
   // window refuses as too large.
+  // Digits a double cannot hold (17 nines are held as 1 and 17 zeros) make
+  // such a number too: the text shown is compared digit for digit with the
+  // text typed, not by the double both read as.
   double shown = 0;
-  if (std::fabs(typed) >= NumberEditLimit || !ReadNumber(WithoutThousands(Formatted(typed)), shown) ||
-      shown != typed) {
+  const String shownText = WithoutThousands(Formatted(typed));
+  if (std::fabs(typed) >= NumberEditLimit || !ReadNumber(shownText, shown) ||
+      DecimalDigits(shownText) != DecimalDigits(WithoutThousands(Text()))) {
     FValue = typed;
     return;
   }

@@ -214,6 +214,32 @@ TEST_F(AdoTest, UpdatableQueryWithComputedColumnWritesTheRightRows) {
   EXPECT_EQ(Scalar("select Price from OrderList where SortID=3").AsDouble(), 1.5);
 }
 
+// A query without the table's key finds a row again by its values: a date
+// column compares as the date it was read as, whether the row holds it as
+// text without a time, as text with one, or as a number.
+TEST_F(AdoTest, KeylessQueryFindsRowsByTheDatesTheyRead) {
+  Conn->Execute("create table Shifts (ID COUNTER PRIMARY KEY, Clerk TEXT(20), Day DATETIME)");
+  Conn->Execute("insert into Shifts (Clerk, Day) values ('A', '2026-01-01')");
+  Conn->Execute("insert into Shifts (Clerk, Day) values ('B', '2026-01-02 08:30:00')");
+  Conn->Execute("insert into Shifts (Clerk, Day) values ('C', 46024.75)");
+  Conn->Execute("insert into Shifts (Clerk, Day) values ('D', NULL)");
+  std::unique_ptr<TADOQuery> q(Query("select Clerk, Day from Shifts order by Clerk"));
+  ASSERT_TRUE(q->CanModify());
+  for (; !q->Eof(); q->Next()) {
+    SCOPED_TRACE(q->FieldByName("Clerk")->AsString());
+    q->Edit();
+    q->FieldByName("Clerk")->SetAsString(q->FieldByName("Clerk")->AsString() + "2");
+    EXPECT_NO_THROW(q->Post());
+    if (q->State() != dsBrowse) q->Cancel();
+  }
+  for (const char* clerk : {"A2", "B2", "C2", "D2"}) EXPECT_EQ(Count("Shifts", String("Clerk = '") + clerk + "'"), 1);
+  // The dates themselves stay as they were written.
+  EXPECT_EQ(Scalar("select Day from Shifts where Clerk = 'A2'").AsString(), "2026-01-01");
+  q->First();
+  EXPECT_NO_THROW(q->Delete());
+  EXPECT_EQ(Count("Shifts"), 3);
+}
+
 TEST_F(AdoTest, QueriesOfSeveralTablesAreReadOnly) {
   std::unique_ptr<TADOQuery> q(Query("select * from VMenuFindList"));
   EXPECT_FALSE(q->CanModify());

@@ -344,6 +344,19 @@ TEST(SysUtilsFormatFloat, FollowsTheFormatOverTheWholeRange) {
   EXPECT_EQ(FormatFloat("#,##0.00", 1e300).size(), 301u + 100u + 3u);
 }
 
+// Past 1e15 a value shows every digit it holds: the digits of the double,
+// not fifteen of them rounded and zeros after.
+TEST(SysUtilsFormatFloat, ShowsEveryDigitPastFifteen) {
+  const FormatFloatCase cases[] = {
+      {"#,##0.00", 123456789012345680.0, "123,456,789,012,345,680.00"},
+      {"0", 9007199254740993.0, "9007199254740992"},  // 2^53 + 1 is held as 2^53
+      {"0.0", -1234567890123456.5, "-1234567890123456.5"},
+      {"#,##0", 99999999999999999.0, "100,000,000,000,000,000"},
+      {"0.###", 1e15 + 0.125, "1000000000000000.1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatFloat(c.Format, c.Value), c.Expected) << c.Format << " " << c.Value;
+}
+
 TEST(SysUtilsFormatFloat, NotANumberAndInfinity) {
   EXPECT_EQ(FormatFloat("0.00", NAN), "NAN");
   EXPECT_EQ(FormatFloat("0.00", -INFINITY), "-INF");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "GridDbTest.h"
@@ -200,13 +201,15 @@ LRESULT CloseBoxes(int Code, WPARAM W, LPARAM L) {
 }  // namespace
 
 // A money field with a display format shows its value in that format also
-// while edited; that text, and any other in the same format, posts back.
+// while edited; that text, and any other in the same format, posts back:
+// each section read as the value it shows (the negative section in its own
+// frame, a zero section as its own text).
 TEST_F(DBEditEhTest, AMoneyFieldTakesItsOwnFormatBack) {
   OpenOrders();
   query->Close();
   query->SQL()->SetText("select OrderID, SumTotal from OrderInfo order by OrderID");
   query->Open();
-  static_cast<TNumericField*>(query->FieldByName("SumTotal"))->DisplayFormat = "¥#,##0.00";
+  auto* sum = static_cast<TNumericField*>(query->FieldByName("SumTotal"));
   auto* e = Edit();
   auto* other = Edit(10, 40);
   e->SetDataSource(source);
@@ -214,27 +217,42 @@ TEST_F(DBEditEhTest, AMoneyFieldTakesItsOwnFormatBack) {
   PumpVcl();
   HHOOK hook = SetWindowsHookEx(WH_CBT, CloseBoxes, nullptr, GetCurrentThreadId());
   BoxesShown = 0;
+  const String plain = "¥#,##0.00", bracketed = "¥#,##0.00;(¥#,##0.00)", zeroText = "¥#,##0.00;-¥#,##0.00;零";
   struct Case {
+    String format;
     const char* pasted;  // nullptr: the text shown, posted as it is
     const char* stored;
   } cases[] = {
-      {nullptr, "10"},
-      {"¥1,234.50", "1234.5"},
-      {"-¥6.50", "-6.5"},
-      {"¥0.25", "0.25"},
+      {plain, nullptr, "10"},
+      {plain, "¥1,234.50", "1234.5"},
+      {plain, "-¥6.50", "-6.5"},
+      {plain, "¥0.25", "0.25"},
+      {bracketed, "(¥6.50)", "-6.5"},
+      {bracketed, "(¥1,234.00)", "-1234"},
+      {bracketed, "¥6.50", "6.5"},
+      {zeroText, "零", "0"},
+      {zeroText, "-¥6.50", "-6.5"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.pasted ? c.pasted : "as shown");
+    SCOPED_TRACE(c.format + " / " + (c.pasted ? c.pasted : "as shown"));
+    sum->DisplayFormat = c.format;
     Focus(e);
     EXPECT_EQ(e->Text(), "¥10.00");
     Clipboard()->SetAsText(c.pasted ? c.pasted : e->Text());
     Press('A', SIM_CONTROL);
     Press('V', SIM_CONTROL);
     EXPECT_NO_THROW(Focus(other));
-    EXPECT_EQ(query->FieldByName("SumTotal")->AsString(), c.stored);
+    EXPECT_EQ(sum->AsString(), c.stored);
     query->Cancel();
     PumpVcl();
   }
+  // A zero shows as the zero text.
+  sum->DisplayFormat = zeroText;
+  query->Edit();
+  sum->SetAsFloat(0);
+  query->Post();
+  Focus(e);
+  EXPECT_EQ(e->Text(), "零");
   UnhookWindowsHookEx(hook);
   EXPECT_EQ(BoxesShown, 0);
 }
@@ -287,6 +305,66 @@ TEST_F(DBEditEhTest, ComboKeysLeaveAReadOnlyFieldAlone) {
     EXPECT_NO_THROW(Focus(other));
     EXPECT_EQ(query->State(), dsBrowse);
     EXPECT_EQ(query->FieldByName("OrderState")->AsString(), "未结");
+  }
+  UnhookWindowsHookEx(hook);
+  EXPECT_EQ(BoxesShown, 0);
+}
+
+// In key mode a letter, a character beyond ASCII and a paste each choose
+// the first item they begin; on a field that cannot change (read-only, or
+// its source not editing on its own) they choose nothing and bring up no
+// box.
+TEST_F(DBEditEhTest, KeyModeComboSearchesWhatIsTypedOrPasted) {
+  OpenOrders();
+  auto* c = Make<TDBComboBoxEh>(10, 10, 160, 21);
+  for (const char* s : {"大厅", "包间", "外卖", "Bar"}) c->Items()->Add(s);
+  for (const char* s : {"A1", "A2", "A3", "A4"}) c->KeyItems()->Add(s);
+  c->SetDataSource(source);
+  c->SetDataField("TableName6");
+  auto* other = Edit(10, 40);
+  PumpVcl();
+  HHOOK hook = SetWindowsHookEx(WH_CBT, CloseBoxes, nullptr, GetCurrentThreadId());
+  BoxesShown = 0;
+  TField* table = query->FieldByName("TableName6");
+  const std::function<void()> letter = [] { SimulateText("b"); }, wide = [] { SimulateText("包"); },
+                              paste = [] {
+                                Clipboard()->SetAsText("外");
+                                Press('V', SIM_CONTROL);
+                              };
+  struct Case {
+    const char* name;
+    bool readOnly, autoEdit;
+    std::function<void()> type;
+    const char* shown;
+    const char* stored;
+  } cases[] = {
+      {"a letter", false, true, letter, "Bar", "A4"},
+      {"a character beyond ASCII", false, true, wide, "包间", "A2"},
+      {"a paste", false, true, paste, "外卖", "A3"},
+      {"a letter on a read-only field", true, true, letter, "大厅", "A1"},
+      {"a character beyond ASCII on a read-only field", true, true, wide, "大厅", "A1"},
+      {"a paste on a read-only field", true, true, paste, "大厅", "A1"},
+      {"a letter with the source not editing", false, false, letter, "大厅", "A1"},
+      {"a paste with the source not editing", false, false, paste, "大厅", "A1"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    table->ReadOnly = k.readOnly;
+    source->AutoEdit = k.autoEdit;
+    query->First();
+    PumpVcl();
+    Focus(c);
+    ASSERT_EQ(c->Text(), "大厅");
+    k.type();
+    PumpVcl();
+    EXPECT_EQ(c->Text(), k.shown);
+    EXPECT_NO_THROW(Focus(other));
+    if (query->State() != dsBrowse) query->Post();
+    EXPECT_EQ(table->AsString(), k.stored);
+    table->ReadOnly = false;
+    query->Edit();
+    table->SetAsString("A1");
+    query->Post();
   }
   UnhookWindowsHookEx(hook);
   EXPECT_EQ(BoxesShown, 0);
@@ -627,6 +705,31 @@ TEST_F(DBEditEhTest, MRUListRemembersAndOffersEntries) {
   ASSERT_TRUE(e->MRUList()->IsDroppedDown);
   Focus(other);
   EXPECT_FALSE(e->MRUList()->IsDroppedDown);
+}
+
+// Escape on the open list closes it without an entry; the stored text it
+// then brings back is no typing and leaves the list closed.
+TEST_F(DBEditEhTest, MRUListStaysClosedAfterEscape) {
+  OpenOrders();
+  auto* e = Edit(10, 10, 180);
+  e->MRUList()->SetActive(true);
+  for (const char* s : {"apple", "apricot", "banana"}) e->MRUList()->Remember(s);
+  query->Edit();
+  query->FieldByName("TableName6")->SetAsString("banana");
+  query->Post();
+  e->SetDataSource(source);
+  e->SetDataField("TableName6");
+  PumpVcl();
+  Focus(e);
+  e->SelectAll();
+  SimulateText("a");
+  PumpVcl();
+  ASSERT_TRUE(e->MRUList()->IsDroppedDown);
+  Press(VK_ESCAPE);
+  PumpVcl();
+  EXPECT_EQ(e->Text(), "banana");
+  EXPECT_FALSE(e->MRUList()->IsDroppedDown);
+  EXPECT_FALSE(e->MRUListControl()->Visible());
 }
 
 // Rows and the scroll bar: 7 rows of 5 entries show no scroll bar; of 12

@@ -4,18 +4,22 @@
 // driven through injected keys and mouse clicks.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
 #include "StagedDbUtil.h"
 #include "GridTestUtil.h"
+#include "WaitTestUtil.h"
 #include "classes/Streaming.h"
 #include "gridB/DBGridEhEdit.h"
 #include "gridB/DBGridEhImpExp.h"
 #include "gridB/DBGridEhService.h"
 #include "gridB/DBGridEhStyle.h"
 #include "gridB/DBGridEhUtils.h"
+#include "gridB/DbUtilsEh.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/ComCtrlsRich.h"
@@ -91,7 +95,8 @@ class DBGridEhEditTest : public GridFormTest {
     std::filesystem::remove(path);
   }
   // An editable grid with the four columns, focused on the first record.
-  TDBGridEh* EditGrid() {
+  // The grid over the orders; its first column FirstWidth pixels wide.
+  TDBGridEh* EditGrid(int FirstWidth = 130) {
     auto* g = Make<TDBGridEh>(10, 10, 620, 300);
     const char* fields[] = {"OrderID", "TableName6", "CustomHumans", "OrderState"};
     const char* captions[] = {"单号", "台号", "人数", "状态"};
@@ -99,7 +104,7 @@ class DBGridEhEditTest : public GridFormTest {
       TColumnEh* c = g->Columns()->Add();
       c->SetFieldName(fields[i]);
       c->Title()->SetCaption(captions[i]);
-      c->SetWidth(130);
+      c->SetWidth(i == 0 ? FirstWidth : 130);
     }
     g->SetDataSource(source);
     g->SetFocus();
@@ -1350,6 +1355,58 @@ TEST_F(DBGridEhEditTest, TypingAfterHomeLandsInAColumnThatIsSeen) {
   EXPECT_EQ(Stored("OrderID", "KC01"), "KC01");
 }
 
+// No road puts the current cell on a column narrower than a pixel: a new
+// grid starts on the first column that is seen, a column chosen by the
+// program or by a field's focus gives way to the nearest seen one, the text
+// search passes such a column over, and the rectangle a drag scrolls stops
+// short of it.
+TEST_F(DBGridEhEditTest, NoRoadRestsOnAColumnNarrowerThanAPixel) {
+  conn->Execute("update OrderInfo set TableName6 = 'xKC03' where OrderID = 'KC04'");
+  query->Close();
+  query->Open();
+  auto* g = EditGrid(0);
+  query->First();
+  PumpVcl();
+  EXPECT_EQ(g->SelectedIndex(), 1);
+  Type("7");
+  Press(VK_RETURN);
+  Press(VK_DOWN);
+  EXPECT_EQ(Stored("TableName6", "KC01"), "7");
+  EXPECT_EQ(Stored("OrderID", "KC01"), "KC01");
+
+  g->SetSelectedIndex(3);
+  g->SetSelectedIndex(0);
+  EXPECT_EQ(g->SelectedIndex(), 1);
+  g->SetSelectedIndex(3);
+  g->FocusFieldColumn(query->FieldByName("OrderID"));
+  EXPECT_EQ(g->SelectedIndex(), 1);
+
+  // "KC03" stands in the unseen order number first, then in a table name.
+  query->First();
+  g->SetSelectedIndex(1);
+  ASSERT_TRUE(LocateTextInDataSet(g, String(), "KC03", 2, 1, 0, 0));
+  EXPECT_EQ(query->FieldByName("OrderID")->AsString(), "KC04");
+  EXPECT_EQ(g->SelectedIndex(), 1);
+
+  // A rectangle dragged left past the data cells grows column by column up
+  // to the first seen one.
+  g->SetOptions(g->Options() + TDBGridOptions{dgMultiSelect});
+  query->First();
+  g->SetSelectedIndex(3);
+  PumpVcl();
+  const TRect from = g->CellBounds(g->DataColToGridCol(3), g->TopDataOffset());
+  POINT p = ScreenPoint(g, from.left + 10, from.top + 5);
+  SimulateMouseDown(p.x, p.y);
+  PumpVcl();
+  p = ScreenPoint(g, 2, from.top + 5);
+  SimulateMouseMove(p.x, p.y);
+  EXPECT_TRUE(PumpUntil([&] { return g->SelectedIndex() == 1; }));
+  EXPECT_FALSE(PumpUntil([&] { return g->SelectedIndex() != 1; }, std::chrono::milliseconds(600)));
+  SimulateMouseUp(p.x, p.y);
+  PumpVcl();
+  EXPECT_EQ(g->SelectedIndex(), 1);
+}
+
 namespace {
 
 // The cells of a table, row by row, as text.
@@ -1367,6 +1424,126 @@ std::vector<std::vector<String>> TableCells(TADOConnection* Conn, const String& 
 }
 
 }  // namespace
+
+// One table holding every kind of value text has trouble with: NULL and
+// empty texts and memos, doubles that need all 17 digits or lie at the ends
+// of their range, Booleans shown in the program's words, keys of a key pick
+// list in the list and not, lookup keys that are NULL. Exported as text and
+// imported over other values, every stored value comes back exactly, NULL
+// included, without a box. A carriage return without a line feed is refused
+// before a cell is written.
+TEST_F(DBGridEhEditTest, TextExportReadsBackEveryStoredValueExactly) {
+  conn->Execute("create table Every (ID COUNTER PRIMARY KEY, Name TEXT(40), Note MEMO, Ratio DOUBLE, Paid YESNO, "
+                "Kind TEXT(4), AreaID LONG)");
+  TDataSet* areas = OpenAreas(owner.get(), conn, {"大厅", "包间", "雅座"});
+  struct Row {
+    const char *name, *note;  // nullptr: NULL
+    double ratio;
+    int paid;  // -1: NULL
+    const char* kind;
+    int area;  // 0: NULL
+  } rows[] = {
+      {nullptr, "", 0.1 + 0.2, 1, "H", 1},
+      {"", nullptr, 123456789.12345679, 0, "X", 0},
+      {"a", "memo", 1e300, -1, nullptr, 2},
+      {"b\tc", nullptr, 5e-324, 0, "T", 3},
+      {"", "", -2.5e-8, 1, "H", 0},
+  };
+  for (const Row& r : rows) {
+    auto text = [](const char* t) { return t ? "'" + String(t) + "'" : String("NULL"); };
+    char ratio[64];
+    *std::to_chars(ratio, ratio + sizeof ratio - 1, r.ratio).ptr = '\0';
+    conn->Execute("insert into Every (Name, Note, Ratio, Paid, Kind, AreaID) values (" + text(r.name) + ", " +
+                  text(r.note) + ", " + ratio + ", " + (r.paid < 0 ? String("NULL") : IntToStr(r.paid)) + ", " +
+                  text(r.kind) + ", " + (r.area ? IntToStr(r.area) : String("NULL")) + ")");
+  }
+  // What each row holds, read as the engine stores it: NULL, the bits of a
+  // double, or the text of anything else.
+  auto stored = [&] {
+    std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
+    q->SetConnection(conn);
+    q->SQL()->SetText("select Name, Note, Ratio, Paid, Kind, AreaID from Every order by ID");
+    q->Open();
+    std::vector<std::vector<String>> cells;
+    for (; !q->Eof(); q->Next()) {
+      cells.emplace_back();
+      for (int i = 0; i < q->Fields()->Count(); ++i) {
+        TField* f = q->Fields()->Fields(i);
+        if (f->IsNull()) {
+          cells.back().push_back("NULL");
+        } else if (f->DataType() == ftFloat) {
+          const double d = f->AsFloat();
+          std::uint64_t bits = 0;
+          std::memcpy(&bits, &d, sizeof bits);
+          cells.back().push_back(IntToHex(static_cast<long long>(bits), 16));
+        } else {
+          cells.back().push_back("'" + f->AsString() + "'");
+        }
+      }
+    }
+    return cells;
+  };
+  const auto written = stored();
+  ASSERT_EQ(written.size(), std::size(rows));
+  ASSERT_EQ(written[0][0], "NULL");
+  ASSERT_EQ(written[0][1], "''");
+
+  auto* table = new TADOQuery(owner.get());
+  table->SetConnection(conn);
+  table->SQL()->SetText("select ID, Name, Note, Ratio, Paid, Kind, AreaID from Every order by ID");
+  auto add = [&](TField* f, const char* name) {
+    f->SetFieldName(name);
+    f->SetDataSet(table);
+    return f;
+  };
+  add(new TAutoIncField(owner.get()), "ID");
+  static_cast<TWideStringField*>(add(new TWideStringField(owner.get()), "Name"))->SetSize(40);
+  add(new TMemoField(owner.get()), "Note");
+  add(new TFloatField(owner.get()), "Ratio");
+  add(new TBooleanField(owner.get()), "Paid");
+  static_cast<TWideStringField*>(add(new TWideStringField(owner.get()), "Kind"))->SetSize(4);
+  add(new TIntegerField(owner.get()), "AreaID");
+  AddAreaNameLookup(owner.get(), table, areas);
+  table->Open();
+  const String booleans = FieldDisplayDefaults().BooleanValues;
+  FieldDisplayDefaults().BooleanValues = "是;否";
+  struct Restore {
+    String values;
+    ~Restore() { FieldDisplayDefaults().BooleanValues = values; }
+  } restore{booleans};
+  source->SetDataSet(table);
+  auto* g = Make<TDBGridEh>(10, 10, 620, 300);
+  for (const char* f : {"Name", "Note", "Ratio", "Paid", "Kind", "AreaName"}) g->Columns()->Add()->SetFieldName(f);
+  TColumnEh* kind = g->Columns()->Items(4);
+  for (const char* k : {"H", "T"}) kind->KeyList()->Add(k);
+  for (const char* p : {"堂食", "外卖"}) kind->PickList()->Add(p);
+  g->SetDrawMemoText(true);
+  g->SetOptions(g->Options() - TDBGridOptions{dgTitles});
+  g->SetDataSource(source);
+  PumpVcl();
+
+  TMemoryStream text;
+  ExportGridToStream<TDBGridEhExportAsText>(g, &text, true);
+  text.SetPosition(0);
+  conn->Execute("update Every set Name = 'old', Note = 'old', Ratio = 1, Paid = 1, Kind = 'T', AreaID = 1");
+  table->Close();
+  table->Open();
+  ImportGridFromStream<TDBGridEhImportAsText>(g, &text, true);
+  if (table->State() != dsBrowse) table->Post();
+  const auto back = stored();
+  ASSERT_EQ(back.size(), written.size());
+  for (size_t r = 0; r < back.size(); ++r)
+    for (size_t c = 0; c < back[r].size(); ++c) EXPECT_EQ(back[r][c], written[r][c]) << "row " << r << " column " << c;
+  EXPECT_TRUE(BoxTexts.empty()) << BoxTexts.front();
+
+  // A carriage return alone on the second line: nothing is written.
+  TMemoryStream bad;
+  Load(bad, "new1\r\nnew2\rnew3");
+  table->First();
+  EXPECT_THROW(ImportGridFromStream<TDBGridEhImportAsText>(g, &bad, true), Exception);
+  if (table->State() != dsBrowse) table->Cancel();
+  EXPECT_EQ(stored(), written);
+}
 
 // Rows that plain text does not carry as they are: tabs, line breaks and
 // double quotes inside values, empty and null cells (the last one too),

@@ -174,6 +174,48 @@ TEST_F(DBGridEhLinkTest, TheAlwaysShownEditorFollowsTheData) {
   EXPECT_EQ(g->InplaceEditor()->Text(), query->FieldByName("TableName6")->AsString());
 }
 
+// A data source switched to another dataset takes the grid along: the
+// grid shows the new dataset's record and keys typed are stored in it, also
+// once the old dataset is gone.
+TEST_F(DBGridEhLinkTest, TheGridFollowsItsSourceToAnotherDataSet) {
+  auto* g = DataGrid<TDBGridEh>(Editing);
+  g->SetFocus();
+  g->SetSelectedIndex(1);
+  query->First();
+  PumpVcl();
+  auto* other = new TADOQuery(owner.get());
+  other->SetConnection(conn);
+  other->SQL()->SetText(
+      "select OrderID, TableName6, CustomHumans, SumTotal from OrderInfo where OrderID like 'KC131126%' "
+      "order by OrderID desc");
+  other->Open();
+  auto stored = [&](const char* orderId) {
+    std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
+    q->SetConnection(conn);
+    q->SQL()->SetText(String("select TableName6 from OrderInfo where OrderID = '") + orderId + "'");
+    q->Open();
+    return q->Fields()->Fields(0)->AsString();
+  };
+  source->SetDataSet(other);
+  PumpVcl();
+  EXPECT_EQ(g->Columns()->Items(0)->GetDisplayedText(), "KC1311264000");
+  ASSERT_TRUE(g->InplaceEditor() && g->InplaceEditor()->Visible());
+  EXPECT_EQ(g->InplaceEditor()->Text(), "桌40");
+  SimulateText("X1");
+  Press(VK_DOWN);
+  EXPECT_EQ(stored("KC1311264000"), "X1");
+  EXPECT_EQ(stored(query->FieldByName("OrderID")->AsString().c_str()), "桌01");
+  // The first dataset freed: the grid keeps to the second.
+  delete query;
+  query = nullptr;
+  PumpVcl();
+  EXPECT_EQ(g->InplaceEditor()->Text(), "桌39");
+  SimulateText("X2");
+  Press(VK_DOWN);
+  EXPECT_EQ(stored("KC1311263900"), "X2");
+  Paint(g);
+}
+
 // Fitted columns share the client width: when new records bring the
 // scroll bar while the grid holds its updates, the columns are fitted to the
 // narrower client once the hold is over.

@@ -2381,8 +2381,9 @@ TEST_F(DBGridEhTest, SumsPastTheMoneyRangeShowAsFloatingPointNumbers) {
     EXPECT_EQ(g->FooterText(0, plain), plainText);
     EXPECT_EQ(g->FooterText(0, formatted), formattedText);
   };
-  // As floating-point numbers are shown: to 15 significant digits.
-  check("open", "1.00000000000001E15", "1,000,000,000,000,010.00");
+  // As floating-point numbers are shown: in general form to 15 significant
+  // digits, in a format with every digit the sum holds.
+  check("open", "1.00000000000001E15", "1,000,000,000,000,012.50");
   // Exported, the footers sum the exported rows the same way.
   {
     TMemoryStream text;
@@ -2393,7 +2394,7 @@ TEST_F(DBGridEhTest, SumsPastTheMoneyRangeShowAsFloatingPointNumbers) {
   }
   query->Close();
   query->Open();
-  check("reopened", "1.00000000000001E15", "1,000,000,000,000,010.00");
+  check("reopened", "1.00000000000001E15", "1,000,000,000,000,012.50");
   // Taken out again, the sum is the small amount to the ten-thousandth.
   query->Last();
   query->Delete();

@@ -25,6 +25,21 @@ inline TADOConnection* OpenStagedCopy(TComponent* Owner, String& Path) {
 
 // The orders' number and area with the area's name as a lookup field into
 // Areas (its AreaID and AreaName), opened; the query belongs to Owner.
+// A lookup field AreaName on DataSet: the AreaName of Areas' record whose
+// AreaID is DataSet's AreaID.
+inline TWideStringField* AddAreaNameLookup(TComponent* Owner, TDataSet* DataSet, TDataSet* Areas) {
+  auto* name = new TWideStringField(Owner);
+  name->SetFieldName("AreaName");
+  name->FieldKind = fkLookup;
+  name->KeyFields = "AreaID";
+  name->SetLookupDataSet(Areas);
+  name->LookupKeyFields = "AreaID";
+  name->LookupResultField = "AreaName";
+  name->SetSize(50);
+  name->SetDataSet(DataSet);
+  return name;
+}
+
 inline TADOQuery* OpenOrdersWithAreaName(TComponent* Owner, TADOConnection* Conn, TDataSet* Areas) {
   auto* orders = new TADOQuery(Owner);
   orders->SetConnection(Conn);
@@ -35,15 +50,7 @@ inline TADOQuery* OpenOrdersWithAreaName(TComponent* Owner, TADOConnection* Conn
   auto* area = new TIntegerField(Owner);
   area->SetFieldName("AreaID");
   area->SetDataSet(orders);
-  auto* name = new TWideStringField(Owner);
-  name->SetFieldName("AreaName");
-  name->FieldKind = fkLookup;
-  name->KeyFields = "AreaID";
-  name->SetLookupDataSet(Areas);
-  name->LookupKeyFields = "AreaID";
-  name->LookupResultField = "AreaName";
-  name->SetSize(50);
-  name->SetDataSet(orders);
+  AddAreaNameLookup(Owner, orders, Areas);
   orders->Open();
   return orders;
 }

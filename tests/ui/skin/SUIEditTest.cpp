@@ -286,6 +286,10 @@ TEST_F(SuiEditTest, NumberEditReformatsOnLeaving) {
       {"0", "7", "7", 7},
       // More decimals than the mask shows stay as typed: the window refuses them.
       {"0.00", "1.005", "1.005", 1.005},
+      // Sixteen digits a double holds show whole; seventeen nines, which a
+      // double holds as 1 and seventeen zeros, stay as typed.
+      {"#,##0.00", "1234567890123456", "1,234,567,890,123,456.00", 1234567890123456.0},
+      {"#,##0.00", "99999999999999999", "99999999999999999", 1e17},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(String(c.mask) + " / " + c.keys);
