@@ -103,6 +103,27 @@ struct Tree {
 
 Tree* Get(HWND hwnd) { return reinterpret_cast<Tree*>(GetWindowLongPtr(hwnd, 0)); }
 
+// Counts the window's messages being handled; when the outermost returns,
+// the items deleted meanwhile (and the window's state, once it went) are
+// freed.
+class TBusy {
+ public:
+  explicit TBusy(Tree* t) : FTree(t) { ++t->busy; }
+  ~TBusy() {
+    if (--FTree->busy > 0) return;
+    std::vector<Item*> dead;
+    dead.swap(FTree->graveyard);
+    for (Item* i : dead) delete i;
+    if (FTree->gone) delete FTree;
+  }
+  TBusy(const TBusy&) = delete;
+  TBusy& operator=(const TBusy&) = delete;
+
+ private:
+  Tree* FTree;
+};
+
+
 DWORD Style(Tree* t) { return static_cast<DWORD>(GetWindowLong(t->hwnd, GWL_STYLE)); }
 
 const Item*& KnownSlot(Tree* t, const Item* i) {
@@ -834,6 +855,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WNDPROC base = t && t->editProc ? t->editProc : reinterpret_cast<WNDPROC>(GetClassLongPtr(hwnd, GCLP_WNDPROC));
   if (!base) base = DefWindowProc;
   if (t && t->edit == hwnd) {
+    TBusy busy(t);  // the edit's end reaches handlers: items stay until it is over
     switch (msg) {
       case WM_GETDLGCODE: return DLGC_WANTALLKEYS | CallWindowProc(base, hwnd, msg, wParam, lParam);
       case WM_KEYDOWN:
@@ -872,7 +894,8 @@ HWND BeginEdit(Tree* t, Item* i) {
   UpdateWindow(t->hwnd);
   if (!Alive(i) || t->edit) return nullptr;
   RECT rc{};
-  ItemRect(t, i, true, &rc);
+  ItemRect(t, i, true, &rc);  // may ask a handler for the image
+  if (!Alive(i) || t->edit) return nullptr;
   RECT c = Client(t);
   int width = std::max<int>(rc.right - rc.left + 24, 60);
   width = std::min<int>(width, std::max<int>(c.right - rc.left, 20));
@@ -1109,7 +1132,8 @@ void Paint(Tree* t, HDC dc, const RECT& update) {
       facts.prevParam = i->prev ? i->prev->param : 0;
       facts.state = i->state;
       facts.cChildren = i->children == kChildrenUnset ? (i->first ? 1 : 0) : i->children;
-      ItemRect(t, i, true, &facts.rcText);
+      ItemRect(t, i, true, &facts.rcText);  // may ask a handler for the image
+      if (t->rowsDirty || t->rowsBuilt != rowsBuilt || !Alive(i)) break;
       cd.facts = &facts;
       itemResult = SendNotify(t->hwnd, NM_CUSTOMDRAW, &cd.nmcd.hdr);
       cd.facts = nullptr;
@@ -1705,26 +1729,6 @@ LRESULT HandleMessage(Tree* t, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
-
-// Counts the window's messages being handled; when the outermost returns,
-// the items deleted meanwhile (and the window's state, once it went) are
-// freed.
-class TBusy {
- public:
-  explicit TBusy(Tree* t) : FTree(t) { ++t->busy; }
-  ~TBusy() {
-    if (--FTree->busy > 0) return;
-    std::vector<Item*> dead;
-    dead.swap(FTree->graveyard);
-    for (Item* i : dead) delete i;
-    if (FTree->gone) delete FTree;
-  }
-  TBusy(const TBusy&) = delete;
-  TBusy& operator=(const TBusy&) = delete;
-
- private:
-  Tree* FTree;
-};
 
 LRESULT TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Tree* t = Get(hwnd);

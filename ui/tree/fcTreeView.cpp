@@ -631,16 +631,17 @@ void TfcCustomTreeView::CNNotify(TWMNotify& Message) {
       break;
     case TVN_GETDISPINFO: {
       auto* di = reinterpret_cast<NMTVDISPINFO*>(h);
-      TfcTreeNode* node = NodeOfParam(di->item.lParam);
-      if (!node) break;
-      if (di->item.mask & TVIF_TEXT) CopyText(GetDisplayText(node), di->item.pszText, di->item.cchTextMax);
+      // The handlers asked for the images may delete the node.
+      TNodeWatch node(this, NodeOfParam(di->item.lParam));
+      if (!node.Node) break;
+      if (di->item.mask & TVIF_TEXT) CopyText(GetDisplayText(node.Node), di->item.pszText, di->item.cchTextMax);
       if (di->item.mask & TVIF_IMAGE) {
-        DoGetImageIndex(node);
-        di->item.iImage = node->FImageIndex;
+        DoGetImageIndex(node.Node);
+        di->item.iImage = node.Node ? node.Node->FImageIndex : I_IMAGENONE;
       }
-      if (di->item.mask & TVIF_SELECTEDIMAGE) {
-        DoGetSelectedIndex(node);
-        di->item.iSelectedImage = node->FSelectedIndex;
+      if ((di->item.mask & TVIF_SELECTEDIMAGE) && node.Node) {
+        DoGetSelectedIndex(node.Node);
+        di->item.iSelectedImage = node.Node ? node.Node->FSelectedIndex : I_IMAGENONE;
       }
       break;
     }
