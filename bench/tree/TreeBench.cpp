@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tree/fcStatusBar.h"
 #include "tree/fcTreeView.h"
@@ -206,5 +207,41 @@ void BM_FcPanelTextToScreen(benchmark::State& state) {
   delete form;
 }
 BENCHMARK(BM_FcPanelTextToScreen)->Unit(benchmark::kMicrosecond);
+
+// 10,000 panels added to a bar one by one, each given its default name
+// (Panel0, Panel1, ...), against as many plain panels belonging to no bar:
+// adding a panel costs the same at any count.
+constexpr int kManyPanels = 10000;
+
+void BM_FcStatusPanelsAdd10000(benchmark::State& state) {
+  TForm* form = MakeForm();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* bar = new TfcStatusBar(form);
+    bar->SetParent(form);
+    bar->HandleNeeded();
+    state.ResumeTiming();
+    for (int i = 0; i < kManyPanels; ++i) bar->Panels()->Add();
+    state.PauseTiming();
+    if (bar->Panels()->GetItem(kManyPanels - 1)->Name() != "Panel" + std::to_string(kManyPanels - 1))
+      state.SkipWithError("wrong default name");
+    delete bar;
+    state.ResumeTiming();
+  }
+  delete form;
+}
+BENCHMARK(BM_FcStatusPanelsAdd10000)->Unit(benchmark::kMillisecond);
+
+// The floor: as many plain panels, made outside any bar.
+void BM_LonePanels10000(benchmark::State& state) {
+  std::vector<TfcStatusPanel*> panels(kManyPanels);
+  for (auto _ : state) {
+    for (auto& p : panels) p = new TfcStatusPanel(nullptr);
+    state.PauseTiming();
+    for (auto* p : panels) delete p;
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LonePanels10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

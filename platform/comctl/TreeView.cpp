@@ -40,13 +40,27 @@ struct Item {
   int level = 0;
   int width = -1;  // measured label width, -1 until measured
   int row = -1;    // index in the rows at their last building
+  // Being deleted (its branch is on its way out; no message reaches it),
+  // and deleted (kept until the window's outermost message returns).
+  bool dying = false;
+  bool dead = false;
 };
 
 HTREEITEM H(Item* i) { return reinterpret_cast<HTREEITEM>(i); }
 
+// Every notification may reach a handler that deletes items or the window
+// itself. No item (and not the window's state) is freed while any message
+// of the window is still being handled: a deleted item is only marked and
+// kept until the outermost message returns, so whatever an outer message
+// holds stays readable, and each holder checks Alive after a notification.
 struct Tree {
   HWND hwnd = nullptr;
   Item root;
+  int busy = 0;                  // messages of the window being handled
+  std::vector<Item*> graveyard;  // deleted items, freed when none is
+  bool gone = false;             // the window went; freed when none is
+  std::uint64_t shape = 0;       // counts links made and broken
+  std::uint64_t rowsBuilt = 0;   // counts the buildings of the rows
   std::unordered_set<Item*> items;
   // Items lately found among the items, each in a slot chosen by its
   // address: painting and the messages a row's custom drawing sends name
@@ -89,6 +103,27 @@ struct Tree {
 
 Tree* Get(HWND hwnd) { return reinterpret_cast<Tree*>(GetWindowLongPtr(hwnd, 0)); }
 
+// Counts the window's messages being handled; when the outermost returns,
+// the items deleted meanwhile (and the window's state, once it went) are
+// freed.
+class TBusy {
+ public:
+  explicit TBusy(Tree* t) : FTree(t) { ++t->busy; }
+  ~TBusy() {
+    if (--FTree->busy > 0) return;
+    std::vector<Item*> dead;
+    dead.swap(FTree->graveyard);
+    for (Item* i : dead) delete i;
+    if (FTree->gone) delete FTree;
+  }
+  TBusy(const TBusy&) = delete;
+  TBusy& operator=(const TBusy&) = delete;
+
+ private:
+  Tree* FTree;
+};
+
+
 DWORD Style(Tree* t) { return static_cast<DWORD>(GetWindowLong(t->hwnd, GWL_STYLE)); }
 
 const Item*& KnownSlot(Tree* t, const Item* i) {
@@ -96,14 +131,18 @@ const Item*& KnownSlot(Tree* t, const Item* i) {
   return t->known[(a * 0x9E3779B97F4A7C15ull) >> 56];
 }
 
+// An item of the window that messages may name: not one being deleted.
 bool Known(Tree* t, const Item* i) {
   if (!i) return false;
   const Item*& slot = KnownSlot(t, i);
-  if (slot == i) return true;
+  if (slot == i) return !i->dying;
   if (!t->items.count(const_cast<Item*>(i))) return false;
   slot = i;
-  return true;
+  return !i->dying;
 }
+
+// Whether an item held across a notification is still in the tree.
+bool Alive(const Item* i) { return i && !i->dead && !i->dying; }
 
 Item* Valid(Tree* t, HTREEITEM h) {
   auto* i = reinterpret_cast<Item*>(h);
@@ -122,6 +161,7 @@ bool Expanded(const Item* i) { return (i->state & TVIS_EXPANDED) != 0; }
 
 void BuildRows(Tree* t) {
   if (!t->rowsDirty) return;
+  ++t->rowsBuilt;
   t->rows.clear();
   Item* i = t->root.first;
   while (i) {
@@ -237,6 +277,9 @@ void FillItem(Item* i, TVITEM* out, UINT mask) {
 }
 
 LRESULT NotifyTree(Tree* t, UINT code, UINT action, Item* oldItem, Item* newItem, POINT pt = POINT{}) {
+  // A deleted item's value names what its owner freed: it is told of no more.
+  if (oldItem && oldItem->dead) oldItem = nullptr;
+  if (newItem && newItem->dead) newItem = nullptr;
   NMTREEVIEW nm;
   nm.action = action;
   FillItem(oldItem, &nm.itemOld, TVIF_HANDLE | TVIF_STATE | TVIF_PARAM);
@@ -247,6 +290,7 @@ LRESULT NotifyTree(Tree* t, UINT code, UINT action, Item* oldItem, Item* newItem
 
 String TextOf(Tree* t, Item* i) {
   if (!i->textCallback) return i->text;
+  if (i->dead) return String();
   NMTVDISPINFO di;
   char buffer[kTextMax] = {};
   di.item.mask = TVIF_TEXT;
@@ -268,6 +312,7 @@ String TextOf(Tree* t, Item* i) {
 int ImageOf(Tree* t, Item* i, bool selected) {
   int v = selected ? i->selectedImage : i->image;
   if (v != I_IMAGECALLBACK) return v;
+  if (i->dead) return I_IMAGENONE;
   NMTVDISPINFO di;
   di.item.mask = selected ? TVIF_SELECTEDIMAGE : TVIF_IMAGE;
   di.item.hItem = H(i);
@@ -391,8 +436,8 @@ bool Select(Tree* t, Item* i, UINT action) {
   }
   Item* old = t->caret;
   if (NotifyTree(t, TVN_SELCHANGING, action, old, i)) return false;
-  if (old && t->items.count(old) == 0) old = nullptr;  // deleted by the handler
-  if (i && t->items.count(i) == 0) return false;
+  if (old && !Alive(old)) old = nullptr;  // deleted by the handler
+  if (i && !Alive(i)) return false;
   if (old) {
     old->state &= ~(TVIS_SELECTED | TVIS_FOCUSED);
     InvalidateItem(t, old);
@@ -405,9 +450,13 @@ bool Select(Tree* t, Item* i, UINT action) {
   }
   NotifyTree(t, TVN_SELCHANGED, action, old, i);
   // One open branch at a time: the new item opens, the old one's branch shuts.
-  if ((Style(t) & TVS_SINGLEEXPAND) && action != TVC_UNKNOWN && i && t->items.count(i)) {
-    for (Item* o = old; o && o != &t->root && t->items.count(o); o = o->parent)
+  if ((Style(t) & TVS_SINGLEEXPAND) && action != TVC_UNKNOWN && Alive(i)) {
+    for (Item* o = old; o && o != &t->root && Alive(o);) {
+      Item* up = o->parent;
       if (o != i && !IsAncestor(o, i) && Expanded(o)) Expand(t, o, TVE_COLLAPSE);
+      if (!Alive(i)) return true;
+      o = up;
+    }
     if (t->caret == i) Expand(t, i, TVE_EXPAND);
   }
   return true;
@@ -431,7 +480,7 @@ bool Expand(Tree* t, Item* i, UINT code) {
     return true;
   }
   if (NotifyTree(t, TVN_ITEMEXPANDING, action, nullptr, i)) return false;
-  if (!t->items.count(i)) return false;
+  if (!Alive(i)) return false;
   if (action == TVE_EXPAND) {
     i->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
   } else {
@@ -440,18 +489,22 @@ bool Expand(Tree* t, Item* i, UINT code) {
   }
   Changed(t);
   NotifyTree(t, TVN_ITEMEXPANDED, action, nullptr, i);
+  if (!Alive(i)) return false;
   // A caret hidden inside a collapsed branch moves to the branch.
   if (action == TVE_COLLAPSE && t->caret && IsAncestor(i, t->caret)) Select(t, i, TVC_UNKNOWN);
-  return true;
+  return Alive(i);
 }
 
 // The item and every branch under it that opens, in pre-order. Trees nest
-// to any depth, so the walk follows the links instead of recursing.
+// to any depth, so the walk follows the links instead of recursing. A
+// handler that deletes the item or the one being opened ends the walk.
 void ExpandAll(Tree* t, Item* top) {
-  if (!Expand(t, top, TVE_EXPAND)) return;
+  if (!Expand(t, top, TVE_EXPAND) || !Alive(top)) return;
   Item* i = top->first;
   while (i) {
-    if (Expand(t, i, TVE_EXPAND) && i->first) {
+    const bool opened = Expand(t, i, TVE_EXPAND);
+    if (!Alive(top) || !Alive(i)) return;
+    if (opened && i->first) {
       i = i->first;
       continue;
     }
@@ -489,6 +542,7 @@ void ApplyItem(Tree* t, Item* i, const TVITEM& it) {
     i->state = (i->state & ~mask) | (it.state & mask);
     if (Expanded(i) != wasOpen) t->rowsDirty = true;
     if ((it.stateMask & TVIS_SELECTED) && (it.state & TVIS_SELECTED) && t->caret != i) Select(t, i, TVC_UNKNOWN);
+    if (!Alive(i)) return;
     if ((it.stateMask & TVIS_DROPHILITED)) t->drop = (it.state & TVIS_DROPHILITED) ? i : (t->drop == i ? nullptr : t->drop);
   }
 }
@@ -514,9 +568,20 @@ Item* Insert(Tree* t, const TVINSERTSTRUCT* is) {
   if (where == TVI_FIRST) {
     after = nullptr;
   } else if (where == TVI_SORT) {
+    // The texts are asked for: a handler may change the tree meanwhile.
+    const std::uint64_t shape = t->shape;
     String key = TextOf(t, i);
     after = nullptr;
-    for (Item* c = parent->first; c && CompareText(TextOf(t, c), key) <= 0; c = c->next) after = c;
+    for (Item* c = parent->first; c && t->shape == shape && CompareText(TextOf(t, c), key) <= 0; c = c->next)
+      after = c;
+    if (parent != &t->root && !Alive(parent)) {
+      t->items.erase(i);
+      if (const Item*& slot = KnownSlot(t, i); slot == i) slot = nullptr;
+      if (t->drop == i) t->drop = nullptr;
+      delete i;
+      return nullptr;
+    }
+    if (t->shape != shape) after = parent->last;
   } else {
     Item* sibling = where && where != TVI_LAST ? Valid(t, where) : nullptr;
     after = sibling && sibling->parent == parent ? sibling : parent->last;
@@ -527,11 +592,13 @@ Item* Insert(Tree* t, const TVINSERTSTRUCT* is) {
   else parent->first = i;
   if (i->next) i->next->prev = i;
   else parent->last = i;
+  ++t->shape;
   Changed(t);
   return i;
 }
 
-void Unlink(Item* i) {
+void Unlink(Tree* t, Item* i) {
+  ++t->shape;
   Item* p = i->parent;
   if (i->prev) i->prev->next = i->next;
   else p->first = i->next;
@@ -542,14 +609,33 @@ void Unlink(Item* i) {
 
 void FreeOne(Tree* t, Item* i, bool notify);
 
-// Frees an item and its children, children first, telling the parent of
-// each. The walk goes down and back up the links, so any depth is freed
-// without recursion.
+// Marks an item and every item under it as being deleted: no message
+// reaches them any more, so a handler told of one of them cannot delete
+// the branch a second time while it is freed.
+void MarkDying(Item* top) {
+  Item* i = top;
+  for (;;) {
+    i->dying = true;
+    if (i->first) {
+      i = i->first;
+      continue;
+    }
+    while (i != top && !i->next) i = i->parent;
+    if (i == top) return;
+    i = i->next;
+  }
+}
+
+// Frees an item (taken out of the tree) and its children, children first,
+// telling the parent of each. The walk goes down and back up the links, so
+// any depth is freed without recursion.
 void Free(Tree* t, Item* top, bool notify) {
+  MarkDying(top);
+  t->rowsDirty = true;  // the rows may name the items freed below
   Item* i = top;
   for (;;) {
     if (Item* c = i->first) {
-      Unlink(c);
+      Unlink(t, c);
       i = c;
       continue;
     }
@@ -570,7 +656,9 @@ void FreeOne(Tree* t, Item* i, bool notify) {
   if (const Item*& slot = KnownSlot(t, i); slot == i) slot = nullptr;
   ++t->freed;
   t->items.erase(i);
-  delete i;
+  i->dead = true;
+  if (t->busy > 0) t->graveyard.push_back(i);
+  else delete i;
 }
 
 void EndEdit(Tree* t, bool cancel);
@@ -579,7 +667,7 @@ bool Delete(Tree* t, HTREEITEM h) {
   if (!h || h == TVI_ROOT) {
     if (t->edit) EndEdit(t, true);
     while (Item* c = t->root.first) {
-      Unlink(c);
+      Unlink(t, c);
       Free(t, c, true);
     }
     t->caret = t->drop = nullptr;
@@ -590,8 +678,18 @@ bool Delete(Tree* t, HTREEITEM h) {
     return true;
   }
   Item* i = Valid(t, h);
-  if (!i) return false;
-  if (t->edit && t->editItem && (t->editItem == i || IsAncestor(i, t->editItem))) EndEdit(t, true);
+  if (!i) {
+    // An item whose branch is being freed already: its owner lets it go,
+    // and is told no more about it.
+    auto* going = reinterpret_cast<Item*>(h);
+    if (!t->items.count(going)) return false;
+    going->param = 0;
+    return true;
+  }
+  if (t->edit && t->editItem && (t->editItem == i || IsAncestor(i, t->editItem))) {
+    EndEdit(t, true);
+    if (!Alive(i)) return true;  // deleted by the handler of the edit's end
+  }
   bool hadCaret = t->caret && (t->caret == i || IsAncestor(i, t->caret));
   Item* successor = i->next ? i->next : i->prev ? i->prev : (i->parent != &t->root ? i->parent : nullptr);
   if (hadCaret) {
@@ -602,11 +700,11 @@ bool Delete(Tree* t, HTREEITEM h) {
     t->caret = nullptr;
   }
   Item* parent = i->parent;
-  Unlink(i);
+  Unlink(t, i);
   Free(t, i, true);
   if (parent != &t->root && !parent->first) parent->state &= ~TVIS_EXPANDED;
   Changed(t);
-  if (hadCaret && successor && t->items.count(successor)) Select(t, successor, TVC_UNKNOWN);
+  if (hadCaret && Alive(successor) && !t->caret) Select(t, successor, TVC_UNKNOWN);
   return true;
 }
 
@@ -737,6 +835,12 @@ Item* HitTest(Tree* t, TVHITTESTINFO* info) {
   } else {
     info->flags = TVHT_ONITEMRIGHT;
   }
+  if (!Alive(i)) {
+    // Deleted by the handler asked for its image or text.
+    info->hItem = nullptr;
+    info->flags = TVHT_NOWHERE;
+    return nullptr;
+  }
   return i;
 }
 
@@ -751,6 +855,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WNDPROC base = t && t->editProc ? t->editProc : reinterpret_cast<WNDPROC>(GetClassLongPtr(hwnd, GCLP_WNDPROC));
   if (!base) base = DefWindowProc;
   if (t && t->edit == hwnd) {
+    TBusy busy(t);  // the edit's end reaches handlers: items stay until it is over
     switch (msg) {
       case WM_GETDLGCODE: return DLGC_WANTALLKEYS | CallWindowProc(base, hwnd, msg, wParam, lParam);
       case WM_KEYDOWN:
@@ -775,19 +880,22 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 HWND BeginEdit(Tree* t, Item* i) {
   if (t->edit) EndEdit(t, false);
-  if (!i) return nullptr;
+  if (!Alive(i)) return nullptr;
   EnsureVisible(t, i);
-  if (!Select(t, i, TVC_UNKNOWN)) return nullptr;
+  if (!Select(t, i, TVC_UNKNOWN) || !Alive(i)) return nullptr;
   NMTVDISPINFO di;
   String text = TextOf(t, i);
+  if (!Alive(i)) return nullptr;
   FillItem(i, &di.item, TVIF_HANDLE | TVIF_STATE | TVIF_PARAM | TVIF_TEXT);
   di.item.pszText = text.data();
   di.item.cchTextMax = static_cast<int>(text.size()) + 1;
   if (SendNotify(t->hwnd, TVN_BEGINLABELEDIT, &di.hdr)) return nullptr;
-  if (!t->items.count(i)) return nullptr;
+  if (!Alive(i)) return nullptr;
   UpdateWindow(t->hwnd);
+  if (!Alive(i) || t->edit) return nullptr;
   RECT rc{};
-  ItemRect(t, i, true, &rc);
+  ItemRect(t, i, true, &rc);  // may ask a handler for the image
+  if (!Alive(i) || t->edit) return nullptr;
   RECT c = Client(t);
   int width = std::max<int>(rc.right - rc.left + 24, 60);
   width = std::min<int>(width, std::max<int>(c.right - rc.left, 20));
@@ -813,13 +921,13 @@ void EndEdit(Tree* t, bool cancel) {
   int n = GetWindowTextLength(edit);
   String text(static_cast<size_t>(n), '\0');
   if (n > 0) GetWindowText(edit, text.data(), n + 1);
-  if (i && t->items.count(i)) {
+  if (Alive(i)) {
     NMTVDISPINFO di;
     FillItem(i, &di.item, TVIF_HANDLE | TVIF_STATE | TVIF_PARAM | TVIF_TEXT);
     di.item.pszText = cancel ? nullptr : text.data();
     di.item.cchTextMax = cancel ? 0 : n + 1;
     LRESULT accept = SendNotify(t->hwnd, TVN_ENDLABELEDIT, &di.hdr);
-    if (!cancel && accept && t->items.count(i)) {
+    if (!cancel && accept && Alive(i)) {
       i->text = text;
       i->textCallback = false;
       i->width = -1;
@@ -988,6 +1096,8 @@ void Paint(Tree* t, HDC dc, const RECT& update) {
     return;
   }
   FillSolid(dc, update, bk);
+  BuildRows(t);  // the first notification may have changed the tree
+  const std::uint64_t rowsBuilt = t->rowsBuilt;
   int first = t->top + std::max<int>(0, update.top) / t->itemHeight;
   int last = std::min<int>(static_cast<int>(t->rows.size()) - 1, t->top + (update.bottom - 1) / t->itemHeight);
   DWORD style = Style(t);
@@ -1022,25 +1132,27 @@ void Paint(Tree* t, HDC dc, const RECT& update) {
       facts.prevParam = i->prev ? i->prev->param : 0;
       facts.state = i->state;
       facts.cChildren = i->children == kChildrenUnset ? (i->first ? 1 : 0) : i->children;
-      ItemRect(t, i, true, &facts.rcText);
+      ItemRect(t, i, true, &facts.rcText);  // may ask a handler for the image
+      if (t->rowsDirty || t->rowsBuilt != rowsBuilt || !Alive(i)) break;
       cd.facts = &facts;
-      const std::uint64_t freedBefore = t->freed;
       itemResult = SendNotify(t->hwnd, NM_CUSTOMDRAW, &cd.nmcd.hdr);
       cd.facts = nullptr;
       // A handler that changed the rows ends this pass: the rows kept here may
-      // name freed items, and the change has asked for a paint of its own.
-      if (t->rowsDirty || (t->freed != freedBefore && !Known(t, i))) break;
+      // name deleted items, and the change has asked for a paint of its own.
+      if (t->rowsDirty || t->rowsBuilt != rowsBuilt || !Alive(i)) break;
       fg = cd.clrText;
       textBk = cd.clrTextBk;
       if (!(itemResult & CDRF_NEWFONT)) SelectObject(dc, Font(t));
     }
     if (!(itemResult & CDRF_SKIPDEFAULT)) PaintItem(t, dc, i, row, fg, textBk, bk);
+    if (t->rowsDirty || t->rowsBuilt != rowsBuilt || !Alive(i)) break;
     t->maxWidth = std::max(t->maxWidth, t->xPos + Layout(t, i).labelX + std::max(i->width, 0));
+    if (t->rowsDirty || t->rowsBuilt != rowsBuilt || !Alive(i)) break;
     if (itemResult & CDRF_NOTIFYPOSTPAINT) {
       cd.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
       cd.nmcd.rc = row;
       SendNotify(t->hwnd, NM_CUSTOMDRAW, &cd.nmcd.hdr);
-      if (t->rowsDirty) break;
+      if (t->rowsDirty || t->rowsBuilt != rowsBuilt) break;
     }
   }
   if (pre & CDRF_NOTIFYPOSTPAINT) {
@@ -1126,14 +1238,14 @@ void LeftDown(Tree* t, POINT p) {
   if (!(hit.flags & TVHT_ONITEMSTATEICON)) Select(t, i, TVC_BYMOUSE);
   HWND self = t->hwnd;
   bool drag = TrackPress(t, p);
-  if (!IsWindow(self) || Get(self) != t || !t->items.count(i)) return;
+  if (!IsWindow(self) || Get(self) != t || !Alive(i)) return;
   if (drag) {
     if (!(style & TVS_DISABLEDRAGDROP)) NotifyTree(t, TVN_BEGINDRAG, 0, nullptr, i, p);
     return;
   }
   NMHDR nm;
   if (SendNotify(t->hwnd, NM_CLICK, &nm)) return;
-  if ((hit.flags & TVHT_ONITEMSTATEICON) && t->items.count(i)) ToggleCheck(t, i);
+  if ((hit.flags & TVHT_ONITEMSTATEICON) && Alive(i)) ToggleCheck(t, i);
 }
 
 // NM_DBLCLK carries a bare header; the parent hit-tests for the item.
@@ -1145,9 +1257,9 @@ void DoubleClick(Tree* t, POINT p) {
   // The second press of a double click selects as the first did.
   if (i && (hit.flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL))) Select(t, i, TVC_BYMOUSE);
   NMHDR nm;
-  if (!t->items.count(i)) i = nullptr;
+  if (!Alive(i)) i = nullptr;
   if (SendNotify(t->hwnd, NM_DBLCLK, &nm)) return;
-  if (!i || !t->items.count(i)) return;
+  if (!Alive(i)) return;
   if (hit.flags & TVHT_ONITEMSTATEICON) {
     ToggleCheck(t, i);
     return;
@@ -1279,16 +1391,7 @@ void TooltipText(Tree* t, NMTTDISPINFO* di) {
   CopyText(text, di->szText, static_cast<int>(sizeof di->szText));
 }
 
-LRESULT TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Tree* t = Get(hwnd);
-  if (!t) {
-    if (msg == WM_NCCREATE) {
-      t = new Tree;
-      t->hwnd = hwnd;
-      SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(t));
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-  }
+LRESULT HandleMessage(Tree* t, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
       UpdateItemHeight(t);
@@ -1325,11 +1428,12 @@ LRESULT TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY: {
       SetWindowLongPtr(hwnd, 0, 0);
       while (Item* c = t->root.first) {
-        Unlink(c);
+        Unlink(t, c);
         Free(t, c, false);
       }
       if (t->dots) DeleteObject(t->dots);
-      delete t;
+      t->dots = nullptr;
+      t->gone = true;  // freed once the outermost message returns
       return DefWindowProc(hwnd, msg, wParam, lParam);
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -1524,13 +1628,19 @@ LRESULT TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!parent || (msg == TVM_SORTCHILDRENCB && (!cb || !cb->lpfnCompare))) return FALSE;
       std::vector<Item*> kids;
       for (Item* c = parent->first; c; c = c->next) kids.push_back(c);
+      // The comparison reaches the owner: once it adds or deletes an item,
+      // it is asked no more and the order is left as it was.
+      const std::uint64_t shape = t->shape;
       if (cb) {
-        std::stable_sort(kids.begin(), kids.end(),
-                         [&](Item* a, Item* b) { return cb->lpfnCompare(a->param, b->param, cb->lParam) < 0; });
+        std::stable_sort(kids.begin(), kids.end(), [&](Item* a, Item* b) {
+          return t->shape == shape && cb->lpfnCompare(a->param, b->param, cb->lParam) < 0;
+        });
       } else {
-        std::stable_sort(kids.begin(), kids.end(),
-                         [&](Item* a, Item* b) { return CompareText(TextOf(t, a), TextOf(t, b)) < 0; });
+        std::stable_sort(kids.begin(), kids.end(), [&](Item* a, Item* b) {
+          return t->shape == shape && CompareText(TextOf(t, a), TextOf(t, b)) < 0;
+        });
       }
+      if (t->shape != shape || (parent != &t->root && !Alive(parent))) return FALSE;
       parent->first = parent->last = nullptr;
       Item* prev = nullptr;
       for (Item* k : kids) {
@@ -1618,6 +1728,20 @@ LRESULT TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default: break;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Tree* t = Get(hwnd);
+  if (!t) {
+    if (msg == WM_NCCREATE) {
+      t = new Tree;
+      t->hwnd = hwnd;
+      SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(t));
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+  TBusy busy(t);
+  return HandleMessage(t, hwnd, msg, wParam, lParam);
 }
 
 }  // namespace

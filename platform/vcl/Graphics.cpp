@@ -1157,8 +1157,13 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& R) {
 
 void TBitmap::LoadFromStream(TStream* Stream) {
   std::vector<std::uint8_t> d = ReadRest(Stream);
-  size_t n = d.size();
-  if (n < 14 + 12 || d[0] != 'B' || d[1] != 'M') throw EInvalidGraphic(kBadBitmap);
+  LoadFromMemory(d.data(), d.size());
+}
+
+void TBitmap::LoadFromMemory(const void* Data, size_t Size, bool TrueColour) {
+  const auto* d = static_cast<const std::uint8_t*>(Data);
+  size_t n = Size;
+  if (!d || n < 14 + 12 || d[0] != 'B' || d[1] != 'M') throw EInvalidGraphic(kBadBitmap);
   std::uint32_t offBits = Le32(&d[10]);
   std::uint32_t hdrSize = Le32(&d[14]);
   if (hdrSize < 12 || 14 + static_cast<size_t>(hdrSize) > n) throw EInvalidGraphic(kBadBitmap);
@@ -1224,6 +1229,7 @@ void TBitmap::LoadFromStream(TStream* Stream) {
     pixels = &d[dataStart];
   }
   TPixelFormat format = bpp == 1 ? pf1bit : bpp == 4 ? pf4bit : bpp == 8 ? pf8bit : bpp == 16 ? pf16bit : bpp == 24 ? pf24bit : pf32bit;
+  if (TrueColour) format = pf32bit;
   // The new image keeps the file's colour table.
   if (FCanvas) FCanvas->FreeContext();
   if (FHandle) DeleteObject(FHandle);

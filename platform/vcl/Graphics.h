@@ -464,6 +464,11 @@ class TBitmap : public TGraphic {
   // bits; headers, sizes and offsets are checked (EInvalidGraphic "Bitmap
   // image is not valid").
   void LoadFromStream(TStream* Stream) override;
+  // The same from a BMP file's bytes in memory, read where they lie;
+  // TrueColour keeps the picture in 32 bits a pixel whatever the file's
+  // depth (the one form the screen's surface shares with the pixels, so
+  // the picture takes 4 bytes a pixel and no more).
+  void LoadFromMemory(const void* Data, size_t Size, bool TrueColour = false);
   void SaveToStream(TStream* Stream) override;
   // A bitmap the program registered under that name (RegisterBitmapResource);
   // EInvalidGraphic "Resource X not found" otherwise. Ids are looked up as "#id".

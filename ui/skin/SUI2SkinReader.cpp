@@ -2,7 +2,8 @@
 
 #include <array>
 #include <cstring>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "SUI2Define.h"
 #include "rtl/Streams.h"
@@ -154,8 +155,18 @@ class TZipCrypto {
   std::uint32_t FKeys[3] = {0x12345678u, 0x23456789u, 0x34567890u};
 };
 
-// Skin data larger than this is refused rather than allocated.
+// Skin data larger than this is refused rather than allocated; so is a
+// file larger than such data packed could be.
 constexpr std::size_t kMaxSkinData = 64u << 20;
+constexpr std::size_t kMaxSkinFile = kMaxSkinData + (1u << 20);
+
+// A skin file names a few hundred keys: a chain of more entries is refused
+// before its walk costs more than reading the data did.
+constexpr std::size_t kMaxSkinEntries = 16384;
+
+// What a text costs beyond its key's and its own bytes: the two strings
+// and the node that keeps them.
+constexpr std::uint64_t kTextKeeping = 2 * sizeof(String) + 64;
 
 // What a skin file's pictures (decoded, 4 bytes a pixel) and texts may take
 // together; a file that asks for more is refused before the picture that
@@ -214,6 +225,9 @@ void BuildFixedHuffmanTrees() { (void)FixedTrees(); }
 
 std::vector<std::uint8_t> InflateRaw(const std::uint8_t* Data, std::size_t Size, std::size_t MaxOutput) {
   std::vector<std::uint8_t> out;
+  // Room for all of it at once: a growing buffer would hold twice its size
+  // while it moves.
+  out.reserve(MaxOutput);
   TBitReader in(Data, Size);
   auto put = [&](std::uint8_t b) {
     if (out.size() >= MaxOutput) Fail("inflated data larger than its recorded size");
@@ -348,21 +362,25 @@ int ExtractSkinData(const std::vector<std::uint8_t>& Archive, const String& Memb
     std::size_t data = localOffset + 30 + localName + localExtra;
     if (data > end || compSize > end - data) Fail("member data size beyond the archive");
     if (plainSize > kMaxSkinData) Fail("member size too large");
-    std::vector<std::uint8_t> packed(a.begin() + static_cast<std::ptrdiff_t>(data),
-                                     a.begin() + static_cast<std::ptrdiff_t>(data + compSize));
+    // Plain data is inflated where it lies in the archive; only encrypted
+    // data is copied, to be decrypted.
+    const std::uint8_t* packed = a.data() + data;
+    std::size_t packedSize = compSize;
+    std::vector<std::uint8_t> plain;
     if (flags & 1) {
       if (Password.empty()) return SKIN_EXTRACT_PASSWORD;
-      if (packed.size() < 12) Fail("encrypted member shorter than its header");
+      if (packedSize < 12) Fail("encrypted member shorter than its header");
       TZipCrypto crypto(Password);
       std::uint8_t check = 0;
       for (int i = 0; i < 12; ++i) check = crypto.Decrypt(packed[i]);
       std::uint8_t expected = (flags & 8) ? static_cast<std::uint8_t>(modTime >> 8) : static_cast<std::uint8_t>(crc >> 24);
       if (check != expected) return SKIN_EXTRACT_PASSWORD;
-      std::vector<std::uint8_t> plain(packed.size() - 12);
-      for (std::size_t i = 12; i < packed.size(); ++i) plain[i - 12] = crypto.Decrypt(packed[i]);
-      packed.swap(plain);
+      plain.resize(packedSize - 12);
+      for (std::size_t i = 12; i < packedSize; ++i) plain[i - 12] = crypto.Decrypt(packed[i]);
+      packed = plain.data();
+      packedSize = plain.size();
     }
-    Output = InflateRaw(packed.data(), packed.size(), plainSize);
+    Output = InflateRaw(packed, packedSize, plainSize);
     if (Output.empty()) Fail("member is empty");
     if (Output.size() != plainSize) Fail("member size differs from its recorded size");
     return SKIN_EXTRACT_OK;
@@ -390,16 +408,19 @@ void Tsk2SkinFileReader::Clear() {
 void Tsk2SkinFileReader::LoadFromFile(const String& FileName, const String& Password) {
   Clear();
   std::vector<std::uint8_t> bytes;
+  bool tooLarge = false;
   try {
-    TMemoryStream stream;
-    stream.LoadFromFile(FileName);
-    auto size = static_cast<std::size_t>(stream.Size());
-    bytes.resize(size);
-    stream.SetPosition(0);
-    if (size) stream.ReadBuffer(bytes.data(), static_cast<int>(size));
+    TFileStream stream(FileName, fmOpenRead | fmShareDenyWrite);
+    const std::int64_t size = stream.Size();
+    tooLarge = size < 0 || static_cast<std::uint64_t>(size) > kMaxSkinFile;
+    if (!tooLarge) {
+      bytes.resize(static_cast<std::size_t>(size));
+      if (size) stream.ReadBuffer(bytes.data(), static_cast<int>(size));
+    }
   } catch (const std::exception& e) {
     Fail(String("cannot read ") + FileName + ": " + e.what());
   }
+  if (tooLarge) Fail("file larger than " + IntToStr(static_cast<int>(kMaxSkinFile >> 20)) + " MB");
   LoadFromBytes(bytes, Password);
 }
 
@@ -421,12 +442,26 @@ void Tsk2SkinFileReader::LoadFromBytes(const std::vector<std::uint8_t>& Archive,
 
 namespace {
 
-// Whether Key (upper case) is one of the names of a kind's keys.
-bool KnownKey(const String& Key, String (*NameAt)(int), int Count) {
-  for (int i = 0; i < Count; ++i)
-    if (Key == NameAt(i)) return true;
-  return false;
+// The kinds whose keys the components read, by key name (upper case): a
+// bit for each kind (1 picture, 2 integer or colour, 4 switch).
+const std::unordered_map<String, unsigned>& ReadKeys() {
+  static const std::unordered_map<String, unsigned> keys = [] {
+    std::unordered_map<String, unsigned> k;
+    for (int i = 0; i < SKIN2_BITMAP_COUNT; ++i) k[UpperCase(Skin2BitmapKey(i))] |= 1;
+    for (int i = 0; i < SKIN2_COLOR_COUNT; ++i) k[UpperCase(Skin2ColorKey(i))] |= 2;
+    for (int i = 0; i < SKIN2_INT_COUNT; ++i) k[UpperCase(Skin2IntKey(i))] |= 2;
+    for (int i = 0; i < SKIN2_BOOL_COUNT; ++i) k[UpperCase(Skin2BoolKey(i))] |= 4;
+    return k;
+  }();
+  return keys;
 }
+
+bool KnownKey(const String& Key, unsigned KindBit) {
+  const auto& keys = ReadKeys();
+  auto it = keys.find(Key);
+  return it != keys.end() && (it->second & KindBit);
+}
+
 
 // The memory a picture's bitmap file asks for once decoded (4 bytes a
 // pixel), read from its header; 0 when the header cannot tell, which the
@@ -464,9 +499,10 @@ void Tsk2SkinFileReader::ReadSkinData(const std::vector<std::uint8_t>& d) {
   };
   std::map<std::pair<std::uint8_t, String>, TKept> kept;
   std::uint32_t offset = Read32(d, 20, "first entry offset");
-  std::set<std::uint32_t> seen;
+  std::unordered_set<std::uint32_t> seen;
   while (offset != 0) {
     if (!seen.insert(offset).second) Fail("entry chain loops");
+    if (seen.size() > kMaxSkinEntries) Fail("more than " + IntToStr(static_cast<int>(kMaxSkinEntries)) + " entries");
     if (offset > d.size() || d.size() - offset < kRecord) Fail("entry record offset outside the skin data");
     const std::uint8_t* rec = &d[offset];
     std::size_t nameLen = 0;
@@ -481,10 +517,8 @@ void Tsk2SkinFileReader::ReadSkinData(const std::vector<std::uint8_t>& d) {
         Fail("data of entry " + key + " outside the skin data");
       if (kind == 1 && dataSize != 4) Fail("integer entry " + key + " is not 4 bytes");
       if (kind == 2 && dataSize != 1) Fail("switch entry " + key + " is not 1 byte");
-      const bool known = kind == 3 || (kind == 0 && KnownKey(key, Skin2BitmapKey, SKIN2_BITMAP_COUNT)) ||
-                         (kind == 1 && (KnownKey(key, Skin2ColorKey, SKIN2_COLOR_COUNT) ||
-                                        KnownKey(key, Skin2IntKey, SKIN2_INT_COUNT))) ||
-                         (kind == 2 && KnownKey(key, Skin2BoolKey, SKIN2_BOOL_COUNT));
+      const bool known = kind == 3 || (kind == 0 && KnownKey(key, 1)) || (kind == 1 && KnownKey(key, 2)) ||
+                         (kind == 2 && KnownKey(key, 4));
       if (known) kept[{kind, key}] = TKept{kind, dataOffset, dataSize};
     }
     offset = next;
@@ -504,11 +538,10 @@ void Tsk2SkinFileReader::ReadSkinData(const std::vector<std::uint8_t>& d) {
         // The size is checked from the header before anything is decoded.
         take(key, DecodedPictureBytes(p, e.Size));
         auto bmp = std::make_unique<TBitmap>();
-        TMemoryStream stream;
-        if (e.Size) stream.Write(p, static_cast<int>(e.Size));
-        stream.SetPosition(0);
         try {
-          bmp->LoadFromStream(&stream);
+          // Decoded from the skin data itself, without a copy of the file,
+          // into 4 bytes a pixel: what the bound counts is what it takes.
+          bmp->LoadFromMemory(p, e.Size, true);
         } catch (const std::exception& ex) {
           Fail("picture " + key + ": " + ex.what());
         }
@@ -524,7 +557,7 @@ void Tsk2SkinFileReader::ReadSkinData(const std::vector<std::uint8_t>& d) {
         FBools[key] = IntToStr(p[0]);
         break;
       case 3:
-        take(key, e.Size + key.size());
+        take(key, e.Size + key.size() + kTextKeeping);
         FTexts[key] = String(reinterpret_cast<const char*>(p), e.Size);
         break;
     }

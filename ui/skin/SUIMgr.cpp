@@ -48,6 +48,7 @@ void TsuiFileTheme::SetThemeFile(const String& Value) {
   }
   if (found.empty()) return;
   FThemeFile = found;
+  FShared.clear();  // the controls keep what they show until they ask again
   FReady = FMgr->Load(found, FPassword);
   if (!FReady) return;
   auto* form = dynamic_cast<TCustomForm*>(Owner());
@@ -101,4 +102,26 @@ void TsuiFileTheme::GetBitmapPart(int Index, TGraphic* Graphic, int FrameIndex, 
   } else {
     Graphic->Assign(picture);
   }
+}
+
+std::shared_ptr<TBitmap> TsuiFileTheme::SharedPicture(int Index, int FrameIndex, int FrameCount, TPixelFormat Format,
+                                                      bool Rotated) const {
+  TBitmap* picture = GetBitmap(Index);
+  if (!picture) return nullptr;
+  const bool whole = FrameCount == 0 || FrameIndex == 0;
+  auto key = std::make_tuple(Index, whole ? 0 : FrameIndex, whole ? 0 : FrameCount, static_cast<int>(Format), Rotated);
+  if (auto it = FShared.find(key); it != FShared.end()) return it->second;
+  std::shared_ptr<TBitmap> shared;
+  if (whole && Format == pfDevice && !Rotated) {
+    // The reader's own picture, kept alive with its reader.
+    shared = std::shared_ptr<TBitmap>(FMgr->SharedReader(), picture);
+  } else {
+    shared = std::make_shared<TBitmap>();
+    if (whole) shared->Assign(picture);
+    else GetBitmapFrame(picture, shared.get(), FrameCount, FrameIndex);
+    if (Format != pfDevice) shared->SetPixelFormat(Format);
+    if (Rotated) RotateBitmap180(shared.get());
+  }
+  FShared[key] = shared;
+  return shared;
 }

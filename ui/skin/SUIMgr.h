@@ -3,7 +3,9 @@
 // colours, pictures, integers and switches from it by key.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "SUIThemes.h"
 #include "classes/Component.h"
@@ -36,10 +38,18 @@ class TsuiFileTheme : public TComponent {
   TBitmap* GetBitmap(int Index) const;
   // Frame FrameIndex of FrameCount (both non-zero), else the whole picture.
   void GetBitmapPart(int Index, TGraphic* Graphic, int FrameIndex, int FrameCount) const;
+  // The same picture or frame for every control that shows it: made once
+  // (in the given pixel format, pfDevice: as read; turned half round when
+  // Rotated) and shared, so that many controls hold one copy. The controls
+  // only draw it. nullptr when the skin has no such picture.
+  std::shared_ptr<TBitmap> SharedPicture(int Index, int FrameIndex, int FrameCount, TPixelFormat Format,
+                                         bool Rotated) const;
 
  private:
   String FThemeFile;
   String FPassword;
   bool FReady = false;
   std::unique_ptr<TsuiFileThemeMgr> FMgr;
+  // The pictures handed out, by index, frame, frame count, format and turn.
+  mutable std::map<std::tuple<int, int, int, int, bool>, std::shared_ptr<TBitmap>> FShared;
 };

@@ -34,10 +34,10 @@ TsuiTabControlTopPanel::TsuiTabControlTopPanel(TComponent* AOwner)
     : TCustomPanel(AOwner),
       FOwner(dynamic_cast<TsuiTab*>(AOwner)),
       FTabs(std::make_unique<TStringList>()),
-      FActiveTab(std::make_unique<TBitmap>()),
-      FInactiveTab(std::make_unique<TBitmap>()),
-      FTabLine(std::make_unique<TBitmap>()),
-      FScrollButtons(std::make_unique<TBitmap>()) {
+      FActiveTab(std::make_shared<TBitmap>()),
+      FInactiveTab(std::make_shared<TBitmap>()),
+      FTabLine(std::make_shared<TBitmap>()),
+      FScrollButtons(std::make_shared<TBitmap>()) {
   FControlStyle.Exclude(csAcceptsControls);
   SetBevelInner(bvNone);
   SetBevelOuter(bvNone);
@@ -75,14 +75,31 @@ void TsuiTabControlTopPanel::SetUIStyle(TsuiUIStyle Value) {
   FUIStyle = Value;
   TsuiUIStyle style = DeepBlue;
   TBitmap whole;
+  const bool bottom = FTabPosition == suiBottom;
   if (UsesFileTheme(FFileTheme, FUIStyle, style)) {
-    FFileTheme->GetBitmapPart(SKIN2_TABCONTROL, FActiveTab.get(), 1, 2);
-    FFileTheme->GetBitmapPart(SKIN2_TABCONTROL, FInactiveTab.get(), 2, 2);
-    FFileTheme->GetBitmapPart(SKIN2_TABCONTROLLINE, FTabLine.get(), 0, 0);
-    SkinBitmapOrDeepBlue(FFileTheme, SKIN2_SCROLLBUTTON, SUI_THEME_SCROLLBUTTON_IMAGE, FScrollButtons.get());
+    // The skin's pictures, made once for every control of the file theme
+    // (already in the format and the turn they are drawn in); a picture the
+    // skin lacks leaves the one shown before.
+    auto take = [](std::shared_ptr<TBitmap>& Target, std::shared_ptr<TBitmap> Picture) {
+      if (Picture) Target = std::move(Picture);
+    };
+    take(FActiveTab, FFileTheme->SharedPicture(SKIN2_TABCONTROL, 1, 2, pf24bit, bottom));
+    take(FInactiveTab, FFileTheme->SharedPicture(SKIN2_TABCONTROL, 2, 2, pf24bit, bottom));
+    take(FTabLine, FFileTheme->SharedPicture(SKIN2_TABCONTROLLINE, 0, 0, pfDevice, bottom));
+    if (auto buttons = FFileTheme->SharedPicture(SKIN2_SCROLLBUTTON, 0, 0, pfDevice, false)) {
+      FScrollButtons = std::move(buttons);
+    } else {
+      FScrollButtons = std::make_shared<TBitmap>();
+      GetThemeBitmap(DeepBlue, SUI_THEME_SCROLLBUTTON_IMAGE, FScrollButtons.get());
+    }
     FActiveFontColor = FFileTheme->GetColor(SKIN2_TABCONTROLACTIVEFONTCOLOR);
     FInactiveFontColor = FFileTheme->GetColor(SKIN2_TABCONTROLINACTIVEFONTCOLOR);
   } else {
+    // The control's own pictures: those it showed may be shared.
+    FActiveTab = std::make_shared<TBitmap>();
+    FInactiveTab = std::make_shared<TBitmap>();
+    FTabLine = std::make_shared<TBitmap>();
+    FScrollButtons = std::make_shared<TBitmap>();
     GetThemeBitmap(style, SUI_THEME_TAB_IMAGE, &whole);
     PartOf(&whole, FActiveTab.get(), 1, 2);
     PartOf(&whole, FInactiveTab.get(), 2, 2);
@@ -90,13 +107,13 @@ void TsuiTabControlTopPanel::SetUIStyle(TsuiUIStyle Value) {
     GetThemeBitmap(style, SUI_THEME_SCROLLBUTTON_IMAGE, FScrollButtons.get());
     FActiveFontColor = clBlack;
     FInactiveFontColor = clBlack;
-  }
-  FActiveTab->SetPixelFormat(pf24bit);
-  FInactiveTab->SetPixelFormat(pf24bit);
-  if (FTabPosition == suiBottom) {
-    RotateBitmap180(FActiveTab.get());
-    RotateBitmap180(FInactiveTab.get());
-    RotateBitmap180(FTabLine.get());
+    FActiveTab->SetPixelFormat(pf24bit);
+    FInactiveTab->SetPixelFormat(pf24bit);
+    if (bottom) {
+      RotateBitmap180(FActiveTab.get());
+      RotateBitmap180(FInactiveTab.get());
+      RotateBitmap180(FTabLine.get());
+    }
   }
   FScrollButtonWidth = FScrollButtons->Width() / 4;
   FScrollButtonHeight = FScrollButtons->Height();

@@ -87,10 +87,12 @@ class TsuiTabControlTopPanel : public TCustomPanel {
   int FScrollButtonWidth = 0;
   int FScrollButtonHeight = 0;
   bool FBringIntoView = false;
-  std::unique_ptr<TBitmap> FActiveTab;
-  std::unique_ptr<TBitmap> FInactiveTab;
-  std::unique_ptr<TBitmap> FTabLine;
-  std::unique_ptr<TBitmap> FScrollButtons;
+  // Shared with the other controls of a skin file (the file theme keeps
+  // one of each); only drawn.
+  std::shared_ptr<TBitmap> FActiveTab;
+  std::shared_ptr<TBitmap> FInactiveTab;
+  std::shared_ptr<TBitmap> FTabLine;
+  std::shared_ptr<TBitmap> FScrollButtons;
   TsuiTabPosition FTabPosition = suiTop;
   TColor FActiveFontColor = clBlack;
   TColor FInactiveFontColor = clBlack;

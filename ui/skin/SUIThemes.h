@@ -102,8 +102,10 @@ class TsuiFileThemeMgr {
   // Loads the file with a new reader. A missing file answers False and keeps
   // the previous reader; a file that fails to load leaves no reader.
   bool Load(const String& FileName, const String& Password);
-  // The reader of the last successful load, or nullptr.
+  // The reader of the last successful load, or nullptr. Shared: a picture
+  // handed out keeps its reader while anyone shows it.
   Tsk2SkinFileReader* Reader() const { return FReader.get(); }
+  std::shared_ptr<Tsk2SkinFileReader> SharedReader() const { return FReader; }
   // The error text of the last failed load ("" after a success).
   const String& LastError() const { return FLastError; }
 
@@ -112,6 +114,6 @@ class TsuiFileThemeMgr {
   TBitmap* GetBitmap(const String& Key) const;
 
  private:
-  std::unique_ptr<Tsk2SkinFileReader> FReader;
+  std::shared_ptr<Tsk2SkinFileReader> FReader;
   String FLastError;
 };

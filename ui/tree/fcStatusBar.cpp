@@ -146,9 +146,12 @@ TfcStatusPanel::TfcStatusPanel(TCollection* Collection)
   FFont->OnChange = TNotifyEvent(this, &TfcStatusPanel::FontChanged);
   SetCollection(Collection);
   FName = GetDefaultName();
+  if (auto* panels = dynamic_cast<TfcStatusPanels*>(Collection)) panels->NameAdded(this);
 }
 
 TfcStatusPanel::~TfcStatusPanel() {
+  // The collection no longer sees a panel once this part of it is gone.
+  if (auto* panels = dynamic_cast<TfcStatusPanels*>(Collection())) panels->NameRemoved(this);
   FFont->OnChange = nullptr;
   FTextOptions->Callbacks = TfcTextCallbacks{};
 }
@@ -160,10 +163,7 @@ TfcCustomStatusBar* TfcStatusPanel::GetStatusBar() const {
 
 String TfcStatusPanel::GetDefaultName() {
   auto* panels = dynamic_cast<TfcStatusPanels*>(Collection());
-  for (int n = 0;; ++n) {
-    String name = "Panel" + IntToStr(n);
-    if (!panels || !panels->FindPanel(name)) return name;
-  }
+  return panels ? panels->FreeDefaultName() : String("Panel0");
 }
 
 String TfcStatusPanel::DisplayName() const { return FName.empty() ? TfcCollectionItem::DisplayName() : FName; }
@@ -221,11 +221,14 @@ void TfcStatusPanel::SetHint(const String& Value) {
 void TfcStatusPanel::SetName(const String& Value) {
   if (FName == Value) return;
   auto* panels = dynamic_cast<TfcStatusPanels*>(Collection());
-  if (panels)
+  if (panels) {
     for (int i = 0; i < panels->Count(); ++i)
       if (panels->GetItem(i) != this && panels->GetItem(i)->FName == Value)
         throw EInvalidOperation(Format("A panel named %s already exists.", Value));
+    panels->NameRemoved(this);
+  }
   FName = Value;
+  if (panels) panels->NameAdded(this);
   Changed(false);
   NotifyDisplay(this);
 }
@@ -614,15 +617,81 @@ TfcStatusPanel* TfcStatusPanels::FindPanel(const String& Name) const {
   return found;
 }
 
+namespace {
+
+// n of a default name "Panel<n>" (digits only, no leading zero), else -1.
+int DefaultNameNumber(const String& Name) {
+  const size_t prefix = 5;  // "Panel"
+  if (Name.size() <= prefix || Name.size() > prefix + 9 || Name.compare(0, prefix, "Panel") != 0) return -1;
+  if (Name[prefix] == '0' && Name.size() > prefix + 1) return -1;
+  int n = 0;
+  for (size_t i = prefix; i < Name.size(); ++i) {
+    if (Name[i] < '0' || Name[i] > '9') return -1;
+    n = n * 10 + (Name[i] - '0');
+  }
+  return n;
+}
+
+}  // namespace
+
+// Default names up to this number are counted; a higher one (never given
+// by the bar itself before as many panels exist) is looked for.
+constexpr int kCountedDefaultNames = 1 << 20;
+
+void TfcStatusPanels::NameAdded(TfcStatusPanel* Panel) {
+  int n = DefaultNameNumber(Panel->Name());
+  if (n < 0 || n >= kCountedDefaultNames) return;
+  if (static_cast<size_t>(n) >= FDefaultNames.size()) FDefaultNames.resize(static_cast<size_t>(n) + 1, 0);
+  ++FDefaultNames[static_cast<size_t>(n)];
+}
+
+void TfcStatusPanels::NameRemoved(TfcStatusPanel* Panel) {
+  int n = DefaultNameNumber(Panel->Name());
+  if (n < 0 || n >= kCountedDefaultNames || static_cast<size_t>(n) >= FDefaultNames.size()) return;
+  // The name is free again once no panel has it.
+  if (--FDefaultNames[static_cast<size_t>(n)] == 0 && n < FFreeFrom) FFreeFrom = n;
+}
+
+String TfcStatusPanels::FreeDefaultName() {
+  for (;; ++FFreeFrom) {
+    const auto n = static_cast<size_t>(FFreeFrom);
+    if (FFreeFrom < kCountedDefaultNames) {
+      if (n >= FDefaultNames.size() || FDefaultNames[n] == 0) return "Panel" + IntToStr(FFreeFrom);
+    } else if (!FindPanel("Panel" + IntToStr(FFreeFrom))) {
+      return "Panel" + IntToStr(FFreeFrom);
+    }
+  }
+}
+
+// A panel moved in from another collection brings its name.
+void TfcStatusPanels::Notify(TCollectionItem* Item, TCollectionNotification Action) {
+  TfcCollection::Notify(Item, Action);
+  auto* panel = dynamic_cast<TfcStatusPanel*>(Item);
+  if (!panel) return;
+  // Heard of by the bar at once, unless the panels are being updated.
+  FAppended = Action == cnAdded && UpdateCount() == 0 ? panel : nullptr;
+  if (Action == cnAdded) NameAdded(panel);
+  else if (Action == cnExtracting) NameRemoved(panel);
+}
+
 void TfcStatusPanels::RepaintStyle(TfcStatusPanelStyle Style) {
   for (int i = 0; i < Count(); ++i)
     if (GetItem(i)->Style() == Style) GetItem(i)->Repaint();
 }
 
 void TfcStatusPanels::Update(TCollectionItem* Item) {
+  TfcStatusPanel* appended = FAppended;
+  FAppended = nullptr;
   if (!FStatusBar || !FStatusBar->Panels()) return;
-  if (Item) FStatusBar->UpdatePanel(Item->Index(), true);
-  else FStatusBar->UpdatePanels();
+  if (Item) {
+    FStatusBar->UpdatePanel(Item->Index(), true);
+  } else if (appended && Count() > kMaxParts && GetItem(Count() - 1) == appended) {
+    // A panel added past the window's parts changes no part: it is drawn
+    // in the last one.
+    FStatusBar->InvalidateWholeBar();
+  } else {
+    FStatusBar->UpdatePanels();
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -729,6 +798,7 @@ void TfcCustomStatusBar::StopTimerIfUnused(UINT Id) {
 
 void TfcCustomStatusBar::CreateWnd() {
   TWinControl::CreateWnd();
+  ForgetSentParts();
   UpdatePanels();
   if (!FSimpleText.empty()) SendMessage(FHandle, SB_SETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>(FSimpleText.c_str()));
   if (FSimplePanel) SendMessage(FHandle, SB_SIMPLE, 1, 0);
@@ -741,6 +811,8 @@ void TfcCustomStatusBar::CreateWnd() {
 
 void TfcCustomStatusBar::DestroyWnd() {
   SendMessage(FHandle, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(""));
+  ForgetSentParts();
+  FWholeBarInvalid = false;
   KillTimer(FHandle, kTimerDate);
   KillTimer(FHandle, kTimerHint);
   KillTimer(FHandle, kTimerRich);
@@ -802,6 +874,7 @@ void TfcCustomStatusBar::UpdatePanels() {
     int edge = -1;
     SendMessage(FHandle, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&edge));
     SendMessage(FHandle, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(""));
+    ForgetSentParts();
     return;
   }
   std::vector<int> edges(static_cast<size_t>(count));
@@ -811,7 +884,13 @@ void TfcCustomStatusBar::UpdatePanels() {
     sum += LargerInt(0, FPanels->GetItem(i)->FPixelWidth);
     edges[static_cast<size_t>(i)] = i < count - 1 ? sum : -1;
   }
-  SendMessage(FHandle, SB_SETPARTS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(edges.data()));
+  if (edges != FSentEdges) {
+    SendMessage(FHandle, SB_SETPARTS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(edges.data()));
+    FSentEdges = std::move(edges);
+  } else {
+    InvalidateRect(FHandle, nullptr, TRUE);
+  }
+  FSentParts.resize(static_cast<size_t>(count), {nullptr, 0});
   for (int i = 0; i < count; ++i) UpdatePanel(i, false);
 }
 
@@ -844,14 +923,17 @@ void TfcCustomStatusBar::UpdatePanel(int Index, bool Invalidate) {
     return;
   }
   TfcStatusPanel* p = FPanels->GetItem(Index);
-  String text = p->Text();
-  if (p->TextOptions()->Alignment() == taRightJustify) text = "\t\t" + text;
-  else if (p->TextOptions()->Alignment() == taCenter) text = "\t" + text;
   UINT type = SBT_OWNERDRAW;
   if (p->Bevel() == pbNone) type |= SBT_NOBORDERS;
   else if (p->Bevel() == pbRaised) type |= SBT_POPOUT;
-  // The owner-drawn part carries the panel itself as its value.
-  SendMessage(FHandle, SB_SETTEXTA, type | static_cast<UINT>(Index), reinterpret_cast<LPARAM>(p));
+  // The owner-drawn part carries the panel itself as its value; a part
+  // that carries it already is left alone.
+  std::pair<TfcStatusPanel*, UINT> part{p, type};
+  const auto at = static_cast<size_t>(Index);
+  if (at >= FSentParts.size() || FSentParts[at] != part) {
+    SendMessage(FHandle, SB_SETTEXTA, type | static_cast<UINT>(Index), reinterpret_cast<LPARAM>(p));
+    if (at < FSentParts.size()) FSentParts[at] = part;
+  }
   if (Invalidate) {
     RECT r{};
     if (PanelRect(Index, r)) InvalidateRect(FHandle, &r, TRUE);
@@ -1001,7 +1083,17 @@ void TfcCustomStatusBar::Notification(TComponent* AComponent, TOperation Operati
   if (Operation == opRemove && AComponent == FImages) FImages = nullptr;
 }
 
-void TfcCustomStatusBar::WndProc(TMessage& Message) { TWinControl::WndProc(Message); }
+void TfcCustomStatusBar::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_PAINT) FWholeBarInvalid = false;
+  TWinControl::WndProc(Message);
+}
+
+// Panels added one after another past the parts ask once for a repaint.
+void TfcCustomStatusBar::InvalidateWholeBar() {
+  if (!HandleAllocated() || FWholeBarInvalid) return;
+  InvalidateRect(FHandle, nullptr, TRUE);
+  FWholeBarInvalid = true;
+}
 
 void TfcCustomStatusBar::ReleaseComponent(TComponent* AComponent, TfcStatusPanel* Panel, bool ThisBarOnly) {
   if (!AComponent) return;

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "fcCollection.h"
 #include "fcText.h"
@@ -175,8 +177,22 @@ class TfcStatusPanels : public TfcCollection {
   TPersistent* GetOwner() const override;
   void Update(TCollectionItem* Item) override;
 
+ protected:
+  void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
+
  private:
+  friend class TfcStatusPanel;
+  // How many panels have each default name "Panel<n>", so that a new
+  // panel's free default name is found without a walk over the panels.
+  void NameAdded(TfcStatusPanel* Panel);
+  void NameRemoved(TfcStatusPanel* Panel);
+  // The first free default name, n counted from the lowest number that may
+  // be free.
+  String FreeDefaultName();
   TfcCustomStatusBar* FStatusBar;
+  std::vector<int> FDefaultNames;  // by n: the panels named "Panel<n>"
+  int FFreeFrom = 0;  // no default name below this number is free
+  TfcStatusPanel* FAppended = nullptr;  // added last, until the bar hears of it
 };
 
 class TfcCustomStatusBar : public TWinControl {
@@ -241,6 +257,17 @@ class TfcCustomStatusBar : public TWinControl {
   bool AnyPanel(std::initializer_list<TfcStatusPanelStyle> Styles, TfcStatusPanel* Except = nullptr) const;
 
   std::unique_ptr<TfcStatusPanels> FPanels;
+  // What the window was last told: its part edges, and the panel and kind
+  // of each part. Adding a panel then tells it only of what changed.
+  std::vector<int> FSentEdges;
+  std::vector<std::pair<TfcStatusPanel*, UINT>> FSentParts;
+  void ForgetSentParts() {
+    FSentEdges.clear();
+    FSentParts.clear();
+  }
+  bool FWholeBarInvalid = false;  // asked to repaint whole, not yet painted
+  friend class TfcStatusPanels;
+  void InvalidateWholeBar();
   TCustomImageList* FImages = nullptr;
   bool FSimplePanel = false;
   String FSimpleText;

@@ -96,8 +96,13 @@ void TfcTreeNode::Assign(TPersistent* Source) {
   bool cut = n->FItemId && n->Cut();
   bool children = n->FItemId && n->HasChildren();
   bool checked = n->FChecked;
+  // The text and data may sort the siblings and the check reaches its
+  // handler: a handler that deletes this node ends the copy.
+  TfcCustomTreeView::TNodeWatch self(TreeView(), this);
   SetText(text);
+  if (!self.Node) return;
   SetData(data);
+  if (!self.Node) return;
   SetCheckboxType(kind);
   FDataString = ds;
   FDataString2 = ds2;
@@ -348,9 +353,11 @@ bool TfcTreeNode::HasAsParent(TfcTreeNode* Value) {
   return false;
 }
 
+// The row's rectangle answers it: the label's would ask the handlers for the
+// node's image and text.
 bool TfcTreeNode::IsVisible() {
   RECT rc{};
-  return FItemId && TreeView_GetItemRect(Window(), FItemId, &rc, TRUE);
+  return FItemId && TreeView_GetItemRect(Window(), FItemId, &rc, FALSE);
 }
 
 TRect TfcTreeNode::DisplayRect(bool TextOnly) {
@@ -452,16 +459,21 @@ HTREEITEM TfcTreeNode::MoveOwnItem(HTREEITEM NewParent, HTREEITEM After) {
 // the old items. The walk follows the old items' links and keeps the new
 // items of the nodes on the way down, so a branch of any depth moves
 // without recursion.
-void TfcTreeNode::InternalMove(TfcTreeNode* NewParent, HTREEITEM After) {
+bool TfcTreeNode::InternalMove(TfcTreeNode* NewParent, HTREEITEM After) {
   HWND h = Window();
-  TfcTreeNode* oldParent = Parent();
+  TfcCustomTreeView* tree = TreeView();
+  TfcCustomTreeView::TNodeWatch self(tree, this), newParent(tree, NewParent), oldParent(tree, Parent());
   // Taken before the parent left without children collapses, which would
   // move the selection of a node of the branch to the parent.
-  TfcTreeNode* selected = TreeView()->Selected();
-  if (selected && selected != this && !selected->HasAsParent(this)) selected = nullptr;
-  if (oldParent && oldParent->Count() == 1) {
-    oldParent->Collapse(false);
-    oldParent->SetHasChildren(false);
+  TfcCustomTreeView::TNodeWatch selected(tree, tree->Selected());
+  if (selected.Node && selected.Node != this && !selected.Node->HasAsParent(this)) selected.Node = nullptr;
+  if (oldParent.Node && oldParent.Node->Count() == 1) {
+    // The handlers of the collapse may change the tree: the move goes on
+    // only while the node and its new parent are still there.
+    oldParent.Node->Collapse(false);
+    if (!self.Node || (NewParent && !newParent.Node) || !FItemId) return false;
+    if (oldParent.Node) oldParent.Node->SetHasChildren(false);
+    if (NewParent && !NewParent->FItemId) return false;
   }
   struct Moved {
     TfcTreeNode* Node;
@@ -495,16 +507,26 @@ void TfcTreeNode::InternalMove(TfcTreeNode* NewParent, HTREEITEM After) {
     old = old == oldTop ? nullptr : TreeView_GetNextSibling(h, old);
   }
   TreeView_DeleteItem(h, oldTop);
+  // Setting a node's values and selecting it may reach handlers (sorting,
+  // check boxes, selection): once a node is deleted, the rest are left.
+  const std::uint64_t forgotten = tree->FForgotten;
   for (const Moved& m : moved) {
+    if (tree->FForgotten != forgotten) return self.Node != nullptr;
     m.Node->ReapplyAll();
+    if (tree->FForgotten != forgotten) return self.Node != nullptr;
     m.Node->SetHasChildren(m.Children);
   }
-  for (const Moved& m : moved)
-    if (m.Selected || m.Node == selected) m.Node->SetSelected(true);
+  for (const Moved& m : moved) {
+    if (tree->FForgotten != forgotten) break;
+    if (m.Selected || m.Node == selected.Node) m.Node->SetSelected(true);
+  }
+  return self.Node != nullptr;
 }
 
 void TfcTreeNode::MoveTo(TfcTreeNode* Destination, TfcNodeAttachMode Mode) {
   TfcCustomTreeView* tree = TreeView();
+  // The handlers reached while moving may delete the node itself.
+  TfcCustomTreeView::TNodeWatch self(tree, this);
   TfcTVChangingEvent changing = tree->OnChanging;
   TfcTVChangedEvent change = tree->OnChange;
   tree->OnChanging = nullptr;
@@ -535,22 +557,22 @@ void TfcTreeNode::MoveTo(TfcTreeNode* Destination, TfcNodeAttachMode Mode) {
       }
       if ((Mode == fcnaInsert || Mode == fcnaInsertAfter) && !Destination) move = false;
       if (move) {
-        InternalMove(parent, after);
-        if (parent) {
-          parent->SetHasChildren(true);
-          parent->Expand(false);
+        TfcCustomTreeView::TNodeWatch newParent(tree, parent);
+        if (InternalMove(parent, after) && newParent.Node && newParent.Node->FItemId) {
+          newParent.Node->SetHasChildren(true);
+          newParent.Node->Expand(false);
         }
       }
     }
   } catch (...) {
     tree->OnChanging = changing;
     tree->OnChange = change;
-    InvalidateNode();
+    if (self.Node) InvalidateNode();
     throw;
   }
   tree->OnChanging = changing;
   tree->OnChange = change;
-  InvalidateNode();
+  if (self.Node) InvalidateNode();
 }
 
 // The node's own size word, record and strings, without its children.
@@ -754,40 +776,60 @@ TfcTreeNode* TfcTreeNodes::AddChildObject(TfcTreeNode* Parent, const String& S, 
 
 void TfcTreeNodes::Delete(TfcTreeNode* Node) {
   if (!Node) return;
-  if (!Node->FItemId && !Node->FDeleting) FOwner->Deletion(Node);
+  if (!Node->FItemId && !Node->FDeleting) {
+    // On its way: a handler that deletes it again leaves it to this.
+    Node->FDeleting = true;
+    FOwner->Deletion(Node);
+  }
   delete Node;
 }
+
+namespace {
+
+// The last node in pre-order: always a leaf.
+HTREEITEM LastItem(HWND h) {
+  HTREEITEM last = nullptr;
+  for (HTREEITEM i = TreeView_GetRoot(h); i; i = TreeView_GetNextSibling(h, i)) last = i;
+  while (last) {
+    HTREEITEM c = TreeView_GetChild(h, last);
+    if (!c) break;
+    while (HTREEITEM s = TreeView_GetNextSibling(h, c)) c = s;
+    last = c;
+  }
+  return last;
+}
+
+}  // namespace
 
 void TfcTreeNodes::Clear() {
   ResetCache();
   if (!FOwner->HandleAllocated() || Count() == 0) return;
   HWND h = FOwner->Handle();
+  const bool wasClearing = FOwner->FClearing;
   FOwner->FClearing = true;
   BeginUpdate();
   try {
     TreeView_SelectItem(h, nullptr);
     if (HTREEITEM root = TreeView_GetRoot(h)) SendMessage(h, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(root));
     // The last node in pre-order, then backwards: always a leaf, so the
-    // window never has to move the items that remain.
-    HTREEITEM last = nullptr;
-    for (HTREEITEM i = TreeView_GetRoot(h); i; i = TreeView_GetNextSibling(h, i)) last = i;
-    while (last) {
-      HTREEITEM c = TreeView_GetChild(h, last);
-      if (!c) break;
-      while (HTREEITEM s = TreeView_GetNextSibling(h, c)) c = s;
-      last = c;
+    // window never has to move the items that remain. A handler told of a
+    // deletion may delete nodes itself (or clear the tree): when the node
+    // before is gone, the walk starts again from the last node left.
+    TfcCustomTreeView::TNodeWatch n(FOwner, GetNode(LastItem(h)));
+    while (n.Node) {
+      TfcCustomTreeView::TNodeWatch prev(FOwner, n.Node->GetPrev());
+      const bool first = !prev.Node;
+      if (!n.Node->FItemId) break;
+      TreeView_DeleteItem(h, n.Node->FItemId);
+      n.Node = prev.Node ? prev.Node : first ? nullptr : GetNode(LastItem(h));
     }
-    for (TfcTreeNode* n = GetNode(last); n;) {
-      TfcTreeNode* prev = n->GetPrev();
-      TreeView_DeleteItem(h, n->FItemId);
-      n = prev;
-    }
+    ResetCache();
   } catch (...) {
-    FOwner->FClearing = false;
+    FOwner->FClearing = wasClearing;
     if (!FDestroying) EndUpdate();
     throw;
   }
-  FOwner->FClearing = false;
+  FOwner->FClearing = wasClearing;
   if (!FDestroying) EndUpdate();
 }
 

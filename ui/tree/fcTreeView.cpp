@@ -192,19 +192,20 @@ void TfcCustomTreeView::WMDestroy(TMessage& Message) {
   for (TfcTreeNode* n = FTreeNodes->GetFirstNode(); n; n = n->GetNext()) nodes.push_back(n);
   FTreeNodes->ResetCache();
   FClearing = true;
+  // Every node leaves its item first, so that the handlers told of the
+  // deletions below can neither delete a node twice nor reach an item.
   for (TfcTreeNode* n : nodes) {
-    if (!silent) Deletion(n);
     TVITEM it;
     it.mask = TVIF_PARAM | TVIF_HANDLE;
     it.hItem = n->FItemId;
     it.lParam = 0;
     TreeView_SetItem(FHandle, &it);
-  }
-  for (TfcTreeNode* n : nodes) {
     n->FItemId = nullptr;
     n->FDeleting = true;
-    delete n;
   }
+  if (!silent)
+    for (TfcTreeNode* n : nodes) Deletion(n);
+  for (TfcTreeNode* n : nodes) delete n;
   FClearing = false;
   FMultiSelectList.clear();
   TWinControl::Dispatch(Message);
@@ -449,7 +450,12 @@ int CompareThroughTree(LPARAM a, LPARAM b, LPARAM tree) {
 }
 }  // namespace
 
-int TfcCustomTreeView::CompareNodesFor(TfcTreeNode* a, TfcTreeNode* b) { return CompareNodes(a, b, 0); }
+// Once a handler deleted a node during the sort, the nodes the window still
+// names may be gone: they are not compared (nor handed to a handler) again.
+int TfcCustomTreeView::CompareNodesFor(TfcTreeNode* a, TfcTreeNode* b) {
+  if (FSorting && FForgotten != FSortStart) return 0;
+  return CompareNodes(a, b, 0);
+}
 
 bool TfcCustomTreeView::CustomSortChildren(HTREEITEM Parent, PFNTVCOMPARE SortProc, LPARAM Data) {
   if (!HandleAllocated()) return false;
@@ -458,7 +464,21 @@ bool TfcCustomTreeView::CustomSortChildren(HTREEITEM Parent, PFNTVCOMPARE SortPr
   cb.lpfnCompare = SortProc ? SortProc : CompareThroughTree;
   cb.lParam = SortProc ? Data : reinterpret_cast<LPARAM>(this);
   FTreeNodes->ResetCache();
-  return SendMessage(FHandle, TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&cb)) != 0;
+  const bool wasSorting = FSorting;
+  const std::uint64_t wasStart = FSortStart;
+  FSorting = true;
+  FSortStart = FForgotten;
+  LRESULT sorted = 0;
+  try {
+    sorted = SendMessage(FHandle, TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&cb));
+  } catch (...) {
+    FSorting = wasSorting;
+    FSortStart = wasStart;
+    throw;
+  }
+  FSorting = wasSorting;
+  FSortStart = wasStart;
+  return sorted != 0;
 }
 
 bool TfcCustomTreeView::CustomSort(PFNTVCOMPARE SortProc, LPARAM Data) {
@@ -468,8 +488,11 @@ bool TfcCustomTreeView::CustomSort(PFNTVCOMPARE SortProc, LPARAM Data) {
 bool TfcCustomTreeView::AlphaSort() {
   if (!HandleAllocated()) return false;
   bool result = CustomSort(nullptr, 0);
-  for (TfcTreeNode* n = FTreeNodes->GetFirstNode(); n; n = n->GetNext())
-    if (n->HasChildren()) n->AlphaSort();
+  TNodeWatch n(this, FTreeNodes->GetFirstNode());
+  while (n.Node) {
+    if (n.Node->HasChildren()) n.Node->AlphaSort();
+    n.Node = n.Node ? n.Node->GetNext() : nullptr;
+  }
   return result;
 }
 
@@ -547,7 +570,16 @@ void TfcCustomTreeView::ChangeTimerTick(TObject*) {
   Change(node);
 }
 
+// The watches of a tree form a stack: each joins it while it lives.
+TfcCustomTreeView::TNodeWatch::TNodeWatch(TfcCustomTreeView* Tree, TfcTreeNode* ANode)
+    : Node(ANode), FTree(Tree), FOuter(Tree->FWatches) {
+  Tree->FWatches = this;
+}
+
+TfcCustomTreeView::TNodeWatch::~TNodeWatch() { FTree->FWatches = FOuter; }
+
 void TfcCustomTreeView::ForgetNode(TfcTreeNode* Node) {
+  ++FForgotten;
   for (TNodeWatch* w = FWatches; w; w = w->FOuter)
     if (w->Node == Node) w->Node = nullptr;
   if (FDragNode == Node) FDragNode = nullptr;
@@ -599,16 +631,17 @@ void TfcCustomTreeView::CNNotify(TWMNotify& Message) {
       break;
     case TVN_GETDISPINFO: {
       auto* di = reinterpret_cast<NMTVDISPINFO*>(h);
-      TfcTreeNode* node = NodeOfParam(di->item.lParam);
-      if (!node) break;
-      if (di->item.mask & TVIF_TEXT) CopyText(GetDisplayText(node), di->item.pszText, di->item.cchTextMax);
+      // The handlers asked for the images may delete the node.
+      TNodeWatch node(this, NodeOfParam(di->item.lParam));
+      if (!node.Node) break;
+      if (di->item.mask & TVIF_TEXT) CopyText(GetDisplayText(node.Node), di->item.pszText, di->item.cchTextMax);
       if (di->item.mask & TVIF_IMAGE) {
-        DoGetImageIndex(node);
-        di->item.iImage = node->FImageIndex;
+        DoGetImageIndex(node.Node);
+        di->item.iImage = node.Node ? node.Node->FImageIndex : I_IMAGENONE;
       }
-      if (di->item.mask & TVIF_SELECTEDIMAGE) {
-        DoGetSelectedIndex(node);
-        di->item.iSelectedImage = node->FSelectedIndex;
+      if ((di->item.mask & TVIF_SELECTEDIMAGE) && node.Node) {
+        DoGetSelectedIndex(node.Node);
+        di->item.iSelectedImage = node.Node ? node.Node->FSelectedIndex : I_IMAGENONE;
       }
       break;
     }
@@ -856,9 +889,11 @@ void TfcCustomTreeView::ClearMultiSelection(TfcTreeNode* Except) {
   if (Except) FMultiSelectList.push_back(Except);
 }
 
+// The row's rectangle: the label's would ask the handlers for the node's
+// image and text.
 bool TfcCustomTreeView::IsRowInView(TfcTreeNode* Node, bool UseTop) {
   RECT rc{};
-  if (!Node->FItemId || !TreeView_GetItemRect(Handle(), Node->FItemId, &rc, TRUE)) return false;
+  if (!Node->FItemId || !TreeView_GetItemRect(Handle(), Node->FItemId, &rc, FALSE)) return false;
   int edge = UseTop ? rc.top : rc.bottom;
   return edge < Height() - 2 * FBorderWidth && rc.bottom > 0;
 }

@@ -7,6 +7,7 @@
 // a hint for long texts, label editing and nodes that open an address.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -138,8 +139,9 @@ class TfcTreeNode : public TPersistent {
   void ExpandItem(UINT code);
   // The node and, when Recursive, every node under it, in pre-order.
   void ExpandBranch(UINT code, bool Recursive);
-  // A new item for the node at the new place, then for each node under it.
-  void InternalMove(TfcTreeNode* Parent, HTREEITEM After);
+  // A new item for the node at the new place, then for each node under it;
+  // false when a handler deleted the node or its new parent on the way.
+  bool InternalMove(TfcTreeNode* Parent, HTREEITEM After);
   // Gives the node a new item and leaves the old one, without a node.
   HTREEITEM MoveOwnItem(HTREEITEM NewParent, HTREEITEM After);
   void ReapplyAll();
@@ -397,10 +399,8 @@ class TfcCustomTreeView : public TWinControl {
   // deletes the node, so the tree learns it is gone instead of using it.
   class TNodeWatch {
    public:
-    TNodeWatch(TfcCustomTreeView* Tree, TfcTreeNode* ANode) : Node(ANode), FTree(Tree), FOuter(Tree->FWatches) {
-      Tree->FWatches = this;
-    }
-    ~TNodeWatch() { FTree->FWatches = FOuter; }
+    TNodeWatch(TfcCustomTreeView* Tree, TfcTreeNode* ANode);
+    ~TNodeWatch();
     TNodeWatch(const TNodeWatch&) = delete;
     TNodeWatch& operator=(const TNodeWatch&) = delete;
     TfcTreeNode* Node;
@@ -411,6 +411,11 @@ class TfcCustomTreeView : public TWinControl {
     TNodeWatch* FOuter;
   };
   TNodeWatch* FWatches = nullptr;
+  // Counts the nodes deleted so far: a walk over many nodes that calls out
+  // to handlers stops holding them once it changes.
+  std::uint64_t FForgotten = 0;
+  bool FSorting = false;
+  std::uint64_t FSortStart = 0;  // FForgotten when the sort began
   friend class TfcTreeNode;
   friend class TfcTreeNodes;
   friend class TfcTVMultiSelectAttributes;

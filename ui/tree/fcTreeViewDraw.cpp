@@ -113,13 +113,16 @@ LRESULT TfcCustomTreeView::CustomDraw(NMTVCUSTOMDRAW* cd) {
         FPaintFacts.item = cd->facts;
         FPaintFacts.itemNode = node;
       }
+      // Every step may reach a handler that deletes the node.
+      TNodeWatch watch(this, node);
       TRect text = FPaintFacts.item ? TRect(FPaintFacts.item->rcText) : node->DisplayRect(true);
+      if (!watch.Node) return CDRF_SKIPDEFAULT;
       cd->nmcd.rc = text;
       TfcItemStates state = TfcItemStates::FromBits(cd->nmcd.uItemState & 0x1FF);
       try {
         BeginItemPainting(node, text, state);
-        PaintItem(node, text, state);
-        EndItemPainting(node, text, state);
+        if (watch.Node) PaintItem(node, text, state);
+        if (watch.Node) EndItemPainting(node, text, state);
       } catch (...) {
         FPaintFacts.item = nullptr;
         FPaintFacts.itemNode = nullptr;
@@ -406,7 +409,9 @@ void TfcCustomTreeView::PaintItem(TfcTreeNode* Node, TRect T, TfcItemStates Stat
     if (!(selected && focused)) FCanvas->Font()->SetColor(static_cast<TColor>(RGB(0, 0, 255)));
     FCanvas->Font()->SetStyle(FCanvas->Font()->Style() + TFontStyles{fsUnderline});
   }
+  TNodeWatch node(this, Node);
   DoCalcNodeAttributes(Node, State);
+  if (!node.Node) return;
   SelectDrawingObjects(FCanvas.get());
   String text = GetDisplayText(Node);
   if (FCanvas->Font()->Style().Contains(fsBold) || FCanvas->Font()->Style().Contains(fsItalic)) {

@@ -150,38 +150,42 @@ void TfcCustomTreeView::LeftButtonDown(TMessage& Message) {
   Perform(WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
 }
 
+// The hit test may ask the handlers for images: the node's item is taken
+// first.
 bool TfcCustomTreeView::OnButtonOf(TfcTreeNode* Node, int X, int Y) {
+  HTREEITEM own = Node->ItemId();
   TVHITTESTINFO hit;
   hit.pt = POINT{X, Y};
   HTREEITEM item = TreeView_HitTest(FHandle, &hit);
-  return item && item == Node->ItemId() && (hit.flags & TVHT_ONITEMBUTTON);
+  return item && item == own && (hit.flags & TVHT_ONITEMBUTTON);
 }
 
 void TfcCustomTreeView::Track3DButton(TMessage& Message) {
-  TfcTreeNode* node = F3DNode;
+  TNodeWatch node(this, F3DNode);
   int x = GET_X_LPARAM(Message.LParam), y = GET_Y_LPARAM(Message.LParam);
   switch (Message.Msg) {
     case WM_MOUSEMOVE: {
-      bool over = OnButtonOf(node, x, y);
-      if (over != F3DPressed) {
+      bool over = OnButtonOf(node.Node, x, y);
+      if (node.Node && over != F3DPressed) {
         F3DPressed = over;
-        node->InvalidateNode();
+        node.Node->InvalidateNode();
       }
       break;
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: break;  // swallowed while the button is held
     case WM_LBUTTONUP: {
-      bool over = OnButtonOf(node, x, y);
+      bool over = OnButtonOf(node.Node, x, y);
       F3DNode = nullptr;
       F3DPressed = false;
-      node->InvalidateNode();
-      if (over) {
-        if (node->Expanded()) {
-          if (FAutoExpand) node->SetSelected(true);
-          node->Collapse(false);
+      if (node.Node) node.Node->InvalidateNode();
+      // Selecting and folding reach handlers that may delete the node.
+      if (over && node.Node) {
+        if (node.Node->Expanded()) {
+          if (FAutoExpand) node.Node->SetSelected(true);
+          if (node.Node) node.Node->Collapse(false);
         } else {
-          node->Expand(false);
+          node.Node->Expand(false);
         }
       }
       if (GetCapture() == FHandle) ReleaseCapture();
@@ -191,7 +195,7 @@ void TfcCustomTreeView::Track3DButton(TMessage& Message) {
     default:
       F3DNode = nullptr;
       F3DPressed = false;
-      node->InvalidateNode();
+      if (node.Node) node.Node->InvalidateNode();
       TWinControl::WndProc(Message);
       break;
   }
@@ -233,7 +237,8 @@ void TfcCustomTreeView::DoMouseDownHandling(TMouseButton Button, TShiftState Shi
   if (Shift.Contains(ssDouble) && Button == mbLeft) return;
   if (Button == mbRight && !FRightClickSelects) return;
   if (Button != mbLeft) return;
-  THitTests hit = HitTestAt(X, Y);
+  THitTests hit = HitTestAt(X, Y);  // may ask the handlers for images
+  if (!node.Node) return;
 
   // Editing a label: a press on the label of the node that was selected.
   if (node.Node == FPressSelected && hit.Contains(htOnLabel) && FOptions.Contains(tvoEditText) && !FReadOnly) {
@@ -254,7 +259,9 @@ void TfcCustomTreeView::DoMouseDownHandling(TMouseButton Button, TShiftState Shi
   bool counts;
   if (FOptions.Contains(tvoRowSelect)) {
     bool stateSlot = false;
-    TRect slot = ButtonSlot(node.Node, node.Node->DisplayRect(true), stateSlot);
+    const TRect text = node.Node->DisplayRect(true);
+    if (!node.Node) return;
+    TRect slot = ButtonSlot(node.Node, text, stateSlot);
     counts = X >= slot.left + FPaintIndent;
   } else {
     counts = hit.Contains(htOnItem);
@@ -294,8 +301,8 @@ void TfcCustomTreeView::MouseUp(TMouseButton Button, TShiftState Shift, int X, i
   TNodeWatch node(this, nullptr);
   if (Assigned(OnMouseUp) || FOptions.Contains(tvoAutoURL)) node.Node = GetNodeAt(X, Y);
   if (Assigned(OnMouseUp)) OnMouseUp(this, node.Node, Button, Shift, X, Y);
-  if (FOptions.Contains(tvoAutoURL) && Button == mbLeft && node.Node && !node.Node->DataString().empty() &&
-      HitTestAt(X, Y).Contains(htOnItem)) {
+  const bool onItem = FOptions.Contains(tvoAutoURL) && Button == mbLeft && node.Node && HitTestAt(X, Y).Contains(htOnItem);
+  if (onItem && node.Node && !node.Node->DataString().empty()) {
     if (Screen) Screen->SetCursor(crHourGlass);
     ShellExecute(FHandle, "OPEN", node.Node->DataString().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     if (Screen) Screen->SetCursor(crDefault);
@@ -411,7 +418,9 @@ void TfcCustomTreeView::ShowHintFor(TfcTreeNode* Node) {
   if (!Node || Node == FEditingNode || Node == FHintNode) return;
   HideHintWindow();
   FHintTimer.reset();
-  TRect t = Node->DisplayRect(true);
+  TNodeWatch node(this, Node);
+  TRect t = Node->DisplayRect(true);  // may ask the handlers for its image
+  if (!node.Node) return;
   FCanvas->Font()->Assign(Font());
   String text = GetDisplayText(Node);
   int width = FCanvas->TextWidth(text);

@@ -4,7 +4,12 @@
 // error and leave the components on the built-in style.
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <array>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 
@@ -12,8 +17,11 @@
 #include "skin/SUI2SkinReader.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIMgr.h"
+#include "skin/SUIPageControl.h"
 #include "skin/SUIPublic.h"
 #include "vcl/Forms.h"
+
+extern char** environ;
 
 namespace {
 
@@ -31,11 +39,17 @@ void Set32(Bytes& b, std::size_t pos, std::uint32_t v) {
 }
 
 std::uint32_t Crc32(const Bytes& data) {
+  static const auto table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
   std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::uint8_t byte : data) {
-    crc ^= byte;
-    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-  }
+  for (std::uint8_t byte : data) crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
   return ~crc;
 }
 
@@ -83,8 +97,13 @@ Bytes DeflateFixed(const Bytes& data) {
   std::size_t i = 0;
   while (i < data.size()) {
     std::size_t run = 0;
-    while (i > 0 && i + run < data.size() && run < 10 && data[i + run] == data[i - 1]) ++run;
-    if (run >= 3) {
+    while (i > 0 && i + run < data.size() && run < 258 && data[i + run] == data[i - 1]) ++run;
+    if (run == 258) {
+      FixedLiteral(w, 285);  // length 258, no extra bits
+      w.Code(0, 5);          // distance 1
+      i += run;
+    } else if (run >= 3) {
+      run = std::min<std::size_t>(run, 10);
       FixedLiteral(w, 257 + static_cast<unsigned>(run) - 3);  // lengths 3..10 have no extra bits
       w.Code(0, 5);                                            // distance 1
       i += run;
@@ -572,6 +591,226 @@ TEST_F(SkinFileTest, ASmallFileCannotAskForUnboundedPictureMemory) {
   EXPECT_FALSE(theme->Ready());
   EXPECT_EQ(theme->LastError().rfind("Failed to read skin file!", 0), 0u) << theme->LastError();
   delete form;
+}
+
+// Where a child run leaves its peak resident memory.
+String ChildPeakFile() { return String(QUILLA_TEST_TMP) + "/skin-child-peak"; }
+
+// Ends a child run: its own peak resident memory (that of its program
+// alone, not of the program it was started from, which its rusage would
+// count) is left in the file, then the exit code.
+[[noreturn]] void EndChild(int Code) {
+  long peakKb = 0;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) peakKb = std::atol(line.c_str() + 6);
+  std::ofstream(ChildPeakFile(), std::ios::trunc) << peakKb << "\n";
+  std::_Exit(Code);
+}
+
+// A child run of this program that loads a skin file (or, for the
+// baseline, does the same without one) and reports through its exit code
+// and its peak memory. Skipped in an ordinary run.
+TEST_F(SkinFileTest, MeasuredChild) {
+  const char* task = std::getenv("QUILLA_SKIN_CHILD");
+  if (!task) GTEST_SKIP() << "run as a child only";
+  String what = task;
+  String mode = what.substr(0, what.find(':'));
+  String path = what.find(':') == String::npos ? String() : what.substr(what.find(':') + 1);
+  if (mode == "reader") {
+    Tsk2SkinFileReader reader;
+    if (!path.empty()) {
+      try {
+        reader.LoadFromFile(path, "");
+      } catch (const ESkinFileError&) {
+        EndChild(4);
+      }
+      if (!reader.Loaded()) EndChild(3);
+    }
+    EndChild(0);
+  }
+  // Skinned page controls (one, or twelve) of three pages each, shown and
+  // painted.
+  const int count = mode == "controls12" ? 12 : 1;
+  auto* form = new TForm(nullptr);
+  form->SetBounds(0, 0, 800, 600);
+  auto* theme = new TsuiFileTheme(form);
+  if (!path.empty()) theme->SetThemeFile(path);
+  if (!path.empty() && !theme->Ready()) EndChild(3);
+  for (int i = 0; i < count; ++i) {
+    auto* pages = new TsuiPageControl(form);
+    pages->SetParent(form);
+    pages->SetBounds(10 + (i % 4) * 190, 10 + (i / 4) * 190, 180, 180);
+    for (int p = 0; p < 3; ++p) {
+      auto* sheet = new TsuiTabSheet(form);
+      sheet->SetCaption("页" + IntToStr(p));
+      sheet->SetParent(pages);
+    }
+    pages->SetFileTheme(theme);
+    pages->SetUIStyle(path.empty() ? DeepBlue : FromThemeFile);
+  }
+  form->Show();
+  Application->ProcessMessages();
+  EndChild(0);
+}
+
+struct TChildRun {
+  int ExitCode = -1;
+  long PeakKb = 0;
+  double Seconds = 0;
+};
+
+// Runs this program's MeasuredChild with the task; answers its exit code,
+// its peak resident memory and its time.
+TChildRun RunChild(const String& Task) {
+  TChildRun run;
+  String self = "/proc/self/exe";
+  String filter = "--gtest_filter=SkinFileTest.MeasuredChild";
+  std::vector<String> env;
+  for (char** e = environ; *e; ++e)
+    if (String(*e).rfind("QUILLA_SKIN_CHILD=", 0) != 0) env.push_back(*e);
+  env.push_back("QUILLA_SKIN_CHILD=" + Task);
+  std::vector<char*> envp;
+  for (String& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  std::remove(ChildPeakFile().c_str());
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return run;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return run;
+  run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::ifstream(ChildPeakFile()) >> run.PeakKb;
+  return run;
+}
+
+// A bitmap file of W x H black pixels, 24 bits each, uncompressed: a small
+// file once packed, whatever its size unpacked.
+Bytes PlainPicture(int w, int h) {
+  const std::uint32_t row = (static_cast<std::uint32_t>(w) * 3 + 3) & ~3u;
+  const std::uint32_t pixels = row * static_cast<std::uint32_t>(h);
+  Bytes b = {'B', 'M'};
+  Put32(b, 14 + 40 + pixels);
+  Put32(b, 0);
+  Put32(b, 14 + 40);
+  Put32(b, 40);
+  Put32(b, static_cast<std::uint32_t>(w));
+  Put32(b, static_cast<std::uint32_t>(h));
+  Put16(b, 1);
+  Put16(b, 24);
+  Put32(b, 0);  // BI_RGB
+  Put32(b, pixels);
+  Put32(b, 0);
+  Put32(b, 0);
+  Put32(b, 0);
+  Put32(b, 0);
+  b.resize(b.size() + pixels, 0);
+  return b;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Twelve page controls showing one small skin file with a 2896 x 2896 tab
+// picture and a 2800 x 2800 line share the file's pictures: they take
+// about what one does. The reader decodes a picture where it lies in the
+// skin data: a 4090 x 4090 picture of 24 bits costs the data and the
+// picture, nothing more. (Peak resident memory of child runs, each
+// against a child that does the same without the file; the sanitizer's
+// own bookkeeping makes the figures meaningless there.)
+TEST_F(SkinFileTest, ASmallSkinFileCannotTakeTheMemory) {
+  const Bytes tabFile = Archive(SkinData({{"SKIN2_TABCONTROL", 0, LargePicture(2896, 2896)},
+                                          {"SKIN2_TABCONTROLLINE", 0, LargePicture(2800, 2800)}}))
+                            .Data;
+  ASSERT_LT(tabFile.size(), 8000u) << "a small file";
+  const String tabPath = WriteFile("tabs.skn", tabFile);
+  const Bytes bigFile = Archive(SkinData({{"SKIN2_TITLEBAR1", 0, PlainPicture(4090, 4090)}})).Data;
+  ASSERT_LT(bigFile.size(), 1u << 20) << "a small file";
+  const String bigPath = WriteFile("big.skn", bigFile);
+
+  TChildRun controlsBase = RunChild("controls12:");
+  TChildRun one = RunChild("controls1:" + tabPath);
+  TChildRun twelve = RunChild("controls12:" + tabPath);
+  TChildRun readerBase = RunChild("reader:");
+  TChildRun reader = RunChild("reader:" + bigPath);
+  ASSERT_EQ(controlsBase.ExitCode, 0);
+  ASSERT_EQ(one.ExitCode, 0) << "the skin file was not loaded";
+  ASSERT_EQ(twelve.ExitCode, 0) << "the skin file was not loaded";
+  ASSERT_EQ(readerBase.ExitCode, 0);
+  ASSERT_EQ(reader.ExitCode, 0) << "the picture was not loaded";
+  const long oneMb = (one.PeakKb - controlsBase.PeakKb) / 1024;
+  const long twelveMb = (twelve.PeakKb - controlsBase.PeakKb) / 1024;
+  const long readerMb = (reader.PeakKb - readerBase.PeakKb) / 1024;
+  std::printf("one page control: %ld MB; twelve: %ld MB, %.1f s; reader of a 4090 x 4090 picture: %ld MB, %.1f s\n",
+              oneMb, twelveMb, twelve.Seconds, readerMb, reader.Seconds);
+  if (kSanitized) return;
+  // Twelve controls hold the pictures one holds.
+  EXPECT_LT(twelveMb, oneMb + oneMb / 4 + 16);
+  // The skin data (48 MB) and the picture at 4 bytes a pixel (64 MB):
+  // within the bound of each, with no copies on the way.
+  EXPECT_LT(readerMb, 64 + 64 + 8);
+  EXPECT_LT(twelve.Seconds, 30.0);
+  EXPECT_LT(reader.Seconds, 30.0);
+}
+
+// Skin data of Count entries of a kind no component reads, one after the
+// other, then the entries of the good file.
+Bytes ManyEntries(int Count) {
+  std::vector<TEntry> entries;
+  entries.reserve(static_cast<std::size_t>(Count) + 8);
+  for (int i = 0; i < Count; ++i) entries.push_back({"X" + IntToStr(i), 9, {}});
+  for (const TEntry& e : GoodEntries()) entries.push_back(e);
+  return SkinData(entries);
+}
+
+// A chain of entries is bounded: a file of many entries is refused once it
+// passes the bound, before walking them costs more than unpacking them,
+// and a file below it still reads. The walk is timed against unpacking as
+// much data held in one entry.
+TEST_F(SkinFileTest, AFileOfManyEntriesIsRefusedAtItsBound) {
+  const Bytes many = ManyEntries(200000);
+  const Bytes one = SkinData({{"SKIN2_NOTE", 3, Bytes(many.size(), 'a')}});
+  TArchiveOptions stored;
+  stored.Stored = true;
+  const Bytes manyFile = Archive(many, stored).Data;
+  const Bytes oneFile = Archive(one, stored).Data;
+  auto seconds = [](const Bytes& file, bool refused) {
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+      auto start = std::chrono::steady_clock::now();
+      Tsk2SkinFileReader reader;
+      try {
+        reader.LoadFromBytes(file, "");
+        EXPECT_FALSE(refused) << "loaded";
+      } catch (const ESkinFileError& e) {
+        EXPECT_TRUE(refused) << e.Message;
+        EXPECT_NE(e.Message.find("more than 16384 entries"), String::npos) << e.Message;
+      }
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+  };
+  const double manySeconds = seconds(manyFile, true);
+  const double oneSeconds = seconds(oneFile, false);
+  std::printf("200,000 entries: %.3f s; one entry of as many bytes: %.3f s\n", manySeconds, oneSeconds);
+  EXPECT_LT(manySeconds, 4 * oneSeconds + 0.05);
+
+  Tsk2SkinFileReader below;
+  below.LoadFromBytes(Archive(ManyEntries(16000)).Data, "");
+  ASSERT_TRUE(below.Loaded());
+  EXPECT_EQ(below.GetInteger("SKIN2_TITLEBARCAPTIONTOP"), 9);
+  EXPECT_EQ(below.GetText("SKIN2_NOTE"), "hi");
 }
 
 TEST_F(SkinFileTest, ButtonTakesItsLookFromAReadySkin) {

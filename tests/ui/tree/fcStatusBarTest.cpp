@@ -120,6 +120,46 @@ TEST_F(StatusBarTest, WidthAndNameRules) {
   EXPECT_THROW(p->SetComponent(bar), EInvalidOperation);
 }
 
+// A new panel takes the lowest default name no panel has: names freed by
+// deleting or renaming a panel are taken again, names given by hand are
+// stepped over.
+TEST_F(StatusBarTest, ANewPanelTakesTheLowestFreeDefaultName) {
+  TfcStatusPanels* panels = bar->Panels();
+  auto add = [&] { return panels->Add()->Name(); };
+  for (const char* name : {"Panel0", "Panel1", "Panel2", "Panel3"}) EXPECT_EQ(add(), name);
+  delete panels->FindPanel("Panel1");
+  panels->FindPanel("Panel2")->SetName("总计");
+  panels->Items(0)->SetName("Panel5");  // Panel0 is free, Panel5 taken
+  panels->FindPanel("Panel3")->SetName("Panel03");
+  for (const char* name : {"Panel0", "Panel1", "Panel2", "Panel3", "Panel4", "Panel6"}) EXPECT_EQ(add(), name);
+  EXPECT_EQ(add(), "Panel7");
+  panels->FindPanel("Panel6")->SetName("");
+  delete panels->FindPanel("Panel4");
+  for (const char* name : {"Panel4", "Panel6", "Panel8"}) EXPECT_EQ(add(), name);
+  EXPECT_EQ(panels->Count(), 12);
+}
+
+// Panels added one by one past the last part (no update bracket) are all
+// drawn there.
+TEST_F(StatusBarTest, PanelsAddedOneByOnePastTheLastPartAreDrawn) {
+  struct Painter : TObject {
+    std::vector<int> Drawn;
+    void Draw(TfcCustomStatusBar*, TfcStatusPanel* Panel, const TRect&) { Drawn.push_back(Panel->Index()); }
+  } painter;
+  bar->OnDrawPanel = TDrawPanelEvent(&painter, &Painter::Draw);
+  HWND window = bar->Handle();
+  for (int count = 1; count <= 140; ++count) {
+    bar->Panels()->Add()->SetWidth("4");
+    if (count % 10 != 0) continue;
+    SCOPED_TRACE(count);
+    painter.Drawn.clear();
+    UpdateWindow(window);
+    ASSERT_NE(std::find(painter.Drawn.begin(), painter.Drawn.end(), count - 1), painter.Drawn.end())
+        << "the panel added last was not drawn";
+  }
+  EXPECT_EQ(SendMessage(window, SB_GETPARTS, 0, 0), 128);
+}
+
 // The operator's panel shows a new text at once, without a paint message,
 // and only that part changes.
 TEST_F(StatusBarTest, SettingTextRepaintsThePanelAtOnce) {

@@ -1140,4 +1140,265 @@ TEST_F(TreeTest, HandlersRebuildingTheTreeFromEveryEvent) {
         }
 }
 
+// Every event the tree raises, with a handler that changes the tree once
+// (clears it, refills it, or deletes the node it is told of, that node's
+// parent or a sibling), reached by every way the tree is worked: keys,
+// the mouse, MoveTo, Clear, FullExpand and "*". The tree never goes on
+// with what a handler deleted (the sanitizer build reads every case), its
+// node list stays whole, and it goes on working.
+enum class Change { Clear, Refill, DeleteNode, DeleteParent, DeleteSibling };
+
+struct Changer : TObject {
+  TfcCustomTreeView* Tree = nullptr;
+  Change Action = Change::Clear;
+  bool Armed = false;
+  bool Done = false;
+  bool Deleted = false;  // a node was deleted by the change
+  // Groups with their rights: the first with three, the second with an
+  // only child, the third with none. Seven nodes.
+  static constexpr int kNodes = 7;
+  static void Fill(TfcTreeNodes* items) {
+    items->BeginUpdate();
+    struct Group {
+      const char* Name;
+      std::vector<const char*> Rights;
+    };
+    for (const Group& g : {Group{"管理员", {"点菜", "结账", "挂单"}}, Group{"收银员", {"退菜"}}, Group{"经理", {}}}) {
+      TfcTreeNode* n = items->Add(nullptr, g.Name);
+      n->SetCheckboxType(2);
+      for (const char* r : g.Rights) items->AddChild(n, r)->SetCheckboxType(1);
+    }
+    items->EndUpdate();
+  }
+  void Act(TfcTreeNode* Node) {
+    if (!Armed || Done) return;
+    Done = true;
+    TfcTreeNode* target = Node ? Node : Tree->Selected();
+    if (!target) target = Tree->Items()->GetFirstNode();
+    switch (Action) {
+      case Change::Clear: Tree->Items()->Clear(); return;
+      case Change::Refill:
+        Tree->Items()->Clear();
+        Fill(Tree->Items());
+        return;
+      case Change::DeleteNode: break;
+      case Change::DeleteParent:
+        if (target && target->Parent()) target = target->Parent();
+        break;
+      case Change::DeleteSibling:
+        if (target) {
+          TfcTreeNode* sibling = target->GetNextSibling();
+          target = sibling ? sibling : target->GetPrevSibling();
+        }
+        break;
+    }
+    if (target && !target->Deleting()) {
+      Deleted = true;
+      target->Delete();
+    }
+  }
+  void Node(TfcCustomTreeView*, TfcTreeNode* N) { Act(N); }
+  void Allow(TfcCustomTreeView*, TfcTreeNode* N, bool&) { Act(N); }
+  void Edited(TfcCustomTreeView*, TfcTreeNode* N, String&) { Act(N); }
+  void Compare(TfcCustomTreeView*, TfcTreeNode* N, TfcTreeNode*, int, int& C) {
+    C = 0;
+    Act(N);
+  }
+  void Mouse(TfcCustomTreeView*, TfcTreeNode* N, TMouseButton, TShiftState, int, int) { Act(N); }
+  void Move(TfcCustomTreeView*, TfcTreeNode* N, TShiftState, int, int) { Act(N); }
+  void Calc(TfcCustomTreeView*, TfcTreeNode* N, TfcItemStates) { Act(N); }
+  void Draw(TfcCustomTreeView*, TfcTreeNode* N, TRect, TfcItemStates, bool&) { Act(N); }
+  void Click(TObject*) { Act(nullptr); }
+  void Key(TObject*, WORD&, TShiftState) { Act(nullptr); }
+  void Hook(const String& Event) {
+    TfcCustomTreeView* t = Tree;
+    if (Event == "OnChange") t->OnChange = TfcTVChangedEvent(this, &Changer::Node);
+    if (Event == "OnChanging") t->OnChanging = TfcTVChangingEvent(this, &Changer::Allow);
+    if (Event == "OnCollapsing") t->OnCollapsing = TfcTVCollapsingEvent(this, &Changer::Allow);
+    if (Event == "OnCollapsed") t->OnCollapsed = TfcTVChangedEvent(this, &Changer::Node);
+    if (Event == "OnCompare") t->OnCompare = TfcTVCompareEvent(this, &Changer::Compare);
+    if (Event == "OnDeletion") t->OnDeletion = TfcTVChangedEvent(this, &Changer::Node);
+    if (Event == "OnEditing") t->OnEditing = TfcTVEditingEvent(this, &Changer::Allow);
+    if (Event == "OnEdited") t->OnEdited = TfcTVEditedEvent(this, &Changer::Edited);
+    if (Event == "OnExpanding") t->OnExpanding = TfcTVExpandingEvent(this, &Changer::Allow);
+    if (Event == "OnExpanded") t->OnExpanded = TfcTVChangedEvent(this, &Changer::Node);
+    if (Event == "OnGetImageIndex") t->OnGetImageIndex = TfcTVChangedEvent(this, &Changer::Node);
+    if (Event == "OnGetSelectedIndex") t->OnGetSelectedIndex = TfcTVChangedEvent(this, &Changer::Node);
+    if (Event == "OnMouseDown") t->OnMouseDown = TfcTreeMouseEvent(this, &Changer::Mouse);
+    if (Event == "OnMouseUp") t->OnMouseUp = TfcTreeMouseEvent(this, &Changer::Mouse);
+    if (Event == "OnDblClick") t->OnDblClick = TfcTreeMouseEvent(this, &Changer::Mouse);
+    if (Event == "OnMouseMove") t->OnMouseMove = TfcTreeMouseMoveEvent(this, &Changer::Move);
+    if (Event == "OnToggleCheckbox") t->OnToggleCheckbox = TfcTVChangedEvent(this, &Changer::Node);
+    if (Event == "OnCalcNodeAttributes") t->OnCalcNodeAttributes = TfcCalcNodeAttributesEvent(this, &Changer::Calc);
+    if (Event == "OnDrawText") t->OnDrawText = TfcTVDrawTextEvent(this, &Changer::Draw);
+    if (Event == "OnClick") t->OnClick = TNotifyEvent(this, &Changer::Click);
+    if (Event == "OnKeyDown") t->OnKeyDown = TKeyEvent(this, &Changer::Key);
+  }
+};
+
+TEST_F(TreeTest, EveryEventTimesEveryChangeTimesEveryCaller) {
+  const char* events[] = {"OnChange",      "OnChanging",       "OnCollapsing",       "OnCollapsed",
+                          "OnCompare",     "OnDeletion",       "OnEditing",          "OnEdited",
+                          "OnExpanding",   "OnExpanded",       "OnGetImageIndex",    "OnGetSelectedIndex",
+                          "OnMouseDown",   "OnMouseUp",        "OnDblClick",         "OnMouseMove",
+                          "OnToggleCheckbox", "OnCalcNodeAttributes", "OnDrawText", "OnClick", "OnKeyDown"};
+  auto find = [&](const char* text) -> TfcTreeNode* {
+    for (TfcTreeNode* n = tree->Items()->GetFirstNode(); n; n = n->GetNext())
+      if (n->Text() == text) return n;
+    return nullptr;
+  };
+  auto key = [&](BYTE vk) {
+    SimulateKey(vk);
+    Pump();
+  };
+  // The centres of a node's check box and expand button, in screen
+  // coordinates: left of its image (16 pixels and a gap of 2).
+  auto checkPoint = [&](const char* text) {
+    TRect r = find(text)->DisplayRect(true);
+    POINT p{r.left - 18 - 16 + 8, (r.top + r.bottom) / 2};
+    ClientToScreen(tree->Handle(), &p);
+    return p;
+  };
+  auto buttonPoint = [&](const char* text) {
+    TRect r = find(text)->DisplayRect(true);
+    POINT p{r.left - 18 - 16 - 19 / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(tree->Handle(), &p);
+    return p;
+  };
+  struct Caller {
+    const char* What;
+    std::function<void()> Prepare;  // options and the starting state, before the handler is armed
+    std::function<void()> Run;
+  };
+  auto selectAndFocus = [&](const char* text) {
+    find(text)->SetSelected(true);
+    tree->SetFocus();
+  };
+  const Caller callers[] = {
+      {"Right opens", [&] { selectAndFocus("收银员"); }, [&] { key(VK_RIGHT); }},
+      {"Left shuts", [&] { selectAndFocus("管理员"); }, [&] { key(VK_LEFT); }},
+      {"Down moves", [&] { selectAndFocus("点菜"); }, [&] { key(VK_DOWN); }},
+      {"Space checks", [&] { selectAndFocus("结账"); }, [&] { key(VK_SPACE); }},
+      {"* opens all",
+       [&] {
+         find("管理员")->Collapse(true);
+         selectAndFocus("管理员");
+       },
+       [&] { key(VK_MULTIPLY); }},
+      {"F2 edits",
+       [&] {
+         tree->SetOptions(tree->Options() + TfcTreeViewOptions{tvoEditText});
+         selectAndFocus("挂单");
+       },
+       [&] {
+         key(VK_F2);
+         SimulateText("x");
+         key(VK_RETURN);
+       }},
+      {"click on a label", [&] { selectAndFocus("点菜"); }, [&] { Click(LabelPoint(find("挂单"))); }},
+      {"click on a check box", [&] { selectAndFocus("点菜"); }, [&] { Click(checkPoint("结账")); }},
+      {"click on a button", [&] { selectAndFocus("点菜"); }, [&] { Click(buttonPoint("管理员")); }},
+      {"click on a 3D button with AutoExpand",
+       [&] {
+         tree->SetOptions(tree->Options() + TfcTreeViewOptions{tvoExpandButtons3D});
+         tree->SetAutoExpand(true);
+         selectAndFocus("经理");
+       },
+       [&] { Click(buttonPoint("收银员")); }},
+      {"double click", [&] { selectAndFocus("点菜"); },
+       [&] {
+         POINT p = LabelPoint(find("收银员"));
+         SimulateDblClick(p.x, p.y);
+         Pump();
+       }},
+      {"mouse moves",
+       [&] {
+         tree->SetOptions(tree->Options() + TfcTreeViewOptions{tvoToolTips});
+         find("结账")->SetText(String(80, 'x'));
+       },
+       [&] {
+         for (const char* text : {"点菜", "管理员", "挂单"}) {
+           if (!find(text)) break;
+           POINT p = LabelPoint(find(text));
+           SimulateMouseMove(p.x, p.y);
+           Pump();
+         }
+       }},
+      {"MoveTo out of an only child's parent", [] {},
+       [&] { find("退菜")->MoveTo(find("管理员"), fcnaAddChild); }},
+      {"MoveTo into a collapsed parent", [&] { find("管理员")->Collapse(false); },
+       [&] { find("退菜")->MoveTo(find("管理员"), fcnaAddChildFirst); }},
+      {"MoveTo into a parent without children", [] {}, [&] { find("挂单")->MoveTo(find("经理"), fcnaAddChild); }},
+      {"MoveTo of a branch holding the selection", [&] { find("结账")->SetSelected(true); },
+       [&] { find("管理员")->MoveTo(find("经理"), fcnaInsertAfter); }},
+      {"Clear", [] {}, [&] { tree->Items()->Clear(); }},
+      {"FullExpand", [&] { tree->Items()->GetFirstNode()->Collapse(true); }, [&] { tree->FullExpand(); }},
+  };
+  int fired = 0;
+  for (const char* event : events)
+    for (Change change : {Change::Clear, Change::Refill, Change::DeleteNode, Change::DeleteParent, Change::DeleteSibling})
+      for (const Caller& caller : callers) {
+        SCOPED_TRACE(String(event) + ", change " + IntToStr(static_cast<int>(change)) + ", " + caller.What);
+        delete tree;
+        TCustomImageList images(nullptr, 16, 16);
+        tree = new TfcTreeView(form);
+        tree->SetParent(form);
+        tree->SetBounds(10, 10, 300, 300);
+        tree->SetImages(&images);  // the window asks for each image
+        if (String(event) == "OnCompare") tree->SetSortType(fcstBoth);
+        Changer changer;
+        changer.Tree = tree;
+        changer.Action = change;
+        Changer::Fill(tree->Items());
+        tree->FullExpand();
+        Pump();
+        caller.Prepare();
+        Pump();
+        changer.Hook(event);
+        changer.Armed = true;
+        caller.Run();
+        Pump();
+        changer.Armed = false;
+        if (changer.Done) ++fired;
+
+        // The node list is whole: every node is reached once, and knows its item.
+        TfcTreeNodes* items = tree->Items();
+        int count = items->Count(), walked = 0;
+        for (TfcTreeNode* n = items->GetFirstNode(); n && walked <= count; n = n->GetNext()) {
+          ++walked;
+          ASSERT_EQ(items->GetNode(n->ItemId()), n);
+          ASSERT_FALSE(n->Deleting());
+        }
+        ASSERT_EQ(walked, count);
+        if (String(caller.What) == "Clear") {
+          EXPECT_EQ(count, 0);
+        } else if (!changer.Done) {
+          EXPECT_EQ(count, Changer::kNodes);
+        } else if (change == Change::Clear) {
+          EXPECT_EQ(count, 0);
+        } else if (change == Change::Refill) {
+          EXPECT_EQ(count, Changer::kNodes);
+        } else {
+          EXPECT_EQ(count < Changer::kNodes, changer.Deleted) << count;
+        }
+
+        // The tree goes on working.
+        tree->OnCompare = nullptr;
+        tree->Items()->Clear();
+        Changer::Fill(tree->Items());
+        tree->FullExpand();
+        Pump();
+        TfcTreeNode* right = find("点菜");
+        ASSERT_NE(right, nullptr);
+        bool was = right->Checked();
+        Click(checkPoint("点菜"));
+        EXPECT_NE(find("点菜")->Checked(), was);
+        delete tree;
+        tree = nullptr;
+      }
+  // Most pairs reach their handler: the sweep is not idle.
+  EXPECT_GT(fired, 400);
+  tree = new TfcTreeView(form);
+}
+
 }  // namespace
