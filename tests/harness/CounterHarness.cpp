@@ -245,6 +245,13 @@ void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window) {
     // A held order recalled, by F1 and Enter in the held list's search or
     // by a double-click on the list, perhaps with a code typed and not
     // added before; yes to holding the order on screen, back to the code.
+    if (pick.Chance(50)) {
+      // The order on screen held first.
+      bursts.push_back(One(Typed(pick.One(kRealCodes))));
+      bursts.push_back(One(Key(VK_RETURN)));
+      bursts.push_back(One(Key(VK_F2)));
+      bursts.push_back(One(Key('Y')));
+    }
     if (pick.Chance(50)) bursts.push_back(One(Typed(pick.One(kRealCodes))));
     if (pick.Chance(60)) {
       bursts.push_back(One(Key(VK_F1)));
@@ -255,6 +262,14 @@ void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window) {
     bursts.push_back(One(Key('Y')));
     bursts.push_back(One(Click("code")));
     if (pick.Chance(60)) bursts.push_back(One(Key(VK_RETURN)));
+  } else if (r < 64 && window == TWindow::TakeAway) {
+    // A dish added, the next one's code typed, and a click out of the
+    // order area and back into the code field.
+    bursts.push_back(One(Typed(pick.One(kRealCodes))));
+    bursts.push_back(One(Key(VK_RETURN)));
+    bursts.push_back(One(Typed(pick.One(kRealCodes))));
+    bursts.push_back(One(Click("customer")));
+    bursts.push_back(One(Click("code")));
   } else if (r < 70) {
     // The mouse: 增加 after a code, a double-click on a dish, the code
     // field, or (the take-away entry) out of the order area and back.
@@ -453,8 +468,11 @@ class CounterRound : public PosTest {
         continue;
       }
       if (text) {
-        if (focus == TFocus::Code || focus == TFocus::Unknown || focus == TFocus::Other) addText(p.Text);
-        if (focus == TFocus::Quantity || focus == TFocus::Unknown || focus == TFocus::Other) addQuantity(p.Text);
+        // The dish list hands typing on to the entry.
+        const bool list = focus == TFocus::List;
+        if (focus == TFocus::Code || focus == TFocus::Unknown || focus == TFocus::Other || list) addText(p.Text);
+        if (focus == TFocus::Quantity || focus == TFocus::Unknown || focus == TFocus::Other || list)
+          addQuantity(p.Text);
         continue;
       }
       switch (p.Vk) {
@@ -687,6 +705,12 @@ class CounterRound : public PosTest {
   void Feed() {
     if (!Bursts || Next >= Bursts->size()) return;
     Note();
+    // A finished take-away order closes its entry: nothing more is typed.
+    if (Window == TWindow::TakeAway && Main && Main->ModalResult() == mrOk) {
+      Next = Bursts->size();
+      if (Main->HandleAllocated()) PostMessage(Main->Handle(), WM_NULL, 0, 0);
+      return;
+    }
     const TBurst& b = (*Bursts)[Next++];
     FedOrder = Main ? CurrentOrder() : String();
     Fed = &b;
@@ -860,7 +884,9 @@ class CounterRound : public PosTest {
       if (closed) ++settled;
       // A stored amount (settled, held, a finished take-away order) is the
       // harness's own sum of the lines.
-      if (closed || state == OrderStateHeld || (state == "外卖" && Finished)) {
+      // (A held order recalled to the screen keeps the amount it was held
+      // with until it is held or settled again.)
+      if (closed || (state == OrderStateHeld && id != current) || (state == "外卖" && Finished)) {
         const long long sum = amountOf(id), low = Fen(f("LowPrice"));
         const long long want = low == 0 ? sum : (low > sum - low ? low : sum - low);
         if (Fen(f("SumTotal")) != want)

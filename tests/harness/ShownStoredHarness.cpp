@@ -806,7 +806,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         const String stored = q->Fields()->Fields(0)->IsNull() ? String() : q->Fields()->Fields(0)->AsString();
         if (!typed.empty() && stored != typed)
           fail("typed " + Quoted(typed) + " into the cell but stored " + Quoted(stored) + " (the table holds " +
-               recordText() + ")");
+               Quoted(recordText()) + ")");
       }
       // A text the field refused when the control was left leaves the
       // record as it was (nothing was stored on the way).
