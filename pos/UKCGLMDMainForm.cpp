@@ -202,6 +202,7 @@ void TKCGLMDMainForm::FormCreate(TObject* Sender) {
   dbgOrderList->SetDataSource(dsOLFKC);
   dbgProjectList->SetDataSource(dsTMVKC);
   if (DinDB) dbgTempOrderAppend->SetDataSource(DinDB->dsOthOrderInfoGD);
+  if (atPresentBase) FGiftCaption = atPresentBase->Caption();
 }
 
 void TKCGLMDMainForm::FormShow(TObject* Sender) {
@@ -548,13 +549,7 @@ void TKCGLMDMainForm::NewOrder() {
   FOrderID = id;
   lbOrderID->SetCaption(FOrderID);
   ResetOrderState();
-  // A code typed and never added belongs to the customer just served: the
-  // next one starts with an empty code (emptying it searches again).
-  FGridChosen = false;
-  if (!etMenuID->Text().empty())
-    etMenuID->SetText("");
-  else
-    ReopenDishSearch();
+  ClearDishEntry();
   OpenOrderHead(FTableName, FOrderID);
   OpenOrderLines(FTableName, FOrderID);
   // No head stored under the new id: the order has no minimum charge, and
@@ -564,11 +559,25 @@ void TKCGLMDMainForm::NewOrder() {
     FKeptSum.Start(Currency());
     KeepTotalsStamps();
   }
-  etOrderNum->SetValue(1);
   FocusAndSelect(etMenuID);
   ShowDishAmount();
   lbSumTotal->SetCaption(Money(Currency()));
   lbMenuNum->SetCaption("0");
+}
+
+void TKCGLMDMainForm::ClearDishEntry() {
+  // A code typed and never added belongs to the customer on screen before:
+  // the order that becomes the current one (new, or recalled) starts with
+  // an empty code (emptying it searches again).
+  FGridChosen = false;
+  if (!etMenuID->Text().empty())
+    etMenuID->SetText("");
+  else
+    ReopenDishSearch();
+  etOrderNum->SetValue(1);
+  // The caption a gift on or off gave names what the next press does to a
+  // line of the order before.
+  if (atPresentBase) atPresentBase->SetCaption(FGiftCaption);
 }
 
 void TKCGLMDMainForm::RefreshOrder() {
@@ -695,10 +704,9 @@ void TKCGLMDMainForm::LoadHeldOrder(const String& HeldOrderID) {
   FOrderID = HeldOrderID;
   lbOrderID->SetCaption(FOrderID);
   ResetOrderState();
-  ReopenDishSearch();
+  ClearDishEntry();
   OpenOrderHead(FTableName, FOrderID);
   OpenOrderLines(FTableName, FOrderID);
-  etOrderNum->SetValue(1);
   etOrderMeno->SetText(asOIKC->IsEmpty() ? String() : asOIKC->FieldByName("MemoInfo")->AsString());
   RefreshTotals();
   Focus(etMenuID);
@@ -1248,6 +1256,13 @@ void TKCGLMDMainForm::ShowCheckout() {
   }
   DinDB->asOthOrderInfo->Close();
   DinDB->asOthOrderListFind->Close();
+}
+
+void TKCGLMDMainForm::ShowSettings() {
+  TInitMainBaseForm::ShowSettings();
+  // A dish's name or price may have changed there: the list shows it now,
+  // as the add charges it.
+  ReopenDishSearch();
 }
 
 void TKCGLMDMainForm::atPrinterBaseExecute(TObject*) {

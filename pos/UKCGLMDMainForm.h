@@ -118,6 +118,8 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   bool AskMarketPrice();
   bool AskPortions();
   void ShowCheckout() override;
+  // 系统设置, after which the dish list shows the dishes as they are now.
+  void ShowSettings() override;
   void ShowTakeAwayList() override;
   void ShowCounterSale() override;
   // Reads the order's totals and shows them.
@@ -179,6 +181,10 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   bool LinesCurrent(const String& TableName, const String& OrderID);
   bool OpenOrderHead(const String& TableName, const String& OrderID);
   void ReopenDishSearch();
+  // The dish entry as every order that becomes the current one starts: an
+  // empty code (no dish named, "--" and ￥0.00), quantity 1, the gift
+  // action under its own caption.
+  void ClearDishEntry();
   // Whether a dish is chosen for the next add: one the typed code found, or
   // one the cashier moved to or clicked in the dish grid since the search
   // last placed its row (an add empties the code and searches again).
@@ -231,4 +237,6 @@ class TKCGLMDMainForm : public TInitMainBaseForm {
   // The cashier moved to or clicked a row of the dish grid since the search
   // last placed its row.
   bool FGridChosen = false;
+  // The gift action's caption as the window was made.
+  String FGiftCaption;
 };

@@ -58,12 +58,19 @@ const char* const kPrinting = "结账成功，准备打印账单！";
 const char* const kDone = "结账成功！";
 const char* const kNotPrinted = "订单已经结账，账单没有打印！";
 const char* const kBadWholeBillDiscount = "全场打折比率设置有误(须大于0且不大于1)，本单不打折！\r\n请在系统设置的计费设置中改正。";
+const char* const kBadMemberDiscount = "会员打折比率设置有误(须大于0且不大于1)，本单不打折！\r\n请在会员管理中改正。";
+const char* const kBadPointsRate = "会员积分设置有误(每消费须不少于1元积一分)，本单不积分！\r\n请在会员管理中改正。";
 
 String Money(const Currency& v) { return FormatCurr("0.00", v); }
 
 bool Ask(const char* text) { return Application->MessageBox(text, "提示", MB_YESNO | MB_ICONQUESTION) == IDYES; }
 void Tell(const char* text) { Application->MessageBox(text, "提示", MB_OK | MB_ICONINFORMATION); }
 void Warn(const char* text) { Application->MessageBox(text, "警告", MB_OK | MB_ICONWARNING); }
+
+// A factor stored as the dialogs take one: a discount factor of at most the
+// two decimals the factors are typed with (0.005, stored by an earlier
+// version, would give a bill of 12.50 away for 0.06).
+bool FactorTaken(const Currency& Factor) { return IsDiscountFactor(Factor) && Factor.Val % 100 == 0; }
 
 // Points for an amount: one per PaySumCoef whole yuan of its whole part; a
 // coefficient below 1 earns none.
@@ -116,7 +123,9 @@ void TOthCheckOutForm::FormShow(TObject* Sender) {
   DinDB->asSysConfigure->Close();
   DinDB->asSysConfigure->Open();
   const TSysConfigure_CY& config = DinDB->SysConfigure;
-  if (config.StartupDiscount && !IsDiscountFactor(config.Discount)) Warn(kBadWholeBillDiscount);
+  if (config.StartupDiscount && !FactorTaken(config.Discount)) Warn(kBadWholeBillDiscount);
+  if (FIsMemberOrder && !FactorTaken(FMemberDiscount)) Warn(kBadMemberDiscount);
+  if (FIsMemberOrder && config.MemberPaySum && config.PaySumCoef < 1) Warn(kBadPointsRate);
   FocusPayment();
 }
 
@@ -165,11 +174,18 @@ void TOthCheckOutForm::CalcPaidUpM() {
   // A stored factor that is no discount (0, a percentage, a negative) would
   // give the goods away or charge a multiple: the bill then gets no
   // whole-bill discount, and the cashier was told so when the dialog opened.
-  if (config.StartupDiscount && IsDiscountFactor(config.Discount)) {
+  if (config.StartupDiscount && FactorTaken(config.Discount)) {
     due = due * config.Discount;
     c.AllDiscount = config.Discount;
   }
-  if (FIsMemberOrder) due = due * FMemberDiscount;
+  // The member's factor likewise (stored before the member dialogs refused
+  // such a value): the bill is settled at its price and the member order
+  // is stored without a discount.
+  if (FIsMemberOrder && FactorTaken(FMemberDiscount)) {
+    due = due * FMemberDiscount;
+  } else {
+    c.MemberDiscount = 1;
+  }
   due -= c.TotalPreferential;
   if (config.AutodRound) {
     c.PaidUpM = Currency(static_cast<long long>(RoundHalfUp(due.ToDouble())));

@@ -14,8 +14,7 @@ QUILLA_PUBLISHED(TOtherOrderForm,
   Method("FormClose", &Self::FormClose),
   Method("atOKExecute", &Self::atOKExecute),
   Method("atPrintExecute", &Self::atPrintExecute),
-  Method("atAddMenuExecute", &Self::atAddMenuExecute),
-  Method("gbOrderEnter", &Self::gbOrderEnter))
+  Method("atAddMenuExecute", &Self::atAddMenuExecute))
 
 void TOtherOrderForm::FormShow(TObject* Sender) {
   TBaseForm::FormShow(Sender);
@@ -40,13 +39,7 @@ void TOtherOrderForm::InitOrder() {
   lbMenuNum->SetCaption("0");
 }
 
-void TOtherOrderForm::atAddMenuExecute(TObject*) {
-  if (!CanAdd() || !CodeTyped()) {
-    NoDishMessage();
-    return;
-  }
-  // The pending quantity is the field's, typed after the pick too.
-  if (!QuantityFits(etOrderNum)) return;
+void TOtherOrderForm::StoreMenu() {
   CollapseDishes();
   // A new order's head and its first line are one unit of work; a write
   // the store refuses is undone and the cashier is told why.
@@ -62,8 +55,6 @@ void TOtherOrderForm::atAddMenuExecute(TObject*) {
     ShowSum();
     ClearDishEntry();
   }
-  etMenuID->SetFocus();
-  etMenuID->SelectAll();
 }
 
 void TOtherOrderForm::atOKExecute(TObject*) {
@@ -88,9 +79,6 @@ void TOtherOrderForm::atOKExecute(TObject*) {
   checkout->suBaseForm->SetCaption(Caption() + "[结账]");
   if (checkout->ShowModal() == mrOk) InitOrder();
 }
-
-// Focus entering the order area runs nothing here.
-void TOtherOrderForm::gbOrderEnter(TObject*) {}
 
 // Printing has no effect here: the order is printed by the checkout.
 void TOtherOrderForm::atPrintExecute(TObject*) {}

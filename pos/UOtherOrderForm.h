@@ -16,10 +16,9 @@ class TOtherOrderForm : public TOtherOrderKCForm {
   void FormClose(TObject* Sender, TCloseAction& Action);
   void atOKExecute(TObject* Sender);
   void atPrintExecute(TObject* Sender);
-  void atAddMenuExecute(TObject* Sender) override;
-  void gbOrderEnter(TObject* Sender) override;
   void InitOrder() override;
 
  protected:
   TOtherOrderForm(TComponent* AOwner, TFormLayer) : TOtherOrderKCForm(AOwner, FormLayer) {}
+  void StoreMenu() override;
 };

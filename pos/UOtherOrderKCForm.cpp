@@ -75,14 +75,14 @@ QUILLA_PUBLISHED(TOtherOrderKCForm,
   Method("dbgProjectListKeyDown", &Self::dbgProjectListKeyDown),
   Method("dbgOrderListKeyDown", &Self::dbgOrderListKeyDown),
   Method("dbgOrderListDblClick", &Self::dbgOrderListDblClick),
-  Method("gbOrderClick", &Self::gbOrderClick),
-  Method("gbOrderEnter", &Self::gbOrderEnter),
-  Method("dbgProjectListExit", &Self::dbgProjectListExit))
+  Method("gbOrderClick", &Self::gbOrderClick))
 
 namespace {
 
 const char* const kWalkIn = "--------";
 const char* const kWalkInName = "普通宾客";
+// The card check's words for a member not in use or past the valid date.
+const char* const kMemberNotInUse = "会员编号不存在或者停用，不能充值！";
 
 void Warn(const String& text) { Application->MessageBox(text, "警告", MB_OK | MB_ICONWARNING); }
 bool Ask(const String& text) { return Application->MessageBox(text, "提示", MB_YESNO | MB_ICONQUESTION) == IDYES; }
@@ -222,12 +222,29 @@ void TOtherOrderKCForm::atFindMemberInfoExecute(TObject*) {
   } else {
     Reopen(m, "select * from MemberInfo where  MemberCode like " + SqlLikePattern(t));
     if (m->IsEmpty()) Reopen(m, "select * from MemberInfo where  MemberName  like " + SqlLikePattern(t));
-    if (!m->IsEmpty())
-      etMemberCode->SetText(m->FieldByName("MemberCode")->AsString());
-    else
+    if (m->IsEmpty()) {
       FindWalkIn();
+    } else if (!MemberInUse(m->FieldByName("MemberCode")->AsString())) {
+      // A stopped or expired member gets neither the discount nor points:
+      // refused as the card check refuses such a card.
+      FindWalkIn();
+      ShowMember();
+      Application->MessageBox(kMemberNotInUse, "提示", MB_OK | MB_ICONINFORMATION);
+      return;
+    } else {
+      etMemberCode->SetText(m->FieldByName("MemberCode")->AsString());
+    }
   }
   ShowMember();
+}
+
+bool TOtherOrderKCForm::MemberInUse(const String& Code) {
+  std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
+  q->SetConnection(DinDB->ADOMainC);
+  q->SQL()->SetText("select MemberCode from MemberInfo where  MemberCode = " + SqlQuoted(Code) + " and " +
+                    TDinDB::MemberInUseWhere());
+  q->Open();
+  return !q->IsEmpty();
 }
 
 void TOtherOrderKCForm::atOpenMoneyBoxExecute(TObject*) { OpenCashDrawerAsking(this, &DinDB->SysConfigure); }
@@ -341,10 +358,13 @@ void TOtherOrderKCForm::ShowFoundDish() {
 
 void TOtherOrderKCForm::ClearDishEntry() {
   FGridChosen = false;
+  // Emptying the code searches again and shows what it finds; an empty code
+  // searches again too: the dish list may still hold the search of a code
+  // typed in an entry closed before.
   if (!etMenuID->Text().empty())
-    etMenuID->SetText("");  // searches again and shows what it finds
+    etMenuID->SetText("");
   else
-    ShowFoundDish();
+    etMenuIDChange(etMenuID);
 }
 
 void TOtherOrderKCForm::NoDishMessage() {
@@ -358,8 +378,8 @@ bool TOtherOrderKCForm::CodeTyped() const {
   return !code.empty() && code != "--";
 }
 
-void TOtherOrderKCForm::dbgProjectListDblClick(TObject* Sender) {
-  if (!Empty(DinDB->asTypeMenuList) && PickMenu(true)) atAddMenuExecute(Sender);
+void TOtherOrderKCForm::dbgProjectListDblClick(TObject*) {
+  if (DishFound()) AddShownDish();
 }
 
 bool TOtherOrderKCForm::PickMenu(bool Take) {
@@ -405,17 +425,12 @@ bool TOtherOrderKCForm::PickMenu(bool Take) {
   return true;
 }
 
-void TOtherOrderKCForm::etMenuIDKeyDown(TObject* Sender, WORD& Key, TShiftState) {
+void TOtherOrderKCForm::etMenuIDKeyDown(TObject*, WORD& Key, TShiftState) {
   if (Key == VK_RETURN) {
     Key = 0;
     // Enter on an empty code names no dish, whatever row the list shows: an
-    // Enter too many after an add adds nothing and leaves the dish picked
-    // last as it was.
-    if (!CodeTyped() || !DishFound()) {
-      NoDishMessage();
-      return;
-    }
-    if (PickMenu(true)) atAddMenuExecute(Sender);
+    // Enter too many after an add adds nothing.
+    AddShownDish();
   } else if (Key == VK_DOWN) {
     Key = 0;
     etOrderNum->SetFocus();
@@ -491,60 +506,51 @@ void TOtherOrderKCForm::OpenDishes() { plProjectList->SetVisible(true); }
 
 void TOtherOrderKCForm::gbOrderClick(TObject*) { CollapseDishes(); }
 
-void TOtherOrderKCForm::gbOrderEnter(TObject* Sender) {
-  // The dish list belongs to the order area: coming back from it is no entry.
-  if (FFromDishes) {
-    FFromDishes = false;
+void TOtherOrderKCForm::atAddMenuExecute(TObject*) {
+  if (!CodeTyped() || !DishFound()) {
+    NoDishMessage();
     return;
   }
-  (void)Sender;
-  AddMenu(false);
+  // 增加商品 says why it refuses a quantity.
+  if (!QuantityFits(etOrderNum)) return;
+  AddShownDish();
 }
 
-void TOtherOrderKCForm::dbgProjectListExit(TObject*) {
-  TWinControl* to = Screen ? Screen->ActiveControl() : nullptr;
-  FFromDishes = to && gbOrder->ContainsControl(to);
-}
-
-void TOtherOrderKCForm::atAddMenuExecute(TObject*) {
-  AddMenu(true);
-}
-
-void TOtherOrderKCForm::AddMenu(bool TellWhyNot) {
-  // Its own focus change re-enters the order area: that runs nothing.
-  if (FAdding) return;
-  FAdding = true;
-  struct Done {
-    bool& Flag;
-    ~Done() { Flag = false; }
-  } done{FAdding};
-  if (!CanAdd() || !CodeTyped()) {
-    // Every way of adding says why nothing was added, as Enter does; the
-    // focus coming into the order area adds what it can without a word.
-    if (TellWhyNot) {
-      NoDishMessage();
-      return;
-    }
-  } else {
-    // The pending quantity is the field's, typed after the pick too.
-    if (!QuantityFits(etOrderNum)) return;
-    CollapseDishes();
-    bool ok = true;
-    // A new order's head and its first line are one unit of work; a write
-    // the store refuses is undone and the cashier is told why.
-    ok = WriteOrTellNotBooked(Caption(), [&] {
-      DinDB->StoreOrderWrites(FOrderTableName, FOrderID, [&] {
-        if (!DinDB->HasOrderLines()) ok = InsertToGoOrderInfo();
-        if (ok) DinDB->AddOrderLine(FOrderTableName, FOrderID, FMenu, FTableName);
-      });
-    }) && ok;
-    if (ok) {
-      ShowSum();
-      ClearDishEntry();
-    }
+void TOtherOrderKCForm::AddShownDish() {
+  // Only the dish the window shows is added, picked now from the search: a
+  // dish picked before and no longer shown is never stored. Focus moving
+  // between the fields adds nothing.
+  if (!CodeTyped() || !DishFound()) {
+    NoDishMessage();
+    return;
   }
+  if (!PickMenu(true)) return;
+  if (!CanAdd()) {
+    NoDishMessage();
+    return;
+  }
+  // The pending quantity is the field's, typed after the pick too.
+  if (!QuantityFits(etOrderNum)) return;
+  StoreMenu();
   etMenuID->SetFocus();
   etMenuID->SelectAll();
+}
+
+void TOtherOrderKCForm::StoreMenu() {
+  CollapseDishes();
+  bool ok = true;
+  // A new order's head and its first line are one unit of work; a write
+  // the store refuses is undone and the cashier is told why.
+  ok = WriteOrTellNotBooked(Caption(), [&] {
+    DinDB->StoreOrderWrites(FOrderTableName, FOrderID, [&] {
+      if (!DinDB->HasOrderLines()) ok = InsertToGoOrderInfo();
+      if (ok) DinDB->AddOrderLine(FOrderTableName, FOrderID, FMenu, FTableName);
+    });
+  }) && ok;
+  if (ok) {
+    ShowSum();
+    ClearDishEntry();
+  }
 }
 
 bool TOtherOrderKCForm::InsertToGoOrderInfo() {

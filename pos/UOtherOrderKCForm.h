@@ -93,7 +93,9 @@ class TOtherOrderKCForm : public TDLLBaseForm {
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void FormClose(TObject* Sender, TCloseAction& Action);
   void atOKExecute(TObject* Sender);
-  virtual void atAddMenuExecute(TObject* Sender);
+  // The add keys (增加商品, Enter on the code, a double click in the dish
+  // list): the dish the window shows, at the quantity shown.
+  void atAddMenuExecute(TObject* Sender);
   void atDeleteOrExitExecute(TObject* Sender);
   void atMemoInfoExecute(TObject* Sender);
   void atPrintExecute(TObject* Sender);
@@ -117,11 +119,8 @@ class TOtherOrderKCForm : public TDLLBaseForm {
   void dbgProjectListKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void dbgOrderListKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void dbgOrderListDblClick(TObject* Sender);
-  // A click on the order area collapses the dish list; focus entering it
-  // runs the add step.
+  // A click on the order area collapses the dish list.
   void gbOrderClick(TObject* Sender);
-  virtual void gbOrderEnter(TObject* Sender);
-  void dbgProjectListExit(TObject* Sender);
 
   virtual void InitOrder();
   bool PickMenu(bool Take);
@@ -147,8 +146,11 @@ class TOtherOrderKCForm : public TDLLBaseForm {
   // An empty code field for the next dish or order.
   void ClearDishEntry();
   void NoDishMessage();
-  // The add step: TellWhyNot says so when there is nothing to add.
-  void AddMenu(bool TellWhyNot);
+  // Picks the dish the window shows and stores it (Enter on the code, a
+  // double click in the dish list; 增加商品 after its quantity check).
+  void AddShownDish();
+  // Stores the dish picked (FMenu) as a line of the order.
+  virtual void StoreMenu();
 
   String FOrderTableName;
   String FOrderID;
@@ -158,13 +160,13 @@ class TOtherOrderKCForm : public TDLLBaseForm {
  private:
   void ShowMember();
   void FindWalkIn();
+  // The member is in use and not past the valid date.
+  static bool MemberInUse(const String& Code);
   // False, with a message, when a typed text is longer than its column.
   bool TextsFit();
   Currency MemberDiscount() const;
 
-  bool FAdding = false;
   bool FGridChosen = false;
-  bool FFromDishes = false;
   bool FEditOrder = false;
   bool FDone = false;
 };

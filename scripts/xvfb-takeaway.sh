@@ -60,17 +60,15 @@ alive "adding the dish"
 send key Return
 await_window '^快餐外卖$'
 
-# 送餐地址, then 项目查询: the second click enters the order area, whose add
-# step warns about the telephone again while the button is down.
+# 送餐地址, then 项目查询: the focus entering the order area adds nothing
+# and says nothing.
 entry_click 700 396
 alive "the click in the address"
 entry_click 150 88
-await_window "$warning_box"
-dump second_warning
+settle
+dump back_in_the_code
 alive "the click in the dish code"
-send key Return
-await_window '^快餐外卖$'
-alive "answering the warning"
+[ "$ready_caption" = "快餐外卖" ] || fail "the click in the dish code brought up '$ready_caption'"
 
 # The order typed is still there: shorten the telephone (typed over its
 # selected text: Delete is the window's delete-line key), add the dish (F3)

@@ -24,7 +24,6 @@ inherited OtherOrderKCForm: TOtherOrderKCForm
       ParentColor = False
       TabOrder = 1
       OnClick = gbOrderClick
-      OnEnter = gbOrderEnter
       object Label1: TLabel
         Left = 12
         Top = 22
@@ -253,7 +252,6 @@ inherited OtherOrderKCForm: TOtherOrderKCForm
         ReadOnly = True
         TabOrder = 0
         OnDblClick = dbgProjectListDblClick
-        OnExit = dbgProjectListExit
         OnKeyDown = dbgProjectListKeyDown
         OnRowChanged = dbgProjectListRowChanged
       end

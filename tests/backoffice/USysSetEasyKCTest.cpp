@@ -1206,6 +1206,34 @@ TEST_F(SysSetCashierTest, DishesPricesAndRoundingReachTheCashierAtOnce) {
   EXPECT_EQ(AmountDue(), "27.50");
 }
 
+// A dish's name and price edited in the settings are what the cashier's
+// dish list shows as soon as the settings close, nothing typed since.
+TEST_F(SysSetCashierTest, ADishEditedInTheSettingsIsListedAsEditedAtOnce) {
+  Start();
+  auto listed = [this] {
+    EXPECT_TRUE(Main->asTMVKC->Locate("MenuID", Variant(String("01001")), TLocateOptions{}));
+    return Main->asTMVKC->FieldByName("MenuName30")->AsString() + " " +
+           FormatCurr("0.00", Main->asTMVKC->FieldByName("Price1")->AsCurrency());
+  };
+  ASSERT_EQ(listed(), "鱼香肉丝盖饭 17.50");
+  WithSettings(
+      [&](TSysSetEasyKCForm* f) {
+        Turn(f->suiPCMenu, f->tsMenuList);
+        ASSERT_TRUE(Db->asMenuSysSet->Locate("MenuID", Variant(String("01001")), TLocateOptions{}));
+        f->atEditMenuInfo->Execute();
+      },
+      {[] {
+        auto* d = Active<TMenuInfoEasyForm>();
+        ASSERT_NE(d, nullptr);
+        Retype(d->etMenuName30, "鱼香茄子盖饭");
+        Retype(d->etPrice1, "18.5");
+        Press(VK_F5);
+      }});
+  ASSERT_EQ(Value("select Price1 from Menu where MenuID = '01001'"), "18.5");
+  EXPECT_EQ(Main->etMenuID->Text(), "");
+  EXPECT_EQ(listed(), "鱼香茄子盖饭 18.50");
+}
+
 TEST_F(SysSetCashierTest, PagesAndDishDialogLookFinished) {
   Start();
   WithSettings(

@@ -258,6 +258,8 @@ TEST_F(PrinterTest, NoCopiesStillPulsesAndCuts) {
 // the count: each copy is built in memory before the job is sent.
 TEST_F(PrinterTest, AStoredCopyCountNeverBuildsMoreThanTheMostCopies) {
   printer_.Lines = lines_->Set({kOrder[0]});
+  // One copy over the most comes first, and every check stops the test: a
+  // count not held would otherwise go on to lay out two billion copies.
   for (int stored : {MaxPrintCopies + 1, 2147483647}) {
     SCOPED_TRACE(stored);
     config_.PrintNum = stored;
@@ -266,15 +268,15 @@ TEST_F(PrinterTest, AStoredCopyCountNeverBuildsMoreThanTheMostCopies) {
     fs::remove(dir_ / "front.bin");
     fs::remove(dir_ / "kitchen.bin");
     ASSERT_TRUE(printer_.PrintReceipt());
-    EXPECT_EQ(SlipCopies(Paper("front.bin")), MaxPrintCopies) << "receipt";
+    ASSERT_EQ(SlipCopies(Paper("front.bin")), MaxPrintCopies) << "receipt";
     fs::remove(dir_ / "front.bin");
     ASSERT_TRUE(printer_.PrintDeliveryReceipt("a", "b", "c", "d"));
-    EXPECT_EQ(SlipCopies(Paper("front.bin")), MaxPrintCopies) << "delivery receipt";
+    ASSERT_EQ(SlipCopies(Paper("front.bin")), MaxPrintCopies) << "delivery receipt";
     ASSERT_TRUE(printer_.PrintOrderSlip("点单"));
-    EXPECT_EQ(SlipCopies(Paper("kitchen.bin")), MaxPrintCopies) << "order slip";
+    ASSERT_EQ(SlipCopies(Paper("kitchen.bin")), MaxPrintCopies) << "order slip";
     fs::remove(dir_ / "kitchen.bin");
     ASSERT_TRUE(printer_.PrintKitchenSlip("快餐外卖", "a", "b", "c", "d"));
-    EXPECT_EQ(SlipCopies(Paper("kitchen.bin")), MaxPrintCopies) << "kitchen slip";
+    ASSERT_EQ(SlipCopies(Paper("kitchen.bin")), MaxPrintCopies) << "kitchen slip";
   }
 }
 

@@ -91,6 +91,19 @@ class CashierTest : public PosTest {
     Press(VK_DOWN);
     Pump();
   }
+  // Settles the order on screen: F5 opens the checkout on the amount due,
+  // then OK, yes and Enter on the message that follows.
+  void SettleByF5() {
+    script.Set({[] {
+      Press(VK_F5);
+      Press('Y');
+      Press(VK_RETURN);
+    }});
+    script.Attach();
+    Press(VK_F5);
+    Pump(20);
+    script.Detach();
+  }
   // Holds the order on screen, yes to the question.
   void Hold() {
     Press('Y');
@@ -1622,15 +1635,7 @@ TEST_F(CashierTest, ACodeTypedButNotAddedIsNotCarriedToTheNextOrder) {
       Press('Y');
       Pump(10);
     } else {
-      script.Set({[] {
-        Press(VK_F5);
-        Press('Y');
-        Press(VK_RETURN);
-      }});
-      script.Attach();
-      Press(VK_F5);
-      Pump(20);
-      script.Detach();
+      SettleByF5();
     }
     EXPECT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(served)), hold ? "挂单" : "结账");
     const String next = Main->OrderID();
@@ -1647,6 +1652,141 @@ TEST_F(CashierTest, ACodeTypedButNotAddedIsNotCarriedToTheNextOrder) {
     EXPECT_EQ(Lines(served), 1);
     EXPECT_EQ(Count("OrderList", "OrderID = " + SqlQuoted(served) + " and MenuID = '01003'"), 0);
   }
+}
+
+// A code typed and never added, then another order becomes the current one
+// in each way there is: voided for a new one, recalled by its number in the
+// quick-input box (F1), by a double click in the held list, through the
+// picker, and a held order a killed program left open. The order comes up
+// with an empty code, "--" and ￥0.00, and Enter in the code field adds
+// nothing to it.
+TEST_F(CashierTest, ACodeTypedIsNotCarriedToAnOrderRecalledOrNew) {
+  Exec("update SysConfigure set StartupFrontPrinter = 0, StartupCookroomPrinter = 0");
+  Db->LoadSysConfigure();
+  const String noDish = "没有项目信息，请输入！";
+  const String leftOpen =
+      NewOneLineOrder(TableCashier, StrToCurr("28.00"), EncodeDateTime(2026, 12, 13, 11, 0, 0, 0));
+  Start();
+  ASSERT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(leftOpen)), "挂单");
+  // An order of 01001 held; answers its id.
+  auto heldOrder = [this] {
+    const String id = Main->OrderID();
+    Add("01001");
+    Hold();
+    return id;
+  };
+  auto quickInput = [](const String& id) {
+    Press(VK_F1);
+    Type(id.substr(8));
+    Press(VK_RETURN);
+    Press('Y');  // the recall question
+  };
+  struct Way {
+    const char* name;
+    bool recall;
+    std::function<void(const String&)> run;
+  };
+  const Way ways[] = {
+      {"void", false,
+       [](const String&) {
+         Press(VK_F4);
+         Press('Y');  // the question
+       }},
+      {"F1 and the held order's number", true, quickInput},
+      {"a double click in the held list", true,
+       [this](const String& id) {
+         // The list narrowed to the order by its number, its row clicked.
+         Press(VK_F1);
+         Type(id.substr(8));
+         Pump();
+         TwwDBGrid* list = Main->dbgTempOrderAppend;
+         POINT at{40, list->RowHeights(0) + list->DefaultRowHeight() / 2};
+         ClientToScreen(list->Handle(), &at);
+         SimulateDblClick(at.x, at.y);
+         Press('Y');  // the recall question
+       }},
+      {"the picker", true,
+       [this](const String& id) {
+         script.Set({[id] {
+           auto* p = dynamic_cast<TTempOrderAppendForm*>(Screen->ActiveForm());
+           ASSERT_NE(p, nullptr);
+           p->etTempAppendOrderID->SetText(id.substr(8));
+           Press('Y');  // the recall question, asked once the picker is closed
+           p->atOK->Execute();
+         }});
+         script.Attach();
+         Main->RecallHeldOrder();
+         script.Detach();
+       }},
+      {"held when a killed program started again", true, quickInput},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    String recalled;
+    if (way.recall) recalled = String(way.name).find("killed") != std::string::npos ? leftOpen : heldOrder();
+    const int linesBefore = recalled.empty() ? 0 : Lines(recalled);
+    const String before = Main->OrderID();
+    Main->etMenuID->SetText("");
+    Main->etMenuID->SetFocus();
+    Type("01003");
+    Pump();
+    ASSERT_EQ(Main->lbMenuName30->Caption(), "青椒肉丝盖饭");
+    ASSERT_EQ(Main->MenuSumTotal->Caption(), "￥15.50");
+    way.run(recalled);
+    Pump(10);
+    if (way.recall)
+      ASSERT_EQ(Main->OrderID(), recalled);
+    else
+      ASSERT_NE(Main->OrderID(), before);
+    EXPECT_EQ(Main->etMenuID->Text(), "");
+    EXPECT_EQ(Main->lbMenuName30->Caption(), "--");
+    EXPECT_EQ(Main->MenuSumTotal->Caption(), "￥0.00");
+    // A click into the code field and Enter (each time at another point: two
+    // clicks at one point in a short time are a double click).
+    Boxes().clear();
+    POINT at{10 + 12 * static_cast<int>(&way - ways), Main->etMenuID->Height() / 2};
+    ClientToScreen(Main->etMenuID->Handle(), &at);
+    SimulateClick(at.x, at.y);
+    Pump();
+    Press(VK_RETURN);
+    Press(VK_RETURN);  // the message
+    Pump(10);
+    EXPECT_EQ(BoxesWith(noDish), 1);
+    const String current = Main->OrderID();
+    EXPECT_EQ(Lines(current), linesBefore);
+    EXPECT_EQ(Count("OrderList", "OrderID = " + SqlQuoted(current) + " and MenuID = '01003'"), 0);
+    // The recalled order is held again for the next way.
+    if (way.recall) Hold();
+  }
+}
+
+// A gifted line settled: the next order's gift button reads as at the start
+// ("赠菜[-]"), not "不赠[-]" of the line gone with the order before.
+TEST_F(CashierTest, TheGiftButtonStartsEachOrderAsAtTheStart) {
+  Exec("update SysConfigure set StartupFrontPrinter = 0, StartupCookroomPrinter = 0");
+  Db->LoadSysConfigure();
+  Start();
+  ASSERT_EQ(Main->btPresent->Caption(), "赠菜[-]");
+  const String gifted = Main->OrderID();
+  Add("01001");
+  Add("01003");
+  Main->dbgOrderList->SetFocus();
+  Press(VK_SUBTRACT);
+  Pump();
+  ASSERT_EQ(Main->btPresent->Caption(), "不赠[-]");
+  SettleByF5();
+  ASSERT_EQ(Field("select OrderState from OrderInfo where OrderID = " + SqlQuoted(gifted)), "结账");
+  ASSERT_NE(Main->OrderID(), gifted);
+  EXPECT_EQ(Main->atPresentBase->Caption(), "赠菜[-]");
+  EXPECT_EQ(Main->btPresent->Caption(), "赠菜[-]");
+  // Its press gives the new order's line away.
+  const String next = Main->OrderID();
+  Add("01002");
+  Main->dbgOrderList->SetFocus();
+  Press(VK_SUBTRACT);
+  Pump();
+  EXPECT_EQ(Field("select MenuState2 from OrderList where OrderID = " + SqlQuoted(next)), "2");
+  EXPECT_EQ(Main->btPresent->Caption(), "不赠[-]");
 }
 
 // Return pressed through the checkout, as a cashier does who presses it

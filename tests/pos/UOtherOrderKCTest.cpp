@@ -247,6 +247,136 @@ TEST_F(TakeAwayTest, MemberOrderIsSettledWithItsDiscountAndPointsOnce) {
   EXPECT_EQ(Head()->FieldByName("OrderState")->AsString(), "结账");
 }
 
+// A stopped member, and one past the valid date, typed by code or by name as
+// the take-away order's member: refused with the card check's message, the
+// order is the walk-in guest's, settled at its price, and the member gains
+// neither consumption nor points.
+TEST_F(TakeAwayTest, AStoppedOrExpiredMemberIsRefused) {
+  const String refusal = "会员编号不存在或者停用，不能充值！";
+  const String yesterday = FormatDateTime("yyyy-mm-dd", Date() - 1);
+  const std::pair<const char*, String> members[] = {
+      {"stopped", "UserState = '停用'"},
+      {"expired", "ValidDate = '" + yesterday + "'"},
+  };
+  for (const auto& [name, state] : members) {
+    SCOPED_TRACE(name);
+    Exec("update MemberInfo set MemDiscount = 0.5, CurPaySum = 7, ConsumeSum = 0, UserState = '使用', "
+         "ValidDate = '2030-12-31' where MemberCode = '13800002'");
+    Exec("update MemberInfo set " + state + " where MemberCode = '13800002'");
+    OpenNew();
+    for (const char* typed : {"13800002", "王芳"}) {
+      Boxes().clear();
+      TAnswerWhenShown answer(refusal, VK_RETURN);
+      TypeMember(typed);
+      EXPECT_EQ(answer.Answered(), 1) << typed;
+      ASSERT_EQ(Boxes().size(), 1u) << typed;
+      EXPECT_EQ(Boxes()[0].Caption, "提示");
+      EXPECT_EQ(Boxes()[0].Text, refusal);
+      EXPECT_EQ(Form->etMemberCode->Text(), kWalkIn);
+      EXPECT_EQ(Form->etMemberName->Text(), "普通宾客");
+      EXPECT_EQ(Form->etMemberDiscount->Text(), Scalar("select MemDiscount from MemberInfo where MemberCode = '" +
+                                                       String(kWalkIn) + "'").AsString());
+    }
+    Boxes().clear();
+    AddDish();
+    Form->cbFinishPrinter->SetChecked(false);
+    Press(VK_F5);
+    Pump(10);
+    ASSERT_TRUE(Form->Done());
+    EXPECT_TRUE(Boxes().empty());
+    auto h = Head();
+    EXPECT_EQ(h->FieldByName("MemberCode")->AsString(), kWalkIn);
+    EXPECT_FALSE(h->FieldByName("IsMemberOrder")->AsBoolean());
+    EXPECT_EQ(h->FieldByName("MemberDiscount")->AsCurrency(), M("1"));
+    Settle();
+    EXPECT_EQ(Head()->FieldByName("PaidUpM")->AsCurrency(), DishPrice);
+    auto m = Query("select CurPaySum, ConsumeSum from MemberInfo where MemberCode = '13800002'");
+    EXPECT_EQ(m->FieldByName("CurPaySum")->AsInteger(), 7);
+    EXPECT_EQ(m->FieldByName("ConsumeSum")->AsCurrency(), Currency());
+    delete Checkout;
+    Checkout = nullptr;
+    Form->Hide();
+    delete Form;
+    Form = nullptr;
+  }
+  // The same member in use is taken.
+  Exec("update MemberInfo set UserState = '使用', ValidDate = '2030-12-31' where MemberCode = '13800002'");
+  OpenNew();
+  TypeMember("13800002");
+  EXPECT_EQ(Form->etMemberCode->Text(), "13800002");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// A member's factor, the whole-bill factor and the points rate, each stored
+// at a value its dialog refuses (0, 0.005, -1, 88), for a take-away of 12.50
+// by a member: that one is not applied and the cashier is told so when the
+// checkout opens; the others still are. 88 yuan a point is a rate the
+// settings take.
+TEST_F(TakeAwayTest, AStoredFactorTheDialogsRefuseIsNotUsedAsMoney) {
+  Exec("update Menu set Price1 = 12.5 where MenuID = '" + DishID + "'");
+  const String memberWarning = "会员打折比率设置有误(须大于0且不大于1)，本单不打折！\n请在会员管理中改正。";
+  const String wholeBillWarning = "全场打折比率设置有误(须大于0且不大于1)，本单不打折！\n请在系统设置的计费设置中改正。";
+  const String pointsWarning = "会员积分设置有误(每消费须不少于1元积一分)，本单不积分！\n请在会员管理中改正。";
+  enum Kind { kMember, kWholeBill, kPoints };
+  for (Kind kind : {kMember, kWholeBill, kPoints}) {
+    for (const char* stored : {"0", "0.005", "-1", "88"}) {
+      const String what = kind == kMember ? "member" : kind == kWholeBill ? "whole bill" : "points";
+      SCOPED_TRACE(what + " " + stored);
+      const bool refused = kind != kPoints || StrToFloat(stored) < 1;
+      Exec(String("update MemberInfo set CurPaySum = 0, ConsumeSum = 0, MemDiscount = ") +
+           (kind == kMember ? stored : "0.8") + " where MemberCode = '13800001'");
+      Exec(String("update SysConfigure set StartupDiscount = 1, Discount = ") + (kind == kWholeBill ? stored : "0.9") +
+           ", PaySumCoef = " + (kind == kPoints ? stored : "2"));
+      Db->LoadSysConfigure();
+      // What the cashier is due: 12.50 less the factors that stand.
+      Currency due = M("12.50");
+      if (kind != kWholeBill) due = due * M("0.9");
+      if (kind != kMember) due = due * M("0.8");
+      const int coefficient = kind == kPoints ? (refused ? 0 : 88) : 2;
+      const int points = coefficient ? static_cast<int>(due.Trunc() / coefficient) : 0;
+      const String warning = !refused ? String() : kind == kMember ? memberWarning
+                                                 : kind == kWholeBill ? wholeBillWarning : pointsWarning;
+
+      OpenNew();
+      TypeMember("13800001");
+      AddDish();
+      Form->cbFinishPrinter->SetChecked(false);
+      Press(VK_F5);
+      Pump(10);
+      ASSERT_TRUE(Form->Done());
+      Boxes().clear();
+      {
+        TAnswerWhenShown answer(warning.empty() ? String("no such box") : warning.substr(0, warning.find('\n')),
+                                VK_RETURN);
+        Settle();
+      }
+      std::vector<String> shown;
+      for (const TShownBox& b : Boxes()) {
+        if (b.Caption != "警告") continue;
+        String text;
+        for (char c : b.Text)
+          if (c != '\r') text += c;
+        shown.push_back(text);
+      }
+      EXPECT_EQ(shown, warning.empty() ? std::vector<String>{} : std::vector<String>{warning});
+      EXPECT_EQ(Checkout->lbDiscountPaidUpM->Caption(), FormatCurr("0.00", due));
+      auto h = Head();
+      EXPECT_EQ(h->FieldByName("OrderState")->AsString(), "结账");
+      EXPECT_EQ(h->FieldByName("PaidUpM")->AsCurrency(), due);
+      EXPECT_EQ(h->FieldByName("MemberDiscount")->AsCurrency(), M(kind == kMember ? "1" : "0.8"));
+      EXPECT_EQ(h->FieldByName("AllDiscount")->AsCurrency(), M(kind == kWholeBill ? "1" : "0.9"));
+      auto m = Query("select CurPaySum, ConsumeSum from MemberInfo where MemberCode = '13800001'");
+      EXPECT_EQ(m->FieldByName("CurPaySum")->AsInteger(), points);
+      EXPECT_EQ(m->FieldByName("ConsumeSum")->AsCurrency(), due);
+      delete Checkout;
+      Checkout = nullptr;
+      Form->Hide();
+      delete Form;
+      Form = nullptr;
+    }
+  }
+}
+
 // A walk-in order is no member order: the walk-in row is unchanged by its
 // checkout. Completing without the kitchen slip prints nothing.
 TEST_F(TakeAwayTest, WalkInOrderLeavesTheWalkInRowUnchanged) {
@@ -544,6 +674,39 @@ TEST_F(TakeAwayTest, ClosingAnUnfinishedOrderDeletesIt) {
   EXPECT_EQ(Count("OrderTable"), 0);
 }
 
+// A code typed in a take-away entry closed without adding it: the next
+// take-away order starts with an empty code, no dish named, 0.00 and every
+// dish listed; 增加商品 names no dish.
+TEST_F(TakeAwayTest, ACodeTypedIsNotCarriedToTheNextTakeAwayOrder) {
+  const int dishes = Scalar("select count(*) from VMenuFindList").AsInteger();
+  OpenNew();
+  Form->etMenuID->SetFocus();
+  Pump();
+  Type("01003");
+  Pump();
+  ASSERT_EQ(Form->lbMenuName30->Caption(), "青椒肉丝盖饭");
+  ASSERT_LT(Db->asTypeMenuList->RecordCount(), dishes);
+  const String first = Form->OrderID();
+  Press(VK_F4);
+  Pump(10);
+  ASSERT_FALSE(Form->Visible());
+  delete Form;
+  Form = nullptr;
+
+  OpenNew();
+  EXPECT_EQ(Form->etMenuID->Text(), "");
+  EXPECT_EQ(Form->lbMenuName30->Caption(), "");
+  EXPECT_EQ(Form->MenuSumTotal->Caption(), "0.00");
+  EXPECT_EQ(Db->asTypeMenuList->RecordCount(), dishes);
+  Press(VK_RETURN);  // the message
+  Form->btAddMenu->Click();
+  Pump(10);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, "没有项目信息，请输入！");
+  EXPECT_EQ(Count("OrderList"), 0);
+  EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + first + "'").AsInteger(), 0);
+}
+
 // F7, which the help line offers, opens the cash drawer as the cashier
 // window's key does; a drawer that does not open asks whether to try again.
 TEST_F(TakeAwayTest, F7OpensTheCashDrawer) {
@@ -807,16 +970,18 @@ TEST_F(TakeAwayTest, KeysWalkFromCodeToQuantityToAdd) {
   EXPECT_EQ(Boxes().size(), 1u);
   AddDish();
   ASSERT_EQ(Count("OrderList"), 1);
-  // The code field shows another dish: 增加商品 adds the one picked.
-  Form->etMenuID->SetText("07001");
+  // The code field shows another dish: 增加商品 adds the one shown.
+  Form->etMenuID->SetText("01003");
   Pump();
   Form->btAddMenu->Click();
   Pump(10);
   ASSERT_EQ(Count("OrderList"), 2);
-  EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + Form->OrderID() + "' and MenuID = '" +
-                   DishID + "' and MenuNum = 3")
-                .AsInteger(),
-            2);
+  for (const String& id : {DishID, String("01003")})
+    EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + Form->OrderID() + "' and MenuID = '" + id +
+                     "' and MenuNum = 3")
+                  .AsInteger(),
+              1)
+        << id;
   Form->etOrderNum->SetFocus();
   Press(VK_DOWN);
   Pump();
@@ -825,15 +990,48 @@ TEST_F(TakeAwayTest, KeysWalkFromCodeToQuantityToAdd) {
   Pump();
   EXPECT_TRUE(Form->etOrderNum->Focused());
   EXPECT_EQ(Count("OrderList"), 2) << "back from the dish list is no entry into the order area";
-  // Focus coming into the order area from the customer fields runs the add
-  // step: the dish picked last, while the code field shows a dish.
+  // Focus coming into the order area from the customer fields adds nothing.
   Form->etMenuID->SetText(DishID);
   Form->etCustomInfo->SetFocus();
   Pump();
   Form->etOrderNum->SetFocus();
   Pump(10);
-  EXPECT_EQ(Count("OrderList"), 3);
+  EXPECT_EQ(Count("OrderList"), 2);
+  EXPECT_TRUE(Form->etOrderNum->Focused());
+  EXPECT_EQ(Boxes().size(), 1u);
+}
+
+// 01001 added, 01003 typed without Enter (the window shows 青椒肉丝盖饭 at
+// 15.50), a click into 送餐地址 and a click back into 项目查询: nothing is
+// added. 增加商品 then adds the dish shown, 01003 at 15.50.
+TEST_F(TakeAwayTest, AFocusChangeAddsNothingAndTheAddAddsTheDishShown) {
+  const auto clickInto = [](TWinControl* c) {
+    const TPoint p = c->ClientToScreen(TPoint{10, 8});
+    SimulateClick(p.x, p.y);
+    Pump(10);
+  };
+  OpenNew();
+  AddDish("01001");
+  ASSERT_EQ(Count("OrderList"), 1);
+  Form->etMenuID->SetFocus();
+  Pump();
+  Type("01003");
+  Pump();
+  ASSERT_EQ(Form->lbMenuName30->Caption(), "青椒肉丝盖饭");
+  ASSERT_EQ(Form->MenuSumTotal->Caption(), "15.50");
+  clickInto(Form->etMemoInfo);
+  ASSERT_TRUE(Form->etMemoInfo->Focused());
+  clickInto(Form->etMenuID);
   EXPECT_TRUE(Form->etMenuID->Focused());
+  EXPECT_EQ(Count("OrderList"), 1);
+  EXPECT_EQ(Form->lbSumTotal->Caption(), "17.50");
+  EXPECT_TRUE(Boxes().empty());
+  clickInto(Form->btAddMenu);
+  ASSERT_EQ(Count("OrderList"), 2);
+  EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + Form->OrderID() + "' and MenuID = '01003'")
+                .AsInteger(),
+            1);
+  EXPECT_EQ(Form->lbSumTotal->Caption(), "33.00");
 }
 
 // The take-away list: a paid order refuses changes; 送餐 marks delivered;
