@@ -510,8 +510,10 @@ class CounterRound : public PosTest {
           break;
         case VK_RETURN:
           // Enter adds in the code field (and on 增加, where Enter in the
-          // quantity field moves); it answers a box or a dialog.
-          if (focus != TFocus::Elsewhere) add("Enter");
+          // quantity field moves); it answers a box or a dialog, after
+          // which the focus may be back in the entry: it may add what the
+          // entry names.
+          add("Enter");
           focus = focus == TFocus::Quantity ? TFocus::Other : TFocus::Unknown;
           break;
         case VK_F3:
@@ -599,6 +601,7 @@ class CounterRound : public PosTest {
     Boxes().clear();
     Logs.clear();
     Entry = TEntry{};
+    AfterClick = false;
     Raised.clear();
     Bursts = &bursts;
     Next = 0;
@@ -714,7 +717,11 @@ class CounterRound : public PosTest {
     const TBurst& b = (*Bursts)[Next++];
     FedOrder = Main ? CurrentOrder() : String();
     Fed = &b;
-    Model(FedOrder, b, 0, Main ? FocusNow() : TFocus::Unknown);
+    // Where a click left the focus is not certain when the next burst
+    // comes (a double-click's handler may still move it).
+    Model(FedOrder, b, 0, Main && !AfterClick ? FocusNow() : TFocus::Unknown);
+    AfterClick = false;
+    for (const TPress& p : b.Keys) AfterClick = AfterClick || !p.Click.empty();
     for (const TPress& p : b.Keys) {
       if (!p.Click.empty()) {
         ClickOn(p.Click, p.Double);
@@ -948,8 +955,12 @@ class CounterRound : public PosTest {
       const auto found = Logs.find(id);
       const TOrderLog& log = found == Logs.end() ? none : found->second;
       std::vector<int> keyOf(log.Adds.size(), -1);
+      // The quantity field keeps its number from add to add: a quantity
+      // typed for the order at any time.
+      std::set<long long> quantities;
+      for (const TAdd& a : log.Adds) quantities.insert(a.Quantities.begin(), a.Quantities.end());
       auto fits = [&](const TLine& l, const TAdd& a) {
-        return (a.Any || a.Dishes.count(l.Dish) > 0) && a.Quantities.count(l.Quantity) > 0;
+        return (a.Any || a.Dishes.count(l.Dish) > 0) && quantities.count(l.Quantity) > 0;
       };
       // Augmenting paths (a line takes a key, or a key's line moves on).
       std::function<bool(std::size_t, std::vector<bool>&)> take = [&](std::size_t li, std::vector<bool>& seen) {
@@ -1021,6 +1032,7 @@ class CounterRound : public PosTest {
               *CustomerField = nullptr, *OkButton = nullptr, *HeldList = nullptr;
   bool Discounted = false;  // the fixture's whole-bill discount of 0.85 is on
   bool Finished = false;    // the take-away entry's order was finished
+  bool AfterClick = false;  // the burst fed last clicked
   TCustomForm* Escaped = nullptr;
   int Escapes = 0;
   HWND DrainedBox = nullptr;
