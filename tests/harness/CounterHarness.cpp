@@ -8,17 +8,24 @@
 // the program is still busy (printing, say). Once a sequence has run out,
 // what is still open is closed with No and Escape.
 //
-// After each sequence the database must keep the counter's rules, whatever
-// was pressed:
-//  - every settled order's amount is the sum of its lines;
-//  - a paid order: tendered - change = due, and the income columns add up
-//    to the due;
+// The harness keeps a model of its own of what the keys asked for: what the
+// dish-code and quantity fields may hold (the focus each burst starts in is
+// read from the window, what the keys then do is modelled), every add key
+// with the dishes and quantities it may add, and the fixture's prices and
+// whole-bill discount. After each sequence the database, read by SQL, must
+// agree with that model, whatever was pressed:
+//  - every line was put there by an add key: lines and add keys are
+//    matched one to one, dish by dish, at a quantity typed for the order
+//    (or the default 1); a code typed for one order adds nothing to the next;
+//  - every line's price is the fixture's, every stored order's amount is
+//    the sum of its lines at the fixture's prices, each rounded to the fen;
+//  - a paid order's due is the amount with the whole-bill discount, rounded
+//    to the fen; tendered - change = due, and the incomes add up to it;
 //  - no order is settled twice (no more "settled" messages than settled
 //    orders);
-//  - no line is on an order that no add key put there: Enter adds only a
-//    code typed for this order, F3, 增加 and the dish list add what is chosen;
 //  - every open order is the one on screen (or held);
-//  - a receipt the program did not report as unprinted reached the printer.
+//  - a receipt the program did not report as unprinted reached the printer;
+//  - nothing raised out of a key or click handler.
 // A failing sequence is shortened to the fewest bursts that still fail and
 // printed with its seed, so that it can be run again alone.
 #include <fcntl.h>
@@ -26,6 +33,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -65,6 +74,8 @@ struct TPress {
   BYTE Vk = 0;
   UINT Mods = 0;
   String Text;    // typed (Vk 0) or pasted (Vk 'V' with Ctrl)
+  String Click;   // a click on a control of the window (Vk 0): its name
+  bool Double = false;
 };
 
 // Keys typed in one go.
@@ -73,6 +84,7 @@ struct TBurst {
 };
 
 String KeyName(const TPress& p) {
+  if (!p.Click.empty()) return String(p.Double ? "double-click " : "click ") + p.Click;
   if (p.Vk == 0) return "type \"" + p.Text + "\"";
   if (p.Vk == 'V' && (p.Mods & SIM_CONTROL)) return "paste \"" + p.Text + "\"";
   String n;
@@ -127,12 +139,14 @@ String Narrow(const String& s) {
   return out;
 }
 
-TPress Key(BYTE vk, UINT mods = 0) { return TPress{vk, mods, ""}; }
-TPress Typed(const String& t) { return TPress{0, 0, t}; }
+TPress Key(BYTE vk, UINT mods = 0) { return TPress{vk, mods, "", "", false}; }
+TPress Typed(const String& t) { return TPress{0, 0, t, "", false}; }
+TPress Click(const char* control, bool twice = false) { return TPress{0, 0, "", control, twice}; }
 
-// The window driven: the cashier window (F5 settles, F2 holds) or the
-// counter sale (F6 settles, F4 cancels and closes it).
-enum class TWindow { Cashier, CounterSale };
+// The window driven: the cashier window (F5 settles, F2 holds, F1 and the
+// list recall a held order), the counter sale (F6 settles, F4 cancels and
+// closes it) or the take-away entry on its own (F3 adds, 完成订餐 stores).
+enum class TWindow { Cashier, CounterSale, TakeAway };
 
 TBurst One(TPress p) { return TBurst{{std::move(p)}}; }
 
@@ -227,12 +241,59 @@ void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window) {
     bursts.push_back(One(Key(VK_F2)));
     bursts.push_back(One(Key('Y')));
     if (pick.Chance(50)) bursts.push_back(One(Key(VK_RETURN)));
+  } else if (r < 64 && window == TWindow::Cashier) {
+    // A held order recalled, by F1 and Enter in the held list's search or
+    // by a double-click on the list, perhaps with a code typed and not
+    // added before; yes to holding the order on screen, back to the code.
+    if (pick.Chance(50)) {
+      // The order on screen held first.
+      bursts.push_back(One(Typed(pick.One(kRealCodes))));
+      bursts.push_back(One(Key(VK_RETURN)));
+      bursts.push_back(One(Key(VK_F2)));
+      bursts.push_back(One(Key('Y')));
+    }
+    if (pick.Chance(50)) bursts.push_back(One(Typed(pick.One(kRealCodes))));
+    if (pick.Chance(60)) {
+      bursts.push_back(One(Key(VK_F1)));
+      bursts.push_back(One(Key(VK_RETURN)));
+    } else {
+      bursts.push_back(One(Click("held list", true)));
+    }
+    bursts.push_back(One(Key('Y')));
+    bursts.push_back(One(Click("code")));
+    if (pick.Chance(60)) bursts.push_back(One(Key(VK_RETURN)));
+  } else if (r < 64 && window == TWindow::TakeAway) {
+    // A dish added, the next one's code typed, and a click out of the
+    // order area and back into the code field.
+    bursts.push_back(One(Typed(pick.One(kRealCodes))));
+    bursts.push_back(One(Key(VK_RETURN)));
+    bursts.push_back(One(Typed(pick.One(kRealCodes))));
+    bursts.push_back(One(Click("customer")));
+    bursts.push_back(One(Click("code")));
+  } else if (r < 70) {
+    // The mouse: 增加 after a code, a double-click on a dish, the code
+    // field, or (the take-away entry) out of the order area and back.
+    const int m = pick.Below(4);
+    if (m == 0) {
+      bursts.push_back(One(Typed(pick.One(kRealCodes))));
+      bursts.push_back(One(Click("add")));
+    } else if (m == 1) {
+      bursts.push_back(One(Click("dish list", true)));
+    } else if (m == 2 || window != TWindow::TakeAway) {
+      if (pick.Chance(50)) bursts.push_back(One(Typed(pick.One(kRealCodes))));
+      bursts.push_back(One(Click(pick.Chance(50) ? "customer" : "code")));
+      bursts.push_back(One(Click("code")));
+    } else {
+      bursts.push_back(One(Click("ok")));
+    }
   } else {
     TBurst b = MakeBurst(pick);
     for (TPress& p : b.Keys) {
       // The counter sale's F4 closes it, and F6 is its checkout.
       if (window == TWindow::CounterSale && p.Vk == VK_F4) p.Vk = VK_F6;
       if (window == TWindow::CounterSale && p.Vk == VK_F2) p.Vk = VK_F7;
+      // The take-away entry settles elsewhere: its F3 adds, F5 and F2 are
+      // keys like others.
     }
     bursts.push_back(b);
   }
@@ -251,6 +312,12 @@ class TIdleForwarder : public TObject {
  public:
   std::function<void(bool&)> Call;
   void Idle(TObject*, bool& Done) { Call(Done); }
+  // An exception out of a handler: noted, and shown as the program would.
+  std::vector<String>* Raised = nullptr;
+  void Raise(TObject*, Exception* E) {
+    if (Raised) Raised->push_back(E->Message);
+    Application->ShowException(E);
+  }
 };
 
 // --- the round ---------------------------------------------------------------
@@ -288,13 +355,218 @@ class CounterRound : public PosTest {
   }
   int FolderLock = -1;
 
-  // What happened to an order while the sequence ran: the codes typed while
-  // it was on screen, whether a key that adds what is chosen was pressed.
+  // One add key: the dishes it may add (any, once a dish may have been
+  // chosen in the list) at the quantities the quantity field may hold.
+  struct TAdd {
+    std::set<String> Dishes;
+    bool Any = false;
+    std::set<long long> Quantities;  // hundredths
+    String Key;
+  };
+  // What happened to an order while the sequence ran.
   struct TOrderLog {
-    std::vector<String> Typed;
-    bool AnyDish = false;
+    std::vector<TAdd> Adds;
     bool Space = false;  // a box may have been ticked
   };
+  // Where a key goes: the dish-code field, the quantity field, the dish
+  // list, another control of the window, a dialog or box, or not known.
+  enum class TFocus { Code, Quantity, List, Other, Elsewhere, Unknown };
+  // The window's dish entry as the keys left it, for the order on screen:
+  // the texts the code field may hold, those of the quantity field, and
+  // whether a dish may have been chosen in the list. A new order starts
+  // with an empty code and the quantity 1.
+  struct TEntry {
+    std::set<String> Codes{""};
+    std::set<String> Quantities;
+    bool Chosen = false;
+    bool Wild = false;  // too many texts to follow: any dish
+  };
+
+  // The fixture's dishes: code, quick code and price (ten-thousandths).
+  struct TDish {
+    String Id, Quick;
+    long long Price = 0;
+  };
+  std::vector<TDish> Dishes;
+  void ReadDishes() {
+    if (!Dishes.empty()) return;
+    auto q = Query("select MenuID, MenuName10, Price1 from Menu");
+    for (q->First(); !q->Eof(); q->Next())
+      Dishes.push_back({q->FieldByName("MenuID")->AsString(), q->FieldByName("MenuName10")->AsString(),
+                        static_cast<long long>(q->FieldByName("Price1")->AsCurrency().Val)});
+  }
+  static String Lower(String s) {
+    for (char& c : s)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+  }
+  // The dishes a text in the code field finds: its code or quick code
+  // holds the text (the search's rule, which takes the first found when no
+  // code is the text itself).
+  std::set<String> Found(const String& text) const {
+    std::set<String> out;
+    for (const String& t0 : {Lower(Trim(text)), Lower(Trim(Narrow(text)))}) {
+      if (t0.empty()) continue;
+      for (const TDish& d : Dishes)
+        if (Lower(d.Id).find(t0) != String::npos || Lower(d.Quick).find(t0) != String::npos) out.insert(d.Id);
+    }
+    return out;
+  }
+  // A quantity text as the quantity field reads it, in hundredths; -1 for
+  // none.
+  static long long QuantityOf(const String& text) {
+    const String t = Trim(Narrow(text));
+    if (t.empty() || t.find_first_not_of("0123456789.") != String::npos || t.find('.') != t.rfind('.')) return -1;
+    if (t == ".") return -1;
+    return std::llround(std::strtod(t.c_str(), nullptr) * 100);
+  }
+
+  // The add keys of a burst, modelled from the focus it starts in.
+  void Model(const String& order, const TBurst& b, std::size_t from, TFocus focus) {
+    TOrderLog& log = Logs[order];
+    TEntry& e = Entry;
+    auto addText = [&](const String& t) {
+      std::set<String> next = e.Codes;
+      next.insert(t);
+      for (const String& c : e.Codes) next.insert(c + t);
+      e.Codes = std::move(next);
+      if (e.Codes.size() > 48) e.Wild = true;
+    };
+    auto addQuantity = [&](const String& t) {
+      std::set<String> next = e.Quantities;
+      next.insert(t);
+      next.insert("1" + t);
+      for (const String& c : e.Quantities) next.insert(c + t);
+      e.Quantities = std::move(next);
+      if (e.Quantities.size() > 48) e.Quantities = {t};
+    };
+    auto add = [&](const String& key) {
+      TAdd a;
+      a.Key = key;
+      a.Any = e.Chosen || e.Wild;
+      for (const String& c : e.Codes)
+        for (const String& d : Found(c)) a.Dishes.insert(d);
+      a.Quantities.insert(100);
+      for (const String& q : e.Quantities) {
+        const long long h = QuantityOf(q);
+        if (h >= 0) a.Quantities.insert(h);
+      }
+      log.Adds.push_back(std::move(a));
+    };
+    for (std::size_t i = from; i < b.Keys.size(); ++i) {
+      const TPress& p = b.Keys[i];
+      const bool text = (p.Vk == 0 && p.Click.empty()) || (p.Vk == 'V' && (p.Mods & SIM_CONTROL));
+      if (!p.Click.empty()) {
+        // 增加 adds what the entry names; a double-click on a dish adds
+        // that dish (any); a click on the code field puts the focus there.
+        if (p.Click == "add") add("click 增加");
+        if (p.Click == "dish list") {
+          e.Chosen = true;
+          add("double-click on a dish");
+        }
+        focus = p.Click == "code" ? TFocus::Code : TFocus::Unknown;
+        continue;
+      }
+      if (text) {
+        // The dish list hands typing on to the entry.
+        const bool list = focus == TFocus::List;
+        if (focus == TFocus::Code || focus == TFocus::Unknown || focus == TFocus::Other || list) addText(p.Text);
+        if (focus == TFocus::Quantity || focus == TFocus::Unknown || focus == TFocus::Other || list)
+          addQuantity(p.Text);
+        continue;
+      }
+      switch (p.Vk) {
+        case 'Y':
+        case 'N':
+          if (focus != TFocus::Elsewhere) addText(String(1, static_cast<char>(p.Vk)));
+          if (focus == TFocus::Elsewhere) focus = TFocus::Unknown;  // an answer closes what asked
+          break;
+        case VK_BACK:
+        case VK_DELETE:
+          if (focus != TFocus::Elsewhere) {
+            std::set<String> next = e.Codes;
+            for (const String& c : e.Codes) {
+              const std::vector<String> points = [&] {
+                std::vector<String> out;
+                for (std::size_t k = 0; k < c.size();) {
+                  const unsigned char ch = static_cast<unsigned char>(c[k]);
+                  const std::size_t n = ch < 0x80 ? 1 : ch < 0xE0 ? 2 : ch < 0xF0 ? 3 : 4;
+                  out.push_back(c.substr(k, n));
+                  k += n;
+                }
+                return out;
+              }();
+              String head, tail;
+              for (std::size_t k = 0; k + 1 < points.size(); ++k) head += points[k];
+              for (std::size_t k = 1; k < points.size(); ++k) tail += points[k];
+              next.insert(head);
+              next.insert(tail);
+            }
+            next.insert("");
+            e.Codes = std::move(next);
+            if (e.Codes.size() > 48) e.Wild = true;
+          }
+          if (focus == TFocus::Elsewhere) focus = TFocus::Unknown;
+          break;
+        case VK_RETURN:
+          // Enter adds in the code field (and on 增加, where Enter in the
+          // quantity field moves); it answers a box or a dialog, after
+          // which the focus may be back in the entry: it may add what the
+          // entry names.
+          add("Enter");
+          focus = focus == TFocus::Quantity ? TFocus::Other : TFocus::Unknown;
+          break;
+        case VK_F3:
+          // The take-away entry's F3 is 增加; the cashier's adds what is
+          // chosen.
+          add("F3");
+          focus = TFocus::Unknown;
+          break;
+        case VK_SPACE:
+          log.Space = true;
+          // Space on 增加 adds.
+          if (focus != TFocus::Code && focus != TFocus::Quantity) add("Space");
+          break;
+        case VK_DOWN:
+        case VK_UP:
+          // Down moves from the code to the quantity and on to the list,
+          // where the keys choose a dish.
+          if (focus == TFocus::Code && p.Vk == VK_DOWN) focus = TFocus::Quantity;
+          else {
+            if (focus != TFocus::Elsewhere) e.Chosen = true;
+            focus = TFocus::Unknown;
+          }
+          break;
+        default:
+          // F-keys open dialogs or move the focus; Escape and Tab too.
+          focus = TFocus::Unknown;
+          break;
+      }
+    }
+  }
+  // Where the focus is now.
+  TFocus FocusNow() const {
+    if (WaitingModalForm() != nullptr && WaitingModalForm() != Main) return TFocus::Elsewhere;
+    HWND f = GetFocus();
+    if (!f || !Main || !Main->HandleAllocated()) return TFocus::Unknown;
+    auto in = [f](TWinControl* w) { return w && w->HandleAllocated() && (w->Handle() == f || IsChild(w->Handle(), f)); };
+    if (in(CodeField)) return TFocus::Code;
+    if (in(QuantityField)) return TFocus::Quantity;
+    if (in(DishList)) return TFocus::List;
+    if (in(Main)) return TFocus::Other;
+    return TFocus::Elsewhere;
+  }
+
+  // The controls the clicks and the focus name, of an entry window.
+  void Controls(TOtherOrderKCForm* w) {
+    CodeField = w->etMenuID;
+    QuantityField = w->etOrderNum;
+    DishList = w->dbgProjectList;
+    AddButton = w->btAddMenu;
+    CustomerField = w->etCustomInfo;
+    OkButton = dynamic_cast<TWinControl*>(w->FindComponent("btOK"));
+    HeldList = nullptr;
+  }
 
   // Runs one sequence from a fresh start (no orders stored) and answers the
   // first rule that broke, empty when all held.
@@ -320,9 +592,17 @@ class CounterRound : public PosTest {
       Exec("update SysConfigure set StartupFrontPrinter = 1, PrinterIF = 'NET', PrintNum = 1, "
            "StartupCookroomPrinter = 1, PrinterIFCookroom = 'COM1', PrintNumCookroom = 1");
     }
+    // The whole-bill discount of the fixture, on in some sequences: a due
+    // with fractions of a fen, rounded to the fen.
+    Exec(String("update SysConfigure set AutodRound = 0, AutoTruncInt = 0, StartupDiscount = ") +
+         (Discounted ? "1" : "0") + ", Discount = 0.85");
     Db->LoadSysConfigure();
+    ReadDishes();
     Boxes().clear();
     Logs.clear();
+    Entry = TEntry{};
+    AfterClick = false;
+    Raised.clear();
     Bursts = &bursts;
     Next = 0;
     Draining = false;
@@ -332,16 +612,38 @@ class CounterRound : public PosTest {
       auto* cashier = new TKCGLMDMainForm(nullptr);
       Main = cashier;
       CurrentOrder = [cashier] { return cashier->OrderID(); };
+      CodeField = cashier->etMenuID;
+      QuantityField = cashier->etOrderNum;
+      DishList = cashier->dbgProjectList;
+      AddButton = cashier->btAddMenu;
+      CustomerField = cashier->etOrderMeno;
+      OkButton = nullptr;
+      HeldList = cashier->dbgTempOrderAppend;
       TIdleScript login({[] { Press(VK_TAB); }, [] { Type("583160"); }, [] { Press(VK_F5); }});
       login.Attach();
       Main->Show();
       Pump();
       login.Detach();
+    } else if (Window == TWindow::TakeAway) {
+      // The take-away entry, as the take-away list opens it for a new order.
+      auto* entry = new TOtherOrderKCForm(nullptr);
+      Main = entry;
+      CurrentOrder = [entry] { return entry->OrderID(); };
+      Controls(entry);
+      entry->SetUIf(MakeUIf());
+      entry->SetTableName("快餐外卖");
+      entry->SetSubTableName("快餐外卖");
+      entry->SetOrderTableName("快餐外卖");
+      entry->SetEditOrder(false);
+      entry->SetDefaultNum(1);
+      entry->Show();
+      Pump(10);
     } else {
       // The counter sale, as the program opens it.
       auto* bar = new TOtherOrderForm(nullptr);
       Main = bar;
       CurrentOrder = [bar] { return bar->OrderID(); };
+      Controls(bar);
       bar->SetUIf(MakeUIf());
       bar->SetTableName("快餐吧台");
       bar->SetSubTableName("快餐吧台");
@@ -364,6 +666,9 @@ class CounterRound : public PosTest {
     TIdleForwarder forwarder;
     forwarder.Call = [this](bool& Done) { Idle(nullptr, Done); };
     Application->OnIdle = TIdleEvent(&forwarder, &TIdleForwarder::Idle);
+    forwarder.Raised = &Raised;
+    const TExceptionEvent savedException = Application->OnException;
+    Application->OnException = TExceptionEvent(&forwarder, &TIdleForwarder::Raise);
     HHOOK hook = SetWindowsHookEx(WH_CALLWNDPROC, BoxIdle, nullptr, GetCurrentThreadId());
     try {
       while (Next < Bursts->size()) {
@@ -378,8 +683,12 @@ class CounterRound : public PosTest {
     }
     UnhookWindowsHookEx(hook);
     Application->OnIdle = savedIdle;
+    Application->OnException = savedException;
+    if (!Raised.empty()) Fail("raised out of a handler: " + Raised.front());
 
     const String current = CurrentOrder();
+    // The take-away entry stores its amount when its order is finished.
+    Finished = Window == TWindow::TakeAway && Main->ModalResult() == mrOk;
     Stats.Sequences++;
     Stats.Settled += Count("OrderInfo", "OrderState in ('结账', '挂账', '免费')");
     Stats.Held += Count("OrderInfo", "OrderState = '挂单'");
@@ -399,12 +708,24 @@ class CounterRound : public PosTest {
   void Feed() {
     if (!Bursts || Next >= Bursts->size()) return;
     Note();
+    // A finished take-away order closes its entry: nothing more is typed.
+    if (Window == TWindow::TakeAway && Main && Main->ModalResult() == mrOk) {
+      Next = Bursts->size();
+      if (Main->HandleAllocated()) PostMessage(Main->Handle(), WM_NULL, 0, 0);
+      return;
+    }
     const TBurst& b = (*Bursts)[Next++];
     FedOrder = Main ? CurrentOrder() : String();
     Fed = &b;
-    Credit(FedOrder, b);
+    // Where a click left the focus is not certain when the next burst
+    // comes (a double-click's handler may still move it).
+    Model(FedOrder, b, 0, Main && !AfterClick ? FocusNow() : TFocus::Unknown);
+    AfterClick = false;
+    for (const TPress& p : b.Keys) AfterClick = AfterClick || !p.Click.empty();
     for (const TPress& p : b.Keys) {
-      if (p.Vk == 0) {
+      if (!p.Click.empty()) {
+        ClickOn(p.Click, p.Double);
+      } else if (p.Vk == 0) {
         SimulateText(p.Text);
       } else if (p.Vk == 'V' && (p.Mods & SIM_CONTROL)) {
         Clipboard()->SetAsText(p.Text);
@@ -414,34 +735,45 @@ class CounterRound : public PosTest {
       }
     }
   }
+  // A click on a control of the window by its name, when it is shown and
+  // takes clicks (a modal dialog over it takes none).
+  void ClickOn(const String& name, bool twice) {
+    TWinControl* w = name == "code"        ? CodeField
+                     : name == "add"       ? AddButton
+                     : name == "dish list" ? DishList
+                     : name == "customer"  ? CustomerField
+                     : name == "ok"        ? OkButton
+                     : name == "held list" ? HeldList
+                                           : nullptr;
+    if (!w || !w->HandleAllocated() || !IsWindowVisible(w->Handle()) || !IsWindowEnabled(w->Handle()) ||
+        WaitingModalForm() != nullptr || FocusNow() == TFocus::Elsewhere) {
+      // Nothing to click: a message wakes the loop waiting (a box's), so
+      // that its next idle pass takes the next burst.
+      if (Main && Main->HandleAllocated()) PostMessage(Main->Handle(), WM_NULL, 0, 0);
+      return;
+    }
+    // A list is clicked on its first data row, an edit or button inside.
+    const bool list = w == DishList || w == HeldList;
+    const int x = list ? 30 : 8, y = list ? 30 : 8;
+    if (twice) {
+      POINT at{x, y};
+      ClientToScreen(w->Handle(), &at);
+      SimulateDblClick(at.x, at.y);
+    } else {
+      SimulateClick(w->Handle(), x, y);
+    }
+  }
   // A burst whose keys ran into the next order counts for both (all but
-  // its first key, which is the one that ended the order).
+  // its first key, which is the one that ended the order); the next order
+  // starts with an empty entry.
   void Note() {
-    if (Fed && Main && CurrentOrder() != FedOrder) Credit(CurrentOrder(), *Fed, 1);
+    if (Fed && Main && CurrentOrder() != FedOrder) {
+      Entry = TEntry{};
+      Model(CurrentOrder(), *Fed, 1, TFocus::Unknown);
+    } else if (Main && CurrentOrder() != FedOrder) {
+      Entry = TEntry{};
+    }
     Fed = nullptr;
-  }
-  void Credit(const String& order, const TBurst& b, std::size_t from = 0) {
-    TOrderLog& log = Logs[order];
-    for (std::size_t i = from; i < b.Keys.size(); ++i) {
-      const TPress& p = b.Keys[i];
-      if (p.Vk == 0 || (p.Vk == 'V' && (p.Mods & SIM_CONTROL))) log.Typed.push_back(Narrow(p.Text));
-      // A letter key that reaches the code field searches too.
-      if (p.Vk == 'Y' || p.Vk == 'N') log.Typed.push_back(String(1, static_cast<char>(p.Vk)));
-      // F3 and the list add what is chosen in the list.
-      if (p.Vk == VK_F3 || p.Vk == VK_UP || (p.Vk == VK_DOWN && b.Keys.size() == 1)) log.AnyDish = true;
-      if (p.Vk == VK_SPACE) log.Space = true;
-    }
-  }
-  // Whether a dish may have come from what was typed: the dish search
-  // finds a code containing typed digits, and a name by its letters.
-  static bool Named(const String& dish, const std::vector<String>& typed) {
-    for (const String& t : typed) {
-      const String s = Trim(t);
-      if (s.empty()) continue;
-      if (s.find_first_not_of("0123456789") != String::npos) return true;
-      if (dish.find(s) != String::npos) return true;
-    }
-    return false;
   }
 
   // The modal dialogs' idle passes: the next burst, or, once the sequence
@@ -504,34 +836,86 @@ class CounterRound : public PosTest {
   }
 
   // --- the rules ---
+  // A money column in fen, as the harness reckons: -1 when it holds
+  // fractions of a fen.
+  static long long Fen(TField* f) {
+    const long long raw = f->AsCurrency().Val;
+    return raw % 100 == 0 ? raw / 100 : -1;
+  }
+  static String Yuan(long long fen) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%s%lld.%02lld", fen < 0 ? "-" : "", std::llabs(fen) / 100, std::llabs(fen) % 100);
+    return buf;
+  }
+  // Half a unit away from zero.
+  static long long RoundDiv(long long n, long long d) { return n >= 0 ? (n + d / 2) / d : -((-n + d / 2) / d); }
+
   void CheckRules(const String& current, StatusPrinterServer* server) {
+    // The lines by SQL, with the fixture's price of each dish.
+    struct TLine {
+      String Dish;
+      long long Quantity;  // hundredths
+      long long Price;     // ten-thousandths, as stored
+    };
+    std::map<String, std::vector<TLine>> lines;
+    {
+      auto q = Query("select OrderID, MenuID, MenuNum, Price from OrderList order by OrderID, SortID");
+      for (q->First(); !q->Eof(); q->Next())
+        lines[q->FieldByName("OrderID")->AsString()].push_back(
+            {q->FieldByName("MenuID")->AsString(), std::llround(q->FieldByName("MenuNum")->AsFloat() * 100),
+             static_cast<long long>(q->FieldByName("Price")->AsCurrency().Val)});
+    }
+    auto fixturePrice = [this](const String& dish) -> long long {
+      for (const TDish& d : Dishes)
+        if (d.Id == dish) return d.Price;
+      return -1;
+    };
+    // The amount of an order's lines as the harness reckons it: the
+    // fixture's price times the quantity, each line rounded to the fen.
+    auto amountOf = [&](const String& id) {
+      long long fen = 0;
+      for (const TLine& l : lines[id])
+        if (l.Quantity > 0) fen += RoundDiv(l.Quantity * fixturePrice(l.Dish), 10000);
+      return fen;
+    };
+
     auto heads = Query(
         "select OrderID, TableName6, OrderState, SumTotal, PaidUpM, CusPayment, OddChange, CashIncome, TokenIncome, "
-        "CreditCardIncome, MemberCardInCome, PrintOrder from OrderInfo order by OrderID");
+        "CreditCardIncome, MemberCardInCome, PrintOrder, LowPrice from OrderInfo order by OrderID");
     int settled = 0;
     std::vector<String> printedIds;
     for (heads->First(); !heads->Eof(); heads->Next()) {
       auto f = [&](const char* n) { return heads->FieldByName(n); };
       const String id = f("OrderID")->AsString(), state = f("OrderState")->AsString();
       const bool closed = state == OrderStatePaid || state == OrderStateOnAccount || state == OrderStateFree;
-      if (closed) {
-        ++settled;
-        TSumOrderXHV sum;
-        Db->SumOrder(f("TableName6")->AsString(), id, sum);
-        if (sum.SumTotal != f("SumTotal")->AsCurrency())
+      if (closed) ++settled;
+      // A stored amount (settled, held, a finished take-away order) is the
+      // harness's own sum of the lines.
+      // (A held order recalled to the screen keeps the amount it was held
+      // with until it is held or settled again.)
+      if (closed || (state == OrderStateHeld && id != current) || (state == "外卖" && Finished)) {
+        const long long sum = amountOf(id), low = Fen(f("LowPrice"));
+        const long long want = low == 0 ? sum : (low > sum - low ? low : sum - low);
+        if (Fen(f("SumTotal")) != want)
           Fail("order " + id + " (" + state + ") stores the amount " + CurrToStr(f("SumTotal")->AsCurrency()) +
-               " but its lines add up to " + CurrToStr(sum.SumTotal));
+               " but its lines at the dishes' prices add up to " + Yuan(want));
       }
       if (state == OrderStatePaid) {
-        const Currency due = f("PaidUpM")->AsCurrency();
-        const Currency tendered = f("CusPayment")->AsCurrency(), change = f("OddChange")->AsCurrency();
-        if (tendered - change != due)
-          Fail("order " + id + ": tendered " + CurrToStr(tendered) + " - change " + CurrToStr(change) + " is not the due " +
-               CurrToStr(due));
+        // The due: the amount, with the whole-bill discount when it is on,
+        // rounded to the fen.
+        const long long amount = amountOf(id);
+        const long long due = Discounted ? RoundDiv(amount * 8500, 10000) : amount;
+        if (Fen(f("PaidUpM")) != due)
+          Fail("order " + id + " stores the due " + CurrToStr(f("PaidUpM")->AsCurrency()) + " but its amount " +
+               Yuan(amount) + (Discounted ? " at 0.85" : "") + " is a due of " + Yuan(due));
+        const long long tendered = Fen(f("CusPayment")), change = Fen(f("OddChange"));
+        if (tendered < 0 || change < 0 || tendered - change != due)
+          Fail("order " + id + ": tendered " + CurrToStr(f("CusPayment")->AsCurrency()) + " - change " +
+               CurrToStr(f("OddChange")->AsCurrency()) + " is not the due " + Yuan(due));
         const Currency incomes = f("CashIncome")->AsCurrency() + f("TokenIncome")->AsCurrency() +
                                  f("CreditCardIncome")->AsCurrency() + f("MemberCardInCome")->AsCurrency();
-        if (incomes != due)
-          Fail("order " + id + ": the incomes add up to " + CurrToStr(incomes) + ", not the due " + CurrToStr(due));
+        if (incomes.Val != due * 100)
+          Fail("order " + id + ": the incomes add up to " + CurrToStr(incomes) + ", not the due " + Yuan(due));
       }
       if (closed && !Trim(f("PrintOrder")->AsString()).empty()) {
         printedIds.push_back(id);
@@ -557,20 +941,54 @@ class CounterRound : public PosTest {
     if (settledBoxes > settled)
       Fail("settled " + IntToStr(settledBoxes) + " times, but " + IntToStr(settled) + " orders are settled");
 
-    // Lines no add key put there.
-    auto lines = Query("select OrderID, MenuID from OrderList order by OrderID, SortID");
-    for (lines->First(); !lines->Eof(); lines->Next()) {
-      const String id = lines->FieldByName("OrderID")->AsString(), dish = lines->FieldByName("MenuID")->AsString();
-      const auto log = Logs.find(id);
-      const bool allowed = log != Logs.end() && (log->second.AnyDish || Named(dish, log->second.Typed));
-      if (!allowed) {
-        Fail("order " + id + " holds dish " + dish + ", which no add key put there (codes typed for it: " +
-             (log == Logs.end() ? String("none") : [&] {
-               String s;
-               for (const String& t : log->second.Typed) s += (s.empty() ? "" : ", ") + t;
-               return s.empty() ? String("none") : s;
-             }()) +
-             ")");
+    // Every line at the fixture's price, and put there by an add key: the
+    // lines and the add keys are matched one to one (a line to a key that
+    // may add its dish at its quantity).
+    for (const auto& [id, list] : lines) {
+      for (const TLine& l : list)
+        if (fixturePrice(l.Dish) >= 0 && l.Price != fixturePrice(l.Dish)) {
+          Fail("order " + id + " holds dish " + l.Dish + " at the price " + CurrToStr(Currency::FromRaw(l.Price)) +
+               ", not the dish's " + CurrToStr(Currency::FromRaw(fixturePrice(l.Dish))));
+          break;
+        }
+      static const TOrderLog none;
+      const auto found = Logs.find(id);
+      const TOrderLog& log = found == Logs.end() ? none : found->second;
+      std::vector<int> keyOf(log.Adds.size(), -1);
+      // The quantity field keeps its number from add to add: a quantity
+      // typed for the order at any time.
+      std::set<long long> quantities;
+      for (const TAdd& a : log.Adds) quantities.insert(a.Quantities.begin(), a.Quantities.end());
+      auto fits = [&](const TLine& l, const TAdd& a) {
+        return (a.Any || a.Dishes.count(l.Dish) > 0) && quantities.count(l.Quantity) > 0;
+      };
+      // Augmenting paths (a line takes a key, or a key's line moves on).
+      std::function<bool(std::size_t, std::vector<bool>&)> take = [&](std::size_t li, std::vector<bool>& seen) {
+        for (std::size_t k = 0; k < log.Adds.size(); ++k) {
+          if (seen[k] || !fits(list[li], log.Adds[k])) continue;
+          seen[k] = true;
+          if (keyOf[k] < 0 || take(static_cast<std::size_t>(keyOf[k]), seen)) {
+            keyOf[k] = static_cast<int>(li);
+            return true;
+          }
+        }
+        return false;
+      };
+      for (std::size_t li = 0; li < list.size(); ++li) {
+        std::vector<bool> seen(log.Adds.size(), false);
+        if (take(li, seen)) continue;
+        int same = 0;
+        for (const TLine& l : list) same += l.Dish == list[li].Dish;
+        String keys;
+        for (const TAdd& a : log.Adds) {
+          String dishes = a.Any ? String("any dish") : String();
+          if (!a.Any)
+            for (const String& d : a.Dishes) dishes += (dishes.empty() ? "" : " ") + d;
+          keys += (keys.empty() ? "" : "; ") + a.Key + " (" + (dishes.empty() ? String("no dish") : dishes) + ")";
+        }
+        Fail("order " + id + " holds " + IntToStr(same) + " line(s) of dish " + list[li].Dish + " (quantity " +
+             Yuan(list[li].Quantity) + "), more than the add keys pressed for it can have put there (add keys: " +
+             (keys.empty() ? String("none") : keys) + ")");
         break;
       }
     }
@@ -608,6 +1026,13 @@ class CounterRound : public PosTest {
   const TBurst* Fed = nullptr;
   String FedOrder;
   std::map<String, TOrderLog> Logs;
+  TEntry Entry;
+  std::vector<String> Raised;
+  TWinControl *CodeField = nullptr, *QuantityField = nullptr, *DishList = nullptr, *AddButton = nullptr,
+              *CustomerField = nullptr, *OkButton = nullptr, *HeldList = nullptr;
+  bool Discounted = false;  // the fixture's whole-bill discount of 0.85 is on
+  bool Finished = false;    // the take-away entry's order was finished
+  bool AfterClick = false;  // the burst fed last clicked
   TCustomForm* Escaped = nullptr;
   int Escapes = 0;
   HWND DrainedBox = nullptr;
@@ -618,15 +1043,28 @@ class CounterRound : public PosTest {
   } Stats;
 };
 
-// The rule a failure names: its first words, past the order's id.
+// The rule a failure names: its first two words past the order's id, the
+// numbers left out ("settled 2 times" and "settled 3 times" are one rule).
 String RuleOf(const String& failure) {
   String s = failure;
   if (s.rfind("order ", 0) == 0) {
     const std::size_t sp = s.find(' ', 6);
     s = sp == String::npos ? s : s.substr(sp + 1);
   }
-  const std::size_t first = s.find(' ');
-  return first == String::npos ? s : s.substr(0, s.find(' ', first + 1));
+  String rule;
+  int words = 0;
+  std::size_t at = 0;
+  while (words < 2 && at < s.size()) {
+    std::size_t end = s.find(' ', at);
+    if (end == String::npos) end = s.size();
+    const String word = s.substr(at, end - at);
+    if (!word.empty() && word.find_first_not_of("0123456789.()") != String::npos) {
+      rule += (rule.empty() ? "" : " ") + word;
+      ++words;
+    }
+    at = end + 1;
+  }
+  return rule;
 }
 
 void CounterRound::RunRound(TWindow window, const char* name) {
@@ -639,7 +1077,8 @@ void CounterRound::RunRound(TWindow window, const char* name) {
     std::mt19937 random = harness::SequenceRandom(round.Seed, name, n);
     TPick pick(random);
     const int r = pick.Below(100);
-    const TPrinter printer = r < 80 ? TPrinter::Answers : r < 97 ? TPrinter::OutOfPaper : TPrinter::Hangs;
+    const TPrinter printer = r < 78 ? TPrinter::Answers : r < 94 ? TPrinter::OutOfPaper : TPrinter::Hangs;
+    Discounted = pick.Chance(50);
     std::vector<TBurst> bursts;
     const int actions = 4 + pick.Below(14);
     for (int i = 0; i < actions; ++i) AddAction(pick, bursts, window);
@@ -659,7 +1098,7 @@ void CounterRound::RunRound(TWindow window, const char* name) {
         80);
     const String last = RunSequence(shortest, printer);
     ADD_FAILURE() << (last.empty() ? failure : last) << "\n  seed " << round.Seed << ", sequence " << n << ", "
-                  << PrinterName(printer) << "\n  keys: " << Describe(shortest) << "\n  (" << bursts.size()
+                  << PrinterName(printer) << (Discounted ? ", the whole-bill discount on" : "") << "\n  keys: " << Describe(shortest) << "\n  (" << bursts.size()
                   << " bursts before shortening: " << Describe(bursts) << ")\n  again alone: "
                   << harness::RunAgain("harness_counter", String("CounterRound.") + name, round.Seed, n);
   }
@@ -671,5 +1110,7 @@ void CounterRound::RunRound(TWindow window, const char* name) {
 TEST_F(CounterRound, CashierWindow) { RunRound(TWindow::Cashier, "CashierWindow"); }
 
 TEST_F(CounterRound, CounterSale) { RunRound(TWindow::CounterSale, "CounterSale"); }
+
+TEST_F(CounterRound, TakeAway) { RunRound(TWindow::TakeAway, "TakeAway"); }
 
 }  // namespace

@@ -101,7 +101,7 @@ std::vector<Step> Shorten(std::vector<Step> Failing, const std::function<bool(co
 // One line naming how to run a sequence again alone.
 inline std::string RunAgain(const char* Program, const std::string& Filter, std::uint32_t Seed, int Number) {
   std::ostringstream s;
-  s << "QUILLA_FUZZ_SEED=" << Seed << " QUILLA_FUZZ_ONLY=" << Number << " " << Program
+  s << "QUILLA_DISPLAY=headless QUILLA_FUZZ_SEED=" << Seed << " QUILLA_FUZZ_ONLY=" << Number << " " << Program
     << " --gtest_filter='" << Filter << "'";
   return s.str();
 }

@@ -34,10 +34,11 @@ struct TShownControl {
   using TTyping = std::function<int(TWinControl*, const String&, int, const String&, String&)>;
   TShownControl(const char* AName, TValueKind AKind, const char* AField, TMake AMake, TShown AShown,
                 TExpected AExpected = nullptr, bool ATyped = false, bool ALists = false,
-                TAfterLeave AAfterLeave = nullptr, TPrepare APrepare = nullptr, TTyping ATyping = nullptr)
+                TAfterLeave AAfterLeave = nullptr, TPrepare APrepare = nullptr, TTyping ATyping = nullptr,
+                std::function<bool(TWinControl*, double&)> AHeld = nullptr)
       : Name(AName), Kind(AKind), Field(AField), Make(std::move(AMake)), Shown(std::move(AShown)),
         Expected(std::move(AExpected)), Typed(ATyped), Lists(ALists), AfterLeave(std::move(AAfterLeave)),
-        PrepareField(std::move(APrepare)), Typing(std::move(ATyping)) {}
+        PrepareField(std::move(APrepare)), Typing(std::move(ATyping)), Held(std::move(AHeld)) {}
   // "<family>_<control>_<field>", the round's name.
   const char* Name;
   TValueKind Kind;
@@ -66,6 +67,9 @@ struct TShownControl {
   // (1, with what it inserts), refused with nothing changed (0), or not
   // modelled (-1). Empty function: every character is taken as typed.
   TTyping Typing;
+  // For a control that holds a number of its own: that number (false when
+  // it holds none). Once left it is the number typed.
+  std::function<bool(TWinControl*, double&)> Held;
 };
 
 // Adds grid family B's controls.

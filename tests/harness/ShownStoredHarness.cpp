@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -142,7 +143,7 @@ String Describe(const std::vector<TStep>& steps) {
 // --- what is typed ---------------------------------------------------------
 
 const std::vector<String> kDigits = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "12", "2024", "07", "31"};
-const std::vector<String> kNumberParts = {".5", "-3", "5-", "-", ".", "0.5", "+1", "1,000"};
+const std::vector<String> kNumberParts = {".5", "-3", "5-", "-", ".", "0.5", "+1", "1,000", "3.25", "0.75", "12.34", "7.05"};
 const std::vector<String> kSigns = {"-", "+", ".", ",", "/", ":", " ", "e", "E", "$", "%"};
 const std::vector<String> kAscii = {"a", "Z", "x", "ab", "Q9", "'", "\"", ";", "\\"};
 const std::vector<String> kChinese = {"少", "辣", "少辣", "宫保", "汉堡包", "元", "年"};
@@ -183,6 +184,19 @@ std::vector<TStep> MakeSequence(TPick& pick, const TShownControl& c) {
   const int n = 1 + pick.Below(12);
   const bool grid = c.Kind == TValueKind::Grid;
   const bool bound = grid || c.Field[0];
+  if (grid && pick.Chance(40)) {
+    // Typing into one cell of the grid's text column, a character taken
+    // back now and then.
+    for (int i = 0; i < n; ++i) {
+      TStep s{TAct::Type, ""};
+      const int r = pick.Below(100);
+      s.Text = r < 40 ? pick.One(kAscii) : r < 75 ? pick.One(kChinese) : pick.One(kDigits);
+      if (s.Text.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz") == String::npos) s.ByKeys = pick.Chance(60);
+      steps.push_back(s);
+      if (pick.Chance(20)) steps.push_back({TAct::Key, "", VK_BACK, 0});
+    }
+    return steps;
+  }
   static const BYTE moves[] = {VK_BACK, VK_DELETE, VK_HOME, VK_END, VK_LEFT, VK_RIGHT};
   static const BYTE shifted[] = {VK_LEFT, VK_RIGHT, VK_HOME, VK_END};
   for (int i = 0; i < n; ++i) {
@@ -303,6 +317,7 @@ struct TEditModel {
   // it has one: a refused key changes nothing, a refused paste is refused
   // in whole.
   std::function<int(const String&, int, const String&, String&)> Filter;
+  bool PastesAnyText = false;
   void Type(const String& with, bool paste) {
     if (!Filter) return Replace(with);
     TEditModel after = *this;
@@ -319,7 +334,11 @@ struct TEditModel {
         Known = false;
         return;
       }
-      if (taken == 0 && paste) return;
+      if (taken == 0 && paste) {
+        // A paste the control takes as text, to refuse it when left.
+        if (PastesAnyText) Known = false;
+        return;
+      }
       if (taken == 1) after.Replace(insert);
       if (!after.Known) {
         Known = false;
@@ -427,6 +446,92 @@ String StripLineEnds(String s) {
 
 std::vector<TShownControl>& Controls();
 
+// A number in plain decimal notation ("12", "-3.25", ".5", "5."), as the
+// harness reads it: digits and their scale.
+bool ReadDecimal(const String& text, long long& digits, int& scale) {
+  String t = text;
+  bool negative = false;
+  if (!t.empty() && t[0] == '-') {
+    negative = true;
+    t = t.substr(1);
+  }
+  const std::size_t point = t.find('.');
+  const String whole = t.substr(0, point), part = point == String::npos ? String() : t.substr(point + 1);
+  if (whole.empty() && part.empty()) return false;
+  if ((whole + part).find_first_not_of("0123456789") != String::npos || whole.size() + part.size() > 15) return false;
+  digits = 0;
+  for (char ch : whole + part) digits = digits * 10 + (ch - '0');
+  if (negative) digits = -digits;
+  scale = static_cast<int>(part.size());
+  return true;
+}
+bool ReadDecimal(const String& text, double& value) {
+  long long digits = 0;
+  int scale = 0;
+  if (!ReadDecimal(text, digits, scale)) return false;
+  value = std::strtod(text.c_str(), nullptr);
+  return true;
+}
+
+// Whether a grid's sequence only types into one cell (and takes back
+// characters).
+bool IsCellSequence(const TShownControl& c, const std::vector<TStep>& steps) {
+  if (c.Kind != TValueKind::Grid || steps.empty() || steps[0].Act != TAct::Type) return false;
+  for (const TStep& s : steps)
+    if (s.Act != TAct::Type && !(s.Act == TAct::Key && s.Vk == VK_BACK && s.Mods == 0)) return false;
+  return true;
+}
+// The text a cell holds after such a sequence: the first character typed
+// opens the cell's editor over the text it held, the rest are typed on.
+String CellText(const std::vector<TStep>& steps) {
+  std::vector<String> text;
+  for (const TStep& s : steps) {
+    if (s.Act == TAct::Type) {
+      const std::vector<String> in = CodePoints(s.Text);
+      text.insert(text.end(), in.begin(), in.end());
+    } else if (!text.empty()) {
+      text.pop_back();
+    }
+  }
+  String out;
+  for (const String& ch : text) out += ch;
+  return out;
+}
+// A data-aware edit of a number field.
+bool IsNumberField(const TShownControl& c) {
+  const String f = c.Field;
+  return c.Kind == TValueKind::Number && (f == "Qty" || f == "Price" || f == "Rate");
+}
+// Whether a step may store the record before the control is left.
+bool StoresOnTheWay(const std::vector<TStep>& steps) {
+  for (const TStep& s : steps)
+    if (s.Act == TAct::LeaveAndBack || s.Act == TAct::NavPost || s.Act == TAct::PostInPlace ||
+        s.Act == TAct::Enter || s.Act == TAct::NavCancel || s.Act == TAct::Escape ||
+        (s.Act == TAct::Key && (s.Vk == VK_UP || s.Vk == VK_DOWN)))
+      return true;
+  return false;
+}
+
+// Notes an exception out of a handler that is not a field refusing a text
+// (a conversion or database error); every one is shown as the program
+// shows it.
+class TRaisedNoter : public TObject {
+ public:
+  TRaisedNoter() {
+    FSaved = Application->OnException;
+    Application->OnException = TExceptionEvent(this, &TRaisedNoter::Raise);
+  }
+  ~TRaisedNoter() override { Application->OnException = FSaved; }
+  std::vector<String> Raised;
+
+ private:
+  void Raise(TObject*, Exception* E) {
+    if (!dynamic_cast<EConvertError*>(E) && !dynamic_cast<EDatabaseError*>(E)) Raised.push_back(E->Message);
+    Application->ShowException(E);
+  }
+  TExceptionEvent FSaved;
+};
+
 class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
@@ -458,20 +563,29 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
   String RunSequence(const TShownControl& c, const std::vector<TStep>& steps, int Record, bool ReadOnlyField,
                      bool ReadOnlyDataSet = false) {
     if (Items->State() != dsBrowse) Items->Cancel();
-    Run("update Items set Name = 'Cola', Qty = 12, Price = 12.5, Rate = 0.25, Day = '2024-03-15 08:30:00', "
-        "Note = 'cold', Flag = 1 where Id = 1");
-    Run("update Items set Name = null, Qty = null, Price = null, Rate = null, Day = null, Note = null, "
-        "Flag = null where Id = 2");
-    Run("update Items set Name = '', Qty = null, Price = null, Rate = null, Day = null, Note = '', Flag = 0 "
-        "where Id = 3");
+    // The three records afresh (a grid's sequence may have typed over an
+    // Id, or added a record).
+    Run("delete from Items");
+    Run("insert into Items values (1, 'Cola', 12, 12.5, 0.25, '2024-03-15 08:30:00', 'cold', 1), "
+        "(2, null, null, null, null, null, null, null), (3, '', null, null, null, null, '', 0)");
     Items->Close();
     Items->LockType = ReadOnlyDataSet ? ltReadOnly : ltOptimistic;
     Items->Open();
+    // A grid given only typing goes to one cell, of the text field: the
+    // grid shows that column alone.
+    const bool cell = IsCellSequence(c, steps);
+    for (int i = 0; i < Items->FieldCount(); ++i) {
+      TField* f = Items->Fields()->Fields(i);
+      f->SetVisible(!cell || f->FieldName == "Name");
+    }
     Items->MoveBy(Record - 1);
     TField* field = c.Field[0] ? Items->FieldByName(c.Field) : nullptr;
     for (int i = 0; i < Items->FieldCount(); ++i) Items->Fields()->Fields(i)->ReadOnly = false;
     dynamic_cast<TCurrencyField*>(Items->FieldByName("Price"))->SetDisplayFormat("");
+    if (field && c.PrepareField) c.PrepareField(field);
     if (field) field->ReadOnly = ReadOnlyField;
+    // A number field edited as text: what is typed is what is stored.
+    const bool valued = IsNumberField(c);
     // Whether nothing may change, and what then must stay.
     const bool fixed = ReadOnlyField || ReadOnlyDataSet;
     // What is stored, read again from the database.
@@ -490,6 +604,9 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
     };
     std::vector<String> boxes;
     std::vector<String> refusals;
+    // An exception out of a handler other than a field's refusal of a text
+    // (a conversion or database error, shown in a box) is a fault.
+    TRaisedNoter raised;
     {
       TForm form(nullptr);
       form.SetBounds(100, 100, 460, 360);
@@ -521,6 +638,19 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         model.Filter = [&](const String& text, int at, const String& ch, String& insert) {
           return c.Typing(control, text, at, ch, insert);
         };
+      else if (valued && (String(c.Name).rfind("platform_", 0) == 0 || String(c.Name).rfind("skin_", 0) == 0)) {
+        // A number field takes digits and signs as typed (a whole number
+        // no point nor exponent); other keys change nothing.
+        const bool whole = String(c.Field) == "Qty";
+        model.Filter = [whole](const String&, int, const String& ch, String& insert) {
+          insert = ch;
+          if (ch.size() != 1) return 0;
+          const char k = ch[0];
+          if ((k >= '0' && k <= '9') || k == '+' || k == '-') return 1;
+          return !whole && (k == '.' || k == 'e' || k == 'E') ? 1 : 0;
+        };
+        model.PastesAnyText = true;
+      }
       // The model starts from the text shown, line breaks and all, with
       // the caret at its end: End for one line, Ctrl+End past every line.
       auto startModel = [&] {
@@ -532,7 +662,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       auto focus = [&] {
         control->SetFocus();
         Pump();
-        if (c.Typed && c.Shown) startModel();
+        if ((c.Typed || valued) && c.Shown) startModel();
       };
       try {
         boxes = AnsweringBoxes([&] {
@@ -580,7 +710,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
               fail("raised past the control: " + e.Message);
             }
             model.Apply(s);
-            if (s.Act == TAct::LeaveAndBack && c.Typed && c.Shown && control->Focused()) startModel();
+            if (s.Act == TAct::LeaveAndBack && (c.Typed || valued) && c.Shown && control->Focused()) startModel();
             // A refusal stops the model: what the control then holds is
             // its own business until left.
             if (!refusals.empty()) model.Known = false;
@@ -630,7 +760,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
           fail(String("shown ") + Quoted(shown) + " but stored " + Quoted(expected) + " (" + when + ")");
       };
       shownAgainstStored("left");
-      if (model.Known && !refused && !(fixed)) {
+      if (c.Typed && model.Known && !refused && !(fixed)) {
         String want = StripLineEnds(model.Joined());
         bool certain = true;
         if (c.AfterLeave) certain = c.AfterLeave(control, want, want);
@@ -651,14 +781,78 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
           Pump();
         }
         if (fixed && !more.empty()) fail("box over a field that cannot change, at Post: " + more[0]);
+        if (!more.empty()) model.Known = false;
         shownAgainstStored("posted");
       }
       if (fixed && recordText() != before)
         fail("unchangeable record stored as " + Quoted(recordText()));
+      // A number the control holds of its own is the number typed.
+      if (c.Held && model.Known && !refused && !fixed) {
+        double held = 0, typed = 0;
+        const bool holds = c.Held(control, held);
+        if (ReadDecimal(model.Joined(), typed) && (!holds || held != typed))
+          fail("typed " + Quoted(model.Joined()) + " but holds " +
+               (holds ? Quoted(FloatToStr(held)) : String("no number")) + " once left");
+      }
+      // The stored row, read by SQL, holds the number typed into a number
+      // field, the text typed into a grid's cell.
+      if (failure.empty() && valued && model.Known && !refused && !fixed) {
+        const String want = StoredNumberFault(c.Field, model.Joined(), Record);
+        if (!want.empty()) fail(want);
+      }
+      if (failure.empty() && cell && !refused && !fixed) {
+        const String typed = CellText(steps);
+        std::unique_ptr<TListedQuery> q(Open("select Name from Items where Id = " + IntToStr(Record)));
+        const String stored = q->Fields()->Fields(0)->IsNull() ? String() : q->Fields()->Fields(0)->AsString();
+        if (!typed.empty() && stored != typed)
+          fail("typed " + Quoted(typed) + " into the cell but stored " + Quoted(stored) + " (the table holds " +
+               Quoted(recordText()) + ")");
+      }
+      // A text the field refused when the control was left leaves the
+      // record as it was (nothing was stored on the way).
+      if (failure.empty() && !fixed && (c.Typed || valued) && !leaving.empty() && refusals.empty() &&
+          boxes.size() == leaving.size() && !StoresOnTheWay(steps) && recordText() != before)
+        fail("refused when left (" + leaving[0] + ") but stored " + Quoted(recordText()) + ", not " + Quoted(before));
+      if (failure.empty() && !raised.Raised.empty()) fail("raised out of a handler: " + raised.Raised[0]);
       form.Hide();
     }
     Pump();
     return failure;
+  }
+
+  // What the stored row, read by SQL, holds of a number field after
+  // `typed` was typed into its control, against the typed number with the
+  // field's decimals (whole numbers, money to four places, floats as read):
+  // empty when they agree or the text says nothing certain.
+  String StoredNumberFault(const String& Field, const String& Typed, int Record) {
+    std::unique_ptr<TListedQuery> q(Open("select " + Field + " from Items where Id = " + IntToStr(Record)));
+    TField* stored = q->Fields()->Fields(0);
+    const String shown = stored->IsNull() ? String("null") : stored->AsString();
+    auto fault = [&](const String& want) {
+      return "typed " + Quoted(Typed) + " into " + Field + " but stored " + Quoted(shown) + ", not " + want;
+    };
+    if (Typed.empty()) return stored->IsNull() ? String() : fault("null");
+    long long digits = 0;
+    int scale = 0;
+    if (!ReadDecimal(Typed, digits, scale)) return String();
+    if (stored->IsNull()) return fault("a number");
+    if (Field == "Qty") {
+      long long whole = digits;
+      for (int i = 0; i < scale; ++i) {
+        if (whole % 10 != 0) return String();  // a fraction: refused, or not certain
+        whole /= 10;
+      }
+      if (whole > 2147483647LL || whole < -2147483647LL) return String();
+      return stored->AsLargeInt() == whole ? String() : fault(IntToStr(static_cast<int>(whole)));
+    }
+    if (Field == "Price") {
+      if (scale > 4) return String();
+      long long raw = digits;
+      for (int i = scale; i < 4; ++i) raw *= 10;
+      return stored->AsCurrency().Val == raw ? String() : fault(CurrToStr(Currency::FromRaw(raw)));
+    }
+    const double want = std::strtod(Typed.c_str(), nullptr), got = stored->AsFloat();
+    return std::fabs(got - want) <= 1e-12 * std::max(1.0, std::fabs(want)) ? String() : fault(FloatToStr(want));
   }
 
   TListedQuery* Items = nullptr;
@@ -814,9 +1008,8 @@ int NumberEditTyping(TWinControl* w, const String& text, int at, const String& t
   const std::size_t point = text.find('.');
   if (ch.size() == 1 && ch[0] >= '0' && ch[0] <= '9') {
     if (text.find('-') != String::npos && at == 0) return -1;
-    const std::size_t maskPoint = mask.find('.');
-    const std::size_t shown = maskPoint == String::npos ? 0 : mask.size() - maskPoint - 1;
-    if (point != String::npos && static_cast<std::size_t>(at) > point && text.size() - point - 1 >= shown) return -1;
+    // A digit past the decimals the mask shows is taken too: the number
+    // then stays as typed when left.
     return 1;
   }
   if (ch == ".") {
@@ -840,10 +1033,8 @@ bool NumberEditAfterLeave(TWinControl* w, const String& typed, String& out) {
   if (n.size() > 1 && (n[0] == '-' || n[0] == '+') && n[1] == '.') n = n.substr(0, 1) + "0" + n.substr(1);
   if (n.back() == '.') n += "0";
   if (!TryStrToFloat(n, v)) return false;
-  // More decimals than the mask shows are refused as typed (with a beep).
-  const std::size_t point = n.find('.'), maskPoint = e->Mask().find('.');
-  const std::size_t decimals = point == String::npos ? 0 : n.size() - point - 1;
-  if (decimals > (maskPoint == String::npos ? 0 : e->Mask().size() - maskPoint - 1)) return false;
+  // The value by the mask, or the number as typed where the mask would
+  // show another number.
   double back = 0;
   out = FormatFloat(e->Mask(), v);
   if (!TryStrToFloat(out, back) || back != v) out = t;
@@ -974,7 +1165,11 @@ std::vector<TShownControl> MakeControls() {
          if (TryStrToFloat(e->Text(), shown) && shown == e->Value()) return e->Text();
          return FormatFloat(e->Mask(), e->Value());
        },
-       true, false, NumberEditAfterLeave, nullptr, NumberEditTyping},
+       true, false, NumberEditAfterLeave, nullptr, NumberEditTyping,
+       [](TWinControl* w, double& v) {
+         v = dynamic_cast<TsuiNumberEdit*>(w)->Value();
+         return true;
+       }},
       {"skin_suiSpinEdit", K::Number, "",
        [](TForm* f, const TShownContext&) -> TWinControl* {
          auto* c = new TsuiSpinEdit(f);
