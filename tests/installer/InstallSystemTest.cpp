@@ -431,3 +431,43 @@ TEST_F(InstallerTest, TheRecordNamesWhoseInstallationItIs) {
     EXPECT_EQ(owner.Valid ? owner.Name : String(), c.Expected) << c.What;
   }
 }
+
+// Root runs a program only where no other account may change it: neither
+// the file nor any folder above it is another account's or writable by
+// others (a shared folder with the sticky bit lets nobody rename what is
+// not theirs).
+TEST_F(InstallerTest, ThePathOthersCanChangeIsTheFirstThatIsNotRootsAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root's own files are judged here";
+  const String top = Scratch + "path/";
+  const TRemovedAtEnd removed{top};
+  fs::create_directories(std::string(top + "folder"));
+  ASSERT_EQ(chmod(Scratch.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(top.c_str(), 0755), 0);
+  const String folder = fs::canonical(std::string(top + "folder")).string(), file = folder + "/Quilla";
+  std::ofstream(std::string(file)) << "program";
+  constexpr uid_t kAccount = 4242;
+  struct TCase {
+    const char* What;
+    mode_t FolderMode;
+    uid_t FolderOwner;
+    mode_t FileMode;
+    uid_t FileOwner;
+    String Expected;
+  };
+  const TCase cases[] = {
+      {"root's alone", 0755, 0, 0755, 0, ""},
+      {"a shared folder with the sticky bit", 01777, 0, 0755, 0, ""},
+      {"a folder all may write in", 0777, 0, 0755, 0, folder},
+      {"a folder the group may write in", 0775, 0, 0755, 0, folder},
+      {"a folder of another account", 0755, kAccount, 0755, 0, folder},
+      {"a file all may write", 0755, 0, 0757, 0, file},
+      {"a file of another account", 0755, 0, 0755, kAccount, file},
+  };
+  for (const TCase& c : cases) {
+    ASSERT_EQ(chown(folder.c_str(), c.FolderOwner, 0), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.FolderMode), 0);
+    ASSERT_EQ(chown(file.c_str(), c.FileOwner, 0), 0);
+    ASSERT_EQ(chmod(file.c_str(), c.FileMode), 0);
+    EXPECT_EQ(PathOthersCanChange(file), c.Expected) << c.What;
+  }
+}
