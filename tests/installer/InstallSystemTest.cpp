@@ -432,6 +432,33 @@ TEST_F(InstallerTest, TheRecordNamesWhoseInstallationItIs) {
   }
 }
 
+// What lies in the account's folders from before (when the product folder
+// was its own) is given only where it is the account's to have: a link, to
+// a folder or to a file, is neither followed nor given, and a file of a
+// third account stays that account's.
+TEST_F(InstallerTest, TheHandOverFollowsNoLinkAndTakesNoOtherAccountsFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root gives files to another account";
+  const String root = Scratch + "root/", product = Product(root), secrets = Scratch + "secrets/";
+  const TRemovedAtEnd removed{root}, secretsRemoved{secrets};
+  ASSERT_TRUE(CreateTargetDirs(root));
+  fs::create_directories(std::string(secrets + "folder"));
+  std::ofstream(std::string(secrets + "folder/inside")) << "root's own\n";
+  std::ofstream(std::string(secrets + "file")) << "root's own\n";
+  ASSERT_EQ(symlink((secrets + "folder").c_str(), (product + "Backup/folder").c_str()), 0);
+  ASSERT_EQ(symlink((secrets + "file").c_str(), (product + "PrinterUSB.bin").c_str()), 0);
+  ASSERT_EQ(symlink((secrets + "file").c_str(), (product + "DataBase/file").c_str()), 0);
+  constexpr uid_t kAccount = 4242, kThird = 4243;
+  const String third = product + "EventLog/third.log";
+  std::ofstream(std::string(third)) << "a third account's\n";
+  ASSERT_EQ(chown(third.c_str(), kThird, kThird), 0);
+  const TInstallOwner owner{true, kAccount, kAccount, "cashier", ExcludeTrailingPathDelimiter(Home)};
+  EXPECT_EQ(GiveDataToOwner(root, owner), "");
+  for (const String& path : {secrets + "folder", secrets + "folder/inside", secrets + "file"})
+    EXPECT_EQ(OwnerOf(path), 0u) << path << " was given to the account";
+  EXPECT_EQ(OwnerOf(third), kThird);
+  EXPECT_EQ(OwnerOf(product + "Backup"), kAccount);  // what is the account's is given
+}
+
 // Root runs a program only where no other account may change it: neither
 // the file nor any folder above it is another account's or writable by
 // others (a shared folder with the sticky bit lets nobody rename what is
