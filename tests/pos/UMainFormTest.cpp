@@ -275,9 +275,11 @@ TEST_F(MainFormTest, TheInstallationsLockFileIsTheAccountsAlone) {
   std::ofstream(std::string(elsewhere)) << "";
   for (const String plant : {"a second name", "a link", "a third account's file"}) {
     unlink(file.c_str());
-    if (plant == "a second name") ASSERT_EQ(link(elsewhere.c_str(), file.c_str()), 0);
-    if (plant == "a link") ASSERT_EQ(symlink(elsewhere.c_str(), file.c_str()), 0);
-    if (plant == "a third account's file") {
+    if (plant == "a second name") {
+      ASSERT_EQ(link(elsewhere.c_str(), file.c_str()), 0);
+    } else if (plant == "a link") {
+      ASSERT_EQ(symlink(elsewhere.c_str(), file.c_str()), 0);
+    } else {
       std::ofstream(std::string(file)) << "";
       ASSERT_EQ(chown(file.c_str(), kAccount + 1, kAccount + 1), 0);
     }
@@ -358,6 +360,24 @@ TEST_F(MainFormTest, StartTellsWhatIsWrongWithTheDatabase) {
   unmount.Now();
   fs::remove(file);
   ASSERT_EQ(rename((file + ".kept").c_str(), file.c_str()), 0);
+}
+
+// On a database folder mounted read-only, the lock file an earlier start
+// left is still locked: a second copy meets the first.
+TEST_F(MainFormTest, TheInstallationLockHoldsOnAReadOnlyFolder) {
+  const String dbFolder = Folder + "DataBase";
+  { const TInstallationLock earlier(Folder); }
+  struct TUnmount {
+    String Folder;
+    ~TUnmount() { umount2(Folder.c_str(), MNT_DETACH); }
+  } unmount{dbFolder};
+  if (mount(dbFolder.c_str(), dbFolder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+      mount(nullptr, dbFolder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+    GTEST_SKIP() << "no read-only mount here";
+  const TInstallationLock first(Folder);
+  EXPECT_FALSE(first.HeldElsewhere());
+  const TInstallationLock second(Folder);
+  EXPECT_TRUE(second.HeldElsewhere()) << "the second copy did not meet the first";
 }
 
 // A window whose showing fails.
