@@ -104,7 +104,8 @@ await_end
 
 # Started again in a plain home: a double click on 下一步 at 选择安装类型
 # turns one page. Its second click lands on the folder page's 下一步 and
-# goes nowhere: nothing is installed into the folder the page shows.
+# goes nowhere: nothing is installed into the folder the page shows. So
+# does a click made at once after alt+n turned the page.
 plain=$work/plain
 mkdir -p "$plain"
 HOME=$plain start_installer "$installer"
@@ -131,6 +132,18 @@ settle
 read_ready
 [[ $ready_caption =~ ^选择安装路径$ ]] || fail "a double click on 下一步 went on to '$ready_caption'"
 [ ! -e "$plain/Zelto软件" ] || fail "a double click on 下一步 installed into the folder the page showed"
+# Back at 选择安装类型, alt+n and at once a click on 下一步 (the pointer on
+# it): the click was made before the folder page was shown and goes nowhere.
+xdotool key alt+p
+settle
+await_window '^选择安装类型$'
+xdotool mousemove --window "$win" "$next_x" "$next_y" 2>/dev/null || fail "could not move the pointer to 下一步"
+wait_for on_next || fail "the program did not take the pointer's move to 下一步"
+xdotool key alt+n click 1
+settle
+read_ready
+[[ $ready_caption =~ ^选择安装路径$ ]] || fail "alt+n and a click on 下一步 at once went on to '$ready_caption'"
+[ ! -e "$plain/Zelto软件" ] || fail "alt+n and a click on 下一步 at once installed into the folder the page showed"
 dump before
 click_exit
 answer_box exit-double-click '^确认退出$' -40 ends

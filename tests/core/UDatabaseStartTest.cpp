@@ -14,38 +14,16 @@
 #include <filesystem>
 #include <string>
 
+#include "../ThrowAwayAccount.h"
 #include "UDatabaseFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A throw-away account, removed again with its object.
-class TThrowAwayUser {
- public:
-  TThrowAwayUser() : FName("qdbchk" + std::to_string(::getpid())) {
-    Created = std::system(("useradd -M -r -s /usr/sbin/nologin " + FName + " >/dev/null 2>&1").c_str()) == 0;
-    if (const passwd* pw = Created ? ::getpwnam(FName.c_str()) : nullptr) {
-      Uid = pw->pw_uid;
-      Gid = pw->pw_gid;
-    } else {
-      Created = false;
-    }
-  }
-  ~TThrowAwayUser() {
-    if (Created) (void)!std::system(("userdel " + FName + " >/dev/null 2>&1").c_str());
-  }
-  bool Created = false;
-  uid_t Uid = 0;
-  gid_t Gid = 0;
-
- private:
-  std::string FName;
-};
-
 // DatabaseStartProblem(File) as the account: run in a child process that
 // has become it.
-std::string StartProblemAs(const TThrowAwayUser& User, const std::string& File) {
+std::string StartProblemAs(const TThrowAwayAccount& User, const std::string& File) {
   int out[2];
   if (::pipe(out) != 0) return "<no pipe>";
   const pid_t child = ::fork();
@@ -74,8 +52,8 @@ TEST(DatabaseStartTest, AnotherAccountNeedsTheFileAndItsFolderWritable) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a throw-away account";
   if (std::system("command -v useradd >/dev/null 2>&1 && command -v userdel >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "useradd/userdel are not installed";
-  TThrowAwayUser user;
-  ASSERT_TRUE(user.Created) << "useradd failed";
+  TThrowAwayAccount user("qdbchk");
+  ASSERT_TRUE(user.Made) << "useradd failed";
   char base[] = "/tmp/quilla-dbstart-XXXXXX";
   ASSERT_NE(::mkdtemp(base), nullptr);
   const fs::path folder = fs::path(base) / "DataBase";

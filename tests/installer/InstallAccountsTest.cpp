@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "InstallData.h"
+#include "../ThrowAwayAccount.h"
 #include "InstallSystem.h"
 #include "InstallerTestSupport.h"
 #include "UDatabaseFile.h"
@@ -25,35 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A local account made for one test, with its home, removed at the end.
-class TAccount {
- public:
-  TAccount(const String& Prefix, const String& Home) : Home(ExcludeTrailingPathDelimiter(Home)) {
-    Name = Prefix + std::to_string(getpid() % 100000);
-    std::system(("userdel " + Name + " >/dev/null 2>&1").c_str());
-    const String command = "useradd -M -d '" + this->Home + "' -s /usr/sbin/nologin " + Name + " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) return;
-    const passwd* pw = getpwnam(Name.c_str());
-    if (!pw) return;
-    Uid = pw->pw_uid;
-    Gid = pw->pw_gid;
-    fs::create_directories(std::string(this->Home + "/Desktop"));
-    Made = chown(this->Home.c_str(), Uid, Gid) == 0 && chown((this->Home + "/Desktop").c_str(), Uid, Gid) == 0 &&
-           chmod(this->Home.c_str(), 0755) == 0;
-  }
-  ~TAccount() {
-    std::system(("userdel " + Name + " >/dev/null 2>&1").c_str());
-    std::error_code ec;
-    fs::remove_all(std::string(Home), ec);
-  }
-  TAccount(const TAccount&) = delete;
-  TAccount& operator=(const TAccount&) = delete;
-
-  String Name;
-  String Home;  // without a trailing separator
-  uid_t Uid = 0;
-  gid_t Gid = 0;
-  bool Made = false;
-};
+using TAccount = TThrowAwayAccount;
 
 // What the account would be told when it starts the program: empty when
 // it can work on its database.

@@ -431,3 +431,70 @@ TEST_F(InstallerTest, TheRecordNamesWhoseInstallationItIs) {
     EXPECT_EQ(owner.Valid ? owner.Name : String(), c.Expected) << c.What;
   }
 }
+
+// What lies in the account's folders from before (when the product folder
+// was its own) is given only where it is the account's to have: a link, to
+// a folder or to a file, is neither followed nor given, and a file of a
+// third account stays that account's.
+TEST_F(InstallerTest, TheHandOverFollowsNoLinkAndTakesNoOtherAccountsFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root gives files to another account";
+  const String root = Scratch + "root/", product = Product(root), secrets = Scratch + "secrets/";
+  const TRemovedAtEnd removed{root}, secretsRemoved{secrets};
+  ASSERT_TRUE(CreateTargetDirs(root));
+  fs::create_directories(std::string(secrets + "folder"));
+  std::ofstream(std::string(secrets + "folder/inside")) << "root's own\n";
+  std::ofstream(std::string(secrets + "file")) << "root's own\n";
+  ASSERT_EQ(symlink((secrets + "folder").c_str(), (product + "Backup/folder").c_str()), 0);
+  ASSERT_EQ(symlink((secrets + "file").c_str(), (product + "PrinterUSB.bin").c_str()), 0);
+  ASSERT_EQ(symlink((secrets + "file").c_str(), (product + "DataBase/file").c_str()), 0);
+  constexpr uid_t kAccount = 4242, kThird = 4243;
+  const String third = product + "EventLog/third.log";
+  std::ofstream(std::string(third)) << "a third account's\n";
+  ASSERT_EQ(chown(third.c_str(), kThird, kThird), 0);
+  const TInstallOwner owner{true, kAccount, kAccount, "cashier", ExcludeTrailingPathDelimiter(Home)};
+  EXPECT_EQ(GiveDataToOwner(root, owner), "");
+  for (const String& path : {secrets + "folder", secrets + "folder/inside", secrets + "file"})
+    EXPECT_EQ(OwnerOf(path), 0u) << path << " was given to the account";
+  EXPECT_EQ(OwnerOf(third), kThird);
+  EXPECT_EQ(OwnerOf(product + "Backup"), kAccount);  // what is the account's is given
+}
+
+// Root runs a program only where no other account may change it: neither
+// the file nor any folder above it is another account's or writable by
+// others (a shared folder with the sticky bit lets nobody rename what is
+// not theirs).
+TEST_F(InstallerTest, ThePathOthersCanChangeIsTheFirstThatIsNotRootsAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root's own files are judged here";
+  const String top = Scratch + "path/";
+  const TRemovedAtEnd removed{top};
+  fs::create_directories(std::string(top + "folder"));
+  ASSERT_EQ(chmod(Scratch.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(top.c_str(), 0755), 0);
+  const String folder = fs::canonical(std::string(top + "folder")).string(), file = folder + "/Quilla";
+  std::ofstream(std::string(file)) << "program";
+  constexpr uid_t kAccount = 4242;
+  struct TCase {
+    const char* What;
+    mode_t FolderMode;
+    uid_t FolderOwner;
+    mode_t FileMode;
+    uid_t FileOwner;
+    String Expected;
+  };
+  const TCase cases[] = {
+      {"root's alone", 0755, 0, 0755, 0, ""},
+      {"a shared folder with the sticky bit", 01777, 0, 0755, 0, ""},
+      {"a folder all may write in", 0777, 0, 0755, 0, folder},
+      {"a folder the group may write in", 0775, 0, 0755, 0, folder},
+      {"a folder of another account", 0755, kAccount, 0755, 0, folder},
+      {"a file all may write", 0755, 0, 0757, 0, file},
+      {"a file of another account", 0755, 0, 0755, kAccount, file},
+  };
+  for (const TCase& c : cases) {
+    ASSERT_EQ(chown(folder.c_str(), c.FolderOwner, 0), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.FolderMode), 0);
+    ASSERT_EQ(chown(file.c_str(), c.FileOwner, 0), 0);
+    ASSERT_EQ(chmod(file.c_str(), c.FileMode), 0);
+    EXPECT_EQ(PathOthersCanChange(file), c.Expected) << c.What;
+  }
+}

@@ -148,6 +148,13 @@ TEST_F(InstallerTest, WizardInstallsIntoTheChosenFolderAndRecordsIt) {
   for (const String& folder : ProductFolders()) EXPECT_TRUE(fs::is_directory(Home + folder)) << folder;
   EXPECT_EQ(access((Product(Home) + "Quilla").c_str(), X_OK), 0);
   EXPECT_EQ(access((Product(Home) + "LibaryDir/libZTPrintIF.so").c_str(), X_OK), 0);
+  // The program and the device libraries are laid down without their debug
+  // information (no section of it is named in them).
+  for (const auto& f : files) {
+    const String name = f.FileName;
+    if (name != ProgramFileName && !(name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0)) continue;
+    EXPECT_EQ(Resource(f.ResName).find(".debug_info"), std::string::npos) << name << " carries debug information";
+  }
   EXPECT_TRUE(FilesEndingIn(Home, ".part").empty());
   EXPECT_EQ(OrderCount(Product(Home), "none"), 0);  // the database opens
 

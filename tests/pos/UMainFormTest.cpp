@@ -240,6 +240,62 @@ TEST_F(MainFormTest, AnotherAccountsLocksDoNotStopTheProgram) {
   EXPECT_EQ(Boxes().back().Text, "ZeltoQuilla软件已经运行！");
 }
 
+// The installation's lock file is the account's whose database folder it
+// lies in, and only that account (and root) may open it: a start by root
+// for an account's installation hands it over, and one that others could
+// open (left by an earlier copy) is closed to them. A link or a second
+// name in its place is never locked.
+TEST_F(MainFormTest, TheInstallationsLockFileIsTheAccountsAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes the lock for another account";
+  constexpr uid_t kAccount = 4243;
+  const String folder = Folder + "DataBase", file = folder + "/Quilla.lock";
+  struct stat dir{};
+  ASSERT_EQ(stat(folder.c_str(), &dir), 0);
+  struct TBack {
+    String Folder;
+    struct stat St;
+    ~TBack() { (void)!chown(Folder.c_str(), St.st_uid, St.st_gid); }
+  } back{folder, dir};
+  ASSERT_EQ(chown(folder.c_str(), kAccount, kAccount), 0);
+  unlink(file.c_str());
+  std::ofstream(std::string(file)) << "";
+  ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+  {
+    const TInstallationLock lock(Folder);
+    EXPECT_FALSE(lock.HeldElsewhere());
+    struct stat st{};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kAccount);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+  // A second name of a file, a link, a file of a third account: none is
+  // locked, so a lock another account holds on what they lead to stops
+  // nothing.
+  const String elsewhere = Folder + "elsewhere";
+  std::ofstream(std::string(elsewhere)) << "";
+  for (const String plant : {"a second name", "a link", "a third account's file"}) {
+    unlink(file.c_str());
+    if (plant == "a second name") {
+      ASSERT_EQ(link(elsewhere.c_str(), file.c_str()), 0);
+    } else if (plant == "a link") {
+      ASSERT_EQ(symlink(elsewhere.c_str(), file.c_str()), 0);
+    } else {
+      std::ofstream(std::string(file)) << "";
+      ASSERT_EQ(chown(file.c_str(), kAccount + 1, kAccount + 1), 0);
+    }
+    const int held = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    {
+      const TInstallationLock lock(Folder);
+      EXPECT_FALSE(lock.HeldElsewhere()) << plant << " was locked";
+    }
+    close(held);
+  }
+  unlink(file.c_str());
+  unlink(elsewhere.c_str());
+}
+
 // A database the program cannot work on is told at start, in Chinese, with
 // the file and what to do, in a box and in one line on standard error; the
 // program ends with status 1 before any window: an install stopped before
@@ -304,6 +360,24 @@ TEST_F(MainFormTest, StartTellsWhatIsWrongWithTheDatabase) {
   unmount.Now();
   fs::remove(file);
   ASSERT_EQ(rename((file + ".kept").c_str(), file.c_str()), 0);
+}
+
+// On a database folder mounted read-only, the lock file an earlier start
+// left is still locked: a second copy meets the first.
+TEST_F(MainFormTest, TheInstallationLockHoldsOnAReadOnlyFolder) {
+  const String dbFolder = Folder + "DataBase";
+  { const TInstallationLock earlier(Folder); }
+  struct TUnmount {
+    String Folder;
+    ~TUnmount() { umount2(Folder.c_str(), MNT_DETACH); }
+  } unmount{dbFolder};
+  if (mount(dbFolder.c_str(), dbFolder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+      mount(nullptr, dbFolder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+    GTEST_SKIP() << "no read-only mount here";
+  const TInstallationLock first(Folder);
+  EXPECT_FALSE(first.HeldElsewhere());
+  const TInstallationLock second(Folder);
+  EXPECT_TRUE(second.HeldElsewhere()) << "the second copy did not meet the first";
 }
 
 // A window whose showing fails.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <functional>
 
 #include "../../ThrowAwayAccount.h"
@@ -138,6 +139,30 @@ TEST_F(MutexTest, NoFolderOrLinkOfAnotherAccountIsUsed) {
          ASSERT_EQ(chown(xdg.c_str(), other.Uid, other.Gid), 0);
        },
        true},
+      {"another account's folder closed to the account",
+       [&] {
+         ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
+         ASSERT_EQ(chmod(shared.c_str(), 0755), 0);
+         ASSERT_EQ(chown(shared.c_str(), other.Uid, other.Gid), 0);
+       },
+       false},
+      {"a folder of the account open to all, with another account's link in it",
+       [&] {
+         ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+         ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+         ASSERT_EQ(chown(shared.c_str(), cashier.Uid, cashier.Gid), 0);
+         const std::string link = shared + "/qb94-lock.lock";
+         ASSERT_EQ(symlink((target + "/made").c_str(), link.c_str()), 0);
+         ASSERT_EQ(lchown(link.c_str(), other.Uid, other.Gid), 0);
+       },
+       false},
+      {"a runtime folder of the account open to all",
+       [&] {
+         fs::create_directories(xdg);
+         ASSERT_EQ(chmod(xdg.c_str(), 0777), 0);
+         ASSERT_EQ(chown(xdg.c_str(), cashier.Uid, cashier.Gid), 0);
+       },
+       true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -156,6 +181,48 @@ TEST_F(MutexTest, NoFolderOrLinkOfAnotherAccountIsUsed) {
     }
     removeShared.Now();
   }
+}
+
+// Started by root: another account's runtime folder is not used, and in a
+// folder of its own neither a link nor another account's file at the lock
+// file's name is taken for the lock (the start is refused instead).
+TEST_F(MutexTest, StartedByRootNoFolderOrFileOfAnotherIsUsed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  constexpr uid_t kOther = 4244;
+  const std::string root = UseScratchConfig("StartedByRootNoFolderOrFileOfAnotherIsUsed");
+  const std::string name = "qb94-root-" + std::to_string(getpid()), lock = name + ".lock";
+  struct TEnv {
+    ~TEnv() {
+      unsetenv("QUILLA_RUNTIME_DIR");
+      unsetenv("XDG_RUNTIME_DIR");
+    }
+  } env;
+  // Another account's runtime folder (as sudo may leave it set).
+  const std::string xdg = root + "/xdg";
+  fs::create_directories(xdg);
+  ASSERT_EQ(chown(xdg.c_str(), kOther, kOther), 0);
+  ASSERT_EQ(chmod(xdg.c_str(), 0700), 0);
+  unsetenv("QUILLA_RUNTIME_DIR");
+  setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+  HANDLE h = CreateMutex(nullptr, FALSE, name.c_str());
+  ASSERT_NE(h, nullptr);
+  CloseHandle(h);
+  unlink(("/tmp/quilla-0/" + lock).c_str());
+  EXPECT_TRUE(fs::is_empty(xdg)) << "a folder was made in another account's runtime folder";
+  unsetenv("XDG_RUNTIME_DIR");
+
+  const std::string own = root + "/own", target = root + "/target";
+  fs::create_directories(own);
+  fs::create_directories(target);
+  ASSERT_EQ(chmod(own.c_str(), 0700), 0);
+  setenv("QUILLA_RUNTIME_DIR", own.c_str(), 1);
+  ASSERT_EQ(symlink((target + "/made").c_str(), (own + "/" + lock).c_str()), 0);
+  EXPECT_EQ(CreateMutex(nullptr, FALSE, name.c_str()), nullptr) << "a link was taken for the lock";
+  EXPECT_TRUE(fs::is_empty(target)) << "a file was made through the link";
+  ASSERT_EQ(unlink((own + "/" + lock).c_str()), 0);
+  std::ofstream(own + "/" + lock) << "";
+  ASSERT_EQ(chown((own + "/" + lock).c_str(), kOther, kOther), 0);
+  EXPECT_EQ(CreateMutex(nullptr, FALSE, name.c_str()), nullptr) << "another account's file was taken for the lock";
 }
 
 }  // namespace
