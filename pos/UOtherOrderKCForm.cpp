@@ -502,7 +502,13 @@ bool TOtherOrderKCForm::CanAdd() const {
 
 void TOtherOrderKCForm::CollapseDishes() { plProjectList->SetVisible(false); }
 
-void TOtherOrderKCForm::OpenDishes() { plProjectList->SetVisible(true); }
+// The opened list lies over the order lines it shares its place with, in
+// every window built on this one, whatever order their handles were made in:
+// what the cashier sees there is what a click reaches.
+void TOtherOrderKCForm::OpenDishes() {
+  plProjectList->SetVisible(true);
+  plProjectList->BringToFront();
+}
 
 void TOtherOrderKCForm::gbOrderClick(TObject*) { CollapseDishes(); }
 

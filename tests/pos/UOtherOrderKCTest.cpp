@@ -1034,6 +1034,51 @@ TEST_F(TakeAwayTest, AFocusChangeAddsNothingAndTheAddAddsTheDishShown) {
   EXPECT_EQ(Form->lbSumTotal->Caption(), "33.00");
 }
 
+// The dish list a typed code opens lies over the order lines in the
+// take-away entry and the counter sale alike: it is what the cashier sees
+// and what a double click on a dish reaches, adding that dish once (17.50 +
+// 15.50), never the line-quantity dialog of the order list beneath it.
+TEST_F(TakeAwayTest, TheDishListOpenedByACodeIsOnTopAndItsDoubleClickAddsTheDish) {
+  for (const bool counterSale : {false, true}) {
+    SCOPED_TRACE(counterSale ? "counter sale" : "take-away entry");
+    if (counterSale) {
+      Boxes().clear();
+      auto* bar = new TOtherOrderForm(nullptr);
+      bar->SetUIf(MakeUIf());
+      bar->SetTableName("快餐吧台");
+      bar->SetSubTableName("快餐吧台");
+      bar->SetOrderTableName("快餐吧台");
+      bar->SetDefaultNum(1);
+      Form = bar;
+      Form->Show();
+      Pump(10);
+    } else {
+      OpenNew();
+    }
+    AddDish("01001");
+    ASSERT_EQ(Count("OrderList"), 1);
+    Form->etMenuID->SetFocus();
+    Pump();
+    Type("01003");
+    Pump();
+    ASSERT_TRUE(Form->plProjectList->Visible());
+    // The first data row of the dish list, below its title row.
+    const TPoint row = Form->dbgProjectList->ClientToScreen(TPoint{30, 30});
+    ASSERT_EQ(WindowFromPoint(POINT{row.x, row.y}), Form->dbgProjectList->Handle());
+    SimulateDblClick(row.x, row.y);
+    Pump(10);
+    EXPECT_TRUE(Boxes().empty());
+    ASSERT_EQ(Count("OrderList"), 2);
+    EXPECT_EQ(Scalar("select count(*) from OrderList where OrderID = '" + Form->OrderID() + "' and MenuID = '01003'")
+                  .AsInteger(),
+              1);
+    EXPECT_EQ(Form->lbSumTotal->Caption(), "33.00");
+    Form->Hide();
+    delete Form;
+    Form = nullptr;
+  }
+}
+
 // The take-away list: a paid order refuses changes; 送餐 marks delivered;
 // the state filter; the checkout from the list passes the member's 0.88 and
 // marks the order delivered.
