@@ -546,8 +546,11 @@ TEST_F(WwDBGridTest, ANumberCellRefusesCharactersOfEveryScriptAtTheKey) {
   EXPECT_EQ(grid->InplaceEditor()->Text(), "25");
   Key(VK_RETURN);
   EXPECT_DOUBLE_EQ(Dishes->FieldByName("Price1")->AsFloat(), 25);
-  Key(VK_ESCAPE);
-  Key(VK_ESCAPE);
+  // Escape asks whether the typed changes go (answered as the boxes come).
+  AnsweringBoxes([&] {
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+  });
   // A ### mask on a text cell.
   grid->PictureMasks()->SetText("MenuName30\t###\tF\tF");
   grid->SetSelectedIndex(1);
