@@ -532,29 +532,28 @@ TEST_F(WwDBGridTest, ANumberCellRefusesAPasteItsFieldDoesNotTake) {
 // typed after them are the value. A ### mask refuses them the same way.
 TEST_F(WwDBGridTest, ANumberCellRefusesCharactersOfEveryScriptAtTheKey) {
   TwwDBGrid* grid = ShowEditableGridOnThePrice();
-  for (const char* typed : {"汉", "３", "½", "x"}) {
-    SCOPED_TRACE(typed);
-    SimulateText(typed);
+  // Any box (a refused value, Escape asking whether changes go) is answered
+  // as it comes.
+  AnsweringBoxes([&] {
+    for (const char* typed : {"汉", "３", "½", "x"}) {
+      SCOPED_TRACE(typed);
+      SimulateText(typed);
+      Pump();
+      EXPECT_FALSE(grid->EditorMode());
+    }
+    SimulateText("2");
     Pump();
-    EXPECT_FALSE(grid->EditorMode());
-  }
-  SimulateText("2");
-  Pump();
-  ASSERT_TRUE(grid->EditorMode());
-  SimulateText("汉３½x5");
-  Pump();
-  EXPECT_EQ(grid->InplaceEditor()->Text(), "25");
-  Key(VK_RETURN);
-  EXPECT_DOUBLE_EQ(Dishes->FieldByName("Price1")->AsFloat(), 25);
-  // Escape asks whether the typed changes go (answered as the boxes come).
-  AnsweringBoxes([&] {
+    ASSERT_TRUE(grid->EditorMode());
+    SimulateText("汉３½x5");
+    Pump();
+    EXPECT_EQ(grid->InplaceEditor()->Text(), "25");
+    Key(VK_RETURN);
+    EXPECT_DOUBLE_EQ(Dishes->FieldByName("Price1")->AsFloat(), 25);
     Key(VK_ESCAPE);
     Key(VK_ESCAPE);
-  });
-  // A ### mask on a text cell.
-  grid->PictureMasks()->SetText("MenuName30\t###\tF\tF");
-  grid->SetSelectedIndex(1);
-  AnsweringBoxes([&] {
+    // A ### mask on a text cell.
+    grid->PictureMasks()->SetText("MenuName30\t###\tF\tF");
+    grid->SetSelectedIndex(1);
     SimulateText("１汉3½12");
     Pump();
     ASSERT_TRUE(grid->EditorMode());
