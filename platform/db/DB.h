@@ -886,6 +886,15 @@ class TDataSet : public TComponent {
   void SetFiltered(bool Value);
   TFilterOptions FilterOptions;
   void SetFilterOptions(TFilterOptions Value);
+  // Record filters of the engine: asked for every record the dataset reads
+  // (true shows it) whether Filtered is on or not, before the Filter text
+  // and OnFilterRecord. A handle of 0 is none.
+  using TCursorFilter = std::function<bool(TDataSet* DataSet)>;
+  int AddCursorFilter(TCursorFilter Callback);
+  void DropCursorFilter(int Handle);
+  // The records held are passed through the filters again, the current one
+  // kept where it still shows.
+  void RefilterRecords();
 
   // Indexes, ranges and keys (client side: the records are sorted in memory).
   TIndexDefs* IndexDefs() const { return FIndexDefs.get(); }
@@ -1137,6 +1146,8 @@ class TDataSet : public TComponent {
   TField* FDroppingField = nullptr;
   bool FReadOnlyView = false;
   bool FFiltered = false;
+  std::vector<std::pair<int, TCursorFilter>> FCursorFilters;
+  int FNextCursorFilter = 1;
   bool FBinding = false;
   bool FInCalc = false;
   int FDataSlots = 0;

@@ -561,15 +561,22 @@ bool TDataSet::RecordAccepted(TRecord& r) {
     if (CompareKey(r, FRangeStart, keys, FRangeStart.size()) < 0) return false;
     if (CompareKey(r, FRangeEnd, keys, FRangeEnd.size(), true) > 0) return false;
   }
-  if (FFiltered && (FFilterExpr || OnFilterRecord.Assigned())) {
+  const bool filtered = FFiltered && (FFilterExpr || OnFilterRecord.Assigned());
+  if (filtered || !FCursorFilters.empty()) {
     TRecord* savedTemp = FTempRecord;
     TDataSetState savedState = FState;
     FTempRecord = &r;
     FState = dsFilter;
     bool accept = true;
     try {
-      if (FFilterExpr) accept = FFilterExpr->Eval(FilterOptions);
-      if (accept && OnFilterRecord.Assigned()) OnFilterRecord(this, accept);
+      // A filter may drop itself while it runs: the list is walked by copy.
+      if (!FCursorFilters.empty()) {
+        const auto filters = FCursorFilters;
+        for (const auto& f : filters)
+          if (accept) accept = f.second(this);
+      }
+      if (accept && filtered && FFilterExpr) accept = FFilterExpr->Eval(FilterOptions);
+      if (accept && filtered && OnFilterRecord.Assigned()) OnFilterRecord(this, accept);
     } catch (...) {
       FState = savedState;
       FTempRecord = savedTemp;
@@ -762,7 +769,8 @@ void TDataSet::ReloadRecords() {
   int cur = FCur;
   // Filters, calculations, ranges and masters may depend on more than the
   // rows read: such readings are not kept.
-  const String key = FFiltered || FCalcSlots > 0 || FMasterSource || FRangeActive ? String() : ReadingKey();
+  const String key =
+      FFiltered || !FCursorFilters.empty() || FCalcSlots > 0 || FMasterSource || FRangeActive ? String() : ReadingKey();
   if (!key.empty() && FKeptReading && FKeptReading->Key == key) {
     // The rows of the reading before last, unchanged since: they come back
     // in the order they were shown, and the present ones are kept instead.
@@ -1295,6 +1303,25 @@ void TDataSet::SetFiltered(bool Value) {
   if (Value && !Filter.empty() && !FFilterExpr) FFilterExpr = std::make_unique<TFilterExpr>(Filter, this);
   RebuildView(false);
   First();
+  DataEvent(deDataSetChange, 0);
+}
+
+int TDataSet::AddCursorFilter(TCursorFilter Callback) {
+  const int handle = FNextCursorFilter++;
+  FCursorFilters.emplace_back(handle, std::move(Callback));
+  return handle;
+}
+
+void TDataSet::DropCursorFilter(int Handle) {
+  std::erase_if(FCursorFilters, [Handle](const auto& f) { return f.first == Handle; });
+}
+
+void TDataSet::RefilterRecords() {
+  if (!Active()) return;
+  CheckBrowseMode();
+  RebuildView(true);
+  FBof = FCur <= 0;
+  FEof = FView.empty();
   DataEvent(deDataSetChange, 0);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "rtl/CharClass.h"
 #include "rtl/Utf8.h"
 
 QUILLA_IMPLEMENT_CLASS(EDBEditError)
@@ -73,18 +74,24 @@ std::vector<TMaskPlace> ParseMask(const String& mask, bool& save, String& blank)
   return places;
 }
 
+// A place takes a character by what it is, whatever its size in bytes:
+// digits are 0 to 9, letters those of any script (汉 is one, ½ and a
+// full-width ３ are not).
 bool Accepts(const TMaskPlace& p, const String& ch) {
   if (ch.empty()) return false;
   bool ascii = ch.size() == 1;
   auto c = static_cast<unsigned char>(ch[0]);
+  long cp = c;
+  Utf8Decode(ch, 0, cp);
+  const bool letter = cp >= 0 && IsLetterChar(static_cast<char32_t>(cp));
   switch (p.kind) {
     case '0':
     case '9': return ascii && std::isdigit(c);
     case '#': return ascii && (std::isdigit(c) || c == '+' || c == '-');
     case 'L':
-    case 'l': return !ascii || std::isalpha(c);  // letters of any script
+    case 'l': return letter;
     case 'A':
-    case 'a': return !ascii || std::isalnum(c);
+    case 'a': return letter || (ascii && std::isdigit(c));
     case 'C':
     case 'c': return true;
     default: return false;
@@ -295,22 +302,13 @@ void TCustomMaskEdit::KeyPress(char& Key) {
 
 void TCustomMaskEdit::WMCharMask(TWMKey& Message) {
   if (IsMasked() && Message.CharCode >= 0x80 && !ReadOnly()) {
-    // Text from an input method: one character, UTF-8 in the edit.
-    UINT cp = Message.CharCode;
-    String ch;
-    if (cp < 0x800) {
-      ch += static_cast<char>(0xC0 | (cp >> 6));
-      ch += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      ch += static_cast<char>(0xE0 | (cp >> 12));
-      ch += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      ch += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      ch += static_cast<char>(0xF0 | (cp >> 18));
-      ch += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      ch += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      ch += static_cast<char>(0x80 | (cp & 0x3F));
+    // The control's own filter of whole characters sees it first.
+    if (DoKeyPress(Message)) {
+      Message.Result = 0;
+      return;
     }
+    // Text from an input method: one character, UTF-8 in the edit.
+    const String ch = Utf8Encode(static_cast<char32_t>(Message.CharCode));
     int place = NextPlace(CaretPlace());
     if (place >= 0) TypeAt(place, ch);
     else MessageBeep(0);

@@ -1405,30 +1405,40 @@ bool TCustomComboBox::DroppedDown() { return FHandle && SendMessage(FHandle, CB_
 
 void TCustomComboBox::SetDroppedDown(bool Value) { SendMessage(Handle(), CB_SHOWDROPDOWN, Value, 0); }
 
+// The edit of the combo box counts bytes of its UTF-8 text; the properties
+// count characters, as an edit's do.
 int TCustomComboBox::SelStart() {
   DWORD a = 0;
   SendMessage(Handle(), CB_GETEDITSEL, reinterpret_cast<WPARAM>(&a), 0);
-  return static_cast<int>(a);
+  return CharsBefore(Text(), a);
 }
 
-void TCustomComboBox::SetSelStart(int Value) { SendMessage(Handle(), CB_SETEDITSEL, 0, MAKELPARAM(Value, Value)); }
+void TCustomComboBox::SetSelStart(int Value) {
+  const auto at = static_cast<WORD>(BytesBefore(Text(), Value));
+  SendMessage(Handle(), CB_SETEDITSEL, 0, MAKELPARAM(at, at));
+}
 
 int TCustomComboBox::SelLength() {
   DWORD a = 0, b = 0;
   SendMessage(Handle(), CB_GETEDITSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
-  return static_cast<int>(b - a);
+  const String t = Text();
+  return CharsBefore(t, b) - CharsBefore(t, a);
 }
 
 void TCustomComboBox::SetSelLength(int Value) {
-  int s = SelStart();
-  SendMessage(Handle(), CB_SETEDITSEL, 0, MAKELPARAM(s, s + Value));
+  DWORD a = 0;
+  SendMessage(Handle(), CB_GETEDITSEL, reinterpret_cast<WPARAM>(&a), 0);
+  const String t = Text();
+  const auto end = static_cast<WORD>(BytesBefore(t, CharsBefore(t, a) + Value));
+  SendMessage(Handle(), CB_SETEDITSEL, 0, MAKELPARAM(static_cast<WORD>(a), end));
 }
 
 String TCustomComboBox::SelText() {
   String t = Text();
-  int s = SelStart();
-  if (s < 0 || s > static_cast<int>(t.size())) return {};
-  return t.substr(static_cast<std::size_t>(s), static_cast<std::size_t>(SelLength()));
+  DWORD a = 0, b = 0;
+  SendMessage(Handle(), CB_GETEDITSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+  if (a > t.size() || b < a) return {};
+  return t.substr(a, std::min<std::size_t>(b, t.size()) - a);
 }
 
 void TCustomComboBox::SetSelText(const String& Value) {
@@ -1479,36 +1489,50 @@ void TCustomComboBox::CNCommand(TWMCommand& Message) {
 
 void TCustomComboBox::KeyPress(char& Key) {
   TWinControl::KeyPress(Key);
-  if (!FAutoComplete || static_cast<unsigned char>(Key) < 0x20 || !FHandle) return;
+  if (static_cast<unsigned char>(Key) < 0x20) return;
+  if (AutoCompleteChar(String(1, Key))) Key = 0;
+}
+
+// Characters beyond ASCII (an input method's text) complete the text and
+// search the list as ASCII ones do.
+void TCustomComboBox::WideKeyPress(UINT& Key) {
+  TWinControl::WideKeyPress(Key);
+  if (Key < 0x80) return;
+  if (AutoCompleteChar(Utf8Encode(static_cast<char32_t>(Key)))) Key = 0;
+}
+
+bool TCustomComboBox::AutoCompleteChar(const String& Ch) {
+  if (!FAutoComplete || !FHandle) return false;
   if (FStyle == csDropDown || FStyle == csSimple) {
     // Completes the typed text with the rest of the first item it begins.
     String text = Text();
-    int s = SelStart(), n = SelLength();
-    String typed = text.substr(0, static_cast<std::size_t>(s)) + Key + text.substr(static_cast<std::size_t>(s + n));
-    if (static_cast<std::size_t>(s + n) != text.size()) return;  // typing inside the text
+    DWORD a = 0, b = 0;
+    SendMessage(FHandle, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+    const std::size_t s = std::min<std::size_t>(a, text.size()), e = std::clamp<std::size_t>(b, s, text.size());
+    if (e != text.size()) return false;  // typing inside the text
+    String typed = text.substr(0, s) + Ch;
     auto i = static_cast<int>(SendMessage(FHandle, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(typed.c_str())));
-    if (i < 0) return;
-    Key = 0;
+    if (i < 0) return false;
     SendMessage(FHandle, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
     String item = FItems->Strings(i);
     SetWindowText(FHandle, (typed + item.substr(std::min(typed.size(), item.size()))).c_str());
     SendMessage(FHandle, CB_SETEDITSEL, 0, MAKELPARAM(static_cast<WORD>(typed.size()), static_cast<WORD>(-1)));
     Click();
     Select();
-    return;
+    return true;
   }
-  // A drop-down list searches by the letters typed in quick succession.
+  // A drop-down list searches by the characters typed in quick succession.
   DWORD now = GetTickCount();
   if (now - FLastTime >= 500) FFilter.clear();
   FLastTime = now;
-  FFilter += Key;
+  FFilter += Ch;
   auto i = static_cast<int>(SendMessage(FHandle, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(FFilter.c_str())));
-  Key = 0;
   if (i >= 0 && i != ItemIndex()) {
     SetItemIndex(i);
     Click();
     Select();
   }
+  return true;
 }
 
 void TCustomComboBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State) {

@@ -514,6 +514,7 @@ class TCustomComboBox : public TWinControl {
   void CreateWnd() override;
   void DestroyWnd() override;
   void KeyPress(char& Key) override;
+  void WideKeyPress(UINT& Key) override;
   virtual void Change();
   virtual void Select();
   virtual void DropDown();
@@ -529,6 +530,9 @@ class TCustomComboBox : public TWinControl {
   void CNMeasureItem(TMessage& Message);
   void CMFontChanged(TMessage& Message);
   void AdjustDropDown();
+  // Completes the text or searches the list with a typed character (UTF-8);
+  // true when the character was used so.
+  bool AutoCompleteChar(const String& Ch);
   // The edit of an editable combo box is sub-classed: its focus and keys
   // are the combo box's.
   static LRESULT EditHook(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

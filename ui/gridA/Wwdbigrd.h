@@ -623,6 +623,10 @@ class TwwCustomDBGrid : public TCustomGrid {
   // --- editing
   TInplaceEdit* CreateEditor() override;
   bool CanEditAcceptKey(char Key) override;
+ public:
+  // Whether the current cell's field takes a typed character.
+  bool CanEditAcceptChar(char32_t Ch);
+ protected:
   bool CanEditModify() override;
   bool CanEditShow() override;
   bool CellTakesEditor();
@@ -664,6 +668,7 @@ class TwwCustomDBGrid : public TCustomGrid {
   void Resize() override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
+  void WideKeyPress(UINT& Key) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;

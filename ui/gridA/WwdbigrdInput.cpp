@@ -6,6 +6,7 @@
 #include "Wwdbigrd.h"
 #include "Wwintl.h"
 #include "Wwscan.h"
+#include "Wwstr.h"
 #include "wwPictureValidator.h"
 #include "rtl/Utf8.h"
 #include "vcl/Clipbrd.h"
@@ -75,39 +76,63 @@ class TwwInplaceEdit : public TInplaceEdit {
     }
     return true;
   }
-  void KeyPress(char& Key) override {
-    // A picture mask checks the text as it will be.
+  // The picture mask of the cell's field (empty: none).
+  String FieldMask(bool& AutoFill) {
     String mask;
-    bool autoFill = false;
-    TField* f = FWwGrid->SelectedField();
-    if (f && static_cast<unsigned char>(Key) >= 32) {
+    AutoFill = false;
+    if (TField* f = FWwGrid->SelectedField()) {
       bool second = false;
-      GetFieldPictureMask(PictureMaskSource(FWwGrid, f->DataSet()), f->FieldName, true, autoFill, second, mask);
+      GetFieldPictureMask(PictureMaskSource(FWwGrid, f->DataSet()), f->FieldName, true, AutoFill, second, mask);
     }
-    if (!mask.empty() && static_cast<unsigned char>(Key) >= 32) {
-      const String text = Text();
-      String next = ReplaceSelection(text, SelStart(), SelLength(), String(1, Key));
-      TwwPictureValidator v(mask, autoFill);
-      TwwPicResult r = v.MatchPicture(next, autoFill);
-      if (r == prError) {
-        MessageBeep(0);
-        Key = 0;
-        FWwGrid->OnCheckValue(this, false);
-        return;
-      }
-      if (!FWwGrid->EditModify()) {
-        Key = 0;
-        return;
-      }
-      SetText(next);
-      SetSelStart(Length(next));
-      SetSelLength(0);
-      Key = 0;
-      FWwGrid->OnCheckValue(this, r == prComplete || r == prEmpty || r == prAmbiguous);
-      FWwGrid->SetCachedEditText(next);
+    return mask;
+  }
+  // A picture mask checks the text as it will be with the character; it
+  // writes the text itself, or refuses the character with a beep.
+  void MaskChar(const String& Ch, const String& Mask, bool AutoFill) {
+    const String text = Text();
+    String next = ReplaceSelection(text, SelStart(), SelLength(), Ch);
+    TwwPictureValidator v(Mask, AutoFill);
+    TwwPicResult r = v.MatchPicture(next, AutoFill);
+    if (r == prError) {
+      MessageBeep(0);
+      FWwGrid->OnCheckValue(this, false);
       return;
     }
+    if (!FWwGrid->EditModify()) return;
+    SetText(next);
+    SetSelStart(Length(next));
+    SetSelLength(0);
+    FWwGrid->OnCheckValue(this, r == prComplete || r == prEmpty || r == prAmbiguous);
+    FWwGrid->SetCachedEditText(next);
+  }
+  void KeyPress(char& Key) override {
+    if (static_cast<unsigned char>(Key) >= 32) {
+      bool autoFill = false;
+      const String mask = FieldMask(autoFill);
+      if (!mask.empty()) {
+        MaskChar(String(1, Key), mask, autoFill);
+        Key = 0;
+        return;
+      }
+    }
     TInplaceEdit::KeyPress(Key);
+  }
+  // A character beyond ASCII meets the rules an ASCII one does: the mask,
+  // else what the field takes.
+  void WideKeyPress(UINT& Key) override {
+    TInplaceEdit::WideKeyPress(Key);
+    if (Key < 0x80) return;
+    bool autoFill = false;
+    const String mask = FieldMask(autoFill);
+    if (!mask.empty()) {
+      MaskChar(Utf8OfChar(static_cast<char32_t>(Key)), mask, autoFill);
+      Key = 0;
+      return;
+    }
+    if (!FWwGrid->CanEditAcceptChar(static_cast<char32_t>(Key))) {
+      MessageBeep(0);
+      Key = 0;
+    }
   }
 
  private:
@@ -122,10 +147,19 @@ void TwwCustomDBGrid::GridKeyDown(WORD Key, TShiftState Shift) { KeyDown(Key, Sh
 
 void TwwCustomDBGrid::SetCachedEditText(const String& Text) { FCachedEditText = Text; }
 
-bool TwwCustomDBGrid::CanEditAcceptKey(char Key) {
+bool TwwCustomDBGrid::CanEditAcceptKey(char Key) { return CanEditAcceptChar(static_cast<unsigned char>(Key)); }
+
+// A character is judged by what it is: a number cell takes no 汉, ３ or ½.
+bool TwwCustomDBGrid::CanEditAcceptChar(char32_t Ch) {
   TField* f = SelectedField();
-  const unsigned char c = static_cast<unsigned char>(Key);
-  return FDataLink->Active() && FieldCount() > 0 && f && (c < 32 || c >= 0x80 || f->IsValidChar(c));
+  return FDataLink->Active() && FieldCount() > 0 && f && (Ch < 32 || f->IsValidChar(Ch));
+}
+
+// A character beyond ASCII the cell's field does not take opens no editor,
+// as an ASCII one does not.
+void TwwCustomDBGrid::WideKeyPress(UINT& Key) {
+  TCustomGrid::WideKeyPress(Key);
+  if (Key >= 0x80 && !CanEditAcceptChar(static_cast<char32_t>(Key))) Key = 0;
 }
 
 int TwwCustomDBGrid::GetEditLimit() {

@@ -22,6 +22,15 @@ bool NullTokenMatches(const String& Token, const String& Value, const String& Nu
   return Value.empty() && SameText(Token, NullChar);
 }
 
+bool DateEndHasTime(const String& End) {
+  const String end = Trim(End);
+  if (FormatSettings.DateSeparator == FormatSettings.TimeSeparator) {
+    const double e = StrToDateTime(end);
+    return e != std::floor(e);
+  }
+  return end.find(FormatSettings.TimeSeparator) != String::npos;
+}
+
 bool ValuesEqual(const String& Token, const String& Value, TFieldType Type, const String& NullChar) {
   if (Token == Value) return true;
   if (Type == ftString) return false;
@@ -160,6 +169,9 @@ bool TwwDummyForm::TokenMatches(const TwwFieldInfo& C, TField* F, const String& 
 bool TwwDummyForm::RangeMatches(const TwwFieldInfo& C, TField* F) {
   if (F->IsBlob()) return true;
   String start = Trim(C.MinValue), end = Trim(C.MaxValue);
+  // An empty field lies in no range, as a comparison with a null finds
+  // nothing in the statement and the Filter text.
+  if ((!start.empty() || !end.empty()) && F->IsNull()) return false;
   switch (F->DataType()) {
     case ftString:
     case ftFixedChar:
@@ -195,23 +207,21 @@ bool TwwDummyForm::RangeMatches(const TwwFieldInfo& C, TField* F) {
       if (!end.empty() && StrToFloat(end) < v - eps) return false;
       return true;
     }
-    case ftDate:
     case ftTime: {
       double v = F->AsDateTime();
       if (!start.empty() && static_cast<double>(StrToDateTime(start)) > v) return false;
       if (!end.empty() && static_cast<double>(StrToDateTime(end)) < v) return false;
       return true;
     }
+    case ftDate:
     case ftDateTime:
     case ftTimeStamp: {
       double v = F->AsDateTime();
       if (!start.empty() && static_cast<double>(StrToDateTime(start)) > v) return false;
       if (!end.empty()) {
+        // An end without a time of day takes its whole day.
         double e = StrToDateTime(end);
-        bool hasTime = end.find(FormatSettings.TimeSeparator) != String::npos &&
-                       FormatSettings.DateSeparator != FormatSettings.TimeSeparator;
-        if (FormatSettings.DateSeparator == FormatSettings.TimeSeparator) hasTime = e != std::floor(e);
-        if (hasTime ? v > e : v >= std::floor(e) + 1) return false;
+        if (DateEndHasTime(end) ? v > e : v >= std::floor(e) + 1) return false;
       }
       return true;
     }

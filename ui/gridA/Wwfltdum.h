@@ -46,4 +46,7 @@ class TwwDummyForm : public TComponent {
 };
 
 bool NullTokenMatches(const String& Token, const String& Value, const String& NullChar);
+// Whether a typed date-time range end gives a time of day: an end without
+// one takes its whole day, for the record matcher and the texts alike.
+bool DateEndHasTime(const String& End);
 bool ValuesEqual(const String& Token, const String& Value, TFieldType Type, const String& NullChar);

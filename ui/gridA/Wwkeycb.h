@@ -97,6 +97,9 @@ class TwwIncrementalSearch : public TCustomEdit {
 
   void Clear();
   void FinishPendingSearch(TObject* Sender = nullptr);
+  // Drops a search still waiting for the pause in typing: a record chosen
+  // otherwise stays chosen.
+  void CancelPendingSearch() { FTimer->SetEnabled(false); }
   void PerformSearch();
   virtual void DoPerformCustomSearch(const String& FieldName, const String& Value, bool& Found);
   void Notification(TComponent* AComponent, TOperation Operation) override;

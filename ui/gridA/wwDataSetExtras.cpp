@@ -41,8 +41,6 @@ bool TwwDataSetExtras::SetOnFilter(TwwFilterEvent Value, bool Install) {
 void TwwDataSetExtras::PrepareFilter() {
   if (!OnFilter) return;
   if (!Filter.Installed()) Filter.SetOnFilter([this](TDataSet* d, bool& accept) { OnFilter(d, accept); });
-  // A dataset filters the records it reads only while Filtered is on.
-  FDataSet->SetFiltered(true);
 }
 
 TwwDataSetExtras* DataSetExtrasOf(TDataSet* DataSet) {

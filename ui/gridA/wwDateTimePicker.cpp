@@ -984,8 +984,10 @@ bool TwwDBCustomDateTimePicker::FieldValueValid(const String& Token, int V, int&
     case 'n':
     case 's': return V < 60;
     case 'y':
-      if (Token == "yy") return within(TwoDigitYear(V), Month, std::min(Day, DaysInAMonth(TwoDigitYear(V), Month)));
-      if (Token == "yyyy") return V != 0 && V <= 9999 && within(V, Month, std::min(Day, DaysInAMonth(V, Month)));
+      // The working day must exist in the typed year: 29 February refuses a
+      // year that is not a leap year.
+      if (Token == "yy") return within(TwoDigitYear(V), Month, Day);
+      if (Token == "yyyy") return V != 0 && V <= 9999 && within(V, Month, Day);
       return false;
     default: return false;
   }

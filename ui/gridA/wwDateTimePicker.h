@@ -496,6 +496,8 @@ class TwwDBCustomDateTimePicker : public TCustomEdit {
   // The value the parts typed so far make while a field is still being typed
   // (none: 0); the record takes it when it is written before the field ends.
   void UpdatePending(char Kind, int V);
+  // The digits typed so far into a four-digit year field (0 elsewhere).
+  int YearDigitsTyped();
   bool FormatHasAmPm() const;
   void StepDatePart(const String& Token, int Delta, bool Wrap, int& Y, int& M, int& D);
   bool MonthByLetter(char Letter, bool Strict, const String& Token, int& Y, int& M, int& D);

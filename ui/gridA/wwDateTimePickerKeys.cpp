@@ -528,6 +528,12 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
     Key = 0;
 }
 
+int TwwDBCustomDateTimePicker::YearDigitsTyped() {
+  TwwDTField f = LayoutField(FCurrentField, FValue);
+  if (!f.Valid || f.Token != "yyyy") return 0;
+  return std::max(0, SelStart() - f.Start);
+}
+
 void TwwDBCustomDateTimePicker::UpdatePending(char Kind, int V) {
   unsigned short y, m, d, h, n, s, ms;
   DecodeDateTime(FValue, y, m, d, h, n, s, ms);
@@ -549,7 +555,9 @@ void TwwDBCustomDateTimePicker::UpdatePending(char Kind, int V) {
     SetModifiedFlag(true);
     return;
   }
-  if (Y <= 99) Y = TwoDigitYear(Y);
+  // One or two digits of a year read through the epoch; three digits are
+  // the year as typed, as when the field is left with them.
+  if (Y <= 99 && !(Kind == 'y' && YearDigitsTyped() >= 3)) Y = TwoDigitYear(Y);
   TDateTime day;
   FPending = 0;
   if (M != 0 && D != 0 && TryEncodeDate(Y, M, D, day) && DayPart(day) >= DayPart(EffectiveMinDate()) &&

@@ -8,7 +8,7 @@
 TwwLocalFilter::TwwLocalFilter(TDataSet* DataSet, bool Short) : FDataSet(DataSet), FShort(Short) {}
 
 TwwLocalFilter::~TwwLocalFilter() {
-  if (FInstalled && !FDataSet->ComponentState().Contains(csDestroying)) InstallFilterCallback(false);
+  if (FHandle) FDataSet->DropCursorFilter(FHandle);
 }
 
 void TwwLocalFilter::SetOnFilter(TFilterEvent Value) {
@@ -23,44 +23,24 @@ void TwwLocalFilter::SetOnFilterOptions(TwwOnFilterOptions Value) {
   if (disabling && FDataSet->Active() && FOnFilter && !FInCallback) Refetch();
 }
 
-// The dataset reads its records again; its text filter and the application's
-// own record filter, if any, stay.
+// The dataset reads its records again through its filters; its Filter text
+// and the application's OnFilterRecord stay as they are.
 void TwwLocalFilter::Refetch() {
   if (!FDataSet->Active()) return;
-  bool filtered = FInstalled || !FDataSet->GetFilter().empty() ||
-                  (FDataSet->OnFilterRecord.Assigned() && FAppWasFiltered);
-  FDataSet->SetFiltered(false);
-  if (filtered) FDataSet->SetFiltered(true);
+  FDataSet->RefilterRecords();
   RestoreFilterCursor();
 }
 
-// The event takes the dataset's record filter; an application's own handler
-// found there is kept and asked first, and is put back when the event goes.
+// The event is a record filter of the engine's, apart from the dataset's
+// Filtered, Filter and OnFilterRecord: it filters whatever they say.
 bool TwwLocalFilter::InstallFilterCallback(bool WithCallback) {
-  const TFilterRecordEvent own(this, &TwwLocalFilter::FilterRecord);
-  bool appFiltered = FDataSet->Filtered();
-  if (FInstalled) {
-    if (FDataSet->OnFilterRecord == own) FDataSet->OnFilterRecord = FAppFilterRecord;
-    FAppFilterRecord = TFilterRecordEvent();
-    appFiltered = FAppWasFiltered;
-    FInstalled = false;
+  if (FHandle) {
+    FDataSet->DropCursorFilter(FHandle);
+    FHandle = 0;
   }
-  FAppWasFiltered = appFiltered;
-  if (WithCallback) {
-    FAppFilterRecord = FDataSet->OnFilterRecord;
-    FDataSet->OnFilterRecord = own;
-    FInstalled = true;
-  }
+  if (WithCallback) FHandle = FDataSet->AddCursorFilter([this](TDataSet*) { return FilterRecordCallback() == 1; });
   Refetch();
   return true;
-}
-
-void TwwLocalFilter::FilterRecord(TDataSet* DataSet, bool& Accept) {
-  if (FAppFilterRecord.Assigned()) {
-    FAppFilterRecord(DataSet, Accept);
-    if (!Accept) return;
-  }
-  Accept = FilterRecordCallback() == 1;
 }
 
 int TwwLocalFilter::FilterRecordCallback() {

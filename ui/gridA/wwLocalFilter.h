@@ -41,21 +41,17 @@ class TwwLocalFilter : public TObject {
   // Any field of the record under test, valid inside OnFilter; the same
   // parameter object every time.
   TParam* FilterFieldParam(const String& FieldName);
-  bool Installed() const { return FInstalled; }
+  bool Installed() const { return FHandle != 0; }
 
  private:
-  void FilterRecord(TDataSet* DataSet, bool& Accept);
   void Refetch();
 
   TDataSet* FDataSet;
   bool FShort;
   TFilterEvent FOnFilter;
   TwwOnFilterOptions FOptions{ofoEnabled, ofoShowHourGlass};
-  bool FInstalled = false;
-  // The application's own record filter handler found when the event was
-  // installed, and whether the dataset was filtered then.
-  TFilterRecordEvent FAppFilterRecord;
-  bool FAppWasFiltered = false;
+  // The engine's handle of the installed filter (0: none).
+  int FHandle = 0;
   bool FInFilter = false;
   bool FInCallback = false;
   bool FHourGlass = false;

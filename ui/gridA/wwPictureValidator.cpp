@@ -1,6 +1,7 @@
 #include "wwPictureValidator.h"
 
 #include "Wwstr.h"
+#include "rtl/CharClass.h"
 #include "rtl/Utf8.h"
 
 QUILLA_IMPLEMENT_CLASS(TwwPictureValidator)
@@ -43,7 +44,9 @@ void Nest(char32_t c, int& brackets, int& braces) {
 }
 
 bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c > 128; }
+// A letter of any script; a digit of another script, a fraction or a
+// punctuation mark is none.
+bool IsLetter(char32_t c) { return IsLetterChar(c); }
 char32_t Upper(char32_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 char32_t Lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 bool IsComplete(TwwPicResult r) { return r == prComplete || r == prAmbiguous; }

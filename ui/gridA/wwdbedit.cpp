@@ -7,6 +7,7 @@
 
 #include "Wwcommon.h"
 #include "Wwscan.h"
+#include "Wwstr.h"
 #include "classes/TypInfo.h"
 #include "gdi/Gdi.h"
 #include "rtl/DateUtils.h"
@@ -221,7 +222,7 @@ void TwwCustomMaskEdit::ReformatWithPicture() {
   if (t != Text()) SetTextFromPicture(t);
 }
 
-String TwwCustomMaskEdit::TextWithKey(char Key) { return ReplaceSelection(Text(), SelStart(), SelLength(), String(1, Key)); }
+String TwwCustomMaskEdit::TextWithKey(const String& Ch) { return ReplaceSelection(Text(), SelStart(), SelLength(), Ch); }
 
 void TwwCustomMaskEdit::KeyPress(char& Key) {
   TCustomMaskEdit::KeyPress(Key);
@@ -247,64 +248,78 @@ void TwwCustomMaskEdit::KeyPress(char& Key) {
       if (Key == 13 && !FWantReturns) Key = 0;
       return;
     }
-    String old = Text();
-    String next = TextWithKey(Key);
-    if (MaxLength() > 0 && static_cast<int>(Utf8Count(next)) > MaxLength() &&
-        Utf8Count(old) < Utf8Count(next))
-      return;
-    TwwPictureValidator v(FPicture->PictureMask(), FPicture->AutoFill());
-    String candidate = next;
-    TwwPicResult r = v.MatchPicture(candidate, FPicture->AutoFill());
-    if (FPicture->AutoFill() && !EditOptions[0] && r == prError) {
-      // A literal of the pattern may be missing before the key.
-      String t = Text();
-      int s = std::clamp(SelStart(), 0, Length(t));
-      String blank = Copy(t, 1, s) + " ";
-      String retry = blank;
-      if (v.MatchPicture(retry, true) != prError) {
-        retry += String(1, Key);
-        String again = retry;
-        TwwPicResult r2 = v.MatchPicture(again, true);
-        if (r2 != prError) {
-          candidate = again + Copy(t, s + std::max(0, SelLength()) + 1, Length(t));
-          r = v.MatchPicture(candidate, true);
-        }
-      }
-    }
-    bool wholeSelected = SelLength() > 0 && SelLength() >= Length(old);
-    bool hadSelection = SelLength() > 0;
-    int caret = SelStart();
-    bool passes = true, beeped = false;
-    if (r == prComplete || r == prIncomplete) {
-      EditIfNeeded();
-      if (!readOnly) {
-        int growth = Length(candidate) - Length(old);
-        SetTextFromPicture(candidate);
-        int pos;
-        if (wholeSelected)
-          pos = Length(candidate);
-        else if (r == prComplete)
-          pos = growth > 0 ? caret + growth : caret + 1;
-        else
-          pos = !hadSelection ? caret + std::max(growth, 1) : caret + 1;
-        SetSelStart(std::min(pos, Length(candidate)));
-        SetSelLength(0);
-      }
-      Key = 0;
-      FKeyConsumed = true;
-      if (r == prIncomplete) passes = false;
-    } else if (r == prError) {
-      if (SelStart() + SelLength() < Length(old)) {
-        passes = false;
-      } else {
-        Key = 0;
-        MessageBeep(0);
-        beeped = true;
-      }
-    }
-    if (!beeped && !readOnly) DoCheckValue(passes);
+    if (PictureChar(String(1, Key))) Key = 0;
   }
   if (Key == 13 && !FWantReturns) Key = 0;
+}
+
+void TwwCustomMaskEdit::WideKeyPress(UINT& Key) {
+  TCustomMaskEdit::WideKeyPress(Key);
+  FKeyConsumed = false;
+  if (Key >= 0x80 && HasPictureMask() && PictureChar(Utf8OfChar(static_cast<char32_t>(Key)))) Key = 0;
+}
+
+bool TwwCustomMaskEdit::PictureChar(const String& Key) {
+  auto* dbe = dynamic_cast<TwwDBCustomEdit*>(this);
+  bool readOnly = dbe ? dbe->ReadOnly() : TCustomEdit::ReadOnly();
+  bool consumed = false;
+  String old = Text();
+  String next = TextWithKey(Key);
+  if (MaxLength() > 0 && static_cast<int>(Utf8Count(next)) > MaxLength() &&
+      Utf8Count(old) < Utf8Count(next))
+    return false;
+  TwwPictureValidator v(FPicture->PictureMask(), FPicture->AutoFill());
+  String candidate = next;
+  TwwPicResult r = v.MatchPicture(candidate, FPicture->AutoFill());
+  if (FPicture->AutoFill() && !EditOptions[0] && r == prError) {
+    // A literal of the pattern may be missing before the key.
+    String t = Text();
+    int s = std::clamp(SelStart(), 0, Length(t));
+    String blank = Copy(t, 1, s) + " ";
+    String retry = blank;
+    if (v.MatchPicture(retry, true) != prError) {
+      retry += Key;
+      String again = retry;
+      TwwPicResult r2 = v.MatchPicture(again, true);
+      if (r2 != prError) {
+        candidate = again + Copy(t, s + std::max(0, SelLength()) + 1, Length(t));
+        r = v.MatchPicture(candidate, true);
+      }
+    }
+  }
+  bool wholeSelected = SelLength() > 0 && SelLength() >= Length(old);
+  bool hadSelection = SelLength() > 0;
+  int caret = SelStart();
+  bool passes = true, beeped = false;
+  if (r == prComplete || r == prIncomplete) {
+    EditIfNeeded();
+    if (!readOnly) {
+      int growth = Length(candidate) - Length(old);
+      SetTextFromPicture(candidate);
+      int pos;
+      if (wholeSelected)
+        pos = Length(candidate);
+      else if (r == prComplete)
+        pos = growth > 0 ? caret + growth : caret + 1;
+      else
+        pos = !hadSelection ? caret + std::max(growth, 1) : caret + 1;
+      SetSelStart(std::min(pos, Length(candidate)));
+      SetSelLength(0);
+    }
+    consumed = true;
+    FKeyConsumed = true;
+    if (r == prIncomplete) passes = false;
+  } else if (r == prError) {
+    if (SelStart() + SelLength() < Length(old)) {
+      passes = false;
+    } else {
+      consumed = true;
+      MessageBeep(0);
+      beeped = true;
+    }
+  }
+  if (!beeped && !readOnly) DoCheckValue(passes);
+  return consumed;
 }
 
 void TwwCustomMaskEdit::KeyUp(WORD& Key, TShiftState Shift) {
@@ -795,23 +810,10 @@ void TwwDBCustomEdit::KeyPress(char& Key) {
     return;
   }
   k = static_cast<unsigned char>(Key);
-  String mapped;
-  if (k >= 32 && Field() && !MapDisplayText(Text(), mapped)) {
-    TFieldType t = Field()->DataType();
-    bool isInt = t == ftSmallint || t == ftInteger || t == ftWord || t == ftLargeint || t == ftAutoInc;
-    bool isFloat = t == ftFloat || t == ftCurrency || t == ftBCD;
-    bool ok;
-    if ((isInt || isFloat) && !GetDisplayFormat().empty()) {
-      ok = Key == '+' || Key == '-' || (Key >= '0' && Key <= '9');
-      if (isFloat) ok = ok || Key == 'E' || Key == 'e' || Key == FormatSettings.DecimalSeparator;
-    } else {
-      ok = Field()->IsValidChar(static_cast<char32_t>(k));
-    }
-    if (!ok) {
-      MessageBeep(0);
-      Key = 0;
-      return;
-    }
+  if (k >= 32 && FieldRefusesChar(k)) {
+    MessageBeep(0);
+    Key = 0;
+    return;
   }
   if (k >= 32 || Key == 8 || Key == 22 || Key == 24) {
     if (Field() && !FDataLink->Edit()) {
@@ -837,11 +839,43 @@ void TwwDBCustomEdit::KeyPress(char& Key) {
 
 void TwwDBCustomEdit::KeyUp(WORD& Key, TShiftState Shift) { TwwCustomMaskEdit::KeyUp(Key, Shift); }
 
-void TwwDBCustomEdit::WideKeyPress(UINT& Key) {
-  TwwCustomMaskEdit::WideKeyPress(Key);
+// A character the field does not take, judged by what it is: a number
+// field takes ASCII digits and signs (with a display format also the
+// exponent and the decimal separator of a float), never 汉, ３ or ½.
+bool TwwDBCustomEdit::FieldRefusesChar(char32_t Key) {
+  String mapped;
+  if (!Field() || MapDisplayText(Text(), mapped)) return false;
+  TFieldType t = Field()->DataType();
+  bool isInt = t == ftSmallint || t == ftInteger || t == ftWord || t == ftLargeint || t == ftAutoInc;
+  bool isFloat = t == ftFloat || t == ftCurrency || t == ftBCD;
+  if ((isInt || isFloat) && !GetDisplayFormat().empty()) {
+    bool ok = Key == '+' || Key == '-' || (Key >= '0' && Key <= '9');
+    if (isFloat)
+      ok = ok || Key == 'E' || Key == 'e' || Key == static_cast<unsigned char>(FormatSettings.DecimalSeparator);
+    return !ok;
+  }
+  return !Field()->IsValidChar(Key);
+}
 
+// A character beyond ASCII (an input method's text) meets the rules an
+// ASCII one does: the picture mask, then what the field takes.
+void TwwDBCustomEdit::WideKeyPress(UINT& Key) {
   if (Key == 0) return;
   if (DataSourceBlocksEdit()) {
+    Key = 0;
+    return;
+  }
+  TwwCustomMaskEdit::WideKeyPress(Key);
+  if (Key == 0) {
+    // The picture mask wrote it into the text.
+    if (FKeyConsumed && Field()) {
+      FDataLink->Edit();
+      SetModifiedState(true);
+    }
+    return;
+  }
+  if (FieldRefusesChar(static_cast<char32_t>(Key))) {
+    MessageBeep(0);
     Key = 0;
     return;
   }

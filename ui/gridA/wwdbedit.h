@@ -98,7 +98,12 @@ class TwwCustomMaskEdit : public TCustomMaskEdit {
   void KeyUp(WORD& Key, TShiftState Shift) override;
   void DoExit() override;
   // The text with the key put in place of the selection.
-  String TextWithKey(char Key);
+  String TextWithKey(const String& Ch);
+  // Characters beyond ASCII pass the picture mask as ASCII ones do.
+  void WideKeyPress(UINT& Key) override;
+  // Filters a printable character (UTF-8) through the picture mask; true
+  // when the mask wrote it into the text or refused it.
+  bool PictureChar(const String& Ch);
   void SetTextFromPicture(const String& Text);
   bool FStayInControl = false;
   bool FSettingPictureText = false;
@@ -190,6 +195,8 @@ class TwwDBCustomEdit : public TwwCustomMaskEdit {
   // A character from an input method (beyond ASCII) edits the record as a
   // typed letter does.
   void WideKeyPress(UINT& Key) override;
+  // True for a printable character the field does not take.
+  bool FieldRefusesChar(char32_t Key);
   void KeyUp(WORD& Key, TShiftState Shift) override;
   void Change() override;
   void DoEnter() override;

@@ -714,7 +714,7 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
           return;
         }
         const auto ch = static_cast<char32_t>(Message.WParam);
-        if ((ch <= 254 && !FPicture->PictureMask().empty() && PictureKey(ch)) || FieldRefuses(ch)) {
+        if ((!FPicture->PictureMask().empty() && PictureKey(ch)) || FieldRefuses(ch)) {
           Message.Result = 0;
           return;
         }

@@ -547,26 +547,51 @@ String TwwFilterDialog::FormatSQLTime(const String& Value, TFieldType Type, cons
 }
 
 // A date, time or date-time value as a line compares it: in the form the
-// database keeps it (the statement) or the dataset shows it (the Filter
-// text), so that every way of filtering finds the records the record matcher
-// finds. OnEncodeDateTime may still replace the text.
-String TwwFilterDialog::DateValueText(const String& Value, TFieldType Type, const String& FieldName, bool Sql) {
-  if (Trim(Value).empty()) return "";
-  TDateTime d = Type == ftTime ? StrToTime(Trim(Value)) : StrToDateTime(Trim(Value));
-  if (Type == ftDate) d = std::floor(d.Val);
-  if (Type == ftTime) d = d.Val - std::floor(d.Val);
+// database keeps it (the statement: "yyyy-MM-dd HH:mm:ss", or the day alone
+// "yyyy-MM-dd") or the dataset shows it (the Filter text), so that every way
+// of filtering finds the records the record matcher finds. OnEncodeDateTime
+// may still replace the text.
+String TwwFilterDialog::DateValueText(TDateTime d, TFieldType Type, const String& FieldName, bool Sql, bool DayOnly) {
   String text;
   if (Sql) {
     int y, m, day, hh, nn, ss, ms;
     dbtext::DecodeDateTime(d.Val, y, m, day, hh, nn, ss, ms);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, day, hh, nn, ss);
+    if (DayOnly)
+      std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, day);
+    else
+      std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, day, hh, nn, ss);
     text = buf;
   } else {
     text = dbtext::FormatDateTimeText(d.Val);
   }
   if (OnEncodeDateTime) OnEncodeDateTime(d, Type, FieldName, text);
   return text;
+}
+
+// A day without a time of day is a whole day wherever that matters, by the
+// record matcher's rules: a range's end takes its whole day (the line stops
+// before the next day begins), and in the statement a day equals a date
+// stored with its midnight time or without a time at all ("2026-01-02").
+String TwwFilterDialog::DateCondition(const String& Column, const String& Op, const String& Value, TFieldType Type,
+                                      const String& FieldName, bool Sql) {
+  const String v = Trim(Value);
+  TDateTime d = Type == ftTime ? StrToTime(v) : StrToDateTime(v);  // the conversion error for a text that is no date
+  if (Type == ftDate) d = std::floor(d.Val);
+  if (Type == ftTime) {
+    d = d.Val - std::floor(d.Val);
+    return Column + Op + SqlQuoted(DateValueText(d, Type, FieldName, Sql, false));
+  }
+  const bool midnight = std::round((d.Val - std::floor(d.Val)) * 86400.0) == 0;
+  if (Op == "=") {
+    if (Sql && midnight)
+      return Column + " in (" + SqlQuoted(DateValueText(d, Type, FieldName, true, true)) + ", " +
+             SqlQuoted(DateValueText(d, Type, FieldName, true, false)) + ")";
+    return Column + "=" + SqlQuoted(DateValueText(d, Type, FieldName, Sql, false));
+  }
+  if (Op == " >= ") return Column + Op + SqlQuoted(DateValueText(d, Type, FieldName, Sql, midnight));
+  if (Type != ftDate && DateEndHasTime(v)) return Column + Op + SqlQuoted(DateValueText(d, Type, FieldName, Sql, false));
+  return Column + " < " + SqlQuoted(DateValueText(std::floor(d.Val) + 1, Type, FieldName, Sql, true));
 }
 
 String TwwFilterDialog::FormatSQLDateTime(const String& Value, TFieldType Type, const String& FieldName) {
@@ -605,16 +630,19 @@ String TwwFilterDialog::EncodeToken(const String& Raw, TFieldType Type, const St
                                     const String& Column, bool Sql, unsigned char MatchType, int Size,
                                     bool CaseSensitive) {
   String token = Trim(Raw);
-  if (SameText(token, FOperators->NullChar())) return Column + " is NULL";
+  // The null word finds an empty field, as the record matcher does: null,
+  // or for a text an empty text.
+  if (SameText(token, FOperators->NullChar()))
+    return IsCaselessType(Type) ? Column + " is NULL" : "(" + Column + " is NULL or " + Column + "='')";
   if (!Sql && Size > 0 && (Type == ftString || Type == ftFixedChar || Type == ftWideString))
     token = CutChars(token, Size);  // cut before anything is escaped or added
   if (!CaseSensitive && !IsCaselessType(Type)) token = AnsiUpperCase(token);
   if (OnEncodeValue) OnEncodeValue(Type, Sql ? FieldName : Column, token);
   if (IsIntegerType(Type) || IsFloatType(Type)) return Column + "=" + NumberLiteral(token, Type);
   if (Type == ftBoolean) return Column + "=" + BooleanLiteral(token);
-  if (Type == ftDate) return Column + "=" + SqlQuoted(DateValueText(token, Type, FieldName, Sql));
+  if (Type == ftDate) return DateCondition(Column, "=", token, Type, FieldName, Sql);
   if (Type == ftTime || Type == ftDateTime || Type == ftTimeStamp)
-    return (Sql ? "   " : "") + Column + "=" + SqlQuoted(DateValueText(token, Type, FieldName, Sql));
+    return (Sql ? "   " : "") + DateCondition(Column, "=", token, Type, FieldName, Sql);
   if (Sql) {
     if (MatchType == mtExact && !IsBlobType(Type)) return Column + "=" + SqlQuoted(token);
     return Column + " like " + SqlLikePattern(token, MatchType == mtAnywhere ? "%" : "", MatchType == mtExact ? "" : "%");
@@ -667,20 +695,25 @@ std::vector<String> TwwFilterDialog::RangeLines(const TwwFieldInfo& C, const Str
       if (isEnd && UpperRangePadChar != 0) v += kTopCharacter;
       return SqlQuoted(v);
     }
-    if (Type == ftDate || Type == ftTime || Type == ftDateTime || Type == ftTimeStamp)
-      return SqlQuoted(DateValueText(v, Type, fieldName, Sql));
     if (OnEncodeValue) OnEncodeValue(Type, fieldName, v);
     if (IsIntegerType(Type) || IsFloatType(Type)) return NumberLiteral(v, Type);
     return SqlQuoted(v);
   };
   (void)Size;
-  String s = encode(start, false), e = encode(end, true);
   String indent = Sql ? "   " : "";
   auto wrap = [&](const String& line) { return Sql ? indent + line : "(" + line + ")"; };
-  if (!s.empty()) lines.push_back(wrap(Column + " >= " + s));
+  String s, e;
+  if (IsDateType(Type)) {
+    if (!start.empty()) s = DateCondition(Column, " >= ", start, Type, fieldName, Sql);
+    if (!end.empty()) e = DateCondition(Column, " <= ", end, Type, fieldName, Sql);
+  } else {
+    if (!start.empty()) s = Column + " >= " + encode(start, false);
+    if (!end.empty()) e = Column + " <= " + encode(end, true);
+  }
+  if (!s.empty()) lines.push_back(wrap(s));
   if (!e.empty()) {
     if (!s.empty()) lines.push_back(" and");
-    lines.push_back(wrap(Column + " <= " + e));
+    lines.push_back(wrap(e));
   }
   return lines;
 }

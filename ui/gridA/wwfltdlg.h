@@ -221,7 +221,11 @@ class TwwFilterDialog : public TwwCustomDialog {
   String FormatSQLDate(const String& Value, TFieldType Type, const String& FieldName);
   String FormatSQLTime(const String& Value, TFieldType Type, const String& FieldName);
   String FormatSQLDateTime(const String& Value, TFieldType Type, const String& FieldName);
-  String DateValueText(const String& Value, TFieldType Type, const String& FieldName, bool Sql);
+  String DateValueText(TDateTime Value, TFieldType Type, const String& FieldName, bool Sql, bool DayOnly);
+  // The condition of a date, time or date-time value: Op is "=" (a value),
+  // " >= " (a range's start) or " <= " (a range's end).
+  String DateCondition(const String& Column, const String& Op, const String& Value, TFieldType Type,
+                       const String& FieldName, bool Sql);
   String PadUpper(const String& Text, int Size) const;
   // The condition lines of the SQL text; raises when a field is missing or a
   // value cannot be a number, date or boolean for its field.

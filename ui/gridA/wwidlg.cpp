@@ -94,9 +94,12 @@ TwwLookupDlg::TwwLookupDlg(TComponent* AOwner) : TForm(AOwner) {
   wwKeyCombo1->SetVisible(false);
   wwKeyCombo1->SetShowHint(true);
   SortByLabel->SetFocusControl(wwKeyCombo1);
+  FGridWindowProc = wwDBGrid1->WindowProc;
+  wwDBGrid1->WindowProc = TWndMethod(this, &TwwLookupDlg::GridWindowProc);
 }
 
 TwwLookupDlg::~TwwLookupDlg() {
+  if (wwDBGrid1) wwDBGrid1->WindowProc = FGridWindowProc;
   if (wwKeyCombo1) wwKeyCombo1->Dialog = nullptr;
   if (DataSource1) DataSource1->SetDataSet(nullptr);
 }
@@ -292,8 +295,26 @@ void TwwLookupDlg::LayoutSearchDialog(bool ColumnsOnly) {
   SetLeft((GetSystemMetrics(SM_CXSCREEN) - Width()) / 2);
 }
 
+void TwwLookupDlg::GridWindowProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+    case WM_MOUSEWHEEL:
+    case WM_VSCROLL:
+      wwIncrementalSearch1->CancelPendingSearch();
+      break;
+    default: break;
+  }
+  FGridWindowProc(Message);
+}
+
 void TwwLookupDlg::FormKeyDown(TObject* /*Sender*/, WORD& Key, TShiftState Shift) {
   if (ActiveControl() == wwKeyCombo1) return;
+  // A key the grid takes moves from the record a pending search finds.
+  if (ActiveControl() == wwDBGrid1) wwIncrementalSearch1->FinishPendingSearch();
   if (Key == VK_RETURN) {
     if (OKBtn->CanFocus()) OKBtn->SetFocus();
     SetModalResult(mrOk);

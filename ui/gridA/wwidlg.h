@@ -76,6 +76,10 @@ class TwwLookupDlg : public TForm {
   void LayoutSearchDialog(bool ColumnsOnly);
 
  private:
+  // The grid's messages pass here first: a row chosen by the mouse, the
+  // wheel or the scroll bar drops a search still pending.
+  void GridWindowProc(TMessage& Message);
+  TWndMethod FGridWindowProc;
   bool FInShow = false;
   bool FActivated = false;
 };

@@ -41,6 +41,32 @@ TEST_F(MaskTest, TypingFillsThePlacesAndSkipsLiterals) {
   EXPECT_EQ(m->Text(), "201306");
 }
 
+// A place takes a character by what it is, whatever its script: digit
+// places take 0 to 9 only, letter places letters of any script but no digit
+// (full-width ３) or fraction (½) of one.
+TEST_F(MaskTest, PlacesJudgeACharacterByWhatItIs) {
+  auto* m = Make<TMaskEdit>(10, 10);
+  m->SetFocus();
+  const struct {
+    const char* Mask;
+    const char* Typed;
+    const char* Shown;
+  } cases[] = {
+      {"000;1;_", "１汉½3", "3__"},
+      {"LLL;1;_", "汉½３a１", "汉a_"},
+      {"AAA;1;_", "½３é7", "é7_"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Mask);
+    m->SetEditMask(c.Mask);
+    m->SetText("");
+    m->SetSelStart(0);
+    SimulateText(c.Typed);
+    PumpVcl();
+    EXPECT_EQ(m->EditText(), c.Shown);
+  }
+}
+
 TEST_F(MaskTest, RequiredPlacesAreValidatedAndEscapeResets) {
   auto* m = Make<TMaskEdit>(10, 10);
   m->SetEditMask("000;1;_");

@@ -309,10 +309,10 @@ TEST_F(StdCtrlsTest, OwnerDrawnAndVirtualListBoxes) {
 
 // Selection positions count characters, whatever their size in bytes: a
 // caret set between two Chinese characters takes typed text there, and a
-// selection of whole characters is replaced whole.
-TEST_F(StdCtrlsTest, EditSelectionPositionsCountCharacters) {
-  auto* e = Make<TEdit>(10, 10, 200, -1);
-  e->SetFocus();
+// selection of whole characters is replaced whole. The same for an edit and
+// the edit of a combo box.
+template <class Control>
+void TypeOverCharacterSelections(Control* e) {
   struct Case {
     const char* Text;
     int Start, Length;
@@ -321,6 +321,7 @@ TEST_F(StdCtrlsTest, EditSelectionPositionsCountCharacters) {
     const char* After;
   } cases[] = {
       {"宫保鸡丁", 2, 0, "", "XY", "宫保XY鸡丁"},
+      {"宫保鸡丁", 2, 1, "鸡", "X", "宫保X丁"},
       {"宫保鸡丁", 1, 2, "保鸡", "X", "宫X丁"},
       {"宫保鸡丁", 0, 4, "宫保鸡丁", "汉", "汉"},
       {"a🍔b", 1, 1, "🍔", "炒", "a炒b"},
@@ -343,12 +344,54 @@ TEST_F(StdCtrlsTest, EditSelectionPositionsCountCharacters) {
     EXPECT_EQ(e->Text(), c.After);
     EXPECT_EQ(e->SelStart(), std::min(c.Start, Length(c.Text)) + Length(c.Typed));
   }
+}
+
+TEST_F(StdCtrlsTest, EditSelectionPositionsCountCharacters) {
+  auto* e = Make<TEdit>(10, 10, 200, -1);
+  e->SetFocus();
+  TypeOverCharacterSelections(e);
   // A memo's caret column counts characters of its line too.
   auto* m = Make<TMemo>(10, 60, 200, 80);
   m->SetText("第一行\r\n汉堡包");
   m->SetSelStart(6);
   EXPECT_EQ(m->CaretPos().y, 1);
   EXPECT_EQ(m->CaretPos().x, 1);
+}
+
+TEST_F(StdCtrlsTest, ComboBoxSelectionPositionsCountCharacters) {
+  auto* c = Make<TComboBox>(10, 10);
+  c->SetAutoComplete(false);
+  c->SetFocus();
+  PumpVcl();
+  TypeOverCharacterSelections(c);
+}
+
+// Chinese typed into an editable combo box completes an item as ASCII does;
+// a drop-down list finds the item that starts with it.
+TEST_F(StdCtrlsTest, ComboBoxAutoCompletesChinese) {
+  auto* c = Make<TComboBox>(10, 10);
+  for (const char* s : {"宫保鸡丁", "鱼香肉丝", "鱼丸"}) c->Items()->Add(s);
+  c->SetFocus();
+  PumpVcl();
+  SimulateText("鱼");
+  PumpVcl();
+  EXPECT_EQ(c->Text(), "鱼香肉丝");  // what was typed, then the rest of the item
+  EXPECT_EQ(c->SelStart(), 1);
+  EXPECT_EQ(c->SelLength(), 3);
+  EXPECT_EQ(c->ItemIndex(), 1);
+  SimulateText("丸");
+  PumpVcl();
+  EXPECT_EQ(c->Text(), "鱼丸");
+  EXPECT_EQ(c->ItemIndex(), 2);
+  auto* list = Make<TComboBox>(10, 50);
+  list->SetStyle(csDropDownList);
+  for (const char* s : {"宫保鸡丁", "鱼香肉丝"}) list->Items()->Add(s);
+  list->SetFocus();
+  PumpVcl();
+  SimulateText("鱼");
+  PumpVcl();
+  EXPECT_EQ(list->ItemIndex(), 1);
+  EXPECT_EQ(list->Text(), "鱼香肉丝");
 }
 
 TEST_F(StdCtrlsTest, EditSelectsWithTheMouseAndShiftArrows) {

@@ -527,6 +527,42 @@ TEST_F(WwDBGridTest, ANumberCellRefusesAPasteItsFieldDoesNotTake) {
   EXPECT_EQ(Dishes->State(), dsBrowse);
 }
 
+// A number cell judges a character by what it is: 汉, a full-width ３ and ½
+// open no editor and are refused in an open one, as a letter is; the digits
+// typed after them are the value. A ### mask refuses them the same way.
+TEST_F(WwDBGridTest, ANumberCellRefusesCharactersOfEveryScriptAtTheKey) {
+  TwwDBGrid* grid = ShowEditableGridOnThePrice();
+  // Any box (a refused value, Escape asking whether changes go) is answered
+  // as it comes.
+  AnsweringBoxes([&] {
+    for (const char* typed : {"汉", "３", "½", "x"}) {
+      SCOPED_TRACE(typed);
+      SimulateText(typed);
+      Pump();
+      EXPECT_FALSE(grid->EditorMode());
+    }
+    SimulateText("2");
+    Pump();
+    ASSERT_TRUE(grid->EditorMode());
+    SimulateText("汉３½x5");
+    Pump();
+    EXPECT_EQ(grid->InplaceEditor()->Text(), "25");
+    Key(VK_RETURN);
+    EXPECT_DOUBLE_EQ(Dishes->FieldByName("Price1")->AsFloat(), 25);
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    // A ### mask on a text cell.
+    grid->PictureMasks()->SetText("MenuName30\t###\tF\tF");
+    grid->SetSelectedIndex(1);
+    SimulateText("１汉3½12");
+    Pump();
+    ASSERT_TRUE(grid->EditorMode());
+    EXPECT_EQ(grid->InplaceEditor()->Text(), "312");
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+  });
+}
+
 // The cell editor's picture mask places typed characters where the caret
 // or the selection is, also after and inside Chinese text.
 TEST_F(WwDBGridTest, TheEditorsPictureMaskTypesInPlaceInChineseText) {

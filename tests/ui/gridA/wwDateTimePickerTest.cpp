@@ -2080,6 +2080,44 @@ TEST_F(PickerDbTest, APartlyTypedYearBeyondTheLimitsIsNotWritten) {
   }
 }
 
+// On 29 February a year that has no such day is refused, whether all four
+// digits are typed or three are typed and the field is left: the record
+// keeps its date. A leap year is taken.
+TEST_F(PickerDbTest, AYearWithoutTheDayIsRefused) {
+  Run("UPDATE Shift SET Started = '2024-02-29 08:30:00' WHERE Id = 1");
+  Shifts->Close();
+  Shifts->Open();
+  TwwDBDateTimePicker* picker = BoundPicker();
+  picker->SetDisplayFormat("yyyy-mm-dd hh:nn");
+  auto* next = new TEdit(Form.get());
+  next->SetParent(Form.get());
+  next->SetBounds(10, 50, 100, 24);
+  TField* started = Shifts->FieldByName("Started");
+  const struct {
+    const char* Digits;
+    const char* Stored;
+  } cases[] = {
+      {"2023", "2024-02-29 08:30"},
+      {"018", "2024-02-29 08:30"},
+      {"2028", "2028-02-29 08:30"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Digits);
+    picker->SetFocus();
+    Application->ProcessMessages();
+    picker->SelectAll();
+    for (const char* d = c.Digits; *d; ++d) Key(static_cast<BYTE>(*d));
+    Key(VK_TAB);
+    ASSERT_TRUE(next->Focused());
+    if (Source->State() == dsEdit) Shifts->Post();
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", started->AsDateTime()), c.Stored);
+    Shifts->Edit();
+    started->SetAsDateTime(EncodeDateTime(2024, 2, 29, 8, 30, 0, 0));
+    Shifts->Post();
+    Application->ProcessMessages();
+  }
+}
+
 // A date-only picker on a date-time field, cleared and left, clears the
 // field: the time the field held is no date.
 TEST_F(PickerDbTest, ClearingADateOfADateTimeFieldStoresNull) {

@@ -211,6 +211,56 @@ TEST_F(EditTest, FieldsRefuseCharacters) {
   EXPECT_EQ(Edit->MaxLength(), 0);
 }
 
+// A character is judged by what it is, not by its bytes: a number field and
+// a ### mask refuse 汉, a full-width ３ or １ and ½ at the key as they refuse
+// a letter, and take the ASCII digit typed next; a ??? mask takes letters of
+// any script but no digit or fraction of one.
+TEST_F(EditTest, ACharacterIsRefusedByWhatItIsWhateverItsScript) {
+  Run("create table Counts (Id integer primary key, Qty integer, Price float, Name varchar(20))");
+  Run("insert into Counts values (1, 7, 2.5, 'x')");
+  TListedQuery* q = Open("select * from Counts");
+  static_cast<TNumericField*>(q->FieldByName("Price"))->DisplayFormat = "0.00";
+  const struct {
+    const char* Field;  // nullptr: unbound
+    const char* Mask;
+    const char* Typed;
+    const char* Text;
+  } cases[] = {
+      {"Qty", "", "5汉３½１a3", "53"},
+      {"Price", "", "1汉５.½5", "1.5"},
+      {"Name", "###", "１汉３½3a12", "312"},
+      {nullptr, "###", "１汉３½3a12", "312"},
+      {nullptr, "???", "汉½３1a", "汉a"},
+      {nullptr, "&&", "é½ä", "éä"},
+  };
+  TDataSource* source = Bind(q, "Qty");
+  Show();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(String(c.Field ? c.Field : "unbound") + " " + c.Mask);
+    Edit->SetDataSource(c.Field ? source : nullptr);
+    Edit->SetDataField(c.Field ? c.Field : "");
+    Edit->Picture()->SetPictureMask(c.Mask);
+    Edit->SetFocus();
+    Pump();
+    Edit->SelectAll();
+    SimulateText(c.Typed);
+    Pump();
+    EXPECT_EQ(Edit->Text(), c.Text);
+    if (c.Field) {
+      // The record takes the text without a complaint.
+      int boxes = 0;
+      auto texts = AnsweringBoxes([&] {
+        Other->SetFocus();
+        Pump();
+        if (q->State() == dsEdit) q->Post();
+      });
+      boxes = static_cast<int>(texts.size());
+      EXPECT_EQ(boxes, 0);
+      EXPECT_EQ(q->FieldByName(c.Field)->AsString(), String(c.Field) == "Price" ? "1.5" : c.Text);
+    }
+  }
+}
+
 TEST_F(EditTest, BlockedDataSourceAndPaste) {
   Run("create table Notes (Id integer primary key, Note varchar(40))");
   Run("insert into Notes values (1, '加辣')");

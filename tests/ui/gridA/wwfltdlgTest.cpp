@@ -129,7 +129,8 @@ TEST_F(FilterTest, WhereTextForATableOfCriteria) {
       {"Id", mtExact, "1 or 2", false, "(Id=1 or Id=2)|"},
       {"Balance", mtExact, " 1.5 ", false, "(Balance=1.5)|"},
       {"Vip", mtExact, "yes", false, "(Vip=True)|"},
-      {"Name", mtExact, "null", false, "(Upper(Name) is NULL)|"},
+      // The null word finds an empty text too, as the record matcher does.
+      {"Name", mtExact, "null", false, "((Upper(Name) is NULL or Upper(Name)=''))|"},
       {"Name", mtExact, "\"a and b\" and c", true, "(Name='a and b' and Name='c')|"},
   };
   for (const auto& c : cases) {
@@ -303,6 +304,74 @@ TEST_F(FilterTest, DateLineFindsTheSameRecordsForEveryFilterType) {
     String got;
     for (visits->First(); !visits->Eof(); visits->Next()) got += visits->FieldByName("Name")->AsString();
     EXPECT_EQ(got, "ad") << visits->Filter;
+  }
+}
+
+// Every kind of line finds the same records whichever way the criteria
+// filter, on data with empty fields and with dates stored as a day alone
+// ("2026-01-02") and as a date-time: ranges with both bounds and with one,
+// on dates and numbers; values, their negation, lists and the null word. A
+// range takes no empty field, an end without a time of day takes its whole
+// day, and a day stored without a time is that day at midnight.
+TEST_F(FilterTest, EveryLineFindsTheSameRecordsEveryWay) {
+  Run("create table Visits (Id integer primary key, Name varchar(20), Day datetime, Qty integer, Note varchar(20))");
+  Run("insert into Visits values (1, 'a', '2026-01-02', 5, '加辣'), (2, 'b', '2026-01-02 00:00:00', null, null), "
+      "(3, 'c', '2026-01-02 09:30:00', 12, ''), (4, 'd', '2026-01-03 00:00:00', 0, 'x'), "
+      "(5, 'e', null, 7, '加辣'), (6, 'f', '2026-01-01 23:00:00', -3, 'y')");
+  TListedQuery* visits = Open("select * from Visits order by Id");
+  auto* source = new TDataSource(Owner.get());
+  source->SetDataSet(visits);
+  auto* dialog = new TwwFilterDialog(Owner.get());
+  dialog->SetDataSource(source);
+  const String jan2 = DateToStr(EncodeDate(2026, 1, 2)), jan3 = DateToStr(EncodeDate(2026, 1, 3));
+  const String jan2at9 = DateTimeToStr(EncodeDateTime(2026, 1, 2, 9, 0, 0, 0));
+  const String orWord = " or ";
+  struct Line {
+    const char* Field;
+    unsigned char Match;
+    String Value, Min, Max;
+    bool NonMatching;
+    const char* Names;
+  };
+  const Line lines[] = {
+      {"Day", mtRange, "", jan2, jan2, false, "abc"},        // the whole day, either form
+      {"Day", mtRange, "", jan2, "", false, "abcd"},         // from the day on
+      {"Day", mtRange, "", "", jan2, false, "abcf"},         // up to the day's end, no empty day
+      {"Day", mtRange, "", "", jan2at9, false, "abf"},       // up to a time of the day
+      {"Day", mtRange, "", jan2at9, "", false, "cd"},        // from a time of the day
+      {"Qty", mtRange, "", "", "5", false, "adf"},           // no empty number below a bound
+      {"Qty", mtRange, "", "5", "", false, "ace"},
+      {"Qty", mtRange, "", "0", "7", false, "ade"},
+      {"Day", mtExact, jan2, "", "", false, "ab"},           // midnight, stored either way
+      {"Day", mtExact, jan2, "", "", true, "cdef"},          // not that day: the empty one stays
+      {"Day", mtExact, jan2 + orWord + jan3, "", "", false, "abd"},
+      {"Day", mtExact, "null", "", "", false, "e"},
+      {"Note", mtExact, "null", "", "", false, "bc"},        // null or an empty text
+      {"Note", mtExact, "null", "", "", true, "adef"},
+      {"Qty", mtExact, "5 or null", "", "", false, "ab"},
+      {"Qty", mtExact, "5", "", "", true, "bcdef"},
+      {"Note", mtExact, "加辣 or x", "", "", false, "ade"},
+  };
+  // The statement comes last: its rewritten text stays with the query.
+  for (FilterType type : kFilterTypes) {
+    for (const Line& l : lines) {
+      SCOPED_TRACE(String(FilterTypeName(type)) + ": " + l.Field + " " + l.Value + " [" + l.Min + ", " + l.Max +
+                   "]" + (l.NonMatching ? " not" : ""));
+      Unfiltered(visits);
+      dialog->FieldInfo().clear();
+      TwwFieldInfo c;
+      c.FieldName = l.Field;
+      c.MatchType = l.Match;
+      c.FilterValue = l.Value;
+      c.MinValue = l.Min;
+      c.MaxValue = l.Max;
+      c.NonMatching = l.NonMatching;
+      dialog->FieldInfo().push_back(c);
+      ApplyAs(dialog, type);
+      String got;
+      for (visits->First(); !visits->Eof(); visits->Next()) got += visits->FieldByName("Name")->AsString();
+      EXPECT_EQ(got, l.Names) << visits->Filter;
+    }
   }
 }
 

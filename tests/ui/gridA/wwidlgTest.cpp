@@ -124,6 +124,62 @@ TEST_F(SearchDialogTest, NavigationKeyFinishesThePendingSearchFirst) {
   EXPECT_EQ(Members->FieldByName("Name")->AsString(), "王小明");
 }
 
+// A row chosen by the mouse or the wheel while a search still waits for the
+// pause in typing is the row taken: the pending search is dropped, and
+// Enter or OK take the highlighted row.
+TEST_F(SearchDialogTest, ARowChosenWhileASearchIsPendingIsTheRowTaken) {
+  // Sorted by name: Adams, Smith, then the Chinese names (王五 among them).
+  auto clickRow = [](TwwLookupDlg* Dialog, int Row) {
+    TwwDBGrid* g = Dialog->wwDBGrid1;
+    TRect r = g->CellRect(1, Row);
+    TPoint p = g->ClientToScreen(TPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    SimulateClick(p.x, p.y);
+    Pump();
+  };
+  auto clickOk = [](TwwLookupDlg* Dialog) {
+    TPoint p = Dialog->OKBtn->ClientToScreen(TPoint{Dialog->OKBtn->Width() / 2, Dialog->OKBtn->Height() / 2});
+    SimulateClick(p.x, p.y);
+  };
+  const struct {
+    const char* What;
+    std::function<void(TwwLookupDlg*)> Choose;
+    const char* Taken;
+  } cases[] = {
+      {"click Adams, Enter", [&](TwwLookupDlg* d) { clickRow(d, 1); SimulateKey(VK_RETURN); }, "Adams"},
+      {"click Adams, OK", [&](TwwLookupDlg* d) { clickRow(d, 1); clickOk(d); }, "Adams"},
+      {"click Smith, Enter", [&](TwwLookupDlg* d) { clickRow(d, 2); SimulateKey(VK_RETURN); }, "Smith"},
+      {"Tab, wheel down a row, Enter",
+       [&](TwwLookupDlg* d) {
+         SimulateKey(VK_TAB);
+         Pump();
+         TPoint p = d->wwDBGrid1->ClientToScreen(TPoint{40, 40});
+         SimulateWheel(p.x, p.y, -WHEEL_DELTA);
+         Pump();
+         SimulateKey(VK_RETURN);
+       },
+       "Smith"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Members->First();
+    auto* dlg = new TwwSearchDialog(Owner.get());
+    dlg->SearchTable = Members;
+    Script s;
+    bool pending = false;
+    s.Run = [&](TwwLookupDlg* Dialog) {
+      Dialog->wwIncrementalSearch1->SearchDelay = 60000;  // the pause in typing has not come yet
+      SimulateText("王");
+      Pump();
+      pending = Dialog->wwIncrementalSearch1->Timer()->Enabled();
+      c.Choose(Dialog);
+    };
+    dlg->OnShown = TwwOnInitDialogEvent(&s, &Script::Act);
+    EXPECT_TRUE(dlg->Execute());
+    EXPECT_TRUE(pending);
+    EXPECT_EQ(Members->FieldByName("Name")->AsString(), c.Taken);
+  }
+}
+
 // With one narrow column the OK and Cancel buttons are placed from the
 // form's width, inside the form.
 TEST_F(SearchDialogTest, OkAndCancelSitInsideANarrowDialog) {

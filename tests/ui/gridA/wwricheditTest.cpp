@@ -1473,9 +1473,10 @@ TEST_F(RichEditDbTest, AFormatChangeAloneIsStored) {
 }
 
 // The first character typed into a bound control is kept, whatever the
-// field held (nothing, an empty text, a text) and whether the character is
-// Chinese, a Latin-1 letter or an emoji: starting the edit does not load the
-// field over it. The same for text put in from code.
+// field held (nothing, an empty text, a text), whether the character is
+// Chinese, a Latin-1 letter or an emoji and whether it goes before the text
+// or after it: starting the edit does not load the field over it (nor move
+// the caret). The same for text put in from code.
 TEST_F(RichEditDbTest, TheFirstCharacterTypedIsKept) {
   Run("CREATE TABLE Memo (Id LONG, Body MEMO, Name TEXT(20))");
   Run("INSERT INTO Memo VALUES (1, NULL, NULL)");
@@ -1486,31 +1487,33 @@ TEST_F(RichEditDbTest, TheFirstCharacterTypedIsKept) {
     for (int id = 1; id <= 3; ++id) {
       const std::vector<std::pair<String, bool>> inputs = {{"少辣", false}, {"é", false}, {"😀", false}, {"少辣", true}};
       for (const auto& [typed, fromCode] : inputs) {
-        {
-          const String what = String(field) + " #" + IntToStr(id) + " " + typed + (fromCode ? " (code)" : "");
+        for (const bool atEnd : {false, true}) {
+          const String what = String(field) + " #" + IntToStr(id) + " " + typed + (fromCode ? " (code)" : "") +
+                              (atEnd ? " at the end" : " at the start");
           q->Locate("Id", id, {});
           const String before = q->FieldByName(field)->AsString();
+          const String after = atEnd ? before + typed : typed + before;
           {
             EditHost h;
             h.Edit->SetWordWrap(false);
             Bind(h.Edit, q, field);
             h.Edit->SetFocus();
             Application->ProcessMessages();
-            h.Edit->SetSelStart(0);
+            h.Edit->SetSelStart(atEnd ? Length(before) : 0);
             h.Edit->SetSelLength(0);
             if (fromCode)
               h.Edit->SetSelText(typed);
             else
               SimulateText(typed);
             Application->ProcessMessages();
-            EXPECT_EQ(h.Edit->GetText(), typed + before) << what;
+            EXPECT_EQ(h.Edit->GetText(), after) << what;
             ASSERT_EQ(q->State(), dsEdit) << what;
             q->Post();
           }
           // Read back as a new control shows the field.
           EditHost back;
           Bind(back.Edit, q, field);
-          EXPECT_EQ(back.Edit->GetText(), typed + before) << what;
+          EXPECT_EQ(back.Edit->GetText(), after) << what;
           q->Edit();
           if (before.empty() && id == 1)
             q->FieldByName(field)->Clear();

@@ -9,6 +9,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "wwdblook.h"
+#include "wwfltdlg.h"
 #include "wwqbe.h"
 #include "wwquery.h"
 #include "wwtable.h"
@@ -256,6 +257,55 @@ TEST_F(TableTest, RecordFilterEventAndFieldsOfTheRecord) {
   // The filter dialog reaches the event by its published name.
   SetMethodProp(t, "OnFilter", TMethod());
   EXPECT_EQ(t->RecordCount(), 5);
+}
+
+// The record filter event filters whatever Filtered says: switched off, on
+// with a Filter text, or set by the filter dialog filtering by Filter text
+// with a criterion and then with none.
+TEST_F(TableTest, RecordFilterEventFiltersWhateverFilteredSays) {
+  TwwTable* t = Table();
+  struct TPerson : TObject {
+    TwwTable* Table = nullptr;
+    void Filter(TDataSet*, bool& Accept) { Accept = Table->FilterFieldParam("KindNo")->AsInteger() != 2; }
+  } person;
+  person.Table = t;
+  t->SetOnFilter(TwwFilterEvent(&person, &TPerson::Filter));
+  t->Open();
+  auto* source = new TDataSource(Owner.get());
+  source->SetDataSet(t);
+  auto* dialog = new TwwFilterDialog(Owner.get());
+  dialog->SetDataSource(source);
+  dialog->SetFilterMethod(fdByFilter);
+  dialog->FilterPropertyOptions()->DatasetFilterType = fdUseFilterProp;
+  auto byDialog = [&](const char* Kind) {
+    dialog->FieldInfo().clear();
+    if (Kind) {
+      TwwFieldInfo c;
+      c.FieldName = "Kind";
+      c.MatchType = mtExact;
+      c.FilterValue = Kind;
+      dialog->FieldInfo().push_back(c);
+    }
+    dialog->ApplyLocalFilter();
+  };
+  const struct {
+    const char* What;
+    std::function<void()> Do;
+    const char* Names;
+  } steps[] = {
+      {"opened", [] {}, "Cola,Tea,鸡腿,Burger"},
+      {"Filtered off", [&] { t->SetFiltered(false); }, "Cola,Tea,鸡腿,Burger"},
+      {"a Filter text", [&] { t->SetFilter("Price < 10"); t->SetFiltered(true); }, "Cola,Tea"},
+      {"Filter text off", [&] { t->SetFiltered(false); }, "Cola,Tea,鸡腿,Burger"},
+      {"dialog: a criterion", [&] { byDialog("main"); }, "鸡腿,Burger"},
+      {"dialog: no criteria", [&] { byDialog(nullptr); }, "Cola,Tea,鸡腿,Burger"},
+  };
+  for (const auto& s : steps) {
+    s.Do();
+    EXPECT_EQ(Names(t), s.Names) << s.What;
+  }
+  t->SetOnFilterOptions({});
+  EXPECT_EQ(Names(t), "Cola,Fries,Tea,鸡腿,Burger");
 }
 
 TEST_F(TableTest, QueryTextInsteadOfTheTable) {
