@@ -8,6 +8,7 @@
 #include <set>
 
 #include "FmAddPowerGroup.h"
+#include "FmShiftInfo.h"
 #include "FmSellFindBase.h"
 #include "FmSysLog.h"
 #include "FmSysPowerManage.h"
@@ -18,6 +19,8 @@
 #include "UMemberMainForm.h"
 #include "UOthCheckOutForm.h"
 #include "USellOnCreditForm.h"
+#include "USysSetEasyKCForm.h"
+#include "UTakenIncomForm.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "win/Simulate.h"
@@ -252,18 +255,7 @@ class RestrictedOperatorTest : public PosTest {
  protected:
   void SetUp() override {
     PosTest::SetUp();
-    String rights(41, '0');
-    auto defined = Query("select SysPowerID, PowerName from BaseSysPowerDefine where SysID = 7");
-    for (defined->First(); !defined->Eof(); defined->Next()) {
-      const String name = defined->FieldByName("PowerName")->AsString();
-      for (const char* granted : {"挂单", "退出系统", "增加消费", "收银结算", "营业报表"})
-        if (name == granted) rights[defined->FieldByName("SysPowerID")->AsInteger()] = '1';
-    }
-    Exec("insert into PubSysGroupPowerManage (PowerGroupID, SysID, PowerGroupName, PowerInfo, PowerInfoLength) "
-         "values ('FEW', 7, '收银员', '" + rights + "', 41)");
-    Exec("insert into Employee (EMPID, EMPName, Password, IsOP, AutoSortID) values ('E01', '王芳', '1', 0, 2)");
-    Exec("insert into PubUserPowerManage (EMPID, EMPName, PowerGroupID, SysID, GroupOrUser, PowerType, "
-         "InheritMarkType) values ('E01', '王芳', 'FEW', 7, '0', '0', '1')");
+    Operator = OperatorWith("E01", "王芳", {"挂单", "退出系统", "增加消费", "收银结算", "营业报表"});
     // An on-account bill of 30.00, a member at 0.99 with a level, three
     // logged events of today.
     Bill = NewOneLineOrder(TableCashier, StrToCurr("30.00"), Date() + EncodeTime(9, 0, 0, 0));
@@ -304,18 +296,15 @@ class RestrictedOperatorTest : public PosTest {
     SimulateClick(button->Handle(), button->Width() / 2, button->Height() / 2);
   }
 
+  TUIf Operator;
   String Bill;
   TSellFindBaseForm* Hub = nullptr;
   TIdleScript script;
 };
 
 TEST_F(RestrictedOperatorTest, TheSalesQueryHubsWindowsRefuseWhatTheOperatorMayNotDo) {
-  TUIf uif = MakeUIf();
-  uif.EMPID = "E01";
-  uif.EMPName = "王芳";
-  uif.EMPPassword = "1";
   Hub = new TSellFindBaseForm(nullptr);
-  Hub->SetUIf(uif);
+  Hub->SetUIf(Operator);
   Hub->Show();
   Pump();
 
@@ -434,4 +423,133 @@ TEST_F(RestrictedOperatorTest, TheSalesQueryHubsWindowsRefuseWhatTheOperatorMayN
   EXPECT_EQ(Scalar("select OrderState from OrderInfo where OrderID = " + SqlQuoted(Bill)).AsString(), "挂账");
   EXPECT_EQ(Scalar("select MemDiscount from MemberInfo where MemberCode = 'M0001'").AsCurrency(),
             StrToCurr("0.99"));
+}
+
+// Every step that changes data in the settings, voucher, handover and rights
+// windows, whichever window opened them, refuses an operator whose group
+// lacks the step's right, and one with no group at all, with "没有…的权限！";
+// no row changes. A refused step opens no dialog and asks nothing.
+TEST_F(RestrictedOperatorTest, TheSettingsVoucherShiftAndRightsWindowsRefuseWhatTheOperatorMayNotDo) {
+  // Runs Action as its button's click when the button shows, else as the
+  // action's shortcut would.
+  const auto run = [](TComponent* Window, TBasicAction* Action) {
+    for (int i = 0; i < Window->ComponentCount(); ++i)
+      if (auto* b = dynamic_cast<TsuiButton*>(Window->Components(i)); b && b->Action() == Action && b->Showing()) {
+        SimulateClick(b->Handle(), b->Width() / 2, b->Height() / 2);
+        return;
+      }
+    Action->Execute();
+  };
+  const auto click = [](TsuiButton* Button) {
+    ASSERT_TRUE(Button->Showing()) << Button->Name();
+    SimulateClick(Button->Handle(), Button->Width() / 2, Button->Height() / 2);
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+  };
+  struct Window {
+    std::function<TForm*(const TUIf&)> open;
+    std::function<std::vector<Step>(TForm*)> steps;
+    const char* refusal;
+  };
+  const auto shown = [](auto* Form, const TUIf& UIf) -> TForm* {
+    Form->SetUIf(UIf);
+    Form->Show();
+    Pump(10);
+    return Form;
+  };
+  const Window windows[] = {
+      {[&](const TUIf& u) { return shown(new TSysSetEasyKCForm(nullptr), u); },
+       [&](TForm* f) {
+         auto* w = static_cast<TSysSetEasyKCForm*>(f);
+         std::vector<Step> out;
+         for (TAction* a : {w->atSaveClientSet, w->atAddMenuTypeInfo, w->atEditMenuTypeInfo, w->atDeleteMenuTypeInfo,
+                            w->atAddMenuInfo, w->atEditMenuInfo, w->atDeleteMenuInfo, w->atAddMemoInfo,
+                            w->atEditMemoInfo, w->atDeleteMemoInfo, w->atAddDiscountInfo, w->atEditDiscountInfo,
+                            w->atDeleteDiscountInfo, w->atAddExitReason, w->atEditExitReason, w->atDeleteExitReason,
+                            w->atAddEmpInfo, w->atEditEmpInfo, w->atDeleteEmpInfo, w->atAddEmpInfoOP,
+                            w->atEditEmpInfoOP, w->atDeleteEmpInfoOP})
+           out.push_back({a->Name().c_str(), [=] { run(w, a); }});
+         return out;
+       },
+       "警告|没有系统设置的权限！"},
+      {[&](const TUIf& u) { return shown(new TTakenIncomForm(nullptr), u); },
+       [&](TForm* f) {
+         auto* w = static_cast<TTakenIncomForm*>(f);
+         std::vector<Step> out;
+         for (TAction* a : {w->atAdd, w->atEdit, w->atDelete, w->atDeleteTRec})
+           out.push_back({a->Name().c_str(), [=] { run(w, a); }});
+         out.push_back({"双击代金券", [=] { w->TakenIncomTableGridDblClick(w); }});
+         return out;
+       },
+       "警告|没有代金券管理的权限！"},
+      {[&](const TUIf& u) { return shown(new TShiftInfoForm(nullptr), u); },
+       [&](TForm* f) {
+         auto* w = static_cast<TShiftInfoForm*>(f);
+         return std::vector<Step>{{"确定交班(F5)", [=] { run(w, w->atOK); }}};
+       },
+       "警告|没有交班管理的权限！"},
+      {[&](const TUIf& u) { return shown(new TSysPowerManageForm(nullptr), u); },
+       [&](TForm* f) {
+         auto* w = static_cast<TSysPowerManageForm*>(f);
+         return std::vector<Step>{{"保存", [=] { click(w->btnServer); }}, {"删除", [=] { click(w->btnDelete); }}};
+       },
+       "警告|没有定义系统权限的权限！"},
+      {[&](const TUIf& u) { return shown(new TAddPowerGroupForm(nullptr), u); },
+       [&](TForm* f) {
+         auto* w = static_cast<TAddPowerGroupForm*>(f);
+         return std::vector<Step>{{"新增权限组 保存", [=] {
+                                     w->EditPowerGroupID->SetFocus();
+                                     Type("NIGHT");
+                                     Pump();
+                                     w->EditPowerGroupName->SetFocus();
+                                     Type("夜班");
+                                     Pump();
+                                     click(w->btnSave);
+                                   }}};
+       },
+       "警告|没有定义系统权限的权限！"},
+      {[&](const TUIf& u) { return shown(new TUserPowerAssignForm(nullptr), u); },
+       [&](TForm* f) {
+         auto* w = static_cast<TUserPowerAssignForm*>(f);
+         return std::vector<Step>{{"分配", [=] { click(w->btnAssign); }}, {"取消分配", [=] { click(w->btnCancel); }}};
+       },
+       "警告|没有系统权限分配的权限！"},
+  };
+  const char* const tables[] = {"Menu",       "MenuType",         "Additional",         "Discount",
+                                "ExitOrder",  "Employee",         "SysConfigure",       "TakenIncomTable",
+                                "ShiftInfo",  "PubSystemLog",     "PubSysGroupPowerManage", "PubUserPowerManage"};
+  const std::pair<const char*, TUIf> operators[] = {
+      {"few rights", Operator}, {"no group", OperatorWith("E09", "孙丽", {}, false)}};
+  for (const auto& [who, uif] : operators) {
+    for (const Window& window : windows) {
+      std::unique_ptr<TForm> form(window.open(uif));
+      for (const Step& step : window.steps(form.get())) {
+        SCOPED_TRACE(String(who) + " " + form->Caption() + " " + step.name);
+        std::vector<std::multiset<String>> before;
+        for (const char* t : tables) before.push_back(Rows(t));
+        Boxes().clear();
+        // Escape closes any dialog the step opens.
+        script.Set({});
+        script.Attach();
+        {
+          // Enter answers the refusal once it shows.
+          const String refusal = window.refusal;
+          TAnswerWhenShown answer(refusal.substr(refusal.find('|') + 1), VK_RETURN);
+          step.act();
+          Pump(10);
+        }
+        Pump(10);
+        script.Detach();
+        std::vector<String> boxes;
+        for (const TShownBox& b : Boxes()) boxes.push_back(b.Caption + "|" + b.Text);
+        EXPECT_EQ(boxes, std::vector<String>{window.refusal});
+        for (size_t i = 0; i < std::size(tables); ++i) EXPECT_EQ(Rows(tables[i]), before[i]) << tables[i];
+      }
+      form->Hide();
+      form.reset();
+      Pump();
+    }
+  }
 }
