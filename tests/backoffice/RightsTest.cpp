@@ -411,14 +411,15 @@ TEST_F(RestrictedOperatorTest, TheSalesQueryHubsWindowsRefuseWhatTheOperatorMayN
     Pump(20);
     script.Detach();
     EXPECT_TRUE(script.Done());
-    EXPECT_EQ(Screen->ActiveForm(), Hub) << "the window was closed";
     std::vector<String> shown;
     for (const TShownBox& b : Boxes()) shown.push_back(b.Caption + "|" + b.Text);
-    EXPECT_EQ(shown, std::vector<String>{c.refusal});
     for (size_t i = 0; i < std::size(tables); ++i) EXPECT_EQ(Rows(tables[i]), before[i]) << tables[i];
     // Windows log their opening; no logged event goes.
     const std::multiset<String> logAfter = Rows("PubSystemLog");
     for (const String& row : log) EXPECT_EQ(logAfter.count(row), log.count(row)) << row;
+    // An action not refused leaves what the next cases would wait on.
+    ASSERT_EQ(shown, std::vector<String>{c.refusal});
+    ASSERT_EQ(Screen->ActiveForm(), Hub) << "the window was closed";
   }
   EXPECT_EQ(Scalar("select OrderState from OrderInfo where OrderID = " + SqlQuoted(Bill)).AsString(), "挂账");
   EXPECT_EQ(Scalar("select MemDiscount from MemberInfo where MemberCode = 'M0001'").AsCurrency(),
@@ -430,22 +431,18 @@ TEST_F(RestrictedOperatorTest, TheSalesQueryHubsWindowsRefuseWhatTheOperatorMayN
 // lacks the step's right, and one with no group at all, with "没有…的权限！";
 // no row changes. A refused step opens no dialog and asks nothing.
 TEST_F(RestrictedOperatorTest, TheSettingsVoucherShiftAndRightsWindowsRefuseWhatTheOperatorMayNotDo) {
-  // Runs Action as its button's click when the button shows, else as the
-  // action's shortcut would.
-  const auto run = [](TComponent* Window, TBasicAction* Action) {
-    for (int i = 0; i < Window->ComponentCount(); ++i)
-      if (auto* b = dynamic_cast<TsuiButton*>(Window->Components(i)); b && b->Action() == Action && b->Showing()) {
-        SimulateClick(b->Handle(), b->Width() / 2, b->Height() / 2);
-        return;
-      }
-    Action->Execute();
-  };
+  // Runs Action as its shortcut or its button would (a button of a page
+  // not shown may lie under another page's button there).
+  const auto run = [](TComponent*, TBasicAction* Action) { Action->Execute(); };
   const auto click = [](TsuiButton* Button) {
     ASSERT_TRUE(Button->Showing()) << Button->Name();
     SimulateClick(Button->Handle(), Button->Width() / 2, Button->Height() / 2);
+    // These windows' own boxes have no owner to say they wait: an Enter
+    // queued after the click answers the box it brings.
+    Press(VK_RETURN);
   };
   struct Step {
-    const char* name;
+    String name;
     std::function<void()> act;
   };
   struct Window {
@@ -470,7 +467,7 @@ TEST_F(RestrictedOperatorTest, TheSettingsVoucherShiftAndRightsWindowsRefuseWhat
                             w->atDeleteDiscountInfo, w->atAddExitReason, w->atEditExitReason, w->atDeleteExitReason,
                             w->atAddEmpInfo, w->atEditEmpInfo, w->atDeleteEmpInfo, w->atAddEmpInfoOP,
                             w->atEditEmpInfoOP, w->atDeleteEmpInfoOP})
-           out.push_back({a->Name().c_str(), [=] { run(w, a); }});
+           out.push_back({a->Name(), [=] { run(w, a); }});
          return out;
        },
        "警告|没有系统设置的权限！"},
@@ -479,7 +476,7 @@ TEST_F(RestrictedOperatorTest, TheSettingsVoucherShiftAndRightsWindowsRefuseWhat
          auto* w = static_cast<TTakenIncomForm*>(f);
          std::vector<Step> out;
          for (TAction* a : {w->atAdd, w->atEdit, w->atDelete, w->atDeleteTRec})
-           out.push_back({a->Name().c_str(), [=] { run(w, a); }});
+           out.push_back({a->Name(), [=] { run(w, a); }});
          out.push_back({"双击代金券", [=] { w->TakenIncomTableGridDblClick(w); }});
          return out;
        },
@@ -534,9 +531,9 @@ TEST_F(RestrictedOperatorTest, TheSettingsVoucherShiftAndRightsWindowsRefuseWhat
         script.Set({});
         script.Attach();
         {
-          // Enter answers the refusal once it shows.
-          const String refusal = window.refusal;
-          TAnswerWhenShown answer(refusal.substr(refusal.find('|') + 1), VK_RETURN);
+          // Enter answers the refusal once it shows (and any other box a
+          // step not refused would show, so that it cannot stop the test).
+          TAnswerWhenShown answer("", VK_RETURN);
           step.act();
           Pump(10);
         }
@@ -544,8 +541,9 @@ TEST_F(RestrictedOperatorTest, TheSettingsVoucherShiftAndRightsWindowsRefuseWhat
         script.Detach();
         std::vector<String> boxes;
         for (const TShownBox& b : Boxes()) boxes.push_back(b.Caption + "|" + b.Text);
-        EXPECT_EQ(boxes, std::vector<String>{window.refusal});
         for (size_t i = 0; i < std::size(tables); ++i) EXPECT_EQ(Rows(tables[i]), before[i]) << tables[i];
+        // A step not refused has opened what the next ones would wait on.
+        ASSERT_EQ(boxes, std::vector<String>{window.refusal});
       }
       form->Hide();
       form.reset();
