@@ -239,6 +239,9 @@ bool TMenuInfoEasyForm::CheckEdit() {
 }
 
 void TMenuInfoEasyForm::atOKExecute(TObject*) {
+  // OK pressed in the number field (F5 there) leaves it only as the dialog
+  // closes: the number checked and stored is the one typed there now.
+  if (etMenuID->Focused()) etMenuIDExit(etMenuID);
   if (FEditMode == 0 ? CheckAdd() : CheckEdit()) SetModalResult(mrOk);
 }
 

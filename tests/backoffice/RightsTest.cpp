@@ -8,6 +8,7 @@
 #include <set>
 
 #include "FmAddPowerGroup.h"
+#include "FmShiftInfo.h"
 #include "FmSellFindBase.h"
 #include "FmSysLog.h"
 #include "FmSysPowerManage.h"
@@ -18,6 +19,8 @@
 #include "UMemberMainForm.h"
 #include "UOthCheckOutForm.h"
 #include "USellOnCreditForm.h"
+#include "USysSetEasyKCForm.h"
+#include "UTakenIncomForm.h"
 #include "db/JetSql.h"
 #include "rtl/DateUtils.h"
 #include "win/Simulate.h"
@@ -252,18 +255,7 @@ class RestrictedOperatorTest : public PosTest {
  protected:
   void SetUp() override {
     PosTest::SetUp();
-    String rights(41, '0');
-    auto defined = Query("select SysPowerID, PowerName from BaseSysPowerDefine where SysID = 7");
-    for (defined->First(); !defined->Eof(); defined->Next()) {
-      const String name = defined->FieldByName("PowerName")->AsString();
-      for (const char* granted : {"挂单", "退出系统", "增加消费", "收银结算", "营业报表"})
-        if (name == granted) rights[defined->FieldByName("SysPowerID")->AsInteger()] = '1';
-    }
-    Exec("insert into PubSysGroupPowerManage (PowerGroupID, SysID, PowerGroupName, PowerInfo, PowerInfoLength) "
-         "values ('FEW', 7, '收银员', '" + rights + "', 41)");
-    Exec("insert into Employee (EMPID, EMPName, Password, IsOP, AutoSortID) values ('E01', '王芳', '1', 0, 2)");
-    Exec("insert into PubUserPowerManage (EMPID, EMPName, PowerGroupID, SysID, GroupOrUser, PowerType, "
-         "InheritMarkType) values ('E01', '王芳', 'FEW', 7, '0', '0', '1')");
+    Operator = OperatorWith("E01", "王芳", {"挂单", "退出系统", "增加消费", "收银结算", "营业报表"});
     // An on-account bill of 30.00, a member at 0.99 with a level, three
     // logged events of today.
     Bill = NewOneLineOrder(TableCashier, StrToCurr("30.00"), Date() + EncodeTime(9, 0, 0, 0));
@@ -304,18 +296,15 @@ class RestrictedOperatorTest : public PosTest {
     SimulateClick(button->Handle(), button->Width() / 2, button->Height() / 2);
   }
 
+  TUIf Operator;
   String Bill;
   TSellFindBaseForm* Hub = nullptr;
   TIdleScript script;
 };
 
 TEST_F(RestrictedOperatorTest, TheSalesQueryHubsWindowsRefuseWhatTheOperatorMayNotDo) {
-  TUIf uif = MakeUIf();
-  uif.EMPID = "E01";
-  uif.EMPName = "王芳";
-  uif.EMPPassword = "1";
   Hub = new TSellFindBaseForm(nullptr);
-  Hub->SetUIf(uif);
+  Hub->SetUIf(Operator);
   Hub->Show();
   Pump();
 
@@ -422,16 +411,143 @@ TEST_F(RestrictedOperatorTest, TheSalesQueryHubsWindowsRefuseWhatTheOperatorMayN
     Pump(20);
     script.Detach();
     EXPECT_TRUE(script.Done());
-    EXPECT_EQ(Screen->ActiveForm(), Hub) << "the window was closed";
     std::vector<String> shown;
     for (const TShownBox& b : Boxes()) shown.push_back(b.Caption + "|" + b.Text);
-    EXPECT_EQ(shown, std::vector<String>{c.refusal});
     for (size_t i = 0; i < std::size(tables); ++i) EXPECT_EQ(Rows(tables[i]), before[i]) << tables[i];
     // Windows log their opening; no logged event goes.
     const std::multiset<String> logAfter = Rows("PubSystemLog");
     for (const String& row : log) EXPECT_EQ(logAfter.count(row), log.count(row)) << row;
+    // An action not refused leaves what the next cases would wait on.
+    ASSERT_EQ(shown, std::vector<String>{c.refusal});
+    ASSERT_EQ(Screen->ActiveForm(), Hub) << "the window was closed";
   }
   EXPECT_EQ(Scalar("select OrderState from OrderInfo where OrderID = " + SqlQuoted(Bill)).AsString(), "挂账");
   EXPECT_EQ(Scalar("select MemDiscount from MemberInfo where MemberCode = 'M0001'").AsCurrency(),
             StrToCurr("0.99"));
+}
+
+// Every step that changes data in the settings, voucher, handover and rights
+// windows, whichever window opened them, refuses an operator whose group
+// lacks the step's right, and one with no group at all, with "没有…的权限！";
+// no row changes. A refused step opens no dialog and asks nothing.
+TEST_F(RestrictedOperatorTest, TheSettingsVoucherShiftAndRightsWindowsRefuseWhatTheOperatorMayNotDo) {
+  // Runs Action as its shortcut or its button would (a button of a page
+  // not shown may lie under another page's button there).
+  const auto run = [](TComponent*, TBasicAction* Action) { Action->Execute(); };
+  const auto click = [](TsuiButton* Button) {
+    ASSERT_TRUE(Button->Showing()) << Button->Name();
+    SimulateClick(Button->Handle(), Button->Width() / 2, Button->Height() / 2);
+    // These windows' own boxes have no owner to say they wait: an Enter
+    // queued after the click answers the box it brings.
+    Press(VK_RETURN);
+  };
+  struct Step {
+    String name;
+    std::function<void()> act;
+  };
+  struct Window {
+    std::function<TForm*(const TUIf&)> open;
+    std::function<std::vector<Step>(TForm*)> steps;
+    const char* refusal;
+  };
+  const auto shown = [](auto* Form, const TUIf& UIf) -> TForm* {
+    Form->SetUIf(UIf);
+    Form->Show();
+    Pump(10);
+    return Form;
+  };
+  const Window windows[] = {
+      {[&](const TUIf& u) { return shown(new TSysSetEasyKCForm(nullptr), u); },
+       [&](TForm* f) {
+         auto* w = static_cast<TSysSetEasyKCForm*>(f);
+         std::vector<Step> out;
+         for (TAction* a : {w->atSaveClientSet, w->atAddMenuTypeInfo, w->atEditMenuTypeInfo, w->atDeleteMenuTypeInfo,
+                            w->atAddMenuInfo, w->atEditMenuInfo, w->atDeleteMenuInfo, w->atAddMemoInfo,
+                            w->atEditMemoInfo, w->atDeleteMemoInfo, w->atAddDiscountInfo, w->atEditDiscountInfo,
+                            w->atDeleteDiscountInfo, w->atAddExitReason, w->atEditExitReason, w->atDeleteExitReason,
+                            w->atAddEmpInfo, w->atEditEmpInfo, w->atDeleteEmpInfo, w->atAddEmpInfoOP,
+                            w->atEditEmpInfoOP, w->atDeleteEmpInfoOP})
+           out.push_back({a->Name(), [=] { run(w, a); }});
+         return out;
+       },
+       "警告|没有系统设置的权限！"},
+      {[&](const TUIf& u) { return shown(new TTakenIncomForm(nullptr), u); },
+       [&](TForm* f) {
+         auto* w = static_cast<TTakenIncomForm*>(f);
+         std::vector<Step> out;
+         for (TAction* a : {w->atAdd, w->atEdit, w->atDelete, w->atDeleteTRec})
+           out.push_back({a->Name(), [=] { run(w, a); }});
+         out.push_back({"双击代金券", [=] { w->TakenIncomTableGridDblClick(w); }});
+         return out;
+       },
+       "警告|没有代金券管理的权限！"},
+      {[&](const TUIf& u) { return shown(new TShiftInfoForm(nullptr), u); },
+       [&](TForm* f) {
+         auto* w = static_cast<TShiftInfoForm*>(f);
+         return std::vector<Step>{{"确定交班(F5)", [=] { run(w, w->atOK); }}};
+       },
+       "警告|没有交班管理的权限！"},
+      {[&](const TUIf& u) { return shown(new TSysPowerManageForm(nullptr), u); },
+       [&](TForm* f) {
+         auto* w = static_cast<TSysPowerManageForm*>(f);
+         return std::vector<Step>{{"保存", [=] { click(w->btnServer); }}, {"删除", [=] { click(w->btnDelete); }}};
+       },
+       "警告|没有定义系统权限的权限！"},
+      {[&](const TUIf& u) { return shown(new TAddPowerGroupForm(nullptr), u); },
+       [&](TForm* f) {
+         auto* w = static_cast<TAddPowerGroupForm*>(f);
+         return std::vector<Step>{{"新增权限组 保存", [=] {
+                                     w->EditPowerGroupID->SetFocus();
+                                     Type("NIGHT");
+                                     Pump();
+                                     w->EditPowerGroupName->SetFocus();
+                                     Type("夜班");
+                                     Pump();
+                                     click(w->btnSave);
+                                   }}};
+       },
+       "警告|没有定义系统权限的权限！"},
+      {[&](const TUIf& u) { return shown(new TUserPowerAssignForm(nullptr), u); },
+       [&](TForm* f) {
+         auto* w = static_cast<TUserPowerAssignForm*>(f);
+         return std::vector<Step>{{"分配", [=] { click(w->btnAssign); }}, {"取消分配", [=] { click(w->btnCancel); }}};
+       },
+       "警告|没有系统权限分配的权限！"},
+  };
+  const char* const tables[] = {"Menu",       "MenuType",         "Additional",         "Discount",
+                                "ExitOrder",  "Employee",         "SysConfigure",       "TakenIncomTable",
+                                "ShiftInfo",  "PubSystemLog",     "PubSysGroupPowerManage", "PubUserPowerManage"};
+  const std::pair<const char*, TUIf> operators[] = {
+      {"few rights", Operator}, {"no group", OperatorWith("E09", "孙丽", {}, false)}};
+  for (const auto& [who, uif] : operators) {
+    for (const Window& window : windows) {
+      std::unique_ptr<TForm> form(window.open(uif));
+      for (const Step& step : window.steps(form.get())) {
+        SCOPED_TRACE(String(who) + " " + form->Caption() + " " + step.name);
+        std::vector<std::multiset<String>> before;
+        for (const char* t : tables) before.push_back(Rows(t));
+        Boxes().clear();
+        // Escape closes any dialog the step opens.
+        script.Set({});
+        script.Attach();
+        {
+          // Enter answers the refusal once it shows (and any other box a
+          // step not refused would show, so that it cannot stop the test).
+          TAnswerWhenShown answer("", VK_RETURN);
+          step.act();
+          Pump(10);
+        }
+        Pump(10);
+        script.Detach();
+        std::vector<String> boxes;
+        for (const TShownBox& b : Boxes()) boxes.push_back(b.Caption + "|" + b.Text);
+        for (size_t i = 0; i < std::size(tables); ++i) EXPECT_EQ(Rows(tables[i]), before[i]) << tables[i];
+        // A step not refused has opened what the next ones would wait on.
+        ASSERT_EQ(boxes, std::vector<String>{window.refusal});
+      }
+      form->Hide();
+      form.reset();
+      Pump();
+    }
+  }
 }

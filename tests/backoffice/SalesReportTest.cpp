@@ -453,10 +453,11 @@ TEST_F(SalesReportTest, TheTakingsArePaidLessTheChangeInEveryReport) {
       {"结账", "11:00:01", "32.50", "50.00", "17.50"},  {"结账", "11:30:02", "61.49", "100.00", "38.51"},
       {"结账", "12:00:03", "20.00", "20.00", "0"},      {"挂账", "12:30:04", "30.00", "0", "0"},
       {"挂单", "13:40:05", "25.00", "0", "0"},          {"消费", "14:00:06", "12.50", "0", "0"},
+      {"免费", "15:00:07", "0", "0", "0"},              {"退单", "15:30:08", "0", "0", "0"},
   };
   Currency net, tendered, settledNet;
   std::map<String, Currency> netOf;
-  std::set<String> closed;  // closed at the checkout: settled or put on account
+  std::set<String> closed;  // closed at the checkout: settled, on account, free or returned
   for (const Order& o : orders) {
     const String begin = Day(0) + " " + o.time;
     // A held order carries the time and the operator of its holding.
@@ -469,7 +470,7 @@ TEST_F(SalesReportTest, TheTakingsArePaidLessTheChangeInEveryReport) {
     tendered += StrToCurr(o.paid);
     if (String(o.state) == "结账") settledNet += paidLessChange;
     netOf[id] = paidLessChange;
-    if (String(o.state) == "结账" || String(o.state) == "挂账") closed.insert(id);
+    if (String(o.state) != "挂单" && String(o.state) != "消费") closed.insert(id);
   }
   const String takings = FormatFloat("#0.00", net);
   ASSERT_NE(takings, FormatFloat("#0.00", tendered)) << "a day with change";
@@ -531,7 +532,7 @@ TEST_F(SalesReportTest, TheTakingsArePaidLessTheChangeInEveryReport) {
          Pump();
          return dayMonth->DayGrid;
        },
-       [&] { return dayMonth->atPrint1; }, takings, 6, 4},
+       [&] { return dayMonth->atPrint1; }, takings, 8, 6},
       {"月营业报表",
        [&] {
          dayMonth = Open<TDayMonthRepForm>();
@@ -540,7 +541,7 @@ TEST_F(SalesReportTest, TheTakingsArePaidLessTheChangeInEveryReport) {
          Pump();
          return dayMonth->MonthGrid;
        },
-       [&] { return dayMonth->atMonPrint; }, takings, 6, 4},
+       [&] { return dayMonth->atMonPrint; }, takings, 8, 6},
       {"离店消费明细",
        [&] {
          onOff = Open<TOnOrOffRepForm>();
@@ -548,7 +549,7 @@ TEST_F(SalesReportTest, TheTakingsArePaidLessTheChangeInEveryReport) {
          Pump();
          return onOff->OffGrid;
        },
-       [&] { return onOff->atPrint1; }, takings, 5, 4},
+       [&] { return onOff->atPrint1; }, takings, 7, 6},
       {"在店消费明细",
        [&] {
          onOff = Open<TOnOrOffRepForm>();

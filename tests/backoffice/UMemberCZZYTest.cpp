@@ -44,9 +44,10 @@ class MemberCardTest : public MemberTest {
     Pump();
     MemberTest::TearDown();
   }
-  void Open(bool Refund) {
+  void Open(bool Refund) { Open(Refund, MakeUIf()); }
+  void Open(bool Refund, const TUIf& UIf) {
     Form = std::make_unique<TMemberCZZYForm>(nullptr);
-    Form->SetUIf(MakeUIf());
+    Form->SetUIf(UIf);
     Form->SetExchangeType(Refund ? "退款" : "充值");
     Form->SetMode(Refund ? "TK" : "CZ");
     Form->Show();
@@ -173,6 +174,38 @@ TEST_F(MemberCardTest, AmountsRefusedOrBooked) {
   auto sum = Scalar("select sum(ExchangeMoney) from MemberRec where MemberCode = " + SqlQuoted(kCard));
   EXPECT_EQ(M("35.5") + sum.AsCurrency(), StoreMoney(kCard));
   EXPECT_EQ(Count("MemberRec", "ExchangeType = '退款' and ExchangeMoney < 0"), 2);
+}
+
+// A top-up needs the right 会员充值 and a refund 会员退款, whatever window
+// opened the dialog: an operator with the other right alone is refused with
+// "没有…的权限！" and nothing is booked.
+TEST_F(MemberCardTest, ATopUpAndARefundEachNeedTheirOwnRight) {
+  struct Case {
+    bool refund;
+    const char* right;  // the operator's one right
+    const char* box;
+    const char* balance;  // after
+  };
+  const Case cases[] = {
+      {false, "会员退款", "警告|没有会员充值的权限！", "35.5"},
+      {true, "会员充值", "警告|没有会员退款的权限！", "35.5"},
+      {false, "会员充值", "提示|A1B2C3D4当前会员编号成功充值(人民币):10.00", "45.5"},
+      {true, "会员退款", "提示|A1B2C3D4当前会员编号成功退款(人民币):10.00", "35.5"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.refund ? "refund by " : "top-up by ") + c.right);
+    const int recsBefore = Recs();
+    const bool booked = String(c.box).rfind("提示|", 0) == 0;
+    Open(c.refund, OperatorWith("E0" + IntToStr(++n), "王芳", {c.right}));
+    ReadCard();
+    ASSERT_TRUE(Form->atOK->Enabled());
+    Book("10");
+    EXPECT_EQ(BoxTexts(), std::vector<String>{c.box});
+    EXPECT_EQ(StoreMoney(kCard), M(c.balance));
+    EXPECT_EQ(Recs(), recsBefore + (booked ? 1 : 0));
+    Form.reset();
+  }
 }
 
 // A top-up that would take the balance past what the money column keeps

@@ -702,15 +702,23 @@ TEST_F(SysSetTest, DishNumberIsKeptAsTyped) {
        "values ('01001', '鱼香肉丝盖饭', 'YXRSGF', 17.5, 1, 1, 0)");
   Open();
   Turn(Form->suiPCMenu, Form->tsMenuList);
+  enum Then { kOK, kBackToNumber, kAutoAgain };
   struct Case {
     const char* id;
     const char* name;
     const char* boxes;
     std::vector<String> stored;  // the dish numbers afterwards, by SortID
+    Then then = kOK;
+    const char* retyped = "";  // typed over the number, back in its field, before F5 there
   };
   const Case cases[] = {
       {"01001", "宫保鸡丁盖饭", "菜品编码重复！;", {"01001"}},
       {"00007", "咖喱鸡盖饭", "", {"01001", "00007"}},
+      // Back in the number field, its text now is the number.
+      {"00009", "咖喱牛肉盖饭", "", {"01001", "00007", "00010"}, kBackToNumber, "00010"},
+      // 自动 ticked again after a number was typed: the proposal, the
+      // number after the latest dish's (00010), 11.
+      {"00012", "番茄鸡蛋盖饭", "", {"01001", "00007", "00010", "11"}, kAutoAgain},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -723,6 +731,8 @@ TEST_F(SysSetTest, DishNumberIsKeptAsTyped) {
                                 // Leaving the number field for the name.
                                 Retype(d->etMenuName30, c.name);
                                 Retype(d->etPrice1, "16");
+                                if (c.then == kBackToNumber) Retype(d->etMenuID, c.retyped);
+                                if (c.then == kAutoAgain) Click(d->cbAutoMenuID);
                                 Press(VK_F5);
                                 if (refused) Press(VK_RETURN);
                               },

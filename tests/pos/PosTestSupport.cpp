@@ -16,6 +16,7 @@
 #include "UOthCheckOutForm.h"
 #include "vcl/AppEvnts.h"
 #include "comctl/CommCtrl.h"
+#include "db/JetSql.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
 #include "win/WinUser.h"
@@ -244,6 +245,31 @@ TUIf PosTest::MakeUIf() const {
   u.SysID = 7;
   u.EMPID = "Admin";
   u.EMPName = "超级用户";
+  return u;
+}
+
+TUIf PosTest::OperatorWith(const String& EMPID, const String& Name, std::initializer_list<const char*> Rights,
+                          bool Grouped) {
+  Exec("insert into Employee (EMPID, EMPName, Password, IsOP, AutoSortID) values (" + SqlQuoted(EMPID) + ", " +
+       SqlQuoted(Name) + ", '1', 0, 2)");
+  if (Grouped) {
+    String rights(41, '0');
+    auto defined = Query("select SysPowerID, PowerName from BaseSysPowerDefine where SysID = 7");
+    for (defined->First(); !defined->Eof(); defined->Next())
+      for (const char* granted : Rights)
+        if (defined->FieldByName("PowerName")->AsString() == granted)
+          rights[defined->FieldByName("SysPowerID")->AsInteger()] = '1';
+    const String group = "G" + EMPID;
+    Exec("insert into PubSysGroupPowerManage (PowerGroupID, SysID, PowerGroupName, PowerInfo, PowerInfoLength) "
+         "values (" + SqlQuoted(group) + ", 7, " + SqlQuoted(Name) + ", '" + rights + "', 41)");
+    Exec("insert into PubUserPowerManage (EMPID, EMPName, PowerGroupID, SysID, GroupOrUser, PowerType, "
+         "InheritMarkType) values (" + SqlQuoted(EMPID) + ", " + SqlQuoted(Name) + ", " + SqlQuoted(group) +
+         ", 7, '0', '0', '1')");
+  }
+  TUIf u = MakeUIf();
+  u.EMPID = EMPID;
+  u.EMPName = Name;
+  u.EMPPassword = "1";
   return u;
 }
 

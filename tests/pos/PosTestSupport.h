@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -77,6 +78,11 @@ class PosTest : public CoreTest {
   // The context the program gives its windows: the module's connection,
   // SysID 7, the operator Admin.
   TUIf MakeUIf() const;
+  // The context of operator EMPID (password "1"), stored now in a power
+  // group of its own that holds only the rights named (by their names in
+  // the rights editor); with Grouped false, the operator has no group.
+  TUIf OperatorWith(const String& EMPID, const String& Name, std::initializer_list<const char*> Rights,
+                    bool Grouped = true);
   // The checked state of each skinned check box Owner owns, by name.
   static std::map<String, bool> CheckBoxStates(TComponent* Owner);
   // Runs the queued messages (keys injected before stay queued until then).

@@ -1732,6 +1732,12 @@ TEST_F(CashierTest, ACodeTypedIsNotCarriedToAnOrderRecalledOrNew) {
     Pump();
     ASSERT_EQ(Main->lbMenuName30->Caption(), "青椒肉丝盖饭");
     ASSERT_EQ(Main->MenuSumTotal->Caption(), "￥15.50");
+    // And 3 typed as its quantity, not added either.
+    Main->etOrderNum->SetFocus();
+    Main->etOrderNum->SelectAll();
+    Type("3");
+    Pump();
+    ASSERT_EQ(Main->MenuSumTotal->Caption(), "￥46.50");
     way.run(recalled);
     Pump(10);
     if (way.recall)
@@ -1741,6 +1747,7 @@ TEST_F(CashierTest, ACodeTypedIsNotCarriedToAnOrderRecalledOrNew) {
     EXPECT_EQ(Main->etMenuID->Text(), "");
     EXPECT_EQ(Main->lbMenuName30->Caption(), "--");
     EXPECT_EQ(Main->MenuSumTotal->Caption(), "￥0.00");
+    EXPECT_EQ(Main->etOrderNum->Value(), 1);
     // A click into the code field and Enter (each time at another point: two
     // clicks at one point in a short time are a double click).
     Boxes().clear();
