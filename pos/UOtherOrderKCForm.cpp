@@ -373,11 +373,6 @@ void TOtherOrderKCForm::NoDishMessage() {
   etMenuID->SelectAll();
 }
 
-bool TOtherOrderKCForm::CodeTyped() const {
-  const String code = Trim(etMenuID->Text());
-  return !code.empty() && code != "--";
-}
-
 void TOtherOrderKCForm::dbgProjectListDblClick(TObject*) {
   if (DishFound()) AddShownDish();
 }
@@ -513,7 +508,7 @@ void TOtherOrderKCForm::OpenDishes() {
 void TOtherOrderKCForm::gbOrderClick(TObject*) { CollapseDishes(); }
 
 void TOtherOrderKCForm::atAddMenuExecute(TObject*) {
-  if (!CodeTyped() || !DishFound()) {
+  if (!DishFound()) {
     NoDishMessage();
     return;
   }
@@ -525,8 +520,10 @@ void TOtherOrderKCForm::atAddMenuExecute(TObject*) {
 void TOtherOrderKCForm::AddShownDish() {
   // Only the dish the window shows is added, picked now from the search: a
   // dish picked before and no longer shown is never stored. Focus moving
-  // between the fields adds nothing.
-  if (!CodeTyped() || !DishFound()) {
+  // between the fields adds nothing. A dish chosen in the list is shown
+  // and added with the code field empty; an empty code with nothing chosen
+  // names no dish.
+  if (!DishFound()) {
     NoDishMessage();
     return;
   }

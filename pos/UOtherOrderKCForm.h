@@ -136,7 +136,6 @@ class TOtherOrderKCForm : public TDLLBaseForm {
   // The pending dish is complete and the dish datasets hold dishes.
   bool CanAdd() const;
   // A dish code is typed (blanks and "--" are none).
-  bool CodeTyped() const;
   // Whether the search has found a dish: by the code typed, or chosen in
   // the dish grid.
   bool DishFound() const;

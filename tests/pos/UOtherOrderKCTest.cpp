@@ -1034,6 +1034,47 @@ TEST_F(TakeAwayTest, AFocusChangeAddsNothingAndTheAddAddsTheDishShown) {
   EXPECT_EQ(Form->lbSumTotal->Caption(), "33.00");
 }
 
+// With the code field empty, a dish chosen in the list by keys (Down from
+// the quantity opens the list, Down again takes its second row) is the dish
+// the window shows, and the add keys add it at its fixture price: Enter
+// leaves the list for the quantity, Enter goes on to 增加商品 and F3 adds.
+TEST_F(TakeAwayTest, ADishChosenInTheListWithNoCodeIsAdded) {
+  auto dishes = Query("select MenuID, MenuName30, Price1 from VMenuFindList");
+  ASSERT_FALSE(dishes->IsEmpty());
+  dishes->Next();
+  ASSERT_FALSE(dishes->Eof());
+  const String id = dishes->FieldByName("MenuID")->AsString();
+  const String name = dishes->FieldByName("MenuName30")->AsString();
+  const Currency price = dishes->FieldByName("Price1")->AsCurrency();
+  OpenNew();
+  Form->etOrderNum->SetFocus();
+  Pump();
+  Press(VK_DOWN);
+  Pump();
+  ASSERT_TRUE(Form->dbgProjectList->Focused());
+  Press(VK_DOWN);
+  Pump();
+  ASSERT_EQ(Form->lbMenuName30->Caption(), name);
+  ASSERT_TRUE(Form->etMenuID->Text().empty());
+  Press(VK_RETURN);
+  Press(VK_RETURN);
+  Press(VK_F3);
+  Pump(10);
+  EXPECT_TRUE(Boxes().empty());
+  ASSERT_EQ(Count("OrderList"), 1);
+  auto line = Query("select MenuID, Price, MenuNum from OrderList where OrderID = '" + Form->OrderID() + "'");
+  EXPECT_EQ(line->FieldByName("MenuID")->AsString(), id);
+  EXPECT_EQ(line->FieldByName("Price")->AsCurrency(), price);
+  EXPECT_EQ(line->FieldByName("MenuNum")->AsFloat(), 1.0);
+  EXPECT_EQ(Form->lbSumTotal->Caption(), FormatCurr("0.00", price));
+  // The entry is empty again: one Enter more on the code adds nothing.
+  Form->etMenuID->SetFocus();
+  Press(VK_RETURN);
+  Press(VK_RETURN);  // answers the message
+  Pump(10);
+  EXPECT_EQ(Count("OrderList"), 1);
+}
+
 // The dish list a typed code opens lies over the order lines in the
 // take-away entry and the counter sale alike: it is what the cashier sees
 // and what a double click on a dish reaches, adding that dish once (17.50 +
