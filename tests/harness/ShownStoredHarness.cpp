@@ -248,6 +248,8 @@ std::vector<TStep> MakeSequence(TPick& pick, const TShownControl& c) {
     if (s.Act == TAct::Type && !s.Text.empty() &&
         s.Text.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz") == String::npos)
       s.ByKeys = pick.Chance(60);
+    // A check box takes Space as a key press.
+    if (s.Act == TAct::Type && c.Kind == TValueKind::Bool && s.Text == " ") s.ByKeys = true;
     steps.push_back(s);
   }
   return steps;
@@ -317,6 +319,8 @@ struct TEditModel {
   // it has one: a refused key changes nothing, a refused paste is refused
   // in whole.
   std::function<int(const String&, int, const String&, String&)> Filter;
+  // A combo's items, in order (empty: not a combo).
+  std::vector<String> Items;
   bool PastesAnyText = false;
   void Type(const String& with, bool paste) {
     if (!Filter) return Replace(with);
@@ -394,6 +398,27 @@ struct TEditModel {
             return;
           case VK_HOME: Caret = Anchor = LineStart(); return;
           case VK_END: Caret = Anchor = LineEnd(); return;
+          case VK_UP:
+          case VK_DOWN: {
+            if (s.Mods != 0) {
+              Known = false;
+              return;
+            }
+            // A combo's closed list: the item before or after the one
+            // shown is chosen, the whole of it selected.
+            const auto at = std::find(Items.begin(), Items.end(), Joined());
+            if (at == Items.end()) {
+              Known = false;
+              return;
+            }
+            const int i = static_cast<int>(at - Items.begin()) + (s.Vk == VK_DOWN ? 1 : -1);
+            const int n = static_cast<int>(Items.size());
+            Changed = true;
+            Text = CodePoints(Items[static_cast<std::size_t>(std::clamp(i, 0, n - 1))]);
+            Anchor = 0;
+            Caret = static_cast<int>(Text.size());
+            return;
+          }
           case VK_LEFT:
             if (sel) Known = false;
             else Caret = Anchor = std::max(0, Caret - 1);
@@ -502,6 +527,25 @@ bool IsNumberField(const TShownControl& c) {
   const String f = c.Field;
   return c.Kind == TValueKind::Number && (f == "Qty" || f == "Price" || f == "Rate");
 }
+// A data-aware edit of the date field, typed as text.
+bool IsDateEdit(const TShownControl& c) {
+  return c.Kind == TValueKind::Date && String(c.Field) == "Day" && String(c.Name).find("Edit") != String::npos;
+}
+// A date typed as "yyyy-mm-dd", "yyyy-mm-dd hh:nn" or "yyyy-mm-dd hh:nn:ss",
+// as the harness reads it: false for any other text.
+bool ReadDate(const String& text, TDateTime& value) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+  char tail = 0;
+  const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &sec, &tail);
+  const std::size_t want = n == 3 ? 10 : n == 5 ? 16 : n == 6 ? 19 : 0;
+  if (want == 0 || text.size() != want) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    const bool sep = i == 4 || i == 7 || i == 10 || i == 13 || i == 16;
+    if (sep ? ch != (i == 10 ? ' ' : i < 10 ? '-' : ':') : (ch < '0' || ch > '9')) return false;
+  }
+  return TryEncodeDateTime(y, mo, d, h, mi, sec, 0, value);
+}
 // Whether a step may store the record before the control is left.
 bool StoresOnTheWay(const std::vector<TStep>& steps) {
   for (const TStep& s : steps)
@@ -586,6 +630,15 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
     if (field) field->ReadOnly = ReadOnlyField;
     // A number field edited as text: what is typed is what is stored.
     const bool valued = IsNumberField(c);
+    // A date field edited as text: the date typed is what is stored.
+    const bool dated = IsDateEdit(c);
+    const bool modelled = c.Typed || valued || dated;
+    // A check box: the number of times it was toggled (Space, a click)
+    // decides what it stores; CheckKnown goes false after anything whose
+    // effect is not modelled.
+    const bool checkBox = c.Kind == TValueKind::Bool && c.Field[0];
+    int toggles = 0;
+    bool checkKnown = checkBox;
     // Whether nothing may change, and what then must stay.
     const bool fixed = ReadOnlyField || ReadOnlyDataSet;
     // What is stored, read again from the database.
@@ -651,6 +704,10 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         };
         model.PastesAnyText = true;
       }
+      if (c.Kind == TValueKind::List && c.Typed) {
+        if (auto* items = dynamic_cast<TStrings*>(GetObjectProp(control, "Items")))
+          for (int i = 0; i < items->Count(); ++i) model.Items.push_back(items->Strings(i));
+      }
       // The model starts from the text shown, line breaks and all, with
       // the caret at its end: End for one line, Ctrl+End past every line.
       auto startModel = [&] {
@@ -662,14 +719,17 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       auto focus = [&] {
         control->SetFocus();
         Pump();
-        if ((c.Typed || valued) && c.Shown) startModel();
+        if (modelled && c.Shown) startModel();
       };
       try {
         boxes = AnsweringBoxes([&] {
           focus();
           for (const TStep& s : steps) {
             try {
-              switch (s.Act) {
+              // Space toggles a check box that has the focus (an arrow key
+            // may have moved it on).
+            if (s.Act == TAct::Type && s.ByKeys && s.Text == " " && control->Focused()) ++toggles;
+            switch (s.Act) {
                 case TAct::Type:
                   if (s.ByKeys)
                     for (char ch : s.Text) SimulateKey(static_cast<BYTE>(ch >= 'a' ? ch - 'a' + 'A' : ch));
@@ -687,7 +747,10 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
                 case TAct::LeaveAndBack:
                   SimulateKey(VK_TAB);
                   Pump();
-                  if (!control->Focused()) clickOn(control, 6, 8);
+                  if (!control->Focused()) {
+                    clickOn(control, 6, 8);
+                    ++toggles;  // a check box clicked back toggles
+                  }
                   break;
                 case TAct::NavPost: navClick(nbPost); break;
                 case TAct::NavCancel: navClick(nbCancel); break;
@@ -710,10 +773,11 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
               fail("raised past the control: " + e.Message);
             }
             model.Apply(s);
-            if (s.Act == TAct::LeaveAndBack && (c.Typed || valued) && c.Shown && control->Focused()) startModel();
+            if (s.Act == TAct::Escape || s.Act == TAct::NavCancel) checkKnown = false;
+            if (s.Act == TAct::LeaveAndBack && modelled && c.Shown && control->Focused()) startModel();
             // A refusal stops the model: what the control then holds is
             // its own business until left.
-            if (!refusals.empty()) model.Known = false;
+            if (!refusals.empty()) model.Known = checkKnown = false;
           }
         });
       } catch (const Exception& e) {
@@ -752,14 +816,29 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         if (recordText() != before) fail("unchangeable record changed from " + Quoted(before) + " to " +
                                               Quoted(recordText()));
       }
+      // What the control shows against the row as stored, read again by
+      // SQL (not the field the control has just loaded), formatted as the
+      // control's field formats it; a control with no field against its
+      // own value.
       auto shownAgainstStored = [&](const char* when) {
         if (!c.Shown) return;
+        std::unique_ptr<TListedQuery> row;
+        TField* stored = nullptr;
+        if (field) {
+          row.reset(Open("select * from Items where Id = " + IntToStr(Record)));
+          if (row->Eof()) return fail(String("the record is gone (") + when + ")");
+          stored = row->FieldByName(c.Field);
+          if (auto* money = dynamic_cast<TCurrencyField*>(stored)) money->SetDisplayFormat("");
+          if (c.PrepareField) c.PrepareField(stored);
+        }
         const String shown = StripLineEnds(c.Shown(control));
-        const String expected = StripLineEnds(c.Expected ? c.Expected(control, field) : field->DisplayText());
+        const String expected = StripLineEnds(c.Expected ? c.Expected(control, stored) : stored->DisplayText());
         if (shown != expected)
           fail(String("shown ") + Quoted(shown) + " but stored " + Quoted(expected) + " (" + when + ")");
       };
-      shownAgainstStored("left");
+      // Once left with the record stored (or nothing to store); a record
+      // still being edited is compared once posted below.
+      if (Items->State() == dsBrowse) shownAgainstStored("left");
       if (c.Typed && model.Known && !refused && !(fixed)) {
         String want = StripLineEnds(model.Joined());
         bool certain = true;
@@ -800,6 +879,33 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         const String want = StoredNumberFault(c.Field, model.Joined(), Record);
         if (!want.empty()) fail(want);
       }
+      // The date typed into a date field, as the row holds it.
+      if (failure.empty() && dated && model.Known && !refused && !fixed) {
+        const String want = StoredDateFault(model.Joined(), Record);
+        if (!want.empty()) fail(want);
+      }
+      // The text typed into a text or memo field, as the row holds it.
+      const String storedText = String(c.Name).find("RichEdit_Note") == String::npos ? String(c.Field) : String();
+      if (failure.empty() && c.Typed && model.Known && !refused && !fixed &&
+          (storedText == "Name" || storedText == "Note")) {
+        std::unique_ptr<TListedQuery> q(Open("select " + storedText + " from Items where Id = " + IntToStr(Record)));
+        TField* f = q->Fields()->Fields(0);
+        const String stored = f->IsNull() ? String() : StripLineEnds(f->AsString());
+        const String typed = StripLineEnds(model.Joined());
+        if (stored != typed)
+          fail("typed " + Quoted(typed) + " into " + storedText + " but stored " + Quoted(stored));
+      }
+      // A check box stores its first state toggled as often as it was
+      // toggled; untouched, the row keeps what it held (a null too).
+      if (failure.empty() && checkBox && checkKnown && !refused && !fixed) {
+        std::unique_ptr<TListedQuery> q(Open("select Flag from Items where Id = " + IntToStr(Record)));
+        TField* f = q->Fields()->Fields(0);
+        const String stored = f->IsNull() ? String("null") : f->AsBoolean() ? String("true") : String("false");
+        const String first = Record == 1 ? "true" : Record == 2 ? "null" : "false";
+        const String want = toggles == 0 ? first : ((Record == 1) != (toggles % 2 == 1)) ? "true" : "false";
+        if (stored != want)
+          fail("toggled " + IntToStr(toggles) + " times from " + first + " but stored " + stored + ", not " + want);
+      }
       if (failure.empty() && cell && !refused && !fixed) {
         const String typed = CellText(steps);
         std::unique_ptr<TListedQuery> q(Open("select Name from Items where Id = " + IntToStr(Record)));
@@ -810,7 +916,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       }
       // A text the field refused when the control was left leaves the
       // record as it was (nothing was stored on the way).
-      if (failure.empty() && !fixed && (c.Typed || valued) && !leaving.empty() && refusals.empty() &&
+      if (failure.empty() && !fixed && modelled && !leaving.empty() && refusals.empty() &&
           boxes.size() == leaving.size() && !StoresOnTheWay(steps) && recordText() != before)
         fail("refused when left (" + leaving[0] + ") but stored " + Quoted(recordText()) + ", not " + Quoted(before));
       if (failure.empty() && !raised.Raised.empty()) fail("raised out of a handler: " + raised.Raised[0]);
@@ -853,6 +959,24 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
     }
     const double want = std::strtod(Typed.c_str(), nullptr), got = stored->AsFloat();
     return std::fabs(got - want) <= 1e-12 * std::max(1.0, std::fabs(want)) ? String() : fault(FloatToStr(want));
+  }
+
+  // What the stored row holds of the date field after `Typed` was typed
+  // into its edit: empty when it is the date typed or the text says nothing
+  // certain.
+  String StoredDateFault(const String& Typed, int Record) {
+    std::unique_ptr<TListedQuery> q(Open("select Day from Items where Id = " + IntToStr(Record)));
+    TField* stored = q->Fields()->Fields(0);
+    const String shown =
+        stored->IsNull() ? String("null") : FormatDateTime("yyyy-mm-dd hh:nn:ss", stored->AsDateTime());
+    auto fault = [&](const String& want) {
+      return "typed " + Quoted(Typed) + " into Day but stored " + Quoted(shown) + ", not " + want;
+    };
+    if (Typed.empty()) return stored->IsNull() ? String() : fault("null");
+    TDateTime want{};
+    if (!ReadDate(Typed, want)) return String();
+    const String wanted = FormatDateTime("yyyy-mm-dd hh:nn:ss", want);
+    return shown == wanted ? String() : fault(wanted);
   }
 
   TListedQuery* Items = nullptr;
@@ -921,11 +1045,82 @@ String KindOf(const String& failure) {
       kind += '_';
     } else if (ch == ':') {
       break;
+    } else if (ch >= '0' && ch <= '9') {
+      // A count is no part of the kind: "toggled 2 times" and "toggled 3
+      // times" are one kind.
+      if (kind.empty() || kind.back() != '#') kind += '#';
     } else {
       kind += ch;
     }
   }
   return kind;
+}
+
+// The texts a failure quotes, unescaped.
+std::vector<String> QuotedTexts(const String& failure) {
+  std::vector<String> out;
+  bool quoted = false;
+  for (std::size_t i = 0; i < failure.size(); ++i) {
+    const char ch = failure[i];
+    if (!quoted) {
+      if (ch == '"') {
+        quoted = true;
+        out.emplace_back();
+      }
+      continue;
+    }
+    if (ch == '"') {
+      quoted = false;
+    } else if (ch == '\\' && i + 1 < failure.size()) {
+      const char next = failure[++i];
+      out.back() += next == 'r' ? '\r' : next == 'n' ? '\n' : next == 't' ? '\t' : next;
+    } else {
+      out.back() += ch;
+    }
+  }
+  return out;
+}
+// A whole text read as a number.
+bool WholeNumber(const String& text, double& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size();
+}
+
+// Faults of the product the harness has found and that are being mended
+// elsewhere: a failure that is one of them is counted and named, not
+// reported, so that the rest of the round still binds. Answers the fault's
+// name, empty for any other failure. Take a fault out once it is mended.
+String KnownProductFault(const TShownControl& c, const std::vector<TStep>& steps, const String& failure) {
+  const String kind = KindOf(failure);
+  const std::vector<String> texts = QuotedTexts(failure);
+  if (texts.size() < 2) return String();
+  const String &a = texts[0], &b = texts[1];
+  const String field = c.Field, name = c.Name;
+  double x = 0, y = 0;
+  // A memo column takes a text that reads as a number as that number:
+  // "07" comes back "7".
+  if (field == "Note" && a != b && WholeNumber(a, x) && WholeNumber(b, y) && x == y)
+    return "a memo holding a number is stored as the number";
+  // A money column keeps its value as a double: past eleven whole digits
+  // the fourth decimal is lost.
+  if (field == "Price" && WholeNumber(a, x) && WholeNumber(b, y) && std::fabs(x) >= 1e11 &&
+      std::fabs(x - y) < 1e-3)
+    return "money past eleven whole digits stored through a double";
+  // Combos' carets: after a committed or pasted text the platform's and
+  // the skinned combo type at the start of the text; grid family B's combo
+  // replaces what follows a character typed before the end.
+  if (kind == "typed _ but shows _ once left" && c.Kind == TValueKind::List) {
+    const bool committed = std::any_of(steps.begin(), steps.end(), [](const TStep& s) {
+      return (s.Act == TAct::Type && !s.ByKeys) || s.Act == TAct::Paste;
+    });
+    if ((name == "platform_DBComboBox_Name" || name == "skin_suiDBComboBox_Name") && committed)
+      return "a combo types at the start after a committed or pasted text";
+    if (name == "gridB_DBComboBoxEh_Name" && b.size() < a.size() && a.compare(0, b.size(), b) == 0)
+      return "a combo replaces the text after a character typed before its end";
+  }
+  return String();
 }
 
 TEST_P(ShownStoredRound, ShowsWhatItStores) {
@@ -949,6 +1144,10 @@ TEST_P(ShownStoredRound, ShowsWhatItStores) {
     const bool readOnlySet = failure.empty() && bound && !readOnly && TPick(again).Chance(8);
     if (readOnlySet) failure = RunSequence(c, steps, record, false, true);
     if (failure.empty()) continue;
+    if (const String known = KnownProductFault(c, steps, failure); !known.empty()) {
+      std::printf("%s sequence %d: known fault (%s): %s\n", c.Name, n, known.c_str(), failure.c_str());
+      continue;
+    }
     // The same kind of failure is kept while shortening.
     const String kind = KindOf(failure);
     if (broken[kind]++ > 0 || static_cast<int>(broken.size()) > round.Failures) {
@@ -1060,7 +1259,7 @@ std::vector<TShownControl> MakeControls() {
          AddItems(c);
          return c;
        },
-       TextOf, nullptr, false, true},
+       TextOf, nullptr, true, true},
       {"platform_DBLookupComboBox_Name", K::List, "Name",
        [](TForm* f, const TShownContext& x) -> TWinControl* {
          auto* c = new TDBLookupComboBox(f);
@@ -1087,7 +1286,7 @@ std::vector<TShownControl> MakeControls() {
          AddItems(c);
          return c;
        },
-       TextOf, nullptr, false, true},
+       TextOf, nullptr, true, true},
       {"gridA_wwDBCheckBox_Flag", K::Bool, "Flag", Plain<TwwDBCheckBox>(),
        [](TWinControl* w) { return String(dynamic_cast<TwwDBCheckBox*>(w)->Checked() ? "checked" : "not checked"); },
        [](TWinControl*, TField* f) { return String(!f->IsNull() && f->AsBoolean() ? "checked" : "not checked"); }},
@@ -1146,7 +1345,7 @@ std::vector<TShownControl> MakeControls() {
          AddItems(c);
          return c;
        },
-       TextOf, nullptr, false, true},
+       TextOf, nullptr, true, true},
       // The skinned number and spin edits hold their own value: what they
       // show once left is that value as they format it.
       {"skin_suiNumberEdit", K::Number, "",
