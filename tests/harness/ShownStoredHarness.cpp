@@ -144,6 +144,8 @@ String Describe(const std::vector<TStep>& steps) {
 
 const std::vector<String> kDigits = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "12", "2024", "07", "31"};
 const std::vector<String> kNumberParts = {".5", "-3", "5-", "-", ".", "0.5", "+1", "1,000", "3.25", "0.75", "12.34", "7.05"};
+const std::vector<String> kDates = {"2024-02-29", "2023-12-31 23:59", "2025-01-01", "2024-03-15 08:30:00",
+                                    "2026-07-04 12:05", "1999-11-30"};
 const std::vector<String> kSigns = {"-", "+", ".", ",", "/", ":", " ", "e", "E", "$", "%"};
 const std::vector<String> kAscii = {"a", "Z", "x", "ab", "Q9", "'", "\"", ";", "\\"};
 const std::vector<String> kChinese = {"少", "辣", "少辣", "宫保", "汉堡包", "元", "年"};
@@ -211,11 +213,14 @@ std::vector<TStep> MakeSequence(TPick& pick, const TShownControl& c) {
       s.Act = TAct::Key;
       s.Vk = shifted[pick.Below(4)];
       s.Mods = SIM_SHIFT;
-    } else if (r < 70 || (c.Kind == TValueKind::Number && pick.Chance(10))) {
-      // Select all, then type over it.
+    } else if (r < 70 || ((c.Kind == TValueKind::Number || c.Kind == TValueKind::Date) && pick.Chance(10))) {
+      // Select all, then type over it (a number or a whole date, half the
+      // time).
       steps.push_back({TAct::Key, "", VK_HOME, 0});
       steps.push_back({TAct::Key, "", VK_END, SIM_SHIFT});
-      s.Text = c.Kind == TValueKind::Number && pick.Chance(50) ? pick.One(kNumberParts) : TypedText(pick, c.Kind);
+      s.Text = c.Kind == TValueKind::Number && pick.Chance(50) ? pick.One(kNumberParts)
+               : c.Kind == TValueKind::Date && pick.Chance(50) ? pick.One(kDates)
+                                                               : TypedText(pick, c.Kind);
     } else if (r < 77) {
       s.Act = TAct::Paste;
       s.Text = pick.Chance(50) ? pick.One(kPastes) : TypedText(pick, c.Kind) + TypedText(pick, c.Kind);
