@@ -326,6 +326,10 @@ struct TEditModel {
   std::function<int(const String&, int, const String&, String&)> Filter;
   // A combo's items, in order (empty: not a combo).
   std::vector<String> Items;
+  // The control wraps long lines: Home and End (shifted too) keep to the
+  // screen line, which is the text's line only while that is short.
+  bool Wraps = false;
+  static constexpr int kNeverWraps = 8;
   bool PastesAnyText = false;
   void Type(const String& with, bool paste) {
     if (!Filter) return Replace(with);
@@ -370,6 +374,10 @@ struct TEditModel {
         else Type(s.Text, true);
         return;
       case TAct::Key:
+        if (Wraps && (s.Vk == VK_HOME || s.Vk == VK_END) && LineEnd() - LineStart() > kNeverWraps) {
+          Known = false;
+          return;
+        }
         // How a control steps over or deletes a line break (one place or
         // two) is not modelled.
         if (((s.Vk == VK_LEFT || (s.Vk == VK_BACK && !sel)) && Caret > 0 &&
@@ -709,6 +717,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         };
         model.PastesAnyText = true;
       }
+      model.Wraps = c.Kind == TValueKind::Memo || String(c.Name).find("RichEdit") != String::npos;
       if (c.Kind == TValueKind::List && c.Typed) {
         if (auto* items = dynamic_cast<TStrings*>(GetObjectProp(control, "Items")))
           for (int i = 0; i < items->Count(); ++i) model.Items.push_back(items->Strings(i));
