@@ -181,6 +181,31 @@ String TypedText(TPick& pick, TValueKind kind) {
   }
 }
 
+// A lookup of the list of names.
+bool IsLookup(const TShownControl& c) {
+  return c.Kind == TValueKind::List && String(c.Name).find("Lookup") != String::npos;
+}
+// The names of the lookup list, in its order.
+const std::vector<String> kLookupNames = {"Cola", "Juice", "Tea"};
+// The name the arrow keys choose in a lookup from the name `From`, in its
+// list opened by F4 and taken by Enter, or (`ClosedMoves`) with the list
+// closed: false when the sequence has other steps, starts from no name, or
+// the closed list does not move.
+bool LookupChoice(std::vector<TStep> steps, const String& From, bool ClosedMoves, String& Chosen) {
+  auto at = std::find(kLookupNames.begin(), kLookupNames.end(), From);
+  const bool open = steps.size() >= 2 && steps.front().Act == TAct::Key && steps.front().Vk == VK_F4 &&
+                    steps.back().Act == TAct::Enter;
+  if (open) steps = std::vector<TStep>(steps.begin() + 1, steps.end() - 1);
+  if (at == kLookupNames.end() || steps.empty() || (!open && !ClosedMoves)) return false;
+  int i = static_cast<int>(at - kLookupNames.begin());
+  for (const TStep& s : steps) {
+    if (s.Act != TAct::Key || s.Mods != 0 || (s.Vk != VK_UP && s.Vk != VK_DOWN)) return false;
+    i = std::clamp(i + (s.Vk == VK_DOWN ? 1 : -1), 0, static_cast<int>(kLookupNames.size()) - 1);
+  }
+  Chosen = kLookupNames[static_cast<std::size_t>(i)];
+  return true;
+}
+
 std::vector<TStep> MakeSequence(TPick& pick, const TShownControl& c) {
   std::vector<TStep> steps;
   const int n = 1 + pick.Below(12);
@@ -197,6 +222,15 @@ std::vector<TStep> MakeSequence(TPick& pick, const TShownControl& c) {
       steps.push_back(s);
       if (pick.Chance(20)) steps.push_back({TAct::Key, "", VK_BACK, 0});
     }
+    return steps;
+  }
+  if (IsLookup(c) && pick.Chance(40)) {
+    // A record chosen in a lookup by the arrow keys, in its list opened
+    // by F4 and taken by Enter (or with the list closed).
+    const bool open = pick.Chance(70);
+    if (open) steps.push_back({TAct::Key, "", VK_F4, 0});
+    for (int i = 0; i < n && i < 4; ++i) steps.push_back({TAct::Key, "", pick.Chance(60) ? VK_DOWN : VK_UP, 0});
+    if (open) steps.push_back({TAct::Enter, ""});
     return steps;
   }
   static const BYTE moves[] = {VK_BACK, VK_DELETE, VK_HOME, VK_END, VK_LEFT, VK_RIGHT};
@@ -908,6 +942,15 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         const String typed = StripLineEnds(model.Joined());
         if (stored != typed)
           fail("typed " + Quoted(typed) + " into " + storedText + " but stored " + Quoted(stored));
+      }
+      // A lookup stores the record the arrow keys chose.
+      String chosen;
+      if (failure.empty() && IsLookup(c) && !refused && !fixed &&
+          LookupChoice(steps, Record == 1 ? String("Cola") : String(), String(c.Name).rfind("platform_", 0) == 0,
+                       chosen)) {
+        std::unique_ptr<TListedQuery> q(Open("select Name from Items where Id = " + IntToStr(Record)));
+        const String stored = q->Fields()->Fields(0)->AsString();
+        if (stored != chosen) fail("chose " + Quoted(chosen) + " from \"Cola\" but stored " + Quoted(stored));
       }
       // A check box stores its first state toggled as often as it was
       // toggled; untouched, the row keeps what it held (a null too).
