@@ -115,6 +115,7 @@ String KeyName(BYTE vk, UINT mods) {
     case VK_F4: return n + "F4";
     case VK_SPACE: return n + "Space";
     case VK_INSERT: return n + "Insert";
+    case 'A': return n + "A";
     default: return n + "key " + IntToStr(vk);
   }
 }
@@ -250,8 +251,12 @@ std::vector<TStep> MakeSequence(TPick& pick, const TShownControl& c) {
     } else if (r < 70 || ((c.Kind == TValueKind::Number || c.Kind == TValueKind::Date) && pick.Chance(10))) {
       // Select all, then type over it (a number or a whole date, half the
       // time).
-      steps.push_back({TAct::Key, "", VK_HOME, 0});
-      steps.push_back({TAct::Key, "", VK_END, SIM_SHIFT});
+      if (c.Kind != TValueKind::Memo && pick.Chance(30)) {
+        steps.push_back({TAct::Key, "", 'A', SIM_CONTROL});
+      } else {
+        steps.push_back({TAct::Key, "", VK_HOME, 0});
+        steps.push_back({TAct::Key, "", VK_END, SIM_SHIFT});
+      }
       s.Text = c.Kind == TValueKind::Number && pick.Chance(50) ? pick.One(kNumberParts)
                : c.Kind == TValueKind::Date && pick.Chance(50) ? pick.One(kDates)
                                                                : TypedText(pick, c.Kind);
@@ -351,8 +356,8 @@ struct TEditModel {
     const std::vector<String> in = CodePoints(with);
     Text.insert(Text.begin() + a, in.begin(), in.end());
     Caret = Anchor = a + static_cast<int>(in.size());
-    // Short texts only: a field's size or a control's limit is not modelled.
-    if (Text.size() > 16) Known = false;
+    // Texts up to the field's size (a control's own limit is not modelled).
+    if (static_cast<int>(Text.size()) > Limit) Known = false;
   }
   // Typed or pasted text, through the control's filter of characters when
   // it has one: a refused key changes nothing, a refused paste is refused
@@ -363,6 +368,8 @@ struct TEditModel {
   // The control wraps long lines: Home and End (shifted too) keep to the
   // screen line, which is the text's line only while that is short.
   bool Wraps = false;
+  // The longest text modelled: the field's size for a text.
+  int Limit = 16;
   static constexpr int kNeverWraps = 8;
   bool PastesAnyText = false;
   void Type(const String& with, bool paste) {
@@ -419,6 +426,11 @@ struct TEditModel {
             ((s.Vk == VK_RIGHT || (s.Vk == VK_DELETE && !sel)) && Caret < len &&
              Break(Text[static_cast<std::size_t>(Caret)]))) {
           Known = false;
+          return;
+        }
+        if (s.Vk == 'A' && s.Mods == SIM_CONTROL) {
+          Anchor = 0;
+          Caret = len;
           return;
         }
         if (s.Mods & SIM_SHIFT) {
@@ -751,6 +763,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         };
         model.PastesAnyText = true;
       }
+      model.Limit = String(c.Field) == "Name" ? 100 : c.Kind == TValueKind::Memo ? 200 : 16;
       model.Wraps = c.Kind == TValueKind::Memo || String(c.Name).find("RichEdit") != String::npos;
       if (c.Kind == TValueKind::List && c.Typed) {
         if (auto* items = dynamic_cast<TStrings*>(GetObjectProp(control, "Items")))
