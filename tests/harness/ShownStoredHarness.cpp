@@ -1350,6 +1350,8 @@ std::vector<TShownControl> MakeControls() {
       {"gridA_wwDBEdit_Qty", K::Number, "Qty", Plain<TwwDBEdit>(), TextOf},
       {"gridA_wwDBEdit_Price", K::Number, "Price", Plain<TwwDBEdit>(), TextOf},
       {"gridA_wwDBEdit_Day", K::Date, "Day", Plain<TwwDBEdit>(), TextOf},
+      {"gridA_wwDBEdit_Rate", K::Number, "Rate", Plain<TwwDBEdit>(), TextOf},
+      {"gridA_wwDBEdit_Note", K::Memo, "Note", Plain<TwwDBEdit>(), TextOf, AsText, true},
       {"gridA_wwDBComboBox_Name", K::List, "Name",
        [](TForm* f, const TShownContext&) -> TWinControl* {
          auto* c = new TwwDBComboBox(f);
@@ -1408,6 +1410,9 @@ std::vector<TShownControl> MakeControls() {
       // The skinned library.
       {"skin_suiDBEdit_Name", K::Text, "Name", Plain<TsuiDBEdit>(), TextOf, nullptr, true},
       {"skin_suiDBEdit_Price", K::Number, "Price", Plain<TsuiDBEdit>(), TextOf},
+      {"skin_suiDBEdit_Qty", K::Number, "Qty", Plain<TsuiDBEdit>(), TextOf},
+      {"skin_suiDBEdit_Rate", K::Number, "Rate", Plain<TsuiDBEdit>(), TextOf},
+      {"skin_suiDBEdit_Day", K::Date, "Day", Plain<TsuiDBEdit>(), TextOf},
       {"skin_suiDBMemo_Note", K::Memo, "Note", Plain<TsuiDBMemo>(), TextOf, AsText, true},
       {"skin_suiDBComboBox_Name", K::List, "Name",
        [](TForm* f, const TShownContext&) -> TWinControl* {
