@@ -1344,6 +1344,17 @@ std::vector<TShownControl> MakeControls() {
          return String(v == "Cola" || v == "Juice" || v == "Tea" ? v : String());
        },
        false, true},
+      {"platform_DBRadioGroup_Name", K::List, "Name",
+       [](TForm* f, const TShownContext&) -> TWinControl* {
+         auto* c = new TDBRadioGroup(f);
+         for (const String& name : kLookupNames) c->Items()->Add(name);
+         return c;
+       },
+       [](TWinControl* w) { return dynamic_cast<TDBRadioGroup*>(w)->Value(); },
+       [](TWinControl*, TField* f) {
+         const String v = f->AsString();
+         return std::find(kLookupNames.begin(), kLookupNames.end(), v) != kLookupNames.end() ? v : String();
+       }},
       {"platform_DBGrid", K::Grid, "", Plain<TDBGrid>(), nullptr},
       // Grid family A.
       {"gridA_wwDBEdit_Name", K::Text, "Name", Plain<TwwDBEdit>(), TextOf, nullptr, true},
