@@ -368,6 +368,8 @@ struct TEditModel {
   // The control wraps long lines: Home and End (shifted too) keep to the
   // screen line, which is the text's line only while that is short.
   bool Wraps = false;
+  // A memo: pastes keep their tabs and line breaks.
+  bool MultiLine = false;
   // The longest text modelled: the field's size for a text.
   int Limit = 16;
   static constexpr int kNeverWraps = 8;
@@ -411,7 +413,9 @@ struct TEditModel {
     switch (s.Act) {
       case TAct::Type: Type(s.Text, false); return;
       case TAct::Paste:
-        if (s.Text.find_first_of("\t\r\n") != String::npos || s.Text.empty()) Known = false;
+        // A memo takes tabs and line breaks as they come; what a one-line
+        // edit makes of them is not modelled.
+        if ((!MultiLine && s.Text.find_first_of("\t\r\n") != String::npos) || s.Text.empty()) Known = false;
         else Type(s.Text, true);
         return;
       case TAct::Key:
@@ -763,6 +767,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         };
         model.PastesAnyText = true;
       }
+      model.MultiLine = c.Kind == TValueKind::Memo;
       model.Limit = String(c.Field) == "Name" ? 100 : c.Kind == TValueKind::Memo ? 200 : 16;
       model.Wraps = c.Kind == TValueKind::Memo || String(c.Name).find("RichEdit") != String::npos;
       if (c.Kind == TValueKind::List && c.Typed) {
