@@ -325,6 +325,7 @@ struct TEditModel {
 
   void Start(const String& shown) {
     Known = true;
+    Posted = false;
     Started = shown;
     Changed = false;
     Text = CodePoints(shown);
@@ -368,6 +369,7 @@ struct TEditModel {
   // The control wraps long lines: Home and End (shifted too) keep to the
   // screen line, which is the text's line only while that is short.
   bool Wraps = false;
+  bool Posted = false;
   // A memo: pastes keep their tabs and line breaks.
   bool MultiLine = false;
   // The longest text modelled: the field's size for a text.
@@ -408,6 +410,16 @@ struct TEditModel {
   }
   void Apply(const TStep& s) {
     if (!Known) return;
+    // The navigator's Post stores the text shown and keeps it; where the
+    // caret then stands is not modelled, so only further posts follow.
+    if (s.Act == TAct::NavPost || s.Act == TAct::PostInPlace) {
+      Posted = true;
+      return;
+    }
+    if (Posted) {
+      Known = false;
+      return;
+    }
     const int len = static_cast<int>(Text.size());
     const bool sel = Caret != Anchor;
     switch (s.Act) {
