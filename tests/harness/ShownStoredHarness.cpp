@@ -778,8 +778,20 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
           return !whole && (k == '.' || k == 'e' || k == 'E') ? 1 : 0;
         };
         model.PastesAnyText = true;
+      } else if (valued) {
+        // The other families' number edits take digits, a minus sign and a
+        // point (in a whole number, not the point); which other keys they
+        // refuse is not modelled.
+        const bool whole = String(c.Field) == "Qty";
+        model.Filter = [whole](const String&, int, const String& ch, String& insert) {
+          insert = ch;
+          const char k = ch.size() == 1 ? ch[0] : 0;
+          return (k >= '0' && k <= '9') || k == '-' || (k == '.' && !whole) ? 1 : -1;
+        };
       }
-      model.MultiLine = c.Kind == TValueKind::Memo;
+      // Memos and rich edits, not one-line edits of a memo field.
+      model.MultiLine = c.Kind == TValueKind::Memo && (String(c.Name).find("Memo") != String::npos ||
+                                                       String(c.Name).find("RichEdit") != String::npos);
       model.Limit = String(c.Field) == "Name" ? 100 : c.Kind == TValueKind::Memo ? 200 : 16;
       model.Wraps = c.Kind == TValueKind::Memo || String(c.Name).find("RichEdit") != String::npos;
       if (c.Kind == TValueKind::List && c.Typed) {
@@ -852,7 +864,12 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
             }
             model.Apply(s);
             if (s.Act == TAct::Escape || s.Act == TAct::NavCancel) checkKnown = false;
-            if (s.Act == TAct::LeaveAndBack && modelled && c.Shown && control->Focused()) startModel();
+            if (s.Act == TAct::LeaveAndBack && modelled && c.Shown && control->Focused()) {
+              startModel();
+              // A text the field refused when left stays shown: the control
+              // did not show it of itself.
+              if (field && StripLineEnds(model.Started) != StripLineEnds(field->Text())) model.Started = "\x01";
+            }
             // A refusal stops the model: what the control then holds is
             // its own business until left.
             if (!refusals.empty()) model.Known = checkKnown = false;
@@ -1186,9 +1203,9 @@ String KnownProductFault(const TShownControl& c, const std::vector<TStep>& steps
   const String &a = texts[0], &b = texts[1];
   const String field = c.Field, name = c.Name;
   double x = 0, y = 0;
-  // A memo column takes a text that reads as a number as that number:
+  // A memo column (spaces around the number go too) takes a text that reads as a number as that number:
   // "07" comes back "7".
-  if (field == "Note" && a != b && WholeNumber(a, x) && WholeNumber(b, y) && x == y)
+  if (field == "Note" && a != b && WholeNumber(Trim(a), x) && WholeNumber(Trim(b), y) && x == y)
     return "a memo holding a number is stored as the number";
   // A money column keeps its value as a double: past eleven whole digits
   // the fourth decimal is lost.
