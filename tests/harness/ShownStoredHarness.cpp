@@ -1221,6 +1221,12 @@ String KnownProductFault(const TShownControl& c, const std::vector<TStep>& steps
     });
     if ((name == "platform_DBComboBox_Name" || name == "skin_suiDBComboBox_Name") && committed)
       return "a combo types at the start after a committed or pasted text";
+    // The skinned combo does not choose the next item on Down (nor the one
+    // before on Up) while closed, as the platform's combo does.
+    const bool arrows = std::any_of(steps.begin(), steps.end(), [](const TStep& s) {
+      return s.Act == TAct::Key && s.Mods == 0 && (s.Vk == VK_UP || s.Vk == VK_DOWN);
+    });
+    if (name == "skin_suiDBComboBox_Name" && arrows) return "the skinned combo does not choose by Up and Down";
     if (name == "gridB_DBComboBoxEh_Name" && b.size() < a.size() && a.compare(0, b.size(), b) == 0)
       return "a combo replaces the text after a character typed before its end";
   }
