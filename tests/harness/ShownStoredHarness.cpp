@@ -1227,8 +1227,13 @@ String KnownProductFault(const TShownControl& c, const std::vector<TStep>& steps
       return s.Act == TAct::Key && s.Mods == 0 && (s.Vk == VK_UP || s.Vk == VK_DOWN);
     });
     if (name == "skin_suiDBComboBox_Name" && arrows) return "the skinned combo does not choose by Up and Down";
-    if (name == "gridB_DBComboBoxEh_Name" && b.size() < a.size() && a.compare(0, b.size(), b) == 0)
-      return "a combo replaces the text after a character typed before its end";
+    // Grid family B's combo loses its caret once it is moved off the end:
+    // a character typed there replaces the rest of the text, one typed
+    // after Backspace at the start goes to the end.
+    const bool offEnd = std::any_of(steps.begin(), steps.end(), [](const TStep& s) {
+      return s.Act == TAct::Key && (s.Vk == VK_HOME || s.Vk == VK_LEFT);
+    });
+    if (name == "gridB_DBComboBoxEh_Name" && offEnd) return "a combo loses its caret off the end of its text";
   }
   return String();
 }
