@@ -35,7 +35,7 @@ void AddGridBShownControls(std::vector<TShownControl>& Controls) {
                         list->Add("Juice");
                         return c;
                       },
-                      TextOf, nullptr, false, true});
+                      TextOf, nullptr, true, true});
   Controls.push_back({"gridB_DBCheckBoxEh_Flag", K::Bool, "Flag", Plain<TDBCheckBoxEh>(),
                       [](TWinControl* w) {
                         return String(dynamic_cast<TDBCheckBoxEh*>(w)->Checked() ? "checked" : "not checked");

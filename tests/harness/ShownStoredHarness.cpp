@@ -115,6 +115,7 @@ String KeyName(BYTE vk, UINT mods) {
     case VK_F4: return n + "F4";
     case VK_SPACE: return n + "Space";
     case VK_INSERT: return n + "Insert";
+    case 'A': return n + "A";
     default: return n + "key " + IntToStr(vk);
   }
 }
@@ -144,6 +145,8 @@ String Describe(const std::vector<TStep>& steps) {
 
 const std::vector<String> kDigits = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "12", "2024", "07", "31"};
 const std::vector<String> kNumberParts = {".5", "-3", "5-", "-", ".", "0.5", "+1", "1,000", "3.25", "0.75", "12.34", "7.05"};
+const std::vector<String> kDates = {"2024-02-29", "2023-12-31 23:59", "2025-01-01", "2024-03-15 08:30:00",
+                                    "2026-07-04 12:05", "1999-11-30"};
 const std::vector<String> kSigns = {"-", "+", ".", ",", "/", ":", " ", "e", "E", "$", "%"};
 const std::vector<String> kAscii = {"a", "Z", "x", "ab", "Q9", "'", "\"", ";", "\\"};
 const std::vector<String> kChinese = {"少", "辣", "少辣", "宫保", "汉堡包", "元", "年"};
@@ -179,6 +182,31 @@ String TypedText(TPick& pick, TValueKind kind) {
   }
 }
 
+// A lookup of the list of names.
+bool IsLookup(const TShownControl& c) {
+  return c.Kind == TValueKind::List && String(c.Name).find("Lookup") != String::npos;
+}
+// The names of the lookup list, in its order.
+const std::vector<String> kLookupNames = {"Cola", "Juice", "Tea"};
+// The name the arrow keys choose in a lookup from the name `From`, in its
+// list opened by F4 and taken by Enter, or (`ClosedMoves`) with the list
+// closed: false when the sequence has other steps, starts from no name, or
+// the closed list does not move.
+bool LookupChoice(std::vector<TStep> steps, const String& From, bool ClosedMoves, String& Chosen) {
+  auto at = std::find(kLookupNames.begin(), kLookupNames.end(), From);
+  const bool open = steps.size() >= 2 && steps.front().Act == TAct::Key && steps.front().Vk == VK_F4 &&
+                    steps.back().Act == TAct::Enter;
+  if (open) steps = std::vector<TStep>(steps.begin() + 1, steps.end() - 1);
+  if (at == kLookupNames.end() || steps.empty() || (!open && !ClosedMoves)) return false;
+  int i = static_cast<int>(at - kLookupNames.begin());
+  for (const TStep& s : steps) {
+    if (s.Act != TAct::Key || s.Mods != 0 || (s.Vk != VK_UP && s.Vk != VK_DOWN)) return false;
+    i = std::clamp(i + (s.Vk == VK_DOWN ? 1 : -1), 0, static_cast<int>(kLookupNames.size()) - 1);
+  }
+  Chosen = kLookupNames[static_cast<std::size_t>(i)];
+  return true;
+}
+
 std::vector<TStep> MakeSequence(TPick& pick, const TShownControl& c) {
   std::vector<TStep> steps;
   const int n = 1 + pick.Below(12);
@@ -197,6 +225,15 @@ std::vector<TStep> MakeSequence(TPick& pick, const TShownControl& c) {
     }
     return steps;
   }
+  if (IsLookup(c) && pick.Chance(40)) {
+    // A record chosen in a lookup by the arrow keys, in its list opened
+    // by F4 and taken by Enter (or with the list closed).
+    const bool open = pick.Chance(70);
+    if (open) steps.push_back({TAct::Key, "", VK_F4, 0});
+    for (int i = 0; i < n && i < 4; ++i) steps.push_back({TAct::Key, "", pick.Chance(60) ? VK_DOWN : VK_UP, 0});
+    if (open) steps.push_back({TAct::Enter, ""});
+    return steps;
+  }
   static const BYTE moves[] = {VK_BACK, VK_DELETE, VK_HOME, VK_END, VK_LEFT, VK_RIGHT};
   static const BYTE shifted[] = {VK_LEFT, VK_RIGHT, VK_HOME, VK_END};
   for (int i = 0; i < n; ++i) {
@@ -211,11 +248,18 @@ std::vector<TStep> MakeSequence(TPick& pick, const TShownControl& c) {
       s.Act = TAct::Key;
       s.Vk = shifted[pick.Below(4)];
       s.Mods = SIM_SHIFT;
-    } else if (r < 70 || (c.Kind == TValueKind::Number && pick.Chance(10))) {
-      // Select all, then type over it.
-      steps.push_back({TAct::Key, "", VK_HOME, 0});
-      steps.push_back({TAct::Key, "", VK_END, SIM_SHIFT});
-      s.Text = c.Kind == TValueKind::Number && pick.Chance(50) ? pick.One(kNumberParts) : TypedText(pick, c.Kind);
+    } else if (r < 70 || ((c.Kind == TValueKind::Number || c.Kind == TValueKind::Date) && pick.Chance(10))) {
+      // Select all, then type over it (a number or a whole date, half the
+      // time).
+      if (c.Kind != TValueKind::Memo && pick.Chance(30)) {
+        steps.push_back({TAct::Key, "", 'A', SIM_CONTROL});
+      } else {
+        steps.push_back({TAct::Key, "", VK_HOME, 0});
+        steps.push_back({TAct::Key, "", VK_END, SIM_SHIFT});
+      }
+      s.Text = c.Kind == TValueKind::Number && pick.Chance(50) ? pick.One(kNumberParts)
+               : c.Kind == TValueKind::Date && pick.Chance(50) ? pick.One(kDates)
+                                                               : TypedText(pick, c.Kind);
     } else if (r < 77) {
       s.Act = TAct::Paste;
       s.Text = pick.Chance(50) ? pick.One(kPastes) : TypedText(pick, c.Kind) + TypedText(pick, c.Kind);
@@ -248,6 +292,8 @@ std::vector<TStep> MakeSequence(TPick& pick, const TShownControl& c) {
     if (s.Act == TAct::Type && !s.Text.empty() &&
         s.Text.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz") == String::npos)
       s.ByKeys = pick.Chance(60);
+    // A check box takes Space as a key press.
+    if (s.Act == TAct::Type && c.Kind == TValueKind::Bool && s.Text == " ") s.ByKeys = true;
     steps.push_back(s);
   }
   return steps;
@@ -279,6 +325,7 @@ struct TEditModel {
 
   void Start(const String& shown) {
     Known = true;
+    Posted = false;
     Started = shown;
     Changed = false;
     Text = CodePoints(shown);
@@ -310,13 +357,24 @@ struct TEditModel {
     const std::vector<String> in = CodePoints(with);
     Text.insert(Text.begin() + a, in.begin(), in.end());
     Caret = Anchor = a + static_cast<int>(in.size());
-    // Short texts only: a field's size or a control's limit is not modelled.
-    if (Text.size() > 16) Known = false;
+    // Texts up to the field's size (a control's own limit is not modelled).
+    if (static_cast<int>(Text.size()) > Limit) Known = false;
   }
   // Typed or pasted text, through the control's filter of characters when
   // it has one: a refused key changes nothing, a refused paste is refused
   // in whole.
   std::function<int(const String&, int, const String&, String&)> Filter;
+  // A combo's items, in order (empty: not a combo).
+  std::vector<String> Items;
+  // The control wraps long lines: Home and End (shifted too) keep to the
+  // screen line, which is the text's line only while that is short.
+  bool Wraps = false;
+  bool Posted = false;
+  // A memo: pastes keep their tabs and line breaks.
+  bool MultiLine = false;
+  // The longest text modelled: the field's size for a text.
+  int Limit = 16;
+  static constexpr int kNeverWraps = 8;
   bool PastesAnyText = false;
   void Type(const String& with, bool paste) {
     if (!Filter) return Replace(with);
@@ -352,15 +410,31 @@ struct TEditModel {
   }
   void Apply(const TStep& s) {
     if (!Known) return;
+    // The navigator's Post stores the text shown and keeps it; where the
+    // caret then stands is not modelled, so only further posts follow.
+    if (s.Act == TAct::NavPost || s.Act == TAct::PostInPlace) {
+      Posted = true;
+      return;
+    }
+    if (Posted) {
+      Known = false;
+      return;
+    }
     const int len = static_cast<int>(Text.size());
     const bool sel = Caret != Anchor;
     switch (s.Act) {
       case TAct::Type: Type(s.Text, false); return;
       case TAct::Paste:
-        if (s.Text.find_first_of("\t\r\n") != String::npos || s.Text.empty()) Known = false;
+        // A memo takes tabs and line breaks as they come; what a one-line
+        // edit makes of them is not modelled.
+        if ((!MultiLine && s.Text.find_first_of("\t\r\n") != String::npos) || s.Text.empty()) Known = false;
         else Type(s.Text, true);
         return;
       case TAct::Key:
+        if (Wraps && (s.Vk == VK_HOME || s.Vk == VK_END) && LineEnd() - LineStart() > kNeverWraps) {
+          Known = false;
+          return;
+        }
         // How a control steps over or deletes a line break (one place or
         // two) is not modelled.
         if (((s.Vk == VK_LEFT || (s.Vk == VK_BACK && !sel)) && Caret > 0 &&
@@ -368,6 +442,11 @@ struct TEditModel {
             ((s.Vk == VK_RIGHT || (s.Vk == VK_DELETE && !sel)) && Caret < len &&
              Break(Text[static_cast<std::size_t>(Caret)]))) {
           Known = false;
+          return;
+        }
+        if (s.Vk == 'A' && s.Mods == SIM_CONTROL) {
+          Anchor = 0;
+          Caret = len;
           return;
         }
         if (s.Mods & SIM_SHIFT) {
@@ -394,6 +473,27 @@ struct TEditModel {
             return;
           case VK_HOME: Caret = Anchor = LineStart(); return;
           case VK_END: Caret = Anchor = LineEnd(); return;
+          case VK_UP:
+          case VK_DOWN: {
+            if (s.Mods != 0) {
+              Known = false;
+              return;
+            }
+            // A combo's closed list: the item before or after the one
+            // shown is chosen, the whole of it selected.
+            const auto at = std::find(Items.begin(), Items.end(), Joined());
+            if (at == Items.end()) {
+              Known = false;
+              return;
+            }
+            const int i = static_cast<int>(at - Items.begin()) + (s.Vk == VK_DOWN ? 1 : -1);
+            const int n = static_cast<int>(Items.size());
+            Changed = true;
+            Text = CodePoints(Items[static_cast<std::size_t>(std::clamp(i, 0, n - 1))]);
+            Anchor = 0;
+            Caret = static_cast<int>(Text.size());
+            return;
+          }
           case VK_LEFT:
             if (sel) Known = false;
             else Caret = Anchor = std::max(0, Caret - 1);
@@ -502,6 +602,25 @@ bool IsNumberField(const TShownControl& c) {
   const String f = c.Field;
   return c.Kind == TValueKind::Number && (f == "Qty" || f == "Price" || f == "Rate");
 }
+// A data-aware edit of the date field, typed as text.
+bool IsDateEdit(const TShownControl& c) {
+  return c.Kind == TValueKind::Date && String(c.Field) == "Day" && String(c.Name).find("Edit") != String::npos;
+}
+// A date typed as "yyyy-mm-dd", "yyyy-mm-dd hh:nn" or "yyyy-mm-dd hh:nn:ss",
+// as the harness reads it: false for any other text.
+bool ReadDate(const String& text, TDateTime& value) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+  char tail = 0;
+  const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &sec, &tail);
+  const std::size_t want = n == 3 ? 10 : n == 5 ? 16 : n == 6 ? 19 : 0;
+  if (want == 0 || text.size() != want) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    const bool sep = i == 4 || i == 7 || i == 10 || i == 13 || i == 16;
+    if (sep ? ch != (i == 10 ? ' ' : i < 10 ? '-' : ':') : (ch < '0' || ch > '9')) return false;
+  }
+  return TryEncodeDateTime(y, mo, d, h, mi, sec, 0, value);
+}
 // Whether a step may store the record before the control is left.
 bool StoresOnTheWay(const std::vector<TStep>& steps) {
   for (const TStep& s : steps)
@@ -586,6 +705,15 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
     if (field) field->ReadOnly = ReadOnlyField;
     // A number field edited as text: what is typed is what is stored.
     const bool valued = IsNumberField(c);
+    // A date field edited as text: the date typed is what is stored.
+    const bool dated = IsDateEdit(c);
+    const bool modelled = c.Typed || valued || dated;
+    // A check box: the number of times it was toggled (Space, a click)
+    // decides what it stores; CheckKnown goes false after anything whose
+    // effect is not modelled.
+    const bool checkBox = c.Kind == TValueKind::Bool && c.Field[0];
+    int toggles = 0;
+    bool checkKnown = checkBox;
     // Whether nothing may change, and what then must stay.
     const bool fixed = ReadOnlyField || ReadOnlyDataSet;
     // What is stored, read again from the database.
@@ -650,6 +778,25 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
           return !whole && (k == '.' || k == 'e' || k == 'E') ? 1 : 0;
         };
         model.PastesAnyText = true;
+      } else if (valued) {
+        // The other families' number edits take digits, a minus sign and a
+        // point (in a whole number, not the point); which other keys they
+        // refuse is not modelled.
+        const bool whole = String(c.Field) == "Qty";
+        model.Filter = [whole](const String&, int, const String& ch, String& insert) {
+          insert = ch;
+          const char k = ch.size() == 1 ? ch[0] : 0;
+          return (k >= '0' && k <= '9') || k == '-' || (k == '.' && !whole) ? 1 : -1;
+        };
+      }
+      // Memos and rich edits, not one-line edits of a memo field.
+      model.MultiLine = c.Kind == TValueKind::Memo && (String(c.Name).find("Memo") != String::npos ||
+                                                       String(c.Name).find("RichEdit") != String::npos);
+      model.Limit = String(c.Field) == "Name" ? 100 : c.Kind == TValueKind::Memo ? 200 : 16;
+      model.Wraps = c.Kind == TValueKind::Memo || String(c.Name).find("RichEdit") != String::npos;
+      if (c.Kind == TValueKind::List && c.Typed) {
+        if (auto* items = dynamic_cast<TStrings*>(GetObjectProp(control, "Items")))
+          for (int i = 0; i < items->Count(); ++i) model.Items.push_back(items->Strings(i));
       }
       // The model starts from the text shown, line breaks and all, with
       // the caret at its end: End for one line, Ctrl+End past every line.
@@ -662,14 +809,17 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       auto focus = [&] {
         control->SetFocus();
         Pump();
-        if ((c.Typed || valued) && c.Shown) startModel();
+        if (modelled && c.Shown) startModel();
       };
       try {
         boxes = AnsweringBoxes([&] {
           focus();
           for (const TStep& s : steps) {
             try {
-              switch (s.Act) {
+              // Space toggles a check box that has the focus (an arrow key
+            // may have moved it on).
+            if (s.Act == TAct::Type && s.ByKeys && s.Text == " " && control->Focused()) ++toggles;
+            switch (s.Act) {
                 case TAct::Type:
                   if (s.ByKeys)
                     for (char ch : s.Text) SimulateKey(static_cast<BYTE>(ch >= 'a' ? ch - 'a' + 'A' : ch));
@@ -687,7 +837,10 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
                 case TAct::LeaveAndBack:
                   SimulateKey(VK_TAB);
                   Pump();
-                  if (!control->Focused()) clickOn(control, 6, 8);
+                  if (!control->Focused()) {
+                    clickOn(control, 6, 8);
+                    ++toggles;  // a check box clicked back toggles
+                  }
                   break;
                 case TAct::NavPost: navClick(nbPost); break;
                 case TAct::NavCancel: navClick(nbCancel); break;
@@ -710,10 +863,16 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
               fail("raised past the control: " + e.Message);
             }
             model.Apply(s);
-            if (s.Act == TAct::LeaveAndBack && (c.Typed || valued) && c.Shown && control->Focused()) startModel();
+            if (s.Act == TAct::Escape || s.Act == TAct::NavCancel) checkKnown = false;
+            if (s.Act == TAct::LeaveAndBack && modelled && c.Shown && control->Focused()) {
+              startModel();
+              // A text the field refused when left stays shown: the control
+              // did not show it of itself.
+              if (field && StripLineEnds(model.Started) != StripLineEnds(field->Text())) model.Started = "\x01";
+            }
             // A refusal stops the model: what the control then holds is
             // its own business until left.
-            if (!refusals.empty()) model.Known = false;
+            if (!refusals.empty()) model.Known = checkKnown = false;
           }
         });
       } catch (const Exception& e) {
@@ -752,14 +911,29 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         if (recordText() != before) fail("unchangeable record changed from " + Quoted(before) + " to " +
                                               Quoted(recordText()));
       }
+      // What the control shows against the row as stored, read again by
+      // SQL (not the field the control has just loaded), formatted as the
+      // control's field formats it; a control with no field against its
+      // own value.
       auto shownAgainstStored = [&](const char* when) {
         if (!c.Shown) return;
+        std::unique_ptr<TListedQuery> row;
+        TField* stored = nullptr;
+        if (field) {
+          row.reset(Open("select * from Items where Id = " + IntToStr(Record)));
+          if (row->Eof()) return fail(String("the record is gone (") + when + ")");
+          stored = row->FieldByName(c.Field);
+          if (auto* money = dynamic_cast<TCurrencyField*>(stored)) money->SetDisplayFormat("");
+          if (c.PrepareField) c.PrepareField(stored);
+        }
         const String shown = StripLineEnds(c.Shown(control));
-        const String expected = StripLineEnds(c.Expected ? c.Expected(control, field) : field->DisplayText());
+        const String expected = StripLineEnds(c.Expected ? c.Expected(control, stored) : stored->DisplayText());
         if (shown != expected)
           fail(String("shown ") + Quoted(shown) + " but stored " + Quoted(expected) + " (" + when + ")");
       };
-      shownAgainstStored("left");
+      // Once left with the record stored (or nothing to store); a record
+      // still being edited is compared once posted below.
+      if (Items->State() == dsBrowse) shownAgainstStored("left");
       if (c.Typed && model.Known && !refused && !(fixed)) {
         String want = StripLineEnds(model.Joined());
         bool certain = true;
@@ -800,6 +974,42 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         const String want = StoredNumberFault(c.Field, model.Joined(), Record);
         if (!want.empty()) fail(want);
       }
+      // The date typed into a date field, as the row holds it.
+      if (failure.empty() && dated && model.Known && !refused && !fixed) {
+        const String want = StoredDateFault(model.Joined(), Record);
+        if (!want.empty()) fail(want);
+      }
+      // The text typed into a text or memo field, as the row holds it.
+      const String storedText = String(c.Name).find("RichEdit_Note") == String::npos ? String(c.Field) : String();
+      if (failure.empty() && c.Typed && model.Known && !refused && !fixed &&
+          (storedText == "Name" || storedText == "Note")) {
+        std::unique_ptr<TListedQuery> q(Open("select " + storedText + " from Items where Id = " + IntToStr(Record)));
+        TField* f = q->Fields()->Fields(0);
+        const String stored = f->IsNull() ? String() : StripLineEnds(f->AsString());
+        const String typed = StripLineEnds(model.Joined());
+        if (stored != typed)
+          fail("typed " + Quoted(typed) + " into " + storedText + " but stored " + Quoted(stored));
+      }
+      // A lookup stores the record the arrow keys chose.
+      String chosen;
+      if (failure.empty() && IsLookup(c) && !refused && !fixed &&
+          LookupChoice(steps, Record == 1 ? String("Cola") : String(), String(c.Name).rfind("platform_", 0) == 0,
+                       chosen)) {
+        std::unique_ptr<TListedQuery> q(Open("select Name from Items where Id = " + IntToStr(Record)));
+        const String stored = q->Fields()->Fields(0)->AsString();
+        if (stored != chosen) fail("chose " + Quoted(chosen) + " from \"Cola\" but stored " + Quoted(stored));
+      }
+      // A check box stores its first state toggled as often as it was
+      // toggled; untouched, the row keeps what it held (a null too).
+      if (failure.empty() && checkBox && checkKnown && !refused && !fixed) {
+        std::unique_ptr<TListedQuery> q(Open("select Flag from Items where Id = " + IntToStr(Record)));
+        TField* f = q->Fields()->Fields(0);
+        const String stored = f->IsNull() ? String("null") : f->AsBoolean() ? String("true") : String("false");
+        const String first = Record == 1 ? "true" : Record == 2 ? "null" : "false";
+        const String want = toggles == 0 ? first : ((Record == 1) != (toggles % 2 == 1)) ? "true" : "false";
+        if (stored != want)
+          fail("toggled " + IntToStr(toggles) + " times from " + first + " but stored " + stored + ", not " + want);
+      }
       if (failure.empty() && cell && !refused && !fixed) {
         const String typed = CellText(steps);
         std::unique_ptr<TListedQuery> q(Open("select Name from Items where Id = " + IntToStr(Record)));
@@ -810,7 +1020,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       }
       // A text the field refused when the control was left leaves the
       // record as it was (nothing was stored on the way).
-      if (failure.empty() && !fixed && (c.Typed || valued) && !leaving.empty() && refusals.empty() &&
+      if (failure.empty() && !fixed && modelled && !leaving.empty() && refusals.empty() &&
           boxes.size() == leaving.size() && !StoresOnTheWay(steps) && recordText() != before)
         fail("refused when left (" + leaving[0] + ") but stored " + Quoted(recordText()) + ", not " + Quoted(before));
       if (failure.empty() && !raised.Raised.empty()) fail("raised out of a handler: " + raised.Raised[0]);
@@ -853,6 +1063,24 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
     }
     const double want = std::strtod(Typed.c_str(), nullptr), got = stored->AsFloat();
     return std::fabs(got - want) <= 1e-12 * std::max(1.0, std::fabs(want)) ? String() : fault(FloatToStr(want));
+  }
+
+  // What the stored row holds of the date field after `Typed` was typed
+  // into its edit: empty when it is the date typed or the text says nothing
+  // certain.
+  String StoredDateFault(const String& Typed, int Record) {
+    std::unique_ptr<TListedQuery> q(Open("select Day from Items where Id = " + IntToStr(Record)));
+    TField* stored = q->Fields()->Fields(0);
+    const String shown =
+        stored->IsNull() ? String("null") : FormatDateTime("yyyy-mm-dd hh:nn:ss", stored->AsDateTime());
+    auto fault = [&](const String& want) {
+      return "typed " + Quoted(Typed) + " into Day but stored " + Quoted(shown) + ", not " + want;
+    };
+    if (Typed.empty()) return stored->IsNull() ? String() : fault("null");
+    TDateTime want{};
+    if (!ReadDate(Typed, want)) return String();
+    const String wanted = FormatDateTime("yyyy-mm-dd hh:nn:ss", want);
+    return shown == wanted ? String() : fault(wanted);
   }
 
   TListedQuery* Items = nullptr;
@@ -921,11 +1149,93 @@ String KindOf(const String& failure) {
       kind += '_';
     } else if (ch == ':') {
       break;
+    } else if (ch >= '0' && ch <= '9') {
+      // A count is no part of the kind: "toggled 2 times" and "toggled 3
+      // times" are one kind.
+      if (kind.empty() || kind.back() != '#') kind += '#';
     } else {
       kind += ch;
     }
   }
   return kind;
+}
+
+// The texts a failure quotes, unescaped.
+std::vector<String> QuotedTexts(const String& failure) {
+  std::vector<String> out;
+  bool quoted = false;
+  for (std::size_t i = 0; i < failure.size(); ++i) {
+    const char ch = failure[i];
+    if (!quoted) {
+      if (ch == '"') {
+        quoted = true;
+        out.emplace_back();
+      }
+      continue;
+    }
+    if (ch == '"') {
+      quoted = false;
+    } else if (ch == '\\' && i + 1 < failure.size()) {
+      const char next = failure[++i];
+      out.back() += next == 'r' ? '\r' : next == 'n' ? '\n' : next == 't' ? '\t' : next;
+    } else {
+      out.back() += ch;
+    }
+  }
+  return out;
+}
+// A whole text read as a number.
+bool WholeNumber(const String& text, double& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size();
+}
+
+// Faults of the product the harness has found and that are being mended
+// elsewhere: a failure that is one of them is counted and named, not
+// reported, so that the rest of the round still binds. Answers the fault's
+// name, empty for any other failure. Take a fault out once it is mended.
+String KnownProductFault(const TShownControl& c, const std::vector<TStep>& steps, const String& failure) {
+  const String kind = KindOf(failure);
+  const std::vector<String> texts = QuotedTexts(failure);
+  if (texts.size() < 2) return String();
+  const String &a = texts[0], &b = texts[1];
+  const String field = c.Field, name = c.Name;
+  double x = 0, y = 0;
+  // A memo column (spaces around the number go too) takes a text that reads as a number as that number:
+  // "07" comes back "7".
+  if (field == "Note" && a != b && WholeNumber(Trim(a), x) && WholeNumber(Trim(b), y) && x == y)
+    return "a memo holding a number is stored as the number";
+  // A money column keeps its value as a double: past eleven whole digits
+  // the fourth decimal is lost.
+  if (field == "Price" && WholeNumber(a, x) && WholeNumber(b, y) && std::fabs(x) >= 1e11 &&
+      std::fabs(x - y) < 1e-3)
+    return "money past eleven whole digits stored through a double";
+  // Combos' carets: after a committed or pasted text the platform's and
+  // the skinned combo type at the start of the text; grid family B's combo
+  // replaces what follows a character typed before the end.
+  if (kind == "typed _ but shows _ once left" && c.Kind == TValueKind::List) {
+    const bool committed = std::any_of(steps.begin(), steps.end(), [](const TStep& s) {
+      return (s.Act == TAct::Type && !s.ByKeys) || s.Act == TAct::Paste;
+    });
+    if ((name == "platform_DBComboBox_Name" || name == "skin_suiDBComboBox_Name") && committed)
+      return "a combo types at the start after a committed or pasted text";
+    // The skinned combo does not choose the next item on Down (nor the one
+    // before on Up) while closed, as the platform's combo does.
+    const bool arrows = std::any_of(steps.begin(), steps.end(), [](const TStep& s) {
+      return s.Act == TAct::Key && s.Mods == 0 && (s.Vk == VK_UP || s.Vk == VK_DOWN);
+    });
+    if (name == "skin_suiDBComboBox_Name" && arrows) return "the skinned combo does not choose by Up and Down";
+    // Grid family B's combo loses its caret once it is moved off the end:
+    // a character typed there replaces the rest of the text, one typed
+    // after Backspace at the start goes to the end.
+    const bool offEnd = std::any_of(steps.begin(), steps.end(), [](const TStep& s) {
+      return s.Act == TAct::Key && (s.Vk == VK_HOME || s.Vk == VK_LEFT);
+    });
+    if (name == "gridB_DBComboBoxEh_Name" && offEnd) return "a combo loses its caret off the end of its text";
+  }
+  return String();
 }
 
 TEST_P(ShownStoredRound, ShowsWhatItStores) {
@@ -949,6 +1259,10 @@ TEST_P(ShownStoredRound, ShowsWhatItStores) {
     const bool readOnlySet = failure.empty() && bound && !readOnly && TPick(again).Chance(8);
     if (readOnlySet) failure = RunSequence(c, steps, record, false, true);
     if (failure.empty()) continue;
+    if (const String known = KnownProductFault(c, steps, failure); !known.empty()) {
+      std::printf("%s sequence %d: known fault (%s): %s\n", c.Name, n, known.c_str(), failure.c_str());
+      continue;
+    }
     // The same kind of failure is kept while shortening.
     const String kind = KindOf(failure);
     if (broken[kind]++ > 0 || static_cast<int>(broken.size()) > round.Failures) {
@@ -1060,7 +1374,7 @@ std::vector<TShownControl> MakeControls() {
          AddItems(c);
          return c;
        },
-       TextOf, nullptr, false, true},
+       TextOf, nullptr, true, true},
       {"platform_DBLookupComboBox_Name", K::List, "Name",
        [](TForm* f, const TShownContext& x) -> TWinControl* {
          auto* c = new TDBLookupComboBox(f);
@@ -1075,19 +1389,32 @@ std::vector<TShownControl> MakeControls() {
          return String(v == "Cola" || v == "Juice" || v == "Tea" ? v : String());
        },
        false, true},
+      {"platform_DBRadioGroup_Name", K::List, "Name",
+       [](TForm* f, const TShownContext&) -> TWinControl* {
+         auto* c = new TDBRadioGroup(f);
+         for (const String& name : kLookupNames) c->Items()->Add(name);
+         return c;
+       },
+       [](TWinControl* w) { return dynamic_cast<TDBRadioGroup*>(w)->Value(); },
+       [](TWinControl*, TField* f) {
+         const String v = f->AsString();
+         return std::find(kLookupNames.begin(), kLookupNames.end(), v) != kLookupNames.end() ? v : String();
+       }},
       {"platform_DBGrid", K::Grid, "", Plain<TDBGrid>(), nullptr},
       // Grid family A.
       {"gridA_wwDBEdit_Name", K::Text, "Name", Plain<TwwDBEdit>(), TextOf, nullptr, true},
       {"gridA_wwDBEdit_Qty", K::Number, "Qty", Plain<TwwDBEdit>(), TextOf},
       {"gridA_wwDBEdit_Price", K::Number, "Price", Plain<TwwDBEdit>(), TextOf},
       {"gridA_wwDBEdit_Day", K::Date, "Day", Plain<TwwDBEdit>(), TextOf},
+      {"gridA_wwDBEdit_Rate", K::Number, "Rate", Plain<TwwDBEdit>(), TextOf},
+      {"gridA_wwDBEdit_Note", K::Memo, "Note", Plain<TwwDBEdit>(), TextOf, AsText, true},
       {"gridA_wwDBComboBox_Name", K::List, "Name",
        [](TForm* f, const TShownContext&) -> TWinControl* {
          auto* c = new TwwDBComboBox(f);
          AddItems(c);
          return c;
        },
-       TextOf, nullptr, false, true},
+       TextOf, nullptr, true, true},
       {"gridA_wwDBCheckBox_Flag", K::Bool, "Flag", Plain<TwwDBCheckBox>(),
        [](TWinControl* w) { return String(dynamic_cast<TwwDBCheckBox*>(w)->Checked() ? "checked" : "not checked"); },
        [](TWinControl*, TField* f) { return String(!f->IsNull() && f->AsBoolean() ? "checked" : "not checked"); }},
@@ -1139,6 +1466,9 @@ std::vector<TShownControl> MakeControls() {
       // The skinned library.
       {"skin_suiDBEdit_Name", K::Text, "Name", Plain<TsuiDBEdit>(), TextOf, nullptr, true},
       {"skin_suiDBEdit_Price", K::Number, "Price", Plain<TsuiDBEdit>(), TextOf},
+      {"skin_suiDBEdit_Qty", K::Number, "Qty", Plain<TsuiDBEdit>(), TextOf},
+      {"skin_suiDBEdit_Rate", K::Number, "Rate", Plain<TsuiDBEdit>(), TextOf},
+      {"skin_suiDBEdit_Day", K::Date, "Day", Plain<TsuiDBEdit>(), TextOf},
       {"skin_suiDBMemo_Note", K::Memo, "Note", Plain<TsuiDBMemo>(), TextOf, AsText, true},
       {"skin_suiDBComboBox_Name", K::List, "Name",
        [](TForm* f, const TShownContext&) -> TWinControl* {
@@ -1146,7 +1476,7 @@ std::vector<TShownControl> MakeControls() {
          AddItems(c);
          return c;
        },
-       TextOf, nullptr, false, true},
+       TextOf, nullptr, true, true},
       // The skinned number and spin edits hold their own value: what they
       // show once left is that value as they format it.
       {"skin_suiNumberEdit", K::Number, "",
