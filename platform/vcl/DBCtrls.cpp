@@ -517,8 +517,15 @@ void TDBComboBox::UpdateData(TObject*) {
 bool TDBComboBox::EditKeepingChoice() {
   // Going into edit mode tells the controls the record changed, which would
   // show the field's old value again: the person's choice is put back.
+  // The caret goes back where it was too: a character committed by an
+  // input method or a paste starts the edit after it is in the text, and
+  // the next one typed goes after it, not at the start.
   int index = ItemIndex();
   String text = Text();
+  DWORD selStart = 0, selEnd = 0;
+  const bool keepsCaret = Style() != csDropDownList && HandleAllocated();
+  if (keepsCaret)
+    SendMessage(Handle(), CB_GETEDITSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
   if (!EditField(FDataLink.get())) {
     ShowFieldText();
     return false;
@@ -526,6 +533,8 @@ bool TDBComboBox::EditKeepingChoice() {
   FSetting = true;
   if (Style() == csDropDownList) SetItemIndex(index);
   else if (Text() != text) SetText(text);
+  if (keepsCaret)
+    SendMessage(Handle(), CB_SETEDITSEL, 0, MAKELPARAM(static_cast<WORD>(selStart), static_cast<WORD>(selEnd)));
   FSetting = false;
   FDataLink->Modify();
   return true;

@@ -1212,15 +1212,9 @@ String KnownProductFault(const TShownControl& c, const std::vector<TStep>& steps
   if (field == "Price" && WholeNumber(a, x) && WholeNumber(b, y) && std::fabs(x) >= 1e11 &&
       std::fabs(x - y) < 1e-3)
     return "money past eleven whole digits stored through a double";
-  // Combos' carets: after a committed or pasted text the platform's and
-  // the skinned combo type at the start of the text; grid family B's combo
-  // replaces what follows a character typed before the end.
+  // Grid family B's combo's caret: it replaces what follows a character
+  // typed before the end.
   if (kind == "typed _ but shows _ once left" && c.Kind == TValueKind::List) {
-    const bool committed = std::any_of(steps.begin(), steps.end(), [](const TStep& s) {
-      return (s.Act == TAct::Type && !s.ByKeys) || s.Act == TAct::Paste;
-    });
-    if ((name == "platform_DBComboBox_Name" || name == "skin_suiDBComboBox_Name") && committed)
-      return "a combo types at the start after a committed or pasted text";
     // The skinned combo does not choose the next item on Down (nor the one
     // before on Up) while closed, as the platform's combo does.
     const bool arrows = std::any_of(steps.begin(), steps.end(), [](const TStep& s) {

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <functional>
 
 #include "DBCtrlsTestUtil.h"
 #include "vcl/DBCtrls.h"
@@ -280,6 +281,42 @@ TEST_F(DBOtherControlsTest, MemoPasteAndCutKeysPutTheRecordInEdit) {
   PumpVcl();
   EXPECT_EQ(memo->Text(), "份");
   EXPECT_EQ(menu->State(), dsBrowse);
+}
+
+// Text committed by an input method or pasted starts the edit after it is
+// in the combo box's text; the characters typed next still follow it, and
+// leaving stores what was typed, in the order it was typed.
+TEST_F(DBOtherControlsTest, ComboTypesAfterCommittedOrPastedText) {
+  struct Case {
+    const char* name;
+    std::function<void()> first;
+    const char* then;
+    const char* typed;
+  } cases[] = {
+      {"committed Chinese", [] { Type("宫"); }, "保", "宫保"},
+      {"committed full-width digits", [] { Type("２年"); }, "%", "２年%"},
+      {"pasted", [] { SetClipboardText("２年"); Key(VK_INSERT, SIM_SHIFT); }, "%", "２年%"},
+  };
+  auto* combo = Make<TDBComboBox>(10, 10, 160, 24);
+  auto* other = Make<TEdit>(10, 80, 120, 24);
+  combo->Items()->SetText("gbjd\nphg\n");
+  combo->SetDataSource(source);
+  combo->SetDataField("MenuName10");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    menu->First();
+    combo->SetFocus();
+    PumpVcl();
+    combo->SelectAll();
+    c.first();
+    Type(c.then);
+    EXPECT_EQ(combo->Text(), c.typed);
+    other->SetFocus();
+    PumpVcl();
+    ASSERT_EQ(menu->State(), dsEdit);
+    EXPECT_EQ(menu->FieldByName("MenuName10")->AsString(), c.typed);
+    menu->Cancel();
+  }
 }
 
 TEST_F(DBOtherControlsTest, NavigatorMovesAndEnablesItsButtons) {
