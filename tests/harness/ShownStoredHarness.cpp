@@ -1212,8 +1212,6 @@ String KnownProductFault(const TShownControl& c, const std::vector<TStep>& steps
   if (field == "Price" && WholeNumber(a, x) && WholeNumber(b, y) && std::fabs(x) >= 1e11 &&
       std::fabs(x - y) < 1e-3)
     return "money past eleven whole digits stored through a double";
-  // Grid family B's combo's caret: it replaces what follows a character
-  // typed before the end.
   if (kind == "typed _ but shows _ once left" && c.Kind == TValueKind::List) {
     // The skinned combo does not choose the next item on Down (nor the one
     // before on Up) while closed, as the platform's combo does.
@@ -1221,13 +1219,6 @@ String KnownProductFault(const TShownControl& c, const std::vector<TStep>& steps
       return s.Act == TAct::Key && s.Mods == 0 && (s.Vk == VK_UP || s.Vk == VK_DOWN);
     });
     if (name == "skin_suiDBComboBox_Name" && arrows) return "the skinned combo does not choose by Up and Down";
-    // Grid family B's combo loses its caret once it is moved off the end:
-    // a character typed there replaces the rest of the text, one typed
-    // after Backspace at the start goes to the end.
-    const bool offEnd = std::any_of(steps.begin(), steps.end(), [](const TStep& s) {
-      return s.Act == TAct::Key && (s.Vk == VK_HOME || s.Vk == VK_LEFT);
-    });
-    if (name == "gridB_DBComboBoxEh_Name" && offEnd) return "a combo loses its caret off the end of its text";
   }
   return String();
 }

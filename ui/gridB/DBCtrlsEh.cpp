@@ -549,12 +549,15 @@ void TCustomDBComboBoxEh::WndProc(TMessage& Message) {
       if (Text() == before && ch != 8) return;
       const bool atEnd = selStart + selLength >= Length(before);
       if (!atEnd || ch == 8) {
-        const int at = SelStart();
+        const int at = SelStart(), length = SelLength();
         RequestItems();
-        if (FindItemByText(Text(), false)) {
-          SetSelStart(at);
-          SetSelLength(Length(Text()) - at);
-        }
+        // Only a text that became another item has its tail selected; any
+        // other keeps the caret where the character went (the search moves
+        // it to the end), so the next character neither replaces the rest
+        // of the text nor goes to its end.
+        const bool changed = FindItemByText(Text(), false) && FItemIndex >= 0;
+        SetSelStart(at);
+        SetSelLength(changed ? Length(Text()) - at : length);
       } else {
         FindItemByText(Text(), true);
       }

@@ -275,6 +275,40 @@ TEST_F(DBEditEhTest, ComboUpDownButtonStepsItems) {
   Save(c, "gridB_combo_updown");
 }
 
+// Typing inside the text selects the tail only when the text becomes an
+// item: "4" typed before "Cola" matches none, so the next character goes
+// after it and "Cola" stays; Backspace at the start keeps the caret there;
+// "o" typed into "Cla" makes the item "Cola".
+TEST_F(DBEditEhTest, ComboTypingInsideTheTextKeepsTheRestUnlessItCompletesAnItem) {
+  auto* c = Make<TDBComboBoxEh>(10, 10, 160, 21);
+  for (const char* s : {"Cola", "Tea"}) c->Items()->Add(s);
+  c->AssignTextOnly("Cola");
+  c->SetFocus();
+  PumpVcl();
+  Press(VK_HOME);
+  SimulateText("4");
+  PumpVcl();
+  SimulateText("\"");
+  PumpVcl();
+  EXPECT_EQ(c->Text(), "4\"Cola");
+  // Backspace at the start changes nothing and leaves the caret there.
+  c->AssignTextOnly("Cola");
+  PumpVcl();
+  Press(VK_HOME);
+  Press(VK_BACK);
+  SimulateText("'");
+  PumpVcl();
+  EXPECT_EQ(c->Text(), "'Cola");
+  c->AssignTextOnly("Cla");
+  PumpVcl();
+  Press(VK_HOME);
+  Press(VK_RIGHT);
+  SimulateText("o");
+  PumpVcl();
+  EXPECT_EQ(c->Text(), "Cola");
+  EXPECT_EQ(c->ItemIndex(), 0);
+}
+
 // On a field that cannot change, the keys that step or clear the combo's
 // value change nothing and bring up no box, neither at once nor on leaving.
 TEST_F(DBEditEhTest, ComboKeysLeaveAReadOnlyFieldAlone) {
