@@ -1,4 +1,5 @@
 #include "classes/FormText.h"
+#include "rtl/Utf8.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,23 +18,7 @@ int HexValue(char c) {
   return c - 'A' + 10;
 }
 
-void AppendUtf8(String& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+void AppendUtf8(String& out, uint32_t cp) { out += Utf8Encode(static_cast<char32_t>(cp)); }
 
 bool SameIdent(const String& a, const char* b) {
   size_t i = 0;

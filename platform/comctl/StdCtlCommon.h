@@ -91,25 +91,7 @@ inline int TextWidth(HDC dc, const std::string& s) {
   return sz.cx;
 }
 
-inline std::string Utf8Encode(UINT cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | (cp >> 6));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += static_cast<char>(0xE0 | (cp >> 12));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (cp >> 18));
-    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return s;
-}
+inline std::string Utf8Encode(UINT cp) { return ::Utf8Encode(static_cast<char32_t>(cp)); }
 
 // Start of the character holding byte `pos` (pos itself when it already is one).
 inline std::size_t CharStart(const std::string& s, std::size_t pos) {

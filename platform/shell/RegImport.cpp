@@ -7,26 +7,11 @@
 #include "rtl/Gbk.h"
 #include "shell/Regional.h"
 #include "shell/Registry.h"
+#include "rtl/Utf8.h"
 
 namespace {
 
-void AppendUtf8(String& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+void AppendUtf8(String& out, std::uint32_t cp) { out += Utf8Encode(static_cast<char32_t>(cp)); }
 
 // UTF-16LE bytes to UTF-8; a lone surrogate becomes U+FFFD.
 String Utf16ToUtf8(const BYTE* p, size_t n) {
