@@ -578,8 +578,11 @@ TEST_F(SalesReportTest, TheTakingsArePaidLessTheChangeInEveryReport) {
       EXPECT_EQ(by->Field()->AsString().empty(), !shows);
     }
     EXPECT_EQ(rows, r.rows);
-    FooterReader footer(grid);
-    EXPECT_EQ(footer.Read().at(paid->FieldName()), r.sum);
+    {
+      // The reader hands the grid its handler back before the form goes.
+      FooterReader footer(grid);
+      EXPECT_EQ(footer.Read().at(paid->FieldName()), r.sum);
+    }
     const std::string pdf = printed(r.print());
     if (!pdf.empty()) {
       EXPECT_NE(pdf.find(r.sum), std::string::npos) << pdf;
