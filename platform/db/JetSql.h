@@ -6,9 +6,11 @@
 // them): column types keep the Jet names — TEXT(n), LONGTEXT (Jet's other
 // name for MEMO), CURRENCY, SHORT, LONG, BYTE, BOOLEAN, SINGLE, DOUBLE,
 // COUNTER, DATETIME — and text columns are declared COLLATE NOCASE so that
-// texts compare without regard to case. Memo columns are best declared
-// LONGTEXT: SQLite stores into a column typed plain "MEMO" by number rules,
-// so a memo "007" would come back as 7. The connection enforces the text
+// texts compare without regard to case. A column made through the
+// connection in a Jet text type that SQLite would read as a number type
+// (MEMO, NOTE, STRING(n) ...) gets the word TEXT after its type name, so a
+// memo "007" comes back "007" (a table made before keeps its type: there
+// such a memo comes back 7). The connection enforces the text
 // lengths and the sizes of BYTE, SHORT and LONG, and assigns the COUNTER
 // columns itself, on every table of the file.
 #pragma once

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <limits>
 #include <cmath>
 #include <cstring>
@@ -334,11 +336,13 @@ TJetKind JetKindOfDeclType(const String& declType, int* width) {
   auto starts = [&](const char* p) { return t.rfind(p, 0) == 0; };
   // Binary and long text names go first: "LONGBINARY" and "LONGTEXT" also
   // start with the integer type's "LONG".
-  if (starts("MEMO") || starts("LONGTEXT") || starts("NOTE") || starts("LONGCHAR")) return TJetKind::Memo;
+  if (starts("MEMO") || starts("LONGTEXT") || starts("NOTE") || starts("LONGCHAR") || starts("HYPERLINK"))
+    return TJetKind::Memo;
   if (starts("BLOB") || starts("LONGBINARY") || starts("IMAGE") || starts("OLEOBJECT") || starts("BINARY") ||
       starts("VARBINARY"))
     return TJetKind::Blob;
-  if (starts("TEXT") || starts("VARCHAR") || starts("CHAR") || starts("NVARCHAR") || starts("STRING")) {
+  if (starts("TEXT") || starts("VARCHAR") || starts("CHAR") || starts("NVARCHAR") || starts("STRING") ||
+      starts("ALPHANUMERIC")) {
     auto open = t.find('(');
     int n = 255;
     if (open != String::npos) n = std::atoi(t.c_str() + open + 1);
@@ -621,8 +625,165 @@ TSqliteStatement& TSqliteDatabase::PrepareKept(const String& sql, bool Unbind) {
   return *it->second;
 }
 
-int TSqliteDatabase::Run(const String& sql, const std::function<void(TSqliteStatement&)>& Bind) {
+namespace {
+
+// SQLite gives a column the text affinity only when its declared type names
+// CHAR, CLOB or TEXT (and not INT); other names (MEMO, NOTE, STRING ...)
+// give it the numeric affinity, which stores a text that reads as a number
+// as that number: "07" would come back "7", " 12 " "12", "1e3" "1000".
+bool HasTextAffinity(const String& upperType) {
+  auto has = [&](const char* w) { return upperType.find(w) != String::npos; };
+  return !has("INT") && (has("CHAR") || has("CLOB") || has("TEXT"));
+}
+
+// The words of a column definition that end its type name.
+bool EndsTypeName(const String& upperWord) {
+  static const char* const words[] = {"CONSTRAINT", "PRIMARY", "NOT",        "NULL",      "UNIQUE", "CHECK",
+                                      "DEFAULT",    "COLLATE", "REFERENCES", "GENERATED", "AS"};
+  return std::any_of(std::begin(words), std::end(words), [&](const char* w) { return upperWord == w; });
+}
+
+// A piece of a statement: a word (bare, or quoted as a name), a quoted
+// text, or one other character. Blanks and comments are skipped.
+struct TDdlToken {
+  enum { Word, Name, Text, Other } Kind;
+  std::size_t Begin, End;
+};
+
+std::vector<TDdlToken> DdlTokens(const String& sql) {
+  std::vector<TDdlToken> out;
+  const std::size_t n = sql.size();
+  std::size_t i = 0;
+  auto closing = [&](std::size_t from, char close) {
+    std::size_t k = from + 1;
+    while (k < n) {
+      if (sql[k] == close) {
+        if (close != ']' && k + 1 < n && sql[k + 1] == close) {
+          k += 2;
+          continue;
+        }
+        return k + 1;
+      }
+      ++k;
+    }
+    return n;
+  };
+  while (i < n) {
+    const unsigned char c = static_cast<unsigned char>(sql[i]);
+    if (std::isspace(c)) {
+      ++i;
+    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+      while (i < n && sql[i] != '\n') ++i;
+    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+      const std::size_t close = sql.find("*/", i + 2);
+      i = close == String::npos ? n : close + 2;
+    } else if (c == '\'') {
+      const std::size_t e = closing(i, '\'');
+      out.push_back({TDdlToken::Text, i, e});
+      i = e;
+    } else if (c == '"' || c == '`' || c == '[') {
+      const std::size_t e = closing(i, c == '[' ? ']' : static_cast<char>(c));
+      out.push_back({TDdlToken::Name, i, e});
+      i = e;
+    } else if (std::isalnum(c) || c == '_' || c >= 0x80) {
+      std::size_t e = i;
+      while (e < n && (std::isalnum(static_cast<unsigned char>(sql[e])) || sql[e] == '_' || sql[e] == '$' ||
+                       static_cast<unsigned char>(sql[e]) >= 0x80))
+        ++e;
+      out.push_back({TDdlToken::Word, i, e});
+      i = e;
+    } else {
+      out.push_back({TDdlToken::Other, i, i + 1});
+      ++i;
+    }
+  }
+  return out;
+}
+
+// Columns made by CREATE TABLE or ALTER TABLE ... ADD in a Jet text type
+// that SQLite would give the numeric affinity (MEMO, NOTE, HYPERLINK,
+// STRING(n), ALPHANUMERIC, GUID) keep their texts as typed: the word TEXT is
+// added to the declared type, after the Jet name ("Note MEMO TEXT",
+// "Code STRING TEXT(10)"), so the type still reads as its Jet kind.
+String WithTextAffinity(const String& sql) {
+  // Most statements make no table: they are passed as they are.
+  const String upper = dbtext::Upper(sql);
+  if (upper.find("CREATE") == String::npos && upper.find("ALTER") == String::npos) return sql;
+  const std::vector<TDdlToken> t = DdlTokens(sql);
+  const std::size_t n = t.size();
+  auto word = [&](std::size_t i) {
+    return i < n && t[i].Kind == TDdlToken::Word ? upper.substr(t[i].Begin, t[i].End - t[i].Begin) : String();
+  };
+  auto is = [&](std::size_t i, char ch) { return i < n && t[i].Kind == TDdlToken::Other && sql[t[i].Begin] == ch; };
+  std::vector<std::size_t> inserts;  // where " TEXT" goes
+  // One column definition from token i: its name, then its type's words.
+  auto column = [&](std::size_t i) {
+    if (i >= n || (t[i].Kind != TDdlToken::Word && t[i].Kind != TDdlToken::Name && t[i].Kind != TDdlToken::Text)) return;
+    const String name = word(i);
+    if (name == "CONSTRAINT" || name == "PRIMARY" || name == "UNIQUE" || name == "CHECK" || name == "FOREIGN") return;
+    String type;
+    std::size_t last = 0;
+    for (std::size_t k = i + 1; k < n && t[k].Kind == TDdlToken::Word && !EndsTypeName(word(k)); ++k) {
+      type += (type.empty() ? "" : " ") + word(k);
+      last = k;
+    }
+    if (type.empty()) return;
+    const TJetKind kind = JetKindOfDeclType(type);
+    const bool text = kind == TJetKind::Text || kind == TJetKind::Memo || type == "GUID";
+    if (text && !HasTextAffinity(type)) inserts.push_back(t[last].End);
+  };
+  std::size_t i = 0;
+  while (i < n) {
+    // A statement: from here to its ';'.
+    std::size_t k = i;
+    if (word(k) == "CREATE") {
+      ++k;
+      if (word(k) == "TEMP" || word(k) == "TEMPORARY") ++k;
+      if (word(k) == "TABLE") {
+        ++k;
+        if (word(k) == "IF" && word(k + 1) == "NOT" && word(k + 2) == "EXISTS") k += 3;
+        ++k;  // the table's name
+        if (is(k, '.')) k += 2;
+        if (is(k, '(')) {
+          // The definitions, each after the '(' or a ',' at the first depth.
+          column(k + 1);
+          int depth = 1;
+          for (++k; k < n && depth > 0; ++k) {
+            if (is(k, '(')) ++depth;
+            else if (is(k, ')')) --depth;
+            else if (depth == 1 && is(k, ',')) column(k + 1);
+          }
+        }
+      }
+    } else if (word(k) == "ALTER" && word(k + 1) == "TABLE") {
+      k += 3;  // ALTER TABLE name
+      if (is(k, '.')) k += 2;
+      if (word(k) == "ADD") {
+        ++k;
+        if (word(k) == "COLUMN") ++k;
+        column(k);
+      }
+    }
+    // On to the next statement.
+    int depth = 0;
+    for (k = std::max(k, i); k < n; ++k) {
+      if (is(k, '(')) ++depth;
+      else if (is(k, ')')) depth = std::max(0, depth - 1);
+      else if (depth == 0 && is(k, ';')) break;
+    }
+    i = k + 1;
+  }
+  if (inserts.empty()) return sql;
+  String out = sql;
+  for (auto it = inserts.rbegin(); it != inserts.rend(); ++it) out.insert(*it, " TEXT");
+  return out;
+}
+
+}  // namespace
+
+int TSqliteDatabase::Run(const String& text, const std::function<void(TSqliteStatement&)>& Bind) {
   if (!Db) throw EDatabaseError("The database is not open");
+  const String sql = WithTextAffinity(text);
   const char* p = sql.c_str();
   const char* end = p + sql.size();
   int total = 0;

@@ -728,6 +728,98 @@ TEST_F(AdoTest, TablesMadeThroughTheConnectionGetTheirRulesAtOnce) {
   EXPECT_EQ(Count("Fresh"), 2);
 }
 
+// A memo, and every other Jet text type, keeps a text that reads as a
+// number exactly as it was put in, whether the table was made by CREATE
+// TABLE or the column added later; the declared type still names the Jet
+// type and reads as its kind.
+TEST_F(AdoTest, TextColumnsKeepTextsThatReadAsNumbers) {
+  struct Column {
+    const char* Name;
+    const char* Declared;  // as written in the statement
+    const char* JetName;   // what the declared type read back starts with
+    TFieldType Type;
+    int Size;
+  };
+  const Column columns[] = {
+      {"Memo1", "MEMO", "MEMO", ftMemo, 0},
+      {"[Memo Two]", "memo", "memo", ftMemo, 0},
+      {"\"Note1\"", "NOTE CHECK (\"Note1\" <> 'a, (b)')", "NOTE", ftMemo, 0},
+      {"Link", "HYPERLINK", "HYPERLINK", ftMemo, 0},
+      {"Long1", "LONGTEXT", "LONGTEXT", ftMemo, 0},
+      {"Long2", "LONGCHAR", "LONGCHAR", ftMemo, 0},
+      {"Str", "STRING(30)", "STRING", ftWideString, 30},
+      {"Alpha", "ALPHANUMERIC (30) COLLATE NOCASE", "ALPHANUMERIC", ftWideString, 30},
+      {"Chr", "CHAR(30)", "CHAR", ftWideString, 30},
+      {"VChr", "VARCHAR(30)", "VARCHAR", ftWideString, 30},
+      {"Txt", "TEXT(30)", "TEXT", ftWideString, 30},
+      {"Guid1", "GUID", "GUID", ftWideString, 255},
+  };
+  // Half the columns are in the table as made, the rest added one by one,
+  // with and without the word COLUMN.
+  String create = "CREATE TABLE Notes ( -- a memo, a note\n ID LONG";
+  const std::size_t made = std::size(columns) / 2;
+  for (std::size_t i = 0; i < made; ++i)
+    create += String(",\n ") + columns[i].Name + " " + columns[i].Declared;
+  Conn->Execute(create + ", PRIMARY KEY (ID)); /* Memo1 MEMO */");
+  for (std::size_t i = made; i < std::size(columns); ++i)
+    Conn->Execute(String("ALTER TABLE Notes ADD ") + (i % 2 ? "COLUMN " : "") + columns[i].Name + " " +
+                  columns[i].Declared);
+
+  const TSqliteTableInfo* table = Conn->Engine()->Table("Notes");
+  ASSERT_NE(table, nullptr);
+  for (const Column& c : columns) {
+    const String name = String(c.Name).substr(c.Name[0] == '[' || c.Name[0] == '"' ? 1 : 0);
+    const TSqliteColumnInfo* info = table->Find(name.substr(0, name.find_first_of("]\"")));
+    ASSERT_NE(info, nullptr) << c.Name;
+    EXPECT_EQ(info->DeclType.rfind(c.JetName, 0), 0u) << info->DeclType;
+  }
+
+  // Each value as the field's value; Null by clearing the field.
+  const char* const values[] = {"07", " 12 ", "1e3", "0x10", "", "-0", "1.50", "00012345678901234567890", nullptr};
+  {
+    std::unique_ptr<TADOQuery> q(Query("select * from Notes"));
+    for (std::size_t r = 0; r < std::size(values); ++r) {
+      q->Append();
+      q->FieldByName("ID")->SetAsInteger(static_cast<int>(r));
+      for (int i = 1; i < q->FieldCount(); ++i) {
+        TField* f = q->Fields()->Fields(i);
+        if (values[r]) f->SetAsVariant(Variant(String(values[r])));
+        else f->Clear();
+      }
+      q->Post();
+    }
+  }
+  // A statement of the program's writes them too.
+  Conn->Execute("INSERT INTO Notes (ID, Memo1, Str) VALUES (100, '007', '007')");
+
+  std::unique_ptr<TADOQuery> back(Query("select * from Notes order by ID"));
+  ASSERT_EQ(back->FieldCount(), static_cast<int>(std::size(columns)) + 1);
+  for (int i = 1; i < back->FieldCount(); ++i) {
+    const Column& c = columns[static_cast<std::size_t>(i - 1)];
+    TField* f = back->Fields()->Fields(i);
+    EXPECT_EQ(f->DataType(), c.Type) << c.Name;
+    if (c.Type == ftWideString) {
+      EXPECT_EQ(f->Size(), c.Size) << c.Name;
+    }
+  }
+  for (const char* v : values) {
+    ASSERT_FALSE(back->Eof());
+    for (int i = 1; i < back->FieldCount(); ++i) {
+      TField* f = back->Fields()->Fields(i);
+      SCOPED_TRACE(f->FieldName);
+      if (!v) {
+        EXPECT_TRUE(f->IsNull());
+        continue;
+      }
+      EXPECT_FALSE(f->IsNull()) << '"' << v << '"';
+      EXPECT_EQ(f->AsString(), v);
+    }
+    back->Next();
+  }
+  EXPECT_EQ(back->FieldByName("Memo1")->AsString(), "007");
+  EXPECT_EQ(back->FieldByName("Str")->AsString(), "007");
+}
+
 // Rows are kept packed and each value is converted when a field first reads
 // it: every value read in any order, before and after editing, sorting and
 // filtering, equals what the engine holds, and names are found whatever
