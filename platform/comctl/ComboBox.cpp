@@ -66,6 +66,18 @@ struct Combo {
     return s;
   }
   void Redraw() { InvalidateRect(hwnd, nullptr, TRUE); }
+  // The item the field shows: the current one, or else (a program set the
+  // text, or the person typed it) the item that reads as the edit's text.
+  // The arrow keys move on from it.
+  int Shown() const {
+    const int cur = Cur();
+    if (!edit) return cur;
+    std::string text(static_cast<std::size_t>(GetWindowTextLength(edit)) + 1, '\0');
+    text.resize(static_cast<std::size_t>(std::max(0, GetWindowText(edit, text.data(), static_cast<int>(text.size())))));
+    if (cur >= 0 && ItemText(cur) == text) return cur;
+    const int i = static_cast<int>(SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str())));
+    return i >= 0 ? i : cur;
+  }
   void Layout();
   void ShowSel() {
     // The field shows the current item.
@@ -169,13 +181,13 @@ bool Combo::Key(WPARAM vk, bool alt) {
   }
   int n = Count();
   if (n == 0) return vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT;
-  int cur = Cur(), to = cur;
+  int from = Shown(), to = from;
   int page = 8;
   switch (vk) {
-    case VK_UP: to = cur < 0 ? 0 : cur - 1; break;
-    case VK_DOWN: to = cur + 1; break;
-    case VK_PRIOR: to = cur - page; break;
-    case VK_NEXT: to = cur + page; break;
+    case VK_UP: to = from < 0 ? 0 : from - 1; break;
+    case VK_DOWN: to = from + 1; break;
+    case VK_PRIOR: to = from - page; break;
+    case VK_NEXT: to = from + page; break;
     case VK_HOME:
       if (!DropList()) return false;
       to = 0;
@@ -186,7 +198,9 @@ bool Combo::Key(WPARAM vk, bool alt) {
       break;
     default: return false;
   }
-  SelectByPerson(std::clamp(to, 0, n - 1));
+  to = std::clamp(to, 0, n - 1);
+  // At either end of the list the item shown stays, and nothing changes.
+  if (to != from) SelectByPerson(to);
   return true;
 }
 

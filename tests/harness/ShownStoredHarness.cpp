@@ -1196,30 +1196,17 @@ bool WholeNumber(const String& text, double& value) {
 // elsewhere: a failure that is one of them is counted and named, not
 // reported, so that the rest of the round still binds. Answers the fault's
 // name, empty for any other failure. Take a fault out once it is mended.
-String KnownProductFault(const TShownControl& c, const std::vector<TStep>& steps, const String& failure) {
-  const String kind = KindOf(failure);
+String KnownProductFault(const TShownControl& c, const std::vector<TStep>& /*steps*/, const String& failure) {
   const std::vector<String> texts = QuotedTexts(failure);
   if (texts.size() < 2) return String();
   const String &a = texts[0], &b = texts[1];
-  const String field = c.Field, name = c.Name;
+  const String field = c.Field;
   double x = 0, y = 0;
-  // A memo column (spaces around the number go too) takes a text that reads as a number as that number:
-  // "07" comes back "7".
-  if (field == "Note" && a != b && WholeNumber(Trim(a), x) && WholeNumber(Trim(b), y) && x == y)
-    return "a memo holding a number is stored as the number";
   // A money column keeps its value as a double: past eleven whole digits
   // the fourth decimal is lost.
   if (field == "Price" && WholeNumber(a, x) && WholeNumber(b, y) && std::fabs(x) >= 1e11 &&
       std::fabs(x - y) < 1e-3)
     return "money past eleven whole digits stored through a double";
-  if (kind == "typed _ but shows _ once left" && c.Kind == TValueKind::List) {
-    // The skinned combo does not choose the next item on Down (nor the one
-    // before on Up) while closed, as the platform's combo does.
-    const bool arrows = std::any_of(steps.begin(), steps.end(), [](const TStep& s) {
-      return s.Act == TAct::Key && s.Mods == 0 && (s.Vk == VK_UP || s.Vk == VK_DOWN);
-    });
-    if (name == "skin_suiDBComboBox_Name" && arrows) return "the skinned combo does not choose by Up and Down";
-  }
   return String();
 }
 

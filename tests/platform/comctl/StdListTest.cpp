@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "StdTestUtil.h"
 
 namespace {
@@ -278,6 +280,52 @@ TEST_F(ComboTest, DropDownHasAnEditThatTypesAndFollowsTheSelection) {
   Pump();
   EXPECT_EQ(TextOf(c), "green");
   EXPECT_FALSE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
+}
+
+// With the list closed, the arrows of a drop-down combo move on from the
+// item its field shows, also when the text was set or typed and no item is
+// current; at either end nothing changes and nothing is announced.
+TEST_F(ComboTest, ArrowsMoveOnFromTheItemTheFieldShows) {
+  const std::vector<std::string> items = {"red", "green", "blue", "cyan", "magenta"};
+  struct Case {
+    const char* Shown;
+    bool Typed;        // typed by the person, else set by the program
+    const char* Keys;  // D Down, U Up, N Page Down, P Page Up
+    const char* Chosen;
+  };
+  const Case cases[] = {
+      {"blue", false, "D", "cyan"},   {"blue", false, "U", "green"},  {"blue", true, "DDU", "cyan"},
+      {"red", false, "U", "red"},     {"magenta", true, "D", "magenta"}, {"green", false, "UUD", "green"},
+      {"green", false, "N", "magenta"}, {"cyan", false, "P", "red"},  {"violet", true, "D", "red"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Shown) + (c.Typed ? " typed, " : " set, ") + c.Keys);
+    HWND combo = Combo(CBS_DROPDOWN);
+    SetFocus(combo);
+    Pump();
+    if (c.Typed) SimulateText(c.Shown);
+    else SetWindowText(combo, c.Shown);
+    Pump();
+    ASSERT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+    HostLog().clear();
+    // Where the keys lead from the item shown, and how often it changes.
+    const auto shown = std::find(items.begin(), items.end(), c.Shown);
+    int at = shown == items.end() ? -1 : static_cast<int>(shown - items.begin());
+    int changes = 0;
+    for (const char* k = c.Keys; *k; ++k) {
+      SimulateKey(*k == 'D' ? VK_DOWN : *k == 'U' ? VK_UP : *k == 'N' ? VK_NEXT : VK_PRIOR);
+      const int step = *k == 'D' ? 1 : *k == 'U' ? -1 : *k == 'N' ? 8 : -8;
+      const int next = at < 0 ? 0 : std::clamp(at + step, 0, static_cast<int>(items.size()) - 1);
+      changes += next != at;
+      at = next;
+    }
+    Pump();
+    EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(TextOf(combo), c.Chosen);
+    EXPECT_EQ(items[static_cast<std::size_t>(at)], c.Chosen);
+    EXPECT_EQ(CountCode(combo, CBN_SELCHANGE), changes);
+    DestroyWindow(combo);
+  }
 }
 
 TEST_F(ComboTest, TheWindowKeepsTheFieldHeightAndTheRestIsTheDropDown) {

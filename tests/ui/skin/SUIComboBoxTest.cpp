@@ -2,6 +2,8 @@
 // disabled, pictured), the drop-down by keyboard and the list outline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "classes/Streaming.h"
 #include "skin/SUIComboBox.h"
 #include "skin/SUIPublic.h"
@@ -125,6 +127,50 @@ TEST_F(SuiComboBoxTest, DropDownByKeyboardShowsTheListOutline) {
   EXPECT_FALSE(c->DroppedDown());
   EXPECT_EQ(c->ItemIndex(), 1);
   EXPECT_EQ(c->Text(), "银行卡");
+}
+
+struct Selections : TObject {
+  int Count = 0;
+  void Selected(TObject*) { ++Count; }
+};
+
+// With its list closed, Down chooses the next item and Up the one before,
+// as a drop-down list (the program's style) and as a drop-down whose text
+// was set to an item; at either end the item stays and no choice is
+// announced.
+TEST_F(SuiComboBoxTest, ArrowsChooseTheNextOrTheItemBefore) {
+  const String items[] = {"现金", "银行卡", "会员卡"};
+  const char* const keys[] = {"DDU", "DDD", "U", "UD", "DUU"};  // Down, Up
+  for (TComboBoxStyle style : {csDropDownList, csDropDown})
+    for (const char* k : keys) {
+      SCOPED_TRACE(String(style == csDropDown ? "drop-down " : "drop-down list ") + k);
+      auto* c = Make(20, 20);
+      c->SetStyle(style);
+      if (style == csDropDown) {
+        c->SetItemIndex(-1);
+        c->SetText(items[0]);
+      }
+      Selections chosen;
+      c->OnSelect = TNotifyEvent(&chosen, &Selections::Selected);
+      c->SetFocus();
+      Pump();
+      int at = 0, changes = 0;
+      for (const char* key = k; *key; ++key) {
+        SimulateKey(*key == 'D' ? VK_DOWN : VK_UP);
+        const int next = std::clamp(at + (*key == 'D' ? 1 : -1), 0, 2);
+        changes += next != at;
+        at = next;
+      }
+      Pump();
+      EXPECT_FALSE(c->DroppedDown());
+      EXPECT_EQ(c->Text(), items[at]);
+      if (changes > 0) {
+        EXPECT_EQ(c->ItemIndex(), at);
+      }
+      EXPECT_EQ(chosen.Count, changes);
+      delete c;
+      Pump();
+    }
 }
 
 TEST_F(SuiComboBoxTest, StoredWithItsStyle) {

@@ -2,6 +2,7 @@
 // an edit posting what is typed into it, the thin border, the grid's style
 // colours and selected row, and a linked skinned scroll bar that moves the
 // grid's current record.
+#include <algorithm>
 #include <memory>
 
 #include "../../platform/vcl/DBCtrlsTestUtil.h"
@@ -189,6 +190,51 @@ TEST_F(SuiDBCtrlsTest, ComboBoxWritesTheChosenItem) {
   EXPECT_TRUE(other->Focused());
   menu->Post();
   EXPECT_EQ(Scalar("select Unit1 from Menu where MenuID = '001'").AsString(), "盘");
+}
+
+// With its list closed, Down chooses the item after the one shown and Up
+// the one before, in either style, also when the record's value is shown
+// as the edit's text; at either end the item stays and the record is left
+// alone. The row stores the item chosen.
+TEST_F(SuiDBCtrlsTest, ComboBoxArrowsChooseFromTheItemShown) {
+  const String items[] = {"份", "例", "盘"};  // record 001 stores the first
+  const char* const keys[] = {"DDU", "D", "DDDD", "U", "UD", "DU"};  // Down, Up
+  auto* other = Make<TEdit>(10, 40, 120, 21);
+  for (TComboBoxStyle style : {csDropDown, csDropDownList})
+    for (const char* k : keys) {
+      SCOPED_TRACE(String(style == csDropDown ? "drop-down " : "drop-down list ") + k);
+      Conn->Execute("update Menu set Unit1 = '份' where MenuID = '001'");
+      menu->Close();
+      menu->Open();
+      auto* combo = Make<TsuiDBComboBox>(10, 10, 120, 21);
+      combo->SetStyle(style);
+      for (const String& item : items) combo->Items()->Add(item);
+      combo->SetDataSource(source);
+      combo->SetDataField("Unit1");
+      PumpVcl();
+      ASSERT_EQ(combo->Text(), items[0]);
+      combo->SetFocus();
+      PumpVcl();
+      int at = 0;
+      bool moved = false;
+      for (const char* c = k; *c; ++c) {
+        SimulateKey(*c == 'D' ? VK_DOWN : VK_UP);
+        const int next = std::clamp(at + (*c == 'D' ? 1 : -1), 0, 2);
+        moved = moved || next != at;
+        at = next;
+      }
+      PumpVcl();
+      EXPECT_FALSE(combo->DroppedDown());
+      EXPECT_EQ(combo->Text(), items[at]);
+      EXPECT_EQ(menu->State(), moved ? dsEdit : dsBrowse);
+      SimulateKey(VK_TAB);
+      PumpVcl();
+      ASSERT_TRUE(other->Focused());
+      if (menu->State() == dsEdit) menu->Post();
+      EXPECT_EQ(Scalar("select Unit1 from Menu where MenuID = '001'").AsString(), items[at]);
+      delete combo;
+      PumpVcl();
+    }
 }
 
 }  // namespace
