@@ -199,8 +199,10 @@ bool Combo::Key(WPARAM vk, bool alt) {
     default: return false;
   }
   to = std::clamp(to, 0, n - 1);
-  // At either end of the list the item shown stays, and nothing changes.
+  // At either end of the list the item shown stays, selected whole as a
+  // step to it would leave it; nothing is announced.
   if (to != from) SelectByPerson(to);
+  else if (edit) SendMessage(edit, EM_SETSEL, 0, -1);
   return true;
 }
 

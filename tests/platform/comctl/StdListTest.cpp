@@ -284,7 +284,8 @@ TEST_F(ComboTest, DropDownHasAnEditThatTypesAndFollowsTheSelection) {
 
 // With the list closed, the arrows of a drop-down combo move on from the
 // item its field shows, also when the text was set or typed and no item is
-// current; at either end nothing changes and nothing is announced.
+// current; at either end the item stays and nothing is announced. The
+// item the keys lead to is selected whole, to be typed over.
 TEST_F(ComboTest, ArrowsMoveOnFromTheItemTheFieldShows) {
   const std::vector<std::string> items = {"red", "green", "blue", "cyan", "magenta"};
   struct Case {
@@ -324,6 +325,10 @@ TEST_F(ComboTest, ArrowsMoveOnFromTheItemTheFieldShows) {
     EXPECT_EQ(TextOf(combo), c.Chosen);
     EXPECT_EQ(items[static_cast<std::size_t>(at)], c.Chosen);
     EXPECT_EQ(CountCode(combo, CBN_SELCHANGE), changes);
+    DWORD from = 1, to = 0;
+    SendMessage(combo, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, 0u);
+    EXPECT_EQ(to, std::string(c.Chosen).size());
     DestroyWindow(combo);
   }
 }
