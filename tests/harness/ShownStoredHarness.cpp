@@ -152,6 +152,11 @@ const std::vector<String> kAscii = {"a", "Z", "x", "ab", "Q9", "'", "\"", ";", "
 const std::vector<String> kChinese = {"少", "辣", "少辣", "宫保", "汉堡包", "元", "年"};
 const std::vector<String> kWide = {"１", "２", "９", "１２", "．", "－", "＋", "，"};
 const std::vector<String> kOther = {"😀", "é", "ß", "\xE2\x80\x8B"};
+// Lines longer than a memo is wide, which it wraps at their blanks (or
+// cuts, a word longer than the memo).
+const std::vector<String> kLongLines = {"cola with ice and lemon, no straw please", "宫保鸡丁 汉堡包 少辣 宫保鸡丁 汉堡包 少辣",
+                                        "a b c d e f g h i j k l m n o p q r s t u v w x y z",
+                                        "twentyfourcharacterwordsx and more"};
 const std::vector<String> kPastes = {"12.5", "-3", ".5", "5-", "2024-02-29", "2024-13-45", "2024-03-15 23:59",
                                      "0001-01-01", "12:30", "abc", "汉字", "１２．５", "1e999", "-0", "  7  ",
                                      "'; drop table Items;--", "a\tb", "line\r\nline", "", "¥12.50", "99999999999",
@@ -172,6 +177,9 @@ String TypedText(TPick& pick, TValueKind kind) {
       return r < 94 ? pick.One(kWide) : pick.One(kAscii);
     case TValueKind::Bool:
       return r < 60 ? String(" ") : pick.One(kAscii);
+    case TValueKind::Memo:
+      if (r < 10) return pick.One(kLongLines);
+      [[fallthrough]];
     default:
       if (r < 30) return pick.One(kAscii);
       if (r < 60) return pick.One(kChinese);
