@@ -377,6 +377,12 @@ struct TEditModel {
   std::vector<String> Items;
   // The combo selects its text on Up and Down only when the item changed.
   bool StepSelectsOnlyWhenMoved = false;
+  // The item chosen is the one the text shows (grid families A and B), or
+  // the one the list had chosen (the platform's combo, whose list keeps its
+  // choice when the text is set from the field): known here once Up or
+  // Down chose it, -1 before.
+  bool ChoiceFollowsText = true;
+  int ListChoice = -1;
   // The lines the control shows its text on, where it shows them on more
   // than one (a memo wraps long lines): the first place of each and the
   // place its End goes to, as the control lays out the text it holds for
@@ -564,14 +570,16 @@ struct TEditModel {
                 return;
               }
               // A combo's closed list: the item before or after the one
-              // shown is chosen, the whole of it selected.
+              // chosen is chosen, the whole of it selected.
               const auto at = std::find(Items.begin(), Items.end(), Joined());
-              if (at == Items.end()) {
+              const int from = ChoiceFollowsText ? (at == Items.end() ? -1 : static_cast<int>(at - Items.begin()))
+                                                 : ListChoice;
+              if (from < 0) {
                 Known = false;
                 return;
               }
-              const int from = static_cast<int>(at - Items.begin());
               const int i = std::clamp(from + (s.Vk == VK_DOWN ? 1 : -1), 0, static_cast<int>(Items.size()) - 1);
+              ListChoice = i;
               // Past the first or the last item a combo that selects only
               // when it steps leaves text and caret as they were.
               if (i == from && StepSelectsOnlyWhenMoved) return;
@@ -915,6 +923,13 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
           const char k = ch.size() == 1 ? ch[0] : 0;
           return (k >= '0' && k <= '9') || k == '-' || (k == '.' && !whole) ? 1 : -1;
         };
+      } else if (dated && String(c.Name).rfind("gridA_", 0) == 0) {
+        // Grid family A's date edit completes the date on a blank (the
+        // current year, month or day), which is not modelled.
+        model.Filter = [](const String&, int, const String& ch, String& insert) {
+          insert = ch;
+          return ch == " " ? -1 : 1;
+        };
       }
       // Memos and rich edits, not one-line edits of a memo field.
       model.MultiLine = c.Kind == TValueKind::Memo && (String(c.Name).find("Memo") != String::npos ||
@@ -923,7 +938,8 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       if (c.Kind == TValueKind::List && c.Typed) {
         if (auto* items = dynamic_cast<TStrings*>(GetObjectProp(control, "Items")))
           for (int i = 0; i < items->Count(); ++i) model.Items.push_back(items->Strings(i));
-        model.StepSelectsOnlyWhenMoved = String(c.Name).rfind("gridB_", 0) == 0;
+        model.StepSelectsOnlyWhenMoved = model.ChoiceFollowsText =
+            String(c.Name).rfind("gridA_", 0) == 0 || String(c.Name).rfind("gridB_", 0) == 0;
       }
       // The caret's lines and keys by the kind of window: a rich edit, an
       // edit of several lines (a memo, which wraps its long lines), or of
