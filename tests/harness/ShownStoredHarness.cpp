@@ -391,6 +391,9 @@ struct TEditModel {
   std::function<bool(std::vector<int>&, std::vector<int>&)> ScreenLines;
   // End on a line wrapped at a blank stops before that blank (a rich edit).
   bool EndBeforeWrapBlank = false;
+  // The place of screen line `line` nearest below or above the place
+  // `place` on the screen (-1 when the control answers none).
+  std::function<int(int, int)> PlaceOnLine;
   // What Up and Down do, besides choosing in a combo's closed list.
   enum class TUpDown {
     NotModelled,
@@ -493,7 +496,9 @@ struct TEditModel {
         // no character of no width stands at it, which the caret's place
         // on the screen cannot tell from the next).
         if (target == line && (Caret >= len || Text[static_cast<std::size_t>(Caret)] != "\xE2\x80\x8B")) return Caret;
-        return -1;
+        // Elsewhere to the place of the line above or below that stands
+        // under (or over) the caret on the screen.
+        return PlaceOnLine ? PlaceOnLine(Caret, target) : -1;
       }
       case TUpDown::NotModelled: return -1;
     }
@@ -695,30 +700,50 @@ String CellText(const std::vector<TStep>& steps) {
   for (const String& ch : text) out += ch;
   return out;
 }
-// The lines an edit window shows its text on, for its width: the place
-// (of the text's places, a line break one) each starts at and the place
-// its End goes to.
-bool EditScreenLines(HWND Edit, const String& Text, std::vector<int>& Starts, std::vector<int>& Ends) {
-  std::vector<int> place(Text.size() + 1, -1);
-  int k = 0;
-  std::size_t at = 0;
-  for (const String& ch : CodePoints(Text)) {
-    place[at] = k++;
-    at += ch.size();
+// An edit window's text by places (a line break one): the byte offset
+// each place starts at (and the text's end), and the place at each byte
+// offset (-1 inside a place).
+struct TPlaces {
+  std::vector<std::size_t> Offset{0};
+  std::vector<int> Place;
+  explicit TPlaces(const String& Text) : Place(Text.size() + 1, -1) {
+    for (const String& ch : CodePoints(Text)) {
+      Place[Offset.back()] = static_cast<int>(Offset.size()) - 1;
+      Offset.push_back(Offset.back() + ch.size());
+    }
+    Place[Text.size()] = static_cast<int>(Offset.size()) - 1;
   }
-  place[Text.size()] = k;
-  const auto size = static_cast<LRESULT>(Text.size());
+  int At(LRESULT offset) const {
+    return offset < 0 || offset >= static_cast<LRESULT>(Place.size()) ? -1 : Place[static_cast<std::size_t>(offset)];
+  }
+};
+// The lines an edit window shows its text on, for its width: the place
+// each starts at and the place its End goes to.
+bool EditScreenLines(HWND Edit, const String& Text, std::vector<int>& Starts, std::vector<int>& Ends) {
+  const TPlaces places(Text);
   const LRESULT n = SendMessage(Edit, EM_GETLINECOUNT, 0, 0);
   for (LRESULT i = 0; i < n; ++i) {
     const LRESULT start = SendMessage(Edit, EM_LINEINDEX, static_cast<WPARAM>(i), 0);
-    if (start < 0 || start > size) return false;
     const LRESULT end = start + SendMessage(Edit, EM_LINELENGTH, static_cast<WPARAM>(start), 0);
-    if (end > size || place[static_cast<std::size_t>(start)] < 0 || place[static_cast<std::size_t>(end)] < 0)
-      return false;
-    Starts.push_back(place[static_cast<std::size_t>(start)]);
-    Ends.push_back(place[static_cast<std::size_t>(end)]);
+    if (places.At(start) < 0 || places.At(end) < 0) return false;
+    Starts.push_back(places.At(start));
+    Ends.push_back(places.At(end));
   }
   return true;
+}
+// The place of an edit window's line `Line` at the screen column of the
+// place `Place`, as the window answers where a point of the screen falls;
+// -1 when it answers none.
+int EditPlaceOnLine(HWND Edit, const String& Text, int Place, int Line) {
+  const TPlaces places(Text);
+  if (Place < 0 || Place >= static_cast<int>(places.Offset.size())) return -1;
+  const LRESULT start = SendMessage(Edit, EM_LINEINDEX, static_cast<WPARAM>(Line), 0);
+  if (start < 0) return -1;
+  const auto from =
+      static_cast<DWORD>(SendMessage(Edit, EM_POSFROMCHAR, places.Offset[static_cast<std::size_t>(Place)], 0));
+  const auto to = static_cast<DWORD>(SendMessage(Edit, EM_POSFROMCHAR, static_cast<WPARAM>(start), 0));
+  const auto hit = static_cast<DWORD>(SendMessage(Edit, EM_CHARFROMPOS, 0, MAKELPARAM(LOWORD(from), HIWORD(to))));
+  return places.At(LOWORD(hit));
 }
 // The same of a rich edit, whose places are its characters (a paragraph's
 // end one).
@@ -956,6 +981,9 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       } else if (lines) {
         model.ScreenLines = [control](std::vector<int>& starts, std::vector<int>& ends) {
           return EditScreenLines(control->Handle(), control->Text(), starts, ends);
+        };
+        model.PlaceOnLine = [control](int place, int line) {
+          return EditPlaceOnLine(control->Handle(), control->Text(), place, line);
         };
         model.UpDown = TEditModel::TUpDown::Lines;
       } else if (model.Items.empty()) {
