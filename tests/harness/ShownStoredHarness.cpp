@@ -154,7 +154,8 @@ const std::vector<String> kWide = {"１", "２", "９", "１２", "．", "－", 
 const std::vector<String> kOther = {"😀", "é", "ß", "\xE2\x80\x8B"};
 // Lines longer than a memo is wide, which it wraps at their blanks (or
 // cuts, a word longer than the memo).
-const std::vector<String> kLongLines = {"cola with ice and lemon, no straw please", "宫保鸡丁 汉堡包 少辣 宫保鸡丁 汉堡包 少辣",
+const std::vector<String> kLongLines = {"cola with ice and lemon, no straw please",
+                                        "宫保鸡丁 汉堡包 少辣 宫保鸡丁 汉堡包 少辣",
                                         "a b c d e f g h i j k l m n o p q r s t u v w x y z",
                                         "twentyfourcharacterwordsx and more"};
 const std::vector<String> kPastes = {"12.5", "-3", ".5", "5-", "2024-02-29", "2024-13-45", "2024-03-15 23:59",
