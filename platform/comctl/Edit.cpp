@@ -109,6 +109,15 @@ struct Edit {
     ScrollToCaret();
     Redraw();
   }
+  // The caret's places either side of p: a line break "\r\n" is one
+  // place, as Backspace and Delete take it whole.
+  std::size_t PrevPlace(std::size_t p) const {
+    std::size_t q = PrevChar(text, p);
+    return q > 0 && text[q] == '\n' && text[q - 1] == '\r' ? q - 1 : q;
+  }
+  std::size_t NextPlace(std::size_t p) const {
+    return p + 1 < text.size() && text[p] == '\r' && text[p + 1] == '\n' ? p + 2 : NextChar(text, p);
+  }
   std::size_t WordLeft(std::size_t p) const;
   std::size_t WordRight(std::size_t p) const;
   void Copy();
@@ -451,11 +460,11 @@ void Edit::KeyDown(WPARAM vk) {
   switch (vk) {
     case VK_LEFT:
       if (!shift && SelStart() != SelEnd()) MoveCaret(SelStart(), false);
-      else MoveCaret(ctrl ? WordLeft(caret) : PrevChar(text, caret), shift);
+      else MoveCaret(ctrl ? WordLeft(caret) : PrevPlace(caret), shift);
       break;
     case VK_RIGHT:
       if (!shift && SelStart() != SelEnd()) MoveCaret(SelEnd(), false);
-      else MoveCaret(ctrl ? WordRight(caret) : NextChar(text, caret), shift);
+      else MoveCaret(ctrl ? WordRight(caret) : NextPlace(caret), shift);
       break;
     case VK_HOME:
       MoveCaret(ctrl || !multi ? 0 : lines[LineOf(caret)].start, shift);
@@ -468,9 +477,12 @@ void Edit::KeyDown(WPARAM vk) {
     case VK_PRIOR:
     case VK_NEXT: {
       if (!multi) {
-        // A single line treats up and down as left and right.
-        if (vk == VK_UP) MoveCaret(PrevChar(text, caret), shift);
-        else if (vk == VK_DOWN) MoveCaret(NextChar(text, caret), shift);
+        // A single line treats up and down as left and right: a selection
+        // collapses to its start or its end.
+        if (vk != VK_UP && vk != VK_DOWN) break;
+        const bool back = vk == VK_UP;
+        if (!shift && SelStart() != SelEnd()) MoveCaret(back ? SelStart() : SelEnd(), false);
+        else MoveCaret(back ? PrevPlace(caret) : NextPlace(caret), shift);
         break;
       }
       int step = (vk == VK_UP || vk == VK_DOWN) ? 1 : std::max(1, VisibleLines() - 1);

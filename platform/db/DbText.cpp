@@ -141,11 +141,16 @@ bool ParseDateTime(std::string_view s0, double& dt, bool usOrder) {
   };
   std::size_t save = i;
   if (ReadInt(s, i, a, 4) && i < s.size() && (s[i] == '-' || s[i] == '/' || s[i] == '.')) {
-    bool yearFirst = i - save > 2;
+    const std::size_t firstDigits = i - save;
+    bool yearFirst = firstDigits > 2;
     char sep = s[i++];
     if (!ReadInt(s, i, b, 2) || i >= s.size() || s[i] != sep) return false;
     ++i;
+    const std::size_t lastStart = i;
     if (!ReadInt(s, i, c, 4)) return false;
+    // A year of one or two digits falls in 1950..2049; one written with
+    // more ("0024", as a year before 100 is written) is the year as written.
+    const std::size_t yearDigits = yearFirst ? firstDigits : i - lastStart;
     int y, m, d;
     if (yearFirst) {
       y = a, m = b, d = c;  // year first
@@ -154,7 +159,7 @@ bool ParseDateTime(std::string_view s0, double& dt, bool usOrder) {
     } else {
       d = a, m = b, y = c;
     }
-    if (y < 100) y += y < 50 ? 2000 : 1900;
+    if (yearDigits <= 2) y += y < 50 ? 2000 : 1900;
     if (m < 1 || m > 12 || d < 1 || d > 31) return false;
     int dy, dm, dd, x1, x2, x3, x4;
     dt = EncodeDateTime(y, m, d);

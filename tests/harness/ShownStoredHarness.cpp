@@ -152,6 +152,12 @@ const std::vector<String> kAscii = {"a", "Z", "x", "ab", "Q9", "'", "\"", ";", "
 const std::vector<String> kChinese = {"少", "辣", "少辣", "宫保", "汉堡包", "元", "年"};
 const std::vector<String> kWide = {"１", "２", "９", "１２", "．", "－", "＋", "，"};
 const std::vector<String> kOther = {"😀", "é", "ß", "\xE2\x80\x8B"};
+// Lines longer than a memo is wide, which it wraps at their blanks (or
+// cuts, a word longer than the memo).
+const std::vector<String> kLongLines = {"cola with ice and lemon, no straw please",
+                                        "宫保鸡丁 汉堡包 少辣 宫保鸡丁 汉堡包 少辣",
+                                        "a b c d e f g h i j k l m n o p q r s t u v w x y z",
+                                        "twentyfourcharacterwordsx and more"};
 const std::vector<String> kPastes = {"12.5", "-3", ".5", "5-", "2024-02-29", "2024-13-45", "2024-03-15 23:59",
                                      "0001-01-01", "12:30", "abc", "汉字", "１２．５", "1e999", "-0", "  7  ",
                                      "'; drop table Items;--", "a\tb", "line\r\nline", "", "¥12.50", "99999999999",
@@ -172,6 +178,9 @@ String TypedText(TPick& pick, TValueKind kind) {
       return r < 94 ? pick.One(kWide) : pick.One(kAscii);
     case TValueKind::Bool:
       return r < 60 ? String(" ") : pick.One(kAscii);
+    case TValueKind::Memo:
+      if (r < 10) return pick.One(kLongLines);
+      [[fallthrough]];
     default:
       if (r < 30) return pick.One(kAscii);
       if (r < 60) return pick.One(kChinese);
@@ -282,10 +291,12 @@ std::vector<TStep> MakeSequence(TPick& pick, const TShownControl& c) {
     } else if (r < 97) {
       s.Act = TAct::Key;
       s.Vk = pick.Chance(50) ? VK_UP : VK_DOWN;
-    } else if (c.Kind != TValueKind::Memo) {
-      s.Act = TAct::Enter;
+      // The arrows up and down select too, with Shift, in an edit.
+      if ((c.Kind == TValueKind::Text || c.Kind == TValueKind::Memo || c.Kind == TValueKind::Number) &&
+          pick.Chance(25))
+        s.Mods = SIM_SHIFT;
     } else {
-      s.Text = TypedText(pick, c.Kind);
+      s.Act = TAct::Enter;
     }
     // Digits and small letters come as key presses too, as a keyboard
     // types them.
@@ -325,7 +336,6 @@ struct TEditModel {
 
   void Start(const String& shown) {
     Known = true;
-    Posted = false;
     Started = shown;
     Changed = false;
     Text = CodePoints(shown);
@@ -366,15 +376,40 @@ struct TEditModel {
   std::function<int(const String&, int, const String&, String&)> Filter;
   // A combo's items, in order (empty: not a combo).
   std::vector<String> Items;
-  // The control wraps long lines: Home and End (shifted too) keep to the
-  // screen line, which is the text's line only while that is short.
-  bool Wraps = false;
-  bool Posted = false;
+  // The combo selects its text on Up and Down only when the item changed.
+  bool StepSelectsOnlyWhenMoved = false;
+  // The item chosen is the one the text shows (grid families A and B), or
+  // the one the list had chosen (the platform's combo, whose list keeps its
+  // choice when the text is set from the field): known here once Up or
+  // Down chose it, -1 before.
+  bool ChoiceFollowsText = true;
+  int ListChoice = -1;
+  // The lines the control shows its text on, where it shows them on more
+  // than one (a memo wraps long lines): the first place of each and the
+  // place its End goes to, as the control lays out the text it holds for
+  // its width. Home, End and the arrows up and down keep to those lines;
+  // the layout is the control's, where the caret goes on it the model's.
+  std::function<bool(std::vector<int>&, std::vector<int>&)> ScreenLines;
+  // End on a line wrapped at a blank stops before that blank (a rich edit).
+  bool EndBeforeWrapBlank = false;
+  // The place of screen line `line` nearest below or above the place
+  // `place` on the screen (-1 when the control answers none).
+  std::function<int(int, int)> PlaceOnLine;
+  // What Up and Down do, besides choosing in a combo's closed list.
+  enum class TUpDown {
+    NotModelled,
+    LikeLeftRight,  // a one-line edit: one place back or on, a selection collapsing to its start or end
+    Lines,          // the line above or below; from the first or last line the caret stays
+    TextEnds,       // on a rich edit's one line: the text's start or end
+  };
+  TUpDown UpDown = TUpDown::NotModelled;
+  // What Enter does: nothing (a one-line edit), or a line break (a memo).
+  enum class TEnter { NotModelled, Nothing, Break };
+  TEnter Enter = TEnter::NotModelled;
   // A memo: pastes keep their tabs and line breaks.
   bool MultiLine = false;
   // The longest text modelled: the field's size for a text.
   int Limit = 16;
-  static constexpr int kNeverWraps = 8;
   bool PastesAnyText = false;
   void Type(const String& with, bool paste) {
     if (!Filter) return Replace(with);
@@ -408,18 +443,70 @@ struct TEditModel {
     Anchor = after.Anchor;
     Changed = true;
   }
+  // The line the caret stands on: its index, first place and End's place,
+  // among `Lines` lines; false when the control answers no layout.
+  bool CaretLine(int& line, int& start, int& end, int& lines) const {
+    const int len = static_cast<int>(Text.size());
+    if (!ScreenLines) {
+      line = 0;
+      lines = 1;
+      start = LineStart();
+      end = LineEnd();
+      return true;
+    }
+    std::vector<int> starts, ends;
+    if (!ScreenLines(starts, ends) || starts.empty() || starts.size() != ends.size()) return false;
+    // The last line that starts at or before the caret: a caret at the end
+    // of a wrapped line stands at the start of the next.
+    line = 0;
+    while (line + 1 < static_cast<int>(starts.size()) && starts[static_cast<std::size_t>(line + 1)] <= Caret) ++line;
+    lines = static_cast<int>(starts.size());
+    start = std::clamp(starts[static_cast<std::size_t>(line)], 0, len);
+    end = std::clamp(ends[static_cast<std::size_t>(line)], start, len);
+    if (EndBeforeWrapBlank && line + 1 < lines && end == starts[static_cast<std::size_t>(line + 1)] && end > start &&
+        Text[static_cast<std::size_t>(end - 1)] == " ")
+      --end;
+    return true;
+  }
+  // The first place of line `line`.
+  int LineStartOf(int line) const {
+    std::vector<int> starts, ends;
+    if (!ScreenLines || !ScreenLines(starts, ends) || line >= static_cast<int>(starts.size())) return -1;
+    return std::clamp(starts[static_cast<std::size_t>(line)], 0, static_cast<int>(Text.size()));
+  }
+  // Where Up or Down takes the caret; -1 when not modelled.
+  int UpDownTo(bool up, bool shift) const {
+    const int len = static_cast<int>(Text.size());
+    const bool sel = Caret != Anchor;
+    switch (UpDown) {
+      case TUpDown::LikeLeftRight:
+        if (!shift && sel) return up ? std::min(Caret, Anchor) : std::max(Caret, Anchor);
+        return std::clamp(Caret + (up ? -1 : 1), 0, len);
+      case TUpDown::TextEnds: {
+        int line = 0, start = 0, end = 0, lines = 0;
+        if (!CaretLine(line, start, end, lines) || lines != 1) return -1;
+        return up ? 0 : len;
+      }
+      case TUpDown::Lines: {
+        int line = 0, start = 0, end = 0, lines = 0;
+        if (!CaretLine(line, start, end, lines)) return -1;
+        const int target = std::clamp(line + (up ? -1 : 1), 0, lines - 1);
+        // From the line's start to the start of the line above or below.
+        if (Caret == start) return target == line ? Caret : LineStartOf(target);
+        // Past the first or the last line the caret keeps its place (where
+        // no character of no width stands at it, which the caret's place
+        // on the screen cannot tell from the next).
+        if (target == line && (Caret >= len || Text[static_cast<std::size_t>(Caret)] != "\xE2\x80\x8B")) return Caret;
+        // Elsewhere to the place of the line above or below that stands
+        // under (or over) the caret on the screen.
+        return PlaceOnLine ? PlaceOnLine(Caret, target) : -1;
+      }
+      case TUpDown::NotModelled: return -1;
+    }
+    return -1;
+  }
   void Apply(const TStep& s) {
     if (!Known) return;
-    // The navigator's Post stores the text shown and keeps it; where the
-    // caret then stands is not modelled, so only further posts follow.
-    if (s.Act == TAct::NavPost || s.Act == TAct::PostInPlace) {
-      Posted = true;
-      return;
-    }
-    if (Posted) {
-      Known = false;
-      return;
-    }
     const int len = static_cast<int>(Text.size());
     const bool sel = Caret != Anchor;
     switch (s.Act) {
@@ -430,80 +517,97 @@ struct TEditModel {
         if ((!MultiLine && s.Text.find_first_of("\t\r\n") != String::npos) || s.Text.empty()) Known = false;
         else Type(s.Text, true);
         return;
-      case TAct::Key:
-        if (Wraps && (s.Vk == VK_HOME || s.Vk == VK_END) && LineEnd() - LineStart() > kNeverWraps) {
-          Known = false;
-          return;
-        }
-        // How a control steps over or deletes a line break (one place or
-        // two) is not modelled.
-        if (((s.Vk == VK_LEFT || (s.Vk == VK_BACK && !sel)) && Caret > 0 &&
-             Break(Text[static_cast<std::size_t>(Caret - 1)])) ||
-            ((s.Vk == VK_RIGHT || (s.Vk == VK_DELETE && !sel)) && Caret < len &&
-             Break(Text[static_cast<std::size_t>(Caret)]))) {
-          Known = false;
-          return;
-        }
+      case TAct::Enter:
+        if (Enter == TEnter::Nothing) return;
+        if (Enter == TEnter::Break) Replace("\r\n");
+        else Known = false;
+        return;
+      case TAct::Key: {
         if (s.Vk == 'A' && s.Mods == SIM_CONTROL) {
           Anchor = 0;
           Caret = len;
           return;
         }
-        if (s.Mods & SIM_SHIFT) {
-          if (s.Vk == VK_LEFT) Caret = std::max(0, Caret - 1);
-          else if (s.Vk == VK_RIGHT) Caret = std::min(len, Caret + 1);
-          else if (s.Vk == VK_HOME) Caret = LineStart();
-          else if (s.Vk == VK_END) Caret = LineEnd();
-          else Known = false;
+        const bool shift = s.Mods == SIM_SHIFT;
+        if (s.Mods != 0 && !shift) {
+          Known = false;
           return;
         }
+        int to = Caret;  // where the caret goes
         switch (s.Vk) {
           case VK_BACK:
+          case VK_DELETE:
+            if (shift) {
+              Known = false;
+              return;
+            }
             Changed = true;
             if (sel) Replace("");
-            else if (Caret > 0) {
+            else if (s.Vk == VK_BACK && Caret > 0) {
+              // A line break goes whole, as one place.
               Text.erase(Text.begin() + Caret - 1);
               Anchor = --Caret;
+            } else if (s.Vk == VK_DELETE && Caret < len) {
+              Text.erase(Text.begin() + Caret);
             }
             return;
-          case VK_DELETE:
-            Changed = true;
-            if (sel) Replace("");
-            else if (Caret < len) Text.erase(Text.begin() + Caret);
-            return;
-          case VK_HOME: Caret = Anchor = LineStart(); return;
-          case VK_END: Caret = Anchor = LineEnd(); return;
-          case VK_UP:
-          case VK_DOWN: {
-            if (s.Mods != 0) {
+          case VK_HOME:
+          case VK_END: {
+            int line = 0, start = 0, end = 0, lines = 0;
+            if (!CaretLine(line, start, end, lines)) {
               Known = false;
               return;
             }
-            // A combo's closed list: the item before or after the one
-            // shown is chosen, the whole of it selected.
-            const auto at = std::find(Items.begin(), Items.end(), Joined());
-            if (at == Items.end()) {
-              Known = false;
-              return;
-            }
-            const int i = static_cast<int>(at - Items.begin()) + (s.Vk == VK_DOWN ? 1 : -1);
-            const int n = static_cast<int>(Items.size());
-            Changed = true;
-            Text = CodePoints(Items[static_cast<std::size_t>(std::clamp(i, 0, n - 1))]);
-            Anchor = 0;
-            Caret = static_cast<int>(Text.size());
-            return;
+            to = s.Vk == VK_HOME ? start : end;
+            break;
           }
           case VK_LEFT:
-            if (sel) Known = false;
-            else Caret = Anchor = std::max(0, Caret - 1);
-            return;
+            // A selection collapses to its start; a line break is one place.
+            to = !shift && sel ? std::min(Caret, Anchor) : std::max(0, Caret - 1);
+            break;
           case VK_RIGHT:
-            if (sel) Known = false;
-            else Caret = Anchor = std::min(len, Caret + 1);
-            return;
+            to = !shift && sel ? std::max(Caret, Anchor) : std::min(len, Caret + 1);
+            break;
+          case VK_UP:
+          case VK_DOWN: {
+            if (!Items.empty()) {
+              if (shift) {
+                Known = false;
+                return;
+              }
+              // A combo's closed list: the item before or after the one
+              // chosen is chosen, the whole of it selected.
+              const auto at = std::find(Items.begin(), Items.end(), Joined());
+              const int from = ChoiceFollowsText ? (at == Items.end() ? -1 : static_cast<int>(at - Items.begin()))
+                                                 : ListChoice;
+              if (from < 0) {
+                Known = false;
+                return;
+              }
+              const int i = std::clamp(from + (s.Vk == VK_DOWN ? 1 : -1), 0, static_cast<int>(Items.size()) - 1);
+              ListChoice = i;
+              // Past the first or the last item a combo that selects only
+              // when it steps leaves text and caret as they were.
+              if (i == from && StepSelectsOnlyWhenMoved) return;
+              Changed = true;
+              Text = CodePoints(Items[static_cast<std::size_t>(i)]);
+              Anchor = 0;
+              Caret = static_cast<int>(Text.size());
+              return;
+            }
+            to = UpDownTo(s.Vk == VK_UP, shift);
+            if (to < 0) {
+              Known = false;
+              return;
+            }
+            break;
+          }
           default: Known = false; return;
         }
+        Caret = to;
+        if (!shift) Anchor = to;
+        return;
+      }
       default: Known = false; return;
     }
   }
@@ -596,6 +700,63 @@ String CellText(const std::vector<TStep>& steps) {
   String out;
   for (const String& ch : text) out += ch;
   return out;
+}
+// An edit window's text by places (a line break one): the byte offset
+// each place starts at (and the text's end), and the place at each byte
+// offset (-1 inside a place).
+struct TPlaces {
+  std::vector<std::size_t> Offset{0};
+  std::vector<int> Place;
+  explicit TPlaces(const String& Text) : Place(Text.size() + 1, -1) {
+    for (const String& ch : CodePoints(Text)) {
+      Place[Offset.back()] = static_cast<int>(Offset.size()) - 1;
+      Offset.push_back(Offset.back() + ch.size());
+    }
+    Place[Text.size()] = static_cast<int>(Offset.size()) - 1;
+  }
+  int At(LRESULT offset) const {
+    return offset < 0 || offset >= static_cast<LRESULT>(Place.size()) ? -1 : Place[static_cast<std::size_t>(offset)];
+  }
+};
+// The lines an edit window shows its text on, for its width: the place
+// each starts at and the place its End goes to.
+bool EditScreenLines(HWND Edit, const String& Text, std::vector<int>& Starts, std::vector<int>& Ends) {
+  const TPlaces places(Text);
+  const LRESULT n = SendMessage(Edit, EM_GETLINECOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    const LRESULT start = SendMessage(Edit, EM_LINEINDEX, static_cast<WPARAM>(i), 0);
+    const LRESULT end = start + SendMessage(Edit, EM_LINELENGTH, static_cast<WPARAM>(start), 0);
+    if (places.At(start) < 0 || places.At(end) < 0) return false;
+    Starts.push_back(places.At(start));
+    Ends.push_back(places.At(end));
+  }
+  return true;
+}
+// The place of an edit window's line `Line` at the screen column of the
+// place `Place`, as the window answers where a point of the screen falls;
+// -1 when it answers none.
+int EditPlaceOnLine(HWND Edit, const String& Text, int Place, int Line) {
+  const TPlaces places(Text);
+  if (Place < 0 || Place >= static_cast<int>(places.Offset.size())) return -1;
+  const LRESULT start = SendMessage(Edit, EM_LINEINDEX, static_cast<WPARAM>(Line), 0);
+  if (start < 0) return -1;
+  const auto from =
+      static_cast<DWORD>(SendMessage(Edit, EM_POSFROMCHAR, places.Offset[static_cast<std::size_t>(Place)], 0));
+  const auto to = static_cast<DWORD>(SendMessage(Edit, EM_POSFROMCHAR, static_cast<WPARAM>(start), 0));
+  const auto hit = static_cast<DWORD>(SendMessage(Edit, EM_CHARFROMPOS, 0, MAKELPARAM(LOWORD(from), HIWORD(to))));
+  return places.At(LOWORD(hit));
+}
+// The same of a rich edit, whose places are its characters (a paragraph's
+// end one).
+bool RichScreenLines(HWND Edit, std::vector<int>& Starts, std::vector<int>& Ends) {
+  const LRESULT n = SendMessage(Edit, EM_GETLINECOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    const LRESULT start = SendMessage(Edit, EM_LINEINDEX, static_cast<WPARAM>(i), 0);
+    if (start < 0) return false;
+    Starts.push_back(static_cast<int>(start));
+    Ends.push_back(static_cast<int>(start + SendMessage(Edit, EM_LINELENGTH, static_cast<WPARAM>(start), 0)));
+  }
+  return true;
 }
 // A data-aware edit of a number field.
 bool IsNumberField(const TShownControl& c) {
@@ -788,21 +949,55 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
           const char k = ch.size() == 1 ? ch[0] : 0;
           return (k >= '0' && k <= '9') || k == '-' || (k == '.' && !whole) ? 1 : -1;
         };
+      } else if (dated && String(c.Name).rfind("gridA_", 0) == 0) {
+        // Grid family A's date edit completes the date on a blank (the
+        // current year, month or day), which is not modelled.
+        model.Filter = [](const String&, int, const String& ch, String& insert) {
+          insert = ch;
+          return ch == " " ? -1 : 1;
+        };
       }
       // Memos and rich edits, not one-line edits of a memo field.
       model.MultiLine = c.Kind == TValueKind::Memo && (String(c.Name).find("Memo") != String::npos ||
                                                        String(c.Name).find("RichEdit") != String::npos);
       model.Limit = String(c.Field) == "Name" ? 100 : c.Kind == TValueKind::Memo ? 200 : 16;
-      model.Wraps = c.Kind == TValueKind::Memo || String(c.Name).find("RichEdit") != String::npos;
       if (c.Kind == TValueKind::List && c.Typed) {
         if (auto* items = dynamic_cast<TStrings*>(GetObjectProp(control, "Items")))
           for (int i = 0; i < items->Count(); ++i) model.Items.push_back(items->Strings(i));
+        model.StepSelectsOnlyWhenMoved = model.ChoiceFollowsText =
+            String(c.Name).rfind("gridA_", 0) == 0 || String(c.Name).rfind("gridB_", 0) == 0;
       }
+      // The caret's lines and keys by the kind of window: a rich edit, an
+      // edit of several lines (a memo, which wraps its long lines), or of
+      // one; a memo and a rich edit take Enter as a line break, a one-line
+      // edit and a combo change nothing on it.
+      const bool rich = dynamic_cast<TCustomRichEdit*>(control) != nullptr;
+      const bool lines = rich || (model.Items.empty() && (GetWindowLong(control->Handle(), GWL_STYLE) & ES_MULTILINE));
+      if (rich) {
+        model.ScreenLines = [control](std::vector<int>& starts, std::vector<int>& ends) {
+          return RichScreenLines(control->Handle(), starts, ends);
+        };
+        model.EndBeforeWrapBlank = true;
+        model.UpDown = TEditModel::TUpDown::TextEnds;
+      } else if (lines) {
+        model.ScreenLines = [control](std::vector<int>& starts, std::vector<int>& ends) {
+          return EditScreenLines(control->Handle(), control->Text(), starts, ends);
+        };
+        model.PlaceOnLine = [control](int place, int line) {
+          return EditPlaceOnLine(control->Handle(), control->Text(), place, line);
+        };
+        model.UpDown = TEditModel::TUpDown::Lines;
+      } else if (model.Items.empty()) {
+        model.UpDown = TEditModel::TUpDown::LikeLeftRight;
+      }
+      model.Enter = rich || String(c.Name).find("Memo") != String::npos ? TEditModel::TEnter::Break
+                                                                         : TEditModel::TEnter::Nothing;
       // The model starts from the text shown, line breaks and all, with
-      // the caret at its end: End for one line, Ctrl+End past every line.
+      // the caret at its end: End for one line, Ctrl+End past every line
+      // (and every line a memo wraps).
       auto startModel = [&] {
         const String shown = c.Shown(control);
-        SimulateKey(VK_END, shown.find_first_of("\r\n") == String::npos ? 0 : SIM_CONTROL);
+        SimulateKey(VK_END, shown.find_first_of("\r\n") == String::npos && !lines ? 0 : SIM_CONTROL);
         Pump();
         model.Start(shown);
       };
@@ -864,6 +1059,20 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
             }
             model.Apply(s);
             if (s.Act == TAct::Escape || s.Act == TAct::NavCancel) checkKnown = false;
+            // After Escape, the navigator's Post or Cancel or the dataset's
+            // post, the model starts again from what the control shows when
+            // that is the row as stored, read by SQL; after Cancel the
+            // control must show it.
+            if (modelled && c.Shown && field &&
+                (s.Act == TAct::Escape || s.Act == TAct::NavCancel || s.Act == TAct::NavPost ||
+                 s.Act == TAct::PostInPlace)) {
+              const String shown = c.Shown(control);
+              String stored;
+              const int agrees = ShowsStored(c, control, shown, Record, stored);
+              if (agrees == 1 && control->Focused()) startModel();
+              if (agrees == 0 && s.Act == TAct::NavCancel && Items->State() == dsBrowse)
+                fail("navigator Cancel left " + Quoted(shown) + " shown but the row holds " + Quoted(stored));
+            }
             if (s.Act == TAct::LeaveAndBack && modelled && c.Shown && control->Focused()) {
               startModel();
               // A text the field refused when left stays shown: the control
@@ -1028,6 +1237,52 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
     }
     Pump();
     return failure;
+  }
+
+  // Whether `Shown`, what a control shows for its field, is the row's
+  // value as stored, read by SQL and read as the harness reads a typed
+  // text: 1 it is, 0 it is not, -1 the text says nothing certain. `Stored`
+  // gets the stored value as the row holds it.
+  int ShowsStored(const TShownControl& c, TWinControl* control, const String& Shown, int Record, String& Stored) {
+    const String name = c.Field;
+    std::unique_ptr<TListedQuery> q(Open("select " + name + " from Items where Id = " + IntToStr(Record)));
+    if (q->Eof()) return -1;
+    TField* f = q->Fields()->Fields(0);
+    Stored = f->IsNull() ? String("null") : f->AsString();
+    // A rich edit's field holds rich text: what it reads as, through a
+    // reader of its own.
+    if (String(c.Name).find("RichEdit_Note") != String::npos)
+      return StripLineEnds(Shown) == StripLineEnds(c.Expected(control, f)) ? 1 : 0;
+    if (name == "Name" || name == "Note") return Shown == (f->IsNull() ? String() : f->AsString()) ? 1 : 0;
+    if (Shown.empty()) return f->IsNull() ? 1 : 0;
+    if (name == "Day") {
+      TDateTime shown{};
+      if (!ReadDate(Shown, shown)) return -1;
+      if (f->IsNull()) return 0;
+      return FormatDateTime("yyyy-mm-dd hh:nn:ss", shown) == FormatDateTime("yyyy-mm-dd hh:nn:ss", f->AsDateTime()) ? 1
+                                                                                                                   : 0;
+    }
+    long long digits = 0;
+    int scale = 0;
+    if (!ReadDecimal(Shown, digits, scale)) return -1;
+    if (f->IsNull()) return 0;
+    if (name == "Qty") {
+      for (int i = 0; i < scale; ++i) {
+        if (digits % 10 != 0) return 0;
+        digits /= 10;
+      }
+      return f->AsLargeInt() == digits ? 1 : 0;
+    }
+    if (name == "Price") {
+      if (scale > 4) return -1;
+      for (int i = scale; i < 4; ++i) digits *= 10;
+      return f->AsCurrency().Val == digits ? 1 : 0;
+    }
+    if (name == "Rate") {
+      const double want = std::strtod(Shown.c_str(), nullptr), got = f->AsFloat();
+      return std::fabs(got - want) <= 1e-12 * std::max(1.0, std::fabs(want)) ? 1 : 0;
+    }
+    return -1;
   }
 
   // What the stored row, read by SQL, holds of a number field after

@@ -272,6 +272,42 @@ TEST_F(EditTest, MultiLineLinesAndReturn) {
   EXPECT_EQ(TextOf(e), "line1\r\nline22\r\nline3");
 }
 
+// Up and Down in a single line do what Left and Right do, a selection
+// collapsing to its start or end; Left and Right step over a line break
+// "\r\n" whole, so that a character typed next never lands inside it.
+TEST_F(EditTest, ArrowsCollapseSelectionsAndStepOverLineBreaksWhole) {
+  struct Case {
+    DWORD style;
+    const char* text;
+    DWORD from, to;  // the selection before the key (anchor, caret)
+    BYTE vk;
+    UINT mods;
+    const char* typed;  // typed after the key
+    const char* want;
+  };
+  const Case cases[] = {
+      {ES_AUTOHSCROLL, "abcdef", 1, 4, VK_UP, 0, "X", "aXbcdef"},
+      {ES_AUTOHSCROLL, "abcdef", 4, 1, VK_DOWN, 0, "X", "abcdXef"},
+      {ES_AUTOHSCROLL, "abcdef", 3, 3, VK_UP, 0, "X", "abXcdef"},
+      {ES_AUTOHSCROLL, "abcdef", 3, 3, VK_DOWN, 0, "X", "abcdXef"},
+      {ES_AUTOHSCROLL, "abcdef", 2, 4, VK_UP, SIM_SHIFT, "X", "abXdef"},
+      {ES_AUTOHSCROLL, "abcdef", 2, 4, VK_DOWN, SIM_SHIFT, "X", "abXf"},
+      {ES_MULTILINE, "ab\r\ncd", 4, 4, VK_LEFT, 0, "X", "abX\r\ncd"},
+      {ES_MULTILINE, "ab\r\ncd", 2, 2, VK_RIGHT, 0, "X", "ab\r\nXcd"},
+      {ES_MULTILINE, "ab\r\ncd", 4, 4, VK_LEFT, SIM_SHIFT, "X", "abXcd"},
+      {ES_MULTILINE, "ab\r\ncd", 2, 2, VK_RIGHT, SIM_SHIFT, "X", "abXcd"},
+  };
+  for (const Case& c : cases) {
+    HWND e = Edit(c.style, c.text, 200, c.style & ES_MULTILINE ? 60 : 21);
+    SendMessage(e, EM_SETSEL, c.from, c.to);
+    SimulateKey(c.vk, c.mods);
+    SimulateText(c.typed);
+    Pump();
+    EXPECT_EQ(TextOf(e), c.want) << c.text << " from " << c.from << "-" << c.to << " key " << int(c.vk);
+    DestroyWindow(e);
+  }
+}
+
 TEST_F(EditTest, WordWrapKeepsEveryLineInsideTheRectangle) {
   HWND e = Edit(ES_MULTILINE, "the quick brown fox jumps over the lazy dog again and again", 90, 120);
   LRESULT lines = SendMessage(e, EM_GETLINECOUNT, 0, 0);

@@ -240,6 +240,33 @@ TEST_F(AdoTest, KeylessQueryFindsRowsByTheDatesTheyRead) {
   EXPECT_EQ(Count("Shifts"), 3);
 }
 
+// A date stored through a dataset reads back as the same date, a year
+// before 100 too; only a year written with two digits is read in 1950..2049.
+TEST_F(AdoTest, DatesReadBackWithTheYearTheyWereStoredWith) {
+  Conn->Execute("create table Days (ID COUNTER PRIMARY KEY, Day DATETIME)");
+  struct Case {
+    int y, m, d;
+    const char* stored;  // as a fresh query reads it
+  };
+  const Case cases[] = {{1, 1, 1, "0001-01-01"}, {24, 3, 15, "0024-03-15"}, {99, 12, 31, "0099-12-31"},
+                        {100, 1, 1, "0100-01-01"}, {2024, 2, 29, "2024-02-29"}};
+  std::unique_ptr<TADOQuery> q(Query("select ID, Day from Days"));
+  for (const Case& c : cases) {
+    q->Append();
+    q->FieldByName("Day")->SetAsDateTime(EncodeDate(c.y, c.m, c.d));
+    q->Post();
+  }
+  std::unique_ptr<TADOQuery> back(Query("select Day from Days order by ID"));
+  for (const Case& c : cases) {
+    ASSERT_FALSE(back->Eof());
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd", back->Fields()->Fields(0)->AsDateTime()), c.stored);
+    back->Next();
+  }
+  // A text with a two-digit year (day first) keeps its century window.
+  Conn->Execute("insert into Days (Day) values ('15-03-24')");
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Scalar("select Day from Days where ID = 6").AsDateTime()), "2024-03-15");
+}
+
 TEST_F(AdoTest, QueriesOfSeveralTablesAreReadOnly) {
   std::unique_ptr<TADOQuery> q(Query("select * from VMenuFindList"));
   EXPECT_FALSE(q->CanModify());
