@@ -1104,6 +1104,9 @@ int TwwDBCustomDateTimePicker::TypeDigit(int Digit) {
 void TwwDBCustomDateTimePicker::FinishTyping() {
   if (IsDroppedDown() || !FTyping || !HandleAllocated()) return;
   FTyping = false;
+  // The date the digits made is the value now: a post or a click later
+  // takes the value, not that date.
+  FPending = 0;
   unsigned short y, m, d, h, n, s, ms;
   DecodeDateTime(FValue, y, m, d, h, n, s, ms);
   int Y = y, M = m, D = d, H = h, N = n, S = s;
