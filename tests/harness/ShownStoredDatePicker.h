@@ -91,14 +91,17 @@ std::vector<S> DatePickerSequence(harness::TPick& pick) {
       s.ByKeys = true;
       steps.push_back(s);
     } else if (r < 36) {
-      // To the 29th of February, then back to the year.
+      // The 29th of February, then a year over it.
+      static const std::vector<String> kYears = {"2023", "2025", "2100", "1999", "2024", "2020"};
+      steps.push_back(key('A', SIM_CONTROL));
       steps.push_back(key(VK_RIGHT));
       S s = act(A::Type);
       s.ByKeys = true;
       s.Text = "0229";
       steps.push_back(s);
-      steps.push_back(key(VK_LEFT));
-      steps.push_back(key(VK_LEFT));
+      steps.push_back(key('A', SIM_CONTROL));
+      s.Text = pick.One(kYears);
+      steps.push_back(s);
     } else if (r < 52) {
       steps.push_back(key(pick.Chance(60) ? VK_RIGHT : VK_LEFT));
     } else if (r < 63) {
