@@ -178,7 +178,8 @@ class TModel : public TDatePickerModel {
     if (!FFailure.empty()) return FFailure;
     // The harness leaves by a click on a control that the calendar may
     // cover.
-    if (!Known || FDropped) return String();
+    if (FDropped) GiveUp();
+    if (!Known) return String();
     Exit();
     if (!Known) return String();
     const String shown = FControl->Text();
