@@ -332,6 +332,7 @@ class TModel : public TDatePickerModel {
   // A section complete: the value takes it and the next section is current.
   void Complete(const TParts& w) {
     FTyping = false;
+    FTypingOpen = false;
     FTyped.clear();
     FPending.reset();
     FPendingOpen = false;
@@ -371,6 +372,7 @@ class TModel : public TDatePickerModel {
         return Complete(w);
       }
       FTyping = true;
+      FTypingOpen = false;
       FTyped = String(1, static_cast<char>('0' + d));
       FSel = TSel::Caret;
       FPending.reset();
@@ -397,6 +399,7 @@ class TModel : public TDatePickerModel {
     }
     FTyped = (typed ? FTyped : String()) + String(1, static_cast<char>('0' + d));
     FTyping = true;
+    FTypingOpen = false;
     FSel = TSel::Caret;
     w.Y = std::stoi(FTyped);
     // Three digits are the year as typed when the section is left, but
@@ -474,6 +477,9 @@ class TModel : public TDatePickerModel {
   // A key pressed while the calendar is up.
   void KeyDown(BYTE vk, UINT mods) {
     const bool shift = mods & SIM_SHIFT, ctrl = mods & SIM_CONTROL, alt = mods & SIM_ALT;
+    // Shift, and Alt without Ctrl, are keys of their own, pressed first.
+    if (shift) EveryKey();
+    if (alt && !ctrl) EveryKey();
     if ((vk == VK_F4 && !alt && !ctrl && !shift) || ((vk == VK_UP || vk == VK_DOWN) && alt && !ctrl && !shift))
       return DropDown();
     if (ctrl) {
@@ -511,7 +517,11 @@ class TModel : public TDatePickerModel {
         if (!FEmpty) FSel = TSel::All;
         return;
       }
-      if (vk == VK_DELETE && FTyping) return;
+      if (vk == VK_DELETE && FTyping) {
+        // Whether a post or cancel ended the typing is not settled.
+        if (FTypingOpen) GiveUp();
+        return;
+      }
       if (FEmpty) {
         // Up, Down, Home and End on an empty picker start from today.
         FEmpty = false;
@@ -577,8 +587,8 @@ class TModel : public TDatePickerModel {
   void Paste(const String& text, bool shiftInsert) {
     TParts p;
     if (FTyping || !ReadPasted(text, p)) return GiveUp();
-    // Shift+Insert is a key the sections see first.
-    if (shiftInsert && !FEmpty && FSel == TSel::All && FSection != 1) return GiveUp();
+    // Shift+Insert: Shift is a key the sections see first.
+    if (shiftInsert) EveryKey();
     FValue = p;
     FEmpty = false;
     Edit();
@@ -595,6 +605,7 @@ class TModel : public TDatePickerModel {
     }
     FPending.reset();
     FPendingOpen = false;
+    FTypingOpen = typing;
     FBuffer = Written();
     FRow = FBuffer;
     FEditing = false;
@@ -612,6 +623,7 @@ class TModel : public TDatePickerModel {
     if (!FEditing) return;
     FBuffer = FRow;
     FEditing = false;
+    FTypingOpen = FTyping;
     FPending.reset();
     FPendingOpen = false;
     Load();
@@ -699,7 +711,7 @@ class TModel : public TDatePickerModel {
   int FSection = 1;
   TSel FSel = TSel::All;
   // Digits typed into the current section, not yet complete.
-  bool FTyping = false;
+  bool FTyping = false, FTypingOpen = false;
   String FTyped;
   std::optional<TParts> FPending;
   bool FPendingOpen = false;

@@ -672,7 +672,12 @@ void TwwDBCustomDateTimePicker::DataChange(TObject*) {
     } else {
       FValue = Field()->AsDateTime();
       SetTextIfDifferent(DisplayText(FValue));
-      if (DataSource() && DataSource()->State() == dsBrowse) FCurrentField = 1;
+      // A record shown afresh (posted, cancelled, another one) is selected
+      // whole: the next key starts at the first field, Backspace clears it.
+      if (DataSource() && DataSource()->State() == dsBrowse) {
+        FCurrentField = 1;
+        if (HandleAllocated() && !IsDroppedDown()) SelectAll();
+      }
       Invalidate();
     }
     SetModified(false);

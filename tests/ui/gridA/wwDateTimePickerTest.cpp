@@ -2403,3 +2403,23 @@ TEST_F(PickerDbTest, APastedDateIsPostedAfterAYearWasBegun) {
     Application->ProcessMessages();
   }
 }
+
+// A record shown afresh by a post or a cancel is selected whole: Backspace
+// then clears the picker, as on a record just entered.
+TEST_F(PickerDbTest, ARecordPostedOrCancelledIsSelectedWhole) {
+  TwwDBDateTimePicker* picker = BoundPicker();
+  picker->SetDisplayFormat("yyyy-mm-dd hh:nn");
+  for (bool post : {true, false}) {
+    SCOPED_TRACE(post ? "Post" : "Cancel");
+    Key(VK_RIGHT);
+    Key(VK_UP);
+    ASSERT_EQ(picker->Text(), post ? "2024-04-01 08:30" : "2024-05-01 08:30");
+    if (post) Shifts->Post();
+    else Shifts->Cancel();
+    Application->ProcessMessages();
+    Key(VK_BACK);
+    EXPECT_EQ(picker->Text(), "");
+    Shifts->Cancel();
+    Application->ProcessMessages();
+  }
+}
