@@ -585,14 +585,30 @@ class TModel : public TDatePickerModel {
   }
 
   void Paste(const String& text, bool shiftInsert) {
-    TParts p;
-    if (FTyping || !ReadPasted(text, p)) return GiveUp();
+    if (FTyping) return GiveUp();
     // Shift+Insert: Shift is a key the sections see first.
     if (shiftInsert) EveryKey();
-    FValue = p;
-    FEmpty = false;
+    TParts p;
+    if (ReadPasted(text, p)) {
+      FValue = p;
+      FEmpty = false;
+    } else if (HasDigit(text)) {
+      return GiveUp();  // which other texts read as a date is the reader's own
+    }
+    // A text without a digit holds no date: the value stays.
     Edit();
-    FSel = TSel::Section;
+    if (!FEmpty) FSel = TSel::Section;
+  }
+  static bool HasDigit(const String& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      // ASCII digits, and the full-width ones (EF BC 90 to 99).
+      if (c >= '0' && c <= '9') return true;
+      if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBC &&
+          static_cast<unsigned char>(text[i + 2]) >= 0x90 && static_cast<unsigned char>(text[i + 2]) <= 0x99)
+        return true;
+    }
+    return false;
   }
 
   void Post() {
@@ -662,7 +678,14 @@ class TModel : public TDatePickerModel {
       case TPickerStep::Key: {
         if (s.Mods == 0 && (s.Vk == VK_F4)) return Close(true);
         if (s.Mods == SIM_ALT && (s.Vk == VK_DOWN || s.Vk == VK_UP)) return Close(true);
-        if (s.Mods != 0) return GiveUp();
+        if (s.Mods == SIM_CONTROL && s.Vk == 'A') {
+          // The calendar takes no Ctrl+A; the record may go into edit.
+          if (!FEditing) FEditingUnknown = true;
+          return;
+        }
+        // The calendar has no multiple selection: Shift leaves the arrows
+        // as they are.
+        if (s.Mods != 0 && s.Mods != SIM_SHIFT) return GiveUp();
         if (s.Vk == VK_HOME || s.Vk == VK_END || s.Vk == VK_BACK || s.Vk == VK_DELETE || s.Vk == VK_F2)
           return GiveUp();  // what the calendar makes of these is its own
         int move = 0;
