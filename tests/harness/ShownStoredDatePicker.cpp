@@ -195,10 +195,11 @@ class TModel : public TDatePickerModel {
     return RowFault("once posted");
   }
 
-  bool Known = true;
-
  private:
   enum class TSel { All, Section, Caret };
+
+  // False once a step's effect is not settled: nothing more is compared.
+  bool Known = true;
 
   void GiveUp() { Known = false; }
   // The record goes into edit.
