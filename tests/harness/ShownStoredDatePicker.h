@@ -140,6 +140,14 @@ std::vector<S> DatePickerSequence(harness::TPick& pick) {
       steps.push_back(s);
     }
   }
+  // The calendar is mostly closed before the harness leaves the picker (by
+  // a click the calendar may cover).
+  bool open = false;
+  for (const S& s : steps) {
+    if (s.Act == A::Key && (s.Vk == VK_F4 || (s.Vk == VK_DOWN && s.Mods == SIM_ALT))) open = !open;
+    else if (s.Act == A::Enter || s.Act == A::Escape || s.Act == A::LeaveAndBack) open = false;
+  }
+  if (open && pick.Chance(75)) steps.push_back(act(pick.Chance(60) ? A::Enter : A::Escape));
   return steps;
 }
 
