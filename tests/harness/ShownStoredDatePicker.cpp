@@ -280,9 +280,15 @@ class TModel : public TDatePickerModel {
     FTyping = false;
     FPending.reset();
     FPendingOpen = false;
-    // Digits typed, then the selection moved off them: whether the section
-    // takes them is not settled.
-    if (FSel != TSel::Caret) return GiveUp();
+    if (FSel != TSel::Caret) {
+      // Digits typed, then the selection moved off them: the section keeps
+      // its day, month or hour; what a year or minute becomes is not
+      // settled.
+      const char k = Kind(FSection);
+      if (k != 'd' && k != 'm' && k != 'h') return GiveUp();
+      FSel = TSel::Section;
+      return;
+    }
     FSel = TSel::Section;
     TParts p = FValue;
     const int k = static_cast<int>(FTyped.size());
