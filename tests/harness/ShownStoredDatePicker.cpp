@@ -97,7 +97,7 @@ String Text(const std::optional<TParts>& p, bool DateOnly) {
 String Full(const std::optional<TParts>& p) {
   if (!p) return "null";
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p->Y, p->M, p->D, p->H, p->N, p->S);
+  std::snprintf(buf, sizeof buf, "\"%04d-%02d-%02d %02d:%02d:%02d\"", p->Y, p->M, p->D, p->H, p->N, p->S);
   return buf;
 }
 
