@@ -112,7 +112,8 @@ bool ReadPasted(const String& t, TParts& p) {
     if (sep ? ch != (i == 10 ? ' ' : i < 10 ? '-' : ':') : (ch < '0' || ch > '9')) return false;
   }
   auto num = [&t](std::size_t at, std::size_t len) { return std::stoi(t.substr(at, len)); };
-  p = TParts{num(0, 4), num(5, 2), num(8, 2), n > 10 ? num(11, 2) : 0, n > 10 ? num(14, 2) : 0, n > 16 ? num(17, 2) : 0};
+  p = TParts{num(0, 4), num(5, 2), num(8, 2), n > 10 ? num(11, 2) : 0, n > 10 ? num(14, 2) : 0,
+             n > 16 ? num(17, 2) : 0};
   return Within(p.Y, p.M, p.D) && p.H < 24 && p.N < 60 && p.S < 60;
 }
 

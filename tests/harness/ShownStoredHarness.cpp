@@ -765,7 +765,8 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       TModalCloser closer;
       TEditModel model;
       // A date picker: the date its keys ask for, from the row as stored.
-      const auto picker = MakeDatePickerModel(c.Name, fixed, Record, [this](const String& s) { return Open(s); }, control);
+      const auto picker =
+          MakeDatePickerModel(c.Name, fixed, Record, [this](const String& s) { return Open(s); }, control);
       if (c.Typing)
         model.Filter = [&](const String& text, int at, const String& ch, String& insert) {
           return c.Typing(control, text, at, ch, insert);
