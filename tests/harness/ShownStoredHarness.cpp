@@ -34,6 +34,7 @@
 #include "../pos/IdleScript.h"
 #include "HarnessSupport.h"
 #include "ShownStored.h"
+#include "ShownStoredDatePicker.h"
 #include "gridA/GridATestSupport.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -234,6 +235,7 @@ std::vector<TStep> MakeSequence(TPick& pick, const TShownControl& c) {
     }
     return steps;
   }
+  if (IsDatePickerControl(c.Name) && pick.Chance(60)) return DatePickerSequence<TStep>(pick);
   if (IsLookup(c) && pick.Chance(40)) {
     // A record chosen in a lookup by the arrow keys, in its list opened
     // by F4 and taken by Enter (or with the list closed).
@@ -923,6 +925,9 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       };
       TModalCloser closer;
       TEditModel model;
+      // A date picker: the date its keys ask for, from the row as stored.
+      const auto picker =
+          MakeDatePickerModel(c.Name, fixed, Record, [this](const String& s) { return Open(s); }, control);
       if (c.Typing)
         model.Filter = [&](const String& text, int at, const String& ch, String& insert) {
           return c.Typing(control, text, at, ch, insert);
@@ -1058,6 +1063,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
               fail("raised past the control: " + e.Message);
             }
             model.Apply(s);
+            if (picker) picker->Apply(AsPickerStep(s));
             if (s.Act == TAct::Escape || s.Act == TAct::NavCancel) checkKnown = false;
             // After Escape, the navigator's Post or Cancel or the dataset's
             // post, the model starts again from what the control shows when
@@ -1110,6 +1116,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       boxes.insert(boxes.end(), leaving.begin(), leaving.end());
       const bool refused = !boxes.empty() || !refusals.empty();
       if (!failure.empty()) return failure;
+      if (picker && !refused) fail(picker->Left());
       // A message about the dataset's state refuses nothing the user typed:
       // the control wrote where it could not.
       for (const String& b : boxes)
@@ -1167,6 +1174,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         if (!more.empty()) model.Known = false;
         shownAgainstStored("posted");
       }
+      if (failure.empty() && picker && !refused) fail(picker->Stored());
       if (fixed && recordText() != before)
         fail("unchangeable record stored as " + Quoted(recordText()));
       // A number the control holds of its own is the number typed.

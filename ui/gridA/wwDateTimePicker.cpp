@@ -672,7 +672,12 @@ void TwwDBCustomDateTimePicker::DataChange(TObject*) {
     } else {
       FValue = Field()->AsDateTime();
       SetTextIfDifferent(DisplayText(FValue));
-      if (DataSource() && DataSource()->State() == dsBrowse) FCurrentField = 1;
+      // A record shown afresh (posted, cancelled, another one) is selected
+      // whole: the next key starts at the first field, Backspace clears it.
+      if (DataSource() && DataSource()->State() == dsBrowse) {
+        FCurrentField = 1;
+        if (HandleAllocated() && !IsDroppedDown()) SelectAll();
+      }
       Invalidate();
     }
     SetModified(false);
@@ -1104,6 +1109,9 @@ int TwwDBCustomDateTimePicker::TypeDigit(int Digit) {
 void TwwDBCustomDateTimePicker::FinishTyping() {
   if (IsDroppedDown() || !FTyping || !HandleAllocated()) return;
   FTyping = false;
+  // The date the digits made is the value now: a post or a click later
+  // takes the value, not that date.
+  FPending = 0;
   unsigned short y, m, d, h, n, s, ms;
   DecodeDateTime(FValue, y, m, d, h, n, s, ms);
   int Y = y, M = m, D = d, H = h, N = n, S = s;

@@ -276,12 +276,10 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
                     (Key >= 48 && Key <= 111) || Key > 145;
     bool noValue = FValue == 0 || (!IsTimeKind() && DayPart(FValue) == 0) || (IsTimeKind() && !IsDateKind() && false);
     if (valueKey && !alt && Text().empty() && noValue) {
+      // The key then does what it does on a filled picker: Right and Space
+      // move on to the second field.
       StartValue(Key);
       allSelected = false;
-      if (Key == VK_RIGHT || Key == VK_SPACE) {
-        Key = 0;
-        return;
-      }
     } else if (!Text().empty() && allSelected) {
       FCurrentField = 1;
       SelectCurrentField();
@@ -307,8 +305,10 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
       bool letterOrDigit = (Key >= 'A' && Key <= 'Z') || Key > 128 || (Key >= '0' && Key <= '9');
       FTypingBefore = FTyping;
       if (letterOrDigit) FTyping = false;
-      if (FValue == 0 && (Key == VK_END || Key == VK_HOME || Key == VK_UP || Key == VK_DOWN)) FValue = ::Date();
+      // The record goes into edit first: doing so reloads an empty field's
+      // value, which must not undo the start from today.
       BeginEdit();
+      if (FValue == 0 && (Key == VK_END || Key == VK_HOME || Key == VK_UP || Key == VK_DOWN)) FValue = ::Date();
     }
     unsigned short y, m, d, h, n, s, ms;
     auto decode = [&] { DecodeDateTime(FValue, y, m, d, h, n, s, ms); };
@@ -617,6 +617,7 @@ void TwwDBCustomDateTimePicker::KeyPress(char& Key) {
     Reset();
     SetTextIfDifferent(DisplayText(FValue));
     FTyping = false;
+    FPending = 0;
     SelectCurrentField();
     if (Text().empty())
       ShowCaret(Handle());

@@ -2333,3 +2333,93 @@ TEST_F(PickerDbTest, APartlyTypedYearIsCompletedWhenTheCalendarOpens) {
     Application->ProcessMessages();
   }
 }
+
+// On an empty picker of a record that is not being edited, the first key
+// starts from today and then does what it does on a filled picker: Right
+// and Space move on to the month, Up, Down, Home and End change the year of
+// today (not of the empty value the record reloads when it goes into edit).
+TEST_F(PickerDbTest, TheFirstKeyOnAnEmptyPickerActsOnToday) {
+  TwwDBDateTimePicker* picker = BoundPicker();
+  picker->SetDisplayFormat("yyyy-mm-dd hh:nn");
+  TField* started = Shifts->FieldByName("Started");
+  unsigned short y, m, d;
+  DecodeDate(Date(), y, m, d);
+  auto on = [&](int year, int month) {
+    return FormatDateTime("yyyy-mm-dd", EncodeDate(year, month, std::min<int>(d, DaysInAMonth(year, month))));
+  };
+  struct Case {
+    const char* name;
+    BYTE key;
+    String stored;
+  } cases[] = {
+      // Right or Space, then "0" and "5": the month is May.
+      {"Right", VK_RIGHT, on(y, 5)},
+      {"Space", VK_SPACE, on(y, 5)},
+      {"Up", VK_UP, on(y + 1, m)},
+      {"Down", VK_DOWN, on(y - 1, m)},
+      {"End", VK_END, on(9999, m)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shifts->Locate("Id", 2, {});
+    Application->ProcessMessages();
+    ASSERT_EQ(picker->Text(), "");
+    ASSERT_EQ(Source->State(), dsBrowse);
+    Key(c.key);
+    if (c.key == VK_RIGHT || c.key == VK_SPACE) {
+      Key('0');
+      Key('5');
+    }
+    ASSERT_EQ(Source->State(), dsEdit);
+    Shifts->Post();
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd", started->AsDateTime()), c.stored);
+    Shifts->Edit();
+    started->Clear();
+    Shifts->Post();
+  }
+}
+
+// A year begun with one digit makes a date that a post meanwhile takes;
+// once the year is finished (Enter) or given up (Escape), a date pasted
+// afterwards is what the record gets.
+TEST_F(PickerDbTest, APastedDateIsPostedAfterAYearWasBegun) {
+  TwwDBDateTimePicker* picker = BoundPicker();
+  picker->SetDisplayFormat("yyyy-mm-dd hh:nn");
+  TField* started = Shifts->FieldByName("Started");
+  for (BYTE end : {VK_RETURN, VK_ESCAPE}) {
+    SCOPED_TRACE(end == VK_RETURN ? "Enter" : "Escape");
+    picker->SelectAll();
+    Key('2');
+    Key(end);
+    SetClipboardText("2025-01-01 10:15");
+    Key('V', SIM_CONTROL);
+    ASSERT_EQ(picker->Text(), "2025-01-01 10:15");
+    ASSERT_EQ(Source->State(), dsEdit);
+    Shifts->Post();
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", started->AsDateTime()), "2025-01-01 10:15");
+    Shifts->Edit();
+    started->SetAsDateTime(EncodeDateTime(2024, 3, 1, 8, 30, 0, 0));
+    Shifts->Post();
+    Application->ProcessMessages();
+  }
+}
+
+// A record shown afresh by a post or a cancel is selected whole: Backspace
+// then clears the picker, as on a record just entered.
+TEST_F(PickerDbTest, ARecordPostedOrCancelledIsSelectedWhole) {
+  TwwDBDateTimePicker* picker = BoundPicker();
+  picker->SetDisplayFormat("yyyy-mm-dd hh:nn");
+  for (bool post : {true, false}) {
+    SCOPED_TRACE(post ? "Post" : "Cancel");
+    Key(VK_RIGHT);
+    Key(VK_UP);
+    ASSERT_EQ(picker->Text(), post ? "2024-04-01 08:30" : "2024-05-01 08:30");
+    if (post) Shifts->Post();
+    else Shifts->Cancel();
+    Application->ProcessMessages();
+    Key(VK_BACK);
+    EXPECT_EQ(picker->Text(), "");
+    Shifts->Cancel();
+    Application->ProcessMessages();
+  }
+}
