@@ -255,6 +255,9 @@ std::vector<TStep> MakeSequence(TPick& pick, const TShownControl& c) {
     } else if (r < 58) {
       s.Act = TAct::Key;
       s.Vk = moves[pick.Below(6)];
+      // A combo with a list of its own steps through it by Up and Down
+      // while closed.
+      if (c.Kind == TValueKind::List && c.Typed && pick.Chance(40)) s.Vk = pick.Chance(60) ? VK_DOWN : VK_UP;
     } else if (r < 66) {
       s.Act = TAct::Key;
       s.Vk = shifted[pick.Below(4)];
@@ -380,12 +383,8 @@ struct TEditModel {
   std::vector<String> Items;
   // The combo selects its text on Up and Down only when the item changed.
   bool StepSelectsOnlyWhenMoved = false;
-  // The item chosen is the one the text shows (grid families A and B), or
-  // the one the list had chosen (the platform's combo, whose list keeps its
-  // choice when the text is set from the field): known here once Up or
-  // Down chose it, -1 before.
-  bool ChoiceFollowsText = true;
-  int ListChoice = -1;
+  // Up and Down step from the item the text shows; a text that is no item
+  // leaves the step to the list's own choice, which is not modelled.
   // The lines the control shows its text on, where it shows them on more
   // than one (a memo wraps long lines): the first place of each and the
   // place its End goes to, as the control lays out the text it holds for
@@ -580,14 +579,12 @@ struct TEditModel {
               // A combo's closed list: the item before or after the one
               // chosen is chosen, the whole of it selected.
               const auto at = std::find(Items.begin(), Items.end(), Joined());
-              const int from = ChoiceFollowsText ? (at == Items.end() ? -1 : static_cast<int>(at - Items.begin()))
-                                                 : ListChoice;
-              if (from < 0) {
+              if (at == Items.end()) {
                 Known = false;
                 return;
               }
+              const int from = static_cast<int>(at - Items.begin());
               const int i = std::clamp(from + (s.Vk == VK_DOWN ? 1 : -1), 0, static_cast<int>(Items.size()) - 1);
-              ListChoice = i;
               // Past the first or the last item a combo that selects only
               // when it steps leaves text and caret as they were.
               if (i == from && StepSelectsOnlyWhenMoved) return;
@@ -969,7 +966,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       if (c.Kind == TValueKind::List && c.Typed) {
         if (auto* items = dynamic_cast<TStrings*>(GetObjectProp(control, "Items")))
           for (int i = 0; i < items->Count(); ++i) model.Items.push_back(items->Strings(i));
-        model.StepSelectsOnlyWhenMoved = model.ChoiceFollowsText =
+        model.StepSelectsOnlyWhenMoved =
             String(c.Name).rfind("gridA_", 0) == 0 || String(c.Name).rfind("gridB_", 0) == 0;
       }
       // The caret's lines and keys by the kind of window: a rich edit, an
@@ -1014,6 +1011,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       try {
         boxes = AnsweringBoxes([&] {
           focus();
+          bool dropped = false;
           for (const TStep& s : steps) {
             try {
               // Space toggles a check box that has the focus (an arrow key
@@ -1069,7 +1067,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
             // post, the model starts again from what the control shows when
             // that is the row as stored, read by SQL; after Cancel the
             // control must show it.
-            if (modelled && c.Shown && field &&
+            if (modelled && c.Shown && field && !dropped &&
                 (s.Act == TAct::Escape || s.Act == TAct::NavCancel || s.Act == TAct::NavPost ||
                  s.Act == TAct::PostInPlace)) {
               const String shown = c.Shown(control);
@@ -1079,6 +1077,13 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
               if (agrees == 0 && s.Act == TAct::NavCancel && Items->State() == dsBrowse)
                 fail("navigator Cancel left " + Quoted(shown) + " shown but the row holds " + Quoted(stored));
             }
+            // A list or calendar the control dropped may still be open
+            // after a post: the model waits until Escape, Enter or leaving
+            // has closed it.
+            if (s.Act == TAct::Escape || s.Act == TAct::Enter || s.Act == TAct::LeaveAndBack) dropped = false;
+            if (c.Lists && s.Act == TAct::Key &&
+                (s.Vk == VK_F2 || s.Vk == VK_F4 || ((s.Vk == VK_DOWN || s.Vk == VK_UP) && (s.Mods & SIM_ALT))))
+              dropped = true;
             if (s.Act == TAct::LeaveAndBack && modelled && c.Shown && control->Focused()) {
               startModel();
               // A text the field refused when left stays shown: the control
