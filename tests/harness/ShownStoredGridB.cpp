@@ -17,12 +17,16 @@ std::function<TWinControl*(TForm*, const TShownContext&)> Plain() {
 }
 
 // What the grid's data rows show: each visible column's text of the record
-// of each row, the text the grid paints.
+// of each row, from the cell parameters the grid paints.
 TShownCells GridBCells(TWinControl* w) {
   auto* g = dynamic_cast<TCustomDBGridEh*>(w);
   return ReadRows(g->DataLink(), [g](std::vector<std::pair<String, String>>& row) {
     TColumnsEhList& columns = g->VisibleColumns();
-    for (int i = 0; i < columns.Count(); ++i) row.emplace_back(columns.Items(i)->FieldName(), columns.Items(i)->DisplayText());
+    for (int i = 0; i < columns.Count(); ++i) {
+      TColCellParamsEh params;
+      columns.Items(i)->FillCellParams(params);
+      row.emplace_back(columns.Items(i)->FieldName(), params.Text);
+    }
   });
 }
 

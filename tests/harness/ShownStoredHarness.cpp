@@ -1208,28 +1208,26 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
              " stored " + Quoted(table);
     for (std::size_t k = 0; k < shown.size(); ++k) {
       int at = static_cast<int>(k);
-      // By the Id the row shows, else by the record the row is of.
-      const bool showsId = std::any_of(shown[k].begin(), shown[k].end(), [](const auto& p) { return p.first == "Id"; });
+      // The row is known by the record it is of in the grid's dataset (the
+      // Id the row shows is a cell like any other).
       for (const auto& [name, text] : shown[k]) {
-        if (name != (showsId ? String("Id") : String(kRecordId))) continue;
+        if (name != kRecordId) continue;
         at = -1;
         for (int i = 0; i < rows; ++i)
           if (stored[static_cast<std::size_t>(i)]["Id"] == text) at = i;
         // A record posted with no Id gets the next one from the database,
         // which the dataset does not read back: its row shows no Id. It is
-        // the stored row of the highest Id, when no row shows that Id.
+        // the stored row of the highest Id, when no other row is of it.
         if (text.empty() && rows > 0) {
           const String last = stored[static_cast<std::size_t>(rows - 1)]["Id"];
           if (std::none_of(shown.begin(), shown.end(), [&](const auto& r) {
                 return std::any_of(r.begin(), r.end(), [&](const auto& p) { return p.first == name && p.second == last; });
               })) {
             at = rows - 1;
-            stored[static_cast<std::size_t>(at)].erase(name);
+            stored[static_cast<std::size_t>(at)].erase("Id");
           }
         }
-        if (at < 0)
-          return String(showsId ? "a row shows Id " : "a row is of the record with Id ") + Quoted(text) +
-                 " that is not stored " + Quoted(table);
+        if (at < 0) return "a row is of the record with Id " + Quoted(text) + " that is not stored " + Quoted(table);
       }
       if (at >= rows) return "the grid shows a row past the stored ones " + Quoted(table);
       for (const auto& [name, text] : shown[k]) {
