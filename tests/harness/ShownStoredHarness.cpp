@@ -1157,10 +1157,9 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
     return std::fabs(got - want) <= 1e-12 * std::max(1.0, std::fabs(want)) ? String() : fault(FloatToStr(want));
   }
 
-  // What the stored row holds of the date field after `Typed` was typed
-  // into its edit: empty when it is the date typed or the text says nothing
-  // certain.
-  // A field of dates only stores the day of a date typed with a time.
+  // What the stored row holds of a date field after `Typed` was typed into
+  // its edit or cell: empty when it is the date typed (its day alone in a
+  // field of dates only) or the text says nothing certain.
   String StoredDateFault(const String& Field, const String& Typed, int Record) {
     std::unique_ptr<TListedQuery> q(Open("select " + Field + " from Items where Id = " + IntToStr(Record)));
     TField* stored = q->Fields()->Fields(0);
@@ -1179,8 +1178,8 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
 
   // What a grid's data rows show against the rows as stored, read again by
   // SQL and formatted by the fresh fields of that reading (a column of dates
-  // by the harness): a row is known by the Id it shows, or by its place when
-  // the grid shows no Id. Empty when every cell agrees.
+  // by the harness): a row is known by the record it is of, or by its place.
+  // Empty when every cell agrees.
   String CellsFault(const TShownControl& c, TWinControl* control) {
     const TShownCells shown = c.Cells(control);
     std::unique_ptr<TListedQuery> q(Open("select * from Items order by Id"));
@@ -1206,28 +1205,53 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
     if (static_cast<int>(shown.size()) < std::min(rows, 3) || static_cast<int>(shown.size()) > rows)
       return "the grid shows " + IntToStr(static_cast<int>(shown.size())) + " rows of " + IntToStr(rows) +
              " stored " + Quoted(table);
+    // Each row is known by the record it is of in the grid's dataset (the
+    // Id the row shows is a cell like any other).
+    auto recordOf = [](const std::vector<std::pair<String, String>>& row, String& id) {
+      for (const auto& [name, text] : row)
+        if (name == kRecordId) {
+          id = text;
+          return true;
+        }
+      return false;
+    };
+    // Records posted with no Id get the next ones from the database, which
+    // the dataset does not read back: their rows show no Id. Each is one of
+    // the stored rows no other row is of, the one whose cells it shows.
+    std::vector<int> unseen;
+    for (int i = 0; i < rows; ++i) {
+      const String id = stored[static_cast<std::size_t>(i)]["Id"];
+      String of;
+      if (std::none_of(shown.begin(), shown.end(), [&](const auto& r) { return recordOf(r, of) && of == id; }))
+        unseen.push_back(i);
+    }
+    std::map<std::size_t, int> given;
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+      String id;
+      if (!recordOf(shown[k], id) || !id.empty() || unseen.empty()) continue;
+      auto fits = [&](int i) {
+        const auto& row = stored[static_cast<std::size_t>(i)];
+        return std::all_of(shown[k].begin(), shown[k].end(), [&](const auto& p) {
+          const auto it = row.find(p.first);
+          return p.first == "Id" || it == row.end() || it->second == p.second;
+        });
+      };
+      auto it = std::find_if(unseen.begin(), unseen.end(), fits);
+      if (it == unseen.end()) it = unseen.end() - 1;  // reported against the last one stored
+      given[k] = *it;
+      stored[static_cast<std::size_t>(*it)].erase("Id");
+      unseen.erase(it);
+    }
     for (std::size_t k = 0; k < shown.size(); ++k) {
       int at = static_cast<int>(k);
-      // The row is known by the record it is of in the grid's dataset (the
-      // Id the row shows is a cell like any other).
-      for (const auto& [name, text] : shown[k]) {
-        if (name != kRecordId) continue;
+      String id;
+      if (given.count(k)) {
+        at = given[k];
+      } else if (recordOf(shown[k], id)) {
         at = -1;
         for (int i = 0; i < rows; ++i)
-          if (stored[static_cast<std::size_t>(i)]["Id"] == text) at = i;
-        // A record posted with no Id gets the next one from the database,
-        // which the dataset does not read back: its row shows no Id. It is
-        // the stored row of the highest Id, when no other row is of it.
-        if (text.empty() && rows > 0) {
-          const String last = stored[static_cast<std::size_t>(rows - 1)]["Id"];
-          if (std::none_of(shown.begin(), shown.end(), [&](const auto& r) {
-                return std::any_of(r.begin(), r.end(), [&](const auto& p) { return p.first == name && p.second == last; });
-              })) {
-            at = rows - 1;
-            stored[static_cast<std::size_t>(at)].erase("Id");
-          }
-        }
-        if (at < 0) return "a row is of the record with Id " + Quoted(text) + " that is not stored " + Quoted(table);
+          if (stored[static_cast<std::size_t>(i)]["Id"] == id) at = i;
+        if (at < 0) return "a row is of the record with Id " + Quoted(id) + " that is not stored " + Quoted(table);
       }
       if (at >= rows) return "the grid shows a row past the stored ones " + Quoted(table);
       for (const auto& [name, text] : shown[k]) {
@@ -1510,7 +1534,7 @@ class TPaintedCells : public TObject {
   }
 };
 // The Id of the record in a grid's buffer row, through its data link: how
-// a row is known when the grid does not show the Id.
+// the row is known.
 String RecordIdAt(TDataLink* Link, int Row) {
   const int active = Link->ActiveRecord();
   Link->SetActiveRecord(Row);
