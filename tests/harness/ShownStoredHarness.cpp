@@ -222,6 +222,16 @@ bool LookupChoice(std::vector<TStep> steps, const String& From, bool ClosedMoves
   const bool open = steps.size() >= 2 && steps.front().Act == TAct::Key && steps.front().Vk == VK_F4 &&
                     steps.back().Act == TAct::Enter;
   if (open) steps = std::vector<TStep>(steps.begin() + 1, steps.end() - 1);
+  // The beginning of a name typed: the first name it begins, in any case.
+  if (steps.size() == 1 && steps[0].Act == TAct::Type && (open || ClosedMoves)) {
+    const String typed = LowerCase(steps[0].Text);
+    for (const String& name : kLookupNames)
+      if (LowerCase(name).rfind(typed, 0) == 0) {
+        Chosen = name;
+        return true;
+      }
+    return false;
+  }
   if (at == kLookupNames.end() || steps.empty() || (!open && !ClosedMoves)) return false;
   int i = static_cast<int>(at - kLookupNames.begin());
   for (const TStep& s : steps) {
@@ -282,7 +292,15 @@ std::vector<TStep> MakeSequence(TPick& pick, const TShownControl& c) {
     // A lookup grid is its own list: nothing opens.
     const bool open = pick.Chance(70) && !IsLookupList(c);
     if (open) steps.push_back({TAct::Key, "", VK_F4, 0});
-    for (int i = 0; i < n && i < 4; ++i) steps.push_back({TAct::Key, "", pick.Chance(60) ? VK_DOWN : VK_UP, 0});
+    // Or the beginning of a name typed, into grid family A's combo's
+    // list or grid family B's lookup grid, which search the list by it.
+    static const std::vector<String> kSearches = {"J", "j", "T", "te", "C", "Co", "ju", "x"};
+    const String name = c.Name;
+    if ((name == "gridA_lookup_wwDBCustomLookupCombo_Name" || name == "gridB_DBLookupGridEh_Name") &&
+        pick.Chance(35))
+      steps.push_back({TAct::Type, pick.One(kSearches)});
+    else
+      for (int i = 0; i < n && i < 4; ++i) steps.push_back({TAct::Key, "", pick.Chance(60) ? VK_DOWN : VK_UP, 0});
     if (open) steps.push_back({TAct::Enter, ""});
     return steps;
   }
@@ -1071,7 +1089,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
                        chosen)) {
         std::unique_ptr<TListedQuery> q(Open("select Name from Items where Id = " + IntToStr(Record)));
         const String stored = q->Fields()->Fields(0)->AsString();
-        if (stored != chosen) fail("chose " + Quoted(chosen) + " from \"Cola\" but stored " + Quoted(stored));
+        if (stored != chosen) fail("chose " + Quoted(chosen) + " but stored " + Quoted(stored));
       }
       // A check box stores its first state toggled as often as it was
       // toggled; untouched, the row keeps what it held (a null too).
