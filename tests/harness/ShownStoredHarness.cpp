@@ -744,9 +744,22 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
     Run("create table Names (Name TEXT(20))");
     Run("insert into Names values ('Cola'), ('Juice'), ('Tea')");
     Items = Open("select * from Items order by Id");
-    // The fields are the dataset's own, kept over every opening, so that
-    // the DATE column is a field of dates only.
     Items->Close();
+    MakeItemsFields();
+    Items->Open();
+    Names = Open("select * from Names order by Name");
+    Source = new TDataSource(Owner.get());
+    Source->SetDataSet(Items);
+    Context.Names = Names;
+    Context.NamesSource = new TDataSource(Owner.get());
+    Context.NamesSource->SetDataSet(Names);
+  }
+
+  // The fields of the closed Items afresh, the dataset's own so that the
+  // DATE column is a field of dates only (a default field would take it as
+  // a date and time).
+  void MakeItemsFields() {
+    while (Items->FieldCount() > 0) delete Items->Fields()->Fields(0);
     for (int i = 0; i < Items->FieldDefs()->Count(); ++i) {
       TFieldDef* d = Items->FieldDefs()->Items(i);
       if (d->Name != "Born") {
@@ -757,13 +770,6 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       born->FieldName = "Born";
       born->SetDataSet(Items);
     }
-    Items->Open();
-    Names = Open("select * from Names order by Name");
-    Source = new TDataSource(Owner.get());
-    Source->SetDataSet(Items);
-    Context.Names = Names;
-    Context.NamesSource = new TDataSource(Owner.get());
-    Context.NamesSource->SetDataSet(Names);
   }
 
   // Runs one sequence from a fresh start: the table as above, the record
@@ -778,6 +784,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
     Run("insert into Items values (1, 'Cola', 12, 12.5, 0.25, '2024-03-15 08:30:00', 'cold', 1, '2024-03-15'), "
         "(2, null, null, null, null, null, null, null, null), (3, '', null, null, null, null, '', 0, null)");
     Items->Close();
+    MakeItemsFields();
     Items->LockType = ReadOnlyDataSet ? ltReadOnly : ltOptimistic;
     Items->Open();
     // A grid given only typing goes to one cell, of the column typed
