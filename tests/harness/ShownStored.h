@@ -17,6 +17,11 @@ class TWinControl;
 class TDataSource;
 class TDataSet;
 
+// A grid's data rows as it paints them, top to bottom: each cell's field
+// name and text, and the Id of the record the row is of (named kRecordId).
+constexpr const char* kRecordId = "#record";
+using TShownCells = std::vector<std::vector<std::pair<String, String>>>;
+
 // What a control holds, which decides the keys typed into it.
 enum class TValueKind { Text, Number, Date, Memo, Bool, List, Grid };
 
@@ -70,7 +75,27 @@ struct TShownControl {
   // For a control that holds a number of its own: that number (false when
   // it holds none). Once left it is the number typed.
   std::function<bool(TWinControl*, double&)> Held;
+  // For a grid: what its data cells show, read through the text path that
+  // paints them.
+  std::function<TShownCells(TWinControl*)> Cells;
 };
+
+// A grid whose cells are read by Cells.
+inline TShownControl GridControl(const char* Name, TShownControl::TMake Make,
+                                 std::function<TShownCells(TWinControl*)> Cells) {
+  TShownControl c(Name, TValueKind::Grid, "", std::move(Make), nullptr);
+  c.Cells = std::move(Cells);
+  return c;
+}
+
+// What a field of dates only shows, formatted by the harness from the
+// stored value: the short date (empty for null).
+String DateOnlyText(TWinControl*, TField* Stored);
+
+// A grid's data rows through its data link, top to bottom: the cells
+// ReadRow reads of each row's record, and the record's Id.
+class TDataLink;
+TShownCells ReadRows(TDataLink* Link, const std::function<void(std::vector<std::pair<String, String>>&)>& ReadRow);
 
 // Adds grid family B's controls.
 void AddGridBShownControls(std::vector<TShownControl>& Controls);

@@ -4,6 +4,7 @@
 #include "db/DB.h"
 #include "gridB/DBCtrlsEh.h"
 #include "gridB/DBGridEh.h"
+#include "gridB/DBLookupGridsEh.h"
 #include "vcl/Forms.h"
 
 namespace {
@@ -15,6 +16,20 @@ std::function<TWinControl*(TForm*, const TShownContext&)> Plain() {
   return [](TForm* f, const TShownContext&) -> TWinControl* { return new T(f); };
 }
 
+// What the grid's data rows show: each visible column's text of the record
+// of each row, from the cell parameters the grid paints.
+TShownCells GridBCells(TWinControl* w) {
+  auto* g = dynamic_cast<TCustomDBGridEh*>(w);
+  return ReadRows(g->DataLink(), [g](std::vector<std::pair<String, String>>& row) {
+    TColumnsEhList& columns = g->VisibleColumns();
+    for (int i = 0; i < columns.Count(); ++i) {
+      TColCellParamsEh params;
+      columns.Items(i)->FillCellParams(params);
+      row.emplace_back(columns.Items(i)->FieldName(), params.Text);
+    }
+  });
+}
+
 }  // namespace
 
 void AddGridBShownControls(std::vector<TShownControl>& Controls) {
@@ -23,6 +38,7 @@ void AddGridBShownControls(std::vector<TShownControl>& Controls) {
   Controls.push_back({"gridB_DBEditEh_Qty", K::Number, "Qty", Plain<TDBEditEh>(), TextOf});
   Controls.push_back({"gridB_DBEditEh_Rate", K::Number, "Rate", Plain<TDBEditEh>(), TextOf});
   Controls.push_back({"gridB_DBEditEh_Day", K::Date, "Day", Plain<TDBEditEh>(), TextOf});
+  Controls.push_back({"gridB_DBEditEh_Born", K::Date, "Born", Plain<TDBEditEh>(), TextOf, DateOnlyText});
   // Money with a display format: shown formatted once left, stored as typed.
   Controls.push_back({"gridB_DBEditEh_PriceFormatted", K::Number, "Price",
                       Plain<TDBEditEh>(), TextOf, nullptr, false, false, nullptr,
@@ -43,5 +59,26 @@ void AddGridBShownControls(std::vector<TShownControl>& Controls) {
                       [](TWinControl*, TField* f) {
                         return String(!f->IsNull() && f->AsBoolean() ? "checked" : "not checked");
                       }});
-  Controls.push_back({"gridB_grid_DBGridEh", K::Grid, "", Plain<TDBGridEh>(), nullptr});
+  Controls.push_back(GridControl("gridB_grid_DBGridEh", Plain<TDBGridEh>(), GridBCells));
+  // The lookup grid over the list of names, its chosen key stored in the
+  // field: it shows the chosen name, and a name the list lacks as none.
+  Controls.push_back({"gridB_DBLookupGridEh_Name", K::List, "Name",
+                      [](TForm* f, const TShownContext& x) -> TWinControl* {
+                        auto* c = new TDBLookupGridEh(f);
+                        c->SetListSource(x.NamesSource);
+                        c->SetKeyField("Name");
+                        c->SetListField("Name");
+                        return c;
+                      },
+                      [](TWinControl* w) {
+                        // The chosen key, the row the grid marks; with no
+                        // key, or one the list lacks, it marks no row.
+                        auto* g = dynamic_cast<TDBLookupGridEh*>(w);
+                        const String key = g->KeyValue().IsNull() ? String() : g->KeyValue().AsString();
+                        return String(key == "Cola" || key == "Juice" || key == "Tea" ? key : String());
+                      },
+                      [](TWinControl*, TField* f) {
+                        const String v = f->AsString();
+                        return String(v == "Cola" || v == "Juice" || v == "Tea" ? v : String());
+                      }});
 }

@@ -51,9 +51,27 @@
 #include "Wwdbgrid.h"
 #include "wwDateTimePicker.h"
 #include "wwdbedit.h"
+#include "wwDBLookupList.h"
 #include "wwdblook.h"
 #include "wwrcdvw.h"
 #include "wwriched.h"
+
+String DateOnlyText(TWinControl*, TField* Stored) {
+  return !Stored || Stored->IsNull() ? String() : FormatDateTime(FormatSettings.ShortDateFormat, Stored->AsDateTime());
+}
+
+TShownCells ReadRows(TDataLink* Link, const std::function<void(std::vector<std::pair<String, String>>&)>& ReadRow) {
+  TShownCells rows;
+  const int active = Link->ActiveRecord();
+  for (int r = 0; r < Link->RecordCount(); ++r) {
+    Link->SetActiveRecord(r);
+    rows.emplace_back();
+    ReadRow(rows.back());
+    rows.back().emplace_back(kRecordId, Link->DataSet()->FieldByName("Id")->AsString());
+  }
+  Link->SetActiveRecord(active);
+  return rows;
+}
 
 namespace {
 
@@ -76,6 +94,7 @@ struct TStep {
   BYTE Vk = 0;  // a key
   UINT Mods = 0;
   bool ByKeys = false;  // typed by key presses (digits and small letters), not as committed text
+  const char* Cell = nullptr;  // a grid's column typed into (its field's name)
 };
 
 String Quoted(const String& s) {
@@ -123,7 +142,7 @@ String KeyName(BYTE vk, UINT mods) {
 
 String Describe(const TStep& s) {
   switch (s.Act) {
-    case TAct::Type: return (s.ByKeys ? "keys " : "type ") + Quoted(s.Text);
+    case TAct::Type: return (s.ByKeys ? "keys " : "type ") + Quoted(s.Text) + (s.Cell ? String(" into ") + s.Cell : String());
     case TAct::Key: return KeyName(s.Vk, s.Mods);
     case TAct::Paste: return String(s.Mods & SIM_SHIFT ? "Shift+Insert" : "Ctrl+V") + " of " + Quoted(s.Text);
     case TAct::Escape: return "Escape";
@@ -196,6 +215,12 @@ String TypedText(TPick& pick, TValueKind kind) {
 bool IsLookup(const TShownControl& c) {
   return c.Kind == TValueKind::List && String(c.Name).find("Lookup") != String::npos;
 }
+// A lookup that is a list of its own (a grid of the names): it is made
+// high enough to show them, and nothing drops down from it.
+bool IsLookupList(const TShownControl& c) {
+  const String name = c.Name;
+  return name.find("LookupGrid") != String::npos || name.find("LookupList") != String::npos;
+}
 // The names of the lookup list, in its order.
 const std::vector<String> kLookupNames = {"Cola", "Juice", "Tea"};
 // The name the arrow keys choose in a lookup from the name `From`, in its
@@ -207,6 +232,16 @@ bool LookupChoice(std::vector<TStep> steps, const String& From, bool ClosedMoves
   const bool open = steps.size() >= 2 && steps.front().Act == TAct::Key && steps.front().Vk == VK_F4 &&
                     steps.back().Act == TAct::Enter;
   if (open) steps = std::vector<TStep>(steps.begin() + 1, steps.end() - 1);
+  // The beginning of a name typed: the first name it begins, in any case.
+  if (steps.size() == 1 && steps[0].Act == TAct::Type && (open || ClosedMoves)) {
+    const String typed = LowerCase(steps[0].Text);
+    for (const String& name : kLookupNames)
+      if (LowerCase(name).rfind(typed, 0) == 0) {
+        Chosen = name;
+        return true;
+      }
+    return false;
+  }
   if (at == kLookupNames.end() || steps.empty() || (!open && !ClosedMoves)) return false;
   int i = static_cast<int>(at - kLookupNames.begin());
   for (const TStep& s : steps) {
@@ -217,31 +252,66 @@ bool LookupChoice(std::vector<TStep> steps, const String& From, bool ClosedMoves
   return true;
 }
 
+String CellText(const std::vector<TStep>& steps);
+
 std::vector<TStep> MakeSequence(TPick& pick, const TShownControl& c) {
   std::vector<TStep> steps;
   const int n = 1 + pick.Below(12);
   const bool grid = c.Kind == TValueKind::Grid;
   const bool bound = grid || c.Field[0];
   if (grid && pick.Chance(40)) {
-    // Typing into one cell of the grid's text column, a character taken
-    // back now and then.
+    // Typing into one cell, a character taken back now and then: of the
+    // text column, a number column (a number with at most one point) or a
+    // date column (a whole date, its last digit typed again).
+    const int column = pick.Below(100);
+    const char* cell = column < 40 ? "Name" : column < 55 ? "Qty" : column < 68 ? "Price" : column < 76 ? "Rate"
+                     : column < 90 ? "Born" : "Day";
+    const String kind = cell;
+    if (kind == "Born" || kind == "Day") {
+      steps.push_back({TAct::Type, pick.One(kDates), 0, 0, false, cell});
+      if (pick.Chance(40)) {
+        steps.push_back({TAct::Key, "", VK_BACK, 0, false, cell});
+        steps.push_back({TAct::Type, pick.One(kDigits).substr(0, 1), 0, 0, pick.Chance(60), cell});
+      }
+      return steps;
+    }
+    static const std::vector<String> kCellNumbers = {"12", "7", "2024", "0.5", "3.25", "0.75", "7.05", "12.34"};
+    bool point = false;
     for (int i = 0; i < n; ++i) {
-      TStep s{TAct::Type, ""};
+      TStep s{TAct::Type, "", 0, 0, false, cell};
       const int r = pick.Below(100);
-      s.Text = r < 40 ? pick.One(kAscii) : r < 75 ? pick.One(kChinese) : pick.One(kDigits);
+      if (kind == "Name") s.Text = r < 40 ? pick.One(kAscii) : r < 75 ? pick.One(kChinese) : pick.One(kDigits);
+      else if (kind == "Qty" || point) s.Text = pick.One(kDigits);
+      else s.Text = i == 0 ? pick.One(kCellNumbers) : r < 15 ? String(".5") : pick.One(kDigits);
+      // Numbers of at most eight characters: whole numbers in range, money
+      // with few decimals.
+      if (kind != "Name" && CellText(steps).size() + s.Text.size() > 8) break;
+      point = point || s.Text.find('.') != String::npos;
       if (s.Text.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz") == String::npos) s.ByKeys = pick.Chance(60);
       steps.push_back(s);
-      if (pick.Chance(20)) steps.push_back({TAct::Key, "", VK_BACK, 0});
+      if (pick.Chance(20)) steps.push_back({TAct::Key, "", VK_BACK, 0, false, cell});
     }
     return steps;
   }
   if (IsDatePickerControl(c.Name) && pick.Chance(60)) return DatePickerSequence<TStep>(pick);
-  if (IsLookup(c) && pick.Chance(40)) {
+  // Grid family A's lookup list on its own takes only the arrow keys: a
+  // character typed into it edits the list's table, which it does not
+  // store.
+  if (IsLookup(c) && (pick.Chance(40) || c.Name == String("gridA_lookup_wwDBLookupList_Name"))) {
     // A record chosen in a lookup by the arrow keys, in its list opened
     // by F4 and taken by Enter (or with the list closed).
-    const bool open = pick.Chance(70);
+    // A lookup grid is its own list: nothing opens.
+    const bool open = pick.Chance(70) && !IsLookupList(c);
     if (open) steps.push_back({TAct::Key, "", VK_F4, 0});
-    for (int i = 0; i < n && i < 4; ++i) steps.push_back({TAct::Key, "", pick.Chance(60) ? VK_DOWN : VK_UP, 0});
+    // Or the beginning of a name typed, into grid family A's combo's
+    // list or grid family B's lookup grid, which search the list by it.
+    static const std::vector<String> kSearches = {"J", "j", "T", "te", "C", "Co", "ju", "x"};
+    const String name = c.Name;
+    if ((name == "gridA_lookup_wwDBCustomLookupCombo_Name" || name == "gridB_DBLookupGridEh_Name") &&
+        pick.Chance(35))
+      steps.push_back({TAct::Type, pick.One(kSearches)});
+    else
+      for (int i = 0; i < n && i < 4; ++i) steps.push_back({TAct::Key, "", pick.Chance(60) ? VK_DOWN : VK_UP, 0});
     if (open) steps.push_back({TAct::Enter, ""});
     return steps;
   }
@@ -684,6 +754,10 @@ bool IsCellSequence(const TShownControl& c, const std::vector<TStep>& steps) {
     if (s.Act != TAct::Type && !(s.Act == TAct::Key && s.Vk == VK_BACK && s.Mods == 0)) return false;
   return true;
 }
+// The column such a sequence types into.
+String CellColumn(const std::vector<TStep>& steps) {
+  return steps.empty() || !steps[0].Cell ? String("Name") : String(steps[0].Cell);
+}
 // The text a cell holds after such a sequence: the first character typed
 // opens the cell's editor over the text it held, the rest are typed on.
 String CellText(const std::vector<TStep>& steps) {
@@ -762,9 +836,11 @@ bool IsNumberField(const TShownControl& c) {
   const String f = c.Field;
   return c.Kind == TValueKind::Number && (f == "Qty" || f == "Price" || f == "Rate");
 }
-// A data-aware edit of the date field, typed as text.
+// A data-aware edit of a date field (of dates and times, or of dates
+// only), typed as text.
 bool IsDateEdit(const TShownControl& c) {
-  return c.Kind == TValueKind::Date && String(c.Field) == "Day" && String(c.Name).find("Edit") != String::npos;
+  return c.Kind == TValueKind::Date && (String(c.Field) == "Day" || String(c.Field) == "Born") &&
+         String(c.Name).find("Edit") != String::npos;
 }
 // A date typed as "yyyy-mm-dd", "yyyy-mm-dd hh:nn" or "yyyy-mm-dd hh:nn:ss",
 // as the harness reads it: false for any other text.
@@ -822,18 +898,38 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
     std::filesystem::create_directories(db.parent_path());
     GridADbTest::SetUp();
     Run("create table Items (Id integer primary key, Name TEXT(100), Qty LONG, Price CURRENCY, Rate DOUBLE, "
-        "Day DATETIME, Note MEMO, Flag BOOLEAN)");
-    Run("insert into Items values (1, 'Cola', 12, 12.5, 0.25, '2024-03-15 08:30:00', 'cold', 1), "
-        "(2, null, null, null, null, null, null, null), (3, '', null, null, null, null, '', 0)");
+        "Day DATETIME, Note MEMO, Flag BOOLEAN, Born DATE)");
+    Run("insert into Items values (1, 'Cola', 12, 12.5, 0.25, '2024-03-15 08:30:00', 'cold', 1, '2024-03-15'), "
+        "(2, null, null, null, null, null, null, null, null), (3, '', null, null, null, null, '', 0, null)");
     Run("create table Names (Name TEXT(20))");
     Run("insert into Names values ('Cola'), ('Juice'), ('Tea')");
     Items = Open("select * from Items order by Id");
+    Items->Close();
+    MakeItemsFields();
+    Items->Open();
     Names = Open("select * from Names order by Name");
     Source = new TDataSource(Owner.get());
     Source->SetDataSet(Items);
     Context.Names = Names;
     Context.NamesSource = new TDataSource(Owner.get());
     Context.NamesSource->SetDataSet(Names);
+  }
+
+  // The fields of the closed Items afresh, the dataset's own so that the
+  // DATE column is a field of dates only (a default field would take it as
+  // a date and time).
+  void MakeItemsFields() {
+    while (Items->FieldCount() > 0) delete Items->Fields()->Fields(0);
+    for (int i = 0; i < Items->FieldDefs()->Count(); ++i) {
+      TFieldDef* d = Items->FieldDefs()->Items(i);
+      if (d->Name != "Born") {
+        d->CreateField(Items, Items);
+        continue;
+      }
+      auto* born = new TDateField(Items);
+      born->FieldName = "Born";
+      born->SetDataSet(Items);
+    }
   }
 
   // Runs one sequence from a fresh start: the table as above, the record
@@ -845,17 +941,18 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
     // The three records afresh (a grid's sequence may have typed over an
     // Id, or added a record).
     Run("delete from Items");
-    Run("insert into Items values (1, 'Cola', 12, 12.5, 0.25, '2024-03-15 08:30:00', 'cold', 1), "
-        "(2, null, null, null, null, null, null, null), (3, '', null, null, null, null, '', 0)");
+    Run("insert into Items values (1, 'Cola', 12, 12.5, 0.25, '2024-03-15 08:30:00', 'cold', 1, '2024-03-15'), "
+        "(2, null, null, null, null, null, null, null, null), (3, '', null, null, null, null, '', 0, null)");
     Items->Close();
+    MakeItemsFields();
     Items->LockType = ReadOnlyDataSet ? ltReadOnly : ltOptimistic;
     Items->Open();
-    // A grid given only typing goes to one cell, of the text field: the
-    // grid shows that column alone.
+    // A grid given only typing goes to one cell, of the column typed
+    // into: the grid shows that column alone.
     const bool cell = IsCellSequence(c, steps);
     for (int i = 0; i < Items->FieldCount(); ++i) {
       TField* f = Items->Fields()->Fields(i);
-      f->SetVisible(!cell || f->FieldName == "Name");
+      f->SetVisible(!cell || f->FieldName == CellColumn(steps));
     }
     Items->MoveBy(Record - 1);
     TField* field = c.Field[0] ? Items->FieldByName(c.Field) : nullptr;
@@ -900,7 +997,8 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       form.SetBounds(100, 100, 460, 360);
       TWinControl* control = c.Make(&form, Context);
       control->SetParent(&form);
-      control->SetBounds(16, 16, 220, c.Kind == TValueKind::Grid || c.Kind == TValueKind::Memo ? 120 : 24);
+      control->SetBounds(16, 16, 220,
+                         c.Kind == TValueKind::Grid || c.Kind == TValueKind::Memo || IsLookupList(c) ? 120 : 24);
       if (c.Kind == TValueKind::Grid || c.Field[0]) SetObjectProp(control, "DataSource", Source);
       if (c.Field[0]) SetStrProp(control, "DataField", c.Field);
       auto* other = new TEdit(&form);
@@ -1198,7 +1296,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       }
       // The date typed into a date field, as the row holds it.
       if (failure.empty() && dated && model.Known && !refused && !fixed) {
-        const String want = StoredDateFault(model.Joined(), Record);
+        const String want = StoredDateFault(c.Field, model.Joined(), Record);
         if (!want.empty()) fail(want);
       }
       // The text typed into a text or memo field, as the row holds it.
@@ -1215,11 +1313,12 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       // A lookup stores the record the arrow keys chose.
       String chosen;
       if (failure.empty() && IsLookup(c) && !refused && !fixed &&
-          LookupChoice(steps, Record == 1 ? String("Cola") : String(), String(c.Name).rfind("platform_", 0) == 0,
+          LookupChoice(steps, Record == 1 ? String("Cola") : String(),
+                       String(c.Name).rfind("platform_", 0) == 0 || IsLookupList(c),
                        chosen)) {
         std::unique_ptr<TListedQuery> q(Open("select Name from Items where Id = " + IntToStr(Record)));
         const String stored = q->Fields()->Fields(0)->AsString();
-        if (stored != chosen) fail("chose " + Quoted(chosen) + " from \"Cola\" but stored " + Quoted(stored));
+        if (stored != chosen) fail("chose " + Quoted(chosen) + " but stored " + Quoted(stored));
       }
       // A check box stores its first state toggled as often as it was
       // toggled; untouched, the row keeps what it held (a null too).
@@ -1232,13 +1331,31 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         if (stored != want)
           fail("toggled " + IntToStr(toggles) + " times from " + first + " but stored " + stored + ", not " + want);
       }
-      if (failure.empty() && cell && !refused && !fixed) {
+      // What was typed into a cell is what the row stores: the text, the
+      // number with the field's decimals, the date (the day alone in a
+      // column of dates).
+      const String cellColumn = CellColumn(steps);
+      if (failure.empty() && cell && !refused && !fixed && cellColumn == "Name") {
         const String typed = CellText(steps);
         std::unique_ptr<TListedQuery> q(Open("select Name from Items where Id = " + IntToStr(Record)));
         const String stored = q->Fields()->Fields(0)->IsNull() ? String() : q->Fields()->Fields(0)->AsString();
         if (!typed.empty() && stored != typed)
           fail("typed " + Quoted(typed) + " into the cell but stored " + Quoted(stored) + " (the table holds " +
                Quoted(recordText()) + ")");
+      } else if (failure.empty() && cell && !refused && !fixed && !CellText(steps).empty() &&
+                 !(String(c.Name).rfind("gridA_", 0) == 0 && (cellColumn == "Born" || cellColumn == "Day"))) {
+        // (Grid family A edits a date cell in its date picker, part by
+        // part: what typed text makes of that is not modelled here.)
+        const bool date = cellColumn == "Born" || cellColumn == "Day";
+        const String want = date ? StoredDateFault(cellColumn, CellText(steps), Record)
+                                 : StoredNumberFault(cellColumn, CellText(steps), Record);
+        if (!want.empty()) fail(want + " (in the cell)");
+      }
+      // Every data cell the grid shows, read through the text path that
+      // paints it, is the row as stored.
+      if (failure.empty() && c.Cells && Items->State() == dsBrowse) {
+        const String wrong = CellsFault(c, control);
+        if (!wrong.empty()) fail(wrong);
       }
       // A text the field refused when the control was left leaves the
       // record as it was (nothing was stored on the way).
@@ -1333,22 +1450,112 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
     return std::fabs(got - want) <= 1e-12 * std::max(1.0, std::fabs(want)) ? String() : fault(FloatToStr(want));
   }
 
-  // What the stored row holds of the date field after `Typed` was typed
-  // into its edit: empty when it is the date typed or the text says nothing
-  // certain.
-  String StoredDateFault(const String& Typed, int Record) {
-    std::unique_ptr<TListedQuery> q(Open("select Day from Items where Id = " + IntToStr(Record)));
+  // What the stored row holds of a date field after `Typed` was typed into
+  // its edit or cell: empty when it is the date typed (its day alone in a
+  // field of dates only) or the text says nothing certain.
+  String StoredDateFault(const String& Field, const String& Typed, int Record) {
+    std::unique_ptr<TListedQuery> q(Open("select " + Field + " from Items where Id = " + IntToStr(Record)));
     TField* stored = q->Fields()->Fields(0);
     const String shown =
         stored->IsNull() ? String("null") : FormatDateTime("yyyy-mm-dd hh:nn:ss", stored->AsDateTime());
     auto fault = [&](const String& want) {
-      return "typed " + Quoted(Typed) + " into Day but stored " + Quoted(shown) + ", not " + want;
+      return "typed " + Quoted(Typed) + " into " + Field + " but stored " + Quoted(shown) + ", not " + want;
     };
     if (Typed.empty()) return stored->IsNull() ? String() : fault("null");
     TDateTime want{};
     if (!ReadDate(Typed, want)) return String();
+    if (Field == "Born") want = std::floor(want.Val);
     const String wanted = FormatDateTime("yyyy-mm-dd hh:nn:ss", want);
     return shown == wanted ? String() : fault(wanted);
+  }
+
+  // What a grid's data rows show against the rows as stored, read again by
+  // SQL and formatted by the fresh fields of that reading (a column of dates
+  // by the harness): a row is known by the record it is of, or by its place.
+  // Empty when every cell agrees.
+  String CellsFault(const TShownControl& c, TWinControl* control) {
+    const TShownCells shown = c.Cells(control);
+    std::unique_ptr<TListedQuery> q(Open("select * from Items order by Id"));
+    std::vector<std::map<String, String>> stored;
+    String table;
+    for (; !q->Eof(); q->Next()) {
+      std::map<String, String> row;
+      for (int i = 0; i < q->FieldCount(); ++i) {
+        TField* f = q->Fields()->Fields(i);
+        String text = f->DisplayText();
+        if (f->FieldName == "Born") text = DateOnlyText(nullptr, f);
+        // Grid family A marks a memo cell instead of showing its text.
+        else if (f->FieldName == "Note" && String(c.Name).rfind("gridA_", 0) == 0) text = "(Memo)";
+        // Grid family B shows a null as an empty cell.
+        else if (f->IsNull() && String(c.Name).rfind("gridB_", 0) == 0) text = String();
+        row[f->FieldName] = text;
+        table += text + "|";
+      }
+      stored.push_back(row);
+    }
+    const int rows = static_cast<int>(stored.size());
+    // The grid is high enough for three rows at least.
+    if (static_cast<int>(shown.size()) < std::min(rows, 3) || static_cast<int>(shown.size()) > rows)
+      return "the grid shows " + IntToStr(static_cast<int>(shown.size())) + " rows of " + IntToStr(rows) +
+             " stored " + Quoted(table);
+    // Each row is known by the record it is of in the grid's dataset (the
+    // Id the row shows is a cell like any other).
+    auto recordOf = [](const std::vector<std::pair<String, String>>& row, String& id) {
+      for (const auto& [name, text] : row)
+        if (name == kRecordId) {
+          id = text;
+          return true;
+        }
+      return false;
+    };
+    // Records posted with no Id get the next ones from the database, which
+    // the dataset does not read back: their rows show no Id. Each is one of
+    // the stored rows no other row is of, the one whose cells it shows.
+    std::vector<int> unseen;
+    for (int i = 0; i < rows; ++i) {
+      const String id = stored[static_cast<std::size_t>(i)]["Id"];
+      String of;
+      if (std::none_of(shown.begin(), shown.end(), [&](const auto& r) { return recordOf(r, of) && of == id; }))
+        unseen.push_back(i);
+    }
+    std::map<std::size_t, int> given;
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+      String id;
+      if (!recordOf(shown[k], id) || !id.empty() || unseen.empty()) continue;
+      auto fits = [&](int i) {
+        const auto& row = stored[static_cast<std::size_t>(i)];
+        return std::all_of(shown[k].begin(), shown[k].end(), [&](const auto& p) {
+          const auto it = row.find(p.first);
+          return p.first == "Id" || it == row.end() || it->second == p.second;
+        });
+      };
+      auto it = std::find_if(unseen.begin(), unseen.end(), fits);
+      if (it == unseen.end()) it = unseen.end() - 1;  // reported against the last one stored
+      given[k] = *it;
+      stored[static_cast<std::size_t>(*it)].erase("Id");
+      unseen.erase(it);
+    }
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+      int at = static_cast<int>(k);
+      String id;
+      if (given.count(k)) {
+        at = given[k];
+      } else if (recordOf(shown[k], id)) {
+        at = -1;
+        for (int i = 0; i < rows; ++i)
+          if (stored[static_cast<std::size_t>(i)]["Id"] == id) at = i;
+        if (at < 0) return "a row is of the record with Id " + Quoted(id) + " that is not stored " + Quoted(table);
+      }
+      if (at >= rows) return "the grid shows a row past the stored ones " + Quoted(table);
+      for (const auto& [name, text] : shown[k]) {
+        auto& row = stored[static_cast<std::size_t>(at)];
+        const auto it = row.find(name);
+        if (it != row.end() && it->second != text)
+          return "cell " + name + " shows " + Quoted(text) + " but stored " + Quoted(it->second) + " (row " +
+                 IntToStr(static_cast<int>(k) + 1) + ", table " + Quoted(table) + ")";
+      }
+    }
+    return String();
   }
 
   TListedQuery* Items = nullptr;
@@ -1595,6 +1802,53 @@ bool NumberEditAfterLeave(TWinControl* w, const String& typed, String& out) {
   return true;
 }
 
+// What the platform's grid (and the skinned one) paints in its data cells:
+// each cell's field text as the drawing of the cell reads it, logged by the
+// grid's drawing event while it paints itself again.
+class TPaintedCells : public TObject {
+ public:
+  std::map<int, std::vector<std::pair<String, String>>> Rows;  // by the row's top
+  void Draw(TObject*, const TRect& Rect, int, TColumn* Column, TGridDrawState) {
+    TField* f = Column->Field();
+    Rows[Rect.top].emplace_back(Column->FieldName(), f ? f->DisplayText() : String());
+  }
+};
+// The Id of the record in a grid's buffer row, through its data link: how
+// the row is known.
+String RecordIdAt(TDataLink* Link, int Row) {
+  const int active = Link->ActiveRecord();
+  Link->SetActiveRecord(Row);
+  const String id = Link->DataSet()->FieldByName("Id")->AsString();
+  Link->SetActiveRecord(active);
+  return id;
+}
+TShownCells PaintedCells(TWinControl* w) {
+  auto* grid = dynamic_cast<TCustomDBGrid*>(w);
+  TPaintedCells log;
+  grid->OnDrawColumnCell = TDrawColumnCellEvent(&log, &TPaintedCells::Draw);
+  grid->Invalidate();
+  grid->Update();
+  Pump();
+  grid->OnDrawColumnCell = nullptr;
+  TShownCells rows;
+  for (auto& [top, cells] : log.Rows) {
+    rows.push_back(cells);
+    if (static_cast<int>(rows.size()) <= grid->DataLink()->RecordCount())
+      rows.back().emplace_back(kRecordId, RecordIdAt(grid->DataLink(), static_cast<int>(rows.size()) - 1));
+  }
+  return rows;
+}
+
+// What grid family A's data rows show: the text it paints for each column
+// of the record of each row.
+TShownCells GridACells(TWinControl* w) {
+  auto* grid = dynamic_cast<TwwCustomDBGrid*>(w);
+  return ReadRows(grid->DataLink(), [grid](std::vector<std::pair<String, String>>& row) {
+    for (int col = 0; col < grid->FieldCount(); ++col)
+      if (TField* f = grid->FieldAt(col)) row.emplace_back(f->FieldName, grid->GetCellText(col));
+  });
+}
+
 std::vector<TShownControl> MakeControls() {
   using K = TValueKind;
   std::vector<TShownControl> all = {
@@ -1640,7 +1894,8 @@ std::vector<TShownControl> MakeControls() {
          const String v = f->AsString();
          return std::find(kLookupNames.begin(), kLookupNames.end(), v) != kLookupNames.end() ? v : String();
        }},
-      {"platform_DBGrid", K::Grid, "", Plain<TDBGrid>(), nullptr},
+      GridControl("platform_DBGrid", Plain<TDBGrid>(), PaintedCells),
+      {"platform_DBEdit_Born", K::Date, "Born", Plain<TDBEdit>(), TextOf, DateOnlyText},
       // Grid family A.
       {"gridA_wwDBEdit_Name", K::Text, "Name", Plain<TwwDBEdit>(), TextOf, nullptr, true},
       {"gridA_wwDBEdit_Qty", K::Number, "Qty", Plain<TwwDBEdit>(), TextOf},
@@ -1666,6 +1921,20 @@ std::vector<TShownControl> MakeControls() {
          return c;
        },
        TextOf, [](TWinControl*, TField* f) { return f->AsString(); }, false, true},
+      // The lookup list on its own, bound to the field: the arrow keys
+      // choose a name from the one the field holds.
+      {"gridA_lookup_wwDBLookupList_Name", K::List, "Name",
+       [](TForm* f, const TShownContext& x) -> TWinControl* {
+         auto* c = new TwwDBLookupList(f);
+         c->SetLookupTable(x.Names);
+         c->SetLookupField("Name");
+         return c;
+       },
+       [](TWinControl* w) { return dynamic_cast<TwwDBLookupList*>(w)->DisplayValue(); },
+       [](TWinControl*, TField* f) {
+         const String v = f->AsString();
+         return std::find(kLookupNames.begin(), kLookupNames.end(), v) != kLookupNames.end() ? v : String();
+       }},
       {"gridA_datetime_wwDBDateTimePicker_Day", K::Date, "Day",
        [](TForm* f, const TShownContext&) -> TWinControl* {
          auto* c = new TwwDBDateTimePicker(f);
@@ -1702,13 +1971,16 @@ std::vector<TShownControl> MakeControls() {
       {"gridA_richedit_wwDBRichEdit_Name", K::Text, "Name", Plain<TwwDBRichEdit>(),
        [](TWinControl* w) { return dynamic_cast<TwwDBRichEdit*>(w)->GetText(); },
        [](TWinControl*, TField* f) { return f->AsString(); }, true},
-      {"gridA_grid_wwDBGrid", K::Grid, "", Plain<TwwDBGrid>(), nullptr},
+      GridControl("gridA_grid_wwDBGrid", Plain<TwwDBGrid>(), GridACells),
+      {"gridA_wwDBEdit_Born", K::Date, "Born", Plain<TwwDBEdit>(), TextOf, DateOnlyText},
       // The skinned library.
       {"skin_suiDBEdit_Name", K::Text, "Name", Plain<TsuiDBEdit>(), TextOf, nullptr, true},
       {"skin_suiDBEdit_Price", K::Number, "Price", Plain<TsuiDBEdit>(), TextOf},
       {"skin_suiDBEdit_Qty", K::Number, "Qty", Plain<TsuiDBEdit>(), TextOf},
       {"skin_suiDBEdit_Rate", K::Number, "Rate", Plain<TsuiDBEdit>(), TextOf},
       {"skin_suiDBEdit_Day", K::Date, "Day", Plain<TsuiDBEdit>(), TextOf},
+      {"skin_suiDBEdit_Born", K::Date, "Born", Plain<TsuiDBEdit>(), TextOf, DateOnlyText},
+      GridControl("skin_suiDBGrid", Plain<TsuiDBGrid>(), PaintedCells),
       {"skin_suiDBMemo_Note", K::Memo, "Note", Plain<TsuiDBMemo>(), TextOf, AsText, true},
       {"skin_suiDBComboBox_Name", K::List, "Name",
        [](TForm* f, const TShownContext&) -> TWinControl* {
