@@ -271,6 +271,18 @@ void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window) {
     }
     return;
   }
+  if (pick.Chance(6)) {
+    // A dish found by its code, or chosen in the list, and left with
+    // Escape: nothing is added.
+    if (pick.Chance(60)) {
+      bursts.push_back(One(Typed(pick.One(kRealCodes))));
+    } else {
+      bursts.push_back(One(Click("code")));
+      bursts.push_back(TBurst{{Key(VK_DOWN), Key(VK_DOWN), Key(VK_DOWN)}});
+    }
+    bursts.push_back(One(Key(VK_ESCAPE)));
+    return;
+  }
   const int r = pick.Below(100);
   if (r < 24) {
     bursts.push_back(One(Typed(pick.One(kRealCodes))));
@@ -793,7 +805,13 @@ class CounterRound : public PosTest {
               ? std::vector<std::string>{StatusPrinterServer::PaperEnd, StatusPrinterServer::PaperEnd,
                                          StatusPrinterServer::PaperEnd}
               : std::vector<std::string>{StatusPrinterServer::ReadsNothing};
-      server = std::make_unique<StatusPrinterServer>(std::vector<std::vector<std::string>>(40, one));
+      // A hung printer comes back after its third hang: each hang waits out
+      // a status request's three seconds, and the round keeps its time.
+      std::vector<std::vector<std::string>> scripts(40, one);
+      if (printer == TPrinter::Hangs)
+        for (std::size_t k = 3; k < scripts.size(); ++k)
+          scripts[k] = {StatusPrinterServer::Ready, StatusPrinterServer::Ready};
+      server = std::make_unique<StatusPrinterServer>(scripts);
       std::ofstream(Folder + "LibaryDir/ZTPrintIF.ini", std::ios::app)
           << "NET=tcp:127.0.0.1:" << server->Port() << "\n";
       Exec("update SysConfigure set StartupFrontPrinter = 1, PrinterIF = 'NET', PrintNum = 1, "
