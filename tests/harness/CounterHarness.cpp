@@ -319,7 +319,8 @@ void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window) {
   } else if (r < 64 && window == TWindow::Cashier) {
     // A held order recalled, by F1 and Enter in the held list's search or
     // by a double-click on the list, perhaps with a code typed and not
-    // added before; yes to holding the order on screen, back to the code.
+    // added before; yes to holding the order on screen, back to the code,
+    // perhaps Enter there and the order settled.
     if (pick.Chance(50)) {
       // The order on screen held first.
       bursts.push_back(One(Typed(pick.One(kRealCodes))));
@@ -328,15 +329,23 @@ void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window) {
       bursts.push_back(One(Key('Y')));
     }
     if (pick.Chance(50)) bursts.push_back(One(Typed(pick.One(kRealCodes))));
+    // (The search asks first; the list's double-click recalls at once.)
     if (pick.Chance(60)) {
       bursts.push_back(One(Key(VK_F1)));
       bursts.push_back(One(Key(VK_RETURN)));
+      bursts.push_back(One(Key('Y')));
     } else {
       bursts.push_back(One(Click("held list", true)));
     }
-    bursts.push_back(One(Key('Y')));
     bursts.push_back(One(Click("code")));
-    if (pick.Chance(60)) bursts.push_back(One(Key(VK_RETURN)));
+    if (pick.Chance(75)) bursts.push_back(One(Key(VK_RETURN)));
+    if (pick.Chance(50)) {
+      // The recalled order settled at once.
+      bursts.push_back(One(Key(VK_F5)));
+      bursts.push_back(One(Key(VK_F5)));
+      bursts.push_back(One(Key('Y')));
+      bursts.push_back(One(Key(VK_RETURN)));
+    }
   } else if (r < 64 && window == TWindow::TakeAway) {
     // A dish added, the next one's code typed, and a click out of the
     // order area and back into the code field.
@@ -442,18 +451,24 @@ class CounterRound : public PosTest {
   }
   int FolderLock = -1;
 
+  static constexpr long long kAnyQuantity = -2;
   // One add key: the dishes it may add (any, once a dish may have been
   // chosen in the list) at the quantities the quantity field may hold.
   struct TAdd {
     std::set<String> Dishes;
     bool Any = false;
-    std::set<long long> Quantities;  // hundredths
+    std::set<long long> Quantities;  // hundredths; kAnyQuantity: any
     String Key;
+    int Epoch = 0;  // the time on screen the key was pressed in
   };
   // What happened to an order while the sequence ran.
   struct TOrderLog {
     std::vector<TAdd> Adds;
     bool Space = false;  // a box may have been ticked
+    // The times the order was on screen (held and recalled, it comes back):
+    // the lines (by their sort number) it held each time it left.
+    int Epoch = 0;
+    std::vector<std::set<int>> Left;
   };
   // Where a key goes: the dish-code field, the quantity field, the dish
   // list, another control of the window, a dialog or box, or not known.
@@ -467,6 +482,7 @@ class CounterRound : public PosTest {
     std::set<String> Quantities;
     bool Chosen = false;
     bool Wild = false;  // too many texts to follow: any dish
+    bool AnyQuantity = false;  // too many quantity texts to follow
   };
 
   // The take-away entry's member field as the keys left it: the texts it
@@ -584,20 +600,32 @@ class CounterRound : public PosTest {
       if (e.Codes.size() > 48) e.Wild = true;
     };
     auto addQuantity = [&](const String& t) {
+      // The quantity field takes no minus sign: "-5" types 5.
+      String unsigned_;
+      for (char c : t)
+        if (c != '-') unsigned_ += c;
       std::set<String> next = e.Quantities;
-      next.insert(t);
-      next.insert("1" + t);
-      for (const String& c : e.Quantities) next.insert(c + t);
+      for (const String& v : {t, unsigned_}) {
+        next.insert(v);
+        next.insert("1" + v);
+        for (const String& c : e.Quantities) next.insert(c + v);
+      }
       e.Quantities = std::move(next);
-      if (e.Quantities.size() > 48) e.Quantities = {t};
+      // Too many texts to follow: any quantity.
+      if (e.Quantities.size() > 48) {
+        e.AnyQuantity = true;
+        e.Quantities = {t};
+      }
     };
     auto add = [&](const String& key) {
       TAdd a;
       a.Key = key;
+      a.Epoch = log.Epoch;
       a.Any = e.Chosen || e.Wild;
       for (const String& c : e.Codes)
         for (const String& d : Found(c)) a.Dishes.insert(d);
       a.Quantities.insert(100);
+      if (e.AnyQuantity) a.Quantities.insert(kAnyQuantity);
       for (const String& q : e.Quantities) {
         const long long h = QuantityOf(q);
         if (h >= 0) a.Quantities.insert(h);
@@ -1047,6 +1075,17 @@ class CounterRound : public PosTest {
   // its first key, which is the one that ended the order); the next order
   // starts with an empty entry.
   void Note() {
+    if (Main && CurrentOrder() != FedOrder && !FedOrder.empty()) {
+      // The order left the screen: the lines it holds now were put there
+      // by keys pressed while it was on screen, none by a key pressed once
+      // it is back.
+      TOrderLog& left = Logs[FedOrder];
+      std::set<int> sorts;
+      auto q = Query("select SortID from OrderList where OrderID = '" + FedOrder + "'");
+      for (q->First(); !q->Eof(); q->Next()) sorts.insert(q->FieldByName("SortID")->AsInteger());
+      left.Left.push_back(std::move(sorts));
+      left.Epoch++;
+    }
     if (Fed && Main && CurrentOrder() != FedOrder) {
       Entry = TEntry{};
       Model(CurrentOrder(), *Fed, 1, TFocus::Unknown);
@@ -1146,14 +1185,15 @@ class CounterRound : public PosTest {
       String Dish;
       long long Quantity;  // hundredths
       long long Price;     // ten-thousandths, as stored
+      int Sort;
     };
     std::map<String, std::vector<TLine>> lines;
     {
-      auto q = Query("select OrderID, MenuID, MenuNum, Price from OrderList order by OrderID, SortID");
+      auto q = Query("select OrderID, MenuID, MenuNum, Price, SortID from OrderList order by OrderID, SortID");
       for (q->First(); !q->Eof(); q->Next())
         lines[q->FieldByName("OrderID")->AsString()].push_back(
             {q->FieldByName("MenuID")->AsString(), std::llround(q->FieldByName("MenuNum")->AsFloat() * 100),
-             static_cast<long long>(q->FieldByName("Price")->AsCurrency().Val)});
+             static_cast<long long>(q->FieldByName("Price")->AsCurrency().Val), q->FieldByName("SortID")->AsInteger()});
     }
     auto fixturePrice = [this](const String& dish) -> long long {
       for (const TDish& d : Dishes)
@@ -1333,8 +1373,17 @@ class CounterRound : public PosTest {
       // typed for the order at any time.
       std::set<long long> quantities;
       for (const TAdd& a : log.Adds) quantities.insert(a.Quantities.begin(), a.Quantities.end());
+      // A key pressed in an earlier time on screen put there only a line
+      // the order held each time it left the screen since (a sort number
+      // freed by a delete may come back).
+      auto inTime = [&](const TLine& l, const TAdd& a) {
+        for (std::size_t k = static_cast<std::size_t>(a.Epoch); k < log.Left.size(); ++k)
+          if (log.Left[k].count(l.Sort) == 0) return false;
+        return true;
+      };
       auto fits = [&](const TLine& l, const TAdd& a) {
-        return (a.Any || a.Dishes.count(l.Dish) > 0) && quantities.count(l.Quantity) > 0;
+        return inTime(l, a) && (a.Any || a.Dishes.count(l.Dish) > 0) &&
+               (quantities.count(l.Quantity) > 0 || quantities.count(kAnyQuantity) > 0);
       };
       // Augmenting paths (a line takes a key, or a key's line moves on).
       std::function<bool(std::size_t, std::vector<bool>&)> take = [&](std::size_t li, std::vector<bool>& seen) {
