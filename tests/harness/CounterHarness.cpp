@@ -3,6 +3,9 @@
 // codes of real and unknown dishes, Enter, F2, F3, F5, F9, Escape, Delete,
 // digits and quantities, pastes, Yes and No, Space and Tab through the
 // dialogs, with a receipt printer that answers, is out of paper, or hangs.
+// At the take-away entry the cashier also chooses the order's member (typed
+// into the member field, or read from a card) and finishes the order, which
+// is then settled from the take-away list.
 // Keys come in bursts, one burst each time the window on top waits for
 // input; the keys of one burst are typed quickly, so that some arrive while
 // the program is still busy (printing, say). Once a sequence has run out,
@@ -19,8 +22,15 @@
 //    (or the default 1); a code typed for one order adds nothing to the next;
 //  - every line's price is the fixture's, every stored order's amount is
 //    the sum of its lines at the fixture's prices, each rounded to the fen;
-//  - a paid order's due is the amount with the whole-bill discount, rounded
-//    to the fen; tendered - change = due, and the incomes add up to it;
+//  - an order is stored for a member the keys chose (a stopped or expired
+//    member is refused: the walk-in guest's), with the fixture's name and
+//    factor; the walk-in guest makes no member order;
+//  - a paid order's due is the amount with the whole-bill discount and the
+//    member's factor, rounded to the fen; tendered - change = due, and the
+//    incomes add up to it, none of it from a member's card;
+//  - a member's points and consumption grow by what the member's paid
+//    orders earn (a point per 2 whole yuan of the due), the stored value
+//    stays, and no card transaction is written;
 //  - no order is settled twice (no more "settled" messages than settled
 //    orders);
 //  - every open order is the one on screen (or held);
@@ -49,6 +59,7 @@
 #include "UDeviceLibraries.h"
 #include "UKCGLMDMainForm.h"
 #include "UOtherOrderForm.h"
+#include "UToGoMainForm.h"
 #include "db/JetSql.h"
 #include "vcl/Clipbrd.h"
 #include "win/Simulate.h"
@@ -84,6 +95,7 @@ struct TBurst {
 };
 
 String KeyName(const TPress& p) {
+  if (p.Click == "read card") return p.Text.empty() ? String("click 读卡 (no card)") : "click 读卡 (card " + p.Text + ")";
   if (!p.Click.empty()) return String(p.Double ? "double-click " : "click ") + p.Click;
   if (p.Vk == 0) return "type \"" + p.Text + "\"";
   if (p.Vk == 'V' && (p.Mods & SIM_CONTROL)) return "paste \"" + p.Text + "\"";
@@ -101,6 +113,8 @@ String KeyName(const TPress& p) {
     case VK_UP: return n + "Up";
     case VK_DOWN: return n + "Down";
     case VK_MULTIPLY: return n + "Num*";
+    case VK_HOME: return n + "Home";
+    case VK_END: return n + "End";
     default:
       if (p.Vk >= VK_F1 && p.Vk <= VK_F12) return n + "F" + IntToStr(p.Vk - VK_F1 + 1);
       if (p.Vk >= 'A' && p.Vk <= 'Z') return n + String(1, static_cast<char>(p.Vk));
@@ -124,6 +138,35 @@ const std::vector<String> kAmounts = {"100", "20", "17.5", "0", "0.01", "1000", 
 const std::vector<String> kPastes = {"01003", "01001\r\n01002", "100.00", "abc", "'; delete from OrderList;--",
                                      "13800001", String(200, '9')};
 
+// The members the round puts into its copy of the database: one at a
+// factor of 0.85, one with stored value on a card at 0.92, one stopped and
+// one past its valid date (both would give a large discount if taken).
+struct TFixtureMember {
+  const char* Code;
+  const char* Name;
+  const char* Level;
+  long long Factor;  // ten-thousandths
+  int Points;
+  long long Consumed;  // ten-thousandths
+  long long Stored;    // ten-thousandths
+  const char* State;
+  const char* Valid;
+};
+const TFixtureMember kMembers[] = {
+    {"88000001", "林小满", "金卡会员", 8500, 10, 0, 0, "使用", "2099-12-31"},
+    {"88000002", "周储值", "充值金卡", 9200, 0, 1234500, 3000000, "使用", "2099-12-31"},
+    {"88000003", "吴停用", "普通会员", 5000, 7, 0, 500000, "停用", "2099-12-31"},
+    {"88000004", "郑过期", "老主顾", 6000, 3, 0, 0, "使用", "2001-01-01"},
+};
+const char kWalkIn[] = "--------";
+const char kWalkInName[] = "普通宾客";
+// What a cashier types into the member field: codes, parts of codes and
+// names, the stopped and the expired member, a text naming several members,
+// one naming none. And the cards put on the reader (empty: no card).
+const std::vector<String> kMemberTexts = {"88000001", "林小满", "小满", "88000002", "周储值", "00002",
+                                          "88000003", "吴停用", "88000004", "郑过期", "8800000", "77777"};
+const std::vector<String> kCards = {"88000001", "88000002", "88000003", "88000004", ""};
+
 // Full-width digits read as the digits they show.
 String Narrow(const String& s) {
   String out;
@@ -142,6 +185,10 @@ String Narrow(const String& s) {
 TPress Key(BYTE vk, UINT mods = 0) { return TPress{vk, mods, "", "", false}; }
 TPress Typed(const String& t) { return TPress{0, 0, t, "", false}; }
 TPress Click(const char* control, bool twice = false) { return TPress{0, 0, "", control, twice}; }
+
+// The step that goes from the take-away entry, its order finished, to the
+// take-away list, where the order is settled.
+const char kListClick[] = "take-away list";
 
 // The window driven: the cashier window (F5 settles, F2 holds, F1 and the
 // list recall a held order), the counter sale (F6 settles, F4 cancels and
@@ -208,6 +255,34 @@ TBurst MakeBurst(TPick& pick) {
 // action waits for the window it is meant for.
 void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window) {
   const BYTE settle = window == TWindow::Cashier ? VK_F5 : VK_F6;
+  if (window == TWindow::TakeAway && pick.Chance(14)) {
+    // The order's member: typed into the member field over what it shows
+    // and left with Enter, or read from the card on the reader.
+    if (pick.Chance(65)) {
+      // (Typed once the click is taken: a click that closes a list
+      // dropped down elsewhere does not reach the field.)
+      bursts.push_back(One(Click("member")));
+      bursts.push_back(
+          TBurst{{Key(VK_END), Key(VK_HOME, SIM_SHIFT), Typed(pick.One(kMemberTexts)), Key(VK_RETURN)}});
+    } else {
+      TPress card = Click("read card");
+      card.Text = pick.One(kCards);
+      bursts.push_back(One(card));
+    }
+    return;
+  }
+  if (pick.Chance(6)) {
+    // A dish found by its code, or chosen in the list, and left with
+    // Escape: nothing is added.
+    if (pick.Chance(60)) {
+      bursts.push_back(One(Typed(pick.One(kRealCodes))));
+    } else {
+      bursts.push_back(One(Click("code")));
+      bursts.push_back(TBurst{{Key(VK_DOWN), Key(VK_DOWN), Key(VK_DOWN)}});
+    }
+    bursts.push_back(One(Key(VK_ESCAPE)));
+    return;
+  }
   const int r = pick.Below(100);
   if (r < 24) {
     bursts.push_back(One(Typed(pick.One(kRealCodes))));
@@ -244,7 +319,8 @@ void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window) {
   } else if (r < 64 && window == TWindow::Cashier) {
     // A held order recalled, by F1 and Enter in the held list's search or
     // by a double-click on the list, perhaps with a code typed and not
-    // added before; yes to holding the order on screen, back to the code.
+    // added before; yes to holding the order on screen, back to the code,
+    // perhaps Enter there and the order settled.
     if (pick.Chance(50)) {
       // The order on screen held first.
       bursts.push_back(One(Typed(pick.One(kRealCodes))));
@@ -253,15 +329,23 @@ void AddAction(TPick& pick, std::vector<TBurst>& bursts, TWindow window) {
       bursts.push_back(One(Key('Y')));
     }
     if (pick.Chance(50)) bursts.push_back(One(Typed(pick.One(kRealCodes))));
+    // (The search asks first; the list's double-click recalls at once.)
     if (pick.Chance(60)) {
       bursts.push_back(One(Key(VK_F1)));
       bursts.push_back(One(Key(VK_RETURN)));
+      bursts.push_back(One(Key('Y')));
     } else {
       bursts.push_back(One(Click("held list", true)));
     }
-    bursts.push_back(One(Key('Y')));
     bursts.push_back(One(Click("code")));
-    if (pick.Chance(60)) bursts.push_back(One(Key(VK_RETURN)));
+    if (pick.Chance(75)) bursts.push_back(One(Key(VK_RETURN)));
+    if (pick.Chance(50)) {
+      // The recalled order settled at once.
+      bursts.push_back(One(Key(VK_F5)));
+      bursts.push_back(One(Key(VK_F5)));
+      bursts.push_back(One(Key('Y')));
+      bursts.push_back(One(Key(VK_RETURN)));
+    }
   } else if (r < 64 && window == TWindow::TakeAway) {
     // A dish added, the next one's code typed, and a click out of the
     // order area and back into the code field.
@@ -343,6 +427,18 @@ class CounterRound : public PosTest {
     PosTest::SetUp();
     StagePrinterLibrary();
     fs::copy_file(Folder + "LibaryDir/ZTPrintIF.ini", Folder + "LibaryDir/ZTPrintIF.ini.staged");
+    // The card reader, reading the card put on it; the round's members;
+    // paid member orders earn a point per 2 yuan.
+    fs::copy_file(ZTD100_LIBRARY, Folder + "LibaryDir/" + fs::path(ZTD100_LIBRARY).filename().string());
+    fs::copy_file(CARDREADER_INI, Folder + "LibaryDir/CardReader.ini");
+    Exec("update SysConfigure set MemberPaySum = 1, PaySumCoef = 2, IsICMember = 1, ReaderIF = 0, "
+         "ReaderType = 'ZTD100'");
+    for (const TFixtureMember& m : kMembers)
+      Exec(String("insert into MemberInfo (MemberCode, MemberName, MemDiscount, CurPaySum, ConsumeSum, StoreMoney, "
+                  "UserState, ValidDate, MemTypeName, MobilePhone, MemberTel, Remark) values ('") +
+           m.Code + "', '" + m.Name + "', " + CurrToStr(Currency::FromRaw(m.Factor)) + ", " + IntToStr(m.Points) +
+           ", " + CurrToStr(Currency::FromRaw(m.Consumed)) + ", " + CurrToStr(Currency::FromRaw(m.Stored)) + ", '" +
+           m.State + "', '" + m.Valid + "', '" + m.Level + "', '', '', '')");
     Instance = this;
   }
   void TearDown() override {
@@ -355,22 +451,28 @@ class CounterRound : public PosTest {
   }
   int FolderLock = -1;
 
+  static constexpr long long kAnyQuantity = -2;
   // One add key: the dishes it may add (any, once a dish may have been
   // chosen in the list) at the quantities the quantity field may hold.
   struct TAdd {
     std::set<String> Dishes;
     bool Any = false;
-    std::set<long long> Quantities;  // hundredths
+    std::set<long long> Quantities;  // hundredths; kAnyQuantity: any
     String Key;
+    int Epoch = 0;  // the time on screen the key was pressed in
   };
   // What happened to an order while the sequence ran.
   struct TOrderLog {
     std::vector<TAdd> Adds;
     bool Space = false;  // a box may have been ticked
+    // The times the order was on screen (held and recalled, it comes back):
+    // the lines (by their sort number) it held each time it left.
+    int Epoch = 0;
+    std::vector<std::set<int>> Left;
   };
   // Where a key goes: the dish-code field, the quantity field, the dish
   // list, another control of the window, a dialog or box, or not known.
-  enum class TFocus { Code, Quantity, List, Other, Elsewhere, Unknown };
+  enum class TFocus { Code, Quantity, List, Member, Other, Elsewhere, Unknown };
   // The window's dish entry as the keys left it, for the order on screen:
   // the texts the code field may hold, those of the quantity field, and
   // whether a dish may have been chosen in the list. A new order starts
@@ -380,7 +482,72 @@ class CounterRound : public PosTest {
     std::set<String> Quantities;
     bool Chosen = false;
     bool Wild = false;  // too many texts to follow: any dish
+    bool AnyQuantity = false;  // too many quantity texts to follow
   };
+
+  // The take-away entry's member field as the keys left it: the texts it
+  // may hold (the member the order is stored with is the one the lookup
+  // finds for the text), where its caret is known to be.
+  struct TMemberEntry {
+    std::set<String> Texts{kWalkIn};
+    bool Wild = false;  // typing may have reached it unfollowed: any member
+    bool AtEnd = false, AllSelected = false;
+  };
+  TMemberEntry MemberEntry;
+
+  // The members of the fixture (the staged ones and the round's own), as
+  // each sequence starts: factor, points, consumption, stored value (money
+  // in ten-thousandths), and whether the member is in use today.
+  struct TMember {
+    String Code, Name;
+    long long Factor = 10000;
+    int Points = 0;
+    long long Consumed = 0, Stored = 0;
+    bool InUse = true;
+  };
+  std::vector<TMember> Members;
+  int CardRecords = 0;  // card transaction rows as the sequence starts
+  const TMember* MemberOf(const String& code) const {
+    for (const TMember& m : Members)
+      if (m.Code == code) return &m;
+    return nullptr;
+  }
+  // The members a text in the member field finds when it is looked up:
+  // those whose code holds it, else those whose name holds it, else the
+  // walk-in guest; a member stopped or past its valid date is refused and
+  // the order stays the walk-in guest's. (The lookup takes the first row
+  // found: a text held by several codes may give any of them.)
+  std::set<String> MembersFound(const String& text) const {
+    const String t = Trim(text);
+    if (t.empty() || t == kWalkIn) return {kWalkIn};
+    std::set<String> out;
+    for (const bool byName : {false, true}) {
+      for (const TMember& m : Members)
+        if ((byName ? m.Name : m.Code).find(t) != String::npos) out.insert(m.InUse ? m.Code : String(kWalkIn));
+      if (!out.empty()) return out;
+    }
+    return {kWalkIn};
+  }
+
+  void ReadMembers() {
+    if (!Members.empty()) return;
+    const String today = FormatDateTime("yyyy-mm-dd", Date());
+    auto q = Query("select MemberCode, MemberName, MemDiscount, CurPaySum, ConsumeSum, StoreMoney, UserState, "
+                   "ValidDate from MemberInfo");
+    for (q->First(); !q->Eof(); q->Next()) {
+      auto f = [&](const char* n) { return q->FieldByName(n); };
+      TMember m;
+      m.Code = f("MemberCode")->AsString();
+      m.Name = f("MemberName")->AsString();
+      m.Factor = f("MemDiscount")->AsCurrency().Val;
+      m.Points = f("CurPaySum")->AsInteger();
+      m.Consumed = f("ConsumeSum")->AsCurrency().Val;
+      m.Stored = f("StoreMoney")->AsCurrency().Val;
+      m.InUse = f("UserState")->AsString() == "使用" && !f("ValidDate")->IsNull() &&
+                f("ValidDate")->AsString().substr(0, 10) >= today;
+      Members.push_back(m);
+    }
+  }
 
   // The fixture's dishes: code, quick code and price (ten-thousandths).
   struct TDish {
@@ -433,29 +600,100 @@ class CounterRound : public PosTest {
       if (e.Codes.size() > 48) e.Wild = true;
     };
     auto addQuantity = [&](const String& t) {
+      // The quantity field takes no minus sign: "-5" types 5.
+      String unsigned_;
+      for (char c : t)
+        if (c != '-') unsigned_ += c;
       std::set<String> next = e.Quantities;
-      next.insert(t);
-      next.insert("1" + t);
-      for (const String& c : e.Quantities) next.insert(c + t);
+      for (const String& v : {t, unsigned_}) {
+        next.insert(v);
+        next.insert("1" + v);
+        for (const String& c : e.Quantities) next.insert(c + v);
+      }
       e.Quantities = std::move(next);
-      if (e.Quantities.size() > 48) e.Quantities = {t};
+      // Too many texts to follow: any quantity.
+      if (e.Quantities.size() > 48) {
+        e.AnyQuantity = true;
+        e.Quantities = {t};
+      }
     };
     auto add = [&](const String& key) {
       TAdd a;
       a.Key = key;
+      a.Epoch = log.Epoch;
       a.Any = e.Chosen || e.Wild;
       for (const String& c : e.Codes)
         for (const String& d : Found(c)) a.Dishes.insert(d);
       a.Quantities.insert(100);
+      if (e.AnyQuantity) a.Quantities.insert(kAnyQuantity);
       for (const String& q : e.Quantities) {
         const long long h = QuantityOf(q);
         if (h >= 0) a.Quantities.insert(h);
       }
       log.Adds.push_back(std::move(a));
     };
+    TMemberEntry& me = MemberEntry;
     for (std::size_t i = from; i < b.Keys.size(); ++i) {
       const TPress& p = b.Keys[i];
       const bool text = (p.Vk == 0 && p.Click.empty()) || (p.Vk == 'V' && (p.Mods & SIM_CONTROL));
+      // The member field: a click may put the focus there (the burst after
+      // it reads where the focus is; the caret is where it was clicked);
+      // End, then Shift+Home selects all it shows, and what is typed then
+      // replaces it; Enter or Tab leaves it (the lookup runs).
+      // Other keys that change a text there, or typing with the focus not
+      // known, leave its text unfollowed. A card read puts the card's number
+      // there (the reader reads eight hexadecimal digits, the round's
+      // members' codes); no card is the walk-in guest's number.
+      if (p.Click == "member") {
+        focus = TFocus::Unknown;
+        continue;
+      }
+      if (p.Click == "read card") {
+        const String serial = p.Text.empty() ? String(kWalkIn) : p.Text;
+        if (focus == TFocus::Unknown) me.Texts.insert(serial);
+        if (focus != TFocus::Unknown && focus != TFocus::Elsewhere) me.Texts = {serial};
+        focus = TFocus::Unknown;
+        continue;
+      }
+      if (p.Click == kListClick) {
+        focus = TFocus::Unknown;
+        continue;
+      }
+      const bool changesText = text || p.Vk == 'Y' || p.Vk == 'N' || p.Vk == VK_BACK || p.Vk == VK_DELETE ||
+                               p.Vk == VK_SPACE;
+      if (focus == TFocus::Member && i == from) me.AtEnd = me.AllSelected = false;
+      if (focus == TFocus::Member) {
+        if (text && (me.AllSelected || me.AtEnd)) {
+          std::set<String> next;
+          if (me.AllSelected) next.insert(p.Text);
+          else
+            for (const String& t : me.Texts) next.insert(t + p.Text);
+          me.Texts = std::move(next);
+          me.AllSelected = false;
+          me.AtEnd = true;
+          continue;
+        }
+        if (p.Vk == VK_END && p.Mods == 0) {
+          me.AtEnd = true;
+          me.AllSelected = false;
+          continue;
+        }
+        if (p.Vk == VK_HOME && p.Mods == SIM_SHIFT) {
+          me.AllSelected = me.AtEnd;
+          continue;
+        }
+        if (p.Vk == VK_RETURN || p.Vk == VK_TAB) {
+          focus = TFocus::Unknown;
+          continue;
+        }
+        if (changesText) {
+          me.Wild = true;
+          continue;
+        }
+      } else if (focus == TFocus::Unknown && changesText) {
+        me.Wild = true;
+      }
+      if (me.Texts.size() > 16) me.Wild = true;
       if (!p.Click.empty()) {
         // 增加 adds what the entry names; a double-click on a dish adds
         // that dish (any); a click on the code field puts the focus there.
@@ -527,6 +765,12 @@ class CounterRound : public PosTest {
           // Space on 增加 adds.
           if (focus != TFocus::Code && focus != TFocus::Quantity) add("Space");
           break;
+        case VK_HOME:
+        case VK_END:
+          // They move the caret in a field, the row in the dish list.
+          if (focus == TFocus::List) e.Chosen = true;
+          if (focus == TFocus::Unknown) e.Chosen = true;
+          break;
         case VK_DOWN:
         case VK_UP:
           // Down moves from the code to the quantity and on to the list,
@@ -553,6 +797,7 @@ class CounterRound : public PosTest {
     if (in(CodeField)) return TFocus::Code;
     if (in(QuantityField)) return TFocus::Quantity;
     if (in(DishList)) return TFocus::List;
+    if (in(MemberField)) return TFocus::Member;
     if (in(Main)) return TFocus::Other;
     return TFocus::Elsewhere;
   }
@@ -566,6 +811,8 @@ class CounterRound : public PosTest {
     CustomerField = w->etCustomInfo;
     OkButton = dynamic_cast<TWinControl*>(w->FindComponent("btOK"));
     HeldList = nullptr;
+    MemberField = w->etMemberCode;
+    ReadCardButton = w->btReadCard;
   }
 
   // Runs one sequence from a fresh start (no orders stored) and answers the
@@ -586,7 +833,13 @@ class CounterRound : public PosTest {
               ? std::vector<std::string>{StatusPrinterServer::PaperEnd, StatusPrinterServer::PaperEnd,
                                          StatusPrinterServer::PaperEnd}
               : std::vector<std::string>{StatusPrinterServer::ReadsNothing};
-      server = std::make_unique<StatusPrinterServer>(std::vector<std::vector<std::string>>(40, one));
+      // A hung printer comes back after its third hang: each hang waits out
+      // a status request's three seconds, and the round keeps its time.
+      std::vector<std::vector<std::string>> scripts(40, one);
+      if (printer == TPrinter::Hangs)
+        for (std::size_t k = 3; k < scripts.size(); ++k)
+          scripts[k] = {StatusPrinterServer::Ready, StatusPrinterServer::Ready};
+      server = std::make_unique<StatusPrinterServer>(scripts);
       std::ofstream(Folder + "LibaryDir/ZTPrintIF.ini", std::ios::app)
           << "NET=tcp:127.0.0.1:" << server->Port() << "\n";
       Exec("update SysConfigure set StartupFrontPrinter = 1, PrinterIF = 'NET', PrintNum = 1, "
@@ -601,6 +854,16 @@ class CounterRound : public PosTest {
     Boxes().clear();
     Logs.clear();
     Entry = TEntry{};
+    MemberEntry = TMemberEntry{};
+    // The members as the fixture has them, no card on the reader.
+    ReadMembers();
+    for (const TMember& m : Members)
+      Exec("update MemberInfo set CurPaySum = " + IntToStr(m.Points) +
+           ", ConsumeSum = " + CurrToStr(Currency::FromRaw(m.Consumed)) +
+           ", StoreMoney = " + CurrToStr(Currency::FromRaw(m.Stored)) + " where MemberCode = '" + m.Code + "'");
+    CardRecords = Count("MemberRec");
+    fs::remove(Folder + "CardOnReader.txt");
+    SettleFrom = 0;
     AfterClick = false;
     Raised.clear();
     Bursts = &bursts;
@@ -619,6 +882,7 @@ class CounterRound : public PosTest {
       CustomerField = cashier->etOrderMeno;
       OkButton = nullptr;
       HeldList = cashier->dbgTempOrderAppend;
+      MemberField = ReadCardButton = nullptr;
       TIdleScript login({[] { Press(VK_TAB); }, [] { Type("583160"); }, [] { Press(VK_F5); }});
       login.Attach();
       Main->Show();
@@ -670,7 +934,9 @@ class CounterRound : public PosTest {
     const TExceptionEvent savedException = Application->OnException;
     Application->OnException = TExceptionEvent(&forwarder, &TIdleForwarder::Raise);
     HHOOK hook = SetWindowsHookEx(WH_CALLWNDPROC, BoxIdle, nullptr, GetCurrentThreadId());
-    try {
+    // Types the bursts from Next on, then closes what is left open.
+    auto typeAll = [this] {
+      Draining = false;
       while (Next < Bursts->size()) {
         Feed();
         Pump();
@@ -678,6 +944,23 @@ class CounterRound : public PosTest {
       Draining = true;
       Pump(10);
       Note();
+    };
+    try {
+      typeAll();
+      if (SettleFrom > 0 && Window == TWindow::TakeAway && Main->ModalResult() == mrOk) {
+        // The finished order in the take-away list, as its cashier opens
+        // it: the rest of the sequence is typed there.
+        List = new TToGoMainForm(nullptr);
+        List->SetUIf(MakeUIf());
+        List->SetTableName("快餐外卖");
+        List->SetSubTableName("快餐外卖");
+        List->SetDefaultNum(1);
+        List->SetListTableName("快餐外卖");
+        List->Show();
+        Pump(10);
+        Next = SettleFrom;
+        typeAll();
+      }
     } catch (const Exception& e) {
       Fail("raised past the window: " + e.Message);
     }
@@ -693,7 +976,10 @@ class CounterRound : public PosTest {
     Stats.Settled += Count("OrderInfo", "OrderState in ('结账', '挂账', '免费')");
     Stats.Held += Count("OrderInfo", "OrderState = '挂单'");
     Stats.Lines += Count("OrderList");
+    Stats.MemberOrders += Count("OrderInfo", "IsMemberOrder = true and OrderState = '结账'");
     CheckRules(current, server.get());
+    delete List;
+    List = nullptr;
     delete Main;
     Main = nullptr;
     Pump();
@@ -708,8 +994,12 @@ class CounterRound : public PosTest {
   void Feed() {
     if (!Bursts || Next >= Bursts->size()) return;
     Note();
-    // A finished take-away order closes its entry: nothing more is typed.
-    if (Window == TWindow::TakeAway && Main && Main->ModalResult() == mrOk) {
+    // A finished take-away order closes its entry: nothing more is typed
+    // there. The sequence goes on in the take-away list from its step to
+    // the list, once what is open over the entry is closed.
+    if (Window == TWindow::TakeAway && !List && Main && Main->ModalResult() == mrOk) {
+      for (std::size_t k = Next; k < Bursts->size() && SettleFrom == 0; ++k)
+        if (!(*Bursts)[k].Keys.empty() && (*Bursts)[k].Keys[0].Click == kListClick) SettleFrom = k + 1;
       Next = Bursts->size();
       if (Main->HandleAllocated()) PostMessage(Main->Handle(), WM_NULL, 0, 0);
       return;
@@ -718,12 +1008,28 @@ class CounterRound : public PosTest {
     FedOrder = Main ? CurrentOrder() : String();
     Fed = &b;
     // Where a click left the focus is not certain when the next burst
-    // comes (a double-click's handler may still move it).
-    Model(FedOrder, b, 0, Main && !AfterClick ? FocusNow() : TFocus::Unknown);
+    // comes (a double-click's or a button's handler may still move it); a
+    // click into a field leaves it there.
+    // The take-away list has no dish entry: its keys add nothing.
+    if (!List) Model(FedOrder, b, 0, Main && !AfterClick ? FocusNow() : TFocus::Unknown);
+    for (const TPress& p : b.Keys)
+      if (List && p.Vk == VK_SPACE) Logs[FedOrder].Space = true;
     AfterClick = false;
-    for (const TPress& p : b.Keys) AfterClick = AfterClick || !p.Click.empty();
+    for (const TPress& p : b.Keys)
+      AfterClick = AfterClick || (!p.Click.empty() && (p.Double || (p.Click != "code" && p.Click != "customer" &&
+                                                                      p.Click != "member")));
     for (const TPress& p : b.Keys) {
-      if (!p.Click.empty()) {
+      if (p.Click == kListClick) {
+        // Not finished: there is no list to go to.
+        if (Main && Main->HandleAllocated()) PostMessage(Main->Handle(), WM_NULL, 0, 0);
+      } else if (p.Click == "read card") {
+        // The card on the reader, then 读卡.
+        if (p.Text.empty())
+          fs::remove(Folder + "CardOnReader.txt");
+        else
+          std::ofstream(Folder + "CardOnReader.txt") << p.Text << "\n";
+        ClickOn(p.Click, p.Double);
+      } else if (!p.Click.empty()) {
         ClickOn(p.Click, p.Double);
       } else if (p.Vk == 0) {
         SimulateText(p.Text);
@@ -744,6 +1050,8 @@ class CounterRound : public PosTest {
                      : name == "customer"  ? CustomerField
                      : name == "ok"        ? OkButton
                      : name == "held list" ? HeldList
+                     : name == "member"    ? MemberField
+                     : name == "read card" ? ReadCardButton
                                            : nullptr;
     if (!w || !w->HandleAllocated() || !IsWindowVisible(w->Handle()) || !IsWindowEnabled(w->Handle()) ||
         WaitingModalForm() != nullptr || FocusNow() == TFocus::Elsewhere) {
@@ -767,6 +1075,17 @@ class CounterRound : public PosTest {
   // its first key, which is the one that ended the order); the next order
   // starts with an empty entry.
   void Note() {
+    if (Main && CurrentOrder() != FedOrder && !FedOrder.empty()) {
+      // The order left the screen: the lines it holds now were put there
+      // by keys pressed while it was on screen, none by a key pressed once
+      // it is back.
+      TOrderLog& left = Logs[FedOrder];
+      std::set<int> sorts;
+      auto q = Query("select SortID from OrderList where OrderID = '" + FedOrder + "'");
+      for (q->First(); !q->Eof(); q->Next()) sorts.insert(q->FieldByName("SortID")->AsInteger());
+      left.Left.push_back(std::move(sorts));
+      left.Epoch++;
+    }
     if (Fed && Main && CurrentOrder() != FedOrder) {
       Entry = TEntry{};
       Model(CurrentOrder(), *Fed, 1, TFocus::Unknown);
@@ -849,6 +1168,16 @@ class CounterRound : public PosTest {
   }
   // Half a unit away from zero.
   static long long RoundDiv(long long n, long long d) { return n >= 0 ? (n + d / 2) / d : -((-n + d / 2) / d); }
+  // Halves to even (how money keeps four decimals after a product).
+  static long long RoundEven(long long n, long long d) {
+    long long q = n / d, r = n % d;
+    if (r < 0) {
+      r += d;
+      --q;
+    }
+    if (2 * r > d || (2 * r == d && (q & 1))) ++q;
+    return q;
+  }
 
   void CheckRules(const String& current, StatusPrinterServer* server) {
     // The lines by SQL, with the fixture's price of each dish.
@@ -856,14 +1185,15 @@ class CounterRound : public PosTest {
       String Dish;
       long long Quantity;  // hundredths
       long long Price;     // ten-thousandths, as stored
+      int Sort;
     };
     std::map<String, std::vector<TLine>> lines;
     {
-      auto q = Query("select OrderID, MenuID, MenuNum, Price from OrderList order by OrderID, SortID");
+      auto q = Query("select OrderID, MenuID, MenuNum, Price, SortID from OrderList order by OrderID, SortID");
       for (q->First(); !q->Eof(); q->Next())
         lines[q->FieldByName("OrderID")->AsString()].push_back(
             {q->FieldByName("MenuID")->AsString(), std::llround(q->FieldByName("MenuNum")->AsFloat() * 100),
-             static_cast<long long>(q->FieldByName("Price")->AsCurrency().Val)});
+             static_cast<long long>(q->FieldByName("Price")->AsCurrency().Val), q->FieldByName("SortID")->AsInteger()});
     }
     auto fixturePrice = [this](const String& dish) -> long long {
       for (const TDish& d : Dishes)
@@ -881,33 +1211,92 @@ class CounterRound : public PosTest {
 
     auto heads = Query(
         "select OrderID, TableName6, OrderState, SumTotal, PaidUpM, CusPayment, OddChange, CashIncome, TokenIncome, "
-        "CreditCardIncome, MemberCardInCome, PrintOrder, LowPrice from OrderInfo order by OrderID");
+        "CreditCardIncome, MemberCardInCome, PrintOrder, LowPrice, MemberCode, MemberName, IsMemberOrder, "
+        "MemberDiscount, Discount from OrderInfo order by OrderID");
     int settled = 0;
     std::vector<String> printedIds;
+    // The members the keys may have chosen for the order: the take-away
+    // entry's member field looked up; the walk-in guest elsewhere.
+    std::set<String> chosen;
+    if (Window != TWindow::TakeAway) chosen.insert(kWalkIn);
+    else if (MemberEntry.Wild)
+      for (const TMember& m : Members) chosen.insert(m.InUse ? m.Code : String(kWalkIn));
+    else
+      for (const String& t : MemberEntry.Texts)
+        for (const String& c : MembersFound(t)) chosen.insert(c);
+    // What paid member orders earn: points and consumption per member.
+    std::map<String, std::pair<int, long long>> earned;
     for (heads->First(); !heads->Eof(); heads->Next()) {
       auto f = [&](const char* n) { return heads->FieldByName(n); };
       const String id = f("OrderID")->AsString(), state = f("OrderState")->AsString();
       const bool closed = state == OrderStatePaid || state == OrderStateOnAccount || state == OrderStateFree;
       if (closed) ++settled;
+      // The counter's tables have no minimum charge: an order's amount is
+      // its lines'.
+      if (Fen(f("LowPrice")) != 0)
+        Fail("order " + id + " has a minimum charge of " + CurrToStr(f("LowPrice")->AsCurrency()) +
+             ", though its table has none");
       // A stored amount (settled, held, a finished take-away order) is the
       // harness's own sum of the lines.
       // (A held order recalled to the screen keeps the amount it was held
       // with until it is held or settled again.)
       if (closed || (state == OrderStateHeld && id != current) || (state == "外卖" && Finished)) {
-        const long long sum = amountOf(id), low = Fen(f("LowPrice"));
-        const long long want = low == 0 ? sum : (low > sum - low ? low : sum - low);
+        const long long want = amountOf(id);
         if (Fen(f("SumTotal")) != want)
           Fail("order " + id + " (" + state + ") stores the amount " + CurrToStr(f("SumTotal")->AsCurrency()) +
                " but its lines at the dishes' prices add up to " + Yuan(want));
       }
+      // The order's member: one the keys chose, stored with the fixture's
+      // name and factor; the walk-in guest makes no member order and has no
+      // discount. (A member not chosen, a refused one taken, a factor not
+      // the member's are caught here.)
+      const String code = Trim(f("MemberCode")->AsString());
+      const TMember* member = MemberOf(code);
+      long long factor = 10000;
+      if (closed || (state == "外卖" && Finished)) {
+        String names;
+        for (const String& c : chosen) names += (names.empty() ? "" : ", ") + c;
+        if (!member || chosen.count(code) == 0) {
+          Fail("member taken: order " + id + " (" + state + ") is stored for the member \"" + code +
+               "\", but the keys chose " + names);
+        } else {
+          const bool isMember = code != kWalkIn;
+          factor = isMember ? member->Factor : 10000;
+          const long long storedFactor = f("MemberDiscount")->AsCurrency().Val;
+          if (Trim(f("MemberName")->AsString()) != member->Name || f("IsMemberOrder")->AsBoolean() != isMember ||
+              storedFactor != factor ||
+              (state == "外卖" && std::llround(f("Discount")->AsFloat() * 10000) != factor))
+            Fail("member columns: order " + id + " (" + state + ") of " + code + " stores the name \"" +
+                 f("MemberName")->AsString() + "\", member order " + (f("IsMemberOrder")->AsBoolean() ? "yes" : "no") +
+                 ", factor " + CurrToStr(f("MemberDiscount")->AsCurrency()) + " (discount " +
+                 FloatToStr(f("Discount")->AsFloat()) + "), not \"" + member->Name + "\", " +
+                 (isMember ? "yes" : "no") + ", " + CurrToStr(Currency::FromRaw(factor)));
+        }
+        // Stored value is never paid at the counter: no member-card income.
+        if (f("MemberCardInCome")->AsCurrency().Val != 0)
+          Fail("card income: order " + id + " books " + CurrToStr(f("MemberCardInCome")->AsCurrency()) +
+               " as paid from a member's card, which the counter never takes");
+      }
       if (state == OrderStatePaid) {
-        // The due: the amount, with the whole-bill discount when it is on,
-        // rounded to the fen.
+        // The due: the amount, with the whole-bill discount when it is on
+        // and the member's factor, each to the four decimals money holds
+        // (halves to even), then rounded to the fen.
         const long long amount = amountOf(id);
-        const long long due = Discounted ? RoundDiv(amount * 8500, 10000) : amount;
+        long long raw = amount * 100;
+        if (Discounted) raw = RoundEven(raw * 8500, 10000);
+        raw = RoundEven(raw * factor, 10000);
+        const long long due = RoundDiv(raw, 100);
         if (Fen(f("PaidUpM")) != due)
           Fail("order " + id + " stores the due " + CurrToStr(f("PaidUpM")->AsCurrency()) + " but its amount " +
-               Yuan(amount) + (Discounted ? " at 0.85" : "") + " is a due of " + Yuan(due));
+               Yuan(amount) + (Discounted ? " at 0.85" : "") +
+               (factor != 10000 ? " at the member's " + CurrToStr(Currency::FromRaw(factor)) : String()) +
+               " is a due of " + Yuan(due));
+        // A member's paid order earns a point per 2 whole yuan of its due
+        // and adds the due to the member's consumption.
+        if (member && code != kWalkIn) {
+          earned[code].first += static_cast<int>(due / 100 / 2);
+          earned[code].second += due * 100;
+        }
         const long long tendered = Fen(f("CusPayment")), change = Fen(f("OddChange"));
         if (tendered < 0 || change < 0 || tendered - change != due)
           Fail("order " + id + ": tendered " + CurrToStr(f("CusPayment")->AsCurrency()) + " - change " +
@@ -932,6 +1321,31 @@ class CounterRound : public PosTest {
       }
       if (state == OrderStateOpen && id != current)
         Fail("order " + id + " is left open but is neither on screen (" + current + ") nor held");
+    }
+    // Each member's points, consumption and stored value: as the fixture
+    // had them, plus what the member's paid orders earned; no card
+    // transaction is written.
+    {
+      auto q = Query("select MemberCode, CurPaySum, ConsumeSum, StoreMoney from MemberInfo");
+      for (q->First(); !q->Eof(); q->Next()) {
+        const TMember* m = MemberOf(q->FieldByName("MemberCode")->AsString());
+        if (!m) continue;
+        const auto e = earned.find(m->Code);
+        const int points = m->Points + (e == earned.end() ? 0 : e->second.first);
+        const long long consumed = m->Consumed + (e == earned.end() ? 0 : e->second.second);
+        if (q->FieldByName("CurPaySum")->AsInteger() != points ||
+            q->FieldByName("ConsumeSum")->AsCurrency().Val != consumed ||
+            q->FieldByName("StoreMoney")->AsCurrency().Val != m->Stored) {
+          Fail("member account: " + m->Code + " holds " + IntToStr(q->FieldByName("CurPaySum")->AsInteger()) +
+               " points, consumption " + CurrToStr(q->FieldByName("ConsumeSum")->AsCurrency()) + ", stored value " +
+               CurrToStr(q->FieldByName("StoreMoney")->AsCurrency()) + ", not " + IntToStr(points) + ", " +
+               CurrToStr(Currency::FromRaw(consumed)) + ", " + CurrToStr(Currency::FromRaw(m->Stored)));
+          break;
+        }
+      }
+      if (Count("MemberRec") != CardRecords)
+        Fail("card transactions: " + IntToStr(Count("MemberRec") - CardRecords) +
+             " written at the counter, which takes no stored value");
     }
     int settledBoxes = 0, notPrinted = 0;
     for (const TShownBox& b : Boxes()) {
@@ -959,8 +1373,17 @@ class CounterRound : public PosTest {
       // typed for the order at any time.
       std::set<long long> quantities;
       for (const TAdd& a : log.Adds) quantities.insert(a.Quantities.begin(), a.Quantities.end());
+      // A key pressed in an earlier time on screen put there only a line
+      // the order held each time it left the screen since (a sort number
+      // freed by a delete may come back).
+      auto inTime = [&](const TLine& l, const TAdd& a) {
+        for (std::size_t k = static_cast<std::size_t>(a.Epoch); k < log.Left.size(); ++k)
+          if (log.Left[k].count(l.Sort) == 0) return false;
+        return true;
+      };
       auto fits = [&](const TLine& l, const TAdd& a) {
-        return (a.Any || a.Dishes.count(l.Dish) > 0) && quantities.count(l.Quantity) > 0;
+        return inTime(l, a) && (a.Any || a.Dishes.count(l.Dish) > 0) &&
+               (quantities.count(l.Quantity) > 0 || quantities.count(kAnyQuantity) > 0);
       };
       // Augmenting paths (a line takes a key, or a key's line moves on).
       std::function<bool(std::size_t, std::vector<bool>&)> take = [&](std::size_t li, std::vector<bool>& seen) {
@@ -1027,9 +1450,12 @@ class CounterRound : public PosTest {
   String FedOrder;
   std::map<String, TOrderLog> Logs;
   TEntry Entry;
+  TToGoMainForm* List = nullptr;  // the take-away list, once the sequence went there
+  std::size_t SettleFrom = 0;     // the burst the take-away list starts at (0: none)
   std::vector<String> Raised;
   TWinControl *CodeField = nullptr, *QuantityField = nullptr, *DishList = nullptr, *AddButton = nullptr,
-              *CustomerField = nullptr, *OkButton = nullptr, *HeldList = nullptr;
+              *CustomerField = nullptr, *OkButton = nullptr, *HeldList = nullptr, *MemberField = nullptr,
+              *ReadCardButton = nullptr;
   bool Discounted = false;  // the fixture's whole-bill discount of 0.85 is on
   bool Finished = false;    // the take-away entry's order was finished
   bool AfterClick = false;  // the burst fed last clicked
@@ -1039,7 +1465,7 @@ class CounterRound : public PosTest {
   int BoxTries = 0;
   String Failure;
   struct {
-    int Sequences = 0, Settled = 0, Held = 0, Lines = 0;
+    int Sequences = 0, Settled = 0, Held = 0, Lines = 0, MemberOrders = 0;
   } Stats;
 };
 
@@ -1082,6 +1508,26 @@ void CounterRound::RunRound(TWindow window, const char* name) {
     std::vector<TBurst> bursts;
     const int actions = 4 + pick.Below(14);
     for (int i = 0; i < actions; ++i) AddAction(pick, bursts, window);
+    if (window == TWindow::TakeAway && pick.Chance(70)) {
+      // A box left open closed, a dish added in the code field (over
+      // what it holds), the order finished (完成订餐, F5 or a click) and
+      // settled from the take-away list as its cashier does: F5 on the
+      // order, perhaps an amount, OK, yes, Enter on the message.
+      bursts.push_back(One(Key(VK_ESCAPE)));
+      if (pick.Chance(85)) {
+        bursts.push_back(One(Click("code")));
+        bursts.push_back(TBurst{{Key(VK_END), Key(VK_HOME, SIM_SHIFT), Typed(pick.One(kRealCodes))}});
+        bursts.push_back(One(Key(VK_RETURN)));
+      }
+      bursts.push_back(One(pick.Chance(70) ? Key(VK_F5) : Click("ok")));
+      bursts.push_back(One(Click(kListClick)));
+      bursts.push_back(One(Key(VK_F5)));
+      if (pick.Chance(40)) bursts.push_back(One(Typed(pick.One(kAmounts))));
+      if (pick.Chance(10)) bursts.push_back(One(Key(VK_SPACE)));
+      bursts.push_back(One(Key(pick.Chance(70) ? VK_F5 : VK_RETURN)));
+      bursts.push_back(One(Key('Y')));
+      bursts.push_back(One(Key(VK_RETURN)));
+    }
     const String failure = RunSequence(bursts, printer);
     if (failure.empty()) continue;
     const String rule = RuleOf(failure);
@@ -1103,8 +1549,8 @@ void CounterRound::RunRound(TWindow window, const char* name) {
                   << harness::RunAgain("harness_counter", String("CounterRound.") + name, round.Seed, n);
   }
   for (const auto& [rule, times] : broken) std::printf("broken %d times: %s\n", times, rule.c_str());
-  std::printf("%d sequences run (with shortening), %d orders settled, %d held, %d lines stored\n", Stats.Sequences,
-              Stats.Settled, Stats.Held, Stats.Lines);
+  std::printf("%d sequences run (with shortening), %d orders settled (%d of members), %d held, %d lines stored\n",
+              Stats.Sequences, Stats.Settled, Stats.MemberOrders, Stats.Held, Stats.Lines);
 }
 
 TEST_F(CounterRound, CashierWindow) { RunRound(TWindow::Cashier, "CashierWindow"); }
