@@ -60,19 +60,6 @@ String DateOnlyText(TWinControl*, TField* Stored) {
   return !Stored || Stored->IsNull() ? String() : FormatDateTime(FormatSettings.ShortDateFormat, Stored->AsDateTime());
 }
 
-TShownCells ReadRows(TDataLink* Link, const std::function<void(std::vector<std::pair<String, String>>&)>& ReadRow) {
-  TShownCells rows;
-  const int active = Link->ActiveRecord();
-  for (int r = 0; r < Link->RecordCount(); ++r) {
-    Link->SetActiveRecord(r);
-    rows.emplace_back();
-    ReadRow(rows.back());
-    rows.back().emplace_back(kRecordId, Link->DataSet()->FieldByName("Id")->AsString());
-  }
-  Link->SetActiveRecord(active);
-  return rows;
-}
-
 namespace {
 
 using harness::TPick;
@@ -1871,9 +1858,8 @@ String RecordIdAt(TDataLink* Link, int Row) {
   Link->SetActiveRecord(active);
   return id;
 }
-// Paints a grid again while its drawing event logs the cells (Hook(true)
-// sets the event, Hook(false) takes it off) and answers the logged rows,
-// top to bottom, each with the record of its place in the data link.
+}  // namespace
+
 TShownCells PaintRows(TWinControl* Grid, TDataLink* Link, const std::function<void(bool)>& Hook,
                       const std::map<int, std::vector<std::pair<String, String>>>& Logged) {
   Hook(true);
@@ -1889,6 +1875,9 @@ TShownCells PaintRows(TWinControl* Grid, TDataLink* Link, const std::function<vo
   }
   return rows;
 }
+
+namespace {
+
 TShownCells PaintedCells(TWinControl* w) {
   auto* grid = dynamic_cast<TCustomDBGrid*>(w);
   TPaintedCells log;
