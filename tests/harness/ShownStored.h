@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -92,10 +93,13 @@ inline TShownControl GridControl(const char* Name, TShownControl::TMake Make,
 // stored value: the short date (empty for null).
 String DateOnlyText(TWinControl*, TField* Stored);
 
-// A grid's data rows through its data link, top to bottom: the cells
-// ReadRow reads of each row's record, and the record's Id.
+// Paints a grid again while its drawing event logs the cells (Hook(true)
+// sets the event, Hook(false) takes it off) and answers the logged rows,
+// top to bottom by their tops, each with the record of its place in the
+// data link.
 class TDataLink;
-TShownCells ReadRows(TDataLink* Link, const std::function<void(std::vector<std::pair<String, String>>&)>& ReadRow);
+TShownCells PaintRows(TWinControl* Grid, TDataLink* Link, const std::function<void(bool)>& Hook,
+                      const std::map<int, std::vector<std::pair<String, String>>>& Logged);
 
 // Adds grid family B's controls.
 void AddGridBShownControls(std::vector<TShownControl>& Controls);

@@ -16,18 +16,25 @@ std::function<TWinControl*(TForm*, const TShownContext&)> Plain() {
   return [](TForm* f, const TShownContext&) -> TWinControl* { return new T(f); };
 }
 
-// What the grid's data rows show: each visible column's text of the record
-// of each row, from the cell parameters the grid paints.
+// What the grid's data rows show: each column's text, from the cell
+// parameters the grid paints, read while it paints each cell (on the
+// record the painting puts in place for the row).
+class TGridBPaintedCells : public TObject {
+ public:
+  std::map<int, std::vector<std::pair<String, String>>> Rows;  // by the row's top
+  void Draw(TObject*, const TRect& Rect, int, TColumnEh* Column, TGridDrawState) {
+    TColCellParamsEh params;
+    Column->FillCellParams(params);
+    Rows[Rect.top].emplace_back(Column->FieldName(), params.Text);
+  }
+};
 TShownCells GridBCells(TWinControl* w) {
   auto* g = dynamic_cast<TCustomDBGridEh*>(w);
-  return ReadRows(g->DataLink(), [g](std::vector<std::pair<String, String>>& row) {
-    TColumnsEhList& columns = g->VisibleColumns();
-    for (int i = 0; i < columns.Count(); ++i) {
-      TColCellParamsEh params;
-      columns.Items(i)->FillCellParams(params);
-      row.emplace_back(columns.Items(i)->FieldName(), params.Text);
-    }
-  });
+  TGridBPaintedCells log;
+  return PaintRows(g, g->DataLink(), [&](bool on) {
+    if (on) g->OnDrawColumnCell = TDrawColumnEhCellEvent(&log, &TGridBPaintedCells::Draw);
+    else g->OnDrawColumnCell = nullptr;
+  }, log.Rows);
 }
 
 }  // namespace

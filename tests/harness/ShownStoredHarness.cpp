@@ -60,19 +60,6 @@ String DateOnlyText(TWinControl*, TField* Stored) {
   return !Stored || Stored->IsNull() ? String() : FormatDateTime(FormatSettings.ShortDateFormat, Stored->AsDateTime());
 }
 
-TShownCells ReadRows(TDataLink* Link, const std::function<void(std::vector<std::pair<String, String>>&)>& ReadRow) {
-  TShownCells rows;
-  const int active = Link->ActiveRecord();
-  for (int r = 0; r < Link->RecordCount(); ++r) {
-    Link->SetActiveRecord(r);
-    rows.emplace_back();
-    ReadRow(rows.back());
-    rows.back().emplace_back(kRecordId, Link->DataSet()->FieldByName("Id")->AsString());
-  }
-  Link->SetActiveRecord(active);
-  return rows;
-}
-
 namespace {
 
 using harness::TPick;
@@ -86,12 +73,12 @@ void Pump() {
 
 // --- steps -----------------------------------------------------------------
 
-enum class TAct { Type, Key, Paste, Escape, LeaveAndBack, NavPost, NavCancel, PostInPlace, Enter };
+enum class TAct { Type, Key, Paste, Escape, LeaveAndBack, NavPost, NavCancel, PostInPlace, Enter, ClickItem };
 
 struct TStep {
   TAct Act;
   String Text;  // typed or pasted
-  BYTE Vk = 0;  // a key
+  BYTE Vk = 0;  // a key (or the item clicked)
   UINT Mods = 0;
   bool ByKeys = false;  // typed by key presses (digits and small letters), not as committed text
   const char* Cell = nullptr;  // a grid's column typed into (its field's name)
@@ -151,6 +138,7 @@ String Describe(const TStep& s) {
     case TAct::NavCancel: return "navigator Cancel";
     case TAct::PostInPlace: return "dataset posts with the focus in the control";
     case TAct::Enter: return "Enter";
+    case TAct::ClickItem: return "click on item " + IntToStr(s.Vk);
   }
   return "?";
 }
@@ -291,6 +279,8 @@ std::vector<TStep> MakeSequence(TPick& pick, const TShownControl& c) {
       steps.push_back(s);
       if (pick.Chance(20)) steps.push_back({TAct::Key, "", VK_BACK, 0, false, cell});
     }
+    // Now and then Escape takes the typing back.
+    if (pick.Chance(15)) steps.push_back({TAct::Escape, "", 0, 0, false, cell});
     return steps;
   }
   if (IsDatePickerControl(c.Name) && pick.Chance(60)) return DatePickerSequence<TStep>(pick);
@@ -313,6 +303,18 @@ std::vector<TStep> MakeSequence(TPick& pick, const TShownControl& c) {
     else
       for (int i = 0; i < n && i < 4; ++i) steps.push_back({TAct::Key, "", pick.Chance(60) ? VK_DOWN : VK_UP, 0});
     if (open) steps.push_back({TAct::Enter, ""});
+    return steps;
+  }
+  // Grid family B's combo stepped through its closed list by Up and Down
+  // alone, from the item the record holds.
+  if (String(c.Name) == "gridB_DBComboBoxEh_Name" && pick.Chance(25)) {
+    for (int i = 0; i < n && i < 4; ++i) steps.push_back({TAct::Key, "", pick.Chance(50) ? VK_DOWN : VK_UP, 0});
+    return steps;
+  }
+  // A radio group's items clicked (the names, in their order): the last
+  // one clicked is chosen.
+  if (String(c.Name).find("RadioGroup") != String::npos && pick.Chance(50)) {
+    for (int i = 0; i < n && i < 3; ++i) steps.push_back({TAct::ClickItem, "", static_cast<BYTE>(pick.Below(3))});
     return steps;
   }
   static const BYTE moves[] = {VK_BACK, VK_DELETE, VK_HOME, VK_END, VK_LEFT, VK_RIGHT};
@@ -751,9 +753,13 @@ bool ReadDecimal(const String& text, double& value) {
 bool IsCellSequence(const TShownControl& c, const std::vector<TStep>& steps) {
   if (c.Kind != TValueKind::Grid || steps.empty() || steps[0].Act != TAct::Type) return false;
   for (const TStep& s : steps)
-    if (s.Act != TAct::Type && !(s.Act == TAct::Key && s.Vk == VK_BACK && s.Mods == 0)) return false;
+    if (s.Act != TAct::Type && !(s.Act == TAct::Key && s.Vk == VK_BACK && s.Mods == 0) &&
+        !(s.Act == TAct::Escape && &s == &steps.back()))
+      return false;
   return true;
 }
+// Whether such a sequence ends with Escape, which takes the typing back.
+bool CellEscaped(const std::vector<TStep>& steps) { return !steps.empty() && steps.back().Act == TAct::Escape; }
 // The column such a sequence types into.
 String CellColumn(const std::vector<TStep>& steps) {
   return steps.empty() || !steps[0].Cell ? String("Name") : String(steps[0].Cell);
@@ -766,7 +772,7 @@ String CellText(const std::vector<TStep>& steps) {
     if (s.Act == TAct::Type) {
       const std::vector<String> in = CodePoints(s.Text);
       text.insert(text.end(), in.begin(), in.end());
-    } else if (!text.empty()) {
+    } else if (s.Act == TAct::Key && !text.empty()) {
       text.pop_back();
     }
   }
@@ -998,7 +1004,10 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       TWinControl* control = c.Make(&form, Context);
       control->SetParent(&form);
       control->SetBounds(16, 16, 220,
-                         c.Kind == TValueKind::Grid || c.Kind == TValueKind::Memo || IsLookupList(c) ? 120 : 24);
+                         c.Kind == TValueKind::Grid || c.Kind == TValueKind::Memo || IsLookupList(c) ||
+                                 dynamic_cast<TCustomRadioGroup*>(control)
+                             ? 120
+                             : 24);
       if (c.Kind == TValueKind::Grid || c.Field[0]) SetObjectProp(control, "DataSource", Source);
       if (c.Field[0]) SetStrProp(control, "DataField", c.Field);
       auto* other = new TEdit(&form);
@@ -1110,6 +1119,7 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         boxes = AnsweringBoxes([&] {
           focus();
           bool dropped = false;
+          bool storedYet = false;  // a step before may have stored the record
           for (const TStep& s : steps) {
             try {
               // Space toggles a check box that has the focus (an arrow key
@@ -1130,6 +1140,9 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
                   break;
                 case TAct::Escape: SimulateKey(VK_ESCAPE); break;
                 case TAct::Enter: SimulateKey(VK_RETURN); break;
+                case TAct::ClickItem:
+                  if (auto* group = dynamic_cast<TCustomRadioGroup*>(control)) clickOn(group->Buttons(s.Vk), 6, 8);
+                  break;
                 case TAct::LeaveAndBack:
                   SimulateKey(VK_TAB);
                   Pump();
@@ -1175,6 +1188,16 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
               if (agrees == 0 && s.Act == TAct::NavCancel && Items->State() == dsBrowse)
                 fail("navigator Cancel left " + Quoted(shown) + " shown but the row holds " + Quoted(stored));
             }
+            // Escape in grid family B's controls takes back what was typed:
+            // with nothing stored on the way, they show the row as stored.
+            if (s.Act == TAct::Escape && modelled && c.Shown && field && !dropped && !storedYet &&
+                String(c.Name).rfind("gridB_", 0) == 0) {
+              String stored;
+              const String shown = c.Shown(control);
+              if (ShowsStored(c, control, shown, Record, stored) == 0)
+                fail("Escape left " + Quoted(shown) + " shown but the row holds " + Quoted(stored));
+            }
+            storedYet = storedYet || StoresOnTheWay({s});
             // A list or calendar the control dropped may still be open
             // after a post: the model waits until Escape, Enter or leaving
             // has closed it.
@@ -1320,6 +1343,14 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         const String stored = q->Fields()->Fields(0)->AsString();
         if (stored != chosen) fail("chose " + Quoted(chosen) + " but stored " + Quoted(stored));
       }
+      // A radio group stores the name of the item clicked last.
+      if (failure.empty() && !refused && !fixed && !steps.empty() &&
+          std::all_of(steps.begin(), steps.end(), [](const TStep& s) { return s.Act == TAct::ClickItem; })) {
+        const String clicked = kLookupNames[steps.back().Vk];
+        std::unique_ptr<TListedQuery> q(Open("select Name from Items where Id = " + IntToStr(Record)));
+        const String stored = q->Fields()->Fields(0)->AsString();
+        if (stored != clicked) fail("clicked " + Quoted(clicked) + " but stored " + Quoted(stored));
+      }
       // A check box stores its first state toggled as often as it was
       // toggled; untouched, the row keeps what it held (a null too).
       if (failure.empty() && checkBox && checkKnown && !refused && !fixed) {
@@ -1335,14 +1366,19 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       // number with the field's decimals, the date (the day alone in a
       // column of dates).
       const String cellColumn = CellColumn(steps);
-      if (failure.empty() && cell && !refused && !fixed && cellColumn == "Name") {
+      // Escape after the typing leaves the row as it was.
+      const bool cellEscaped = cell && CellEscaped(steps);
+      if (failure.empty() && cellEscaped && !refused && !fixed && recordText() != before)
+        fail("typed " + Quoted(CellText(steps)) + " into the cell, then Escape, but stored " + Quoted(recordText()) +
+             ", not " + Quoted(before));
+      if (failure.empty() && cell && !cellEscaped && !refused && !fixed && cellColumn == "Name") {
         const String typed = CellText(steps);
         std::unique_ptr<TListedQuery> q(Open("select Name from Items where Id = " + IntToStr(Record)));
         const String stored = q->Fields()->Fields(0)->IsNull() ? String() : q->Fields()->Fields(0)->AsString();
         if (!typed.empty() && stored != typed)
           fail("typed " + Quoted(typed) + " into the cell but stored " + Quoted(stored) + " (the table holds " +
                Quoted(recordText()) + ")");
-      } else if (failure.empty() && cell && !refused && !fixed && !CellText(steps).empty() &&
+      } else if (failure.empty() && cell && !cellEscaped && !refused && !fixed && !CellText(steps).empty() &&
                  !(String(c.Name).rfind("gridA_", 0) == 0 && (cellColumn == "Born" || cellColumn == "Day"))) {
         // (Grid family A edits a date cell in its date picker, part by
         // part: what typed text makes of that is not modelled here.)
@@ -1822,31 +1858,57 @@ String RecordIdAt(TDataLink* Link, int Row) {
   Link->SetActiveRecord(active);
   return id;
 }
-TShownCells PaintedCells(TWinControl* w) {
-  auto* grid = dynamic_cast<TCustomDBGrid*>(w);
-  TPaintedCells log;
-  grid->OnDrawColumnCell = TDrawColumnCellEvent(&log, &TPaintedCells::Draw);
-  grid->Invalidate();
-  grid->Update();
+}  // namespace
+
+TShownCells PaintRows(TWinControl* Grid, TDataLink* Link, const std::function<void(bool)>& Hook,
+                      const std::map<int, std::vector<std::pair<String, String>>>& Logged) {
+  Hook(true);
+  Grid->Invalidate();
+  Grid->Update();
   Pump();
-  grid->OnDrawColumnCell = nullptr;
+  Hook(false);
   TShownCells rows;
-  for (auto& [top, cells] : log.Rows) {
+  for (const auto& [top, cells] : Logged) {
     rows.push_back(cells);
-    if (static_cast<int>(rows.size()) <= grid->DataLink()->RecordCount())
-      rows.back().emplace_back(kRecordId, RecordIdAt(grid->DataLink(), static_cast<int>(rows.size()) - 1));
+    if (static_cast<int>(rows.size()) <= Link->RecordCount())
+      rows.back().emplace_back(kRecordId, RecordIdAt(Link, static_cast<int>(rows.size()) - 1));
   }
   return rows;
 }
 
-// What grid family A's data rows show: the text it paints for each column
-// of the record of each row.
+namespace {
+
+TShownCells PaintedCells(TWinControl* w) {
+  auto* grid = dynamic_cast<TCustomDBGrid*>(w);
+  TPaintedCells log;
+  return PaintRows(grid, grid->DataLink(), [&](bool on) {
+    if (on) grid->OnDrawColumnCell = TDrawColumnCellEvent(&log, &TPaintedCells::Draw);
+    else grid->OnDrawColumnCell = nullptr;
+  }, log.Rows);
+}
+
+// What grid family A's data rows show: the text it paints for each column,
+// read while it paints each cell (on the record the painting puts in
+// place for the row), logged by its drawing event.
+class TGridAPaintedCells : public TObject {
+ public:
+  explicit TGridAPaintedCells(TwwCustomDBGrid* Grid) : FGrid(Grid) {}
+  std::map<int, std::vector<std::pair<String, String>>> Rows;  // by the row's top
+  void Draw(TObject*, const TRect& Rect, TField* Field, TGridDrawState) {
+    for (int col = 0; Field && col < FGrid->FieldCount(); ++col)
+      if (FGrid->FieldAt(col) == Field) Rows[Rect.top].emplace_back(Field->FieldName, FGrid->GetCellText(col));
+  }
+
+ private:
+  TwwCustomDBGrid* FGrid;
+};
 TShownCells GridACells(TWinControl* w) {
   auto* grid = dynamic_cast<TwwCustomDBGrid*>(w);
-  return ReadRows(grid->DataLink(), [grid](std::vector<std::pair<String, String>>& row) {
-    for (int col = 0; col < grid->FieldCount(); ++col)
-      if (TField* f = grid->FieldAt(col)) row.emplace_back(f->FieldName, grid->GetCellText(col));
-  });
+  TGridAPaintedCells log(grid);
+  return PaintRows(grid, grid->DataLink(), [&](bool on) {
+    if (on) grid->OnDrawDataCell = TwwDrawDataCellEvent(&log, &TGridAPaintedCells::Draw);
+    else grid->OnDrawDataCell = nullptr;
+  }, log.Rows);
 }
 
 std::vector<TShownControl> MakeControls() {

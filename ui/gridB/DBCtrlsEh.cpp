@@ -544,8 +544,10 @@ void TCustomDBComboBoxEh::WndProc(TMessage& Message) {
       const int selStart = SelStart(), selLength = SelLength();
       TCustomDBEditEh::WndProc(Message);
       // Typing completes the text from the items: at the end the first item
-      // that begins with it, with the completed tail selected.
-      if (FKeyMode || ch == 0 || ch == '.' || GetKeyState(VK_CONTROL) < 0) return;
+      // that begins with it, with the completed tail selected. Escape and the
+      // other control characters type nothing: the stored text Escape brings
+      // back is not completed.
+      if (FKeyMode || ch == 0 || ch == '.' || (ch < 32 && ch != 8) || GetKeyState(VK_CONTROL) < 0) return;
       if (Text() == before && ch != 8) return;
       const bool atEnd = selStart + selLength >= Length(before);
       if (!atEnd || ch == 8) {

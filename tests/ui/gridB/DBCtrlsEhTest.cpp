@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "GridDbTest.h"
@@ -307,6 +308,33 @@ TEST_F(DBEditEhTest, ComboTypingInsideTheTextKeepsTheRestUnlessItCompletesAnItem
   PumpVcl();
   EXPECT_EQ(c->Text(), "Cola");
   EXPECT_EQ(c->ItemIndex(), 0);
+}
+
+// Escape brings back the stored text as it is, not completed to the first
+// item it begins: "A1" stays "A1" beside the item "A10", and stays stored.
+TEST_F(DBEditEhTest, ComboEscapeBringsBackTheStoredTextUncompleted) {
+  OpenOrders();
+  auto* c = Make<TDBComboBoxEh>(10, 10, 160, 21);
+  for (const char* s : {"A10", "A2"}) c->Items()->Add(s);
+  c->SetDataSource(source);
+  c->SetDataField("TableName6");
+  auto* other = Edit(10, 40);
+  Focus(c);
+  ASSERT_EQ(c->Text(), "A1");
+  Press(VK_END);
+  SimulateText("辣");
+  PumpVcl();
+  ASSERT_EQ(c->Text(), "A1辣");
+  Press(VK_ESCAPE);
+  EXPECT_EQ(c->Text(), "A1");
+  EXPECT_EQ(c->ItemIndex(), -1);
+  Focus(other);
+  if (query->State() != dsBrowse) query->Post();
+  std::unique_ptr<TADOQuery> q(new TADOQuery(nullptr));
+  q->SetConnection(conn);
+  q->SQL()->SetText("select TableName6 from OrderInfo where OrderID = 'KC01'");
+  q->Open();
+  EXPECT_EQ(q->FieldByName("TableName6")->AsString(), "A1");
 }
 
 // On a field that cannot change, the keys that step or clear the combo's
