@@ -442,9 +442,17 @@ struct TEditModel {
     const std::vector<String> in = CodePoints(with);
     Text.insert(Text.begin() + a, in.begin(), in.end());
     Caret = Anchor = a + static_cast<int>(in.size());
-    // Texts up to the field's size (a control's own limit is not modelled).
+    // A control that keeps its text to the field's size cuts what goes
+    // past it; texts up to the field's size otherwise (a control's own
+    // limit is not modelled).
+    if (CutsAtLimit && static_cast<int>(Text.size()) > Limit) {
+      const int past = static_cast<int>(Text.size()) - Limit;
+      Text.erase(Text.begin() + Caret - past, Text.begin() + Caret);
+      Caret = Anchor = Caret - past;
+    }
     if (static_cast<int>(Text.size()) > Limit) Known = false;
   }
+  bool CutsAtLimit = false;
   // Typed or pasted text, through the control's filter of characters when
   // it has one: a refused key changes nothing, a refused paste is refused
   // in whole.
@@ -1061,6 +1069,8 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       model.MultiLine = c.Kind == TValueKind::Memo && (String(c.Name).find("Memo") != String::npos ||
                                                        String(c.Name).find("RichEdit") != String::npos);
       model.Limit = String(c.Field) == "Name" ? 100 : c.Kind == TValueKind::Memo ? 200 : 16;
+      // The data-aware one-line edits keep a text to the field's size.
+      model.CutsAtLimit = String(c.Field) == "Name" && String(c.Name).find("DBEdit_") != String::npos;
       if (c.Kind == TValueKind::List && c.Typed) {
         if (auto* items = dynamic_cast<TStrings*>(GetObjectProp(control, "Items")))
           for (int i = 0; i < items->Count(); ++i) model.Items.push_back(items->Strings(i));
@@ -1090,6 +1100,9 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       } else if (model.Items.empty()) {
         model.UpDown = TEditModel::TUpDown::LikeLeftRight;
       }
+      // The spin edit steps its number on Up and Down, which is not
+      // modelled.
+      if (dynamic_cast<TsuiSpinEdit*>(control)) model.UpDown = TEditModel::TUpDown::NotModelled;
       model.Enter = rich || String(c.Name).find("Memo") != String::npos ? TEditModel::TEnter::Break
                                                                          : TEditModel::TEnter::Nothing;
       // The model starts from the text shown, line breaks and all, with
@@ -1109,7 +1122,19 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       try {
         boxes = AnsweringBoxes([&] {
           focus();
+          // Focused, a number field's edit shows its number as it is typed:
+          // plain digits that read as the row's value (grid family B's
+          // edits of a formatted field keep their format while focused).
+          if (valued && !fixed && c.Shown && String(c.Name).rfind("gridB_", 0) != 0) {
+            String stored;
+            const String shown = c.Shown(control);
+            if (ShowsStored(c, control, shown, Record, stored) != 1)
+              fail("focused, shows " + Quoted(shown) + " for the number the row holds, " + Quoted(stored));
+          }
           bool dropped = false;
+          // Whether a step so far may have written the field or stored the
+          // record.
+          bool wrote = false;
           for (const TStep& s : steps) {
             try {
               // Space toggles a check box that has the focus (an arrow key
@@ -1174,7 +1199,16 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
               if (agrees == 1 && control->Focused()) startModel();
               if (agrees == 0 && s.Act == TAct::NavCancel && Items->State() == dsBrowse)
                 fail("navigator Cancel left " + Quoted(shown) + " shown but the row holds " + Quoted(stored));
+              // Escape, with nothing written to the field before it, takes
+              // back what was typed: the control shows the row as stored.
+              // (Grid family B's combo shows its first item after Escape
+              // over a text typed into an empty name: a product fault
+              // reported, not yet mended.)
+              if (agrees == 0 && s.Act == TAct::Escape && !wrote && control->Focused() &&
+                  String(c.Name) != "gridB_DBComboBoxEh_Name")
+                fail("Escape left " + Quoted(shown) + " shown but the row holds " + Quoted(stored));
             }
+            wrote = wrote || StoresOnTheWay({s});
             // A list or calendar the control dropped may still be open
             // after a post: the model waits until Escape, Enter or leaving
             // has closed it.
@@ -1745,10 +1779,13 @@ std::function<TWinControl*(TForm*, const TShownContext&)> Plain() {
   return [](TForm* f, const TShownContext&) -> TWinControl* { return new T(f); };
 }
 
+// Three items, so that a step through the closed list that goes one too
+// far lands on an item of its own, not on the last one again.
 void AddItems(TObject* c) {
   auto* list = dynamic_cast<TStrings*>(GetObjectProp(c, "Items"));
   list->Add("Cola");
   list->Add("Juice");
+  list->Add("Tea");
 }
 
 // A number edit formats what it holds with its mask once left.
@@ -1799,6 +1836,29 @@ bool NumberEditAfterLeave(TWinControl* w, const String& typed, String& out) {
   double back = 0;
   out = FormatFloat(e->Mask(), v);
   if (!TryStrToFloat(out, back) || back != v) out = t;
+  return true;
+}
+
+// The spin edit of the round holds a whole number from 1 to 10.
+constexpr int kSpinMin = 1, kSpinMax = 10;
+// The spin edit takes digits (the full-width ones as their plain digits)
+// and minus signs anywhere; it refuses other keys with a beep.
+int SpinEditTyping(TWinControl*, const String&, int, const String& typed, String& insert) {
+  insert = typed;
+  if (typed.size() == 3 && typed.compare(0, 2, "\xEF\xBC") == 0) {
+    const unsigned char last = static_cast<unsigned char>(typed[2]);
+    if (last >= 0x90 && last <= 0x99) insert = String(1, static_cast<char>('0' + (last - 0x90)));
+  }
+  return insert.size() == 1 && ((insert[0] >= '0' && insert[0] <= '9') || insert[0] == '-') ? 1 : 0;
+}
+// Once left it shows the whole number typed, held to its limits; a text
+// that is no whole number (a sign alone, "5-", nothing) as its lower limit.
+bool SpinEditAfterLeave(TWinControl*, const String& typed, String& out) {
+  long long digits = 0;
+  int scale = 0;
+  const bool whole = ReadDecimal(typed, digits, scale) && scale == 0 && typed.back() != '.' &&
+                     digits >= -2147483648LL && digits <= 2147483647LL;
+  out = IntToStr(static_cast<int>(whole ? std::clamp<long long>(digits, kSpinMin, kSpinMax) : kSpinMin));
   return true;
 }
 
@@ -2015,8 +2075,8 @@ std::vector<TShownControl> MakeControls() {
       {"skin_suiSpinEdit", K::Number, "",
        [](TForm* f, const TShownContext&) -> TWinControl* {
          auto* c = new TsuiSpinEdit(f);
-         c->SetMinValue(1);
-         c->SetMaxValue(10);
+         c->SetMinValue(kSpinMin);
+         c->SetMaxValue(kSpinMax);
          c->SetValue(5);
          return c;
        },
@@ -2030,7 +2090,8 @@ std::vector<TShownControl> MakeControls() {
              TryStrToInt(text, shown) && shown == e->Value())
            return text;
          return IntToStr(e->Value());
-       }},
+       },
+       true, false, SpinEditAfterLeave, nullptr, SpinEditTyping},
   };
   AddGridBShownControls(all);
   return all;
