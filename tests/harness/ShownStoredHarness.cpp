@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <atomic>
 #include <chrono>
@@ -37,6 +38,8 @@
 #include "ShownStoredDatePicker.h"
 #include "gridA/GridATestSupport.h"
 #include "rtl/DateUtils.h"
+#include "rtl/Gbk.h"
+#include "rtl/Utf8.h"
 #include "rtl/SysUtils.h"
 #include "skin/SUIDBCtrls.h"
 #include "skin/SUIEdit.h"
@@ -875,6 +878,108 @@ bool StoresOnTheWay(const std::vector<TStep>& steps) {
   return false;
 }
 
+// The plain text of rich text as a row stores it, read by the harness
+// itself: the header's groups (fonts, colours, starred destinations)
+// skipped, \par a line break, \tab a tab, \'xx the bytes of code page 936,
+// \uN a character (its stand-in after it skipped), escaped braces and
+// backslashes as themselves.
+String RichPlainText(const std::string& Rtf) {
+  String out;
+  std::string gbk;  // bytes of code page 936 not yet turned into text
+  auto flush = [&] {
+    if (!gbk.empty()) out += GbkToUtf8(gbk);
+    gbk.clear();
+  };
+  std::vector<bool> skipped{false};
+  int skipNext = 0;  // characters standing in for a \u character
+  char32_t high = 0;
+  for (std::size_t i = 0; i < Rtf.size();) {
+    const char ch = Rtf[i];
+    const bool skip = skipped.back();
+    if (ch == '{') {
+      skipped.push_back(skip);
+      ++i;
+      continue;
+    }
+    if (ch == '}') {
+      if (skipped.size() > 1) skipped.pop_back();
+      ++i;
+      continue;
+    }
+    if (ch == '\r' || ch == '\n') {
+      ++i;
+      continue;
+    }
+    if (ch != '\\') {
+      if (!skip) {
+        if (skipNext > 0) --skipNext;
+        else {
+          flush();
+          out += ch;
+        }
+      }
+      ++i;
+      continue;
+    }
+    // A control symbol or word.
+    const char next = i + 1 < Rtf.size() ? Rtf[i + 1] : 0;
+    if (next == '\\' || next == '{' || next == '}') {
+      if (!skip) {
+        flush();
+        out += next;
+      }
+      i += 2;
+      continue;
+    }
+    if (next == '\'') {
+      if (!skip) {
+        if (skipNext > 0) --skipNext;
+        else gbk += static_cast<char>(std::stoi(Rtf.substr(i + 2, 2), nullptr, 16));
+      }
+      i += 4;
+      continue;
+    }
+    if (next == '*') {
+      skipped.back() = true;
+      i += 2;
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (j < Rtf.size() && std::isalpha(static_cast<unsigned char>(Rtf[j]))) ++j;
+    const std::string word = Rtf.substr(i + 1, j - i - 1);
+    std::size_t k = j;
+    if (k < Rtf.size() && Rtf[k] == '-') ++k;
+    while (k < Rtf.size() && std::isdigit(static_cast<unsigned char>(Rtf[k]))) ++k;
+    const std::string number = Rtf.substr(j, k - j);
+    if (k < Rtf.size() && Rtf[k] == ' ') ++k;
+    i = k;
+    if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "pntxtb") skipped.back() = true;
+    if (skip) continue;
+    if (word == "par" || word == "line") {
+      flush();
+      out += "\r\n";
+    } else if (word == "tab") {
+      flush();
+      out += "\t";
+    } else if (word == "u" && !number.empty()) {
+      flush();
+      int v = std::stoi(number);
+      if (v < 0) v += 65536;
+      if (v >= 0xD800 && v < 0xDC00) {
+        high = static_cast<char32_t>(v);
+      } else {
+        char32_t c = static_cast<char32_t>(v);
+        if (v >= 0xDC00 && v < 0xE000 && high) c = 0x10000 + ((high - 0xD800) << 10) + (c - 0xDC00);
+        high = 0;
+        out += Utf8Encode(c);
+      }
+      skipNext = 1;
+    }
+  }
+  flush();
+  return out;
+}
+
 // Notes an exception out of a handler that is not a field refusing a text
 // (a conversion or database error); every one is shown as the program
 // shows it.
@@ -1123,9 +1228,9 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         boxes = AnsweringBoxes([&] {
           focus();
           // Focused, a number field's edit shows its number as it is typed:
-          // plain digits that read as the row's value (grid family B's
-          // edits of a formatted field keep their format while focused).
-          if (valued && !fixed && c.Shown && String(c.Name).rfind("gridB_", 0) != 0) {
+          // plain digits that read as the row's value (a field with a
+          // display format and no edit format edits in its display format).
+          if (valued && !fixed && c.Shown && !c.PrepareField) {
             String stored;
             const String shown = c.Shown(control);
             if (ShowsStored(c, control, shown, Record, stored) != 1)
@@ -1334,12 +1439,15 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         if (!want.empty()) fail(want);
       }
       // The text typed into a text or memo field, as the row holds it.
-      const String storedText = String(c.Name).find("RichEdit_Note") == String::npos ? String(c.Field) : String();
+      // (A rich edit's field holds rich text, read by the harness.)
+      const bool richText = String(c.Name).find("RichEdit_Note") != String::npos;
+      const String storedText = c.Field;
       if (failure.empty() && c.Typed && model.Known && !refused && !fixed &&
           (storedText == "Name" || storedText == "Note")) {
         std::unique_ptr<TListedQuery> q(Open("select " + storedText + " from Items where Id = " + IntToStr(Record)));
         TField* f = q->Fields()->Fields(0);
-        const String stored = f->IsNull() ? String() : StripLineEnds(f->AsString());
+        const String stored =
+            f->IsNull() ? String() : StripLineEnds(richText ? RichPlainText(f->AsString()) : f->AsString());
         const String typed = StripLineEnds(model.Joined());
         if (stored != typed)
           fail("typed " + Quoted(typed) + " into " + storedText + " but stored " + Quoted(stored));
@@ -1955,6 +2063,10 @@ std::vector<TShownControl> MakeControls() {
          return std::find(kLookupNames.begin(), kLookupNames.end(), v) != kLookupNames.end() ? v : String();
        }},
       GridControl("platform_DBGrid", Plain<TDBGrid>(), PaintedCells),
+      // A money field with a display format: shown with it once left, typed
+      // as plain digits.
+      {"platform_DBEdit_PriceFormatted", K::Number, "Price", Plain<TDBEdit>(), TextOf, nullptr, false, false, nullptr,
+       [](TField* f) { dynamic_cast<TCurrencyField*>(f)->SetDisplayFormat("¥0.00"); }},
       {"platform_DBEdit_Born", K::Date, "Born", Plain<TDBEdit>(), TextOf, DateOnlyText},
       // Grid family A.
       {"gridA_wwDBEdit_Name", K::Text, "Name", Plain<TwwDBEdit>(), TextOf, nullptr, true},
