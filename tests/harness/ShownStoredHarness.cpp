@@ -318,6 +318,13 @@ std::vector<TStep> MakeSequence(TPick& pick, const TShownControl& c) {
     if (open) steps.push_back({TAct::Enter, ""});
     return steps;
   }
+  // A combo with a list of its own now and then only steps through its
+  // closed list, from the item it shows (a step that goes too far shows
+  // once left, before further steps hide it at the list's end).
+  if (c.Kind == TValueKind::List && c.Typed && String(c.Name).rfind("gridB_", 0) != 0 && pick.Chance(15)) {
+    for (int i = 0; i < n && i < 3; ++i) steps.push_back({TAct::Key, "", pick.Chance(60) ? VK_DOWN : VK_UP, 0});
+    return steps;
+  }
   static const BYTE moves[] = {VK_BACK, VK_DELETE, VK_HOME, VK_END, VK_LEFT, VK_RIGHT};
   static const BYTE shifted[] = {VK_LEFT, VK_RIGHT, VK_HOME, VK_END};
   for (int i = 0; i < n; ++i) {
