@@ -69,11 +69,16 @@ struct Combo {
   // The item the field shows: the current one, or else (a program set the
   // text, or the person typed it) the item that reads as the edit's text.
   // The arrow keys move on from it.
+  // The text of the field (of a combo with an edit).
+  std::string EditText() const {
+    std::string text(static_cast<std::size_t>(GetWindowTextLength(edit)) + 1, '\0');
+    text.resize(static_cast<std::size_t>(std::max(0, GetWindowText(edit, text.data(), static_cast<int>(text.size())))));
+    return text;
+  }
   int Shown() const {
     const int cur = Cur();
     if (!edit) return cur;
-    std::string text(static_cast<std::size_t>(GetWindowTextLength(edit)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(std::max(0, GetWindowText(edit, text.data(), static_cast<int>(text.size())))));
+    const std::string text = EditText();
     if (cur >= 0 && ItemText(cur) == text) return cur;
     const int i = static_cast<int>(SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str())));
     return i >= 0 ? i : cur;
@@ -91,7 +96,9 @@ struct Combo {
     Redraw();
   }
   void SelectByPerson(int i) {
-    if (i < 0 || i >= Count() || i == Cur()) return;
+    // The list's current item is chosen again when the field shows another
+    // text (typed over it): the field shows the item again.
+    if (i < 0 || i >= Count() || (i == Cur() && (!edit || EditText() == ItemText(i)))) return;
     SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
     if (dropped) selAtDrop = i;  // kept even if the drop-down is then cancelled
     ShowSel();

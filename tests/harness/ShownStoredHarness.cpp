@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <atomic>
 #include <chrono>
@@ -37,6 +38,8 @@
 #include "ShownStoredDatePicker.h"
 #include "gridA/GridATestSupport.h"
 #include "rtl/DateUtils.h"
+#include "rtl/Gbk.h"
+#include "rtl/Utf8.h"
 #include "rtl/SysUtils.h"
 #include "skin/SUIDBCtrls.h"
 #include "skin/SUIEdit.h"
@@ -305,16 +308,20 @@ std::vector<TStep> MakeSequence(TPick& pick, const TShownControl& c) {
     if (open) steps.push_back({TAct::Enter, ""});
     return steps;
   }
-  // Grid family B's combo stepped through its closed list by Up and Down
-  // alone, from the item the record holds.
-  if (String(c.Name) == "gridB_DBComboBoxEh_Name" && pick.Chance(25)) {
-    for (int i = 0; i < n && i < 4; ++i) steps.push_back({TAct::Key, "", pick.Chance(50) ? VK_DOWN : VK_UP, 0});
-    return steps;
-  }
   // A radio group's items clicked (the names, in their order): the last
   // one clicked is chosen.
   if (String(c.Name).find("RadioGroup") != String::npos && pick.Chance(50)) {
     for (int i = 0; i < n && i < 3; ++i) steps.push_back({TAct::ClickItem, "", static_cast<BYTE>(pick.Below(3))});
+    return steps;
+  }
+  // A combo with a list of its own now and then only steps through its
+  // closed list by Up and Down, from the item it shows (a step that goes
+  // too far shows once left, before further steps hide it at the list's
+  // end); grid family B's, whose list has two items, more often.
+  const bool gridBCombo = String(c.Name) == "gridB_DBComboBoxEh_Name";
+  if (c.Kind == TValueKind::List && c.Typed && pick.Chance(gridBCombo ? 25 : 15)) {
+    for (int i = 0; i < n && i < (gridBCombo ? 4 : 3); ++i)
+      steps.push_back({TAct::Key, "", pick.Chance(gridBCombo ? 50 : 60) ? VK_DOWN : VK_UP, 0});
     return steps;
   }
   static const BYTE moves[] = {VK_BACK, VK_DELETE, VK_HOME, VK_END, VK_LEFT, VK_RIGHT};
@@ -444,9 +451,17 @@ struct TEditModel {
     const std::vector<String> in = CodePoints(with);
     Text.insert(Text.begin() + a, in.begin(), in.end());
     Caret = Anchor = a + static_cast<int>(in.size());
-    // Texts up to the field's size (a control's own limit is not modelled).
+    // A control that keeps its text to the field's size cuts what goes
+    // past it; texts up to the field's size otherwise (a control's own
+    // limit is not modelled).
+    if (CutsAtLimit && static_cast<int>(Text.size()) > Limit) {
+      const int past = static_cast<int>(Text.size()) - Limit;
+      Text.erase(Text.begin() + Caret - past, Text.begin() + Caret);
+      Caret = Anchor = Caret - past;
+    }
     if (static_cast<int>(Text.size()) > Limit) Known = false;
   }
+  bool CutsAtLimit = false;
   // Typed or pasted text, through the control's filter of characters when
   // it has one: a refused key changes nothing, a refused paste is refused
   // in whole.
@@ -873,6 +888,108 @@ bool StoresOnTheWay(const std::vector<TStep>& steps) {
   return false;
 }
 
+// The plain text of rich text as a row stores it, read by the harness
+// itself: the header's groups (fonts, colours, starred destinations)
+// skipped, \par a line break, \tab a tab, \'xx the bytes of code page 936,
+// \uN a character (its stand-in after it skipped), escaped braces and
+// backslashes as themselves.
+String RichPlainText(const std::string& Rtf) {
+  String out;
+  std::string gbk;  // bytes of code page 936 not yet turned into text
+  auto flush = [&] {
+    if (!gbk.empty()) out += GbkToUtf8(gbk);
+    gbk.clear();
+  };
+  std::vector<bool> skipped{false};
+  int skipNext = 0;  // characters standing in for a \u character
+  char32_t high = 0;
+  for (std::size_t i = 0; i < Rtf.size();) {
+    const char ch = Rtf[i];
+    const bool skip = skipped.back();
+    if (ch == '{') {
+      skipped.push_back(skip);
+      ++i;
+      continue;
+    }
+    if (ch == '}') {
+      if (skipped.size() > 1) skipped.pop_back();
+      ++i;
+      continue;
+    }
+    if (ch == '\r' || ch == '\n') {
+      ++i;
+      continue;
+    }
+    if (ch != '\\') {
+      if (!skip) {
+        if (skipNext > 0) --skipNext;
+        else {
+          flush();
+          out += ch;
+        }
+      }
+      ++i;
+      continue;
+    }
+    // A control symbol or word.
+    const char next = i + 1 < Rtf.size() ? Rtf[i + 1] : 0;
+    if (next == '\\' || next == '{' || next == '}') {
+      if (!skip) {
+        flush();
+        out += next;
+      }
+      i += 2;
+      continue;
+    }
+    if (next == '\'') {
+      if (!skip) {
+        if (skipNext > 0) --skipNext;
+        else gbk += static_cast<char>(std::stoi(Rtf.substr(i + 2, 2), nullptr, 16));
+      }
+      i += 4;
+      continue;
+    }
+    if (next == '*') {
+      skipped.back() = true;
+      i += 2;
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (j < Rtf.size() && std::isalpha(static_cast<unsigned char>(Rtf[j]))) ++j;
+    const std::string word = Rtf.substr(i + 1, j - i - 1);
+    std::size_t k = j;
+    if (k < Rtf.size() && Rtf[k] == '-') ++k;
+    while (k < Rtf.size() && std::isdigit(static_cast<unsigned char>(Rtf[k]))) ++k;
+    const std::string number = Rtf.substr(j, k - j);
+    if (k < Rtf.size() && Rtf[k] == ' ') ++k;
+    i = k;
+    if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "pntxtb") skipped.back() = true;
+    if (skip) continue;
+    if (word == "par" || word == "line") {
+      flush();
+      out += "\r\n";
+    } else if (word == "tab") {
+      flush();
+      out += "\t";
+    } else if (word == "u" && !number.empty()) {
+      flush();
+      int v = std::stoi(number);
+      if (v < 0) v += 65536;
+      if (v >= 0xD800 && v < 0xDC00) {
+        high = static_cast<char32_t>(v);
+      } else {
+        char32_t c = static_cast<char32_t>(v);
+        if (v >= 0xDC00 && v < 0xE000 && high) c = 0x10000 + ((high - 0xD800) << 10) + (c - 0xDC00);
+        high = 0;
+        out += Utf8Encode(c);
+      }
+      skipNext = 1;
+    }
+  }
+  flush();
+  return out;
+}
+
 // Notes an exception out of a handler that is not a field refusing a text
 // (a conversion or database error); every one is shown as the program
 // shows it.
@@ -1070,6 +1187,8 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       model.MultiLine = c.Kind == TValueKind::Memo && (String(c.Name).find("Memo") != String::npos ||
                                                        String(c.Name).find("RichEdit") != String::npos);
       model.Limit = String(c.Field) == "Name" ? 100 : c.Kind == TValueKind::Memo ? 200 : 16;
+      // The data-aware one-line edits keep a text to the field's size.
+      model.CutsAtLimit = String(c.Field) == "Name" && String(c.Name).find("DBEdit_") != String::npos;
       if (c.Kind == TValueKind::List && c.Typed) {
         if (auto* items = dynamic_cast<TStrings*>(GetObjectProp(control, "Items")))
           for (int i = 0; i < items->Count(); ++i) model.Items.push_back(items->Strings(i));
@@ -1099,6 +1218,9 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       } else if (model.Items.empty()) {
         model.UpDown = TEditModel::TUpDown::LikeLeftRight;
       }
+      // The spin edit steps its number on Up and Down, which is not
+      // modelled.
+      if (dynamic_cast<TsuiSpinEdit*>(control)) model.UpDown = TEditModel::TUpDown::NotModelled;
       model.Enter = rich || String(c.Name).find("Memo") != String::npos ? TEditModel::TEnter::Break
                                                                          : TEditModel::TEnter::Nothing;
       // The model starts from the text shown, line breaks and all, with
@@ -1118,8 +1240,19 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
       try {
         boxes = AnsweringBoxes([&] {
           focus();
+          // Focused, a number field's edit shows its number as it is typed:
+          // plain digits that read as the row's value (a field with a
+          // display format and no edit format edits in its display format).
+          if (valued && !fixed && c.Shown && !c.PrepareField) {
+            String stored;
+            const String shown = c.Shown(control);
+            if (ShowsStored(c, control, shown, Record, stored) != 1)
+              fail("focused, shows " + Quoted(shown) + " for the number the row holds, " + Quoted(stored));
+          }
           bool dropped = false;
-          bool storedYet = false;  // a step before may have stored the record
+          // Whether a step so far may have written the field or stored the
+          // record.
+          bool wrote = false;
           for (const TStep& s : steps) {
             try {
               // Space toggles a check box that has the focus (an arrow key
@@ -1187,17 +1320,12 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
               if (agrees == 1 && control->Focused()) startModel();
               if (agrees == 0 && s.Act == TAct::NavCancel && Items->State() == dsBrowse)
                 fail("navigator Cancel left " + Quoted(shown) + " shown but the row holds " + Quoted(stored));
-            }
-            // Escape in grid family B's controls takes back what was typed:
-            // with nothing stored on the way, they show the row as stored.
-            if (s.Act == TAct::Escape && modelled && c.Shown && field && !dropped && !storedYet &&
-                String(c.Name).rfind("gridB_", 0) == 0) {
-              String stored;
-              const String shown = c.Shown(control);
-              if (ShowsStored(c, control, shown, Record, stored) == 0)
+              // Escape, with nothing written to the field before it, takes
+              // back what was typed: the control shows the row as stored.
+              if (agrees == 0 && s.Act == TAct::Escape && !wrote && control->Focused())
                 fail("Escape left " + Quoted(shown) + " shown but the row holds " + Quoted(stored));
             }
-            storedYet = storedYet || StoresOnTheWay({s});
+            wrote = wrote || StoresOnTheWay({s});
             // A list or calendar the control dropped may still be open
             // after a post: the model waits until Escape, Enter or leaving
             // has closed it.
@@ -1323,12 +1451,15 @@ class ShownStoredRound : public GridADbTest, public ::testing::WithParamInterfac
         if (!want.empty()) fail(want);
       }
       // The text typed into a text or memo field, as the row holds it.
-      const String storedText = String(c.Name).find("RichEdit_Note") == String::npos ? String(c.Field) : String();
+      // (A rich edit's field holds rich text, read by the harness.)
+      const bool richText = String(c.Name).find("RichEdit_Note") != String::npos;
+      const String storedText = c.Field;
       if (failure.empty() && c.Typed && model.Known && !refused && !fixed &&
           (storedText == "Name" || storedText == "Note")) {
         std::unique_ptr<TListedQuery> q(Open("select " + storedText + " from Items where Id = " + IntToStr(Record)));
         TField* f = q->Fields()->Fields(0);
-        const String stored = f->IsNull() ? String() : StripLineEnds(f->AsString());
+        const String stored =
+            f->IsNull() ? String() : StripLineEnds(richText ? RichPlainText(f->AsString()) : f->AsString());
         const String typed = StripLineEnds(model.Joined());
         if (stored != typed)
           fail("typed " + Quoted(typed) + " into " + storedText + " but stored " + Quoted(stored));
@@ -1781,10 +1912,13 @@ std::function<TWinControl*(TForm*, const TShownContext&)> Plain() {
   return [](TForm* f, const TShownContext&) -> TWinControl* { return new T(f); };
 }
 
+// Three items, so that a step through the closed list that goes one too
+// far lands on an item of its own, not on the last one again.
 void AddItems(TObject* c) {
   auto* list = dynamic_cast<TStrings*>(GetObjectProp(c, "Items"));
   list->Add("Cola");
   list->Add("Juice");
+  list->Add("Tea");
 }
 
 // A number edit formats what it holds with its mask once left.
@@ -1835,6 +1969,29 @@ bool NumberEditAfterLeave(TWinControl* w, const String& typed, String& out) {
   double back = 0;
   out = FormatFloat(e->Mask(), v);
   if (!TryStrToFloat(out, back) || back != v) out = t;
+  return true;
+}
+
+// The spin edit of the round holds a whole number from 1 to 10.
+constexpr int kSpinMin = 1, kSpinMax = 10;
+// The spin edit takes digits (the full-width ones as their plain digits)
+// and minus signs anywhere; it refuses other keys with a beep.
+int SpinEditTyping(TWinControl*, const String&, int, const String& typed, String& insert) {
+  insert = typed;
+  if (typed.size() == 3 && typed.compare(0, 2, "\xEF\xBC") == 0) {
+    const unsigned char last = static_cast<unsigned char>(typed[2]);
+    if (last >= 0x90 && last <= 0x99) insert = String(1, static_cast<char>('0' + (last - 0x90)));
+  }
+  return insert.size() == 1 && ((insert[0] >= '0' && insert[0] <= '9') || insert[0] == '-') ? 1 : 0;
+}
+// Once left it shows the whole number typed, held to its limits; a text
+// that is no whole number (a sign alone, "5-", nothing) as its lower limit.
+bool SpinEditAfterLeave(TWinControl*, const String& typed, String& out) {
+  long long digits = 0;
+  int scale = 0;
+  const bool whole = ReadDecimal(typed, digits, scale) && scale == 0 && typed.back() != '.' &&
+                     digits >= -2147483648LL && digits <= 2147483647LL;
+  out = IntToStr(static_cast<int>(whole ? std::clamp<long long>(digits, kSpinMin, kSpinMax) : kSpinMin));
   return true;
 }
 
@@ -1957,6 +2114,10 @@ std::vector<TShownControl> MakeControls() {
          return std::find(kLookupNames.begin(), kLookupNames.end(), v) != kLookupNames.end() ? v : String();
        }},
       GridControl("platform_DBGrid", Plain<TDBGrid>(), PaintedCells),
+      // A money field with a display format: shown with it once left, typed
+      // as plain digits.
+      {"platform_DBEdit_PriceFormatted", K::Number, "Price", Plain<TDBEdit>(), TextOf, nullptr, false, false, nullptr,
+       [](TField* f) { dynamic_cast<TCurrencyField*>(f)->SetDisplayFormat("¥0.00"); }},
       {"platform_DBEdit_Born", K::Date, "Born", Plain<TDBEdit>(), TextOf, DateOnlyText},
       // Grid family A.
       {"gridA_wwDBEdit_Name", K::Text, "Name", Plain<TwwDBEdit>(), TextOf, nullptr, true},
@@ -2077,8 +2238,8 @@ std::vector<TShownControl> MakeControls() {
       {"skin_suiSpinEdit", K::Number, "",
        [](TForm* f, const TShownContext&) -> TWinControl* {
          auto* c = new TsuiSpinEdit(f);
-         c->SetMinValue(1);
-         c->SetMaxValue(10);
+         c->SetMinValue(kSpinMin);
+         c->SetMaxValue(kSpinMax);
          c->SetValue(5);
          return c;
        },
@@ -2092,7 +2253,8 @@ std::vector<TShownControl> MakeControls() {
              TryStrToInt(text, shown) && shown == e->Value())
            return text;
          return IntToStr(e->Value());
-       }},
+       },
+       true, false, SpinEditAfterLeave, nullptr, SpinEditTyping},
   };
   AddGridBShownControls(all);
   return all;

@@ -333,6 +333,27 @@ TEST_F(ComboTest, ArrowsMoveOnFromTheItemTheFieldShows) {
   }
 }
 
+// A step to the item that is the list's current one, while the field shows
+// a text typed over it, shows that item again and announces the choice.
+TEST_F(ComboTest, AStepToTheCurrentItemShowsItOverATypedText) {
+  HWND combo = Combo(CBS_DROPDOWN);
+  SetFocus(combo);
+  Pump();
+  SetWindowText(combo, "red");
+  SimulateKey(VK_DOWN);  // green, selected whole
+  Pump();
+  ASSERT_EQ(TextOf(combo), "green");
+  SimulateText("red");  // typed over it: the field shows red, green stays current
+  Pump();
+  ASSERT_EQ(TextOf(combo), "red");
+  HostLog().clear();
+  SimulateKey(VK_DOWN);  // from red, the item shown, to green
+  Pump();
+  EXPECT_EQ(TextOf(combo), "green");
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(CountCode(combo, CBN_SELCHANGE), 1);
+}
+
 TEST_F(ComboTest, TheWindowKeepsTheFieldHeightAndTheRestIsTheDropDown) {
   HWND c = Combo(CBS_DROPDOWNLIST, 150);
   RECT wr;
