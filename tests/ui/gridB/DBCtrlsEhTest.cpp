@@ -582,7 +582,9 @@ TEST_F(DBEditEhTest, UpDownButtonRepeatsWhileHeld) {
   for (size_t i = 2; i < log.at.size(); ++i) {
     EXPECT_GE(std::chrono::duration_cast<ms>(log.at[i] - log.at[i - 1]).count(), 90);
     // Never sooner than the repeat can come (a loaded machine only makes it later).
-    EXPECT_GE(std::chrono::duration_cast<ms>(log.at[i] - log.at[0]).count(), 400 + 100 * static_cast<int>(i - 1));
+    // Timers count whole milliseconds: a tick may come up to one early by
+    // this clock.
+    EXPECT_GE(std::chrono::duration_cast<ms>(log.at[i] - log.at[0]).count() + 1, 400 + 100 * static_cast<int>(i - 1));
   }
   // Released: no more ticks.
   const size_t count = log.downs.size();
