@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "rtl/Utf8.h"
+
 namespace {
 
 constexpr int kFirstLead = 0xD8;
@@ -221,22 +223,6 @@ bool Balance(std::vector<Char>& chars) {
   }
 }
 
-std::string Utf8(long cp) {
-  std::string s;
-  if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | (cp >> 6));
-  } else if (cp < 0x10000) {
-    s += static_cast<char>(0xE0 | (cp >> 12));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (cp >> 18));
-    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-  }
-  s += static_cast<char>(0x80 | (cp & 0x3F));
-  return s;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -318,7 +304,8 @@ int main(int argc, char** argv) {
     if (c.Letter != c.First) {
       char code[8];
       std::snprintf(code, sizeof code, "%04X", c.Code);
-      out << "//   0x" << code << " " << Utf8(c.CodePoint) << " " << static_cast<char>('A' + c.First)
+      out << "//   0x" << code << " " << Utf8Encode(static_cast<char32_t>(c.CodePoint)) << " "
+          << static_cast<char>('A' + c.First)
           << " -> " << static_cast<char>('A' + c.Letter) << "\n";
     }
   out << "\nextern const char PinyinLevel2Initials[];\n"

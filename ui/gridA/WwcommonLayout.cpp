@@ -264,7 +264,7 @@ bool ApplyPictureToKey(TCustomEdit* Edit, const String& Mask, bool AutoFill, cha
   const int selStart = Edit->SelStart();
   const int selLength = Edit->SelLength();
   if (selStart < length - selLength) return false;
-  const String key = Utf8OfChar(Key);
+  const String key = Utf8Encode(Key);
   String candidate = Copy(old, 1, selStart) + key + Copy(old, selStart + selLength + 1, length);
   TwwPictureValidator validator(Mask, AutoFill);
   const TwwPicResult r = validator.MatchPicture(candidate, AutoFill);

@@ -22,26 +22,6 @@ String ValuePart(const String& Item) {
   return t == String::npos ? Item : Item.substr(t + 1);
 }
 
-String CodePointToUtf8(unsigned cp) {
-  String s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | (cp >> 6));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += static_cast<char>(0xE0 | (cp >> 12));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (cp >> 18));
-    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return s;
-}
-
 // Starts-with and equality without regard to ASCII case; other characters
 // (Chinese text) compare as they are.
 bool StartsNoCase(const String& Text, const String& Prefix) {
@@ -838,7 +818,7 @@ void TwwDBCustomComboBox::WndProc(TMessage& Message) {
     case WM_CHAR:
       // Characters beyond ASCII (typed Chinese text) never reach KeyPress.
       if (Message.WParam >= 0x80) {
-        String ch = CodePointToUtf8(static_cast<unsigned>(Message.WParam));
+        String ch = Utf8Encode(static_cast<char32_t>(Message.WParam));
         if (TypeCharacter(ch)) {
           Message.Result = 0;
           return;

@@ -125,7 +125,7 @@ class TwwInplaceEdit : public TInplaceEdit {
     bool autoFill = false;
     const String mask = FieldMask(autoFill);
     if (!mask.empty()) {
-      MaskChar(Utf8OfChar(static_cast<char32_t>(Key)), mask, autoFill);
+      MaskChar(Utf8Encode(static_cast<char32_t>(Key)), mask, autoFill);
       Key = 0;
       return;
     }

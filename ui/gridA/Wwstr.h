@@ -45,8 +45,6 @@ int GetFilterMemoSize();
 // Byte offset (0-based) of `sub` in `text` at or after `from`, found only at
 // character boundaries; npos when absent.
 std::size_t AwareFind(const String& text, const String& sub, std::size_t from = 0);
-// One character as UTF-8.
-String Utf8OfChar(char32_t c);
 // ASCII letters upper-cased, every other byte kept.
 String AsciiUpperCase(const String& text);
 

@@ -28,7 +28,7 @@ std::u32string Decode(const String& s) {
 
 String Encode(const std::u32string& s) {
   String out;
-  for (char32_t c : s) out += c >= 0xDC80 && c <= 0xDCFF ? String(1, static_cast<char>(c - 0xDC00)) : Utf8OfChar(c);
+  for (char32_t c : s) out += c >= 0xDC80 && c <= 0xDCFF ? String(1, static_cast<char>(c - 0xDC00)) : Utf8Encode(c);
   return out;
 }
 

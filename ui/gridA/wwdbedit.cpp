@@ -256,7 +256,7 @@ void TwwCustomMaskEdit::KeyPress(char& Key) {
 void TwwCustomMaskEdit::WideKeyPress(UINT& Key) {
   TCustomMaskEdit::WideKeyPress(Key);
   FKeyConsumed = false;
-  if (Key >= 0x80 && HasPictureMask() && PictureChar(Utf8OfChar(static_cast<char32_t>(Key)))) Key = 0;
+  if (Key >= 0x80 && HasPictureMask() && PictureChar(Utf8Encode(static_cast<char32_t>(Key)))) Key = 0;
 }
 
 bool TwwCustomMaskEdit::PictureChar(const String& Key) {
