@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <string_view>
 #include <limits>
 #include <cmath>
 #include <cstring>
@@ -706,9 +707,7 @@ std::vector<TDdlToken> DdlTokens(const String& sql) {
 // added to the declared type, after the Jet name ("Note MEMO TEXT",
 // "Code STRING TEXT(10)"), so the type still reads as its Jet kind.
 String WithTextAffinity(const String& sql) {
-  // Most statements make no table: they are passed as they are.
   const String upper = dbtext::Upper(sql);
-  if (upper.find("CREATE") == String::npos && upper.find("ALTER") == String::npos) return sql;
   const std::vector<TDdlToken> t = DdlTokens(sql);
   const std::size_t n = t.size();
   auto word = [&](std::size_t i) {
@@ -779,11 +778,22 @@ String WithTextAffinity(const String& sql) {
   return out;
 }
 
+// Whether `text` holds `word` (upper case) in any case: a statement that
+// names neither CREATE nor ALTER makes no column and is run as it is, with
+// no copy.
+bool NamesNoCase(const String& text, std::string_view word) {
+  return std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
+           return std::toupper(static_cast<unsigned char>(a)) == b;
+         }) != text.end();
+}
+
 }  // namespace
 
 int TSqliteDatabase::Run(const String& text, const std::function<void(TSqliteStatement&)>& Bind) {
   if (!Db) throw EDatabaseError("The database is not open");
-  const String sql = WithTextAffinity(text);
+  const String rewritten =
+      NamesNoCase(text, "CREATE") || NamesNoCase(text, "ALTER") ? WithTextAffinity(text) : String();
+  const String& sql = rewritten.empty() ? text : rewritten;
   const char* p = sql.c_str();
   const char* end = p + sql.size();
   int total = 0;
