@@ -173,7 +173,7 @@ void SafeCopyFile(const String& Source, const String& Target, const TCopyCheck& 
   if (folder.empty()) folder = "./";
   const String temp = folder + ExtractFileName(Target) + ".tmp-" + std::to_string(::getpid());
   Fd out;
-  out.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  out.fd = OpenForWriting(temp, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (out.fd < 0) Fail("无法创建", temp, errno);
   try {
     CopyContents(in.fd, out.fd, Source, temp);

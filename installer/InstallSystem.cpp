@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
@@ -201,7 +203,8 @@ void ReadInstallRecord(TZTRegInfo& Info) {
   try {
     TRegistry reg;
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
-    if (!reg.OpenKey(InstallRecordKey, true)) return;
+    // Read only: with no record, nothing is made.
+    if (!reg.OpenKeyReadOnly(InstallRecordKey)) return;
     for (const auto& v : RecordValues) Info.*v.Field = reg.ReadString(v.Name);
     reg.CloseKey();
     Info.Valid = !Info.SetupPath.empty();
@@ -457,26 +460,43 @@ String GiveDataToOwner(const String& Root, const TInstallOwner& Owner) {
   return problem;
 }
 
-String PathOthersCanChange(const String& Path) {
-  char resolved[PATH_MAX];
-  if (!realpath(Path.c_str(), resolved)) return Path;
-  String at;
-  for (const String& part : PathParts(String("/") + resolved)) {
-    at += "/" + part;
-    struct stat st{};
-    if (lstat(at.c_str(), &st) != 0) return at;
-    const bool othersWrite = (st.st_mode & 022) != 0 && !(S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX));
-    if (st.st_uid != 0 || othersWrite) return at;
-  }
-  struct stat st{};
-  if (lstat("/", &st) != 0 || st.st_uid != 0 || (st.st_mode & 022) != 0) return "/";
-  return String();
+namespace {
+
+// The environment the program started for Owner gets: that account's own
+// names and a plain search path, and of this process's only the display
+// and the language it shows in. Nothing else of whoever runs the installer
+// (root's settings, paths and secrets) goes with it.
+std::vector<String> OwnerEnvironment(const TInstallOwner& Owner) {
+  const passwd* pw = getpwuid(Owner.Uid);
+  std::vector<String> env = {"HOME=" + Owner.Home, "USER=" + Owner.Name, "LOGNAME=" + Owner.Name,
+                             String("SHELL=") + (pw && pw->pw_shell && *pw->pw_shell ? pw->pw_shell : "/bin/sh"),
+                             "PATH=/usr/local/bin:/usr/bin:/bin"};
+  // A locale name only: letters, digits and "_.@-".
+  const char* lang = std::getenv("LANG");
+  const bool plainLang = lang && *lang && std::all_of(lang, lang + std::strlen(lang), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("_.@-", c) != nullptr;
+  });
+  env.push_back(String("LANG=") + (plainLang ? lang : "C.UTF-8"));
+  for (const char* name : {"DISPLAY", "XAUTHORITY"})
+    if (const char* value = std::getenv(name); value && *value) env.push_back(String(name) + "=" + value);
+  // The account's session folder, which sudo does not pass on.
+  const String runtime = "/run/user/" + std::to_string(Owner.Uid);
+  if (FolderExists(runtime)) env.push_back("XDG_RUNTIME_DIR=" + runtime);
+  return env;
 }
+
+}  // namespace
 
 bool StartInstalledProgram(const String& Program, const TInstallOwner& Owner) {
   if (!Owner.Valid)
     return reinterpret_cast<std::intptr_t>(
                ShellExecute(nullptr, "open", Program.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+  // Made before the fork: the child only switches and starts.
+  const std::vector<String> env = OwnerEnvironment(Owner);
+  std::vector<char*> envp;
+  for (const String& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  const String folder = ExtractFilePath(Program);
   // Twice forked, so that the program is nobody's child here and the
   // installer may end at once; the middle one tells whether it forked.
   const pid_t middle = fork();
@@ -484,19 +504,24 @@ bool StartInstalledProgram(const String& Program, const TInstallOwner& Owner) {
   if (middle == 0) {
     const pid_t child = fork();
     if (child != 0) _exit(child < 0 ? 1 : 0);
+    // A session of its own, with no terminal, and none of the installer's
+    // descriptors (its terminal, its pipes, the files it has open): its
+    // standard ones read and write nothing.
     setsid();
-    const String folder = ExtractFilePath(Program);
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0) _exit(127);
+    for (int fd = 0; fd < 3; ++fd)
+      if (fd != null && dup2(null, fd) != fd) _exit(127);
+    closefrom(3);
+    // The signals as a new program finds them.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
     if (initgroups(Owner.Name.c_str(), Owner.Gid) != 0 || setgid(Owner.Gid) != 0 || setuid(Owner.Uid) != 0 ||
         chdir(folder.c_str()) != 0)
       _exit(127);
-    setenv("HOME", Owner.Home.c_str(), 1);
-    // The account's session folder, which sudo does not pass on.
-    const String runtime = "/run/user/" + std::to_string(Owner.Uid);
-    if (FolderExists(runtime)) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    else unsetenv("XDG_RUNTIME_DIR");
-    setenv("USER", Owner.Name.c_str(), 1);
-    setenv("LOGNAME", Owner.Name.c_str(), 1);
-    execl(Program.c_str(), Program.c_str(), static_cast<char*>(nullptr));
+    execle(Program.c_str(), Program.c_str(), static_cast<char*>(nullptr), envp.data());
     _exit(127);
   }
   int status = 0;
@@ -505,11 +530,29 @@ bool StartInstalledProgram(const String& Program, const TInstallOwner& Owner) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void ImportRegionalSettings() {
-  const String file = ExtractFilePath(ParamStr(0)) + "CtroPanelReg.reg";
+bool ImportRegionalSettings(const String& Folder) {
+  const String file = IncludeTrailingPathDelimiter(Folder) + RegionalSettingsFileName;
+  // Read from the one file opened (never through a link, never a FIFO or a
+  // device that could hold the installer), and by root only when root owns
+  // it and no other account could have put it there or changed it.
+  const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat st{};
-  if (stat(file.c_str(), &st) != 0) return;
-  ImportRegFile(file);
+  bool trusted = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < (1 << 20);
+  if (trusted && geteuid() == 0)
+    trusted = st.st_uid == 0 && (st.st_mode & 022) == 0 && PathOthersCanChange(Folder).empty();
+  std::string bytes;
+  if (trusted) {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    for (ssize_t n; done < bytes.size() && ((n = read(fd, bytes.data() + done, bytes.size() - done)) > 0 ||
+                                            (n < 0 && errno == EINTR));)
+      if (n > 0) done += static_cast<size_t>(n);
+    bytes.resize(done);
+  }
+  close(fd);
+  // The install record is the installer's own: the file never changes it.
+  return trusted && ImportRegBytes(bytes, file, {InstallRecordKey}).Ok;
 }
 
 std::vector<int> RunningProcessesOf(const String& Program) {
@@ -532,6 +575,34 @@ std::vector<int> RunningProcessesOf(const String& Program) {
   }
   closedir(proc);
   return pids;
+}
+
+String ProgramFilesFolder() {
+  // Another folder only when it is one no account but root can change:
+  // whoever set the variable, root is never sent where an account could
+  // replace what it lays down.
+  if (const char* other = std::getenv("QUILLA_PROGRAM_FILES"); other && *other == '/') {
+    char resolved[PATH_MAX];
+    if (realpath(other, resolved) && FolderExists(resolved) && PathOthersCanChange(resolved).empty())
+      return ExcludeTrailingPathDelimiter(resolved) + "/";
+  }
+  return "/opt/";
+}
+
+String DefaultInstallRoot() {
+  if (geteuid() == 0) return ProgramFilesFolder();
+  // Anyone else installs below the home folder: it needs no further rights.
+  const char* home = std::getenv("HOME");
+  return home && *home ? String(home) : String("/");
+}
+
+String ChangeableFolderWarning(const String& Root) {
+  if (geteuid() != 0) return String();
+  const String open = PathOthersCanChange(ResolvedFolder(Root));
+  if (open.empty()) return String();
+  struct stat st{};
+  const String who = lstat(open.c_str(), &st) == 0 && st.st_uid != 0 ? "用户" + AccountName(st.st_uid) : "其他用户";
+  return "注意：" + who + "可以改动此文件夹，能替换安装在这里的程序";
 }
 
 int MaxInstallRootBytes() {

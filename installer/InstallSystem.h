@@ -9,6 +9,7 @@
 
 #include "rtl/SysUtils.h"
 #include "rtl/WinTypes.h"
+#include "shell/SysInfo.h"  // PathOthersCanChange
 
 struct TZTRegInfo {
   String RelDateTime;
@@ -79,12 +80,6 @@ String AccountName(uid_t Uid);
 // else the reason.
 String GiveDataToOwner(const String& Root, const TInstallOwner& Owner);
 
-// The first of Path's folders (from the top, links resolved) or Path itself
-// that an account other than root may change or replace: one it owns, or
-// one in which others may write and rename what is not theirs. Empty when
-// only root may change any of them.
-String PathOthersCanChange(const String& Path);
-
 // Starts the installed program Program (the finish page's 马上运行), in its
 // own folder. For a valid Owner it runs as that account, with its home:
 // started as root it would make its start backup, error log and settings
@@ -97,9 +92,26 @@ bool StartInstalledProgram(const String& Program, const TInstallOwner& Owner);
 // folders and belong to the owner with every folder made for them. False
 // when a link could not be made; the ones made stay.
 bool CreateShortcuts(HWND Wnd, WORD Content, const String& Root, BYTE Flags, const TInstallOwner& Owner = {});
-// Imports "CtroPanelReg.reg" lying beside the installer into the user's
-// regional settings; a missing file changes nothing.
-void ImportRegionalSettings();
+// Imports "CtroPanelReg.reg" lying in Folder (the installer's, when the
+// copy runs) into the user's regional settings; a missing file changes
+// nothing.
+// Run as root, only a file root owns in a folder no other account can
+// change is read. The install record's keys are never taken from it. True
+// when a file was imported.
+inline const char* const RegionalSettingsFileName = "CtroPanelReg.reg";
+bool ImportRegionalSettings(const String& Folder);
+// The folder programs are installed in when root installs: "/opt/", or
+// the folder QUILLA_PROGRAM_FILES names when only root can change it and
+// every folder above it. With its trailing separator.
+String ProgramFilesFolder();
+// Where the folder page starts for a first install: run as root (sudo,
+// pkexec or root itself) the programs folder, where no account can put its
+// own program in place of the installed one; anyone else's home folder.
+String DefaultInstallRoot();
+// For root installing below Root (an existing folder): the line the folder
+// page shows when an account (named) or any account may change Root or a
+// folder above it, and so replace the installed program; empty otherwise.
+String ChangeableFolderWarning(const String& Root);
 // The longest install root (in bytes, with its trailing separator) below
 // which the installed program can open every database it uses.
 int MaxInstallRootBytes();

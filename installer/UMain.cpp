@@ -37,6 +37,7 @@ QUILLA_PUBLISHED(TFormMain,
   Field("EditRootPath", &Self::EditRootPath),
   Field("lblDiskFreeSpace", &Self::lblDiskFreeSpace),
   Field("lblWarn", &Self::lblWarn),
+  Field("lblOwnerWarn", &Self::lblOwnerWarn),
   Field("InstallInfoList", &Self::InstallInfoList),
   Field("gCopyProgress", &Self::gCopyProgress),
   Field("gTotalProgress", &Self::gTotalProgress),
@@ -86,10 +87,6 @@ String LicenseText() {
 
 void TFormMain::FormCreate(TObject*) {
   Owner = InstallOwnerFromEnvironment();
-  // For another account the program imports the regional settings itself
-  // at its start; made here they would go to root's settings, or leave
-  // root's files in that user's home.
-  if (!Owner.Valid) ImportRegionalSettings();
   lbSoftName->SetCaption("Quilla管理软件" + SoftVersionText);
   mLicense->Lines()->SetText(LicenseText());
   InatallPath->HandleNeeded();  // the tree keeps its selection in its window
@@ -103,18 +100,15 @@ void TFormMain::FormCreate(TObject*) {
       // found wanting) when the copy is asked for.
       const bool checked = CheckTargetFolder();
       struct stat st{};
-      FWindowsFolder = GetWindowsFolder();
       FReuse = checked && stat(FRoot.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     } catch (const Exception&) {
       FReuse = false;
     }
   } else {
-    // A first install goes below the user's home folder unless another
-    // folder is chosen: it needs no further rights there. Root installing
-    // for another account starts in that account's home.
-    const char* env = std::getenv("HOME");
-    const String home = Owner.Valid ? Owner.Home : String(env ? env : "");
-    InatallPath->SetPath(!home.empty() ? home : "/");
+    // A first install goes where the folder page starts unless another
+    // folder is chosen; the data folders are the installing account's
+    // wherever it goes.
+    InatallPath->SetPath(DefaultInstallRoot());
   }
   FContent = 270;
   cbRunProgram->SetCaption("马上运行");
@@ -295,7 +289,6 @@ bool TFormMain::CheckPathPage() {
   // The folder the path names, links resolved: its depth is what the
   // program meets.
   FRoot = ResolvedFolder(WithSlash(Trim(InatallPath->Path())));
-  FWindowsFolder = GetWindowsFolder();
   if (!CheckTargetFolder()) return false;
   const String problem = CreateTargetDirsProblem(FRoot);
   if (!problem.empty()) {
@@ -372,12 +365,14 @@ void TFormMain::InatallPathClick(TObject*) {
     const String path = InatallPath->Path();
     if (!path.empty() && path[0] == '/') {
       EditRootPath->SetText(WithSlash(path) + ProductFolder);
+      lblOwnerWarn->SetCaption(ChangeableFolderWarning(WithSlash(path)));
       return;
     }
   } catch (const Exception&) {
   }
   InatallPath->SetPath("/");
   EditRootPath->SetText("/" + ProductFolder);
+  lblOwnerWarn->SetCaption(ChangeableFolderWarning("/"));
 }
 
 void TFormMain::EditRootPathChange(TObject*) {
@@ -401,6 +396,12 @@ void TFormMain::StartInstall() {
   gTotalProgress->SetMinValue(0);
   gTotalProgress->SetMaxValue((FContent & 8) ? 1 : 0);
   try {
+    // Nothing is read or written before the copy: the settings folder the
+    // files for it go into, and the regional settings. For another
+    // account's installation the program imports them itself at its start;
+    // made here they would go to root's settings.
+    FWindowsFolder = GetWindowsFolder();
+    if (!FInstallFor.Valid) ImportRegionalSettings(ExtractFilePath(ParamStr(0)));
     LaunchInstallThread();
   } catch (const Exception&) {
     ShowError();

@@ -49,6 +49,7 @@ class TFormMain : public TForm {
   TEdit* EditRootPath = nullptr;
   TLabel* lblDiskFreeSpace = nullptr;
   TLabel* lblWarn = nullptr;
+  TLabel* lblOwnerWarn = nullptr;  // who could replace the program installed there
   // Page 5.
   TLabel* InstallInfoList = nullptr;
   TGauge* gCopyProgress = nullptr;

@@ -1,6 +1,8 @@
 #include "UQuillaMain.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,9 +18,15 @@
 #include "USysSetDM.h"
 #include "comctl/CommCtrl.h"
 #include "shell/Mutex.h"
+#include "shell/SysInfo.h"
 #include "vcl/Forms.h"
 
 const char* const QuillaMutexName = "ZeltoQuilla软件";
+const char* const AnotherAccountsText =
+    "这是用户%s的Quilla管理软件安装，该用户可以改动其中的文件（%s），root不能运行它。\n"
+    "请以用户%s的身份启动Quilla管理软件。";
+const char* const OpenToOthersText =
+    "其他用户可以改动%s，root不能运行这里的Quilla管理软件。\n请以安装它的用户的身份启动Quilla管理软件。";
 
 namespace {
 
@@ -30,7 +38,67 @@ void ShowInformation(const String& Text, const String& Caption) {
   if (Application) Application->MessageBox(Text, Caption, MB_OK | MB_ICONINFORMATION);
 }
 
+// Looks through the open folder Fd (named Path) and everything below it
+// without following a link or opening a file: notes in Changer the first
+// name another account owns, or one that others may write (that account,
+// or -1 when no single account owns it). False once one is found.
+bool RootsAlone(int Fd, const String& Path, String& Found, long& Changer, int Depth) {
+  const int listFd = ::dup(Fd);
+  DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+  if (!dir) {
+    if (listFd >= 0) ::close(listFd);
+    Found = Path;
+    return false;
+  }
+  bool alone = true;
+  while (const dirent* e = ::readdir(dir)) {
+    const String name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st{};
+    if (::fstatat(Fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const bool othersWrite =
+        !S_ISLNK(st.st_mode) && (st.st_mode & 022) != 0 && !(S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX));
+    if (st.st_uid != 0 || othersWrite) {
+      Found = Path + name;
+      Changer = st.st_uid != 0 ? static_cast<long>(st.st_uid) : -1;
+      alone = false;
+      break;
+    }
+    if (!S_ISDIR(st.st_mode) || Depth >= 8) continue;
+    const int sub = ::openat(Fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub < 0) continue;
+    alone = RootsAlone(sub, Path + name + "/", Found, Changer, Depth + 1);
+    ::close(sub);
+    if (!alone) break;
+  }
+  ::closedir(dir);
+  return alone;
+}
+
 }  // namespace
+
+String RootStartRefusal(const String& Folder) {
+  if (::geteuid() != 0) return String();
+  // The folders above the program and what lies below its folder: a name
+  // another account owns or may write makes the installation that
+  // account's (the data folders are given to the account installed for).
+  String found = PathOthersCanChange(Folder);
+  long changer = -1;
+  if (!found.empty()) {
+    struct stat st{};
+    if (::lstat(found.c_str(), &st) == 0 && st.st_uid != 0) changer = static_cast<long>(st.st_uid);
+  } else {
+    const int fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return String();  // no installation there: the database check says so
+    RootsAlone(fd, Folder, found, changer, 0);
+    ::close(fd);
+  }
+  if (found.empty()) return String();
+  if (changer < 0) return Format(OpenToOthersText, {found});
+  const passwd* pw = ::getpwuid(static_cast<uid_t>(changer));
+  const String account = pw ? String(pw->pw_name) : std::to_string(changer);
+  return Format(AnotherAccountsText, {account, found, account});
+}
 
 TInstallationLock::TInstallationLock(const String& Folder) {
   // No folder to lock: the database check says what is wrong.
@@ -68,6 +136,15 @@ TInstallationLock::~TInstallationLock() {
 }
 
 int QuillaMain() {
+  // Root runs only an installation of its own: an account's program, data
+  // and settings are not opened with root's rights at all.
+  if (const String refusal = RootStartRefusal(ProgramFolder()); !refusal.empty()) {
+    std::cerr << StringReplace(refusal, "\n", " ", {rfReplaceAll}) << std::endl;
+    InitApplication();
+    InitCommonControls();
+    Application->MessageBox(refusal, "错误", MB_OK | MB_ICONERROR);
+    return 1;
+  }
   // The handle stays open while the program runs and is closed however this
   // returns (a second start, a failed start, the end of the session).
   HANDLE mutex = CreateMutex(nullptr, FALSE, QuillaMutexName);

@@ -28,5 +28,17 @@ class TInstallationLock {
   bool FHeldElsewhere = false;
 };
 
-// Runs the program; returns the process exit code.
+// What root is told when it starts the program below Folder (with its
+// trailing separator) that is not root's alone: a folder above it, or a
+// folder or file below it, belongs to another account or may be written by
+// others. Such an installation is that account's (its data folders are
+// given to it on install), and root running it would read and write what
+// the account can change. Empty when it may run (always, for anyone else).
+extern const char* const AnotherAccountsText;  // account, name found, account
+extern const char* const OpenToOthersText;     // name found
+String RootStartRefusal(const String& Folder);
+
+// Runs the program; returns the process exit code. Started by root for
+// another account's installation it says so and ends, before anything of
+// that installation is opened.
 int QuillaMain();

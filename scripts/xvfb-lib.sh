@@ -216,7 +216,9 @@ start_installer_home() {
 # given the focus to Next.
 start_installer() {
   unset QUILLA_DISPLAY
-  "$1" >"$work/quilla.log" 2>&1 &
+  # Run as root its folder page starts in the programs folder: the home
+  # folder (root's own, in this check's folder) stands for it here.
+  QUILLA_PROGRAM_FILES=$HOME "$1" >"$work/quilla.log" 2>&1 &
   app=$!
   win_class='^QuillaInstall$'
   wait_win || fail "no installer window"

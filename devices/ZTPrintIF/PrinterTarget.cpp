@@ -170,7 +170,8 @@ int OpenPrinterTarget(const PrinterTarget& target, int timeoutMs) {
       return fd >= 0 ? fd : ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     }
     case PrinterTarget::File:
-      return ::open(target.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+      // A print file: never written through a link put at its name.
+      return ::open(target.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     case PrinterTarget::Serial:
       return devsupport::OpenSerial(target.path, target.baud, true);
     case PrinterTarget::Tcp:

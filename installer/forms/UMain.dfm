@@ -465,6 +465,20 @@ object FormMain: TFormMain
         ParentFont = False
         Transparent = True
       end
+      object lblOwnerWarn: TLabel
+        Left = 10
+        Top = 312
+        Width = 483
+        Height = 17
+        AutoSize = False
+        Font.Charset = GB2312_CHARSET
+        Font.Color = clRed
+        Font.Height = -13
+        Font.Name = '宋体'
+        Font.Style = []
+        ParentFont = False
+        Transparent = True
+      end
     end
     object TPage
       Left = 0

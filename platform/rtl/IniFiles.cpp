@@ -1,5 +1,9 @@
 #include "IniFiles.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -28,18 +32,17 @@ bool ReadBytes(const String& fileName, std::string& bytes) {
 // failed write never leaves a truncated file.
 bool WriteBytes(const String& fileName, const std::string& bytes) {
   const String temp = fileName + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temp.c_str());
-      return false;
-    }
+  const int fd = OpenForWriting(temp, O_WRONLY | O_CREAT | O_TRUNC);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
   }
-  if (std::rename(temp.c_str(), fileName.c_str()) != 0) {
+  if (::close(fd) != 0) ok = false;
+  if (!ok || std::rename(temp.c_str(), fileName.c_str()) != 0) {
     std::remove(temp.c_str());
     return false;
   }

@@ -55,7 +55,7 @@ TFileStream::TFileStream(const String& fileName, unsigned short mode) : TFileStr
 
 TFileStream::TFileStream(const String& fileName, unsigned short mode, unsigned rights) : FFileName(fileName) {
   if ((mode & 0xFF00) == fmCreate) {
-    FHandle = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, rights);
+    FHandle = OpenForWriting(fileName, O_RDWR | O_CREAT | O_TRUNC, rights);
     if (FHandle < 0)
       throw EFCreateError("Cannot create file \"" + fileName + "\". " + SysErrorMessage(errno));
     return;
@@ -66,7 +66,7 @@ TFileStream::TFileStream(const String& fileName, unsigned short mode, unsigned r
     case fmOpenReadWrite: flags = O_RDWR; break;
     default: break;
   }
-  FHandle = ::open(fileName.c_str(), flags | O_CLOEXEC);
+  FHandle = flags == O_RDONLY ? ::open(fileName.c_str(), flags | O_CLOEXEC) : OpenForWriting(fileName, flags);
   if (FHandle >= 0) {
     struct stat st {};
     if (::fstat(FHandle, &st) == 0 && S_ISDIR(st.st_mode)) {

@@ -1119,6 +1119,10 @@ bool RenameFile(const String& oldName, const String& newName) {
   return ::rename(oldName.c_str(), newName.c_str()) == 0;
 }
 
+int OpenForWriting(const String& fileName, int flags, unsigned mode) {
+  return ::open(fileName.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
 bool CopyFile(const String& source, const String& target, bool failIfExists) {
   if (!FileExists(source)) return false;
   if (failIfExists && FileExists(target)) return false;
@@ -1128,7 +1132,7 @@ bool CopyFile(const String& source, const String& target, bool failIfExists) {
   if (in < 0) return false;
   struct stat st {};
   ::fstat(in, &st);
-  const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int out = OpenForWriting(temp, O_WRONLY | O_CREAT | O_TRUNC);
   if (out < 0) {
     ::close(in);
     return false;

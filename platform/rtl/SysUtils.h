@@ -251,6 +251,12 @@ bool RenameFile(const String& oldName, const String& newName);
 // call fails. The copy is written beside the target and renamed over it, so a
 // failed copy never leaves a half-written target.
 bool CopyFile(const String& source, const String& target, bool failIfExists);
+// Opens fileName for writing with the open(2) flags given, never through a
+// link at that name: a link put in place of a file the program writes makes
+// the open fail (ELOOP) instead of writing where the link points, whoever
+// runs the program. Every write of a file by name goes through here.
+// -1 with errno when it cannot be opened.
+int OpenForWriting(const String& fileName, int flags, unsigned mode = 0666);
 // The file's modification time as a packed date and time (date in the high
 // word), or -1 when it does not exist; the second form returns a TDateTime.
 int FileAge(const String& fileName);

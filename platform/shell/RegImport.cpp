@@ -313,9 +313,29 @@ std::vector<String> SplitLines(const String& text) {
   return lines;
 }
 
+// Key is Below itself or a key below it (names compared without regard to
+// case, as the registry does).
+bool KeyAtOrBelow(const String& Key, const String& Below) {
+  const String key = LowerCase(Key), below = LowerCase(Below);
+  return key == below || (key.size() > below.size() && key.compare(0, below.size(), below) == 0 &&
+                          key[below.size()] == '\\');
+}
+
+// Drops from Edits what would change one of the keys Kept.
+void KeepKeys(std::vector<TRegEdit>& Edits, const std::vector<String>& Kept) {
+  for (String kept : Kept) {
+    while (!kept.empty() && kept.front() == '\\') kept.erase(0, 1);
+    if (kept.empty()) continue;
+    std::erase_if(Edits, [&](const TRegEdit& e) {
+      return KeyAtOrBelow(e.Path, kept) || (e.Kind == TRegEdit::ekDeleteKey && (e.Path.empty() || KeyAtOrBelow(kept, e.Path)));
+    });
+  }
+}
+
 }  // namespace
 
-TRegImportResult ImportRegBytes(const std::string& bytes, const String& FileName) {
+TRegImportResult ImportRegBytes(const std::string& bytes, const String& FileName,
+                                const std::vector<String>& KeptMachineKeys) {
   TRegImportResult result;
   String text;
   auto b = reinterpret_cast<const BYTE*>(bytes.data());
@@ -337,6 +357,7 @@ TRegImportResult ImportRegBytes(const std::string& bytes, const String& FileName
     result.Message = FileName + ": line " + std::to_string(result.Line) + ": " + parser.FFault.What;
     return result;
   }
+  KeepKeys(parsed.Machine, KeptMachineKeys);
   for (auto [root, edits] : {std::pair{HKEY_CURRENT_USER, &parsed.User}, std::pair{HKEY_LOCAL_MACHINE, &parsed.Machine}}) {
     if (edits->empty()) continue;
     LONG rc = RegApplyEdits(root, *edits);

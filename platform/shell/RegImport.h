@@ -28,4 +28,9 @@ struct TRegImportResult {
 
 TRegImportResult ImportRegFile(const String& FileName);
 // The same for the bytes of a file (FileName only names it in messages).
-TRegImportResult ImportRegBytes(const std::string& Bytes, const String& FileName = "<text>");
+// The HKEY_LOCAL_MACHINE keys in KeptMachineKeys ("\\SOFTWARE\\..." or
+// without the leading separator) are left as they are: what the file says of
+// them or of what lies below them is skipped, and so is a deletion of a key
+// above one of them.
+TRegImportResult ImportRegBytes(const std::string& Bytes, const String& FileName = "<text>",
+                                const std::vector<String>& KeptMachineKeys = {});

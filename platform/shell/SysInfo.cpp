@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <climits>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -362,4 +363,22 @@ BOOL VerQueryValue(const void* pBlock, const char* lpSubBlock, void** lplpBuffer
     }
   }
   return FALSE;
+}
+
+String PathOthersCanChange(const String& Path) {
+  char resolved[PATH_MAX];
+  if (!realpath(Path.c_str(), resolved)) return Path;
+  // Each folder from the top down, then the path itself.
+  const String full = resolved;
+  for (size_t end = 0; end != String::npos;) {
+    end = full.find('/', end + 1);
+    const String at = end == String::npos ? full : full.substr(0, end);
+    struct stat st{};
+    if (lstat(at.c_str(), &st) != 0) return at;
+    const bool othersWrite = (st.st_mode & 022) != 0 && !(S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX));
+    if (st.st_uid != 0 || othersWrite) return at;
+  }
+  struct stat st{};
+  if (lstat("/", &st) != 0 || st.st_uid != 0 || (st.st_mode & 022) != 0) return "/";
+  return String();
 }

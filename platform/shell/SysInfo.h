@@ -140,3 +140,9 @@ struct VS_FIXEDFILEINFO {
 DWORD GetFileVersionInfoSize(const char* lptstrFilename, DWORD* lpdwHandle);
 BOOL GetFileVersionInfo(const char* lptstrFilename, DWORD dwHandle, DWORD dwLen, void* lpData);
 BOOL VerQueryValue(const void* pBlock, const char* lpSubBlock, void** lplpBuffer, UINT* puLen);
+
+// The first of Path's folders (from the top, links resolved) or Path itself
+// that an account other than root may change or replace: one it owns, or
+// one in which others may write and rename what is not theirs. Empty when
+// only root may change any of them.
+String PathOthersCanChange(const String& Path);

@@ -172,6 +172,54 @@ TEST_F(InstallerTest, NothingTheAccountPutInItsInstallationRunsAsRoot) {
   for (std::string line; std::getline(in, line);) EXPECT_EQ(line, std::to_string(cash.Uid)) << "run as " << line;
 }
 
+// Root installing through sudo starts in the programs folder: the product
+// goes where only root can change it, the data folders are the account's.
+// The account can neither rename the folders above the program nor put its
+// own program in their place. Its home is still offered, with the warning
+// that the account could then replace the program.
+TEST_F(InstallerTest, ASudoInstallGoesWhereTheAccountCannotReplaceTheProgram) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root installs for another account";
+  TAccount cash("qopt", Scratch + "cash");
+  if (!cash.Made) GTEST_SKIP() << "no local account can be made here";
+  ProgramsFolder = Scratch + "opt/";
+  fs::create_directories(std::string(ProgramsFolder));
+  ASSERT_EQ(chmod(ProgramsFolder.c_str(), 0755), 0);
+  setenv("SUDO_USER", cash.Name.c_str(), 1);
+  OpenPathPage();
+  EXPECT_EQ(Wizard->EditRootPath->Text(), ProgramsFolder + ProductFolder);
+  EXPECT_EQ(Wizard->lblOwnerWarn->Caption(), "");
+  Wizard->InatallPath->SetPath(cash.Home);
+  Pump();
+  EXPECT_EQ(Wizard->lblOwnerWarn->Caption(), "注意：用户" + cash.Name + "可以改动此文件夹，能替换安装在这里的程序");
+  SavePng("page4-account-home");
+  Wizard->InatallPath->SetPath(ExcludeTrailingPathDelimiter(ProgramsFolder));
+  Pump();
+  EXPECT_EQ(Wizard->lblOwnerWarn->Caption(), "");
+  Next();
+  ASSERT_TRUE(PumpUntil([&] { return Wizard->Done(); }, 120));
+  ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
+  Finish();
+  EndWizard();
+  unsetenv("SUDO_USER");
+
+  const String product = Product(ProgramsFolder);
+  EXPECT_EQ(OwnerOf(product + ProgramFileName), 0u);
+  EXPECT_EQ(OwnerOf(product + "DataBase/ZTHVKCDB.dat"), cash.Uid);
+  // Each folder above the program, renamed or replaced by the account.
+  for (const String& folder : {ProgramsFolder + "Zelto软件", ExcludeTrailingPathDelimiter(product)}) {
+    SCOPED_TRACE(folder);
+    const pid_t child = fork();
+    if (child == 0) {
+      if (setgroups(1, &cash.Gid) != 0 || setgid(cash.Gid) != 0 || setuid(cash.Uid) != 0) _exit(2);
+      _exit(rename(folder.c_str(), (folder + ".aside").c_str()) == 0 ? 1 : 0);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the account moved it aside";
+    EXPECT_TRUE(fs::is_directory(std::string(folder)));
+  }
+}
+
 // Root's own installation, made in a folder another account owns (its
 // home): that account could put its own program in place of root's at any
 // time, so 马上运行 does not start it as root, and says why.
@@ -182,7 +230,7 @@ TEST_F(InstallerTest, RootRunsNoProgramInAFolderAnotherAccountMayChange) {
   const TRemovedAtEnd home{Home};
   const TProgramsEnded ended{Product(Home) + ProgramFileName};
   StartWizard();
-  RunWizardToEnd();
+  RunWizardToEnd(Home);
   ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
   ASSERT_TRUE(Wizard->cbRunProgram->Checked());
   Boxes().clear();

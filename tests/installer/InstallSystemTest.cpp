@@ -33,12 +33,13 @@ TEST_F(InstallerTest, InstallRecordIsWrittenWholeReadBackAndDeleted) {
   ReadInstallRecord(none);
   EXPECT_FALSE(none.Valid);
   EXPECT_TRUE(none.SetupPath.empty());
+  // Reading makes nothing: no key, and no file in the machine's settings.
   {
-    // Reading leaves the empty key where the installer may write it.
     TRegistry reg;
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
-    EXPECT_TRUE(reg.KeyExists(InstallRecordKey));
+    EXPECT_FALSE(reg.KeyExists(InstallRecordKey));
   }
+  EXPECT_FALSE(fs::exists(std::string(Scratch + "machine"))) << "made by reading the record";
 
   TZTRegInfo r = NewInstallRecord("/opt/shop/", TInstallOwner{true, 1234, 1234, "cashier", "/home/cashier"});
   ASSERT_TRUE(WriteInstallRecord(r));
@@ -496,5 +497,62 @@ TEST_F(InstallerTest, ThePathOthersCanChangeIsTheFirstThatIsNotRootsAlone) {
     ASSERT_EQ(chown(file.c_str(), c.FileOwner, 0), 0);
     ASSERT_EQ(chmod(file.c_str(), c.FileMode), 0);
     EXPECT_EQ(PathOthersCanChange(file), c.Expected) << c.What;
+  }
+}
+
+// A "CtroPanelReg.reg" beside the installer is what root imports into the
+// settings when the copy runs. One another account could have put there or
+// changed (its own file, one all may write, one in a folder of the
+// account's, a link) is not read at all; and none changes the install
+// record, even one that names its key or deletes a key above it.
+TEST_F(InstallerTest, RootImportsNoRegionalSettingsAnAccountCouldHavePlanted) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root is kept from another account's settings file";
+  ASSERT_TRUE(WriteInstallRecord(NewInstallRecord(Home, TInstallOwner{})));
+  const String folder = Scratch + "installer/", good = Scratch + "good.reg";
+  constexpr uid_t kAccount = 4242;
+  const String planted =
+      "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QuillaTest]\r\n\"Planted\"=\"yes\"\r\n\r\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zelto软件\\Quilla管理软件]\r\n\"SetupPath\"=\"/home/other/\"\r\n";
+  struct TCase {
+    const char* What;
+    String Text;
+    uid_t FileOwner;
+    mode_t FileMode;
+    uid_t FolderOwner;
+    bool Link;
+    bool Imported;
+  };
+  const TCase cases[] = {
+      {"root's file in root's folder", planted, 0, 0644, 0, false, true},
+      {"and a key above the record deleted", planted + "\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n", 0, 0644, 0, false,
+       true},
+      {"the account's file", planted, kAccount, 0644, 0, false, false},
+      {"a file all may write", planted, 0, 0666, 0, false, false},
+      {"a folder of the account's", planted, 0, 0644, kAccount, false, false},
+      {"a link to root's file", planted, 0, 0644, 0, true, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    fs::remove_all(std::string(folder));
+    fs::create_directories(std::string(folder));
+    ASSERT_EQ(chown(folder.c_str(), c.FolderOwner, c.FolderOwner), 0);
+    const String file = folder + RegionalSettingsFileName;
+    const String written = c.Link ? good : file;
+    std::ofstream(std::string(written), std::ios::binary) << c.Text;
+    ASSERT_EQ(chown(written.c_str(), c.FileOwner, c.FileOwner), 0);
+    ASSERT_EQ(chmod(written.c_str(), c.FileMode), 0);
+    if (c.Link) {
+      ASSERT_EQ(symlink(good.c_str(), file.c_str()), 0);
+    }
+    {
+      TRegistry user;
+      user.DeleteKey("\\Software\\QuillaTest");
+    }
+    EXPECT_EQ(ImportRegionalSettings(folder), c.Imported);
+    TRegistry user;
+    EXPECT_EQ(user.OpenKeyReadOnly("\\Software\\QuillaTest") && user.ReadString("Planted") == "yes", c.Imported);
+    TZTRegInfo record;
+    ReadInstallRecord(record);
+    EXPECT_EQ(record.SetupPath, Home);
   }
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <sys/resource.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <csignal>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -269,6 +272,24 @@ TEST_F(InstallerTest, StartingTheInstallerMakesNothingUntilTheCopyIsAskedFor) {
   EXPECT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
   EXPECT_EQ(ReadFile(Product(Home) + ProgramFileName), Resource("A101"));
   Finish();
+}
+
+// Starting the installer and quitting it writes no settings: with no
+// install record, not the machine's settings file nor its lock; with one,
+// not the folder the copy's system files go into.
+TEST_F(InstallerTest, StartingAndQuittingWritesNoSettings) {
+  const String machine = Scratch + "machine";
+  StartWizard();
+  EndWizard();
+  EXPECT_FALSE(fs::exists(std::string(machine))) << "made by starting and quitting";
+  ASSERT_TRUE(WriteInstallRecord(NewInstallRecord(Home, TInstallOwner{})));
+  MakeInstalledProgram(Home);
+  const std::vector<String> before = FilesEndingIn(machine + "/", "");
+  StartWizard();
+  EXPECT_TRUE(Wizard->Reuse());
+  EndWizard();
+  EXPECT_EQ(FilesEndingIn(machine + "/", ""), before);
+  EXPECT_FALSE(fs::exists(std::string(machine + "/Windows"))) << "made by starting and quitting";
 }
 
 // A disk that fills up during the copy: a small file system of its own
@@ -744,7 +765,7 @@ TEST_F(InstallerTest, AnInstallForAnotherUserGivesThatUserTheDataAndTheEntries) 
   ASSERT_EQ(chown(Home.c_str(), uid, gid), 0);
   StartWizard();
   Wizard->Owner = TInstallOwner{true, uid, gid, "nobody", ExcludeTrailingPathDelimiter(Home)};
-  RunWizardToEnd();
+  RunWizardToEnd(Home);
   ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
   EXPECT_NE(Wizard->mInstallReport->Lines()->Text().find("已交给用户nobody"), String::npos);
   Finish();
@@ -840,6 +861,109 @@ TEST_F(InstallerTest, TheProgramStartedAtTheEndRunsAsTheAccountInstalledFor) {
   }
   setgroups(rootGroups.size(), rootGroups.data());
   fs::remove_all(std::string(folderName));
+}
+
+// From a root terminal (its standard input a terminal, a pipe and a file
+// of root's open, root's own settings in the environment), 马上运行 for
+// the cashier's installation starts a program that holds none of it: a
+// session of its own with no terminal, /dev/null on its standard
+// descriptors and no other, and only the account's own environment with
+// the display and language it needs.
+TEST_F(InstallerTest, TheProgramStartedForAnAccountHoldsNothingOfRoots) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root starts a program as another account";
+  const passwd* nobody = getpwnam("nobody");
+  if (!nobody) GTEST_SKIP() << "no account nobody here";
+  const String nobodyShell = nobody->pw_shell ? nobody->pw_shell : "";
+  const TInstallOwner owner{true, nobody->pw_uid, nobody->pw_gid, "nobody", "/home/cashier"};
+  char folderName[] = "/tmp/quilla-start-XXXXXX";
+  ASSERT_NE(mkdtemp(folderName), nullptr);
+  const TRemovedAtEnd removed{folderName};
+  const String folder = String(folderName) + "/";
+  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+  // The program notes its process and then waits, looked at from here.
+  const String program = folder + "Quilla", noted = folder + "pid";
+  std::ofstream(program) << "#!/bin/sh\necho $$ >pid.part\nmv pid.part pid\nexec sleep 60\n";
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+
+  // Root's terminal on standard input, a pipe and a file of root's open.
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const int side = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+  ASSERT_GE(side, 0);
+  const int savedInput = dup(0);
+  ASSERT_EQ(dup2(side, 0), 0);
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const int rootsFile = open((Scratch + "roots-file").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(rootsFile, 0);
+  struct TSetting {
+    const char* Name;
+    const char* Value;
+  };
+  const TSetting roots[] = {{"PATH", "/root/bin:/usr/sbin:/usr/bin"}, {"ROOT_SECRET", "root's own"},
+                            {"LD_LIBRARY_PATH", "/root/lib"}, {"DISPLAY", ":77"},
+                            {"XAUTHORITY", "/tmp/xauth-of-the-session"}, {"LANG", "zh_CN.UTF-8"}};
+  std::vector<std::pair<String, std::optional<String>>> before;
+  for (const TSetting& r : roots) {
+    const char* was = std::getenv(r.Name);
+    before.push_back({r.Name, was ? std::optional<String>(was) : std::nullopt});
+    setenv(r.Name, r.Value, 1);
+  }
+  const bool started = StartInstalledProgram(program, owner);
+  for (const auto& [name, value] : before) {
+    if (value) setenv(name.c_str(), value->c_str(), 1);
+    else unsetenv(name.c_str());
+  }
+  dup2(savedInput, 0);
+  for (int fd : {savedInput, side, terminal, pipeFds[0], pipeFds[1], rootsFile}) close(fd);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(PumpUntil([&] { return fs::exists(std::string(noted)); })) << "the program did not start";
+  const String pid = Trim(String(ReadFile(noted)));
+  const String proc = "/proc/" + pid + "/";
+  struct TEnded {
+    int Pid;
+    ~TEnded() { kill(Pid, SIGKILL); }
+  } ended{StrToInt(pid)};
+  // Once it waits, it is the one looked at (sleep, started by the script).
+  ASSERT_TRUE(PumpUntil([&] { return ReadFile(proc + "comm") == "sleep\n"; }));
+
+  // Its session and its terminal: field 6 and 7 of its status line.
+  std::istringstream stat(ReadFile(proc + "stat").substr(ReadFile(proc + "stat").rfind(')') + 2));
+  std::string state, parent, group, session, tty;
+  stat >> state >> parent >> group >> session >> tty;
+  EXPECT_EQ(session, pid) << "not a session of its own";
+  EXPECT_EQ(tty, "0") << "it has a terminal";
+
+  // Its descriptors once it has started (the loader opens its libraries
+  // for a moment first).
+  std::map<String, String> fds;
+  auto openNow = [&] {
+    fds.clear();
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(std::string(proc + "fd"), ec))
+      fds[e.path().filename().string()] = fs::read_symlink(e.path(), ec).string();
+    return fds.size() <= 3;
+  };
+  PumpUntil(openNow, 10);
+  const std::map<String, String> nulls = {{"0", "/dev/null"}, {"1", "/dev/null"}, {"2", "/dev/null"}};
+  EXPECT_EQ(fds, nulls);
+
+  std::map<String, String> env;
+  std::istringstream environ(ReadFile(proc + "environ"));
+  for (std::string entry; std::getline(environ, entry, '\0');) {
+    const size_t eq = entry.find('=');
+    env[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  env.erase("XDG_RUNTIME_DIR");  // the account's own session folder, where it has one
+  env.erase("PWD");              // the script's shell passes on its folder
+  const std::map<String, String> expected = {
+      {"HOME", "/home/cashier"}, {"USER", "nobody"},         {"LOGNAME", "nobody"},
+      {"SHELL", nobodyShell},    {"PATH", env["PATH"]},      {"LANG", "zh_CN.UTF-8"},
+      {"DISPLAY", ":77"},        {"XAUTHORITY", "/tmp/xauth-of-the-session"}};
+  EXPECT_EQ(env, expected);
+  EXPECT_EQ(env["PATH"].find("/root"), String::npos) << env["PATH"];
 }
 
 // A reinstall while the installed program runs asks first to close it:

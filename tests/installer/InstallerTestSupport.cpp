@@ -1,5 +1,6 @@
 #include "InstallerTestSupport.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -147,6 +148,11 @@ void InstallerTest::TearDown() {
 
 TFormMain* InstallerTest::StartWizard() {
   EndWizard();
+  // Run as root, the folder page starts in the programs folder: unless the
+  // test names one, the test's home folder (root's, in its scratch folder)
+  // stands for it.
+  const char* home = std::getenv("HOME");
+  setenv("QUILLA_PROGRAM_FILES", !ProgramsFolder.empty() ? ProgramsFolder.c_str() : home ? home : "", 1);
   Wizard = new TFormMain(nullptr);
   Wizard->Show();
   EXPECT_TRUE(PumpUntil([&] { return Wizard->Enabled(); })) << "the scan did not end";
@@ -220,11 +226,21 @@ void InstallerTest::MakeInstalledProgram(const String& Root) {
   chmod((Root + ProductFolder + ProgramFileName).c_str(), 0755);
 }
 
-void InstallerTest::RunWizardToEnd() {
+void InstallerTest::RunWizardToEnd(const String& Folder) {
   Next();
   ASSERT_EQ(Wizard->PageIndex(), 1);
   Agree();
-  for (int i = 0; i < 4 && Wizard->PageIndex() < 5; ++i) Next();
+  for (int i = 0; i < 4 && Wizard->PageIndex() < 5; ++i) {
+    if (Wizard->PageIndex() == 4) {
+      if (!Folder.empty()) {
+        Wizard->InatallPath->SetPath(ExcludeTrailingPathDelimiter(Folder));
+        Pump();
+      }
+      // Never into a folder outside the test's own.
+      ASSERT_EQ(Wizard->EditRootPath->Text().rfind(Scratch, 0), 0u) << Wizard->EditRootPath->Text();
+    }
+    Next();
+  }
   ASSERT_TRUE(PumpUntil([&] { return Wizard->Done(); }, 120)) << "the install did not end";
   Pump();
 }
@@ -239,8 +255,11 @@ void InstallerTest::Finish() {
 
 void InstallerTest::InstallThroughSudo(const String& Name) {
   setenv("SUDO_USER", Name.c_str(), 1);
+  const passwd* pw = getpwnam(Name.c_str());
+  ASSERT_NE(pw, nullptr) << Name;
+  const String home = pw->pw_dir;
   StartWizard();
-  RunWizardToEnd();
+  RunWizardToEnd(home);
   ASSERT_EQ(Wizard->PageIndex(), 6) << Wizard->mInstallReport->Lines()->Text();
   Finish();
   EndWizard();

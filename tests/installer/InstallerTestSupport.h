@@ -57,13 +57,14 @@ class InstallerTest : public ::testing::Test {
   // The product folders below Root with a stand-in program in them.
   static void MakeInstalledProgram(const String& Root);
   // The whole wizard from the scan to the finish (or error) page into the
-  // folder the path page shows; leaves the wizard on that page.
-  void RunWizardToEnd();
+  // folder the path page shows, or Folder chosen there; leaves the wizard
+  // on that page.
+  void RunWizardToEnd(const String& Folder = {});
   // Closes the wizard on the finish page with its Exit button, without
   // starting the program.
   void Finish();
-  // A whole install run by root through sudo from the account Name (into
-  // its home, the folder page's start), ended on the finish page.
+  // A whole install run by root through sudo from the account Name into
+  // its home (chosen on the folder page), ended on the finish page.
   void InstallThroughSudo(const String& Name);
   // Saves the screen as <scratch>/<Name>.png.
   String SavePng(const String& Name);
@@ -81,6 +82,7 @@ class InstallerTest : public ::testing::Test {
 
   String Scratch;  // ends in '/'
   String Home;     // ends in '/'
+  String ProgramsFolder;  // where a root install starts; empty: Home
   TFormMain* Wizard = nullptr;
 
  private:

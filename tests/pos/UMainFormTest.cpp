@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <sstream>
 
 #include "FmShiftInfo.h"
 #include "../ThrowAwayAccount.h"
@@ -238,6 +240,93 @@ TEST_F(MainFormTest, AnotherAccountsLocksDoNotStopTheProgram) {
   EXPECT_EQ(QuillaMain(), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "ZeltoQuilla软件已经运行！\n");
   EXPECT_EQ(Boxes().back().Text, "ZeltoQuilla软件已经运行！");
+}
+
+// Root starts the program of an installation another account can change:
+// its data folders given to the account (a sudo install), with a link the
+// account put in place of its error log to a file of root's; the program
+// folder in the account's home; a log folder all may write. Each time the
+// program says whose installation it is and as whom to start it, and ends
+// before it opens anything there (the installation's lock is not made).
+// And the error log, whoever writes it, is never written through a link.
+TEST_F(MainFormTest, RootRunsNoInstallationAnotherAccountCanChange) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root is kept from another account's installation";
+  if (const std::string why = TThrowAwayAccount::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  TThrowAwayAccount cash("qrun");
+  ASSERT_TRUE(cash.Made) << "useradd failed";
+  setenv("QUILLA_RUNTIME_DIR", (Folder + "run").c_str(), 1);
+  struct TUnset {
+    ~TUnset() { unsetenv("QUILLA_RUNTIME_DIR"); }
+  } unset;
+  const String secret = ExcludeTrailingPathDelimiter(Folder) + ".roots", log = Folder + "EventLog/Error.txt";
+  const String lock = Folder + "DataBase/Quilla.lock", database = Folder + "DataBase/ZTHVKCDB.dat";
+  std::ofstream(std::string(secret)) << "root's own\n";
+  // Without its database the program ends at its first check, should it
+  // get that far.
+  SetDM.reset();
+  Db.reset();
+  ASSERT_EQ(rename(database.c_str(), (database + ".kept").c_str()), 0);
+  struct TBack {
+    String Database;
+    ~TBack() { (void)!rename((Database + ".kept").c_str(), Database.c_str()); }
+  } back{database};
+
+  const String accounts = "这是用户" + cash.Name + "的Quilla管理软件安装";
+  const String startAs = "请以用户" + cash.Name + "的身份启动Quilla管理软件";
+  struct TCase {
+    const char* What;
+    std::function<void()> Change, Undo;
+    std::vector<String> Said;
+  };
+  auto own = [&](const String& Path, uid_t Uid) { ASSERT_EQ(lchown(Path.c_str(), Uid, Uid), 0) << Path; };
+  const TCase cases[] = {
+      {"data folders given to the account, its log a link",
+       [&] {
+         for (const char* f : {"DataBase", "Backup", "EventLog"}) own(Folder + f, cash.Uid);
+         unlink(log.c_str());
+         ASSERT_EQ(symlink(secret.c_str(), log.c_str()), 0);
+         own(log, cash.Uid);
+       },
+       [&] {
+         unlink(log.c_str());
+         for (const char* f : {"DataBase", "Backup", "EventLog"}) own(Folder + f, 0);
+       },
+       {accounts, startAs}},
+      {"the program folder in the account's home", [&] { own(Folder, cash.Uid); }, [&] { own(Folder, 0); },
+       {accounts, startAs}},
+      {"a log folder all may write", [&] { chmod((Folder + "EventLog").c_str(), 0777); },
+       [&] { chmod((Folder + "EventLog").c_str(), 0755); }, {"其他用户可以改动" + Folder + "EventLog"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    unlink(lock.c_str());
+    c.Change();
+    Press(VK_RETURN);
+    testing::internal::CaptureStderr();
+    const int status = QuillaMain();
+    const String err = testing::internal::GetCapturedStderr();
+    c.Undo();
+    EXPECT_EQ(status, 1);
+    ASSERT_FALSE(Boxes().empty());
+    for (const String& said : c.Said) {
+      EXPECT_NE(err.find(said), String::npos) << err;
+      EXPECT_NE(Boxes().back().Text.find(said), String::npos) << Boxes().back().Text;
+    }
+    EXPECT_FALSE(fs::exists(std::string(lock))) << "the installation was opened";
+  }
+
+  // The log itself: a link at its name is not written through.
+  unlink(log.c_str());
+  ASSERT_EQ(symlink(secret.c_str(), log.c_str()), 0);
+  try {
+    WriteErrorLog("收银", "echo planted >/root/x.sh");
+  } catch (const Exception&) {
+  }
+  unlink(log.c_str());
+  std::ifstream in(secret);
+  std::stringstream kept;
+  kept << in.rdbuf();
+  EXPECT_EQ(kept.str(), "root's own\n");
 }
 
 // The installation's lock file is the account's whose database folder it

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <unistd.h>
 
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "rtl/IniFiles.h"
+#include "rtl/Strings.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -103,6 +110,57 @@ TEST(StringStream, DataStringAndCopy) {
   EXPECT_EQ(t.CopyFrom(&s, 3), 3);
   EXPECT_EQ(t.DataString(), "eLL");
   EXPECT_THROW(t.CopyFrom(&s, 10), EReadError);
+}
+
+// A link put at the name a writer opens (the file itself, or the name it
+// writes beside it before it renames) sends no write to where the link
+// points: the other account's file behind it keeps its bytes.
+TEST(FileWriters, NoWriteGoesThroughALinkAtTheNameItOpens) {
+  const String folder = TmpPath("links/");
+  ForceDirectories(folder);
+  const String target = folder + "someone-elses.txt";
+  struct TCase {
+    const char* What;
+    String Planted;  // where the link is put
+    std::function<void()> Write;
+  };
+  const String name = folder + "written";
+  const TCase cases[] = {
+      {"a new stream", name, [&] { TFileStream(name, fmCreate).WriteBuffer("x", 1); }},
+      {"a stream opened to write", name, [&] { TFileStream(name, fmOpenWrite).WriteBuffer("x", 1); }},
+      {"a stream opened to read and write", name, [&] { TFileStream(name, fmOpenReadWrite).WriteBuffer("x", 1); }},
+      {"lines saved", name,
+       [&] {
+         TStringList lines;
+         lines.Add("x");
+         lines.SaveToFile(name);
+       }},
+      {"a memory stream saved", name,
+       [&] {
+         TMemoryStream m;
+         m.WriteBuffer("x", 1);
+         m.SaveToFile(name);
+       }},
+      {"settings written", name + ".ini.tmp", [&] { TIniFile(name + ".ini").WriteString("A", "B", "x"); }},
+      {"a copy", name + ".copy-tmp", [&] { CopyFile(target + ".source", name, false); }},
+  };
+  std::ofstream(std::string(target + ".source")) << "x";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::ofstream(std::string(target)) << "kept";
+    unlink(c.Planted.c_str());
+    ASSERT_EQ(symlink(target.c_str(), c.Planted.c_str()), 0);
+    try {
+      c.Write();
+    } catch (const Exception&) {
+      // Refused: what matters is where nothing went.
+    }
+    std::ifstream in{std::string(target)};
+    std::stringstream kept;
+    kept << in.rdbuf();
+    EXPECT_EQ(kept.str(), "kept");
+    unlink(c.Planted.c_str());
+  }
 }
 
 }  // namespace
