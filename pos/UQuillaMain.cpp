@@ -78,7 +78,9 @@ bool RootsAlone(int Fd, const String& Path, String& Found, long& Changer, int De
 }  // namespace
 
 String RootStartRefusal(const String& Folder) {
-  if (::geteuid() != 0) return String();
+  struct stat folder{};
+  // No folder there: nothing to open, and the database check says so.
+  if (::geteuid() != 0 || ::stat(Folder.c_str(), &folder) != 0) return String();
   // The folders above the program and what lies below its folder: a name
   // another account owns or may write makes the installation that
   // account's (the data folders are given to the account installed for).
@@ -89,7 +91,7 @@ String RootStartRefusal(const String& Folder) {
     if (::lstat(found.c_str(), &st) == 0 && st.st_uid != 0) changer = static_cast<long>(st.st_uid);
   } else {
     const int fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return String();  // no installation there: the database check says so
+    if (fd < 0) return String();
     RootsAlone(fd, Folder, found, changer, 0);
     ::close(fd);
   }
