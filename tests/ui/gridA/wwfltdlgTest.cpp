@@ -405,13 +405,18 @@ TEST_F(FilterTest, ValueAndTextRangeLinesFindOneSetOfRowsEveryWay) {
       {"g", "2025-12-31", "15", "Abd"},        {"h", "2026-01-02 18:05:00", "25", "a_%"},
       {"i", "2026-01-04 07:00:00", "105", "张"},
   };
-  Run("create table Lines (Id integer primary key, Name varchar(20), Day datetime, Qty integer,"
+  // Dt, a date, holds the day of Day, stored in the other form where Day
+  // has none: 2026-01-02 00:00:00 for a day alone, the day alone otherwise.
+  Run("create table Lines (Id integer primary key, Name varchar(20), Day datetime, Dt date, Qty integer,"
       " Note varchar(20) collate nocase)");
   int id = 0;
   auto literal = [](const char* v) { return v ? "'" + String(v) + "'" : String("null"); };
-  for (const Row& r : rows)
-    Run("insert into Lines values (" + IntToStr(++id) + ", '" + r.Name + "', " + literal(r.Day) + ", " +
+  for (const Row& r : rows) {
+    const String day = r.Day ? String(r.Day).substr(0, 10) : String();
+    const String dt = !r.Day ? String("null") : String(r.Day).size() == 10 ? "'" + day + " 00:00:00'" : "'" + day + "'";
+    Run("insert into Lines values (" + IntToStr(++id) + ", '" + r.Name + "', " + literal(r.Day) + ", " + dt + ", " +
         (r.Qty ? String(r.Qty) : String("null")) + ", " + literal(r.Note) + ")");
+  }
   TListedQuery* lines = Open("select * from Lines order by Id");
   auto* source = new TDataSource(Owner.get());
   source->SetDataSet(lines);
@@ -424,6 +429,7 @@ TEST_F(FilterTest, ValueAndTextRangeLinesFindOneSetOfRowsEveryWay) {
     if (String(field) == "Qty") return r.Qty ? std::optional<String>(r.Qty) : std::nullopt;
     if (String(field) == "Note") return r.Note ? std::optional<String>(r.Note) : std::nullopt;
     if (!r.Day) return std::nullopt;
+    if (String(field) == "Dt") return String(r.Day).substr(0, 10);
     String day = r.Day;
     return day.size() > 10 && day.substr(11) == "00:00:00" ? day.substr(0, 10) : day;
   };
@@ -454,6 +460,8 @@ TEST_F(FilterTest, ValueAndTextRangeLinesFindOneSetOfRowsEveryWay) {
       {"Day", mtStart, "2026-01-02", false, false},
       {"Day", mtAnywhere, "2026", false, false}, {"Day", mtAnywhere, "00:00", false, false},
       {"Day", mtEnd, "30:00", false, false},    {"Day", mtStart, "2026-01-02", false, true},
+      {"Dt", mtStart, "2026-01-02", false, false}, {"Dt", mtAnywhere, "2026", false, false},
+      {"Dt", mtAnywhere, "00", false, false},   {"Dt", mtEnd, "-02", false, false},
   };
   auto expected = [&](const Line& l) {
     String names;
