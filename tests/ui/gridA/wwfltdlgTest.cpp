@@ -537,8 +537,11 @@ TEST_F(FilterTest, ALineAWayCannotRunIsRefusedBeforeItIsApplied) {
       {FilterText, "Name", mtEnd, "th", true, "张三,王五,Smith,Jones,王小明,Adams,"},
       {Both, "Note", mtAnywhere, "off", false, "Smith,"},
       {FilterText, "Name", mtStart, "sm", false, "Smith,"},
+      {FilterText, "Id", mtStart, "1", false, "张三,"},  // the digits shown, without LIKE too
       {Statement, "Balance", mtStart, "1", true, "张三,王五,Smith,Jones,王小明,Adams,"},
       {Matcher, "Balance", mtStart, "1", false, "张三,Smith,Adams,"},
+      // Last: the rewritten statement stays with the query.
+      {Statement, "Id", mtStart, "1", false, "张三,"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(String(FilterTypeName(c.Type)) + ": " + c.Field + " " + c.Value);
