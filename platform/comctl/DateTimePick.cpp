@@ -271,14 +271,26 @@ void CommitTyped(Picker* p) {
   if (p->typed.empty() || p->current < 0) return;
   const Field& f = p->fields[static_cast<std::size_t>(p->current)];
   int n = std::stoi(p->typed);
+  // One or two digits typed into a four-digit year are a year of this
+  // century; three or more are the year as written ("018" is the year 18,
+  // which the picker does not hold, not 2018).
+  const bool shortYear = p->typed.size() <= 2;
   p->typed.clear();
-  if (f.kind == Kind::Year && f.count >= 3 && n < 100) n += 2000;
+  if (f.kind == Kind::Year && f.count >= 3 && n < 100 && shortYear) n += 2000;
   else if (f.kind == Kind::Year && f.count >= 3 && n < 1601) n = p->value.year;
   if (n == 0 && f.kind != Kind::Hour24 && f.kind != Kind::Minute && f.kind != Kind::Second && f.kind != Kind::Year) {
     InvalidateRect(p->hwnd, nullptr, TRUE);
     return;  // no day or month 0
   }
-  SetValue(p, WithField(p->value, f, n), true);
+  // A typed year whose month has no such day (29 February of a year
+  // without it) is refused: the day is not cut to the month's end.
+  const Value v = WithField(p->value, f, n);
+  if (f.kind == Kind::Year && v.day > DaysInAMonth(v.year, v.month)) {
+    MessageBeep(0);
+    InvalidateRect(p->hwnd, nullptr, TRUE);
+    return;
+  }
+  SetValue(p, v, true);
 }
 
 void MoveField(Picker* p, int dir) {

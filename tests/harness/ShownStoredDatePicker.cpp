@@ -13,8 +13,8 @@
 //  - a section left with only some digits typed (Left, Right, Enter, Up,
 //    Down, Home, End, the calendar, leaving) takes them: one or two year
 //    digits through the two-digit-year rule (1950 to 2049), three as they
-//    are; a date that then does not exist keeps its month with the day cut
-//    to the month's length, and a date before 1899-12-31 is refused;
+//    are; a date that then does not exist (29 February of a year without
+//    it) or lies before 1899-12-31 is refused: the value stays;
 //  - Left and Right move between sections, Up and Down step the current one
 //    (a day or month wrapping inside its month or year, an hour or minute
 //    inside its day or hour), Home and End jump to its first or last value;
@@ -25,7 +25,8 @@
 //  - Escape goes back to the record's value; the navigator's Post stores the
 //    date (the date being typed when a section is unfinished), Cancel the
 //    row as stored;
-//  - a pasted date replaces the value;
+//  - a pasted date replaces the value (a section typed in part is left
+//    first, as above);
 //  - a date-only picker keeps the time the record held.
 // Where the picker's rules leave an effect open, the model gives up on the
 // sequence (Known = false).
@@ -258,10 +259,9 @@ class TModel : public TDatePickerModel {
     Commit();
   }
 
-  // The parts applied as the value: a day past the month's end is cut to
-  // it; a date outside the days held leaves the value.
+  // The parts applied as the value: a date that does not exist or lies
+  // outside the days held leaves the value.
   void ApplyParts(TParts p) {
-    if (p.M >= 1 && p.M <= 12 && p.Y >= 1 && p.Y <= 9999) p.D = std::min(p.D, DaysIn(p.Y, p.M));
     if (!Within(p.Y, p.M, p.D)) return;
     FValue = p;
     FEmpty = false;
@@ -475,6 +475,7 @@ class TModel : public TDatePickerModel {
       case 'y':
         if (end) p.Y = 9999;
         else p.Y = p.M == 12 && p.D == 31 ? 1899 : 1900;
+        p.D = std::min(p.D, DaysIn(p.Y, p.M));  // as a step: 29 February becomes the 28th
         break;
       case 'h': p.H = end ? 23 : 0; break;
       case 'n': p.N = end ? 59 : 0; break;
@@ -593,7 +594,8 @@ class TModel : public TDatePickerModel {
   }
 
   void Paste(const String& text, bool shiftInsert) {
-    if (FTyping) return GiveUp();
+    FinishTyping();
+    if (!Known) return;
     // Shift+Insert: Shift is a key the sections see first.
     if (shiftInsert) EveryKey();
     TParts p;

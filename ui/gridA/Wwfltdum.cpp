@@ -146,12 +146,9 @@ String TwwDummyForm::ValueText(TField* F) {
 
 bool TwwDummyForm::TokenMatches(const TwwFieldInfo& C, TField* F, const String& RawToken) {
   const String& nullChar = FDialog->FieldOperators()->NullChar();
-  String value = F->IsBlob() ? MemoText(F) : ValueText(F);
-  String token = RawToken;
-  if (!C.CaseSensitive) {
-    value = AnsiUpperCase(value);
-    token = AnsiUpperCase(token);
-  }
+  const bool ignoreCase = wwfilterrule::IgnoresCase(C, F->DataType());
+  const String value = wwfilterrule::CaseText(F->IsBlob() ? MemoText(F) : ValueText(F), ignoreCase);
+  const String token = wwfilterrule::CaseText(RawToken, ignoreCase);
   if (NullTokenMatches(token, value, nullChar) || (SameText(token, nullChar) && value.empty())) return true;
   if (SameText(token, nullChar)) return false;
   switch (C.MatchType) {
@@ -176,16 +173,16 @@ bool TwwDummyForm::RangeMatches(const TwwFieldInfo& C, TField* F) {
     case ftString:
     case ftFixedChar:
     case ftWideString: {
-      String v = F->AsString();
-      if (!C.CaseSensitive) {
-        v = AnsiUpperCase(v);
-        start = AnsiUpperCase(start);
-        end = AnsiUpperCase(end);
-      }
-      if (!start.empty() && AnsiCompareStr(v, start) < 0) return false;
+      // Texts in the order of their characters, with case as the line says,
+      // as the statement and the Filter text compare them.
+      const bool ignoreCase = wwfilterrule::IgnoresCase(C, F->DataType());
+      const String v = wwfilterrule::CaseText(F->AsString(), ignoreCase);
+      start = wwfilterrule::CaseText(start, ignoreCase);
+      end = wwfilterrule::CaseText(end, ignoreCase);
+      if (!start.empty() && wwfilterrule::CompareText(v, start) < 0) return false;
       // A value that begins with the end bound lies inside the range, whatever
       // follows (Chinese text would sort above any padding letter).
-      if (!end.empty() && AnsiCompareStr(v, end) > 0 && v.compare(0, end.size(), end) != 0) return false;
+      if (!end.empty() && wwfilterrule::CompareText(v, end) > 0 && v.compare(0, end.size(), end) != 0) return false;
       return true;
     }
     case ftSmallint:

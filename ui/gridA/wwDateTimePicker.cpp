@@ -602,24 +602,29 @@ TDateTime TwwDBCustomDateTimePicker::EffectiveMinDate() const {
   return DayPart(FMinDate) == 0 ? EncodeDate(1899, 12, 31) : FMinDate;
 }
 
-void TwwDBCustomDateTimePicker::ApplyParts(int Year, int Month, int Day, int Hour, int Minute, int Second, int MSec) {
-  if (Month >= 1 && Month <= 12 && Year >= 1 && Year <= 9999) Day = std::min(Day, DaysInAMonth(Year, Month));
+// A date the parts do not make (29 February of a year that has none, a
+// day beyond the month's end) is refused like one beyond the limits: the
+// text returns to the stored value. The day is never cut to the month's
+// length here; a caller that moves a month or a year on purpose (stepping)
+// keeps the day within the month itself.
+bool TwwDBCustomDateTimePicker::ApplyParts(int Year, int Month, int Day, int Hour, int Minute, int Second, int MSec) {
   TDateTime t;
   if (!TryEncodeTime(Hour, Minute, Second, MSec, t)) {
     RefreshText();
-    return;
+    return false;
   }
   if (IsTimeKind()) {
     SetTime(t);
-    return;
+    return true;
   }
   TDateTime d;
   if (!TryEncodeDate(Year, Month, Day, d) || DayPart(d) < DayPart(EffectiveMinDate()) ||
       DayPart(d) > DayPart(EffectiveMaxDate())) {
     RefreshText();
-    return;
+    return false;
   }
   SetDateTime(Join(DayPart(d), TimePart(t)));
+  return true;
 }
 
 bool TwwDBCustomDateTimePicker::CanModify() const {
@@ -1123,10 +1128,14 @@ void TwwDBCustomDateTimePicker::FinishTyping() {
     int p = f.Start + i;
     return p < static_cast<int>(text.size()) && std::isdigit(static_cast<unsigned char>(text[p])) ? text[p] - '0' : 0;
   };
+  // The whole date the digits make is checked as a date typed in full is:
+  // one that does not exist or lies beyond the limits is refused with a
+  // beep, and the value stays.
+  bool refused = false;
   if (f.Valid && (TwoCharToken(tok) || tok == "yyyy")) {
     if (tok != "yyyy" && k == 1) {
       SetTypedPart(tok[0], digitAt(0), Y, M, D, H, N, S);
-      ApplyParts(Y, M, D, H, N, S, ms);
+      refused = !ApplyParts(Y, M, D, H, N, S, ms);
     } else if (k >= 0 && k <= 3) {
       bool apply = true;
       if (k == 1) Y = TwoDigitYear(digitAt(0));
@@ -1135,9 +1144,10 @@ void TwwDBCustomDateTimePicker::FinishTyping() {
         int v = 100 * digitAt(0) + 10 * digitAt(1) + digitAt(2);
         if (v == 0) apply = false; else Y = v;
       }
-      if (apply) ApplyParts(Y, M, D, H, N, S, ms);
+      if (apply) refused = !ApplyParts(Y, M, D, H, N, S, ms);
     }
   }
+  if (refused) MessageBeep(0);
   RefreshText();
   SelectCurrentField();
   SetModifiedFlag(true);

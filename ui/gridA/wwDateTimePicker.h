@@ -427,7 +427,9 @@ class TwwDBCustomDateTimePicker : public TCustomEdit {
   void SelectCurrentField();
   int TwoDigitYear(int YY) const;
 
-  void ApplyParts(int Year, int Month, int Day, int Hour, int Minute, int Second, int MSec);
+  // Stores the value the parts make; false (the text back to the stored
+  // value) for a date that does not exist or lies beyond the limits.
+  bool ApplyParts(int Year, int Month, int Day, int Hour, int Minute, int Second, int MSec);
   bool CanModify() const;
   // The record may take a value now: unbound, the dataset in edit or insert
   // state, or a writable calculated or lookup field of a modifiable dataset.

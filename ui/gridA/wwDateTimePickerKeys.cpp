@@ -452,6 +452,9 @@ void TwwDBCustomDateTimePicker::KeyDown(WORD& Key, TShiftState Shift) {
               Y = (M > hm || (M == hm && D > hd)) ? hy - 1 : hy;
             else
               Y = (M < lm || (M == lm && D < ld)) ? ly + 1 : ly;
+            // The year moves as a step does: 29 February becomes the 28th
+            // in a year without it.
+            D = std::min(D, DaysInAMonth(Y, M));
             break;
         }
         apply = true;
@@ -702,6 +705,10 @@ bool YearAsWritten(const String& Text, TDateTime Value) {
 void TwwDBCustomDateTimePicker::DoPaste() {
   if (!CanModify()) return;
   BeginEdit();
+  // A field typed in part is finished (and its date checked) first; the
+  // paste then stands on its own, and no digits are left to be finished
+  // against the pasted text later.
+  FinishTyping();
   String oldText = Text();
   TDateTime oldValue = FValue;
   SelectAll();

@@ -81,7 +81,51 @@ String CutChars(const String& Text, int N) {
   if (N <= 0 || static_cast<int>(Utf8Count(Text)) <= N) return Text;
   return Text.substr(0, Utf8Offset(Text, static_cast<size_t>(N)));
 }
+
+bool IsTextType(TFieldType T) { return T == ftString || T == ftFixedChar || T == ftWideString; }
+
+// The wildcard a pattern of the match type has before (or after) the value:
+// none before for a match at the start (none after for one at the end or
+// an exact match).
+String Wildcard(unsigned char MatchType, bool Before, const String& W) {
+  if (Before) return MatchType == mtAnywhere || MatchType == mtEnd ? W : String();
+  return MatchType == mtStart || MatchType == mtAnywhere ? W : String();
+}
+
+// A line the Filter text cannot run. With both filter types the record
+// matcher runs it and the Filter text leaves the whole line out; with the
+// Filter text alone it is refused.
+class ELineCannotRun : public EDatabaseError {
+ public:
+  using EDatabaseError::EDatabaseError;
+};
+
+// A column compared by its characters, with regard to case: the statement's
+// text columns compare without case by their own collation (as the
+// database builder declares them), a function's result does not.
+String CaseSensitiveColumn(const String& Column) { return "Mid(" + Column + ", 1)"; }
+
+// The record matcher shows dates with the regional formats; the statement
+// and the Filter text can give a date's text only in the database's form
+// (2026-01-02, 2026-01-02 09:30:00, 09:30:00). Their texts agree only when
+// the regional formats are that form.
+bool DatesShownAsStored() {
+  const TDateTime day = EncodeDate(2001, 2, 3), moment = EncodeDateTime(2001, 2, 3, 4, 5, 6, 0);
+  return DateToStr(day) == "2001-02-03" && DateTimeToStr(day) == "2001-02-03" &&
+         DateTimeToStr(moment) == "2001-02-03 04:05:06" && TimeToStr(EncodeTime(4, 5, 6, 0)) == "04:05:06";
+}
 }  // namespace
+
+namespace wwfilterrule {
+bool IgnoresCase(const TwwFieldInfo& Line, TFieldType Type) { return !Line.CaseSensitive && !IsCaselessType(Type); }
+
+String CaseText(const String& Text, bool IgnoreCase) { return IgnoreCase ? dbtext::Upper(Text) : Text; }
+
+int CompareText(const String& A, const String& B) {
+  const int c = A.compare(B);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+}  // namespace wwfilterrule
 
 // ---------------------------------------------------------------------------
 // Option objects
@@ -626,54 +670,113 @@ String TwwFilterDialog::ColumnText(const TwwDBFieldInfo& Info) {
   return col;
 }
 
+void TwwFilterDialog::CannotRun(const String& FieldName, bool Sql) {
+  const String way = Sql ? "the SQL statement" : "the Filter text";
+  throw ELineCannotRun("The search on " + FieldName + " cannot be run through " + way + ".");
+}
+
+// Start, anywhere and end on a number or a date compare the text the field
+// shows, as the record matcher does: whole numbers as their digits, dates
+// in the form 2026-01-02 (the day alone at midnight) or 2026-01-02 09:30:00.
+// Numbers with decimals and booleans are shown otherwise than the database
+// writes them: such a line is left to the record matcher.
+String TwwFilterDialog::ShownTextCondition(const String& Token, TFieldType Type, const String& FieldName,
+                                           const String& Column, bool Sql, unsigned char MatchType) {
+  const bool date = IsDateType(Type);
+  if (!IsIntegerType(Type) && !date) CannotRun(FieldName, Sql);
+  if (date && (!DatesShownAsStored() || (!Sql && Type == ftTime))) CannotRun(FieldName, Sql);
+  if (Sql) {
+    String shown = Column;
+    if (Type == ftDate)
+      shown = "Format(" + Column + ", 'yyyy-mm-dd')";
+    else if (Type == ftTime)
+      shown = "Format(" + Column + ", 'hh:nn:ss')";
+    else if (date)
+      shown = "IIf(Format(" + Column + ", 'hh:nn:ss')='00:00:00', Format(" + Column + ", 'yyyy-mm-dd'), Format(" +
+              Column + ", 'yyyy-mm-dd hh:nn:ss'))";
+    return shown + " like " + SqlLikePattern(Token, Wildcard(MatchType, true, "%"), Wildcard(MatchType, false, "%"));
+  }
+  return FilterTextMatch(Token, FieldName, Column, MatchType);
+}
+
+// A match at the start, anywhere or at the end in the Filter text: with LIKE
+// when the dataset's filter has it; without, only a match at the start can
+// be said (by a value ending in '*').
+String TwwFilterDialog::FilterTextMatch(const String& Token, const String& FieldName, const String& Column,
+                                        unsigned char MatchType) {
+  const TwwFilterPropertyOptions* o = FPropertyOptions.get();
+  if (o->UseLikeOperator) {
+    const String w = o->LikeWildcardChar.empty() ? String("%") : o->LikeWildcardChar;
+    return Column + " like " + FilterLikePattern(Token, Wildcard(MatchType, true, w), Wildcard(MatchType, false, w));
+  }
+  if (MatchType != mtStart) CannotRun(FieldName, false);
+  if (Token.find('*') != String::npos) return Column + " like " + FilterLikePattern(Token, "", "%");
+  return Column + "=" + SqlQuoted(Token + "*");
+}
+
+// Column is the field's column, wrapped in the upper-casing function when
+// the line ignores case (the token is then upper-cased the same way).
 String TwwFilterDialog::EncodeToken(const String& Raw, TFieldType Type, const String& FieldName,
                                     const String& Column, bool Sql, unsigned char MatchType, int Size,
-                                    bool CaseSensitive) {
+                                    bool IgnoreCase) {
   String token = Trim(Raw);
   // The null word finds an empty field, as the record matcher does: null,
   // or for a text an empty text.
   if (SameText(token, FOperators->NullChar()))
     return IsCaselessType(Type) ? Column + " is NULL" : "(" + Column + " is NULL or " + Column + "='')";
-  if (!Sql && Size > 0 && (Type == ftString || Type == ftFixedChar || Type == ftWideString))
+  if (!Sql && Size > 0 && IsTextType(Type))
     token = CutChars(token, Size);  // cut before anything is escaped or added
-  if (!CaseSensitive && !IsCaselessType(Type)) token = AnsiUpperCase(token);
+  token = wwfilterrule::CaseText(token, IgnoreCase);
   if (OnEncodeValue) OnEncodeValue(Type, Sql ? FieldName : Column, token);
+  if (!IsTextType(Type) && !IsBlobType(Type) && wwfilterrule::ByShownText(MatchType))
+    return ShownTextCondition(token, Type, FieldName, Column, Sql, MatchType);
   if (IsIntegerType(Type) || IsFloatType(Type)) return Column + "=" + NumberLiteral(token, Type);
   if (Type == ftBoolean) return Column + "=" + BooleanLiteral(token);
   if (Type == ftDate) return DateCondition(Column, "=", token, Type, FieldName, Sql);
   if (Type == ftTime || Type == ftDateTime || Type == ftTimeStamp)
     return (Sql ? "   " : "") + DateCondition(Column, "=", token, Type, FieldName, Sql);
   if (Sql) {
+    if (!IgnoreCase) {
+      // The database's LIKE and its text columns ignore case: a line that
+      // minds case compares the characters themselves.
+      const String quoted = SqlQuoted(token);
+      switch (MatchType) {
+        case mtStart: return "InStr(" + Column + ", " + quoted + ")=1";
+        case mtAnywhere: return "InStr(" + Column + ", " + quoted + ")>0";
+        case mtEnd: return "Right(" + Column + ", " + IntToStr(static_cast<int>(Utf8Count(token))) + ")=" + quoted;
+        default: return CaseSensitiveColumn(Column) + "=" + quoted;
+      }
+    }
     if (MatchType == mtExact && !IsBlobType(Type)) return Column + "=" + SqlQuoted(token);
-    return Column + " like " + SqlLikePattern(token, MatchType == mtAnywhere ? "%" : "", MatchType == mtExact ? "" : "%");
+    return Column + " like " + SqlLikePattern(token, Wildcard(MatchType, true, "%"), Wildcard(MatchType, false, "%"));
   }
-  const TwwFilterPropertyOptions* o = FPropertyOptions.get();
   if (MatchType == mtExact) {
     // A trailing '*' would make the Filter text's '=' compare by prefix.
     if (token.find('*') != String::npos) return Column + " like " + FilterLikePattern(token, "", "");
     return Column + "=" + SqlQuoted(token);
   }
-  if (o->UseLikeOperator) {
-    String w = o->LikeWildcardChar.empty() ? String("%") : o->LikeWildcardChar;
-    return Column + " like " + FilterLikePattern(token, MatchType == mtAnywhere ? w : String(), w);
-  }
-  if (MatchType == mtAnywhere) return "";
-  if (token.find('*') != String::npos) return Column + " like " + FilterLikePattern(token, "", "%");
-  return Column + "=" + SqlQuoted(token + "*");
+  return FilterTextMatch(token, FieldName, Column, MatchType);
+}
+
+// The Filter text is read by the dataset, whose Upper is always known; a
+// dataset's own upper-casing word is used where the options name it.
+String TwwFilterDialog::UpperColumn(const String& Column, bool Sql) const {
+  const String fn = Sql || FPropertyOptions->LikeSupportsUpperKeyword ? UpperFunctionName() : String("Upper");
+  return fn + "(" + Column + ")";
 }
 
 String TwwFilterDialog::SQLValueLine(const TwwFieldInfo& C, const TwwDBFieldInfo& Info, bool Sql) {
   String column = Sql ? ColumnText(Info)
                       : (FPropertyOptions->UseBracketsAroundFields ? "[" + Info.FieldName + "]" : Info.FieldName);
-  bool upper = !C.CaseSensitive && !IsCaselessType(Info.DataType) &&
-               (Sql || (FPropertyOptions->UseLikeOperator && FPropertyOptions->LikeSupportsUpperKeyword));
-  if (upper) column = UpperFunctionName() + "(" + column + ")";
+  // Case as the line says, in every way: the Filter text has Upper too.
+  const bool ignoreCase = wwfilterrule::IgnoresCase(C, Info.DataType);
+  if (ignoreCase)
+    column = UpperColumn(column, Sql);
   TwwValueOperator op = FindValueOperator(C.FilterValue, FOperators.get());
   String joiner = op == voAnd ? " and " : " or ";
   String out;
   for (const String& t : ValueTokens(C.FilterValue, FOperators.get())) {
-    String cond = EncodeToken(t, Info.DataType, Info.FieldName, column, Sql, C.MatchType, Info.Size,
-                              C.CaseSensitive || !upper);
+    String cond = EncodeToken(t, Info.DataType, Info.FieldName, column, Sql, C.MatchType, Info.Size, ignoreCase);
     if (cond.empty()) continue;
     if (!out.empty()) out += joiner;
     out += cond;
@@ -686,9 +789,20 @@ std::vector<String> TwwFilterDialog::RangeLines(const TwwFieldInfo& C, const Str
   std::vector<String> lines;
   String start = Trim(C.MinValue), end = Trim(C.MaxValue);
   String fieldName = C.FieldName;
+  // A text range takes the order of the characters, with case as the line
+  // says, whatever the column's own collation.
+  const bool ignoreCase = wwfilterrule::IgnoresCase(C, Type);
+  String column = Column;
+  if (IsTextType(Type)) {
+    if (ignoreCase)
+      column = UpperColumn(Column, Sql);
+    else if (Sql)
+      column = CaseSensitiveColumn(Column);
+  }
   auto encode = [&](String v, bool isEnd) -> String {
     if (v.empty()) return "";
-    if (Type == ftString || Type == ftFixedChar || Type == ftWideString) {
+    if (IsTextType(Type)) {
+      v = wwfilterrule::CaseText(v, ignoreCase);
       if (OnEncodeValue) OnEncodeValue(Type, fieldName, v);
       // Values that begin with the end bound are inside the range, whatever
       // characters follow it (Chinese text sorts above any padding letter).
@@ -707,8 +821,8 @@ std::vector<String> TwwFilterDialog::RangeLines(const TwwFieldInfo& C, const Str
     if (!start.empty()) s = DateCondition(Column, " >= ", start, Type, fieldName, Sql);
     if (!end.empty()) e = DateCondition(Column, " <= ", end, Type, fieldName, Sql);
   } else {
-    if (!start.empty()) s = Column + " >= " + encode(start, false);
-    if (!end.empty()) e = Column + " <= " + encode(end, true);
+    if (!start.empty()) s = column + " >= " + encode(start, false);
+    if (!end.empty()) e = column + " <= " + encode(end, true);
   }
   if (!s.empty()) lines.push_back(wrap(s));
   if (!e.empty()) {
@@ -772,16 +886,26 @@ std::vector<String> TwwFilterDialog::BuildFilterConditions() {
     ResolveFieldName(c);
     TField* f = ds ? ds->FindField(c.FieldName) : nullptr;
     if (!f) throw EDatabaseError("Field Name not found in referenced tables. \r" + c.FieldName);
-    if (f->IsBlob() || f->Lookup() || f->Calculated()) continue;
-    TwwDBFieldInfo info{f->FieldName, f->FieldName, "", f->DataType(), f->DisplayLabel(), f->Size()};
+    // A line the Filter text cannot run is left to the record matcher when
+    // both filter; with the Filter text alone it is refused, so that the
+    // rows shown are never more than the line allows.
+    const bool matcherRuns = FPropertyOptions->DatasetFilterType != fdUseFilterProp;
     std::vector<String> cond;
-    if (c.MatchType != mtRange) {
+    try {
+      // A range on a memo takes every record, in the record matcher too.
+      if (f->IsBlob() && c.MatchType == mtRange) continue;
+      if (f->IsBlob() || f->Lookup() || f->Calculated()) CannotRun(f->FieldName, false);
+      TwwDBFieldInfo info{f->FieldName, f->FieldName, "", f->DataType(), f->DisplayLabel(), f->Size()};
       const String column = FPropertyOptions->UseBracketsAroundFields ? "[" + f->FieldName + "]" : f->FieldName;
-      String line = NonMatchingLine(c, FOperators.get(), SQLValueLine(c, info, false), column);
-      if (!line.empty()) cond.push_back(line);
-    } else {
-      String column = FPropertyOptions->UseBracketsAroundFields ? "[" + f->FieldName + "]" : f->FieldName;
-      cond = RangeLines(c, column, f->DataType(), f->Size(), false);
+      if (c.MatchType != mtRange) {
+        String line = NonMatchingLine(c, FOperators.get(), SQLValueLine(c, info, false), column);
+        if (!line.empty()) cond.push_back(line);
+      } else {
+        cond = RangeLines(c, column, f->DataType(), f->Size(), false);
+      }
+    } catch (const ELineCannotRun&) {
+      if (matcherRuns) continue;
+      throw;
     }
     if (cond.empty()) continue;
     if (c.MatchType != mtRange && c.NonMatching)

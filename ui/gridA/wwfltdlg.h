@@ -78,6 +78,25 @@ struct TwwFieldInfo {
   bool NonMatching = false;
 };
 
+// The rules a line follows whichever way it runs: the record matcher, the
+// dataset's Filter text and the rewritten statement all read a line
+// through these, so that each finds the same records.
+namespace wwfilterrule {
+// A text field (string or memo) is compared without regard to case unless
+// the line is case-sensitive; numbers, dates and booleans have no case.
+bool IgnoresCase(const TwwFieldInfo& Line, TFieldType Type);
+// A text as a line compares it: when case is ignored, its letters A to Z
+// upper-cased, as the database's Upper and the Filter text's Upper do.
+String CaseText(const String& Text, bool IgnoreCase);
+// The order a text range takes: by characters (UTF-8 bytes, so code
+// points), the order the database and the Filter text compare texts in.
+int CompareText(const String& A, const String& B);
+// A line matching at the start, anywhere or at the end compares the text
+// the field shows, whatever its type: 12 starts with 1, a date-time
+// 2026-01-02 09:30:00 contains 2026.
+inline bool ByShownText(unsigned char MatchType) { return MatchType != mtExact && MatchType != mtRange; }
+}  // namespace wwfilterrule
+
 // One filterable field.
 struct TwwDBFieldInfo {
   String FieldName;
@@ -255,7 +274,16 @@ class TwwFilterDialog : public TwwCustomDialog {
   std::vector<String> RangeLines(const TwwFieldInfo& Criterion, const String& Column, TFieldType Type, int Size,
                                  bool Sql);
   String EncodeToken(const String& Token, TFieldType Type, const String& FieldName, const String& Column, bool Sql,
-                     unsigned char MatchType, int Size, bool CaseSensitive);
+                     unsigned char MatchType, int Size, bool IgnoreCase);
+  // The column wrapped in the upper-casing function of the way it runs in.
+  String UpperColumn(const String& Column, bool Sql) const;
+  // A value line matched by the text a number or date field shows.
+  String ShownTextCondition(const String& Token, TFieldType Type, const String& FieldName, const String& Column,
+                            bool Sql, unsigned char MatchType);
+  String FilterTextMatch(const String& Token, const String& FieldName, const String& Column, unsigned char MatchType);
+  // A line the Filter text or the statement cannot run: refused before
+  // anything is applied (EDatabaseError with the reason).
+  [[noreturn]] void CannotRun(const String& FieldName, bool Sql);
   void ResolveFieldName(TwwFieldInfo& Criterion);
   std::unique_ptr<TwwFilterDataLink> FDataLink;
   std::unique_ptr<TwwFieldOperators> FOperators;

@@ -2,6 +2,7 @@
 
 #include "RichCalTestUtil.h"
 #include "comctl/DateTimePickApi.h"
+#include "rtl/DateUtils.h"
 
 namespace {
 
@@ -87,6 +88,42 @@ TEST_F(DateTimePickTest, UpDownStepsTheActiveFieldAndArrowsMove) {
   SendMessage(dtp, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&jan31));
   Keys({VK_HOME, VK_RIGHT, VK_UP});
   EXPECT_EQ(Text(), "2026-02-28");
+}
+
+// A year typed into the four-digit year field is checked with the whole
+// date when the field is finished (by Right, or by the focus leaving): one
+// or two digits are a year of this century, three or more the year as
+// written. A year without the day (29 February) or one the picker does not
+// hold ("018") is refused with the date kept; the day is never cut.
+TEST_F(DateTimePickTest, ATypedYearIsCheckedWithTheWholeDate) {
+  Make();
+  const SYSTEMTIME leapDay = At(2024, 2, 29), ordinaryDay = At(2024, 3, 15);
+  const struct {
+    SYSTEMTIME Start;
+    const char* Digits;
+    int Year;  // the year the digits stand for, 0: none the picker holds
+  } cases[] = {
+      {leapDay, "01", 2001}, {leapDay, "1", 2001},   {leapDay, "4", 2004},        {leapDay, "2023", 2023},
+      {leapDay, "018", 0},   {ordinaryDay, "018", 0}, {ordinaryDay, "1", 2001},
+  };
+  for (bool byFocus : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(String(c.Digits) + (byFocus ? " focus leaves" : " Right"));
+      SendMessage(dtp, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&c.Start));
+      SetFocus(dtp);
+      Keys({VK_HOME});
+      Type(c.Digits);
+      if (byFocus)
+        SetFocus(host);
+      else
+        Keys({VK_RIGHT});
+      Pump();
+      const bool exists = c.Year != 0 && (c.Start.wMonth != 2 || IsLeapYear(c.Year));
+      const SYSTEMTIME st = Value();
+      EXPECT_EQ(st.wYear, exists ? c.Year : c.Start.wYear);
+      EXPECT_EQ(st.wMonth, c.Start.wMonth);
+      EXPECT_EQ(st.wDay, c.Start.wDay);
+    }
 }
 
 TEST_F(DateTimePickTest, DropDownCalendarChoosesADay) {

@@ -2082,27 +2082,35 @@ TEST_F(PickerDbTest, APartlyTypedYearBeyondTheLimitsIsNotWritten) {
 
 // On 29 February a year that has no such day is refused, whether all four
 // digits are typed or three are typed and the field is left: the record
-// keeps its date. A leap year is taken.
+// keeps its date. A leap year is taken. Three digits are the year as
+// written, on an ordinary day too: "018" is the year 18, which lies before
+// the first day the picker holds, never 2018.
 TEST_F(PickerDbTest, AYearWithoutTheDayIsRefused) {
-  Run("UPDATE Shift SET Started = '2024-02-29 08:30:00' WHERE Id = 1");
-  Shifts->Close();
-  Shifts->Open();
   TwwDBDateTimePicker* picker = BoundPicker();
   picker->SetDisplayFormat("yyyy-mm-dd hh:nn");
   auto* next = new TEdit(Form.get());
   next->SetParent(Form.get());
   next->SetBounds(10, 50, 100, 24);
   TField* started = Shifts->FieldByName("Started");
+  const TDateTime leapDay = EncodeDateTime(2024, 2, 29, 8, 30, 0, 0);
+  const TDateTime ordinaryDay = EncodeDateTime(2024, 3, 15, 8, 30, 0, 0);
   const struct {
+    TDateTime Start;
     const char* Digits;
     const char* Stored;
   } cases[] = {
-      {"2023", "2024-02-29 08:30"},
-      {"018", "2024-02-29 08:30"},
-      {"2028", "2028-02-29 08:30"},
+      {leapDay, "2023", "2024-02-29 08:30"},
+      {leapDay, "018", "2024-02-29 08:30"},
+      {ordinaryDay, "018", "2024-03-15 08:30"},
+      {leapDay, "2028", "2028-02-29 08:30"},
+      {ordinaryDay, "2018", "2018-03-15 08:30"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Digits);
+    SCOPED_TRACE(String(c.Digits) + " on " + FormatDateTime("yyyy-mm-dd", c.Start));
+    Shifts->Edit();
+    started->SetAsDateTime(c.Start);
+    Shifts->Post();
+    Application->ProcessMessages();
     picker->SetFocus();
     Application->ProcessMessages();
     picker->SelectAll();
@@ -2111,11 +2119,71 @@ TEST_F(PickerDbTest, AYearWithoutTheDayIsRefused) {
     ASSERT_TRUE(next->Focused());
     if (Source->State() == dsEdit) Shifts->Post();
     EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", started->AsDateTime()), c.Stored);
-    Shifts->Edit();
-    started->SetAsDateTime(EncodeDateTime(2024, 2, 29, 8, 30, 0, 0));
-    Shifts->Post();
-    Application->ProcessMessages();
   }
+}
+
+// A year typed in part on 29 February is checked with the whole date
+// however the field is finished: Tab, Enter, Left, Right, a click on
+// another control, or a paste (of a text that is no date) followed by Tab.
+// One or two digits are a year of the epoch's century (1950: 2000 to 2049);
+// a year without 29 February is refused and the record keeps its date, a
+// leap year is taken. The day is never cut to the 28th. In the two-digit
+// year field a second digit that makes no date is refused at the key, so
+// the first digit is what is left to finish.
+TEST_F(PickerDbTest, AYearTypedInPartIsCheckedWithTheWholeDate) {
+  TwwDBDateTimePicker* picker = BoundPicker();
+  auto* next = new TEdit(Form.get());
+  next->SetParent(Form.get());
+  next->SetBounds(10, 50, 100, 24);
+  Form->Show();
+  TField* started = Shifts->FieldByName("Started");
+  const TDateTime leapDay = EncodeDateTime(2024, 2, 29, 8, 30, 0, 0);
+  const struct {
+    const char* Format;
+    int Rights;  // Right presses from the first field to the year
+    const char* Digits;
+    int LeftInField;  // the number the digits left in the field make
+  } years[] = {
+      {"yyyy-mm-dd hh:nn", 0, "01", 1},  {"yyyy-mm-dd hh:nn", 0, "1", 1}, {"yyyy-mm-dd hh:nn", 0, "4", 4},
+      {"yyyy-mm-dd hh:nn", 0, "28", 28}, {"dd/mm/yy hh:nn", 2, "23", 2},  {"dd/mm/yy hh:nn", 2, "3", 3},
+      {"dd/mm/yy hh:nn", 2, "4", 4},
+  };
+  enum Finish { Tab, Enter, Left, Right, ClickAway, Paste };
+  const char* finishNames[] = {"Tab", "Enter", "Left", "Right", "click away", "paste"};
+  for (const auto& y : years)
+    for (Finish finish : {Tab, Enter, Left, Right, ClickAway, Paste}) {
+      SCOPED_TRACE(String(y.Format) + " " + y.Digits + " " + finishNames[finish]);
+      Shifts->Edit();
+      started->SetAsDateTime(leapDay);
+      Shifts->Post();
+      picker->SetDisplayFormat(y.Format);
+      picker->SetFocus();
+      Application->ProcessMessages();
+      ASSERT_TRUE(picker->Focused());
+      picker->SelectAll();
+      for (int i = 0; i < y.Rights; ++i) Key(VK_RIGHT);
+      for (const char* d = y.Digits; *d; ++d) Key(static_cast<BYTE>(*d));
+      switch (finish) {
+        case Tab: Key(VK_TAB); break;
+        case Enter: Key(VK_RETURN); break;
+        case Left: Key(VK_LEFT); break;
+        case Right: Key(VK_RIGHT); break;
+        case ClickAway:
+          SimulateClick(next->Handle(), 5, 5);
+          for (int i = 0; i < 4; ++i) Application->ProcessMessages();
+          break;
+        case Paste:
+          SetClipboardText("no date");
+          Key('V', SIM_CONTROL);
+          break;
+      }
+      if (picker->Focused()) Key(VK_TAB);
+      ASSERT_TRUE(next->Focused());
+      if (Source->State() == dsEdit) Shifts->Post();
+      const int year = 2000 + y.LeftInField;  // epoch 1950
+      const TDateTime expected = IsLeapYear(year) ? EncodeDateTime(year, 2, 29, 8, 30, 0, 0) : leapDay;
+      EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", started->AsDateTime()), FormatDateTime("yyyy-mm-dd hh:nn", expected));
+    }
 }
 
 // A date-only picker on a date-time field, cleared and left, clears the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "GridATestSupport.h"
 #include "wwtable.h"
@@ -120,10 +121,16 @@ TEST_F(FilterTest, WhereTextForATableOfCriteria) {
   } cases[] = {
       {"Name", mtStart, "smith or jones", false,
        "(Upper(Name) like 'SMITH%' ESCAPE '\\' or Upper(Name) like 'JONES%' ESCAPE '\\')|"},
-      {"Name", mtExact, "O'Brien", true, "(Name='O''Brien')|"},
-      {"Note", mtAnywhere, "50%_off", true, "(Note like '%50\\%\\_off%' ESCAPE '\\')|"},
+      // Case-sensitive: the characters themselves, as the database's LIKE and
+      // its text columns ignore case.
+      {"Name", mtExact, "O'Brien", true, "(Mid(Name, 1)='O''Brien')|"},
+      {"Note", mtAnywhere, "50%_off", true, "(InStr(Note, '50%_off')>0)|"},
       // "or" is the list word: two values, each quoted.
-      {"Note", mtStart, "x' or 1=1 --", true, "(Note like 'x''%' ESCAPE '\\' or Note like '1=1 --%' ESCAPE '\\')|"},
+      {"Note", mtStart, "x' or 1=1 --", true, "(InStr(Note, 'x''')=1 or InStr(Note, '1=1 --')=1)|"},
+      {"Note", mtEnd, "off", true, "(Right(Note, 3)='off')|"},
+      {"Note", mtEnd, "off", false, "(Upper(Note) like '%OFF' ESCAPE '\\')|"},
+      // Start and anywhere on a number compare the digits it shows.
+      {"Id", mtStart, "1", false, "(Id like '1%' ESCAPE '\\')|"},
       {"Name", mtStart, "王", false, "(Upper(Name) like '王%' ESCAPE '\\')|"},
       {"Id", mtExact, "12", false, "(Id=12)|"},
       {"Id", mtExact, "1 or 2", false, "(Id=1 or Id=2)|"},
@@ -131,21 +138,22 @@ TEST_F(FilterTest, WhereTextForATableOfCriteria) {
       {"Vip", mtExact, "yes", false, "(Vip=True)|"},
       // The null word finds an empty text too, as the record matcher does.
       {"Name", mtExact, "null", false, "((Upper(Name) is NULL or Upper(Name)=''))|"},
-      {"Name", mtExact, "\"a and b\" and c", true, "(Name='a and b' and Name='c')|"},
+      {"Name", mtExact, "\"a and b\" and c", true, "(Mid(Name, 1)='a and b' and Mid(Name, 1)='c')|"},
   };
   for (const auto& c : cases) {
     Dialog->FieldInfo().clear();
     Add(c.field, c.match, c.value, c.cs);
     EXPECT_EQ(Joined(Dialog->BuildSQLConditions()), c.lines) << c.value;
   }
-  // Connectors, not, and ranges (the end takes any text that begins with it).
+  // Connectors, not, and ranges (the end takes any text that begins with it;
+  // a text range ignores case unless the line minds it).
   Dialog->FieldInfo().clear();
   Add("Id", mtExact, "3").NonMatching = true;
   Add("Name", mtRange, "").MinValue = "A";
   Dialog->FieldInfo().back().MaxValue = "王";
   Add("Balance", mtRange, "").MaxValue = "2";
   EXPECT_EQ(Joined(Dialog->BuildSQLConditions()),
-            "  not|((Id=3) and Id is not NULL)| and|   Name >= 'A'| and|   Name <= '王\xF4\x8F\xBF\xBF'| and|"
+            "  not|((Id=3) and Id is not NULL)| and|   Upper(Name) >= 'A'| and|   Upper(Name) <= '王\xF4\x8F\xBF\xBF'| and|"
             "   Balance <= 2|");
 }
 
@@ -375,6 +383,206 @@ TEST_F(FilterTest, EveryLineFindsTheSameRecordsEveryWay) {
   }
 }
 
+// Lines by start, anywhere and end, with and without regard to case, their
+// negation and text ranges find one set of rows whichever way they run, on
+// a text column that compares without case as the database's do, numbers
+// with an empty one and dates stored both as a day alone and with a time.
+// Numbers and dates match by the text they show (12 starts with 1; the day
+// alone at midnight, 2026-01-02 09:30:00 otherwise); a text range takes the
+// characters' order with case as the line says. The rows each line should
+// find are worked out here from the fixture.
+TEST_F(FilterTest, ValueAndTextRangeLinesFindOneSetOfRowsEveryWay) {
+  struct Row {
+    const char* Name;
+    const char* Day;  // as stored; nullptr: empty
+    const char* Qty;
+    const char* Note;
+  };
+  const Row rows[] = {
+      {"a", "2026-01-02", "5", "y"},           {"b", "2026-01-02 00:00:00", nullptr, nullptr},
+      {"c", "2026-01-02 09:30:00", "12", ""},  {"d", "2026-01-03 00:00:00", "0", "x"},
+      {"e", nullptr, "7", "Y"},                {"f", "2026-01-01 23:00:00", "-3", "abc"},
+      {"g", "2025-12-31", "15", "Abd"},        {"h", "2026-01-02 18:05:00", "25", "a_%"},
+      {"i", "2026-01-04 07:00:00", "105", "张"},
+  };
+  // Dt, a date, holds the day of Day, stored in the other form where Day
+  // has none: 2026-01-02 00:00:00 for a day alone, the day alone otherwise.
+  Run("create table Lines (Id integer primary key, Name varchar(20), Day datetime, Dt date, Qty integer,"
+      " Note varchar(20) collate nocase)");
+  int id = 0;
+  auto literal = [](const char* v) { return v ? "'" + String(v) + "'" : String("null"); };
+  for (const Row& r : rows) {
+    const String day = r.Day ? String(r.Day).substr(0, 10) : String();
+    const String dt = !r.Day ? String("null") : String(r.Day).size() == 10 ? "'" + day + " 00:00:00'" : "'" + day + "'";
+    Run("insert into Lines values (" + IntToStr(++id) + ", '" + r.Name + "', " + literal(r.Day) + ", " + dt + ", " +
+        (r.Qty ? String(r.Qty) : String("null")) + ", " + literal(r.Note) + ")");
+  }
+  TListedQuery* lines = Open("select * from Lines order by Id");
+  auto* source = new TDataSource(Owner.get());
+  source->SetDataSet(lines);
+  auto* dialog = new TwwFilterDialog(Owner.get());
+  dialog->SetDataSource(source);
+  dialog->FilterPropertyOptions()->UseLikeOperator = true;
+
+  // What the fields show: a day stored with midnight shows the day alone.
+  auto shown = [](const Row& r, const char* field) -> std::optional<String> {
+    if (String(field) == "Qty") return r.Qty ? std::optional<String>(r.Qty) : std::nullopt;
+    if (String(field) == "Note") return r.Note ? std::optional<String>(r.Note) : std::nullopt;
+    if (!r.Day) return std::nullopt;
+    if (String(field) == "Dt") return String(r.Day).substr(0, 10);
+    String day = r.Day;
+    return day.size() > 10 && day.substr(11) == "00:00:00" ? day.substr(0, 10) : day;
+  };
+  auto upper = [](String t) {
+    for (char& ch : t)
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return t;
+  };
+  struct Line {
+    const char* Field;
+    unsigned char Match;
+    const char* Value;  // the bounds "min|max" for a range
+    bool CaseSensitive;
+    bool NonMatching;
+  };
+  const Line table[] = {
+      {"Qty", mtStart, "1", false, false},      {"Qty", mtAnywhere, "5", false, false},
+      {"Qty", mtEnd, "5", false, false},        {"Qty", mtStart, "-", false, false},
+      {"Qty", mtAnywhere, "5", false, true},    {"Note", mtExact, "y", false, false},
+      {"Note", mtExact, "y", true, false},      {"Note", mtExact, "y", false, true},
+      {"Note", mtStart, "a", true, false},      {"Note", mtStart, "a", false, false},
+      {"Note", mtAnywhere, "B", false, false},  {"Note", mtAnywhere, "B", true, false},
+      {"Note", mtAnywhere, "_", true, false},   {"Note", mtEnd, "C", false, false},
+      {"Note", mtEnd, "c", true, false},        {"Note", mtStart, "a or x", true, false},
+      {"Note", mtRange, "a|x", false, false},   {"Note", mtRange, "a|x", true, false},
+      {"Note", mtRange, "|x", false, false},    {"Note", mtRange, "|x", true, false},
+      {"Note", mtRange, "b|", false, false},    {"Note", mtRange, "|王", false, false},
+      {"Day", mtStart, "2026-01-02", false, false},
+      {"Day", mtAnywhere, "2026", false, false}, {"Day", mtAnywhere, "00:00", false, false},
+      {"Day", mtEnd, "30:00", false, false},    {"Day", mtStart, "2026-01-02", false, true},
+      {"Dt", mtStart, "2026-01-02", false, false}, {"Dt", mtAnywhere, "2026", false, false},
+      {"Dt", mtAnywhere, "00", false, false},   {"Dt", mtEnd, "-02", false, false},
+  };
+  auto expected = [&](const Line& l) {
+    String names;
+    for (const Row& r : rows) {
+      const std::optional<String> v = shown(r, l.Field);
+      const bool text = String(l.Field) == "Note";
+      const bool fold = text && !l.CaseSensitive;
+      bool found = false;
+      if (l.Match == mtRange) {
+        const String bounds = l.Value, lo = bounds.substr(0, bounds.find('|')), hi = bounds.substr(bounds.find('|') + 1);
+        const String x = v ? (fold ? upper(*v) : *v) : String(), a = fold ? upper(lo) : lo, z = fold ? upper(hi) : hi;
+        found = v && (a.empty() || x >= a) && (z.empty() || x <= z || x.rfind(z, 0) == 0);
+      } else if (v) {
+        for (String t : {String(l.Value).substr(0, String(l.Value).find(" or ")),
+                         String(l.Value).find(" or ") == String::npos
+                             ? String(l.Value)
+                             : String(l.Value).substr(String(l.Value).find(" or ") + 4)}) {
+          const String x = fold ? upper(*v) : *v, y = fold ? upper(t) : t;
+          if (l.Match == mtExact) found |= x == y;
+          if (l.Match == mtStart) found |= x.rfind(y, 0) == 0;
+          if (l.Match == mtAnywhere) found |= x.find(y) != String::npos;
+          if (l.Match == mtEnd) found |= x.size() >= y.size() && x.compare(x.size() - y.size(), y.size(), y) == 0;
+        }
+      }
+      // A negated line keeps the empty fields: they match no value.
+      if (l.NonMatching) found = !found;
+      if (found) names += r.Name;
+    }
+    return names;
+  };
+  for (FilterType type : kFilterTypes)
+    for (const Line& l : table) {
+      SCOPED_TRACE(String(FilterTypeName(type)) + ": " + l.Field + " " + IntToStr(l.Match) + " '" + l.Value + "'" +
+                   (l.CaseSensitive ? " case-sensitive" : "") + (l.NonMatching ? " not" : ""));
+      Unfiltered(lines);
+      dialog->FieldInfo().clear();
+      TwwFieldInfo c;
+      c.FieldName = l.Field;
+      c.MatchType = l.Match;
+      c.CaseSensitive = l.CaseSensitive;
+      c.NonMatching = l.NonMatching;
+      if (l.Match == mtRange) {
+        const String bounds = l.Value;
+        c.MinValue = bounds.substr(0, bounds.find('|'));
+        c.MaxValue = bounds.substr(bounds.find('|') + 1);
+      } else {
+        c.FilterValue = l.Value;
+      }
+      dialog->FieldInfo().push_back(c);
+      const std::vector<String> boxes = AnsweringBoxes([&] { ApplyAs(dialog, type); });
+      EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? String() : boxes[0]);
+      String got;
+      for (lines->First(); !lines->Eof(); lines->Next()) got += lines->FieldByName("Name")->AsString();
+      EXPECT_EQ(got, expected(l)) << lines->Filter;
+    }
+}
+
+// A line a way cannot run is refused before anything is applied, never
+// run as another line: without LIKE the Filter text cannot match anywhere
+// or at the end, and the statement cannot give a number with decimals the
+// text the record matcher compares. With both filter types the record
+// matcher runs the line alone.
+TEST_F(FilterTest, ALineAWayCannotRunIsRefusedBeforeItIsApplied) {
+  struct Case {
+    FilterType Type;
+    const char* Field;
+    unsigned char Match;
+    const char* Value;
+    bool Refused;
+    const char* Names;  // the rows then shown
+  } cases[] = {
+      {FilterText, "Note", mtAnywhere, "off", true, "张三,王五,Smith,Jones,王小明,Adams,"},
+      {FilterText, "Name", mtEnd, "th", true, "张三,王五,Smith,Jones,王小明,Adams,"},
+      {Both, "Note", mtAnywhere, "off", false, "Smith,"},
+      {FilterText, "Name", mtStart, "sm", false, "Smith,"},
+      {FilterText, "Id", mtStart, "1", false, "张三,"},  // the digits shown, without LIKE too
+      {Statement, "Balance", mtStart, "1", true, "张三,王五,Smith,Jones,王小明,Adams,"},
+      {Matcher, "Balance", mtStart, "1", false, "张三,Smith,Adams,"},
+      // Last: the rewritten statement stays with the query.
+      {Statement, "Id", mtStart, "1", false, "张三,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(FilterTypeName(c.Type)) + ": " + c.Field + " " + c.Value);
+    Unfiltered(Query);
+    Dialog->FieldInfo().clear();
+    Add(c.Field, c.Match, c.Value);
+    const std::vector<String> boxes = AnsweringBoxes([&] { ApplyAs(Dialog, c.Type); });
+    if (c.Refused) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes[0].find("cannot be run"), String::npos) << boxes[0];
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
+    String got;
+    for (const String& n : Names()) got += n + ",";
+    EXPECT_EQ(got, c.Names);
+  }
+  // A memo, which the Filter text does not read: refused there alone, left
+  // to the record matcher with both.
+  Run("create table Notes (Id integer primary key, Body memo)");
+  Run("insert into Notes values (1, 'ab'), (2, 'cd')");
+  TListedQuery* notes = Open("select * from Notes order by Id");
+  auto* source = new TDataSource(Owner.get());
+  source->SetDataSet(notes);
+  auto* dialog = new TwwFilterDialog(Owner.get());
+  dialog->SetDataSource(source);
+  TwwFieldInfo line;
+  line.FieldName = "Body";
+  line.FilterValue = "a";
+  for (FilterType type : {FilterText, Both}) {
+    SCOPED_TRACE(FilterTypeName(type));
+    Unfiltered(notes);
+    dialog->FieldInfo() = {line};
+    const std::vector<String> boxes = AnsweringBoxes([&] { ApplyAs(dialog, type); });
+    EXPECT_EQ(boxes.size(), type == FilterText ? 1u : 0u);
+    int count = 0;
+    for (notes->First(); !notes->Eof(); notes->Next()) ++count;
+    EXPECT_EQ(count, type == FilterText ? 2 : 1);
+  }
+}
+
 TEST_F(FilterTest, RecordMatcherFiltersLocally) {
   struct Case {
     const char* field;
@@ -389,7 +597,9 @@ TEST_F(FilterTest, RecordMatcherFiltersLocally) {
       {"Name", mtStart, "sm or ad", "", "", false, "Smith,Adams,"},
       {"Id", mtExact, "3", "", "", true, "张三,王五,Jones,王小明,Adams,"},
       {"Note", mtExact, "x or null", "", "", false, "王五,王小明,"},
-      {"Name", mtRange, "", "", "王", false, "王五,Smith,Jones,王小明,Adams,"},
+      // Texts in the order of their characters, as the database orders
+      // them: 张 (U+5F20) comes before 王 (U+738B).
+      {"Name", mtRange, "", "", "王", false, "张三,王五,Smith,Jones,王小明,Adams,"},
       {"Balance", mtRange, "", "1.5", "1.5", false, "Smith,"},
       {"Note", mtEnd, "off", "", "", false, "Smith,"},
   };
@@ -757,8 +967,9 @@ TEST_F(FilterTest, GridTableIsNarrowedByItsIndexBeforeMatching) {
   } cases[] = {
       {fdUseAllIndexes, mtStart, "王", "", "", true, "王五,王小明,"},
       {fdUseAllIndexes, mtExact, "smith", "", "", true, "Smith,"},
-      // The end takes in Chinese text that begins with it.
-      {fdUseAllIndexes, mtRange, "", "S", "王", true, "Smith,王五,王小明,"},
+      // The end takes in Chinese text that begins with it; the matcher keeps
+      // the index's order of characters (张, U+5F20, lies between S and 王).
+      {fdUseAllIndexes, mtRange, "", "S", "王", true, "Smith,张三,王五,王小明,"},
       {fdUseAllIndexes, mtAnywhere, "a", "", "", false, "Adams,"},
       {fdNone, mtStart, "王", "", "", false, "王五,王小明,"},
   };
