@@ -17,6 +17,7 @@
 #include "FmOnOrOffRep.h"
 #include "FmSearchCheckoutState.h"
 #include "FmSearchHistoryRec.h"
+#include "FmSellFindBase.h"
 #include "FmShiftInfo.h"
 #include "UMemberMainForm.h"
 #include "SalesData.h"
@@ -677,6 +678,32 @@ TEST_F(SalesReportTest, ADaySettledByKeysShowsItsSumsInEveryWindow) {
   {
     SCOPED_TRACE("订单状态 结账");
     searched(Open<TSearchCheckoutStateForm>(), paidIds);
+    delete Form;
+    Form = nullptr;
+  }
+
+  {
+    SCOPED_TRACE("收银明细, from the hub");
+    auto* hub = Open<TSellFindBaseForm>();
+    TsuiButton* button = nullptr;
+    for (int i = 0; i < hub->ComponentCount() && !button; ++i)
+      if (auto* b = dynamic_cast<TsuiButton*>(hub->Components(i)); b && b->Action() == hub->atCheckoutListFind)
+        button = b;
+    ASSERT_NE(button, nullptr);
+    String caption;
+    script.Set({[&] {
+                  auto* search = dynamic_cast<TSearchCheckoutStateForm*>(Screen->ActiveForm());
+                  ASSERT_NE(search, nullptr);
+                  caption = search->suBaseForm->GetCaption();
+                  searched(search, paidIds);
+                },
+                [] { Press(VK_F4); }});
+    script.Attach();
+    ClickOn(button);
+    Pump(20);
+    script.Detach();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(caption, "收银明细查询");
     delete Form;
     Form = nullptr;
   }
