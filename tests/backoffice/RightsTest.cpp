@@ -573,6 +573,12 @@ TEST_F(RestrictedOperatorTest, ARightAloneAllowsWhatItGuards) {
     script.Detach();
     EXPECT_TRUE(script.Done()) << Action->Name();
   };
+  const auto shown = [](auto* Form, const TUIf& UIf) -> TForm* {
+    Form->SetUIf(UIf);
+    Form->Show();
+    Pump();
+    return Form;
+  };
   Exec("update MemberInfo set BookInDate = '2020-01-01' where MemberCode = 'M0001'");
   struct Case {
     const char* right;
@@ -581,26 +587,12 @@ TEST_F(RestrictedOperatorTest, ARightAloneAllowsWhatItGuards) {
     std::function<void()> check;  // what the right allowed is stored
   };
   const Case cases[] = {
-      {"已挂账单结账",
-       [](const TUIf& u) -> TForm* {
-         auto* w = new TSellOnCreditForm(nullptr);
-         w->SetUIf(u);
-         w->Show();
-         Pump();
-         return w;
-       },
+      {"已挂账单结账", [&](const TUIf& u) { return shown(new TSellOnCreditForm(nullptr), u); },
        [this](TForm*) { SettleOnAccountByKeys({}); },
        [this] {
          EXPECT_EQ(Scalar("select OrderState from OrderInfo where OrderID = " + SqlQuoted(Bill)).AsString(), "结账");
        }},
-      {"会员管理",
-       [](const TUIf& u) -> TForm* {
-         auto* w = new TMemberMainForm(nullptr);
-         w->SetUIf(u);
-         w->Show();
-         Pump();
-         return w;
-       },
+      {"会员管理", [&](const TUIf& u) { return shown(new TMemberMainForm(nullptr), u); },
        [&](TForm* f) {
          auto* w = static_cast<TMemberMainForm*>(f);
          onMembersPage(w, 0);

@@ -346,7 +346,22 @@ void PosTest::SettleOnAccountByKeys(const std::function<void(TOthCheckOutForm*)>
   EXPECT_TRUE(script.Done());
 }
 
-String PosTest::SettleByKeys(const Currency& Total, const char* Keys, bool Member, TDateTime Opened) {
+void PosTest::Keys(const String& Script) {
+  std::istringstream in(Script);
+  String token;
+  while (in >> token) {
+    if (token == "F5") Press(VK_F5);
+    else if (token == "F9") Press(VK_F9);
+    else if (token == "SP") Press(VK_SPACE);
+    else if (token == "TAB") Press(VK_TAB);
+    else if (token == "STAB") Press(VK_TAB, SIM_SHIFT);
+    else if (token == "Y") Press('Y');
+    else if (token == "RET") Press(VK_RETURN);
+    else Type(token);
+  }
+}
+
+String PosTest::SettleByKeys(const Currency& Total, const char* Script, bool Member, TDateTime Opened) {
   const String id = NewOneLineOrder(TableCashier, Total, Opened);
   Db->OpenOrderInfo(TableCashier, id);
   std::unique_ptr<TOthCheckOutForm> checkout(new TOthCheckOutForm(nullptr));
@@ -363,20 +378,9 @@ String PosTest::SettleByKeys(const Currency& Total, const char* Keys, bool Membe
   checkout->Show();
   Pump(10);
   checkout->cbPrintOrder->SetChecked(false);
-  std::istringstream in(Keys);
-  String token;
-  while (in >> token) {
-    if (token == "F5") Press(VK_F5);
-    else if (token == "F9") Press(VK_F9);
-    else if (token == "SP") Press(VK_SPACE);
-    else if (token == "TAB") Press(VK_TAB);
-    else if (token == "STAB") Press(VK_TAB, SIM_SHIFT);
-    else if (token == "Y") Press('Y');
-    else if (token == "RET") Press(VK_RETURN);
-    else Type(token);
-  }
+  Keys(Script);
   Pump(20);
-  EXPECT_EQ(checkout->ModalResult(), mrOk) << Keys;
+  EXPECT_EQ(checkout->ModalResult(), mrOk) << Script;
   return id;
 }
 
