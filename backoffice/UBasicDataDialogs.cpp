@@ -23,7 +23,6 @@ QUILLA_PUBLISHED(TMenuInfoEasyForm,
   Method("etMenuName30Change", &Self::etMenuName30Change),
   Method("etUnit1Change", &Self::etUnit1Change),
   Method("cbAutoMenuIDClick", &Self::cbAutoMenuIDClick),
-  Method("etMenuIDExit", &Self::etMenuIDExit),
   Method("lbUnitClick", &Self::lbUnitClick),
   Method("atOKExecute", &Self::atOKExecute))
 
@@ -164,7 +163,6 @@ void TMenuInfoEasyForm::etUnit1Change(TObject*) {
 }
 
 void TMenuInfoEasyForm::cbAutoMenuIDClick(TObject*) {
-  FTypedMenuID.clear();
   if (cbAutoMenuID->Checked()) {
     etMenuID->SetReadOnly(true);
     etMenuID->SetValue(FProposedMenuID);
@@ -173,16 +171,7 @@ void TMenuInfoEasyForm::cbAutoMenuIDClick(TObject*) {
   }
 }
 
-// The number field shows a number once left ("01001" becomes "1001"); the
-// dish number is the text as typed, read here before that.
-void TMenuInfoEasyForm::etMenuIDExit(TObject*) {
-  if (!etMenuID->ReadOnly()) FTypedMenuID = Trim(etMenuID->Text());
-}
-
-String TMenuInfoEasyForm::MenuID() const {
-  if (etMenuID->Focused() || FTypedMenuID.empty()) return Trim(etMenuID->Text());
-  return FTypedMenuID;
-}
+String TMenuInfoEasyForm::MenuID() const { return Trim(etMenuID->Text()); }
 
 void TMenuInfoEasyForm::lbUnitClick(TObject* Sender) {
   if (auto* label = dynamic_cast<TLabel*>(Sender)) etUnit1->SetText(label->Caption());
@@ -239,9 +228,6 @@ bool TMenuInfoEasyForm::CheckEdit() {
 }
 
 void TMenuInfoEasyForm::atOKExecute(TObject*) {
-  // OK pressed in the number field (F5 there) leaves it only as the dialog
-  // closes: the number checked and stored is the one typed there now.
-  if (etMenuID->Focused()) etMenuIDExit(etMenuID);
   if (FEditMode == 0 ? CheckAdd() : CheckEdit()) SetModalResult(mrOk);
 }
 

@@ -37,14 +37,14 @@ class TMenuInfoEasyForm : public TDBEditBaseForm {
   void SetOldMenuName10(const String& Value) { FOldMenuName10 = Value; }
   // The price as typed, exactly, once OK has accepted it.
   const Currency& Price() const { return FPrice; }
-  // The dish number as typed, leading zeros kept ("01001" is no "1001").
+  // The dish number as typed and shown, leading zeros kept ("01001" is no
+  // "1001").
   String MenuID() const;
 
   void FormShow(TObject* Sender);
   void etMenuName30Change(TObject* Sender);
   void etUnit1Change(TObject* Sender);
   void cbAutoMenuIDClick(TObject* Sender);
-  void etMenuIDExit(TObject* Sender);
   // One of the 16 unit labels: its caption becomes the unit.
   void lbUnitClick(TObject* Sender);
   void atOKExecute(TObject* Sender);
@@ -58,7 +58,6 @@ class TMenuInfoEasyForm : public TDBEditBaseForm {
   Currency FPrice;
   String FOldMenuName30;
   String FOldMenuName10;
-  String FTypedMenuID;  // the number field's text when it was last left
 };
 
 class TMenuTypeInfoForm : public TDBEditBaseForm {

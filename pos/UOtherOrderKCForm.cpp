@@ -81,8 +81,8 @@ namespace {
 
 const char* const kWalkIn = "--------";
 const char* const kWalkInName = "普通宾客";
-// The card check's words for a member not in use or past the valid date.
-const char* const kMemberNotInUse = "会员编号不存在或者停用，不能充值！";
+// The words for a member not in use or past the valid date, taken for a sale.
+const char* const kMemberNotInUse = "会员已停用或已过期，不能用于本单！";
 
 void Warn(const String& text) { Application->MessageBox(text, "警告", MB_OK | MB_ICONWARNING); }
 bool Ask(const String& text) { return Application->MessageBox(text, "提示", MB_YESNO | MB_ICONQUESTION) == IDYES; }
@@ -263,17 +263,27 @@ void TOtherOrderKCForm::ShowMember() {
 }
 
 void TOtherOrderKCForm::etMemberNameChange(TObject*) {
+  // What the member shown before put into the customer fields goes with it
+  // (a refused member, the walk-in guest, another member): the order would
+  // otherwise go out under one customer's name and phone for another. What
+  // was typed there by hand, or changed since, stays.
+  if (!FMemberCustomInfo.empty() && etCustomInfo->Text() == FMemberCustomInfo) etCustomInfo->SetText(String());
+  if (!FMemberCustomMob.empty() && etCustomMob->Text() == FMemberCustomMob) etCustomMob->SetText(String());
+  FMemberCustomInfo.clear();
+  FMemberCustomMob.clear();
   const String name = etMemberName->Text();
   const String code = etMemberCode->Text();
   TDataSet* m = DinDB->asMemberInfo;
   if (name.empty() || name == kWalkInName || code.empty() || code == kWalkIn || Empty(m)) return;
   etCustomInfo->SetText(name + "[" + m->FieldByName("MemTypeName")->AsString() + "]");
+  FMemberCustomInfo = etCustomInfo->Text();
   const String mobile = m->FieldByName("MobilePhone")->AsString();
   const String tel = m->FieldByName("MemberTel")->AsString();
-  if ((!mobile.empty() || !tel.empty()) && etCustomMob->Text().empty()) {
-    etCustomMob->SetText(mobile);
-    if (!tel.empty()) etCustomMob->SetText(etCustomMob->Text() + "\\" + tel);
-  }
+  if (mobile.empty() && tel.empty()) return;
+  const String phones = tel.empty() ? mobile : mobile + "\\" + tel;
+  if (etCustomMob->Text().empty()) etCustomMob->SetText(phones);
+  // The member's phones, put there now or kept from the order changed.
+  if (etCustomMob->Text() == phones) FMemberCustomMob = phones;
 }
 
 void TOtherOrderKCForm::etMemberCodeEnter(TObject* Sender) { atFindMemberInfoExecute(Sender); }

@@ -168,4 +168,8 @@ class TOtherOrderKCForm : public TDLLBaseForm {
   bool FGridChosen = false;
   bool FEditOrder = false;
   bool FDone = false;
+  // The customer and contact texts the member shown put into their fields:
+  // they go with that member.
+  String FMemberCustomInfo;
+  String FMemberCustomMob;
 };

@@ -57,7 +57,6 @@ inherited MenuInfoEasyForm: TMenuInfoEasyForm
       MaxLength = 6
       Mask = '0'
       ReadOnly = True
-      OnExit = etMenuIDExit
     end
     object cbAutoMenuID: TsuiCheckBox
       Left = 228

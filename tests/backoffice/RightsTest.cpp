@@ -17,6 +17,7 @@
 #include "PosTestSupport.h"
 #include "UMemberEditZYForm.h"
 #include "UMemberMainForm.h"
+#include "UMemberTypeForm.h"
 #include "UOthCheckOutForm.h"
 #include "USellOnCreditForm.h"
 #include "USysSetEasyKCForm.h"
@@ -549,5 +550,103 @@ TEST_F(RestrictedOperatorTest, TheSettingsVoucherShiftAndRightsWindowsRefuseWhat
       form.reset();
       Pump();
     }
+  }
+}
+
+// An operator whose group holds one right alone is not refused what that
+// right allows: 已挂账单结账 settles the on-account bill in the on-account
+// list; 会员管理 edits and deletes a member, edits a level and saves the
+// member settings in the members window. (会员充值 and 会员退款 alone are
+// tried in the card dialog's own tests.)
+TEST_F(RestrictedOperatorTest, ARightAloneAllowsWhatItGuards) {
+  const auto onMembersPage = [](TMemberMainForm* w, int Page) {
+    w->suiPCSysSet->SetActivePageIndex(Page);
+    w->suiPCSysSetChange(w->suiPCSysSet);
+    Pump();
+  };
+  // Runs Steps in the dialog Action's button opens.
+  const auto inDialog = [this](TComponent* Window, TAction* Action, std::vector<std::function<void()>> Steps) {
+    script.Set(std::move(Steps));
+    script.Attach();
+    ClickButtonOf(Window, Action);
+    Pump(20);
+    script.Detach();
+    EXPECT_TRUE(script.Done()) << Action->Name();
+  };
+  const auto shown = [](auto* Form, const TUIf& UIf) -> TForm* {
+    Form->SetUIf(UIf);
+    Form->Show();
+    Pump();
+    return Form;
+  };
+  Exec("update MemberInfo set BookInDate = '2020-01-01' where MemberCode = 'M0001'");
+  struct Case {
+    const char* right;
+    std::function<TForm*(const TUIf&)> open;
+    std::function<void(TForm*)> act;
+    std::function<void()> check;  // what the right allowed is stored
+  };
+  const Case cases[] = {
+      {"已挂账单结账", [&](const TUIf& u) { return shown(new TSellOnCreditForm(nullptr), u); },
+       [this](TForm*) { SettleOnAccountByKeys({}); },
+       [this] {
+         EXPECT_EQ(Scalar("select OrderState from OrderInfo where OrderID = " + SqlQuoted(Bill)).AsString(), "结账");
+       }},
+      {"会员管理", [&](const TUIf& u) { return shown(new TMemberMainForm(nullptr), u); },
+       [&](TForm* f) {
+         auto* w = static_cast<TMemberMainForm*>(f);
+         onMembersPage(w, 0);
+         ASSERT_TRUE(Db->asMemberInfo->Locate("MemberCode", Variant(String("M0001")), TLocateOptions{}));
+         inDialog(w, w->atEditMemberInfo, {[] {
+                    auto* dialog = dynamic_cast<TMemberEditZYForm*>(Screen->ActiveForm());
+                    ASSERT_NE(dialog, nullptr);
+                    dialog->etMemDiscount->SetFocus();
+                    ClearFocusedEdit();
+                    Type("0.50");
+                    Press(VK_F5);
+                  }});
+         EXPECT_EQ(Scalar("select MemDiscount from MemberInfo where MemberCode = 'M0001'").AsCurrency(),
+                   StrToCurr("0.50"));
+         onMembersPage(w, 3);
+         ASSERT_TRUE(Db->asMemInfoType->Locate("MemTypeID", Variant(String("102")), TLocateOptions{}));
+         inDialog(w, w->atEditType, {[] {
+                    auto* dialog = dynamic_cast<TMemberTypeForm*>(Screen->ActiveForm());
+                    ASSERT_NE(dialog, nullptr);
+                    dialog->lb90->Click();
+                    Press(VK_F5);
+                  }});
+         w->etPaySumCoef->SetFocus();
+         ClearFocusedEdit();
+         Type("7");
+         Pump();
+         ClickButtonOf(w, w->atSaveSysConfData);
+         Press(VK_RETURN);
+         Pump(10);
+         onMembersPage(w, 0);
+         ASSERT_TRUE(Db->asMemberInfo->Locate("MemberCode", Variant(String("M0001")), TLocateOptions{}));
+         ClickButtonOf(w, w->atDeleteMemberInfo);
+         Press('Y');
+         Pump(10);
+       },
+       [this] {
+         EXPECT_EQ(Scalar("select MemDiscount from MemInfoType where MemTypeID = '102'").AsCurrency(),
+                   StrToCurr("0.90"));
+         EXPECT_EQ(Scalar("select PaySumCoef from SysConfigure").AsInteger(), 7);
+         EXPECT_EQ(Count("MemberInfo", "MemberCode = 'M0001'"), 0);
+       }},
+  };
+  int n = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.right);
+    ++n;
+    const TUIf alone = OperatorWith("E" + IntToStr(n), "李" + IntToStr(n), {c.right});
+    std::unique_ptr<TForm> form(c.open(alone));
+    Boxes().clear();
+    c.act(form.get());
+    for (const TShownBox& b : Boxes()) EXPECT_EQ(b.Text.find("的权限！"), String::npos) << b.Text;
+    c.check();
+    form->Hide();
+    form.reset();
+    Pump();
   }
 }

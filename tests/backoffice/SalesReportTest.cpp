@@ -15,6 +15,11 @@
 #include "FmCountPicRep.h"
 #include "FmDayMonthRep.h"
 #include "FmOnOrOffRep.h"
+#include "FmSearchCheckoutState.h"
+#include "FmSearchHistoryRec.h"
+#include "FmSellFindBase.h"
+#include "FmShiftInfo.h"
+#include "UMemberMainForm.h"
 #include "SalesData.h"
 #include "SalesQueryTestSupport.h"
 #include "UPrintPreviewForm.h"
@@ -124,6 +129,25 @@ class SalesReportTest : public SalesQueryTest {
     FooterReader footer(Grid);
     const auto shown = footer.Read();
     for (const auto& [field, text] : e.Footer) EXPECT_EQ(shown.at(field), text) << field;
+  }
+
+  // Prints a list through its preview into a fresh PDF; answers its text.
+  std::string Printed(TAction* Print) {
+    for (const auto& e : std::filesystem::directory_iterator(printDir)) std::filesystem::remove(e.path());
+    script.Set({[&] {
+                  auto* preview = dynamic_cast<TPrintPreviewForm*>(Screen->ActiveForm());
+                  ASSERT_NE(preview, nullptr);
+                  SaveWindowPng(preview, "takings_preview");
+                  Press(VK_F5);
+                },
+                [] { Press(VK_RETURN); },
+                [] { Press(VK_F4); }});
+    script.Attach();
+    Print->Execute();
+    Pump(20);
+    script.Detach();
+    EXPECT_TRUE(script.Done());
+    return PdfText(printDir.string());
   }
 
   std::vector<StoredOrder> stored;
@@ -489,24 +513,6 @@ TEST_F(SalesReportTest, TheTakingsArePaidLessTheChangeInEveryReport) {
   }
   EXPECT_EQ(FormatFloat("#0.00", settledNet), takings) << "what was not settled was not paid";
 
-  // Prints the list through its preview into a fresh PDF; answers its text.
-  const auto printed = [&](TAction* Print) {
-    for (const auto& e : std::filesystem::directory_iterator(printDir)) std::filesystem::remove(e.path());
-    script.Set({[&] {
-                  auto* preview = dynamic_cast<TPrintPreviewForm*>(Screen->ActiveForm());
-                  ASSERT_NE(preview, nullptr);
-                  SaveWindowPng(preview, "takings_preview");
-                  Press(VK_F5);
-                },
-                [] { Press(VK_RETURN); },
-                [] { Press(VK_F4); }});
-    script.Attach();
-    Print->Execute();
-    Pump(20);
-    script.Detach();
-    EXPECT_TRUE(script.Done());
-    return PdfText(printDir.string());
-  };
   // The column of a grid titled Title.
   const auto column = [](TDBGridEh* Grid, const char* Title) -> TColumnEh* {
     for (int i = 0; i < Grid->Columns()->Count(); ++i)
@@ -583,7 +589,7 @@ TEST_F(SalesReportTest, TheTakingsArePaidLessTheChangeInEveryReport) {
       FooterReader footer(grid);
       EXPECT_EQ(footer.Read().at(paid->FieldName()), r.sum);
     }
-    const std::string pdf = printed(r.print());
+    const std::string pdf = Printed(r.print());
     if (!pdf.empty()) {
       EXPECT_NE(pdf.find(r.sum), std::string::npos) << pdf;
       EXPECT_EQ(pdf.find(FormatFloat("#0.00", tendered)), std::string::npos) << pdf;
@@ -593,6 +599,178 @@ TEST_F(SalesReportTest, TheTakingsArePaidLessTheChangeInEveryReport) {
       for (size_t at = pdf.find("13:49:36"); at != std::string::npos; at = pdf.find("13:49:36", at + 1)) ++times;
       EXPECT_EQ(times, r.times);
     }
+    delete Form;
+    Form = nullptr;
+  }
+}
+
+// One business day settled at the checkout by keys: cash with change, cash
+// and a voucher, cash and a card, a member's bill put on account and one
+// given free. The order searches, the member order list, the day report
+// with its PDF and the handover show the sums worked out here from the keys:
+// the takings are what was tendered less the change (nothing for the bills
+// on account and free), the amount due every bill's total.
+TEST_F(SalesReportTest, ADaySettledByKeysShowsItsSumsInEveryWindow) {
+  Exec("update SysConfigure set StartupDiscount = 0, Discount = 1, AutodRound = 0, AutoTruncInt = 0");
+  Db->LoadSysConfigure();
+  Exec("delete from MemberRec");
+  Exec("delete from ShiftInfo");
+  // The previous handover closed the day before.
+  Exec("insert into ShiftInfo (ShiftTime, EMPID_Cur, ShiftSum) values (" + SqlQuoted(Day(1) + " 23:00:00") +
+       ", 'Admin', 0)");
+  struct Sale {
+    const char* total;
+    const char* keys;
+    bool member;
+    const char* state;
+    const char* takings;  // tendered less the change
+  };
+  const Sale day[] = {
+      {"57.80", "100 F5 Y RET", false, "结账", "57.80"},  // 100.00 tendered, 42.20 back
+      {"100.00", "F9 SP 60 TAB STAB STAB STAB SP 40 F5 Y RET", false, "结账", "100.00"},
+      {"100.00", "F9 SP 30 TAB STAB STAB SP 70 TAB 6222020200112233 F5 Y RET", false, "结账", "100.00"},
+      {"88.88", "TAB TAB TAB TAB SP F5 Y RET", true, "挂账", "0.00"},
+      {"12.34", "TAB TAB TAB TAB TAB SP F5 Y RET", true, "免费", "0.00"},
+  };
+  std::map<String, const Sale*> sold;
+  std::vector<String> ids, paidIds, memberIds;
+  Currency takings, due;
+  int n = 0;
+  for (const Sale& s : day) {
+    SCOPED_TRACE(s.keys);
+    const String id = SettleByKeys(StrToCurr(s.total), s.keys, s.member, Date() + EncodeTime(9, ++n, 0, 0));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Scalar("select OrderState from OrderInfo where OrderID = " + SqlQuoted(id)).AsString(), s.state);
+    sold[id] = &s;
+    ids.push_back(id);
+    if (String(s.state) == "结账") paidIds.push_back(id);
+    if (s.member) memberIds.push_back(id);
+    takings += StrToCurr(s.takings);
+    due += StrToCurr(s.total);
+  }
+  ASSERT_EQ(FormatFloat("0.00", takings), "257.80");
+  ASSERT_EQ(FormatFloat("0.00", due), "359.02");
+
+  // The order searches: each bill's takings, and their sum.
+  const auto searched = [&](TOrderSearchBaseForm* Search, const std::vector<String>& Listed) {
+    TDataSet* list = Db->asOrderInfo;
+    ASSERT_EQ(Ids(list), Listed);
+    TColumn* paid = nullptr;
+    for (int i = 0; i < Search->dgOrderInfo->Columns()->Count(); ++i)
+      if (Search->dgOrderInfo->Columns()->Items(i)->Title()->Caption() == "实付金额")
+        paid = Search->dgOrderInfo->Columns()->Items(i);
+    ASSERT_NE(paid, nullptr);
+    Currency sum;
+    for (list->First(); !list->Eof(); list->Next()) {
+      const String id = list->FieldByName("OrderID")->AsString();
+      EXPECT_EQ(paid->Field()->DisplayText(), sold.at(id)->takings) << id;
+      sum += paid->Field()->AsCurrency();
+    }
+    list->First();
+    EXPECT_EQ(FormatFloat("0.00", sum), "257.80");
+  };
+  {
+    SCOPED_TRACE("历史明细");
+    searched(Open<TSearchHistoryRecForm>(), ids);
+    delete Form;
+    Form = nullptr;
+  }
+  {
+    SCOPED_TRACE("订单状态 结账");
+    searched(Open<TSearchCheckoutStateForm>(), paidIds);
+    delete Form;
+    Form = nullptr;
+  }
+
+  {
+    SCOPED_TRACE("收银明细, from the hub");
+    auto* hub = Open<TSellFindBaseForm>();
+    TsuiButton* button = nullptr;
+    for (int i = 0; i < hub->ComponentCount() && !button; ++i)
+      if (auto* b = dynamic_cast<TsuiButton*>(hub->Components(i)); b && b->Action() == hub->atCheckoutListFind)
+        button = b;
+    ASSERT_NE(button, nullptr);
+    String caption;
+    script.Set({[&] {
+                  auto* search = dynamic_cast<TSearchCheckoutStateForm*>(Screen->ActiveForm());
+                  ASSERT_NE(search, nullptr);
+                  caption = search->suBaseForm->GetCaption();
+                  searched(search, paidIds);
+                },
+                [] { Press(VK_F4); }});
+    script.Attach();
+    ClickOn(button);
+    Pump(20);
+    script.Detach();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(caption, "收银明细查询");
+    delete Form;
+    Form = nullptr;
+  }
+
+  // The member order list: the member's two bills, due and paid up.
+  {
+    SCOPED_TRACE("会员消费");
+    auto* members = Open<TMemberMainForm>();
+    members->suiPCSysSet->SetActivePageIndex(1);
+    members->suiPCSysSetChange(members->suiPCSysSet);
+    members->etOrderID->SetFocus();
+    members->etOrderID->SetText("");
+    members->atFindMemberOrderInfo->Execute();
+    Pump();
+    TDataSet* list = Db->asOrderInfo;
+    EXPECT_EQ(Ids(list), memberIds);
+    for (list->First(); !list->Eof(); list->Next()) {
+      const Sale* s = sold.at(list->FieldByName("OrderID")->AsString());
+      EXPECT_EQ(list->FieldByName("MemberCode")->AsString(), "13800001");
+      EXPECT_EQ(list->FieldByName("AR")->AsCurrency(), StrToCurr(s->total));
+      EXPECT_EQ(list->FieldByName("PaidUpM")->AsCurrency(), StrToCurr(s->total));
+      EXPECT_EQ(list->FieldByName("OrderState")->AsString(), s->state);
+    }
+    delete Form;
+    Form = nullptr;
+  }
+
+  // The day report, its footer and its PDF.
+  {
+    SCOPED_TRACE("日营业报表");
+    auto* report = Open<TDayMonthRepForm>();
+    report->dtBeginDate->SetDateTime(Date());
+    Press(VK_F5);
+    Pump();
+    std::vector<String> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(Ids(report->DayGrid->DataSource()->DataSet()), sorted);
+    {
+      FooterReader footer(report->DayGrid);
+      const auto shown = footer.Read();
+      EXPECT_EQ(shown.at("OrderID"), "订单数:5笔");
+      EXPECT_EQ(shown.at("AR"), "359.02");
+      EXPECT_EQ(shown.at("NetPayment"), "257.80");
+    }
+    const std::string pdf = Printed(report->atPrint1);
+    if (!pdf.empty()) {
+      EXPECT_NE(pdf.find("257.80"), std::string::npos) << pdf;
+      EXPECT_NE(pdf.find("359.02"), std::string::npos) << pdf;
+    }
+    delete Form;
+    Form = nullptr;
+  }
+
+  // The handover: cash 57.80 + 60 + 30, voucher 40, card 70.
+  {
+    SCOPED_TRACE("交班");
+    auto* shift = Open<TShiftInfoForm>();
+    Pump(10);
+    const TShiftFigures& f = shift->Figures();
+    EXPECT_EQ(f.CashIncome, StrToCurr("147.80"));
+    EXPECT_EQ(f.TokenIncome, StrToCurr("40"));
+    EXPECT_EQ(f.CreditCardIncome, StrToCurr("70"));
+    EXPECT_EQ(f.OnCredit, StrToCurr("88.88"));
+    EXPECT_EQ(f.BusinessSum, takings);
+    EXPECT_EQ(shift->etBusinessSum->Text(), "257.80");
+    shift->Close();
+    Pump();
     delete Form;
     Form = nullptr;
   }

@@ -361,36 +361,9 @@ TEST_F(ShiftHandoverTest, ADayOfOrdersSettledAtTheCheckoutHandsOverToTheFen) {
   int n = 0;
   for (const Sale& s : day) {
     SCOPED_TRACE(s.keys);
-    const String id = NewOneLineOrder(TableCashier, M(s.total), Now() - 0.5 + (++n) / 1440.0);
-    Db->OpenOrderInfo(TableCashier, id);
-    std::unique_ptr<TOthCheckOutForm> checkout(new TOthCheckOutForm(nullptr));
-    checkout->SetUIf(MakeUIf());
-    checkout->SetCheckTableName(TableCashier);
-    checkout->SetCheckOrderID(id);
-    checkout->SetLinesDataSet(Db->asOthOrderListFind);
-    checkout->SetIsMemberOrder(s.member);
-    checkout->SetCheckMemberDiscount(Currency(1));
-    if (s.member) {
-      checkout->SetCheckMemberCode("13800001");
-      checkout->SetCheckMemberName("张伟");
-    }
-    checkout->Show();
-    Pump(10);
-    checkout->cbPrintOrder->SetChecked(false);
-    std::istringstream in(s.keys);
-    String token;
-    while (in >> token) {
-      if (token == "F5") Press(VK_F5);
-      else if (token == "F9") Press(VK_F9);
-      else if (token == "SP") Press(VK_SPACE);
-      else if (token == "TAB") Press(VK_TAB);
-      else if (token == "STAB") Press(VK_TAB, SIM_SHIFT);
-      else if (token == "Y") Press('Y');
-      else if (token == "RET") Press(VK_RETURN);
-      else Type(token);
-    }
-    Pump(20);
-    ASSERT_EQ(checkout->ModalResult(), mrOk);
+    ++n;
+    SettleByKeys(M(s.total), s.keys, s.member, Now() - 0.5 + n / 1440.0);
+    ASSERT_FALSE(HasFatalFailure());
   }
   // A member-card payment and member transactions of the day.
   Head("KC261212190000", "结账", FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()), "0", "30");

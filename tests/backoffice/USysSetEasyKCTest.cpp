@@ -747,6 +747,102 @@ TEST_F(SysSetTest, DishNumberIsKeptAsTyped) {
   }
 }
 
+// A dish number typed with leading zeros is shown, checked and stored as
+// typed however the manager leaves the field (a click, Tab, Enter, F5 in the
+// field) and however often: left, entered again and left again. 01001,
+// the number of a stored dish, is refused on every way; the edit of a dish
+// shows its number as stored and keeps it.
+TEST_F(SysSetTest, DishNumberStaysAsTypedOnEveryWayOfLeaving) {
+  Categories(1, 0);
+  Exec("insert into Menu (MenuID, MenuName30, MenuName10, Price1, SortID, TypeID, IsWithout) "
+       "values ('01001', '鱼香肉丝盖饭', 'YXRSGF', 17.5, 1, 1, 0)");
+  Open();
+  Turn(Form->suiPCMenu, Form->tsMenuList);
+  // Each way leaves the number field, enters it again and leaves it again;
+  // F5 follows where the focus is then (the last way in the number field).
+  struct Way {
+    const char* name;
+    std::function<void(TMenuInfoEasyForm*)> leaveTwice;
+  };
+  const Way ways[] = {
+      {"click", [](TMenuInfoEasyForm* d) {
+         Click(d->etMenuName30);
+         Click(d->etMenuID);
+         Click(d->etMenuName30);
+       }},
+      {"Tab", [](TMenuInfoEasyForm* d) {
+         d->etMenuID->SetFocus();
+         Press(VK_TAB);
+         Press(VK_TAB, SIM_SHIFT);
+         Press(VK_TAB);
+         Settle();
+         EXPECT_FALSE(d->etMenuID->Focused());
+       }},
+      {"Enter", [](TMenuInfoEasyForm* d) {
+         d->etMenuID->SetFocus();
+         Press(VK_RETURN);
+         Settle();
+         EXPECT_FALSE(d->etMenuID->Focused());
+         Click(d->etMenuID);
+         Press(VK_RETURN);
+         Settle();
+       }},
+      {"F5 in the field", [](TMenuInfoEasyForm* d) {
+         Click(d->etMenuName30);
+         Click(d->etMenuID);
+         Click(d->etMenuName30);
+         Click(d->etMenuID);
+       }},
+  };
+  const char* const names[] = {"咖喱鸡盖饭", "番茄炒蛋饭", "红烧牛肉面", "宫保鸡丁盖饭"};
+  const char* const ids[] = {"00008", "00010", "00700", "00009"};
+  std::vector<String> stored = {"01001"};
+  for (size_t i = 0; i < std::size(ways); ++i) {
+    for (const char* id : {"01001", ids[i]}) {
+      SCOPED_TRACE(String(ways[i].name) + " " + id);
+      const bool taken = String(id) == "01001";
+      std::vector<String> shown;
+      Run(Form->atAddMenuInfo, {[&] {
+                                  auto* d = Active<TMenuInfoEasyForm>();
+                                  ASSERT_NE(d, nullptr);
+                                  Retype(d->etMenuName30, names[i]);
+                                  Retype(d->etPrice1, "16");
+                                  Click(d->cbAutoMenuID);
+                                  Retype(d->etMenuID, id);
+                                  ways[i].leaveTwice(d);
+                                  shown.push_back(d->etMenuID->Text());
+                                  Press(VK_F5);
+                                  if (taken) Press(VK_RETURN);
+                                },
+                                [&] {
+                                  if (!taken) return;
+                                  auto* d = Active<TMenuInfoEasyForm>();
+                                  ASSERT_NE(d, nullptr) << "the dialog stays open";
+                                  shown.push_back(d->etMenuID->Text());
+                                  Press(VK_F4);
+                                }});
+      EXPECT_EQ(shown, std::vector<String>(taken ? 2 : 1, id)) << "the field shows the number typed";
+      EXPECT_EQ(BoxesText(), taken ? "菜品编码重复！;" : "");
+      if (!taken) stored.push_back(id);
+      EXPECT_EQ(Column("select MenuID from Menu order by SortID"), stored);
+    }
+  }
+  // The edit of a dish shows its number as stored and keeps it.
+  ASSERT_TRUE(Db->asMenuSysSet->Locate("MenuID", Variant(String("00008")), TLocateOptions{}));
+  String shown;
+  Run(Form->atEditMenuInfo, {[&] {
+                               auto* d = Active<TMenuInfoEasyForm>();
+                               ASSERT_NE(d, nullptr);
+                               shown = d->etMenuID->Text();
+                               Retype(d->etMenuName30, "咖喱牛肉盖饭");
+                               Press(VK_F5);
+                             }});
+  EXPECT_EQ(shown, "00008");
+  EXPECT_EQ(BoxesText(), "");
+  EXPECT_EQ(Value("select MenuName30 from Menu where MenuID = '00008'"), "咖喱牛肉盖饭");
+  EXPECT_EQ(Column("select MenuID from Menu order by SortID"), stored);
+}
+
 // Prices are money with two decimals: what has a third decimal or lies
 // beyond any dish's price is refused with a message when adding and when
 // editing; the dialog stays open and no row is stored or changed. The

@@ -1968,7 +1968,17 @@ bool NumberEditAfterLeave(TWinControl* w, const String& typed, String& out) {
   // show another number.
   double back = 0;
   out = FormatFloat(e->Mask(), v);
-  if (!TryStrToFloat(out, back) || back != v) out = t;
+  if (!TryStrToFloat(out, back) || back != v) {
+    out = t;
+    return true;
+  }
+  // Zeros typed before the whole part's first digit stay in front of it
+  // ("007" shows as "007", "00.5" as "00.50").
+  const std::size_t sign = t[0] == '-' ? 1 : 0;
+  std::size_t zeros = 0;
+  while (sign + zeros + 1 < t.size() && t[sign + zeros] == '0' && isdigit(static_cast<unsigned char>(t[sign + zeros + 1])))
+    ++zeros;
+  out.insert(!out.empty() && out[0] == '-' ? 1 : 0, String(zeros, '0'));
   return true;
 }
 

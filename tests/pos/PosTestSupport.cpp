@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
 #include <filesystem>
 
@@ -343,6 +344,44 @@ void PosTest::SettleOnAccountByKeys(const std::function<void(TOthCheckOutForm*)>
   Pump(20);
   script.Detach();
   EXPECT_TRUE(script.Done());
+}
+
+void PosTest::Keys(const String& Script) {
+  std::istringstream in(Script);
+  String token;
+  while (in >> token) {
+    if (token == "F5") Press(VK_F5);
+    else if (token == "F9") Press(VK_F9);
+    else if (token == "SP") Press(VK_SPACE);
+    else if (token == "TAB") Press(VK_TAB);
+    else if (token == "STAB") Press(VK_TAB, SIM_SHIFT);
+    else if (token == "Y") Press('Y');
+    else if (token == "RET") Press(VK_RETURN);
+    else Type(token);
+  }
+}
+
+String PosTest::SettleByKeys(const Currency& Total, const char* Script, bool Member, TDateTime Opened) {
+  const String id = NewOneLineOrder(TableCashier, Total, Opened);
+  Db->OpenOrderInfo(TableCashier, id);
+  std::unique_ptr<TOthCheckOutForm> checkout(new TOthCheckOutForm(nullptr));
+  checkout->SetUIf(MakeUIf());
+  checkout->SetCheckTableName(TableCashier);
+  checkout->SetCheckOrderID(id);
+  checkout->SetLinesDataSet(Db->asOthOrderListFind);
+  checkout->SetIsMemberOrder(Member);
+  checkout->SetCheckMemberDiscount(Currency(1));
+  if (Member) {
+    checkout->SetCheckMemberCode("13800001");
+    checkout->SetCheckMemberName("张伟");
+  }
+  checkout->Show();
+  Pump(10);
+  checkout->cbPrintOrder->SetChecked(false);
+  Keys(Script);
+  Pump(20);
+  EXPECT_EQ(checkout->ModalResult(), mrOk) << Script;
+  return id;
 }
 
 namespace {

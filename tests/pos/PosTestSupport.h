@@ -105,6 +105,13 @@ class PosTest : public CoreTest {
   // Presses F6 in the on-account bills window and settles in the checkout
   // it opens with OK, yes and Enter; `Inside` sees the checkout first.
   static void SettleOnAccountByKeys(const std::function<void(TOthCheckOutForm*)>& Inside);
+  // Keys in a short notation: F5 F9 SP TAB STAB Y RET press those keys (SP
+  // the space bar, STAB Shift+Tab), any other word is typed.
+  static void Keys(const String& Script);
+  // A counter order of one line priced `Total`, opened at `Opened`, settled
+  // in the checkout dialog by `Script` (keys as for Keys). A member order is
+  // 张伟's (13800001). Answers its id.
+  String SettleByKeys(const Currency& Total, const char* Script, bool Member, TDateTime Opened);
   // The text of the first PDF file in `Dir` as pdftotext lays it out; empty
   // when there is none.
   static std::string PdfText(const String& Dir);

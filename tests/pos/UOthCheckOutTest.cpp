@@ -164,22 +164,6 @@ class CheckoutTest : public PosTest {
       }
     }
   }
-  // Keys in a short notation: F5 F9 SP TAB STAB Y RET, anything else typed.
-  static void Keys(const String& script) {
-    std::istringstream in(script);
-    String token;
-    while (in >> token) {
-      if (token == "F5") Press(VK_F5);
-      else if (token == "F9") Press(VK_F9);
-      else if (token == "SP") Press(VK_SPACE);
-      else if (token == "TAB") Press(VK_TAB);
-      else if (token == "STAB") Press(VK_TAB, SIM_SHIFT);
-      else if (token == "Y") Press('Y');
-      else if (token == "RET") Press(VK_RETURN);
-      else Type(token);
-    }
-  }
-
   TOthCheckOutForm* Form = nullptr;
   int FOrderCount = 0;
 };

@@ -252,7 +252,7 @@ TEST_F(TakeAwayTest, MemberOrderIsSettledWithItsDiscountAndPointsOnce) {
 // order is the walk-in guest's, settled at its price, and the member gains
 // neither consumption nor points.
 TEST_F(TakeAwayTest, AStoppedOrExpiredMemberIsRefused) {
-  const String refusal = "会员编号不存在或者停用，不能充值！";
+  const String refusal = "会员已停用或已过期，不能用于本单！";
   const String yesterday = FormatDateTime("yyyy-mm-dd", Date() - 1);
   const std::pair<const char*, String> members[] = {
       {"stopped", "UserState = '停用'"},
@@ -305,6 +305,87 @@ TEST_F(TakeAwayTest, AStoppedOrExpiredMemberIsRefused) {
   TypeMember("13800002");
   EXPECT_EQ(Form->etMemberCode->Text(), "13800002");
   EXPECT_TRUE(Boxes().empty());
+}
+
+// A member read from the card fills the customer and the contact. When the
+// member then falls back to the walk-in guest (a stopped member typed or read
+// from the card, a read without a card) or another member takes its place,
+// what the first one filled goes with it; a customer or a phone typed by
+// hand stays. The order is stored with what the window shows. A refusal says
+// the member cannot be used for this order.
+TEST_F(TakeAwayTest, AMemberGoneTakesTheCustomerItFilledAlong) {
+  Exec("update MemberInfo set UserState = '停用' where MemberCode = '13800003'");
+  const String refusal = "会员已停用或已过期，不能用于本单！";
+  const auto readCard = [this](const char* serial) {
+    if (*serial) {
+      std::ofstream card(Folder + "CardOnReader.txt");
+      card << serial << "\n";
+    } else {
+      fs::remove(Folder + "CardOnReader.txt");
+    }
+    SimulateClick(Form->btReadCard->Handle(), Form->btReadCard->Width() / 2, Form->btReadCard->Height() / 2);
+    Pump(10);
+  };
+  // Del is the window's delete key: the field is emptied, then typed into.
+  const auto retype = [](TsuiEdit* edit, const char* text) {
+    edit->SetFocus();
+    edit->SetText("");
+    Pump();
+    Type(text);
+    Pump();
+  };
+  struct Case {
+    const char* name;
+    const char* phoneBefore;  // typed before the card is read
+    const char* customerAfter;  // typed over the member's after the card was read
+    std::function<void()> then;
+    bool refused;
+    const char* member;
+    const char* customer;
+    const char* phone;
+  };
+  const Case cases[] = {
+      {"stopped member typed", "", "", [&] { TypeMember("13800003"); }, true, kWalkIn, "", ""},
+      {"stopped card read", "", "", [&] { readCard("13800003"); }, true, kWalkIn, "", ""},
+      {"no card", "", "", [&] { readCard(""); }, false, kWalkIn, "", ""},
+      {"phone typed before", "13000000000", "", [&] { TypeMember("李娜"); }, true, kWalkIn, "", "13000000000"},
+      {"customer typed after", "", "李先生", [&] { TypeMember("13800003"); }, true, kWalkIn, "李先生", ""},
+      {"another member", "", "", [&] { TypeMember("13800001"); }, false, "13800001", "张伟[金卡会员]",
+       "13812345678"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenNew();
+    if (*c.phoneBefore) retype(Form->etCustomMob, c.phoneBefore);
+    readCard("13800002");
+    ASSERT_EQ(Form->etMemberName->Text(), "王芳");
+    EXPECT_EQ(Form->etCustomInfo->Text(), "王芳[银卡会员]");
+    EXPECT_EQ(Form->etCustomMob->Text(), *c.phoneBefore ? c.phoneBefore : "13923456789");
+    if (*c.customerAfter) retype(Form->etCustomInfo, c.customerAfter);
+    Boxes().clear();
+    {
+      TAnswerWhenShown answer(refusal, VK_RETURN);
+      c.then();
+    }
+    std::vector<String> shown;
+    for (const TShownBox& b : Boxes()) shown.push_back(b.Caption + "|" + b.Text);
+    EXPECT_EQ(shown, c.refused ? std::vector<String>{"提示|" + refusal} : std::vector<String>{});
+    EXPECT_EQ(Form->etMemberCode->Text(), c.member);
+    EXPECT_EQ(Form->etCustomInfo->Text(), c.customer);
+    EXPECT_EQ(Form->etCustomMob->Text(), c.phone);
+    AddDish();
+    Form->cbFinishPrinter->SetChecked(false);
+    Press(VK_F5);
+    Pump(10);
+    ASSERT_TRUE(Form->Done());
+    auto h = Head();
+    EXPECT_EQ(h->FieldByName("MemberCode")->AsString(), c.member);
+    EXPECT_EQ(h->FieldByName("CustomInfo")->AsString(), c.customer);
+    EXPECT_EQ(h->FieldByName("CustomMob")->AsString(), c.phone);
+    Form->Hide();
+    delete Form;
+    Form = nullptr;
+  }
 }
 
 // A member's factor, the whole-bill factor and the points rate, each stored

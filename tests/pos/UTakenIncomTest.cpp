@@ -212,6 +212,44 @@ TEST_F(TakenIncomTest, AddStoresTheDialogsValues) {
   EXPECT_EQ(Vouchers(), std::vector<String>{"1"});
 }
 
+// A voucher number typed with leading zeros is shown, checked and stored as
+// typed, however often its field is left: 01, a stored voucher's number, is
+// refused as taken, 00012 is stored as 00012.
+TEST_F(TakenIncomTest, ATypedNumberKeepsItsLeadingZeros) {
+  Voucher("01", "10", 0);
+  Open();
+  for (const String id : {"01", "00012"}) {
+    SCOPED_TRACE(id);
+    const bool taken = id == "01";
+    Boxes().clear();
+    std::vector<String> shown;
+    WithDialog(Form->atAdd, {[&](TTakenIncomAddEditForm* d) {
+                               d->cbAutoCode->SetChecked(false);
+                               d->etTokenIncomeID->SetFocus();
+                               ClearFocusedEdit();
+                               Type(id);
+                               // Left for the check box, back, and left again.
+                               Press(VK_TAB);
+                               Press(VK_TAB, SIM_SHIFT);
+                               Press(VK_TAB);
+                               Pump();
+                               EXPECT_FALSE(d->etTokenIncomeID->Focused());
+                               shown.push_back(d->etTokenIncomeID->Text());
+                               Press(VK_F5);
+                               if (taken) Press(VK_RETURN);
+                             },
+                             [&](TTakenIncomAddEditForm* d) {
+                               if (!taken) return;
+                               shown.push_back(d->etTokenIncomeID->Text());
+                               Press(VK_F4);
+                             }});
+    EXPECT_EQ(shown, std::vector<String>(taken ? 2 : 1, id));
+    EXPECT_EQ(BoxesText(), taken ? "提示|代金劵编号重复！;" : "");
+  }
+  EXPECT_EQ(Count("TakenIncomTable"), 2);
+  EXPECT_EQ(Count("TakenIncomTable", "TokenIncomeID = '00012'"), 1);
+}
+
 // A face value with cents is stored as typed, whichever digits the input
 // method gives.
 TEST_F(TakenIncomTest, FaceValueKeepsItsCents) {

@@ -82,6 +82,18 @@ String DecimalDigits(const String& Text) {
   return (negative ? "-" : "") + (whole.empty() ? String("0") : whole) + (frac.empty() ? String() : sep + frac);
 }
 
+// How many zeros stand before the first digit of a plain decimal number's
+// whole part and are not that part's last digit: the 2 of "007", "-007.5"
+// and "000", none in "7" or "0.5".
+std::size_t LeadingZeros(const String& Text) {
+  const std::size_t first = !Text.empty() && (Text[0] == '-' || Text[0] == '+') ? 1 : 0;
+  std::size_t n = 0;
+  while (first + n + 1 < Text.size() && Text[first + n] == '0' && Text[first + n + 1] >= '0' &&
+         Text[first + n + 1] <= '9')
+    ++n;
+  return n;
+}
+
 // Tells that a paste into a number field was refused; the field keeps what it showed.
 void RefusePaste() {
   MessageBeep(0);
@@ -417,7 +429,15 @@ void TsuiNumberEdit::DoExit() {
     FValue = typed;
     return;
   }
+  // Zeros typed before the first digit stay, however often the field is
+  // left: a field that holds a code (a dish number "00008") shows and gives
+  // the text typed; the mask formats the rest.
+  const std::size_t zeros = LeadingZeros(WithoutThousands(Text()));
   SetValue(typed);
+  if (zeros == 0) return;
+  String text = Text();
+  text.insert(!text.empty() && text[0] == '-' ? 1 : 0, String(zeros, '0'));
+  SetText(text);
 }
 
 // ---------------------------------------------------------------------------

@@ -290,6 +290,14 @@ TEST_F(SuiEditTest, NumberEditReformatsOnLeaving) {
       // double holds as 1 and seventeen zeros, stay as typed.
       {"#,##0.00", "1234567890123456", "1,234,567,890,123,456.00", 1234567890123456.0},
       {"#,##0.00", "99999999999999999", "99999999999999999", 1e17},
+      // Zeros typed before the first digit stay: a code such as a dish
+      // number keeps them; the mask formats the rest.
+      {"0", "00008", "00008", 8},
+      {"0", "01001", "01001", 1001},
+      {"0", "000", "000", 0},
+      {"0.00", "007.5", "007.50", 7.5},
+      {"0.00;-0.00", "-05", "-05.00", -5},
+      {"0.00", ".5", "0.50", 0.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(String(c.mask) + " / " + c.keys);
@@ -300,6 +308,11 @@ TEST_F(SuiEditTest, NumberEditReformatsOnLeaving) {
     Type(c.keys);
     Focus(other);
     EXPECT_EQ(n->Text(), c.shown);
+    EXPECT_DOUBLE_EQ(n->Value(), c.value);
+    // Entered and left again, the field shows what it showed.
+    Focus(n);
+    Focus(other);
+    EXPECT_EQ(n->Text(), c.shown) << "left again";
     EXPECT_DOUBLE_EQ(n->Value(), c.value);
     delete n;
   }
