@@ -66,7 +66,7 @@ bool TwwPageSetupDialog::Execute() {
   if (!printerWidth) psd.Flags |= PSD_DISABLEPAPER;
   psd.Flags |= inches ? PSD_INTHOUSANDTHSOFINCHES : PSD_INHUNDREDTHSOFMILLIMETERS;
   TwwPrintMargins* m = RichEdit->PrintMargins();
-  // Thousandths of the unit, to the nearest: cut off, 2.005 would be 2004.
+  // Thousandths of the unit, to the nearest: cut off, 1.005 would be 1004.
   auto units = [](double v) { return static_cast<LONG>(std::lround(v * 1000)); };
   psd.rtMargin = RECT{units(m->Left), units(m->Top), units(m->Right), units(m->Bottom)};
   if (printerWidth && psd.hDevMode) {

@@ -331,7 +331,7 @@ TEST(RichPageSetupDialogTest, OKKeepsTheMarginsAndTheOrientationShown) {
     bool PrinterWidth;
   } cases[] = {
       {muInches, 1.125, 0.875, false},
-      {muCentimeters, 1.234, 2.005, true},
+      {muCentimeters, 1.234, 1.005, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Left);
