@@ -245,12 +245,7 @@ TEST_F(EditTest, ACharacterIsRefusedByWhatItIsWhateverItsScript) {
       Edit->SetFocus();
       Pump();
       Edit->SelectAll();
-      if (paste) {
-        SetClipboardText(c.Typed);
-        SimulateKey('V', SIM_CONTROL);
-      } else {
-        SimulateText(c.Typed);
-      }
+      TypeOrPaste(c.Typed, paste);
       Pump();
       EXPECT_EQ(Edit->Text(), c.Text);
       if (c.Field) {

@@ -633,16 +633,10 @@ TEST_F(LookupTest, PictureMaskFiltersTypedCharacters) {
     const char* Text;
   } cases[] = {{false, "5", "李四"}, {false, "b", "Baker"}, {true, "5", "Baker"}, {true, "b", "Baker"}};
   for (const Case& c : cases) {
-    const bool paste = c.Paste;
     Combo->SelectAll();
-    if (paste) {
-      SetClipboardText(c.Typed);
-      SimulateKey('V', SIM_CONTROL);
-    } else {
-      SimulateText(c.Typed);
-    }
+    TypeOrPaste(c.Typed, c.Paste);
     Pump();
-    EXPECT_EQ(Combo->Text(), c.Text) << c.Typed << (paste ? " pasted" : " typed");
+    EXPECT_EQ(Combo->Text(), c.Text) << c.Typed << (c.Paste ? " pasted" : " typed");
     EXPECT_FALSE(Combo->Timer()->Enabled()) << c.Typed;  // no search left pending
   }
   Leave();
