@@ -4,6 +4,7 @@
 // paragraph.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "../../pos/IdleScript.h"
@@ -22,6 +23,19 @@
 
 namespace {
 
+
+// Runs the page setup dialog for the host's rich edit; InDialog acts in it.
+bool RunPageSetup(RichHost& h, std::function<void()> InDialog) {
+  TIdleScript script;
+  script.Attach();
+  script.Add(std::move(InDialog));
+  script.Add([] {});
+  std::unique_ptr<TwwPageSetupDialog> d(new TwwPageSetupDialog(h.Form.get()));
+  d->RichEdit = h.Edit;
+  const bool ok = d->Execute();
+  script.Detach();
+  return ok;
+}
 
 std::vector<String> Items(TStrings* s) {
   std::vector<String> out;
@@ -287,9 +301,7 @@ TEST(RichPageSetupDialogTest, MarginsRoundTripAndThePaperComesBack) {
   h.Edit->PrintMargins()->Top = 0.5;
   int shownLeft = 0;
   TRect place;
-  TIdleScript script;
-  script.Attach();
-  script.Add([&] {
+  ASSERT_TRUE(RunPageSetup(h, [&] {
     TCustomForm* f = Screen->ActiveForm();
     ASSERT_NE(f, nullptr);
     place = f->BoundsRect();
@@ -298,12 +310,7 @@ TEST(RichPageSetupDialogTest, MarginsRoundTripAndThePaperComesBack) {
       if (auto* e = dynamic_cast<TEdit*>(f->Components(i)); e && e->Text().find("1.25") != String::npos) ++shownLeft;
     SaveWindowPng(f->Handle(), String(QUILLA_TEST_TMP) + "/rich_page_setup.png");
     SimulateKey(VK_RETURN);
-  });
-  script.Add([] {});
-  std::unique_ptr<TwwPageSetupDialog> d(new TwwPageSetupDialog(h.Form.get()));
-  d->RichEdit = h.Edit;
-  ASSERT_TRUE(d->Execute());
-  script.Detach();
+  }));
   EXPECT_EQ(shownLeft, 1);
   EXPECT_DOUBLE_EQ(h.Edit->PrintMargins()->Left, 1.25);
   EXPECT_DOUBLE_EQ(h.Edit->PrintMargins()->Top, 0.5);
@@ -341,17 +348,10 @@ TEST(RichPageSetupDialogTest, OKKeepsTheMarginsAndTheOrientationShown) {
     h.Edit->EditWidth = c.PrinterWidth ? rewPrinterSize : rewWindowSize;
     h.Edit->PrintMargins()->Left = c.Left;
     h.Edit->PrintMargins()->Top = c.Top;
-    TIdleScript script;
-    script.Attach();
-    script.Add([] {
+    ASSERT_TRUE(RunPageSetup(h, [] {
       SimulateKey('A', SIM_ALT);  // landscape
       SimulateKey(VK_RETURN);
-    });
-    script.Add([] {});
-    std::unique_ptr<TwwPageSetupDialog> d(new TwwPageSetupDialog(h.Form.get()));
-    d->RichEdit = h.Edit;
-    ASSERT_TRUE(d->Execute());
-    script.Detach();
+    }));
     EXPECT_DOUBLE_EQ(h.Edit->PrintMargins()->Left, c.Left);
     EXPECT_DOUBLE_EQ(h.Edit->PrintMargins()->Top, c.Top);
     EXPECT_EQ(Printer()->Orientation(), poLandscape);
@@ -366,14 +366,7 @@ TEST(RichPageSetupDialogTest, CancelChangesNothing) {
   RichHost h;
   h.Edit->SetMeasurementUnits(muCentimeters);
   h.Edit->PrintMargins()->Left = 2.5;
-  TIdleScript script;
-  script.Attach();
-  script.Add([] { SimulateKey(VK_ESCAPE); });
-  script.Add([] {});
-  std::unique_ptr<TwwPageSetupDialog> d(new TwwPageSetupDialog(h.Form.get()));
-  d->RichEdit = h.Edit;
-  EXPECT_FALSE(d->Execute());
-  script.Detach();
+  EXPECT_FALSE(RunPageSetup(h, [] { SimulateKey(VK_ESCAPE); }));
   EXPECT_DOUBLE_EQ(h.Edit->PrintMargins()->Left, 2.5);
   EXPECT_EQ(h.Edit->PrintPageSize(), 1);
 }
