@@ -52,3 +52,15 @@ bool IsLetterChar(char32_t Ch) {
   // Without the locale: the Latin-1 symbols (½, ², ×, ÷) are no letters.
   return Ch >= 0xC0 && Ch != 0xD7 && Ch != 0xF7;
 }
+
+char32_t UpperChar(char32_t Ch) {
+  if (Ch < 0x80) return Ch >= 'a' && Ch <= 'z' ? Ch - 'a' + 'A' : Ch;
+  if (locale_t loc = UnicodeLocale()) return static_cast<char32_t>(towupper_l(static_cast<wint_t>(Ch), loc));
+  return Ch;
+}
+
+char32_t LowerChar(char32_t Ch) {
+  if (Ch < 0x80) return Ch >= 'A' && Ch <= 'Z' ? Ch - 'A' + 'a' : Ch;
+  if (locale_t loc = UnicodeLocale()) return static_cast<char32_t>(towlower_l(static_cast<wint_t>(Ch), loc));
+  return Ch;
+}

@@ -316,12 +316,14 @@ class TPageSetupForm : public TPrinterSetupForm {
   RECT Margins{};
 
  private:
-  // A margin shown in the form's measure (millimetres with one decimal, or
-  // inches with two).
+  // A margin shown in the form's measure: millimetres with one decimal, or
+  // inches with two, and with as many more as the record's hundredths of a
+  // millimetre or thousandths of an inch need, so that OK without a change
+  // gives the record back its own value.
   TEdit* AddMargin(const String& Caption, int X, int Y, LONG Value) {
     AddLabel(Caption, X, Y + 4, 48);
     const double v = Value / Unit();
-    return AddEdit(X + 52, Y, 80, FormatFloat(Inches() ? "0.00" : "0.0", v));
+    return AddEdit(X + 52, Y, 80, FormatFloat(Inches() ? "0.00#" : "0.0#", v));
   }
   bool Inches() const { return FPsd.Flags & PSD_INTHOUSANDTHSOFINCHES; }
   double Unit() const { return Inches() ? 1000.0 : 100.0; }

@@ -100,12 +100,13 @@ bool Accepts(const TMaskPlace& p, const String& ch) {
 
 bool Required(const TMaskPlace& p) { return p.kind == '0' || p.kind == 'L' || p.kind == 'A' || p.kind == 'C'; }
 
+// A letter of any script takes the place's case (ä under '>' is Ä).
 String Cased(const TMaskPlace& p, String ch) {
-  if (ch.size() == 1) {
-    if (p.caseMode > 0) ch[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(ch[0])));
-    if (p.caseMode < 0) ch[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(ch[0])));
-  }
-  return ch;
+  if (p.caseMode == 0 || ch.empty()) return ch;
+  long cp = -1;
+  if (Utf8Decode(ch, 0, cp) != ch.size() || cp < 0) return ch;
+  const auto c = static_cast<char32_t>(cp);
+  return Utf8Encode(p.caseMode > 0 ? UpperChar(c) : LowerChar(c));
 }
 
 // Fills the places from a value: with the literals when it has them where

@@ -5,6 +5,7 @@
 #include "Wwstr.h"
 #include "wwframe.h"
 #include "gdi/Gdi.h"
+#include "rtl/Utf8.h"
 #include "win/WinUser.h"
 
 #include <algorithm>
@@ -65,6 +66,32 @@ bool WriteObject(TObject* Component, const String& Name, TObject* Value) {
 }
 
 }  // namespace
+
+namespace {
+// The typable characters of a text, in order: no control characters, no
+// malformed bytes.
+template <typename Each>
+void ForEachTypableChar(const String& Text, Each each) {
+  for (std::size_t pos = 0; pos < Text.size();) {
+    long cp = -1;
+    pos += Utf8Decode(Text, pos, cp);
+    if (cp >= 32 && cp != 0x7F && !each(static_cast<char32_t>(cp))) return;
+  }
+}
+}  // namespace
+
+void TypePastedText(TWinControl* Edit, const String& Text) {
+  ForEachTypableChar(Text, [Edit](char32_t c) {
+    if (Edit->HandleAllocated()) Edit->Perform(WM_CHAR, static_cast<WPARAM>(c), 0);
+    return true;
+  });
+}
+
+bool FilterRefusesAnyChar(const String& Text, const std::function<bool(char32_t)>& Refuses) {
+  bool refused = false;
+  ForEachTypableChar(Text, [&](char32_t c) { return !(refused = Refuses(c)); });
+  return refused;
+}
 
 bool ParentIsGrid(TControl* Control) {
   return Control && Control->Parent() && ClassNameInherits(Control->Parent()->ClassType(), "TCustomGrid");

@@ -38,6 +38,13 @@ bool LinkEditsField(TFieldDataLink* Link);
 // The text as it becomes when With replaces the selection; positions count
 // characters, as an edit's SelStart and SelLength do.
 String ReplaceSelection(const String& Text, int SelStart, int SelLength, const String& With);
+// Hands a pasted text to an edit character by character as typed keys, so
+// that its key filters judge each one; line breaks and other control
+// characters are left out.
+void TypePastedText(TWinControl* Edit, const String& Text);
+// Whether a key filter refuses one of the characters of a pasted text (its
+// control characters aside).
+bool FilterRefusesAnyChar(const String& Text, const std::function<bool(char32_t)>& Refuses);
 
 // --- readers of published properties (a fixed answer when absent) -----------
 TMethod GetOnInvalidValueProp(TObject* Component);

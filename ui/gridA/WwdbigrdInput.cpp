@@ -58,7 +58,19 @@ class TwwInplaceEdit : public TInplaceEdit {
       Message.Result = 0;
       return;
     }
+    if (Message.Msg == WM_PASTE && PasteThroughMask()) {
+      Message.Result = 0;
+      return;
+    }
     TInplaceEdit::WndProc(Message);
+  }
+  // A cell with a picture mask takes a paste as typed keys: the mask judges
+  // each character as it judges a typed one.
+  bool PasteThroughMask() {
+    bool autoFill = false;
+    if (FieldMask(autoFill).empty()) return false;
+    TypePastedText(this, Clipboard()->AsText());
+    return true;
   }
   bool PasteFitsField() {
     TField* f = FWwGrid->SelectedField();

@@ -9,6 +9,7 @@
 #include "db/ADODB.h"
 #include "db/DBTables.h"
 #include "rtl/SysUtils.h"
+#include "vcl/Clipbrd.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 
@@ -293,14 +294,20 @@ bool IsSearchKey(WORD Key) {
 }
 }  // namespace
 
-bool TwwIncrementalSearch::PictureKey(char32_t Key) {
+String TwwIncrementalSearch::SearchPictureMask(bool& AutoFill) {
   String mask = PictureMask;
-  bool autoFill = PictureMaskAutoFill;
+  AutoFill = PictureMaskAutoFill;
   if (mask.empty() && PictureMaskFromField)
     if (TDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr) {
       bool second = false;
-      GetFieldPictureMask(ds, GetSearchField(), true, autoFill, second, mask);
+      GetFieldPictureMask(ds, GetSearchField(), true, AutoFill, second, mask);
     }
+  return mask;
+}
+
+bool TwwIncrementalSearch::PictureKey(char32_t Key) {
+  bool autoFill = false;
+  const String mask = SearchPictureMask(autoFill);
   return !mask.empty() && ApplyPictureToKey(this, mask, autoFill, Key);
 }
 
@@ -322,6 +329,13 @@ void TwwIncrementalSearch::KeyUp(WORD& Key, TShiftState Shift) {
 // Text committed by an input method (Chinese) comes without key presses:
 // every typed character counts, not only the keys released.
 void TwwIncrementalSearch::WndProc(TMessage& Message) {
+  bool autoFill = false;
+  if (Message.Msg == WM_PASTE && !SearchPictureMask(autoFill).empty()) {
+    // A paste under a picture mask goes in as typed keys, each judged by the mask.
+    TypePastedText(this, Clipboard()->AsText());
+    Message.Result = 0;
+    return;
+  }
   TCustomEdit::WndProc(Message);
   if (Message.Msg == WM_CHAR && Message.WParam >= 32) TextTyped(VK_SPACE);
 }

@@ -115,6 +115,8 @@ class TwwIncrementalSearch : public TCustomEdit {
   // Filters a typed character through the picture mask; answers whether
   // the mask handled it (wrote it or refused it).
   bool PictureKey(char32_t Key);
+  // The picture mask of the search text (empty: none).
+  String SearchPictureMask(bool& AutoFill);
   // Restarts the wait for a pause in typing after the text changed.
   void TextTyped(WORD Key);
 

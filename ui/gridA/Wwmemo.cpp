@@ -55,8 +55,10 @@ bool TwwMemoDialog::Execute() {
   TField* field = nullptr;
   if (ds && !DataField.empty()) {
     field = ds->FieldByName(DataField);
+    // A memo field's text goes in as it is stored, line breaks and all, so
+    // that OK writes back exactly what the window showed.
     if (field->IsBlob()) {
-      form->Memo->Lines()->SetText(field->AsString());
+      form->Memo->SetText(field->AsString());
       readOnly = readOnly || field->ReadOnly;
     } else {
       form->Memo->SetText(field->Text());
@@ -84,7 +86,7 @@ bool TwwMemoDialog::Execute() {
   if (!readOnly && confirmed) {
     if (field) {
       ds->Edit();
-      if (field->IsBlob()) field->SetAsString(form->Memo->Lines()->Text());
+      if (field->IsBlob()) field->SetAsString(form->Memo->Text());
       else field->SetText(form->Memo->Text());
     } else {
       FLines->Assign(form->Memo->Lines());

@@ -47,8 +47,8 @@ bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
 // A letter of any script; a digit of another script, a fraction or a
 // punctuation mark is none.
 bool IsLetter(char32_t c) { return IsLetterChar(c); }
-char32_t Upper(char32_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-char32_t Lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+char32_t Upper(char32_t c) { return UpperChar(c); }
+char32_t Lower(char32_t c) { return LowerChar(c); }
 bool IsComplete(TwwPicResult r) { return r == prComplete || r == prAmbiguous; }
 bool IsIncomplete(TwwPicResult r) { return r == prIncomplete || r == prIncompNoFill; }
 

@@ -99,9 +99,6 @@ void TwwTrackIcon::TrackDrag(int X, int Y) {
   SetCapture(wnd);
   bool moving = false;
   while (GetCapture() == wnd) {
-    POINT p{};
-    GetCursorPos(&p);
-    const TPoint at = ScreenToClient(TPoint{p.x, p.y});
     MSG msg;
     const BOOL got = GetMessage(&msg, nullptr, 0, 0);
     if (got == -1) break;
@@ -110,6 +107,9 @@ void TwwTrackIcon::TrackDrag(int X, int Y) {
       break;
     }
     if (msg.message == WM_MOUSEMOVE) {
+      // Where the pointer is with this move: the message's own position,
+      // since one read while waiting for the message is the one before it.
+      const TPoint at = ScreenToClient(TPoint{msg.pt.x, msg.pt.y});
       if (!moving && (at.x != X || at.y != Y)) moving = true;
       if (moving) {
         int left = at.x + Left() - X;

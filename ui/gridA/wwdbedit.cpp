@@ -1009,6 +1009,12 @@ void TwwDBCustomEdit::CMExit() {
   }
 }
 
+// A paste meets the key filters when the edit has one that judges it: a
+// picture mask, or a field that refuses one of its characters.
+bool TwwDBCustomEdit::PasteIsTyped(const String& Clip) {
+  return HasPictureMask() || FilterRefusesAnyChar(Clip, [this](char32_t c) { return FieldRefusesChar(c); });
+}
+
 // The first line of the clipboard text goes in without the clipboard being
 // touched, so a failing edit never leaves the person's clipboard changed.
 void TwwDBCustomEdit::DoPaste() {
@@ -1021,6 +1027,12 @@ void TwwDBCustomEdit::DoPaste() {
   if (BorderStyle() == bsNone && !WordWrap() && PasswordChar() == 0) {
     size_t cr = clip.find_first_of("\r\n");
     if (cr != String::npos) clip = clip.substr(0, cr);
+  }
+  if (PasteIsTyped(clip)) {
+    // Each character as a key: the picture mask and what the field takes
+    // judge it as they judge a typed one, and refuse it with a beep.
+    TypePastedText(this, clip);
+    return;
   }
   int oldLen = Length(Text()), oldCaret = SelStart();
   EditIfNeeded();

@@ -214,6 +214,7 @@ class TwwDBCustomEdit : public TwwCustomMaskEdit {
  private:
   void PassKeyToGrid(WORD& Key, TShiftState Shift);
   void DoPaste();
+  bool PasteIsTyped(const String& Clip);
   void CMEnter();
   void CMExit();
   std::unique_ptr<TFieldDataLink> FDataLink;

@@ -239,6 +239,10 @@ class TwwDBCustomLookupCombo : public TCustomEdit {
   // A character the field does not take, where the typed text is the
   // field's value.
   bool FieldRefuses(char32_t Key);
+  // The same test without the beep.
+  bool FieldTakesNot(char32_t Key);
+  // A paste that goes in as typed keys, for the filters above to judge.
+  bool PasteIsTyped(const String& Clip);
   // The text of the face: a copy shows its record's value.
   String FaceText();
   void KeyPress(char& Key) override;

@@ -5,6 +5,7 @@
 #include "Wwcommon.h"
 #include "gdi/Gdi.h"
 #include "rtl/Utf8.h"
+#include "vcl/Clipbrd.h"
 #include "vcl/Forms.h"
 #include "vcl/Grids.h"
 #include "wwdblook.h"
@@ -379,14 +380,25 @@ bool TwwDBCustomLookupCombo::PictureKey(char32_t Key) {
   return true;
 }
 
-bool TwwDBCustomLookupCombo::FieldRefuses(char32_t Key) {
+bool TwwDBCustomLookupCombo::FieldTakesNot(char32_t Key) {
   TField* f = Field();
   if (!f || Key < 32 || ListVisible() || AutoDropDown || ShowMatchText || !IsTextEditable()) return false;
   // Only where the typed text is what the field takes: typed for another
   // display field it is a search text (a name typed for a numeric key).
-  if (IsLinkedDataField() || DisplayField() != LookupFieldAt(0) || f->IsValidChar(Key)) return false;
+  return !IsLinkedDataField() && DisplayField() == LookupFieldAt(0) && !f->IsValidChar(Key);
+}
+
+bool TwwDBCustomLookupCombo::FieldRefuses(char32_t Key) {
+  if (!FieldTakesNot(Key)) return false;
   MessageBeep(0);
   return true;
+}
+
+// A paste meets the key filters when the combo has one that judges it: a
+// picture mask, or a field that refuses one of its characters.
+bool TwwDBCustomLookupCombo::PasteIsTyped(const String& Clip) {
+  return !FPicture->PictureMask().empty() ||
+         FilterRefusesAnyChar(Clip, [this](char32_t c) { return FieldTakesNot(c); });
 }
 
 void TwwDBCustomLookupCombo::TypedCharacter(const String& NewText, bool Backspace) {
@@ -823,6 +835,15 @@ void TwwDBCustomLookupCombo::WndProc(TMessage& Message) {
       if (!CanEditValue() || (paste && AutoDropDown && !ListVisible() && Style == csDropDownList)) {
         Message.Result = 0;
         return;
+      }
+      if (paste && IsTextEditable()) {
+        const String clip = Clipboard()->AsText();
+        if (PasteIsTyped(clip)) {
+          // Each character as a key, judged as a typed one.
+          TypePastedText(this, clip);
+          Message.Result = 0;
+          return;
+        }
       }
       TCustomEdit::WndProc(Message);
       if (!paste) return;

@@ -109,7 +109,17 @@ void OpenMemoPopup(TWinControl* Control, TDataSource* Source, const String& Fiel
   if (field->ReadOnly) popup->MemoAttributes << mViewOnly;
   else if (ClassNameInherits(ds, "TTable") && IsPublishedProp(ds, "ReadOnly") && GetOrdProp(ds, "ReadOnly") != 0)
     popup->MemoAttributes << mViewOnly;
-  if (Modified) Commit();
+  if (Modified) {
+    // Writing the field reloads the control, which puts its caret at the
+    // start: the memo window and the control keep where the person was.
+    auto* edit = dynamic_cast<TCustomEdit*>(Control);
+    const int caret = edit ? edit->SelStart() : 0;
+    Commit();
+    if (edit) {
+      edit->SetSelStart(caret);
+      edit->SetSelLength(0);
+    }
+  }
   popup->Execute();
 }
 
@@ -119,7 +129,9 @@ void TwwDBMemo::KeyDown(WORD& Key, TShiftState Shift) {
   OpenMemoPopup(this, DataSource(), DataField(), Modified(), [this] {
     if (TField* f = Field()) {
       if (DataSource()->DataSet()->State() == dsBrowse) DataSource()->DataSet()->Edit();
-      f->SetAsString(Lines()->Text());
+      // The text as the memo holds it: its line breaks as they came, and
+      // no break added after the last line.
+      f->SetAsString(Text());
     }
   });
   Key = 0;

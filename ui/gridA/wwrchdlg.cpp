@@ -160,19 +160,8 @@ void TwwRichParagraphDialog::WithinParagraphEditKeyPress(TObject*, char& Key) {
 // The edits are checked in the order Left, First line, Right, Before,
 // After and (when filled) the line-spacing value.
 TEdit* TwwRichParagraphDialog::FirstInvalidEdit() {
-  if (!IsValidIndent(RichEdit, LeftEdit->Text())) return LeftEdit;
-  // The first line may hang out to the left (a bulleted paragraph does),
-  // as long as it does not start left of the page.
-  const String first = Trim(FirstLineEdit->Text());
-  if (first.rfind('-', 0) == 0) {
-    const String magnitude = first.substr(1);
-    if (magnitude.empty() || !IsValidIndent(RichEdit, magnitude) ||
-        RichEdit->MeasureToTwips(LeftEdit->Text()) + RichEdit->MeasureToTwips(first) < 0)
-      return FirstLineEdit;
-  } else if (!IsValidIndent(RichEdit, first)) {
-    return FirstLineEdit;
-  }
-  for (TEdit* edit : {RightEdit, BeforeParagraphEdit, AfterParagraphEdit})
+  // A measure is never negative, the first line's indent included.
+  for (TEdit* edit : {LeftEdit, FirstLineEdit, RightEdit, BeforeParagraphEdit, AfterParagraphEdit})
     if (!IsValidIndent(RichEdit, edit->Text())) return edit;
   if (!WithinParagraphEdit->Text().empty() && !IsValidIndent(RichEdit, WithinParagraphEdit->Text()))
     return WithinParagraphEdit;

@@ -1,5 +1,6 @@
 #include "wwrich.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "print/Printers.h"
@@ -65,8 +66,9 @@ bool TwwPageSetupDialog::Execute() {
   if (!printerWidth) psd.Flags |= PSD_DISABLEPAPER;
   psd.Flags |= inches ? PSD_INTHOUSANDTHSOFINCHES : PSD_INHUNDREDTHSOFMILLIMETERS;
   TwwPrintMargins* m = RichEdit->PrintMargins();
-  psd.rtMargin = RECT{static_cast<LONG>(m->Left * 1000), static_cast<LONG>(m->Top * 1000),
-                      static_cast<LONG>(m->Right * 1000), static_cast<LONG>(m->Bottom * 1000)};
+  // Thousandths of the unit, to the nearest: cut off, 1.005 would be 1004.
+  auto units = [](double v) { return static_cast<LONG>(std::lround(v * 1000)); };
+  psd.rtMargin = RECT{units(m->Left), units(m->Top), units(m->Right), units(m->Bottom)};
   if (printerWidth && psd.hDevMode) {
     static_cast<DEVMODE*>(GlobalLock(psd.hDevMode))->dmPaperSize = static_cast<short>(RichEdit->PrintPageSize());
     GlobalUnlock(psd.hDevMode);

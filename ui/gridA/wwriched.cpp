@@ -226,7 +226,7 @@ String StripMeasureUnits(String Text) {
 int TwwCustomRichEdit::MeasureToTwips(const String& Text) const {
   String t = StripMeasureUnits(Text);
   while (!t.empty() && t.front() == ' ') t.erase(0, 1);
-  if (t.empty()) return 0;
+  // No number ("cm", or nothing) is no measure: the conversion's own error.
   double v = StrToFloat(t);
   double twips = v * 1440;
   if (FMeasurementUnits == muCentimeters) twips /= kCmPerInch;
@@ -520,9 +520,11 @@ void TwwCustomRichEdit::SetPrintPageSize(int Value) {
   }
 }
 
+// Only the paper changes: the current printer's other settings (the
+// orientation chosen in page setup among them) stay, so the printer is not
+// chosen anew, which would bring back its defaults.
 void TwwCustomRichEdit::ApplyPrintPageSize() {
   TPrinter* printer = Printer();
-  printer->SetPrinterIndex(printer->PrinterIndex());
   String device, driver, port;
   HANDLE handle = nullptr;
   printer->GetPrinter(device, driver, port, handle);

@@ -16,6 +16,7 @@ TEST(MaskFormat, FormatMaskText) {
       {"0000-00-00;1;_", "2013-06-01", "2013-06-01"},
       {"(999)000;0;_", "12345", "(123)45"},
       {">LL-00;1;_", "ab12", "AB-12"},
+      {">LL<LL;1;_", "äéÖΩ", "ÄÉöω"},  // letters beyond ASCII take the case too
       {"\\A00;1;_", "42", "A42"},
       {"000;1;_", "1x3", "1 3"},  // a character the place refuses leaves it blank
   };

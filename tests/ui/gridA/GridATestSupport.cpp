@@ -7,6 +7,7 @@
 #include "db/SqliteEngine.h"
 #include "comctl/CommCtrl.h"
 #include "vcl/Forms.h"
+#include "win/Simulate.h"
 #include "win/WinUser.h"
 
 QUILLA_PUBLISHED(TListedQuery,
@@ -92,6 +93,15 @@ LRESULT AnswerBox(int Code, WPARAM W, LPARAM L) {
 }
 
 }  // namespace
+
+void TypeOrPaste(const String& Text, bool Paste) {
+  if (Paste) {
+    SetClipboardText(Text);
+    SimulateKey('V', SIM_CONTROL);
+  } else {
+    SimulateText(Text);
+  }
+}
 
 std::vector<String> AnsweringBoxes(const std::function<void()>& f) {
   InitCommonControls();  // message boxes keep their text in a static child

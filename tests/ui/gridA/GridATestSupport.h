@@ -43,3 +43,7 @@ class GridADbTest : public ::testing::Test {
 // Runs f while every message box is answered with Enter as it comes up;
 // returns the texts of the boxes shown.
 std::vector<String> AnsweringBoxes(const std::function<void()>& f);
+
+// Puts a text into the focused edit as the person would: typed, or pasted
+// from the clipboard with Ctrl+V.
+void TypeOrPaste(const String& Text, bool Paste);

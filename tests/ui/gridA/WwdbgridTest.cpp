@@ -558,6 +558,11 @@ TEST_F(WwDBGridTest, ANumberCellRefusesCharactersOfEveryScriptAtTheKey) {
     Pump();
     ASSERT_TRUE(grid->EditorMode());
     EXPECT_EQ(grid->InplaceEditor()->Text(), "312");
+    // A paste meets the mask as the keys do.
+    grid->InplaceEditor()->SelectAll();
+    Clipboard()->SetAsText("１汉4½56");
+    Key('V', SIM_CONTROL);
+    EXPECT_EQ(grid->InplaceEditor()->Text(), "456");
     Key(VK_ESCAPE);
     Key(VK_ESCAPE);
   });

@@ -78,6 +78,11 @@ const TMaskCase kCases[] = {
     {"@@", "中文", false, prComplete, "中文"},
     {"!!", "名x", false, prComplete, "名X"},
     {"?-?", "甲", true, prIncomplete, "甲-"},
+    // Letters beyond ASCII change case as ASCII ones do.
+    {"!!!", "äbc", false, prComplete, "ÄBC"},
+    {"&&", "éω", false, prComplete, "ÉΩ"},
+    {"~~", "ÄΩ", false, prComplete, "äω"},
+    {"ÄB#", "äb1", false, prComplete, "ÄB1"},
 };
 
 TEST(PictureValidatorTest, TableOfMasks) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "comctl/RichEditApi.h"
 #include "vcl/Forms.h"
@@ -118,6 +120,33 @@ TEST(RulerTest, DraggingStaysInRangeAndAPressAloneChangesNothing) {
   Application->ProcessMessages();
   EXPECT_EQ(ended, 2);
   EXPECT_EQ(marker->Left(), marker->MaxValue);
+}
+
+// A marker follows the pointer move by move, the first one included: its
+// centre ends under the pointer and the indent written is the tick there.
+TEST(RulerTest, ADraggedMarkerLandsUnderThePointer) {
+  const std::vector<int> moves[] = {{70}, {35, 70}, {20, 50, 70}};
+  for (const auto& steps : moves) {
+    SCOPED_TRACE(steps.size());
+    RulerHost h;
+    TwwTrackIcon* marker = h.Ruler->LeftMarker();
+    const int bandLeft = h.Ruler->Band().left;
+    ASSERT_EQ(marker->Left() + marker->Width() / 2, bandLeft) << "the marker starts at the strip's zero";
+    const TPoint origin = marker->ClientToScreen(TPoint{marker->Width() / 2, 5});
+    SimulateMouseMove(origin.x, origin.y);
+    SimulateMouseDown(origin.x, origin.y);
+    for (int dx : steps) SimulateMouseMove(origin.x + dx, origin.y);
+    SimulateMouseUp(origin.x + steps.back(), origin.y);
+    Application->ProcessMessages();
+    // 70 pixels at 96 per inch: 0.73 inch; the eighth-inch tick at or left
+    // of the marker's centre (76 pixels, 0.79 inch from the window edge) is
+    // 0.75 inch.
+    const int twips = 1440 * 3 / 4;
+    EXPECT_EQ(marker->Left() - marker->MinValue, 96 * 3 / 4);
+    const PARAFORMAT2 pf = h.Format();
+    EXPECT_EQ(pf.dxStartIndent + pf.dxOffset, twips);
+    EXPECT_NE(h.Editor->RichText().find("\\li" + std::to_string(twips)), std::string::npos);
+  }
 }
 
 TEST(RulerTest, CentimetreScalePaints) {

@@ -214,7 +214,8 @@ TEST_F(EditTest, FieldsRefuseCharacters) {
 // A character is judged by what it is, not by its bytes: a number field and
 // a ### mask refuse 汉, a full-width ３ or １ and ½ at the key as they refuse
 // a letter, and take the ASCII digit typed next; a ??? mask takes letters of
-// any script but no digit or fraction of one.
+// any script but no digit or fraction of one. A paste of the same text meets
+// the same filters and leaves the same text.
 TEST_F(EditTest, ACharacterIsRefusedByWhatItIsWhateverItsScript) {
   Run("create table Counts (Id integer primary key, Qty integer, Price float, Name varchar(20))");
   Run("insert into Counts values (1, 7, 2.5, 'x')");
@@ -231,32 +232,34 @@ TEST_F(EditTest, ACharacterIsRefusedByWhatItIsWhateverItsScript) {
       {"Name", "###", "１汉３½3a12", "312"},
       {nullptr, "###", "１汉３½3a12", "312"},
       {nullptr, "???", "汉½３1a", "汉a"},
-      {nullptr, "&&", "é½ä", "éä"},
+      {nullptr, "&&", "é½ä", "ÉÄ"},
   };
   TDataSource* source = Bind(q, "Qty");
   Show();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(String(c.Field ? c.Field : "unbound") + " " + c.Mask);
-    Edit->SetDataSource(c.Field ? source : nullptr);
-    Edit->SetDataField(c.Field ? c.Field : "");
-    Edit->Picture()->SetPictureMask(c.Mask);
-    Edit->SetFocus();
-    Pump();
-    Edit->SelectAll();
-    SimulateText(c.Typed);
-    Pump();
-    EXPECT_EQ(Edit->Text(), c.Text);
-    if (c.Field) {
-      // The record takes the text without a complaint.
-      int boxes = 0;
-      auto texts = AnsweringBoxes([&] {
-        Other->SetFocus();
-        Pump();
-        if (q->State() == dsEdit) q->Post();
-      });
-      boxes = static_cast<int>(texts.size());
-      EXPECT_EQ(boxes, 0);
-      EXPECT_EQ(q->FieldByName(c.Field)->AsString(), String(c.Field) == "Price" ? "1.5" : c.Text);
+  for (const bool paste : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(String(paste ? "pasted " : "typed ") + (c.Field ? c.Field : "unbound") + " " + c.Mask);
+      Edit->SetDataSource(c.Field ? source : nullptr);
+      Edit->SetDataField(c.Field ? c.Field : "");
+      Edit->Picture()->SetPictureMask(c.Mask);
+      Edit->SetFocus();
+      Pump();
+      Edit->SelectAll();
+      TypeOrPaste(c.Typed, paste);
+      Pump();
+      EXPECT_EQ(Edit->Text(), c.Text);
+      if (c.Field) {
+        // The record takes the text without a complaint.
+        int boxes = 0;
+        auto texts = AnsweringBoxes([&] {
+          Other->SetFocus();
+          Pump();
+          if (q->State() == dsEdit) q->Post();
+        });
+        boxes = static_cast<int>(texts.size());
+        EXPECT_EQ(boxes, 0);
+        EXPECT_EQ(q->FieldByName(c.Field)->AsString(), String(c.Field) == "Price" ? "1.5" : c.Text);
+      }
     }
   }
 }

@@ -626,15 +626,17 @@ TEST_F(LookupTest, TypingOnAfterADeletionCompletesAgain) {
 // text, and one it takes is searched for at once.
 TEST_F(LookupTest, PictureMaskFiltersTypedCharacters) {
   Combo->Picture()->SetPictureMask("*?");  // letters only
+  // Typed, and then pasted: a paste meets the mask as the keys do.
   struct Case {
+    bool Paste;
     const char* Typed;
     const char* Text;
-  } cases[] = {{"5", "李四"}, {"b", "Baker"}};
+  } cases[] = {{false, "5", "李四"}, {false, "b", "Baker"}, {true, "5", "Baker"}, {true, "b", "Baker"}};
   for (const Case& c : cases) {
     Combo->SelectAll();
-    SimulateText(c.Typed);
+    TypeOrPaste(c.Typed, c.Paste);
     Pump();
-    EXPECT_EQ(Combo->Text(), c.Text) << c.Typed;
+    EXPECT_EQ(Combo->Text(), c.Text) << c.Typed << (c.Paste ? " pasted" : " typed");
     EXPECT_FALSE(Combo->Timer()->Enabled()) << c.Typed;  // no search left pending
   }
   Leave();

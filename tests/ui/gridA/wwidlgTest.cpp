@@ -204,7 +204,8 @@ TEST_F(SearchDialogTest, OkAndCancelSitInsideANarrowDialog) {
 }
 
 // The search edit's picture mask filters what is typed, as typed into any
-// edit with a mask; from the field's mask with PictureMaskFromField.
+// edit with a mask; from the field's mask with PictureMaskFromField. A paste
+// of the same text meets the same mask.
 TEST_F(SearchDialogTest, IncrementalSearchFiltersKeysThroughItsPictureMask) {
   TForm form(nullptr);
   form.SetBounds(100, 100, 320, 160);
@@ -232,14 +233,16 @@ TEST_F(SearchDialogTest, IncrementalSearchFiltersKeysThroughItsPictureMask) {
       {"", true, "13b5", "135"},        // the field's mask, from the dataset's list
       {"", false, "1a", "1a"},          // no mask: every character
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Typed);
-    search->PictureMask = c.Mask;
-    search->PictureMaskFromField = c.FromField;
-    search->Clear();
-    SimulateText(c.Typed);
-    Pump();
-    EXPECT_EQ(search->Text(), c.Text);
+  for (const bool paste : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(String(paste ? "pasted " : "typed ") + c.Typed);
+      search->PictureMask = c.Mask;
+      search->PictureMaskFromField = c.FromField;
+      search->Clear();
+      TypeOrPaste(c.Typed, paste);
+      Pump();
+      EXPECT_EQ(search->Text(), c.Text);
+    }
   }
 }
 

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "../../platform/vcl/LaterTestUtil.h"
 #include "../../pos/IdleScript.h"
 #include "GridATestSupport.h"
 #include "Wwdbcomb.h"
 #include "Wwmemo.h"
+#include "rtl/Utf8.h"
 #include "vcl/Forms.h"
 #include "win/Display.h"
 #include "win/Simulate.h"
@@ -214,6 +216,68 @@ TEST_F(RecordViewTest, F2OpensTheMemoWindowWithTheTypedText) {
   EXPECT_EQ(memoText, "老顾客，常客");
   EXPECT_EQ(memoCaption, "备注");
   EXPECT_EQ(Query->FieldByName("Remark")->AsString(), "老顾客") << "Cancel drops the record's changes";
+}
+
+// F2 hands the memo's text to the field as the memo holds it (the field's
+// own line breaks, no break added at the end), however often it is pressed,
+// and the memo window opens with the caret where the person left it. OK in
+// the memo window writes its text the same way. OK posts the record.
+TEST_F(RecordViewTest, F2AndOKStoreTheMemoTextAsShown) {
+  struct Case {
+    String Stored;              // the field before the dialog opens
+    std::vector<String> Typed;  // each round: Ctrl+End, this text, F2, Escape
+    String InMemoWindow;        // typed at the end of the memo window in the last round, then F2
+  } cases[] = {
+      {"老顾客", {"，常客"}, ""},
+      {"两行\r\n第二行", {"x", "x", "x"}, ""},
+      {"两行\n第二行", {"x"}, "y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Stored);
+    Query->First();
+    Query->Edit();
+    Query->FieldByName("Remark")->SetAsString(c.Stored);
+    Query->Post();
+    std::vector<int> carets, expectedCarets;
+    std::vector<String> shown, expectedShown;
+    String expected = c.Stored;
+    std::vector<std::function<void()>> steps{[] { Pump(); }};
+    for (std::size_t round = 0; round < c.Typed.size(); ++round) {
+      expected += c.Typed[round];
+      expectedShown.push_back(expected);
+      expectedCarets.push_back(static_cast<int>(Utf8Count(expected)));
+      const bool last = round + 1 == c.Typed.size();
+      steps.push_back([&, round] {
+        ClickOn(ControlOf("Remark"));
+        SimulateKey(VK_END, SIM_CONTROL);
+        SimulateText(c.Typed[round]);
+        SimulateKey(VK_F2);
+      });
+      // In the memo window's own loop.
+      steps.push_back([&, last] {
+        if (auto* memo = dynamic_cast<TwwMemoDlg*>(Screen->ActiveForm())) {
+          shown.push_back(memo->Memo->Text());
+          carets.push_back(memo->Memo->SelStart());
+        }
+        if (last && !c.InMemoWindow.empty()) {
+          SimulateText(c.InMemoWindow);
+          SimulateKey(VK_F2);
+        } else {
+          SimulateKey(VK_ESCAPE);
+        }
+      });
+    }
+    expected += c.InMemoWindow;
+    steps.push_back([&] { ClickToClose(Dialog->OKButton()); });
+    Script.Set(steps);
+    Script.Attach();
+    EXPECT_TRUE(Dialog->Execute());
+    Script.Detach();
+    EXPECT_EQ(shown, expectedShown);
+    EXPECT_EQ(carets, expectedCarets) << "the memo window opens with the caret at the end of the typed text";
+    EXPECT_EQ(Query->State(), dsBrowse);
+    EXPECT_EQ(Query->FieldByName("Remark")->AsString(), expected);
+  }
 }
 
 TEST_F(RecordViewTest, HorizontalLayoutFlowsInRows) {

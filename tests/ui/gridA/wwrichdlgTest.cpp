@@ -4,6 +4,7 @@
 // paragraph.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "../../pos/IdleScript.h"
@@ -22,6 +23,19 @@
 
 namespace {
 
+
+// Runs the page setup dialog for the host's rich edit; InDialog acts in it.
+bool RunPageSetup(RichHost& h, std::function<void()> InDialog) {
+  TIdleScript script;
+  script.Attach();
+  script.Add(std::move(InDialog));
+  script.Add([] {});
+  std::unique_ptr<TwwPageSetupDialog> d(new TwwPageSetupDialog(h.Form.get()));
+  d->RichEdit = h.Edit;
+  const bool ok = d->Execute();
+  script.Detach();
+  return ok;
+}
 
 std::vector<String> Items(TStrings* s) {
   std::vector<String> out;
@@ -134,16 +148,16 @@ TEST(RichParagraphDialogTest, ShowsIndentsAndWritesThemBackUnchanged) {
   EXPECT_EQ(pf.dxOffset, -720);
   EXPECT_EQ(pf.dxRightIndent, 360);
 
-  // A first line hanging out to the left is taken while it stays on the
-  // page (left indent 1 inch); further out, or a bad spacing value, the
-  // first invalid edit keeps the dialog open.
-  d->FirstLineEdit->SetText("-0.5");
-  EXPECT_EQ(d->FirstInvalidEdit(), nullptr);
-  d->FirstLineEdit->SetText("-1.5''");
-  d->SetModalResult(mrOk);
-  d->OKClick(nullptr);
-  EXPECT_EQ(d->ModalResult(), mrNone);
-  EXPECT_EQ(d->FirstInvalidEdit(), d->FirstLineEdit);
+  // A negative first line is refused, also one that would stay on the page
+  // (left indent 1 inch); it, or a bad spacing value, keeps the dialog open
+  // on the first invalid edit.
+  for (const char* hanging : {"-0.5", "-1.5''", "-0.25 cm"}) {
+    d->FirstLineEdit->SetText(hanging);
+    d->SetModalResult(mrOk);
+    d->OKClick(nullptr);
+    EXPECT_EQ(d->ModalResult(), mrNone) << hanging;
+    EXPECT_EQ(d->FirstInvalidEdit(), d->FirstLineEdit) << hanging;
+  }
   // The first line is checked before the right indent.
   d->RightEdit->SetText("23");
   EXPECT_EQ(d->FirstInvalidEdit(), d->FirstLineEdit);
@@ -152,9 +166,22 @@ TEST(RichParagraphDialogTest, ShowsIndentsAndWritesThemBackUnchanged) {
   d->RightEdit->SetText("0");
   d->WithinParagraphEdit->SetText("x");
   EXPECT_EQ(d->FirstInvalidEdit(), d->WithinParagraphEdit);
+
+  // Only a unit, or nothing, passes the check as an empty entry but is no
+  // measure: applying it is a conversion error and the paragraph keeps its
+  // indents.
+  d->WithinParagraphEdit->SetText("");
+  for (const char* none : {"cm", "''", ""}) {
+    d->LeftEdit->SetText(none);
+    EXPECT_EQ(d->FirstInvalidEdit(), nullptr) << none;
+    EXPECT_THROW(d->ApplyFormat(), EConvertError) << none;
+    EXPECT_EQ(h.Format().dxStartIndent, 2160) << none;
+  }
 }
 
-TEST(RichParagraphDialogTest, BulletedParagraphIsConfirmedUnchanged) {
+// A bulleted paragraph's first line hangs out half an inch: the dialog shows
+// it, and OK asks for a first line that is not negative before it closes.
+TEST(RichParagraphDialogTest, BulletedParagraphShowsItsHangingFirstLine) {
   RichHost h;
   h.Edit->SetBullets(true);
   std::unique_ptr<TwwRichParagraphDialog> d(new TwwRichParagraphDialog(Application));
@@ -164,11 +191,16 @@ TEST(RichParagraphDialogTest, BulletedParagraphIsConfirmedUnchanged) {
   EXPECT_EQ(d->FirstLineEdit->Text(), "-0.5''");
   d->SetModalResult(mrOk);
   d->OKClick(nullptr);
+  EXPECT_EQ(d->ModalResult(), mrNone);
+  EXPECT_EQ(d->FirstInvalidEdit(), d->FirstLineEdit);
+  d->FirstLineEdit->SetText("0");
+  d->SetModalResult(mrOk);
+  d->OKClick(nullptr);
   EXPECT_EQ(d->ModalResult(), mrOk);
   d->ApplyFormat();
   PARAFORMAT2 pf = h.Format();
-  EXPECT_EQ(pf.dxStartIndent, 0);
-  EXPECT_EQ(pf.dxOffset, 720);
+  EXPECT_EQ(pf.dxStartIndent, 720) << "the first line starts at the half-inch left indent";
+  EXPECT_EQ(pf.dxOffset, 0);
 }
 
 TEST(RichParagraphDialogTest, LineSpacingRulesAndTheirDefaults) {
@@ -269,9 +301,7 @@ TEST(RichPageSetupDialogTest, MarginsRoundTripAndThePaperComesBack) {
   h.Edit->PrintMargins()->Top = 0.5;
   int shownLeft = 0;
   TRect place;
-  TIdleScript script;
-  script.Attach();
-  script.Add([&] {
+  ASSERT_TRUE(RunPageSetup(h, [&] {
     TCustomForm* f = Screen->ActiveForm();
     ASSERT_NE(f, nullptr);
     place = f->BoundsRect();
@@ -280,12 +310,7 @@ TEST(RichPageSetupDialogTest, MarginsRoundTripAndThePaperComesBack) {
       if (auto* e = dynamic_cast<TEdit*>(f->Components(i)); e && e->Text().find("1.25") != String::npos) ++shownLeft;
     SaveWindowPng(f->Handle(), String(QUILLA_TEST_TMP) + "/rich_page_setup.png");
     SimulateKey(VK_RETURN);
-  });
-  script.Add([] {});
-  std::unique_ptr<TwwPageSetupDialog> d(new TwwPageSetupDialog(h.Form.get()));
-  d->RichEdit = h.Edit;
-  ASSERT_TRUE(d->Execute());
-  script.Detach();
+  }));
   EXPECT_EQ(shownLeft, 1);
   EXPECT_DOUBLE_EQ(h.Edit->PrintMargins()->Left, 1.25);
   EXPECT_DOUBLE_EQ(h.Edit->PrintMargins()->Top, 0.5);
@@ -302,18 +327,46 @@ TEST(RichPageSetupDialogTest, MarginsRoundTripAndThePaperComesBack) {
   EXPECT_NEAR(place.top, (sh - (place.bottom - place.top)) / 3, 1);
 }
 
+// What the dialog shows is what OK keeps: margins given to the thousandth
+// of an inch or the hundredth of a millimetre come back unchanged from an
+// untouched OK, and landscape chosen by its key stays the printer's, also
+// after the paper is applied again as the editor window's OK does.
+TEST(RichPageSetupDialogTest, OKKeepsTheMarginsAndTheOrientationShown) {
+  struct Case {
+    TwwMeasurementUnits Units;
+    double Left, Top;
+    bool PrinterWidth;
+  } cases[] = {
+      {muInches, 1.125, 0.875, false},
+      {muCentimeters, 1.234, 1.005, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Left);
+    RichHost h;
+    Printer()->SetOrientation(poPortrait);
+    h.Edit->SetMeasurementUnits(c.Units);
+    h.Edit->EditWidth = c.PrinterWidth ? rewPrinterSize : rewWindowSize;
+    h.Edit->PrintMargins()->Left = c.Left;
+    h.Edit->PrintMargins()->Top = c.Top;
+    ASSERT_TRUE(RunPageSetup(h, [] {
+      SimulateKey('A', SIM_ALT);  // landscape
+      SimulateKey(VK_RETURN);
+    }));
+    EXPECT_DOUBLE_EQ(h.Edit->PrintMargins()->Left, c.Left);
+    EXPECT_DOUBLE_EQ(h.Edit->PrintMargins()->Top, c.Top);
+    EXPECT_EQ(Printer()->Orientation(), poLandscape);
+    h.Edit->SetPrintPageSize(h.Edit->PrintPageSize());
+    h.Edit->ApplyPrintPageSize();
+    EXPECT_EQ(Printer()->Orientation(), poLandscape);
+    Printer()->SetOrientation(poPortrait);
+  }
+}
+
 TEST(RichPageSetupDialogTest, CancelChangesNothing) {
   RichHost h;
   h.Edit->SetMeasurementUnits(muCentimeters);
   h.Edit->PrintMargins()->Left = 2.5;
-  TIdleScript script;
-  script.Attach();
-  script.Add([] { SimulateKey(VK_ESCAPE); });
-  script.Add([] {});
-  std::unique_ptr<TwwPageSetupDialog> d(new TwwPageSetupDialog(h.Form.get()));
-  d->RichEdit = h.Edit;
-  EXPECT_FALSE(d->Execute());
-  script.Detach();
+  EXPECT_FALSE(RunPageSetup(h, [] { SimulateKey(VK_ESCAPE); }));
   EXPECT_DOUBLE_EQ(h.Edit->PrintMargins()->Left, 2.5);
   EXPECT_EQ(h.Edit->PrintPageSize(), 1);
 }

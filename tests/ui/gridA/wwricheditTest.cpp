@@ -223,13 +223,15 @@ TEST(RichEditTest, Measures) {
     const char* text;
     int twips;
   } cases[] = {{muCentimeters, "1cm", 567}, {muCentimeters, "1", 567}, {muInches, "1''", 1440},
-               {muInches, "0.5", 720},      {muInches, "", 0},         {muCentimeters, " cm", 0},
+               {muInches, "0.5", 720},      {muInches, "0", 0},        {muCentimeters, "0 cm", 0},
                {muInches, "-0.5", -720}};
   for (const auto& c : cases) {
     e->SetMeasurementUnits(c.units);
     EXPECT_EQ(e->MeasureToTwips(c.text), c.twips) << c.text;
   }
-  EXPECT_THROW(e->MeasureToTwips("abc"), EConvertError);
+  // Without a number there is no measure, not a measure of nothing.
+  for (const char* none : {"abc", "", "cm", " cm", "''", "   "})
+    EXPECT_THROW(e->MeasureToTwips(none), EConvertError) << none;
   e->SetMeasurementUnits(muInches);
   EXPECT_EQ(e->FormatMeasureRounded(0, 0.05), "0.125''");
   EXPECT_DOUBLE_EQ(e->TwipsToMeasure(720), 0.5);
